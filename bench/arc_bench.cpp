@@ -63,9 +63,9 @@ struct Engine {
   ARC_CONS record;
   Engine() {
     arc_cons_reset(&record);
-    arc_cons = &record;
+    arc_state.arc_cons = &record;
   }
-  ~Engine() { arc_cons = nullptr; }
+  ~Engine() { arc_state.arc_cons = nullptr; }
   bool three_points(const ArcInput& in, ARC_DATA* arc) {
     int kind = 0;
     cstep_set_kind(0, ARC_IN_START);

@@ -3,7 +3,11 @@
 #include "core/alloc/alloc.h"
 #include "core/app/app_record.h"
 
+namespace {
 APP_BUFFERS* app_buffers = nullptr;
+}  // namespace
+
+APP_BUFFERS* app_buffers_value() { return app_buffers; }
 
 char* app_status_text() {
   static char before_buffers[512];

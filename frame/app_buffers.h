@@ -15,7 +15,8 @@ struct APP_BUFFERS {
   char ui_large_a[8704];
   char ui_large_b[10440];
 };
-extern APP_BUFFERS* app_buffers;
+// The shared buffers; null until they are made.
+APP_BUFFERS* app_buffers_value();
 // The status text buffer; a buffer of its own before the shared ones exist.
 char* app_status_text();
 

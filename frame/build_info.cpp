@@ -90,8 +90,9 @@ void app_format_build_date(const char* build_date, char* version, char* date_lin
 }
 
 int app_init_help() {
-  const int lang = lang_current >= 0 && lang_current < lang_count ? lang_current : 0;
-  help_set_paths(app_program_path(), lang_count ? lang_table[lang].stem : "");
+  const int lang =
+      lang_state.lang_current >= 0 && lang_state.lang_current < lang_state.lang_count ? lang_state.lang_current : 0;
+  help_set_paths(app_program_path(), lang_state.lang_count ? lang_state.lang_table[lang].stem : "");
   if (!app_record) return 1;
   char version[kOut], date_line[kOut], name[kOut], suffix[kOut], word[kOut], prefix[kOut];
   app_format_build_date("Feb 16 2010", version, date_line, app_record->build_line);

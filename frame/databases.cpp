@@ -1,5 +1,6 @@
 #include "frame/databases.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/app/product.h"
@@ -13,9 +14,9 @@
 #include "platform/text/codepage.h"
 #include "scene/files/file_errors.h"
 
-char app_drafting_folder[260] = "";
-
 namespace {
+
+char app_drafting_folder[260] = "";
 
 constexpr int kConnectionText = 13707;
 constexpr int kDbaseFolderText = 13708;
@@ -89,3 +90,9 @@ int app_close_databases() {
 
 CADODataBase* app_main_database() { return g_main.db; }
 CADODataBase* app_drafting_database() { return g_draft.db; }
+
+const char* app_drafting_folder_value() { return app_drafting_folder; }
+
+void app_drafting_folder_set(const char* folder) {
+  std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "%s", folder);
+}

@@ -7,8 +7,9 @@ class CADODataBase;
 class CADORecordset;
 
 // The drafting data folder (Windows-1251, ending with '/'); empty until the
-// workspace is opened.
-extern char app_drafting_folder[260];
+// workspace is opened. Set cuts a longer folder to fit.
+const char* app_drafting_folder_value();
+void app_drafting_folder_set(const char* folder);
 
 // 1 when both connections are open; 0 after reporting why not (the database
 // library reports a failed opening; a missing main database is reported by

@@ -4,9 +4,9 @@
 
 #include "frame/seams.h"
 
-std::int32_t help_current_topic = 0;
-
 namespace {
+
+std::int32_t help_current_topic = 0;
 
 enum : int { kDisplayTopic = 0, kHelpContext = 15 };
 constexpr std::size_t kKeywordMax = 64;
@@ -45,3 +45,7 @@ void help_show_context(int flag) {
   if (flag > 0 && help_current_topic < 13000) help_show_topic(help_current_topic);
   else help_show_topic2(help_current_topic);
 }
+
+std::int32_t help_current_topic_value() { return help_current_topic; }
+
+void help_set_current_topic(std::int32_t topic) { help_current_topic = topic; }

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // The topic that dialogs and commands set for context help.
-extern std::int32_t help_current_topic;
+std::int32_t help_current_topic_value();
+void help_set_current_topic(std::int32_t topic);
 
 // The help files of a language: program path + stem + ".chm", and program path
 // + "J72" + stem + ".chm" (UTF-8, as the file system names them).

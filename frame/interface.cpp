@@ -165,9 +165,9 @@ int app_build_interface() {
   menucmd_current_mode = 0;
   panel_items_refresh_images();
   build_interface_tables();
-  cmdreg_holder = HOLDER_APPLICATION;
+  cmdreg_set_holder(HOLDER_APPLICATION);
   if (auto hook = hook_get<HookVoidFn>(HOOK_REGISTER_TABLES)) hook();
-  cmdreg_holder = HOLDER_UNKNOWN;
+  cmdreg_set_holder(HOLDER_UNKNOWN);
   if (auto hook = hook_get<HookVoidFn>(HOOK_INTERFACE_READY)) hook();
   if (frame_seams.settings_file.load) frame_seams.settings_file.load();
   errstore_register_texts();

@@ -21,10 +21,9 @@ const LANG_RECORD lang_builtin_table[LANG_MAX] = {
     {4108, "Bgr", "BULGARIAN", "БОЛГАРСКИЙ", 0, 2, "bgr", "bulgaria"},
 };
 
-LANG_RECORD lang_table[LANG_MAX];
-int lang_count = 0;
-int lang_current = -1;
-int lang_chosen_in_dialog = 0;
+LANG_STATE lang_state{};
+
+void lang_state_reset() { lang_state = LANG_STATE{}; }
 
 namespace {
 
@@ -64,24 +63,24 @@ int lang_table_build() {
   app_product_info(22, answer);
   std::uint16_t count = 0;
   std::memcpy(&count, answer, sizeof count);
-  lang_count = 0;
+  lang_state.lang_count = 0;
   if (count >= 1 && count <= LANG_MAX) {
     for (int i = 0; i < count; ++i) {
       std::uint16_t index = 0;
       std::memcpy(&index, answer + 2 + 2 * i, sizeof index);
-      if (index < LANG_MAX) lang_table[lang_count++] = lang_builtin_table[index];
+      if (index < LANG_MAX) lang_state.lang_table[lang_state.lang_count++] = lang_builtin_table[index];
     }
   }
-  if (lang_count == 0) {
-    for (int i = 0; i < LANG_MAX; ++i) lang_table[i] = lang_builtin_table[i];
-    lang_count = LANG_MAX;
+  if (lang_state.lang_count == 0) {
+    for (int i = 0; i < LANG_MAX; ++i) lang_state.lang_table[i] = lang_builtin_table[i];
+    lang_state.lang_count = LANG_MAX;
   }
-  return lang_count;
+  return lang_state.lang_count;
 }
 
 int lang_lookup(const char* name) {
-  for (int i = 0; i < lang_count; ++i) {
-    const LANG_RECORD& lang = lang_table[i];
+  for (int i = 0; i < lang_state.lang_count; ++i) {
+    const LANG_RECORD& lang = lang_state.lang_table[i];
     if (plat::cp1251_equal_nocase(name, lang.english_name) || plat::cp1251_equal_nocase(name, lang.russian_name) ||
         plat::cp1251_equal_nocase(name, lang.stem))
       return i;
@@ -97,7 +96,7 @@ const char* app_program_path() {
 }
 
 void lang_library_path(int index, char* out, int size) {
-  const char* stem = index >= 0 && index < lang_count ? lang_table[index].stem : "";
+  const char* stem = index >= 0 && index < lang_state.lang_count ? lang_state.lang_table[index].stem : "";
   std::snprintf(out, static_cast<std::size_t>(size), "%s%s.so", app_program_path(), stem);
 }
 
@@ -115,8 +114,8 @@ void txt_language_error_text(char* message, int message_size, char* caption, int
     text = cyrillic ? "Ошибка в командной строке при задании языка интерфейса\n\n"
                     : "Invalid language key in command line\n\n";
     text += key_text ? key_text : "";
-  } else if (failing_index < lang_count) {
-    const LANG_RECORD& lang = lang_table[failing_index];
+  } else if (failing_index < lang_state.lang_count) {
+    const LANG_RECORD& lang = lang_state.lang_table[failing_index];
     char path[4096];
     lang_library_path(failing_index, path, sizeof path);
     if (cyrillic)
@@ -147,10 +146,10 @@ int lang_choose_dialog(int leave_out, const char* key_text) {
   const int cyrillic = font_has_charset(plat::ui().message_font(), plat::RUSSIAN_CHARSET);
   int failing = leave_out;
   int loaded = -1;
-  for (int i = 0; i < lang_count && loaded < 0; ++i)
+  for (int i = 0; i < lang_state.lang_count && loaded < 0; ++i)
     if (i != leave_out && load(i)) loaded = i;
   if (loaded >= 0) {
-    lang_current = loaded;
+    lang_state.lang_current = loaded;
     plat::UiListDialog dialog;
     char message[1024], caption[256];
     txt_language_error_text(message, sizeof message, caption, sizeof caption, leave_out, key_text, cyrillic, 0);
@@ -161,37 +160,38 @@ int lang_choose_dialog(int leave_out, const char* key_text) {
     dialog.icon = plat::MB_ICONERROR;
     dialog.font = plat::ui().message_font();
     // Listing a language tries its library; the loaded one stays loaded.
-    for (int i = 0; i < lang_count; ++i) {
+    for (int i = 0; i < lang_state.lang_count; ++i) {
       char path[4096];
       lang_library_path(i, path, sizeof path);
       if (i != loaded && !plat::DynLib::load_path(path).symbol(LANG_TEXT_BY_ID)) continue;
       if (i == loaded) dialog.selected = static_cast<int>(dialog.items.size());
-      dialog.items.push_back({cyrillic ? lang_table[i].russian_name : lang_table[i].english_name, i});
+      dialog.items.push_back(
+          {cyrillic ? lang_state.lang_table[i].russian_name : lang_state.lang_table[i].english_name, i});
     }
     const int answer = plat::ui().choose_list_item(nullptr, dialog);
     if (answer >= 0) {
       const int chosen = static_cast<int>(dialog.items[static_cast<std::size_t>(answer)].data);
-      lang_chosen_in_dialog = 1;
+      lang_state.lang_chosen_in_dialog = 1;
       if (chosen == loaded) return 1;
       txt_lang_free();
       if (load(chosen)) {
-        lang_current = chosen;
+        lang_state.lang_current = chosen;
         return 1;
       }
       failing = chosen;
     }
     // Cancelled, or the chosen library failed: the program ends, and says so.
     txt_lang_free();
-    lang_current = -1;
-    lang_chosen_in_dialog = 0;
+    lang_state.lang_current = -1;
+    lang_state.lang_chosen_in_dialog = 0;
   }
   fatal_box(failing, key_text, cyrillic);
   return 0;
 }
 
 int app_choose_language(const char* command_line) {
-  lang_current = -1;
-  lang_chosen_in_dialog = 0;
+  lang_state.lang_current = -1;
+  lang_state.lang_chosen_in_dialog = 0;
   lang_table_build();
   cmdline_language_lookup = &lang_lookup;
   int index = -1;
@@ -203,21 +203,24 @@ int app_choose_language(const char* command_line) {
   }
   if (index < 0) {
     index = static_cast<int>(reg_read_int(kRegistryValue, 0));
-    if (index < 0 || index >= lang_count) return lang_choose_dialog(lang_count, nullptr);
+    if (index < 0 || index >= lang_state.lang_count) return lang_choose_dialog(lang_state.lang_count, nullptr);
   }
-  lang_current = index;
+  lang_state.lang_current = index;
   if (load(index)) return 1;
   return lang_choose_dialog(index, nullptr);
 }
 
 int app_is_mode_25() {
-  return lang_current >= 0 && lang_current < lang_count && lang_table[lang_current].primary_language_id == 25;
+  return lang_state.lang_current >= 0 && lang_state.lang_current < lang_state.lang_count &&
+         lang_state.lang_table[lang_state.lang_current].primary_language_id == 25;
 }
 
 void app_store_language() {
-  if (!lang_chosen_in_dialog || lang_current < 0 || lang_current >= lang_count) return;
+  if (!lang_state.lang_chosen_in_dialog || lang_state.lang_current < 0 ||
+      lang_state.lang_current >= lang_state.lang_count)
+    return;
   const std::string number_name = txt_load(kNameText);
   const std::string name_name = txt_load(kNameOfNameText);
-  reg_write_int(number_name.c_str(), lang_current);
-  reg_write_string_fwd(name_name.c_str(), txt_load(lang_table[lang_current].name_text_id));
+  reg_write_int(number_name.c_str(), lang_state.lang_current);
+  reg_write_string_fwd(name_name.c_str(), txt_load(lang_state.lang_table[lang_state.lang_current].name_text_id));
 }

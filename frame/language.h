@@ -21,10 +21,15 @@ extern const LANG_RECORD lang_builtin_table[LANG_MAX];
 
 // The program's languages, in the order product information kind 22 lists
 // them; the current one (-1 none) and whether the user chose it in the dialog.
-extern LANG_RECORD lang_table[LANG_MAX];
-extern int lang_count;
-extern int lang_current;
-extern int lang_chosen_in_dialog;
+struct LANG_STATE {
+  LANG_RECORD lang_table[LANG_MAX];
+  int lang_count;
+  int lang_current = -1;      // none
+  int lang_chosen_in_dialog;
+};
+extern LANG_STATE lang_state;
+// Back to the state at start.
+void lang_state_reset();
 
 // Fills the table from kind 22: a 16-bit count of 1 to 4, then built-in
 // indexes; indexes of 4 or more are skipped, and a list that names none

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-PRINT_CACHE print_cache{};
-
 namespace {
+
+PRINT_CACHE print_cache{};
 
 constexpr int kDeviceLimit = 32767;
 constexpr float kEmpty = 1e35f;
@@ -70,3 +70,7 @@ int print_mapping_from_view(VP2_MAP* mapping, const PRINT_VIEW& view, plat::UiRe
                round_units(y1 * units_per_mm)};
   return 1;
 }
+
+const PRINT_CACHE& print_cache_value() { return print_cache; }
+
+void print_cache_set(const PRINT_CACHE& cache) { print_cache = cache; }

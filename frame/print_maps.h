@@ -20,7 +20,9 @@ struct PRINT_CACHE {
   void* object;
   void (*release)(void* object);
 };
-extern PRINT_CACHE print_cache;
+// The cached object; set replaces it without releasing the one before.
+const PRINT_CACHE& print_cache_value();
+void print_cache_set(const PRINT_CACHE& cache);
 void print_mapping_release();
 
 // 1 when made; 0 when a device coordinate lies beyond ±32,767 or the world

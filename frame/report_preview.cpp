@@ -10,18 +10,19 @@
 #include "core/binding/libbind.h"
 #include "core/msg/txt.h"
 #include "core/text/ftype.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/status_bar.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/mdi_kinds.h"
+#include "frame/window/window_seams.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 
-const int preview_zoom_presets[PREVIEW_PRESETS] = {10, 25, 50, 75, 100, 150, 200, 250, 300};
-void* report_preview_module = nullptr;
-
 namespace {
+
+void* report_preview_module = nullptr;
 
 constexpr const char* kKindClass = "RepPreviewMDI";
 constexpr const char* kClientClass = "RepPreviewClient";
@@ -86,7 +87,8 @@ void preset(PREVIEW_RECORD& r, int index) {
 // The kind's menu bar and the status cell show the new state.
 void refresh(const PREVIEW_RECORD& r) {
   if (const std::int32_t kind = kind_of_window(r.child)) kind_refresh_menu(kind);
-  if (status_bar.window && plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
+  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
+    plat::wnd_invalidate(bars_state.status_bar.window);
 }
 
 int close_window(PREVIEW_RECORD* r) {
@@ -337,7 +339,9 @@ int report_preview_command(plat::WindowHandle child, std::uint32_t id) {
 }
 
 void report_preview_install() {
-  kind_child_command = &report_preview_command;
+  frame_window_seams.kind_child_command = &report_preview_command;
   frame_seams.menuid.child_state = [](int query, std::int32_t id, std::uint16_t* state, std::intptr_t,
                                       std::intptr_t) { return report_preview_command_state(query, id, state); };
 }
+
+void report_preview_set_module(void* module) { report_preview_module = module; }

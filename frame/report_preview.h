@@ -12,9 +12,9 @@
 
 constexpr int PREVIEW_TEXT_MAX = 257;
 constexpr int PREVIEW_PRESETS = 9;
-extern const int preview_zoom_presets[PREVIEW_PRESETS];  // 10 .. 300 %
+inline constexpr int preview_zoom_presets[PREVIEW_PRESETS] = {10, 25, 50, 75, 100, 150, 200, 250, 300};
 // The program's module handed to the library's form (its cursor resources).
-extern void* report_preview_module;
+void report_preview_set_module(void* module);
 
 enum : std::uint32_t {
   PREVIEW_FIRST_PAGE = 1550,

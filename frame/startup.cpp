@@ -85,11 +85,12 @@
 #include "scene/select/select.h"
 #include "scene/undo/undo.h"
 
+namespace {
+
+// Values of the process kept at start-up.
 void* app_instance = nullptr;
 int app_show_mode = 0;
 std::int32_t os_version = 0;
-
-namespace {
 
 CMDLINE_FILES g_command_line_files{};
 bool g_subsystems_started = false;
@@ -222,7 +223,7 @@ int app_init_subsystems() {
   undo_apply_journal_switch();
   recent_files_push = &push_recent;
   msg_compose_by_type = &file_error_show;
-  cmd_developer_mode = reg_read_int("DeveloperMode", 0) ? 1 : 0;
+  cmd_set_developer_mode(reg_read_int("DeveloperMode", 0) ? 1 : 0);
   if (!dbb_load_ado_library()) return 0;
   if (!zip_bind_library() || !xml_bind_library()) return 0;
   init_slot(SUB_REPORT_RUNNER);
@@ -233,7 +234,8 @@ int app_init_subsystems() {
 int app_init_ui_record() {
   // The folders and the record's defaults are set when the records are made;
   // the start folder is kept among the shared buffers too.
-  if (app_buffers && app_record) std::snprintf(app_buffers->start_folder, 260, "%s", app_record->start_folder);
+  if (APP_BUFFERS* buffers = app_buffers_value(); buffers && app_record)
+    std::snprintf(buffers->start_folder, 260, "%s", app_record->start_folder);
   if (ui_record) ui_record->logo_picture_path[0] = '\0';
   init_slot(SUB_TOBJ_ENGINE);
   return 1;
@@ -345,9 +347,8 @@ void app_report_unfit_folders() {
 }
 
 int app_open_workspace(const char*, const char*) {
-  std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "%s",
-                plat::utf8_to_cp1251(plat::program_folder()).c_str());
-  if (frame_seams.drafting.set_folders && !frame_seams.drafting.set_folders(app_drafting_folder)) return 0;
+  app_drafting_folder_set(plat::utf8_to_cp1251(plat::program_folder()).c_str());
+  if (frame_seams.drafting.set_folders && !frame_seams.drafting.set_folders(app_drafting_folder_value())) return 0;
   if (frame_seams.drafting.layer_table_prepare && !frame_seams.drafting.layer_table_prepare()) return 0;
   if (frame_seams.views.screen_buffers_init && !frame_seams.views.screen_buffers_init()) return 0;
   // The user's drawing template and configuration (the command line's, else the template's).
@@ -368,7 +369,7 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
   bool ok = app_choose_language(command_line) && app_init_subsystems();
   if (ok) {
     app_instance = instance;
-    report_preview_module = instance;
+    report_preview_set_module(instance);
     app_init_help();
     app_init_ui_record();
     ok = app_read_command_line(command_line) && app_init_interface() && app_register_startup_steps();
@@ -392,3 +393,5 @@ int app_core_init(void* instance, const char* command_line, int show_mode) {
   app_show_mode = show_mode;
   return 1;
 }
+
+int app_show_mode_value() { return app_show_mode; }

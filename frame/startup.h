@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
-// Values of the process kept at start-up.
-extern void* app_instance;
-extern int app_show_mode;
-extern std::int32_t os_version;
+// The show mode the program was started with.
+int app_show_mode_value();
 
 // Chooses the language, loads its library and sets up the core's state.
 // 1 when the program may go on with app_run; 0 when start-up failed (the

@@ -11,7 +11,11 @@
 #include "frame/panels/panel_store.h"
 #include "platform/ui/ui.h"
 
+namespace {
 LOGO_STATE logo_state{};
+}  // namespace
+
+const LOGO_STATE& logo_state_value() { return logo_state; }
 
 int logo_tick() {
   if (logo_state.cursor == 0) return 0;

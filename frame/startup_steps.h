@@ -13,7 +13,8 @@ struct LOGO_STATE {
   std::int32_t progress;        // steps done
   std::int32_t progress_range;  // the steps and one
 };
-extern LOGO_STATE logo_state;
+// The start-up steps' progress.
+const LOGO_STATE& logo_state_value();
 
 constexpr int LOGO_TEXT_MAX = 120;
 

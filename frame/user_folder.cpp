@@ -15,11 +15,11 @@
 #include "scene/params/config_file.h"
 #include "scene/undo/undo.h"
 
-DRAW_TEMPLATE draw_template{};
 USER_FOLDER_SEAMS user_folder_seams{};
-const char* const USER_TEMPLATE_NAME = "Ordel";
 
 namespace {
+
+DRAW_TEMPLATE draw_template{};
 
 constexpr int kTemplateKind = 4;  // ".dti"
 constexpr int kConfigKind = 2;    // ".cfg"
@@ -47,7 +47,9 @@ int template_folder_set(const char* template_name, const char* folder) {
   }
   draw_template.second_current = draw_template.current;
   // The drawing information in the language's own file when there is one.
-  const char* language = lang_current >= 0 && lang_current < lang_count ? lang_table[lang_current].english_name : "";
+  const char* language = lang_state.lang_current >= 0 && lang_state.lang_current < lang_state.lang_count
+                             ? lang_state.lang_table[lang_state.lang_current].english_name
+                             : "";
   std::string info =
       plat::path_join(draw_template.folder, name + (language ? language : "") + ftype_ext(kTemplateKind));
   if (!file_exists(info.c_str(), 0)) info = plat::path_join(draw_template.folder, name + ftype_ext(kTemplateKind));

@@ -17,7 +17,6 @@ struct DRAW_TEMPLATE {
   std::int32_t second_current;
   char info_path[APP_PATH_SIZE];  // the drawing information file (".dti")
 };
-extern DRAW_TEMPLATE draw_template;
 
 struct USER_FOLDER_SEAMS {
   // The configuration the command line names; empty or null: none.
@@ -45,7 +44,7 @@ struct USER_FOLDER_SEAMS {
 extern USER_FOLDER_SEAMS user_folder_seams;
 
 // The template name the program opens its user folder with.
-extern const char* const USER_TEMPLATE_NAME;
+inline constexpr const char* USER_TEMPLATE_NAME = "Ordel";
 
 int template_folder_set(const char* template_name, const char* folder);
 // 1, or 0 when the template cannot be set or the views or the auxiliary

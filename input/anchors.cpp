@@ -4,10 +4,9 @@
 
 #include "render/views/view_coords.h"
 
-VIEW_ANCHORS view_anchors = {};
-int inp_first_draw = 0;
-PREVIEW_FRAME preview_frame = {0, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-double view_pixel_size = 0;
+ANCHORS_STATE anchors_state{};
+
+void anchors_state_reset() { anchors_state = ANCHORS_STATE{}; }
 
 D_POINT* view_slot_set(int n, const D_POINT* point) {
   D_POINT* slot = view_slot(n);
@@ -15,11 +14,11 @@ D_POINT* view_slot_set(int n, const D_POINT* point) {
   return slot;
 }
 
-D_POINT* view_slot(int n) { return n >= 0 && n < VIEW_ANCHOR_SLOTS ? &view_anchors.slot[n] : nullptr; }
+D_POINT* view_slot(int n) { return n >= 0 && n < VIEW_ANCHOR_SLOTS ? &anchors_state.view_anchors.slot[n] : nullptr; }
 
 void view_update_pixel_size() {
   D_POINT a, b;
   view_unproject_point(0, 0, &a);
   view_unproject_point(1, 1, &b);
-  view_pixel_size = vec3_distance(&a, &b);
+  anchors_state.view_pixel_size = vec3_distance(&a, &b);
 }

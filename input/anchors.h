@@ -17,18 +17,12 @@ struct VIEW_ANCHORS {
   D_POINT slot[VIEW_ANCHOR_SLOTS];
 };
 static_assert(sizeof(VIEW_ANCHORS) == 216);
-extern VIEW_ANCHORS view_anchors;
 
 // Copies the point into slot n (0..8) and answers the slot; null out of range.
 D_POINT* view_slot_set(int n, const D_POINT* point);
 D_POINT* view_slot(int n);
 
-// Set by the hover tracking when a run starts, cleared by the first draw callback.
-extern int inp_first_draw;
-
-// The world distance between the points under pixels (0, 0) and (1, 1) of
-// the current view (one pixel's diagonal).
-extern double view_pixel_size;
+// Sets anchors_state.view_pixel_size from the current view.
 void view_update_pixel_size();
 
 // The frame of the construction previews: the kind of preview a command asks
@@ -38,4 +32,16 @@ struct PREVIEW_FRAME {
   std::int16_t kind;
   MAT4 matrix;
 };
-extern PREVIEW_FRAME preview_frame;
+
+struct ANCHORS_STATE {
+  VIEW_ANCHORS view_anchors;
+  // Set by the hover tracking when a run starts, cleared by the first draw callback.
+  int inp_first_draw;
+  // The world distance between the points under pixels (0, 0) and (1, 1) of
+  // the current view (one pixel's diagonal).
+  double view_pixel_size;
+  PREVIEW_FRAME preview_frame = {0, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+};
+extern ANCHORS_STATE anchors_state;
+// Back to the state at start.
+void anchors_state_reset();

@@ -10,7 +10,6 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 
-const std::int32_t coord_mode_prompt_offset[4] = {0, 1, 2, 3};
 CURSOR_DISPLAY cursor_display;
 
 namespace {

@@ -16,7 +16,7 @@
 // matrices, 2 the user coordinate system, 3 world.
 enum : int { COORD_MODE_VIEW_OWN = 0, COORD_MODE_VIEW = 1, COORD_MODE_UCS = 2, COORD_MODE_WORLD = 3 };
 // The text id offset of each mode's coordinate prompt (text 13196 + offset).
-extern const std::int32_t coord_mode_prompt_offset[4];
+inline constexpr std::int32_t coord_mode_prompt_offset[4] = {0, 1, 2, 3};
 
 // The mode a mode-0 prompt uses: the current view's (its override first).
 int coord_mode_of_view();

@@ -9,9 +9,9 @@
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 
-DRAWQ_STATE drawq_state;
-
 namespace {
+
+DRAWQ_STATE drawq_state;
 
 enum : std::uint8_t { OP_END = 0, OP_DATA = 1, OP_DRAW = 2 };
 
@@ -253,3 +253,5 @@ void drawq_preview_clear() {
   if (!screen_maps.maps_missing)
     std::memset(screen_maps.preview_map, CLR_NONE, static_cast<std::size_t>(screen_maps.map_size));
 }
+
+const DRAWQ_STATE& drawq_state_value() { return drawq_state; }

@@ -41,7 +41,7 @@ struct DRAWQ_STATE {
   char* label = nullptr;     // DRAWQ_LABEL_SIZE bytes
   std::uint8_t* points = nullptr;  // DRAWQ_POINT_BUFFER_SIZE bytes
 };
-extern DRAWQ_STATE drawq_state;
+const DRAWQ_STATE& drawq_state_value();
 
 // Makes the table and buffers, allocates the two standard slots and lets
 // redraws and view extents replay the slots (their preview-layer seams), and

@@ -3,7 +3,10 @@
 #include <cstring>
 
 std::int16_t num_length_decimals = 3;
-std::int16_t num_angle_decimals = 3;
+
+namespace {
+std::int16_t num_angle_decimals = 3;  // decimals of angles
+}  // namespace
 
 char* num_text_default(double x, int style, char* buffer) {
   return text_format_number(x, 10, num_length_decimals, style, 1, 0, buffer);

@@ -6,9 +6,8 @@
 
 #include "core/text/textutil.h"
 
-// Decimals of lengths and of angles (3 each at start; the options set them).
+// Decimals of lengths (3 at start; the options set them).
 extern std::int16_t num_length_decimals;
-extern std::int16_t num_angle_decimals;
 
 // Width 10, the length decimals, the caller's style (1: no padding), trimmed.
 char* num_text_default(double x, int style, char* buffer);

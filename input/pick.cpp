@@ -2,8 +2,9 @@
 
 #include "core/msg/msg.h"
 
-PICK_RECORD inp_pick_current{};
-D_POINT inp_pick_point{};
+INP_PICK_STATE inp_pick_state{};
+
+void inp_pick_state_reset() { inp_pick_state = INP_PICK_STATE{}; }
 PICK_SEAMS pick_seams{};
 
 namespace {
@@ -31,9 +32,9 @@ int inp_pick_part_pair(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts, 
                        PICK_RECORD* first_record) {
   const int first = inp_pick_part(accepted, parts);
   if (first != PICK_POINTED && first != PICK_GIVEN) return first;
-  *first_record = inp_pick_current;
+  *first_record = inp_pick_state.inp_pick_current;
   if (first == PICK_POINTED) {
-    *point = inp_pick_point;
+    *point = inp_pick_state.inp_pick_point;
     // A second element under the same point completes the pair at once.
     const int next = pick_next(accepted, parts);
     if (next != PICK_NOTHING) return next;
@@ -41,11 +42,11 @@ int inp_pick_part_pair(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts, 
   if (pick_seams.second_prompt) pick_seams.second_prompt(prompt);
   const int second = inp_pick_part(accepted, parts);
   if (second == PICK_POINTED) {
-    *point = inp_pick_point;
-    if (!same_element(inp_pick_current, *first_record)) return PICK_POINTED;
+    *point = inp_pick_state.inp_pick_point;
+    if (!same_element(inp_pick_state.inp_pick_current, *first_record)) return PICK_POINTED;
     const int next = pick_next(accepted, parts);
     return next != PICK_NOTHING ? next : same_again();
   }
-  if (second == PICK_GIVEN) return same_element(inp_pick_current, *first_record) ? same_again() : first;
+  if (second == PICK_GIVEN) return same_element(inp_pick_state.inp_pick_current, *first_record) ? same_again() : first;
   return second;
 }

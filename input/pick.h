@@ -31,8 +31,13 @@ struct PICK_RECORD {
 };
 
 // The current pick record and point, which the pick fills.
-extern PICK_RECORD inp_pick_current;
-extern D_POINT inp_pick_point;
+struct INP_PICK_STATE {
+  PICK_RECORD inp_pick_current;
+  D_POINT inp_pick_point;
+};
+extern INP_PICK_STATE inp_pick_state;
+// Back to the state at start (all zero).
+void inp_pick_state_reset();
 
 // The request flags of an element pick.
 constexpr std::uint32_t PICK_PART_FLAGS = 0x40409;

@@ -11,9 +11,9 @@
 #include "render/redraw/redraw.h"
 #include "render/views/view_rec.h"
 
-RUBBER_REGS rubber_regs = {};
-
 namespace {
+
+RUBBER_REGS rubber_regs = {};
 
 RUBBER_REGS& R() { return rubber_regs; }
 
@@ -270,7 +270,7 @@ constexpr int kLightMarker = 100;
 }  // namespace
 
 void rubber_light_segment(const D_POINT* a, const D_POINT* b) {
-  const int slot = drawq_state.standard[0];
+  const int slot = drawq_state_value().standard[0];
   rubber_set_color_a(slot, 240);
   rubber_set_color_b(slot, 242);
   rubber_set_param_a(slot, 1);
@@ -279,9 +279,11 @@ void rubber_light_segment(const D_POINT* a, const D_POINT* b) {
 }
 
 void rubber_light_marker(const D_POINT* p, int colour1, int colour2) {
-  const int slot = drawq_state.standard[0];
+  const int slot = drawq_state_value().standard[0];
   rubber_set_color_a(slot, colour1);
   rubber_set_color_c(slot, colour2);
   rubber_set_param_b(slot, 0);
   inp_rubber_marker(slot, p, kLightMarker);
 }
+
+RUBBER_REGS& rubber_regs_value() { return rubber_regs; }

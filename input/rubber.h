@@ -40,7 +40,7 @@ struct RUBBER_REGS {
   std::int32_t poly_y[RUBBER_MAX_POLYLINE];
   char label[RUBBER_LABEL_SIZE];
 };
-extern RUBBER_REGS rubber_regs;
+RUBBER_REGS& rubber_regs_value();
 
 // Setters: store and record.
 void rubber_set_color_a(int slot, int colour);

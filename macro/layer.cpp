@@ -191,7 +191,7 @@ void mac_layer_init() {
   frame_seams.scene.scratch_set_delete_one = &scratch_delete_oldest;
   frame_seams.command_loop.run = &mac_cmd_loop;
   model_seams.mark_modified = &mark_scene_modified;
-  sel_running_command = [] { return cmd_state.current; };
+  sel_seams.sel_running_command = [] { return cmd_state.current; };
   cmd_neighbours.wait_start = [](const char* name) { progress_wait_start(name, 0); };
   cmd_neighbours.wait_redraw = [] { progress_wait_draw(0); };
   cmd_neighbours.wait_stop = [] { progress_wait_stop(0); };

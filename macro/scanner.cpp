@@ -564,7 +564,7 @@ int req_call_preview_2(int x, int y, double* point) {
 void req_save(INP_REQ* out) {
   inp_req.saved_point_state = inp_point_state;
   inp_req.saved_point_word = inp_point_word;
-  inp_req.saved_anchors = view_anchors;
+  inp_req.saved_anchors = anchors_state.view_anchors;
   *out = inp_req;
 }
 
@@ -572,7 +572,7 @@ void req_restore(const INP_REQ* request) {
   inp_req = *request;
   inp_point_state = inp_req.saved_point_state;
   inp_point_word = inp_req.saved_point_word;
-  view_anchors = inp_req.saved_anchors;
+  anchors_state.view_anchors = inp_req.saved_anchors;
 }
 
 int req_ask(const std::int32_t* keyword_list, const std::int32_t* option_list, const char* prompt,

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (ui == plat::qtui::UiStart::Failed) return 2;
   if (ui == plat::qtui::UiStart::Qt) {
     qt_frame_install();
-    frame_command_window_factory = &uiqt::cmdwnd_widget_create;
+    qt_frame_seams.frame_command_window_factory = &uiqt::cmdwnd_widget_create;
   }
   // On a real display the views draw into the toolkit's windows; offscreen and
   // headless they draw through EGL.

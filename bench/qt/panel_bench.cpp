@@ -44,7 +44,7 @@ struct Frame {
     panel_hooks_install();
     ui_registration_open = 1;
     kind = ui_register_window_kind({"Scene", 0, nullptr, 0, false, true, nullptr}, 6002);
-    panel_current_kind = kind;
+    frame_state.kind_active = kind;
     frame_state.client_area = {0, 0, kWidth, kHeight};
     for (int n = 0; n < kPanels; ++n) {
       const std::string name = "Bar" + std::to_string(n);

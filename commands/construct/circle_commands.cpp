@@ -45,8 +45,8 @@ D_POINT circ_answered_point() { return {inp_answer.point[0], inp_answer.point[1]
 // The construction context cleared for a command and cleared again however
 // it ends.
 struct CircClearedConsCtx {
-  CircClearedConsCtx() { cons_ctx = CONS_CTX{}; }
-  ~CircClearedConsCtx() { cons_ctx = CONS_CTX{}; }
+  CircClearedConsCtx() { cons_state.cons_ctx = CONS_CTX{}; }
+  ~CircClearedConsCtx() { cons_state.cons_ctx = CONS_CTX{}; }
   CircClearedConsCtx(const CircClearedConsCtx&) = delete;
   CircClearedConsCtx& operator=(const CircClearedConsCtx&) = delete;
 };
@@ -113,20 +113,20 @@ ENT_HEADER* sphere_make(double radius, const D_POINT* centre, int n, int m) {
 }
 
 int rband_sphere(int x, int y) {
-  const D_POINT centre = cons_ctx.direction ? *cons_ctx.direction : inp_point_state.last_point;
-  if (cons_first_draw) {
+  const D_POINT centre = cons_state.cons_ctx.direction ? *cons_state.cons_ctx.direction : inp_point_state.last_point;
+  if (cons_state.cons_first_draw) {
     D_POINT axis;
     inp_work_plane_normal(&axis);
     const D_POINT tip{centre.x + axis.x, centre.y + axis.y, centre.z + axis.z};
-    ucs_frame_along(&centre, &tip, &cons_ctx.b);
-    mat4_invert(&cons_ctx.b, &cons_ctx.a);
-    cons_first_draw = 0;
+    ucs_frame_along(&centre, &tip, &cons_state.cons_ctx.b);
+    mat4_invert(&cons_state.cons_ctx.b, &cons_state.cons_ctx.a);
+    cons_state.cons_first_draw = 0;
   }
   double r = 0;
   if (!rband_dist_step(x, y, &r, nullptr, 1)) return 0;
   if (r < geo_tolerance) return 1;
-  const int n = cons_ctx.mode ? cons_ctx.mode[0] : sphere_segment_count;
-  const int m = cons_ctx.mode ? cons_ctx.mode[1] : sphere_second_count(n);
+  const int n = cons_state.cons_ctx.mode ? cons_state.cons_ctx.mode[0] : sphere_segment_count;
+  const int m = cons_state.cons_ctx.mode ? cons_state.cons_ctx.mode[1] : sphere_second_count(n);
   // The body only while the cursor rests; the ring always.
   ENT_HEADER* body = n >= 3 && m >= 1 && wnd_redraw_may_continue() ? sphere_make(r, &centre, n, m) : nullptr;
   if (body) {
@@ -140,7 +140,7 @@ int rband_sphere(int x, int y) {
   ring.start = {r, 0, 0};
   ring.end = ring.start;
   ring.sweep = GEO_TWO_PI;
-  return inp_rubber_arc(-1, &cons_ctx.b, &ring, 1, PREVIEW_COLOUR);
+  return inp_rubber_arc(-1, &cons_state.cons_ctx.b, &ring, 1, PREVIEW_COLOUR);
 }
 
 int cmd_circle() {
@@ -167,9 +167,9 @@ int cmd_arc() {
     ARC_CONS record;
     ArcRecord() {
       arc_cons_reset(&record);
-      arc_cons = &record;
+      arc_state.arc_cons = &record;
     }
-    ~ArcRecord() { arc_cons = nullptr; }
+    ~ArcRecord() { arc_state.arc_cons = nullptr; }
     ArcRecord(const ArcRecord&) = delete;
     ArcRecord& operator=(const ArcRecord&) = delete;
   } steps;
@@ -202,7 +202,7 @@ int cmd_sphere() {
   CircClearedConsCtx context;
   std::uint16_t mode[2] = {static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(m)};
   D_POINT centre{};
-  cons_ctx.mode = mode;
+  cons_state.cons_ctx.mode = mode;
   CircCommandStep step(kCircSphereCommand);
   CircKeptLastPoint kept;
 
@@ -210,7 +210,7 @@ int cmd_sphere() {
   if (r != 3 && r != REQ_EMPTY) return r;
   centre = circ_answered_point();
   inp_set_last_point(&centre);
-  cons_ctx.direction = &centre;
+  cons_state.cons_ctx.direction = &centre;
 
   double radius = 0;
   const std::int32_t keys[] = {kCircKwTable, IDLIST_END};

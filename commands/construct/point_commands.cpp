@@ -53,12 +53,12 @@ struct PickedCurve {
 
 // Picks one of the curve types with the prompt and the keywords (also the
 // options); 3 with the curve, else the request's result. A curve whose
-// element cannot be read is a construction error: line_state.error, 0.
+// element cannot be read is a construction error: line_build_state.line_state.error, 0.
 int pick_curve(const char* prompt, const std::int32_t* keys, ReqPointFn draw, PickedCurve* out) {
-  line_state.error = 0;
+  line_build_state.line_state.error = 0;
   const int r = inp_pick_element_nearest(prompt, keys, keys, draw, {OT_LINE, OT_CIRCLE, OT_ARC}, &out->kind,
                                          out->data, sizeof out->data, &out->nearest);
-  if (r == 0) line_state.error = geo_error;
+  if (r == 0) line_build_state.line_state.error = geo_error;
   return r;
 }
 
@@ -154,7 +154,7 @@ int cmd_bpoint() {
 
 double line_length_along(const D_POINT* point) {
   D_POINT a, b;
-  if (!line_stage_line(line_state.stage, &a, &b)) return 0;
+  if (!line_stage_line(line_build_state.line_state.stage, &a, &b)) return 0;
   D_POINT va, vb, vp;
   view_world_to_view(&a, &va);
   view_world_to_view(&b, &vb);
@@ -169,13 +169,13 @@ double line_length_along(const D_POINT* point) {
 int seg_rec_draw_preview(const LINE_DATA* segment) { return draw_line_preview(&segment->start, &segment->end); }
 
 int rband_line(int x, int y) {
-  cons_first_draw = 0;
+  cons_state.cons_first_draw = 0;
   D_POINT p;
   cursor_model_point(x, y, &p);
-  const LINE_STATE saved = line_state;
+  const LINE_STATE saved = line_build_state.line_state;
   if (g_rband_mode == 2) {
-    line_state.measure = line_length_along(&p);
-    req_set_default_numbers(1, &line_state.measure);
+    line_build_state.line_state.measure = line_length_along(&p);
+    req_set_default_numbers(1, &line_build_state.line_state.measure);
   }
   int kind = 0;
   LINE_DATA seg{};
@@ -188,9 +188,9 @@ int rband_line(int x, int y) {
     const std::uint8_t colours[3] = {240, 242, 242};
     go_on = view_draw_text_all(4, &mid, text, 0, colours, 0);
   }
-  const double measure = line_state.measure;
-  line_state = saved;
-  if (g_rband_mode == 2) line_state.measure = measure;
+  const double measure = line_build_state.line_state.measure;
+  line_build_state.line_state = saved;
+  if (g_rband_mode == 2) line_build_state.line_state.measure = measure;
   return go_on;
 }
 
@@ -206,7 +206,9 @@ class LineRun {
     int result;
   };
 
-  LineRun() : found_last_(last_segment), found_kind_(last_segment_kind) { undo_begin_step(kLineCommand); }
+  LineRun() : found_last_(line_build_state.last_segment), found_kind_(line_build_state.last_segment_kind) {
+    undo_begin_step(kLineCommand);
+  }
 
   int run() {
     for (;;) {
@@ -223,12 +225,12 @@ class LineRun {
   static Step end(int r) { return {false, r}; }
 
   void restore_last() {
-    last_segment = found_last_;
-    last_segment_kind = found_kind_;
+    line_build_state.last_segment = found_last_;
+    line_build_state.last_segment_kind = found_kind_;
   }
   // The constructor's refusal shown; true when the command must stop.
   static bool construction_error() {
-    msg_show(line_state.error, nullptr, 0);
+    msg_show(line_build_state.line_state.error, nullptr, 0);
     return cmd_check_break() != 0;
   }
   int give_up(int r) {
@@ -250,9 +252,9 @@ class LineRun {
   // Stage 0 anew at a point: a plain start; the end is asked as a point
   // again, whatever the stage was set to before.
   static void start_at(const D_POINT& p) {
-    line_state.stages[1].mode = LINE_MODE_END;
-    line_state.stages[1].kind = LINE_KIND_POINT;
-    line_state.stages[0].kind = LINE_KIND_POINT;
+    line_build_state.line_state.stages[1].mode = LINE_MODE_END;
+    line_build_state.line_state.stages[1].kind = LINE_KIND_POINT;
+    line_build_state.line_state.stages[0].kind = LINE_KIND_POINT;
     line_stage_set_mode(0, LINE_MODE_POINT);
     int kind = 0;
     LINE_DATA unused;
@@ -267,7 +269,7 @@ class LineRun {
       *keys = kStartKeys;
       return 0;
     }
-    if (line_state.stages[0].mode == LINE_MODE_CONTINUE) {
+    if (line_build_state.line_state.stages[0].mode == LINE_MODE_CONTINUE) {
       *keys = kLengthKeys;
       return 2;
     }
@@ -297,20 +299,20 @@ class LineRun {
 // picked curve or a plain point. 3 with the answer in the request; a refusal
 // shown on the way leaves its step in `refusal` and answers kRefused.
 int LineRun::ask_point(int stage, const std::int32_t* keys, const char* prompt, Step* refusal) {
-  LINE_STAGE& s = line_state.stages[stage];
+  LINE_STAGE& s = line_build_state.line_state.stages[stage];
   const std::uint16_t mode = s.mode;
   int r;
   if (mode & LINE_MODE_LENGTH) {
     g_rband_mode = 2;
     line_stage_set_mode(stage, mode);
-    double length = line_state.measure;
+    double length = line_build_state.line_state.measure;
     D_POINT picked;
     r = req_get_point_ex(0, keys, nullptr, prompt, RPX_NO_BLOCK, nullptr, &rband_line, &picked, &length);
     if (r == REQ_POINT) {
       length = line_length_along(&picked);
       r = 3;
     }
-    if (r == 3) line_state.measure = length;
+    if (r == 3) line_build_state.line_state.measure = length;
   } else if (mode & LINE_MODE_ON_OBJECT) {
     // The point is the picked curve's nearest to the pick; the stage keeps
     // the curve for the check of the segment it ends.
@@ -321,7 +323,7 @@ int LineRun::ask_point(int stage, const std::int32_t* keys, const char* prompt, 
     PickedCurve curve;
     r = pick_curve(text.c_str(), keys, v_ ? &rband_line : nullptr, &curve);
     line_stage_set_mode(stage, mode);
-    if (r == 0 && line_state.error) {
+    if (r == 0 && line_build_state.line_state.error) {
       *refusal = refused();
       return kRefused;
     }
@@ -344,7 +346,7 @@ LineRun::Step LineRun::ask_stage() {
   const std::int32_t* keys = nullptr;
   const int stage = stage_and_keys(&keys);
   const char* prompt = txt_load(16067 + stage);
-  LINE_STAGE& s = line_state.stages[stage];
+  LINE_STAGE& s = line_build_state.line_state.stages[stage];
   if (stage != 2) s.kind = LINE_KIND_POINT;
   const D_POINT remembered = inp_point_state.last_point;
   Step refusal = kAgain;
@@ -389,28 +391,29 @@ LineRun::Step LineRun::keyword(LINE_STAGE& s, int* r, D_POINT* input) {
 // The next segment goes on from the last one drawn (or from a picked
 // curve's end) along its direction.
 LineRun::Step LineRun::continue_from_last(std::int32_t id) {
-  if (id == kSelect || last_segment_kind == 0) {
+  if (id == kSelect || line_build_state.last_segment_kind == 0) {
     PickedCurve curve;
     const int r = pick_curve(txt_load(16060), nullptr, nullptr, &curve);
-    if (r == 0 && line_state.error) return refused();
+    if (r == 0 && line_build_state.line_state.error) return refused();
     if (r != 3) return end(finish(r));
     if (!curve_end_as_last_segment(curve.data, curve.kind, &curve.nearest)) {
       // A circle has no end to continue from.
-      line_state.error = 13111;
+      line_build_state.line_state.error = 13111;
       return refused();
     }
   }
-  LINE_STAGE& s0 = line_state.stages[0];
+  LINE_STAGE& s0 = line_build_state.line_state.stages[0];
   s0.kind = LINE_KIND_LINE;
-  const D_POINT tip{last_segment.end.x + last_segment.direction.x, last_segment.end.y + last_segment.direction.y,
-                    last_segment.end.z + last_segment.direction.z};
-  const LINE_DATA along{last_segment.end, tip};
+  const D_POINT tip{line_build_state.last_segment.end.x + line_build_state.last_segment.direction.x,
+                    line_build_state.last_segment.end.y + line_build_state.last_segment.direction.y,
+                    line_build_state.last_segment.end.z + line_build_state.last_segment.direction.z};
+  const LINE_DATA along{line_build_state.last_segment.end, tip};
   std::memcpy(s0.constraint, &along, sizeof along);
   line_stage_set_mode(0, LINE_MODE_CONTINUE);
-  inp_set_last_point(&last_segment.end);
+  inp_set_last_point(&line_build_state.last_segment.end);
   int kind = 0;
   LINE_DATA unused;
-  seg_construct_from_input(&last_segment.end, &kind, &unused);
+  seg_construct_from_input(&line_build_state.last_segment.end, &kind, &unused);
   block_.close();
   v_ = 1;
   return kAgain;
@@ -461,7 +464,7 @@ LineRun::Step LineRun::add_segment(int stage, const D_POINT& input, const D_POIN
   int kind = 0;
   LINE_DATA seg{};
   if (!seg_construct_from_input(&input, &kind, &seg) ||
-      (kind == 2 && !line_check_intersections(kind, &seg, line_state.stages))) {
+      (kind == 2 && !line_check_intersections(kind, &seg, line_build_state.line_state.stages))) {
     if (construction_error()) return end(give_up(0));
     inp_set_last_point(&remembered);
     return kAgain;
@@ -485,12 +488,12 @@ LineRun::Step LineRun::add_segment(int stage, const D_POINT& input, const D_POIN
   }
   // The next segment starts where this one ended; on the object this one's
   // end was put on, when it was.
-  const LINE_STAGE ended = line_state.stages[stage];
+  const LINE_STAGE ended = line_build_state.line_state.stages[stage];
   start_at(seg.end);
-  line_state.stages[1].mode = LINE_MODE_END;
-  line_state.stages[1].kind = LINE_KIND_POINT;
+  line_build_state.line_state.stages[1].mode = LINE_MODE_END;
+  line_build_state.line_state.stages[1].kind = LINE_KIND_POINT;
   if (ended.mode & LINE_MODE_ON_OBJECT) {
-    LINE_STAGE& s0 = line_state.stages[0];
+    LINE_STAGE& s0 = line_build_state.line_state.stages[0];
     s0.kind = ended.kind;
     std::memcpy(s0.constraint, ended.constraint, sizeof s0.constraint);
     line_stage_set_mode(0, LINE_MODE_FREE_START);

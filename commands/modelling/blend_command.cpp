@@ -100,7 +100,7 @@ struct BlendState {
 // Where the last click picked, in model coordinates.
 D_POINT blend_pick_point() {
   D_POINT view, out;
-  view_unproject_point(sel_pick_at[0], sel_pick_at[1], &view);
+  view_unproject_point(sel_state.sel_pick_at[0], sel_state.sel_pick_at[1], &view);
   view_view_to_world(&view, &out);
   return out;
 }

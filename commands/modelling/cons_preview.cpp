@@ -17,15 +17,15 @@
 
 BOX_PREVIEW_STATE box_preview_state = {};
 
-ModcmdDialogue::ModcmdDialogue() : saved_ctx_(cons_ctx), saved_flag_(cons_first_draw) {
-  cons_ctx = CONS_CTX{};
-  cons_first_draw = 1;
+ModcmdDialogue::ModcmdDialogue() : saved_ctx_(cons_state.cons_ctx), saved_flag_(cons_state.cons_first_draw) {
+  cons_state.cons_ctx = CONS_CTX{};
+  cons_state.cons_first_draw = 1;
 }
 
 ModcmdDialogue::~ModcmdDialogue() {
   if (open_) undo_cancel_step();
-  cons_ctx = saved_ctx_;
-  cons_first_draw = saved_flag_;
+  cons_state.cons_ctx = saved_ctx_;
+  cons_state.cons_first_draw = saved_flag_;
 }
 
 void ModcmdDialogue::begin(std::int32_t command) {
@@ -79,14 +79,14 @@ int cp_draw_loop(const D_POINT* points, int count) {
 }  // namespace
 
 int rect_preview(int x, int y) {
-  CONS_CTX& c = cons_ctx;
+  CONS_CTX& c = cons_state.cons_ctx;
   if (!c.mode || !c.direction) return wnd_redraw_may_continue();
-  if (cons_first_draw) {
+  if (cons_state.cons_first_draw) {
     const int k = ucs_check_axes_square();
     c.mode[0] = static_cast<std::uint16_t>(k);
     c.mode[1] = static_cast<std::uint16_t>((k + 1) % 3);
     c.mode[2] = static_cast<std::uint16_t>((k + 2) % 3);
-    cons_first_draw = 0;
+    cons_state.cons_first_draw = 0;
   }
   D_POINT p = c.direction[0];
   D_POINT w = cp_cursor_in_mode(x, y);
@@ -99,11 +99,11 @@ int rect_preview(int x, int y) {
 }
 
 int polygon_preview(int x, int y) {
-  CONS_CTX& c = cons_ctx;
+  CONS_CTX& c = cons_state.cons_ctx;
   if (!c.mode || !c.direction || !c.measure || c.mode[3] < 3) return wnd_redraw_may_continue();
   const int n = c.mode[3];
   const double half = GEO_PI / n;
-  if (cons_first_draw) {
+  if (cons_state.cons_first_draw) {
     const int k = ucs_check_axes_square();
     c.mode[0] = static_cast<std::uint16_t>(k);
     c.mode[1] = static_cast<std::uint16_t>((k + 1) % 3);
@@ -118,7 +118,7 @@ int polygon_preview(int x, int y) {
     mat4_translate(&c.b, &c.direction[0]);
     c.measure[0] = std::sin(half);
     c.measure[1] = std::cos(half);
-    cons_first_draw = 0;
+    cons_state.cons_first_draw = 0;
   }
   const int k = c.mode[0], i = c.mode[1], j = c.mode[2];
   D_POINT v;
@@ -170,14 +170,14 @@ namespace {
 
 // The preview axis in world coordinates (unit; the frame's own length otherwise).
 D_POINT cp_preview_axis() {
-  const int kind = preview_frame.kind;
+  const int kind = anchors_state.preview_frame.kind;
   D_POINT local{0, 0, 0};
   if (kind >= 0 && kind < 3)
     cp_coord(local, kind) = 1;
   else
-    local.z = kind >= 5 && cons_ctx.measure ? (cons_ctx.measure[0] < 0 ? -1 : 1) : 1;
+    local.z = kind >= 5 && cons_state.cons_ctx.measure ? (cons_state.cons_ctx.measure[0] < 0 ? -1 : 1) : 1;
   D_POINT axis;
-  mat4_xform_vector(&preview_frame.matrix, &local, &axis);
+  mat4_xform_vector(&anchors_state.preview_frame.matrix, &local, &axis);
   vec3_normalize(&axis);
   return axis;
 }
@@ -206,19 +206,20 @@ int box_length_from_point(const D_POINT* view_point, double* length, int draw, D
 
 int box_preview(int x, int y) {
   BOX_PREVIEW_STATE& s = box_preview_state;
-  const int kind = preview_frame.kind;
-  if (cons_first_draw) {
+  const int kind = anchors_state.preview_frame.kind;
+  if (cons_state.cons_first_draw) {
     s.corner[0] = *view_slot(0);
     s.corner[1] = *view_slot(1);
     s.inverse = cp_identity();
     if (kind != 4) {
-      mat4_invert(&preview_frame.matrix, &s.inverse);
+      mat4_invert(&anchors_state.preview_frame.matrix, &s.inverse);
       mat4_xform_point(&s.inverse, view_slot(0), &s.corner[0]);
       if (kind != 3) mat4_xform_point(&s.inverse, view_slot(1), &s.corner[1]);
     }
     s.base = s.corner[0];
-    if (kind >= 5 && cons_ctx.direction) mat4_xform_point(&s.inverse, &cons_ctx.direction[0], &s.base);
-    cons_first_draw = 0;
+    if (kind >= 5 && cons_state.cons_ctx.direction)
+      mat4_xform_point(&s.inverse, &cons_state.cons_ctx.direction[0], &s.base);
+    cons_state.cons_first_draw = 0;
   }
   if (kind == 4) {
     D_POINT cursor, quad[4] = {s.corner[0], s.corner[1], s.corner[1], s.corner[0]};
@@ -248,9 +249,9 @@ int box_preview(int x, int y) {
     else
       cp_coord(s.drawn, kind) = cp_coord(q, kind);
   }
-  if (s.full) return draw_box_preview(&s.base, &s.drawn, &preview_frame.matrix);
-  const int drawn =
-      view_draw_box(-1, &s.base, &s.drawn, &preview_frame.matrix, 1, 2, 2, PREVIEW_COLOUR, PREVIEW_COLOUR);
+  if (s.full) return draw_box_preview(&s.base, &s.drawn, &anchors_state.preview_frame.matrix);
+  const int drawn = view_draw_box(-1, &s.base, &s.drawn, &anchors_state.preview_frame.matrix, 1, 2, 2, PREVIEW_COLOUR,
+                                  PREVIEW_COLOUR);
   return drawn ? wnd_redraw_may_continue() : 0;
 }
 

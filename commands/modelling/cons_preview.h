@@ -4,9 +4,9 @@
 // rectangle, the regular polygon and the box of the extrusion-like commands,
 // with the two line routines and the point-to-length measure they use.
 //
-// The rubber bands read the preview context (cons_ctx, ui/prompts/point_value.h)
-// and, for the box, the preview frame (preview_frame, input/anchors.h); the
-// rebuild flag is cons_first_draw: a command sets it when a count that shapes
+// The rubber bands read the preview context (cons_state.cons_ctx, ui/prompts/point_value.h)
+// and, for the box, the preview frame (anchors_state.preview_frame, input/anchors.h); the
+// rebuild flag is cons_state.cons_first_draw: a command sets it when a count that shapes
 // the preview changed and the next call rebuilds what it caches and clears it.
 // They draw in colour 240 in every view and answer whether the redraw may go
 // on; without views they still compute their points, which stay readable

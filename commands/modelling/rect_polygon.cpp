@@ -113,19 +113,19 @@ struct PolygonPreview {
   ~PolygonPreview() { release(); }
   // Freed, and the context no longer points at them.
   void release() {
-    if (cons_ctx.direction == points) cons_ctx.direction = nullptr;
-    if (cons_ctx.mode == words) cons_ctx.mode = nullptr;
-    if (cons_ctx.measure == doubles) cons_ctx.measure = nullptr;
+    if (cons_state.cons_ctx.direction == points) cons_state.cons_ctx.direction = nullptr;
+    if (cons_state.cons_ctx.mode == words) cons_state.cons_ctx.mode = nullptr;
+    if (cons_state.cons_ctx.measure == doubles) cons_state.cons_ctx.measure = nullptr;
     polygon_preview_free(&points, &words);
   }
   bool make(int n) {
     release();
     if (!polygon_preview_alloc(n, &points, &words)) return false;
-    cons_ctx.mode = words;
-    cons_ctx.direction = points;
-    cons_ctx.measure = doubles;
+    cons_state.cons_ctx.mode = words;
+    cons_state.cons_ctx.direction = points;
+    cons_state.cons_ctx.measure = doubles;
     words[3] = static_cast<std::uint16_t>(n);
-    cons_first_draw = 1;
+    cons_state.cons_first_draw = 1;
     return true;
   }
 };
@@ -230,8 +230,8 @@ int cmd_rectangle() {
   ModcmdDialogue dialogue;
   std::uint16_t words[8] = {};
   D_POINT points[5] = {};
-  cons_ctx.mode = words;
-  cons_ctx.direction = points;
+  cons_state.cons_ctx.mode = words;
+  cons_state.cons_ctx.direction = points;
   dialogue.begin(rp_kRectangle);
 
   const std::int32_t keys[] = {rp_kKwThreePoints, rp_kListEnd};
@@ -251,7 +251,7 @@ int cmd_rectangle() {
     points[0] = pm;
     D_POINT wm;
     for (;;) {
-      cons_first_draw = 1;
+      cons_state.cons_first_draw = 1;
       r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15745), &rect_preview);
       if (r != 3) return dialogue.cancel(r);
       const D_POINT w = rp_answer();
@@ -283,13 +283,13 @@ int cmd_rectangle() {
       if (ModcmdDialogue::refused(rp_kMsgBare, txt_load(rp_kTextSamePlace))) return dialogue.cancel(0);
     }
     view_slot_set(1, &w);
-    const std::int16_t outer_kind = preview_frame.kind;
+    const std::int16_t outer_kind = anchors_state.preview_frame.kind;
     D_POINT a2, b2;
     for (;;) {
-      preview_frame.kind = 4;
-      cons_first_draw = 1;
+      anchors_state.preview_frame.kind = 4;
+      cons_state.cons_first_draw = 1;
       r = inp_get_point(1, 0, nullptr, nullptr, txt_load(15518), &box_preview);
-      preview_frame.kind = outer_kind;
+      anchors_state.preview_frame.kind = outer_kind;
       if (r != 3) return dialogue.cancel(r);
       const D_POINT t = rp_answer();
       // A third point on the side's line leaves no width.
@@ -346,7 +346,7 @@ int polygon_point_input(int prompt, std::int16_t* sides, D_POINT* centre, D_POIN
       const std::int32_t chosen = inp_answer.chosen_id;
       if (chosen == rp_kKwSideMiddle || chosen == rp_kKwVertex) {
         polygon_mode = chosen == rp_kKwSideMiddle ? 1 : 0;
-        cons_first_draw = 1;
+        cons_state.cons_first_draw = 1;
         continue;
       }
       const std::int16_t before = *sides;

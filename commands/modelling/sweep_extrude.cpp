@@ -256,12 +256,12 @@ std::optional<int> ExtrusionRun::ask_height() {
   mat4_xform_point(&frame, &local[1], &box_corners_world[1]);
   for (;;) {
     height_list[1] = solid_entry();
-    preview_frame.kind = 7;
-    preview_frame.matrix = frame;
+    anchors_state.preview_frame.kind = 7;
+    anchors_state.preview_frame.matrix = frame;
     view_slot_set(0, &box_corners_world[0]);
     view_slot_set(1, &box_corners_world[1]);
-    cons_ctx.measure = &sign_;
-    cons_first_draw = 1;
+    cons_state.cons_ctx.measure = &sign_;
+    cons_state.cons_first_draw = 1;
     double height = sweep_height;
     D_POINT picked{};
     int r = req_get_point_ex(0, height_list, height_list, txt_load(kSwPromptHeight), 96, nullptr, &box_preview,
@@ -304,9 +304,9 @@ std::optional<int> ExtrusionRun::ask_direction() {
     const std::int32_t* list = base_given ? nullptr : direction_list;
     inp_set_last_point(&base);
     view_slot_set(0, &base);
-    xform_base_point = base;
-    xform_preview_mode = base_given ? 1 : 2;
-    xform_first_call = 1;
+    xform_state.xform_base_point = base;
+    xform_state.xform_preview_mode = base_given ? 1 : 2;
+    xform_state.xform_first_call = 1;
     const int r = inp_point_prompt_loop(0, list, list, txt_load(base_given ? kSwPromptEnd : kSwPromptOffset),
                                         base_given ? nullptr : &base, &dyn_move_preview);
     if (r == REQ_KEYWORD) {
@@ -314,7 +314,7 @@ std::optional<int> ExtrusionRun::ask_direction() {
       if (toggles_solid(id)) {
         solid_ = !solid_;
       } else if (id == kSwKwBasePoint) {
-        xform_preview_mode = 0;
+        xform_state.xform_preview_mode = 0;
         const int b = inp_get_point(0, 1, nullptr, nullptr, txt_load(kSwPromptBase), &dyn_move_preview);
         if (b != REQ_LABEL && b != REQ_EMPTY) return b;
         base = b == REQ_LABEL ? se_answered_point() : inp_point_state.last_point;
@@ -519,9 +519,9 @@ int RevolveRun::check_axis() {
 std::optional<int> RevolveRun::ask_angle() {
   D_POINT low, high;
   if (obj_extents(profile_, &low, &high)) inp_set_ref_points(&low, &high);
-  xform_base_point = a_;
-  xform_preview_mode = 2;
-  xform_first_call = 1;
+  xform_state.xform_base_point = a_;
+  xform_state.xform_preview_mode = 2;
+  xform_state.xform_first_call = 1;
   view_slot_set(0, &a_);
   view_slot_set(1, &b_);
   angle_ = sweep_angle;

@@ -725,8 +725,8 @@ bool PipeRun::place_section() {
     const D_POINT ahead = sp_add(p0_, d_);
     view_slot_set(0, &p0_);
     view_slot_set(1, &ahead);
-    xform_base_point = p0_;
-    xform_first_call = 1;
+    xform_state.xform_base_point = p0_;
+    xform_state.xform_first_call = 1;
     // The preview turns the copies about the start direction.
     MAT4 about_d;
     ucs_frame_along(&p0_, &ahead, &about_d);

@@ -51,7 +51,7 @@ class CircleCommandsTest : public ModellingTest {
     scene_state_clear();
     scene_state_init();
     inp_point_state.last_point = D_POINT{0, 0, 0};
-    last_segment_kind = 0;
+    line_build_state.last_segment_kind = 0;
     shown();
   }
   // The sphere body's radius and two segment counts as it keeps them.
@@ -180,10 +180,10 @@ TEST_F(CircleCommandsTest, RadiusPromptGivesBackWhatItBorrowedOnEveryWayOut) {
   for (const Case& c : cases) {
     g_seen = ProbeSeen{};
     g_probe_throws = c.throws;
-    cons_ctx = CONS_CTX{};
-    cons_ctx.mode = outer_mode;
-    cons_ctx.direction = &outer_direction;
-    cons_ctx.a.m[3] = 42;
+    cons_state.cons_ctx = CONS_CTX{};
+    cons_state.cons_ctx.mode = outer_mode;
+    cons_state.cons_ctx.direction = &outer_direction;
+    cons_state.cons_ctx.a.m[3] = 42;
     const D_POINT anchor{9, 9, 9}, last{7, 7, 7};
     view_slot_set(0, &anchor);
     inp_point_state.last_point = last;
@@ -194,13 +194,13 @@ TEST_F(CircleCommandsTest, RadiusPromptGivesBackWhatItBorrowedOnEveryWayOut) {
     EXPECT_EQ(g_seen.result, c.result) << c.text;
     EXPECT_EQ(g_seen.threw, c.throws) << c.text;
     EXPECT_EQ(g_seen.blocks_after, g_seen.blocks_before) << c.text;
-    EXPECT_EQ(cons_ctx.mode, outer_mode) << c.text;
-    EXPECT_EQ(cons_ctx.direction, &outer_direction) << c.text;
-    EXPECT_EQ(cons_ctx.a.m[3], 42) << c.text;
+    EXPECT_EQ(cons_state.cons_ctx.mode, outer_mode) << c.text;
+    EXPECT_EQ(cons_state.cons_ctx.direction, &outer_direction) << c.text;
+    EXPECT_EQ(cons_state.cons_ctx.a.m[3], 42) << c.text;
     expect_point(*view_slot(0), anchor, c.text);
     expect_point(inp_point_state.last_point, last, c.text);
   }
-  cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx = CONS_CTX{};
   shown();
 }
 
@@ -328,18 +328,18 @@ TEST_F(CircleCommandsTest, SpherePreviewDrawsAndLeavesNoBodyBehind) {
   };
   std::uint16_t counts[2] = {12, 5};
   D_POINT centre{50, 50, 0};  // the middle of the plan view
-  cons_ctx = CONS_CTX{};
-  cons_ctx.mode = counts;
-  cons_ctx.direction = &centre;
+  cons_state.cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx.mode = counts;
+  cons_state.cons_ctx.direction = &centre;
   inp_point_state.last_point = centre;
-  cons_first_draw = 1;
+  cons_state.cons_first_draw = 1;
   for (int x : {250, 300, 200}) {
     pic_clear(0);
     EXPECT_NE(rband_sphere(x, 150), 0) << x;
     EXPECT_GT(preview_pixels(), 0) << x;
   }
-  EXPECT_EQ(cons_first_draw, 0);
-  cons_ctx = CONS_CTX{};
+  EXPECT_EQ(cons_state.cons_first_draw, 0);
+  cons_state.cons_ctx = CONS_CTX{};
   redraw_state.pass_background = saved_background;
   if (own_maps) pic_free();
 }
@@ -371,10 +371,10 @@ TEST_F(CircleCommandsTest, ArcLeavesTheLastPointAtItsEndOrACirclesCentre) {
     EXPECT_EQ(undo_count(), 1) << c.line;
     if (c.type == OT_ARC) {
       // line goes on from the arc's end.
-      EXPECT_EQ(last_segment_kind, GEO_KIND_ARC) << c.line;
-      expect_point(last_segment.end, c.last, c.line);
+      EXPECT_EQ(line_build_state.last_segment_kind, GEO_KIND_ARC) << c.line;
+      expect_point(line_build_state.last_segment.end, c.last, c.line);
     }
-    EXPECT_EQ(arc_cons, nullptr) << c.line;
+    EXPECT_EQ(arc_state.arc_cons, nullptr) << c.line;
   }
   // Cancelled: nothing made, the last point and the last segment as they were.
   fresh_scene();
@@ -382,7 +382,7 @@ TEST_F(CircleCommandsTest, ArcLeavesTheLastPointAtItsEndOrACirclesCentre) {
   type({"arc 0,0 cancel"});
   EXPECT_EQ(scene_count(), 0);
   EXPECT_EQ(undo_count(), 0);
-  EXPECT_EQ(last_segment_kind, 0);
+  EXPECT_EQ(line_build_state.last_segment_kind, 0);
   expect_point(inp_point_state.last_point, {3, 4, 0}, "cancelled arc");
   shown();
 }

@@ -34,7 +34,7 @@ TEST(LineBuildTest, TwoStagePointsMakeTheSegmentAndCoincidingOnesAreRefused) {
     line_stage_set_mode(1, LINE_MODE_END);
     EXPECT_EQ(seg_construct_from_input(&c.end, &kind, &seg), c.result);
     EXPECT_EQ(kind, c.kind);
-    EXPECT_EQ(line_state.error, c.error);
+    EXPECT_EQ(line_build_state.line_state.error, c.error);
     if (c.result) {
       expect_point(seg.start, c.start.x, c.start.y, c.start.z);
       expect_point(seg.end, c.end.x, c.end.y, c.end.z);
@@ -44,14 +44,14 @@ TEST(LineBuildTest, TwoStagePointsMakeTheSegmentAndCoincidingOnesAreRefused) {
 
 TEST(LineBuildTest, StageModesCombineUpToTheCurrentStage) {
   line_state_reset();
-  EXPECT_EQ(line_state.stages[0].mode, LINE_MODE_POINT);
-  EXPECT_EQ(line_state.stages[1].mode, LINE_MODE_END);
-  EXPECT_EQ(line_state.stages[2].mode, LINE_MODE_LENGTH_INPUT);
+  EXPECT_EQ(line_build_state.line_state.stages[0].mode, LINE_MODE_POINT);
+  EXPECT_EQ(line_build_state.line_state.stages[1].mode, LINE_MODE_END);
+  EXPECT_EQ(line_build_state.line_state.stages[2].mode, LINE_MODE_LENGTH_INPUT);
   line_stage_set_mode(0, LINE_MODE_CONTINUE);
-  EXPECT_EQ(line_state.combined_mode, LINE_MODE_CONTINUE);
+  EXPECT_EQ(line_build_state.line_state.combined_mode, LINE_MODE_CONTINUE);
   line_stage_set_mode(2, LINE_MODE_LENGTH_INPUT);
-  EXPECT_EQ(line_state.stage, 2);
-  EXPECT_EQ(line_state.combined_mode, LINE_MODE_CONTINUE | LINE_MODE_END | LINE_MODE_LENGTH_INPUT);
+  EXPECT_EQ(line_build_state.line_state.stage, 2);
+  EXPECT_EQ(line_build_state.line_state.combined_mode, LINE_MODE_CONTINUE | LINE_MODE_END | LINE_MODE_LENGTH_INPUT);
 }
 
 // A continued start runs along the last segment's direction for the length.
@@ -60,18 +60,19 @@ TEST(LineBuildTest, AContinuedStartTakesTheLengthAlongTheLastSegment) {
   ASSERT_EQ(last_segment_store(LINE_KIND_LINE, &last, 0), 1);
   for (const double length : {10.0, -5.0}) {
     line_state_reset();
-    LINE_STAGE& s0 = line_state.stages[0];
+    LINE_STAGE& s0 = line_build_state.line_state.stages[0];
     s0.kind = LINE_KIND_LINE;
-    const LINE_DATA along{last_segment.end,
-                          {last_segment.end.x + last_segment.direction.x, last_segment.end.y + last_segment.direction.y,
-                           last_segment.end.z + last_segment.direction.z}};
+    const LINE_DATA along{line_build_state.last_segment.end,
+                          {line_build_state.last_segment.end.x + line_build_state.last_segment.direction.x,
+                           line_build_state.last_segment.end.y + line_build_state.last_segment.direction.y,
+                           line_build_state.last_segment.end.z + line_build_state.last_segment.direction.z}};
     std::memcpy(s0.constraint, &along, sizeof along);
     line_stage_set_mode(0, LINE_MODE_CONTINUE);
     int kind = 0;
     LINE_DATA seg{};
-    ASSERT_EQ(seg_construct_from_input(&last_segment.end, &kind, &seg), 1);
+    ASSERT_EQ(seg_construct_from_input(&line_build_state.last_segment.end, &kind, &seg), 1);
     line_stage_set_mode(2, LINE_MODE_LENGTH_INPUT);
-    line_state.measure = length;
+    line_build_state.line_state.measure = length;
     const D_POINT ignored{99, 99, 99};
     ASSERT_EQ(seg_construct_from_input(&ignored, &kind, &seg), 1);
     EXPECT_EQ(kind, 2);
@@ -79,11 +80,11 @@ TEST(LineBuildTest, AContinuedStartTakesTheLengthAlongTheLastSegment) {
     expect_point(seg.end, 3 + 0.6 * length, 4 + 0.8 * length, 0);
   }
   // A zero length is a segment without length.
-  line_state.measure = 0;
+  line_build_state.line_state.measure = 0;
   int kind = 0;
   LINE_DATA seg{};
-  EXPECT_EQ(seg_construct_from_input(&last_segment.end, &kind, &seg), 0);
-  EXPECT_EQ(line_state.error, LINE_ERROR_ZERO_LENGTH);
+  EXPECT_EQ(seg_construct_from_input(&line_build_state.last_segment.end, &kind, &seg), 0);
+  EXPECT_EQ(line_build_state.line_state.error, LINE_ERROR_ZERO_LENGTH);
 }
 
 TEST(LineBuildTest, TheLastSegmentKeepsTheEndAndTheDirectionOfTravel) {
@@ -106,19 +107,19 @@ TEST(LineBuildTest, TheLastSegmentKeepsTheEndAndTheDirectionOfTravel) {
     arc.end = {0, 1, 0};
     arc.sweep = c.sweep;
     ASSERT_EQ(last_segment_store(4, &arc, c.reversed), 1);
-    EXPECT_EQ(last_segment_kind, 4);
-    expect_point(last_segment.end, c.end.x, c.end.y, c.end.z);
-    expect_point(last_segment.direction, c.direction.x, c.direction.y, c.direction.z);
+    EXPECT_EQ(line_build_state.last_segment_kind, 4);
+    expect_point(line_build_state.last_segment.end, c.end.x, c.end.y, c.end.z);
+    expect_point(line_build_state.last_segment.direction, c.direction.x, c.direction.y, c.direction.z);
   }
   const LINE_DATA line{{1, 1, 1}, {1, 1, 3}};
   ASSERT_EQ(last_segment_store(LINE_KIND_LINE, &line, 1), 1);
-  expect_point(last_segment.end, 1, 1, 1);
-  expect_point(last_segment.direction, 0, 0, -1);
+  expect_point(line_build_state.last_segment.end, 1, 1, 1);
+  expect_point(line_build_state.last_segment.direction, 0, 0, -1);
   // Kinds without an end direction leave the record alone.
   EXPECT_EQ(last_segment_store(3, &line, 0), 0);
   const LINE_DATA dot{{5, 5, 5}, {5, 5, 5}};
   EXPECT_EQ(last_segment_store(LINE_KIND_LINE, &dot, 0), 0);
-  expect_point(last_segment.end, 1, 1, 1);
+  expect_point(line_build_state.last_segment.end, 1, 1, 1);
 }
 
 TEST(LineBuildTest, DistancesToTheElementsAStageMayBePutOn) {
@@ -154,43 +155,43 @@ TEST(LineBuildTest, DistancesToTheElementsAStageMayBePutOn) {
 TEST(LineBuildTest, ASegmentMustTouchTheObjectsItsEndsWerePutOn) {
   line_state_reset();
   const LINE_DATA on{{0, 0, 0}, {10, 0, 0}};
-  LINE_STAGE& s1 = line_state.stages[1];
+  LINE_STAGE& s1 = line_build_state.line_state.stages[1];
   s1.mode = LINE_MODE_END | LINE_MODE_ON_OBJECT;
   s1.kind = 2;
   std::memcpy(s1.constraint, &on, sizeof on);
   const LINE_DATA touching{{3, 7, 0}, {3, 0, 0}}, missing{{3, 7, 0}, {3, 0.5, 0}};
-  EXPECT_EQ(line_check_intersections(2, &touching, line_state.stages), 1);
-  EXPECT_EQ(line_state.error, 0);
-  EXPECT_EQ(line_check_intersections(2, &missing, line_state.stages), 0);
-  EXPECT_EQ(line_state.error, LINE_ERROR_MISSES_OBJECT);
+  EXPECT_EQ(line_check_intersections(2, &touching, line_build_state.line_state.stages), 1);
+  EXPECT_EQ(line_build_state.line_state.error, 0);
+  EXPECT_EQ(line_check_intersections(2, &missing, line_build_state.line_state.stages), 0);
+  EXPECT_EQ(line_build_state.line_state.error, LINE_ERROR_MISSES_OBJECT);
   // A stage that is not on an object is not checked.
-  line_state.error = 0;
+  line_build_state.line_state.error = 0;
   s1.mode = LINE_MODE_END;
-  EXPECT_EQ(line_check_intersections(2, &missing, line_state.stages), 1);
+  EXPECT_EQ(line_check_intersections(2, &missing, line_build_state.line_state.stages), 1);
 }
 
 TEST(LineBuildTest, ThePickedCurvesNearerEndBecomesTheLastSegment) {
   const LINE_DATA line{{0, 0, 0}, {10, 0, 0}};
   const D_POINT near_start{1, 0, 0}, near_end{9, 0, 0};
   ASSERT_EQ(curve_end_as_last_segment(&line, 2, &near_end), 1);
-  expect_point(last_segment.end, 10, 0, 0);
-  expect_point(last_segment.direction, 1, 0, 0);
+  expect_point(line_build_state.last_segment.end, 10, 0, 0);
+  expect_point(line_build_state.last_segment.direction, 1, 0, 0);
   ASSERT_EQ(curve_end_as_last_segment(&line, 2, &near_start), 1);
-  expect_point(last_segment.end, 0, 0, 0);
-  expect_point(last_segment.direction, -1, 0, 0);
-  EXPECT_EQ(last_segment_kind, 2);
+  expect_point(line_build_state.last_segment.end, 0, 0, 0);
+  expect_point(line_build_state.last_segment.direction, -1, 0, 0);
+  EXPECT_EQ(line_build_state.last_segment_kind, 2);
   ARC_DATA arc{};
   arc.radius = 5, arc.normal = {0, 0, 1}, arc.centre = {0, 0, 0};
   arc.start = {5, 0, 0}, arc.end = {0, 5, 0}, arc.sweep = M_PI / 2;
   const D_POINT by_end{1, 5, 0};
   ASSERT_EQ(curve_end_as_last_segment(&arc, 4, &by_end), 1);
-  expect_point(last_segment.end, 0, 5, 0);
-  expect_point(last_segment.direction, -1, 0, 0);  // on along the arc's turn
-  EXPECT_EQ(last_segment_kind, 4);
+  expect_point(line_build_state.last_segment.end, 0, 5, 0);
+  expect_point(line_build_state.last_segment.direction, -1, 0, 0);  // on along the arc's turn
+  EXPECT_EQ(line_build_state.last_segment_kind, 4);
   // A circle has no end: the last segment stays.
   const CIRCLE_DATA circle{5, {0, 0, 1}, {0, 0, 0}};
   EXPECT_EQ(curve_end_as_last_segment(&circle, 3, &by_end), 0);
-  EXPECT_EQ(last_segment_kind, 4);
+  EXPECT_EQ(line_build_state.last_segment_kind, 4);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class PointCommandsTest : public macro_test::MacroSceneTest {
     inp_point_state_reset();
     const D_POINT origin{0, 0, 0};
     inp_point_state.last_point = origin;
-    last_segment_kind = 0;
+    line_build_state.last_segment_kind = 0;
     undo_set_limit(20);
   }
   void TearDown() override {
@@ -118,7 +118,7 @@ TEST_F(PointCommandsTest, LineChainsSegmentsClosesTakesBackAndStartsNewChains) {
     undo_clear_history();
     scene_state_clear();
     scene_state_init();
-    last_segment_kind = 0;
+    line_build_state.last_segment_kind = 0;
     type({c.line});
     const std::vector<LINE_DATA> got = objects<LINE_DATA>(OT_LINE);
     ASSERT_EQ(got.size(), c.segments.size()) << c.line;
@@ -129,7 +129,7 @@ TEST_F(PointCommandsTest, LineChainsSegmentsClosesTakesBackAndStartsNewChains) {
     expect_point(inp_point_state.last_point, c.last.x, c.last.y, c.last.z);
     EXPECT_EQ(undo_count(), 1) << c.line;
     for (ENT_HEADER* e = scene_objects.first; e; lst_next_in_slot(0, e, &e)) EXPECT_EQ(e->flags2 & 0x2000, 0) << c.line;
-    EXPECT_EQ(last_segment_kind, 2);
+    EXPECT_EQ(line_build_state.last_segment_kind, 2);
     EXPECT_EQ(shown(), std::vector<std::string>{}) << c.line;
   }
 }
@@ -140,10 +140,10 @@ TEST_F(PointCommandsTest, LineRefusesASegmentWithoutLengthAndACancelledLineKeeps
   ASSERT_EQ(objects<LINE_DATA>(OT_LINE).size(), 1u);
   expect_point(objects<LINE_DATA>(OT_LINE)[0].end, 5, 0, 0);
   EXPECT_EQ(shown(), std::vector<std::string>{said(12547)});
-  const LAST_SEGMENT before = last_segment;
+  const LAST_SEGMENT before = line_build_state.last_segment;
   type({"line 7,7 cancel"});
   EXPECT_EQ(objects<LINE_DATA>(OT_LINE).size(), 1u);
-  expect_point(last_segment.end, before.end.x, before.end.y, before.end.z);
+  expect_point(line_build_state.last_segment.end, before.end.x, before.end.y, before.end.z);
 }
 
 TEST_F(PointCommandsTest, BpointSetsTheBaseTheOriginByModeAndACancelKeepsIt) {
@@ -186,7 +186,7 @@ TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
     undo_clear_history();
     scene_state_clear();
     scene_state_init();
-    last_segment_kind = 0;
+    line_build_state.last_segment_kind = 0;
     ENT_HEADER* t = target();
     inp_point_state.last_point = c.last;
     type({c.line});
@@ -201,7 +201,7 @@ TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
   undo_clear_history();
   scene_state_clear();
   scene_state_init();
-  last_segment_kind = 0;
+  line_build_state.last_segment_kind = 0;
   ENT_HEADER* ring = obj_alloc(OT_CIRCLE);
   *ent_data_as<CIRCLE_DATA>(ring) = CIRCLE_DATA{5, {0, 0, 1}, {0, 0, 0}};
   lst_append_in_slot(0, &scene_objects, ring);

@@ -57,7 +57,7 @@ class SaveUpdateTest : public macro_test::MacroSceneTest {
     plat::fault_clear();
     slot_set_save_scene(nullptr);
     scene_save_routine = nullptr;
-    scene_info_dialog_open = nullptr;
+    filedlg_seams.scene_info_dialog_open = nullptr;
     app_records_free();
     MacroSceneTest::TearDown();
   }
@@ -196,7 +196,7 @@ TEST_F(SaveUpdateTest, TheReportIsCutAt359Characters) {
 
 TEST_F(SaveUpdateTest, TheSceneInformationButtonLivesOnlyWhileTheQuestionsDialogIsOpen) {
   static int opened = 0;
-  scene_info_dialog_open = [] { ++opened; };
+  filedlg_seams.scene_info_dialog_open = [] { ++opened; };
   ui().push_button_choices({0});
   ui().push_file_choices({""});
   EXPECT_EQ(cmd_save_update(), 0);
@@ -206,7 +206,7 @@ TEST_F(SaveUpdateTest, TheSceneInformationButtonLivesOnlyWhileTheQuestionsDialog
   EXPECT_TRUE(ui().file_choices()[0].info_button);
   EXPECT_FALSE(ui().file_choices()[1].info_button);
   // Without the scene information dialog the button is never enabled.
-  scene_info_dialog_open = nullptr;
+  filedlg_seams.scene_info_dialog_open = nullptr;
   ui().push_button_choices({0});
   ui().push_file_choices({""});
   cmd_save_update();

@@ -128,12 +128,12 @@ TEST_F(UndoCommandsTest, MacroModeStopsTheJournalKeepingOrDroppingTheHistory) {
 // kind the store keeps is one the journal replays.
 TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsKinds) {
   ui_registration_open = 1;
-  ui_undo_kind_max_size = 0;
+  ui_undo_kind_max_size_reset();
   undo_kinds_clear();
   ASSERT_NE(frame_seams.undo.kinds_register, nullptr);
   frame_seams.undo.kinds_register();
   ui_registration_open = 0;
-  EXPECT_EQ(ui_undo_kind_max_size, 225);  // a Text's type data
+  EXPECT_EQ(ui_undo_kind_max_size_value(), 225);  // a Text's type data
   EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 22);
 
   ENT_HEADER* e = macro_test::scene_line(0);

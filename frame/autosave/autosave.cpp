@@ -33,12 +33,12 @@
 #include "scene/file/scene_open.h"
 #include "scene/undo/undo.h"
 
-AUTOSAVE_BLOCK autosave_block{};
-int autosave_timer_id = 0;
-int autosave_busy = 0;
-int autosave_restored = 0;
-
 namespace {
+
+AUTOSAVE_BLOCK autosave_block{};
+int autosave_timer_id = 0;  // 0: no timer runs
+int autosave_busy = 0;      // an auto-save was queued and has not run yet
+int autosave_restored = 0;  // a scene was recovered at start
 
 constexpr char kSignature[] = "J7AutoSave";
 static_assert(sizeof kSignature == AUTOSAVE_SIGNATURE_SIZE + 1);
@@ -303,4 +303,17 @@ void autosave_timer_proc(void*) {
   if (!command || !frame_seams.command_loop.queue_line) return;
   autosave_busy = 1;
   if (!frame_seams.command_loop.queue_line(command->name, nullptr)) autosave_busy = 0;
+}
+
+AUTOSAVE_BLOCK* autosave_current_block() { return &autosave_block; }
+
+int autosave_timer_value() { return autosave_timer_id; }
+
+int autosave_queued() { return autosave_busy; }
+
+void autosave_state_reset() {
+  autosave_block = AUTOSAVE_BLOCK{};
+  autosave_timer_id = 0;
+  autosave_busy = 0;
+  autosave_restored = 0;
 }

@@ -36,10 +36,13 @@ struct AUTOSAVE_BLOCK {
   std::int32_t reserved2;
 };
 
-extern AUTOSAVE_BLOCK autosave_block;
-extern int autosave_timer_id;  // 0: no timer runs
-extern int autosave_busy;      // an auto-save was queued and has not run yet
-extern int autosave_restored;  // a scene was recovered at start
+// This run's block (the recovery hook is handed it too).
+AUTOSAVE_BLOCK* autosave_current_block();
+// The timer's id (0: no timer runs); whether an auto-save was queued and has not run yet.
+int autosave_timer_value();
+int autosave_queued();
+// Back to the state at start: an empty block, no timer, none queued, nothing recovered.
+void autosave_state_reset();
 
 // The block's bytes and back.
 void autosave_encode(const AUTOSAVE_BLOCK& block, std::uint8_t out[AUTOSAVE_BLOCK_SIZE]);

@@ -10,6 +10,7 @@
 #include "core/app/app_record.h"
 #include "frame/bars/bar_draw.h"
 #include "frame/bars/bar_windows.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/command_panel.h"
 #include "frame/bars/menu_subpanel.h"
 #include "frame/bars/service_panel.h"
@@ -28,15 +29,14 @@
 
 using plat::UiRect;
 
-BAR_RESOURCES bar_resources{};
-
 namespace {
 std::uint8_t optlist_style = 0x80;
 }  // namespace
 
 void optlist_set_style(std::uint8_t style) {
   optlist_style = style & 0x80;
-  if (servpanel.lower && plat::wnd_exists(servpanel.lower)) plat::wnd_invalidate(servpanel.lower);
+  if (bars_state.servpanel.lower && plat::wnd_exists(bars_state.servpanel.lower))
+    plat::wnd_invalidate(bars_state.servpanel.lower);
 }
 
 namespace {
@@ -74,7 +74,7 @@ int bars_block_load(std::intptr_t stream, int (*read)(const std::uint8_t*, int),
 }
 
 void bars_redraw_subpanel() {
-  if (subpan_window) plat::wnd_invalidate(subpan_window);
+  if (bars_state.subpan_window) plat::wnd_invalidate(bars_state.subpan_window);
 }
 
 UiRect bars_client(plat::WindowHandle window) {
@@ -107,13 +107,13 @@ std::intptr_t status_bar_proc(plat::WindowHandle window, unsigned message, std::
       const UiRect client = bars_client(window);
       s->fill_rect(client, bars::sys_colour(plat::COLOR_BTNFACE));
       status_layout(client);
-      for (int i = 0; i < status_bar.cell_count; ++i) {
-        const UiRect& c = status_bar.cells[i];
+      for (int i = 0; i < bars_state.status_bar.cell_count; ++i) {
+        const UiRect& c = bars_state.status_bar.cells[i];
         bars::edge(s, {c.left - 1, c.top - 1, c.right + 1, c.bottom + 1}, true);
       }
       // Long work's gauge or wait indicator takes the general cell's place.
-      if (status_bar.cell_count < 1 || !progress_paint(s, status_bar.cells[0]))
-        status_text_draw(s, 0, status_bar.text, bars::sys_colour(bars::SYS_BTNTEXT));
+      if (bars_state.status_bar.cell_count < 1 || !progress_paint(s, bars_state.status_bar.cells[0]))
+        status_text_draw(s, 0, bars_state.status_bar.text, bars::sys_colour(bars::SYS_BTNTEXT));
       status_draw_items(s, 1);
       return 0;
     }
@@ -136,7 +136,7 @@ std::intptr_t status_bar_proc(plat::WindowHandle window, unsigned message, std::
     }
     case plat::WM_MBUTTONDOWN: bars_context_menu(window, message, wparam, lparam); return 0;
     case plat::WM_DESTROY:
-      if (status_bar.window == window) status_bar.window = nullptr;
+      if (bars_state.status_bar.window == window) bars_state.status_bar.window = nullptr;
       return 0;
     default: return 0;
   }
@@ -179,19 +179,19 @@ void indicator_draw_in_panel(plat::Surface2D* s, const UiRect& r) {
 
 std::intptr_t cmdpanel_window_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
                                    std::intptr_t lparam) {
-  if (!panel_rec<PANEL>(cmdpanel.panel)) return 0;
+  if (!panel_rec<PANEL>(bars_state.cmdpanel.panel)) return 0;
   switch (message) {
     case plat::WM_CREATE: {
-      if (!plat::wnd_exists(cmdpanel.command_window))
-        cmdpanel.command_window = plat::wnd_create(kBarCommandSlotClass, window, {0, 0, 0, 0}, 1);
+      if (!plat::wnd_exists(bars_state.cmdpanel.command_window))
+        bars_state.cmdpanel.command_window = plat::wnd_create(kBarCommandSlotClass, window, {0, 0, 0, 0}, 1);
       else
-        plat::wnd_set_parent(cmdpanel.command_window, window);
-      if (!cmdpanel.command_window) return -1;
-      plat::wnd_show(cmdpanel.command_window, true);
+        plat::wnd_set_parent(bars_state.cmdpanel.command_window, window);
+      if (!bars_state.cmdpanel.command_window) return -1;
+      plat::wnd_show(bars_state.cmdpanel.command_window, true);
       return 0;
     }
     case plat::WM_SIZE: {
-      const PANEL* panel = panel_rec<PANEL>(cmdpanel.panel);
+      const PANEL* panel = panel_rec<PANEL>(bars_state.cmdpanel.panel);
       cmdpanel_relayout(window, panel ? panel->placement & PANEL_PLACE_MASK : 1);
       return 0;
     }
@@ -199,7 +199,7 @@ std::intptr_t cmdpanel_window_proc(plat::WindowHandle window, unsigned message, 
       plat::Surface2D* s = bars_surface(lparam);
       const UiRect client = bars_client(window);
       s->fill_rect(client, bars::sys_colour(plat::COLOR_BTNFACE));
-      const PANEL* panel = panel_rec<PANEL>(cmdpanel.panel);
+      const PANEL* panel = panel_rec<PANEL>(bars_state.cmdpanel.panel);
       UiRect command{}, indicator{};
       if (cmdpanel_layout(panel ? panel->placement & PANEL_PLACE_MASK : 1, client, &command, &indicator)) {
         indicator_draw_in_panel(s, indicator);
@@ -210,15 +210,15 @@ std::intptr_t cmdpanel_window_proc(plat::WindowHandle window, unsigned message, 
     }
     case plat::WM_LBUTTONUP: {
       const int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
-      const UiRect& i = cmdpanel.indicator;
+      const UiRect& i = bars_state.cmdpanel.indicator;
       if (x >= i.left && x < i.right && y >= i.top && y < i.bottom) frame_on_command(kIndicatorCommand, window);
       return 0;
     }
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN: bars_context_menu(window, message, wparam, lparam); return 0;
     case plat::WM_DESTROY:
-      if (cmdpanel.window == window) cmdpanel.window = nullptr;
-      cmdpanel.command_window = nullptr;
+      if (bars_state.cmdpanel.window == window) bars_state.cmdpanel.window = nullptr;
+      bars_state.cmdpanel.command_window = nullptr;
       return 0;
     default: return 0;
   }
@@ -237,7 +237,7 @@ std::intptr_t splitter_proc(plat::WindowHandle window, unsigned message, std::ui
       return 0;
     }
     case plat::WM_SETCURSOR:
-      if (bar_resources.splitter_cursor) plat::ui().set_cursor(bar_resources.splitter_cursor);
+      if (bars_state.bar_resources.splitter_cursor) plat::ui().set_cursor(bars_state.bar_resources.splitter_cursor);
       return 1;
     case plat::WM_LBUTTONDOWN: {
       int w = 0, h = 0;
@@ -251,22 +251,22 @@ std::intptr_t splitter_proc(plat::WindowHandle window, unsigned message, std::ui
 
 std::intptr_t servpanel_window_proc(plat::WindowHandle window, unsigned message, std::uintptr_t,
                                     std::intptr_t lparam) {
-  if (!panel_rec<PANEL>(servpanel.panel)) return 0;
+  if (!panel_rec<PANEL>(bars_state.servpanel.panel)) return 0;
   switch (message) {
     case plat::WM_CREATE:
-      servpanel.lower = plat::wnd_create(kBarOptionListClass, window, {0, 0, 0, 0}, kLowerPaneId);
-      servpanel.splitter = plat::wnd_create(kBarSplitterClass, window, {0, 0, 0, 0}, kSplitterId);
-      return servpanel.lower && servpanel.splitter ? 0 : -1;
+      bars_state.servpanel.lower = plat::wnd_create(kBarOptionListClass, window, {0, 0, 0, 0}, kLowerPaneId);
+      bars_state.servpanel.splitter = plat::wnd_create(kBarSplitterClass, window, {0, 0, 0, 0}, kSplitterId);
+      return bars_state.servpanel.lower && bars_state.servpanel.splitter ? 0 : -1;
     case plat::WM_SIZE: {
       const int w = plat::wnd_lparam_x(lparam), h = plat::wnd_lparam_y(lparam);
-      if (const SUBPANEL* sub = panel_rec<SUBPANEL>(servpanel.current); sub && sub->window)
+      if (const SUBPANEL* sub = panel_rec<SUBPANEL>(bars_state.servpanel.current); sub && sub->window)
         plat::wnd_move(sub->window, {0, 0, w, h});
       servpanel_fit(window);
       return 0;
     }
     case plat::WM_DESTROY:
-      if (servpanel.window == window) servpanel.window = nullptr;
-      servpanel.lower = servpanel.splitter = nullptr;
+      if (bars_state.servpanel.window == window) bars_state.servpanel.window = nullptr;
+      bars_state.servpanel.lower = bars_state.servpanel.splitter = nullptr;
       return 0;
     default: return 0;
   }
@@ -293,20 +293,20 @@ std::intptr_t optlist_window_proc(plat::WindowHandle window, unsigned message, s
         subpan_draw_row(s, {client.left, client.top + row * h, client.right, client.top + (row + 1) * h}, r, 0,
                         optlist_style & 0x80);
       }
-      optlist_hot = -1;
+      bars_state.optlist_hot = -1;
       return 0;
     }
     case plat::WM_SETCURSOR: return 1;
     case plat::WM_COMMAND:
-      if ((wparam & 0xFFFF) == kLeaveCommand && optlist_hot >= 0) {
-        optlist_hot = -1;
+      if ((wparam & 0xFFFF) == kLeaveCommand && bars_state.optlist_hot >= 0) {
+        bars_state.optlist_hot = -1;
         plat::wnd_invalidate(window);
       }
       return 0;
     case plat::WM_MOUSEMOVE: {
       const int row = optlist_row_at(bars_client(window), plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam));
-      if (row != optlist_hot) plat::wnd_invalidate(window);
-      optlist_hot = row;
+      if (row != bars_state.optlist_hot) plat::wnd_invalidate(window);
+      bars_state.optlist_hot = row;
       return 0;
     }
     case plat::WM_LBUTTONUP: {
@@ -330,8 +330,8 @@ UiRect subpan_rect_of(std::int32_t entry, const UiRect& client) {
   const std::vector<SUBPAN_ROW> rows = subpan_rows(subpan_entries());
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].entry == entry) {
-      const int top = client.top + static_cast<int>(i) * subpan_row_height_px;
-      return {client.left, top, client.right, top + subpan_row_height_px};
+      const int top = client.top + static_cast<int>(i) * bars_state.subpan_row_height_px;
+      return {client.left, top, client.right, top + bars_state.subpan_row_height_px};
     }
   return {0, 0, 0, 0};
 }
@@ -351,46 +351,50 @@ void bars_register_classes() {
 int status_create_window(PANEL_CREATE_REC* rec) {
   if (!rec) return 0;
   bars_register_classes();
-  status_bar.window = plat::wnd_create(kBarStatusClass, rec->parent, {0, 0, 0, 0}, kStatusChildId);
-  rec->window = status_bar.window;
-  return status_bar.window ? 1 : 0;
+  bars_state.status_bar.window = plat::wnd_create(kBarStatusClass, rec->parent, {0, 0, 0, 0}, kStatusChildId);
+  rec->window = bars_state.status_bar.window;
+  return bars_state.status_bar.window ? 1 : 0;
 }
 
 int cmdpanel_create_window(PANEL_CREATE_REC* rec) {
   if (!rec) return 0;
   bars_register_classes();
-  cmdpanel.window = plat::wnd_create(kBarCommandPanelClass, rec->parent, {0, 0, 0, 0}, rec->child_id);
-  rec->window = cmdpanel.window;
-  return cmdpanel.window ? 1 : 0;
+  bars_state.cmdpanel.window = plat::wnd_create(kBarCommandPanelClass, rec->parent, {0, 0, 0, 0}, rec->child_id);
+  rec->window = bars_state.cmdpanel.window;
+  return bars_state.cmdpanel.window ? 1 : 0;
 }
 
 void cmdpanel_relayout(plat::WindowHandle window, int placement) {
   UiRect command{}, indicator{};
   cmdpanel_layout(placement, bars_client(window), &command, &indicator);
-  cmdpanel.indicator = indicator;
-  if (cmdpanel.command_window) plat::wnd_move(cmdpanel.command_window, command);
+  bars_state.cmdpanel.indicator = indicator;
+  if (bars_state.cmdpanel.command_window) plat::wnd_move(bars_state.cmdpanel.command_window, command);
 }
 
 void cmdpanel_relayout_shown() {
-  const PANEL* p = panel_rec<PANEL>(cmdpanel.panel);
-  if (!p || !cmdpanel.window || !plat::wnd_exists(cmdpanel.window) || !plat::wnd_visible(cmdpanel.window)) return;
-  cmdpanel_relayout(cmdpanel.window, p->placement & PANEL_PLACE_MASK);
-  plat::wnd_invalidate(cmdpanel.window);
+  const PANEL* p = panel_rec<PANEL>(bars_state.cmdpanel.panel);
+  if (!p || !bars_state.cmdpanel.window || !plat::wnd_exists(bars_state.cmdpanel.window) ||
+      !plat::wnd_visible(bars_state.cmdpanel.window))
+    return;
+  cmdpanel_relayout(bars_state.cmdpanel.window, p->placement & PANEL_PLACE_MASK);
+  plat::wnd_invalidate(bars_state.cmdpanel.window);
 }
 
 void cmdpanel_refresh_indicator() {
-  if (!panel_rec<PANEL>(cmdpanel.panel) || !cmdpanel.window || cmdpanel.indicator.right <= 0) return;
-  plat::wnd_invalidate(cmdpanel.window, &cmdpanel.indicator);
-  plat::wnd_update(cmdpanel.window);
+  if (!panel_rec<PANEL>(bars_state.cmdpanel.panel) || !bars_state.cmdpanel.window ||
+      bars_state.cmdpanel.indicator.right <= 0)
+    return;
+  plat::wnd_invalidate(bars_state.cmdpanel.window, &bars_state.cmdpanel.indicator);
+  plat::wnd_update(bars_state.cmdpanel.window);
 }
 
 int servpanel_create_window(PANEL_CREATE_REC* rec) {
   if (!rec) return 0;
   bars_register_classes();
-  servpanel.window = plat::wnd_create(kBarServiceClass, rec->parent, {0, 0, 0, 0}, rec->child_id);
-  rec->window = servpanel.window;
-  if (!servpanel.window) return 0;
-  if (servpanel.current) servpanel_show_subpanel(servpanel.window, servpanel.current);
+  bars_state.servpanel.window = plat::wnd_create(kBarServiceClass, rec->parent, {0, 0, 0, 0}, rec->child_id);
+  rec->window = bars_state.servpanel.window;
+  if (!bars_state.servpanel.window) return 0;
+  if (bars_state.servpanel.current) servpanel_show_subpanel(bars_state.servpanel.window, bars_state.servpanel.current);
   return 1;
 }
 
@@ -399,25 +403,26 @@ void servpanel_fit(plat::WindowHandle window) {
   UiRect splitter{}, lower{};
   const bool shown = servpanel_fit_rects(bars_client(window), &splitter, &lower);
   // Both lie over the sub-panel, which keeps the whole client area.
-  if (servpanel.splitter) {
-    plat::wnd_move(servpanel.splitter, splitter);
-    plat::wnd_show(servpanel.splitter, shown);
-    plat::wnd_raise(servpanel.splitter);
+  if (bars_state.servpanel.splitter) {
+    plat::wnd_move(bars_state.servpanel.splitter, splitter);
+    plat::wnd_show(bars_state.servpanel.splitter, shown);
+    plat::wnd_raise(bars_state.servpanel.splitter);
   }
-  if (servpanel.lower) {
-    plat::wnd_move(servpanel.lower, lower);
-    plat::wnd_show(servpanel.lower, shown && lower.bottom > lower.top);
-    plat::wnd_raise(servpanel.lower);
+  if (bars_state.servpanel.lower) {
+    plat::wnd_move(bars_state.servpanel.lower, lower);
+    plat::wnd_show(bars_state.servpanel.lower, shown && lower.bottom > lower.top);
+    plat::wnd_raise(bars_state.servpanel.lower);
   }
 }
 
 int servpanel_show_subpanel(plat::WindowHandle window, std::int32_t subpanel) {
   SUBPANEL* sub = panel_rec<SUBPANEL>(subpanel);
   if (!window) {
-    servpanel.current = subpanel;
+    bars_state.servpanel.current = subpanel;
     return 1;
   }
-  if (SUBPANEL* old = panel_rec<SUBPANEL>(servpanel.current); old && servpanel.current != subpanel) {
+  if (SUBPANEL* old = panel_rec<SUBPANEL>(bars_state.servpanel.current);
+      old && bars_state.servpanel.current != subpanel) {
     if (old->window) {
       plat::wnd_show(old->window, false);
       if (old->flags & 1) {
@@ -425,21 +430,21 @@ int servpanel_show_subpanel(plat::WindowHandle window, std::int32_t subpanel) {
         old->window = nullptr;
       }
     }
-    servpanel.current = 0;
+    bars_state.servpanel.current = 0;
   }
   if (!sub) return 0;
   if (!sub->window) {
-    PANEL_CREATE_REC rec{window, servpanel.panel, panel_next_control_id, nullptr};
+    PANEL_CREATE_REC rec{window, bars_state.servpanel.panel, panel_next_control_id_value(), nullptr};
     if (!sub->handler || !sub->handler(subpanel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0) ||
         !rec.window) {
-      servpanel.current = 0;
+      bars_state.servpanel.current = 0;
       return 0;
     }
-    ++panel_next_control_id;
+    panel_next_control_id_step();
     sub->window = rec.window;
   }
-  servpanel.lower_shown = (sub->flags & 2) ? 0 : 1;
-  servpanel.current = subpanel;
+  bars_state.servpanel.lower_shown = (sub->flags & 2) ? 0 : 1;
+  bars_state.servpanel.current = subpanel;
   plat::wnd_move(sub->window, bars_client(window));
   plat::wnd_show(sub->window, true);
   servpanel_fit(window);
@@ -448,7 +453,7 @@ int servpanel_show_subpanel(plat::WindowHandle window, std::int32_t subpanel) {
 
 void servpanel_splitter_drag(plat::WindowHandle parent, int offset) {
   if (!parent) return;
-  plat::WindowHandle splitter = servpanel.splitter;
+  plat::WindowHandle splitter = bars_state.servpanel.splitter;
   plat::wnd_set_capture(splitter);
   if (plat::wnd_capture() != splitter) return;
   for (;;) {
@@ -471,9 +476,9 @@ void servpanel_splitter_drag(plat::WindowHandle parent, int offset) {
 int subpan_create_window(PANEL_CREATE_REC* rec) {
   if (!rec) return 0;
   bars_register_classes();
-  subpan_window = plat::wnd_create(kBarSubPanelClass, rec->parent, {0, 0, 0, 0}, rec->child_id);
-  rec->window = subpan_window;
-  return subpan_window ? 1 : 0;
+  bars_state.subpan_window = plat::wnd_create(kBarSubPanelClass, rec->parent, {0, 0, 0, 0}, rec->child_id);
+  rec->window = bars_state.subpan_window;
+  return bars_state.subpan_window ? 1 : 0;
 }
 
 void subpan_draw_row(plat::Surface2D* s, const UiRect& r, const SUBPAN_ROW_INFO& info, int indent, bool large) {
@@ -529,9 +534,9 @@ void subpan_paint(plat::Surface2D* s, const UiRect& client) {
   for (const SUBPAN_ROW& row : rows) {
     SUBPAN_ROW_INFO info{};
     if (!subpan_entry_info(row.entry, &info)) break;
-    subpan_draw_row(s, {client.left, top, client.right, top + subpan_row_height_px}, info, row.indent,
-                    subpan_large_rows);
-    top += subpan_row_height_px;
+    subpan_draw_row(s, {client.left, top, client.right, top + bars_state.subpan_row_height_px}, info, row.indent,
+                    bars_state.subpan_large_rows);
+    top += bars_state.subpan_row_height_px;
   }
 }
 
@@ -542,9 +547,9 @@ std::intptr_t subpan_window_proc(plat::WindowHandle window, unsigned message, st
     case plat::WM_SETCURSOR: return 0;
     case plat::WM_MOUSEMOVE: {
       const std::int32_t hit = subpan_hit(bars_client(window), plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam));
-      if (hit != subpan_hot) {
-        const std::int32_t old = subpan_hot;
-        subpan_hot = hit;
+      if (hit != bars_state.subpan_hot) {
+        const std::int32_t old = bars_state.subpan_hot;
+        bars_state.subpan_hot = hit;
         for (std::int32_t e : {old, hit}) {
           const UiRect r = subpan_rect_of(e, bars_client(window));
           if (e && r.bottom > r.top) plat::wnd_invalidate(window, &r);
@@ -553,8 +558,8 @@ std::intptr_t subpan_window_proc(plat::WindowHandle window, unsigned message, st
       return 0;
     }
     case plat::WM_COMMAND:
-      if ((wparam & 0xFFFF) == kLeaveCommand && subpan_hot) {
-        subpan_hot = 0;
+      if ((wparam & 0xFFFF) == kLeaveCommand && bars_state.subpan_hot) {
+        bars_state.subpan_hot = 0;
         plat::wnd_invalidate(window);
       }
       return 0;
@@ -564,7 +569,7 @@ std::intptr_t subpan_window_proc(plat::WindowHandle window, unsigned message, st
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN: bars_context_menu(window, message, wparam, lparam); return 0;
     case plat::WM_DESTROY:
-      if (subpan_window == window) subpan_window = nullptr;
+      if (bars_state.subpan_window == window) bars_state.subpan_window = nullptr;
       return 0;
     default: return 0;
   }
@@ -573,7 +578,7 @@ std::intptr_t subpan_window_proc(plat::WindowHandle window, unsigned message, st
 std::intptr_t status_panel_proc(std::int32_t panel, int request, std::intptr_t a, std::intptr_t b) {
   switch (request) {
     case PANEL_REQ_CREATE:
-      status_bar.panel = panel;
+      bars_state.status_bar.panel = panel;
       status_reset();
       return status_create_window(reinterpret_cast<PANEL_CREATE_REC*>(a));
     case PANEL_REQ_NAME:
@@ -581,19 +586,20 @@ std::intptr_t status_panel_proc(std::int32_t panel, int request, std::intptr_t a
       bars_copy_text(a, b, request == PANEL_REQ_NAME ? "StatusBar" : txt_load(6027));
       return 1;
     case PANEL_REQ_SIZE_BAND_H: {
-      if (!status_bar.text_height) {
+      if (!bars_state.status_bar.text_height) {
         int cx = 0, cy = 0;
         plat::ui().text_size(nullptr, "W", &cx, &cy);
-        status_bar.text_height = cy;
+        bars_state.status_bar.text_height = cy;
       }
       if (a) *reinterpret_cast<int*>(a) = 0;
-      if (b) *reinterpret_cast<int*>(b) = status_bar.text_height + 6;
+      if (b) *reinterpret_cast<int*>(b) = bars_state.status_bar.text_height + 6;
       return 1;
     }
     case PANEL_REQ_SIZE_BAND_V:
     case PANEL_REQ_SIZE_FLOAT: return 0;
     case PANEL_REQ_REFRESH:
-      if (status_bar.window && plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
+      if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
+        plat::wnd_invalidate(bars_state.status_bar.window);
       return 1;
     default: return 1;
   }
@@ -605,17 +611,17 @@ std::intptr_t cmdpanel_handler(std::int32_t panel, int request, std::intptr_t a,
   switch (request) {
     case PANEL_REQ_CREATE: {
       auto* rec = reinterpret_cast<PANEL_CREATE_REC*>(a);
-      cmdpanel.panel = panel;
+      bars_state.cmdpanel.panel = panel;
       return rec ? cmdpanel_create_window(rec) : 0;
     }
     case PANEL_REQ_NAME: return bars_copy_text(a, b, "CmdPanel");
     case PANEL_REQ_CAPTION: return bars_copy_text(a, b, txt_load(6097));
     case PANEL_REQ_SIZE_BAND_H:
       if (width) *width = 0;
-      if (height) *height = cmdpanel.lines * cmdpanel_line_height() + 4;
+      if (height) *height = bars_state.cmdpanel.lines * cmdpanel_line_height() + 4;
       return 1;
     case PANEL_REQ_SIZE_BAND_V:
-      if (width) *width = cmdpanel.width;
+      if (width) *width = bars_state.cmdpanel.width;
       if (height) *height = 0;
       return 1;
     case PANEL_REQ_SIZE_FLOAT:
@@ -626,16 +632,16 @@ std::intptr_t cmdpanel_handler(std::int32_t panel, int request, std::intptr_t a,
       const int line = cmdpanel_line_height();
       const int lines = *height / line;
       if (lines <= 1) return 0;
-      cmdpanel.lines = lines;
+      bars_state.cmdpanel.lines = lines;
       *height = lines * line + 4;
       return 1;
     }
     case PANEL_REQ_RESIZE_V:
-      if (width) cmdpanel.width = *width;
+      if (width) bars_state.cmdpanel.width = *width;
       return 1;
-    case PANEL_REQ_PLACING: cmdpanel.line_height = 0; cmdpanel_line_height(); return 1;
+    case PANEL_REQ_PLACING: bars_state.cmdpanel.line_height = 0; cmdpanel_line_height(); return 1;
     case PANEL_REQ_CONTEXT_MENU:
-      if (a) *reinterpret_cast<HMENU*>(a) = bar_resources.context_menus[CTX_CMDPANEL];
+      if (a) *reinterpret_cast<HMENU*>(a) = bars_state.bar_resources.context_menus[CTX_CMDPANEL];
       return 1;
     case PANEL_REQ_SAVE: return bars_block_save(a, &cmdpanel_block_write, CMDPANEL_BLOCK_SIZE);
     case PANEL_REQ_LOAD: return bars_block_load(a, &cmdpanel_block_read, CMDPANEL_BLOCK_SIZE);
@@ -644,11 +650,11 @@ std::intptr_t cmdpanel_handler(std::int32_t panel, int request, std::intptr_t a,
 }
 
 std::intptr_t servpanel_handler(std::int32_t panel, int request, std::intptr_t a, std::intptr_t b) {
-  SUBPANEL* sub = panel_rec<SUBPANEL>(servpanel.current);
-  if (servpanel.current && (!sub || !sub->handler)) return 0;
+  SUBPANEL* sub = panel_rec<SUBPANEL>(bars_state.servpanel.current);
+  if (bars_state.servpanel.current && (!sub || !sub->handler)) return 0;
   switch (request) {
     case PANEL_REQ_CREATE: {
-      servpanel.panel = panel;
+      bars_state.servpanel.panel = panel;
       return servpanel_create_window(reinterpret_cast<PANEL_CREATE_REC*>(a));
     }
     case PANEL_REQ_NAME:
@@ -657,22 +663,22 @@ std::intptr_t servpanel_handler(std::int32_t panel, int request, std::intptr_t a
     case PANEL_REQ_CAPTION:
       bars_copy_text(a, b, txt_load(6098));
       return 1;
-    case PANEL_REQ_SIZE_BAND_H: bars_set_size(a, b, 0, servpanel.height); return 1;
-    case PANEL_REQ_SIZE_BAND_V: bars_set_size(a, b, servpanel.width, 0); return 1;
-    case PANEL_REQ_SIZE_FLOAT: bars_set_size(a, b, servpanel.width, 400); return 1;
-    case PANEL_REQ_REFRESH: return sub ? sub->handler(servpanel.current, PANEL_REQ_REFRESH, 0, 0) : 1;
+    case PANEL_REQ_SIZE_BAND_H: bars_set_size(a, b, 0, bars_state.servpanel.height); return 1;
+    case PANEL_REQ_SIZE_BAND_V: bars_set_size(a, b, bars_state.servpanel.width, 0); return 1;
+    case PANEL_REQ_SIZE_FLOAT: bars_set_size(a, b, bars_state.servpanel.width, 400); return 1;
+    case PANEL_REQ_REFRESH: return sub ? sub->handler(bars_state.servpanel.current, PANEL_REQ_REFRESH, 0, 0) : 1;
     case PANEL_REQ_RESIZE_H:
-      if (b) servpanel.height = *reinterpret_cast<int*>(b);
+      if (b) bars_state.servpanel.height = *reinterpret_cast<int*>(b);
       return 1;
     case PANEL_REQ_RESIZE_V:
-      if (a) servpanel.width = *reinterpret_cast<int*>(a);
+      if (a) bars_state.servpanel.width = *reinterpret_cast<int*>(a);
       return 1;
     case PANEL_REQ_PLACING:
-      if (sub) sub->handler(servpanel.current, PANEL_REQ_PLACING, a, b);
+      if (sub) sub->handler(bars_state.servpanel.current, PANEL_REQ_PLACING, a, b);
       subpan_set_large_rows(static_cast<std::uint16_t>(a));
       return 1;
     case PANEL_REQ_CONTEXT_MENU:
-      if (a) *reinterpret_cast<HMENU*>(a) = bar_resources.context_menus[CTX_ADDMENU];
+      if (a) *reinterpret_cast<HMENU*>(a) = bars_state.bar_resources.context_menus[CTX_ADDMENU];
       return 1;
     case PANEL_REQ_SAVE: return bars_block_save(a, &servpanel_block_write, SERVPANEL_BLOCK_SIZE);
     case PANEL_REQ_LOAD: return bars_block_load(a, &servpanel_block_read, SERVPANEL_BLOCK_SIZE);
@@ -697,21 +703,21 @@ std::intptr_t subpan_handler(std::int32_t, int request, std::intptr_t a, std::in
     }
     case PANEL_REQ_PLACING: subpan_set_large_rows(static_cast<std::uint16_t>(a)); return 1;
     case PANEL_REQ_CONTEXT_MENU:
-      if (a) *reinterpret_cast<HMENU*>(a) = bar_resources.context_menus[CTX_ADDMENU];
+      if (a) *reinterpret_cast<HMENU*>(a) = bars_state.bar_resources.context_menus[CTX_ADDMENU];
       return 1;
     default: return 1;
   }
 }
 
 int servpanel_show_by_name(const char* name) {
-  if (!name || !panel_item_hwnd(servpanel.panel)) return 0;
+  if (!name || !panel_item_hwnd(bars_state.servpanel.panel)) return 0;
   const BLIST_HEAD* subs = panel_list(PANEL_LIST_SUBPANELS);
   for (std::int32_t i = subs ? subs->first : 0; i;) {
     SUBPANEL* sub = panel_rec<SUBPANEL>(i);
     if (!sub || !sub->handler) return 0;
     char buffer[PANEL_TEXT_BUFFER] = "";
     if (!sub->handler(i, PANEL_REQ_NAME, reinterpret_cast<std::intptr_t>(buffer), sizeof buffer)) return 0;
-    if (text_cmp_nocase(buffer, name) == 0) return servpanel_show_subpanel(servpanel.window, i);
+    if (text_cmp_nocase(buffer, name) == 0) return servpanel_show_subpanel(bars_state.servpanel.window, i);
     i = sub->next;
   }
   return 0;

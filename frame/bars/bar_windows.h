@@ -5,19 +5,12 @@
 
 #include <cstdint>
 
+#include "frame/bars/bars_state.h"
 #include "frame/panels/menu_tree.h"
 #include "platform/ui/ui.h"
 
 struct PANEL_CREATE_REC;
 struct SUBPAN_ROW_INFO;
-
-// What the bars hand out of the named resources, which fill it at start-up.
-enum BarContextMenu : int { CTX_TOOLBAR, CTX_CMDPANEL, CTX_PANEL, CTX_ADDMENU, CTX_COUNT };
-struct BAR_RESOURCES {
-  HMENU context_menus[CTX_COUNT];
-  plat::CursorHandle splitter_cursor;
-};
-extern BAR_RESOURCES bar_resources;
 
 // The handlers of the status bar, the command panel, the service panel and
 // the menu sub-panel (the panel requests of frame/panels/panel_registry.h).

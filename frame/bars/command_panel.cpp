@@ -11,14 +11,12 @@
 #include "core/msg/txt.h"
 #include "core/text/helpers.h"
 #include "frame/bars/bar_draw.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/menu_subpanel.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/resources.h"
 #include "frame/seams.h"
-
-CMDPANEL cmdpanel{};
-int optlist_hot = -1;
 
 namespace {
 
@@ -30,18 +28,18 @@ constexpr std::int32_t kOptionSeparator = 32766;
 }  // namespace
 
 int cmdpanel_line_height() {
-  if (cmdpanel.line_height <= 0) {
+  if (bars_state.cmdpanel.line_height <= 0) {
     int cx = 0, cy = 0;
     plat::ui().text_size(ui_record ? ui_record->cmd_font_handle : nullptr, "W", &cx, &cy);
-    cmdpanel.line_height = std::max(cy, 1);
+    bars_state.cmdpanel.line_height = std::max(cy, 1);
   }
-  return cmdpanel.line_height;
+  return bars_state.cmdpanel.line_height;
 }
 
 int cmdpanel_layout(int placement, const plat::UiRect& client, plat::UiRect* command, plat::UiRect* indicator) {
   plat::UiRect w = client, i = client;
   bool placed = false;
-  if (cmdpanel.indicator_shown) {
+  if (bars_state.cmdpanel.indicator_shown) {
     i = {i.left + 2, i.top + 2, i.right - 2, i.bottom - 2};
     if (placement < 2) {
       const int side = std::min(i.bottom - i.top, 100);
@@ -70,9 +68,9 @@ int cmdpanel_layout(int placement, const plat::UiRect& client, plat::UiRect* com
 
 int cmdpanel_block_write(std::uint8_t* out) {
   out[0] = 1;
-  bars::put_i32(out + 1, cmdpanel.width);
-  bars::put_i32(out + 5, cmdpanel.lines);
-  bars::put_i32(out + 9, cmdpanel.indicator_shown);
+  bars::put_i32(out + 1, bars_state.cmdpanel.width);
+  bars::put_i32(out + 5, bars_state.cmdpanel.lines);
+  bars::put_i32(out + 9, bars_state.cmdpanel.indicator_shown);
   return CMDPANEL_BLOCK_SIZE;
 }
 
@@ -80,9 +78,9 @@ int cmdpanel_block_read(const std::uint8_t* in, int length) {
   if (!in || length < CMDPANEL_BLOCK_SIZE) return 0;
   const std::int32_t width = bars::get_i32(in + 1), lines = bars::get_i32(in + 5), shown = bars::get_i32(in + 9);
   if (width < 0 || lines < 2 || (shown != 0 && shown != 1)) return 0;
-  cmdpanel.width = width;
-  cmdpanel.lines = lines;
-  cmdpanel.indicator_shown = shown;
+  bars_state.cmdpanel.width = width;
+  bars_state.cmdpanel.lines = lines;
+  bars_state.cmdpanel.indicator_shown = shown;
   return 1;
 }
 
@@ -143,7 +141,7 @@ int optlist_row_info(int row, int hot, OPTLIST_ROW* out) {
   return 1;
 }
 
-int optlist_row_height() { return subpan_row_height_px; }
+int optlist_row_height() { return bars_state.subpan_row_height_px; }
 
 int optlist_row_at(const plat::UiRect& client, int x, int y) {
   if (x < client.left || x >= client.right || y < client.top) return -1;

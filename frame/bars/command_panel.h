@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "frame/bars/bars_state.h"
 #include "frame/panels/panel_store.h"
 #include "platform/ui/ui.h"
 
@@ -16,18 +17,6 @@ struct INDICATOR_VIEW {
   int plane_normal;    // the working plane's normal axis, 0..2
   std::uint32_t hidden_colour, axis_colour;
 };
-
-struct CMDPANEL {
-  std::int32_t width = 200;        // client width in the side bands
-  std::int32_t lines = 4;          // command lines in the top and bottom bands
-  std::int32_t indicator_shown = 1;
-  std::int32_t panel = 0;
-  plat::WindowHandle window = nullptr;
-  plat::WindowHandle command_window = nullptr;  // the hosted command window (an empty child until it comes)
-  int line_height = 0;             // 0: measured on first use
-  plat::UiRect indicator{-1, -1, 0, 0};
-};
-extern CMDPANEL cmdpanel;
 
 // The command window's line height (the program's font), at least 1.
 int cmdpanel_line_height();
@@ -59,4 +48,3 @@ int optlist_row_at(const plat::UiRect& client, int x, int y);
 // Answers the prompt by a row: 1 when something was answered or shown.
 int optlist_click(int row);
 int optlist_row_height();
-extern int optlist_hot;

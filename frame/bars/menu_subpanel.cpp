@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/msg/txt.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/owner_menus.h"
 #include "frame/bars/status_bar.h"
 #include "frame/menus/menucmd.h"
@@ -16,12 +17,6 @@
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_state.h"
 #include "platform/ui/window.h"
-
-int subpan_row_height_px = 18;
-int subpan_large_rows = 1;
-std::int32_t subpan_hot = 0;
-plat::WindowHandle subpan_window = nullptr;
-std::int32_t subpan_pending_entry = 0;
 
 namespace {
 
@@ -50,10 +45,10 @@ BLIST_HEAD* subpan_list_of(std::int32_t index) {
 }
 
 void subpan_redraw_all() {
-  if (subpan_window) plat::wnd_invalidate(subpan_window);
+  if (bars_state.subpan_window) plat::wnd_invalidate(bars_state.subpan_window);
 }
 
-void subpan_send(std::uint32_t command) { frame_on_command(command, subpan_window); }
+void subpan_send(std::uint32_t command) { frame_on_command(command, bars_state.subpan_window); }
 
 // A pressed entry of the list other than `keep` loses its flag (the first one found).
 void subpan_release_others(std::int32_t keep, BLIST_HEAD* list) {
@@ -107,23 +102,23 @@ std::vector<SUBPAN_ROW> subpan_rows(const BLIST_HEAD* entries) {
 
 void subpan_row_height() {
   int cx = 0, cy = 0;
-  if (subpan_large_rows) {
+  if (bars_state.subpan_large_rows) {
     plat::ui().text_size(plat::ui().message_font(), "W", &cx, &cy);
-    subpan_row_height_px = std::max(cy + 4, 17);
+    bars_state.subpan_row_height_px = std::max(cy + 4, 17);
   } else {
     plat::ui().text_size(nullptr, "W", &cx, &cy);
-    subpan_row_height_px = cy + 2;
+    bars_state.subpan_row_height_px = cy + 2;
   }
 }
 
 void subpan_set_large_rows(std::uint16_t placement) {
-  subpan_large_rows = (placement & PANEL_PICTURES) ? 1 : 0;
+  bars_state.subpan_large_rows = (placement & PANEL_PICTURES) ? 1 : 0;
   subpan_row_height();
 }
 
 std::int32_t subpan_hit(const plat::UiRect& client, int x, int y) {
   if (x < client.left || x >= client.right || y < client.top || y >= client.bottom) return 0;
-  const int row = (y - client.top) / std::max(subpan_row_height_px, 1);
+  const int row = (y - client.top) / std::max(bars_state.subpan_row_height_px, 1);
   const std::vector<SUBPAN_ROW> rows = subpan_rows(subpan_entries());
   return row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)].entry : 0;
 }
@@ -131,9 +126,9 @@ std::int32_t subpan_hit(const plat::UiRect& client, int x, int y) {
 int subpan_entry_info(std::int32_t index, SUBPAN_ROW_INFO* out) {
   const MENU_ENTRY* e = subpan_entry(index);
   if (!e || !out) return 0;
-  const bool hot = index == subpan_hot;
+  const bool hot = index == bars_state.subpan_hot;
   out->flags = e->flags & kDisplayMask;
-  if (index == subpan_pending_entry) out->flags |= ROW_PRESSED;
+  if (index == bars_state.subpan_pending_entry) out->flags |= ROW_PRESSED;
   if (hot) out->flags |= ROW_HOT;
   out->picture = -1;
   out->command = 0;
@@ -201,9 +196,10 @@ int subpan_update_states(int* changed, BLIST_HEAD* entries) {
 }
 
 void subpan_release_pending() {
-  if (MENU_ENTRY* e = subpan_entry(subpan_pending_entry)) e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
-  if (subpan_pending_entry) subpan_redraw_all();
-  subpan_pending_entry = 0;
+  if (MENU_ENTRY* e = subpan_entry(bars_state.subpan_pending_entry))
+    e->flags &= static_cast<std::uint16_t>(~PI_PRESSED);
+  if (bars_state.subpan_pending_entry) subpan_redraw_all();
+  bars_state.subpan_pending_entry = 0;
 }
 
 void subpan_click(std::int32_t index) {

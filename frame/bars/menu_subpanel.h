@@ -17,12 +17,6 @@ enum : std::uint16_t {
   ROW_PRESSED = 0x0080,
 };
 
-extern int subpan_row_height_px;  // 18 at start
-extern int subpan_large_rows;     // 1 at start
-extern std::int32_t subpan_hot;   // the entry under the mouse; 0 none
-extern plat::WindowHandle subpan_window;
-// The entry whose row stays pressed while its command runs; 0 none.
-extern std::int32_t subpan_pending_entry;
 
 // The rows in display order: entry index and indent.
 struct SUBPAN_ROW {

@@ -1,4 +1,5 @@
 #include "frame/bars/named_resources.h"
+#include "frame/bars/bars_state.h"
 #include "frame/report_preview.h"
 
 #include <cstring>
@@ -16,7 +17,6 @@
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
 
-NAMED_RESOURCES named_resources{};
 
 const char* const named_bitmap_names[NAMED_BITMAP_COUNT] = {
     "ForOwnDr", "FileBtns", "EditBtns", "ViewBtns", "ViewLD",  "ForLook", "OptBtns",  "WnHlBtns",
@@ -99,7 +99,7 @@ static_assert(std::size(kImages) + 20 + std::size(kImagesAfterRuns) == NAMED_IMA
 void named_register_image(const NamedImageRow& row) {
   const std::int32_t list = named_bitmap(row.bitmap);
   menucmd_register_images(row.menu_id, list, row.image, row.image2 < 0 ? 0 : list, row.image2 < 0 ? 0 : row.image2);
-  ++named_resources.images_registered;
+  ++bars_state.named_resources.images_registered;
 }
 
 plat::CursorHandle named_load_cursor(const char* name) {
@@ -129,7 +129,7 @@ std::int32_t named_kind_at(int position) {
 
 std::int32_t named_bitmap(const char* name) {
   for (int i = 0; i < NAMED_BITMAP_COUNT; ++i)
-    if (std::strcmp(named_bitmap_names[i], name) == 0) return named_resources.bitmaps[i];
+    if (std::strcmp(named_bitmap_names[i], name) == 0) return bars_state.named_resources.bitmaps[i];
   return 0;
 }
 
@@ -147,13 +147,13 @@ plat::LogFont ui_small_font_description() {
 }
 
 void ui_make_small_font() {
-  named_resources.small_font_description = ui_small_font_description();
-  if (named_resources.small_font) plat::ui().delete_font(named_resources.small_font);
-  named_resources.small_font = plat::ui().create_font(named_resources.small_font_description);
+  bars_state.named_resources.small_font_description = ui_small_font_description();
+  if (bars_state.named_resources.small_font) plat::ui().delete_font(bars_state.named_resources.small_font);
+  bars_state.named_resources.small_font = plat::ui().create_font(bars_state.named_resources.small_font_description);
 }
 
 void ui_load_fonts_cursors() {
-  NAMED_RESOURCES& r = named_resources;
+  NAMED_RESOURCES& r = bars_state.named_resources;
   r.program_font = plat::ui().dialog_font();
   r.fixed_font = nullptr;
   // The menu font is the system's; the message font is made only once.
@@ -165,20 +165,20 @@ void ui_load_fonts_cursors() {
   if (!r.program_bold_font) r.program_bold_font = named_bold_copy(r.program_font);
   ui_make_small_font();
   for (int i = 0; i < CTX_COUNT; ++i)
-    if (!bar_resources.context_menus[i])
-      bar_resources.context_menus[i] = menu_load(res_language_module(), kContextMenus[i]);
+    if (!bars_state.bar_resources.context_menus[i])
+      bars_state.bar_resources.context_menus[i] = menu_load(res_language_module(), kContextMenus[i]);
   r.wait_cursor = plat::ui().wait_cursor();
   // A cursor the library lacks stays empty; the others still load.
   for (int i = 0; i < NAMED_CURSOR_COUNT; ++i) r.cursors[i] = named_load_cursor(named_cursor_names[i]);
   for (int i = 0; i < NAMED_EDGE_CURSORS; ++i)
     r.edge_cursors[i] = named_edge_cursor_names[i] ? named_load_cursor(named_edge_cursor_names[i]) : nullptr;
-  bar_resources.splitter_cursor = r.cursors[8];  // "VWideCur"
+  bars_state.bar_resources.splitter_cursor = r.cursors[8];  // "VWideCur"
 }
 
 void ui_load_bitmaps() {
   for (int i = 0; i < NAMED_BITMAP_COUNT; ++i)
-    named_resources.bitmaps[i] = panel_add_image(res_language_module(), named_bitmap_names[i]);
-  named_resources.images_registered = 0;
+    bars_state.named_resources.bitmaps[i] = panel_add_image(res_language_module(), named_bitmap_names[i]);
+  bars_state.named_resources.images_registered = 0;
   for (const NamedImageRow& row : kImages) named_register_image(row);
   for (std::int32_t first : {1290, 1280})
     for (std::int16_t n = 0; n < 10; ++n) named_register_image({"Probas", first + n, n, -1});
@@ -203,15 +203,15 @@ void ui_register_named_resources() {
   int text = 6180;
   for (const char* name : kUserMenus) ui_register_menu_optional(name, text++);
 
-  NAMED_RESOURCES& r = named_resources;
+  NAMED_RESOURCES& r = bars_state.named_resources;
   r.command_panel = ui_register_handler_panel(1, 3840, &cmdpanel_handler);
   r.status_panel = ui_register_handler_panel(65, 964, &status_panel_proc);
   r.service_panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
-  cmdpanel.panel = r.command_panel;
-  status_bar.panel = r.status_panel;
-  servpanel.panel = r.service_panel;
+  bars_state.cmdpanel.panel = r.command_panel;
+  bars_state.status_bar.panel = r.status_panel;
+  bars_state.servpanel.panel = r.service_panel;
   r.menu_subpanel = ui_register_subpanel(4, &subpan_handler);
-  if (r.menu_subpanel) servpanel.current = r.menu_subpanel;
+  if (r.menu_subpanel) bars_state.servpanel.current = r.menu_subpanel;
 
   static constexpr struct {
     const char* name;
@@ -255,10 +255,10 @@ void ui_register_named_resources() {
 }
 
 void ui_free_named_resources() {
-  NAMED_RESOURCES& r = named_resources;
+  NAMED_RESOURCES& r = bars_state.named_resources;
   for (plat::FontHandle* font : {&r.menu_bold_font, &r.program_bold_font, &r.small_font})
     if (*font) plat::ui().delete_font(*font), *font = nullptr;
-  for (HMENU& menu : bar_resources.context_menus) menu_destroy(menu), menu = nullptr;
+  for (HMENU& menu : bars_state.bar_resources.context_menus) menu_destroy(menu), menu = nullptr;
   r.menu_font = r.message_font = nullptr;
 }
 

@@ -6,32 +6,16 @@
 
 #include <cstdint>
 
+#include "frame/bars/bars_state.h"
 #include "frame/panels/menu_tree.h"
 #include "platform/ui/ui.h"
 
-constexpr int NAMED_BITMAP_COUNT = 22;
-constexpr int NAMED_CURSOR_COUNT = 14;
-constexpr int NAMED_EDGE_CURSORS = 9;  // a three-by-three table; the centre stays empty
 constexpr int NAMED_IMAGE_REGISTRATIONS = 178;
 
 // The names, in loading order.
 extern const char* const named_bitmap_names[NAMED_BITMAP_COUNT];
 extern const char* const named_cursor_names[NAMED_CURSOR_COUNT];
 extern const char* const named_edge_cursor_names[NAMED_EDGE_CURSORS];  // null for the centre
-
-struct NAMED_RESOURCES {
-  plat::FontHandle fixed_font, program_font;  // the stock fonts; the program's is the variable-pitch one
-  plat::FontHandle menu_font, menu_bold_font, message_font, program_bold_font;
-  plat::FontHandle small_font;
-  plat::LogFont small_font_description;
-  plat::CursorHandle cursors[NAMED_CURSOR_COUNT];
-  plat::CursorHandle edge_cursors[NAMED_EDGE_CURSORS];
-  plat::CursorHandle wait_cursor;
-  std::int32_t bitmaps[NAMED_BITMAP_COUNT];  // PANEL_IMAGE indexes; 0 not loaded
-  int images_registered;
-  std::int32_t command_panel, status_panel, service_panel, menu_subpanel;
-};
-extern NAMED_RESOURCES named_resources;
 
 // The small font: "Small Fonts" of 9 pixels, Cyrillic, variable pitch.
 plat::LogFont ui_small_font_description();

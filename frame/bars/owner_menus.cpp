@@ -15,9 +15,9 @@
 #include "frame/seams.h"
 #include "frame/window/frame_state.h"
 
-HMENU menu_current_popup = nullptr;
-
 namespace {
+
+HMENU menu_current_popup = nullptr;
 
 constexpr std::int32_t kWindowListFirst = 1000, kWindowListLast = 1009;
 constexpr std::uint16_t kOwnerSelected = 0x0400;
@@ -246,3 +246,7 @@ void menu_draw_item(const OWNER_MENU_ITEM& item, plat::Surface2D* s, const plat:
     menu_draw_text(s, look.key, r.right - 11 - kx, y, text_colour, item.selected, !look.disabled);
   }
 }
+
+HMENU menu_current_popup_value() { return menu_current_popup; }
+
+void menu_current_popup_reset() { menu_current_popup = nullptr; }

@@ -9,8 +9,9 @@
 #include "frame/panels/menu_tree.h"
 #include "platform/ui/ui.h"
 
-// The popup menu prepared last (the current one).
-extern HMENU menu_current_popup;
+// The popup menu prepared last (the current one); reset forgets it.
+HMENU menu_current_popup_value();
+void menu_current_popup_reset();
 
 // Makes every item owner-drawn (submenus first) and remembers the menu.
 void menu_prepare_items(HMENU menu);

@@ -10,6 +10,7 @@
 
 #include "core/app/break_check.h"
 #include "frame/bars/bar_draw.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/status_bar.h"
 #include "frame/seams.h"
 #include "geom/kernel/geo_progress.h"
@@ -20,9 +21,6 @@
 #include "render/displist/dl_replay.h"
 #include "render/palette/palette.h"
 #include "render/views/view_pick.h"
-
-PROGRESS_STATE progress_state{};
-WAIT_INDICATOR wait_indicator{};
 
 namespace {
 
@@ -61,19 +59,22 @@ int percent_of(const PROGRESS_LEVEL& level) {
   return static_cast<int>(done * 100 / total);
 }
 
-bool status_window() { return status_bar.window && plat::wnd_exists(status_bar.window) && status_bar.cell_count > 0; }
+bool status_window() {
+  return bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window) &&
+         bars_state.status_bar.cell_count > 0;
+}
 
 // Repaints the general cell now, so that long work shows without returning to the event loop.
 void repaint_cell() {
   if (!status_window()) return;
-  plat::wnd_invalidate(status_bar.window, &status_bar.cells[0]);
-  plat::wnd_update(status_bar.window);
+  plat::wnd_invalidate(bars_state.status_bar.window, &bars_state.status_bar.cells[0]);
+  plat::wnd_update(bars_state.status_bar.window);
 }
 
 // A terminal watching a headless run sees a line a redraw; pipes and files never do.
 void terminal_line(int level) {
   if (!plat::ui().headless() || !isatty(STDERR_FILENO)) return;
-  const PROGRESS_LEVEL& l = progress_state.levels[level];
+  const PROGRESS_LEVEL& l = bars_state.progress_state.levels[level];
   const int percent = percent_of(l);
   std::fprintf(stderr, "%s: %d%%\n", plat::cp1251_to_utf8(l.title_copy).c_str(), percent);
 }
@@ -108,11 +109,12 @@ void paint_gauge(plat::Surface2D* s, const plat::UiRect& cell, int level) {
   const std::uint32_t face = plat::ui().system_color(plat::COLOR_BTNFACE);
   const std::uint32_t text_colour = plat::ui().system_color(18);
   s->fill_rect(cell, face);
-  const PROGRESS_LEVEL& top = progress_state.levels[0];
+  const PROGRESS_LEVEL& top = bars_state.progress_state.levels[0];
   int cx = 0, cy = 0;
   s->text_extent("99%", 3, &cx, &cy);
   const int percent_width = cx + 4;
-  const int title_width = std::min(progress_state.title_width, std::max(cell.right - cell.left - percent_width, 0));
+  const int title_width =
+      std::min(bars_state.progress_state.title_width, std::max(cell.right - cell.left - percent_width, 0));
   const plat::UiRect title_box{cell.left, cell.top, cell.left + title_width, cell.bottom};
   const plat::UiRect percent_box{cell.right - percent_width, cell.top, cell.right, cell.bottom};
   plat::UiRect bar{title_box.right + 2, cell.top + 1, percent_box.left - 2, cell.bottom - 1};
@@ -131,7 +133,7 @@ void paint_gauge(plat::Surface2D* s, const plat::UiRect& cell, int level) {
     } else {
       const int middle = bar.top + (bar.bottom - bar.top) / 2;
       paint_bar(s, {bar.left, bar.top, bar.right, middle}, cell_width, top);
-      paint_bar(s, {bar.left, middle, bar.right, bar.bottom}, cell_width, progress_state.levels[level]);
+      paint_bar(s, {bar.left, middle, bar.right, bar.bottom}, cell_width, bars_state.progress_state.levels[level]);
     }
   }
   char text[16];
@@ -146,12 +148,12 @@ void paint_gauge(plat::Surface2D* s, const plat::UiRect& cell, int level) {
 void paint_wait(plat::Surface2D* s, const plat::UiRect& cell) {
   s->fill_rect(cell, plat::ui().system_color(plat::COLOR_BTNFACE));
   char text[64] = "";
-  duration_format(static_cast<long>(now() - wait_indicator.start_time), text, sizeof text);
+  duration_format(static_cast<long>(now() - bars_state.wait_indicator.start_time), text, sizeof text);
   const int n = static_cast<int>(std::strlen(text));
   int cx = 0, cy = 0;
   s->text_extent(text, n, &cx, &cy);
   const int free_width = std::max(cell.right - cell.left - cx - 4 - kWaitBlock, 0);
-  const int x = cell.left + free_width * wait_indicator.position / kWaitLast;
+  const int x = cell.left + free_width * bars_state.wait_indicator.position / kWaitLast;
   const plat::UiRect block{x, cell.top + 1, x + kWaitBlock, cell.bottom - 1};
   s->fill_rect(block, plat::ui().system_color(plat::COLOR_BTNFACE));
   // Three lines a side: light outside to face on the left, darkest outside on the right.
@@ -173,15 +175,15 @@ int geo_begin(const char* title, std::int32_t total, const char* sizing) {
 }  // namespace
 
 void progress_reset() {
-  progress_state = PROGRESS_STATE{};
-  for (PROGRESS_LEVEL& l : progress_state.levels) l.current = -1;
-  progress_state.shown = -1;
+  bars_state.progress_state = PROGRESS_STATE{};
+  for (PROGRESS_LEVEL& l : bars_state.progress_state.levels) l.current = -1;
+  bars_state.progress_state.shown = -1;
 }
 
 int progress_begin(const char* title, std::int32_t total, const char* sizing) {
-  if (progress_state.open >= PROGRESS_LEVELS) return kNoLevel;
-  const int n = progress_state.open;
-  PROGRESS_LEVEL& l = progress_state.levels[n];
+  if (bars_state.progress_state.open >= PROGRESS_LEVELS) return kNoLevel;
+  const int n = bars_state.progress_state.open;
+  PROGRESS_LEVEL& l = bars_state.progress_state.levels[n];
   l = PROGRESS_LEVEL{};
   l.start_time = now();
   l.first_draw = 1;
@@ -195,16 +197,16 @@ int progress_begin(const char* title, std::int32_t total, const char* sizing) {
     const char* measured = sizing ? sizing : l.title_copy;
     int cx = 0, cy = 0;
     plat::ui().text_size(nullptr, measured, &cx, &cy);
-    progress_state.title_width = cx + 2;
+    bars_state.progress_state.title_width = cx + 2;
   }
   l.last_draw = now();
-  ++progress_state.open;
+  ++bars_state.progress_state.open;
   return n;
 }
 
 void progress_step(int level, std::int32_t value) {
   if (level < 0 || level >= PROGRESS_LEVELS) return;
-  PROGRESS_LEVEL& l = progress_state.levels[level];
+  PROGRESS_LEVEL& l = bars_state.progress_state.levels[level];
   if (value > l.total) {
     if (status_window()) show_elapsed();
     return;
@@ -212,56 +214,58 @@ void progress_step(int level, std::int32_t value) {
   l.current = value;
   const std::uint32_t t = now();
   int chosen = -1;
-  for (int i = progress_state.open - 1; i > 0; --i) {
-    if (due(progress_state.levels[i].last_draw, t)) {
+  for (int i = bars_state.progress_state.open - 1; i > 0; --i) {
+    if (due(bars_state.progress_state.levels[i].last_draw, t)) {
       chosen = i;
       break;
     }
   }
-  if (chosen < 0 && progress_state.open > 0 && due(progress_state.levels[0].last_draw, t)) chosen = 0;
+  if (chosen < 0 && bars_state.progress_state.open > 0 && due(bars_state.progress_state.levels[0].last_draw, t))
+    chosen = 0;
   if (chosen < 0) return;
-  for (int i = 0; i < progress_state.open; ++i) progress_state.levels[i].last_draw = t;
+  for (int i = 0; i < bars_state.progress_state.open; ++i) bars_state.progress_state.levels[i].last_draw = t;
   progress_draw(chosen);
 }
 
 void progress_end(int level, std::int32_t value) {
   if (level >= PROGRESS_LEVELS) return;
-  if (level >= 0) progress_state.levels[level].current = value;
+  if (level >= 0) bars_state.progress_state.levels[level].current = value;
   if (level <= 0) progress_clear_area();
-  if (progress_state.open > 0) {
-    PROGRESS_LEVEL& last = progress_state.levels[progress_state.open - 1];
+  if (bars_state.progress_state.open > 0) {
+    PROGRESS_LEVEL& last = bars_state.progress_state.levels[bars_state.progress_state.open - 1];
     last = PROGRESS_LEVEL{};
     last.current = -1;
-    --progress_state.open;
+    --bars_state.progress_state.open;
   }
-  if (progress_state.shown >= progress_state.open) progress_state.shown = progress_state.open > 0 ? 0 : -1;
+  if (bars_state.progress_state.shown >= bars_state.progress_state.open)
+    bars_state.progress_state.shown = bars_state.progress_state.open > 0 ? 0 : -1;
 }
 
 void progress_draw(int level) {
-  if (level < 0 || level >= progress_state.open) return;
-  progress_state.levels[level].first_draw = 0;
+  if (level < 0 || level >= bars_state.progress_state.open) return;
+  bars_state.progress_state.levels[level].first_draw = 0;
   terminal_line(level);
   if (!status_window()) return;
-  progress_state.shown = level;
+  bars_state.progress_state.shown = level;
   repaint_cell();
   show_elapsed();
 }
 
 void progress_clear_area() {
-  progress_state.shown = -1;
+  bars_state.progress_state.shown = -1;
   repaint_cell();
 }
 
-int progress_percent() { return percent_of(progress_state.levels[0]); }
+int progress_percent() { return percent_of(bars_state.progress_state.levels[0]); }
 
 int progress_paint(plat::Surface2D* surface, const plat::UiRect& cell) {
   if (!surface) return 0;
-  const int level = progress_state.shown;
-  if (level >= 0 && level < progress_state.open) {
+  const int level = bars_state.progress_state.shown;
+  if (level >= 0 && level < bars_state.progress_state.open) {
     paint_gauge(surface, cell, level);
     return 1;
   }
-  if (wait_indicator.running && wait_indicator.shown) {
+  if (bars_state.wait_indicator.running && bars_state.wait_indicator.shown) {
     paint_wait(surface, cell);
     return 1;
   }
@@ -269,7 +273,7 @@ int progress_paint(plat::Surface2D* surface, const plat::UiRect& cell) {
 }
 
 int progress_wait_start(const char* name, int force) {
-  WAIT_INDICATOR& w = wait_indicator;
+  WAIT_INDICATOR& w = bars_state.wait_indicator;
   // A forced start always starts afresh; an unforced one never disturbs a running indicator.
   if (w.running && !force) return 0;
   w.running = 1;
@@ -283,7 +287,7 @@ int progress_wait_start(const char* name, int force) {
 }
 
 void progress_wait_draw(int forced) {
-  WAIT_INDICATOR& w = wait_indicator;
+  WAIT_INDICATOR& w = bars_state.wait_indicator;
   if (!w.running || (w.forced != 0) != (forced != 0)) return;
   const std::uint32_t t = now();
   if (t - w.last_draw <= kRedrawEvery) return;
@@ -294,13 +298,13 @@ void progress_wait_draw(int forced) {
     w.direction = -w.direction;
   }
   // Only while the bar shows its own kind's items (its default mode).
-  if (!status_window() || !status_bar.panel) return;
+  if (!status_window() || !bars_state.status_bar.panel) return;
   w.shown = true;
   repaint_cell();
 }
 
 void progress_wait_stop(int force) {
-  WAIT_INDICATOR& w = wait_indicator;
+  WAIT_INDICATOR& w = bars_state.wait_indicator;
   if (!w.running || (w.forced && !force)) return;
   w = WAIT_INDICATOR{};
   progress_clear_area();
@@ -311,7 +315,7 @@ namespace {
 // A whole-list replay steps the running display, its innermost level, by the
 // list bytes read so far; with no display running it shows nothing.
 void replay_progress_step(std::int32_t bytes) {
-  if (progress_state.open > 0) progress_step(progress_state.open - 1, bytes);
+  if (bars_state.progress_state.open > 0) progress_step(bars_state.progress_state.open - 1, bytes);
 }
 
 }  // namespace

@@ -10,39 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/bars/bars_state.h"
 #include "platform/ui/ui.h"
-
-constexpr int PROGRESS_LEVELS = 6;
-constexpr int PROGRESS_TITLE_MAX = 48;
-
-struct PROGRESS_LEVEL {
-  const char* title;                       // the caller's text
-  char title_copy[PROGRESS_TITLE_MAX + 1];  // cut with "..." when longer
-  std::uint32_t start_time;
-  std::int32_t total;    // the value that means 100 %
-  std::int32_t current;  // -1 after a reset
-  std::int32_t zero;
-  std::int32_t step;     // total / 500
-  std::uint8_t first_draw;
-  std::uint32_t last_draw;
-};
-
-struct PROGRESS_STATE {
-  PROGRESS_LEVEL levels[PROGRESS_LEVELS];
-  std::int16_t open;  // 0..6
-  int title_width;    // measured at level 0, pixels
-  int shown;          // the level the cell shows; -1 none
-};
-extern PROGRESS_STATE progress_state;
-
-struct WAIT_INDICATOR {
-  int running, forced;
-  int position, direction;  // 0..15, +1/-1
-  std::uint32_t start_time, last_draw;
-  std::string name;
-  bool shown;
-};
-extern WAIT_INDICATOR wait_indicator;
 
 void progress_reset();
 // Opens the next level: its number 0..5, or 6 when six are open.

@@ -4,19 +4,9 @@
 
 #include <cstdint>
 
+#include "frame/bars/bars_state.h"
 #include "frame/panels/panel_store.h"
 #include "platform/ui/ui.h"
-
-struct SERVPANEL {
-  std::int32_t panel = 0;
-  std::int32_t current = 0;     // the SUBPANEL shown; 0 none
-  std::int32_t height = 200;    // client height in the top and bottom bands
-  std::int32_t width = 120;     // client width in the side bands and floating
-  std::int32_t lower_shown = 1;
-  std::int32_t lower_height = 0;
-  plat::WindowHandle window = nullptr, lower = nullptr, splitter = nullptr;
-};
-extern SERVPANEL servpanel;
 
 constexpr int SPLITTER_HEIGHT = 6;
 // The splitter's and the lower pane's rectangles in a client rectangle; the
@@ -25,7 +15,6 @@ int servpanel_fit_rects(const plat::UiRect& client, plat::UiRect* splitter, plat
 // A splitter drag: the mouse at screen y with the parent's bottom at
 // `bottom` and the grab offset.
 void servpanel_drag_to(int bottom, int offset, int mouse_y);
-
 
 constexpr int SERVPANEL_BLOCK_SIZE = 9;
 int servpanel_block_write(std::uint8_t* out);

@@ -7,15 +7,14 @@
 #include <string>
 
 #include "core/msg/txt.h"
+#include "frame/bars/bars_state.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
+#include "frame/window/frame_state.h"
 #include "platform/ui/window.h"
 #include "geom/model/scene_state.h"
 #include "render/palette/palette.h"
 #include "scene/layers/layers.h"
-
-STATUS_BAR status_bar{};
-long status_last_duration = -1;
 
 namespace {
 
@@ -48,11 +47,11 @@ std::int32_t status_kind_at(int position) {
 
 void status_reset() {
   status_shown = StatusLastShown{};
-  status_last_duration = -1;
+  bars_state.status_last_duration = -1;
 }
 
 std::int32_t status_current_kind() {
-  if (panel_current_kind) return panel_current_kind;
+  if (frame_state.kind_active) return frame_state.kind_active;
   const BLIST_HEAD* kinds = panel_list(PANEL_LIST_WINDOW_KINDS);
   if (!kinds) return 0;
   for (std::int32_t i = kinds->first; i;) {
@@ -93,20 +92,20 @@ void status_layout(const plat::UiRect& client) {
     for (std::int32_t i = kind->status_items.first; i && n < STATUS_ITEM_CELLS_MAX;) {
       const STATUS_ITEM* item = panel_rec<STATUS_ITEM>(i);
       if (!item) break;
-      status_bar.items[n + 1] = i;
+      bars_state.status_bar.items[n + 1] = i;
       widths[n++] = item->width;
       i = item->next;
     }
   }
-  status_bar.cell_count = status_layout_widths(client, widths, n, status_bar.cells);
+  bars_state.status_bar.cell_count = status_layout_widths(client, widths, n, bars_state.status_bar.cells);
 }
 
 int status_cell_at_point(int x, int y, int* number, std::int32_t* item) {
-  for (int i = 1; i < status_bar.cell_count; ++i) {
-    const plat::UiRect& c = status_bar.cells[i];
+  for (int i = 1; i < bars_state.status_bar.cell_count; ++i) {
+    const plat::UiRect& c = bars_state.status_bar.cells[i];
     if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) {
       if (number) *number = i;
-      if (item) *item = status_bar.items[i];
+      if (item) *item = bars_state.status_bar.items[i];
       return 1;
     }
   }
@@ -114,8 +113,8 @@ int status_cell_at_point(int x, int y, int* number, std::int32_t* item) {
 }
 
 int status_item_by_number(int number, std::int32_t* item) {
-  if (number < 1 || number >= status_bar.cell_count) return 0;
-  if (item) *item = status_bar.items[number];
+  if (number < 1 || number >= bars_state.status_bar.cell_count) return 0;
+  if (item) *item = bars_state.status_bar.items[number];
   return 1;
 }
 
@@ -123,15 +122,15 @@ int status_tip_text(int number, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = '\0';
   std::int32_t item = 0;
-  const PANEL* panel = panel_rec<PANEL>(status_bar.panel);
+  const PANEL* panel = panel_rec<PANEL>(bars_state.status_bar.panel);
   if (!panel || !(panel->placement & PANEL_TIPS) || !status_item_by_number(number, &item)) return 0;
   const STATUS_ITEM* rec = panel_rec<STATUS_ITEM>(item);
   return rec ? panel_item_text(rec->tip, buffer, size) : 0;
 }
 
 int status_bar_rect(plat::UiRect* out) {
-  if (!status_bar.panel || status_bar.cell_count < 1) return 0;
-  if (out) *out = status_bar.cells[0];
+  if (!bars_state.status_bar.panel || bars_state.status_bar.cell_count < 1) return 0;
+  if (out) *out = bars_state.status_bar.cells[0];
   return 1;
 }
 
@@ -151,20 +150,21 @@ int status_rect_text_draw(plat::Surface2D* surface, const plat::UiRect& rect, co
 }
 
 int status_text_draw(plat::Surface2D* surface, int cell, const char* text, std::uint32_t colour) {
-  if (!status_bar.panel || cell < 0 || cell >= status_bar.cell_count || !text) return 0;
-  if (!status_rect_text_draw(surface, status_bar.cells[cell], text, colour, false)) return 0;
+  if (!bars_state.status_bar.panel || cell < 0 || cell >= bars_state.status_bar.cell_count || !text) return 0;
+  if (!status_rect_text_draw(surface, bars_state.status_bar.cells[cell], text, colour, false)) return 0;
   return static_cast<int>(std::strlen(text));
 }
 
 void status_show_text(const char* text) {
-  std::snprintf(status_bar.text, sizeof status_bar.text, "%s", text ? text : "");
-  if (status_bar.window && plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
+  std::snprintf(bars_state.status_bar.text, sizeof bars_state.status_bar.text, "%s", text ? text : "");
+  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
+    plat::wnd_invalidate(bars_state.status_bar.window);
 }
 
 void status_draw_items(plat::Surface2D* surface, int force) {
-  for (int i = 1; i < status_bar.cell_count; ++i) {
-    const STATUS_ITEM* item = panel_rec<STATUS_ITEM>(status_bar.items[i]);
-    if (item && item->draw) item->draw(status_bar.items[i], surface, &status_bar.cells[i], force);
+  for (int i = 1; i < bars_state.status_bar.cell_count; ++i) {
+    const STATUS_ITEM* item = panel_rec<STATUS_ITEM>(bars_state.status_bar.items[i]);
+    if (item && item->draw) item->draw(bars_state.status_bar.items[i], surface, &bars_state.status_bar.cells[i], force);
   }
 }
 
@@ -186,9 +186,9 @@ int duration_format(long milliseconds, char* buffer, int size) {
 }
 
 void status_show_duration(long milliseconds, long) {
-  status_last_duration = milliseconds;
-  if (status_current_kind() != status_kind_at(kStatusSceneKind) || !status_bar.window) return;
-  if (plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
+  bars_state.status_last_duration = milliseconds;
+  if (status_current_kind() != status_kind_at(kStatusSceneKind) || !bars_state.status_bar.window) return;
+  if (plat::wnd_exists(bars_state.status_bar.window)) plat::wnd_invalidate(bars_state.status_bar.window);
 }
 
 void status_clear_cell(int cell) {
@@ -196,15 +196,16 @@ void status_clear_cell(int cell) {
     status_show_text("");
     return;
   }
-  if (cell == 1) status_last_duration = -1;
-  if (status_bar.window && plat::wnd_exists(status_bar.window)) plat::wnd_invalidate(status_bar.window);
+  if (cell == 1) bars_state.status_last_duration = -1;
+  if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
+    plat::wnd_invalidate(bars_state.status_bar.window);
 }
 
 int status_item_duration(std::int32_t, void* device, const plat::UiRect* cell, int force) {
-  if (!force && status_shown.duration == status_last_duration) return 0;
-  status_shown.duration = status_last_duration;
+  if (!force && status_shown.duration == bars_state.status_last_duration) return 0;
+  status_shown.duration = bars_state.status_last_duration;
   char text[64] = "";
-  if (status_last_duration >= 0) duration_format(status_last_duration, text, sizeof text);
+  if (bars_state.status_last_duration >= 0) duration_format(bars_state.status_last_duration, text, sizeof text);
   return status_rect_text_draw(status_surface(device), *cell, text, status_button_text(), false);
 }
 
@@ -236,10 +237,11 @@ int status_draw_scale(void* device, const plat::UiRect* cell, int force, double 
   return status_rect_text_draw(status_surface(device), *cell, s.c_str(), status_button_text(), true);
 }
 
-}  // namespace
-
+// The drawing state's two scales the scale items show.
 double status_scale_first = 1.0;
 double status_scale_second = 1.0;
+
+}  // namespace
 
 int status_item_scale2(std::int32_t, void* device, const plat::UiRect* cell, int force) {
   const double value = status_scale_second != 0 ? 1.0 / status_scale_second : 0.0;

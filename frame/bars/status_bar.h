@@ -5,23 +5,12 @@
 
 #include <cstdint>
 
+#include "frame/bars/bars_state.h"
 #include "frame/panels/panel_store.h"
 #include "platform/ui/ui.h"
 
-constexpr int STATUS_CELLS_MAX = 20;
 // Tooltip tools 1..19, one per item cell: no more item cells are laid out.
 constexpr int STATUS_ITEM_CELLS_MAX = STATUS_CELLS_MAX - 1;
-
-struct STATUS_BAR {
-  std::int32_t panel;           // the status bar's panel; 0 none
-  plat::WindowHandle window;    // its window; null none
-  plat::UiRect cells[STATUS_CELLS_MAX];
-  int cell_count;               // 1 and the item cells laid out
-  std::int32_t items[STATUS_CELLS_MAX];  // the STATUS_ITEM of each item cell
-  int text_height;              // of "W" in the program's font; 0 until measured
-  char text[PANEL_TEXT_BUFFER]; // what the general cell shows
-};
-extern STATUS_BAR status_bar;
 
 // The current window kind (whose status items and sub-panel menu show): the
 // panels' current kind, else the kind of the current menu-command mode; 0 when none.
@@ -29,7 +18,7 @@ std::int32_t status_current_kind();
 // Lays the cells out in a client rectangle for items of those widths (at most
 // STATUS_ITEM_CELLS_MAX of them are laid out); the cell count.
 int status_layout_widths(const plat::UiRect& client, const int* widths, int count, plat::UiRect* cells);
-// The current kind's items into status_bar.
+// The current kind's items into bars_state.status_bar.
 void status_layout(const plat::UiRect& client);
 // The item cell under a point (its number from 1 in *number and its item), 0 none.
 int status_cell_at_point(int x, int y, int* number, std::int32_t* item);
@@ -53,13 +42,9 @@ void status_draw_items(plat::Surface2D* surface, int force);
 int duration_format(long milliseconds, char* buffer, int size);
 // A command's duration for cell 1; shown when the current kind is the scene kind.
 void status_show_duration(long milliseconds, long colour);
-// The duration the duration item shows; -1 none yet.
-extern long status_last_duration;
 // Empties a cell: 0 its text, 1 the duration (a command runs: the next
 // prompt shows how long it took); other cells draw their items again.
 void status_clear_cell(int cell);
-// The drawing state's two scales the scale items show.
-extern double status_scale_first, status_scale_second;
 
 // The scene kind's items: duration, colour and line type, the two scales,
 // line weight, layer.

@@ -17,9 +17,9 @@
 #include "frame/panels/panel_items.h"
 #include "frame/seams.h"
 
-std::uint8_t cmdreg_holder = 0;
-
 namespace {
+
+std::uint8_t cmdreg_holder = 0;
 
 constexpr int kPromptMax = 256;
 constexpr int kLanguageTextMax = 255;
@@ -634,3 +634,5 @@ void optlist_set_enabled(int enable, std::int32_t* list, std::int32_t id) {
     return;
   }
 }
+
+void cmdreg_set_holder(std::uint8_t holder) { cmdreg_holder = holder; }

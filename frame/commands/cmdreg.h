@@ -91,8 +91,8 @@ struct BUILTIN_ROW {
   std::int32_t zero[2];
 };
 
-// The registering unit, copied into each table's entry.
-extern std::uint8_t cmdreg_holder;
+// The registering unit, copied into each table's entry (HOLDER_UNKNOWN at start).
+void cmdreg_set_holder(std::uint8_t holder);
 enum : std::uint8_t {
   HOLDER_UNKNOWN = 0,
   HOLDER_CMD_Z = 1,

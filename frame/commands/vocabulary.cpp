@@ -1083,9 +1083,9 @@ const AUTONAME_RECORD vocab_autonames_render[] = {
     {"ShowNormals", 106, 0},
 };
 
-std::int32_t cmd_developer_mode = 0;
-
 namespace {
+
+std::int32_t cmd_developer_mode = 0;
 
 // The automation objects whose members these are come later: until then a
 // get or put finds no member.
@@ -1111,7 +1111,7 @@ namespace {
 
 template <typename T, std::size_t N>
 void add(std::int32_t kind, T (&table)[N], std::uint8_t holder) {
-  cmdreg_holder = holder;
+  cmdreg_set_holder(holder);
   cmdreg_register_table(kind, table, static_cast<std::int32_t>(N));
 }
 
@@ -1127,17 +1127,17 @@ void vocab_register_core() {
   add(REG_KEYWORDS, vocab_keywords_s, HOLDER_CMD_S);
   add(REG_KEYWORDS, vocab_keywords_nb, HOLDER_CMD_NB);
   add(REG_KEYWORDS, vocab_keywords_eva, HOLDER_CMD_EVA);
-  cmdreg_holder = HOLDER_CMD_Z_IN_HOME;
+  cmdreg_set_holder(HOLDER_CMD_Z_IN_HOME);
   if (cmd_developer_mode) add(REG_COMMANDS, vocab_commands_in_home, HOLDER_CMD_Z_IN_HOME);
   for (std::uint8_t holder : {HOLDER_CMD_Z_IN_HOME, HOLDER_CMD_Z, HOLDER_CMD_S, HOLDER_CMD_EVA, HOLDER_CMD_NB}) {
-    cmdreg_holder = holder;
+    cmdreg_set_holder(holder);
     if (frame_seams.command_loop.builtins_register) frame_seams.command_loop.builtins_register(holder);
   }
-  cmdreg_holder = HOLDER_UNKNOWN;
+  cmdreg_set_holder(HOLDER_UNKNOWN);
 }
 
 void vocab_register_autonames() {
-  cmdreg_holder = HOLDER_UNKNOWN;
+  cmdreg_set_holder(HOLDER_UNKNOWN);
   cmdreg_register_table(REG_AUTONAMES, const_cast<AUTONAME_RECORD*>(vocab_autonames),
                         static_cast<std::int32_t>(std::size(vocab_autonames)));
   cmdreg_register_table(REG_AUTONAMES, const_cast<AUTONAME_RECORD*>(vocab_autonames_render),
@@ -1147,7 +1147,7 @@ void vocab_register_autonames() {
 }
 
 void vocab_register_startup() {
-  cmdreg_holder = HOLDER_UNKNOWN;
+  cmdreg_set_holder(HOLDER_UNKNOWN);
   vocab_register_core();
   if (frame_seams.drafting.style_lists_build) frame_seams.drafting.style_lists_build();
   vocab_register_autonames();
@@ -1155,3 +1155,7 @@ void vocab_register_startup() {
   text_range_register(15500, 17000);
   if (frame_seams.undo.kinds_register) frame_seams.undo.kinds_register();
 }
+
+std::int32_t cmd_developer_mode_value() { return cmd_developer_mode; }
+
+void cmd_set_developer_mode(std::int32_t on) { cmd_developer_mode = on; }

@@ -13,7 +13,8 @@ constexpr KEYWORD_RECORD kw(std::int32_t id, const char* keyword, std::uint8_t m
 
 // Whether the developer commands are registered; off unless the start-up
 // finds the registry value "DeveloperMode" set.
-extern std::int32_t cmd_developer_mode;
+std::int32_t cmd_developer_mode_value();
+void cmd_set_developer_mode(std::int32_t on);
 
 // The core's command and keyword tables with their holders, in the order of
 // registration: commands of Cmd_Z, Cmd_S, Cmd_NB, Cmd_EVA, Cmd_Null; keywords

@@ -23,6 +23,7 @@
 #include "frame/window/frame_host.h"
 #include "frame/window/mdi_kinds.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/window_seams.h"
 
 static_assert(sizeof(MENUCMD_ITEM) <= PANEL_REC_SIZE);
 
@@ -571,7 +572,8 @@ std::intptr_t cmd_dispatch_menu_id(std::uint32_t mode, plat::WindowHandle window
       if (!loop_running()) return 0;
     } else {
       if (!child) return default_processing(wparam, lparam);
-      if (!kind_child_command || !kind_child_command(child, static_cast<std::uint32_t>(id)))
+      if (!frame_window_seams.kind_child_command ||
+          !frame_window_seams.kind_child_command(child, static_cast<std::uint32_t>(id)))
         frame_host().default_command(wparam, lparam);
     }
   } else {

@@ -21,12 +21,16 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/keys.h"
 
+namespace {
+
+// The version of the file read last (3 until one is read), the next id for a
+// user menu item or sub-menu (18000 at start), the highest id of an image list
+// kept in the file, and the load stage (0 idle, 1 the path is known, 2 the
+// file is open, 3 its version is unsupported).
 int menufile_version = MENUFILE_VERSION;
 std::int32_t menufile_next_user_id = MENUFILE_USER_ID_FIRST;
 std::int32_t menufile_last_list_id = 0;
 int menufile_load_stage = 0;
-
-namespace {
 
 constexpr char kMenuFileName[] = "Ordel.jmn";
 constexpr int kMenuNoticeMax = 126;
@@ -549,4 +553,13 @@ void menufile_install_seams() {
   frame_seams.menus.file_load = &menufile_load;
   frame_seams.menus.file_load_panels = [](int position) { menufile_load_panels(position); };
   frame_seams.menus.file_save = [] { return menufile_save(); };
+}
+
+std::int32_t menufile_next_user_id_value() { return menufile_next_user_id; }
+
+void menufile_state_reset() {
+  menufile_version = MENUFILE_VERSION;
+  menufile_next_user_id = MENUFILE_USER_ID_FIRST;
+  menufile_last_list_id = 0;
+  menufile_load_stage = 0;
 }

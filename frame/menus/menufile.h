@@ -17,14 +17,10 @@
 constexpr std::int32_t MENUFILE_USER_ID_FIRST = 18000;
 constexpr std::int32_t MENUFILE_USER_ID_LAST = 19900;
 
-// Process-wide state: the version of the file read last (3 until one is read),
-// the next id for a user menu item or sub-menu (18000 at start), the highest
-// id of an image list kept in the file, and the load stage (0 idle, 1 the path
-// is known, 2 the file is open, 3 its version is unsupported).
-extern int menufile_version;
-extern std::int32_t menufile_next_user_id;
-extern std::int32_t menufile_last_list_id;
-extern int menufile_load_stage;
+// The next id for a user menu item or sub-menu (18000 at start).
+std::int32_t menufile_next_user_id_value();
+// The file's state back to the one at start: no file read, ids from the first.
+void menufile_state_reset();
 
 // The path (UTF-8) into *out: with check, the first of the user's file and
 // the program folder's that exists (0 when neither does); without, the user's.

@@ -8,6 +8,7 @@
 #include "core/app/app_record.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/command_panel.h"
 #include "frame/commands/vocabulary.h"
 #include "frame/menus/menucmd.h"
@@ -18,10 +19,10 @@
 #include "frame/window/frame_state.h"
 #include "scene/undo/undo.h"
 
-int menuid_visbox_on = 1;
-std::int32_t menuid_context_panel = 0;
-
 namespace {
+
+int menuid_visbox_on = 1;  // the visibility box (1316)
+std::int32_t menuid_context_panel = 0;
 
 constexpr int kNotBuilt = 5367;  // "not available in the program"
 constexpr int kCaptionSize = 257;
@@ -647,7 +648,7 @@ void menuid_register_tables() {
     for (std::int32_t id = row.first; id <= row.last; ++id)
       menucmd_add_text_item(mask, id, row.flags, menuid_hook(row.hook), nullptr);
   }
-  if (cmd_developer_mode) add_routines(kDeveloperRows, std::size(kDeveloperRows));
+  if (cmd_developer_mode_value()) add_routines(kDeveloperRows, std::size(kDeveloperRows));
 }
 
 void menuid_register_default_keys() {
@@ -698,7 +699,7 @@ void menuid_panel_view_routine(std::uint32_t menu_id) {
   const auto id = static_cast<std::int32_t>(menu_id);
   if (id == 1364) {
     // The display switch is the command panel's view indicator.
-    cmdpanel.indicator_shown = !cmdpanel.indicator_shown;
+    bars_state.cmdpanel.indicator_shown = !bars_state.cmdpanel.indicator_shown;
     if (frame_seams.menuid.gl_panel_relayout) frame_seams.menuid.gl_panel_relayout();
     return;
   }
@@ -770,7 +771,7 @@ int menuid_view_hook(int query, std::int32_t id, std::uint16_t* state, std::intp
     case 1302: return checked(frame_state.close_check != 0);
     case 1309: case 1388: return checked(switch_on(id) != 0);
     case 1316: case 2223: return checked(menuid_visbox_on != 0);
-    case 1364: return checked(cmdpanel.indicator_shown != 0);
+    case 1364: return checked(bars_state.cmdpanel.indicator_shown != 0);
     case 1307: case 1308: case 1314: return radio(dynamic_mode() == mode_of(id));
     case 2204: return radio(ask(frame_seams.menuid.space_maximised) != 0);
     case 1370: return checked(ask(frame_seams.menuid.snap_is_auto) != 0);
@@ -818,3 +819,9 @@ int menuid_light_hook(int query, std::int32_t, std::uint16_t* state, std::intptr
   *state = ask(frame_seams.menuid.dynamic_light) ? MENU_STATE_CHECKED : 0;
   return 1;
 }
+
+int menuid_visbox_on_value() { return menuid_visbox_on; }
+
+std::int32_t menuid_context_panel_value() { return menuid_context_panel; }
+
+void menuid_set_context_panel(std::int32_t panel) { menuid_context_panel = panel; }

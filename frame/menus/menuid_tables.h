@@ -64,5 +64,6 @@ int menuid_light_hook(int query, std::int32_t menu_id, std::uint16_t* state, std
 // The switches these routines keep: the visibility box (1316, on at start),
 // the display switch (1364) and the panel whose context menu was opened last
 // (0: none; the panel view routines take it).
-extern int menuid_visbox_on;
-extern std::int32_t menuid_context_panel;
+int menuid_visbox_on_value();
+std::int32_t menuid_context_panel_value();
+void menuid_set_context_panel(std::int32_t panel);

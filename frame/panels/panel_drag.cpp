@@ -5,11 +5,12 @@
 #include "frame/panels/panel_registry.h"
 #include "frame/window/dock_bars.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_state.h"
 #include "platform/ui/window.h"
 
-DRAG_STATE* drag_state = nullptr;
-
 namespace {
+
+DRAG_STATE* drag_state = nullptr;
 
 constexpr int kOutline = 2;  // pixels of the drag outline
 
@@ -151,7 +152,7 @@ int panel_dock_at(std::int32_t panel, int x, int y, int grab_x, int grab_y) {
   std::int32_t entry_index = 0;
   DOCK_ENTRY* entry = panel_dock_entry(panel, &entry_index);
   PANEL* p = drag_panel(panel);
-  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(panel_current_kind);
+  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(frame_state.kind_active);
   if (!entry || !p || !kind) return 0;
   const int band = panel_allowed_placement(panel, entry, band_at(x, y));
   if (band == BAND_FLOAT) {
@@ -326,3 +327,5 @@ int panel_drag_rows(std::int32_t panel, plat::WindowHandle capture, int edge, in
                 state.rect.bottom - state.rect.top);
   return released;
 }
+
+void drag_state_set(DRAG_STATE* state) { drag_state = state; }

@@ -39,7 +39,7 @@ struct DRAG_STATE {
   int edge;                // 0..3 a band edge; EDGE_* a floating frame's edge
 };
 // The drag running now; null between drags.
-extern DRAG_STATE* drag_state;
+void drag_state_set(DRAG_STATE* state);
 
 // Starts a drag with a tracker; 0 when the quit request is pending.
 int drag_begin(DRAG_STATE* state, plat::WindowHandle capture, DragTracker tracker);

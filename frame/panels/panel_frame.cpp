@@ -88,8 +88,6 @@ void release_press() {
 
 }  // namespace
 
-void (*panel_frame_menu)(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam) = nullptr;
-
 void panel_frame_layout(const plat::UiRect& client, plat::UiRect* grip, plat::UiRect* close, plat::UiRect* band,
                         std::uint16_t style, int orientation) {
   int a = client.left, b = client.top, c = client.right, d = client.bottom;
@@ -234,7 +232,7 @@ std::intptr_t panel_frame_proc(plat::WindowHandle window, unsigned message, std:
       const bool over = in(parts_of(window, *p).close, x, y);
       release_press();
       if (over) {
-        menuid_context_panel = panel;
+        menuid_set_context_panel(panel);
         frame_on_wm_command(kCloseCommand, 0, window);
       }
       return 0;
@@ -246,7 +244,7 @@ std::intptr_t panel_frame_proc(plat::WindowHandle window, unsigned message, std:
       return 0;
     }
     case plat::WM_RBUTTONDOWN:
-      if (panel_frame_menu) panel_frame_menu(panel, window, lparam);
+      if (panel_window_calls.panel_frame_menu) panel_window_calls.panel_frame_menu(panel, window, lparam);
       return 0;
     default: return 0;
   }

@@ -30,9 +30,5 @@ plat::WindowHandle panel_strip_create(plat::WindowHandle parent);
 void wnd_move_show(plat::WindowHandle window, const plat::UiRect& rect);
 void wnd_hide(plat::WindowHandle window);
 
-// The panel's context menu at a mouse position of the frame (the toolbar
-// windows set it); null: none.
-extern void (*panel_frame_menu)(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam);
-
 // The docked frame's procedure (its user value is the panel number).
 std::intptr_t panel_frame_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam);

@@ -14,6 +14,7 @@
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/mdi_kinds.h"
+#include "frame/window/window_seams.h"
 #include "platform/ui/ui.h"
 #include "scene/params/config_file.h"
 
@@ -56,7 +57,7 @@ int panel_view_state_hook(int query, std::int32_t id, std::uint16_t* state, std:
     return 1;
   }
   if (query != MENU_QUERY_STATE || !ours) return 0;
-  const PANEL* p = panel_rec<PANEL>(menuid_context_panel);
+  const PANEL* p = panel_rec<PANEL>(menuid_context_panel_value());
   if (!p) return 0;
   const std::uint16_t f = p->placement, s = p->style;
   const int place = f & PANEL_PLACE_MASK;
@@ -130,7 +131,7 @@ int window_list_state_hook(int query, std::int32_t id, std::uint16_t* state, std
 
 void panel_hooks_install() {
   panel_window_calls = {&panel_window_create, &toolbar_place, &toolbar_hide, &toolbar_refresh_states,
-                        &toolbar_recreate, &toolbar_control};
+                        &toolbar_recreate, &toolbar_control, &panel_context_menu};
   toolbar_windows_register();
   frame_seams.menucmd.window_list_state = &window_list_state_hook;
   frame_seams.menucmd.panel_view_state = &panel_view_state_hook;
@@ -142,8 +143,8 @@ void panel_hooks_install() {
   frame_seams.panels.close_frames = &panels_close_frames;
   modal_seams.panels_refresh_all = &panels_refresh_all;
   config_seams.panels_rebuild_all = [] { panels_rebuild_all(); };
-  dockbars_move_panels = &panels_move_docked;
-  kind_activated_hook = [](std::int32_t) {
+  frame_window_seams.dockbars_move_panels = &panels_move_docked;
+  frame_window_seams.kind_activated_hook = [](std::int32_t) {
     panels_rebuild_all();
     panels_refresh_all();
   };

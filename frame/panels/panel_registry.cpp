@@ -17,7 +17,6 @@
 #include "frame/window/mdi_kinds.h"
 #include "platform/ui/window.h"
 
-std::int32_t& panel_current_kind = kind_active;
 PANEL_WINDOW_CALLS panel_window_calls{};
 
 namespace {
@@ -260,7 +259,7 @@ std::int32_t panel_find_by_text(const char* name) {
 }
 
 DOCK_ENTRY* panel_dock_entry(std::int32_t panel, std::int32_t* entry) {
-  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(panel_current_kind);
+  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(frame_state.kind_active);
   if (!kind) return nullptr;
   for (std::int32_t d = kind->docks.first; d;) {
     DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(d);
@@ -385,7 +384,7 @@ int kind_walk_docks(std::int32_t kind_index, DockWalkFn fn, void* object, void* 
 }
 
 int current_kind_walk_docks(DockWalkFn fn, void* user) {
-  return kind_walk_docks(panel_current_kind, fn, nullptr, user);
+  return kind_walk_docks(frame_state.kind_active, fn, nullptr, user);
 }
 
 int band_walk(int band, BandWalkFn fn, void* user) {
@@ -506,8 +505,8 @@ int panels_rebuild(int band_changed) {
   for (const auto& [index, p] : live.order()) p->placement |= PANEL_UNPLACED;
   for (int band = 0; band <= BAND_FLOAT; ++band) panel_store->docks[band].count = 0;
   RebuildState state;
-  if (panel_current_kind) {
-    kind_walk_live(panel_current_kind, live, &place_entry, nullptr, &state);
+  if (frame_state.kind_active) {
+    kind_walk_live(frame_state.kind_active, live, &place_entry, nullptr, &state);
     if (state.failed) return 0;
   }
   for (int band = 0; band < BAND_COUNT; ++band) {
@@ -535,7 +534,7 @@ int panels_rebuild_all() { return panels_rebuild(0); }
 
 int panels_apply_menus() {
   const LivePanels live;
-  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(panel_current_kind);
+  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(frame_state.kind_active);
   if (kind) {
     for (std::int32_t d = kind->docks.first; d;) {
       DOCK_ENTRY* dock = panel_rec<DOCK_ENTRY>(d);
@@ -551,7 +550,7 @@ int panels_apply_menus() {
 }
 
 int panels_apply_layout(int placement) {
-  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(panel_current_kind);
+  WINDOW_KIND* kind = panel_rec<WINDOW_KIND>(frame_state.kind_active);
   const BLIST_HEAD* panels = panel_list(PANEL_LIST_PANELS);
   for (std::int32_t i = kind && panels ? panels->first : 0; i;) {
     const PANEL* p = panel_at(i);

@@ -6,7 +6,7 @@
 // children) or a handler panel (its handler answers the PanelRequest codes
 // below and draws itself). The layout is per window kind: each WINDOW_KIND
 // owns its DOCK_ENTRY list, and the kind of the active MDI child is the
-// current kind (panel_current_kind). The order of panels within a band is the
+// current kind (frame_state.kind_active). The order of panels within a band is the
 // order of their entries in that list.
 //
 // Failures: every operation answers 0 (or null) and leaves the records
@@ -79,10 +79,6 @@ struct PANEL_CREATE_REC {
   std::int32_t child_id;
   plat::WindowHandle window;
 };
-
-// The window kind whose dock list is laid out (0 none): the current kind of
-// the kind activation (kind_active of frame/window/mdi_kinds.h).
-extern std::int32_t& panel_current_kind;
 
 // --- Records ---
 
@@ -199,5 +195,8 @@ struct PANEL_WINDOW_CALLS {
   int (*refresh)(std::int32_t panel);
   int (*recreate)(std::int32_t panel);
   plat::ToolbarCtl* (*control)(plat::WindowHandle window);
+  // The panel's context menu at a mouse position of the frame (the toolbar
+  // windows set it when they register); null: none.
+  void (*panel_frame_menu)(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam);
 };
 extern PANEL_WINDOW_CALLS panel_window_calls;

@@ -4,8 +4,15 @@
 #include "frame/seams.h"
 #include "platform/ui/toolbar_ctl.h"
 
-PANEL_PENDING panel_pending{};
 UI_RESOURCE_SEAMS ui_resource_seams;
+
+namespace {
+PANEL_PENDING panel_pending{};
+}  // namespace
+
+const PANEL_PENDING& panel_pending_value() { return panel_pending; }
+
+void panel_pending_reset() { panel_pending = {}; }
 
 void panel_release_pending_cmd() {
   const PANEL_PENDING was = panel_pending;

@@ -14,7 +14,9 @@ struct PANEL_PENDING {
   std::int32_t command;  // 0 none
   std::int32_t panel;    // the toolbar panel holding the button; 0 the sub-panel's entry
 };
-extern PANEL_PENDING panel_pending;
+// The pending command (none at start); reset forgets it without releasing a button.
+const PANEL_PENDING& panel_pending_value();
+void panel_pending_reset();
 
 // What the pending command needs of the panels; each slot starts as the real
 // routine of the toolbars and the sub-panel (tests put their own in).

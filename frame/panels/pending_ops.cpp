@@ -1,6 +1,7 @@
 // The pending command's calls into the toolbars, the sub-panel and the
 // frame: kept apart from the pending state, which the toolbars and the
 // sub-panel themselves include.
+#include "frame/bars/bars_state.h"
 #include "frame/bars/menu_subpanel.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/panel_store.h"
@@ -52,8 +53,8 @@ void pending_entry_press(std::int32_t entry, int press) {
     return;
   }
   if (MENU_ENTRY* e = panel_rec<MENU_ENTRY>(entry)) e->flags |= PI_PRESSED;
-  subpan_pending_entry = entry;
-  if (subpan_window) plat::wnd_invalidate(subpan_window);
+  bars_state.subpan_pending_entry = entry;
+  if (bars_state.subpan_window) plat::wnd_invalidate(bars_state.subpan_window);
 }
 
 int pending_entry_info(std::int32_t entry, int* enabled, int* hidden, std::int32_t* command) {
@@ -75,6 +76,6 @@ void pending_frame_command(std::int32_t command, plat::WindowHandle control) {
 PENDING_PANEL_OPS pending_panel_ops{
     &pending_toolbar_press, &pending_toolbar_state,      &pending_toolbar_shown,
     &pending_toolbar_window, &pending_entry_press,       &pending_entry_info,
-    [] { return subpan_window; }, &panels_refresh_all, &pending_frame_command,
+    [] { return bars_state.subpan_window; }, &panels_refresh_all, &pending_frame_command,
 };
 

@@ -19,10 +19,10 @@
 #include "frame/window/frame_commands.h"
 #include "platform/ui/window.h"
 
+namespace {
+
 std::int32_t panel_next_control_id = 2000;
 TOOLBAR_RIGHT_PRESS toolbar_right_press{};
-
-namespace {
 
 constexpr std::uint32_t kFace = 0x00C0C0C0, kShadow = 0x00808080, kHighlight = 0x00FFFFFF;
 constexpr std::uint32_t kCaption = 0x00800000, kCaptionText = 0x00FFFFFF;
@@ -178,7 +178,7 @@ std::vector<plat::UiMenuItem> popup_items(HMENU menu) {
 void show_panel_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam) {
   const PANEL* p = tb_panel(panel);
   if (!p) return;
-  menuid_context_panel = panel;
+  menuid_set_context_panel(panel);
   HMENU menu = nullptr;
   if (p->handler) p->handler(panel, PANEL_REQ_CONTEXT_MENU, reinterpret_cast<std::intptr_t>(&menu), 0);
   HMENU standard = menu ? nullptr : menu_load(res_language_module(), "ToolBarMenu");
@@ -203,7 +203,7 @@ plat::ToolbarCtl* toolbar_control(plat::WindowHandle window) {
 }
 
 int toolbar_windows_register() {
-  panel_frame_menu = &panel_context_menu;
+  panel_window_calls.panel_frame_menu = &panel_context_menu;
   return plat::wnd_register_class(TOOLBAR_CLASS, &toolbar_window_proc) &&
          plat::wnd_register_class(PANEL_CONTAINER_CLASS, &panel_frame_proc) &&
          plat::wnd_register_class(FLOAT_FRAME_CLASS, &float_frame_proc);
@@ -682,3 +682,9 @@ std::intptr_t float_frame_proc(plat::WindowHandle window, unsigned message, std:
       return 0;
   }
 }
+
+std::int32_t panel_next_control_id_value() { return panel_next_control_id; }
+
+void panel_next_control_id_step() { ++panel_next_control_id; }
+
+const TOOLBAR_RIGHT_PRESS& toolbar_right_press_value() { return toolbar_right_press; }

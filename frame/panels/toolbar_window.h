@@ -33,8 +33,9 @@ constexpr int TOOLTIP_TEXT_MAX = 256;
 // The context menu of a panel at a mouse position (lparam) of one of its windows.
 void panel_context_menu(std::int32_t panel, plat::WindowHandle window, std::intptr_t lparam);
 
-// The next control id of panel windows (from 2000).
-extern std::int32_t panel_next_control_id;
+// The next control id of panel windows (from 2000); step moves past the one taken.
+std::int32_t panel_next_control_id_value();
+void panel_next_control_id_step();
 
 // Creates the panel's window once (handler request 0, or a toolbar from its
 // menu); 1 when it exists or was made.
@@ -79,4 +80,4 @@ struct TOOLBAR_RIGHT_PRESS {
   int command;
   std::int32_t command2;
 };
-extern TOOLBAR_RIGHT_PRESS toolbar_right_press;
+const TOOLBAR_RIGHT_PRESS& toolbar_right_press_value();

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "core/app/break_check.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/command_panel.h"
 #include "frame/bars/owner_menus.h"
 #include "frame/menus/menucmd.h"
@@ -34,6 +35,7 @@
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
+#include "frame/window/window_seams.h"
 #include "platform/files/paths.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_keys.h"
@@ -45,7 +47,7 @@
 #include "platform/ui/window.h"
 #include "render/screen/screen_maps.h"
 
-CommandWindowFactory frame_command_window_factory = nullptr;
+QT_FRAME_SEAMS qt_frame_seams{};
 
 namespace {
 
@@ -77,7 +79,9 @@ QImage& scene_image() {
 }
 
 std::intptr_t scene_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-  const std::intptr_t answer = scene_window_procedure ? scene_window_procedure(window, message, wparam, lparam) : 0;
+  const std::intptr_t answer = frame_window_seams.scene_window_procedure
+                                   ? frame_window_seams.scene_window_procedure(window, message, wparam, lparam)
+                                   : 0;
   if (message == plat::WM_PAINT) {
     auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
     s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_WINDOW));
@@ -534,11 +538,12 @@ void QtFrameHost::child_activated(QMdiSubWindow* sub) {
 }
 
 void QtFrameHost::sync_command_window() {
-  if (command_window_ || !frame_command_window_factory || !cmdpanel.command_window) return;
+  if (command_window_ || !qt_frame_seams.frame_command_window_factory || !bars_state.cmdpanel.command_window) return;
   auto* layer = plat::qtui::qt_windows();
-  QWidget* slot = layer ? layer->widget(cmdpanel.command_window) : nullptr;
+  QWidget* slot = layer ? layer->widget(bars_state.cmdpanel.command_window) : nullptr;
   if (!slot) return;
-  command_window_ = plat::call_guarded("command window", [slot] { return frame_command_window_factory(slot); });
+  command_window_ =
+      plat::call_guarded("command window", [slot] { return qt_frame_seams.frame_command_window_factory(slot); });
   if (!command_window_) return;
   auto* fill = new QVBoxLayout(slot);
   fill->setContentsMargins(0, 0, 0, 0);

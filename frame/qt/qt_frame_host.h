@@ -16,10 +16,14 @@
 #include "frame/window/frame_host.h"
 #include "platform/ui/dlg_template.h"
 
-// Makes the command panel's command window (a child of parent); null leaves
-// the panel an empty child window. The program sets it.
 using CommandWindowFactory = QWidget* (*)(QWidget* parent);
-extern CommandWindowFactory frame_command_window_factory;
+// What the Qt frame asks of the program around it.
+struct QT_FRAME_SEAMS {
+  // Makes the command panel's command window (a child of parent); null leaves
+  // the panel an empty child window. The program sets it.
+  CommandWindowFactory frame_command_window_factory;
+};
+extern QT_FRAME_SEAMS qt_frame_seams;
 
 class QtFrameHost;
 

@@ -21,10 +21,10 @@
 #include "scene/select/select.h"
 #include "scene/undo/undo.h"
 
+namespace {
+
 std::int32_t ui_current_subpanel = 0;
 std::int32_t ui_undo_kind_max_size = 0;
-
-namespace {
 
 constexpr int kStepDoneText = 4132;
 constexpr int kStatusItemsMax = 20;
@@ -444,3 +444,9 @@ const DOC_TYPE_ENTRY* const* ui_document_types(std::int32_t* count) {
   *count = static_cast<std::int32_t>(g_document_types.size());
   return g_document_types.data();
 }
+
+std::int32_t ui_current_subpanel_value() { return ui_current_subpanel; }
+
+std::int32_t ui_undo_kind_max_size_value() { return ui_undo_kind_max_size; }
+
+void ui_undo_kind_max_size_reset() { ui_undo_kind_max_size = 0; }

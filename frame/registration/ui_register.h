@@ -64,7 +64,7 @@ bool panel_placement_allowed(std::uint16_t style, int placement);
 std::int32_t ui_register_handler_panel(int placement, std::uint16_t style, PanelHandler handler);
 // With flag 4 the sub-panel becomes the service panel's current one.
 std::int32_t ui_register_subpanel(std::uint16_t flags, PanelHandler handler);
-extern std::int32_t ui_current_subpanel;
+std::int32_t ui_current_subpanel_value();
 // Close, minimise and restore commands of each window kind (at most
 // FRAME_WINDOW_KINDS_MAX).
 int ui_register_window_commands();
@@ -78,7 +78,9 @@ int panel_add_number_item(const char* name, int title_id, int type, double value
 // kept in the store and handed to the journal.
 std::int32_t ui_register_undo_kind(std::int32_t key, std::int32_t max_size, std::intptr_t value,
                                    UndoKindHandler handler);
-extern std::int32_t ui_undo_kind_max_size;  // the largest registered maximum size
+// The largest registered maximum size; reset back to 0.
+std::int32_t ui_undo_kind_max_size_value();
+void ui_undo_kind_max_size_reset();
 // The core's command tables of the four window kinds and its hook entries.
 int ui_register_core_tables();
 

@@ -17,9 +17,9 @@
 #include "platform/text/codepage.h"
 #include "scene/params/colours.h"
 
-std::int32_t dock_band_order[4] = {0, 3, 1, 2};
-
 namespace {
+
+std::int32_t dock_band_order[4] = {0, 3, 1, 2};
 
 constexpr char kSignature[] = "J7AcfFile V";
 constexpr int kSignatureLength = 11;
@@ -381,3 +381,7 @@ void settings_file_install() {
   frame_seams.settings_file.save = &opt_file_save;
   frame_seams.settings_file.read_value = &read_value_seam;
 }
+
+const std::int32_t* dock_band_order_value() { return dock_band_order; }
+
+void dock_band_order_set(const std::int32_t order[4]) { std::memcpy(dock_band_order, order, sizeof dock_band_order); }

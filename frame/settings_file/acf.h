@@ -24,7 +24,8 @@ constexpr int ACF_PANEL_FIELDS_SIZE = 22;
 
 // The order in which the four docking bands (0 top, 1 bottom, 2 left, 3 right)
 // take their room from the frame's client area; the docking reads it.
-extern std::int32_t dock_band_order[4];
+const std::int32_t* dock_band_order_value();
+void dock_band_order_set(const std::int32_t order[4]);
 
 // The file's path (Windows-1251) into a buffer of ACF_PATH_SIZE: with check,
 // the user's file when it exists, else the program folder's, else 0; without,

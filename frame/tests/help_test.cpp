@@ -33,7 +33,7 @@ class HelpTest : public ::testing::Test {
   }
   void TearDown() override {
     frame_seams.help.html_call = nullptr;
-    help_current_topic = 0;
+    help_set_current_topic(0);
   }
 };
 
@@ -58,13 +58,13 @@ TEST_F(HelpTest, KeywordsAreCutAndContextChoosesTheFile) {
   help_show_keyword(std::string(100, 'k').c_str());
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].keyword, std::string(64, 'k'));
-  help_current_topic = 12999;
+  help_set_current_topic(12999);
   help_show_context(1);
   EXPECT_EQ(g_calls.back().file, help_file(2));
-  help_current_topic = 13000;
+  help_set_current_topic(13000);
   help_show_context(1);
   EXPECT_EQ(g_calls.back().file, help_file(1));
-  help_current_topic = 5;
+  help_set_current_topic(5);
   help_show_context(0);
   EXPECT_EQ(g_calls.back().file, help_file(1));
 }

@@ -106,9 +106,9 @@ TEST_F(InterfaceTest, TheStepsRunInTurnWithTheirTexts) {
   EXPECT_EQ(logo_show(), 1);
   EXPECT_EQ(g_ran[0], 1);
   EXPECT_EQ(g_ran[1], 1);
-  EXPECT_EQ(logo_state.cursor, 0);
-  EXPECT_EQ(logo_state.progress, 3);
-  EXPECT_EQ(logo_state.progress_range, 4);
+  EXPECT_EQ(logo_state_value().cursor, 0);
+  EXPECT_EQ(logo_state_value().progress, 3);
+  EXPECT_EQ(logo_state_value().progress_range, 4);
   EXPECT_EQ(std::string(app_status_text()), txt_load(4132));
 }
 

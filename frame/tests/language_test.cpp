@@ -30,7 +30,7 @@ int list_hook(int kind, char* out) {
 
 std::vector<std::string> stems() {
   std::vector<std::string> out;
-  for (int i = 0; i < lang_count; ++i) out.push_back(lang_table[i].stem);
+  for (int i = 0; i < lang_state.lang_count; ++i) out.push_back(lang_state.lang_table[i].stem);
   return out;
 }
 
@@ -95,7 +95,7 @@ TEST_F(LanguageTest, StartUpErrorTexts) {
                "Invalid language key in command line\n\n/l:xx\n\nSelect existing language to continue,\n"
                "or press [Cancel] to exit");
   // A failing index of the count is the registry's.
-  txt_language_error_text(message, sizeof message, caption, sizeof caption, lang_count, nullptr, 0, 1);
+  txt_language_error_text(message, sizeof message, caption, sizeof caption, lang_state.lang_count, nullptr, 0, 1);
   EXPECT_STREQ(message, "Invalid language entry in system registry\n\nProgram will by canceled");
 }
 
@@ -111,15 +111,15 @@ TEST_F(LanguageTest, TheRegistryValueChoosesAndABadOneAsks) {
   provide("Ru");
   provide("Eng");
   ASSERT_EQ(app_choose_language(""), 1);  // no value: language 0
-  EXPECT_EQ(lang_current, 0);
+  EXPECT_EQ(lang_state.lang_current, 0);
   EXPECT_EQ(app_is_mode_25(), 1);
   EXPECT_EQ(boxes_.ui().lists().size(), 0u);
 
   reg_write_int("CurrentLanguageNumber", 1);
   ASSERT_EQ(app_choose_language(""), 1);
-  EXPECT_EQ(lang_current, 1);
+  EXPECT_EQ(lang_state.lang_current, 1);
   EXPECT_EQ(app_is_mode_25(), 0);
-  EXPECT_EQ(lang_chosen_in_dialog, 0);
+  EXPECT_EQ(lang_state.lang_chosen_in_dialog, 0);
 
   // Value 7: every loadable language listed, the first loadable preselected.
   reg_write_int("CurrentLanguageNumber", 7);
@@ -130,23 +130,23 @@ TEST_F(LanguageTest, TheRegistryValueChoosesAndABadOneAsks) {
   EXPECT_EQ(shown.selected, 0);
   EXPECT_EQ(shown.cancel_text, "Отмена");
   EXPECT_NE(shown.message.find("В системном реестре неверная запись о языке интерфейса"), std::string::npos);
-  EXPECT_EQ(lang_current, 1);
-  EXPECT_EQ(lang_chosen_in_dialog, 1);
+  EXPECT_EQ(lang_state.lang_current, 1);
+  EXPECT_EQ(lang_state.lang_chosen_in_dialog, 1);
 }
 
 TEST_F(LanguageTest, ACommandLineKeyChoosesAndAnUnknownOneAsks) {
   provide("Ru");
   provide("Eng");
   ASSERT_EQ(app_choose_language("-l:eng"), 1);
-  EXPECT_EQ(lang_current, 1);
+  EXPECT_EQ(lang_state.lang_current, 1);
   ASSERT_EQ(app_choose_language("a.j7 /L:Russian"), 1);
-  EXPECT_EQ(lang_current, 0);
+  EXPECT_EQ(lang_state.lang_current, 0);
 
   ASSERT_EQ(app_choose_language("-l:xx"), 1);  // the default answer keeps the preselected language
   EXPECT_NE(boxes_.ui().lists().back().message.find("Ошибка в командной строке при задании языка интерфейса\n\n-l:xx"),
             std::string::npos);
-  EXPECT_EQ(lang_current, 0);
-  EXPECT_EQ(lang_chosen_in_dialog, 1);
+  EXPECT_EQ(lang_state.lang_current, 0);
+  EXPECT_EQ(lang_state.lang_chosen_in_dialog, 1);
 }
 
 TEST_F(LanguageTest, AMissingLibraryAsksAndACancelEndsStartUp) {
@@ -155,7 +155,7 @@ TEST_F(LanguageTest, AMissingLibraryAsksAndACancelEndsStartUp) {
   boxes_.ui().push_list_choices({plat::LIST_CANCELLED});
   EXPECT_EQ(app_choose_language("-l:English"), 0);
   EXPECT_EQ(boxes_.ui().lists().back().items, (std::vector<std::string>{"РУССКИЙ"}));
-  EXPECT_EQ(lang_current, -1);
+  EXPECT_EQ(lang_state.lang_current, -1);
   EXPECT_FALSE(txt_lang_loaded());
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_EQ(boxes_.shown()[0].type, plat::MB_OK | plat::MB_ICONERROR | plat::MB_TASKMODAL);
@@ -165,7 +165,7 @@ TEST_F(LanguageTest, AMissingLibraryAsksAndACancelEndsStartUp) {
 
   // With the default answer the loaded language stays, and is stored.
   ASSERT_EQ(app_choose_language("-l:English"), 1);
-  EXPECT_EQ(lang_current, 0);
+  EXPECT_EQ(lang_state.lang_current, 0);
   app_store_language();
   EXPECT_EQ(reg_read_int("CurrentLanguageNumber", -1), 0);
   char name[260];

@@ -70,11 +70,11 @@ TEST(PrintMapsTest, TheViewGivesItsWindowOrItsExtents) {
 TEST(PrintMapsTest, TheCachedObjectIsReleasedOnce) {
   static int released = 0;
   int object = 0;
-  print_cache = {&object, [](void*) { ++released; }};
+  print_cache_set({&object, [](void*) { ++released; }});
   print_mapping_release();
   print_mapping_release();
   EXPECT_EQ(released, 1);
-  EXPECT_EQ(print_cache.object, nullptr);
+  EXPECT_EQ(print_cache_value().object, nullptr);
 }
 
 }  // namespace

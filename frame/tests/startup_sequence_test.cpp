@@ -74,8 +74,8 @@ TEST_F(StartupSequenceTest, StartsRunsAndEnds) {
   EXPECT_STREQ(ui_record->logo_picture_path, "");
   EXPECT_EQ(cmdreg_command_count(), 284);
   EXPECT_NE(mapper_find(1), nullptr);  // the core's texture mappers
-  EXPECT_EQ(logo_state.progress, 6);
-  EXPECT_EQ(logo_state.progress_range, 7);
+  EXPECT_EQ(logo_state_value().progress, 6);
+  EXPECT_EQ(logo_state_value().progress_range, 7);
   EXPECT_EQ(std::string(app_status_text()), txt_load(4132));
   const std::string started = journal();
   for (int id : {4128, 4133, 4129, 4130, 4131, 4132}) EXPECT_NE(started.find(txt_load(id)), std::string::npos) << id;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/window/window_seams.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -53,9 +54,6 @@ std::intptr_t band_proc(plat::WindowHandle window, unsigned message, std::uintpt
 
 }  // namespace
 
-std::uint16_t (*dock_item_flags)(std::int32_t dock) = panel_flags_of;
-void (*dockbars_move_panels)() = nullptr;
-
 DOCK_ROW* band_row(int band) {
   if (!panel_store || band < 0 || band > 5) return nullptr;
   return &panel_store->docks[band];
@@ -105,7 +103,9 @@ int band_thickness(int band, DOCK_ROW_ENTRY* entries, int count, int length) {
   int row = 0, filled = 0, offset = 0, in_row = 0;
   for (int i = 0; i < count; ++i) {
     DOCK_ROW_ENTRY& e = entries[i];
-    if (dock_item_flags(e.dock) & PANEL_FULL_LENGTH) e.length = static_cast<std::int16_t>(length);
+    if ((frame_window_seams.dock_item_flags ? frame_window_seams.dock_item_flags : panel_flags_of)(e.dock) &
+        PANEL_FULL_LENGTH)
+      e.length = static_cast<std::int16_t>(length);
     if (in_row > 0 && filled + e.length > length) {
       row_filled[row] = filled;
       offset += row_thickness[row];
@@ -262,7 +262,7 @@ void dockbars_show() {
     if (has_area) plat::wnd_move(row.window, row.rect);
     plat::wnd_show(row.window, has_area);
   }
-  if (dockbars_move_panels) dockbars_move_panels();
+  if (frame_window_seams.dockbars_move_panels) frame_window_seams.dockbars_move_panels();
 }
 
 int dockbars_thickness(int band) {

@@ -22,10 +22,6 @@ constexpr int DOCKBARS_MAX_PASSES = 8;
 // The drop strip along a band: inside a band with a thickness, else centred on the edge.
 constexpr int DOCK_DROP_INSIDE = 11, DOCK_DROP_EMPTY = 22;
 
-// The flag word of a row entry's panel (PANEL_FULL_LENGTH); 0 when its dock
-// entry or panel is gone. A test may install its own.
-extern std::uint16_t (*dock_item_flags)(std::int32_t dock);
-
 // The band row of 0..5; null without a store or for another number.
 DOCK_ROW* band_row(int band);
 
@@ -62,7 +58,5 @@ void dockbars_layout(plat::UiRect* client);
 // Hides a band with no area; moves the others to their rectangles and shows
 // them, then has the docked panels moved into their entries.
 void dockbars_show();
-// Moves the docked panels into their row entries. Empty: nothing to move.
-extern void (*dockbars_move_panels)();
 // The thickness of a band (0 for another number).
 int dockbars_thickness(int band);

@@ -180,7 +180,7 @@ void frame_help_command(std::int32_t id) {
     case 1330:
     case 1331:
     case 1333: help_open_start(2); break;
-    case 1332: help_show_context(help_current_topic); break;
+    case 1332: help_show_context(help_current_topic_value()); break;
     case 1334:
       app_product_info(20, text);
       if (text[0]) open_address(text);

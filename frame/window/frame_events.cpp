@@ -50,7 +50,7 @@ void frame_on_menu_select(std::int32_t id, unsigned flags) {
   if (frame_seams.panels.status_text_show) frame_seams.panels.status_text_show(text);
 }
 
-void frame_on_help() { help_show_context(help_current_topic); }
+void frame_on_help() { help_show_context(help_current_topic_value()); }
 
 bool frame_on_wm_command(std::uint32_t id, int notification, plat::WindowHandle control) {
   frame_state.menu_depth = 0;

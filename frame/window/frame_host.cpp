@@ -8,6 +8,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/window/dock_bars.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/window_seams.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ std::intptr_t plain_procedure(plat::WindowHandle, unsigned, std::uintptr_t, std:
 
 std::intptr_t headless_scene_procedure(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
                                        std::intptr_t lparam) {
-  return scene_window_procedure ? scene_window_procedure(window, message, wparam, lparam) : 0;
+  return frame_window_seams.scene_window_procedure
+             ? frame_window_seams.scene_window_procedure(window, message, wparam, lparam)
+             : 0;
 }
 
 bool is_panel(plat::WindowHandle panel) {
@@ -28,8 +31,6 @@ bool is_panel(plat::WindowHandle panel) {
 }
 
 }  // namespace
-
-plat::WndProc scene_window_procedure = nullptr;
 
 FrameHost& frame_host() { return g_host ? *g_host : headless_frame_host(); }
 

@@ -143,10 +143,6 @@ class FrameHost {
   }
 };
 
-// The Scene window's procedure (the views' code sets it): the hosts' Scene
-// client windows hand it every message first. Null: they answer alone.
-extern plat::WndProc scene_window_procedure;
-
 // The host in use; the headless one until another is installed.
 FrameHost& frame_host();
 // Installs a host (not owned); null restores the headless one.

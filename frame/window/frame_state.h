@@ -25,6 +25,7 @@ struct FRAME_STATE {
   std::int32_t close_check;        // the check state that menu id 1302 toggles
   MENU_TREE* main_menu;            // the main window's menu bar; null until it has one
   std::int32_t menu_changes;       // counts changes of the bar's items; the host redraws it
+  std::int32_t kind_active;        // the current window kind; 0 none
 };
 extern FRAME_STATE frame_state;
 // Back to the state at start.

@@ -33,9 +33,11 @@
 #include "platform/libraries/dynlib.h"
 #include "platform/ui/ui.h"
 
-int app_show_messages_at_exit = 1;
-
 namespace {
+
+// Whether the collected messages are shown when the program ends (the work
+// window's option; on at first).
+int app_show_messages_at_exit = 1;
 
 constexpr int kWorkVetoed = 5958;
 
@@ -141,7 +143,7 @@ void app_main_loop() {
 
 int app_run() {
   frame_state_reset();
-  frame_state.app_state = app_show_mode;
+  frame_state.app_state = app_show_mode_value();
   app_com_init();
   const auto veto = hook_get<HookInitFn>(HOOK_BEFORE_FRAME);
   if (!veto || veto()) {

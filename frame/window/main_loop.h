@@ -10,7 +10,3 @@ int app_run();
 // command loop until the frame closes with every window agreeing; phase 4,
 // the frame destroyed and its events drained.
 void app_main_loop();
-
-// Whether the collected messages are shown when the program ends (the work
-// window's option; on at first).
-extern int app_show_messages_at_exit;

@@ -11,10 +11,8 @@
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/window_seams.h"
 
-std::int32_t kind_active = 0;
-void (*kind_activated_hook)(std::int32_t kind) = nullptr;
-void (*kind_views_redraw_hook)() = nullptr;
 
 namespace {
 
@@ -79,8 +77,6 @@ int kind_window_count(std::int32_t kind) {
   return n;
 }
 
-int (*kind_child_command)(plat::WindowHandle child, std::uint32_t id) = nullptr;
-
 plat::WindowHandle kind_create_window(std::int32_t kind, std::intptr_t param) {
   const WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind);
   if (!k) return nullptr;
@@ -107,16 +103,16 @@ int kind_activate(plat::WindowHandle child, plat::WindowHandle losing, plat::Win
   }
   menucmd_current_mode = kind->mode;
   kind->active = child;
-  kind_active = index;
+  frame_state.kind_active = index;
   menu_bar_current(kind->menu_bar);
-  if (kind_activated_hook) kind_activated_hook(index);
-  if (index != kind_scene() && kind_views_redraw_hook) kind_views_redraw_hook();
+  if (frame_window_seams.kind_activated_hook) frame_window_seams.kind_activated_hook(index);
+  if (index != kind_scene() && frame_window_seams.kind_views_redraw_hook) frame_window_seams.kind_views_redraw_hook();
   return 1;
 }
 
 void kind_refresh_menu(std::int32_t kind) {
   const WINDOW_KIND* k = panel_rec<WINDOW_KIND>(kind);
-  if (k && kind == kind_active) menu_bar_current(k->menu_bar);
+  if (k && kind == frame_state.kind_active) menu_bar_current(k->menu_bar);
 }
 
 int kinds_reload_menus() {
@@ -131,7 +127,7 @@ int kinds_reload_menus() {
     HMENU old = kind->menu_bar;
     kind->menu_bar = menu;
     kind->window_popup = popup;
-    if (index == kind_active) menu_bar_current(menu);
+    if (index == frame_state.kind_active) menu_bar_current(menu);
     if (old) menu_destroy(old);
     ++replaced;
   }

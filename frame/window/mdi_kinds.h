@@ -24,21 +24,13 @@ plat::WindowHandle kind_create_window(std::int32_t kind, std::intptr_t param);
 // menu-command mode set, the window remembered, the panels rebuilt. 0 when
 // the window has no kind or does not gain activation.
 int kind_activate(plat::WindowHandle child, plat::WindowHandle losing, plat::WindowHandle gaining);
-// The current kind (0 none) and the scene kind ("Scene").
-extern std::int32_t kind_active;
+// The scene kind ("Scene"); the current one is frame_state.kind_active.
 std::int32_t kind_scene();
 // Redraws the menu bar when the kind is the current one.
 void kind_refresh_menu(std::int32_t kind);
 // Takes every kind's menu bar anew after the menu files changed; a kind whose
 // menu cannot be made keeps its old one. How many were replaced.
 int kinds_reload_menus();
-// Called after a kind became current: the panels of the new kind. Empty: nothing.
-extern void (*kind_activated_hook)(std::int32_t kind);
-// A command forwarded to an MDI child (its menu's ids): 1 when the child's
-// window handled it. Empty: none is.
-extern int (*kind_child_command)(plat::WindowHandle child, std::uint32_t id);
-// Called when the current kind is not the scene kind: pending view redraws. Empty: nothing.
-extern void (*kind_views_redraw_hook)();
 
 // An open editor document: its file and its window.
 struct EDITOR_DOC {

@@ -194,12 +194,12 @@ KEYWORD_RECORD furn_keywords[] = {
 }  // namespace
 
 void furn_register_tables() {
-  cmdreg_holder = HOLDER_APPLICATION;
+  cmdreg_set_holder(HOLDER_APPLICATION);
   cmdreg_register_table(REG_COMMANDS, furn_commands, static_cast<std::int32_t>(std::size(furn_commands)));
   cmdreg_register_table(REG_KEYWORDS, furn_keywords, static_cast<std::int32_t>(std::size(furn_keywords)));
   furn_register_builtins();
   text_range_register(28701, 29000);
-  cmdreg_holder = HOLDER_UNKNOWN;
+  cmdreg_set_holder(HOLDER_UNKNOWN);
 }
 
 void ModuleRegisterTables() {

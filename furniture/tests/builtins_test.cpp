@@ -30,7 +30,7 @@ TEST(FurnitureBuiltins, TheAssembledTableHas357RowsLessTheModulesUnlisted) {
   mac_builtin_findobjeq_enabled = 0;
   ui_registration_open = 1;
   vocab_register_core();
-  cmdreg_holder = HOLDER_APPLICATION;
+  cmdreg_set_holder(HOLDER_APPLICATION);
   furn_register_tables();
   ui_registration_open = 0;
   ASSERT_TRUE(cmdreg_build_function_index());

@@ -161,9 +161,9 @@ TEST_F(ModuleStateTest, ScrambledNamesDecodeAndRegister) {
   ASSERT_TRUE(panel_store_init());
   ui_registration_open = 1;
   vocab_register_core();
-  cmdreg_holder = HOLDER_APPLICATION;
+  cmdreg_set_holder(HOLDER_APPLICATION);
   furn_register_scrambled();
-  cmdreg_holder = HOLDER_UNKNOWN;
+  cmdreg_set_holder(HOLDER_UNKNOWN);
   ui_registration_open = 0;
   ASSERT_TRUE(cmdreg_build_command_index());
   const char* expected[FURN_SCRAMBLED_COUNT] = {

@@ -25,7 +25,7 @@ class VocabularyTest : public ::testing::Test {
   }
   void TearDown() override {
     cmdreg_free();
-    cmd_developer_mode = 0;
+    cmd_set_developer_mode(0);
     panel_store_free();
   }
   static void build() {
@@ -59,7 +59,7 @@ TEST_F(VocabularyTest, TheWholeVocabulary) {
 }
 
 TEST_F(VocabularyTest, DeveloperModeAddsTenCommands) {
-  cmd_developer_mode = 1;
+  cmd_set_developer_mode(1);
   build();
   EXPECT_EQ(cmdreg_command_count(), 330);
 }

@@ -140,7 +140,7 @@ int elem_nearest_point(int kind, const void* data, const D_POINT* ref, D_POINT* 
 }
 
 int obj_element_at_pick(ENT_HEADER* object, int* kind, void* data, int size) {
-  const PICK_HIT& h = sel_pick_hit;
+  const PICK_HIT& h = sel_state.sel_pick_hit;
   bool from_hit = false;
   if (object && h.geometry_valid)
     for (const ENT_HEADER* e = h.drawn; e; e = e->owner)

@@ -33,7 +33,7 @@ int elem_arc_nearest_point(const void* circle, int is_arc, const D_POINT* ref, D
 // any other kind 0 with geo_error 13111.
 int elem_nearest_point(int kind, const void* data, const D_POINT* ref, D_POINT* out);
 
-// The element of the object under the last pick (sel_pick_hit of
+// The element of the object under the last pick (sel_state.sel_pick_hit of
 // sel_req.h), else the object itself when it is elementary: its kind and a
 // copy of its data (at most size bytes). 1, or 0 with geo_error 13216.
 int obj_element_at_pick(ENT_HEADER* object, int* kind, void* data, int size);

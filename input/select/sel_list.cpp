@@ -6,13 +6,11 @@
 #include "scene/blocks/selection.h"
 #include "scene/objops/objops.h"
 
-int sel_empty_on_append = 0;
-
 int sel_add(ENT_HEADER* object, int append) {
   if (!object || (object->flags2 & ENT2_SELECTED)) return 0;
   if (append) {
-    if (sel_empty_on_append) {
-      sel_empty_on_append = 0;
+    if (sel_state.sel_empty_on_append) {
+      sel_state.sel_empty_on_append = 0;
       // What the previous command left selected may still be drawn highlighted.
       for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) obj_unhighlight_redraw(e);
       sel_empty();

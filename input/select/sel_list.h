@@ -11,10 +11,6 @@
 
 struct ENT_HEADER;
 
-// Set by a selection prompt as it starts: the first sel_add with append
-// empties the list once (the previous selection is dropped) and clears it.
-extern int sel_empty_on_append;
-
 // 1, or 0 when the object was selected already (nothing changes). Sets the
 // selected bit; with append, puts the object at the end of the list. Then
 // sel_req.on_select, or the object is drawn highlighted.

@@ -16,16 +16,10 @@
 #include "scene/select/select.h"
 
 SEL_REQ sel_req{};
-int owner_options = 0;
-int remove_mode = 0;
-int reject_message = 0;
-ENT_HEADER* sel_open_container = nullptr;
-BARR* sel_exclusion = nullptr;
-std::int32_t (*sel_running_command)() = nullptr;
-std::uint32_t sel_flags = 0;
-PICK_HIT sel_pick_hit{};
-std::int16_t sel_pick_at[2]{};
-float sel_pick_corners[2][2]{};
+SEL_STATE sel_state{};
+SEL_SEAMS sel_seams{};
+
+void sel_state_reset() { sel_state = SEL_STATE{}; }
 
 namespace {
 
@@ -51,11 +45,11 @@ int kind_code_of(const ENT_HEADER* object) {
 }
 
 bool sel_excluded(const ENT_HEADER* object) {
-  if (!sel_exclusion) return false;
-  const std::int32_t n = sel_exclusion->count;
+  if (!sel_state.sel_exclusion) return false;
+  const std::int32_t n = sel_state.sel_exclusion->count;
   for (std::int32_t i = 0; i < n; ++i) {
     ENT_HEADER* listed = nullptr;
-    std::memcpy(&listed, barr_at(sel_exclusion, i), sizeof listed);
+    std::memcpy(&listed, barr_at(sel_state.sel_exclusion, i), sizeof listed);
     if (listed == object) return true;
   }
   return false;
@@ -101,7 +95,7 @@ void sel_reset_request() {
   r.mode = SEL_MODE_NORMAL;
   if (!r.lock_layers) r.layer_count = 0;
   if (!r.lock_colours) r.colour_count = 0;
-  owner_options = 0;
+  sel_state.owner_options = 0;
 }
 
 void sel_set_pick_filter(SelPickFilterFn filter) { sel_req.pick_filter = filter; }
@@ -164,9 +158,9 @@ int sel_kind_filter_accepts(ENT_HEADER* object) {
 
 void sel_set_protected_layer_filter(int on) {
   if (on)
-    sel_flags |= SEL_FLAG_PROTECTED_LAYERS;
+    sel_state.sel_flags |= SEL_FLAG_PROTECTED_LAYERS;
   else
-    sel_flags &= ~SEL_FLAG_PROTECTED_LAYERS;
+    sel_state.sel_flags &= ~SEL_FLAG_PROTECTED_LAYERS;
 }
 
 ENT_HEADER* obj_resolve_picked(ENT_HEADER* object, int* type) {
@@ -178,9 +172,10 @@ ENT_HEADER* obj_resolve_picked(ENT_HEADER* object, int* type) {
   if (!typeset_test(&r.pick_types, object->type)) return nullptr;
   if (r.root_finder && !(object = r.root_finder(object))) return nullptr;
   if (const auto replace = hook_get<ENT_HEADER* (*)(int, ENT_HEADER*)>(HOOK_FILTER_OBJECT))
-    if (!(object = replace(sel_running_command ? sel_running_command() : 0, object))) return nullptr;
-  if ((sel_flags & SEL_FLAG_PROTECTED_LAYERS) && ent_on_flagged_layer(object, 0)) {
-    reject_message = kLayerLockRefused;
+    if (!(object = replace(sel_seams.sel_running_command ? sel_seams.sel_running_command() : 0, object)))
+      return nullptr;
+  if ((sel_state.sel_flags & SEL_FLAG_PROTECTED_LAYERS) && ent_on_flagged_layer(object, 0)) {
+    sel_state.reject_message = kLayerLockRefused;
     return nullptr;
   }
   if (obj_hidden_or_on_hidden_layers(object)) return nullptr;
@@ -199,14 +194,14 @@ ENT_HEADER* obj_resolve_picked(ENT_HEADER* object, int* type) {
 int pick_object_in_view(int mode, int pick_mode, int* type, ENT_HEADER** out, int* element) {
   *out = nullptr;
   if (!views_state.view_current) return 0;
-  PICK_HIT& hit = sel_pick_hit;
+  PICK_HIT& hit = sel_state.sel_pick_hit;
   pick_hit_release(&hit);
   int r;
   if (mode == 0)
-    r = view_pick_at_screen(sel_pick_at[0], sel_pick_at[1], sel_pick_aperture(), views_state.view_current, pick_mode,
-                            &sel_req.pick_types, &hit, 0, element ? 1 : 0);
+    r = view_pick_at_screen(sel_state.sel_pick_at[0], sel_state.sel_pick_at[1], sel_pick_aperture(), views_state.view_current,
+                            pick_mode, &sel_req.pick_types, &hit, 0, element ? 1 : 0);
   else
-    r = view_pick_in_rect(sel_pick_corners[0], sel_pick_corners[1], views_state.view_current, pick_mode,
+    r = view_pick_in_rect(sel_state.sel_pick_corners[0], sel_state.sel_pick_corners[1], views_state.view_current, pick_mode,
                           &sel_req.pick_types, &hit, 0);
   if (r == 2) return 4;
   if (r != 0) return 0;

@@ -54,27 +54,39 @@ struct SEL_REQ {
 };
 extern SEL_REQ sel_req;
 
-// Beside the record.
-extern int owner_options;    // bit 1: select the enclosing group (sel_accept_picked); reset to 0
-extern int remove_mode;      // 1 while the selection prompt's remove stage runs
-extern int reject_message;   // the text id of the last reason a pick was refused, or 0
-extern ENT_HEADER* sel_open_container;  // the group whose members are being edited; null none
-extern BARR* sel_exclusion;  // elements begin with an object pointer: never taken; null none
-// The number of the running command, which the pick-replacement hook (slot
-// 41) is asked with; the command loop fills it. Empty: 0.
-extern std::int32_t (*sel_running_command)();
-// The selection flags word: bit value 2 the protected-layer filter.
-extern std::uint32_t sel_flags;
+// Beside the record: the state the selection's units share.
+struct SEL_STATE {
+  int owner_options;    // bit 1: select the enclosing group (sel_accept_picked); reset to 0
+  int remove_mode;      // 1 while the selection prompt's remove stage runs
+  int reject_message;   // the text id of the last reason a pick was refused, or 0
+  ENT_HEADER* sel_open_container;  // the group whose members are being edited; null none
+  BARR* sel_exclusion;  // elements begin with an object pointer: never taken; null none
+  // The selection flags word: bit value 2 the protected-layer filter.
+  std::uint32_t sel_flags;
+  // The shared pick result record: pick_object_in_view and the part picks fill
+  // it, obj_element_at_pick reads it.
+  PICK_HIT sel_pick_hit;
+  // Where pick_object_in_view picks: mode 0 at this screen point (Scene client
+  // pixels, as the click latch gives them), modes 1 and 2 between the two
+  // stored corners (view coordinates, x and y).
+  std::int16_t sel_pick_at[2];
+  float sel_pick_corners[2][2];
+  // Set by a selection prompt as it starts: the first sel_add with append
+  // empties the list once (the previous selection is dropped) and clears it.
+  int sel_empty_on_append;
+};
+extern SEL_STATE sel_state;
+// Back to the state at start (all zero).
+void sel_state_reset();
 constexpr std::uint32_t SEL_FLAG_PROTECTED_LAYERS = 2;
 
-// The shared pick result record: pick_object_in_view and the part picks fill
-// it, obj_element_at_pick reads it.
-extern PICK_HIT sel_pick_hit;
-// Where pick_object_in_view picks: mode 0 at this screen point (Scene client
-// pixels, as the click latch gives them), modes 1 and 2 between the two
-// stored corners (view coordinates, x and y).
-extern std::int16_t sel_pick_at[2];
-extern float sel_pick_corners[2][2];
+// What the selection asks of the layers above it.
+struct SEL_SEAMS {
+  // The number of the running command, which the pick-replacement hook (slot
+  // 41) is asked with; the command loop fills it. Empty: 0.
+  std::int32_t (*sel_running_command)();
+};
+extern SEL_SEAMS sel_seams;
 
 // Pick-box aperture in pixels for point picks (the pick box size setting).
 int sel_pick_aperture();

@@ -83,7 +83,7 @@ ENT_HEADER* obj_root(ENT_HEADER* object) {
 
 ENT_HEADER* obj_top_level_only(ENT_HEADER* object) {
   if (object && object->owner) {
-    reject_message = kTopLevelOnly;
+    sel_state.reject_message = kTopLevelOnly;
     return nullptr;
   }
   return object;
@@ -91,13 +91,13 @@ ENT_HEADER* obj_top_level_only(ENT_HEADER* object) {
 
 ENT_HEADER* obj_root_outside_container(ENT_HEADER* object) {
   ENT_HEADER* r = obj_root(object);
-  return r && r != sel_open_container ? r : nullptr;
+  return r && r != sel_state.sel_open_container ? r : nullptr;
 }
 
 ENT_HEADER* obj_member_in_container(ENT_HEADER* object) {
-  if (!sel_open_container) return nullptr;
+  if (!sel_state.sel_open_container) return nullptr;
   for (ENT_HEADER* e = object; e; e = e->owner)
-    if (e->owner == sel_open_container) return e;
+    if (e->owner == sel_state.sel_open_container) return e;
   return nullptr;
 }
 
@@ -196,7 +196,7 @@ ENT_HEADER* sel_accept_picked(ENT_HEADER* object) {
   while (object && !passes_class(object)) object = object->owner;
   while (object && !typeset_test(&sel_req.filter_types, object->type)) object = object->owner;
   if (!object) return nullptr;
-  if (owner_options & 1) {
+  if (sel_state.owner_options & 1) {
     while (sel_type_among(object->type, {OT_LINE, OT_ARC, OT_PATH, OT_SPLINE}) && object->owner &&
            object->owner->type == OT_PATH)
       object = object->owner;
@@ -209,7 +209,7 @@ ENT_HEADER* sel_accept_picked(ENT_HEADER* object) {
            ent_data_as<GROUP_DATA>(object->owner)->members.count <= 1)
       object = object->owner;
   }
-  if (remove_mode) {
+  if (sel_state.remove_mode) {
     for (ENT_HEADER* e = object; e; e = e->owner)
       if (sel_bit_set(e)) return e;
     return nullptr;

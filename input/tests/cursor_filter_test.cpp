@@ -122,14 +122,14 @@ TEST_F(CursorFilters, PixelSizeIsOnePixelsDiagonal) {
   D_POINT a, b;
   view_unproject_point(0, 0, &a);
   view_unproject_point(1, 1, &b);
-  EXPECT_GT(view_pixel_size, 0);
-  EXPECT_DOUBLE_EQ(view_pixel_size, std::hypot(b.x - a.x, b.y - a.y));
+  EXPECT_GT(anchors_state.view_pixel_size, 0);
+  EXPECT_DOUBLE_EQ(anchors_state.view_pixel_size, std::hypot(b.x - a.x, b.y - a.y));
   // A window twice as wide doubles it.
-  const double before = view_pixel_size;
+  const double before = anchors_state.view_pixel_size;
   int bits = 0;
   ASSERT_EQ(view_set_window(&views_state.view_array[0].proj, &bits, 0, 0, 200, 200), 1);
   view_update_pixel_size();
-  EXPECT_NEAR(view_pixel_size, 2 * before, 1e-9);
+  EXPECT_NEAR(anchors_state.view_pixel_size, 2 * before, 1e-9);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ int serve(std::deque<Answer>& queue, const char* name) {
   if (queue.empty()) return PICK_NOTHING;
   const Answer a = queue.front();
   queue.pop_front();
-  if (a.result == PICK_POINTED || a.result == PICK_GIVEN) inp_pick_current = {fake(a.top), fake(a.leaf), 0, {}};
-  if (a.result == PICK_POINTED) inp_pick_point = {a.x, 0, 0};
+  if (a.result == PICK_POINTED || a.result == PICK_GIVEN)
+    inp_pick_state.inp_pick_current = {fake(a.top), fake(a.leaf), 0, {}};
+  if (a.result == PICK_POINTED) inp_pick_state.inp_pick_point = {a.x, 0, 0};
   return a.result;
 }
 

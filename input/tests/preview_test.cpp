@@ -100,7 +100,8 @@ class PreviewSlots : public ::testing::Test {
 };
 
 TEST_F(PreviewSlots, AllocationAndMissingSlots) {
-  EXPECT_EQ((std::vector<int>{drawq_state.standard[0], drawq_state.standard[1]}), (std::vector<int>{1, 2}));
+  EXPECT_EQ((std::vector<int>{drawq_state_value().standard[0], drawq_state_value().standard[1]}),
+            (std::vector<int>{1, 2}));
   for (int i = 3; i <= 10; ++i) EXPECT_EQ(drawq_slot_alloc(), i);
   EXPECT_EQ(drawq_slot_alloc(), 0);
   drawq_free(4);
@@ -116,29 +117,29 @@ TEST_F(PreviewSlots, DataCommandsRestoreTheirBytesOnReplay) {
   drawq_put_data(1, &a, sizeof a);
   drawq_put_data(1, &b, 0);        // no length: header only
   drawq_put_data(1, nullptr, 4);   // no address: header only
-  EXPECT_EQ(drawq_state.slots[0].stream.total, 3 * 13 + 4);
+  EXPECT_EQ(drawq_state_value().slots[0].stream.total, 3 * 13 + 4);
   a = 50;
   b = 60;
   EXPECT_EQ(drawq_replay_draw(1, -1, 1), 1);  // data only: nothing drawn
   EXPECT_EQ(a, 5);
   EXPECT_EQ(b, 60);
   EXPECT_TRUE(g_drawn.empty());
-  EXPECT_EQ(drawq_state.slots[0].shown, 0);
+  EXPECT_EQ(drawq_state_value().slots[0].shown, 0);
 }
 
 TEST_F(PreviewSlots, DrawCommandsShowAndClearingRedrawsTheOthers) {
   drawq_put_draw(1, nullptr, nullptr);  // recorded, not drawn
-  EXPECT_EQ(drawq_state.slots[0].shown, 0);
-  EXPECT_EQ(drawq_state.shown_count, 0);
+  EXPECT_EQ(drawq_state_value().slots[0].shown, 0);
+  EXPECT_EQ(drawq_state_value().shown_count, 0);
   const int third = drawq_slot_alloc();
   column(1, 3);
   column(2, 7);
   column(third, 11);
-  EXPECT_EQ(drawq_state.shown_count, 3);
+  EXPECT_EQ(drawq_state_value().shown_count, 3);
   EXPECT_EQ(preview_row(), (std::vector<int>{3, 7, 11}));
   g_drawn.clear();
   drawq_clear(2);
-  EXPECT_EQ(drawq_state.shown_count, 2);
+  EXPECT_EQ(drawq_state_value().shown_count, 2);
   EXPECT_EQ(preview_row(), (std::vector<int>{3, 11}));
   EXPECT_EQ(g_drawn, (std::vector<int>{3, 11}));  // each slot's own value restored before it draws
   EXPECT_EQ(screen_maps.screen_map[7], 0);
@@ -165,30 +166,30 @@ TEST_F(PreviewSlots, PolylinesAndLabelsAreCutToTheirRegisters) {
   std::vector<std::int32_t> xs(250), ys(250);
   for (int i = 0; i < 250; ++i) xs[i] = i, ys[i] = -i;
   inp_rubber_polyline(1, xs.data(), ys.data(), 250);
-  EXPECT_EQ(rubber_regs.poly_count, 200);
-  rubber_regs.poly_count = 0;
-  rubber_regs.poly_x[199] = rubber_regs.poly_y[199] = 0;
-  rubber_regs.poly_x[200] = 77;
+  EXPECT_EQ(rubber_regs_value().poly_count, 200);
+  rubber_regs_value().poly_count = 0;
+  rubber_regs_value().poly_x[199] = rubber_regs_value().poly_y[199] = 0;
+  rubber_regs_value().poly_x[200] = 77;
   drawq_replay_draw(1, -1, 0);
-  EXPECT_EQ(rubber_regs.poly_count, 200);
-  EXPECT_EQ(rubber_regs.poly_x[199], 199);
-  EXPECT_EQ(rubber_regs.poly_y[199], -199);
-  EXPECT_EQ(rubber_regs.poly_x[200], 77);
-  EXPECT_EQ(drawq_state.slots[0].shown, 0);  // no draw command
+  EXPECT_EQ(rubber_regs_value().poly_count, 200);
+  EXPECT_EQ(rubber_regs_value().poly_x[199], 199);
+  EXPECT_EQ(rubber_regs_value().poly_y[199], -199);
+  EXPECT_EQ(rubber_regs_value().poly_x[200], 77);
+  EXPECT_EQ(drawq_state_value().slots[0].shown, 0);  // no draw command
   // None: the count alone.
   drawq_clear(2);
   inp_rubber_polyline(2, nullptr, nullptr, 0);
-  EXPECT_EQ(drawq_state.slots[1].stream.total, 13 + 4);
-  EXPECT_EQ(drawq_state.shown_count, 0);
+  EXPECT_EQ(drawq_state_value().slots[1].stream.total, 13 + 4);
+  EXPECT_EQ(drawq_state_value().shown_count, 0);
 
   const std::string long_label(600, 'a');
   const D_POINT at{1, 1, 0};
   const int slot = drawq_slot_alloc();
   inp_rubber_text(slot, &at, long_label.c_str());
-  EXPECT_EQ(std::strlen(rubber_regs.label), 511u);
-  std::memset(rubber_regs.label, 'b', sizeof rubber_regs.label - 1);
+  EXPECT_EQ(std::strlen(rubber_regs_value().label), 511u);
+  std::memset(rubber_regs_value().label, 'b', sizeof rubber_regs_value().label - 1);
   drawq_replay_draw(slot, -1, 0);
-  EXPECT_EQ(std::string(rubber_regs.label), std::string(511, 'a'));
+  EXPECT_EQ(std::string(rubber_regs_value().label), std::string(511, 'a'));
 }
 
 TEST(RubberArc, SegmentCounts) {
@@ -245,7 +246,7 @@ TEST_F(RubberViews, TheAutomaticColourFollowsTheCurrentView) {
   EXPECT_EQ(count(245), (std::vector<int>{0, 11}));
   EXPECT_EQ(count(246), (std::vector<int>{11, 0}));
   // A replay after the registers changed draws the recorded figure again.
-  rubber_regs.colour_a = 3;
+  rubber_regs_value().colour_a = 3;
   pic_clear(0);
   drawq_redraw_all(-1);
   EXPECT_EQ(count(245), (std::vector<int>{0, 11}));
@@ -272,7 +273,7 @@ TEST_F(RubberViews, AnEditedLightsSymbolAndMarkerAreRubberBands) {
   f.flags |= LIGHT_FLAG_ON;
   light_put(&spot, f);
   light_rubber(&spot);
-  const DRAWQ_SLOT* slot = drawq_slot_get(drawq_state.standard[0]);
+  const DRAWQ_SLOT* slot = drawq_slot_get(drawq_state_value().standard[0]);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->shown, 1);
   const std::vector<int> symbol = count(14), marker = count(252);

@@ -44,17 +44,17 @@ class SelRequestTest : public model_test::ModelTest {
     obj_kinds.count = 4;
     sel_req = SEL_REQ{};
     sel_reset_request();
-    reject_message = 0;
-    remove_mode = 0;
-    sel_flags = 0;
-    sel_empty_on_append = 0;
+    sel_state.reject_message = 0;
+    sel_state.remove_mode = 0;
+    sel_state.sel_flags = 0;
+    sel_state.sel_empty_on_append = 0;
   }
   void TearDown() override {
     obj_kinds.entries = saved_kinds_;
     obj_kinds.count = saved_count_;
     sel_req = SEL_REQ{};
-    sel_open_container = nullptr;
-    sel_exclusion = nullptr;
+    sel_state.sel_open_container = nullptr;
+    sel_state.sel_exclusion = nullptr;
     app_hooks[HOOK_RESOLVE_PICK] = nullptr;
     app_hooks[HOOK_FILTER_OBJECT] = nullptr;
     layers_remove_seams();
@@ -128,7 +128,7 @@ TEST_F(SelRequestTest, ResetKeepsLockedFiltersButRestoresAllowedAndPickTypes) {
   r.root_finder = &obj_top_level_only;
   r.mode = SEL_MODE_IMMEDIATE;
   r.check_owners = 1;
-  owner_options = 1;
+  sel_state.owner_options = 1;
   scene_add(seg());
   scene_add(seg(1));
 
@@ -142,7 +142,7 @@ TEST_F(SelRequestTest, ResetKeepsLockedFiltersButRestoresAllowedAndPickTypes) {
   EXPECT_EQ(r.root_finder, &obj_root);
   EXPECT_EQ(r.mode, SEL_MODE_NORMAL);
   EXPECT_EQ(r.check_owners, 0);
-  EXPECT_EQ(owner_options, 0);
+  EXPECT_EQ(sel_state.owner_options, 0);
   EXPECT_EQ(r.object_count, 2);
   EXPECT_EQ(r.pick_list, &scene_objects);
 
@@ -187,7 +187,7 @@ TEST_F(SelRequestTest, ALineInAGroupResolvesToTheGroupOrIsRefusedAsNotTopLevel) 
   sel_req.root_finder = &obj_top_level_only;
   EXPECT_EQ(obj_resolve_picked(l, &type), nullptr);
   EXPECT_EQ(type, OT_LINE);
-  EXPECT_EQ(reject_message, 13161);
+  EXPECT_EQ(sel_state.reject_message, 13161);
   EXPECT_EQ(obj_resolve_picked(g, &type), g);
   // The refusals a prompt shows have texts of their own.
   for (int id : {13161, 12704}) EXPECT_STRNE(txt_load(id), "") << id;
@@ -247,16 +247,16 @@ TEST_F(SelRequestTest, ProtectedLayersHooksAndTheExclusionListRefuse) {
   EXPECT_EQ(obj_resolve_picked(a, nullptr), a);  // the filter is off
   sel_set_protected_layer_filter(1);
   EXPECT_EQ(obj_resolve_picked(a, nullptr), nullptr);
-  EXPECT_EQ(reject_message, 12704);
+  EXPECT_EQ(sel_state.reject_message, 12704);
   EXPECT_EQ(obj_resolve_picked(b, nullptr), b);
   sel_set_protected_layer_filter(0);
-  EXPECT_EQ(sel_flags, 0u);
+  EXPECT_EQ(sel_state.sel_flags, 0u);
 
   // The pick-replacement hook gets the running command's code.
   static std::int32_t seen_code;
   static ENT_HEADER* stand_in;
   stand_in = b;
-  sel_running_command = [] { return std::int32_t{43}; };
+  sel_seams.sel_running_command = [] { return std::int32_t{43}; };
   hook_set(HOOK_FILTER_OBJECT, +[](int code, ENT_HEADER* e) -> ENT_HEADER* {
     seen_code = code;
     return e == stand_in ? nullptr : stand_in;
@@ -265,15 +265,15 @@ TEST_F(SelRequestTest, ProtectedLayersHooksAndTheExclusionListRefuse) {
   EXPECT_EQ(seen_code, 43);
   EXPECT_EQ(obj_resolve_picked(b, nullptr), nullptr);
   app_hooks[HOOK_FILTER_OBJECT] = nullptr;
-  sel_running_command = nullptr;
+  sel_seams.sel_running_command = nullptr;
 
   BARR excluded{};
   barr_init(&excluded, sizeof(ENT_HEADER*));
   barr_append(&excluded, &b);
-  sel_exclusion = &excluded;
+  sel_state.sel_exclusion = &excluded;
   EXPECT_EQ(obj_resolve_picked(b, nullptr), nullptr);
   EXPECT_EQ(obj_resolve_picked(a, nullptr), a);
-  sel_exclusion = nullptr;
+  sel_state.sel_exclusion = nullptr;
   barr_free(&excluded);
 }
 
@@ -330,14 +330,14 @@ TEST_F(SelRequestTest, RootFindersByFlagsContainerAndSelection) {
   EXPECT_EQ(sel_owner_group(l), inner);
   EXPECT_EQ(sel_owner_group(g), nullptr);
 
-  sel_open_container = g;
+  sel_state.sel_open_container = g;
   EXPECT_EQ(obj_root_outside_container(l), nullptr);
   EXPECT_EQ(obj_member_in_container(l), inner);
-  sel_open_container = inner;
+  sel_state.sel_open_container = inner;
   EXPECT_EQ(obj_member_in_container(l), l);
   EXPECT_EQ(obj_root_outside_container(l), g);
   EXPECT_EQ(obj_member_in_container(g), nullptr);
-  sel_open_container = nullptr;
+  sel_state.sel_open_container = nullptr;
 
   g->flags |= 0x4000;
   EXPECT_EQ(sel_root_no_flag200(l), g);
@@ -370,14 +370,14 @@ TEST_F(SelRequestTest, AcceptPickedHonoursSelectedOwnersPartsRemoveModeAndOwnerO
   ENT_HEADER* l = add(path, seg());
   add(path, seg(1));
   EXPECT_EQ(sel_accept_picked(l), l);
-  owner_options = 1;
+  sel_state.owner_options = 1;
   EXPECT_EQ(sel_accept_picked(l), g);  // up through the path and the group of one member
   ENT_HEADER* g2 = scene_add(composite(OT_GROUP));
   ENT_HEADER* p2 = add(g2, composite(OT_PATH));
   add(g2, seg(9));
   ENT_HEADER* l2 = add(p2, seg(2));
   EXPECT_EQ(sel_accept_picked(l2), p2);  // two members: the group is not climbed
-  owner_options = 0;
+  sel_state.owner_options = 0;
 
   // The object filter climbs to the first owner of a filtered-in type.
   std::memset(&sel_req.filter_types, 0, sizeof sel_req.filter_types);
@@ -388,10 +388,10 @@ TEST_F(SelRequestTest, AcceptPickedHonoursSelectedOwnersPartsRemoveModeAndOwnerO
   path->flags2 |= ENT2_SELECTED;
   EXPECT_EQ(sel_accept_picked(l), nullptr);    // an owner is selected
   EXPECT_EQ(sel_accept_picked(g), nullptr);    // a part is selected
-  remove_mode = 1;
+  sel_state.remove_mode = 1;
   EXPECT_EQ(sel_accept_picked(l), path);       // its nearest selected owner
   EXPECT_EQ(sel_accept_picked(l2), nullptr);   // nothing selected there
-  remove_mode = 0;
+  sel_state.remove_mode = 0;
   path->flags2 = 0;
 
   // The pick hook stands in first; with check_owners the candidate finders use it.
@@ -446,9 +446,9 @@ TEST_F(SelRequestTest, SelectionListStepsKeepListAndBitInStep) {
   sel_unhighlight_all();
   EXPECT_EQ(scene_selection.count, 2);
   EXPECT_EQ(a->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
-  sel_empty_on_append = 1;
+  sel_state.sel_empty_on_append = 1;
   EXPECT_EQ(sel_add(b, 1), 1);
-  EXPECT_EQ(sel_empty_on_append, 0);
+  EXPECT_EQ(sel_state.sel_empty_on_append, 0);
   EXPECT_EQ(scene_selection.count, 1);
   EXPECT_EQ(scene_selection.first, b);
   EXPECT_EQ(sel_add(a, 1), 1);
@@ -464,7 +464,7 @@ TEST_F(SelRequestTest, SelectionListStepsKeepListAndBitInStep) {
   for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) e->flags2 |= ENT2_MARKER;
   ENT_HEADER* kept = scene_selection.first;
   ENT_HEADER* d = scene_add(seg(3));
-  sel_empty_on_append = 1;
+  sel_state.sel_empty_on_append = 1;
   EXPECT_EQ(sel_add(d, 1), 1);
   EXPECT_EQ(scene_selection.count, 1);
   EXPECT_EQ(kept->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
@@ -510,8 +510,8 @@ class SelViewPickTest : public SelRequestTest {
     ASSERT_EQ(view_init_plan(&views_state.view_current->proj, 0, 0, 100, 100), 1);
   }
   void TearDown() override {
-    pick_hit_release(&sel_pick_hit);
-    sel_pick_hit = PICK_HIT{};
+    pick_hit_release(&sel_state.sel_pick_hit);
+    sel_state.sel_pick_hit = PICK_HIT{};
     views_free();
     SelRequestTest::TearDown();
   }
@@ -535,7 +535,7 @@ class SelViewPickTest : public SelRequestTest {
     D_POINT v;
     const D_POINT w{x, y, 0};
     view_world_to_view(&w, &v);
-    view_project_xy(&v, &sel_pick_at[0], &sel_pick_at[1]);
+    view_project_xy(&v, &sel_state.sel_pick_at[0], &sel_state.sel_pick_at[1]);
   }
 };
 
@@ -557,7 +557,7 @@ TEST_F(SelViewPickTest, APickResolvesTheHitAndAResolvedOwnerGivesNoElement) {
   EXPECT_EQ(out, g);
   EXPECT_EQ(type, OT_GROUP);
   EXPECT_EQ(element, -1);
-  EXPECT_EQ(sel_pick_hit.drawn, member);
+  EXPECT_EQ(sel_state.sel_pick_hit.drawn, member);
 
   // The hit left its element for the nearest point: the line's point under the cursor.
   D_POINT ref, near;
@@ -576,7 +576,7 @@ TEST_F(SelViewPickTest, APickResolvesTheHitAndAResolvedOwnerGivesNoElement) {
   aim(70, 50);
   ASSERT_EQ(pick_object_in_view(0, 1, &type, &out, &element), 3);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(reject_message, 13161);
+  EXPECT_EQ(sel_state.reject_message, 13161);
 
   aim(80, 80);
   EXPECT_EQ(pick_object_in_view(0, 1, &type, &out, nullptr), 4);
@@ -584,10 +584,10 @@ TEST_F(SelViewPickTest, APickResolvesTheHitAndAResolvedOwnerGivesNoElement) {
 
   // A window pick between the stored corners.
   sel_req.root_finder = &obj_root;
-  sel_pick_corners[0][0] = 45;
-  sel_pick_corners[0][1] = 5;
-  sel_pick_corners[1][0] = 55;
-  sel_pick_corners[1][1] = 35;
+  sel_state.sel_pick_corners[0][0] = 45;
+  sel_state.sel_pick_corners[0][1] = 5;
+  sel_state.sel_pick_corners[1][0] = 55;
+  sel_state.sel_pick_corners[1][1] = 35;
   ASSERT_EQ(pick_object_in_view(1, 1, &type, &out, nullptr), 3);
   EXPECT_EQ(out, alone);
 }

@@ -154,7 +154,7 @@ int g_handler_result = 0;
 std::vector<std::int32_t> g_pending_at_prompt;
 int probing_line(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* text,
                  ReqLineFn fn, int mode) {
-  g_pending_at_prompt.push_back(panel_pending.command);
+  g_pending_at_prompt.push_back(panel_pending_value().command);
   return macro_test::fed_line(prompt, options, ints, text, fn, mode);
 }
 
@@ -177,7 +177,7 @@ TEST_F(CmdLoopTest, APressedButtonComesUpHoweverItsCommandEnds) {
     g_button_sent = 0;
     panel_button_pressed(4, kUndo, PI_OPTION_A);
     ASSERT_EQ(g_button_down, 1) << c.what;
-    ASSERT_EQ(panel_pending.command, kUndo) << c.what;
+    ASSERT_EQ(panel_pending_value().command, kUndo) << c.what;
     Feed feed{command_name(kUndo), "=1"};
     read_line = &probing_line;
     g_pending_at_prompt.clear();
@@ -185,12 +185,12 @@ TEST_F(CmdLoopTest, APressedButtonComesUpHoweverItsCommandEnds) {
     // Pressed while the command was read; up at the prompt after it.
     EXPECT_EQ(g_pending_at_prompt, (std::vector<std::int32_t>{kUndo, 0, 0})) << c.what;
     EXPECT_EQ(g_button_down, 0) << c.what;
-    EXPECT_EQ(panel_pending.command, 0) << c.what;
+    EXPECT_EQ(panel_pending_value().command, 0) << c.what;
     EXPECT_EQ(g_button_sent, 0) << c.what;  // the next prompt does not send it again
     EXPECT_TRUE(macro_test::g_feed.empty()) << c.what;
     shown();
   }
-  panel_pending = {};
+  panel_pending_reset();
   pending_panel_ops = saved_ops;
   cmd_neighbours = saved_hooks;
 }

@@ -16,12 +16,12 @@ TEST(RequestSavedState, RestoreBringsBackPointStateAndAnchors) {
   inp_point_state.base_given = 1;
   inp_point_state.depth = 2;
   inp_point_state.key_state = 0xbeef;
-  view_anchors.slot[8] = {4, 5, 6};
+  anchors_state.view_anchors.slot[8] = {4, 5, 6};
   inp_point_word = 3;
   INP_REQ saved;
   req_save(&saved);
   inp_point_state_reset();
-  view_anchors = {};
+  anchors_state.view_anchors = {};
   inp_point_word = 0;
   req_restore(&saved);
   EXPECT_EQ(inp_point_state.last_point.y, 2);
@@ -29,10 +29,10 @@ TEST(RequestSavedState, RestoreBringsBackPointStateAndAnchors) {
   EXPECT_EQ(inp_point_state.base_given, 1);
   EXPECT_EQ(inp_point_state.depth, 2);
   EXPECT_EQ(inp_point_state.key_state, 0xbeef);
-  EXPECT_EQ(view_anchors.slot[8].z, 6);
+  EXPECT_EQ(anchors_state.view_anchors.slot[8].z, 6);
   EXPECT_EQ(inp_point_word, 3);
   inp_point_state_reset();
-  view_anchors = {};
+  anchors_state.view_anchors = {};
   inp_point_word = 0;
 }
 

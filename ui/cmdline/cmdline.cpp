@@ -19,13 +19,10 @@
 #include "ui/cmdwnd/cmdwnd.h"
 
 CMDLINE_SEAMS cmdline_seams{};
-CMDLINE_INPUT cmdline_input{};
 int (*cmdline_wait)(const char* prompt, unsigned flags) = &cmdline_wait_default;
-int cmdline_exit_switch = 0;
-int cmdline_repeat_switch = 1;
-int cmdline_waiting = 0;
-std::uint32_t cmdline_read_serial = 0;
-std::uint32_t cmdline_start_time = 0, cmdline_end_time = 0;
+CMDLINE_STATE cmdline_state{};
+
+void cmdline_state_reset() { cmdline_state = CMDLINE_STATE{}; }
 
 namespace {
 
@@ -61,10 +58,10 @@ bool fetch_line() {
 
 void finish(int saved_waiting) {
   autowakeup_stop();
-  cmdline_waiting = saved_waiting;
+  cmdline_state.cmdline_waiting = saved_waiting;
   if (cmdline_seams.cursor_track_stop) cmdline_seams.cursor_track_stop(1);
   g_cursor_status = nullptr;
-  cmdline_end_time = plat::ui().tick_count();
+  cmdline_state.cmdline_end_time = plat::ui().tick_count();
   if (cmdline_seams.status_clear_cell) cmdline_seams.status_clear_cell(1);
   if (cmdline_seams.prompt_options_clear) cmdline_seams.prompt_options_clear();
   msg_13003_shown = 0;
@@ -139,7 +136,7 @@ int wait_loop(const char* prompt, const std::int32_t* options, const std::int32_
         continue;
       }
       clear_pending();
-      if (!cmdline_exit_switch) {
+      if (!cmdline_state.cmdline_exit_switch) {
         cmd_line.line[0] = '\0';
         jou_append("cancel", 1, 0);
         return 0;
@@ -165,8 +162,8 @@ int wait_loop(const char* prompt, const std::int32_t* options, const std::int32_
 }
 
 void press(const plat::KeyChord& key) {
-  if (cmdline_input.key) {
-    cmdline_input.key(key);
+  if (cmdline_seams.cmdline_input.key) {
+    cmdline_seams.cmdline_input.key(key);
     return;
   }
   const unsigned mods = (key.ctrl ? plat::KEYMOD_CTRL : 0u) | (key.shift ? plat::KEYMOD_SHIFT : 0u) |
@@ -181,7 +178,7 @@ void press(const plat::KeyChord& key) {
 }
 
 void type(const std::string& text) {
-  if (cmdline_input.text) cmdline_input.text(text);
+  if (cmdline_seams.cmdline_input.text) cmdline_seams.cmdline_input.text(text);
   else cmdwnd_type_text(text.c_str());
 }
 
@@ -249,8 +246,9 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
   const ReadLinePromptWait at_prompt(top);
   const bool outer_prompted = g_prompted;
   for (;;) {
-    cmdline_start_time = plat::ui().tick_count();
-    if (cmdline_seams.status_show_duration) cmdline_seams.status_show_duration(cmdline_start_time - cmdline_end_time);
+    cmdline_state.cmdline_start_time = plat::ui().tick_count();
+    if (cmdline_seams.status_show_duration)
+      cmdline_seams.status_show_duration(cmdline_state.cmdline_start_time - cmdline_state.cmdline_end_time);
     cmd_line.line[0] = '\0';
     cmd_line.pc = 0;
     msg_13003_shown = 0;
@@ -259,16 +257,16 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
       g_prompted = outer_prompted;
       return REQ_END;
     }
-    const int saved_waiting = cmdline_waiting;
+    const int saved_waiting = cmdline_state.cmdline_waiting;
     if (!ui_record || !ui_record->deferred_kind) {
-      ++cmdline_read_serial;
+      ++cmdline_state.cmdline_read_serial;
       if (ui_record) {
         ui_record->first_row = (flags & CMDLINE_VALUE_ENTRY) ? 1 : 0;
         ui_record->option_ids = options;
         ui_record->last_row = sub_options;
       }
       bool repeated = false;
-      if (top && cmdline_repeat_switch) {
+      if (top && cmdline_state.cmdline_repeat_switch) {
         clear_pending();
         repeated = cmdline_seams.panel_repeat_pending_cmd && cmdline_seams.panel_repeat_pending_cmd();
         if (repeated) print_prompt(prompt);
@@ -284,7 +282,7 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
           g_prompted = outer_prompted;
           return REQ_END;
         }
-        cmdline_waiting = 1;
+        cmdline_state.cmdline_waiting = 1;
         if (cmdline_seams.panels_refresh_all) cmdline_seams.panels_refresh_all();
         g_cursor_status = cursor_status;
         if (cmdline_seams.cursor_track_start) cmdline_seams.cursor_track_start(cursor_status);
@@ -297,7 +295,7 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
       clear_pending();
       continue;
     }
-    ++cmdline_read_serial;
+    ++cmdline_state.cmdline_read_serial;
     if (ui_record) ui_record->option_ids = ui_record->last_row = nullptr;
     g_prompted = outer_prompted;
     return result;

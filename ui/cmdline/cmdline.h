@@ -31,6 +31,13 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
 // Makes the command window's reader the interpreter's (once the window exists).
 void cmdline_install();
 
+// How the answer script's keys and texts reach the command window; null: the
+// model directly. The Qt widget puts its own key events here.
+struct CMDLINE_INPUT {
+  void (*key)(const plat::KeyChord& key);
+  void (*text)(const std::string& text);
+};
+
 // Calls into the parts around the reader; each may be null until its owner
 // exists. The prompt's option menu is no request the reader serves: the Scene
 // window's context menu opens it at once. Nor does a read clear the click
@@ -46,6 +53,7 @@ struct CMDLINE_SEAMS {
   void (*panels_refresh_all)();
   void (*cursor_track_start)(CmdlineCursorFn cursor_status);
   void (*cursor_track_stop)(int restore);
+  CMDLINE_INPUT cmdline_input;
 };
 extern CMDLINE_SEAMS cmdline_seams;
 
@@ -61,26 +69,24 @@ enum : int {
 extern int (*cmdline_wait)(const char* prompt, unsigned flags);
 int cmdline_wait_default(const char* prompt, unsigned flags);
 
-// How the answer script's keys and texts reach the command window; null: the
-// model directly. The Qt widget puts its own key events here.
-struct CMDLINE_INPUT {
-  void (*key)(const plat::KeyChord& key);
-  void (*text)(const std::string& text);
-};
-extern CMDLINE_INPUT cmdline_input;
 
-// The exit switch: commands set it around their own requests; Esc then
-// answers with "done" (or ";").
-extern int cmdline_exit_switch;
-// The command-repeat switch (on at start).
-extern int cmdline_repeat_switch;
-// 1 while a read waits (a modal section clears it meanwhile).
-extern int cmdline_waiting;
-// Counts every start and end of a read's wait: what was offered while one
-// read waited is known by its value then.
-extern std::uint32_t cmdline_read_serial;
-// Tick counts of the last start and the last end of a read.
-extern std::uint32_t cmdline_start_time, cmdline_end_time;
+struct CMDLINE_STATE {
+  // The exit switch: commands set it around their own requests; Esc then
+  // answers with "done" (or ";").
+  int cmdline_exit_switch;
+  // The command-repeat switch (on at start).
+  int cmdline_repeat_switch = 1;
+  // 1 while a read waits (a modal section clears it meanwhile).
+  int cmdline_waiting;
+  // Counts every start and end of a read's wait: what was offered while one
+  // read waited is known by its value then.
+  std::uint32_t cmdline_read_serial;
+  // Tick counts of the last start and the last end of a read.
+  std::uint32_t cmdline_start_time, cmdline_end_time;
+};
+extern CMDLINE_STATE cmdline_state;
+// Back to the state at start.
+void cmdline_state_reset();
 CmdlineCursorFn cmdline_cursor_status();
 
 // The command window's message lines: the message service's window. Headless

@@ -12,7 +12,7 @@
 #include "ui/dialogs/zwarn.h"
 
 RECDLG_STATE recdlg{};
-void (*recdlg_picture_painter)(plat::Surface2D* surface, const plat::UiRect& rect, const char* path) = nullptr;
+RECDLG_SEAMS recdlg_seams{};
 
 namespace {
 
@@ -214,8 +214,8 @@ int recdlg_focus_row(int control_id) {
 
 void recdlg_paint_picture(plat::WindowHandle window) {
   plat::Surface2D* surface = window ? plat::ui().window_surface(window) : nullptr;
-  if (!surface || !recdlg.picture[0] || !recdlg_picture_painter) return;
-  recdlg_picture_painter(surface, {1, 1, surface->width() - 1, surface->height() - 1}, recdlg.picture);
+  if (!surface || !recdlg.picture[0] || !recdlg_seams.recdlg_picture_painter) return;
+  recdlg_seams.recdlg_picture_painter(surface, {1, 1, surface->width() - 1, surface->height() - 1}, recdlg.picture);
 }
 
 void recdlg_kit_install() {

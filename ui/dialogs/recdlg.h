@@ -102,9 +102,12 @@ void recdlg_scroll_rows(plat::WindowHandle dialog, int first);
 // The row whose label or control has this id; it becomes the current row. -1 none.
 int recdlg_focus_row(int control_id);
 
-// Paints the picture into the window's client area less one pixel each side
-// through the picture routines; empty: the box stays blank.
-extern void (*recdlg_picture_painter)(plat::Surface2D* surface, const plat::UiRect& rect, const char* path);
+struct RECDLG_SEAMS {
+  // Paints the picture into the window's client area less one pixel each side
+  // through the picture routines; empty: the box stays blank.
+  void (*recdlg_picture_painter)(plat::Surface2D* surface, const plat::UiRect& rect, const char* path);
+};
+extern RECDLG_SEAMS recdlg_seams;
 void recdlg_paint_picture(plat::WindowHandle window);
 
 // Fills the macro language's seam through which setvar reaches all this.

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdarg>
 
-std::int32_t wnd_embedding_mode = 0;
-int (*wnd_current_view)(plat::UiRect* screen_rect, int* layout, int* view) = nullptr;
+WNDPLACE_SEAMS wndplace_seams{};
 
 namespace {
+
+std::int32_t wnd_embedding_mode = 0;  // set when the program runs embedded
 
 int width_of(const plat::UiRect& r) { return r.right - r.left; }
 int height_of(const plat::UiRect& r) { return r.bottom - r.top; }
@@ -75,7 +76,7 @@ int wnd_place_at_point(plat::WindowHandle window, const UI_POINT* point, int anc
 int wnd_fit_to_view_corner(plat::WindowHandle window) {
   plat::UiRect view{0, 0, 0, 0};
   int layout = 0, number = 0;
-  if (!wnd_current_view || !wnd_current_view(&view, &layout, &number)) return 0;
+  if (!wndplace_seams.wnd_current_view || !wndplace_seams.wnd_current_view(&view, &layout, &number)) return 0;
   const int L = view.left, T = view.top, R = view.right - 1, B = view.bottom - 1;
   if (layout < 1 || layout > 9) {
     const UI_POINT corner{plat::ui().display_caps().width, 0};
@@ -127,3 +128,5 @@ void dlg_item_hide_shift(plat::TmplDialog& dialog, int first_item, int flags, ..
   va_end(ids);
   ctrl_info_hide_and_shift(dialog, controls, flags);
 }
+
+void wnd_set_embedding_mode(std::int32_t embedded) { wnd_embedding_mode = embedded; }

@@ -23,12 +23,16 @@ void wnd_center_on_desktop(plat::WindowHandle window);
 // embedding mode); a window larger than that keeps its top-left corner at 0,
 // so its caption stays reachable. 0 for an anchor outside 0..8, else 1.
 int wnd_place_at_point(plat::WindowHandle window, const UI_POINT* point, int anchor);
-extern std::int32_t wnd_embedding_mode;  // set when the program runs embedded
+// Set when the program runs embedded (off at start).
+void wnd_set_embedding_mode(std::int32_t embedded);
 
-// The current view as the views give it: its rectangle on the screen (right
-// and bottom exclusive), the layout code (1..9) and the view's number; 0 when
-// there is none. Empty: none.
-extern int (*wnd_current_view)(plat::UiRect* screen_rect, int* layout, int* view);
+struct WNDPLACE_SEAMS {
+  // The current view as the views give it: its rectangle on the screen (right
+  // and bottom exclusive), the layout code (1..9) and the view's number; 0 when
+  // there is none. Empty: none.
+  int (*wnd_current_view)(plat::UiRect* screen_rect, int* layout, int* view);
+};
+extern WNDPLACE_SEAMS wndplace_seams;
 // Places a window beside the current view so it does not hide it; 1 placed,
 // 0 when there is no view or its layout and number have no place.
 int wnd_fit_to_view_corner(plat::WindowHandle window);

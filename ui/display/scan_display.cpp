@@ -4,10 +4,9 @@
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 
-SCAN_PARAMS scan_params{};
-SCAN_PARAMS scan_params_alt{};
-std::int32_t scan_switches[2] = {0, 0};
-std::int32_t scan_draw_mode = 0;
+SCAN_STATE scan_state{};
+
+void scan_state_reset() { scan_state = SCAN_STATE{}; }
 SCAN_DISPLAY_SEAMS scan_display_seams;
 
 namespace {
@@ -15,8 +14,8 @@ namespace {
 // Puts back the parameter record whichever way the redisplay ends.
 class ScanParamsKept {
  public:
-  ScanParamsKept() : saved_(scan_params) { scan_params = scan_params_alt; }
-  ~ScanParamsKept() { scan_params = saved_; }
+  ScanParamsKept() : saved_(scan_state.scan_params) { scan_state.scan_params = scan_state.scan_params_alt; }
+  ~ScanParamsKept() { scan_state.scan_params = saved_; }
   ScanParamsKept(const ScanParamsKept&) = delete;
   ScanParamsKept& operator=(const ScanParamsKept&) = delete;
 
@@ -29,8 +28,8 @@ class ScanParamsKept {
 // All of it goes back when the scan ends, also by a throw.
 class ScanRunning {
  public:
-  ScanRunning() : mode_(scan_draw_mode) {
-    scan_switches[0] = scan_switches[1] = 1;
+  ScanRunning() : mode_(scan_state.scan_draw_mode) {
+    scan_state.scan_switches[0] = scan_state.scan_switches[1] = 1;
     for (int v = 0; v < VIEW_COUNT; ++v) {
       std::uint8_t& flags = views_state.view_array[v].flags;
       saved_[v] = flags;
@@ -39,15 +38,15 @@ class ScanRunning {
         flags = static_cast<std::uint8_t>(flags & ~0x03u);
       }
     }
-    scan_draw_mode = 2;
+    scan_state.scan_draw_mode = 2;
     redraw_set_level(5);
   }
   ~ScanRunning() {
     redraw_end_level();
-    scan_draw_mode = mode_;
+    scan_state.scan_draw_mode = mode_;
     for (int v = 0; v < VIEW_COUNT; ++v)
       if (changed_[v]) views_state.view_array[v].flags = saved_[v];
-    scan_switches[0] = scan_switches[1] = 0;
+    scan_state.scan_switches[0] = scan_state.scan_switches[1] = 0;
   }
   ScanRunning(const ScanRunning&) = delete;
   ScanRunning& operator=(const ScanRunning&) = delete;

@@ -23,10 +23,15 @@ struct SCAN_PARAMS {
 #pragma pack(pop)
 static_assert(sizeof(SCAN_PARAMS) == 42);
 
-extern SCAN_PARAMS scan_params;      // what the scan reads
-extern SCAN_PARAMS scan_params_alt;  // the redisplay's own record
-extern std::int32_t scan_switches[2];  // the scan runs while both are on
-extern std::int32_t scan_draw_mode;
+struct SCAN_STATE {
+  SCAN_PARAMS scan_params;      // what the scan reads
+  SCAN_PARAMS scan_params_alt;  // the redisplay's own record
+  std::int32_t scan_switches[2];  // the scan runs while both are on
+  std::int32_t scan_draw_mode;
+};
+extern SCAN_STATE scan_state;
+// Back to the state at start (all zero).
+void scan_state_reset();
 
 // A view whose flag byte has this bit has its two lowest bits suspended while
 // the scan runs.

@@ -11,7 +11,7 @@
 #include "core/text/textutil.h"
 #include "platform/files/winerr.h"
 
-void (*scene_info_dialog_open)() = nullptr;
+FILEDLG_SEAMS filedlg_seams{};
 
 namespace {
 
@@ -32,7 +32,7 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
   dialog.path = path;
   if (save && file_dialog_info_enabled()) {
     dialog.info_text = txt_load(kInfoButton);
-    dialog.info_button = [](void*) { scene_info_dialog_open(); };
+    dialog.info_button = [](void*) { filedlg_seams.scene_info_dialog_open(); };
   }
   if (!plat::ui().choose_file(owner, dialog)) return 0;
   if (dialog.path.empty()) return 0;
@@ -47,7 +47,7 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
 }  // namespace
 
 void file_dialog_info_enable(int on) { g_info_enabled = on != 0; }
-int file_dialog_info_enabled() { return g_info_enabled && scene_info_dialog_open; }
+int file_dialog_info_enabled() { return g_info_enabled && filedlg_seams.scene_info_dialog_open; }
 
 int filter_ext_of_index(char* out, int out_size, const char* filter, int n, char separator) {
   if (out_size > 0) out[0] = '\0';

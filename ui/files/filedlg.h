@@ -25,7 +25,11 @@ int file_dialog_filtered_ex(const char* kind, char* path, const char* title, int
 // when its owner's dialog has closed, whatever the answer.
 void file_dialog_info_enable(int on);
 int file_dialog_info_enabled();
-extern void (*scene_info_dialog_open)();
+struct FILEDLG_SEAMS {
+  // Opens the scene information dialog. Empty: the button stays off.
+  void (*scene_info_dialog_open)();
+};
+extern FILEDLG_SEAMS filedlg_seams;
 
 // The extension of filter n (from 1): from the first '.' of its patterns up
 // to the separator that ends them, into out. 1, or 0 when the filter is not

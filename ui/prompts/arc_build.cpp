@@ -11,8 +11,9 @@
 #include "macro/input_aids.h"
 #include "ui/prompts/arc_dialogue.h"
 
-ARC_CONS* arc_cons = nullptr;
-int arc_clockwise = 0;
+ARC_STATE arc_state{};
+
+void arc_state_reset() { arc_state = ARC_STATE{}; }
 ARC_SEAMS arc_seams{};
 
 namespace {
@@ -231,7 +232,7 @@ int solve_touching(const ARC_CONS& c, const int steps[3], double radius, ARC_DAT
     points[k] = c.local[steps[k]];
   }
   geo_error = 0;
-  if (arc_seams.tangent_arc(kinds, objects, points, radius, arc_clockwise, out)) return 1;
+  if (arc_seams.tangent_arc(kinds, objects, points, radius, arc_state.arc_clockwise, out)) return 1;
   if (!geo_error) fail(GEO_TXT_NO_TANGENT_ARC);
   return 0;
 }
@@ -250,8 +251,8 @@ int build_step2(ARC_CONS& c, int* kind, ARC_DATA* out) {
   // Centre and end hold in whichever order they came; chord and angle are
   // values of the last step only.
   if ((sum & ARC_IN_CENTRE) && other) {
-    if ((sum & ARC_IN_END) && end) return arc_from_centre(&start, end, other, 0, 0, arc_clockwise, out);
-    if (cur == ARC_IN_CHORD) return arc_from_centre_chord(&start, other, c.value, arc_clockwise, out);
+    if ((sum & ARC_IN_END) && end) return arc_from_centre(&start, end, other, 0, 0, arc_state.arc_clockwise, out);
+    if (cur == ARC_IN_CHORD) return arc_from_centre_chord(&start, other, c.value, arc_state.arc_clockwise, out);
     if (cur == ARC_IN_ANGLE)
       return arc_from_centre_angle(&start, other, std::clamp(c.value, -GEO_TWO_PI, GEO_TWO_PI), out);
   }
@@ -268,16 +269,16 @@ int build_step2(ARC_CONS& c, int* kind, ARC_DATA* out) {
       const std::int32_t k = step_object_2d(c, ie, obj);
       D_POINT direction;
       vec3_sub(other, &start, &direction);
-      return arc_tangent_to_object(&start, k, obj, end, &direction, arc_clockwise, out);
+      return arc_tangent_to_object(&start, k, obj, end, &direction, arc_state.arc_clockwise, out);
     }
-    return arc_from_ends_tangent(&start, end, other, arc_clockwise, out);
+    return arc_from_ends_tangent(&start, end, other, arc_state.arc_clockwise, out);
   }
   if (cur == ARC_IN_RADIUS && end) {
     if (is_object(c.steps[is]) || is_object(c.steps[ie])) {
       const int steps[3] = {is, ie, -1};
       return solve_touching(c, steps, c.value, out);
     }
-    return arc_from_ends_radius(&start, end, c.value, arc_clockwise, out);
+    return arc_from_ends_radius(&start, end, c.value, arc_state.arc_clockwise, out);
   }
   if (cur == ARC_IN_THIRD && end) {
     if (arc_from_3points(&start, &c.local[2], end, out)) return 1;
@@ -305,8 +306,8 @@ void arc_cons_reset(ARC_CONS* c) {
 }
 
 void cstep_set_kind(int step, std::uint16_t kind) {
-  if (!arc_cons || step < 0 || step > 2) return;
-  ARC_CONS& c = *arc_cons;
+  if (!arc_state.arc_cons || step < 0 || step > 2) return;
+  ARC_CONS& c = *arc_state.arc_cons;
   c.state[0] = static_cast<std::int16_t>(step);
   c.steps[step].mode = kind;
   std::uint16_t sum = 0;
@@ -346,8 +347,8 @@ int arc_build(const D_POINT* point, const D_POINT* work_normal, int final, int* 
   *preview_count = 0;
   *frame_changed = 0;
   geo_error = 0;
-  if (!arc_cons) return fail(13004), 0;
-  ARC_CONS& c = *arc_cons;
+  if (!arc_state.arc_cons) return fail(13004), 0;
+  ARC_CONS& c = *arc_state.arc_cons;
   const int s = std::clamp<int>(c.state[0], 0, 2);
   LINE_STAGE& step = c.steps[s];
   const std::uint16_t k = base_kind(step);
@@ -431,8 +432,8 @@ int arc_build_final(const D_POINT* point, const D_POINT* work_normal, int* kind,
 }
 
 int arc_measure(const D_POINT* point, std::uint16_t temp_kind, ARC_DATA* arc) {
-  if (!arc_cons) return fail(13004), 0;
-  ARC_CONS& c = *arc_cons;
+  if (!arc_state.arc_cons) return fail(13004), 0;
+  ARC_CONS& c = *arc_state.arc_cons;
   D_POINT on_plane;
   arc_point_on_plane(point, &on_plane);
   const ARC_CONS saved = c;
@@ -448,8 +449,8 @@ namespace {
 
 // The arc's start and end in the working frame.
 void ends_local(const ARC_DATA& arc, D_POINT* start, D_POINT* end) {
-  mat4_xform_point(&arc_cons->to_plane, &arc.start, start);
-  mat4_xform_point(&arc_cons->to_plane, &arc.end, end);
+  mat4_xform_point(&arc_state.arc_cons->to_plane, &arc.start, start);
+  mat4_xform_point(&arc_state.arc_cons->to_plane, &arc.end, end);
 }
 
 }  // namespace
@@ -460,7 +461,7 @@ int arc_value_radius(const D_POINT* point, double* value) {
   double r = arc.radius;
   snap_round_value(0, &r);
   if (std::fabs(r) <= geo_tolerance) return fail(ARC_ERR_RADIUS), 0;
-  const ARC_CONS& c = *arc_cons;
+  const ARC_CONS& c = *arc_state.arc_cons;
   const bool objects = is_object(c.steps[std::max<int>(c.state[2], 0)]) || is_object(c.steps[std::max<int>(c.state[3], 0)]);
   if (objects) {
     if (arc.sweep < 0) r = -r;
@@ -470,7 +471,7 @@ int arc_value_radius(const D_POINT* point, double* value) {
     mat4_xform_point(&c.to_plane, point, &x);
     const double side = (e.x - s.x) * (x.y - s.y) - (e.y - s.y) * (x.x - s.x);
     if (side < 0) r = -r;
-    if (arc_clockwise) r = -r;
+    if (arc_state.arc_clockwise) r = -r;
   }
   *value = r;
   return 1;
@@ -490,7 +491,7 @@ int arc_value_chord(const D_POINT* point, double* value) {
 
 int arc_value_angle(const D_POINT* point, double* value) {
   ARC_DATA arc{};
-  const std::uint16_t temp = arc_cons && arc_cons->value_kind == 5 ? ARC_IN_THIRD : ARC_IN_END;
+  const std::uint16_t temp = arc_state.arc_cons && arc_state.arc_cons->value_kind == 5 ? ARC_IN_THIRD : ARC_IN_END;
   if (!arc_measure(point, temp, &arc)) return fail(ARC_ERR_ANGLE), 0;
   double sweep = arc.sweep;
   snap_round_value(1, &sweep);
@@ -515,7 +516,7 @@ void direction_keyword(std::int32_t* list, int list_form) {
     n -= width;
     std::int32_t put[2];
     int m = 0;
-    if (!arc_clockwise)
+    if (!arc_state.arc_clockwise)
       put[m++] = ARC_KEY_CLOCKWISE;
     else {
       if (list_form == 1) put[m++] = ARC_KEY_COUNTER;

@@ -61,12 +61,16 @@ bool picked_object(const LINE_STAGE& s) { return (s.mode & ARC_IN_OBJECT) && s.k
 // construction context, the record pointer and the last point.
 class DialogueScope {
  public:
-  DialogueScope() : ctx_(cons_ctx), first_(cons_first_draw), record_(arc_cons), last_(inp_point_state.last_point) {}
+  DialogueScope()
+      : ctx_(cons_state.cons_ctx),
+        first_(cons_state.cons_first_draw),
+        record_(arc_state.arc_cons),
+        last_(inp_point_state.last_point) {}
   ~DialogueScope() {
     close_block();
-    cons_ctx = ctx_;
-    cons_first_draw = first_;
-    arc_cons = record_;
+    cons_state.cons_ctx = ctx_;
+    cons_state.cons_first_draw = first_;
+    arc_state.arc_cons = record_;
     inp_set_last_point(&last_);
   }
   DialogueScope(const DialogueScope&) = delete;
@@ -161,7 +165,7 @@ void disable_by_objects(const ARC_CONS& c, std::vector<std::int32_t>* disabled) 
 
 // The pointer's value for the value kind being asked (1 with it).
 int measured_value(const D_POINT* point, double* value) {
-  switch (arc_cons->value_kind) {
+  switch (arc_state.arc_cons->value_kind) {
     case 2: return arc_value_radius(point, value);
     case 3: return arc_value_chord(point, value);
     case 4:
@@ -173,7 +177,7 @@ int measured_value(const D_POINT* point, double* value) {
 }  // namespace
 
 void arc_point_on_plane(const D_POINT* point, D_POINT* out) {
-  const ARC_CONS& c = *arc_cons;
+  const ARC_CONS& c = *arc_state.arc_cons;
   D_POINT sight = c.plane.normal;
   if (views_state.view_current) {
     const VIEW_PROJ& proj = views_state.view_current->proj;
@@ -187,11 +191,11 @@ void arc_point_on_plane(const D_POINT* point, D_POINT* out) {
 }
 
 int arc_preview(int x, int y) {
-  if (!arc_cons) return 1;
-  ARC_CONS& c = *arc_cons;
-  if (cons_first_draw) {
+  if (!arc_state.arc_cons) return 1;
+  ARC_CONS& c = *arc_state.arc_cons;
+  if (cons_state.cons_first_draw) {
     inp_work_plane_normal(&c.work_normal);
-    cons_first_draw = 0;
+    cons_state.cons_first_draw = 0;
   }
   D_POINT p;
   cursor_model_point(x, y, &p);
@@ -213,8 +217,8 @@ int arc_preview(int x, int y) {
   ARC_DATA arc{};
   int go_on = 1;
   if (arc_build(&p, &c.work_normal, 0, &kind, &arc, &count, segments, &changed)) {
-    cons_ctx.a = c.to_plane;
-    cons_ctx.b = c.from_plane;
+    cons_state.cons_ctx.a = c.to_plane;
+    cons_state.cons_ctx.b = c.from_plane;
     for (int i = 0; i + 1 < count && go_on; i += 2) go_on = draw_line_preview(&segments[i], &segments[i + 1]);
     if (go_on && kind >= ARC_RESULT_CIRCLE) {
       ARC_DATA local = arc;
@@ -222,7 +226,7 @@ int arc_preview(int x, int y) {
       mat4_xform_point(&c.to_plane, &arc.start, &local.start);
       mat4_xform_point(&c.to_plane, &arc.end, &local.end);
       local.normal = {0, 0, 1};
-      go_on = draw_arc_preview(&cons_ctx.b, &local, kind == ARC_RESULT_CIRCLE || c.state[7]);
+      go_on = draw_arc_preview(&cons_state.cons_ctx.b, &local, kind == ARC_RESULT_CIRCLE || c.state[7]);
     }
   }
   c = saved;
@@ -400,7 +404,7 @@ ArcRun::Step ArcRun::keyword(int r, const D_POINT& step_last) {
     return kAgain;
   }
   if (id == ARC_KEY_CLOCKWISE || id == ARC_KEY_COUNTER || id == ARC_KEY_COUNTER2) {
-    arc_clockwise = id == ARC_KEY_CLOCKWISE;
+    arc_state.arc_clockwise = id == ARC_KEY_CLOCKWISE;
     return kAgain;
   }
   if (id == ARC_KEY_CONTINUE || id == ARC_KEY_PICK_CONTINUE) return continue_from_last(id, step_last);
@@ -422,7 +426,7 @@ ArcRun::Step ArcRun::keyword(int r, const D_POINT& step_last) {
 // The arc goes on from the last segment drawn (or a picked curve's end),
 // tangent to it: its first two steps are set and the third is asked.
 ArcRun::Step ArcRun::continue_from_last(std::int32_t id, const D_POINT& step_last) {
-  if (id == ARC_KEY_PICK_CONTINUE || last_segment_kind == 0) {
+  if (id == ARC_KEY_PICK_CONTINUE || line_build_state.last_segment_kind == 0) {
     LINE_STAGE picked{};
     const int rp =
         pick_element(txt_load(ARC_TXT_PICK_CONTINUE), nullptr, nullptr, nullptr, {OT_LINE, OT_ARC}, &picked);
@@ -433,9 +437,10 @@ ArcRun::Step ArcRun::continue_from_last(std::int32_t id, const D_POINT& step_las
       return refused(step_last);
     }
   }
-  const D_POINT end_point = last_segment.end;
-  const D_POINT tip{end_point.x + last_segment.direction.x, end_point.y + last_segment.direction.y,
-                    end_point.z + last_segment.direction.z};
+  const D_POINT end_point = line_build_state.last_segment.end;
+  const D_POINT tip{end_point.x + line_build_state.last_segment.direction.x,
+                    end_point.y + line_build_state.last_segment.direction.y,
+                    end_point.z + line_build_state.last_segment.direction.z};
   D_POINT normal;
   inp_work_plane_normal(&normal);
   c_.work_normal = normal;
@@ -462,10 +467,10 @@ ArcRun::Step ArcRun::continue_from_last(std::int32_t id, const D_POINT& step_las
 int arc_dialogue(int* circle, ARC_DATA* arc, int* mode) {
   DialogueScope scope;
   ARC_CONS own;
-  if (!arc_cons) arc_cons = &own;
-  ARC_CONS& c = *arc_cons;
+  if (!arc_state.arc_cons) arc_state.arc_cons = &own;
+  ARC_CONS& c = *arc_state.arc_cons;
   arc_cons_reset(&c);
-  arc_clockwise = 0;
+  arc_state.arc_clockwise = 0;
   *circle = 0;
   *mode = ARC_RESULT_NONE;
   inp_work_plane_normal(&c.work_normal);

@@ -100,10 +100,15 @@ struct ARC_CONS {
   int value_kind;   // 2 radius, 3 chord, 4 or 5 angle: what the preview measures
   D_POINT work_normal;
 };
-// The record of the running construction; null outside one.
-extern ARC_CONS* arc_cons;
-// The arc runs clockwise in the working frame when set.
-extern int arc_clockwise;
+struct ARC_STATE {
+  // The record of the running construction; null outside one.
+  ARC_CONS* arc_cons;
+  // The arc runs clockwise in the working frame when set.
+  int arc_clockwise;
+};
+extern ARC_STATE arc_state;
+// Back to the state at start (no construction, counter-clockwise).
+void arc_state_reset();
 
 // Record cleared, no plane, steps recorded as none, step 0 a start point.
 void arc_cons_reset(ARC_CONS* c);

@@ -71,8 +71,8 @@ int axis_measure_point(const D_POINT* point, double* value, D_POINT* foot) {
 
 int drag_preview_axis(int x, int y) {
   AXIS_MEASURE& m = axis_measure;
-  if (cons_first_draw) {
-    cons_first_draw = 0;
+  if (cons_state.cons_first_draw) {
+    cons_state.cons_first_draw = 0;
     axis_measure_setup(1);
   }
   if (!m.ready) return wnd_redraw_may_continue();

@@ -27,12 +27,12 @@ constexpr int kCrpMsgNullNormal = 12662;
 // the last point and the macro block it opened.
 class RadiusStageScope {
  public:
-  RadiusStageScope() : ctx_(cons_ctx), anchor_(*view_slot(0)), last_(inp_point_state.last_point) {
+  RadiusStageScope() : ctx_(cons_state.cons_ctx), anchor_(*view_slot(0)), last_(inp_point_state.last_point) {
     mac_block_counter(1);
   }
   ~RadiusStageScope() {
     mac_block_counter(0);
-    cons_ctx = ctx_;
+    cons_state.cons_ctx = ctx_;
     view_slot_set(0, &anchor_);
     inp_set_last_point(&last_);
   }
@@ -48,7 +48,7 @@ class RadiusStageScope {
 }  // namespace
 
 int check_value_positive() {
-  if (cons_value >= geo_tolerance) return 1;
+  if (cons_state.cons_value >= geo_tolerance) return 1;
   msg_show(12528, nullptr, 0);
   return 0;
 }
@@ -60,8 +60,8 @@ int circle_radius_prompt(double* radius_out, int (*check)(), const D_POINT* cent
   // The mode record: [0] a normal was given, [1] 1 while a diameter is asked.
   std::uint16_t mode[2] = {0, 0};
   D_POINT direction = *normal_io;
-  cons_ctx.mode = mode;
-  cons_ctx.direction = &direction;
+  cons_state.cons_ctx.mode = mode;
+  cons_state.cons_ctx.direction = &direction;
   bool normal_given = false;
   // The work plane may change while the prompt runs (a view switch).
   auto result = [&](int r) {

@@ -8,7 +8,7 @@
 
 #include "geom/kernel/vec.h"
 
-// check (may be null) accepts the typed or measured number (cons_value);
+// check (may be null) accepts the typed or measured number (cons_state.cons_value);
 // with a check, a diameter whose half is below the length tolerance is
 // refused (12528) and asked again;
 // suffix (may be null or empty) follows the prompt after a blank; normal_io
@@ -17,6 +17,6 @@
 int circle_radius_prompt(double* radius_out, int (*check)(), const D_POINT* centre, const char* prompt_suffix,
                          D_POINT* normal_io);
 
-// The value check of lengths: 1 when cons_value is not below the length
+// The value check of lengths: 1 when cons_state.cons_value is not below the length
 // tolerance, else message 12528 and 0.
 int check_value_positive();

@@ -8,9 +8,9 @@
 #include "geom/curves/intersect.h"
 #include "geom/kernel/vec.h"
 
-LINE_STATE line_state{};
-LAST_SEGMENT last_segment{};
-std::int32_t last_segment_kind = 0;
+LINE_BUILD_STATE line_build_state{};
+
+void line_build_state_reset() { line_build_state = LINE_BUILD_STATE{}; }
 
 namespace {
 
@@ -19,30 +19,30 @@ const LINE_DATA* stage_line(const LINE_STAGE& s) { return reinterpret_cast<const
 }  // namespace
 
 void line_state_reset() {
-  line_state = {};
+  line_build_state.line_state = {};
   static constexpr std::uint16_t kModes[3] = {LINE_MODE_POINT, LINE_MODE_END, LINE_MODE_LENGTH_INPUT};
   for (int i = 0; i < 3; ++i) {
-    line_state.stages[i].mode = kModes[i];
-    line_state.stages[i].kind = LINE_KIND_POINT;
+    line_build_state.line_state.stages[i].mode = kModes[i];
+    line_build_state.line_state.stages[i].kind = LINE_KIND_POINT;
   }
-  line_state.stage_count = 3;
+  line_build_state.line_state.stage_count = 3;
   line_stage_set_mode(0, LINE_MODE_POINT);
 }
 
 void line_stage_set_mode(int stage, std::uint16_t mode) {
   if (stage < 0 || stage > 2) return;
-  line_state.stage = static_cast<std::int16_t>(stage);
-  line_state.stages[stage].mode = mode;
+  line_build_state.line_state.stage = static_cast<std::int16_t>(stage);
+  line_build_state.line_state.stages[stage].mode = mode;
   std::uint16_t combined = 0;
-  for (int i = 0; i <= stage; ++i) combined |= line_state.stages[i].mode;
-  line_state.combined_mode = combined;
+  for (int i = 0; i <= stage; ++i) combined |= line_build_state.line_state.stages[i].mode;
+  line_build_state.line_state.combined_mode = combined;
 }
 
 int line_stage_line(int stage, D_POINT* a, D_POINT* b) {
   // A length stage without a line of its own runs along the start's line.
   for (int i : {stage, 0}) {
     if (i < 0 || i > 2) continue;
-    const LINE_STAGE& s = line_state.stages[i];
+    const LINE_STAGE& s = line_build_state.line_state.stages[i];
     if (s.kind != LINE_KIND_LINE) continue;
     *a = stage_line(s)->start;
     *b = stage_line(s)->end;
@@ -52,32 +52,32 @@ int line_stage_line(int stage, D_POINT* a, D_POINT* b) {
 }
 
 int seg_construct_from_input(const D_POINT* point, int* kind, LINE_DATA* out) {
-  line_state.error = 0;
+  line_build_state.line_state.error = 0;
   *kind = 1;
-  const int k = line_state.stage;
-  LINE_STAGE& s = line_state.stages[k];
+  const int k = line_build_state.line_state.stage;
+  LINE_STAGE& s = line_build_state.line_state.stages[k];
   if (k == 0) {
     s.point = *point;
     return 1;
   }
-  const D_POINT start = line_state.stages[0].point;
+  const D_POINT start = line_build_state.line_state.stages[0].point;
   D_POINT end = *point;
   if (s.mode & LINE_MODE_LENGTH) {
     D_POINT a, b, dir;
     if (!line_stage_line(k, &a, &b)) {
-      line_state.error = LINE_ERROR_ZERO_LENGTH;
+      line_build_state.line_state.error = LINE_ERROR_ZERO_LENGTH;
       return 0;
     }
     vec3_sub(&b, &a, &dir);
     if (!vec3_normalize(&dir)) {
-      line_state.error = LINE_ERROR_ZERO_LENGTH;
+      line_build_state.line_state.error = LINE_ERROR_ZERO_LENGTH;
       return 0;
     }
-    end = {start.x + dir.x * line_state.measure, start.y + dir.y * line_state.measure,
-           start.z + dir.z * line_state.measure};
+    end = {start.x + dir.x * line_build_state.line_state.measure, start.y + dir.y * line_build_state.line_state.measure,
+           start.z + dir.z * line_build_state.line_state.measure};
   }
   if (vec3_distance(&start, &end) < geo_tolerance) {
-    line_state.error = LINE_ERROR_ZERO_LENGTH;
+    line_build_state.line_state.error = LINE_ERROR_ZERO_LENGTH;
     return 0;
   }
   s.point = end;
@@ -109,8 +109,8 @@ int last_segment_store(std::int32_t kind, const void* data, int reversed) {
     return 0;
   }
   if (!vec3_normalize(&next.direction)) return 0;
-  last_segment = next;
-  last_segment_kind = kind;
+  line_build_state.last_segment = next;
+  line_build_state.last_segment_kind = kind;
   return 1;
 }
 
@@ -247,7 +247,7 @@ bool arc_meets_element(const ARC_DATA& arc, std::int32_t kind, const void* data)
 }
 
 int missed_object() {
-  line_state.error = LINE_ERROR_MISSES_OBJECT;
+  line_build_state.line_state.error = LINE_ERROR_MISSES_OBJECT;
   geo_error = LINE_ERROR_MISSES_OBJECT;
   return 0;
 }

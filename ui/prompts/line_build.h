@@ -47,17 +47,16 @@ struct LINE_STATE {
   double measure;  // the length a length stage gives
   int error;       // the constructor's error id, 0 none
 };
-extern LINE_STATE line_state;
 
-// Stage records cleared, mode words 1, 2, 16 with kind 1.
+// line_build_state.line_state: stage records cleared, mode words 1, 2, 16 with kind 1.
 void line_state_reset();
 // Stage `stage` becomes the one read, with its mode word; the combined mode
 // is that of the stages up to it.
 void line_stage_set_mode(int stage, std::uint16_t mode);
 
-// Takes the point (a length stage: the length in line_state.measure) for the
+// Takes the point (a length stage: the length in line_build_state.line_state.measure) for the
 // current stage: 1 with *kind 1 (more input) or 2 (the segment is in *out);
-// 0 with line_state.error set.
+// 0 with line_build_state.line_state.error set.
 int seg_construct_from_input(const D_POINT* point, int* kind, LINE_DATA* out);
 // The line a stage is tied to (the last segment for a continued start):
 // base a and direction point b; 0 when it has none.
@@ -72,8 +71,15 @@ struct LAST_SEGMENT {
   D_POINT normal;
 };
 static_assert(sizeof(LAST_SEGMENT) == 96);
-extern LAST_SEGMENT last_segment;
-extern std::int32_t last_segment_kind;
+
+struct LINE_BUILD_STATE {
+  LINE_STATE line_state;
+  LAST_SEGMENT last_segment;
+  std::int32_t last_segment_kind;
+};
+extern LINE_BUILD_STATE line_build_state;
+// Back to the state at start (all zero; line_state_reset prepares the stages).
+void line_build_state_reset();
 // Kind 2 a LINE_DATA, 4 an ARC_DATA (reversed: the start, going backwards);
 // 1, or 0 for another kind or a curve without a direction (nothing changes).
 int last_segment_store(std::int32_t kind, const void* data, int reversed);
@@ -89,5 +95,5 @@ double line_element_distance(std::int32_t kind, const void* data, const D_POINT*
 // an object was put on (stage 0 at its start, stage 1 at its end); a new arc
 // (kind 4, an ARC_DATA; a circle as a full turn) has to meet the element of
 // every one of its count stages on an object. 1, or 0 with 13194 in
-// line_state.error and geo_error.
+// line_build_state.line_state.error and geo_error.
 int line_check_intersections(std::int32_t kind, const void* geometry, const LINE_STAGE* stages, int count = 2);

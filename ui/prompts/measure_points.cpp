@@ -10,8 +10,6 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
-double cons_value = 0;
-
 namespace {
 
 constexpr std::int32_t kSignNegative = 17510, kSignPositive = 17798;
@@ -22,11 +20,11 @@ D_POINT measured_answer_point() { return {inp_answer.point[0], inp_answer.point[
 // The input state the measurings change: the point state and the vertex preview.
 struct SavedMeasureInput {
   INP_POINT_STATE points = inp_point_state;
-  VERTEX_RBAND vertex = rband_vertex;
+  VERTEX_RBAND vertex = cons_state.rband_vertex;
   D_POINT last_view = view_coords_state.last_point;
   ~SavedMeasureInput() {
     inp_point_state = points;
-    rband_vertex = vertex;
+    cons_state.rband_vertex = vertex;
     view_coords_state.last_point = last_view;
   }
 };
@@ -53,9 +51,9 @@ int ask_until_accepted(int prompt_id, ReqPointFn draw, int (*check)(), int posit
       continue;
     }
     if (r != 3) return r;
-    cons_value = measure(measured_answer_point());
+    cons_state.cons_value = measure(measured_answer_point());
     if (!check || check()) {
-      *value = cons_value;
+      *value = cons_state.cons_value;
       return 3;
     }
     if (cmd_check_break()) return 0;
@@ -65,14 +63,14 @@ int ask_until_accepted(int prompt_id, ReqPointFn draw, int (*check)(), int posit
 }  // namespace
 
 int value_not_negative() {
-  if (cons_value >= 0) return 1;
+  if (cons_state.cons_value >= 0) return 1;
   msg_show(13202, nullptr, 0);
   return 0;
 }
 
 int value_angle_range() {
-  if (cons_value >= 0 && cons_value < 360) return 1;
-  msg_show(cons_value < 0 ? 13202 : 13201, nullptr, 0);
+  if (cons_state.cons_value >= 0 && cons_state.cons_value < 360) return 1;
+  msg_show(cons_state.cons_value < 0 ? 13202 : 13201, nullptr, 0);
   return 0;
 }
 
@@ -111,17 +109,17 @@ int meas_angle_by_points(int (*check)(), int positive_only, double* value) {
     msg_show(13192, nullptr, 0);
     if (cmd_check_break()) return 0;
   }
-  rband_vertex.vertex = vertex;
-  rband_vertex.first = first;
-  rband_vertex.mode = 0;
-  mat4_identity(&rband_vertex.matrix);
+  cons_state.rband_vertex.vertex = vertex;
+  cons_state.rband_vertex.first = first;
+  cons_state.rband_vertex.mode = 0;
+  mat4_identity(&cons_state.rband_vertex.matrix);
   const D_POINT minus{-vertex.x, -vertex.y, -vertex.z};
-  mat4_translate(&rband_vertex.matrix, &minus);
+  mat4_translate(&cons_state.rband_vertex.matrix, &minus);
   inp_set_last_point(&vertex);
-  cons_first_draw = 1;
+  cons_state.cons_first_draw = 1;
   int flip = 0;
   r = ask_until_accepted(16065, &rband_vertex_angle, check, positive_only, &flip, value, [&](const D_POINT& p) {
-    rband_vertex.mode = static_cast<std::int16_t>(flip);
+    cons_state.rband_vertex.mode = static_cast<std::int16_t>(flip);
     double a = 0;
     geo_vertex_angle(nullptr, &vertex, &first, &p, flip, &a, 0, 0);
     return a * kMeasureDegrees;

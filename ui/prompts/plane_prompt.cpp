@@ -18,10 +18,10 @@
 #include "render/views/view_coords.h"
 #include "ui/prompts/point_prompt.h"
 
+namespace {
+
 std::int16_t inp_plane_mode = 1;
 std::int16_t inp_plane_reverse = 0;
-
-namespace {
 
 constexpr std::int32_t kPpEnd = 17002, kModeV = 17026, kModeH = 17025, kModeTwo = 17109, kModeThree = 17108;
 constexpr std::int32_t kReverse = 17263, kReverse2 = 17433, kPpBack = 17007, kReverseAsk = 17296;
@@ -175,7 +175,7 @@ int plane_from_points_by_mode(int mode, const D_POINT* point, double plane[4]) {
 
 int inp_plane_draw_points(int x, int y) {
   D_POINT p;
-  inp_first_draw = 0;
+  anchors_state.inp_first_draw = 0;
   if (!pp_cursor_world(x, y, &p)) return wnd_redraw_may_continue();
   if (g_pp.third_stage) {
     if (!view_mark_segment_all(-1, view_slot(0), view_slot(1), kPpColour)) return 0;
@@ -185,8 +185,8 @@ int inp_plane_draw_points(int x, int y) {
 }
 
 int inp_plane_draw_preview(int x, int y) {
-  if (inp_first_draw || g_pp.ten_pixels <= 0) pp_measure_ten_pixels();
-  inp_first_draw = 0;
+  if (anchors_state.inp_first_draw || g_pp.ten_pixels <= 0) pp_measure_ten_pixels();
+  anchors_state.inp_first_draw = 0;
   D_POINT p;
   if (!pp_cursor_world(x, y, &p)) return wnd_redraw_may_continue();
   if (g_pp.points == 1 && (g_pp.mode == 1 || g_pp.mode == 2)) {
@@ -478,3 +478,9 @@ int inp_plane_prompt(const std::int32_t* keywords, const std::int32_t* options, 
   mac_block_counter(0);
   return ask.result;
 }
+
+std::int16_t inp_plane_mode_value() { return inp_plane_mode; }
+
+void inp_plane_set_mode(std::int16_t mode) { inp_plane_mode = mode; }
+
+void inp_plane_set_reverse(std::int16_t reverse) { inp_plane_reverse = reverse; }

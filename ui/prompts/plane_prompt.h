@@ -13,9 +13,11 @@
 
 #include "geom/kernel/vec.h"
 
-// The mode the prompt keeps between calls (1..4) and the reverse switch of modes 1 and 2.
-extern std::int16_t inp_plane_mode;
-extern std::int16_t inp_plane_reverse;
+// The mode the prompt keeps between calls (1..4; 1 at start) and the reverse
+// switch of modes 1 and 2 (off at start).
+std::int16_t inp_plane_mode_value();
+void inp_plane_set_mode(std::int16_t mode);
+void inp_plane_set_reverse(std::int16_t reverse);
 
 // keywords and options: the caller's lists (ids ending 0x7fff; null none);
 // plane: 4 doubles; first: null or the first point given; redraw_marker:

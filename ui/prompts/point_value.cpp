@@ -24,10 +24,9 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/snap_modes.h"
 
-CONS_CTX cons_ctx{};
-int cons_first_draw = 1;
-const MAT4* xform_rotate_frame = nullptr;
-VERTEX_RBAND rband_vertex{};
+CONS_STATE cons_state{};
+
+void cons_state_reset() { cons_state = CONS_STATE{}; }
 
 namespace {
 
@@ -41,7 +40,7 @@ constexpr double kValueDegrees = 180 / GEO_PI;
 int (*g_value_check)() = nullptr;
 
 int typed_number_check(double value) {
-  cons_value = value;
+  cons_state.cons_value = value;
   return g_value_check ? g_value_check() : 1;
 }
 
@@ -79,8 +78,8 @@ void picked_point(D_POINT* model, D_POINT* view) {
 double measure_from(int angle, const D_POINT* view) {
   double v = 0;
   if (angle) {
-    if (xform_rotate_frame)
-      meas_angle_in_frame(view, xform_rotate_frame, &v);
+    if (cons_state.xform_rotate_frame)
+      meas_angle_in_frame(view, cons_state.xform_rotate_frame, &v);
     else
       meas_angle_around_last(view, &v, nullptr, 0);
     return v * kValueDegrees;
@@ -229,7 +228,7 @@ int ValueRun::run() {
 int ValueRun::ask() {
   req_reset();
   req_set_draw_callback(draw_);
-  cons_first_draw = 1;
+  cons_state.cons_first_draw = 1;
   set_prompt_with_mode(caller_prompt_, snap_);
   req_set_option_list(options_);
   req_set_keyword_list(keywords_);
@@ -335,7 +334,7 @@ bool ValueRun::accepted() {
     msg_show(12528, nullptr, 0);
     return false;
   }
-  cons_value = v_;
+  cons_state.cons_value = v_;
   return !check_ || check_() != 0;
 }
 
@@ -557,22 +556,22 @@ int rband_angle_step(int x, int y, double* value, D_POINT* point_out, int draw) 
 }
 
 int rband_distance(int x, int y) {
-  cons_first_draw = 0;
+  cons_state.cons_first_draw = 0;
   double v = 0;
   return rband_dist_step(x, y, &v, nullptr, 1);
 }
 
 int rband_angle(int x, int y) {
-  cons_first_draw = 0;
+  cons_state.cons_first_draw = 0;
   double v = 0;
   return rband_angle_step(x, y, &v, nullptr, 1);
 }
 
 int rband_circle(int x, int y) {
-  if (cons_first_draw) {
+  if (cons_state.cons_first_draw) {
     D_POINT axis;
-    if (cons_ctx.mode && cons_ctx.mode[0] && cons_ctx.direction)
-      axis = *cons_ctx.direction;
+    if (cons_state.cons_ctx.mode && cons_state.cons_ctx.mode[0] && cons_state.cons_ctx.direction)
+      axis = *cons_state.cons_ctx.direction;
     else
       inp_work_plane_normal(&axis);
     vec3_normalize(&axis);
@@ -585,33 +584,33 @@ int rband_circle(int x, int y) {
     vec3_cross(&uy, &axis, &ux);
     const D_POINT& c = inp_point_state.last_point;
     const double rows[3][4] = {{ux.x, uy.x, axis.x, c.x}, {ux.y, uy.y, axis.y, c.y}, {ux.z, uy.z, axis.z, c.z}};
-    cons_ctx.b = {};
+    cons_state.cons_ctx.b = {};
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 4; ++j) cons_ctx.b.m[i * 4 + j] = rows[i][j];
-    cons_ctx.b.m[15] = 1;
-    mat4_invert(&cons_ctx.b, &cons_ctx.a);
-    cons_first_draw = 0;
+      for (int j = 0; j < 4; ++j) cons_state.cons_ctx.b.m[i * 4 + j] = rows[i][j];
+    cons_state.cons_ctx.b.m[15] = 1;
+    mat4_invert(&cons_state.cons_ctx.b, &cons_state.cons_ctx.a);
+    cons_state.cons_first_draw = 0;
   }
   double r = 0;
   if (!rband_dist_step(x, y, &r, nullptr, 1)) return 0;
-  if (cons_ctx.mode && cons_ctx.mode[1] == 1) r /= 2;
+  if (cons_state.cons_ctx.mode && cons_state.cons_ctx.mode[1] == 1) r /= 2;
   ARC_DATA arc{};
   arc.radius = r;
   arc.normal = {0, 0, 1};
   arc.start = {r, 0, 0};
   arc.end = arc.start;
   arc.sweep = GEO_TWO_PI;
-  return inp_rubber_arc(-1, &cons_ctx.b, &arc, 1, kValuePreviewColour);
+  return inp_rubber_arc(-1, &cons_state.cons_ctx.b, &arc, 1, kValuePreviewColour);
 }
 
 int rband_vertex_angle(int x, int y) {
-  if (cons_first_draw) {
-    const double side = vec3_distance(&rband_vertex.vertex, &rband_vertex.first);
+  if (cons_state.cons_first_draw) {
+    const double side = vec3_distance(&cons_state.rband_vertex.vertex, &cons_state.rband_vertex.first);
     D_POINT p0, p12;
     view_unproject_point(0, 0, &p0);
     view_unproject_point(12, 0, &p12);
     const double pixels12 = std::hypot(p12.x - p0.x, p12.y - p0.y);
-    rband_vertex.indicator_scale = side > geo_tolerance ? pixels12 / side : 1;
+    cons_state.rband_vertex.indicator_scale = side > geo_tolerance ? pixels12 / side : 1;
     D_POINT normal, normal_view;
     inp_work_plane_normal(&normal);
     mat4_xform_normal(&views_state.view_current->proj.to_view, &normal, &normal_view);
@@ -619,7 +618,7 @@ int rband_vertex_angle(int x, int y) {
     if (view_coords_state.work_plane_stored &&
         (views_state.view_current->proj.kind == 1 || std::fabs(normal_view.z) < 1e-6))
       return 0;
-    cons_first_draw = 0;
+    cons_state.cons_first_draw = 0;
   }
   D_POINT view, second;
   double p[3];
@@ -629,8 +628,9 @@ int rband_vertex_angle(int x, int y) {
     view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
   view_view_to_world(&view, &second);
   double a = 0;
-  return geo_vertex_angle(&rband_vertex.matrix, &rband_vertex.vertex, &rband_vertex.first, &second,
-                          rband_vertex.mode, &a, 1, rband_vertex.indicator_scale);
+  return geo_vertex_angle(&cons_state.rband_vertex.matrix, &cons_state.rband_vertex.vertex,
+                          &cons_state.rband_vertex.first, &second, cons_state.rband_vertex.mode, &a, 1,
+                          cons_state.rband_vertex.indicator_scale);
 }
 
 int ask_angle_echo(double* angle, std::uint32_t flags, ReqPointFn rband, const std::int32_t* keywords,

@@ -33,10 +33,6 @@ struct CONS_CTX {
   std::int16_t word;
   ENT_HEADER** object;
 };
-extern CONS_CTX cons_ctx;
-// Set when a preview starts afresh (a new request, another current view): a
-// callback rebuilds what it caches and clears it.
-extern int cons_first_draw;
 // The vertex-angle preview: direction word, vertex, first point, the vertex
 // frame and the scale of the angle mark.
 struct VERTEX_RBAND {
@@ -46,7 +42,23 @@ struct VERTEX_RBAND {
   MAT4 matrix;
   double indicator_scale;
 };
-extern VERTEX_RBAND rband_vertex;
+
+struct CONS_STATE {
+  CONS_CTX cons_ctx;
+  // Set when a preview starts afresh (a new request, another current view): a
+  // callback rebuilds what it caches and clears it.
+  int cons_first_draw = 1;
+  VERTEX_RBAND rband_vertex;
+  // The value of the construction tools that the validators check.
+  double cons_value;
+  // The frame the rotate preview turns about and angle answers are measured in
+  // (its z axis through its origin, the angle read in its xy plane); null: the
+  // work plane's normal through the base point.
+  const MAT4* xform_rotate_frame;
+};
+extern CONS_STATE cons_state;
+// Back to the state at start.
+void cons_state_reset();
 
 // Flags req_get_point_ex reads itself.
 enum : std::uint32_t {
@@ -103,24 +115,18 @@ void inp_echo_line(const char* text);
 void inp_echo_text(const char* text, int continue_line);
 
 // Values shown by points and the validators such values are checked with.
-// The value of the construction tools that the validators check.
-extern double cons_value;
 
-// The frame the rotate preview turns about and angle answers are measured in
-// (its z axis through its origin, the angle read in its xy plane); null: the
-// work plane's normal through the base point.
-extern const MAT4* xform_rotate_frame;
-// Sets the frame for one prompt and clears it on every way out.
+// Sets the rotate frame for one prompt and clears it on every way out.
 struct XformRotateFrameScope {
-  explicit XformRotateFrameScope(const MAT4* frame) { xform_rotate_frame = frame; }
-  ~XformRotateFrameScope() { xform_rotate_frame = nullptr; }
+  explicit XformRotateFrameScope(const MAT4* frame) { cons_state.xform_rotate_frame = frame; }
+  ~XformRotateFrameScope() { cons_state.xform_rotate_frame = nullptr; }
   XformRotateFrameScope(const XformRotateFrameScope&) = delete;
   XformRotateFrameScope& operator=(const XformRotateFrameScope&) = delete;
 };
 
-// 1 when cons_value is 0 or more; else message 13202 and 0.
+// 1 when cons_state.cons_value is 0 or more; else message 13202 and 0.
 int value_not_negative();
-// 1 when 0 <= cons_value < 360; else message 13202 (negative) or 13201 and 0.
+// 1 when 0 <= cons_state.cons_value < 360; else message 13202 (negative) or 13201 and 0.
 int value_angle_range();
 
 // The first point (16061), then the second (16062) with a rubber line; the

@@ -7,6 +7,7 @@
 #include "core/app/post_input.h"
 #include "core/msg/txt.h"
 #include "frame/bars/bar_windows.h"
+#include "frame/bars/bars_state.h"
 #include "frame/bars/named_resources.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/panels/panel_store.h"
@@ -17,9 +18,9 @@
 #include "ui/cmdline/cmdline.h"
 #include "ui/scene/scene_view.h"
 
-std::int32_t popup_submenu_flag = 0;
-
 namespace {
+
+std::int32_t popup_submenu_flag = 0;
 
 constexpr std::int32_t kPopupIdLast = 999;
 
@@ -46,8 +47,8 @@ std::string popup_menu_text(const KEYWORD_RECORD* k) {
 }
 
 void popup_remember_lists() {
-  g_popup_built.read = cmdline_read_serial;
-  g_popup_built.live = cmdline_waiting != 0;
+  g_popup_built.read = cmdline_state.cmdline_read_serial;
+  g_popup_built.live = cmdline_state.cmdline_waiting != 0;
   g_popup_built.options = popup_copy_list(ui_record ? ui_record->option_ids : nullptr);
   g_popup_built.extra = popup_copy_list(ui_record ? ui_record->last_row : nullptr);
 }
@@ -69,7 +70,7 @@ const KEYWORD_RECORD* popup_entry_at(const std::vector<std::int32_t>& list, int 
 }
 
 void popup_refit_panel() {
-  const PANEL* p = panel_rec<PANEL>(named_resources.command_panel);
+  const PANEL* p = panel_rec<PANEL>(bars_state.named_resources.command_panel);
   if (!p || !p->window) return;
   cmdpanel_relayout(p->window, p->placement & 0x0F);
   plat::wnd_invalidate(p->window);
@@ -164,7 +165,8 @@ void popup_show_full(int x, int y) {
 
 int popup_on_command(int id) {
   // A choice for a request that has ended, or from a menu built for another, is dropped.
-  if (!g_popup_built.live || !cmdline_waiting || g_popup_built.read != cmdline_read_serial) return 0;
+  if (!g_popup_built.live || !cmdline_state.cmdline_waiting || g_popup_built.read != cmdline_state.cmdline_read_serial)
+    return 0;
   const int options = static_cast<int>(g_popup_built.options.size()), extra = static_cast<int>(g_popup_built.extra.size());
   const KEYWORD_RECORD* k = nullptr;
   if (id == POPUP_ID_ENTER) {
@@ -217,3 +219,5 @@ void popup_menus_install() {
   cmdline_seams.prompt_options_clear = &popup_clear_count;
   ui_resource_seams.prompt_menus_release = &popup_release;
 }
+
+void popup_set_submenu_flag(std::int32_t on) { popup_submenu_flag = on; }

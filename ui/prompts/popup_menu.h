@@ -22,8 +22,8 @@ enum : int {
   POPUP_ID_EXTRA = 950,
 };
 
-// Set by commands around a request: the extra list goes into a submenu.
-extern std::int32_t popup_submenu_flag;
+// Set by commands around a request: the extra list goes into a submenu (off at start).
+void popup_set_submenu_flag(std::int32_t on);
 
 // The ids before 0x7fff; 0 for no list.
 int popup_list_length(const std::int32_t* list);

@@ -16,7 +16,7 @@ constexpr int kColour = 240;
 
 // The cursor point through one of the request's converters (2: world, 1: view).
 bool cursor_point(int which, int x, int y, D_POINT* out) {
-  inp_first_draw = 0;
+  anchors_state.inp_first_draw = 0;
   double p[3] = {0, 0, 0};
   const int ok = which == 2 ? req_call_preview_2(x, y, p) : req_call_preview_1(x, y, p);
   *out = {p[0], p[1], p[2]};
@@ -49,7 +49,7 @@ int screen_line(int x0, int y0, int x1, int y1, int colour = kColour) {
 int half_box() { return view_coords_state.pick_size / 2; }
 
 int rect(int x, int y, bool sides) {
-  const bool first = inp_first_draw != 0;
+  const bool first = anchors_state.inp_first_draw != 0;
   D_POINT p;
   if (!cursor_point(1, x, y, &p)) return wnd_redraw_may_continue();
   const D_POINT& a = view_anchor(first);
@@ -89,7 +89,7 @@ int rubber_cb_rect(int x, int y) { return rect(x, y, false); }
 int rubber_cb_rect_sides(int x, int y) { return rect(x, y, true); }
 
 int rubber_cb_nothing(int, int) {
-  inp_first_draw = 0;
+  anchors_state.inp_first_draw = 0;
   return wnd_redraw_may_continue();
 }
 

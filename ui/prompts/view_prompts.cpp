@@ -44,7 +44,7 @@ int view_window_prompt(int text_id, D_POINT corners[2]) {
   D_POINT first;
   view_view_to_world(&corners[0], &first);
   view_slot_set(0, &first);
-  inp_first_draw = 1;
+  anchors_state.inp_first_draw = 1;
   return view_point(text_id, nullptr, rubber_cb_rect, &corners[1]);
 }
 

@@ -17,21 +17,23 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
-D_POINT xform_ref_points[2] = {};
-D_POINT xform_base_point = {};
-int xform_preview_mode = 0;
-int xform_first_call = 1;
-int xform_angle_decimals = 2;
-EXTENTS_BOX_STYLE extents_box_style{};
-int (*dyn_rotate_angle)(int x, int y, double* angle) = nullptr;
-ENT_LIST* xform_preview_list = nullptr;
-int xform_mirror_count = 0;
-D_POINT xform_mirror_points[2] = {};
-double xform_scale_factor = 1;
-MAT4 xform_last_matrix = {};
-int xform_last_drawn = 0;
+XFORM_STATE xform_state{};
+XFORM_PREVIEW_SEAMS xform_preview_seams{};
+
+void xform_state_reset() { xform_state = XFORM_STATE{}; }
 
 namespace {
+
+// The rotate preview's decimal count of the angle text.
+int xform_angle_decimals = 2;
+// The extents box display: on, line width, the two dash lengths.
+struct EXTENTS_BOX_STYLE {
+  int on = 1;
+  int width = 1;
+  std::uint8_t dash1 = 2;
+  std::uint8_t dash2 = 2;
+};
+EXTENTS_BOX_STYLE extents_box_style{};
 
 constexpr int kXpColour = 240;
 constexpr int kXpGap = 242;
@@ -62,12 +64,12 @@ MAT4 coordinate_matrix() {
 // frame it becomes the frame's box about the world box's corners, so it is
 // shown where the objects are rather than offset by the frame.
 void ref_box(D_POINT box[2]) {
-  box[0] = xform_ref_points[0];
-  box[1] = xform_ref_points[1];
+  box[0] = xform_state.xform_ref_points[0];
+  box[1] = xform_state.xform_ref_points[1];
   if (inp_point_state.coord_mode_effective != 2) return;
   for (int i = 0; i < 8; ++i) {
-    const D_POINT corner{xform_ref_points[i & 1].x, xform_ref_points[(i >> 1) & 1].y,
-                         xform_ref_points[(i >> 2) & 1].z};
+    const D_POINT corner{xform_state.xform_ref_points[i & 1].x, xform_state.xform_ref_points[(i >> 1) & 1].y,
+                         xform_state.xform_ref_points[(i >> 2) & 1].z};
     D_POINT in_frame;
     mat4_xform_point(&view_coords_state.ucs_pair[0], &corner, &in_frame);
     if (i == 0)
@@ -78,7 +80,7 @@ void ref_box(D_POINT box[2]) {
 }
 
 bool xp_cursor(int x, int y, D_POINT* out) {
-  inp_first_draw = 0;
+  anchors_state.inp_first_draw = 0;
   double p[3] = {0, 0, 0};
   const int ok = req_call_preview_2(x, y, p);
   *out = {p[0], p[1], p[2]};
@@ -87,21 +89,22 @@ bool xp_cursor(int x, int y, D_POINT* out) {
 
 // The reference box and the selection drawn through m.
 int draw_moved(const MAT4& m) {
-  xform_last_matrix = m;
-  xform_last_drawn = 1;
+  xform_state.xform_last_matrix = m;
+  xform_state.xform_last_drawn = 1;
   const MAT4 c = coordinate_matrix();
   MAT4 box = c;
   mat4_premultiply(&box, &m);
   D_POINT corners[2];
   ref_box(corners);
   if (!view_draw_extents_box(&corners[0], &corners[1], &box)) return 0;
-  if (xform_preview_list) return view_draw_list_sel(-1, xform_preview_list, 1, &m, nullptr, CLR_HIGHLIGHT);
+  if (xform_state.xform_preview_list)
+    return view_draw_list_sel(-1, xform_state.xform_preview_list, 1, &m, nullptr, CLR_HIGHLIGHT);
   return sel_draw_list(-1, nullptr, &m);
 }
 
 void first_call_box() {
-  if (!xform_first_call) return;
-  xform_first_call = 0;
+  if (!xform_state.xform_first_call) return;
+  xform_state.xform_first_call = 0;
   const MAT4 c = coordinate_matrix();
   D_POINT corners[2];
   ref_box(corners);
@@ -123,8 +126,8 @@ int view_draw_extents_box(const D_POINT* low, const D_POINT* high, const MAT4* m
 }
 
 void inp_set_ref_points(const D_POINT* first, const D_POINT* second) {
-  xform_ref_points[0] = *first;
-  xform_ref_points[1] = *second;
+  xform_state.xform_ref_points[0] = *first;
+  xform_state.xform_ref_points[1] = *second;
 }
 
 int sel_extents_center(int set_base, D_POINT* first, D_POINT* second) {
@@ -134,54 +137,58 @@ int sel_extents_center(int set_base, D_POINT* first, D_POINT* second) {
   *second = hi;
   inp_set_ref_points(&lo, &hi);
   if (set_base) {
-    xform_base_point = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    xform_preview_mode = 1;
-    inp_set_last_point(&xform_base_point);
+    xform_state.xform_base_point = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    xform_state.xform_preview_mode = 1;
+    inp_set_last_point(&xform_state.xform_base_point);
   }
   return 1;
 }
 
 int dyn_move_preview(int x, int y) {
-  xform_last_drawn = 0;
+  xform_state.xform_last_drawn = 0;
   first_call_box();
   D_POINT p;
-  if (!xp_cursor(x, y, &p) || xform_preview_mode == 0) return wnd_redraw_may_continue();
-  if (xform_preview_mode == 2) p = {xform_base_point.x + p.x, xform_base_point.y + p.y, xform_base_point.z + p.z};
+  if (!xp_cursor(x, y, &p) || xform_state.xform_preview_mode == 0) return wnd_redraw_may_continue();
+  if (xform_state.xform_preview_mode == 2)
+    p = {xform_state.xform_base_point.x + p.x, xform_state.xform_base_point.y + p.y,
+         xform_state.xform_base_point.z + p.z};
   D_POINT a, b;
-  view_world_to_view(&xform_base_point, &a);
+  view_world_to_view(&xform_state.xform_base_point, &a);
   view_world_to_view(&p, &b);
   if (std::fabs(a.x - b.x) <= geo_tolerance && std::fabs(a.y - b.y) <= geo_tolerance) return wnd_redraw_may_continue();
-  if (!inp_rubber_line_default(-1, &xform_base_point, &p, kXpColour, kXpColour)) return 0;
+  if (!inp_rubber_line_default(-1, &xform_state.xform_base_point, &p, kXpColour, kXpColour)) return 0;
   char text[64];
-  std::snprintf(text, sizeof text, "%.6f", vec3_distance(&xform_base_point, &p));
+  std::snprintf(text, sizeof text, "%.6f", vec3_distance(&xform_state.xform_base_point, &p));
   // Trailing zeros say nothing.
   for (std::size_t n = std::char_traits<char>::length(text); n > 1 && text[n - 1] == '0'; --n) text[n - 1] = '\0';
   if (std::size_t n = std::char_traits<char>::length(text); n > 0 && text[n - 1] == '.') text[n - 1] = '\0';
-  const D_POINT mid = {(xform_base_point.x + p.x) / 2, (xform_base_point.y + p.y) / 2, (xform_base_point.z + p.z) / 2};
+  const D_POINT mid = {(xform_state.xform_base_point.x + p.x) / 2, (xform_state.xform_base_point.y + p.y) / 2,
+                       (xform_state.xform_base_point.z + p.z) / 2};
   text_at(mid, 17, text);
   MAT4 m = xp_identity();
-  const D_POINT d = {p.x - xform_base_point.x, p.y - xform_base_point.y, p.z - xform_base_point.z};
+  const D_POINT d = {p.x - xform_state.xform_base_point.x, p.y - xform_state.xform_base_point.y,
+                     p.z - xform_state.xform_base_point.z};
   mat4_translate(&m, &d);
   return draw_moved(m);
 }
 
 int dyn_rotate_preview(int x, int y) {
-  xform_last_drawn = 0;
+  xform_state.xform_last_drawn = 0;
   first_call_box();
   D_POINT p;
   if (!xp_cursor(x, y, &p)) return wnd_redraw_may_continue();
   double a = 0;
   MAT4 to_frame;
-  const bool framed = xform_rotate_frame && mat4_invert(xform_rotate_frame, &to_frame);
-  if (dyn_rotate_angle) {
-    if (!dyn_rotate_angle(x, y, &a)) return wnd_redraw_may_continue();
+  const bool framed = cons_state.xform_rotate_frame && mat4_invert(cons_state.xform_rotate_frame, &to_frame);
+  if (xform_preview_seams.dyn_rotate_angle) {
+    if (!xform_preview_seams.dyn_rotate_angle(x, y, &a)) return wnd_redraw_may_continue();
   } else if (framed) {
     // Measured as a picked answer would be: the cursor's view ray met in the frame's plane.
     D_POINT v;
     view_world_to_view(&p, &v);
-    if (!meas_angle_in_frame(&v, xform_rotate_frame, &a)) return wnd_redraw_may_continue();
+    if (!meas_angle_in_frame(&v, cons_state.xform_rotate_frame, &a)) return wnd_redraw_may_continue();
   } else {
-    a = std::atan2(p.y - xform_base_point.y, p.x - xform_base_point.x);
+    a = std::atan2(p.y - xform_state.xform_base_point.y, p.x - xform_state.xform_base_point.x);
     if (a < 0) a += GEO_TWO_PI;
   }
   // No turn at all, or a whole one: nothing to show.
@@ -191,9 +198,9 @@ int dyn_rotate_preview(int x, int y) {
   std::snprintf(text, sizeof text, "%.*f\xb0", xform_angle_decimals, a / GEO_DEG_TO_RAD);
   std::int16_t sx = static_cast<std::int16_t>(x), sy = static_cast<std::int16_t>(y);
   view_draw_text_current(sx, sy, 16, 0, text);
-  D_POINT axis, centre = xform_base_point;
+  D_POINT axis, centre = xform_state.xform_base_point;
   if (framed) {
-    const MAT4& f = *xform_rotate_frame;
+    const MAT4& f = *cons_state.xform_rotate_frame;
     axis = {f.m[2], f.m[6], f.m[10]};
     centre = {f.m[3], f.m[7], f.m[11]};
   } else {
@@ -205,12 +212,12 @@ int dyn_rotate_preview(int x, int y) {
 }
 
 int dyn_mirror_preview(int x, int y) {
-  xform_last_drawn = 0;
+  xform_state.xform_last_drawn = 0;
   first_call_box();
   D_POINT c;
-  if (!xp_cursor(x, y, &c) || xform_mirror_count <= 0) return wnd_redraw_may_continue();
+  if (!xp_cursor(x, y, &c) || xform_state.xform_mirror_count <= 0) return wnd_redraw_may_continue();
   MAT4 m = xp_identity();
-  if (xform_mirror_count == 1) {
+  if (xform_state.xform_mirror_count == 1) {
     // The point reflection through the cursor.
     const D_POINT back = {-c.x, -c.y, -c.z};
     mat4_translate(&m, &back);
@@ -218,14 +225,14 @@ int dyn_mirror_preview(int x, int y) {
     mat4_translate(&m, &c);
     return draw_moved(m);
   }
-  const D_POINT& a = xform_mirror_points[0];
+  const D_POINT& a = xform_state.xform_mirror_points[0];
   D_POINT third;
-  if (xform_mirror_count == 2) {
+  if (xform_state.xform_mirror_count == 2) {
     D_POINT n;
     inp_work_plane_normal(&n);
     third = {a.x + n.x, a.y + n.y, a.z + n.z};
   } else {
-    third = xform_mirror_points[1];
+    third = xform_state.xform_mirror_points[1];
   }
   if (!view_mark_segment_all(-1, &a, &c, kXpColour)) return 0;
   D_POINT n;
@@ -245,10 +252,10 @@ int dyn_mirror_preview(int x, int y) {
 }
 
 int dyn_scale_preview(int x, int y) {
-  xform_last_drawn = 0;
-  if (xform_first_call) {
+  xform_state.xform_last_drawn = 0;
+  if (xform_state.xform_first_call) {
     first_call_box();
-    view_world_to_view(&xform_base_point, &g_scale.base_view);
+    view_world_to_view(&xform_state.xform_base_point, &g_scale.base_view);
     g_scale.base_view.z = 0;
     g_scale.distance = 0;
     const MAT4 cm = coordinate_matrix();
@@ -281,15 +288,16 @@ int dyn_scale_preview(int x, int y) {
   char text[64];
   std::snprintf(text, sizeof text, "%g", f);
   view_draw_text_current(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 16, 0, text);
-  xform_scale_factor = f;
+  xform_state.xform_scale_factor = f;
   if (std::fabs(f - 1) < 1e-6) return wnd_redraw_may_continue();
   // The rubber rectangle from the base (beyond it: from the reference corner) to the cursor.
-  const D_POINT& from = f < 0 ? g_scale.corner_world : xform_base_point;
+  const D_POINT& from = f < 0 ? g_scale.corner_world : xform_state.xform_base_point;
   if (!view_mark_segment_all(-1, &from, &p, kXpColour)) return 0;
   MAT4 m = xp_identity();
-  const D_POINT back = {-xform_base_point.x, -xform_base_point.y, -xform_base_point.z};
+  const D_POINT back = {-xform_state.xform_base_point.x, -xform_state.xform_base_point.y,
+                        -xform_state.xform_base_point.z};
   mat4_translate(&m, &back);
   mat4_scale_uniform(&m, f);
-  mat4_translate(&m, &xform_base_point);
+  mat4_translate(&m, &xform_state.xform_base_point);
   return draw_moved(m);
 }

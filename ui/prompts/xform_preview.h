@@ -12,24 +12,37 @@
 
 struct ENT_LIST;
 
-// The reference points (the selection's box in world coordinates), the base
-// point and the preview mode: 0 no base point, 1 the cursor is the target, 2
-// the cursor is an offset. In the user frame the box is shown as the frame's
-// box about it.
-extern D_POINT xform_ref_points[2];
-extern D_POINT xform_base_point;
-extern int xform_preview_mode;
-extern int xform_first_call;
-// The rotate preview's decimal count of the angle text.
-extern int xform_angle_decimals;
-// The extents box display: on, line width, the two dash lengths.
-struct EXTENTS_BOX_STYLE {
-  int on = 1;
-  int width = 1;
-  std::uint8_t dash1 = 2;
-  std::uint8_t dash2 = 2;
+struct XFORM_STATE {
+  // The reference points (the selection's box in world coordinates), the base
+  // point and the preview mode: 0 no base point, 1 the cursor is the target, 2
+  // the cursor is an offset. In the user frame the box is shown as the frame's
+  // box about it.
+  D_POINT xform_ref_points[2];
+  D_POINT xform_base_point;
+  int xform_preview_mode;
+  int xform_first_call = 1;
+  // Objects the previews draw in place of the selection (link slot 1), for a
+  // command whose working copies are not selected; null: the selection.
+  ENT_LIST* xform_preview_list;
+  // The mirror preview reads the prompt's points (0..2 given) from these.
+  int xform_mirror_count;
+  D_POINT xform_mirror_points[2];
+  // The last factor the scale preview showed (the prompt's default number).
+  double xform_scale_factor = 1;
+  // The matrix the last preview step applied (identity after a step that drew
+  // nothing but the box); tests read it.
+  MAT4 xform_last_matrix;
+  int xform_last_drawn;
 };
-extern EXTENTS_BOX_STYLE extents_box_style;
+extern XFORM_STATE xform_state;
+// Back to the state at start.
+void xform_state_reset();
+
+struct XFORM_PREVIEW_SEAMS {
+  // The rotation angle at the cursor (radians). Empty: none.
+  int (*dyn_rotate_angle)(int x, int y, double* angle);
+};
+extern XFORM_PREVIEW_SEAMS xform_preview_seams;
 
 // The box in every usable view (dashed, colour 240) when the display is on; 1 when off.
 int view_draw_extents_box(const D_POINT* low, const D_POINT* high, const MAT4* matrix);
@@ -40,27 +53,13 @@ int sel_extents_center(int set_base, D_POINT* first, D_POINT* second);
 void inp_set_ref_points(const D_POINT* first, const D_POINT* second);
 
 int dyn_move_preview(int x, int y);
-// The rotation angle at the cursor (radians) comes from this hook; empty: none.
-extern int (*dyn_rotate_angle)(int x, int y, double* angle);
 int dyn_rotate_preview(int x, int y);
-// Objects the previews draw in place of the selection (link slot 1), for a
-// command whose working copies are not selected; null: the selection.
-extern ENT_LIST* xform_preview_list;
 // Sets the list for one prompt and clears it on every way out.
 struct XformPreviewListScope {
-  explicit XformPreviewListScope(ENT_LIST* list) { xform_preview_list = list; }
-  ~XformPreviewListScope() { xform_preview_list = nullptr; }
+  explicit XformPreviewListScope(ENT_LIST* list) { xform_state.xform_preview_list = list; }
+  ~XformPreviewListScope() { xform_state.xform_preview_list = nullptr; }
   XformPreviewListScope(const XformPreviewListScope&) = delete;
   XformPreviewListScope& operator=(const XformPreviewListScope&) = delete;
 };
-// The mirror preview reads the prompt's points (0..2 given) from these.
-extern int xform_mirror_count;
-extern D_POINT xform_mirror_points[2];
 int dyn_mirror_preview(int x, int y);
 int dyn_scale_preview(int x, int y);
-// The last factor the scale preview showed (the prompt's default number).
-extern double xform_scale_factor;
-// The matrix the last preview step applied (identity after a step that drew
-// nothing but the box); tests read it.
-extern MAT4 xform_last_matrix;
-extern int xform_last_drawn;

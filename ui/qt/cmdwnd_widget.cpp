@@ -104,7 +104,7 @@ CmdWndWidget::~CmdWndWidget() {
   cmdwnd_set_host({});
   if (g_widget == this) {
     g_widget = nullptr;
-    cmdline_input = {};
+    cmdline_seams.cmdline_input = {};
   }
 }
 
@@ -237,8 +237,8 @@ bool CmdWndWidget::focusNextPrevChild(bool) { return false; }
 
 QWidget* cmdwnd_widget_create(QWidget* parent) {
   auto* widget = new CmdWndWidget(parent);
-  cmdline_input.key = &script_key;
-  cmdline_input.text = &script_text;
+  cmdline_seams.cmdline_input.key = &script_key;
+  cmdline_seams.cmdline_input.text = &script_text;
   msg_window_add_line = &cmdline_message_line;
   cmdline_install();
   return widget;

@@ -20,10 +20,11 @@
 HOVER_STATE hover_state{};
 SCENE_FRAME scene_frame{};
 SCENE_VIEW_SEAMS scene_view_seams{};
-int scene_wheel_direction = 1;
-int scene_wheel_percent = 10;
 
 namespace {
+
+int scene_wheel_direction = 1;
+int scene_wheel_percent = 10;
 
 constexpr int kMinClient = 50;
 constexpr int kZoomLimitMessage = 13220;
@@ -106,7 +107,7 @@ void scene_frame_layout() {
 // ---- hover tracking ----
 
 int scene_input_allowed() {
-  if (ui_modal_depth() > 0 || !cmdline_waiting) return 0;
+  if (ui_modal_depth() > 0 || !cmdline_state.cmdline_waiting) return 0;
   return !frame_state.scene_window || frame_host().active_child() == frame_state.scene_window ? 1 : 0;
 }
 
@@ -167,7 +168,7 @@ void cursor_track_stop(int kill_timer) {
 
 void hover_on_activate() {
   if (hover_allowed()) cursor_track_position();
-  else if (cmdline_waiting) view_redraw_if_pending();
+  else if (cmdline_state.cmdline_waiting) view_redraw_if_pending();
 }
 
 void hover_draw(int x, int y, std::uint16_t modifiers) {
@@ -457,4 +458,9 @@ void panel_set_active_tool_window(plat::WindowHandle window) {
   if (s.active_tool_window && s.active_tool_window != window && plat::wnd_exists(s.active_tool_window))
     plat::wnd_send(s.active_tool_window, plat::WM_COMMAND, kToolWindowCommand, 0);
   s.active_tool_window = window;
+}
+
+void scene_wheel_settings(int direction, int percent) {
+  scene_wheel_direction = direction;
+  scene_wheel_percent = percent;
 }

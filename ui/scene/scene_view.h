@@ -74,13 +74,14 @@ struct SCENE_VIEW_SEAMS {
   // views' middle-button pan setting is off (the plain context menu opens
   // instead). Empty: off.
   int (*middle_pan)(int x, int y);
+  // Shows a drawn OpenGL view (tests replace it). Empty: view_gl_present.
+  void (*scene_panel_present)(int view);
 };
 extern SCENE_VIEW_SEAMS scene_view_seams;
 
-// The settings the wheel reads: "MouseWheelDirection" (default 1),
+// Sets the settings the wheel reads: "MouseWheelDirection" (default 1),
 // "MouseWheelPercent" (default 10; outside 1..1000 taken as 10).
-extern int scene_wheel_direction;
-extern int scene_wheel_percent;
+void scene_wheel_settings(int direction, int percent);
 
 // Key modifier word from the last mouse event's keys (MK_*): Ctrl 4, Shift 3, Alt 8.
 std::uint16_t key_modifiers();

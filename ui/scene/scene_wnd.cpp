@@ -4,6 +4,7 @@
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/window_seams.h"
 #include "input/click/click_latch.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
@@ -11,8 +12,6 @@
 #include "render/views/view_rec.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/scene/scene_view.h"
-
-void (*scene_panel_present)(int view) = &view_gl_present;
 
 namespace {
 
@@ -139,7 +138,7 @@ std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::ui
       const std::int16_t* r = views_state.view_screen_rects[view];
       // While a layout is under way the panel and its view differ: nothing shown.
       if (w != r[2] - r[0] + 1 || h != r[3] - r[1] + 1) return 0;
-      scene_panel_present(view);
+      (scene_view_seams.scene_panel_present ? scene_view_seams.scene_panel_present : view_gl_present)(view);
       if (hover_allowed() && frame_state.menu_depth <= 0) cursor_track_position();
       return 0;
     }
@@ -162,7 +161,7 @@ std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::ui
 }
 
 void scene_wnd_install() {
-  scene_window_procedure = &scene_wnd_proc;
+  frame_window_seams.scene_window_procedure = &scene_wnd_proc;
   plat::wnd_register_class("RendPanel", &rendpanel_proc);
   cmdline_seams.cursor_track_start = &track_start_for_read;
   cmdline_seams.cursor_track_stop = &cursor_track_stop;
@@ -175,7 +174,7 @@ void scene_wnd_install() {
 }
 
 void scene_wnd_remove() {
-  scene_window_procedure = nullptr;
+  frame_window_seams.scene_window_procedure = nullptr;
   cmdline_seams.cursor_track_start = nullptr;
   cmdline_seams.cursor_track_stop = nullptr;
   modal_seams.cursor_track_start = nullptr;

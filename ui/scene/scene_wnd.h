@@ -17,6 +17,3 @@ std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::ui
 void scene_wnd_install();
 // Takes them back (the panels' class stays registered).
 void scene_wnd_remove();
-
-// Shows a drawn OpenGL view (tests replace it).
-extern void (*scene_panel_present)(int view);

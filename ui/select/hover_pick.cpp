@@ -14,10 +14,10 @@
 #include "ui/prompts/rubber_draw.h"
 #include "ui/scene/scene_view.h"
 
-HOVER_PICK_MODE hover_pick_mode{};
-HOVER_PICKS hover_picks{};
-int hover_highlight = 2;
-int (*hover_picked_objects_hook)(int x, int y, ENT_HEADER** list, int count) = nullptr;
+HOVER_PICK_STATE hover_pick_state{};
+HOVER_PICK_SEAMS hover_pick_seams{};
+
+void hover_pick_state_reset() { hover_pick_state = HOVER_PICK_STATE{}; }
 
 namespace {
 
@@ -32,14 +32,16 @@ void hover_cursor_view(int x, int y, float out[2]) {
   out[1] = static_cast<float>(p.y);
 }
 
-bool hover_by_window() { return hover_pick_mode.by != HOVER_BY_POINT && hover_pick_mode.window_set; }
+bool hover_by_window() {
+  return hover_pick_state.hover_pick_mode.by != HOVER_BY_POINT && hover_pick_state.hover_pick_mode.window_set;
+}
 
 // The rubber window from the first corner to the cursor, or the pick box.
 int hover_frame(int x, int y, int colour) {
   if (!hover_by_window()) return cursor_pick_box(x, y, colour);
   float c[2];
   hover_cursor_view(x, y, c);
-  const float* a = hover_pick_mode.corner;
+  const float* a = hover_pick_state.hover_pick_mode.corner;
   const double xs[5] = {a[0], c[0], c[0], a[0], a[0]};
   const double ys[5] = {a[1], a[1], c[1], c[1], a[1]};
   return view_raster_polyline_view(views_state.view_current_index, xs, ys, 5, colour);
@@ -47,8 +49,8 @@ int hover_frame(int x, int y, int colour) {
 
 // A hover pass leaves the prompt's last refusal as it found it.
 struct RejectKept {
-  int message = reject_message;
-  ~RejectKept() { reject_message = message; }
+  int message = sel_state.reject_message;
+  ~RejectKept() { sel_state.reject_message = message; }
 };
 
 bool hover_point_accepted(int x, int y) {
@@ -68,8 +70,9 @@ ENT_HEADER* hover_resolve(const PICK_HIT& hit, int* type) {
 }
 
 bool hover_listed(ENT_HEADER* object, int count) {
-  const auto end = hover_picks.pick_list.begin() + std::min<std::ptrdiff_t>(count, hover_picks.pick_list.size());
-  return std::find(hover_picks.pick_list.begin(), end, object) != end;
+  const auto end = hover_pick_state.hover_picks.pick_list.begin() +
+                   std::min<std::ptrdiff_t>(count, hover_pick_state.hover_picks.pick_list.size());
+  return std::find(hover_pick_state.hover_picks.pick_list.begin(), end, object) != end;
 }
 
 // One object in the blinking colour in the selected views: a software view
@@ -90,15 +93,15 @@ int hover_draw_object(ENT_HEADER* object, int selector) {
 
 // Draws what the pass found, in the views the setting names.
 int hover_draw_found(int count) {
-  const int selector = hover_highlight == 1 ? kHoverCurrentViewOnly : kHoverEveryUsableView;
+  const int selector = hover_pick_state.hover_highlight == 1 ? kHoverCurrentViewOnly : kHoverEveryUsableView;
   for (int i = 0; i < count; ++i)
-    if (!hover_draw_object(hover_picks.pick_list[static_cast<std::size_t>(i)], selector)) return 0;
+    if (!hover_draw_object(hover_pick_state.hover_picks.pick_list[static_cast<std::size_t>(i)], selector)) return 0;
   return 1;
 }
 
 int hover_answer(int x, int y, int count) {
-  if (hover_picked_objects_hook)
-    return hover_picked_objects_hook(x, y, hover_picks.pick_list.data(), count);
+  if (hover_pick_seams.hover_picked_objects_hook)
+    return hover_pick_seams.hover_picked_objects_hook(x, y, hover_pick_state.hover_picks.pick_list.data(), count);
   return wnd_redraw_may_continue();
 }
 
@@ -106,7 +109,7 @@ int hover_answer(int x, int y, int count) {
 
 ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub) {
   const RejectKept kept;
-  HOVER_PICKS& h = hover_picks;
+  HOVER_PICKS& h = hover_pick_state.hover_picks;
   if (h.repeat_pass) {
     ENT_HEADER* last = h.last_pick;
     *sub = h.last_sub;
@@ -135,7 +138,7 @@ ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub) {
 int pick_list_add(ENT_HEADER* object, int want_selected, int* count) {
   const int selected = (object->flags2 & ENT2_SELECTED) ? 1 : 0;
   if (selected != (want_selected ? 1 : 0)) return 0;
-  std::vector<ENT_HEADER*>& list = hover_picks.pick_list;
+  std::vector<ENT_HEADER*>& list = hover_pick_state.hover_picks.pick_list;
   const auto at = static_cast<std::size_t>(*count);
   if (at < list.size())
     list[at] = object;
@@ -147,7 +150,7 @@ int pick_list_add(ENT_HEADER* object, int want_selected, int* count) {
 
 int hover_pick_all(float* corner, int x, int y, float* corner2) {
   const RejectKept kept;
-  HOVER_PICKS& h = hover_picks;
+  HOVER_PICKS& h = hover_pick_state.hover_picks;
   if (h.repeat_pass) {
     const int count = std::min<int>(h.last_count, static_cast<int>(h.pick_list.size()));
     h.last_count = 0;
@@ -155,7 +158,7 @@ int hover_pick_all(float* corner, int x, int y, float* corner2) {
   }
   // A pass that ends early found nothing for a repeat to show.
   h.last_count = 0;
-  const HOVER_PICK_MODE& m = hover_pick_mode;
+  const HOVER_PICK_MODE& m = hover_pick_state.hover_pick_mode;
   int count = 0;
   if (!views_state.view_current) return 0;
   // A plain window takes only objects wholly inside it, as a click of the
@@ -218,18 +221,18 @@ int pick_walk_element(ENT_HEADER* object, OMOD_WALK* walk) {
   ENT_HEADER* resolved = obj_resolve_picked(object, &type);
   if (!resolved) return 1;
   if (!rectf_pick_test(low, high, object, views_state.view_current_index)) return wnd_redraw_may_continue() ? 1 : 2;
-  if (!hover_listed(resolved, *count)) pick_list_add(resolved, hover_pick_mode.want_selected, count);
+  if (!hover_listed(resolved, *count)) pick_list_add(resolved, hover_pick_state.hover_pick_mode.want_selected, count);
   return 1;
 }
 
 int hover_show_picks(int x, int y) {
   if (!hover_frame(x, y, HOVER_APERTURE_COLOUR)) return 0;
-  if (!hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
+  if (!hover_pick_state.hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
   int count;
   if (hover_by_window()) {
     float c[2];
     hover_cursor_view(x, y, c);
-    count = hover_pick_all(hover_pick_mode.corner, x, y, c);
+    count = hover_pick_all(hover_pick_state.hover_pick_mode.corner, x, y, c);
   } else {
     count = hover_pick_all(nullptr, x, y, nullptr);
   }
@@ -242,21 +245,21 @@ int hover_show_pick(int x, int y) { return hover_show_pick_with(x, y, &hover_pic
 
 int hover_show_pick_with(int x, int y, HoverPickFn pick) {
   if (!cursor_pick_box(x, y, HOVER_APERTURE_COLOUR)) return 0;
-  if (!hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
+  if (!hover_pick_state.hover_highlight || !hover_point_accepted(x, y)) return wnd_redraw_may_continue();
   int sub = -1;
   ENT_HEADER* object = nullptr;
-  if (pick == &hover_pick_one || hover_picks.repeat_pass) {
+  if (pick == &hover_pick_one || hover_pick_state.hover_picks.repeat_pass) {
     object = hover_pick_one(x, y, sel_pick_aperture(), &sub);
   } else {
     const RejectKept kept;
     object = pick(x, y, sel_pick_aperture(), &sub);
-    hover_picks.last_pick = object;
-    hover_picks.last_sub = sub;
+    hover_pick_state.hover_picks.last_pick = object;
+    hover_pick_state.hover_picks.last_sub = sub;
   }
-  hover_picks.pick_list.clear();
-  hover_picks.last_count = 0;
+  hover_pick_state.hover_picks.pick_list.clear();
+  hover_pick_state.hover_picks.last_count = 0;
   if (object) {
-    hover_picks.pick_list.push_back(object);
+    hover_pick_state.hover_picks.pick_list.push_back(object);
     if (!hover_draw_found(1)) return 0;
   }
   if (!cursor_pick_box(x, y, HOVER_APERTURE_COLOUR)) return 0;

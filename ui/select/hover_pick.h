@@ -26,7 +26,6 @@ struct HOVER_PICK_MODE {
   float corner[2] = {0, 0};  // the first corner (view x, y of the current view)
   int crossing = 0;       // window picking: objects crossing the window count too
 };
-extern HOVER_PICK_MODE hover_pick_mode;
 
 // What the hover picking keeps between passes.
 struct HOVER_PICKS {
@@ -36,19 +35,28 @@ struct HOVER_PICKS {
   int last_count = 0;
   int repeat_pass = 0;  // the magnifier runs the hover drawing again: show the first pass's finds
 };
-extern HOVER_PICKS hover_picks;
 
-// The hover highlight setting: 0 off, 1 the current view, 2 and up every
-// usable view (default 2).
-extern int hover_highlight;
+struct HOVER_PICK_STATE {
+  HOVER_PICK_MODE hover_pick_mode;
+  HOVER_PICKS hover_picks;
+  // The hover highlight setting: 0 off, 1 the current view, 2 and up every
+  // usable view (default 2).
+  int hover_highlight = 2;
+};
+extern HOVER_PICK_STATE hover_pick_state;
+// Back to the state at start.
+void hover_pick_state_reset();
 // Colours of the hover picking.
 constexpr std::uint8_t HOVER_PICK_COLOUR = 254;
 constexpr std::uint8_t HOVER_APERTURE_COLOUR = 0;
 constexpr std::uint8_t HOVER_FILTER_COLOUR = 252;
 
-// The application's picked-objects hook: told what a hover found (x, y, the
-// objects, their count); its answer is the drawing's. Empty: not called.
-extern int (*hover_picked_objects_hook)(int x, int y, ENT_HEADER** list, int count);
+struct HOVER_PICK_SEAMS {
+  // The application's picked-objects hook: told what a hover found (x, y, the
+  // objects, their count); its answer is the drawing's. Empty: not called.
+  int (*hover_picked_objects_hook)(int x, int y, ENT_HEADER** list, int count);
+};
+extern HOVER_PICK_SEAMS hover_pick_seams;
 
 ENT_HEADER* hover_pick_one(int x, int y, int aperture, int* sub);
 int pick_list_add(ENT_HEADER* object, int want_selected, int* count);

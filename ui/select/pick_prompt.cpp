@@ -116,8 +116,10 @@ bool pick_answer_pixel(std::int16_t* x, std::int16_t* y) {
 
 // The message of a pick at the cursor that took nothing.
 void pick_nothing_message() {
-  const int id = reject_message ? reject_message : g_pick_refused ? MSG_PICK_REFUSED : MSG_PICK_NOTHING_THERE;
-  reject_message = 0;
+  const int id = sel_state.reject_message ? sel_state.reject_message
+                 : g_pick_refused         ? MSG_PICK_REFUSED
+                                          : MSG_PICK_NOTHING_THERE;
+  sel_state.reject_message = 0;
   msg_show(id, nullptr, 0);
 }
 
@@ -181,8 +183,8 @@ bool part_take(PartPick& p, ENT_HEADER* object, const PICK_HIT& hit) {
     p.part->kind = hit.geometry.kind;
     std::memcpy(p.part->data, hit.geometry.data, static_cast<std::size_t>(size));
   }
-  inp_pick_current = {hit.top, object, hit.geometry.kind, hit};
-  inp_pick_current.hit.owns_list = 0;
+  inp_pick_state.inp_pick_current = {hit.top, object, hit.geometry.kind, hit};
+  inp_pick_state.inp_pick_current.hit.owns_list = 0;
   return true;
 }
 
@@ -192,7 +194,7 @@ std::int16_t g_part_at[2] = {0, 0};
 // Steps through the hits at g_part_at (start: from the first) until one of a
 // wanted kind: 3 taken, 4 none further, 1 after 13148, 0 stopped.
 int part_hits(PartPick& p, int start) {
-  PICK_HIT& hit = sel_pick_hit;
+  PICK_HIT& hit = sel_state.sel_pick_hit;
   bool unsized = false;
   for (int mode = start;; mode = 0) {
     const int r = view_pick_at_screen(g_part_at[0], g_part_at[1], sel_pick_aperture(), views_state.view_current, mode,
@@ -220,7 +222,7 @@ int part_hits(PartPick& p, int start) {
 int part_whole(PartPick& p, ENT_HEADER* object) {
   if (!object || obj_hidden_or_on_hidden_layers(object) || !part_type_in(p.types, object->type)) return MSG_PICK_REFUSED;
   if (!part_type_in(p.part_types, object->type)) return MSG_PICK_NO_PART;
-  PICK_HIT& hit = sel_pick_hit;
+  PICK_HIT& hit = sel_state.sel_pick_hit;
   if (pick_hit_from_object(object, &hit) != 0) return MSG_PICK_PART_TAKEN;
   const bool taken = hit.geometry_valid && part_take(p, object, hit);
   if (taken) p.part_index = -1;
@@ -233,7 +235,7 @@ int part_stage(PartPick& p, std::uint32_t flags) {
   req_set_flags(flags);
   const int r = req_run();
   if (r == REQ_POINT) {
-    inp_pick_point = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    inp_pick_state.inp_pick_point = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
     const int taken = pick_answer_pixel(&g_part_at[0], &g_part_at[1]) ? part_hits(p, 1) : PICK_NOTHING;
     if (taken == PICK_NOTHING) {
       msg_show(MSG_PICK_NOTHING_THERE, nullptr, 0);
@@ -286,7 +288,7 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
   const int r = req_run();
   if (r != REQ_POINT && r != REQ_OBJECT) return r;
   // Refusals met while hovering or walking are not this answer's.
-  reject_message = 0;
+  sel_state.reject_message = 0;
   if (scene_objects.count == 0) {
     msg_show(MSG_PICK_NO_OBJECTS, nullptr, 1);
     return REQ_RETRY;
@@ -299,7 +301,7 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
     sel_req = *filter;
   }
   int type = -1, result;
-  if (r == REQ_POINT && !pick_answer_pixel(&sel_pick_at[0], &sel_pick_at[1])) {
+  if (r == REQ_POINT && !pick_answer_pixel(&sel_state.sel_pick_at[0], &sel_state.sel_pick_at[1])) {
     result = PICK_NOTHING;
   } else if (r == REQ_POINT) {
     int start = 1;
@@ -323,8 +325,8 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
       *object = resolved;
       result = PICK_GIVEN;
     } else {
-      msg_show(reject_message ? reject_message : MSG_PICK_REFUSED, nullptr, 0);
-      reject_message = 0;
+      msg_show(sel_state.reject_message ? sel_state.reject_message : MSG_PICK_REFUSED, nullptr, 0);
+      sel_state.reject_message = 0;
       result = REQ_RETRY;
     }
   }
@@ -366,7 +368,7 @@ int inp_ask_two_points(int no_block, void*, const void*, int, const char* prompt
   }
   *stage = 1;
   view_slot_set(0, &first_world);
-  inp_first_draw = 1;
+  anchors_state.inp_first_draw = 1;
   for (;;) {
     const int r = inp_get_point(1, 0, nullptr, nullptr, txt_load(kSecondPointText), draw ? draw : rubber_cb_rect);
     if (r != REQ_LABEL) return stop(r);
@@ -463,7 +465,7 @@ void PickAsk::prepare() {
     req_set_cursor(plat::CURSOR_ARROW);
   }
   req_set_prompt(prompt_);
-  hover_pick_mode = {};
+  hover_pick_state.hover_pick_mode = {};
 }
 
 // The caller's keywords with the filters and Last; the second stage picks.
@@ -551,7 +553,7 @@ int inp_pick_object(int no_block, const char* prompt, const std::int32_t* option
   *picked = 0;
   *object = nullptr;
   *type = -1;
-  reject_message = 0;
+  sel_state.reject_message = 0;
   const ENT_LIST* list = sel_req.pick_list;
   const bool has_objects = list && list->count > 0;
   if (!has_objects && !options) {
@@ -595,11 +597,11 @@ int inp_pick_element_nearest(const char* prompt, const std::int32_t* options, co
   D_POINT ref;
   if (picked && views_state.view_current) {
     double x = 0, y = 0;
-    vp2_device_to_world(&views_state.view_current->proj.window, sel_pick_at[0], sel_pick_at[1], &x, &y);
+    vp2_device_to_world(&views_state.view_current->proj.window, sel_state.sel_pick_at[0], sel_state.sel_pick_at[1], &x, &y);
     ref = {x, y, 0};
   } else {
     // A typed object: no hit of an earlier click stands for it.
-    pick_hit_release(&sel_pick_hit);
+    pick_hit_release(&sel_state.sel_pick_hit);
     view_world_to_view(&inp_point_state.last_point, &ref);
   }
   geo_error = 0;

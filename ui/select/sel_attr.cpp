@@ -18,10 +18,10 @@
 #include "scene/attr/attr_values.h"
 #include "ui/select/sel_prompt.h"
 
-ENT_HEADER* sel_attr_current_object = nullptr;
-char sel_attr_expr_text[SEL_EXPR_MAX + 1] = "";
-
 namespace {
+
+// The object an attribute expression is evaluated for (null outside one).
+ENT_HEADER* sel_attr_current_object = nullptr;
 
 constexpr int kExprPromptText = 16151;
 // A text; an empty answer (Enter, or ',') opens the dialog.

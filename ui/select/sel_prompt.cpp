@@ -53,13 +53,9 @@ int selp_pick_step(const std::int32_t* list, const char* prompt, ENT_HEADER** ob
 }
 }  // namespace
 
-int sel_offer_finish = 0;
-int sel_start_previous = 0;
-int sel_start_remove = 0;
-int sel_finish_after_one_setting = 0;
-int sel_auto_window = 0;
-float sel_window[2][2] = {};
-int sel_window_mode = 1;
+SEL_PROMPT_STATE sel_prompt_state{};
+
+void sel_prompt_state_reset() { sel_prompt_state = SEL_PROMPT_STATE{}; }
 
 namespace {
 
@@ -100,7 +96,7 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
     bool on = true;
     std::int32_t shown = id;
     switch (id) {
-      case SEL_OPT_FINISH: on = s.something_selected || sel_offer_finish; break;
+      case SEL_OPT_FINISH: on = s.something_selected || sel_prompt_state.sel_offer_finish; break;
       case SEL_OPT_PREVIOUS:
         on = !s.remove_stage && !s.something_selected && scene_selection.count > 0;
         break;
@@ -132,7 +128,7 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
 // What a failing prompt selected goes again. While nothing was appended the
 // list still holds the last command's selection, which stays as it is.
 void selp_unselect_everything() {
-  if (sel_empty_on_append) return;
+  if (sel_state.sel_empty_on_append) return;
   while (ENT_HEADER* e = scene_selection.last) {
     if (sel_remove(e, nullptr, 1) == 0 && scene_selection.last == e) break;
   }
@@ -210,7 +206,7 @@ struct SelpPartWalk {
   SelpTakeFn take;
   void* data;
   int taken;
-  bool in_window;  // only parts whose box lies inside sel_window
+  bool in_window;  // only parts whose box lies inside sel_prompt_state.sel_window
 };
 
 // 1 when the part's box, placed by the walk's transform, lies inside the
@@ -220,7 +216,7 @@ bool selp_part_box_in_window(ENT_HEADER* part, const MAT4* transform) {
   D_POINT lo, hi;
   if (!obj_extents_tr(part, &lo, &hi, transform) || lo.x > hi.x) return false;
   float low[2], high[2];
-  rectf_from_corners(sel_window[0], sel_window[1], low, high);
+  rectf_from_corners(sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], low, high);
   for (int i = 0; i < 8; ++i) {
     const D_POINT corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
     float v[2];
@@ -249,7 +245,7 @@ int selp_walk_parts(ENT_HEADER* object, SelpTakeFn take, void* data, bool in_win
   return pw.taken;
 }
 
-// The window of sel_window in the current view: window mode tests whole
+// The window of sel_prompt_state.sel_window in the current view: window mode tests whole
 // objects of the pick list, crossing mode lets the view pick hand out what
 // lies in or crosses it. take is called for each object meant.
 int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), void* data, ENT_LIST* only) {
@@ -263,20 +259,20 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
       if (sel_req.check_owners && !only) {
         // A whole object inside gives all its parts; else each part by its own
         // box, which a perspective view cannot place in view coordinates.
-        if (rectf_pick_test(sel_window[0], sel_window[1], e, views_state.view_current_index))
+        if (rectf_pick_test(sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], e, views_state.view_current_index))
           taken += selp_walk_parts(e, take, data);
         else if (views_state.view_current && !view_is_perspective(views_state.view_current))
           taken += selp_walk_parts(e, take, data, true);
       } else {
         ENT_HEADER* meant = selp_resolve(e);
-        if (meant && rectf_pick_test(sel_window[0], sel_window[1], e, views_state.view_current_index))
+        if (meant && rectf_pick_test(sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], e, views_state.view_current_index))
           taken += take(meant, data);
       }
       e = next;
     }
     return taken;
   }
-  std::memcpy(sel_pick_corners, sel_window, sizeof sel_pick_corners);
+  std::memcpy(sel_state.sel_pick_corners, sel_prompt_state.sel_window, sizeof sel_state.sel_pick_corners);
   int start = 1;
   for (;;) {
     int type = 0;
@@ -302,7 +298,7 @@ struct SelpExprWalk {
 // selection in the remove stage) that matches it. 3 done, 2 cancelled, 0 stop.
 int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExprWalk* walk) {
   for (;;) {
-    const int r = inp_attr_expr_prompt(sel_attr_expr_text);
+    const int r = inp_attr_expr_prompt(sel_prompt_state.sel_attr_expr_text);
     if (r == REQ_DONE) return REQ_DONE;
     if (r != 3) return REQ_BREAK;
     bool failed = false;
@@ -312,7 +308,7 @@ int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExpr
         ENT_HEADER* meant = selp_resolve(e);
         if (meant && (!must_be_itself || meant == e)) {
           int match = 0;
-          const int v = sel_eval_attr_expr(meant, sel_attr_expr_text, &match);
+          const int v = sel_eval_attr_expr(meant, sel_prompt_state.sel_attr_expr_text, &match);
           if (v == 0) return REQ_BREAK;
           if (v == 1) {
             failed = true;
@@ -331,20 +327,20 @@ int selp_expression_walk(ENT_LIST* list, int slot, bool must_be_itself, SelpExpr
 // The hover shows what a click would take: one or all objects under the box,
 // those not selected yet, or the selected ones in the remove stage.
 void selp_install_hover(int many_per_pick, bool remove_stage) {
-  hover_pick_mode = {};
-  hover_pick_mode.by = HOVER_BY_POINT;
-  hover_pick_mode.many = many_per_pick ? 1 : 0;
-  hover_pick_mode.want_selected = remove_stage ? 1 : 0;
+  hover_pick_state.hover_pick_mode = {};
+  hover_pick_state.hover_pick_mode.by = HOVER_BY_POINT;
+  hover_pick_state.hover_pick_mode.many = many_per_pick ? 1 : 0;
+  hover_pick_state.hover_pick_mode.want_selected = remove_stage ? 1 : 0;
   req_set_point_callback(hover_show_picks);
 }
 
 // Puts the hover mode the prompt found back as it ends.
 struct SelpHoverModeScope {
-  HOVER_PICK_MODE outer = hover_pick_mode;
+  HOVER_PICK_MODE outer = hover_pick_state.hover_pick_mode;
   SelpHoverModeScope() = default;
   SelpHoverModeScope(const SelpHoverModeScope&) = delete;
   SelpHoverModeScope& operator=(const SelpHoverModeScope&) = delete;
-  ~SelpHoverModeScope() { hover_pick_mode = outer; }
+  ~SelpHoverModeScope() { hover_pick_state.hover_pick_mode = outer; }
 };
 
 // The pass's prompt text, with "everything is selected" in place of the
@@ -388,7 +384,7 @@ SelpPass selp_no_step() { return {std::nullopt, 0, false}; }
 
 int sel_window_prompt(const double* first) {
   static const std::int32_t kCornerKeywords[] = {SEL_OPT_CROSSING, kSelpEnd};
-  sel_window_mode = 1;
+  sel_prompt_state.sel_window_mode = 1;
   D_POINT corner_world{};
   if (first) {
     corner_world = {first[0], first[1], first[2]};
@@ -396,7 +392,7 @@ int sel_window_prompt(const double* first) {
     for (;;) {
       const int r = inp_get_point(0, 0, kCornerKeywords, nullptr, txt_load(kPromptFirstCorner), nullptr);
       if (r == REQ_KEYWORD && inp_answer.chosen_id == SEL_OPT_CROSSING) {
-        sel_window_mode = 2;
+        sel_prompt_state.sel_window_mode = 2;
         continue;
       }
       if (r == REQ_DONE || r == REQ_EMPTY) return r;
@@ -409,10 +405,10 @@ int sel_window_prompt(const double* first) {
   selp_view_corner(corner_world, a);
   for (;;) {
     view_slot_set(0, &corner_world);
-    inp_first_draw = 1;
+    anchors_state.inp_first_draw = 1;
     const int r = inp_get_point(0, 0, kCornerKeywords, nullptr, txt_load(kPromptSecondCorner), rubber_cb_rect);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == SEL_OPT_CROSSING) {
-      sel_window_mode = 2;
+      sel_prompt_state.sel_window_mode = 2;
       continue;
     }
     if (r == REQ_DONE || r == REQ_EMPTY) return r;
@@ -425,10 +421,10 @@ int sel_window_prompt(const double* first) {
       if (cmd_check_break()) return REQ_BREAK;
       continue;
     }
-    sel_window[0][0] = a[0];
-    sel_window[0][1] = a[1];
-    sel_window[1][0] = b[0];
-    sel_window[1][1] = b[1];
+    sel_prompt_state.sel_window[0][0] = a[0];
+    sel_prompt_state.sel_window[0][1] = a[1];
+    sel_prompt_state.sel_window[1][0] = b[0];
+    sel_prompt_state.sel_window[1][1] = b[1];
     return 3;
   }
 }
@@ -590,7 +586,7 @@ SelpPass RemoveStage::remove_in_window() {
   if (w == REQ_DONE) return selp_ended(REQ_DONE);
   if (w == REQ_BREAK) return selp_ended(REQ_BREAK);
   if (w != 3) return selp_no_step();
-  const int t = selp_window_walk(sel_window_mode == 2, selp_take_remove, &s_, &scene_selection);
+  const int t = selp_window_walk(sel_prompt_state.sel_window_mode == 2, selp_take_remove, &s_, &scene_selection);
   if (t < 0) return selp_ended(REQ_BREAK);
   return selp_took(t);
 }
@@ -617,9 +613,9 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
   RemoveStage stage(selected, many_per_pick);
   // Picks resolve to selected objects while the stage runs, however it ends.
   struct RemoveModeScope {
-    int outer = remove_mode;
-    RemoveModeScope() { remove_mode = 1; }
-    ~RemoveModeScope() { remove_mode = outer; }
+    int outer = sel_state.remove_mode;
+    RemoveModeScope() { sel_state.remove_mode = 1; }
+    ~RemoveModeScope() { sel_state.remove_mode = outer; }
   } remove_mode_scope;
   SelpHoverModeScope hover_mode_scope;
   return stage.run();
@@ -674,7 +670,7 @@ int selp_finish(SelpRun& run) {
 // resolves to another one gives way to it. The last command usually left the
 // selected bit on its objects: they count as taken all the same.
 int selp_select_previous() {
-  sel_empty_on_append = 0;
+  sel_state.sel_empty_on_append = 0;
   int added = 0;
   for (ENT_HEADER* e = scene_selection.first; e;) {
     ENT_HEADER* next = selp_list_next(1, e);
@@ -764,17 +760,17 @@ int selp_ask_first_stage(SelpRun& run, const std::int32_t* list, const char* pro
 // the remove stage), else a pick.
 SelpAnswer selp_next_answer(const std::int32_t* list, const char* prompt) {
   SelpAnswer a;
-  if (sel_start_previous) {
-    sel_start_previous = 0;
+  if (sel_prompt_state.sel_start_previous) {
+    sel_prompt_state.sel_start_previous = 0;
     a.r = REQ_KEYWORD;
     a.chosen = SEL_OPT_PREVIOUS;
-  } else if (sel_start_remove) {
-    sel_start_remove = 0;
+  } else if (sel_prompt_state.sel_start_remove) {
+    sel_prompt_state.sel_start_remove = 0;
     a.r = REQ_KEYWORD;
     a.chosen = SEL_OPT_REMOVE_MODE;
   } else {
     int sub = -1;
-    reject_message = 0;
+    sel_state.reject_message = 0;
     a.r = selp_pick_step(list, prompt, &a.object, &sub);
     if (a.r == REQ_KEYWORD) a.chosen = inp_answer.chosen_id;
   }
@@ -787,7 +783,7 @@ SelpPass selp_window_pass(SelpRun& run, const double* click) {
   if (w == REQ_DONE) return selp_ended(selp_finish(run));
   if (w == REQ_BREAK) return selp_ended(selp_fail(run));
   if (w != 3) return selp_no_step();
-  const int added = selp_window_walk(sel_window_mode == 2, selp_take_add, nullptr, nullptr);
+  const int added = selp_window_walk(sel_prompt_state.sel_window_mode == 2, selp_take_add, nullptr, nullptr);
   if (added < 0) return selp_ended(selp_fail(run));
   return selp_took(added);
 }
@@ -804,7 +800,7 @@ SelpPass selp_undo_pass(SelpRun& run) {
 SelpPass selp_remove_pass(SelpRun& run) {
   // Started over the last command's selection: that selection is the
   // one to remove from, so the first put-back must not drop it.
-  if (sel_empty_on_append) run.selected = selp_select_previous();
+  if (sel_state.sel_empty_on_append) run.selected = selp_select_previous();
   const int s = sel_remove_stage(run.options, &run.selected, run.many_per_pick);
   if (s == REQ_DONE) return selp_ended(selp_finish(run));
   if (s != 3) return selp_ended(selp_fail(run));
@@ -860,7 +856,7 @@ SelpPass selp_take_answer(SelpRun& run, const SelpAnswer& a) {
       return selp_took(added + more);
     }
     case 4: {
-      if (!sel_auto_window) return selp_no_step();
+      if (!sel_prompt_state.sel_auto_window) return selp_no_step();
       const double click[3] = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
       return selp_window_pass(run, click);
     }
@@ -878,12 +874,12 @@ SelpPass selp_take_answer(SelpRun& run, const SelpAnswer& a) {
 bool selp_count_pass(SelpRun& run, int added) {
   run.selected += added;
   if (run.finish_after_one && run.selected == 1) return true;
-  if (added == 0 && reject_message) {
-    msg_show(reject_message, nullptr, 1);
+  if (added == 0 && sel_state.reject_message) {
+    msg_show(sel_state.reject_message, nullptr, 1);
   } else {
     msg_show_number(MSG_SEL_ADDED, added);
   }
-  reject_message = 0;
+  sel_state.reject_message = 0;
   if (run.selected > 0) run.first_stage = 0;
   if (added > 0) run.history_count = sel_history_push(run.history, run.history_count, added);
   return false;
@@ -898,8 +894,8 @@ int selp_run_select(SelpRun& run) {
   mac_block_counter_if(run.no_block, 1);
   run.block_open = true;
   run.first_stage = (run.keywords || run.options) ? 1 : 0;
-  sel_empty_on_append = 1;
-  int setting_seen = sel_finish_after_one_setting;
+  sel_state.sel_empty_on_append = 1;
+  int setting_seen = sel_prompt_state.sel_finish_after_one_setting;
   run.finish_after_one = setting_seen;
   std::int32_t list[kOptionSlots + 1];
   for (;;) {
@@ -922,7 +918,7 @@ int selp_run_select(SelpRun& run) {
       }
     }
     const SelpAnswer a = selp_next_answer(list, prompt);
-    if (sel_finish_after_one_setting != setting_seen) setting_seen = sel_finish_after_one_setting;
+    if (sel_prompt_state.sel_finish_after_one_setting != setting_seen) setting_seen = sel_prompt_state.sel_finish_after_one_setting;
     if (a.r == 3 || a.r == 4) {
       const bool shift = (inp_click.keys & INP_KEY_SHIFT) == INP_KEY_SHIFT;
       run.finish_after_one = shift ? !setting_seen : setting_seen;
@@ -932,7 +928,7 @@ int selp_run_select(SelpRun& run) {
     if (a.r != REQ_DONE) run.only_done_so_far = false;
     // A refusal the hover or an earlier walk left has nothing to do with this
     // step: only what the step itself resolves may leave one to show.
-    if (a.r == REQ_KEYWORD || a.object) reject_message = 0;
+    if (a.r == REQ_KEYWORD || a.object) sel_state.reject_message = 0;
     const SelpPass pass = selp_take_answer(run, a);
     if (pass.end) return *pass.end;
     if (!pass.counts) continue;

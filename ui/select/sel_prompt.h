@@ -55,31 +55,30 @@ enum : int {
   MSG_SEL_EXPR_TYPE = 13023,
 };
 
-// Caller flags, set by a command before it starts the prompt.
-// sel_offer_finish: 1 enables the finish option also while nothing is
-// selected (the caller clears it afterwards). sel_start_previous /
-// sel_start_remove: 1 makes the next pick step the previous selection /
-// the remove stage; the prompt clears them when it takes them.
-extern int sel_offer_finish;
-extern int sel_start_previous;
-extern int sel_start_remove;
-
-// Settings read by the prompt: 1 ends the selection after one object (Shift
-// held on a pick inverts it for that pick); 1 starts a window at a click on
-// empty space.
-extern int sel_finish_after_one_setting;
-extern int sel_auto_window;
-
-// The last window asked by sel_window_prompt: two corners in the current
-// view's 2D coordinates, and its mode (1 window, 2 crossing).
-extern float sel_window[2][2];
-extern int sel_window_mode;
-
-// The object an attribute expression is evaluated for (null outside one).
-extern ENT_HEADER* sel_attr_current_object;
-
-// The attribute expression, kept between prompts and offered as the default.
-extern char sel_attr_expr_text[SEL_EXPR_MAX + 1];
+struct SEL_PROMPT_STATE {
+  // Caller flags, set by a command before it starts the prompt.
+  // sel_offer_finish: 1 enables the finish option also while nothing is
+  // selected (the caller clears it afterwards). sel_start_previous /
+  // sel_start_remove: 1 makes the next pick step the previous selection /
+  // the remove stage; the prompt clears them when it takes them.
+  int sel_offer_finish;
+  int sel_start_previous;
+  int sel_start_remove;
+  // Settings read by the prompt: 1 ends the selection after one object (Shift
+  // held on a pick inverts it for that pick); 1 starts a window at a click on
+  // empty space.
+  int sel_finish_after_one_setting;
+  int sel_auto_window;
+  // The last window asked by sel_window_prompt: two corners in the current
+  // view's 2D coordinates, and its mode (1 window, 2 crossing).
+  float sel_window[2][2];
+  int sel_window_mode = 1;
+  // The attribute expression, kept between prompts and offered as the default.
+  char sel_attr_expr_text[SEL_EXPR_MAX + 1];
+};
+extern SEL_PROMPT_STATE sel_prompt_state;
+// Back to the state at start.
+void sel_prompt_state_reset();
 
 // keywords, options: id lists ending with 32767, or null; prompt: the text
 // shown while picking.

@@ -39,7 +39,7 @@ void set_answer(const D_POINT& p) {
 // The pick point of a pointed pick in the current view's coordinates.
 const D_POINT* pick_cursor(int result, D_POINT* view_point) {
   if (result != PICK_POINTED) return nullptr;
-  view_world_to_view(&inp_pick_point, view_point);
+  view_world_to_view(&inp_pick_state.inp_pick_point, view_point);
   return view_point;
 }
 
@@ -144,12 +144,12 @@ int osnap_pick_mode(int mode) {
   if (!m) return REQ_RETRY;
   const int r = snap_pick_part(&m->pick_types, &m->point_types);
   if (r != PICK_POINTED && r != PICK_GIVEN) return r;
-  const PICK_HIT& hit = inp_pick_current.hit;
+  const PICK_HIT& hit = inp_pick_state.inp_pick_current.hit;
   D_POINT view_point, p{};
   const D_POINT* cursor = pick_cursor(r, &view_point);
   int done = 0;
   if (auto module_point = hook_get<OsnapHookPointFn>(HOOK_OSNAP_POINT))
-    done = module_point(m->id, &hit, r == PICK_POINTED ? &inp_pick_point : nullptr, &p) != 0;
+    done = module_point(m->id, &hit, r == PICK_POINTED ? &inp_pick_state.inp_pick_point : nullptr, &p) != 0;
   if (!done && m->point) {
     geo_error = kNoPointText;
     done = m->point(hit.geometry.kind, hit.geometry.data, cursor, &p) != nullptr;
@@ -171,7 +171,7 @@ int snap_pick_intersection(std::int32_t) {
   PICK_RECORD first{};
   const int r = snap_pick_two_parts(&types, &parts, txt_load(kSecondObjectText), &point, &first);
   if (r != PICK_POINTED && r != PICK_GIVEN) return r;
-  const PICK_HIT pair[2] = {first.hit, inp_pick_current.hit};
+  const PICK_HIT pair[2] = {first.hit, inp_pick_state.inp_pick_current.hit};
   D_POINT view_point, p;
   const D_POINT* cursor = nullptr;
   if (r == PICK_POINTED) {
@@ -194,7 +194,7 @@ int snap_pick_section(std::int32_t) {
   PICK_RECORD first{};
   const int r = snap_pick_two_parts(&types, &parts, txt_load(kSecondObjectText), &point, &first);
   if (r != PICK_POINTED && r != PICK_GIVEN) return r;
-  const PICK_RECORD second = inp_pick_current;
+  const PICK_RECORD second = inp_pick_state.inp_pick_current;
   D_POINT view_point, p;
   const D_POINT* cursor = nullptr;
   if (r == PICK_POINTED) {
@@ -225,7 +225,7 @@ int snap_pick_end(std::int32_t id) {
   if (r != PICK_POINTED && r != PICK_GIVEN) return r;
   D_POINT view_point, p;
   const D_POINT* cursor = pick_cursor(r, &view_point);
-  const int done = snap_end_point(id, &inp_pick_current.hit, 1, cursor, &p);
+  const int done = snap_end_point(id, &inp_pick_state.inp_pick_current.hit, 1, cursor, &p);
   osnap_release_hits(-1);
   if (!done) return REQ_RETRY;
   set_answer(p);
@@ -242,11 +242,11 @@ int snap_pick_centre(std::int32_t id) {
   int done;
   {
     QuietScope quiet;
-    done = snap_centre_point(id, &inp_pick_current.hit, 1, cursor, &p);
+    done = snap_centre_point(id, &inp_pick_state.inp_pick_current.hit, 1, cursor, &p);
     if (!done && cursor) {
       // Any other candidate under the cursor of the first set.
       std::int16_t sx = 0, sy = 0;
-      view_project_point(&inp_pick_point, &sx, &sy);
+      view_project_point(&inp_pick_state.inp_pick_point, &sx, &sy);
       if (osnap_collect_hits(sx, sy)) {
         int n = 0;
         PICK_HIT* hits = osnap_hits(&n);

@@ -58,8 +58,8 @@ struct ArcBuilt {
 
 ArcBuilt build_steps(const std::vector<ArcStep>& steps, double value, int clockwise, ARC_CONS* c) {
   arc_cons_reset(c);
-  arc_cons = c;
-  arc_clockwise = clockwise;
+  arc_state.arc_cons = c;
+  arc_state.arc_clockwise = clockwise;
   c->value = value;
   const D_POINT work{0, 0, 1};
   ArcBuilt out;
@@ -76,8 +76,8 @@ ArcBuilt build_steps(const std::vector<ArcStep>& steps, double value, int clockw
       break;
     }
   }
-  arc_cons = nullptr;
-  arc_clockwise = 0;
+  arc_state.arc_cons = nullptr;
+  arc_state.arc_clockwise = 0;
   return out;
 }
 
@@ -199,7 +199,7 @@ TEST(ArcBuildTest, StepOneShowsTheCircleOrTheSegmentAndRefusalsNameTheirReason) 
   EXPECT_NEAR(b.arc.sweep, 2 * kArcPi, 1e-9);
   // Start, then end: nothing yet but the segment between them.
   arc_cons_reset(&record);
-  arc_cons = &record;
+  arc_state.arc_cons = &record;
   const D_POINT work{0, 0, 1}, a{0, 0, 0}, e{4, 3, 0};
   int kind = 0, count = 0, changed = 0;
   D_POINT preview[4];
@@ -213,7 +213,7 @@ TEST(ArcBuildTest, StepOneShowsTheCircleOrTheSegmentAndRefusalsNameTheirReason) 
   ASSERT_EQ(count, 2);
   expect_arc_point(preview[0], a, "segment start");
   expect_arc_point(preview[1], e, "segment end");
-  arc_cons = nullptr;
+  arc_state.arc_cons = nullptr;
 
   struct Case {
     std::string what;
@@ -279,14 +279,14 @@ TEST(ArcBuildTest, PlaneStateFollowsTheInputs) {
     EXPECT_EQ(out, c.out) << c.state << " " << c.z;
   }
   // The kinds' sum, and a kind that keeps it at 0.
-  arc_cons = &record;
+  arc_state.arc_cons = &record;
   cstep_set_kind(0, ARC_IN_START);
   cstep_set_kind(1, ARC_IN_CENTRE | ARC_IN_OBJECT);
   EXPECT_EQ(record.state[0], 1);
   EXPECT_EQ(record.state[5], ARC_IN_START | ARC_IN_CENTRE | ARC_IN_OBJECT);
   cstep_set_kind(1, ARC_IN_END | ARC_IN_NO_SUM);
   EXPECT_EQ(record.state[5], 0);
-  arc_cons = nullptr;
+  arc_state.arc_cons = nullptr;
 }
 
 TEST(ArcBuildTest, ValuesFromThePointerFollowTheArcTheyWouldMake) {
@@ -294,7 +294,7 @@ TEST(ArcBuildTest, ValuesFromThePointerFollowTheArcTheyWouldMake) {
   // Start (0, 0), centre (10, 0): a chord and an angle step.
   const ArcBuilt b = build_steps({{ARC_IN_START, {0, 0, 0}}, {ARC_IN_CENTRE, {10, 0, 0}}}, 0, 0, &record);
   ASSERT_EQ(b.ok, 1);
-  arc_cons = &record;
+  arc_state.arc_cons = &record;
   cstep_set_kind(2, ARC_IN_CHORD);
   double v = 0;
   const D_POINT below{10, -30, 0}, above{10, 30, 0};
@@ -312,17 +312,17 @@ TEST(ArcBuildTest, ValuesFromThePointerFollowTheArcTheyWouldMake) {
   // Start (0, 0), end (10, 0): the radius through the pointer, signed by its side.
   const ArcBuilt e = build_steps({{ARC_IN_START, {0, 0, 0}}, {ARC_IN_END, {10, 0, 0}}}, 0, 0, &record);
   ASSERT_EQ(e.ok, 1);
-  arc_cons = &record;
+  arc_state.arc_cons = &record;
   cstep_set_kind(2, ARC_IN_RADIUS);
   const D_POINT top{5, 5, 0}, bottom{5, -5, 0}, on_chord{5, 0, 0};
   ASSERT_EQ(arc_value_radius(&top, &v), 1);
   EXPECT_NEAR(v, 5, 1e-9);
   ASSERT_EQ(arc_value_radius(&bottom, &v), 1);
   EXPECT_NEAR(v, -5, 1e-9);
-  arc_clockwise = 1;
+  arc_state.arc_clockwise = 1;
   ASSERT_EQ(arc_value_radius(&bottom, &v), 1);
   EXPECT_NEAR(v, 5, 1e-9);
-  arc_clockwise = 0;
+  arc_state.arc_clockwise = 0;
   EXPECT_EQ(arc_value_radius(&on_chord, &v), 0);
   EXPECT_EQ(geo_error, ARC_ERR_RADIUS);
   // An angle between the ends through a third point.
@@ -330,7 +330,7 @@ TEST(ArcBuildTest, ValuesFromThePointerFollowTheArcTheyWouldMake) {
   cstep_set_kind(2, ARC_IN_ANGLE);
   ASSERT_EQ(arc_value_angle(&bottom, &v), 1);
   EXPECT_NEAR(std::fabs(v), kArcPi, 1e-9);
-  arc_cons = nullptr;
+  arc_state.arc_cons = nullptr;
 }
 
 TEST(ArcBuildTest, TheArcMustMeetEveryObjectAStepTouched) {
@@ -380,7 +380,7 @@ TEST(ArcBuildTest, DirectionKeywordFollowsTheFlag) {
     for (std::int32_t start : {17510, 17511}) {
       std::vector<std::int32_t> options = {17501, start, 32767, 32767}, keys = options;
       if (start == 17511) options = {17501, 17511, 17798, 32767, 32767};
-      arc_clockwise = c.clockwise;
+      arc_state.arc_clockwise = c.clockwise;
       option_list_direction(options.data());
       option_list_direction2(keys.data());
       options.resize(c.options.size());
@@ -390,11 +390,11 @@ TEST(ArcBuildTest, DirectionKeywordFollowsTheFlag) {
     }
   }
   // A disabled entry stays disabled.
-  arc_clockwise = 1;
+  arc_state.arc_clockwise = 1;
   std::vector<std::int32_t> list = {-17510, 32767, 32767};
   option_list_direction(list.data());
   EXPECT_EQ(list, (std::vector<std::int32_t>{-17511, -17798, 32767}));
-  arc_clockwise = 0;
+  arc_state.arc_clockwise = 0;
 }
 
 // ---- the dialogue typed at the command prompt ----
@@ -417,7 +417,7 @@ int probe_arc_command() {
     g_arc_seen.threw = true;
   }
   g_arc_seen.blocks_after = cmd_state.depth ? cmd_state.blocks[cmd_state.depth - 1].count : 0;
-  g_arc_seen.record_after = arc_cons;
+  g_arc_seen.record_after = arc_state.arc_cons;
   return g_arc_seen.result == 3 ? 3 : 2;
 }
 
@@ -438,7 +438,7 @@ class ArcDialogueTest : public macro_test::MacroSceneTest {
     inp_point_state_reset();
     point_prompts_install();
     cmd_set_handler(32, &probe_arc_command);
-    last_segment_kind = 0;
+    line_build_state.last_segment_kind = 0;
     arc_seams = {};
   }
   void TearDown() override {
@@ -585,7 +585,7 @@ TEST_F(ArcDialogueTest, APointerPointReachesThePlaneAlongTheSight) {
   arc_cons_reset(&c);
   c.plane.normal = {0, 0, 1};
   c.plane.d = 50;  // z = -50
-  arc_cons = &c;
+  arc_state.arc_cons = &c;
   const D_POINT eye{0, 0, 100}, origin{0, 0, 0}, pointer{10, 4, 0};
   struct Row {
     int parallel;
@@ -599,7 +599,7 @@ TEST_F(ArcDialogueTest, APointerPointReachesThePlaneAlongTheSight) {
     arc_point_on_plane(&pointer, &on);
     expect_arc_point(on, r.expected, r.parallel ? "parallel" : "perspective");
   }
-  arc_cons = nullptr;
+  arc_state.arc_cons = nullptr;
 }
 
 TEST_F(ArcDialogueTest, PreviewMeasuresHeadlessAndLeavesTheStepsAsTheyWere) {
@@ -608,7 +608,7 @@ TEST_F(ArcDialogueTest, PreviewMeasuresHeadlessAndLeavesTheStepsAsTheyWere) {
   ARC_CONS record;
   const ArcBuilt b = build_steps({{ARC_IN_START, {0, 0, 0}}, {ARC_IN_CENTRE, {10, 0, 0}}}, 0, 0, &record);
   ASSERT_EQ(b.ok, 1);
-  arc_cons = &record;
+  arc_state.arc_cons = &record;
   cstep_set_kind(2, ARC_IN_ANGLE);
   record.value_kind = 4;
   record.value = 0.25;
@@ -619,7 +619,7 @@ TEST_F(ArcDialogueTest, PreviewMeasuresHeadlessAndLeavesTheStepsAsTheyWere) {
   std::int16_t sx = 0, sy = 0;
   const D_POINT below{10, -10, 0};
   view_project_point(&below, &sx, &sy);
-  cons_first_draw = 1;
+  cons_state.cons_first_draw = 1;
   EXPECT_EQ(arc_preview(sx, sy), 1);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(record.state[i], before.state[i]) << i;
   for (int i = 0; i < 3; ++i) {
@@ -631,7 +631,7 @@ TEST_F(ArcDialogueTest, PreviewMeasuresHeadlessAndLeavesTheStepsAsTheyWere) {
   char text[REQ_DEFAULT_TEXT_SIZE];
   req_default_text_build(0, 0, text);
   EXPECT_NE(std::string(text).find("90"), std::string::npos) << text;
-  arc_cons = nullptr;
+  arc_state.arc_cons = nullptr;
 }
 
 TEST_F(ArcDialogueTest, TheDialogueGivesBackWhatItBorrowedOnEveryWayOut) {
@@ -655,10 +655,10 @@ TEST_F(ArcDialogueTest, TheDialogueGivesBackWhatItBorrowedOnEveryWayOut) {
   for (const Case& c : cases) {
     arc_seams.tangent_arc = c.throws ? &throwing_solver : nullptr;
     const std::string text = c.lines.front();
-    arc_cons = &c == &cases[0] ? &outer : nullptr;
-    ARC_CONS* const given = arc_cons;
-    cons_ctx = CONS_CTX{};
-    cons_ctx.a.m[3] = 42;
+    arc_state.arc_cons = &c == &cases[0] ? &outer : nullptr;
+    ARC_CONS* const given = arc_state.arc_cons;
+    cons_state.cons_ctx = CONS_CTX{};
+    cons_state.cons_ctx.a.m[3] = 42;
     const D_POINT last{7, 7, 0};
     inp_point_state.last_point = last;
     g_arc_seen = ArcDialogueSeen{};
@@ -673,11 +673,11 @@ TEST_F(ArcDialogueTest, TheDialogueGivesBackWhatItBorrowedOnEveryWayOut) {
     EXPECT_EQ(g_arc_seen.threw, c.throws) << text;
     EXPECT_EQ(g_arc_seen.blocks_after, g_arc_seen.blocks_before) << text;
     EXPECT_EQ(g_arc_seen.record_after, given) << text;
-    EXPECT_EQ(cons_ctx.a.m[3], 42) << text;
+    EXPECT_EQ(cons_state.cons_ctx.a.m[3], 42) << text;
     expect_arc_point(inp_point_state.last_point, last, text);
   }
-  arc_cons = nullptr;
-  cons_ctx = CONS_CTX{};
+  arc_state.arc_cons = nullptr;
+  cons_state.cons_ctx = CONS_CTX{};
   shown();
 }
 

@@ -14,6 +14,7 @@
 #include "core/app/post_input.h"
 #include "core/msg/jou.h"
 #include "core/msg/tmpl_lookup.h"
+#include "frame/bars/bars_state.h"
 #include "macro/tests/macro_test_env.h"
 #include "frame/bars/status_bar.h"
 #include "ui/cmdline/cmdline.h"
@@ -56,13 +57,13 @@ class CmdlineTest : public macro_test::MacroTest {
     cmdline_seams = {};
     cmdline_seams.cursor_track_start = [](CmdlineCursorFn) { ++g_track_starts; };
     cmdline_seams.cursor_track_stop = [](int) { ++g_track_stops; };
-    cmdline_exit_switch = 0;
+    cmdline_state.cmdline_exit_switch = 0;
     if (ui_record) ui_record->pending_flag = 0, ui_record->deferred_kind = 0;
   }
   void TearDown() override {
     cmdline_wait = &cmdline_wait_default;
     cmdline_seams = {};
-    cmdline_exit_switch = 0;
+    cmdline_state.cmdline_exit_switch = 0;
     cmdwnd_wnd_proc(&g_reader_window, CMDWND_WM_NCDESTROY, 0, 0);
     plat::headless_ui().clear_scripts();
     plat::tmpl_set_finder(nullptr);
@@ -143,18 +144,18 @@ TEST_F(CmdlineTest, AReadShowsTheLastCommandsDurationAndClearsTheTextCell) {
   cmdline_seams.cursor_track_start = nullptr;
   cmdline_seams.cursor_track_stop = nullptr;
   status_show_text("hover text");
-  status_last_duration = -1;
-  cmdline_end_time = plat::ui().tick_count() - 1500;
+  bars_state.status_last_duration = -1;
+  cmdline_state.cmdline_end_time = plat::ui().tick_count() - 1500;
   int duration_seen = -2;
   then([&] {
-    duration_seen = static_cast<int>(status_last_duration);
+    duration_seen = static_cast<int>(bars_state.status_last_duration);
     cmdwnd_type_text("x\r");
   });
   EXPECT_EQ(read(0), 3);
   EXPECT_GE(duration_seen, 1500);
-  EXPECT_STREQ(status_bar.text, "");
+  EXPECT_STREQ(bars_state.status_bar.text, "");
   // The read ended: the duration cell is empty while the command runs.
-  EXPECT_EQ(status_last_duration, -1);
+  EXPECT_EQ(bars_state.status_last_duration, -1);
 }
 
 TEST_F(CmdlineTest, EscAnswersDoneOrSemicolonUnderTheExitSwitchElseCancels) {
@@ -177,7 +178,7 @@ TEST_F(CmdlineTest, EscAnswersDoneOrSemicolonUnderTheExitSwitchElseCancels) {
       {0, with_done, nullptr, 0, ""},
   };
   for (const Case& c : cases) {
-    cmdline_exit_switch = c.exit_switch;
+    cmdline_state.cmdline_exit_switch = c.exit_switch;
     type("typed");
     esc();
     EXPECT_EQ(read(0, c.options, c.sub), c.result) << c.line;
@@ -186,7 +187,7 @@ TEST_F(CmdlineTest, EscAnswersDoneOrSemicolonUnderTheExitSwitchElseCancels) {
   }
   EXPECT_NE(journal().find("cancel\r\n"), std::string::npos);
   // At the command prompt Esc is ignored, unless 0x008 lets it end the read.
-  cmdline_exit_switch = 0;
+  cmdline_state.cmdline_exit_switch = 0;
   esc();
   type("go");
   enter();
@@ -255,7 +256,7 @@ TEST_F(CmdlineTest, CommandTextsAreTypedIntoANewLineAndALoneSemicolonIsDropped) 
 TEST_F(CmdlineTest, AQuitEndsTheReadAfterItsFinishingSteps) {
   const std::int32_t options[] = {17002, 32767};
   EXPECT_EQ(read(CMDLINE_TOP, options), REQ_END);
-  EXPECT_EQ(cmdline_waiting, 0);
+  EXPECT_EQ(cmdline_state.cmdline_waiting, 0);
   EXPECT_EQ(g_track_starts, 1);
   EXPECT_EQ(g_track_stops, 1);
   EXPECT_EQ(ui_record->option_ids, nullptr);
@@ -273,20 +274,20 @@ TEST_F(CmdlineTest, AReadStartedWhileOneWaitsRunsOnTopOfIt) {
   int inner = -1;
   std::string inner_line;
   then([&] {
-    EXPECT_EQ(cmdline_waiting, 1);
+    EXPECT_EQ(cmdline_state.cmdline_waiting, 1);
     // The inner read's answers come before the outer one's.
     g_actions.emplace_front([] { cmdwnd_type_text("\r"); });
     g_actions.emplace_front([] { cmdwnd_type_text("inner"); });
     inner = read(0, nullptr, nullptr, nullptr, "Inner>");
     inner_line = cmd_line.line;
-    EXPECT_EQ(cmdline_waiting, 1);  // the outer read still waits
+    EXPECT_EQ(cmdline_state.cmdline_waiting, 1);  // the outer read still waits
   });
   then([] { txtparam_set_string("outer", 0); });
   EXPECT_EQ(read(CMDLINE_TOP, nullptr, nullptr, nullptr, "Outer>"), 3);
   EXPECT_EQ(inner, 3);
   EXPECT_EQ(inner_line, "inner");
   EXPECT_STREQ(cmd_line.line, "outer");
-  EXPECT_EQ(cmdline_waiting, 0);
+  EXPECT_EQ(cmdline_state.cmdline_waiting, 0);
   EXPECT_EQ(prompts_shown(), (std::vector<std::string>{"Outer>", "Inner>"}));
 }
 

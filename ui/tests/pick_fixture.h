@@ -50,12 +50,12 @@ inline ENT_HEADER* drawn_line(int x0, int y0, int x1, int y1, std::uint8_t colou
 inline void reset_picking() {
   sel_req = SEL_REQ{};
   sel_reset_request();
-  reject_message = 0;
-  remove_mode = 0;
-  hover_pick_mode = {};
-  hover_picks = HOVER_PICKS{};
-  hover_highlight = 2;
-  hover_picked_objects_hook = nullptr;
+  sel_state.reject_message = 0;
+  sel_state.remove_mode = 0;
+  hover_pick_state.hover_pick_mode = {};
+  hover_pick_state.hover_picks = HOVER_PICKS{};
+  hover_pick_state.hover_highlight = 2;
+  hover_pick_seams.hover_picked_objects_hook = nullptr;
 }
 
 }  // namespace pick_test

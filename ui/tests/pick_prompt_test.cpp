@@ -317,10 +317,10 @@ TEST_F(PickPromptTest, TheElementPickSeamsTakeTheLineUnderTheClick) {
   script("click 100 101\n");
   req_reset();
   ASSERT_EQ(inp_pick_part(&lines, &lines), PICK_POINTED);
-  EXPECT_EQ(inp_pick_current.leaf, a_);
-  EXPECT_EQ(inp_pick_current.type, OT_LINE);
+  EXPECT_EQ(inp_pick_state.inp_pick_current.leaf, a_);
+  EXPECT_EQ(inp_pick_state.inp_pick_current.type, OT_LINE);
   ASSERT_EQ(pick_seams.pick_next_at_point(&lines, &lines), PICK_POINTED);
-  EXPECT_NE(inp_pick_current.leaf, a_);
+  EXPECT_NE(inp_pick_state.inp_pick_current.leaf, a_);
   EXPECT_EQ(pick_seams.pick_next_at_point(&lines, &lines), PICK_NOTHING);
   script("click 100 400\n");
   req_reset();
@@ -390,7 +390,7 @@ class HoverPickTest : public PickPromptTest {
 };
 
 TEST_F(HoverPickTest, OneObjectIsHighlightedInTheViewsOfTheSettingAndTheHookHearsIt) {
-  hover_picked_objects_hook = [](int, int, ENT_HEADER** list, int count) {
+  hover_pick_seams.hover_picked_objects_hook = [](int, int, ENT_HEADER** list, int count) {
     g_hooked.push_back(count);
     return list[0] ? 1 : 0;
   };
@@ -398,11 +398,11 @@ TEST_F(HoverPickTest, OneObjectIsHighlightedInTheViewsOfTheSettingAndTheHookHear
   ASSERT_FALSE(g_drawn.empty());
   for (const Drawn& d : g_drawn) EXPECT_TRUE(d.object == a_ && d.colour == HOVER_PICK_COLOUR);
   EXPECT_EQ(g_hooked, std::vector<int>{1});
-  EXPECT_EQ(hover_picks.pick_list, std::vector<ENT_HEADER*>{a_});
+  EXPECT_EQ(hover_pick_state.hover_picks.pick_list, std::vector<ENT_HEADER*>{a_});
 
   // Setting 1: the current view alone; setting 2 every usable one.
   for (int setting : {1, 2}) {
-    hover_highlight = setting;
+    hover_pick_state.hover_highlight = setting;
     g_drawn.clear();
     hover_show_pick(120, 101);
     std::vector<int> views;
@@ -412,7 +412,7 @@ TEST_F(HoverPickTest, OneObjectIsHighlightedInTheViewsOfTheSettingAndTheHookHear
   }
 
   // Setting 0: the aperture only, no pick and no hook.
-  hover_highlight = 0;
+  hover_pick_state.hover_highlight = 0;
   g_drawn.clear();
   g_hooked.clear();
   hover_show_pick(120, 101);
@@ -421,7 +421,7 @@ TEST_F(HoverPickTest, OneObjectIsHighlightedInTheViewsOfTheSettingAndTheHookHear
   EXPECT_TRUE(g_hooked.empty());
 
   // A refusing point filter leaves the aperture too.
-  hover_highlight = 2;
+  hover_pick_state.hover_highlight = 2;
   hover_state.point_filter = [](int, int) { return g_filter_answer; };
   g_filter_answer = 0;
   hover_show_pick(120, 101);
@@ -434,26 +434,26 @@ TEST_F(HoverPickTest, OneObjectIsHighlightedInTheViewsOfTheSettingAndTheHookHear
 TEST_F(HoverPickTest, PicksUnderTheBoxAreOneOrAllAndAResolvedOwnerHasNoSubItem) {
   pick_test::drawn_line(50, 102, 300, 102);
   EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 1);
-  hover_pick_mode.many = 1;
+  hover_pick_state.hover_pick_mode.many = 1;
   EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 2);
   // The remove stage wants selected objects: none is.
-  hover_pick_mode.want_selected = 1;
+  hover_pick_state.hover_pick_mode.want_selected = 1;
   EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
   a_->flags2 |= ENT2_SELECTED;
   EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 1);
   a_->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
-  hover_pick_mode = {};
+  hover_pick_state.hover_pick_mode = {};
 
   // A mouse move waiting while the hover draws ends the pass with nothing.
   redraw_state.hover_mode = 1;
   redraw_state.mouse_move_seen = 1;
-  hover_pick_mode.many = 1;
+  hover_pick_state.hover_pick_mode.many = 1;
   EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
   int sub = 7;
   EXPECT_EQ(hover_pick_one(120, 101, 10, &sub), nullptr);
   redraw_state.hover_mode = 0;
   redraw_state.mouse_move_seen = 0;
-  hover_pick_mode = {};
+  hover_pick_state.hover_pick_mode = {};
 
   EXPECT_EQ(hover_pick_one(120, 101, 10, &sub), a_);
   EXPECT_EQ(sub, -1);
@@ -463,7 +463,7 @@ TEST_F(HoverPickTest, PicksUnderTheBoxAreOneOrAllAndAResolvedOwnerHasNoSubItem) 
   EXPECT_NE(hover_pick_one(120, 101, 10, &sub), a_);
   EXPECT_EQ(sub, -1);
   // The magnifier's second pass is shown what the first found.
-  hover_picks.repeat_pass = 1;
+  hover_pick_state.hover_picks.repeat_pass = 1;
   EXPECT_EQ(hover_pick_one(400, 400, 10, &sub), scene_objects.last);
   EXPECT_EQ(hover_pick_one(400, 400, 10, &sub), nullptr);
   EXPECT_EQ(hover_pick_one(120, 400, 10, &sub), nullptr);
@@ -520,24 +520,24 @@ TEST_F(PickPromptTest, AHoverWindowTakesWholeObjectsAndACrossingOneWhatItMeets) 
     float c1[2], c2[2];
     corner(c.box[0], c.box[1], c1);
     corner(c.box[2], c.box[3], c2);
-    hover_pick_mode = {};
-    hover_pick_mode.by = HOVER_BY_WINDOW;
-    hover_pick_mode.crossing = c.crossing;
+    hover_pick_state.hover_pick_mode = {};
+    hover_pick_state.hover_pick_mode.by = HOVER_BY_WINDOW;
+    hover_pick_state.hover_pick_mode.crossing = c.crossing;
     EXPECT_EQ(hover_pick_all(c1, c.box[2], c.box[3], c2), c.found) << c.box[0] << " " << c.box[2] << " " << c.crossing;
   }
-  hover_pick_mode = {};
+  hover_pick_state.hover_pick_mode = {};
 }
 
 // The magnifier's second pass never counts more than the first pass left listed.
 TEST_F(HoverPickTest, TheRepeatedPassCountsWhatTheListHolds) {
   pick_test::drawn_line(50, 102, 300, 102);
-  hover_pick_mode.many = 1;
+  hover_pick_state.hover_pick_mode.many = 1;
   ASSERT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 2);
   // A one-object pass over nothing empties the list.
   hover_show_pick(100, 400);
-  hover_picks.repeat_pass = 1;
+  hover_pick_state.hover_picks.repeat_pass = 1;
   EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
-  hover_picks.repeat_pass = 0;
+  hover_pick_state.hover_picks.repeat_pass = 0;
 
   // A pass stopped by a waiting mouse move found nothing.
   ASSERT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 2);
@@ -546,10 +546,10 @@ TEST_F(HoverPickTest, TheRepeatedPassCountsWhatTheListHolds) {
   EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
   redraw_state.hover_mode = 0;
   redraw_state.mouse_move_seen = 0;
-  hover_picks.repeat_pass = 1;
+  hover_pick_state.hover_picks.repeat_pass = 1;
   EXPECT_EQ(hover_pick_all(nullptr, 100, 101, nullptr), 0);
-  hover_picks.repeat_pass = 0;
-  hover_pick_mode = {};
+  hover_pick_state.hover_picks.repeat_pass = 0;
+  hover_pick_state.hover_pick_mode = {};
 }
 
 }  // namespace

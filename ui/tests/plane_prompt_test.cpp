@@ -31,8 +31,8 @@ class PlanePromptTest : public macro_test::MacroTest {
     point_prompts_install();
     cmd_line.line[0] = '\0';
     cmd_line.pc = 0;
-    inp_plane_mode = 1;
-    inp_plane_reverse = 0;
+    inp_plane_set_mode(1);
+    inp_plane_set_reverse(0);
   }
   void TearDown() override {
     req_coordinate_entry = nullptr;
@@ -90,7 +90,7 @@ TEST_F(PlanePromptTest, OnePointModesNeedALineOfSightThatIsNotVertical) {
 
   look(false);
   for (int mode : {1, 2}) {
-    inp_plane_mode = static_cast<std::int16_t>(mode);
+    inp_plane_set_mode(static_cast<std::int16_t>(mode));
     ASSERT_EQ(ask({"5,5,5"}, plane), 3) << mode;
     // Mode 1 holds the line of sight (y) and z: the plane x = 5; mode 2 the plane z = 5.
     const double n[3] = {plane[0], plane[1], plane[2]};
@@ -103,14 +103,14 @@ TEST_F(PlanePromptTest, OnePointModesNeedALineOfSightThatIsNotVertical) {
 TEST_F(PlanePromptTest, TwoAndThreePointModesRefuseDegeneratePoints) {
   look(true);  // work plane: the xy plane, normal z
   double plane[4];
-  inp_plane_mode = 3;
+  inp_plane_set_mode(3);
   // Points differing only along the work-plane normal, then a good second point.
   ASSERT_EQ(ask({"1,1,0", "1,1,7", "4,1,0"}, plane), 3);
   EXPECT_EQ(count(12547), 1);
   EXPECT_NEAR(std::fabs(plane[1]), 1, 1e-9);  // the plane y = 1
   EXPECT_NEAR(plane[1] + plane[3], 0, 1e-9);
 
-  inp_plane_mode = 4;
+  inp_plane_set_mode(4);
   ASSERT_EQ(ask({"0,0,0", "1,0,0", "1,0,0", "0,1,0"}, plane), 3);
   EXPECT_EQ(count(12548), 1);
   expect_plane(plane, {0, 0, 1, 0}, "z = 0");
@@ -125,7 +125,7 @@ TEST_F(PlanePromptTest, TwoAndThreePointModesRefuseDegeneratePoints) {
 TEST_F(PlanePromptTest, TheSidePointOrientsThePlaneAndBackReturnsToTheLastPoint) {
   look(true);
   double plane[4];
-  inp_plane_mode = 4;
+  inp_plane_set_mode(4);
   const std::string go = kw(17296);
   // In the plane: refused; then below it.
   ASSERT_EQ(ask({"0,0,0", "1,0,0", "0,1,0", "3,3,0", "0,0,-2", go}, plane, 1), 3);
@@ -136,7 +136,7 @@ TEST_F(PlanePromptTest, TheSidePointOrientsThePlaneAndBackReturnsToTheLastPoint)
   ASSERT_EQ(ask({"0,0,0", "1,0,0", "0,1,0", kw(17007), "0,0,5", "0,1,0", go}, plane, 1), 3);
   expect_plane(plane, {0, -1, 0, 0}, "back to the third point");
   // ... and the second point in mode 3.
-  inp_plane_mode = 3;
+  inp_plane_set_mode(3);
   ASSERT_EQ(ask({"0,0,0", "5,0,0", kw(17007), "0,5,0", "1,0,0", go}, plane, 1), 3);
   expect_plane(plane, {-1, 0, 0, 0}, "back to the second point");
   // Back at the question asks the side point again; Enter answers it.
@@ -154,7 +154,7 @@ TEST_F(PlanePromptTest, ModeKeywordsAndTheCallersKeyword) {
   macro_test::g_feed = {kw(17025), kw(17108), "overwrite"};
   EXPECT_EQ(inp_plane_prompt(mine, nullptr, "", plane, nullptr, 0, 0, nullptr), 6);
   EXPECT_EQ(inp_answer.chosen_id, 17070);
-  EXPECT_EQ(inp_plane_mode, 4);  // kept for the next call
+  EXPECT_EQ(inp_plane_mode_value(), 4);  // kept for the next call
 }
 
 // Arcs set up from points in the work plane (the xy plane here).

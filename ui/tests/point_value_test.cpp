@@ -260,7 +260,7 @@ TEST_F(PointValueTest, TheValidatorsBoundTheirValues) {
       {&value_angle_range, 359.9, 1, 0}, {&value_angle_range, 360, 0, 13201},  {&value_angle_range, -1, 0, 13202},
   };
   for (const Case& c : cases) {
-    cons_value = c.value;
+    cons_state.cons_value = c.value;
     EXPECT_EQ(c.check(), c.ok) << c.value;
     EXPECT_EQ(shown(), c.message ? std::vector<std::string>{said(c.message)} : std::vector<std::string>{});
   }

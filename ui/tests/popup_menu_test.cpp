@@ -44,13 +44,13 @@ class PopupMenuTest : public macro_test::MacroTest {
     cmdline_wait = &popup_wait;
     cmdline_seams = {};
     g_popup_actions.clear();
-    popup_submenu_flag = 0;
+    popup_set_submenu_flag(0);
     ui_record->pending_flag = 0, ui_record->deferred_kind = 0;
     plat::headless_ui().clear_scripts();
   }
   void TearDown() override {
     cmdline_wait = &cmdline_wait_default;
-    popup_submenu_flag = 0;
+    popup_set_submenu_flag(0);
     popup_release();
     cmdwnd_wnd_proc(&g_popup_window, CMDWND_WM_NCDESTROY, 0, 0);
     plat::headless_ui().clear_scripts();
@@ -102,7 +102,7 @@ TEST_F(PopupMenuTest, TheMenuHoldsTheEnterEntryTheOptionsAndTheExtraListByTheirI
       {"submenu, no options", false, true, nullptr, extra, {-1}},
   };
   for (const Case& c : cases) {
-    popup_submenu_flag = c.submenu;
+    popup_set_submenu_flag(c.submenu);
     const std::vector<plat::UiMenuItem> items = offered(c.enter, c.options, c.extra);
     EXPECT_EQ(ids(items), c.ids) << c.what;
     if (c.submenu && c.extra) {
@@ -112,7 +112,7 @@ TEST_F(PopupMenuTest, TheMenuHoldsTheEnterEntryTheOptionsAndTheExtraListByTheirI
     }
   }
   // Texts as the language gives them, with their hot letters; a negative id greyed.
-  popup_submenu_flag = 0;
+  popup_set_submenu_flag(0);
   const std::vector<plat::UiMenuItem> items = offered(false, options, nullptr);
   EXPECT_EQ(items[0].text, txt_load(kPmOn));
   EXPECT_FALSE(items[0].greyed);

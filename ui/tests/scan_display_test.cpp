@@ -25,11 +25,11 @@ bool g_scan_throws = false;
 
 int stand_in_scan(ENT_LIST*, int, ENT_HEADER*, int) {
   Seen s{};
-  s.params = scan_params;
+  s.params = scan_state.scan_params;
   for (int v = 0; v < VIEW_COUNT; ++v) s.flags[v] = views_state.view_array[v].flags;
-  s.switches[0] = scan_switches[0];
-  s.switches[1] = scan_switches[1];
-  s.mode = scan_draw_mode;
+  s.switches[0] = scan_state.scan_switches[0];
+  s.switches[1] = scan_state.scan_switches[1];
+  s.mode = scan_state.scan_draw_mode;
   g_seen.push_back(s);
   if (g_scan_throws) throw std::runtime_error("scan");
   return g_scan_answer;
@@ -48,12 +48,12 @@ class ScanDisplayTest : public ::testing::Test {
     views_state.view_array[0].flags = VIEW_MEMBER | VIEW_DRAWN | VIEW_OPEN;
     views_state.view_array[1].flags = VIEW_DRAWN | VIEW_OPEN;
     for (int i = 0; i < 10; ++i) {
-      scan_params.values[i] = i;
-      scan_params_alt.values[i] = 100 + i;
+      scan_state.scan_params.values[i] = i;
+      scan_state.scan_params_alt.values[i] = 100 + i;
     }
-    scan_params.extra = 7;
-    scan_params_alt.extra = 8;
-    scan_draw_mode = 1;
+    scan_state.scan_params.extra = 7;
+    scan_state.scan_params_alt.extra = 8;
+    scan_state.scan_draw_mode = 1;
     g_seen.clear();
     g_painted.clear();
     g_scan_answer = 1;
@@ -66,12 +66,12 @@ class ScanDisplayTest : public ::testing::Test {
     views_free();
   }
   void expect_put_back() {
-    EXPECT_EQ(scan_params.values[3], 3);
-    EXPECT_EQ(scan_params.extra, 7);
+    EXPECT_EQ(scan_state.scan_params.values[3], 3);
+    EXPECT_EQ(scan_state.scan_params.extra, 7);
     EXPECT_EQ(views_state.view_array[0].flags, VIEW_MEMBER | VIEW_DRAWN | VIEW_OPEN);
     EXPECT_EQ(views_state.view_array[1].flags, VIEW_DRAWN | VIEW_OPEN);
-    EXPECT_EQ(scan_switches[0] | scan_switches[1], 0);
-    EXPECT_EQ(scan_draw_mode, 1);
+    EXPECT_EQ(scan_state.scan_switches[0] | scan_state.scan_switches[1], 0);
+    EXPECT_EQ(scan_state.scan_draw_mode, 1);
   }
 };
 

@@ -53,16 +53,15 @@ class SceneTest : public macro_test::MacroTest {
     cmdwnd_wnd_proc(&g_window_tag, plat::WM_SIZE, 0, 400 | (100 << 16));
     cmdline_install();
     scene_wnd_install();
-    scene_panel_present = &note_present;
+    scene_view_seams.scene_panel_present = &note_present;
     g_presented = -1;
-    scene_wheel_direction = 1;
-    scene_wheel_percent = 10;
+    scene_wheel_settings(1, 10);
     scene_test::two_views();
     frame_state.app_active = 0;
   }
   void TearDown() override {
     plat::headless_ui().clear_scripts();
-    scene_panel_present = &view_gl_present;
+    scene_view_seams.scene_panel_present = &view_gl_present;
     scene_wnd_remove();
     cmdwnd_wnd_proc(&g_window_tag, CMDWND_WM_NCDESTROY, 0, 0);
     view_hist_free();
@@ -165,7 +164,7 @@ TEST_F(SceneTest, SplitterBarsTakePressesAndDragsWithinTheClient) {
   EXPECT_EQ(scene_cursor_at(600, 100), -2);
   EXPECT_EQ(scene_cursor_at(900, 100), -3);
 
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   // A press on the bar is no click; the drag moves the bar; a drag past the
   // client's edge stops at it.
   frame_host().scene_mouse({plat::FrameStep::Mouse, 0, {}, {}, plat::FrameStep::Drag, bar_x + 1, 300, 200, 300, 0});
@@ -184,7 +183,7 @@ TEST_F(SceneTest, SplitterBarsTakePressesAndDragsWithinTheClient) {
   scene_wnd_proc(scene(), plat::WM_LBUTTONUP, 0, plat::wnd_make_lparam(10, 10));
   EXPECT_EQ(hover_state.dragging, 0);
   EXPECT_FALSE(inp_click_waiting());
-  cmdline_waiting = 0;
+  cmdline_state.cmdline_waiting = 0;
 }
 
 TEST_F(SceneTest, BarsAtEitherEndLeaveEveryViewInsideTheClientAndOffTheBars) {
@@ -249,7 +248,7 @@ TEST_F(SceneTest, ARenderPanelPresentsOnlyAtItsViewsSizeAndPressesInScenePixels)
   plat::wnd_send(panel, plat::WM_PAINT, 0, 0);
   EXPECT_EQ(g_presented, -1);
 
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   plat::wnd_send(panel, plat::WM_LBUTTONDOWN, plat::MK_LBUTTON | plat::MK_CONTROL, plat::wnd_make_lparam(5, 7));
   ASSERT_TRUE(inp_click_waiting());
   EXPECT_EQ(inp_click.x, r[0] + 5);
@@ -260,12 +259,12 @@ TEST_F(SceneTest, ARenderPanelPresentsOnlyAtItsViewsSizeAndPressesInScenePixels)
   views_state.view_array[1].flags &= static_cast<std::uint8_t>(~VIEW_GL);
   plat::wnd_send(panel, plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::wnd_make_lparam(5, 7));
   EXPECT_FALSE(inp_click_waiting());
-  cmdline_waiting = 0;
+  cmdline_state.cmdline_waiting = 0;
   frame_host().destroy_render_panel(panel);
 }
 
 TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory) {
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   const VP2_MAP before = views_state.view_array[0].proj.window;
   D_POINT at{};
   view_unproject_point(100, 50, &at);
@@ -276,8 +275,7 @@ TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory)
   const Case cases[] = {{1, 10, 120, 1 / 1.1}, {0, 10, 120, 1.1}, {1, 0, -120, 1.1}, {1, 5000, 120, 1 / 1.1}, {1, 50, 120, 1 / 1.5}};
   for (const Case& c : cases) {
     views_state.view_array[0].proj.window = before;
-    scene_wheel_direction = c.direction;
-    scene_wheel_percent = c.percent;
+    scene_wheel_settings(c.direction, c.percent);
     frame_host().scene_mouse({plat::FrameStep::Mouse, 0, {}, {}, plat::FrameStep::Wheel, 100, 50, 0, 0, c.delta});
     const VP2_MAP& after = views_state.view_array[0].proj.window;
     EXPECT_NEAR((after.wx1 - after.wx0) / (before.wx1 - before.wx0), c.scale, 1e-9) << c.percent;
@@ -298,14 +296,13 @@ TEST_F(SceneTest, TheWheelZoomsAboutTheCursorAndAnUnchangedZoomLeavesTheHistory)
   w.wx0 = w.wy0 = -0.95e35;
   w.wx1 = w.wy1 = 0.95e35;
   vp2_update(&w);
-  scene_wheel_direction = 0;
-  scene_wheel_percent = 10;
+  scene_wheel_settings(0, 10);
   wheel_zoom(100, 50, 120);
   VIEW_HIST_REC top{};
   int camera = 0;
   EXPECT_EQ(view_hist_pop(0, &top, &camera), 1);
   EXPECT_EQ(camera, 1);  // the entry pushed before, unmarked
-  cmdline_waiting = 0;
+  cmdline_state.cmdline_waiting = 0;
 }
 
 TEST_F(SceneTest, AWheelTurnOverARenderPanelZoomsItsViewAndNoTurnDoesNothing) {
@@ -315,7 +312,7 @@ TEST_F(SceneTest, AWheelTurnOverARenderPanelZoomsItsViewAndNoTurnDoesNothing) {
   plat::WindowHandle panel = frame_host().create_render_panel({r[0], r[1], r[2] + 1, r[3] + 1}, 5);
   ASSERT_NE(panel, nullptr);
   frame_host().set_render_panel_user(panel, 2);
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   int sx = r[0] + 50, sy = r[1] + 40;
   plat::wnd_client_to_screen(scene(), &sx, &sy);
   const VP2_MAP before = views_state.view_array[1].proj.window;
@@ -330,7 +327,7 @@ TEST_F(SceneTest, AWheelTurnOverARenderPanelZoomsItsViewAndNoTurnDoesNothing) {
     const VP2_MAP& after = views_state.view_array[1].proj.window;
     EXPECT_NEAR((after.wx1 - after.wx0) / (before.wx1 - before.wx0), c.scale, 1e-9) << c.delta;
   }
-  cmdline_waiting = 0;
+  cmdline_state.cmdline_waiting = 0;
   frame_host().destroy_render_panel(panel);
 }
 
@@ -385,13 +382,13 @@ TEST_F(SceneTest, AModalSectionStopsTheBlinkAndActivationDrawsTheHoverAgain) {
 
   hover_state.hover_draw_1 = &counting_hover;
   g_hover_calls = 0;
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   plat::wnd_set_cursor_pos(0, 0);
   frame_on_activate_app(1);
   EXPECT_EQ(g_hover_calls, 1);
   frame_on_activate_app(0);
   EXPECT_EQ(g_hover_calls, 1);
-  cmdline_waiting = 0;
+  cmdline_state.cmdline_waiting = 0;
   frame_state.app_active = 0;
   cursor_track_stop(1);
   hover_state = {};

@@ -36,7 +36,7 @@ struct SelHover {
 };
 std::vector<SelHover> g_sel_hovers;
 int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
-  g_sel_hovers.push_back({inp_req.point_callback, hover_pick_mode});
+  g_sel_hovers.push_back({inp_req.point_callback, hover_pick_state.hover_pick_mode});
   if (g_sel_feed.empty()) return REQ_END;
   const std::string next = g_sel_feed.front();
   g_sel_feed.erase(g_sel_feed.begin());
@@ -52,7 +52,7 @@ int sel_fed_line(const char*, const std::int32_t*, const std::int32_t*, const ch
   // "<stale>q1": a refusal left over from elsewhere (as a hover leaves one), then q1.
   std::string text = next;
   if (text.rfind("<stale>", 0) == 0) {
-    reject_message = kStaleRefusal;
+    sel_state.reject_message = kStaleRefusal;
     text.erase(0, 7);
   }
   std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", text.c_str());
@@ -68,8 +68,8 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     scene_test::two_views();
     saved_reader_ = read_line;
     read_line = &sel_fed_line;
-    sel_finish_after_one_setting = 0;
-    sel_auto_window = 0;
+    sel_prompt_state.sel_finish_after_one_setting = 0;
+    sel_prompt_state.sel_auto_window = 0;
   }
   void TearDown() override {
     read_line = saved_reader_;
@@ -224,7 +224,7 @@ TEST_F(SelPromptTest, TheRemoveStageStartedOverTheLastSelectionPutsBackWithoutDr
   ENT_HEADER* c = add_line("q3", 0, 10, 10, 10);
   end_lists();
   for (ENT_HEADER* e : {a, b, c}) sel_list_put(e);  // as the last command left them
-  sel_start_remove = 1;
+  sel_prompt_state.sel_start_remove = 1;
   EXPECT_EQ(run({"q1", "undo", "select", ""}, 0, true), 3);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b, c, a}));
   for (ENT_HEADER* e : {a, b, c}) EXPECT_TRUE(e->flags2 & ENT2_SELECTED);
@@ -240,7 +240,7 @@ TEST_F(SelPromptTest, ARefusalLeftFromElsewhereIsNotShownForAnObjectSelectedAlre
   EXPECT_EQ(run({"q1", "<stale>q1", ""}), 3);
   EXPECT_EQ(shown(), (std::vector<std::string>{number(MSG_SEL_ADDED, 1), number(MSG_SEL_ADDED, 0),
                                                number(MSG_SEL_FINAL, 1)}));
-  EXPECT_EQ(reject_message, 0);
+  EXPECT_EQ(sel_state.reject_message, 0);
 }
 
 TEST_F(SelPromptTest, TheHoverPreviewsWhatTheNextPickWouldTakeInEachStage) {
@@ -258,8 +258,8 @@ TEST_F(SelPromptTest, TheHoverPreviewsWhatTheNextPickWouldTakeInEachStage) {
     EXPECT_EQ(h.mode.want_selected, i >= 2 ? 1 : 0) << i;  // the remove stage previews selected objects
   }
   // The one-object prompts find the defaults again.
-  EXPECT_EQ(hover_pick_mode.many, 0);
-  EXPECT_EQ(hover_pick_mode.want_selected, 0);
+  EXPECT_EQ(hover_pick_state.hover_pick_mode.many, 0);
+  EXPECT_EQ(hover_pick_state.hover_pick_mode.want_selected, 0);
 }
 
 TEST_F(SelPromptTest, OneClickOnTwoOverlappingLinesTakesBothOnlyWithManyPerPick) {
@@ -282,7 +282,7 @@ TEST_F(SelPromptTest, FinishAfterOneEndsAtTheFirstObjectUnlessShiftIsHeld) {
   add_line("q1", 0, 0, 10, 0);
   add_line("q2", 0, 20, 10, 20);
   end_lists();
-  sel_finish_after_one_setting = 1;
+  sel_prompt_state.sel_finish_after_one_setting = 1;
   EXPECT_EQ(run({click_at(5, 0), "not read"}, 1), 3);
   EXPECT_EQ(selection().size(), 1u);
   EXPECT_EQ(g_sel_feed.size(), 1u);
@@ -290,7 +290,7 @@ TEST_F(SelPromptTest, FinishAfterOneEndsAtTheFirstObjectUnlessShiftIsHeld) {
   EXPECT_EQ(run({click_at(5, 0, true), click_at(5, 20, true), ""}, 1), 3);
   EXPECT_EQ(selection().size(), 2u);
   // Without the setting, Shift ends it after the one object.
-  sel_finish_after_one_setting = 0;
+  sel_prompt_state.sel_finish_after_one_setting = 0;
   EXPECT_EQ(run({click_at(5, 0, true), "not read"}, 1), 3);
   EXPECT_EQ(selection().size(), 1u);
 }
@@ -304,16 +304,16 @@ TEST_F(SelPromptTest, AWindowTakesWhatLiesInsideACrossingWindowWhatItCrossesToo)
   EXPECT_EQ(selection().size(), 2u);
   EXPECT_EQ(run({"window cross 5,-1 6,25", ""}), 3);
   EXPECT_EQ(selection().size(), 3u);
-  EXPECT_EQ(sel_window_mode, 2);
+  EXPECT_EQ(sel_prompt_state.sel_window_mode, 2);
   // Equal corners are refused and the second is asked again.
   EXPECT_EQ(run({"window -1,19 -1,19", "11,21", ""}), 3);
   EXPECT_EQ(selection().size(), 1u);
   EXPECT_EQ(shown()[0], said(MSG_SEL_SAME_CORNER));
   // With the auto-window setting a click on empty space starts a window there.
-  sel_auto_window = 1;
+  sel_prompt_state.sel_auto_window = 1;
   EXPECT_EQ(run({click_at(14, 12), "-0.5,-0.5", ""}), 3);
   EXPECT_EQ(selection().size(), 2u);
-  sel_auto_window = 0;
+  sel_prompt_state.sel_auto_window = 0;
 }
 
 // With the owners checked, all and window go down into a group whose type the

@@ -52,7 +52,7 @@ TEST(WndPlace, AtAPointByAnchorKeptInsideTheWorkArea) {
   };
   for (const Case& c : cases) {
     plat::WindowHandle w = ui.make({7, 7, 7 + c.w, 7 + c.h});
-    wnd_embedding_mode = c.embedded;
+    wnd_set_embedding_mode(c.embedded);
     const UI_POINT at{c.x, c.y};
     EXPECT_EQ(wnd_place_at_point(w, &at, c.anchor), c.result) << c.anchor;
     const plat::UiRect r = ui.at(w).rect;
@@ -61,7 +61,7 @@ TEST(WndPlace, AtAPointByAnchorKeptInsideTheWorkArea) {
     EXPECT_EQ(r.right - r.left, c.w);
     EXPECT_EQ(r.bottom - r.top, c.h);
   }
-  wnd_embedding_mode = 0;
+  wnd_set_embedding_mode(0);
   plat::WindowHandle w = ui.make({0, 0, 301, 101});
   wnd_center_on_desktop(w);
   EXPECT_EQ(ui.at(w).rect.left, 960 - 150);
@@ -81,7 +81,7 @@ TEST(WndPlace, BesideTheCurrentViewByLayoutAndView) {
   WindowUi ui;
   plat::WindowHandle w = ui.make({0, 0, 100, 40});
   EXPECT_EQ(wnd_fit_to_view_corner(w), 0);  // no views
-  wnd_current_view = &stand_in_view;
+  wndplace_seams.wnd_current_view = &stand_in_view;
   // anchor and point per view; x: L, R or C(x); y: T, B or C(y); 0: no place.
   struct Place {
     int anchor;
@@ -119,7 +119,7 @@ TEST(WndPlace, BesideTheCurrentViewByLayoutAndView) {
   EXPECT_EQ(wnd_fit_to_view_corner(w), 1);
   EXPECT_EQ(ui.at(w).rect.left, 1820);
   EXPECT_EQ(ui.at(w).rect.top, 0);
-  wnd_current_view = nullptr;
+  wndplace_seams.wnd_current_view = nullptr;
 }
 
 class ModelessTest : public ::testing::Test {

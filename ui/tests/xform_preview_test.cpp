@@ -39,20 +39,20 @@ class XformPreviewTest : public macro_test::MacroTest {
     req_set_preview_callbacks(&cursor_point, &cursor_point);
     const D_POINT lo = {0, 0, 0}, hi = {10, 10, 0};
     inp_set_ref_points(&lo, &hi);
-    xform_base_point = {0, 0, 0};
-    xform_preview_mode = 1;
-    xform_first_call = 1;
+    xform_state.xform_base_point = {0, 0, 0};
+    xform_state.xform_preview_mode = 1;
+    xform_state.xform_first_call = 1;
   }
   void TearDown() override {
     req_set_preview_callbacks(nullptr, nullptr);
-    dyn_rotate_angle = nullptr;
-    xform_mirror_count = 0;
+    xform_preview_seams.dyn_rotate_angle = nullptr;
+    xform_state.xform_mirror_count = 0;
     views_free();
     MacroTest::TearDown();
   }
   static D_POINT moved(D_POINT p) {
     D_POINT out;
-    mat4_xform_point(&xform_last_matrix, &p, &out);
+    mat4_xform_point(&xform_state.xform_last_matrix, &p, &out);
     return out;
   }
 };
@@ -60,7 +60,7 @@ class XformPreviewTest : public macro_test::MacroTest {
 bool near(D_POINT a, D_POINT b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < 1e-9; }
 
 TEST_F(XformPreviewTest, RotationAtNoTurnOrAWholeTurnDrawsNothing) {
-  dyn_rotate_angle = [](int, int, double* a) {
+  xform_preview_seams.dyn_rotate_angle = [](int, int, double* a) {
     *a = g_angle;
     return 1;
   };
@@ -78,7 +78,7 @@ TEST_F(XformPreviewTest, RotationAtNoTurnOrAWholeTurnDrawsNothing) {
   for (const auto& c : cases) {
     g_angle = c.angle;
     dyn_rotate_preview(10, 10);
-    EXPECT_EQ(xform_last_drawn, c.drawn) << c.angle;
+    EXPECT_EQ(xform_state.xform_last_drawn, c.drawn) << c.angle;
     if (c.drawn) {
       EXPECT_TRUE(near(moved({1, 0, 0}), c.image)) << c.angle;
     }
@@ -94,8 +94,8 @@ TEST_F(XformPreviewTest, RotationAboutAGivenFrameTurnsAboutItsZAxis) {
     g_cursor = {-7, 2, 0};
     dyn_rotate_preview(10, 10);
   }
-  EXPECT_EQ(xform_rotate_frame, nullptr);
-  ASSERT_EQ(xform_last_drawn, 1);
+  EXPECT_EQ(cons_state.xform_rotate_frame, nullptr);
+  ASSERT_EQ(xform_state.xform_last_drawn, 1);
   // (0, 3, 0), one along the frame's x, goes to the frame's y; the axis stays.
   EXPECT_TRUE(near(moved({0, 3, 0}), {-1, 2, 0}));
   EXPECT_TRUE(near(moved({0, 2, 5}), {0, 2, 5}));
@@ -122,7 +122,7 @@ TEST_F(XformPreviewTest, TheFramedPreviewShowsTheAngleAPickedPointAnswers) {
     req_set_preview_callbacks(&cursor_point, &cursor_point);
     g_cursor = {5, 5, 0};
     dyn_rotate_preview(10, 10);
-    ASSERT_EQ(xform_last_drawn, 1) << c.angle;
+    ASSERT_EQ(xform_state.xform_last_drawn, 1) << c.angle;
     // The frame's x axis point turned: its angle in the frame's xy plane.
     const MAT4& f = c.frame;
     const D_POINT img = moved({f.m[0], f.m[4], f.m[8]});
@@ -139,35 +139,35 @@ TEST_F(XformPreviewTest, TheFramedPreviewShowsTheAngleAPickedPointAnswers) {
 TEST_F(XformPreviewTest, ScaleByOneDrawsNoBox) {
   g_cursor = {10, 10, 0};  // on the reference corner: factor 1
   dyn_scale_preview(10, 10);
-  EXPECT_EQ(xform_last_drawn, 0);
-  EXPECT_NEAR(xform_scale_factor, 1, 1e-12);
+  EXPECT_EQ(xform_state.xform_last_drawn, 0);
+  EXPECT_NEAR(xform_state.xform_scale_factor, 1, 1e-12);
   g_cursor = {20, 20, 0};
   dyn_scale_preview(10, 10);
-  EXPECT_EQ(xform_last_drawn, 1);
-  EXPECT_NEAR(xform_scale_factor, 2, 1e-9);
+  EXPECT_EQ(xform_state.xform_last_drawn, 1);
+  EXPECT_NEAR(xform_state.xform_scale_factor, 2, 1e-9);
   EXPECT_TRUE(near(moved({1, 2, 0}), {2, 4, 0}));
 }
 
 TEST_F(XformPreviewTest, MoveAndMirror) {
   g_cursor = {0, 0, 0};  // on the base point: nothing
   dyn_move_preview(1, 1);
-  EXPECT_EQ(xform_last_drawn, 0);
+  EXPECT_EQ(xform_state.xform_last_drawn, 0);
   g_cursor = {3, 4, 0};
   dyn_move_preview(1, 1);
-  ASSERT_EQ(xform_last_drawn, 1);
+  ASSERT_EQ(xform_state.xform_last_drawn, 1);
   EXPECT_TRUE(near(moved({1, 1, 1}), {4, 5, 1}));
-  xform_preview_mode = 2;  // the cursor is an offset from the base
-  xform_base_point = {1, 1, 1};
+  xform_state.xform_preview_mode = 2;  // the cursor is an offset from the base
+  xform_state.xform_base_point = {1, 1, 1};
   dyn_move_preview(1, 1);
   EXPECT_TRUE(near(moved({0, 0, 0}), {3, 4, 0}));
 
-  xform_mirror_count = 2;
-  xform_mirror_points[0] = {0, 0, 0};
+  xform_state.xform_mirror_count = 2;
+  xform_state.xform_mirror_points[0] = {0, 0, 0};
   g_cursor = {1, 0, 0};  // the plane y = 0, upright on the work plane
   dyn_mirror_preview(1, 1);
-  ASSERT_EQ(xform_last_drawn, 1);
+  ASSERT_EQ(xform_state.xform_last_drawn, 1);
   EXPECT_TRUE(near(moved({2, 5, 3}), {2, -5, 3}));
-  xform_mirror_count = 1;  // through the cursor point
+  xform_state.xform_mirror_count = 1;  // through the cursor point
   dyn_mirror_preview(1, 1);
   EXPECT_TRUE(near(moved({0, 0, 0}), {2, 0, 0}));
 }
@@ -185,8 +185,8 @@ TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
   redraw_state.pass_background = 9;  // the box's colour 240 draws in it
   const D_POINT lo = {10, 10, 0}, hi = {30, 30, 0};
   inp_set_ref_points(&lo, &hi);
-  xform_base_point = {20, 20, 0};
-  dyn_rotate_angle = [](int, int, double* a) {
+  xform_state.xform_base_point = {20, 20, 0};
+  xform_preview_seams.dyn_rotate_angle = [](int, int, double* a) {
     *a = GEO_HALF_PI;
     return 1;
   };
@@ -198,10 +198,10 @@ TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
   for (int mode : {0, 2}) {
     inp_point_state.coord_mode_effective = mode;
     pic_clear(0);
-    xform_first_call = 0;
+    xform_state.xform_first_call = 0;
     g_cursor = {90, 90, 0};
     dyn_rotate_preview(95, 95);
-    ASSERT_EQ(xform_last_drawn, 1) << mode;
+    ASSERT_EQ(xform_state.xform_last_drawn, 1) << mode;
     // The box's dashes lie on its outline (10..30 in the plan's pixels, y down).
     int on_box = 0, elsewhere = 0;
     for (int y = 0; y < 101; ++y)

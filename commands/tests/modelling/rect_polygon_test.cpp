@@ -133,9 +133,9 @@ TEST_F(RectPolygonTest, StoppedOrCancelledLeavesNothingAndGivesTheContextBack) {
        {std::vector<std::string>{"rectangle 0,0,0 cancel"}, {"rectangle 3points 0,0,0 10,0,0 cancel"},
         {"polygon 0,0,0 cancel"}, {"rectangle 0,0,0 0,0,0\n"}}) {
     fresh_scene();
-    cons_ctx = CONS_CTX{};
-    cons_ctx.mode = outer_words;
-    cons_first_draw = 0;
+    cons_state.cons_ctx = CONS_CTX{};
+    cons_state.cons_ctx.mode = outer_words;
+    cons_state.cons_first_draw = 0;
     if (lines[0].back() == '\n') {
       // Inside a macro the refusal stops the command.
       run(lines[0]);
@@ -144,22 +144,22 @@ TEST_F(RectPolygonTest, StoppedOrCancelledLeavesNothingAndGivesTheContextBack) {
     }
     EXPECT_EQ(scene_count(), 0) << lines[0];
     EXPECT_EQ(undo_count(), 0) << lines[0];
-    EXPECT_EQ(cons_ctx.mode, outer_words) << lines[0];
-    EXPECT_EQ(cons_first_draw, 0) << lines[0];
+    EXPECT_EQ(cons_state.cons_ctx.mode, outer_words) << lines[0];
+    EXPECT_EQ(cons_state.cons_first_draw, 0) << lines[0];
   }
-  cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx = CONS_CTX{};
 }
 
 TEST_F(RectPolygonTest, TheDialogueGuardCancelsItsStepAndGivesTheContextBackOnAThrow) {
   fresh_scene();
   std::uint16_t outer_words[1] = {7};
-  cons_ctx = CONS_CTX{};
-  cons_ctx.mode = outer_words;
-  cons_first_draw = 0;
+  cons_state.cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx.mode = outer_words;
+  cons_state.cons_first_draw = 0;
   try {
     ModcmdDialogue dialogue;
-    EXPECT_EQ(cons_ctx.mode, nullptr);
-    EXPECT_EQ(cons_first_draw, 1);
+    EXPECT_EQ(cons_state.cons_ctx.mode, nullptr);
+    EXPECT_EQ(cons_state.cons_first_draw, 1);
     dialogue.begin(1037);
     const D_POINT a{0, 0, 0}, b{5, 0, 0}, c{0, 5, 0};
     ENT_HEADER* path = rect_path_build(2, 3, &a, &b, &c, 1);
@@ -171,9 +171,9 @@ TEST_F(RectPolygonTest, TheDialogueGuardCancelsItsStepAndGivesTheContextBackOnAT
   }
   EXPECT_EQ(scene_count(), 0);
   EXPECT_EQ(undo_count(), 0);
-  EXPECT_EQ(cons_ctx.mode, outer_words);
-  EXPECT_EQ(cons_first_draw, 0);
-  cons_ctx = CONS_CTX{};
+  EXPECT_EQ(cons_state.cons_ctx.mode, outer_words);
+  EXPECT_EQ(cons_state.cons_first_draw, 0);
+  cons_state.cons_ctx = CONS_CTX{};
 }
 
 TEST_F(RectPolygonTest, PolygonByVertexOrSideMiddleWithTheRememberedSidesAndMode) {
@@ -238,11 +238,12 @@ std::int16_t g_cursor_x = 0, g_cursor_y = 0;
 
 int reader_with_preview(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* dflt,
                         ReqLineFn fn, int mode) {
-  if (cons_ctx.mode && cons_ctx.direction && std::string(prompt).find(txt_load(15616)) != std::string::npos) {
+  if (cons_state.cons_ctx.mode && cons_state.cons_ctx.direction &&
+      std::string(prompt).find(txt_load(15616)) != std::string::npos) {
     polygon_preview(g_cursor_x, g_cursor_y);
-    const int n = cons_ctx.mode[3];
+    const int n = cons_state.cons_ctx.mode[3];
     g_preview_seen.sides.push_back(n);
-    g_preview_seen.vertices.emplace_back(cons_ctx.direction + 1, cons_ctx.direction + 1 + n);
+    g_preview_seen.vertices.emplace_back(cons_state.cons_ctx.direction + 1, cons_state.cons_ctx.direction + 1 + n);
   }
   return macro_test::fed_line(prompt, options, ints, dflt, fn, mode);
 }
@@ -274,18 +275,18 @@ TEST_F(RectPolygonTest, PolygonPreviewBySideMiddleDrawsTheSquareAroundIt) {
   D_POINT points[9] = {};
   std::uint16_t words[6 * 4 + 5] = {};
   double doubles[2] = {};
-  cons_ctx = CONS_CTX{};
-  cons_ctx.mode = words;
-  cons_ctx.direction = points;
-  cons_ctx.measure = doubles;
+  cons_state.cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx.mode = words;
+  cons_state.cons_ctx.direction = points;
+  cons_state.cons_ctx.measure = doubles;
   words[3] = 4;
   words[4] = 2;
   points[0] = {1, 1, 0};
-  cons_first_draw = 1;
+  cons_state.cons_first_draw = 1;
   std::int16_t sx, sy;
   const D_POINT cursor = cursor_at({6, 1, 0}, &sx, &sy);
   polygon_preview(sx, sy);
-  EXPECT_EQ(cons_first_draw, 0);
+  EXPECT_EQ(cons_state.cons_first_draw, 0);
   const double h = cursor.x - 1, e = cursor.y - 1;  // the cursor from the centre
   for (int i = 0; i < 4; ++i) {
     const D_POINT& a = points[1 + i];
@@ -298,7 +299,7 @@ TEST_F(RectPolygonTest, PolygonPreviewBySideMiddleDrawsTheSquareAroundIt) {
   // The middle of the last side (from the last vertex back to the first) is the cursor.
   const D_POINT mid{(points[4].x + points[1].x) / 2, (points[4].y + points[1].y) / 2, 0};
   expect_point(mid, {cursor.x, cursor.y, 0}, "side middle");
-  cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx = CONS_CTX{};
 }
 
 TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
@@ -314,13 +315,13 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   expect_point(b2, {11, 5, 1}, "moved end");
 
   // Kind 1: only y of the second corner follows the cursor.
-  const PREVIEW_FRAME outer = preview_frame;
-  mat4_identity(&preview_frame.matrix);
-  preview_frame.kind = 1;
+  const PREVIEW_FRAME outer = anchors_state.preview_frame;
+  mat4_identity(&anchors_state.preview_frame.matrix);
+  anchors_state.preview_frame.kind = 1;
   const D_POINT c0{0, 0, 0}, c1{10, 20, 30};
   view_slot_set(0, &c0);
   view_slot_set(1, &c1);
-  cons_first_draw = 1;
+  cons_state.cons_first_draw = 1;
   std::int16_t sx, sy;
   const D_POINT cursor = cursor_at({50, 60, 0}, &sx, &sy);
   box_preview(sx, sy);
@@ -329,18 +330,18 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   // Kind 7: the box of the two view points swept along the frame's z by the
   // length the cursor gives (z points at the viewer: its distance from view point 0).
   double up = 1;
-  cons_ctx = CONS_CTX{};
-  cons_ctx.measure = &up;
-  preview_frame.kind = 7;
-  cons_first_draw = 1;
+  cons_state.cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx.measure = &up;
+  anchors_state.preview_frame.kind = 7;
+  cons_state.cons_first_draw = 1;
   const D_POINT c7 = cursor_at({3, 4, 0}, &sx, &sy);
   box_preview(sx, sy);
   expect_point(box_preview_state.base, c0, "swept base");
   expect_point(box_preview_state.drawn, {10, 20, 30 + std::hypot(c7.x, c7.y)}, "swept corner");
-  cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx = CONS_CTX{};
   // Kind 4: the segment between the view points moved through the cursor.
-  preview_frame.kind = 4;
-  cons_first_draw = 1;
+  anchors_state.preview_frame.kind = 4;
+  cons_state.cons_first_draw = 1;
   const D_POINT q0{0, 0, 0}, q1{10, 0, 0};
   view_slot_set(0, &q0);
   view_slot_set(1, &q1);
@@ -354,8 +355,8 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   const D_POINT origin{1, 2, 0};
   view_slot_set(0, &origin);
   double sign = -1;
-  cons_ctx = CONS_CTX{};
-  cons_ctx.measure = &sign;
+  cons_state.cons_ctx = CONS_CTX{};
+  cons_state.cons_ctx.measure = &sign;
   struct Case {
     int kind;
     D_POINT at;
@@ -364,7 +365,7 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   };
   for (const Case& c : {Case{0, {31, 7, 0}, 30, {31, 2, 0}}, Case{0, {-4, 2, 0}, -5, {-4, 2, 0}},
                         Case{2, {4, 6, 0}, 5, {1, 2, 5}}, Case{7, {4, 6, 0}, 5, {1, 2, -5}}}) {
-    preview_frame.kind = static_cast<std::int16_t>(c.kind);
+    anchors_state.preview_frame.kind = static_cast<std::int16_t>(c.kind);
     D_POINT view, out;
     view_world_to_view(&c.at, &view);
     double length = 0;
@@ -375,11 +376,11 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   double length = 7;
   D_POINT view;
   view_world_to_view(&origin, &view);
-  preview_frame.kind = 0;
+  anchors_state.preview_frame.kind = 0;
   EXPECT_EQ(box_length_from_point(&view, &length, 0, nullptr), 0);
   EXPECT_EQ(length, 0);
-  cons_ctx = CONS_CTX{};
-  preview_frame = outer;
+  cons_state.cons_ctx = CONS_CTX{};
+  anchors_state.preview_frame = outer;
 }
 
 TEST_F(RectPolygonTest, RebuildsMakeThePathsInTheFrameOfThreePoints) {

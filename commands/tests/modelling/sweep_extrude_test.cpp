@@ -316,10 +316,10 @@ TEST_F(SweepTest, GuardGivesEverythingBackWhenAnErrorIsThrown) {
   inp_point_state.last_point = last;
   const int steps = undo_count();
   double outer_measure = 4;
-  cons_ctx.measure = &outer_measure;
+  cons_state.cons_ctx.measure = &outer_measure;
   try {
     SweepGuard guard(1005);
-    EXPECT_EQ(cons_ctx.measure, nullptr);
+    EXPECT_EQ(cons_state.cons_ctx.measure, nullptr);
     obj_highlight(p);
     guard.note_picked(p);
     inp_set_last_point(&moved);
@@ -329,8 +329,8 @@ TEST_F(SweepTest, GuardGivesEverythingBackWhenAnErrorIsThrown) {
   EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
   EXPECT_EQ(p->flags2 & ENT2_MARKER, 0);
   EXPECT_EQ(undo_count(), steps);
-  EXPECT_EQ(cons_ctx.measure, &outer_measure);
-  cons_ctx = CONS_CTX{};
+  EXPECT_EQ(cons_state.cons_ctx.measure, &outer_measure);
+  cons_state.cons_ctx = CONS_CTX{};
 }
 
 TEST_F(SweepTest, FinishDeletesSourcesButTheOnesThatStay) {

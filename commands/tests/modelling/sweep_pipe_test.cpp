@@ -228,7 +228,7 @@ TEST_F(SweepPipeTest, AxisMeasureGivesTheFootsDistanceOrTurns) {
   }
   // The preview sets the measure up itself and keeps what it measured.
   axis_measure.turns = 0;
-  cons_first_draw = 1;
+  cons_state.cons_first_draw = 1;
   req_set_preview_callbacks(nullptr, [](int, int, double* p) {
     p[0] = 4, p[1] = -3, p[2] = 0;
     return 1;
@@ -347,11 +347,12 @@ int sp_line_noting_turn(const char* prompt, const std::int32_t* options, const s
                         const char* default_text, ReqLineFn callback, int mode) {
   if (std::string(prompt).find(txt_load(15695)) != std::string::npos && !g_sp_at_turn.asked) {
     g_sp_at_turn.asked = true;
-    g_sp_at_turn.ref[0] = xform_ref_points[0];
-    g_sp_at_turn.ref[1] = xform_ref_points[1];
+    g_sp_at_turn.ref[0] = xform_state.xform_ref_points[0];
+    g_sp_at_turn.ref[1] = xform_state.xform_ref_points[1];
     g_sp_at_turn.copies[0] = {1e300, 1e300, 1e300};
     g_sp_at_turn.copies[1] = {-1e300, -1e300, -1e300};
-    for (ENT_HEADER* e = xform_preview_list ? xform_preview_list->first : nullptr; e; e = e->links[1].next) {
+    for (ENT_HEADER* e = xform_state.xform_preview_list ? xform_state.xform_preview_list->first : nullptr; e;
+         e = e->links[1].next) {
       D_POINT a, b;
       if (!obj_extents(e, &a, &b)) continue;
       vec3_bbox_extend(&a, &g_sp_at_turn.copies[0], &g_sp_at_turn.copies[1]);
@@ -384,7 +385,7 @@ TEST_F(SweepPipeTest, TheAngleQuestionPreviewsThePlacedCopiesAndTheirBox) {
   EXPECT_NEAR(g_sp_at_turn.ref[1].y - g_sp_at_turn.ref[0].y, 4, 1e-9);
   EXPECT_NEAR(g_sp_at_turn.ref[1].z - g_sp_at_turn.ref[0].z, 4, 1e-9);
   // The list is the preview's only while the question lasts.
-  EXPECT_EQ(xform_preview_list, nullptr);
+  EXPECT_EQ(xform_state.xform_preview_list, nullptr);
   EXPECT_EQ(bodies().size(), 1u);
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "frame/bars/bars_state.h"
 #include "frame/qt/tests/qt_frame_suite.h"
 #include "frame/bars/bar_windows.h"
 #include "core/app/break_check.h"
@@ -24,6 +25,7 @@
 #include "frame/report_preview.h"
 #include "core/binding/libbind.h"
 #include "core/msg/txt.h"
+#include "frame/window/frame_state.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/temp_folder.h"
 #include "frame/bars/status_bar.h"
@@ -126,10 +128,10 @@ TEST_F(QtFrameTest, TheSceneChildIsMaximisedAndItsActivationMakesItsKindCurrent)
   host_->set_full_screen(false);
   EXPECT_FALSE(host_->full_screen());
   EXPECT_EQ(host_->active_child(), scene);
-  EXPECT_EQ(panel_current_kind, kind_by_class_name("Scene"));
+  EXPECT_EQ(frame_state.kind_active, kind_by_class_name("Scene"));
   plat::WindowHandle editor = host_->create_child("TextEditorMDI", "a.txt", false, 0);
   EXPECT_EQ(host_->children().front(), editor);
-  EXPECT_EQ(panel_current_kind, kind_by_class_name("TextEditorMDI"));
+  EXPECT_EQ(frame_state.kind_active, kind_by_class_name("TextEditorMDI"));
   EXPECT_TRUE(host_->request_close(editor));
   EXPECT_EQ(host_->children().size(), 1u);
 
@@ -341,40 +343,41 @@ TEST_F(QtDragTest, AFloatingToolbarsBorderDragChangesItsRows) {
 // The command panel in the bottom band: its command window's slot widget
 // and its indicator where the panel's layout puts them, for two line heights.
 TEST_F(QtFrameTest, TheCommandPanelsCommandWindowAndIndicatorFollowItsLayout) {
-  const CMDPANEL saved = cmdpanel;
+  const CMDPANEL saved = bars_state.cmdpanel;
   const std::int32_t p = ui_register_handler_panel(1, 3840, &cmdpanel_handler);
-  cmdpanel.panel = p;
+  bars_state.cmdpanel.panel = p;
   dock(p, 1);
   for (int height : {30, 18}) {
-    cmdpanel.lines = 1;
-    cmdpanel.line_height = height;
+    bars_state.cmdpanel.lines = 1;
+    bars_state.cmdpanel.line_height = height;
     ASSERT_TRUE(panels_rebuild(1)) << height;
     QCoreApplication::processEvents();
-    ASSERT_TRUE(cmdpanel.window && cmdpanel.command_window) << height;
+    ASSERT_TRUE(bars_state.cmdpanel.window && bars_state.cmdpanel.command_window) << height;
     int w = 0, h = 0;
-    plat::wnd_client_size(cmdpanel.window, &w, &h);
+    plat::wnd_client_size(bars_state.cmdpanel.window, &w, &h);
     plat::UiRect command{}, indicator{};
     const int placed = cmdpanel_layout(1, {0, 0, w, h}, &command, &indicator);
-    EXPECT_EQ(plat::qtui::qt_windows()->widget(cmdpanel.command_window)->geometry(), qrect(command)) << height;
-    EXPECT_EQ(cmdpanel.indicator.left, indicator.left) << height;
-    EXPECT_EQ(cmdpanel.indicator.right, indicator.right) << height;
+    EXPECT_EQ(plat::qtui::qt_windows()->widget(bars_state.cmdpanel.command_window)->geometry(), qrect(command))
+        << height;
+    EXPECT_EQ(bars_state.cmdpanel.indicator.left, indicator.left) << height;
+    EXPECT_EQ(bars_state.cmdpanel.indicator.right, indicator.right) << height;
     EXPECT_EQ(placed, h >= 30 ? 1 : 0) << height << " " << h;
   }
-  cmdpanel = saved;
+  bars_state.cmdpanel = saved;
 }
 
 // The service panel's splitter dragged with real events far above the panel
 // stops where the lower pane begins six pixels below the client's top.
 TEST_F(QtFrameTest, TheServicePanelsSplitterNeverGoesAboveSixPixelsFromTheTop) {
-  const SERVPANEL saved = servpanel;
+  const SERVPANEL saved = bars_state.servpanel;
   const std::int32_t p = ui_register_handler_panel(3, 3890, &servpanel_handler);
-  servpanel.panel = p;
+  bars_state.servpanel.panel = p;
   dock(p, 3);
   ASSERT_TRUE(panels_rebuild(1));
   QCoreApplication::processEvents();
-  ASSERT_TRUE(servpanel.splitter);
+  ASSERT_TRUE(bars_state.servpanel.splitter);
   auto* layer = plat::qtui::qt_windows();
-  QWidget* splitter = layer->widget(servpanel.splitter);
+  QWidget* splitter = layer->widget(bars_state.servpanel.splitter);
   ASSERT_TRUE(splitter && splitter->isVisible());
   ASSERT_GT(splitter->geometry().top(), 6);
   QWidget* area = layer->widget(host_->band_parent());
@@ -384,23 +387,23 @@ TEST_F(QtFrameTest, TheServicePanelsSplitterNeverGoesAboveSixPixelsFromTheTop) {
   });
   QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(10, 2));
   QCoreApplication::processEvents();
-  EXPECT_EQ(layer->widget(servpanel.splitter)->geometry(), QRect(0, 0, splitter->width(), SPLITTER_HEIGHT));
-  EXPECT_EQ(layer->widget(servpanel.lower)->geometry().top(), SPLITTER_HEIGHT);
-  servpanel = saved;
+  EXPECT_EQ(layer->widget(bars_state.servpanel.splitter)->geometry(), QRect(0, 0, splitter->width(), SPLITTER_HEIGHT));
+  EXPECT_EQ(layer->widget(bars_state.servpanel.lower)->geometry().top(), SPLITTER_HEIGHT);
+  bars_state.servpanel = saved;
 }
 
 TEST_F(QtFrameTest, TheCommandWindowFromTheFactoryFillsTheCommandPanelsSlot) {
   host_->sync_command_window();
   EXPECT_EQ(host_->command_window(), nullptr);  // no slot yet
-  cmdpanel.command_window = plat::wnd_create("TestPanel", nullptr, {0, 0, 120, 40});
-  frame_command_window_factory = [](QWidget* parent) -> QWidget* { return new QLineEdit(parent); };
+  bars_state.cmdpanel.command_window = plat::wnd_create("TestPanel", nullptr, {0, 0, 120, 40});
+  qt_frame_seams.frame_command_window_factory = [](QWidget* parent) -> QWidget* { return new QLineEdit(parent); };
   host_->sync_command_window();
-  QWidget* slot = plat::qtui::qt_windows()->widget(cmdpanel.command_window);
+  QWidget* slot = plat::qtui::qt_windows()->widget(bars_state.cmdpanel.command_window);
   ASSERT_TRUE(host_->command_window());
   EXPECT_EQ(host_->command_window()->parentWidget(), slot);
-  frame_command_window_factory = nullptr;
-  plat::wnd_destroy(cmdpanel.command_window);
-  cmdpanel.command_window = nullptr;
+  qt_frame_seams.frame_command_window_factory = nullptr;
+  plat::wnd_destroy(bars_state.cmdpanel.command_window);
+  bars_state.cmdpanel.command_window = nullptr;
 }
 
 // Long work under a command, its gauge in the status bar: Ctrl+C typed into
@@ -411,8 +414,8 @@ TEST_F(QtFrameTest, CtrlCTypedWhileLongWorkRunsStopsItAndTheStatusBarShowsTheGau
   dock(p, 1);
   ASSERT_TRUE(panels_rebuild(1));
   QCoreApplication::processEvents();
-  ASSERT_TRUE(status_bar.window);
-  QWidget* bar = plat::qtui::qt_windows()->widget(status_bar.window);
+  ASSERT_TRUE(bars_state.status_bar.window);
+  QWidget* bar = plat::qtui::qt_windows()->widget(bars_state.status_bar.window);
   ASSERT_TRUE(bar && bar->isVisible());
 
   progress_reset();
@@ -425,11 +428,11 @@ TEST_F(QtFrameTest, CtrlCTypedWhileLongWorkRunsStopsItAndTheStatusBarShowsTheGau
   while (!broke && clock.elapsed() < 5000) {
     const int done = static_cast<int>(std::min<qint64>(clock.elapsed(), 200));
     progress_step(level, done);
-    if (progress_state.shown < 0 && done >= 50) progress_draw(level);
+    if (bars_state.progress_state.shown < 0 && done >= 50) progress_draw(level);
     broke = user_break_check() != 0;
   }
   const QImage picture = bar->grab().toImage();
-  const plat::UiRect cell = status_bar.cells[0];
+  const plat::UiRect cell = bars_state.status_bar.cells[0];
   progress_end(level, 200);
   user_break_prompt();
   EXPECT_TRUE(broke);
@@ -561,8 +564,8 @@ TEST_F(QtDragTest, AButtonThatAsksStaysPressedAfterARealClick) {
   ASSERT_EQ(sent().size(), before + 1);
   EXPECT_EQ(sent().back(), 101U);
   EXPECT_TRUE(ctl->state(101) & plat::TBSTATE_PRESSED);
-  EXPECT_EQ(panel_pending.command, 101);
-  panel_pending = {};
+  EXPECT_EQ(panel_pending_value().command, 101);
+  panel_pending_reset();
 }
 
 }  // namespace

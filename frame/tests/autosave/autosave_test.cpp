@@ -33,8 +33,7 @@ class AutosaveTest : public frame_test::StoreTest {
     saved_[0] = reg_autosave_usage;
     saved_[1] = reg_autosave_rate;
     saved_[2] = reg_autosave_recover;
-    autosave_block = AUTOSAVE_BLOCK{};
-    autosave_busy = autosave_timer_id = 0;
+    autosave_state_reset();
   }
   void TearDown() override {
     autosave_stop();
@@ -119,14 +118,14 @@ TEST_F(AutosaveTest, TheTimerRunsOnlyWithAPositiveRateAndTicksQueueOneCommandAtA
   for (const int rate : {0, -5}) {
     reg_autosave_rate = rate;
     autosave_restart();
-    EXPECT_EQ(autosave_timer_id, 0) << rate;
+    EXPECT_EQ(autosave_timer_value(), 0) << rate;
   }
   reg_autosave_rate = 10;
   autosave_restart();
-  EXPECT_NE(autosave_timer_id, 0);
+  EXPECT_NE(autosave_timer_value(), 0);
   reg_autosave_usage = 0;
   autosave_restart();
-  EXPECT_EQ(autosave_timer_id, 0);
+  EXPECT_EQ(autosave_timer_value(), 0);
 
   static int queued = 0;
   queued = 0;
@@ -143,8 +142,8 @@ TEST_F(AutosaveTest, TheTimerRunsOnlyWithAPositiveRateAndTicksQueueOneCommandAtA
   autosave_timer_proc(nullptr);
   autosave_timer_proc(nullptr);
   EXPECT_EQ(queued, 1);
-  EXPECT_EQ(autosave_busy, 1);
-  autosave_busy = 0;
+  EXPECT_EQ(autosave_queued(), 1);
+  autosave_state_reset();
   autosave_timer_proc(nullptr);
   EXPECT_EQ(queued, 2);
   if (registered) cmdreg_free();
@@ -158,7 +157,7 @@ TEST_F(AutosaveTest, ARecoveryIsOfferedOnlyForObjectsAndTheHookCanTakeTheStartOv
   EXPECT_EQ(autosave_start(), 1);
   EXPECT_TRUE(boxes_.shown().empty());
   // A new auto-save file in the state folder, the scene's extension after the prefix.
-  const std::string made = autosave_block.file_path;
+  const std::string made = autosave_current_block()->file_path;
   EXPECT_EQ(made.rfind(plat::user_state_folder("Ordel") + "as3", 0), 0u) << made;
   EXPECT_EQ(made.substr(made.size() - 3), ".j7");
   EXPECT_TRUE(plat::file_exists(made));
@@ -177,12 +176,12 @@ TEST_F(AutosaveTest, ARecoveryIsOfferedOnlyForObjectsAndTheHookCanTakeTheStartOv
   app_hooks[HOOK_AUTOSAVE] = reinterpret_cast<HookFn>(+[](void* block) {
     return static_cast<AUTOSAVE_BLOCK*>(block)->state == AUTOSAVE_STARTED ? 1 : 0;
   });
-  autosave_block.file_path[0] = '\0';
+  autosave_current_block()->file_path[0] = '\0';
   EXPECT_EQ(autosave_start(), 1);
   EXPECT_EQ(boxes_.count(), 1u);
-  EXPECT_EQ(autosave_block.state, AUTOSAVE_STARTED);
+  EXPECT_EQ(autosave_current_block()->state, AUTOSAVE_STARTED);
   app_hooks[HOOK_AUTOSAVE] = nullptr;
-  autosave_block.file_path[0] = '\0';
+  autosave_current_block()->file_path[0] = '\0';
   std::remove(made.c_str());
   autosave_end();
 }

@@ -1,3 +1,4 @@
+#include "frame/bars/bars_state.h"
 #include "frame/bars/command_panel.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
+#include "frame/window/frame_state.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_headless.h"
@@ -25,11 +27,11 @@ class CommandPanelTest : public frame_test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     if (!ui_record) ui_record = &record_;
-    cmdpanel = CMDPANEL{};
-    cmdpanel.line_height = 16;
+    bars_state.cmdpanel = CMDPANEL{};
+    bars_state.cmdpanel.line_height = 16;
   }
   void TearDown() override {
-    cmdpanel = CMDPANEL{};
+    bars_state.cmdpanel = CMDPANEL{};
     frame_seams.views.indicator_view = nullptr;
     if (ui_record == &record_) ui_record = nullptr;
     StoreTest::TearDown();
@@ -63,7 +65,7 @@ TEST_F(CommandPanelTest, IndicatorBesideOrBelowTheCommandWindow) {
     EXPECT_TRUE(same_rect(indicator, c.indicator));
     EXPECT_TRUE(same_rect(command, c.command));
   }
-  cmdpanel.indicator_shown = 0;
+  bars_state.cmdpanel.indicator_shown = 0;
   plat::UiRect command{}, indicator{};
   EXPECT_EQ(cmdpanel_layout(BAND_TOP, {0, 0, 400, 30}, &command, &indicator), 0);
   EXPECT_TRUE(same_rect(command, {2, 2, 398, 28}));
@@ -76,14 +78,14 @@ TEST_F(CommandPanelTest, WindowPlacesTheCommandWindowBesideTheIndicator) {
   plat::WindowHandle parent = plat::wnd_create("CmdWindowSlot", nullptr, {0, 0, 500, 100});
   PANEL_CREATE_REC rec{parent, panel, 7, nullptr};
   ASSERT_EQ(cmdpanel_handler(panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
-  ASSERT_TRUE(cmdpanel.command_window);
-  EXPECT_EQ(plat::wnd_parent(cmdpanel.command_window), rec.window);
+  ASSERT_TRUE(bars_state.cmdpanel.command_window);
+  EXPECT_EQ(plat::wnd_parent(bars_state.cmdpanel.command_window), rec.window);
   plat::wnd_move(rec.window, {0, 0, 400, 30});
-  EXPECT_TRUE(same_rect(plat::wnd_rect(cmdpanel.command_window), {32, 2, 398, 28}));
-  EXPECT_TRUE(same_rect(cmdpanel.indicator, {2, 2, 28, 28}));
+  EXPECT_TRUE(same_rect(plat::wnd_rect(bars_state.cmdpanel.command_window), {32, 2, 398, 28}));
+  EXPECT_TRUE(same_rect(bars_state.cmdpanel.indicator, {2, 2, 28, 28}));
   plat::wnd_move(rec.window, {0, 0, 400, 18});
-  EXPECT_TRUE(same_rect(plat::wnd_rect(cmdpanel.command_window), {2, 2, 398, 16}));
-  EXPECT_EQ(cmdpanel.indicator.right, 0);
+  EXPECT_TRUE(same_rect(plat::wnd_rect(bars_state.cmdpanel.command_window), {2, 2, 398, 16}));
+  EXPECT_EQ(bars_state.cmdpanel.indicator.right, 0);
   plat::wnd_set_layer(nullptr);
 }
 
@@ -108,11 +110,11 @@ TEST_F(CommandPanelTest, TheDisplaySwitchHidesTheIndicatorAndLaysThePanelOut) {
   EXPECT_TRUE(checked());
   menuid_panel_view_routine(1364);
   EXPECT_FALSE(checked());
-  EXPECT_EQ(cmdpanel.indicator.right, 0);
-  EXPECT_TRUE(same_rect(plat::wnd_rect(cmdpanel.command_window), {2, 2, 398, 28}));
+  EXPECT_EQ(bars_state.cmdpanel.indicator.right, 0);
+  EXPECT_TRUE(same_rect(plat::wnd_rect(bars_state.cmdpanel.command_window), {2, 2, 398, 28}));
   menuid_panel_view_routine(1364);
   EXPECT_TRUE(checked());
-  EXPECT_TRUE(same_rect(cmdpanel.indicator, {2, 2, 28, 28}));
+  EXPECT_TRUE(same_rect(bars_state.cmdpanel.indicator, {2, 2, 28, 28}));
   frame_seams = saved;
   plat::wnd_set_layer(nullptr);
 }
@@ -145,10 +147,10 @@ TEST_F(CommandPanelTest, IndicatorIsEmbossedOutsideTheSceneKind) {
   const std::uint32_t shadow = plat::ui().system_color(plat::COLOR_BTNSHADOW);
   EXPECT_EQ(count(0x00FF00), 0);  // no window of the scene kind is active
   EXPECT_GT(count(shadow), 0);
-  panel_current_kind = scene_kind;
+  frame_state.kind_active = scene_kind;
   plat::wnd_invalidate(rec.window);
   EXPECT_GT(count(0x00FF00), 0);
-  panel_current_kind = 0;
+  frame_state.kind_active = 0;
   plat::wnd_set_layer(nullptr);
 }
 
@@ -156,11 +158,11 @@ TEST_F(CommandPanelTest, HeightDraggedInLinesAndOneLineRefused) {
   int width = 0, height = 16 + 10;
   EXPECT_EQ(cmdpanel_handler(1, PANEL_REQ_RESIZE_H, reinterpret_cast<std::intptr_t>(&width),
                              reinterpret_cast<std::intptr_t>(&height)), 0);
-  EXPECT_EQ(cmdpanel.lines, 4);
+  EXPECT_EQ(bars_state.cmdpanel.lines, 4);
   height = 3 * 16 + 9;
   EXPECT_EQ(cmdpanel_handler(1, PANEL_REQ_RESIZE_H, reinterpret_cast<std::intptr_t>(&width),
                              reinterpret_cast<std::intptr_t>(&height)), 1);
-  EXPECT_EQ(cmdpanel.lines, 3);
+  EXPECT_EQ(bars_state.cmdpanel.lines, 3);
   EXPECT_EQ(height, 3 * 16 + 4);
   EXPECT_EQ(cmdpanel_handler(1, PANEL_REQ_SIZE_FLOAT, 0, 0), 0);  // it does not float
   EXPECT_EQ(cmdpanel_handler(1, PANEL_REQ_AUTOMATION, 0, 0), 1);
@@ -169,10 +171,10 @@ TEST_F(CommandPanelTest, HeightDraggedInLinesAndOneLineRefused) {
 TEST_F(CommandPanelTest, OwnBlockRefusedWhenShortOrOutOfRange) {
   auto block = [](std::int32_t width, std::int32_t lines, std::int32_t shown) {
     std::array<std::uint8_t, CMDPANEL_BLOCK_SIZE> b{};
-    CMDPANEL saved = cmdpanel;
-    cmdpanel.width = width, cmdpanel.lines = lines, cmdpanel.indicator_shown = shown;
+    CMDPANEL saved = bars_state.cmdpanel;
+    bars_state.cmdpanel.width = width, bars_state.cmdpanel.lines = lines, bars_state.cmdpanel.indicator_shown = shown;
     cmdpanel_block_write(b.data());
-    cmdpanel = saved;
+    bars_state.cmdpanel = saved;
     return b;
   };
   const struct {
@@ -187,15 +189,15 @@ TEST_F(CommandPanelTest, OwnBlockRefusedWhenShortOrOutOfRange) {
   };
   for (const auto& c : refused) {
     EXPECT_EQ(cmdpanel_block_read(c.bytes.data(), c.length), 0) << c.what;
-    EXPECT_EQ(cmdpanel.width, 200);
-    EXPECT_EQ(cmdpanel.lines, 4);
-    EXPECT_EQ(cmdpanel.indicator_shown, 1);
+    EXPECT_EQ(bars_state.cmdpanel.width, 200);
+    EXPECT_EQ(bars_state.cmdpanel.lines, 4);
+    EXPECT_EQ(bars_state.cmdpanel.indicator_shown, 1);
   }
   const auto good = block(300, 6, 0);
   EXPECT_EQ(cmdpanel_block_read(good.data(), CMDPANEL_BLOCK_SIZE), 1);
-  EXPECT_EQ(cmdpanel.width, 300);
-  EXPECT_EQ(cmdpanel.lines, 6);
-  EXPECT_EQ(cmdpanel.indicator_shown, 0);
+  EXPECT_EQ(bars_state.cmdpanel.width, 300);
+  EXPECT_EQ(bars_state.cmdpanel.lines, 6);
+  EXPECT_EQ(bars_state.cmdpanel.indicator_shown, 0);
 }
 
 TEST_F(CommandPanelTest, IndicatorDrawsNothingWithoutAView) {

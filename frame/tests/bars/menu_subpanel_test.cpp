@@ -1,3 +1,4 @@
+#include "frame/bars/bars_state.h"
 #include "frame/bars/menu_subpanel.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ class MenuSubPanelTest : public frame_test::StoreTest {
     static_cast<WINDOW_KIND*>(panel_item_add(panel_list(PANEL_LIST_WINDOW_KINDS), 0, &kind))->mode = 0x10;
     menucmd_current_mode = 0x10;
     ASSERT_GT(panel_item_attach_menu(subpan_entries(), root_), 0);
-    subpan_hot = subpan_pending_entry = 0;
+    bars_state.subpan_hot = bars_state.subpan_pending_entry = 0;
   }
   void TearDown() override {
     menu_entries_free(subpan_entries());
@@ -79,17 +80,17 @@ TEST_F(MenuSubPanelTest, OneOpenSubmenuLikeAnAccordion) {
   EXPECT_EQ(panel_rec<MENU_ENTRY>(child.entry)->item, panel_item(b1_));
   EXPECT_EQ(child.indent, 15);
   EXPECT_EQ(rows[0].indent, 0);
-  EXPECT_EQ(subpan_hit({0, 0, 100, 500}, 5, top_rows * subpan_row_height_px + 1), child.entry);
-  EXPECT_EQ(subpan_hit({0, 0, 100, 500}, 5, 40 * subpan_row_height_px), 0);
+  EXPECT_EQ(subpan_hit({0, 0, 100, 500}, 5, top_rows * bars_state.subpan_row_height_px + 1), child.entry);
+  EXPECT_EQ(subpan_hit({0, 0, 100, 500}, 5, 40 * bars_state.subpan_row_height_px), 0);
 }
 
 TEST_F(MenuSubPanelTest, OptionARowStaysPressedUntilAnotherIsClicked) {
   subpan_click(entry(stays_));
   EXPECT_TRUE(flags(stays_) & PI_PRESSED);
-  EXPECT_EQ(subpan_pending_entry, entry(stays_));
+  EXPECT_EQ(bars_state.subpan_pending_entry, entry(stays_));
   subpan_click(entry(open_));
   EXPECT_FALSE(flags(stays_) & PI_PRESSED);
-  EXPECT_EQ(subpan_pending_entry, 0);
+  EXPECT_EQ(bars_state.subpan_pending_entry, 0);
   EXPECT_EQ(subpan_sent, (std::vector<std::uint32_t>{3004, 3003}));
   // Disabled rows do nothing.
   panel_rec<MENU_ENTRY>(entry(open_))->flags |= PI_DISABLED;
@@ -111,16 +112,16 @@ TEST_F(MenuSubPanelTest, RowLabelsAndPicturesBeyondTheList) {
     EXPECT_EQ(info.picture, c.picture) << c.flags;
     EXPECT_STREQ(info.label, "Open");
   }
-  subpan_pending_entry = entry(open_);  // the pending pressed row
+  bars_state.subpan_pending_entry = entry(open_);  // the pending pressed row
   ASSERT_EQ(subpan_entry_info(entry(open_), &info), 1);
   EXPECT_EQ(info.picture, 2);
   EXPECT_TRUE(info.flags & ROW_PRESSED);
 }
 
 TEST_F(MenuSubPanelTest, HotRowIsHighlightedBesideItsPictureBox) {
-  subpan_large_rows = 1;
-  subpan_row_height_px = 18;
-  subpan_hot = entry(open_);
+  bars_state.subpan_large_rows = 1;
+  bars_state.subpan_row_height_px = 18;
+  bars_state.subpan_hot = entry(open_);
   plat::RasterSurface surface(120, 200, 0);
   subpan_paint(&surface, {0, 0, 120, 200});
   const int row = 2;  // Alpha, Beta, then Open
@@ -128,18 +129,18 @@ TEST_F(MenuSubPanelTest, HotRowIsHighlightedBesideItsPictureBox) {
   EXPECT_EQ(surface.pixel(110, row * 18 + 2), highlight);
   EXPECT_EQ(surface.pixel(5, row * 18 + 8), face);   // the picture box stays on the panel's face
   EXPECT_EQ(surface.pixel(110, 2), face);            // a row that is not hot
-  subpan_hot = 0;
+  bars_state.subpan_hot = 0;
 }
 
 TEST_F(MenuSubPanelTest, RowHeightFollowsTheLargeRowsFlag) {
   int cx = 0, cy = 0;
   plat::ui().text_size(nullptr, "W", &cx, &cy);
-  subpan_large_rows = 0;
+  bars_state.subpan_large_rows = 0;
   subpan_row_height();
-  EXPECT_EQ(subpan_row_height_px, cy + 2);
-  subpan_large_rows = 1;
+  EXPECT_EQ(bars_state.subpan_row_height_px, cy + 2);
+  bars_state.subpan_large_rows = 1;
   subpan_row_height();
-  EXPECT_GE(subpan_row_height_px, 17);
+  EXPECT_GE(bars_state.subpan_row_height_px, 17);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "frame/bars/bars_state.h"
 #include "frame/bars/named_resources.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,9 @@ TEST_F(NamedResourcesTest, SmallFontIsNinePixelsCyrillic) {
 TEST_F(NamedResourcesTest, BitmapsImagesAndRegistrationsOfTheKinds) {
   ASSERT_EQ(ui_register_classes(), 1);
   ui_load_bitmaps();
-  for (int i = 0; i < NAMED_BITMAP_COUNT; ++i) EXPECT_GT(named_resources.bitmaps[i], 0) << named_bitmap_names[i];
-  EXPECT_EQ(named_resources.images_registered, NAMED_IMAGE_REGISTRATIONS);
+  for (int i = 0; i < NAMED_BITMAP_COUNT; ++i)
+    EXPECT_GT(bars_state.named_resources.bitmaps[i], 0) << named_bitmap_names[i];
+  EXPECT_EQ(bars_state.named_resources.images_registered, NAMED_IMAGE_REGISTRATIONS);
   // Every registered picture lies inside its strip.
   EXPECT_GE(image_list_count(), 4);
 
@@ -68,20 +70,20 @@ TEST_F(NamedResourcesTest, BitmapsImagesAndRegistrationsOfTheKinds) {
     EXPECT_EQ(kind->status_items.count, items[n]) << n;
     k = kind->next;
   }
-  EXPECT_GT(named_resources.command_panel, 0);
-  EXPECT_EQ(cmdpanel.panel, named_resources.command_panel);
-  EXPECT_GT(named_resources.status_panel, 0);
-  EXPECT_GT(named_resources.service_panel, 0);
-  EXPECT_GT(named_resources.menu_subpanel, 0);
+  EXPECT_GT(bars_state.named_resources.command_panel, 0);
+  EXPECT_EQ(bars_state.cmdpanel.panel, bars_state.named_resources.command_panel);
+  EXPECT_GT(bars_state.named_resources.status_panel, 0);
+  EXPECT_GT(bars_state.named_resources.service_panel, 0);
+  EXPECT_GT(bars_state.named_resources.menu_subpanel, 0);
   // The library holds no user menus: each is an empty root.
   const std::int32_t user = panel_find_child_by_text("UserSceneTools", 0);
   ASSERT_GT(user, 0);
   EXPECT_EQ(panel_children(user)->count, 0);
   EXPECT_GT(panel_find_child_by_text("SceneMenu", 0), 0);
-  named_resources = NAMED_RESOURCES{};
-  cmdpanel = CMDPANEL{};
-  status_bar = STATUS_BAR{};
-  servpanel = SERVPANEL{};
+  bars_state.named_resources = NAMED_RESOURCES{};
+  bars_state.cmdpanel = CMDPANEL{};
+  bars_state.status_bar = STATUS_BAR{};
+  bars_state.servpanel = SERVPANEL{};
 }
 
 }  // namespace

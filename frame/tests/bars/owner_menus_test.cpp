@@ -24,7 +24,7 @@ class OwnerMenusTest : public frame_test::StoreTest {
   }
   void TearDown() override {
     menu_destroy(menu_);
-    menu_current_popup = nullptr;
+    menu_current_popup_reset();
     frame_state.startup_phase = 0;
     StoreTest::TearDown();
   }
@@ -33,7 +33,7 @@ class OwnerMenusTest : public frame_test::StoreTest {
 
 TEST_F(OwnerMenusTest, StatesOfItemsWithoutCommands) {
   menu_prepare_items(menu_);
-  EXPECT_EQ(menu_current_popup, menu_);
+  EXPECT_EQ(menu_current_popup_value(), menu_);
   EXPECT_TRUE(menu_item_at(menu_, 4)->popup->items[0].state & MF_OWNERDRAW);
   EXPECT_FALSE(menu_item_at(menu_, 2)->state & MF_OWNERDRAW);  // separators stay
   frame_state.startup_phase = 1;

@@ -1,3 +1,4 @@
+#include "frame/bars/bars_state.h"
 #include "frame/bars/progress.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,12 @@ class ProgressTest : public frame_test::StoreTest {
     StoreTest::SetUp();
     plat::headless_ui().set_clock(10000);
     progress_reset();
-    wait_indicator = WAIT_INDICATOR{};
+    bars_state.wait_indicator = WAIT_INDICATOR{};
   }
   void TearDown() override {
     progress_reset();
-    wait_indicator = WAIT_INDICATOR{};
-    status_bar = STATUS_BAR{};
+    bars_state.wait_indicator = WAIT_INDICATOR{};
+    bars_state.status_bar = STATUS_BAR{};
     plat::headless_ui().reset_record();
     StoreTest::TearDown();
   }
@@ -64,42 +65,42 @@ class ProgressTest : public frame_test::StoreTest {
 TEST_F(ProgressTest, SixLevelsNestAndTheSeventhIsRefused) {
   for (int i = 0; i < PROGRESS_LEVELS; ++i) EXPECT_EQ(progress_begin("level", 100, nullptr), i);
   EXPECT_EQ(progress_begin("seventh", 100, nullptr), 6);
-  EXPECT_EQ(progress_state.open, 6);
+  EXPECT_EQ(bars_state.progress_state.open, 6);
   progress_step(6, 50);  // ignored, no record past the sixth
   progress_end(6, 50);
-  EXPECT_EQ(progress_state.open, 6);
+  EXPECT_EQ(bars_state.progress_state.open, 6);
   for (int i = PROGRESS_LEVELS - 1; i >= 0; --i) progress_end(i, 100);
-  EXPECT_EQ(progress_state.open, 0);
-  EXPECT_EQ(progress_state.levels[0].current, -1);  // closed records are cleared
+  EXPECT_EQ(bars_state.progress_state.open, 0);
+  EXPECT_EQ(bars_state.progress_state.levels[0].current, -1);  // closed records are cleared
   progress_end(0, 0);  // never below none
-  EXPECT_EQ(progress_state.open, 0);
+  EXPECT_EQ(bars_state.progress_state.open, 0);
 }
 
 TEST_F(ProgressTest, TitlesAreCutAt48WithDots) {
   const std::string title(60, 'x');
   progress_begin(title.c_str(), 10, nullptr);
-  EXPECT_EQ(std::string(progress_state.levels[0].title_copy), std::string(45, 'x') + "...");
-  EXPECT_EQ(progress_state.levels[0].step, 0);
+  EXPECT_EQ(std::string(bars_state.progress_state.levels[0].title_copy), std::string(45, 'x') + "...");
+  EXPECT_EQ(bars_state.progress_state.levels[0].step, 0);
 }
 
 TEST_F(ProgressTest, StepsRedrawAtMostOnceASecondAndNotPastTheTotal) {
   const int top = progress_begin("top", 1000, nullptr);
   const int inner = progress_begin("inner", 10, nullptr);
   progress_step(top, 100);
-  EXPECT_EQ(progress_state.levels[top].first_draw, 1);  // not due yet
+  EXPECT_EQ(bars_state.progress_state.levels[top].first_draw, 1);  // not due yet
   advance(1000);
   progress_step(top, 1001);  // above the total: stored nowhere, nothing drawn
-  EXPECT_EQ(progress_state.levels[top].current, 100);
-  EXPECT_EQ(progress_state.levels[top].first_draw, 1);
+  EXPECT_EQ(bars_state.progress_state.levels[top].current, 100);
+  EXPECT_EQ(bars_state.progress_state.levels[top].first_draw, 1);
   // Due now: the deepest due level is drawn and every level's clock restarts.
   progress_step(top, 200);
-  EXPECT_EQ(progress_state.levels[inner].first_draw, 0);
-  EXPECT_EQ(progress_state.levels[top].last_draw, progress_state.levels[inner].last_draw);
+  EXPECT_EQ(bars_state.progress_state.levels[inner].first_draw, 0);
+  EXPECT_EQ(bars_state.progress_state.levels[top].last_draw, bars_state.progress_state.levels[inner].last_draw);
   advance(999);
-  progress_state.levels[inner].first_draw = 1;
+  bars_state.progress_state.levels[inner].first_draw = 1;
   progress_step(inner, 5);
-  EXPECT_EQ(progress_state.levels[inner].first_draw, 1);
-  EXPECT_EQ(progress_state.levels[inner].current, 5);
+  EXPECT_EQ(bars_state.progress_state.levels[inner].first_draw, 1);
+  EXPECT_EQ(bars_state.progress_state.levels[inner].current, 5);
 }
 
 // A whole-list replay steps the running display at each object header by
@@ -128,15 +129,15 @@ TEST_F(ProgressTest, AListReplayStepsTheRunningDisplayByTheBytesRead) {
   DL_BITMAP bitmap{bytes.data(), 10, 10, 0};
 
   EXPECT_EQ(displist_draw_to_bitmap(&bitmap, &view, &list), 1);  // no display: nothing to step
-  EXPECT_EQ(progress_state.open, 0);
+  EXPECT_EQ(bars_state.progress_state.open, 0);
 
   const int top = progress_begin("top", 1000000, nullptr);
   const int inner = progress_begin("views", size, nullptr);
   EXPECT_EQ(displist_draw_to_bitmap(&bitmap, &view, &list), 1);
-  EXPECT_EQ(progress_state.levels[top].current, 0);
+  EXPECT_EQ(bars_state.progress_state.levels[top].current, 0);
   // At the third header: two objects and the header read.
-  EXPECT_GE(progress_state.levels[inner].current, 2 * (size / 3));
-  EXPECT_LE(progress_state.levels[inner].current, size);
+  EXPECT_GE(bars_state.progress_state.levels[inner].current, 2 * (size / 3));
+  EXPECT_LE(bars_state.progress_state.levels[inner].current, size);
 
   bstream_free(&list);
   dl_replay_seams = DL_REPLAY_SEAMS{};
@@ -156,14 +157,14 @@ TEST_F(ProgressTest, TheGaugeOnTheStatusBarsRaster) {
   plat::wnd_move(rec.window, {0, 0, 400, 26});
   plat::wnd_show(rec.window, true);
   windows.paint_pending();
-  const plat::UiRect cell = status_bar.cells[0];
+  const plat::UiRect cell = bars_state.status_bar.cells[0];
   ASSERT_GT(cell.right - cell.left, 100);
 
   const int top = progress_begin("Work", 200, "Work");
   progress_step(top, 74);
   advance(1000);
   progress_step(top, 75);  // due: drawn at once on the window's raster
-  const plat::RasterSurface* raster = windows.surface(status_bar.window);
+  const plat::RasterSurface* raster = windows.surface(bars_state.status_bar.window);
   ASSERT_NE(raster, nullptr);
   TextKeepingSurface mine(raster->width(), raster->height());
   ASSERT_EQ(progress_paint(&mine, cell), 1);
@@ -199,7 +200,7 @@ TEST_F(ProgressTest, TheGaugeOnTheStatusBarsRaster) {
   progress_step(inner, 10);
   advance(1000);
   progress_step(inner, 10);
-  EXPECT_EQ(progress_state.shown, inner);
+  EXPECT_EQ(bars_state.progress_state.shown, inner);
   const int upper = bar_top + 1, lower = bar_bottom - 2;
   const int far_x = first + (count - 1) * cell_width;
   EXPECT_EQ(raster->pixel(far_x, upper), background);  // level 0 still at 37 %
@@ -217,8 +218,8 @@ TEST_F(ProgressTest, TheGaugeOnTheStatusBarsRaster) {
 TEST_F(ProgressTest, AZeroTotalIsDrawnAsOne) {
   TextKeepingSurface s(300, 24);
   const int top = progress_begin("Zero", 0, nullptr);
-  progress_state.levels[top].current = 3;
-  progress_state.shown = top;
+  bars_state.progress_state.levels[top].current = 3;
+  bars_state.progress_state.shown = top;
   ASSERT_EQ(progress_paint(&s, {0, 0, 300, 24}), 1);
   EXPECT_EQ(s.texts.back(), "100%");
   EXPECT_EQ(progress_percent(), 100);
@@ -227,19 +228,19 @@ TEST_F(ProgressTest, AZeroTotalIsDrawnAsOne) {
 TEST_F(ProgressTest, AForcedWaitIndicatorOutlivesUnforcedCalls) {
   EXPECT_EQ(progress_wait_start("forced", 1), 1);
   EXPECT_EQ(progress_wait_start("plain", 0), 0);  // refused while forced runs
-  EXPECT_EQ(wait_indicator.name, "forced");
+  EXPECT_EQ(bars_state.wait_indicator.name, "forced");
   progress_wait_stop(0);
-  EXPECT_EQ(wait_indicator.running, 1);
+  EXPECT_EQ(bars_state.wait_indicator.running, 1);
   advance(1001);
   progress_wait_draw(0);  // an unforced caller draws only an unforced indicator
-  EXPECT_EQ(wait_indicator.position, 0);
+  EXPECT_EQ(bars_state.wait_indicator.position, 0);
   progress_wait_draw(1);
-  EXPECT_EQ(wait_indicator.position, 1);
+  EXPECT_EQ(bars_state.wait_indicator.position, 1);
   EXPECT_EQ(progress_wait_start("again", 1), 1);  // a forced start resets it
-  EXPECT_EQ(wait_indicator.position, 0);
+  EXPECT_EQ(bars_state.wait_indicator.position, 0);
   progress_wait_stop(1);
-  EXPECT_EQ(wait_indicator.running, 0);
-  EXPECT_TRUE(wait_indicator.name.empty());
+  EXPECT_EQ(bars_state.wait_indicator.running, 0);
+  EXPECT_TRUE(bars_state.wait_indicator.name.empty());
 }
 
 TEST_F(ProgressTest, TheWaitBlockTurnsAtBothEnds) {
@@ -248,7 +249,7 @@ TEST_F(ProgressTest, TheWaitBlockTurnsAtBothEnds) {
   for (int i = 0; i < 17; ++i) {
     advance(1001);
     progress_wait_draw(0);
-    positions.push_back(wait_indicator.position);
+    positions.push_back(bars_state.wait_indicator.position);
   }
   EXPECT_EQ(positions[14], 15);
   EXPECT_EQ(positions[15], 14);

@@ -1,3 +1,4 @@
+#include "frame/bars/bars_state.h"
 #include "frame/bars/service_panel.h"
 
 #include <gtest/gtest.h>
@@ -25,23 +26,24 @@ class ServicePanelTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    servpanel = SERVPANEL{};
+    bars_state.servpanel = SERVPANEL{};
   }
   void TearDown() override {
-    servpanel = SERVPANEL{};
+    bars_state.servpanel = SERVPANEL{};
     StoreTest::TearDown();
   }
   // The service panel's window, 120 by 300, in a shown parent, with a lower
   // pane of 40 pixels asked for.
   plat::WindowHandle make_panel_window() {
-    servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
+    bars_state.servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
     plat::WindowHandle parent = plat::wnd_create("TbPanelOptions", nullptr, {0, 0, 200, 300});
-    PANEL_CREATE_REC rec{parent, servpanel.panel, 5, nullptr};
-    if (!servpanel_handler(servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0)) return nullptr;
+    PANEL_CREATE_REC rec{parent, bars_state.servpanel.panel, 5, nullptr};
+    if (!servpanel_handler(bars_state.servpanel.panel, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0))
+      return nullptr;
     plat::wnd_move(rec.window, {0, 0, 120, 300});
     plat::wnd_show(parent, true);
     plat::wnd_show(rec.window, true);
-    servpanel.lower_height = 40;
+    bars_state.servpanel.lower_height = 40;
     return rec.window;
   }
 };
@@ -59,8 +61,8 @@ TEST_F(ServicePanelTest, SplitterStaysSixPixelsBelowTheTop) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    servpanel.lower_height = c.lower_height;
-    servpanel.lower_shown = c.shown;
+    bars_state.servpanel.lower_height = c.lower_height;
+    bars_state.servpanel.lower_shown = c.shown;
     plat::UiRect splitter{}, lower{};
     EXPECT_EQ(servpanel_fit_rects({0, 0, 120, 200}, &splitter, &lower), 1);
     EXPECT_EQ(splitter.top, c.splitter_top);
@@ -70,29 +72,29 @@ TEST_F(ServicePanelTest, SplitterStaysSixPixelsBelowTheTop) {
   }
   // Dragged far above the top, and below the bottom.
   servpanel_drag_to(400, 0, -1000);
-  EXPECT_EQ(servpanel.lower_height, 1400);
+  EXPECT_EQ(bars_state.servpanel.lower_height, 1400);
   plat::UiRect splitter{}, lower{};
   servpanel_fit_rects({0, 0, 120, 200}, &splitter, &lower);
   EXPECT_EQ(splitter.top, 0);
   servpanel_drag_to(400, 0, 900);
-  EXPECT_EQ(servpanel.lower_height, 0);
+  EXPECT_EQ(bars_state.servpanel.lower_height, 0);
 }
 
 TEST_F(ServicePanelTest, OwnBlockRefusedWhenShortOrNegative) {
   std::array<std::uint8_t, SERVPANEL_BLOCK_SIZE> block{};
-  servpanel.height = 300, servpanel.width = 150;
+  bars_state.servpanel.height = 300, bars_state.servpanel.width = 150;
   servpanel_block_write(block.data());
-  servpanel = SERVPANEL{};
+  bars_state.servpanel = SERVPANEL{};
   EXPECT_EQ(servpanel_block_read(block.data(), SERVPANEL_BLOCK_SIZE - 1), 0);
-  EXPECT_EQ(servpanel.height, 200);
+  EXPECT_EQ(bars_state.servpanel.height, 200);
   auto negative = block;
   negative[4] = 0xFF;  // the height's top byte
   EXPECT_EQ(servpanel_block_read(negative.data(), SERVPANEL_BLOCK_SIZE), 0);
-  EXPECT_EQ(servpanel.height, 200);
-  EXPECT_EQ(servpanel.width, 120);
+  EXPECT_EQ(bars_state.servpanel.height, 200);
+  EXPECT_EQ(bars_state.servpanel.width, 120);
   EXPECT_EQ(servpanel_block_read(block.data(), SERVPANEL_BLOCK_SIZE), 1);
-  EXPECT_EQ(servpanel.height, 300);
-  EXPECT_EQ(servpanel.width, 150);
+  EXPECT_EQ(bars_state.servpanel.height, 300);
+  EXPECT_EQ(bars_state.servpanel.width, 150);
 }
 
 TEST_F(ServicePanelTest, SubPanelWithFlagTwoHidesTheLowerPane) {
@@ -103,12 +105,12 @@ TEST_F(ServicePanelTest, SubPanelWithFlagTwoHidesTheLowerPane) {
   plat::WindowHandle window = make_panel_window();
   ASSERT_TRUE(window);
   ASSERT_EQ(servpanel_show_subpanel(window, with_pane), 1);
-  EXPECT_TRUE(plat::wnd_visible(servpanel.splitter));
-  EXPECT_TRUE(plat::wnd_visible(servpanel.lower));
-  EXPECT_EQ(plat::wnd_rect(servpanel.lower).top, 260);
+  EXPECT_TRUE(plat::wnd_visible(bars_state.servpanel.splitter));
+  EXPECT_TRUE(plat::wnd_visible(bars_state.servpanel.lower));
+  EXPECT_EQ(plat::wnd_rect(bars_state.servpanel.lower).top, 260);
   ASSERT_EQ(servpanel_show_subpanel(window, without), 1);
-  EXPECT_FALSE(plat::wnd_visible(servpanel.splitter));
-  EXPECT_FALSE(plat::wnd_visible(servpanel.lower));
+  EXPECT_FALSE(plat::wnd_visible(bars_state.servpanel.splitter));
+  EXPECT_FALSE(plat::wnd_visible(bars_state.servpanel.lower));
   EXPECT_FALSE(plat::wnd_visible(panel_rec<SUBPANEL>(with_pane)->window));
   plat::wnd_set_layer(nullptr);
 }
@@ -120,7 +122,7 @@ TEST_F(ServicePanelTest, SplitterDraggedAboveTheTopStopsSixPixelsBelowIt) {
   plat::WindowHandle window = make_panel_window();
   ASSERT_TRUE(window);
   ASSERT_EQ(servpanel_show_subpanel(window, sub), 1);
-  const plat::UiRect grip = plat::wnd_screen_rect(servpanel.splitter);
+  const plat::UiRect grip = plat::wnd_screen_rect(bars_state.servpanel.splitter);
   ASSERT_EQ(grip.top, 254);
   windows.queue_event({plat::WndEvent::Move, plat::WndEvent::Left, 10, 100, plat::MK_LBUTTON});
   EXPECT_EQ(windows.queued_events(), 1u);
@@ -128,17 +130,17 @@ TEST_F(ServicePanelTest, SplitterDraggedAboveTheTopStopsSixPixelsBelowIt) {
   windows.queue_event({plat::WndEvent::ButtonUp, plat::WndEvent::Left, 10, -500, 0});
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Left, 10, grip.top + 2, plat::MK_LBUTTON});
   EXPECT_EQ(windows.queued_events(), 0u);
-  EXPECT_EQ(plat::wnd_rect(servpanel.splitter).top, 0);
-  EXPECT_EQ(plat::wnd_rect(servpanel.lower).top, SPLITTER_HEIGHT);
+  EXPECT_EQ(plat::wnd_rect(bars_state.servpanel.splitter).top, 0);
+  EXPECT_EQ(plat::wnd_rect(bars_state.servpanel.lower).top, SPLITTER_HEIGHT);
   EXPECT_EQ(plat::wnd_capture(), nullptr);
   plat::wnd_set_layer(nullptr);
 }
 
 TEST_F(ServicePanelTest, ShowByNameNeedsTheShownPanel) {
-  servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
+  bars_state.servpanel.panel = ui_register_handler_panel(3, 3890, &servpanel_handler);
   ui_register_subpanel(0, &plain_subpanel);
   EXPECT_EQ(servpanel_show_by_name("AddMenuSubPan"), 0);
-  EXPECT_EQ(servpanel.current, 0);
+  EXPECT_EQ(bars_state.servpanel.current, 0);
 }
 
 }  // namespace

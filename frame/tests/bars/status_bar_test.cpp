@@ -1,3 +1,4 @@
+#include "frame/bars/bars_state.h"
 #include "frame/bars/status_bar.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "frame/bars/bar_windows.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
+#include "frame/window/frame_state.h"
 #include "geom/model/scene_state.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_headless.h"
@@ -88,16 +90,16 @@ TEST_F(StatusBarTest, ItemRedrawsOnlyOnChangeUnlessForced) {
 
 TEST_F(StatusBarTest, TextOfAMissingBarOrCellDrawsNothing) {
   plat::RasterSurface surface(100, 20);
-  status_bar = STATUS_BAR{};
+  bars_state.status_bar = STATUS_BAR{};
   EXPECT_EQ(status_text_draw(&surface, 0, "abc", 0), 0);
   plat::UiRect rect;
   EXPECT_EQ(status_bar_rect(&rect), 0);
-  status_bar.panel = 1;
-  status_layout_widths({0, 0, 300, 20}, nullptr, 0, status_bar.cells);
-  status_bar.cell_count = 1;
+  bars_state.status_bar.panel = 1;
+  status_layout_widths({0, 0, 300, 20}, nullptr, 0, bars_state.status_bar.cells);
+  bars_state.status_bar.cell_count = 1;
   EXPECT_EQ(status_text_draw(&surface, 1, "abc", 0), 0);
   EXPECT_EQ(status_text_draw(&surface, 0, "abc", 0), 3);
-  status_bar = STATUS_BAR{};
+  bars_state.status_bar = STATUS_BAR{};
 }
 
 std::vector<std::uint32_t> status_picked;
@@ -107,9 +109,9 @@ TEST_F(StatusBarTest, ReleaseOnACellSendsItsCommandAndAPressBesideShowsTheMenu) 
   plat::HeadlessWindows windows;
   plat::wnd_set_layer(&windows);
   ASSERT_EQ(ui_register_classes(), 1);
-  panel_current_kind = panel_list(PANEL_LIST_WINDOW_KINDS)->first;
-  ui_register_kind_extra(panel_current_kind, 70, 0, 0, 6024, nullptr);
-  ui_register_kind_extra(panel_current_kind, 100, 2199, 0, 6025, nullptr);
+  frame_state.kind_active = panel_list(PANEL_LIST_WINDOW_KINDS)->first;
+  ui_register_kind_extra(frame_state.kind_active, 70, 0, 0, 6024, nullptr);
+  ui_register_kind_extra(frame_state.kind_active, 100, 2199, 0, 6025, nullptr);
   status_picked.clear();
   status_menus_shown = 0;
   frame_seams.menucmd.dispatch = [](std::uint32_t, void*, std::uint32_t id, void*) { status_picked.push_back(id); };
@@ -120,27 +122,28 @@ TEST_F(StatusBarTest, ReleaseOnACellSendsItsCommandAndAPressBesideShowsTheMenu) 
   ASSERT_EQ(status_panel_proc(1, PANEL_REQ_CREATE, reinterpret_cast<std::intptr_t>(&rec), 0), 1);
   plat::wnd_move(rec.window, {0, 0, 600, 24});
   plat::wnd_show(rec.window, true);
-  ASSERT_EQ(status_bar.cell_count, 3);
-  const plat::UiRect colour = status_bar.cells[2];
+  ASSERT_EQ(bars_state.status_bar.cell_count, 3);
+  const plat::UiRect colour = bars_state.status_bar.cells[2];
   EXPECT_EQ(colour.right, 598);
   const int y = 10;
   windows.mouse({plat::WndEvent::ButtonUp, plat::WndEvent::Left, colour.left + 5, y, 0});
-  windows.mouse({plat::WndEvent::ButtonUp, plat::WndEvent::Left, status_bar.cells[1].left + 5, y, 0});  // no command
+  windows.mouse(
+      {plat::WndEvent::ButtonUp, plat::WndEvent::Left, bars_state.status_bar.cells[1].left + 5, y, 0});  // no command
   EXPECT_EQ(status_picked, (std::vector<std::uint32_t>{2199}));
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, 20, y, plat::MK_RBUTTON});
   windows.mouse({plat::WndEvent::ButtonDown, plat::WndEvent::Right, colour.left + 5, y, plat::MK_RBUTTON});
   EXPECT_EQ(status_menus_shown, 2);  // beside the items, and on an item without a right command
   char tip[PANEL_TEXT_BUFFER];
   EXPECT_EQ(status_tip_text(2, tip, sizeof tip), 0);  // the panel shows no tips
-  status_bar.panel = ui_register_handler_panel(65, 964, &status_panel_proc);
-  panel_rec<PANEL>(status_bar.panel)->placement |= PANEL_TIPS;
+  bars_state.status_bar.panel = ui_register_handler_panel(65, 964, &status_panel_proc);
+  panel_rec<PANEL>(bars_state.status_bar.panel)->placement |= PANEL_TIPS;
   EXPECT_GT(status_tip_text(2, tip, sizeof tip), 0);
   EXPECT_STREQ(tip, txt_load(6025));
   EXPECT_EQ(status_tip_text(3, tip, sizeof tip), 0);
   frame_seams.menucmd.dispatch = nullptr;
   frame_seams.command_loop.prompt_menu_show = nullptr;
-  panel_current_kind = 0;
-  status_bar = STATUS_BAR{};
+  frame_state.kind_active = 0;
+  bars_state.status_bar = STATUS_BAR{};
   plat::wnd_set_layer(nullptr);
 }
 

@@ -25,7 +25,7 @@ class CmdRegTest : public frame_test::StoreTest {
   }
   void TearDown() override {
     cmdreg_free();
-    cmd_developer_mode = 0;
+    cmd_set_developer_mode(0);
     StoreTest::TearDown();
   }
   void build() {
@@ -219,7 +219,7 @@ TEST_F(CmdRegTest, PropertyAccessorsAnswerMemberNotFoundUntilTheirObjectsExist) 
 TEST_F(CmdRegTest, DeveloperCommandsOnlyInDeveloperMode) {
   EXPECT_EQ(scan("NewRubbers"), CMD_NO_MATCH);
   cmdreg_free();
-  cmd_developer_mode = 1;
+  cmd_set_developer_mode(1);
   build();
   EXPECT_EQ(cmdreg_command_count(), 294);
   EXPECT_EQ(scan("NewRubbers"), 236);

@@ -61,7 +61,7 @@ class MenuCmdTest : public frame_test::StoreTest {
     frame_seams.scene.camera_defined = nullptr;
     frame_seams.scene.block_count = nullptr;
     menucmd_current_mode = 0;
-    cmd_developer_mode = 0;
+    cmd_set_developer_mode(0);
     headless_frame_host().reset();
     cmdreg_free();
     msg_reset();
@@ -153,7 +153,7 @@ TEST_F(MenuCmdTest, StartHoldsTheCoreRowsWithTheirFlagsHooksAndKeys) {
 }
 
 TEST_F(MenuCmdTest, DeveloperModeAddsTheDeveloperItems) {
-  cmd_developer_mode = 1;
+  cmd_set_developer_mode(1);
   build_core();
   for (std::int32_t id = 1382; id <= 1389; ++id) {
     const MENUCMD_ITEM* item = menucmd_lookup(0, id);
@@ -405,10 +405,10 @@ TEST_F(MenuCmdTest, PanelViewCyclesAndToggles) {
   };
   for (const auto& c : cases) {
     panel->placement = c.before;
-    menuid_context_panel = index;
+    menuid_set_context_panel(index);
     menuid_panel_view_routine(static_cast<std::uint32_t>(c.id));
     EXPECT_EQ(panel->placement, c.after) << c.id << " from " << c.before;
-    EXPECT_EQ(menuid_context_panel, 0);
+    EXPECT_EQ(menuid_context_panel_value(), 0);
   }
   // No panel: nothing happens.
   panel->placement = 0;
@@ -438,9 +438,9 @@ TEST_F(MenuCmdTest, ViewRoutinesSendTheirIdsByMode) {
       EXPECT_EQ(state, c.mode == (c.id == 1307 ? 1 : c.id == 1308 ? 2 : 3) ? 0x4100 : 0x4000);
     }
   }
-  const int visbox = menuid_visbox_on;
+  const int visbox = menuid_visbox_on_value();
   pick(1316);
-  EXPECT_EQ(menuid_visbox_on, !visbox);
+  EXPECT_EQ(menuid_visbox_on_value(), !visbox);
   pick(1316);
   char caption[PANEL_TEXT_BUFFER] = "";
   g_dynamic_mode = 2;

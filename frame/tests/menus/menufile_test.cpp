@@ -33,9 +33,7 @@ class MenuFileTest : public frame_test::StoreTest {
     msg_reset();
     msg_mute = 0;
     msg_collect = 0;
-    menufile_next_user_id = MENUFILE_USER_ID_FIRST;
-    menufile_last_list_id = 0;
-    menufile_version = MENUFILE_VERSION;
+    menufile_state_reset();
     reg_hk_single_char = 0;
     build_tables();
   }
@@ -127,7 +125,7 @@ TEST_F(MenuFileTest, HandMadeFileReadsIntoTheTablesAndWritesBackByteForByte) {
   EXPECT_EQ(item(1, 18001)->image1, panel_rec<PANEL_IMAGE>(panel_list(PANEL_LIST_IMAGES)->first)->first + 5);
   EXPECT_EQ(item(0, 1332)->key, 0x0370);
   EXPECT_EQ(item(2, 1500)->image1, -1);
-  EXPECT_EQ(menufile_next_user_id, 18003);
+  EXPECT_EQ(menufile_next_user_id_value(), 18003);
   // The record took the built-in panel's place and its window link.
   const std::int32_t mine = panel_find_child_by_text("MyPanel", 0);
   ASSERT_NE(mine, 0);
@@ -229,7 +227,7 @@ TEST_F(MenuFileTest, RefusedFilesQueueTheirNoticeAndKeepWhatWasReadBefore) {
   write(FileBytes().head("3\0\0").i32(0).i32(0).i32(25000).i32(0).str("").str("").u16(0).i32(0).i32(0).i32(0)
             .i32(18007).i32(0).str("").str("").u16(0).i32(0).i32(0).i32(0).i32(0).i32(0).u8(0).s);
   EXPECT_GT(menufile_load(), 0);
-  EXPECT_EQ(menufile_next_user_id, 18008);
+  EXPECT_EQ(menufile_next_user_id_value(), 18008);
 }
 
 TEST_F(MenuFileTest, TypingKeysOfChangedItemsTakeCtrlAltWithANotice) {

@@ -91,7 +91,7 @@ TEST_F(PanelFixture, TheDockingOutlineShowsWhereTheDropWouldGo) {
   DRAG_STATE state{};
   state.panel = b;
   state.entry = entry_b;
-  drag_state = &state;
+  drag_state_set(&state);
   plat::UiRect frame{};
   // Over the first entry: b would go before a.
   ASSERT_TRUE(dock_tracker(10, 10, &frame));
@@ -102,7 +102,7 @@ TEST_F(PanelFixture, TheDockingOutlineShowsWhereTheDropWouldGo) {
   ASSERT_TRUE(dock_tracker(500, bottom - 5, &frame));
   EXPECT_EQ(frame.top, bottom - 22);
   EXPECT_EQ(frame.bottom, bottom);
-  drag_state = nullptr;
+  drag_state_set(nullptr);
 }
 
 TEST_F(PanelFixture, ABandEdgeDraggedToNothingHidesThePanel) {

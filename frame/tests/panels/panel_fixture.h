@@ -22,6 +22,7 @@
 #include "frame/window/frame_layout.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
+#include "frame/window/window_seams.h"
 #include "scene/params/config_file.h"
 #include "platform/ui/window_headless.h"
 
@@ -80,17 +81,17 @@ class PanelFixture : public frame_test::StoreTest {
     headless_frame_host().reset();
     kind_ = ui_register_window_kind({"Scene", 0, nullptr, 0, false, true, nullptr}, 6002);
     other_kind_ = ui_register_window_kind({"Other", 0, nullptr, 0, false, true, nullptr}, 6028);
-    panel_current_kind = kind_;
+    frame_state.kind_active = kind_;
     // The bands as the frame lays them out empty, around the headless client area.
     frame_layout();
   }
   void TearDown() override {
-    panel_current_kind = 0;
+    frame_state.kind_active = 0;
     plat::headless_windows().reset();
     menucmd_free_index();
     frame_seams = saved_;
-    dockbars_move_panels = nullptr;
-    kind_activated_hook = nullptr;
+    frame_window_seams.dockbars_move_panels = nullptr;
+    frame_window_seams.kind_activated_hook = nullptr;
     config_seams.panels_rebuild_all = nullptr;
     StoreTest::TearDown();
   }

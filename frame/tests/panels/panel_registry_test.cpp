@@ -253,7 +253,7 @@ TEST_F(PanelFixture, PanelMenuRoutinesPlaceThePanelAndRebuildItsToolbar) {
   dock(p, 0);
   ASSERT_TRUE(panels_rebuild_all());
   EXPECT_EQ(row(0).count, 1);
-  menuid_context_panel = p;
+  menuid_set_context_panel(p);
   menuid_panel_view_routine(1354);
   EXPECT_EQ(panel_dock_entry(p, nullptr)->placement, 2);
   EXPECT_EQ(row(0).count, 0);
@@ -265,7 +265,7 @@ TEST_F(PanelFixture, PanelMenuRoutinesPlaceThePanelAndRebuildItsToolbar) {
   PANEL_ITEM* item = panel_item_add_child(panel(p)->root, &index);
   item->flags = PI_COMMAND;
   item->command = 102;
-  menuid_context_panel = p;
+  menuid_set_context_panel(p);
   menuid_panel_view_routine(1357);
   EXPECT_TRUE(panel(p)->placement & 0x0010);
   ASSERT_NE(toolbar_control(panel(p)->window), nullptr);
@@ -321,7 +321,7 @@ TEST_F(PanelFixture, PanelViewStatesFollowTheContextPanel) {
   const std::int32_t p = item_panel("Strip", 2);
   panel(p)->style = PANEL_HAS_LABEL | 0x0020;  // labels; the bottom band forbidden
   panel(p)->placement = 0 | PANEL_CAPTIONS | PANEL_LOCKED;
-  menuid_context_panel = p;
+  menuid_set_context_panel(p);
   const struct {
     int id;
     std::uint16_t state;
@@ -339,7 +339,7 @@ TEST_F(PanelFixture, PanelViewStatesFollowTheContextPanel) {
   panel(p)->placement = 4;
   ASSERT_TRUE(panel_view_state_hook(MENU_QUERY_STATE, 1351, &state, 0, 0));
   EXPECT_EQ(state, MENU_STATE_DISABLED);
-  menuid_context_panel = 0;
+  menuid_set_context_panel(0);
   EXPECT_FALSE(panel_view_state_hook(MENU_QUERY_STATE, 1351, &state, 0, 0));
 }
 

@@ -20,7 +20,7 @@ class PendingCmdTest : public PanelFixture {
  protected:
   void SetUp() override {
     PanelFixture::SetUp();
-    panel_pending = {};
+    panel_pending_reset();
     strip_ = item_panel("Pending", 3);
     dock(strip_, 0);
     ASSERT_TRUE(panels_rebuild_all());
@@ -29,7 +29,7 @@ class PendingCmdTest : public PanelFixture {
     ASSERT_NE(ctl_, nullptr);
   }
   void TearDown() override {
-    panel_pending = {};
+    panel_pending_reset();
     PanelFixture::TearDown();
   }
   bool pressed(int command) const { return (ctl_->state(command) & plat::TBSTATE_PRESSED) != 0; }
@@ -48,15 +48,15 @@ TEST_F(PendingCmdTest, AButtonThatAsksStaysPressedUntilItsCommandIsReleased) {
   mark_pending(1);
   click(0);
   EXPECT_FALSE(pressed(100));
-  EXPECT_EQ(panel_pending.command, 0);
+  EXPECT_EQ(panel_pending_value().command, 0);
   click(1);
   EXPECT_EQ(sent(), (std::vector<std::uint32_t>{100, 101}));
   EXPECT_TRUE(pressed(101));
-  EXPECT_EQ(panel_pending.command, 101);
-  EXPECT_EQ(panel_pending.panel, strip_);
+  EXPECT_EQ(panel_pending_value().command, 101);
+  EXPECT_EQ(panel_pending_value().panel, strip_);
   panel_release_pending_cmd();
   EXPECT_FALSE(pressed(101));
-  EXPECT_EQ(panel_pending.command, 0);
+  EXPECT_EQ(panel_pending_value().command, 0);
   // Released with nothing pending: nothing happens.
   ctl_->set_state(102, static_cast<std::uint8_t>(ctl_->state(102) | plat::TBSTATE_PRESSED));
   panel_release_pending_cmd();
@@ -67,8 +67,8 @@ TEST_F(PendingCmdTest, APressTheToolbarRefusesLeavesNothingPending) {
   ASSERT_EQ(panel_set_pending_cmd(strip_, 101), 1);
   // No such button: the old one is let go all the same.
   EXPECT_EQ(panel_set_pending_cmd(strip_, 555), 0);
-  EXPECT_EQ(panel_pending.command, 0);
-  EXPECT_EQ(panel_pending.panel, 0);
+  EXPECT_EQ(panel_pending_value().command, 0);
+  EXPECT_EQ(panel_pending_value().panel, 0);
   EXPECT_FALSE(pressed(101));
 }
 
@@ -93,7 +93,7 @@ TEST_F(PendingCmdTest, RepeatingPressesAndSendsAgainOrReleasesWhatCannotBe) {
     EXPECT_EQ(panel_repeat_pending_cmd(), c.result) << c.what;
     EXPECT_EQ(sent().size(), c.result ? 1U : 0U) << c.what;
     EXPECT_EQ(pressed(101), c.result == 1) << c.what;
-    EXPECT_EQ(panel_pending.command, c.result ? 101 : 0) << c.what;
+    EXPECT_EQ(panel_pending_value().command, c.result ? 101 : 0) << c.what;
     plat::wnd_show(bar_, true);
     ctl_->set_state(101, static_cast<std::uint8_t>(state | plat::TBSTATE_ENABLED));
     panel_release_pending_cmd();

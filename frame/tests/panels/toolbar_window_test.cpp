@@ -63,7 +63,7 @@ TEST_F(ToolbarTest, RightButtonCommandsGoOnlyOnReleaseOverTheSameButton) {
     plat::wnd_send(bar_, plat::WM_RBUTTONUP, 0, c.move_to);
     EXPECT_EQ(sent(), c.sent) << c.what;
     EXPECT_FALSE(ctl_->state(100) & plat::TBSTATE_PRESSED) << c.what;
-    EXPECT_EQ(toolbar_right_press.command, 0) << c.what;
+    EXPECT_EQ(toolbar_right_press_value().command, 0) << c.what;
     plat::wnd_release_capture();
   }
   // A button without a right-button command takes no press.
@@ -104,16 +104,16 @@ TEST_F(ToolbarTest, TooltipsComeFromTheItemOrTheHookCutTo256) {
 }
 
 TEST_F(ToolbarTest, ARightPressOnTheContainerShowsThePanelMenuForThatPanel) {
-  menuid_context_panel = 0;
+  menuid_set_context_panel(0);
   const std::size_t shown = plat::headless_ui().menus().size();
   plat::wnd_send(panel(strip_)->window2, plat::WM_RBUTTONDOWN, plat::MK_RBUTTON, plat::wnd_make_lparam(1, 1));
-  EXPECT_EQ(menuid_context_panel, strip_);
+  EXPECT_EQ(menuid_context_panel_value(), strip_);
   ASSERT_EQ(plat::headless_ui().menus().size(), shown + 1);
   const auto& items = plat::headless_ui().menus().back().items;
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front().command, 1350);
   EXPECT_EQ(items.front().text.find('|'), std::string::npos);  // the tip is no part of the text
-  menuid_context_panel = 0;
+  menuid_set_context_panel(0);
 }
 
 TEST_F(PanelFixture, OptionsTheContentsCannotUseAreCleared) {

@@ -163,7 +163,8 @@ TEST_F(UiRegisterTest, MenusPanelsAndTheirPlaces) {
   const std::int32_t dock = ui_register_dock_entry(scene, status, 1);
   ASSERT_TRUE(dock);
   EXPECT_EQ(panel_rec<DOCK_ENTRY>(dock)->home, 1);
-  EXPECT_EQ(ui_register_subpanel(4, nullptr), ui_current_subpanel);
+  const std::int32_t subpanel = ui_register_subpanel(4, nullptr);
+  EXPECT_EQ(subpanel, ui_current_subpanel_value());
   EXPECT_EXIT(
       {
         frame_test::plain_fatal_report();
@@ -272,7 +273,7 @@ TEST_F(UiRegisterTest, UndoKindsKeepTheLargestSize) {
   ui_register_undo_kind(1, 40, 0, nullptr);
   ui_register_undo_kind(2, 400, 0, nullptr);
   ui_register_undo_kind(3, 12, 0, nullptr);
-  EXPECT_EQ(ui_undo_kind_max_size, 400);
+  EXPECT_EQ(ui_undo_kind_max_size_value(), 400);
   EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 3);
 }
 

@@ -135,7 +135,7 @@ class SettingsFile : public frame_test::StoreTest {
     opt_clear();
     for (const OPT_REG_ITEM* row = opt_registered_core(); row->size; ++row)
       saved_.emplace_back(static_cast<const char*>(row->variable), row->size);
-    std::memcpy(saved_order_, dock_band_order, sizeof saved_order_);
+    std::memcpy(saved_order_, dock_band_order_value(), sizeof saved_order_);
     g_panels.clear();
     kind_ = ui_register_window_kind({"AcfKind", 0, nullptr, 0, false, true, nullptr}, 6002);
     tools_ = ui_register_handler_panel(2, 0, test_handler);
@@ -153,7 +153,7 @@ class SettingsFile : public frame_test::StoreTest {
     std::size_t i = 0;
     for (const OPT_REG_ITEM* row = opt_registered_core(); row->size; ++row, ++i)
       std::memcpy(row->variable, saved_[i].data(), row->size);
-    std::memcpy(dock_band_order, saved_order_, sizeof saved_order_);
+    dock_band_order_set(saved_order_);
     plat::set_program_folder("");
     unsetenv("XDG_CONFIG_HOME");
     StoreTest::TearDown();
@@ -262,7 +262,7 @@ TEST_F(SettingsFile, VersionOneRestoresTheLayoutAndLeavesTheNamedSettings) {
     EXPECT_EQ(docks()[0]->placement, 3);
     EXPECT_EQ(docks()[0]->home, 1);
     EXPECT_EQ(docks()[0]->flags, 0x2000);
-    EXPECT_EQ(dock_band_order[0], 3);
+    EXPECT_EQ(dock_band_order_value()[0], 3);
     EXPECT_EQ(reg_wheel_percent, version == '1' ? 10 : 77);
     EXPECT_EQ(opt_get_int("Other.Kept", 0), version == '1' ? 0 : 5);
     std::int32_t value = -1;
@@ -338,7 +338,7 @@ TEST_F(SettingsFile, ADamagedFileStopsTheReadAndTheRegisteredSettingsKeepTheirDe
   // What came before the fault stays applied: here the band order and the panel.
   put_file(user_file(), with(layout({tools}, {list_record("AcfKind", {{1, 1, 0, 0}}, 1)}, order({2, 3, 0, 1}))));
   EXPECT_EQ(opt_file_load(), 0);
-  EXPECT_EQ(dock_band_order[0], 2);
+  EXPECT_EQ(dock_band_order_value()[0], 2);
   EXPECT_EQ(panel(tools_)->x, 30);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/panels/panel_store.h"
+#include "frame/window/window_seams.h"
 #include "platform/ui/window_headless.h"
 
 namespace {
@@ -15,16 +16,16 @@ class DockBarsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(panel_store_init());
-    dock_item_flags = no_flags;
+    frame_window_seams.dock_item_flags = no_flags;
   }
   void TearDown() override {
     dockbars_destroy();
     plat::headless_windows().reset();
     panel_store_free();
-    dock_item_flags = saved_;
+    frame_window_seams.dock_item_flags = saved_;
   }
   static plat::UiRect first(const DOCK_ROW_ENTRY& e) { return {e.left, e.top, e.right, e.bottom}; }
-  std::uint16_t (*saved_)(std::int32_t) = dock_item_flags;
+  std::uint16_t (*saved_)(std::int32_t) = frame_window_seams.dock_item_flags;
 };
 
 bool same(const plat::UiRect& a, const plat::UiRect& b) {
@@ -94,7 +95,7 @@ TEST_F(DockBarsTest, AFullLengthEntryTakesAWholeRow) {
   band_row_append(&row, 2, 40, 12);
   band_row_append(&row, 3, 30, 10);
   g_full_dock = 2;
-  dock_item_flags = full_for_one;
+  frame_window_seams.dock_item_flags = full_for_one;
   EXPECT_EQ(band_thickness(DOCK_BAR_TOP, row.entries, row.count, 200), 32);
   EXPECT_EQ(row.entries[1].length, 200);
   EXPECT_EQ(row.entries[1].row, 1);
@@ -149,7 +150,7 @@ std::uint16_t restless(std::int32_t) {
 TEST_F(DockBarsTest, LayoutStopsAfterItsPassesWhenThicknessKeepsChanging) {
   DOCK_ROW& top = panel_store->docks[DOCK_BAR_TOP];
   band_row_append(&top, 1, 50, 10);
-  dock_item_flags = restless;
+  frame_window_seams.dock_item_flags = restless;
   plat::UiRect client{0, 0, 400, 300};
   dockbars_layout(&client);
   EXPECT_EQ(g_flag_calls, DOCKBARS_MAX_PASSES);

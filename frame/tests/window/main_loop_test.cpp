@@ -31,8 +31,7 @@ class MainLoopTest : public frame_test::StoreTest {
     app_records_alloc();
     ASSERT_TRUE(dbb_load_ado_library());
     ASSERT_TRUE(ui_register_classes());
-    std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "%s",
-                  plat::utf8_to_cp1251(plat::program_folder()).c_str());
+    app_drafting_folder_set(plat::utf8_to_cp1251(plat::program_folder()).c_str());
     frame_state_reset();
     ASSERT_TRUE(host().create_frame("J7W32", "Ordel"));
     frame_state.scene_window = host().create_scene_child();
@@ -126,7 +125,7 @@ TEST_F(MainLoopTest, AVetoOfWorkSkipsTheCommandLoop) {
 
 TEST_F(MainLoopTest, ADatabaseThatDoesNotOpenSkipsTheCommandLoop) {
   frame_seams.command_loop.run = [] { ++g_passes; };
-  std::snprintf(app_drafting_folder, sizeof app_drafting_folder, "/no/such/folder/");
+  app_drafting_folder_set("/no/such/folder/");
   app_main_loop();
   EXPECT_EQ(g_passes, 0);
   EXPECT_FALSE(host().frame_exists());

@@ -6,6 +6,7 @@
 #include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
+#include "frame/window/window_seams.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ class MdiKindsTest : public frame_test::StoreTest {
     StoreTest::SetUp();
     ASSERT_TRUE(ui_register_classes());
     headless_frame_host().reset();
-    kind_activated_hook = note_activation;
+    frame_window_seams.kind_activated_hook = note_activation;
   }
   void TearDown() override {
-    kind_activated_hook = nullptr;
-    kind_active = 0;
+    frame_window_seams.kind_activated_hook = nullptr;
+    frame_state.kind_active = 0;
     menucmd_current_mode = 0;
     docs_reset();
     headless_frame_host().reset();
@@ -63,9 +64,9 @@ TEST_F(MdiKindsTest, ActivationMakesTheGainingWindowsKindCurrent) {
   plat::WindowHandle editor = kind_create_window(text, 0);
 
   EXPECT_FALSE(kind_activate(editor, editor, nullptr));  // losing activation: nothing
-  EXPECT_EQ(kind_active, 0);
+  EXPECT_EQ(frame_state.kind_active, 0);
   ASSERT_TRUE(kind_activate(editor, nullptr, editor));
-  EXPECT_EQ(kind_active, text);
+  EXPECT_EQ(frame_state.kind_active, text);
   EXPECT_EQ(menucmd_current_mode, 4u);
   EXPECT_EQ(g_activated, text);
   EXPECT_EQ(panel_rec<WINDOW_KIND>(text)->active, editor);

@@ -127,7 +127,7 @@ class OsnapQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTes
     opt_clear();
     scene_view_seams.snap_marker = nullptr;
     frame_state.app_active = 0;
-    cmdline_waiting = 0;
+    cmdline_state.cmdline_waiting = 0;
     cmdline_wait = &cmdline_wait_default;
     pick_test::reset_picking();
     pick_seams = PICK_SEAMS{};
@@ -170,7 +170,7 @@ TEST_F(OsnapQtTest, AutomaticSnappingDrawsTheMarkerAndLabelAndAClickAnswersTheCr
   snap_mode_select(OSNAP_ID_AUTO, prompt, 5);
   int marker_diagonal = -1, marker_far = -1, label_pixels = 0, line_pixel = -1;
   g_snap_actions.emplace_back([&] {
-    cmdline_waiting = 1;
+    cmdline_state.cmdline_waiting = 1;
     move_to(QPoint(203, 102));
     // The X of half size 4 around the crossing, the label below right of it.
     marker_diagonal = pixel(200 - 4, 100 - 4);

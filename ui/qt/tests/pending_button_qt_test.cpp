@@ -65,7 +65,7 @@ class PendingButtonQtTest : public qt_frame_test::QtFrameSuite<panel_test::Panel
     macro_ready_ = true;
   }
   void TearDown() override {
-    panel_pending = {};
+    panel_pending_reset();
     cmd_set_handler(kPressedCommand, nullptr);
     if (host_) {
       host_->destroy_frame();
@@ -103,7 +103,7 @@ TEST_F(PendingButtonQtTest, AButtonStaysPressedWhileItsCommandWaitsAndComesUpWhe
   QCoreApplication::processEvents();
   ASSERT_EQ(sent(), (std::vector<std::uint32_t>{101}));
   ASSERT_TRUE(ctl->state(101) & plat::TBSTATE_PRESSED);
-  ASSERT_EQ(panel_pending.command, 101);
+  ASSERT_EQ(panel_pending_value().command, 101);
 
   // The command runs with the button down and ends with its work done; the
   // prompt after it does not send it again.
@@ -121,7 +121,7 @@ TEST_F(PendingButtonQtTest, AButtonStaysPressedWhileItsCommandWaitsAndComesUpWhe
   EXPECT_TRUE(g_down_while_waiting);
   EXPECT_EQ(g_down_at_prompt, (std::vector<bool>{true, false, false}));
   EXPECT_FALSE(ctl->state(101) & plat::TBSTATE_PRESSED);
-  EXPECT_EQ(panel_pending.command, 0);
+  EXPECT_EQ(panel_pending_value().command, 0);
   EXPECT_EQ(sent().size(), 1U);
 }
 

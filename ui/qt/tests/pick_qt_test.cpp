@@ -97,9 +97,9 @@ class PickQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTest
   }
   void TearDown() override {
     frame_state.app_active = 0;
-    cmdline_waiting = 0;
+    cmdline_state.cmdline_waiting = 0;
     cmdline_wait = &cmdline_wait_default;
-    sel_finish_after_one_setting = 0;
+    sel_prompt_state.sel_finish_after_one_setting = 0;
     for (ENT_HEADER* e : {a_, b_})
       if (e) e->flags2 &= static_cast<std::uint16_t>(~(ENT2_SELECTED | ENT2_MARKER));
     lst_init(&scene_selection);
@@ -123,11 +123,11 @@ class PickQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTest
     g_pick_actions.emplace_back([w, at, mods] { QTest::mouseClick(w, Qt::LeftButton, mods, at); });
   }
   void move_to(QPoint at) {
-    cmdline_waiting = 1;
+    cmdline_state.cmdline_waiting = 1;
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(scene_widget_->mapToGlobal(at)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(scene_widget_, &move);
-    cmdline_waiting = 0;
+    cmdline_state.cmdline_waiting = 0;
   }
   static int pixel(int x, int y) { return screen_maps.screen_map[y * screen_maps.stride + x]; }
   bool said(int id) {
@@ -176,7 +176,7 @@ TEST_F(PickQtTest, HoveringOverALineDrawsItIn254AndARefusingPointFilterLeavesThe
 }
 
 TEST_F(PickQtTest, AShiftClickWithFinishAfterOneKeepsTheSelectionPromptOpen) {
-  sel_finish_after_one_setting = 1;
+  sel_prompt_state.sel_finish_after_one_setting = 1;
   press(QPoint(200, 101));
   g_pick_actions.emplace_back([] { ADD_FAILURE() << "the prompt asked again after one pick"; });
   EXPECT_EQ(sel_select_objects(0, nullptr, nullptr, "Select", 0), REQ_LABEL);

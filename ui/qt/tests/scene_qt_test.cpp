@@ -74,9 +74,9 @@ class SceneQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroTest> {
   }
   void TearDown() override {
     frame_state.app_active = 0;
-    cmdline_waiting = 0;
+    cmdline_state.cmdline_waiting = 0;
     cmdline_wait = &cmdline_wait_default;
-    scene_panel_present = &view_gl_present;
+    scene_view_seams.scene_panel_present = &view_gl_present;
     scene_wnd_remove();
     hover_state = {};
     view_hist_free();
@@ -147,7 +147,7 @@ TEST_F(SceneQtTest, APressOnARenderPanelIsTheSameScenePoint) {
 }
 
 TEST_F(SceneQtTest, AWheelStepZoomsAboutTheCursor) {
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   const VP2_MAP before = views_state.view_array[0].proj.window;
   D_POINT at{};
   view_unproject_point(120, 80, &at);
@@ -163,7 +163,7 @@ TEST_F(SceneQtTest, AWheelStepZoomsAboutTheCursor) {
 }
 
 TEST_F(SceneQtTest, ADragOfTheSplitterBarMovesIt) {
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   const int bar = hover_state.splitters[0].rect[0];
   host_->scene_mouse({plat::FrameStep::Mouse, 0, {}, {}, plat::FrameStep::Drag, bar + 1, 100, bar / 2, 100, 0});
   QApplication::processEvents();
@@ -175,7 +175,7 @@ TEST_F(SceneQtTest, ADragOfTheSplitterBarMovesIt) {
 }
 
 TEST_F(SceneQtTest, ADragMoveHandlesOnlyItselfSoTheReleasePointIsWhereTheBarStays) {
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   const int bar = hover_state.splitters[0].rect[0];
   const int width = hover_state.client_rect[2] + 1;
   auto event = [this](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -215,7 +215,7 @@ int hover_with_queued_move(int, int) {
 }
 
 TEST_F(SceneQtTest, AQueuedMouseMoveStopsAHoverDrawingWhichTheNextMoveRedraws) {
-  cmdline_waiting = 1;
+  cmdline_state.cmdline_waiting = 1;
   g_scene = scene_widget_;
   g_drawings = g_stopped = 0;
   hover_state.hover_draw_1 = &hover_with_queued_move;
