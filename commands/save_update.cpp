@@ -88,15 +88,15 @@ int scene_ask_save() {
   if (scene_info_current) scene_info_set_path(scene_info_current, path);
   scene_changed = 0;
   title_mark_modified(0);
-  if (recent_files_push) recent_files_push(path, 0);
-  if (recent_menu_rebuild) recent_menu_rebuild(0);
+  if (app_seams.recent_files_push) app_seams.recent_files_push(path, 0);
+  if (app_seams.recent_menu_rebuild) app_seams.recent_menu_rebuild(0);
   return 1;
 }
 
 int cmd_save_update() { return scene_ask_save() ? 3 : 0; }
 
 int cmd_crdpar() {
-  if (options_dialog_run) options_dialog_run(kCoordinatePage);
+  if (app_seams.options_dialog_run) app_seams.options_dialog_run(kCoordinatePage);
   return 3;
 }
 

@@ -212,7 +212,7 @@ int cmd_macro() {
   int r = inp_file_name_prompt_simple(&index, path, txt_load(16203), kExtensions, 0, 0, filter.c_str());
   if (r != 3) return r;
   if (app_record) std::snprintf(app_record->macro_folder, sizeof app_record->macro_folder, "%s", path);
-  if (!running && recent_files_push && ui_record && (ui_record->pending_flag & (1 | 4))) recent_files_push(path, 1);
+  if (!running && app_seams.recent_files_push && ui_record && (ui_record->pending_flag & (1 | 4))) app_seams.recent_files_push(path, 1);
   int dos = 0;
   std::int32_t start = 0;
   r = macro_ask_arguments(&dos, &start);

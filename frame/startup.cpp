@@ -219,8 +219,8 @@ int app_init_subsystems() {
   render_hooks.help_topic = [](int topic) { help_show_topic(topic); };
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;
   undo_apply_journal_switch();
-  recent_files_push = &push_recent;
-  msg_compose_by_type = &file_error_show;
+  app_seams.recent_files_push = &push_recent;
+  app_seams.msg_compose_by_type = &file_error_show;
   cmd_developer_mode = reg_read_int("DeveloperMode", 0) ? 1 : 0;
   if (!dbb_load_ado_library()) return 0;
   if (!zip_bind_library() || !xml_bind_library()) return 0;
@@ -254,7 +254,7 @@ void app_shutdown_subsystems() {
   free_slot(SUB_REPORT_RUNNER);
   if (frame_seams.scene.objects_destroy) frame_seams.scene.objects_destroy();
   if (frame_seams.scene.proto_preview_free) frame_seams.scene.proto_preview_free();
-  if (views_release_streams) views_release_streams();
+  if (app_seams.views_release_streams) app_seams.views_release_streams();
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
   scene_state_clear();

@@ -142,11 +142,11 @@ int change_pinfo_builtin(int, int, void* arguments) {
     return 0;
   if (!mac_peek(args[2], &tag, nullptr, nullptr, 0) || tag != MAC_NUMBER || !mac_get_number(args[2], &value))
     return 0;
-  if (room_info_change == nullptr) {
+  if (app_seams.room_info_change == nullptr) {
     msg_show(kNotAvailable, nullptr, 0);
     return 0;
   }
-  return mac_number_result(room_info_change(object, name, value) ? 1.0 : 0.0);
+  return mac_number_result(app_seams.room_info_change(object, name, value) ? 1.0 : 0.0);
 }
 
 void mac_script_set_handlers() {

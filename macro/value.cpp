@@ -1041,7 +1041,7 @@ void release_values() {
 void mac_values_setup() {
   MAC_INTERP& m = mac_interp;
   m.is_terminator = &mac_is_standard_terminator;
-  mac_values_release = &release_values;
+  app_seams.mac_values_release = &release_values;
   for (Heap& h : g_heaps) {
     h.chunks.clear();
     h.expected_total = -1;

@@ -79,7 +79,7 @@ class OpenCommandTest : public macro_test::MacroRunTest {
     g_hook_result = 1;
     g_fits = 0;
     scene_open_seams.views_fit_scene = &count_fit;
-    recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
+    app_seams.recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
     g_recent.clear();
     w_ = work_.str();
     // The sample as the writer saves it.
@@ -94,7 +94,7 @@ class OpenCommandTest : public macro_test::MacroRunTest {
     app_hooks[HOOK_AFTER_SCENE_LOAD] = nullptr;
     scene_open_seams.views_fit_scene = nullptr;
     frame_seams.scene.scene_new = nullptr;
-    recent_files_push = nullptr;
+    app_seams.recent_files_push = nullptr;
     app_records_free();
     undo_free_history();
     sample_model_free();

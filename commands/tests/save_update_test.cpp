@@ -194,13 +194,13 @@ TEST_F(SaveUpdateTest, TheSceneInformationButtonLivesOnlyWhileTheQuestionsDialog
 
 TEST_F(SaveUpdateTest, CrdparOpensTheCoordinatePage) {
   static int page = -1;
-  options_dialog_run = [](int p) {
+  app_seams.options_dialog_run = [](int p) {
     page = p;
     return 0;
   };
   EXPECT_EQ(cmd_crdpar(), 3);
   EXPECT_EQ(page, 13);
-  options_dialog_run = nullptr;
+  app_seams.options_dialog_run = nullptr;
   EXPECT_EQ(cmd_crdpar(), 3);
 }
 

@@ -168,7 +168,7 @@ void views_layer_init() {
   render_hooks.window_client_size = &panel_size;
   view_gl_hooks_install();
   subsystems[SUB_SCENE_MODEL] = {&scene_drawing_start, &scene_drawing_stop};
-  views_release_streams = &views_free;
+  app_seams.views_release_streams = &views_free;
   frame_seams.views.release = &view_gl_destroy_all;
   // Software drawing: the Scene window's maps, shown through the frame host.
   frame_seams.views.screen_buffers_init = &screen_buffers_init;

@@ -356,8 +356,8 @@ int recent_get(char* out, int n, int shorten, int list) {
   const std::vector<std::string> entries = recent_entries(list);
   if (n > static_cast<int>(entries.size())) return 0;
   const std::string& path = entries[static_cast<std::size_t>(n) - 1];
-  if (shorten && path_shorten)
-    path_shorten(path.c_str(), out, 90);
+  if (shorten && app_seams.path_shorten)
+    app_seams.path_shorten(path.c_str(), out, 90);
   else
     std::snprintf(out, kOut, "%s", path.c_str());
   return static_cast<int>(std::strlen(out));
@@ -392,7 +392,7 @@ void recent_files_clear(int rebuild, int list) {
 }
 
 void menu_rebuild_recent(int list) {
-  if (recent_menu_rebuild) recent_menu_rebuild(clamp_list(list));
+  if (app_seams.recent_menu_rebuild) app_seams.recent_menu_rebuild(clamp_list(list));
 }
 
 int msg_file_missing(int kind, const char* arg1, const char* arg2) {
@@ -542,7 +542,7 @@ int font_settings_read(FONT_RECORD* record, int) {
   for (int i = 0; i < 4; ++i) {
     const std::vector<int> v =
         ints_of(ini_value(section, plat::c_format(key_format, i), text_of(4926 + i)), 4);
-    app_view_colors[i] = {pal_index_to_rgb ? pal_index_to_rgb(v[0]) : 0u, pal_index_to_rgb ? pal_index_to_rgb(v[1]) : 0u,
+    app_view_colors[i] = {app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(v[0]) : 0u, app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(v[1]) : 0u,
                           v[2], v[3]};
   }
   record->size_step = std::clamp(std::atoi(ini_value(section, text_of(4924), text_of(4939)).c_str()), 1, 10);

@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "core/app/seams.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
 
 BREAK_STATE break_state{};
 std::uint32_t break_command_start = 0;
-void (*user_break_pump)() = nullptr;
 
 namespace {
 
@@ -38,8 +38,8 @@ int user_break_key(int vk, bool ctrl_held) {
 int user_break_check() {
   if (!user_break_armed()) return 0;
   if (break_state.requested || plat::user_break_pending()) return requested();
-  if (user_break_pump) {
-    user_break_pump();
+  if (app_seams.user_break_pump) {
+    app_seams.user_break_pump();
     if (plat::user_break_pending()) return requested();
   }
   plat::UiBackend& ui = plat::ui();

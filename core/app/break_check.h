@@ -34,7 +34,3 @@ bool user_break_armed();
 // The tick at which the running command started (the progress display shows
 // the time since).
 extern std::uint32_t break_command_start;
-
-// On a toolkit the check first lets the toolkit deliver the key presses that
-// wait (its filter feeds user_break_key). Empty headless.
-extern void (*user_break_pump)();

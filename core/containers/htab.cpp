@@ -321,7 +321,7 @@ void steps_replay(HTAB_LIST* list, int direction) {
           }
         }
       }
-      if (kernel_object_changed) kernel_object_changed(step->object);
+      if (app_seams.kernel_object_changed) app_seams.kernel_object_changed(step->object);
       step->number = number;
     }
     h = next;

@@ -26,8 +26,8 @@ bool read_point(BFS* s, SCENE_EXTENT_POINT* p) {
 
 bool read_header(BFS* s, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void* info, std::uint8_t* version) {
   std::uint8_t block[34];
-  if (!scene_check_signature || !scene_check_signature(s, info, version, block)) return false;
-  if (!scene_check_access || !scene_check_access(block, 1)) return false;
+  if (!app_seams.scene_check_signature || !app_seams.scene_check_signature(s, info, version, block)) return false;
+  if (!app_seams.scene_check_access || !app_seams.scene_check_access(block, 1)) return false;
   if (*version >= 172) {
     std::uint8_t field[2];
     if (!bfs_read_exact(s, 2, field)) return false;

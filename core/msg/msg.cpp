@@ -16,7 +16,7 @@ std::int32_t msg_suspend = 0;
 std::int32_t msg_force_box = 0;
 std::int32_t msg_13003_shown = 0;
 std::int32_t msg_macro_warnings = 0;
-MsgWindowFn msg_window_add_line = nullptr;
+MSG_SEAMS msg_seams{};
 
 namespace {
 
@@ -100,8 +100,8 @@ void show_line(const char* text, int mode) {
   if (mac_run_flag && mode != 0) return;
   if (mode <= 3) {
     // Until the frame's message window exists, the journal keeps the line.
-    if (msg_window_add_line)
-      msg_window_add_line(text, mode);
+    if (msg_seams.msg_window_add_line)
+      msg_seams.msg_window_add_line(text, mode);
     else
       jou_append(text, 1, 0);
   }
@@ -233,7 +233,7 @@ void msg_reset() {
   msg_force_box = 0;
   msg_13003_shown = 0;
   msg_macro_warnings = 0;
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   pending.clear();
   collected.clear();
 }

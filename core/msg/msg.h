@@ -39,7 +39,10 @@ extern std::int32_t msg_macro_warnings;  // setting: show warnings while a macro
 // The message window seam: set by the frame once its message window exists.
 // Without it, message lines go to the journal.
 using MsgWindowFn = void (*)(const char* text, int mode);
-extern MsgWindowFn msg_window_add_line;
+struct MSG_SEAMS {
+  MsgWindowFn msg_window_add_line;
+};
+extern MSG_SEAMS msg_seams;
 
 // An edit control that receives the pending queue (control id -3): the frame's
 // edit windows implement it.

@@ -116,7 +116,7 @@ int key_to_dir_code(int code) {
   return -1;
 }
 
-int cmd_journal() { return options_dialog_run && options_dialog_run(9) ? 3 : 0; }
+int cmd_journal() { return app_seams.options_dialog_run && app_seams.options_dialog_run(9) ? 3 : 0; }
 
 void* obj_polyline_from_points(const double* points, int count) {
   const OBJECT_SERVICES& k = object_services;

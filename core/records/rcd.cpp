@@ -167,7 +167,7 @@ int match(RCD* h, const char* condition) {
     if (!value && h->error == RCD_ERR_EMPTY_NUMBER) {
       // A blank number has no value here: a variable left from an earlier
       // record must not stand in for it.
-      if (!mac_assign_var || !mac_assign_var(h->fields[f].name, 0, nullptr)) {
+      if (!app_seams.mac_assign_var || !app_seams.mac_assign_var(h->fields[f].name, 0, nullptr)) {
         marks.restore();
         h->error = RCD_ERR_ASSIGN;
         return -1;
@@ -179,7 +179,7 @@ int match(RCD* h, const char* condition) {
       return -1;
     }
     const bool text = upper(h->fields[f].type) == 'C';
-    const int ok = mac_assign_var && mac_assign_var(h->fields[f].name, text ? 6 : 5, value);
+    const int ok = app_seams.mac_assign_var && app_seams.mac_assign_var(h->fields[f].name, text ? 6 : 5, value);
     VFree(value);
     if (!ok) {
       marks.restore();
@@ -189,7 +189,7 @@ int match(RCD* h, const char* condition) {
   }
   int type = 0, size = 0, more = 0;
   mac_error_code = MAC_ERR_NONE;
-  void* result = mac_eval_any_arg ? mac_eval_any_arg(condition, &type, &size, &more) : nullptr;
+  void* result = app_seams.mac_eval_any_arg ? app_seams.mac_eval_any_arg(condition, &type, &size, &more) : nullptr;
   int answer = -1;
   if (result && more) {
     msg_show(13351, nullptr, 0);

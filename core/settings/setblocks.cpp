@@ -90,7 +90,7 @@ void make_store() {
 }
 
 void reg(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size, SetBlockWriter w, SetBlockReader r) {
-  if (attr_def_add) attr_def_add(mask, id, variable, size, w, r);
+  if (app_seams.attr_def_add) app_seams.attr_def_add(mask, id, variable, size, w, r);
 }
 
 void reg_raw(const Raw& r, SetBlockReader reader = nullptr) {
@@ -424,7 +424,7 @@ constexpr int kEnter = 11;
 int ask_number(int prompt_id, double* value) {
   REQ_ANSWER answer{};
   static const int kNone[] = {0x7FFF};
-  const int code = req_prompt(kNone, txt_load(prompt_id), 0, &answer);
+  const int code = app_seams.req_prompt(kNone, txt_load(prompt_id), 0, &answer);
   if (code != kNumber && code != kInteger) return 0;
   *value = answer.number;
   return 1;
@@ -446,12 +446,12 @@ int ask_count(int prompt_id, std::int16_t id) {
 }  // namespace
 
 int settings_edit_command() {
-  if (!req_prompt) return 0;
+  if (!app_seams.req_prompt) return 0;
   static const int kChoices[] = {17213, 17471, 17214, 17219, 17436, 17437, 0x7FFF};
   REQ_ANSWER answer{};
-  const int code = req_prompt(kChoices, txt_load(15548), 1120, &answer);
+  const int code = app_seams.req_prompt(kChoices, txt_load(15548), 1120, &answer);
   if (code == kEnter) {
-    if (options_dialog_open) options_dialog_open(18);
+    if (app_seams.options_dialog_open) app_seams.options_dialog_open(18);
     return code;
   }
   if (code != kKeyword) return code;
@@ -471,7 +471,7 @@ int settings_edit_command() {
     case 17436:
     case 17437: {
       int colour = 0;
-      if (!req_colour || req_colour(5983, answer.keyword - 17436, &colour) != kAccepted) return 0;
+      if (!app_seams.req_colour || app_seams.req_colour(5983, answer.keyword - 17436, &colour) != kAccepted) return 0;
       const auto index = static_cast<std::int16_t>(colour);
       std::memcpy(settings_block_variable(answer.keyword == 17436 ? 1041 : 1042), &index, 2);
       return kAccepted;

@@ -61,7 +61,7 @@ class MsgTest : public ::testing::Test {
     msg_reset();
     msg_mute = 0;
     msg_collect = 0;
-    msg_window_add_line = record_line;
+    msg_seams.msg_window_add_line = record_line;
     mac_running_unpaused = 0;
     mac_run_flag = 0;
     lines.clear();
@@ -355,7 +355,7 @@ TEST_F(MsgTest, WithoutAMessageWindowLinesGoToTheJournal) {
   test_env::TempFolder state("msg_journal");
   test_env::use_state_folder(state);
   jou_settings_default();
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   msg_show(ID, "x", 1);
   msg_show(ID, "y", 7);  // no line, so nothing to keep
   const auto journal = plat::read_file(test_env::user_folder(state) + jou_settings.file_name);

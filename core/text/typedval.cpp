@@ -57,7 +57,7 @@ int msg_value_range(unsigned type, double a, double b) {
   std::string text;
   value_format_by_unit(text, type, a, b);
   const std::string caption = field(kUnitText, 0);
-  plat::WindowHandle owner = frame_document_area ? frame_document_area() : nullptr;
+  plat::WindowHandle owner = app_seams.frame_document_area ? app_seams.frame_document_area() : nullptr;
   return plat::ui().message_box(owner, text.c_str(), caption.c_str(), plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
@@ -70,7 +70,7 @@ int value_from_text_typed(double* out, std::string& out_text, const char* source
   char text[256] = "";
   int position = 0;
   const bool evaluated =
-      source && mac_eval_typed_arg && mac_eval_typed_arg(source, &position, &tag, &number, text, sizeof text) != 0;
+      source && app_seams.mac_eval_typed_arg && app_seams.mac_eval_typed_arg(source, &position, &tag, &number, text, sizeof text) != 0;
   if (evaluated && tag == 6) {
     out_text = text;
     if (wanted != 5) return 6;
@@ -125,7 +125,7 @@ int wnd_eval_double(plat::WindowHandle window, double* out, std::string* message
   std::string text = cut(plat::ui().window_text(window), kWindowTextMax);
   std::erase_if(text, [](char c) { return c == ' ' || c == '\xA0'; });
   double value = 0;
-  if (mac_eval_number_arg && mac_eval_number_arg(text.c_str(), &value, 1)) {
+  if (app_seams.mac_eval_number_arg && app_seams.mac_eval_number_arg(text.c_str(), &value, 1)) {
     *out = value;
     return 1;
   }

@@ -257,7 +257,7 @@ TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   window.clear();
   const std::int32_t muted = msg_mute;
   msg_mute = 0;
-  msg_window_add_line = [](const char* text, int) { window.push_back(text); };
+  msg_seams.msg_window_add_line = [](const char* text, int) { window.push_back(text); };
   std::snprintf(db_protocol.path, sizeof db_protocol.path, "/proc/self/no/such/cat.log");
   db_protocol.to_window = 1;
   ProtLogBegin();
@@ -269,7 +269,7 @@ TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   EXPECT_EQ(R4WriteLog("в окно"), 1);
   EXPECT_EQ(window.back(), "* 00001 * в окно");
   ProtLogEnd();
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   msg_mute = muted;
 }
 

@@ -60,7 +60,7 @@ class GeoMessagesTest : public GeoTest {
     msg_reset();
     msg_mute = 0;
     msg_collect = 0;
-    msg_window_add_line = [](const char* text, int) { lines().emplace_back(text); };
+    msg_seams.msg_window_add_line = [](const char* text, int) { lines().emplace_back(text); };
     lines().clear();
   }
   void TearDown() override {

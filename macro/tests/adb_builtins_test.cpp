@@ -359,7 +359,7 @@ TEST_F(AdbBuiltinsTest, TheModulesConnectionsStayOpen) {
   ASSERT_NE(own, nullptr);
   static CADODataBase* module = nullptr;
   module = own;
-  module_db_connection = [](int which) -> void* { return which == 0 ? module : nullptr; };
+  app_seams.module_db_connection = [](int which) -> void* { return which == 0 ? module : nullptr; };
   const std::string db = value("adbcon(0)");
   EXPECT_EQ(value("adbcon(0)"), db);
   EXPECT_EQ(value("adbcon(1)"), "0");
@@ -371,7 +371,7 @@ TEST_F(AdbBuiltinsTest, TheModulesConnectionsStayOpen) {
   mac_level_end();
   // Held, not owned: the module's connection is still open.
   EXPECT_EQ(module->IsOpen(), 1);
-  module_db_connection = nullptr;
+  app_seams.module_db_connection = nullptr;
   dbb.VDB_CloseDB(&own);
 }
 

@@ -81,10 +81,10 @@ class MacroTest : public frame_test::StoreTest {
     msg_mute = 0;
     msg_collect = 0;
     g_lines.clear();
-    msg_window_add_line = [](const char* text, int mode) { g_lines.push_back({text, mode}); };
+    msg_seams.msg_window_add_line = [](const char* text, int mode) { g_lines.push_back({text, mode}); };
   }
   void TearDown() override {
-    msg_window_add_line = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_reset();
     frame_state.command_loop_flag = 0;
     mac_release();

@@ -29,7 +29,7 @@ class NumberBuiltinsTest : public MacroTest {
   void TearDown() override {
     mac_number_builtins_shutdown();
     drawing_state_access = {};
-    body_pair_relation = nullptr;
+    app_seams.body_pair_relation = nullptr;
     MacroTest::TearDown();
   }
   // A one-dimensional array v of the numbers given, and w[2,3] of 1..6 in storage order.
@@ -193,7 +193,7 @@ TEST_F(NumberBuiltinsTest, PenetrateAsksThePairTest) {
   ASSERT_TRUE(mac_store_value(mac_lookup_var("oa", 0, 0), MAC_OBJECT, &a));
   ASSERT_TRUE(mac_store_value(mac_lookup_var("ob", 0, 0), MAC_OBJECT, &b));
   EXPECT_EQ(value_text("Penetrate(oa,ob)"), "-1");  // no pair test yet
-  body_pair_relation = [](std::int32_t x, std::int32_t y) { return x == 11 && y == 12 ? 2 : 0; };
+  app_seams.body_pair_relation = [](std::int32_t x, std::int32_t y) { return x == 11 && y == 12 ? 2 : 0; };
   EXPECT_EQ(value_text("Penetrate(oa,ob)"), "2");
   EXPECT_EQ(value_text("Penetrate(oa,oa)"), "-1");
   EXPECT_EQ(value_text("Penetrate(oa,1)"), "<error 8>");

@@ -39,7 +39,7 @@ class ScriptBuiltinsTest : public MacroTest {
     write("t.js", "function twice(x) { return x * 2; }\r\n");
   }
   void TearDown() override {
-    room_info_change = nullptr;
+    app_seams.room_info_change = nullptr;
     MacroTest::TearDown();
   }
 
@@ -180,7 +180,7 @@ TEST_F(ScriptBuiltinsTest, ChangePInfoGoesThroughTheRoomServices) {
   EXPECT_EQ(result(change_pinfo_builtin(157, 3, args)), "<fail>");
   EXPECT_EQ(shown(), std::vector<std::string>{said(5367)});
 
-  room_info_change = [](const void* obj, const char* name, double value) {
+  app_seams.room_info_change = [](const void* obj, const char* name, double value) {
     std::int32_t id = 0;
     std::memcpy(&id, obj, sizeof id);
     g_seen = std::to_string(id) + " " + name + " " + std::to_string(static_cast<int>(value));

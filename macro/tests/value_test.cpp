@@ -77,13 +77,13 @@ TEST_F(ValueTest, AVariableOnlyMentionedCannotBeRead) {
 
 // The core names attribute values' variables: defined first, a value later, kept when defined again.
 TEST_F(ValueTest, TheCoreDefinesAndAssignsVariablesByName) {
-  ASSERT_TRUE(mac_define_var("$Density"));
+  ASSERT_TRUE(app_seams.mac_define_var("$Density"));
   double x = 0;
   EXPECT_FALSE(mac_get_number(var("$density"), &x));
   EXPECT_EQ(mac_error_code, 12);
   const double density = 1000;
-  ASSERT_TRUE(mac_assign_var("$Density", MAC_NUMBER, &density));
-  ASSERT_TRUE(mac_define_var("$DENSITY"));
+  ASSERT_TRUE(app_seams.mac_assign_var("$Density", MAC_NUMBER, &density));
+  ASSERT_TRUE(app_seams.mac_define_var("$DENSITY"));
   ASSERT_TRUE(mac_get_number(var("$Density"), &x));
   EXPECT_EQ(x, 1000);
 }

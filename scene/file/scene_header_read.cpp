@@ -319,11 +319,11 @@ int scene_info_file_time_by_name(const char* path, SCENE_INFO* info) {
 }
 
 void scene_file_seams_install() {
-  scene_check_signature = &hdr_check_signature_seam;
-  scene_check_access = &hdr_check_access_seam;
+  app_seams.scene_check_signature = &hdr_check_signature_seam;
+  app_seams.scene_check_access = &hdr_check_access_seam;
 }
 
 void scene_file_seams_remove() {
-  scene_check_signature = nullptr;
-  scene_check_access = nullptr;
+  app_seams.scene_check_signature = nullptr;
+  app_seams.scene_check_access = nullptr;
 }

@@ -56,8 +56,8 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   EXPECT_EQ(ent_defaults.line_scale, 1.0);
   ASSERT_NE(scene_info_current, nullptr);
   EXPECT_EQ(scene_info_current->created_known, 1);
-  EXPECT_NE(scene_check_signature, nullptr);
-  EXPECT_NE(scene_check_access, nullptr);
+  EXPECT_NE(app_seams.scene_check_signature, nullptr);
+  EXPECT_NE(app_seams.scene_check_access, nullptr);
   const std::int32_t live = obj_live_count;
 
   fill_scene();
@@ -70,7 +70,7 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   EXPECT_EQ(brep_streams.count, 0);
   EXPECT_EQ(attr_state.sets.count, 0);
   EXPECT_EQ(scene_info_current, nullptr);
-  EXPECT_EQ(scene_check_signature, nullptr);
+  EXPECT_EQ(app_seams.scene_check_signature, nullptr);
   omod_free_tables();
   ext_pools_free();
 }

@@ -333,6 +333,6 @@ void cmdline_headless_window_create() {
     cmdwnd_wnd_proc(&tag, CMDWND_WM_CREATE, 0, 0);
     cmdwnd_wnd_proc(&tag, plat::WM_SIZE, 0, 640 | (100 << 16));
   }
-  msg_window_add_line = &cmdline_message_line;
+  msg_seams.msg_window_add_line = &cmdline_message_line;
   cmdline_install();
 }

@@ -74,7 +74,7 @@ int parse(CALC_FIELD& f, int* empty, bool quiet) {
   }
   calc_history_add(text.c_str(), CALC_KIND_REAL);
   double v = 0;
-  if (!mac_eval_number_arg || !mac_eval_number_arg(text.c_str(), &v, quiet ? 1 : 0)) return 0;
+  if (!app_seams.mac_eval_number_arg || !app_seams.mac_eval_number_arg(text.c_str(), &v, quiet ? 1 : 0)) return 0;
   f.value = num_round_to_step(v, f.step), f.has_value = 1;
   show(f);
   return 1;

@@ -98,15 +98,15 @@ TEST_F(AppServicesTest, RecentCountsAreClampedAndEntriesReadToTheFirstGap) {
   EXPECT_STREQ(out, "");
   EXPECT_EQ(recent_get(out, -1, 0, 1), 6);
   EXPECT_STREQ(out, "/a.mac");
-  path_shorten = [](const char*, char* o, int width) { std::snprintf(o, 8, "w%d", width); };
+  app_seams.path_shorten = [](const char*, char* o, int width) { std::snprintf(o, 8, "w%d", width); };
   EXPECT_EQ(recent_get(out, 2, 1, 1), 3);
   EXPECT_STREQ(out, "w90");
-  path_shorten = nullptr;
+  app_seams.path_shorten = nullptr;
   int rebuilt = -1;
   static int* rebuilt_at = &rebuilt;
-  recent_menu_rebuild = [](int list) { *rebuilt_at = list; };
+  app_seams.recent_menu_rebuild = [](int list) { *rebuilt_at = list; };
   recent_files_update("/c.mac", 1, 1);
-  recent_menu_rebuild = nullptr;
+  app_seams.recent_menu_rebuild = nullptr;
   EXPECT_EQ(rebuilt, 1);
 }
 
@@ -319,7 +319,7 @@ TEST_F(AppServicesTest, FontDialogRemakesTheFont) {
 
 TEST_F(AppServicesTest, ViewFontsFromTheIniFileOrTheirDefaults) {
   plat::set_program_folder(dir_.str());
-  pal_index_to_rgb = [](int index) { return static_cast<std::uint32_t>(index * 16); };
+  app_seams.pal_index_to_rgb = [](int index) { return static_cast<std::uint32_t>(index * 16); };
   FONT_RECORD record{};
   EXPECT_EQ(font_settings_read(&record, 3), 1);
   EXPECT_EQ(record.font.height, -12);
@@ -350,7 +350,7 @@ TEST_F(AppServicesTest, ViewFontsFromTheIniFileOrTheirDefaults) {
   EXPECT_EQ(fixed.font.weight, 700);
   EXPECT_EQ(fixed.value_a, 80);
   EXPECT_EQ(fixed.extra[2], 14);
-  pal_index_to_rgb = nullptr;
+  app_seams.pal_index_to_rgb = nullptr;
   plat::set_program_folder("");
 }
 

@@ -84,15 +84,15 @@ class SettingsBlocks : public ::testing::Test {
  protected:
   void SetUp() override {
     registry().clear();
-    attr_def_add = record;
+    app_seams.attr_def_add = record;
     settings_blocks_register_core();
     settings_blocks_register_display();
     settings_blocks_register_ui();
   }
   void TearDown() override {
-    attr_def_add = nullptr;
+    app_seams.attr_def_add = nullptr;
     settings_neighbours = {};
-    req_prompt = nullptr;
+    app_seams.req_prompt = nullptr;
   }
 };
 
@@ -322,7 +322,7 @@ TEST_F(SettingsBlocks, TheCommandRefusesTwoAndAcceptsThree) {
   static std::vector<int> codes;
   answers = {{17213, 0}, {0, 2}, {0, 3}};
   codes = {6, 8, 8};
-  req_prompt = [](const int*, const char*, int, REQ_ANSWER* a) {
+  app_seams.req_prompt = [](const int*, const char*, int, REQ_ANSWER* a) {
     *a = answers.front();
     answers.erase(answers.begin());
     const int code = codes.front();
@@ -345,10 +345,10 @@ TEST_F(SettingsBlocks, TheCommandRefusesTwoAndAcceptsThree) {
   answers = {{0, 0}};
   codes = {11};
   static int page = 0;
-  options_dialog_open = [](int p) { page = p; };
+  app_seams.options_dialog_open = [](int p) { page = p; };
   settings_edit_command();
   EXPECT_EQ(page, 18);
-  options_dialog_open = nullptr;
+  app_seams.options_dialog_open = nullptr;
 }
 
 }  // namespace

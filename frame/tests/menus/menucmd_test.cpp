@@ -454,9 +454,9 @@ TEST_F(MenuCmdTest, RoutinesOfWorkNotBuiltShowTheirStatusText) {
   build_core();
   static std::vector<std::string> lines;
   lines.clear();
-  msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
+  msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
   pick(1310);
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   ASSERT_EQ(lines.size(), 1u);
   char status[PANEL_TEXT_BUFFER];
   menucmd_status_text_by_id(-1, 1, 1310, status, sizeof status);

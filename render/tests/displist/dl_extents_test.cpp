@@ -20,12 +20,12 @@ class DisplistExtents : public ::testing::Test {
     views_init();
     dl_extents_seams = {};
     g_lines.clear();
-    msg_window_add_line = [](const char* text, int) { g_lines.emplace_back(text); };
+    msg_seams.msg_window_add_line = [](const char* text, int) { g_lines.emplace_back(text); };
     mute_ = msg_mute, collect_ = msg_collect;
     msg_mute = msg_collect = 0;
   }
   void TearDown() override {
-    msg_window_add_line = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_mute = mute_, msg_collect = collect_;
     dl_extents_seams = {};
     app_hooks[HOOK_VIEW_EXTENTS] = nullptr;

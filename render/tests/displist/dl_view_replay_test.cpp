@@ -58,10 +58,10 @@ class ViewReplay : public dl_test::DisplistTest {
     msg_reset();
     msg_mute = 0;
     msg_collect = 0;
-    msg_window_add_line = [](const char* line, int) { said.emplace_back(line); };
+    msg_seams.msg_window_add_line = [](const char* line, int) { said.emplace_back(line); };
   }
   void TearDown() override {
-    msg_window_add_line = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_reset();
     dl_replay_hooks = {};
     dl_fast_pixels = 0;

@@ -210,7 +210,7 @@ TEST_F(Redraw, PeekedButtonStopsAButtonKeyDrawingAndIsStillDelivered) {
 TEST_F(Redraw, CtrlThenCBreaksAndTellsWhenAsked) {
   static std::vector<std::string> lines;
   lines.clear();
-  msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
+  msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
   msg_13003_shown = 0;
   const std::int32_t mute = msg_mute, collect = msg_collect;
   msg_mute = msg_collect = 0;
@@ -227,7 +227,7 @@ TEST_F(Redraw, CtrlThenCBreaksAndTellsWhenAsked) {
   EXPECT_EQ(lines[0], txt_load_or_unknown(MSG_REDRAW_BROKEN)->text);
   plat::user_break_take();
   EXPECT_EQ(wnd_poll_break(1, 1), 0);
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   msg_mute = mute, msg_collect = collect;
 }
 

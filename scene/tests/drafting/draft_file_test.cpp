@@ -72,10 +72,10 @@ class DraftFile : public ::testing::Test {
     msg_reset();
     msg_mute = 0;
     msg_collect = 0;
-    msg_window_add_line = [](const char* line, int) { lines_.emplace_back(line); };
+    msg_seams.msg_window_add_line = [](const char* line, int) { lines_.emplace_back(line); };
   }
   void TearDown() override {
-    msg_window_add_line = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_reset();
     draft_info_free();
   }

@@ -200,14 +200,14 @@ TEST(ShapeFontLoad, AFailedLoadNamesTheFileInItsMessage) {
   msg_reset();
   msg_mute = 0;
   msg_collect = 0;
-  msg_window_add_line = [](const char* line, int) { lines.emplace_back(line); };
+  msg_seams.msg_window_add_line = [](const char* line, int) { lines.emplace_back(line); };
   int error = 0;
   EXPECT_EQ(draft_load_text_block(bad.c_str(), nullptr, nullptr, 0, &error), nullptr);
   EXPECT_EQ(error, DRAFT_ERR_DATA);
   const std::string missing = dir.str() + "missing.shx";
   EXPECT_EQ(draft_load_text_block(missing.c_str(), nullptr, nullptr, 0, &error), nullptr);
   EXPECT_EQ(error, DRAFT_ERR_IO);
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   msg_reset();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find(bad), std::string::npos) << lines[0];
