@@ -181,7 +181,7 @@ int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   } else {
     if (app_record) copy_path(path, app_record->scene_file);
     if (current) scene_info_set_path(current, path);
-    scene_changed = 0;
+    app_state.scene_changed = 0;
     scene_window_set_title(nullptr);
     title_mark_modified(0);
   }

@@ -69,7 +69,7 @@ int scene_ask_save() {
   const int answer = ask(kSaveChanges, nullptr, kSaveAnswers);
   if (answer < 0 || answer == 2) return 0;
   if (answer == 1) {
-    scene_changed = 0;
+    app_state.scene_changed = 0;
     title_mark_modified(0);
     return 1;
   }
@@ -86,7 +86,7 @@ int scene_ask_save() {
   // Without a routine nothing can be written: the changes stay.
   if (!scene_save_routine || !scene_save_routine(path, 0)) return 0;
   if (scene_info_current) scene_info_set_path(scene_info_current, path);
-  scene_changed = 0;
+  app_state.scene_changed = 0;
   title_mark_modified(0);
   if (app_seams.recent_files_push) app_seams.recent_files_push(path, 0);
   if (app_seams.recent_menu_rebuild) app_seams.recent_menu_rebuild(0);

@@ -399,12 +399,12 @@ void expression_error_hook(const char* text) {
     std::snprintf(out, kExpressionBufferSize, "%s", text);
     return;
   }
-  if (mac_error_code == MAC_ERR_NONE) {
+  if (app_state.mac_error_code == MAC_ERR_NONE) {
     out[0] = '\0';
     return;
   }
-  const int n = std::snprintf(out, kExpressionBufferSize, "%s", txt_load_or_unknown(mac_error_text_id(mac_error_code))->text);
-  if (mac_error_detail[0] && n >= 0 && n < kExpressionBufferSize)
-    std::snprintf(out + n, static_cast<std::size_t>(kExpressionBufferSize - n), ":%s", mac_error_detail);
+  const int n = std::snprintf(out, kExpressionBufferSize, "%s", txt_load_or_unknown(mac_error_text_id(app_state.mac_error_code))->text);
+  if (app_state.mac_error_detail[0] && n >= 0 && n < kExpressionBufferSize)
+    std::snprintf(out + n, static_cast<std::size_t>(kExpressionBufferSize - n), ":%s", app_state.mac_error_detail);
   mac_set_error(MAC_ERR_NONE, nullptr);
 }

@@ -168,7 +168,7 @@ int app_init_subsystems() {
   init_slot(SUB_INTERACTIVE_INPUT);
   g_subsystems_started = true;
   // The object model: its pools, work memory and method table, then an empty scene.
-  list_checking = diag_mode;
+  list_checking = app_state.diag_mode;
   // The scene file's write operations join the method table as it is built.
   scene_file_install();
   scene_file_read_install();

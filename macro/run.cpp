@@ -39,7 +39,7 @@ void set_running(std::uint8_t bits) {
   const bool running = (bits & MAC_RUNNING) != 0;
   if (running && !g_break_watch) g_break_watch.emplace();
   if (!running) g_break_watch.reset();
-  mac_running_unpaused = running ? 1 : 0;
+  app_state.mac_running_unpaused = running ? 1 : 0;
 }
 
 bool valid_index(std::int32_t index) {

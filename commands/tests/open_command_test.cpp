@@ -175,7 +175,7 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
   mat4_identity(&m);
   ASSERT_TRUE(ucs_named_add("Стол", &m));
   ambient[1] = 0.5f;
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   title_mark_modified(1);
   g_recent.clear();
   shown();
@@ -199,7 +199,7 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
     EXPECT_EQ(undo_count(), steps);
     EXPECT_EQ(std::string(app_record->scene_file), plan);
     EXPECT_EQ(std::string(scene_info_path(scene_info_current)), plan);
-    EXPECT_EQ(scene_changed, 1);
+    EXPECT_EQ(app_state.scene_changed, 1);
     EXPECT_EQ(cmd_state.modified_mark, 1);
     EXPECT_TRUE(g_recent.empty());
     const auto lines = shown();

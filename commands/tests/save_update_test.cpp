@@ -50,7 +50,7 @@ class SaveUpdateTest : public macro_test::MacroSceneTest {
     slot_set_save_scene(&write_new);
     w_ = work_.str();
     macro_test::scene_line(0);
-    scene_changed = 1;
+    app_state.scene_changed = 1;
   }
   void TearDown() override {
     plat::fault_clear();
@@ -75,7 +75,7 @@ TEST_F(SaveUpdateTest, NothingIsAskedUnlessChangesCouldBeLost) {
   };
   for (const Case& c : {Case{0, true, true}, Case{1, false, true}, Case{1, true, false}}) {
     ui().reset_record();
-    scene_changed = c.changed;
+    app_state.scene_changed = c.changed;
     if (!c.objects) obj_destroy_list(&scene_objects);
     if (!c.save_routine) cmd_set_handler(19, nullptr);
     EXPECT_EQ(cmd_save_update(), 3);
@@ -88,17 +88,17 @@ TEST_F(SaveUpdateTest, NoDropsTheChangesAndASecondQuestionIsNotAsked) {
   EXPECT_EQ(cmd_save_update(), 3);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_TRUE(boxes_.showed(0, txt_load(15680), txt_load(15546))) << boxes_.line(0);
-  EXPECT_EQ(scene_changed, 0);
+  EXPECT_EQ(app_state.scene_changed, 0);
   EXPECT_EQ(cmd_save_update(), 3);
   EXPECT_EQ(boxes_.count(), 1u);
   EXPECT_TRUE(files().empty());
 
   // Cancel, Esc and a cancelled dialog stop the command text; the mark stays.
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   ui().push_button_choices({2, plat::BOX_NOT_SHOWN, 0});
   ui().push_file_choices({""});
   for (int i = 0; i < 3; ++i) EXPECT_EQ(cmd_save_update(), 0) << i;
-  EXPECT_EQ(scene_changed, 1);
+  EXPECT_EQ(app_state.scene_changed, 1);
   EXPECT_TRUE(files().empty());
 }
 
@@ -111,7 +111,7 @@ TEST_F(SaveUpdateTest, ANeverSavedSceneOffersItsUnnamedNameAndGetsTheSceneExtens
   EXPECT_TRUE(ui().file_choices()[0].save);
   EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7"}));
   EXPECT_EQ(std::string(scene_info_path(scene_info_current)), w_ + "plan.j7");
-  EXPECT_EQ(scene_changed, 0);
+  EXPECT_EQ(app_state.scene_changed, 0);
 }
 
 TEST_F(SaveUpdateTest, SavingOverAFileKeepsThePreviousOneAsTheBackup) {
@@ -147,7 +147,7 @@ TEST_F(SaveUpdateTest, ASaveFailingPartWayLeavesTheOldFileWholeAndStops) {
     EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.j7"), "old");
     EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.~j7"), "older");
     EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7", "plan.~j7"}));
-    EXPECT_EQ(scene_changed, 1);
+    EXPECT_EQ(app_state.scene_changed, 1);
     EXPECT_EQ(scene_last_backup[0], '\0');
   }
 }

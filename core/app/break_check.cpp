@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "core/app/app_state.h"
 #include "core/app/seams.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
 
 BREAK_STATE break_state{};
-std::uint32_t break_command_start = 0;
 
 namespace {
 
@@ -55,7 +55,7 @@ int user_break_check() {
 
 void user_break_arm() {
   break_state.armed = 1;
-  break_command_start = plat::ui().tick_count();
+  app_state.break_command_start = plat::ui().tick_count();
   if (!g_armed_watch) g_armed_watch.emplace();
 }
 

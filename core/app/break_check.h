@@ -30,7 +30,3 @@ void user_break_arm();
 void user_break_prompt();
 // Armed by the command input or by running work that watches the break.
 bool user_break_armed();
-
-// The tick at which the running command started (the progress display shows
-// the time since).
-extern std::uint32_t break_command_start;

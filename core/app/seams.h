@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/app/app_state.h"
 #include "core/app/mac_errors.h"
 
 // The scene-file writer: slot 1 of the object model's writer slots, installed
@@ -13,40 +14,10 @@
 // pointers of its own; nonzero on success.
 using SceneWriterFn = int (*)(const char* path, int mode, std::int32_t* count, void* info, void* a, void* b);
 
-// The scene-changed flag of the views.
-extern std::int32_t scene_changed;
-inline int scene_is_changed() { return scene_changed; }
-
-// The macro interpreter's state as the message service sees it.
-extern std::int32_t mac_running_unpaused;  // a macro runs and is not paused or stepped
-extern std::int32_t mac_run_flag;          // set while a macro runs its commands: only errors reach the message line
-inline int mac_is_running_unpaused() { return mac_running_unpaused; }
-
-// Developer diagnostics: some routines show details when set.
-extern std::int32_t diag_mode;
-
 // The furniture module's main routine, named by the program before its entry
 // runs: it fills the hook table, starts the core, runs the program and shuts
 // it down; the process's exit code.
 using ModuleMainFn = int (*)(void* instance, void* previous_instance, const char* command_line, int show_mode);
-
-// A failed scene header check may leave a text id here.
-extern std::int32_t scene_error_code;
-
-// The macro interpreter's keyword table (entries up to a null text), whose
-// lengths the core fills.
-struct MAC_KEYWORD {
-  const char* text;
-  std::int16_t length;
-};
-extern MAC_KEYWORD* mac_keyword_table;
-
-// The object kernel's record types (filled by the subsystems that define them):
-// the type descriptors, their count, and the largest record's size.
-struct HTAB_TYPE;
-extern const HTAB_TYPE* kernel_types;
-extern std::int32_t kernel_type_count;
-extern std::int32_t kernel_max_record_size;
 
 // What the custom settings blocks touch in other subsystems. Each may stay
 // empty; the block then keeps its own default behaviour.
@@ -73,7 +44,6 @@ struct SETTINGS_NEIGHBOURS {
   int (*matrix_inverse)(const double* m, double* inverse);
 };
 extern SETTINGS_NEIGHBOURS settings_neighbours;
-extern std::int32_t app_loading;  // set while a file is being loaded
 
 // The input request of the command loop: asks with a prompt and keyword ids
 // (ending 0x7FFF) or for a number; the answer code (3 accepted, 6 keyword,
@@ -82,13 +52,6 @@ struct REQ_ANSWER {
   int keyword;
   double number;
 };
-
-// The macro interpreter's error code, set by the evaluation slots of app_seams.
-extern int mac_error_code;
-
-// The application's option: dBase files are written with the DOS code page's
-// language byte (0x65).
-extern std::int32_t dbf_dos_code_page;
 
 // The macro language's named definitions (attribute definitions), 1-based.
 // A named definition as report files and scene files store it: name, title,
@@ -114,11 +77,6 @@ struct NAMED_DEFINITIONS {
 extern NAMED_DEFINITIONS named_definitions;
 
 // --- Typed values, mappers, mapping sets, parameter tables, object builders ---
-
-// The detail of the interpreter's error beside mac_error_code: the offending
-// name (at most 12 characters), empty when none.
-constexpr int MAC_ERROR_DETAIL_SIZE = 13;
-extern char mac_error_detail[MAC_ERROR_DETAIL_SIZE];
 
 // What the mapper registry, the mapping sets and the two object builders use of
 // the object kernel and the geometry subsystems. Points are three doubles.

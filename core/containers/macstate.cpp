@@ -112,7 +112,7 @@ void mac_state_set_hooks(void* window, std::int16_t value16, void* pointer, std:
                          void (*output)(const char* text)) {
   mac_state->hooks = {window, value16, pointer, value, routine, output};
   if (app_seams.mac_tables_init) app_seams.mac_tables_init();
-  for (MAC_KEYWORD* k = mac_keyword_table; k && k->text; ++k)
+  for (MAC_KEYWORD* k = app_state.mac_keyword_table; k && k->text; ++k)
     k->length = static_cast<std::int16_t>(std::strlen(k->text));
 }
 

@@ -52,9 +52,9 @@ bool read_header(BFS* s, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void*
 
 int scene_read_header(BFS* stream, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void* info,
                       std::uint8_t* version) {
-  scene_error_code = 0;
+  app_state.scene_error_code = 0;
   std::uint8_t ver = 0;
   if (read_header(stream, min, max, info, version ? version : &ver)) return 1;
-  msg_show(scene_error_code ? scene_error_code : kBadScene, nullptr, 0);
+  msg_show(app_state.scene_error_code ? app_state.scene_error_code : kBadScene, nullptr, 0);
   return 0;
 }

@@ -73,7 +73,7 @@ int queue_message(std::vector<_PENDING_MSG>& queue, int id, const char* arg, int
   fetch_text(id, id_text);
   if (mode >= 1 && mode <= 3) mode = 2;
   compose(id_text, arg, expand_tabs, text);
-  if (mac_run_flag && mode != 0) return 0;
+  if (app_state.mac_run_flag && mode != 0) return 0;
   queue.push_back({id, text, static_cast<std::uint8_t>(mode)});
   return 1;
 }
@@ -97,7 +97,7 @@ int show_box(const char* text, int mode) {
 }
 
 void show_line(const char* text, int mode) {
-  if (mac_run_flag && mode != 0) return;
+  if (app_state.mac_run_flag && mode != 0) return;
   if (mode <= 3) {
     // Until the frame's message window exists, the journal keeps the line.
     if (msg_seams.msg_window_add_line)

@@ -188,7 +188,7 @@ int match(RCD* h, const char* condition) {
     }
   }
   int type = 0, size = 0, more = 0;
-  mac_error_code = MAC_ERR_NONE;
+  app_state.mac_error_code = MAC_ERR_NONE;
   void* result = app_seams.mac_eval_any_arg ? app_seams.mac_eval_any_arg(condition, &type, &size, &more) : nullptr;
   int answer = -1;
   if (result && more) {
@@ -199,7 +199,7 @@ int match(RCD* h, const char* condition) {
     answer = v != 0 ? 1 : 0;
   } else if (result && type == 18) {
     answer = static_cast<std::uint8_t*>(result)[0] != 0 ? 1 : 0;
-  } else if (!result && mac_error_code == MAC_ERR_NO_VALUE) {
+  } else if (!result && app_state.mac_error_code == MAC_ERR_NO_VALUE) {
     answer = 0;
   }
   if (result) VFree(result);
@@ -286,7 +286,7 @@ int rcd_create(RCD* h, RCD_CONNECTION* connection, const char* name, const RCD_F
   std::vector<std::uint8_t> header(32 * field_count + 33);
   std::uint8_t date[3];
   dbf_today(date);
-  const int built = dbf_layout_build(given.data(), field_count, dbf_dos_code_page ? DBF_LANG_866 : 0, date, layout,
+  const int built = dbf_layout_build(given.data(), field_count, app_state.dbf_dos_code_page ? DBF_LANG_866 : 0, date, layout,
                                      header.data());
   delete layout;
   if (built != DBF_OK) return fail(h, RCD_ERR_FIELDS);

@@ -360,14 +360,14 @@ int cell(REPORT* r, const ReportColumn& c, const REP_RESULT& result, std::string
     const std::string content =
         c.row->head[0] == REP_LINES ? join_lines(chain_texts(r, c.row->content)) : item_text(r, c.row->content);
     int type = 0, size = 0, more = 0;
-    mac_error_code = MAC_ERR_NONE;
+    app_state.mac_error_code = MAC_ERR_NONE;
     void* value = app_seams.mac_eval_any_arg ? app_seams.mac_eval_any_arg(content.c_str(), &type, &size, &more) : nullptr;
     if (!value) {
-      if (mac_error_code == MAC_ERR_NO_VALUE) {
+      if (app_state.mac_error_code == MAC_ERR_NO_VALUE) {
         *out = record.substr(1);
         return 1;
       }
-      if (app_seams.mac_raise_error) app_seams.mac_raise_error(mac_error_code, content.c_str());
+      if (app_seams.mac_raise_error) app_seams.mac_raise_error(app_state.mac_error_code, content.c_str());
       return 0;
     }
     if (type == 5) {

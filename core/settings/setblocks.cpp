@@ -94,7 +94,7 @@ void reg(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size, 
 }
 
 void reg_raw(const Raw& r, SetBlockReader reader = nullptr) {
-  void* v = r.id == 2019 ? static_cast<void*>(umenu_file_name) : settings_block_variable(r.id);
+  void* v = r.id == 2019 ? static_cast<void*>(app_state.umenu_file_name) : settings_block_variable(r.id);
   reg(r.mask, r.id, v, r.size, nullptr, reader);
 }
 
@@ -304,10 +304,10 @@ int write_layers(std::int16_t, BFS* s) {
 
 int read_layers(std::int16_t, std::int16_t, BFS* s) {
   if (!settings_neighbours.layer_table_read) return 1;
-  const std::int32_t was = app_loading;
-  app_loading = 1;
+  const std::int32_t was = app_state.app_loading;
+  app_state.app_loading = 1;
   const int ok = settings_neighbours.layer_table_read(s);
-  app_loading = was;
+  app_state.app_loading = was;
   if (settings_neighbours.layer_table_free_buffer) settings_neighbours.layer_table_free_buffer();
   return ok;
 }
@@ -332,7 +332,7 @@ int read_matrix(std::int16_t, std::int16_t, BFS* s) {
 int read_start_marker(std::int16_t, std::int16_t, BFS* s) { return read_marker(s, "NB", 3); }
 
 int read_ui_end(std::int16_t, std::int16_t, BFS* s) {
-  umenu_file_name[12] = '\0';
+  app_state.umenu_file_name[12] = '\0';
   const std::int32_t low = set_screen_height / 100;
   const std::int32_t high = set_screen_height / 23;
   if (set_interface_size < low) set_interface_size = low;
@@ -357,7 +357,7 @@ void* settings_block_variable(std::int16_t id) {
     case 19: return set_templates;
     case 1044: return set_gl_modes;
     case 1047: return set_matrix;
-    case 2019: return umenu_file_name;
+    case 2019: return app_state.umenu_file_name;
     default: break;
   }
   make_store();

@@ -62,15 +62,15 @@ class MsgTest : public ::testing::Test {
     msg_mute = 0;
     msg_collect = 0;
     msg_seams.msg_window_add_line = record_line;
-    mac_running_unpaused = 0;
-    mac_run_flag = 0;
+    app_state.mac_running_unpaused = 0;
+    app_state.mac_run_flag = 0;
     lines.clear();
   }
 
   void TearDown() override {
     msg_reset();
-    mac_running_unpaused = 0;
-    mac_run_flag = 0;
+    app_state.mac_running_unpaused = 0;
+    app_state.mac_run_flag = 0;
   }
 
   static plat::HeadlessUi& ui() { return plat::headless_ui(); }
@@ -287,7 +287,7 @@ TEST_F(MsgTest, WarningsWhileAMacroRuns) {
   };
   for (const Case& c : cases) {
     lines.clear();
-    mac_running_unpaused = c.running_unpaused;
+    app_state.mac_running_unpaused = c.running_unpaused;
     msg_macro_warnings = c.setting;
     msg_show(ID, nullptr, c.mode);
     EXPECT_EQ(lines.size(), c.shown ? 1u : 0u)
@@ -296,7 +296,7 @@ TEST_F(MsgTest, WarningsWhileAMacroRuns) {
 }
 
 TEST_F(MsgTest, QuietLineLetsOnlyErrorsThrough) {
-  mac_run_flag = 1;
+  app_state.mac_run_flag = 1;
   msg_show(ID, nullptr, 1);
   msg_show(ID, nullptr, 0);
   ASSERT_EQ(lines.size(), 1u);

@@ -30,7 +30,7 @@ std::string cut(std::string text, std::size_t n) {
 // The words of an interpreter error: its text, then the detail after the separator.
 std::string interpreter_error(const char* text, const char* separator) {
   std::string m = text;
-  if (mac_error_detail[0]) m += std::string(separator) + mac_error_detail;
+  if (app_state.mac_error_detail[0]) m += std::string(separator) + app_state.mac_error_detail;
   return m;
 }
 
@@ -84,10 +84,10 @@ int value_from_text_typed(double* out, std::string& out_text, const char* source
     // A text where a number was wanted names field 1, the reverse field 0.
     const std::string format = txt_load(5850);
     words = plat::c_format(format.c_str(), tag, out_text.c_str(), field(5851, tag == 6 ? 1 : 0).c_str());
-  } else if (mac_error_code != MAC_ERR_NONE) {
-    words = cut(interpreter_error(cut(txt_load_or_unknown(mac_error_text_id(mac_error_code))->text, kMessageMax).c_str(), ":"),
+  } else if (app_state.mac_error_code != MAC_ERR_NONE) {
+    words = cut(interpreter_error(cut(txt_load_or_unknown(mac_error_text_id(app_state.mac_error_code))->text, kMessageMax).c_str(), ":"),
                 kMessageMax);
-    mac_error_code = MAC_ERR_NONE;
+    app_state.mac_error_code = MAC_ERR_NONE;
   }
   if (message) {
     if (!words.empty()) *message = words;
@@ -130,8 +130,8 @@ int wnd_eval_double(plat::WindowHandle window, double* out, std::string* message
     return 1;
   }
   if (message) {
-    if (mac_error_code != MAC_ERR_NONE)
-      *message = interpreter_error(txt_load(mac_error_text_id(mac_error_code)), ": ");
+    if (app_state.mac_error_code != MAC_ERR_NONE)
+      *message = interpreter_error(txt_load(mac_error_text_id(app_state.mac_error_code)), ": ");
     else
       *message = field(kExpressionText, 0) + text;
   }

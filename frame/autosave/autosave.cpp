@@ -121,7 +121,7 @@ bool read_into_scene() {
   if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
   scene_window_set_title(path[0] ? path : nullptr);
   if (path[0] && app_seams.recent_files_push) app_seams.recent_files_push(path, 0);
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   if (scene_open_seams.title_mark) scene_open_seams.title_mark(1);
   autosave_restored = 1;
   return true;

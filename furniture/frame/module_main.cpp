@@ -24,7 +24,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   commands_layer_init();
 
   mem_debug_level = 0;
-  diag_mode = 0;
+  app_state.diag_mode = 0;
 
   if (!app_core_init(instance, command_line, show_mode)) return 2;
   return app_run();

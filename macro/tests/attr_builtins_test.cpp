@@ -53,7 +53,7 @@ TEST_F(AttrBuiltinsTest, ValuesOfEachTargetAndTheirDefaults) {
   };
   for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
   value_text("isassign(\"Name\",c,1)");
-  EXPECT_STREQ(mac_error_detail, "ISASSIGN");
+  EXPECT_STREQ(app_state.mac_error_detail, "ISASSIGN");
 
   // The scene's own set for any number.
   ASSERT_TRUE(scene_set_attr(blk_find_by_name("Name"), "Scene"));

@@ -43,7 +43,7 @@ std::string gt_elements(const char* name, int first, int last) {
 int gt_effect(const std::string& expression) {
   mac_interp.pc = expression.c_str();
   int form = 0;
-  if (!mac_eval(&form)) return mac_error_code;
+  if (!mac_eval(&form)) return app_state.mac_error_code;
   mac_pop();
   return -1;
 }

@@ -51,7 +51,7 @@ inline std::string said(int id, const std::string& argument = "") {
 inline std::string value_text(const std::string& expression, const char* number_format = "%g") {
   mac_interp.pc = expression.c_str();
   int form = 0;
-  if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
+  if (!mac_eval(&form)) return "<error " + std::to_string(app_state.mac_error_code) + ">";
   const MAC_REF r = mac_pop();
   std::uint8_t tag = 0;
   mac_get_type_tag(r, &tag);

@@ -75,9 +75,9 @@ TEST_F(NumberBuiltinsTest, NumbersAndTexts) {
   };
   for (const auto& c : cases) EXPECT_EQ(value_text(c.expression), c.value) << c.expression;
   value_text("fmod(1,0)");
-  EXPECT_STREQ(mac_error_detail, "fmod");
+  EXPECT_STREQ(app_state.mac_error_detail, "fmod");
   value_text("mid(\"a\",3)");
-  EXPECT_STREQ(mac_error_detail, "Mid");
+  EXPECT_STREQ(app_state.mac_error_detail, "Mid");
 }
 
 TEST_F(NumberBuiltinsTest, ArrayDimensionsAndSearch) {
@@ -294,7 +294,7 @@ TEST_F(RecordsetArraysTest, TableToArrayCopiesFieldsDownAndRecordsAcross) {
   ASSERT_TRUE(mac_define_array("v", 5, 0));
   EXPECT_EQ(value_text("TableToArray(rs,v,0,4)"), "0");  // no columns: no records
   EXPECT_EQ(value_text("TableToArray(ru,m,0,0)"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "TableToArray");
+  EXPECT_STREQ(app_state.mac_error_detail, "TableToArray");
 }
 
 TEST_F(RecordsetArraysTest, FieldToArrayByPositionOrName) {
@@ -308,7 +308,7 @@ TEST_F(RecordsetArraysTest, FieldToArrayByPositionOrName) {
   EXPECT_EQ(value_text("v[1]"), "9");
   EXPECT_EQ(value_text("FieldToArray(rs,0,v,9,11)"), "0");
   EXPECT_EQ(value_text("FieldToArray(rs,\"Z\",v)"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "FieldToArray");
+  EXPECT_STREQ(app_state.mac_error_detail, "FieldToArray");
   EXPECT_EQ(value_text("FieldToArray(rs,v,v)"), "<error 8>");
 }
 
@@ -326,7 +326,7 @@ TEST_F(RecordsetArraysTest, RecToArrayCopiesOneRecord) {
                            "RecToArray(rs,11,v)", "RecToArray(7,1,v)"};
   for (const char* e : nothing) EXPECT_EQ(value_text(e), "0") << e;
   EXPECT_EQ(value_text("RecToArray(ru,1,v)"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "RecToArray");
+  EXPECT_STREQ(app_state.mac_error_detail, "RecToArray");
 }
 
 }  // namespace

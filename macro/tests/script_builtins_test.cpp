@@ -104,7 +104,7 @@ TEST_F(ScriptBuiltinsTest, ErrorNamesOfWrongArguments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression);
     EXPECT_EQ(value_text(c.expression), "<error 8>");
-    EXPECT_STREQ(mac_error_detail, c.name);
+    EXPECT_STREQ(app_state.mac_error_detail, c.name);
     EXPECT_EQ(script_library_loads(), 0);
   }
 }
@@ -155,7 +155,7 @@ TEST_F(ScriptBuiltinsTest, ResultConversion) {
 
   for (const plat::Variant& v : {plat::Variant(), plat::Variant::from_error(0), plat::Variant::from_i8(1)}) {
     EXPECT_EQ(script_result_to_value(v, "Fn"), 0);
-    EXPECT_EQ(mac_error_code, MAC_ERR_NONE);
+    EXPECT_EQ(app_state.mac_error_code, MAC_ERR_NONE);
     EXPECT_EQ(shown(), std::vector<std::string>{said(13803, "Fn")});
   }
   if (!comma_checked) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);

@@ -84,7 +84,7 @@ int sel_eval_attr_expr(ENT_HEADER* object, const char* text, int* match) {
           msg_show(MSG_SEL_EXPR_TYPE, nullptr, 0);
           result = 1;
         }
-      } else if (mac_error_code == MAC_ERR_NO_VALUE) {
+      } else if (app_state.mac_error_code == MAC_ERR_NO_VALUE) {
         // An attribute this object does not carry: simply no match.
         mac_set_error(MAC_ERR_NONE, nullptr);
         result = 3;

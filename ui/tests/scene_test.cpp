@@ -12,6 +12,7 @@
 #include "core/app/app_record.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/app/app_state.h"
 #include "core/app/modal.h"
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
@@ -374,14 +375,14 @@ TEST_F(SceneTest, TheHoverDrawingGivesItsStateBackOnEveryWayOut) {
 // A modal section stops the cursor's blink with the tracking; the program
 // becoming the active one again draws the hover at the cursor at once.
 TEST_F(SceneTest, AModalSectionStopsTheBlinkAndActivationDrawsTheHoverAgain) {
-  const std::int32_t idle = views_idle_processing;
-  views_idle_processing = 0;
+  const std::int32_t idle = app_state.views_idle_processing;
+  app_state.views_idle_processing = 0;
   cursor_track_start();
   ASSERT_NE(redraw_state.blink_timer, 0);
   ui_enter_modal(0);
   ui_leave_modal();
   EXPECT_EQ(redraw_state.blink_timer, 0);
-  views_idle_processing = idle;
+  app_state.views_idle_processing = idle;
 
   hover_state.hover_draw_1 = &counting_hover;
   g_hover_calls = 0;

@@ -75,7 +75,7 @@ TEST_F(SelAttrTest, TheObjectsAttributesDecideTheMatch) {
     } else {
       EXPECT_TRUE(lines.empty()) << c.text;
     }
-    EXPECT_EQ(mac_error_code, MAC_ERR_NONE) << c.text;
+    EXPECT_EQ(app_state.mac_error_code, MAC_ERR_NONE) << c.text;
   }
   // Any other evaluation error is reported and gives 1.
   EXPECT_EQ(eval("height/0"), "1/0");

@@ -113,8 +113,8 @@ TEST(HandleTables, EvaluationGuardsAgainstItself) {
       {7, 4, {nullptr}},
       {8, 0, {[](std::int32_t, const void*, void*, std::int32_t, void*) { return 0; }}},
   };
-  kernel_types = types;
-  kernel_type_count = 2;
+  app_state.kernel_types = types;
+  app_state.kernel_type_count = 2;
   std::int32_t handle = 0;
   HTAB_OBJECT* object = htab_new_object(&handle);
   const std::int32_t in = 42;
@@ -140,8 +140,8 @@ TEST(HandleTables, EvaluationGuardsAgainstItself) {
   char text[257];
   htab_item_text(object, ref, text, 4);
   EXPECT_STREQ(text, "ABC");
-  kernel_types = nullptr;
-  kernel_type_count = 0;
+  app_state.kernel_types = nullptr;
+  app_state.kernel_type_count = 0;
   htab_tables_free();
 }
 

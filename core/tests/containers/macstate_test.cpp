@@ -90,11 +90,11 @@ TEST_F(MacroState, ResetAndHooks) {
   EXPECT_EQ(released, 1);
 
   MAC_KEYWORD words[] = {{"IF", 0}, {"WHILE", 0}, {nullptr, 0}};
-  mac_keyword_table = words;
+  app_state.mac_keyword_table = words;
   mac_state_set_hooks(nullptr, 3, nullptr, 4, nullptr, nullptr);
   EXPECT_EQ(words[1].length, 5);
   EXPECT_EQ(mac_state->hooks.value16, 3);
-  mac_keyword_table = nullptr;
+  app_state.mac_keyword_table = nullptr;
 
   mac_state_free();
   EXPECT_EQ(released, 2);

@@ -200,7 +200,7 @@ TEST_F(FileIoTest, PlainFileTests) {
 // A stand-in for the scene files' checks: the version is the stream's first byte.
 int signature_stand_in(BFS* s, void*, std::uint8_t* version, std::uint8_t*) {
   if (!bfs_read_exact(s, 1, version)) return 0;
-  if (*version >= 177) scene_error_code = 5060;
+  if (*version >= 177) app_state.scene_error_code = 5060;
   return *version >= 171 && *version <= 176;
 }
 int access_stand_in(void*, int) { return 1; }

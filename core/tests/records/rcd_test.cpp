@@ -61,7 +61,7 @@ void* evaluate(const char* text, int* type, int* size, int* more) {
   const std::string name = upper(t.substr(0, op));
   auto it = vars().find(name);
   if (op == std::string::npos || it == vars().end()) {
-    mac_error_code = 12;
+    app_state.mac_error_code = 12;
     return nullptr;
   }
   const std::string literal = t.substr(op + 1);

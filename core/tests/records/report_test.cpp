@@ -99,7 +99,7 @@ void install() {
     } else if (auto it = g_vars.find(key); it != g_vars.end()) {
       v = it->second;
     } else {
-      mac_error_code = 12;
+      app_state.mac_error_code = 12;
       return nullptr;
     }
     if (v.type == 1) {

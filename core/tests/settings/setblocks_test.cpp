@@ -130,8 +130,8 @@ TEST_F(SettingsBlocks, RegisteredIdsMasksAndSizes) {
       EXPECT_NE(e.writer, nullptr) << id;
     }
   }
-  EXPECT_EQ(entry(2019).variable, umenu_file_name);
-  EXPECT_STREQ(umenu_file_name, "j7wumenu.ini");
+  EXPECT_EQ(entry(2019).variable, app_state.umenu_file_name);
+  EXPECT_STREQ(app_state.umenu_file_name, "j7wumenu.ini");
 }
 
 TEST_F(SettingsBlocks, ViewLayoutRoundTripsAndRefusesLayoutTen) {
@@ -284,16 +284,16 @@ TEST_F(SettingsBlocks, MarkersAreChecked) {
     bad[1] = 'X';
     EXPECT_EQ(read_block(c.id, 1, bad), 0) << c.id;
   }
-  std::strcpy(umenu_file_name, "a-long-menu-name");
+  std::strcpy(app_state.umenu_file_name, "a-long-menu-name");
   set_screen_height = 1000;
   set_interface_size = 3;
   read_block(2999, 1, Bytes{'A', 'T', 0});
-  EXPECT_STREQ(umenu_file_name, "a-long-menu-");
+  EXPECT_STREQ(app_state.umenu_file_name, "a-long-menu-");
   EXPECT_EQ(set_interface_size, 10);
   set_interface_size = 400;
   read_block(2999, 1, Bytes{'A', 'T', 0});
   EXPECT_EQ(set_interface_size, 43);
-  std::strcpy(umenu_file_name, "j7wumenu.ini");
+  std::strcpy(app_state.umenu_file_name, "j7wumenu.ini");
 }
 
 TEST_F(SettingsBlocks, MatrixAndViewModes) {

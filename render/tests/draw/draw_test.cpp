@@ -80,10 +80,10 @@ class DrawTest : public model_test::ModelTest {
     g_transparent.clear();
     g_break_at = -1, g_polls = 0;
     displist5_mode = 2;
-    saved_diag_ = diag_mode;
+    saved_diag_ = app_state.diag_mode;
   }
   void TearDown() override {
-    diag_mode = saved_diag_;
+    app_state.diag_mode = saved_diag_;
     render_lists_free();
     bstream_free(&displist5);
     lightset_destroy();
@@ -375,7 +375,7 @@ TEST_F(DrawTest, AMeshDefectIsReportedAndNamedInDebugMode) {
   CNTR* r = cntr_build::from_faces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 1}},
                                    {{1, 2, 3, 4}, {5, 6, 7}}, CNTR_TYPE_NO_PLANES);
   for (int debug : {0, 1}) {
-    diag_mode = debug;
+    app_state.diag_mode = debug;
     lines().clear();
     fsm_errors_clear();
     FSM_CONTEXT ctx{};
