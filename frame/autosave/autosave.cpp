@@ -223,7 +223,7 @@ int autosave_write_settings(AUTOSAVE_BLOCK* block) {
 int autosave_start() {
   const bool read = autosave_read_settings(&autosave_block) != 0;
   if (hook_takes(AUTOSAVE_STARTED)) return 1;
-  if (read && reg_autosave_recover) offer_recovery();
+  if (read && reg_settings.reg_autosave_recover) offer_recovery();
   // A file recovered from (or not) stays until a new auto-save or the end
   // replaces what the settings file says.
   if (read && autosave_block.file_path[0]) g_previous_file = autosave_block.file_path;
@@ -236,8 +236,8 @@ int autosave_start() {
 int autosave_restart() {
   if (hook_takes(AUTOSAVE_RUNNING)) return 1;
   autosave_stop();
-  if (reg_autosave_usage && !autosave_timer_id && reg_autosave_rate > 0)
-    autosave_timer_id = plat::ui().timer_start(static_cast<unsigned>(reg_autosave_rate) * 60000u,
+  if (reg_settings.reg_autosave_usage && !autosave_timer_id && reg_settings.reg_autosave_rate > 0)
+    autosave_timer_id = plat::ui().timer_start(static_cast<unsigned>(reg_settings.reg_autosave_rate) * 60000u,
                                                &autosave_timer_proc, nullptr);
   return 1;
 }

@@ -36,7 +36,7 @@ class MenuFileTest : public frame_test::StoreTest {
     menufile_next_user_id = MENUFILE_USER_ID_FIRST;
     menufile_last_list_id = 0;
     menufile_version = MENUFILE_VERSION;
-    reg_hk_single_char = 0;
+    reg_settings.reg_hk_single_char = 0;
     build_tables();
   }
   void TearDown() override {

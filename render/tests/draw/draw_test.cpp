@@ -643,7 +643,7 @@ TEST_F(DrawTest, RedrawControlsBreakStopsAListDrawing) {
 // the body's colour, 0 never.
 TEST_F(DrawTest, TheStrongHighlightSettingDrawsMeshEdgesInItsColour) {
   const DrawSeamsKept kept;
-  const std::uint8_t saved_type = reg_screen_highlight_strong, saved_colour = reg_screen_highlight_strong_colour;
+  const std::uint8_t saved_type = reg_settings.reg_screen_highlight_strong, saved_colour = reg_settings.reg_screen_highlight_strong_colour;
   draw_fill_seams();
   ASSERT_TRUE(fsm_alloc());
   CNTR* piece = box_piece(1, 0, {30, 20, 10});
@@ -654,14 +654,14 @@ TEST_F(DrawTest, TheStrongHighlightSettingDrawsMeshEdgesInItsColour) {
   edges.clear();
   draw_ops.draw_mesh = [] { edges.push_back(mesh_batch.edges_wanted ? mesh_batch.edge_colour : -1); };
   view_set_current(0);
-  reg_screen_highlight_strong_colour = 33;
+  reg_settings.reg_screen_highlight_strong_colour = 33;
   for (const std::uint8_t type : {2, 3, 0}) {
-    reg_screen_highlight_strong = type;
+    reg_settings.reg_screen_highlight_strong = type;
     render_list_play();
   }
   EXPECT_EQ(edges, (std::vector<int>{33, b->colour, -1}));
-  reg_screen_highlight_strong = saved_type;
-  reg_screen_highlight_strong_colour = saved_colour;
+  reg_settings.reg_screen_highlight_strong = saved_type;
+  reg_settings.reg_screen_highlight_strong_colour = saved_colour;
   fsm_tess_delete();
   fsm_free();
 }
