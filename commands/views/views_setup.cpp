@@ -100,7 +100,7 @@ void views_history_clear() { view_hist_init(1); }
 void views_take_loaded_settings() {
   views_history_clear();
   view_layout_by_client();
-  view_gl_modes_take(set_gl_modes);
+  view_gl_modes_take(set_blocks.set_gl_modes);
 }
 
 // A scene read into an empty scene is shown whole in every view in use.
@@ -225,7 +225,7 @@ void views_layer_init() {
   settings_neighbours.view_states_make = [] {
     if (view_hist) view_layout_save_all();
     // The rendering modes go with the layout: what each view shows now.
-    for (int v = 0; v < VIEW_COUNT; ++v) set_gl_modes[v] = view_gl_mode(v);
+    for (int v = 0; v < VIEW_COUNT; ++v) set_blocks.set_gl_modes[v] = view_gl_mode(v);
   };
   ucs_named_install();
   scene_file_seams.views_settings_loaded = &views_take_loaded_settings;
