@@ -34,8 +34,8 @@ class Capture {
     reports().clear();
     lines().clear();
     msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
     msg_seams.msg_window_add_line = [](const char* text, int) { lines().emplace_back(text); };
     app_seams.msg_compose_by_type = [](int code, const char* arg) { reports().push_back({code, arg ? arg : ""}); };
   }

@@ -255,8 +255,8 @@ TEST_F(ProtocolTest, FatalStampKeepsTheModuleLogWithoutReplacing) {
 TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   static std::vector<std::string> window;
   window.clear();
-  const std::int32_t muted = msg_mute;
-  msg_mute = 0;
+  const std::int32_t muted = msg_state.msg_mute;
+  msg_state.msg_mute = 0;
   msg_seams.msg_window_add_line = [](const char* text, int) { window.push_back(text); };
   std::snprintf(db_protocol.path, sizeof db_protocol.path, "/proc/self/no/such/cat.log");
   db_protocol.to_window = 1;
@@ -270,7 +270,7 @@ TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   EXPECT_EQ(window.back(), "* 00001 * в окно");
   ProtLogEnd();
   msg_seams.msg_window_add_line = nullptr;
-  msg_mute = muted;
+  msg_state.msg_mute = muted;
 }
 
 TEST_F(ProtocolTest, SettingsRowsApplyAndSave) {

@@ -17,7 +17,7 @@ namespace {
 class TxtListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    msg_mute = 1;
+    msg_state.msg_mute = 1;
     ASSERT_TRUE(txtlist_init(&list_, 0));
   }
   void TearDown() override {
@@ -108,8 +108,8 @@ TEST_F(TxtListTest, GetWalksTheLinesAndAnEmptyListGivesMinusOne) {
 std::vector<std::string> g_said;
 
 TEST_F(TxtListTest, ALineOutsideTheListIsAnInternalErrorNotTheEnd) {
-  msg_mute = 0;
-  msg_collect = 0;
+  msg_state.msg_mute = 0;
+  msg_state.msg_collect = 0;
   g_said.clear();
   msg_seams.msg_window_add_line = [](const char* text, int) { g_said.push_back(text); };
   txtlist_add(&list_, "one");

@@ -78,8 +78,8 @@ class MacroTest : public frame_test::StoreTest {
     mac_setup();
     cmd_state_reset();
     frame_state.command_loop_flag = 1;
-    msg_mute = 0;
-    msg_collect = 0;
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
     g_lines.clear();
     msg_seams.msg_window_add_line = [](const char* text, int mode) { g_lines.push_back({text, mode}); };
   }

@@ -84,11 +84,11 @@ int parse(CALC_FIELD& f, int* empty, bool quiet) {
 // was on every way out.
 class MessageMode {
  public:
-  explicit MessageMode(bool report) : force_(msg_force_box), mute_(msg_mute) {
-    if (report) msg_force_box = 1;
-    else msg_mute = 1;
+  explicit MessageMode(bool report) : force_(msg_state.msg_force_box), mute_(msg_state.msg_mute) {
+    if (report) msg_state.msg_force_box = 1;
+    else msg_state.msg_mute = 1;
   }
-  ~MessageMode() { msg_force_box = force_, msg_mute = mute_; }
+  ~MessageMode() { msg_state.msg_force_box = force_, msg_state.msg_mute = mute_; }
   MessageMode(const MessageMode&) = delete;
   MessageMode& operator=(const MessageMode&) = delete;
 

@@ -24,7 +24,7 @@ class MatBranchTest : public frame_test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     opt_clear();
-    msg_mute = 0;
+    msg_state.msg_mute = 0;
   }
   void TearDown() override {
     frame_seams.matlib.run_organizer = nullptr;

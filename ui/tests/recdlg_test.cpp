@@ -17,7 +17,7 @@ class RecDlgTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    msg_mute = 0;
+    msg_state.msg_mute = 0;
     g_said.clear();
     msg_seams.msg_window_add_line = [](const char* text, int) { g_said.emplace_back(text); };
     ASSERT_TRUE(recdlg_open(nullptr));

@@ -38,7 +38,7 @@ class MenuCmdTest : public frame_test::StoreTest {
     StoreTest::SetUp();
     app_records_alloc();
     msg_reset();
-    msg_mute = 0;
+    msg_state.msg_mute = 0;
     hk_single_char = 0;
     g_routine_calls = 0;
     g_at_prompt = 1;

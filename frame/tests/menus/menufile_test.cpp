@@ -31,8 +31,8 @@ class MenuFileTest : public frame_test::StoreTest {
     StoreTest::SetUp();
     setenv("XDG_CONFIG_HOME", config_.str().c_str(), 1);
     msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
     menufile_next_user_id = MENUFILE_USER_ID_FIRST;
     menufile_last_list_id = 0;
     menufile_version = MENUFILE_VERSION;

@@ -198,8 +198,8 @@ TEST(ShapeFontLoad, AFailedLoadNamesTheFileInItsMessage) {
   static std::vector<std::string> lines;
   lines.clear();
   msg_reset();
-  msg_mute = 0;
-  msg_collect = 0;
+  msg_state.msg_mute = 0;
+  msg_state.msg_collect = 0;
   msg_seams.msg_window_add_line = [](const char* line, int) { lines.emplace_back(line); };
   int error = 0;
   EXPECT_EQ(draft_load_text_block(bad.c_str(), nullptr, nullptr, 0, &error), nullptr);
