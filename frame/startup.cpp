@@ -153,7 +153,7 @@ int app_init_subsystems() {
   report_preview_install();
   user_folder_seams.command_line_config = [] { return static_cast<const char*>(g_command_line_files.config); };
   user_folder_seams.view_slots_from_settings = &settings_view_slots_from_default;
-  graph_angle_tolerance = geo_angle_tolerance;
+  graph_set_angle_tolerance(geo_angle_tolerance);
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();
   mapper_registry_sort();

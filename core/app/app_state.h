@@ -10,6 +10,7 @@ struct MAC_KEYWORD {
   std::int16_t length;
 };
 struct HTAB_TYPE;
+class CADODataBase;
 
 // The detail of the interpreter's error beside mac_error_code: the offending
 // name (at most 12 characters), empty when none.
@@ -57,6 +58,9 @@ struct APP_STATE {
   std::int32_t app_fpu_error_flag;
   VIEW_COLOR app_view_colors[4];
   std::int32_t app_color_settings[4];  // settings 191..194
+  // The program's open database connection: set by the frame when it opens
+  // its database, null while none is open.
+  CADODataBase* app_db_connection;
 };
 extern APP_STATE app_state;
 // Back to the state at start.

@@ -7,10 +7,10 @@
 #include "core/app/seams.h"
 #include "core/text/textutil.h"
 
+namespace {
+
 std::int32_t htab_last_error = 0;
 HTAB_OBJECT* htab_current_object = nullptr;
-
-namespace {
 
 constexpr std::int32_t kBroken = 101;
 constexpr std::uint32_t kDone = 1u << 30;
@@ -203,6 +203,8 @@ int htab_clear_done(HTAB_RECORD* record) {
 }
 
 void htab_reset_error() { htab_last_error = 0; }
+
+std::int32_t htab_last_error_code() { return htab_last_error; }
 
 std::int32_t htab_value_or_one(const HTAB_RECORD* record) {
   const HTAB_TYPE* type = htab_find_type(record->type);

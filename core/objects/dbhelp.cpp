@@ -10,8 +10,6 @@
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
 
-CADODataBase* app_db_connection = nullptr;
-
 namespace {
 
 // The read, and the default in place of a null field's value.

@@ -192,7 +192,7 @@ TEST_F(ListCheckingDeath, WithBlockTrackingAnElementThatIsNoLiveBlockIs201) {
   EXPECT_EXIT(
       {
         arm();
-        mem_debug_level = 2;
+        mem_state.mem_debug_level = 2;
         mem_track_start();
         ENT_LIST l;
         lst_init(&l);
