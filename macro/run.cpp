@@ -512,6 +512,6 @@ int mac_user_break_take() {
   if (!user_break_check()) return 0;
   // The macro ends on it; the break is spent.
   plat::user_break_take();
-  break_state.requested = 0;
+  user_break_clear_request();
   return 1;
 }

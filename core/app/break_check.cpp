@@ -7,9 +7,9 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
 
-BREAK_STATE break_state{};
-
 namespace {
+
+BREAK_STATE break_state{};
 
 constexpr int kVkControl = 17, kVkC = 67;
 
@@ -22,6 +22,10 @@ int requested() {
 }
 
 }  // namespace
+
+const BREAK_STATE& user_break_state() { return break_state; }
+
+void user_break_clear_request() { break_state.requested = 0; }
 
 bool user_break_armed() { return break_state.armed != 0 || plat::user_break_watched(); }
 

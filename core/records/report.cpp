@@ -535,13 +535,19 @@ int rep_file_write(REPORT* r) {
   return out.ok ? 1 : 0;
 }
 
-REP_ROW_STATE rep_row_state{};
+namespace {
+
+REP_ROW_STATE g_row{};
+
+}  // namespace
+
+const REP_ROW_STATE& rep_row_state() { return g_row; }
 
 void rep_row_set(void* object, std::int32_t level, std::int32_t position) {
-  rep_row_state = REP_ROW_STATE{object, level, position};
+  g_row = REP_ROW_STATE{object, level, position};
 }
 
-void rep_row_clear() { rep_row_state = REP_ROW_STATE{}; }
+void rep_row_clear() { g_row = REP_ROW_STATE{}; }
 
 int rep_select(REPORT* r) {
   r->results.clear();

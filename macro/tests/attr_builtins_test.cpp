@@ -116,7 +116,7 @@ TEST_F(AttrBuiltinsTest, EachRowOfAReportRunIsCurrentToItsExpressions) {
   EXPECT_EQ(rep_run(&r), 1);
   bfs_close(&r.stream);
   rep_free(&r);
-  EXPECT_EQ(rep_row_state.object, nullptr);
+  EXPECT_EQ(rep_row_state().object, nullptr);
   EXPECT_EQ(value_text("repobj()"), "<error 0>");
 
   RCD h{};

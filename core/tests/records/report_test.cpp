@@ -343,12 +343,12 @@ TEST_F(Reports, EachRowIsCurrentWhileItsCellsAreEvaluated) {
   const auto plain = app_seams.mac_eval_any_arg;
   app_seams.mac_eval_any_arg = [](const char* text, int* type, int* size, int* more) -> void* {
     if (std::strcmp(text, "ROWPOS") != 0) return plain_eval(text, type, size, more);
-    seen.push_back(rep_row_state);
+    seen.push_back(rep_row_state());
     *more = 0;
     *type = 5;
     *size = 8;
     auto* block = static_cast<double*>(VMalloc(8));
-    *block = rep_row_state.position;
+    *block = rep_row_state().position;
     return block;
   };
   plain_eval = plain;
@@ -364,15 +364,15 @@ TEST_F(Reports, EachRowIsCurrentWhileItsCellsAreEvaluated) {
     EXPECT_EQ(seen[i].position, i + 1);
   }
   EXPECT_EQ(r_.results[0].object, &g_scene[0]);  // a group's first object
-  EXPECT_EQ(rep_row_state.object, nullptr);
-  EXPECT_EQ(rep_row_state.position, 0);
+  EXPECT_EQ(rep_row_state().object, nullptr);
+  EXPECT_EQ(rep_row_state().position, 0);
 
   add_row(&r_, REP_NUMBER, "BAD", "'text'", 5);
   r_.stream = BFS{};
   bfs_open(&r_.stream, path("stops.dbf").c_str(), 0);
   EXPECT_EQ(rep_run(&r_), 0);
   bfs_close(&r_.stream);
-  EXPECT_EQ(rep_row_state.object, nullptr);
+  EXPECT_EQ(rep_row_state().object, nullptr);
 }
 
 TEST_F(Reports, ValueOfTheWrongTypeStopsTheRun) {
