@@ -556,7 +556,9 @@ void mac_error_report(const char* text) {
     msg_show(13001, text, 0);
     return;
   }
-  if (app_state.mac_error_code) msg_show(mac_error_text_id(app_state.mac_error_code), app_state.mac_error_detail[0] ? app_state.mac_error_detail : nullptr, 0);
+  if (app_state.mac_error_code)
+    msg_show(mac_error_text_id(app_state.mac_error_code),
+             app_state.mac_error_detail[0] ? app_state.mac_error_detail : nullptr, 0);
   mac_set_error(MAC_ERR_NONE, nullptr);
 }
 

@@ -349,7 +349,8 @@ MAC_REF gb_point_distance(const MAC_REF* args) {
   if (!object || !mac_get_array_arg(args[2], &out)) return 0;
   const double at[3] = {p.x, p.y, p.z};
   double nearest[3], d = 0;
-  if (!app_seams.point_obj_distance || !app_seams.point_obj_distance(at, object, nearest, &d)) return gb_fail(MAC_ERR_NONE);
+  if (!app_seams.point_obj_distance || !app_seams.point_obj_distance(at, object, nearest, &d))
+    return gb_fail(MAC_ERR_NONE);
   if (!gb_write_point(args[2], {nearest[0], nearest[1], nearest[2]})) return 0;
   return mac_number_result(d);
 }
@@ -361,7 +362,8 @@ MAC_REF gb_segment_test(const MAC_REF* args) {
   double v[4][3];
   for (int k = 0; k < 4; ++k) v[k][0] = p[k].x, v[k][1] = p[k].y, v[k][2] = p[k].z;
   std::int16_t code = 0;
-  if (!app_seams.segment_pair_test || !app_seams.segment_pair_test(v[0], v[1], v[2], v[3], &code)) return gb_fail(MAC_ERR_NONE);
+  if (!app_seams.segment_pair_test || !app_seams.segment_pair_test(v[0], v[1], v[2], v[3], &code))
+    return gb_fail(MAC_ERR_NONE);
   return mac_number_result(code);
 }
 

@@ -35,7 +35,9 @@ class StatementsTest : public MacroRunTest {
     cmd_set_handler(37, &macro_test::stand_in_macro);
     statement_neighbours = {};
     test_capture::reports().clear();
-    app_seams.msg_compose_by_type = [](int code, const char* file) { test_capture::reports().push_back({code, file ? file : ""}); };
+    app_seams.msg_compose_by_type = [](int code, const char* file) {
+      test_capture::reports().push_back({code, file ? file : ""});
+    };
   }
   void TearDown() override {
     app_seams.msg_compose_by_type = nullptr;

@@ -535,8 +535,8 @@ int font_settings_read(FONT_RECORD* record, int) {
   for (int i = 0; i < 4; ++i) {
     const std::vector<int> v =
         ints_of(ini_value(section, plat::c_format(key_format, i), text_of(4926 + i)), 4);
-    app_state.app_view_colors[i] = {app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(v[0]) : 0u, app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(v[1]) : 0u,
-                          v[2], v[3]};
+    app_state.app_view_colors[i] = {app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(v[0]) : 0u,
+                                    app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(v[1]) : 0u, v[2], v[3]};
   }
   record->size_step = std::clamp(std::atoi(ini_value(section, text_of(4924), text_of(4939)).c_str()), 1, 10);
   char colors_format[64];

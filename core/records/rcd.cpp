@@ -286,8 +286,8 @@ int rcd_create(RCD* h, RCD_CONNECTION* connection, const char* name, const RCD_F
   std::vector<std::uint8_t> header(32 * field_count + 33);
   std::uint8_t date[3];
   dbf_today(date);
-  const int built = dbf_layout_build(given.data(), field_count, app_state.dbf_dos_code_page ? DBF_LANG_866 : 0, date, layout,
-                                     header.data());
+  const int built = dbf_layout_build(given.data(), field_count, app_state.dbf_dos_code_page ? DBF_LANG_866 : 0, date,
+                                     layout, header.data());
   delete layout;
   if (built != DBF_OK) return fail(h, RCD_ERR_FIELDS);
   if (!bfs_open(&h->stream, name, 0)) return fail(h, RCD_ERR_OPEN);

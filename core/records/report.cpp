@@ -361,7 +361,8 @@ int cell(REPORT* r, const ReportColumn& c, const REP_RESULT& result, std::string
         c.row->head[0] == REP_LINES ? join_lines(chain_texts(r, c.row->content)) : item_text(r, c.row->content);
     int type = 0, size = 0, more = 0;
     app_state.mac_error_code = MAC_ERR_NONE;
-    void* value = app_seams.mac_eval_any_arg ? app_seams.mac_eval_any_arg(content.c_str(), &type, &size, &more) : nullptr;
+    void* value =
+        app_seams.mac_eval_any_arg ? app_seams.mac_eval_any_arg(content.c_str(), &type, &size, &more) : nullptr;
     if (!value) {
       if (app_state.mac_error_code == MAC_ERR_NO_VALUE) {
         *out = record.substr(1);

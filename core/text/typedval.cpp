@@ -69,8 +69,8 @@ int value_from_text_typed(double* out, std::string& out_text, const char* source
   double number = 0;
   char text[256] = "";
   int position = 0;
-  const bool evaluated =
-      source && app_seams.mac_eval_typed_arg && app_seams.mac_eval_typed_arg(source, &position, &tag, &number, text, sizeof text) != 0;
+  const bool evaluated = source && app_seams.mac_eval_typed_arg &&
+                         app_seams.mac_eval_typed_arg(source, &position, &tag, &number, text, sizeof text) != 0;
   if (evaluated && tag == 6) {
     out_text = text;
     if (wanted != 5) return 6;
@@ -85,8 +85,10 @@ int value_from_text_typed(double* out, std::string& out_text, const char* source
     const std::string format = txt_load(5850);
     words = plat::c_format(format.c_str(), tag, out_text.c_str(), field(5851, tag == 6 ? 1 : 0).c_str());
   } else if (app_state.mac_error_code != MAC_ERR_NONE) {
-    words = cut(interpreter_error(cut(txt_load_or_unknown(mac_error_text_id(app_state.mac_error_code))->text, kMessageMax).c_str(), ":"),
-                kMessageMax);
+    words =
+        cut(interpreter_error(
+                cut(txt_load_or_unknown(mac_error_text_id(app_state.mac_error_code))->text, kMessageMax).c_str(), ":"),
+            kMessageMax);
     app_state.mac_error_code = MAC_ERR_NONE;
   }
   if (message) {

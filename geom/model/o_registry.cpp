@@ -46,7 +46,8 @@ OmodCellProvider g_providers[kMaxProviders]{};
 
 // In debug mode a refused registration says why in a box.
 void debug_box(const char* text) {
-  if (app_state.diag_mode) plat::ui().message_box(nullptr, text, "!", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TASKMODAL);
+  if (app_state.diag_mode)
+    plat::ui().message_box(nullptr, text, "!", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TASKMODAL);
 }
 
 const OMOD_TYPE* type_at(int i) { return static_cast<const OMOD_TYPE*>(barr_at(&g_types, i)); }

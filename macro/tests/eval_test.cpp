@@ -23,7 +23,8 @@ class EvalTest : public MacroTest {
     mac_interp.pc = expression;
     int f = 0;
     char out[256] = "";
-    if (!mac_eval(&f) || !mac_get_string_arg(mac_pop(), out)) return "<error " + std::to_string(app_state.mac_error_code) + ">";
+    if (!mac_eval(&f) || !mac_get_string_arg(mac_pop(), out))
+      return "<error " + std::to_string(app_state.mac_error_code) + ">";
     return out;
   }
   int error(const char* text) {
@@ -188,7 +189,8 @@ TEST_F(EvalTest, CheckParserCollectsNamesAndComputesNothing) {
   EXPECT_FALSE(mac_collect_refs("a+b+c", 2, refs, &count));
   EXPECT_EQ(app_state.mac_error_code, 4);
   count = 0;
-  EXPECT_TRUE(mac_collect_refs("(p<q)&&!r||s[1]", 8, refs, &count) || app_state.mac_error_code == MAC_ERR_UNKNOWN_ARRAY);
+  EXPECT_TRUE(mac_collect_refs("(p<q)&&!r||s[1]", 8, refs, &count) ||
+              app_state.mac_error_code == MAC_ERR_UNKNOWN_ARRAY);
 }
 
 TEST_F(EvalTest, CheckParserAgreesWithTheEvaluatorOnShapes) {

@@ -148,7 +148,9 @@ TEST_F(TypedValueTest, EvaluationErrorsAreWordedAndReset) {
                                              field(5807, 0), "1 2", "Ширина"};
   EXPECT_EQ(lines(), expected);
   // A code without a text of its own gives the stand-in text.
-  app_seams.mac_eval_typed_arg = [](const char*, int*, int*, double*, char*, int) { return app_state.mac_error_code = 33, 0; };
+  app_seams.mac_eval_typed_arg = [](const char*, int*, int*, double*, char*, int) {
+    return app_state.mac_error_code = 33, 0;
+  };
   app_state.mac_error_detail[0] = '\0';
   EXPECT_EQ(value_from_text_typed(&number, text, "x", 5, nullptr, &message), 0);
   EXPECT_EQ(message, txt_load_or_unknown(TXT_ID_MISSING)->text);

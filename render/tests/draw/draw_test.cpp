@@ -643,7 +643,8 @@ TEST_F(DrawTest, RedrawControlsBreakStopsAListDrawing) {
 // the body's colour, 0 never.
 TEST_F(DrawTest, TheStrongHighlightSettingDrawsMeshEdgesInItsColour) {
   const DrawSeamsKept kept;
-  const std::uint8_t saved_type = reg_settings.reg_screen_highlight_strong, saved_colour = reg_settings.reg_screen_highlight_strong_colour;
+  const std::uint8_t saved_type = reg_settings.reg_screen_highlight_strong,
+                     saved_colour = reg_settings.reg_screen_highlight_strong_colour;
   draw_fill_seams();
   ASSERT_TRUE(fsm_alloc());
   CNTR* piece = box_piece(1, 0, {30, 20, 10});

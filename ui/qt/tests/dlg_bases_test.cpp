@@ -74,9 +74,12 @@ class BasesTest : public ::testing::Test {
     txt_lang_free();
     plat::qtui::ui_stop_qt();
   }
-  void SetUp() override { saved_ = {reg_settings.reg_work_button_hint, reg_settings.reg_work_tall_hint, reg_settings.reg_work_no_help_button}; }
+  void SetUp() override {
+    saved_ = {reg_settings.reg_work_button_hint, reg_settings.reg_work_tall_hint, reg_settings.reg_work_no_help_button};
+  }
   void TearDown() override {
-    reg_settings.reg_work_button_hint = saved_[0], reg_settings.reg_work_tall_hint = saved_[1], reg_settings.reg_work_no_help_button = saved_[2];
+    reg_settings.reg_work_button_hint = saved_[0], reg_settings.reg_work_tall_hint = saved_[1],
+    reg_settings.reg_work_no_help_button = saved_[2];
   }
   static QString field(int n) { return qstr(txt_res_field(TXT_BUTTON_HINTS, n, '~')); }
 
