@@ -30,8 +30,8 @@ enum : int {
 
 // Flags of the service (process-wide), at their values at load.
 struct MSG_STATE {
-  std::int32_t msg_mute = 1;            // nothing is shown or queued
-  std::int32_t msg_collect = 1;         // every message also goes to the start-up collection
+  std::int32_t msg_mute = 1;     // nothing is shown or queued
+  std::int32_t msg_collect = 1;  // every message also goes to the start-up collection
   std::int32_t msg_suspend = 0;
   std::int32_t msg_force_box = 0;
   std::int32_t msg_13003_shown = 0;     // cleared by the command input at each prompt

@@ -44,7 +44,7 @@ void mapper_registry_free();
 
 // The current mapper state.
 struct MAPPER_CURRENT {
-  std::uint8_t mapper_current_level;      // 1..10
+  std::uint8_t mapper_current_level;       // 1..10
   const std::uint8_t* mapper_current_map;  // null, or 256 bytes
   std::uint8_t mapper_current_data[7];     // from the object's texture record
 };

@@ -429,7 +429,7 @@ TEST_F(GeomObjectTest, RectangleSharesOfGridCells) {
   EXPECT_EQ(value_text("rectingrid(0,3,ga,gb,ra,rb,m)"), "-1");
   EXPECT_EQ(value_text("rectingrid(2,3,ga,gb,ra,rb,m)"), "-1");  // no coverage routine
   app_seams.rect_grid_coverage = [](const double*, const double*, const double*, const double*, double* cells, int nx,
-                          int ny) {
+                                    int ny) {
     for (int k = 0; k < nx * ny; ++k) cells[k] = k;
     return 15.0;
   };
