@@ -12,8 +12,16 @@ SYSVAR_NEIGHBOURS sysvar_neighbours{};
 
 ARRAY_BUILTIN_SEAMS array_builtin_seams{};
 
-APP_SEAMS app_seams = [] {
+namespace {
+
+// Set up as a constant: no other unit's static start-up code sees the table
+// before it is set up, nor has a slot it fills overwritten.
+constexpr APP_SEAMS seams_at_start() {
   APP_SEAMS s{};
   s.path_shorten = &text_path_shorten_copy;
   return s;
-}();
+}
+
+}  // namespace
+
+constinit APP_SEAMS app_seams = seams_at_start();
