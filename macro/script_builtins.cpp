@@ -107,14 +107,14 @@ int script_builtin(int code, int count, void* arguments) {
   int ok = 0;
   const char* function = text[1];
   switch (code) {
-    case 330: ok = scriptb.J7DoHostFunc(0, 0, text[0], text[1], text[2], &result); break;
-    case 373: ok = scriptb.DoTalkJs(text[0], text[1], text[2], &result); break;
-    case 374: ok = scriptb.DoTalkProjFn(text[0], text[1], text[2], &result); break;
+    case 330: ok = lib_bindings.scriptb.J7DoHostFunc(0, 0, text[0], text[1], text[2], &result); break;
+    case 373: ok = lib_bindings.scriptb.DoTalkJs(text[0], text[1], text[2], &result); break;
+    case 374: ok = lib_bindings.scriptb.DoTalkProjFn(text[0], text[1], text[2], &result); break;
     case 331:
       function = text[2];
-      ok = scriptb.J7DoScriptMdb(text[0], text[1], text[2], text[3], &result);
+      ok = lib_bindings.scriptb.J7DoScriptMdb(text[0], text[1], text[2], text[3], &result);
       break;
-    case 375: ok = scriptb.DoTalkText(text[3], text[0], text[1], text[2], &result); break;
+    case 375: ok = lib_bindings.scriptb.DoTalkText(text[3], text[0], text[1], text[2], &result); break;
     default: break;
   }
   if (!ok) {
