@@ -66,7 +66,7 @@ void BM_VMalloc_level0(benchmark::State& state) {
 // Block tracking with some live blocks: each release searches past them.
 void BM_VMalloc_tracked(benchmark::State& state) {
   mem_reset_for_tests();
-  mem_debug_level = 2;
+  mem_state.mem_debug_level = 2;
   mem_track_start();
   std::vector<void*> live(kLiveBlocks);
   for (void*& p : live) p = VMalloc(32);

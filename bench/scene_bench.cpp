@@ -257,7 +257,7 @@ std::string file_bytes(const std::string& path) {
 class SaveScene {
  public:
   SaveScene() : folder_(bench_folder()), file_(folder_ + "/scene.j7"), copy_(folder_ + "/copy.j7") {
-    msg_collect = 0;
+    msg_state.msg_collect = 0;
     plat::set_program_folder(SCENE_BENCH_PROGRAM_DIR);
     if (!sample_model_setup()) bench_differ("the object model and its tables could not be made");
     if (!sample_draft_setup()) bench_differ("the drafting could not be set up with the program's font");

@@ -35,7 +35,7 @@ struct JournalScene {
     omod_build_tables();
     scene_state_init();
     objops_fill_model_seams();
-    msg_collect = 0;  // 2,000 step messages a round would pile up
+    msg_state.msg_collect = 0;  // 2,000 step messages a round would pile up
     undo_start_journal();
     undo_set_limit(kSteps);
     for (int i = 0; i < kObjects; ++i) {

@@ -110,7 +110,7 @@ int scene_open_file(const char* path) {
     // The scene's own name from now on, which save auto writes back to.
     if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
     scene_window_set_title(path);
-    if (recent_files_push) recent_files_push(path, 0);
+    if (app_seams.recent_files_push) app_seams.recent_files_push(path, 0);
   } else {
     undo_cancel_step();
     take_back();

@@ -113,7 +113,7 @@ void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);
   scene_save_routine = &scene_save_reported;
   save_pick_objects = &pick_for_save;
-  views_import_body_start = &import_body_start;
+  views_import_seams.views_import_body_start = &import_body_start;
   cmd_set_handler(kSaveWord, &cmd_save);
 }
 
@@ -181,11 +181,11 @@ int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   } else {
     if (app_record) copy_path(path, app_record->scene_file);
     if (current) scene_info_set_path(current, path);
-    scene_changed = 0;
+    app_state.scene_changed = 0;
     scene_window_set_title(nullptr);
     title_mark_modified(0);
   }
-  if (recent_files_push) recent_files_push(path, 0);
+  if (app_seams.recent_files_push) app_seams.recent_files_push(path, 0);
   report(path, count, elapsed);
   return finish(3);
 }

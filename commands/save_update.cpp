@@ -73,7 +73,7 @@ int scene_ask_save() {
   const int answer = ask(kSaveChanges, nullptr, kSaveAnswers);
   if (answer < 0 || answer == 2) return 0;
   if (answer == 1) {
-    scene_changed = 0;
+    app_state.scene_changed = 0;
     title_mark_modified(0);
     return 1;
   }
@@ -100,18 +100,18 @@ int scene_ask_save() {
   if (scene_info_current) scene_info_set_path(scene_info_current, path);
   // The scene takes the name it was saved under, as save all gives it.
   if (app_record) copy_to(path, app_record->scene_file);
-  scene_changed = 0;
+  app_state.scene_changed = 0;
   scene_window_set_title(nullptr);
   title_mark_modified(0);
-  if (recent_files_push) recent_files_push(path, 0);
-  if (recent_menu_rebuild) recent_menu_rebuild(0);
+  if (app_seams.recent_files_push) app_seams.recent_files_push(path, 0);
+  if (app_seams.recent_menu_rebuild) app_seams.recent_menu_rebuild(0);
   return 1;
 }
 
 int cmd_save_update() { return scene_ask_save() ? 3 : 0; }
 
 int cmd_crdpar() {
-  if (options_dialog_run) options_dialog_run(kCoordinatePage);
+  if (app_seams.options_dialog_run) app_seams.options_dialog_run(kCoordinatePage);
   return 3;
 }
 

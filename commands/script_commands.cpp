@@ -104,10 +104,15 @@ int script_run_kind(std::int32_t id) {
   if (!script_bind_library()) return 0;
   int ok = 0;
   switch (id) {
-    case kMdb: ok = scriptb.J7DoScriptMdb(path.c_str(), module.c_str(), function.c_str(), arguments.c_str(), nullptr); break;
-    case kVbs: ok = scriptb.J7DoHostFunc(0, 0, path.c_str(), function.c_str(), arguments.c_str(), nullptr); break;
-    case kJs: ok = scriptb.DoTalkJs(path.c_str(), function.c_str(), arguments.c_str(), nullptr); break;
-    default: ok = scriptb.DoTalkProjFn(path.c_str(), function.c_str(), arguments.c_str(), nullptr); break;
+    case kMdb:
+      ok = lib_bindings.scriptb.J7DoScriptMdb(path.c_str(), module.c_str(), function.c_str(), arguments.c_str(),
+                                              nullptr);
+      break;
+    case kVbs:
+      ok = lib_bindings.scriptb.J7DoHostFunc(0, 0, path.c_str(), function.c_str(), arguments.c_str(), nullptr);
+      break;
+    case kJs: ok = lib_bindings.scriptb.DoTalkJs(path.c_str(), function.c_str(), arguments.c_str(), nullptr); break;
+    default: ok = lib_bindings.scriptb.DoTalkProjFn(path.c_str(), function.c_str(), arguments.c_str(), nullptr); break;
   }
   script_unload_library();
   if (ok) return 3;

@@ -212,7 +212,8 @@ int cmd_macro() {
   int r = inp_file_name_prompt_simple(&index, path, txt_load(16203), kExtensions, 0, 0, filter.c_str());
   if (r != 3) return r;
   if (app_record) std::snprintf(app_record->macro_folder, sizeof app_record->macro_folder, "%s", path);
-  if (!running && recent_files_push && ui_record && (ui_record->pending_flag & (1 | 4))) recent_files_push(path, 1);
+  if (!running && app_seams.recent_files_push && ui_record && (ui_record->pending_flag & (1 | 4)))
+    app_seams.recent_files_push(path, 1);
   int dos = 0;
   std::int32_t start = 0;
   r = macro_ask_arguments(&dos, &start);
@@ -399,12 +400,13 @@ void expression_error_hook(const char* text) {
     std::snprintf(out, kExpressionBufferSize, "%s", text);
     return;
   }
-  if (mac_error_code == MAC_ERR_NONE) {
+  if (app_state.mac_error_code == MAC_ERR_NONE) {
     out[0] = '\0';
     return;
   }
-  const int n = std::snprintf(out, kExpressionBufferSize, "%s", txt_load_or_unknown(mac_error_text_id(mac_error_code))->text);
-  if (mac_error_detail[0] && n >= 0 && n < kExpressionBufferSize)
-    std::snprintf(out + n, static_cast<std::size_t>(kExpressionBufferSize - n), ":%s", mac_error_detail);
+  const int n = std::snprintf(out, kExpressionBufferSize, "%s",
+                              txt_load_or_unknown(mac_error_text_id(app_state.mac_error_code))->text);
+  if (app_state.mac_error_detail[0] && n >= 0 && n < kExpressionBufferSize)
+    std::snprintf(out + n, static_cast<std::size_t>(kExpressionBufferSize - n), ":%s", app_state.mac_error_detail);
   mac_set_error(MAC_ERR_NONE, nullptr);
 }

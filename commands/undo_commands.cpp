@@ -82,7 +82,7 @@ int cmd_undo() {
       msg_show(13135, nullptr, 1);
       return 3;
     }
-    if (r == REQ_EMPTY) return options_dialog_run && options_dialog_run(kOptionsPageUndo) ? 3 : 0;
+    if (r == REQ_EMPTY) return app_seams.options_dialog_run && app_seams.options_dialog_run(kOptionsPageUndo) ? 3 : 0;
     if (r != REQ_INTEGER && r != REQ_KEYWORD) return r;
     msg_show(13134, nullptr, 0);
     if (cmd_check_break()) return 0;

@@ -35,4 +35,4 @@ int app_build_interface();
 
 // Whether single-character keys serve as hot keys ("M.Work.bHK_SingleChar"), a
 // registered setting of the core.
-inline std::int32_t& hk_single_char = reg_hk_single_char;
+inline std::int32_t& hk_single_char = reg_settings.reg_hk_single_char;

@@ -193,7 +193,7 @@ int app_choose_language(const char* command_line) {
   lang_state.lang_current = -1;
   lang_state.lang_chosen_in_dialog = 0;
   lang_table_build();
-  cmdline_language_lookup = &lang_lookup;
+  app_seams.cmdline_language_lookup = &lang_lookup;
   int index = -1;
   if (!cmdline_parse(command_line, nullptr, nullptr, &index)) {
     // A key that names no language of the table, or a line the file pass will question.

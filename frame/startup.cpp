@@ -155,7 +155,7 @@ int app_init_subsystems() {
   report_preview_install();
   user_folder_seams.command_line_config = [] { return static_cast<const char*>(g_command_line_files.config); };
   user_folder_seams.view_slots_from_settings = &settings_view_slots_from_default;
-  graph_angle_tolerance = geo_angle_tolerance;
+  graph_set_angle_tolerance(geo_angle_tolerance);
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();
   mapper_registry_sort();
@@ -170,7 +170,7 @@ int app_init_subsystems() {
   init_slot(SUB_INTERACTIVE_INPUT);
   g_subsystems_started = true;
   // The object model: its pools, work memory and method table, then an empty scene.
-  list_checking = diag_mode;
+  list_checking = app_state.diag_mode;
   // The scene file's write operations join the method table as it is built.
   scene_file_install();
   scene_file_read_install();
@@ -221,8 +221,8 @@ int app_init_subsystems() {
   render_hooks.help_topic = [](int topic) { help_show_topic(topic); };
   frame_seams.drafting.layer_table_prepare = &layer_table_reset;
   undo_apply_journal_switch();
-  recent_files_push = &push_recent;
-  msg_compose_by_type = &file_error_show;
+  app_seams.recent_files_push = &push_recent;
+  app_seams.msg_compose_by_type = &file_error_show;
   cmd_set_developer_mode(reg_read_int("DeveloperMode", 0) ? 1 : 0);
   if (!dbb_load_ado_library()) return 0;
   if (!zip_bind_library() || !xml_bind_library()) return 0;
@@ -257,7 +257,7 @@ void app_shutdown_subsystems() {
   free_slot(SUB_REPORT_RUNNER);
   if (frame_seams.scene.objects_destroy) frame_seams.scene.objects_destroy();
   if (frame_seams.scene.proto_preview_free) frame_seams.scene.proto_preview_free();
-  if (views_release_streams) views_release_streams();
+  if (app_seams.views_release_streams) app_seams.views_release_streams();
   // After the module's own shutdown, which may still compute.
   geo_free_work_buffers();
   scene_state_clear();

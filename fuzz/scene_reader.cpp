@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // program folder holds it).
   sample_draft_setup();
   // The messages of refused files are not what is looked at here.
-  msg_collect = 0;
+  msg_state.msg_collect = 0;
   return 0;
 }
 

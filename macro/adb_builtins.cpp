@@ -279,7 +279,7 @@ MAC_REF connect(MAC_REF* args) {
   if (tag == MAC_NUMBER) {
     const double which = std::trunc(number_arg(args[0]));
     if (which == 0 || which == 1) {
-      void* db = module_db_connection ? module_db_connection(static_cast<int>(which)) : nullptr;
+      void* db = app_seams.module_db_connection ? app_seams.module_db_connection(static_cast<int>(which)) : nullptr;
       if (!db) return mac_number_result(0);
       // The module's connections stay the module's: held without a closer.
       const double known = mac_handle_number_of(MAC_HANDLE_DATABASE, db);

@@ -188,7 +188,7 @@ int attr_test_builtin(int code, int count, void* arguments) {
   if (count == 2) {
     if (!atb_target_set(args[1], name, &set)) return 0;
   } else {
-    const auto* object = static_cast<const ENT_HEADER*>(rep_row_state.object);
+    const auto* object = static_cast<const ENT_HEADER*>(rep_row_state().object);
     if (!object) return atb_no_row();
     set = obj_attr_set_id(object);
   }
@@ -198,9 +198,9 @@ int attr_test_builtin(int code, int count, void* arguments) {
 }
 
 int report_row_builtin(int code, int, void*) {
-  if (code == 114) return mac_number_result(rep_row_state.level);
-  if (code == 120) return mac_number_result(rep_row_state.position);
-  auto* object = static_cast<ENT_HEADER*>(rep_row_state.object);
+  if (code == 114) return mac_number_result(rep_row_state().level);
+  if (code == 120) return mac_number_result(rep_row_state().position);
+  auto* object = static_cast<ENT_HEADER*>(rep_row_state().object);
   if (!object) return atb_no_row();
   object->flags2 |= ENT2_REFERENCED;
   const std::int32_t reference = obj_ref_number(object);

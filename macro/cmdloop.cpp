@@ -610,7 +610,7 @@ int title_mark_modified(int modified) {
   modified = modified ? 1 : 0;
   // The flag follows every call: a new scene or a save may have cleared it
   // while the title kept its mark.
-  scene_changed = modified;
+  app_state.scene_changed = modified;
   if (modified == s.modified_mark) return 1;
   s.modified_mark = modified;
   std::string title = frame_host().frame_title().substr(0, 270);

@@ -474,7 +474,7 @@ int mac_eval_typed(const char* text, std::int16_t* position, int allow_array, in
   mac_release_temp(ref);
   if (var) {
     mac_set_error(MAC_ERR_NONE, var->name);
-    head->name = mac_error_detail;
+    head->name = app_state.mac_error_detail;
   }
   head->tag = tag;
   if (size) *size = n;
@@ -556,7 +556,9 @@ void mac_error_report(const char* text) {
     msg_show(13001, text, 0);
     return;
   }
-  if (mac_error_code) msg_show(mac_error_text_id(mac_error_code), mac_error_detail[0] ? mac_error_detail : nullptr, 0);
+  if (app_state.mac_error_code)
+    msg_show(mac_error_text_id(app_state.mac_error_code),
+             app_state.mac_error_detail[0] ? app_state.mac_error_detail : nullptr, 0);
   mac_set_error(MAC_ERR_NONE, nullptr);
 }
 

@@ -275,10 +275,10 @@ MAC_REF gb_point_position(const MAC_REF* args) {
   std::uint8_t tag = 0;
   if (!mac_peek(args[4], &tag, nullptr, nullptr, 0) || !gb_is_slot(args[4])) return gb_fail(MAC_ERR_TYPE);
   if (!mac_get_number(args[4], &held)) return 0;
-  if (object->type != OT_BREP || ent_data_as<BREP_DATA>(object)->open != 0 || !body_point_classify)
+  if (object->type != OT_BREP || ent_data_as<BREP_DATA>(object)->open != 0 || !app_seams.body_point_classify)
     return mac_number_result(0);
   int state = 0;
-  if (!body_point_classify(v, object, &state)) return gb_fail(MAC_ERR_NONE);
+  if (!app_seams.body_point_classify(v, object, &state)) return gb_fail(MAC_ERR_NONE);
   const double value = gb_state_value(state);
   return mac_store_value(args[4], MAC_NUMBER, &value) ? mac_number_result(1) : 0;
 }
@@ -299,7 +299,7 @@ int gb_inout_pre(ENT_HEADER* object, OMOD_WALK* walk) {
   }
   const double at[3] = {p.x, p.y, p.z};
   int state = 0;
-  if (!body_point_classify(at, object, &state)) return 3;
+  if (!app_seams.body_point_classify(at, object, &state)) return 3;
   s->answer = gb_state_value(state);
   return s->answer == -1 ? 3 : 2;
 }
@@ -318,7 +318,7 @@ MAC_REF gb_inout(int count, const MAC_REF* args) {
     s.point = {v[0], v[1], v[2]};
   }
   s.answer = -2;
-  if (!body_point_classify) return mac_number_result(-2);
+  if (!app_seams.body_point_classify) return mac_number_result(-2);
   OMOD_WALK walk;
   omod_walk_init(&walk);
   walk.pre = &gb_inout_pre;
@@ -335,7 +335,7 @@ MAC_REF gb_object_distance(const MAC_REF* args) {
   MAC_ARRAY pa, pb;
   if (!b || !mac_get_array_arg(args[2], &pa) || !mac_get_array_arg(args[3], &pb)) return 0;
   double at_a[3], at_b[3], d = 0;
-  if (!obj_distance || !obj_distance(a, b, at_a, at_b, &d)) return gb_fail(MAC_ERR_NONE);
+  if (!app_seams.obj_distance || !app_seams.obj_distance(a, b, at_a, at_b, &d)) return gb_fail(MAC_ERR_NONE);
   const D_POINT p = {at_a[0], at_a[1], at_a[2]}, q = {at_b[0], at_b[1], at_b[2]};
   if (!gb_write_point(args[2], p) || !gb_write_point(args[3], q)) return 0;
   return mac_number_result(d);
@@ -349,7 +349,8 @@ MAC_REF gb_point_distance(const MAC_REF* args) {
   if (!object || !mac_get_array_arg(args[2], &out)) return 0;
   const double at[3] = {p.x, p.y, p.z};
   double nearest[3], d = 0;
-  if (!point_obj_distance || !point_obj_distance(at, object, nearest, &d)) return gb_fail(MAC_ERR_NONE);
+  if (!app_seams.point_obj_distance || !app_seams.point_obj_distance(at, object, nearest, &d))
+    return gb_fail(MAC_ERR_NONE);
   if (!gb_write_point(args[2], {nearest[0], nearest[1], nearest[2]})) return 0;
   return mac_number_result(d);
 }
@@ -361,7 +362,8 @@ MAC_REF gb_segment_test(const MAC_REF* args) {
   double v[4][3];
   for (int k = 0; k < 4; ++k) v[k][0] = p[k].x, v[k][1] = p[k].y, v[k][2] = p[k].z;
   std::int16_t code = 0;
-  if (!segment_pair_test || !segment_pair_test(v[0], v[1], v[2], v[3], &code)) return gb_fail(MAC_ERR_NONE);
+  if (!app_seams.segment_pair_test || !app_seams.segment_pair_test(v[0], v[1], v[2], v[3], &code))
+    return gb_fail(MAC_ERR_NONE);
   return mac_number_result(code);
 }
 
@@ -422,9 +424,9 @@ MAC_REF gb_rect_in_grid(const MAC_REF* args) {
   const double hi[2] = {std::max(ga[0], gb[0]), std::max(ga[1], gb[1])};
   for (const double* c : {ra, rb})
     if (c[0] < lo[0] || c[0] > hi[0] || c[1] < lo[1] || c[1] > hi[1]) return mac_number_result(-1);
-  if (!rect_grid_coverage) return mac_number_result(-1);
+  if (!app_seams.rect_grid_coverage) return mac_number_result(-1);
   std::vector<double> cells(static_cast<std::size_t>(nx) * ny, 0.0);
-  const double total = rect_grid_coverage(ga, gb, ra, rb, cells.data(), nx, ny);
+  const double total = app_seams.rect_grid_coverage(ga, gb, ra, rb, cells.data(), nx, ny);
   if (total < 0) return mac_number_result(total);
   for (int i = 1; i <= nx; ++i)
     for (int j = 1; j <= ny; ++j) {
@@ -505,7 +507,7 @@ void mac_geom_builtins_install() {
   static const std::int16_t codes[] = {133, 134, 402, 465, 468, 207, 208, 209, 210, 211, 212, 204, 406,
                                        423, 466, 205, 206, 415, 152, 418, 419, 431, 408, 428, 467, 429, -1};
   mac_builtin_set_handler(&geom_builtin, codes);
-  place_recent_objects = &gb_place_recent;
+  app_seams.place_recent_objects = &gb_place_recent;
 }
 
 int arcs_path_check(const ENT_HEADER* object) {
@@ -516,9 +518,9 @@ int arcs_path_check(const ENT_HEADER* object) {
 int arcs_path_approximate(ENT_HEADER* path, ENT_HEADER** made, std::int32_t* count) {
   *made = nullptr;
   *count = 0;
-  if (!path_arc_approximate) return 0;
+  if (!app_seams.path_arc_approximate) return 0;
   void* result = nullptr;
-  if (!path_arc_approximate(path, &result, count, arcs_path_tolerances.length, arcs_path_tolerances.angle)) {
+  if (!app_seams.path_arc_approximate(path, &result, count, arcs_path_tolerances.length, arcs_path_tolerances.angle)) {
     if (result) obj_destroy(static_cast<ENT_HEADER*>(result), nullptr);
     return 0;
   }

@@ -136,13 +136,13 @@ void mac_setup() {
   mac_ops_setup();
   mac_interp.error_hook = &mac_error_report;
   mac_builtin_sort_index();
-  ::mac_eval_any_arg = &eval_any_for_core;
-  ::mac_eval_typed_arg = &eval_typed_for_core;
-  ::mac_eval_number_arg = &number_for_core;
-  ::mac_assign_var = &assign_for_core;
-  ::mac_define_var = &define_for_core;
-  ::mac_raise_error = &mac_raise_flagged_error;
-  ::req_prompt = &ask_for_core;
+  app_seams.mac_eval_any_arg = &eval_any_for_core;
+  app_seams.mac_eval_typed_arg = &eval_typed_for_core;
+  app_seams.mac_eval_number_arg = &number_for_core;
+  app_seams.mac_assign_var = &assign_for_core;
+  app_seams.mac_define_var = &define_for_core;
+  app_seams.mac_raise_error = &mac_raise_flagged_error;
+  app_seams.req_prompt = &ask_for_core;
 }
 
 void mac_release() {
@@ -152,13 +152,13 @@ void mac_release() {
   mac_number_builtins_shutdown();
   mac_builtins_free();
   mac_builtin_handlers_restore();
-  ::mac_eval_any_arg = nullptr;
-  ::mac_eval_typed_arg = nullptr;
-  ::mac_eval_number_arg = nullptr;
-  ::mac_assign_var = nullptr;
-  ::mac_define_var = nullptr;
-  ::mac_raise_error = nullptr;
-  ::req_prompt = nullptr;
+  app_seams.mac_eval_any_arg = nullptr;
+  app_seams.mac_eval_typed_arg = nullptr;
+  app_seams.mac_eval_number_arg = nullptr;
+  app_seams.mac_assign_var = nullptr;
+  app_seams.mac_define_var = nullptr;
+  app_seams.mac_raise_error = nullptr;
+  app_seams.req_prompt = nullptr;
 }
 
 void mac_set_core_handlers() {
@@ -202,14 +202,14 @@ void mac_layer_init() {
   frame_seams.menuid.loop_at_prompt = &read_line_at_prompt;
   frame_seams.menuid.timing_command = &mac_builtin_timing_command;
   frame_seams.menuid.switch_on = &mac_builtin_switch_on;
-  text_list_read = &read_text_list;
+  app_seams.text_list_read = &read_text_list;
   // Variables referring to an object follow it out of the scene and back.
   obj_change_event = [](ENT_HEADER* object, int code) { obj_tree_retag_refs(object, static_cast<std::uint8_t>(code)); };
   if (plat::ui().headless() || !plat::ui().main_window()) {
     // Nobody watches a message window (headless, or Qt with no main window
     // yet): the lines go to the terminal and the journal, and a failed macro
     // line says where it was.
-    msg_window_add_line = &headless_message_line;
+    msg_seams.msg_window_add_line = &headless_message_line;
     mac_position_report = 1;
     plat::user_break_install_sigint();
   } else {

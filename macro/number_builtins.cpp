@@ -207,8 +207,8 @@ MAC_REF penetrate(const MAC_REF* args) {
   std::int32_t first = 0, second = 0;
   if (!mac_get_typed_value(args[0], MAC_OBJECT, nullptr, &first)) return fail(MAC_ERR_TYPE, "Penetrate");
   if (!mac_get_typed_value(args[1], MAC_OBJECT, nullptr, &second)) return fail(MAC_ERR_TYPE, "Penetrate");
-  if (first == second || !body_pair_relation) return mac_number_result(-1);
-  return mac_number_result(body_pair_relation(first, second));
+  if (first == second || !app_seams.body_pair_relation) return mac_number_result(-1);
+  return mac_number_result(app_seams.body_pair_relation(first, second));
 }
 
 // --- the drawing-state stack ---

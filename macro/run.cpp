@@ -39,7 +39,7 @@ void set_running(std::uint8_t bits) {
   const bool running = (bits & MAC_RUNNING) != 0;
   if (running && !g_break_watch) g_break_watch.emplace();
   if (!running) g_break_watch.reset();
-  mac_running_unpaused = running ? 1 : 0;
+  app_state.mac_running_unpaused = running ? 1 : 0;
 }
 
 bool valid_index(std::int32_t index) {
@@ -512,6 +512,6 @@ int mac_user_break_take() {
   if (!user_break_check()) return 0;
   // The macro ends on it; the break is spent.
   plat::user_break_take();
-  break_state.requested = 0;
+  user_break_clear_request();
   return 1;
 }

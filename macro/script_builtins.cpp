@@ -107,14 +107,14 @@ int script_builtin(int code, int count, void* arguments) {
   int ok = 0;
   const char* function = text[1];
   switch (code) {
-    case 330: ok = scriptb.J7DoHostFunc(0, 0, text[0], text[1], text[2], &result); break;
-    case 373: ok = scriptb.DoTalkJs(text[0], text[1], text[2], &result); break;
-    case 374: ok = scriptb.DoTalkProjFn(text[0], text[1], text[2], &result); break;
+    case 330: ok = lib_bindings.scriptb.J7DoHostFunc(0, 0, text[0], text[1], text[2], &result); break;
+    case 373: ok = lib_bindings.scriptb.DoTalkJs(text[0], text[1], text[2], &result); break;
+    case 374: ok = lib_bindings.scriptb.DoTalkProjFn(text[0], text[1], text[2], &result); break;
     case 331:
       function = text[2];
-      ok = scriptb.J7DoScriptMdb(text[0], text[1], text[2], text[3], &result);
+      ok = lib_bindings.scriptb.J7DoScriptMdb(text[0], text[1], text[2], text[3], &result);
       break;
-    case 375: ok = scriptb.DoTalkText(text[3], text[0], text[1], text[2], &result); break;
+    case 375: ok = lib_bindings.scriptb.DoTalkText(text[3], text[0], text[1], text[2], &result); break;
     default: break;
   }
   if (!ok) {
@@ -142,11 +142,11 @@ int change_pinfo_builtin(int, int, void* arguments) {
     return 0;
   if (!mac_peek(args[2], &tag, nullptr, nullptr, 0) || tag != MAC_NUMBER || !mac_get_number(args[2], &value))
     return 0;
-  if (room_info_change == nullptr) {
+  if (app_seams.room_info_change == nullptr) {
     msg_show(kNotAvailable, nullptr, 0);
     return 0;
   }
-  return mac_number_result(room_info_change(object, name, value) ? 1.0 : 0.0);
+  return mac_number_result(app_seams.room_info_change(object, name, value) ? 1.0 : 0.0);
 }
 
 void mac_script_set_handlers() {

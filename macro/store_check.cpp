@@ -102,7 +102,7 @@ int skl_valid_builtin(int, int, void*) { return mac_number_result(skl_check()); 
 int mat_id_builtin(int, int, void* arguments) {
   char name[MAC_STRING_MAX + 1];
   if (!mac_get_string_arg(mac_args(arguments)[0], name)) return 0;
-  return mac_number_result(mat_lib_find_look_by_name ? mat_lib_find_look_by_name(name) : 0);
+  return mac_number_result(app_seams.mat_lib_find_look_by_name ? app_seams.mat_lib_find_look_by_name(name) : 0);
 }
 
 void mac_store_check_install() {

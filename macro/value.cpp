@@ -302,11 +302,11 @@ int mac_is_standard_terminator(int c) { return c == 0 || c == ' ' || c == ',' ||
 // Error codes and names are the core's, so that what the core reads of the
 // interpreter (reports, typed values) sees the same fields.
 void mac_set_error(int code, const char* name) {
-  mac_error_code = code;
+  app_state.mac_error_code = code;
   if (name) {
-    text_copy_limited(mac_error_detail, name, MAC_NAME_MAX, 0);
+    text_copy_limited(app_state.mac_error_detail, name, MAC_NAME_MAX, 0);
   } else if (code == 0) {
-    mac_error_detail[0] = '\0';
+    app_state.mac_error_detail[0] = '\0';
   }
 }
 
@@ -1041,7 +1041,7 @@ void release_values() {
 void mac_values_setup() {
   MAC_INTERP& m = mac_interp;
   m.is_terminator = &mac_is_standard_terminator;
-  mac_values_release = &release_values;
+  app_seams.mac_values_release = &release_values;
   for (Heap& h : g_heaps) {
     h.chunks.clear();
     h.expected_total = -1;

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     const std::string arg = plat::utf8_to_cp1251(argv[i]);
     command_line += arg.find(' ') == std::string::npos ? arg : "\"" + arg + "\"";
   }
-  module_main = &ModuleMain;
+  app_seams.module_main = &ModuleMain;
   settings_layer_init();
   GuardedWinMain(nullptr, nullptr, command_line.c_str(), 0);
 }

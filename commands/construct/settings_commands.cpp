@@ -44,8 +44,8 @@ int setting_not_available(const char* what) {
 }
 
 int setting_options_page(int page, const char* what) {
-  if (!options_dialog_run) return setting_not_available(what);
-  options_dialog_run(page);
+  if (!app_seams.options_dialog_run) return setting_not_available(what);
+  app_seams.options_dialog_run(page);
   return 3;
 }
 

@@ -58,11 +58,11 @@ class ArcsPathTest : public ModellingTest {
     ModellingTest::SetUp();
     if (HasFatalFailure()) return;
     arcs_path_set_handlers();
-    path_arc_approximate = &ap_copy_path;
+    app_seams.path_arc_approximate = &ap_copy_path;
     arcs_path_tolerances = {1.0, 0.1308996938995747};
   }
   void TearDown() override {
-    path_arc_approximate = nullptr;
+    app_seams.path_arc_approximate = nullptr;
     arcs_path_tolerances = {1.0, 0.1308996938995747};
     ModellingTest::TearDown();
   }
@@ -111,7 +111,7 @@ TEST_F(ArcsPathTest, APathThatStaysIsNotReplaced) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
     ENT_HEADER* path = named(ap_half_circles(true), "cp");
-    path_arc_approximate = k.approximate;
+    app_seams.path_arc_approximate = k.approximate;
     model_seams.ent_on_flagged_layer = k.flagged;
     shown();
     type({"arcs_path cp"});

@@ -94,7 +94,7 @@ class ArchiveTest : public MacroCommandTest {
                            const char* password = "") {
     const std::string file = folder_.str() + name;
     std::remove(file.c_str());
-    WorkZip* zip = packb.New_WorkZip();
+    WorkZip* zip = lib_bindings.packb.New_WorkZip();
     zip->CreateArchive(file.c_str());
     zip->SetPassword(password);
     for (const auto& [entry, text] : members) {

@@ -79,7 +79,7 @@ class OpenCommandTest : public macro_test::MacroRunTest {
     g_hook_result = 1;
     g_fits = 0;
     scene_open_seams.views_fit_scene = &count_fit;
-    recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
+    app_seams.recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
     g_recent.clear();
     w_ = work_.str();
     // The sample as the writer saves it.
@@ -94,7 +94,7 @@ class OpenCommandTest : public macro_test::MacroRunTest {
     app_hooks[HOOK_AFTER_SCENE_LOAD] = nullptr;
     scene_open_seams.views_fit_scene = nullptr;
     frame_seams.scene.scene_new = nullptr;
-    recent_files_push = nullptr;
+    app_seams.recent_files_push = nullptr;
     app_records_free();
     undo_free_history();
     sample_model_free();
@@ -175,7 +175,7 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
   mat4_identity(&m);
   ASSERT_TRUE(ucs_named_add("Стол", &m));
   ambient[1] = 0.5f;
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   title_mark_modified(1);
   g_recent.clear();
   shown();
@@ -199,7 +199,7 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
     EXPECT_EQ(undo_count(), steps);
     EXPECT_EQ(std::string(app_record->scene_file), plan);
     EXPECT_EQ(std::string(scene_info_path(scene_info_current)), plan);
-    EXPECT_EQ(scene_changed, 1);
+    EXPECT_EQ(app_state.scene_changed, 1);
     EXPECT_EQ(cmd_state.modified_mark, 1);
     EXPECT_TRUE(g_recent.empty());
     const auto lines = shown();

@@ -61,7 +61,7 @@ class SaveCommandTest : public macro_test::MacroTest {
     save_export_slots_install();
     slot_set_save_scene(&fake_writer);
     g_calls.clear();
-    recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
+    app_seams.recent_files_push = [](const char* path, int list) { g_recent.push_back(std::to_string(list) + path); };
     g_recent.clear();
     w_ = work_.str();
     std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%sa.j7", w_.c_str());
@@ -72,7 +72,7 @@ class SaveCommandTest : public macro_test::MacroTest {
     slot_set_save_scene(nullptr);
     save_pick_objects = nullptr;
     save_last_selection_file[0] = '\0';
-    recent_files_push = nullptr;
+    app_seams.recent_files_push = nullptr;
     app_records_free();
     MacroTest::TearDown();
   }
@@ -169,13 +169,13 @@ class SaveSlotTest : public macro_test::MacroSceneTest {
     if (HasFatalFailure()) return;
     app_records_alloc();
     save_export_slots_install();
-    views_import_layers_skip = &layer_table_skip;  // the layer table's start-up fills it
+    views_import_seams.views_import_layers_skip = &layer_table_skip;  // the layer table's start-up fills it
     views_table_init();
   }
   void TearDown() override {
     views_table_free();
-    views_import_body_start = nullptr;
-    views_import_layers_skip = nullptr;
+    views_import_seams.views_import_body_start = nullptr;
+    views_import_seams.views_import_layers_skip = nullptr;
     slot_set_save_scene(nullptr);
     app_records_free();
     MacroSceneTest::TearDown();

@@ -51,7 +51,7 @@ class SaveUpdateTest : public macro_test::MacroSceneTest {
     slot_set_save_scene(&write_new);
     w_ = work_.str();
     macro_test::scene_line(0);
-    scene_changed = 1;
+    app_state.scene_changed = 1;
   }
   void TearDown() override {
     plat::fault_clear();
@@ -76,7 +76,7 @@ TEST_F(SaveUpdateTest, NothingIsAskedUnlessChangesCouldBeLost) {
   };
   for (const Case& c : {Case{0, true, true}, Case{1, false, true}, Case{1, true, false}}) {
     ui().reset_record();
-    scene_changed = c.changed;
+    app_state.scene_changed = c.changed;
     if (!c.objects) obj_destroy_list(&scene_objects);
     if (!c.save_routine) cmd_set_handler(19, nullptr);
     EXPECT_EQ(cmd_save_update(), 3);
@@ -84,7 +84,7 @@ TEST_F(SaveUpdateTest, NothingIsAskedUnlessChangesCouldBeLost) {
   }
   // A save that only says it is not there has nothing to save with either.
   macro_test::scene_line(0);
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   cmd_set_handler(19, &cmd_nosuchfeature);
   EXPECT_EQ(cmd_save_update(), 3);
   EXPECT_EQ(boxes_.count(), 0u);
@@ -95,17 +95,17 @@ TEST_F(SaveUpdateTest, NoDropsTheChangesAndASecondQuestionIsNotAsked) {
   EXPECT_EQ(cmd_save_update(), 3);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_TRUE(boxes_.showed(0, txt_load(15680), txt_load(15546))) << boxes_.line(0);
-  EXPECT_EQ(scene_changed, 0);
+  EXPECT_EQ(app_state.scene_changed, 0);
   EXPECT_EQ(cmd_save_update(), 3);
   EXPECT_EQ(boxes_.count(), 1u);
   EXPECT_TRUE(files().empty());
 
   // Cancel, Esc and a cancelled dialog stop the command text; the mark stays.
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   ui().push_button_choices({2, plat::BOX_NOT_SHOWN, 0});
   ui().push_file_choices({""});
   for (int i = 0; i < 3; ++i) EXPECT_EQ(cmd_save_update(), 0) << i;
-  EXPECT_EQ(scene_changed, 1);
+  EXPECT_EQ(app_state.scene_changed, 1);
   EXPECT_TRUE(files().empty());
 }
 
@@ -118,14 +118,14 @@ TEST_F(SaveUpdateTest, ANeverSavedSceneOffersItsUnnamedNameAndGetsTheSceneExtens
   EXPECT_TRUE(ui().file_choices()[0].save);
   EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7"}));
   EXPECT_EQ(std::string(scene_info_path(scene_info_current)), w_ + "plan.j7");
-  EXPECT_EQ(scene_changed, 0);
+  EXPECT_EQ(app_state.scene_changed, 0);
 
   EXPECT_EQ(std::string(app_record->scene_file), w_ + "plan.j7");  // save auto's name
 
   // A new scene that holds its folder alone offers the unnamed name in it,
   // and a bare name chosen lies in that folder.
   scene_info_set_path(scene_info_current, w_.c_str());
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   ui().push_button_choices({0});
   ui().push_file_choice("other", 1);
   EXPECT_EQ(cmd_save_update(), 3);
@@ -168,7 +168,7 @@ TEST_F(SaveUpdateTest, ASaveFailingPartWayLeavesTheOldFileWholeAndStops) {
     EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.j7"), "old");
     EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.~j7"), "older");
     EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7", "plan.~j7"}));
-    EXPECT_EQ(scene_changed, 1);
+    EXPECT_EQ(app_state.scene_changed, 1);
     EXPECT_EQ(scene_last_backup[0], '\0');
   }
 }
@@ -215,13 +215,13 @@ TEST_F(SaveUpdateTest, TheSceneInformationButtonLivesOnlyWhileTheQuestionsDialog
 
 TEST_F(SaveUpdateTest, CrdparOpensTheCoordinatePage) {
   static int page = -1;
-  options_dialog_run = [](int p) {
+  app_seams.options_dialog_run = [](int p) {
     page = p;
     return 0;
   };
   EXPECT_EQ(cmd_crdpar(), 3);
   EXPECT_EQ(page, 13);
-  options_dialog_run = nullptr;
+  app_seams.options_dialog_run = nullptr;
   EXPECT_EQ(cmd_crdpar(), 3);
 }
 

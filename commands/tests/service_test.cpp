@@ -52,8 +52,8 @@ TEST_F(ServiceTest, TheExpressionErrorHookKeepsTheFirstError) {
   mac_set_error(MAC_ERR_COUNT_ARG, "poly");
   expression_error_hook(nullptr);
   EXPECT_EQ(std::string(buffer), std::string(txt_load(13035)) + ":poly");
-  EXPECT_EQ(mac_error_code, 0);
-  EXPECT_STREQ(mac_error_detail, "");
+  EXPECT_EQ(app_state.mac_error_code, 0);
+  EXPECT_STREQ(app_state.mac_error_detail, "");
   mac_set_error(MAC_ERR_DIV_ZERO, nullptr);
   expression_error_hook(nullptr);
   EXPECT_EQ(std::string(buffer), std::string(txt_load(13035)) + ":poly");

@@ -34,7 +34,7 @@ class SettingsWordsTest : public macro_test::MacroSceneTest {
     shown();
   }
   void TearDown() override {
-    options_dialog_run = nullptr;
+    app_seams.options_dialog_run = nullptr;
     settings_word_seams = {};
     snap_grid_reset();
     num_length_decimals = 3;
@@ -152,7 +152,7 @@ TEST_F(SettingsWordsTest, GridTakesAStepOrASwitchAndEnterOpensTheOptionsPage) {
   EXPECT_EQ(marks, 2);
 
   // Enter: the options dialog at its page, nothing else.
-  options_dialog_run = [](int page) {
+  app_seams.options_dialog_run = [](int page) {
     ++g_pages_opened;
     g_last_page = page;
     return 1;
@@ -165,7 +165,7 @@ TEST_F(SettingsWordsTest, GridTakesAStepOrASwitchAndEnterOpensTheOptionsPage) {
   EXPECT_EQ(marks, 2);
 
   // Without the dialog the word says so and still changes nothing.
-  options_dialog_run = nullptr;
+  app_seams.options_dialog_run = nullptr;
   shown();
   type({"grid", ""});
   EXPECT_TRUE(shown_text(shown(), txt_load(5367)));
@@ -176,7 +176,7 @@ TEST_F(SettingsWordsTest, OsnapTakesAModeWordAsTheDefaultAndEnterOpensItsPage) {
   osnap_default_mode = 0;
   type({"osnap none"});
   EXPECT_EQ(osnap_default_mode, 17058);
-  options_dialog_run = [](int page) {
+  app_seams.options_dialog_run = [](int page) {
     ++g_pages_opened;
     g_last_page = page;
     return 1;

@@ -35,10 +35,12 @@ class StatementsTest : public MacroRunTest {
     cmd_set_handler(37, &macro_test::stand_in_macro);
     statement_neighbours = {};
     test_capture::reports().clear();
-    msg_compose_by_type = [](int code, const char* file) { test_capture::reports().push_back({code, file ? file : ""}); };
+    app_seams.msg_compose_by_type = [](int code, const char* file) {
+      test_capture::reports().push_back({code, file ? file : ""});
+    };
   }
   void TearDown() override {
-    msg_compose_by_type = nullptr;
+    app_seams.msg_compose_by_type = nullptr;
     statement_neighbours = {};
     mac_echo = 0;
     mac_position_report = 1;

@@ -100,7 +100,7 @@ void views_history_clear() { view_hist_init(1); }
 void views_take_loaded_settings() {
   views_history_clear();
   view_layout_by_client();
-  view_gl_modes_take(set_gl_modes);
+  view_gl_modes_take(set_blocks.set_gl_modes);
 }
 
 // A scene read into an empty scene is shown whole in every view in use.
@@ -168,7 +168,7 @@ void views_layer_init() {
   render_hooks.window_client_size = &panel_size;
   view_gl_hooks_install();
   subsystems[SUB_SCENE_MODEL] = {&scene_drawing_start, &scene_drawing_stop};
-  views_release_streams = &views_free;
+  app_seams.views_release_streams = &views_free;
   frame_seams.views.release = &view_gl_destroy_all;
   // Software drawing: the Scene window's maps, shown through the frame host.
   frame_seams.views.screen_buffers_init = &screen_buffers_init;
@@ -227,7 +227,7 @@ void views_layer_init() {
   settings_neighbours.view_states_make = [] {
     if (views_state.view_hist) view_layout_save_all();
     // The rendering modes go with the layout: what each view shows now.
-    for (int v = 0; v < VIEW_COUNT; ++v) set_gl_modes[v] = view_gl_mode(v);
+    for (int v = 0; v < VIEW_COUNT; ++v) set_blocks.set_gl_modes[v] = view_gl_mode(v);
   };
   ucs_named_install();
   scene_file_seams.views_settings_loaded = &views_take_loaded_settings;

@@ -8,8 +8,7 @@
 
 #include "platform/ui/ui.h"
 
-std::int32_t mem_debug_level = 0;
-std::int32_t mem_watch_number = 0;
+MEM_STATE mem_state{};
 
 namespace {
 
@@ -34,7 +33,7 @@ inline void add_wrap(std::int32_t& value, std::int64_t delta) {
   value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(delta));
 }
 
-inline bool table_on() { return mem_debug_level >= 2 && g_track_addr != nullptr; }
+inline bool table_on() { return mem_state.mem_debug_level >= 2 && g_track_addr != nullptr; }
 
 std::int32_t find_slot(const void* block) {
   const auto address = reinterpret_cast<std::uintptr_t>(block);
@@ -103,7 +102,7 @@ void* VMalloc(std::int32_t size) {
   if (table_on()) {
     add_wrap(g_stats.bytes_live, size);
     record_block(block, g_stats.calls, size);
-    if (mem_watch_number == g_stats.calls) mem_debug_break();
+    if (mem_state.mem_watch_number == g_stats.calls) mem_debug_break();
   }
   return block;
 }
@@ -214,13 +213,13 @@ int mem_track_replace(void* old_block, void* new_block, std::int32_t size) {
 
 void mem_track_start() {
   g_track_started = true;
-  if (mem_debug_level < 2 || g_track_addr) return;
+  if (mem_state.mem_debug_level < 2 || g_track_addr) return;
   g_track_addr = static_cast<std::uintptr_t*>(std::malloc(sizeof(std::uintptr_t) * MEM_TRACK_SLOTS));
   g_track_call = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * MEM_TRACK_SLOTS));
   g_track_size = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * MEM_TRACK_SLOTS));
   if (!g_track_addr || !g_track_call || !g_track_size) {
     release_table();
-    mem_debug_level = 1;
+    mem_state.mem_debug_level = 1;
   }
 }
 
@@ -240,19 +239,19 @@ void append_line(char* text, std::size_t cap, const char* fmt, long value) {
 }  // namespace
 
 void mem_leak_report() {
-  if (mem_debug_level < 1) return;
+  if (mem_state.mem_debug_level < 1) return;
 
-  mem_watch_number = 0;
+  mem_state.mem_watch_number = 0;
   for (std::int32_t i = 0; g_track_addr && i < g_track_used; ++i) {
     if (g_track_addr[i] != 0) {
-      mem_watch_number = g_track_call[i];
+      mem_state.mem_watch_number = g_track_call[i];
       break;
     }
   }
 
   const MEM_STATS& s = g_stats;
   const bool unbalanced = s.calls != s.good_releases;
-  if (unbalanced || s.zero_calls || s.bad_releases || s.bad_resizes || mem_watch_number) {
+  if (unbalanced || s.zero_calls || s.bad_releases || s.bad_resizes || mem_state.mem_watch_number) {
     char text[1024];
     std::memset(text, ' ', 56);
     std::strcpy(text + 56, "\r\n");
@@ -261,8 +260,8 @@ void mem_leak_report() {
       append_line(text, sizeof text, "\r\nОбращений к VFree:   %ld", s.good_releases);
       append_line(text, sizeof text, "\r\nНе освободили(байт): %ld", s.bytes_live);
     }
-    if (mem_watch_number)
-      append_line(text, sizeof text, "\r\nПервый не освобожденный VMalloc: %ld", mem_watch_number);
+    if (mem_state.mem_watch_number)
+      append_line(text, sizeof text, "\r\nПервый не освобожденный VMalloc: %ld", mem_state.mem_watch_number);
     if (s.zero_calls) append_line(text, sizeof text, "\r\nОбращений к VMalloc c 0й длиной:    %ld", s.zero_calls);
     if (s.bad_resizes)
       append_line(text, sizeof text, "\r\nОбращений к VRealloc c плохими параметрами: %ld", s.bad_resizes);
@@ -280,7 +279,7 @@ void mem_leak_report() {
         std::fprintf(f, "\r\nОбращений к VMalloc:               %ld", static_cast<long>(s.calls));
         std::fprintf(f, "\r\nОбращений к VFree:                 %ld", static_cast<long>(s.good_releases));
         std::fprintf(f, "\r\nНе освободили(байт):               %ld", static_cast<long>(s.bytes_live));
-        std::fprintf(f, "\r\nПервый не освобожденный VMalloc:   %ld", static_cast<long>(mem_watch_number));
+        std::fprintf(f, "\r\nПервый не освобожденный VMalloc:   %ld", static_cast<long>(mem_state.mem_watch_number));
         std::fprintf(f, "\r\nОбращений к VMalloc c 0й длиной:   %ld", static_cast<long>(s.zero_calls));
         std::fprintf(f, "\r\nОбращений к Realloc c плохими параметрами: %ld", static_cast<long>(s.bad_resizes));
         std::fprintf(f, "\r\nОбращений к VFree c NULLым адресом: %ld", static_cast<long>(s.bad_releases));
@@ -326,6 +325,5 @@ void mem_reset_for_tests() {
   mem_track_stop();
   mem_free_reserve();
   g_stats = {};
-  mem_debug_level = 0;
-  mem_watch_number = 0;
+  mem_state = MEM_STATE{};
 }

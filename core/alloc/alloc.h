@@ -25,11 +25,14 @@ void mem_free_reserve();
 void* com_task_alloc_zero(std::int32_t size);
 void com_task_free_null(void** variable);
 
-// 0 counts calls only; 1 adds the leak report; 2 and more track live blocks.
-extern std::int32_t mem_debug_level;
-// At level 2 and more: when a new block's call number equals it, VMalloc stops
-// at mem_debug_break(). The leak report sets it to the first block not released.
-extern std::int32_t mem_watch_number;
+struct MEM_STATE {
+  // 0 counts calls only; 1 adds the leak report; 2 and more track live blocks.
+  std::int32_t mem_debug_level;
+  // At level 2 and more: when a new block's call number equals it, VMalloc stops
+  // at mem_debug_break(). The leak report sets it to the first block not released.
+  std::int32_t mem_watch_number;
+};
+extern MEM_STATE mem_state;
 
 constexpr std::int32_t MEM_TRACK_SLOTS = 120000;
 constexpr std::int32_t MEM_RESERVE_SIZE = 81920;

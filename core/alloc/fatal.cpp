@@ -235,9 +235,9 @@ void language_report() {
 
   if (g_offer_scene && answer != plat::IDNO) {
     guarded([] {
-      if (views_release_streams) views_release_streams();
-      if (scene_writer(g_scene_path, 0, nullptr, nullptr, nullptr, nullptr) && recent_files_push)
-        recent_files_push(g_scene_path, 0);
+      if (app_seams.views_release_streams) app_seams.views_release_streams();
+      if (app_seams.scene_writer(g_scene_path, 0, nullptr, nullptr, nullptr, nullptr) && app_seams.recent_files_push)
+        app_seams.recent_files_push(g_scene_path, 0);
     });
   }
 }
@@ -259,7 +259,7 @@ void sys_fatal_error(std::int32_t code, const void* address) {
     plain_report(code);
   } else {
     guarded([] {
-      if (views_release_streams) views_release_streams();
+      if (app_seams.views_release_streams) app_seams.views_release_streams();
     });
     take_picture(code);
     make_stamp();

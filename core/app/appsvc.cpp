@@ -27,11 +27,6 @@
 
 extern char** environ;
 
-std::int32_t app_report_missing_tables = 1;
-std::int32_t app_fpu_error_flag = 0;
-VIEW_COLOR app_view_colors[4] = {};
-std::int32_t app_color_settings[4] = {};
-
 namespace {
 
 constexpr int kOut = 260;
@@ -236,9 +231,7 @@ std::string app_ini_path() {
   return plat::user_config_folder("Ordel") + "Ordel.ini";
 }
 
-char umenu_file_name[UMENU_NAME_SIZE] = "j7wumenu.ini";
-
-std::string umenu_file() { return std::string(app_user_folder_native()) + umenu_file_name; }
+std::string umenu_file() { return std::string(app_user_folder_native()) + app_state.umenu_file_name; }
 
 int umenu_count() {
   const std::string text = plat::profile_string(umenu_file(), text_of(4908).c_str(), text_of(4909).c_str(),
@@ -356,8 +349,8 @@ int recent_get(char* out, int n, int shorten, int list) {
   const std::vector<std::string> entries = recent_entries(list);
   if (n > static_cast<int>(entries.size())) return 0;
   const std::string& path = entries[static_cast<std::size_t>(n) - 1];
-  if (shorten && path_shorten)
-    path_shorten(path.c_str(), out, 90);
+  if (shorten && app_seams.path_shorten)
+    app_seams.path_shorten(path.c_str(), out, 90);
   else
     std::snprintf(out, kOut, "%s", path.c_str());
   return static_cast<int>(std::strlen(out));
@@ -392,7 +385,7 @@ void recent_files_clear(int rebuild, int list) {
 }
 
 void menu_rebuild_recent(int list) {
-  if (recent_menu_rebuild) recent_menu_rebuild(clamp_list(list));
+  if (app_seams.recent_menu_rebuild) app_seams.recent_menu_rebuild(clamp_list(list));
 }
 
 int msg_file_missing(int kind, const char* arg1, const char* arg2) {
@@ -408,7 +401,7 @@ int msg_file_missing(int kind, const char* arg1, const char* arg2) {
       caption = "Table in base is missing or one is bad";
       break;
     case 4:
-      if (app_report_missing_tables)
+      if (app_state.app_report_missing_tables)
         msg_show(TXT_ID_BARE, plat::c_format("В базе %s отсутствует или плохая таблица %s", a, b).c_str(), 0);
       return 0;
     default: text = plat::c_format("Системная ошибка\n%s", a); caption = "System error"; break;
@@ -504,8 +497,8 @@ int file_append_line(const char* path, const char* text, int append) {
 }
 
 void fpu_error_notice() {
-  if (!app_fpu_error_flag) return;
-  app_fpu_error_flag = 0;
+  if (!app_state.app_fpu_error_flag) return;
+  app_state.app_fpu_error_flag = 0;
   plat::ui().message_box(nullptr, text_of(5311).c_str(), text_of(5312).c_str(),
                          plat::MB_OK | plat::MB_ICONERROR | plat::MB_TASKMODAL);
 }
@@ -542,18 +535,18 @@ int font_settings_read(FONT_RECORD* record, int) {
   for (int i = 0; i < 4; ++i) {
     const std::vector<int> v =
         ints_of(ini_value(section, plat::c_format(key_format, i), text_of(4926 + i)), 4);
-    app_view_colors[i] = {pal_index_to_rgb ? pal_index_to_rgb(v[0]) : 0u, pal_index_to_rgb ? pal_index_to_rgb(v[1]) : 0u,
-                          v[2], v[3]};
+    app_state.app_view_colors[i] = {app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(v[0]) : 0u,
+                                    app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(v[1]) : 0u, v[2], v[3]};
   }
   record->size_step = std::clamp(std::atoi(ini_value(section, text_of(4924), text_of(4939)).c_str()), 1, 10);
   char colors_format[64];
   txt_lang_string(4940, colors_format, sizeof colors_format);
   const std::vector<int> s = ints_of(
       ini_value(section, plat::c_format(colors_format, 0), plat::c_format(four_format, 1, 7, 14, 15)), 4);
-  app_color_settings[0] = s[0];
-  app_color_settings[1] = s[1];
-  app_color_settings[2] = s[2];
-  app_color_settings[3] = std::clamp(s[3], 0, 15);
+  app_state.app_color_settings[0] = s[0];
+  app_state.app_color_settings[1] = s[1];
+  app_state.app_color_settings[2] = s[2];
+  app_state.app_color_settings[3] = std::clamp(s[3], 0, 15);
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "core/app/font_record.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/ui/ui.h"
@@ -19,11 +20,7 @@ std::string app_registry_key();
 // there, else in the user's configuration folder.
 std::string app_ini_path();
 
-// The user menu file's name in the user folder ("j7wumenu.ini" unless the
-// settings say otherwise; at most 12 characters are used).
-constexpr int UMENU_NAME_SIZE = 18;
-extern char umenu_file_name[UMENU_NAME_SIZE];
-// The user menu file in the user folder.
+// The user menu file in the user folder (its name is app_state.umenu_file_name).
 std::string umenu_file();
 int umenu_count();
 // Item index + 1 into out; its length.
@@ -63,7 +60,6 @@ void menu_rebuild_recent(int list);
 // box with an OK button (kind 4: to the message service, when missing tables
 // are reported). Always 0.
 int msg_file_missing(int kind, const char* arg1, const char* arg2);
-extern std::int32_t app_report_missing_tables;  // 1 at start
 
 // A name with a folder as it is; else the program folder in front. dst holds 260.
 char* path_in_program_folder(char* dst, const char* name);
@@ -93,18 +89,9 @@ int shell_open(const char* file, const char* parameters, int show);
 // new file; a file that cannot be opened gives the warning box of text 4278. 1/0.
 int file_append_line(const char* path, const char* text, int append);
 
-// The application's floating-point-error flag; the notice clears it and shows
-// the error box of texts 5311 and 5312.
-extern std::int32_t app_fpu_error_flag;
+// Clears the application's floating-point-error flag and shows the error box
+// of texts 5311 and 5312 when it was set.
 void fpu_error_notice();
-
-// The view colours read with the fonts: two palette colours and two integers each.
-struct VIEW_COLOR {
-  std::uint32_t color_a, color_b;
-  std::int32_t value_a, value_b;
-};
-extern VIEW_COLOR app_view_colors[4];
-extern std::int32_t app_color_settings[4];  // settings 191..194
 
 // The font dialog from the record (or height 12, width 6, weight 400 and the
 // face of text 4941); on OK the font handle is made anew and the record and

@@ -2,14 +2,14 @@
 
 #include <optional>
 
+#include "core/app/app_state.h"
+#include "core/app/seams.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
 
-BREAK_STATE break_state{};
-std::uint32_t break_command_start = 0;
-void (*user_break_pump)() = nullptr;
-
 namespace {
+
+BREAK_STATE break_state{};
 
 constexpr int kVkControl = 17, kVkC = 67;
 
@@ -22,6 +22,10 @@ int requested() {
 }
 
 }  // namespace
+
+const BREAK_STATE& user_break_state() { return break_state; }
+
+void user_break_clear_request() { break_state.requested = 0; }
 
 bool user_break_armed() { return break_state.armed != 0 || plat::user_break_watched(); }
 
@@ -38,8 +42,8 @@ int user_break_key(int vk, bool ctrl_held) {
 int user_break_check() {
   if (!user_break_armed()) return 0;
   if (break_state.requested || plat::user_break_pending()) return requested();
-  if (user_break_pump) {
-    user_break_pump();
+  if (app_seams.user_break_pump) {
+    app_seams.user_break_pump();
     if (plat::user_break_pending()) return requested();
   }
   plat::UiBackend& ui = plat::ui();
@@ -55,7 +59,7 @@ int user_break_check() {
 
 void user_break_arm() {
   break_state.armed = 1;
-  break_command_start = plat::ui().tick_count();
+  app_state.break_command_start = plat::ui().tick_count();
   if (!g_armed_watch) g_armed_watch.emplace();
 }
 

@@ -12,7 +12,9 @@ struct BREAK_STATE {
   std::int32_t ctrl_seen;  // Ctrl was pressed since the prompt
   std::int32_t requested;  // sticky until the next prompt
 };
-extern BREAK_STATE break_state;
+const BREAK_STATE& user_break_state();
+// The requested break was spent (the macro that saw it ends); the next check looks afresh.
+void user_break_clear_request();
 
 // 1 when the user asked for a break. Not armed: 0 (a macro or script that
 // watches the break counts as armed). Otherwise the waiting key presses are
@@ -30,11 +32,3 @@ void user_break_arm();
 void user_break_prompt();
 // Armed by the command input or by running work that watches the break.
 bool user_break_armed();
-
-// The tick at which the running command started (the progress display shows
-// the time since).
-extern std::uint32_t break_command_start;
-
-// On a toolkit the check first lets the toolkit deliver the key presses that
-// wait (its filter feeds user_break_key). Empty headless.
-extern void (*user_break_pump)();

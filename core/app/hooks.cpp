@@ -1,4 +1,3 @@
 #include "core/app/hooks.h"
 
 HookFn app_hooks[HOOK_COUNT] = {};
-HookGroupMembersFn group_members_hook = nullptr;

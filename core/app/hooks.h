@@ -102,7 +102,3 @@ using HookSceneObjectBlobFn = void (*)(ENT_HEADER* object, std::uint8_t** blob);
 using HookSceneReadBlockFn = int (*)(BFS* stream, std::uint32_t length, std::int16_t tag);
 using HookObjectLabelFn = int (*)(ENT_HEADER* object, int kind, char* label);
 using HookAfterAppendFn = int (*)(ENT_HEADER* last_before);
-using HookGroupMembersFn = void (*)(ENT_HEADER* group, ENT_HEADER* first);
-
-// The group-building operation's call after it re-linked a group's members.
-extern HookGroupMembersFn group_members_hook;

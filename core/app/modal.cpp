@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "platform/ui/modal_hooks.h"
 
 MODAL_SEAMS modal_seams{};
-std::int32_t views_idle_processing = 1;
 
 namespace {
 
@@ -23,8 +23,8 @@ void call_seam(void (*slot)(A...), A... args) {
 
 int ui_enter_modal(int stop_timer) {
   if (++g_modal_depth == 1) {
-    g_views_were_idle = views_idle_processing != 0;
-    views_idle_processing = 0;
+    g_views_were_idle = app_state.views_idle_processing != 0;
+    app_state.views_idle_processing = 0;
     call_seam(modal_seams.dirty_map_clear);
     call_seam(modal_seams.redraw_begin_capture, -1);
     call_seam(modal_seams.cursor_track_stop, stop_timer);
@@ -44,7 +44,7 @@ int ui_leave_modal() {
   if (--g_modal_depth == 0) {
     call_seam(modal_seams.track_timer_stop);
     if (g_views_were_idle) {
-      views_idle_processing = 1;
+      app_state.views_idle_processing = 1;
       call_seam(modal_seams.panels_refresh_all);
       call_seam(modal_seams.cursor_track_start);
     }

@@ -22,10 +22,6 @@ struct MODAL_SEAMS {
 };
 extern MODAL_SEAMS modal_seams;
 
-// Whether the views process idle time (the views switch it; a section turns
-// it off and back on only when it was on at the outermost entry).
-extern std::int32_t views_idle_processing;
-
 // The new depth.
 int ui_enter_modal(int stop_timer);
 // Pumps up to 1000 waiting events, then leaves; the depth after leaving,

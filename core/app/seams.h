@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/app/app_state.h"
 #include "core/app/mac_errors.h"
 
 // The scene-file writer: slot 1 of the object model's writer slots, installed
@@ -12,100 +13,11 @@
 // scene information record (null: the writer makes its own) and two further
 // pointers of its own; nonzero on success.
 using SceneWriterFn = int (*)(const char* path, int mode, std::int32_t* count, void* info, void* a, void* b);
-extern SceneWriterFn scene_writer;
-inline int scene_writer_registered() { return scene_writer != nullptr; }
-
-// The scene-changed flag of the views.
-extern std::int32_t scene_changed;
-inline int scene_is_changed() { return scene_changed; }
-
-// Releases the display streams of the four views (frees memory on the fatal path).
-extern void (*views_release_streams)();
-
-// Puts a path at the top of a recent-file list (0 scenes, 1 macros).
-extern void (*recent_files_push)(const char* path, int list);
-
-// The macro interpreter's state as the message service sees it.
-extern std::int32_t mac_running_unpaused;  // a macro runs and is not paused or stepped
-extern std::int32_t mac_run_flag;          // set while a macro runs its commands: only errors reach the message line
-inline int mac_is_running_unpaused() { return mac_running_unpaused; }
-
-// The palette: RGB (0x00BBGGRR) of a colour index; 0..15 are the 16 base colours.
-extern std::uint32_t (*pal_index_to_rgb)(int index);
-
-// Developer diagnostics: some routines show details when set.
-extern std::int32_t diag_mode;
 
 // The furniture module's main routine, named by the program before its entry
 // runs: it fills the hook table, starts the core, runs the program and shuts
 // it down; the process's exit code.
 using ModuleMainFn = int (*)(void* instance, void* previous_instance, const char* command_line, int show_mode);
-extern ModuleMainFn module_main;
-
-// The program's system-error reporter: code 100 no memory, 101..111 own errors,
-// 200 + a Windows error number for file errors; the argument (a path) may be
-// null. Without it the core says the code and argument through the message service.
-extern void (*msg_compose_by_type)(int code, const char* arg);
-
-// The scene files' checks, for reading a scene header: the signature, the scene
-// information (null: not wanted) and the version byte, with the 34-byte block
-// (given back plain); and the access check of a scene's password on that
-// block, which a header read without an information record has too. Each 1/0;
-// a failure may leave a text id in scene_error_code.
-extern int (*scene_check_signature)(struct BFS* stream, void* info, std::uint8_t* version, std::uint8_t block[34]);
-extern int (*scene_check_access)(void* block, int ask);
-extern std::int32_t scene_error_code;
-
-// Reads a text list from an open stream (file_read_table); the list's result.
-extern int (*text_list_read)(struct BFS* stream, void* list, int value_a, int value_b);
-
-// The material-information hook of the furniture module: replaces the key text
-// by the value (at least 256 bytes) and gives its kind (1..3 numbers); nonzero on success.
-extern int (*material_info_hook)(int material, char* key_value, int* kind);
-
-// Shortens a path for showing in at most `width` characters (into out, width + 1 bytes).
-extern void (*path_shorten)(const char* path, char* out, int width);
-
-// Rebuilds a recent-file list's sub-menu of the main menu (0 scenes, 1 macros).
-extern void (*recent_menu_rebuild)(int list);
-
-// The picture kit's drawing of a picture file (by its kind) into a rectangle of a surface.
-namespace plat {
-class Surface2D;
-struct UiRect;
-}  // namespace plat
-extern void (*picture_file_draw)(plat::Surface2D* surface, const char* path, const plat::UiRect* rect);
-
-// The object type registry's type-data size of an object kind (bytes of an item
-// record's payload); none: 0.
-extern std::int32_t (*obj_type_data_size)(std::int32_t kind);
-
-// The macro interpreter (filled when it starts): releases its values (shutdown
-// and reset); the kind and position of a pending jump target; prepares its
-// tables; its keyword table (entries up to a null text), whose lengths the core fills.
-extern void (*mac_values_release)();
-extern void (*mac_label_position)(std::int32_t target, int* kind, std::int32_t* position);
-extern void (*mac_tables_init)();
-struct MAC_KEYWORD {
-  const char* text;
-  std::int16_t length;
-};
-extern MAC_KEYWORD* mac_keyword_table;
-
-// The object kernel's record types (filled by the subsystems that define them):
-// the type descriptors, their count, and the largest record's size.
-struct HTAB_TYPE;
-extern const HTAB_TYPE* kernel_types;
-extern std::int32_t kernel_type_count;
-extern std::int32_t kernel_max_record_size;
-// Tells an object of the kernel that its versions changed (after a replay).
-extern void (*kernel_object_changed)(std::int32_t object_handle);
-
-// The settings-block registry: registers one block (scope mask, id, variable,
-// size, writer or null, reader or null).
-extern void (*attr_def_add)(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size,
-                            int (*writer)(std::int16_t id, struct BFS* stream),
-                            int (*reader)(std::int16_t id, std::int16_t version, struct BFS* stream));
 
 // What the custom settings blocks touch in other subsystems. Each may stay
 // empty; the block then keeps its own default behaviour.
@@ -132,7 +44,6 @@ struct SETTINGS_NEIGHBOURS {
   int (*matrix_inverse)(const double* m, double* inverse);
 };
 extern SETTINGS_NEIGHBOURS settings_neighbours;
-extern std::int32_t app_loading;  // set while a file is being loaded
 
 // The input request of the command loop: asks with a prompt and keyword ids
 // (ending 0x7FFF) or for a number; the answer code (3 accepted, 6 keyword,
@@ -141,26 +52,6 @@ struct REQ_ANSWER {
   int keyword;
   double number;
 };
-extern int (*req_prompt)(const int* keywords, const char* prompt, int flags, REQ_ANSWER* answer);
-// A colour question (text id and item of its list); the answer code and the colour index.
-extern int (*req_colour)(int text_id, int item, int* colour);
-// Opens the options dialog at a page.
-extern void (*options_dialog_open)(int page);
-
-// The macro interpreter's evaluation, for conditions on records and report
-// columns: assigns a value to a variable (type 5 number: a double; 6 text;
-// 0 no value, value unused), 1/0; evaluates an expression text into a new VMalloc block (type and size
-// out; more: the text was more than a plain expression), or null with the
-// interpreter's error code (MAC_ERR_NO_VALUE: no result) in mac_error_code.
-extern int (*mac_assign_var)(const char* name, int type, const void* value);
-// Defines a variable without giving it a value (an existing one is kept); 1/0.
-extern int (*mac_define_var)(const char* name);
-extern void* (*mac_eval_any_arg)(const char* text, int* type, int* size, int* more);
-extern int mac_error_code;
-
-// The application's option: dBase files are written with the DOS code page's
-// language byte (0x65).
-extern std::int32_t dbf_dos_code_page;
 
 // The macro language's named definitions (attribute definitions), 1-based.
 // A named definition as report files and scene files store it: name, title,
@@ -184,40 +75,8 @@ struct NAMED_DEFINITIONS {
   int (*add_value)(int number, const void* data, std::int32_t length, int is_default);
 };
 extern NAMED_DEFINITIONS named_definitions;
-// Raises an interpreter error with an argument (a bad report file: 2 with its path).
-extern void (*mac_raise_error)(int code, const char* argument);
-
-// The scene's objects for a walk: calls visit for every visible object (data:
-// the walker's own) and answers how the walk ended (1 to 3 finished); and an
-// object's value of a named definition (1 when it carries it).
-struct REP_VALUE;
-extern int (*scene_walk_objects)(int (*visit)(void* object, void* data), void* data);
-extern int (*scene_object_value)(void* object, int definition, REP_VALUE* out);
-
-// Writes a text and CR LF to a stream; 0 on a write error.
-extern int (*WriteLineCRLF)(struct BFS* stream, const char* text);
 
 // --- Typed values, mappers, mapping sets, parameter tables, object builders ---
-
-// The macro interpreter's typed evaluation: the expression at text + *position
-// as a number (tag 5, in *number) or a text (tag 6, copied into text_out, at
-// most text_size - 1 characters); nonzero with *position past it, or 0 with the
-// error code set (MAC_ERR_NO_VALUE, MAC_ERR_VOID or MAC_ERR_ARRAY_ARG for a
-// value of the wrong kind). And one number expression over a whole text
-// (MAC_ERR_SYNTAX when text follows it), reported through the interpreter
-// unless quiet; 1 with the value, or 0.
-extern int (*mac_eval_typed_arg)(const char* text, int* position, int* tag, double* number, char* text_out,
-                                 int text_size);
-extern int (*mac_eval_number_arg)(const char* text, double* value, int quiet);
-// The detail of the interpreter's error beside mac_error_code: the offending
-// name (at most 12 characters), empty when none.
-constexpr int MAC_ERROR_DETAIL_SIZE = 13;
-extern char mac_error_detail[MAC_ERROR_DETAIL_SIZE];
-
-// The frame's document area, which owns some boxes; null while there is none.
-extern void* (*frame_document_area)();
-// Runs the options dialog at a page; nonzero when the user confirmed it.
-extern int (*options_dialog_run)(int page);
 
 // What the mapper registry, the mapping sets and the two object builders use of
 // the object kernel and the geometry subsystems. Points are three doubles.
@@ -279,10 +138,6 @@ struct MODULE_DEFAULTS_SERVICES {
 };
 extern MODULE_DEFAULTS_SERVICES module_defaults_services;
 
-// The furniture module's open database connections for macros: 0 its main
-// database, 1 the custom-units connection; null when it has none.
-extern void* (*module_db_connection)(int which);
-
 // The drawing state that macros push and pop (GetSnap, ReSnap). Each piece is
 // read and written through its owner's pair; while an owner is not there its
 // pair stays empty: the piece is saved as 0 and restored as nothing.
@@ -305,48 +160,6 @@ struct DRAWING_STATE_ACCESS {
   void (*ucs_set)(const double points[9]);
 };
 extern DRAWING_STATE_ACCESS drawing_state_access;
-
-// The pair test of two objects' bodies: the strongest relation (0..3), or -1
-// when it could not run. Empty until the object record writer fills it.
-extern int (*body_pair_relation)(std::int32_t first, std::int32_t second);
-
-// The room services' update of an object's prototype parameter (the object
-// value's bytes, the parameter's name, the new value): nonzero on success.
-// Empty until the furniture module fills it; ChangePInfo then says the
-// feature is unavailable.
-extern int (*room_info_change)(const void* object, const char* name, double value);
-
-// The material library manager: a material's index by its name or path, 0
-// when none has it. Empty: 0.
-extern int (*mat_lib_find_look_by_name)(const char* name);
-
-// --- Geometry built-ins of the macro language: neighbours not there yet ---
-// Each stays empty until its subsystem fills it; the built-ins then answer as
-// for that neighbour failing. Objects are scene objects (ENT_HEADER), points
-// three doubles.
-// The point-in-body test of a BRep: 1 with the state (0 inside, 1 outside,
-// 2 on the surface), 0 when it could not decide.
-extern int (*body_point_classify)(const double point[3], void* brep, int* state);
-// The arc approximation of a closed path: 1 with a new object outside the
-// scene and its element count, 0 when it failed.
-extern int (*path_arc_approximate)(void* path, void** made, std::int32_t* count, double length_tolerance,
-                                   double angle_tolerance);
-// A rectangle's share of each cell of an nx x ny grid (matrix row-major by
-// i, nx rows): the total, -1 when a rectangle corner lies outside the grid.
-extern double (*rect_grid_coverage)(const double grid_a[2], const double grid_b[2], const double rect_a[2],
-                                    const double rect_b[2], double* matrix, int nx, int ny);
-// Distances: of two objects with the two nearest points, of a point to an
-// object with the nearest point; 1 with the distance, 0 when it failed.
-extern int (*obj_distance)(void* first, void* second, double at_first[3], double at_second[3], double* distance);
-extern int (*point_obj_distance)(const double point[3], void* object, double nearest[3], double* distance);
-// The relation code of segment p1-p2 against segment p3-p4; 1 with it, 0 when it failed.
-extern int (*segment_pair_test)(const double p1[3], const double p2[3], const double p3[3], const double p4[3],
-                                std::int16_t* code);
-// Offered by the macro layer: places the last count objects of the scene by
-// a position, a direction for their y axis and a turn about y in degrees
-// (the parametric engine calls it after building); 1 when something was done.
-extern int (*place_recent_objects)(std::int32_t count, const double position[3], const double direction[3],
-                                   double angle);
 
 // Object inquiry and system-variable built-ins: the neighbours they read that
 // are not there yet. Each stays empty (absent) until its owner fills it; the
@@ -388,3 +201,149 @@ struct ARRAY_BUILTIN_SEAMS {
   int (*param_engine_record)(const char** file_name, const char** text);
 };
 extern ARRAY_BUILTIN_SEAMS array_builtin_seams;
+
+// The single services of later subsystems that the core calls, each filled by
+// its owner at start-up (`app_seams.slot = function;`) and empty until then.
+namespace plat {
+class Surface2D;
+struct UiRect;
+}  // namespace plat
+struct REP_VALUE;
+struct APP_SEAMS {
+  // The scene-file writer (see SceneWriterFn).
+  SceneWriterFn scene_writer;
+  // Releases the display streams of the four views (frees memory on the fatal path).
+  void (*views_release_streams)();
+  // Puts a path at the top of a recent-file list (0 scenes, 1 macros).
+  void (*recent_files_push)(const char* path, int list);
+  // Rebuilds a recent-file list's sub-menu of the main menu (0 scenes, 1 macros).
+  void (*recent_menu_rebuild)(int list);
+  // The palette: RGB (0x00BBGGRR) of a colour index; 0..15 are the 16 base colours.
+  std::uint32_t (*pal_index_to_rgb)(int index);
+  // The furniture module's main routine (see ModuleMainFn).
+  ModuleMainFn module_main;
+  // The program's system-error reporter: code 100 no memory, 101..111 own errors,
+  // 200 + a Windows error number for file errors; the argument (a path) may be
+  // null. Without it the core says the code and argument through the message service.
+  void (*msg_compose_by_type)(int code, const char* arg);
+  // The scene files' checks, for reading a scene header: the signature, the scene
+  // information (null: not wanted) and the version byte, with the 34-byte block
+  // (given back plain); and the access check of a scene's password on that
+  // block, which a header read without an information record has too. Each 1/0;
+  // a failure may leave a text id in scene_error_code.
+  int (*scene_check_signature)(struct BFS* stream, void* info, std::uint8_t* version, std::uint8_t block[34]);
+  int (*scene_check_access)(void* block, int ask);
+  // Reads a text list from an open stream (file_read_table); the list's result.
+  int (*text_list_read)(struct BFS* stream, void* list, int value_a, int value_b);
+  // The material-information hook of the furniture module: replaces the key text
+  // by the value (at least 256 bytes) and gives its kind (1..3 numbers); nonzero on success.
+  int (*material_info_hook)(int material, char* key_value, int* kind);
+  // Shortens a path for showing in at most `width` characters (into out, width + 1 bytes).
+  void (*path_shorten)(const char* path, char* out, int width);
+  // The picture kit's drawing of a picture file (by its kind) into a rectangle of a surface.
+  void (*picture_file_draw)(plat::Surface2D* surface, const char* path, const plat::UiRect* rect);
+  // The object type registry's type-data size of an object kind (bytes of an item
+  // record's payload); none: 0.
+  std::int32_t (*obj_type_data_size)(std::int32_t kind);
+  // The macro interpreter (filled when it starts): releases its values (shutdown
+  // and reset); the kind and position of a pending jump target; prepares its tables.
+  void (*mac_values_release)();
+  void (*mac_label_position)(std::int32_t target, int* kind, std::int32_t* position);
+  void (*mac_tables_init)();
+  // Tells an object of the kernel that its versions changed (after a replay).
+  void (*kernel_object_changed)(std::int32_t object_handle);
+  // The settings-block registry: registers one block (scope mask, id, variable,
+  // size, writer or null, reader or null).
+  void (*attr_def_add)(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size,
+                       int (*writer)(std::int16_t id, struct BFS* stream),
+                       int (*reader)(std::int16_t id, std::int16_t version, struct BFS* stream));
+  // The input request of the command loop (see REQ_ANSWER).
+  int (*req_prompt)(const int* keywords, const char* prompt, int flags, REQ_ANSWER* answer);
+  // A colour question (text id and item of its list); the answer code and the colour index.
+  int (*req_colour)(int text_id, int item, int* colour);
+  // Opens the options dialog at a page.
+  void (*options_dialog_open)(int page);
+  // Runs the options dialog at a page; nonzero when the user confirmed it.
+  int (*options_dialog_run)(int page);
+  // The macro interpreter's evaluation, for conditions on records and report
+  // columns: assigns a value to a variable (type 5 number: a double; 6 text;
+  // 0 no value, value unused), 1/0; evaluates an expression text into a new VMalloc block (type and size
+  // out; more: the text was more than a plain expression), or null with the
+  // interpreter's error code (MAC_ERR_NO_VALUE: no result) in mac_error_code.
+  int (*mac_assign_var)(const char* name, int type, const void* value);
+  // Defines a variable without giving it a value (an existing one is kept); 1/0.
+  int (*mac_define_var)(const char* name);
+  void* (*mac_eval_any_arg)(const char* text, int* type, int* size, int* more);
+  // The macro interpreter's typed evaluation: the expression at text + *position
+  // as a number (tag 5, in *number) or a text (tag 6, copied into text_out, at
+  // most text_size - 1 characters); nonzero with *position past it, or 0 with the
+  // error code set (MAC_ERR_NO_VALUE, MAC_ERR_VOID or MAC_ERR_ARRAY_ARG for a
+  // value of the wrong kind). And one number expression over a whole text
+  // (MAC_ERR_SYNTAX when text follows it), reported through the interpreter
+  // unless quiet; 1 with the value, or 0.
+  int (*mac_eval_typed_arg)(const char* text, int* position, int* tag, double* number, char* text_out,
+                            int text_size);
+  int (*mac_eval_number_arg)(const char* text, double* value, int quiet);
+  // Raises an interpreter error with an argument (a bad report file: 2 with its path).
+  void (*mac_raise_error)(int code, const char* argument);
+  // The scene's objects for a walk: calls visit for every visible object (data:
+  // the walker's own) and answers how the walk ended (1 to 3 finished); and an
+  // object's value of a named definition (1 when it carries it).
+  int (*scene_walk_objects)(int (*visit)(void* object, void* data), void* data);
+  int (*scene_object_value)(void* object, int definition, REP_VALUE* out);
+  // Writes a text and CR LF to a stream; 0 on a write error.
+  int (*WriteLineCRLF)(struct BFS* stream, const char* text);
+  // The frame's document area, which owns some boxes; null while there is none.
+  void* (*frame_document_area)();
+  // The furniture module's open database connections for macros: 0 its main
+  // database, 1 the custom-units connection; null when it has none.
+  void* (*module_db_connection)(int which);
+  // The pair test of two objects' bodies: the strongest relation (0..3), or -1
+  // when it could not run. Empty until the object record writer fills it.
+  int (*body_pair_relation)(std::int32_t first, std::int32_t second);
+  // The room services' update of an object's prototype parameter (the object
+  // value's bytes, the parameter's name, the new value): nonzero on success.
+  // Empty until the furniture module fills it; ChangePInfo then says the
+  // feature is unavailable.
+  int (*room_info_change)(const void* object, const char* name, double value);
+  // The material library manager: a material's index by its name or path, 0
+  // when none has it. Empty: 0.
+  int (*mat_lib_find_look_by_name)(const char* name);
+
+  // Geometry built-ins of the macro language: each stays empty until its
+  // subsystem fills it; the built-ins then answer as for that neighbour
+  // failing. Objects are scene objects (ENT_HEADER), points three doubles.
+  // The point-in-body test of a BRep: 1 with the state (0 inside, 1 outside,
+  // 2 on the surface), 0 when it could not decide.
+  int (*body_point_classify)(const double point[3], void* brep, int* state);
+  // The arc approximation of a closed path: 1 with a new object outside the
+  // scene and its element count, 0 when it failed.
+  int (*path_arc_approximate)(void* path, void** made, std::int32_t* count, double length_tolerance,
+                              double angle_tolerance);
+  // A rectangle's share of each cell of an nx x ny grid (matrix row-major by
+  // i, nx rows): the total, -1 when a rectangle corner lies outside the grid.
+  double (*rect_grid_coverage)(const double grid_a[2], const double grid_b[2], const double rect_a[2],
+                               const double rect_b[2], double* matrix, int nx, int ny);
+  // Distances: of two objects with the two nearest points, of a point to an
+  // object with the nearest point; 1 with the distance, 0 when it failed.
+  int (*obj_distance)(void* first, void* second, double at_first[3], double at_second[3], double* distance);
+  int (*point_obj_distance)(const double point[3], void* object, double nearest[3], double* distance);
+  // The relation code of segment p1-p2 against segment p3-p4; 1 with it, 0 when it failed.
+  int (*segment_pair_test)(const double p1[3], const double p2[3], const double p3[3], const double p4[3],
+                           std::int16_t* code);
+  // Offered by the macro layer: places the last count objects of the scene by
+  // a position, a direction for their y axis and a turn about y in degrees
+  // (the parametric engine calls it after building); 1 when something was done.
+  int (*place_recent_objects)(std::int32_t count, const double position[3], const double direction[3],
+                              double angle);
+  // On a toolkit the break check first lets the toolkit deliver the key presses
+  // that wait (its filter feeds user_break_key). Empty headless.
+  void (*user_break_pump)();
+  // The group-building operation's call after it re-linked a group's members.
+  void (*group_members_hook)(struct ENT_HEADER* group, struct ENT_HEADER* first);
+  // The application's language table by name (the command line's "l:"); -1
+  // when it has no such language. Without it no language is known.
+  int (*cmdline_language_lookup)(const char* name);
+};
+extern APP_SEAMS app_seams;
+inline int scene_writer_registered() { return app_seams.scene_writer != nullptr; }

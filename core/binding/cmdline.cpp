@@ -7,12 +7,12 @@
 #include <strings.h>
 
 #include "core/app/app_record.h"
+#include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/text/ftype.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 
-int (*cmdline_language_lookup)(const char* name) = nullptr;
 
 namespace {
 
@@ -130,7 +130,7 @@ const char* cmdline_language(const char* text, char* name, int* index) {
   while (*p && !is_blank(*p)) ++p;
   const std::string n(start, std::min<std::size_t>(static_cast<std::size_t>(p - start), kPathMax));
   std::snprintf(name, CMDLINE_PATH_SIZE, "%s", n.c_str());
-  const int found = cmdline_language_lookup && !n.empty() ? cmdline_language_lookup(n.c_str()) : -1;
+  const int found = app_seams.cmdline_language_lookup && !n.empty() ? app_seams.cmdline_language_lookup(n.c_str()) : -1;
   if (index) *index = found;
   return found >= 0 ? p : nullptr;
 }

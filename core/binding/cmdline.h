@@ -45,7 +45,3 @@ const char* cmdline_language(const char* text, char* name, int* index);
 // The question box of a bad command line: Yes empties the files and answers 1
 // (the program starts without them), No answers 0.
 int cmdline_error_ask(const char* rest, const char* whole, CMDLINE_FILES* files);
-
-// The application's language table by name; -1 when it has no such language.
-// Set by the frame; without it no language is known.
-extern int (*cmdline_language_lookup)(const char* name);

@@ -9,9 +9,7 @@
 #include "core/msg/msg.h"
 #include "platform/libraries/dynlib.h"
 
-XML_ENTRY_TABLE xmlb{};
-PACK_ENTRY_TABLE packb{};
-SCRIPT_ENTRY_TABLE scriptb{};
+LIB_BINDINGS lib_bindings{};
 
 namespace {
 
@@ -51,9 +49,9 @@ int xml_bind_library() {
     lib_version_box(13968);
     return 0;
   }
-  bool ok = lib_resolve_as(g_xml, "XmlErrOut", xmlb.XmlErrOut, true);
-  ok = lib_resolve_as(g_xml, "XmlErrHandle", xmlb.XmlErrHandle, true) && ok;
-  ok = lib_resolve_as(g_xml, "New_DOMDocument", xmlb.New_DOMDocument, true) && ok;
+  bool ok = lib_resolve_as(g_xml, "XmlErrOut", lib_bindings.xmlb.XmlErrOut, true);
+  ok = lib_resolve_as(g_xml, "XmlErrHandle", lib_bindings.xmlb.XmlErrHandle, true) && ok;
+  ok = lib_resolve_as(g_xml, "New_DOMDocument", lib_bindings.xmlb.New_DOMDocument, true) && ok;
   if (!ok) xml_unload_library();
   return ok ? 1 : 0;
 }
@@ -65,26 +63,26 @@ int zip_bind_library() {
     lib_version_box(13966);
     return 0;
   }
-  bool ok = lib_resolve_as(g_pack, "PackErrOut", packb.PackErrOut, true);
-  ok = lib_resolve_as(g_pack, "PackErrHandle", packb.PackErrHandle, true) && ok;
-  ok = lib_resolve_as(g_pack, "CompressData", packb.CompressData, true) && ok;
-  ok = lib_resolve_as(g_pack, "FreeCompressData", packb.FreeCompressData, true) && ok;
-  ok = lib_resolve_as(g_pack, "DecompressData", packb.DecompressData, true) && ok;
-  ok = lib_resolve_as(g_pack, "FreeDecompressData", packb.FreeDecompressData, true) && ok;
-  ok = lib_resolve_as(g_pack, "PackCoding", packb.PackCoding, true) && ok;
-  ok = lib_resolve_as(g_pack, "New_WorkZip", packb.New_WorkZip, true) && ok;
+  bool ok = lib_resolve_as(g_pack, "PackErrOut", lib_bindings.packb.PackErrOut, true);
+  ok = lib_resolve_as(g_pack, "PackErrHandle", lib_bindings.packb.PackErrHandle, true) && ok;
+  ok = lib_resolve_as(g_pack, "CompressData", lib_bindings.packb.CompressData, true) && ok;
+  ok = lib_resolve_as(g_pack, "FreeCompressData", lib_bindings.packb.FreeCompressData, true) && ok;
+  ok = lib_resolve_as(g_pack, "DecompressData", lib_bindings.packb.DecompressData, true) && ok;
+  ok = lib_resolve_as(g_pack, "FreeDecompressData", lib_bindings.packb.FreeDecompressData, true) && ok;
+  ok = lib_resolve_as(g_pack, "PackCoding", lib_bindings.packb.PackCoding, true) && ok;
+  ok = lib_resolve_as(g_pack, "New_WorkZip", lib_bindings.packb.New_WorkZip, true) && ok;
   if (!ok) pack_unload_library();
   return ok ? 1 : 0;
 }
 
 void xml_unload_library() {
   if (g_xml.loaded()) g_xml.close();
-  xmlb = XML_ENTRY_TABLE{};
+  lib_bindings.xmlb = XML_ENTRY_TABLE{};
 }
 
 void pack_unload_library() {
   if (g_pack.loaded()) g_pack.close();
-  packb = PACK_ENTRY_TABLE{};
+  lib_bindings.packb = PACK_ENTRY_TABLE{};
 }
 
 int xml_library_loaded() { return g_xml.loaded() ? 1 : 0; }
@@ -120,7 +118,7 @@ int script_bind_library() {
     lib.close();
     return 0;
   }
-  scriptb = t;
+  lib_bindings.scriptb = t;
   g_script.push_back(std::move(lib));
   return 1;
 }
@@ -129,7 +127,7 @@ void script_unload_library() {
   if (g_script.empty()) return;
   g_script.back().close();
   g_script.pop_back();
-  if (g_script.empty()) scriptb = SCRIPT_ENTRY_TABLE{};
+  if (g_script.empty()) lib_bindings.scriptb = SCRIPT_ENTRY_TABLE{};
 }
 
 int script_library_loads() { return static_cast<int>(g_script.size()); }

@@ -26,8 +26,6 @@ struct PACK_ENTRY_TABLE {
   PackCodingFn PackCoding;
   New_WorkZipFn New_WorkZip;
 };
-extern XML_ENTRY_TABLE xmlb;
-extern PACK_ENTRY_TABLE packb;
 
 // Each 1 bound; 0 with the missing-file box (the file), box 13968 / 13966 (a
 // version other than Marklo 2.x / Squeza 2.2 and later within 2), or nothing
@@ -56,7 +54,15 @@ struct SCRIPT_ENTRY_TABLE {
   DoTalkProjProc DoTalkProj;
   DoTalkProjFnProc DoTalkProjFn;
 };
-extern SCRIPT_ENTRY_TABLE scriptb;
+
+// The bound entry points of the three libraries; a table is empty while its
+// library is not bound.
+struct LIB_BINDINGS {
+  XML_ENTRY_TABLE xmlb;
+  PACK_ENTRY_TABLE packb;
+  SCRIPT_ENTRY_TABLE scriptb;
+};
+extern LIB_BINDINGS lib_bindings;
 
 // Binds the script host afresh (a further load of the library) and fills its
 // table: 1, or 0 with message 13800 (missing file), box 13967 (a version other

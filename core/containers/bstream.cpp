@@ -206,7 +206,7 @@ int bstream_put_record(BSTREAM* s, std::int32_t* counter, std::int32_t kind,
                        const std::uint8_t (&payload)[BSTREAM_RECORD_PAYLOAD], std::int16_t a1, std::uint8_t a2,
                        float a3, std::uint8_t a4) {
   if (*counter >= BSTREAM_RECORD_LIMIT) return 0;
-  std::int32_t size = obj_type_data_size ? obj_type_data_size(kind) : 0;
+  std::int32_t size = app_seams.obj_type_data_size ? app_seams.obj_type_data_size(kind) : 0;
   size = std::clamp<std::int32_t>(size, 0, BSTREAM_RECORD_PAYLOAD - 1);
   const bool ok = bstream_write(s, 4, &kind) && bstream_write(s, 2, &a1) && bstream_write(s, 1, &a2) &&
                   bstream_write(s, 4, &a3) && bstream_write(s, 1, &a4) && (size == 0 || bstream_write(s, size, payload));

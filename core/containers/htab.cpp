@@ -7,10 +7,10 @@
 #include "core/app/seams.h"
 #include "core/text/textutil.h"
 
+namespace {
+
 std::int32_t htab_last_error = 0;
 HTAB_OBJECT* htab_current_object = nullptr;
-
-namespace {
 
 constexpr std::int32_t kBroken = 101;
 constexpr std::uint32_t kDone = 1u << 30;
@@ -91,7 +91,7 @@ void move_in(HTAB_TABLE* t, std::int32_t from, std::int32_t to, std::int32_t low
   h->magic = HTAB_MAGIC + static_cast<std::uint32_t>(to);
 }
 
-std::int32_t version_size() { return HTAB_VERSION_DATA + kernel_max_record_size; }
+std::int32_t version_size() { return HTAB_VERSION_DATA + app_state.kernel_max_record_size; }
 
 }  // namespace
 
@@ -147,7 +147,7 @@ void htab_object_init(HTAB_OBJECT* object) {
   std::memset(object, 0, sizeof *object);
   barr_init(&object->sub.entries, entry_size(version_size()));
   barr_init(&object->versions, sizeof(HTAB_VERSION));
-  barr_init(&object->records, kernel_max_record_size > 0 ? kernel_max_record_size : 1);
+  barr_init(&object->records, app_state.kernel_max_record_size > 0 ? app_state.kernel_max_record_size : 1);
   vstore_init(&object->texts);
 }
 
@@ -160,8 +160,8 @@ void htab_object_free(HTAB_OBJECT* object) {
 }
 
 const HTAB_TYPE* htab_find_type(std::int32_t code) {
-  for (std::int32_t i = 0; i < kernel_type_count; ++i)
-    if (kernel_types[i].code == code) return &kernel_types[i];
+  for (std::int32_t i = 0; i < app_state.kernel_type_count; ++i)
+    if (app_state.kernel_types[i].code == code) return &app_state.kernel_types[i];
   htab_last_error = HTAB_ERR_NO_TYPE;
   return nullptr;
 }
@@ -203,6 +203,8 @@ int htab_clear_done(HTAB_RECORD* record) {
 }
 
 void htab_reset_error() { htab_last_error = 0; }
+
+std::int32_t htab_last_error_code() { return htab_last_error; }
 
 std::int32_t htab_value_or_one(const HTAB_RECORD* record) {
   const HTAB_TYPE* type = htab_find_type(record->type);
@@ -321,7 +323,7 @@ void steps_replay(HTAB_LIST* list, int direction) {
           }
         }
       }
-      if (kernel_object_changed) kernel_object_changed(step->object);
+      if (app_seams.kernel_object_changed) app_seams.kernel_object_changed(step->object);
       step->number = number;
     }
     h = next;

@@ -74,8 +74,8 @@ struct HTAB_TYPE {
   HtabEvaluateFn routines[7];  // 0: evaluate
 };
 
-extern std::int32_t htab_last_error;
-extern HTAB_OBJECT* htab_current_object;
+// The last error of the table (an HTAB_ERR_ code, 0 none).
+std::int32_t htab_last_error_code();
 
 // Global table.
 void* htab_get_kind(std::int32_t kind, std::int32_t handle);

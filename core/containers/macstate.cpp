@@ -49,10 +49,10 @@ bool jump_into(int kind, int first, int second) { return kind == first || kind =
 
 // Cancels the pending jump when it is of one of two kinds and points at or past count.
 void cancel_jump(int first_kind, int second_kind, std::int32_t count, bool any_position) {
-  if (!mac_state->jump_target || !mac_label_position) return;
+  if (!mac_state->jump_target || !app_seams.mac_label_position) return;
   int kind = 0;
   std::int32_t position = 0;
-  mac_label_position(mac_state->jump_target, &kind, &position);
+  app_seams.mac_label_position(mac_state->jump_target, &kind, &position);
   if (jump_into(kind, first_kind, second_kind) && (any_position || position >= count)) {
     mac_state->jump_target = 0;
     mac_state->jump_words[0] = mac_state->jump_words[1] = 0;
@@ -85,7 +85,7 @@ void mac_state_free() {
   bstream_free(&mac_state->stream1);
   barr_free(&mac_state->block_c);
   bstream_free(&mac_state->stream2);
-  if (mac_values_release) mac_values_release();
+  if (app_seams.mac_values_release) app_seams.mac_values_release();
   if (mac_state->owned_block) VFree(mac_state->owned_block);
   VFree(mac_state);
   mac_state = nullptr;
@@ -96,7 +96,7 @@ void mac_state_reset() {
   garr_truncate(&mac_state->array3, 0);
   barr_free(&mac_state->block_b);
   barr_init(&mac_state->block_b, 12);
-  if (mac_values_release) mac_values_release();
+  if (app_seams.mac_values_release) app_seams.mac_values_release();
   std::memset(mac_state->run_flags, 0, sizeof mac_state->run_flags);
   cancel_jump(5, 6, 0, true);
 }
@@ -111,8 +111,8 @@ void mac_state_reset_blocks() {
 void mac_state_set_hooks(void* window, std::int16_t value16, void* pointer, std::int32_t value, void (*routine)(),
                          void (*output)(const char* text)) {
   mac_state->hooks = {window, value16, pointer, value, routine, output};
-  if (mac_tables_init) mac_tables_init();
-  for (MAC_KEYWORD* k = mac_keyword_table; k && k->text; ++k)
+  if (app_seams.mac_tables_init) app_seams.mac_tables_init();
+  for (MAC_KEYWORD* k = app_state.mac_keyword_table; k && k->text; ++k)
     k->length = static_cast<std::int16_t>(std::strlen(k->text));
 }
 

@@ -19,6 +19,7 @@ void GuardedWinMain(void* instance, void* previous_instance, const char* command
   text_init_tables();
   // Boxes shown without a screen land in the journal.
   plat::headless_ui().set_journal_sink([](const std::string& line) { jou_append(line.c_str(), 1, 0); });
-  const int code = module_main ? module_main(instance, previous_instance, command_line, show_mode) : 2;
+  const int code =
+      app_seams.module_main ? app_seams.module_main(instance, previous_instance, command_line, show_mode) : 2;
   std::exit(code);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_state.h"
 #include "core/binding/dbbind.h"
 #include "core/objects/dbhelp.h"
 #include "core/text/helpers.h"
@@ -74,8 +75,8 @@ std::string CAnyStrEngine::statement(const char* text) const {
 
 int CAnyStrEngine::Open(const char* table) {
   Close();
-  if (!dbb_library_loaded() || !dbb.NewADO_Recordset || !dbb.NewADO_Command || !app_db_connection ||
-      !app_db_connection->IsOpen())
+  if (!dbb_library_loaded() || !dbb.NewADO_Recordset || !dbb.NewADO_Command || !app_state.app_db_connection ||
+      !app_state.app_db_connection->IsOpen())
     return 0;
   table_ = db_name(table ? table : "");
   if (table_.empty()) return 0;
@@ -87,7 +88,7 @@ int CAnyStrEngine::Open(const char* table) {
     Close();
     return 0;
   }
-  connection_ = app_db_connection;
+  connection_ = app_state.app_db_connection;
   if (!list_ || !item_ || !header_ || !refresh_count()) {
     Close();
     return 0;

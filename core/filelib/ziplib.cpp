@@ -60,8 +60,8 @@ void CZipFileLibVrt::drop_archive() {
 
 int CZipFileLibVrt::Create(const char* path, const char* title, const char* masks, char sep) {
   if (!archive_) {
-    if (!packb.New_WorkZip) return 0;
-    archive_ = packb.New_WorkZip();
+    if (!lib_bindings.packb.New_WorkZip) return 0;
+    archive_ = lib_bindings.packb.New_WorkZip();
     if (!archive_) return 0;
   }
   int created = 0;
@@ -76,7 +76,7 @@ int CZipFileLibVrt::Open(const char* path, const char* title, const char* masks,
     ClearTree();
   }
   open = 0;
-  if (!packb.New_WorkZip || !(archive_ = packb.New_WorkZip())) return 0;
+  if (!lib_bindings.packb.New_WorkZip || !(archive_ = lib_bindings.packb.New_WorkZip())) return 0;
   int opened = 0;
   if (!guarded([&] { opened = archive_->OpenArchive(path); }) || !opened) {
     drop_archive();

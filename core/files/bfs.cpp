@@ -527,10 +527,10 @@ int file_read_table(const char* name, void* list, int value_a, int value_b) {
   BFS stream{};
   if (!bfs_open(&stream, name, 1)) return 0;
   int result = 0;
-  if (!text_list_read) {
+  if (!app_seams.text_list_read) {
     msg_show(13012, nullptr, 0);
   } else {
-    result = text_list_read(&stream, list, value_a, value_b);
+    result = app_seams.text_list_read(&stream, list, value_a, value_b);
   }
   bfs_close(&stream);
   return result;

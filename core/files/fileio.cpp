@@ -303,8 +303,8 @@ int file_info_text(const char* name, char* size_text, char* date_text) {
 }
 
 void file_report(int code, const char* arg) {
-  if (msg_compose_by_type) {
-    msg_compose_by_type(code, arg);
+  if (app_seams.msg_compose_by_type) {
+    app_seams.msg_compose_by_type(code, arg);
     return;
   }
   char text[300];
@@ -319,11 +319,11 @@ void file_report(int code, const char* arg) {
 
 void matinfo(const MAT_VALUE args[3], MAT_VALUE* result) {
   *result = args[2];
-  if (args[0].type != MAT_VALUE_NUMBER || args[1].type != MAT_VALUE_TEXT || !material_info_hook) return;
+  if (args[0].type != MAT_VALUE_NUMBER || args[1].type != MAT_VALUE_TEXT || !app_seams.material_info_hook) return;
   char value[256];
   std::snprintf(value, sizeof value, "%s", args[1].text);
   int kind = 0;
-  if (!material_info_hook(static_cast<int>(args[0].number), value, &kind)) return;
+  if (!app_seams.material_info_hook(static_cast<int>(args[0].number), value, &kind)) return;
   if (kind >= 1 && kind <= 3) {
     result->type = MAT_VALUE_NUMBER;
     result->number = plat::c_atof(value);

@@ -26,8 +26,8 @@ bool read_point(BFS* s, SCENE_EXTENT_POINT* p) {
 
 bool read_header(BFS* s, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void* info, std::uint8_t* version) {
   std::uint8_t block[34];
-  if (!scene_check_signature || !scene_check_signature(s, info, version, block)) return false;
-  if (!scene_check_access || !scene_check_access(block, 1)) return false;
+  if (!app_seams.scene_check_signature || !app_seams.scene_check_signature(s, info, version, block)) return false;
+  if (!app_seams.scene_check_access || !app_seams.scene_check_access(block, 1)) return false;
   if (*version >= 172) {
     std::uint8_t field[2];
     if (!bfs_read_exact(s, 2, field)) return false;
@@ -52,9 +52,9 @@ bool read_header(BFS* s, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void*
 
 int scene_read_header(BFS* stream, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void* info,
                       std::uint8_t* version) {
-  scene_error_code = 0;
+  app_state.scene_error_code = 0;
   std::uint8_t ver = 0;
   if (read_header(stream, min, max, info, version ? version : &ver)) return 1;
-  msg_show(scene_error_code ? scene_error_code : kBadScene, nullptr, 0);
+  msg_show(app_state.scene_error_code ? app_state.scene_error_code : kBadScene, nullptr, 0);
   return 0;
 }

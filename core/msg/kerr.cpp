@@ -11,10 +11,10 @@
 #include "core/text/textutil.h"
 #include "platform/text/numfmt.h"
 
-ERR_RECORD err_current{0, 4, 0, "", ""};
-std::uint8_t err_raise_mask = 0;
-
 namespace {
+
+ERR_RECORD err_current{0, 4, 0, "", ""};
+std::uint8_t err_raise_mask = 0;  // bit 0 set once the kernel tables are set up
 
 struct Definition {
   std::int32_t code;
@@ -120,6 +120,8 @@ ERR_RECORD* err_reset_ret(ERR_RECORD* record) {
 }
 
 void err_reset_current() { err_reset(&err_current); }
+
+const ERR_RECORD& err_current_record() { return err_current; }
 
 void err_add_text(ERR_RECORD* record, const char* text) { append_extra(record->extra, text); }
 

@@ -35,8 +35,8 @@ class VERROR : public std::exception {
   std::uint8_t status = 0;
 };
 
-extern ERR_RECORD err_current;
-extern std::uint8_t err_raise_mask;  // bit 0 set once the kernel tables are set up
+// The current record, which err_check_raise fills.
+const ERR_RECORD& err_current_record();
 
 // Appends a definition; the text is the given one, else the language text of
 // text_id (none for 0). The new code, 0 on failure.

@@ -10,13 +10,8 @@
 #include "core/msg/ui_text.h"
 #include "core/text/textutil.h"
 
-std::int32_t msg_mute = 1;
-std::int32_t msg_collect = 1;
-std::int32_t msg_suspend = 0;
-std::int32_t msg_force_box = 0;
-std::int32_t msg_13003_shown = 0;
-std::int32_t msg_macro_warnings = 0;
-MsgWindowFn msg_window_add_line = nullptr;
+MSG_STATE msg_state{};
+MSG_SEAMS msg_seams{};
 
 namespace {
 
@@ -60,8 +55,8 @@ void compose(const char* id_text, const char* arg, bool expand_tabs, char* out) 
 // Message 13003 goes out once until the command input clears its flag.
 bool pass_once_rule(int id) {
   if (id != TXT_USER_BREAK) return true;
-  if (msg_13003_shown) return false;
-  msg_13003_shown = 1;
+  if (msg_state.msg_13003_shown) return false;
+  msg_state.msg_13003_shown = 1;
   return true;
 }
 
@@ -73,7 +68,7 @@ int queue_message(std::vector<_PENDING_MSG>& queue, int id, const char* arg, int
   fetch_text(id, id_text);
   if (mode >= 1 && mode <= 3) mode = 2;
   compose(id_text, arg, expand_tabs, text);
-  if (mac_run_flag && mode != 0) return 0;
+  if (app_state.mac_run_flag && mode != 0) return 0;
   queue.push_back({id, text, static_cast<std::uint8_t>(mode)});
   return 1;
 }
@@ -97,11 +92,11 @@ int show_box(const char* text, int mode) {
 }
 
 void show_line(const char* text, int mode) {
-  if (mac_run_flag && mode != 0) return;
+  if (app_state.mac_run_flag && mode != 0) return;
   if (mode <= 3) {
     // Until the frame's message window exists, the journal keeps the line.
-    if (msg_window_add_line)
-      msg_window_add_line(text, mode);
+    if (msg_seams.msg_window_add_line)
+      msg_seams.msg_window_add_line(text, mode);
     else
       jou_append(text, 1, 0);
   }
@@ -117,20 +112,20 @@ int msg_show(int id, const char* text, int mode) {
   char id_text[MSG_TEXT_MAX + 1] = "";
   if (!control) fetch_text(id, id_text);
   // The collection skips the once rule: this call applies it below.
-  if (msg_collect && !control) queue_message(collected, id, text, mode, true);
-  if (msg_mute) return 0;
+  if (msg_state.msg_collect && !control) queue_message(collected, id, text, mode, true);
+  if (msg_state.msg_mute) return 0;
   if (!pass_once_rule(id)) return 0;
   if (control) return msg_pending_control(id, text, mode);
-  if (msg_suspend) {
+  if (msg_state.msg_suspend) {
     queue_message(pending, id, text, mode, false);
     return 0;
   }
-  if (mac_is_running_unpaused() && msg_macro_warnings == 0 && mode >= 1 && mode <= 3) return 0;
+  if (mac_is_running_unpaused() && msg_state.msg_macro_warnings == 0 && mode >= 1 && mode <= 3) return 0;
   if (mode >= 1 && mode <= 4) mode = 2;
 
   char composed[MSG_TEXT_MAX + 1];
   compose(id_text, text, true, composed);
-  if (msg_force_box || mode == 255) return show_box(composed, mode);
+  if (msg_state.msg_force_box || mode == 255) return show_box(composed, mode);
   show_line(composed, mode);
   return 0;
 }
@@ -142,16 +137,16 @@ int msg_show_number(int id, long number) {
 }
 
 int msg_show_boxed(int id, const char* text, int mode) {
-  msg_force_box = 1;
+  msg_state.msg_force_box = 1;
   const int answer = msg_show(id, text, mode);
-  msg_force_box = 0;
+  msg_state.msg_force_box = 0;
   return answer;
 }
 
 int msg_pending_control(int id, const void* arg, int mode) {
   switch (id) {
     case MSG_PENDING_REPLAY:
-      msg_suspend = 0;
+      msg_state.msg_suspend = 0;
       replay(pending);
       return 0;
     case MSG_PENDING_CLEAR:
@@ -175,11 +170,11 @@ int msg_pending_control(int id, const void* arg, int mode) {
       if (arg) *static_cast<std::int32_t*>(const_cast<void*>(arg)) = static_cast<std::int32_t>(pending.size());
       return 0;
     case MSG_PENDING_SUSPEND:
-      msg_suspend = 1;
+      msg_state.msg_suspend = 1;
       return 0;
     case MSG_PENDING_DROP:
       pending.clear();
-      msg_suspend = 0;
+      msg_state.msg_suspend = 0;
       return 0;
     default:
       if (!pass_once_rule(id)) return 0;
@@ -197,7 +192,7 @@ int msg_pending_box(const char* caption, unsigned type) {
     }
     answer = plat::ui().message_box(plat::ui().main_window(), joined.c_str(), caption, type);
   }
-  msg_suspend = 0;
+  msg_state.msg_suspend = 0;
   pending.clear();
   return answer;
 }
@@ -227,13 +222,8 @@ const _PENDING_MSG* msg_collected_items(int* count) {
 }
 
 void msg_reset() {
-  msg_mute = 1;
-  msg_collect = 1;
-  msg_suspend = 0;
-  msg_force_box = 0;
-  msg_13003_shown = 0;
-  msg_macro_warnings = 0;
-  msg_window_add_line = nullptr;
+  msg_state = MSG_STATE{};
+  msg_seams.msg_window_add_line = nullptr;
   pending.clear();
   collected.clear();
 }

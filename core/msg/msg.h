@@ -28,18 +28,24 @@ enum : int {
   MSG_PENDING_DROP = -6,     // empty the queue and stop suspending
 };
 
-// Flags of the service (process-wide).
-extern std::int32_t msg_mute;          // 1 at load: nothing is shown or queued
-extern std::int32_t msg_collect;       // 1 at load: every message also goes to the start-up collection
-extern std::int32_t msg_suspend;
-extern std::int32_t msg_force_box;
-extern std::int32_t msg_13003_shown;   // cleared by the command input at each prompt
-extern std::int32_t msg_macro_warnings;  // setting: show warnings while a macro runs (0 = drop)
+// Flags of the service (process-wide), at their values at load.
+struct MSG_STATE {
+  std::int32_t msg_mute = 1;     // nothing is shown or queued
+  std::int32_t msg_collect = 1;  // every message also goes to the start-up collection
+  std::int32_t msg_suspend = 0;
+  std::int32_t msg_force_box = 0;
+  std::int32_t msg_13003_shown = 0;     // cleared by the command input at each prompt
+  std::int32_t msg_macro_warnings = 0;  // setting: show warnings while a macro runs (0 = drop)
+};
+extern MSG_STATE msg_state;
 
 // The message window seam: set by the frame once its message window exists.
 // Without it, message lines go to the journal.
 using MsgWindowFn = void (*)(const char* text, int mode);
-extern MsgWindowFn msg_window_add_line;
+struct MSG_SEAMS {
+  MsgWindowFn msg_window_add_line;
+};
+extern MSG_SEAMS msg_seams;
 
 // An edit control that receives the pending queue (control id -3): the frame's
 // edit windows implement it.

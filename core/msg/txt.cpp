@@ -87,8 +87,8 @@ void cur_restore() {
 long dlg_choose_color(plat::WindowHandle owner, long initial_rgb) {
   std::uint32_t custom[16] = {};
   if (ui_record) std::memcpy(custom, ui_record->custom_colors, sizeof custom);
-  if (pal_index_to_rgb)
-    for (int i = 0; i < 16; ++i) custom[i] = pal_index_to_rgb(i);
+  if (app_seams.pal_index_to_rgb)
+    for (int i = 0; i < 16; ++i) custom[i] = app_seams.pal_index_to_rgb(i);
   const long chosen = plat::ui().choose_color(owner, initial_rgb, custom);
   if (ui_record) std::memcpy(ui_record->custom_colors, custom, sizeof custom);
   return chosen;

@@ -10,8 +10,6 @@
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
 
-CADODataBase* app_db_connection = nullptr;
-
 namespace {
 
 // The read, and the default in place of a null field's value.
@@ -116,7 +114,7 @@ int key_to_dir_code(int code) {
   return -1;
 }
 
-int cmd_journal() { return options_dialog_run && options_dialog_run(9) ? 3 : 0; }
+int cmd_journal() { return app_seams.options_dialog_run && app_seams.options_dialog_run(9) ? 3 : 0; }
 
 void* obj_polyline_from_points(const double* points, int count) {
   const OBJECT_SERVICES& k = object_services;

@@ -19,10 +19,6 @@
 #include "dabrix/CADORecordset.h"
 #include "platform/libraries/export.h"
 
-// The program's open connection: set by the frame when it opens its database,
-// null while none is open.
-extern CADODataBase* app_db_connection;
-
 // Begin sets *counter to 1 (when given) and closes rs (when given) first; the
 // new nesting level, 0 after a failure. Commit and roll back answer 0 at once
 // for a counter below 1, else lower it, close rs and answer 1 when the

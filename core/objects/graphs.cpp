@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-BARR graph_list{};
+namespace {
+
+BARR graph_list{};  // EDGE_GRAPH
 int graph_list_made = 0;
 double graph_angle_tolerance = 1e-6;
-
-namespace {
 
 void graph_free(EDGE_GRAPH* g) {
   barr_free(&g->edges);
@@ -42,6 +42,10 @@ EDGE_GRAPH* graph_find(std::int32_t number) {
   }
   return nullptr;
 }
+
+int graph_list_is_made() { return graph_list_made; }
+
+void graph_set_angle_tolerance(double tolerance) { graph_angle_tolerance = tolerance; }
 
 void graphs_release_all() {
   for (std::int32_t i = 0; i < graph_list.count; ++i) graph_free(static_cast<EDGE_GRAPH*>(barr_at(&graph_list, i)));

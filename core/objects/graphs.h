@@ -23,9 +23,8 @@ struct EDGE_GRAPH {
   BARR chains;  // GRAPH_CHAIN
 };
 
-// The list of graphs and whether it was set up.
-extern BARR graph_list;  // EDGE_GRAPH
-extern int graph_list_made;
+// Whether the list of graphs is set up (from the first graph_new until graphs_release_all).
+int graph_list_is_made();
 
 // A new empty graph of that number at the end of the list (set up on first use); null when it cannot be made.
 EDGE_GRAPH* graph_new(std::int32_t number);
@@ -46,4 +45,5 @@ struct GRAPH_SPLIT {
 // along the segment, whose signed angle exceeds graph_angle_tolerance, appended
 // to out (GRAPH_SPLIT). 1, or 0 when the graph has no edges (nothing walked).
 int graph_segment_splits(EDGE_GRAPH* graph, const double segment[4], BARR* out);
-extern double graph_angle_tolerance;
+// Sets graph_angle_tolerance (1e-6 at start).
+void graph_set_angle_tolerance(double tolerance);

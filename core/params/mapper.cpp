@@ -19,11 +19,11 @@ void reset_map_table() {
   for (int i = 0; i < 256; ++i) g_map_table[i] = static_cast<std::uint8_t>(i);
 }
 
+MAPPER_CURRENT g_current{1, nullptr, {}};
+
 }  // namespace
 
-std::uint8_t mapper_current_level = 1;
-const std::uint8_t* mapper_current_map = nullptr;
-std::uint8_t mapper_current_data[7] = {};
+const MAPPER_CURRENT& mapper_current() { return g_current; }
 
 void mapper_register(std::uint16_t code, MAPPER_NAME_FN namer, int default_level, int last_variant,
                      const std::uint8_t map[6]) {
@@ -103,23 +103,23 @@ void mapper_current_set(void* object) {
       object_services.mapper_code && object_services.mapper_code(object, &code) ? mapper_find(code) : nullptr;
   int level = texture ? texture[0] : 0;
   if (texture)
-    std::memcpy(mapper_current_data, texture + 1, sizeof mapper_current_data);
+    std::memcpy(g_current.mapper_current_data, texture + 1, sizeof g_current.mapper_current_data);
   else
-    std::memset(mapper_current_data, 0, sizeof mapper_current_data);
+    std::memset(g_current.mapper_current_data, 0, sizeof g_current.mapper_current_data);
   if (level == 0 && mapper) level = mapper->default_level;
   if (level == 0 || level > 10) level = 1;
-  mapper_current_level = static_cast<std::uint8_t>(level);
+  g_current.mapper_current_level = static_cast<std::uint8_t>(level);
   if (!mapper) {
-    mapper_current_map = nullptr;
+    g_current.mapper_current_map = nullptr;
     return;
   }
   reset_map_table();
   std::memcpy(g_map_table + 1, mapper->map, sizeof mapper->map);
-  mapper_current_map = g_map_table;
+  g_current.mapper_current_map = g_map_table;
 }
 
 void mapper_current_reset() {
-  mapper_current_level = 1;
-  mapper_current_map = nullptr;
-  mapper_current_data[0] = 0;
+  g_current.mapper_current_level = 1;
+  g_current.mapper_current_map = nullptr;
+  g_current.mapper_current_data[0] = 0;
 }

@@ -43,9 +43,12 @@ int mapper_core_names(int code, int variant, char* out);
 void mapper_registry_free();
 
 // The current mapper state.
-extern std::uint8_t mapper_current_level;           // 1..10
-extern const std::uint8_t* mapper_current_map;       // null, or 256 bytes
-extern std::uint8_t mapper_current_data[7];          // from the object's texture record
+struct MAPPER_CURRENT {
+  std::uint8_t mapper_current_level;       // 1..10
+  const std::uint8_t* mapper_current_map;  // null, or 256 bytes
+  std::uint8_t mapper_current_data[7];     // from the object's texture record
+};
+const MAPPER_CURRENT& mapper_current();
 // From the object's mapper and texture records (through object_services).
 void mapper_current_set(void* object);
 void mapper_current_reset();

@@ -34,16 +34,19 @@ bool levels_differ(const REND_INFO& a, const REND_INFO& b) {
   return false;
 }
 
+REND_INFO rend_default = kRendDefault;
+TEX_MAP tex_default = kTexDefault;
+
 }  // namespace
 
-REND_INFO rend_info_default = kRendDefault;
-TEX_MAP tex_map_default = kTexDefault;
+const REND_INFO& rend_info_default() { return rend_default; }
+const TEX_MAP& tex_map_default() { return tex_default; }
 
-void rend_info_defaults() { rend_info_default = kRendDefault; }
-void mat_record_init() { tex_map_default = kTexDefault; }
+void rend_info_defaults() { rend_default = kRendDefault; }
+void mat_record_init() { tex_default = kTexDefault; }
 
 void rend_info_copy_default(REND_INFO* dst) {
-  if (dst != &rend_info_default) *dst = rend_info_default;
+  if (dst != &rend_default) *dst = rend_default;
 }
 
 int rend_info_equal(const REND_INFO* a, const REND_INFO* b) {
@@ -54,7 +57,7 @@ int rend_info_equal(const REND_INFO* a, const REND_INFO* b) {
              : 0;
 }
 
-int rend_info_is_default(const REND_INFO* r) { return rend_info_equal(r, &rend_info_default); }
+int rend_info_is_default(const REND_INFO* r) { return rend_info_equal(r, &rend_default); }
 
 std::uint32_t rend_info_diff(const REND_INFO* a, const REND_INFO* b) {
   std::uint32_t mask = 0;
@@ -67,7 +70,7 @@ std::uint32_t rend_info_diff(const REND_INFO* a, const REND_INFO* b) {
   return mask;
 }
 
-std::uint32_t rend_info_diff_default(const REND_INFO* r) { return rend_info_diff(r, &rend_info_default); }
+std::uint32_t rend_info_diff_default(const REND_INFO* r) { return rend_info_diff(r, &rend_default); }
 
 int rend_info_apply(REND_INFO* dst, std::uint32_t mask, const REND_INFO* src) {
   if ((mask & REND_MASK_ALL) == 0) return 0;
@@ -130,7 +133,7 @@ int rend_info_emit(const REND_INFO* r, std::uint32_t mask, LOOK_PROP_SINK sink, 
 }
 
 void tex_map_copy_default(TEX_MAP* dst) {
-  if (dst != &tex_map_default) *dst = tex_map_default;
+  if (dst != &tex_default) *dst = tex_default;
 }
 
 int tex_map_equal(const TEX_MAP* a, const TEX_MAP* b) {
@@ -142,7 +145,7 @@ int tex_map_equal(const TEX_MAP* a, const TEX_MAP* b) {
              : 0;
 }
 
-int tex_map_is_default(const TEX_MAP* m) { return tex_map_equal(m, &tex_map_default); }
+int tex_map_is_default(const TEX_MAP* m) { return tex_map_equal(m, &tex_default); }
 
 std::uint32_t tex_map_diff(const TEX_MAP* a, const TEX_MAP* b) {
   std::uint32_t mask = 0;
@@ -159,7 +162,7 @@ std::uint32_t tex_map_diff(const TEX_MAP* a, const TEX_MAP* b) {
   return mask;
 }
 
-std::uint32_t tex_map_diff_default(const TEX_MAP* m) { return tex_map_diff(m, &tex_map_default); }
+std::uint32_t tex_map_diff_default(const TEX_MAP* m) { return tex_map_diff(m, &tex_default); }
 
 int tex_map_apply(TEX_MAP* dst, std::uint32_t mask, const TEX_MAP* src) {
   if ((mask & TEX_MASK_ALL) == 0) return 0;

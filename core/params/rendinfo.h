@@ -68,8 +68,8 @@ using LOOK_PROP_SINK = void (*)(int code, float value, void* user);
 
 // The process-wide defaults; valid from process start, set again by the two
 // initialisers.
-extern REND_INFO rend_info_default;
-extern TEX_MAP tex_map_default;
+const REND_INFO& rend_info_default();
+const TEX_MAP& tex_map_default();
 void rend_info_defaults();
 void mat_record_init();
 

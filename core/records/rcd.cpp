@@ -167,7 +167,7 @@ int match(RCD* h, const char* condition) {
     if (!value && h->error == RCD_ERR_EMPTY_NUMBER) {
       // A blank number has no value here: a variable left from an earlier
       // record must not stand in for it.
-      if (!mac_assign_var || !mac_assign_var(h->fields[f].name, 0, nullptr)) {
+      if (!app_seams.mac_assign_var || !app_seams.mac_assign_var(h->fields[f].name, 0, nullptr)) {
         marks.restore();
         h->error = RCD_ERR_ASSIGN;
         return -1;
@@ -179,7 +179,7 @@ int match(RCD* h, const char* condition) {
       return -1;
     }
     const bool text = upper(h->fields[f].type) == 'C';
-    const int ok = mac_assign_var && mac_assign_var(h->fields[f].name, text ? 6 : 5, value);
+    const int ok = app_seams.mac_assign_var && app_seams.mac_assign_var(h->fields[f].name, text ? 6 : 5, value);
     VFree(value);
     if (!ok) {
       marks.restore();
@@ -188,8 +188,8 @@ int match(RCD* h, const char* condition) {
     }
   }
   int type = 0, size = 0, more = 0;
-  mac_error_code = MAC_ERR_NONE;
-  void* result = mac_eval_any_arg ? mac_eval_any_arg(condition, &type, &size, &more) : nullptr;
+  app_state.mac_error_code = MAC_ERR_NONE;
+  void* result = app_seams.mac_eval_any_arg ? app_seams.mac_eval_any_arg(condition, &type, &size, &more) : nullptr;
   int answer = -1;
   if (result && more) {
     msg_show(13351, nullptr, 0);
@@ -199,7 +199,7 @@ int match(RCD* h, const char* condition) {
     answer = v != 0 ? 1 : 0;
   } else if (result && type == 18) {
     answer = static_cast<std::uint8_t*>(result)[0] != 0 ? 1 : 0;
-  } else if (!result && mac_error_code == MAC_ERR_NO_VALUE) {
+  } else if (!result && app_state.mac_error_code == MAC_ERR_NO_VALUE) {
     answer = 0;
   }
   if (result) VFree(result);
@@ -286,8 +286,8 @@ int rcd_create(RCD* h, RCD_CONNECTION* connection, const char* name, const RCD_F
   std::vector<std::uint8_t> header(32 * field_count + 33);
   std::uint8_t date[3];
   dbf_today(date);
-  const int built = dbf_layout_build(given.data(), field_count, dbf_dos_code_page ? DBF_LANG_866 : 0, date, layout,
-                                     header.data());
+  const int built = dbf_layout_build(given.data(), field_count, app_state.dbf_dos_code_page ? DBF_LANG_866 : 0, date,
+                                     layout, header.data());
   delete layout;
   if (built != DBF_OK) return fail(h, RCD_ERR_FIELDS);
   if (!bfs_open(&h->stream, name, 0)) return fail(h, RCD_ERR_OPEN);

@@ -270,7 +270,7 @@ int visit(void* object, void* data) {
   REP_RESULT row;
   row.values.resize(w.definitions);
   int carried = 0;
-  for (int d = 1; d <= w.definitions; ++d) scene_object_value(object, d, &row.values[d - 1]);
+  for (int d = 1; d <= w.definitions; ++d) app_seams.scene_object_value(object, d, &row.values[d - 1]);
   for (std::int32_t s : r->selection)
     if (s > 0 && s <= w.definitions && row.values[s - 1].type >= 0) ++carried;
   const int wanted = static_cast<int>(r->selection.size());
@@ -360,14 +360,15 @@ int cell(REPORT* r, const ReportColumn& c, const REP_RESULT& result, std::string
     const std::string content =
         c.row->head[0] == REP_LINES ? join_lines(chain_texts(r, c.row->content)) : item_text(r, c.row->content);
     int type = 0, size = 0, more = 0;
-    mac_error_code = MAC_ERR_NONE;
-    void* value = mac_eval_any_arg ? mac_eval_any_arg(content.c_str(), &type, &size, &more) : nullptr;
+    app_state.mac_error_code = MAC_ERR_NONE;
+    void* value =
+        app_seams.mac_eval_any_arg ? app_seams.mac_eval_any_arg(content.c_str(), &type, &size, &more) : nullptr;
     if (!value) {
-      if (mac_error_code == MAC_ERR_NO_VALUE) {
+      if (app_state.mac_error_code == MAC_ERR_NO_VALUE) {
         *out = record.substr(1);
         return 1;
       }
-      if (mac_raise_error) mac_raise_error(mac_error_code, content.c_str());
+      if (app_seams.mac_raise_error) app_seams.mac_raise_error(app_state.mac_error_code, content.c_str());
       return 0;
     }
     if (type == 5) {
@@ -390,7 +391,7 @@ int cell(REPORT* r, const ReportColumn& c, const REP_RESULT& result, std::string
     *out = record.substr(1);
     return 1;
   } else if (v.type >= 0) {
-    if (mac_raise_error) mac_raise_error(3, v.type == 0 ? v.text.c_str() : "");
+    if (app_seams.mac_raise_error) app_seams.mac_raise_error(3, v.type == 0 ? v.text.c_str() : "");
     return 0;
   }
   *out = record.substr(1);
@@ -398,15 +399,15 @@ int cell(REPORT* r, const ReportColumn& c, const REP_RESULT& result, std::string
 }
 
 void define_row_variables(const REP_RESULT& row) {
-  if (!mac_assign_var || !named_definitions.at) return;
+  if (!app_seams.mac_assign_var || !named_definitions.at) return;
   for (std::size_t d = 0; d < row.values.size(); ++d) {
     const REP_VALUE& v = row.values[d];
     const REP_ATTR_DEF* def = named_definitions.at(static_cast<int>(d + 1));
     if (v.type < 0 || !def) continue;
     if (v.type == 1 || v.type == 2)
-      mac_assign_var(def->name, 5, &v.number);
+      app_seams.mac_assign_var(def->name, 5, &v.number);
     else
-      mac_assign_var(def->name, 6, (v.type == 3 ? join_lines(v.lines) : v.text).c_str());
+      app_seams.mac_assign_var(def->name, 6, (v.type == 3 ? join_lines(v.lines) : v.text).c_str());
   }
 }
 
@@ -464,7 +465,7 @@ int rep_file_load(const char* path, REPORT* r) {
   std::uint16_t version = 0;
   if (!rep_file_check_header(&s, &version, r->title)) {
     bfs_close(&s);
-    if (mac_raise_error) mac_raise_error(2, path);
+    if (app_seams.mac_raise_error) app_seams.mac_raise_error(2, path);
     return 0;
   }
   Reader in{&s, version};
@@ -535,21 +536,27 @@ int rep_file_write(REPORT* r) {
   return out.ok ? 1 : 0;
 }
 
-REP_ROW_STATE rep_row_state{};
+namespace {
+
+REP_ROW_STATE g_row{};
+
+}  // namespace
+
+const REP_ROW_STATE& rep_row_state() { return g_row; }
 
 void rep_row_set(void* object, std::int32_t level, std::int32_t position) {
-  rep_row_state = REP_ROW_STATE{object, level, position};
+  g_row = REP_ROW_STATE{object, level, position};
 }
 
-void rep_row_clear() { rep_row_state = REP_ROW_STATE{}; }
+void rep_row_clear() { g_row = REP_ROW_STATE{}; }
 
 int rep_select(REPORT* r) {
   r->results.clear();
-  if (!scene_walk_objects || !scene_object_value) return 1;
+  if (!app_seams.scene_walk_objects || !app_seams.scene_object_value) return 1;
   Walk w{r, {}, {}, named_definitions.count ? named_definitions.count() : 0};
   for (std::int32_t ref : r->grouping) w.grouping.push_back(find_definition(item_text(r, ref)));
   for (std::int32_t ref : r->placing) w.placing.push_back(find_definition(item_text(r, ref)));
-  const int end = scene_walk_objects(visit, &w);
+  const int end = app_seams.scene_walk_objects(visit, &w);
   return end >= 1 && end <= 3 ? 1 : 0;
 }
 
@@ -591,7 +598,7 @@ int rep_run(REPORT* r) {
     define_row_variables(row);
     if (!count_name.empty()) {
       const double count = row.count;
-      if (!mac_assign_var || !mac_assign_var(count_name.c_str(), 5, &count)) return 0;
+      if (!app_seams.mac_assign_var || !app_seams.mac_assign_var(count_name.c_str(), 5, &count)) return 0;
     }
     out.u8(' ');
     for (const ReportColumn& c : cols) {
@@ -653,14 +660,14 @@ int rep_page_run(REPORT* r, const char* path) {
 }
 
 int rep_page_output(REPORT* r, const char* path) {
-  if (!WriteLineCRLF) return 0;
+  if (!app_seams.WriteLineCRLF) return 0;
   BFS s{};
   s.handle = -1;
   if (!bfs_open(&s, path, 0)) return 0;
   bool ok = true;
   for (const std::string& line : r->pages) {
     const std::size_t end = line.find_last_not_of(' ');
-    ok = ok && WriteLineCRLF(&s, end == std::string::npos ? "" : line.substr(0, end + 1).c_str());
+    ok = ok && app_seams.WriteLineCRLF(&s, end == std::string::npos ? "" : line.substr(0, end + 1).c_str());
   }
   return bfs_close(&s) && ok ? 1 : 0;
 }

@@ -77,7 +77,7 @@ struct REP_ROW_STATE {
   std::int32_t level;
   std::int32_t position;
 };
-extern REP_ROW_STATE rep_row_state;
+const REP_ROW_STATE& rep_row_state();
 void rep_row_set(void* object, std::int32_t level, std::int32_t position);
 void rep_row_clear();
 

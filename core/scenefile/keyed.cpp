@@ -8,9 +8,9 @@
 #include "core/files/bfs.h"
 #include "core/files/bfs_le.h"
 
-std::int32_t keyed_read_merge = 0;
-
 namespace {
+
+std::int32_t keyed_read_merge = 0;
 
 struct KeyedDefinition {
   std::int32_t data_length;
@@ -127,6 +127,8 @@ int keyed_read_group(BFS* s, SF_NUMBER_MAP* map) {
 }
 
 }  // namespace
+
+void keyed_set_read_merge(std::int32_t merge) { keyed_read_merge = merge; }
 
 std::int32_t sf_number_lookup(const SF_NUMBER_MAP* map, std::uint32_t number) {
   if (number == 0 || number > map->handles.size()) return 0;

@@ -66,9 +66,9 @@ struct SF_NUMBER_MAP {
 // The handle number n stands for; 0 for 0 or a number past the map.
 std::int32_t sf_number_lookup(const SF_NUMBER_MAP* map, std::uint32_t number);
 
-// Set by the scene reader while it merges a file into the scene: keyed
-// records and groups of the file are then read and dropped.
-extern std::int32_t keyed_read_merge;
+// Set (keyed_read_merge, 0 at start) by the scene reader while it merges a
+// file into the scene: keyed records and groups of the file are then read and dropped.
+void keyed_set_read_merge(std::int32_t merge);
 
 // A sub-item definition: its data length and its count of 32-bit values.
 void keyed_definition_add(std::int32_t id, std::int32_t data_length, std::int32_t value_count);

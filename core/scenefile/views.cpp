@@ -13,8 +13,7 @@
 #include "core/files/bfs_le.h"
 #include "platform/text/codepage.h"
 
-int (*views_import_body_start)(BFS* stream, std::int32_t* version) = nullptr;
-int (*views_import_layers_skip)(BFS* stream) = nullptr;
+VIEWS_IMPORT_SEAMS views_import_seams{};
 
 namespace {
 
@@ -129,11 +128,11 @@ int views_import(BFS* stream) {
   SCENE_EXTENT_POINT min{};
   SCENE_EXTENT_POINT max{};
   std::uint8_t header_version = 0;
-  if (!views_import_body_start || !views_import_layers_skip) return 0;
+  if (!views_import_seams.views_import_body_start || !views_import_seams.views_import_layers_skip) return 0;
   if (!scene_read_header(stream, &min, &max, nullptr, &header_version)) return 0;
   std::int32_t version = 0;
-  if (!views_import_body_start(stream, &version) || version <= kViewsImportNewerThan) return 0;
-  if (!views_import_layers_skip(stream)) return 0;
+  if (!views_import_seams.views_import_body_start(stream, &version) || version <= kViewsImportNewerThan) return 0;
+  if (!views_import_seams.views_import_layers_skip(stream)) return 0;
   std::uint8_t sections = 0;
   if (!sf::get_u8(stream, &sections) || sections <= 2) return 0;
   // The coordinate frames and the ambient light come first.

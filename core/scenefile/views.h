@@ -54,5 +54,8 @@ int views_import(BFS* stream);
 // What the import needs of the scene layer: reading the body's version tag
 // and type names (the version code out), and passing over the layer table.
 // Each 1 or 0; empty ones make the import answer 0.
-extern int (*views_import_body_start)(BFS* stream, std::int32_t* version);
-extern int (*views_import_layers_skip)(BFS* stream);
+struct VIEWS_IMPORT_SEAMS {
+  int (*views_import_body_start)(BFS* stream, std::int32_t* version);
+  int (*views_import_layers_skip)(BFS* stream);
+};
+extern VIEWS_IMPORT_SEAMS views_import_seams;

@@ -122,65 +122,40 @@ void opt_store_registered() {
 }
 
 // The core's registered variables.
-std::int32_t reg_wheel_percent = 10;
-std::int32_t reg_wheel_direction = 1;
-std::int32_t reg_dc2_render_by_attr = 0;
-std::int32_t reg_dc2_width_percent = 50;
-std::int32_t reg_dc2_height_percent = 69;
-std::int32_t reg_screen_verbose = 1;
-std::int32_t reg_screen_will = 1;
-std::int32_t reg_screen_ot_same_spot = 1;
-std::int32_t reg_screen_border_style = 3;
-std::uint8_t reg_screen_highlight_strong = 1;
-std::uint8_t reg_screen_highlight_strong_colour = 15;
-std::int32_t reg_screen_transparent_lt = 0;
-std::int32_t reg_render_drag_image = 100;
-std::int32_t reg_gl_brute_force = 0;
-std::int32_t reg_acf_first_column = 70;
-std::int32_t reg_autosave_usage = 0;
-std::int32_t reg_autosave_rate = 10;
-std::int32_t reg_autosave_recover = 0;
-std::int32_t reg_osnap_show_marker = 1;
-std::int32_t reg_osnap_show_caption = 1;
-std::uint8_t reg_osnap_marker_colour = 15;
-std::int16_t reg_osnap_marker_size = 9;
-std::int32_t reg_work_no_help_button = 0;
-std::int32_t reg_work_button_hint = 0;
-std::int32_t reg_work_tall_hint = 1;
-std::int32_t reg_hk_show_in_menu = 1;
-std::int32_t reg_hk_single_char = 0;
-std::int32_t reg_app_single_instance = 1;
+REG_SETTINGS reg_settings{};
+
+void reg_settings_reset() { reg_settings = REG_SETTINGS{}; }
 
 const OPT_REG_ITEM* opt_registered_core() {
   static const OPT_REG_ITEM table[] = {
-      {"MouseWheelPercent", 4, &reg_wheel_percent},
-      {"MouseWheelDirection", 4, &reg_wheel_direction},
-      {"DC2.RendByAttr", 4, &reg_dc2_render_by_attr},
-      {"DC2.wpercent", 4, &reg_dc2_width_percent},
-      {"DC2.hpercent", 4, &reg_dc2_height_percent},
-      {"Screen.Verbose", 4, &reg_screen_verbose},
-      {"Screen.Will", 4, &reg_screen_will},
-      {"Screen.bOTSameSpot", 4, &reg_screen_ot_same_spot},
-      {"Screen.BorderStyle", 4, &reg_screen_border_style},
-      {"Screen.bHlTypeStrong", 1, &reg_screen_highlight_strong},
-      {"Screen.ClrIdxHlStrong", 1, &reg_screen_highlight_strong_colour},
-      {"Screen.TransparentLT", 4, &reg_screen_transparent_lt},
-      {"Render.DragObjImage", 4, &reg_render_drag_image},
-      {"GL.BruteForce", 4, &reg_gl_brute_force},
-      {"ACF.FirstColumn", 4, &reg_acf_first_column},
-      {"Autosave.Usage", 4, &reg_autosave_usage},
-      {"Autosave.Rate", 4, &reg_autosave_rate},
-      {"Autosave.Recover", 4, &reg_autosave_recover},
-      {"Osnaps.ShowMarker", 4, &reg_osnap_show_marker},
-      {"Osnaps.ShowCaption", 4, &reg_osnap_show_caption},
-      {"Osnaps.MarkerClrIdx", 1, &reg_osnap_marker_colour},
-      {"Osnaps.MarkerSize", 2, &reg_osnap_marker_size},
-      {"M.Work.bNoHelpButton", 4, &reg_work_no_help_button},
-      {"M.Work.bButtonHint", 4, &reg_work_button_hint},
-      {"M.Work.bTallHint", 4, &reg_work_tall_hint},
-      {"M.Work.bHK_ShowInMenu", 4, &reg_hk_show_in_menu},
-      {"M.Work.bHK_SingleChar", 4, &reg_hk_single_char},
-      {"M.App.SingleInstance", 4, &reg_app_single_instance},
+      {"MouseWheelPercent", 4, &reg_settings.reg_wheel_percent},
+      {"MouseWheelDirection", 4, &reg_settings.reg_wheel_direction},
+      {"DC2.RendByAttr", 4, &reg_settings.reg_dc2_render_by_attr},
+      {"DC2.wpercent", 4, &reg_settings.reg_dc2_width_percent},
+      {"DC2.hpercent", 4, &reg_settings.reg_dc2_height_percent},
+      {"Screen.Verbose", 4, &reg_settings.reg_screen_verbose},
+      {"Screen.Will", 4, &reg_settings.reg_screen_will},
+      {"Screen.bOTSameSpot", 4, &reg_settings.reg_screen_ot_same_spot},
+      {"Screen.BorderStyle", 4, &reg_settings.reg_screen_border_style},
+      {"Screen.bHlTypeStrong", 1, &reg_settings.reg_screen_highlight_strong},
+      {"Screen.ClrIdxHlStrong", 1, &reg_settings.reg_screen_highlight_strong_colour},
+      {"Screen.TransparentLT", 4, &reg_settings.reg_screen_transparent_lt},
+      {"Render.DragObjImage", 4, &reg_settings.reg_render_drag_image},
+      {"GL.BruteForce", 4, &reg_settings.reg_gl_brute_force},
+      {"ACF.FirstColumn", 4, &reg_settings.reg_acf_first_column},
+      {"Autosave.Usage", 4, &reg_settings.reg_autosave_usage},
+      {"Autosave.Rate", 4, &reg_settings.reg_autosave_rate},
+      {"Autosave.Recover", 4, &reg_settings.reg_autosave_recover},
+      {"Osnaps.ShowMarker", 4, &reg_settings.reg_osnap_show_marker},
+      {"Osnaps.ShowCaption", 4, &reg_settings.reg_osnap_show_caption},
+      {"Osnaps.MarkerClrIdx", 1, &reg_settings.reg_osnap_marker_colour},
+      {"Osnaps.MarkerSize", 2, &reg_settings.reg_osnap_marker_size},
+      {"M.Work.bNoHelpButton", 4, &reg_settings.reg_work_no_help_button},
+      {"M.Work.bButtonHint", 4, &reg_settings.reg_work_button_hint},
+      {"M.Work.bTallHint", 4, &reg_settings.reg_work_tall_hint},
+      {"M.Work.bHK_ShowInMenu", 4, &reg_settings.reg_hk_show_in_menu},
+      {"M.Work.bHK_SingleChar", 4, &reg_settings.reg_hk_single_char},
+      {"M.App.SingleInstance", 4, &reg_settings.reg_app_single_instance},
       {nullptr, 0, nullptr},
   };
   return table;

@@ -55,31 +55,36 @@ void opt_load_registered();
 void opt_store_registered();
 
 // The core's registered variables, at their start-up defaults.
-extern std::int32_t reg_wheel_percent;        // 10
-extern std::int32_t reg_wheel_direction;      // 1
-extern std::int32_t reg_dc2_render_by_attr;   // 0
-extern std::int32_t reg_dc2_width_percent;    // 50
-extern std::int32_t reg_dc2_height_percent;   // 69
-extern std::int32_t reg_screen_verbose;       // 1
-extern std::int32_t reg_screen_will;          // 1
-extern std::int32_t reg_screen_ot_same_spot;  // 1
-extern std::int32_t reg_screen_border_style;  // 3
-extern std::uint8_t reg_screen_highlight_strong;         // 1
-extern std::uint8_t reg_screen_highlight_strong_colour;  // 15
-extern std::int32_t reg_screen_transparent_lt;  // 0
-extern std::int32_t reg_render_drag_image;      // 100
-extern std::int32_t reg_gl_brute_force;         // 0
-extern std::int32_t reg_acf_first_column;       // 70
-extern std::int32_t reg_autosave_usage;         // 0
-extern std::int32_t reg_autosave_rate;          // 10 (minutes)
-extern std::int32_t reg_autosave_recover;       // 0
-extern std::int32_t reg_osnap_show_marker;      // 1
-extern std::int32_t reg_osnap_show_caption;     // 1
-extern std::uint8_t reg_osnap_marker_colour;    // 15
-extern std::int16_t reg_osnap_marker_size;      // 9
-extern std::int32_t reg_work_no_help_button;    // 0
-extern std::int32_t reg_work_button_hint;       // 0
-extern std::int32_t reg_work_tall_hint;         // 1
-extern std::int32_t reg_hk_show_in_menu;        // 1
-extern std::int32_t reg_hk_single_char;         // 0
-extern std::int32_t reg_app_single_instance;    // 1
+struct REG_SETTINGS {
+  std::int32_t reg_wheel_percent = 10;
+  std::int32_t reg_wheel_direction = 1;
+  std::int32_t reg_dc2_render_by_attr = 0;
+  std::int32_t reg_dc2_width_percent = 50;
+  std::int32_t reg_dc2_height_percent = 69;
+  std::int32_t reg_screen_verbose = 1;
+  std::int32_t reg_screen_will = 1;
+  std::int32_t reg_screen_ot_same_spot = 1;
+  std::int32_t reg_screen_border_style = 3;
+  std::uint8_t reg_screen_highlight_strong = 1;
+  std::uint8_t reg_screen_highlight_strong_colour = 15;
+  std::int32_t reg_screen_transparent_lt = 0;
+  std::int32_t reg_render_drag_image = 100;
+  std::int32_t reg_gl_brute_force = 0;
+  std::int32_t reg_acf_first_column = 70;
+  std::int32_t reg_autosave_usage = 0;
+  std::int32_t reg_autosave_rate = 10;  // minutes
+  std::int32_t reg_autosave_recover = 0;
+  std::int32_t reg_osnap_show_marker = 1;
+  std::int32_t reg_osnap_show_caption = 1;
+  std::uint8_t reg_osnap_marker_colour = 15;
+  std::int16_t reg_osnap_marker_size = 9;
+  std::int32_t reg_work_no_help_button = 0;
+  std::int32_t reg_work_button_hint = 0;
+  std::int32_t reg_work_tall_hint = 1;
+  std::int32_t reg_hk_show_in_menu = 1;
+  std::int32_t reg_hk_single_char = 0;
+  std::int32_t reg_app_single_instance = 1;
+};
+extern REG_SETTINGS reg_settings;
+// Back to the start-up defaults.
+void reg_settings_reset();

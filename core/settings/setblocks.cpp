@@ -10,17 +10,9 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 
-SET_VIEW_LAYOUT set_view_layout{};
-SET_VIEW_LAYOUT set_view_layout_loaded{};
-SET_DISPLAY set_display{};
-std::int32_t set_snap_mode = 0;
-std::int32_t set_block12[15] = {};
-std::uint8_t set_templates[4][SET_TEMPLATE_ENTRY] = {};
-std::int32_t set_gl_modes[SET_VIEWS] = {};
-double set_matrix[16] = {};
-double set_matrix_inverse[16] = {};
-std::int32_t set_screen_height = 768;
-std::int32_t set_interface_size = 0;
+SET_BLOCKS set_blocks{};
+
+void set_blocks_reset() { set_blocks = SET_BLOCKS{}; }
 
 namespace {
 
@@ -90,11 +82,11 @@ void make_store() {
 }
 
 void reg(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size, SetBlockWriter w, SetBlockReader r) {
-  if (attr_def_add) attr_def_add(mask, id, variable, size, w, r);
+  if (app_seams.attr_def_add) app_seams.attr_def_add(mask, id, variable, size, w, r);
 }
 
 void reg_raw(const Raw& r, SetBlockReader reader = nullptr) {
-  void* v = r.id == 2019 ? static_cast<void*>(umenu_file_name) : settings_block_variable(r.id);
+  void* v = r.id == 2019 ? static_cast<void*>(app_state.umenu_file_name) : settings_block_variable(r.id);
   reg(r.mask, r.id, v, r.size, nullptr, reader);
 }
 
@@ -108,7 +100,7 @@ int view_count(std::int32_t layout) {
 
 // Block 1.
 int write_layout(std::int16_t, BFS* s) {
-  const SET_VIEW_LAYOUT& l = set_view_layout;
+  const SET_VIEW_LAYOUT& l = set_blocks.set_view_layout;
   const bool make = settings_neighbours.view_states_make != nullptr;
   if (make) settings_neighbours.view_states_make();
   const int n = view_count(l.layout);
@@ -129,13 +121,13 @@ int read_layout(std::int16_t, std::int16_t, BFS* s) {
     if (!get(s, l.views[v], SET_VIEW_RECORD)) return 0;
   for (int v = 0; v < n; ++v)
     if (!get(s, &l.view_values[v], 4)) return 0;
-  set_view_layout_loaded = l;
+  set_blocks.set_view_layout_loaded = l;
   return 1;
 }
 
 // Block 6: fields 12 to 16 are read in the order they are written.
 int write_display(std::int16_t, BFS* s) {
-  const SET_DISPLAY& d = set_display;
+  const SET_DISPLAY& d = set_blocks.set_display;
   return put(s, &d.f1, 1) && put(s, &d.f2, 1) && put(s, &d.f3, 2) && put(s, &d.f4, 1) && put(s, &d.f5, 4) &&
          put(s, &d.f6, 8) && put(s, &d.f7, 8) && put(s, &d.f8, 4) && put(s, &d.f9, 4) && put(s, &d.f10, 4) &&
          put(s, &d.f11, 4) && put(s, &d.f12, 4) && put(s, &d.f13, 4) && put(s, &d.f14, 4) && put(s, &d.f15, 4) &&
@@ -143,7 +135,7 @@ int write_display(std::int16_t, BFS* s) {
 }
 
 int read_display(std::int16_t, std::int16_t version, BFS* s) {
-  SET_DISPLAY d = set_display;
+  SET_DISPLAY d = set_blocks.set_display;
   if (!get(s, &d.f1, 1) || !get(s, &d.f2, 1)) return 0;
   if (version == 1) {
     std::int8_t f3 = 0;
@@ -160,14 +152,14 @@ int read_display(std::int16_t, std::int16_t version, BFS* s) {
       !(get(s, &d.f12, 4) && get(s, &d.f13, 4) && get(s, &d.f14, 4) && get(s, &d.f15, 4) && get(s, &d.f16, 4)))
     return 0;
   if (settings_neighbours.display_first_count && d.f1 >= settings_neighbours.display_first_count()) d.f1 = 0;
-  set_display = d;
+  set_blocks.set_display = d;
   return 1;
 }
 
 // Block 7.
 int write_snap(std::int16_t, BFS* s) {
-  const int index = settings_neighbours.snap_mode_index ? settings_neighbours.snap_mode_index(set_snap_mode)
-                                                        : set_snap_mode;
+  const int index = settings_neighbours.snap_mode_index ? settings_neighbours.snap_mode_index(set_blocks.set_snap_mode)
+                                                        : set_blocks.set_snap_mode;
   const auto word = static_cast<std::int16_t>(index);
   return put(s, &word, 2);
 }
@@ -183,14 +175,14 @@ int read_snap(std::int16_t, std::int16_t version, BFS* s) {
     if (!get(s, &id, 4)) return 0;
     index = settings_neighbours.snap_mode_index ? settings_neighbours.snap_mode_index(id) : id;
   }
-  set_snap_mode = settings_neighbours.snap_mode_id ? settings_neighbours.snap_mode_id(index) : index;
+  set_blocks.set_snap_mode = settings_neighbours.snap_mode_id ? settings_neighbours.snap_mode_id(index) : index;
   return 1;
 }
 
 // Block 12.
 int read_block12(std::int16_t, std::int16_t version, BFS* s) {
   std::int32_t v[15];
-  std::memcpy(v, set_block12, sizeof v);
+  std::memcpy(v, set_blocks.set_block12, sizeof v);
   auto read = [&](std::initializer_list<int> fields) {
     for (int f : fields)
       if (!get(s, &v[f - 1], 4)) return false;
@@ -206,14 +198,14 @@ int read_block12(std::int16_t, std::int16_t version, BFS* s) {
     v[1] = v[2] = v[3] = v[4] = 1;
     v[13] = 0;
   }
-  std::memcpy(set_block12, v, sizeof v);
+  std::memcpy(set_blocks.set_block12, v, sizeof v);
   return 1;
 }
 
 // Block 19: the entries begin with a file-name block and a data block.
 std::int32_t entry_block(int entry, int which) {
   std::int32_t n;
-  std::memcpy(&n, set_templates[entry] + 4 * which, 4);
+  std::memcpy(&n, set_blocks.set_templates[entry] + 4 * which, 4);
   return n;
 }
 
@@ -223,7 +215,7 @@ int write_templates(std::int16_t, BFS* s) {
   if (!put(s, &count, 1)) return 0;
   for (int e = 0; e < 4; ++e) {
     std::uint8_t entry[SET_TEMPLATE_ENTRY];
-    std::memcpy(entry, set_templates[e], sizeof entry);
+    std::memcpy(entry, set_blocks.set_templates[e], sizeof entry);
     std::int32_t name_block = entry_block(e, 0);
     std::int32_t data_block = entry_block(e, 1);
     if (nb.template_current && name_block == nb.template_current()) name_block = 0;
@@ -247,7 +239,7 @@ int write_templates(std::int16_t, BFS* s) {
 
 int read_templates(std::int16_t, std::int16_t version, BFS* s) {
   const SETTINGS_NEIGHBOURS& nb = settings_neighbours;
-  if (version <= 2) return get(s, set_templates, sizeof set_templates);
+  if (version <= 2) return get(s, set_blocks.set_templates, sizeof set_blocks.set_templates);
   std::uint8_t count = 0;
   if (!get(s, &count, 1) || count > 4) return 0;
   for (int e = 0; e < count; ++e) {
@@ -276,7 +268,7 @@ int read_templates(std::int16_t, std::int16_t version, BFS* s) {
     }
     std::memcpy(entry, &name_block, 4);
     std::memcpy(entry + 4, &data_block, 4);
-    std::memcpy(set_templates[e], entry, sizeof entry);
+    std::memcpy(set_blocks.set_templates[e], entry, sizeof entry);
   }
   return 1;
 }
@@ -304,10 +296,10 @@ int write_layers(std::int16_t, BFS* s) {
 
 int read_layers(std::int16_t, std::int16_t, BFS* s) {
   if (!settings_neighbours.layer_table_read) return 1;
-  const std::int32_t was = app_loading;
-  app_loading = 1;
+  const std::int32_t was = app_state.app_loading;
+  app_state.app_loading = 1;
   const int ok = settings_neighbours.layer_table_read(s);
-  app_loading = was;
+  app_state.app_loading = was;
   if (settings_neighbours.layer_table_free_buffer) settings_neighbours.layer_table_free_buffer();
   return ok;
 }
@@ -315,28 +307,31 @@ int read_layers(std::int16_t, std::int16_t, BFS* s) {
 int write_gl_modes(std::int16_t, BFS* s) {
   for (int v = 0; v < SET_VIEWS; ++v) {
     const bool in = settings_neighbours.view_in_layout ? settings_neighbours.view_in_layout(v) != 0 : true;
-    const std::int32_t mode = in ? set_gl_modes[v] : 0;
+    const std::int32_t mode = in ? set_blocks.set_gl_modes[v] : 0;
     if (!put(s, &mode, 4)) return 0;
   }
   return 1;
 }
 
-int read_gl_modes(std::int16_t, std::int16_t, BFS* s) { return get(s, set_gl_modes, sizeof set_gl_modes); }
+int read_gl_modes(std::int16_t, std::int16_t, BFS* s) {
+  return get(s, set_blocks.set_gl_modes, sizeof set_blocks.set_gl_modes);
+}
 
 int read_matrix(std::int16_t, std::int16_t, BFS* s) {
-  if (!get(s, set_matrix, sizeof set_matrix)) return 0;
-  if (settings_neighbours.matrix_inverse) settings_neighbours.matrix_inverse(set_matrix, set_matrix_inverse);
+  if (!get(s, set_blocks.set_matrix, sizeof set_blocks.set_matrix)) return 0;
+  if (settings_neighbours.matrix_inverse)
+    settings_neighbours.matrix_inverse(set_blocks.set_matrix, set_blocks.set_matrix_inverse);
   return 1;
 }
 
 int read_start_marker(std::int16_t, std::int16_t, BFS* s) { return read_marker(s, "NB", 3); }
 
 int read_ui_end(std::int16_t, std::int16_t, BFS* s) {
-  umenu_file_name[12] = '\0';
-  const std::int32_t low = set_screen_height / 100;
-  const std::int32_t high = set_screen_height / 23;
-  if (set_interface_size < low) set_interface_size = low;
-  if (set_interface_size > high) set_interface_size = high;
+  app_state.umenu_file_name[12] = '\0';
+  const std::int32_t low = set_blocks.set_screen_height / 100;
+  const std::int32_t high = set_blocks.set_screen_height / 23;
+  if (set_blocks.set_interface_size < low) set_blocks.set_interface_size = low;
+  if (set_blocks.set_interface_size > high) set_blocks.set_interface_size = high;
   return read_marker(s, "AT", 3);
 }
 
@@ -350,14 +345,14 @@ const Raw& raw(const Raw* table, std::size_t n, std::int16_t id) {
 
 void* settings_block_variable(std::int16_t id) {
   switch (id) {
-    case 1: return &set_view_layout;
-    case 6: return &set_display;
-    case 7: return &set_snap_mode;
-    case 12: return set_block12;
-    case 19: return set_templates;
-    case 1044: return set_gl_modes;
-    case 1047: return set_matrix;
-    case 2019: return umenu_file_name;
+    case 1: return &set_blocks.set_view_layout;
+    case 6: return &set_blocks.set_display;
+    case 7: return &set_blocks.set_snap_mode;
+    case 12: return set_blocks.set_block12;
+    case 19: return set_blocks.set_templates;
+    case 1044: return set_blocks.set_gl_modes;
+    case 1047: return set_blocks.set_matrix;
+    case 2019: return app_state.umenu_file_name;
     default: break;
   }
   make_store();
@@ -375,15 +370,15 @@ void settings_view_slots_from_default() {
 void settings_blocks_register_core() {
   make_store();
   const std::size_t n = sizeof kCoreRaw / sizeof kCoreRaw[0];
-  reg(kDefault, 1, &set_view_layout, sizeof set_view_layout, write_layout, read_layout);
+  reg(kDefault, 1, &set_blocks.set_view_layout, sizeof set_blocks.set_view_layout, write_layout, read_layout);
   reg_raw(raw(kCoreRaw, n, 4));
   reg_raw(raw(kCoreRaw, n, 5));
-  reg(kConfigTail, 6, &set_display, sizeof set_display, write_display, read_display);
-  reg(kDefault, 7, &set_snap_mode, 4, write_snap, read_snap);
+  reg(kConfigTail, 6, &set_blocks.set_display, sizeof set_blocks.set_display, write_display, read_display);
+  reg(kDefault, 7, &set_blocks.set_snap_mode, 4, write_snap, read_snap);
   for (std::int16_t id : {8, 9, 10, 11}) reg_raw(raw(kCoreRaw, n, id));
-  reg(kDefault, 12, set_block12, sizeof set_block12, nullptr, read_block12);
+  reg(kDefault, 12, set_blocks.set_block12, sizeof set_blocks.set_block12, nullptr, read_block12);
   for (std::int16_t id : {13, 14, 15, 16, 17, 18}) reg_raw(raw(kCoreRaw, n, id));
-  reg(kConfigTail, 19, set_templates, sizeof set_templates, write_templates, read_templates);
+  reg(kConfigTail, 19, set_blocks.set_templates, sizeof set_blocks.set_templates, write_templates, read_templates);
   for (std::int16_t id : {20, 21, 22, 23}) reg_raw(raw(kCoreRaw, n, id));
   reg_raw(raw(kCoreRaw, n, 24), read_drawing_24);
   for (std::int16_t id : {25, 26, 27, 28, 29}) reg_raw(raw(kCoreRaw, n, id));
@@ -394,10 +389,11 @@ void settings_blocks_register_display() {
   make_store();
   for (const Raw& r : kDisplayRaw) {
     if (r.id == 1010 + 1) reg(kConfig, 1010, nullptr, 0, write_layers, read_layers);
-    if (r.id == 1045) reg(kDefault, 1044, set_gl_modes, sizeof set_gl_modes, write_gl_modes, read_gl_modes);
+    if (r.id == 1045)
+      reg(kDefault, 1044, set_blocks.set_gl_modes, sizeof set_blocks.set_gl_modes, write_gl_modes, read_gl_modes);
     reg_raw(r);
   }
-  reg(kTail, 1047, set_matrix, sizeof set_matrix, nullptr, read_matrix);
+  reg(kTail, 1047, set_blocks.set_matrix, sizeof set_blocks.set_matrix, nullptr, read_matrix);
 }
 
 void settings_blocks_register_ui() {
@@ -424,7 +420,7 @@ constexpr int kEnter = 11;
 int ask_number(int prompt_id, double* value) {
   REQ_ANSWER answer{};
   static const int kNone[] = {0x7FFF};
-  const int code = req_prompt(kNone, txt_load(prompt_id), 0, &answer);
+  const int code = app_seams.req_prompt(kNone, txt_load(prompt_id), 0, &answer);
   if (code != kNumber && code != kInteger) return 0;
   *value = answer.number;
   return 1;
@@ -446,12 +442,12 @@ int ask_count(int prompt_id, std::int16_t id) {
 }  // namespace
 
 int settings_edit_command() {
-  if (!req_prompt) return 0;
+  if (!app_seams.req_prompt) return 0;
   static const int kChoices[] = {17213, 17471, 17214, 17219, 17436, 17437, 0x7FFF};
   REQ_ANSWER answer{};
-  const int code = req_prompt(kChoices, txt_load(15548), 1120, &answer);
+  const int code = app_seams.req_prompt(kChoices, txt_load(15548), 1120, &answer);
   if (code == kEnter) {
-    if (options_dialog_open) options_dialog_open(18);
+    if (app_seams.options_dialog_open) app_seams.options_dialog_open(18);
     return code;
   }
   if (code != kKeyword) return code;
@@ -471,7 +467,7 @@ int settings_edit_command() {
     case 17436:
     case 17437: {
       int colour = 0;
-      if (!req_colour || req_colour(5983, answer.keyword - 17436, &colour) != kAccepted) return 0;
+      if (!app_seams.req_colour || app_seams.req_colour(5983, answer.keyword - 17436, &colour) != kAccepted) return 0;
       const auto index = static_cast<std::int16_t>(colour);
       std::memcpy(settings_block_variable(answer.keyword == 17436 ? 1041 : 1042), &index, 2);
       return kAccepted;

@@ -39,8 +39,6 @@ struct SET_VIEW_LAYOUT {
   std::uint8_t views[SET_VIEWS][SET_VIEW_RECORD];
   std::int32_t view_values[SET_VIEWS];
 };
-extern SET_VIEW_LAYOUT set_view_layout;         // written from
-extern SET_VIEW_LAYOUT set_view_layout_loaded;  // read into
 
 // Sixteen fields of 1, 1, 2, 1, 4, 8, 8, 4, 4, 4, 4, 4, 4, 4, 4 and 4 bytes.
 struct SET_DISPLAY {
@@ -51,17 +49,25 @@ struct SET_DISPLAY {
   double f6, f7;
   std::int32_t f8, f9, f10, f11, f12, f13, f14, f15, f16;
 };
-extern SET_DISPLAY set_display;
-
-extern std::int32_t set_snap_mode;          // the current snap mode id
-extern std::int32_t set_block12[15];
 constexpr int SET_TEMPLATE_ENTRY = 66;
-extern std::uint8_t set_templates[4][SET_TEMPLATE_ENTRY];  // each begins with two 32-bit block numbers
-extern std::int32_t set_gl_modes[SET_VIEWS];
-extern double set_matrix[16];
-extern double set_matrix_inverse[16];
-extern std::int32_t set_screen_height;   // pixels; the interface sets it
-extern std::int32_t set_interface_size;  // pixels, kept within screen height / 100 .. / 23
+
+// The variables of the blocks, at their start-up values.
+struct SET_BLOCKS {
+  SET_VIEW_LAYOUT set_view_layout{};         // written from
+  SET_VIEW_LAYOUT set_view_layout_loaded{};  // read into
+  SET_DISPLAY set_display{};
+  std::int32_t set_snap_mode = 0;  // the current snap mode id
+  std::int32_t set_block12[15] = {};
+  std::uint8_t set_templates[4][SET_TEMPLATE_ENTRY] = {};  // each begins with two 32-bit block numbers
+  std::int32_t set_gl_modes[SET_VIEWS] = {};
+  double set_matrix[16] = {};
+  double set_matrix_inverse[16] = {};
+  std::int32_t set_screen_height = 768;  // pixels; the interface sets it
+  std::int32_t set_interface_size = 0;   // pixels, kept within screen height / 100 .. / 23
+};
+extern SET_BLOCKS set_blocks;
+// Back to the start-up values.
+void set_blocks_reset();
 
 // The command: asks which value to edit and asks for it; the input request's result.
 int settings_edit_command();

@@ -35,9 +35,9 @@ class AllocTest : public ::testing::Test {
 
   // Level 2 with the table allocated.
   static void start_tracking() {
-    mem_debug_level = 2;
+    mem_state.mem_debug_level = 2;
     mem_track_start();
-    ASSERT_EQ(mem_debug_level, 2);
+    ASSERT_EQ(mem_state.mem_debug_level, 2);
   }
 
   test_env::TempFolder state_{"alloc_state"};
@@ -267,7 +267,7 @@ class LeakReportTest : public AllocTest {
 };
 
 TEST_F(LeakReportTest, SilentWhenBalancedAndBelowLevelOne) {
-  mem_debug_level = 0;
+  mem_state.mem_debug_level = 0;
   mem_track_start();
   keep(VMalloc(8));
   mem_leak_report();  // level 0: returns at once, tracking goes on
@@ -283,7 +283,7 @@ TEST_F(LeakReportTest, SilentWhenBalancedAndBelowLevelOne) {
   VFree(p);
   mem_leak_report();
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(mem_watch_number, 0);
+  EXPECT_EQ(mem_state.mem_watch_number, 0);
   EXPECT_EQ(mem_track_used(), 0);  // stopped
 }
 
@@ -308,7 +308,7 @@ TEST_F(LeakReportTest, UnbalancedRunShowsTheBoxAndWritesTheFileOnYes) {
                           "\r\nПервый не освобожденный VMalloc: 2"
                           "\r\nОбращений к VFree c плохим адресом: 1"
                           "\r\n\r\nСоздать файл j7.dbg ?");
-  EXPECT_EQ(mem_watch_number, 2);
+  EXPECT_EQ(mem_state.mem_watch_number, 2);
   EXPECT_EQ(plat::read_file(dir_.str() + "j7.dbg").value_or("<none>"),
             "Статистика работы с памятью:"
             "\r\nОбращений к VMalloc:               3"
@@ -323,7 +323,7 @@ TEST_F(LeakReportTest, UnbalancedRunShowsTheBoxAndWritesTheFileOnYes) {
 }
 
 TEST_F(LeakReportTest, OnlyABadReleaseStillShowsTheBoxAndNoMeansNoFile) {
-  mem_debug_level = 1;
+  mem_state.mem_debug_level = 1;
   mem_track_start();
   VFree(VMalloc(5));
   VFree(nullptr);

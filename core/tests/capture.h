@@ -34,16 +34,16 @@ class Capture {
     reports().clear();
     lines().clear();
     msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
-    msg_window_add_line = [](const char* text, int) { lines().emplace_back(text); };
-    msg_compose_by_type = [](int code, const char* arg) { reports().push_back({code, arg ? arg : ""}); };
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
+    msg_seams.msg_window_add_line = [](const char* text, int) { lines().emplace_back(text); };
+    app_seams.msg_compose_by_type = [](int code, const char* arg) { reports().push_back({code, arg ? arg : ""}); };
   }
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
   ~Capture() {
-    msg_compose_by_type = nullptr;
-    msg_window_add_line = nullptr;
+    app_seams.msg_compose_by_type = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_reset();
   }
   const ordel_test::HeadlessBoxes& boxes() const { return boxes_; }

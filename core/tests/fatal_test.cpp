@@ -103,10 +103,10 @@ class FatalTest : public ::testing::Test {
     jou_settings_default();
     txt_lang_free();
     if (app_record) app_records_free();
-    scene_changed = 0;
-    scene_writer = nullptr;
-    recent_files_push = nullptr;
-    views_release_streams = nullptr;
+    app_state.scene_changed = 0;
+    app_seams.scene_writer = nullptr;
+    app_seams.recent_files_push = nullptr;
+    app_seams.views_release_streams = nullptr;
     hook_set<HookFatalErrorFn>(HOOK_FATAL_ERROR, nullptr);
   }
 
@@ -224,10 +224,10 @@ TEST_F(FatalTest, TheLanguageReportOffersToSaveAChangedScene) {
           std::strcpy(app_record->title_line, "Ordel 6.0 test");
           std::strcpy(app_record->scene_file, c.scene);
           if (chdir(g_dir.c_str()) != 0) _exit(3);
-          scene_changed = c.changed;
-          if (c.writer) scene_writer = scene_writer_ok;
-          recent_files_push = recent_push;
-          views_release_streams = views_release;
+          app_state.scene_changed = c.changed;
+          if (c.writer) app_seams.scene_writer = scene_writer_ok;
+          app_seams.recent_files_push = recent_push;
+          app_seams.views_release_streams = views_release;
           hook_set<HookFatalErrorFn>(HOOK_FATAL_ERROR, fatal_hook);
           sys_fatal_error(9, reinterpret_cast<const void*>(0xbeef));
         },
@@ -276,8 +276,8 @@ TEST_F(FatalTest, AMissingLanguageTextGivesThePlainReport) {
           app_records_alloc();
           std::strcpy(app_record->title_line, "Ordel 6.0 test");
           std::strcpy(app_record->scene_file, "kitchen.j7");
-          scene_changed = 1;
-          scene_writer = scene_writer_ok;
+          app_state.scene_changed = 1;
+          app_seams.scene_writer = scene_writer_ok;
           sys_fatal_error(9, reinterpret_cast<const void*>(0xbeef));
         },
         ::testing::ExitedWithCode(1), "");
@@ -319,8 +319,8 @@ TEST_F(FatalTest, AnyUserFolderGetsTheCopies) {
             if (language) test_env::load_language();
             app_records_alloc();
             std::strcpy(app_record->scene_file, "kitchen.j7");
-            scene_changed = 1;
-            scene_writer = scene_writer_ok;
+            app_state.scene_changed = 1;
+            app_seams.scene_writer = scene_writer_ok;
             jou_append("before", 1, 0);
             sys_fatal_error(7, reinterpret_cast<const void*>(0x1234));
           },

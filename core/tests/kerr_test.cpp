@@ -48,7 +48,7 @@ TEST_F(KernelErrors, RaisedAndReturnedErrors) {
     EXPECT_STREQ(e.record.text, "Internal error #3");
   }
   EXPECT_EQ(err_check_raise(2, 0) & 0xFF, 2);
-  EXPECT_STREQ(err_current.text, txt_load(6500));
+  EXPECT_STREQ(err_current_record().text, txt_load(6500));
   EXPECT_THROW(err_check_raise(2, 1), VERROR);  // forced
   for (int code : {0, 49}) {
     try {
@@ -64,15 +64,15 @@ TEST_F(KernelErrors, RaisedAndReturnedErrors) {
 TEST_F(KernelErrors, DefinitionsAndExtraText) {
   EXPECT_EQ(err_define(0x80, 7, 0, "own text"), 49);
   EXPECT_THROW(err_check_raise(49, 0), VERROR);  // bit 7 always raises
-  EXPECT_EQ(err_current.parameter, 7);
+  EXPECT_EQ(err_current_record().parameter, 7);
   EXPECT_THROW(err_define_checked(51, 4, 0, 0, "skips 50"), VERROR);
-  EXPECT_EQ(err_current.code, 3);
+  EXPECT_EQ(err_current_record().code, 3);
 
   err_reset_current();
-  EXPECT_EQ(err_current.flags, 4);
+  EXPECT_EQ(err_current_record().flags, 4);
   err_add_text_current(std::string(100, 'a').c_str());
   err_add_text_current(std::string(100, 'b').c_str());
-  EXPECT_EQ(std::string(err_current.extra), std::string(100, 'a') + std::string(27, 'b'));
+  EXPECT_EQ(std::string(err_current_record().extra), std::string(100, 'a') + std::string(27, 'b'));
 }
 
 TEST_F(KernelErrors, ReadFailuresAreShownWithTheirTexts) {

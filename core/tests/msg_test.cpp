@@ -59,18 +59,18 @@ class MsgTest : public ::testing::Test {
 
   void SetUp() override {
     msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
-    msg_window_add_line = record_line;
-    mac_running_unpaused = 0;
-    mac_run_flag = 0;
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
+    msg_seams.msg_window_add_line = record_line;
+    app_state.mac_running_unpaused = 0;
+    app_state.mac_run_flag = 0;
     lines.clear();
   }
 
   void TearDown() override {
     msg_reset();
-    mac_running_unpaused = 0;
-    mac_run_flag = 0;
+    app_state.mac_running_unpaused = 0;
+    app_state.mac_run_flag = 0;
   }
 
   static plat::HeadlessUi& ui() { return plat::headless_ui(); }
@@ -79,13 +79,13 @@ class MsgTest : public ::testing::Test {
 
 TEST_F(MsgTest, LoadStateIsMutedAndCollecting) {
   msg_reset();
-  EXPECT_EQ(msg_mute, 1);
-  EXPECT_EQ(msg_collect, 1);
-  EXPECT_EQ(msg_suspend, 0);
+  EXPECT_EQ(msg_state.msg_mute, 1);
+  EXPECT_EQ(msg_state.msg_collect, 1);
+  EXPECT_EQ(msg_state.msg_suspend, 0);
 
   // Muted: nothing is shown or queued, but the start-up collection records,
   // with the argument's tabs expanded.
-  msg_suspend = 1;
+  msg_state.msg_suspend = 1;
   msg_show(ID, "a\tb", 1);
   msg_show(ID, nullptr, 255);
   EXPECT_TRUE(lines.empty());
@@ -139,7 +139,7 @@ TEST_F(MsgTest, BoxPath) {
     ui().reset_record();
     const int answer = c.boxed ? msg_show_boxed(ID, "x", c.mode) : msg_show(ID, "x", c.mode);
     EXPECT_EQ(answer, plat::IDOK) << c.mode;
-    EXPECT_EQ(msg_force_box, 0);
+    EXPECT_EQ(msg_state.msg_force_box, 0);
     ASSERT_EQ(ui().boxes().size(), 1u) << c.mode;
     const auto& box = ui().boxes()[0];
     EXPECT_EQ(box.text, text_of(ID) + ": x") << c.mode;
@@ -176,7 +176,7 @@ TEST_F(MsgTest, Composition) {
 
 TEST_F(MsgTest, SuspendedMessagesAreQueued) {
   msg_show(MSG_PENDING_SUSPEND, nullptr, 0);
-  EXPECT_EQ(msg_suspend, 1);
+  EXPECT_EQ(msg_state.msg_suspend, 1);
   msg_show(ID, "file.dat", 1);
   msg_show(ID, "a\tb", 4);  // queued as given: no tab expansion, mode 4 kept
   EXPECT_TRUE(lines.empty());
@@ -200,18 +200,18 @@ TEST_F(MsgTest, PendingControls) {
   fill();
   msg_show(MSG_PENDING_CLEAR, nullptr, 0);
   EXPECT_EQ(pending_count(), 0);
-  EXPECT_EQ(msg_suspend, 1);
+  EXPECT_EQ(msg_state.msg_suspend, 1);
 
   fill();
   msg_show(MSG_PENDING_DROP, nullptr, 0);
   EXPECT_EQ(pending_count(), 0);
-  EXPECT_EQ(msg_suspend, 0);
+  EXPECT_EQ(msg_state.msg_suspend, 0);
   EXPECT_TRUE(lines.empty());
 
   // Replay: each message again as a line of its stored text and mode.
   fill();
   msg_show(MSG_PENDING_REPLAY, nullptr, 0);
-  EXPECT_EQ(msg_suspend, 0);
+  EXPECT_EQ(msg_state.msg_suspend, 0);
   EXPECT_EQ(pending_count(), 0);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, text_of(ID) + ": e");
@@ -237,7 +237,7 @@ TEST_F(MsgTest, PendingBox) {
   msg_show(MSG_PENDING_SUSPEND, nullptr, 0);
   EXPECT_EQ(msg_pending_box("cap", plat::MB_OK), -1);  // nothing pending: no box
   EXPECT_TRUE(ui().boxes().empty());
-  EXPECT_EQ(msg_suspend, 0);
+  EXPECT_EQ(msg_state.msg_suspend, 0);
 
   msg_show(MSG_PENDING_SUSPEND, nullptr, 0);
   msg_show(ID, "a", 0);
@@ -248,7 +248,7 @@ TEST_F(MsgTest, PendingBox) {
   EXPECT_EQ(ui().boxes()[0].text, text_of(ID) + ": a\r\nb");
   EXPECT_EQ(ui().boxes()[0].caption, "cap");
   EXPECT_EQ(ui().boxes()[0].type, plat::MB_YESNO | plat::MB_ICONWARNING);
-  EXPECT_EQ(msg_suspend, 0);
+  EXPECT_EQ(msg_state.msg_suspend, 0);
   EXPECT_EQ(pending_count(), 0);
 }
 
@@ -257,16 +257,16 @@ TEST_F(MsgTest, UserBreakIsSaidOncePerCommand) {
   msg_show(BREAK_ID, nullptr, 0);
   EXPECT_EQ(lines.size(), 1u);
 
-  msg_13003_shown = 0;  // the next command prompt
+  msg_state.msg_13003_shown = 0;  // the next command prompt
   msg_show(MSG_PENDING_SUSPEND, nullptr, 0);
   msg_show(BREAK_ID, nullptr, 0);
   msg_show(BREAK_ID, nullptr, 0);
   EXPECT_EQ(pending_count(), 1);
 
   // Start-up collection records each one; the first unmuted one is still shown.
-  msg_13003_shown = 0;
+  msg_state.msg_13003_shown = 0;
   msg_show(MSG_PENDING_DROP, nullptr, 0);
-  msg_collect = 1;
+  msg_state.msg_collect = 1;
   lines.clear();
   msg_show(BREAK_ID, nullptr, 0);
   msg_show(BREAK_ID, nullptr, 0);
@@ -287,8 +287,8 @@ TEST_F(MsgTest, WarningsWhileAMacroRuns) {
   };
   for (const Case& c : cases) {
     lines.clear();
-    mac_running_unpaused = c.running_unpaused;
-    msg_macro_warnings = c.setting;
+    app_state.mac_running_unpaused = c.running_unpaused;
+    msg_state.msg_macro_warnings = c.setting;
     msg_show(ID, nullptr, c.mode);
     EXPECT_EQ(lines.size(), c.shown ? 1u : 0u)
         << c.running_unpaused << " " << c.setting << " " << c.mode;
@@ -296,7 +296,7 @@ TEST_F(MsgTest, WarningsWhileAMacroRuns) {
 }
 
 TEST_F(MsgTest, QuietLineLetsOnlyErrorsThrough) {
-  mac_run_flag = 1;
+  app_state.mac_run_flag = 1;
   msg_show(ID, nullptr, 1);
   msg_show(ID, nullptr, 0);
   ASSERT_EQ(lines.size(), 1u);
@@ -314,8 +314,8 @@ TEST_F(MsgTest, QuietLineLetsOnlyErrorsThrough) {
 }
 
 TEST_F(MsgTest, StartUpCollection) {
-  msg_mute = 1;
-  msg_collect = 1;
+  msg_state.msg_mute = 1;
+  msg_state.msg_collect = 1;
   msg_show(ID, "e", 0);
   msg_show(ID, "w", 2);
   msg_pending_add(TXT_ID_BARE, "direct\tone", 4);
@@ -325,8 +325,8 @@ TEST_F(MsgTest, StartUpCollection) {
   EXPECT_TRUE(lines.empty());
 
   // The main loop unmutes and stops collecting, then the frame replays.
-  msg_mute = 0;
-  msg_collect = 0;
+  msg_state.msg_mute = 0;
+  msg_state.msg_collect = 0;
   msg_pending_add(MSG_PENDING_REPLAY, nullptr, 0);
   EXPECT_TRUE(collected_items().empty());
   ASSERT_EQ(lines.size(), 3u);
@@ -343,7 +343,7 @@ TEST_F(MsgTest, StartUpCollection) {
 }
 
 TEST_F(MsgTest, ReplayWhileCollectingEmptiesTheCollection) {
-  msg_collect = 1;
+  msg_state.msg_collect = 1;
   msg_show(ID, "a", 0);
   lines.clear();
   msg_pending_add(MSG_PENDING_REPLAY, nullptr, 0);
@@ -355,7 +355,7 @@ TEST_F(MsgTest, WithoutAMessageWindowLinesGoToTheJournal) {
   test_env::TempFolder state("msg_journal");
   test_env::use_state_folder(state);
   jou_settings_default();
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   msg_show(ID, "x", 1);
   msg_show(ID, "y", 7);  // no line, so nothing to keep
   const auto journal = plat::read_file(test_env::user_folder(state) + jou_settings.file_name);

@@ -523,10 +523,10 @@ void wnd_draw_preview(plat::WindowHandle window, long color, const char* picture
   const std::uint32_t fill =
       color >= 0 ? static_cast<std::uint32_t>(color) : plat::ui().system_color(plat::COLOR_BTNFACE);
   surface->fill_rect(area, fill);
-  if (!picture_file || !*picture_file || !picture_file_draw) return;
+  if (!picture_file || !*picture_file || !app_seams.picture_file_draw) return;
   const INT_RECT inner{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
   INT_RECT fit;
   rect_fit_aspect(&fit, &inner, 1.3333333333333333);
   const plat::UiRect target{fit.left, fit.top, fit.right, fit.bottom};
-  picture_file_draw(surface, picture_file, &target);
+  app_seams.picture_file_draw(surface, picture_file, &target);
 }

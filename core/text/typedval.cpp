@@ -30,7 +30,7 @@ std::string cut(std::string text, std::size_t n) {
 // The words of an interpreter error: its text, then the detail after the separator.
 std::string interpreter_error(const char* text, const char* separator) {
   std::string m = text;
-  if (mac_error_detail[0]) m += std::string(separator) + mac_error_detail;
+  if (app_state.mac_error_detail[0]) m += std::string(separator) + app_state.mac_error_detail;
   return m;
 }
 
@@ -57,7 +57,7 @@ int msg_value_range(unsigned type, double a, double b) {
   std::string text;
   value_format_by_unit(text, type, a, b);
   const std::string caption = field(kUnitText, 0);
-  plat::WindowHandle owner = frame_document_area ? frame_document_area() : nullptr;
+  plat::WindowHandle owner = app_seams.frame_document_area ? app_seams.frame_document_area() : nullptr;
   return plat::ui().message_box(owner, text.c_str(), caption.c_str(), plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
@@ -69,8 +69,8 @@ int value_from_text_typed(double* out, std::string& out_text, const char* source
   double number = 0;
   char text[256] = "";
   int position = 0;
-  const bool evaluated =
-      source && mac_eval_typed_arg && mac_eval_typed_arg(source, &position, &tag, &number, text, sizeof text) != 0;
+  const bool evaluated = source && app_seams.mac_eval_typed_arg &&
+                         app_seams.mac_eval_typed_arg(source, &position, &tag, &number, text, sizeof text) != 0;
   if (evaluated && tag == 6) {
     out_text = text;
     if (wanted != 5) return 6;
@@ -84,10 +84,12 @@ int value_from_text_typed(double* out, std::string& out_text, const char* source
     // A text where a number was wanted names field 1, the reverse field 0.
     const std::string format = txt_load(5850);
     words = plat::c_format(format.c_str(), tag, out_text.c_str(), field(5851, tag == 6 ? 1 : 0).c_str());
-  } else if (mac_error_code != MAC_ERR_NONE) {
-    words = cut(interpreter_error(cut(txt_load_or_unknown(mac_error_text_id(mac_error_code))->text, kMessageMax).c_str(), ":"),
-                kMessageMax);
-    mac_error_code = MAC_ERR_NONE;
+  } else if (app_state.mac_error_code != MAC_ERR_NONE) {
+    words =
+        cut(interpreter_error(
+                cut(txt_load_or_unknown(mac_error_text_id(app_state.mac_error_code))->text, kMessageMax).c_str(), ":"),
+            kMessageMax);
+    app_state.mac_error_code = MAC_ERR_NONE;
   }
   if (message) {
     if (!words.empty()) *message = words;
@@ -125,13 +127,13 @@ int wnd_eval_double(plat::WindowHandle window, double* out, std::string* message
   std::string text = cut(plat::ui().window_text(window), kWindowTextMax);
   std::erase_if(text, [](char c) { return c == ' ' || c == '\xA0'; });
   double value = 0;
-  if (mac_eval_number_arg && mac_eval_number_arg(text.c_str(), &value, 1)) {
+  if (app_seams.mac_eval_number_arg && app_seams.mac_eval_number_arg(text.c_str(), &value, 1)) {
     *out = value;
     return 1;
   }
   if (message) {
-    if (mac_error_code != MAC_ERR_NONE)
-      *message = interpreter_error(txt_load(mac_error_text_id(mac_error_code)), ": ");
+    if (app_state.mac_error_code != MAC_ERR_NONE)
+      *message = interpreter_error(txt_load(mac_error_text_id(app_state.mac_error_code)), ": ");
     else
       *message = field(kExpressionText, 0) + text;
   }

@@ -120,8 +120,8 @@ bool read_into_scene() {
   if (scene_info_current) scene_info_set_path(scene_info_current, path);
   if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
   scene_window_set_title(path[0] ? path : nullptr);
-  if (path[0] && recent_files_push) recent_files_push(path, 0);
-  scene_changed = 1;
+  if (path[0] && app_seams.recent_files_push) app_seams.recent_files_push(path, 0);
+  app_state.scene_changed = 1;
   if (scene_open_seams.title_mark) scene_open_seams.title_mark(1);
   autosave_restored = 1;
   return true;
@@ -223,7 +223,7 @@ int autosave_write_settings(AUTOSAVE_BLOCK* block) {
 int autosave_start() {
   const bool read = autosave_read_settings(&autosave_block) != 0;
   if (hook_takes(AUTOSAVE_STARTED)) return 1;
-  if (read && reg_autosave_recover) offer_recovery();
+  if (read && reg_settings.reg_autosave_recover) offer_recovery();
   // A file recovered from (or not) stays until a new auto-save or the end
   // replaces what the settings file says.
   if (read && autosave_block.file_path[0]) g_previous_file = autosave_block.file_path;
@@ -236,8 +236,8 @@ int autosave_start() {
 int autosave_restart() {
   if (hook_takes(AUTOSAVE_RUNNING)) return 1;
   autosave_stop();
-  if (reg_autosave_usage && !autosave_timer_id && reg_autosave_rate > 0)
-    autosave_timer_id = plat::ui().timer_start(static_cast<unsigned>(reg_autosave_rate) * 60000u,
+  if (reg_settings.reg_autosave_usage && !autosave_timer_id && reg_settings.reg_autosave_rate > 0)
+    autosave_timer_id = plat::ui().timer_start(static_cast<unsigned>(reg_settings.reg_autosave_rate) * 60000u,
                                                &autosave_timer_proc, nullptr);
   return 1;
 }

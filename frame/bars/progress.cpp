@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/app/app_state.h"
 #include "core/app/break_check.h"
 #include "frame/bars/bar_draw.h"
 #include "frame/bars/bars_state.h"
@@ -79,7 +80,7 @@ void terminal_line(int level) {
   std::fprintf(stderr, "%s: %d%%\n", plat::cp1251_to_utf8(l.title_copy).c_str(), percent);
 }
 
-void show_elapsed() { status_show_duration(static_cast<long>(now() - break_command_start), 0); }
+void show_elapsed() { status_show_duration(static_cast<long>(now() - app_state.break_command_start), 0); }
 
 // One bar of cells: `cells` fit the width, the first `filled` drawn.
 void paint_bar(plat::Surface2D* s, const plat::UiRect& bar, int cell_width, const PROGRESS_LEVEL& level) {

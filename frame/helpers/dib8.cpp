@@ -37,7 +37,8 @@ DIB8* dib_create(plat::WindowHandle window, int screen_sized) {
   auto* dib = new DIB8;
   dib->window = window;
   for (int i = 0; i < 256; ++i)
-    dib->colours[i] = pal_index_to_rgb ? pal_index_to_rgb(i) : static_cast<std::uint32_t>(i * 0x010101);
+    dib->colours[i] =
+        app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(i) : static_cast<std::uint32_t>(i * 0x010101);
   dib_resize(dib, width, height);
   return dib;
 }

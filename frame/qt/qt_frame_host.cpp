@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "core/app/break_check.h"
+#include "core/app/seams.h"
 #include "frame/bars/bars_state.h"
 #include "frame/bars/command_panel.h"
 #include "frame/bars/owner_menus.h"
@@ -701,7 +702,7 @@ void qt_frame_install() {
   auto* break_keys = new BreakKeyFilter;
   break_keys->setParent(qApp);
   qApp->installEventFilter(break_keys);  // installed last, asked first
-  user_break_pump = &break_pump;
+  app_seams.user_break_pump = &break_pump;
   if (g_signal_pipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe) == 0) {
     auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
@@ -720,7 +721,7 @@ void qt_frame_install() {
 }
 
 void qt_frame_remove() {
-  user_break_pump = nullptr;
+  app_seams.user_break_pump = nullptr;
   frame_host_set(nullptr);
   g_host.reset();
 }

@@ -32,8 +32,8 @@ constexpr int kDockEntrySize = 12;
 // The file's readers and writer show nothing, whatever the stream reports.
 class AcfQuiet {
  public:
-  AcfQuiet() : was_(msg_mute) { msg_mute = 1; }
-  ~AcfQuiet() { msg_mute = was_; }
+  AcfQuiet() : was_(msg_state.msg_mute) { msg_state.msg_mute = 1; }
+  ~AcfQuiet() { msg_state.msg_mute = was_; }
   AcfQuiet(const AcfQuiet&) = delete;
   AcfQuiet& operator=(const AcfQuiet&) = delete;
 

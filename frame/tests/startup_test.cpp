@@ -82,8 +82,8 @@ TEST_F(StartupTest, TheSuitesLibrariesBindAndUnbind) {
   EXPECT_TRUE(pack_library_loaded());
   EXPECT_TRUE(xml_library_loaded());
   EXPECT_NE(dbb.VRS_SetBmk, nullptr);
-  EXPECT_NE(packb.New_WorkZip, nullptr);
-  EXPECT_NE(xmlb.New_DOMDocument, nullptr);
+  EXPECT_NE(lib_bindings.packb.New_WorkZip, nullptr);
+  EXPECT_NE(lib_bindings.xmlb.New_DOMDocument, nullptr);
   app_unbind_libraries();
   EXPECT_FALSE(dbb_library_loaded());
   EXPECT_FALSE(pack_library_loaded());

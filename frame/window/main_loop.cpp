@@ -51,10 +51,10 @@ void show_suppressed_messages() {
   int count = 0;
   const _PENDING_MSG* items = msg_collected_items(&count);
   const std::vector<_PENDING_MSG> suppressed(items, items + std::min(count, g_suppressed));
-  const std::int32_t collect = msg_collect;
-  msg_collect = 0;
+  const std::int32_t collect = msg_state.msg_collect;
+  msg_state.msg_collect = 0;
   for (const _PENDING_MSG& m : suppressed) msg_show(TXT_ID_BARE, m.text.c_str(), m.mode);
-  msg_collect = collect;
+  msg_state.msg_collect = collect;
 }
 
 // The report forms library takes the frame as its application window, when it is there.
@@ -92,7 +92,7 @@ bool start_work() {
   frame_state.startup_phase = 0;
   if (frame_seams.panels.menu_current && frame_seams.panels.menu_current() && frame_seams.menus.mark_current)
     frame_seams.menus.mark_current(nullptr);
-  msg_collect = 0;
+  msg_state.msg_collect = 0;
   msg_pending_add(MSG_PENDING_CLEAR, nullptr, 0);
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetenv(FE_DFL_ENV);
@@ -120,7 +120,7 @@ void run_commands() {
     frame_state.scene_window = nullptr;
     const int finish_macro =
         frame_seams.command_loop.offer_finish_macro ? frame_seams.command_loop.offer_finish_macro() : 0;
-    msg_collect = 1;
+    msg_state.msg_collect = 1;
     if (!finish_macro) break;
   }
   if (frame_seams.settings_file.save) frame_seams.settings_file.save();
@@ -131,7 +131,7 @@ void run_commands() {
 
 void app_main_loop() {
   msg_collected_items(&g_suppressed);
-  msg_mute = 0;
+  msg_state.msg_mute = 0;
   if (!frame_host().pump_until(&frame_state.start_flag)) return;
   if (start_work()) run_commands();
   if (frame_seams.panels.close_frames) frame_seams.panels.close_frames();

@@ -79,5 +79,5 @@ const FURN_SLOT_ROW* furn_slot_rows(int* count) {
 void furn_fill_hooks() {
   for (const FURN_SLOT_ROW& r : kRows) app_hooks[r.slot] = r.routine ? r.routine : *r.later;
   app_hooks[HOOK_ABOUT_BOX] = nullptr;
-  group_members_hook = &group_members;
+  app_seams.group_members_hook = &group_members;
 }

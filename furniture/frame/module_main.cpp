@@ -23,8 +23,8 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   ui_layer_init();
   commands_layer_init();
 
-  mem_debug_level = 0;
-  diag_mode = 0;
+  mem_state.mem_debug_level = 0;
+  app_state.diag_mode = 0;
 
   if (!app_core_init(instance, command_line, show_mode)) return 2;
   return app_run();

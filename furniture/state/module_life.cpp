@@ -100,7 +100,8 @@ void ModuleShutdown() {
 
 void AddModuleStoredValues() {
   if (furn_state) attr_def_add_kind3(6002, &furn_state->tolerance, sizeof furn_state->tolerance, nullptr, nullptr);
-  if (attr_def_add) attr_def_add(4, 6003, &furn_unique_counter, sizeof furn_unique_counter, nullptr, nullptr);
+  if (app_seams.attr_def_add)
+    app_seams.attr_def_add(4, 6003, &furn_unique_counter, sizeof furn_unique_counter, nullptr, nullptr);
 }
 
 int furn_instance_lock_taken() {

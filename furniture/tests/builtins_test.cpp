@@ -48,7 +48,7 @@ TEST(FurnitureBuiltins, TheAssembledTableHas357RowsLessTheModulesUnlisted) {
   mac_interp.pc = "FindObjEq(1,2,3)";
   int form = 0;
   EXPECT_FALSE(mac_eval(&form));
-  EXPECT_EQ(mac_error_code, 15);
+  EXPECT_EQ(app_state.mac_error_code, 15);
   mac_release();
   mac_state_free();
   cmdreg_free();

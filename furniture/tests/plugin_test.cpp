@@ -138,8 +138,8 @@ TEST_F(PluginTest, PickIsCalledOnlyOnceConnected) {
 
 TEST_F(PluginTest, AThrowingFunctionGivesTheBoxAndMinusOne) {
   ordel_test::HeadlessBoxes boxes;
-  const std::int32_t muted = msg_mute;
-  msg_mute = 0;
+  const std::int32_t muted = msg_state.msg_mute;
+  msg_state.msg_mute = 0;
   name("OrdelEventTest.dll", {"EvOpen", "EvClose", nullptr, nullptr, nullptr, "EvEngine"});
   bind();
   OBdbFunc.pSetConnected(1);
@@ -148,7 +148,7 @@ TEST_F(PluginTest, AThrowingFunctionGivesTheBoxAndMinusOne) {
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_NE(boxes.last_text().find("EvEngine"), std::string::npos) << boxes.last_text();
   EXPECT_NE(boxes.last_text().find("OrdelEventTest.dll"), std::string::npos);
-  msg_mute = muted;
+  msg_state.msg_mute = muted;
 }
 
 TEST_F(PluginTest, StoredFoldersAreNeverFollowed) {

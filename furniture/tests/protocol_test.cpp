@@ -255,9 +255,9 @@ TEST_F(ProtocolTest, FatalStampKeepsTheModuleLogWithoutReplacing) {
 TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   static std::vector<std::string> window;
   window.clear();
-  const std::int32_t muted = msg_mute;
-  msg_mute = 0;
-  msg_window_add_line = [](const char* text, int) { window.push_back(text); };
+  const std::int32_t muted = msg_state.msg_mute;
+  msg_state.msg_mute = 0;
+  msg_seams.msg_window_add_line = [](const char* text, int) { window.push_back(text); };
   std::snprintf(db_protocol.path, sizeof db_protocol.path, "/proc/self/no/such/cat.log");
   db_protocol.to_window = 1;
   ProtLogBegin();
@@ -269,8 +269,8 @@ TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   EXPECT_EQ(R4WriteLog("в окно"), 1);
   EXPECT_EQ(window.back(), "* 00001 * в окно");
   ProtLogEnd();
-  msg_window_add_line = nullptr;
-  msg_mute = muted;
+  msg_seams.msg_window_add_line = nullptr;
+  msg_state.msg_mute = muted;
 }
 
 TEST_F(ProtocolTest, SettingsRowsApplyAndSave) {

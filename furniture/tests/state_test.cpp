@@ -35,7 +35,7 @@ class ModuleStateTest : public furn_test::FurnTest {
   void TearDown() override {
     ModuleShutdown();
     for (HookFn& slot : app_hooks) slot = nullptr;
-    group_members_hook = nullptr;
+    app_seams.group_members_hook = nullptr;
     furn_room_type = 0;
     furn_unique_counter = 0;
     FurnTest::TearDown();
@@ -151,7 +151,7 @@ TEST_F(ModuleStateTest, TheSlotTable) {
   EXPECT_EQ(listed.size(), 37u);
   EXPECT_EQ(listed.count(3), 0u);
   for (int slot : {4, 14, 17, 19, 22, 23, 24, 25, 31, 32, 36, 37, 38, 39, 40, 42, 52}) EXPECT_EQ(listed.count(slot), 0u);
-  EXPECT_NE(group_members_hook, nullptr);
+  EXPECT_NE(app_seams.group_members_hook, nullptr);
   hook_get<HookVoidFn>(HOOK_ADD_PANELS)();
   EXPECT_EQ(later_calls, 1);
   furn_later_slots = FURN_LATER_SLOTS{};

@@ -480,7 +480,7 @@ int ext_unpack(const ENT_HEADER* object, EXT_WORK* work) {
   const auto* t0 = static_cast<const TEX_MAP*>(ext_list_data(object, EXT_LIST4, 0));
   for (int i = 0; i < n && i < EXT_PARTS; ++i) {
     work->material[i] = m0 ? *m0 : 0;
-    work->mapping[i] = t0 ? *t0 : tex_map_default;
+    work->mapping[i] = t0 ? *t0 : tex_map_default();
     work->own[i] = 0;
     work->third[i] = -1;
   }
@@ -497,7 +497,7 @@ int ext_unpack(const ENT_HEADER* object, EXT_WORK* work) {
           std::memcpy(&work->mapping[i->key], ext_item_data(i), sizeof(TEX_MAP));
       }
   const REND_INFO* d = ext_get_rec15(object);
-  work->defaults = d ? *d : rend_info_default;
+  work->defaults = d ? *d : rend_info_default();
   work->state = -1;
   work->style = static_cast<std::int16_t>(ext_get_style(object));
   return n;
@@ -509,14 +509,14 @@ void ext_pack(ENT_HEADER* object, const EXT_WORK* work) {
   ext_set_rec15(object, nullptr);
   ext_set_style(object, 0);
   if (!work) return;
-  if (!rend_info_equal(&work->defaults, &rend_info_default)) ext_set_rec15(object, &work->defaults);
+  if (!rend_info_equal(&work->defaults, &rend_info_default())) ext_set_rec15(object, &work->defaults);
   ext_set_style(object, work->style);
   if (work->part_count <= 0) return;
   const int counted = ext_part_count(object, nullptr);
   const int n = work->part_count < counted ? work->part_count : counted;
   const std::int32_t c = work->own[0] ? work->material[0] : 0;
-  const TEX_MAP m0 = work->own[0] ? work->mapping[0] : tex_map_default;
-  if (!tex_map_equal(&m0, &tex_map_default)) ext_list_put(0, EXT_LIST4, object, &m0);
+  const TEX_MAP m0 = work->own[0] ? work->mapping[0] : tex_map_default();
+  if (!tex_map_equal(&m0, &tex_map_default())) ext_list_put(0, EXT_LIST4, object, &m0);
   if (c) ext_list2_put(object, c, 0);
   for (int i = 1; i < n && i < EXT_FREE_KEY; ++i) {
     if (!work->own[i]) continue;

@@ -38,7 +38,7 @@ ENT_HEADER* obj_group_take(ENT_LIST* list) {
     lst_append_in_slot(0, &d->members, e);
     e->owner = group;
   }
-  if (group_members_hook) group_members_hook(group, d->members.first);
+  if (app_seams.group_members_hook) app_seams.group_members_hook(group, d->members.first);
   return group;
 }
 

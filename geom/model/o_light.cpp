@@ -245,7 +245,7 @@ void light_to_backend(const LIGHT_DATA* light, LIGHT_BACKEND* out) {
   *out = LIGHT_BACKEND{};
   out->kind = f.kind;
   const auto colour = [](std::uint8_t index, float intensity, float rgba[4]) {
-    const std::uint32_t rgb = pal_index_to_rgb ? pal_index_to_rgb(index) : 0xFFFFFFu;
+    const std::uint32_t rgb = app_seams.pal_index_to_rgb ? app_seams.pal_index_to_rgb(index) : 0xFFFFFFu;
     for (int i = 0; i < 3; ++i) rgba[i] = static_cast<float>((rgb >> (8 * i)) & 0xFF) / 255.f * intensity;
     rgba[3] = 1;
   };

@@ -13,7 +13,7 @@ const ENT_LINKS& L(const ENT_HEADER* e, int s) { return e->links[s]; }
 
 // While the allocator tracks its blocks, a listed element must be one of them.
 void check_block(const ENT_HEADER* e) {
-  if (list_checking && mem_debug_level >= 2 && mem_track_used() > 0 && mem_track_slot_of(e) < 0)
+  if (list_checking && mem_state.mem_debug_level >= 2 && mem_track_used() > 0 && mem_track_slot_of(e) < 0)
     sys_fatal_error(201, e);
 }
 

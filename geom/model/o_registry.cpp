@@ -46,7 +46,8 @@ OmodCellProvider g_providers[kMaxProviders]{};
 
 // In debug mode a refused registration says why in a box.
 void debug_box(const char* text) {
-  if (diag_mode) plat::ui().message_box(nullptr, text, "!", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TASKMODAL);
+  if (app_state.diag_mode)
+    plat::ui().message_box(nullptr, text, "!", plat::MB_OK | plat::MB_ICONERROR | plat::MB_TASKMODAL);
 }
 
 const OMOD_TYPE* type_at(int i) { return static_cast<const OMOD_TYPE*>(barr_at(&g_types, i)); }
@@ -399,7 +400,7 @@ int omod_build_tables() {
   }
   free_lists();
   // Frame item records are sized by the registry, written and read alike.
-  obj_type_data_size = &omod_type_data_size_of_code;
+  app_seams.obj_type_data_size = &omod_type_data_size_of_code;
   model_seams.obj_extents = &obj_extents;
   cntr_body_maker = &omod_make_brep;
   return 1;
@@ -415,7 +416,7 @@ void omod_free_tables() {
   mem_free_null(&t.has_pointers);
   mem_free_null(&t.cells);
   t = OMOD_METHOD_TABLE{};
-  if (obj_type_data_size == &omod_type_data_size_of_code) obj_type_data_size = nullptr;
+  if (app_seams.obj_type_data_size == &omod_type_data_size_of_code) app_seams.obj_type_data_size = nullptr;
   if (cntr_body_maker == &omod_make_brep) cntr_body_maker = nullptr;
   if (model_seams.obj_extents == &obj_extents) model_seams.obj_extents = nullptr;
 }

@@ -18,13 +18,13 @@ int missing(const char* what) {
 
 }  // namespace
 
-void slot_set_save_scene(SceneWriterFn writer) { scene_writer = writer; }
+void slot_set_save_scene(SceneWriterFn writer) { app_seams.scene_writer = writer; }
 void slot_set_export_3d(Export3dFn writer) { g_export_3d = writer; }
 void slot_set_export_metafile(ExportMetafileFn writer) { g_export_metafile = writer; }
 void slot_set_export_picture(ExportPictureFn writer) { g_export_picture = writer; }
 
 int slot_save_scene(const char* path, int mode, std::int32_t* count, void* info, void* a, void* b) {
-  return scene_writer ? scene_writer(path, mode, count, info, a, b) : missing("slot_save_scene");
+  return app_seams.scene_writer ? app_seams.scene_writer(path, mode, count, info, a, b) : missing("slot_save_scene");
 }
 
 int slot_export_3d(int kind, const char* path, ENT_LIST* objects) {

@@ -58,9 +58,9 @@ class GeoMessagesTest : public GeoTest {
   void SetUp() override {
     GeoTest::SetUp();
     msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
-    msg_window_add_line = [](const char* text, int) { lines().emplace_back(text); };
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
+    msg_seams.msg_window_add_line = [](const char* text, int) { lines().emplace_back(text); };
     lines().clear();
   }
   void TearDown() override {

@@ -95,9 +95,9 @@ void rename_commands() {
 }
 
 void clamp_marker_settings() {
-  if (reg_osnap_marker_size <= 3) reg_osnap_marker_size = 3;
-  if (reg_osnap_marker_size > 20) reg_osnap_marker_size = 20;
-  if (reg_osnap_marker_colour >= 240) reg_osnap_marker_colour = 239;
+  if (reg_settings.reg_osnap_marker_size <= 3) reg_settings.reg_osnap_marker_size = 3;
+  if (reg_settings.reg_osnap_marker_size > 20) reg_settings.reg_osnap_marker_size = 20;
+  if (reg_settings.reg_osnap_marker_colour >= 240) reg_settings.reg_osnap_marker_colour = 239;
 }
 
 // The first use of the mode list loads the table once the types are there.

@@ -120,13 +120,13 @@ int osnap_draw_found_marker() {
   const OSNAP_MODE* m = osnap_mode(found - 1);
   if (!m) return 1;
   const int x = s.snap_marker[0], y = s.snap_marker[1];
-  const int size = reg_osnap_marker_size;
-  if (reg_osnap_show_marker && m->marker) {
-    g_marker_line_colour = reg_osnap_marker_colour;
+  const int size = reg_settings.reg_osnap_marker_size;
+  if (reg_settings.reg_osnap_show_marker && m->marker) {
+    g_marker_line_colour = reg_settings.reg_osnap_marker_colour;
     if (!m->marker(m->id, x, y, size, view_marker_line)) return 0;
   }
   const bool loupe = render_view_seams.view_loupe_active && render_view_seams.view_loupe_active();
-  if (reg_osnap_show_caption && (!loupe || osnap_state.replay))
+  if (reg_settings.reg_osnap_show_caption && (!loupe || osnap_state.replay))
     if (!view_draw_text_current(x + size / 2 + 1, y + size / 2 + 1, 0, 0, txt_load(m->name_text))) return 0;
   return wnd_redraw_may_continue();
 }

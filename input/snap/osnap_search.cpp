@@ -17,9 +17,9 @@ OSNAP_STATE& st() { return osnap_state; }
 // The message service stays quiet while the modes compute: a point function
 // that fails there shows nothing.
 struct QuietMessages {
-  std::int32_t kept = msg_mute;
-  QuietMessages() { msg_mute = 1; }
-  ~QuietMessages() { msg_mute = kept; }
+  std::int32_t kept = msg_state.msg_mute;
+  QuietMessages() { msg_state.msg_mute = 1; }
+  ~QuietMessages() { msg_state.msg_mute = kept; }
 };
 
 // Every hit under the cursor square: 1, or 0 when the pick stopped (the hits

@@ -49,11 +49,11 @@ class PickPairTest : public ::testing::Test {
       g_calls.push_back("prompt");
       g_prompt = prompt;
     };
-    msg_mute = 1;
+    msg_state.msg_mute = 1;
   }
   void TearDown() override {
     pick_seams = PICK_SEAMS{};
-    msg_mute = 0;
+    msg_state.msg_mute = 0;
   }
   int pair() { return inp_pick_part_pair(&set_, &set_, "second", &point_, &first_); }
   OMOD_TYPESET set_{};

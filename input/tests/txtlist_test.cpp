@@ -17,7 +17,7 @@ namespace {
 class TxtListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    msg_mute = 1;
+    msg_state.msg_mute = 1;
     ASSERT_TRUE(txtlist_init(&list_, 0));
   }
   void TearDown() override {
@@ -108,10 +108,10 @@ TEST_F(TxtListTest, GetWalksTheLinesAndAnEmptyListGivesMinusOne) {
 std::vector<std::string> g_said;
 
 TEST_F(TxtListTest, ALineOutsideTheListIsAnInternalErrorNotTheEnd) {
-  msg_mute = 0;
-  msg_collect = 0;
+  msg_state.msg_mute = 0;
+  msg_state.msg_collect = 0;
   g_said.clear();
-  msg_window_add_line = [](const char* text, int) { g_said.push_back(text); };
+  msg_seams.msg_window_add_line = [](const char* text, int) { g_said.push_back(text); };
   txtlist_add(&list_, "one");
   char text[TXTLIST_LINE_MAX + 1] = "junk";
   int length = 0;
@@ -119,7 +119,7 @@ TEST_F(TxtListTest, ALineOutsideTheListIsAnInternalErrorNotTheEnd) {
   EXPECT_STREQ(text, "");
   EXPECT_EQ(txtlist_get(&list_, -5, text), -1);
   EXPECT_EQ(txtlist_get(&list_, 7, text), -1);
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   EXPECT_EQ(g_said.size(), 3u);
 }
 

@@ -116,8 +116,8 @@ TEST_F(AdbBuiltinsTest, ValuesByTypeAndMovesAtTheEnds) {
   EXPECT_NE(date.find("2024"), std::string::npos) << date;
   // An unknown field without a default: 0 and error 8 named.
   EXPECT_EQ(value("adbgetvalue(" + rs + ",\"NOSUCH\")"), "0");
-  EXPECT_EQ(mac_error_code, MAC_ERR_TYPE);
-  EXPECT_STREQ(mac_error_detail, "adbGetValue");
+  EXPECT_EQ(app_state.mac_error_code, MAC_ERR_TYPE);
+  EXPECT_STREQ(app_state.mac_error_detail, "adbGetValue");
 }
 
 TEST_F(AdbBuiltinsTest, EditsTransactionsAndArraysOfStatementText) {
@@ -138,7 +138,7 @@ TEST_F(AdbBuiltinsTest, EditsTransactionsAndArraysOfStatementText) {
   EXPECT_EQ(value("adbsetvalue(" + rs + ",0,7)"), "1");
   EXPECT_EQ(value("adbsetvalue(" + rs + ",\"NOSUCH\",7)"), "0");
   EXPECT_EQ(value("adbsetvalue(" + rs + ",\"S\",parts)"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "adbSetValue");
+  EXPECT_STREQ(app_state.mac_error_detail, "adbSetValue");
   EXPECT_EQ(value("adbupdate(" + rs + ")"), "1");
   EXPECT_EQ(value("adbgetvalue(adbopen(" + db + ",\"SELECT S FROM T WHERE ID = 7\"),0)"), "zz");
   const std::string two = value("adbopen(" + db + ",parts,1,2)");
@@ -276,7 +276,7 @@ TEST_F(AdbBuiltinsTest, SelectFromStatementQuotesAndRefusesOddNames) {
   auto* const was = adb_select_from_server;
   adb_select_from_server = [](void*) { return 1; };
   EXPECT_EQ(value("adbstored(" + db + ",\"P]x\")"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "adbStored");
+  EXPECT_STREQ(app_state.mac_error_detail, "adbStored");
   adb_select_from_server = was;
 }
 
@@ -347,7 +347,7 @@ TEST_F(AdbBuiltinsTest, LongStatementsJoinAndLongFieldTextsFail) {
   EXPECT_EQ(value("adbmodify(" + db + ",parts)"), "1");
   const std::string rs = value("adbopen(" + db + ",\"SELECT * FROM M\")");
   EXPECT_EQ(value("adbgetvalue(" + rs + ",\"S\")"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "adbGetValue");
+  EXPECT_STREQ(app_state.mac_error_detail, "adbGetValue");
 }
 
 TEST_F(AdbBuiltinsTest, TheModulesConnectionsStayOpen) {
@@ -359,7 +359,7 @@ TEST_F(AdbBuiltinsTest, TheModulesConnectionsStayOpen) {
   ASSERT_NE(own, nullptr);
   static CADODataBase* module = nullptr;
   module = own;
-  module_db_connection = [](int which) -> void* { return which == 0 ? module : nullptr; };
+  app_seams.module_db_connection = [](int which) -> void* { return which == 0 ? module : nullptr; };
   const std::string db = value("adbcon(0)");
   EXPECT_EQ(value("adbcon(0)"), db);
   EXPECT_EQ(value("adbcon(1)"), "0");
@@ -371,7 +371,7 @@ TEST_F(AdbBuiltinsTest, TheModulesConnectionsStayOpen) {
   mac_level_end();
   // Held, not owned: the module's connection is still open.
   EXPECT_EQ(module->IsOpen(), 1);
-  module_db_connection = nullptr;
+  app_seams.module_db_connection = nullptr;
   dbb.VDB_CloseDB(&own);
 }
 

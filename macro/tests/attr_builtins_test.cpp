@@ -53,7 +53,7 @@ TEST_F(AttrBuiltinsTest, ValuesOfEachTargetAndTheirDefaults) {
   };
   for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
   value_text("isassign(\"Name\",c,1)");
-  EXPECT_STREQ(mac_error_detail, "ISASSIGN");
+  EXPECT_STREQ(app_state.mac_error_detail, "ISASSIGN");
 
   // The scene's own set for any number.
   ASSERT_TRUE(scene_set_attr(blk_find_by_name("Name"), "Scene"));
@@ -116,7 +116,7 @@ TEST_F(AttrBuiltinsTest, EachRowOfAReportRunIsCurrentToItsExpressions) {
   EXPECT_EQ(rep_run(&r), 1);
   bfs_close(&r.stream);
   rep_free(&r);
-  EXPECT_EQ(rep_row_state.object, nullptr);
+  EXPECT_EQ(rep_row_state().object, nullptr);
   EXPECT_EQ(value_text("repobj()"), "<error 0>");
 
   RCD h{};

@@ -20,7 +20,7 @@ class BuiltinsTest : public MacroTest {
   int error(const std::string& text) {
     mac_interp.pc = text.c_str();
     int form = 0;
-    return mac_eval(&form) ? 0 : mac_error_code;
+    return mac_eval(&form) ? 0 : app_state.mac_error_code;
   }
   static std::string args(int n) {
     std::string s;
@@ -71,8 +71,8 @@ TEST_F(BuiltinsTest, NamesAreFoundWhateverTheirCase) {
   EXPECT_NE(mac_builtin_lookup("sin"), 0);
   EXPECT_EQ(mac_builtin_lookup("SIN"), mac_builtin_lookup("Sin"));
   EXPECT_EQ(mac_builtin_lookup("si"), 0);
-  EXPECT_EQ(mac_error_code, 15);
-  EXPECT_STREQ(mac_error_detail, "si");
+  EXPECT_EQ(app_state.mac_error_code, 15);
+  EXPECT_STREQ(app_state.mac_error_detail, "si");
   EXPECT_STREQ(mac_builtin_name(388), "mid");
   EXPECT_EQ(mac_builtin_name(9999), nullptr);
 }
@@ -97,18 +97,18 @@ TEST_F(BuiltinsTest, EveryRowIsFoundByItsNameInAnyCase) {
   }
   EXPECT_EQ(error("SIN(0)+Cos(0)"), 0);
   EXPECT_EQ(mac_builtin_lookup("SINUS"), 0);
-  EXPECT_STREQ(mac_error_detail, "SINUS");
+  EXPECT_STREQ(app_state.mac_error_detail, "SINUS");
   EXPECT_EQ(error("Sinus(0)"), 15);
-  EXPECT_STREQ(mac_error_detail, "sinus");
+  EXPECT_STREQ(app_state.mac_error_detail, "sinus");
 }
 
 TEST_F(BuiltinsTest, ArgumentRulesAndTheThirtyArgumentLimit) {
   EXPECT_EQ(error("sin(1,2)"), 16);
-  EXPECT_STREQ(mac_error_detail, "sin");
+  EXPECT_STREQ(app_state.mac_error_detail, "sin");
   EXPECT_EQ(error("max()"), 16);
   EXPECT_EQ(error("max(" + args(30) + ")"), 0);
   EXPECT_EQ(error("max(" + args(31) + ")"), 6);
-  EXPECT_STREQ(mac_error_detail, "max");
+  EXPECT_STREQ(app_state.mac_error_detail, "max");
   EXPECT_EQ(error("sin(" + args(31) + ")"), 16);  // the count rule first
   EXPECT_EQ(error("round()"), 16);
 }
@@ -120,7 +120,7 @@ TEST_F(BuiltinsTest, AnyCountReachesThePlaceholder) {
     mac_interp.pc = call;
     int form = 0;
     EXPECT_FALSE(mac_eval(&form));
-    EXPECT_EQ(mac_error_code, 0);
+    EXPECT_EQ(app_state.mac_error_code, 0);
   }
   EXPECT_EQ(shown(), (std::vector<std::string>{said(5367, "SortArray"), said(5367, "SortArray")}));
 }

@@ -377,7 +377,7 @@ TEST_F(CmdLoopTest, TheModifiedMarkIsAddedOnceAndRemoved) {
   // The scene-changed flag follows the state even when the title already
   // shows it (a new scene cleared the flag alone).
   title_mark_modified(1);
-  scene_changed = 0;
+  app_state.scene_changed = 0;
   title_mark_modified(1);
   EXPECT_EQ(scene_is_changed(), 1);
   title_mark_modified(0);

@@ -161,7 +161,7 @@ TEST_F(ContourBuiltinsTest, StatusElementsAsFarAsTheArrayReaches) {
   // A short array is no failure: its missing fourth element leaves no error.
   mac_set_error(0, nullptr);
   EXPECT_EQ(value_text("contstatus(sq,s3)"), "3");
-  EXPECT_EQ(mac_error_code, 0);
+  EXPECT_EQ(app_state.mac_error_code, 0);
   EXPECT_EQ(elements("s3", 3), "1 1 1");
   EXPECT_EQ(value_text("contstatus(sq,5)"), "<error 8>");
   EXPECT_EQ(value_text("contstatus(5,s)"), "<error 8>");

@@ -26,7 +26,7 @@ class DllBuiltinsTest : public MacroTest {
   std::string value(const std::string& expression) {
     mac_interp.pc = expression.c_str();
     int form = 0;
-    if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
+    if (!mac_eval(&form)) return "<error " + std::to_string(app_state.mac_error_code) + ">";
     const MAC_REF r = mac_pop();
     std::uint8_t tag = 0;
     if (!mac_peek(r, &tag, nullptr, nullptr, 0)) return "?";

@@ -23,14 +23,15 @@ class EvalTest : public MacroTest {
     mac_interp.pc = expression;
     int f = 0;
     char out[256] = "";
-    if (!mac_eval(&f) || !mac_get_string_arg(mac_pop(), out)) return "<error " + std::to_string(mac_error_code) + ">";
+    if (!mac_eval(&f) || !mac_get_string_arg(mac_pop(), out))
+      return "<error " + std::to_string(app_state.mac_error_code) + ">";
     return out;
   }
   int error(const char* text) {
     mac_interp.pc = text;
     int f = 0;
     const int ok = mac_eval(&f);
-    return ok ? 0 : mac_error_code;
+    return ok ? 0 : app_state.mac_error_code;
   }
 };
 
@@ -77,9 +78,9 @@ TEST_F(EvalTest, IifComputesOnlyTheChosenArgument) {
   EXPECT_DOUBLE_EQ(number("iif(0,1/0,6)"), 6);
   EXPECT_DOUBLE_EQ(number("iif(0,iif(1,1/0,2),7)"), 7);
   EXPECT_EQ(error("iif(1,2)"), 16);
-  EXPECT_STREQ(mac_error_detail, "iif");
+  EXPECT_STREQ(app_state.mac_error_detail, "iif");
   EXPECT_EQ(error("iif(\"x\",1,2)"), 8);
-  EXPECT_STREQ(mac_error_detail, "iif(Error,,)");
+  EXPECT_STREQ(app_state.mac_error_detail, "iif(Error,,)");
 }
 
 TEST_F(EvalTest, ErrorsOfTheExpressionText) {
@@ -93,7 +94,7 @@ TEST_F(EvalTest, ErrorsOfTheExpressionText) {
   };
   for (const auto& c : cases) EXPECT_EQ(error(c.text), c.code) << c.text;
   EXPECT_EQ(error("nosuch(1)"), 15);
-  EXPECT_STREQ(mac_error_detail, "nosuch");
+  EXPECT_STREQ(app_state.mac_error_detail, "nosuch");
   const std::string long_string = "\"" + std::string(256, 'a') + "\"";
   EXPECT_EQ(error(long_string.c_str()), 21);
   const std::string fits = "\"" + std::string(255, 'a') + "\"";
@@ -155,20 +156,20 @@ TEST_F(EvalTest, ArrayDefinitionItems) {
   EXPECT_DOUBLE_EQ(number("m[2,3]=4"), 4);
   at = 0;
   EXPECT_FALSE(mac_define_array_at("k[1,2,3]", &at));
-  EXPECT_EQ(mac_error_code, 23);
+  EXPECT_EQ(app_state.mac_error_code, 23);
   at = 0;
   EXPECT_FALSE(mac_define_array_at("k[40000]", &at));
-  EXPECT_EQ(mac_error_code, 26);
+  EXPECT_EQ(app_state.mac_error_code, 26);
   at = 0;
   EXPECT_FALSE(mac_define_array_at("k", &at));
-  EXPECT_EQ(mac_error_code, 3);
+  EXPECT_EQ(app_state.mac_error_code, 3);
 }
 
 TEST_F(EvalTest, CheckParserCollectsNamesAndComputesNothing) {
   MAC_REF refs[8];
   int count = 0;
   // val of an unset y would fail if it were called.
-  ASSERT_TRUE(mac_collect_refs("x+val(y)", 8, refs, &count)) << mac_error_code;
+  ASSERT_TRUE(mac_collect_refs("x+val(y)", 8, refs, &count)) << app_state.mac_error_code;
   ASSERT_EQ(count, 2);
   MAC_VAR var;
   int kind = 0;
@@ -177,18 +178,19 @@ TEST_F(EvalTest, CheckParserCollectsNamesAndComputesNothing) {
   EXPECT_EQ(mac_interp.check_only, 0);
   count = 0;
   EXPECT_FALSE(mac_collect_refs("x+nosuch(y)", 8, refs, &count));
-  EXPECT_EQ(mac_error_code, 15);
+  EXPECT_EQ(app_state.mac_error_code, 15);
   count = 0;
   EXPECT_FALSE(mac_collect_refs("x=1", 8, refs, &count));
-  EXPECT_EQ(mac_error_code, 27);
+  EXPECT_EQ(app_state.mac_error_code, 27);
   count = 0;
   EXPECT_FALSE(mac_collect_refs("a--b", 8, refs, &count));
-  EXPECT_EQ(mac_error_code, 3);
+  EXPECT_EQ(app_state.mac_error_code, 3);
   count = 0;
   EXPECT_FALSE(mac_collect_refs("a+b+c", 2, refs, &count));
-  EXPECT_EQ(mac_error_code, 4);
+  EXPECT_EQ(app_state.mac_error_code, 4);
   count = 0;
-  EXPECT_TRUE(mac_collect_refs("(p<q)&&!r||s[1]", 8, refs, &count) || mac_error_code == MAC_ERR_UNKNOWN_ARRAY);
+  EXPECT_TRUE(mac_collect_refs("(p<q)&&!r||s[1]", 8, refs, &count) ||
+              app_state.mac_error_code == MAC_ERR_UNKNOWN_ARRAY);
 }
 
 TEST_F(EvalTest, CheckParserAgreesWithTheEvaluatorOnShapes) {
@@ -197,7 +199,7 @@ TEST_F(EvalTest, CheckParserAgreesWithTheEvaluatorOnShapes) {
   for (const char* text : good) {
     mac_interp.pc = text;
     int form = -1;
-    EXPECT_TRUE(mac_parse_check(&form)) << text << " error " << mac_error_code;
+    EXPECT_TRUE(mac_parse_check(&form)) << text << " error " << app_state.mac_error_code;
     EXPECT_EQ(form, MAC_FORM_PLAIN) << text;
   }
   const char* bad[] = {"1+", "(1", "1)", "++a", "a!!b", "*a", "a-+b", "1 2"};
@@ -254,10 +256,10 @@ TEST_F(EvalTest, CheckParserComputesFormsAndValues) {
     mac_interp.bracket_mode = 0;
     if (c.error) {
       EXPECT_FALSE(ok) << c.text;
-      EXPECT_EQ(mac_error_code, c.error) << c.text;
+      EXPECT_EQ(app_state.mac_error_code, c.error) << c.text;
       continue;
     }
-    ASSERT_TRUE(ok) << c.text << " error " << mac_error_code;
+    ASSERT_TRUE(ok) << c.text << " error " << app_state.mac_error_code;
     EXPECT_EQ(form, c.form) << c.text;
     double x = 0;
     EXPECT_TRUE(mac_get_number(mac_pop(), &x)) << c.text;

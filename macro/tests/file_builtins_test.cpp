@@ -31,7 +31,7 @@ class FileBuiltinsTest : public MacroTest {
   std::string call(const std::string& expression) {
     mac_interp.pc = expression.c_str();
     int form = 0;
-    if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
+    if (!mac_eval(&form)) return "<error " + std::to_string(app_state.mac_error_code) + ">";
     double x = -1;
     if (!mac_get_number(mac_pop(), &x)) return "?";
     return std::to_string(static_cast<int>(x));

@@ -43,7 +43,7 @@ std::string gt_elements(const char* name, int first, int last) {
 int gt_effect(const std::string& expression) {
   mac_interp.pc = expression.c_str();
   int form = 0;
-  if (!mac_eval(&form)) return mac_error_code;
+  if (!mac_eval(&form)) return app_state.mac_error_code;
   mac_pop();
   return -1;
 }
@@ -163,12 +163,12 @@ class GeomObjectTest : public macro_test::MacroSampleTest {
     refer("lc", lc);
   }
   void TearDown() override {
-    body_point_classify = nullptr;
-    obj_distance = nullptr;
-    point_obj_distance = nullptr;
-    segment_pair_test = nullptr;
-    rect_grid_coverage = nullptr;
-    path_arc_approximate = nullptr;
+    app_seams.body_point_classify = nullptr;
+    app_seams.obj_distance = nullptr;
+    app_seams.point_obj_distance = nullptr;
+    app_seams.segment_pair_test = nullptr;
+    app_seams.rect_grid_coverage = nullptr;
+    app_seams.path_arc_approximate = nullptr;
     MacroSampleTest::TearDown();
   }
   static ENT_HEADER* add_line(D_POINT a, D_POINT b) {
@@ -333,7 +333,7 @@ TEST_F(GeomObjectTest, PointsAgainstBodies) {
   EXPECT_EQ(value_text(inside), "0");
   EXPECT_EQ(value_text("s"), "5");
 
-  body_point_classify = &gt_box_classify;
+  app_seams.body_point_classify = &gt_box_classify;
   const struct {
     std::string expression;
     const char* value;
@@ -402,12 +402,12 @@ TEST_F(GeomObjectTest, DistancesAndTheSegmentTestFailWhileTheyAreNotThere) {
   gt_put("q", {1, 0, 0});
   for (const char* e : {"distobjtoobj(la,lb,p,q)", "distpnttoobj(p,la,q)", "linetest(p,q,p,q)"})
     EXPECT_EQ(value_text(e), "<error 0>") << e;
-  obj_distance = [](void*, void*, double a[3], double b[3], double* d) {
+  app_seams.obj_distance = [](void*, void*, double a[3], double b[3], double* d) {
     a[0] = 1, a[1] = 2, a[2] = 3, b[0] = 4, b[1] = 5, b[2] = 6;
     *d = 7;
     return 1;
   };
-  segment_pair_test = [](const double*, const double*, const double*, const double*, std::int16_t* code) {
+  app_seams.segment_pair_test = [](const double*, const double*, const double*, const double*, std::int16_t* code) {
     *code = 4;
     return 1;
   };
@@ -428,8 +428,8 @@ TEST_F(GeomObjectTest, RectangleSharesOfGridCells) {
   EXPECT_EQ(gt_elements("short", 1, 5), "8 8 8 8 8");  // nothing written
   EXPECT_EQ(value_text("rectingrid(0,3,ga,gb,ra,rb,m)"), "-1");
   EXPECT_EQ(value_text("rectingrid(2,3,ga,gb,ra,rb,m)"), "-1");  // no coverage routine
-  rect_grid_coverage = [](const double*, const double*, const double*, const double*, double* cells, int nx,
-                          int ny) {
+  app_seams.rect_grid_coverage = [](const double*, const double*, const double*, const double*, double* cells, int nx,
+                                    int ny) {
     for (int k = 0; k < nx * ny; ++k) cells[k] = k;
     return 15.0;
   };
@@ -482,7 +482,7 @@ TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   EXPECT_EQ(value_text("TestArcsPath(la)"), "-2");
   EXPECT_EQ(value_text("TestArcsPath(op)"), "-3");
   EXPECT_EQ(value_text("TestArcsPath(cp)"), "-1");  // no approximation there
-  path_arc_approximate = &gt_copy_approximation;
+  app_seams.path_arc_approximate = &gt_copy_approximation;
   EXPECT_EQ(value_text("TestArcsPath(cp,0.5)"), "2");
   EXPECT_EQ(arcs_path_tolerances.length, 0.5);
   EXPECT_EQ(value_text("TestArcsPath(cp,0.25,0.2,1)"), "<error 16>");
@@ -539,14 +539,14 @@ TEST_F(GeomObjectTest, RecentObjectsArePlacedInTheirOwnFrames) {
   mat4_translate(&gd->placement, &at);
   lst_append_in_slot(0, &scene_objects, last);
   const double position[3] = {10, 0, 0}, y_axis[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
-  ASSERT_NE(place_recent_objects, nullptr);
-  EXPECT_EQ(place_recent_objects(1, position, y_axis, 0), 1);
+  ASSERT_NE(app_seams.place_recent_objects, nullptr);
+  EXPECT_EQ(app_seams.place_recent_objects(1, position, y_axis, 0), 1);
   EXPECT_NEAR(gd->placement[3], 11, 1e-12);
   EXPECT_NEAR(gd->placement[7], 2, 1e-12);
   const double zero[3] = {0, 0, 0};
-  EXPECT_EQ(place_recent_objects(1, zero, y_axis, 0), 0);  // nothing to do
+  EXPECT_EQ(app_seams.place_recent_objects(1, zero, y_axis, 0), 0);  // nothing to do
   // The y axis turned into +x, about the object's own origin.
-  EXPECT_EQ(place_recent_objects(1, zero, x_axis, 0), 1);
+  EXPECT_EQ(app_seams.place_recent_objects(1, zero, x_axis, 0), 1);
   D_POINT y{0, 1, 0}, turned;
   mat4_xform_vector(&gd->placement, &y, &turned);
   EXPECT_NEAR(turned.x, 1, 1e-12);
@@ -554,7 +554,7 @@ TEST_F(GeomObjectTest, RecentObjectsArePlacedInTheirOwnFrames) {
   EXPECT_NEAR(gd->placement[3], 11, 1e-12);  // turned about its own origin
   // A quarter turn about y: the object's z axis follows its x.
   mat4_identity(&gd->placement);
-  EXPECT_EQ(place_recent_objects(1, zero, y_axis, 90), 1);
+  EXPECT_EQ(app_seams.place_recent_objects(1, zero, y_axis, 90), 1);
   D_POINT x{1, 0, 0};
   mat4_xform_vector(&gd->placement, &x, &turned);
   EXPECT_NEAR(turned.x, 0, 1e-12);

@@ -55,7 +55,7 @@ TEST_F(LayerBuiltinsTest, TypeFiltersAccumulateUntilRemoved) {
   }
   ASSERT_TRUE(mac_define_array("arr", 2, 0));
   EXPECT_EQ(value_text("fltrtype(arr)"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "FltrType");
+  EXPECT_STREQ(app_state.mac_error_detail, "FltrType");
 
   // A locked filter outlasts the request's reset; an unlocked one does not.
   value_text("fltrtype(2)");
@@ -76,7 +76,7 @@ TEST_F(LayerBuiltinsTest, LayerAndColourListsByMode) {
   sel_reset_request();
   EXPECT_EQ(layers(), (std::vector<int>{a, b}));
   EXPECT_EQ(value_text("fltrlayer(0,\"A\")"), "<error 16>");
-  EXPECT_STREQ(mac_error_detail, "FltrLayer");
+  EXPECT_STREQ(app_state.mac_error_detail, "FltrLayer");
   EXPECT_EQ(value_text("fltrlayer(1)"), "<error 16>");
   EXPECT_EQ(value_text("fltrlayer(1,\"A\",2)"), "<error 16>");
   EXPECT_EQ(value_text("fltrlayer(7,\"A\")"), "0");
@@ -124,7 +124,7 @@ TEST_F(LayerBuiltinsTest, LayerAndColourListsByMode) {
   EXPECT_EQ(value_text("fltrparamobj(1,12)"), "0");
   EXPECT_EQ(shown(), std::vector<std::string>{unknown});
   EXPECT_EQ(value_text("fltrparamobj(0,12)"), "<error 16>");
-  EXPECT_STREQ(mac_error_detail, "FilterParamO");  // names are kept to 12 characters
+  EXPECT_STREQ(app_state.mac_error_detail, "FilterParamO");  // names are kept to 12 characters
   EXPECT_EQ(value_text("fltrparamobj(0)"), "1");
   EXPECT_EQ(sel_req.lock_classes, 0);
 }
@@ -149,7 +149,7 @@ TEST_F(LayerBuiltinsTest, LayersAreReadFromTheTable) {
   ASSERT_TRUE(mac_define_array("s3", 3, 0));
   let({"s3[1]=9"});
   EXPECT_EQ(value_text("namelayers(n3)"), "3");
-  EXPECT_EQ(mac_error_code, MAC_ERR_INDEX_RANGE);
+  EXPECT_EQ(app_state.mac_error_code, MAC_ERR_INDEX_RANGE);
   EXPECT_EQ(value_text("n3[3]"), "B");
   EXPECT_EQ(value_text("s3[1]"), "9");  // no states asked for
   EXPECT_EQ(value_text("namelayers(n3,s3)"), "3");

@@ -51,7 +51,7 @@ inline std::string said(int id, const std::string& argument = "") {
 inline std::string value_text(const std::string& expression, const char* number_format = "%g") {
   mac_interp.pc = expression.c_str();
   int form = 0;
-  if (!mac_eval(&form)) return "<error " + std::to_string(mac_error_code) + ">";
+  if (!mac_eval(&form)) return "<error " + std::to_string(app_state.mac_error_code) + ">";
   const MAC_REF r = mac_pop();
   std::uint8_t tag = 0;
   mac_get_type_tag(r, &tag);
@@ -78,13 +78,13 @@ class MacroTest : public frame_test::StoreTest {
     mac_setup();
     cmd_state_reset();
     frame_state.command_loop_flag = 1;
-    msg_mute = 0;
-    msg_collect = 0;
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
     g_lines.clear();
-    msg_window_add_line = [](const char* text, int mode) { g_lines.push_back({text, mode}); };
+    msg_seams.msg_window_add_line = [](const char* text, int mode) { g_lines.push_back({text, mode}); };
   }
   void TearDown() override {
-    msg_window_add_line = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_reset();
     frame_state.command_loop_flag = 0;
     mac_release();

@@ -29,7 +29,7 @@ class NumberBuiltinsTest : public MacroTest {
   void TearDown() override {
     mac_number_builtins_shutdown();
     drawing_state_access = {};
-    body_pair_relation = nullptr;
+    app_seams.body_pair_relation = nullptr;
     MacroTest::TearDown();
   }
   // A one-dimensional array v of the numbers given, and w[2,3] of 1..6 in storage order.
@@ -75,9 +75,9 @@ TEST_F(NumberBuiltinsTest, NumbersAndTexts) {
   };
   for (const auto& c : cases) EXPECT_EQ(value_text(c.expression), c.value) << c.expression;
   value_text("fmod(1,0)");
-  EXPECT_STREQ(mac_error_detail, "fmod");
+  EXPECT_STREQ(app_state.mac_error_detail, "fmod");
   value_text("mid(\"a\",3)");
-  EXPECT_STREQ(mac_error_detail, "Mid");
+  EXPECT_STREQ(app_state.mac_error_detail, "Mid");
 }
 
 TEST_F(NumberBuiltinsTest, ArrayDimensionsAndSearch) {
@@ -193,7 +193,7 @@ TEST_F(NumberBuiltinsTest, PenetrateAsksThePairTest) {
   ASSERT_TRUE(mac_store_value(mac_lookup_var("oa", 0, 0), MAC_OBJECT, &a));
   ASSERT_TRUE(mac_store_value(mac_lookup_var("ob", 0, 0), MAC_OBJECT, &b));
   EXPECT_EQ(value_text("Penetrate(oa,ob)"), "-1");  // no pair test yet
-  body_pair_relation = [](std::int32_t x, std::int32_t y) { return x == 11 && y == 12 ? 2 : 0; };
+  app_seams.body_pair_relation = [](std::int32_t x, std::int32_t y) { return x == 11 && y == 12 ? 2 : 0; };
   EXPECT_EQ(value_text("Penetrate(oa,ob)"), "2");
   EXPECT_EQ(value_text("Penetrate(oa,oa)"), "-1");
   EXPECT_EQ(value_text("Penetrate(oa,1)"), "<error 8>");
@@ -294,7 +294,7 @@ TEST_F(RecordsetArraysTest, TableToArrayCopiesFieldsDownAndRecordsAcross) {
   ASSERT_TRUE(mac_define_array("v", 5, 0));
   EXPECT_EQ(value_text("TableToArray(rs,v,0,4)"), "0");  // no columns: no records
   EXPECT_EQ(value_text("TableToArray(ru,m,0,0)"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "TableToArray");
+  EXPECT_STREQ(app_state.mac_error_detail, "TableToArray");
 }
 
 TEST_F(RecordsetArraysTest, FieldToArrayByPositionOrName) {
@@ -308,7 +308,7 @@ TEST_F(RecordsetArraysTest, FieldToArrayByPositionOrName) {
   EXPECT_EQ(value_text("v[1]"), "9");
   EXPECT_EQ(value_text("FieldToArray(rs,0,v,9,11)"), "0");
   EXPECT_EQ(value_text("FieldToArray(rs,\"Z\",v)"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "FieldToArray");
+  EXPECT_STREQ(app_state.mac_error_detail, "FieldToArray");
   EXPECT_EQ(value_text("FieldToArray(rs,v,v)"), "<error 8>");
 }
 
@@ -326,7 +326,7 @@ TEST_F(RecordsetArraysTest, RecToArrayCopiesOneRecord) {
                            "RecToArray(rs,11,v)", "RecToArray(7,1,v)"};
   for (const char* e : nothing) EXPECT_EQ(value_text(e), "0") << e;
   EXPECT_EQ(value_text("RecToArray(ru,1,v)"), "<error 8>");
-  EXPECT_STREQ(mac_error_detail, "RecToArray");
+  EXPECT_STREQ(app_state.mac_error_detail, "RecToArray");
 }
 
 }  // namespace

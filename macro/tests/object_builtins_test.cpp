@@ -261,7 +261,7 @@ TEST_F(ObjectBuiltinsTest, AttributeLinesGoToArraysAndBack) {
 TEST_F(ObjectBuiltinsTest, PutmsgShowsWithTheSessionCheckOff) {
   static std::int32_t g_floor_seen = -1;
   cmd_state.session_floor = 3;
-  msg_window_add_line = [](const char* text, int mode) {
+  msg_seams.msg_window_add_line = [](const char* text, int mode) {
     macro_test::g_lines.push_back({text, mode});
     g_floor_seen = cmd_state.session_floor;
   };

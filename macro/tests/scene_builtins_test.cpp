@@ -53,7 +53,7 @@ TEST_F(SceneBuiltinsTest, CountsAndListsFollowTheWalkRules) {
   EXPECT_EQ(value_text("scanall(a)"), "5");
   EXPECT_EQ(object_of("a[1]"), l_[0]);
   EXPECT_EQ(object_of("a[5]"), c);
-  EXPECT_EQ(mac_error_code, 0);
+  EXPECT_EQ(app_state.mac_error_code, 0);
 }
 
 TEST_F(SceneBuiltinsTest, HoldersAreFoundInTheContainersTree) {

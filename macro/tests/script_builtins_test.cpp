@@ -39,7 +39,7 @@ class ScriptBuiltinsTest : public MacroTest {
     write("t.js", "function twice(x) { return x * 2; }\r\n");
   }
   void TearDown() override {
-    room_info_change = nullptr;
+    app_seams.room_info_change = nullptr;
     MacroTest::TearDown();
   }
 
@@ -104,7 +104,7 @@ TEST_F(ScriptBuiltinsTest, ErrorNamesOfWrongArguments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression);
     EXPECT_EQ(value_text(c.expression), "<error 8>");
-    EXPECT_STREQ(mac_error_detail, c.name);
+    EXPECT_STREQ(app_state.mac_error_detail, c.name);
     EXPECT_EQ(script_library_loads(), 0);
   }
 }
@@ -155,7 +155,7 @@ TEST_F(ScriptBuiltinsTest, ResultConversion) {
 
   for (const plat::Variant& v : {plat::Variant(), plat::Variant::from_error(0), plat::Variant::from_i8(1)}) {
     EXPECT_EQ(script_result_to_value(v, "Fn"), 0);
-    EXPECT_EQ(mac_error_code, MAC_ERR_NONE);
+    EXPECT_EQ(app_state.mac_error_code, MAC_ERR_NONE);
     EXPECT_EQ(shown(), std::vector<std::string>{said(13803, "Fn")});
   }
   if (!comma_checked) GTEST_SKIP() << "no decimal-comma locale here, nor built in " << ordel_test::build_path(ORDEL_TEST_LOCPATH);
@@ -180,7 +180,7 @@ TEST_F(ScriptBuiltinsTest, ChangePInfoGoesThroughTheRoomServices) {
   EXPECT_EQ(result(change_pinfo_builtin(157, 3, args)), "<fail>");
   EXPECT_EQ(shown(), std::vector<std::string>{said(5367)});
 
-  room_info_change = [](const void* obj, const char* name, double value) {
+  app_seams.room_info_change = [](const void* obj, const char* name, double value) {
     std::int32_t id = 0;
     std::memcpy(&id, obj, sizeof id);
     g_seen = std::to_string(id) + " " + name + " " + std::to_string(static_cast<int>(value));

@@ -14,7 +14,7 @@ using macro_test::value_text;
 class StoreCheckTest : public macro_test::MacroSampleTest {
  protected:
   void TearDown() override {
-    mat_lib_find_look_by_name = nullptr;
+    app_seams.mat_lib_find_look_by_name = nullptr;
     htab_tables_free();
     MacroSampleTest::TearDown();
   }
@@ -71,7 +71,7 @@ TEST_F(StoreCheckTest, ACycleFailsItsStep) {
 
 TEST_F(StoreCheckTest, MaterialsByNameAskTheLibrary) {
   EXPECT_EQ(value_text("MatIDByPath(\"Oak\")"), "0");
-  mat_lib_find_look_by_name = [](const char* name) { return std::strcmp(name, "Oak") == 0 ? 12 : 0; };
+  app_seams.mat_lib_find_look_by_name = [](const char* name) { return std::strcmp(name, "Oak") == 0 ? 12 : 0; };
   EXPECT_EQ(value_text("MatIDByPath(\"Oak\")"), "12");
   EXPECT_EQ(value_text("MatIDByPath(\"Pine\")"), "0");
   EXPECT_EQ(value_text("MatIDByPath(3)"), "<error 8>");

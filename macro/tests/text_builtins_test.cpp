@@ -50,7 +50,7 @@ TEST_F(TextBuiltinsTest, TextsAndNumbers) {
       {"min(\"a\")", "<error 8>"},
   };
   for (const auto& c : cases) EXPECT_EQ(value(c.expression), c.value) << c.expression;
-  EXPECT_STREQ(mac_error_detail, "Min");
+  EXPECT_STREQ(app_state.mac_error_detail, "Min");
 }
 
 TEST_F(TextBuiltinsTest, MinAndMaxOverPartOfAnArray) {

@@ -16,12 +16,12 @@ class ValueTest : public MacroTest {
   MAC_REF var(const char* name) { return mac_lookup_var(name, 0, 0); }
   std::string text_of(MAC_REF ref) {
     char out[256] = "";
-    return mac_get_string_arg(ref, out) ? out : "<error " + std::to_string(mac_error_code) + ">";
+    return mac_get_string_arg(ref, out) ? out : "<error " + std::to_string(app_state.mac_error_code) + ">";
   }
   void eval(const char* text) {
     mac_interp.pc = text;
     int form = 0;
-    ASSERT_TRUE(mac_eval(&form)) << text << " error " << mac_error_code;
+    ASSERT_TRUE(mac_eval(&form)) << text << " error " << app_state.mac_error_code;
   }
 };
 
@@ -56,7 +56,7 @@ TEST_F(ValueTest, IdentifiersAreCheckedAndFolded) {
     std::strcpy(name, c.name);
     mac_set_error(MAC_ERR_NONE, nullptr);
     EXPECT_EQ(mac_check_identifier(name, 1), c.length) << c.name;
-    EXPECT_EQ(mac_error_code, c.error) << c.name;
+    EXPECT_EQ(app_state.mac_error_code, c.error) << c.name;
     if (c.folded) {
       EXPECT_STREQ(name, c.folded);
     }
@@ -67,23 +67,23 @@ TEST_F(ValueTest, AVariableOnlyMentionedCannotBeRead) {
   const MAC_REF ref = var("Mentioned");
   double x = 0;
   EXPECT_FALSE(mac_get_number(ref, &x));
-  EXPECT_EQ(mac_error_code, 12);
-  EXPECT_STREQ(mac_error_detail, "mentioned");
+  EXPECT_EQ(app_state.mac_error_code, 12);
+  EXPECT_STREQ(app_state.mac_error_detail, "mentioned");
   EXPECT_EQ(var("MENTIONED"), ref);
   const MAC_REF nothing = mac_set_result(MAC_VOID, nullptr);
   EXPECT_FALSE(mac_get_number(nothing, &x));
-  EXPECT_EQ(mac_error_code, 30);
+  EXPECT_EQ(app_state.mac_error_code, 30);
 }
 
 // The core names attribute values' variables: defined first, a value later, kept when defined again.
 TEST_F(ValueTest, TheCoreDefinesAndAssignsVariablesByName) {
-  ASSERT_TRUE(mac_define_var("$Density"));
+  ASSERT_TRUE(app_seams.mac_define_var("$Density"));
   double x = 0;
   EXPECT_FALSE(mac_get_number(var("$density"), &x));
-  EXPECT_EQ(mac_error_code, 12);
+  EXPECT_EQ(app_state.mac_error_code, 12);
   const double density = 1000;
-  ASSERT_TRUE(mac_assign_var("$Density", MAC_NUMBER, &density));
-  ASSERT_TRUE(mac_define_var("$DENSITY"));
+  ASSERT_TRUE(app_seams.mac_assign_var("$Density", MAC_NUMBER, &density));
+  ASSERT_TRUE(app_seams.mac_define_var("$DENSITY"));
   ASSERT_TRUE(mac_get_number(var("$Density"), &x));
   EXPECT_EQ(x, 1000);
 }
@@ -92,25 +92,25 @@ TEST_F(ValueTest, ArrayElementsByOneOrTwoIndices) {
   MAC_ARRAY a{0, 3, 4};
   EXPECT_NE(mac_array_elem_ptr(a, 12, 0), 0);
   EXPECT_EQ(mac_array_elem_ptr(a, 13, 0), 0);
-  EXPECT_EQ(mac_error_code, 29);
+  EXPECT_EQ(app_state.mac_error_code, 29);
   EXPECT_EQ(mac_array_elem_ptr(a, 3, 4), mac_array_elem_ptr(a, 12, 0));
   EXPECT_EQ(mac_array_elem_ptr(a, 4, 1), 0);
   EXPECT_EQ(mac_array_elem_ptr(a, 1, 5), 0);
   MAC_ARRAY v{0, 5, 0};
   EXPECT_EQ(mac_array_elem_ptr(v, 2, 0), (0 + 1 + 1) * 8 + MAC_KIND_GLOBAL_ELEM);
   EXPECT_EQ(mac_array_elem_ptr(v, 2, 1), 0);
-  EXPECT_EQ(mac_error_code, 23);
+  EXPECT_EQ(app_state.mac_error_code, 23);
   MAC_ARRAY local{~7, 5, 0};
   EXPECT_EQ(mac_array_elem_ptr(local, 1, 0), (7 + 1) * 8 + MAC_KIND_LOCAL_ELEM);
 }
 
 TEST_F(ValueTest, ArrayDefinitionsLimitsAndRepeats) {
   EXPECT_EQ(mac_define_array("big", 65535, 0), 0);
-  EXPECT_EQ(mac_error_code, 26);
+  EXPECT_EQ(app_state.mac_error_code, 26);
   EXPECT_EQ(mac_define_array("big", 256, 256), 0);
-  EXPECT_EQ(mac_error_code, 26);
+  EXPECT_EQ(app_state.mac_error_code, 26);
   EXPECT_EQ(mac_define_array("bad", 0, 0), 0);
-  EXPECT_EQ(mac_error_code, 23);
+  EXPECT_EQ(app_state.mac_error_code, 23);
   const MAC_REF first = mac_define_array("g", 4, 0);
   ASSERT_NE(first, 0);
   eval("g[2]=5");
@@ -121,7 +121,7 @@ TEST_F(ValueTest, ArrayDefinitionsLimitsAndRepeats) {
   EXPECT_DOUBLE_EQ(x, 5);
   ASSERT_TRUE(mac_store_value(var("taken"), MAC_NUMBER, &x));
   EXPECT_EQ(mac_define_array("taken", 2, 0), 0);
-  EXPECT_EQ(mac_error_code, 24);
+  EXPECT_EQ(app_state.mac_error_code, 24);
 }
 
 TEST_F(ValueTest, TemporariesAndTheValueStackHaveLimits) {
@@ -129,7 +129,7 @@ TEST_F(ValueTest, TemporariesAndTheValueStackHaveLimits) {
   const double one = 1;
   for (int i = 0; i < MAC_TEMP_COUNT; ++i) ASSERT_NE(mac_set_result(MAC_NUMBER, &one), 0) << i;
   EXPECT_EQ(mac_set_result(MAC_NUMBER, &one), 0);
-  EXPECT_EQ(mac_error_code, 4);
+  EXPECT_EQ(app_state.mac_error_code, 4);
   // Reading a temporary releases it for the next result.
   double x = 0;
   ASSERT_TRUE(mac_get_number(8 * 5, &x));
@@ -137,10 +137,10 @@ TEST_F(ValueTest, TemporariesAndTheValueStackHaveLimits) {
   mac_reset_expression();
   for (int i = 0; i < MAC_STACK_LIMIT; ++i) ASSERT_TRUE(mac_push(8));
   EXPECT_FALSE(mac_push(8));
-  EXPECT_EQ(mac_error_code, 4);
+  EXPECT_EQ(app_state.mac_error_code, 4);
   mac_reset_expression();
   EXPECT_EQ(mac_pop(), 0);
-  EXPECT_EQ(mac_error_code, 11);
+  EXPECT_EQ(app_state.mac_error_code, 11);
 }
 
 TEST_F(ValueTest, AnOutputArrayTakesThreeResultsThenLetsGo) {
@@ -162,7 +162,7 @@ TEST_F(ValueTest, AnOutputArrayTakesThreeResultsThenLetsGo) {
   ASSERT_TRUE(mac_store_output_value(MAC_STRING, "done"));
   EXPECT_EQ(text_of(one), "done");
   EXPECT_FALSE(mac_set_output_target(mac_set_result(MAC_NUMBER, &x)));
-  EXPECT_EQ(mac_error_code, 19);
+  EXPECT_EQ(app_state.mac_error_code, 19);
 }
 
 TEST_F(ValueTest, ScopesMarkAndReleaseOnce) {
@@ -172,7 +172,7 @@ TEST_F(ValueTest, ScopesMarkAndReleaseOnce) {
   mac_mark_value_stack();
   EXPECT_EQ(shown(), (std::vector<std::string>{macro_test::said(13004, txt_res_field(5825, 0))}));
   EXPECT_EQ(mac_define_array("arr", 2, 0), 0);
-  EXPECT_EQ(mac_error_code, 11);
+  EXPECT_EQ(app_state.mac_error_code, 11);
   mac_release_value_stack();
   EXPECT_EQ(mac_ref_kind(var("inner")), MAC_KIND_GLOBAL);
   mac_release_value_stack();
@@ -194,10 +194,10 @@ TEST_F(ValueTest, NamedValuesReuseFreeSlots) {
   EXPECT_STREQ(data, "a long named text");
   // beta never got a value: its slot is free and the next new name takes it.
   EXPECT_FALSE(mac_named_get(b, &tag, &size, data));
-  EXPECT_EQ(mac_error_code, 11);
+  EXPECT_EQ(app_state.mac_error_code, 11);
   EXPECT_EQ(mac_named_find("delta", 0), b);
   EXPECT_FALSE(mac_named_set(99, MAC_NUMBER, data));
-  EXPECT_EQ(mac_error_code, 28);
+  EXPECT_EQ(app_state.mac_error_code, 28);
   mac_named_clear();
   EXPECT_EQ(mac_named_find("alpha", 1), 0);
   EXPECT_EQ(mac_interp.named_changed, 0);
@@ -230,7 +230,7 @@ TEST_F(ValueTest, HostRecordsActAsTheirFirstByte) {
   mac_interp.pc = "rec/\"a\"";
   int form = 0;
   EXPECT_FALSE(mac_eval(&form));
-  EXPECT_EQ(mac_error_code, 8);
+  EXPECT_EQ(app_state.mac_error_code, 8);
 }
 
 TEST_F(ValueTest, OldLongDataIsReclaimed) {

@@ -179,7 +179,7 @@ void obj_report_mesh_errors() {
   if (draw_state.offscreen || displist_state.displist5_mode == 0) return;
   const FSM_ERRORS e = fsm_errors_get();
   if (e.bad_length + e.bad_index + e.bad_plane + e.bad_tri == 0) return;
-  if (diag_mode) {
+  if (app_state.diag_mode) {
     const std::pair<const char*, std::uint32_t> counts[] = {
         {"BAD LENGTH: ", e.bad_length}, {"BAD INDEX: ", e.bad_index}, {"BAD PLANE: ", e.bad_plane},
         {"BAD TRI: ", e.bad_tri}};

@@ -118,8 +118,8 @@ void draw_fill_seams() {
   // A long drawing stops as redraw control says: a latched break, the
   // waiting input of the mode that draws, then the break keys.
   draw_seams.poll_break = [] { return wnd_poll_break(1, 0); };
-  draw_seams.edge_type = [] { return static_cast<int>(reg_screen_highlight_strong); };
-  draw_seams.edge_colour = [] { return static_cast<int>(reg_screen_highlight_strong_colour); };
+  draw_seams.edge_type = [] { return static_cast<int>(reg_settings.reg_screen_highlight_strong); };
+  draw_seams.edge_colour = [] { return static_cast<int>(reg_settings.reg_screen_highlight_strong_colour); };
   // A compaction moves the records whose positions the size order keeps.
   displist_seams.cache_clear = &render_sorted_invalidate;
   // Suppressed object drawing neither begins nor ends the screen's batches.

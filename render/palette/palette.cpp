@@ -80,4 +80,4 @@ void pal_init() {
   pal_set_entry(242, 0);
 }
 
-void pal_install_seam() { pal_index_to_rgb = &pal_index_to_rgb_impl; }
+void pal_install_seam() { app_seams.pal_index_to_rgb = &pal_index_to_rgb_impl; }

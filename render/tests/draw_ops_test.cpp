@@ -63,11 +63,11 @@ TEST(Palette, EntriesAsTheTablesGiveThem) {
   // Entries 0..15 answer from the base table even after an entry changed.
   pal_set_entry(3, 0x123456);
   EXPECT_EQ(pal_rgb_of_index(3), 0x123456u);
-  EXPECT_EQ(pal_index_to_rgb(3), pal_base_colours[3]);
-  EXPECT_EQ(pal_index_to_rgb(17), 0xB1E2FFu);
+  EXPECT_EQ(app_seams.pal_index_to_rgb(3), pal_base_colours[3]);
+  EXPECT_EQ(app_seams.pal_index_to_rgb(17), 0xB1E2FFu);
   EXPECT_EQ(pal_state.pal_entries[17][0], 0xB1);  // blue first
   pal_init();
-  pal_index_to_rgb = nullptr;
+  app_seams.pal_index_to_rgb = nullptr;
 }
 
 }  // namespace

@@ -378,9 +378,9 @@ int attr_value_list_text(std::int32_t definition, std::int32_t value, int (*add)
 
 int attr_to_macro_var(std::int32_t definition, std::int32_t value) {
   const ATTR_DEF* d = blk_at(definition);
-  if (!value) return mac_define_var ? mac_define_var(d->name) : 0;
+  if (!value) return app_seams.mac_define_var ? app_seams.mac_define_var(d->name) : 0;
   static constexpr int kTags[] = {6, 5, 18, 17};
   std::vector<char> bytes;
-  if (d->type > ATTR_LINES || !mac_assign_var || !read_all(value, &bytes)) return 0;
-  return mac_assign_var(d->name, kTags[d->type], bytes.data()) ? 1 : 0;
+  if (d->type > ATTR_LINES || !app_seams.mac_assign_var || !read_all(value, &bytes)) return 0;
+  return app_seams.mac_assign_var(d->name, kTags[d->type], bytes.data()) ? 1 : 0;
 }

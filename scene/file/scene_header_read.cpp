@@ -79,7 +79,7 @@ bool hdr_read_flagged(BFS* s, std::uint8_t version, bool dos, SCENE_INFO* info, 
   std::uint8_t flags = 0;
   if (!hdr_read_u8(s, &flags)) return false;
   if (flags & ~(version == 172 ? kHdrAllowed172 : kHdrAllowed173)) {
-    if (diag_mode) scene_error_code = version == 172 ? kHdrBadFlags172 : kHdrBadFlags173;
+    if (app_state.diag_mode) app_state.scene_error_code = version == 172 ? kHdrBadFlags172 : kHdrBadFlags173;
     return false;
   }
   if (flags & kHdrFlagTitle) {
@@ -123,7 +123,7 @@ bool hdr_read_blocks(BFS* s, std::uint8_t version, SCENE_INFO* info, std::uint8_
   std::uint8_t codes[3];
   if (!bfs_read_exact(s, sizeof codes, codes)) return false;
   if (codes[0] >= kHdrFormatCodeLimit) {
-    scene_error_code = kHdrNewerFile;
+    app_state.scene_error_code = kHdrNewerFile;
     return false;
   }
   info->format_code = codes[0];
@@ -177,7 +177,7 @@ bool hdr_check_header(BFS* s, SCENE_INFO* info, std::uint8_t* version, std::uint
   *version = v;
   if (v < SCENE_FILE_OLDEST) return false;
   if (v > SCENE_FILE_VERSION) {
-    scene_error_code = kHdrNewerFile;
+    app_state.scene_error_code = kHdrNewerFile;
     return false;
   }
   scene_info_reset_for_read(info, s->handle);
@@ -214,7 +214,7 @@ SCENE_INFO* hdr_read_info(BFS* s) {
 }  // namespace
 
 int scene_signature_check(BFS* s, SCENE_INFO* info, std::uint8_t* version, std::uint8_t block[SCENE_INFO_BLOCK1]) {
-  scene_error_code = 0;
+  app_state.scene_error_code = 0;
   std::memset(block, 0, SCENE_INFO_BLOCK1);
   std::uint8_t v = 0;
   std::unique_ptr<SCENE_INFO> scratch;
@@ -319,11 +319,11 @@ int scene_info_file_time_by_name(const char* path, SCENE_INFO* info) {
 }
 
 void scene_file_seams_install() {
-  scene_check_signature = &hdr_check_signature_seam;
-  scene_check_access = &hdr_check_access_seam;
+  app_seams.scene_check_signature = &hdr_check_signature_seam;
+  app_seams.scene_check_access = &hdr_check_access_seam;
 }
 
 void scene_file_seams_remove() {
-  scene_check_signature = nullptr;
-  scene_check_access = nullptr;
+  app_seams.scene_check_signature = nullptr;
+  app_seams.scene_check_access = nullptr;
 }

@@ -95,7 +95,7 @@ int scene_password_check(const std::uint8_t block[SCENE_INFO_BLOCK1], int ask) {
     pwd_accepted().push_back(entry);
     return 1;
   }
-  scene_error_code = kPwdWrongPassword;
+  app_state.scene_error_code = kPwdWrongPassword;
   return 0;
 }
 

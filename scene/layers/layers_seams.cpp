@@ -28,7 +28,7 @@ void layers_install_seams() {
   settings_neighbours.layer_table_write = &layer_table_save;
   settings_neighbours.layer_table_read = &read_config_layer_block;
   settings_neighbours.layer_table_free_buffer = &layer_read_map_free;
-  views_import_layers_skip = &layer_table_skip;
+  views_import_seams.views_import_layers_skip = &layer_table_skip;
 }
 
 void layers_remove_seams() {
@@ -38,7 +38,7 @@ void layers_remove_seams() {
   settings_neighbours.layer_table_write = nullptr;
   settings_neighbours.layer_table_read = nullptr;
   settings_neighbours.layer_table_free_buffer = nullptr;
-  views_import_layers_skip = nullptr;
+  views_import_seams.views_import_layers_skip = nullptr;
   layer_table_free();
   layer_read_map_free();
 }

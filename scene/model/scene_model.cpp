@@ -52,7 +52,7 @@ int make_empty() {
     scene_model_seams.attributes_register();
   }
   scene_extents_clear();
-  scene_changed = 0;
+  app_state.scene_changed = 0;
   return layer_table_reset() && views_table_init();
 }
 
@@ -72,7 +72,7 @@ void exchange(SCENE_KEPT* kept) {
   views_table_exchange(&kept->views);
   std::swap(ent_defaults, kept->defaults);
   std::swap(scene_info_current, kept->info);
-  std::swap(scene_changed, kept->changed);
+  std::swap(app_state.scene_changed, kept->changed);
 }
 
 }  // namespace

@@ -82,14 +82,14 @@ void param_block_register(std::uint8_t flags, std::int16_t id, void* data, std::
 
 void attr_def_add_kind3(std::int16_t id, void* data, std::int32_t size, ParamBlockWriter writer,
                         ParamBlockReader reader) {
-  if (attr_def_add) attr_def_add(3, id, data, size, writer, reader);
+  if (app_seams.attr_def_add) app_seams.attr_def_add(3, id, data, size, writer, reader);
 }
 
-void param_blocks_install() { attr_def_add = &param_block_register; }
+void param_blocks_install() { app_seams.attr_def_add = &param_block_register; }
 
 int param_blocks_build() {
   // The core's groups register through the seam.
-  if (!attr_def_add) param_blocks_install();
+  if (!app_seams.attr_def_add) param_blocks_install();
   if (!g_pb_built) {
     g_pb_collected.clear();
     g_pb_collecting = true;

@@ -65,11 +65,11 @@ TEST_F(FileErrorsTest, TheShownMessageIsAnErrorLineOfTheComposedText) {
   static std::vector<std::pair<std::string, int>> lines;
   lines.clear();
   msg_reset();
-  msg_mute = 0;
-  msg_collect = 0;
-  msg_window_add_line = [](const char* line, int mode) { lines.emplace_back(line, mode); };
+  msg_state.msg_mute = 0;
+  msg_state.msg_collect = 0;
+  msg_seams.msg_window_add_line = [](const char* line, int mode) { lines.emplace_back(line, mode); };
   file_error_show(202, "h.j7");
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   msg_reset();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].first, t(5196) + ": " + t(5797) + ": h.j7");

@@ -56,8 +56,8 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   EXPECT_EQ(ent_defaults.line_scale, 1.0);
   ASSERT_NE(scene_info_current, nullptr);
   EXPECT_EQ(scene_info_current->created_known, 1);
-  EXPECT_NE(scene_check_signature, nullptr);
-  EXPECT_NE(scene_check_access, nullptr);
+  EXPECT_NE(app_seams.scene_check_signature, nullptr);
+  EXPECT_NE(app_seams.scene_check_access, nullptr);
   const std::int32_t live = obj_live_count;
 
   fill_scene();
@@ -70,7 +70,7 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   EXPECT_EQ(brep_streams.count, 0);
   EXPECT_EQ(attr_state.sets.count, 0);
   EXPECT_EQ(scene_info_current, nullptr);
-  EXPECT_EQ(scene_check_signature, nullptr);
+  EXPECT_EQ(app_seams.scene_check_signature, nullptr);
   omod_free_tables();
   ext_pools_free();
 }
@@ -104,7 +104,7 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   undo_note_removed(p);
   undo_commit_step();
   scene_info_set_path(scene_info_current, "/w/old.j7");
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   ASSERT_EQ(undo_count(), 2);
 
   ASSERT_EQ(scene_model_new(), 1);
@@ -120,7 +120,7 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   EXPECT_EQ(layer_find("walls"), -1);
   ASSERT_NE(scene_info_current, nullptr);
   EXPECT_STREQ(scene_info_path(scene_info_current), "");
-  EXPECT_EQ(scene_changed, 0);
+  EXPECT_EQ(app_state.scene_changed, 0);
   // What the new scene holds is freed with it as usual.
   lst_append_in_slot(0, &scene_objects, obj_alloc(OT_LINE));
   BREP_STREAM entry{};
@@ -173,7 +173,7 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
   undo_note_added(p);
   undo_commit_step();
   scene_info_set_path(scene_info_current, "/w/old.j7");
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   ENT_HEADER* first = scene_objects.first;
   const std::int32_t held = obj_live_count;
 
@@ -190,7 +190,7 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
     EXPECT_EQ(blk_find_by_name("Wood"), 0);
     EXPECT_NE(blk_find_by_name("$Own"), 0);
     EXPECT_STREQ(scene_info_path(scene_info_current), "");
-    EXPECT_EQ(scene_changed, 0);
+    EXPECT_EQ(app_state.scene_changed, 0);
     // What the read makes meanwhile.
     undo_begin_step(3);
     ENT_HEADER* made = obj_alloc(OT_LINE);
@@ -222,7 +222,7 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
       EXPECT_NE(blk_find_by_name("Wood"), 0);
       EXPECT_EQ(blk_find_by_name("Glass"), 0);
       EXPECT_STREQ(scene_info_path(scene_info_current), "/w/old.j7");
-      EXPECT_EQ(scene_changed, 1);
+      EXPECT_EQ(app_state.scene_changed, 1);
     }
   }
 

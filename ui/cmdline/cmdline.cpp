@@ -64,7 +64,7 @@ void finish(int saved_waiting) {
   cmdline_state.cmdline_end_time = plat::ui().tick_count();
   if (cmdline_seams.status_clear_cell) cmdline_seams.status_clear_cell(1);
   if (cmdline_seams.prompt_options_clear) cmdline_seams.prompt_options_clear();
-  msg_13003_shown = 0;
+  msg_state.msg_13003_shown = 0;
 }
 
 // One pass over the hand-over fields after another: the result, or
@@ -251,7 +251,7 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
       cmdline_seams.status_show_duration(cmdline_state.cmdline_start_time - cmdline_state.cmdline_end_time);
     cmd_line.line[0] = '\0';
     cmd_line.pc = 0;
-    msg_13003_shown = 0;
+    msg_state.msg_13003_shown = 0;
     g_prompted = false;
     if (cmdwnd_is_missing()) {
       g_prompted = outer_prompted;
@@ -331,6 +331,6 @@ void cmdline_headless_window_create() {
     cmdwnd_wnd_proc(&tag, CMDWND_WM_CREATE, 0, 0);
     cmdwnd_wnd_proc(&tag, plat::WM_SIZE, 0, 640 | (100 << 16));
   }
-  msg_window_add_line = &cmdline_message_line;
+  msg_seams.msg_window_add_line = &cmdline_message_line;
   cmdline_install();
 }

@@ -74,7 +74,7 @@ int parse(CALC_FIELD& f, int* empty, bool quiet) {
   }
   calc_history_add(text.c_str(), CALC_KIND_REAL);
   double v = 0;
-  if (!mac_eval_number_arg || !mac_eval_number_arg(text.c_str(), &v, quiet ? 1 : 0)) return 0;
+  if (!app_seams.mac_eval_number_arg || !app_seams.mac_eval_number_arg(text.c_str(), &v, quiet ? 1 : 0)) return 0;
   f.value = num_round_to_step(v, f.step), f.has_value = 1;
   show(f);
   return 1;
@@ -84,11 +84,11 @@ int parse(CALC_FIELD& f, int* empty, bool quiet) {
 // was on every way out.
 class MessageMode {
  public:
-  explicit MessageMode(bool report) : force_(msg_force_box), mute_(msg_mute) {
-    if (report) msg_force_box = 1;
-    else msg_mute = 1;
+  explicit MessageMode(bool report) : force_(msg_state.msg_force_box), mute_(msg_state.msg_mute) {
+    if (report) msg_state.msg_force_box = 1;
+    else msg_state.msg_mute = 1;
   }
-  ~MessageMode() { msg_force_box = force_, msg_mute = mute_; }
+  ~MessageMode() { msg_state.msg_force_box = force_, msg_state.msg_mute = mute_; }
   MessageMode(const MessageMode&) = delete;
   MessageMode& operator=(const MessageMode&) = delete;
 

@@ -239,7 +239,7 @@ QWidget* cmdwnd_widget_create(QWidget* parent) {
   auto* widget = new CmdWndWidget(parent);
   cmdline_seams.cmdline_input.key = &script_key;
   cmdline_seams.cmdline_input.text = &script_text;
-  msg_window_add_line = &cmdline_message_line;
+  msg_seams.msg_window_add_line = &cmdline_message_line;
   cmdline_install();
   return widget;
 }

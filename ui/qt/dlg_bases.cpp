@@ -172,7 +172,7 @@ bool class_dialogs_available(const char* what) {
 // -- what the three share ---------------------------------------------------
 
 J7Window::J7Window(QWidget* self, bool sheet) : self_(self), sheet_(sheet) {
-  m_bTallHint = sheet ? true : reg_work_tall_hint != 0;
+  m_bTallHint = sheet ? true : reg_settings.reg_work_tall_hint != 0;
   m_strHintTitle = qstr(field_of_hints(4));
   if (g_windows++ == 0 && qApp) {
     g_router = new KeyRouter;
@@ -194,7 +194,7 @@ void J7Window::SetHintStyle(bool tall, const char* title_cp1251) {
 }
 
 void J7Window::SetControlTextByType(int id, const char* text_cp1251) {
-  if (!sheet_ && reg_work_button_hint == 0) return;
+  if (!sheet_ && reg_settings.reg_work_button_hint == 0) return;
   QWidget* control = find_control(self_, id);
   if (!control) return;
   std::string text;

@@ -179,16 +179,16 @@ void hover_draw(int x, int y, std::uint16_t modifiers) {
   // Whatever way the drawing ends, a failure too, the message boxes speak
   // again and the next move may draw.
   struct Restore {
-    std::int32_t mute = msg_mute;
+    std::int32_t mute = msg_state.msg_mute;
     ~Restore() {
       // A move the drawing stopped for goes on to the window: it draws next.
       plat::ui().input_release();
       redraw_state.mouse_move_seen = 0;
       redraw_state.hover_mode = 0;
-      msg_mute = mute;
+      msg_state.msg_mute = mute;
     }
   } restore;
-  msg_mute = 1;
+  msg_state.msg_mute = 1;
   redraw_poll_reset();
   r.mouse_move_seen = 0;
   r.hover_mode = 1;

@@ -54,14 +54,14 @@ int sel_eval_attr_expr(ENT_HEADER* object, const char* text, int* match) {
     if (attr_define_variables(object)) {
       sel_attr_current_object = object;
       // A report row under way gets its own row back afterwards.
-      const REP_ROW_STATE outer_row = rep_row_state;
+      const REP_ROW_STATE outer_row = rep_row_state();
       rep_row_set(object, 0, 0);
       mac_reset_expression();
       mac_interp.pc = text;
       int form = 0;
       MAC_REF ref = mac_eval(&form) ? mac_pop() : 0;
       sel_attr_current_object = nullptr;
-      rep_row_state = outer_row;
+      rep_row_set(outer_row.object, outer_row.level, outer_row.position);
       if (ref) {
         const char* end = mac_interp.expression_end;
         while (*end == ' ' || *end == '\t') ++end;
@@ -84,7 +84,7 @@ int sel_eval_attr_expr(ENT_HEADER* object, const char* text, int* match) {
           msg_show(MSG_SEL_EXPR_TYPE, nullptr, 0);
           result = 1;
         }
-      } else if (mac_error_code == MAC_ERR_NO_VALUE) {
+      } else if (app_state.mac_error_code == MAC_ERR_NO_VALUE) {
         // An attribute this object does not carry: simply no match.
         mac_set_error(MAC_ERR_NONE, nullptr);
         result = 3;

@@ -112,10 +112,10 @@ void osnap_list_draw_item(plat::WindowHandle dialog, int control, const OSNAP_LI
     s->fill_rect(cell, pal_rgb_of_index(kViewBackgroundIndex));
     if (m->marker) {
       g_marker_surface = s;
-      g_marker_rgb = pal_rgb_of_index(reg_osnap_marker_colour);
+      g_marker_rgb = pal_rgb_of_index(reg_settings.reg_osnap_marker_colour);
       g_marker_clip = {static_cast<std::int16_t>(cell.left), static_cast<std::int16_t>(cell.top),
                        static_cast<std::int16_t>(cell.right - 1), static_cast<std::int16_t>(cell.bottom - 1)};
-      const int size = std::min<int>(reg_osnap_marker_size, height - 2);
+      const int size = std::min<int>(reg_settings.reg_osnap_marker_size, height - 2);
       m->marker(m->id, x + height / 2, draw->top + height / 2, size, list_marker_line);
       g_marker_surface = nullptr;
     }

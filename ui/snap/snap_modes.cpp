@@ -44,9 +44,9 @@ const D_POINT* pick_cursor(int result, D_POINT* view_point) {
 }
 
 struct QuietScope {
-  std::int32_t kept = msg_mute;
-  QuietScope() { msg_mute = 1; }
-  ~QuietScope() { msg_mute = kept; }
+  std::int32_t kept = msg_state.msg_mute;
+  QuietScope() { msg_state.msg_mute = 1; }
+  ~QuietScope() { msg_state.msg_mute = kept; }
 };
 
 int plain_run(int (*fallback)()) {

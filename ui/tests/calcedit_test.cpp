@@ -32,14 +32,14 @@ class CalcEditTest : public macro_test::MacroTest {
     plat::tmpl_set_finder(&calc_test::find_form);
     calc_history_clear();
     g_evaluations = 0;
-    g_evaluator = mac_eval_number_arg;
-    mac_eval_number_arg = [](const char* text, double* value, int quiet) {
+    g_evaluator = app_seams.mac_eval_number_arg;
+    app_seams.mac_eval_number_arg = [](const char* text, double* value, int quiet) {
       ++g_evaluations;
       return g_evaluator(text, value, quiet);
     };
   }
   void TearDown() override {
-    mac_eval_number_arg = g_evaluator;
+    app_seams.mac_eval_number_arg = g_evaluator;
     plat::tmpl_set_finder(nullptr);
     calc_history_clear();
     MacroTest::TearDown();
@@ -133,7 +133,7 @@ TEST_F(CalcEditTest, TheHistoryDialogChoosesClearsAndCancels) {
 }
 
 TEST_F(CalcEditTest, GettersReportEmptyAndBadFieldsAndRestoreTheMessageSwitches) {
-  msg_force_box = 0, msg_mute = 0;
+  msg_state.msg_force_box = 0, msg_state.msg_mute = 0;
   ui().push_dialog_steps({step(Step::SetText, 102, std::string(79, '1')), step(Step::Press, 1)});
   int empty = -1, focus_after = 0, long_ok = -1;
   double v = 0;
@@ -154,11 +154,11 @@ TEST_F(CalcEditTest, GettersReportEmptyAndBadFieldsAndRestoreTheMessageSwitches)
     EXPECT_EQ(dlg_get_double(&d, 103, &v, 1, 0, nullptr), 0);  // no number field: 13004
     // An evaluation that escapes leaves the switches as they were.
     d.set_text(101, "5");
-    mac_eval_number_arg = [](const char*, double*, int) -> int { throw 7; };
+    app_seams.mac_eval_number_arg = [](const char*, double*, int) -> int { throw 7; };
     EXPECT_THROW(dlg_get_double(&d, 101, &v, 1, 0, nullptr), int);
-    EXPECT_EQ(msg_force_box, 0);
+    EXPECT_EQ(msg_state.msg_force_box, 0);
     EXPECT_THROW(dlg_get_double(&d, 101, &v, 0, 0, nullptr), int);
-    EXPECT_EQ(msg_mute, 0);
+    EXPECT_EQ(msg_state.msg_mute, 0);
   };
   EXPECT_EQ(calc_test::run(s), 1);
   EXPECT_EQ(empty, 1);
@@ -167,8 +167,8 @@ TEST_F(CalcEditTest, GettersReportEmptyAndBadFieldsAndRestoreTheMessageSwitches)
   ASSERT_EQ(ui().boxes().size(), 2u);
   EXPECT_EQ(ui().boxes()[0].text, txt_load(13408));
   EXPECT_EQ(ui().boxes()[1].text, txt_load(13004));
-  EXPECT_EQ(msg_force_box, 0);
-  EXPECT_EQ(msg_mute, 0);
+  EXPECT_EQ(msg_state.msg_force_box, 0);
+  EXPECT_EQ(msg_state.msg_mute, 0);
 }
 
 TEST_F(CalcEditTest, TheHistoryWalksToItsEnds) {

@@ -50,7 +50,7 @@ class DlgRunTest : public macro_test::MacroTest {
     }
     plat::tmpl_set_finder(find_form);
     g_freezes = g_releases = 0;
-    views_idle_processing = 1;
+    app_state.views_idle_processing = 1;
     modal_seams.dirty_map_clear = [] { ++g_freezes; };
     modal_seams.panels_refresh_all = [] { ++g_releases; };
     ui_modal_hooks_install();
@@ -59,7 +59,7 @@ class DlgRunTest : public macro_test::MacroTest {
     plat::set_modal_hooks(nullptr, nullptr);
     modal_seams = {};
     plat::tmpl_set_finder(nullptr);
-    mac_running_unpaused = 0;
+    app_state.mac_running_unpaused = 0;
     cmd_state.nesting = 0;
     if (made_records_) app_records_free();
     MacroTest::TearDown();
@@ -94,7 +94,7 @@ TEST_F(DlgRunTest, NestedRunnersFreezeTheViewsOnce) {
   EXPECT_EQ(g_freezes, 1);
   EXPECT_EQ(g_releases, 1);
   EXPECT_EQ(ui_modal_depth(), 0);
-  EXPECT_EQ(views_idle_processing, 1);
+  EXPECT_EQ(app_state.views_idle_processing, 1);
 }
 
 TEST_F(DlgRunTest, AMissingTemplateGivesMinusOneWithTheDepthBack) {
@@ -138,7 +138,7 @@ TEST_F(DlgRunTest, PostingAValueNeedsARunningCommandAndNoRunningMacro) {
       {1, 1, 0, 0, 5115}, {1, 1, 1, 0, 0}, {0, 0, 0, 0, 5116}, {0, 0, 1, 0, 0}, {0, 1, 0, 1, 0},
   };
   for (const Case& c : cases) {
-    mac_running_unpaused = c.macro_running;
+    app_state.mac_running_unpaused = c.macro_running;
     cmd_state.nesting = c.nesting;
     inp_posted_value = 0;
     EXPECT_EQ(input_post_value(c.quiet, 12), c.result);

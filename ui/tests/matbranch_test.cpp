@@ -24,7 +24,7 @@ class MatBranchTest : public frame_test::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     opt_clear();
-    msg_mute = 0;
+    msg_state.msg_mute = 0;
   }
   void TearDown() override {
     frame_seams.matlib.run_organizer = nullptr;
@@ -37,9 +37,9 @@ class MatBranchTest : public frame_test::StoreTest {
 TEST_F(MatBranchTest, StartsAtTheRememberedBranchAndKeepsTheNewOne) {
   static std::vector<std::string> lines;
   lines.clear();
-  msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
+  msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
   EXPECT_EQ(cmd_mat_organizer_branch(), 0);  // no organiser: said so
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], std::string(txt_load(5367)) + ": matorganizer");
 

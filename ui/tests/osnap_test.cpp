@@ -92,8 +92,8 @@ class OsnapTest : public macro_test::MacroSceneTest {
     cmd_line.pc = 0;
     inp_point_state_reset();
     opt_clear();
-    reg_osnap_marker_size = 9;
-    reg_osnap_marker_colour = 15;
+    reg_settings.reg_osnap_marker_size = 9;
+    reg_settings.reg_osnap_marker_colour = 15;
     snap_modes_install();
     osnap_load();
     // A horizontal and a vertical line crossing at (200, 100) of view 1.
@@ -262,14 +262,14 @@ TEST_F(OsnapTest, MarkerSettingsAreClampedAtLoad) {
     std::uint8_t colour, expect_colour;
   } cases[] = {{2, 3, 0, 0}, {25, 20, 250, 239}, {9, 9, 239, 239}, {3, 3, 15, 15}};
   for (const auto& c : cases) {
-    reg_osnap_marker_size = c.size;
-    reg_osnap_marker_colour = c.colour;
+    reg_settings.reg_osnap_marker_size = c.size;
+    reg_settings.reg_osnap_marker_colour = c.colour;
     osnap_load();
-    EXPECT_EQ(reg_osnap_marker_size, c.expect_size);
-    EXPECT_EQ(reg_osnap_marker_colour, c.expect_colour);
+    EXPECT_EQ(reg_settings.reg_osnap_marker_size, c.expect_size);
+    EXPECT_EQ(reg_settings.reg_osnap_marker_colour, c.expect_colour);
   }
-  reg_osnap_marker_size = 9;
-  reg_osnap_marker_colour = 15;
+  reg_settings.reg_osnap_marker_size = 9;
+  reg_settings.reg_osnap_marker_colour = 15;
 }
 
 // ---- markers and outlines ----

@@ -443,7 +443,7 @@ TEST_F(FilePromptTest, TheBackupHoldsTheOldBytesAndFollowsNoLink) {
 // A path longer than the program's 259-character names is refused with the
 // file error that says so, never cut short; one of 259 characters is taken.
 TEST_F(FilePromptTest, APathTooLongIsRefusedNeverCut) {
-  msg_compose_by_type = &file_error_show;
+  app_seams.msg_compose_by_type = &file_error_show;
   const std::string w = work_.str();
   static const char* const kExtensions[] = {".j7", nullptr};
   const std::string fits(259 - w.size() - 3, 'a');
@@ -478,7 +478,7 @@ TEST_F(FilePromptTest, APathTooLongIsRefusedNeverCut) {
   const auto lines = shown();
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find(txt_load(5754)), std::string::npos) << lines[0];
-  msg_compose_by_type = nullptr;
+  app_seams.msg_compose_by_type = nullptr;
 }
 
 }  // namespace

@@ -17,14 +17,14 @@ class RecDlgTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    msg_mute = 0;
+    msg_state.msg_mute = 0;
     g_said.clear();
-    msg_window_add_line = [](const char* text, int) { g_said.emplace_back(text); };
+    msg_seams.msg_window_add_line = [](const char* text, int) { g_said.emplace_back(text); };
     ASSERT_TRUE(recdlg_open(nullptr));
   }
   void TearDown() override {
     recdlg_close();
-    msg_window_add_line = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_reset();
     StoreTest::TearDown();
   }

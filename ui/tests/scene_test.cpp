@@ -12,6 +12,7 @@
 #include "core/app/app_record.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/app/app_state.h"
 #include "core/app/modal.h"
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_host.h"
@@ -334,7 +335,7 @@ TEST_F(SceneTest, AWheelTurnOverARenderPanelZoomsItsViewAndNoTurnDoesNothing) {
 int g_hover_calls = 0;
 int throwing_hover(int, int) {
   ++g_hover_calls;
-  msg_mute = 0;
+  msg_state.msg_mute = 0;
   redraw_state.hover_mode = 7;
   throw std::runtime_error("drawing failed");
 }
@@ -342,43 +343,43 @@ int counting_hover(int, int) { return ++g_hover_calls, 1; }
 
 TEST_F(SceneTest, TheHoverDrawingGivesItsStateBackOnEveryWayOut) {
   hover_state.hover_draw_1 = &throwing_hover;
-  msg_mute = 0;
+  msg_state.msg_mute = 0;
   redraw_state.hover_mode = 0;
   redraw_state.mouse_move_seen = 1;
   EXPECT_THROW(hover_draw(10, 10, 0), std::runtime_error);
-  EXPECT_EQ(msg_mute, 0);
+  EXPECT_EQ(msg_state.msg_mute, 0);
   EXPECT_EQ(redraw_state.hover_mode, 0);
   EXPECT_EQ(redraw_state.mouse_move_seen, 0);
 
   hover_state.hover_draw_1 = &counting_hover;
   hover_state.hover_draw_2 = &counting_hover;
   g_hover_calls = 0;
-  msg_mute = 1;
+  msg_state.msg_mute = 1;
   hover_draw(30, 40, 0);
   EXPECT_EQ(g_hover_calls, 2);
   EXPECT_EQ(hover_state.hover_x, 30);
-  EXPECT_EQ(msg_mute, 1);
+  EXPECT_EQ(msg_state.msg_mute, 1);
   EXPECT_EQ(redraw_state.overlay_shown, 1);
   // A drawing under way is never entered again.
   redraw_state.hover_mode = 1;
   hover_draw(50, 60, 0);
   EXPECT_EQ(g_hover_calls, 2);
   redraw_state.hover_mode = 0;
-  msg_mute = 0;
+  msg_state.msg_mute = 0;
   hover_state = {};
 }
 
 // A modal section stops the cursor's blink with the tracking; the program
 // becoming the active one again draws the hover at the cursor at once.
 TEST_F(SceneTest, AModalSectionStopsTheBlinkAndActivationDrawsTheHoverAgain) {
-  const std::int32_t idle = views_idle_processing;
-  views_idle_processing = 0;
+  const std::int32_t idle = app_state.views_idle_processing;
+  app_state.views_idle_processing = 0;
   cursor_track_start();
   ASSERT_NE(redraw_state.blink_timer, 0);
   ui_enter_modal(0);
   ui_leave_modal();
   EXPECT_EQ(redraw_state.blink_timer, 0);
-  views_idle_processing = idle;
+  app_state.views_idle_processing = idle;
 
   hover_state.hover_draw_1 = &counting_hover;
   g_hover_calls = 0;

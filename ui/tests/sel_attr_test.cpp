@@ -75,7 +75,7 @@ TEST_F(SelAttrTest, TheObjectsAttributesDecideTheMatch) {
     } else {
       EXPECT_TRUE(lines.empty()) << c.text;
     }
-    EXPECT_EQ(mac_error_code, MAC_ERR_NONE) << c.text;
+    EXPECT_EQ(app_state.mac_error_code, MAC_ERR_NONE) << c.text;
   }
   // Any other evaluation error is reported and gives 1.
   EXPECT_EQ(eval("height/0"), "1/0");
@@ -88,18 +88,18 @@ TEST_F(SelAttrTest, TheTestedObjectIsTheCurrentRow) {
   mac_attr_builtins_install();
   EXPECT_EQ(eval("isvalue(\"title\")"), "3/1");
   EXPECT_EQ(eval("isassign(\"nothing\")+replevel()+reppos()"), "3/0");
-  EXPECT_EQ(rep_row_state.object, nullptr);
+  EXPECT_EQ(rep_row_state().object, nullptr);
   shown();
   EXPECT_EQ(eval("isvalue(\"title\") && repobj()==0"), "1/0");  // an object is no number
   shown();
-  EXPECT_EQ(rep_row_state.object, nullptr);
+  EXPECT_EQ(rep_row_state().object, nullptr);
   // Inside a report's row, the row is the report's again afterwards.
   int outer = 0;
   rep_row_set(&outer, 1, 7);
   EXPECT_EQ(eval("isvalue(\"title\")"), "3/1");
-  EXPECT_EQ(rep_row_state.object, &outer);
-  EXPECT_EQ(rep_row_state.level, 1);
-  EXPECT_EQ(rep_row_state.position, 7);
+  EXPECT_EQ(rep_row_state().object, &outer);
+  EXPECT_EQ(rep_row_state().level, 1);
+  EXPECT_EQ(rep_row_state().position, 7);
   rep_row_clear();
 }
 

@@ -300,7 +300,7 @@ constexpr int kLayoutViews[10] = {1, 2, 2, 3, 3, 3, 3, 3, 3, 4};
 constexpr int kLayoutFirstImage[10] = {0, 1, 3, 5, 8, 11, 14, 17, 20, 23};
 
 int current_layout() {
-  const int l = pval_seams.view_layout ? pval_seams.view_layout() : set_view_layout.layout;
+  const int l = pval_seams.view_layout ? pval_seams.view_layout() : set_blocks.set_view_layout.layout;
   return std::clamp(l, 0, 9);
 }
 
@@ -311,7 +311,7 @@ class ViewportList final : public IndexList {
   int GetItemText(int i, char* buffer, int size) override {
     const int n = kLayoutViews[current_layout()];
     if (i >= n) return txt_lang_string(4177, buffer, size);
-    const int current = pval_seams.view_current ? pval_seams.view_current() : set_view_layout.active;
+    const int current = pval_seams.view_current ? pval_seams.view_current() : set_blocks.set_view_layout.active;
     return std::snprintf(buffer, static_cast<std::size_t>(size), "%d%s", i + 1, i == current ? "*" : "") + 1;
   }
   void GetImages(int i, std::int16_t* normal, std::int16_t* selected) override {

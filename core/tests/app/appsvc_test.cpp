@@ -98,15 +98,15 @@ TEST_F(AppServicesTest, RecentCountsAreClampedAndEntriesReadToTheFirstGap) {
   EXPECT_STREQ(out, "");
   EXPECT_EQ(recent_get(out, -1, 0, 1), 6);
   EXPECT_STREQ(out, "/a.mac");
-  path_shorten = [](const char*, char* o, int width) { std::snprintf(o, 8, "w%d", width); };
+  app_seams.path_shorten = [](const char*, char* o, int width) { std::snprintf(o, 8, "w%d", width); };
   EXPECT_EQ(recent_get(out, 2, 1, 1), 3);
   EXPECT_STREQ(out, "w90");
-  path_shorten = nullptr;
+  app_seams.path_shorten = nullptr;
   int rebuilt = -1;
   static int* rebuilt_at = &rebuilt;
-  recent_menu_rebuild = [](int list) { *rebuilt_at = list; };
+  app_seams.recent_menu_rebuild = [](int list) { *rebuilt_at = list; };
   recent_files_update("/c.mac", 1, 1);
-  recent_menu_rebuild = nullptr;
+  app_seams.recent_menu_rebuild = nullptr;
   EXPECT_EQ(rebuilt, 1);
 }
 
@@ -194,9 +194,9 @@ TEST_F(AppServicesTest, StartUpMessagesByKind) {
   EXPECT_EQ(msg_file_missing(4, "base.mdb", nullptr), 0);
   EXPECT_EQ(capture_.boxes().count(), boxes);
   EXPECT_EQ(test_capture::lines(), (Strings{"В базе base.mdb отсутствует или плохая таблица ?"}));
-  app_report_missing_tables = 0;
+  app_state.app_report_missing_tables = 0;
   EXPECT_EQ(msg_file_missing(4, "base.mdb", "T"), 0);
-  app_report_missing_tables = 1;
+  app_state.app_report_missing_tables = 1;
   EXPECT_EQ(test_capture::lines().size(), 1u);
 }
 
@@ -289,10 +289,10 @@ TEST_F(AppServicesTest, LinesAppendedToFiles) {
 TEST_F(AppServicesTest, FloatingPointNoticeOnlyWhenFlagged) {
   fpu_error_notice();
   EXPECT_EQ(capture_.boxes().count(), 0u);
-  app_fpu_error_flag = 1;
+  app_state.app_fpu_error_flag = 1;
   fpu_error_notice();
   ASSERT_EQ(capture_.boxes().count(), 1u);
-  EXPECT_EQ(app_fpu_error_flag, 0);
+  EXPECT_EQ(app_state.app_fpu_error_flag, 0);
   EXPECT_EQ(capture_.boxes().last_text(), txt_load_or_unknown(5311)->text);
   EXPECT_NE(capture_.boxes().shown()[0].type & plat::MB_TASKMODAL, 0u);
 }
@@ -319,7 +319,7 @@ TEST_F(AppServicesTest, FontDialogRemakesTheFont) {
 
 TEST_F(AppServicesTest, ViewFontsFromTheIniFileOrTheirDefaults) {
   plat::set_program_folder(dir_.str());
-  pal_index_to_rgb = [](int index) { return static_cast<std::uint32_t>(index * 16); };
+  app_seams.pal_index_to_rgb = [](int index) { return static_cast<std::uint32_t>(index * 16); };
   FONT_RECORD record{};
   EXPECT_EQ(font_settings_read(&record, 3), 1);
   EXPECT_EQ(record.font.height, -12);
@@ -328,8 +328,8 @@ TEST_F(AppServicesTest, ViewFontsFromTheIniFileOrTheirDefaults) {
   EXPECT_STREQ(record.font.face_name, "Arial");
   EXPECT_EQ(record.value_b, 16777215);
   EXPECT_EQ(record.size_step, 1);
-  EXPECT_EQ(app_view_colors[0].color_b, 7u * 16);
-  EXPECT_EQ(app_color_settings[3], 15);
+  EXPECT_EQ(app_state.app_view_colors[0].color_b, 7u * 16);
+  EXPECT_EQ(app_state.app_color_settings[3], 15);
 
   const std::string ini = dir_.str() + "Ordel.ini";
   plat::profile_write_string(ini, "View999", "Font", "-16,0,0,0,700,1,0,0,204,0,0,0,0,Liberation Sans");
@@ -341,16 +341,16 @@ TEST_F(AppServicesTest, ViewFontsFromTheIniFileOrTheirDefaults) {
   EXPECT_EQ(record.font.italic, 1);
   EXPECT_STREQ(record.font.face_name, "Liberation Sans");
   EXPECT_EQ(record.size_step, 10);
-  EXPECT_EQ(app_view_colors[2].color_a, 48u);
-  EXPECT_EQ(app_view_colors[2].value_b, 6);
-  EXPECT_EQ(app_color_settings[0], 9);
-  EXPECT_EQ(app_color_settings[3], 15);
+  EXPECT_EQ(app_state.app_view_colors[2].color_a, 48u);
+  EXPECT_EQ(app_state.app_view_colors[2].value_b, 6);
+  EXPECT_EQ(app_state.app_color_settings[0], 9);
+  EXPECT_EQ(app_state.app_color_settings[3], 15);
   FONT_RECORD fixed{};
   EXPECT_EQ(font_settings_read_default(&fixed), 1);
   EXPECT_EQ(fixed.font.weight, 700);
   EXPECT_EQ(fixed.value_a, 80);
   EXPECT_EQ(fixed.extra[2], 14);
-  pal_index_to_rgb = nullptr;
+  app_seams.pal_index_to_rgb = nullptr;
   plat::set_program_folder("");
 }
 

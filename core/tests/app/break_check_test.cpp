@@ -69,13 +69,13 @@ TEST_F(BreakCheckTest, ALatchedBreakIsRequestedAndThePromptClearsIt) {
   EXPECT_TRUE(plat::user_break_pending());
   user_break_prompt();
   EXPECT_FALSE(plat::user_break_pending());
-  EXPECT_EQ(break_state.requested, 0);
-  EXPECT_EQ(break_state.ctrl_seen, 0);
+  EXPECT_EQ(user_break_state().requested, 0);
+  EXPECT_EQ(user_break_state().ctrl_seen, 0);
   // SIGINT at a terminal latches the same flag.
   user_break_arm();
   plat::user_break_latch();
   EXPECT_EQ(user_break_check(), 1);
-  EXPECT_EQ(break_state.requested, 1);
+  EXPECT_EQ(user_break_state().requested, 1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class ModalTest : public ::testing::Test {
   void SetUp() override {
     while (ui_modal_depth() > 0) ui_leave_modal();
     g_seen = {};
-    views_idle_processing = 1;
+    app_state.views_idle_processing = 1;
     modal_seams.dirty_map_clear = [] { ++g_seen.clear; };
     modal_seams.redraw_begin_capture = [](int kind) { g_seen.capture += kind == -1; };
     modal_seams.cursor_track_stop = [](int kill) {
@@ -41,13 +41,13 @@ class ModalTest : public ::testing::Test {
 
 TEST_F(ModalTest, NestedSectionsFreezeOnceAndReleaseAtTheOuterEnd) {
   EXPECT_EQ(ui_enter_modal(1), 1);
-  EXPECT_EQ(views_idle_processing, 0);
+  EXPECT_EQ(app_state.views_idle_processing, 0);
   EXPECT_EQ(ui_enter_modal(0), 2);
   EXPECT_EQ(ui_leave_modal(), 1);
-  EXPECT_EQ(views_idle_processing, 0);
+  EXPECT_EQ(app_state.views_idle_processing, 0);
   EXPECT_EQ(g_seen.start + g_seen.refresh + g_seen.timer, 0);
   EXPECT_EQ(ui_leave_modal(), 0);
-  EXPECT_EQ(views_idle_processing, 1);
+  EXPECT_EQ(app_state.views_idle_processing, 1);
   const int expected[] = {1, 1, 1, 1, 1, 1, 1};
   const int seen[] = {g_seen.clear, g_seen.capture, g_seen.stop, g_seen.kill, g_seen.start, g_seen.timer,
                       g_seen.refresh};
@@ -55,10 +55,10 @@ TEST_F(ModalTest, NestedSectionsFreezeOnceAndReleaseAtTheOuterEnd) {
 }
 
 TEST_F(ModalTest, ViewsOffAtEntryStayOff) {
-  views_idle_processing = 0;
+  app_state.views_idle_processing = 0;
   ui_enter_modal(1);
   ui_leave_modal();
-  EXPECT_EQ(views_idle_processing, 0);
+  EXPECT_EQ(app_state.views_idle_processing, 0);
   EXPECT_EQ(g_seen.refresh + g_seen.start, 0);
   EXPECT_EQ(g_seen.timer, 1);
 }
@@ -68,10 +68,10 @@ TEST_F(ModalTest, UnbalancedLeaveKeepsTheDepthAtZero) {
   EXPECT_EQ(ui_leave_modal(), 0);
   EXPECT_EQ(ui_modal_depth(), 0);
   ui_enter_modal(1);  // still the outermost: freezes again
-  EXPECT_EQ(views_idle_processing, 0);
+  EXPECT_EQ(app_state.views_idle_processing, 0);
   EXPECT_EQ(g_seen.clear, 1);
   ui_leave_modal();
-  EXPECT_EQ(views_idle_processing, 1);
+  EXPECT_EQ(app_state.views_idle_processing, 1);
 }
 
 TEST_F(ModalTest, EveryRegisteredWindowIsDisabledDuringASection) {

@@ -141,7 +141,7 @@ TEST_F(BindingTest, AMissingExportReleasesTheLibraryAndIsJournalled) {
   use("squeza_nozip");
   EXPECT_EQ(zip_bind_library(), 0);
   EXPECT_EQ(pack_library_loaded(), 0);
-  EXPECT_EQ(packb.CompressData, nullptr);
+  EXPECT_EQ(lib_bindings.packb.CompressData, nullptr);
   use("marklo_nodom");
   EXPECT_EQ(xml_bind_library(), 0);
   EXPECT_EQ(xml_library_loaded(), 0);
@@ -173,7 +173,7 @@ TEST_F(BindingTest, TheScriptHostStaysOnlyWhileACallRuns) {
   for (int call = 0; call < 3; ++call) {
     ASSERT_EQ(script_bind_library(), 1);
     EXPECT_TRUE(scrimo_in_memory());
-    EXPECT_NE(scriptb.DoTalkProjFn, nullptr);
+    EXPECT_NE(lib_bindings.scriptb.DoTalkProjFn, nullptr);
     script_unload_library();
     EXPECT_FALSE(scrimo_in_memory()) << call;
   }
@@ -184,7 +184,7 @@ TEST_F(BindingTest, TheScriptHostStaysOnlyWhileACallRuns) {
   EXPECT_TRUE(scrimo_in_memory());
   script_unload_library();
   EXPECT_FALSE(scrimo_in_memory());
-  EXPECT_EQ(scriptb.J7DoHostFunc, nullptr);
+  EXPECT_EQ(lib_bindings.scriptb.J7DoHostFunc, nullptr);
 }
 
 TEST_F(BindingTest, ScriptHostFailures) {

@@ -22,12 +22,12 @@ class CommandLineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
-    cmdline_language_lookup = &lookup;
+    app_seams.cmdline_language_lookup = &lookup;
     char buf[4096];
     ASSERT_TRUE(getcwd(buf, sizeof buf));
     cwd_ = std::string(buf) + "/";
   }
-  void TearDown() override { cmdline_language_lookup = nullptr; }
+  void TearDown() override { app_seams.cmdline_language_lookup = nullptr; }
 
   ordel_test::HeadlessBoxes boxes_;
   CMDLINE_FILES files_{};

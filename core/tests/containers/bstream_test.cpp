@@ -119,7 +119,7 @@ TEST(ChunkedStream, RewoundStreamReusesItsChunks) {
 
 TEST(ChunkedStream, ItemRecordsStopAtTheirLimit) {
   Stream st;
-  obj_type_data_size = [](std::int32_t kind) { return kind == 7 ? 3 : 0; };
+  app_seams.obj_type_data_size = [](std::int32_t kind) { return kind == 7 ? 3 : 0; };
   std::uint8_t payload[BSTREAM_RECORD_PAYLOAD] = {1, 2, 3, 4};
   std::int32_t counter = 31999;
   EXPECT_EQ(bstream_put_record(&st.s, &counter, 7, payload, -2, 9, 1.5f, 4), 1);
@@ -131,7 +131,7 @@ TEST(ChunkedStream, ItemRecordsStopAtTheirLimit) {
   bstream_read_at({st.s.chunks.first, BSTREAM_HEAD}, 15, back);
   const std::uint8_t want[15] = {7, 0, 0, 0, 0xFE, 0xFF, 9, 0, 0, 0xC0, 0x3F, 4, 1, 2, 3};
   EXPECT_EQ(std::memcmp(back, want, 15), 0);
-  obj_type_data_size = nullptr;
+  app_seams.obj_type_data_size = nullptr;
 }
 
 }  // namespace

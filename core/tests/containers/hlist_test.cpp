@@ -97,7 +97,7 @@ TEST(HandleTables, ReleasedHandlesAndTheirKinds) {
   htab_move_sub(object, 1, 0, 0, h);
   htab_reset_error();
   EXPECT_EQ(htab_get_sub_object(object, h), nullptr);
-  EXPECT_EQ(htab_last_error, HTAB_ERR_BAD_HANDLE);
+  EXPECT_EQ(htab_last_error_code(), HTAB_ERR_BAD_HANDLE);
   EXPECT_EXIT(htab_get_sub_kind(object, 2, h), ::testing::ExitedWithCode(1), "");
   void* again = htab_alloc_sub(object, 3, &h);  // the released entry again
   EXPECT_EQ(again, htab_get_sub_kind(object, 3, h));
@@ -113,8 +113,8 @@ TEST(HandleTables, EvaluationGuardsAgainstItself) {
       {7, 4, {nullptr}},
       {8, 0, {[](std::int32_t, const void*, void*, std::int32_t, void*) { return 0; }}},
   };
-  kernel_types = types;
-  kernel_type_count = 2;
+  app_state.kernel_types = types;
+  app_state.kernel_type_count = 2;
   std::int32_t handle = 0;
   HTAB_OBJECT* object = htab_new_object(&handle);
   const std::int32_t in = 42;
@@ -125,13 +125,13 @@ TEST(HandleTables, EvaluationGuardsAgainstItself) {
   EXPECT_EQ(htab_value_or_one(&copy), 4);
   HTAB_RECORD busy{1u << 31, 7, 0, &in, &out};
   EXPECT_EQ(htab_evaluate(object, &busy, nullptr), 0);
-  EXPECT_EQ(htab_last_error, HTAB_ERR_SELF);
+  EXPECT_EQ(htab_last_error_code(), HTAB_ERR_SELF);
   HTAB_RECORD failing{0, 8, 0, &in, &out};
   htab_reset_error();
   EXPECT_EQ(htab_evaluate(object, &failing, nullptr), 0);
-  EXPECT_EQ(htab_last_error, HTAB_ERR_FAILED);
+  EXPECT_EQ(htab_last_error_code(), HTAB_ERR_FAILED);
   EXPECT_EQ(htab_find_type(99), nullptr);
-  EXPECT_EQ(htab_last_error, HTAB_ERR_NO_TYPE);
+  EXPECT_EQ(htab_last_error_code(), HTAB_ERR_NO_TYPE);
 
   std::int32_t ref = -1;
   EXPECT_EQ(htab_item_text_add(object, &ref, ""), 1);
@@ -140,8 +140,8 @@ TEST(HandleTables, EvaluationGuardsAgainstItself) {
   char text[257];
   htab_item_text(object, ref, text, 4);
   EXPECT_STREQ(text, "ABC");
-  kernel_types = nullptr;
-  kernel_type_count = 0;
+  app_state.kernel_types = nullptr;
+  app_state.kernel_type_count = 0;
   htab_tables_free();
 }
 

@@ -18,13 +18,13 @@ class MacroState : public ::testing::Test {
  protected:
   void SetUp() override {
     mac_state_create();
-    mac_label_position = [](std::int32_t, int* kind, std::int32_t* position) {
+    app_seams.mac_label_position = [](std::int32_t, int* kind, std::int32_t* position) {
       *kind = g_jump.kind;
       *position = g_jump.position;
     };
   }
   void TearDown() override {
-    mac_label_position = nullptr;
+    app_seams.mac_label_position = nullptr;
     mac_state_free();
   }
 };
@@ -78,7 +78,7 @@ TEST_F(MacroState, UnwindingCancelsJumpsIntoTheDroppedPart) {
 
 TEST_F(MacroState, ResetAndHooks) {
   static int released = 0;
-  mac_values_release = [] { ++released; };
+  app_seams.mac_values_release = [] { ++released; };
   garr_append(&mac_state->array2, nullptr);
   mac_state->run_flags[1] = 5;
   mac_state->jump_target = 9;
@@ -90,15 +90,15 @@ TEST_F(MacroState, ResetAndHooks) {
   EXPECT_EQ(released, 1);
 
   MAC_KEYWORD words[] = {{"IF", 0}, {"WHILE", 0}, {nullptr, 0}};
-  mac_keyword_table = words;
+  app_state.mac_keyword_table = words;
   mac_state_set_hooks(nullptr, 3, nullptr, 4, nullptr, nullptr);
   EXPECT_EQ(words[1].length, 5);
   EXPECT_EQ(mac_state->hooks.value16, 3);
-  mac_keyword_table = nullptr;
+  app_state.mac_keyword_table = nullptr;
 
   mac_state_free();
   EXPECT_EQ(released, 2);
-  mac_values_release = nullptr;
+  app_seams.mac_values_release = nullptr;
   mac_state_create();
 }
 

@@ -48,12 +48,12 @@ TEST_F(RecordTable, ReleasedRecordsComeBackLastReleasedFirst) {
 TEST_F(RecordTable, WrongStateAndOutsideIndexesRaise) {
   RTAB t{};
   EXPECT_THROW(rtab_at(&t, 0), VERROR);  // not set up: error 3
-  EXPECT_EQ(err_current.code, 3);
+  EXPECT_EQ(err_current_record().code, 3);
   EXPECT_THROW(rtab_init(&t, 8, 0, 4), VERROR);  // chunk size / 4 is 1
   rtab_init(&t, 8, 0, 4096);
   rtab_append(&t, nullptr);
   EXPECT_THROW(rtab_at(&t, 1), VERROR);
-  EXPECT_EQ(err_current.code, 4);
+  EXPECT_EQ(err_current_record().code, 4);
   int outside = 0;
   EXPECT_THROW(rtab_index_of(&t, &outside), VERROR);
   EXPECT_THROW(rtab_init(&t, 8, 0, 4096), VERROR);  // not empty
@@ -64,9 +64,9 @@ TEST_F(RecordTable, PoolBlocksAndRuns) {
   POOL p;
   pool_init(&p);
   EXPECT_THROW(pool_alloc(&p, nullptr, 0), VERROR);
-  EXPECT_EQ(err_current.code, 5);
+  EXPECT_EQ(err_current_record().code, 5);
   EXPECT_THROW(pool_strdup(&p, nullptr), VERROR);
-  EXPECT_EQ(err_current.code, 6);
+  EXPECT_EQ(err_current_record().code, 6);
 
   auto* a = static_cast<char*>(pool_alloc(&p, "abc", 3));
   EXPECT_EQ(p.first->size, 4096u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/alloc/alloc.h"
+#include "core/app/app_state.h"
 #include "core/objects/dbhelp.h"
 #include "core/tests/db_fixture.h"
 #include "core/tests/test_env.h"
@@ -21,8 +22,8 @@ using Rows = std::vector<std::string>;
 class StrLibTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
-  void SetUp() override { app_db_connection = db_.get(); }
-  void TearDown() override { app_db_connection = nullptr; }
+  void SetUp() override { app_state.app_db_connection = db_.get(); }
+  void TearDown() override { app_state.app_db_connection = nullptr; }
 
   // Rows of the table Items: {Id, Path}; the Name is the Path's last name.
   void insert(std::int32_t id, const char* path) {
@@ -225,9 +226,9 @@ TEST_F(StrLibTest, RenamingFollowsTheNodeAndNothingElse) {
 }
 
 TEST_F(StrLibTest, NothingOpensWithoutTheProgramsConnection) {
-  app_db_connection = nullptr;
+  app_state.app_db_connection = nullptr;
   EXPECT_EQ(lib_.Open("Items", "", "", '|'), 0);
-  app_db_connection = db_.get();
+  app_state.app_db_connection = db_.get();
   EXPECT_EQ(lib_.Open("Missing", "", "", '|'), 0);
   EXPECT_EQ(lib_.Open("Bad]name", "", "", '|'), 0);
   EXPECT_EQ(lib_.Close(), 0);

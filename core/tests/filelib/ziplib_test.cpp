@@ -35,7 +35,7 @@ class ZipLibTest : public ::testing::Test {
   // with '\' are folder entries, the others files holding their own name.
   std::string make_archive(const char* name, const Strings& entries) {
     const std::string file = path(name);
-    WorkZip* zip = packb.New_WorkZip();
+    WorkZip* zip = lib_bindings.packb.New_WorkZip();
     zip->CreateArchive(file.c_str());
     for (const std::string& e : entries) {
       if (e.back() == '\\') {

@@ -200,7 +200,7 @@ TEST_F(FileIoTest, PlainFileTests) {
 // A stand-in for the scene files' checks: the version is the stream's first byte.
 int signature_stand_in(BFS* s, void*, std::uint8_t* version, std::uint8_t*) {
   if (!bfs_read_exact(s, 1, version)) return 0;
-  if (*version >= 177) scene_error_code = 5060;
+  if (*version >= 177) app_state.scene_error_code = 5060;
   return *version >= 171 && *version <= 176;
 }
 int access_stand_in(void*, int) { return 1; }
@@ -217,8 +217,8 @@ std::string point_bytes(double x, double y, double z) {
 
 TEST_F(FileIoTest, SceneHeaderGivesTheStoredExtents) {
   test_capture::Capture capture;
-  scene_check_signature = &signature_stand_in;
-  scene_check_access = &access_stand_in;
+  app_seams.scene_check_signature = &signature_stand_in;
+  app_seams.scene_check_access = &access_stand_in;
   const std::string extents = point_bytes(1, 2, 3) + point_bytes(4, 5, 6);
   const std::string empty_extents = point_bytes(5, 0, 0) + point_bytes(-5, 0, 0);
   const struct {
@@ -260,8 +260,8 @@ TEST_F(FileIoTest, SceneHeaderGivesTheStoredExtents) {
   EXPECT_EQ(scene_read_header(&s, &min, &max, nullptr, nullptr), 0);
   bfs_close(&s);
   EXPECT_EQ(test_capture::lines(), (std::vector<std::string>{txt_load_or_unknown(5060)->text}));
-  scene_check_signature = nullptr;
-  scene_check_access = nullptr;
+  app_seams.scene_check_signature = nullptr;
+  app_seams.scene_check_access = nullptr;
 }
 
 int material_stand_in(int material, char* key_value, int* kind) {
@@ -277,7 +277,7 @@ TEST_F(FileIoTest, MatinfoAsksTheMaterialHookOrGivesTheDefault) {
   matinfo(args, &result);
   EXPECT_EQ(result.type, MAT_VALUE_NUMBER);
   EXPECT_EQ(result.number, -1);  // no hook
-  material_info_hook = &material_stand_in;
+  app_seams.material_info_hook = &material_stand_in;
   matinfo(args, &result);
   EXPECT_EQ(result.number, 18.5);
   std::strcpy(args[1].text, "Name");
@@ -290,7 +290,7 @@ TEST_F(FileIoTest, MatinfoAsksTheMaterialHookOrGivesTheDefault) {
   args[0] = {MAT_VALUE_TEXT, 0, "7"};
   matinfo(args, &result);
   EXPECT_EQ(result.number, -1);
-  material_info_hook = nullptr;
+  app_seams.material_info_hook = nullptr;
 }
 
 }  // namespace

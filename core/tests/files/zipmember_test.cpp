@@ -34,7 +34,7 @@ class ZipMemberTest : public ::testing::Test {
   std::string make_archive(const char* name, const std::vector<std::pair<std::string, std::string>>& members,
                            const char* password = "") {
     const std::string file = dir_.str() + name;
-    WorkZip* zip = packb.New_WorkZip();
+    WorkZip* zip = lib_bindings.packb.New_WorkZip();
     zip->CreateArchive(file.c_str());
     zip->SetPassword(password);
     for (const auto& [entry, text] : members) {

@@ -115,12 +115,12 @@ TEST(DbHelpTest, SmallRoutines) {
   EXPECT_EQ(cmd_journal(), 0);
   static int page = 0;
   static int confirm = 1;
-  options_dialog_run = [](int p) { return page = p, confirm; };
+  app_seams.options_dialog_run = [](int p) { return page = p, confirm; };
   EXPECT_EQ(cmd_journal(), 3);
   EXPECT_EQ(page, 9);
   confirm = 0;
   EXPECT_EQ(cmd_journal(), 0);
-  options_dialog_run = nullptr;
+  app_seams.options_dialog_run = nullptr;
 }
 
 // The object kernel as a recording stand-in: objects are numbered; what the

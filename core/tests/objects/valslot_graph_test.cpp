@@ -71,7 +71,7 @@ class GraphTest : public ::testing::Test {
 
 TEST_F(GraphTest, FindingOnAnEmptyListGivesNullAndNumbersFindTheirGraph) {
   EXPECT_EQ(graph_find(1), nullptr);
-  EXPECT_EQ(graph_list_made, 0);
+  EXPECT_EQ(graph_list_is_made(), 0);
   EDGE_GRAPH* a = graph_new(7);
   EDGE_GRAPH* b = graph_new(9);
   ASSERT_TRUE(a && b);
@@ -79,7 +79,7 @@ TEST_F(GraphTest, FindingOnAnEmptyListGivesNullAndNumbersFindTheirGraph) {
   EXPECT_EQ(graph_find(8), nullptr);
   graphs_release_all();
   EXPECT_EQ(graph_find(7), nullptr);
-  EXPECT_EQ(graph_list_made, 0);
+  EXPECT_EQ(graph_list_is_made(), 0);
 }
 
 TEST_F(GraphTest, PurgingDropsMarkedEdgesAndChainsAndKeepsTheRingsClosed) {

@@ -101,32 +101,32 @@ TEST_F(MapperTest, CurrentStateComesFromTheObject) {
   with_mapper.mapper = 300;
   std::memcpy(with_mapper.texture, "\0ABCDEFG", 8);
   mapper_current_set(&with_mapper);
-  EXPECT_EQ(mapper_current_level, 4);  // the mapper's default level
-  ASSERT_NE(mapper_current_map, nullptr);
-  EXPECT_EQ(mapper_current_map[0], 0);
-  EXPECT_EQ(mapper_current_map[1], 9);
-  EXPECT_EQ(mapper_current_map[6], 4);
-  EXPECT_EQ(mapper_current_map[7], 7);
-  EXPECT_EQ(mapper_current_map[200], 200);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapper_current_data), 7), "ABCDEFG");
+  EXPECT_EQ(mapper_current().mapper_current_level, 4);  // the mapper's default level
+  ASSERT_NE(mapper_current().mapper_current_map, nullptr);
+  EXPECT_EQ(mapper_current().mapper_current_map[0], 0);
+  EXPECT_EQ(mapper_current().mapper_current_map[1], 9);
+  EXPECT_EQ(mapper_current().mapper_current_map[6], 4);
+  EXPECT_EQ(mapper_current().mapper_current_map[7], 7);
+  EXPECT_EQ(mapper_current().mapper_current_map[200], 200);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapper_current().mapper_current_data), 7), "ABCDEFG");
 
   with_mapper.texture[0] = 11;  // out of range
   mapper_current_set(&with_mapper);
-  EXPECT_EQ(mapper_current_level, 1);
+  EXPECT_EQ(mapper_current().mapper_current_level, 1);
 
   FakeObject plain;
   plain.texture[0] = 6;
   mapper_current_set(&plain);
-  EXPECT_EQ(mapper_current_level, 6);
-  EXPECT_EQ(mapper_current_map, nullptr);
+  EXPECT_EQ(mapper_current().mapper_current_level, 6);
+  EXPECT_EQ(mapper_current().mapper_current_map, nullptr);
   plain.has_texture = false;
   mapper_current_set(&plain);
-  EXPECT_EQ(mapper_current_level, 1);
+  EXPECT_EQ(mapper_current().mapper_current_level, 1);
 
   mapper_current_reset();
-  EXPECT_EQ(mapper_current_level, 1);
-  EXPECT_EQ(mapper_current_map, nullptr);
-  EXPECT_EQ(mapper_current_data[0], 0);
+  EXPECT_EQ(mapper_current().mapper_current_level, 1);
+  EXPECT_EQ(mapper_current().mapper_current_map, nullptr);
+  EXPECT_EQ(mapper_current().mapper_current_data[0], 0);
 }
 
 }  // namespace

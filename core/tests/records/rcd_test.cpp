@@ -61,7 +61,7 @@ void* evaluate(const char* text, int* type, int* size, int* more) {
   const std::string name = upper(t.substr(0, op));
   auto it = vars().find(name);
   if (op == std::string::npos || it == vars().end()) {
-    mac_error_code = 12;
+    app_state.mac_error_code = 12;
     return nullptr;
   }
   const std::string literal = t.substr(op + 1);
@@ -143,13 +143,13 @@ class RecordFile : public ::testing::Test {
   void SetUp() override {
     text_init_tables();
     vars().clear();
-    mac_assign_var = assign;
-    mac_eval_any_arg = evaluate;
+    app_seams.mac_assign_var = assign;
+    app_seams.mac_eval_any_arg = evaluate;
   }
   void TearDown() override {
     rcd_close(&h_);
-    mac_assign_var = nullptr;
-    mac_eval_any_arg = nullptr;
+    app_seams.mac_assign_var = nullptr;
+    app_seams.mac_eval_any_arg = nullptr;
   }
   std::string path(const char* name) const { return dir_.str() + name; }
   test_env::TempFolder dir_{"rcd"};

@@ -62,19 +62,19 @@ void install() {
     if (is_default) g_defs[n - 1].fallback = static_cast<int>(g_defs[n - 1].values.size() - 1);
     return 1;
   };
-  scene_walk_objects = [](int (*visit)(void*, void*), void* data) {
+  app_seams.scene_walk_objects = [](int (*visit)(void*, void*), void* data) {
     for (auto& object : g_scene)
       if (!visit(&object, data)) return 0;
     return 1;
   };
-  scene_object_value = [](void* object, int d, REP_VALUE* out) {
+  app_seams.scene_object_value = [](void* object, int d, REP_VALUE* out) {
     auto& values = *static_cast<std::map<int, REP_VALUE>*>(object);
     auto it = values.find(d);
     if (it == values.end()) return 0;
     *out = it->second;
     return 1;
   };
-  mac_assign_var = [](const char* name, int type, const void* value) {
+  app_seams.mac_assign_var = [](const char* name, int type, const void* value) {
     REP_VALUE v;
     if (type == 5) {
       v.type = 1;
@@ -88,7 +88,7 @@ void install() {
     g_vars[key] = v;
     return 1;
   };
-  mac_eval_any_arg = [](const char* text, int* type, int* size, int* more) -> void* {
+  app_seams.mac_eval_any_arg = [](const char* text, int* type, int* size, int* more) -> void* {
     *more = 0;
     std::string key = text;
     for (char& c : key) c = static_cast<char>(text_to_upper(c));
@@ -99,7 +99,7 @@ void install() {
     } else if (auto it = g_vars.find(key); it != g_vars.end()) {
       v = it->second;
     } else {
-      mac_error_code = 12;
+      app_state.mac_error_code = 12;
       return nullptr;
     }
     if (v.type == 1) {
@@ -115,20 +115,20 @@ void install() {
     std::memcpy(block, v.text.c_str(), *size);
     return block;
   };
-  mac_raise_error = [](int code, const char* arg) { g_errors.emplace_back(code, arg); };
-  WriteLineCRLF = [](BFS* s, const char* text) -> int {
+  app_seams.mac_raise_error = [](int code, const char* arg) { g_errors.emplace_back(code, arg); };
+  app_seams.WriteLineCRLF = [](BFS* s, const char* text) -> int {
     return bfs_write(s, static_cast<std::uint32_t>(std::strlen(text)), text) && bfs_write(s, 2, "\r\n");
   };
 }
 
 void uninstall() {
   named_definitions = {};
-  scene_walk_objects = nullptr;
-  scene_object_value = nullptr;
-  mac_assign_var = nullptr;
-  mac_eval_any_arg = nullptr;
-  mac_raise_error = nullptr;
-  WriteLineCRLF = nullptr;
+  app_seams.scene_walk_objects = nullptr;
+  app_seams.scene_object_value = nullptr;
+  app_seams.mac_assign_var = nullptr;
+  app_seams.mac_eval_any_arg = nullptr;
+  app_seams.mac_raise_error = nullptr;
+  app_seams.WriteLineCRLF = nullptr;
 }
 
 REP_ATTR_DEF def(const char* name, std::uint8_t type, std::uint16_t width, std::uint8_t decimals = 0) {
@@ -340,15 +340,15 @@ TEST_F(Reports, EachRowIsCurrentWhileItsCellsAreEvaluated) {
   make_parts_report();
   add_row(&r_, REP_NUMBER, "ROW", "ROWPOS", 3);
   g_scene = {{{1, text("a")}}, {{1, text("b")}}, {{1, text("a")}}};
-  const auto plain = mac_eval_any_arg;
-  mac_eval_any_arg = [](const char* text, int* type, int* size, int* more) -> void* {
+  const auto plain = app_seams.mac_eval_any_arg;
+  app_seams.mac_eval_any_arg = [](const char* text, int* type, int* size, int* more) -> void* {
     if (std::strcmp(text, "ROWPOS") != 0) return plain_eval(text, type, size, more);
-    seen.push_back(rep_row_state);
+    seen.push_back(rep_row_state());
     *more = 0;
     *type = 5;
     *size = 8;
     auto* block = static_cast<double*>(VMalloc(8));
-    *block = rep_row_state.position;
+    *block = rep_row_state().position;
     return block;
   };
   plain_eval = plain;
@@ -364,15 +364,15 @@ TEST_F(Reports, EachRowIsCurrentWhileItsCellsAreEvaluated) {
     EXPECT_EQ(seen[i].position, i + 1);
   }
   EXPECT_EQ(r_.results[0].object, &g_scene[0]);  // a group's first object
-  EXPECT_EQ(rep_row_state.object, nullptr);
-  EXPECT_EQ(rep_row_state.position, 0);
+  EXPECT_EQ(rep_row_state().object, nullptr);
+  EXPECT_EQ(rep_row_state().position, 0);
 
   add_row(&r_, REP_NUMBER, "BAD", "'text'", 5);
   r_.stream = BFS{};
   bfs_open(&r_.stream, path("stops.dbf").c_str(), 0);
   EXPECT_EQ(rep_run(&r_), 0);
   bfs_close(&r_.stream);
-  EXPECT_EQ(rep_row_state.object, nullptr);
+  EXPECT_EQ(rep_row_state().object, nullptr);
 }
 
 TEST_F(Reports, ValueOfTheWrongTypeStopsTheRun) {

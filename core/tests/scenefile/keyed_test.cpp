@@ -63,7 +63,7 @@ class KeyedTest : public ::testing::Test {
   void SetUp() override {
     keyed_tables_clear();
     keyed_definition_add(kDef, 3, 2);
-    keyed_read_merge = 0;
+    keyed_set_read_merge(0);
   }
   void TearDown() override { keyed_tables_clear(); }
 
@@ -179,7 +179,7 @@ TEST_F(KeyedTest, ARecordWithKeysInMemoryOrAMergeIsNotDuplicated) {
   EXPECT_EQ(keyed_group_get(map.handles[1])->members[0].record, 0);  // objects get no record
 
   keyed_tables_clear();
-  keyed_read_merge = 1;
+  keyed_set_read_merge(1);
   SF_NUMBER_MAP merged;
   MemStream again(bytes);
   ASSERT_EQ(keyed_records_read(again.get(), &merged, 13638), 1);

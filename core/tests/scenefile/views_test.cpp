@@ -143,18 +143,18 @@ Bytes scene_with_views(std::uint32_t version, unsigned sections) {
 }
 
 TEST_F(ViewsTest, ImportAppendsTheViewsOfANewEnoughSceneFile) {
-  scene_check_signature = [](BFS*, void*, std::uint8_t* version, std::uint8_t*) {
+  app_seams.scene_check_signature = [](BFS*, void*, std::uint8_t* version, std::uint8_t*) {
     *version = 171;
     return 1;
   };
-  scene_check_access = [](void*, int) { return 1; };
-  views_import_body_start = [](BFS* s, std::int32_t* version) {
+  app_seams.scene_check_access = [](void*, int) { return 1; };
+  views_import_seams.views_import_body_start = [](BFS* s, std::int32_t* version) {
     std::uint32_t v = 0;
     const int ok = sf::get_u32(s, &v);
     *version = static_cast<std::int32_t>(v);
     return ok;
   };
-  views_import_layers_skip = [](BFS* s) { return bfs_read(s, nullptr, 1) == 1 ? 1 : 0; };
+  views_import_seams.views_import_layers_skip = [](BFS* s) { return bfs_read(s, nullptr, 1) == 1 ? 1 : 0; };
   const STORED_VIEW a = make_view("A", 1);
   views_append(&a);
   struct Case {
@@ -169,10 +169,10 @@ TEST_F(ViewsTest, ImportAppendsTheViewsOfANewEnoughSceneFile) {
   ASSERT_EQ(views_count(), 2);
   EXPECT_STREQ(views_find(nullptr, 2)->name, "Z");
   EXPECT_EQ(views_find(nullptr, 2)->state[117], 9);
-  scene_check_signature = nullptr;
-  scene_check_access = nullptr;
-  views_import_body_start = nullptr;
-  views_import_layers_skip = nullptr;
+  app_seams.scene_check_signature = nullptr;
+  app_seams.scene_check_access = nullptr;
+  views_import_seams.views_import_body_start = nullptr;
+  views_import_seams.views_import_layers_skip = nullptr;
 }
 
 }  // namespace

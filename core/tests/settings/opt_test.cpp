@@ -125,20 +125,20 @@ TEST_F(SettingsFacade, RegisteredVariablesGoIntoTheTreeAtTheirSizeAndComeBack) {
 
   const std::int16_t marker = 21;
   const std::int32_t rate = 25;
-  const std::int32_t autosave_usage = reg_autosave_usage;
+  const std::int32_t autosave_usage = reg_settings.reg_autosave_usage;
   opt_clear();
   opt_set_raw("Osnaps.MarkerSize", &marker, 2, OPT_ANY);
   opt_set_raw("Autosave.Rate", &rate, 4, OPT_ANY);
   opt_set_raw("Module.Short", &marker, 2, OPT_ANY);
-  const std::int16_t before_marker = reg_osnap_marker_size;
-  const std::int32_t before_rate = reg_autosave_rate;
+  const std::int16_t before_marker = reg_settings.reg_osnap_marker_size;
+  const std::int32_t before_rate = reg_settings.reg_autosave_rate;
   opt_load_registered();
-  EXPECT_EQ(reg_osnap_marker_size, 21);
-  EXPECT_EQ(reg_autosave_rate, 25);
+  EXPECT_EQ(reg_settings.reg_osnap_marker_size, 21);
+  EXPECT_EQ(reg_settings.reg_autosave_rate, 25);
   EXPECT_EQ(module_short, 21);
-  EXPECT_EQ(reg_autosave_usage, autosave_usage);  // missing: unchanged
-  reg_osnap_marker_size = before_marker;
-  reg_autosave_rate = before_rate;
+  EXPECT_EQ(reg_settings.reg_autosave_usage, autosave_usage);  // missing: unchanged
+  reg_settings.reg_osnap_marker_size = before_marker;
+  reg_settings.reg_autosave_rate = before_rate;
 }
 
 }  // namespace

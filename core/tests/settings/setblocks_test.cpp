@@ -84,15 +84,15 @@ class SettingsBlocks : public ::testing::Test {
  protected:
   void SetUp() override {
     registry().clear();
-    attr_def_add = record;
+    app_seams.attr_def_add = record;
     settings_blocks_register_core();
     settings_blocks_register_display();
     settings_blocks_register_ui();
   }
   void TearDown() override {
-    attr_def_add = nullptr;
+    app_seams.attr_def_add = nullptr;
     settings_neighbours = {};
-    req_prompt = nullptr;
+    app_seams.req_prompt = nullptr;
   }
 };
 
@@ -130,24 +130,24 @@ TEST_F(SettingsBlocks, RegisteredIdsMasksAndSizes) {
       EXPECT_NE(e.writer, nullptr) << id;
     }
   }
-  EXPECT_EQ(entry(2019).variable, umenu_file_name);
-  EXPECT_STREQ(umenu_file_name, "j7wumenu.ini");
+  EXPECT_EQ(entry(2019).variable, app_state.umenu_file_name);
+  EXPECT_STREQ(app_state.umenu_file_name, "j7wumenu.ini");
 }
 
 TEST_F(SettingsBlocks, ViewLayoutRoundTripsAndRefusesLayoutTen) {
   settings_neighbours.layout_view_count = [](std::int32_t layout) { return layout == 2 ? 2 : 4; };
-  set_view_layout = {};
-  set_view_layout.layout = 2;
-  set_view_layout.active = 1;
-  set_view_layout.value = -7;
-  std::memset(set_view_layout.views[1], 0xAB, SET_VIEW_RECORD);
-  set_view_layout.view_values[1] = 99;
+  set_blocks.set_view_layout = {};
+  set_blocks.set_view_layout.layout = 2;
+  set_blocks.set_view_layout.active = 1;
+  set_blocks.set_view_layout.value = -7;
+  std::memset(set_blocks.set_view_layout.views[1], 0xAB, SET_VIEW_RECORD);
+  set_blocks.set_view_layout.view_values[1] = 99;
   const Bytes bytes = write_block(1);
   EXPECT_EQ(bytes.size(), 9u + 2 * SET_VIEW_RECORD + 2 * 4);
   ASSERT_EQ(read_block(1, 3, bytes), 1);
-  EXPECT_EQ(set_view_layout_loaded.value, -7);
-  EXPECT_EQ(set_view_layout_loaded.view_values[1], 99);
-  EXPECT_EQ(set_view_layout_loaded.views[1][80], 0xAB);
+  EXPECT_EQ(set_blocks.set_view_layout_loaded.value, -7);
+  EXPECT_EQ(set_blocks.set_view_layout_loaded.view_values[1], 99);
+  EXPECT_EQ(set_blocks.set_view_layout_loaded.views[1][80], 0xAB);
   Bytes ten = bytes;
   ten[0] = 10;
   EXPECT_EQ(read_block(1, 3, ten), 0);
@@ -157,14 +157,14 @@ TEST_F(SettingsBlocks, ViewLayoutRoundTripsAndRefusesLayoutTen) {
 }
 
 TEST_F(SettingsBlocks, DisplayRecordInEveryVersion) {
-  set_display = {1, 2, -3, 4, 5, 6.5, 7.5, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  const SET_DISPLAY written = set_display;
+  set_blocks.set_display = {1, 2, -3, 4, 5, 6.5, 7.5, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const SET_DISPLAY written = set_blocks.set_display;
   const Bytes bytes = write_block(6);
   EXPECT_EQ(bytes.size(), 1u + 1 + 2 + 1 + 4 + 8 + 8 + 9 * 4);
-  set_display = {};
+  set_blocks.set_display = {};
   ASSERT_EQ(read_block(6, 7, bytes), 1);
   EXPECT_EQ(write_block(6), bytes);
-  EXPECT_EQ(set_display.f16, written.f16);
+  EXPECT_EQ(set_blocks.set_display.f16, written.f16);
 
   struct Case {
     int version;
@@ -185,34 +185,34 @@ TEST_F(SettingsBlocks, DisplayRecordInEveryVersion) {
       for (int v : {8, 9, 10, 11}) append<std::int32_t>(b, v);
     if (c.f12_16)
       for (int v : {12, 13, 14, 15, 16}) append<std::int32_t>(b, v);
-    set_display = {};
+    set_blocks.set_display = {};
     ASSERT_EQ(read_block(6, static_cast<std::int16_t>(c.version), b), 1) << c.version;
-    EXPECT_EQ(set_display.f3, -3) << c.version;
-    EXPECT_EQ(set_display.f5, 5);
-    EXPECT_EQ(set_display.f6, c.f6 ? 6.5 : 0.0);
-    EXPECT_EQ(set_display.f7, c.f7 ? 7.5 : 0.0);
-    EXPECT_EQ(set_display.f11, c.f8_11 ? 11 : 0);
-    EXPECT_EQ(set_display.f12, c.f12_16 ? 12 : 0);
-    EXPECT_EQ(set_display.f16, c.f12_16 ? 16 : 0);
+    EXPECT_EQ(set_blocks.set_display.f3, -3) << c.version;
+    EXPECT_EQ(set_blocks.set_display.f5, 5);
+    EXPECT_EQ(set_blocks.set_display.f6, c.f6 ? 6.5 : 0.0);
+    EXPECT_EQ(set_blocks.set_display.f7, c.f7 ? 7.5 : 0.0);
+    EXPECT_EQ(set_blocks.set_display.f11, c.f8_11 ? 11 : 0);
+    EXPECT_EQ(set_blocks.set_display.f12, c.f12_16 ? 12 : 0);
+    EXPECT_EQ(set_blocks.set_display.f16, c.f12_16 ? 16 : 0);
     b.pop_back();
     EXPECT_EQ(read_block(6, static_cast<std::int16_t>(c.version), b), 0) << "short, version " << c.version;
   }
   settings_neighbours.display_first_count = [] { return 1; };
   ASSERT_EQ(read_block(6, 7, bytes), 1);
-  EXPECT_EQ(set_display.f1, 0);
+  EXPECT_EQ(set_blocks.set_display.f1, 0);
 }
 
 TEST_F(SettingsBlocks, SnapModeByIndexOrOldId) {
   settings_neighbours.snap_mode_index = [](std::int32_t id) { return id / 10; };
   settings_neighbours.snap_mode_id = [](int index) { return index * 10; };
-  set_snap_mode = 30;
+  set_blocks.set_snap_mode = 30;
   const Bytes bytes = write_block(7);
   EXPECT_EQ(bytes, (Bytes{3, 0}));
-  set_snap_mode = 0;
+  set_blocks.set_snap_mode = 0;
   ASSERT_EQ(read_block(7, 3, bytes), 1);
-  EXPECT_EQ(set_snap_mode, 30);
+  EXPECT_EQ(set_blocks.set_snap_mode, 30);
   ASSERT_EQ(read_block(7, 2, Bytes{50, 0, 0, 0}), 1);  // version 2: the 4-byte id
-  EXPECT_EQ(set_snap_mode, 50);
+  EXPECT_EQ(set_blocks.set_snap_mode, 50);
   EXPECT_EQ(read_block(7, 2, Bytes{50, 0}), 0);
 }
 
@@ -220,16 +220,16 @@ TEST_F(SettingsBlocks, Block12ByVersion) {
   Bytes b;
   for (int v = 1; v <= 15; ++v) append<std::int32_t>(b, v * 100);
   ASSERT_EQ(read_block(12, 5, b), 1);
-  EXPECT_EQ(set_block12[13], 1400);
+  EXPECT_EQ(set_blocks.set_block12[13], 1400);
   ASSERT_EQ(read_block(12, 3, Bytes(b.begin(), b.begin() + 56)), 1);
-  EXPECT_EQ(set_block12[13], 0);
-  EXPECT_EQ(set_block12[14], 1400);  // the 14th value read lands in the 15th field
+  EXPECT_EQ(set_blocks.set_block12[13], 0);
+  EXPECT_EQ(set_blocks.set_block12[14], 1400);  // the 14th value read lands in the 15th field
   ASSERT_EQ(read_block(12, 1, Bytes(b.begin(), b.begin() + 40)), 1);
-  EXPECT_EQ(set_block12[0], 100);
-  EXPECT_EQ(set_block12[1], 1);
-  EXPECT_EQ(set_block12[4], 1);
-  EXPECT_EQ(set_block12[5], 200);
-  EXPECT_EQ(set_block12[14], 1000);
+  EXPECT_EQ(set_blocks.set_block12[0], 100);
+  EXPECT_EQ(set_blocks.set_block12[1], 1);
+  EXPECT_EQ(set_blocks.set_block12[4], 1);
+  EXPECT_EQ(set_blocks.set_block12[5], 200);
+  EXPECT_EQ(set_blocks.set_block12[14], 1000);
 }
 
 TEST_F(SettingsBlocks, TemplatesRoundTripThroughTheDrawingRecord) {
@@ -250,26 +250,26 @@ TEST_F(SettingsBlocks, TemplatesRoundTripThroughTheDrawingRecord) {
     return id;
   };
   settings_neighbours.template_load = [](const char* name) { return std::string(name) == "plan.frm" ? 55 : 0; };
-  std::memset(set_templates, 0, sizeof set_templates);
+  std::memset(set_blocks.set_templates, 0, sizeof set_blocks.set_templates);
   const std::int32_t name = 8, data = 7;
-  std::memcpy(set_templates[2], &name, 4);
-  std::memcpy(set_templates[2] + 4, &data, 4);
-  set_templates[2][65] = 0x5A;
+  std::memcpy(set_blocks.set_templates[2], &name, 4);
+  std::memcpy(set_blocks.set_templates[2] + 4, &data, 4);
+  set_blocks.set_templates[2][65] = 0x5A;
   const Bytes bytes = write_block(19);
-  std::memset(set_templates, 0, sizeof set_templates);
+  std::memset(set_blocks.set_templates, 0, sizeof set_blocks.set_templates);
   ASSERT_EQ(read_block(19, 3, bytes), 1);
   std::int32_t got_name, got_data;
-  std::memcpy(&got_name, set_templates[2], 4);
-  std::memcpy(&got_data, set_templates[2] + 4, 4);
+  std::memcpy(&got_name, set_blocks.set_templates[2], 4);
+  std::memcpy(&got_data, set_blocks.set_templates[2] + 4, 4);
   EXPECT_EQ(got_name, 55);
   EXPECT_EQ(blocks[got_data], (Bytes{1, 2, 3}));
-  EXPECT_EQ(set_templates[2][65], 0x5A);
-  std::memcpy(&got_name, set_templates[0], 4);
+  EXPECT_EQ(set_blocks.set_templates[2][65], 0x5A);
+  std::memcpy(&got_name, set_blocks.set_templates[0], 4);
   EXPECT_EQ(got_name, 1);  // no file name: the current template
   // Old versions hold the table as it is.
   Bytes old(264, 0x11);
   ASSERT_EQ(read_block(19, 2, old), 1);
-  EXPECT_EQ(set_templates[3][65], 0x11);
+  EXPECT_EQ(set_blocks.set_templates[3][65], 0x11);
 }
 
 TEST_F(SettingsBlocks, MarkersAreChecked) {
@@ -284,16 +284,16 @@ TEST_F(SettingsBlocks, MarkersAreChecked) {
     bad[1] = 'X';
     EXPECT_EQ(read_block(c.id, 1, bad), 0) << c.id;
   }
-  std::strcpy(umenu_file_name, "a-long-menu-name");
-  set_screen_height = 1000;
-  set_interface_size = 3;
+  std::strcpy(app_state.umenu_file_name, "a-long-menu-name");
+  set_blocks.set_screen_height = 1000;
+  set_blocks.set_interface_size = 3;
   read_block(2999, 1, Bytes{'A', 'T', 0});
-  EXPECT_STREQ(umenu_file_name, "a-long-menu-");
-  EXPECT_EQ(set_interface_size, 10);
-  set_interface_size = 400;
+  EXPECT_STREQ(app_state.umenu_file_name, "a-long-menu-");
+  EXPECT_EQ(set_blocks.set_interface_size, 10);
+  set_blocks.set_interface_size = 400;
   read_block(2999, 1, Bytes{'A', 'T', 0});
-  EXPECT_EQ(set_interface_size, 43);
-  std::strcpy(umenu_file_name, "j7wumenu.ini");
+  EXPECT_EQ(set_blocks.set_interface_size, 43);
+  std::strcpy(app_state.umenu_file_name, "j7wumenu.ini");
 }
 
 TEST_F(SettingsBlocks, MatrixAndViewModes) {
@@ -302,18 +302,18 @@ TEST_F(SettingsBlocks, MatrixAndViewModes) {
     return 1;
   };
   settings_neighbours.view_in_layout = [](int view) { return view < 2 ? 1 : 0; };
-  for (int i = 0; i < 16; ++i) set_matrix[i] = i;
+  for (int i = 0; i < 16; ++i) set_blocks.set_matrix[i] = i;
   const Bytes m = write_block(1047);
-  std::memset(set_matrix, 0, sizeof set_matrix);
+  std::memset(set_blocks.set_matrix, 0, sizeof set_blocks.set_matrix);
   ASSERT_EQ(read_block(1047, 1, m), 1);
-  EXPECT_EQ(set_matrix[15], 15.0);
-  EXPECT_EQ(set_matrix_inverse[15], -15.0);
+  EXPECT_EQ(set_blocks.set_matrix[15], 15.0);
+  EXPECT_EQ(set_blocks.set_matrix_inverse[15], -15.0);
   std::int32_t modes[4] = {5, 6, 7, 8};
-  std::memcpy(set_gl_modes, modes, sizeof modes);
+  std::memcpy(set_blocks.set_gl_modes, modes, sizeof modes);
   const Bytes g = write_block(1044);
   ASSERT_EQ(read_block(1044, 1, g), 1);
-  EXPECT_EQ(set_gl_modes[1], 6);
-  EXPECT_EQ(set_gl_modes[2], 0);
+  EXPECT_EQ(set_blocks.set_gl_modes[1], 6);
+  EXPECT_EQ(set_blocks.set_gl_modes[2], 0);
 }
 
 TEST_F(SettingsBlocks, TheCommandRefusesTwoAndAcceptsThree) {
@@ -322,7 +322,7 @@ TEST_F(SettingsBlocks, TheCommandRefusesTwoAndAcceptsThree) {
   static std::vector<int> codes;
   answers = {{17213, 0}, {0, 2}, {0, 3}};
   codes = {6, 8, 8};
-  req_prompt = [](const int*, const char*, int, REQ_ANSWER* a) {
+  app_seams.req_prompt = [](const int*, const char*, int, REQ_ANSWER* a) {
     *a = answers.front();
     answers.erase(answers.begin());
     const int code = codes.front();
@@ -345,10 +345,10 @@ TEST_F(SettingsBlocks, TheCommandRefusesTwoAndAcceptsThree) {
   answers = {{0, 0}};
   codes = {11};
   static int page = 0;
-  options_dialog_open = [](int p) { page = p; };
+  app_seams.options_dialog_open = [](int p) { page = p; };
   settings_edit_command();
   EXPECT_EQ(page, 18);
-  options_dialog_open = nullptr;
+  app_seams.options_dialog_open = nullptr;
 }
 
 }  // namespace

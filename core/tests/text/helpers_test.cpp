@@ -311,9 +311,9 @@ TEST_F(PictureTest, PreviewsFillTheWindowAndDrawIntoA4To3Rectangle) {
   ordel_test::HeadlessBoxes boxes;
   ordel_test::HeadlessBoxes::ui().set_surface_size(100, 60);
   int window = 0;
-  picture_file_draw = &draw_stand_in;
+  app_seams.picture_file_draw = &draw_stand_in;
   wnd_draw_preview(&window, 0x00112233, "pic.bmp");
-  picture_file_draw = nullptr;
+  app_seams.picture_file_draw = nullptr;
   ordel_test::HeadlessBoxes::ui().set_surface_size(320, 240);
   auto* s = static_cast<plat::RasterSurface*>(plat::ui().window_surface(&window));
   EXPECT_EQ(s->pixel(3, 3), 0x00112233u);

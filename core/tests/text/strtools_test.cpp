@@ -38,9 +38,9 @@ TEST(StrTools, PathShortening) {
     }
   }
   // The seam shortens recent file names for the menus.
-  ASSERT_NE(path_shorten, nullptr);
+  ASSERT_NE(app_seams.path_shorten, nullptr);
   char out[21];
-  path_shorten("/home/user/projects/kitchens/plan_01.j7a", out, 20);
+  app_seams.path_shorten("/home/user/projects/kitchens/plan_01.j7a", out, 20);
   EXPECT_STREQ(out, "/ho.../plan_01.j7a");
 }
 

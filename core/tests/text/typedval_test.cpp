@@ -29,7 +29,7 @@ bool parse(const std::string& s, int* tag, double* number, std::string* text) {
     if (end == std::string::npos) return false;
     *tag = 6;
     *text = s.substr(1, end - 1);
-    if (end + 1 != s.size()) return mac_error_code = 3, false;
+    if (end + 1 != s.size()) return app_state.mac_error_code = 3, false;
     return true;
   }
   double product = 1;
@@ -38,8 +38,8 @@ bool parse(const std::string& s, int* tag, double* number, std::string* text) {
     char* end = nullptr;
     const double x = std::strtod(p, &end);
     if (end == p) {
-      mac_error_code = 12;
-      std::snprintf(mac_error_detail, MAC_ERROR_DETAIL_SIZE, "%s", p);
+      app_state.mac_error_code = 12;
+      std::snprintf(app_state.mac_error_detail, MAC_ERROR_DETAIL_SIZE, "%s", p);
       return false;
     }
     product *= x;
@@ -47,7 +47,7 @@ bool parse(const std::string& s, int* tag, double* number, std::string* text) {
       p = end + 1;
       continue;
     }
-    if (*end != '\0') return mac_error_code = 3, false;
+    if (*end != '\0') return app_state.mac_error_code = 3, false;
     break;
   }
   *tag = 5;
@@ -67,7 +67,7 @@ int eval_number(const char* text, double* value, int) {
   int tag = 0;
   std::string t;
   if (!parse(text, &tag, value, &t)) return 0;
-  if (tag != 5) return mac_error_code = 30, 0;
+  if (tag != 5) return app_state.mac_error_code = 30, 0;
   return 1;
 }
 
@@ -77,17 +77,17 @@ class TypedValueTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
-    mac_eval_typed_arg = &eval_typed;
-    mac_eval_number_arg = &eval_number;
-    mac_error_code = 0;
-    mac_error_detail[0] = '\0';
+    app_seams.mac_eval_typed_arg = &eval_typed;
+    app_seams.mac_eval_number_arg = &eval_number;
+    app_state.mac_error_code = 0;
+    app_state.mac_error_detail[0] = '\0';
   }
   void TearDown() override {
-    mac_eval_typed_arg = nullptr;
-    mac_eval_number_arg = nullptr;
-    mac_error_code = 0;
-    mac_error_detail[0] = '\0';
-    frame_document_area = nullptr;
+    app_seams.mac_eval_typed_arg = nullptr;
+    app_seams.mac_eval_number_arg = nullptr;
+    app_state.mac_error_code = 0;
+    app_state.mac_error_detail[0] = '\0';
+    app_seams.frame_document_area = nullptr;
   }
   static plat::HeadlessUi& ui() { return ordel_test::HeadlessBoxes::ui(); }
   test_capture::Capture capture_;
@@ -107,7 +107,7 @@ TEST_F(TypedValueTest, ValuesWordedByUnit) {
   EXPECT_EQ(out, plat::c_format(field(13984, 13).c_str(), "10"));
 
   static int area = 0;
-  frame_document_area = []() -> void* { return &area; };
+  app_seams.frame_document_area = []() -> void* { return &area; };
   msg_value_range(9, 3, 0);
   ASSERT_EQ(capture_.boxes().count(), 1u);
   EXPECT_EQ(capture_.boxes().shown()[0].caption, field(13984, 0));
@@ -140,7 +140,7 @@ TEST_F(TypedValueTest, EvaluationErrorsAreWordedAndReset) {
   std::string text, message;
   EXPECT_EQ(value_from_text_typed(&number, text, "w1", 5, "Ширина", &message), 0);
   EXPECT_EQ(message, std::string(txt_load_or_unknown(13040)->text) + ":w1");
-  EXPECT_EQ(mac_error_code, 0);
+  EXPECT_EQ(app_state.mac_error_code, 0);
 
   // Shown: the words, then the expression's heading, the source and the name.
   EXPECT_EQ(value_from_text_typed(&number, text, "1 2", 5, "Ширина", nullptr), 0);
@@ -148,12 +148,14 @@ TEST_F(TypedValueTest, EvaluationErrorsAreWordedAndReset) {
                                              field(5807, 0), "1 2", "Ширина"};
   EXPECT_EQ(lines(), expected);
   // A code without a text of its own gives the stand-in text.
-  mac_eval_typed_arg = [](const char*, int*, int*, double*, char*, int) { return mac_error_code = 33, 0; };
-  mac_error_detail[0] = '\0';
+  app_seams.mac_eval_typed_arg = [](const char*, int*, int*, double*, char*, int) {
+    return app_state.mac_error_code = 33, 0;
+  };
+  app_state.mac_error_detail[0] = '\0';
   EXPECT_EQ(value_from_text_typed(&number, text, "x", 5, nullptr, &message), 0);
   EXPECT_EQ(message, txt_load_or_unknown(TXT_ID_MISSING)->text);
   // Without any interpreter nothing can be evaluated, and nothing is worded.
-  mac_eval_typed_arg = nullptr;
+  app_seams.mac_eval_typed_arg = nullptr;
   message = "kept";
   EXPECT_EQ(value_from_text_typed(&number, text, "1", 5, nullptr, &message), 0);
   EXPECT_EQ(message, "kept");
@@ -180,14 +182,14 @@ TEST_F(TypedValueTest, WindowTextsAreEvaluated) {
     EXPECT_EQ(integer, c.integer) << c.text;
   }
   std::string message;
-  mac_error_code = 0;
-  mac_error_detail[0] = '\0';
+  app_state.mac_error_code = 0;
+  app_state.mac_error_detail[0] = '\0';
   ui().window_set_text(&window, "'t'");
   EXPECT_EQ(wnd_eval_double(&window, nullptr, &message), 0);
   EXPECT_EQ(message, std::string(txt_load(13058)));
-  EXPECT_EQ(mac_error_code, 30);  // not reset here
-  mac_error_code = 0;
-  mac_eval_number_arg = [](const char*, double*, int) { return 0; };
+  EXPECT_EQ(app_state.mac_error_code, 30);  // not reset here
+  app_state.mac_error_code = 0;
+  app_seams.mac_eval_number_arg = [](const char*, double*, int) { return 0; };
   ui().window_set_text(&window, "7 +");
   EXPECT_EQ(wnd_eval_double(&window, nullptr, &message), 0);
   EXPECT_EQ(message, field(5807, 0) + "7+");

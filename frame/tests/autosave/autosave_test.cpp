@@ -30,16 +30,16 @@ class AutosaveTest : public frame_test::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    saved_[0] = reg_autosave_usage;
-    saved_[1] = reg_autosave_rate;
-    saved_[2] = reg_autosave_recover;
+    saved_[0] = reg_settings.reg_autosave_usage;
+    saved_[1] = reg_settings.reg_autosave_rate;
+    saved_[2] = reg_settings.reg_autosave_recover;
     autosave_state_reset();
   }
   void TearDown() override {
     autosave_stop();
-    reg_autosave_usage = saved_[0];
-    reg_autosave_rate = saved_[1];
-    reg_autosave_recover = saved_[2];
+    reg_settings.reg_autosave_usage = saved_[0];
+    reg_settings.reg_autosave_rate = saved_[1];
+    reg_settings.reg_autosave_recover = saved_[2];
     frame_seams.command_loop.queue_line = nullptr;
     app_hooks[HOOK_AUTOSAVE] = nullptr;
     StoreTest::TearDown();
@@ -114,16 +114,16 @@ TEST_F(AutosaveTest, DamagedSettingsFilesAreIgnored) {
 }
 
 TEST_F(AutosaveTest, TheTimerRunsOnlyWithAPositiveRateAndTicksQueueOneCommandAtATime) {
-  reg_autosave_usage = 1;
+  reg_settings.reg_autosave_usage = 1;
   for (const int rate : {0, -5}) {
-    reg_autosave_rate = rate;
+    reg_settings.reg_autosave_rate = rate;
     autosave_restart();
     EXPECT_EQ(autosave_timer_value(), 0) << rate;
   }
-  reg_autosave_rate = 10;
+  reg_settings.reg_autosave_rate = 10;
   autosave_restart();
   EXPECT_NE(autosave_timer_value(), 0);
-  reg_autosave_usage = 0;
+  reg_settings.reg_autosave_usage = 0;
   autosave_restart();
   EXPECT_EQ(autosave_timer_value(), 0);
 
@@ -150,7 +150,7 @@ TEST_F(AutosaveTest, TheTimerRunsOnlyWithAPositiveRateAndTicksQueueOneCommandAtA
 }
 
 TEST_F(AutosaveTest, ARecoveryIsOfferedOnlyForObjectsAndTheHookCanTakeTheStartOver) {
-  reg_autosave_recover = 1;
+  reg_settings.reg_autosave_recover = 1;
   AUTOSAVE_BLOCK b = sample();
   b.object_count = 0;
   ASSERT_EQ(autosave_write_settings(&b), 1);

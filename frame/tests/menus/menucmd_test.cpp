@@ -38,7 +38,7 @@ class MenuCmdTest : public frame_test::StoreTest {
     StoreTest::SetUp();
     app_records_alloc();
     msg_reset();
-    msg_mute = 0;
+    msg_state.msg_mute = 0;
     hk_single_char = 0;
     g_routine_calls = 0;
     g_at_prompt = 1;
@@ -454,9 +454,9 @@ TEST_F(MenuCmdTest, RoutinesOfWorkNotBuiltShowTheirStatusText) {
   build_core();
   static std::vector<std::string> lines;
   lines.clear();
-  msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
+  msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
   pick(1310);
-  msg_window_add_line = nullptr;
+  msg_seams.msg_window_add_line = nullptr;
   ASSERT_EQ(lines.size(), 1u);
   char status[PANEL_TEXT_BUFFER];
   menucmd_status_text_by_id(-1, 1, 1310, status, sizeof status);

@@ -31,10 +31,10 @@ class MenuFileTest : public frame_test::StoreTest {
     StoreTest::SetUp();
     setenv("XDG_CONFIG_HOME", config_.str().c_str(), 1);
     msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
     menufile_state_reset();
-    reg_hk_single_char = 0;
+    reg_settings.reg_hk_single_char = 0;
     build_tables();
   }
   void TearDown() override {

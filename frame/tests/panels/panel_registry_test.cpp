@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/app_state.h"
 #include "core/app/modal.h"
 #include "frame/menus/menuid_tables.h"
 #include "frame/tests/panels/panel_fixture.h"
@@ -305,8 +306,8 @@ TEST_F(PanelFixture, LeavingAModalSectionRefreshesThePanels) {
   panel_test::sizes()[p] = {20, 20};
   dock(p, 0);
   ASSERT_TRUE(panels_rebuild_all());
-  const std::int32_t idle = views_idle_processing;
-  views_idle_processing = 1;
+  const std::int32_t idle = app_state.views_idle_processing;
+  app_state.views_idle_processing = 1;
   refreshed = 0;
   ui_enter_modal(0);
   ui_enter_modal(0);
@@ -314,7 +315,7 @@ TEST_F(PanelFixture, LeavingAModalSectionRefreshesThePanels) {
   EXPECT_EQ(refreshed, 0);
   ui_leave_modal();
   EXPECT_EQ(refreshed, 1);
-  views_idle_processing = idle;
+  app_state.views_idle_processing = idle;
 }
 
 TEST_F(PanelFixture, PanelViewStatesFollowTheContextPanel) {

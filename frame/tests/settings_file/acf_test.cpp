@@ -208,7 +208,7 @@ TEST_F(SettingsFile, WithoutAFileTheDefaultsStayAndTheWriterMakesAVersionTwoFile
   std::int32_t value = -1;
   EXPECT_EQ(opt_read_from_file("M.Work.bHK_SingleChar", &value, 4), 0);
   EXPECT_EQ(value, 0);  // zeroed
-  EXPECT_EQ(reg_wheel_percent, 10);
+  EXPECT_EQ(reg_settings.reg_wheel_percent, 10);
 
   ASSERT_EQ(opt_file_save(), 1);
   const std::int32_t home = docks()[0]->home;
@@ -227,12 +227,12 @@ TEST_F(SettingsFile, WithoutAFileTheDefaultsStayAndTheWriterMakesAVersionTwoFile
 
 TEST_F(SettingsFile, ReadBackAndWrittenAgainTheFileIsTheSameUnreadKeysIncluded) {
   opt_set_int("Other.Module.Value", 5);
-  reg_osnap_marker_size = 0x1234;
+  reg_settings.reg_osnap_marker_size = 0x1234;
   ASSERT_EQ(opt_file_save(), 1);
   const std::string first = ordel_test::file_bytes(user_file());
-  reg_osnap_marker_size = 9;
+  reg_settings.reg_osnap_marker_size = 9;
   ASSERT_EQ(opt_file_load(), 1);
-  EXPECT_EQ(reg_osnap_marker_size, 0x1234);  // two bytes, restored as two
+  EXPECT_EQ(reg_settings.reg_osnap_marker_size, 0x1234);  // two bytes, restored as two
   char raw[8];
   EXPECT_EQ(opt_get_raw("Osnaps.MarkerSize", raw, sizeof raw, OPT_ANY), 2);
   EXPECT_EQ(g_panels[tools_].read, "abc");
@@ -243,7 +243,7 @@ TEST_F(SettingsFile, ReadBackAndWrittenAgainTheFileIsTheSameUnreadKeysIncluded) 
 TEST_F(SettingsFile, VersionOneRestoresTheLayoutAndLeavesTheNamedSettings) {
   for (const char version : {'1', '2'}) {
     SCOPED_TRACE(version);
-    reg_wheel_percent = 10;
+    reg_settings.reg_wheel_percent = 10;
     const std::string file =
         header(std::string(1, version) + std::string(2, '\0')) +
         layout({panel_record("TOOLS", 3, 0, "xyz", 40)}, {list_record("acfkind", {{3, 1, 0x2000, 0}})},
@@ -263,7 +263,7 @@ TEST_F(SettingsFile, VersionOneRestoresTheLayoutAndLeavesTheNamedSettings) {
     EXPECT_EQ(docks()[0]->home, 1);
     EXPECT_EQ(docks()[0]->flags, 0x2000);
     EXPECT_EQ(dock_band_order_value()[0], 3);
-    EXPECT_EQ(reg_wheel_percent, version == '1' ? 10 : 77);
+    EXPECT_EQ(reg_settings.reg_wheel_percent, version == '1' ? 10 : 77);
     EXPECT_EQ(opt_get_int("Other.Kept", 0), version == '1' ? 0 : 5);
     std::int32_t value = -1;
     EXPECT_EQ(opt_read_from_file("MouseWheelPercent", &value, 4), version == '1' ? 0 : 4);
@@ -291,7 +291,7 @@ TEST_F(SettingsFile, PanelsAndListsThatAreGoneOrForbiddenArePassedOverAndTheRest
   ASSERT_EQ(docks().size(), 1u);
   EXPECT_EQ(docks()[0]->panel, tools_);
   EXPECT_EQ(docks()[0]->home, 0);
-  EXPECT_EQ(reg_wheel_percent, 77);
+  EXPECT_EQ(reg_settings.reg_wheel_percent, 77);
 }
 
 TEST_F(SettingsFile, ADamagedFileStopsTheReadAndTheRegisteredSettingsKeepTheirDefaults) {
@@ -329,7 +329,7 @@ TEST_F(SettingsFile, ADamagedFileStopsTheReadAndTheRegisteredSettingsKeepTheirDe
     g_panels[tools_].consume = std::string(c.what) == "block read short" ? 3 : -1;
     put_file(user_file(), c.bytes);
     EXPECT_EQ(opt_file_load(), 0);
-    EXPECT_EQ(reg_wheel_percent, 10);
+    EXPECT_EQ(reg_settings.reg_wheel_percent, 10);
     // The direct read checks the same, but applies no panel and so reads no panel's block.
     std::int32_t value = -1;
     EXPECT_EQ(opt_read_from_file("MouseWheelPercent", &value, 4), g_panels[tools_].consume == 3 ? 4 : 0);
@@ -349,13 +349,13 @@ TEST_F(SettingsFile, ReadOnlyWhileTheInterfaceIsRegisteredAndTheUsersFileBeforeT
   EXPECT_EQ(opt_file_load(), 0);
   ui_registration_open = 1;
   ASSERT_EQ(opt_file_load(), 1);  // the program folder's, while the user has none
-  EXPECT_EQ(reg_wheel_percent, 77);
+  EXPECT_EQ(reg_settings.reg_wheel_percent, 77);
   ASSERT_EQ(opt_file_save(), 1);  // always into the user's folder
   EXPECT_EQ(ordel_test::file_bytes(program_.str() + "Ordel.acf"), program_file);
-  reg_wheel_percent = 10;
+  reg_settings.reg_wheel_percent = 10;
   put_file(user_file(), header() + layout({}, {}) + Bytes().u32(1).leaf("MouseWheelPercent", 4, 33).b);
   ASSERT_EQ(opt_file_load(), 1);
-  EXPECT_EQ(reg_wheel_percent, 33);
+  EXPECT_EQ(reg_settings.reg_wheel_percent, 33);
   char path[ACF_PATH_SIZE];
   ASSERT_EQ(opt_file_path(path, 1), 1);
   EXPECT_EQ(std::string(path), user_file());

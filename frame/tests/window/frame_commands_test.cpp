@@ -38,7 +38,7 @@ class FrameCommandsTest : public frame_test::StoreTest {
   void TearDown() override {
     host().reset();
     app_records_free();
-    scene_changed = 0;
+    app_state.scene_changed = 0;
     StoreTest::TearDown();
   }
   static HeadlessFrameHost& host() { return headless_frame_host(); }
@@ -50,7 +50,7 @@ TEST_F(FrameCommandsTest, TheSceneWindowsTitle) {
   std::snprintf(app_record->scene_file, APP_PATH_SIZE, "/home/u/dir/");  // no file name: still untitled
   EXPECT_EQ(scene_window_title(nullptr), txt_load(5059));
   std::snprintf(app_record->scene_file, APP_PATH_SIZE, "/home/u/кухня.j7");
-  scene_changed = 1;
+  app_state.scene_changed = 1;
   EXPECT_EQ(scene_window_title(nullptr), "/home/u/кухня.j7 *");
   hook_set(HOOK_WINDOW_TITLE, +[](char* title, int size) { std::snprintf(title, static_cast<std::size_t>(size), "[%s]", "М"); });
   scene_window_set_title(nullptr);

@@ -61,7 +61,7 @@ TEST_F(MainLoopTest, TheFirstConfirmedCloseEnds) {
   EXPECT_EQ(g_passes, 1);
   EXPECT_EQ(frame_state.startup_phase, 0);
   EXPECT_FALSE(host().frame_exists());
-  EXPECT_EQ(msg_collect, 1);  // queued again once closing is confirmed
+  EXPECT_EQ(msg_state.msg_collect, 1);  // queued again once closing is confirmed
 }
 
 TEST_F(MainLoopTest, AChildThatRefusesKeepsTheCommandLoopRunning) {

@@ -130,7 +130,7 @@ TEST_F(PointInBodyTest, ABreakAnswersZeroAndPutsTheToleranceBack) {
     g_breaks_after = after;
     geo_progress.user_break = [] { return g_breaks_after-- <= 0 ? 1 : 0; };
     lines().clear();
-    msg_13003_shown = 0;  // the next command's prompt
+    msg_state.msg_13003_shown = 0;  // the next command's prompt
     EXPECT_EQ(classify(e, p), kUnset) << after;
     EXPECT_EQ(geo_tolerance, GEO_LENGTH_TOLERANCE_START) << after;
     EXPECT_EQ(lines(), std::vector<std::string>{txt_load(13003)}) << after;

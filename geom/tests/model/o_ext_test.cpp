@@ -65,11 +65,11 @@ TEST_F(ExtTest, AStyleNumberTheTableDoesNotKnowRoundTrips) {
 TEST_F(ExtTest, TheBlockRoundTripsThroughAFile) {
   ext_list2_put(object_, 7, 0);
   ext_list2_put(object_, 9, 4);
-  TEX_MAP turned = tex_map_default;
+  TEX_MAP turned = tex_map_default();
   turned.angle = 30;
   turned.mix = 1;
   ext_list_put(4, EXT_LIST4, object_, &turned);
-  REND_INFO defaults = rend_info_default;
+  REND_INFO defaults = rend_info_default();
   defaults.transparency = 0.5f;
   ext_set_rec15(object_, &defaults);
   ext_set_style(object_, 5);

@@ -634,12 +634,12 @@ TEST_F(ExtentsTest, TheBuiltTableFillsTheExtentsSeamAndTheItemSizes) {
   ASSERT_EQ(model_seams.obj_extents(l, &lo, &hi), 1);
   EXPECT_TRUE(near(hi, {4, 5, 6}, 0));
   obj_destroy(l, nullptr);
-  ASSERT_NE(obj_type_data_size, nullptr);
-  EXPECT_EQ(obj_type_data_size(4), 120);
-  EXPECT_EQ(obj_type_data_size(999), 0);
+  ASSERT_NE(app_seams.obj_type_data_size, nullptr);
+  EXPECT_EQ(app_seams.obj_type_data_size(4), 120);
+  EXPECT_EQ(app_seams.obj_type_data_size(999), 0);
   omod_free_tables();
   EXPECT_EQ(model_seams.obj_extents, nullptr);
-  EXPECT_EQ(obj_type_data_size, nullptr);
+  EXPECT_EQ(app_seams.obj_type_data_size, nullptr);
   ASSERT_TRUE(omod_build_tables());
 }
 

@@ -259,8 +259,8 @@ TEST_F(LightTest, AZeroDirectionFramesAlongTheDefault) {
 }
 
 TEST_F(LightTest, TheBackEndGetsScaledPaletteColours) {
-  const auto saved = pal_index_to_rgb;
-  pal_index_to_rgb = [](int index) -> std::uint32_t { return index == 4 ? 0x0000FFu : 0xFFFFFFu; };
+  const auto saved = app_seams.pal_index_to_rgb;
+  app_seams.pal_index_to_rgb = [](int index) -> std::uint32_t { return index == 4 ? 0x0000FFu : 0xFFFFFFu; };
   LIGHT_DATA l = made(LIGHT_SPOT);
   LIGHT_FIELDS f = light_get(&l);
   f.diffuse_colour = 4;
@@ -269,7 +269,7 @@ TEST_F(LightTest, TheBackEndGetsScaledPaletteColours) {
   light_put(&l, f);
   LIGHT_BACKEND b;
   light_to_backend(&l, &b);
-  pal_index_to_rgb = saved;
+  app_seams.pal_index_to_rgb = saved;
   EXPECT_EQ(b.kind, LIGHT_SPOT);
   EXPECT_FLOAT_EQ(b.diffuse[0], 0.8f);
   EXPECT_FLOAT_EQ(b.diffuse[1], 0);

@@ -115,7 +115,7 @@ class ListCheckingDeath : public ::testing::Test {
  protected:
   void arm() {
     test_env::arm_fatal_box(dir_);
-    scene_changed = 0;
+    app_state.scene_changed = 0;
     list_checking = 1;
   }
   test_env::TempFolder dir_{"model19_lists"};
@@ -192,7 +192,7 @@ TEST_F(ListCheckingDeath, WithBlockTrackingAnElementThatIsNoLiveBlockIs201) {
   EXPECT_EXIT(
       {
         arm();
-        mem_debug_level = 2;
+        mem_state.mem_debug_level = 2;
         mem_track_start();
         ENT_LIST l;
         lst_init(&l);

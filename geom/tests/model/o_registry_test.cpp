@@ -31,7 +31,7 @@ class RegistryTest : public ModelTest {
   void TearDown() override {
     for (HookSlot s : {HOOK_ADD_OBJECT_TYPES, HOOK_AFTER_OBJECT_TYPES, HOOK_ADD_TYPE_OPERATIONS}) hook_set<HookVoidFn>(s, nullptr);
     omod_clear_cell_providers();
-    diag_mode = 0;
+    app_state.diag_mode = 0;
     ModelTest::TearDown();
   }
   // A fresh build with the hooks as set.
@@ -132,7 +132,7 @@ TEST_F(RegistryTest, ABadRegistrationFailsTheWholeBuild) {
 }
 
 TEST_F(RegistryTest, InDebugModeARefusalSaysWhyInABox) {
-  diag_mode = 1;
+  app_state.diag_mode = 1;
   hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &add_simple);
   g_simple_size = 420;
   EXPECT_FALSE(rebuild());

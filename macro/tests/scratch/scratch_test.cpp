@@ -163,7 +163,7 @@ TEST_F(ScratchTest, WrongArgumentsEndTheCallWithTheInterpretersError) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(value_text(c.expression), "<error " + std::to_string(c.code) + ">") << c.expression;
-    EXPECT_STREQ(mac_error_detail, c.name) << c.expression;
+    EXPECT_STREQ(app_state.mac_error_detail, c.name) << c.expression;
   }
   EXPECT_EQ(value_text("addscratch(1,\"g\",\"a\",1,\"\")"), "1");  // an empty reference is none
 }

@@ -20,13 +20,13 @@ class DisplistExtents : public ::testing::Test {
     views_init();
     dl_extents_seams = {};
     g_lines.clear();
-    msg_window_add_line = [](const char* text, int) { g_lines.emplace_back(text); };
-    mute_ = msg_mute, collect_ = msg_collect;
-    msg_mute = msg_collect = 0;
+    msg_seams.msg_window_add_line = [](const char* text, int) { g_lines.emplace_back(text); };
+    mute_ = msg_state.msg_mute, collect_ = msg_state.msg_collect;
+    msg_state.msg_mute = msg_state.msg_collect = 0;
   }
   void TearDown() override {
-    msg_window_add_line = nullptr;
-    msg_mute = mute_, msg_collect = collect_;
+    msg_seams.msg_window_add_line = nullptr;
+    msg_state.msg_mute = mute_, msg_state.msg_collect = collect_;
     dl_extents_seams = {};
     app_hooks[HOOK_VIEW_EXTENTS] = nullptr;
     bstream_free(&other_);

@@ -56,12 +56,12 @@ class ViewReplay : public dl_test::DisplistTest {
     dl_replay_hooks = {&keep_line, &keep_colour, &keep_width, &keep_curve, [] { ++curve_ends; }};
     bstream_init(&s_);
     msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
-    msg_window_add_line = [](const char* line, int) { said.emplace_back(line); };
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
+    msg_seams.msg_window_add_line = [](const char* line, int) { said.emplace_back(line); };
   }
   void TearDown() override {
-    msg_window_add_line = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_reset();
     dl_replay_hooks = {};
     displist_state.fast_pixels = 0;

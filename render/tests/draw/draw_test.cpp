@@ -80,10 +80,10 @@ class DrawTest : public model_test::ModelTest {
     g_transparent.clear();
     g_break_at = -1, g_polls = 0;
     displist_state.displist5_mode = 2;
-    saved_diag_ = diag_mode;
+    saved_diag_ = app_state.diag_mode;
   }
   void TearDown() override {
-    diag_mode = saved_diag_;
+    app_state.diag_mode = saved_diag_;
     render_lists_free();
     bstream_free(&displist_state.displist5);
     lightset_destroy();
@@ -377,7 +377,7 @@ TEST_F(DrawTest, AMeshDefectIsReportedAndNamedInDebugMode) {
   CNTR* r = cntr_build::from_faces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 1}},
                                    {{1, 2, 3, 4}, {5, 6, 7}}, CNTR_TYPE_NO_PLANES);
   for (int debug : {0, 1}) {
-    diag_mode = debug;
+    app_state.diag_mode = debug;
     lines().clear();
     fsm_errors_clear();
     FSM_CONTEXT ctx{};
@@ -645,7 +645,8 @@ TEST_F(DrawTest, RedrawControlsBreakStopsAListDrawing) {
 // the body's colour, 0 never.
 TEST_F(DrawTest, TheStrongHighlightSettingDrawsMeshEdgesInItsColour) {
   const DrawSeamsKept kept;
-  const std::uint8_t saved_type = reg_screen_highlight_strong, saved_colour = reg_screen_highlight_strong_colour;
+  const std::uint8_t saved_type = reg_settings.reg_screen_highlight_strong,
+                     saved_colour = reg_settings.reg_screen_highlight_strong_colour;
   draw_fill_seams();
   ASSERT_TRUE(fsm_alloc());
   CNTR* piece = box_piece(1, 0, {30, 20, 10});
@@ -656,14 +657,14 @@ TEST_F(DrawTest, TheStrongHighlightSettingDrawsMeshEdgesInItsColour) {
   edges.clear();
   draw_ops.draw_mesh = [] { edges.push_back(mesh_batch.edges_wanted ? mesh_batch.edge_colour : -1); };
   view_set_current(0);
-  reg_screen_highlight_strong_colour = 33;
+  reg_settings.reg_screen_highlight_strong_colour = 33;
   for (const std::uint8_t type : {2, 3, 0}) {
-    reg_screen_highlight_strong = type;
+    reg_settings.reg_screen_highlight_strong = type;
     render_list_play();
   }
   EXPECT_EQ(edges, (std::vector<int>{33, b->colour, -1}));
-  reg_screen_highlight_strong = saved_type;
-  reg_screen_highlight_strong_colour = saved_colour;
+  reg_settings.reg_screen_highlight_strong = saved_type;
+  reg_settings.reg_screen_highlight_strong_colour = saved_colour;
   fsm_tess_delete();
   fsm_free();
 }

@@ -210,10 +210,10 @@ TEST_F(Redraw, PeekedButtonStopsAButtonKeyDrawingAndIsStillDelivered) {
 TEST_F(Redraw, CtrlThenCBreaksAndTellsWhenAsked) {
   static std::vector<std::string> lines;
   lines.clear();
-  msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
-  msg_13003_shown = 0;
-  const std::int32_t mute = msg_mute, collect = msg_collect;
-  msg_mute = msg_collect = 0;
+  msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
+  msg_state.msg_13003_shown = 0;
+  const std::int32_t mute = msg_state.msg_mute, collect = msg_state.msg_collect;
+  msg_state.msg_mute = msg_state.msg_collect = 0;
   ui().push_input({plat::InputKind::KeyDown, 0x11, false});
   ui().push_input({plat::InputKind::KeyDown, 'C', false});
   EXPECT_EQ(wnd_poll_break(0, 1), 0);  // no mode, keys not asked for: not even looked at
@@ -227,8 +227,8 @@ TEST_F(Redraw, CtrlThenCBreaksAndTellsWhenAsked) {
   EXPECT_EQ(lines[0], txt_load_or_unknown(MSG_REDRAW_BROKEN)->text);
   plat::user_break_take();
   EXPECT_EQ(wnd_poll_break(1, 1), 0);
-  msg_window_add_line = nullptr;
-  msg_mute = mute, msg_collect = collect;
+  msg_seams.msg_window_add_line = nullptr;
+  msg_state.msg_mute = mute, msg_state.msg_collect = collect;
 }
 
 TEST_F(Redraw, BlinkTimerSwapsEachIntervalWhileSomethingBlinks) {

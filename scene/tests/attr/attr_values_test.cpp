@@ -255,11 +255,11 @@ TEST_F(AttrValuesTest, ComparisonsByType) {
 TEST_F(AttrValuesTest, AValueBecomesAMacroVariableOfItsTag) {
   static std::vector<std::pair<std::string, int>> calls;
   calls.clear();
-  mac_assign_var = [](const char* name, int tag, const void*) {
+  app_seams.mac_assign_var = [](const char* name, int tag, const void*) {
     calls.emplace_back(name, tag);
     return 1;
   };
-  mac_define_var = [](const char* name) {
+  app_seams.mac_define_var = [](const char* name) {
     calls.emplace_back(name, 0);
     return 1;
   };
@@ -274,8 +274,8 @@ TEST_F(AttrValuesTest, AValueBecomesAMacroVariableOfItsTag) {
                                                              {blk_at(y)->name, 18}, {blk_at(l)->name, 17},
                                                              {blk_at(l)->name, 0}};
   EXPECT_EQ(calls, expected);
-  mac_assign_var = nullptr;
-  mac_define_var = nullptr;
+  app_seams.mac_assign_var = nullptr;
+  app_seams.mac_define_var = nullptr;
   EXPECT_FALSE(attr_to_macro_var(t, 0));
 }
 

@@ -70,12 +70,12 @@ class DraftFile : public ::testing::Test {
     std::snprintf(draft_info->file_path, DRAFT_PATH_SIZE, "%s", path_.c_str());
     lines_.clear();
     msg_reset();
-    msg_mute = 0;
-    msg_collect = 0;
-    msg_window_add_line = [](const char* line, int) { lines_.emplace_back(line); };
+    msg_state.msg_mute = 0;
+    msg_state.msg_collect = 0;
+    msg_seams.msg_window_add_line = [](const char* line, int) { lines_.emplace_back(line); };
   }
   void TearDown() override {
-    msg_window_add_line = nullptr;
+    msg_seams.msg_window_add_line = nullptr;
     msg_reset();
     draft_info_free();
   }

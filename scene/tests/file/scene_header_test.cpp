@@ -52,13 +52,13 @@ class SceneHeaderTest : public ::testing::Test {
     prog_version_numbers[1] = 4;
     scene_password_forget_all();
     scene_file_seams_install();
-    diag_mode = 0;
+    app_state.diag_mode = 0;
   }
   void TearDown() override {
     scene_file_seams_remove();
     scene_password_forget_all();
     plat::registry().set_file("");
-    diag_mode = 0;
+    app_state.diag_mode = 0;
   }
 
   // The plain 275-byte image of the information blocks, from the table's positions.
@@ -241,9 +241,9 @@ TEST_F(SceneHeaderTest, HeadersOfEveryVersionAreReadAsTheLayoutSays) {
     std::uint8_t version = 0;
     std::uint8_t block[34];
     std::memset(block, 0xEE, sizeof block);
-    scene_error_code = 777;
+    app_state.scene_error_code = 777;
     EXPECT_EQ(scene_signature_check(&s, info, &version, block), c.ok ? 1 : 0) << c.name;
-    EXPECT_EQ(scene_error_code, c.code) << c.name;
+    EXPECT_EQ(app_state.scene_error_code, c.code) << c.name;
     bfs_close(&s);
     if (c.ok) {
       EXPECT_EQ(info->file_version, static_cast<std::uint8_t>(c.bytes[7]) - 170) << c.name;
@@ -310,10 +310,10 @@ TEST_F(SceneHeaderTest, HeadersOfEveryVersionAreReadAsTheLayoutSays) {
   EXPECT_EQ(+info->picture_background, 0x123456);
 
   // Forbidden flag bits have their own codes in diagnostic mode only.
-  diag_mode = 1;
+  app_state.diag_mode = 1;
   for (auto [i, code] : {std::pair{8, 5049}, std::pair{11, 5050}}) {
     EXPECT_EQ(read(cases[i].bytes, info, block), 0);
-    EXPECT_EQ(scene_error_code, code);
+    EXPECT_EQ(app_state.scene_error_code, code);
   }
   // A null record only checks and passes over.
   BFS s{};

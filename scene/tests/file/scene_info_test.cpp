@@ -151,9 +151,9 @@ TEST_F(SceneInfoTest, PasswordIsAskedOnceARunAndNeverJournalled) {
   scene_info_set_password(info, "Other12");
   std::uint8_t image[SCENE_INFO_IMAGE];
   scene_info_image(info, image);
-  scene_error_code = 0;
+  app_state.scene_error_code = 0;
   EXPECT_EQ(scene_password_check(image, 0), 0);
-  EXPECT_EQ(scene_error_code, 0);
+  EXPECT_EQ(app_state.scene_error_code, 0);
   scene_info_set_password(info, nullptr);
   scene_info_image(info, image);
   EXPECT_EQ(scene_password_check(image, 0), 1);

@@ -494,7 +494,7 @@ TEST_F(ReadTest, AFailedLoadTakesBackItsShapesBlockDefinitionsAndLayers) {
   EXPECT_LT(layer_find("walls"), 0);
   geo_progress.user_break = [] { return 1; };
   test_capture::lines().clear();
-  msg_13003_shown = 0;
+  msg_state.msg_13003_shown = 0;
   EXPECT_EQ(read(body_of(kNewest, true, p)), 0);
   EXPECT_EQ(test_capture::lines(), std::vector<std::string>{t(13003)});
   EXPECT_EQ(block_table.count, blocks);

@@ -439,12 +439,12 @@ TEST_F(LayerFileTest, AFailedWriteLeavesTheOldFileWhole) {
 // The layer section of a scene file and of a configuration file. The scene's
 // header checks are stood in for: a four-byte mark and header version 175.
 TEST_F(LayerFileTest, ImportFindsTheLayersOfSceneAndConfigurationFiles) {
-  scene_check_signature = [](BFS* s, void*, std::uint8_t* version, std::uint8_t*) {
+  app_seams.scene_check_signature = [](BFS* s, void*, std::uint8_t* version, std::uint8_t*) {
     char mark[4];
     *version = 175;
     return bfs_read_exact(s, 4, mark) && std::memcmp(mark, "SCN!", 4) == 0 ? 1 : 0;
   };
-  scene_check_access = [](void*, int) { return 1; };
+  app_seams.scene_check_access = [](void*, int) { return 1; };
   const Bytes layers = section({{"Кровля", 0, 0, 3, 0, 0, 0, 0, 0, 1.0}, {"Стены", 0, 0, 90, 0, 0, 0, 0, 0, 1.0}});
   auto scene = [&](std::uint16_t code, bool type_names) {
     Bytes b = {'S', 'C', 'N', '!', 0, 0};  // the mark and an empty extra-block field
@@ -504,8 +504,8 @@ TEST_F(LayerFileTest, ImportFindsTheLayersOfSceneAndConfigurationFiles) {
       EXPECT_EQ(layer_at(&layer_table, layer_find("стены"))->colour, 90) << c.name;
     }
   }
-  scene_check_signature = nullptr;
-  scene_check_access = nullptr;
+  app_seams.scene_check_signature = nullptr;
+  app_seams.scene_check_access = nullptr;
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(ParamBlocksTest, RegisteringIntoAFullTableChangesNothing) {
   const PARAM_BLOCK* table = param_blocks_table(&count);
   const std::vector<PARAM_BLOCK> before(table, table + count);
   attr_def_add_kind3(3500, abc_, 3, nullptr, nullptr);
-  attr_def_add(0x80, 1, abc_, 3, nullptr, nullptr);
+  app_seams.attr_def_add(0x80, 1, abc_, 3, nullptr, nullptr);
   int after = 0;
   table = param_blocks_table(&after);
   ASSERT_EQ(after, count);

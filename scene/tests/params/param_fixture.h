@@ -69,12 +69,12 @@ class BlocksFixture : public ::testing::Test {
   }
 
   static void register_blocks() {
-    attr_def_add(0x81, 3002, swap_data_ ? other_ : abc_, 3, nullptr, nullptr);
-    attr_def_add(0x80, 3003, nullptr, 0, nullptr, nullptr);
-    attr_def_add(0x80, 3001, nullptr, 0, &write_3001, &read_3001);
-    attr_def_add(0x01, 3004, &byte_, 1, nullptr, &read_3004);
+    app_seams.attr_def_add(0x81, 3002, swap_data_ ? other_ : abc_, 3, nullptr, nullptr);
+    app_seams.attr_def_add(0x80, 3003, nullptr, 0, nullptr, nullptr);
+    app_seams.attr_def_add(0x80, 3001, nullptr, 0, &write_3001, &read_3001);
+    app_seams.attr_def_add(0x01, 3004, &byte_, 1, nullptr, &read_3004);
     // Bit 6 alone: a block no other mask of the tests takes.
-    attr_def_add(0x40, 3005, nullptr, 0, &write_3005, nullptr);
+    app_seams.attr_def_add(0x40, 3005, nullptr, 0, &write_3005, nullptr);
   }
   // More than a block's u16 length can say.
   static int write_3005(std::int16_t, BFS* s) {

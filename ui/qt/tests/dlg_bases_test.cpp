@@ -74,9 +74,12 @@ class BasesTest : public ::testing::Test {
     txt_lang_free();
     plat::qtui::ui_stop_qt();
   }
-  void SetUp() override { saved_ = {reg_work_button_hint, reg_work_tall_hint, reg_work_no_help_button}; }
+  void SetUp() override {
+    saved_ = {reg_settings.reg_work_button_hint, reg_settings.reg_work_tall_hint, reg_settings.reg_work_no_help_button};
+  }
   void TearDown() override {
-    reg_work_button_hint = saved_[0], reg_work_tall_hint = saved_[1], reg_work_no_help_button = saved_[2];
+    reg_settings.reg_work_button_hint = saved_[0], reg_settings.reg_work_tall_hint = saved_[1],
+    reg_settings.reg_work_no_help_button = saved_[2];
   }
   static QString field(int n) { return qstr(txt_res_field(TXT_BUTTON_HINTS, n, '~')); }
 
@@ -266,7 +269,7 @@ TEST_F(BasesTest, HintsFollowTheSettingAndTheStyle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reg_work_button_hint = c.setting;
+    reg_settings.reg_work_button_hint = c.setting;
     std::unique_ptr<QWidget> window;
     J7Window* base = nullptr;
     QWidget* host = nullptr;
@@ -293,7 +296,7 @@ TEST_F(BasesTest, HintsFollowTheSettingAndTheStyle) {
   }
   // The hint window keeps the style it was made with: no title later, but
   // the lines follow the current style.
-  reg_work_button_hint = 1;
+  reg_settings.reg_work_button_hint = 1;
   Recorder d;
   auto* ok = add<QPushButton>(&d, ID_OK, 10);
   auto* cancel = add<QPushButton>(&d, ID_CANCEL, 100);

@@ -101,8 +101,8 @@ class OsnapQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTes
     point_prompts_install();
     inp_point_state_reset();
     opt_clear();
-    reg_osnap_marker_colour = kSnapMarkerColour;
-    reg_osnap_marker_size = 9;
+    reg_settings.reg_osnap_marker_colour = kSnapMarkerColour;
+    reg_settings.reg_osnap_marker_size = 9;
     snap_modes_install();
     osnap_load();
     scene_view_seams.snap_marker = [] { osnap_draw_marker(); };
