@@ -24,6 +24,8 @@
 #include "frame/panels/panel_store.h"
 #include "frame/seams.h"
 #include "geom/curves/contour.h"
+#include "geom/curves/spline.h"
+#include "geom/tests/curves/spline_fixtures.h"
 #include "geom/model/o_record.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
@@ -825,6 +827,102 @@ TEST_F(OsnapTest, APolylineAnswersItsTwoMarkedEndsPlacedByItsMatrix) {
   geo_error = 0;
   EXPECT_EQ(elem_nearest_end(OT_POLYLINE, &contour, nullptr, &out), nullptr);
   EXPECT_EQ(geo_error, 13111);
+}
+
+ENT_HEADER* plain_line(D_POINT a, D_POINT b) {
+  ENT_HEADER* e = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
+  return e;
+}
+
+// A quadratic spline over three control points, x = 10 t.
+ENT_HEADER* arch(D_POINT a, D_POINT b, D_POINT c) {
+  SPLINE s;
+  spline_test::make_ctrl(&s, 2, {a, b, c}, {0, 0, 0, 1, 1, 1});
+  ENT_HEADER* e = obj_alloc(OT_SPLINE);
+  EXPECT_EQ(spline_to_object_data(&s, ent_data_as<SPLINE_DATA>(e)), 1);
+  spline_free(&s);
+  return e;
+}
+
+ENT_HEADER* path_of(std::initializer_list<ENT_HEADER*> members) {
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(path)->placement);
+  for (ENT_HEADER* m : members) {
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(path)->members, m);
+    m->owner = path;
+  }
+  return path;
+}
+
+// y = 20 t (1 - t) meets y = 3.2 at x = 2 and 8; the mirrored arch
+// y = 6 - 20 t + 20 t^2 meets it where t (1 - t) = 0.15, at y = 3.
+TEST_F(OsnapTest, TreeCrossingsTakeSplinesAgainstLinesAndSplinesAndOnlyWhereTheyMeet) {
+  ENT_HEADER* up = arch({0, 0, 0}, {5, 10, 0}, {10, 0, 0});
+  ENT_HEADER* down = arch({0, 6, 0}, {5, -4, 0}, {10, 6, 0});
+  ENT_HEADER* level = plain_line({-1, 3.2, 0}, {11, 3.2, 0});
+  ENT_HEADER* path = path_of({plain_line({-5, -5, 0}, {-1, 3.2, 0}), level});
+  D_POINT out{};
+  const D_POINT right = view_of({9, 3, 0});
+  ASSERT_TRUE(obj_collect_section_points(up, path, &right, &out));
+  expect_near(out, {8, 3.2, 0}, 1e-6);
+  ASSERT_TRUE(obj_collect_section_points(path, up, nullptr, &out));
+  EXPECT_NEAR(out.y, 3.2, 1e-6);
+  EXPECT_TRUE(std::fabs(out.x - 2) < 1e-6 || std::fabs(out.x - 8) < 1e-6);
+  const D_POINT left = view_of({1, 3, 0});
+  ASSERT_TRUE(obj_collect_section_points(up, down, &left, &out));
+  expect_near(out, {5 - std::sqrt(10.0), 3, 0}, 1e-6);
+  // A spline that stays below the line, and lines whose carriers meet
+  // only beyond their ends: no crossing.
+  ENT_HEADER* low = arch({0, 0, 0}, {5, 2, 0}, {10, 0, 0});
+  geo_error = 0;
+  EXPECT_EQ(obj_collect_section_points(low, level, nullptr, &out), nullptr);
+  EXPECT_EQ(geo_error, 13154);
+  ENT_HEADER* short_up = plain_line({20, 0, 0}, {20, 3, 0});
+  EXPECT_EQ(obj_collect_section_points(short_up, level, nullptr, &out), nullptr);
+  for (ENT_HEADER* e : {up, down, path, low, short_up}) obj_destroy(e, nullptr);
+}
+
+TEST_F(OsnapTest, NodesOfASplinePartAndTheCentreOfAPathsParallelogram) {
+  ENT_HEADER* up = arch({0, 0, 0}, {5, 10, 0}, {10, 0, 0});
+  PICK_HIT hit{};
+  hit.top = hit.drawn = up;
+  hit.geometry_valid = 1;
+  hit.geometry.kind = OT_SPLINE;
+  std::memcpy(hit.geometry.data, ent_data(up), sizeof(SPLINE_DATA));
+  const auto* data = ent_data_as<SPLINE_DATA>(up);
+  ASSERT_GT(data->point_count, 1);
+  D_POINT out{};
+  const D_POINT last = data->points[data->point_count - 1];
+  const D_POINT near_last = view_of({last.x + 0.1, last.y, 0});
+  ASSERT_EQ(snap_end_point(OSNAP_MESH_END, &hit, 1, &near_last, &out), 1);
+  expect_near(out, last);
+  obj_destroy(up, nullptr);
+
+  // A slanted parallelogram A(0,0) B(10,0) D(14,6) C(4,6): centre (7, 3).
+  ENT_HEADER* ab = plain_line({0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* path = path_of({ab, plain_line({10, 0, 0}, {14, 6, 0}), plain_line({14, 6, 0}, {4, 6, 0}),
+                              plain_line({4, 6, 0}, {0, 0, 0})});
+  PICK_HIT side{};
+  ASSERT_EQ(pick_hit_from_object(ab, &side), 0);
+  const D_POINT on_side = view_of({5, 0, 0});
+  ASSERT_EQ(snap_centre_point(OSNAP_CENTRE, &side, 1, &on_side, &out), 1);
+  expect_near(out, {7, 3, 0});
+  // Through an Insert the centre moves with it.
+  side.has_matrix = 1;
+  mat4_identity(&side.matrix);
+  const D_POINT shift{0, 0, 5};
+  mat4_translate(&side.matrix, &shift);
+  ASSERT_EQ(snap_centre_point(OSNAP_CENTRE, &side, 1, &on_side, &out), 1);
+  expect_near(out, {7, 3, 5});
+  // An open path has no centre.
+  ENT_HEADER* open = path_of({plain_line({0, 0, 0}, {10, 0, 0}), plain_line({10, 0, 0}, {10, 5, 0})});
+  PICK_HIT first{};
+  ASSERT_EQ(pick_hit_from_object(ent_data_as<COMPOSITE_DATA>(open)->members.first, &first), 0);
+  EXPECT_EQ(snap_centre_point(OSNAP_CENTRE, &first, 1, &on_side, &out), 0);
+  EXPECT_TRUE(said(13111));
+  obj_destroy(path, nullptr);
+  obj_destroy(open, nullptr);
 }
 
 TEST_F(OsnapTest, PointSnapsOfMiddlePerpendicularTangentAndQuadrant) {
