@@ -34,6 +34,21 @@ struct PICK_RECORD {
 extern PICK_RECORD inp_pick_current;
 extern D_POINT inp_pick_point;
 
+// Set while the tool modes pick (PickClimbPaths): an element inside Paths, or
+// an object typed inside them, stands for its outermost Path, which is then
+// tested and taken (whole, when typed, even without geometry of its own).
+extern int inp_pick_climb_paths;
+class PickClimbPaths {
+ public:
+  PickClimbPaths() : kept_(inp_pick_climb_paths) { inp_pick_climb_paths = 1; }
+  ~PickClimbPaths() { inp_pick_climb_paths = kept_; }
+  PickClimbPaths(const PickClimbPaths&) = delete;
+  PickClimbPaths& operator=(const PickClimbPaths&) = delete;
+
+ private:
+  int kept_;
+};
+
 // The request flags of an element pick.
 constexpr std::uint32_t PICK_PART_FLAGS = 0x40409;
 

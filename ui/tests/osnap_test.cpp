@@ -567,6 +567,48 @@ TEST_F(OsnapTest, ClickedModesTakeThePointNearestTheClick) {
   EXPECT_TRUE(said(13111));
 }
 
+// The section mode climbs from a line to the Path that holds it and crosses
+// the whole Path, picked by a click on one side or typed by reference; the
+// other modes keep the line itself.
+TEST_F(OsnapTest, TheSectionModeTakesTheWholePathOfAPickedSide) {
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(path)->placement);
+  lst_append_in_slot(0, &scene_objects, path);
+  // Sides at y = 50 (over x 50..300) and x = 300 (over y 50..250) of the screen.
+  for (ENT_HEADER* side : {pick_test::drawn_line(50, 50, 300, 50), pick_test::drawn_line(300, 50, 300, 250)}) {
+    lst_remove_in_slot(0, &scene_objects, side);
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(path)->members, side);
+    side->owner = path;
+  }
+  name("w1", path);
+  name("b", b_);
+  {
+    Feed feed{"pathinter w1 b"};
+    EXPECT_EQ(point_prompt(), REQ_LABEL);
+  }
+  expect_near(answer(), world_at(200, 50), 1e-6);
+  {
+    Feed feed{"pathinter w1 w1"};
+    point_prompt();
+  }
+  EXPECT_TRUE(said(13147));
+  // A click on the upper side and one on the line at y = 100: the crossing
+  // on the Path's other side, nearest the second click.
+  const auto run = [](std::int32_t id) {
+    char prompt[300] = "Point";
+    req_reset();
+    const int index = snap_mode_select(id, prompt, 5);
+    return snap_mode_run(index, nullptr);
+  };
+  script("click 120 51\nclick 290 101\n");
+  EXPECT_EQ(run(OSNAP_SECTION), REQ_LABEL);
+  expect_near(answer(), world_at(300, 100), 1e-6);
+  // The intersection mode takes the side alone, which misses that line.
+  script("click 120 51\nclick 250 101\n");
+  EXPECT_EQ(run(OSNAP_INTERSECTION), REQ_RETRY);
+  EXPECT_EQ(pick_part_data_size(OT_SPLINE), static_cast<int>(sizeof(SPLINE_DATA)));
+}
+
 TEST_F(OsnapTest, TheModuleIsAskedFirstForAModesPointAndForACentre) {
   name("a", a_);
   hook_set(HOOK_OSNAP_POINT, static_cast<OsnapHookPointFn>([](std::int32_t id, const PICK_HIT*, const D_POINT* cursor,
