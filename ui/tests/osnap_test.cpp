@@ -600,9 +600,21 @@ TEST_F(OsnapTest, TheSectionModeTakesTheWholePathOfAPickedSide) {
     const int index = snap_mode_select(id, prompt, 5);
     return snap_mode_run(index, nullptr);
   };
-  script("click 120 51\nclick 290 101\n");
+  // The cursor over the side previews the Path the click takes.
+  frame_state.app_active = 1;
+  static std::vector<ENT_HEADER*> previewed;
+  previewed.clear();
+  hover_picked_objects_hook = [](int, int, ENT_HEADER** list, int count) {
+    previewed.insert(previewed.end(), list, list + count);
+    return 1;
+  };
+  script("move 120 51\nclick 120 51\nclick 290 101\n");
   EXPECT_EQ(run(OSNAP_SECTION), REQ_LABEL);
   expect_near(answer(), world_at(300, 100), 1e-6);
+  ASSERT_FALSE(previewed.empty());
+  EXPECT_EQ(previewed.front(), path);
+  hover_picked_objects_hook = nullptr;
+  frame_state.app_active = 0;
   // The intersection mode takes the side alone, which misses that line.
   script("click 120 51\nclick 250 101\n");
   EXPECT_EQ(run(OSNAP_INTERSECTION), REQ_RETRY);
