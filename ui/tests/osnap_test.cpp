@@ -27,14 +27,18 @@
 #include "geom/curves/spline.h"
 #include "geom/tests/curves/spline_fixtures.h"
 #include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 #include "input/osnap_seams.h"
+#include "input/pick.h"
 #include "input/point_state.h"
+#include "input/select/typeset.h"
 #include "input/snap/snap_points.h"
 #include "macro/line_reader.h"
 #include "macro/obj_refs.h"
 #include "platform/ui/ui_headless.h"
+#include "render/views/pick_types.h"
 #include "render/views/view_hist.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/cmdwnd/cmdwnd.h"
@@ -155,6 +159,32 @@ class OsnapTest : public macro_test::MacroSceneTest {
   ENT_HEADER* a_ = nullptr;
   ENT_HEADER* b_ = nullptr;
 };
+
+ENT_HEADER* plain_line(D_POINT a, D_POINT b) {
+  ENT_HEADER* e = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
+  return e;
+}
+
+// A quadratic spline over three control points, x = 10 t.
+ENT_HEADER* arch(D_POINT a, D_POINT b, D_POINT c) {
+  SPLINE s;
+  spline_test::make_ctrl(&s, 2, {a, b, c}, {0, 0, 0, 1, 1, 1});
+  ENT_HEADER* e = obj_alloc(OT_SPLINE);
+  EXPECT_EQ(spline_to_object_data(&s, ent_data_as<SPLINE_DATA>(e)), 1);
+  spline_free(&s);
+  return e;
+}
+
+ENT_HEADER* path_of(std::initializer_list<ENT_HEADER*> members) {
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(path)->placement);
+  for (ENT_HEADER* m : members) {
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(path)->members, m);
+    m->owner = path;
+  }
+  return path;
+}
 
 // ---- table ----
 
@@ -621,6 +651,63 @@ TEST_F(OsnapTest, TheSectionModeTakesTheWholePathOfAPickedSide) {
   EXPECT_EQ(pick_part_data_size(OT_SPLINE), static_cast<int>(sizeof(SPLINE_DATA)));
 }
 
+// A spline part taken through an Insert is a moved copy that outlives the
+// hit it came from (the part pick keeps the last two).
+TEST_F(OsnapTest, ASplinePartMovedByAnInsertStaysWithThePick) {
+  BLOCK_DEF block{};
+  block.uses = 1;
+  barr_append(&block_table, &block);
+  ENT_HEADER* insert = obj_alloc(OT_INSERT);
+  auto* placed = ent_data_as<INSERT_DATA>(insert);
+  mat4_identity(&placed->placement);
+  const D_POINT up{0, 0, 7};
+  mat4_translate(&placed->placement, &up);
+  placed->block = block_table.count - 1;
+  lst_append_in_slot(0, &scene_objects, insert);
+  ENT_HEADER* spline = arch({0, 0, 0}, {5, 10, 0}, {10, 0, 0});
+  // The spline drawn under the Insert as a segment across pixels 250..300 of row 300.
+  D_POINT a{}, b{};
+  view_unproject_point(250, 300, &a);
+  view_unproject_point(300, 300, &b);
+  BSTREAM* list = &view_current->display_list;
+  std::uint8_t p[16];
+  dl_encode_object({insert, insert->type, 7, 0, 0}, p);
+  dl_put_record(list, DL_OBJECT, p);
+  dl_encode_pointer(insert, p);
+  dl_put_record(list, DL_INSERT_ENTER, p);
+  dl_encode_object({spline, spline->type, 7, 0, 0}, p);
+  dl_put_record(list, DL_COMPONENT, p);
+  const float s[4] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
+                      static_cast<float>(b.y)};
+  dl_encode_segment(s, p);
+  dl_put_record(list, DL_SEGMENT, p);
+  dl_put_record(list, DL_INSERT_LEAVE, nullptr);
+  displist_put_end(list);
+
+  // Spline hits load as the drawing's start-up registers them.
+  pick_types_install();
+  // The node mode takes the part through the Insert: the moved copy's nodes.
+  const auto run = [](std::int32_t id) {
+    char prompt[300] = "Point";
+    req_reset();
+    const int index = snap_mode_select(id, prompt, 5);
+    return snap_mode_run(index, nullptr);
+  };
+  script("click 270 300\n");
+  EXPECT_EQ(run(OSNAP_MESH_END), REQ_LABEL);
+  EXPECT_NEAR(answer().z, 7, 1e-9);
+  ASSERT_EQ(inp_pick_current.hit.geometry.kind, OT_SPLINE);
+  const auto* own = ent_data_as<SPLINE_DATA>(spline);
+  const auto* moved = reinterpret_cast<const SPLINE_DATA*>(inp_pick_current.hit.geometry.data);
+  EXPECT_NE(moved->points, own->points);
+  EXPECT_EQ(moved->point_count, own->point_count);
+  for (int i = 0; i < own->point_count && i < moved->point_count; ++i)
+    EXPECT_NEAR(moved->points[i].z, own->points[i].z + 7, 1e-9) << i;
+  EXPECT_EQ(inp_pick_current.hit.owns_list, 0);
+  for (int t : {OT_BREP, OT_SPLINE, OT_FRAME, OT_POLYLINE}) pick_geometry_register(t, nullptr, nullptr);
+  obj_destroy(spline, nullptr);
+}
+
 TEST_F(OsnapTest, TheModuleIsAskedFirstForAModesPointAndForACentre) {
   name("a", a_);
   hook_set(HOOK_OSNAP_POINT, static_cast<OsnapHookPointFn>([](std::int32_t id, const PICK_HIT*, const D_POINT* cursor,
@@ -881,32 +968,6 @@ TEST_F(OsnapTest, APolylineAnswersItsTwoMarkedEndsPlacedByItsMatrix) {
   geo_error = 0;
   EXPECT_EQ(elem_nearest_end(OT_POLYLINE, &contour, nullptr, &out), nullptr);
   EXPECT_EQ(geo_error, 13111);
-}
-
-ENT_HEADER* plain_line(D_POINT a, D_POINT b) {
-  ENT_HEADER* e = obj_alloc(OT_LINE);
-  *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
-  return e;
-}
-
-// A quadratic spline over three control points, x = 10 t.
-ENT_HEADER* arch(D_POINT a, D_POINT b, D_POINT c) {
-  SPLINE s;
-  spline_test::make_ctrl(&s, 2, {a, b, c}, {0, 0, 0, 1, 1, 1});
-  ENT_HEADER* e = obj_alloc(OT_SPLINE);
-  EXPECT_EQ(spline_to_object_data(&s, ent_data_as<SPLINE_DATA>(e)), 1);
-  spline_free(&s);
-  return e;
-}
-
-ENT_HEADER* path_of(std::initializer_list<ENT_HEADER*> members) {
-  ENT_HEADER* path = obj_alloc(OT_PATH);
-  mat4_identity(&ent_data_as<COMPOSITE_DATA>(path)->placement);
-  for (ENT_HEADER* m : members) {
-    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(path)->members, m);
-    m->owner = path;
-  }
-  return path;
 }
 
 // y = 20 t (1 - t) meets y = 3.2 at x = 2 and 8; the mirrored arch
