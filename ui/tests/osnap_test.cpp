@@ -998,7 +998,7 @@ TEST_F(OsnapTest, TreeCrossingsTakeSplinesAgainstLinesAndSplinesAndOnlyWhereThey
   for (ENT_HEADER* e : {up, down, path, low, short_up}) obj_destroy(e, nullptr);
 }
 
-TEST_F(OsnapTest, NodesOfASplinePartAndTheCentreOfAPathsParallelogram) {
+TEST_F(OsnapTest, NodesAndTheNearestPointOfASplineAndTheCentreOfAPathsParallelogram) {
   ENT_HEADER* up = arch({0, 0, 0}, {5, 10, 0}, {10, 0, 0});
   PICK_HIT hit{};
   hit.top = hit.drawn = up;
@@ -1012,6 +1012,10 @@ TEST_F(OsnapTest, NodesOfASplinePartAndTheCentreOfAPathsParallelogram) {
   const D_POINT near_last = view_of({last.x + 0.1, last.y, 0});
   ASSERT_EQ(snap_end_point(OSNAP_MESH_END, &hit, 1, &near_last, &out), 1);
   expect_near(out, last);
+  // The nearest point of the arch to a cursor above its top: the top.
+  const D_POINT above = view_of({5, 6, 0});
+  ASSERT_TRUE(snap_nearest(OT_SPLINE, data, &above, &out));
+  expect_near(out, {5, 5, 0}, 1e-6);
   obj_destroy(up, nullptr);
 
   // A slanted parallelogram A(0,0) B(10,0) D(14,6) C(4,6): centre (7, 3).
