@@ -4,9 +4,9 @@
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/geo_errors.h"
-#include "geom/curves/spline.h"
 #include "geom/kernel/vp2.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
@@ -18,8 +18,8 @@
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
-#include "macro/request.h"
 #include "macro/obj_refs.h"
+#include "macro/request.h"
 #include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
@@ -290,14 +290,23 @@ int seam_pick_element(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts, s
   PartPick p{accepted, parts, nullptr};
   req_set_keyword_list(nullptr);
   req_set_option_list(nullptr);
-  // The element under the cursor is previewed while the pick waits.
-  const PartPick* kept = g_hover_part;
-  const ReqPointFn kept_callback = inp_req.point_callback;
-  g_hover_part = &p;
-  req_set_point_callback(part_hover_show);
+  // The element under the cursor is previewed while the pick waits; the
+  // prompt's own preview comes back on every way out.
+  struct Preview {
+    const PartPick* kept = g_hover_part;
+    ReqPointFn kept_callback = inp_req.point_callback;
+    explicit Preview(const PartPick* now) {
+      g_hover_part = now;
+      req_set_point_callback(part_hover_show);
+    }
+    ~Preview() {
+      g_hover_part = kept;
+      req_set_point_callback(kept_callback);
+    }
+    Preview(const Preview&) = delete;
+    Preview& operator=(const Preview&) = delete;
+  } preview{&p};
   const int r = part_stage(p, flags);
-  g_hover_part = kept;
-  req_set_point_callback(kept_callback);
   return r == REQ_RETRY ? PICK_SHOWN : r;
 }
 
