@@ -35,9 +35,11 @@ int inp_pick_part_pair(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts, 
   *first_record = inp_pick_state.inp_pick_current;
   if (first == PICK_POINTED) {
     *point = inp_pick_state.inp_pick_point;
-    // A second element under the same point completes the pair at once.
+    // A second element of another object under the same point completes
+    // the pair at once.
     const int next = pick_next(accepted, parts);
-    if (next != PICK_NOTHING) return next;
+    if (next != PICK_NOTHING && !(next == PICK_POINTED && same_element(inp_pick_state.inp_pick_current, *first_record)))
+      return next;
   }
   if (pick_seams.second_prompt) pick_seams.second_prompt(prompt);
   const int second = inp_pick_part(accepted, parts);

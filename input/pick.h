@@ -30,14 +30,29 @@ struct PICK_RECORD {
   PICK_HIT hit;
 };
 
-// The current pick record and point, which the pick fills.
+// The current pick record and point, which the pick fills; the climb flag
+// is set while the tool modes pick (PickClimbPaths): an element inside Paths,
+// or an object typed inside them, stands for its outermost Path, which is then
+// tested and taken (whole, when typed, even without geometry of its own).
 struct INP_PICK_STATE {
   PICK_RECORD inp_pick_current;
   D_POINT inp_pick_point;
+  int inp_pick_climb_paths;
 };
 extern INP_PICK_STATE inp_pick_state;
 // Back to the state at start (all zero).
 void inp_pick_state_reset();
+
+class PickClimbPaths {
+ public:
+  PickClimbPaths() : kept_(inp_pick_state.inp_pick_climb_paths) { inp_pick_state.inp_pick_climb_paths = 1; }
+  ~PickClimbPaths() { inp_pick_state.inp_pick_climb_paths = kept_; }
+  PickClimbPaths(const PickClimbPaths&) = delete;
+  PickClimbPaths& operator=(const PickClimbPaths&) = delete;
+
+ private:
+  int kept_;
+};
 
 // The request flags of an element pick.
 constexpr std::uint32_t PICK_PART_FLAGS = 0x40409;

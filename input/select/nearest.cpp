@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "geom/curves/point_on.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/lines.h"
@@ -122,6 +123,46 @@ int elem_arc_nearest_point(const void* circle, int is_arc, const D_POINT* ref, D
   return 1;
 }
 
+int elem_spline_nearest_point(const void* spline, const D_POINT* ref, D_POINT* out) {
+  SPLINE s;
+  if (!spline_from_object_data(static_cast<const SPLINE_DATA*>(spline), &s)) return 0;
+  const auto at = [&s](double t) {
+    double v[3];
+    curve_point_at(&s, std::clamp(t, 0.0, 1.0), v, 0);
+    return D_POINT{v[0], v[1], v[2]};
+  };
+  // The nearest of the samples, then a golden-section search between its neighbours.
+  const int n = std::clamp(16 * std::max<int>(s.ctrl_count, s.fit_count), 64, 2048);
+  int best = 0;
+  double best_d = nearest_view_distance(ref, at(0));
+  for (int i = 1; i <= n; ++i) {
+    const double d = nearest_view_distance(ref, at(static_cast<double>(i) / n));
+    if (d < best_d) {
+      best_d = d;
+      best = i;
+    }
+  }
+  double lo = std::max(0, best - 1) / static_cast<double>(n), hi = std::min(n, best + 1) / static_cast<double>(n);
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+  double f1 = nearest_view_distance(ref, at(x1)), f2 = nearest_view_distance(ref, at(x2));
+  for (int it = 0; it < 60; ++it) {
+    if (f1 < f2) {
+      hi = x2, x2 = x1, f2 = f1;
+      x1 = hi - g * (hi - lo);
+      f1 = nearest_view_distance(ref, at(x1));
+    } else {
+      lo = x1, x1 = x2, f1 = f2;
+      x2 = lo + g * (hi - lo);
+      f2 = nearest_view_distance(ref, at(x2));
+    }
+  }
+  const double t = (lo + hi) / 2;
+  *out = nearest_view_distance(ref, at(t)) <= best_d ? at(t) : at(static_cast<double>(best) / n);
+  spline_free(&s);
+  return 1;
+}
+
 int elem_nearest_point(int kind, const void* data, const D_POINT* ref, D_POINT* out) {
   switch (kind) {
     case GEO_KIND_POINT:
@@ -133,6 +174,8 @@ int elem_nearest_point(int kind, const void* data, const D_POINT* ref, D_POINT* 
       return elem_arc_nearest_point(data, 0, ref, out);
     case GEO_KIND_ARC:
       return elem_arc_nearest_point(data, 1, ref, out);
+    case GEO_KIND_SPLINE:
+      return elem_spline_nearest_point(data, ref, out);
     default:
       geo_error = kKindNotHandled;
       return 0;

@@ -1,6 +1,6 @@
 // Nearest points: the vertex of a point list nearest to a view point, and the
-// point of an elementary geometry (point, line, circle, arc) nearest to the
-// pick reference.
+// point of an elementary geometry (point, line, circle, arc) or a spline
+// nearest to the pick reference.
 //
 // The pick reference is a point in the current view's coordinates (x, y in
 // the view plane, z along the line of sight), as the cursor gives it; the
@@ -29,8 +29,10 @@ int elem_line_nearest_point(const void* line, const D_POINT* ref, D_POINT* out);
 // The circle's (is_arc 0) or arc's (is_arc 1, the nearer end beyond the
 // sweep) point nearest to ref; 0 when the circle has no radius or plane.
 int elem_arc_nearest_point(const void* circle, int is_arc, const D_POINT* ref, D_POINT* out);
-// By kind: 1 point (copied), 2 line, 3 circle, 4 arc; 1 done, 0 failure;
-// any other kind 0 with geo_error 13111.
+// The spline's point (SPLINE_DATA) nearest to ref; 0 when its curve cannot be had.
+int elem_spline_nearest_point(const void* spline, const D_POINT* ref, D_POINT* out);
+// By kind: 1 point (copied), 2 line, 3 circle, 4 arc, 10 spline; 1 done, 0
+// failure; any other kind 0 with geo_error 13111.
 int elem_nearest_point(int kind, const void* data, const D_POINT* ref, D_POINT* out);
 
 // The element of the object under the last pick (sel_state.sel_pick_hit of

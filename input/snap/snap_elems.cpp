@@ -24,28 +24,6 @@ const D_POINT* elem_nearest_of(const D_POINT* ref, const D_POINT* points, int n)
   return ref ? &points[pts_nearest_index(ref, points, n)] : &points[0];
 }
 
-bool elem_is_curve_kind(int kind) { return kind >= 2 && kind <= 4; }
-
-// An element of an object tree: its kind and data (the elementary kinds).
-struct TreeElement {
-  int kind;
-  const void* data;
-};
-
-void collect_elements(ENT_HEADER* object, std::vector<TreeElement>& out, int depth) {
-  if (!object || depth > 32) return;
-  if (object->type == OT_POINT || elem_is_curve_kind(object->type) || object->type == OT_SPLINE) {
-    out.push_back({object->type, ent_data(object)});
-    return;
-  }
-  if (ENT_LIST* members = omod_member_list(object))
-    for (ENT_HEADER* e = members->first; e;) {
-      collect_elements(e, out, depth + 1);
-      ENT_HEADER* next = nullptr;
-      lst_next(e, &next);
-      e = next;
-    }
-}
 
 }  // namespace
 
@@ -123,26 +101,5 @@ D_POINT* elem_pair_intersection_near(const PICK_HIT pair[2], const D_POINT* poin
     return nullptr;
   }
   *out = *p;
-  return out;
-}
-
-D_POINT* obj_collect_section_points(ENT_HEADER* a, ENT_HEADER* b, const D_POINT* point, D_POINT* out) {
-  std::vector<TreeElement> ea, eb;
-  collect_elements(a, ea, 0);
-  collect_elements(b, eb, 0);
-  std::vector<D_POINT> points;
-  for (const TreeElement& x : ea)
-    for (const TreeElement& y : eb) {
-      if (!elem_is_curve_kind(x.kind) || !elem_is_curve_kind(y.kind)) continue;
-      D_POINT found[2];
-      std::int16_t count = 0;
-      if (geo_intersect_pair(x.kind, x.data, 0, y.kind, y.data, 0, found, &count))
-        for (int i = 0; i < count; ++i) points.push_back(found[i]);
-    }
-  if (points.empty()) {
-    geo_error = kElemNoCross;
-    return nullptr;
-  }
-  *out = *elem_nearest_of(point, points.data(), static_cast<int>(points.size()));
   return out;
 }

@@ -10,6 +10,7 @@
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/lines.h"
 #include "geom/model/o_entity.h"
+#include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "input/point_state.h"
 #include "input/select/nearest.h"
@@ -137,6 +138,31 @@ int face_centre(const PICK_HIT* pick, const D_POINT* point, D_POINT* out) {
   return 1;
 }
 
+// The centre of a path of four Lines that close a parallelogram: A the first
+// line's start, B and C its neighbours, A + ((B - A) + (C - A)) / 2.
+bool path_parallelogram_centre(ENT_HEADER* path, D_POINT* out) {
+  ENT_LIST* members = omod_member_list(path);
+  if (!members) return false;
+  const LINE_DATA* sides[4];
+  int n = 0;
+  for (ENT_HEADER* e = members->first; e;) {
+    if (e->type != OT_LINE || n == 4) return false;
+    sides[n++] = ent_data_as<LINE_DATA>(e);
+    ENT_HEADER* next = nullptr;
+    lst_next(e, &next);
+    e = next;
+  }
+  if (n != 4) return false;
+  for (int i = 0; i < 4; ++i)
+    if (vec3_distance(&sides[i]->end, &sides[(i + 1) % 4]->start) > geo_tolerance) return false;
+  const D_POINT a = sides[0]->start, b = sides[0]->end, c = sides[3]->start, d = sides[1]->end;
+  const D_POINT far{b.x + c.x - a.x, b.y + c.y - a.y, b.z + c.z - a.z};
+  if (vec3_distance(&far, &d) > geo_tolerance) return false;
+  *out = {a.x + ((b.x - a.x) + (c.x - a.x)) / 2, a.y + ((b.y - a.y) + (c.y - a.y)) / 2,
+          a.z + ((b.z - a.z) + (c.z - a.z)) / 2};
+  return true;
+}
+
 }  // namespace
 
 // ---- candidate tests ----
@@ -152,9 +178,12 @@ int snap_centre_point(std::int32_t mode, const PICK_HIT* pick, int flag, const D
     if (elem_circle_centre(pick->geometry.kind, pick->geometry.data, out)) return 1;
     return snap_fail_shown(geo_error);
   }
-  // A line of a path: the path's segment description is not kept with the
-  // hit, so a line has no centre here.
-  return snap_fail_shown(kSnapNoPoint);
+  // A line of a path: the centre of the parallelogram its path outlines.
+  const ENT_HEADER* line = pick->drawn ? pick->drawn : pick->top;
+  if (!line || !line->owner || line->owner->type != OT_PATH || !path_parallelogram_centre(line->owner, out))
+    return snap_fail_shown(kSnapNoPoint);
+  if (pick->has_matrix) mat4_xform_point(&pick->matrix, out, out);
+  return 1;
 }
 
 int snap_end_point(std::int32_t mode, const PICK_HIT* pick, int, const D_POINT* point, D_POINT* out) {
@@ -163,6 +192,14 @@ int snap_end_point(std::int32_t mode, const PICK_HIT* pick, int, const D_POINT* 
     if (pick->geometry_valid && (kind == OT_LINE || kind == OT_ARC) &&
         elem_nearest_end(kind, pick->geometry.data, point, out))
       return 1;
+    // A spline part: the node of its point list nearest the pick point.
+    if (pick->geometry_valid && kind == OT_SPLINE) {
+      const auto* s = reinterpret_cast<const SPLINE_DATA*>(pick->geometry.data);
+      if (s->points && s->point_count > 0) {
+        *out = *nearest_candidate(point, s->points, s->point_count);
+        return 1;
+      }
+    }
     return snap_fail_shown(kSnapNoPoint);
   }
   D_POINT ends[2];

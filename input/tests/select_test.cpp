@@ -653,7 +653,7 @@ TEST_F(SelViewPickTest, NearestPointsOfPointsLinesCirclesAndArcs) {
   EXPECT_NEAR(out.y, 10, 1e-12);
 
   geo_error = 0;
-  EXPECT_EQ(elem_nearest_point(GEO_KIND_SPLINE, &a, &ref, &out), 0);
+  EXPECT_EQ(elem_nearest_point(GEO_KIND_POLYLINE, &a, &ref, &out), 0);
   EXPECT_EQ(geo_error, 13111);
 
   // An object given without a pick is its own element; a Group has none.

@@ -16,9 +16,15 @@ D_POINT position(const FSM_MESH& m, std::uint16_t i) {
   return {m.positions[at], m.positions[at + 1], m.positions[at + 2]};
 }
 
+// The edges drawn so far of the body being drawn: an edge's segment is
+// tagged with its number in the body (body_edge_table's order).
+int g_body_edges = 0;
+
 // The edges of a piece with a defect go between section marks, which the
 // section drawing shows.
 void views_edges(const FSM_MESH& m, bool marked) {
+  const int first = g_body_edges;
+  g_body_edges += static_cast<int>(m.edges.size() / 2);
   for (VIEW_REC& v : views_state.view_array) {
     if (!(v.flags & VIEW_DRAWN)) continue;
     BSTREAM* list = &v.display_list;
@@ -27,7 +33,9 @@ void views_edges(const FSM_MESH& m, bool marked) {
     for (std::size_t i = 0; ok && i + 1 < m.edges.size(); i += 2) {
       const D_POINT a = position(m, m.edges[i]), b = position(m, m.edges[i + 1]);
       float s[4];
-      if (view_project_segment_f(&v.proj, &a, &b, s, s + 2)) ok = displist_segments_add(list, 0, s, s + 2);
+      const int number = first + static_cast<int>(i / 2) + 1;
+      const auto tag = static_cast<std::int16_t>(number < DL_TAG_NO_ELEMENT ? number : DL_TAG_NO_ELEMENT);
+      if (view_project_segment_f(&v.proj, &a, &b, s, s + 2)) ok = displist_segments_add(list, tag, s, s + 2);
     }
     ok = displist_segments_end(list) && ok;
     if (marked) ok = displist_section(list, 1) && ok;
@@ -37,6 +45,7 @@ void views_edges(const FSM_MESH& m, bool marked) {
 
 int draw_body_piece(ENT_HEADER*, void* context) {
   const auto* walk = static_cast<const OMOD_WALK*>(context);
+  if (walk_first_piece) g_body_edges = 0;
   FSM_CONTEXT ctx{};
   // Without the render list the views take the edges alone.
   ctx.render_mode = displist_state.displist5_mode ? 2 : 0;

@@ -15,6 +15,7 @@
 #include "render/ops/render_hooks.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/pick_types.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 #include "scene/file/scene_file_seams.h"
@@ -85,6 +86,7 @@ void draw_fill_seams() {
   model_seams.fsm_write_edges = &draw_body_write_edges;
   model_seams.fsm_write_edges_planes = &draw_body_write_edges;
   model_seams.fsm_view_edges = &draw_body_view_edges;
+  pick_types_install();
   OBJOPS_VIEWS& v = objops_views;
   v.redraw_suppressed = [] { return draw_state.suppressed; };
   v.slot_shown = [](int slot) { return slot_ok(slot) && (views_state.view_array[slot].flags & VIEW_OPEN) ? 1 : 0; };

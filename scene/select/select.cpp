@@ -6,6 +6,7 @@
 
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
+#include "geom/curves/contour.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_entity.h"
@@ -104,6 +105,12 @@ struct Ends {
   D_POINT start, end;
 };
 
+// Splines and polylines keep their data and run backwards in a Path by their
+// reversed-in-path bit.
+bool runs_by_flag(const ENT_HEADER* e) { return e->type == OT_SPLINE || e->type == OT_POLYLINE; }
+
+// The ends in the order the curve runs; false for a type that does not
+// chain (a polyline of several contours among them).
 bool curve_ends(ENT_HEADER* e, Ends* out) {
   if (e->type == OT_LINE) {
     const auto* d = ent_data_as<LINE_DATA>(e);
@@ -115,6 +122,14 @@ bool curve_ends(ENT_HEADER* e, Ends* out) {
     *out = {d->start, d->end};
     return true;
   }
+  if (runs_by_flag(e)) {
+    if (e->type == OT_POLYLINE && ent_data_as<CONTOUR>(e)->contour_count != 1) return false;
+    D_POINT dirs[2], points[2];
+    if (!path_elem_ends(e->type, ent_data(e), dirs, points)) return false;
+    *out = {points[0], points[1]};
+    if (e->flags2 & ENT2_REVERSED_PATH) std::swap(out->start, out->end);
+    return true;
+  }
   return false;
 }
 
@@ -123,10 +138,19 @@ bool near(const D_POINT& a, const D_POINT& b) {
   return dx * dx + dy * dy + dz * dz <= geo_tolerance * geo_tolerance;
 }
 
+// A contour of its own: a circle, or a curve whose ends meet.
+bool closed_curve(ENT_HEADER* e) {
+  if (e->type == OT_CIRCLE) return true;
+  Ends ends{};
+  return e->type != OT_LINE && curve_ends(e, &ends) && near(ends.start, ends.end);
+}
+
 // Runs the curve the other way: its ends swap (an arc keeps its circle and
-// sweeps back from its old end).
+// sweeps back from its old end; a spline or polyline turns its bit).
 void reverse_curve(ENT_HEADER* e) {
-  if (e->type == OT_LINE) {
+  if (runs_by_flag(e)) {
+    e->flags2 ^= ENT2_REVERSED_PATH;
+  } else if (e->type == OT_LINE) {
     auto* d = ent_data_as<LINE_DATA>(e);
     std::swap(d->start, d->end);
   } else if (e->type == OT_ARC) {
@@ -183,6 +207,8 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
   for (ENT_HEADER* e = curves->first; e; e = e->links[0].next)
     if (e->type != OT_CIRCLE && !curve_ends(e, &ends)) return 0;
   ENT_LIST made{}, chain{};
+  // The splines and polylines turned round, to be turned back on failure.
+  std::vector<ENT_HEADER*> turned;
   // Everything back in the list, the paths made so far undone.
   const auto give_back = [&] {
     while (ENT_HEADER* e = chain.first) {
@@ -190,22 +216,24 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
       lst_append_in_slot(0, curves, e);
     }
     unchain(&made, curves);
+    for (ENT_HEADER* e : turned) e->flags2 ^= ENT2_REVERSED_PATH;
     return 0;
   };
   while (ENT_HEADER* first = curves->first) {
     lst_remove_in_slot(0, curves, first);
     lst_append_in_slot(0, &chain, first);
-    if (first->type != OT_CIRCLE) {
+    if (!closed_curve(first)) {
       Ends run{};
       curve_ends(first, &run);
       while (!near(run.end, run.start)) {
         ENT_HEADER* next = curves->first;
         for (; next; next = next->links[0].next) {
-          if (next->type == OT_CIRCLE) continue;
+          if (closed_curve(next)) continue;
           curve_ends(next, &ends);
           if (near(ends.start, run.end)) break;
           if (near(ends.end, run.end)) {
             reverse_curve(next);
+            if (runs_by_flag(next)) turned.push_back(next);
             break;
           }
         }

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "core/text/resfield.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/spline.h"
 #include "geom/model/o_types.h"
+#include "geom/model/path_joints.h"
+#include "geom/tests/curves/spline_fixtures.h"
 #include "geom/tests/model/model_fixture.h"
 #include "scene/blocks/selection.h"
 #include "scene/undo/undo.h"
@@ -112,6 +116,65 @@ TEST_F(SelectTest, CurvesChainIntoClosedContoursOrStayAsTheyWere) {
   EXPECT_EQ(curves_chain_and_group(&curves, &out), 0);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(curves.count, 2);
+  obj_destroy_list(&curves);
+}
+
+// Splines and polylines chain by their ends; one met from its end runs
+// backwards by its bit, which a chain that cannot close takes back.
+TEST_F(SelectTest, SplinesAndPolylinesChainAndRunBackwardsByTheirBit) {
+  const auto arch = [] {
+    SPLINE s;
+    spline_test::make_ctrl(&s, 2, {{0, 0, 0}, {5, 10, 0}, {10, 0, 0}}, {0, 0, 0, 1, 1, 1});
+    ENT_HEADER* e = obj_alloc(OT_SPLINE);
+    EXPECT_EQ(spline_to_object_data(&s, ent_data_as<SPLINE_DATA>(e)), 1);
+    spline_free(&s);
+    return e;
+  };
+  CNT_PT points[3] = {{0, 20, 0, CNT_PT_VERTEX | CNT_PT_LINE | CNT_PT_FIRST, 0, 0},
+                      {10, 20, 0, CNT_PT_VERTEX | CNT_PT_LINE, 0, 0},
+                      {10, 30, 0, CNT_PT_VERTEX | CNT_PT_LAST, 0, 0}};
+  std::int32_t starts[1] = {0};
+  CONTOUR contour{};
+  contour.placement = model_test::identity();
+  contour.point_count = 3;
+  contour.contour_count = 1;
+  contour.points = points;
+  contour.starts = starts;
+  ENT_HEADER* polyline = obj_alloc(OT_POLYLINE);
+  ASSERT_EQ(cnt_copy(&contour, ent_data_as<CONTOUR>(polyline)), 1);
+
+  ENT_LIST curves{};
+  // The line ends where the spline ends: the spline runs backwards.
+  lst_append_in_slot(0, &curves, line({0, 0, 0}, {10, 0, 0}));
+  ENT_HEADER* spline = arch();
+  lst_append_in_slot(0, &curves, spline);
+  // The polyline's end meets the closing line's end: the line turns round.
+  lst_append_in_slot(0, &curves, polyline);
+  lst_append_in_slot(0, &curves, line({0, 20, 0}, {10, 30, 0}));
+  ENT_HEADER* out = nullptr;
+  ASSERT_EQ(curves_chain_and_group(&curves, &out), 1);
+  ASSERT_EQ(out->type, OT_GROUP);
+  ASSERT_EQ(members(out).count, 2);
+  ENT_HEADER* first = members(out).first;
+  EXPECT_EQ(members(first).last, spline);
+  EXPECT_TRUE(spline->flags2 & ENT2_REVERSED_PATH);
+  EXPECT_TRUE(first->flags2 & ENT2_PATH_CLOSED);
+  ENT_HEADER* second = members(out).last;
+  EXPECT_EQ(members(second).first, polyline);
+  EXPECT_FALSE(polyline->flags2 & ENT2_REVERSED_PATH);
+  const auto* closing = ent_data_as<LINE_DATA>(members(second).last);
+  EXPECT_EQ(closing->start.x, 10);
+  EXPECT_EQ(closing->end.y, 20);
+  obj_destroy(out, nullptr);
+
+  // Open: the spline's bit is taken back with the curves.
+  lst_append_in_slot(0, &curves, line({0, 0, 0}, {10, 0, 0}));
+  ENT_HEADER* alone = arch();
+  lst_append_in_slot(0, &curves, alone);
+  lst_append_in_slot(0, &curves, line({0, 0, 0}, {0, -5, 0}));
+  EXPECT_EQ(curves_chain_and_group(&curves, &out), 0);
+  EXPECT_EQ(curves.count, 3);
+  EXPECT_FALSE(alone->flags2 & ENT2_REVERSED_PATH);
   obj_destroy_list(&curves);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/geo_errors.h"
 #include "geom/kernel/vp2.h"
@@ -18,6 +19,7 @@
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
+#include "macro/request.h"
 #include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
@@ -132,12 +134,20 @@ struct PartPick {
   ENT_HEADER* object = nullptr;
   int part_index = -1;
   PICK_GEOMETRY* part = nullptr;
+  int climb = inp_pick_state.inp_pick_climb_paths;
 };
 
 bool part_type_in(const OMOD_TYPESET* set, int type) { return !set || typeset_test(set, type); }
 
+// The outermost Path that holds the object through Paths only, else the object.
+ENT_HEADER* part_climb_paths(ENT_HEADER* object) {
+  while (object && object->owner && object->owner->type == OT_PATH) object = object->owner;
+  return object;
+}
+
 // The object a hit of the part pick stands for, or null.
 ENT_HEADER* part_candidate(const PartPick& p, ENT_HEADER* drawn) {
+  if (p.climb) drawn = part_climb_paths(drawn);
   ENT_HEADER* object = p.root ? p.root(drawn) : drawn;
   if (!object) return nullptr;
   return part_type_in(p.types, drawn->type) || part_type_in(p.types, object->type) ? object : nullptr;
@@ -173,10 +183,24 @@ ENT_HEADER* part_hover_pick(int x, int y, int aperture, int* sub) {
 
 int part_hover_show(int x, int y) { return hover_show_pick_with(x, y, &part_hover_pick); }
 
+// A spline part moved by Inserts owns its arrays; the part pick keeps the
+// last two such parts (a pair's) alive after their hits are released.
+SPLINE_DATA g_moved_spline_parts[2] = {};
+int g_moved_spline_next = 0;
+
+void part_keep_moved_spline(PICK_HIT& hit) {
+  SPLINE_DATA& slot = g_moved_spline_parts[g_moved_spline_next];
+  g_moved_spline_next = (g_moved_spline_next + 1) % 2;
+  spline_data_free(&slot);
+  std::memcpy(&slot, hit.geometry.data, sizeof slot);
+  hit.owns_list = 0;
+}
+
 // Copies the hit's element out: 1, or 0 when its kind has no known size.
-bool part_take(PartPick& p, ENT_HEADER* object, const PICK_HIT& hit) {
+bool part_take(PartPick& p, ENT_HEADER* object, PICK_HIT& hit) {
   const int size = pick_part_data_size(hit.geometry.kind);
   if (size <= 0) return false;
+  if (hit.owns_list && hit.geometry.kind == OT_SPLINE) part_keep_moved_spline(hit);
   p.object = object;
   p.part_index = hit.element;
   if (p.part) {
@@ -220,9 +244,20 @@ int part_hits(PartPick& p, int start) {
 
 // A whole object typed or walked to: 15 taken, else the refusal's text.
 int part_whole(PartPick& p, ENT_HEADER* object) {
+  if (p.climb) object = part_climb_paths(object);
   if (!object || obj_hidden_or_on_hidden_layers(object) || !part_type_in(p.types, object->type)) return MSG_PICK_REFUSED;
   if (!part_type_in(p.part_types, object->type)) return MSG_PICK_NO_PART;
   PICK_HIT& hit = sel_state.sel_pick_hit;
+  if (p.climb && object->type == OT_PATH) {
+    // A Path stands for its tree: taken whole, with no geometry of its own.
+    p.object = object;
+    p.part_index = -1;
+    PICK_HIT whole{};
+    whole.top = whole.drawn = object;
+    whole.element = -1;
+    inp_pick_state.inp_pick_current = {object, object, OT_PATH, whole};
+    return PICK_GIVEN;
+  }
   if (pick_hit_from_object(object, &hit) != 0) return MSG_PICK_PART_TAKEN;
   const bool taken = hit.geometry_valid && part_take(p, object, hit);
   if (taken) p.part_index = -1;
@@ -257,6 +292,22 @@ int seam_pick_element(const OMOD_TYPESET* accepted, const OMOD_TYPESET* parts, s
   PartPick p{accepted, parts, nullptr};
   req_set_keyword_list(nullptr);
   req_set_option_list(nullptr);
+  // The element under the cursor is previewed while the pick waits; the
+  // prompt's own preview comes back on every way out.
+  struct Preview {
+    const PartPick* kept = g_hover_part;
+    ReqPointFn kept_callback = inp_req.point_callback;
+    explicit Preview(const PartPick* now) {
+      g_hover_part = now;
+      req_set_point_callback(part_hover_show);
+    }
+    ~Preview() {
+      g_hover_part = kept;
+      req_set_point_callback(kept_callback);
+    }
+    Preview(const Preview&) = delete;
+    Preview& operator=(const Preview&) = delete;
+  } preview{&p};
   const int r = part_stage(p, flags);
   return r == REQ_RETRY ? PICK_SHOWN : r;
 }
@@ -622,6 +673,7 @@ int pick_part_data_size(int kind) {
     case OT_LINE: return static_cast<int>(sizeof(LINE_DATA));
     case OT_CIRCLE: return static_cast<int>(sizeof(CIRCLE_DATA));
     case OT_ARC: return static_cast<int>(sizeof(ARC_DATA));
+    case OT_SPLINE: return static_cast<int>(sizeof(SPLINE_DATA));
     default: return 0;
   }
 }

@@ -192,7 +192,11 @@ int snap_pick_section(std::int32_t) {
   types_of(&parts, {OT_LINE, OT_ARC, OT_CIRCLE, OT_SPLINE, OT_PATH});
   D_POINT point{};
   PICK_RECORD first{};
-  const int r = snap_pick_two_parts(&types, &parts, txt_load(kSecondObjectText), &point, &first);
+  int r;
+  {
+    const PickClimbPaths climb;
+    r = snap_pick_two_parts(&types, &parts, txt_load(kSecondObjectText), &point, &first);
+  }
   if (r != PICK_POINTED && r != PICK_GIVEN) return r;
   const PICK_RECORD second = inp_pick_state.inp_pick_current;
   D_POINT view_point, p;

@@ -25,7 +25,8 @@ int snap_mode_run(int index, int (*fallback)());
 // (3, or 1 after a message); other pick results as they are.
 int osnap_pick_mode(int mode);
 
-// The part picks of the tool modes (input/pick.h).
+// The part picks of the tool modes (input/pick.h); the section mode picks
+// them climbing through Paths (PickClimbPaths), as it crosses whole trees.
 inline int snap_pick_part(const OMOD_TYPESET* types, const OMOD_TYPESET* part_types) {
   return inp_pick_part(types, part_types);
 }

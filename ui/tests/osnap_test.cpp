@@ -24,15 +24,21 @@
 #include "frame/panels/panel_store.h"
 #include "frame/seams.h"
 #include "geom/curves/contour.h"
+#include "geom/curves/spline.h"
+#include "geom/tests/curves/spline_fixtures.h"
 #include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 #include "input/osnap_seams.h"
+#include "input/pick.h"
 #include "input/point_state.h"
+#include "input/select/typeset.h"
 #include "input/snap/snap_points.h"
 #include "macro/line_reader.h"
 #include "macro/obj_refs.h"
 #include "platform/ui/ui_headless.h"
+#include "render/views/pick_types.h"
 #include "render/views/view_hist.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/cmdwnd/cmdwnd.h"
@@ -153,6 +159,32 @@ class OsnapTest : public macro_test::MacroSceneTest {
   ENT_HEADER* a_ = nullptr;
   ENT_HEADER* b_ = nullptr;
 };
+
+ENT_HEADER* plain_line(D_POINT a, D_POINT b) {
+  ENT_HEADER* e = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
+  return e;
+}
+
+// A quadratic spline over three control points, x = 10 t.
+ENT_HEADER* arch(D_POINT a, D_POINT b, D_POINT c) {
+  SPLINE s;
+  spline_test::make_ctrl(&s, 2, {a, b, c}, {0, 0, 0, 1, 1, 1});
+  ENT_HEADER* e = obj_alloc(OT_SPLINE);
+  EXPECT_EQ(spline_to_object_data(&s, ent_data_as<SPLINE_DATA>(e)), 1);
+  spline_free(&s);
+  return e;
+}
+
+ENT_HEADER* path_of(std::initializer_list<ENT_HEADER*> members) {
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(path)->placement);
+  for (ENT_HEADER* m : members) {
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(path)->members, m);
+    m->owner = path;
+  }
+  return path;
+}
 
 // ---- table ----
 
@@ -565,6 +597,117 @@ TEST_F(OsnapTest, ClickedModesTakeThePointNearestTheClick) {
   EXPECT_TRUE(said(13111));
 }
 
+// The section mode climbs from a line to the Path that holds it and crosses
+// the whole Path, picked by a click on one side or typed by reference; the
+// other modes keep the line itself.
+TEST_F(OsnapTest, TheSectionModeTakesTheWholePathOfAPickedSide) {
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(path)->placement);
+  lst_append_in_slot(0, &scene_objects, path);
+  // Sides at y = 50 (over x 50..300) and x = 300 (over y 50..250) of the screen.
+  for (ENT_HEADER* side : {pick_test::drawn_line(50, 50, 300, 50), pick_test::drawn_line(300, 50, 300, 250)}) {
+    lst_remove_in_slot(0, &scene_objects, side);
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(path)->members, side);
+    side->owner = path;
+  }
+  name("w1", path);
+  name("b", b_);
+  {
+    Feed feed{"pathinter w1 b"};
+    EXPECT_EQ(point_prompt(), REQ_LABEL);
+  }
+  expect_near(answer(), world_at(200, 50), 1e-6);
+  {
+    Feed feed{"pathinter w1 w1"};
+    point_prompt();
+  }
+  EXPECT_TRUE(said(13147));
+  // A click on the upper side and one on the line at y = 100: the crossing
+  // on the Path's other side, nearest the second click.
+  const auto run = [](std::int32_t id) {
+    char prompt[300] = "Point";
+    req_reset();
+    const int index = snap_mode_select(id, prompt, 5);
+    return snap_mode_run(index, nullptr);
+  };
+  // The cursor over the side previews the Path the click takes.
+  frame_state.app_active = 1;
+  static std::vector<ENT_HEADER*> previewed;
+  previewed.clear();
+  hover_pick_seams.hover_picked_objects_hook = [](int, int, ENT_HEADER** list, int count) {
+    previewed.insert(previewed.end(), list, list + count);
+    return 1;
+  };
+  script("move 120 51\nclick 120 51\nclick 290 101\n");
+  EXPECT_EQ(run(OSNAP_SECTION), REQ_LABEL);
+  expect_near(answer(), world_at(300, 100), 1e-6);
+  ASSERT_FALSE(previewed.empty());
+  EXPECT_EQ(previewed.front(), path);
+  hover_pick_seams.hover_picked_objects_hook = nullptr;
+  frame_state.app_active = 0;
+  // The intersection mode takes the side alone, which misses that line.
+  script("click 120 51\nclick 250 101\n");
+  EXPECT_EQ(run(OSNAP_INTERSECTION), REQ_RETRY);
+  EXPECT_EQ(pick_part_data_size(OT_SPLINE), static_cast<int>(sizeof(SPLINE_DATA)));
+}
+
+// A spline part taken through an Insert is a moved copy that outlives the
+// hit it came from (the part pick keeps the last two).
+TEST_F(OsnapTest, ASplinePartMovedByAnInsertStaysWithThePick) {
+  BLOCK_DEF block{};
+  block.uses = 1;
+  barr_append(&block_table, &block);
+  ENT_HEADER* insert = obj_alloc(OT_INSERT);
+  auto* placed = ent_data_as<INSERT_DATA>(insert);
+  mat4_identity(&placed->placement);
+  const D_POINT up{0, 0, 7};
+  mat4_translate(&placed->placement, &up);
+  placed->block = block_table.count - 1;
+  lst_append_in_slot(0, &scene_objects, insert);
+  ENT_HEADER* spline = arch({0, 0, 0}, {5, 10, 0}, {10, 0, 0});
+  // The spline drawn under the Insert as a segment across pixels 250..300 of row 300.
+  D_POINT a{}, b{};
+  view_unproject_point(250, 300, &a);
+  view_unproject_point(300, 300, &b);
+  BSTREAM* list = &views_state.view_current->display_list;
+  std::uint8_t p[16];
+  dl_encode_object({insert, insert->type, 7, 0, 0}, p);
+  dl_put_record(list, DL_OBJECT, p);
+  dl_encode_pointer(insert, p);
+  dl_put_record(list, DL_INSERT_ENTER, p);
+  dl_encode_object({spline, spline->type, 7, 0, 0}, p);
+  dl_put_record(list, DL_COMPONENT, p);
+  const float s[4] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
+                      static_cast<float>(b.y)};
+  dl_encode_segment(s, p);
+  dl_put_record(list, DL_SEGMENT, p);
+  dl_put_record(list, DL_INSERT_LEAVE, nullptr);
+  displist_put_end(list);
+
+  // Spline hits load as the drawing's start-up registers them.
+  pick_types_install();
+  // The node mode takes the part through the Insert: the moved copy's nodes.
+  const auto run = [](std::int32_t id) {
+    char prompt[300] = "Point";
+    req_reset();
+    const int index = snap_mode_select(id, prompt, 5);
+    return snap_mode_run(index, nullptr);
+  };
+  script("click 270 300\n");
+  EXPECT_EQ(run(OSNAP_MESH_END), REQ_LABEL);
+  EXPECT_NEAR(answer().z, 7, 1e-9);
+  ASSERT_EQ(inp_pick_state.inp_pick_current.hit.geometry.kind, OT_SPLINE);
+  const auto* own = ent_data_as<SPLINE_DATA>(spline);
+  const auto* moved = reinterpret_cast<const SPLINE_DATA*>(inp_pick_state.inp_pick_current.hit.geometry.data);
+  EXPECT_NE(moved->points, own->points);
+  EXPECT_EQ(moved->point_count, own->point_count);
+  for (int i = 0; i < own->point_count && i < moved->point_count; ++i)
+    EXPECT_NEAR(moved->points[i].z, own->points[i].z + 7, 1e-9) << i;
+  EXPECT_EQ(inp_pick_state.inp_pick_current.hit.owns_list, 0);
+  for (int t : {OT_BREP, OT_SPLINE, OT_FRAME, OT_POLYLINE}) pick_geometry_register(t, nullptr, nullptr);
+  obj_destroy(spline, nullptr);
+}
+
 TEST_F(OsnapTest, TheModuleIsAskedFirstForAModesPointAndForACentre) {
   name("a", a_);
   hook_set(HOOK_OSNAP_POINT, static_cast<OsnapHookPointFn>([](std::int32_t id, const PICK_HIT*, const D_POINT* cursor,
@@ -825,6 +968,80 @@ TEST_F(OsnapTest, APolylineAnswersItsTwoMarkedEndsPlacedByItsMatrix) {
   geo_error = 0;
   EXPECT_EQ(elem_nearest_end(OT_POLYLINE, &contour, nullptr, &out), nullptr);
   EXPECT_EQ(geo_error, 13111);
+}
+
+// y = 20 t (1 - t) meets y = 3.2 at x = 2 and 8; the mirrored arch
+// y = 6 - 20 t + 20 t^2 meets it where t (1 - t) = 0.15, at y = 3.
+TEST_F(OsnapTest, TreeCrossingsTakeSplinesAgainstLinesAndSplinesAndOnlyWhereTheyMeet) {
+  ENT_HEADER* up = arch({0, 0, 0}, {5, 10, 0}, {10, 0, 0});
+  ENT_HEADER* down = arch({0, 6, 0}, {5, -4, 0}, {10, 6, 0});
+  ENT_HEADER* level = plain_line({-1, 3.2, 0}, {11, 3.2, 0});
+  ENT_HEADER* path = path_of({plain_line({-5, -5, 0}, {-1, 3.2, 0}), level});
+  D_POINT out{};
+  const D_POINT right = view_of({9, 3, 0});
+  ASSERT_TRUE(obj_collect_section_points(up, path, &right, &out));
+  expect_near(out, {8, 3.2, 0}, 1e-6);
+  ASSERT_TRUE(obj_collect_section_points(path, up, nullptr, &out));
+  EXPECT_NEAR(out.y, 3.2, 1e-6);
+  EXPECT_TRUE(std::fabs(out.x - 2) < 1e-6 || std::fabs(out.x - 8) < 1e-6);
+  const D_POINT left = view_of({1, 3, 0});
+  ASSERT_TRUE(obj_collect_section_points(up, down, &left, &out));
+  expect_near(out, {5 - std::sqrt(10.0), 3, 0}, 1e-6);
+  // A spline that stays below the line, and lines whose carriers meet
+  // only beyond their ends: no crossing.
+  ENT_HEADER* low = arch({0, 0, 0}, {5, 2, 0}, {10, 0, 0});
+  geo_error = 0;
+  EXPECT_EQ(obj_collect_section_points(low, level, nullptr, &out), nullptr);
+  EXPECT_EQ(geo_error, 13154);
+  ENT_HEADER* short_up = plain_line({20, 0, 0}, {20, 3, 0});
+  EXPECT_EQ(obj_collect_section_points(short_up, level, nullptr, &out), nullptr);
+  for (ENT_HEADER* e : {up, down, path, low, short_up}) obj_destroy(e, nullptr);
+}
+
+TEST_F(OsnapTest, NodesAndTheNearestPointOfASplineAndTheCentreOfAPathsParallelogram) {
+  ENT_HEADER* up = arch({0, 0, 0}, {5, 10, 0}, {10, 0, 0});
+  PICK_HIT hit{};
+  hit.top = hit.drawn = up;
+  hit.geometry_valid = 1;
+  hit.geometry.kind = OT_SPLINE;
+  std::memcpy(hit.geometry.data, ent_data(up), sizeof(SPLINE_DATA));
+  const auto* data = ent_data_as<SPLINE_DATA>(up);
+  ASSERT_GT(data->point_count, 1);
+  D_POINT out{};
+  const D_POINT last = data->points[data->point_count - 1];
+  const D_POINT near_last = view_of({last.x + 0.1, last.y, 0});
+  ASSERT_EQ(snap_end_point(OSNAP_MESH_END, &hit, 1, &near_last, &out), 1);
+  expect_near(out, last);
+  // The nearest point of the arch to a cursor above its top: the top.
+  const D_POINT above = view_of({5, 6, 0});
+  ASSERT_TRUE(snap_nearest(OT_SPLINE, data, &above, &out));
+  expect_near(out, {5, 5, 0}, 1e-6);
+  obj_destroy(up, nullptr);
+
+  // A slanted parallelogram A(0,0) B(10,0) D(14,6) C(4,6): centre (7, 3).
+  ENT_HEADER* ab = plain_line({0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* path = path_of({ab, plain_line({10, 0, 0}, {14, 6, 0}), plain_line({14, 6, 0}, {4, 6, 0}),
+                              plain_line({4, 6, 0}, {0, 0, 0})});
+  PICK_HIT side{};
+  ASSERT_EQ(pick_hit_from_object(ab, &side), 0);
+  const D_POINT on_side = view_of({5, 0, 0});
+  ASSERT_EQ(snap_centre_point(OSNAP_CENTRE, &side, 1, &on_side, &out), 1);
+  expect_near(out, {7, 3, 0});
+  // Through an Insert the centre moves with it.
+  side.has_matrix = 1;
+  mat4_identity(&side.matrix);
+  const D_POINT shift{0, 0, 5};
+  mat4_translate(&side.matrix, &shift);
+  ASSERT_EQ(snap_centre_point(OSNAP_CENTRE, &side, 1, &on_side, &out), 1);
+  expect_near(out, {7, 3, 5});
+  // An open path has no centre.
+  ENT_HEADER* open = path_of({plain_line({0, 0, 0}, {10, 0, 0}), plain_line({10, 0, 0}, {10, 5, 0})});
+  PICK_HIT first{};
+  ASSERT_EQ(pick_hit_from_object(ent_data_as<COMPOSITE_DATA>(open)->members.first, &first), 0);
+  EXPECT_EQ(snap_centre_point(OSNAP_CENTRE, &first, 1, &on_side, &out), 0);
+  EXPECT_TRUE(said(13111));
+  obj_destroy(path, nullptr);
+  obj_destroy(open, nullptr);
 }
 
 TEST_F(OsnapTest, PointSnapsOfMiddlePerpendicularTangentAndQuadrant) {

@@ -15,6 +15,7 @@
 #include "render/displist/displist.h"
 #include "render/displist/dl_walk.h"
 #include "render/draw/draw.h"
+#include "render/draw/body_edges.h"
 #include "render/draw/draw_setup.h"
 #include "render/draw/draw_internal.h"
 #include "render/tests/draw/draw_seams_kept.h"
@@ -24,6 +25,7 @@
 #include "render/ops/mesh_batch.h"
 #include "render/ops/render_hooks.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/pick_types.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 #include "scene/file/scene_file_seams.h"
@@ -313,6 +315,62 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
   EXPECT_EQ(g_calls, (std::vector<Call>{{'m', b->colour}}));
   fsm_tess_delete();
   fsm_free();
+}
+
+// Each edge segment a body draws carries its number in the body's edge
+// table, counted on over its pieces, and a hit on that number loads the edge.
+TEST_F(DrawTest, ABodysEdgeSegmentsCarryTheirNumbersInItsEdgeTable) {
+  for (int mode : {0, 2}) {
+    displist_state.displist5_mode = mode;
+    model_seams.fsm_write_mesh = &draw_body_write_mesh;
+    model_seams.fsm_write_edges = model_seams.fsm_write_edges_planes = &draw_body_write_edges;
+    model_seams.fsm_view_edges = &draw_body_view_edges;
+    ASSERT_TRUE(fsm_alloc());
+    CNTR* first = box_piece(1, 0, {30, 20, 10});
+    CNTR* second = box_piece(2, 50, {5, 5, 5});
+    ENT_HEADER* b = in_scene(body({first, second}, model_test::shifted(10, 20, 0)));
+    cntr_free(&first);
+    cntr_free(&second);
+    for (int v = 0; v < 2; ++v) displist_reset(&views_state.view_array[v].display_list);
+    ASSERT_EQ(omod_draw_object(0x1F, b), 1);
+    std::vector<LINE_DATA> edges;
+    ASSERT_EQ(body_edge_table(b, &edges), 1);
+    ASSERT_EQ(edges.size(), 24u);
+    std::vector<int> tags;
+    dl_walk(views_state.view_array[0].display_list.chunks.first, [&](DlCode code, const std::uint8_t* payload) {
+      if (code != DL_SEGMENTS) return true;
+      for (int i = dl_decode_seggroup(payload).count; i > 0; --i) {
+        std::uint8_t item[DL_SEGITEM_SIZE];
+        bstream_read(DL_SEGITEM_SIZE, item);
+        const DlSegItem it = dl_decode_segitem(item);
+        tags.push_back(it.tag);
+        if (it.tag < 1 || it.tag > static_cast<int>(edges.size())) continue;
+        float a[2], c[2];
+        const LINE_DATA& e = edges[static_cast<std::size_t>(it.tag - 1)];
+        EXPECT_TRUE(view_project_segment_f(&views_state.view_array[0].proj, &e.start, &e.end, a, c));
+        EXPECT_NEAR(a[0], it.p[0], 1e-3);
+        EXPECT_NEAR(c[1], it.p[3], 1e-3);
+      }
+      return true;
+    });
+    std::vector<int> numbers(24);
+    for (int i = 0; i < 24; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+    EXPECT_EQ(tags, numbers) << mode;
+    // Edge 13 is the second piece's first, in world coordinates.
+    PICK_HIT hit{};
+    hit.drawn = hit.top = b;
+    hit.element = 13;
+    ASSERT_EQ(pick_geometry_brep(&hit, b, nullptr, 0), 1);
+    EXPECT_EQ(hit.geometry.kind, OT_LINE);
+    const auto* line = reinterpret_cast<const LINE_DATA*>(hit.geometry.data);
+    EXPECT_GE(line->start.x, 60 - 1e-6);
+    for (std::int16_t bad : {0, 25, -1}) {
+      hit.element = bad;
+      EXPECT_EQ(pick_geometry_brep(&hit, b, nullptr, 0), 0) << bad;
+    }
+    fsm_tess_delete();
+    fsm_free();
+  }
 }
 
 TEST_F(DrawTest, PlainViewsTakeABodysEdgesAndMarkAPieceWithADefectAsASection) {
