@@ -651,17 +651,32 @@ void QtFrameHost::restore_frame() {
   if (window_) window_->showNormal();
 }
 
-bool QtFrameHost::save_picture(const std::string& path) {
-  if (!window_) return false;
-  sync_menu_bar();
-  QCoreApplication::processEvents();
-  const QImage picture = window_->grab().toImage();
-  // Encoded here, written by the platform's one writer (writestr's rules for
-  // links, devices and FIFOs).
+namespace {
+
+// Encoded here, written by the platform's one writer (writestr's rules for
+// links, devices and FIFOs).
+bool write_picture(const QImage& picture, const std::string& path) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
   return plat::write_file_atomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
+
+bool QtFrameHost::save_picture(const std::string& path) {
+  if (!window_) return false;
+  sync_menu_bar();
+  QCoreApplication::processEvents();
+  return write_picture(window_->grab().toImage(), path);
+}
+
+bool QtFrameHost::save_scene_picture(const std::string& path) {
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* scene = layer && scene_client_ ? layer->widget(scene_client_) : nullptr;
+  if (!scene) return false;
+  QCoreApplication::processEvents();
+  return write_picture(scene->grab().toImage(), path);
 }
 
 void qt_frame_install() {

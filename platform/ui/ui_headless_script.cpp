@@ -192,8 +192,10 @@ std::vector<int> HeadlessUi::load_answer_script(const std::string& utf8_text) {
       ok = to_int(rest, n);
       if (ok) frame_steps_.push_back({FrameStep::Post, n, {}, {}});
     } else if (kind == "grab" && !steps) {
+      const bool scene = rest.rfind("scene ", 0) == 0;
+      if (scene) rest = rest.substr(6);
       ok = !rest.empty();
-      if (ok) frame_steps_.push_back({FrameStep::Grab, 0, {}, std::string(rest)});
+      if (ok) frame_steps_.push_back({FrameStep::Grab, scene ? FrameStep::kGrabScene : 0, {}, std::string(rest)});
     } else if ((kind == "click" && is_scene_click(rest)) || kind == "mclick" || kind == "rclick" ||
                kind == "move" || kind == "wheel" || kind == "drag") {
       FrameStep step;

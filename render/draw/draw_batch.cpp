@@ -1,5 +1,6 @@
 // Redraw batches, the object drawing walk and the list redraws.
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/app/break_check.h"
@@ -12,6 +13,7 @@
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_replay.h"
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
@@ -152,6 +154,7 @@ int omod_draw_object(std::uint16_t draw_flags, ENT_HEADER* object) {
   if (off()) return 1;
   if (!object) return 3;
   if (draw_flags & 0x40) draw_flags |= 0x1F;
+  ++draw_state.changes;
   if (draw_state.erase_mode)
     obj_erase(object);
   else
@@ -321,6 +324,7 @@ void obj_list_mark_override(ENT_LIST* list, int slot, ENT_HEADER* first, int set
 }
 
 void obj_discard_display(ENT_HEADER* object) {
+  ++draw_state.changes;
   BSTREAM* lists[VIEW_COUNT + 1];
   DL_POS* positions[VIEW_COUNT + 1];
   for (int i = 0; i < VIEW_COUNT; ++i) {
@@ -345,7 +349,15 @@ void obj_discard_display(ENT_HEADER* object) {
   }
 }
 
+namespace {
+int g_rebuilding = 0;
+}  // namespace
+
 int draw_scene_rebuild() {
+  const struct Busy {
+    Busy() { ++g_rebuilding; }
+    ~Busy() { --g_rebuilding; }
+  } busy;
   // Every list is reset, as every object's positions are cleared below: a
   // list kept would hold records nothing points at.
   for (int i = 0; i < VIEW_COUNT; ++i) {
@@ -367,4 +379,94 @@ int draw_scene_rebuild() {
   draw_state.quiet = saved_quiet;
   displist_close_pass();
   return r;
+}
+
+namespace {
+
+// FNV-1a over the bytes of values that hold no padding.
+struct Fingerprint {
+  std::uint64_t h = 1469598103934665603ull;
+  template <typename T>
+  void add(const T& value) {
+    unsigned char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  }
+  void add_point(const D_POINT& p) { add(p.x), add(p.y), add(p.z); }
+};
+
+// What the views show: their cameras, windows and places, the current view,
+// the scene's objects and their drawing.
+struct ViewsShown {
+  std::uint64_t cameras = 0, objects = 0, rest = 0;
+  bool operator==(const ViewsShown&) const = default;
+};
+
+ViewsShown views_shown_now() {
+  Fingerprint cameras, objects, rest;
+  for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) objects.add(e);
+  rest.add(view_current_index);
+  rest.add(draw_state.changes);
+  for (int i = 0; i < VIEW_COUNT; ++i) {
+    const VIEW_REC& v = view_array[i];
+    cameras.add(v.flags);
+    if (!(v.flags & VIEW_OPEN)) continue;
+    const VIEW_PROJ& p = v.proj;
+    cameras.add(p.kind), cameras.add(p.distance), cameras.add(p.twist), cameras.add(p.half_angle);
+    cameras.add_point(p.eye), cameras.add_point(p.target);
+    const VP2_MAP& w = p.window;
+    rest.add(w.dx0), rest.add(w.dy0), rest.add(w.dx1), rest.add(w.dy1);
+    rest.add(w.wx0), rest.add(w.wy0), rest.add(w.wx1), rest.add(w.wy1);
+    for (int k = 0; k < 4; ++k) rest.add(view_screen_rects[i][k]);
+  }
+  return {cameras.h, objects.h, rest.h};
+}
+
+// Taken when first asked: what the views show at that moment is what the
+// screen shows.
+ViewsShown g_shown;
+bool g_shown_valid = false;
+bool g_redrawing = false;
+
+}  // namespace
+
+void view_draw_plain(int view) {
+  if (view < 0 || view >= VIEW_COUNT) return;
+  VIEW_REC& v = view_array[view];
+  const std::int16_t* r = view_screen_rects[view];
+  // The backgrounds the software picture uses: the current view's, the others'.
+  const int background = view == view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER;
+  pic_fill_rect_dirty(r[0], r[1], r[2], r[3], background, 1);
+  displist_draw_view_projected(&v, &v.display_list);
+}
+
+int views_changed() {
+  if (g_redrawing) return 0;
+  if (!g_shown_valid) {
+    g_shown = views_shown_now();
+    g_shown_valid = true;
+    return 0;
+  }
+  return views_shown_now() == g_shown ? 0 : 1;
+}
+
+void views_shown_reset() { g_shown_valid = false; }
+
+int views_redraw_changed() {
+  // A paint that comes while something draws (a long drawing lets the queue
+  // run) waits for the next one: the lists are half written.
+  const bool drawing = g_rebuilding || !g_open.empty() || draw_state.depth > 0 || screen_maps.batch_depth > 0 ||
+                       dl_replay_running;
+  if (drawing || draw_state.suppressed || !views_changed()) return 0;
+  g_redrawing = true;
+  // The lists afresh: a camera turned or an object gone leaves them wrong,
+  // and a new scale wants curves of other chords.
+  draw_scene_rebuild();
+  draw_batch_begin();
+  for (int i = 0; i < VIEW_COUNT; ++i)
+    if (view_array[i].flags & VIEW_OPEN) view_prepare_draw(i, 1);
+  draw_batch_end();
+  g_shown = views_shown_now();
+  g_redrawing = false;
+  return 1;
 }

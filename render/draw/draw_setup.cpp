@@ -103,6 +103,10 @@ void draw_fill_seams() {
     return 1;
   };
   view_gl_hooks.draw_scene = [](int) { return render_list_play(); };
+  // Plain views only: the lists over an OpenGL picture are not drawn yet.
+  view_gl_hooks.replay_lists = [](int view, int overlay) {
+    if (overlay == 0) view_draw_plain(view);
+  };
   view_gl_hooks.rebuild_lists = [](void*) { return draw_scene_rebuild(); };
   render_hooks.light_list_collect = &lightset_collect_gl;
   scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {
