@@ -16,6 +16,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
+#include "ui/prompts/point_prompt.h"
 
 NAV_STATE nav_state;
 VIEW_NAV_HOOKS view_nav_hooks;
@@ -657,17 +658,28 @@ static int cmd_dview_with(int first_mode) {
     if (nav_state.menu_state == 3) nav_scene_size_update();
     const std::int32_t look = perspective ? NAV_LOOK : -NAV_LOOK, strafe = perspective ? NAV_STRAFE : -NAV_STRAFE;
     const std::int32_t dolly = perspective ? NAV_DOLLY : -NAV_DOLLY, walk = perspective ? NAV_WALK : -NAV_WALK;
+    // The words are the prompt's whole keyword list: it must fit the point
+    // prompt's list with its end mark.
+    static constexpr std::int32_t words[] = {
+        NAV_DONE,     NAV_SWITCH,   NAV_PAN,     NAV_ZOOM,         NAV_ORBIT,      NAV_LOOK,          NAV_WINDOW,
+        NAV_ALL,      NAV_EXTENTS,  NAV_PREVIOUS, NAV_CENTRE_ORIGIN, NAV_CENTRE_BOX, NAV_CENTRE_WINDOW, NAV_PARALLEL,
+        NAV_PERSPECTIVE, NAV_FRONT, NAV_LEFT,    NAV_TOP,          NAV_BACK,       NAV_RIGHT,         NAV_BOTTOM,
+        NAV_DIMETRIC_X, NAV_DIMETRIC_Y, NAV_ISOMETRIC, NAV_DOLLY,   NAV_STRAFE,     NAV_WALK,          NAV_RESTORE,
+        NAV_STORE,    IDLIST_END};
+    static_assert(std::size(words) <= PT_MAX_LIST);
     const std::int32_t options[] = {NAV_DONE, perspective ? NAV_PARALLEL : NAV_PERSPECTIVE, NAV_PAN, NAV_ZOOM,
                                     NAV_WINDOW, NAV_ALL, IDLIST_SEPARATOR, NAV_ORBIT, NAV_CENTRE_ORIGIN,
                                     NAV_CENTRE_BOX, NAV_CENTRE_WINDOW, IDLIST_SEPARATOR, look, strafe, dolly, walk,
-                                    IDLIST_SEPARATOR, NAV_FRONT, NAV_LEFT, NAV_TOP, NAV_BACK, NAV_RIGHT, NAV_BOTTOM,
-                                    NAV_DIMETRIC_X, NAV_DIMETRIC_Y, NAV_ISOMETRIC, IDLIST_SEPARATOR, NAV_EXTENTS,
-                                    NAV_PREVIOUS, NAV_RESTORE, NAV_STORE, IDLIST_END};
+                                    IDLIST_END};
+    static constexpr std::int32_t second[] = {NAV_FRONT,      NAV_LEFT,       NAV_TOP,       NAV_BACK,
+                                              NAV_RIGHT,      NAV_BOTTOM,     NAV_DIMETRIC_X, NAV_DIMETRIC_Y,
+                                              NAV_ISOMETRIC,  IDLIST_SEPARATOR, NAV_EXTENTS,  NAV_PREVIOUS,
+                                              NAV_RESTORE,    NAV_STORE,      IDLIST_END};
     D_POINT point{};
     int x = 0, y = 0, keyword = 0;
     const VIEW_REC* before = view_current;
-    const int r = view_nav_hooks.point_prompt
-                      ? view_nav_hooks.point_prompt(TXT_NAV_POINT, options, &point, &x, &y, &keyword)
+    const int r = view_nav_hooks.option_prompt
+                      ? view_nav_hooks.option_prompt(TXT_NAV_POINT, words, options, second, &point, &x, &y, &keyword)
                       : 2;
     if (r == 2) break;
     if (r != 3 && r != 6) {

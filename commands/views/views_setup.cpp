@@ -201,6 +201,7 @@ void views_layer_init() {
   pval_seams.view_layout = [] { return static_cast<int>(view_layout_current); };
   pval_seams.view_current = [] { return static_cast<int>(view_current_index); };
   view_nav_hooks.point_prompt = &view_point_prompt;
+  view_nav_hooks.option_prompt = &view_option_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;
   view_picture_soft = &view_picture_soft_draw;

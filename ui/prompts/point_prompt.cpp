@@ -165,6 +165,21 @@ void inp_point_option_apply(std::int32_t id) {
   }
 }
 
+namespace {
+// inp_point_option_prompt's lists for the loop it runs; taken by the loop
+// as it starts, so prompts nested in it join their lists as usual.
+struct OwnLists {
+  bool active = false;
+  const std::int32_t* second = nullptr;
+} g_own_lists;
+}  // namespace
+
+int inp_point_option_prompt(std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
+                            const std::int32_t* second, const char* prompt, ReqPointFn draw) {
+  g_own_lists = {true, second};
+  return inp_point_prompt_loop(flags, keywords, options, prompt, nullptr, draw);
+}
+
 int inp_get_point(int no_block, int empty_ok, const std::int32_t* keywords, const std::int32_t* options,
                   const char* prompt, ReqPointFn draw) {
   const std::uint32_t flags = (no_block ? std::uint32_t{REQ_F_NO_BLOCK} : 0u) | (empty_ok ? std::uint32_t{REQ_F_LINE_EMPTY} : 0u);
@@ -173,6 +188,8 @@ int inp_get_point(int no_block, int empty_ok, const std::int32_t* keywords, cons
 
 int inp_point_prompt_loop(std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
                           const char* prompt, const D_POINT* base, ReqPointFn draw) {
+  const OwnLists own = g_own_lists;
+  g_own_lists = {};
   INP_POINT_STATE& s = st();
   if (s.depth > 3) {
     msg_show(MSG_PT_TOO_DEEP, nullptr, 0);
@@ -197,7 +214,13 @@ int inp_point_prompt_loop(std::uint32_t flags, const std::int32_t* keywords, con
   std::memcpy(seen_defaults, defaults, sizeof defaults);
   if (!(flags & REQ_F_NO_BLOCK)) mac_block_counter(1);
   std::int32_t keyword_list[PT_MAX_LIST];
-  inp_point_keyword_list(keywords, s.base_given, keyword_list);
+  if (own.active) {
+    int n = 0;
+    for (const std::int32_t* k = keywords; k && *k != kEnd && n + 1 < PT_MAX_LIST; ++k) keyword_list[n++] = *k;
+    keyword_list[n] = kEnd;
+  } else {
+    inp_point_keyword_list(keywords, s.base_given, keyword_list);
+  }
   std::int32_t menu[PT_MAX_LIST];
   char shown[256 + 64];
 
@@ -221,8 +244,12 @@ int inp_point_prompt_loop(std::uint32_t flags, const std::int32_t* keywords, con
     req_set_after_command(answer_always);
     s.first_call = 1;
     for (;;) {
-      inp_point_menu_list(menu);
-      req_set_int_list(menu);
+      if (own.active) {
+        req_set_int_list(own.second);
+      } else {
+        inp_point_menu_list(menu);
+        req_set_int_list(menu);
+      }
       const std::int32_t mode_id = PT_OPT_MODE_OWN + s.coord_mode;
       if (point_prompt_seams.menu_check) {
         point_prompt_seams.menu_check(snap_mode_id(snap_index), 1);
