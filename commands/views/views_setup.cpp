@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/views/view_nav.h"
+#include "commands/views/view_zoom.h"
 #include "commands/views/view_picture.h"
 #include "core/app/modal.h"
 #include "core/app/seams.h"
@@ -240,5 +241,6 @@ void views_layer_init() {
 
 void views_set_handlers() {
   view_nav_set_handlers();
+  view_zoom_set_handlers();
   cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);
 }
