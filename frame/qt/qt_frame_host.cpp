@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleOptionMenuItem>
@@ -26,6 +27,7 @@
 #include <memory>
 
 #include "core/app/break_check.h"
+#include "core/settings/opt.h"
 #include "frame/bars/command_panel.h"
 #include "frame/bars/owner_menus.h"
 #include "frame/menus/menucmd.h"
@@ -292,6 +294,44 @@ void FrameWindow::changeEvent(QEvent* event) {
     plat::call_guarded("frame activation", [] { frame_on_activate_app(QApplication::activeWindow() ? 1 : 0); });
 }
 
+namespace {
+
+constexpr const char* kFrameLeft = "Frame.Left";
+constexpr const char* kFrameTop = "Frame.Top";
+constexpr const char* kFrameWidth = "Frame.Width";
+constexpr const char* kFrameHeight = "Frame.Height";
+constexpr int kFrameMinWidth = 400, kFrameMinHeight = 300;
+
+// The normal rectangle kept while the frame shows it.
+void keep_frame_rect(const QWidget& w) {
+  if (!w.isVisible() || w.isMaximized() || w.isMinimized() || w.isFullScreen()) return;
+  const QRect r = w.geometry();
+  opt_set_int(kFrameLeft, r.left());
+  opt_set_int(kFrameTop, r.top());
+  opt_set_int(kFrameWidth, r.width());
+  opt_set_int(kFrameHeight, r.height());
+}
+
+}  // namespace
+
+QRect frame_normal_rect(const QRect& screen) {
+  const QRect kept(opt_get_int(kFrameLeft, 0), opt_get_int(kFrameTop, 0), opt_get_int(kFrameWidth, 0),
+                   opt_get_int(kFrameHeight, 0));
+  if (kept.width() >= kFrameMinWidth && kept.height() >= kFrameMinHeight && screen.intersects(kept)) return kept;
+  const QSize size(screen.width() * 4 / 5, screen.height() * 4 / 5);
+  return {screen.center() - QPoint(size.width() / 2, size.height() / 2), size};
+}
+
+void FrameWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  keep_frame_rect(*this);
+}
+
+void FrameWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  keep_frame_rect(*this);
+}
+
 QtFrameHost::QtFrameHost() {
   heartbeat_.setInterval(50);
   heartbeat_.start();
@@ -334,6 +374,9 @@ void QtFrameHost::set_frame_title(const char* title) {
 
 void QtFrameHost::show_frame_maximized() {
   if (!window_) return;
+  // What the frame comes back to when it is no longer maximised.
+  if (const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())
+    window_->setGeometry(frame_normal_rect(screen->availableGeometry()));
   window_->showMaximized();
   sync_menu_bar();
 }
