@@ -32,6 +32,7 @@ struct DRAW_STATE {
   int visibility = DRAW_CROSSING;
   int play_errors = 0;  // broken lists met (each reported once a pass)
   std::uint32_t changes = 0;  // objects drawn into or taken off the lists
+  int wire_bodies = 0;        // the play draws meshes as their edges (a plain view's picture)
 };
 extern DRAW_STATE draw_state;
 

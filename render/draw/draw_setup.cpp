@@ -102,7 +102,14 @@ void draw_fill_seams() {
     view_redraw_end();
     return 1;
   };
-  view_gl_hooks.draw_scene = [](int) { return render_list_play(); };
+  view_gl_hooks.draw_scene = [](int view) {
+    // A plain view shows bodies as their edges, and so does its picture.
+    const int saved = draw_state.wire_bodies;
+    draw_state.wire_bodies = slot_ok(view) && !(view_array[view].flags & VIEW_GL);
+    const int r = render_list_play();
+    draw_state.wire_bodies = saved;
+    return r;
+  };
   // Plain views only: the lists over an OpenGL picture are not drawn yet.
   view_gl_hooks.replay_lists = [](int view, int overlay) {
     if (overlay == 0) view_draw_plain(view);
