@@ -133,6 +133,9 @@ void views_shown_reset();
 // A plain view's picture on the screen: its rectangle cleared to the view's
 // background (the current view's or the others'), then its list replayed.
 void view_draw_plain(int view);
+// The last entered point's marker in a plain view (a diagonal cross in
+// colour 14), while the setting Screen.bLastPoint (default 1) is on.
+void view_draw_last_point(int view);
 
 // The draw row's cells of Point, Line, Circle, Arc, Light and BRep, for the
 // method table's build.

@@ -7,6 +7,7 @@
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/settings/opt.h"
 #include "geom/model/fsm_mesh.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
@@ -17,7 +18,9 @@
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
+#include "render/marks/marks.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 #include "scene/objops/objops.h"
@@ -407,6 +410,8 @@ ViewsShown views_shown_now() {
   for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) objects.add(e);
   rest.add(view_current_index);
   rest.add(draw_state.changes);
+  rest.add(view_last_point_mark.entered);
+  rest.add_point(view_last_point_mark.world);
   for (int i = 0; i < VIEW_COUNT; ++i) {
     const VIEW_REC& v = view_array[i];
     cameras.add(v.flags);
@@ -438,6 +443,22 @@ void view_draw_plain(int view) {
   const int background = view == view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER;
   pic_fill_rect_dirty(r[0], r[1], r[2], r[3], background, 1);
   displist_draw_view_projected(&v, &v.display_list);
+}
+
+void view_draw_last_point(int view) {
+  constexpr int kMarkerColour = 14;
+  const VIEW_LAST_POINT_MARK& mark = view_last_point_mark;
+  if (view < 0 || view >= VIEW_COUNT || !mark.entered || !opt_get_int("Screen.bLastPoint", 1)) return;
+  VIEW_REC& v = view_array[view];
+  if (!(v.flags & VIEW_OPEN) || (v.flags & VIEW_GL)) return;
+  float xy[2];
+  if (!viewdef_project_point_f(&v.proj, &mark.world, xy)) return;
+  std::int16_t x = 0, y = 0;
+  vp2_world_to_device(&v.proj.window, xy[0], xy[1], &x, &y);
+  const std::int16_t* r = view_screen_rects[view];
+  const RECT16 clip{r[0], r[1], r[2], r[3]};
+  ras_marker_outline(x, y, 0, &clip, kMarkerColour, &plot_screen_byte);
+  redraw_add_dirty(x - 8, y - 8, x + 8, y + 8);
 }
 
 int views_changed() {

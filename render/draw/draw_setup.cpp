@@ -111,6 +111,7 @@ void draw_fill_seams() {
     return r;
   };
   // Plain views only: the lists over an OpenGL picture are not drawn yet.
+  view_gl_hooks.draw_decorations = &view_draw_last_point;
   view_gl_hooks.replay_lists = [](int view, int overlay) {
     if (overlay == 0) view_draw_plain(view);
   };

@@ -5,6 +5,7 @@
 #include "render/views/view_rec.h"
 
 D_POINT view_last_point = {0, 0, 0};
+VIEW_LAST_POINT_MARK view_last_point_mark;
 MAT4 ucs_pair[2] = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 D_POINT view_work_normal = {0, 0, 1};
 int work_plane_stored = 0;
@@ -43,6 +44,7 @@ void ucs_axis_normal(D_POINT* n) {
 
 void view_coords_reset() {
   view_last_point = {0, 0, 0};
+  view_last_point_mark = {};
   mat4_identity(&ucs_pair[0]);
   mat4_identity(&ucs_pair[1]);
   view_work_normal = {0, 0, 1};

@@ -14,6 +14,13 @@
 // The last entered point in view coordinates (the input keeps it); its z is
 // the depth clicked points get in parallel views.
 extern D_POINT view_last_point;
+// The last entered point as the views mark it: its world position, and
+// whether a point was entered since the coordinates were reset.
+struct VIEW_LAST_POINT_MARK {
+  D_POINT world{};
+  int entered = 0;
+};
+extern VIEW_LAST_POINT_MARK view_last_point_mark;
 // The global UCS pair: [0] world to UCS, [1] UCS to world.
 extern MAT4 ucs_pair[2];
 // The work-plane normal in view coordinates (view_work_plane_normal writes it).

@@ -117,6 +117,7 @@ void inp_set_last_point(const D_POINT* p) {
   st().last_point = *p;
   view_world_to_view(p, &st().last_point_view);
   view_last_point = st().last_point_view;
+  view_last_point_mark = {*p, 1};
 }
 
 void inp_save_last_point() { st().saved_last_point = st().last_point; }
