@@ -398,33 +398,35 @@ struct Fingerprint {
   void add_point(const D_POINT& p) { add(p.x), add(p.y), add(p.z); }
 };
 
-// What the views show: their cameras, windows and places, the current view,
-// the scene's objects and their drawing.
+// What the views show, in two parts: what their lists depend on (cameras,
+// windows and places, the scene's objects and their drawing) and what is
+// only drawn over the lists (the current view's background, the last
+// entered point's marker).
 struct ViewsShown {
-  std::uint64_t cameras = 0, objects = 0, rest = 0;
+  std::uint64_t lists = 0, marks = 0;
   bool operator==(const ViewsShown&) const = default;
 };
 
 ViewsShown views_shown_now() {
-  Fingerprint cameras, objects, rest;
-  for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) objects.add(e);
-  rest.add(view_current_index);
-  rest.add(draw_state.changes);
-  rest.add(view_last_point_mark.entered);
-  rest.add_point(view_last_point_mark.world);
+  Fingerprint lists, marks;
+  for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) lists.add(e);
+  lists.add(draw_state.changes);
+  marks.add(view_current_index);
+  marks.add(view_last_point_mark.entered);
+  marks.add_point(view_last_point_mark.world);
   for (int i = 0; i < VIEW_COUNT; ++i) {
     const VIEW_REC& v = view_array[i];
-    cameras.add(v.flags);
+    lists.add(v.flags);
     if (!(v.flags & VIEW_OPEN)) continue;
     const VIEW_PROJ& p = v.proj;
-    cameras.add(p.kind), cameras.add(p.distance), cameras.add(p.twist), cameras.add(p.half_angle);
-    cameras.add_point(p.eye), cameras.add_point(p.target);
+    lists.add(p.kind), lists.add(p.distance), lists.add(p.twist), lists.add(p.half_angle);
+    lists.add_point(p.eye), lists.add_point(p.target);
     const VP2_MAP& w = p.window;
-    rest.add(w.dx0), rest.add(w.dy0), rest.add(w.dx1), rest.add(w.dy1);
-    rest.add(w.wx0), rest.add(w.wy0), rest.add(w.wx1), rest.add(w.wy1);
-    for (int k = 0; k < 4; ++k) rest.add(view_screen_rects[i][k]);
+    lists.add(w.dx0), lists.add(w.dy0), lists.add(w.dx1), lists.add(w.dy1);
+    lists.add(w.wx0), lists.add(w.wy0), lists.add(w.wx1), lists.add(w.wy1);
+    for (int k = 0; k < 4; ++k) lists.add(view_screen_rects[i][k]);
   }
-  return {cameras.h, objects.h, rest.h};
+  return {lists.h, marks.h};
 }
 
 // Taken when first asked: what the views show at that moment is what the
@@ -480,9 +482,10 @@ int views_redraw_changed() {
                        dl_replay_running;
   if (drawing || draw_state.suppressed || !views_changed()) return 0;
   g_redrawing = true;
-  // The lists afresh: a camera turned or an object gone leaves them wrong,
-  // and a new scale wants curves of other chords.
-  draw_scene_rebuild();
+  // The lists afresh when they depend on what changed: a camera turned or an
+  // object gone leaves them wrong, and a new scale wants curves of other
+  // chords. A new marker or current view only replays them.
+  if (views_shown_now().lists != g_shown.lists) draw_scene_rebuild();
   draw_batch_begin();
   for (int i = 0; i < VIEW_COUNT; ++i)
     if (view_array[i].flags & VIEW_OPEN) view_prepare_draw(i, 1);
