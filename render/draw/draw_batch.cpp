@@ -398,35 +398,36 @@ struct Fingerprint {
   void add_point(const D_POINT& p) { add(p.x), add(p.y), add(p.z); }
 };
 
-// What the views show, in two parts: what their lists depend on (cameras,
-// windows and places, the scene's objects and their drawing) and what is
-// only drawn over the lists (the current view's background, the last
-// entered point's marker).
+// What the views show: the views themselves (cameras, windows and places:
+// their lists must be made afresh when they change), the scene's objects,
+// their drawing (an object drawn or taken off changes its lists as it goes),
+// and what is only drawn over the lists (the current view's background, the
+// last entered point's marker).
 struct ViewsShown {
-  std::uint64_t lists = 0, marks = 0;
+  std::uint64_t views = 0, objects = 0, drawing = 0, marks = 0;
   bool operator==(const ViewsShown&) const = default;
 };
 
 ViewsShown views_shown_now() {
-  Fingerprint lists, marks;
-  for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) lists.add(e);
-  lists.add(draw_state.changes);
+  Fingerprint views, objects, drawing, marks;
+  for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) objects.add(e);
+  drawing.add(draw_state.changes);
   marks.add(view_current_index);
   marks.add(view_last_point_mark.entered);
   marks.add_point(view_last_point_mark.world);
   for (int i = 0; i < VIEW_COUNT; ++i) {
     const VIEW_REC& v = view_array[i];
-    lists.add(v.flags);
+    views.add(v.flags);
     if (!(v.flags & VIEW_OPEN)) continue;
     const VIEW_PROJ& p = v.proj;
-    lists.add(p.kind), lists.add(p.distance), lists.add(p.twist), lists.add(p.half_angle);
-    lists.add_point(p.eye), lists.add_point(p.target);
+    views.add(p.kind), views.add(p.distance), views.add(p.twist), views.add(p.half_angle);
+    views.add_point(p.eye), views.add_point(p.target);
     const VP2_MAP& w = p.window;
-    lists.add(w.dx0), lists.add(w.dy0), lists.add(w.dx1), lists.add(w.dy1);
-    lists.add(w.wx0), lists.add(w.wy0), lists.add(w.wx1), lists.add(w.wy1);
-    for (int k = 0; k < 4; ++k) lists.add(view_screen_rects[i][k]);
+    views.add(w.dx0), views.add(w.dy0), views.add(w.dx1), views.add(w.dy1);
+    views.add(w.wx0), views.add(w.wy0), views.add(w.wx1), views.add(w.wy1);
+    for (int k = 0; k < 4; ++k) views.add(view_screen_rects[i][k]);
   }
-  return {lists.h, marks.h};
+  return {views.h, objects.h, drawing.h, marks.h};
 }
 
 // Taken when first asked: what the views show at that moment is what the
@@ -482,10 +483,14 @@ int views_redraw_changed() {
                        dl_replay_running;
   if (drawing || draw_state.suppressed || !views_changed()) return 0;
   g_redrawing = true;
-  // The lists afresh when they depend on what changed: a camera turned or an
-  // object gone leaves them wrong, and a new scale wants curves of other
-  // chords. A new marker or current view only replays them.
-  if (views_shown_now().lists != g_shown.lists) draw_scene_rebuild();
+  // The lists afresh when they no longer fit: a camera turned, or a new
+  // scale that wants curves of other chords, or objects that came or went
+  // without being drawn (a scene opened). Objects drawn or taken off have
+  // changed the lists already, and a new marker or current view only needs
+  // them replayed.
+  const ViewsShown now = views_shown_now();
+  if (now.views != g_shown.views || (now.objects != g_shown.objects && now.drawing == g_shown.drawing))
+    draw_scene_rebuild();
   draw_batch_begin();
   for (int i = 0; i < VIEW_COUNT; ++i)
     if (view_array[i].flags & VIEW_OPEN) view_prepare_draw(i, 1);

@@ -236,9 +236,9 @@ TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
 }
 
 // The screen's redraw of a changed view: what shows at the first look counts
-// as shown; after a change the view is cleared to its background and drawn
-// from the scene alone (a stale pixel and an object gone from the scene leave
-// nothing), a circle as chords; with no further change nothing is drawn.
+// as shown; after a change the view is cleared to its background and its
+// list replayed (a stale pixel and an object taken off leave nothing), a
+// circle as chords; with no further change nothing is drawn.
 TEST_F(DrawTest, AChangedViewIsRedrawnOnTheScreenFromTheSceneOverItsBackground) {
   const DrawSeamsKept kept;
   draw_fill_seams();
@@ -259,10 +259,12 @@ TEST_F(DrawTest, AChangedViewIsRedrawnOnTheScreenFromTheSceneOverItsBackground) 
   ASSERT_EQ(omod_draw_object(0x1F, gone), 1);
   EXPECT_EQ(views_changed(), 1);
   pic_fill_rect(0, 0, 5, 5, 9, 1);
+  obj_discard_display(gone);
   lst_remove_links(0, &scene_objects, gone);
   ENT_HEADER* c = in_scene(obj_alloc(OT_CIRCLE));
   *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{20, {0, 0, 1}, {50, 50, 0}};
   c->colour = 4;
+  ASSERT_EQ(omod_draw_object(0x1F, c), 1);
   ASSERT_EQ(views_redraw_changed(), 1);
   const auto count = [](int colour) {
     return std::count(screen_maps.screen_map, screen_maps.screen_map + screen_maps.map_size, colour);
@@ -274,6 +276,12 @@ TEST_F(DrawTest, AChangedViewIsRedrawnOnTheScreenFromTheSceneOverItsBackground) 
   EXPECT_GT(count(CLR_MARKER_CURRENT), 9000);
   EXPECT_EQ(views_changed(), 0);
   EXPECT_EQ(views_redraw_changed(), 0);
+  // An object that came without being drawn (a scene read) has the lists
+  // made afresh.
+  in_scene(line({10, 90, 0}, {90, 90, 0}, 5));
+  ASSERT_EQ(views_redraw_changed(), 1);
+  EXPECT_GE(count(5), 79);
+  EXPECT_GT(count(4), 100);
   obj_destroy(gone, nullptr);
   views_shown_reset();
   std::copy(kept_rect, kept_rect + 4, view_screen_rects[0]);
