@@ -655,11 +655,19 @@ void QtFrameHost::scene_mouse(const plat::FrameStep& step) {
     case plat::FrameStep::Drag: {
       mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, step.x, step.y);
       mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, step.x, step.y);
+      // The rest waits in the queue, as a hand's would: a press that starts a
+      // drag loop (a navigation command's point) finds them there.
+      const auto later = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y) {
+        QPointF local;
+        QWidget* w = at(x, y, &local);
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(type, local, QPointF(scene->mapToGlobal(QPoint(x, y))), button, held, mods));
+      };
       constexpr int kSteps = 4;
       for (int i = 1; i <= kSteps; ++i)
-        mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, step.x + (step.x2 - step.x) * i / kSteps,
+        later(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, step.x + (step.x2 - step.x) * i / kSteps,
               step.y + (step.y2 - step.y) * i / kSteps);
-      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, step.x2, step.y2);
+      later(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, step.x2, step.y2);
       break;
     }
   }
