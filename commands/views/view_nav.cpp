@@ -661,20 +661,20 @@ static int cmd_dview_with(int first_mode) {
     // The words are the prompt's whole keyword list: it must fit the point
     // prompt's list with its end mark.
     static constexpr std::int32_t words[] = {
-        NAV_DONE,     NAV_SWITCH,   NAV_PAN,     NAV_ZOOM,         NAV_ORBIT,      NAV_LOOK,          NAV_WINDOW,
-        NAV_ALL,      NAV_EXTENTS,  NAV_PREVIOUS, NAV_CENTRE_ORIGIN, NAV_CENTRE_BOX, NAV_CENTRE_WINDOW, NAV_PARALLEL,
-        NAV_PERSPECTIVE, NAV_FRONT, NAV_LEFT,    NAV_TOP,          NAV_BACK,       NAV_RIGHT,         NAV_BOTTOM,
-        NAV_DIMETRIC_X, NAV_DIMETRIC_Y, NAV_ISOMETRIC, NAV_DOLLY,   NAV_STRAFE,     NAV_WALK,          NAV_RESTORE,
-        NAV_STORE,    IDLIST_END};
+        NAV_DONE,       NAV_SWITCH,     NAV_PAN,       NAV_ZOOM,      NAV_ORBIT,        NAV_LOOK,
+        NAV_WINDOW,     NAV_ALL,        NAV_EXTENTS,   NAV_PREVIOUS,  NAV_CENTRE_ORIGIN, NAV_CENTRE_BOX,
+        NAV_CENTRE_WINDOW, NAV_PARALLEL, NAV_PERSPECTIVE, NAV_FRONT,  NAV_LEFT,         NAV_TOP,
+        NAV_BACK,       NAV_RIGHT,      NAV_BOTTOM,    NAV_DIMETRIC_X, NAV_DIMETRIC_Y,  NAV_ISOMETRIC,
+        NAV_DOLLY,      NAV_STRAFE,     NAV_WALK,      NAV_RESTORE,   NAV_STORE,        IDLIST_END};
     static_assert(std::size(words) <= PT_MAX_LIST);
     const std::int32_t options[] = {NAV_DONE, perspective ? NAV_PARALLEL : NAV_PERSPECTIVE, NAV_PAN, NAV_ZOOM,
                                     NAV_WINDOW, NAV_ALL, IDLIST_SEPARATOR, NAV_ORBIT, NAV_CENTRE_ORIGIN,
                                     NAV_CENTRE_BOX, NAV_CENTRE_WINDOW, IDLIST_SEPARATOR, look, strafe, dolly, walk,
                                     IDLIST_END};
-    static constexpr std::int32_t second[] = {NAV_FRONT,      NAV_LEFT,       NAV_TOP,       NAV_BACK,
-                                              NAV_RIGHT,      NAV_BOTTOM,     NAV_DIMETRIC_X, NAV_DIMETRIC_Y,
-                                              NAV_ISOMETRIC,  IDLIST_SEPARATOR, NAV_EXTENTS,  NAV_PREVIOUS,
-                                              NAV_RESTORE,    NAV_STORE,      IDLIST_END};
+    static constexpr std::int32_t second[] = {NAV_FRONT,   NAV_LEFT,     NAV_TOP,        NAV_BACK,
+                                              NAV_RIGHT,   NAV_BOTTOM,   NAV_DIMETRIC_X, NAV_DIMETRIC_Y,
+                                              NAV_ISOMETRIC, IDLIST_SEPARATOR, NAV_EXTENTS, NAV_PREVIOUS,
+                                              NAV_RESTORE, NAV_STORE,    IDLIST_END};
     D_POINT point{};
     int x = 0, y = 0, keyword = 0;
     const VIEW_REC* before = view_current;
