@@ -17,6 +17,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
+#include "ui/prompts/point_prompt.h"
 
 NAV_STATE nav_state;
 VIEW_NAV_HOOKS view_nav_hooks;
@@ -648,15 +649,29 @@ namespace {
 constexpr int kNavGoOn = -1;
 
 // The navigation prompt's options; the perspective-only modes greyed in a parallel view.
-std::array<std::int32_t, 32> dview_options(bool perspective) {
+// The words are the prompt's whole keyword list: it must fit the point
+// prompt's list with its end mark.
+constexpr std::int32_t kDviewWords[] = {
+    NAV_DONE,       NAV_SWITCH,     NAV_PAN,       NAV_ZOOM,      NAV_ORBIT,        NAV_LOOK,
+    NAV_WINDOW,     NAV_ALL,        NAV_EXTENTS,   NAV_PREVIOUS,  NAV_CENTRE_ORIGIN, NAV_CENTRE_BOX,
+    NAV_CENTRE_WINDOW, NAV_PARALLEL, NAV_PERSPECTIVE, NAV_FRONT,  NAV_LEFT,         NAV_TOP,
+    NAV_BACK,       NAV_RIGHT,      NAV_BOTTOM,    NAV_DIMETRIC_X, NAV_DIMETRIC_Y,  NAV_ISOMETRIC,
+    NAV_DOLLY,      NAV_STRAFE,     NAV_WALK,      NAV_RESTORE,   NAV_STORE,        IDLIST_END};
+static_assert(std::size(kDviewWords) <= PT_MAX_LIST);
+// The second option group: the standard views and the view history.
+constexpr std::int32_t kDviewSecond[] = {NAV_FRONT,   NAV_LEFT,     NAV_TOP,        NAV_BACK,
+                                         NAV_RIGHT,   NAV_BOTTOM,   NAV_DIMETRIC_X, NAV_DIMETRIC_Y,
+                                         NAV_ISOMETRIC, IDLIST_SEPARATOR, NAV_EXTENTS, NAV_PREVIOUS,
+                                         NAV_RESTORE, NAV_STORE,    IDLIST_END};
+
+// The option line: the words of the current projection.
+std::array<std::int32_t, 17> dview_options(bool perspective) {
   const std::int32_t look = perspective ? NAV_LOOK : -NAV_LOOK, strafe = perspective ? NAV_STRAFE : -NAV_STRAFE;
   const std::int32_t dolly = perspective ? NAV_DOLLY : -NAV_DOLLY, walk = perspective ? NAV_WALK : -NAV_WALK;
   return {NAV_DONE, perspective ? NAV_PARALLEL : NAV_PERSPECTIVE, NAV_PAN, NAV_ZOOM,
           NAV_WINDOW, NAV_ALL, IDLIST_SEPARATOR, NAV_ORBIT, NAV_CENTRE_ORIGIN,
           NAV_CENTRE_BOX, NAV_CENTRE_WINDOW, IDLIST_SEPARATOR, look, strafe, dolly, walk,
-          IDLIST_SEPARATOR, NAV_FRONT, NAV_LEFT, NAV_TOP, NAV_BACK, NAV_RIGHT, NAV_BOTTOM,
-          NAV_DIMETRIC_X, NAV_DIMETRIC_Y, NAV_ISOMETRIC, IDLIST_SEPARATOR, NAV_EXTENTS,
-          NAV_PREVIOUS, NAV_RESTORE, NAV_STORE, IDLIST_END};
+          IDLIST_END};
 }
 
 // A drag in the current mode from the point picked; the result that ends
@@ -752,13 +767,13 @@ static int cmd_dview_with(int first_mode) {
     const int mode = nav_state.drag_mode;
     nav_state.menu_state = mode == NAV_PAN ? 1 : mode == NAV_ZOOM ? 2 : 3;
     if (nav_state.menu_state == 3) nav_scene_size_update();
-    const std::array<std::int32_t, 32> options = dview_options(perspective);
+    const std::array<std::int32_t, 17> options = dview_options(perspective);
     D_POINT point{};
     int x = 0, y = 0, keyword = 0;
     const VIEW_REC* before = views_state.view_current;
-    const int r = view_nav_hooks.point_prompt
-                      ? view_nav_hooks.point_prompt(TXT_NAV_POINT, options.data(), &point, &x, &y, &keyword)
-                      : 2;
+    const int r = view_nav_hooks.option_prompt ? view_nav_hooks.option_prompt(TXT_NAV_POINT, kDviewWords, options.data(),
+                                                                             kDviewSecond, &point, &x, &y, &keyword)
+                                               : 2;
     if (r == 2) break;
     if (r != 3 && r != 6) {
       result = r;

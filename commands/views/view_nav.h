@@ -93,6 +93,10 @@ struct VIEW_NAV_HOOKS {
   // point in view coordinates and its Scene client position, 6 with a
   // keyword id, else the prompt's result.
   int (*point_prompt)(int text_id, const std::int32_t* options, D_POINT* point, int* x, int* y, int* keyword) = nullptr;
+  // The same with the navigation's lists: the words it recognises (its
+  // keywords alone), the option line and the second option group.
+  int (*option_prompt)(int text_id, const std::int32_t* words, const std::int32_t* options, const std::int32_t* second,
+                       D_POINT* point, int* x, int* y, int* keyword) = nullptr;
   // A rectangle prompt: 3 with two corners in view coordinates.
   int (*window_prompt)(int text_id, D_POINT corners[2]) = nullptr;
   // A second point with a rubber-band line from the first.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/views/view_nav.h"
+#include "commands/views/view_zoom.h"
 #include "commands/views/view_picture.h"
 #include "core/app/modal.h"
 #include "core/app/seams.h"
@@ -201,6 +202,7 @@ void views_layer_init() {
   pval_seams.view_layout = [] { return static_cast<int>(views_state.view_layout_current); };
   pval_seams.view_current = [] { return static_cast<int>(views_state.view_current_index); };
   view_nav_hooks.point_prompt = &view_point_prompt;
+  view_nav_hooks.option_prompt = &view_option_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;
   view_picture_soft = &view_picture_soft_draw;
@@ -241,5 +243,6 @@ void views_layer_init() {
 
 void views_set_handlers() {
   view_nav_set_handlers();
+  view_zoom_set_handlers();
   cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);
 }

@@ -48,9 +48,17 @@ bool frame_step_deliver(std::string* typed, bool* has_typed) {
       frame_host().scene_mouse(step);
       break;
     case plat::FrameStep::Grab: {
-      const std::unique_ptr<plat::WindowCapture> capture = plat::ui().capture_program_windows();
-      const bool saved = capture && capture->save_png(step.text);
-      jou_append(("grab " + plat::utf8_to_cp1251(step.text) + (saved ? "" : " (nothing to capture)")).c_str(), 1, 0);
+      bool saved = false;
+      if (step.id == plat::FrameStep::kGrabScene) {
+        saved = frame_host().save_scene_picture(step.text);
+      } else {
+        const std::unique_ptr<plat::WindowCapture> capture = plat::ui().capture_program_windows();
+        saved = capture && capture->save_png(step.text);
+      }
+      jou_append(("grab " + std::string(step.id == plat::FrameStep::kGrabScene ? "scene " : "") +
+                  plat::utf8_to_cp1251(step.text) + (saved ? "" : " (nothing to capture)"))
+                     .c_str(),
+                 1, 0);
       break;
     }
   }

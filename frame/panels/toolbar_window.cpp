@@ -240,7 +240,10 @@ int toolbar_create(plat::WindowHandle parent, int control_id, std::intptr_t user
   const std::uint16_t f = p->placement;
   const int height = captions_under(f) ? TOOLBAR_BUTTON_HEIGHT_CAPTIONS : TOOLBAR_BUTTON_HEIGHT;
   const bool pictures = (f & PANEL_PICTURES) || !(f & PANEL_CAPTIONS);
-  unsigned style = plat::CCS_NORESIZE | plat::CCS_NODIVIDER | plat::TBSTYLE_WRAPABLE | plat::TBSTYLE_CUSTOMERASE;
+  // The shared tooltip window is attached to every toolbar: the text request
+  // decides (by the panel's option) whether a button shows a tip.
+  unsigned style = plat::CCS_NORESIZE | plat::CCS_NODIVIDER | plat::TBSTYLE_WRAPABLE | plat::TBSTYLE_CUSTOMERASE |
+                   plat::TBSTYLE_TOOLTIPS;
   if (f & PANEL_FLAT) style |= plat::TBSTYLE_FLAT;
   if (f & PANEL_CAPTIONS_BESIDE) style |= plat::TBSTYLE_LIST;
   plat::WindowHandle window = plat::wnd_create(TOOLBAR_CLASS, parent, {0, 0, 0, 0}, control_id, user);

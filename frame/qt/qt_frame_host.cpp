@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleOptionMenuItem>
@@ -28,6 +29,7 @@
 #include "core/app/break_check.h"
 #include "core/app/seams.h"
 #include "frame/bars/bars_state.h"
+#include "core/settings/opt.h"
 #include "frame/bars/command_panel.h"
 #include "frame/bars/owner_menus.h"
 #include "frame/menus/menucmd.h"
@@ -316,6 +318,44 @@ void FrameWindow::changeEvent(QEvent* event) {
     plat::call_guarded("frame activation", [] { frame_on_activate_app(QApplication::activeWindow() ? 1 : 0); });
 }
 
+namespace {
+
+constexpr const char* kFrameLeft = "Frame.Left";
+constexpr const char* kFrameTop = "Frame.Top";
+constexpr const char* kFrameWidth = "Frame.Width";
+constexpr const char* kFrameHeight = "Frame.Height";
+constexpr int kFrameMinWidth = 400, kFrameMinHeight = 300;
+
+// The normal rectangle kept while the frame shows it.
+void keep_frame_rect(const QWidget& w) {
+  if (!w.isVisible() || w.isMaximized() || w.isMinimized() || w.isFullScreen()) return;
+  const QRect r = w.geometry();
+  opt_set_int(kFrameLeft, r.left());
+  opt_set_int(kFrameTop, r.top());
+  opt_set_int(kFrameWidth, r.width());
+  opt_set_int(kFrameHeight, r.height());
+}
+
+}  // namespace
+
+QRect frame_normal_rect(const QRect& screen) {
+  const QRect kept(opt_get_int(kFrameLeft, 0), opt_get_int(kFrameTop, 0), opt_get_int(kFrameWidth, 0),
+                   opt_get_int(kFrameHeight, 0));
+  if (kept.width() >= kFrameMinWidth && kept.height() >= kFrameMinHeight && screen.intersects(kept)) return kept;
+  const QSize size(screen.width() * 4 / 5, screen.height() * 4 / 5);
+  return {screen.center() - QPoint(size.width() / 2, size.height() / 2), size};
+}
+
+void FrameWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  keep_frame_rect(*this);
+}
+
+void FrameWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  keep_frame_rect(*this);
+}
+
 QtFrameHost::QtFrameHost() {
   heartbeat_.setInterval(50);
   heartbeat_.start();
@@ -358,6 +398,9 @@ void QtFrameHost::set_frame_title(const char* title) {
 
 void QtFrameHost::show_frame_maximized() {
   if (!window_) return;
+  // What the frame comes back to when it is no longer maximised.
+  if (const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())
+    window_->setGeometry(frame_normal_rect(screen->availableGeometry()));
   window_->showMaximized();
   sync_menu_bar();
 }
@@ -642,11 +685,19 @@ void QtFrameHost::scene_mouse(const plat::FrameStep& step) {
     case plat::FrameStep::Drag: {
       mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, step.x, step.y);
       mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, step.x, step.y);
+      // The rest waits in the queue, as a hand's would: a press that starts a
+      // drag loop (a navigation command's point) finds them there.
+      const auto later = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x, int y) {
+        QPointF local;
+        QWidget* w = at(x, y, &local);
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(type, local, QPointF(scene->mapToGlobal(QPoint(x, y))), button, held, mods));
+      };
       constexpr int kSteps = 4;
       for (int i = 1; i <= kSteps; ++i)
-        mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, step.x + (step.x2 - step.x) * i / kSteps,
+        later(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, step.x + (step.x2 - step.x) * i / kSteps,
               step.y + (step.y2 - step.y) * i / kSteps);
-      mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, step.x2, step.y2);
+      later(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, step.x2, step.y2);
       break;
     }
   }
@@ -681,17 +732,32 @@ void QtFrameHost::restore_frame() {
   if (window_) window_->showNormal();
 }
 
-bool QtFrameHost::save_picture(const std::string& path) {
-  if (!window_) return false;
-  sync_menu_bar();
-  QCoreApplication::processEvents();
-  const QImage picture = window_->grab().toImage();
-  // Encoded here, written by the platform's one writer (writestr's rules for
-  // links, devices and FIFOs).
+namespace {
+
+// Encoded here, written by the platform's one writer (writestr's rules for
+// links, devices and FIFOs).
+bool write_picture(const QImage& picture, const std::string& path) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
   return plat::write_file_atomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
+
+bool QtFrameHost::save_picture(const std::string& path) {
+  if (!window_) return false;
+  sync_menu_bar();
+  QCoreApplication::processEvents();
+  return write_picture(window_->grab().toImage(), path);
+}
+
+bool QtFrameHost::save_scene_picture(const std::string& path) {
+  auto* layer = plat::qtui::qt_windows();
+  QWidget* scene = layer && scene_client_ ? layer->widget(scene_client_) : nullptr;
+  if (!scene) return false;
+  QCoreApplication::processEvents();
+  return write_picture(scene->grab().toImage(), path);
 }
 
 void qt_frame_install() {

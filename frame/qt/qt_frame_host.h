@@ -45,10 +45,18 @@ class FrameWindow final : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QtFrameHost& host_;
 };
+
+// The frame's rectangle when it is not maximised: the one the user left it at
+// (the named settings Frame.Left, Frame.Top, Frame.Width, Frame.Height), or
+// on the first start (or when that one lies off the screen or is too small)
+// 80 % of the screen's free area, centred on it.
+QRect frame_normal_rect(const QRect& screen);
 
 class QtFrameHost final : public FrameHost {
  public:
@@ -89,6 +97,7 @@ class QtFrameHost final : public FrameHost {
   // client, or a render panel over its view).
   void scene_mouse(const plat::FrameStep& step) override;
   bool save_picture(const std::string& path) override;
+  bool save_scene_picture(const std::string& path) override;
   // The views' side: the Scene child's client area is a window of the window
   // layer (the render panels' parent); the frame's rectangle and full screen.
   plat::WindowHandle scene_window() override { return scene_client_; }

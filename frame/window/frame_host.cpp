@@ -9,6 +9,8 @@
 #include "frame/window/dock_bars.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/window_seams.h"
+#include "platform/ui/png_write.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -375,6 +377,12 @@ plat::WindowHandle HeadlessFrameHost::scene_window() {
 void HeadlessFrameHost::set_full_screen(bool on) {
   full_screen_ = on;
   if (on) maximized_ = true;
+}
+
+bool HeadlessFrameHost::save_scene_picture(const std::string& path) {
+  // The window paints what changed before it is looked at.
+  if (scene_window_) plat::wnd_update(scene_window_);
+  return scene_picture_ && plat::write_png(path, *scene_picture_);
 }
 
 void HeadlessFrameHost::show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,

@@ -62,6 +62,12 @@ class FrameHost {
     (void)path;
     return false;
   }
+  // The same of the Scene window's client area alone, as it shows; false
+  // while there is none or nothing was shown in it yet.
+  virtual bool save_scene_picture(const std::string& path) {
+    (void)path;
+    return false;
+  }
   // The MDI children, the active one first, and each one's class name.
   virtual std::vector<plat::WindowHandle> children() = 0;
   virtual std::string child_class(plat::WindowHandle child) = 0;
@@ -228,6 +234,7 @@ class HeadlessFrameHost final : public FrameHost {
                           const std::uint8_t* colour_table) override;
   // What the Scene window shows; null before the first picture.
   const plat::RasterSurface* scene_picture() const { return scene_picture_.get(); }
+  bool save_scene_picture(const std::string& path) override;
 
  private:
   std::vector<std::unique_ptr<Child>> children_;  // the active one first

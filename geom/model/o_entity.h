@@ -32,7 +32,7 @@ constexpr std::uint8_t LAYER_NONE = 255;  // also "line type by layer"
 enum : std::uint32_t {
   ENT_BOX_DISPLAY = 0x80,    // drawn as an instance through its placement
   ENT_HIDDEN = 0x100,
-  ENT_EDGES_ONLY = 0x200,    // also the changed mark of the change marking
+  ENT_EDGES_ONLY = 0x200,
   ENT_NO_EXT_BLOCK = 0x400,  // read from a file older than the extension block
   ENT_HIDDEN_SEL = 0x2000,   // skipped by a walk with a hidden selector
   ENT_EDGES_SEL = 0x8000,    // edges only under a hidden selector
@@ -45,6 +45,7 @@ enum : std::uint16_t {
   ENT2_MARKER = 0x04,  // highlighted
   ENT2_REVERSED_PATH = 0x20,
   ENT2_REVERSED = 0x100,
+  ENT2_CHANGED = 0x200,  // the change marking's mark (obj_set_modified)
 };
 
 struct ENT_HEADER {

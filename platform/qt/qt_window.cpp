@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/guard.h"
@@ -252,7 +253,19 @@ WndEvent QtWindows::next_event() {
   QEventLoop loop;
   loop_ = &loop;
   lost_ = false;
-  loop.exec();
+  if (const char* answers = std::getenv("ORDEL_ANSWERS"); answers && *answers) {
+    // An answer file plays the user: what its steps put in the queue is
+    // taken, and then no mouse comes any more. The capture is lost, as
+    // headless when the file has no mouse line left.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (pending_.empty() && !lost_ && capture()) {
+      loop_ = nullptr;
+      release_capture();
+      return WndEvent{};
+    }
+  } else {
+    loop.exec();
+  }
   loop_ = nullptr;
   if (!pending_.empty()) {
     e = pending_.front();

@@ -98,7 +98,7 @@ std::string menu_items_text(const std::vector<UiMenuItem>& items);
 // delivers them in order.
 struct FrameStep {
   enum Kind { Menu, Key, Type, Grab, CmdKey, Clipboard, Post, Mouse } kind = Menu;
-  int id = 0;        // Menu: the menu id (0: nothing chosen); Post: the integer
+  int id = 0;        // Menu: the menu id (0: nothing chosen); Post: the integer; Grab: kGrabScene or 0
   KeyChord key;      // Key, CmdKey; Mouse: the modifiers held (ctrl, shift, alt)
   std::string text;  // Type, Clipboard: the text, Windows-1251; Grab: the picture's path (UTF-8)
   // Mouse: what the mouse does in the Scene window's client area (its pixels):
@@ -109,6 +109,8 @@ struct FrameStep {
   // Menu: a prompt menu's choice only ("popup <id>"); with no popup menu up
   // the step is dropped instead of being dispatched as a menu pick.
   bool popup_only = false;
+  // Grab: the Scene window's client area alone ("grab scene PATH").
+  static constexpr int kGrabScene = 1;
 };
 
 // The screen as the program lays itself out for it.

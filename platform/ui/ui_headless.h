@@ -260,6 +260,7 @@ class HeadlessUi final : public UiBackend {
   //   key KEY (one word: "Ctrl+Q", "F1", "Shift+Enter"; "key ID KEY" is a dialog's)
   //   type TEXT (the rest of the line)
   //   grab PATH before any "dialog" line (a PNG of the program's windows)
+  //   grab scene PATH (a PNG of the Scene window's client area as it shows)
   //   cmdkey KEY (a key in the command window: Enter, Esc, Backspace, Delete,
   //     Insert, Home, End, Left, Right, Up, Down, PageUp, PageDown, each also
   //     with Shift+ or Ctrl+)

@@ -38,6 +38,8 @@ struct DRAW_STATE {
   std::uint8_t weight = 0;
   // A write into a list failed during the current draw.
   int write_failed = 0;
+  std::uint32_t changes = 0;  // objects drawn into or taken off the lists
+  int wire_bodies = 0;        // the play draws meshes as their edges (a plain view's picture)
 };
 extern DRAW_STATE draw_state;
 
@@ -124,7 +126,26 @@ void obj_discard_display(ENT_HEADER* object);
 // list, the light set refilled); 1 when every object was drawn.
 int draw_scene_rebuild();
 
-// The draw row's cells of Point, Line, Light and BRep, for the method table's build.
+// The views as the screen last showed them. views_changed: whether a shown
+// view's camera, window or place, the current view, the scene's objects or
+// their drawing changed since views_redraw_changed last drew. That one draws
+// every shown view afresh when so: the lists from the scene, each plain view
+// cleared to its background with its list replayed, each OpenGL view played;
+// 1 when it drew. A call made while it draws answers 0.
+// views_shown_reset forgets what was shown: the next views_changed takes the
+// views as they stand for shown.
+int views_changed();
+int views_redraw_changed();
+void views_shown_reset();
+// A plain view's picture on the screen: its rectangle cleared to the view's
+// background (the current view's or the others'), then its list replayed.
+void view_draw_plain(int view);
+// The last entered point's marker in a plain view (a diagonal cross in
+// colour 14), while the setting Screen.bLastPoint (default 1) is on.
+void view_draw_last_point(int view);
+
+// The draw row's cells of Point, Line, Circle, Arc, Light and BRep, for the
+// method table's build.
 int draw_cells_provide();
 
 // Playing the render list in the current view.

@@ -1,21 +1,26 @@
 // Redraw batches, the object drawing walk and the list redraws.
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/app/break_check.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/settings/opt.h"
 #include "geom/model/fsm_mesh.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_replay.h"
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
+#include "render/marks/marks.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 #include "scene/objops/objops.h"
@@ -148,6 +153,7 @@ int omod_draw_object(std::uint16_t draw_flags, ENT_HEADER* object) {
   if (off()) return 1;
   if (!object) return 3;
   if (draw_flags & 0x40) draw_flags |= 0x1F;
+  ++draw_state.changes;
   if (draw_state.erase_mode)
     obj_erase(object);
   else
@@ -318,6 +324,7 @@ void obj_list_mark_override(ENT_LIST* list, int slot, ENT_HEADER* first, int set
 }
 
 void obj_discard_display(ENT_HEADER* object) {
+  ++draw_state.changes;
   BSTREAM* lists[VIEW_COUNT + 1];
   DL_POS* positions[VIEW_COUNT + 1];
   for (int i = 0; i < VIEW_COUNT; ++i) {
@@ -342,7 +349,15 @@ void obj_discard_display(ENT_HEADER* object) {
   }
 }
 
+namespace {
+int g_rebuilding = 0;
+}  // namespace
+
 int draw_scene_rebuild() {
+  const struct Busy {
+    Busy() { ++g_rebuilding; }
+    ~Busy() { --g_rebuilding; }
+  } busy;
   // Every list is reset, as every object's positions are cleared below: a
   // list kept would hold records nothing points at.
   for (int i = 0; i < VIEW_COUNT; ++i) {
@@ -364,4 +379,120 @@ int draw_scene_rebuild() {
   draw_state.quiet = saved_quiet;
   displist_close_pass();
   return r;
+}
+
+namespace {
+
+// FNV-1a over the bytes of values that hold no padding.
+struct Fingerprint {
+  std::uint64_t h = 1469598103934665603ull;
+  template <typename T>
+  void add(const T& value) {
+    unsigned char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  }
+  void add_point(const D_POINT& p) { add(p.x), add(p.y), add(p.z); }
+};
+
+// What the views show: the views themselves (cameras, windows and places:
+// their lists must be made afresh when they change), the scene's objects,
+// their drawing (an object drawn or taken off changes its lists as it goes),
+// and what is only drawn over the lists (the current view's background, the
+// last entered point's marker).
+struct ViewsShown {
+  std::uint64_t views = 0, objects = 0, drawing = 0, marks = 0;
+  bool operator==(const ViewsShown&) const = default;
+};
+
+ViewsShown views_shown_now() {
+  Fingerprint views, objects, drawing, marks;
+  for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) objects.add(e);
+  drawing.add(draw_state.changes);
+  marks.add(views_state.view_current_index);
+  marks.add(view_coords_state.last_point_mark.entered);
+  marks.add_point(view_coords_state.last_point_mark.world);
+  for (int i = 0; i < VIEW_COUNT; ++i) {
+    const VIEW_REC& v = views_state.view_array[i];
+    views.add(v.flags);
+    if (!(v.flags & VIEW_OPEN)) continue;
+    const VIEW_PROJ& p = v.proj;
+    views.add(p.kind), views.add(p.distance), views.add(p.twist), views.add(p.half_angle);
+    views.add_point(p.eye), views.add_point(p.target);
+    const VP2_MAP& w = p.window;
+    views.add(w.dx0), views.add(w.dy0), views.add(w.dx1), views.add(w.dy1);
+    views.add(w.wx0), views.add(w.wy0), views.add(w.wx1), views.add(w.wy1);
+    for (int k = 0; k < 4; ++k) views.add(views_state.view_screen_rects[i][k]);
+  }
+  return {views.h, objects.h, drawing.h, marks.h};
+}
+
+// Taken when first asked: what the views show at that moment is what the
+// screen shows.
+ViewsShown g_shown;
+bool g_shown_valid = false;
+bool g_redrawing = false;
+
+}  // namespace
+
+void view_draw_plain(int view) {
+  if (view < 0 || view >= VIEW_COUNT) return;
+  VIEW_REC& v = views_state.view_array[view];
+  const std::int16_t* r = views_state.view_screen_rects[view];
+  // The backgrounds the software picture uses: the current view's, the others'.
+  const int background = view == views_state.view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER;
+  pic_fill_rect_dirty(r[0], r[1], r[2], r[3], background, 1);
+  displist_draw_view_projected(&v, &v.display_list);
+}
+
+void view_draw_last_point(int view) {
+  constexpr int kMarkerColour = 14;
+  const VIEW_LAST_POINT_MARK& mark = view_coords_state.last_point_mark;
+  if (view < 0 || view >= VIEW_COUNT || !mark.entered || !opt_get_int("Screen.bLastPoint", 1)) return;
+  VIEW_REC& v = views_state.view_array[view];
+  if (!(v.flags & VIEW_OPEN) || (v.flags & VIEW_GL)) return;
+  float xy[2];
+  if (!viewdef_project_point_f(&v.proj, &mark.world, xy)) return;
+  std::int16_t x = 0, y = 0;
+  vp2_world_to_device(&v.proj.window, xy[0], xy[1], &x, &y);
+  const std::int16_t* r = views_state.view_screen_rects[view];
+  const RECT16 clip{r[0], r[1], r[2], r[3]};
+  ras_marker_outline(x, y, 0, &clip, kMarkerColour, &plot_screen_byte);
+  redraw_add_dirty(x - 8, y - 8, x + 8, y + 8);
+}
+
+int views_changed() {
+  if (g_redrawing) return 0;
+  if (!g_shown_valid) {
+    g_shown = views_shown_now();
+    g_shown_valid = true;
+    return 0;
+  }
+  return views_shown_now() == g_shown ? 0 : 1;
+}
+
+void views_shown_reset() { g_shown_valid = false; }
+
+int views_redraw_changed() {
+  // A paint that comes while something draws (a long drawing lets the queue
+  // run) waits for the next one: the lists are half written.
+  const bool drawing = g_rebuilding || !g_open.empty() || draw_state.depth > 0 || screen_maps.batch_depth > 0 ||
+                       displist_state.replay_running;
+  if (drawing || draw_state.suppressed || !views_changed()) return 0;
+  g_redrawing = true;
+  // The lists afresh when they no longer fit: a camera turned, or a new
+  // scale that wants curves of other chords, or objects that came or went
+  // without being drawn (a scene opened). Objects drawn or taken off have
+  // changed the lists already, and a new marker or current view only needs
+  // them replayed.
+  const ViewsShown now = views_shown_now();
+  if (now.views != g_shown.views || (now.objects != g_shown.objects && now.drawing == g_shown.drawing))
+    draw_scene_rebuild();
+  draw_batch_begin();
+  for (int i = 0; i < VIEW_COUNT; ++i)
+    if (views_state.view_array[i].flags & VIEW_OPEN) view_prepare_draw(i, 1);
+  draw_batch_end();
+  g_shown = views_shown_now();
+  g_redrawing = false;
+  return 1;
 }

@@ -104,7 +104,19 @@ void draw_fill_seams() {
     view_redraw_end();
     return 1;
   };
-  view_gl_hooks.draw_scene = [](int) { return render_list_play(); };
+  view_gl_hooks.draw_scene = [](int view) {
+    // A plain view shows bodies as their edges, and so does its picture.
+    const int saved = draw_state.wire_bodies;
+    draw_state.wire_bodies = slot_ok(view) && !(views_state.view_array[view].flags & VIEW_GL);
+    const int r = render_list_play();
+    draw_state.wire_bodies = saved;
+    return r;
+  };
+  // Plain views only: the lists over an OpenGL picture are not drawn yet.
+  view_gl_hooks.draw_decorations = &view_draw_last_point;
+  view_gl_hooks.replay_lists = [](int view, int overlay) {
+    if (overlay == 0) view_draw_plain(view);
+  };
   view_gl_hooks.rebuild_lists = [](void*) { return draw_scene_rebuild(); };
   render_hooks.light_list_collect = &lightset_collect_gl;
   scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {

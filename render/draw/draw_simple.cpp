@@ -1,9 +1,11 @@
-// The draw row's cells of Point, Line and Light: records into each drawn
+// The draw row's cells of Point, Line, Circle, Arc and Light: records into each drawn
 // view's list (2D, clipped to the view) and into the render list (3D).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "geom/kernel/arc_frame.h"
 #include "geom/model/o_light.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_walk.h"
@@ -99,6 +101,61 @@ int draw_line(ENT_HEADER* object, void* context) {
   return 1;
 }
 
+// A circle or arc as chords no farther than the tolerance from the curve,
+// moved by the walk's transform; false for a curve of no size.
+bool curve_points(const CIRCLE_DATA* data, bool arc, double tolerance, const OMOD_WALK* walk,
+                  std::vector<D_POINT>& out) {
+  ARC_EVAL eval;
+  const int pieces = arc_local_matrix(&eval, data, arc ? 1 : 0, tolerance);
+  if (pieces <= 0) return false;
+  // Zoomed far in, a pixel's tolerance would ask for more chords than any
+  // view shows.
+  const int n = std::min(pieces, 2048);
+  out.resize(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) {
+    arc_point_at(&eval, static_cast<double>(i) / n, &out[static_cast<std::size_t>(i)]);
+    if (walk && walk->transform) mat4_xform_point(walk->transform, &out[static_cast<std::size_t>(i)], &out[static_cast<std::size_t>(i)]);
+  }
+  return true;
+}
+
+// Each view gets the chords its pixels need (a quarter pixel off the curve)
+// as one segment list; the render list a fixed share of the radius.
+int draw_curve(ENT_HEADER* object, void* context, bool arc) {
+  const auto* walk = static_cast<const OMOD_WALK*>(context);
+  const auto* data = ent_data_as<CIRCLE_DATA>(object);
+  std::vector<D_POINT> points;
+  for (VIEW_REC& v : views_state.view_array) {
+    if (!(v.flags & VIEW_DRAWN)) continue;
+    const double pixel = v.proj.window.scale > 0 ? v.proj.window.scale : data->radius / 100;
+    if (!curve_points(data, arc, pixel / 4, walk, points)) return 1;
+    BSTREAM* list = &v.display_list;
+    const bool now = draw_now(v);
+    int ok = displist_segments_begin(list);
+    for (std::size_t i = 0; ok && i + 1 < points.size(); ++i) {
+      float s[4];
+      if (!view_project_segment_f(&v.proj, &points[i], &points[i + 1], s, s + 2)) continue;
+      ok = displist_segments_add(list, 0, s, s + 2);
+      widen(v, s[0], s[1]);
+      widen(v, s[2], s[3]);
+      if (now) view_raster_line_now(s[0], s[1], s[2], s[3], 0);
+    }
+    fail_unless(displist_segments_end(list) && ok);
+  }
+  if (displist_state.displist5_mode && curve_points(data, arc, data->radius / 1000, walk, points)) {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      float a[3], b[3];
+      vec3_to_float(&points[i], a);
+      vec3_to_float(&points[i + 1], b);
+      fail_unless(displist5_line3(a, b));
+    }
+  }
+  return 1;
+}
+
+int draw_circle(ENT_HEADER* object, void* context) { return draw_curve(object, context, false); }
+int draw_arc(ENT_HEADER* object, void* context) { return draw_curve(object, context, true); }
+
 int draw_light_object(ENT_HEADER* object, void* context) {
   return draw_light_record(ent_data_as<LIGHT_DATA>(object)->record, static_cast<const OMOD_WALK*>(context));
 }
@@ -152,5 +209,7 @@ int draw_light_record(const std::uint8_t* record, const OMOD_WALK* walk) {
 int draw_cells_provide() {
   return omod_set_cell(omod_op_draw, OT_POINT, omod_cell(&draw_point)) &&
          omod_set_cell(omod_op_draw, OT_LINE, omod_cell(&draw_line)) &&
+         omod_set_cell(omod_op_draw, OT_CIRCLE, omod_cell(&draw_circle)) &&
+         omod_set_cell(omod_op_draw, OT_ARC, omod_cell(&draw_arc)) &&
          omod_set_cell(omod_op_draw, OT_LIGHT, omod_cell(&draw_light_object)) && draw_body_cells();
 }

@@ -114,7 +114,7 @@ class Play {
       const std::uint16_t f = o.flags;
       skip_ = (v_flag() && (f & 0x04)) || (!v_flag() && (f & 0x08)) || ((f & 0x100) && !draw_state.include_hidden) ||
               (mode_ == Mode::kPick && types_ && !typeset_test(types_, o.type));
-      outline_ = (v_flag() && (f & 0x01)) || (!v_flag() && (f & 0x02));
+      outline_ = draw_state.wire_bodies || (v_flag() && (f & 0x01)) || (!v_flag() && (f & 0x02));
       no_material_ = (f & 0xA0) != 0;
       colour_ = o.colour;
       draw_state.visibility = DRAW_CROSSING;

@@ -34,6 +34,7 @@ void ucs_axis_normal(D_POINT* n) {
 
 void view_coords_reset() {
   view_coords_state.last_point = {0, 0, 0};
+  view_coords_state.last_point_mark = {};
   mat4_identity(&view_coords_state.ucs_pair[0]);
   mat4_identity(&view_coords_state.ucs_pair[1]);
   view_coords_state.work_normal = {0, 0, 1};

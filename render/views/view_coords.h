@@ -2,7 +2,7 @@
 // world coordinates and the user coordinate system; the work plane that
 // clicked points land on; the pick aperture.
 //
-// Everything works on the current view (view_current). Points are D_POINTs;
+// Everything works on the current view (views_state.view_current). Points are D_POINTs;
 // an output may be its input. Nothing here fails: screen results clamp to
 // ±32767, and a work plane seen edge-on falls back to the UCS axis.
 #pragma once
@@ -11,6 +11,12 @@
 
 #include "geom/kernel/viewdef.h"
 
+// The last entered point as the views mark it: its world position, and
+// whether a point was entered since the coordinates were reset.
+struct VIEW_LAST_POINT_MARK {
+  D_POINT world{};
+  int entered = 0;
+};
 // Per view: the coordinate mode (0 world, 1 the view's own matrices, 2 the
 // global UCS pair) and the work-plane axis; a non-zero override wins.
 struct VIEW_COORD_STATE {
@@ -22,6 +28,7 @@ struct VIEW_COORDS_STATE {
   // The last entered point in view coordinates (the input keeps it); its z is
   // the depth clicked points get in parallel views.
   D_POINT last_point = {0, 0, 0};
+  VIEW_LAST_POINT_MARK last_point_mark;
   // The global UCS pair: [0] world to UCS, [1] UCS to world.
   MAT4 ucs_pair[2] = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
                       {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};

@@ -278,6 +278,7 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
           cmdwnd_type_text(default_text);
           cmdwnd_select(-1, 0, static_cast<int>(std::strlen(default_text)) - 1);
         }
+        if (cmdline_seams.views_invalidate) cmdline_seams.views_invalidate();
         if (!plat::ui().pump_events(1000)) {
           g_prompted = outer_prompted;
           return REQ_END;

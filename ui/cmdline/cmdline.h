@@ -54,6 +54,8 @@ struct CMDLINE_SEAMS {
   void (*cursor_track_start)(CmdlineCursorFn cursor_status);
   void (*cursor_track_stop)(int restore);
   CMDLINE_INPUT cmdline_input;
+  // Before each prompt's wait: the views are asked to show what changed.
+  void (*views_invalidate)();
 };
 extern CMDLINE_SEAMS cmdline_seams;
 

@@ -117,6 +117,7 @@ void inp_set_last_point(const D_POINT* p) {
   st().last_point = *p;
   view_world_to_view(p, &st().last_point_view);
   view_coords_state.last_point = st().last_point_view;
+  view_coords_state.last_point_mark = {*p, 1};
 }
 
 void inp_save_last_point() { st().saved_last_point = st().last_point; }
@@ -165,6 +166,21 @@ void inp_point_option_apply(std::int32_t id) {
   }
 }
 
+namespace {
+// inp_point_option_prompt's lists for the loop it runs; taken by the loop
+// as it starts, so prompts nested in it join their lists as usual.
+struct OwnLists {
+  bool active = false;
+  const std::int32_t* second = nullptr;
+} g_own_lists;
+}  // namespace
+
+int inp_point_option_prompt(std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
+                            const std::int32_t* second, const char* prompt, ReqPointFn draw) {
+  g_own_lists = {true, second};
+  return inp_point_prompt_loop(flags, keywords, options, prompt, nullptr, draw);
+}
+
 int inp_get_point(int no_block, int empty_ok, const std::int32_t* keywords, const std::int32_t* options,
                   const char* prompt, ReqPointFn draw) {
   const std::uint32_t flags = (no_block ? std::uint32_t{REQ_F_NO_BLOCK} : 0u) | (empty_ok ? std::uint32_t{REQ_F_LINE_EMPTY} : 0u);
@@ -179,8 +195,8 @@ namespace {
 class PointAsk {
  public:
   PointAsk(INP_POINT_STATE& s, std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
-           const D_POINT* base, ReqPointFn draw)
-      : s_(s), flags_(flags), keywords_(keywords), options_(options), base_(base), draw_(draw) {}
+           const D_POINT* base, ReqPointFn draw, OwnLists own)
+      : s_(s), flags_(flags), keywords_(keywords), options_(options), base_(base), draw_(draw), own_(own) {}
   int run(const char* prompt);
 
  private:
@@ -211,6 +227,7 @@ class PointAsk {
   std::int32_t seen_defaults_[4] = {};
   std::int32_t keyword_list_[PT_MAX_LIST];
   std::int32_t menu_[PT_MAX_LIST];
+  const OwnLists own_;
   char shown_[256 + 64];
   std::uint32_t request_flags_ = 0;
   int snap_index_ = 0;
@@ -248,7 +265,13 @@ void PointAsk::begin(const char* prompt) {
   const std::int32_t defaults[4] = {s_.relative_default, s_.ortho_default, s_.polar_default, s_.coord_mode_default};
   std::memcpy(seen_defaults_, defaults, sizeof defaults);
   if (!(flags_ & REQ_F_NO_BLOCK)) mac_block_counter(1);
-  inp_point_keyword_list(keywords_, s_.base_given, keyword_list_);
+  if (own_.active) {
+    int n = 0;
+    for (const std::int32_t* k = keywords_; k && *k != kEnd && n + 1 < PT_MAX_LIST; ++k) keyword_list_[n++] = *k;
+    keyword_list_[n] = kEnd;
+  } else {
+    inp_point_keyword_list(keywords_, s_.base_given, keyword_list_);
+  }
 
   req_reset();
   s_.relative = s_.relative_default;
@@ -277,8 +300,12 @@ void PointAsk::select_snap(std::int32_t mode_id) {
 
 // The request run once, its menu's current modes checked while it runs.
 PointAsk::Pass PointAsk::ask_once() {
-  inp_point_menu_list(menu_);
-  req_set_int_list(menu_);
+  if (own_.active) {
+    req_set_int_list(own_.second);
+  } else {
+    inp_point_menu_list(menu_);
+    req_set_int_list(menu_);
+  }
   const std::int32_t mode_id = PT_OPT_MODE_OWN + s_.coord_mode;
   if (point_prompt_seams.menu_check) {
     point_prompt_seams.menu_check(snap_mode_id(snap_index_), 1);
@@ -376,12 +403,14 @@ void PointAsk::finish() {
 
 int inp_point_prompt_loop(std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
                           const char* prompt, const D_POINT* base, ReqPointFn draw) {
+  const OwnLists own = g_own_lists;
+  g_own_lists = {};
   INP_POINT_STATE& s = st();
   if (s.depth > 3) {
     msg_show(MSG_PT_TOO_DEEP, nullptr, 0);
     return REQ_BREAK;
   }
-  PointAsk ask(s, flags, keywords, options, base, draw);
+  PointAsk ask(s, flags, keywords, options, base, draw, own);
   return ask.run(prompt);
 }
 

@@ -40,6 +40,13 @@ constexpr int PT_MAX_LIST = 45;  // entries of a joined list, its end mark count
 // flags: (no_block ? 0x800 : 0) | (empty_ok ? 0x40 : 0).
 int inp_get_point(int no_block, int empty_ok, const std::int32_t* keywords, const std::int32_t* options,
                   const char* prompt, ReqPointFn draw);
+// The point prompt with a caller's keyword list alone (no snap modes or
+// point options joined: they would not fit beside a long list), an option
+// line and a second option group (the shown menu); the same results.
+// keywords must fit PT_MAX_LIST with its end mark (callers check it when
+// they are built); a longer list is cut there.
+int inp_point_option_prompt(std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
+                            const std::int32_t* second, const char* prompt, ReqPointFn draw);
 // keywords end 0x7fff; prompt: at most 255 characters, one trailing ':'
 // dropped; base: null or a point (answers are then displacements from it);
 // draw: null for the default rubber band.

@@ -20,10 +20,8 @@ int view_point(int text_id, const std::int32_t* keywords, ReqPointFn draw, D_POI
   return r;
 }
 
-}  // namespace
-
-int view_point_prompt(int text_id, const std::int32_t* options, D_POINT* point, int* x, int* y, int* keyword) {
-  const int r = view_point(text_id, options, nullptr, point);
+// The answer's keyword, or its point's Scene client position.
+int point_answer(int r, const D_POINT* point, int* x, int* y, int* keyword) {
   if (r == REQ_KEYWORD) *keyword = inp_answer.chosen_id;
   if (r != REQ_LABEL) return r;
   if (inp_click.from_view) {
@@ -36,6 +34,22 @@ int view_point_prompt(int text_id, const std::int32_t* options, D_POINT* point, 
     *y = sy;
   }
   return r;
+}
+
+}  // namespace
+
+int view_point_prompt(int text_id, const std::int32_t* options, D_POINT* point, int* x, int* y, int* keyword) {
+  return point_answer(view_point(text_id, options, nullptr, point), point, x, y, keyword);
+}
+
+int view_option_prompt(int text_id, const std::int32_t* words, const std::int32_t* options, const std::int32_t* second,
+                       D_POINT* point, int* x, int* y, int* keyword) {
+  const int r = inp_point_option_prompt(0, words, options, second, txt_load(text_id), nullptr);
+  if (r == REQ_LABEL) {
+    const D_POINT world = answer_world();
+    view_world_to_view(&world, point);
+  }
+  return point_answer(r, point, x, y, keyword);
 }
 
 int view_window_prompt(int text_id, D_POINT corners[2]) {

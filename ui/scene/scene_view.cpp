@@ -9,6 +9,7 @@
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
 #include "platform/ui/window.h"
+#include "render/draw/draw.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
@@ -286,8 +287,16 @@ void scene_repaint() {
     r.break_latched = 0;
     return;
   }
-  // The host paints the screen maps, the hover drawing in them included;
-  // flushing from here would only ask for the next paint.
+  // While the program waits for input, what changed since the last paint is
+  // drawn into the screen maps first (a paint inside a running command, which
+  // may be reading the lists, waits for the prompt); the host then paints the
+  // maps, the hover drawing in them included.
+  if (cmdline_state.cmdline_waiting) views_redraw_changed();
+}
+
+void scene_invalidate_changed() {
+  if (!views_changed()) return;
+  if (plat::WindowHandle scene = frame_host().scene_window()) plat::wnd_invalidate(scene, nullptr);
 }
 
 int scene_point_in_view(int view, int x, int y) {

@@ -27,7 +27,7 @@ struct HOVER_STATE {
   int static_due;
   int hover_x, hover_y;
   // The whole client area (entry 4 of the view rectangles); the views' own
-  // are view_screen_rects of the view records.
+  // are views_state.view_screen_rects of the view records.
   std::int16_t client_rect[4];
   int splitter_count;
   SCENE_SPLITTER splitters[SCENE_MAX_SPLITTERS];
@@ -110,7 +110,11 @@ int view_layout_resize();
 int view_layout_changed();
 void scene_enter_sizemove();
 int scene_exit_sizemove();
+// The paint: a pending layout first, else the views drawn afresh when they
+// or the scene changed since the last paint.
 void scene_repaint();
+// Asks for that paint when something changed.
+void scene_invalidate_changed();
 int scene_cursor_at(int x, int y);
 int scene_point_in_view(int view, int x, int y);
 // A left press: 1 when it began a splitter drag (the press is no click).

@@ -6,6 +6,7 @@
 #include "frame/window/frame_state.h"
 #include "frame/window/window_seams.h"
 #include "input/click/click_latch.h"
+#include "render/draw/draw.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
@@ -165,6 +166,8 @@ void scene_wnd_install() {
   plat::wnd_register_class("RendPanel", &rendpanel_proc);
   cmdline_seams.cursor_track_start = &track_start_for_read;
   cmdline_seams.cursor_track_stop = &cursor_track_stop;
+  cmdline_seams.views_invalidate = &scene_invalidate_changed;
+  views_shown_reset();
   modal_seams.cursor_track_start = &cursor_track_start;
   modal_seams.cursor_track_stop = &cursor_track_stop;
   // The cursor blink that tracking restarted under the dialog stops with it.
@@ -177,6 +180,8 @@ void scene_wnd_remove() {
   frame_window_seams.scene_window_procedure = nullptr;
   cmdline_seams.cursor_track_start = nullptr;
   cmdline_seams.cursor_track_stop = nullptr;
+  cmdline_seams.views_invalidate = nullptr;
+  views_shown_reset();
   modal_seams.cursor_track_start = nullptr;
   modal_seams.cursor_track_stop = nullptr;
   modal_seams.track_timer_stop = nullptr;

@@ -252,7 +252,8 @@ struct PromptAnswer {
   int result, keyword, x, y;
 };
 std::vector<PromptAnswer> g_answers;
-int scripted_prompt(int, const std::int32_t*, D_POINT*, int* x, int* y, int* keyword) {
+int scripted_prompt(int, const std::int32_t*, const std::int32_t*, const std::int32_t*, D_POINT*, int* x, int* y,
+                    int* keyword) {
   if (g_answers.empty()) return 2;
   const PromptAnswer a = g_answers.front();
   g_answers.erase(g_answers.begin());
@@ -264,7 +265,7 @@ int scripted_prompt(int, const std::int32_t*, D_POINT*, int* x, int* y, int* key
 
 std::vector<std::int32_t> g_buttons;
 TEST_F(ViewNav, TheCommandTakesOptionsAndPointsUntilCancelled) {
-  view_nav_hooks.point_prompt = &scripted_prompt;
+  view_nav_hooks.option_prompt = &scripted_prompt;
   // The tool panel shows the standard views and the stored views while the command runs.
   g_buttons.clear();
   view_nav_hooks.panel_buttons = [](int on, const std::int32_t* ids, int count, int picture) {

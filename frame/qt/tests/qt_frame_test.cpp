@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "core/binding/libbind.h"
 #include "core/msg/txt.h"
 #include "frame/window/frame_state.h"
+#include "core/settings/opt.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/temp_folder.h"
 #include "frame/bars/status_bar.h"
@@ -103,6 +105,40 @@ TEST_F(QtFrameTest, BandsAndTheMdiAreaSitWhereTheLayoutPutsThem) {
   QCoreApplication::processEvents();
   EXPECT_NE(host_->mdi()->geometry(), before);
   EXPECT_EQ(host_->mdi()->geometry().right() + 1, host_->client_rect().right);
+}
+
+// Un-maximised, the frame first takes 80 % of the screen, centred; the
+// rectangle the user gives it then is kept in the settings and comes back.
+TEST_F(QtFrameTest, TheUnmaximisedFrameIsUsableAtFirstAndKeepsTheUsersRectangle) {
+  opt_clear();
+  const auto reopen = [this] {
+    host_->destroy_frame();
+    ASSERT_TRUE(host_->create_frame("Frame", "Ordel"));
+    host_->show_frame_maximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_->window()));
+    EXPECT_TRUE(host_->window()->isMaximized());
+    host_->window()->showNormal();
+    QCoreApplication::processEvents();
+  };
+  reopen();
+  const QRect screen = host_->window()->screen()->availableGeometry();
+  const QRect first = host_->window()->geometry();
+  EXPECT_EQ(first.size(), QSize(screen.width() * 4 / 5, screen.height() * 4 / 5));
+  EXPECT_LE((first.center() - screen.center()).manhattanLength(), 2);
+  host_->window()->setGeometry(30, 40, 600, 450);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opt_get_int("Frame.Width", 0), 600);
+  EXPECT_EQ(opt_get_int("Frame.Top", 0), 40);
+  reopen();
+  EXPECT_EQ(host_->window()->geometry(), QRect(30, 40, 600, 450));
+  // A kept rectangle off the screen or too small is not taken.
+  for (const QRect& bad : {QRect(screen.right() + 100, 0, 600, 450), QRect(30, 40, 120, 80)}) {
+    EXPECT_EQ(opt_set_int("Frame.Left", bad.left()) && opt_set_int("Frame.Top", bad.top()) &&
+                  opt_set_int("Frame.Width", bad.width()) && opt_set_int("Frame.Height", bad.height()),
+              1);
+    EXPECT_EQ(frame_normal_rect(screen), first);
+  }
+  opt_clear();
 }
 
 TEST_F(QtFrameTest, TheSceneChildIsMaximisedAndItsActivationMakesItsKindCurrent) {

@@ -93,6 +93,9 @@ TEST_F(ToolbarTest, TooltipsComeFromTheItemOrTheHookCutTo256) {
   g_long_tip = 0;
   EXPECT_EQ(toolbar_tooltip_text(strip_, 100), "Tip 0");
   EXPECT_EQ(toolbar_tooltip_text(strip_, 101), "Tip 1");  // the hook answers without a text of its own
+  // The mouse over the button asks the control for the same text.
+  const plat::UiRect r = ctl_->item_rect(0);
+  EXPECT_EQ(ctl_->tooltip((r.left + r.right) / 2, (r.top + r.bottom) / 2), "Tip 0");
   g_long_tip = 1;
   EXPECT_EQ(toolbar_tooltip_text(strip_, 101), std::string(TOOLTIP_TEXT_MAX, 'x'));
   // An item tip at the store's limit stays whole.

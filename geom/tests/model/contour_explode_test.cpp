@@ -73,8 +73,9 @@ TEST_F(ExplodeTest, ARegionBecomesOnePolyLinePerContour) {
     const auto* c = ent_data_as<CONTOUR>(v[i]);
     EXPECT_EQ(v[i]->type, OT_POLYLINE);
     EXPECT_EQ(v[i]->colour, 5);
-    EXPECT_EQ(v[i]->flags2, ENT2_MARKER | 0x1018);
-    EXPECT_TRUE(v[i]->flags & 0x200);  // marked changed
+    // Marked changed in the flag word, not drawn as edges only.
+    EXPECT_EQ(v[i]->flags2, ENT2_MARKER | 0x1018 | ENT2_CHANGED);
+    EXPECT_FALSE(v[i]->flags & ENT_EDGES_ONLY);
     EXPECT_EQ(c->contour_count, 1);
     EXPECT_FALSE(c->flags & CNT_REGION);
     EXPECT_EQ(c->point_count, 5);
@@ -111,8 +112,8 @@ TEST_F(ExplodeTest, PiecesBecomeElementaryObjectsMovedByThePlacement) {
     else
       EXPECT_EQ(a->sweep, -forward_sweep);
     for (ENT_HEADER* e : v) {
-      EXPECT_EQ(e->flags2, 0);
-      EXPECT_TRUE(e->flags & 0x200);
+      EXPECT_EQ(e->flags2, ENT2_CHANGED);
+      EXPECT_FALSE(e->flags & ENT_EDGES_ONLY);
       EXPECT_EQ(e->colour, 5);
     }
     EXPECT_EQ(obj_attr_find(kTagDefinition, v[0]), 1011);
@@ -146,7 +147,7 @@ TEST_F(ExplodeTest, AFailedCreationLeavesNoObjectAppended) {
   model_seams.attr_def_by_name = nullptr;
   model_seams.change_accept = [](ENT_HEADER*) { return 0; };
   EXPECT_EQ(cnt_explode_polyline(p, &out_), 1);
-  for (ENT_HEADER* e : made()) EXPECT_FALSE(e->flags & 0x200);
+  for (ENT_HEADER* e : made()) EXPECT_FALSE(e->flags2 & ENT2_CHANGED);
   // Not a polyline.
   ENT_HEADER* l = ModelTest::line({0, 0, 0}, {1, 0, 0});
   EXPECT_EQ(cnt_explode_polyline(l, &out_), 0);

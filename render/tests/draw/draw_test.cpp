@@ -237,6 +237,59 @@ TEST_F(DrawTest, AViewShownOnTheScreenDrawsALineAsItIsRecorded) {
   pic_free();
 }
 
+// The screen's redraw of a changed view: what shows at the first look counts
+// as shown; after a change the view is cleared to its background and its
+// list replayed (a stale pixel and an object taken off leave nothing), a
+// circle as chords; with no further change nothing is drawn.
+TEST_F(DrawTest, AChangedViewIsRedrawnOnTheScreenFromTheSceneOverItsBackground) {
+  const DrawSeamsKept kept;
+  draw_fill_seams();
+  ASSERT_EQ(pic_alloc(100, 100), 1);
+  pic_clear(0);
+  VP2_MAP& m = views_state.view_array[0].proj.window;
+  vp2_set_device_rect(&m, 0, 0, 99, 99);
+  vp2_set_world_window(&m, 0, 0, 100, 100);
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN;
+  views_state.view_array[1].flags = 0;
+  std::int16_t kept_rect[4];
+  std::copy(views_state.view_screen_rects[0], views_state.view_screen_rects[0] + 4, kept_rect);
+  const std::int16_t rect[4] = {0, 0, 99, 99};
+  std::copy(rect, rect + 4, views_state.view_screen_rects[0]);
+  views_shown_reset();
+  EXPECT_EQ(views_changed(), 0);
+  ENT_HEADER* gone = in_scene(line({10, 50, 0}, {90, 50, 0}, 3));
+  ASSERT_EQ(omod_draw_object(0x1F, gone), 1);
+  EXPECT_EQ(views_changed(), 1);
+  pic_fill_rect(0, 0, 5, 5, 9, 1);
+  obj_discard_display(gone);
+  lst_remove_links(0, &scene_objects, gone);
+  ENT_HEADER* c = in_scene(obj_alloc(OT_CIRCLE));
+  *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{20, {0, 0, 1}, {50, 50, 0}};
+  c->colour = 4;
+  ASSERT_EQ(omod_draw_object(0x1F, c), 1);
+  ASSERT_EQ(views_redraw_changed(), 1);
+  const auto count = [](int colour) {
+    return std::count(screen_maps.screen_map, screen_maps.screen_map + screen_maps.map_size, colour);
+  };
+  EXPECT_EQ(count(9), 0);
+  EXPECT_EQ(count(3), 0);
+  EXPECT_GT(count(4), 100);  // a ring of about 2 pi 20 pixels
+  EXPECT_LT(count(4), 200);
+  EXPECT_GT(count(CLR_MARKER_CURRENT), 9000);
+  EXPECT_EQ(views_changed(), 0);
+  EXPECT_EQ(views_redraw_changed(), 0);
+  // An object that came without being drawn (a scene read) has the lists
+  // made afresh.
+  in_scene(line({10, 90, 0}, {90, 90, 0}, 5));
+  ASSERT_EQ(views_redraw_changed(), 1);
+  EXPECT_GE(count(5), 79);
+  EXPECT_GT(count(4), 100);
+  obj_destroy(gone, nullptr);
+  views_shown_reset();
+  std::copy(kept_rect, kept_rect + 4, views_state.view_screen_rects[0]);
+  pic_free();
+}
+
 // A rebuild resets every list it clears the positions of, and an object kept
 // outside the scene (by the undo) writes nothing through the positions it
 // had: another object's records sit there now.

@@ -1,0 +1,138 @@
+#include "commands/views/view_zoom.h"
+
+#include <algorithm>
+
+#include "commands/views/view_nav.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "frame/commands/cmdreg.h"
+#include "macro/scanner.h"
+#include "render/views/view_hist.h"
+#include "render/views/view_rec.h"
+
+namespace {
+
+constexpr int kCmdZoom = 24;
+constexpr int kZoomPrompt = 16127;
+constexpr int kMsgNotPositive = 12528;
+constexpr std::int32_t kViewAll = 17080, kOneView = 17081;
+constexpr std::uint32_t kZoomFlags = REQ_F_POSITIVE | REQ_F_KEYWORD | REQ_F_NUMBER | REQ_F_REAL;
+
+// Runs the step in the current view, or in every shown view with the
+// current one first; the current view is the same afterwards.
+template <typename Step>
+void each_view(bool all, Step step) {
+  const int keep = views_state.view_current_index;
+  step();
+  if (!all) return;
+  for (int i = 0; i < VIEW_COUNT; ++i) {
+    if (i == keep || !(views_state.view_array[i].flags & VIEW_OPEN)) continue;
+    view_set_current(i);
+    step();
+  }
+  view_set_current(keep);
+}
+
+// One change of the current view's window between a history push and save;
+// the push is taken back when nothing changed.
+template <typename Change>
+void window_change(Change change) {
+  const int view = views_state.view_current_index;
+  view_hist_push(view, 0);
+  const VP2_MAP before = views_state.view_current->proj.window;
+  change();
+  const VP2_MAP& after = views_state.view_current->proj.window;
+  if (before.wx0 == after.wx0 && before.wy0 == after.wy0 && before.wx1 == after.wx1 && before.wy1 == after.wy1) {
+    VIEW_HIST_REC gone{};
+    int camera = 0;
+    view_hist_pop(view, &gone, &camera);
+    return;
+  }
+  view_hist_save(view);
+  view_redraw_one(view);
+}
+
+void zoom_factor(double factor) {
+  window_change([factor] {
+    const VP2_MAP& w = views_state.view_current->proj.window;
+    const D_POINT centre{(w.wx0 + w.wx1) / 2, (w.wy0 + w.wy1) / 2, 0};
+    int bits = 0;
+    // The picture grows by the factor: the window shrinks by it.
+    view_window_zoom(views_state.view_current, &bits, 1.0 / factor, &centre);
+  });
+}
+
+void zoom_fit(bool recompute) {
+  window_change([recompute] {
+    if (recompute) {
+      nav_state.scene_size_stale = true;
+      nav_scene_size_update();
+    }
+    view_nav_fit(0);
+  });
+}
+
+// The state before the last change of the view, window and camera.
+void zoom_previous() {
+  const int view = views_state.view_current_index;
+  VIEW_HIST_REC rec{};
+  int camera = 0;
+  if (!view_hist_pop(view, &rec, &camera)) return;
+  VIEW_PROJ& p = views_state.view_current->proj;
+  if (camera && !setup_view(p, rec.def, false)) return;
+  int bits = 0;
+  view_set_window(&p, &bits, rec.corners[0], rec.corners[1], rec.corners[2], rec.corners[3]);
+  view_hist_save(view);
+  view_redraw_one(view);
+}
+
+// 3 with the window set, else the prompt's result.
+int zoom_window() {
+  D_POINT corners[2];
+  const int r = view_nav_hooks.window_prompt ? view_nav_hooks.window_prompt(TXT_NAV_WINDOW, corners) : REQ_DONE;
+  if (r != REQ_LABEL) return r;
+  window_change([&corners] {
+    int bits = 0;
+    view_set_window(&views_state.view_current->proj, &bits, std::min(corners[0].x, corners[1].x),
+                    std::min(corners[0].y, corners[1].y), std::max(corners[0].x, corners[1].x),
+                    std::max(corners[0].y, corners[1].y));
+  });
+  return REQ_LABEL;
+}
+
+}  // namespace
+
+int cmd_zoom() {
+  if (!views_state.view_current) return 0;
+  bool all = false;
+  for (;;) {
+    const std::int32_t one[] = {NAV_ALL, NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kViewAll, IDLIST_END};
+    const std::int32_t every[] = {NAV_ALL, -NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kOneView, IDLIST_END};
+    const std::int32_t words[] = {NAV_ALL, NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kViewAll, kOneView, IDLIST_END};
+    const int r = req_ask(words, all ? every : one, txt_load(kZoomPrompt), kZoomFlags);
+    if (r == REQ_REAL || r == REQ_INTEGER) {
+      const double factor = req_answer_number();
+      if (!(factor > 0)) {
+        msg_show(kMsgNotPositive, nullptr, 0);
+        return 0;
+      }
+      each_view(all, [factor] { zoom_factor(factor); });
+      return 3;
+    }
+    if (r != REQ_KEYWORD) return r;
+    switch (inp_answer.chosen_id) {
+      case NAV_ALL: each_view(all, [] { zoom_fit(false); }); return 3;
+      case NAV_EXTENTS: each_view(all, [] { zoom_fit(true); }); return 3;
+      case NAV_PREVIOUS: each_view(all, [] { zoom_previous(); }); return 3;
+      case NAV_WINDOW:
+        // A window is the current view's alone.
+        if (all) continue;
+        return zoom_window() == REQ_BREAK ? 0 : 3;
+      case kViewAll: all = true; continue;
+      case kOneView: all = false; continue;
+      default: return 0;
+    }
+  }
+}
+
+void view_zoom_set_handlers() { cmd_set_handler(kCmdZoom, &cmd_zoom); }
