@@ -61,7 +61,7 @@ int ask_path(char* path) {
 
 int scene_ask_save() {
   if (!scene_is_changed()) return 1;
-  if (scene_objects.count == 0 && block_table.count == 0) return 1;
+  if (scene_state.scene_objects.count == 0 && scene_state.block_table.count == 0) return 1;
   const CMD_RECORD* save = cmd_find(kSaveCommand);
   if (!save || !save->handler) return 1;
 

@@ -622,7 +622,7 @@ int obj_place_recent(std::int32_t count, const D_POINT* position, const D_POINT*
   if (!any) return 0;
   obj_redraw_batch_begin();
   std::int32_t n = 0;
-  for (ENT_HEADER* e = scene_objects.last; e && n < count; e = e->links[0].prev, ++n) {
+  for (ENT_HEADER* e = scene_state.scene_objects.last; e && n < count; e = e->links[0].prev, ++n) {
     if (!omod_is_placed(e->type)) continue;
     const MAT4 m = ent_data_as<PLACED_DATA>(e)->placement;
     MAT4 back;

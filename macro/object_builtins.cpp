@@ -263,7 +263,7 @@ ENT_HEADER* obf_nth(const ENT_LIST& list, int slot, double n) {
 MAC_REF obf_by_number(MAC_REF* args, bool selection) {
   double n = 0;
   if (!mac_get_number(args[0], &n)) return 0;
-  ENT_HEADER* object = selection ? obf_nth(scene_selection, 1, n) : obf_nth(scene_objects, 0, n);
+  ENT_HEADER* object = selection ? obf_nth(scene_state.scene_selection, 1, n) : obf_nth(scene_state.scene_objects, 0, n);
   if (!object) return obf_fail(MAC_ERR_INDEX_RANGE);
   const std::int32_t reference = obj_ref_number(object);
   const MAC_REF result = mac_set_result(MAC_OBJECT, &reference);
@@ -538,7 +538,7 @@ std::string obf_text_variable(int number) {
     case 8: return draft_info ? draft_info->file_path : "";
     case 10: return scene_info_current ? scene_info_title(scene_info_current) : "";
     case 42: {
-      const LAYER_RECORD* r = layer_at(&layer_table, ent_defaults.layer);
+      const LAYER_RECORD* r = layer_at(&layer_table, scene_state.ent_defaults.layer);
       return r ? std::string(r->name, strnlen(r->name, LAYER_NAME_SIZE)) : "";
     }
     case 83: return "";
@@ -574,14 +574,14 @@ bool obf_number_variable(int number, double* x) {
     case 29: *x = snap_mode_current_index(); return true;
     case 30: *x = intpoint_extend; return true;
     case 32: *x = geo_tolerance; return true;
-    case 40: *x = ent_defaults.colour; return true;
+    case 40: *x = scene_state.ent_defaults.colour; return true;
     case 50: *x = (drawing_state_access.display_get ? drawing_state_access.display_get() : 0) + 1.0; return true;
     case 51: *x = view_current_index + 1; return true;
     case 58: *x = obf_gl_mode(); return true;
-    case 60: *x = scene_objects.count; return true;
-    case 61: *x = scene_selection.count; return true;
+    case 60: *x = scene_state.scene_objects.count; return true;
+    case 61: *x = scene_state.scene_selection.count; return true;
     case 70: *x = mac_echo ? 3 : 2; return true;
-    case 74: *x = curve_sample_step; return true;
+    case 74: *x = curves_state.curve_sample_step; return true;
     case 76: *x = drawing_state_access.style_get ? drawing_state_access.style_get() : 0; return true;
     case 78: *x = 2 * (mac_position_report ? 1 : 0) + (mac_echo ? 1 : 0); return true;
     case 84: *x = scene_is_changed() ? 1 : 0; return true;
@@ -652,7 +652,7 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
       return true;
     }
     case 43: {
-      const ENT_DEFAULTS& d = ent_defaults;
+      const ENT_DEFAULTS& d = scene_state.ent_defaults;
       *v = {static_cast<double>(d.line_type),
             static_cast<double>(d.line_width),
             d.line_scale,

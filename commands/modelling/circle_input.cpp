@@ -104,7 +104,7 @@ namespace {
 
 // Every edge of every piece, carried by the walk's transform.
 int ci_draw_piece_edges(ENT_HEADER*, OMOD_WALK* walk) {
-  const CNTR* r = cntr_work;
+  const CNTR* r = solid_state.cntr_work;
   for (int e = 1; r && e <= r->ne; ++e) {
     D_POINT a = r->verts[r->edges[e].vstart], b = r->verts[r->edges[e].vend];
     if (walk->transform) {
@@ -121,7 +121,7 @@ int ci_draw_piece_edges(ENT_HEADER*, OMOD_WALK* walk) {
 int circle_preview_body(double radius, const D_POINT* corner) {
   const CIRCLE_INPUT& c = circle_input;
   const double height = vec3_distance(&c.p0, &c.p1);
-  const int n = c.sides > 2 ? c.sides : segment_count_setting;
+  const int n = c.sides > 2 ? c.sides : surf_state.segment_count_setting;
   // A polygon's corner lies at its circumradius.
   double corner_radius = radius;
   if (corner) {

@@ -373,7 +373,7 @@ int cmd_rpipe() {
     if (cmd_check_break()) return finish(0);
   }
   ENT_HEADER* body = nullptr;
-  if (!pipe_make_body(outer, inner, segment_count_setting, path, &body) || !body) {
+  if (!pipe_make_body(outer, inner, surf_state.segment_count_setting, path, &body) || !body) {
     if (body) obj_destroy(body, nullptr);
     return finish(0);
   }

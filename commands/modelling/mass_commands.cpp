@@ -322,8 +322,8 @@ int cmd_amass() {
   const double density = mass_default_density();
   double total = 0;
   D_POINT weighted{0, 0, 0};
-  while (ENT_HEADER* e = scene_selection.first) {
-    lst_remove_in_slot(1, &scene_selection, e);
+  while (ENT_HEADER* e = scene_state.scene_selection.first) {
+    lst_remove_in_slot(1, &scene_state.scene_selection, e);
     e->links[1] = ENT_LINKS{};
     e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
     double mass = 0;
@@ -411,8 +411,8 @@ int cmd_mix() {
   ENT_LIST bodies;
   lst_init(&bodies);
   MixWalk collect{&bodies, density};
-  while (ENT_HEADER* e = scene_selection.first) {
-    lst_remove_in_slot(1, &scene_selection, e);
+  while (ENT_HEADER* e = scene_state.scene_selection.first) {
+    lst_remove_in_slot(1, &scene_state.scene_selection, e);
     e->links[1] = ENT_LINKS{};
     e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
     OMOD_WALK w;

@@ -304,7 +304,7 @@ int cmd_cone() {
   if (r != 3) return r;
   const std::int32_t keys[] = {kKwHeight, kKwTable, IDLIST_END};
   double radii[2] = {0, 0};
-  int segments = segment_count_setting;
+  int segments = surf_state.segment_count_setting;
   for (int which = 0; which < 2;) {
     start_circle_input(4, base, top, 0, 1);
     circle_input.mode = static_cast<std::int16_t>(which ? 2 : 0);
@@ -462,7 +462,7 @@ int cmd_torus() {
   inp_work_plane_normal(&axis);
   bool axis_given = false;
   double ring = 0, tube = 0;
-  double segments[2] = {static_cast<double>(segment_count_setting), static_cast<double>(segment_count_setting)};
+  double segments[2] = {static_cast<double>(surf_state.segment_count_setting), static_cast<double>(surf_state.segment_count_setting)};
   for (int which = 0; which < 2;) {
     const std::int32_t keys[] = {axis_given ? -kKwNormal : kKwNormal, kKwTable, IDLIST_END};
     const D_POINT top{centre.x + axis.x, centre.y + axis.y, centre.z + axis.z};

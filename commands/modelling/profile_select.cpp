@@ -264,8 +264,8 @@ int profile_select_ex(int holes, int open_ok, ENT_LIST* list, int* planar, doubl
       break;
     }
     if (several && any) {
-      ENT_LIST chosen = scene_selection;
-      lst_init(&scene_selection);
+      ENT_LIST chosen = scene_state.scene_selection;
+      lst_init(&scene_state.scene_selection);
       while (ENT_HEADER* e = chosen.first) {
         lst_remove_in_slot(1, &chosen, e);
         e->links[1] = ENT_LINKS{};

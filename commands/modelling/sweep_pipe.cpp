@@ -372,7 +372,7 @@ int cmd_screw() {
   }
   ENT_HEADER* body = nullptr;
   const int built = screw_make_body(profiles.data(), static_cast<int>(profiles.size()), &ta, &tb, pitch, height,
-                                    segment_count_setting, caps, &body);
+                                    surf_state.segment_count_setting, caps, &body);
   if (body && !obj_transform_tree(body, &from_axis)) {
     obj_destroy(body, nullptr);
     return guard.cancel(0);
@@ -388,7 +388,7 @@ namespace {
 // build is done, or whatever way the pipe leaves before it.
 struct SpLimits {
   double tolerance = geo_tolerance;
-  double step = curve_max_step;
+  double step = curves_state.curve_max_step;
   bool armed = true;
   SpLimits() = default;
   ~SpLimits() { restore(); }
@@ -396,7 +396,7 @@ struct SpLimits {
     if (!armed) return;
     armed = false;
     geo_tolerance = tolerance;
-    curve_max_step = step;
+    curves_state.curve_max_step = step;
   }
   SpLimits(const SpLimits&) = delete;
   SpLimits& operator=(const SpLimits&) = delete;

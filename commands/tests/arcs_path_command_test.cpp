@@ -125,7 +125,7 @@ TEST_F(ArcsPathTest, APathThatStaysIsNotReplaced) {
     EXPECT_EQ(scene_of(OT_CIRCLE).size(), 0u);
     EXPECT_EQ(scene_count(), 1);
     EXPECT_EQ(undo_count(), 0);
-    obj_destroy(path, &scene_objects);
+    obj_destroy(path, &scene_state.scene_objects);
   }
 }
 

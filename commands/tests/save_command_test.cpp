@@ -216,7 +216,7 @@ TEST_F(SaveSlotTest, ASelectionSavePicksTheObjectsAtTheSelectionPrompt) {
     mac_cmd_loop();
   }
   EXPECT_EQ(content(path).substr(0, 7), "J7Scene");
-  EXPECT_EQ(scene_selection.count, 2);
+  EXPECT_EQ(scene_state.scene_selection.count, 2);
   EXPECT_EQ(std::string(save_last_selection_file), path);
   EXPECT_EQ(app_record->scene_file[0], '\0');
   // Cancelled at the prompt: nothing is written.
@@ -226,7 +226,7 @@ TEST_F(SaveSlotTest, ASelectionSavePicksTheObjectsAtTheSelectionPrompt) {
     mac_cmd_loop();
   }
   EXPECT_FALSE(std::filesystem::exists(other));
-  lst_init(&scene_selection);
+  lst_init(&scene_state.scene_selection);
   save_pick_objects = nullptr;
   save_last_selection_file[0] = '\0';
 }

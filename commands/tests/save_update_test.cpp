@@ -76,7 +76,7 @@ TEST_F(SaveUpdateTest, NothingIsAskedUnlessChangesCouldBeLost) {
   for (const Case& c : {Case{0, true, true}, Case{1, false, true}, Case{1, true, false}}) {
     ui().reset_record();
     scene_changed = c.changed;
-    if (!c.objects) obj_destroy_list(&scene_objects);
+    if (!c.objects) obj_destroy_list(&scene_state.scene_objects);
     if (!c.save_routine) cmd_set_handler(19, nullptr);
     EXPECT_EQ(cmd_save_update(), 3);
     EXPECT_EQ(boxes_.count(), 0u);

@@ -82,8 +82,8 @@ void report_clamped() {
 }
 
 bool extents_empty() {
-  const D_POINT& a = view_scene_extents[0];
-  const D_POINT& b = view_scene_extents[1];
+  const D_POINT& a = viewdef_state.view_scene_extents[0];
+  const D_POINT& b = viewdef_state.view_scene_extents[1];
   return !(a.x <= b.x && a.y <= b.y && a.z <= b.z);
 }
 
@@ -93,7 +93,7 @@ int setup_view(VIEW_PROJ& p, const VIEW_DEF& def, bool keep_window) {
   const VIEW_PROJ saved = p;
   const VP2_MAP window = p.window;
   const bool empty = extents_empty();
-  int ok = view_setup(&p, &def, empty ? nullptr : &view_scene_extents[0], empty ? nullptr : &view_scene_extents[1]);
+  int ok = view_setup(&p, &def, empty ? nullptr : &viewdef_state.view_scene_extents[0], empty ? nullptr : &viewdef_state.view_scene_extents[1]);
   // A scene with no extent gives a parallel view no window: it keeps its own.
   if (!ok && (def.flags & VIEWDEF_PARALLEL)) ok = view_setup_parallel(&p, &def, nullptr, nullptr, 2);
   if (!ok)
@@ -128,8 +128,8 @@ double view_twist() {
 
 // The orbit's centre in world coordinates by the centre mode.
 D_POINT orbit_centre() {
-  const D_POINT& a = view_scene_extents[0];
-  const D_POINT& b = view_scene_extents[1];
+  const D_POINT& a = viewdef_state.view_scene_extents[0];
+  const D_POINT& b = viewdef_state.view_scene_extents[1];
   switch (nav_state.centre_mode) {
     case 0: return {0, 0, 0};
     case 2: {
@@ -227,7 +227,7 @@ void view_nav_fit(int last) {
   }
   if (extents_empty()) return;
   int moved = 0;
-  view_fit_box(&proj(), &view_scene_extents[0], &view_scene_extents[1], &moved);
+  view_fit_box(&proj(), &viewdef_state.view_scene_extents[0], &viewdef_state.view_scene_extents[1], &moved);
 }
 
 namespace {
@@ -412,8 +412,8 @@ int nav_scene_size_update() {
     nav_state.scene_size = 1;
     return 1;
   }
-  const D_POINT& a = view_scene_extents[0];
-  const D_POINT& b = view_scene_extents[1];
+  const D_POINT& a = viewdef_state.view_scene_extents[0];
+  const D_POINT& b = viewdef_state.view_scene_extents[1];
   nav_state.scene_size = std::max({b.x - a.x, b.y - a.y, b.z - a.z});
   if (nav_state.scene_size < kMoveTolerance) nav_state.scene_size = 1;
   return 1;
@@ -608,8 +608,8 @@ int view_toggle_projection(int view) {
     D_POINT lo{0, 0, 0}, hi{0, 0, 0};
     if (!extents_empty()) {
       for (int i = 0; i < 8; ++i) {
-        const D_POINT& a = view_scene_extents[0];
-        const D_POINT& b = view_scene_extents[1];
+        const D_POINT& a = viewdef_state.view_scene_extents[0];
+        const D_POINT& b = viewdef_state.view_scene_extents[1];
         const D_POINT c{(i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z};
         D_POINT q;
         mat4_xform_point(&frame, &c, &q);
@@ -628,7 +628,7 @@ int view_toggle_projection(int view) {
   }
   viewdef_init(&def, &eye, &target, to_perspective ? 0 : 1);
   viewdef_set_twist(&def, twist);
-  view_reference_matrix = nullptr;
+  viewdef_state.view_reference_matrix = nullptr;
   hist_push_view(view, 0);
   return setup_view(p, def, false);
 }

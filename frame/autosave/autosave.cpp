@@ -106,9 +106,9 @@ void make_file_name() {
 // Reads the auto-save file into the scene in an undo step; true when objects came.
 bool read_into_scene() {
   undo_begin_step(kRestoreStep);
-  const std::int32_t before = scene_objects.count;
+  const std::int32_t before = scene_state.scene_objects.count;
   maclib_load_info(autosave_block.file_path, 1, nullptr, 1, nullptr);
-  bool ok = scene_objects.count > before;
+  bool ok = scene_state.scene_objects.count > before;
   if (ok)
     if (auto hook = hook_get<HookInitFn>(HOOK_AFTER_SCENE_LOAD)) ok = hook() != 0;
   if (!ok) {

@@ -46,13 +46,13 @@ void call(F* f) {
 
 int count_rooms() {
   int n = 0;
-  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next)
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
     if (furn_room_type && e->type == furn_room_type) ++n;
   return n;
 }
 
 ENT_HEADER* last_room() {
-  for (ENT_HEADER* e = scene_objects.last; e; e = e->links[0].prev)
+  for (ENT_HEADER* e = scene_state.scene_objects.last; e; e = e->links[0].prev)
     if (furn_room_type && e->type == furn_room_type) return e;
   return nullptr;
 }
@@ -71,8 +71,8 @@ int ModuleStateInit() {
   furn_room_extents[0] = furn_room_extents_default[0];
   furn_room_extents[1] = furn_room_extents_default[1];
   // An empty scene shows a room's size rather than the core's small cube.
-  scene_default_extents[0] = D_POINT{5000, 5000, 4000};
-  scene_default_extents[1] = D_POINT{-500, -500, -500};
+  scene_state.scene_default_extents[0] = D_POINT{5000, 5000, 4000};
+  scene_state.scene_default_extents[1] = D_POINT{-500, -500, -500};
   prog_version_numbers[0] = 7;
   prog_version_numbers[1] = 4;
   OptionsDbOpen();
@@ -179,7 +179,7 @@ int AfterSceneLoad() {
 
 void RebuildLoadedPanels(ENT_HEADER* start) {
   if (furn_neighbours.rebuild_panel) {
-    for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e;) {
+    for (ENT_HEADER* e = start ? start->links[0].next : scene_state.scene_objects.first; e;) {
       ENT_HEADER* next = e->links[0].next;
       furn_neighbours.rebuild_panel(e);
       e = next;
@@ -187,8 +187,8 @@ void RebuildLoadedPanels(ENT_HEADER* start) {
   }
   // Listed without the selected mark: the list offers them as the previous
   // selection, and a pick must still be able to take each of them.
-  for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next)
-    if (!sel_list_holds(e)) lst_append_in_slot(1, &scene_selection, e);
+  for (ENT_HEADER* e = start ? start->links[0].next : scene_state.scene_objects.first; e; e = e->links[0].next)
+    if (!sel_list_holds(e)) lst_append_in_slot(1, &scene_state.scene_selection, e);
 }
 
 int AfterSceneAppend(ENT_HEADER* last_before) {
@@ -198,7 +198,7 @@ int AfterSceneAppend(ENT_HEADER* last_before) {
     // A refused removal keeps the count: the append fails instead of asking again.
     if (!obj_delete_from_scene(last_room())) return 0;
   }
-  if (scene_objects.last == last_before) {
+  if (scene_state.scene_objects.last == last_before) {
     msg_show(13001, txt_res_field(29105, 5), 255);
     return 0;
   }

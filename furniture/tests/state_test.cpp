@@ -187,34 +187,34 @@ class AppendTest : public ModuleStateTest {
     room_ = scene(composite(OT_PANEL));
   }
   static ENT_HEADER* scene(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static int rooms() {
     int n = 0;
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) n += e->type == OT_PANEL;
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) n += e->type == OT_PANEL;
     return n;
   }
   ENT_HEADER* room_ = nullptr;
 };
 
 TEST_F(AppendTest, ASecondRoomIsRemovedAndARoomAloneFailsTheAppend) {
-  ENT_HEADER* before = scene_objects.last;
+  ENT_HEADER* before = scene_state.scene_objects.last;
   ENT_HEADER* cabinet = scene(composite(OT_GROUP));
   scene(composite(OT_PANEL));
   EXPECT_EQ(AfterSceneAppend(before), 1);
   EXPECT_EQ(rooms(), 1);
-  EXPECT_EQ(scene_objects.first, room_);
-  EXPECT_EQ(scene_objects.last, cabinet);
+  EXPECT_EQ(scene_state.scene_objects.first, room_);
+  EXPECT_EQ(scene_state.scene_objects.last, cabinet);
   // What the merge brought is listed as the previous selection, without the
   // selected mark, so that a pick can still take it.
-  EXPECT_EQ(scene_selection.count, 1);
-  EXPECT_EQ(scene_selection.first, cabinet);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.first, cabinet);
   EXPECT_EQ(cabinet->flags2 & ENT2_SELECTED, 0);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_NE(boxes_.last_text().find(txt_res_field(29105, 4)), std::string::npos);
 
-  before = scene_objects.last;
+  before = scene_state.scene_objects.last;
   scene(composite(OT_PANEL));
   EXPECT_EQ(AfterSceneAppend(before), 0);
   EXPECT_EQ(rooms(), 1);
@@ -224,7 +224,7 @@ TEST_F(AppendTest, ASecondRoomIsRemovedAndARoomAloneFailsTheAppend) {
 
 TEST_F(AppendTest, ARefusedRemovalStopsAtOnce) {
   model_seams.ent_on_flagged_layer = [](ENT_HEADER*, int) { return 1; };
-  ENT_HEADER* before = scene_objects.last;
+  ENT_HEADER* before = scene_state.scene_objects.last;
   scene(composite(OT_PANEL));
   scene(composite(OT_PANEL));
   EXPECT_EQ(AfterSceneAppend(before), 0);

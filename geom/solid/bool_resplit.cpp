@@ -266,8 +266,8 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
     groups.push_back(std::move(group));
     ids.push_back(id);
   }
-  const int saved_dedupe = cntr_edge_dedupe;
-  cntr_edge_dedupe = 0;
+  const int saved_dedupe = solid_state.cntr_edge_dedupe;
+  solid_state.cntr_edge_dedupe = 0;
   int ok = 1;
   for (std::size_t p = 0; p < groups.size() && ok; ++p) {
     CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
@@ -358,10 +358,10 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
       if (r->angles) r->angles[k] = angle;
       const double off = std::fabs(angle - GEO_PI);
       r->edges[k].flags = off < geo_angle_tolerance ? CNTR_EDGE_FLAT
-                          : off >= geo_smooth_angle ? CNTR_EDGE_SHARP
+                          : off >= solid_state.geo_smooth_angle ? CNTR_EDGE_SHARP
                                                     : CNTR_EDGE_SMOOTH;
     }
-    if (ok) cntr_edge_classify_unset(r, static_cast<float>(geo_smooth_angle));
+    if (ok) cntr_edge_classify_unset(r, static_cast<float>(solid_state.geo_smooth_angle));
     if (ok && !cntr_stream_put(out, r, 0)) {
       msg_show(13004, "bool_resplit_pieces", 0);
       ok = 0;
@@ -374,6 +374,6 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
     if (ok) ++*pieces;
     cntr_free(&r);
   }
-  cntr_edge_dedupe = saved_dedupe;
+  solid_state.cntr_edge_dedupe = saved_dedupe;
   return ok;
 }

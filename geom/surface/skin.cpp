@@ -79,7 +79,7 @@ int sk_on_arc(ENT_HEADER* e, OMOD_WALK* w, bool circle) {
   if (!s.counts || s.elem < 0 || s.elem >= s.n_elems) return 0;
   const bool rev = (w->flag_word & ENT2_REVERSED_PATH) != 0;
   ARC_EVAL eval;
-  int steps = arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(e), circle ? 0 : 1, curve_sample_step);
+  int steps = arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(e), circle ? 0 : 1, curves_state.curve_sample_step);
   if (steps <= 0) return 0;
   if (s.mode == 1) {
     if (circle && steps % 4) steps += 4 - steps % 4;
@@ -123,7 +123,7 @@ int sk_on_spline(ENT_HEADER* e, OMOD_WALK* w) {
   if (s.mode == 1) {
     D_POINT p;
     int n = 0;
-    if (spline_sample_begin(&sp, curve_sample_step, rev ? 1 : 0, &p)) {
+    if (spline_sample_begin(&sp, curves_state.curve_sample_step, rev ? 1 : 0, &p)) {
       if (s.first) {
         s.first = 0;
         ++n;
@@ -413,7 +413,7 @@ int skin_fill_grid(ENT_HEADER* const* sections, int count, const BARR* starts, S
 int skin_make_body(ENT_HEADER* const* sections, int count, const BARR* starts, int no_ends, int ends,
                    ENT_HEADER** out) {
   *out = nullptr;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return 0;
   SURF_GRID grid{};
@@ -425,7 +425,7 @@ int skin_make_body(ENT_HEADER* const* sections, int count, const BARR* starts, i
     return 0;
   };
   if (!surf_grid_init(&grid, 2) || !skin_fill_grid(sections, count, starts, &grid) ||
-      !grid_to_cntr_set_triangles(&set, &poly_counter, &grid, 0.0))
+      !grid_to_cntr_set_triangles(&set, &surf_state.poly_counter, &grid, 0.0))
     return fail();
   if (!no_ends && ends) {
     record = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);

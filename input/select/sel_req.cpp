@@ -69,7 +69,7 @@ bool sel_value_listed(const std::uint8_t* list, int count, int value) {
 }
 
 int sel_reverse_visit(ENT_HEADER* object, OMOD_WALK*) {
-  const auto fn = omod_handler<OmodReverseFn>(omod_method(object->type, omod_op_reverse));
+  const auto fn = omod_handler<OmodReverseFn>(omod_method(object->type, omod_ops.omod_op_reverse));
   if (!fn) {
     err_check_raise(2, 0);
     return 0;
@@ -89,9 +89,9 @@ void sel_reset_request() {
     classset_fill_all(&r.class_set);
   }
   r.check_owners = 0;
-  r.object_count = scene_objects.count;
+  r.object_count = scene_state.scene_objects.count;
   r.link_slot = 0;
-  r.pick_list = &scene_objects;
+  r.pick_list = &scene_state.scene_objects;
   r.on_unselect = nullptr;
   r.on_select = nullptr;
   r.root_finder = &obj_root;

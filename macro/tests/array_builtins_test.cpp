@@ -69,7 +69,7 @@ class ArrayBuiltinsTest : public macro_test::MacroSampleTest {
     linear.style.text_template = draft_set_block(DRAFT_LIST_TEXTS, "<>", 3);
     std::memcpy(ent_data(dm), &linear, sizeof linear);
     for (auto [name, e] : {std::pair{"pl", pl}, {"tx", tx}, {"dm", dm}}) {
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
       refer(name, e);
     }
   }
@@ -310,7 +310,7 @@ TEST_F(ArrayBuiltinsTest, PlaneElementsAreNumberedOnceAndFreedOnce) {
   seg2d_set_line(&piece, 4, 0, 5, 0);
   ASSERT_EQ(cntb_add_primitive(&b, &piece, 1e-7, 0), 1);
   ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(sp), 1), nullptr);
-  lst_append_in_slot(0, &scene_objects, sp);
+  lst_append_in_slot(0, &scene_state.scene_objects, sp);
   refer("sp", sp);
   check({
       {"GetNumPline(sp)", "3"},

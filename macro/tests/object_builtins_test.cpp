@@ -143,7 +143,7 @@ TEST_F(ObjectBuiltinsTest, TypeGeometryTextAndCurvePoints) {
   for (const auto& k : texts) {
     ENT_HEADER* text = obj_new_text(&at, 0, 5, 0, k.stored.c_str(), 0);
     ASSERT_NE(text, nullptr);
-    lst_append_in_slot(0, &scene_objects, text);
+    lst_append_in_slot(0, &scene_state.scene_objects, text);
     refer(k.name, text);
     EXPECT_EQ(value_text(std::string("gettextstr(") + k.name + ")"), k.first) << k.name;
   }
@@ -152,7 +152,7 @@ TEST_F(ObjectBuiltinsTest, TypeGeometryTextAndCurvePoints) {
 }
 
 TEST_F(ObjectBuiltinsTest, ObjectsByNumberAreReferencedAndCheckedForRange) {
-  ASSERT_EQ(scene_objects.count, 3);
+  ASSERT_EQ(scene_state.scene_objects.count, 3);
   c->flags2 &= static_cast<std::uint16_t>(~ENT2_REFERENCED);
   EXPECT_EQ(object_of("getobjnum(3)"), c);
   EXPECT_NE(c->flags2 & ENT2_REFERENCED, 0);
@@ -162,7 +162,7 @@ TEST_F(ObjectBuiltinsTest, ObjectsByNumberAreReferencedAndCheckedForRange) {
   macro_test::select_object(i);
   EXPECT_EQ(object_of("getselnum(1)"), i);
   EXPECT_EQ(value_text("getselnum(2)"), "<error 29>");
-  scene_selection = ENT_LIST{};
+  scene_state.scene_selection = ENT_LIST{};
   i->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
 }
 
@@ -311,7 +311,7 @@ TEST_F(ObjectBuiltinsTest, SystemVariablesReadTheirOwners) {
   mac_echo = echo;
   mac_position_report = report;
   inp_point_state.ortho_default = 0;
-  scene_selection = ENT_LIST{};
+  scene_state.scene_selection = ENT_LIST{};
   i->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
 }
 
@@ -352,15 +352,15 @@ TEST_F(ObjectBuiltinsTest, SystemArraysFillWhatTheyHave) {
 
 TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
   // The object defaults; elements 9 to 13 of array 43 and array 57 from their owner.
-  const ENT_DEFAULTS defaults = ent_defaults;
-  ent_defaults.line_type = 2;
-  ent_defaults.line_width = 3;
-  ent_defaults.line_scale = 1.5;
-  ent_defaults.by_layer_layer = 1;
-  ent_defaults.by_layer_colour = 0;
-  ent_defaults.by_layer_line_type = 1;
-  ent_defaults.by_layer_width = 0;
-  ent_defaults.by_layer_scale = 1;
+  const ENT_DEFAULTS defaults = scene_state.ent_defaults;
+  scene_state.ent_defaults.line_type = 2;
+  scene_state.ent_defaults.line_width = 3;
+  scene_state.ent_defaults.line_scale = 1.5;
+  scene_state.ent_defaults.by_layer_layer = 1;
+  scene_state.ent_defaults.by_layer_colour = 0;
+  scene_state.ent_defaults.by_layer_line_type = 1;
+  scene_state.ent_defaults.by_layer_width = 0;
+  scene_state.ent_defaults.by_layer_scale = 1;
   sysvar_neighbours.values = [](int array, double* out, int capacity) {
     for (int k = 0; k < capacity; ++k) out[k] = array * 100 + k + 1;
     return 1;
@@ -420,7 +420,7 @@ TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
   }
   drawing_state_access.style_get = nullptr;
   view_current = saved_view;
-  ent_defaults = defaults;
+  scene_state.ent_defaults = defaults;
 }
 
 TEST_F(ObjectBuiltinsTest, DateAndTimeCountSundayAsSeven) {

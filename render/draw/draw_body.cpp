@@ -71,4 +71,4 @@ int draw_body_view_edges(const FSM_MESH* mesh) {
   return 1;
 }
 
-int draw_body_cells() { return omod_set_cell(omod_op_draw, OT_BREP, omod_cell(&draw_body_piece)); }
+int draw_body_cells() { return omod_set_cell(omod_ops.omod_op_draw, OT_BREP, omod_cell(&draw_body_piece)); }

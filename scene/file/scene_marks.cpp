@@ -101,18 +101,18 @@ int scene_mark_used(ENT_LIST* list, int slot, int whole_scene) {
   m.defs.assign(attr_table.defs.count, 0);
   m.values.assign(attr_table.values.count, 0);
   m.sets.assign(attr_state.sets.count, 0);
-  m.shapes.assign(brep_streams.count, -1);
-  m.block_uses.assign(block_table.count, 0);
-  m.block_numbers.assign(block_table.count, -1);
-  m.block_walked.assign(block_table.count, 0);
+  m.shapes.assign(solid_state.brep_streams.count, -1);
+  m.block_uses.assign(scene_state.block_table.count, 0);
+  m.block_numbers.assign(scene_state.block_table.count, -1);
+  m.block_walked.assign(scene_state.block_table.count, 0);
   if (scene_file_seams.draft_clear_marks) scene_file_seams.draft_clear_marks();
   if (scene_file_seams.shape_tables_clear_marks) scene_file_seams.shape_tables_clear_marks();
-  for (std::int32_t i = 0; i < block_table.count; ++i)
+  for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)
     if (scene_block_never_written(i)) m.block_uses[i] = -1;
   for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) mark_object(e);
   // Unused definitions go along only in a whole-scene save with the option on.
   if (whole_scene && scene_file_seams.keep_unused_blocks && scene_file_seams.keep_unused_blocks())
-    for (std::int32_t i = 0; i < block_table.count; ++i)
+    for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)
       if (m.block_uses[i] >= 0) walk_block(i);
   std::int32_t n = 0;
   for (std::int32_t& s : m.shapes)

@@ -248,8 +248,8 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
   SCENE_READER_STATE& r = scene_reader;
   r.code = scene_code_adjusted(code, header_version);
   r.mapping = 1;
-  r.pool_base = brep_streams.count;
-  r.block_base = block_table.count;
+  r.pool_base = solid_state.brep_streams.count;
+  r.block_base = scene_state.block_table.count;
   const std::int32_t layer_base = layer_table.count;
   ENT_HEADER* last = list->last;
   MAT4 scale;
@@ -265,7 +265,7 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
     // Layers the file brought go with it; nothing of the load refers to them.
     if (layer_table.count > layer_base) {
       barr_truncate(&layer_table, layer_base);
-      if (ent_defaults.layer >= layer_base) ent_defaults.layer = 0;
+      if (scene_state.ent_defaults.layer >= layer_base) scene_state.ent_defaults.layer = 0;
     }
   } else {
     scene_pool_release_load_refs(r.pool_base);

@@ -157,9 +157,9 @@ int shape_from_contours(BFS* stream, BREP_STREAM* e, SCENE_POOL_REPORT* report) 
 // Appended, never put into a free slot: file numbers count from the base.
 int append_shape(BREP_STREAM* e, std::int32_t* index) {
   e->refs = 1;
-  if (!brep_streams.element_size && !barr_init(&brep_streams, sizeof(BREP_STREAM))) return 0;
-  if (!barr_append(&brep_streams, e)) return 0;
-  *index = brep_streams.count - 1;
+  if (!solid_state.brep_streams.element_size && !barr_init(&solid_state.brep_streams, sizeof(BREP_STREAM))) return 0;
+  if (!barr_append(&solid_state.brep_streams, e)) return 0;
+  *index = solid_state.brep_streams.count - 1;
   return 1;
 }
 
@@ -324,7 +324,7 @@ int read_old_brep(ENT_HEADER* e, BFS* stream, int version) {
 
 template <typename F>
 void put(int type, F fn) {
-  omod_set_cell(omod_op_read_old, type, omod_cell(fn));
+  omod_set_cell(omod_ops.omod_op_read_old, type, omod_cell(fn));
 }
 
 }  // namespace scene_read_old_detail
@@ -332,7 +332,7 @@ void put(int type, F fn) {
 int scene_provide_old_read_cells() {
   using namespace scene_read_old_detail;
   for (int t : {OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC, OT_TEXT, OT_INSERT})
-    put(t, omod_handler<OmodReadFn>(omod_method(t, omod_op_read)));
+    put(t, omod_handler<OmodReadFn>(omod_method(t, omod_ops.omod_op_read)));
   put(OT_PATH, &read_old_path);
   put(OT_GROUP, &read_old_group);
   put(OT_FRAME, &read_old_frame);
@@ -349,7 +349,7 @@ int scene_read_old_object(BFS* stream, ENT_HEADER** object) {
   const std::uint32_t length = code >= 13620 ? in.u32() : 0;
   if (!in.ok()) return 0;
   const int type = omod_type_by_code(file_code);
-  if (type < 0 || !omod_method(type, omod_op_read_old)) {
+  if (type < 0 || !omod_method(type, omod_ops.omod_op_read_old)) {
     err_report_read_failure(2);
     return 0;
   }
@@ -371,7 +371,7 @@ int scene_read_old_object(BFS* stream, ENT_HEADER** object) {
     e->flags = in.u16();
     if (code >= 13619) scene_attach_read_set(e, in.u32());
     r = in.ok() && ext_read(stream, e, code, 1) && scene_read_blob(stream, &e->blob);
-    if (r) r = scene_call_read_op(e, stream, omod_op_read_old, code);
+    if (r) r = scene_call_read_op(e, stream, omod_ops.omod_op_read_old, code);
     if (r) scene_finish_blob(e);
     if (r && end && bfs_tell(stream) < end) r = SceneIn(stream).skip(end - bfs_tell(stream)).ok() ? 1 : 0;
   }
@@ -439,8 +439,8 @@ int scene_read_old_block_def(BFS* stream) {
     obj_destroy_list(&d.members);
     return 0;
   }
-  if (!block_table.element_size) barr_init(&block_table, sizeof(BLOCK_DEF));
-  if (!barr_append(&block_table, &d)) {
+  if (!scene_state.block_table.element_size) barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
+  if (!barr_append(&scene_state.block_table, &d)) {
     obj_destroy_list(&d.members);
     return 0;
   }
@@ -516,8 +516,8 @@ int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* cou
   r.code = code;
   r.mapping = 1;
   r.shared.clear();
-  r.pool_base = brep_streams.count;
-  r.block_base = block_table.count;
+  r.pool_base = solid_state.brep_streams.count;
+  r.block_base = scene_state.block_table.count;
   ENT_HEADER* const last = list->last;
   const int outer_old = scene_reading_old;
   scene_reading_old = 1;
@@ -539,6 +539,6 @@ int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* cou
     return 0;
   }
   // The shapes give up the reference they were made with: their objects hold them now.
-  for (std::int32_t i = r.pool_base; i < brep_streams.count; ++i) brep_stream_release(i);
+  for (std::int32_t i = r.pool_base; i < solid_state.brep_streams.count; ++i) brep_stream_release(i);
   return 1;
 }

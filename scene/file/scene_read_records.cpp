@@ -505,7 +505,7 @@ void put(int row, int type, F fn) {
 }
 
 int provide_read_cells() {
-  const int row = omod_op_read;
+  const int row = omod_ops.omod_op_read;
   for (int t : {OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC}) put(row, t, &read_doubles);
   put(row, OT_LIGHT, &read_light);
   put(row, OT_TEXT, &read_text);
@@ -619,7 +619,7 @@ int scene_read_blob(BFS* stream, std::uint8_t** blob) {
 void scene_apply_read_defaults(ENT_HEADER* e, int version) {
   // Before 13633 the types exempt from substitution took their attributes
   // from the layer when the drawing default said so.
-  if (version <= 13632 && typeset_test(&omod_table.trait_sets[0], e->type) && ent_defaults.by_layer_colour) {
+  if (version <= 13632 && typeset_test(&omod_table.trait_sets[0], e->type) && scene_state.ent_defaults.by_layer_colour) {
     e->layer = LAYER_NONE;
     e->line_scale = 0.0f;
     e->line_type = LAYER_NONE;
@@ -690,7 +690,7 @@ int scene_read_object_header(ENT_HEADER* e, OMOD_WALK* walk) {
   if (scene_reader.mapping) handle = scene_map_shared(handle);
   e->handle = handle;
   if (!ext_read(stream, e, version, scene_reader.mapping) || !scene_read_blob(stream, &e->blob)) return 0;
-  const int r = scene_call_read_op(e, stream, omod_op_read, version);
+  const int r = scene_call_read_op(e, stream, omod_ops.omod_op_read, version);
   if (!r) return 0;
   scene_finish_blob(e);
   return r;
@@ -709,7 +709,7 @@ int scene_read_object(BFS* stream, ENT_HEADER** object) {
   const std::uint32_t length = in.u32();
   if (!in.ok()) return 0;
   const std::int32_t type = scene_map_type(file_type);
-  if (type < 0 || !omod_method(type, omod_op_read)) {
+  if (type < 0 || !omod_method(type, omod_ops.omod_op_read)) {
     err_report_read_failure(2);
     return 0;
   }

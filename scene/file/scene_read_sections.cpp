@@ -579,7 +579,7 @@ int scene_read_pool(BFS* stream) {
   using namespace scene_read_sections_detail;
   std::uint32_t count = 0;
   if (!sf::get_u32(stream, &count) || !scene_read_room(stream, count, 2)) return 0;
-  if (!brep_streams.element_size && !barr_init(&brep_streams, sizeof(BREP_STREAM))) return 0;
+  if (!solid_state.brep_streams.element_size && !barr_init(&solid_state.brep_streams, sizeof(BREP_STREAM))) return 0;
   SCENE_POOL_REPORT report;
   for (std::uint32_t i = 0; i < count; ++i) {
     BREP_STREAM e{};
@@ -589,7 +589,7 @@ int scene_read_pool(BFS* stream) {
     if (!(kind == 0 ? read_piece_shape(stream, &e, &report) : read_blob_shape(stream, &e))) return 0;
     // Appended, never put into a free slot: file numbers count from the base.
     e.refs = 1;
-    if (!barr_append(&brep_streams, &e)) return 0;
+    if (!barr_append(&solid_state.brep_streams, &e)) return 0;
   }
   return 1;
 }
@@ -646,8 +646,8 @@ int scene_read_block_def(BFS* stream) {
       return 0;
     }
   }
-  if (!block_table.element_size) barr_init(&block_table, sizeof(BLOCK_DEF));
-  if (!barr_append(&block_table, &d)) {
+  if (!scene_state.block_table.element_size) barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
+  if (!barr_append(&scene_state.block_table, &d)) {
     obj_destroy_list(&d.members);
     return 0;
   }
@@ -666,7 +666,7 @@ int scene_read_block_defs(BFS* stream, const char*) {
 int scene_load_externals() {
   using namespace scene_read_sections_detail;
   // Definitions that nested loads append are theirs.
-  const std::int32_t end = block_table.count;
+  const std::int32_t end = scene_state.block_table.count;
   for (std::int32_t i = scene_reader.block_base; i < end; ++i) {
     const BLOCK_DEF* d = block_at(i);
     if (!d || !(d->flags & BLOCK_FROM_FILE) || d->members.first) continue;
@@ -676,7 +676,7 @@ int scene_load_externals() {
 }
 
 void scene_pool_release_load_refs(std::int32_t base) {
-  for (std::int32_t i = base; i < brep_streams.count; ++i) brep_stream_release(i);
+  for (std::int32_t i = base; i < solid_state.brep_streams.count; ++i) brep_stream_release(i);
 }
 
 int scene_file_readable(const char* path) {

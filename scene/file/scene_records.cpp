@@ -25,7 +25,7 @@ int scene_writing_body = 0;
 
 void scene_substitute_defaults(ENT_HEADER* e) {
   if (typeset_test(&omod_table.trait_sets[0], e->type)) return;  // exempt: property flag 1
-  const ENT_DEFAULTS& d = ent_defaults;
+  const ENT_DEFAULTS& d = scene_state.ent_defaults;
   if (e->colour == COLOUR_BY_LAYER && d.colour != COLOUR_BY_LAYER) {
     e->colour = d.colour;
     scene_default_report |= 1;
@@ -250,7 +250,7 @@ int write_frame(ENT_HEADER* e, BFS* stream) {
 
 template <typename F>
 void put(int type, F fn) {
-  omod_set_cell(omod_op_write, type, omod_cell(fn));
+  omod_set_cell(omod_ops.omod_op_write, type, omod_cell(fn));
 }
 
 int provide_write_cells() {
@@ -276,7 +276,7 @@ int scene_file_install() { return omod_add_cell_provider(&scene_records_detail::
 
 int scene_write_object(BFS* stream, ENT_HEADER* e) {
   using namespace scene_records_detail;
-  const auto write = omod_handler<OmodWriteFn>(omod_method(e->type, omod_op_write));
+  const auto write = omod_handler<OmodWriteFn>(omod_method(e->type, omod_ops.omod_op_write));
   if (!write) return 0;
   scene_substitute_defaults(e);
   SceneOut out(stream);

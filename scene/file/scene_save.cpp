@@ -63,7 +63,7 @@ int scene_save(const char* path, int selection, std::int32_t* count, SCENE_INFO*
   std::int32_t written = 0;
   if (count) *count = 0;
   scene_saving_selection = selection ? 1 : 0;
-  ENT_LIST* list = selection ? &scene_selection : &scene_objects;
+  ENT_LIST* list = selection ? &scene_state.scene_selection : &scene_state.scene_objects;
   const int slot = selection ? 1 : 0;
   D_POINT box[2];
   if (!measure(list, slot, before, after, box)) return 0;

@@ -33,8 +33,8 @@ bool definitions_per_scene() { return scene_model_seams.attributes_register != n
 // undo history, which holds objects taken out of the scene, is the caller's
 // to clear first.
 void free_stores() {
-  lst_init(&scene_selection);
-  obj_destroy_list(&scene_objects);
+  lst_init(&scene_state.scene_selection);
+  obj_destroy_list(&scene_state.scene_objects);
   blockdef_table_free();
   brep_stream_free_all();
   attr_sets_free();
@@ -45,7 +45,7 @@ void free_stores() {
 // The stores of an empty scene where the old ones were freed or moved out;
 // the information record is the caller's.
 int make_empty() {
-  if (!block_table.element_size) barr_init(&block_table, sizeof(BLOCK_DEF));
+  if (!scene_state.block_table.element_size) barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
   attr_sets_init();
   if (definitions_per_scene()) {
     if (!attr_table.defs.element_size) blk_init_lists();
@@ -59,18 +59,18 @@ int make_empty() {
 // Exchanges what the program holds of the scene with *kept (its undo history
 // aside: the journal's steps are exchanged where their stores are in place).
 void exchange(SCENE_KEPT* kept) {
-  std::swap(scene_objects, kept->objects);
-  std::swap(scene_selection, kept->selection);
-  std::swap(block_table, kept->blocks);
-  std::swap(brep_streams, kept->pool);
+  std::swap(scene_state.scene_objects, kept->objects);
+  std::swap(scene_state.scene_selection, kept->selection);
+  std::swap(scene_state.block_table, kept->blocks);
+  std::swap(solid_state.brep_streams, kept->pool);
   std::swap(attr_state, kept->sets);
   if (definitions_per_scene()) std::swap(attr_table, kept->attributes);
-  std::swap(scene_extents[0], kept->extents[0]);
-  std::swap(scene_extents[1], kept->extents[1]);
-  std::swap(scene_extents_are_defaults, kept->extents_are_defaults);
+  std::swap(scene_state.scene_extents[0], kept->extents[0]);
+  std::swap(scene_state.scene_extents[1], kept->extents[1]);
+  std::swap(scene_state.scene_extents_are_defaults, kept->extents_are_defaults);
   std::swap(layer_table, kept->layers);
   views_table_exchange(&kept->views);
-  std::swap(ent_defaults, kept->defaults);
+  std::swap(scene_state.ent_defaults, kept->defaults);
   std::swap(scene_info_current, kept->info);
   std::swap(scene_changed, kept->changed);
 }
@@ -79,10 +79,10 @@ void exchange(SCENE_KEPT* kept) {
 
 void scene_state_init() {
   scene_state_clear();
-  barr_init(&block_table, sizeof(BLOCK_DEF));
-  ent_defaults = ENT_DEFAULTS{};
-  ent_defaults.colour = kDefaultColour;
-  ent_defaults.line_scale = 1.0;
+  barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
+  scene_state.ent_defaults = ENT_DEFAULTS{};
+  scene_state.ent_defaults.colour = kDefaultColour;
+  scene_state.ent_defaults.line_scale = 1.0;
   attr_sets_init();
   model_seams.sel_undo_handoff = &sel_drop_object;
   scene_info_current = scene_info_new();
@@ -93,8 +93,8 @@ void scene_state_init() {
 }
 
 void scene_state_clear() {
-  lst_init(&scene_selection);
-  obj_destroy_list(&scene_objects);
+  lst_init(&scene_state.scene_selection);
+  obj_destroy_list(&scene_state.scene_objects);
   blockdef_table_free();
   brep_stream_free_all();
   panel_values_free();
@@ -124,7 +124,7 @@ int scene_model_set_aside(SCENE_KEPT* kept) {
   exchange(kept);
   kept->held = true;
   // The object defaults stay as they were, the layer table's reset aside.
-  ent_defaults = kept->defaults;
+  scene_state.ent_defaults = kept->defaults;
   scene_info_current = fresh;
   if (!make_empty()) {
     scene_model_take_back(kept);
@@ -138,7 +138,7 @@ namespace {
 // Frees what free_stores leaves made: the emptied stores' own records.
 void free_all_stores() {
   free_stores();
-  barr_free(&block_table);
+  barr_free(&scene_state.block_table);
   if (definitions_per_scene()) blk_free_stores();
   barr_free(&layer_table);
   views_table_free();

@@ -155,7 +155,7 @@ ENT_HEADER* brep(std::int32_t stream, double x) {
 
 bool add(ENT_HEADER* e) {
   if (!e) return false;
-  lst_append_in_slot(0, &scene_objects, e);
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
   return true;
 }
 
@@ -474,17 +474,17 @@ int geometry_scene_fill() {
 
 int sample_load_check(const void* bytes, std::size_t size) {
   if (size == 0 || size > (1u << 30)) return 0;
-  const std::int32_t objects = scene_objects.count, live = obj_live_count;
-  const std::int32_t shapes = brep_streams.count, blocks = block_table.count, items = panel_values_live();
+  const std::int32_t objects = scene_state.scene_objects.count, live = scene_state.obj_live_count;
+  const std::int32_t shapes = solid_state.brep_streams.count, blocks = scene_state.block_table.count, items = panel_values_live();
   const std::int32_t texts = draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0;
   void* block = VMalloc(static_cast<std::int32_t>(size));
   std::memcpy(block, bytes, size);
   D_POINT box[2];
-  const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_objects, block,
+  const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, block,
                                      static_cast<std::int32_t>(size));
   VFree(block);
-  const bool kept = scene_objects.count == objects && obj_live_count == live && brep_streams.count == shapes &&
-                    block_table.count == blocks && panel_values_live() == items &&
+  const bool kept = scene_state.scene_objects.count == objects && scene_state.obj_live_count == live && solid_state.brep_streams.count == shapes &&
+                    scene_state.block_table.count == blocks && panel_values_live() == items &&
                     (draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0) == texts;
   scene_model_new();
   if (loaded) return 1;

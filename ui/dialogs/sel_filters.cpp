@@ -52,7 +52,7 @@ void show_count(plat::TmplDialog& d) { d.set_int(SELF_COUNT, sel_count_list_sele
 // The object types present in the scene's selection.
 OMOD_TYPESET selection_types() {
   OMOD_TYPESET types{};
-  for (ENT_HEADER* e = scene_selection.first; e;) {
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e;) {
     typeset_add(&types, e->type);
     ENT_HEADER* next = nullptr;
     lst_next_in_slot(1, e, &next);
@@ -106,7 +106,7 @@ std::intptr_t filter_dlg_proc(plat::TmplDialog& d, unsigned message, std::uintpt
         const int v = run->values[i];
         char text[TXT_BUFFER_SIZE] = "";
         if (run->kind == FilterKind::Types) {
-          const char* name = txt_load(int(omod_method(v, omod_op_name_text)));
+          const char* name = txt_load(int(omod_method(v, omod_ops.omod_op_name_text)));
           std::snprintf(text, sizeof text, "%s", name && *name ? name : omod_table.names[v]);
         } else if (run->kind == FilterKind::Classes) {
           obj_kind_title(v, text, sizeof text);

@@ -101,7 +101,7 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
     switch (id) {
       case SEL_OPT_FINISH: on = s.something_selected || sel_offer_finish; break;
       case SEL_OPT_PREVIOUS:
-        on = !s.remove_stage && !s.something_selected && scene_selection.count > 0;
+        on = !s.remove_stage && !s.something_selected && scene_state.scene_selection.count > 0;
         break;
       case SEL_OPT_ALL:
       case SEL_OPT_LAST:
@@ -132,8 +132,8 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
 // list still holds the last command's selection, which stays as it is.
 void selp_unselect_everything() {
   if (sel_empty_on_append) return;
-  while (ENT_HEADER* e = scene_selection.last) {
-    if (sel_remove(e, nullptr, 1) == 0 && scene_selection.last == e) break;
+  while (ENT_HEADER* e = scene_state.scene_selection.last) {
+    if (sel_remove(e, nullptr, 1) == 0 && scene_state.scene_selection.last == e) break;
   }
 }
 
@@ -475,7 +475,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
         break;
       }
       if (id == SEL_OPT_ALL) {
-        for (ENT_HEADER* e = scene_selection.first; e && !s.refused;) {
+        for (ENT_HEADER* e = scene_state.scene_selection.first; e && !s.refused;) {
           ENT_HEADER* next = selp_list_next(1, e);
           if (selp_resolve(e) == e) removed += selp_take_remove(e, &s);
           e = next;
@@ -488,7 +488,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
           step = false;
         }
         for (int i = 0; step && i < n && !s.refused; ++i) {
-          ENT_HEADER* e = scene_selection.last;
+          ENT_HEADER* e = scene_state.scene_selection.last;
           if (!e) break;
           removed += selp_take_remove(e, &s);
         }
@@ -506,7 +506,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
         step = false;
       } else if (id == SEL_OPT_ATTRIBUTE) {
         SelpExprWalk walk{selp_take_remove, &s, 0};
-        const int e = selp_expression_walk(&scene_selection, 1, false, &walk);
+        const int e = selp_expression_walk(&scene_state.scene_selection, 1, false, &walk);
         if (e == REQ_BREAK) break;
         removed = walk.taken;
       } else if (id == SEL_OPT_WINDOW) {
@@ -517,7 +517,7 @@ int sel_remove_stage(const std::int32_t* options, int* selected, int many_per_pi
         }
         if (w == REQ_BREAK) break;
         if (w == 3) {
-          const int t = selp_window_walk(sel_window_mode == 2, selp_take_remove, &s, &scene_selection);
+          const int t = selp_window_walk(sel_window_mode == 2, selp_take_remove, &s, &scene_state.scene_selection);
           if (t < 0) break;
           removed = t;
         } else {
@@ -587,12 +587,12 @@ int selp_finish(SelpRun& run) {
   selp_close_block(run);
   sel_req.pick_filter = nullptr;
   if (run.selected > 0) {
-    for (ENT_HEADER* e = scene_selection.first; e;) {
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e;) {
       ENT_HEADER* next = selp_list_next(1, e);
       if (!(e->flags2 & ENT2_SELECTED)) sel_list_take(e);
       e = next;
     }
-    msg_show_number(MSG_SEL_FINAL, scene_selection.count);
+    msg_show_number(MSG_SEL_FINAL, scene_state.scene_selection.count);
     return 3;
   }
   if (!run.only_done_so_far) msg_show(MSG_SEL_NOTHING, nullptr, 1);
@@ -605,7 +605,7 @@ int selp_finish(SelpRun& run) {
 int selp_select_previous() {
   sel_empty_on_append = 0;
   int added = 0;
-  for (ENT_HEADER* e = scene_selection.first; e;) {
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e;) {
     ENT_HEADER* next = selp_list_next(1, e);
     ENT_HEADER* meant = selp_resolve(e);
     if (meant == e) {
@@ -660,7 +660,7 @@ int selp_select_all() {
 int selp_undo_last(int n) {
   int done = 0;
   for (; done < n; ++done) {
-    ENT_HEADER* e = scene_selection.last;
+    ENT_HEADER* e = scene_state.scene_selection.last;
     if (!e) break;  // the history counted more than is there
     if (sel_remove(e, nullptr, 1) < 0) return -1;
   }

@@ -402,7 +402,7 @@ TEST_F(OsnapTest, TwoCandidatesAtOneDistanceKeepTheFirstModeAndTheReplayAnswersT
   osnap_init();
   g_fixed_point = world_at(200, 100);
   for (int i = 0; i < 2; ++i) {
-    osnap_register(21000 + i, 16085, 0, nullptr, nullptr, fixed_point, osnap_marker, omod_op_snap1, 1, 0, 0);
+    osnap_register(21000 + i, 16085, 0, nullptr, nullptr, fixed_point, osnap_marker, omod_ops.omod_op_snap1, 1, 0, 0);
     OSNAP_MODE& m = osnap_state.modes[i];
     m.usable = 1;
     typeset_add(&m.point_types, OT_LINE);

@@ -39,7 +39,7 @@ TEST_F(CurveCommandsTest, ThreeCurvesThatCloseMakeAThreeSidedPatch) {
   EXPECT_EQ(bodies(), 1);
   EXPECT_EQ(undo_count(), 1);
   // The patch spans the triangle.
-  ENT_HEADER* body = scene_objects.last;
+  ENT_HEADER* body = scene_state.scene_objects.last;
   D_POINT lo, hi;
   world_box(body, &lo, &hi);
   EXPECT_NEAR(lo.x, 0, 1e-9);
@@ -113,7 +113,7 @@ TEST_F(CurveCommandsTest, PipeWithAndWithoutAnInnerWall) {
   ASSERT_EQ(bodies(), 1);
   EXPECT_EQ(undo_count(), 1);
   D_POINT lo, hi;
-  world_box(scene_objects.last, &lo, &hi);
+  world_box(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(lo.x, 0, 1e-9);
   EXPECT_NEAR(hi.x, 100, 1e-9);
   EXPECT_NEAR(hi.y, 10, 1e-6);

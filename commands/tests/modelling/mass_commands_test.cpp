@@ -36,7 +36,7 @@ class MassCommandsTest : public ModellingTest {
     sys_attr_defs_register(&add_sys_row);
   }
   void TearDown() override {
-    obj_destroy_list(&scene_objects);
+    obj_destroy_list(&scene_state.scene_objects);
     undo_free_history();
     attr_seams_remove();
     blk_free_stores();
@@ -153,7 +153,7 @@ TEST_F(MassCommandsTest, ABodyThatCannotBeWalkedFailsTheCommandsAndTheBuiltIn) {
   EXPECT_TRUE(has(shown(), 5236));
   EXPECT_EQ(value("r[1]"), "-1");
   EXPECT_TRUE(scene_of(OT_POINT).empty());
-  EXPECT_EQ(scene_selection.first, nullptr);
+  EXPECT_EQ(scene_state.scene_selection.first, nullptr);
   mac_array_builtins_install();
   EXPECT_EQ(value("SurfSquare(b1)"), "60000");
   EXPECT_EQ(value("SurfSquare(big)"), "<error 0>");

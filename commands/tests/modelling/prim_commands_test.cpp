@@ -89,7 +89,7 @@ TEST_F(ModellingTest, BoxThroughTheSizeDialog) {
 }
 
 TEST_F(ModellingTest, ConeMainPathPointedConeAndRefusals) {
-  segment_count_setting = 24;
+  surf_state.segment_count_setting = 24;
   type({"cone 0,0,0 0,0,10 5 2"});
   auto bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
@@ -136,22 +136,22 @@ TEST_F(ModellingTest, ACancelledOrRefusedBodyLeavesNothingBehind) {
       "pyramid 0,0,0 0,0,5 3 cancel",
       "box 0,0,0 cancel",
   };
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   for (const std::string& l : lines) {
     type({l});
     EXPECT_EQ(scene_count(), 0) << l;
     EXPECT_EQ(undo_count(), 0) << l;
-    EXPECT_EQ(obj_live_count, live) << l;
+    EXPECT_EQ(scene_state.obj_live_count, live) << l;
   }
 }
 
 TEST_F(ModellingTest, ASolidWithAnAxisTooLongForNumbersIsRefusedWithoutAStep) {
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   type({"cone 0,0,0 0,0,1e308 height 1e308 5 2"});
   type({"cone -1e308,0,0 1e308,0,0 5 2"});
   EXPECT_EQ(scene_count(), 0);
   EXPECT_EQ(undo_count(), 0);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
 }
 
 TEST_F(ModellingTest, PrismInscribedAndCircumscribedAndItsSides) {
@@ -198,7 +198,7 @@ TEST_F(ModellingTest, AVertexPointTurnsThePrismToIt) {
   EXPECT_NEAR(hi.z, 1, 1e-9);
   obj_destroy(body, nullptr);
   // Refusals of the builders: no body and nothing left alive.
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   EXPECT_EQ(solid_make_prism(0, &base, &top, nullptr, 1, 1, 6), nullptr);
   EXPECT_EQ(solid_make_cone(0, 0, &base, &top, 1, 24), nullptr);
   EXPECT_EQ(solid_make_pyramid(0, 0, &base, &top, nullptr, 1, 1, 4), nullptr);
@@ -207,7 +207,7 @@ TEST_F(ModellingTest, AVertexPointTurnsThePrismToIt) {
   EXPECT_EQ(solid_make_torus(10, 0, &base, &z, 24, 24), nullptr);
   const D_POINT far{0, 0, std::numeric_limits<double>::infinity()};
   EXPECT_EQ(solid_make_cone(1, 1, &base, &far, 1, 24), nullptr);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
 }
 
 TEST_F(ModellingTest, PyramidFrustumAndApexAndRefusals) {
@@ -228,7 +228,7 @@ TEST_F(ModellingTest, PyramidFrustumAndApexAndRefusals) {
 }
 
 TEST_F(ModellingTest, TorusMainPathAndTheNearlyEqualRadiiRefused) {
-  segment_count_setting = 24;
+  surf_state.segment_count_setting = 24;
   type({"torus 0,0,0 10 2"});
   auto bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
@@ -333,9 +333,9 @@ TEST_F(ModellingTest, TheRadiusStageTurnsAPointIntoARadiusAndACorner) {
   mat4_xform_point(&circle_input.to_local, &corner, &local);
   EXPECT_NEAR(std::atan2(local.y, local.x), M_PI / 6, 1e-9);
   // The preview builds the body, draws it and leaves nothing behind.
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   EXPECT_TRUE(circle_preview_body(r, &corner));
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   // Base and axis point equal: the axis is the work plane's normal.
   circle_input.p1 = circle_input.p0;
   ASSERT_TRUE(circle_input_frame());

@@ -113,7 +113,7 @@ TEST_F(SweepTest, RevolveAngleByDefaultTypedOrZero) {
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     // About the y axis: radius 40, height 10.
     D_POINT lo, hi;
-    box_of(scene_objects.last, &lo, &hi);
+    box_of(scene_state.scene_objects.last, &lo, &hi);
     EXPECT_NEAR(hi.y, 10, 1e-9);
     EXPECT_NEAR(lo.y, 0, 1e-9);
     EXPECT_NEAR(std::max(std::fabs(lo.x), std::fabs(hi.x)), 40, 1e-6);
@@ -158,7 +158,7 @@ TEST_F(SweepTest, RevolveRefusesProfilesOnTheAxisOrOnBothSides) {
     } else {
       ASSERT_EQ(bodies(), 1);
       D_POINT lo, hi;
-      box_of(scene_objects.last, &lo, &hi);
+      box_of(scene_state.scene_objects.last, &lo, &hi);
       EXPECT_NEAR(hi.y, c.top, 1e-9);
     }
   }
@@ -193,7 +193,7 @@ TEST_F(SweepTest, RevolveAnswersTheBackKeywordAndSameAxisPoints) {
   EXPECT_TRUE(has(shown(), 12582));
   ASSERT_EQ(bodies(), 1);
   D_POINT lo, hi;
-  box_of(scene_objects.last, &lo, &hi);
+  box_of(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(lo.y, 20, 1e-9);
 }
 
@@ -240,7 +240,7 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     EXPECT_EQ(s->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     D_POINT lo, hi;
-    box_of(scene_objects.last, &lo, &hi);
+    box_of(scene_state.scene_objects.last, &lo, &hi);
     EXPECT_TRUE(vec3_equal_tol(&lo, &c.lo, 1e-6)) << lo.x << " " << lo.y << " " << lo.z;
     EXPECT_TRUE(vec3_equal_tol(&hi, &c.hi, 1e-6)) << hi.x << " " << hi.y << " " << hi.z;
   }
@@ -252,7 +252,7 @@ TEST_F(SweepTest, ExtrusionHeightByAPointIsItsLengthAlongTheNormal) {
   type({"extrusion s", "", "^0,50,0"});
   ASSERT_EQ(bodies(), 1);
   D_POINT lo, hi;
-  box_of(scene_objects.last, &lo, &hi);
+  box_of(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(hi.y - lo.y, 50, 1e-6);
   EXPECT_NEAR(std::fabs(sweep_height), 50, 1e-6);
 }
@@ -262,16 +262,16 @@ TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
   rect("s", 0, 30, 0, 20);
   type({"extrusion s", "", "10"});
   ASSERT_EQ(bodies(), 1);
-  EXPECT_NEAR(volume(scene_objects.last), 6000, 1e-6);
+  EXPECT_NEAR(volume(scene_state.scene_objects.last), 6000, 1e-6);
   type({"extrusion s", "", "nosolid 10"});
   ASSERT_EQ(bodies(), 2);
-  EXPECT_GT(std::fabs(volume(scene_objects.last) - 6000), 1);
+  EXPECT_GT(std::fabs(volume(scene_state.scene_objects.last) - 6000), 1);
   // A straight section has no normal: only a direction.
   named(line_of({0, 100, 0}, {30, 100, 0}), "k");
   type({"extrusion k 0,0,10"});
   ASSERT_EQ(bodies(), 3);
   D_POINT klo, khi;
-  box_of(scene_objects.last, &klo, &khi);
+  box_of(scene_state.scene_objects.last, &klo, &khi);
   EXPECT_NEAR(khi.z - klo.z, 10, 1e-9);
   EXPECT_NEAR(khi.x - klo.x, 30, 1e-9);
   // Open: the switch is off and shown disabled, so its word is no answer.
@@ -281,7 +281,7 @@ TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
   EXPECT_FALSE(shown().empty());
   ASSERT_EQ(bodies(), 4);
   D_POINT lo, hi;
-  box_of(scene_objects.last, &lo, &hi);
+  box_of(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(hi.z, 10, 1e-9);
 }
 
@@ -290,7 +290,7 @@ TEST_F(SweepTest, ExtrusionKeepsTheHolesOfTheSection) {
   rect("h", 10, 20, 5, 15);
   type({"extrusion s h", "", "10"});
   ASSERT_EQ(bodies(), 1);
-  EXPECT_NEAR(volume(scene_objects.last), (600 - 100) * 10, 1e-6);
+  EXPECT_NEAR(volume(scene_state.scene_objects.last), (600 - 100) * 10, 1e-6);
 }
 
 TEST_F(SweepTest, ExtrusionAttributesAndDeletedSources) {

@@ -77,7 +77,7 @@ class SweepPipeTest : public modelling_test::SweepFixture {
   }
   void fresh() {
     sel_unhighlight_all();
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     undo_clear_history();
     scene_state_clear();
     scene_state_init();
@@ -435,14 +435,14 @@ TEST_F(SweepPipeTest, PipeRestoresTheToleranceAndStepLimitWhenTheBuildFails) {
   named(path_of({{0, 0, 0}, {0.1, 0, 0}, {100, 0, 0}, {50, 0, 0}}, false), "p1");
   square("q1", 0, 0, 4, nullptr);
   geo_tolerance = 2e-7;
-  curve_max_step = 0;
-  const std::int32_t live = obj_live_count;
+  curves_state.curve_max_step = 0;
+  const std::int32_t live = scene_state.obj_live_count;
   type({"pipe p1 q1", "", "0,0,0", "0", "yes"});
   // The builder itself refused: the limits had been changed on the way.
   EXPECT_TRUE(has(shown(), 5184));
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   EXPECT_EQ(geo_tolerance, 2e-7);
-  EXPECT_EQ(curve_max_step, 0);
+  EXPECT_EQ(curves_state.curve_max_step, 0);
   geo_tolerance = GEO_LENGTH_TOLERANCE_START;
   EXPECT_TRUE(bodies().empty());
   EXPECT_EQ(undo_count(), 0);
@@ -480,13 +480,13 @@ TEST_F(SweepPipeTest, AnErrorThrownMidwayLeavesNothingBehind) {
     ENT_HEADER* section = square("q1", 0, 5, 4, nullptr);
     const D_POINT last{7, 7, 7};
     inp_set_last_point(&last);
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     const auto saved = read_line;
     g_sp_lines = c.lines;
     read_line = &sp_line_or_throw;
     EXPECT_THROW(c.command(), std::runtime_error);
     read_line = saved;
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     for (ENT_HEADER* e : {scene_of(OT_LINE)[0], section}) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0) << e->type;
     EXPECT_EQ(undo_count(), 0);
@@ -496,21 +496,21 @@ TEST_F(SweepPipeTest, AnErrorThrownMidwayLeavesNothingBehind) {
 
 TEST_F(SweepPipeTest, APathOfVeryUnevenStepsIsCollectedFiner) {
   ENT_HEADER* path = path_of({{0, 0, 0}, {1, 0, 0}, {1000, 0, 0}}, false);
-  const double saved = curve_max_step;
+  const double saved = curves_state.curve_max_step;
   BARR points;
   ASSERT_EQ(pipe_path_points(path, nullptr, &points), 1);
   double lo = 1e35, hi = -1e35;
   points_min_max_dist(&points, &lo, &hi);
   EXPECT_LE(hi, 300 + 1e-9);
   EXPECT_NEAR(curve_pt_at(&points, points.count - 1).p.x, 1000, 1e-9);
-  EXPECT_EQ(curve_max_step, 300);
+  EXPECT_EQ(curves_state.curve_max_step, 300);
   barr_free(&points);
-  curve_max_step = saved;
+  curves_state.curve_max_step = saved;
   // Even steps are left as they are.
   ENT_HEADER* even = path_of({{0, 0, 0}, {10, 0, 0}, {1000, 0, 0}}, false);
   ASSERT_EQ(pipe_path_points(even, nullptr, &points), 1);
   EXPECT_EQ(points.count, 3);
-  EXPECT_EQ(curve_max_step, saved);
+  EXPECT_EQ(curves_state.curve_max_step, saved);
   barr_free(&points);
   obj_destroy(path, nullptr);
   obj_destroy(even, nullptr);

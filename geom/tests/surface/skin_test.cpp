@@ -44,7 +44,7 @@ class SkinTest : public surf_test::SurfTest {
   }
   static int arc_steps(ENT_HEADER* a) {
     ARC_EVAL eval;
-    return arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(a), a->type == OT_ARC ? 1 : 0, curve_sample_step);
+    return arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(a), a->type == OT_ARC ? 1 : 0, curves_state.curve_sample_step);
   }
   int fill(std::vector<ENT_HEADER*> sections, const BARR* s, SURF_GRID* g) {
     EXPECT_TRUE(surf_grid_init(g, 2));
@@ -209,13 +209,13 @@ namespace {
 TEST_F(SkinTest, EndFacesOverThePieceLimitAreSplit) {
   ENT_HEADER* c1 = circle({0, 0, 0}, 20);
   ENT_HEADER* c2 = circle({0, 0, 10}, 20);
-  const double saved = curve_sample_step;
-  curve_sample_step = 0.001;
+  const double saved = curves_state.curve_sample_step;
+  curves_state.curve_sample_step = 0.001;
   BARR s = starts({{20, 0, 0}, {20, 0, 10}});
   ENT_HEADER* pair[2] = {c1, c2};
   ENT_HEADER* out = nullptr;
   const int made = skin_make_body(pair, 2, &s, 0, 1, &out);
-  curve_sample_step = saved;
+  curves_state.curve_sample_step = saved;
   ASSERT_EQ(made, 1);
   const surf_test::Measure m = surf_test::measure_object(out);
   EXPECT_GT(m.faces, 2 * 250);

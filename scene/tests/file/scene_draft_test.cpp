@@ -68,7 +68,7 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
  protected:
   void SetUp() override {
     GeoMessagesTest::SetUp();
-    live_ = obj_live_count;
+    live_ = scene_state.obj_live_count;
     ASSERT_TRUE(sample_model_setup());
     ASSERT_TRUE(sample_draft_setup());
     const auto font = plat::read_file(plat::program_folder() + "ordel.shx");
@@ -83,7 +83,7 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
     // Every text block the objects had went with them.
     EXPECT_EQ(texts(), texts_);
     sample_draft_free();
-    EXPECT_EQ(obj_live_count, live_) << "objects left alive";
+    EXPECT_EQ(scene_state.obj_live_count, live_) << "objects left alive";
     GeoMessagesTest::TearDown();
   }
 
@@ -99,14 +99,14 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
   }
   int load(const std::string& name) {
     D_POINT box[2];
-    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], nullptr, nullptr, &scene_objects,
+    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects,
                            nullptr, 0);
   }
   int load_bytes(const Bytes& bytes) {
     void* block = VMalloc(static_cast<std::int32_t>(bytes.size()));
     std::memcpy(block, bytes.data(), bytes.size());
     D_POINT box[2];
-    const int ok = scene_load_file("d.j7", &box[0], &box[1], nullptr, nullptr, &scene_objects, block,
+    const int ok = scene_load_file("d.j7", &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, block,
                                    static_cast<std::int32_t>(bytes.size()));
     VFree(block);
     return ok;
@@ -114,7 +114,7 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
   static std::int32_t texts() { return draft_info->lists[DRAFT_LIST_TEXTS].count; }
   static std::int32_t fonts() { return draft_info->lists[DRAFT_LIST_FONTS].count; }
   static ENT_HEADER* nth(int n) {
-    ENT_HEADER* e = scene_objects.first;
+    ENT_HEADER* e = scene_state.scene_objects.first;
     for (int i = 1; i < n && e; ++i) e = e->links[0].next;
     return e;
   }
@@ -126,7 +126,7 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
   static std::vector<std::string> lines_of(const ENT_HEADER* e) { return draft_text_lines(ref(e, true)); }
   static void add(ENT_HEADER* e) {
     ASSERT_NE(e, nullptr);
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
   }
   static ENT_HEADER* text_in(std::int32_t font, const char* text) {
     const std::int32_t saved = draft_info->text_font;
@@ -167,7 +167,7 @@ TEST_F(DraftFileTest, TheDraftSectionWritesWhatTheObjectsUseInTheSharedNumbering
   keyed_group_get(group)->members = {{record, 5}};
   text->handle = static_cast<std::uint32_t>(group);
 
-  ASSERT_TRUE(scene_mark_used(&scene_objects, 0, 1));
+  ASSERT_TRUE(scene_mark_used(&scene_state.scene_objects, 0, 1));
   const Bytes got = body_test::written([](BFS* s) {
     return scene_write_attr_data(s) && scene_file_seams.draft_write(s, &scene_marks.next_number);
   });
@@ -221,12 +221,12 @@ TEST_F(DraftFileTest, TheDraftSectionWritesWhatTheObjectsUseInTheSharedNumbering
 // back, and a text two objects shared is one block again.
 TEST_F(DraftFileTest, ASavedDraftingSceneLoadsAndSavesToTheSameBytes) {
   ASSERT_TRUE(draft_scene_fill(font_path("alt.shx").c_str()));
-  const std::int32_t held_texts = texts(), held_fonts = fonts(), objects = scene_objects.count;
+  const std::int32_t held_texts = texts(), held_fonts = fonts(), objects = scene_state.scene_objects.count;
   const Bytes first = save("first.j7");
   ASSERT_TRUE(scene_model_new());
   EXPECT_EQ(texts(), texts_);
   ASSERT_EQ(load("first.j7"), 1) << ::testing::PrintToString(lines());
-  EXPECT_EQ(scene_objects.count, objects);
+  EXPECT_EQ(scene_state.scene_objects.count, objects);
   // The dimensions' "<>", the settings' before, is a text of the file's now.
   EXPECT_EQ(texts(), held_texts + 1);
   EXPECT_EQ(fonts(), held_fonts);
@@ -275,7 +275,7 @@ TEST_F(DraftFileTest, ASceneOfNotesAloneIsBoxedByWhatTheyDraw) {
   ASSERT_TRUE(scene_model_new());
   D_POINT box[2];
   ASSERT_EQ(scene_load_file((folder_.str() + "notes.j7").c_str(), &box[0], &box[1], nullptr, nullptr,
-                            &scene_objects, nullptr, 0),
+                            &scene_state.scene_objects, nullptr, 0),
             1);
   EXPECT_TRUE(geo_test::near(box[0], lo, 1e-4));
   EXPECT_TRUE(geo_test::near(box[1], hi, 1e-4));
@@ -293,12 +293,12 @@ TEST_F(DraftFileTest, AFileMergedIntoAScenesTextsBringsItsOwnTextsAndNoFontTwice
   ASSERT_GT(third, 0);
   add(text_in(third, "Other"));
   add(text_in(draft_info->text_font, "\xD1\xF2\xEE\xEB"));
-  ENT_HEADER* const last_own = scene_objects.last;
+  ENT_HEADER* const last_own = scene_state.scene_objects.last;
   const std::int32_t own_texts = texts(), own_fonts = fonts();
 
   ASSERT_EQ(load("d.j7"), 1) << ::testing::PrintToString(lines());
   EXPECT_EQ(fonts(), own_fonts);
-  EXPECT_EQ(scene_objects.count, 11);
+  EXPECT_EQ(scene_state.scene_objects.count, 11);
   EXPECT_EQ(lines_of(nth(1)), std::vector<std::string>{"Other"});
   EXPECT_EQ(ref(nth(1), false), third);
   EXPECT_EQ(lines_of(nth(2)), std::vector<std::string>{"\xD1\xF2\xEE\xEB"});
@@ -308,7 +308,7 @@ TEST_F(DraftFileTest, AFileMergedIntoAScenesTextsBringsItsOwnTextsAndNoFontTwice
 
   while (last_own->links[0].next) {
     ENT_HEADER* e = last_own->links[0].next;
-    lst_remove_in_slot(0, &scene_objects, e);
+    lst_remove_in_slot(0, &scene_state.scene_objects, e);
     obj_destroy(e, nullptr);
   }
   blockdef_free_from(0);
@@ -324,7 +324,7 @@ TEST_F(DraftFileTest, AFileMergedIntoAScenesTextsBringsItsOwnTextsAndNoFontTwice
 // the same bytes.
 TEST_F(DraftFileTest, EveryKindMergedIntoAnotherSceneSavesAndOpensToTheSameBytes) {
   ASSERT_TRUE(every_kind_scene_fill(font_path("alt.shx").c_str()));
-  const std::int32_t file_objects = scene_objects.count;
+  const std::int32_t file_objects = scene_state.scene_objects.count;
   save("all.j7");
   ASSERT_TRUE(scene_model_new());
   const std::int32_t third = load_font("third.shx");
@@ -340,7 +340,7 @@ TEST_F(DraftFileTest, EveryKindMergedIntoAnotherSceneSavesAndOpensToTheSameBytes
   const std::int32_t fonts_before = fonts();
 
   ASSERT_EQ(load("all.j7"), 1) << ::testing::PrintToString(lines());
-  EXPECT_EQ(scene_objects.count, 2 + file_objects);
+  EXPECT_EQ(scene_state.scene_objects.count, 2 + file_objects);
   // The fonts stay loaded for the run: the file's come back as the same blocks.
   EXPECT_EQ(fonts(), fonts_before);
   // Each value of the file's definitions is held once.
@@ -405,8 +405,8 @@ TEST_F(DraftFileTest, DamagedDraftListsAreRefusedWithTheSceneAsItWas) {
       {"a text number without its text", text + 221, 99, damaged(SCENE_SECTION_TEXT_BLOCKS, DRAFT_FAULT_NO_ITEM)},
       {"a font's number as a text", text + 221, 1, damaged(SCENE_SECTION_TEXT_BLOCKS, DRAFT_FAULT_NO_ITEM)},
   };
-  const std::int32_t objects = scene_objects.count, own_texts = texts(), own_fonts = fonts();
-  const std::int32_t live = obj_live_count, blocks = block_table.count;
+  const std::int32_t objects = scene_state.scene_objects.count, own_texts = texts(), own_fonts = fonts();
+  const std::int32_t live = scene_state.obj_live_count, blocks = scene_state.block_table.count;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes bad = file;
@@ -415,9 +415,9 @@ TEST_F(DraftFileTest, DamagedDraftListsAreRefusedWithTheSceneAsItWas) {
     EXPECT_EQ(load_bytes(bad), 0);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], c.line);
-    EXPECT_EQ(scene_objects.count, objects);
-    EXPECT_EQ(obj_live_count, live);
-    EXPECT_EQ(block_table.count, blocks);
+    EXPECT_EQ(scene_state.scene_objects.count, objects);
+    EXPECT_EQ(scene_state.obj_live_count, live);
+    EXPECT_EQ(scene_state.block_table.count, blocks);
     EXPECT_EQ(texts(), own_texts);
     EXPECT_EQ(fonts(), own_fonts);
   }

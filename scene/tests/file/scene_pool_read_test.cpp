@@ -78,9 +78,9 @@ TEST_F(PoolReadTest, ContoursReadBackToWhatTheWriterWrote) {
 TEST_F(PoolReadTest, APoolShapeKeepsItsEdgesOnlyPieces) {
   Builder pool;
   pool.u32(1).u16(0).u16(1).raw(wire({{1, 2}, {2, 3}}, triangle())).u16(0);
-  scene_reader.pool_base = brep_streams.count;
+  scene_reader.pool_base = solid_state.brep_streams.count;
   ASSERT_EQ(on(pool.b, [](BFS* s) { return scene_read_pool(s); }), 1);
-  const BREP_STREAM* shape = brep_stream_at(brep_streams.count - 1);
+  const BREP_STREAM* shape = brep_stream_at(solid_state.brep_streams.count - 1);
   ASSERT_NE(shape, nullptr);
   ASSERT_EQ(shape->pieces, 1);
   CNTR* back = cntr_new(CNTR_TYPE_FULL, 3, 2, 0, 0, 0);

@@ -84,7 +84,7 @@ class RecordReadTest : public BodyTest {
     return d.b;
   }
   static ENT_HEADER* own(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
 };
@@ -231,8 +231,8 @@ TEST_F(RecordReadTest, TheHeaderFieldsOfEveryVersionAreReadAsItLaysThemOut) {
 }
 
 TEST_F(RecordReadTest, UnsetFieldsTakeTheCurrentOnesAndOldBodiesResetExemptTypes) {
-  ent_defaults.by_layer_colour = 1;
-  ent_defaults.line_type = 3;
+  scene_state.ent_defaults.by_layer_colour = 1;
+  scene_state.ent_defaults.line_type = 3;
   Builder kind;
   kind.u8(255).f32(0.0f);
   struct Case {
@@ -293,11 +293,11 @@ TEST_F(RecordReadTest, SplineArraysByVersionAndFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.version << " flags " << c.flags << " n " << c.n);
     scene_reader.code = c.version;
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     ENT_HEADER* e = read(spline(c.version, c.flags, c.n, c.m, c.k));
     ASSERT_EQ(e != nullptr, c.ok);
     if (!e) {
-      EXPECT_EQ(obj_live_count, live);
+      EXPECT_EQ(scene_state.obj_live_count, live);
       continue;
     }
     const auto* d = ent_data_as<SPLINE_DATA>(e);
@@ -507,7 +507,7 @@ TEST_F(RecordReadTest, PanelReferencesWithoutTheirRecordAreRefusedNamingThem) {
     scene_file_seams.shape_table_map = c.tables ? &fake_table_map : nullptr;
     panel_uses().clear();
     lines().clear();
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     ENT_HEADER* e = read(panel(c.shape, c.face, c.edge, c.member));
     if (c.field < 0) {
       ASSERT_NE(e, nullptr);
@@ -528,7 +528,7 @@ TEST_F(RecordReadTest, PanelReferencesWithoutTheirRecordAreRefusedNamingThem) {
       continue;
     }
     EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_EQ(panel_values_live(), 0);
     ASSERT_EQ(lines().size(), 1u);
     const std::string part = plat::c_format(txt_res_field(SCENE_TXT_PANEL_REFS, SCENE_PANEL_PART_NAMES + c.part), c.index);
@@ -622,9 +622,9 @@ TEST_F(RecordReadTest, AGroupsLengthCoversItsMembersAndBoundsWhatTheyMayRead) {
   std::memcpy(cut.data() + 2, &(length = static_cast<std::uint32_t>(bytes.size() - 7)), 4);
   for (const Bytes& b : {padded, cut}) {
     test_capture::Capture capture;
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     EXPECT_EQ(read(b), nullptr);
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_EQ(test_capture::lines(), (std::vector<std::string>{std::string(txt_load(SCENE_TXT_DAMAGED)) + ": " +
                                                                txt_res_field(SCENE_TXT_PART_NAMES, SCENE_PART_OBJECT)}));
   }
@@ -682,9 +682,9 @@ TEST_F(RecordReadTest, ANumberThatIsNoNumberRefusesTheRecord) {
     SCOPED_TRACE(omod_table.names[e->type]);
     test_capture::Capture capture;
     const Bytes bytes = write(e);
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     EXPECT_EQ(read(bytes), nullptr);
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_EQ(test_capture::lines(), std::vector<std::string>{txt_load(SCENE_TXT_BAD_NUMBER)});
     obj_destroy(e, nullptr);
   }
@@ -701,11 +701,11 @@ TEST_F(RecordReadTest, ARecordCutAnywhereFailsLeavingNothing) {
   const std::uint8_t blob[] = {2, 0, 1, 2};
   path->blob = blob16_copy(blob);
   const Bytes bytes = write(path);
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     const Bytes cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
     ASSERT_EQ(read(cut), nullptr) << n;
-    ASSERT_EQ(obj_live_count, live) << n;
+    ASSERT_EQ(scene_state.obj_live_count, live) << n;
   }
 }
 
@@ -713,9 +713,9 @@ TEST_F(RecordReadTest, AnUnknownTypeNumberIsFileMessageTwo) {
   scene_reader.types = {OT_LINE, -1};
   for (int type : {1, 2}) {
     lines().clear();
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     EXPECT_EQ(read(record(type, 13638, {0, 0, 0, 0, 0}, 0, {}, line_data())), nullptr);
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_NE(lines()[0].find(txt_load2(5233)), std::string::npos);
   }
