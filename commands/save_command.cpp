@@ -98,7 +98,7 @@ int scene_save_reported(const char* path, int selection) {
   if (save_ucs_matrices && !save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
   std::int32_t count = 0;
   // The writer replaces the file only once the new one is whole.
-  const int saved = slot_save_scene(path, selection, &count, scene_info_current, const_cast<void*>(to_ucs),
+  const int saved = slot_save_scene(path, selection, &count, scene_file_state.scene_info_current, const_cast<void*>(to_ucs),
                                     const_cast<void*>(from_ucs));
   inp_backup_end(saved);
   if (!saved) {
@@ -127,7 +127,7 @@ int cmd_save() {
 int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   SCENE_INFO* kept = scene_info_new();
   if (!kept) return 0;
-  SCENE_INFO* current = scene_info_current;
+  SCENE_INFO* current = scene_file_state.scene_info_current;
   if (current) scene_info_copy(kept, current);
   auto finish = [&](int r) {
     vfree_if_set(kept);

@@ -74,7 +74,7 @@ int scene_ask_save() {
     return 1;
   }
   char path[260];
-  copy_to(scene_info_current ? scene_info_path(scene_info_current) : "", path);
+  copy_to(scene_file_state.scene_info_current ? scene_info_path(scene_file_state.scene_info_current) : "", path);
   if (!path[0]) copy_to(txt_load(kUnnamed), path);
   if (!ask_path(path)) return 0;
   if (!name_has_dot(path) && std::strlen(path) + std::strlen(kSceneExt) < sizeof path)
@@ -85,7 +85,7 @@ int scene_ask_save() {
   }
   // Without a routine nothing can be written: the changes stay.
   if (!scene_save_routine || !scene_save_routine(path, 0)) return 0;
-  if (scene_info_current) scene_info_set_path(scene_info_current, path);
+  if (scene_file_state.scene_info_current) scene_info_set_path(scene_file_state.scene_info_current, path);
   scene_changed = 0;
   title_mark_modified(0);
   if (recent_files_push) recent_files_push(path, 0);

@@ -515,7 +515,7 @@ MAC_REF obf_set_eps(MAC_REF* args) {
 // --- system variables ---
 
 char* obf_folder_field(int number) {
-  if (number == 9) return draft_info ? draft_info->font_folder : nullptr;
+  if (number == 9) return drafting_state.draft_info ? drafting_state.draft_info->font_folder : nullptr;
   if (!app_record) return nullptr;
   switch (number) {
     case 3: return app_record->config_path;
@@ -530,13 +530,13 @@ char* obf_folder_field(int number) {
 std::string obf_text_variable(int number) {
   switch (number) {
     case 0: return app_record ? app_record->title_line : "";
-    case 1: return draft_info ? draft_info->font_path : "";
+    case 1: return drafting_state.draft_info ? drafting_state.draft_info->font_path : "";
     case 2: {
-      const SCENE_INFO* info = scene_info_current;
+      const SCENE_INFO* info = scene_file_state.scene_info_current;
       return info ? std::string(info->path, strnlen(info->path, SCENE_PATH_SIZE)) : "";
     }
-    case 8: return draft_info ? draft_info->file_path : "";
-    case 10: return scene_info_current ? scene_info_title(scene_info_current) : "";
+    case 8: return drafting_state.draft_info ? drafting_state.draft_info->file_path : "";
+    case 10: return scene_file_state.scene_info_current ? scene_info_title(scene_file_state.scene_info_current) : "";
     case 42: {
       const LAYER_RECORD* r = layer_at(&layer_table, scene_state.ent_defaults.layer);
       return r ? std::string(r->name, strnlen(r->name, LAYER_NAME_SIZE)) : "";
@@ -685,14 +685,14 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
     }
     case 80: {
       v->assign(21, 0.0);
-      if (draft_settings) {
+      if (drafting_state.draft_settings) {
         for (int g = 0; g < 4; ++g) {
-          const DIM_TEXT_STYLE& s = draft_settings->dim_styles[g];
+          const DIM_TEXT_STYLE& s = drafting_state.draft_settings->dim_styles[g];
           const double five[5] = {s.text.height, s.text.width_factor, s.text.oblique, s.step,
                                   static_cast<double>(s.format)};
           std::copy(five, five + 5, v->begin() + 5 * g);
         }
-        (*v)[20] = draft_settings->dim_factor;
+        (*v)[20] = drafting_state.draft_settings->dim_factor;
       }
       return true;
     }
@@ -719,7 +719,7 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
     }
     case 85: {
       const std::int16_t style = drawing_state_access.style_get ? drawing_state_access.style_get() : 0;
-      const TEXT_STYLE t = draft_info ? draft_info->text_style : TEXT_STYLE{};
+      const TEXT_STYLE t = drafting_state.draft_info ? drafting_state.draft_info->text_style : TEXT_STYLE{};
       *v = {static_cast<double>(style), t.height, t.oblique, static_cast<double>(t.flags)};
       return true;
     }

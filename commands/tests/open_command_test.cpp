@@ -198,7 +198,7 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
     EXPECT_EQ(scene_state.block_table.count, blocks);
     EXPECT_EQ(undo_count(), steps);
     EXPECT_EQ(std::string(app_record->scene_file), plan);
-    EXPECT_EQ(std::string(scene_info_path(scene_info_current)), plan);
+    EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), plan);
     EXPECT_EQ(scene_changed, 1);
     EXPECT_EQ(cmd_state.modified_mark, 1);
     EXPECT_TRUE(g_recent.empty());
@@ -236,7 +236,7 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
   EXPECT_EQ(undo_count(), steps + 1);
   EXPECT_EQ(g_recent, (std::vector<std::string>{"0" + path}));
   EXPECT_EQ(std::string(app_record->scene_file), path);
-  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), path);
+  EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), path);
   EXPECT_EQ(g_fits, 1);
   EXPECT_EQ(cmd_state.modified_mark, 0);
   const std::string loaded = txt_load(12570), objects = txt_load(12573), layers = txt_load(12575);
@@ -360,7 +360,7 @@ TEST_F(OpenCommandTest, AnOpenedSceneSavesAgainWithItsViewsLightAndUnit) {
   ASSERT_GT(views_count(), 0);
   const int views = views_count();
   ambient[0] = 0.75f;
-  scene_unit_mm = 2.5;
+  scene_unit_mm_set(2.5);
   save("lit.j7");
 
   ambient[0] = 0.2f;
@@ -377,7 +377,7 @@ TEST_F(OpenCommandTest, AnOpenedSceneSavesAgainWithItsViewsLightAndUnit) {
   EXPECT_TRUE(save("third.j7").substr(284) == again.substr(284));
 
   // Read into a program whose unit is 1: the first Point, at (1, 2, 3), comes 2.5 times as far out.
-  scene_unit_mm = 1.0;
+  scene_unit_mm_set(1.0);
   ASSERT_EQ(scene_open_file((w_ + "lit.j7").c_str()), 3);
   ASSERT_EQ(scene_state.scene_objects.first->type, OT_POINT);
   EXPECT_DOUBLE_EQ(ent_data_as<D_POINT>(scene_state.scene_objects.first)->z, 7.5);

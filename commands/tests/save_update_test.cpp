@@ -110,7 +110,7 @@ TEST_F(SaveUpdateTest, ANeverSavedSceneOffersItsUnnamedNameAndGetsTheSceneExtens
   EXPECT_EQ(ui().file_choices()[0].initial, txt_load(5059));
   EXPECT_TRUE(ui().file_choices()[0].save);
   EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7"}));
-  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), w_ + "plan.j7");
+  EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), w_ + "plan.j7");
   EXPECT_EQ(scene_changed, 0);
 }
 

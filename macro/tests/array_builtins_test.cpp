@@ -56,8 +56,8 @@ class ArrayBuiltinsTest : public macro_test::MacroSampleTest {
     // "<>", in a frame turned a quarter about z and moved by (100, 50, 7).
     DIM_REC linear;
     std::memset(&linear, 0, sizeof linear);
-    linear.style = draft_settings->dim_styles[0];
-    linear.d = draft_settings->dim;
+    linear.style = drafting_state.draft_settings->dim_styles[0];
+    linear.d = drafting_state.draft_settings->dim;
     linear.frame = kDimFrame;
     linear.ends[1] = {20, 0, 0};
     linear.objects[0] = {0, -10, 0};
@@ -454,7 +454,7 @@ TEST_F(ArrayBuiltinsTest, DimensionPointsTravelThroughTheFrame) {
 TEST_F(ArrayBuiltinsTest, PutTextInfoLoadsTheFontItNames) {
   ordel_test::TempFolder fonts{"array_fonts"};
   std::filesystem::copy_file(plat::program_folder() + "ordel.shx", fonts.str() + "Second.shx");
-  std::snprintf(draft_info->font_folder, DRAFT_PATH_SIZE, "%s", fonts.str().c_str());
+  std::snprintf(drafting_state.draft_info->font_folder, DRAFT_PATH_SIZE, "%s", fonts.str().c_str());
   arrays({{"a", 8, 0}, {"t", 1, 0}});
   check({
       {"GetTextInfo(tx,a)", "8"},

@@ -391,12 +391,12 @@ TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
   draft_test::draft_setup(draft_test::test_font());
   ASSERT_FALSE(HasFatalFailure());
   for (int g = 0; g < 4; ++g) {
-    DIM_TEXT_STYLE& style = draft_settings->dim_styles[g];
+    DIM_TEXT_STYLE& style = drafting_state.draft_settings->dim_styles[g];
     style.text.height = 10 * g + 1, style.text.width_factor = 10 * g + 2, style.text.oblique = 10 * g + 3;
     style.step = 10 * g + 4, style.format = static_cast<std::uint8_t>(g);
   }
-  draft_settings->dim_factor = 99;
-  draft_info->text_style.height = 2.5, draft_info->text_style.oblique = 15, draft_info->text_style.flags = 2;
+  drafting_state.draft_settings->dim_factor = 99;
+  drafting_state.draft_info->text_style.height = 2.5, drafting_state.draft_info->text_style.oblique = 15, drafting_state.draft_info->text_style.flags = 2;
   drawing_state_access.style_get = [] { return std::int16_t{7}; };
 
   const struct {

@@ -70,7 +70,7 @@ int insert_instance(const char* path, int adopt) {
   if (index < 0) {
     ENT_LIST objects{};
     D_POINT box[2];
-    SCENE_INFO* info = adopt ? scene_info_current : nullptr;
+    SCENE_INFO* info = adopt ? scene_file_state.scene_info_current : nullptr;
     if (!scene_load_file(path, &box[0], &box[1], info, nullptr, &objects, nullptr, 0)) {
       obj_destroy_list(&objects);
       return fail_step();
@@ -141,11 +141,11 @@ int block_insert_from_file(const char* path, int adopt, void*, int plain, ENT_LI
   int r = 3;
   if (plain || !guard) {
     // Objects for a target list are not the scene's: no notes, no report.
-    const int report_was = scene_load_report;
-    if (target) scene_load_report = 0;
+    const int report_was = scene_file_state.scene_load_report;
+    if (target) scene_file_state.scene_load_report = 0;
     r = maclib_load_info(path, adopt, nullptr, target ? 0 : 1, nullptr);
-    scene_load_report = report_was;
-    if (r == 3 && scene_load_failed) r = 0;
+    scene_file_state.scene_load_report = report_was;
+    if (r == 3 && scene_file_state.scene_load_failed) r = 0;
     if (r != 3) undo_cancel_step();
   } else {
     r = insert_instance(path, adopt);
@@ -153,7 +153,7 @@ int block_insert_from_file(const char* path, int adopt, void*, int plain, ENT_LI
   if (app_record) app_record->merge_load = merge_was;
   if (r != 3) return r;
   if (adopt) {
-    if (scene_info_current) scene_info_set_path(scene_info_current, path);
+    if (scene_file_state.scene_info_current) scene_info_set_path(scene_file_state.scene_info_current, path);
     if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
   }
   ENT_HEADER* first = last ? last->links[0].next : scene_state.scene_objects.first;

@@ -42,12 +42,12 @@ void mark(std::int32_t block, int list) {
 }
 
 std::int32_t next_in_list(std::int32_t block) {
-  const BLIST_LINKS* links = blist_links(&draft_info->blocks, block);
+  const BLIST_LINKS* links = blist_links(&drafting_state.draft_info->blocks, block);
   return links ? links->next : 0;
 }
 
 int write_fonts(BFS* s, std::int32_t* next) {
-  for (std::int32_t b = draft_info->lists[DRAFT_LIST_FONTS].first; b; b = next_in_list(b)) {
+  for (std::int32_t b = drafting_state.draft_info->lists[DRAFT_LIST_FONTS].first; b; b = next_in_list(b)) {
     if (marks[b] != -1) continue;
     marks[b] = (*next)++;
     const std::string name = draft_font_file_name(b);
@@ -64,7 +64,7 @@ int unwritten(int type) {
 }
 
 int write_texts(BFS* s, std::int32_t* next) {
-  for (std::int32_t b = draft_info->lists[DRAFT_LIST_TEXTS].first; b; b = next_in_list(b)) {
+  for (std::int32_t b = drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].first; b; b = next_in_list(b)) {
     if (marks[b] != -1) continue;
     std::int32_t n = 0;
     std::uint8_t* value = draft_block_copy(b, &n);
@@ -155,7 +155,7 @@ int read_fonts(BFS* s, std::uint32_t largest) {
     const bool here = !folder.empty() && plat::file_exists(beside);
     int error = 0;
     std::int32_t block = draft_load_file(here ? plat::utf8_to_cp1251(beside).c_str() : bare.c_str(), &error);
-    if (block <= 0) block = draft_info->dim_font;
+    if (block <= 0) block = drafting_state.draft_info->dim_font;
     if (!scene_shared_append(static_cast<std::uint32_t>(block))) return 0;
     ++range[1];
   }
@@ -186,12 +186,12 @@ int read_texts(BFS* s, std::uint32_t largest) {
 
 bool in_range(const std::uint32_t range[2], std::uint32_t number) { return number >= range[0] && number < range[1]; }
 
-std::int32_t draft_line_type_count() { return draft_info ? draft_info->lists[DRAFT_LIST_LINETYPES].count : 256; }
+std::int32_t draft_line_type_count() { return drafting_state.draft_info ? drafting_state.draft_info->lists[DRAFT_LIST_LINETYPES].count : 256; }
 
 }  // namespace
 
 void draft_scene_clear_marks() {
-  marks.assign(draft_info ? static_cast<std::size_t>(draft_info->blocks.count) + 1 : 1, 0);
+  marks.assign(drafting_state.draft_info ? static_cast<std::size_t>(drafting_state.draft_info->blocks.count) + 1 : 1, 0);
   keyed_marks_clear();
   material_marks_clear(nullptr);
 }
@@ -205,8 +205,8 @@ void draft_scene_mark_object(ENT_HEADER* e) {
 }
 
 int draft_scene_write(BFS* s, std::int32_t* next) {
-  if (!draft_info) return sf::put_u32(s, 0);
-  const std::int32_t largest = std::max<std::int32_t>(draft_info->largest, 1);
+  if (!drafting_state.draft_info) return sf::put_u32(s, 0);
+  const std::int32_t largest = std::max<std::int32_t>(drafting_state.draft_info->largest, 1);
   if (!sf::put_u32(s, static_cast<std::uint32_t>(largest)) || !write_fonts(s, next) || !write_texts(s, next))
     return 0;
   // The handle tables continue the shared numbering.
@@ -223,7 +223,7 @@ int draft_scene_write_object(ENT_HEADER* e, BFS* s) {
   std::vector<std::uint8_t> data(static_cast<const std::uint8_t*>(ent_data(e)),
                                  static_cast<const std::uint8_t*>(ent_data(e)) + size);
   int font_at = 0, text_at = 0;
-  if (scene_writing_body && draft_ref_offsets(e->type, &font_at, &text_at)) {
+  if (scene_file_state.scene_writing_body && draft_ref_offsets(e->type, &font_at, &text_at)) {
     std::uint32_t font = 0, text = 0;
     if (!numbered(draft_ref_get(e, font_at), &font) || !numbered(draft_ref_get(e, text_at), &text))
       return unwritten(e->type);
@@ -234,7 +234,7 @@ int draft_scene_write_object(ENT_HEADER* e, BFS* s) {
 }
 
 int draft_scene_read(BFS* s, std::uint32_t largest) {
-  if (!draft_info) return scene_read_refuse(SCENE_SECTION_FONTS);
+  if (!drafting_state.draft_info) return scene_read_refuse(SCENE_SECTION_FONTS);
   return read_fonts(s, largest) && read_texts(s, largest);
 }
 

@@ -19,6 +19,7 @@
 
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_list.h"
+#include "scene/file/scene_file_state.h"
 
 struct BFS;
 struct CNTR;
@@ -117,8 +118,6 @@ int scene_line_style(std::uint32_t index, std::uint8_t* line_type, double* width
 // its end.
 int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size);
 
-// The nesting depth of external loads (0 at the top level).
-extern int scene_load_depth;
 // Nested loads deeper than this are refused.
 constexpr int SCENE_LOAD_DEPTH_MAX = 16;
 

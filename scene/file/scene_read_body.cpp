@@ -380,7 +380,7 @@ int scene_seek_named_views(BFS* stream, std::uint8_t header_version) {
 int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* info, const MAT4* transform,
                     ENT_LIST* destination, void* block, std::int32_t size) {
   using namespace scene_read_body_detail;
-  scene_default_report = 0;
+  scene_file_state.scene_default_report = 0;
   // Headless, Ctrl+C during the load latches the break instead of ending the program.
   const plat::UserBreakWatch watch;
   BFS stream{};

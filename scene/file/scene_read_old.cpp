@@ -361,7 +361,7 @@ int scene_read_old_object(BFS* stream, ENT_HEADER** object) {
   int r;
   {
     const SceneReadBound bound(end ? end : scene_reader.limit);
-    e->owner = scene_read_parent;
+    e->owner = scene_file_state.scene_read_parent;
     const std::uint8_t layer = in.u8();
     e->layer = layer == LAYER_NONE ? LAYER_NONE : scene_map_layer(layer);
     e->colour = in.u8();
@@ -519,11 +519,11 @@ int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* cou
   r.pool_base = solid_state.brep_streams.count;
   r.block_base = scene_state.block_table.count;
   ENT_HEADER* const last = list->last;
-  const int outer_old = scene_reading_old;
-  scene_reading_old = 1;
-  scene_default_report = 0;
+  const int outer_old = scene_file_state.scene_reading_old;
+  scene_file_state.scene_reading_old = 1;
+  scene_file_state.scene_default_report = 0;
   const int ok = scene_read_old_detail::read_body(stream, list, slot, count, code, info);
-  scene_reading_old = outer_old;
+  scene_file_state.scene_reading_old = outer_old;
   if (scene_file_seams.draft_read_end) scene_file_seams.draft_read_end();
   r.shared.clear();
   if (!ok) {

@@ -31,9 +31,6 @@
 #include "scene/file/scene_read_io.h"
 #include "scene/file/scene_read_records.h"
 
-ENT_HEADER* scene_read_parent = nullptr;
-int scene_reading_old = 0;
-
 namespace scene_read_records_detail {
 
 constexpr std::uint32_t kExtraRecordFlag = 0x800;
@@ -151,11 +148,11 @@ void scene_convert_old_kind(ENT_HEADER* e, int version) {
 
 int scene_read_member(ENT_HEADER* owner, BFS* stream, ENT_HEADER** member) {
   *member = nullptr;
-  ENT_HEADER* const outer = scene_read_parent;
-  scene_read_parent = owner;
+  ENT_HEADER* const outer = scene_file_state.scene_read_parent;
+  scene_file_state.scene_read_parent = owner;
   ENT_HEADER* m = nullptr;
-  const int ok = scene_reading_old ? scene_read_old_object(stream, &m) : scene_read_object(stream, &m);
-  scene_read_parent = outer;
+  const int ok = scene_file_state.scene_reading_old ? scene_read_old_object(stream, &m) : scene_read_object(stream, &m);
+  scene_file_state.scene_read_parent = outer;
   if (!ok) return 0;
   m->owner = owner;
   *member = m;
@@ -660,7 +657,7 @@ int scene_read_object_header(ENT_HEADER* e, OMOD_WALK* walk) {
   auto* stream = reinterpret_cast<BFS*>(walk->user[0]);
   const int version = scene_reader.code;
   SceneIn in(stream);
-  e->owner = scene_read_parent;
+  e->owner = scene_file_state.scene_read_parent;
   const std::uint8_t layer = in.u8();
   e->layer = layer == LAYER_NONE ? LAYER_NONE : scene_map_layer(layer);
   e->colour = in.u8();

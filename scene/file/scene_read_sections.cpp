@@ -459,7 +459,7 @@ int load_external(std::int32_t index) {
     if (answer == 2) return 1;
   }
   const std::string canonical = scene_file_canonical(path.c_str());
-  bool cycle = scene_load_depth + 1 >= SCENE_LOAD_DEPTH_MAX;
+  bool cycle = scene_file_state.scene_load_depth + 1 >= SCENE_LOAD_DEPTH_MAX;
   for (const std::string& p : load_chain()) cycle = cycle || p == canonical;
   if (cycle) {
     msg_show(kTxtExternalCycle, path.c_str(), 1);
@@ -467,9 +467,9 @@ int load_external(std::int32_t index) {
   }
   ENT_LIST members{};
   D_POINT lo{}, hi{};
-  ++scene_load_depth;
+  ++scene_file_state.scene_load_depth;
   const int ok = scene_load_file(path.c_str(), &lo, &hi, nullptr, nullptr, &members, nullptr, 0);
-  --scene_load_depth;
+  --scene_file_state.scene_load_depth;
   BLOCK_DEF* d = block_at(index);
   if (!ok) {
     obj_destroy_list(&members);
@@ -604,7 +604,7 @@ int scene_read_block_def(BFS* stream) {
     return 0;
   }
   d.flags &= BLOCK_FROM_FILE;
-  if (scene_load_depth > 0) d.flags |= BLOCK_UNCOUNTED;
+  if (scene_file_state.scene_load_depth > 0) d.flags |= BLOCK_UNCOUNTED;
   if (scene_reader.dos) scene_dos_text(d.name);
   std::uint16_t uses = 0;
   std::uint8_t never = 0;

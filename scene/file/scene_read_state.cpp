@@ -10,7 +10,6 @@
 #include "scene/file/scene_read.h"
 
 SCENE_READER_STATE scene_reader;
-int scene_load_depth = 0;
 
 namespace scene_read_state_detail {
 constexpr int kEndOfFile = 105;

@@ -18,7 +18,9 @@
 #include "core/scenefile/views.h"
 #include "core/app/seams.h"
 
-double scene_unit_mm = 1.0;
+static double scene_unit_mm = 1.0;
+
+void scene_unit_mm_set(double mm) { scene_unit_mm = mm; }
 SCENE_MODEL_SEAMS scene_model_seams{};
 
 namespace {
@@ -71,7 +73,7 @@ void exchange(SCENE_KEPT* kept) {
   std::swap(layer_table, kept->layers);
   views_table_exchange(&kept->views);
   std::swap(scene_state.ent_defaults, kept->defaults);
-  std::swap(scene_info_current, kept->info);
+  std::swap(scene_file_state.scene_info_current, kept->info);
   std::swap(scene_changed, kept->changed);
 }
 
@@ -85,7 +87,7 @@ void scene_state_init() {
   scene_state.ent_defaults.line_scale = 1.0;
   attr_sets_init();
   model_seams.sel_undo_handoff = &sel_drop_object;
-  scene_info_current = scene_info_new();
+  scene_file_state.scene_info_current = scene_info_new();
   scene_file_seams_install();
   scene_file_seams.model_unit = [] { return scene_unit_mm; };
   // An insert takes the file's parameter blocks when its dialog's second option says so.
@@ -100,8 +102,8 @@ void scene_state_clear() {
   panel_values_free();
   attr_sets_free();
   scene_extents_clear();
-  vfree_if_set(scene_info_current);
-  scene_info_current = nullptr;
+  vfree_if_set(scene_file_state.scene_info_current);
+  scene_file_state.scene_info_current = nullptr;
   scene_file_seams_remove();
 }
 
@@ -110,8 +112,8 @@ int scene_model_new() {
   free_stores();
   SCENE_INFO* fresh = scene_info_new();
   if (!fresh) return 0;
-  vfree_if_set(scene_info_current);
-  scene_info_current = fresh;
+  vfree_if_set(scene_file_state.scene_info_current);
+  scene_file_state.scene_info_current = fresh;
   return make_empty();
 }
 
@@ -125,7 +127,7 @@ int scene_model_set_aside(SCENE_KEPT* kept) {
   kept->held = true;
   // The object defaults stay as they were, the layer table's reset aside.
   scene_state.ent_defaults = kept->defaults;
-  scene_info_current = fresh;
+  scene_file_state.scene_info_current = fresh;
   if (!make_empty()) {
     scene_model_take_back(kept);
     return 0;
@@ -142,8 +144,8 @@ void free_all_stores() {
   if (definitions_per_scene()) blk_free_stores();
   barr_free(&layer_table);
   views_table_free();
-  vfree_if_set(scene_info_current);
-  scene_info_current = nullptr;
+  vfree_if_set(scene_file_state.scene_info_current);
+  scene_file_state.scene_info_current = nullptr;
 }
 
 }  // namespace

@@ -10,8 +10,13 @@
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 
-std::uint8_t group_property_switches[GP_COUNT] = {1, 1, 1, 1, 1};
-OMOD_TYPESET group_always_inherit{};
+static std::uint8_t group_property_switches[GP_COUNT] = {1, 1, 1, 1, 1};
+// Types whose members take the group's properties even where they are the defaults.
+static OMOD_TYPESET group_always_inherit{};
+
+void group_property_switch_set(GroupProperty property, int on) {
+  group_property_switches[property] = static_cast<std::uint8_t>(on != 0);
+}
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "geom/model/path_joints.h"
 #include "scene/objops/objops.h"
 
-int (*bool_post_op_hook)(ENT_HEADER* body, ENT_LIST* results) = nullptr;
+BOOL_WALK_SEAMS bool_walk_seams{};
 
 namespace {
 
@@ -126,7 +126,7 @@ int enter_body(ENT_HEADER* object, OMOD_WALK* walk, BOOL_STATE* s) {
   ENT_LIST results;
   lst_init(&results);
   const int r = brep_boolean(object, tool, s->operation, &results);
-  if (r == 1 && bool_post_op_hook) bool_post_op_hook(object, &results);
+  if (r == 1 && bool_walk_seams.bool_post_op_hook) bool_walk_seams.bool_post_op_hook(object, &results);
   restore();
   if (r != 1) {
     obj_destroy_list(&results);

@@ -164,7 +164,7 @@ TEST_F(BlockInsertTest, ATargetListTakesTheObjectsOnlyInThePlainMode) {
 
 TEST_F(BlockInsertTest, AdoptingTakesTheFilesPathAndInformation) {
   ASSERT_EQ(insert(file_, 1), 3);
-  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), file_);
+  EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), file_);
   EXPECT_EQ(std::string(app_record->scene_file), file_);
   EXPECT_EQ(app_record->merge_load, 0);
 }

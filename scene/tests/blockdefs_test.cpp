@@ -162,10 +162,10 @@ TEST_F(BlockDefTest, FreeingFromAnIndexAndTheWholeTableDestroysTheMembers) {
   lst_append_in_slot(0, &block_at(2)->members, elsewhere);
   blockdef_set_flag(2, BLOCK_FREE);
   g_events.clear();
-  obj_change_event = [](ENT_HEADER* e, int code) { g_events.emplace_back(e, code); };
+  objops_seams.obj_change_event = [](ENT_HEADER* e, int code) { g_events.emplace_back(e, code); };
   const ENT_HEADER* b_member = block_at(1)->members.first;
   blockdef_free_from(1);
-  obj_change_event = nullptr;
+  objops_seams.obj_change_event = nullptr;
   EXPECT_EQ(g_events, (std::vector<std::pair<const ENT_HEADER*, int>>{{b_member, 0}}));
   EXPECT_EQ(scene_state.block_table.count, 1);
   EXPECT_EQ(scene_state.obj_live_count, live + 2);  // a's line and the one elsewhere

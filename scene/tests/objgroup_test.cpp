@@ -74,9 +74,9 @@ TEST_F(ObjGroupTest, DissolvingPassesTheColourAndDestroysTheGroup) {
 
 TEST_F(ObjGroupTest, ASwitchedOffPropertyStaysWithTheMember) {
   ENT_HEADER* g = red_group_of_three();
-  group_property_switches[GP_COLOUR] = 0;
+  group_property_switch_set(GP_COLOUR, 0);
   obj_group_dissolve(g, 0);
-  group_property_switches[GP_COLOUR] = 1;
+  group_property_switch_set(GP_COLOUR, 1);
   EXPECT_EQ(lines_[0]->colour, 7);
   EXPECT_EQ(lines_[2]->colour, COLOUR_BY_LAYER);
 }

@@ -54,8 +54,8 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   scene_state_init();
   EXPECT_EQ(scene_state.ent_defaults.colour, 7);
   EXPECT_EQ(scene_state.ent_defaults.line_scale, 1.0);
-  ASSERT_NE(scene_info_current, nullptr);
-  EXPECT_EQ(scene_info_current->created_known, 1);
+  ASSERT_NE(scene_file_state.scene_info_current, nullptr);
+  EXPECT_EQ(scene_file_state.scene_info_current->created_known, 1);
   EXPECT_NE(scene_check_signature, nullptr);
   EXPECT_NE(scene_check_access, nullptr);
   const std::int32_t live = scene_state.obj_live_count;
@@ -69,7 +69,7 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   EXPECT_EQ(scene_state.block_table.count, 0);
   EXPECT_EQ(solid_state.brep_streams.count, 0);
   EXPECT_EQ(attr_state.sets.count, 0);
-  EXPECT_EQ(scene_info_current, nullptr);
+  EXPECT_EQ(scene_file_state.scene_info_current, nullptr);
   EXPECT_EQ(scene_check_signature, nullptr);
   omod_free_tables();
   ext_pools_free();
@@ -103,7 +103,7 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   lst_remove_in_slot_checked(0, &scene_state.scene_objects, p);
   undo_note_removed(p);
   undo_commit_step();
-  scene_info_set_path(scene_info_current, "/w/old.j7");
+  scene_info_set_path(scene_file_state.scene_info_current, "/w/old.j7");
   scene_changed = 1;
   ASSERT_EQ(undo_count(), 2);
 
@@ -118,8 +118,8 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   EXPECT_EQ(views_count(), 0);
   EXPECT_EQ(layer_table.count, 1);
   EXPECT_EQ(layer_find("walls"), -1);
-  ASSERT_NE(scene_info_current, nullptr);
-  EXPECT_STREQ(scene_info_path(scene_info_current), "");
+  ASSERT_NE(scene_file_state.scene_info_current, nullptr);
+  EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "");
   EXPECT_EQ(scene_changed, 0);
   // What the new scene holds is freed with it as usual.
   lst_append_in_slot(0, &scene_state.scene_objects, obj_alloc(OT_LINE));
@@ -172,7 +172,7 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
   lst_append_in_slot(0, &scene_state.scene_objects, p);
   undo_note_added(p);
   undo_commit_step();
-  scene_info_set_path(scene_info_current, "/w/old.j7");
+  scene_info_set_path(scene_file_state.scene_info_current, "/w/old.j7");
   scene_changed = 1;
   ENT_HEADER* first = scene_state.scene_objects.first;
   const std::int32_t held = scene_state.obj_live_count;
@@ -189,7 +189,7 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
     EXPECT_EQ(scene_state.block_table.count, 0);
     EXPECT_EQ(blk_find_by_name("Wood"), 0);
     EXPECT_NE(blk_find_by_name("$Own"), 0);
-    EXPECT_STREQ(scene_info_path(scene_info_current), "");
+    EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "");
     EXPECT_EQ(scene_changed, 0);
     // What the read makes meanwhile.
     undo_begin_step(3);
@@ -221,7 +221,7 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
       EXPECT_EQ(layer_find("doors"), -1);
       EXPECT_NE(blk_find_by_name("Wood"), 0);
       EXPECT_EQ(blk_find_by_name("Glass"), 0);
-      EXPECT_STREQ(scene_info_path(scene_info_current), "/w/old.j7");
+      EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "/w/old.j7");
       EXPECT_EQ(scene_changed, 1);
     }
   }

@@ -55,8 +55,8 @@ class UndoTest : public ::testing::Test {
     for (int slot : {HOOK_UNDO_COMMIT, HOOK_UNDO_RELEASE}) app_hooks[slot] = nullptr;
     undo_neighbours = UNDO_NEIGHBOURS{};
     objops_views = OBJOPS_VIEWS{};
-    obj_change_event = nullptr;
-    sel_transform_object = nullptr;
+    objops_seams.obj_change_event = nullptr;
+    objops_seams.sel_transform_object = nullptr;
     lst_init(&scene_state.scene_selection);
     bstream_free(&view_list_);
   }
@@ -82,7 +82,7 @@ class UndoTest : public ::testing::Test {
   }
   static void watch_events() {
     seen().clear();
-    obj_change_event = [](ENT_HEADER* e, int code) {
+    objops_seams.obj_change_event = [](ENT_HEADER* e, int code) {
       seen().push_back("c" + std::to_string(code) + ":" + std::to_string(static_cast<int>(ent_data_as<LINE_DATA>(e)->start.x)));
     };
   }
@@ -741,7 +741,7 @@ TEST_F(UndoTest, ATransformIsTakenBackByItsInverseAndDoneAgain) {
   EXPECT_EQ(scene(), (std::vector<double>{11, 12}));
   static int filters;
   filters = 0;
-  sel_transform_object = [](ENT_HEADER* e, const MAT4* t, int, int filter, int erased) {
+  objops_seams.sel_transform_object = [](ENT_HEADER* e, const MAT4* t, int, int filter, int erased) {
     filters += filter && erased;
     return obj_transform_tree(e, t);
   };
@@ -750,7 +750,7 @@ TEST_F(UndoTest, ATransformIsTakenBackByItsInverseAndDoneAgain) {
   ASSERT_TRUE(undo_steps_forward(1));
   EXPECT_EQ(scene(), (std::vector<double>{11, 12}));
   EXPECT_EQ(filters, 4);
-  sel_transform_object = nullptr;
+  objops_seams.sel_transform_object = nullptr;
   lst_init(&scene_state.scene_selection);
 }
 

@@ -526,14 +526,14 @@ TEST_F(SceneSaveTest, UnsetHeaderFieldsAreWrittenAsTheCurrentOnesExceptForCompos
   ln->line_scale = 0;
   ENT_HEADER* group = composite(OT_GROUP, COLOUR_BY_LAYER);
   group->layer = LAYER_NONE;
-  scene_default_report = 0;
+  scene_file_state.scene_default_report = 0;
   const Bytes line_bytes = body_test::written([&](BFS* s) { return scene_write_object(s, ln); });
-  EXPECT_EQ(scene_default_report, 15u);
+  EXPECT_EQ(scene_file_state.scene_default_report, 15u);
   EXPECT_EQ(Bytes(line_bytes.begin() + 6, line_bytes.begin() + 13), (Bytes{2, 5, 3, 0, 0, 0, 0x3F}));
   EXPECT_EQ(ln->colour, 5);
-  scene_default_report = 0;
+  scene_file_state.scene_default_report = 0;
   const Bytes group_bytes = body_test::written([&](BFS* s) { return scene_write_object(s, group); });
-  EXPECT_EQ(scene_default_report, 0u);
+  EXPECT_EQ(scene_file_state.scene_default_report, 0u);
   EXPECT_EQ(group_bytes[6], LAYER_NONE);
   EXPECT_EQ(group_bytes[7], COLOUR_BY_LAYER);
   obj_destroy(ln, nullptr);

@@ -111,8 +111,8 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
     VFree(block);
     return ok;
   }
-  static std::int32_t texts() { return draft_info->lists[DRAFT_LIST_TEXTS].count; }
-  static std::int32_t fonts() { return draft_info->lists[DRAFT_LIST_FONTS].count; }
+  static std::int32_t texts() { return drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].count; }
+  static std::int32_t fonts() { return drafting_state.draft_info->lists[DRAFT_LIST_FONTS].count; }
   static ENT_HEADER* nth(int n) {
     ENT_HEADER* e = scene_state.scene_objects.first;
     for (int i = 1; i < n && e; ++i) e = e->links[0].next;
@@ -129,11 +129,11 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
     lst_append_in_slot(0, &scene_state.scene_objects, e);
   }
   static ENT_HEADER* text_in(std::int32_t font, const char* text) {
-    const std::int32_t saved = draft_info->text_font;
-    draft_info->text_font = font;
+    const std::int32_t saved = drafting_state.draft_info->text_font;
+    drafting_state.draft_info->text_font = font;
     const D_POINT at{0, 0, 0};
     ENT_HEADER* e = obj_new_text(&at, 0, 5, 0, text, 0);
-    draft_info->text_font = saved;
+    drafting_state.draft_info->text_font = saved;
     return e;
   }
 
@@ -173,17 +173,17 @@ TEST_F(DraftFileTest, TheDraftSectionWritesWhatTheObjectsUseInTheSharedNumbering
   });
   Builder f;
   f.u8(0).u16(0);  // no attribute definitions, no sets
-  f.u32(static_cast<std::uint32_t>(draft_info->largest));
+  f.u32(static_cast<std::uint32_t>(drafting_state.draft_info->largest));
   f.u32(10).text("ordel.shx").u8(0).u32(8).text("alt.shx").u8(0).u32(0);  // 1, 2
   f.u32(3).text("<>").u8(0).u32(3).text("AB").u8(0).u32(2).text("N").u8(0).u32(0);  // 3, 4, 5
   f.u32(KEYED_RECORD_MARKER).u32(1).u32(2).u8(0).zeros(2 * KEYED_NAME_SIZE + 24).u32(0).u32(0).u32(0);  // 6
   f.u32(7).u32(1).u32(6).u32(5).u32(0);  // the group
   f.u8(0);  // no materials
   EXPECT_EQ(got, f.b);
-  EXPECT_GT(draft_info->largest, 16000);  // the program's font
+  EXPECT_GT(drafting_state.draft_info->largest, 16000);  // the program's font
   EXPECT_EQ(scene_file_seams.handle_number(static_cast<std::uint32_t>(group)), 7u);
 
-  scene_writing_body = 1;
+  scene_file_state.scene_writing_body = 1;
   const struct {
     ENT_HEADER* object;
     std::uint32_t font, text, handle;
@@ -211,7 +211,7 @@ TEST_F(DraftFileTest, TheDraftSectionWritesWhatTheObjectsUseInTheSharedNumbering
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], std::string(txt_load(DRAFT_TXT_SCENE_UNWRITTEN)) + ": Note");
   draft_ref_put(note, offsetof(NOTE_REC, text), own);
-  scene_writing_body = 0;
+  scene_file_state.scene_writing_body = 0;
   scene_marks_free();
   draft_text_release(unused);
 }
@@ -292,7 +292,7 @@ TEST_F(DraftFileTest, AFileMergedIntoAScenesTextsBringsItsOwnTextsAndNoFontTwice
   const std::int32_t third = load_font("third.shx");
   ASSERT_GT(third, 0);
   add(text_in(third, "Other"));
-  add(text_in(draft_info->text_font, "\xD1\xF2\xEE\xEB"));
+  add(text_in(drafting_state.draft_info->text_font, "\xD1\xF2\xEE\xEB"));
   ENT_HEADER* const last_own = scene_state.scene_objects.last;
   const std::int32_t own_texts = texts(), own_fonts = fonts();
 
@@ -331,7 +331,7 @@ TEST_F(DraftFileTest, EveryKindMergedIntoAnotherSceneSavesAndOpensToTheSameBytes
   ASSERT_GT(third, 0);
   add(text_in(third, "Other"));
   ENT_LIST members{};
-  lst_append_in_slot(0, &members, text_in(draft_info->text_font, "own"));
+  lst_append_in_slot(0, &members, text_in(drafting_state.draft_info->text_font, "own"));
   MAT4 base;
   mat4_identity(&base);
   std::int32_t block = -1;
@@ -376,13 +376,13 @@ TEST_F(DraftFileTest, EveryKindMergedIntoAnotherSceneSavesAndOpensToTheSameBytes
 TEST_F(DraftFileTest, DamagedDraftListsAreRefusedWithTheSceneAsItWas) {
   const D_POINT a{0, 0, 0}, b{40, 0, 0}, t{20, 10, 0};
   add(dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0));
-  add(text_in(draft_info->text_font, "AB"));
+  add(text_in(drafting_state.draft_info->text_font, "AB"));
   const Bytes file = save("d.j7");
   const std::size_t font = find(file, "ordel.shx") - 4;  // its length
   const std::size_t largest = font - 4;
   const std::size_t block = font + 4 + 10 + 4;           // the first text block's length
   ASSERT_EQ(get32(file, font), 10u);
-  ASSERT_EQ(get32(file, largest), static_cast<std::uint32_t>(draft_info->largest));
+  ASSERT_EQ(get32(file, largest), static_cast<std::uint32_t>(drafting_state.draft_info->largest));
   ASSERT_EQ(get32(file, block), 3u);  // "<>" of the dimension
   // The Text is the last record: its data ends before the tail blocks.
   const std::size_t tail = body_test::written([](BFS* s) { return scene_write_tagged_blocks(0, s); }).size();
@@ -468,8 +468,8 @@ TEST_F(DraftFileTest, OldListsAndDosTextsAndAMissingFont) {
   bfs_close(&s);
   ASSERT_EQ(ok, 1);
   ASSERT_EQ(scene_reader.shared.size(), 3u);
-  EXPECT_EQ(static_cast<std::int32_t>(scene_reader.shared[0]), draft_info->text_font);
-  EXPECT_EQ(static_cast<std::int32_t>(scene_reader.shared[1]), draft_info->dim_font);
+  EXPECT_EQ(static_cast<std::int32_t>(scene_reader.shared[0]), drafting_state.draft_info->text_font);
+  EXPECT_EQ(static_cast<std::int32_t>(scene_reader.shared[1]), drafting_state.draft_info->dim_font);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_NE(lines()[0].find(txt_load(TXT_FONT_NOT_FOUND)), std::string::npos);
   EXPECT_EQ(draft_text_lines(static_cast<std::int32_t>(scene_reader.shared[2])),
@@ -484,8 +484,8 @@ TEST_F(DraftFileTest, OldListsAndDosTextsAndAMissingFont) {
 // Text's height is in draft text heights. The drafting answers the old
 // bodies' questions: the draft text height and the number of line types.
 TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
-  EXPECT_EQ(scene_file_seams.line_type_count(), draft_info->lists[DRAFT_LIST_LINETYPES].count);
-  draft_settings->size_factor = 2;
+  EXPECT_EQ(scene_file_seams.line_type_count(), drafting_state.draft_info->lists[DRAFT_LIST_LINETYPES].count);
+  drafting_state.draft_settings->size_factor = 2;
   EXPECT_EQ(scene_file_seams.draft_text_height(), 2);
   Builder text;
   text.matrix(model_test::identity()).zeros(48 + 1).f64(10).zeros(32).u32(1).u32(2);
@@ -516,7 +516,7 @@ TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
   const TEXT_REC t = *ent_data_as<TEXT_REC>(list.first);
   const std::int32_t font = t.font, text_block = t.text;
   const double height = t.style.height;
-  EXPECT_EQ(font, draft_info->text_font);
+  EXPECT_EQ(font, drafting_state.draft_info->text_font);
   EXPECT_EQ(draft_text_lines(text_block), std::vector<std::string>{"AB"});
   EXPECT_EQ(draft_text_uses(text_block), 1);
   EXPECT_EQ(height, 5);

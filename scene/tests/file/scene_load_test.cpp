@@ -61,7 +61,7 @@ TEST_F(SampleLoadTest, ALoadedSceneSavesToTheBytesItWasReadFrom) {
   const Counts held = counts();
   ASSERT_TRUE(scene_model_new());
   D_POINT box[2];
-  ASSERT_EQ(scene_load_file((folder_.str() + "first.j7").c_str(), &box[0], &box[1], scene_info_current, nullptr,
+  ASSERT_EQ(scene_load_file((folder_.str() + "first.j7").c_str(), &box[0], &box[1], scene_file_state.scene_info_current, nullptr,
                             &scene_state.scene_objects, nullptr, 0),
             1)
       << ::testing::PrintToString(lines());

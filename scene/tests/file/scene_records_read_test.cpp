@@ -251,7 +251,7 @@ TEST_F(RecordReadTest, UnsetFieldsTakeTheCurrentOnesAndOldBodiesResetExemptTypes
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     scene_reader.code = c.version;
-    scene_default_report = 0;
+    scene_file_state.scene_default_report = 0;
     Builder data;
     if (c.type == OT_GROUP) data.matrix(identity()).zeros(48).u16(0);
     else data.raw(line_data());
@@ -262,7 +262,7 @@ TEST_F(RecordReadTest, UnsetFieldsTakeTheCurrentOnesAndOldBodiesResetExemptTypes
     EXPECT_EQ(e->layer, c.layer);
     EXPECT_EQ(e->line_type, c.line_type);
     EXPECT_EQ(e->line_scale, c.width);
-    EXPECT_EQ(scene_default_report, c.report);
+    EXPECT_EQ(scene_file_state.scene_default_report, c.report);
     obj_destroy(e, nullptr);
   }
 }
