@@ -27,9 +27,7 @@
 #include "platform/text/codepage.h"
 
 DB_PROTOCOL_OPTIONS db_protocol{};
-std::int64_t (*prot_clock)() = nullptr;
-int (*furn_run_mapping_dialog)(int, int, _NumUniPar*, int, _StrUniPar*, int) = nullptr;
-void (*prot_fatal_session_end)() = nullptr;
+PROTOCOL_SEAMS protocol_seams{};
 
 namespace {
 
@@ -50,7 +48,7 @@ int g_fd = -1;
 std::vector<_R4xFILTER> g_filters;
 
 std::int64_t now_ms() {
-  if (prot_clock) return prot_clock();
+  if (protocol_seams.prot_clock) return protocol_seams.prot_clock();
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -290,8 +288,8 @@ ORDEL_EXPORT std::int32_t R4MappingDlg(OrdelDbBlock* plugin_block) {
   std::vector<_StrUniPar> strs(block->strs, block->strs + std::max(block->str_count, 0));
   for (_NumUniPar& r : nums) r.Key1 = 2001;
   for (_StrUniPar& r : strs) r.Key1 = 2001;
-  if (!furn_run_mapping_dialog ||
-      !furn_run_mapping_dialog(29222, 1, nums.data(), static_cast<int>(nums.size()), strs.data(),
+  if (!protocol_seams.furn_run_mapping_dialog ||
+      !protocol_seams.furn_run_mapping_dialog(29222, 1, nums.data(), static_cast<int>(nums.size()), strs.data(),
                                static_cast<int>(strs.size())))
     return 0;
   for (_NumUniPar& r : nums) {
@@ -337,7 +335,7 @@ int material_filter_clauses(std::string* condition, std::string* order, int numb
 
 void KeepModuleLogOnFatal(const char* stamp) {
   if (crash_in_signal()) return;
-  if (prot_fatal_session_end) prot_fatal_session_end();
+  if (protocol_seams.prot_fatal_session_end) protocol_seams.prot_fatal_session_end();
   const std::string folder = plat::path_folder(jou_native_path());
   const std::string from = folder + "Ordel.log";
   if (!plat::file_exists(from)) return;

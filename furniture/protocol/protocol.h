@@ -58,8 +58,6 @@ bool prot_logged(int function);
 std::string prot_file_path();
 // Whether the file is open for lines.
 bool prot_file_open();
-// Tests: the milliseconds the protocol reads (null: the steady clock).
-extern std::int64_t (*prot_clock)();
 
 // Text of an object id in the options' format: "<Null>" for none; 1 the
 // number (a negative one as the linked long id); 2 the 20 bytes with bytes
@@ -73,12 +71,8 @@ ORDEL_EXPORT std::int32_t R4WriteLog(const char* text);
 // The mapping dialog over the block's request numbers and texts; on OK the
 // answer arrays (task allocator) hold the dialog's values. 0.
 ORDEL_EXPORT std::int32_t R4MappingDlg(OrdelDbBlock* block);
-// The parameter mapping dialog (caption text 29222, mode 1) over numbers and
-// texts, changed in place; 1 confirmed. Empty: cancelled.
 struct _NumUniPar;
 struct _StrUniPar;
-extern int (*furn_run_mapping_dialog)(int caption, int mode, _NumUniPar* nums, int num_count, _StrUniPar* strs,
-                                       int str_count);
 
 // ---- The material filter list
 struct _R4xFILTER {
@@ -99,5 +93,16 @@ int material_filter_clauses(std::string* condition, std::string* order, int numb
 // Ends the catalogue link, then renames "Ordel.log" beside the journal to
 // "<stamp>~Ordel.log" without replacing one that exists.
 void KeepModuleLogOnFatal(const char* stamp);
-// What ends the catalogue link on that path (the bridge's session end).
-extern void (*prot_fatal_session_end)();
+
+// What the protocol asks of others; filled by their owners.
+struct PROTOCOL_SEAMS {
+  // Tests: the milliseconds the protocol reads (null: the steady clock).
+  std::int64_t (*prot_clock)() = nullptr;
+  // The parameter mapping dialog (caption text 29222, mode 1) over numbers and
+  // texts, changed in place; 1 confirmed. Empty: cancelled.
+  int (*furn_run_mapping_dialog)(int caption, int mode, _NumUniPar* nums, int num_count, _StrUniPar* strs,
+                                 int str_count) = nullptr;
+  // What ends the catalogue link on the fatal-error path (the bridge's session end).
+  void (*prot_fatal_session_end)() = nullptr;
+};
+extern PROTOCOL_SEAMS protocol_seams;

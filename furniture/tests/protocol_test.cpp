@@ -37,20 +37,20 @@ class ProtocolTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
     text_init_tables();
-    prot_clock = [] { return g_now; };
+    protocol_seams.prot_clock = [] { return g_now; };
     g_now = 5000;
     db_protocol = DB_PROTOCOL_OPTIONS{};
     const std::string path = folder_.str() + "cat.log";
     std::snprintf(db_protocol.path, sizeof db_protocol.path, "%s", path.c_str());
     db_protocol.to_file = db_protocol.on = 1;
     for (int i = 0; i < 21; ++i) db_protocol.selected[i] = db_protocol.logged[i] = i != 5;
-    furn_state = &state_;
+    furn_module_state.furn_state = &state_;
     OBdbFunc = catmem_table();
   }
   void TearDown() override {
-    prot_clock = nullptr;
+    protocol_seams.prot_clock = nullptr;
     db_protocol = DB_PROTOCOL_OPTIONS{};
-    furn_state = nullptr;
+    furn_module_state.furn_state = nullptr;
     OBdbFunc = OBDB_FUNCS{};
     material_filter_clear();
   }
@@ -233,7 +233,7 @@ TEST_F(ProtocolTest, FatalStampKeepsTheModuleLogWithoutReplacing) {
   };
   int ended = 0;
   static int* counter = &ended;
-  prot_fatal_session_end = [] { ++*counter; };
+  protocol_seams.prot_fatal_session_end = [] { ++*counter; };
   write(folder + "Ordel.log", "new");
   write(folder + "0101~Ordel.log", "older");
   KeepModuleLogOnFatal("0101");  // a log kept before stays
@@ -245,7 +245,7 @@ TEST_F(ProtocolTest, FatalStampKeepsTheModuleLogWithoutReplacing) {
   KeepModuleLogOnFatal("0303");  // no log: nothing
   EXPECT_FALSE(plat::file_exists(folder + "0303~Ordel.log"));
   EXPECT_EQ(ended, 3);
-  prot_fatal_session_end = nullptr;
+  protocol_seams.prot_fatal_session_end = nullptr;
   if (old)
     setenv("XDG_STATE_HOME", saved.c_str(), 1);
   else
@@ -305,14 +305,14 @@ TEST_F(ProtocolTest, SettingsRowsApplyAndSave) {
 TEST_F(ProtocolTest, MappingDialogCancelledGivesNoAnswer) {
   DB_PARAM_BLOCK b{};
   DbBridgeBlockInit(&b, 1, 0, 0);
-  furn_run_mapping_dialog = nullptr;
+  protocol_seams.furn_run_mapping_dialog = nullptr;
   EXPECT_EQ(R4MappingDlg(reinterpret_cast<OrdelDbBlock*>(&b)), 0);
   EXPECT_EQ(b.ans_nums, nullptr);
   EXPECT_EQ(b.ans_num_count, 0);
-  furn_run_mapping_dialog = [](int, int, _NumUniPar*, int, _StrUniPar*, int) { return 0; };
+  protocol_seams.furn_run_mapping_dialog = [](int, int, _NumUniPar*, int, _StrUniPar*, int) { return 0; };
   EXPECT_EQ(R4MappingDlg(reinterpret_cast<OrdelDbBlock*>(&b)), 0);
   EXPECT_EQ(b.ans_nums, nullptr);
-  furn_run_mapping_dialog = nullptr;
+  protocol_seams.furn_run_mapping_dialog = nullptr;
   DbBridgeBlockFree(&b, -1);
 }
 
