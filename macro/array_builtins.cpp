@@ -27,7 +27,9 @@
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
 
-UNOBJ_STORE unobj_store;
+static UNOBJ_STORE unobj_store;
+
+std::int32_t unobj_store_size() { return unobj_store.records.count; }
 
 namespace {
 namespace arb {

@@ -30,7 +30,6 @@
 #include "scene/objops/objops.h"
 
 ARCS_PATH_TOLERANCES arcs_path_tolerances = {1.0, 0.1308996938995747};
-std::int32_t intpoint_extend = 0;
 
 namespace {
 
@@ -245,7 +244,7 @@ MAC_REF gb_intersections(const MAC_REF* args) {
   MAC_ARRAY out;
   if (!b || !mac_get_array_arg(args[2], &out)) return 0;
   if (!gb_is_curve(a) || !gb_is_curve(b)) return gb_fail(MAC_ERR_TYPE);
-  const int bounded = intpoint_extend ? 0 : 1;
+  const int bounded = macro_state.intpoint_extend ? 0 : 1;
   D_POINT points[2];
   std::int16_t n = 0;
   if (!geo_intersect_pair(a->type, ent_data(a), bounded, b->type, ent_data(b), bounded, points, &n)) n = 0;

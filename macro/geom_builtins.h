@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "geom/kernel/vec.h"
+#include "macro/macro_state.h"
 
 struct ENT_HEADER;
 
@@ -29,9 +30,6 @@ struct ARCS_PATH_TOLERANCES {
   double angle;
 };
 extern ARCS_PATH_TOLERANCES arcs_path_tolerances;
-// The switch of system variable 30: set, intpoint intersects the lines and
-// circles the objects lie on instead of the segments and arcs (0 at start).
-extern std::int32_t intpoint_extend;
 
 // Whether the object may be approximated: 0 yes, -2 not a Path, -3 a Path
 // that is not closed.

@@ -14,7 +14,6 @@
 #include "render/views/view_rec.h"
 
 SNAP_GRID snap_grid{{10, 15 * GEO_PI / 180}, 0, 0, {}, 10};
-std::int32_t osnap_default_mode = 17058;
 
 char* fmt_fixed_c(double value, int width, int decimals, char* out, int size) {
   plat::c_snprintf(out, static_cast<std::size_t>(size), "%*.*f", width, decimals, value);

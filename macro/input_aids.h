@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "geom/kernel/vec.h"
+#include "macro/macro_state.h"
 
 // Room for the default text of three labels and their numbers.
 constexpr int REQ_DEFAULT_TEXT_SIZE = 512;
@@ -37,9 +38,6 @@ struct SNAP_GRID {
   double grid_step;
 };
 extern SNAP_GRID snap_grid;
-// The default object-snap mode (a mode id of the object-snap list; the osnap
-// command sets it), 17058 (no snap) at start.
-extern std::int32_t osnap_default_mode;
 // Snap and grid off, steps 10 and 15 degrees, grid step 10.
 void snap_grid_reset();
 

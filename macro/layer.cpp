@@ -197,7 +197,7 @@ void mac_layer_init() {
   cmd_neighbours.wait_stop = [] { progress_wait_stop(0); };
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;
   frame_seams.command_loop.offer_finish_macro = &autofinish_arm;
-  read_line = &read_line_headless;
+  macro_seams.read_line = &read_line_headless;
   frame_seams.menuid.loop_at_prompt = &read_line_at_prompt;
   frame_seams.menuid.timing_command = &mac_builtin_timing_command;
   frame_seams.menuid.switch_on = &mac_builtin_switch_on;
@@ -209,9 +209,9 @@ void mac_layer_init() {
     // yet): the lines go to the terminal and the journal, and a failed macro
     // line says where it was.
     msg_window_add_line = &headless_message_line;
-    mac_position_report = 1;
+    macro_state.mac_position_report = 1;
     plat::user_break_install_sigint();
   } else {
-    mac_position_report = 0;
+    macro_state.mac_position_report = 0;
   }
 }

@@ -49,8 +49,6 @@
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
 
-std::time_t (*mac_clock_now)() = nullptr;
-
 namespace {
 
 constexpr int kObfAttrUnknown = 13237;
@@ -572,7 +570,7 @@ bool obf_number_variable(int number, double* x) {
     case 27: *x = snap_grid.grid_on; return true;
     case 28: *x = snap_grid.grid_step; return true;
     case 29: *x = snap_mode_current_index(); return true;
-    case 30: *x = intpoint_extend; return true;
+    case 30: *x = macro_state.intpoint_extend; return true;
     case 32: *x = geo_tolerance; return true;
     case 40: *x = scene_state.ent_defaults.colour; return true;
     case 50: *x = (drawing_state_access.display_get ? drawing_state_access.display_get() : 0) + 1.0; return true;
@@ -580,10 +578,10 @@ bool obf_number_variable(int number, double* x) {
     case 58: *x = obf_gl_mode(); return true;
     case 60: *x = scene_state.scene_objects.count; return true;
     case 61: *x = scene_state.scene_selection.count; return true;
-    case 70: *x = mac_echo ? 3 : 2; return true;
+    case 70: *x = macro_state.mac_echo ? 3 : 2; return true;
     case 74: *x = curves_state.curve_sample_step; return true;
     case 76: *x = drawing_state_access.style_get ? drawing_state_access.style_get() : 0; return true;
-    case 78: *x = 2 * (mac_position_report ? 1 : 0) + (mac_echo ? 1 : 0); return true;
+    case 78: *x = 2 * (macro_state.mac_position_report ? 1 : 0) + (macro_state.mac_echo ? 1 : 0); return true;
     case 84: *x = scene_is_changed() ? 1 : 0; return true;
     case 52:
     case 62:
@@ -697,7 +695,7 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
       return true;
     }
     case 81: {
-      const std::time_t now = mac_clock_now ? mac_clock_now() : std::time(nullptr);
+      const std::time_t now = macro_seams.mac_clock_now ? macro_seams.mac_clock_now() : std::time(nullptr);
       std::tm local{};
       const bool converted = now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr;
       v->assign(8, 0.0);

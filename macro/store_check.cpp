@@ -9,7 +9,9 @@
 #include "geom/model/scene_state.h"
 #include "macro/builtins.h"
 
-SKL_COUNTS skl_counts{};
+static SKL_COUNTS skl_counts{};
+
+const SKL_COUNTS& skl_counts_get() { return skl_counts; }
 
 namespace {
 

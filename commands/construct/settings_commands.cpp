@@ -228,8 +228,8 @@ int cmd_osnap() {
   const int r = setting_ask(15509, modes, modes, kSetKeywordOnly, nullptr, nullptr);
   if (r == REQ_EMPTY) return setting_options_page(kSetPageOsnap, "osnap");
   if (r != REQ_KEYWORD) return r;
-  osnap_default_mode = inp_answer.chosen_id;
-  if (drawing_state_access.snap_mode_set) drawing_state_access.snap_mode_set(osnap_default_mode);
+  macro_state.osnap_default_mode = inp_answer.chosen_id;
+  if (drawing_state_access.snap_mode_set) drawing_state_access.snap_mode_set(macro_state.osnap_default_mode);
   return 3;
 }
 

@@ -260,11 +260,11 @@ TEST_F(PointCommandsTest, LineTangentStartsAtTheClickedLinesNearestPoint) {
   view_world_to_view(&at_world, &at);
   vp2_world_to_device(&v.proj.window, at.x, at.y, &g_click[0], &g_click[1]);
 
-  auto saved = read_line;
-  read_line = &clicking_reader;
+  auto saved = macro_seams.read_line;
+  macro_seams.read_line = &clicking_reader;
   macro_test::g_feed = {"line tangent", "<click>", "50,100 done"};
   mac_cmd_loop();
-  read_line = saved;
+  macro_seams.read_line = saved;
   macro_test::g_feed.clear();
   inp_click_clear();
   std::vector<LINE_DATA> made;

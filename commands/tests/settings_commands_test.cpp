@@ -173,9 +173,9 @@ TEST_F(SettingsWordsTest, GridTakesAStepOrASwitchAndEnterOpensTheOptionsPage) {
 }
 
 TEST_F(SettingsWordsTest, OsnapTakesAModeWordAsTheDefaultAndEnterOpensItsPage) {
-  osnap_default_mode = 0;
+  macro_state.osnap_default_mode = 0;
   type({"osnap none"});
-  EXPECT_EQ(osnap_default_mode, 17058);
+  EXPECT_EQ(macro_state.osnap_default_mode, 17058);
   options_dialog_run = [](int page) {
     ++g_pages_opened;
     g_last_page = page;
@@ -184,7 +184,7 @@ TEST_F(SettingsWordsTest, OsnapTakesAModeWordAsTheDefaultAndEnterOpensItsPage) {
   type({"osnap", ""});
   EXPECT_EQ(g_pages_opened, 1);
   EXPECT_EQ(g_last_page, 15);
-  EXPECT_EQ(osnap_default_mode, 17058);
+  EXPECT_EQ(macro_state.osnap_default_mode, 17058);
 }
 
 TEST_F(SettingsWordsTest, PrecisionTakesZeroToFifteenDecimalsAndRefusesTheRest) {

@@ -283,7 +283,7 @@ TEST_F(ArrayBuiltinsTest, PlaneElementsAreNumberedOnceAndFreedOnce) {
   starts(4, "PlnUnObjArr");
   EXPECT_NE(lines[0].find('1'), std::string::npos);
   EXPECT_NE(lines[1].find("'Line'"), std::string::npos);
-  EXPECT_EQ(unobj_store.records.count, 6);
+  EXPECT_EQ(unobj_store_size(), 6);
 
   // A line, a run of two spline pieces, a line: the run is one element, and
   // GetNumPline counts what PlnUnObjArr walks.

@@ -179,7 +179,7 @@ TEST_F(CmdLoopTest, APressedButtonComesUpHoweverItsCommandEnds) {
     ASSERT_EQ(g_button_down, 1) << c.what;
     ASSERT_EQ(panel_pending.command, kUndo) << c.what;
     Feed feed{command_name(kUndo), "=1"};
-    read_line = &probing_line;
+    macro_seams.read_line = &probing_line;
     g_pending_at_prompt.clear();
     mac_cmd_loop();
     // Pressed while the command was read; up at the prompt after it.

@@ -276,10 +276,10 @@ TEST_F(GeomObjectTest, InquiryOfObjects) {
   EXPECT_EQ(gt_elements("r", 1, 3), "10 0 0");
   // Lines that would meet beyond their ends meet under the switch.
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "0");
-  intpoint_extend = 1;
+  macro_state.intpoint_extend = 1;
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "1");
   EXPECT_EQ(value_text("sysvar(30)"), "1");
-  intpoint_extend = 0;
+  macro_state.intpoint_extend = 0;
   EXPECT_EQ(gt_elements("r", 1, 3), "10 5 0");
 
   // The own frame of a line: origin at its start, x along it.

@@ -42,7 +42,7 @@ class ObjectBuiltinsTest : public macro_test::MacroSampleTest {
   }
   void TearDown() override {
     sysvar_neighbours = SYSVAR_NEIGHBOURS{};
-    mac_clock_now = nullptr;
+    macro_seams.mac_clock_now = nullptr;
     view_coords_reset();
     MacroSampleTest::TearDown();
     draft_info_free();
@@ -288,9 +288,9 @@ TEST_F(ObjectBuiltinsTest, SetEpsDKeepsTheToleranceForTinyValues) {
 
 TEST_F(ObjectBuiltinsTest, SystemVariablesReadTheirOwners) {
   macro_test::select_object(i);
-  const std::int32_t echo = mac_echo, report = mac_position_report;
-  mac_echo = 1;
-  mac_position_report = 1;
+  const std::int32_t echo = macro_state.mac_echo, report = macro_state.mac_position_report;
+  macro_state.mac_echo = 1;
+  macro_state.mac_position_report = 1;
   inp_point_state.ortho_default = 1;
   const struct {
     const char* expression;
@@ -308,8 +308,8 @@ TEST_F(ObjectBuiltinsTest, SystemVariablesReadTheirOwners) {
   };
   EXPECT_EQ(value_text("sysvar(62)"), "620");
   EXPECT_EQ(value_text("sysvar(99)"), "0");  // only the owners' own numbers
-  mac_echo = echo;
-  mac_position_report = report;
+  macro_state.mac_echo = echo;
+  macro_state.mac_position_report = report;
   inp_point_state.ortho_default = 0;
   scene_state.scene_selection = ENT_LIST{};
   i->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
@@ -425,7 +425,7 @@ TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
 
 TEST_F(ObjectBuiltinsTest, DateAndTimeCountSundayAsSeven) {
   // Sunday, 13 December 2026, 12:34:56 local time.
-  mac_clock_now = [] {
+  macro_seams.mac_clock_now = [] {
     std::tm t{};
     t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 13, t.tm_hour = 12, t.tm_min = 34, t.tm_sec = 56, t.tm_isdst = -1;
     return std::mktime(&t);

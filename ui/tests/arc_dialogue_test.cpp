@@ -564,7 +564,7 @@ TEST_F(ArcDialogueTest, OptionListsFollowTheModesAndTheObjectsGiven) {
     g_arc_option_lists.clear();
     {
       Feed feed{c.line};
-      read_line = &option_recording_reader;
+      macro_seams.read_line = &option_recording_reader;
       mac_cmd_loop();
     }
     ASSERT_FALSE(g_arc_option_lists.empty()) << c.line;

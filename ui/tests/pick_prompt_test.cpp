@@ -186,7 +186,7 @@ TEST_F(PickPromptTest, ATypedPointPicksWhereItLiesInTheView) {
     EXPECT_TRUE(said(MSG_PICK_NOTHING_THERE));
   }
   (void)edge;
-  req_coordinate_entry = nullptr;
+  macro_seams.req_coordinate_entry = nullptr;
 }
 
 TEST_F(PickPromptTest, ATypedReferenceIsTheAnswerButNotUnderTheViewCheck) {

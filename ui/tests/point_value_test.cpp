@@ -117,7 +117,7 @@ int reader_with_inner_request(const char* prompt, const std::int32_t* o, const s
 // its own value with its own check again.
 TEST_F(PointValueTest, ACheckThatThrowsGoesWithItsRequest) {
   Feed feed{"5", "6"};
-  read_line = &reader_with_inner_request;
+  macro_seams.read_line = &reader_with_inner_request;
   g_inner_done = false;
   g_outer_checks = 0;
   double v = 0;
@@ -203,8 +203,8 @@ TEST_F(PointValueTest, AnAngleClickedInTheViewIsEchoedInDegreesInEightCharacters
   const std::int16_t rect[4] = {0, 0, 399, 299};
   std::copy(rect, rect + 4, view_screen_rects[0]);
   // The user clicks while the line reader waits.
-  auto saved = read_line;
-  read_line = [](const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  auto saved = macro_seams.read_line;
+  macro_seams.read_line = [](const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
     inp_click_set(200, 100, 0);
     cmd_line.line[0] = '\0';
     cmd_line.pc = 0;
@@ -214,7 +214,7 @@ TEST_F(PointValueTest, AnAngleClickedInTheViewIsEchoedInDegreesInEightCharacters
   testing::internal::CaptureStdout();
   const int r = ask_angle(&a, 0);
   const std::string out = testing::internal::GetCapturedStdout();
-  read_line = saved;
+  macro_seams.read_line = saved;
   EXPECT_EQ(r, 3);
   // The plan view's y runs up the screen: a quarter turn.
   EXPECT_NEAR(up.x, centre.x, 1e-9);
@@ -275,7 +275,7 @@ TEST_F(PointValueTest, ACtrlClickInTheSecondStageAsksAgain) {
   view_unproject_point(200, 100, &clicked_view);
   view_view_to_world(&clicked_view, &clicked);
   Feed feed{",", "ctrl-click", "^5,6,0"};
-  read_line = [](const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
+  macro_seams.read_line = [](const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
                  int m) {
     if (!macro_test::g_feed.empty() && macro_test::g_feed.front() == "ctrl-click") {
       macro_test::g_feed.erase(macro_test::g_feed.begin());

@@ -66,13 +66,13 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
     scene_test::two_views();
-    saved_reader_ = read_line;
-    read_line = &sel_fed_line;
+    saved_reader_ = macro_seams.read_line;
+    macro_seams.read_line = &sel_fed_line;
     sel_finish_after_one_setting = 0;
     sel_auto_window = 0;
   }
   void TearDown() override {
-    read_line = saved_reader_;
+    macro_seams.read_line = saved_reader_;
     g_sel_feed.clear();
     inp_click_clear();
     sel_unhighlight_all();
@@ -137,7 +137,7 @@ class SelPromptTest : public macro_test::MacroSceneTest {
   }
   static std::string number(int id, int n) { return said(id, std::to_string(n)); }
 
-  decltype(read_line) saved_reader_ = nullptr;
+  decltype(macro_seams.read_line) saved_reader_ = nullptr;
 };
 
 TEST_F(SelPromptTest, TheFirstPickReplacesThePreviousSelectionAndPreviousKeepsIt) {

@@ -252,7 +252,7 @@ TEST_F(RectPolygonTest, ChangingTheSidesAtThePointRebuildsThePreview) {
   const D_POINT cursor = cursor_at({10, 0, 0}, &g_cursor_x, &g_cursor_y);
   g_preview_seen = {};
   Feed feed({});
-  read_line = &reader_with_preview;
+  macro_seams.read_line = &reader_with_preview;
   macro_test::g_feed = {"polygon 0,0,0", "side 5", "10,0,0"};
   mac_cmd_loop();
   ASSERT_EQ(g_preview_seen.sides, (std::vector<int>{6, 5}));

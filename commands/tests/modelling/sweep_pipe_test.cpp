@@ -372,7 +372,7 @@ TEST_F(SweepPipeTest, TheAngleQuestionPreviewsThePlacedCopiesAndTheirBox) {
   g_sp_at_turn = SpAtTurn{};
   {
     Feed feed({"pipe p1 q1", "", "0,5,0", "0", "yes"});
-    read_line = &sp_line_noting_turn;
+    macro_seams.read_line = &sp_line_noting_turn;
     mac_cmd_loop();
   }
   ASSERT_TRUE(g_sp_at_turn.asked);
@@ -481,11 +481,11 @@ TEST_F(SweepPipeTest, AnErrorThrownMidwayLeavesNothingBehind) {
     const D_POINT last{7, 7, 7};
     inp_set_last_point(&last);
     const std::int32_t live = scene_state.obj_live_count;
-    const auto saved = read_line;
+    const auto saved = macro_seams.read_line;
     g_sp_lines = c.lines;
-    read_line = &sp_line_or_throw;
+    macro_seams.read_line = &sp_line_or_throw;
     EXPECT_THROW(c.command(), std::runtime_error);
-    read_line = saved;
+    macro_seams.read_line = saved;
     EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     for (ENT_HEADER* e : {scene_of(OT_LINE)[0], section}) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0) << e->type;
