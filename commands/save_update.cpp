@@ -16,8 +16,8 @@
 #include "ui/files/filedlg.h"
 #include "ui/prompts/fileprompt.h"
 
-SceneSaveRoutine scene_save_routine = nullptr;
-char scene_last_backup[260] = "";
+SAVE_STATE save_state{};
+SAVE_SEAMS save_seams{};
 
 namespace {
 
@@ -84,7 +84,7 @@ int scene_ask_save() {
     if (ask(kReplaceFile, path, kReplaceAnswers) != 0) return 0;
   }
   // Without a routine nothing can be written: the changes stay.
-  if (!scene_save_routine || !scene_save_routine(path, 0)) return 0;
+  if (!save_seams.scene_save_routine || !save_seams.scene_save_routine(path, 0)) return 0;
   if (scene_file_state.scene_info_current) scene_info_set_path(scene_file_state.scene_info_current, path);
   scene_changed = 0;
   title_mark_modified(0);

@@ -16,7 +16,8 @@
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 
-int sel_transform_no_undo = 0;
+// Set while a caller records its own undo notes: nothing is noted here.
+static int sel_transform_no_undo = 0;
 
 namespace {
 

@@ -29,9 +29,6 @@
 #include "ui/prompts/point_value.h"
 #include "ui/select/pick_prompt.h"
 
-std::int16_t coons_numbers[4] = {10, 10, 1, 1};
-int modcmd_delete_sources = 0;
-
 namespace {
 
 constexpr std::int32_t kCoons = 1060, kRpipe = 1055;
@@ -41,7 +38,7 @@ bool cb_same_point(const D_POINT& a, const D_POINT& b) { return vec3_equal_tol(&
 
 // The source goes when the switch says so and it need not stay.
 void cb_delete_source(ENT_HEADER* e) {
-  if (modcmd_delete_sources && !(e->flags2 & ENT2_KEEP)) obj_delete_from_scene(e);
+  if (modelling_state.modcmd_delete_sources && !(e->flags2 & ENT2_KEEP)) obj_delete_from_scene(e);
 }
 
 void cb_add_to_scene(ENT_HEADER* body) {
@@ -277,7 +274,7 @@ int cmd_coons() {
     chain.reversed[2] = false;
   }
   // The numbers.
-  std::int16_t n[4] = {coons_numbers[0], coons_numbers[1], coons_numbers[2], coons_numbers[3]};
+  std::int16_t n[4] = {modelling_state.coons_numbers[0], modelling_state.coons_numbers[1], modelling_state.coons_numbers[2], modelling_state.coons_numbers[3]};
   int r = cb_ask_short(15700, n[0], &n[0]);
   if (r == REQ_EMPTY) {
     if (coons_ask_numbers(&n[0], &n[1], &n[2], &n[3]) != 3) return chain.finish(0);
@@ -295,7 +292,7 @@ int cmd_coons() {
     msg_show(n[0] < 2 || n[1] < 2 ? kCbAboveOne : kCbPositive, nullptr, 0);
     return chain.finish(0);
   }
-  for (int k = 0; k < 4; ++k) coons_numbers[k] = n[k];
+  for (int k = 0; k < 4; ++k) modelling_state.coons_numbers[k] = n[k];
   // Opposite sides run the same way.
   chain.reversed[2] = !chain.reversed[2];
   chain.reversed[3] = !chain.reversed[3];

@@ -230,7 +230,7 @@ int cmd_extrusion() {
     view_slot_set(1, &box_corners_world[1]);
     cons_ctx.measure = &sign;
     cons_first_draw = 1;
-    double height = sweep_height;
+    double height = modelling_state.sweep_height;
     D_POINT picked{};
     r = req_get_point_ex(0, height_list, height_list, txt_load(kSwPromptHeight), 96, nullptr, &box_preview, &picked,
                          &height);
@@ -256,7 +256,7 @@ int cmd_extrusion() {
       if (ModcmdDialogue::refused(kSwMsgZeroHeight)) return 0;
       continue;
     }
-    sweep_height = height;
+    modelling_state.sweep_height = height;
     vector = {n.x * height, n.y * height, n.z * height};
     have_vector = true;
     break;
@@ -347,7 +347,7 @@ int cmd_revolve() {
   D_POINT a{}, b{};
   MAT4 m;
   int on_axis = 0;
-  double angle = sweep_angle;
+  double angle = modelling_state.sweep_angle;
   Step step = Step::Pick;
   for (;;) {
     switch (step) {
@@ -437,7 +437,7 @@ int cmd_revolve() {
         xform_first_call = 1;
         view_slot_set(0, &a);
         view_slot_set(1, &b);
-        angle = sweep_angle;
+        angle = modelling_state.sweep_angle;
         // The preview turns about the axis: the axis frame carried back into the world.
         MAT4 axis_frame;
         const bool framed = mat4_invert(&m, &axis_frame);
@@ -451,9 +451,9 @@ int cmd_revolve() {
         if (r != REQ_LABEL) return r;
         if (!std::isfinite(angle)) return 0;
         if (std::fabs(angle) < kSwSweepMinAngle) angle = GEO_TWO_PI;
-        sweep_angle = angle;
+        modelling_state.sweep_angle = angle;
         step = std::fabs(angle) >= GEO_TWO_PI || (!closed && on_axis < 2) ? Step::Build : Step::Caps;
-        if (step == Step::Build) sweep_revolve_caps = 0;
+        if (step == Step::Build) modelling_state.sweep_revolve_caps = 0;
         break;
       }
       case Step::Caps: {
@@ -465,14 +465,14 @@ int cmd_revolve() {
           vec3_sub(&b, &a, &dir);
           if (mat4_rotate_about_line(&turned, &a, &dir, angle)) view_draw_extents_box(&low, &high, &turned);
         }
-        int caps = sweep_revolve_caps;
+        int caps = modelling_state.sweep_revolve_caps;
         const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
         if (r == REQ_KEYWORD) {
           step = Step::Angle;
           break;
         }
         if (r != REQ_LABEL) return r;
-        sweep_revolve_caps = caps ? 1 : 0;
+        modelling_state.sweep_revolve_caps = caps ? 1 : 0;
         step = Step::Build;
         break;
       }
@@ -480,7 +480,7 @@ int cmd_revolve() {
         REVOLVE_REC rec{};
         rec.profile = profile;
         rec.angle = angle;
-        rec.ends = sweep_revolve_caps;
+        rec.ends = modelling_state.sweep_revolve_caps;
         rec.on_axis = static_cast<std::int16_t>(on_axis);
         rec.to_axis = m;
         rec.closed = closed ? 1 : 0;

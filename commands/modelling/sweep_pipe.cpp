@@ -343,9 +343,9 @@ int cmd_screw() {
       draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &axis_measure.from_axis);
       draw_box_preview(&axis_measure.box[0], &axis_measure.box[1], &moved);
     }
-    r = req_ask_yes_no(&sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
+    r = req_ask_yes_no(&modelling_state.sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
     if (r != 3) return guard.cancel(r);
-    caps = sweep_screw_caps;
+    caps = modelling_state.sweep_screw_caps;
   }
   if (turns) height *= pitch;
   // The axis frame: a at the origin, b on +z. Working copies of the section
@@ -631,14 +631,14 @@ int cmd_pipe() {
     const int can = pipe_check_open_section(&p0, path, &d, copies.list.first, ends);
     if (can < 0) return guard.cancel(0);
     if (can == 1) {
-      r = sp_ask_flag(&sweep_pipe_closing, 17, attrs);
+      r = sp_ask_flag(&modelling_state.sweep_pipe_closing, 17, attrs);
       if (r != 3) return guard.cancel(r);
-      closing = sweep_pipe_closing;
+      closing = modelling_state.sweep_pipe_closing;
     }
   } else if (section_closed && !path_closed) {
-    r = sp_ask_flag(&sweep_pipe_caps, 15, attrs);
+    r = sp_ask_flag(&modelling_state.sweep_pipe_caps, 15, attrs);
     if (r != 3) return guard.cancel(r);
-    caps = sweep_pipe_caps;
+    caps = modelling_state.sweep_pipe_caps;
   }
   // Build in the path's own frame.
   MAT4 g, to_path;

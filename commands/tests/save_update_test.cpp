@@ -55,7 +55,7 @@ class SaveUpdateTest : public macro_test::MacroSceneTest {
   void TearDown() override {
     plat::fault_clear();
     slot_set_save_scene(nullptr);
-    scene_save_routine = nullptr;
+    save_seams.scene_save_routine = nullptr;
     scene_info_dialog_open = nullptr;
     app_records_free();
     MacroSceneTest::TearDown();
@@ -131,7 +131,7 @@ TEST_F(SaveUpdateTest, SavingOverAFileKeepsThePreviousOneAsTheBackup) {
       << boxes_.line(boxes_.count() - 1);
   EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.j7"), "new");
   EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.~j7"), "old");
-  EXPECT_EQ(std::string(scene_last_backup), w_ + "plan.~j7");
+  EXPECT_EQ(std::string(save_state.scene_last_backup), w_ + "plan.~j7");
   EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7", "plan.~j7"}));
 }
 
@@ -148,7 +148,7 @@ TEST_F(SaveUpdateTest, ASaveFailingPartWayLeavesTheOldFileWholeAndStops) {
     EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.~j7"), "older");
     EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7", "plan.~j7"}));
     EXPECT_EQ(scene_changed, 1);
-    EXPECT_EQ(scene_last_backup[0], '\0');
+    EXPECT_EQ(save_state.scene_last_backup[0], '\0');
   }
 }
 

@@ -205,7 +205,7 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
        [] {
          circle("k1", {20, 0, 0}, 10);
          circle("k2", {24, 0, 0}, 2);
-         modcmd_delete_sources = 1;
+         modelling_state.modcmd_delete_sources = 1;
        },
        [] { type({"extrusion k1 k2", "", "10"}); },
        false},
@@ -234,7 +234,7 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
       ASSERT_TRUE(undo_steps_back(1));
     }
     EXPECT_EQ(scene_text(), before);
-    modcmd_delete_sources = 0;
+    modelling_state.modcmd_delete_sources = 0;
   }
 }
 

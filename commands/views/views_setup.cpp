@@ -203,7 +203,7 @@ void views_layer_init() {
   view_nav_hooks.point_prompt = &view_point_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;
-  view_picture_soft = &view_picture_soft_draw;
+  view_picture_seams.view_picture_soft = &view_picture_soft_draw;
   view_nav_hooks.scene_extents_recompute = &views_extents_recompute;
   draw_seams.progress_begin = [](const char* text, std::int32_t total) {
     g_draw_progress = {progress_begin(text, total, nullptr), 0};

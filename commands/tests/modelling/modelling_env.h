@@ -145,7 +145,7 @@ class SweepFixture : public ModellingTest {
     sweep_remembered_reset();
   }
   void TearDown() override {
-    modcmd_delete_sources = 0;
+    modelling_state.modcmd_delete_sources = 0;
     sweep_remembered_reset();
     ModellingTest::TearDown();
   }

@@ -21,12 +21,12 @@ class RectPolygonTest : public ModellingTest {
  protected:
   void SetUp() override {
     ModellingTest::SetUp();
-    polygon_sides = 6;
-    polygon_mode = 0;
+    modelling_state.polygon_sides = 6;
+    modelling_state.polygon_mode = 0;
   }
   void TearDown() override {
-    polygon_sides = 6;
-    polygon_mode = 0;
+    modelling_state.polygon_sides = 6;
+    modelling_state.polygon_mode = 0;
     ModellingTest::TearDown();
   }
   void fresh_scene(D_POINT last = {0, 0, 0}) {
@@ -220,11 +220,11 @@ TEST_F(RectPolygonTest, PolygonByVertexOrSideMiddleWithTheRememberedSidesAndMode
       EXPECT_NEAR(vec3_distance(&l.start, &centre), c.radius, 1e-9) << what;
       EXPECT_NEAR(vec3_distance(&l.start, &l.end), side, 1e-9) << what;
     }
-    EXPECT_EQ(polygon_sides, c.sides) << what;
+    EXPECT_EQ(modelling_state.polygon_sides, c.sides) << what;
     EXPECT_EQ(undo_count(), 1) << what;
     EXPECT_EQ(shown(), c.said_lines) << what;
   }
-  EXPECT_EQ(polygon_mode, 0);
+  EXPECT_EQ(modelling_state.polygon_mode, 0);
 }
 
 // The preview while the point is asked: drawn through the reader when it is

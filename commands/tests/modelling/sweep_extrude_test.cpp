@@ -99,15 +99,15 @@ TEST_F(SweepTest, RevolveAngleByDefaultTypedOrZero) {
     scene_state_init();
     undo_clear_history();
     ENT_HEADER* p = rect("p", 20, 40, 0, 10);
-    sweep_angle = c.remembered_before;
+    modelling_state.sweep_angle = c.remembered_before;
     const D_POINT last{7, 8, 9};
     inp_point_state.last_point = last;
     shown();
     type({c.line});
     ASSERT_EQ(bodies(), 1);
     EXPECT_EQ(undo_count(), 1);
-    EXPECT_NEAR(sweep_angle, c.angle, 1e-12);
-    EXPECT_EQ(sweep_revolve_caps, c.caps);
+    EXPECT_NEAR(modelling_state.sweep_angle, c.angle, 1e-12);
+    EXPECT_EQ(modelling_state.sweep_revolve_caps, c.caps);
     // The profile stays, not highlighted; the last point is given back.
     EXPECT_EQ(p->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
@@ -167,20 +167,20 @@ TEST_F(SweepTest, RevolveRefusesProfilesOnTheAxisOrOnBothSides) {
 TEST_F(SweepTest, RevolveAsksForCapsOnlyWhenTheyCanClose) {
   // Both ends of an open profile on the axis: caps asked below a whole turn.
   polygon("p", {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}});
-  sweep_revolve_caps = 1;
+  modelling_state.sweep_revolve_caps = 1;
   type({"revolve p 0,0,0 0,10,0 180 no"});
   EXPECT_EQ(bodies(), 1);
-  EXPECT_EQ(sweep_revolve_caps, 0);
+  EXPECT_EQ(modelling_state.sweep_revolve_caps, 0);
   // A whole turn asks nothing: the next word is a command again.
-  sweep_revolve_caps = 1;
+  modelling_state.sweep_revolve_caps = 1;
   type({"revolve p 0,0,0 0,10,0 360 revolve p 0,0,0 0,10,0 90 yes"});
   EXPECT_EQ(bodies(), 3);
-  EXPECT_EQ(sweep_revolve_caps, 1);
+  EXPECT_EQ(modelling_state.sweep_revolve_caps, 1);
   // One end on the axis: no caps question either.
   polygon("q", {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}});
   type({"revolve q 0,0,0 0,10,0 90 revolve q 0,0,0 0,10,0 90"});
   EXPECT_EQ(bodies(), 5);
-  EXPECT_EQ(sweep_revolve_caps, 0);
+  EXPECT_EQ(modelling_state.sweep_revolve_caps, 0);
 }
 
 TEST_F(SweepTest, RevolveAnswersTheBackKeywordAndSameAxisPoints) {
@@ -222,7 +222,7 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     scene_state_init();
     undo_clear_history();
     ENT_HEADER* s = rect("s", 0, 30, 0, 20);
-    sweep_height = c.remembered_before;
+    modelling_state.sweep_height = c.remembered_before;
     const D_POINT last{7, 8, 9};
     inp_point_state.last_point = last;
     shown();
@@ -254,7 +254,7 @@ TEST_F(SweepTest, ExtrusionHeightByAPointIsItsLengthAlongTheNormal) {
   D_POINT lo, hi;
   box_of(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(hi.y - lo.y, 50, 1e-6);
-  EXPECT_NEAR(std::fabs(sweep_height), 50, 1e-6);
+  EXPECT_NEAR(std::fabs(modelling_state.sweep_height), 50, 1e-6);
 }
 
 TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
@@ -297,7 +297,7 @@ TEST_F(SweepTest, ExtrusionAttributesAndDeletedSources) {
   ENT_HEADER* keep = rect("s", 0, 30, 0, 20);
   keep->flags2 |= ENT2_KEEP;
   rect("t", 40, 70, 0, 20);
-  modcmd_delete_sources = 1;
+  modelling_state.modcmd_delete_sources = 1;
   shown();
   // A byte above 254 is refused and asked again.
   type({"extrusion s", "", "mapsection 300", "5 7 10"});
@@ -338,7 +338,7 @@ TEST_F(SweepTest, FinishDeletesSourcesButTheOnesThatStay) {
   ENT_HEADER* go = rect("b", 20, 30, 0, 10);
   ENT_HEADER* extra = rect("c", 40, 50, 0, 10);
   keep->flags2 |= ENT2_KEEP;
-  modcmd_delete_sources = 1;
+  modelling_state.modcmd_delete_sources = 1;
   ENT_LIST sources;
   lst_init(&sources);
   lst_append_in_slot(1, &sources, keep);

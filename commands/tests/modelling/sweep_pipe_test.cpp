@@ -166,7 +166,7 @@ TEST_F(SweepPipeTest, ScrewRefusesWhatCannotBeMeasuredOrHasNoLength) {
   ASSERT_EQ(made.size(), 1u);
   expect_box(made[0], {-6, -6, -1}, {6, 6, 21}, 1e-6, "height 20");
   // Caps answered no is remembered.
-  EXPECT_EQ(sweep_screw_caps, 0);
+  EXPECT_EQ(modelling_state.sweep_screw_caps, 0);
 }
 
 TEST_F(SweepPipeTest, ScrewLengthMeasuredAsZeroIsAskedAgain) {
@@ -394,7 +394,7 @@ TEST_F(SweepPipeTest, PipeBasePointOffTheSectionPlaneIsAskedAgain) {
   type({"pipe p1 q1", "", "0,0,5", "0,0,0", "0", "no"});
   EXPECT_TRUE(has(shown(), 12639));
   EXPECT_EQ(bodies().size(), 1u);
-  EXPECT_EQ(sweep_pipe_caps, 0);
+  EXPECT_EQ(modelling_state.sweep_pipe_caps, 0);
 }
 
 TEST_F(SweepPipeTest, AnOpenSectionOnARingAsksWhetherToCloseItAndItsFaceBytes) {
@@ -404,21 +404,21 @@ TEST_F(SweepPipeTest, AnOpenSectionOnARingAsksWhetherToCloseItAndItsFaceBytes) {
   type({"pipe p1 l1 60,0,5 0 mapsection 300", "7 9 no"});
   EXPECT_TRUE(has(shown(), 12729));
   ASSERT_EQ(bodies().size(), 1u);
-  EXPECT_EQ(sweep_pipe_closing, 0);
+  EXPECT_EQ(modelling_state.sweep_pipe_closing, 0);
   // The answer is offered the next time.
   fresh();
   circle("p1", {0, 0, 0}, 50, {0, 0, 1});
   line("l1", {60, 0, 0}, {70, 0, 0});
   type({"pipe p1 l1 60,0,5 0 yes"});
   ASSERT_EQ(bodies().size(), 1u);
-  EXPECT_EQ(sweep_pipe_closing, 1);
+  EXPECT_EQ(modelling_state.sweep_pipe_closing, 1);
 }
 
 TEST_F(SweepPipeTest, PipeDeletesItsSourcesButOnesThatMustStay) {
   ENT_HEADER* path = line("p1", {0, 0, 0}, {100, 0, 0});
   ENT_HEADER* section = square("q1", 0, 0, 4, nullptr);
   path->flags2 |= ENT2_KEEP;
-  modcmd_delete_sources = 1;
+  modelling_state.modcmd_delete_sources = 1;
   type({"pipe p1 q1", "", "0,0,0", "0", "yes"});
   ASSERT_EQ(bodies().size(), 1u);
   EXPECT_EQ(scene_of(OT_LINE), std::vector<ENT_HEADER*>{path});
