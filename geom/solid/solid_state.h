@@ -9,9 +9,20 @@
 #include "geom/kernel/vec.h"
 
 struct CNTR;
+struct CNTR_SET;
 struct CNTR_SHELL;
 struct ENT_LIST;
 struct HL_EDGES;
+
+// The running solid operation as the edge routines see it: the driver fills
+// it when a run starts and clears it (bool_edge_state_clear) when it ends.
+struct BOOL_EDGE_STATE {
+  CNTR_SET* sets[2];  // the pieces of operand A and of operand B
+  int current;        // 0 while a record of A is cut, 1 for B
+  CNTR* scratch;      // where a piece across is loaded; null: made per call
+  // Appends a "Line" from p to q to the run's debug list; null: none kept.
+  int (*debug_line)(const D_POINT* p, const D_POINT* q);
+};
 
 struct SOLID_STATE {
   // The work record (type 2; 250 vertices, 400 edges, 222 rings, 202 faces,
@@ -36,6 +47,7 @@ struct SOLID_STATE {
   // (the occlusion run moves its references into it); null outside a run.
   void (*hl_upper_moved)(const HL_EDGES* edges, int delta) = nullptr;
   BARR brep_streams{};  // BREP_STREAM entries by body stream index
+  BOOL_EDGE_STATE bool_edge_state{};
 };
 extern SOLID_STATE solid_state;
 

@@ -17,6 +17,16 @@ using SURF_GRID = PT_GRID;
 struct CNTR;
 struct CNTR_SET;
 
+// The section sampler's record.
+struct SECT_SAMPLER {
+  std::int16_t mode;     // 0 count elements, 1 count points per element, 2 emit points
+  std::int16_t n_elems;
+  std::int16_t elem;
+  std::int16_t* counts;  // n_elems point counts
+  BARR points;           // GRID_PT emitted in mode 2
+  std::int32_t first;
+};
+
 struct SURF_STATE {
   // Numbers the pieces of the body being built; a builder sets it to -32767
   // (0x8001 as unsigned) before it starts.
@@ -40,9 +50,10 @@ struct SURF_STATE {
   // Set (the default): a cylinder whose side is one piece gets its caps linked
   // directly, without assembly. Cleared, every shape goes through assembly.
   int prim_direct_cylinder = 1;
+  SECT_SAMPLER sect_sampler{};  // the process-wide section sampler
 };
 extern SURF_STATE surf_state;
-// Back to the values at start.
+// Back to the values at start; frees nothing (the sampler's points are its caller's).
 void surf_state_reset();
 
 // Sets the segment count; below 3 (or above 32,766) shows 12561 and answers 0.

@@ -97,19 +97,19 @@ TEST_F(SkinTest, CircleSectionsTakeWholeQuartersAndMarkThem) {
   const int k = arc_steps(c);
   const int d = (k + 3) / 4 * 4;
   std::int16_t counts[1] = {0};
-  sect_sampler.n_elems = 1;
-  sect_sampler.counts = counts;
-  sect_sampler.elem = 0;
+  surf_state.sect_sampler.n_elems = 1;
+  surf_state.sect_sampler.counts = counts;
+  surf_state.sect_sampler.elem = 0;
   ASSERT_TRUE(sect_sample(c, 1));
   EXPECT_EQ(counts[0], d + 1);
-  sect_sampler.elem = 0;
-  ASSERT_TRUE(barr_init(&sect_sampler.points, sizeof(GRID_PT)));
+  surf_state.sect_sampler.elem = 0;
+  ASSERT_TRUE(barr_init(&surf_state.sect_sampler.points, sizeof(GRID_PT)));
   ASSERT_TRUE(sect_sample(c, 2));
-  ASSERT_EQ(sect_sampler.points.count, d + 1);
+  ASSERT_EQ(surf_state.sect_sampler.points.count, d + 1);
   for (int i = 0; i <= d; ++i)
-    EXPECT_EQ(static_cast<const GRID_PT*>(barr_at(&sect_sampler.points, i))->flags & 4, i % (d / 4) == 0 ? 4 : 0) << i;
-  barr_free(&sect_sampler.points);
-  sect_sampler.counts = nullptr;
+    EXPECT_EQ(static_cast<const GRID_PT*>(barr_at(&surf_state.sect_sampler.points, i))->flags & 4, i % (d / 4) == 0 ? 4 : 0) << i;
+  barr_free(&surf_state.sect_sampler.points);
+  surf_state.sect_sampler.counts = nullptr;
   // Skinned, a closed circle starts at its chosen point and its row closes there.
   ENT_HEADER* c2 = circle({0, 0, 5}, 10);
   BARR s = starts({{0, 10, 0}, {0, 10, 5}});
