@@ -71,7 +71,7 @@ int BindCatalogueFunctions() {
   furn_module_state.furn_event_dll->BindEvents();
   CatalogueCheckModule(furn_module_state.furn_catalogue_db);
   OptionRecordsLoad();
-  DbProtocolOptionsIo(&db_protocol, 0);
+  DbProtocolOptionsIo(&furn_module_state.db_protocol, 0);
   if (!DbBridgeSessionBegin(&furn_module_state.db_bridge_connection)) return 0;
   if (furn_module_state.furn_state) furn_module_state.furn_state->link = 1;
   if (!done(catalogue_bind_seams.load_defaults)) return 0;

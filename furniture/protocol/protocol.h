@@ -15,25 +15,13 @@
 #include <string>
 
 #include "core/text/guid.h"
+#include "furniture/state/module_state.h"
 #include "platform/libraries/export.h"
 
 struct DB_PARAM_BLOCK;
 struct OrdelDbBlock;  // the plug-in header's view of DB_PARAM_BLOCK
 
-// The protocol options: registry values named by text 29316 items 0..4 and
-// "OBFunc" (the 21 selected flags as bits), under the program's key.
-struct DB_PROTOCOL_OPTIONS {
-  std::int32_t reserved;
-  char path[256];
-  std::int32_t to_file;
-  std::int32_t to_window;
-  std::int32_t oid_format;  // 0..3: DbBridgeFormatOid
-  std::int32_t selected[21];
-  std::int32_t spare;
-  std::int32_t on;          // to_file || to_window
-  std::int32_t logged[21];  // on && selected
-};
-extern DB_PROTOCOL_OPTIONS db_protocol;
+// The protocol options are furn_module_state.db_protocol (module_state.h).
 
 // 1; load fills the record (missing values take their defaults), save writes it.
 int DbProtocolOptionsIo(DB_PROTOCOL_OPTIONS* options, int save);

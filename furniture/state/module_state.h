@@ -33,6 +33,20 @@ struct FURN_SETTINGS {
 
 class EventDll;
 
+// The protocol options: registry values named by text 29316 items 0..4 and
+// "OBFunc" (the 21 selected flags as bits), under the program's key.
+struct DB_PROTOCOL_OPTIONS {
+  std::int32_t reserved;
+  char path[256];
+  std::int32_t to_file;
+  std::int32_t to_window;
+  std::int32_t oid_format;  // 0..3: DbBridgeFormatOid
+  std::int32_t selected[21];
+  std::int32_t spare;
+  std::int32_t on;          // to_file || to_window
+  std::int32_t logged[21];  // on && selected
+};
+
 struct FURN_MODULE_STATE {
   ModuleState* furn_state = nullptr;
   FURN_ANSWER furn_answer{};
@@ -45,6 +59,7 @@ struct FURN_MODULE_STATE {
   std::uint32_t db_bridge_connection = 0;
   std::int32_t furn_catalogue_link = 0;  // the options database's catalogue link id
   EventDll* furn_event_dll = nullptr;    // the event-hook plug-in, null until bound
+  DB_PROTOCOL_OPTIONS db_protocol{};
   // The named settings and the colour settings, at their defaults.
   FURN_SETTINGS furn_settings{0, 2, 2, 0, 0, 1, 0, 0, 1, 0, 0, 0};
   std::uint8_t furn_clr_hang_up = 1, furn_clr_hang_up_all = 9, furn_clr_blink_cut = 1;

@@ -45,7 +45,7 @@ class PluginTest : public furn_test::MainDbCopy {
     OBdbFunc = OBDB_FUNCS{};
     furn_module_state.furn_state = nullptr;
     protocol_seams.furn_run_mapping_dialog = nullptr;
-    db_protocol = DB_PROTOCOL_OPTIONS{};
+    furn_module_state.db_protocol = DB_PROTOCOL_OPTIONS{};
   }
   void row(int key2, int code, const char* text) {
     ASSERT_EQ(db_execute(furn_options_db(),
@@ -226,8 +226,8 @@ int confirm_doubled(int caption, int mode, _NumUniPar* nums, int num_count, _Str
 
 TEST_F(PluginTest, APluginCallsTheProgramsExports) {
   const std::string log = folder_.str() + "cat.log";
-  std::snprintf(db_protocol.path, sizeof db_protocol.path, "%s", log.c_str());
-  db_protocol.to_file = db_protocol.on = 1;
+  std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path, "%s", log.c_str());
+  furn_module_state.db_protocol.to_file = furn_module_state.db_protocol.on = 1;
   ProtLogBegin();
   protocol_seams.furn_run_mapping_dialog = &confirm_doubled;
   name("OrdelEventTest.dll", {"EvOpen", "EvClose", nullptr, nullptr, "EvArticles", nullptr});
@@ -247,7 +247,7 @@ TEST_F(PluginTest, APluginCallsTheProgramsExports) {
   const TASK_MEM_COUNTS before = task_mem_counts();
   DbBridgeBlockFree(&b, DB_ART_EXPORT);
   EXPECT_EQ(task_mem_counts().frees - before.frees, 2);
-  db_protocol.on = 0;
+  furn_module_state.db_protocol.on = 0;
   ProtLogEnd();
   std::ifstream in(log);
   std::string line, last;

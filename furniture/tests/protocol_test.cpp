@@ -39,17 +39,17 @@ class ProtocolTest : public ::testing::Test {
     text_init_tables();
     protocol_seams.prot_clock = [] { return g_now; };
     g_now = 5000;
-    db_protocol = DB_PROTOCOL_OPTIONS{};
+    furn_module_state.db_protocol = DB_PROTOCOL_OPTIONS{};
     const std::string path = folder_.str() + "cat.log";
-    std::snprintf(db_protocol.path, sizeof db_protocol.path, "%s", path.c_str());
-    db_protocol.to_file = db_protocol.on = 1;
-    for (int i = 0; i < 21; ++i) db_protocol.selected[i] = db_protocol.logged[i] = i != 5;
+    std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path, "%s", path.c_str());
+    furn_module_state.db_protocol.to_file = furn_module_state.db_protocol.on = 1;
+    for (int i = 0; i < 21; ++i) furn_module_state.db_protocol.selected[i] = furn_module_state.db_protocol.logged[i] = i != 5;
     furn_module_state.furn_state = &state_;
     OBdbFunc = catmem_table();
   }
   void TearDown() override {
     protocol_seams.prot_clock = nullptr;
-    db_protocol = DB_PROTOCOL_OPTIONS{};
+    furn_module_state.db_protocol = DB_PROTOCOL_OPTIONS{};
     furn_module_state.furn_state = nullptr;
     OBdbFunc = OBDB_FUNCS{};
     material_filter_clear();
@@ -127,7 +127,7 @@ TEST_F(ProtocolTest, WriteLogTakesAThousandCharactersAndRefusesMore) {
   const std::vector<std::string> l = lines();
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[2], "* 00001 * снова");
-  db_protocol.on = db_protocol.to_file = 0;
+  furn_module_state.db_protocol.on = furn_module_state.db_protocol.to_file = 0;
   ProtLogEnd();
 }
 
@@ -181,7 +181,7 @@ TEST_F(ProtocolTest, ObjectIdTexts) {
                {0, braced},
                {9, braced}};
   for (const Case& c : cases) {
-    db_protocol.oid_format = c.format;
+    furn_module_state.db_protocol.oid_format = c.format;
     char out[64];
     DbBridgeFormatOid(out, sizeof out, &id);
     EXPECT_EQ(std::string(out), c.expected) << c.format;
@@ -258,8 +258,8 @@ TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   const std::int32_t muted = msg_mute;
   msg_mute = 0;
   msg_window_add_line = [](const char* text, int) { window.push_back(text); };
-  std::snprintf(db_protocol.path, sizeof db_protocol.path, "/proc/self/no/such/cat.log");
-  db_protocol.to_window = 1;
+  std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path, "/proc/self/no/such/cat.log");
+  furn_module_state.db_protocol.to_window = 1;
   ProtLogBegin();
   EXPECT_FALSE(prot_file_open());
   ASSERT_GE(window.size(), 4u);
@@ -284,14 +284,14 @@ TEST_F(ProtocolTest, SettingsRowsApplyAndSave) {
   *static_cast<std::int32_t*>(rows[2].data) = 1;         // show in the window
   *static_cast<std::int32_t*>(rows[5 + 5].data) = 1;     // function 5 selected
   *static_cast<std::int32_t*>(rows[5 + 20].data) = 0;    // function 20 not
-  EXPECT_EQ(db_protocol.to_window, 0);
+  EXPECT_EQ(furn_module_state.db_protocol.to_window, 0);
   int changed = 7;
   EXPECT_EQ(DbProtocolDialogApply(&changed), 1);
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(db_protocol.to_window, 1);
-  EXPECT_EQ(db_protocol.on, 1);
-  EXPECT_EQ(db_protocol.logged[5], 1);
-  EXPECT_EQ(db_protocol.logged[20], 0);
+  EXPECT_EQ(furn_module_state.db_protocol.to_window, 1);
+  EXPECT_EQ(furn_module_state.db_protocol.on, 1);
+  EXPECT_EQ(furn_module_state.db_protocol.logged[5], 1);
+  EXPECT_EQ(furn_module_state.db_protocol.logged[20], 0);
   DB_PROTOCOL_OPTIONS stored{};
   DbProtocolOptionsIo(&stored, 0);
   EXPECT_EQ(stored.to_window, 1);
