@@ -324,8 +324,8 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   std::int16_t sx, sy;
   const D_POINT cursor = cursor_at({50, 60, 0}, &sx, &sy);
   box_preview(sx, sy);
-  expect_point(box_preview_state.base, c0, "base corner");
-  expect_point(box_preview_state.drawn, {10, cursor.y, 30}, "drawn corner");
+  expect_point(modelling_state.box_preview_state.base, c0, "base corner");
+  expect_point(modelling_state.box_preview_state.drawn, {10, cursor.y, 30}, "drawn corner");
   // Kind 7: the box of the two view points swept along the frame's z by the
   // length the cursor gives (z points at the viewer: its distance from view point 0).
   double up = 1;
@@ -335,8 +335,8 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   cons_first_draw = 1;
   const D_POINT c7 = cursor_at({3, 4, 0}, &sx, &sy);
   box_preview(sx, sy);
-  expect_point(box_preview_state.base, c0, "swept base");
-  expect_point(box_preview_state.drawn, {10, 20, 30 + std::hypot(c7.x, c7.y)}, "swept corner");
+  expect_point(modelling_state.box_preview_state.base, c0, "swept base");
+  expect_point(modelling_state.box_preview_state.drawn, {10, 20, 30 + std::hypot(c7.x, c7.y)}, "swept corner");
   cons_ctx = CONS_CTX{};
   // Kind 4: the segment between the view points moved through the cursor.
   preview_frame.kind = 4;
@@ -346,7 +346,7 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   view_slot_set(1, &q1);
   const D_POINT c4 = cursor_at({3, 7, 0}, &sx, &sy);
   box_preview(sx, sy);
-  expect_point(box_preview_state.drawn, {10, c4.y, c4.z}, "moved corner");
+  expect_point(modelling_state.box_preview_state.drawn, {10, c4.y, c4.z}, "moved corner");
 
   // Lengths along the preview axis from view point 0 = (1, 2, 0): along x in
   // the view's plane; along z, which points at the viewer, the distance
