@@ -29,8 +29,6 @@
 #include "scene/layers/layers.h"
 #include "scene/objops/objops.h"
 
-ARCS_PATH_TOLERANCES arcs_path_tolerances = {1.0, 0.1308996938995747};
-
 namespace {
 
 MAC_REF gb_fail(int code, const char* name = nullptr) {
@@ -438,13 +436,13 @@ MAC_REF gb_rect_in_grid(const MAC_REF* args) {
 MAC_REF gb_test_arcs_path(int count, const MAC_REF* args) {
   ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) return 0;
-  double t[2] = {arcs_path_tolerances.length, arcs_path_tolerances.angle};
+  double t[2] = {macro_state.arcs_path_tolerances.length, macro_state.arcs_path_tolerances.angle};
   for (int k = 1; k < std::min(count, 3); ++k)
     if (!mac_get_number(args[k], &t[k - 1])) return 0;
   // A tolerance that is no positive number would stall or break the
   // approximation: the remembered one stays.
-  if (std::isfinite(t[0]) && t[0] > 0) arcs_path_tolerances.length = t[0];
-  if (std::isfinite(t[1]) && t[1] > 0) arcs_path_tolerances.angle = t[1];
+  if (std::isfinite(t[0]) && t[0] > 0) macro_state.arcs_path_tolerances.length = t[0];
+  if (std::isfinite(t[1]) && t[1] > 0) macro_state.arcs_path_tolerances.angle = t[1];
   if (count > 3) return gb_fail(MAC_ERR_ARG_COUNT, "TestArcsPath");
   const int check = arcs_path_check(object);
   if (check) return mac_number_result(check);
@@ -517,7 +515,7 @@ int arcs_path_approximate(ENT_HEADER* path, ENT_HEADER** made, std::int32_t* cou
   *count = 0;
   if (!path_arc_approximate) return 0;
   void* result = nullptr;
-  if (!path_arc_approximate(path, &result, count, arcs_path_tolerances.length, arcs_path_tolerances.angle)) {
+  if (!path_arc_approximate(path, &result, count, macro_state.arcs_path_tolerances.length, macro_state.arcs_path_tolerances.angle)) {
     if (result) obj_destroy(static_cast<ENT_HEADER*>(result), nullptr);
     return 0;
   }

@@ -29,15 +29,7 @@ char* fmt_fixed_c(double value, int width, int decimals, char* out, int size);
 constexpr int FMT_POINT_SIZE = 64;
 char* fmt_point_c(const D_POINT* point, char* out);
 
-// The snap and grid settings (the snap and grid commands set them).
-struct SNAP_GRID {
-  double snap_step[2];   // 0 linear, 1 angular (radians)
-  std::int32_t snap_on;
-  std::int32_t grid_on;
-  std::uint8_t grid_view[4];  // the grid switch of each view
-  double grid_step;
-};
-extern SNAP_GRID snap_grid;
+// The snap and grid settings are macro_state.snap_grid.
 // Snap and grid off, steps 10 and 15 degrees, grid step 10.
 void snap_grid_reset();
 

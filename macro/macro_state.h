@@ -7,7 +7,25 @@
 #include <ctime>
 #include <vector>
 
+#include "geom/kernel/vec.h"
+
 using ReqLineFn = int (*)(int x, int y, char* text);
+
+// The snap and grid settings (the snap and grid commands set them).
+struct SNAP_GRID {
+  double snap_step[2];   // 0 linear, 1 angular (radians)
+  std::int32_t snap_on;
+  std::int32_t grid_on;
+  std::uint8_t grid_view[4];  // the grid switch of each view
+  double grid_step;
+};
+
+// The arc approximation's tolerances, remembered between calls: a length
+// (1.0 at start) and an angle in radians (7.5 degrees at start).
+struct ARCS_PATH_TOLERANCES {
+  double length;
+  double angle;
+};
 
 struct MACRO_STATE {
   // The point-prompt state (input/point_state.h) and the anchor table with its
@@ -33,6 +51,8 @@ struct MACRO_STATE {
   // The default object-snap mode (a mode id of the object-snap list; the osnap
   // command sets it), 17058 (no snap) at start.
   std::int32_t osnap_default_mode = 17058;
+  SNAP_GRID snap_grid{{10, 15 * GEO_PI / 180}, 0, 0, {}, 10};
+  ARCS_PATH_TOLERANCES arcs_path_tolerances = {1.0, 0.1308996938995747};
 };
 extern MACRO_STATE macro_state;
 // Back to the values at start.

@@ -564,11 +564,11 @@ bool obf_number_variable(int number, double* x) {
     case 21: *x = p.relative_default; return true;
     case 22: *x = p.ortho_default; return true;
     case 23: *x = p.polar_default; return true;
-    case 24: *x = snap_grid.snap_on; return true;
-    case 25: *x = snap_grid.snap_step[0]; return true;
-    case 26: *x = snap_grid.snap_step[1]; return true;
-    case 27: *x = snap_grid.grid_on; return true;
-    case 28: *x = snap_grid.grid_step; return true;
+    case 24: *x = macro_state.snap_grid.snap_on; return true;
+    case 25: *x = macro_state.snap_grid.snap_step[0]; return true;
+    case 26: *x = macro_state.snap_grid.snap_step[1]; return true;
+    case 27: *x = macro_state.snap_grid.grid_on; return true;
+    case 28: *x = macro_state.snap_grid.grid_step; return true;
     case 29: *x = snap_mode_current_index(); return true;
     case 30: *x = macro_state.intpoint_extend; return true;
     case 32: *x = geo_tolerance; return true;

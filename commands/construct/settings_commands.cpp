@@ -156,7 +156,7 @@ int cmd_relative_group() {
 }
 
 int cmd_grid() {
-  SNAP_GRID& g = snap_grid;
+  SNAP_GRID& g = macro_state.snap_grid;
   const std::int32_t options[] = {g.grid_on ? kSetOff : kSetOn, IDLIST_END};
   static constexpr std::int32_t kSetWords[] = {kSetOn, kSetOff, kSetSwitch, IDLIST_END};
   char shown[TEXT_NUMBER_SIZE];
@@ -176,7 +176,7 @@ int cmd_grid() {
 }
 
 int cmd_snap() {
-  SNAP_GRID& g = snap_grid;
+  SNAP_GRID& g = macro_state.snap_grid;
   std::int32_t on = g.snap_on;
   double linear = g.snap_step[0], angular = g.snap_step[1];
   const std::int32_t options[] = {on ? kSetOff : kSetOn, kSetAngle, IDLIST_END};

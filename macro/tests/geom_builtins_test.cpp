@@ -478,16 +478,16 @@ TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   refer("cp", closed);
   refer("op", open);
   const std::int32_t before = scene_state.scene_objects.count;
-  arcs_path_tolerances = {1.0, 0.1308996938995747};
+  macro_state.arcs_path_tolerances = {1.0, 0.1308996938995747};
   EXPECT_EQ(value_text("TestArcsPath(la)"), "-2");
   EXPECT_EQ(value_text("TestArcsPath(op)"), "-3");
   EXPECT_EQ(value_text("TestArcsPath(cp)"), "-1");  // no approximation there
   path_arc_approximate = &gt_copy_approximation;
   EXPECT_EQ(value_text("TestArcsPath(cp,0.5)"), "2");
-  EXPECT_EQ(arcs_path_tolerances.length, 0.5);
+  EXPECT_EQ(macro_state.arcs_path_tolerances.length, 0.5);
   EXPECT_EQ(value_text("TestArcsPath(cp,0.25,0.2,1)"), "<error 16>");
-  EXPECT_EQ(arcs_path_tolerances.length, 0.25);  // kept all the same
-  EXPECT_EQ(arcs_path_tolerances.angle, 0.2);
+  EXPECT_EQ(macro_state.arcs_path_tolerances.length, 0.25);  // kept all the same
+  EXPECT_EQ(macro_state.arcs_path_tolerances.angle, 0.2);
   // Only finite positive tolerances replace the remembered ones.
   const struct {
     const char* expression;
@@ -500,11 +500,11 @@ TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   };
   for (const auto& k : tolerances) {
     EXPECT_EQ(value_text(k.expression), "2") << k.expression;
-    EXPECT_EQ(arcs_path_tolerances.length, k.length) << k.expression;
-    EXPECT_EQ(arcs_path_tolerances.angle, k.angle) << k.expression;
+    EXPECT_EQ(macro_state.arcs_path_tolerances.length, k.length) << k.expression;
+    EXPECT_EQ(macro_state.arcs_path_tolerances.angle, k.angle) << k.expression;
   }
   EXPECT_EQ(scene_state.scene_objects.count, before);  // the approximation is discarded
-  arcs_path_tolerances = {1.0, 0.1308996938995747};
+  macro_state.arcs_path_tolerances = {1.0, 0.1308996938995747};
 
   // Tidying: two arcs on one circle become the circle.
   ENT_HEADER* made = nullptr;

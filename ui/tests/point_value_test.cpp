@@ -133,8 +133,8 @@ TEST_F(PointValueTest, APickedPointIsMeasuredFromTheLastPointOrGivenBackAsAPoint
   EXPECT_EQ(ask(0, "^4,5,0", &v), 3);
   EXPECT_NEAR(v, 5, 1e-9);
   // A pick given back as a point: unchanged, unrounded, not echoed.
-  snap_grid.snap_on = 1;
-  snap_grid.snap_step[0] = 2;
+  macro_state.snap_grid.snap_on = 1;
+  macro_state.snap_grid.snap_step[0] = 2;
   D_POINT p{};
   EXPECT_EQ(ask(0, "^4.3,5,0", &v, 0, nullptr, &p), REQ_POINT);
   EXPECT_DOUBLE_EQ(p.x, 4.3);
@@ -142,7 +142,7 @@ TEST_F(PointValueTest, APickedPointIsMeasuredFromTheLastPointOrGivenBackAsAPoint
   EXPECT_EQ(ask(0, "^4.3,5,0", &v), 3);
   EXPECT_NEAR(v, 6, 1e-9);
   // At the last point: 0, refused when it must be positive.
-  snap_grid.snap_on = 0;
+  macro_state.snap_grid.snap_on = 0;
   Feed feed{"^1,1,0", "2"};
   EXPECT_EQ(req_get_point_ex(0, nullptr, nullptr, "Value", RPX_POSITIVE, nullptr, nullptr, nullptr, &v), 3);
   EXPECT_EQ(v, 2);
@@ -160,8 +160,8 @@ TEST_F(PointValueTest, AnAngleJustUnderAFullTurnIsPublishedNegativeButReturnedWh
   EXPECT_LT(inp_req.numbers[0], 0);
   EXPECT_NEAR(inp_req.numbers[0], -0.001 * 180 / GEO_PI, 1e-6);
   // With snap on, a multiple of the angular step.
-  snap_grid.snap_on = 1;
-  snap_grid.snap_step[1] = GEO_PI / 4;
+  macro_state.snap_grid.snap_on = 1;
+  macro_state.snap_grid.snap_step[1] = GEO_PI / 4;
   const D_POINT near_diagonal{10, 9, 0};
   meas_angle_around_last(&near_diagonal, &v, nullptr, 0);
   EXPECT_NEAR(v, GEO_PI / 4, 1e-12);
