@@ -19,7 +19,6 @@
 
 NAV_STATE nav_state;
 VIEW_NAV_HOOKS view_nav_hooks;
-NAV_SCREEN_MAP nav_screen_map;
 
 namespace {
 
@@ -276,7 +275,7 @@ class DragCursor {
 
 // The walk glyph: a plus of 15 by 5 pixels centred in the view.
 void nav_plot_byte(int x, int y, int colour) {
-  NAV_SCREEN_MAP& m = nav_screen_map;
+  NAV_SCREEN_MAP& m = nav_state.nav_screen_map;
   if (!m.bytes) {
     plot_screen_byte(x, y, colour);
     return;
@@ -294,11 +293,11 @@ void plot_walk_glyph() {
       nav_plot_byte(cx + d, cy + t, 250);
       nav_plot_byte(cx + t, cy + d, 250);
     }
-  if (!nav_screen_map.bytes) {
+  if (!nav_state.nav_screen_map.bytes) {
     redraw_add_dirty(cx - 10, cy - 10, cx + 10, cy + 10);
     return;
   }
-  int* dirty = nav_screen_map.dirty;
+  int* dirty = nav_state.nav_screen_map.dirty;
   dirty[0] = cx - 10;
   dirty[1] = cy - 10;
   dirty[2] = cx + 10;

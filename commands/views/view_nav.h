@@ -66,6 +66,14 @@ enum : int {
   TXT_NAV_WINDOW = 16129,
 };
 
+// A screen colour map the walk glyph goes into in place of the Scene
+// window's screen maps (tests); null bytes: the screen maps.
+struct NAV_SCREEN_MAP {
+  std::uint8_t* bytes = nullptr;
+  int width = 0, height = 0;
+  int dirty[4] = {0, 0, -1, -1};  // left, top, right, bottom
+};
+
 struct NAV_STATE {
   int drag_mode = NAV_PAN;
   int centre_mode = 1;        // 0 the world origin, 1 the scene box's centre, 2 the view window's centre
@@ -82,6 +90,7 @@ struct NAV_STATE {
   bool walking = false;
   bool maxspace = false;      // the frame is in full screen
   int middle_pan = 1;         // the middle-button pan setting
+  NAV_SCREEN_MAP nav_screen_map;
 };
 extern NAV_STATE nav_state;
 
@@ -120,15 +129,6 @@ struct VIEW_NAV_HOOKS {
   plat::CursorHandle (*drag_cursor)(int mode) = nullptr;
 };
 extern VIEW_NAV_HOOKS view_nav_hooks;
-
-// A screen colour map the walk glyph goes into in place of the Scene
-// window's screen maps (tests); null bytes: the screen maps.
-struct NAV_SCREEN_MAP {
-  std::uint8_t* bytes = nullptr;
-  int width = 0, height = 0;
-  int dirty[4] = {0, 0, -1, -1};  // left, top, right, bottom
-};
-extern NAV_SCREEN_MAP nav_screen_map;
 
 int cmd_dview();
 int cmd_dpan();

@@ -317,7 +317,7 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   const D_POINT eye = proj().eye, target = proj().target;
   // A plain view shows the walk glyph in the screen map: a plus of 15 by 5.
   std::vector<std::uint8_t> map(400 * 300, 0);
-  nav_screen_map = {map.data(), 400, 300, {0, 0, -1, -1}};
+  nav_state.nav_screen_map = {map.data(), 400, 300, {0, 0, -1, -1}};
   plat::headless_windows().queue_event({E::Move, E::Left, cx + 40, cy, 0});
   plat::headless_windows().queue_event({E::ButtonDown, E::Left, cx, cy, 0});
   EXPECT_EQ(view_nav_walk(), 1);
@@ -330,9 +330,9 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   EXPECT_NE(at(cx - 2, cy - 7), 0);
   EXPECT_EQ(at(cx + 8, cy), 0);
   EXPECT_EQ(at(cx + 3, cy + 3), 0);
-  EXPECT_EQ(nav_screen_map.dirty[0], cx - 10);
-  EXPECT_EQ(nav_screen_map.dirty[3], cy + 10);
-  nav_screen_map = {};
+  EXPECT_EQ(nav_state.nav_screen_map.dirty[0], cx - 10);
+  EXPECT_EQ(nav_state.nav_screen_map.dirty[3], cy + 10);
+  nav_state.nav_screen_map = {};
 }
 
 // Without a map of its own the walk glyph goes into the screen maps, and the
@@ -352,7 +352,7 @@ TEST_F(ViewNav, TheWalkGlyphReachesTheScreen) {
   nav_state.drag_mode = NAV_WALK;
   const VP2_MAP& w = proj().window;
   const int cx = (w.dx0 + w.dx1) / 2, cy = (w.dy0 + w.dy1) / 2;
-  nav_screen_map = {};
+  nav_state.nav_screen_map = {};
   nav_state.orbit_drag = 1;
   view_nav_redraw();
   EXPECT_EQ(screen_maps.screen_map[cy * screen_maps.stride + cx + 7], 250);
