@@ -60,7 +60,9 @@ int cmd_new() {
 
 int cmd_open() {
   char path[kPathSize];
-  text_copy_limited(path, scene_file_state.scene_info_current ? scene_info_path(scene_file_state.scene_info_current) : "", kPathSize, 0);
+  text_copy_limited(path,
+                    scene_file_state.scene_info_current ? scene_info_path(scene_file_state.scene_info_current) : "",
+                    kPathSize, 0);
   const char* ext = ftype_ext(kSceneKind);
   char mask[16];
   std::snprintf(mask, sizeof mask, "*%s", ext);

@@ -94,8 +94,8 @@ int scene_save_reported(const char* path, int selection) {
   if (save_seams.save_ucs_matrices && !save_seams.save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
   std::int32_t count = 0;
   // The writer replaces the file only once the new one is whole.
-  const int saved = slot_save_scene(path, selection, &count, scene_file_state.scene_info_current, const_cast<void*>(to_ucs),
-                                    const_cast<void*>(from_ucs));
+  const int saved = slot_save_scene(path, selection, &count, scene_file_state.scene_info_current,
+                                    const_cast<void*>(to_ucs), const_cast<void*>(from_ucs));
   inp_backup_end(saved);
   if (!saved) {
     save_state.scene_last_backup[0] = '\0';

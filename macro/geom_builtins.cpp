@@ -515,7 +515,8 @@ int arcs_path_approximate(ENT_HEADER* path, ENT_HEADER** made, std::int32_t* cou
   *count = 0;
   if (!path_arc_approximate) return 0;
   void* result = nullptr;
-  if (!path_arc_approximate(path, &result, count, macro_state.arcs_path_tolerances.length, macro_state.arcs_path_tolerances.angle)) {
+  if (!path_arc_approximate(path, &result, count, macro_state.arcs_path_tolerances.length,
+                            macro_state.arcs_path_tolerances.angle)) {
     if (result) obj_destroy(static_cast<ENT_HEADER*>(result), nullptr);
     return 0;
   }

@@ -77,7 +77,8 @@ void snap_round_value(int axis, double* value) {
 
 int snap_point_to_grid(const D_POINT* in, D_POINT* out) {
   *out = *in;
-  if (!macro_state.snap_grid.grid_on || !view_current || !macro_state.snap_grid.grid_view[view_current_index & 3]) return 0;
+  if (!macro_state.snap_grid.grid_on || !view_current || !macro_state.snap_grid.grid_view[view_current_index & 3])
+    return 0;
   const double step = macro_state.snap_grid.grid_step;
   if (inp_point_state.ortho) {
     const D_POINT from = inp_point_state.last_point;

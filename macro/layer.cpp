@@ -203,7 +203,9 @@ void mac_layer_init() {
   frame_seams.menuid.switch_on = &mac_builtin_switch_on;
   text_list_read = &read_text_list;
   // Variables referring to an object follow it out of the scene and back.
-  objops_seams.obj_change_event = [](ENT_HEADER* object, int code) { obj_tree_retag_refs(object, static_cast<std::uint8_t>(code)); };
+  objops_seams.obj_change_event = [](ENT_HEADER* object, int code) {
+    obj_tree_retag_refs(object, static_cast<std::uint8_t>(code));
+  };
   if (plat::ui().headless() || !plat::ui().main_window()) {
     // Nobody watches a message window (headless, or Qt with no main window
     // yet): the lines go to the terminal and the journal, and a failed macro

@@ -261,7 +261,8 @@ ENT_HEADER* obf_nth(const ENT_LIST& list, int slot, double n) {
 MAC_REF obf_by_number(MAC_REF* args, bool selection) {
   double n = 0;
   if (!mac_get_number(args[0], &n)) return 0;
-  ENT_HEADER* object = selection ? obf_nth(scene_state.scene_selection, 1, n) : obf_nth(scene_state.scene_objects, 0, n);
+  ENT_HEADER* object =
+      selection ? obf_nth(scene_state.scene_selection, 1, n) : obf_nth(scene_state.scene_objects, 0, n);
   if (!object) return obf_fail(MAC_ERR_INDEX_RANGE);
   const std::int32_t reference = obj_ref_number(object);
   const MAC_REF result = mac_set_result(MAC_OBJECT, &reference);

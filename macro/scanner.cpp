@@ -222,9 +222,9 @@ int next_line() {
   // The user is asked: no break until the line is taken and its work runs.
   inp_click_clear();
   user_break_prompt();
-  const int r = macro_seams.read_line ? macro_seams.read_line(inp_req.prompt, inp_req.option_list, inp_req.int_list, inp_req.default_text,
-                                      inp_req.line_callback, mode)
-                          : REQ_END;
+  const int r = macro_seams.read_line ? macro_seams.read_line(inp_req.prompt, inp_req.option_list, inp_req.int_list,
+                                                              inp_req.default_text, inp_req.line_callback, mode)
+                                      : REQ_END;
   user_break_arm();
   switch (r) {
     case 2:
@@ -421,7 +421,8 @@ int other_item() {
     std::int16_t at = cmd_line.pc;
     macro_state.inp_answer_whole.resize(MAC_DATA_MAX);
     std::int32_t size = 0;
-    if (!mac_eval_typed(line(), &at, 1, 1, &inp_answer.head, &size, macro_state.inp_answer_whole.data(), MAC_DATA_MAX)) {
+    if (!mac_eval_typed(line(), &at, 1, 1, &inp_answer.head, &size, macro_state.inp_answer_whole.data(),
+                        MAC_DATA_MAX)) {
       mac_call_error_hook(nullptr);
       return REQ_RETRY;
     }
@@ -581,7 +582,8 @@ int req_run() {
 int scan_token() {
   for (;;) {
     skip_separators();
-    if (macro_state.mac_else_allowed && at_pc() && !(word_is_command(kCommandElse) && word_at_pc())) macro_state.mac_else_allowed = 0;
+    if (macro_state.mac_else_allowed && at_pc() && !(word_is_command(kCommandElse) && word_at_pc()))
+      macro_state.mac_else_allowed = 0;
     if (has(REQ_F_BRACE)) {
       if (!cmd_macro_feeds()) {
         msg_show(13291, line() + cmd_line.pc, 0);

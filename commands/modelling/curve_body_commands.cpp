@@ -274,7 +274,8 @@ int cmd_coons() {
     chain.reversed[2] = false;
   }
   // The numbers.
-  std::int16_t n[4] = {modelling_state.coons_numbers[0], modelling_state.coons_numbers[1], modelling_state.coons_numbers[2], modelling_state.coons_numbers[3]};
+  std::int16_t n[4] = {modelling_state.coons_numbers[0], modelling_state.coons_numbers[1],
+                       modelling_state.coons_numbers[2], modelling_state.coons_numbers[3]};
   int r = cb_ask_short(15700, n[0], &n[0]);
   if (r == REQ_EMPTY) {
     if (coons_ask_numbers(&n[0], &n[1], &n[2], &n[3]) != 3) return chain.finish(0);

@@ -360,8 +360,10 @@ namespace {
 
 // The prism (two_radii false) or the pyramid dialogue.
 int polygon_body(bool pyramid) {
-  std::int16_t& sides = pyramid ? modelling_state.prim_defaults.pyramid_sides : modelling_state.prim_defaults.prism_sides;
-  std::int16_t& circumscribed = pyramid ? modelling_state.prim_defaults.pyramid_circumscribed : modelling_state.prim_defaults.prism_circumscribed;
+  std::int16_t& sides =
+      pyramid ? modelling_state.prim_defaults.pyramid_sides : modelling_state.prim_defaults.prism_sides;
+  std::int16_t& circumscribed =
+      pyramid ? modelling_state.prim_defaults.pyramid_circumscribed : modelling_state.prim_defaults.prism_circumscribed;
   D_POINT base, top;
   int r = ask_axis(&base, &top, &sides);
   if (r != 3) return r;
@@ -460,7 +462,8 @@ int cmd_torus() {
   inp_work_plane_normal(&axis);
   bool axis_given = false;
   double ring = 0, tube = 0;
-  double segments[2] = {static_cast<double>(surf_state.segment_count_setting), static_cast<double>(surf_state.segment_count_setting)};
+  double segments[2] = {static_cast<double>(surf_state.segment_count_setting),
+                        static_cast<double>(surf_state.segment_count_setting)};
   for (int which = 0; which < 2;) {
     const std::int32_t keys[] = {axis_given ? -kKwNormal : kKwNormal, kKwTable, IDLIST_END};
     const D_POINT top{centre.x + axis.x, centre.y + axis.y, centre.z + axis.z};

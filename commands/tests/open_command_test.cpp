@@ -179,7 +179,8 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
   title_mark_modified(1);
   g_recent.clear();
   shown();
-  const std::int32_t objects = scene_state.scene_objects.count, layers = layer_table.count, blocks = scene_state.block_table.count;
+  const std::int32_t objects = scene_state.scene_objects.count, layers = layer_table.count,
+                     blocks = scene_state.block_table.count;
   ENT_HEADER* first = scene_state.scene_objects.first;
   const int steps = undo_count();
   // A folder is refused by the prompt already, the others by the reader.

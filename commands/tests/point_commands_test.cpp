@@ -128,7 +128,8 @@ TEST_F(PointCommandsTest, LineChainsSegmentsClosesTakesBackAndStartsNewChains) {
     }
     expect_point(inp_point_state.last_point, c.last.x, c.last.y, c.last.z);
     EXPECT_EQ(undo_count(), 1) << c.line;
-    for (ENT_HEADER* e = scene_state.scene_objects.first; e; lst_next_in_slot(0, e, &e)) EXPECT_EQ(e->flags2 & 0x2000, 0) << c.line;
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; lst_next_in_slot(0, e, &e))
+      EXPECT_EQ(e->flags2 & 0x2000, 0) << c.line;
     EXPECT_EQ(last_segment_kind, 2);
     EXPECT_EQ(shown(), std::vector<std::string>{}) << c.line;
   }

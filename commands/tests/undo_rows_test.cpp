@@ -168,8 +168,10 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
       {"SetCsg",
        [] {
          static const std::uint8_t kFrom[] = {2, 0, 'a', 'b'}, kTo[] = {1, 0, 'z'};
-         scene_state.scene_objects.first->blob = static_cast<std::uint8_t*>(mem_dup(kFrom, static_cast<std::int32_t>(sizeof kFrom)));
-         scene_state.scene_objects.last->blob = static_cast<std::uint8_t*>(mem_dup(kTo, static_cast<std::int32_t>(sizeof kTo)));
+         scene_state.scene_objects.first->blob =
+             static_cast<std::uint8_t*>(mem_dup(kFrom, static_cast<std::int32_t>(sizeof kFrom)));
+         scene_state.scene_objects.last->blob =
+             static_cast<std::uint8_t*>(mem_dup(kTo, static_cast<std::int32_t>(sizeof kTo)));
          ASSERT_EQ(macro_test::value_text("x=GetCsg(g)").rfind("<error", 0), std::string::npos);
        },
        [] {

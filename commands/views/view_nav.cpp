@@ -92,7 +92,8 @@ int setup_view(VIEW_PROJ& p, const VIEW_DEF& def, bool keep_window) {
   const VIEW_PROJ saved = p;
   const VP2_MAP window = p.window;
   const bool empty = extents_empty();
-  int ok = view_setup(&p, &def, empty ? nullptr : &viewdef_state.view_scene_extents[0], empty ? nullptr : &viewdef_state.view_scene_extents[1]);
+  int ok = view_setup(&p, &def, empty ? nullptr : &viewdef_state.view_scene_extents[0],
+                      empty ? nullptr : &viewdef_state.view_scene_extents[1]);
   // A scene with no extent gives a parallel view no window: it keeps its own.
   if (!ok && (def.flags & VIEWDEF_PARALLEL)) ok = view_setup_parallel(&p, &def, nullptr, nullptr, 2);
   if (!ok)

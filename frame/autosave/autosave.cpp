@@ -271,14 +271,15 @@ int autosave_run() {
   bool saved = false;
   if (autosave_block.file_path[0]) {
     ensure_private(native(autosave_block.file_path));
-    saved = slot_save_scene(autosave_block.file_path, 0, &count, scene_file_state.scene_info_current, nullptr, nullptr) != 0;
+    saved = slot_save_scene(autosave_block.file_path, 0, &count, scene_file_state.scene_info_current, nullptr,
+                            nullptr) != 0;
   }
   if (saved) {
     ++autosave_block.save_count;
     autosave_block.object_count = count;
     autosave_block.end_time = static_cast<std::int32_t>(sys_time_now());
     const char* scene = app_record && app_record->scene_file[0] ? app_record->scene_file
-                        : scene_file_state.scene_info_current                    ? scene_info_path(scene_file_state.scene_info_current)
+                        : scene_file_state.scene_info_current   ? scene_info_path(scene_file_state.scene_info_current)
                                                                 : "";
     std::snprintf(autosave_block.scene_path, AUTOSAVE_PATH_SIZE, "%s", scene);
     const auto ms =

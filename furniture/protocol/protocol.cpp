@@ -193,7 +193,8 @@ void ProtLogEnd() {
       elapsed(g.ms[j], &s, &r);
       const double average = g.calls[j] ? static_cast<double>(g.ms[j]) / 1000.0 / g.calls[j] : 0.0;
       std::snprintf(line, sizeof line, "%2d) %c%c%s вызывалась %5d раз за %5d.%03d сек. (%9.3f сек.) %6.2f%%", j + 1,
-                    obdb_slot_served(j) ? '*' : ' ', furn_module_state.db_protocol.selected[j] && furn_module_state.db_protocol.on ? '+' : '-',
+                    obdb_slot_served(j) ? '*' : ' ',
+                    furn_module_state.db_protocol.selected[j] && furn_module_state.db_protocol.on ? '+' : '-',
                     name.c_str(), g.calls[j], s, r, average, 100.0 * static_cast<double>(g.ms[j]) / divisor);
       put_line(line, window);
     }
@@ -367,7 +368,9 @@ int DbProtocolDialogApply(int* changed) {
   if (changed) *changed = 0;
   furn_module_state.db_protocol = g_working;
   furn_module_state.db_protocol.on = furn_module_state.db_protocol.to_file || furn_module_state.db_protocol.to_window;
-  for (int i = 0; i < kFunctions; ++i) furn_module_state.db_protocol.logged[i] = furn_module_state.db_protocol.on && furn_module_state.db_protocol.selected[i];
+  for (int i = 0; i < kFunctions; ++i)
+    furn_module_state.db_protocol.logged[i] =
+        furn_module_state.db_protocol.on && furn_module_state.db_protocol.selected[i];
   close_file();
   if (furn_module_state.db_protocol.to_file && !make_file()) failed_file_messages();
   return DbProtocolOptionsIo(&furn_module_state.db_protocol, 1);

@@ -97,8 +97,12 @@ void ModuleShutdown() {
 }
 
 void AddModuleStoredValues() {
-  if (furn_module_state.furn_state) attr_def_add_kind3(6002, &furn_module_state.furn_state->tolerance, sizeof furn_module_state.furn_state->tolerance, nullptr, nullptr);
-  if (attr_def_add) attr_def_add(4, 6003, &furn_module_state.furn_unique_counter, sizeof furn_module_state.furn_unique_counter, nullptr, nullptr);
+  if (furn_module_state.furn_state)
+    attr_def_add_kind3(6002, &furn_module_state.furn_state->tolerance, sizeof furn_module_state.furn_state->tolerance,
+                       nullptr, nullptr);
+  if (attr_def_add)
+    attr_def_add(4, 6003, &furn_module_state.furn_unique_counter, sizeof furn_module_state.furn_unique_counter, nullptr,
+                 nullptr);
 }
 
 int furn_instance_lock_taken() {
@@ -131,7 +135,8 @@ void furn_instance_lock_release() {
 
 int CheckRunningInstance() {
   if (!opt_get_int("M.App.SingleInstance", 0)) return 1;
-  const int other = module_life_seams.furn_other_instance ? module_life_seams.furn_other_instance() : furn_instance_lock_taken();
+  const int other =
+      module_life_seams.furn_other_instance ? module_life_seams.furn_other_instance() : furn_instance_lock_taken();
   if (!other) return 1;
   char product[260] = {};
   app_product_info(0, product);

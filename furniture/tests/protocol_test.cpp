@@ -43,7 +43,8 @@ class ProtocolTest : public ::testing::Test {
     const std::string path = folder_.str() + "cat.log";
     std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path, "%s", path.c_str());
     furn_module_state.db_protocol.to_file = furn_module_state.db_protocol.on = 1;
-    for (int i = 0; i < 21; ++i) furn_module_state.db_protocol.selected[i] = furn_module_state.db_protocol.logged[i] = i != 5;
+    for (int i = 0; i < 21; ++i)
+      furn_module_state.db_protocol.selected[i] = furn_module_state.db_protocol.logged[i] = i != 5;
     furn_module_state.furn_state = &state_;
     OBdbFunc = catmem_table();
   }
@@ -258,7 +259,8 @@ TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   const std::int32_t muted = msg_mute;
   msg_mute = 0;
   msg_window_add_line = [](const char* text, int) { window.push_back(text); };
-  std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path, "/proc/self/no/such/cat.log");
+  std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path,
+                "/proc/self/no/such/cat.log");
   furn_module_state.db_protocol.to_window = 1;
   ProtLogBegin();
   EXPECT_FALSE(prot_file_open());

@@ -70,7 +70,8 @@ double piece_length(const CNT_PRIM& p) {
     }
     case CNTP_SPLINE: {
       std::vector<D_POINT> points;
-      if (!bezier_run_sample(&p.g.spline.pieces, curves_state.curve_sample_step, curve_sample_collect, &points)) return 0;
+      if (!bezier_run_sample(&p.g.spline.pieces, curves_state.curve_sample_step, curve_sample_collect, &points))
+        return 0;
       return polyline_length(points);
     }
     default:

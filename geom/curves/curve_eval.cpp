@@ -5,12 +5,17 @@
 
 void arc_prepare_eval(const CIRCLE_DATA* data, int kind) {
   if (kind == 2) return;
-  arc_to_local(data, kind != 0, &curves_state.arc_shared_eval.local, &curves_state.arc_shared_eval.to_local, &curves_state.arc_shared_eval.to_world);
+  arc_to_local(data, kind != 0, &curves_state.arc_shared_eval.local, &curves_state.arc_shared_eval.to_local,
+               &curves_state.arc_shared_eval.to_world);
 }
 
 void arc_eval_current(double t, D_POINT* out) { arc_point_at(&curves_state.arc_shared_eval, t, out); }
-void arc_local_to_world(const D_POINT* p, D_POINT* out) { mat4_xform_point(&curves_state.arc_shared_eval.to_world, p, out); }
-void arc_world_to_local(const D_POINT* p, D_POINT* out) { mat4_xform_point(&curves_state.arc_shared_eval.to_local, p, out); }
+void arc_local_to_world(const D_POINT* p, D_POINT* out) {
+  mat4_xform_point(&curves_state.arc_shared_eval.to_world, p, out);
+}
+void arc_world_to_local(const D_POINT* p, D_POINT* out) {
+  mat4_xform_point(&curves_state.arc_shared_eval.to_local, p, out);
+}
 void arc_current_matrix(MAT4* out) { *out = curves_state.arc_shared_eval.to_world; }
 
 namespace {

@@ -63,7 +63,8 @@ int build_matrices(VIEW_PROJ* v, const VIEW_DEF* def) {
   // Flag 1: a view straight down keeps world x to the right.
   if (!mat4_align_z_to_dir(&m, &dir, 1)) return 0;
   double correction = 0;
-  if (viewdef_state.view_reference_matrix && view_twist_correction(viewdef_state.view_reference_matrix, &m, &correction))
+  if (viewdef_state.view_reference_matrix &&
+      view_twist_correction(viewdef_state.view_reference_matrix, &m, &correction))
     mat4_rotate_axis(&m, -3, correction);
   const double twist = (def->flags & VIEWDEF_TWIST) ? def->twist : 0.0;
   if (def->flags & VIEWDEF_TWIST) mat4_rotate_axis(&m, -3, twist);
@@ -340,7 +341,8 @@ int view_init_plan(VIEW_PROJ* v, std::int16_t x0, std::int16_t y0, std::int16_t 
   vp2_set_device_rect(&v->window, x0, y0, x1, y1);
   vp2_set_world_window(&v->window, 0, 0, 100, 100);
   const D_POINT eye = {0, 0, 1};
-  return view_setup_parallel_by_points(v, &eye, &kOrigin, &viewdef_state.view_scene_extents[0], &viewdef_state.view_scene_extents[1], 0);
+  return view_setup_parallel_by_points(v, &eye, &kOrigin, &viewdef_state.view_scene_extents[0],
+                                       &viewdef_state.view_scene_extents[1], 0);
 }
 
 int view_set_window(VIEW_PROJ* v, int* bits, double x0, double y0, double x1, double y1) {

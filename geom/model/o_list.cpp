@@ -147,7 +147,9 @@ int lst_check_in_slot(int slot, const ENT_LIST* head, const ENT_HEADER* e) {
   if (head->last != q) sys_fatal_error(202, head);
   return found;
 }
-int lst_check(const ENT_LIST* head, const ENT_HEADER* e) { return lst_check_in_slot(list_state.lst_current_slot, head, e); }
+int lst_check(const ENT_LIST* head, const ENT_HEADER* e) {
+  return lst_check_in_slot(list_state.lst_current_slot, head, e);
+}
 
 void lst_check_insert(const ENT_HEADER* position, const ENT_LIST* head, const ENT_HEADER* e) {
   if (!list_state.list_checking) return;

@@ -162,7 +162,9 @@ inline OmodCell omod_method(int type, int row) {
 }
 int omod_type_by_name(const char* name);
 int omod_type_by_code(std::int32_t code);
-inline std::uint32_t omod_traits(int type) { return static_cast<std::uint32_t>(omod_method(type, omod_ops.omod_op_traits)); }
+inline std::uint32_t omod_traits(int type) {
+  return static_cast<std::uint32_t>(omod_method(type, omod_ops.omod_op_traits));
+}
 inline int omod_is_composite(int type) { return (omod_traits(type) & OMOD_TRAIT_COMPOSITE) != 0; }
 inline int omod_is_placed(int type) { return (omod_traits(type) & OMOD_TRAIT_PLACED) != 0; }
 // The registered memory size of a type's data; 0 for an invalid type.

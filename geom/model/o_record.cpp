@@ -190,7 +190,8 @@ int delete_from_scene(ENT_HEADER* object, bool quiet) {
   if (model_seams.sel_undo_handoff) {
     model_seams.sel_undo_handoff(object);
   } else {
-    if (lst_contains_in_slot(1, &scene_state.scene_selection, object)) lst_remove_in_slot(1, &scene_state.scene_selection, object);
+    if (lst_contains_in_slot(1, &scene_state.scene_selection, object))
+      lst_remove_in_slot(1, &scene_state.scene_selection, object);
     obj_destroy(object, nullptr);
   }
   model_mark_modified();

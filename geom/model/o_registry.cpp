@@ -212,16 +212,21 @@ void omod_fill_core_rows() {
     int* row;
     int type;
     int mask;
-  } kSnaps[] = {{&omod_ops.omod_op_snap1, OT_POINT, 7},   {&omod_ops.omod_op_snap1, OT_LINE, 5},      {&omod_ops.omod_op_snap1, OT_ARC, 5},
-                {&omod_ops.omod_op_snap1, OT_BREP, 5},    {&omod_ops.omod_op_snap1, OT_SPLINE, 5},    {&omod_ops.omod_op_snap1, OT_POLYLINE, 1},
-                {&omod_ops.omod_op_snap2, OT_POINT, 7},   {&omod_ops.omod_op_snap2, OT_LINE, 7},      {&omod_ops.omod_op_snap2, OT_ARC, 7},
-                {&omod_ops.omod_op_snap2, OT_BREP, 5},    {&omod_ops.omod_op_snap3, OT_POINT, 7},     {&omod_ops.omod_op_snap3, OT_LINE, 7},
-                {&omod_ops.omod_op_snap3, OT_CIRCLE, 7},  {&omod_ops.omod_op_snap3, OT_ARC, 7},       {&omod_ops.omod_op_snap3, OT_BREP, 5},
-                {&omod_ops.omod_op_snap4, OT_POINT, 7},   {&omod_ops.omod_op_snap4, OT_LINE, 5},      {&omod_ops.omod_op_snap4, OT_CIRCLE, 5},
-                {&omod_ops.omod_op_snap4, OT_ARC, 5},     {&omod_ops.omod_op_snap4, OT_BREP, 5},      {&omod_ops.omod_op_snap4, OT_POLYLINE, 1},
-                {&omod_ops.omod_op_snap5, OT_CIRCLE, 5},  {&omod_ops.omod_op_snap5, OT_ARC, 5},       {&omod_ops.omod_op_snap6, OT_CIRCLE, 5},
-                {&omod_ops.omod_op_snap6, OT_ARC, 5},     {&omod_ops.omod_op_snap7, OT_LINE, 1},      {&omod_ops.omod_op_snap7, OT_CIRCLE, 3},
-                {&omod_ops.omod_op_snap7, OT_ARC, 3},     {&omod_ops.omod_op_snap7, OT_PATH, 3},      {&omod_ops.omod_op_snap7, OT_BREP, 3}};
+  } kSnaps[] = {{&omod_ops.omod_op_snap1, OT_POINT, 7},    {&omod_ops.omod_op_snap1, OT_LINE, 5},
+                {&omod_ops.omod_op_snap1, OT_ARC, 5},      {&omod_ops.omod_op_snap1, OT_BREP, 5},
+                {&omod_ops.omod_op_snap1, OT_SPLINE, 5},   {&omod_ops.omod_op_snap1, OT_POLYLINE, 1},
+                {&omod_ops.omod_op_snap2, OT_POINT, 7},    {&omod_ops.omod_op_snap2, OT_LINE, 7},
+                {&omod_ops.omod_op_snap2, OT_ARC, 7},      {&omod_ops.omod_op_snap2, OT_BREP, 5},
+                {&omod_ops.omod_op_snap3, OT_POINT, 7},    {&omod_ops.omod_op_snap3, OT_LINE, 7},
+                {&omod_ops.omod_op_snap3, OT_CIRCLE, 7},   {&omod_ops.omod_op_snap3, OT_ARC, 7},
+                {&omod_ops.omod_op_snap3, OT_BREP, 5},     {&omod_ops.omod_op_snap4, OT_POINT, 7},
+                {&omod_ops.omod_op_snap4, OT_LINE, 5},     {&omod_ops.omod_op_snap4, OT_CIRCLE, 5},
+                {&omod_ops.omod_op_snap4, OT_ARC, 5},      {&omod_ops.omod_op_snap4, OT_BREP, 5},
+                {&omod_ops.omod_op_snap4, OT_POLYLINE, 1}, {&omod_ops.omod_op_snap5, OT_CIRCLE, 5},
+                {&omod_ops.omod_op_snap5, OT_ARC, 5},      {&omod_ops.omod_op_snap6, OT_CIRCLE, 5},
+                {&omod_ops.omod_op_snap6, OT_ARC, 5},      {&omod_ops.omod_op_snap7, OT_LINE, 1},
+                {&omod_ops.omod_op_snap7, OT_CIRCLE, 3},   {&omod_ops.omod_op_snap7, OT_ARC, 3},
+                {&omod_ops.omod_op_snap7, OT_PATH, 3},     {&omod_ops.omod_op_snap7, OT_BREP, 3}};
   for (const auto& s : kSnaps) put(*s.row, s.type, s.mask);
 
   put_fn(omod_ops.omod_op_release, OT_BREP, &omod_release_brep);

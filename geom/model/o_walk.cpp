@@ -308,7 +308,8 @@ int omod_walk_body_parts(ENT_HEADER* object, ENT_HEADER* body, OMOD_WALK* walk, 
       r = 0;
       break;
     }
-    if ((walk->flag_word & ENT2_REVERSED) && solid_state.cntr_work->type != CNTR_TYPE_WIRE) cntr_reverse(solid_state.cntr_work, 1);
+    if ((walk->flag_word & ENT2_REVERSED) && solid_state.cntr_work->type != CNTR_TYPE_WIRE)
+      cntr_reverse(solid_state.cntr_work, 1);
     if (i == entry->pieces - 1) scene_state.walk_last_piece = 1;
     if (edges) omod_walk_reset_shape(walk);
     r = piece(object, walk, argument);

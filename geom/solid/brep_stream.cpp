@@ -24,7 +24,9 @@ void clear_entry(BREP_STREAM* e) {
   *e = BREP_STREAM{};
 }
 
-BREP_STREAM* entry_at(std::int32_t index) { return static_cast<BREP_STREAM*>(barr_at(&solid_state.brep_streams, index)); }
+BREP_STREAM* entry_at(std::int32_t index) {
+  return static_cast<BREP_STREAM*>(barr_at(&solid_state.brep_streams, index));
+}
 
 }  // namespace
 

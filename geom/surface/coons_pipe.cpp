@@ -245,7 +245,8 @@ int pipe_make_body(double ro, double ri, int n, ENT_HEADER* path, ENT_HEADER** o
   for (int k = 0; k < (ri > 0 ? 2 : 1); ++k) {
     SURF_GRID grid{};
     if (!surf_grid_init(&grid, n + 1)) return cp_discard(&set, &grid);
-    if (!pipe_make_grid(walls[k], n, path, &grid) || !grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &grid, 0.0))
+    if (!pipe_make_grid(walls[k], n, path, &grid) ||
+        !grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &grid, 0.0))
       return cp_discard(&set, &grid);
     surf_grid_free(&grid);
   }

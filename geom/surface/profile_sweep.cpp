@@ -29,7 +29,8 @@ int ps_append(SURF_GRID* rows, const CHAIN_PT& q, std::uint16_t base) {
 int ps_guide_ends(const D_POINT& first, const D_POINT& last, int start_flag, int end_flag) {
   if (!surf_state.sweep_guide) return 1;
   if (!surf_state.sweep_guide_caps[0] || !surf_state.sweep_guide_caps[1]) return 0;
-  return cap_add_point(surf_state.sweep_guide_caps[0], &first, start_flag) && cap_add_point(surf_state.sweep_guide_caps[1], &last, end_flag);
+  return cap_add_point(surf_state.sweep_guide_caps[0], &first, start_flag) &&
+         cap_add_point(surf_state.sweep_guide_caps[1], &last, end_flag);
 }
 
 int ps_chain_ends(const BARR* chain, int start_flag, int end_flag) {

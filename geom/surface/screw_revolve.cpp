@@ -176,7 +176,8 @@ int screw_make_body(ENT_HEADER* const* profiles, int count, const D_POINT* a, co
       end_rings.push_back(sr_column(&grid, grid.cols - 1, 1));
       start_rings.push_back(sr_column(&grid, 0, 1));
     }
-    if (!grid_to_cntr_set_triangles(&set, &surf_state.poly_counter, &grid, 0.0)) return sr_discard(&set, &grid, &record);
+    if (!grid_to_cntr_set_triangles(&set, &surf_state.poly_counter, &grid, 0.0))
+      return sr_discard(&set, &grid, &record);
     surf_grid_free(&grid);
   }
   if (closed && ends && !end_rings.empty()) {

@@ -69,7 +69,8 @@ int surf_face_from_rings(CNTR* r, const std::vector<std::vector<D_POINT>>& rings
 
 int surf_face_add(CNTR* r, CNTR_SET* set) {
   if (!cntr_check(r)) return 0;
-  if (r->nv > CNTR_PIECE_VERTS || r->ne > CNTR_PIECE_EDGES) return cntr_split_long_loops(r, set, &surf_state.poly_counter);
+  if (r->nv > CNTR_PIECE_VERTS || r->ne > CNTR_PIECE_EDGES)
+    return cntr_split_long_loops(r, set, &surf_state.poly_counter);
   return cntr_set_add(r, set);
 }
 

@@ -396,7 +396,8 @@ TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
     style.step = 10 * g + 4, style.format = static_cast<std::uint8_t>(g);
   }
   drafting_state.draft_settings->dim_factor = 99;
-  drafting_state.draft_info->text_style.height = 2.5, drafting_state.draft_info->text_style.oblique = 15, drafting_state.draft_info->text_style.flags = 2;
+  drafting_state.draft_info->text_style.height = 2.5, drafting_state.draft_info->text_style.oblique = 15,
+  drafting_state.draft_info->text_style.flags = 2;
   drawing_state_access.style_get = [] { return std::int16_t{7}; };
 
   const struct {

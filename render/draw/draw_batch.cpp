@@ -363,7 +363,9 @@ int draw_scene_rebuild() {
   }
   const int saved_quiet = draw_state.quiet;
   draw_state.quiet = 1;
-  const int r = scene_state.scene_objects.first ? obj_list_redraw0(&scene_state.scene_objects, scene_state.scene_objects.first, 0) : 1;
+  const int r = scene_state.scene_objects.first
+                    ? obj_list_redraw0(&scene_state.scene_objects, scene_state.scene_objects.first, 0)
+                    : 1;
   draw_state.quiet = saved_quiet;
   displist_close_pass();
   return r;

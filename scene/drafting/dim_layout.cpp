@@ -373,8 +373,8 @@ int dim_build(DIM_REC* d, const std::uint8_t* font, const char* text_template) {
     d->d.flags = static_cast<std::uint16_t>(d->d.flags & ~(DIM_FLAG_OUT1 | DIM_FLAG_OUT2));
     const double free_len = std::max(0.0, d->d.placement == DIM_TEXT_CENTRED ? len - r : len);
     const int kind = d->d.flags & DIM_FLAG_KINDS_SET ? std::max(d->d.arrow_kind[0], d->d.arrow_kind[1])
-                     : drafting_state.draft_settings                   ? drafting_state.draft_settings->default_arrow_kind
-                                                        : 0;
+                     : drafting_state.draft_settings ? drafting_state.draft_settings->default_arrow_kind
+                                                     : 0;
     if (kind != 0) {
       if (!drafting_state.draft_info || !drafting_state.draft_info->work) return 0;
       std::int32_t length = 0;
@@ -667,8 +667,8 @@ int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text
       const D_POINT e0 = d->ends[0], e1 = d->ends[1];
       angle = angle_of_xy(e1.x - e0.x, e1.y - e0.y) + (k == 0 ? 0 : GEO_PI);
     }
-    if (!draft_draw_arrowhead_sized(s * d->d.arrow_size, 0, 0, angle, &at, g.arrows.outward[k], drafting_state.draft_info->work,
-                                    length, segment, user))
+    if (!draft_draw_arrowhead_sized(s * d->d.arrow_size, 0, 0, angle, &at, g.arrows.outward[k],
+                                    drafting_state.draft_info->work, length, segment, user))
       return 0;
   }
 

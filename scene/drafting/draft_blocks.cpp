@@ -65,7 +65,8 @@ bool take_span(std::int32_t length, BSTREAM_POS* out) {
 
 // Unlinks a block from its list into the free list; its stream bytes are free again.
 void give_back(int list, std::int32_t block) {
-  if (!blist_unlink(&drafting_state.draft_info->blocks, &drafting_state.draft_info->lists[list], block)) sys_fatal_error(kFatalDraft, nullptr);
+  if (!blist_unlink(&drafting_state.draft_info->blocks, &drafting_state.draft_info->lists[list], block))
+    sys_fatal_error(kFatalDraft, nullptr);
   DRAFT_BLOCK* e = entry_or_die(block);
   if (e->tag == DRAFT_VALUE_STREAMED && e->length > 0) free_spans.emplace(e->length, e->position);
   if (list == DRAFT_LIST_FONTS) font_bytes.erase(block);
@@ -149,7 +150,8 @@ std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std
     }
   }
   std::int32_t number = 0;
-  if (!blist_insert(&drafting_state.draft_info->blocks, &drafting_state.draft_info->free_list, &drafting_state.draft_info->lists[list], &e, before, &number)) {
+  if (!blist_insert(&drafting_state.draft_info->blocks, &drafting_state.draft_info->free_list,
+                    &drafting_state.draft_info->lists[list], &e, before, &number)) {
     if (e.tag == DRAFT_VALUE_STREAMED) free_spans.emplace(length, e.position);
     return 0;
   }

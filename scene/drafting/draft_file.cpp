@@ -34,7 +34,8 @@ int fail(int* error, int code) {
 // Steps 4 of the read: defaults for the empty lists, then the indexes.
 int add_defaults(int* error) {
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list)
-    if (drafting_state.draft_info->lists[list].count == 0 && !draft_default_block(list, drafting_state.draft_info->work))
+    if (drafting_state.draft_info->lists[list].count == 0 &&
+        !draft_default_block(list, drafting_state.draft_info->work))
       return fail(error, DRAFT_ERR_DATA);
   return draft_build_indexes() ? 1 : fail(error, DRAFT_ERR_DATA);
 }
@@ -59,7 +60,8 @@ std::string damaged_file;
 // Lists 2..5 empty and the record's own name, as before any read.
 void clear_lists() {
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list)
-    while (drafting_state.draft_info->lists[list].first) draft_list_remove(list, drafting_state.draft_info->lists[list].first);
+    while (drafting_state.draft_info->lists[list].first)
+      draft_list_remove(list, drafting_state.draft_info->lists[list].first);
   std::memcpy(drafting_state.draft_info->name, kFileName, sizeof kFileName);
 }
 

@@ -186,12 +186,15 @@ int read_texts(BFS* s, std::uint32_t largest) {
 
 bool in_range(const std::uint32_t range[2], std::uint32_t number) { return number >= range[0] && number < range[1]; }
 
-std::int32_t draft_line_type_count() { return drafting_state.draft_info ? drafting_state.draft_info->lists[DRAFT_LIST_LINETYPES].count : 256; }
+std::int32_t draft_line_type_count() {
+  return drafting_state.draft_info ? drafting_state.draft_info->lists[DRAFT_LIST_LINETYPES].count : 256;
+}
 
 }  // namespace
 
 void draft_scene_clear_marks() {
-  marks.assign(drafting_state.draft_info ? static_cast<std::size_t>(drafting_state.draft_info->blocks.count) + 1 : 1, 0);
+  marks.assign(drafting_state.draft_info ? static_cast<std::size_t>(drafting_state.draft_info->blocks.count) + 1 : 1,
+               0);
   keyed_marks_clear();
   material_marks_clear(nullptr);
 }

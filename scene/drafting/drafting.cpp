@@ -655,7 +655,10 @@ ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, i
   MAT4 m;
   mat4_identity(&m);
   if (lift) {
-    const D_POINT up{0, height * (drafting_state.draft_settings ? drafting_state.draft_settings->size_factor : 1.0) * drafting_state.draft_drawing_scale / 4, 0};
+    const D_POINT up{0,
+                     height * (drafting_state.draft_settings ? drafting_state.draft_settings->size_factor : 1.0) *
+                         drafting_state.draft_drawing_scale / 4,
+                     0};
     mat4_translate(&m, &up);
   }
   if (mirrored) mat4_rotate_axis(&m, -1, GEO_PI);

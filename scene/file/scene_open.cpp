@@ -132,8 +132,8 @@ int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, i
     scene_state.scene_extents[1] = D_POINT{-kEmptyExtent, -kEmptyExtent, -kEmptyExtent};
   }
   D_POINT box[2] = {{kEmptyExtent, kEmptyExtent, kEmptyExtent}, {-kEmptyExtent, -kEmptyExtent, -kEmptyExtent}};
-  scene_file_state.scene_load_failed =
-      !scene_load_file(path, &box[0], &box[1], info, transform, &scene_state.scene_objects, const_cast<void*>(memory), size);
+  scene_file_state.scene_load_failed = !scene_load_file(path, &box[0], &box[1], info, transform,
+                                                        &scene_state.scene_objects, const_cast<void*>(memory), size);
   if (scene_file_state.scene_load_failed) msg_show(kLoadFailed, path, 0);
   const std::int32_t loaded = scene_state.scene_objects.count - count0;
   if (loaded != 0) {
@@ -145,7 +145,8 @@ int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, i
     if (scene_file_state.scene_load_report) note_and_draw(first, draw, was_empty);
   }
   // A load that failed brought nothing: it is told as a failure only.
-  if (scene_file_state.scene_load_report && !scene_file_state.scene_load_failed) report(path, loaded, visible0, hidden0);
+  if (scene_file_state.scene_load_report && !scene_file_state.scene_load_failed)
+    report(path, loaded, visible0, hidden0);
   return 3;
 }
 

@@ -616,7 +616,8 @@ int scene_read_blob(BFS* stream, std::uint8_t** blob) {
 void scene_apply_read_defaults(ENT_HEADER* e, int version) {
   // Before 13633 the types exempt from substitution took their attributes
   // from the layer when the drawing default said so.
-  if (version <= 13632 && typeset_test(&omod_table.trait_sets[0], e->type) && scene_state.ent_defaults.by_layer_colour) {
+  if (version <= 13632 && typeset_test(&omod_table.trait_sets[0], e->type) &&
+      scene_state.ent_defaults.by_layer_colour) {
     e->layer = LAYER_NONE;
     e->line_scale = 0.0f;
     e->line_type = LAYER_NONE;

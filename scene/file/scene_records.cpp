@@ -288,7 +288,8 @@ int scene_write_object(BFS* stream, ENT_HEADER* e) {
   const std::uint32_t set =
       scene_file_state.scene_writing_body ? scene_set_number(e->attr_set) : static_cast<std::uint32_t>(e->attr_set);
   std::uint32_t handle = e->handle;
-  if (scene_file_state.scene_writing_body) handle = scene_file_seams.handle_number ? scene_file_seams.handle_number(e->handle) : 0;
+  if (scene_file_state.scene_writing_body)
+    handle = scene_file_seams.handle_number ? scene_file_seams.handle_number(e->handle) : 0;
   head.u32(set).u32(handle);
   head.to(out);
   if (out.ok() && !ext_write(stream, e, 1)) out.fail();

@@ -121,8 +121,8 @@ int layer_table_reset() {
   barr_free(&layer_table);
   if (!barr_init(&layer_table, sizeof(LAYER_RECORD))) return 0;
   LAYER_RECORD r;
-  layer_record_make(&r, "0", scene_state.ent_defaults.colour, scene_state.ent_defaults.line_type, scene_state.ent_defaults.line_scale,
-                    scene_state.ent_defaults.line_width);
+  layer_record_make(&r, "0", scene_state.ent_defaults.colour, scene_state.ent_defaults.line_type,
+                    scene_state.ent_defaults.line_scale, scene_state.ent_defaults.line_width);
   if (!barr_append(&layer_table, &r)) return 0;
   scene_state.ent_defaults.layer = 0;
   return 1;

@@ -112,8 +112,8 @@ int ent_uniform_layer(ENT_HEADER* object) { return object ? uniform_value(object
 int ent_uniform_color(ENT_HEADER* object) { return object ? uniform_value(object, pre_common_colour) : -1; }
 
 int obj_put_on_named_layer(ENT_HEADER* object) {
-  const int index = layer_add(txt_load(5389), scene_state.ent_defaults.colour, scene_state.ent_defaults.line_type, scene_state.ent_defaults.line_scale,
-                              scene_state.ent_defaults.line_width);
+  const int index = layer_add(txt_load(5389), scene_state.ent_defaults.colour, scene_state.ent_defaults.line_type,
+                              scene_state.ent_defaults.line_scale, scene_state.ent_defaults.line_width);
   if (index >= 0 && object) object->layer = static_cast<std::uint8_t>(index);
   return index;
 }

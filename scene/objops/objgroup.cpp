@@ -85,7 +85,9 @@ void obj_group_dissolve(ENT_HEADER* group, int undo_mode) {
       obj_redraw_in_color(m, OBJ_CODE_OWN_COLOUR);
     if (undo_mode) undo_note_changed(m);
   }
-  if (!undo_mode) obj_destroy(group, lst_contains_in_slot(0, &scene_state.scene_objects, group) ? &scene_state.scene_objects : nullptr);
+  if (!undo_mode)
+    obj_destroy(group,
+                lst_contains_in_slot(0, &scene_state.scene_objects, group) ? &scene_state.scene_objects : nullptr);
 }
 
 void obj_release_properties(ENT_HEADER* object) {

@@ -287,7 +287,8 @@ int obj_transform_tree(ENT_HEADER* object, const MAT4* m) {
 }
 
 int obj_transform_selected(ENT_HEADER* object, const MAT4* m, int copy, int filter, int erased) {
-  return objops_seams.sel_transform_object ? objops_seams.sel_transform_object(object, m, copy, filter, erased) : obj_transform_tree(object, m);
+  return objops_seams.sel_transform_object ? objops_seams.sel_transform_object(object, m, copy, filter, erased)
+                                           : obj_transform_tree(object, m);
 }
 
 void obj_copy_geo_transformed(const ENT_HEADER* object, const OMOD_WALK* walk, void* out) {
@@ -309,7 +310,9 @@ std::int32_t obj_attr_kind(const ENT_HEADER* object) {
   return static_cast<std::int16_t>(b[2] | b[3] << 8);
 }
 
-int obj_path_rebuild(ENT_HEADER* path) { return objops_seams.path_rebuild_from_members ? objops_seams.path_rebuild_from_members(path) : 1; }
+int obj_path_rebuild(ENT_HEADER* path) {
+  return objops_seams.path_rebuild_from_members ? objops_seams.path_rebuild_from_members(path) : 1;
+}
 
 void obj_redraw_batch_begin() {
   if (views().redraw_batch_begin) views().redraw_batch_begin();

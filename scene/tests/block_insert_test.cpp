@@ -100,7 +100,8 @@ TEST_F(BlockInsertTest, TheSameFileTwiceIsOneDefinitionWithTwoUsers) {
   std::int32_t counts[1] = {};
   ASSERT_EQ(blockdef_find_users(&scene_state.scene_objects, 0, counts), 1);
   EXPECT_EQ(counts[0], 2);
-  ENT_HEADER* found = blockdef_find_by_key(canonical, &ent_data_as<INSERT_DATA>(scene_state.scene_objects.first)->placement);
+  ENT_HEADER* found =
+      blockdef_find_by_key(canonical, &ent_data_as<INSERT_DATA>(scene_state.scene_objects.first)->placement);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(block_at(0)->uses, 3);
   obj_destroy(found, nullptr);

@@ -475,7 +475,8 @@ int geometry_scene_fill() {
 int sample_load_check(const void* bytes, std::size_t size) {
   if (size == 0 || size > (1u << 30)) return 0;
   const std::int32_t objects = scene_state.scene_objects.count, live = scene_state.obj_live_count;
-  const std::int32_t shapes = solid_state.brep_streams.count, blocks = scene_state.block_table.count, items = panel_values_live();
+  const std::int32_t shapes = solid_state.brep_streams.count, blocks = scene_state.block_table.count,
+                     items = panel_values_live();
   const std::int32_t texts = drafting_state.draft_info ? drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].count : 0;
   void* block = VMalloc(static_cast<std::int32_t>(size));
   std::memcpy(block, bytes, size);
@@ -483,8 +484,9 @@ int sample_load_check(const void* bytes, std::size_t size) {
   const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, block,
                                      static_cast<std::int32_t>(size));
   VFree(block);
-  const bool kept = scene_state.scene_objects.count == objects && scene_state.obj_live_count == live && solid_state.brep_streams.count == shapes &&
-                    scene_state.block_table.count == blocks && panel_values_live() == items &&
+  const bool kept = scene_state.scene_objects.count == objects && scene_state.obj_live_count == live &&
+                    solid_state.brep_streams.count == shapes && scene_state.block_table.count == blocks &&
+                    panel_values_live() == items &&
                     (drafting_state.draft_info ? drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].count : 0) == texts;
   scene_model_new();
   if (loaded) return 1;
@@ -511,7 +513,8 @@ int geometry_path_scene_fill() {
 
 int sample_draft_setup() {
   draft_subsystem_init();
-  return draft_set_folders(plat::utf8_to_cp1251(plat::program_folder()).c_str()) && drafting_state.draft_info->text_font > 0;
+  return draft_set_folders(plat::utf8_to_cp1251(plat::program_folder()).c_str()) &&
+         drafting_state.draft_info->text_font > 0;
 }
 
 void sample_draft_free() { draft_subsystem_free(); }

@@ -278,7 +278,8 @@ void undo_take_back_last() {
   int n = old->flags2 & 0x400 ? 1 : old->flags2 & 0x800 ? 2 : 0;
   for (; n > 0 && r->added.last; --n) {
     ENT_HEADER* e = r->added.last;
-    if (selected && lst_contains_in_slot(1, &scene_state.scene_selection, e)) lst_remove_in_slot(1, &scene_state.scene_selection, e);
+    if (selected && lst_contains_in_slot(1, &scene_state.scene_selection, e))
+      lst_remove_in_slot(1, &scene_state.scene_selection, e);
     lst_remove_in_slot(2, &r->added, e);
     undo_scene_take_out(e, -1);
     undo_destroy_object(e);
@@ -309,7 +310,8 @@ void undo_commit_step() {
     clear_record(&j.history[j.position - 1]);
     --j.position;
   }
-  if (r->flags & UNDO_BLOCKS_ADDED) r->block_count = static_cast<std::int16_t>(scene_state.block_table.count - r->first_block);
+  if (r->flags & UNDO_BLOCKS_ADDED)
+    r->block_count = static_cast<std::int16_t>(scene_state.block_table.count - r->first_block);
   j.history[j.position] = *r;
   j.end = ++j.position;
   clear_record(r);

@@ -604,7 +604,8 @@ int inp_pick_part(int no_block, const char* prompt, const std::int32_t* options,
       const int c = pick_ask_count(&n);
       if (c == REQ_BREAK) return c;
       if (c != REQ_LABEL) continue;
-      if (pick_walk_back(&scene_state.scene_objects, 0, n, [&](ENT_HEADER* e) { return part_whole(p, e) == PICK_GIVEN; })) {
+      if (pick_walk_back(&scene_state.scene_objects, 0, n,
+                         [&](ENT_HEADER* e) { return part_whole(p, e) == PICK_GIVEN; })) {
         r = PICK_GIVEN;
         break;
       }

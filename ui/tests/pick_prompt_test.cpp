@@ -458,7 +458,9 @@ TEST_F(HoverPickTest, PicksUnderTheBoxAreOneOrAllAndAResolvedOwnerHasNoSubItem) 
   EXPECT_EQ(hover_pick_one(120, 101, 10, &sub), a_);
   EXPECT_EQ(sub, -1);
   // Resolved to another object than the hit: no sub-item.
-  sel_req.root_finder = [](ENT_HEADER* e) { return e == nullptr ? e : static_cast<ENT_HEADER*>(scene_state.scene_objects.last); };
+  sel_req.root_finder = [](ENT_HEADER* e) {
+    return e == nullptr ? e : static_cast<ENT_HEADER*>(scene_state.scene_objects.last);
+  };
   sub = 7;
   EXPECT_NE(hover_pick_one(120, 101, 10, &sub), a_);
   EXPECT_EQ(sub, -1);

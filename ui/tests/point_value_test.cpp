@@ -275,8 +275,8 @@ TEST_F(PointValueTest, ACtrlClickInTheSecondStageAsksAgain) {
   view_unproject_point(200, 100, &clicked_view);
   view_view_to_world(&clicked_view, &clicked);
   Feed feed{",", "ctrl-click", "^5,6,0"};
-  macro_seams.read_line = [](const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
-                 int m) {
+  macro_seams.read_line = [](const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d,
+                             ReqLineFn f, int m) {
     if (!macro_test::g_feed.empty() && macro_test::g_feed.front() == "ctrl-click") {
       macro_test::g_feed.erase(macro_test::g_feed.begin());
       inp_click_set(200, 100, INP_KEY_CTRL);

@@ -260,7 +260,9 @@ TEST_F(PointOnTest, CurveVerticesComeThroughTheSeam) {
   EXPECT_EQ(elem_vertex_on_checked(nullptr, 2, &curve, GEO_KIND_LINE, &line, 1, &out), nullptr);
   EXPECT_TRUE(near(out, {9, 9, 9}, 0));  // nothing written while the seam is empty
 
-  curves_seams.geo_curve_vertex = [](const void*, const D_POINT*, int n, D_POINT* p) { *p = {static_cast<double>(n), 0, 0}; };
+  curves_seams.geo_curve_vertex = [](const void*, const D_POINT*, int n, D_POINT* p) {
+    *p = {static_cast<double>(n), 0, 0};
+  };
   EXPECT_EQ(elem_vertex_on_checked(nullptr, 2, &curve, GEO_KIND_LINE, &line, 1, &out), &out);
   EXPECT_TRUE(near(out, {2, 0, 0}, 0));
 }

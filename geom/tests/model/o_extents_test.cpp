@@ -129,8 +129,8 @@ TEST_F(ExtentsTest, ALineOnAHiddenLayerShownAsItsBoxOrWithAWalkOfItsOwnIsSeenAsT
   obj_destroy(on_hidden, nullptr);
 
   omod_free_tables();
-  ASSERT_TRUE(
-      omod_add_cell_provider([] { return omod_set_cell(omod_ops.omod_op_instance, OT_LINE, omod_cell(&line_instance)); }));
+  ASSERT_TRUE(omod_add_cell_provider(
+      [] { return omod_set_cell(omod_ops.omod_op_instance, OT_LINE, omod_cell(&line_instance)); }));
   const int built = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(built);
@@ -143,8 +143,8 @@ TEST_F(ExtentsTest, ALineOnAHiddenLayerShownAsItsBoxOrWithAWalkOfItsOwnIsSeenAsT
   obj_destroy(boxed, nullptr);
 
   omod_free_tables();
-  ASSERT_TRUE(
-      omod_add_cell_provider([] { return omod_set_cell(omod_ops.omod_op_walk, OT_LINE, omod_cell(&shifted_line_walk)); }));
+  ASSERT_TRUE(omod_add_cell_provider(
+      [] { return omod_set_cell(omod_ops.omod_op_walk, OT_LINE, omod_cell(&shifted_line_walk)); }));
   const int rebuilt = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(rebuilt);

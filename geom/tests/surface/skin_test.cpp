@@ -44,7 +44,8 @@ class SkinTest : public surf_test::SurfTest {
   }
   static int arc_steps(ENT_HEADER* a) {
     ARC_EVAL eval;
-    return arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(a), a->type == OT_ARC ? 1 : 0, curves_state.curve_sample_step);
+    return arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(a), a->type == OT_ARC ? 1 : 0,
+                            curves_state.curve_sample_step);
   }
   int fill(std::vector<ENT_HEADER*> sections, const BARR* s, SURF_GRID* g) {
     EXPECT_TRUE(surf_grid_init(g, 2));
@@ -107,7 +108,9 @@ TEST_F(SkinTest, CircleSectionsTakeWholeQuartersAndMarkThem) {
   ASSERT_TRUE(sect_sample(c, 2));
   ASSERT_EQ(surf_state.sect_sampler.points.count, d + 1);
   for (int i = 0; i <= d; ++i)
-    EXPECT_EQ(static_cast<const GRID_PT*>(barr_at(&surf_state.sect_sampler.points, i))->flags & 4, i % (d / 4) == 0 ? 4 : 0) << i;
+    EXPECT_EQ(static_cast<const GRID_PT*>(barr_at(&surf_state.sect_sampler.points, i))->flags & 4,
+              i % (d / 4) == 0 ? 4 : 0)
+        << i;
   barr_free(&surf_state.sect_sampler.points);
   surf_state.sect_sampler.counts = nullptr;
   // Skinned, a closed circle starts at its chosen point and its row closes there.

@@ -160,11 +160,13 @@ TEST_F(ScreenMaps, BlinkSwapNeedsABlinkingPixelOrTheFlag) {
   redraw_state.blink_used = 1;
   EXPECT_EQ(pic_blink_swap(), 1);
   redraw_state.blink_used = 0;
-  const std::uint32_t first[4] = {pal(core_colours.clr_blink1), pal(core_colours.clr_blink2), pal(core_colours.clr_rubber_blink2), pal(core_colours.clr_rubber_blink1)};
+  const std::uint32_t first[4] = {pal(core_colours.clr_blink1), pal(core_colours.clr_blink2),
+                                  pal(core_colours.clr_rubber_blink2), pal(core_colours.clr_rubber_blink1)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(entry(252 + i), first[i]) << i;
   screen(3, 3) = 254;
   EXPECT_EQ(pic_blink_swap(), 1);
-  const std::uint32_t second[4] = {pal(core_colours.clr_blink2), pal(core_colours.clr_blink1), pal(core_colours.clr_rubber_blink1), pal(core_colours.clr_rubber_blink2)};
+  const std::uint32_t second[4] = {pal(core_colours.clr_blink2), pal(core_colours.clr_blink1),
+                                   pal(core_colours.clr_rubber_blink1), pal(core_colours.clr_rubber_blink2)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(entry(252 + i), second[i]) << i;
 }
 

@@ -667,7 +667,8 @@ TEST_F(SceneSaveTest, BlockDefinitionsGoWhenUsedOrKeptAndBringWhatTheirMembersUs
   } cases[] = {{0, 0, -1, 0}, {0, 1, 1, 1}, {1, 0, -1, 0}, {1, 1, -1, 0}};
   for (const auto& c : cases) {
     scene_file_seams.keep_unused_blocks = c.keep ? +[] { return 1; } : +[] { return 0; };
-    ASSERT_TRUE(scene_mark_used(c.selection ? &scene_state.scene_selection : &scene_state.scene_objects, c.selection, !c.selection));
+    ASSERT_TRUE(scene_mark_used(c.selection ? &scene_state.scene_selection : &scene_state.scene_objects, c.selection,
+                                !c.selection));
     std::int32_t written_unused = -1;
     ASSERT_TRUE(scene_number_block_defs(!c.selection, &written_unused));
     EXPECT_EQ(scene_block_number(used), 0) << c.selection << c.keep;

@@ -99,8 +99,8 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
   }
   int load(const std::string& name) {
     D_POINT box[2];
-    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects,
-                           nullptr, 0);
+    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], nullptr, nullptr,
+                           &scene_state.scene_objects, nullptr, 0);
   }
   int load_bytes(const Bytes& bytes) {
     void* block = VMalloc(static_cast<std::int32_t>(bytes.size()));

@@ -203,7 +203,8 @@ TEST_F(OldBodyTest, AFailedBodyLeavesTheListThePoolAndTheBlockTableAsTheyWere) {
   const std::int32_t live = scene_state.obj_live_count;
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     std::int32_t count = -1;
-    ASSERT_EQ(read(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)), 13621, &scene_state.scene_objects, &count), 0)
+    ASSERT_EQ(
+        read(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)), 13621, &scene_state.scene_objects, &count), 0)
         << n;
     ASSERT_EQ(count, 0);
     ASSERT_EQ(scene_state.scene_objects.count, 1);

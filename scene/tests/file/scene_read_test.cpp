@@ -484,7 +484,8 @@ TEST_F(ReadTest, AnotherModelUnitScalesTheExtents) {
 TEST_F(ReadTest, AFailedLoadTakesBackItsShapesBlockDefinitionsAndLayers) {
   test_capture::Capture capture;
   ASSERT_TRUE(layer_table_reset());
-  const std::int32_t blocks = scene_state.block_table.count, shapes = solid_state.brep_streams.count, layers = layer_table.count;
+  const std::int32_t blocks = scene_state.block_table.count, shapes = solid_state.brep_streams.count,
+                     layers = layer_table.count;
   Parts p;
   p.objects = 1;
   EXPECT_EQ(read(body_of(kNewest, true, p)), 0);

@@ -57,8 +57,8 @@ class SavedFixtureTest : public geo_test::GeoMessagesTest {
     D_POINT box[2];
     void* block = VMalloc(static_cast<std::int32_t>(bytes.size()));
     std::memcpy(block, bytes.data(), bytes.size());
-    const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, block,
-                                       static_cast<std::int32_t>(bytes.size()));
+    const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects,
+                                       block, static_cast<std::int32_t>(bytes.size()));
     VFree(block);
     std::string saved;
     std::int32_t count = 0;
@@ -90,7 +90,8 @@ class SavedFixtureTest : public geo_test::GeoMessagesTest {
 
 TEST_F(SavedFixtureTest, TheSampleSceneSavedBeforeOpensWithEveryObject) {
   D_POINT box[2];
-  ASSERT_EQ(scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, nullptr, 0), 1)
+  ASSERT_EQ(
+      scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, nullptr, 0), 1)
       << ::testing::PrintToString(lines());
   std::vector<ENT_HEADER*> o;
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) o.push_back(e);
@@ -141,7 +142,8 @@ TEST_F(SavedFixtureTest, TheSampleSceneSavedBeforeOpensWithEveryObject) {
 TEST_F(SavedFixtureTest, ReadingAFileAgainAddsNoValues) {
   D_POINT box[2];
   const auto load = [&] {
-    return scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, nullptr, 0);
+    return scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, nullptr,
+                           0);
   };
   ASSERT_EQ(load(), 1);
   const std::int32_t material = blk_find_by_name("Material"), thick = blk_find_by_name("Thick");
