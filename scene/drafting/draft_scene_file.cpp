@@ -99,9 +99,9 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 // What is left to read: the stream's bytes within the current record's limit.
 std::uint64_t bytes_left(BFS* s) {
   std::uint64_t left = bfs_bytes_left(s);
-  if (scene_reader.limit) {
+  if (scene_file_state.scene_reader.limit) {
     const std::uint64_t at = bfs_tell(s);
-    left = scene_reader.limit > at ? std::min(left, scene_reader.limit - at) : 0;
+    left = scene_file_state.scene_reader.limit > at ? std::min(left, scene_file_state.scene_reader.limit - at) : 0;
   }
   return left;
 }
@@ -118,7 +118,7 @@ int damaged(int section, int fault) {
 int read_item(BFS* s, std::uint32_t largest, int section, std::uint32_t limit, std::vector<std::uint8_t>* bytes,
               bool* end) {
   std::uint32_t length = 0;
-  if (scene_reader.code >= kCodeLongLengths) {
+  if (scene_file_state.scene_reader.code >= kCodeLongLengths) {
     if (!sf::get_u32(s, &length)) return 0;
   } else {
     std::uint16_t short_length = 0;
@@ -131,14 +131,15 @@ int read_item(BFS* s, std::uint32_t largest, int section, std::uint32_t limit, s
   if (length > limit) return damaged(section, DRAFT_FAULT_NAME_TOO_LONG);
   // A writer stores nothing longer than its largest block (16-bit sizes of old
   // bodies may have lost their high bits).
-  if (scene_reader.code >= kCodeLongLengths && length > largest) return damaged(section, DRAFT_FAULT_BEYOND_LARGEST);
+  if (scene_file_state.scene_reader.code >= kCodeLongLengths && length > largest)
+    return damaged(section, DRAFT_FAULT_BEYOND_LARGEST);
   bytes->resize(length);
   return bfs_read_exact(s, length, bytes->data());
 }
 
 int read_fonts(BFS* s, std::uint32_t largest) {
-  std::uint32_t* range = scene_reader.draft_fonts;
-  range[0] = range[1] = static_cast<std::uint32_t>(scene_reader.shared.size()) + 1;
+  std::uint32_t* range = scene_file_state.scene_reader.draft_fonts;
+  range[0] = range[1] = static_cast<std::uint32_t>(scene_file_state.scene_reader.shared.size()) + 1;
   for (std::vector<std::uint8_t> name;;) {
     bool end = false;
     if (!read_item(s, largest, SCENE_SECTION_FONTS, DRAFT_PATH_SIZE, &name, &end)) return 0;
@@ -162,13 +163,13 @@ int read_fonts(BFS* s, std::uint32_t largest) {
 }
 
 int read_texts(BFS* s, std::uint32_t largest) {
-  std::uint32_t* range = scene_reader.draft_texts;
-  range[0] = range[1] = static_cast<std::uint32_t>(scene_reader.shared.size()) + 1;
+  std::uint32_t* range = scene_file_state.scene_reader.draft_texts;
+  range[0] = range[1] = static_cast<std::uint32_t>(scene_file_state.scene_reader.shared.size()) + 1;
   for (std::vector<std::uint8_t> value;;) {
     bool end = false;
     if (!read_item(s, largest, SCENE_SECTION_TEXT_BLOCKS, UINT32_MAX, &value, &end)) return 0;
     if (end) return 1;
-    if (scene_reader.dos) scene_dos_value(ATTR_LINES, value);
+    if (scene_file_state.scene_reader.dos) scene_dos_value(ATTR_LINES, value);
     // The load is its first user until its end (draft_scene_read_end).
     const std::int32_t block =
         draft_set_block(DRAFT_LIST_TEXTS, value.data(), static_cast<std::int32_t>(value.size()));
@@ -248,8 +249,8 @@ int draft_scene_read_refs(ENT_HEADER* e) {
   const std::uint32_t text = static_cast<std::uint32_t>(draft_ref_get(e, text_at));
   std::uint32_t own_font = font, own_text = text;
   int fault_section = -1;
-  if (scene_reader.mapping) {
-    const SCENE_READER_STATE& r = scene_reader;
+  if (scene_file_state.scene_reader.mapping) {
+    const SCENE_READER_STATE& r = scene_file_state.scene_reader;
     own_font = font && in_range(r.draft_fonts, font) ? r.shared[font - 1] : 0;
     own_text = text && in_range(r.draft_texts, text) ? r.shared[text - 1] : 0;
     if (font && !in_range(r.draft_fonts, font)) fault_section = SCENE_SECTION_FONTS;
@@ -271,11 +272,11 @@ int draft_scene_read_refs(ENT_HEADER* e) {
 }
 
 void draft_scene_read_end() {
-  const std::uint32_t* range = scene_reader.draft_texts;
-  for (std::uint32_t n = range[0]; n < range[1] && n <= scene_reader.shared.size(); ++n)
-    draft_text_release(static_cast<std::int32_t>(scene_reader.shared[n - 1]));
-  scene_reader.draft_texts[0] = scene_reader.draft_texts[1] = 0;
-  scene_reader.draft_fonts[0] = scene_reader.draft_fonts[1] = 0;
+  const std::uint32_t* range = scene_file_state.scene_reader.draft_texts;
+  for (std::uint32_t n = range[0]; n < range[1] && n <= scene_file_state.scene_reader.shared.size(); ++n)
+    draft_text_release(static_cast<std::int32_t>(scene_file_state.scene_reader.shared[n - 1]));
+  scene_file_state.scene_reader.draft_texts[0] = scene_file_state.scene_reader.draft_texts[1] = 0;
+  scene_file_state.scene_reader.draft_fonts[0] = scene_file_state.scene_reader.draft_fonts[1] = 0;
 }
 
 void draft_scene_file_install() {

@@ -115,7 +115,7 @@ int write_sections(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count,
   scene_mark_used(list, slot, whole);
   if (!scene_write_attr_data(s)) return 0;
   if (scene_file_seams.draft_write) {
-    if (!scene_file_seams.draft_write(s, &scene_marks.next_number)) return 0;
+    if (!scene_file_seams.draft_write(s, &scene_file_state.scene_marks.next_number)) return 0;
   } else if (!out.u32(0).ok()) {
     return 0;
   }

@@ -66,7 +66,7 @@ int drop_references(ENT_HEADER* e, DraftRefs r) {
 // numbering while a body is read; a number without its item refuses the record.
 int map_references(ENT_HEADER* e, DraftRefs r) {
   if (scene_file_seams.draft_read_refs) return scene_file_seams.draft_read_refs(e);
-  if (!scene_reader.mapping) return 1;
+  if (!scene_file_state.scene_reader.mapping) return 1;
   auto* d = static_cast<std::uint8_t*>(ent_data(e));
   const std::uint32_t font = get32(d + r.font_at), text = get32(d + r.text_at);
   const std::uint32_t own_font = scene_map_shared(font), own_text = scene_map_shared(text);
@@ -202,7 +202,7 @@ int read_group(ENT_HEADER* e, BFS* stream, int version) {
 int map_table_record(int table, std::uint32_t number, int use, int part, int index, std::uint32_t* out) {
   *out = number;
   if (number == 0) return 1;
-  if (!scene_reader.mapping) {
+  if (!scene_file_state.scene_reader.mapping) {
     // Kept as it is; the panel holds a use of it all the same.
     if (use && panel_obj_seams.record_use) panel_obj_seams.record_use(table, number, 1);
     return 1;
@@ -323,7 +323,7 @@ int read_brep(ENT_HEADER* e, BFS* stream, int) {
   in.box(d->box);
   std::int64_t shape = in.u32();
   if (!in.ok()) return 0;
-  if (scene_reader.mapping) shape += scene_reader.pool_base;
+  if (scene_file_state.scene_reader.mapping) shape += scene_file_state.scene_reader.pool_base;
   if (shape > INT32_MAX || !brep_stream_add_ref(static_cast<std::int32_t>(shape))) {
     err_report_read_failure(kDamaged);
     return 0;
@@ -338,7 +338,7 @@ int read_insert(ENT_HEADER* e, BFS* stream, int) {
   in.matrix(&d->placement).box(d->box);
   std::int64_t block = in.u32();
   if (!in.ok()) return 0;
-  if (scene_reader.mapping) block += scene_reader.block_base;
+  if (scene_file_state.scene_reader.mapping) block += scene_file_state.scene_reader.block_base;
   BLOCK_DEF* def = block > INT32_MAX ? nullptr : block_at(static_cast<std::int32_t>(block));
   if (!def) {
     err_report_read_failure(kDamaged);
@@ -627,7 +627,7 @@ void scene_apply_read_defaults(ENT_HEADER* e, int version) {
 }
 
 void scene_attach_read_set(ENT_HEADER* e, std::uint32_t file_set) {
-  const std::uint32_t set = scene_reader.mapping ? scene_map_shared(file_set) : file_set;
+  const std::uint32_t set = scene_file_state.scene_reader.mapping ? scene_map_shared(file_set) : file_set;
   e->attr_set = static_cast<std::int32_t>(set);
   if (set) attr_add_ref(e->attr_set, 1);
 }
@@ -656,7 +656,7 @@ int scene_call_read_op(ENT_HEADER* e, BFS* stream, int row, int version) {
 int scene_read_object_header(ENT_HEADER* e, OMOD_WALK* walk) {
   using namespace scene_read_records_detail;
   auto* stream = reinterpret_cast<BFS*>(walk->user[0]);
-  const int version = scene_reader.code;
+  const int version = scene_file_state.scene_reader.code;
   SceneIn in(stream);
   e->owner = scene_file_state.scene_read_parent;
   const std::uint8_t layer = in.u8();
@@ -685,9 +685,10 @@ int scene_read_object_header(ENT_HEADER* e, OMOD_WALK* walk) {
   scene_attach_read_set(e, in.u32());
   std::uint32_t handle = in.u32();
   if (!in.ok()) return 0;
-  if (scene_reader.mapping) handle = scene_map_shared(handle);
+  if (scene_file_state.scene_reader.mapping) handle = scene_map_shared(handle);
   e->handle = handle;
-  if (!ext_read(stream, e, version, scene_reader.mapping) || !scene_read_blob(stream, &e->blob)) return 0;
+  if (!ext_read(stream, e, version, scene_file_state.scene_reader.mapping) || !scene_read_blob(stream, &e->blob))
+    return 0;
   const int r = scene_call_read_op(e, stream, omod_ops.omod_op_read, version);
   if (!r) return 0;
   scene_finish_blob(e);

@@ -59,7 +59,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A length of the attribute and draft data: 16 bits in old bodies.
 int get_length(BFS* s, std::uint32_t* n) {
-  if (scene_reader.code >= kCodeLongLengths) return sf::get_u32(s, n);
+  if (scene_file_state.scene_reader.code >= kCodeLongLengths) return sf::get_u32(s, n);
   std::uint16_t v = 0;
   if (!sf::get_u16(s, &v)) return 0;
   *n = v;
@@ -67,7 +67,7 @@ int get_length(BFS* s, std::uint32_t* n) {
 }
 
 int get_count(BFS* s, std::uint32_t* n) {
-  if (scene_reader.code >= kCodeLongCounts) return sf::get_u32(s, n);
+  if (scene_file_state.scene_reader.code >= kCodeLongCounts) return sf::get_u32(s, n);
   std::uint16_t v = 0;
   if (!sf::get_u16(s, &v)) return 0;
   *n = v;
@@ -209,7 +209,7 @@ int read_values(BFS* s, std::int32_t definition, std::uint8_t file_type, std::ui
     if (!bfs_read_exact(s, size, v.data())) return 0;
     // A value is as long as its type makes it, not a byte more (the list
     // marks of old files counted as what they become).
-    if (scene_reader.dos) scene_dos_value(file_type, v);
+    if (scene_file_state.scene_reader.dos) scene_dos_value(file_type, v);
     if (attr_value_measure(file_type, v.data(), static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size))
       return damaged();
     Bytes own;
@@ -238,7 +238,7 @@ int read_definitions(BFS* s, FileItems* items) {
     const auto counted = [](const char* text, std::uint8_t n) { return n == 0 || strnlen(text, n) + 1u == n; };
     if (type > ATTR_LINES || name[0] == 0 || !counted(name, length) || !counted(title, title_length))
       return damaged();
-    if (scene_reader.dos) {
+    if (scene_file_state.scene_reader.dos) {
       scene_dos_text(name);
       scene_dos_text(title);
     }
@@ -302,19 +302,19 @@ int read_draft_lists(BFS* s, std::uint32_t largest) {
 int read_core_tables(BFS* s) {
   SF_NUMBER_MAP map;
   // The table's records continue the shared numbering.
-  map.handles.assign(scene_reader.shared.size(), 0);
-  if (!keyed_records_read(s, &map, scene_reader.code)) return 0;
-  for (std::size_t i = scene_reader.shared.size(); i < map.handles.size(); ++i)
+  map.handles.assign(scene_file_state.scene_reader.shared.size(), 0);
+  if (!keyed_records_read(s, &map, scene_file_state.scene_reader.code)) return 0;
+  for (std::size_t i = scene_file_state.scene_reader.shared.size(); i < map.handles.size(); ++i)
     if (!scene_shared_append(static_cast<std::uint32_t>(map.handles[i]))) return 0;
-  if (!material_section_seam.create_item && scene_reader.code >= SCENE_VERSION_MATERIALS) {
+  if (!material_section_seam.create_item && scene_file_state.scene_reader.code >= SCENE_VERSION_MATERIALS) {
     // Without the material manager only an empty section is read.
     const std::uint32_t at = bfs_tell(s);
     std::uint8_t kind = 0;
     if (!sf::get_u8(s, &kind)) return 0;
     if (kind != 0) return scene_read_refuse(SCENE_SECTION_MATERIALS);
-    return bfs_seek(s, at) && material_section_read(nullptr, s, scene_reader.code);
+    return bfs_seek(s, at) && material_section_read(nullptr, s, scene_file_state.scene_reader.code);
   }
-  return material_section_read(nullptr, s, scene_reader.code);
+  return material_section_read(nullptr, s, scene_file_state.scene_reader.code);
 }
 
 // Bytes a blob of an old body lacks, by shape kind.
@@ -340,7 +340,7 @@ int blob_padding(int kind) {
 int read_blob_shape(BFS* s, BREP_STREAM* e) {
   std::uint8_t* blob = nullptr;
   if (!scene_read_blob(s, &blob)) return 0;
-  return scene_pool_shape_from_blob(e, blob, scene_reader.code < kCodeUnpadded);
+  return scene_pool_shape_from_blob(e, blob, scene_file_state.scene_reader.code < kCodeUnpadded);
 }
 
 int read_piece_shape(BFS* s, BREP_STREAM* e, SCENE_POOL_REPORT* report) {
@@ -362,7 +362,7 @@ int read_piece_shape(BFS* s, BREP_STREAM* e, SCENE_POOL_REPORT* report) {
     if (!ok) return fail();
   }
   std::uint16_t count = 0;
-  if (scene_reader.code >= kCodeSurfaces) {
+  if (scene_file_state.scene_reader.code >= kCodeSurfaces) {
     if (!sf::get_u16(s, &count) || !scene_read_room(s, count, 20)) return fail();
     for (int i = 0; i < count; ++i) {
       std::vector<std::uint8_t> record;
@@ -505,7 +505,7 @@ int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, i
   if (value) {
     // Definitions without a value list add every value they are given: the
     // values they hold already are looked up here first.
-    auto [held, made] = scene_reader.values.try_emplace(definition);
+    auto [held, made] = scene_file_state.scene_reader.values.try_emplace(definition);
     if (made)
       for (std::int32_t v = blk_at(definition)->values.first; v; v = attr_value_link(v)) {
         std::uint8_t type = 0;
@@ -597,7 +597,7 @@ int scene_read_pool(BFS* stream) {
 int scene_read_block_def(BFS* stream) {
   using namespace scene_read_sections_detail;
   BLOCK_DEF d{};
-  if (scene_reader.code >= kCodeNamedBlocks) {
+  if (scene_file_state.scene_reader.code >= kCodeNamedBlocks) {
     std::uint8_t n = 0;
     if (!sf::get_u8(stream, &n) || !bfs_read_exact(stream, n, d.name) || !sf::get_u8(stream, &d.flags)) return 0;
   } else if (!bfs_read_exact(stream, kOldBlockName, d.name)) {
@@ -605,7 +605,7 @@ int scene_read_block_def(BFS* stream) {
   }
   d.flags &= BLOCK_FROM_FILE;
   if (scene_file_state.scene_load_depth > 0) d.flags |= BLOCK_UNCOUNTED;
-  if (scene_reader.dos) scene_dos_text(d.name);
+  if (scene_file_state.scene_reader.dos) scene_dos_text(d.name);
   std::uint16_t uses = 0;
   std::uint8_t never = 0;
   double box[6];
@@ -626,7 +626,7 @@ int scene_read_block_def(BFS* stream) {
   if (d.flags & BLOCK_FROM_FILE) {
     // An external definition's members lie in its own file: its end is here.
     if (end != bfs_tell(stream)) return scene_read_damaged(SCENE_PART_BLOCK_DEFS);
-    scene_reader.pending_externals = 1;
+    scene_file_state.scene_reader.pending_externals = 1;
   } else {
     if (end < bfs_tell(stream)) return scene_read_damaged(SCENE_PART_BLOCK_DEFS);
     if (!scene_read_room(stream, end - bfs_tell(stream), 1) || !scene_read_room(stream, members, 6)) return 0;
@@ -667,7 +667,7 @@ int scene_load_externals() {
   using namespace scene_read_sections_detail;
   // Definitions that nested loads append are theirs.
   const std::int32_t end = scene_state.block_table.count;
-  for (std::int32_t i = scene_reader.block_base; i < end; ++i) {
+  for (std::int32_t i = scene_file_state.scene_reader.block_base; i < end; ++i) {
     const BLOCK_DEF* d = block_at(i);
     if (!d || !(d->flags & BLOCK_FROM_FILE) || d->members.first) continue;
     if (!load_external(i)) return 0;

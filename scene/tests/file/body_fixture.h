@@ -118,7 +118,7 @@ class BodyTest : public model_test::ModelTest {
     app_hooks[HOOK_WRITE_SCENE_VALUES] = nullptr;
     app_hooks[HOOK_WRITE_CONFIG_VALUES] = nullptr;
     app_hooks[HOOK_OBJECT_BLOCK_READ] = nullptr;
-    scene_reader = SCENE_READER_STATE{};
+    scene_file_state.scene_reader = SCENE_READER_STATE{};
     scene_file_seams = SCENE_FILE_SEAMS{};
     param_blocks_free();
     views_table_free();

@@ -123,7 +123,7 @@ TEST_F(BodiesFileTest, EveryPrimitiveKindComesBackAsThatPrimitiveWithItsParamete
 // and leave nothing of it; a box of this program's earlier files, its sizes
 // without face bytes, is read.
 TEST_F(BodiesFileTest, APrimitiveShapeIsBuiltFromItsBlobOrRefused) {
-  scene_reader.code = 13638;
+  scene_file_state.scene_reader.code = 13638;
   struct Case {
     std::uint16_t kind;
     Bytes blob;

@@ -674,8 +674,8 @@ TEST_F(SceneSaveTest, BlockDefinitionsGoWhenUsedOrKeptAndBringWhatTheirMembersUs
     EXPECT_EQ(scene_block_number(used), 0) << c.selection << c.keep;
     EXPECT_EQ(scene_block_number(unused), c.unused_number) << c.selection << c.keep;
     EXPECT_EQ(written_unused, c.unused_written) << c.selection << c.keep;
-    EXPECT_EQ(scene_marks.sets[inner - 1], -1) << c.selection << c.keep;  // the member's set is used
-    EXPECT_EQ(scene_marks.defs[def - 1], -1) << c.selection << c.keep;
+    EXPECT_EQ(scene_file_state.scene_marks.sets[inner - 1], -1) << c.selection << c.keep;  // the member's set is used
+    EXPECT_EQ(scene_file_state.scene_marks.defs[def - 1], -1) << c.selection << c.keep;
   }
   scene_marks_free();
 }

@@ -169,7 +169,7 @@ TEST_F(DraftFileTest, TheDraftSectionWritesWhatTheObjectsUseInTheSharedNumbering
 
   ASSERT_TRUE(scene_mark_used(&scene_state.scene_objects, 0, 1));
   const Bytes got = body_test::written([](BFS* s) {
-    return scene_write_attr_data(s) && scene_file_seams.draft_write(s, &scene_marks.next_number);
+    return scene_write_attr_data(s) && scene_file_seams.draft_write(s, &scene_file_state.scene_marks.next_number);
   });
   Builder f;
   f.u8(0).u16(0);  // no attribute definitions, no sets
@@ -459,25 +459,25 @@ TEST_F(DraftFileTest, OldListsAndDosTextsAndAMissingFont) {
   void* block = VMalloc(static_cast<std::int32_t>(lists.size()));
   std::memcpy(block, lists.b.data(), lists.size());
   ASSERT_TRUE(bfs_open_mem(&s, block, static_cast<std::int32_t>(lists.size())));
-  scene_reader = SCENE_READER_STATE{};
-  scene_reader.code = 13627;
-  scene_reader.mapping = 1;
-  scene_reader.dos = 1;
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader.code = 13627;
+  scene_file_state.scene_reader.mapping = 1;
+  scene_file_state.scene_reader.dos = 1;
   const int ok = scene_file_seams.draft_read(&s, 20);
   EXPECT_EQ(bfs_bytes_left(&s), 0u);
   bfs_close(&s);
   ASSERT_EQ(ok, 1);
-  ASSERT_EQ(scene_reader.shared.size(), 3u);
-  EXPECT_EQ(static_cast<std::int32_t>(scene_reader.shared[0]), drafting_state.draft_info->text_font);
-  EXPECT_EQ(static_cast<std::int32_t>(scene_reader.shared[1]), drafting_state.draft_info->dim_font);
+  ASSERT_EQ(scene_file_state.scene_reader.shared.size(), 3u);
+  EXPECT_EQ(static_cast<std::int32_t>(scene_file_state.scene_reader.shared[0]), drafting_state.draft_info->text_font);
+  EXPECT_EQ(static_cast<std::int32_t>(scene_file_state.scene_reader.shared[1]), drafting_state.draft_info->dim_font);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_NE(lines()[0].find(txt_load(TXT_FONT_NOT_FOUND)), std::string::npos);
-  EXPECT_EQ(draft_text_lines(static_cast<std::int32_t>(scene_reader.shared[2])),
+  EXPECT_EQ(draft_text_lines(static_cast<std::int32_t>(scene_file_state.scene_reader.shared[2])),
             std::vector<std::string>{"\xEC\xE8\xF0"});
   EXPECT_EQ(texts(), texts_ + 1);
   scene_file_seams.draft_read_end();
   EXPECT_EQ(texts(), texts_);
-  scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
 }
 
 // A body of code 13621 carries the draft lists with 16-bit lengths; its
@@ -506,10 +506,10 @@ TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
   ASSERT_TRUE(bfs_open_mem(&stream, block, static_cast<std::int32_t>(b.size())));
   ENT_LIST list{};
   std::int32_t count = 0;
-  scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
   const int ok = scene_read_old_body(&stream, &list, 0, &count, 13621, nullptr);
   bfs_close(&stream);
-  scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
   ASSERT_EQ(ok, 1) << ::testing::PrintToString(lines());
   ASSERT_EQ(count, 1);
   // Copied out of the packed record: its fields are not aligned.

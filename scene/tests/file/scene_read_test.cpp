@@ -683,9 +683,9 @@ TEST_F(ReadTest, CodePage866TextsAreConverted) {
   p.attr_value = {0xFF, 0xA4, 0xE3, 0xA1, 0, 0xFF};         // the list "дуб" with old marks
   p.block_name = "\xE8\xAA\xA0\xE4";                       // "шкаф"
   const Bytes b = body_of(kNewest, true, p);
-  scene_reader.dos = 1;
+  scene_file_state.scene_reader.dos = 1;
   const int ok = read(b);
-  scene_reader.dos = 0;
+  scene_file_state.scene_reader.dos = 0;
   ASSERT_EQ(ok, 1);
   EXPECT_EQ(set_value(), (Bytes{0x01, 0xE4, 0xF3, 0xE1, 0, 0x01}));
   EXPECT_STREQ(block_at(scene_state.block_table.count - 1)->name, "\xF8\xEA\xE0\xF4");
