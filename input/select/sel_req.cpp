@@ -45,8 +45,9 @@ int kind_code_of(const ENT_HEADER* object) {
   const std::uint16_t length = static_cast<std::uint16_t>(object->blob[0] | object->blob[1] << 8);
   if (length < 2) return -1;
   const int code = static_cast<std::int16_t>(object->blob[2] | object->blob[3] << 8);
-  for (std::int32_t i = 0; i < obj_kinds.count; ++i)
-    if (obj_kinds.entries[i].code != -1 && obj_kinds.entries[i].code == code) return code;
+  for (std::int32_t i = 0; i < sys_attrs_state.obj_kinds.count; ++i)
+    if (sys_attrs_state.obj_kinds.entries[i].code != -1 && sys_attrs_state.obj_kinds.entries[i].code == code)
+      return code;
   return -1;
 }
 
@@ -132,7 +133,7 @@ void sel_update_filter_checks() {
   for (int i = 0; i < 8; ++i)
     if (r.allowed_types.w[i] & ~r.filter_types.w[i]) types_narrowed = true;
   bool classes_narrowed = false;
-  for (std::int32_t i = 0; i < obj_kinds.count && i < OMOD_MAX_TYPES; ++i)
+  for (std::int32_t i = 0; i < sys_attrs_state.obj_kinds.count && i < OMOD_MAX_TYPES; ++i)
     if (!typeset_test(&r.class_set, i)) classes_narrowed = true;
   keyword_set_checked(kMenuObjectFilter, types_narrowed);
   keyword_set_checked(kMenuClassFilter, classes_narrowed);
@@ -157,8 +158,8 @@ int obj_tree_reverse(ENT_HEADER* object) {
 
 int sel_kind_filter_accepts(ENT_HEADER* object) {
   const int code = kind_code_of(object);
-  for (std::int32_t i = 0; i < obj_kinds.count; ++i)
-    if (obj_kinds.entries[i].code == code) return typeset_test(&sel_req.class_set, i) ? 1 : 0;
+  for (std::int32_t i = 0; i < sys_attrs_state.obj_kinds.count; ++i)
+    if (sys_attrs_state.obj_kinds.entries[i].code == code) return typeset_test(&sel_req.class_set, i) ? 1 : 0;
   return 1;
 }
 

@@ -38,10 +38,10 @@ class SelRequestTest : public model_test::ModelTest {
     ASSERT_EQ(layer_table_reset(), 1);
     for (const char* name : {"1", "2", "3"}) ASSERT_GE(layer_add(name, 1, 0, 0, 0), 1);
     layers_install_seams();
-    saved_kinds_ = obj_kinds.entries;
-    saved_count_ = obj_kinds.count;
-    obj_kinds.entries = g_kinds;
-    obj_kinds.count = 4;
+    saved_kinds_ = sys_attrs_state.obj_kinds.entries;
+    saved_count_ = sys_attrs_state.obj_kinds.count;
+    sys_attrs_state.obj_kinds.entries = g_kinds;
+    sys_attrs_state.obj_kinds.count = 4;
     sel_req = SEL_REQ{};
     sel_reset_request();
     reject_message = 0;
@@ -50,8 +50,8 @@ class SelRequestTest : public model_test::ModelTest {
     sel_empty_on_append = 0;
   }
   void TearDown() override {
-    obj_kinds.entries = saved_kinds_;
-    obj_kinds.count = saved_count_;
+    sys_attrs_state.obj_kinds.entries = saved_kinds_;
+    sys_attrs_state.obj_kinds.count = saved_count_;
     sel_req = SEL_REQ{};
     sel_open_container = nullptr;
     sel_exclusion = nullptr;
@@ -150,14 +150,14 @@ TEST_F(SelRequestTest, ResetKeepsLockedFiltersButRestoresAllowedAndPickTypes) {
   // past the number of registered types.
   r.lock_filter_types = r.lock_layers = r.lock_classes = 0;
   std::vector<OBJ_KIND> many(static_cast<std::size_t>(omod_table.type_count + 5), OBJ_KIND{7, 1});
-  obj_kinds.entries = many.data();
-  obj_kinds.count = static_cast<std::int32_t>(many.size());
+  sys_attrs_state.obj_kinds.entries = many.data();
+  sys_attrs_state.obj_kinds.count = static_cast<std::int32_t>(many.size());
   sel_reset_request();
   EXPECT_EQ(count_bits(r.class_set), omod_table.type_count + 5);
   EXPECT_EQ(count_bits(r.filter_types), omod_table.type_count);
   EXPECT_EQ(r.layer_count, 0);
-  obj_kinds.entries = g_kinds;
-  obj_kinds.count = 4;
+  sys_attrs_state.obj_kinds.entries = g_kinds;
+  sys_attrs_state.obj_kinds.count = 4;
 }
 
 TEST_F(SelRequestTest, SaveAndRestoreCopyTheListedFieldsOnly) {
@@ -290,7 +290,7 @@ TEST_F(SelRequestTest, KindFilterByRowOfTheKindTable) {
   EXPECT_EQ(sel_kind_filter_accepts(plain), 1);
   blob[2] = 99;  // a code the table lacks counts as -1
   EXPECT_EQ(sel_kind_filter_accepts(kinded), 1);
-  classset_add(&sel_req.class_set, obj_kinds.markers[1]);
+  classset_add(&sel_req.class_set, sys_attrs_state.obj_kinds.markers[1]);
   EXPECT_EQ(count_bits(sel_req.class_set), 0);
   EXPECT_EQ(obj_resolve_picked(plain, nullptr), nullptr);
   kinded->blob = nullptr;

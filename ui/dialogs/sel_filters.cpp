@@ -73,7 +73,7 @@ void apply_filter(plat::TmplDialog& d, const FilterRun& run) {
       sel_req.lock_filter_types = lock;
       break;
     case FilterKind::Classes:
-      if (obj_kinds.count > 0) classset_add(&sel_req.class_set, obj_kinds.markers[1]);
+      if (sys_attrs_state.obj_kinds.count > 0) classset_add(&sel_req.class_set, sys_attrs_state.obj_kinds.markers[1]);
       else sel_req.class_set = {};
       for (int c : chosen) classset_add(&sel_req.class_set, c);
       sel_req.lock_classes = lock;
@@ -223,7 +223,7 @@ int uses_ObjectFilter() {
 
 int uses_ParamsObjectFilter() {
   FilterRun run{FilterKind::Classes, {}, {}, sel_req.lock_classes != 0};
-  for (int i = 0; i < obj_kinds.count && i < OMOD_MAX_TYPES; ++i) {
+  for (int i = 0; i < sys_attrs_state.obj_kinds.count && i < OMOD_MAX_TYPES; ++i) {
     run.values.push_back(i);
     run.chosen.push_back(bitset_test(&sel_req.class_set, i) != 0);
   }

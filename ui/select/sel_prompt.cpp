@@ -120,7 +120,7 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
         shown = s.many_per_pick ? SEL_OPT_ONE_PER_PICK : SEL_OPT_ALL_PER_PICK;
         on = s.remove_stage ? s.something_selected && !s.immediate : !s.everything_selected;
         break;
-      case SEL_OPT_CLASS_FILTER: on = obj_kinds.count > 0; break;
+      case SEL_OPT_CLASS_FILTER: on = sys_attrs_state.obj_kinds.count > 0; break;
       default: break;
     }
     out[n++] = on ? shown : -shown;

@@ -40,14 +40,14 @@ class MassCommandsTest : public ModellingTest {
     undo_free_history();
     attr_seams_remove();
     blk_free_stores();
-    std::fill(std::begin(sys_attr_defs), std::end(sys_attr_defs), 0);
+    std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
     ModellingTest::TearDown();
   }
   static ENT_HEADER* box(const char* name, D_POINT lo, D_POINT hi) {
     return named(curve_bodies::body(curve_bodies::box(lo, hi)), name);
   }
   static void set_number(ENT_HEADER* e, int which, double v) {
-    ASSERT_TRUE(obj_set_attr(sys_attr_defs[which], e, reinterpret_cast<const char*>(&v)));
+    ASSERT_TRUE(obj_set_attr(sys_attrs_state.sys_attr_defs[which], e, reinterpret_cast<const char*>(&v)));
   }
   static std::string value(const char* expression) { return macro_test::value_text(expression, "%.6g"); }
 };
