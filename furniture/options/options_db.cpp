@@ -7,6 +7,7 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "dabrix/ado_enums.h"
+#include "furniture/state/module_state.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/export.h"
 #include "platform/text/codepage.h"
