@@ -94,10 +94,10 @@ void check_both_sides() {
 
   constexpr int kLines = 1000;
   const double before = mac_value("v");
-  read_line = &memory_line;
+  macro_seams.read_line = &memory_line;
   g_lines_left = kLines;
   mac_cmd_loop();
-  read_line = &read_line_headless;
+  macro_seams.read_line = &read_line_headless;
   for (int i = 0; i < kLines; ++i) luaL_dostring(L, kLine);
   const double added = mac_value("v") - before, lua_added = lua_value(L, "return v");
   if (added != lua_added || added != kLines) fail_check("the values the lines left", added, lua_added);
@@ -163,12 +163,12 @@ BENCHMARK(BM_LuaCompiledOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_CommandLoopLines(benchmark::State& state) {
   checked();
-  read_line = &memory_line;
+  macro_seams.read_line = &memory_line;
   for (auto _ : state) {
     g_lines_left = kCount;
     mac_cmd_loop();
   }
-  read_line = &read_line_headless;
+  macro_seams.read_line = &read_line_headless;
 }
 BENCHMARK(BM_CommandLoopLines)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

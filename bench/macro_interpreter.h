@@ -42,10 +42,10 @@ inline int bench_no_more_input(const char*, const std::int32_t*, const std::int3
   return REQ_END;
 }
 inline bool bench_run_macro_file(const char* path) {
-  read_line = &bench_no_more_input;
+  macro_seams.read_line = &bench_no_more_input;
   const bool started = mac_run_file(path, 0, 0);
   if (started) mac_cmd_loop();
-  read_line = &read_line_headless;
+  macro_seams.read_line = &read_line_headless;
   return started;
 }
 

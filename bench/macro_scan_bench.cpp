@@ -68,7 +68,7 @@ struct ScanScene {
     for (int k = 1; k <= kObjects; ++k) {
       ENT_HEADER* e = obj_alloc(OT_LINE);
       *ent_data_as<LINE_DATA>(e) = LINE_DATA{{1.0 * k, 0, 0}, {k + 1.0, 0, 0}};
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
       const double x = quantity(k);
       obj_set_attr(qty, e, reinterpret_cast<const char*>(&x));
     }

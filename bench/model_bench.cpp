@@ -85,9 +85,9 @@ struct WalkScene {
   WalkScene() {
     text_init_tables();
     omod_build_tables();
-    barr_init(&block_table, sizeof(BLOCK_DEF));
+    barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
     BLOCK_DEF b{};
-    barr_append(&block_table, &b);
+    barr_append(&scene_state.block_table, &b);
     for (int k = 0; k < kLinesPerBlock; ++k) {
       ENT_HEADER* e = obj_alloc(OT_LINE);
       *ent_data_as<LINE_DATA>(e) = block_line(k);
@@ -96,13 +96,13 @@ struct WalkScene {
     for (int i = 0; i < kInserts; ++i) {
       ENT_HEADER* e = obj_alloc(OT_INSERT);
       ent_data_as<INSERT_DATA>(e)->placement = insert_matrix(i);
-      lst_append(&scene_objects, e);
+      lst_append(&scene_state.scene_objects, e);
     }
   }
   ~WalkScene() {
-    obj_destroy_list(&scene_objects);
+    obj_destroy_list(&scene_state.scene_objects);
     obj_destroy_list(&block_at(0)->members);
-    barr_free(&block_table);
+    barr_free(&scene_state.block_table);
     omod_free_tables();
   }
 };
@@ -128,7 +128,7 @@ void BM_walk_lines_under_inserts(benchmark::State& state) {
     omod_walk_init(&model);
     model.element = &transform_ends;
     model.user[0] = reinterpret_cast<std::intptr_t>(&out);
-    omod_walk_chain_with(1, 0, scene_objects.first, &model);
+    omod_walk_chain_with(1, 0, scene_state.scene_objects.first, &model);
     benchmark::DoNotOptimize(ends.data());
     benchmark::ClobberMemory();
   }

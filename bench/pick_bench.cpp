@@ -85,7 +85,7 @@ struct Scene {
       const double x = last ? 500 : (i % kColumns) * 10.0 + 1, y = last ? 950 : (i / kColumns) * 0.9;
       ENT_HEADER* e = obj_alloc(OT_LINE);
       *ent_data_as<LINE_DATA>(e) = LINE_DATA{{x, y, 0}, {x + 8, y, 0}};
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
       if (omod_draw_object(0x1F, e) != 1) bench_differ("a line was not drawn");
       lines.push_back(e);
       D_POINT a, b;

@@ -303,7 +303,7 @@ class SaveScene {
     if (copied.size() != first.size() || copied != first) bench_differ("the copy is not the saved file");
     size_ = first.size();
     ENT_LIST list{};
-    const std::int32_t shapes = brep_streams.count, blocks = block_table.count;
+    const std::int32_t shapes = solid_state.brep_streams.count, blocks = scene_state.block_table.count;
     if (load(&list) != kObjects) bench_differ("the load did not give every object back");
     unload(&list, shapes, blocks);
   }
@@ -349,7 +349,7 @@ class SaveScene {
         default: e = dim(x, y); break;
       }
       if (i % 4 == 1) obj_attr_assign(e, sets[(i / 4) % kSets]);
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
     }
   }
 
@@ -379,7 +379,7 @@ void BM_cp_scene_file(benchmark::State& state) {
 
 void BM_scene_load(benchmark::State& state) {
   const SaveScene& s = scene();
-  const std::int32_t shapes = brep_streams.count, blocks = block_table.count;
+  const std::int32_t shapes = solid_state.brep_streams.count, blocks = scene_state.block_table.count;
   for (auto _ : state) {
     ENT_LIST list{};
     s.load(&list);

@@ -147,7 +147,7 @@ struct SnapScene {
     for (const LINE_DATA& l : lines()) {
       ENT_HEADER* e = obj_alloc(OT_LINE);
       *ent_data_as<LINE_DATA>(e) = l;
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
       if (omod_draw_object(0x1F, e) != 1) bench_differ("a line was not drawn");
     }
     D_POINT at;

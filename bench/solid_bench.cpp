@@ -164,7 +164,7 @@ const Pair& panel() {
 }
 
 void ours(benchmark::State& state, const Pair& p, int op) {
-  bool_report = 0;
+  solid_state.bool_report = 0;
   ENT_LIST list;
   lst_init(&list);
   for (auto _ : state) {
@@ -211,7 +211,7 @@ void theirs(benchmark::State& state, const Pair& p) {
 void check_same(const Pair& p, int op, double expected) {
   ENT_LIST list;
   lst_init(&list);
-  bool_report = 0;
+  solid_state.bool_report = 0;
   const int r = brep_boolean(p.ea, p.eb, op, &list);
   const double v = volume_of(list);
   obj_destroy_list(&list);

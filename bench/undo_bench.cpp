@@ -41,7 +41,7 @@ struct JournalScene {
     for (int i = 0; i < kObjects; ++i) {
       ENT_HEADER* e = obj_alloc(OT_LINE);
       e->handle = static_cast<std::uint32_t>(i);
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
     }
   }
   ~JournalScene() {
@@ -54,8 +54,8 @@ struct JournalScene {
     for (int s = 0; s < kSteps; ++s) {
       undo_begin_step(1);
       for (int k = 0; k < kPerStep; ++k) {
-        ENT_HEADER* e = scene_objects.first;
-        lst_remove_in_slot(0, &scene_objects, e);
+        ENT_HEADER* e = scene_state.scene_objects.first;
+        lst_remove_in_slot(0, &scene_state.scene_objects, e);
         undo_note_removed(e);
       }
       undo_commit_step();
@@ -72,7 +72,7 @@ struct JournalScene {
 
   static std::vector<std::uint32_t> order() {
     std::vector<std::uint32_t> out;
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) out.push_back(e->handle);
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) out.push_back(e->handle);
     return out;
   }
 };

@@ -80,8 +80,8 @@ int cmd_arcs_path() {
                                             &picked);
     if (r == REQ_KEYWORD) {
       const int asked = inp_answer.chosen_id == kLengthOption
-                            ? ap_ask_tolerance(15549, &arcs_path_tolerances.length)
-                            : ap_ask_tolerance(15879, &arcs_path_tolerances.angle);
+                            ? ap_ask_tolerance(15549, &macro_state.arcs_path_tolerances.length)
+                            : ap_ask_tolerance(15879, &macro_state.arcs_path_tolerances.angle);
       if (asked != REQ_LABEL) return asked;
       continue;
     }

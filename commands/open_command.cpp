@@ -60,7 +60,9 @@ int cmd_new() {
 
 int cmd_open() {
   char path[kPathSize];
-  text_copy_limited(path, scene_info_current ? scene_info_path(scene_info_current) : "", kPathSize, 0);
+  text_copy_limited(path,
+                    scene_file_state.scene_info_current ? scene_info_path(scene_file_state.scene_info_current) : "",
+                    kPathSize, 0);
   const char* ext = ftype_ext(kSceneKind);
   char mask[16];
   std::snprintf(mask, sizeof mask, "*%s", ext);
@@ -97,7 +99,7 @@ int scene_open_file(const char* path) {
   }
   undo_begin_step(kOpenWord);
   int r = maclib_load_info(path, 1, nullptr, 1, nullptr);
-  if (r == 3 && scene_load_failed) r = 0;
+  if (r == 3 && scene_file_state.scene_load_failed) r = 0;
   if (r == 3)
     if (auto hook = hook_get<int (*)()>(HOOK_AFTER_SCENE_LOAD); hook && !hook()) r = 0;
   if (r == 3) {

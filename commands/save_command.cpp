@@ -24,10 +24,6 @@
 #include "ui/prompts/fileprompt.h"
 #include "ui/select/sel_prompt.h"
 
-int (*save_pick_objects)(const char* prompt, const void* pick_filter) = nullptr;
-char save_last_selection_file[260] = "";
-int (*save_ucs_matrices)(const void** to_ucs, const void** from_ucs) = nullptr;
-
 namespace {
 
 constexpr std::int32_t kSaveWord = 19;
@@ -87,22 +83,22 @@ std::string save_report_line(const char* path, std::int32_t count) {
 void save_report(const char* path, std::int32_t count) { msg_show(kPlain, save_report_line(path, count).c_str(), 2); }
 
 int scene_save_reported(const char* path, int selection) {
-  scene_last_backup[0] = '\0';
+  save_state.scene_last_backup[0] = '\0';
   inp_overwrite_pending[0] = '\0';
   if (file_access_check(path, 0) == 0) {
     std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%s", path);
-    if (inp_backup_begin() && inp_overwrite_pending[0]) inp_backup_name(path, scene_last_backup);
+    if (inp_backup_begin() && inp_overwrite_pending[0]) inp_backup_name(path, save_state.scene_last_backup);
   }
   const void* to_ucs = nullptr;
   const void* from_ucs = nullptr;
-  if (save_ucs_matrices && !save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
+  if (save_seams.save_ucs_matrices && !save_seams.save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
   std::int32_t count = 0;
   // The writer replaces the file only once the new one is whole.
-  const int saved = slot_save_scene(path, selection, &count, scene_info_current, const_cast<void*>(to_ucs),
-                                    const_cast<void*>(from_ucs));
+  const int saved = slot_save_scene(path, selection, &count, scene_file_state.scene_info_current,
+                                    const_cast<void*>(to_ucs), const_cast<void*>(from_ucs));
   inp_backup_end(saved);
   if (!saved) {
-    scene_last_backup[0] = '\0';
+    save_state.scene_last_backup[0] = '\0';
     return 0;
   }
   save_report(path, count);
@@ -111,8 +107,8 @@ int scene_save_reported(const char* path, int selection) {
 
 void save_export_slots_install() {
   slot_set_save_scene(&save_slot_scene);
-  scene_save_routine = &scene_save_reported;
-  save_pick_objects = &pick_for_save;
+  save_seams.scene_save_routine = &scene_save_reported;
+  save_seams.save_pick_objects = &pick_for_save;
   views_import_seams.views_import_body_start = &import_body_start;
   cmd_set_handler(kSaveWord, &cmd_save);
 }
@@ -127,7 +123,7 @@ int cmd_save() {
 int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   SCENE_INFO* kept = scene_info_new();
   if (!kept) return 0;
-  SCENE_INFO* current = scene_info_current;
+  SCENE_INFO* current = scene_file_state.scene_info_current;
   if (current) scene_info_copy(kept, current);
   auto finish = [&](int r) {
     vfree_if_set(kept);
@@ -139,15 +135,15 @@ int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   copy_path(app_record ? app_record->scene_file : "", path);
   if (!path[0] && current) copy_path(scene_info_path(current), path);
   if (selection) {
-    if (save_last_selection_file[0])
-      copy_path(save_last_selection_file, path);
+    if (save_state.save_last_selection_file[0])
+      copy_path(save_state.save_last_selection_file, path);
     else
       copy_path(folder_of(path) + "*", path);
-    if (!save_pick_objects) {
+    if (!save_seams.save_pick_objects) {
       msg_show(kNotAvailable, nullptr, 0);
       return finish(0);
     }
-    const int r = save_pick_objects(txt_load(kPickPrompt), pick_filter);
+    const int r = save_seams.save_pick_objects(txt_load(kPickPrompt), pick_filter);
     if (r != 3) return finish(r);
   }
   char filter[128];
@@ -163,7 +159,7 @@ int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   const auto start = std::chrono::steady_clock::now();
   const void* to_ucs = nullptr;
   const void* from_ucs = nullptr;
-  if (save_ucs_matrices && !save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
+  if (save_seams.save_ucs_matrices && !save_seams.save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
   inp_backup_begin();
   std::int32_t count = 0;
   // The scene writer replaces the file only when the new one is whole, so a
@@ -175,7 +171,7 @@ int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   const long long elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   if (selection) {
-    copy_path(path, save_last_selection_file);
+    copy_path(path, save_state.save_last_selection_file);
     // Saving a selection changes neither the scene's name nor its state.
     if (current) scene_info_copy(current, kept);
   } else {

@@ -8,6 +8,8 @@
 // the command.
 #pragma once
 
+#include "commands/save_update.h"
+
 #include <cstdint>
 #include <string>
 
@@ -40,12 +42,5 @@ void save_report(const char* path, std::int32_t count);
 // The dialogue of the three variants (pick_filter: for the object pick, or null).
 int save_scene_to_file(std::int32_t variant, const void* pick_filter);
 
-// The object pick of "save select" (prompt 15573 through the selection list;
-// the install fills it with the selection prompt); 3 when objects were
-// chosen. Empty: the variant says it is not available (5367).
-extern int (*save_pick_objects)(const char* prompt, const void* pick_filter);
-// The name proposed when a selection is saved next.
-extern char save_last_selection_file[260];
-// The matrices of the user frame when the scene is saved in its coordinates
-// (world to frame, frame to world); empty: world coordinates.
-extern int (*save_ucs_matrices)(const void** to_ucs, const void** from_ucs);
+// The object pick, the proposed name and the user frame's matrices are in
+// save_seams and save_state (save_update.h).

@@ -18,8 +18,8 @@
 #include "ui/files/filedlg.h"
 #include "ui/prompts/fileprompt.h"
 
-SceneSaveRoutine scene_save_routine = nullptr;
-char scene_last_backup[260] = "";
+SAVE_STATE save_state{};
+SAVE_SEAMS save_seams{};
 
 namespace {
 
@@ -65,7 +65,7 @@ int ask_path(char* path) {
 
 int scene_ask_save() {
   if (!scene_is_changed()) return 1;
-  if (scene_objects.count == 0 && block_table.count == 0) return 1;
+  if (scene_state.scene_objects.count == 0 && scene_state.block_table.count == 0) return 1;
   const CMD_RECORD* save = cmd_find(kSaveCommand);
   if (!save || !save->handler || save->handler == &cmd_nosuchfeature) return 1;
 
@@ -78,7 +78,7 @@ int scene_ask_save() {
     return 1;
   }
   char path[260];
-  copy_to(scene_info_current ? scene_info_path(scene_info_current) : "", path);
+  copy_to(scene_file_state.scene_info_current ? scene_info_path(scene_file_state.scene_info_current) : "", path);
   // A scene never saved may hold its folder alone: the unnamed name goes in it.
   if (!*file_name_part(path) && std::strlen(path) + std::strlen(txt_load(kUnnamed)) < sizeof path)
     std::strcat(path, txt_load(kUnnamed));
@@ -96,8 +96,8 @@ int scene_ask_save() {
     if (ask(kReplaceFile, path, kReplaceAnswers) != 0) return 0;
   }
   // Without a routine nothing can be written: the changes stay.
-  if (!scene_save_routine || !scene_save_routine(path, 0)) return 0;
-  if (scene_info_current) scene_info_set_path(scene_info_current, path);
+  if (!save_seams.scene_save_routine || !save_seams.scene_save_routine(path, 0)) return 0;
+  if (scene_file_state.scene_info_current) scene_info_set_path(scene_file_state.scene_info_current, path);
   // The scene takes the name it was saved under, as save all gives it.
   if (app_record) copy_to(path, app_record->scene_file);
   app_state.scene_changed = 0;

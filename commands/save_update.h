@@ -13,10 +13,30 @@
 
 // The routine the question saves with: path, selection flag; 1 written.
 using SceneSaveRoutine = int (*)(const char* path, int selection);
-extern SceneSaveRoutine scene_save_routine;
 
-// The backup made by the last save over an existing file (empty: none).
-extern char scene_last_backup[260];
+// The names the save commands keep.
+struct SAVE_STATE {
+  // The backup made by the last save over an existing file (empty: none).
+  char scene_last_backup[260] = "";
+  // The name proposed when a selection is saved next.
+  char save_last_selection_file[260] = "";
+};
+extern SAVE_STATE save_state;
+
+// The save routines filled by the save command's install; each empty slot as
+// its line says.
+struct SAVE_SEAMS {
+  // The routine the update question saves with. Empty: nothing is saved (0).
+  SceneSaveRoutine scene_save_routine = nullptr;
+  // The object pick of "save select" (prompt 15573 through the selection list;
+  // the install fills it with the selection prompt); 3 when objects were
+  // chosen. Empty: the variant says it is not available (5367).
+  int (*save_pick_objects)(const char* prompt, const void* pick_filter) = nullptr;
+  // The matrices of the user frame when the scene is saved in its coordinates
+  // (world to frame, frame to world); empty: world coordinates.
+  int (*save_ucs_matrices)(const void** to_ucs, const void** from_ucs) = nullptr;
+};
+extern SAVE_SEAMS save_seams;
 
 // 1 to go on (saved, nothing to save, or the changes dropped), 0 when the user
 // cancelled or the save failed.

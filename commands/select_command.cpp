@@ -42,7 +42,7 @@ int ask_prompt_text(char* text, std::size_t size) {
 }  // namespace
 
 int cmd_select() {
-  if (scene_objects.count == 0) {
+  if (scene_state.scene_objects.count == 0) {
     msg_show(MSG_SEL_NO_OBJECTS, nullptr, 1);
     cmd_state.state = 2;
     return 0;
@@ -81,7 +81,7 @@ int cmd_select() {
   if (r == 3) {
     // The picks left the objects highlighted; without StayBlink they are drawn
     // plainly again and stay selected.
-    for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) {
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) {
       if (highlight) {
         obj_highlight(e);
       } else {

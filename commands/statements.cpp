@@ -99,7 +99,7 @@ int get_point(const char* caption, bool vector, bool missing_allowed) {
   const std::int32_t word = vector ? kVector : kPoint;
   if (!statement_neighbours.point_prompt) return not_here(word);
   const INP_POINT_STATE saved = inp_point_state;
-  const std::uint16_t saved_word = inp_point_word;
+  const std::uint16_t saved_word = macro_state.inp_point_word;
   double point[3] = {0, 0, 0};
   const int r = statement_neighbours.point_prompt(caption, vector ? 1 : 0, point);
   int result = 3;
@@ -120,7 +120,7 @@ int get_point(const char* caption, bool vector, bool missing_allowed) {
     result = r;
   }
   inp_point_state = saved;
-  inp_point_word = saved_word;
+  macro_state.inp_point_word = saved_word;
   if (result != 3) return result;
   for (int i = 0; i < 3; ++i)
     if (!mac_store_value(refs[i], MAC_NUMBER, &out[i])) return 0;
@@ -372,7 +372,7 @@ int cmd_macromode() {
     const double was = w == REQ_KEYWORD ? undo_free_history() : undo_stop_journal();
     return mac_store_output_value(MAC_NUMBER, &was) ? 3 : 0;
   }
-  std::int32_t& setting = id == kTrace ? mac_echo : mac_position_report;
+  std::int32_t& setting = id == kTrace ? macro_state.mac_echo : macro_state.mac_position_report;
   int value = setting ? 1 : 0;
   const int answered = req_ask_yes_no(&value, txt_res_field(5896, id == kTrace ? 1 : 2), 0, 0, 0, nullptr, 0);
   if (answered != 3) return answered;

@@ -16,7 +16,8 @@
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 
-int sel_transform_no_undo = 0;
+// Set while a caller records its own undo notes: nothing is noted here.
+static int sel_transform_no_undo = 0;
 
 namespace {
 
@@ -45,7 +46,7 @@ int obj_transform_one(ENT_HEADER* object, const MAT4* m, int copy, std::intptr_t
       obj_destroy(dup, nullptr);
       return 0;
     }
-    lst_append(&scene_objects, dup);
+    lst_append(&scene_state.scene_objects, dup);
     if (!sel_transform_no_undo) undo_note_added(dup);
     object = dup;
   } else {
@@ -60,7 +61,7 @@ int obj_transform_one(ENT_HEADER* object, const MAT4* m, int copy, std::intptr_t
 
 int sel_transform_all(const MAT4* m, int copy, std::intptr_t hook) {
   std::vector<ENT_HEADER*> selected;
-  for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) selected.push_back(e);
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) selected.push_back(e);
   draw_batch_begin();
   const bool noting = !copy && !sel_transform_no_undo;
   if (!copy) {

@@ -18,8 +18,6 @@ int obj_transform_one(ENT_HEADER* object, const MAT4* m, int copy, std::intptr_t
 // Every selected object; 1, or 0 at the first that fails (the ones done stay
 // transformed, the ones not reached are drawn again).
 int sel_transform_all(const MAT4* m, int copy, std::intptr_t hook);
-// Set while a caller records its own undo notes: nothing is noted here.
-extern int sel_transform_no_undo;
 
 // A panel-domain item as the release reads it: the attached scene object, the
 // linked record (its flag 2 cleared), the element array (PDOMAIN_ELEM; kind

@@ -170,7 +170,7 @@ int app_init_subsystems() {
   init_slot(SUB_INTERACTIVE_INPUT);
   g_subsystems_started = true;
   // The object model: its pools, work memory and method table, then an empty scene.
-  list_checking = app_state.diag_mode;
+  list_state.list_checking = app_state.diag_mode;
   // The scene file's write operations join the method table as it is built.
   scene_file_install();
   scene_file_read_install();
@@ -203,9 +203,9 @@ int app_init_subsystems() {
     autosave_restart();
     return made;
   };
-  frame_seams.scene.object_count = [] { return scene_objects.count; };
-  frame_seams.scene.objects_destroy = [] { obj_destroy_list(&scene_objects); };
-  frame_seams.scene.block_count = [] { return block_table.count; };
+  frame_seams.scene.object_count = [] { return scene_state.scene_objects.count; };
+  frame_seams.scene.objects_destroy = [] { obj_destroy_list(&scene_state.scene_objects); };
+  frame_seams.scene.block_count = [] { return scene_state.block_table.count; };
   frame_seams.scene_files.autosave_start = [] { autosave_start(); };
   frame_seams.scene_files.autosave_end = [] { autosave_end(); };
   objops_fill_model_seams();

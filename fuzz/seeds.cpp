@@ -30,13 +30,13 @@ int main(int argc, char** argv) {
   bool ok = sample_model_setup() && save(folder + "/empty.j7") && sample_scene_fill() &&
             save(folder + "/sample.j7");
   // Every object alone, so that short inputs reach each reader.
-  const int objects = scene_objects.count;
+  const int objects = scene_state.scene_objects.count;
   for (int kept = 0; ok && kept < objects; ++kept) {
     ok = scene_model_new() && sample_scene_fill();
     int i = 0;
-    for (ENT_HEADER* e = scene_objects.first; ok && e;) {
+    for (ENT_HEADER* e = scene_state.scene_objects.first; ok && e;) {
       ENT_HEADER* next = e->links[0].next;
-      if (i++ != kept) obj_destroy(e, &scene_objects);
+      if (i++ != kept) obj_destroy(e, &scene_state.scene_objects);
       e = next;
     }
     ok = ok && save(folder + "/object" + std::to_string(kept) + ".j7");

@@ -25,8 +25,6 @@
 #include "platform/text/sqltext.h"
 #include "platform/types/comerror.h"
 
-int (*adb_select_from_server)(void* db) = [](void* db) { return adb_is_interbase(static_cast<CADODataBase*>(db)); };
-
 // Named: the unity build joins sources, and their anonymous namespaces with them.
 namespace adb_impl {
 
@@ -504,7 +502,7 @@ MAC_REF stored(int code, int count, MAC_REF* args) {
       values.push_back(std::move(p));
     }
   }
-  if (adb_select_from_server && adb_select_from_server(db)) {
+  if (macro_seams.adb_select_from_server ? macro_seams.adb_select_from_server(db) : adb_is_interbase(db)) {
     std::string sql;
     if (!adb_select_from_text(procedure.c_str(), values, &sql)) return fail(MAC_ERR_TYPE, "adbStored");
     CADORecordset* rs = dbb.NewADO_RecordsetD ? dbb.NewADO_RecordsetD(db) : nullptr;

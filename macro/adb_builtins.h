@@ -4,6 +4,8 @@
 // interpreter's handle table.
 #pragma once
 
+#include "macro/macro_state.h"
+
 #include <string>
 #include <vector>
 
@@ -21,5 +23,5 @@ struct ADB_IN_PARAM {
 // that way: the name bracketed, texts and what is no number as literals; false
 // when no statement can hold the name.
 bool adb_select_from_text(const char* procedure, const std::vector<ADB_IN_PARAM>& values, std::string* out);
-// The connection-property test that picks that way (tests put a stand-in here).
-extern int (*adb_select_from_server)(void* db);
+// The connection-property test that picks that way is
+// macro_seams.adb_select_from_server (tests put a stand-in there).

@@ -27,7 +27,9 @@
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
 
-UNOBJ_STORE unobj_store;
+static UNOBJ_STORE unobj_store;
+
+std::int32_t unobj_store_size() { return unobj_store.records.count; }
 
 namespace {
 namespace arb {
@@ -714,10 +716,10 @@ MAC_REF dim_info(bool put, MAC_REF* args) {
 
 // The lines of a text drawn with the current text style: its width and height.
 int text_extent(const std::vector<std::string>& lines, double* width, double* height) {
-  if (!draft_info) return 0;
+  if (!drafting_state.draft_info) return 0;
   const std::string text = joined_lines(lines);
   const D_POINT origin{0, 0, 0};
-  ENT_HEADER* e = obj_new_text(&origin, 0, draft_info->text_style.height, 0, text.c_str(), 0);
+  ENT_HEADER* e = obj_new_text(&origin, 0, drafting_state.draft_info->text_style.height, 0, text.c_str(), 0);
   if (!e) return 0;
   TEXT_REC t;
   std::memcpy(&t, ent_data(e), sizeof t);

@@ -28,7 +28,8 @@ struct UNOBJ_STORE {
   std::int32_t last_number;
   std::int32_t made;
 };
-extern UNOBJ_STORE unobj_store;
+// The records held now.
+std::int32_t unobj_store_size();
 
 // Appends an element (copied) under the next number; that number, or 0 when
 // the store cannot grow.

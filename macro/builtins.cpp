@@ -13,8 +13,7 @@
 #include "macro/text_builtins.h"
 #include "platform/ui/ui.h"
 
-int mac_builtin_findobjeq_enabled = 1;
-int mac_builtin_timing = 0;
+static int mac_builtin_timing = 0;
 
 namespace {
 
@@ -377,7 +376,7 @@ bool rule_accepts(std::int16_t rule, int count) { return rule >= 0 ? count == ru
 void mac_builtins_register(std::uint8_t holder) {
   for (const CoreTable& t : kTables) {
     if (t.holder != holder) continue;
-    if (t.rows == kFuncSOptional && !mac_builtin_findobjeq_enabled) continue;
+    if (t.rows == kFuncSOptional && !macro_state.mac_builtin_findobjeq_enabled) continue;
     cmdreg_register_table(REG_FUNCTIONS, t.rows, t.count);
   }
 }

@@ -11,11 +11,8 @@
 #include <vector>
 
 #include "frame/commands/cmdreg.h"
+#include "macro/macro_state.h"
 #include "macro/value.h"
-
-// Whether the optional row FindObjEq is registered (on at load; the furniture
-// module switches it off before registration).
-extern int mac_builtin_findobjeq_enabled;
 
 // Registers the static tables of one holder (the seam
 // frame_seams.command_loop.builtins_register).
@@ -43,7 +40,6 @@ void mac_builtin_handlers_restore();
 
 // Timing of built-in calls: menu command 1388 switches it, 1389 clears every
 // row's run count and time. 1 when the id was one of them.
-extern int mac_builtin_timing;
 int mac_builtin_timing_command(std::int32_t menu_id);
 // The switch a menu id shows checked: 1388 the timing switch; 1 while on.
 // View navigation's switch (1309) is not kept yet: always off.

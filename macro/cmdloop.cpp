@@ -30,7 +30,6 @@
 #include "scene/undo/undo.h"
 
 CMD_NEIGHBOURS cmd_neighbours{};
-std::int32_t mac_position_report = 1;
 
 namespace {
 
@@ -417,7 +416,7 @@ void mac_input_clear(int level) {
     s.deferred_length = 0;
     for (CMD_BLOCK& b : s.blocks) b.deferred = -1;
     s.put_aside = 0;
-    mac_else_allowed = 0;
+    macro_state.mac_else_allowed = 0;
     mac_stop_all();
   }
 }
@@ -442,7 +441,7 @@ int mac_handler_jump(int after_error) {
 
 void cmd_end_report() {
   CMD_STATE& s = cmd_state;
-  if (cmd_macro_feeds() && s.state != 2 && mac_position_report) {
+  if (cmd_macro_feeds() && s.state != 2 && macro_state.mac_position_report) {
     std::int32_t number = 0;
     std::string text, path;
     if (mac_position(&number, &text, &path) && number > 0) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "macro/cmd_state.h"
+#include "macro/macro_state.h"
 
 // Back to the state at start (the loop's own records; the start-up buffer is
 // emptied); the loop's slots in req_loop_seams and line_reader_seams are filled.
@@ -75,6 +76,3 @@ struct CMD_NEIGHBOURS {
 };
 extern CMD_NEIGHBOURS cmd_neighbours;
 
-// The position report of a failed command inside a macro (line number and
-// text, then the macro's path): on for headless runs, which nobody watches.
-extern std::int32_t mac_position_report;

@@ -193,7 +193,7 @@ int cmd_if() {
   if (r != REQ_LABEL) return 0;
   if (condition == 0) {
     if (!mac_skip_block()) return 0;
-    mac_else_allowed = 1;
+    macro_state.mac_else_allowed = 1;
   }
   return 3;
 }
@@ -201,8 +201,8 @@ int cmd_if() {
 int cmd_else() {
   if (!mac_statement_allowed(1)) return 0;
   MacOperandWait wait;
-  const bool runs = mac_else_allowed != 0;
-  mac_else_allowed = 0;
+  const bool runs = macro_state.mac_else_allowed != 0;
+  macro_state.mac_else_allowed = 0;
   const int r = ask_brace();
   if (r == REQ_DONE) return 0;
   if (r != REQ_LABEL) return r;

@@ -29,9 +29,6 @@
 #include "scene/layers/layers.h"
 #include "scene/objops/objops.h"
 
-ARCS_PATH_TOLERANCES arcs_path_tolerances = {1.0, 0.1308996938995747};
-std::int32_t intpoint_extend = 0;
-
 namespace {
 
 MAC_REF gb_fail(int code, const char* name = nullptr) {
@@ -245,7 +242,7 @@ MAC_REF gb_intersections(const MAC_REF* args) {
   MAC_ARRAY out;
   if (!b || !mac_get_array_arg(args[2], &out)) return 0;
   if (!gb_is_curve(a) || !gb_is_curve(b)) return gb_fail(MAC_ERR_TYPE);
-  const int bounded = intpoint_extend ? 0 : 1;
+  const int bounded = macro_state.intpoint_extend ? 0 : 1;
   D_POINT points[2];
   std::int16_t n = 0;
   if (!geo_intersect_pair(a->type, ent_data(a), bounded, b->type, ent_data(b), bounded, points, &n)) n = 0;
@@ -441,13 +438,13 @@ MAC_REF gb_rect_in_grid(const MAC_REF* args) {
 MAC_REF gb_test_arcs_path(int count, const MAC_REF* args) {
   ENT_HEADER* object = obj_ref_arg(args[0]);
   if (!object) return 0;
-  double t[2] = {arcs_path_tolerances.length, arcs_path_tolerances.angle};
+  double t[2] = {macro_state.arcs_path_tolerances.length, macro_state.arcs_path_tolerances.angle};
   for (int k = 1; k < std::min(count, 3); ++k)
     if (!mac_get_number(args[k], &t[k - 1])) return 0;
   // A tolerance that is no positive number would stall or break the
   // approximation: the remembered one stays.
-  if (std::isfinite(t[0]) && t[0] > 0) arcs_path_tolerances.length = t[0];
-  if (std::isfinite(t[1]) && t[1] > 0) arcs_path_tolerances.angle = t[1];
+  if (std::isfinite(t[0]) && t[0] > 0) macro_state.arcs_path_tolerances.length = t[0];
+  if (std::isfinite(t[1]) && t[1] > 0) macro_state.arcs_path_tolerances.angle = t[1];
   if (count > 3) return gb_fail(MAC_ERR_ARG_COUNT, "TestArcsPath");
   const int check = arcs_path_check(object);
   if (check) return mac_number_result(check);
@@ -520,7 +517,7 @@ int arcs_path_approximate(ENT_HEADER* path, ENT_HEADER** made, std::int32_t* cou
   *count = 0;
   if (!app_seams.path_arc_approximate) return 0;
   void* result = nullptr;
-  if (!app_seams.path_arc_approximate(path, &result, count, arcs_path_tolerances.length, arcs_path_tolerances.angle)) {
+  if (!app_seams.path_arc_approximate(path, &result, count, macro_state.arcs_path_tolerances.length, macro_state.arcs_path_tolerances.angle)) {
     if (result) obj_destroy(static_cast<ENT_HEADER*>(result), nullptr);
     return 0;
   }
@@ -624,7 +621,7 @@ int obj_place_recent(std::int32_t count, const D_POINT* position, const D_POINT*
   if (!any) return 0;
   obj_redraw_batch_begin();
   std::int32_t n = 0;
-  for (ENT_HEADER* e = scene_objects.last; e && n < count; e = e->links[0].prev, ++n) {
+  for (ENT_HEADER* e = scene_state.scene_objects.last; e && n < count; e = e->links[0].prev, ++n) {
     if (!omod_is_placed(e->type)) continue;
     const MAT4 m = ent_data_as<PLACED_DATA>(e)->placement;
     MAT4 back;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "geom/kernel/vec.h"
+#include "macro/macro_state.h"
 
 struct ENT_HEADER;
 
@@ -22,16 +23,7 @@ int geom_builtin(int code, int count, void* arguments);
 // answers system variable 30 (sysvar_neighbours.number).
 void mac_geom_builtins_install();
 
-// The arc approximation's tolerances, remembered between calls: a length
-// (1.0 at start) and an angle in radians (7.5 degrees at start).
-struct ARCS_PATH_TOLERANCES {
-  double length;
-  double angle;
-};
-extern ARCS_PATH_TOLERANCES arcs_path_tolerances;
-// The switch of system variable 30: set, intpoint intersects the lines and
-// circles the objects lie on instead of the segments and arcs (0 at start).
-extern std::int32_t intpoint_extend;
+// The arc approximation's tolerances are macro_state.arcs_path_tolerances.
 
 // Whether the object may be approximated: 0 yes, -2 not a Path, -3 a Path
 // that is not closed.

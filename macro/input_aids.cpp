@@ -13,9 +13,6 @@
 #include "platform/text/numfmt.h"
 #include "render/views/view_rec.h"
 
-SNAP_GRID snap_grid{{10, 15 * GEO_PI / 180}, 0, 0, {}, 10};
-std::int32_t osnap_default_mode = 17058;
-
 char* fmt_fixed_c(double value, int width, int decimals, char* out, int size) {
   plat::c_snprintf(out, static_cast<std::size_t>(size), "%*.*f", width, decimals, value);
   return out;
@@ -69,20 +66,20 @@ int req_default_text_build(int, int, char* text) {
   return 1;
 }
 
-void snap_grid_reset() { snap_grid = {{10, 15 * GEO_PI / 180}, 0, 0, {}, 10}; }
+void snap_grid_reset() { macro_state.snap_grid = {{10, 15 * GEO_PI / 180}, 0, 0, {}, 10}; }
 
 void snap_round_value(int axis, double* value) {
-  if (axis < 0 || axis > 1 || !snap_grid.snap_on) return;
-  const double step = snap_grid.snap_step[axis];
+  if (axis < 0 || axis > 1 || !macro_state.snap_grid.snap_on) return;
+  const double step = macro_state.snap_grid.snap_step[axis];
   if (step < geo_tolerance) return;
   *value = num_round_to_step(*value, step);
 }
 
 int snap_point_to_grid(const D_POINT* in, D_POINT* out) {
   *out = *in;
-  if (!snap_grid.grid_on || !views_state.view_current || !snap_grid.grid_view[views_state.view_current_index & 3])
+  if (!macro_state.snap_grid.grid_on || !views_state.view_current || !macro_state.snap_grid.grid_view[views_state.view_current_index & 3])
     return 0;
-  const double step = snap_grid.grid_step;
+  const double step = macro_state.snap_grid.grid_step;
   if (inp_point_state.ortho) {
     const D_POINT from = inp_point_state.last_point;
     const bool along_x = std::fabs(in->x - from.x) > std::fabs(in->y - from.y);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "geom/kernel/vec.h"
+#include "macro/macro_state.h"
 
 // Room for the default text of three labels and their numbers.
 constexpr int REQ_DEFAULT_TEXT_SIZE = 512;
@@ -28,18 +29,7 @@ char* fmt_fixed_c(double value, int width, int decimals, char* out, int size);
 constexpr int FMT_POINT_SIZE = 64;
 char* fmt_point_c(const D_POINT* point, char* out);
 
-// The snap and grid settings (the snap and grid commands set them).
-struct SNAP_GRID {
-  double snap_step[2];   // 0 linear, 1 angular (radians)
-  std::int32_t snap_on;
-  std::int32_t grid_on;
-  std::uint8_t grid_view[4];  // the grid switch of each view
-  double grid_step;
-};
-extern SNAP_GRID snap_grid;
-// The default object-snap mode (a mode id of the object-snap list; the osnap
-// command sets it), 17058 (no snap) at start.
-extern std::int32_t osnap_default_mode;
+// The snap and grid settings are macro_state.snap_grid.
 // Snap and grid off, steps 10 and 15 degrees, grid step 10.
 void snap_grid_reset();
 

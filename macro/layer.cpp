@@ -198,21 +198,23 @@ void mac_layer_init() {
   frame_seams.command_loop.queue_line = &mac_exec_line_queue;
   frame_seams.command_loop.offer_finish_macro = &autofinish_arm;
   frame_seams.command_loop.input_ended = &read_line_input_ended;
-  read_line = &read_line_headless;
+  macro_seams.read_line = &read_line_headless;
   frame_seams.menuid.loop_at_prompt = &read_line_at_prompt;
   frame_seams.menuid.timing_command = &mac_builtin_timing_command;
   frame_seams.menuid.switch_on = &mac_builtin_switch_on;
   app_seams.text_list_read = &read_text_list;
   // Variables referring to an object follow it out of the scene and back.
-  obj_change_event = [](ENT_HEADER* object, int code) { obj_tree_retag_refs(object, static_cast<std::uint8_t>(code)); };
+  objops_seams.obj_change_event = [](ENT_HEADER* object, int code) {
+    obj_tree_retag_refs(object, static_cast<std::uint8_t>(code));
+  };
   if (plat::ui().headless() || !plat::ui().main_window()) {
     // Nobody watches a message window (headless, or Qt with no main window
     // yet): the lines go to the terminal and the journal, and a failed macro
     // line says where it was.
     msg_seams.msg_window_add_line = &headless_message_line;
-    mac_position_report = 1;
+    macro_state.mac_position_report = 1;
     plat::user_break_install_sigint();
   } else {
-    mac_position_report = 0;
+    macro_state.mac_position_report = 0;
   }
 }

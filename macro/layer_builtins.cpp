@@ -200,8 +200,8 @@ int fltrparamobj_builtin(int, int count, void* arguments) {
   if (count == 2) {
     std::int16_t code = 0;
     if (!mac_get_short(args[1], &code)) return 0;
-    for (int i = 0; i < obj_kinds.count; ++i)
-      if (obj_kinds.entries[i].code == code) {
+    for (int i = 0; i < sys_attrs_state.obj_kinds.count; ++i)
+      if (sys_attrs_state.obj_kinds.entries[i].code == code) {
         index = i;
         break;
       }
@@ -211,8 +211,8 @@ int fltrparamobj_builtin(int, int count, void* arguments) {
     }
   }
   const auto clear = [&r] {
-    if (obj_kinds.count > 0)
-      classset_add(&r.class_set, obj_kinds.markers[1]);
+    if (sys_attrs_state.obj_kinds.count > 0)
+      classset_add(&r.class_set, sys_attrs_state.obj_kinds.markers[1]);
     else
       r.class_set = OMOD_TYPESET{};
   };

@@ -20,8 +20,7 @@
 #include "platform/ui/ui.h"
 
 LINE_READER_SEAMS line_reader_seams{};
-int (*read_line)(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
-                 const char* default_text, ReqLineFn line_callback, int mode) = &read_line_headless;
+MACRO_SEAMS macro_seams = {&read_line_headless, nullptr, nullptr, nullptr};
 
 namespace {
 

@@ -26,12 +26,6 @@ struct LINE_READER_SEAMS {
 };
 extern LINE_READER_SEAMS line_reader_seams;
 
-// Mode bits: 0x001 the command prompt (an empty line and a lone ';' are
-// ignored there unless 0x008), 0x040 value entry offered, 0x100 a modal prompt
-// that takes posted values.
-extern int (*read_line)(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
-                        const char* default_text, ReqLineFn line_callback, int mode);
-
 int read_line_headless(const char* prompt, const std::int32_t* option_list, const std::int32_t* int_list,
                        const char* default_text, ReqLineFn line_callback, int mode);
 // 1 while the reader waits at the command prompt.

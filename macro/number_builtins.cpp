@@ -237,10 +237,10 @@ SNAP_ENTRY snap_read() {
   if (s.snap_mode_get) e.snap_mode = s.snap_mode_get();
   if (s.display_get) e.display = s.display_get();
   if (s.style_get) e.style = s.style_get();
-  e.colour = ent_defaults.colour;
-  e.layer = ent_defaults.layer;
-  e.line_type = ent_defaults.line_type;
-  e.weight = ent_defaults.line_width;
+  e.colour = scene_state.ent_defaults.colour;
+  e.layer = scene_state.ent_defaults.layer;
+  e.line_type = scene_state.ent_defaults.line_type;
+  e.weight = scene_state.ent_defaults.line_width;
   if (s.type_filter_get) s.type_filter_get(&e.filter_on, e.filter_types);
   if (s.ucs_get) s.ucs_get(e.ucs);
   return e;
@@ -254,10 +254,10 @@ void snap_write(const SNAP_ENTRY& e) {
   if (s.snap_mode_set) s.snap_mode_set(e.snap_mode);
   if (s.display_set) s.display_set(e.display);
   if (s.style_set) s.style_set(e.style);
-  ent_defaults.colour = e.colour;
-  ent_defaults.layer = e.layer;
-  ent_defaults.line_type = static_cast<std::uint8_t>(e.line_type);
-  ent_defaults.line_width = e.weight;
+  scene_state.ent_defaults.colour = e.colour;
+  scene_state.ent_defaults.layer = e.layer;
+  scene_state.ent_defaults.line_type = static_cast<std::uint8_t>(e.line_type);
+  scene_state.ent_defaults.line_width = e.weight;
   if (s.type_filter_set) s.type_filter_set(e.filter_on, e.filter_types);
 }
 

@@ -49,8 +49,6 @@
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
 
-std::time_t (*mac_clock_now)() = nullptr;
-
 namespace {
 
 constexpr int kObfAttrUnknown = 13237;
@@ -264,7 +262,8 @@ ENT_HEADER* obf_nth(const ENT_LIST& list, int slot, double n) {
 MAC_REF obf_by_number(MAC_REF* args, bool selection) {
   double n = 0;
   if (!mac_get_number(args[0], &n)) return 0;
-  ENT_HEADER* object = selection ? obf_nth(scene_selection, 1, n) : obf_nth(scene_objects, 0, n);
+  ENT_HEADER* object =
+      selection ? obf_nth(scene_state.scene_selection, 1, n) : obf_nth(scene_state.scene_objects, 0, n);
   if (!object) return obf_fail(MAC_ERR_INDEX_RANGE);
   const std::int32_t reference = obj_ref_number(object);
   const MAC_REF result = mac_set_result(MAC_OBJECT, &reference);
@@ -516,7 +515,7 @@ MAC_REF obf_set_eps(MAC_REF* args) {
 // --- system variables ---
 
 char* obf_folder_field(int number) {
-  if (number == 9) return draft_info ? draft_info->font_folder : nullptr;
+  if (number == 9) return drafting_state.draft_info ? drafting_state.draft_info->font_folder : nullptr;
   if (!app_record) return nullptr;
   switch (number) {
     case 3: return app_record->config_path;
@@ -531,15 +530,15 @@ char* obf_folder_field(int number) {
 std::string obf_text_variable(int number) {
   switch (number) {
     case 0: return app_record ? app_record->title_line : "";
-    case 1: return draft_info ? draft_info->font_path : "";
+    case 1: return drafting_state.draft_info ? drafting_state.draft_info->font_path : "";
     case 2: {
-      const SCENE_INFO* info = scene_info_current;
+      const SCENE_INFO* info = scene_file_state.scene_info_current;
       return info ? std::string(info->path, strnlen(info->path, SCENE_PATH_SIZE)) : "";
     }
-    case 8: return draft_info ? draft_info->file_path : "";
-    case 10: return scene_info_current ? scene_info_title(scene_info_current) : "";
+    case 8: return drafting_state.draft_info ? drafting_state.draft_info->file_path : "";
+    case 10: return scene_file_state.scene_info_current ? scene_info_title(scene_file_state.scene_info_current) : "";
     case 42: {
-      const LAYER_RECORD* r = layer_at(&layer_table, ent_defaults.layer);
+      const LAYER_RECORD* r = layer_at(&layer_table, scene_state.ent_defaults.layer);
       return r ? std::string(r->name, strnlen(r->name, LAYER_NAME_SIZE)) : "";
     }
     case 83: return "";
@@ -567,24 +566,24 @@ bool obf_number_variable(int number, double* x) {
     case 21: *x = p.relative_default; return true;
     case 22: *x = p.ortho_default; return true;
     case 23: *x = p.polar_default; return true;
-    case 24: *x = snap_grid.snap_on; return true;
-    case 25: *x = snap_grid.snap_step[0]; return true;
-    case 26: *x = snap_grid.snap_step[1]; return true;
-    case 27: *x = snap_grid.grid_on; return true;
-    case 28: *x = snap_grid.grid_step; return true;
+    case 24: *x = macro_state.snap_grid.snap_on; return true;
+    case 25: *x = macro_state.snap_grid.snap_step[0]; return true;
+    case 26: *x = macro_state.snap_grid.snap_step[1]; return true;
+    case 27: *x = macro_state.snap_grid.grid_on; return true;
+    case 28: *x = macro_state.snap_grid.grid_step; return true;
     case 29: *x = snap_mode_current_index(); return true;
-    case 30: *x = intpoint_extend; return true;
+    case 30: *x = macro_state.intpoint_extend; return true;
     case 32: *x = geo_tolerance; return true;
-    case 40: *x = ent_defaults.colour; return true;
+    case 40: *x = scene_state.ent_defaults.colour; return true;
     case 50: *x = (drawing_state_access.display_get ? drawing_state_access.display_get() : 0) + 1.0; return true;
     case 51: *x = views_state.view_current_index + 1; return true;
     case 58: *x = obf_gl_mode(); return true;
-    case 60: *x = scene_objects.count; return true;
-    case 61: *x = scene_selection.count; return true;
-    case 70: *x = mac_echo ? 3 : 2; return true;
-    case 74: *x = curve_sample_step; return true;
+    case 60: *x = scene_state.scene_objects.count; return true;
+    case 61: *x = scene_state.scene_selection.count; return true;
+    case 70: *x = macro_state.mac_echo ? 3 : 2; return true;
+    case 74: *x = curves_state.curve_sample_step; return true;
     case 76: *x = drawing_state_access.style_get ? drawing_state_access.style_get() : 0; return true;
-    case 78: *x = 2 * (mac_position_report ? 1 : 0) + (mac_echo ? 1 : 0); return true;
+    case 78: *x = 2 * (macro_state.mac_position_report ? 1 : 0) + (macro_state.mac_echo ? 1 : 0); return true;
     case 84: *x = scene_is_changed() ? 1 : 0; return true;
     case 52:
     case 62:
@@ -653,7 +652,7 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
       return true;
     }
     case 43: {
-      const ENT_DEFAULTS& d = ent_defaults;
+      const ENT_DEFAULTS& d = scene_state.ent_defaults;
       *v = {static_cast<double>(d.line_type),
             static_cast<double>(d.line_width),
             d.line_scale,
@@ -687,19 +686,19 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
     }
     case 80: {
       v->assign(21, 0.0);
-      if (draft_settings) {
+      if (drafting_state.draft_settings) {
         for (int g = 0; g < 4; ++g) {
-          const DIM_TEXT_STYLE& s = draft_settings->dim_styles[g];
+          const DIM_TEXT_STYLE& s = drafting_state.draft_settings->dim_styles[g];
           const double five[5] = {s.text.height, s.text.width_factor, s.text.oblique, s.step,
                                   static_cast<double>(s.format)};
           std::copy(five, five + 5, v->begin() + 5 * g);
         }
-        (*v)[20] = draft_settings->dim_factor;
+        (*v)[20] = drafting_state.draft_settings->dim_factor;
       }
       return true;
     }
     case 81: {
-      const std::time_t now = mac_clock_now ? mac_clock_now() : std::time(nullptr);
+      const std::time_t now = macro_seams.mac_clock_now ? macro_seams.mac_clock_now() : std::time(nullptr);
       std::tm local{};
       const bool converted = now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr;
       v->assign(8, 0.0);
@@ -721,7 +720,7 @@ bool obf_array_values(int number, std::vector<double>* v, std::vector<std::strin
     }
     case 85: {
       const std::int16_t style = drawing_state_access.style_get ? drawing_state_access.style_get() : 0;
-      const TEXT_STYLE t = draft_info ? draft_info->text_style : TEXT_STYLE{};
+      const TEXT_STYLE t = drafting_state.draft_info ? drafting_state.draft_info->text_style : TEXT_STYLE{};
       *v = {static_cast<double>(style), t.height, t.oblique, static_cast<double>(t.flags)};
       return true;
     }

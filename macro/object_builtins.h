@@ -7,6 +7,8 @@
 // serves the twenty-one codes.
 #pragma once
 
+#include "macro/macro_state.h"
+
 #include <cstdint>
 #include <ctime>
 
@@ -16,8 +18,6 @@ void mac_object_builtins_install();
 // GetCsg's copies held for the running macro (for tests).
 int mac_csg_copies_held();
 
-// The clock sysarr 81 reads; tests set their own. Empty: the system's.
-extern std::time_t (*mac_clock_now)();
 // The eight values of sysarr 81 for a local time: day, month (1..12), year,
 // weekday (1..7, Sunday 7), hour, minute, second, day of the year (1..366).
 // Null (a clock that could not be converted): 22, 1, 2009, 4 and zeros.

@@ -4,7 +4,6 @@
 
 INP_REQ inp_req{};
 INP_ANSWER inp_answer{};
-std::vector<std::uint8_t> inp_answer_whole;
 CMD_LINE cmd_line{{}, {}, {}, 0, 0, 1};
 
 double req_answer_number() {
@@ -21,4 +20,4 @@ std::int16_t req_answer_short() {
 
 const char* req_answer_text() { return reinterpret_cast<const char*>(inp_answer.data); }
 
-const std::vector<std::uint8_t>& req_answer_whole() { return inp_answer_whole; }
+const std::vector<std::uint8_t>& req_answer_whole() { return macro_state.inp_answer_whole; }

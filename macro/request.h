@@ -10,9 +10,9 @@
 #include "input/anchors.h"
 #include "input/point_state.h"
 #include "macro/eval.h"
+#include "macro/macro_state.h"
 
 using ReqPointFn = int (*)(int x, int y);
-using ReqLineFn = int (*)(int x, int y, char* text);
 using ReqPreviewFn = int (*)(int x, int y, double* point);
 // Builds the live default text of a running request (two unused words, the text out).
 using ReqTextBuildFn = int (*)(int, int, char* text);
@@ -67,8 +67,7 @@ const char* req_answer_text();
 // The whole value of result 19 (its tag in inp_answer.head.tag): all its data,
 // a long host value included.
 const std::vector<std::uint8_t>& req_answer_whole();
-// Where the scanner keeps that data, which may exceed the answer's buffer.
-extern std::vector<std::uint8_t> inp_answer_whole;
+// The scanner keeps that data in macro_state.inp_answer_whole.
 
 // The command line: the current line, a line put aside by ':' in the command
 // loop, the deferred texts of counted blocks; the scanner's position, the

@@ -26,14 +26,9 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 
-std::int32_t inp_posted_value = 0;
 REQ_LOOP_SEAMS req_loop_seams{};
 
 bool cmd_macro_feeds() { return cmd_line.macro_feed && mac_is_running(); }
-std::uint16_t inp_point_word = 0;
-std::int32_t mac_echo = 0;
-std::int32_t mac_else_allowed = 0;
-int (*req_coordinate_entry)(double point[3]) = nullptr;
 
 namespace {
 
@@ -212,14 +207,14 @@ int next_line() {
     const int r = mac_next_line();
     if (r == 0) return REQ_BREAK;
     if (r == 3) {
-      if (mac_echo && !mac_archive_password_set()) msg_show(13001, line(), 4);
+      if (macro_state.mac_echo && !mac_archive_password_set()) msg_show(13001, line(), 4);
       return -1;
     }
     if (cmd_state.session) return REQ_MACRO_END;
   }
   if (has(REQ_F_COMMAND) && req_loop_seams.startup_line && req_loop_seams.startup_line(line())) {
     cmd_line.pc = 0;
-    if (mac_echo) msg_show(13001, line(), 4);
+    if (macro_state.mac_echo) msg_show(13001, line(), 4);
     cmd_state.startup_line = 1;
     return -1;
   }
@@ -230,9 +225,9 @@ int next_line() {
   // The user is asked: no break until the line is taken and its work runs.
   inp_click_clear();
   user_break_prompt();
-  const int r = read_line ? read_line(inp_req.prompt, inp_req.option_list, inp_req.int_list, inp_req.default_text,
-                                      inp_req.line_callback, mode)
-                          : REQ_END;
+  const int r = macro_seams.read_line ? macro_seams.read_line(inp_req.prompt, inp_req.option_list, inp_req.int_list,
+                                                              inp_req.default_text, inp_req.line_callback, mode)
+                                      : REQ_END;
   user_break_arm();
   switch (r) {
     case 2:
@@ -462,16 +457,17 @@ int other_item() {
   }
   if (has(REQ_F_WHOLE)) {
     std::int16_t at = cmd_line.pc;
-    inp_answer_whole.resize(MAC_DATA_MAX);
+    macro_state.inp_answer_whole.resize(MAC_DATA_MAX);
     std::int32_t size = 0;
-    if (!mac_eval_typed(line(), &at, 1, 1, &inp_answer.head, &size, inp_answer_whole.data(), MAC_DATA_MAX)) {
+    if (!mac_eval_typed(line(), &at, 1, 1, &inp_answer.head, &size, macro_state.inp_answer_whole.data(),
+                        MAC_DATA_MAX)) {
       mac_call_error_hook(nullptr);
       return REQ_RETRY;
     }
-    inp_answer_whole.resize(static_cast<std::size_t>(size));
+    macro_state.inp_answer_whole.resize(static_cast<std::size_t>(size));
     inp_answer.size = size;
-    std::memcpy(inp_answer.data, inp_answer_whole.data(),
-                std::min<std::size_t>(inp_answer_whole.size(), sizeof inp_answer.data));
+    std::memcpy(inp_answer.data, macro_state.inp_answer_whole.data(),
+                std::min<std::size_t>(macro_state.inp_answer_whole.size(), sizeof inp_answer.data));
     cmd_line.pc = at;
     skip_item_end();
     return REQ_WHOLE;
@@ -563,7 +559,7 @@ int req_call_preview_2(int x, int y, double* point) {
 
 void req_save(INP_REQ* out) {
   inp_req.saved_point_state = inp_point_state;
-  inp_req.saved_point_word = inp_point_word;
+  inp_req.saved_point_word = macro_state.inp_point_word;
   inp_req.saved_anchors = anchors_state.view_anchors;
   *out = inp_req;
 }
@@ -571,7 +567,7 @@ void req_save(INP_REQ* out) {
 void req_restore(const INP_REQ* request) {
   inp_req = *request;
   inp_point_state = inp_req.saved_point_state;
-  inp_point_word = inp_req.saved_point_word;
+  macro_state.inp_point_word = inp_req.saved_point_word;
   anchors_state.view_anchors = inp_req.saved_anchors;
 }
 
@@ -675,12 +671,12 @@ int coordinate_item() {
   if (!has(REQ_F_POINT)) return has(REQ_F_SECOND) ? REQ_SECOND : say(13213);
   ++cmd_line.pc;
   if (g_coordinate_entry) return kReadOn;
-  if (!req_coordinate_entry) return say(13217);
+  if (!macro_seams.req_coordinate_entry) return say(13217);
   INP_REQ saved;
   req_save(&saved);
   g_coordinate_entry = true;
   double point[3] = {0, 0, 0};
-  const int e = req_coordinate_entry(point);
+  const int e = macro_seams.req_coordinate_entry(point);
   g_coordinate_entry = false;
   req_restore(&saved);
   if (e != REQ_LABEL) return e;
@@ -758,7 +754,8 @@ int scan_item() {
 int scan_token() {
   for (;;) {
     skip_separators();
-    if (mac_else_allowed && at_pc() && !(word_is_command(kCommandElse) && word_at_pc())) mac_else_allowed = 0;
+    if (macro_state.mac_else_allowed && at_pc() && !(word_is_command(kCommandElse) && word_at_pc()))
+      macro_state.mac_else_allowed = 0;
     if (has(REQ_F_BRACE)) {
       const int r = brace_item();
       if (r != kReadOn) return r;

@@ -97,8 +97,7 @@ constexpr std::int32_t KW_STATEMENT_LAST = 17659;
 bool cmd_macro_feeds();
 
 // The point-prompt state (input/point_state.h) and the anchor table with its
-// stage word are what a request saves besides itself.
-extern std::uint16_t inp_point_word;
+// stage word (macro_state.inp_point_word) are what a request saves besides itself.
 
 void req_reset();
 void req_set_prompt(const char* text);
@@ -162,13 +161,4 @@ int label_lookup(std::int32_t* number);
 // level (the scanner's result 21); the position moves past it.
 int mac_declare_global();
 
-extern std::int32_t mac_echo;        // echo fetched macro lines (message 13001, mode 4)
-extern std::int32_t mac_else_allowed;  // a false `if` lets `else` follow
-
-// '^' coordinate entry of the point prompts (3 with the point, else its
-// result); empty: points cannot be taken here (message 13217).
-extern int (*req_coordinate_entry)(double point[3]);
-// The posted-value slot of the input request: a value a window gave the
-// running command (input_post_value); 0 none.
-extern std::int32_t inp_posted_value;
 // The line reader's result 23 placed a posted value in the answer.

@@ -270,9 +270,9 @@ std::int32_t scene_scan_list(ENT_HEADER* first, int leaves, SceneScanFn visit, v
 int scene_group_builtin(int code, int count, void* arguments) {
   MAC_REF* args = mac_args(arguments);
   switch (code) {
-    case 413: return mac_number_result(scene_objects.count);
+    case 413: return mac_number_result(scene_state.scene_objects.count);
     case 411: {
-      const std::int32_t n = scene_scan_list(scene_objects.first, 1, nullptr, nullptr);
+      const std::int32_t n = scene_scan_list(scene_state.scene_objects.first, 1, nullptr, nullptr);
       return mac_number_result(n < 0 ? 0 : n);
     }
     case 414:
@@ -280,8 +280,8 @@ int scene_group_builtin(int code, int count, void* arguments) {
     case 394: {
       MAC_ARRAY array{};
       if (!mac_get_array_arg(args[0], &array)) return 0;
-      if (code == 414) return scb_write_list(&scene_objects, array);
-      return scb_write_walk(&scene_objects, code == 409, array);
+      if (code == 414) return scb_write_list(&scene_state.scene_objects, array);
+      return scb_write_walk(&scene_state.scene_objects, code == 409, array);
     }
     case 403:
     case 412: {
@@ -331,7 +331,7 @@ int scene_group_builtin(int code, int count, void* arguments) {
     case 433: return scb_colour(args);
     case 470:
       // The objects keep their selected mark: only the list is emptied.
-      scene_selection = ENT_LIST{};
+      scene_state.scene_selection = ENT_LIST{};
       return mac_number_result(1);
     default: mac_set_error(MAC_ERR_INTERNAL, nullptr); return 0;
   }

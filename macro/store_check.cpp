@@ -9,7 +9,9 @@
 #include "geom/model/scene_state.h"
 #include "macro/builtins.h"
 
-SKL_COUNTS skl_counts{};
+static SKL_COUNTS skl_counts{};
+
+const SKL_COUNTS& skl_counts_get() { return skl_counts; }
 
 namespace {
 
@@ -84,8 +86,8 @@ int skl_check() {
   skl_counts = SKL_COUNTS{};
   if (const int failed = skl_handles()) return failed;
   std::int32_t steps = 0;
-  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {
-    if (++steps > scene_objects.count) break;  // the scene list is not the store's to judge
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
+    if (++steps > scene_state.scene_objects.count) break;  // the scene list is not the store's to judge
     int failed = 0;
     OMOD_WALK walk;
     omod_walk_init(&walk);

@@ -21,4 +21,4 @@ struct SKL_COUNTS {
   int handles;
   int items;
 };
-extern SKL_COUNTS skl_counts;
+const SKL_COUNTS& skl_counts_get();

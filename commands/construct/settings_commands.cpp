@@ -156,7 +156,7 @@ int cmd_relative_group() {
 }
 
 int cmd_grid() {
-  SNAP_GRID& g = snap_grid;
+  SNAP_GRID& g = macro_state.snap_grid;
   const std::int32_t options[] = {g.grid_on ? kSetOff : kSetOn, IDLIST_END};
   static constexpr std::int32_t kSetWords[] = {kSetOn, kSetOff, kSetSwitch, IDLIST_END};
   char shown[TEXT_NUMBER_SIZE];
@@ -176,7 +176,7 @@ int cmd_grid() {
 }
 
 int cmd_snap() {
-  SNAP_GRID& g = snap_grid;
+  SNAP_GRID& g = macro_state.snap_grid;
   std::int32_t on = g.snap_on;
   double linear = g.snap_step[0], angular = g.snap_step[1];
   const std::int32_t options[] = {on ? kSetOff : kSetOn, kSetAngle, IDLIST_END};
@@ -228,8 +228,8 @@ int cmd_osnap() {
   const int r = setting_ask(15509, modes, modes, kSetKeywordOnly, nullptr, nullptr);
   if (r == REQ_EMPTY) return setting_options_page(kSetPageOsnap, "osnap");
   if (r != REQ_KEYWORD) return r;
-  osnap_default_mode = inp_answer.chosen_id;
-  if (drawing_state_access.snap_mode_set) drawing_state_access.snap_mode_set(osnap_default_mode);
+  macro_state.osnap_default_mode = inp_answer.chosen_id;
+  if (drawing_state_access.snap_mode_set) drawing_state_access.snap_mode_set(macro_state.osnap_default_mode);
   return 3;
 }
 

@@ -24,22 +24,20 @@
 #include "render/views/view_coords.h"
 #include "ui/prompts/point_value.h"
 
-CIRCLE_INPUT circle_input{};
-
 namespace {
 
 constexpr std::int32_t kRingSegments = 24;
 
 D_POINT ci_local_of(const D_POINT& p) {
   D_POINT out;
-  mat4_xform_point(&circle_input.to_local, &p, &out);
+  mat4_xform_point(&modelling_state.circle_input.to_local, &p, &out);
   return out;
 }
 
 }  // namespace
 
 int circle_input_frame() {
-  CIRCLE_INPUT& c = circle_input;
+  CIRCLE_INPUT& c = modelling_state.circle_input;
   D_POINT a, b;
   view_world_to_view(&c.p0, &a);
   view_world_to_view(&c.p1, &b);
@@ -63,7 +61,7 @@ int circle_input_frame() {
 }
 
 int circle_input_radius(D_POINT* cursor, double* radius, D_POINT* point) {
-  CIRCLE_INPUT& c = circle_input;
+  CIRCLE_INPUT& c = modelling_state.circle_input;
   const D_POINT l = ci_local_of(*cursor);
   double r = 0;
   if (c.mode == 1) {
@@ -104,7 +102,7 @@ namespace {
 
 // Every edge of every piece, carried by the walk's transform.
 int ci_draw_piece_edges(ENT_HEADER*, OMOD_WALK* walk) {
-  const CNTR* r = cntr_work;
+  const CNTR* r = solid_state.cntr_work;
   for (int e = 1; r && e <= r->ne; ++e) {
     D_POINT a = r->verts[r->edges[e].vstart], b = r->verts[r->edges[e].vend];
     if (walk->transform) {
@@ -119,9 +117,9 @@ int ci_draw_piece_edges(ENT_HEADER*, OMOD_WALK* walk) {
 }  // namespace
 
 int circle_preview_body(double radius, const D_POINT* corner) {
-  const CIRCLE_INPUT& c = circle_input;
+  const CIRCLE_INPUT& c = modelling_state.circle_input;
   const double height = vec3_distance(&c.p0, &c.p1);
-  const int n = c.sides > 2 ? c.sides : segment_count_setting;
+  const int n = c.sides > 2 ? c.sides : surf_state.segment_count_setting;
   // A polygon's corner lies at its circumradius.
   double corner_radius = radius;
   if (corner) {
@@ -158,7 +156,7 @@ int body_preview_edges(ENT_HEADER* body) {
 }
 
 int circle_input_preview(int x, int y) {
-  CIRCLE_INPUT& c = circle_input;
+  CIRCLE_INPUT& c = modelling_state.circle_input;
   if (!circle_input_frame()) return 1;
   if (c.mode != 1 && !draw_line_preview(&c.p0, &c.p1)) return 0;
   D_POINT cursor, corner;

@@ -6,22 +6,13 @@
 
 #include <cstdint>
 
+#include "commands/modelling/modelling_state.h"
 #include "geom/kernel/mat4.h"
 
 struct ENT_HEADER;
 
-// What the running command publishes to the radius stage.
-struct CIRCLE_INPUT {
-  std::int16_t mode;        // 1 while a length along the axis is asked, 2 a second ring of `first`
-  std::int16_t axis_state;  // 0 axis along the view direction, 1 across it, 2 slanted
-  std::int16_t sides;       // 0 a circle
-  std::int16_t no_rotate;   // 1: the corner is the point itself
-  std::int16_t body_kind;   // 2 cylinder, 4 cone, 5 torus, 6 prism, 7 pyramid
-  D_POINT p0, p1, axis;
-  double first;
-  MAT4 to_local, to_world;
-};
-extern CIRCLE_INPUT circle_input;
+// What the running command publishes to the radius stage is
+// modelling_state.circle_input.
 
 // The frame from p0 and p1 (the work-plane normal as the axis when they
 // coincide); 1, or 0 when the frame cannot be inverted.

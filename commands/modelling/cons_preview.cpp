@@ -15,7 +15,6 @@
 #include "scene/undo/undo.h"
 #include "ui/prompts/rubber_draw.h"
 
-BOX_PREVIEW_STATE box_preview_state = {};
 
 ModcmdDialogue::ModcmdDialogue() : saved_ctx_(cons_state.cons_ctx), saved_flag_(cons_state.cons_first_draw) {
   cons_state.cons_ctx = CONS_CTX{};
@@ -205,7 +204,7 @@ int box_length_from_point(const D_POINT* view_point, double* length, int draw, D
 }
 
 int box_preview(int x, int y) {
-  BOX_PREVIEW_STATE& s = box_preview_state;
+  BOX_PREVIEW_STATE& s = modelling_state.box_preview_state;
   const int kind = anchors_state.preview_frame.kind;
   if (cons_state.cons_first_draw) {
     s.corner[0] = *view_slot(0);
@@ -256,8 +255,8 @@ int box_preview(int x, int y) {
 }
 
 int box_preview_full(int x, int y) {
-  box_preview_state.full = 1;
+  modelling_state.box_preview_state.full = 1;
   const int r = box_preview(x, y);
-  box_preview_state.full = 0;
+  modelling_state.box_preview_state.full = 0;
   return r;
 }

@@ -10,11 +10,12 @@
 // the preview changed and the next call rebuilds what it caches and clears it.
 // They draw in colour 240 in every view and answer whether the redraw may go
 // on; without views they still compute their points, which stay readable
-// (the context's points, box_preview_state). Main thread only.
+// (the context's points, modelling_state.box_preview_state). Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "commands/modelling/modelling_state.h"
 #include "geom/kernel/mat4.h"
 #include "ui/prompts/point_value.h"
 
@@ -43,17 +44,7 @@ class ModcmdDialogue {
   bool open_ = false;
 };
 
-// The box preview's own state: the two corners and the base corner in the
-// preview frame, the frame's inverse, the full-box switch, and the corner
-// the last call drew (in the frame).
-struct BOX_PREVIEW_STATE {
-  D_POINT corner[2];
-  D_POINT base;
-  MAT4 inverse;
-  int full;
-  D_POINT drawn;
-};
-extern BOX_PREVIEW_STATE box_preview_state;
+// The box preview's own state is modelling_state.box_preview_state.
 
 // The rectangle from the context's point 0 (the first corner, in the
 // coordinate mode's coordinates) to the cursor, in the current plane; words

@@ -30,9 +30,6 @@
 #include "ui/prompts/point_value.h"
 #include "ui/select/pick_prompt.h"
 
-std::int16_t coons_numbers[4] = {10, 10, 1, 1};
-int modcmd_delete_sources = 0;
-
 namespace {
 
 constexpr std::int32_t kCoons = 1060, kRpipe = 1055;
@@ -42,7 +39,7 @@ bool cb_same_point(const D_POINT& a, const D_POINT& b) { return vec3_equal_tol(&
 
 // The source goes when the switch says so and it need not stay.
 void cb_delete_source(ENT_HEADER* e) {
-  if (modcmd_delete_sources && !(e->flags2 & ENT2_KEEP)) obj_delete_from_scene(e);
+  if (modelling_state.modcmd_delete_sources && !(e->flags2 & ENT2_KEEP)) obj_delete_from_scene(e);
 }
 
 void cb_add_to_scene(ENT_HEADER* body) {
@@ -305,7 +302,7 @@ std::optional<int> coons_ask_all_numbers(std::int16_t n[4]) {
     msg_show(n[0] < 2 || n[1] < 2 ? kCbAboveOne : kCbPositive, nullptr, 0);
     return 0;
   }
-  for (int k = 0; k < 4; ++k) coons_numbers[k] = n[k];
+  for (int k = 0; k < 4; ++k) modelling_state.coons_numbers[k] = n[k];
   return std::nullopt;
 }
 
@@ -362,7 +359,7 @@ int cmd_coons() {
   bitset_add_list(&sel_req.allowed_types, {OT_ARC, OT_LINE, OT_SPLINE, OT_PATH});
   sel_req.root_finder = &coons_pick_filter;
   if (auto end = coons_pick_sides(chain)) return chain.finish(*end);
-  std::int16_t n[4] = {coons_numbers[0], coons_numbers[1], coons_numbers[2], coons_numbers[3]};
+  std::int16_t n[4] = {modelling_state.coons_numbers[0], modelling_state.coons_numbers[1], modelling_state.coons_numbers[2], modelling_state.coons_numbers[3]};
   if (auto end = coons_ask_all_numbers(n)) return chain.finish(*end);
   ENT_HEADER* body = coons_build(chain, n);
   if (!body) return chain.finish(0);
@@ -412,7 +409,7 @@ int cmd_rpipe() {
     if (cmd_check_break()) return finish(0);
   }
   ENT_HEADER* body = nullptr;
-  if (!pipe_make_body(outer, inner, segment_count_setting, path, &body) || !body) {
+  if (!pipe_make_body(outer, inner, surf_state.segment_count_setting, path, &body) || !body) {
     if (body) obj_destroy(body, nullptr);
     return finish(0);
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "commands/modelling/modelling_state.h"
 #include "platform/ui/ui.h"
 
 struct ENT_HEADER;
@@ -27,10 +28,5 @@ int coons_check_gt1(plat::WindowHandle dialog, int index, std::int16_t* out);
 int coons_check_gt0(plat::WindowHandle dialog, int index, std::int16_t* out);
 // The first field that fails (its message shown, the focus put on it), -1 none.
 int coons_check_all(plat::WindowHandle dialog, std::int16_t* values);
-
-// The Coons numbers kept between runs (U, V, col_step, row_step).
-extern std::int16_t coons_numbers[4];
-// The delete-source switch of the options (0 at start).
-extern int modcmd_delete_sources;
 
 void curve_body_commands_set_handlers();

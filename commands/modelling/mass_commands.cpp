@@ -50,7 +50,7 @@ constexpr int kReportLine = 3 * (8 + TEXT_NUMBER_WIDTH) + 64;
 
 // The number an object's attribute holds; false when it has none.
 bool object_number(ENT_HEADER* object, int which, double* out) {
-  const std::int32_t definition = sys_attr_defs[which];
+  const std::int32_t definition = sys_attrs_state.sys_attr_defs[which];
   if (!definition) return false;
   const ATTR_DEF* d = blk_lookup(definition);
   if (!d || d->type != ATTR_NUMBER) return false;
@@ -70,7 +70,7 @@ bool has_mass_attributes(ENT_HEADER* object) {
 
 // The density default becomes the value (the definition's default).
 void set_default_density(double value) {
-  const std::int32_t definition = sys_attr_defs[SYS_ATTR_DENSITY];
+  const std::int32_t definition = sys_attrs_state.sys_attr_defs[SYS_ATTR_DENSITY];
   ATTR_DEF* d = definition ? blk_lookup(definition) : nullptr;
   std::int32_t v = 0;
   if (!d || !attr_find_value(definition, &value, &v)) return;
@@ -296,7 +296,7 @@ int ask_density(double* density) {
 }  // namespace
 
 double mass_default_density() {
-  const std::int32_t definition = sys_attr_defs[SYS_ATTR_DENSITY];
+  const std::int32_t definition = sys_attrs_state.sys_attr_defs[SYS_ATTR_DENSITY];
   const ATTR_DEF* d = definition ? blk_lookup(definition) : nullptr;
   double value = 0;
   if (d && d->type == ATTR_NUMBER && attr_def_default_value(d, &value, sizeof value)) return value;
@@ -322,8 +322,8 @@ int cmd_amass() {
   const double density = mass_default_density();
   double total = 0;
   D_POINT weighted{0, 0, 0};
-  while (ENT_HEADER* e = scene_selection.first) {
-    lst_remove_in_slot(1, &scene_selection, e);
+  while (ENT_HEADER* e = scene_state.scene_selection.first) {
+    lst_remove_in_slot(1, &scene_state.scene_selection, e);
     e->links[1] = ENT_LINKS{};
     e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
     double mass = 0;
@@ -411,8 +411,8 @@ int cmd_mix() {
   ENT_LIST bodies;
   lst_init(&bodies);
   MixWalk collect{&bodies, density};
-  while (ENT_HEADER* e = scene_selection.first) {
-    lst_remove_in_slot(1, &scene_selection, e);
+  while (ENT_HEADER* e = scene_state.scene_selection.first) {
+    lst_remove_in_slot(1, &scene_state.scene_selection, e);
     e->links[1] = ENT_LINKS{};
     e->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
     OMOD_WALK w;

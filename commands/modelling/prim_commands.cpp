@@ -23,8 +23,6 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
-PRIM_DEFAULTS prim_defaults;
-
 namespace {
 
 constexpr std::int32_t kBox = 14, kCone = 16, kTorus = 18, kPrism = 1048, kPyramid = 1049;
@@ -150,12 +148,12 @@ int ask_axis(D_POINT* base, D_POINT* top, std::int16_t* sides) {
 }
 
 void start_circle_input(std::int16_t kind, const D_POINT& base, const D_POINT& top, int sides, int no_rotate) {
-  circle_input = CIRCLE_INPUT{};
-  circle_input.body_kind = kind;
-  circle_input.p0 = base;
-  circle_input.p1 = top;
-  circle_input.sides = static_cast<std::int16_t>(sides);
-  circle_input.no_rotate = static_cast<std::int16_t>(no_rotate);
+  modelling_state.circle_input = CIRCLE_INPUT{};
+  modelling_state.circle_input.body_kind = kind;
+  modelling_state.circle_input.p0 = base;
+  modelling_state.circle_input.p1 = top;
+  modelling_state.circle_input.sides = static_cast<std::int16_t>(sides);
+  modelling_state.circle_input.no_rotate = static_cast<std::int16_t>(no_rotate);
   circle_input_frame();
 }
 
@@ -339,11 +337,11 @@ int cmd_cone() {
   if (r != 3) return r;
   const std::int32_t keys[] = {kKwHeight, kKwTable, IDLIST_END};
   double radii[2] = {0, 0};
-  int segments = segment_count_setting;
+  int segments = surf_state.segment_count_setting;
   for (int which = 0; which < 2;) {
     start_circle_input(4, base, top, 0, 1);
-    circle_input.mode = static_cast<std::int16_t>(which ? 2 : 0);
-    circle_input.first = radii[0];
+    modelling_state.circle_input.mode = static_cast<std::int16_t>(which ? 2 : 0);
+    modelling_state.circle_input.first = radii[0];
     D_POINT corner;
     bool picked = false;
     r = ask_radius(which ? 15621 : 15620, keys, &radii[which], &corner, &picked);
@@ -397,8 +395,10 @@ namespace {
 
 // The prism (two_radii false) or the pyramid dialogue.
 int polygon_body(bool pyramid) {
-  std::int16_t& sides = pyramid ? prim_defaults.pyramid_sides : prim_defaults.prism_sides;
-  std::int16_t& circumscribed = pyramid ? prim_defaults.pyramid_circumscribed : prim_defaults.prism_circumscribed;
+  std::int16_t& sides =
+      pyramid ? modelling_state.prim_defaults.pyramid_sides : modelling_state.prim_defaults.prism_sides;
+  std::int16_t& circumscribed =
+      pyramid ? modelling_state.prim_defaults.pyramid_circumscribed : modelling_state.prim_defaults.prism_circumscribed;
   D_POINT base, top;
   int r = ask_axis(&base, &top, &sides);
   if (r != 3) return r;
@@ -412,8 +412,8 @@ int polygon_body(bool pyramid) {
     const std::int32_t keys[] = {kKwHeight, kKwInside, kKwOutside, kKwTable, IDLIST_END};
     const std::int32_t options[] = {kKwHeight, circumscribed ? kKwInside : kKwOutside, kKwTable, IDLIST_END};
     start_circle_input(pyramid ? 7 : 6, base, top, sides, 0);
-    circle_input.mode = static_cast<std::int16_t>(which ? 2 : 0);
-    circle_input.first = radii[0];
+    modelling_state.circle_input.mode = static_cast<std::int16_t>(which ? 2 : 0);
+    modelling_state.circle_input.first = radii[0];
     const int prompt = pyramid ? (which ? (circumscribed ? 15636 : 15635) : (circumscribed ? 15634 : 15633))
                                : (circumscribed ? 15619 : 15618);
     D_POINT corner;
@@ -497,12 +497,13 @@ int cmd_torus() {
   inp_work_plane_normal(&axis);
   bool axis_given = false;
   double ring = 0, tube = 0;
-  double segments[2] = {static_cast<double>(segment_count_setting), static_cast<double>(segment_count_setting)};
+  double segments[2] = {static_cast<double>(surf_state.segment_count_setting),
+                        static_cast<double>(surf_state.segment_count_setting)};
   for (int which = 0; which < 2;) {
     const std::int32_t keys[] = {axis_given ? -kKwNormal : kKwNormal, kKwTable, IDLIST_END};
     const D_POINT top{centre.x + axis.x, centre.y + axis.y, centre.z + axis.z};
     start_circle_input(5, centre, top, 0, 1);
-    circle_input.first = which ? ring : 0;
+    modelling_state.circle_input.first = which ? ring : 0;
     double v = which ? tube : ring;
     D_POINT picked;
     r = prim_ask_value(which ? 15528 : 15527, keys, &circle_input_preview, &v, &picked);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "commands/modelling/modelling_state.h"
 #include "commands/modelling/prim_solids.h"
 #include "geom/kernel/mat4.h"
 
@@ -20,13 +21,6 @@ int cmd_torus();
 int cmd_prism();
 int cmd_pyramid();
 
-// Defaults kept between runs.
-struct PRIM_DEFAULTS {
-  std::int16_t prism_sides = 6;
-  std::int16_t pyramid_sides = 4;
-  std::int16_t prism_circumscribed = 1;
-  std::int16_t pyramid_circumscribed = 1;
-};
-extern PRIM_DEFAULTS prim_defaults;
+// The defaults kept between runs are modelling_state.prim_defaults.
 
 void prim_commands_set_handlers();

@@ -271,8 +271,8 @@ void ProfileRun::step_back() {
 
 // Each hole of a selection checked quietly: kept selected, or let go.
 std::optional<int> ProfileRun::take_several() {
-  ENT_LIST chosen = scene_selection;
-  lst_init(&scene_selection);
+  ENT_LIST chosen = scene_state.scene_selection;
+  lst_init(&scene_state.scene_selection);
   while (ENT_HEADER* e = chosen.first) {
     lst_remove_in_slot(1, &chosen, e);
     e->links[1] = ENT_LINKS{};

@@ -24,9 +24,6 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
 
-std::int16_t polygon_sides = 6;
-int polygon_mode = 0;
-
 namespace {
 
 constexpr std::int32_t rp_kRectangle = 1037, rp_kPolygon = 1047;
@@ -339,13 +336,13 @@ int polygon_point_input(int prompt, std::int16_t* sides, D_POINT* centre, D_POIN
   D_POINT q{};
   int result = 3;
   for (;;) {
-    preview.words[4] = static_cast<std::uint16_t>(polygon_mode ? 2 : 1);
-    const int r = inp_get_point(1, 0, accepted, polygon_mode ? shown_middle : shown_vertex,
-                                txt_load(polygon_mode ? 15615 : 15616), &polygon_preview);
+    preview.words[4] = static_cast<std::uint16_t>(modelling_state.polygon_mode ? 2 : 1);
+    const int r = inp_get_point(1, 0, accepted, modelling_state.polygon_mode ? shown_middle : shown_vertex,
+                                txt_load(modelling_state.polygon_mode ? 15615 : 15616), &polygon_preview);
     if (r == REQ_KEYWORD) {
       const std::int32_t chosen = inp_answer.chosen_id;
       if (chosen == rp_kKwSideMiddle || chosen == rp_kKwVertex) {
-        polygon_mode = chosen == rp_kKwSideMiddle ? 1 : 0;
+        modelling_state.polygon_mode = chosen == rp_kKwSideMiddle ? 1 : 0;
         cons_state.cons_first_draw = 1;
         continue;
       }
@@ -383,7 +380,7 @@ int polygon_point_input(int prompt, std::int16_t* sides, D_POINT* centre, D_POIN
 
   D_POINT v;
   vec3_sub(&q, centre, &v);
-  if (polygon_mode) {
+  if (modelling_state.polygon_mode) {
     const int k = ucs_check_axes_square(), i = (k + 1) % 3, j = (k + 2) % 3;
     const double half = GEO_PI / *sides;
     const double t = std::sin(half) / std::cos(half);
@@ -398,13 +395,13 @@ int polygon_point_input(int prompt, std::int16_t* sides, D_POINT* centre, D_POIN
 int cmd_polygon() {
   ModcmdDialogue dialogue;
   D_POINT centre{}, vertex{};
-  const int r = polygon_point_input(15613, &polygon_sides, &centre, &vertex, 1, 0);
+  const int r = polygon_point_input(15613, &modelling_state.polygon_sides, &centre, &vertex, 1, 0);
   if (r != 3) return r;
   const D_POINT centre_world = rp_world(centre);
   inp_set_last_point(&centre_world);
   dialogue.begin(rp_kPolygon);
 
-  const int n = polygon_sides;
+  const int n = modelling_state.polygon_sides;
   const int k = ucs_check_axes_square();
   MAT4 step;
   mat4_identity(&step);

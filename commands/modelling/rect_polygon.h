@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "commands/modelling/modelling_state.h"
 #include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
@@ -32,11 +33,6 @@ struct POLYGON_PARAM {
 };
 #pragma pack(pop)
 static_assert(sizeof(RECT_PARAM) == 20 && sizeof(POLYGON_PARAM) == 14);
-
-// Remembered for the life of the process: the number of sides (6) and the
-// point mode (0 the point is a vertex, 1 the middle of a side).
-extern std::int16_t polygon_sides;
-extern int polygon_mode;
 
 int cmd_rectangle();
 int cmd_polygon();

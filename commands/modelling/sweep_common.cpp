@@ -17,17 +17,11 @@
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 
-double sweep_height = 0;
-double sweep_angle = GEO_TWO_PI;
-int sweep_revolve_caps = 1;
-int sweep_screw_caps = 1;
-int sweep_pipe_caps = 1;
-int sweep_pipe_closing = 1;
-
 void sweep_remembered_reset() {
-  sweep_height = 0;
-  sweep_angle = GEO_TWO_PI;
-  sweep_revolve_caps = sweep_screw_caps = sweep_pipe_caps = sweep_pipe_closing = 1;
+  MODELLING_STATE& s = modelling_state;
+  s.sweep_height = 0;
+  s.sweep_angle = GEO_TWO_PI;
+  s.sweep_revolve_caps = s.sweep_screw_caps = s.sweep_pipe_caps = s.sweep_pipe_closing = 1;
 }
 
 SweepGuard::SweepGuard(std::int32_t command) : last_(inp_point_state.last_point) {
@@ -81,7 +75,7 @@ int sweep_finish(SweepGuard* guard, ENT_HEADER* result, int built, ENT_LIST* sou
   if (extra) used.push_back(extra);
   if (!result) return guard->cancel(0);
   obj_set_modified(result);
-  if (modcmd_delete_sources) {
+  if (modelling_state.modcmd_delete_sources) {
     const int batch = view_redraw_begin();
     for (ENT_HEADER* e : used) {
       if (e->flags2 & ENT2_KEEP)

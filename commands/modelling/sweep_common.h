@@ -9,20 +9,15 @@
 #include <vector>
 
 #include "commands/modelling/cons_preview.h"
+#include "commands/modelling/modelling_state.h"
 #include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
 struct ENT_LIST;
 struct OMOD_WALK;
 
-// Remembered answers; start values at every program start, never saved.
-extern double sweep_height;        // extrusion height, 0
-extern double sweep_angle;         // revolution angle in radians, 2 pi
-extern int sweep_revolve_caps;     // revolution end faces, 1
-extern int sweep_screw_caps;       // screw end faces, 1
-extern int sweep_pipe_caps;        // pipe end caps, 1
-extern int sweep_pipe_closing;     // an open section closed on a closed path, 1
-// Puts every remembered answer back to its start value.
+// The remembered answers are in modelling_state (modelling_state.h).
+// Puts every remembered sweep answer back to its start value.
 void sweep_remembered_reset();
 
 // One run of a sweep command. Made at the handler's start: saves the last

@@ -262,7 +262,7 @@ std::optional<int> ExtrusionRun::ask_height() {
     view_slot_set(1, &box_corners_world[1]);
     cons_state.cons_ctx.measure = &sign_;
     cons_state.cons_first_draw = 1;
-    double height = sweep_height;
+    double height = modelling_state.sweep_height;
     D_POINT picked{};
     int r = req_get_point_ex(0, height_list, height_list, txt_load(kSwPromptHeight), 96, nullptr, &box_preview,
                              &picked, &height);
@@ -287,7 +287,7 @@ std::optional<int> ExtrusionRun::ask_height() {
       if (ModcmdDialogue::refused(kSwMsgZeroHeight)) return 0;
       continue;
     }
-    sweep_height = height;
+    modelling_state.sweep_height = height;
     vector_ = {n_.x * height, n_.y * height, n_.z * height};
     have_vector_ = true;
     return std::nullopt;
@@ -413,7 +413,7 @@ class RevolveRun {
   MAT4 m_{};
   int on_axis_ = 0;
   int side_ = 0;
-  double angle_ = sweep_angle;
+  double angle_ = modelling_state.sweep_angle;
   Step step_ = Step::Pick;
 };
 
@@ -524,7 +524,7 @@ std::optional<int> RevolveRun::ask_angle() {
   xform_state.xform_first_call = 1;
   view_slot_set(0, &a_);
   view_slot_set(1, &b_);
-  angle_ = sweep_angle;
+  angle_ = modelling_state.sweep_angle;
   // The preview turns about the axis: the axis frame carried back into the world.
   MAT4 axis_frame;
   const bool framed = mat4_invert(&m_, &axis_frame);
@@ -538,9 +538,9 @@ std::optional<int> RevolveRun::ask_angle() {
   if (r != REQ_LABEL) return r;
   if (!std::isfinite(angle_)) return 0;
   if (std::fabs(angle_) < kSwSweepMinAngle) angle_ = GEO_TWO_PI;
-  sweep_angle = angle_;
+  modelling_state.sweep_angle = angle_;
   step_ = std::fabs(angle_) >= GEO_TWO_PI || (!closed_ && on_axis_ < 2) ? Step::Build : Step::Caps;
-  if (step_ == Step::Build) sweep_revolve_caps = 0;
+  if (step_ == Step::Build) modelling_state.sweep_revolve_caps = 0;
   return std::nullopt;
 }
 
@@ -555,14 +555,14 @@ std::optional<int> RevolveRun::ask_caps() {
     vec3_sub(&b_, &a_, &dir);
     if (mat4_rotate_about_line(&turned, &a_, &dir, angle_)) view_draw_extents_box(&low, &high, &turned);
   }
-  int caps = sweep_revolve_caps;
+  int caps = modelling_state.sweep_revolve_caps;
   const int r = req_ask_yes_no(&caps, txt_load(kSwPromptCaps), 0, 0, 0, kBack, 0);
   if (r == REQ_KEYWORD) {
     step_ = Step::Angle;
     return std::nullopt;
   }
   if (r != REQ_LABEL) return r;
-  sweep_revolve_caps = caps ? 1 : 0;
+  modelling_state.sweep_revolve_caps = caps ? 1 : 0;
   step_ = Step::Build;
   return std::nullopt;
 }
@@ -571,7 +571,7 @@ int RevolveRun::build() {
   REVOLVE_REC rec{};
   rec.profile = profile_;
   rec.angle = angle_;
-  rec.ends = sweep_revolve_caps;
+  rec.ends = modelling_state.sweep_revolve_caps;
   rec.on_axis = static_cast<std::int16_t>(on_axis_);
   rec.to_axis = m_;
   rec.closed = closed_ ? 1 : 0;

@@ -400,9 +400,9 @@ void ScrewRun::preview_end_boxes() {
 bool ScrewRun::ask_caps() {
   if (sweep_is_closed(section_.list.first)) {
     preview_end_boxes();
-    const int r = req_ask_yes_no(&sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
+    const int r = req_ask_yes_no(&modelling_state.sweep_screw_caps, txt_load(15565), 0, 0, 0, nullptr, 0);
     if (r != 3) return stop(r);
-    caps_ = sweep_screw_caps;
+    caps_ = modelling_state.sweep_screw_caps;
   }
   if (turns_) height_ *= pitch_;
   return true;
@@ -434,7 +434,7 @@ int ScrewRun::build() {
   }
   ENT_HEADER* body = nullptr;
   const int built = screw_make_body(profiles.data(), static_cast<int>(profiles.size()), &ta, &tb, pitch_, height,
-                                    segment_count_setting, caps_, &body);
+                                    surf_state.segment_count_setting, caps_, &body);
   if (body && !obj_transform_tree(body, &from_axis)) {
     obj_destroy(body, nullptr);
     return guard_.cancel(0);
@@ -457,7 +457,7 @@ namespace {
 // build is done, or whatever way the pipe leaves before it.
 struct SpLimits {
   double tolerance = geo_tolerance;
-  double step = curve_max_step;
+  double step = curves_state.curve_max_step;
   bool armed = true;
   SpLimits() = default;
   ~SpLimits() { restore(); }
@@ -465,7 +465,7 @@ struct SpLimits {
     if (!armed) return;
     armed = false;
     geo_tolerance = tolerance;
-    curve_max_step = step;
+    curves_state.curve_max_step = step;
   }
   SpLimits(const SpLimits&) = delete;
   SpLimits& operator=(const SpLimits&) = delete;
@@ -759,14 +759,14 @@ bool PipeRun::ask_closing_and_caps() {
     const int can = pipe_check_open_section(&p0_, path_, &d_, copies_.list.first, ends_);
     if (can < 0) return stop(0);
     if (can == 1) {
-      const int r = sp_ask_flag(&sweep_pipe_closing, 17, attrs_);
+      const int r = sp_ask_flag(&modelling_state.sweep_pipe_closing, 17, attrs_);
       if (r != 3) return stop(r);
-      closing_ = sweep_pipe_closing;
+      closing_ = modelling_state.sweep_pipe_closing;
     }
   } else if (section_closed && !path_closed) {
-    const int r = sp_ask_flag(&sweep_pipe_caps, 15, attrs_);
+    const int r = sp_ask_flag(&modelling_state.sweep_pipe_caps, 15, attrs_);
     if (r != 3) return stop(r);
-    caps_ = sweep_pipe_caps;
+    caps_ = modelling_state.sweep_pipe_caps;
   }
   return true;
 }

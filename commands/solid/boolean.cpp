@@ -52,7 +52,7 @@ struct Operand {
       if (picked) obj_unhighlight_redraw(picked);
     } else {
       for (ENT_HEADER* e = set.first; e; e = e->links[1].next) e->flags2 |= ENT2_SELECTED;
-      scene_selection = set;
+      scene_state.scene_selection = set;
       lst_init(&set);
       sel_unhighlight_all();
     }
@@ -60,8 +60,8 @@ struct Operand {
   }
   // Takes the selection list as this set.
   void take_selection() {
-    set = scene_selection;
-    lst_init(&scene_selection);
+    set = scene_state.scene_selection;
+    lst_init(&scene_state.scene_selection);
     picked = nullptr;
   }
   // Out of the set for good (before the object leaves the scene).
@@ -163,8 +163,8 @@ int execute(Operand& a, Operand& b, std::int32_t operation) {
   const std::vector<ENT_HEADER*> sources = a.objects();
   const std::vector<ENT_HEADER*> tools = b.objects();
   for (ENT_HEADER* e : tools) obj_unhighlight_redraw(e);
-  const int report = bool_report;
-  bool_report = 0;
+  const int report = solid_state.bool_report;
+  solid_state.bool_report = 0;
   ENT_LIST previous;  // what the last B made; owned here
   lst_init(&previous);
   std::vector<ENT_HEADER*> current = sources;
@@ -176,7 +176,7 @@ int execute(Operand& a, Operand& b, std::int32_t operation) {
       if (first) obj_unhighlight_redraw(object);
       const int r = walk_pair(object, tool, operation, &step);
       if (r == 0 || r == 2) {
-        bool_report = report;
+        solid_state.bool_report = report;
         show_failure();
         obj_destroy_list(&step);
         obj_destroy_list(&previous);
@@ -192,7 +192,7 @@ int execute(Operand& a, Operand& b, std::int32_t operation) {
     for (ENT_HEADER* e = previous.first; e; e = e->links[0].next) current.push_back(e);
     if (current.empty()) break;
   }
-  bool_report = report;
+  solid_state.bool_report = report;
   if (previous.count == 0) {
     // Nothing came out: the operands stay as they were.
     msg_show(13001, txt_load(kBoolNoResult), 1);

@@ -59,11 +59,11 @@ class ArcsPathTest : public ModellingTest {
     if (HasFatalFailure()) return;
     arcs_path_set_handlers();
     app_seams.path_arc_approximate = &ap_copy_path;
-    arcs_path_tolerances = {1.0, 0.1308996938995747};
+    macro_state.arcs_path_tolerances = {1.0, 0.1308996938995747};
   }
   void TearDown() override {
     app_seams.path_arc_approximate = nullptr;
-    arcs_path_tolerances = {1.0, 0.1308996938995747};
+    macro_state.arcs_path_tolerances = {1.0, 0.1308996938995747};
     ModellingTest::TearDown();
   }
 };
@@ -73,7 +73,7 @@ TEST_F(ArcsPathTest, AClosedTwoArcCircleBecomesOneCircleWithTheOptionsTaken) {
   type({"arcs_path TolArc 0.5 TolAngle 0.2 cp"});
   EXPECT_EQ(g_ap_seen[0], 0.5);
   EXPECT_EQ(g_ap_seen[1], 0.2);
-  EXPECT_EQ(arcs_path_tolerances.length, 0.5);  // remembered for later calls
+  EXPECT_EQ(macro_state.arcs_path_tolerances.length, 0.5);  // remembered for later calls
   EXPECT_EQ(scene_of(OT_PATH).size(), 0u);
   const auto circles = scene_of(OT_CIRCLE);
   ASSERT_EQ(circles.size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(ArcsPathTest, APathThatStaysIsNotReplaced) {
     EXPECT_EQ(scene_of(OT_CIRCLE).size(), 0u);
     EXPECT_EQ(scene_count(), 1);
     EXPECT_EQ(undo_count(), 0);
-    obj_destroy(path, &scene_objects);
+    obj_destroy(path, &scene_state.scene_objects);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(ArcsPathTest, AToleranceOfZeroIsRefused) {
   shown();
   type({"arcs_path TolArc 0"});
   EXPECT_TRUE(has(shown(), 12528));
-  EXPECT_EQ(arcs_path_tolerances.length, 1.0);
+  EXPECT_EQ(macro_state.arcs_path_tolerances.length, 1.0);
   EXPECT_EQ(scene_of(OT_PATH).size(), 1u);
 }
 

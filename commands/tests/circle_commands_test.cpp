@@ -418,9 +418,9 @@ TEST_F(CircleCommandsTest, SphereMadeInAUserFrameKeepsItsWorldCentreAndTurnsItsP
   OMOD_WALK w;
   omod_walk_init(&w);
   w.element = [](ENT_HEADER*, OMOD_WALK* walk) {
-    for (int i = 1; i <= cntr_work->nv; ++i) {
-      D_POINT p = cntr_work->verts[i];
-      if (walk->transform) mat4_xform_point(walk->transform, &cntr_work->verts[i], &p);
+    for (int i = 1; i <= solid_state.cntr_work->nv; ++i) {
+      D_POINT p = solid_state.cntr_work->verts[i];
+      if (walk->transform) mat4_xform_point(walk->transform, &solid_state.cntr_work->verts[i], &p);
       const double d = std::hypot(p.x - pole.x, p.y - pole.y, p.z - pole.z);
       if (d < best) {
         best = d;

@@ -84,7 +84,7 @@ class OpenCommandTest : public macro_test::MacroRunTest {
     w_ = work_.str();
     // The sample as the writer saves it.
     ASSERT_TRUE(sample_scene_fill());
-    sample_count_ = scene_objects.count;
+    sample_count_ = scene_state.scene_objects.count;
     std::int32_t count = 0;
     ASSERT_TRUE(scene_save((w_ + "plan.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
     ASSERT_TRUE(scene_model_new());
@@ -118,7 +118,7 @@ TEST_F(OpenCommandTest, AnArchiveIsRefusedWhateverTheCaseOfItsExtension) {
     macro_test::scene_line(0);
     type({std::string("open \"") + w_ + name + "\""});
     EXPECT_EQ(g_new_calls, 0) << name;
-    EXPECT_EQ(scene_objects.count, 1) << name;
+    EXPECT_EQ(scene_state.scene_objects.count, 1) << name;
     EXPECT_EQ(shown(), (std::vector<std::string>{said(12576, w_ + name)})) << name;
     scene_model_new();
   }
@@ -132,7 +132,7 @@ TEST_F(OpenCommandTest, ASceneThatCannotBeEmptiedIsKept) {
   EXPECT_EQ(g_new_calls, 1);
   frame_seams.scene.scene_new = nullptr;
   EXPECT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 0);
-  EXPECT_EQ(scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
   EXPECT_TRUE(g_recent.empty());
   EXPECT_TRUE(shown().empty());
 }
@@ -150,7 +150,7 @@ TEST_F(OpenCommandTest, AMissingLibraryMemberIsNamed) {
   for (const std::string& path : {lib + "|plan.j7", w_ + "none.ziz|plan.j7"}) {
     EXPECT_EQ(maclib_load_info(path.c_str(), 1, nullptr, 1, nullptr), 0) << path;
     EXPECT_EQ(shown(), (std::vector<std::string>{said(12529, path)}));
-    EXPECT_EQ(scene_objects.count, 0);
+    EXPECT_EQ(scene_state.scene_objects.count, 0);
   }
 }
 
@@ -179,8 +179,9 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
   title_mark_modified(1);
   g_recent.clear();
   shown();
-  const std::int32_t objects = scene_objects.count, layers = layer_table.count, blocks = block_table.count;
-  ENT_HEADER* first = scene_objects.first;
+  const std::int32_t objects = scene_state.scene_objects.count, layers = layer_table.count,
+                     blocks = scene_state.block_table.count;
+  ENT_HEADER* first = scene_state.scene_objects.first;
   const int steps = undo_count();
   // A folder is refused by the prompt already, the others by the reader.
   const struct {
@@ -192,13 +193,13 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
     SCOPED_TRACE(f.name);
     const std::string path = w_ + f.name;
     type({"open \"" + path + "\""});
-    EXPECT_EQ(scene_objects.count, objects);
-    EXPECT_EQ(scene_objects.first, first);
+    EXPECT_EQ(scene_state.scene_objects.count, objects);
+    EXPECT_EQ(scene_state.scene_objects.first, first);
     EXPECT_EQ(layer_table.count, layers);
-    EXPECT_EQ(block_table.count, blocks);
+    EXPECT_EQ(scene_state.block_table.count, blocks);
     EXPECT_EQ(undo_count(), steps);
     EXPECT_EQ(std::string(app_record->scene_file), plan);
-    EXPECT_EQ(std::string(scene_info_path(scene_info_current)), plan);
+    EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), plan);
     EXPECT_EQ(app_state.scene_changed, 1);
     EXPECT_EQ(cmd_state.modified_mark, 1);
     EXPECT_TRUE(g_recent.empty());
@@ -232,11 +233,11 @@ TEST_F(OpenCommandTest, OpeningPutsTheFileInPlaceOfTheScene) {
   const std::string path = w_ + "plan.j7";
   type({"open \"" + path + "\""});
   EXPECT_EQ(g_new_calls, 1);
-  EXPECT_EQ(scene_objects.count, sample_count_);
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_);
   EXPECT_EQ(undo_count(), steps + 1);
   EXPECT_EQ(g_recent, (std::vector<std::string>{"0" + path}));
   EXPECT_EQ(std::string(app_record->scene_file), path);
-  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), path);
+  EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), path);
   EXPECT_EQ(g_fits, 1);
   EXPECT_EQ(cmd_state.modified_mark, 0);
   const std::string loaded = txt_load(12570), objects = txt_load(12573), layers = txt_load(12575);
@@ -267,14 +268,14 @@ TEST_F(OpenCommandTest, NewEmptiesTheSceneAndForgetsItsFile) {
   g_new_calls = 0;
   type({"new"});
   EXPECT_EQ(g_new_calls, 1);
-  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
   EXPECT_STREQ(app_record->scene_file, "");
   EXPECT_EQ(cmd_state.modified_mark, 0);
   // A scene that cannot be emptied is kept.
   macro_test::scene_line(0);
   g_new_result = 0;
   type({"new"});
-  EXPECT_EQ(scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
   shown();
 }
 
@@ -288,7 +289,7 @@ TEST_F(OpenCommandTest, MruOpensARecentSceneDropsAGoneOneAndClearsTheList) {
   recent_files_update(plan.c_str(), 0, 0);
   shown();
   type({"mru 1"});
-  EXPECT_EQ(scene_objects.count, sample_count_);
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_);
   EXPECT_EQ(std::string(app_record->scene_file), plan);
   shown();
   type({"mru 2"});
@@ -360,7 +361,7 @@ TEST_F(OpenCommandTest, AnOpenedSceneSavesAgainWithItsViewsLightAndUnit) {
   ASSERT_GT(views_count(), 0);
   const int views = views_count();
   ambient[0] = 0.75f;
-  scene_unit_mm = 2.5;
+  scene_unit_mm_set(2.5);
   save("lit.j7");
 
   ambient[0] = 0.2f;
@@ -377,10 +378,10 @@ TEST_F(OpenCommandTest, AnOpenedSceneSavesAgainWithItsViewsLightAndUnit) {
   EXPECT_TRUE(save("third.j7").substr(284) == again.substr(284));
 
   // Read into a program whose unit is 1: the first Point, at (1, 2, 3), comes 2.5 times as far out.
-  scene_unit_mm = 1.0;
+  scene_unit_mm_set(1.0);
   ASSERT_EQ(scene_open_file((w_ + "lit.j7").c_str()), 3);
-  ASSERT_EQ(scene_objects.first->type, OT_POINT);
-  EXPECT_DOUBLE_EQ(ent_data_as<D_POINT>(scene_objects.first)->z, 7.5);
+  ASSERT_EQ(scene_state.scene_objects.first->type, OT_POINT);
+  EXPECT_DOUBLE_EQ(ent_data_as<D_POINT>(scene_state.scene_objects.first)->z, 7.5);
   scene_file_seams.ambient = nullptr;
   scene_file_seams.ambient_set = nullptr;
 }
@@ -391,7 +392,7 @@ void save_point(const std::string& path) {
   *ent_data_as<D_POINT>(p) = D_POINT{1, 2, 3};
   p->colour = 7;
   p->line_scale = 1.0f;
-  lst_append_in_slot(0, &scene_objects, p);
+  lst_append_in_slot(0, &scene_state.scene_objects, p);
   std::int32_t count = 0;
   ASSERT_TRUE(scene_save(path.c_str(), 0, &count, nullptr, nullptr, nullptr));
   ASSERT_TRUE(scene_model_new());
@@ -402,16 +403,16 @@ void save_point(const std::string& path) {
 TEST_F(OpenCommandTest, ReadingIntoAFilledSceneAddsToIt) {
   save_point(w_ + "point.j7");
   macro_test::scene_line(-50);
-  scene_extents[0] = D_POINT{-50, 0, 0};
-  scene_extents[1] = D_POINT{-49, 0, 0};
+  scene_state.scene_extents[0] = D_POINT{-50, 0, 0};
+  scene_state.scene_extents[1] = D_POINT{-49, 0, 0};
   title_mark_modified(1);
   const double tol = geo_tolerance;  // the new extents rescale it
   EXPECT_EQ(scene_read_into((w_ + "point.j7").c_str(), nullptr, nullptr, 0, nullptr, 0), 3);
-  EXPECT_EQ(scene_objects.count, 2);
+  EXPECT_EQ(scene_state.scene_objects.count, 2);
   EXPECT_EQ(g_fits, 0);
   EXPECT_EQ(cmd_state.modified_mark, 1);
-  EXPECT_EQ(scene_extents[0].x, -50);
-  EXPECT_EQ(scene_extents[1].z, 3 + 100 * tol);
+  EXPECT_EQ(scene_state.scene_extents[0].x, -50);
+  EXPECT_EQ(scene_state.scene_extents[1].z, 3 + 100 * tol);
 }
 
 // A lone point gives extents of 200 tolerances on every axis around it.
@@ -419,10 +420,10 @@ TEST_F(OpenCommandTest, ALonePointGetsRoomAroundIt) {
   save_point(w_ + "point.j7");
   const double room = 100 * geo_tolerance;  // the tolerance before the extents rescale it
   EXPECT_EQ(scene_read_into((w_ + "point.j7").c_str(), nullptr, nullptr, 0, nullptr, 0), 3);
-  ASSERT_EQ(scene_objects.count, 1);
-  EXPECT_DOUBLE_EQ(scene_extents[0].x, 1 - room);
-  EXPECT_DOUBLE_EQ(scene_extents[1].y, 2 + room);
-  EXPECT_DOUBLE_EQ(scene_extents[0].z, 3 - room);
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_DOUBLE_EQ(scene_state.scene_extents[0].x, 1 - room);
+  EXPECT_DOUBLE_EQ(scene_state.scene_extents[1].y, 2 + room);
+  EXPECT_DOUBLE_EQ(scene_state.scene_extents[0].z, 3 - room);
 }
 
 // A scene kept in a file library, a compound file or a ZIP archive, opens
@@ -441,7 +442,7 @@ TEST_F(OpenCommandTest, AMemberOfAFileLibraryOpens) {
     ASSERT_GT(lib->Write(bytes.data(), static_cast<std::int32_t>(bytes.size())), 0);
     ASSERT_TRUE(lib->Close());
     EXPECT_EQ(scene_open_file((file + "|plan.j7").c_str()), 3) << file;
-    EXPECT_EQ(scene_objects.count, sample_count_) << file;
+    EXPECT_EQ(scene_state.scene_objects.count, sample_count_) << file;
   }
 }
 

@@ -48,7 +48,7 @@ class PointCommandsTest : public macro_test::MacroSceneTest {
   template <typename T>
   static std::vector<T> objects(int type) {
     std::vector<T> out;
-    for (ENT_HEADER* e = scene_objects.first; e; lst_next_in_slot(0, e, &e))
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; lst_next_in_slot(0, e, &e))
       if (e->type == type) out.push_back(*ent_data_as<T>(e));
     return out;
   }
@@ -128,7 +128,7 @@ TEST_F(PointCommandsTest, LineChainsSegmentsClosesTakesBackAndStartsNewChains) {
     }
     expect_point(inp_point_state.last_point, c.last.x, c.last.y, c.last.z);
     EXPECT_EQ(undo_count(), 1) << c.line;
-    for (ENT_HEADER* e = scene_objects.first; e; lst_next_in_slot(0, e, &e)) EXPECT_EQ(e->flags2 & 0x2000, 0) << c.line;
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; lst_next_in_slot(0, e, &e)) EXPECT_EQ(e->flags2 & 0x2000, 0) << c.line;
     EXPECT_EQ(line_build_state.last_segment_kind, 2);
     EXPECT_EQ(shown(), std::vector<std::string>{}) << c.line;
   }
@@ -164,7 +164,7 @@ TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
   const auto target = [] {
     ENT_HEADER* e = obj_alloc(OT_LINE);
     *ent_data_as<LINE_DATA>(e) = LINE_DATA{{0, 0, 0}, {100, 0, 0}};
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     const std::int32_t ref = obj_ref_number(e);
     EXPECT_TRUE(mac_store_value(mac_lookup_var("ln", 0, 0), MAC_OBJECT, &ref));
     return e;
@@ -191,7 +191,7 @@ TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
     inp_point_state.last_point = c.last;
     type({c.line});
     std::vector<LINE_DATA> made;
-    for (ENT_HEADER* e = scene_objects.first; e; lst_next_in_slot(0, e, &e))
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; lst_next_in_slot(0, e, &e))
       if (e != t && e->type == OT_LINE) made.push_back(*ent_data_as<LINE_DATA>(e));
     ASSERT_EQ(made.size(), 1u) << c.line;
     expect_point(made[0].start, c.made.start.x, c.made.start.y, c.made.start.z);
@@ -204,7 +204,7 @@ TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
   line_build_state.last_segment_kind = 0;
   ENT_HEADER* ring = obj_alloc(OT_CIRCLE);
   *ent_data_as<CIRCLE_DATA>(ring) = CIRCLE_DATA{5, {0, 0, 1}, {0, 0, 0}};
-  lst_append_in_slot(0, &scene_objects, ring);
+  lst_append_in_slot(0, &scene_state.scene_objects, ring);
   const std::int32_t ref = obj_ref_number(ring);
   ASSERT_TRUE(mac_store_value(mac_lookup_var("ring", 0, 0), MAC_OBJECT, &ref));
   shown();
@@ -241,7 +241,7 @@ TEST_F(PointCommandsTest, LineTangentStartsAtTheClickedLinesNearestPoint) {
   view_set_current(0);
   ENT_HEADER* target = obj_alloc(OT_LINE);
   *ent_data_as<LINE_DATA>(target) = LINE_DATA{{0, 50, 0}, {100, 50, 0}};
-  lst_append_in_slot(0, &scene_objects, target);
+  lst_append_in_slot(0, &scene_state.scene_objects, target);
   bstream_free(&v.display_list);
   std::uint8_t p[16];
   dl_encode_object({target, OT_LINE, 7, 0, 0}, p);
@@ -260,15 +260,15 @@ TEST_F(PointCommandsTest, LineTangentStartsAtTheClickedLinesNearestPoint) {
   view_world_to_view(&at_world, &at);
   vp2_world_to_device(&v.proj.window, at.x, at.y, &g_click[0], &g_click[1]);
 
-  auto saved = read_line;
-  read_line = &clicking_reader;
+  auto saved = macro_seams.read_line;
+  macro_seams.read_line = &clicking_reader;
   macro_test::g_feed = {"line tangent", "<click>", "50,100 done"};
   mac_cmd_loop();
-  read_line = saved;
+  macro_seams.read_line = saved;
   macro_test::g_feed.clear();
   inp_click_clear();
   std::vector<LINE_DATA> made;
-  for (ENT_HEADER* e = scene_objects.first; e; lst_next_in_slot(0, e, &e))
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; lst_next_in_slot(0, e, &e))
     if (e != target && e->type == OT_LINE) made.push_back(*ent_data_as<LINE_DATA>(e));
   ASSERT_EQ(made.size(), 1u);
   // The nearest point to the click, within the pixel the click was rounded to.

@@ -70,8 +70,8 @@ class SaveCommandTest : public macro_test::MacroTest {
   void TearDown() override {
     plat::fault_clear();
     slot_set_save_scene(nullptr);
-    save_pick_objects = nullptr;
-    save_last_selection_file[0] = '\0';
+    save_seams.save_pick_objects = nullptr;
+    save_state.save_last_selection_file[0] = '\0';
     app_seams.recent_files_push = nullptr;
     app_records_free();
     MacroTest::TearDown();
@@ -143,12 +143,12 @@ TEST_F(SaveCommandTest, AllAsksForTheNameAndTheSceneTakesIt) {
 }
 
 TEST_F(SaveCommandTest, ASelectionSaveKeepsTheScenesNameAndProposesItsFolder) {
-  save_pick_objects = nullptr;
+  save_seams.save_pick_objects = nullptr;
   type({"save select"});
   EXPECT_TRUE(g_calls.empty());
   EXPECT_EQ(shown(), (std::vector<std::string>{said(5367)}));
 
-  save_pick_objects = [](const char*, const void*) { return 3; };
+  save_seams.save_pick_objects = [](const char*, const void*) { return 3; };
   ui().push_file_choice(w_ + "part.j7", 1);
   type({"save select"});
   ASSERT_EQ(g_calls.size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(SaveCommandTest, ASelectionSaveKeepsTheScenesNameAndProposesItsFolder) {
   // The scene's folder and "*": the dialog opens there with the scene's name.
   EXPECT_EQ(ui().file_choices()[0].initial, w_ + "a");
   EXPECT_EQ(std::string(app_record->scene_file), w_ + "a.j7");
-  EXPECT_EQ(std::string(save_last_selection_file), w_ + "part.j7");
+  EXPECT_EQ(std::string(save_state.save_last_selection_file), w_ + "part.j7");
   EXPECT_EQ(content(w_ + "a.j7"), "old");
 }
 
@@ -216,8 +216,8 @@ TEST_F(SaveSlotTest, ASelectionSavePicksTheObjectsAtTheSelectionPrompt) {
     mac_cmd_loop();
   }
   EXPECT_EQ(content(path).substr(0, 7), "J7Scene");
-  EXPECT_EQ(scene_selection.count, 2);
-  EXPECT_EQ(std::string(save_last_selection_file), path);
+  EXPECT_EQ(scene_state.scene_selection.count, 2);
+  EXPECT_EQ(std::string(save_state.save_last_selection_file), path);
   EXPECT_EQ(app_record->scene_file[0], '\0');
   // Cancelled at the prompt: nothing is written.
   const std::string other = work_.str() + "none.j7";
@@ -226,9 +226,9 @@ TEST_F(SaveSlotTest, ASelectionSavePicksTheObjectsAtTheSelectionPrompt) {
     mac_cmd_loop();
   }
   EXPECT_FALSE(std::filesystem::exists(other));
-  lst_init(&scene_selection);
-  save_pick_objects = nullptr;
-  save_last_selection_file[0] = '\0';
+  lst_init(&scene_state.scene_selection);
+  save_seams.save_pick_objects = nullptr;
+  save_state.save_last_selection_file[0] = '\0';
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ class SaveUpdateTest : public macro_test::MacroSceneTest {
   void TearDown() override {
     plat::fault_clear();
     slot_set_save_scene(nullptr);
-    scene_save_routine = nullptr;
+    save_seams.scene_save_routine = nullptr;
     filedlg_seams.scene_info_dialog_open = nullptr;
     app_records_free();
     MacroSceneTest::TearDown();
@@ -77,7 +77,7 @@ TEST_F(SaveUpdateTest, NothingIsAskedUnlessChangesCouldBeLost) {
   for (const Case& c : {Case{0, true, true}, Case{1, false, true}, Case{1, true, false}}) {
     ui().reset_record();
     app_state.scene_changed = c.changed;
-    if (!c.objects) obj_destroy_list(&scene_objects);
+    if (!c.objects) obj_destroy_list(&scene_state.scene_objects);
     if (!c.save_routine) cmd_set_handler(19, nullptr);
     EXPECT_EQ(cmd_save_update(), 3);
     EXPECT_EQ(boxes_.count(), 0u);
@@ -117,21 +117,21 @@ TEST_F(SaveUpdateTest, ANeverSavedSceneOffersItsUnnamedNameAndGetsTheSceneExtens
   EXPECT_EQ(ui().file_choices()[0].initial, txt_load(5059));
   EXPECT_TRUE(ui().file_choices()[0].save);
   EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7"}));
-  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), w_ + "plan.j7");
+  EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), w_ + "plan.j7");
   EXPECT_EQ(app_state.scene_changed, 0);
 
   EXPECT_EQ(std::string(app_record->scene_file), w_ + "plan.j7");  // save auto's name
 
   // A new scene that holds its folder alone offers the unnamed name in it,
   // and a bare name chosen lies in that folder.
-  scene_info_set_path(scene_info_current, w_.c_str());
+  scene_info_set_path(scene_file_state.scene_info_current, w_.c_str());
   app_state.scene_changed = 1;
   ui().push_button_choices({0});
   ui().push_file_choice("other", 1);
   EXPECT_EQ(cmd_save_update(), 3);
   ASSERT_EQ(ui().file_choices().size(), 2u);
   EXPECT_EQ(ui().file_choices()[1].initial, w_ + txt_load(5059));
-  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), w_ + "other.j7");
+  EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), w_ + "other.j7");
   EXPECT_EQ(files(), (std::vector<std::string>{"other.j7", "plan.j7"}));
 }
 
@@ -152,7 +152,7 @@ TEST_F(SaveUpdateTest, SavingOverAFileKeepsThePreviousOneAsTheBackup) {
       << boxes_.line(boxes_.count() - 1);
   EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.j7"), "new");
   EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.~j7"), "old");
-  EXPECT_EQ(std::string(scene_last_backup), w_ + "plan.~j7");
+  EXPECT_EQ(std::string(save_state.scene_last_backup), w_ + "plan.~j7");
   EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7", "plan.~j7"}));
 }
 
@@ -169,7 +169,7 @@ TEST_F(SaveUpdateTest, ASaveFailingPartWayLeavesTheOldFileWholeAndStops) {
     EXPECT_EQ(ordel_test::file_bytes(w_ + "plan.~j7"), "older");
     EXPECT_EQ(files(), (std::vector<std::string>{"plan.j7", "plan.~j7"}));
     EXPECT_EQ(app_state.scene_changed, 1);
-    EXPECT_EQ(scene_last_backup[0], '\0');
+    EXPECT_EQ(save_state.scene_last_backup[0], '\0');
   }
 }
 

@@ -20,12 +20,12 @@ class SelectCommandTest : public macro_test::MacroSceneTest {
  protected:
   void TearDown() override {
     sel_unhighlight_all();
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     MacroSceneTest::TearDown();
   }
   static std::vector<ENT_HEADER*> selection() {
     std::vector<ENT_HEADER*> out;
-    for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) out.push_back(e);
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) out.push_back(e);
     return out;
   }
 };

@@ -92,26 +92,26 @@ TEST_F(SettingsWordsTest, SwitchWordsSetBothCopiesOfTheirSwitch) {
 
 TEST_F(SettingsWordsTest, SnapTakesBothStepsOrOnlyItsSwitchAndSaysWhichWay) {
   type({"snap 10 15"});
-  EXPECT_EQ(snap_grid.snap_on, 1);
-  EXPECT_DOUBLE_EQ(snap_grid.snap_step[0], 10);
-  EXPECT_NEAR(snap_grid.snap_step[1], 15 * M_PI / 180, 1e-12);
+  EXPECT_EQ(macro_state.snap_grid.snap_on, 1);
+  EXPECT_DOUBLE_EQ(macro_state.snap_grid.snap_step[0], 10);
+  EXPECT_NEAR(macro_state.snap_grid.snap_step[1], 15 * M_PI / 180, 1e-12);
   EXPECT_TRUE(shown_text(shown(), said(13206)));
 
   // Off keeps both steps.
   type({"snap off"});
-  EXPECT_EQ(snap_grid.snap_on, 0);
-  EXPECT_DOUBLE_EQ(snap_grid.snap_step[0], 10);
-  EXPECT_NEAR(snap_grid.snap_step[1], 15 * M_PI / 180, 1e-12);
+  EXPECT_EQ(macro_state.snap_grid.snap_on, 0);
+  EXPECT_DOUBLE_EQ(macro_state.snap_grid.snap_step[0], 10);
+  EXPECT_NEAR(macro_state.snap_grid.snap_step[1], 15 * M_PI / 180, 1e-12);
   EXPECT_TRUE(shown_text(shown(), said(13207)));
 
   // The angle keyword goes straight to the angular step; Enter keeps it.
   type({"snap angle 30"});
-  EXPECT_EQ(snap_grid.snap_on, 1);
-  EXPECT_DOUBLE_EQ(snap_grid.snap_step[0], 10);
-  EXPECT_NEAR(snap_grid.snap_step[1], 30 * M_PI / 180, 1e-12);
+  EXPECT_EQ(macro_state.snap_grid.snap_on, 1);
+  EXPECT_DOUBLE_EQ(macro_state.snap_grid.snap_step[0], 10);
+  EXPECT_NEAR(macro_state.snap_grid.snap_step[1], 30 * M_PI / 180, 1e-12);
   type({"snap 4", ""});
-  EXPECT_DOUBLE_EQ(snap_grid.snap_step[0], 4);
-  EXPECT_NEAR(snap_grid.snap_step[1], 30 * M_PI / 180, 1e-12);
+  EXPECT_DOUBLE_EQ(macro_state.snap_grid.snap_step[0], 4);
+  EXPECT_NEAR(macro_state.snap_grid.snap_step[1], 30 * M_PI / 180, 1e-12);
 }
 
 TEST_F(SettingsWordsTest, OutOfRangeStepsAreRefusedWithTheirMessageAndChangeNothing) {
@@ -129,13 +129,13 @@ TEST_F(SettingsWordsTest, OutOfRangeStepsAreRefusedWithTheirMessageAndChangeNoth
   };
   for (const Case& c : cases) {
     snap_grid_reset();
-    const SNAP_GRID before = snap_grid;
+    const SNAP_GRID before = macro_state.snap_grid;
     type({c.line});
     EXPECT_TRUE(shown_text(shown(), said(c.message))) << c.line;
-    EXPECT_EQ(snap_grid.snap_on, before.snap_on) << c.line;
-    EXPECT_DOUBLE_EQ(snap_grid.snap_step[0], before.snap_step[0]) << c.line;
-    EXPECT_DOUBLE_EQ(snap_grid.snap_step[1], before.snap_step[1]) << c.line;
-    EXPECT_DOUBLE_EQ(snap_grid.grid_step, before.grid_step) << c.line;
+    EXPECT_EQ(macro_state.snap_grid.snap_on, before.snap_on) << c.line;
+    EXPECT_DOUBLE_EQ(macro_state.snap_grid.snap_step[0], before.snap_step[0]) << c.line;
+    EXPECT_DOUBLE_EQ(macro_state.snap_grid.snap_step[1], before.snap_step[1]) << c.line;
+    EXPECT_DOUBLE_EQ(macro_state.snap_grid.grid_step, before.grid_step) << c.line;
   }
 }
 
@@ -145,10 +145,10 @@ TEST_F(SettingsWordsTest, GridTakesAStepOrASwitchAndEnterOpensTheOptionsPage) {
   counter = &marks;
   settings_word_seams.display_changed = [] { ++*counter; };
   type({"grid 25"});
-  EXPECT_EQ(snap_grid.grid_on, 1);
-  EXPECT_DOUBLE_EQ(snap_grid.grid_step, 25);
+  EXPECT_EQ(macro_state.snap_grid.grid_on, 1);
+  EXPECT_DOUBLE_EQ(macro_state.snap_grid.grid_step, 25);
   type({"grid off"});
-  EXPECT_EQ(snap_grid.grid_on, 0);
+  EXPECT_EQ(macro_state.snap_grid.grid_on, 0);
   EXPECT_EQ(marks, 2);
 
   // Enter: the options dialog at its page, nothing else.
@@ -160,8 +160,8 @@ TEST_F(SettingsWordsTest, GridTakesAStepOrASwitchAndEnterOpensTheOptionsPage) {
   type({"grid", ""});
   EXPECT_EQ(g_pages_opened, 1);
   EXPECT_EQ(g_last_page, 13);
-  EXPECT_EQ(snap_grid.grid_on, 0);
-  EXPECT_DOUBLE_EQ(snap_grid.grid_step, 25);
+  EXPECT_EQ(macro_state.snap_grid.grid_on, 0);
+  EXPECT_DOUBLE_EQ(macro_state.snap_grid.grid_step, 25);
   EXPECT_EQ(marks, 2);
 
   // Without the dialog the word says so and still changes nothing.
@@ -169,13 +169,13 @@ TEST_F(SettingsWordsTest, GridTakesAStepOrASwitchAndEnterOpensTheOptionsPage) {
   shown();
   type({"grid", ""});
   EXPECT_TRUE(shown_text(shown(), txt_load(5367)));
-  EXPECT_DOUBLE_EQ(snap_grid.grid_step, 25);
+  EXPECT_DOUBLE_EQ(macro_state.snap_grid.grid_step, 25);
 }
 
 TEST_F(SettingsWordsTest, OsnapTakesAModeWordAsTheDefaultAndEnterOpensItsPage) {
-  osnap_default_mode = 0;
+  macro_state.osnap_default_mode = 0;
   type({"osnap none"});
-  EXPECT_EQ(osnap_default_mode, 17058);
+  EXPECT_EQ(macro_state.osnap_default_mode, 17058);
   app_seams.options_dialog_run = [](int page) {
     ++g_pages_opened;
     g_last_page = page;
@@ -184,7 +184,7 @@ TEST_F(SettingsWordsTest, OsnapTakesAModeWordAsTheDefaultAndEnterOpensItsPage) {
   type({"osnap", ""});
   EXPECT_EQ(g_pages_opened, 1);
   EXPECT_EQ(g_last_page, 15);
-  EXPECT_EQ(osnap_default_mode, 17058);
+  EXPECT_EQ(macro_state.osnap_default_mode, 17058);
 }
 
 TEST_F(SettingsWordsTest, PrecisionTakesZeroToFifteenDecimalsAndRefusesTheRest) {

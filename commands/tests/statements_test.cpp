@@ -42,8 +42,8 @@ class StatementsTest : public MacroRunTest {
   void TearDown() override {
     app_seams.msg_compose_by_type = nullptr;
     statement_neighbours = {};
-    mac_echo = 0;
-    mac_position_report = 1;
+    macro_state.mac_echo = 0;
+    macro_state.mac_position_report = 1;
     MacroRunTest::TearDown();
   }
   std::string read(const std::string& name) {
@@ -357,8 +357,8 @@ TEST_F(StatementsTest, MacroModeSwitchesTheEchoAndTheReport) {
       "MacroMode ShowError no\n");
   EXPECT_EQ(number("t"), 1);
   EXPECT_EQ(number("s"), 0);
-  EXPECT_EQ(mac_echo, 1);
-  EXPECT_EQ(mac_position_report, 0);
+  EXPECT_EQ(macro_state.mac_echo, 1);
+  EXPECT_EQ(macro_state.mac_position_report, 0);
   EXPECT_EQ(shown(), (std::vector<std::string>{"setname s", "MacroMode ShowError no"}));
 }
 

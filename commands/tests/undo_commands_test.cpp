@@ -41,17 +41,17 @@ TEST_F(UndoCommandsTest, UndoAndRedoTakeBackAndRepeatStepsAndUndoEmptiesTheSelec
   for (double x : {1.0, 2.0}) step_adding_line(kLine, x);
   select_object(a);
   type({"undo 3"});
-  EXPECT_EQ(scene_objects.count, 0);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   EXPECT_EQ(a->flags2 & ENT2_SELECTED, 0);
   const std::string line_step = said(13127, "line");
   EXPECT_EQ(shown(), (std::vector<std::string>{line_step, line_step, line_step}));
 
   type({"redo", ""});  // Enter: one step
-  EXPECT_EQ(scene_objects.count, 1);
-  EXPECT_EQ(scene_objects.first, a);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.first, a);
   type({"redo 5"});
-  EXPECT_EQ(scene_objects.count, 3);
+  EXPECT_EQ(scene_state.scene_objects.count, 3);
   const std::string redone = said(13129, "line");
   EXPECT_EQ(shown(), (std::vector<std::string>{redone, redone, redone, said(13128)}));
   type({"undo 4"});

@@ -58,7 +58,7 @@ class UndoRowsTest : public modelling_test::SweepFixture {
     ASSERT_TRUE(macro_scene_fill());
     sel_req = SEL_REQ{};
     sel_reset_request();
-    ENT_HEADER* g = scene_objects.first;
+    ENT_HEADER* g = scene_state.scene_objects.first;
     ENT_HEADER* i = g->links[0].next;
     ENT_HEADER* c = i->links[0].next;
     ENT_HEADER* m = ent_data_as<GROUP_DATA>(g)->members.first;
@@ -122,7 +122,7 @@ class UndoRowsTest : public modelling_test::SweepFixture {
   }
   static std::string scene_text() {
     std::string out;
-    for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) describe(e, 0, &out);
+    for (const ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) describe(e, 0, &out);
     return out;
   }
 
@@ -168,8 +168,10 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
       {"SetCsg",
        [] {
          static const std::uint8_t kFrom[] = {2, 0, 'a', 'b'}, kTo[] = {1, 0, 'z'};
-         scene_objects.first->blob = static_cast<std::uint8_t*>(mem_dup(kFrom, static_cast<std::int32_t>(sizeof kFrom)));
-         scene_objects.last->blob = static_cast<std::uint8_t*>(mem_dup(kTo, static_cast<std::int32_t>(sizeof kTo)));
+         scene_state.scene_objects.first->blob =
+             static_cast<std::uint8_t*>(mem_dup(kFrom, static_cast<std::int32_t>(sizeof kFrom)));
+         scene_state.scene_objects.last->blob =
+             static_cast<std::uint8_t*>(mem_dup(kTo, static_cast<std::int32_t>(sizeof kTo)));
          ASSERT_EQ(macro_test::value_text("x=GetCsg(g)").rfind("<error", 0), std::string::npos);
        },
        [] {
@@ -205,16 +207,16 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
        [] {
          circle("k1", {20, 0, 0}, 10);
          circle("k2", {24, 0, 0}, 2);
-         modcmd_delete_sources = 1;
+         modelling_state.modcmd_delete_sources = 1;
        },
        [] { type({"extrusion k1 k2", "", "10"}); },
        false},
       // The last object: what is taken back returns to the end of the scene.
       {"deleting a selected object, taken back inside its step",
-       [] { macro_test::select_object(scene_objects.last); },
+       [] { macro_test::select_object(scene_state.scene_objects.last); },
        [] {
          undo_begin_step(1);
-         EXPECT_EQ(obj_delete_from_scene(scene_objects.last), 1);
+         EXPECT_EQ(obj_delete_from_scene(scene_state.scene_objects.last), 1);
        },
        true},
   };
@@ -234,7 +236,7 @@ TEST_F(UndoRowsTest, EachChangeIsTakenBackWhole) {
       ASSERT_TRUE(undo_steps_back(1));
     }
     EXPECT_EQ(scene_text(), before);
-    modcmd_delete_sources = 0;
+    modelling_state.modcmd_delete_sources = 0;
   }
 }
 

@@ -21,7 +21,7 @@ class XformApplyTest : public macro_test::MacroSceneTest {
  protected:
   void TearDown() override {
     app_hooks[HOOK_OBJECT_INSERTED] = nullptr;
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     MacroSceneTest::TearDown();
   }
   static MAT4 shift(double dx) {
@@ -48,8 +48,8 @@ TEST_F(XformApplyTest, MovingNotesExactlyTheObjectsTransformed) {
   const UNDO_RECORD* r = undo_current_record();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->transformed.count, 2);
-  EXPECT_EQ(scene_objects.count, 3);
-  EXPECT_GE(scene_extents[1].x, 105);  // the moved objects widen the extents
+  EXPECT_EQ(scene_state.scene_objects.count, 3);
+  EXPECT_GE(scene_state.scene_extents[1].x, 105);  // the moved objects widen the extents
 }
 
 TEST_F(XformApplyTest, CopiesGoThroughTheHookAndARefusalStops) {
@@ -59,9 +59,9 @@ TEST_F(XformApplyTest, CopiesGoThroughTheHookAndARefusalStops) {
   macro_test::select_object(b);
   const MAT4 m = shift(10);
   ASSERT_EQ(sel_transform_all(&m, 1, 0), 1);
-  EXPECT_EQ(scene_objects.count, 4);
+  EXPECT_EQ(scene_state.scene_objects.count, 4);
   EXPECT_EQ(start_x(a), 0);  // the sources stay
-  EXPECT_EQ(start_x(scene_objects.last), 15);
+  EXPECT_EQ(start_x(scene_state.scene_objects.last), 15);
 
   // A hook that refuses the copy: it is destroyed and the work stops there.
   static int calls = 0;
@@ -72,7 +72,7 @@ TEST_F(XformApplyTest, CopiesGoThroughTheHookAndARefusalStops) {
   });
   EXPECT_EQ(sel_transform_all(&m, 1, 7), 0);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(scene_objects.count, 4);
+  EXPECT_EQ(scene_state.scene_objects.count, 4);
 }
 
 // A copy that cannot be moved (the copy hook empties the type's walk cell,
@@ -81,7 +81,7 @@ OmodCell* g_line_walk = nullptr;
 TEST_F(XformApplyTest, ACopyThatCannotBeMovedIsNotLeftBehind) {
   ENT_HEADER* a = macro_test::scene_line(0);
   macro_test::select_object(a);
-  g_line_walk = &omod_table.cells[static_cast<std::size_t>(omod_op_walk) * omod_table.type_count + OT_LINE];
+  g_line_walk = &omod_table.cells[static_cast<std::size_t>(omod_ops.omod_op_walk) * omod_table.type_count + OT_LINE];
   const OmodCell saved = *g_line_walk;
   app_hooks[HOOK_OBJECT_INSERTED] = reinterpret_cast<HookFn>(+[](ENT_HEADER* copy, std::intptr_t) {
     *g_line_walk = 0;
@@ -92,8 +92,8 @@ TEST_F(XformApplyTest, ACopyThatCannotBeMovedIsNotLeftBehind) {
   const int r = sel_transform_all(&m, 1, 0);
   *g_line_walk = saved;
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(scene_objects.count, 1);
-  EXPECT_EQ(scene_objects.last, a);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.last, a);
   EXPECT_EQ(start_x(a), 0);
   const UNDO_RECORD* rec = undo_current_record();
   ASSERT_NE(rec, nullptr);
@@ -124,7 +124,7 @@ TEST_F(XformApplyTest, APanelDomainItemLetsGoOfItsObject) {
 TEST_F(XformApplyTest, AnItemObjectInsideTheOwnerLeavesItsMemberList) {
   ENT_HEADER* owner = obj_alloc(OT_GROUP);
   ENT_HEADER* kept = nullptr;
-  lst_append_in_slot(0, &scene_objects, owner);
+  lst_append_in_slot(0, &scene_state.scene_objects, owner);
   mat4_identity(&ent_data_as<COMPOSITE_DATA>(owner)->placement);
   ENT_LIST* members = &ent_data_as<COMPOSITE_DATA>(owner)->members;
   PDOMAIN_ITEM item{};

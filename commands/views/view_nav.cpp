@@ -21,7 +21,6 @@
 
 NAV_STATE nav_state;
 VIEW_NAV_HOOKS view_nav_hooks;
-NAV_SCREEN_MAP nav_screen_map;
 
 namespace {
 
@@ -84,8 +83,8 @@ void report_clamped() {
 }
 
 bool extents_empty() {
-  const D_POINT& a = view_scene_extents[0];
-  const D_POINT& b = view_scene_extents[1];
+  const D_POINT& a = viewdef_state.view_scene_extents[0];
+  const D_POINT& b = viewdef_state.view_scene_extents[1];
   return !(a.x <= b.x && a.y <= b.y && a.z <= b.z);
 }
 
@@ -95,7 +94,8 @@ int setup_view(VIEW_PROJ& p, const VIEW_DEF& def, bool keep_window) {
   const VIEW_PROJ saved = p;
   const VP2_MAP window = p.window;
   const bool empty = extents_empty();
-  int ok = view_setup(&p, &def, empty ? nullptr : &view_scene_extents[0], empty ? nullptr : &view_scene_extents[1]);
+  int ok = view_setup(&p, &def, empty ? nullptr : &viewdef_state.view_scene_extents[0],
+                      empty ? nullptr : &viewdef_state.view_scene_extents[1]);
   // A scene with no extent gives a parallel view no window: it keeps its own.
   if (!ok && (def.flags & VIEWDEF_PARALLEL)) ok = view_setup_parallel(&p, &def, nullptr, nullptr, 2);
   if (!ok)
@@ -130,8 +130,8 @@ double view_twist() {
 
 // The orbit's centre in world coordinates by the centre mode.
 D_POINT orbit_centre() {
-  const D_POINT& a = view_scene_extents[0];
-  const D_POINT& b = view_scene_extents[1];
+  const D_POINT& a = viewdef_state.view_scene_extents[0];
+  const D_POINT& b = viewdef_state.view_scene_extents[1];
   switch (nav_state.centre_mode) {
     case 0: return {0, 0, 0};
     case 2: {
@@ -229,7 +229,7 @@ void view_nav_fit(int last) {
   }
   if (extents_empty()) return;
   int moved = 0;
-  view_fit_box(&proj(), &view_scene_extents[0], &view_scene_extents[1], &moved);
+  view_fit_box(&proj(), &viewdef_state.view_scene_extents[0], &viewdef_state.view_scene_extents[1], &moved);
 }
 
 namespace {
@@ -278,7 +278,7 @@ class DragCursor {
 
 // The walk glyph: a plus of 15 by 5 pixels centred in the view.
 void nav_plot_byte(int x, int y, int colour) {
-  NAV_SCREEN_MAP& m = nav_screen_map;
+  NAV_SCREEN_MAP& m = nav_state.nav_screen_map;
   if (!m.bytes) {
     plot_screen_byte(x, y, colour);
     return;
@@ -296,11 +296,11 @@ void plot_walk_glyph() {
       nav_plot_byte(cx + d, cy + t, 250);
       nav_plot_byte(cx + t, cy + d, 250);
     }
-  if (!nav_screen_map.bytes) {
+  if (!nav_state.nav_screen_map.bytes) {
     redraw_add_dirty(cx - 10, cy - 10, cx + 10, cy + 10);
     return;
   }
-  int* dirty = nav_screen_map.dirty;
+  int* dirty = nav_state.nav_screen_map.dirty;
   dirty[0] = cx - 10;
   dirty[1] = cy - 10;
   dirty[2] = cx + 10;
@@ -414,8 +414,8 @@ int nav_scene_size_update() {
     nav_state.scene_size = 1;
     return 1;
   }
-  const D_POINT& a = view_scene_extents[0];
-  const D_POINT& b = view_scene_extents[1];
+  const D_POINT& a = viewdef_state.view_scene_extents[0];
+  const D_POINT& b = viewdef_state.view_scene_extents[1];
   nav_state.scene_size = std::max({b.x - a.x, b.y - a.y, b.z - a.z});
   if (nav_state.scene_size < kMoveTolerance) nav_state.scene_size = 1;
   return 1;
@@ -610,8 +610,8 @@ int view_toggle_projection(int view) {
     D_POINT lo{0, 0, 0}, hi{0, 0, 0};
     if (!extents_empty()) {
       for (int i = 0; i < 8; ++i) {
-        const D_POINT& a = view_scene_extents[0];
-        const D_POINT& b = view_scene_extents[1];
+        const D_POINT& a = viewdef_state.view_scene_extents[0];
+        const D_POINT& b = viewdef_state.view_scene_extents[1];
         const D_POINT c{(i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z};
         D_POINT q;
         mat4_xform_point(&frame, &c, &q);
@@ -630,7 +630,7 @@ int view_toggle_projection(int view) {
   }
   viewdef_init(&def, &eye, &target, to_perspective ? 0 : 1);
   viewdef_set_twist(&def, twist);
-  view_reference_matrix = nullptr;
+  viewdef_state.view_reference_matrix = nullptr;
   hist_push_view(view, 0);
   return setup_view(p, def, false);
 }

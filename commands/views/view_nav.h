@@ -66,6 +66,14 @@ enum : int {
   TXT_NAV_WINDOW = 16129,
 };
 
+// A screen colour map the walk glyph goes into in place of the Scene
+// window's screen maps (tests); null bytes: the screen maps.
+struct NAV_SCREEN_MAP {
+  std::uint8_t* bytes = nullptr;
+  int width = 0, height = 0;
+  int dirty[4] = {0, 0, -1, -1};  // left, top, right, bottom
+};
+
 struct NAV_STATE {
   int drag_mode = NAV_PAN;
   int centre_mode = 1;        // 0 the world origin, 1 the scene box's centre, 2 the view window's centre
@@ -82,12 +90,13 @@ struct NAV_STATE {
   bool walking = false;
   bool maxspace = false;      // the frame is in full screen
   int middle_pan = 1;         // the middle-button pan setting
+  NAV_SCREEN_MAP nav_screen_map;
 };
 extern NAV_STATE nav_state;
 
 // What navigation asks of layers not built yet. Empty hooks: a prompt answers
 // 2 (cancelled); the history keeps nothing (a pop finds nothing); the scene
-// extents are view_scene_extents; a fit takes them; no tool panel.
+// extents are viewdef_state.view_scene_extents; a fit takes them; no tool panel.
 struct VIEW_NAV_HOOKS {
   // A point prompt with options (ids ending 32767) and a cursor: 3 with the
   // point in view coordinates and its Scene client position, 6 with a
@@ -105,7 +114,7 @@ struct VIEW_NAV_HOOKS {
   void (*hist_save)(int view) = nullptr;
   // 1 and the view back at its pushed state; 0 when nothing was pushed.
   int (*hist_pop)(int view) = nullptr;
-  // Recomputes the scene extents into view_scene_extents; 0 when they cannot be.
+  // Recomputes the scene extents into viewdef_state.view_scene_extents; 0 when they cannot be.
   int (*scene_extents_recompute)() = nullptr;
   // Fits the current view to the display extents (the last switch set).
   void (*zoom_to)(int last) = nullptr;
@@ -124,15 +133,6 @@ struct VIEW_NAV_HOOKS {
   plat::CursorHandle (*drag_cursor)(int mode) = nullptr;
 };
 extern VIEW_NAV_HOOKS view_nav_hooks;
-
-// A screen colour map the walk glyph goes into in place of the Scene
-// window's screen maps (tests); null bytes: the screen maps.
-struct NAV_SCREEN_MAP {
-  std::uint8_t* bytes = nullptr;
-  int width = 0, height = 0;
-  int dirty[4] = {0, 0, -1, -1};  // left, top, right, bottom
-};
-extern NAV_SCREEN_MAP nav_screen_map;
 
 int cmd_dview();
 int cmd_dpan();

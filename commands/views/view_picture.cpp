@@ -14,7 +14,7 @@
 #include "render/draw/draw.h"
 #include "render/views/view_gl.h"
 
-int (*view_picture_soft)(int, int, int, std::vector<std::uint32_t>&, int*, int*) = nullptr;
+VIEW_PICTURE_SEAMS view_picture_seams{};
 
 namespace {
 
@@ -86,11 +86,11 @@ int cmd_view_picture() {
   std::vector<std::uint32_t> rgb;
   int ow = 0, oh = 0;
   if (renderer == KW_RENDER_SOFT) {
-    if (!view_picture_soft) {
+    if (!view_picture_seams.view_picture_soft) {
       msg_show(kSoftNotBuilt, nullptr, 0);
       return 0;
     }
-    if (!view_picture_soft(view, width, height, rgb, &ow, &oh)) return 0;
+    if (!view_picture_seams.view_picture_soft(view, width, height, rgb, &ow, &oh)) return 0;
   } else if (!view_gl_install_backend()) {
     msg_show(MSG_GL_NO_CONTEXT, nullptr, 0);
     return 0;

@@ -19,9 +19,12 @@ constexpr int CMD_VIEW_PICTURE = 9102;
 constexpr int KW_RENDER_OPENGL = 31001;
 constexpr int KW_RENDER_SOFT = 31002;
 
-// The software picture of a view (0x00BBGGRR rows from the top); 1 done. Empty
-// until the software replay exists: the command then says so and fails.
-extern int (*view_picture_soft)(int view, int width, int height, std::vector<std::uint32_t>& rgb, int* out_width,
-                                int* out_height);
+struct VIEW_PICTURE_SEAMS {
+  // The software picture of a view (0x00BBGGRR rows from the top); 1 done. Empty
+  // until the software replay exists: the command then says so and fails.
+  int (*view_picture_soft)(int view, int width, int height, std::vector<std::uint32_t>& rgb, int* out_width,
+                           int* out_height) = nullptr;
+};
+extern VIEW_PICTURE_SEAMS view_picture_seams;
 
 int cmd_view_picture();

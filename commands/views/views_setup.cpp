@@ -107,8 +107,8 @@ void views_take_loaded_settings() {
 // A scene read into an empty scene is shown whole in every view in use.
 void views_fit_loaded_scene() {
   views_extents_recompute();
-  const D_POINT& lo = view_scene_extents[0];
-  const D_POINT& hi = view_scene_extents[1];
+  const D_POINT& lo = viewdef_state.view_scene_extents[0];
+  const D_POINT& hi = viewdef_state.view_scene_extents[1];
   if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)) return;
   for (VIEW_REC& v : views_state.view_array) {
     if (!v.flags) continue;
@@ -139,10 +139,10 @@ void navigation_menu(std::uint32_t id) {
 // such a box for an empty one.
 int views_extents_recompute() {
   const int r = scene_extents_recompute(nullptr);
-  const double* a = &scene_extents[0].x;
-  const double* b = &scene_extents[1].x;
-  double* lo = &view_scene_extents[0].x;
-  double* hi = &view_scene_extents[1].x;
+  const double* a = &scene_state.scene_extents[0].x;
+  const double* b = &scene_state.scene_extents[1].x;
+  double* lo = &viewdef_state.view_scene_extents[0].x;
+  double* hi = &viewdef_state.view_scene_extents[1].x;
   for (int k = 0; k < 3; ++k) {
     lo[k] = std::min(a[k], b[k]);
     hi[k] = std::max(a[k], b[k]);
@@ -205,7 +205,7 @@ void views_layer_init() {
   view_nav_hooks.option_prompt = &view_option_prompt;
   view_nav_hooks.window_prompt = &view_window_prompt;
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;
-  view_picture_soft = &view_picture_soft_draw;
+  view_picture_seams.view_picture_soft = &view_picture_soft_draw;
   view_nav_hooks.scene_extents_recompute = &views_extents_recompute;
   draw_seams.progress_begin = [](const char* text, std::int32_t total) {
     g_draw_progress = {progress_begin(text, total, nullptr), 0};
@@ -213,7 +213,7 @@ void views_layer_init() {
   draw_seams.progress_step = [] { progress_step(g_draw_progress.level, ++g_draw_progress.done); };
   draw_seams.progress_end = [] { progress_end(g_draw_progress.level, g_draw_progress.done); };
   // Code 241 draws in the scene's current drawing colour.
-  redraw_seams.current_colour = [] { return ent_defaults.colour; };
+  redraw_seams.current_colour = [] { return scene_state.ent_defaults.colour; };
   // A modal section starts with the overlays captured afresh.
   modal_seams.dirty_map_clear = &redraw_clear_dirty_map;
   modal_seams.redraw_begin_capture = &redraw_begin_capture;

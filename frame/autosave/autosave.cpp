@@ -106,9 +106,9 @@ void make_file_name() {
 // Reads the auto-save file into the scene in an undo step; true when objects came.
 bool read_into_scene() {
   undo_begin_step(kRestoreStep);
-  const std::int32_t before = scene_objects.count;
+  const std::int32_t before = scene_state.scene_objects.count;
   maclib_load_info(autosave_block.file_path, 1, nullptr, 1, nullptr);
-  bool ok = scene_objects.count > before;
+  bool ok = scene_state.scene_objects.count > before;
   if (ok)
     if (auto hook = hook_get<HookInitFn>(HOOK_AFTER_SCENE_LOAD)) ok = hook() != 0;
   if (!ok) {
@@ -117,7 +117,7 @@ bool read_into_scene() {
   }
   undo_commit_step();
   const char* path = autosave_block.scene_path;
-  if (scene_info_current) scene_info_set_path(scene_info_current, path);
+  if (scene_file_state.scene_info_current) scene_info_set_path(scene_file_state.scene_info_current, path);
   if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
   scene_window_set_title(path[0] ? path : nullptr);
   if (path[0] && app_seams.recent_files_push) app_seams.recent_files_push(path, 0);
@@ -271,14 +271,15 @@ int autosave_run() {
   bool saved = false;
   if (autosave_block.file_path[0]) {
     ensure_private(native(autosave_block.file_path));
-    saved = slot_save_scene(autosave_block.file_path, 0, &count, scene_info_current, nullptr, nullptr) != 0;
+    saved = slot_save_scene(autosave_block.file_path, 0, &count, scene_file_state.scene_info_current, nullptr,
+                            nullptr) != 0;
   }
   if (saved) {
     ++autosave_block.save_count;
     autosave_block.object_count = count;
     autosave_block.end_time = static_cast<std::int32_t>(sys_time_now());
     const char* scene = app_record && app_record->scene_file[0] ? app_record->scene_file
-                        : scene_info_current                    ? scene_info_path(scene_info_current)
+                        : scene_file_state.scene_info_current   ? scene_info_path(scene_file_state.scene_info_current)
                                                                 : "";
     std::snprintf(autosave_block.scene_path, AUTOSAVE_PATH_SIZE, "%s", scene);
     const auto ms =

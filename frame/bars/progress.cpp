@@ -359,7 +359,7 @@ void gdi_line_inclusive(plat::Surface2D* dc, const GDI_PEN& pen, int x1, int y1,
 }
 
 void gdi_draw_line_styled(plat::Surface2D* dc, int x1, int y1, int x2, int y2, int colour, int style) {
-  const int index = colour == kCurrentColour ? ent_defaults.colour : colour;
+  const int index = colour == kCurrentColour ? scene_state.ent_defaults.colour : colour;
   gdi_line_inclusive(dc, {pal_rgb_of_index(index), style}, x1, y1, x2, y2);
 }
 

@@ -210,7 +210,7 @@ int status_item_duration(std::int32_t, void* device, const plat::UiRect* cell, i
 }
 
 int status_item_colour(std::int32_t, void* device, const plat::UiRect* cell, int force) {
-  const int colour = ent_defaults.colour, line_type = ent_defaults.line_type;
+  const int colour = scene_state.ent_defaults.colour, line_type = scene_state.ent_defaults.line_type;
   if (!force && colour == status_shown.colour && line_type == status_shown.line_type) return 0;
   status_shown.colour = colour;
   status_shown.line_type = line_type;
@@ -253,7 +253,7 @@ int status_item_scale1(std::int32_t, void* device, const plat::UiRect* cell, int
 }
 
 int status_item_weight(std::int32_t, void* device, const plat::UiRect* cell, int force) {
-  const int weight = ent_defaults.line_width;
+  const int weight = scene_state.ent_defaults.line_width;
   if (!force && weight == status_shown.weight) return 0;
   status_shown.weight = weight;
   char text[32];

@@ -86,11 +86,11 @@ TEST_F(StartupSequenceTest, StartsRunsAndEnds) {
   EXPECT_TRUE(attr_def_default_value(density, &fallback, sizeof fallback));
   EXPECT_EQ(fallback, 1000);
   EXPECT_EQ(density->precision, 3);
-  EXPECT_EQ(blk_at(sys_attr_defs[SYS_ATTR_TSMOOTH])->width, 4);
-  EXPECT_EQ(obj_kinds.count, 4);
+  EXPECT_EQ(blk_at(sys_attrs_state.sys_attr_defs[SYS_ATTR_TSMOOTH])->width, 4);
+  EXPECT_EQ(sys_attrs_state.obj_kinds.count, 4);
   EXPECT_EQ(app_run(), 0);
   EXPECT_EQ(attr_table.defs.count, 0);
-  EXPECT_EQ(obj_kinds.entries, nullptr);
+  EXPECT_EQ(sys_attrs_state.obj_kinds.entries, nullptr);
   EXPECT_EQ(app_record, nullptr);
   EXPECT_EQ(panel_store, nullptr);
   EXPECT_EQ(mapper_count(), 0);

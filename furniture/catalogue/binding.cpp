@@ -27,14 +27,14 @@ void run(void (*step)()) {
 }
 
 void clear_marks() {
-  if (!furn_state) return;
-  for (std::int32_t& s : furn_state->served) s = 0;
+  if (!furn_module_state.furn_state) return;
+  for (std::int32_t& s : furn_module_state.furn_state->served) s = 0;
 }
 
 void catalogue_free() { EventDllFree(); }
 
 void fatal_session_end() {
-  if (furn_state && furn_state->link) EndCatalogueSession();
+  if (furn_module_state.furn_state && furn_module_state.furn_state->link) EndCatalogueSession();
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ int CatalogueCheckModule(int selector) {
   const OBDB_FUNCS backend = catalogue_backend_table(selector);
   for (int slot : kRestored) {
     obdb_slot_copy(OBdbFunc, slot, &backend);
-    if (furn_state) furn_state->served[slot] = 0;
+    if (furn_module_state.furn_state) furn_module_state.furn_state->served[slot] = 0;
   }
   msg_show(13001, txt_res_field(29374, 0), 0);
   return 0;
@@ -64,16 +64,16 @@ int BindCatalogueFunctions() {
   clear_marks();
   if (!done(catalogue_bind_seams.open_defaults_db)) return 0;
   run(catalogue_bind_seams.read_material_list);
-  CatalogueFillTable(furn_catalogue_db);
+  CatalogueFillTable(furn_module_state.furn_catalogue_db);
   EventDllFree();
-  furn_event_dll = EventDll::Create();
-  furn_event_dll->Load();
-  furn_event_dll->BindEvents();
-  CatalogueCheckModule(furn_catalogue_db);
+  furn_module_state.furn_event_dll = EventDll::Create();
+  furn_module_state.furn_event_dll->Load();
+  furn_module_state.furn_event_dll->BindEvents();
+  CatalogueCheckModule(furn_module_state.furn_catalogue_db);
   OptionRecordsLoad();
-  DbProtocolOptionsIo(&db_protocol, 0);
-  if (!DbBridgeSessionBegin(&db_bridge_connection)) return 0;
-  if (furn_state) furn_state->link = 1;
+  DbProtocolOptionsIo(&furn_module_state.db_protocol, 0);
+  if (!DbBridgeSessionBegin(&furn_module_state.db_bridge_connection)) return 0;
+  if (furn_module_state.furn_state) furn_module_state.furn_state->link = 1;
   if (!done(catalogue_bind_seams.load_defaults)) return 0;
   run(catalogue_bind_seams.wall_template);
   run(catalogue_bind_seams.read_openings);
@@ -81,26 +81,26 @@ int BindCatalogueFunctions() {
 }
 
 void EndCatalogueSession() {
-  if (furn_state) furn_state->link = 0;
-  DbBridgeSessionEnd(db_bridge_connection);
+  if (furn_module_state.furn_state) furn_module_state.furn_state->link = 0;
+  DbBridgeSessionEnd(furn_module_state.db_bridge_connection);
 }
 
 void catalogue_install() {
-  furn_bind_catalogue = &BindCatalogueFunctions;
-  furn_end_catalogue = &EndCatalogueSession;
+  module_life_seams.furn_bind_catalogue = &BindCatalogueFunctions;
+  module_life_seams.furn_end_catalogue = &EndCatalogueSession;
   furn_later_slots.keep_log_on_fatal = reinterpret_cast<HookFn>(&KeepModuleLogOnFatal);
   furn_neighbours.catalogue_backend = &CatalogueReadSelector;
   furn_neighbours.catalogue_free = &catalogue_free;
-  prot_fatal_session_end = &fatal_session_end;
+  protocol_seams.prot_fatal_session_end = &fatal_session_end;
 }
 
 void catalogue_uninstall() {
-  furn_bind_catalogue = nullptr;
-  furn_end_catalogue = nullptr;
+  module_life_seams.furn_bind_catalogue = nullptr;
+  module_life_seams.furn_end_catalogue = nullptr;
   furn_later_slots.keep_log_on_fatal = nullptr;
   furn_neighbours.catalogue_backend = nullptr;
   furn_neighbours.catalogue_free = nullptr;
-  prot_fatal_session_end = nullptr;
+  protocol_seams.prot_fatal_session_end = nullptr;
 }
 
 bool catalogue_smart_add_available() { return OBdbFunc.pPickFiles != nullptr; }

@@ -9,12 +9,11 @@
 #include "core/msg/msg.h"
 #include "core/objects/dbhelp.h"
 #include "core/text/resfield.h"
+#include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/options/options_db.h"
 #include "furniture/protocol/protocol.h"
 
-std::uint32_t db_bridge_connection = 0;
-int (*furn_load_fixing_tables)() = nullptr;
-void (*furn_free_fixing_tables)() = nullptr;
+CATALOGUE_SEAMS catalogue_seams{};
 
 namespace {
 
@@ -34,7 +33,7 @@ void nak_line(int slot, int value, int force = 0) {
 
 int DbBridgeSessionBegin(std::uint32_t* handle_out) {
   ProtLogBegin();
-  db_bridge_connection = 0;
+  furn_module_state.db_bridge_connection = 0;
   if (handle_out) *handle_out = 0;
   ProtLogStart(DB_OPEN, "Поехали!", 0);
   DB_PARAM_BLOCK b{};
@@ -47,15 +46,15 @@ int DbBridgeSessionBegin(std::uint32_t* handle_out) {
     nak_line(DB_OPEN, 1, 1);
     return 1;
   }
-  db_bridge_connection = static_cast<std::uint32_t>(handle);
-  if (handle_out) *handle_out = db_bridge_connection;
+  furn_module_state.db_bridge_connection = static_cast<std::uint32_t>(handle);
+  if (handle_out) *handle_out = furn_module_state.db_bridge_connection;
   ok_line(DB_OPEN, 1);
   DbBridgeCatalogueReady(1);
-  return furn_load_fixing_tables ? furn_load_fixing_tables() : 1;
+  return catalogue_seams.furn_load_fixing_tables ? catalogue_seams.furn_load_fixing_tables() : 1;
 }
 
 int DbBridgeSessionEnd(std::uint32_t handle) {
-  if (furn_free_fixing_tables) furn_free_fixing_tables();
+  if (catalogue_seams.furn_free_fixing_tables) catalogue_seams.furn_free_fixing_tables();
   ProtLogStart(DB_CLOSE, "Приехали!", 0);
   DB_PARAM_BLOCK b{};
   b.connection = handle;
@@ -73,7 +72,7 @@ int DbBridgeConfigIo(void* record, std::int32_t bytes, int save) {
   if (!record || bytes < 8) return 0;
   if (!save) std::memset(record, 0, static_cast<std::size_t>(bytes));
   auto* words = static_cast<std::uint32_t*>(record);
-  words[0] = db_bridge_connection;
+  words[0] = furn_module_state.db_bridge_connection;
   words[1] = save ? 1u : 0u;
   const char* text = save ? "Сохранить конфигурацию" : "Загрузить конфигурацию";
   ProtLogStart(DB_CONFIG, text, 0);
@@ -84,7 +83,7 @@ int DbBridgeConfigIo(void* record, std::int32_t bytes, int save) {
 
 int DbBridgeArraysIo(DEFS_ARRAYS_REQ* request) {
   if (!request) return 0;
-  request->link = static_cast<std::int32_t>(db_bridge_connection);
+  request->link = static_cast<std::int32_t>(furn_module_state.db_bridge_connection);
   const char* text = request->mode == 1   ? "Загрузка массивов"
                      : request->mode == 2 ? "Сохранение массивов"
                                           : "Запрос длин массивов";
@@ -113,7 +112,7 @@ int DbBridgeCompareOid(const OID* a, const OID* b) {
     return 0;
   }
   DB_PARAM_BLOCK block{};
-  block.connection = db_bridge_connection;
+  block.connection = furn_module_state.db_bridge_connection;
   DbBridgeBlockInit(&block, 0, 0, 2);
   unipar_oid_init(&block.oids[0], 1017, 1, 0, 1, a);
   unipar_oid_init(&block.oids[1], 1017, 1, 0, 2, b);
@@ -139,7 +138,7 @@ int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std
   const auto n = static_cast<std::int32_t>(numbers->size());
   const auto m = static_cast<std::int32_t>(texts->size());
   DB_PARAM_BLOCK b{};
-  b.connection = db_bridge_connection;
+  b.connection = furn_module_state.db_bridge_connection;
   DbBridgeBlockInit(&b, n + 3, m, 0);
   unipar_num_init(&b.nums[0], 1021, 1, 1, 0, action);
   unipar_num_init(&b.nums[1], 1021, 1, 2, 0, n);
@@ -199,7 +198,7 @@ int DbBridgeEngineCall(int action, std::vector<double>* numbers, std::vector<std
 }
 
 int RoomDefaultsLoad(ROOM_DEFAULTS* d) {
-  DEFS_ARRAYS_REQ q{furn_catalogue_link, 0, 0, 0, nullptr, nullptr};
+  DEFS_ARRAYS_REQ q{furn_module_state.furn_catalogue_link, 0, 0, 0, nullptr, nullptr};
   if (!DbBridgeArraysIo(&q) || q.num_count + q.str_count == 0) {
     d->Reset();
     return 0;
@@ -221,7 +220,7 @@ int RoomDefaultsSave(const ROOM_DEFAULTS& d) {
   std::vector<_NumUniPar> nums;
   std::vector<_StrUniPar> strs;
   RoomDefaultsToRows(d, &nums, &strs);
-  DEFS_ARRAYS_REQ q{furn_catalogue_link, 2, static_cast<std::int32_t>(nums.size()),
+  DEFS_ARRAYS_REQ q{furn_module_state.furn_catalogue_link, 2, static_cast<std::int32_t>(nums.size()),
                     static_cast<std::int32_t>(strs.size()), nums.data(), strs.data()};
   return DbBridgeArraysIo(&q);
 }

@@ -12,9 +12,6 @@
 #include "furniture/catalogue/obdb.h"
 #include "furniture/options/option_records.h"
 
-// The connection handle set by slot 0 and copied into every block.
-extern std::uint32_t db_bridge_connection;
-
 // Opens the protocol and the connection (slot 0; slot 18 is told 1, or 0 after
 // a failure with message 29346), then loads the fixing tables. The fixing
 // tables' result: a failed connection still answers 1.
@@ -22,9 +19,7 @@ int DbBridgeSessionBegin(std::uint32_t* handle_out);
 // Frees the fixing tables, closes the connection (slot 1), ends the protocol;
 // 1, or 0 when slot 1 failed.
 int DbBridgeSessionEnd(std::uint32_t handle);
-// The fixing tables (seams of the panels code; empty: 1 / nothing).
-extern int (*furn_load_fixing_tables)();
-extern void (*furn_free_fixing_tables)();
+// The fixing tables are seams of the panels code (catalogue_seams.h).
 
 // Slot 3 with the record (save 0 load: the record is zeroed first, 1 save).
 int DbBridgeConfigIo(void* record, std::int32_t bytes, int save);

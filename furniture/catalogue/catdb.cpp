@@ -13,12 +13,10 @@
 #include "core/text/helpers.h"
 #include "core/text/typedval.h"
 #include "dabrix/ado_enums.h"
+#include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/catmem.h"
 #include "furniture/options/options_db.h"
 #include "furniture/protocol/protocol.h"
-
-int (*furn_room_config_db_load)(void* record) = nullptr;
-int (*furn_room_config_db_save)(void* record) = nullptr;
 
 namespace {
 
@@ -345,7 +343,7 @@ int catdb_close(DB_PARAM_BLOCK* b) {
 int catdb_config(void* record) {
   if (!record) return 0;
   const auto* words = static_cast<const std::int32_t*>(record);
-  int (*step)(void*) = words[1] ? furn_room_config_db_save : furn_room_config_db_load;
+  int (*step)(void*) = words[1] ? catalogue_seams.furn_room_config_db_save : catalogue_seams.furn_room_config_db_load;
   if (step) step(record);
   return 1;
 }

@@ -9,11 +9,6 @@
 
 #include "furniture/catalogue/obdb.h"
 
-// The room-defaults record from / into the defaults tables (the room
-// defaults' code); empty: nothing is read or written, the slot answers 1.
-extern int (*furn_room_config_db_load)(void* record);
-extern int (*furn_room_config_db_save)(void* record);
-
 int catdb_open(DB_PARAM_BLOCK* b);
 int catdb_close(DB_PARAM_BLOCK* b);
 int catdb_config(void* record);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/options/options_db.h"
 
 CAT_MEMORY cat_memory{};
-int (*furn_show_furniture_browser)(std::int32_t result[10]) = nullptr;
-CATMEM_PICK_STATE catmem_pick_state{};
+static CATMEM_PICK_STATE catmem_pick_state{};
 
 namespace {
 
@@ -68,7 +68,7 @@ int catmem_pick_files(DB_PARAM_BLOCK* b) {
 
 int cat_browser_answer(DB_PARAM_BLOCK* b) {
   std::int32_t result[10] = {};
-  if (!furn_show_furniture_browser || !furn_show_furniture_browser(result)) return 0;
+  if (!catalogue_seams.furn_show_furniture_browser || !catalogue_seams.furn_show_furniture_browser(result)) return 0;
   DbAnswer a(1005);
   for (int k = 0; k < 10; ++k) a.num(k + 1, result[k]);
   return a.commit(b);

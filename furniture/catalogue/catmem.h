@@ -34,16 +34,11 @@ struct CAT_MEMORY {
 };
 extern CAT_MEMORY cat_memory;
 
-// The furniture browser (title text 29115): the ten integers of its result;
-// 1 picked, 0 cancelled. Empty: cancelled.
-extern int (*furn_show_furniture_browser)(std::int32_t result[10]);
-
 // The browser's request as slot 4 of this back end stores it.
 struct CATMEM_PICK_STATE {
   std::int32_t last_index, switch1, switch4;
   char last_text[260];
 };
-extern CATMEM_PICK_STATE catmem_pick_state;
 
 int catmem_open(DB_PARAM_BLOCK* b);
 int catmem_close(DB_PARAM_BLOCK* b);

@@ -191,7 +191,8 @@ void DbBridgeAnswerInit(DB_PARAM_BLOCK* b, int nums, int strs, int oids) {
 }
 
 bool obdb_slot_served(int slot) {
-  return furn_state && slot >= 0 && slot < DB_SLOT_COUNT && furn_state->served[slot] != 0;
+  return furn_module_state.furn_state && slot >= 0 && slot < DB_SLOT_COUNT &&
+         furn_module_state.furn_state->served[slot] != 0;
 }
 
 void DbBridgeBlockFree(DB_PARAM_BLOCK* b, int slot) {

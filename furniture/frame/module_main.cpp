@@ -18,7 +18,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
-  mac_builtin_findobjeq_enabled = 0;
+  macro_state.mac_builtin_findobjeq_enabled = 0;
   mac_layer_init();
   ui_layer_init();
   commands_layer_init();

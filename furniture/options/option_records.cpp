@@ -17,7 +17,7 @@
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_state.h"
 
-FURN_OPTIONS furn_options;
+static FURN_OPTIONS furn_options;
 
 namespace {
 
@@ -259,7 +259,7 @@ int PlacementOptions::Save() const {
 // ---- WorkOptions
 
 const std::vector<WorkOptions::Field>& WorkOptions::fields() {
-  FURN_SETTINGS& s = furn_settings;
+  FURN_SETTINGS& s = furn_module_state.furn_settings;
   static const std::vector<Field> kFields = {
       {2, 1, 1, 1, nullptr},   {2, 10, 0, 0, nullptr},  {2, 2, 2, -91, nullptr},
       {2, 3, 2, -17, nullptr}, {2, 11, 2, -94, nullptr}, {2, 8, 2, -41, nullptr},

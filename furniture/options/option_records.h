@@ -181,7 +181,6 @@ struct FURN_OPTIONS {
   WorkOptions work;
   bool created = false;
 };
-extern FURN_OPTIONS furn_options;
 // Creates and loads them in their order (as the catalogue binding does). 1 when every read succeeded.
 int OptionRecordsLoad();
 // Frees the records, then the shared recordset and the options connection.

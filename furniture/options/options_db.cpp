@@ -7,11 +7,10 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "dabrix/ado_enums.h"
+#include "furniture/state/module_state.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/export.h"
 #include "platform/text/codepage.h"
-
-std::int32_t furn_catalogue_link = 0;
 
 namespace {
 
@@ -22,7 +21,7 @@ plat::Owned<CADORecordset> g_rs;
 
 int OptionsDbOpen(const char* path) {
   OptionsDbClose();
-  furn_catalogue_link = 0;
+  furn_module_state.furn_catalogue_link = 0;
   if (!dbb_library_loaded() || !dbb.NewADO_Database || !dbb.NewADO_Recordset) return 0;
   std::string file;
   if (path) {

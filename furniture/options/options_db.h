@@ -15,7 +15,6 @@ int OptionsDbOpen(const char* path = nullptr);
 void OptionsDbClose();
 CADODataBase* furn_options_db();
 CADORecordset* furn_options_rs();
-extern std::int32_t furn_catalogue_link;
 
 constexpr const char* FURN_NUM_TABLE = "DefsNumArray";
 constexpr const char* FURN_STR_TABLE = "DefsStrArray";

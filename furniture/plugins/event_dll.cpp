@@ -28,8 +28,6 @@ static_assert(offsetof(OrdelDbBlock, nums) == offsetof(DB_PARAM_BLOCK, nums) &&
               offsetof(OrdelNumPar, value) == offsetof(_NumUniPar, Value) &&
               offsetof(OrdelOidPar, oid) == offsetof(_OidUniPar, Oid));
 
-EventDll* furn_event_dll = nullptr;
-
 namespace {
 
 constexpr std::int32_t kGroup = 4;
@@ -49,13 +47,13 @@ void set_slot(int slot, DbBlockFn f) {
 }
 
 void mark(int slot, bool served) {
-  if (furn_state) furn_state->served[slot] = served ? 1 : 0;
+  if (furn_module_state.furn_state) furn_module_state.furn_state->served[slot] = served ? 1 : 0;
 }
 
-bool connected() { return furn_event_dll && furn_event_dll->connected; }
+bool connected() { return furn_module_state.furn_event_dll && furn_module_state.furn_event_dll->connected; }
 
 int forward_connected(int event, DB_PARAM_BLOCK* b) {
-  return connected() ? furn_event_dll->Call(event, b) : 0;
+  return connected() ? furn_module_state.furn_event_dll->Call(event, b) : 0;
 }
 
 }  // namespace
@@ -202,22 +200,22 @@ void EventDll::DescribeRows(int* n, PROP_DESC** rows) const {
 }
 
 void EventDllFree() {
-  if (!furn_event_dll) return;
-  furn_event_dll->Unload();
-  delete furn_event_dll;
-  furn_event_dll = nullptr;
+  if (!furn_module_state.furn_event_dll) return;
+  furn_module_state.furn_event_dll->Unload();
+  delete furn_module_state.furn_event_dll;
+  furn_module_state.furn_event_dll = nullptr;
 }
 
 int EventForward0(DB_PARAM_BLOCK* b) {
   if (cat_memory.open) cat_memory.open();
-  return furn_event_dll ? furn_event_dll->Call(0, b) : 0;
+  return furn_module_state.furn_event_dll ? furn_module_state.furn_event_dll->Call(0, b) : 0;
 }
 
 int EventForward1(DB_PARAM_BLOCK* b) {
   if (cat_memory.close) cat_memory.close();
   if (!connected()) return 0;
-  furn_event_dll->connected = 0;
-  return furn_event_dll->Call(1, b);
+  furn_module_state.furn_event_dll->connected = 0;
+  return furn_module_state.furn_event_dll->Call(1, b);
 }
 
 int EventForward4(DB_PARAM_BLOCK* b) { return forward_connected(4, b); }
@@ -226,8 +224,8 @@ int EventForward19(DB_PARAM_BLOCK* b) { return forward_connected(19, b); }
 int EventForward20(DB_PARAM_BLOCK* b) { return forward_connected(20, b); }
 
 int EventSetConnected(int value) {
-  if (!furn_event_dll) return 0;
-  const std::int32_t previous = furn_event_dll->connected;
-  furn_event_dll->connected = value;
+  if (!furn_module_state.furn_event_dll) return 0;
+  const std::int32_t previous = furn_module_state.furn_event_dll->connected;
+  furn_module_state.furn_event_dll->connected = value;
   return previous;
 }

@@ -51,7 +51,6 @@ class EventDll {
   int count = 0;
   std::int32_t connected = 0;
 };
-extern EventDll* furn_event_dll;
 void EventDllFree();
 
 // The full path a stored library name is loaded from: the program's plug-in

@@ -26,10 +26,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 
-DB_PROTOCOL_OPTIONS db_protocol{};
-std::int64_t (*prot_clock)() = nullptr;
-int (*furn_run_mapping_dialog)(int, int, _NumUniPar*, int, _StrUniPar*, int) = nullptr;
-void (*prot_fatal_session_end)() = nullptr;
+PROTOCOL_SEAMS protocol_seams{};
 
 namespace {
 
@@ -50,7 +47,7 @@ int g_fd = -1;
 std::vector<_R4xFILTER> g_filters;
 
 std::int64_t now_ms() {
-  if (prot_clock) return prot_clock();
+  if (protocol_seams.prot_clock) return protocol_seams.prot_clock();
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -112,19 +109,19 @@ void format_date(char* out, std::size_t size) {
 
 void failed_file_messages() {
   char text[600];
-  std::snprintf(text, sizeof text, txt_res_field(29313, 0), db_protocol.path);
+  std::snprintf(text, sizeof text, txt_res_field(29313, 0), furn_module_state.db_protocol.path);
   msg_show(13001, text, 0);
   msg_show(13001, txt_res_field(29314, 0), 0);
 }
 
 }  // namespace
 
-bool prot_logged(int function) { return db_protocol.logged[clamp_function(function)] != 0; }
+bool prot_logged(int function) { return furn_module_state.db_protocol.logged[clamp_function(function)] != 0; }
 bool prot_file_open() { return g_fd >= 0; }
 
 std::string prot_file_path() {
-  if (!db_protocol.path[0]) return std::string();
-  const std::string path = plat::path_to_native(plat::cp1251_to_utf8(db_protocol.path));
+  if (!furn_module_state.db_protocol.path[0]) return std::string();
+  const std::string path = plat::path_to_native(plat::cp1251_to_utf8(furn_module_state.db_protocol.path));
   return path[0] == '/' ? path : plat::user_state_folder("Ordel") + path;
 }
 
@@ -167,17 +164,17 @@ void ProtLogBegin() {
   g.start = g.last_start = now_ms();
   format_date(g.date, sizeof g.date);
   close_file();
-  if (db_protocol.on && db_protocol.to_file && !make_file()) failed_file_messages();
-  if (!db_protocol.on) return;
+  if (furn_module_state.db_protocol.on && furn_module_state.db_protocol.to_file && !make_file()) failed_file_messages();
+  if (!furn_module_state.db_protocol.on) return;
   char line[kLineMax];
   std::snprintf(line, sizeof line, "[%05d.%03d] *** НАЧАЛО ПРОТОКОЛА *** %s", 0, 0, g.date);
-  put_line(line, db_protocol.to_window);
-  put_line(std::string(86, '=').c_str(), db_protocol.to_window);
+  put_line(line, furn_module_state.db_protocol.to_window);
+  put_line(std::string(86, '=').c_str(), furn_module_state.db_protocol.to_window);
 }
 
 void ProtLogEnd() {
-  if (db_protocol.on) {
-    const bool window = db_protocol.to_window;
+  if (furn_module_state.db_protocol.on) {
+    const bool window = furn_module_state.db_protocol.to_window;
     char line[kLineMax];
     put_line(std::string(88, '=').c_str(), window);
     std::size_t width = 0;
@@ -196,7 +193,8 @@ void ProtLogEnd() {
       elapsed(g.ms[j], &s, &r);
       const double average = g.calls[j] ? static_cast<double>(g.ms[j]) / 1000.0 / g.calls[j] : 0.0;
       std::snprintf(line, sizeof line, "%2d) %c%c%s вызывалась %5d раз за %5d.%03d сек. (%9.3f сек.) %6.2f%%", j + 1,
-                    obdb_slot_served(j) ? '*' : ' ', db_protocol.selected[j] && db_protocol.on ? '+' : '-',
+                    obdb_slot_served(j) ? '*' : ' ',
+                    furn_module_state.db_protocol.selected[j] && furn_module_state.db_protocol.on ? '+' : '-',
                     name.c_str(), g.calls[j], s, r, average, 100.0 * static_cast<double>(g.ms[j]) / divisor);
       put_line(line, window);
     }
@@ -215,14 +213,14 @@ void ProtLogEnd() {
 }
 
 void ProtLogLine(int kind, const char* text, int function, int force) {
-  if (g_fd < 0 && !db_protocol.to_window && !force) return;
+  if (g_fd < 0 && !furn_module_state.db_protocol.to_window && !force) return;
   const char* marker = kind == 0 ? "(+>" : kind == 1 ? "(->" : "";
   int s = 0, r = 0;
   elapsed(now_ms() - g.start, &s, &r);
   char line[kLineMax];
   std::snprintf(line, sizeof line, "[%05d.%03d] %s %s %s", s, r, function_name(function).c_str(), marker,
                 text ? text : "");
-  put_line(line, db_protocol.to_window || force);
+  put_line(line, furn_module_state.db_protocol.to_window || force);
 }
 
 void ProtLogStart(int function, const char* text, int force) {
@@ -244,7 +242,7 @@ void DbBridgeFormatOid(char* out, int size, const OID* id) {
     std::snprintf(out, static_cast<std::size_t>(size), "<Null>");
     return;
   }
-  switch (db_protocol.oid_format) {
+  switch (furn_module_state.db_protocol.oid_format) {
     case 1: {
       auto n = static_cast<std::int32_t>(id->kind);
       if (n < 0 && cat_memory.linked_long_id) n = cat_memory.linked_long_id(-n);
@@ -279,7 +277,7 @@ ORDEL_EXPORT std::int32_t R4WriteLog(const char* text) {
   const std::int32_t number = ++g.lines;
   char line[kLineMax];
   std::snprintf(line, sizeof line, "* %05d * %s", number, text);
-  put_line(line, db_protocol.to_window);
+  put_line(line, furn_module_state.db_protocol.to_window);
   return number;
 }
 
@@ -290,8 +288,8 @@ ORDEL_EXPORT std::int32_t R4MappingDlg(OrdelDbBlock* plugin_block) {
   std::vector<_StrUniPar> strs(block->strs, block->strs + std::max(block->str_count, 0));
   for (_NumUniPar& r : nums) r.Key1 = 2001;
   for (_StrUniPar& r : strs) r.Key1 = 2001;
-  if (!furn_run_mapping_dialog ||
-      !furn_run_mapping_dialog(29222, 1, nums.data(), static_cast<int>(nums.size()), strs.data(),
+  if (!protocol_seams.furn_run_mapping_dialog ||
+      !protocol_seams.furn_run_mapping_dialog(29222, 1, nums.data(), static_cast<int>(nums.size()), strs.data(),
                                static_cast<int>(strs.size())))
     return 0;
   for (_NumUniPar& r : nums) {
@@ -337,7 +335,7 @@ int material_filter_clauses(std::string* condition, std::string* order, int numb
 
 void KeepModuleLogOnFatal(const char* stamp) {
   if (crash_in_signal()) return;
-  if (prot_fatal_session_end) prot_fatal_session_end();
+  if (protocol_seams.prot_fatal_session_end) protocol_seams.prot_fatal_session_end();
   const std::string folder = plat::path_folder(jou_native_path());
   const std::string from = folder + "Ordel.log";
   if (!plat::file_exists(from)) return;
@@ -350,7 +348,7 @@ DB_PROTOCOL_OPTIONS g_working{};
 }  // namespace
 
 int DbProtocolDialogInit(PROP_DESC** rows, int* count) {
-  g_working = db_protocol;
+  g_working = furn_module_state.db_protocol;
   constexpr int kRows = 5 + kFunctions;
   auto* out = static_cast<PROP_DESC*>(VMalloc(static_cast<std::int32_t>(sizeof(PROP_DESC) * kRows)));
   // Path, the two switches, the id format, a heading, then one check row a function.
@@ -368,10 +366,12 @@ int DbProtocolDialogInit(PROP_DESC** rows, int* count) {
 
 int DbProtocolDialogApply(int* changed) {
   if (changed) *changed = 0;
-  db_protocol = g_working;
-  db_protocol.on = db_protocol.to_file || db_protocol.to_window;
-  for (int i = 0; i < kFunctions; ++i) db_protocol.logged[i] = db_protocol.on && db_protocol.selected[i];
+  furn_module_state.db_protocol = g_working;
+  furn_module_state.db_protocol.on = furn_module_state.db_protocol.to_file || furn_module_state.db_protocol.to_window;
+  for (int i = 0; i < kFunctions; ++i)
+    furn_module_state.db_protocol.logged[i] =
+        furn_module_state.db_protocol.on && furn_module_state.db_protocol.selected[i];
   close_file();
-  if (db_protocol.to_file && !make_file()) failed_file_messages();
-  return DbProtocolOptionsIo(&db_protocol, 1);
+  if (furn_module_state.db_protocol.to_file && !make_file()) failed_file_messages();
+  return DbProtocolOptionsIo(&furn_module_state.db_protocol, 1);
 }

@@ -15,25 +15,13 @@
 #include <string>
 
 #include "core/text/guid.h"
+#include "furniture/state/module_state.h"
 #include "platform/libraries/export.h"
 
 struct DB_PARAM_BLOCK;
 struct OrdelDbBlock;  // the plug-in header's view of DB_PARAM_BLOCK
 
-// The protocol options: registry values named by text 29316 items 0..4 and
-// "OBFunc" (the 21 selected flags as bits), under the program's key.
-struct DB_PROTOCOL_OPTIONS {
-  std::int32_t reserved;
-  char path[256];
-  std::int32_t to_file;
-  std::int32_t to_window;
-  std::int32_t oid_format;  // 0..3: DbBridgeFormatOid
-  std::int32_t selected[21];
-  std::int32_t spare;
-  std::int32_t on;          // to_file || to_window
-  std::int32_t logged[21];  // on && selected
-};
-extern DB_PROTOCOL_OPTIONS db_protocol;
+// The protocol options are furn_module_state.db_protocol (module_state.h).
 
 // 1; load fills the record (missing values take their defaults), save writes it.
 int DbProtocolOptionsIo(DB_PROTOCOL_OPTIONS* options, int save);
@@ -58,8 +46,6 @@ bool prot_logged(int function);
 std::string prot_file_path();
 // Whether the file is open for lines.
 bool prot_file_open();
-// Tests: the milliseconds the protocol reads (null: the steady clock).
-extern std::int64_t (*prot_clock)();
 
 // Text of an object id in the options' format: "<Null>" for none; 1 the
 // number (a negative one as the linked long id); 2 the 20 bytes with bytes
@@ -73,12 +59,8 @@ ORDEL_EXPORT std::int32_t R4WriteLog(const char* text);
 // The mapping dialog over the block's request numbers and texts; on OK the
 // answer arrays (task allocator) hold the dialog's values. 0.
 ORDEL_EXPORT std::int32_t R4MappingDlg(OrdelDbBlock* block);
-// The parameter mapping dialog (caption text 29222, mode 1) over numbers and
-// texts, changed in place; 1 confirmed. Empty: cancelled.
 struct _NumUniPar;
 struct _StrUniPar;
-extern int (*furn_run_mapping_dialog)(int caption, int mode, _NumUniPar* nums, int num_count, _StrUniPar* strs,
-                                       int str_count);
 
 // ---- The material filter list
 struct _R4xFILTER {
@@ -99,5 +81,16 @@ int material_filter_clauses(std::string* condition, std::string* order, int numb
 // Ends the catalogue link, then renames "Ordel.log" beside the journal to
 // "<stamp>~Ordel.log" without replacing one that exists.
 void KeepModuleLogOnFatal(const char* stamp);
-// What ends the catalogue link on that path (the bridge's session end).
-extern void (*prot_fatal_session_end)();
+
+// What the protocol asks of others; filled by their owners.
+struct PROTOCOL_SEAMS {
+  // Tests: the milliseconds the protocol reads (null: the steady clock).
+  std::int64_t (*prot_clock)() = nullptr;
+  // The parameter mapping dialog (caption text 29222, mode 1) over numbers and
+  // texts, changed in place; 1 confirmed. Empty: cancelled.
+  int (*furn_run_mapping_dialog)(int caption, int mode, _NumUniPar* nums, int num_count, _StrUniPar* strs,
+                                 int str_count) = nullptr;
+  // What ends the catalogue link on the fatal-error path (the bridge's session end).
+  void (*prot_fatal_session_end)() = nullptr;
+};
+extern PROTOCOL_SEAMS protocol_seams;

@@ -31,9 +31,7 @@
 #include "scene/params/param_blocks.h"
 #include "core/app/seams.h"
 
-int (*furn_bind_catalogue)() = nullptr;
-void (*furn_end_catalogue)() = nullptr;
-int (*furn_other_instance)() = nullptr;
+MODULE_LIFE_SEAMS module_life_seams{};
 
 namespace {
 
@@ -46,14 +44,14 @@ void call(F* f) {
 
 int count_rooms() {
   int n = 0;
-  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next)
-    if (furn_room_type && e->type == furn_room_type) ++n;
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
+    if (furn_module_state.furn_room_type && e->type == furn_module_state.furn_room_type) ++n;
   return n;
 }
 
 ENT_HEADER* last_room() {
-  for (ENT_HEADER* e = scene_objects.last; e; e = e->links[0].prev)
-    if (furn_room_type && e->type == furn_room_type) return e;
+  for (ENT_HEADER* e = scene_state.scene_objects.last; e; e = e->links[0].prev)
+    if (furn_module_state.furn_room_type && e->type == furn_module_state.furn_room_type) return e;
   return nullptr;
 }
 
@@ -62,23 +60,23 @@ int g_lock_fd = -1;
 }  // namespace
 
 int ModuleStateInit() {
-  furn_state = static_cast<ModuleState*>(VMalloc(sizeof(ModuleState)));
-  if (!furn_state) return 0;
-  std::memset(furn_state, 0, sizeof *furn_state);
-  furn_state->tolerance = kTolerance;
-  furn_room_extents_default[0] = D_POINT{-500, -500, -500};
-  furn_room_extents_default[1] = D_POINT{5000, 5000, 4000};
-  furn_room_extents[0] = furn_room_extents_default[0];
-  furn_room_extents[1] = furn_room_extents_default[1];
+  furn_module_state.furn_state = static_cast<ModuleState*>(VMalloc(sizeof(ModuleState)));
+  if (!furn_module_state.furn_state) return 0;
+  std::memset(furn_module_state.furn_state, 0, sizeof *furn_module_state.furn_state);
+  furn_module_state.furn_state->tolerance = kTolerance;
+  furn_module_state.furn_room_extents_default[0] = D_POINT{-500, -500, -500};
+  furn_module_state.furn_room_extents_default[1] = D_POINT{5000, 5000, 4000};
+  furn_module_state.furn_room_extents[0] = furn_module_state.furn_room_extents_default[0];
+  furn_module_state.furn_room_extents[1] = furn_module_state.furn_room_extents_default[1];
   // An empty scene shows a room's size rather than the core's small cube.
-  scene_default_extents[0] = D_POINT{5000, 5000, 4000};
-  scene_default_extents[1] = D_POINT{-500, -500, -500};
+  scene_state.scene_default_extents[0] = D_POINT{5000, 5000, 4000};
+  scene_state.scene_default_extents[1] = D_POINT{-500, -500, -500};
   prog_version_numbers[0] = 7;
   prog_version_numbers[1] = 4;
   OptionsDbOpen();
-  furn_answer = FURN_ANSWER{};
+  furn_module_state.furn_answer = FURN_ANSWER{};
   call(furn_neighbours.smart_init);
-  furn_catalogue_db = furn_neighbours.catalogue_backend ? furn_neighbours.catalogue_backend() : 0;
+  furn_module_state.furn_catalogue_db = furn_neighbours.catalogue_backend ? furn_neighbours.catalogue_backend() : 0;
   call(furn_neighbours.elem_defaults_init);
   return 1;
 }
@@ -88,20 +86,20 @@ void ModuleShutdown() {
   call(furn_neighbours.free_fixing_array);
   call(furn_neighbours.smart_free);
   call(furn_neighbours.catalogue_free);
-  mem_free_null(&furn_answer.text);
+  mem_free_null(&furn_module_state.furn_answer.text);
   OptionRecordsFree();
   furn_scrambled_free();
   furn_instance_lock_release();
-  if (furn_state) {
-    VFree(furn_state);
-    furn_state = nullptr;
+  if (furn_module_state.furn_state) {
+    VFree(furn_module_state.furn_state);
+    furn_module_state.furn_state = nullptr;
   }
 }
 
 void AddModuleStoredValues() {
-  if (furn_state) attr_def_add_kind3(6002, &furn_state->tolerance, sizeof furn_state->tolerance, nullptr, nullptr);
+  if (furn_module_state.furn_state) attr_def_add_kind3(6002, &furn_module_state.furn_state->tolerance, sizeof furn_module_state.furn_state->tolerance, nullptr, nullptr);
   if (app_seams.attr_def_add)
-    app_seams.attr_def_add(4, 6003, &furn_unique_counter, sizeof furn_unique_counter, nullptr, nullptr);
+    app_seams.attr_def_add(4, 6003, &furn_module_state.furn_unique_counter, sizeof furn_module_state.furn_unique_counter, nullptr, nullptr);
 }
 
 int furn_instance_lock_taken() {
@@ -134,7 +132,8 @@ void furn_instance_lock_release() {
 
 int CheckRunningInstance() {
   if (!opt_get_int("M.App.SingleInstance", 0)) return 1;
-  const int other = furn_other_instance ? furn_other_instance() : furn_instance_lock_taken();
+  const int other =
+      module_life_seams.furn_other_instance ? module_life_seams.furn_other_instance() : furn_instance_lock_taken();
   if (!other) return 1;
   char product[260] = {};
   app_product_info(0, product);
@@ -152,10 +151,10 @@ int StartModuleWork() {
     handlers_given = true;
     furn_set_core_handlers();
   }
-  return furn_bind_catalogue ? furn_bind_catalogue() : 1;
+  return module_life_seams.furn_bind_catalogue ? module_life_seams.furn_bind_catalogue() : 1;
 }
 
-void EndModuleWork() { call(furn_end_catalogue); }
+void EndModuleWork() { call(module_life_seams.furn_end_catalogue); }
 
 int BeforeNewScene() {
   if (furn_neighbours.free_fixing_tables) furn_neighbours.free_fixing_tables(1);
@@ -165,7 +164,7 @@ int BeforeNewScene() {
 int AfterNewScene() {
   call(furn_neighbours.furniture_context_clear);
   call(furn_neighbours.smart_init);
-  furn_unique_counter = 0;
+  furn_module_state.furn_unique_counter = 0;
   call(furn_neighbours.furniture_context_refresh);
   return 1;
 }
@@ -180,7 +179,7 @@ int AfterSceneLoad() {
 
 void RebuildLoadedPanels(ENT_HEADER* start) {
   if (furn_neighbours.rebuild_panel) {
-    for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e;) {
+    for (ENT_HEADER* e = start ? start->links[0].next : scene_state.scene_objects.first; e;) {
       ENT_HEADER* next = e->links[0].next;
       furn_neighbours.rebuild_panel(e);
       e = next;
@@ -188,8 +187,8 @@ void RebuildLoadedPanels(ENT_HEADER* start) {
   }
   // Listed without the selected mark: the list offers them as the previous
   // selection, and a pick must still be able to take each of them.
-  for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next)
-    if (!sel_list_holds(e)) lst_append_in_slot(1, &scene_selection, e);
+  for (ENT_HEADER* e = start ? start->links[0].next : scene_state.scene_objects.first; e; e = e->links[0].next)
+    if (!sel_list_holds(e)) lst_append_in_slot(1, &scene_state.scene_selection, e);
 }
 
 int AfterSceneAppend(ENT_HEADER* last_before) {
@@ -199,7 +198,7 @@ int AfterSceneAppend(ENT_HEADER* last_before) {
     // A refused removal keeps the count: the append fails instead of asking again.
     if (!obj_delete_from_scene(last_room())) return 0;
   }
-  if (scene_objects.last == last_before) {
+  if (scene_state.scene_objects.last == last_before) {
     msg_show(13001, txt_res_field(29105, 5), 255);
     return 0;
   }

@@ -21,12 +21,15 @@ int AfterSceneAppend(ENT_HEADER* last_before);               // 34
 // object from start on to the secondary list.
 void RebuildLoadedPanels(ENT_HEADER* start);
 
-// The catalogue binding and the end of its session; empty: work starts.
-extern int (*furn_bind_catalogue)();
-extern void (*furn_end_catalogue)();
-// Whether another instance of the program runs (the frame host's answer);
-// empty: a lock file in $XDG_RUNTIME_DIR/Vorn/ decides.
-extern int (*furn_other_instance)();
+struct MODULE_LIFE_SEAMS {
+  // The catalogue binding and the end of its session; empty: work starts.
+  int (*furn_bind_catalogue)() = nullptr;
+  void (*furn_end_catalogue)() = nullptr;
+  // Whether another instance of the program runs (the frame host's answer);
+  // empty: a lock file in $XDG_RUNTIME_DIR/Vorn/ decides.
+  int (*furn_other_instance)() = nullptr;
+};
+extern MODULE_LIFE_SEAMS module_life_seams;
 int furn_instance_lock_taken();
 // Gives up the lock this process took (the module's end does).
 void furn_instance_lock_release();

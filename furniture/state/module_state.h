@@ -25,22 +25,49 @@ struct FURN_ANSWER {
   std::int32_t words[9];
 };
 
-extern ModuleState* furn_state;
-extern FURN_ANSWER furn_answer;
-extern std::int32_t furn_unique_counter;  // the last UnicID issued (stored value 6003)
-extern D_POINT furn_room_extents_default[2];  // minimum, maximum
-extern D_POINT furn_room_extents[2];
-extern std::int32_t furn_catalogue_db;  // nonzero: the catalogue database back end
-extern std::int32_t furn_room_type;     // the Room object type, 0 none
-
-// The named settings (12) and the colour settings, at their defaults.
+// The named settings (12).
 struct FURN_SETTINGS {
   std::int32_t draft_to_symbols, create_picture, picture_mode, order_post_processing, old_catalogue,
       more_colours_db, mark_updated, edging_colour, add_by_set, add_post_processing, long_cutting, caption_style;
 };
-extern FURN_SETTINGS furn_settings;
-extern std::uint8_t furn_clr_hang_up, furn_clr_hang_up_all, furn_clr_blink_cut;
-extern std::int32_t furn_in_corner, furn_marker, furn_rgb1, furn_distance_scheme;
+
+class EventDll;
+
+// The protocol options: registry values named by text 29316 items 0..4 and
+// "OBFunc" (the 21 selected flags as bits), under the program's key.
+struct DB_PROTOCOL_OPTIONS {
+  std::int32_t reserved;
+  char path[256];
+  std::int32_t to_file;
+  std::int32_t to_window;
+  std::int32_t oid_format;  // 0..3: DbBridgeFormatOid
+  std::int32_t selected[21];
+  std::int32_t spare;
+  std::int32_t on;          // to_file || to_window
+  std::int32_t logged[21];  // on && selected
+};
+
+struct FURN_MODULE_STATE {
+  ModuleState* furn_state = nullptr;
+  FURN_ANSWER furn_answer{};
+  std::int32_t furn_unique_counter = 0;  // the last UnicID issued (stored value 6003)
+  D_POINT furn_room_extents_default[2] = {};  // minimum, maximum
+  D_POINT furn_room_extents[2] = {};
+  std::int32_t furn_catalogue_db = 0;  // nonzero: the catalogue database back end
+  std::int32_t furn_room_type = 0;     // the Room object type, 0 none
+  // The connection handle set by slot 0 and copied into every block.
+  std::uint32_t db_bridge_connection = 0;
+  std::int32_t furn_catalogue_link = 0;  // the options database's catalogue link id
+  EventDll* furn_event_dll = nullptr;    // the event-hook plug-in, null until bound
+  DB_PROTOCOL_OPTIONS db_protocol{};
+  // The named settings and the colour settings, at their defaults.
+  FURN_SETTINGS furn_settings{0, 2, 2, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+  std::uint8_t furn_clr_hang_up = 1, furn_clr_hang_up_all = 9, furn_clr_blink_cut = 1;
+  std::int32_t furn_in_corner = 57616, furn_marker = 15, furn_rgb1 = 16760832, furn_distance_scheme = 57601;
+};
+extern FURN_MODULE_STATE furn_module_state;
+// Back to the values at start; frees nothing.
+void furn_module_state_reset();
 
 // A row of the colour options page.
 struct FURN_COLOUR_ROW {

@@ -27,7 +27,7 @@ TEST(FurnitureBuiltins, TheAssembledTableHas357RowsLessTheModulesUnlisted) {
   ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
   ASSERT_TRUE(panel_store_init());
   frame_seams.command_loop.builtins_register = &mac_builtins_register;
-  mac_builtin_findobjeq_enabled = 0;
+  macro_state.mac_builtin_findobjeq_enabled = 0;
   ui_registration_open = 1;
   vocab_register_core();
   cmdreg_set_holder(HOLDER_APPLICATION);
@@ -54,7 +54,7 @@ TEST(FurnitureBuiltins, TheAssembledTableHas357RowsLessTheModulesUnlisted) {
   cmdreg_free();
   panel_store_free();
   frame_seams.command_loop.builtins_register = nullptr;
-  mac_builtin_findobjeq_enabled = 1;
+  macro_state.mac_builtin_findobjeq_enabled = 1;
 }
 
 }  // namespace

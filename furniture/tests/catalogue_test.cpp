@@ -22,14 +22,14 @@ class CatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state_ = ModuleState{};
-    furn_state = &state_;
+    furn_module_state.furn_state = &state_;
     OBdbFunc = catmem_table();
     OBdbFunc.pSetConnected(0);  // the memory back end's switch is process-wide
-    db_bridge_connection = 0;
+    furn_module_state.db_bridge_connection = 0;
   }
   void TearDown() override {
     OBdbFunc.pSetConnected(0);
-    furn_state = nullptr;
+    furn_module_state.furn_state = nullptr;
     OBdbFunc = OBDB_FUNCS{};
     EXPECT_EQ(cat_handle_live(), 0);
   }
@@ -367,10 +367,10 @@ TEST_F(CatalogueTest, SessionOpensWithHandleZeroOrFailsOnAMissingAnswer) {
   EXPECT_EQ(DbBridgeSessionEnd(handle), 1);
 
   OBdbFunc.pOpen = &open_without_handle;
-  db_bridge_connection = 77;
+  furn_module_state.db_bridge_connection = 77;
   EXPECT_EQ(DbBridgeSessionBegin(&handle), 1);  // start-up goes on
   EXPECT_EQ(handle, 0u);
-  EXPECT_EQ(db_bridge_connection, 0u);
+  EXPECT_EQ(furn_module_state.db_bridge_connection, 0u);
   EXPECT_EQ(OBdbFunc.pSetConnected(0), 0);  // told 0
   OBdbFunc.pClose = nullptr;
   EXPECT_EQ(DbBridgeSessionEnd(handle), 0);

@@ -80,7 +80,7 @@ class CatdbTest : public furn_test::MainDbCopy {
       const int c = strncasecmp(static_cast<const char*>(a), static_cast<const char*>(b), static_cast<std::size_t>(n));
       return c ? c : n1 - n2;
     });
-    furn_state = &state_;
+    furn_module_state.furn_state = &state_;
     OBdbFunc = catdb_table();
   }
   void TearDown() override {
@@ -88,7 +88,7 @@ class CatdbTest : public furn_test::MainDbCopy {
     sqlite3_close(raw_);
     MainDbCopy::TearDown();
     OBdbFunc = OBDB_FUNCS{};
-    furn_state = nullptr;
+    furn_module_state.furn_state = nullptr;
     material_filter_clear();
     EXPECT_EQ(cat_handle_live(), 0);
   }

@@ -35,14 +35,14 @@ class OptionsTest : public furn_test::MainDbCopy {
  protected:
   void SetUp() override {
     MainDbCopy::SetUp();
-    saved_ = furn_settings;
+    saved_ = furn_module_state.furn_settings;
     OBdbFunc.pArrays = &cat_arrays;  // as both back ends fill slot 17
   }
   void TearDown() override {
     OBdbFunc.pArrays = nullptr;
     plat::fault_clear();
     OptionRecordsFree();
-    furn_settings = saved_;
+    furn_module_state.furn_settings = saved_;
     module_defaults_services.material_find_by_name = nullptr;
     module_defaults_services.material_name_at = nullptr;
     MainDbCopy::TearDown();
@@ -62,11 +62,11 @@ class OptionsTest : public furn_test::MainDbCopy {
 };
 
 TEST_F(OptionsTest, WorkOptionsTakeNamedSettingsForMissingRowsAndStoreNegatives) {
-  furn_settings.more_colours_db = 0;
-  furn_settings.mark_updated = 0;
-  furn_settings.caption_style = 3;
-  furn_settings.old_catalogue = 1;
-  furn_settings.create_picture = 7;
+  furn_module_state.furn_settings.more_colours_db = 0;
+  furn_module_state.furn_settings.mark_updated = 0;
+  furn_module_state.furn_settings.caption_style = 3;
+  furn_module_state.furn_settings.old_catalogue = 1;
+  furn_module_state.furn_settings.create_picture = 7;
   WorkOptions w;
   w.Create();
   ASSERT_EQ(w.Load(), 1);  // no rows at all

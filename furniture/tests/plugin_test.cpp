@@ -36,16 +36,16 @@ class PluginTest : public furn_test::MainDbCopy {
   void SetUp() override {
     MainDbCopy::SetUp();
     if (HasFatalFailure()) return;
-    furn_state = &state_;
+    furn_module_state.furn_state = &state_;
     CatalogueFillTable(0);
   }
   void TearDown() override {
     EventDllFree();
     MainDbCopy::TearDown();
     OBdbFunc = OBDB_FUNCS{};
-    furn_state = nullptr;
-    furn_run_mapping_dialog = nullptr;
-    db_protocol = DB_PROTOCOL_OPTIONS{};
+    furn_module_state.furn_state = nullptr;
+    protocol_seams.furn_run_mapping_dialog = nullptr;
+    furn_module_state.db_protocol = DB_PROTOCOL_OPTIONS{};
   }
   void row(int key2, int code, const char* text) {
     ASSERT_EQ(db_execute(furn_options_db(),
@@ -61,9 +61,9 @@ class PluginTest : public furn_test::MainDbCopy {
       if (functions[i]) row(2, codes[i], functions[i]);
   }
   void bind() {
-    furn_event_dll = EventDll::Create();
-    ASSERT_EQ(furn_event_dll->Load(), 1);
-    furn_event_dll->BindEvents();
+    furn_module_state.furn_event_dll = EventDll::Create();
+    ASSERT_EQ(furn_module_state.furn_event_dll->Load(), 1);
+    furn_module_state.furn_event_dll->BindEvents();
   }
   int str_rows() { return static_cast<int>(test_db_rows("SELECT * FROM DefsStrArray WHERE Key1 = 4")); }
   std::size_t test_db_rows(const char* sql) {
@@ -98,12 +98,12 @@ TEST_F(PluginTest, OpenAndCloseOnlyTakeTheirSlotsAndEmptyTheRest) {
   std::uint32_t handle = 0;
   ASSERT_EQ(DbBridgeSessionBegin(&handle), 1);
   EXPECT_EQ(handle, 4242u);
-  EXPECT_EQ(furn_event_dll->connected, 1);
+  EXPECT_EQ(furn_module_state.furn_event_dll->connected, 1);
   const TASK_MEM_COUNTS after = task_mem_counts();
   EXPECT_EQ(after.allocs - before.allocs, 1);
   EXPECT_EQ(after.frees - before.frees, 1);
   EXPECT_EQ(DbBridgeSessionEnd(handle), 1);
-  EXPECT_EQ(furn_event_dll->connected, 0);
+  EXPECT_EQ(furn_module_state.furn_event_dll->connected, 0);
 }
 
 TEST_F(PluginTest, WithoutCloseTheBindingIsUndone) {
@@ -124,7 +124,7 @@ TEST_F(PluginTest, PickIsCalledOnlyOnceConnected) {
   name("OrdelEventTest.dll", {"EvOpen", "EvClose", "EvPick", nullptr, nullptr, nullptr});
   bind();
   using CountFn = int (*)();
-  const auto calls = furn_event_dll->lib.function<CountFn>("EvPickCalls");
+  const auto calls = furn_module_state.furn_event_dll->lib.function<CountFn>("EvPickCalls");
   ASSERT_NE(calls, nullptr);
   const int start = calls();
   DB_PARAM_BLOCK b{};
@@ -169,8 +169,8 @@ TEST_F(PluginTest, StoredFoldersAreNeverFollowed) {
   std::filesystem::copy_file(folder + "libOrdelEventTest.so", outside + "libevil.so");
   name((folder_.str() + "x/evil.dll").c_str(), {"EvOpen", "EvClose", nullptr, nullptr, nullptr, nullptr});
   bind();
-  EXPECT_FALSE(furn_event_dll->lib.loaded());
-  EXPECT_EQ(furn_event_dll->BindEvents(), 0);
+  EXPECT_FALSE(furn_module_state.furn_event_dll->lib.loaded());
+  EXPECT_EQ(furn_module_state.furn_event_dll->BindEvents(), 0);
   EXPECT_EQ(OBdbFunc.pOpen, catmem_table().pOpen);
 
   // A library without the version mark is refused too.
@@ -178,20 +178,20 @@ TEST_F(PluginTest, StoredFoldersAreNeverFollowed) {
   ASSERT_EQ(db_execute(furn_options_db(), "DELETE FROM DefsStrArray WHERE Key1 = 4", {}), 1);
   name("OrdelEventNoMark.dll", {"EvOpen", "EvClose", nullptr, nullptr, nullptr, nullptr});
   bind();
-  EXPECT_FALSE(furn_event_dll->lib.loaded());
+  EXPECT_FALSE(furn_module_state.furn_event_dll->lib.loaded());
 }
 
 TEST_F(PluginTest, SaveWritesEmptyNamesOnlyWhenAskedForAll) {
   name("OrdelEventTest.dll", {"EvOpen", "EvClose", nullptr, nullptr, nullptr, nullptr});
   bind();
-  EXPECT_EQ(furn_event_dll->Save(0), 1);
+  EXPECT_EQ(furn_module_state.furn_event_dll->Save(0), 1);
   EXPECT_EQ(str_rows(), 3);  // the path and two functions
-  EXPECT_EQ(furn_event_dll->Save(1), 1);
+  EXPECT_EQ(furn_module_state.furn_event_dll->Save(1), 1);
   EXPECT_EQ(str_rows(), 7);
   EventDllFree();
   bind();
-  EXPECT_EQ(furn_event_dll->items[1].name, "EvClose");
-  EXPECT_EQ(furn_event_dll->items[2].name, "");
+  EXPECT_EQ(furn_module_state.furn_event_dll->items[1].name, "EvClose");
+  EXPECT_EQ(furn_module_state.furn_event_dll->items[2].name, "");
 }
 
 TEST_F(PluginTest, OptionRowsCaptionEachEventWithWhetherItWasFound) {
@@ -199,7 +199,7 @@ TEST_F(PluginTest, OptionRowsCaptionEachEventWithWhetherItWasFound) {
   bind();
   PROP_DESC* rows = nullptr;
   int count = 0;
-  furn_event_dll->DescribeRows(&count, &rows);
+  furn_module_state.furn_event_dll->DescribeRows(&count, &rows);
   ASSERT_EQ(count, 7);
   EXPECT_EQ(rows[0].caption_id, 13981);
   EXPECT_EQ(rows[1].first, 0 * 2 + 1);  // event 0, found
@@ -226,10 +226,10 @@ int confirm_doubled(int caption, int mode, _NumUniPar* nums, int num_count, _Str
 
 TEST_F(PluginTest, APluginCallsTheProgramsExports) {
   const std::string log = folder_.str() + "cat.log";
-  std::snprintf(db_protocol.path, sizeof db_protocol.path, "%s", log.c_str());
-  db_protocol.to_file = db_protocol.on = 1;
+  std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path, "%s", log.c_str());
+  furn_module_state.db_protocol.to_file = furn_module_state.db_protocol.on = 1;
   ProtLogBegin();
-  furn_run_mapping_dialog = &confirm_doubled;
+  protocol_seams.furn_run_mapping_dialog = &confirm_doubled;
   name("OrdelEventTest.dll", {"EvOpen", "EvClose", nullptr, nullptr, "EvArticles", nullptr});
   bind();
   OBdbFunc.pSetConnected(1);
@@ -247,7 +247,7 @@ TEST_F(PluginTest, APluginCallsTheProgramsExports) {
   const TASK_MEM_COUNTS before = task_mem_counts();
   DbBridgeBlockFree(&b, DB_ART_EXPORT);
   EXPECT_EQ(task_mem_counts().frees - before.frees, 2);
-  db_protocol.on = 0;
+  furn_module_state.db_protocol.on = 0;
   ProtLogEnd();
   std::ifstream in(log);
   std::string line, last;

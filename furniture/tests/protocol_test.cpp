@@ -37,20 +37,21 @@ class ProtocolTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
     text_init_tables();
-    prot_clock = [] { return g_now; };
+    protocol_seams.prot_clock = [] { return g_now; };
     g_now = 5000;
-    db_protocol = DB_PROTOCOL_OPTIONS{};
+    furn_module_state.db_protocol = DB_PROTOCOL_OPTIONS{};
     const std::string path = folder_.str() + "cat.log";
-    std::snprintf(db_protocol.path, sizeof db_protocol.path, "%s", path.c_str());
-    db_protocol.to_file = db_protocol.on = 1;
-    for (int i = 0; i < 21; ++i) db_protocol.selected[i] = db_protocol.logged[i] = i != 5;
-    furn_state = &state_;
+    std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path, "%s", path.c_str());
+    furn_module_state.db_protocol.to_file = furn_module_state.db_protocol.on = 1;
+    for (int i = 0; i < 21; ++i)
+      furn_module_state.db_protocol.selected[i] = furn_module_state.db_protocol.logged[i] = i != 5;
+    furn_module_state.furn_state = &state_;
     OBdbFunc = catmem_table();
   }
   void TearDown() override {
-    prot_clock = nullptr;
-    db_protocol = DB_PROTOCOL_OPTIONS{};
-    furn_state = nullptr;
+    protocol_seams.prot_clock = nullptr;
+    furn_module_state.db_protocol = DB_PROTOCOL_OPTIONS{};
+    furn_module_state.furn_state = nullptr;
     OBdbFunc = OBDB_FUNCS{};
     material_filter_clear();
   }
@@ -127,7 +128,7 @@ TEST_F(ProtocolTest, WriteLogTakesAThousandCharactersAndRefusesMore) {
   const std::vector<std::string> l = lines();
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[2], "* 00001 * снова");
-  db_protocol.on = db_protocol.to_file = 0;
+  furn_module_state.db_protocol.on = furn_module_state.db_protocol.to_file = 0;
   ProtLogEnd();
 }
 
@@ -181,7 +182,7 @@ TEST_F(ProtocolTest, ObjectIdTexts) {
                {0, braced},
                {9, braced}};
   for (const Case& c : cases) {
-    db_protocol.oid_format = c.format;
+    furn_module_state.db_protocol.oid_format = c.format;
     char out[64];
     DbBridgeFormatOid(out, sizeof out, &id);
     EXPECT_EQ(std::string(out), c.expected) << c.format;
@@ -233,7 +234,7 @@ TEST_F(ProtocolTest, FatalStampKeepsTheModuleLogWithoutReplacing) {
   };
   int ended = 0;
   static int* counter = &ended;
-  prot_fatal_session_end = [] { ++*counter; };
+  protocol_seams.prot_fatal_session_end = [] { ++*counter; };
   write(folder + "Ordel.log", "new");
   write(folder + "0101~Ordel.log", "older");
   KeepModuleLogOnFatal("0101");  // a log kept before stays
@@ -245,7 +246,7 @@ TEST_F(ProtocolTest, FatalStampKeepsTheModuleLogWithoutReplacing) {
   KeepModuleLogOnFatal("0303");  // no log: nothing
   EXPECT_FALSE(plat::file_exists(folder + "0303~Ordel.log"));
   EXPECT_EQ(ended, 3);
-  prot_fatal_session_end = nullptr;
+  protocol_seams.prot_fatal_session_end = nullptr;
   if (old)
     setenv("XDG_STATE_HOME", saved.c_str(), 1);
   else
@@ -258,8 +259,8 @@ TEST_F(ProtocolTest, AFileThatCannotBeMadeIsReportedAndEchoGoesOn) {
   const std::int32_t muted = msg_state.msg_mute;
   msg_state.msg_mute = 0;
   msg_seams.msg_window_add_line = [](const char* text, int) { window.push_back(text); };
-  std::snprintf(db_protocol.path, sizeof db_protocol.path, "/proc/self/no/such/cat.log");
-  db_protocol.to_window = 1;
+  std::snprintf(furn_module_state.db_protocol.path, sizeof furn_module_state.db_protocol.path, "/proc/self/no/such/cat.log");
+  furn_module_state.db_protocol.to_window = 1;
   ProtLogBegin();
   EXPECT_FALSE(prot_file_open());
   ASSERT_GE(window.size(), 4u);
@@ -284,14 +285,14 @@ TEST_F(ProtocolTest, SettingsRowsApplyAndSave) {
   *static_cast<std::int32_t*>(rows[2].data) = 1;         // show in the window
   *static_cast<std::int32_t*>(rows[5 + 5].data) = 1;     // function 5 selected
   *static_cast<std::int32_t*>(rows[5 + 20].data) = 0;    // function 20 not
-  EXPECT_EQ(db_protocol.to_window, 0);
+  EXPECT_EQ(furn_module_state.db_protocol.to_window, 0);
   int changed = 7;
   EXPECT_EQ(DbProtocolDialogApply(&changed), 1);
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(db_protocol.to_window, 1);
-  EXPECT_EQ(db_protocol.on, 1);
-  EXPECT_EQ(db_protocol.logged[5], 1);
-  EXPECT_EQ(db_protocol.logged[20], 0);
+  EXPECT_EQ(furn_module_state.db_protocol.to_window, 1);
+  EXPECT_EQ(furn_module_state.db_protocol.on, 1);
+  EXPECT_EQ(furn_module_state.db_protocol.logged[5], 1);
+  EXPECT_EQ(furn_module_state.db_protocol.logged[20], 0);
   DB_PROTOCOL_OPTIONS stored{};
   DbProtocolOptionsIo(&stored, 0);
   EXPECT_EQ(stored.to_window, 1);
@@ -305,14 +306,14 @@ TEST_F(ProtocolTest, SettingsRowsApplyAndSave) {
 TEST_F(ProtocolTest, MappingDialogCancelledGivesNoAnswer) {
   DB_PARAM_BLOCK b{};
   DbBridgeBlockInit(&b, 1, 0, 0);
-  furn_run_mapping_dialog = nullptr;
+  protocol_seams.furn_run_mapping_dialog = nullptr;
   EXPECT_EQ(R4MappingDlg(reinterpret_cast<OrdelDbBlock*>(&b)), 0);
   EXPECT_EQ(b.ans_nums, nullptr);
   EXPECT_EQ(b.ans_num_count, 0);
-  furn_run_mapping_dialog = [](int, int, _NumUniPar*, int, _StrUniPar*, int) { return 0; };
+  protocol_seams.furn_run_mapping_dialog = [](int, int, _NumUniPar*, int, _StrUniPar*, int) { return 0; };
   EXPECT_EQ(R4MappingDlg(reinterpret_cast<OrdelDbBlock*>(&b)), 0);
   EXPECT_EQ(b.ans_nums, nullptr);
-  furn_run_mapping_dialog = nullptr;
+  protocol_seams.furn_run_mapping_dialog = nullptr;
   DbBridgeBlockFree(&b, -1);
 }
 

@@ -36,8 +36,8 @@ class ModuleStateTest : public furn_test::FurnTest {
     ModuleShutdown();
     for (HookFn& slot : app_hooks) slot = nullptr;
     app_seams.group_members_hook = nullptr;
-    furn_room_type = 0;
-    furn_unique_counter = 0;
+    furn_module_state.furn_room_type = 0;
+    furn_module_state.furn_unique_counter = 0;
     FurnTest::TearDown();
   }
 };
@@ -45,12 +45,12 @@ class ModuleStateTest : public furn_test::FurnTest {
 TEST_F(ModuleStateTest, InitSettingsColoursAndStoredValues) {
   prog_version_numbers[0] = prog_version_numbers[1] = 0;
   ASSERT_EQ(ModuleStateInit(), 1);
-  ASSERT_NE(furn_state, nullptr);
-  EXPECT_EQ(furn_state->tolerance, 10.0);
-  EXPECT_EQ(furn_state->link, 0);
-  EXPECT_EQ(furn_room_extents[1].x, 5000);
-  EXPECT_EQ(furn_room_extents[1].z, 4000);
-  EXPECT_EQ(furn_room_extents[0].y, -500);
+  ASSERT_NE(furn_module_state.furn_state, nullptr);
+  EXPECT_EQ(furn_module_state.furn_state->tolerance, 10.0);
+  EXPECT_EQ(furn_module_state.furn_state->link, 0);
+  EXPECT_EQ(furn_module_state.furn_room_extents[1].x, 5000);
+  EXPECT_EQ(furn_module_state.furn_room_extents[1].z, 4000);
+  EXPECT_EQ(furn_module_state.furn_room_extents[0].y, -500);
   EXPECT_EQ(prog_version_numbers[0], 7);
   EXPECT_EQ(prog_version_numbers[1], 4);
 
@@ -98,14 +98,14 @@ TEST_F(ModuleStateTest, InitSettingsColoursAndStoredValues) {
   ASSERT_NE(tolerance, nullptr);
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(tolerance->size, 8);
-  EXPECT_EQ(tolerance->data, &furn_state->tolerance);
+  EXPECT_EQ(tolerance->data, &furn_module_state.furn_state->tolerance);
   EXPECT_EQ(counter->size, 4);
-  EXPECT_EQ(counter->data, &furn_unique_counter);
+  EXPECT_EQ(counter->data, &furn_module_state.furn_unique_counter);
   param_blocks_free();
 
-  furn_unique_counter = 41;
+  furn_module_state.furn_unique_counter = 41;
   EXPECT_EQ(AfterNewScene(), 1);
-  EXPECT_EQ(furn_unique_counter, 0);
+  EXPECT_EQ(furn_module_state.furn_unique_counter, 0);
 }
 
 TEST_F(ModuleStateTest, ShutdownFreesEachThingOnce) {
@@ -113,12 +113,12 @@ TEST_F(ModuleStateTest, ShutdownFreesEachThingOnce) {
   ui_registration_open = 1;
   ASSERT_EQ(ModuleStateInit(), 1);
   furn_register_scrambled();
-  furn_answer.text = static_cast<char*>(VMalloc(8));
+  furn_module_state.furn_answer.text = static_cast<char*>(VMalloc(8));
   const MEM_STATS before = mem_stats();
   ModuleShutdown();
   EXPECT_EQ(mem_stats().bad_releases, before.bad_releases);
-  EXPECT_EQ(furn_state, nullptr);
-  EXPECT_EQ(furn_answer.text, nullptr);
+  EXPECT_EQ(furn_module_state.furn_state, nullptr);
+  EXPECT_EQ(furn_module_state.furn_answer.text, nullptr);
   EXPECT_EQ(furn_scrambled_name(0), nullptr);
   const MEM_STATS again = mem_stats();
   ModuleShutdown();
@@ -183,38 +183,38 @@ class AppendTest : public ModuleStateTest {
  protected:
   void SetUp() override {
     ModuleStateTest::SetUp();
-    furn_room_type = OT_PANEL;
+    furn_module_state.furn_room_type = OT_PANEL;
     room_ = scene(composite(OT_PANEL));
   }
   static ENT_HEADER* scene(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static int rooms() {
     int n = 0;
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) n += e->type == OT_PANEL;
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) n += e->type == OT_PANEL;
     return n;
   }
   ENT_HEADER* room_ = nullptr;
 };
 
 TEST_F(AppendTest, ASecondRoomIsRemovedAndARoomAloneFailsTheAppend) {
-  ENT_HEADER* before = scene_objects.last;
+  ENT_HEADER* before = scene_state.scene_objects.last;
   ENT_HEADER* cabinet = scene(composite(OT_GROUP));
   scene(composite(OT_PANEL));
   EXPECT_EQ(AfterSceneAppend(before), 1);
   EXPECT_EQ(rooms(), 1);
-  EXPECT_EQ(scene_objects.first, room_);
-  EXPECT_EQ(scene_objects.last, cabinet);
+  EXPECT_EQ(scene_state.scene_objects.first, room_);
+  EXPECT_EQ(scene_state.scene_objects.last, cabinet);
   // What the merge brought is listed as the previous selection, without the
   // selected mark, so that a pick can still take it.
-  EXPECT_EQ(scene_selection.count, 1);
-  EXPECT_EQ(scene_selection.first, cabinet);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.first, cabinet);
   EXPECT_EQ(cabinet->flags2 & ENT2_SELECTED, 0);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_NE(boxes_.last_text().find(txt_res_field(29105, 4)), std::string::npos);
 
-  before = scene_objects.last;
+  before = scene_state.scene_objects.last;
   scene(composite(OT_PANEL));
   EXPECT_EQ(AfterSceneAppend(before), 0);
   EXPECT_EQ(rooms(), 1);
@@ -224,7 +224,7 @@ TEST_F(AppendTest, ASecondRoomIsRemovedAndARoomAloneFailsTheAppend) {
 
 TEST_F(AppendTest, ARefusedRemovalStopsAtOnce) {
   model_seams.ent_on_flagged_layer = [](ENT_HEADER*, int) { return 1; };
-  ENT_HEADER* before = scene_objects.last;
+  ENT_HEADER* before = scene_state.scene_objects.last;
   scene(composite(OT_PANEL));
   scene(composite(OT_PANEL));
   EXPECT_EQ(AfterSceneAppend(before), 0);

@@ -13,8 +13,11 @@
 #include "geom/curves/work_buffers.h"
 #include "geom/kernel/arc_frame.h"
 
-CNT_BUILDER cntb_global;
-CONTOUR cnt_current;
+static CNT_BUILDER cntb_global;
+static CONTOUR cnt_current;
+
+CNT_BUILDER* cntb_global_builder() { return &cntb_global; }
+CONTOUR* cntb_current_contour() { return &cnt_current; }
 
 namespace {
 
@@ -414,7 +417,7 @@ int piece_points(const CNT_PRIM* p, CurveSampleSink sink, void* context) {
       ARC_DATA arc;
       ARC_EVAL eval;
       if (!arc_from_3points(&p->g.arc[0], &p->g.arc[1], &p->g.arc[2], &arc)) return 0;
-      const int n = arc_local_matrix(&eval, &arc, 1, curve_sample_step);
+      const int n = arc_local_matrix(&eval, &arc, 1, curves_state.curve_sample_step);
       if (n < 1) return 0;
       for (int i = 0; i <= n; ++i) {
         D_POINT q;
@@ -427,7 +430,7 @@ int piece_points(const CNT_PRIM* p, CurveSampleSink sink, void* context) {
       break;
     }
     case CNTP_SPLINE:
-      if (!bezier_run_sample(&p->g.spline.pieces, curve_sample_step, buffer_point, &buffer)) return 0;
+      if (!bezier_run_sample(&p->g.spline.pieces, curves_state.curve_sample_step, buffer_point, &buffer)) return 0;
       break;
     default:
       return 0;

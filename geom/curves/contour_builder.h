@@ -53,11 +53,12 @@ struct CNT_BUILDER {
 void cntb_primitive_init(CNT_PT* out, const D_POINT* source, std::int32_t kind, int direction, int continued,
                          double value);
 
-extern CNT_BUILDER cntb_global;
+// The process-wide builder that the cntb_global_* calls use.
+CNT_BUILDER* cntb_global_builder();
 // The process-wide current contour record that cntb_take fills when given no
 // record; identity-placed, its arrays grow in steps of 100 points and 10
 // contours and are released with the geometry work buffers.
-extern CONTOUR cnt_current;
+CONTOUR* cntb_current_contour();
 
 void cntb_init(CNT_BUILDER* b, int region, const MAT4* placement, int validate);
 // The process-wide builder, no placement, validation on.

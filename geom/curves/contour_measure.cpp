@@ -70,7 +70,8 @@ double piece_length(const CNT_PRIM& p) {
     }
     case CNTP_SPLINE: {
       std::vector<D_POINT> points;
-      if (!bezier_run_sample(&p.g.spline.pieces, curve_sample_step, curve_sample_collect, &points)) return 0;
+      if (!bezier_run_sample(&p.g.spline.pieces, curves_state.curve_sample_step, curve_sample_collect, &points))
+        return 0;
       return polyline_length(points);
     }
     default:
@@ -96,7 +97,7 @@ void piece_point_at(const CNT_PRIM& p, double m, D_POINT* out) {
     default: {
       // Along the samples, as the length was measured.
       std::vector<D_POINT> points;
-      bezier_run_sample(&p.g.spline.pieces, curve_sample_step, curve_sample_collect, &points);
+      bezier_run_sample(&p.g.spline.pieces, curves_state.curve_sample_step, curve_sample_collect, &points);
       double rest = m * polyline_length(points);
       for (std::size_t k = 1; k < points.size(); ++k) {
         const double step = g2_distance(&points[k - 1], &points[k]);

@@ -84,7 +84,7 @@ double spline_length(const SPLINE* s) {
   }
   PolylineLength l;
   D_POINT p;
-  if (!spline_sample_begin(s, curve_sample_step, 0, &p)) return 0;
+  if (!spline_sample_begin(s, curves_state.curve_sample_step, 0, &p)) return 0;
   do add_length(&p, 1, &l);
   while (spline_sample_next(s, &p));
   return l.length;

@@ -3,18 +3,20 @@
 #include <cmath>
 #include <cstring>
 
-ARC_EVAL arc_shared_eval{};
-double curve_max_step = 0;
-
 void arc_prepare_eval(const CIRCLE_DATA* data, int kind) {
   if (kind == 2) return;
-  arc_to_local(data, kind != 0, &arc_shared_eval.local, &arc_shared_eval.to_local, &arc_shared_eval.to_world);
+  arc_to_local(data, kind != 0, &curves_state.arc_shared_eval.local, &curves_state.arc_shared_eval.to_local,
+               &curves_state.arc_shared_eval.to_world);
 }
 
-void arc_eval_current(double t, D_POINT* out) { arc_point_at(&arc_shared_eval, t, out); }
-void arc_local_to_world(const D_POINT* p, D_POINT* out) { mat4_xform_point(&arc_shared_eval.to_world, p, out); }
-void arc_world_to_local(const D_POINT* p, D_POINT* out) { mat4_xform_point(&arc_shared_eval.to_local, p, out); }
-void arc_current_matrix(MAT4* out) { *out = arc_shared_eval.to_world; }
+void arc_eval_current(double t, D_POINT* out) { arc_point_at(&curves_state.arc_shared_eval, t, out); }
+void arc_local_to_world(const D_POINT* p, D_POINT* out) {
+  mat4_xform_point(&curves_state.arc_shared_eval.to_world, p, out);
+}
+void arc_world_to_local(const D_POINT* p, D_POINT* out) {
+  mat4_xform_point(&curves_state.arc_shared_eval.to_local, p, out);
+}
+void arc_current_matrix(MAT4* out) { *out = curves_state.arc_shared_eval.to_world; }
 
 namespace {
 
@@ -33,7 +35,7 @@ double cev_local_angle(const D_POINT* p) {
 void arc_update_angle(ARC_DATA* arc) {
   arc_prepare_eval(arc, 1);
   arc->start_angle = cev_local_angle(&arc->start);
-  arc_shared_eval.local.start_angle = arc->start_angle;
+  curves_state.arc_shared_eval.local.start_angle = arc->start_angle;
 }
 
 void arc_update_end_angle(ARC_DATA* arc) {
@@ -41,7 +43,7 @@ void arc_update_end_angle(ARC_DATA* arc) {
   double b = cev_local_angle(&arc->end);
   if (b < arc->start_angle) b += GEO_TWO_PI;
   arc->sweep = b - arc->start_angle;
-  arc_shared_eval.local.sweep = arc->sweep;
+  curves_state.arc_shared_eval.local.sweep = arc->sweep;
 }
 
 int arc_record_transform(CIRCLE_DATA* data, const MAT4* m, int kind) {
@@ -255,7 +257,7 @@ int contour_from_element(const CNT_PRIM* e, BARR* points) {
 
 void curve_set_max_step(double d) {
   d = std::fabs(d);
-  curve_max_step = d < 1000 * geo_tolerance ? 0 : d;
+  curves_state.curve_max_step = d < 1000 * geo_tolerance ? 0 : d;
 }
 
 void points_min_max_dist(const BARR* points, double* min, double* max) {

@@ -10,11 +10,11 @@
 
 #include "core/containers/barr.h"
 #include "geom/curves/contour_prim.h"
+#include "geom/curves/curves_state.h"
 #include "geom/curves/spline.h"
 #include "geom/kernel/arc_frame.h"
 
-// The shared context; arc_prepare_eval fills it (kind 0 circle, 1 arc, 2 nothing).
-extern ARC_EVAL arc_shared_eval;
+// arc_prepare_eval fills the shared context curves_state.arc_shared_eval.
 void arc_prepare_eval(const CIRCLE_DATA* data, int kind);
 void arc_eval_current(double t, D_POINT* out);
 void arc_local_to_world(const D_POINT* p, D_POINT* out);
@@ -52,9 +52,6 @@ int spline_walk_next_alt(const SPLINE* s, D_POINT* out, int* span_end);
 // has no geometry.
 int contour_from_element(const CNT_PRIM* e, BARR* points);
 
-// The longest step between collected points on lines; 0 (or |d| below 1000
-// times the length tolerance) none.
-extern double curve_max_step;
 void curve_set_max_step(double d);
 // Lowers *min and raises *max by the distances between consecutive points of
 // a block array of D_POINT or of records that begin with one.

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <vector>
 
-double curve_sample_step = 0.2;
-
 namespace {
 
 constexpr int kMaxHalvings = 16;
@@ -42,7 +40,7 @@ struct Sampler {
 int curve_sample(CurvePointFn point, const void* curve, const double* breaks, int break_count, int min_parts,
                  double step, CurveSampleSink sink, void* context) {
   if (break_count < 2) return 0;
-  if (!(step > 0)) step = curve_sample_step > 0 ? curve_sample_step : 0.2;
+  if (!(step > 0)) step = curves_state.curve_sample_step > 0 ? curves_state.curve_sample_step : 0.2;
   if (min_parts < 1) min_parts = 1;
   Sampler s{point, curve, step, sink, context};
   D_POINT a;

@@ -12,11 +12,9 @@
 #include <cstdint>
 
 #include "core/containers/barr.h"
+#include "geom/curves/curves_state.h"
 #include "geom/curves/spline.h"
 #include "geom/kernel/vec.h"
-
-// The sampling step for curves; 0.2 unless the display settings set it.
-extern double curve_sample_step;
 
 // The point of a curve at parameter t of 0..1.
 using CurvePointFn = void (*)(const void* curve, double t, D_POINT* out);

@@ -7,9 +7,6 @@
 #include "geom/kernel/geo_errors.h"
 #include "geom/kernel/lines.h"
 
-std::int32_t opt_accept_off_element = 0;
-GeoCurveVertexFn geo_curve_vertex = nullptr;
-
 namespace {
 
 // The plane form of elem_data_is_finite: x and y of the points.
@@ -130,13 +127,13 @@ int elem_point_on(int on_carrier, const D_POINT* p, int type, const void* data, 
 D_POINT* elem_vertex_on_checked(const D_POINT* points, int n, const void* curve, int type, const void* data,
                                 int bounded, D_POINT* out) {
   if (curve) {
-    if (!geo_curve_vertex) return nullptr;
-    geo_curve_vertex(curve, points, n, out);
+    if (!curves_seams.geo_curve_vertex) return nullptr;
+    curves_seams.geo_curve_vertex(curve, points, n, out);
   } else {
     *out = points[n];
   }
   if (elem_point_on(1, out, type, data, bounded)) return out;
-  if (opt_accept_off_element) {
+  if (curves_state.opt_accept_off_element) {
     msg_show(GEO_TXT_OFF_ELEMENT, nullptr, 1);
     return out;
   }

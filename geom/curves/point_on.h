@@ -13,17 +13,11 @@
 
 #include <cstdint>
 
+#include "geom/curves/curves_state.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/kernel/vec.h"
 
-// Accept a point off its element with warning 13158 (an option of the
-// settings); off at start.
-extern std::int32_t opt_accept_off_element;
-
-// Vertex n of a curve object's point list; supplied by the construction tools.
-// While it is empty, elem_vertex_on_checked answers null for a curve object.
-using GeoCurveVertexFn = void (*)(const void* curve, const D_POINT* points, int n, D_POINT* out);
-extern GeoCurveVertexFn geo_curve_vertex;
+// The off-element option and the curve vertex hook are in curves_state.h.
 
 // 1 when the element's data holds no NaN or infinity: the point, the line's
 // points, the circle's radius, normal and centre, and with bounded set an

@@ -24,7 +24,8 @@ void release_chunk(TRIMESH_ACC* acc) {
 
 // Hands the current chunk to the piece conversion and empties it.
 int convert_chunk(TRIMESH_ACC* acc) {
-  if (!trimesh_to_polygons(&acc->polygons, &acc->next_id, &acc->vertices, geo_smooth_angle, &acc->faces)) return 0;
+  if (!trimesh_to_polygons(&acc->polygons, &acc->next_id, &acc->vertices, solid_state.geo_smooth_angle, &acc->faces))
+    return 0;
   acc->converted = 1;
   acc->count = 0;
   barr_truncate(&acc->vertices, 0);

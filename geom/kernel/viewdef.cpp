@@ -6,10 +6,9 @@
 
 #include "geom/kernel/lines.h"
 
-D_POINT view_scene_extents[2] = {{0, 0, 0}, {100, 100, 100}};
-const MAT4* view_reference_matrix = nullptr;
-int view_report_changes = 0;
-void (*view_mark_changed_box)(VIEW_PROJ* view) = nullptr;
+VIEWDEF_STATE viewdef_state{};
+VIEWDEF_SEAMS viewdef_seams{};
+static int view_report_changes = 0;
 
 namespace {
 
@@ -64,7 +63,8 @@ int build_matrices(VIEW_PROJ* v, const VIEW_DEF* def) {
   // Flag 1: a view straight down keeps world x to the right.
   if (!mat4_align_z_to_dir(&m, &dir, 1)) return 0;
   double correction = 0;
-  if (view_reference_matrix && view_twist_correction(view_reference_matrix, &m, &correction))
+  if (viewdef_state.view_reference_matrix &&
+      view_twist_correction(viewdef_state.view_reference_matrix, &m, &correction))
     mat4_rotate_axis(&m, -3, correction);
   const double twist = (def->flags & VIEWDEF_TWIST) ? def->twist : 0.0;
   if (def->flags & VIEWDEF_TWIST) mat4_rotate_axis(&m, -3, twist);
@@ -85,7 +85,7 @@ void reset_depth(VIEW_PROJ* v) {
 void set_plane(VIEW_PLANE* p, D_POINT n, D_POINT through) { *p = {n, -vec3_dot(&n, &through)}; }
 
 void report(VIEW_PROJ* v) {
-  if (view_report_changes && view_mark_changed_box) view_mark_changed_box(v);
+  if (view_report_changes && viewdef_seams.view_mark_changed_box) viewdef_seams.view_mark_changed_box(v);
 }
 
 void box_corner(const D_POINT* a, const D_POINT* b, int i, D_POINT* out) { pt3_pick_coords(a, b, i, out); }
@@ -249,8 +249,8 @@ int view_setup_parallel(VIEW_PROJ* v, const VIEW_DEF* def, const D_POINT* box_mi
   if (!build_matrices(v, def)) return 0;
   v->plane_count = v->plane_count_all = 0;
   v->clip_flags = 0;
-  const D_POINT* a = box_min ? box_min : &view_scene_extents[0];
-  const D_POINT* b = box_max ? box_max : &view_scene_extents[1];
+  const D_POINT* a = box_min ? box_min : &viewdef_state.view_scene_extents[0];
+  const D_POINT* b = box_max ? box_max : &viewdef_state.view_scene_extents[1];
   if (mode == 0 || mode == 1) {
     if (mode == 0) {
       v->box_min = *a;
@@ -291,8 +291,8 @@ int view_setup(VIEW_PROJ* v, const VIEW_DEF* def, const D_POINT* box_min, const 
   v->clip_flags = VIEW_CLIP_ACTIVE;
   if (!build_matrices(v, def)) return 0;
   // No box given: the scene's, as the parallel set-up takes it.
-  box_transform_bounds(&v->to_view, box_min ? box_min : &view_scene_extents[0],
-                       box_max ? box_max : &view_scene_extents[1], &v->box_min, &v->box_max);
+  box_transform_bounds(&v->to_view, box_min ? box_min : &viewdef_state.view_scene_extents[0],
+                       box_max ? box_max : &viewdef_state.view_scene_extents[1], &v->box_min, &v->box_max);
   v->far_z = v->box_min.z;
   v->near_z = v->box_max.z;
   reset_depth(v);
@@ -341,7 +341,8 @@ int view_init_plan(VIEW_PROJ* v, std::int16_t x0, std::int16_t y0, std::int16_t 
   vp2_set_device_rect(&v->window, x0, y0, x1, y1);
   vp2_set_world_window(&v->window, 0, 0, 100, 100);
   const D_POINT eye = {0, 0, 1};
-  return view_setup_parallel_by_points(v, &eye, &kOrigin, &view_scene_extents[0], &view_scene_extents[1], 0);
+  return view_setup_parallel_by_points(v, &eye, &kOrigin, &viewdef_state.view_scene_extents[0],
+                                       &viewdef_state.view_scene_extents[1], 0);
 }
 
 int view_set_window(VIEW_PROJ* v, int* bits, double x0, double y0, double x1, double y1) {

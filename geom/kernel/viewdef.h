@@ -88,12 +88,19 @@ struct VIEW_PROJ {
 
 // Process-wide inputs of the set-up: the scene extents (minimum, maximum) that
 // stand in for missing box corners; a reference matrix whose axis a set-up
-// keeps upright on screen (null: none); and a hook told of every set-up while
-// view_report_changes is set.
-extern D_POINT view_scene_extents[2];
-extern const MAT4* view_reference_matrix;
-extern int view_report_changes;
-extern void (*view_mark_changed_box)(VIEW_PROJ* view);
+// keeps upright on screen (null: none).
+struct VIEWDEF_STATE {
+  D_POINT view_scene_extents[2] = {{0, 0, 0}, {100, 100, 100}};
+  const MAT4* view_reference_matrix = nullptr;
+};
+extern VIEWDEF_STATE viewdef_state;
+
+// A hook told of every set-up while the set-up's change reports are on; null:
+// nobody is told.
+struct VIEWDEF_SEAMS {
+  void (*view_mark_changed_box)(VIEW_PROJ* view) = nullptr;
+};
+extern VIEWDEF_SEAMS viewdef_seams;
 
 // Definition.
 int viewdef_init(VIEW_DEF* def, const D_POINT* eye, const D_POINT* target, int parallel);

@@ -23,7 +23,7 @@ constexpr long kBoolIdMargin = 64;
 void refuse(int text) { msg_show(13001, txt_load(text), 0); }
 
 void no_result() {
-  if (bool_report) msg_show(13001, txt_load(kBoolTextNoResult), 1);
+  if (solid_state.bool_report) msg_show(13001, txt_load(kBoolTextNoResult), 1);
 }
 
 struct PieceVisit {
@@ -39,7 +39,7 @@ int bool_piece_visit(ENT_HEADER*, OMOD_WALK* walk) {
   auto* v = reinterpret_cast<PieceVisit*>(walk->user[0]);
   if (geo_user_break()) return 2;
   if (walk->type != OT_BREP) return 1;
-  CNTR* r = cntr_work;
+  CNTR* r = solid_state.cntr_work;
   if (walk->transform)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
   r->type = CNTR_TYPE_FULL;

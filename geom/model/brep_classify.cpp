@@ -115,7 +115,7 @@ int brep_ray_collect_visit(ENT_HEADER*, OMOD_WALK* walk) {
   BREP_POINT_TEST* s = test_of(walk);
   if (geo_user_break()) return broken_off();
   if (s->state == 0) s->state = 1;
-  const CNTR* r = cntr_work;
+  const CNTR* r = solid_state.cntr_work;
   const D_POINT q = s->q;
   const double t = s->t;
   // The piece's box on the way, for the count below.
@@ -136,13 +136,13 @@ int brep_ray_collect_visit(ENT_HEADER*, OMOD_WALK* walk) {
   }
   // Counted already while no vertex lies on the ray: the common case then
   // needs one walk, not two.
-  return s->state == 1 ? count_piece(s, cntr_work, lo, hi) : 1;
+  return s->state == 1 ? count_piece(s, solid_state.cntr_work, lo, hi) : 1;
 }
 
 int brep_ray_count_visit(ENT_HEADER*, OMOD_WALK* walk) {
   BREP_POINT_TEST* s = test_of(walk);
   if (geo_user_break()) return broken_off();
-  CNTR* r = cntr_work;
+  CNTR* r = solid_state.cntr_work;
   if (s->turned)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(&s->turn, &r->verts[i], &r->verts[i]);
   D_POINT lo, hi;

@@ -172,9 +172,9 @@ int sect_body_walk(ENT_HEADER* object, OMOD_WALK* walk) {
   // Only closed and open shells have faces to cut.
   if (walk->mark != 0 && walk->mark != 1) return 3;
   if ((object->flags & ENT_HIDDEN) || !sect_any_part_on(object, walk->layer)) return 3;
-  CNTR* r = cntr_work;
+  CNTR* r = solid_state.cntr_work;
   CNTR* out = req->output;
-  if (walk_first_piece) {
+  if (scene_state.walk_first_piece) {
     D_POINT box[2];
     sect_body_box(object, walk->transform, box);
     if (bbox_plane_side(box, &req->plane, geo_tolerance) != 0) return 3;
@@ -195,7 +195,7 @@ int sect_body_walk(ENT_HEADER* object, OMOD_WALK* walk) {
       if (!cntr_check(r) || !sect_cntr_by_plane(r, &req->plane, out)) return 0;
     }
   }
-  if (!walk_last_piece || out->nv == 0) return 1;
+  if (!scene_state.walk_last_piece || out->nv == 0) return 1;
   return sect_emit_group(req, object);
 }
 

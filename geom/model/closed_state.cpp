@@ -19,8 +19,8 @@ int obj_closed_state_polyline(ENT_HEADER* object, std::int32_t* flag) {
 namespace {
 
 int closed_state_cells() {
-  return omod_set_cell(omod_op_closure, OT_BREP, omod_cell(&obj_closed_state_brep)) &&
-         omod_set_cell(omod_op_closure, OT_POLYLINE, omod_cell(&obj_closed_state_polyline));
+  return omod_set_cell(omod_ops.omod_op_closure, OT_BREP, omod_cell(&obj_closed_state_brep)) &&
+         omod_set_cell(omod_ops.omod_op_closure, OT_POLYLINE, omod_cell(&obj_closed_state_polyline));
 }
 
 }  // namespace

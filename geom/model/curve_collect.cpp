@@ -65,8 +65,8 @@ bool collect_line(const D_POINT& a0, const D_POINT& b0, OMOD_WALK* w) {
     g_collect->first_point = 0;
   }
   const double len = vec3_distance(&a, &b);
-  if (curve_max_step > 0 && len > curve_max_step) {
-    const int m = static_cast<int>(len / curve_max_step) + 1;
+  if (curves_state.curve_max_step > 0 && len > curves_state.curve_max_step) {
+    const int m = static_cast<int>(len / curves_state.curve_max_step) + 1;
     for (int i = 1; i < m; ++i) {
       D_POINT p;
       vec3_lerp(&a, &b, static_cast<double>(i) / m, &p);
@@ -78,7 +78,7 @@ bool collect_line(const D_POINT& a0, const D_POINT& b0, OMOD_WALK* w) {
 
 bool collect_circle(const CIRCLE_DATA* c, OMOD_WALK* w) {
   ARC_EVAL e;
-  int n = arc_local_matrix(&e, c, 0, curve_sample_step);
+  int n = arc_local_matrix(&e, c, 0, curves_state.curve_sample_step);
   if (n < 1) return false;
   n = (n + 3) / 4 * 4;
   const bool rev = (w->flag_word & kWalkReversed) != 0;
@@ -96,7 +96,7 @@ bool collect_circle(const CIRCLE_DATA* c, OMOD_WALK* w) {
 bool collect_arc(const ARC_DATA* a, OMOD_WALK* w) {
   if (std::fabs(a->sweep) < 1e-6) return collect_line(a->start, a->end, w);
   ARC_EVAL e;
-  const int n = arc_local_matrix(&e, a, 1, curve_sample_step);
+  const int n = arc_local_matrix(&e, a, 1, curves_state.curve_sample_step);
   if (n < 1) return false;
   const int quarter = std::max(n / 4, 1);
   const bool rev = (w->flag_word & kWalkReversed) != 0;
@@ -153,8 +153,8 @@ bool collect_spline(const SPLINE_DATA* d, OMOD_WALK* w) {
 }
 
 bool collect_polyline(const CONTOUR* c, OMOD_WALK* w) {
-  const double saved = curve_sample_step;
-  if (g_collect->tolerance > 0) curve_sample_step = g_collect->tolerance;
+  const double saved = curves_state.curve_sample_step;
+  if (g_collect->tolerance > 0) curves_state.curve_sample_step = g_collect->tolerance;
   const bool rev = (w->flag_word & kWalkReversed) != 0;
   bool ok = true;
   for (std::int32_t loop = 0; ok && loop < c->contour_count; ++loop) {
@@ -177,7 +177,7 @@ bool collect_polyline(const CONTOUR* c, OMOD_WALK* w) {
     barr_free(&chain);
     g_collect->first_point = 0;
   }
-  curve_sample_step = saved;
+  curves_state.curve_sample_step = saved;
   return ok;
 }
 

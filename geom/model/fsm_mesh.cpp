@@ -836,7 +836,7 @@ const FSM_MESH& fsm_last_mesh() {
 
 int fsm_draw_piece(const FSM_CONTEXT* ctx) {
   using namespace fsm_mesh_detail;
-  CNTR* r = ctx->piece ? ctx->piece : cntr_work;
+  CNTR* r = ctx->piece ? ctx->piece : solid_state.cntr_work;
   if (!r || !fsm_alloc()) return 0;
   g_p = Piece{};
   g_p.r = r, g_p.ctx = ctx;

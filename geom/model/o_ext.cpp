@@ -11,7 +11,7 @@
 #include "geom/model/o_entity.h"
 #include "geom/model/o_seams.h"
 
-EXT_WORK* ext_work_global = nullptr;
+static EXT_WORK* ext_work_global = nullptr;
 
 namespace {
 

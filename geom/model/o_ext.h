@@ -67,7 +67,6 @@ void ext_pools_free();
 // The work-record pool: five records and the process-wide one (made by the work memory).
 void ext_work_pool_create();
 void ext_work_pool_destroy();
-extern EXT_WORK* ext_work_global;
 
 OBJ_EXT* ext_get(const ENT_HEADER* object, std::uint32_t bits);
 OBJ_EXT* ext_set_bits(ENT_HEADER* object, std::uint32_t bits);

@@ -52,7 +52,7 @@ int arc_points(const CIRCLE_DATA* data, int is_arc, OBJ_EXTENTS_WALK* e) {
 // is not positive, knots that are not clamped).
 int sample_spline(const SPLINE* s, OBJ_EXTENTS_WALK* e) {
   D_POINT p;
-  if (spline_sample_begin(s, curve_sample_step, 0, &p)) do
+  if (spline_sample_begin(s, curves_state.curve_sample_step, 0, &p)) do
       grow(&p, e);
     while (spline_sample_next(s, &p));
   return 1;
@@ -170,7 +170,7 @@ int ext_contour(const void* data, OBJ_EXTENTS_WALK* e) {
           for (std::int32_t k = 0; k < p.g.spline.pieces.count; ++k) {
             const auto* piece = static_cast<const BEZIER_PIECE*>(barr_at(&p.g.spline.pieces, k));
             if (!bezier_box_grow(piece, e->transform, e->box)) {
-              bezier_run_sample(&p.g.spline.pieces, curve_sample_step, &extend_sample, e);
+              bezier_run_sample(&p.g.spline.pieces, curves_state.curve_sample_step, &extend_sample, e);
               break;
             }
           }
@@ -234,13 +234,13 @@ __attribute__((noinline)) int walk_extents(ENT_HEADER* object, OBJ_EXTENTS_WALK*
   w.transform = m;
   w.element = &ext_dispatch;
   w.user[0] = reinterpret_cast<std::intptr_t>(e);
-  return object ? omod_walk_object(object, &w) : omod_walk_chain_with(1, 0, scene_objects.first, &w);
+  return object ? omod_walk_object(object, &w) : omod_walk_chain_with(1, 0, scene_state.scene_objects.first, &w);
 }
 
 }  // namespace
 
 int obj_extents_ex(ENT_HEADER* object, D_POINT* min, D_POINT* max, const MAT4* m, int flag) {
-  OBJ_EXTENTS_WALK e{{kEmptyMin, kEmptyMax}, nullptr, flag, omod_method_row(omod_op_extents)};
+  OBJ_EXTENTS_WALK e{{kEmptyMin, kEmptyMax}, nullptr, flag, omod_method_row(omod_ops.omod_op_extents)};
   // One object in display mode: the walk would skip it or hand it to
   // ext_dispatch under m, which needs no walk record.
   int r = object && flag == 1 ? omod_walk_single_display(object) : -1;

@@ -46,7 +46,7 @@ int obj_pick_and_group(CNTR_SET* set, ENT_HEADER** out) {
   *out = nullptr;
   ENT_LIST bodies;
   lst_init(&bodies);
-  const int n = cntr_set_make_bodies(set, 1, geo_smooth_angle, &bodies, nullptr);
+  const int n = cntr_set_make_bodies(set, 1, solid_state.geo_smooth_angle, &bodies, nullptr);
   if (n <= 0) {
     obj_destroy_list(&bodies);
     return 0;

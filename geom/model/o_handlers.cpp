@@ -19,12 +19,12 @@
 #include "geom/solid/cntr.h"
 
 int omod_default_describe(ENT_HEADER* object, char* buffer, int size) {
-  text_copy_term(buffer, txt_load(static_cast<int>(omod_method(object->type, omod_op_name_text))), size);
+  text_copy_term(buffer, txt_load(static_cast<int>(omod_method(object->type, omod_ops.omod_op_name_text))), size);
   return 1;
 }
 
 int omod_default_empty_piece(ENT_HEADER*, void*) {
-  if (cntr_work) cntr_reset(cntr_work);
+  if (solid_state.cntr_work) cntr_reset(solid_state.cntr_work);
   return 1;
 }
 

@@ -3,8 +3,7 @@
 #include "core/alloc/alloc.h"
 #include "geom/model/o_entity.h"
 
-int lst_current_slot = 0;
-int list_checking = 0;
+LIST_STATE list_state{};
 
 namespace {
 
@@ -13,24 +12,24 @@ const ENT_LINKS& L(const ENT_HEADER* e, int s) { return e->links[s]; }
 
 // While the allocator tracks its blocks, a listed element must be one of them.
 void check_block(const ENT_HEADER* e) {
-  if (list_checking && mem_state.mem_debug_level >= 2 && mem_track_used() > 0 && mem_track_slot_of(e) < 0)
+  if (list_state.list_checking && mem_state.mem_debug_level >= 2 && mem_track_used() > 0 && mem_track_slot_of(e) < 0)
     sys_fatal_error(201, e);
 }
 
 // Runs the plain operation in the given slot and puts slot 0 back.
 template <typename F>
 void in_slot(int slot, F f) {
-  lst_current_slot = slot;
+  list_state.lst_current_slot = slot;
   f();
-  lst_current_slot = 0;
+  list_state.lst_current_slot = 0;
 }
 
 }  // namespace
 
 void lst_init(ENT_LIST* head) { *head = ENT_LIST{}; }
 
-void lst_next(const ENT_HEADER* e, ENT_HEADER** out) { *out = L(e, lst_current_slot).next; }
-void lst_prev(const ENT_HEADER* e, ENT_HEADER** out) { *out = L(e, lst_current_slot).prev; }
+void lst_next(const ENT_HEADER* e, ENT_HEADER** out) { *out = L(e, list_state.lst_current_slot).next; }
+void lst_prev(const ENT_HEADER* e, ENT_HEADER** out) { *out = L(e, list_state.lst_current_slot).prev; }
 void lst_next_in_slot(int slot, const ENT_HEADER* e, ENT_HEADER** out) { *out = L(e, slot).next; }
 void lst_prev_in_slot(int slot, const ENT_HEADER* e, ENT_HEADER** out) { *out = L(e, slot).prev; }
 
@@ -39,11 +38,11 @@ std::int32_t lst_count_in_slot(int slot, const ENT_LIST* head) {
   for (const ENT_HEADER* r = head->first; r; r = L(r, slot).next) ++n;
   return n;
 }
-std::int32_t lst_count(const ENT_LIST* head) { return lst_count_in_slot(lst_current_slot, head); }
+std::int32_t lst_count(const ENT_LIST* head) { return lst_count_in_slot(list_state.lst_current_slot, head); }
 
 void lst_prepend(ENT_LIST* head, ENT_HEADER* e) {
-  if (list_checking) lst_check_insert(nullptr, head, e);
-  const int s = lst_current_slot;
+  if (list_state.list_checking) lst_check_insert(nullptr, head, e);
+  const int s = list_state.lst_current_slot;
   L(e, s).next = head->first;
   L(e, s).prev = nullptr;
   if (head->first)
@@ -55,18 +54,18 @@ void lst_prepend(ENT_LIST* head, ENT_HEADER* e) {
 }
 
 void lst_append(ENT_LIST* head, ENT_HEADER* e) {
-  if (list_checking) {
+  if (list_state.list_checking) {
     lst_check_insert(nullptr, head, e);
     check_block(e);
   }
-  lst_append_links(lst_current_slot, head, e);
+  lst_append_links(list_state.lst_current_slot, head, e);
 }
 
 void lst_insert_before(ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e) {
-  if (list_checking) lst_check_insert(position, head, e);
+  if (list_state.list_checking) lst_check_insert(position, head, e);
   if (!position) return lst_append(head, e);
   if (position == head->first) return lst_prepend(head, e);
-  const int s = lst_current_slot;
+  const int s = list_state.lst_current_slot;
   ENT_HEADER* p = L(position, s).prev;
   L(position, s).prev = e;
   L(e, s).next = position;
@@ -76,8 +75,8 @@ void lst_insert_before(ENT_LIST* head, ENT_HEADER* position, ENT_HEADER* e) {
 }
 
 void lst_remove(ENT_LIST* head, ENT_HEADER* e) {
-  if (list_checking) lst_check_member(e, head);
-  lst_remove_links(lst_current_slot, head, e);
+  if (list_state.list_checking) lst_check_member(e, head);
+  lst_remove_links(list_state.lst_current_slot, head, e);
 }
 
 void lst_append_in_slot_checked(int slot, ENT_LIST* head, ENT_HEADER* e) {
@@ -148,16 +147,18 @@ int lst_check_in_slot(int slot, const ENT_LIST* head, const ENT_HEADER* e) {
   if (head->last != q) sys_fatal_error(202, head);
   return found;
 }
-int lst_check(const ENT_LIST* head, const ENT_HEADER* e) { return lst_check_in_slot(lst_current_slot, head, e); }
+int lst_check(const ENT_LIST* head, const ENT_HEADER* e) {
+  return lst_check_in_slot(list_state.lst_current_slot, head, e);
+}
 
 void lst_check_insert(const ENT_HEADER* position, const ENT_LIST* head, const ENT_HEADER* e) {
-  if (!list_checking) return;
+  if (!list_state.list_checking) return;
   if (position && !lst_check(head, position)) sys_fatal_error(204, position);
   if (lst_check(head, e)) sys_fatal_error(205, e);
 }
 
 void lst_check_member(const ENT_HEADER* e, const ENT_LIST* head) {
-  if (list_checking && !lst_check(head, e)) sys_fatal_error(204, e);
+  if (list_state.list_checking && !lst_check(head, e)) sys_fatal_error(204, e);
 }
 
 int lst_contains_in_slot(int slot, const ENT_LIST* head, const ENT_HEADER* e) {

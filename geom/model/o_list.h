@@ -24,9 +24,11 @@ struct ENT_LIST {
   std::int32_t count;
 };
 
-// The slot of the operations that take none: 0 except inside an *_in_slot call.
-extern int lst_current_slot;
-extern int list_checking;
+struct LIST_STATE {
+  int lst_current_slot = 0;  // the slot of the operations that take none: 0 except inside an *_in_slot call
+  int list_checking = 0;
+};
+extern LIST_STATE list_state;
 
 void lst_init(ENT_LIST* head);
 void lst_next(const ENT_HEADER* e, ENT_HEADER** out);
@@ -76,13 +78,13 @@ inline void lst_remove_links(int slot, ENT_LIST* head, ENT_HEADER* e) {
 void lst_append_in_slot_checked(int slot, ENT_LIST* head, ENT_HEADER* e);
 void lst_remove_in_slot_checked(int slot, ENT_LIST* head, ENT_HEADER* e);
 inline void lst_append_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e) {
-  if (list_checking)
+  if (list_state.list_checking)
     lst_append_in_slot_checked(slot, head, e);
   else
     lst_append_links(slot, head, e);
 }
 inline void lst_remove_in_slot(int slot, ENT_LIST* head, ENT_HEADER* e) {
-  if (list_checking)
+  if (list_state.list_checking)
     lst_remove_in_slot_checked(slot, head, e);
   else
     lst_remove_links(slot, head, e);

@@ -17,24 +17,24 @@ MASS_PROPS_ACC* acc_of(const OMOD_WALK* walk) { return reinterpret_cast<MASS_PRO
 // piece, so moving its vertices in place disturbs nothing.
 void place_piece(const OMOD_WALK* walk) {
   if (!walk->transform) return;
-  D_POINT* v = cntr_work->verts;
-  for (int i = 1; i <= cntr_work->nv; ++i) mat4_xform_point(walk->transform, &v[i], &v[i]);
+  D_POINT* v = solid_state.cntr_work->verts;
+  for (int i = 1; i <= solid_state.cntr_work->nv; ++i) mat4_xform_point(walk->transform, &v[i], &v[i]);
 }
 
 // Every body piece counts, a wire piece too: its vertices move the reference
 // point, and it adds nothing else.
-bool face_set(const OMOD_WALK* walk) { return walk->type == OT_BREP && cntr_work; }
+bool face_set(const OMOD_WALK* walk) { return walk->type == OT_BREP && solid_state.cntr_work; }
 
 int sum_vertices(ENT_HEADER*, OMOD_WALK* walk) {
   if (!face_set(walk)) return 1;
   MASS_PROPS_ACC* acc = acc_of(walk);
   place_piece(walk);
-  for (int i = 1; i <= cntr_work->nv; ++i) {
-    acc->ref.x += cntr_work->verts[i].x;
-    acc->ref.y += cntr_work->verts[i].y;
-    acc->ref.z += cntr_work->verts[i].z;
+  for (int i = 1; i <= solid_state.cntr_work->nv; ++i) {
+    acc->ref.x += solid_state.cntr_work->verts[i].x;
+    acc->ref.y += solid_state.cntr_work->verts[i].y;
+    acc->ref.z += solid_state.cntr_work->verts[i].z;
   }
-  acc->result[MP_AREA] += cntr_work->nv;  // the vertex count until the mean is taken
+  acc->result[MP_AREA] += solid_state.cntr_work->nv;  // the vertex count until the mean is taken
   return 1;
 }
 
@@ -42,10 +42,10 @@ int accumulate(ENT_HEADER*, OMOD_WALK* walk) {
   if (!face_set(walk)) return 1;
   MASS_PROPS_ACC* acc = acc_of(walk);
   place_piece(walk);
-  if (acc->request[MP_AREA]) mass_props_area(cntr_work, acc);
+  if (acc->request[MP_AREA]) mass_props_area(solid_state.cntr_work, acc);
   for (int i = 1; i < MP_COUNT; ++i) {
     if (acc->request[i]) {
-      mass_props_volume_integrals(acc, cntr_work);
+      mass_props_volume_integrals(acc, solid_state.cntr_work);
       break;
     }
   }

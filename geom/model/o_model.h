@@ -75,12 +75,17 @@ inline F omod_handler(OmodCell cell) {
 }
 
 // The operation identifiers: each holds its row's number once the build ran.
-extern int omod_op_traits, omod_op_snap1, omod_op_snap2, omod_op_snap3, omod_op_snap4, omod_op_snap5,
-    omod_op_snap6, omod_op_snap7, omod_op_release, omod_op_name_text, omod_op_describe, omod_op_walk,
-    omod_op_draw_build, omod_op_draw, omod_op_reverse, omod_op_extents, omod_op_transform,
-    omod_op_view_cache_build, omod_op_work1, omod_op_work2, omod_op_work3, omod_op_work4, omod_op_work5,
-    omod_op_work6, omod_op_write, omod_op_read, omod_op_read_old, omod_op_outline, omod_op_dxf, omod_op_vrml,
-    omod_op_frame, omod_op_work7, omod_op_view_cache_free, omod_op_closure, omod_op_instance, omod_op_copy;
+struct OMOD_OPS {
+  int omod_op_traits = -1, omod_op_snap1 = -1, omod_op_snap2 = -1, omod_op_snap3 = -1, omod_op_snap4 = -1,
+      omod_op_snap5 = -1, omod_op_snap6 = -1, omod_op_snap7 = -1, omod_op_release = -1, omod_op_name_text = -1,
+      omod_op_describe = -1, omod_op_walk = -1, omod_op_draw_build = -1, omod_op_draw = -1, omod_op_reverse = -1,
+      omod_op_extents = -1, omod_op_transform = -1, omod_op_view_cache_build = -1, omod_op_work1 = -1,
+      omod_op_work2 = -1, omod_op_work3 = -1, omod_op_work4 = -1, omod_op_work5 = -1, omod_op_work6 = -1,
+      omod_op_write = -1, omod_op_read = -1, omod_op_read_old = -1, omod_op_outline = -1, omod_op_dxf = -1,
+      omod_op_vrml = -1, omod_op_frame = -1, omod_op_work7 = -1, omod_op_view_cache_free = -1, omod_op_closure = -1,
+      omod_op_instance = -1, omod_op_copy = -1;
+};
+extern OMOD_OPS omod_ops;
 
 // Trait bits (row 0).
 enum : std::uint32_t {
@@ -111,8 +116,11 @@ struct OMOD_METHOD_TABLE {
 extern OMOD_METHOD_TABLE omod_table;
 
 // The geometry bits of the elementary types, for commands' type masks.
-extern std::uint32_t omod_bit_point, omod_bit_line, omod_bit_circle, omod_bit_arc, omod_bit_brep,
-    omod_bit_spline, omod_bit_polyline;
+struct OMOD_BITS {
+  std::uint32_t omod_bit_point = 0, omod_bit_line = 0, omod_bit_circle = 0, omod_bit_arc = 0, omod_bit_brep = 0,
+      omod_bit_spline = 0, omod_bit_polyline = 0;
+};
+extern OMOD_BITS omod_bits;
 
 int omod_build_tables();
 void omod_free_tables();
@@ -154,7 +162,9 @@ inline OmodCell omod_method(int type, int row) {
 }
 int omod_type_by_name(const char* name);
 int omod_type_by_code(std::int32_t code);
-inline std::uint32_t omod_traits(int type) { return static_cast<std::uint32_t>(omod_method(type, omod_op_traits)); }
+inline std::uint32_t omod_traits(int type) {
+  return static_cast<std::uint32_t>(omod_method(type, omod_ops.omod_op_traits));
+}
 inline int omod_is_composite(int type) { return (omod_traits(type) & OMOD_TRAIT_COMPOSITE) != 0; }
 inline int omod_is_placed(int type) { return (omod_traits(type) & OMOD_TRAIT_PLACED) != 0; }
 // The registered memory size of a type's data; 0 for an invalid type.

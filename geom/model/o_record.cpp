@@ -25,7 +25,7 @@ struct COPY_CTX {
 ENT_LIST* dest_of(OMOD_WALK* w) { return reinterpret_cast<ENT_LIST*>(w->user[1]); }
 COPY_CTX* ctx_of(OMOD_WALK* w) { return reinterpret_cast<COPY_CTX*>(w->user[0]); }
 
-bool selected(ENT_HEADER* object) { return lst_contains_in_slot(1, &scene_selection, object); }
+bool selected(ENT_HEADER* object) { return lst_contains_in_slot(1, &scene_state.scene_selection, object); }
 
 // Duplicates with the result slot emptied around it, so that the map gets this object's copy.
 int duplicate_mapped(ENT_HEADER* object, OMOD_WALK* w) {
@@ -42,7 +42,7 @@ int duplicate_mapped(ENT_HEADER* object, OMOD_WALK* w) {
 int copy_visit(ENT_HEADER* object, OMOD_WALK* w) {
   COPY_CTX* c = ctx_of(w);
   const bool is_selected = c->mode != 0 && selected(object);
-  if (is_selected) lst_remove_in_slot(1, &scene_selection, object);
+  if (is_selected) lst_remove_in_slot(1, &scene_state.scene_selection, object);
   if (c->mode == 1 && is_selected) return 3;
   const bool mapped = c->map && (c->mode == 2 ? is_selected : true);
   return mapped ? duplicate_mapped(object, w) : obj_duplicate(object, w);
@@ -69,7 +69,7 @@ void free_node(ENT_HEADER* object, OmodReleaseFn release);
 // Members first, then the node itself. A type without a release cell stops
 // the walk before its node is touched.
 int destroy_tree(ENT_HEADER* object) {
-  const auto release = omod_handler<OmodReleaseFn>(omod_method(object->type, omod_op_release));
+  const auto release = omod_handler<OmodReleaseFn>(omod_method(object->type, omod_ops.omod_op_release));
   if (!release) {
     err_report_read_failure(2);
     return 0;
@@ -95,7 +95,7 @@ void free_node(ENT_HEADER* object, OmodReleaseFn release) {
   ext_free(object);
   attr_add_ref(obj_attr_set_id(object), -1);
   VFree(object);
-  --obj_live_count;
+  --scene_state.obj_live_count;
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ ENT_HEADER* obj_alloc(int type) {
   const auto size = static_cast<std::int32_t>(ENT_DATA_OFFSET + omod_type_memory_size(type));
   auto* e = static_cast<ENT_HEADER*>(VMalloc(size));
   obj_init_header(e, type, size);
-  ++obj_live_count;
+  ++scene_state.obj_live_count;
   return e;
 }
 
@@ -116,7 +116,7 @@ void obj_init_header(ENT_HEADER* record, int type, std::int32_t size) {
   std::memset(record, 0, size);
   record->type = type;
   const bool c = omod_is_composite(type);
-  const ENT_DEFAULTS& d = ent_defaults;
+  const ENT_DEFAULTS& d = scene_state.ent_defaults;
   record->colour = c && d.by_layer_colour ? COLOUR_BY_LAYER : d.colour;
   record->layer = c && d.by_layer_layer ? LAYER_NONE : d.layer;
   record->line_type = c && d.by_layer_line_type ? LAYER_NONE : d.line_type;
@@ -126,7 +126,7 @@ void obj_init_header(ENT_HEADER* record, int type, std::int32_t size) {
 
 int obj_copy_data(const ENT_HEADER* source, ENT_HEADER* copy) {
   if (source->type != copy->type) return 0;
-  auto fn = omod_handler<OmodCopyFn>(omod_method(source->type, omod_op_copy));
+  auto fn = omod_handler<OmodCopyFn>(omod_method(source->type, omod_ops.omod_op_copy));
   if (!fn) {
     msg_show(13001, plat::c_format(txt_load(5989), static_cast<int>(source->type)).c_str(), 0);
     return 0;
@@ -186,11 +186,12 @@ int delete_from_scene(ENT_HEADER* object, bool quiet) {
   } else if (model_seams.obj_erase) {
     model_seams.obj_erase(object);
   }
-  lst_remove_in_slot(0, &scene_objects, object);
+  lst_remove_in_slot(0, &scene_state.scene_objects, object);
   if (model_seams.sel_undo_handoff) {
     model_seams.sel_undo_handoff(object);
   } else {
-    if (lst_contains_in_slot(1, &scene_selection, object)) lst_remove_in_slot(1, &scene_selection, object);
+    if (lst_contains_in_slot(1, &scene_state.scene_selection, object))
+      lst_remove_in_slot(1, &scene_state.scene_selection, object);
     obj_destroy(object, nullptr);
   }
   model_mark_modified();
@@ -239,13 +240,13 @@ int obj_place_and_draw(ENT_HEADER* object) {
 }
 
 void obj_add_to_scene(ENT_HEADER* object) {
-  lst_append_in_slot(0, &scene_objects, object);
+  lst_append_in_slot(0, &scene_state.scene_objects, object);
   obj_place_and_draw(object);
 }
 
 int omod_set_default_attrs(ENT_HEADER* object) {
   const bool by_layer = typeset_test(&omod_table.simple_types, object->type);
-  const ENT_DEFAULTS& d = ent_defaults;
+  const ENT_DEFAULTS& d = scene_state.ent_defaults;
   object->colour = by_layer && d.by_layer_colour ? COLOUR_BY_LAYER : d.colour;
   object->layer = by_layer && d.by_layer_layer ? LAYER_NONE : d.layer;
   object->line_type = by_layer && d.by_layer_line_type ? LAYER_NONE : d.line_type;
@@ -255,7 +256,7 @@ int omod_set_default_attrs(ENT_HEADER* object) {
 }
 
 void omod_inherit_attrs(const ENT_HEADER* prototype, ENT_HEADER* object) {
-  const ENT_DEFAULTS& d = ent_defaults;
+  const ENT_DEFAULTS& d = scene_state.ent_defaults;
   if (typeset_test(&omod_table.simple_types, object->type)) {
     object->layer = prototype->layer;
     object->colour = prototype->colour;

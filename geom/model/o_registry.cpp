@@ -20,17 +20,8 @@
 
 OMOD_METHOD_TABLE omod_table{};
 
-int omod_op_traits = -1, omod_op_snap1 = -1, omod_op_snap2 = -1, omod_op_snap3 = -1, omod_op_snap4 = -1,
-    omod_op_snap5 = -1, omod_op_snap6 = -1, omod_op_snap7 = -1, omod_op_release = -1, omod_op_name_text = -1,
-    omod_op_describe = -1, omod_op_walk = -1, omod_op_draw_build = -1, omod_op_draw = -1, omod_op_reverse = -1,
-    omod_op_extents = -1, omod_op_transform = -1, omod_op_view_cache_build = -1, omod_op_work1 = -1,
-    omod_op_work2 = -1, omod_op_work3 = -1, omod_op_work4 = -1, omod_op_work5 = -1, omod_op_work6 = -1,
-    omod_op_write = -1, omod_op_read = -1, omod_op_read_old = -1, omod_op_outline = -1, omod_op_dxf = -1,
-    omod_op_vrml = -1, omod_op_frame = -1, omod_op_work7 = -1, omod_op_view_cache_free = -1,
-    omod_op_closure = -1, omod_op_instance = -1, omod_op_copy = -1;
-
-std::uint32_t omod_bit_point = 0, omod_bit_line = 0, omod_bit_circle = 0, omod_bit_arc = 0, omod_bit_brep = 0,
-              omod_bit_spline = 0, omod_bit_polyline = 0;
+OMOD_OPS omod_ops{};
+OMOD_BITS omod_bits{};
 
 namespace {
 
@@ -122,18 +113,18 @@ int omod_register_operation(OmodCell default_cell) {
 int omod_register_core_types() {
   const CoreType kTypes[OT_CORE_COUNT] = {
       {"Text", 225, sizeof(TEXT_DATA), 0, 0, nullptr, 1},
-      {"Point", 24, sizeof(D_POINT), 0, 1, &omod_bit_point, 1},
-      {"Line", 48, sizeof(LINE_DATA), 0, 2, &omod_bit_line, 1},
-      {"Circle", 56, sizeof(CIRCLE_DATA), 0, 3, &omod_bit_circle, 1},
-      {"Arc", 120, sizeof(ARC_DATA), 0, 4, &omod_bit_arc, 1},
+      {"Point", 24, sizeof(D_POINT), 0, 1, &omod_bits.omod_bit_point, 1},
+      {"Line", 48, sizeof(LINE_DATA), 0, 2, &omod_bits.omod_bit_line, 1},
+      {"Circle", 56, sizeof(CIRCLE_DATA), 0, 3, &omod_bits.omod_bit_circle, 1},
+      {"Arc", 120, sizeof(ARC_DATA), 0, 4, &omod_bits.omod_bit_arc, 1},
       {"Path", 189, sizeof(PATH_DATA), 1, 5, nullptr, 0},
-      {"BRep", 184, sizeof(BREP_DATA), 0, 6, &omod_bit_brep, 0},
+      {"BRep", 184, sizeof(BREP_DATA), 0, 6, &omod_bits.omod_bit_brep, 0},
       {"Group", 188, sizeof(GROUP_DATA), 1, 7, nullptr, 0},
       {"Dim", 419, sizeof(DIM_DATA), 0, 10, nullptr, 1},
       {"Insert", 180, sizeof(INSERT_DATA), 0, 11, nullptr, 0},
-      {"Spline", 22, sizeof(SPLINE_DATA), 1, 12, &omod_bit_spline, 1},
+      {"Spline", 22, sizeof(SPLINE_DATA), 1, 12, &omod_bits.omod_bit_spline, 1},
       {"Frame", 204, sizeof(FRAME_DATA), 1, 15, nullptr, 0},
-      {"PolyLine", 146, sizeof(CONTOUR), 1, -1, &omod_bit_polyline, 1},
+      {"PolyLine", 146, sizeof(CONTOUR), 1, -1, &omod_bits.omod_bit_polyline, 1},
       {"Light", 120, sizeof(LIGHT_DATA), 0, -1, nullptr, 0},
       {"Panel", 224, sizeof(PANEL_DATA), 1, -1, nullptr, 0},
       {"Note", 287, sizeof(NOTE_DATA), 0, -1, nullptr, 0},
@@ -152,42 +143,42 @@ int omod_register_core_operations() {
     OmodCell cell;
   };
   const Op kOps[] = {
-      {&omod_op_traits, 0},
-      {&omod_op_snap1, 0},
-      {&omod_op_snap2, 0},
-      {&omod_op_snap3, 0},
-      {&omod_op_snap4, 0},
-      {&omod_op_snap5, 0},
-      {&omod_op_snap6, 0},
-      {&omod_op_snap7, 0},
-      {&omod_op_release, omod_cell(&omod_return_1<ENT_HEADER*>)},
-      {&omod_op_name_text, 13258},
-      {&omod_op_describe, omod_cell(&omod_default_describe)},
-      {&omod_op_walk, omod_cell(&omod_walk_default)},
-      {&omod_op_draw_build, omod_cell(&omod_default_empty_piece)},
-      {&omod_op_draw, omod_cell(&omod_default_empty_piece)},
-      {&omod_op_reverse, omod_cell(&omod_return_1<ENT_HEADER*>)},
-      {&omod_op_extents, omod_cell(&omod_return_1<const void*, OBJ_EXTENTS_WALK*>)},
-      {&omod_op_transform, 0},
-      {&omod_op_view_cache_build, 0},
-      {&omod_op_work1, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
-      {&omod_op_work2, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
-      {&omod_op_work3, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
-      {&omod_op_work4, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
-      {&omod_op_work5, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
-      {&omod_op_work6, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
-      {&omod_op_write, omod_cell(&omod_default_write)},
-      {&omod_op_read, 0},
-      {&omod_op_read_old, 0},
-      {&omod_op_outline, omod_cell(&omod_default_empty_piece)},
-      {&omod_op_dxf, omod_cell(&omod_return_1<ENT_HEADER*, void*>)},
-      {&omod_op_vrml, omod_cell(&omod_return_1<ENT_HEADER*, void*>)},
-      {&omod_op_frame, omod_cell(&omod_default_frame)},
-      {&omod_op_work7, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
-      {&omod_op_view_cache_free, omod_cell(&omod_return_1<ENT_HEADER*>)},
-      {&omod_op_closure, 0},
-      {&omod_op_instance, 0},
-      {&omod_op_copy, 0},
+      {&omod_ops.omod_op_traits, 0},
+      {&omod_ops.omod_op_snap1, 0},
+      {&omod_ops.omod_op_snap2, 0},
+      {&omod_ops.omod_op_snap3, 0},
+      {&omod_ops.omod_op_snap4, 0},
+      {&omod_ops.omod_op_snap5, 0},
+      {&omod_ops.omod_op_snap6, 0},
+      {&omod_ops.omod_op_snap7, 0},
+      {&omod_ops.omod_op_release, omod_cell(&omod_return_1<ENT_HEADER*>)},
+      {&omod_ops.omod_op_name_text, 13258},
+      {&omod_ops.omod_op_describe, omod_cell(&omod_default_describe)},
+      {&omod_ops.omod_op_walk, omod_cell(&omod_walk_default)},
+      {&omod_ops.omod_op_draw_build, omod_cell(&omod_default_empty_piece)},
+      {&omod_ops.omod_op_draw, omod_cell(&omod_default_empty_piece)},
+      {&omod_ops.omod_op_reverse, omod_cell(&omod_return_1<ENT_HEADER*>)},
+      {&omod_ops.omod_op_extents, omod_cell(&omod_return_1<const void*, OBJ_EXTENTS_WALK*>)},
+      {&omod_ops.omod_op_transform, 0},
+      {&omod_ops.omod_op_view_cache_build, 0},
+      {&omod_ops.omod_op_work1, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
+      {&omod_ops.omod_op_work2, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
+      {&omod_ops.omod_op_work3, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
+      {&omod_ops.omod_op_work4, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
+      {&omod_ops.omod_op_work5, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
+      {&omod_ops.omod_op_work6, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
+      {&omod_ops.omod_op_write, omod_cell(&omod_default_write)},
+      {&omod_ops.omod_op_read, 0},
+      {&omod_ops.omod_op_read_old, 0},
+      {&omod_ops.omod_op_outline, omod_cell(&omod_default_empty_piece)},
+      {&omod_ops.omod_op_dxf, omod_cell(&omod_return_1<ENT_HEADER*, void*>)},
+      {&omod_ops.omod_op_vrml, omod_cell(&omod_return_1<ENT_HEADER*, void*>)},
+      {&omod_ops.omod_op_frame, omod_cell(&omod_default_frame)},
+      {&omod_ops.omod_op_work7, omod_cell(&omod_return_1<ENT_HEADER*, OMOD_WALK*>)},
+      {&omod_ops.omod_op_view_cache_free, omod_cell(&omod_return_1<ENT_HEADER*>)},
+      {&omod_ops.omod_op_closure, 0},
+      {&omod_ops.omod_op_instance, 0},
+      {&omod_ops.omod_op_copy, 0},
   };
   for (const Op& op : kOps) {
     const int row = omod_register_operation(op.cell);
@@ -214,89 +205,94 @@ void omod_fill_core_rows() {
   static const int kNames[OT_CORE_COUNT] = {13244, 13245, 13246, 13247, 13248, 13249, 13259, 13253,
                                              13337, 13254, 13255, 13256, 13393, 13411, 13395, 12731};
   for (int t = 0; t < OT_CORE_COUNT; ++t) {
-    put(omod_op_traits, t, kTraits[t]);
-    put(omod_op_name_text, t, kNames[t]);
+    put(omod_ops.omod_op_traits, t, kTraits[t]);
+    put(omod_ops.omod_op_name_text, t, kNames[t]);
   }
   // Object snap masks.
   const struct {
     int* row;
     int type;
     int mask;
-  } kSnaps[] = {{&omod_op_snap1, OT_POINT, 7},   {&omod_op_snap1, OT_LINE, 5},      {&omod_op_snap1, OT_ARC, 5},
-                {&omod_op_snap1, OT_BREP, 5},    {&omod_op_snap1, OT_SPLINE, 5},    {&omod_op_snap1, OT_POLYLINE, 1},
-                {&omod_op_snap2, OT_POINT, 7},   {&omod_op_snap2, OT_LINE, 7},      {&omod_op_snap2, OT_ARC, 7},
-                {&omod_op_snap2, OT_BREP, 5},    {&omod_op_snap3, OT_POINT, 7},     {&omod_op_snap3, OT_LINE, 7},
-                {&omod_op_snap3, OT_CIRCLE, 7},  {&omod_op_snap3, OT_ARC, 7},       {&omod_op_snap3, OT_BREP, 5},
-                {&omod_op_snap4, OT_POINT, 7},   {&omod_op_snap4, OT_LINE, 5},      {&omod_op_snap4, OT_CIRCLE, 5},
-                {&omod_op_snap4, OT_ARC, 5},     {&omod_op_snap4, OT_BREP, 5},      {&omod_op_snap4, OT_POLYLINE, 1},
-                {&omod_op_snap5, OT_CIRCLE, 5},  {&omod_op_snap5, OT_ARC, 5},       {&omod_op_snap6, OT_CIRCLE, 5},
-                {&omod_op_snap6, OT_ARC, 5},     {&omod_op_snap7, OT_LINE, 1},      {&omod_op_snap7, OT_CIRCLE, 3},
-                {&omod_op_snap7, OT_ARC, 3},     {&omod_op_snap7, OT_PATH, 3},      {&omod_op_snap7, OT_BREP, 3}};
+  } kSnaps[] = {{&omod_ops.omod_op_snap1, OT_POINT, 7},    {&omod_ops.omod_op_snap1, OT_LINE, 5},
+                {&omod_ops.omod_op_snap1, OT_ARC, 5},      {&omod_ops.omod_op_snap1, OT_BREP, 5},
+                {&omod_ops.omod_op_snap1, OT_SPLINE, 5},   {&omod_ops.omod_op_snap1, OT_POLYLINE, 1},
+                {&omod_ops.omod_op_snap2, OT_POINT, 7},    {&omod_ops.omod_op_snap2, OT_LINE, 7},
+                {&omod_ops.omod_op_snap2, OT_ARC, 7},      {&omod_ops.omod_op_snap2, OT_BREP, 5},
+                {&omod_ops.omod_op_snap3, OT_POINT, 7},    {&omod_ops.omod_op_snap3, OT_LINE, 7},
+                {&omod_ops.omod_op_snap3, OT_CIRCLE, 7},   {&omod_ops.omod_op_snap3, OT_ARC, 7},
+                {&omod_ops.omod_op_snap3, OT_BREP, 5},     {&omod_ops.omod_op_snap4, OT_POINT, 7},
+                {&omod_ops.omod_op_snap4, OT_LINE, 5},     {&omod_ops.omod_op_snap4, OT_CIRCLE, 5},
+                {&omod_ops.omod_op_snap4, OT_ARC, 5},      {&omod_ops.omod_op_snap4, OT_BREP, 5},
+                {&omod_ops.omod_op_snap4, OT_POLYLINE, 1}, {&omod_ops.omod_op_snap5, OT_CIRCLE, 5},
+                {&omod_ops.omod_op_snap5, OT_ARC, 5},      {&omod_ops.omod_op_snap6, OT_CIRCLE, 5},
+                {&omod_ops.omod_op_snap6, OT_ARC, 5},      {&omod_ops.omod_op_snap7, OT_LINE, 1},
+                {&omod_ops.omod_op_snap7, OT_CIRCLE, 3},   {&omod_ops.omod_op_snap7, OT_ARC, 3},
+                {&omod_ops.omod_op_snap7, OT_PATH, 3},     {&omod_ops.omod_op_snap7, OT_BREP, 3}};
   for (const auto& s : kSnaps) put(*s.row, s.type, s.mask);
 
-  put_fn(omod_op_release, OT_BREP, &omod_release_brep);
-  put_fn(omod_op_release, OT_SPLINE, &omod_release_spline);
-  put_fn(omod_op_release, OT_FRAME, &omod_release_frame);
-  put_fn(omod_op_release, OT_POLYLINE, &omod_release_polyline);
-  put_fn(omod_op_release, OT_PANEL, &omod_release_panel);
+  put_fn(omod_ops.omod_op_release, OT_BREP, &omod_release_brep);
+  put_fn(omod_ops.omod_op_release, OT_SPLINE, &omod_release_spline);
+  put_fn(omod_ops.omod_op_release, OT_FRAME, &omod_release_frame);
+  put_fn(omod_ops.omod_op_release, OT_POLYLINE, &omod_release_polyline);
+  put_fn(omod_ops.omod_op_release, OT_PANEL, &omod_release_panel);
 
-  put_fn(omod_op_walk, OT_PATH, &omod_walk_path);
-  put_fn(omod_op_walk, OT_BREP, &omod_walk_brep);
-  put_fn(omod_op_walk, OT_GROUP, &omod_walk_group);
-  put_fn(omod_op_walk, OT_INSERT, &omod_walk_insert);
-  put_fn(omod_op_walk, OT_FRAME, &omod_walk_matrix_elem);
-  put_fn(omod_op_walk, OT_POLYLINE, &omod_walk_matrix_elem);
-  put_fn(omod_op_walk, OT_PANEL, &omod_walk_panel);
-  put_fn(omod_op_walk, OT_NOTE, &omod_walk_matrix_elem);
+  put_fn(omod_ops.omod_op_walk, OT_PATH, &omod_walk_path);
+  put_fn(omod_ops.omod_op_walk, OT_BREP, &omod_walk_brep);
+  put_fn(omod_ops.omod_op_walk, OT_GROUP, &omod_walk_group);
+  put_fn(omod_ops.omod_op_walk, OT_INSERT, &omod_walk_insert);
+  put_fn(omod_ops.omod_op_walk, OT_FRAME, &omod_walk_matrix_elem);
+  put_fn(omod_ops.omod_op_walk, OT_POLYLINE, &omod_walk_matrix_elem);
+  put_fn(omod_ops.omod_op_walk, OT_PANEL, &omod_walk_panel);
+  put_fn(omod_ops.omod_op_walk, OT_NOTE, &omod_walk_matrix_elem);
 
-  put_fn(omod_op_closure, OT_BREP, &obj_closed_state_brep);
-  put_fn(omod_op_closure, OT_POLYLINE, &obj_closed_state_polyline);
+  put_fn(omod_ops.omod_op_closure, OT_BREP, &obj_closed_state_brep);
+  put_fn(omod_ops.omod_op_closure, OT_POLYLINE, &obj_closed_state_polyline);
 
-  put_fn(omod_op_reverse, OT_ARC, &omod_reverse_arc);
-  put_fn(omod_op_reverse, OT_BREP, &omod_reverse_toggle);
-  put_fn(omod_op_reverse, OT_INSERT, &omod_reverse_insert);
-  put_fn(omod_op_reverse, OT_FRAME, &omod_reverse_toggle);
-  put_fn(omod_op_reverse, OT_POLYLINE, &omod_reverse_toggle);
+  put_fn(omod_ops.omod_op_reverse, OT_ARC, &omod_reverse_arc);
+  put_fn(omod_ops.omod_op_reverse, OT_BREP, &omod_reverse_toggle);
+  put_fn(omod_ops.omod_op_reverse, OT_INSERT, &omod_reverse_insert);
+  put_fn(omod_ops.omod_op_reverse, OT_FRAME, &omod_reverse_toggle);
+  put_fn(omod_ops.omod_op_reverse, OT_POLYLINE, &omod_reverse_toggle);
 
   for (int t : {OT_TEXT, OT_PATH, OT_BREP, OT_GROUP, OT_INSERT, OT_FRAME, OT_POLYLINE, OT_PANEL})
-    put_fn(omod_op_transform, t, &omod_transform_matrix);
-  put_fn(omod_op_transform, OT_POINT, &omod_transform_point);
-  put_fn(omod_op_transform, OT_LINE, &omod_transform_line);
-  put_fn(omod_op_transform, OT_CIRCLE, &omod_transform_circle);
-  put_fn(omod_op_transform, OT_ARC, &omod_transform_arc);
-  put_fn(omod_op_transform, OT_SPLINE, &omod_transform_spline);
-  put_fn(omod_op_transform, OT_NOTE, &omod_transform_note);
-  put_fn(omod_op_transform, OT_LIGHT, &omod_transform_light);
+    put_fn(omod_ops.omod_op_transform, t, &omod_transform_matrix);
+  put_fn(omod_ops.omod_op_transform, OT_POINT, &omod_transform_point);
+  put_fn(omod_ops.omod_op_transform, OT_LINE, &omod_transform_line);
+  put_fn(omod_ops.omod_op_transform, OT_CIRCLE, &omod_transform_circle);
+  put_fn(omod_ops.omod_op_transform, OT_ARC, &omod_transform_arc);
+  put_fn(omod_ops.omod_op_transform, OT_SPLINE, &omod_transform_spline);
+  put_fn(omod_ops.omod_op_transform, OT_NOTE, &omod_transform_note);
+  put_fn(omod_ops.omod_op_transform, OT_LIGHT, &omod_transform_light);
 
   for (int t : {OT_TEXT, OT_BREP, OT_GROUP, OT_INSERT, OT_FRAME, OT_POLYLINE, OT_PANEL, OT_NOTE})
-    put_fn(omod_op_frame, t, &omod_frame_leading);
-  put_fn(omod_op_frame, OT_DIM, &omod_frame_dim);
-  put_fn(omod_op_frame, OT_POINT, &omod_frame_point);
-  put_fn(omod_op_frame, OT_LINE, &omod_frame_line);
-  put_fn(omod_op_frame, OT_CIRCLE, &omod_frame_circle);
-  put_fn(omod_op_frame, OT_ARC, &omod_frame_circle);
-  put_fn(omod_op_frame, OT_LIGHT, &omod_frame_light);
+    put_fn(omod_ops.omod_op_frame, t, &omod_frame_leading);
+  put_fn(omod_ops.omod_op_frame, OT_DIM, &omod_frame_dim);
+  put_fn(omod_ops.omod_op_frame, OT_POINT, &omod_frame_point);
+  put_fn(omod_ops.omod_op_frame, OT_LINE, &omod_frame_line);
+  put_fn(omod_ops.omod_op_frame, OT_CIRCLE, &omod_frame_circle);
+  put_fn(omod_ops.omod_op_frame, OT_ARC, &omod_frame_circle);
+  put_fn(omod_ops.omod_op_frame, OT_LIGHT, &omod_frame_light);
 
-  put_fn(omod_op_extents, OT_POINT, &ext_point);
-  put_fn(omod_op_extents, OT_LINE, &ext_segment);
-  put_fn(omod_op_extents, OT_CIRCLE, &ext_circle);
-  put_fn(omod_op_extents, OT_ARC, &ext_arc);
-  put_fn(omod_op_extents, OT_BREP, &ext_point_set);
-  put_fn(omod_op_extents, OT_SPLINE, &ext_curve);
-  put_fn(omod_op_extents, OT_FRAME, &ext_dispatch_list);
-  put_fn(omod_op_extents, OT_POLYLINE, &ext_contour);
-  put_fn(omod_op_extents, OT_LIGHT, &ext_light);
+  put_fn(omod_ops.omod_op_extents, OT_POINT, &ext_point);
+  put_fn(omod_ops.omod_op_extents, OT_LINE, &ext_segment);
+  put_fn(omod_ops.omod_op_extents, OT_CIRCLE, &ext_circle);
+  put_fn(omod_ops.omod_op_extents, OT_ARC, &ext_arc);
+  put_fn(omod_ops.omod_op_extents, OT_BREP, &ext_point_set);
+  put_fn(omod_ops.omod_op_extents, OT_SPLINE, &ext_curve);
+  put_fn(omod_ops.omod_op_extents, OT_FRAME, &ext_dispatch_list);
+  put_fn(omod_ops.omod_op_extents, OT_POLYLINE, &ext_contour);
+  put_fn(omod_ops.omod_op_extents, OT_LIGHT, &ext_light);
 
   for (int t : {OT_TEXT, OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC, OT_DIM, OT_LIGHT, OT_NOTE})
-    put_fn(omod_op_copy, t, &omod_copy_bytes);
-  put_fn(omod_op_copy, OT_PATH, &omod_copy_composite);
-  put_fn(omod_op_copy, OT_GROUP, &omod_copy_composite);
-  put_fn(omod_op_copy, OT_BREP, &omod_copy_brep);
-  put_fn(omod_op_copy, OT_INSERT, &omod_copy_insert);
-  put_fn(omod_op_copy, OT_FRAME, &omod_copy_frame);
-  put_fn(omod_op_copy, OT_SPLINE, &omod_copy_spline);
-  put_fn(omod_op_copy, OT_POLYLINE, &omod_copy_polyline);
-  put_fn(omod_op_copy, OT_PANEL, &omod_copy_panel);
+    put_fn(omod_ops.omod_op_copy, t, &omod_copy_bytes);
+  put_fn(omod_ops.omod_op_copy, OT_PATH, &omod_copy_composite);
+  put_fn(omod_ops.omod_op_copy, OT_GROUP, &omod_copy_composite);
+  put_fn(omod_ops.omod_op_copy, OT_BREP, &omod_copy_brep);
+  put_fn(omod_ops.omod_op_copy, OT_INSERT, &omod_copy_insert);
+  put_fn(omod_ops.omod_op_copy, OT_FRAME, &omod_copy_frame);
+  put_fn(omod_ops.omod_op_copy, OT_SPLINE, &omod_copy_spline);
+  put_fn(omod_ops.omod_op_copy, OT_POLYLINE, &omod_copy_polyline);
+  put_fn(omod_ops.omod_op_copy, OT_PANEL, &omod_copy_panel);
 }
 
 int omod_set_cell(int row, int type, OmodCell cell) {
@@ -393,16 +389,16 @@ int omod_build_tables() {
   for (OMOD_TYPESET& s : t.trait_sets) s = {};
   for (int i = 0; i < t.type_count; ++i) {
     typeset_add(&t.all_types, i);
-    const std::uint32_t traits = static_cast<std::uint32_t>(omod_method(i, omod_op_traits));
+    const std::uint32_t traits = static_cast<std::uint32_t>(omod_method(i, omod_ops.omod_op_traits));
     for (int b = 0; b < 5; ++b)
       if (traits & (1u << b)) typeset_add(&t.trait_sets[b], i);
-    if (omod_method(i, omod_op_walk) == omod_cell(&omod_walk_default)) typeset_add(&t.single_types, i);
+    if (omod_method(i, omod_ops.omod_op_walk) == omod_cell(&omod_walk_default)) typeset_add(&t.single_types, i);
   }
   free_lists();
   // Frame item records are sized by the registry, written and read alike.
   app_seams.obj_type_data_size = &omod_type_data_size_of_code;
   model_seams.obj_extents = &obj_extents;
-  cntr_body_maker = &omod_make_brep;
+  solid_seams.cntr_body_maker = &omod_make_brep;
   return 1;
 }
 
@@ -417,7 +413,7 @@ void omod_free_tables() {
   mem_free_null(&t.cells);
   t = OMOD_METHOD_TABLE{};
   if (app_seams.obj_type_data_size == &omod_type_data_size_of_code) app_seams.obj_type_data_size = nullptr;
-  if (cntr_body_maker == &omod_make_brep) cntr_body_maker = nullptr;
+  if (solid_seams.cntr_body_maker == &omod_make_brep) solid_seams.cntr_body_maker = nullptr;
   if (model_seams.obj_extents == &obj_extents) model_seams.obj_extents = nullptr;
 }
 
@@ -443,14 +439,14 @@ ENT_LIST* omod_member_list(ENT_HEADER* object) {
 }
 
 int omod_object_frame(ENT_HEADER* object, MAT4* frame, int* mirror) {
-  auto fn = omod_handler<OmodFrameFn>(omod_method(object->type, omod_op_frame));
+  auto fn = omod_handler<OmodFrameFn>(omod_method(object->type, omod_ops.omod_op_frame));
   if (!fn || !fn(object, frame)) return 0;
   if (mirror) *mirror = mat4_is_mirror(frame);
   return 1;
 }
 
 int omod_object_closure(ENT_HEADER* object, std::int32_t* flag) {
-  auto fn = omod_handler<OmodClosureFn>(omod_method(object->type, omod_op_closure));
+  auto fn = omod_handler<OmodClosureFn>(omod_method(object->type, omod_ops.omod_op_closure));
   if (!fn) {
     *flag = 0;
     return -1;
@@ -459,7 +455,7 @@ int omod_object_closure(ENT_HEADER* object, std::int32_t* flag) {
 }
 
 int omod_object_instance(ENT_HEADER* object, MAT4* placement, D_POINT box[2]) {
-  if (auto fn = omod_handler<OmodInstanceFn>(omod_method(object->type, omod_op_instance)))
+  if (auto fn = omod_handler<OmodInstanceFn>(omod_method(object->type, omod_ops.omod_op_instance)))
     return fn(object, placement, box);
   if (!omod_is_placed(object->type)) return 0;
   const auto* p = ent_data_as<PLACED_DATA>(object);
@@ -470,5 +466,5 @@ int omod_object_instance(ENT_HEADER* object, MAT4* placement, D_POINT box[2]) {
 }
 
 void omod_call_transform(int type, void* data, const MAT4* m) {
-  if (auto fn = omod_handler<OmodTransformFn>(omod_method(type, omod_op_transform))) fn(data, m);
+  if (auto fn = omod_handler<OmodTransformFn>(omod_method(type, omod_ops.omod_op_transform))) fn(data, m);
 }

@@ -12,10 +12,7 @@
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
 
-int walk_first_piece = 0;
-int walk_last_piece = 0;
-std::int32_t walk_depth = 0;
-int walk_box_display_off = 0;
+static std::int32_t walk_depth = 0;
 
 namespace {
 
@@ -66,7 +63,7 @@ int load_piece(const BREP_STREAM* entry, OMOD_WALK* w) {
     return cntr_make_box(&size, faces);
   }
   bstream_reader_open(w->stream_pos);
-  const int ok = cntr_stream_get(cntr_work);
+  const int ok = cntr_stream_get(solid_state.cntr_work);
   bstream_reader_tell(&w->stream_pos);
   bstream_reader_reset();
   return ok;
@@ -108,11 +105,11 @@ std::uint8_t omod_walk_top_colour(const ENT_HEADER* object) {
 }
 
 void omod_walk_reset_shape(OMOD_WALK* walk) {
-  if (cntr_work) reset_shape(cntr_work);
+  if (solid_state.cntr_work) reset_shape(solid_state.cntr_work);
   walk->mark = 2;
 }
 
-CNTR* omod_walk_piece_record() { return cntr_work; }
+CNTR* omod_walk_piece_record() { return solid_state.cntr_work; }
 
 int omod_walk_object(ENT_HEADER* object, OMOD_WALK* enclosing) {
   if (!object) return 1;
@@ -138,7 +135,7 @@ int omod_walk_object(ENT_HEADER* object, OMOD_WALK* enclosing) {
   const int closure = omod_object_closure(object, &flag);
   w.mark = static_cast<std::int16_t>(closure);
   if (closure != -1) w.draw_switch = flag;
-  const OmodCell* row = w.row ? w.row : omod_method_row(omod_op_walk);
+  const OmodCell* row = w.row ? w.row : omod_method_row(omod_ops.omod_op_walk);
   const auto handler = row && omod_type_valid(w.type) ? omod_handler<OmodWalkFn>(row[w.type]) : nullptr;
   if (!handler) {
     err_report_read_failure(2);
@@ -148,12 +145,12 @@ int omod_walk_object(ENT_HEADER* object, OMOD_WALK* enclosing) {
   if (w.mode == 1) {
     w.flags = object->flags | (p.flags & 0xF200u);
     if (omod_walk_hides(w.flags, w.hidden, object->layer)) return 3;
-    if (walk_box_display_off) w.flags &= ~ENT_BOX_DISPLAY;
+    if (scene_state.walk_box_display_off) w.flags &= ~ENT_BOX_DISPLAY;
     if (edges_only(&w)) w.draw_switch = 0;
     MAT4 placement;
     D_POINT box[2];
     if ((w.flags & ENT_BOX_DISPLAY) && omod_object_instance(object, &placement, box)) {
-      if (w.colour == COLOUR_BY_LAYER || w.colour == COLOUR_BY_BLOCK) w.colour = ent_defaults.colour;
+      if (w.colour == COLOUR_BY_LAYER || w.colour == COLOUR_BY_BLOCK) w.colour = scene_state.ent_defaults.colour;
       w.draw_switch = edges_only(&w) ? 0 : 1;
       if (w.pre)
         if (const int r = w.pre(object, &w); r != 1) return r;
@@ -176,13 +173,13 @@ int omod_walk_object(ENT_HEADER* object, OMOD_WALK* enclosing) {
           if (w.hidden && (w.flags & ENT_EDGES_SEL)) w.flags |= ENT_EDGES_ONLY;
           if (edges_only(&w)) omod_walk_reset_shape(&w);
           w.stream_pos = BSTREAM_POS{};
-          walk_first_piece = walk_last_piece = 1;
+          scene_state.walk_first_piece = scene_state.walk_last_piece = 1;
           const std::int32_t type = w.type;
           w.type = OT_BREP;
           r = w.element(object, &w);
           w.type = type;
           w.transform = outer;
-          walk_first_piece = walk_last_piece = 0;
+          scene_state.walk_first_piece = scene_state.walk_last_piece = 0;
         }
         cntr_work_release();
         if (r != 1) return r;
@@ -193,7 +190,7 @@ int omod_walk_object(ENT_HEADER* object, OMOD_WALK* enclosing) {
   }
   if (w.pre)
     if (const int r = w.pre(object, &w); r != 1) return r;
-  walk_first_piece = 1;
+  scene_state.walk_first_piece = 1;
   if (const int r = handler(object, &w); r != 1) return r;
   return w.post ? w.post(object, &w) : 1;
 }
@@ -301,8 +298,8 @@ int omod_walk_body_parts(ENT_HEADER* object, ENT_HEADER* body, OMOD_WALK* walk, 
   if (!entry) return finish(0);
   if (!cntr_work_acquire()) return finish(0);
   walk->stream_pos = BSTREAM_POS{entry->chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)};
-  walk_first_piece = 1;
-  walk_last_piece = 0;
+  scene_state.walk_first_piece = 1;
+  scene_state.walk_last_piece = 0;
   if (walk->mode == 1 && walk->hidden && (walk->flags & ENT_EDGES_SEL)) walk->flags |= ENT_EDGES_ONLY;
   const bool edges = edges_only(walk);
   int r = 1;
@@ -311,11 +308,12 @@ int omod_walk_body_parts(ENT_HEADER* object, ENT_HEADER* body, OMOD_WALK* walk, 
       r = 0;
       break;
     }
-    if ((walk->flag_word & ENT2_REVERSED) && cntr_work->type != CNTR_TYPE_WIRE) cntr_reverse(cntr_work, 1);
-    if (i == entry->pieces - 1) walk_last_piece = 1;
+    if ((walk->flag_word & ENT2_REVERSED) && solid_state.cntr_work->type != CNTR_TYPE_WIRE)
+      cntr_reverse(solid_state.cntr_work, 1);
+    if (i == entry->pieces - 1) scene_state.walk_last_piece = 1;
     if (edges) omod_walk_reset_shape(walk);
     r = piece(object, walk, argument);
-    walk_first_piece = walk_last_piece = 0;
+    scene_state.walk_first_piece = scene_state.walk_last_piece = 0;
   }
   cntr_work_release();
   return finish(r);

@@ -15,6 +15,7 @@
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
+#include "geom/model/scene_state.h"
 
 struct CNTR;
 struct OMOD_WALK;
@@ -46,12 +47,8 @@ struct OMOD_WALK {
   const void* inserts;         // the blocks being walked above this node
 };
 
-// Read by piece writers while the element callback runs.
-extern int walk_first_piece;
-extern int walk_last_piece;
-extern std::int32_t walk_depth;
-// Set by the display options: flag 0x80 (box display) is then ignored.
-extern int walk_box_display_off;
+// The walk's piece range and its box display switch are in scene_state
+// (geom/model/scene_state.h).
 
 // Zero-fills, then colour 242, line type 255, layer 255, mark -1; 255.
 int omod_walk_init(OMOD_WALK* walk);
@@ -114,5 +111,5 @@ inline int omod_walk_single_display(const ENT_HEADER* object) {
   // handler to the element callback; only box display takes another way.
   if (!typeset_test(&omod_table.simple_types, object->type) || !omod_walk_single(object)) return -1;
   if (omod_walk_hides(object->flags, 0, object->layer)) return 3;
-  return (object->flags & ENT_BOX_DISPLAY) && !walk_box_display_off ? -1 : 1;
+  return (object->flags & ENT_BOX_DISPLAY) && !scene_state.walk_box_display_off ? -1 : 1;
 }

@@ -17,7 +17,7 @@
 #include "geom/model/curve_plane.h"
 #include "platform/text/numfmt.h"
 
-PATH_JOINT_STATE path_joint_state;
+static PATH_JOINT_STATE path_joint_state;
 
 namespace {
 

@@ -33,7 +33,6 @@ struct PATH_JOINT_STATE {
   D_POINT previous_dir;   // end direction in path order
   std::int32_t members;
 };
-extern PATH_JOINT_STATE path_joint_state;
 
 // 1 when every joint meets (joint bits set, the closed flag set or cleared
 // by whether the end meets the start); 0 when a joint is open (13001 with

@@ -46,29 +46,42 @@ struct BLOCK_DEF {
   std::uint8_t flags;
 };
 
-extern ENT_LIST scene_objects;    // slot 0
-extern ENT_LIST scene_selection;  // slot 1
-extern D_POINT scene_extents[2];  // minimum, maximum; empty at +1e35 / -1e35
-extern BARR block_table;          // BLOCK_DEF by block index (0-based)
-extern ENT_DEFAULTS ent_defaults;
-extern std::int32_t obj_live_count;
+struct SCENE_STATE {
+  ENT_LIST scene_objects{};    // slot 0
+  ENT_LIST scene_selection{};  // slot 1
+  D_POINT scene_extents[2] = {{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN},
+                              {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX}};  // minimum, maximum
+  BARR block_table{};          // BLOCK_DEF by block index (0-based)
+  ENT_DEFAULTS ent_defaults{};
+  std::int32_t obj_live_count = 0;
+  // The extents of an empty scene (minimum first; they start at 100 and -100,
+  // so the "minimum" lies above the "maximum": readers take the box by its
+  // corners). The furniture module sets its own at start.
+  D_POINT scene_default_extents[2] = {{100, 100, 100}, {-100, -100, -100}};
+  // 1 while the scene extents are the defaults (an empty scene's recompute):
+  // the first box added replaces them rather than widening them.
+  int scene_extents_are_defaults = 0;
+  // The scene extents widened by 0.05 of their size on each side: the box the
+  // views frame. Left alone while the views' clip box is on.
+  D_POINT scene_display_extents[2] = {{-105, -105, -105}, {105, 105, 105}};
+  int scene_clip_box_on = 0;
+  // The object walk's piece range, read by piece writers while the element
+  // callback runs.
+  int walk_first_piece = 0;
+  int walk_last_piece = 0;
+  // Set by the display options: flag 0x80 (box display) is then ignored.
+  int walk_box_display_off = 0;
+};
+extern SCENE_STATE scene_state;
+// Back to the values at start. Frees nothing: the lists and the block table
+// are emptied by their owners first.
+void scene_state_reset();
 
 BLOCK_DEF* block_at(std::int32_t index);  // null out of range
 void scene_extents_clear();
 
 // Per-axis: *min lowered to low, *max raised to high.
 void bbox_add_point(const D_POINT* low, const D_POINT* high, D_POINT* min, D_POINT* max);
-// The extents of an empty scene (minimum first; they start at 100 and -100,
-// so the "minimum" lies above the "maximum": readers take the box by its
-// corners). The furniture module sets its own at start.
-extern D_POINT scene_default_extents[2];
-// 1 while the scene extents are the defaults (an empty scene's recompute):
-// the first box added replaces them rather than widening them.
-extern int scene_extents_are_defaults;
-// The scene extents widened by 0.05 of their size on each side: the box the
-// views frame. Left alone while the views' clip box is on.
-extern D_POINT scene_display_extents[2];
-extern int scene_clip_box_on;
 void scene_display_extents_update();
 // Recomputed from the scene's shown objects (flag 0x100 and objects on hidden
 // layers left out); an empty scene takes the defaults (*used_defaults 1).

@@ -8,8 +8,6 @@
 #include "geom/kernel/geo_progress.h"
 #include "geom/solid/bool_resplit.h"
 
-int bool_report = 1;
-
 namespace {
 
 const BoolRun* bool_active_run = nullptr;
@@ -69,8 +67,8 @@ BoolRun::BoolRun(int op) : op_(op) {
   owner_ = true;
   bool_active_run = this;
   saved_hooks_ = cntr_hooks;
-  saved_dedupe_ = cntr_edge_dedupe;
-  cntr_edge_dedupe = 1;
+  saved_dedupe_ = solid_state.cntr_edge_dedupe;
+  solid_state.cntr_edge_dedupe = 1;
   saved_break_ = geo_progress.user_break;
   if (!geo_progress.user_break) geo_progress.user_break = &user_break_check;
 }
@@ -85,7 +83,7 @@ BoolRun::~BoolRun() {
   }
   cntr_free_global_index();
   cntr_hooks = saved_hooks_;
-  cntr_edge_dedupe = saved_dedupe_;
+  solid_state.cntr_edge_dedupe = saved_dedupe_;
   geo_progress.user_break = saved_break_;
   bool_active_run = nullptr;
 }
@@ -341,7 +339,7 @@ bool make_body(const BOOL_MESH& mesh, const std::vector<int>& group, std::int16_
   shell.next_id = next_id;
   shell.pieces = pieces;
   shell.chunks = stream.chunks;
-  if (!cntr_body_maker || !cntr_body_maker(&shell, list)) {
+  if (!solid_seams.cntr_body_maker || !solid_seams.cntr_body_maker(&shell, list)) {
     bstream_free(&stream);
     return false;
   }

@@ -17,11 +17,9 @@
 #include "geom/kernel/vec.h"
 #include "geom/solid/bool_section.h"
 #include "geom/solid/cntr_set.h"
+#include "geom/solid/solid_state.h"
 
 struct ENT_LIST;
-
-// Shows message 5032 when an operation has no result (on at start).
-extern int bool_report;
 
 class BoolRun {
  public:

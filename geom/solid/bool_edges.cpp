@@ -9,9 +9,7 @@
 #include "core/msg/txt.h"
 #include "geom/solid/cntr_topo.h"
 
-BOOL_EDGE_STATE bool_edge_state{};
-
-void bool_edge_state_clear() { bool_edge_state = BOOL_EDGE_STATE{}; }
+void bool_edge_state_clear() { solid_state.bool_edge_state = BOOL_EDGE_STATE{}; }
 
 namespace {
 
@@ -47,7 +45,7 @@ void edges_copy_item(CNTR* r, int from, int to) {
 // Splits the edge p-q of the piece across (id) where the point lies, and
 // stores the piece back. 1 or 0.
 int edges_split_across(const CNTR* r, int id, const D_POINT& p, const D_POINT& q, const D_POINT& at) {
-  BOOL_EDGE_STATE& st = bool_edge_state;
+  BOOL_EDGE_STATE& st = solid_state.bool_edge_state;
   const int cur = st.current == 1 ? 1 : 0;
   CNTR_SET* set = st.sets[cur];
   int n = edges_find_piece(set, id);
@@ -162,7 +160,7 @@ int poly_copy_edge_data(CNTR* r, const D_POINT* p, const D_POINT* q, const CNTR*
   if (!vec3_equal_tol(&r->verts[r->edges[k].vstart], &other->verts[other->edges[o].vstart], geo_tolerance))
     sides = static_cast<std::uint16_t>(((of & kSideA) << 2) | ((of & kSideB) >> 2));
   r->edges[k].flags = static_cast<std::uint16_t>((r->edges[k].flags & 0x0fff) | CNTR_EDGE_CUT | sides);
-  CNTR_SET* set = bool_edge_state.sets[bool_edge_state.current == 1 ? 1 : 0];
+  CNTR_SET* set = solid_state.bool_edge_state.sets[solid_state.bool_edge_state.current == 1 ? 1 : 0];
   const int n = set && stored >= 1 && stored <= set->sums.count ? stored : edges_find_piece(set, key);
   if (n) cntr_set_summary(set, n)->state = CNTR_STATE_FINISHED;
   return 1;
@@ -205,5 +203,5 @@ int poly_classify_edge(const CNTR* r, int e, const CNTR* other, int a, int b, in
 }
 
 int poly_debug_line(const D_POINT* p, const D_POINT* q) {
-  return bool_edge_state.debug_line ? bool_edge_state.debug_line(p, q) : 0;
+  return solid_state.bool_edge_state.debug_line ? solid_state.bool_edge_state.debug_line(p, q) : 0;
 }

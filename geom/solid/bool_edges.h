@@ -18,17 +18,10 @@
 #include "geom/kernel/vec.h"
 #include "geom/solid/cntr.h"
 #include "geom/solid/cntr_set.h"
+#include "geom/solid/solid_state.h"
 
-// The running solid operation as these routines see it: the driver fills it
-// when a run starts and clears it (bool_edge_state_clear) when it ends.
-struct BOOL_EDGE_STATE {
-  CNTR_SET* sets[2];  // the pieces of operand A and of operand B
-  int current;        // 0 while a record of A is cut, 1 for B
-  CNTR* scratch;      // where a piece across is loaded; null: made per call
-  // Appends a "Line" from p to q to the run's debug list; null: none kept.
-  int (*debug_line)(const D_POINT* p, const D_POINT* q);
-};
-extern BOOL_EDGE_STATE bool_edge_state;
+// The running solid operation as these routines see it is
+// solid_state.bool_edge_state (solid_state.h).
 void bool_edge_state_clear();
 
 // Three 16-bit fields of a face-loop item: the vertex and the link.

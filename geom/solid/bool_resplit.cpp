@@ -345,7 +345,7 @@ void link_border_sides(const BOOL_MESH& m, const FacesByEdge& by_edge, std::unor
     if (r->angles) r->angles[k] = angle;
     const double off = std::fabs(angle - GEO_PI);
     r->edges[k].flags = off < geo_angle_tolerance ? CNTR_EDGE_FLAT
-                        : off >= geo_smooth_angle ? CNTR_EDGE_SHARP
+                        : off >= solid_state.geo_smooth_angle ? CNTR_EDGE_SHARP
                                                   : CNTR_EDGE_SMOOTH;
   }
 }
@@ -371,7 +371,7 @@ int write_piece(const BOOL_MESH& m, const FacesByEdge& by_edge, std::unordered_m
   int ok = fill_piece(m, group, r, global_of);
   if (ok && !cntr_check(r)) ok = 0;
   if (ok) link_border_sides(m, by_edge, piece_of, id, global_of, r);
-  if (ok) cntr_edge_classify_unset(r, static_cast<float>(geo_smooth_angle));
+  if (ok) cntr_edge_classify_unset(r, static_cast<float>(solid_state.geo_smooth_angle));
   if (ok && !cntr_stream_put(out, r, 0)) {
     msg_show(13004, "bool_resplit_pieces", 0);
     ok = 0;
@@ -402,11 +402,11 @@ int bool_resplit_pieces(const BOOL_MESH& m, const std::vector<int>& faces, std::
     groups.push_back(std::move(group));
     ids.push_back(id);
   }
-  const int saved_dedupe = cntr_edge_dedupe;
-  cntr_edge_dedupe = 0;
+  const int saved_dedupe = solid_state.cntr_edge_dedupe;
+  solid_state.cntr_edge_dedupe = 0;
   int ok = 1;
   for (std::size_t p = 0; p < groups.size() && ok; ++p)
     ok = write_piece(m, by_edge, piece_of, groups[p], ids[p], out, pieces, box);
-  cntr_edge_dedupe = saved_dedupe;
+  solid_state.cntr_edge_dedupe = saved_dedupe;
   return ok;
 }

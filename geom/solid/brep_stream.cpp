@@ -8,8 +8,6 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 
-BARR brep_streams{};
-
 namespace {
 
 void free_chunks(LST_HEAD* list) {
@@ -26,22 +24,24 @@ void clear_entry(BREP_STREAM* e) {
   *e = BREP_STREAM{};
 }
 
-BREP_STREAM* entry_at(std::int32_t index) { return static_cast<BREP_STREAM*>(barr_at(&brep_streams, index)); }
+BREP_STREAM* entry_at(std::int32_t index) {
+  return static_cast<BREP_STREAM*>(barr_at(&solid_state.brep_streams, index));
+}
 
 }  // namespace
 
 int brep_stream_add(const BREP_STREAM* entry, std::int32_t* index) {
-  if (!brep_streams.element_size && !barr_init(&brep_streams, sizeof(BREP_STREAM))) return 0;
+  if (!solid_state.brep_streams.element_size && !barr_init(&solid_state.brep_streams, sizeof(BREP_STREAM))) return 0;
   BREP_STREAM e = *entry;
   e.refs = 1;
-  for (std::int32_t i = 0; i < brep_streams.count; ++i)
+  for (std::int32_t i = 0; i < solid_state.brep_streams.count; ++i)
     if (entry_at(i)->refs == 0) {
       *entry_at(i) = e;
       *index = i;
       return 1;
     }
-  if (!barr_append(&brep_streams, &e)) return 0;
-  *index = brep_streams.count - 1;
+  if (!barr_append(&solid_state.brep_streams, &e)) return 0;
+  *index = solid_state.brep_streams.count - 1;
   return 1;
 }
 
@@ -69,15 +69,15 @@ int brep_stream_release(std::int32_t index) {
 }
 
 int brep_stream_free_from(std::int32_t first) {
-  if (first < 0 || first > brep_streams.count) return 0;
-  for (std::int32_t i = first; i < brep_streams.count; ++i) clear_entry(entry_at(i));
-  barr_truncate(&brep_streams, first);
+  if (first < 0 || first > solid_state.brep_streams.count) return 0;
+  for (std::int32_t i = first; i < solid_state.brep_streams.count; ++i) clear_entry(entry_at(i));
+  barr_truncate(&solid_state.brep_streams, first);
   return 1;
 }
 
 void brep_stream_free_all() {
   brep_stream_free_from(0);
-  barr_free(&brep_streams);
+  barr_free(&solid_state.brep_streams);
 }
 
 int brep_box_params(const BREP_STREAM* entry, D_POINT* size, std::uint8_t faces[6]) {

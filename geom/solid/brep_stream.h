@@ -9,6 +9,7 @@
 #include "core/containers/barr.h"
 #include "core/containers/bstream.h"
 #include "geom/kernel/vec.h"
+#include "geom/solid/solid_state.h"
 
 // Kinds of shape. Kinds 1 to 9 are primitive bodies (geom/surface/prim_make.h)
 // and keep their parameters in `extra` as a blob: a 16-bit length, the run of
@@ -35,8 +36,6 @@ struct BREP_STREAM {
   LST_HEAD chunks2;     // freed with the entry when count2 > 0
   std::int16_t count2;
 };
-
-extern BARR brep_streams;
 
 // Takes the entry into the first free slot, else appends it, with refs 1; its index in *index.
 int brep_stream_add(const BREP_STREAM* entry, std::int32_t* index);

@@ -32,6 +32,7 @@
 
 #include "core/containers/bstream.h"
 #include "geom/kernel/vec.h"
+#include "geom/solid/solid_state.h"
 
 enum CntrType : std::uint16_t {
   CNTR_TYPE_NO_PLANES = 0,  // faces without planes and box
@@ -155,18 +156,16 @@ int cntr_check_size(const CNTR* r, int dv, int de, int df, int dr);
 // moves up by dv); 0 and the record unchanged on failure.
 int cntr_grow(CNTR* r, int dv, int de, int df, int dr);
 
-// The work record (type 2; 250 vertices, 400 edges, 222 rings, 202 faces,
-// angles), counted by its users and freed when the last one leaves.
-extern CNTR* cntr_work;
+// The work record (solid_state.cntr_work), counted by its users and freed
+// when the last one leaves.
 int cntr_work_acquire();
 void cntr_work_release();
 std::int32_t cntr_work_users();
 
 // --- Filling --------------------------------------------------------------
 
-// Set by the solid-operation driver: cntr_add_edge then answers an existing
+// With solid_state.cntr_edge_dedupe set, cntr_add_edge answers an existing
 // edge between the same vertices.
-extern int cntr_edge_dedupe;
 int cntr_add_vertex(CNTR* r, const D_POINT* p);
 int cntr_add_edge(CNTR* r, int a, int b);
 int cntr_find_edge(const CNTR* r, int a, int b);

@@ -12,9 +12,6 @@
 #include "geom/kernel/vec.h"
 #include "geom/solid/cntr_topo.h"
 
-CntrBodyMaker cntr_body_maker = nullptr;
-double geo_smooth_angle = GEO_PI / 6;
-
 namespace {
 
 // A free side of edge k: +k for side A, -k for side B, 0 when both are taken.
@@ -81,7 +78,7 @@ class Assembly {
       }
       if (!shell_.open && volume_ < 0 && !turn_outward()) return 0;
       shell_.chunks = out_.chunks;
-      if (!cntr_body_maker || !cntr_body_maker(&shell_, list)) return 0;
+      if (!solid_seams.cntr_body_maker || !solid_seams.cntr_body_maker(&shell_, list)) return 0;
       out_ = BSTREAM{};
       ++bodies;
       cntr_set_mark_done(set_);
@@ -116,7 +113,7 @@ class Assembly {
         CNTR_SUMMARY* s = cntr_set_summary(set_, i);
         if (s->state == CNTR_STATE_FINISHED || s->state < 0) continue;
         if (s->mark != 0 && s->state == CNTR_STATE_TAKEN) continue;
-        CNTR* w = cntr_work;
+        CNTR* w = solid_state.cntr_work;
         if (!cntr_set_load(set_, s->slot, w)) return 0;
         if (s->mark == 0) {
           const int mark = linked_mark(w);
@@ -346,7 +343,7 @@ class Assembly {
 
   // Every piece of a closed shell of negative volume turned the other way in place.
   int turn_outward() {
-    CNTR* w = cntr_work;
+    CNTR* w = solid_state.cntr_work;
     for (const BSTREAM_POS& at : positions_) {
       bstream_reader_open(at);
       if (!cntr_stream_get(w)) return 0;

@@ -14,6 +14,7 @@
 
 #include "core/containers/bstream.h"
 #include "geom/solid/cntr_set.h"
+#include "geom/solid/solid_state.h"
 
 struct ENT_LIST;
 
@@ -29,11 +30,6 @@ struct CNTR_SHELL {
 // Makes a body of the shell and appends it to the list. The chunks pass to
 // the body only on success; on failure neither an object nor a table entry
 // is left and the chunks stay the caller's. 1, or 0.
-// The smoothing half-width of the conversions into bodies (π/6 at start).
-extern double geo_smooth_angle;
-
-using CntrBodyMaker = int (*)(const CNTR_SHELL* shell, ENT_LIST* list);
-extern CntrBodyMaker cntr_body_maker;
 
 // Mode 2 only ends the set (answer 0). Mode 0 assembles the first shell and
 // hands its chunks over in *raw (the number of its pieces). Mode 1 makes a

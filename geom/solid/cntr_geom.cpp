@@ -451,7 +451,7 @@ int cntr_face_plane_cross(CNTR* r, int f, CNTR_CROSS_LIST* list, const CNTR_PLAN
 }
 
 int cntr_make_box(const D_POINT* size, const std::uint8_t* tags) {
-  return cntr_work ? cntr_make_box_in(cntr_work, size, tags) : 0;
+  return solid_state.cntr_work ? cntr_make_box_in(solid_state.cntr_work, size, tags) : 0;
 }
 
 int cntr_make_box_in(CNTR* r, const D_POINT* size, const std::uint8_t* tags) {

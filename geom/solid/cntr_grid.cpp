@@ -229,7 +229,7 @@ int next_chunk(CNTR* r, int mode) {
 
 int grid_to_set(CNTR_SET* set, std::int16_t* counter, PT_GRID* grid, double angle, int mode) {
   if (!cntr_work_acquire()) return 0;
-  CNTR* r = cntr_work;
+  CNTR* r = solid_state.cntr_work;
   r->type = CNTR_TYPE_FULL;
   int result = 0;
   if (grid_chunk_begin(grid->rows, grid->cols, grid, *counter, mode)) {
@@ -412,5 +412,5 @@ int grid_to_contours(PT_GRID* grid, ENT_LIST* out) {
     cntr_set_make_bodies(&set, 2, 0, out, nullptr);
     return 0;
   }
-  return cntr_set_make_bodies(&set, 1, geo_smooth_angle, out, nullptr) > 0 ? 1 : 0;
+  return cntr_set_make_bodies(&set, 1, solid_state.geo_smooth_angle, out, nullptr) > 0 ? 1 : 0;
 }

@@ -9,8 +9,6 @@
 #include "geom/solid/cntr.h"
 #include "geom/solid/serial_bytes.h"
 
-CNTR* cntr_work = nullptr;
-int cntr_edge_dedupe = 0;
 CNTR_HOOKS cntr_hooks{};
 
 namespace {
@@ -300,9 +298,9 @@ int cntr_grow(CNTR* r, int dv, int de, int df, int dr) {
 }
 
 int cntr_work_acquire() {
-  if (!cntr_work) {
-    cntr_work = cntr_new(CNTR_TYPE_FULL, 250, 400, 222, 202, 1);
-    if (!cntr_work) return 0;
+  if (!solid_state.cntr_work) {
+    solid_state.cntr_work = cntr_new(CNTR_TYPE_FULL, 250, 400, 222, 202, 1);
+    if (!solid_state.cntr_work) return 0;
     g_work_owned = true;
   }
   ++g_work_users;
@@ -311,7 +309,7 @@ int cntr_work_acquire() {
 
 void cntr_work_release() {
   if (g_work_users > 0 && --g_work_users == 0 && g_work_owned) {
-    cntr_free(&cntr_work);
+    cntr_free(&solid_state.cntr_work);
     g_work_owned = false;
   }
 }
@@ -335,7 +333,7 @@ int cntr_find_edge(const CNTR* r, int a, int b) {
 }
 
 int cntr_add_edge(CNTR* r, int a, int b) {
-  if (cntr_edge_dedupe)
+  if (solid_state.cntr_edge_dedupe)
     if (const int k = cntr_find_edge(r, a, b)) return k;
   if (r->ne >= r->cap_e && !cntr_grow(r, 0, CNTR_GROW_EDGES, 0, 0)) return 0;
   const int k = ++r->ne;

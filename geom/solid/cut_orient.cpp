@@ -7,9 +7,6 @@
 #include "core/msg/msg.h"
 #include "geom/solid/bool_edges.h"
 
-std::int16_t cntr_cur_face = 0;
-std::int16_t cntr_sort_axis = 0;
-
 namespace {
 
 int orient_along(const D_POINT** p, const D_POINT** q, D_POINT n, const char* name) {
@@ -65,7 +62,7 @@ int b_add_face_cut_edge(CNTR* r, const D_POINT* p, const D_POINT* q, CNTR_CROSS_
   if (e <= 0) return e;
   r->sides[e].face_a = r->sides[e].face_b = static_cast<std::int16_t>(f);
   r->edges[e].flags = 1;
-  const int axis = cntr_sort_axis;
+  const int axis = solid_state.cntr_sort_axis;
   int vl = vp, vh = vq;
   if (vec3_coord(&r->verts[vq], axis) < vec3_coord(&r->verts[vp], axis)) vl = vq, vh = vp;
   if (lo.code == 1 && std::fabs(vec3_coord(&r->verts[vl], axis) - vec3_coord(&at_lo, axis)) < geo_tolerance &&

@@ -17,12 +17,7 @@
 
 #include "geom/kernel/vec.h"
 #include "geom/solid/cntr.h"
-
-// The face being cut and the axis (0..2) along which its crossings were
-// sorted: set by the plane clipping and by the callers of the crossing sort,
-// read by the cut-edge filing.
-extern std::int16_t cntr_cur_face;
-extern std::int16_t cntr_sort_axis;
+#include "geom/solid/solid_state.h"
 
 // Exchanges *p and *q when the segment runs against n1 × n2 (normals: the
 // planes' a, b, c); a segment across it within the tolerance stays. 1, or 0.

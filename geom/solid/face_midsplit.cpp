@@ -16,10 +16,10 @@ CNTR_PLANE box_mid_plane(const double box[6]) {
 }
 
 int cntr_add_cut_edges_in_face(CNTR* r, int f, CNTR_CROSS_LIST* list) {
-  const std::int16_t saved = cntr_cur_face;
-  cntr_cur_face = static_cast<std::int16_t>(f);
+  const std::int16_t saved = solid_state.cntr_cur_face;
+  solid_state.cntr_cur_face = static_cast<std::int16_t>(f);
   const int ok = cntr_add_cut_edges(r, list);
-  cntr_cur_face = saved;
+  solid_state.cntr_cur_face = saved;
   return ok;
 }
 
@@ -27,10 +27,10 @@ int cntr_cut_one_face_by_plane(CNTR* r, int f, CNTR_CROSS_LIST* list, const CNTR
   if (crossed) *crossed = 0;
   if (!r->planes || !r->faces || f < 1 || f > r->nf || r->faces[f].ring == 0) return cntr_fail(1001);
   const int before_edges = r->ne;
-  const std::int16_t saved = cntr_cur_face;
-  cntr_cur_face = static_cast<std::int16_t>(f);
+  const std::int16_t saved = solid_state.cntr_cur_face;
+  solid_state.cntr_cur_face = static_cast<std::int16_t>(f);
   const int ok = cntr_cut_face_by_plane(r, plane, list);
-  cntr_cur_face = saved;
+  solid_state.cntr_cur_face = saved;
   // Crossings that only touch the face (a corner on the plane) add no edge.
   if (crossed) *crossed = r->ne != before_edges;
   return ok;

@@ -107,8 +107,8 @@ int split_bisect(CNTR* r, int f, CNTR_CROSS_LIST* list, BARR* cuts) {
   // The middle of the face's own box always crosses it; no crossing means a degenerate face.
   if (list->count == 0) return cntr_fail(1014);
   const D_POINT nf = split_face_normal(r, f), np{plane.a, plane.b, plane.c};
-  cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
-  cntr_sort_entries(r->verts, list, cntr_sort_axis);
+  solid_state.cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
+  cntr_sort_entries(r->verts, list, solid_state.cntr_sort_axis);
   return cntr_insert_cut_chords(r, f, list, cuts) && cntr_copy_loop(r, f);
 }
 

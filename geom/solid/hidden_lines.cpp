@@ -16,8 +16,7 @@
 #include "geom/solid/plane_clip.h"
 #include "geom/solid/serial_bytes.h"
 
-int hl_pass_ok = 1;
-const HL_FACE_BOX* hl_sort_boxes = nullptr;
+static const HL_FACE_BOX* hl_sort_boxes = nullptr;
 
 namespace {
 
@@ -68,7 +67,7 @@ std::int32_t hl_depth_bytes(const CNTR* r) {
 }
 
 void hl_edges_fail(HL_EDGES** e) {
-  hl_pass_ok = 0;
+  solid_state.hl_pass_ok = 0;
   hl_edges_free(e);
 }
 
@@ -376,13 +375,13 @@ HL_EDGES* hl_edges_from_piece(CNTR* piece, int mask) {
 HL_EDGES* hl_piece_visible_edges(CNTR_SET* set, int n, CNTR* piece, int mask) {
   const CNTR_SUMMARY* s = cntr_set_summary(set, n);
   if (!s || !cntr_set_load(set, s->slot, piece)) {
-    hl_pass_ok = 0;
+    solid_state.hl_pass_ok = 0;
     return nullptr;
   }
   if (piece->ne == 0) return nullptr;
   HL_EDGES* e = hl_edges_from_piece(piece, mask);
   if (!e) {
-    hl_pass_ok = 0;
+    solid_state.hl_pass_ok = 0;
     return nullptr;
   }
   if (piece->type != CNTR_TYPE_WIRE && !hl_occlude(e, piece)) {
@@ -421,13 +420,13 @@ HlRun::HlRun() {
   saved_hooks_ = cntr_hooks;
   cntr_hooks = CNTR_HOOKS{&hl_depth_grow_hook, &hl_depth_file_put_hook, &hl_depth_file_get_hook,
                           &hl_depth_size_hook, nullptr, nullptr};
-  hl_pass_ok = 1;
+  solid_state.hl_pass_ok = 1;
 }
 
 HlRun::~HlRun() {
   if (!owner_) return;
   if (set_open_) cntr_set_free(&set_);
-  if (cntr_work) hl_depth_free(cntr_work);
+  if (solid_state.cntr_work) hl_depth_free(solid_state.cntr_work);
   cntr_free_global_index();
   cntr_hooks = CNTR_HOOKS{};
   cntr_work_release();
@@ -475,5 +474,5 @@ int HlRun::build_neighbours() {
 
 HL_EDGES* HlRun::visible_edges(int n, int mask) {
   if (!owner_ || !set_open_) return nullptr;
-  return hl_piece_visible_edges(&set_, n, cntr_work, mask);
+  return hl_piece_visible_edges(&set_, n, solid_state.cntr_work, mask);
 }

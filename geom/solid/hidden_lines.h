@@ -22,10 +22,7 @@
 #include "geom/solid/cntr.h"
 #include "geom/solid/cntr_set.h"
 #include "geom/solid/hl_edges.h"
-
-// Cleared by a failed load or occlusion step; the driver sets it before a
-// piece and tests it after.
-extern int hl_pass_ok;
+#include "geom/solid/solid_state.h"
 
 // --- Preparation of a piece --------------------------------------------------
 
@@ -55,9 +52,8 @@ int hl_depth_file_put_hook(BFS* stream, const CNTR* piece);
 int hl_depth_file_get_hook(CNTR* piece, BFS* stream);
 std::int32_t hl_depth_size_hook(const CNTR* piece);
 
-// Face numbers by zmax of the boxes in use (hl_sort_boxes), larger first:
-// negative when p comes first.
-extern const HL_FACE_BOX* hl_sort_boxes;
+// Face numbers by zmax of the boxes in use (set by the depth sort), larger
+// first: negative when p comes first.
 int hl_face_depth_compare(int p, int q);
 
 // --- Edge lists ------------------------------------------------------------------
@@ -104,7 +100,7 @@ class HlRun {
 
   CNTR_SET* set() { return &set_; }
   // The record pieces are loaded into (the work record).
-  CNTR* piece() { return cntr_work; }
+  CNTR* piece() { return solid_state.cntr_work; }
 
  private:
   bool owner_ = false;

@@ -44,9 +44,9 @@ bool hl_same_point(const D_POINT& p, const D_POINT& q) {
 
 }  // namespace
 
-std::int16_t hl_grow_verts = 150;
-std::int16_t hl_grow_edges = 150;
-void (*hl_upper_moved)(const HL_EDGES* edges, int delta) = nullptr;
+// Growth steps of the lists.
+static std::int16_t hl_grow_verts = 150;
+static std::int16_t hl_grow_edges = 150;
 
 int hl_face_line_crossings(const CNTR* cntr, double a, double b, double c, int face, HlCrossingFn report) {
   if (face < 1 || face > cntr->nf) return 1;
@@ -130,7 +130,7 @@ int hl_edges_grow(HL_EDGES* e) {
     e->verts_block = e->verts = block;
     e->vtop = static_cast<std::int16_t>(e->vtop + hl_grow_verts);
     e->cap_v = static_cast<std::int16_t>(cap);
-    if (hl_upper_moved) hl_upper_moved(e, hl_grow_verts);
+    if (solid_state.hl_upper_moved) solid_state.hl_upper_moved(e, hl_grow_verts);
   }
   if (e->ne + 1 > e->cap_e) {
     const int cap = e->cap_e + hl_grow_edges;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "geom/solid/hl_types.h"
+#include "geom/solid/solid_state.h"
 
 // The crossing routine: start and end vertex of a ring edge of the record and
 // the line's values there; the vertex number it made, 0 on failure.
@@ -29,12 +30,7 @@ void hl_interpolate_depth(HL_EDGES* edges, int a, int b, int k);
 // afterwards, 0 on failure.
 int hl_add_edge(HL_EDGES* edges, int a, int b, int source);
 
-// Growth steps of the lists (150 each).
-extern std::int16_t hl_grow_verts;
-extern std::int16_t hl_grow_edges;
-// Told when a growth moved the upper region up by delta (the occlusion run
-// moves its references into it); null outside a run.
-extern void (*hl_upper_moved)(const HL_EDGES* edges, int delta);
+// A growth that moves the upper region tells solid_state.hl_upper_moved.
 // Makes room for one more vertex in each region and one more edge. 1, or 0
 // with the old arrays kept.
 int hl_edges_grow(HL_EDGES* edges);

@@ -63,7 +63,7 @@ int hl_hide_edges_by_faces(HL_EDGES* e, CNTR* occluder) {
   if (occluder->nf == 0 || !occluder->planes) return 1;
   if (!hl_depth_of(occluder) || hl_depth_of(occluder)->cap < occluder->nf) return 0;
   hl_run.e = e;
-  hl_upper_moved = [](const HL_EDGES* moved, int delta) {
+  solid_state.hl_upper_moved = [](const HL_EDGES* moved, int delta) {
     if (moved == hl_run.e) hl_shift_upper_refs(delta);
   };
   hl_run.p = occluder;
@@ -119,7 +119,7 @@ int hl_hide_edges_by_faces(HL_EDGES* e, CNTR* occluder) {
         break;
       }
   }
-  hl_upper_moved = nullptr;
+  solid_state.hl_upper_moved = nullptr;
   hl_run.e = nullptr;
   hl_run.p = nullptr;
   hl_run.nv = hl_run.nx = hl_run.nw = 0;

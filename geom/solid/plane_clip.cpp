@@ -135,18 +135,18 @@ int cntr_clip_edges_by_planes(CNTR* r, const CNTR_PLANE* planes, int count) {
 }
 
 int cntr_add_cut_edges(CNTR* r, CNTR_CROSS_LIST* list) {
-  return cntr_insert_chords(r, cntr_cur_face, list, nullptr, 0);
+  return cntr_insert_chords(r, solid_state.cntr_cur_face, list, nullptr, 0);
 }
 
 int cntr_cut_face_by_plane(CNTR* r, const CNTR_PLANE* plane, CNTR_CROSS_LIST* list) {
   list->count = 0;
   r->vtop = r->cap_v;
-  const int f = cntr_cur_face;
+  const int f = solid_state.cntr_cur_face;
   if (!cntr_face_plane_cross(r, f, list, plane)) return 0;
   if (list->count == 0) return 1;
   const D_POINT nf{r->planes[f].a, r->planes[f].b, r->planes[f].c}, np{plane->a, plane->b, plane->c};
-  cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
-  cntr_sort_entries(r->verts, list, cntr_sort_axis);
+  solid_state.cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
+  cntr_sort_entries(r->verts, list, solid_state.cntr_sort_axis);
   return cntr_add_cut_edges(r, list);
 }
 
@@ -195,7 +195,7 @@ int cntr_clip_faces_by_planes(CNTR* r, const CNTR_PLANE* planes, int count) {
   for (int i = 0; i < count && ok && r->nf > 0; ++i) {
     if (clip_box_side(r->box, planes[i]) != 0) continue;
     for (int f = 1; f <= r->nf && ok; ++f) {
-      cntr_cur_face = static_cast<std::int16_t>(f);
+      solid_state.cntr_cur_face = static_cast<std::int16_t>(f);
       ok = cntr_cut_face_by_plane(r, &planes[i], &list);
     }
     ok = ok && cntr_delete_faces_below_plane(r, &planes[i]);

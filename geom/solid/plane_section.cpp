@@ -46,7 +46,7 @@ int bbox_plane_side(const D_POINT box[2], const CNTR_PLANE* plane, double tolera
 }
 
 int sect_pair_crossings(CNTR* piece, CNTR_CROSS_LIST* crossings, const CNTR_PLANE* plane, CNTR* output) {
-  const int f = cntr_cur_face;
+  const int f = solid_state.cntr_cur_face;
   int state = -1, pending = -1, saved = -1, out = 0;
   for (int i = 0; i < crossings->count; ++i) {
     cntr_cross_parity(crossings->items[i].code, &state, &pending, &saved, &out);
@@ -72,7 +72,7 @@ int sect_pair_crossings(CNTR* piece, CNTR_CROSS_LIST* crossings, const CNTR_PLAN
 int sect_cntr_by_plane(CNTR* piece, const CNTR_PLANE* plane, CNTR* output) {
   if (!piece->planes) return 0;
   CNTR_CROSS_LIST list{};
-  const std::int16_t saved_face = cntr_cur_face;
+  const std::int16_t saved_face = solid_state.cntr_cur_face;
   int ok = 1;
   const D_POINT np = sect_normal(*plane);
   for (int f = 1; f <= piece->nf && ok; ++f) {
@@ -85,12 +85,12 @@ int sect_cntr_by_plane(CNTR* piece, const CNTR_PLANE* plane, CNTR* output) {
     }
     if (list.count == 0) continue;
     const D_POINT nf = sect_normal(piece->planes[f]);
-    cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
-    cntr_sort_entries(piece->verts, &list, cntr_sort_axis);
-    cntr_cur_face = static_cast<std::int16_t>(f);
+    solid_state.cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
+    cntr_sort_entries(piece->verts, &list, solid_state.cntr_sort_axis);
+    solid_state.cntr_cur_face = static_cast<std::int16_t>(f);
     ok = sect_pair_crossings(piece, &list, plane, output);
   }
-  cntr_cur_face = saved_face;
+  solid_state.cntr_cur_face = saved_face;
   piece->vtop = piece->cap_v;
   cntr_index_free(&list);
   return ok;

@@ -211,10 +211,10 @@ int trimesh_to_polygons(CNTR_SET* set, std::int16_t* next_id, BARR* vertices, do
   struct Release {
     ~Release() { cntr_work_release(); }
   } release;
-  conv->r = cntr_work;
+  conv->r = solid_state.cntr_work;
   conv->verts = vertices;
   conv->faces = faces;
-  CNTR* r = cntr_work;
+  CNTR* r = solid_state.cntr_work;
   GeoProgressRun progress(5318, faces->count);
   for (;;) {
     cntr_reset(r);

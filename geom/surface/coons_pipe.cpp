@@ -110,7 +110,7 @@ int cp_on_element(ENT_HEADER* e, OMOD_WALK* w) {
     case OT_ARC: {
       const auto* a = ent_data_as<ARC_DATA>(e);
       ARC_EVAL eval;
-      const int k = arc_local_matrix(&eval, a, 1, curve_sample_step);
+      const int k = arc_local_matrix(&eval, a, 1, curves_state.curve_sample_step);
       if (k <= 0) return 0;
       const CIRCLE_DATA placed = cp_placed(a, w->transform);
       return cp_rings_along_arc(&placed, a->sweep, s, k, reversed ? -1 : 1, cp_end_flags(e, reversed));
@@ -118,7 +118,7 @@ int cp_on_element(ENT_HEADER* e, OMOD_WALK* w) {
     case OT_CIRCLE: {
       const auto* c = ent_data_as<CIRCLE_DATA>(e);
       ARC_EVAL eval;
-      int k = arc_local_matrix(&eval, c, 0, curve_sample_step);
+      int k = arc_local_matrix(&eval, c, 0, curves_state.curve_sample_step);
       if (k <= 0) return 0;
       if (k % 4) k += 4 - k % 4;
       const CIRCLE_DATA placed = cp_placed(c, w->transform);
@@ -238,14 +238,15 @@ int pipe_make_grid(double radius, int n, ENT_HEADER* path, SURF_GRID* grid) {
 int pipe_make_body(double ro, double ri, int n, ENT_HEADER* path, ENT_HEADER** out) {
   *out = nullptr;
   if (!std::isfinite(ro) || ro <= geo_tolerance || !std::isfinite(ri) || !path) return 0;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return 0;
   const double walls[2] = {ro, -ri};
   for (int k = 0; k < (ri > 0 ? 2 : 1); ++k) {
     SURF_GRID grid{};
     if (!surf_grid_init(&grid, n + 1)) return cp_discard(&set, &grid);
-    if (!pipe_make_grid(walls[k], n, path, &grid) || !grid_to_cntr_set_quads(&set, &poly_counter, &grid, 0.0))
+    if (!pipe_make_grid(walls[k], n, path, &grid) ||
+        !grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &grid, 0.0))
       return cp_discard(&set, &grid);
     surf_grid_free(&grid);
   }

@@ -96,7 +96,7 @@ int cntr_extrude_prism(const CONTOUR* contour, const MAT4* placement, D_POINT* v
   mat4_identity(&sweep);
   mat4_translate(&sweep, vector);
   if (scale != 1) mat4_scale_uniform(&sweep, scale);
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   CNTR_SET set{};
   if (!cntr_set_init(&set)) {
     point_lists_free(&chains);
@@ -114,7 +114,7 @@ int cntr_extrude_prism(const CONTOUR* contour, const MAT4* placement, D_POINT* v
     SURF_GRID strip{};
     const int ok = surf_grid_init(&strip, 2) &&
                    extrude_strip_from_chain(&strip, static_cast<const BARR*>(barr_at(&chains, i)), &sweep) &&
-                   grid_to_cntr_set_quads(&set, &poly_counter, &strip, 0.0);
+                   grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &strip, 0.0);
     surf_grid_free(&strip);
     if (!ok) return ep_fail(&set, &chains, nullptr);
   }

@@ -15,8 +15,6 @@
 #include "geom/solid/cntr_assemble.h"
 #include "geom/solid/face_split.h"
 
-int prim_direct_cylinder = 1;
-
 namespace {
 
 PRIM_OUT* pb_target = nullptr;
@@ -35,11 +33,11 @@ int pb_capture(const CNTR_SHELL* shell, ENT_LIST*) {
 // Assembles the set (ended either way) into out; the number of pieces or 0.
 int pb_assemble(CNTR_SET* set, double half_width_degrees, PRIM_OUT* out) {
   *out = PRIM_OUT{};
-  const CntrBodyMaker saved = cntr_body_maker;
-  cntr_body_maker = &pb_capture;
+  const CntrBodyMaker saved = solid_seams.cntr_body_maker;
+  solid_seams.cntr_body_maker = &pb_capture;
   pb_target = out;
   const int shells = cntr_set_make_bodies(set, 1, half_width_degrees * GEO_PI / 180.0, nullptr, nullptr);
-  cntr_body_maker = saved;
+  solid_seams.cntr_body_maker = saved;
   pb_target = nullptr;
   if (shells != 1 || out->pieces <= 0) {
     prim_out_free(out);
@@ -105,7 +103,7 @@ int pb_large_cap(CNTR_SET* set, double r, int n, double z, bool bottom, std::uin
   const int faces = (n - 2 + kFan - 1) / kFan;
   CNTR* big = cntr_new(CNTR_TYPE_FULL, n, n + faces, faces, faces, 1);
   if (!big) return 0;
-  big->id = poly_counter++;
+  big->id = surf_state.poly_counter++;
   for (int k = 1; k <= n; ++k) {
     const double t = GEO_TWO_PI * k / n;
     big->verts[k] = D_POINT{r * std::cos(t), r * std::sin(t), z};
@@ -139,7 +137,7 @@ int pb_large_cap(CNTR_SET* set, double r, int n, double z, bool bottom, std::uin
   for (int e = 1; ok && e <= big->ne; ++e)
     if (!(big->edges[e].flags & CNTR_EDGE_FLAT)) big->edges[e].flags = CNTR_EDGE_SHARP;
   if (ok && bottom) cntr_flip(big, 0);
-  ok = ok && cntr_check(big) && cntr_set_add_split(set, &poly_counter, big);
+  ok = ok && cntr_check(big) && cntr_set_add_split(set, &surf_state.poly_counter, big);
   cntr_free(&big);
   return ok;
 }
@@ -148,7 +146,7 @@ int pb_large_cap(CNTR_SET* set, double r, int n, double z, bool bottom, std::uin
 // bottom.
 int pb_cap(CNTR* work, CNTR_SET* set, double r, int n, double z, bool bottom, std::uint8_t byte) {
   if (n > CNTR_PIECE_VERTS - 1) return pb_large_cap(set, r, n, z, bottom, byte);
-  if (!cntr_regular_polygon(work, r, n, z, &poly_counter)) return 0;
+  if (!cntr_regular_polygon(work, r, n, z, &surf_state.poly_counter)) return 0;
   work->faces[1].flags = 1;
   work->faces[1].material = byte;
   if (bottom) cntr_flip(work, 0);
@@ -177,7 +175,7 @@ int pb_finish_set(CNTR_SET* set, const double* cap_r, const double* cap_z, int n
 // The side grid into the set, caps by radius, assembled.
 int pb_finish(CNTR_SET* set, SURF_GRID* grid, const double* cap_r, const double* cap_z, int n, const std::uint8_t* bytes,
               double half_width, PRIM_OUT* out) {
-  const int ok = grid_to_cntr_set_quads(set, &poly_counter, grid, 0.0);
+  const int ok = grid_to_cntr_set_quads(set, &surf_state.poly_counter, grid, 0.0);
   surf_grid_free(grid);
   if (!ok) {
     cntr_set_make_bodies(set, 2, 0, nullptr, nullptr);
@@ -289,7 +287,7 @@ int pb_direct_cylinder(CNTR_SET* set, double r, double h, int n, const std::uint
   out->next_id = ids;
   const double box[6] = {-r, -r, 0, r, r, h};
   std::memcpy(out->box, box, sizeof box);
-  poly_counter = 3;
+  surf_state.poly_counter = 3;
   return 3;
 }
 
@@ -323,7 +321,7 @@ int pb_frustum(PRIM_OUT* out, double r1, double r2, double h, int n, int sharp_s
   CNTR_SET set;
   SURF_GRID grid;
   if (!pb_begin(&set, &grid, n + 1)) return 0;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   const std::uint16_t flags = static_cast<std::uint16_t>(GRID_RIGHT_FLAG1 | (sharp_sides ? GRID_DOWN_FLAG1 : 0));
   const std::uint16_t quarter = sharp_sides ? 0 : GRID_DOWN_FLAG2;
   const std::uint8_t side = pb_byte(bytes, 0);
@@ -332,7 +330,7 @@ int pb_frustum(PRIM_OUT* out, double r1, double r2, double h, int n, int sharp_s
   const double cap_r[2] = {r1, r2}, cap_z[2] = {0.0, h};
   if (direct) {
     // One piece of side: the caps are linked to it here.
-    const int ok = grid_to_cntr_set_quads(&set, &poly_counter, &grid, 0.0);
+    const int ok = grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &grid, 0.0);
     surf_grid_free(&grid);
     if (!ok) {
       cntr_set_make_bodies(&set, 2, 0, nullptr, nullptr);
@@ -350,7 +348,7 @@ int pb_spheroid(PRIM_OUT* out, double a, double b, double c, int n, int m, const
   CNTR_SET set;
   SURF_GRID grid;
   if (!pb_begin(&set, &grid, n + 1)) return 0;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   const std::uint8_t side = pb_byte(bytes, 0);
   for (int p = 0; p <= m + 1; ++p) {
     const double theta = p == m + 1 ? GEO_PI : p * GEO_PI / (m + 1);
@@ -387,7 +385,7 @@ int prim_cylinder(PRIM_OUT* out, const double* params, int prism, const std::uin
   const char* who = "prim_cylinder";
   int n = 0;
   if (!pb_size(params[0], who) || !pb_size(params[1], who) || !pb_count(params[2], 3, who, &n)) return 0;
-  return pb_frustum(out, params[0], params[0], params[1], n, prism, bytes, prim_direct_cylinder != 0);
+  return pb_frustum(out, params[0], params[0], params[1], n, prism, bytes, surf_state.prim_direct_cylinder != 0);
 }
 
 int prim_cone(PRIM_OUT* out, const double* params, int pyramid, const std::uint8_t* bytes) {
@@ -436,7 +434,7 @@ int prim_torus(PRIM_OUT* out, const double* params, const std::uint8_t* bytes) {
   CNTR_SET set;
   SURF_GRID grid;
   if (!pb_begin(&set, &grid, n + 1)) return 0;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   const double f = big > r ? 0.0 : std::acos(big / r);
   const double g = GEO_PI - f;
   const std::uint8_t side = pb_byte(bytes, 0);
@@ -485,7 +483,7 @@ int prim_point_ring(SURF_GRID* grid, double angle, std::uint16_t flags, std::uin
   if (count < 1 || !surf_grid_fits(grid->rows + 1, count + 1)) return 0;
   const double step = angle / count;
   const double d = std::sqrt(point->x * point->x + point->y * point->y);
-  const int q = surf_quarter_step(segment_count_setting);
+  const int q = surf_quarter_step(surf_state.segment_count_setting);
   for (int i = 0; i <= count; ++i) {
     const double phi = i == count ? angle : i * step;
     std::uint16_t f = flags;
@@ -500,11 +498,11 @@ int prim_revolve_profile(double radius, double s1, double s2, double step, const
                          SURF_GRID* grid) {
   ENT_HEADER* arc = prim_band_arc(s1, s2, radius);
   if (!arc) return 0;
-  const double saved = curve_sample_step;
-  if (step > 0 && std::isfinite(step)) curve_sample_step = step;
+  const double saved = curves_state.curve_sample_step;
+  if (step > 0 && std::isfinite(step)) curves_state.curve_sample_step = step;
   BARR pts;
   const int collected = obj_collect_curves(&pts, arc, 0);
-  curve_sample_step = saved;
+  curves_state.curve_sample_step = saved;
   obj_destroy(arc, nullptr);
   if (!collected) {
     barr_free(&pts);
@@ -535,7 +533,7 @@ int prim_sphere_band(PRIM_OUT* out, const double* params, const std::uint8_t* by
   CNTR_SET set;
   SURF_GRID grid;
   if (!pb_begin(&set, &grid, n + 1)) return 0;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   if (!prim_revolve_profile(radius, s1, s2, step, bytes, n, &grid)) {
     // A sampling step so fine that the rings would not fit in a grid.
     if (!surf_grid_fits(grid.rows + 1, n + 1)) msg_show(13004, who, 0);

@@ -57,9 +57,6 @@ int prim_revolve_profile(double radius, double s1, double s2, double step, const
 // of segment_count_setting.
 int prim_point_ring(SURF_GRID* grid, double angle, std::uint16_t flags, std::uint8_t byte, int count,
                     const D_POINT* point);
-// Set (the default): a cylinder whose side is one piece gets its caps linked
-// directly, without assembly. Cleared, every shape goes through assembly.
-extern int prim_direct_cylinder;
 
 // Links the free border edges of a cylinder side to its cap pieces.
 int prim_link_cap_borders(CNTR* piece);

@@ -10,10 +10,6 @@
 #include "geom/solid/cntr_grid.h"
 #include "geom/surface/surf_faces.h"
 
-const void* sweep_guide = nullptr;
-CNTR_SET* sweep_set = nullptr;
-CNTR* sweep_guide_caps[2] = {nullptr, nullptr};
-
 namespace {
 
 // Path and chain records share their layout: a point, a 16-bit flag word, a byte.
@@ -31,13 +27,14 @@ int ps_append(SURF_GRID* rows, const CHAIN_PT& q, std::uint16_t base) {
 
 // The chain's two ends onto the guide caps (nothing outside guide mode).
 int ps_guide_ends(const D_POINT& first, const D_POINT& last, int start_flag, int end_flag) {
-  if (!sweep_guide) return 1;
-  if (!sweep_guide_caps[0] || !sweep_guide_caps[1]) return 0;
-  return cap_add_point(sweep_guide_caps[0], &first, start_flag) && cap_add_point(sweep_guide_caps[1], &last, end_flag);
+  if (!surf_state.sweep_guide) return 1;
+  if (!surf_state.sweep_guide_caps[0] || !surf_state.sweep_guide_caps[1]) return 0;
+  return cap_add_point(surf_state.sweep_guide_caps[0], &first, start_flag) &&
+         cap_add_point(surf_state.sweep_guide_caps[1], &last, end_flag);
 }
 
 int ps_chain_ends(const BARR* chain, int start_flag, int end_flag) {
-  if (!sweep_guide) return 1;
+  if (!surf_state.sweep_guide) return 1;
   return ps_guide_ends(ps_record(chain, 0).p, ps_record(chain, chain->count - 1).p, start_flag, end_flag);
 }
 
@@ -46,9 +43,9 @@ int ps_discard(CNTR_SET* set, BARR* chains, CNTR** caps) {
   point_lists_free(chains);
   for (int k = 0; caps && k < 2; ++k)
     if (caps[k]) cntr_free(&caps[k]);
-  sweep_set = nullptr;
-  sweep_guide = nullptr;
-  sweep_guide_caps[0] = sweep_guide_caps[1] = nullptr;
+  surf_state.sweep_set = nullptr;
+  surf_state.sweep_guide = nullptr;
+  surf_state.sweep_guide_caps[0] = surf_state.sweep_guide_caps[1] = nullptr;
   if (set) cntr_set_make_bodies(set, 2, 0, nullptr, nullptr);
   return 0;
 }
@@ -155,7 +152,7 @@ int sweep_close_chain(SURF_GRID* rows, BARR* chain, const D_POINT* p0, const D_P
 
 int sweep_chain(SURF_GRID* rows, BARR* chain, const BARR* path, const MAT4* m, int closed, const void* guide,
                 int start_flag, int end_flag) {
-  sweep_guide = guide;
+  surf_state.sweep_guide = guide;
   if (!chain || !path || chain->count < 2 || path->count < 2) return 0;
   if (guide) {
     CHAIN_PT q = ps_record(chain, 0);
@@ -220,7 +217,7 @@ int cap_add_point(CNTR* cap, const D_POINT* point, int edge_flag) {
 
 int cap_close(CNTR* cap, std::uint8_t cap_value) {
   // The last point repeats the first; with it at least three must remain.
-  if (cap->nv < 4 || cap->ne != cap->nv - 1 || !sweep_set) return 0;
+  if (cap->nv < 4 || cap->ne != cap->nv - 1 || !surf_state.sweep_set) return 0;
   --cap->nv;
   cap->edges[cap->ne].vend = 1;
   const int ring = cntr_add_ring(cap, 1);
@@ -232,7 +229,7 @@ int cap_close(CNTR* cap, std::uint8_t cap_value) {
   }
   cap->faces[face].flags = 1;
   cap->faces[face].material = cap_value;
-  return surf_face_add(cap, sweep_set);
+  return surf_face_add(cap, surf_state.sweep_set);
 }
 
 int sweep_profile_along_path(const CONTOUR* profile, const MAT4* profile_matrix, const BARR* path, int closed,
@@ -268,20 +265,20 @@ int sweep_profile_along_path(const CONTOUR* profile, const MAT4* profile_matrix,
     return ps_discard(nullptr, &chains, nullptr);
   }
   if (profile_matrix) point_lists_transform(&chains, profile_matrix);
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return ps_discard(nullptr, &chains, nullptr);
-  sweep_set = &set;
+  surf_state.sweep_set = &set;
   CNTR* cap[2] = {nullptr, nullptr};
   for (CNTR*& r : cap) {
     r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
     if (!r) return ps_discard(&set, &chains, cap);
     cntr_reset(r);
-    r->id = poly_counter++;
+    r->id = surf_state.poly_counter++;
   }
   if (guide) {
-    sweep_guide_caps[0] = cap[0];
-    sweep_guide_caps[1] = cap[1];
+    surf_state.sweep_guide_caps[0] = cap[0];
+    surf_state.sweep_guide_caps[1] = cap[1];
   }
   std::vector<std::vector<D_POINT>> start_rings, end_rings;
   for (std::int32_t i = 0; i < chains.count; ++i) {
@@ -292,8 +289,8 @@ int sweep_profile_along_path(const CONTOUR* profile, const MAT4* profile_matrix,
       start_rings.push_back(ps_row(&rows, 0));
       end_rings.push_back(ps_row(&rows, rows.rows - 1));
     }
-    ok = ok && (band_mode ? grid_to_cntr_set_triangles(&set, &poly_counter, &rows, 0.0)
-                          : grid_to_cntr_set_quads(&set, &poly_counter, &rows, 0.0));
+    ok = ok && (band_mode ? grid_to_cntr_set_triangles(&set, &surf_state.poly_counter, &rows, 0.0)
+                          : grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &rows, 0.0));
     surf_grid_free(&rows);
     if (!ok) return ps_discard(&set, &chains, cap);
   }
@@ -305,8 +302,8 @@ int sweep_profile_along_path(const CONTOUR* profile, const MAT4* profile_matrix,
     return ps_discard(&set, nullptr, cap);
   cntr_free(&cap[0]);
   cntr_free(&cap[1]);
-  sweep_set = nullptr;
-  sweep_guide = nullptr;
-  sweep_guide_caps[0] = sweep_guide_caps[1] = nullptr;
+  surf_state.sweep_set = nullptr;
+  surf_state.sweep_guide = nullptr;
+  surf_state.sweep_guide_caps[0] = surf_state.sweep_guide_caps[1] = nullptr;
   return obj_pick_and_group(&set, out) > 0 ? 1 : 0;
 }

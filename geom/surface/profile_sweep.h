@@ -26,15 +26,6 @@
 
 struct ENT_HEADER;
 
-// The guide of the running sweep in guide mode (null otherwise).
-extern const void* sweep_guide;
-// The contour set the running sweep fills (null between sweeps); the rows,
-// the caps and cap_close add their pieces to it.
-extern CNTR_SET* sweep_set;
-// The two guide caps of the running sweep, start and end (null outside guide
-// mode); sweep_project_row and sweep_end_row add the chain ends to them.
-extern CNTR* sweep_guide_caps[2];
-
 // The profile (closed when its flags have 0x20 or 0x1) placed by the matrix
 // (null: its points as they are), the path points (CHAIN_PT or CURVE_PT
 // records; a closed path's last point repeats its first), band mode nonzero

@@ -62,7 +62,7 @@ int sr_append_helix(SURF_GRID* grid, const MAT4* m, double dz, double dphi, int 
 }
 
 int sr_append_ring(SURF_GRID* grid, double angle, std::uint16_t h, int b, const D_POINT& p) {
-  const double r = std::sqrt(p.x * p.x + p.y * p.y), step = angle / b, q = segment_count_setting / 4.0;
+  const double r = std::sqrt(p.x * p.x + p.y * p.y), step = angle / b, q = surf_state.segment_count_setting / 4.0;
   double t = 0;
   for (int i = 0; i <= b; ++i) {
     const double phi = i == b ? angle : i * step;
@@ -161,7 +161,7 @@ int screw_make_body(ENT_HEADER* const* profiles, int count, const D_POINT* a, co
                     double height, int n, int ends, ENT_HEADER** out) {
   *out = nullptr;
   if (count < 1) return 0;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return 0;
   CNTR* record = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
@@ -176,7 +176,8 @@ int screw_make_body(ENT_HEADER* const* profiles, int count, const D_POINT* a, co
       end_rings.push_back(sr_column(&grid, grid.cols - 1, 1));
       start_rings.push_back(sr_column(&grid, 0, 1));
     }
-    if (!grid_to_cntr_set_triangles(&set, &poly_counter, &grid, 0.0)) return sr_discard(&set, &grid, &record);
+    if (!grid_to_cntr_set_triangles(&set, &surf_state.poly_counter, &grid, 0.0))
+      return sr_discard(&set, &grid, &record);
     surf_grid_free(&grid);
   }
   if (closed && ends && !end_rings.empty()) {
@@ -189,7 +190,7 @@ int screw_make_body(ENT_HEADER* const* profiles, int count, const D_POINT* a, co
 }
 
 int revolve_fill_grid(SURF_GRID* grid, double angle, const BARR* points) {
-  const int n = segment_count_setting;
+  const int n = surf_state.segment_count_setting;
   int b = n;
   if (std::fabs(angle) < GEO_TWO_PI) {
     b = static_cast<int>(std::fabs(angle) / GEO_TWO_PI * n);
@@ -211,7 +212,7 @@ int revolve_fill_grid(SURF_GRID* grid, double angle, const BARR* points) {
 int revolve_make_body(REVOLVE_REC* rec) {
   rec->out = nullptr;
   if (!rec->profile || !std::isfinite(rec->angle) || rec->angle == 0) return 0;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return 0;
   std::uint16_t flags = 0;
@@ -248,7 +249,7 @@ int revolve_make_body(REVOLVE_REC* rec) {
   }
   SURF_GRID grid{};
   const int ok = surf_grid_init(&grid, 2) && revolve_fill_grid(&grid, rec->angle, &pts) &&
-                 grid_to_cntr_set_quads(&set, &poly_counter, &grid, 0.0);
+                 grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &grid, 0.0);
   barr_free(&pts);
   if (!ok) return sr_discard(&set, &grid, nullptr);
   surf_grid_free(&grid);

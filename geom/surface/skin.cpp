@@ -19,8 +19,6 @@
 #include "geom/surface/surf_collect.h"
 #include "geom/surface/surf_faces.h"
 
-SECT_SAMPLER sect_sampler{};
-
 namespace {
 
 std::uint16_t sk_end_flags(const ENT_HEADER* e, bool reversed, bool at_start) {
@@ -32,7 +30,7 @@ int sk_emit(const D_POINT& p, std::uint16_t flags) {
   GRID_PT g{};
   g.p = p;
   g.flags = flags;
-  return barr_append(&sect_sampler.points, &g);
+  return barr_append(&surf_state.sect_sampler.points, &g);
 }
 
 D_POINT sk_moved(const OMOD_WALK* w, D_POINT p) {
@@ -41,14 +39,14 @@ D_POINT sk_moved(const OMOD_WALK* w, D_POINT p) {
 }
 
 int sk_count(int n) {
-  SECT_SAMPLER& s = sect_sampler;
+  SECT_SAMPLER& s = surf_state.sect_sampler;
   if (s.elem < 0 || s.elem >= s.n_elems || !s.counts) return 0;
   s.counts[s.elem] = static_cast<std::int16_t>(std::min(n, 32767));
   return 1;
 }
 
 int sk_on_line(ENT_HEADER* e, OMOD_WALK* w) {
-  SECT_SAMPLER& s = sect_sampler;
+  SECT_SAMPLER& s = surf_state.sect_sampler;
   if (s.mode == 0) return ++s.n_elems, 1;
   if (!s.counts || s.elem < 0 || s.elem >= s.n_elems) return 0;
   const bool rev = (w->flag_word & ENT2_REVERSED_PATH) != 0;
@@ -74,12 +72,12 @@ int sk_on_line(ENT_HEADER* e, OMOD_WALK* w) {
 }
 
 int sk_on_arc(ENT_HEADER* e, OMOD_WALK* w, bool circle) {
-  SECT_SAMPLER& s = sect_sampler;
+  SECT_SAMPLER& s = surf_state.sect_sampler;
   if (s.mode == 0) return ++s.n_elems, 1;
   if (!s.counts || s.elem < 0 || s.elem >= s.n_elems) return 0;
   const bool rev = (w->flag_word & ENT2_REVERSED_PATH) != 0;
   ARC_EVAL eval;
-  int steps = arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(e), circle ? 0 : 1, curve_sample_step);
+  int steps = arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(e), circle ? 0 : 1, curves_state.curve_sample_step);
   if (steps <= 0) return 0;
   if (s.mode == 1) {
     if (circle && steps % 4) steps += 4 - steps % 4;
@@ -112,7 +110,7 @@ int sk_on_arc(ENT_HEADER* e, OMOD_WALK* w, bool circle) {
 }
 
 int sk_on_spline(ENT_HEADER* e, OMOD_WALK* w) {
-  SECT_SAMPLER& s = sect_sampler;
+  SECT_SAMPLER& s = surf_state.sect_sampler;
   if (s.mode == 0) return ++s.n_elems, 1;
   if (!s.counts || s.elem < 0 || s.elem >= s.n_elems) return 0;
   const bool rev = (w->flag_word & ENT2_REVERSED_PATH) != 0;
@@ -123,7 +121,7 @@ int sk_on_spline(ENT_HEADER* e, OMOD_WALK* w) {
   if (s.mode == 1) {
     D_POINT p;
     int n = 0;
-    if (spline_sample_begin(&sp, curve_sample_step, rev ? 1 : 0, &p)) {
+    if (spline_sample_begin(&sp, curves_state.curve_sample_step, rev ? 1 : 0, &p)) {
       if (s.first) {
         s.first = 0;
         ++n;
@@ -263,7 +261,7 @@ bool sk_start_available(ENT_HEADER* section, const BARR* starts, int i) {
 int skin_path_split_walk(ENT_HEADER* e, OMOD_WALK* w) { return sk_split_walk(e, w); }
 
 int sect_sample(ENT_HEADER* section, int mode) {
-  SECT_SAMPLER& s = sect_sampler;
+  SECT_SAMPLER& s = surf_state.sect_sampler;
   s.mode = static_cast<std::int16_t>(mode);
   s.first = 1;
   OMOD_WALK w;
@@ -280,9 +278,9 @@ int sect_sample(ENT_HEADER* section, int mode) {
 }
 
 int sect_count_elements(ENT_HEADER* section) {
-  sect_sampler.n_elems = 0;
-  sect_sampler.elem = 0;
-  return sect_sample(section, 0) ? sect_sampler.n_elems : -1;
+  surf_state.sect_sampler.n_elems = 0;
+  surf_state.sect_sampler.elem = 0;
+  return sect_sample(section, 0) ? surf_state.sect_sampler.n_elems : -1;
 }
 
 ENT_HEADER* c_skin1(ENT_HEADER* section, const BARR* starts, int i) {
@@ -349,7 +347,7 @@ ENT_HEADER* c_skin1(ENT_HEADER* section, const BARR* starts, int i) {
 }
 
 int skin_fill_grid(ENT_HEADER* const* sections, int count, const BARR* starts, SURF_GRID* grid) {
-  SECT_SAMPLER& s = sect_sampler;
+  SECT_SAMPLER& s = surf_state.sect_sampler;
   if (count < 2) return 0;
   // A closed spline without its chosen start point stops the skin before any
   // section is touched.
@@ -413,7 +411,7 @@ int skin_fill_grid(ENT_HEADER* const* sections, int count, const BARR* starts, S
 int skin_make_body(ENT_HEADER* const* sections, int count, const BARR* starts, int no_ends, int ends,
                    ENT_HEADER** out) {
   *out = nullptr;
-  poly_counter = -32767;
+  surf_state.poly_counter = -32767;
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return 0;
   SURF_GRID grid{};
@@ -425,7 +423,7 @@ int skin_make_body(ENT_HEADER* const* sections, int count, const BARR* starts, i
     return 0;
   };
   if (!surf_grid_init(&grid, 2) || !skin_fill_grid(sections, count, starts, &grid) ||
-      !grid_to_cntr_set_triangles(&set, &poly_counter, &grid, 0.0))
+      !grid_to_cntr_set_triangles(&set, &surf_state.poly_counter, &grid, 0.0))
     return fail();
   if (!no_ends && ends) {
     record = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);

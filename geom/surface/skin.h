@@ -12,16 +12,7 @@
 struct ENT_HEADER;
 struct OMOD_WALK;
 
-// The process-wide section sampler.
-struct SECT_SAMPLER {
-  std::int16_t mode;     // 0 count elements, 1 count points per element, 2 emit points
-  std::int16_t n_elems;
-  std::int16_t elem;
-  std::int16_t* counts;  // n_elems point counts
-  BARR points;           // GRID_PT emitted in mode 2
-  std::int32_t first;
-};
-extern SECT_SAMPLER sect_sampler;
+// The process-wide section sampler is surf_state.sect_sampler.
 
 // Walks the section in the mode; 1, or 0 when the walk stopped.
 int sect_sample(ENT_HEADER* section, int mode);

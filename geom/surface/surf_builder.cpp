@@ -161,7 +161,7 @@ int surf_builder_to_definition(const SURF_BUILDER* b, SURF_DEF* def) {
   const int n = b->nu * b->nv;
   if (n > 32767 || b->ctrl.count < n) return 0;
   MAT4 back;
-  if (!mat4_invert(&construction_frame, &back)) return 0;
+  if (!mat4_invert(&surf_state.construction_frame, &back)) return 0;
   def->points = static_cast<D_POINT*>(VMalloc(static_cast<std::int32_t>(n * sizeof(D_POINT))));
   def->knots = static_cast<double*>(VMalloc(static_cast<std::int32_t>((b->u_knot_count + b->v_knot_count) * sizeof(double))));
   def->params = static_cast<SURF_PARAM*>(VMalloc(static_cast<std::int32_t>(n * sizeof(SURF_PARAM))));
@@ -237,8 +237,8 @@ int surf_builder_sample(const SURF_BUILDER* b, SURF_GRID* grid) {
 ENT_HEADER* surf_body_from_grid(const SURF_DEF* def, SURF_GRID* grid) {
   CNTR_SET set{};
   if (!cntr_set_init(&set)) return nullptr;
-  poly_counter = -32767;
-  if (!grid_to_cntr_set_quads(&set, &poly_counter, grid, 0.0)) {
+  surf_state.poly_counter = -32767;
+  if (!grid_to_cntr_set_quads(&set, &surf_state.poly_counter, grid, 0.0)) {
     cntr_set_free(&set);
     return nullptr;
   }

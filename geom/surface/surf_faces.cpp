@@ -23,7 +23,7 @@ D_POINT sf_newell(const std::vector<D_POINT>& ring) {
 
 int surf_face_from_rings(CNTR* r, const std::vector<std::vector<D_POINT>>& rings) {
   cntr_reset(r);
-  r->id = poly_counter++;
+  r->id = surf_state.poly_counter++;
   if (rings.empty()) return 0;
   D_POINT outer{0, 0, 0};
   int face = 0, previous = 0;
@@ -69,7 +69,8 @@ int surf_face_from_rings(CNTR* r, const std::vector<std::vector<D_POINT>>& rings
 
 int surf_face_add(CNTR* r, CNTR_SET* set) {
   if (!cntr_check(r)) return 0;
-  if (r->nv > CNTR_PIECE_VERTS || r->ne > CNTR_PIECE_EDGES) return cntr_split_long_loops(r, set, &poly_counter);
+  if (r->nv > CNTR_PIECE_VERTS || r->ne > CNTR_PIECE_EDGES)
+    return cntr_split_long_loops(r, set, &surf_state.poly_counter);
   return cntr_set_add(r, set);
 }
 

@@ -109,7 +109,7 @@ int surf_revolve_profile(const SPLINE* profile, SURF_BUILDER* b, double ratio) {
                               {{-r, -y, z}, w / 2},    {{r, -y, z}, w / 2}, {{r, 0, z}, w}};
     for (const sv_Point& q : ring) {
       D_POINT placed;
-      mat4_xform_point(&construction_frame, &q.p, &placed);
+      mat4_xform_point(&surf_state.construction_frame, &q.p, &placed);
       HPOINT h;
       hpoint_from_point(&h, &placed, q.w);
       if (!barr_append(&b->ctrl, &h)) return 0;

@@ -5,20 +5,16 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 
-std::int16_t poly_counter = -32767;
-MAT4 construction_frame = [] {
-  MAT4 m;
-  mat4_identity(&m);
-  return m;
-}();
-std::int16_t segment_count_setting = 24;
+SURF_STATE surf_state{};
+
+void surf_state_reset() { surf_state = SURF_STATE{}; }
 
 int segment_count_set(int n) {
   if (n < 3 || n > 32766) {
     msg_show(12561, nullptr, 0);
     return 0;
   }
-  segment_count_setting = static_cast<std::int16_t>(n);
+  surf_state.segment_count_setting = static_cast<std::int16_t>(n);
   return 1;
 }
 

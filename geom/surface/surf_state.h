@@ -14,13 +14,47 @@
 // Rows of sampled points; the same record the grid-to-pieces conversion reads.
 using SURF_GRID = PT_GRID;
 
-// Numbers the pieces of the body being built; a builder sets it to -32767
-// (0x8001 as unsigned) before it starts.
-extern std::int16_t poly_counter;
-// Where the surface builders' local frame lies in the world (identity at start).
-extern MAT4 construction_frame;
-// Steps of a full turn in sweeps, pipes and rings (24 at start, at least 3).
-extern std::int16_t segment_count_setting;
+struct CNTR;
+struct CNTR_SET;
+
+// The section sampler's record.
+struct SECT_SAMPLER {
+  std::int16_t mode;     // 0 count elements, 1 count points per element, 2 emit points
+  std::int16_t n_elems;
+  std::int16_t elem;
+  std::int16_t* counts;  // n_elems point counts
+  BARR points;           // GRID_PT emitted in mode 2
+  std::int32_t first;
+};
+
+struct SURF_STATE {
+  // Numbers the pieces of the body being built; a builder sets it to -32767
+  // (0x8001 as unsigned) before it starts.
+  std::int16_t poly_counter = -32767;
+  // Where the surface builders' local frame lies in the world (identity at start).
+  MAT4 construction_frame = [] {
+    MAT4 m;
+    mat4_identity(&m);
+    return m;
+  }();
+  // Steps of a full turn in sweeps, pipes and rings (24 at start, at least 3).
+  std::int16_t segment_count_setting = 24;
+  // The guide of the running sweep in guide mode (null otherwise).
+  const void* sweep_guide = nullptr;
+  // The contour set the running sweep fills (null between sweeps); the rows,
+  // the caps and cap_close add their pieces to it.
+  CNTR_SET* sweep_set = nullptr;
+  // The two guide caps of the running sweep, start and end (null outside guide
+  // mode); sweep_project_row and sweep_end_row add the chain ends to them.
+  CNTR* sweep_guide_caps[2] = {nullptr, nullptr};
+  // Set (the default): a cylinder whose side is one piece gets its caps linked
+  // directly, without assembly. Cleared, every shape goes through assembly.
+  int prim_direct_cylinder = 1;
+  SECT_SAMPLER sect_sampler{};  // the process-wide section sampler
+};
+extern SURF_STATE surf_state;
+// Back to the values at start; frees nothing (the sampler's points are its caller's).
+void surf_state_reset();
 
 // Sets the segment count; below 3 (or above 32,766) shows 12561 and answers 0.
 int segment_count_set(int n);

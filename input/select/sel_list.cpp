@@ -12,7 +12,7 @@ int sel_add(ENT_HEADER* object, int append) {
     if (sel_state.sel_empty_on_append) {
       sel_state.sel_empty_on_append = 0;
       // What the previous command left selected may still be drawn highlighted.
-      for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) obj_unhighlight_redraw(e);
+      for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) obj_unhighlight_redraw(e);
       sel_empty();
     }
     sel_list_put(object);
@@ -42,7 +42,7 @@ void obj_unhighlight_redraw(ENT_HEADER* object) {
 }
 
 void sel_unhighlight_all() {
-  for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) obj_unhighlight_redraw(e);
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) obj_unhighlight_redraw(e);
 }
 
 int sel_history_push(std::int32_t history[SEL_HISTORY_MAX], int count, std::int32_t n) {

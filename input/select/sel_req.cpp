@@ -39,8 +39,9 @@ int kind_code_of(const ENT_HEADER* object) {
   const std::uint16_t length = static_cast<std::uint16_t>(object->blob[0] | object->blob[1] << 8);
   if (length < 2) return -1;
   const int code = static_cast<std::int16_t>(object->blob[2] | object->blob[3] << 8);
-  for (std::int32_t i = 0; i < obj_kinds.count; ++i)
-    if (obj_kinds.entries[i].code != -1 && obj_kinds.entries[i].code == code) return code;
+  for (std::int32_t i = 0; i < sys_attrs_state.obj_kinds.count; ++i)
+    if (sys_attrs_state.obj_kinds.entries[i].code != -1 && sys_attrs_state.obj_kinds.entries[i].code == code)
+      return code;
   return -1;
 }
 
@@ -63,7 +64,7 @@ bool sel_value_listed(const std::uint8_t* list, int count, int value) {
 }
 
 int sel_reverse_visit(ENT_HEADER* object, OMOD_WALK*) {
-  const auto fn = omod_handler<OmodReverseFn>(omod_method(object->type, omod_op_reverse));
+  const auto fn = omod_handler<OmodReverseFn>(omod_method(object->type, omod_ops.omod_op_reverse));
   if (!fn) {
     err_check_raise(2, 0);
     return 0;
@@ -83,9 +84,9 @@ void sel_reset_request() {
     classset_fill_all(&r.class_set);
   }
   r.check_owners = 0;
-  r.object_count = scene_objects.count;
+  r.object_count = scene_state.scene_objects.count;
   r.link_slot = 0;
-  r.pick_list = &scene_objects;
+  r.pick_list = &scene_state.scene_objects;
   r.on_unselect = nullptr;
   r.on_select = nullptr;
   r.root_finder = &obj_root;
@@ -126,7 +127,7 @@ void sel_update_filter_checks() {
   for (int i = 0; i < 8; ++i)
     if (r.allowed_types.w[i] & ~r.filter_types.w[i]) types_narrowed = true;
   bool classes_narrowed = false;
-  for (std::int32_t i = 0; i < obj_kinds.count && i < OMOD_MAX_TYPES; ++i)
+  for (std::int32_t i = 0; i < sys_attrs_state.obj_kinds.count && i < OMOD_MAX_TYPES; ++i)
     if (!typeset_test(&r.class_set, i)) classes_narrowed = true;
   keyword_set_checked(kMenuObjectFilter, types_narrowed);
   keyword_set_checked(kMenuClassFilter, classes_narrowed);
@@ -151,8 +152,8 @@ int obj_tree_reverse(ENT_HEADER* object) {
 
 int sel_kind_filter_accepts(ENT_HEADER* object) {
   const int code = kind_code_of(object);
-  for (std::int32_t i = 0; i < obj_kinds.count; ++i)
-    if (obj_kinds.entries[i].code == code) return typeset_test(&sel_req.class_set, i) ? 1 : 0;
+  for (std::int32_t i = 0; i < sys_attrs_state.obj_kinds.count; ++i)
+    if (sys_attrs_state.obj_kinds.entries[i].code == code) return typeset_test(&sel_req.class_set, i) ? 1 : 0;
   return 1;
 }
 

@@ -31,7 +31,7 @@ enum : std::int16_t { SEL_MODE_NORMAL = 8, SEL_MODE_IMMEDIATE = 9 };
 
 struct SEL_REQ {
   std::uint8_t colour_list[SEL_COLOUR_MAX];  // allowed colour codes
-  OMOD_TYPESET class_set;      // positions of the class list (obj_kinds) that may be taken
+  OMOD_TYPESET class_set;      // positions of the class list (sys_attrs_state.obj_kinds) that may be taken
   std::uint8_t layer_list[SEL_LAYER_MAX];   // allowed layer numbers
   std::int32_t check_owners;   // 1: owners are checked too, root finders use sel_accept_picked
   std::int32_t object_count;   // objects in pick_list at the reset

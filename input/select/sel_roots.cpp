@@ -43,8 +43,8 @@ std::int16_t body_kind(const ENT_HEADER* e) { return ent_data_as<BREP_DATA>(e)->
 std::uint16_t polyline_flags(const ENT_HEADER* e) { return ent_data_as<CONTOUR>(e)->flags; }
 
 bool offers_snaps(int type) {
-  for (int row : {omod_op_snap1, omod_op_snap2, omod_op_snap3, omod_op_snap4, omod_op_snap5, omod_op_snap6,
-                  omod_op_snap7})
+  for (int row : {omod_ops.omod_op_snap1, omod_ops.omod_op_snap2, omod_ops.omod_op_snap3, omod_ops.omod_op_snap4,
+                  omod_ops.omod_op_snap5, omod_ops.omod_op_snap6, omod_ops.omod_op_snap7})
     if (omod_method(type, row)) return true;
   return false;
 }

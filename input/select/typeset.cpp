@@ -28,18 +28,18 @@ void bitset_add_list(OMOD_TYPESET* set, std::initializer_list<int> types) {
 }
 
 void classset_fill_all(OMOD_TYPESET* set) {
-  const int n = std::min<int>(obj_kinds.count, OMOD_MAX_TYPES);
+  const int n = std::min<int>(sys_attrs_state.obj_kinds.count, OMOD_MAX_TYPES);
   for (int i = 0; i < n; ++i) typeset_add(set, i);
 }
 
 void classset_add(OMOD_TYPESET* set, int index) {
-  if (obj_kinds.count > 0 && index == obj_kinds.markers[1]) {
+  if (sys_attrs_state.obj_kinds.count > 0 && index == sys_attrs_state.obj_kinds.markers[1]) {
     std::memset(set, 0, sizeof *set);
     return;
   }
-  if (obj_kinds.count > 0 && index == obj_kinds.markers[0]) {
+  if (sys_attrs_state.obj_kinds.count > 0 && index == sys_attrs_state.obj_kinds.markers[0]) {
     classset_fill_all(set);
     return;
   }
-  if (index >= 0 && index < obj_kinds.count) typeset_add(set, index);
+  if (index >= 0 && index < sys_attrs_state.obj_kinds.count) typeset_add(set, index);
 }

@@ -42,16 +42,21 @@ void read_switches() {
 // The built-in modes in registration order.
 void register_builtin() {
   const OSNAP_PICK_HANDLERS& h = osnap_pick_handlers;
-  osnap_register(OSNAP_END, 16085, 16011, nullptr, nullptr, elem_nearest_end, osnap_marker, omod_op_snap1, 1, 0, 0);
+  osnap_register(OSNAP_END, 16085, 16011, nullptr, nullptr, elem_nearest_end, osnap_marker, omod_ops.omod_op_snap1, 1,
+                 0, 0);
   osnap_register(OSNAP_CENTRE, 16086, 16012, h.centre, snap_centre_point, nullptr, osnap_marker, -1, 1, 0, 1);
-  osnap_register(OSNAP_MIDDLE, 16087, 16013, nullptr, nullptr, snap_middle, osnap_marker, omod_op_snap2, 1, 0, 0);
+  osnap_register(OSNAP_MIDDLE, 16087, 16013, nullptr, nullptr, snap_middle, osnap_marker, omod_ops.omod_op_snap2, 1, 0,
+                 0);
   osnap_register(OSNAP_INTERSECTION, 16088, 16014, h.intersection, snap_test_intersection, nullptr, osnap_marker, -1,
                  2, 0, 0);
-  osnap_register(OSNAP_PERPENDICULAR, 16089, 16015, nullptr, nullptr, snap_normal, osnap_marker, omod_op_snap3, 1, 0,
-                 0);
-  osnap_register(OSNAP_NEAREST, 16090, 16016, nullptr, nullptr, snap_nearest, osnap_marker, omod_op_snap4, 1, 0, 1);
-  osnap_register(OSNAP_TANGENT, 16091, 16017, nullptr, nullptr, snap_tangent, osnap_marker, omod_op_snap5, 1, 0, 0);
-  osnap_register(OSNAP_QUADRANT, 16092, 16018, nullptr, nullptr, snap_quadrant, osnap_marker, omod_op_snap6, 1, 0, 0);
+  osnap_register(OSNAP_PERPENDICULAR, 16089, 16015, nullptr, nullptr, snap_normal, osnap_marker, omod_ops.omod_op_snap3,
+                 1, 0, 0);
+  osnap_register(OSNAP_NEAREST, 16090, 16016, nullptr, nullptr, snap_nearest, osnap_marker, omod_ops.omod_op_snap4, 1,
+                 0, 1);
+  osnap_register(OSNAP_TANGENT, 16091, 16017, nullptr, nullptr, snap_tangent, osnap_marker, omod_ops.omod_op_snap5, 1,
+                 0, 0);
+  osnap_register(OSNAP_QUADRANT, 16092, 16018, nullptr, nullptr, snap_quadrant, osnap_marker, omod_ops.omod_op_snap6, 1,
+                 0, 0);
   osnap_register(OSNAP_PART_END, 16093, 16019, h.end, snap_end_point, nullptr, osnap_marker, -1, 1, 0, 1);
   osnap_register(OSNAP_MESH_END, 16094, 16020, h.end, snap_end_point, nullptr, osnap_marker, -1, 1, OSNAP_NEEDS_MESH,
                  0);

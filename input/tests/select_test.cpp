@@ -38,10 +38,10 @@ class SelRequestTest : public model_test::ModelTest {
     ASSERT_EQ(layer_table_reset(), 1);
     for (const char* name : {"1", "2", "3"}) ASSERT_GE(layer_add(name, 1, 0, 0, 0), 1);
     layers_install_seams();
-    saved_kinds_ = obj_kinds.entries;
-    saved_count_ = obj_kinds.count;
-    obj_kinds.entries = g_kinds;
-    obj_kinds.count = 4;
+    saved_kinds_ = sys_attrs_state.obj_kinds.entries;
+    saved_count_ = sys_attrs_state.obj_kinds.count;
+    sys_attrs_state.obj_kinds.entries = g_kinds;
+    sys_attrs_state.obj_kinds.count = 4;
     sel_req = SEL_REQ{};
     sel_reset_request();
     sel_state.reject_message = 0;
@@ -50,8 +50,8 @@ class SelRequestTest : public model_test::ModelTest {
     sel_state.sel_empty_on_append = 0;
   }
   void TearDown() override {
-    obj_kinds.entries = saved_kinds_;
-    obj_kinds.count = saved_count_;
+    sys_attrs_state.obj_kinds.entries = saved_kinds_;
+    sys_attrs_state.obj_kinds.count = saved_count_;
     sel_req = SEL_REQ{};
     sel_state.sel_open_container = nullptr;
     sel_state.sel_exclusion = nullptr;
@@ -61,7 +61,7 @@ class SelRequestTest : public model_test::ModelTest {
     ModelTest::TearDown();
   }
   static ENT_HEADER* scene_add(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static ENT_HEADER* on(std::uint8_t layer, ENT_HEADER* e) {
@@ -144,20 +144,20 @@ TEST_F(SelRequestTest, ResetKeepsLockedFiltersButRestoresAllowedAndPickTypes) {
   EXPECT_EQ(r.check_owners, 0);
   EXPECT_EQ(sel_state.owner_options, 0);
   EXPECT_EQ(r.object_count, 2);
-  EXPECT_EQ(r.pick_list, &scene_objects);
+  EXPECT_EQ(r.pick_list, &scene_state.scene_objects);
 
   // Unlocked, the class set admits every position of the class list, even
   // past the number of registered types.
   r.lock_filter_types = r.lock_layers = r.lock_classes = 0;
   std::vector<OBJ_KIND> many(static_cast<std::size_t>(omod_table.type_count + 5), OBJ_KIND{7, 1});
-  obj_kinds.entries = many.data();
-  obj_kinds.count = static_cast<std::int32_t>(many.size());
+  sys_attrs_state.obj_kinds.entries = many.data();
+  sys_attrs_state.obj_kinds.count = static_cast<std::int32_t>(many.size());
   sel_reset_request();
   EXPECT_EQ(count_bits(r.class_set), omod_table.type_count + 5);
   EXPECT_EQ(count_bits(r.filter_types), omod_table.type_count);
   EXPECT_EQ(r.layer_count, 0);
-  obj_kinds.entries = g_kinds;
-  obj_kinds.count = 4;
+  sys_attrs_state.obj_kinds.entries = g_kinds;
+  sys_attrs_state.obj_kinds.count = 4;
 }
 
 TEST_F(SelRequestTest, SaveAndRestoreCopyTheListedFieldsOnly) {
@@ -290,7 +290,7 @@ TEST_F(SelRequestTest, KindFilterByRowOfTheKindTable) {
   EXPECT_EQ(sel_kind_filter_accepts(plain), 1);
   blob[2] = 99;  // a code the table lacks counts as -1
   EXPECT_EQ(sel_kind_filter_accepts(kinded), 1);
-  classset_add(&sel_req.class_set, obj_kinds.markers[1]);
+  classset_add(&sel_req.class_set, sys_attrs_state.obj_kinds.markers[1]);
   EXPECT_EQ(count_bits(sel_req.class_set), 0);
   EXPECT_EQ(obj_resolve_picked(plain, nullptr), nullptr);
   kinded->blob = nullptr;
@@ -407,7 +407,7 @@ TEST_F(SelRequestTest, SelectionListStepsKeepListAndBitInStep) {
   ENT_HEADER* b = scene_add(seg(1));
   EXPECT_EQ(sel_add(a, 1), 1);
   EXPECT_EQ(sel_add(a, 1), 0);
-  EXPECT_EQ(scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
   EXPECT_EQ(a->flags2 & (ENT2_SELECTED | ENT2_MARKER), ENT2_SELECTED | ENT2_MARKER);
 
   // on_unselect answering 0: -1, and the object is out of the list already.
@@ -419,7 +419,7 @@ TEST_F(SelRequestTest, SelectionListStepsKeepListAndBitInStep) {
   };
   EXPECT_EQ(sel_remove(a, nullptr, 0), -1);
   EXPECT_EQ(unselects, 1);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   EXPECT_EQ(a->flags2 & ENT2_SELECTED, 0);
   EXPECT_EQ(sel_remove(a, nullptr, 0), 0);  // not selected, not forced
   EXPECT_EQ(sel_remove(a, nullptr, 1), -1);
@@ -435,7 +435,7 @@ TEST_F(SelRequestTest, SelectionListStepsKeepListAndBitInStep) {
   ENT_LIST removed{};
   EXPECT_EQ(sel_remove(b, &removed, 0), 1);
   EXPECT_EQ(removed.first, b);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   lst_remove_in_slot(1, &removed, b);
   sel_req.on_select = nullptr;
 
@@ -444,29 +444,29 @@ TEST_F(SelRequestTest, SelectionListStepsKeepListAndBitInStep) {
   sel_add(a, 1);
   sel_add(b, 1);
   sel_unhighlight_all();
-  EXPECT_EQ(scene_selection.count, 2);
+  EXPECT_EQ(scene_state.scene_selection.count, 2);
   EXPECT_EQ(a->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
   sel_state.sel_empty_on_append = 1;
   EXPECT_EQ(sel_add(b, 1), 1);
   EXPECT_EQ(sel_state.sel_empty_on_append, 0);
-  EXPECT_EQ(scene_selection.count, 1);
-  EXPECT_EQ(scene_selection.first, b);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.first, b);
   EXPECT_EQ(sel_add(a, 1), 1);
-  EXPECT_EQ(scene_selection.last, a);
+  EXPECT_EQ(scene_state.scene_selection.last, a);
   // Without append only the bit is set.
   ENT_HEADER* c = scene_add(seg(2));
   EXPECT_EQ(sel_add(c, 0), 1);
-  EXPECT_EQ(scene_selection.count, 2);
+  EXPECT_EQ(scene_state.scene_selection.count, 2);
   EXPECT_NE(c->flags2 & ENT2_SELECTED, 0);
 
   // A previous selection still drawn highlighted loses the highlight as the
   // first append drops it.
-  for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) e->flags2 |= ENT2_MARKER;
-  ENT_HEADER* kept = scene_selection.first;
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) e->flags2 |= ENT2_MARKER;
+  ENT_HEADER* kept = scene_state.scene_selection.first;
   ENT_HEADER* d = scene_add(seg(3));
   sel_state.sel_empty_on_append = 1;
   EXPECT_EQ(sel_add(d, 1), 1);
-  EXPECT_EQ(scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
   EXPECT_EQ(kept->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
 }
 

@@ -21,7 +21,9 @@
 #include "scene/drafting/draft_types.h"
 #include "scene/undo/undo.h"
 
-std::vector<SCRATCH_SET>* scratch_store = nullptr;
+static std::vector<SCRATCH_SET>* scratch_store = nullptr;
+
+const std::vector<SCRATCH_SET>* scratch_store_get() { return scratch_store; }
 
 // Named: the unity build joins sources, and their anonymous namespaces with them.
 namespace scratch_impl {

@@ -41,7 +41,7 @@ struct SCRATCH_SET {
 };
 
 // The store in creation order; null until the first set and after the last goes.
-extern std::vector<SCRATCH_SET>* scratch_store;
+const std::vector<SCRATCH_SET>* scratch_store_get();
 
 std::int32_t scratch_init();
 int scratch_delete_set(std::int32_t set);

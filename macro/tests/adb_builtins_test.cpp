@@ -273,11 +273,11 @@ TEST_F(AdbBuiltinsTest, SelectFromStatementQuotesAndRefusesOddNames) {
   }
   // Through the built-in, with a stand-in server: the odd name fails with error 8.
   const std::string db = filled();
-  auto* const was = adb_select_from_server;
-  adb_select_from_server = [](void*) { return 1; };
+  auto* const was = macro_seams.adb_select_from_server;
+  macro_seams.adb_select_from_server = [](void*) { return 1; };
   EXPECT_EQ(value("adbstored(" + db + ",\"P]x\")"), "<error 8>");
   EXPECT_STREQ(app_state.mac_error_detail, "adbStored");
-  adb_select_from_server = was;
+  macro_seams.adb_select_from_server = was;
 }
 
 TEST_F(AdbBuiltinsTest, DiagnozSilencesTheLibrarysReportsAndGivesTheSwitchBack) {

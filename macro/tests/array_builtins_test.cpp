@@ -56,8 +56,8 @@ class ArrayBuiltinsTest : public macro_test::MacroSampleTest {
     // "<>", in a frame turned a quarter about z and moved by (100, 50, 7).
     DIM_REC linear;
     std::memset(&linear, 0, sizeof linear);
-    linear.style = draft_settings->dim_styles[0];
-    linear.d = draft_settings->dim;
+    linear.style = drafting_state.draft_settings->dim_styles[0];
+    linear.d = drafting_state.draft_settings->dim;
     linear.frame = kDimFrame;
     linear.ends[1] = {20, 0, 0};
     linear.objects[0] = {0, -10, 0};
@@ -69,7 +69,7 @@ class ArrayBuiltinsTest : public macro_test::MacroSampleTest {
     linear.style.text_template = draft_set_block(DRAFT_LIST_TEXTS, "<>", 3);
     std::memcpy(ent_data(dm), &linear, sizeof linear);
     for (auto [name, e] : {std::pair{"pl", pl}, {"tx", tx}, {"dm", dm}}) {
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
       refer(name, e);
     }
   }
@@ -283,7 +283,7 @@ TEST_F(ArrayBuiltinsTest, PlaneElementsAreNumberedOnceAndFreedOnce) {
   starts(4, "PlnUnObjArr");
   EXPECT_NE(lines[0].find('1'), std::string::npos);
   EXPECT_NE(lines[1].find("'Line'"), std::string::npos);
-  EXPECT_EQ(unobj_store.records.count, 6);
+  EXPECT_EQ(unobj_store_size(), 6);
 
   // A line, a run of two spline pieces, a line: the run is one element, and
   // GetNumPline counts what PlnUnObjArr walks.
@@ -310,7 +310,7 @@ TEST_F(ArrayBuiltinsTest, PlaneElementsAreNumberedOnceAndFreedOnce) {
   seg2d_set_line(&piece, 4, 0, 5, 0);
   ASSERT_EQ(cntb_add_primitive(&b, &piece, 1e-7, 0), 1);
   ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(sp), 1), nullptr);
-  lst_append_in_slot(0, &scene_objects, sp);
+  lst_append_in_slot(0, &scene_state.scene_objects, sp);
   refer("sp", sp);
   check({
       {"GetNumPline(sp)", "3"},
@@ -454,7 +454,7 @@ TEST_F(ArrayBuiltinsTest, DimensionPointsTravelThroughTheFrame) {
 TEST_F(ArrayBuiltinsTest, PutTextInfoLoadsTheFontItNames) {
   ordel_test::TempFolder fonts{"array_fonts"};
   std::filesystem::copy_file(plat::program_folder() + "ordel.shx", fonts.str() + "Second.shx");
-  std::snprintf(draft_info->font_folder, DRAFT_PATH_SIZE, "%s", fonts.str().c_str());
+  std::snprintf(drafting_state.draft_info->font_folder, DRAFT_PATH_SIZE, "%s", fonts.str().c_str());
   arrays({{"a", 8, 0}, {"t", 1, 0}});
   check({
       {"GetTextInfo(tx,a)", "8"},

@@ -55,14 +55,14 @@ TEST_F(BuiltinsTest, FindObjEqIsUnknownWhenSwitchedOff) {
   cmdreg_free();
   panel_store_free();
   ASSERT_TRUE(panel_store_init());
-  mac_builtin_findobjeq_enabled = 0;
+  macro_state.mac_builtin_findobjeq_enabled = 0;
   ui_registration_open = 1;
   vocab_register_core();
   ui_registration_open = 0;
   ASSERT_TRUE(cmdreg_build_command_index());
   ASSERT_TRUE(cmdreg_build_function_index());
   mac_setup();
-  mac_builtin_findobjeq_enabled = 1;
+  macro_state.mac_builtin_findobjeq_enabled = 1;
   EXPECT_EQ(error("FindObjEq(1,2,3)"), 15);
   EXPECT_EQ(mac_builtin_listing().size(), 303u);
 }

@@ -116,7 +116,7 @@ bool g_half_step_throws = false;
 // Begins a step, adds a line, deletes the scene's last object, and fails.
 int half_step() {
   undo_begin_step(kUndo);
-  ENT_HEADER* gone = scene_objects.last;
+  ENT_HEADER* gone = scene_state.scene_objects.last;
   undo_note_added(scene_line(7));
   obj_delete_from_scene(gone);
   if (g_half_step_throws) throw std::runtime_error("half way");
@@ -127,17 +127,17 @@ TEST_F(CmdLoopSceneTest, AFailedCommandsOpenStepIsCancelled) {
   ENT_HEADER* a = step_adding_line(9, 0);
   ENT_HEADER* b = scene_line(1);
   select_object(a);
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   cmd_set_handler(kUndo, &half_step);
   for (bool throws : {false, true}) {
     g_half_step_throws = throws;
     EXPECT_EQ(cmd_run(kUndo), 0);
-    ASSERT_EQ(scene_objects.count, 2);
-    EXPECT_EQ(scene_objects.first, a);
-    EXPECT_EQ(scene_objects.last, b);
-    EXPECT_EQ(scene_selection.count, 1);
-    EXPECT_EQ(scene_selection.first, a);
-    EXPECT_EQ(obj_live_count, live);
+    ASSERT_EQ(scene_state.scene_objects.count, 2);
+    EXPECT_EQ(scene_state.scene_objects.first, a);
+    EXPECT_EQ(scene_state.scene_objects.last, b);
+    EXPECT_EQ(scene_state.scene_selection.count, 1);
+    EXPECT_EQ(scene_state.scene_selection.first, a);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_EQ(undo_count(), 1);
     EXPECT_EQ(undo_history_record(0)->added.first, a);
     EXPECT_EQ(undo_current_record()->code, 0);
@@ -179,7 +179,7 @@ TEST_F(CmdLoopTest, APressedButtonComesUpHoweverItsCommandEnds) {
     ASSERT_EQ(g_button_down, 1) << c.what;
     ASSERT_EQ(panel_pending_value().command, kUndo) << c.what;
     Feed feed{command_name(kUndo), "=1"};
-    read_line = &probing_line;
+    macro_seams.read_line = &probing_line;
     g_pending_at_prompt.clear();
     mac_cmd_loop();
     // Pressed while the command was read; up at the prompt after it.

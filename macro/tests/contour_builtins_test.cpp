@@ -73,7 +73,7 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     e->flags2 |= ENT2_REFERENCED;
   }
   static void scene(ENT_HEADER* e, const char* name) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     refer(name, e);
   }
   // A PolyLine of lines through the plane points, placed 2 up; unless told,
@@ -99,7 +99,7 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
     if (simple) {
       EXPECT_EQ(polyline_check_contour(e), 1);
     }
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static ENT_HEADER* path(std::uint16_t kind) {
@@ -113,7 +113,7 @@ class ContourBuiltinsTest : public macro_test::MacroSceneTest {
       m->owner = e;
     }
     e->flags2 |= kind;
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static std::string elements(const char* name, int n) {

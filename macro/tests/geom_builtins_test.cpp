@@ -174,7 +174,7 @@ class GeomObjectTest : public macro_test::MacroSampleTest {
   static ENT_HEADER* add_line(D_POINT a, D_POINT b) {
     ENT_HEADER* e = obj_alloc(OT_LINE);
     *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   ENT_HEADER* la = nullptr;
@@ -276,10 +276,10 @@ TEST_F(GeomObjectTest, InquiryOfObjects) {
   EXPECT_EQ(gt_elements("r", 1, 3), "10 0 0");
   // Lines that would meet beyond their ends meet under the switch.
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "0");
-  intpoint_extend = 1;
+  macro_state.intpoint_extend = 1;
   EXPECT_EQ(value_text("intpoint(lb,lc,r)"), "1");
   EXPECT_EQ(value_text("sysvar(30)"), "1");
-  intpoint_extend = 0;
+  macro_state.intpoint_extend = 0;
   EXPECT_EQ(gt_elements("r", 1, 3), "10 5 0");
 
   // The own frame of a line: origin at its start, x along it.
@@ -316,7 +316,7 @@ TEST_F(GeomObjectTest, PointsAgainstBodies) {
   const double dims[3] = {2, 2, 2};
   ENT_HEADER* box = prim_create_body(1, dims, nullptr);
   ASSERT_NE(box, nullptr);
-  lst_append_in_slot(0, &scene_objects, box);
+  lst_append_in_slot(0, &scene_state.scene_objects, box);
   refer("box", box);
   const auto* d = ent_data_as<BREP_DATA>(box);
   const D_POINT lo = d->box[0], hi = d->box[1];
@@ -368,8 +368,8 @@ TEST_F(GeomObjectTest, PointsAgainstBodies) {
   ENT_HEADER* group = obj_alloc(OT_GROUP);
   ent_data_as<COMPOSITE_DATA>(group)->placement = moved;
   BLOCK_DEF def{};
-  ASSERT_TRUE(barr_append(&block_table, &def));
-  const std::int32_t index = block_table.count - 1;
+  ASSERT_TRUE(barr_append(&scene_state.block_table, &def));
+  const std::int32_t index = scene_state.block_table.count - 1;
   ENT_HEADER* insert = obj_alloc(OT_INSERT);
   ent_data_as<INSERT_DATA>(insert)->placement = moved;
   ent_data_as<INSERT_DATA>(insert)->block = index;
@@ -380,7 +380,7 @@ TEST_F(GeomObjectTest, PointsAgainstBodies) {
   }
   for (ENT_HEADER* b : {boxed({0, 0, 0}, {1, 1, 1}), boxed({5, 0, 0}, {7, 2, 2})})
     lst_append_in_slot(0, &block_at(index)->members, b);
-  for (ENT_HEADER* e : {group, insert}) lst_append_in_slot(0, &scene_objects, e);
+  for (ENT_HEADER* e : {group, insert}) lst_append_in_slot(0, &scene_state.scene_objects, e);
   refer("grp", group);
   refer("ins", insert);
   const struct {
@@ -473,21 +473,21 @@ int gt_copy_approximation(void* path, void** made, std::int32_t* count, double, 
 TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   ENT_HEADER* closed = gt_two_arc_path(true);
   ENT_HEADER* open = gt_two_arc_path(false);
-  lst_append_in_slot(0, &scene_objects, closed);
-  lst_append_in_slot(0, &scene_objects, open);
+  lst_append_in_slot(0, &scene_state.scene_objects, closed);
+  lst_append_in_slot(0, &scene_state.scene_objects, open);
   refer("cp", closed);
   refer("op", open);
-  const std::int32_t before = scene_objects.count;
-  arcs_path_tolerances = {1.0, 0.1308996938995747};
+  const std::int32_t before = scene_state.scene_objects.count;
+  macro_state.arcs_path_tolerances = {1.0, 0.1308996938995747};
   EXPECT_EQ(value_text("TestArcsPath(la)"), "-2");
   EXPECT_EQ(value_text("TestArcsPath(op)"), "-3");
   EXPECT_EQ(value_text("TestArcsPath(cp)"), "-1");  // no approximation there
   app_seams.path_arc_approximate = &gt_copy_approximation;
   EXPECT_EQ(value_text("TestArcsPath(cp,0.5)"), "2");
-  EXPECT_EQ(arcs_path_tolerances.length, 0.5);
+  EXPECT_EQ(macro_state.arcs_path_tolerances.length, 0.5);
   EXPECT_EQ(value_text("TestArcsPath(cp,0.25,0.2,1)"), "<error 16>");
-  EXPECT_EQ(arcs_path_tolerances.length, 0.25);  // kept all the same
-  EXPECT_EQ(arcs_path_tolerances.angle, 0.2);
+  EXPECT_EQ(macro_state.arcs_path_tolerances.length, 0.25);  // kept all the same
+  EXPECT_EQ(macro_state.arcs_path_tolerances.angle, 0.2);
   // Only finite positive tolerances replace the remembered ones.
   const struct {
     const char* expression;
@@ -500,11 +500,11 @@ TEST_F(GeomObjectTest, ArcApproximationOfPaths) {
   };
   for (const auto& k : tolerances) {
     EXPECT_EQ(value_text(k.expression), "2") << k.expression;
-    EXPECT_EQ(arcs_path_tolerances.length, k.length) << k.expression;
-    EXPECT_EQ(arcs_path_tolerances.angle, k.angle) << k.expression;
+    EXPECT_EQ(macro_state.arcs_path_tolerances.length, k.length) << k.expression;
+    EXPECT_EQ(macro_state.arcs_path_tolerances.angle, k.angle) << k.expression;
   }
-  EXPECT_EQ(scene_objects.count, before);  // the approximation is discarded
-  arcs_path_tolerances = {1.0, 0.1308996938995747};
+  EXPECT_EQ(scene_state.scene_objects.count, before);  // the approximation is discarded
+  macro_state.arcs_path_tolerances = {1.0, 0.1308996938995747};
 
   // Tidying: two arcs on one circle become the circle.
   ENT_HEADER* made = nullptr;
@@ -537,7 +537,7 @@ TEST_F(GeomObjectTest, RecentObjectsArePlacedInTheirOwnFrames) {
   mat4_identity(&gd->placement);
   const D_POINT at{1, 2, 3};
   mat4_translate(&gd->placement, &at);
-  lst_append_in_slot(0, &scene_objects, last);
+  lst_append_in_slot(0, &scene_state.scene_objects, last);
   const double position[3] = {10, 0, 0}, y_axis[3] = {0, 1, 0}, x_axis[3] = {1, 0, 0};
   ASSERT_NE(app_seams.place_recent_objects, nullptr);
   EXPECT_EQ(app_seams.place_recent_objects(1, position, y_axis, 0), 1);

@@ -53,7 +53,7 @@ TEST(InputAidsTest, DefaultTextShowsEachLabelWithItsNumberOrStars) {
 }
 
 TEST(InputAidsTest, SnapRoundsToTheStepOnlyWhenOnAndNotTooFine) {
-  const SNAP_GRID saved = snap_grid;
+  const SNAP_GRID saved = macro_state.snap_grid;
   struct Case {
     int on;
     int axis;
@@ -65,25 +65,25 @@ TEST(InputAidsTest, SnapRoundsToTheStepOnlyWhenOnAndNotTooFine) {
       {1, 0, 1e-9, 1.26, 1.26}, {1, 1, GEO_PI / 12, 0.3, GEO_PI / 12}, {1, 2, 0.5, 1.26, 1.26},
   };
   for (const Case& c : cases) {
-    snap_grid.snap_on = c.on;
-    snap_grid.snap_step[c.axis == 1 ? 1 : 0] = c.step;
+    macro_state.snap_grid.snap_on = c.on;
+    macro_state.snap_grid.snap_step[c.axis == 1 ? 1 : 0] = c.step;
     double v = c.in;
     snap_round_value(c.axis, &v);
     EXPECT_DOUBLE_EQ(v, c.out) << c.in << " step " << c.step;
   }
-  snap_grid = saved;
+  macro_state.snap_grid = saved;
 }
 
 TEST(InputAidsTest, GridSnapsEachCoordinateOrOnlyTheLargerMoveInOrtho) {
-  const SNAP_GRID saved = snap_grid;
+  const SNAP_GRID saved = macro_state.snap_grid;
   const INP_POINT_STATE saved_points = inp_point_state;
   VIEW_REC view{};
   VIEW_REC* const saved_view = views_state.view_current;
   const std::uint8_t saved_index = views_state.view_current_index;
   views_state.view_current = &view;
   views_state.view_current_index = 0;
-  snap_grid.grid_step = 1;
-  snap_grid.grid_view[0] = 1;
+  macro_state.snap_grid.grid_step = 1;
+  macro_state.snap_grid.grid_view[0] = 1;
   inp_point_state.last_point = {0, 0, 5};
   struct Case {
     int grid_on, ortho;
@@ -97,7 +97,7 @@ TEST(InputAidsTest, GridSnapsEachCoordinateOrOnlyTheLargerMoveInOrtho) {
       {0, 0, {3.2, 1.6, -0.5}, {3.2, 1.6, -0.5}, 0},
   };
   for (const Case& c : cases) {
-    snap_grid.grid_on = c.grid_on;
+    macro_state.snap_grid.grid_on = c.grid_on;
     inp_point_state.ortho = c.ortho;
     D_POINT out;
     EXPECT_EQ(snap_point_to_grid(&c.in, &out), c.snapped);
@@ -106,15 +106,15 @@ TEST(InputAidsTest, GridSnapsEachCoordinateOrOnlyTheLargerMoveInOrtho) {
     EXPECT_DOUBLE_EQ(out.z, c.out.z);
   }
   // A view without its grid switch snaps nothing.
-  snap_grid.grid_on = 1;
-  snap_grid.grid_view[0] = 0;
+  macro_state.snap_grid.grid_on = 1;
+  macro_state.snap_grid.grid_view[0] = 0;
   const D_POINT p{3.2, 1.1, 0};
   D_POINT out;
   EXPECT_EQ(snap_point_to_grid(&p, &out), 0);
   views_state.view_current = saved_view;
   views_state.view_current_index = saved_index;
   inp_point_state = saved_points;
-  snap_grid = saved;
+  macro_state.snap_grid = saved;
 }
 
 TEST(InputAidsTest, NumbersAreWrittenWithAPointUnderACommaLocale) {

@@ -37,7 +37,7 @@ class MacroSampleTest : public MacroSceneTest {
     ASSERT_TRUE(macro_scene_fill());
     sel_req = SEL_REQ{};
     sel_reset_request();
-    g = scene_objects.first;
+    g = scene_state.scene_objects.first;
     i = g->links[0].next;
     c = i->links[0].next;
     ENT_HEADER* m = ent_data_as<GROUP_DATA>(g)->members.first;

@@ -23,11 +23,11 @@ inline ENT_HEADER* line(double x) {
 // The same, appended to the scene.
 inline ENT_HEADER* scene_line(double x) {
   ENT_HEADER* e = line(x);
-  lst_append_in_slot(0, &scene_objects, e);
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
   return e;
 }
 inline void select_object(ENT_HEADER* e) {
-  lst_append_in_slot(1, &scene_selection, e);
+  lst_append_in_slot(1, &scene_state.scene_selection, e);
   e->flags2 |= ENT2_SELECTED;
 }
 // One committed step of the command that adds a line to the scene.
@@ -50,12 +50,12 @@ class MacroSceneTest : public MacroRunTest {
     ASSERT_TRUE(omod_build_tables());
     scene_state_init();
     undo_start_journal();
-    live_before_ = obj_live_count;
+    live_before_ = scene_state.obj_live_count;
   }
   void TearDown() override {
     undo_free_history();
     scene_state_clear();
-    EXPECT_EQ(obj_live_count, live_before_) << "objects left alive";
+    EXPECT_EQ(scene_state.obj_live_count, live_before_) << "objects left alive";
     omod_free_tables();
     geo_work_free();
     ext_pools_free();

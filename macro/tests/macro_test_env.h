@@ -125,18 +125,18 @@ inline int fed_line(const char* prompt, const std::int32_t*, const std::int32_t*
 // Installs the fed reader for a test's scope.
 class Feed {
  public:
-  Feed(std::initializer_list<std::string> lines) : saved_(read_line) {
+  Feed(std::initializer_list<std::string> lines) : saved_(macro_seams.read_line) {
     g_feed.assign(lines);
     g_prompts.clear();
-    read_line = &fed_line;
+    macro_seams.read_line = &fed_line;
   }
   ~Feed() {
-    read_line = saved_;
+    macro_seams.read_line = saved_;
     g_feed.clear();
   }
 
  private:
-  decltype(read_line) saved_;
+  decltype(macro_seams.read_line) saved_;
 };
 
 }  // namespace macro_test

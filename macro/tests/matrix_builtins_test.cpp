@@ -172,7 +172,7 @@ TEST_F(MatrixBuiltinsTest, PlacementReadAndObjectsMoved) {
   const D_POINT at{1, 2, 3};
   mat4_translate(&placed, &at);
   ent_data_as<GROUP_DATA>(group)->placement = placed;
-  lst_append_in_slot(0, &scene_objects, group);
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
   refer("l", line);
   refer("g", group);
 
@@ -193,30 +193,30 @@ TEST_F(MatrixBuiltinsTest, PlacementReadAndObjectsMoved) {
 
 // A moved object widens the scene's box to where it now stands.
 TEST_F(MatrixBuiltinsTest, MovedObjectWidensTheSceneBox) {
-  const D_POINT saved[2] = {scene_extents[0], scene_extents[1]};
-  const D_POINT saved_display[2] = {scene_display_extents[0], scene_display_extents[1]};
-  const int saved_defaults = scene_extents_are_defaults;
+  const D_POINT saved[2] = {scene_state.scene_extents[0], scene_state.scene_extents[1]};
+  const D_POINT saved_display[2] = {scene_state.scene_display_extents[0], scene_state.scene_display_extents[1]};
+  const int saved_defaults = scene_state.scene_extents_are_defaults;
   const GeoToleranceScope tolerance(geo_tolerance);
   ENT_HEADER* line = macro_test::scene_line(0);
   refer("l", line);
-  scene_extents_are_defaults = 0;
-  scene_extents[0] = {0, 0, 0};
-  scene_extents[1] = {1, 0, 0};
+  scene_state.scene_extents_are_defaults = 0;
+  scene_state.scene_extents[0] = {0, 0, 0};
+  scene_state.scene_extents[1] = {1, 0, 0};
 
   run({"ohcunit(v)", "v[4]=5", "v[12]=-1"});
   EXPECT_EQ(value_text("otrans(l,v)"), "1");
-  const D_POINT lo = scene_extents[0], hi = scene_extents[1];
+  const D_POINT lo = scene_state.scene_extents[0], hi = scene_state.scene_extents[1];
   EXPECT_EQ(lo.x, 0) << "the old corner stays";
   EXPECT_EQ(lo.z, -1);
   EXPECT_EQ(hi.x, 6);
   EXPECT_EQ(hi.z, 0);
-  EXPECT_GT(scene_display_extents[1].x, 6);
+  EXPECT_GT(scene_state.scene_display_extents[1].x, 6);
 
-  scene_extents[0] = saved[0];
-  scene_extents[1] = saved[1];
-  scene_display_extents[0] = saved_display[0];
-  scene_display_extents[1] = saved_display[1];
-  scene_extents_are_defaults = saved_defaults;
+  scene_state.scene_extents[0] = saved[0];
+  scene_state.scene_extents[1] = saved[1];
+  scene_state.scene_display_extents[0] = saved_display[0];
+  scene_state.scene_display_extents[1] = saved_display[1];
+  scene_state.scene_extents_are_defaults = saved_defaults;
 }
 
 }  // namespace

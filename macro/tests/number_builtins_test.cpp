@@ -144,7 +144,7 @@ TEST_F(NumberBuiltinsTest, ReSnapPutsBackWhatGetSnapSavedAndCleared) {
   g_snap_mode = 17051;
   g_style = 4;
   g_ucs[0] = 10;
-  ent_defaults.colour = 3;
+  scene_state.ent_defaults.colour = 3;
 
   EXPECT_EQ(value_text("GetSnap()"), "1");
   EXPECT_EQ(g_switches[0] + g_switches[1] + g_switches[2], 0);
@@ -152,7 +152,7 @@ TEST_F(NumberBuiltinsTest, ReSnapPutsBackWhatGetSnapSavedAndCleared) {
   // Changes after the save, then a second level.
   g_style = 9;
   g_ucs[0] = 0;
-  ent_defaults.colour = 5;
+  scene_state.ent_defaults.colour = 5;
   EXPECT_EQ(value_text("GetSnap()"), "2");
   // Two levels up: the first entry comes back and both go.
   EXPECT_EQ(value_text("ReSnap(2)"), "0");
@@ -160,7 +160,7 @@ TEST_F(NumberBuiltinsTest, ReSnapPutsBackWhatGetSnapSavedAndCleared) {
   EXPECT_EQ(g_snap_mode, 17051);
   EXPECT_EQ(g_style, 4);
   EXPECT_EQ(g_ucs[0], 10);
-  EXPECT_EQ(ent_defaults.colour, 3);
+  EXPECT_EQ(scene_state.ent_defaults.colour, 3);
   EXPECT_EQ(mac_snap_depth(), 0);
 }
 
@@ -178,13 +178,13 @@ TEST_F(NumberBuiltinsTest, ReSnapBeyondTheDepthSaysSoAndFailsWithoutACode) {
 }
 
 TEST_F(NumberBuiltinsTest, AnEmptyOwnerSavesZeroAndRestoresNothing) {
-  ent_defaults.layer = 2;
+  scene_state.ent_defaults.layer = 2;
   EXPECT_EQ(value_text("GetSnap()"), "1");
-  ent_defaults.layer = 6;
+  scene_state.ent_defaults.layer = 6;
   drawing_state_access.snap_mode_set = [](std::int32_t m) { g_snap_mode = m; };  // owner came after the save
   g_snap_mode = 5;
   EXPECT_EQ(value_text("ReSnap()"), "0");
-  EXPECT_EQ(ent_defaults.layer, 2);
+  EXPECT_EQ(scene_state.ent_defaults.layer, 2);
   EXPECT_EQ(g_snap_mode, 0);
 }
 

@@ -42,7 +42,7 @@ class ObjectBuiltinsTest : public macro_test::MacroSampleTest {
   }
   void TearDown() override {
     sysvar_neighbours = SYSVAR_NEIGHBOURS{};
-    mac_clock_now = nullptr;
+    macro_seams.mac_clock_now = nullptr;
     view_coords_reset();
     MacroSampleTest::TearDown();
     draft_info_free();
@@ -143,7 +143,7 @@ TEST_F(ObjectBuiltinsTest, TypeGeometryTextAndCurvePoints) {
   for (const auto& k : texts) {
     ENT_HEADER* text = obj_new_text(&at, 0, 5, 0, k.stored.c_str(), 0);
     ASSERT_NE(text, nullptr);
-    lst_append_in_slot(0, &scene_objects, text);
+    lst_append_in_slot(0, &scene_state.scene_objects, text);
     refer(k.name, text);
     EXPECT_EQ(value_text(std::string("gettextstr(") + k.name + ")"), k.first) << k.name;
   }
@@ -152,7 +152,7 @@ TEST_F(ObjectBuiltinsTest, TypeGeometryTextAndCurvePoints) {
 }
 
 TEST_F(ObjectBuiltinsTest, ObjectsByNumberAreReferencedAndCheckedForRange) {
-  ASSERT_EQ(scene_objects.count, 3);
+  ASSERT_EQ(scene_state.scene_objects.count, 3);
   c->flags2 &= static_cast<std::uint16_t>(~ENT2_REFERENCED);
   EXPECT_EQ(object_of("getobjnum(3)"), c);
   EXPECT_NE(c->flags2 & ENT2_REFERENCED, 0);
@@ -162,7 +162,7 @@ TEST_F(ObjectBuiltinsTest, ObjectsByNumberAreReferencedAndCheckedForRange) {
   macro_test::select_object(i);
   EXPECT_EQ(object_of("getselnum(1)"), i);
   EXPECT_EQ(value_text("getselnum(2)"), "<error 29>");
-  scene_selection = ENT_LIST{};
+  scene_state.scene_selection = ENT_LIST{};
   i->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
 }
 
@@ -288,9 +288,9 @@ TEST_F(ObjectBuiltinsTest, SetEpsDKeepsTheToleranceForTinyValues) {
 
 TEST_F(ObjectBuiltinsTest, SystemVariablesReadTheirOwners) {
   macro_test::select_object(i);
-  const std::int32_t echo = mac_echo, report = mac_position_report;
-  mac_echo = 1;
-  mac_position_report = 1;
+  const std::int32_t echo = macro_state.mac_echo, report = macro_state.mac_position_report;
+  macro_state.mac_echo = 1;
+  macro_state.mac_position_report = 1;
   inp_point_state.ortho_default = 1;
   const struct {
     const char* expression;
@@ -308,10 +308,10 @@ TEST_F(ObjectBuiltinsTest, SystemVariablesReadTheirOwners) {
   };
   EXPECT_EQ(value_text("sysvar(62)"), "620");
   EXPECT_EQ(value_text("sysvar(99)"), "0");  // only the owners' own numbers
-  mac_echo = echo;
-  mac_position_report = report;
+  macro_state.mac_echo = echo;
+  macro_state.mac_position_report = report;
   inp_point_state.ortho_default = 0;
-  scene_selection = ENT_LIST{};
+  scene_state.scene_selection = ENT_LIST{};
   i->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
 }
 
@@ -352,15 +352,15 @@ TEST_F(ObjectBuiltinsTest, SystemArraysFillWhatTheyHave) {
 
 TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
   // The object defaults; elements 9 to 13 of array 43 and array 57 from their owner.
-  const ENT_DEFAULTS defaults = ent_defaults;
-  ent_defaults.line_type = 2;
-  ent_defaults.line_width = 3;
-  ent_defaults.line_scale = 1.5;
-  ent_defaults.by_layer_layer = 1;
-  ent_defaults.by_layer_colour = 0;
-  ent_defaults.by_layer_line_type = 1;
-  ent_defaults.by_layer_width = 0;
-  ent_defaults.by_layer_scale = 1;
+  const ENT_DEFAULTS defaults = scene_state.ent_defaults;
+  scene_state.ent_defaults.line_type = 2;
+  scene_state.ent_defaults.line_width = 3;
+  scene_state.ent_defaults.line_scale = 1.5;
+  scene_state.ent_defaults.by_layer_layer = 1;
+  scene_state.ent_defaults.by_layer_colour = 0;
+  scene_state.ent_defaults.by_layer_line_type = 1;
+  scene_state.ent_defaults.by_layer_width = 0;
+  scene_state.ent_defaults.by_layer_scale = 1;
   sysvar_neighbours.values = [](int array, double* out, int capacity) {
     for (int k = 0; k < capacity; ++k) out[k] = array * 100 + k + 1;
     return 1;
@@ -391,12 +391,13 @@ TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
   draft_test::draft_setup(draft_test::test_font());
   ASSERT_FALSE(HasFatalFailure());
   for (int g = 0; g < 4; ++g) {
-    DIM_TEXT_STYLE& style = draft_settings->dim_styles[g];
+    DIM_TEXT_STYLE& style = drafting_state.draft_settings->dim_styles[g];
     style.text.height = 10 * g + 1, style.text.width_factor = 10 * g + 2, style.text.oblique = 10 * g + 3;
     style.step = 10 * g + 4, style.format = static_cast<std::uint8_t>(g);
   }
-  draft_settings->dim_factor = 99;
-  draft_info->text_style.height = 2.5, draft_info->text_style.oblique = 15, draft_info->text_style.flags = 2;
+  drafting_state.draft_settings->dim_factor = 99;
+  drafting_state.draft_info->text_style.height = 2.5, drafting_state.draft_info->text_style.oblique = 15,
+  drafting_state.draft_info->text_style.flags = 2;
   drawing_state_access.style_get = [] { return std::int16_t{7}; };
 
   const struct {
@@ -420,12 +421,12 @@ TEST_F(ObjectBuiltinsTest, SystemArraysCarryTheirOwnersValues) {
   }
   drawing_state_access.style_get = nullptr;
   views_state.view_current = saved_view;
-  ent_defaults = defaults;
+  scene_state.ent_defaults = defaults;
 }
 
 TEST_F(ObjectBuiltinsTest, DateAndTimeCountSundayAsSeven) {
   // Sunday, 13 December 2026, 12:34:56 local time.
-  mac_clock_now = [] {
+  macro_seams.mac_clock_now = [] {
     std::tm t{};
     t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 13, t.tm_hour = 12, t.tm_min = 34, t.tm_sec = 56, t.tm_isdst = -1;
     return std::mktime(&t);

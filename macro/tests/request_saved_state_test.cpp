@@ -17,12 +17,12 @@ TEST(RequestSavedState, RestoreBringsBackPointStateAndAnchors) {
   inp_point_state.depth = 2;
   inp_point_state.key_state = 0xbeef;
   anchors_state.view_anchors.slot[8] = {4, 5, 6};
-  inp_point_word = 3;
+  macro_state.inp_point_word = 3;
   INP_REQ saved;
   req_save(&saved);
   inp_point_state_reset();
   anchors_state.view_anchors = {};
-  inp_point_word = 0;
+  macro_state.inp_point_word = 0;
   req_restore(&saved);
   EXPECT_EQ(inp_point_state.last_point.y, 2);
   EXPECT_EQ(inp_point_state.base_point, &base);
@@ -30,10 +30,10 @@ TEST(RequestSavedState, RestoreBringsBackPointStateAndAnchors) {
   EXPECT_EQ(inp_point_state.depth, 2);
   EXPECT_EQ(inp_point_state.key_state, 0xbeef);
   EXPECT_EQ(anchors_state.view_anchors.slot[8].z, 6);
-  EXPECT_EQ(inp_point_word, 3);
+  EXPECT_EQ(macro_state.inp_point_word, 3);
   inp_point_state_reset();
   anchors_state.view_anchors = {};
-  inp_point_word = 0;
+  macro_state.inp_point_word = 0;
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(RunTest, AUserBreakStopsTheMacroBetweenLines) {
 }
 
 TEST_F(RunTest, TheArchivePasswordSetForTheRunSilencesTheEcho) {
-  mac_echo = 1;
+  macro_state.mac_echo = 1;
   run("global x;\nx=1\n");
   EXPECT_EQ(shown(), (std::vector<std::string>{"global x;", "x=1"}));
   mac_set_archive_password("secret");
@@ -178,7 +178,7 @@ TEST_F(RunTest, TheArchivePasswordSetForTheRunSilencesTheEcho) {
   EXPECT_TRUE(mac_archive_password_set());
   mac_set_archive_password("");
   EXPECT_FALSE(mac_archive_password_set());
-  mac_echo = 0;
+  macro_state.mac_echo = 0;
 }
 
 }  // namespace

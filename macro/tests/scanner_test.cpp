@@ -195,13 +195,13 @@ TEST_F(ScannerTest, LabelsAndStatementsWithoutTheMacroRunner) {
 TEST_F(ScannerTest, ElseKeepsTheMarkOtherItemsClearIt) {
   {
     Feed feed{"else"};
-    mac_else_allowed = 1;
+    macro_state.mac_else_allowed = 1;
     ask(REQ_F_COMMAND);
-    EXPECT_EQ(mac_else_allowed, 1);
+    EXPECT_EQ(macro_state.mac_else_allowed, 1);
   }
   Feed feed{"5"};
   EXPECT_EQ(ask(REQ_F_REAL), REQ_REAL);
-  EXPECT_EQ(mac_else_allowed, 0);
+  EXPECT_EQ(macro_state.mac_else_allowed, 0);
 }
 
 // A prompt fetched into the texts' shared buffer is the one asked with: the

@@ -108,8 +108,8 @@ TEST_F(SceneBuiltinsTest, ColoursAndTheSelectionList) {
 
   macro_test::select_object(c);
   EXPECT_EQ(value_text("initselected()"), "1");
-  EXPECT_EQ(scene_selection.count, 0);
-  EXPECT_EQ(scene_selection.first, nullptr);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.first, nullptr);
   EXPECT_TRUE(c->flags2 & ENT2_SELECTED);
 }
 

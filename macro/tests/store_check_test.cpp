@@ -30,7 +30,7 @@ TEST_F(StoreCheckTest, RecordsMustResolve) {
   ASSERT_NE(htab_alloc_sub(object, 1, &sub), nullptr);
   l_[1]->handle = static_cast<std::uint32_t>(handle);
   EXPECT_EQ(value_text("SklValid()"), "0");
-  EXPECT_EQ(skl_counts.handles, 2);
+  EXPECT_EQ(skl_counts_get().handles, 2);
 
   // A version item naming no other version, then a sub-handle of the wrong kind.
   HTAB_VERSION item{0, 0, sub, 0};

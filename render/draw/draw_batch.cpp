@@ -108,7 +108,7 @@ int element(ENT_HEADER* object, OMOD_WALK* walk) {
   int r = 1;
   if (object->type != OT_LIGHT && (object->type != OT_BREP || walk->level > 0))
     if (const std::uint8_t* record = ext_get_rec120(object)) r = draw_light_record(record, walk);
-  const auto handler = omod_handler<OmodDrawFn>(omod_method(walk->type, omod_op_draw));
+  const auto handler = omod_handler<OmodDrawFn>(omod_method(walk->type, omod_ops.omod_op_draw));
   if (r == 1 && handler) r = handler(object, walk);
   if (own) end_records();
   return r;
@@ -369,13 +369,15 @@ int draw_scene_rebuild() {
   displist_reset(&displist_state.displist5);
   render_sorted_invalidate();
   lightset_clear();
-  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
     for (DL_POS& p : e->view_pos) p = DL_POS{};
     e->render_pos = DL_POS{};
   }
   const int saved_quiet = draw_state.quiet;
   draw_state.quiet = 1;
-  const int r = scene_objects.first ? obj_list_redraw0(&scene_objects, scene_objects.first, 0) : 1;
+  const int r = scene_state.scene_objects.first
+                    ? obj_list_redraw0(&scene_state.scene_objects, scene_state.scene_objects.first, 0)
+                    : 1;
   draw_state.quiet = saved_quiet;
   displist_close_pass();
   return r;
@@ -407,7 +409,7 @@ struct ViewsShown {
 
 ViewsShown views_shown_now() {
   Fingerprint views, objects, drawing, marks;
-  for (const ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) objects.add(e);
+  for (const ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) objects.add(e);
   drawing.add(draw_state.changes);
   marks.add(views_state.view_current_index);
   marks.add(view_coords_state.last_point_mark.entered);

@@ -45,7 +45,7 @@ void views_edges(const FSM_MESH& m, bool marked) {
 
 int draw_body_piece(ENT_HEADER*, void* context) {
   const auto* walk = static_cast<const OMOD_WALK*>(context);
-  if (walk_first_piece) g_body_edges = 0;
+  if (scene_state.walk_first_piece) g_body_edges = 0;
   FSM_CONTEXT ctx{};
   // Without the render list the views take the edges alone.
   ctx.render_mode = displist_state.displist5_mode ? 2 : 0;
@@ -80,4 +80,4 @@ int draw_body_view_edges(const FSM_MESH* mesh) {
   return 1;
 }
 
-int draw_body_cells() { return omod_set_cell(omod_op_draw, OT_BREP, omod_cell(&draw_body_piece)); }
+int draw_body_cells() { return omod_set_cell(omod_ops.omod_op_draw, OT_BREP, omod_cell(&draw_body_piece)); }

@@ -207,9 +207,9 @@ int draw_light_record(const std::uint8_t* record, const OMOD_WALK* walk) {
 }
 
 int draw_cells_provide() {
-  return omod_set_cell(omod_op_draw, OT_POINT, omod_cell(&draw_point)) &&
-         omod_set_cell(omod_op_draw, OT_LINE, omod_cell(&draw_line)) &&
-         omod_set_cell(omod_op_draw, OT_CIRCLE, omod_cell(&draw_circle)) &&
-         omod_set_cell(omod_op_draw, OT_ARC, omod_cell(&draw_arc)) &&
-         omod_set_cell(omod_op_draw, OT_LIGHT, omod_cell(&draw_light_object)) && draw_body_cells();
+  return omod_set_cell(omod_ops.omod_op_draw, OT_POINT, omod_cell(&draw_point)) &&
+         omod_set_cell(omod_ops.omod_op_draw, OT_LINE, omod_cell(&draw_line)) &&
+         omod_set_cell(omod_ops.omod_op_draw, OT_CIRCLE, omod_cell(&draw_circle)) &&
+         omod_set_cell(omod_ops.omod_op_draw, OT_ARC, omod_cell(&draw_arc)) &&
+         omod_set_cell(omod_ops.omod_op_draw, OT_LIGHT, omod_cell(&draw_light_object)) && draw_body_cells();
 }

@@ -65,8 +65,8 @@ void pal_release_pen(const plat::Brush& brush, int index) {
 }
 
 void pal_update_gdi_colors(int with_blink) {
-  pal_state.derived.background = pal_rgb_of_index(clr_curr_vp);
-  pal_state.derived.foreground = pal_rgb_of_index(clr_others_vp);
+  pal_state.derived.background = pal_rgb_of_index(core_colours.clr_curr_vp);
+  pal_state.derived.foreground = pal_rgb_of_index(core_colours.clr_others_vp);
   plat::UiBackend& u = plat::ui();
   pal_set_entry(248, u.system_color(plat::COLOR_3DDKSHADOW));
   pal_set_entry(249, u.system_color(plat::COLOR_BTNSHADOW));
@@ -75,9 +75,9 @@ void pal_update_gdi_colors(int with_blink) {
   pal_set_entry(247, u.system_color(plat::COLOR_INFOBK));
   pal_set_entry(242, 0);
   if (with_blink) {
-    pal_state.derived.blink[0] = pal_rgb_of_index(clr_blink1);
-    pal_state.derived.blink[1] = pal_rgb_of_index(clr_blink2);
-    pal_state.derived.blink[2] = pal_rgb_of_index(clr_rubber_blink1);
-    pal_state.derived.blink[3] = pal_rgb_of_index(clr_rubber_blink2);
+    pal_state.derived.blink[0] = pal_rgb_of_index(core_colours.clr_blink1);
+    pal_state.derived.blink[1] = pal_rgb_of_index(core_colours.clr_blink2);
+    pal_state.derived.blink[2] = pal_rgb_of_index(core_colours.clr_rubber_blink1);
+    pal_state.derived.blink[3] = pal_rgb_of_index(core_colours.clr_rubber_blink2);
   }
 }

@@ -25,7 +25,7 @@ static_assert(GEO_ELEM_DATA_MAX <= sizeof(PICK_GEOMETRY::data));
 int move_elementary(PICK_HIT* hit, const MAT4* m, int parity) {
   const int kind = hit->geometry.kind;
   if (m) {
-    const auto fn = omod_handler<OmodTransformFn>(omod_method(kind, omod_op_transform));
+    const auto fn = omod_handler<OmodTransformFn>(omod_method(kind, omod_ops.omod_op_transform));
     if (!fn || !fn(hit->geometry.data, m)) return 0;
   }
   if (kind == OT_ARC && parity) {
@@ -89,7 +89,7 @@ int pick_geometry_spline(PICK_HIT* hit, ENT_HEADER* drawn, const MAT4* m, int) {
   }
   if (!spline_data_copy(source, target)) return 0;
   hit->owns_list = 1;
-  const auto fn = omod_handler<OmodTransformFn>(omod_method(OT_SPLINE, omod_op_transform));
+  const auto fn = omod_handler<OmodTransformFn>(omod_method(OT_SPLINE, omod_ops.omod_op_transform));
   if (!fn || !fn(target, m)) {
     spline_data_free(target);
     hit->owns_list = 0;
@@ -130,7 +130,7 @@ int pick_geometry_polyline(PICK_HIT* hit, ENT_HEADER* drawn, const MAT4* m, int 
   std::memcpy(hit->geometry.data, &elem.data, GEO_ELEM_DATA_MAX);
   if (elem.type == OT_SPLINE) {
     hit->owns_list = 1;
-    const auto fn = omod_handler<OmodTransformFn>(omod_method(OT_SPLINE, omod_op_transform));
+    const auto fn = omod_handler<OmodTransformFn>(omod_method(OT_SPLINE, omod_ops.omod_op_transform));
     if (!fn || !fn(hit->geometry.data, &place)) {
       pick_release_spline(hit);
       return 0;

@@ -65,8 +65,8 @@ void store_history(int view) {
 
 // The scene extents in view coordinates after m: their bounding box.
 void box_in(const MAT4& m, D_POINT* lo, D_POINT* hi) {
-  const D_POINT& a = view_scene_extents[0];
-  const D_POINT& b = view_scene_extents[1];
+  const D_POINT& a = viewdef_state.view_scene_extents[0];
+  const D_POINT& b = viewdef_state.view_scene_extents[1];
   for (int i = 0; i < 8; ++i) {
     const D_POINT c{(i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z};
     D_POINT p;

@@ -153,7 +153,7 @@ int load_line(PICK_HIT* hit, ENT_HEADER* drawn, const MAT4* m, int) {
 // Circles and arcs move through their type's transform, which keeps the turning sense.
 int transform_by_type(PICK_HIT* hit, int type, const MAT4* m) {
   if (!m) return 1;
-  const auto fn = omod_handler<OmodTransformFn>(omod_method(type, omod_op_transform));
+  const auto fn = omod_handler<OmodTransformFn>(omod_method(type, omod_ops.omod_op_transform));
   return fn && fn(hit->geometry.data, m);
 }
 

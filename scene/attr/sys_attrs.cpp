@@ -11,8 +11,7 @@
 #include "core/text/textutil.h"
 #include "scene/attr/attr_defs.h"
 
-std::int32_t sys_attr_defs[SYS_ATTR_COUNT] = {};
-OBJ_KIND_TABLE obj_kinds{};
+SYS_ATTRS_STATE sys_attrs_state{};
 
 namespace {
 
@@ -73,22 +72,23 @@ void sys_attr_defs_register(SysAttrAddFn add) {
     const bool numeric = row.type == ATTR_NUMBER || row.type == ATTR_YESNO;
     if (!add(name, row.title, row.type, row.width, row.decimals, row.flags, numeric ? &fallback : nullptr))
       sys_fatal_error(kRegistrationFatal, nullptr);
-    sys_attr_defs[i] = blk_find_by_name(name);
+    sys_attrs_state.sys_attr_defs[i] = blk_find_by_name(name);
   }
 }
 
 void obj_kind_add(std::int32_t code, std::int32_t title) {
   const OBJ_KIND kind{code, title};
   if (g_collecting) {
-    if (barr_append(&g_collected, &kind)) ++obj_kinds.count;
-  } else if (obj_kinds.entries && obj_kinds.count < obj_kinds.capacity) {
-    obj_kinds.entries[obj_kinds.count++] = kind;
+    if (barr_append(&g_collected, &kind)) ++sys_attrs_state.obj_kinds.count;
+  } else if (sys_attrs_state.obj_kinds.entries &&
+             sys_attrs_state.obj_kinds.count < sys_attrs_state.obj_kinds.capacity) {
+    sys_attrs_state.obj_kinds.entries[sys_attrs_state.obj_kinds.count++] = kind;
   }
 }
 
 int obj_kinds_build() {
-  obj_kinds.count = 0;
-  const bool first = obj_kinds.entries == nullptr;
+  sys_attrs_state.obj_kinds.count = 0;
+  const bool first = sys_attrs_state.obj_kinds.entries == nullptr;
   if (first) {
     barr_init(&g_collected, sizeof(OBJ_KIND));
     g_collecting = true;
@@ -96,42 +96,44 @@ int obj_kinds_build() {
   for (const OBJ_KIND& k : kCoreKinds) obj_kind_add(k.code, k.title);
   if (auto hook = hook_get<HookVoidFn>(HOOK_ADD_KIND_NAMES)) hook();
   if (!first) {
-    obj_kinds.capacity = obj_kinds.count;
+    sys_attrs_state.obj_kinds.capacity = sys_attrs_state.obj_kinds.count;
     return 1;
   }
   g_collecting = false;
   const std::int32_t n = g_collected.count;
-  const bool complete = n == obj_kinds.count && n > 0;
+  const bool complete = n == sys_attrs_state.obj_kinds.count && n > 0;
   if (complete) {
-    obj_kinds.entries = static_cast<OBJ_KIND*>(VMalloc(n * static_cast<std::int32_t>(sizeof(OBJ_KIND))));
-    for (std::int32_t i = 0; i < n; ++i) barr_get(&g_collected, i, &obj_kinds.entries[i]);
+    sys_attrs_state.obj_kinds.entries =
+        static_cast<OBJ_KIND*>(VMalloc(n * static_cast<std::int32_t>(sizeof(OBJ_KIND))));
+    for (std::int32_t i = 0; i < n; ++i) barr_get(&g_collected, i, &sys_attrs_state.obj_kinds.entries[i]);
   }
   barr_free(&g_collected);
   if (!complete) {
-    obj_kinds.count = 0;
+    sys_attrs_state.obj_kinds.count = 0;
     return 0;
   }
-  obj_kinds.capacity = n;
-  std::sort(obj_kinds.entries, obj_kinds.entries + n,
+  sys_attrs_state.obj_kinds.capacity = n;
+  std::sort(sys_attrs_state.obj_kinds.entries, sys_attrs_state.obj_kinds.entries + n,
             [](const OBJ_KIND& a, const OBJ_KIND& b) { return obj_kind_compare(&a, &b) < 0; });
-  obj_kinds.markers[0] = n + 1;
-  obj_kinds.markers[1] = n + 2;
-  obj_kinds.default_set.assign(1, n + 2);
-  for (std::int32_t i = 0; i < n; ++i) obj_kinds.default_set.push_back(i);
+  sys_attrs_state.obj_kinds.markers[0] = n + 1;
+  sys_attrs_state.obj_kinds.markers[1] = n + 2;
+  sys_attrs_state.obj_kinds.default_set.assign(1, n + 2);
+  for (std::int32_t i = 0; i < n; ++i) sys_attrs_state.obj_kinds.default_set.push_back(i);
   return 1;
 }
 
 void obj_kinds_free() {
-  if (obj_kinds.entries) VFree(obj_kinds.entries);
+  if (sys_attrs_state.obj_kinds.entries) VFree(sys_attrs_state.obj_kinds.entries);
   barr_free(&g_collected);
   g_collecting = false;
-  obj_kinds = OBJ_KIND_TABLE{};
+  sys_attrs_state.obj_kinds = OBJ_KIND_TABLE{};
 }
 
 char* obj_kind_title(std::int32_t index, char* buffer, int size) {
   if (size <= 0) return buffer;
   buffer[0] = '\0';
-  if (index >= 0 && index < obj_kinds.count) text_copy_term(buffer, txt_load(obj_kinds.entries[index].title), size);
+  if (index >= 0 && index < sys_attrs_state.obj_kinds.count)
+    text_copy_term(buffer, txt_load(sys_attrs_state.obj_kinds.entries[index].title), size);
   return buffer;
 }
 

@@ -40,7 +40,6 @@ enum SysAttr : int {
   SYS_ATTR_PRE_WARE,
   SYS_ATTR_COUNT,
 };
-extern std::int32_t sys_attr_defs[SYS_ATTR_COUNT];
 
 // Makes one definition (name, title text id, type, width, decimals, flags,
 // default: a double for numbers and yes/no, null for texts); 0 when it
@@ -60,7 +59,14 @@ struct OBJ_KIND_TABLE {
   std::int32_t markers[2];  // the two marker numbers of kind sets: count + 1, count + 2
   std::vector<std::int32_t> default_set;  // marker count + 2, then every index
 };
-extern OBJ_KIND_TABLE obj_kinds;
+
+// The system attributes' definition numbers (by SYS_ATTR_...) and the object
+// kinds.
+struct SYS_ATTRS_STATE {
+  std::int32_t sys_attr_defs[SYS_ATTR_COUNT] = {};
+  OBJ_KIND_TABLE obj_kinds{};
+};
+extern SYS_ATTRS_STATE sys_attrs_state;
 
 // The first build collects the core's kinds and the module's and sorts them
 // by title; a later build refills the table without growing it. 1 or 0.

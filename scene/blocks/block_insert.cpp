@@ -35,7 +35,7 @@ constexpr std::int32_t kNotFound = 7;
 void count_users(const ENT_HEADER* e, std::int32_t* counts) {
   if (e->type == OT_INSERT) {
     const std::int32_t b = ent_data_as<INSERT_DATA>(e)->block;
-    if (b >= 0 && b < block_table.count && counts[b] >= 0) ++counts[b];
+    if (b >= 0 && b < scene_state.block_table.count && counts[b] >= 0) ++counts[b];
     return;
   }
   if (!omod_is_composite(e->type)) return;
@@ -45,7 +45,7 @@ void count_users(const ENT_HEADER* e, std::int32_t* counts) {
 
 // The definition made from this file, in use: its index, or -1.
 std::int32_t file_definition(const char* canonical) {
-  for (std::int32_t i = 0; i < block_table.count; ++i) {
+  for (std::int32_t i = 0; i < scene_state.block_table.count; ++i) {
     const BLOCK_DEF* def = block_at(i);
     if (def->state == BLOCK_IN_USE && (def->flags & BLOCK_FROM_FILE) &&
         std::strncmp(def->name, canonical, sizeof def->name) == 0)
@@ -70,7 +70,7 @@ int insert_instance(const char* path, int adopt) {
   if (index < 0) {
     ENT_LIST objects{};
     D_POINT box[2];
-    SCENE_INFO* info = adopt ? scene_info_current : nullptr;
+    SCENE_INFO* info = adopt ? scene_file_state.scene_info_current : nullptr;
     if (!scene_load_file(path, &box[0], &box[1], info, nullptr, &objects, nullptr, 0)) {
       obj_destroy_list(&objects);
       return fail_step();
@@ -83,7 +83,7 @@ int insert_instance(const char* path, int adopt) {
   }
   ENT_HEADER* insert = blockdef_make_insert(index, &identity);
   if (!insert) return fail_step();
-  lst_append_in_slot(0, &scene_objects, insert);
+  lst_append_in_slot(0, &scene_state.scene_objects, insert);
   obj_set_modified(insert);
   undo_note_added(insert);
   return 3;
@@ -102,7 +102,7 @@ ENT_HEADER* blockdef_find_by_key(const char* name, const MAT4* matrix) {
 
 int blockdef_find_users(const ENT_LIST* list, int slot, std::int32_t* counts) {
   if (!list || !counts || slot < 0 || slot > 2) return 0;
-  for (std::int32_t i = 0; i < block_table.count; ++i) {
+  for (std::int32_t i = 0; i < scene_state.block_table.count; ++i) {
     const BLOCK_DEF* def = block_at(i);
     counts[i] = def->state != BLOCK_IN_USE || (def->flags & BLOCK_UNCOUNTED) ? -1 : 0;
   }
@@ -135,17 +135,17 @@ int block_insert_from_file(const char* path, int adopt, void*, int plain, ENT_LI
   } else {
     undo_note_blocks_added();
   }
-  ENT_HEADER* last = scene_objects.last;
+  ENT_HEADER* last = scene_state.scene_objects.last;
   const std::int32_t merge_was = app_record ? app_record->merge_load : 0;
   if (app_record) app_record->merge_load = adopt;
   int r = 3;
   if (plain || !guard) {
     // Objects for a target list are not the scene's: no notes, no report.
-    const int report_was = scene_load_report;
-    if (target) scene_load_report = 0;
+    const int report_was = scene_file_state.scene_load_report;
+    if (target) scene_file_state.scene_load_report = 0;
     r = maclib_load_info(path, adopt, nullptr, target ? 0 : 1, nullptr);
-    scene_load_report = report_was;
-    if (r == 3 && scene_load_failed) r = 0;
+    scene_file_state.scene_load_report = report_was;
+    if (r == 3 && scene_file_state.scene_load_failed) r = 0;
     if (r != 3) undo_cancel_step();
   } else {
     r = insert_instance(path, adopt);
@@ -153,14 +153,14 @@ int block_insert_from_file(const char* path, int adopt, void*, int plain, ENT_LI
   if (app_record) app_record->merge_load = merge_was;
   if (r != 3) return r;
   if (adopt) {
-    if (scene_info_current) scene_info_set_path(scene_info_current, path);
+    if (scene_file_state.scene_info_current) scene_info_set_path(scene_file_state.scene_info_current, path);
     if (app_record) std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%s", path);
   }
-  ENT_HEADER* first = last ? last->links[0].next : scene_objects.first;
+  ENT_HEADER* first = last ? last->links[0].next : scene_state.scene_objects.first;
   if (target) {
     while (ENT_HEADER* e = first) {
       first = e->links[0].next;
-      lst_remove_in_slot(0, &scene_objects, e);
+      lst_remove_in_slot(0, &scene_state.scene_objects, e);
       lst_append_in_slot(0, target, e);
     }
     return 3;
@@ -170,7 +170,7 @@ int block_insert_from_file(const char* path, int adopt, void*, int plain, ENT_LI
   for (ENT_HEADER* e = first; e; e = e->links[0].next) {
     if (insert_options.to_current_layer && layer >= 0 && layer < LAYER_NONE) e->layer = static_cast<std::uint8_t>(layer);
     if (obj_hidden_or_on_hidden_layers(e)) continue;
-    lst_append_in_slot(1, &scene_selection, e);
+    lst_append_in_slot(1, &scene_state.scene_selection, e);
     e->flags2 |= ENT2_SELECTED;
   }
   return 3;

@@ -25,13 +25,13 @@ bool add_extents(ENT_HEADER* object, D_POINT box[2]) {
 // The slot a new definition takes: the given one when it is in the table,
 // else the first free one, else a new one at the end.
 std::int32_t slot_for(std::int32_t wanted) {
-  if (wanted >= 0 && wanted < block_table.count) return wanted;
+  if (wanted >= 0 && wanted < scene_state.block_table.count) return wanted;
   if (wanted != BLOCKDEF_APPEND)
-    for (std::int32_t i = 0; i < block_table.count; ++i)
+    for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)
       if (block_at(i)->state == BLOCK_FREE) return i;
-  if (block_table.element_size == 0) barr_init(&block_table, sizeof(BLOCK_DEF));
-  barr_append(&block_table, nullptr);
-  return block_table.count - 1;
+  if (scene_state.block_table.element_size == 0) barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
+  barr_append(&scene_state.block_table, nullptr);
+  return scene_state.block_table.count - 1;
 }
 
 }  // namespace
@@ -61,12 +61,12 @@ int blockdef_create(ENT_LIST* list, const char* name, const MAT4* base, int flag
   def.flags = static_cast<std::uint8_t>(flags & BLOCK_FROM_FILE);
   lst_init(list);
   *index = slot_for(*index);
-  barr_set(&block_table, *index, &def);
+  barr_set(&scene_state.block_table, *index, &def);
   return 1;
 }
 
 int blockdef_find(const char* name, std::int32_t* index) {
-  for (std::int32_t i = *index < 0 ? 0 : *index; i < block_table.count; ++i) {
+  for (std::int32_t i = *index < 0 ? 0 : *index; i < scene_state.block_table.count; ++i) {
     const BLOCK_DEF* b = block_at(i);
     if (b->state == BLOCK_IN_USE && std::strncmp(b->name, name, sizeof b->name) == 0) {
       *index = i;
@@ -102,10 +102,10 @@ void blockdef_free(std::int32_t index) {
   BLOCK_DEF* def = block_at(index);
   if (!def) return;
   def->state = BLOCK_FREE;
-  if (index != block_table.count - 1) return;
-  std::int32_t n = block_table.count;
+  if (index != scene_state.block_table.count - 1) return;
+  std::int32_t n = scene_state.block_table.count;
   while (n > 0 && block_at(n - 1)->state == BLOCK_FREE) --n;
-  barr_truncate(&block_table, n);
+  barr_truncate(&scene_state.block_table, n);
 }
 
 void blockdef_destroy_members(BLOCK_DEF* def) {
@@ -121,12 +121,12 @@ void blockdef_destroy(std::int32_t index) { blockdef_destroy_members(block_at(in
 
 void blockdef_free_from(std::int32_t start) {
   if (start < 0) start = 0;
-  for (std::int32_t i = start; i < block_table.count; ++i) blockdef_destroy_members(block_at(i));
-  barr_truncate(&block_table, start);
+  for (std::int32_t i = start; i < scene_state.block_table.count; ++i) blockdef_destroy_members(block_at(i));
+  barr_truncate(&scene_state.block_table, start);
 }
 
 void blockdef_table_free() {
   blockdef_free_from(0);
-  barr_free(&block_table);
-  barr_init(&block_table, sizeof(BLOCK_DEF));
+  barr_free(&scene_state.block_table);
+  barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
 }

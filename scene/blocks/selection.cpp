@@ -5,15 +5,15 @@
 #include "scene/undo/undo.h"
 
 int sel_list_holds(const ENT_HEADER* object) {
-  if (scene_selection.first == object) return 1;
+  if (scene_state.scene_selection.first == object) return 1;
   // Not first and no back link: not in this list.
   if (!object->links[1].prev) return 0;
-  return lst_contains_in_slot(1, &scene_selection, object);
+  return lst_contains_in_slot(1, &scene_state.scene_selection, object);
 }
 
 int sel_list_put(ENT_HEADER* object) {
   const bool was_selected = (object->flags2 & ENT2_SELECTED) != 0;
-  if (!sel_list_holds(object)) lst_append_in_slot(1, &scene_selection, object);
+  if (!sel_list_holds(object)) lst_append_in_slot(1, &scene_state.scene_selection, object);
   object->flags2 |= ENT2_SELECTED;
   return was_selected ? 0 : 1;
 }
@@ -21,7 +21,7 @@ int sel_list_put(ENT_HEADER* object) {
 int sel_list_take(ENT_HEADER* object) {
   const bool listed = sel_list_holds(object) != 0;
   if (listed) {
-    lst_remove_in_slot(1, &scene_selection, object);
+    lst_remove_in_slot(1, &scene_state.scene_selection, object);
     object->links[1] = ENT_LINKS{};
   }
   const bool was_selected = (object->flags2 & ENT2_SELECTED) != 0;
@@ -39,5 +39,5 @@ void sel_drop_object(ENT_HEADER* object) {
 }
 
 void sel_empty() {
-  while (ENT_HEADER* e = scene_selection.first) sel_list_take(e);
+  while (ENT_HEADER* e = scene_state.scene_selection.first) sel_list_take(e);
 }

@@ -33,7 +33,7 @@ void frame_in(const D_POINT* p, D_POINT* out) {
   *out = {x * f.cos_a + y * f.sin_a, -x * f.sin_a + y * f.cos_a, p->z - f.origin.z};
 }
 
-double dim_size_factor() { return draft_settings ? draft_settings->size_factor : 1.0; }
+double dim_size_factor() { return drafting_state.draft_settings ? drafting_state.draft_settings->size_factor : 1.0; }
 
 // A caller's callback behind the text frame.
 struct FramedSink {
@@ -373,13 +373,13 @@ int dim_build(DIM_REC* d, const std::uint8_t* font, const char* text_template) {
     d->d.flags = static_cast<std::uint16_t>(d->d.flags & ~(DIM_FLAG_OUT1 | DIM_FLAG_OUT2));
     const double free_len = std::max(0.0, d->d.placement == DIM_TEXT_CENTRED ? len - r : len);
     const int kind = d->d.flags & DIM_FLAG_KINDS_SET ? std::max(d->d.arrow_kind[0], d->d.arrow_kind[1])
-                     : draft_settings                   ? draft_settings->default_arrow_kind
-                                                        : 0;
+                     : drafting_state.draft_settings ? drafting_state.draft_settings->default_arrow_kind
+                                                     : 0;
     if (kind != 0) {
-      if (!draft_info || !draft_info->work) return 0;
+      if (!drafting_state.draft_info || !drafting_state.draft_info->work) return 0;
       std::int32_t length = 0;
-      if (!draft_get_item(DRAFT_LIST_ARROWS, kind, draft_info->work, &length)) return 0;
-      const ARROW_DEF_HEAD h = arrow_head(draft_info->work, length);
+      if (!draft_get_item(DRAFT_LIST_ARROWS, kind, drafting_state.draft_info->work, &length)) return 0;
+      const ARROW_DEF_HEAD h = arrow_head(drafting_state.draft_info->work, length);
       const double g = length ? s * d->d.arrow_size / h.units * h.box_far_x : 0.0;
       d->d.flags |= DIM_FLAG_KINDS_SET;
       d->d.arrow_kind[0] = d->d.arrow_kind[1] = static_cast<std::uint8_t>(kind);
@@ -645,7 +645,7 @@ int arrowheads(Gen& g, const DIM_REC* d, double s, DraftSegmentFn segment, void*
     const D_POINT at = d->ends[k];
     if (!kind || g.inside_box(at)) continue;
     std::int32_t length = 0;
-    if (!draft_get_item(DRAFT_LIST_ARROWS, kind, draft_info->work, &length)) return 0;
+    if (!draft_get_item(DRAFT_LIST_ARROWS, kind, drafting_state.draft_info->work, &length)) return 0;
     if (length == 0) continue;
     double angle;
     if (d->kind == DIM_KIND_ANGULAR) {
@@ -655,7 +655,7 @@ int arrowheads(Gen& g, const DIM_REC* d, double s, DraftSegmentFn segment, void*
       const D_POINT e0 = d->ends[0], e1 = d->ends[1];
       angle = angle_of_xy(e1.x - e0.x, e1.y - e0.y) + (k == 0 ? 0 : GEO_PI);
     }
-    if (!draft_draw_arrowhead_sized(s * d->d.arrow_size, 0, 0, angle, &at, g.arrows.outward[k], draft_info->work,
+    if (!draft_draw_arrowhead_sized(s * d->d.arrow_size, 0, 0, angle, &at, g.arrows.outward[k], drafting_state.draft_info->work,
                                     length, segment, user))
       return 0;
   }
@@ -681,7 +681,7 @@ int text_or_box(const Gen& g, DIM_REC* d, const std::uint8_t* font, const char* 
 
 int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text_template, DraftSegmentFn segment,
                           void* user, int text_box_only) {
-  if (!draft_info || !draft_info->work) return 0;
+  if (!drafting_state.draft_info || !drafting_state.draft_info->work) return 0;
   const double s = dim_size_factor();
   Gen g{};
   g.d = d;
@@ -689,7 +689,7 @@ int dim_generate_geometry(DIM_REC* d, const std::uint8_t* font, const char* text
   g.user = user;
   dim_export_record(d, &g.lay);
   g.len = g.lay.length;
-  if (!dim_arrow_layout(draft_info->work, d, &g.arrows)) return 0;
+  if (!dim_arrow_layout(drafting_state.draft_info->work, d, &g.arrows)) return 0;
   dim_text_frame_clear();
   if (!dim_text_box_layout(&g.lay, d, text_template, font, &g.arrows)) return 0;
   if (d->kind == DIM_KIND_ANGULAR)

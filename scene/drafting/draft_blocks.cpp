@@ -11,16 +11,15 @@
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 
-DRAFT_INFO* draft_info = nullptr;
-DRAFT_SETTINGS* draft_settings = nullptr;
+DRAFTING_STATE drafting_state{};
 
 namespace {
 
 constexpr std::int32_t kFatalDraft = 302;
 
 DRAFT_BLOCK* entry_of(std::int32_t block) {
-  if (!draft_info) return nullptr;
-  return static_cast<DRAFT_BLOCK*>(static_cast<void*>(blist_links(&draft_info->blocks, block)));
+  if (!drafting_state.draft_info) return nullptr;
+  return static_cast<DRAFT_BLOCK*>(static_cast<void*>(blist_links(&drafting_state.draft_info->blocks, block)));
 }
 
 DRAFT_BLOCK* entry_or_die(std::int32_t block) {
@@ -66,7 +65,8 @@ bool take_span(std::int32_t length, BSTREAM_POS* out) {
 
 // Unlinks a block from its list into the free list; its stream bytes are free again.
 void give_back(int list, std::int32_t block) {
-  if (!blist_unlink(&draft_info->blocks, &draft_info->lists[list], block)) sys_fatal_error(kFatalDraft, nullptr);
+  if (!blist_unlink(&drafting_state.draft_info->blocks, &drafting_state.draft_info->lists[list], block))
+    sys_fatal_error(kFatalDraft, nullptr);
   DRAFT_BLOCK* e = entry_or_die(block);
   if (e->tag == DRAFT_VALUE_STREAMED && e->length > 0) free_spans.emplace(e->length, e->position);
   if (list == DRAFT_LIST_FONTS) font_bytes.erase(block);
@@ -74,7 +74,7 @@ void give_back(int list, std::int32_t block) {
   e->length = 0;
   e->list = -1;
   e->uses = 0;
-  blist_append(&draft_info->blocks, &draft_info->free_list, block);
+  blist_append(&drafting_state.draft_info->blocks, &drafting_state.draft_info->free_list, block);
 }
 
 // The default definitions, the bytes after their 9-byte name.
@@ -94,42 +94,42 @@ const DefaultDef kDefaults[4] = {
 }  // namespace
 
 DRAFT_INFO* draft_info_create() {
-  if (draft_info) return draft_info;
-  draft_info = static_cast<DRAFT_INFO*>(VMalloc(sizeof(DRAFT_INFO)));
-  draft_settings = static_cast<DRAFT_SETTINGS*>(VMalloc(sizeof(DRAFT_SETTINGS)));
-  barr_init(&draft_info->blocks, sizeof(DRAFT_BLOCK));
-  bstream_init(&draft_info->stream);
-  draft_info->work = static_cast<std::uint8_t*>(VMalloc(DRAFT_WORK_SIZE));
-  std::memcpy(draft_info->name, "j7_draft_info", 14);
-  draft_info->text_style = {0, 5.0, 100.0, 0.0, 0.0, 50.0};
+  if (drafting_state.draft_info) return drafting_state.draft_info;
+  drafting_state.draft_info = static_cast<DRAFT_INFO*>(VMalloc(sizeof(DRAFT_INFO)));
+  drafting_state.draft_settings = static_cast<DRAFT_SETTINGS*>(VMalloc(sizeof(DRAFT_SETTINGS)));
+  barr_init(&drafting_state.draft_info->blocks, sizeof(DRAFT_BLOCK));
+  bstream_init(&drafting_state.draft_info->stream);
+  drafting_state.draft_info->work = static_cast<std::uint8_t*>(VMalloc(DRAFT_WORK_SIZE));
+  std::memcpy(drafting_state.draft_info->name, "j7_draft_info", 14);
+  drafting_state.draft_info->text_style = {0, 5.0, 100.0, 0.0, 0.0, 50.0};
   free_spans.clear();
   font_bytes.clear();
-  return draft_info;
+  return drafting_state.draft_info;
 }
 
 void draft_info_free() {
-  if (!draft_info) return;
+  if (!drafting_state.draft_info) return;
   draft_settings_free();
-  barr_free(&draft_info->blocks);
-  bstream_free(&draft_info->stream);
-  VFree(draft_info->work);
-  for (std::int32_t*& index : draft_info->indexes) {
+  barr_free(&drafting_state.draft_info->blocks);
+  bstream_free(&drafting_state.draft_info->stream);
+  VFree(drafting_state.draft_info->work);
+  for (std::int32_t*& index : drafting_state.draft_info->indexes) {
     if (index) VFree(index);
     index = nullptr;
   }
-  VFree(draft_info);
-  draft_info = nullptr;
+  VFree(drafting_state.draft_info);
+  drafting_state.draft_info = nullptr;
   free_spans.clear();
   font_bytes.clear();
 }
 
 void draft_settings_free() {
-  if (draft_settings) VFree(draft_settings);
-  draft_settings = nullptr;
+  if (drafting_state.draft_settings) VFree(drafting_state.draft_settings);
+  drafting_state.draft_settings = nullptr;
 }
 
 std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std::int32_t length) {
-  if (!draft_info || !valid_list(list) || length < 0 || (length > 0 && !data)) return 0;
+  if (!drafting_state.draft_info || !valid_list(list) || length < 0 || (length > 0 && !data)) return 0;
   DRAFT_BLOCK e{};
   e.list = static_cast<std::int8_t>(list);
   e.uses = list == DRAFT_LIST_TEXTS ? 1 : 0;
@@ -142,7 +142,7 @@ std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std
     if (take_span(length, &e.position)) {
       bstream_write_at(e.position, length, data);
     } else {
-      BSTREAM* s = &draft_info->stream;
+      BSTREAM* s = &drafting_state.draft_info->stream;
       // An empty stream has no chunk to point into before its first write.
       if (!s->write_chunk && !bstream_write(s, 0, nullptr)) return 0;
       e.position = bstream_tell(s);
@@ -150,11 +150,12 @@ std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std
     }
   }
   std::int32_t number = 0;
-  if (!blist_insert(&draft_info->blocks, &draft_info->free_list, &draft_info->lists[list], &e, before, &number)) {
+  if (!blist_insert(&drafting_state.draft_info->blocks, &drafting_state.draft_info->free_list,
+                    &drafting_state.draft_info->lists[list], &e, before, &number)) {
     if (e.tag == DRAFT_VALUE_STREAMED) free_spans.emplace(length, e.position);
     return 0;
   }
-  if (length > draft_info->largest) draft_info->largest = length;
+  if (length > drafting_state.draft_info->largest) drafting_state.draft_info->largest = length;
   return number;
 }
 
@@ -217,9 +218,9 @@ const std::uint8_t* draft_font_bytes(std::int32_t block, std::int32_t* length) {
 
 int draft_list_find(int list, const char* text, std::int32_t* block) {
   *block = 0;
-  if (!draft_info || !valid_list(list)) return 0;
+  if (!drafting_state.draft_info || !valid_list(list)) return 0;
   char value[DRAFT_WORK_SIZE + 1];
-  for (std::int32_t b = draft_info->lists[list].first; b;) {
+  for (std::int32_t b = drafting_state.draft_info->lists[list].first; b;) {
     std::int32_t n = 0;
     if (!read_value(b, value, DRAFT_WORK_SIZE, &n)) return 0;
     value[n < DRAFT_WORK_SIZE ? n : DRAFT_WORK_SIZE] = 0;
@@ -233,7 +234,7 @@ int draft_list_find(int list, const char* text, std::int32_t* block) {
 }
 
 void draft_list_remove(int list, std::int32_t block) {
-  if (!draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || block == 0) return;
+  if (!drafting_state.draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || block == 0) return;
   give_back(list, block);
 }
 
@@ -268,11 +269,11 @@ int draft_set_named(int list, const void* data, std::int32_t length) {
 }
 
 int draft_build_indexes() {
-  if (!draft_info) return 0;
+  if (!drafting_state.draft_info) return 0;
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) {
-    std::int32_t*& index = draft_info->indexes[list - DRAFT_LIST_ARROWS];
+    std::int32_t*& index = drafting_state.draft_info->indexes[list - DRAFT_LIST_ARROWS];
     if (index) VFree(index);
-    const BLIST_HEAD& head = draft_info->lists[list];
+    const BLIST_HEAD& head = drafting_state.draft_info->lists[list];
     index = static_cast<std::int32_t*>(VMalloc((head.count + 1) * static_cast<std::int32_t>(sizeof(std::int32_t))));
     std::int32_t k = 0;
     for (std::int32_t b = head.first; b && k < head.count; ++k) {
@@ -285,9 +286,9 @@ int draft_build_indexes() {
 
 int draft_get_item(int list, std::int32_t position, void* buffer, std::int32_t* length) {
   *length = 0;
-  if (!draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || position < 0) return 1;
-  const std::int32_t* index = draft_info->indexes[list - DRAFT_LIST_ARROWS];
-  if (!index || draft_info->lists[list].count < position + 1) return 1;
+  if (!drafting_state.draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || position < 0) return 1;
+  const std::int32_t* index = drafting_state.draft_info->indexes[list - DRAFT_LIST_ARROWS];
+  if (!index || drafting_state.draft_info->lists[list].count < position + 1) return 1;
   // Callers read into the work buffer; a longer value (never from a file) is
   // no usable definition.
   std::int32_t n = 0;

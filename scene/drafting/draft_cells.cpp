@@ -148,13 +148,13 @@ int copy_drafting(const ENT_HEADER* source, ENT_HEADER* copy) {
 }
 
 int provide_drafting_cells() {
-  int ok = omod_set_cell(omod_op_extents, OT_TEXT, omod_cell(&ext_text)) &&
-           omod_set_cell(omod_op_extents, OT_DIM, omod_cell(&ext_dim)) &&
-           omod_set_cell(omod_op_extents, OT_NOTE, omod_cell(&ext_note)) &&
-           omod_set_cell(omod_op_transform, OT_DIM, omod_cell(&transform_dim));
+  int ok = omod_set_cell(omod_ops.omod_op_extents, OT_TEXT, omod_cell(&ext_text)) &&
+           omod_set_cell(omod_ops.omod_op_extents, OT_DIM, omod_cell(&ext_dim)) &&
+           omod_set_cell(omod_ops.omod_op_extents, OT_NOTE, omod_cell(&ext_note)) &&
+           omod_set_cell(omod_ops.omod_op_transform, OT_DIM, omod_cell(&transform_dim));
   for (int type : {OT_TEXT, OT_DIM, OT_NOTE})
-    ok = ok && omod_set_cell(omod_op_release, type, omod_cell(&release_drafting)) &&
-         omod_set_cell(omod_op_copy, type, omod_cell(&copy_drafting));
+    ok = ok && omod_set_cell(omod_ops.omod_op_release, type, omod_cell(&release_drafting)) &&
+         omod_set_cell(omod_ops.omod_op_copy, type, omod_cell(&copy_drafting));
   return ok;
 }
 

@@ -34,7 +34,8 @@ int fail(int* error, int code) {
 // Steps 4 of the read: defaults for the empty lists, then the indexes.
 int add_defaults(int* error) {
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list)
-    if (draft_info->lists[list].count == 0 && !draft_default_block(list, draft_info->work))
+    if (drafting_state.draft_info->lists[list].count == 0 &&
+        !draft_default_block(list, drafting_state.draft_info->work))
       return fail(error, DRAFT_ERR_DATA);
   return draft_build_indexes() ? 1 : fail(error, DRAFT_ERR_DATA);
 }
@@ -59,8 +60,9 @@ std::string damaged_file;
 // Lists 2..5 empty and the record's own name, as before any read.
 void clear_lists() {
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list)
-    while (draft_info->lists[list].first) draft_list_remove(list, draft_info->lists[list].first);
-  std::memcpy(draft_info->name, kFileName, sizeof kFileName);
+    while (drafting_state.draft_info->lists[list].first)
+      draft_list_remove(list, drafting_state.draft_info->lists[list].first);
+  std::memcpy(drafting_state.draft_info->name, kFileName, sizeof kFileName);
 }
 
 int read_lists(const std::string& bytes, int* error) {
@@ -69,8 +71,8 @@ int read_lists(const std::string& bytes, int* error) {
   std::size_t at = 0;
   if (size < kNameSize + 1) return fail(error, DRAFT_ERR_IO);
   // Only the count of the name's bytes is checked; they replace the record's name.
-  std::memcpy(draft_info->name, p, kNameSize);
-  draft_info->name[kNameSize] = '\0';
+  std::memcpy(drafting_state.draft_info->name, p, kNameSize);
+  drafting_state.draft_info->name[kNameSize] = '\0';
   at = kNameSize;
   if (p[at++] != kVersion) return fail(error, DRAFT_ERR_IO);
   for (;;) {
@@ -95,10 +97,10 @@ int read_lists(const std::string& bytes, int* error) {
 
 int draft_info_read(int* error) {
   if (error) *error = DRAFT_OK;
-  if (!draft_info) return fail(error, DRAFT_ERR_DATA);
+  if (!drafting_state.draft_info) return fail(error, DRAFT_ERR_DATA);
   // A read replaces the lists: a second set-up must not append the file again.
   clear_lists();
-  const std::string path = native(draft_info->file_path);
+  const std::string path = native(drafting_state.draft_info->file_path);
   const auto bytes = plat::read_file(path, kFileLimit);
   if (bytes && !read_lists(*bytes, error)) {
     damaged_file = path;
@@ -112,16 +114,16 @@ int draft_info_read(int* error) {
 
 int draft_info_write(int* error) {
   if (error) *error = DRAFT_OK;
-  if (!draft_info || !draft_build_indexes()) return fail(error, DRAFT_ERR_DATA);
-  if (!damaged_file.empty() && damaged_file == native(draft_info->file_path)) {
-    msg_show(TXT_DRAFT_FILE_NOT_WRITTEN, draft_info->file_path, 0);
+  if (!drafting_state.draft_info || !draft_build_indexes()) return fail(error, DRAFT_ERR_DATA);
+  if (!damaged_file.empty() && damaged_file == native(drafting_state.draft_info->file_path)) {
+    msg_show(TXT_DRAFT_FILE_NOT_WRITTEN, drafting_state.draft_info->file_path, 0);
     return fail(error, DRAFT_ERR_IO);
   }
-  std::string out(draft_info->name, kNameSize);
+  std::string out(drafting_state.draft_info->name, kNameSize);
   out.push_back(static_cast<char>(kVersion));
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) {
     out.push_back(static_cast<char>(list));
-    for (std::int32_t b = draft_info->lists[list].first; b;) {
+    for (std::int32_t b = drafting_state.draft_info->lists[list].first; b;) {
       std::int32_t n = 0;
       // A value longer than the work buffer could not be read back either.
       std::uint8_t* value = draft_block_copy(b, &n);
@@ -135,17 +137,17 @@ int draft_info_write(int* error) {
         out.append(reinterpret_cast<const char*>(value), static_cast<std::size_t>(n));
       }
       std::free(value);
-      const BLIST_LINKS* links = blist_links(&draft_info->blocks, b);
+      const BLIST_LINKS* links = blist_links(&drafting_state.draft_info->blocks, b);
       b = links ? links->next : 0;
     }
     out.append(2, '\0');
   }
   out.push_back('\0');
   // Through a temporary file renamed over the old one, which a failure keeps.
-  if (!plat::write_file_atomic(native(draft_info->file_path), out)) {
+  if (!plat::write_file_atomic(native(drafting_state.draft_info->file_path), out)) {
     const bool cannot_create = errno == ENOENT || errno == EACCES || errno == EROFS || errno == ENOTDIR ||
                                errno == EPERM;
-    msg_show(TXT_DRAFT_FILE_NOT_WRITTEN, draft_info->file_path, 0);
+    msg_show(TXT_DRAFT_FILE_NOT_WRITTEN, drafting_state.draft_info->file_path, 0);
     return fail(error, cannot_create ? DRAFT_ERR_OPEN : DRAFT_ERR_IO);
   }
   return 1;
@@ -153,11 +155,11 @@ int draft_info_write(int* error) {
 
 std::int32_t draft_load_file(const char* path, int* error) {
   if (error) *error = DRAFT_OK;
-  if (!draft_info || !path) return fail(error, DRAFT_ERR_NOT_FOUND);
+  if (!drafting_state.draft_info || !path) return fail(error, DRAFT_ERR_NOT_FOUND);
   const std::string name(plat::path_file_name(path));
   const std::string folder = plat::path_folder(path);
   // Loaded already, from whatever folder: the same block.
-  for (std::int32_t b = draft_info->lists[DRAFT_LIST_FONTS].first; b;) {
+  for (std::int32_t b = drafting_state.draft_info->lists[DRAFT_LIST_FONTS].first; b;) {
     std::int32_t n = 0;
     std::uint8_t* font = draft_block_copy(b, &n);
     if (!font || n < SHAPE_HEAD_SIZE) {
@@ -170,7 +172,7 @@ std::int32_t draft_load_file(const char* path, int* error) {
     char stored[SHAPE_NAME_SIZE + 1] = {};
     std::memcpy(stored, head.file_name, SHAPE_NAME_SIZE);
     if (text_cmp_nocase(stored, name.c_str()) == 0) return b;
-    const BLIST_LINKS* links = blist_links(&draft_info->blocks, b);
+    const BLIST_LINKS* links = blist_links(&drafting_state.draft_info->blocks, b);
     b = links ? links->next : 0;
   }
   std::string found;
@@ -178,8 +180,8 @@ std::int32_t draft_load_file(const char* path, int* error) {
     if (readable(native(path))) found = native(path);
   } else {
     const std::string utf8_name = native(name.c_str());
-    for (const std::string& dir : {std::string("./"), plat::path_folder(native(draft_info->font_path)),
-                                   native(draft_info->font_folder)}) {
+    for (const std::string& dir : {std::string("./"), plat::path_folder(native(drafting_state.draft_info->font_path)),
+                                   native(drafting_state.draft_info->font_folder)}) {
       found = find_in(dir, utf8_name);
       if (!found.empty()) break;
     }
@@ -215,17 +217,17 @@ std::string draft_font_file_name(std::int32_t block) {
 }
 
 int draft_set_folders(const char* folder) {
-  if (!draft_info && !draft_info_create()) return 0;
+  if (!drafting_state.draft_info && !draft_info_create()) return 0;
   const std::string base = plat::path_with_trailing_separator(folder ? folder : "");
-  std::snprintf(draft_info->font_folder, DRAFT_PATH_SIZE, "%s", base.c_str());
-  std::snprintf(draft_info->font_path, DRAFT_PATH_SIZE, "%s%s", base.c_str(), DRAFT_FONT_FILE);
-  std::snprintf(draft_info->file_path, DRAFT_PATH_SIZE, "%s%s", base.c_str(), DRAFT_INFO_FILE);
+  std::snprintf(drafting_state.draft_info->font_folder, DRAFT_PATH_SIZE, "%s", base.c_str());
+  std::snprintf(drafting_state.draft_info->font_path, DRAFT_PATH_SIZE, "%s%s", base.c_str(), DRAFT_FONT_FILE);
+  std::snprintf(drafting_state.draft_info->file_path, DRAFT_PATH_SIZE, "%s%s", base.c_str(), DRAFT_INFO_FILE);
   // A font or a definition file that fails is reported; drafting goes on without.
   int error = 0;
-  const std::int32_t font = draft_load_file(draft_info->font_path, &error);
-  draft_info->dim_font = font;
-  draft_info->text_font = font;
-  if (!draft_info_read(&error)) msg_show(TXT_DRAFT_FILE_BAD, draft_info->file_path, 0);
+  const std::int32_t font = draft_load_file(drafting_state.draft_info->font_path, &error);
+  drafting_state.draft_info->dim_font = font;
+  drafting_state.draft_info->text_font = font;
+  if (!draft_info_read(&error)) msg_show(TXT_DRAFT_FILE_BAD, drafting_state.draft_info->file_path, 0);
   draft_settings_defaults();
   return 1;
 }

@@ -74,9 +74,15 @@ struct DRAFT_INFO {
   char file_path[DRAFT_PATH_SIZE];
 };
 
-// Null until draft_info_create, and again after draft_info_free.
-extern DRAFT_INFO* draft_info;
-extern DRAFT_SETTINGS* draft_settings;
+struct DRAFTING_STATE {
+  // Null until draft_info_create, and again after draft_info_free.
+  DRAFT_INFO* draft_info = nullptr;
+  DRAFT_SETTINGS* draft_settings = nullptr;
+  // The drawing scale (set at start-up; 1 by default): a lifted new text is
+  // raised by a quarter of its height times it and the size factor.
+  double draft_drawing_scale = 1.0;
+};
+extern DRAFTING_STATE drafting_state;
 
 DRAFT_INFO* draft_info_create();
 void draft_info_free();

@@ -42,12 +42,12 @@ void mark(std::int32_t block, int list) {
 }
 
 std::int32_t next_in_list(std::int32_t block) {
-  const BLIST_LINKS* links = blist_links(&draft_info->blocks, block);
+  const BLIST_LINKS* links = blist_links(&drafting_state.draft_info->blocks, block);
   return links ? links->next : 0;
 }
 
 int write_fonts(BFS* s, std::int32_t* next) {
-  for (std::int32_t b = draft_info->lists[DRAFT_LIST_FONTS].first; b; b = next_in_list(b)) {
+  for (std::int32_t b = drafting_state.draft_info->lists[DRAFT_LIST_FONTS].first; b; b = next_in_list(b)) {
     if (marks[b] != -1) continue;
     marks[b] = (*next)++;
     const std::string name = draft_font_file_name(b);
@@ -64,7 +64,7 @@ int unwritten(int type) {
 }
 
 int write_texts(BFS* s, std::int32_t* next) {
-  for (std::int32_t b = draft_info->lists[DRAFT_LIST_TEXTS].first; b; b = next_in_list(b)) {
+  for (std::int32_t b = drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].first; b; b = next_in_list(b)) {
     if (marks[b] != -1) continue;
     std::int32_t n = 0;
     std::uint8_t* value = draft_block_copy(b, &n);
@@ -99,9 +99,9 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 // What is left to read: the stream's bytes within the current record's limit.
 std::uint64_t bytes_left(BFS* s) {
   std::uint64_t left = bfs_bytes_left(s);
-  if (scene_reader.limit) {
+  if (scene_file_state.scene_reader.limit) {
     const std::uint64_t at = bfs_tell(s);
-    left = scene_reader.limit > at ? std::min(left, scene_reader.limit - at) : 0;
+    left = scene_file_state.scene_reader.limit > at ? std::min(left, scene_file_state.scene_reader.limit - at) : 0;
   }
   return left;
 }
@@ -118,7 +118,7 @@ int damaged(int section, int fault) {
 int read_item(BFS* s, std::uint32_t largest, int section, std::uint32_t limit, std::vector<std::uint8_t>* bytes,
               bool* end) {
   std::uint32_t length = 0;
-  if (scene_reader.code >= kCodeLongLengths) {
+  if (scene_file_state.scene_reader.code >= kCodeLongLengths) {
     if (!sf::get_u32(s, &length)) return 0;
   } else {
     std::uint16_t short_length = 0;
@@ -131,14 +131,15 @@ int read_item(BFS* s, std::uint32_t largest, int section, std::uint32_t limit, s
   if (length > limit) return damaged(section, DRAFT_FAULT_NAME_TOO_LONG);
   // A writer stores nothing longer than its largest block (16-bit sizes of old
   // bodies may have lost their high bits).
-  if (scene_reader.code >= kCodeLongLengths && length > largest) return damaged(section, DRAFT_FAULT_BEYOND_LARGEST);
+  if (scene_file_state.scene_reader.code >= kCodeLongLengths && length > largest)
+    return damaged(section, DRAFT_FAULT_BEYOND_LARGEST);
   bytes->resize(length);
   return bfs_read_exact(s, length, bytes->data());
 }
 
 int read_fonts(BFS* s, std::uint32_t largest) {
-  std::uint32_t* range = scene_reader.draft_fonts;
-  range[0] = range[1] = static_cast<std::uint32_t>(scene_reader.shared.size()) + 1;
+  std::uint32_t* range = scene_file_state.scene_reader.draft_fonts;
+  range[0] = range[1] = static_cast<std::uint32_t>(scene_file_state.scene_reader.shared.size()) + 1;
   for (std::vector<std::uint8_t> name;;) {
     bool end = false;
     if (!read_item(s, largest, SCENE_SECTION_FONTS, DRAFT_PATH_SIZE, &name, &end)) return 0;
@@ -155,20 +156,20 @@ int read_fonts(BFS* s, std::uint32_t largest) {
     const bool here = !folder.empty() && plat::file_exists(beside);
     int error = 0;
     std::int32_t block = draft_load_file(here ? plat::utf8_to_cp1251(beside).c_str() : bare.c_str(), &error);
-    if (block <= 0) block = draft_info->dim_font;
+    if (block <= 0) block = drafting_state.draft_info->dim_font;
     if (!scene_shared_append(static_cast<std::uint32_t>(block))) return 0;
     ++range[1];
   }
 }
 
 int read_texts(BFS* s, std::uint32_t largest) {
-  std::uint32_t* range = scene_reader.draft_texts;
-  range[0] = range[1] = static_cast<std::uint32_t>(scene_reader.shared.size()) + 1;
+  std::uint32_t* range = scene_file_state.scene_reader.draft_texts;
+  range[0] = range[1] = static_cast<std::uint32_t>(scene_file_state.scene_reader.shared.size()) + 1;
   for (std::vector<std::uint8_t> value;;) {
     bool end = false;
     if (!read_item(s, largest, SCENE_SECTION_TEXT_BLOCKS, UINT32_MAX, &value, &end)) return 0;
     if (end) return 1;
-    if (scene_reader.dos) scene_dos_value(ATTR_LINES, value);
+    if (scene_file_state.scene_reader.dos) scene_dos_value(ATTR_LINES, value);
     // The load is its first user until its end (draft_scene_read_end).
     const std::int32_t block =
         draft_set_block(DRAFT_LIST_TEXTS, value.data(), static_cast<std::int32_t>(value.size()));
@@ -186,12 +187,15 @@ int read_texts(BFS* s, std::uint32_t largest) {
 
 bool in_range(const std::uint32_t range[2], std::uint32_t number) { return number >= range[0] && number < range[1]; }
 
-std::int32_t draft_line_type_count() { return draft_info ? draft_info->lists[DRAFT_LIST_LINETYPES].count : 256; }
+std::int32_t draft_line_type_count() {
+  return drafting_state.draft_info ? drafting_state.draft_info->lists[DRAFT_LIST_LINETYPES].count : 256;
+}
 
 }  // namespace
 
 void draft_scene_clear_marks() {
-  marks.assign(draft_info ? static_cast<std::size_t>(draft_info->blocks.count) + 1 : 1, 0);
+  marks.assign(drafting_state.draft_info ? static_cast<std::size_t>(drafting_state.draft_info->blocks.count) + 1 : 1,
+               0);
   keyed_marks_clear();
   material_marks_clear(nullptr);
 }
@@ -205,8 +209,8 @@ void draft_scene_mark_object(ENT_HEADER* e) {
 }
 
 int draft_scene_write(BFS* s, std::int32_t* next) {
-  if (!draft_info) return sf::put_u32(s, 0);
-  const std::int32_t largest = std::max<std::int32_t>(draft_info->largest, 1);
+  if (!drafting_state.draft_info) return sf::put_u32(s, 0);
+  const std::int32_t largest = std::max<std::int32_t>(drafting_state.draft_info->largest, 1);
   if (!sf::put_u32(s, static_cast<std::uint32_t>(largest)) || !write_fonts(s, next) || !write_texts(s, next))
     return 0;
   // The handle tables continue the shared numbering.
@@ -223,7 +227,7 @@ int draft_scene_write_object(ENT_HEADER* e, BFS* s) {
   std::vector<std::uint8_t> data(static_cast<const std::uint8_t*>(ent_data(e)),
                                  static_cast<const std::uint8_t*>(ent_data(e)) + size);
   int font_at = 0, text_at = 0;
-  if (scene_writing_body && draft_ref_offsets(e->type, &font_at, &text_at)) {
+  if (scene_file_state.scene_writing_body && draft_ref_offsets(e->type, &font_at, &text_at)) {
     std::uint32_t font = 0, text = 0;
     if (!numbered(draft_ref_get(e, font_at), &font) || !numbered(draft_ref_get(e, text_at), &text))
       return unwritten(e->type);
@@ -234,7 +238,7 @@ int draft_scene_write_object(ENT_HEADER* e, BFS* s) {
 }
 
 int draft_scene_read(BFS* s, std::uint32_t largest) {
-  if (!draft_info) return scene_read_refuse(SCENE_SECTION_FONTS);
+  if (!drafting_state.draft_info) return scene_read_refuse(SCENE_SECTION_FONTS);
   return read_fonts(s, largest) && read_texts(s, largest);
 }
 
@@ -245,8 +249,8 @@ int draft_scene_read_refs(ENT_HEADER* e) {
   const std::uint32_t text = static_cast<std::uint32_t>(draft_ref_get(e, text_at));
   std::uint32_t own_font = font, own_text = text;
   int fault_section = -1;
-  if (scene_reader.mapping) {
-    const SCENE_READER_STATE& r = scene_reader;
+  if (scene_file_state.scene_reader.mapping) {
+    const SCENE_READER_STATE& r = scene_file_state.scene_reader;
     own_font = font && in_range(r.draft_fonts, font) ? r.shared[font - 1] : 0;
     own_text = text && in_range(r.draft_texts, text) ? r.shared[text - 1] : 0;
     if (font && !in_range(r.draft_fonts, font)) fault_section = SCENE_SECTION_FONTS;
@@ -268,11 +272,11 @@ int draft_scene_read_refs(ENT_HEADER* e) {
 }
 
 void draft_scene_read_end() {
-  const std::uint32_t* range = scene_reader.draft_texts;
-  for (std::uint32_t n = range[0]; n < range[1] && n <= scene_reader.shared.size(); ++n)
-    draft_text_release(static_cast<std::int32_t>(scene_reader.shared[n - 1]));
-  scene_reader.draft_texts[0] = scene_reader.draft_texts[1] = 0;
-  scene_reader.draft_fonts[0] = scene_reader.draft_fonts[1] = 0;
+  const std::uint32_t* range = scene_file_state.scene_reader.draft_texts;
+  for (std::uint32_t n = range[0]; n < range[1] && n <= scene_file_state.scene_reader.shared.size(); ++n)
+    draft_text_release(static_cast<std::int32_t>(scene_file_state.scene_reader.shared[n - 1]));
+  scene_file_state.scene_reader.draft_texts[0] = scene_file_state.scene_reader.draft_texts[1] = 0;
+  scene_file_state.scene_reader.draft_fonts[0] = scene_file_state.scene_reader.draft_fonts[1] = 0;
 }
 
 void draft_scene_file_install() {

@@ -21,10 +21,12 @@
 #include "scene/drafting/shape_font.h"
 #include "scene/objops/objops.h"
 
-double draft_drawing_scale = 1.0;
-int dim_build_running = 0;
-const DIM_PLANE* dim_build_plane = nullptr;
-double dim_build_value = 0.0;
+// Whether dim_create is running, and what it handed over to the builder.
+static int dim_build_running = 0;
+static const DIM_PLANE* dim_build_plane = nullptr;
+static double dim_build_value = 0.0;
+
+int dim_build_is_running() { return dim_build_running; }
 DRAFT_SEAMS draft_seams = {};
 
 namespace {
@@ -61,15 +63,15 @@ void format_rounded(double v, double step, char* out, std::size_t size) { format
 }  // namespace
 
 void draft_settings_defaults() {
-  if (!draft_settings || !draft_info) return;
-  DRAFT_SETTINGS& s = *draft_settings;
+  if (!drafting_state.draft_settings || !drafting_state.draft_info) return;
+  DRAFT_SETTINGS& s = *drafting_state.draft_settings;
   // The templates of earlier defaults are the settings' no more.
   for (const std::int32_t t : s.templates) draft_text_release(t);
   std::memset(&s, 0, sizeof s);
   const char* templates[4] = {"<>", "<>", "R<>", "%%c<>"};
   for (int k = 0; k < 4; ++k) {
     DIM_TEXT_STYLE st{};
-    st.font = draft_info->dim_font;
+    st.font = drafting_state.draft_info->dim_font;
     st.text_template = store_text(templates[k]);
     st.text = kDefaultTextStyle;
     st.format = k == 1 ? DIM_FORMAT_DEG_MIN : DIM_FORMAT_NUMBER;
@@ -92,7 +94,7 @@ void draft_settings_defaults() {
 }
 
 double draft_text_height() {
-  const double s = draft_settings ? draft_settings->size_factor : 1.0;
+  const double s = drafting_state.draft_settings ? drafting_state.draft_settings->size_factor : 1.0;
   return s > 1e-6 ? s : 1.0;
 }
 
@@ -121,7 +123,7 @@ std::int32_t draft_text_stored_length(const char* text) {
 
 std::vector<std::string> draft_text_lines(std::int32_t block) {
   std::vector<std::string> lines;
-  if (!block || !draft_info) return lines;
+  if (!block || !drafting_state.draft_info) return lines;
   std::int32_t n = 0;
   char* text = reinterpret_cast<char*>(draft_block_copy(block, &n));
   if (!text) return lines;
@@ -184,7 +186,7 @@ double dim_measured_value(const DIM_REC* d) {
     arc_angles_from_points(&c, &a, &b, d->arc_dir, &start, &sweep, &radius);
     return std::fabs(sweep);
   }
-  const double factor = draft_settings ? draft_settings->dim_factor : 1.0;
+  const double factor = drafting_state.draft_settings ? drafting_state.draft_settings->dim_factor : 1.0;
   return vec3_distance(&a, &b) * d->length_factor * factor;
 }
 
@@ -569,7 +571,7 @@ ENT_HEADER* place_dimension(DIM_REC* d, int option, const D_POINT points[3], con
 
 ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POINT* text_point, int option,
                        const char* text, const DIM_PLANE* plane, double value, double length_factor) {
-  if (!draft_settings || option < 0 || option > 3) return nullptr;
+  if (!drafting_state.draft_settings || option < 0 || option > 3) return nullptr;
   static constexpr std::int32_t kOptions[4] = {2, 1, 3, 5};
   dim_build_running = 1;
   dim_build_plane = plane;
@@ -578,8 +580,8 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
 
   DIM_REC d;
   std::memset(&d, 0, sizeof d);
-  d.style = draft_settings->dim_styles[0];
-  d.d = draft_settings->dim;
+  d.style = drafting_state.draft_settings->dim_styles[0];
+  d.d = drafting_state.draft_settings->dim;
   d.length_factor = length_factor;
 
   const std::uint8_t* font = nullptr;
@@ -643,17 +645,20 @@ void text_update_extents(TEXT_REC* t) { text_own_extents(t); }
 
 ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, int mirrored, const char* text,
                          int lift) {
-  if (!draft_info || !text) return nullptr;
+  if (!drafting_state.draft_info || !text) return nullptr;
   TEXT_REC t;
   std::memset(&t, 0, sizeof t);
-  t.style = draft_info->text_style;
+  t.style = drafting_state.draft_info->text_style;
   t.style.height = height;
-  t.font = draft_info->text_font;
+  t.font = drafting_state.draft_info->text_font;
   t.text = draft_set_block(DRAFT_LIST_TEXTS, text, draft_text_stored_length(text));
   MAT4 m;
   mat4_identity(&m);
   if (lift) {
-    const D_POINT up{0, height * (draft_settings ? draft_settings->size_factor : 1.0) * draft_drawing_scale / 4, 0};
+    const D_POINT up{0,
+                     height * (drafting_state.draft_settings ? drafting_state.draft_settings->size_factor : 1.0) *
+                         drafting_state.draft_drawing_scale / 4,
+                     0};
     mat4_translate(&m, &up);
   }
   if (mirrored) mat4_rotate_axis(&m, -1, GEO_PI);
@@ -675,15 +680,15 @@ ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, i
 
 ENT_HEADER* obj_new_note(const std::int32_t values[6], const char* text, std::int32_t length,
                          const D_POINT* origin, const D_POINT* direction) {
-  if (!draft_info) return nullptr;
+  if (!drafting_state.draft_info) return nullptr;
   NOTE_REC n;
   std::memset(&n, 0, sizeof n);
   for (int k = 0; k < 6; ++k) n.values[k] = values[k];
   n.text = text && length > 0 ? draft_set_block(DRAFT_LIST_TEXTS, text, length) : 0;
   n.text_length = length;
-  n.style = draft_info->text_style;
-  n.font = draft_info->text_font;
-  n.size = draft_settings ? draft_settings->dim.arrow_size : 0.0;
+  n.style = drafting_state.draft_info->text_style;
+  n.font = drafting_state.draft_info->text_font;
+  n.size = drafting_state.draft_settings ? drafting_state.draft_settings->dim.arrow_size : 0.0;
   MAT4 m;
   mat4_identity(&m);
   mat4_rotate_axis(&m, -3, angle_of_xy(direction->x, direction->y));

@@ -22,9 +22,7 @@ void draft_settings_defaults();
 void draft_settings_free();
 // The drafting size factor, or 1 when it is not above 1e-6.
 double draft_text_height();
-// The drawing scale (set at start-up; 1 by default): a lifted new text is
-// raised by a quarter of its height times it and the size factor.
-extern double draft_drawing_scale;
+// The drawing scale is drafting_state.draft_drawing_scale (draft_info.h).
 
 // The text's box in its own frame from its font, style and text blocks.
 void text_update_extents(TEXT_REC* t);
@@ -48,10 +46,8 @@ struct DIM_PLANE;
 // option 0..3: linear, angular, radius, diameter (the builder's options 2, 1, 3, 5).
 ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POINT* text_point, int option,
                        const char* text, const DIM_PLANE* plane, double value, double length_factor);
-// Whether dim_create is running (the builder reads it), and what it handed over.
-extern int dim_build_running;
-extern const DIM_PLANE* dim_build_plane;
-extern double dim_build_value;
+// Whether dim_create is running (the builder reads it).
+int dim_build_is_running();
 
 // Start angle and sweep of the arc about c from a to b (dir picks the other
 // arc), radius |a - c|; 0 for a point on the centre.

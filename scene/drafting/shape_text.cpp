@@ -252,10 +252,10 @@ int placed_segment(const D_POINT* a, const D_POINT* b, void* user) {
 // A block of the fonts list: any other number read as a font would be read
 // past its end.
 bool is_font_block(std::int32_t block) {
-  if (!draft_info || block == 0) return false;
-  for (std::int32_t b = draft_info->lists[DRAFT_LIST_FONTS].first; b;) {
+  if (!drafting_state.draft_info || block == 0) return false;
+  for (std::int32_t b = drafting_state.draft_info->lists[DRAFT_LIST_FONTS].first; b;) {
     if (b == block) return true;
-    const BLIST_LINKS* links = blist_links(&draft_info->blocks, b);
+    const BLIST_LINKS* links = blist_links(&drafting_state.draft_info->blocks, b);
     b = links ? links->next : 0;
   }
   return false;

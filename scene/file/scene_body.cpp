@@ -85,7 +85,7 @@ int write_objects(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count, 
   // count them first would cost as much as the memory of every object.
   const std::uint32_t count_at = out.tell();
   out.u32(0);
-  scene_default_report = 0;
+  scene_file_state.scene_default_report = 0;
   std::int32_t written = 0;
   for (ENT_HEADER* e = list->first; e && out.ok(); e = e->links[slot].next) {
     if (before) obj_transform_tree(e, before);
@@ -105,7 +105,7 @@ int write_objects(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count, 
 int write_sections(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count, const MAT4* before,
                    const MAT4* after) {
   BFS* s = out.stream();
-  const int whole = !scene_saving_selection;
+  const int whole = !scene_file_state.scene_saving_selection;
   out.bytes(10, SCENE_BODY_HEADER).bytes(2, "17");
   if (!out.ok() || !scene_write_type_names(s) || !layer_table_save(s) || !scene_write_subsections(s)) return 0;
   const double unit = scene_file_seams.model_unit ? scene_file_seams.model_unit() : 1.0;
@@ -115,12 +115,12 @@ int write_sections(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count,
   scene_mark_used(list, slot, whole);
   if (!scene_write_attr_data(s)) return 0;
   if (scene_file_seams.draft_write) {
-    if (!scene_file_seams.draft_write(s, &scene_marks.next_number)) return 0;
+    if (!scene_file_seams.draft_write(s, &scene_file_state.scene_marks.next_number)) return 0;
   } else if (!out.u32(0).ok()) {
     return 0;
   }
   if (!scene_write_pool(s)) return 0;
-  scene_writing_body = 1;
+  scene_file_state.scene_writing_body = 1;
   std::int32_t unused = 0;
   scene_number_block_defs(whole, &unused);
   if (!scene_write_block_defs(s)) return 0;
@@ -142,7 +142,7 @@ int scene_write_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count,
   SceneOut out(stream);
   const int ok = scene_body_detail::write_sections(out, list, slot, &written, before, after);
   if (count) *count = written;
-  scene_writing_body = 0;
+  scene_file_state.scene_writing_body = 0;
   scene_marks_free();
   return ok;
 }

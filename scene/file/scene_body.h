@@ -20,6 +20,7 @@
 
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_list.h"
+#include "scene/file/scene_file_state.h"
 
 struct BFS;
 struct CNTR;
@@ -101,17 +102,10 @@ int scene_write_blob(BFS* stream, const std::uint8_t* blob);
 // One object record with its members.
 int scene_write_object(BFS* stream, ENT_HEADER* object);
 
-// The default-substitution report word: bits 1 colour, 2 layer, 4 line type,
-// 8 width. Cleared before the object records of a body are written.
-extern std::uint32_t scene_default_report;
 // Gives an object concrete values for its unset header fields (not for the
-// types exempt from it); what it changed goes into the report word.
+// types exempt from it); what it changed goes into the report word
+// (scene_file_state.scene_default_report).
 void scene_substitute_defaults(ENT_HEADER* object);
-// 1 while a body is being written.
-extern int scene_writing_body;
-// 1 while the selection is being saved: unused block definitions and the
-// construction reference table then stay out.
-extern int scene_saving_selection;
 
 // The shared numbers while a body is written: of an attribute set, of a pool
 // shape (-1 not written), of a block definition (-1 not written).

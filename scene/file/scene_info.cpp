@@ -10,8 +10,6 @@
 #include "core/text/textutil.h"
 #include "core/files/bfs_le.h"
 
-SCENE_INFO* scene_info_current = nullptr;
-
 namespace {
 
 // The key of the information blocks' scrambling. Files of every version carry

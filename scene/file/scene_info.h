@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/file/scene_file_state.h"
 #include "scene/info/scene_stamp.h"
 
 struct BFS;
@@ -90,9 +91,6 @@ static_assert(offsetof(SCENE_INFO, format_code) == 296 && offsetof(SCENE_INFO, p
 static_assert(offsetof(SCENE_INFO, dos_texts) == 299 && offsetof(SCENE_INFO, preview_kind) == 303);
 static_assert(offsetof(SCENE_INFO, path) == 304 && offsetof(SCENE_INFO, picture) == 565);
 static_assert(offsetof(SCENE_INFO, picture_background) == 29165 && offsetof(SCENE_INFO, picture_height) == 29173);
-
-// The current scene's record; made by the scene state's set-up, freed with it.
-extern SCENE_INFO* scene_info_current;
 
 // A new record made by scene_info_init; null when there is no memory.
 SCENE_INFO* scene_info_new();

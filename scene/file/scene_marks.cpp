@@ -14,9 +14,7 @@
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_write_io.h"
 
-SCENE_WRITE_MARKS scene_marks;
-
-void scene_marks_free() { scene_marks = SCENE_WRITE_MARKS{}; }
+void scene_marks_free() { scene_file_state.scene_marks = SCENE_WRITE_MARKS{}; }
 
 bool scene_block_never_written(std::int32_t index) {
   const BLOCK_DEF* d = block_at(index);
@@ -33,7 +31,7 @@ void mark_at(std::vector<std::int32_t>& marks, std::int32_t number) {
 // A set with its pairs' definitions and values; a definition brings its
 // default value along, so that a reader gets the default back.
 void mark_set(std::int32_t set) {
-  SCENE_WRITE_MARKS& m = scene_marks;
+  SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   if (set < 1 || set > static_cast<std::int32_t>(m.sets.size()) || m.sets[set - 1] != 0) return;
   ATTR_SET_REC record{};
   ATTR_PAIR* pairs = attr_load_pairs(set, &record);
@@ -54,7 +52,7 @@ void mark_set(std::int32_t set) {
 void mark_object(ENT_HEADER* e);
 
 void walk_block(std::int32_t index) {
-  SCENE_WRITE_MARKS& m = scene_marks;
+  SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   if (index < 0 || index >= static_cast<std::int32_t>(m.block_walked.size()) || m.block_walked[index]) return;
   m.block_walked[index] = 1;
   BLOCK_DEF* d = block_at(index);
@@ -64,7 +62,7 @@ void walk_block(std::int32_t index) {
 }
 
 void mark_object(ENT_HEADER* e) {
-  SCENE_WRITE_MARKS& m = scene_marks;
+  SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   if (scene_file_seams.draft_mark_object) scene_file_seams.draft_mark_object(e);
   mark_set(e->attr_set);
   switch (e->type) {
@@ -96,23 +94,23 @@ void mark_object(ENT_HEADER* e) {
 
 int scene_mark_used(ENT_LIST* list, int slot, int whole_scene) {
   using namespace scene_marks_detail;
-  SCENE_WRITE_MARKS& m = scene_marks;
+  SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   m = SCENE_WRITE_MARKS{};
   m.defs.assign(attr_table.defs.count, 0);
   m.values.assign(attr_table.values.count, 0);
   m.sets.assign(attr_state.sets.count, 0);
-  m.shapes.assign(brep_streams.count, -1);
-  m.block_uses.assign(block_table.count, 0);
-  m.block_numbers.assign(block_table.count, -1);
-  m.block_walked.assign(block_table.count, 0);
+  m.shapes.assign(solid_state.brep_streams.count, -1);
+  m.block_uses.assign(scene_state.block_table.count, 0);
+  m.block_numbers.assign(scene_state.block_table.count, -1);
+  m.block_walked.assign(scene_state.block_table.count, 0);
   if (scene_file_seams.draft_clear_marks) scene_file_seams.draft_clear_marks();
   if (scene_file_seams.shape_tables_clear_marks) scene_file_seams.shape_tables_clear_marks();
-  for (std::int32_t i = 0; i < block_table.count; ++i)
+  for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)
     if (scene_block_never_written(i)) m.block_uses[i] = -1;
   for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) mark_object(e);
   // Unused definitions go along only in a whole-scene save with the option on.
   if (whole_scene && scene_file_seams.keep_unused_blocks && scene_file_seams.keep_unused_blocks())
-    for (std::int32_t i = 0; i < block_table.count; ++i)
+    for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)
       if (m.block_uses[i] >= 0) walk_block(i);
   std::int32_t n = 0;
   for (std::int32_t& s : m.shapes)
@@ -121,7 +119,7 @@ int scene_mark_used(ENT_LIST* list, int slot, int whole_scene) {
 }
 
 int scene_number_block_defs(int whole_scene, std::int32_t* unused) {
-  SCENE_WRITE_MARKS& m = scene_marks;
+  SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   const bool keep = whole_scene && scene_file_seams.keep_unused_blocks && scene_file_seams.keep_unused_blocks();
   std::int32_t next = 0;
   *unused = 0;
@@ -138,17 +136,17 @@ int scene_number_block_defs(int whole_scene, std::int32_t* unused) {
 }
 
 std::uint32_t scene_set_number(std::int32_t set) {
-  const SCENE_WRITE_MARKS& m = scene_marks;
+  const SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   if (set < 1 || set > static_cast<std::int32_t>(m.sets.size())) return 0;
   return m.sets[set - 1] > 0 ? static_cast<std::uint32_t>(m.sets[set - 1]) : 0;
 }
 
 std::int32_t scene_shape_number(std::int32_t stream) {
-  const SCENE_WRITE_MARKS& m = scene_marks;
+  const SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   return stream >= 0 && stream < static_cast<std::int32_t>(m.shapes.size()) ? m.shapes[stream] : -1;
 }
 
 std::int32_t scene_block_number(std::int32_t index) {
-  const SCENE_WRITE_MARKS& m = scene_marks;
+  const SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   return index >= 0 && index < static_cast<std::int32_t>(m.block_numbers.size()) ? m.block_numbers[index] : -1;
 }

@@ -21,8 +21,6 @@
 #include "scene/undo/undo.h"
 
 SCENE_OPEN_SEAMS scene_open_seams{};
-int scene_load_report = 1;
-int scene_load_failed = 0;
 
 namespace {
 
@@ -126,33 +124,34 @@ int scene_read_into(const char* path, SCENE_INFO* info, const MAT4* transform, i
                     std::int32_t size) {
   std::int32_t visible0 = 0, hidden0 = 0;
   scene_layer_counts(&visible0, &hidden0);
-  const std::int32_t count0 = scene_objects.count;
-  ENT_HEADER* last0 = scene_objects.last;
+  const std::int32_t count0 = scene_state.scene_objects.count;
+  ENT_HEADER* last0 = scene_state.scene_objects.last;
   const bool was_empty = count0 == 0;
   if (was_empty) {
-    scene_extents[0] = D_POINT{kEmptyExtent, kEmptyExtent, kEmptyExtent};
-    scene_extents[1] = D_POINT{-kEmptyExtent, -kEmptyExtent, -kEmptyExtent};
+    scene_state.scene_extents[0] = D_POINT{kEmptyExtent, kEmptyExtent, kEmptyExtent};
+    scene_state.scene_extents[1] = D_POINT{-kEmptyExtent, -kEmptyExtent, -kEmptyExtent};
   }
   D_POINT box[2] = {{kEmptyExtent, kEmptyExtent, kEmptyExtent}, {-kEmptyExtent, -kEmptyExtent, -kEmptyExtent}};
-  scene_load_failed =
-      !scene_load_file(path, &box[0], &box[1], info, transform, &scene_objects, const_cast<void*>(memory), size);
-  if (scene_load_failed) msg_show(kLoadFailed, path, 0);
-  const std::int32_t loaded = scene_objects.count - count0;
+  scene_file_state.scene_load_failed = !scene_load_file(path, &box[0], &box[1], info, transform,
+                                                        &scene_state.scene_objects, const_cast<void*>(memory), size);
+  if (scene_file_state.scene_load_failed) msg_show(kLoadFailed, path, 0);
+  const std::int32_t loaded = scene_state.scene_objects.count - count0;
   if (loaded != 0) {
     widen_thin_axes(&box[0], &box[1]);
     scene_extents_add(&box[0], &box[1]);
     if (was_empty && scene_open_seams.views_fit_scene) scene_open_seams.views_fit_scene();
-    ENT_HEADER* first = was_empty ? scene_objects.first : last0->links[0].next;
+    ENT_HEADER* first = was_empty ? scene_state.scene_objects.first : last0->links[0].next;
     if (was_empty && scene_open_seams.title_mark) scene_open_seams.title_mark(0);
-    if (scene_load_report) note_and_draw(first, draw, was_empty);
+    if (scene_file_state.scene_load_report) note_and_draw(first, draw, was_empty);
   }
   // A load that failed brought nothing: it is told as a failure only.
-  if (scene_load_report && !scene_load_failed) report(path, loaded, visible0, hidden0);
+  if (scene_file_state.scene_load_report && !scene_file_state.scene_load_failed)
+    report(path, loaded, visible0, hidden0);
   return 3;
 }
 
 int maclib_load_info(const char* path, int replace, const MAT4* matrix, int draw, void*) {
-  SCENE_INFO* info = replace ? scene_info_current : nullptr;
+  SCENE_INFO* info = replace ? scene_file_state.scene_info_current : nullptr;
   const MAT4* transform = replace ? nullptr : matrix;
   // A file that becomes the scene brings its own settings: its named views,
   // ambient light, layers' attributes and parameter blocks.
@@ -177,7 +176,7 @@ int maclib_load_info(const char* path, int replace, const MAT4* matrix, int draw
   std::int32_t size = 0;
   const bool read = read_member(std::string(path, static_cast<std::size_t>(cut - path)), cut + 1, &bytes, &size);
   int r = 0;
-  scene_load_failed = !read;
+  scene_file_state.scene_load_failed = !read;
   if (read)
     r = scene_read_into(path, info, transform, draw, bytes, size);
   else

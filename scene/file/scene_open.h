@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "geom/kernel/mat4.h"
+#include "scene/file/scene_file_state.h"
 
 struct SCENE_INFO;
 
@@ -23,13 +24,6 @@ struct SCENE_OPEN_SEAMS {
   int (*title_mark)(int modified);
 };
 extern SCENE_OPEN_SEAMS scene_open_seams;
-
-// Set: a plain load marks the new objects modified, notes them in the undo
-// step, draws them when asked and shows the load report (the block insertion
-// clears it while it reads a file for a definition).
-extern int scene_load_report;
-// Set by every read into the scene: 1 when the file could not be read (12654 shown).
-extern int scene_load_failed;
 
 // Reads the file (or, with memory set, the size bytes there, the path then
 // naming them) into the scene list; the information record and transform go

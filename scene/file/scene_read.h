@@ -19,6 +19,7 @@
 
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_list.h"
+#include "scene/file/scene_file_state.h"
 
 struct BFS;
 struct CNTR;
@@ -64,35 +65,7 @@ int scene_read_damaged(int part);
 constexpr int SCENE_TXT_NOT_REGULAR = 30162;
 constexpr int SCENE_TXT_BAD_NUMBER = 30163;
 
-// One entry of the line style table that bodies of code 13632 carry behind
-// the layer table.
-struct SCENE_LINE_STYLE {
-  std::uint8_t line_type;
-  double width;
-};
-
-struct SCENE_READER_STATE {
-  int dos = 0;                       // the header's texts are code page 866
-  std::int32_t code = 0;             // the body's version code (172 rule applied)
-  int mapping = 0;                   // 1 while a body is read
-  std::int32_t writer_version[2] = {0, 0};
-  std::vector<std::uint32_t> shared;  // file number - 1 -> program number (0 none)
-  std::vector<std::int32_t> types;    // file type number -> registered type, -1 none
-  std::vector<std::uint8_t> layers;   // file layer -> program layer; empty: no map
-  std::vector<SCENE_LINE_STYLE> line_styles;
-  std::int32_t pool_base = 0;   // pool shapes held before this load
-  std::int32_t block_base = 0;  // block definitions held before this load
-  int pending_externals = 0;    // an external block definition was read
-  // The values each definition held, by their bytes, so that a value read again is shared, not added again.
-  std::map<std::int32_t, std::map<std::string, std::int32_t>> values;
-  std::uint64_t limit = 0;      // absolute offset the current record may not pass (0: the stream's end)
-  // The file numbers of the fonts and text blocks of the body's draft lists,
-  // each from first up to end (exclusive); none while both are 0.
-  std::uint32_t draft_fonts[2] = {0, 0};
-  std::uint32_t draft_texts[2] = {0, 0};
-  int limit_part = 0;           // the part (SCENE_PART_...) that limit ends
-};
-extern SCENE_READER_STATE scene_reader;
+// The reader's state is scene_file_state.scene_reader (scene_file_state.h).
 
 // Moves the state out into *saved and leaves a fresh one; restore moves it back.
 void scene_reader_state_save(SCENE_READER_STATE* saved);
@@ -117,8 +90,6 @@ int scene_line_style(std::uint32_t index, std::uint8_t* line_type, double* width
 // its end.
 int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size);
 
-// The nesting depth of external loads (0 at the top level).
-extern int scene_load_depth;
 // Nested loads deeper than this are refused.
 constexpr int SCENE_LOAD_DEPTH_MAX = 16;
 

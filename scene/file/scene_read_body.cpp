@@ -125,8 +125,8 @@ int read_model_unit(BFS* s, MAT4* scale, bool* scaled) {
 int read_versions(BFS* s) {
   std::uint16_t v1 = 0, v2 = 0;
   if (!sf::get_u16(s, &v1) || !sf::get_u16(s, &v2)) return 0;
-  scene_reader.writer_version[0] = v1;
-  scene_reader.writer_version[1] = v2;
+  scene_file_state.scene_reader.writer_version[0] = v1;
+  scene_file_state.scene_reader.writer_version[1] = v2;
   if (v1 == prog_version_numbers[0] && v2 > prog_version_numbers[1]) {
     err_report_read_failure(kBadSection);  // from a newer build of this program
     return 0;
@@ -180,7 +180,7 @@ void drop_objects(ENT_LIST* list, int slot, ENT_HEADER* last) {
 
 int read_sections(BFS* s, ENT_LIST* list, int slot, std::int32_t* count, SCENE_INFO* info, MAT4* scale,
                   bool* scaled) {
-  SCENE_READER_STATE& r = scene_reader;
+  SCENE_READER_STATE& r = scene_file_state.scene_reader;
   if (r.code >= SCENE_CODE_TYPE_NAMES) {
     if (!scene_read_type_names(0, s, &r.types)) return scene_read_damaged(SCENE_PART_TYPE_NAMES);
   } else {
@@ -229,10 +229,10 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
                     SCENE_INFO* info) {
   using namespace scene_read_body_detail;
   *count = 0;
-  const int dos = scene_reader.dos;
+  const int dos = scene_file_state.scene_reader.dos;
   SCENE_READER_STATE saved;
   scene_reader_state_save(&saved);
-  scene_reader.dos = dos;
+  scene_file_state.scene_reader.dos = dos;
   file_unit = program_unit();
   const std::int32_t code = scene_read_version_checked(stream);
   if (code < 0) {
@@ -240,16 +240,16 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
     return 0;
   }
   if (code <= SCENE_CODE_OLDEST + 7) {
-    scene_reader.code = code;
+    scene_file_state.scene_reader.code = code;
     const int ok = scene_read_old_body(stream, list, slot, count, code, info);
     scene_reader_state_restore(&saved);
     return ok;
   }
-  SCENE_READER_STATE& r = scene_reader;
+  SCENE_READER_STATE& r = scene_file_state.scene_reader;
   r.code = scene_code_adjusted(code, header_version);
   r.mapping = 1;
-  r.pool_base = brep_streams.count;
-  r.block_base = block_table.count;
+  r.pool_base = solid_state.brep_streams.count;
+  r.block_base = scene_state.block_table.count;
   const std::int32_t layer_base = layer_table.count;
   ENT_HEADER* last = list->last;
   MAT4 scale;
@@ -265,7 +265,7 @@ int scene_read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, 
     // Layers the file brought go with it; nothing of the load refers to them.
     if (layer_table.count > layer_base) {
       barr_truncate(&layer_table, layer_base);
-      if (ent_defaults.layer >= layer_base) ent_defaults.layer = 0;
+      if (scene_state.ent_defaults.layer >= layer_base) scene_state.ent_defaults.layer = 0;
     }
   } else {
     scene_pool_release_load_refs(r.pool_base);
@@ -290,7 +290,7 @@ int scene_read_tagged_blocks(BFS* stream, int head) {
     if (takes && tag == -1) {
       ok = param_blocks_read_tagged(stream, head ? 2 : 4, length);
       if (ok && head && scene_file_seams.views_settings_loaded) scene_file_seams.views_settings_loaded();
-    } else if (takes && hook && scene_reader.writer_version[0] == prog_version_numbers[0]) {
+    } else if (takes && hook && scene_file_state.scene_reader.writer_version[0] == prog_version_numbers[0]) {
       ok = hook(stream, length, tag);
     }
     // The block ends where its length says: one its reader took ends there; a
@@ -357,7 +357,7 @@ int scene_read_line_styles(BFS* stream, int skip_table) {
     }
     table.push_back(e);
   }
-  if (!skip_table) scene_reader.line_styles = std::move(table);
+  if (!skip_table) scene_file_state.scene_reader.line_styles = std::move(table);
   return 1;
 }
 
@@ -380,7 +380,7 @@ int scene_seek_named_views(BFS* stream, std::uint8_t header_version) {
 int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* info, const MAT4* transform,
                     ENT_LIST* destination, void* block, std::int32_t size) {
   using namespace scene_read_body_detail;
-  scene_default_report = 0;
+  scene_file_state.scene_default_report = 0;
   // Headless, Ctrl+C during the load latches the break instead of ending the program.
   const plat::UserBreakWatch watch;
   BFS stream{};
@@ -412,11 +412,11 @@ int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* in
     if (!block) std::strncpy(record->path, path, sizeof record->path - 1);
     D_POINT box[2] = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
     if (transform) box_transform_bounds(transform, &box[0], &box[1], &box[0], &box[1]);
-    const int dos = scene_reader.dos;
-    scene_reader.dos = record->dos_texts ? 1 : 0;
+    const int dos = scene_file_state.scene_reader.dos;
+    scene_file_state.scene_reader.dos = record->dos_texts ? 1 : 0;
     std::int32_t count = 0;
     ok = scene_read_body(&stream, &loaded, 1, &count, version, version < kHeaderWithInfo ? info : nullptr);
-    scene_reader.dos = dos;
+    scene_file_state.scene_reader.dos = dos;
     const double own_unit = program_unit();
     if (ok && file_unit != own_unit && own_unit > 0) {
       const double k = file_unit / own_unit;

@@ -15,15 +15,15 @@
 class SceneReadBound {
  public:
   explicit SceneReadBound(std::uint64_t end, int part = SCENE_PART_OBJECT)
-      : outer_(scene_reader.limit), outer_part_(scene_reader.limit_part) {
+      : outer_(scene_file_state.scene_reader.limit), outer_part_(scene_file_state.scene_reader.limit_part) {
     if (outer_ == 0 || end < outer_) {
-      scene_reader.limit = end;
-      scene_reader.limit_part = part;
+      scene_file_state.scene_reader.limit = end;
+      scene_file_state.scene_reader.limit_part = part;
     }
   }
   ~SceneReadBound() {
-    scene_reader.limit = outer_;
-    scene_reader.limit_part = outer_part_;
+    scene_file_state.scene_reader.limit = outer_;
+    scene_file_state.scene_reader.limit_part = outer_part_;
   }
   SceneReadBound(const SceneReadBound&) = delete;
   SceneReadBound& operator=(const SceneReadBound&) = delete;
@@ -51,7 +51,8 @@ class SceneIn {
     // from there at once (every field of 100,000 objects passes here).
     BFS* s = s_;
     if (ok_ && !s->skip && s->pos <= s->valid && count <= s->valid - s->pos &&
-        (scene_reader.limit == 0 || s->buf_offset + s->pos + count <= scene_reader.limit)) {
+        (scene_file_state.scene_reader.limit == 0 ||
+         s->buf_offset + s->pos + count <= scene_file_state.scene_reader.limit)) {
       if (target) std::memcpy(target, s->buffer + s->pos, static_cast<std::size_t>(count));
       s->pos += static_cast<std::uint32_t>(count);
       return *this;

@@ -50,7 +50,7 @@ int counted(SceneIn& in, char* text) {
   if (!in.ok() || n == 0) return 0;
   in.bytes(n, text);
   text[n - 1] = 0;
-  if (scene_reader.dos) scene_dos_text(text);
+  if (scene_file_state.scene_reader.dos) scene_dos_text(text);
   return in.ok() ? 1 : 0;
 }
 
@@ -68,7 +68,7 @@ int read_values(SceneIn& in, std::int32_t definition, bool drop) {
     if (!in.ok() || (kind != 1 && kind != 2)) return in.fail().ok();
     ATTR_DEF* d = blk_at(definition);
     const bool kept = !drop && attr_value_measure(d->type, v.data(), size) > 0;
-    if (kept && scene_reader.dos) scene_dos_value(d->type, v);
+    if (kept && scene_file_state.scene_reader.dos) scene_dos_value(d->type, v);
     if (!scene_store_read_value(definition, kept ? v.data() : nullptr, kind)) return 0;
   }
 }
@@ -141,7 +141,7 @@ int shape_from_contours(BFS* stream, BREP_STREAM* e, SCENE_POOL_REPORT* report) 
   BSTREAM s{};
   for (int i = 0; i < pieces; ++i) {
     CNTR* r = nullptr;
-    const int ok = scene_read_contour_record(stream, &r, report, scene_reader.code, 1) &&
+    const int ok = scene_read_contour_record(stream, &r, report, scene_file_state.scene_reader.code, 1) &&
                    cntr_stream_put(&s, r, r->type == CNTR_TYPE_WIRE ? 1 : 0);
     cntr_free(&r);
     if (!ok) {
@@ -157,9 +157,9 @@ int shape_from_contours(BFS* stream, BREP_STREAM* e, SCENE_POOL_REPORT* report) 
 // Appended, never put into a free slot: file numbers count from the base.
 int append_shape(BREP_STREAM* e, std::int32_t* index) {
   e->refs = 1;
-  if (!brep_streams.element_size && !barr_init(&brep_streams, sizeof(BREP_STREAM))) return 0;
-  if (!barr_append(&brep_streams, e)) return 0;
-  *index = brep_streams.count - 1;
+  if (!solid_state.brep_streams.element_size && !barr_init(&solid_state.brep_streams, sizeof(BREP_STREAM))) return 0;
+  if (!barr_append(&solid_state.brep_streams, e)) return 0;
+  *index = solid_state.brep_streams.count - 1;
   return 1;
 }
 
@@ -168,7 +168,7 @@ int append_shape(BREP_STREAM* e, std::int32_t* index) {
 int scene_read_old_pool(BFS* stream) {
   using namespace scene_read_old_detail;
   SceneIn in(stream);
-  const int code = scene_reader.code;
+  const int code = scene_file_state.scene_reader.code;
   const std::uint32_t count = in.u32();
   if (!in.room(count, 2)) return 0;
   SCENE_POOL_REPORT report;
@@ -309,7 +309,7 @@ int read_old_brep(ENT_HEADER* e, BFS* stream, int version) {
     std::int64_t number = in.u32();
     if (version < 13619) in.skip(2);
     if (!in.ok()) return 0;
-    number += scene_reader.pool_base;
+    number += scene_file_state.scene_reader.pool_base;
     if (number > INT32_MAX || !brep_stream_add_ref(static_cast<std::int32_t>(number))) {
       err_report_read_failure(kDamaged);
       return 0;
@@ -324,7 +324,7 @@ int read_old_brep(ENT_HEADER* e, BFS* stream, int version) {
 
 template <typename F>
 void put(int type, F fn) {
-  omod_set_cell(omod_op_read_old, type, omod_cell(fn));
+  omod_set_cell(omod_ops.omod_op_read_old, type, omod_cell(fn));
 }
 
 }  // namespace scene_read_old_detail
@@ -332,7 +332,7 @@ void put(int type, F fn) {
 int scene_provide_old_read_cells() {
   using namespace scene_read_old_detail;
   for (int t : {OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC, OT_TEXT, OT_INSERT})
-    put(t, omod_handler<OmodReadFn>(omod_method(t, omod_op_read)));
+    put(t, omod_handler<OmodReadFn>(omod_method(t, omod_ops.omod_op_read)));
   put(OT_PATH, &read_old_path);
   put(OT_GROUP, &read_old_group);
   put(OT_FRAME, &read_old_frame);
@@ -343,13 +343,13 @@ int scene_provide_old_read_cells() {
 
 int scene_read_old_object(BFS* stream, ENT_HEADER** object) {
   *object = nullptr;
-  const int code = scene_reader.code;
+  const int code = scene_file_state.scene_reader.code;
   SceneIn in(stream);
   const std::uint16_t file_code = in.u16();
   const std::uint32_t length = code >= 13620 ? in.u32() : 0;
   if (!in.ok()) return 0;
   const int type = omod_type_by_code(file_code);
-  if (type < 0 || !omod_method(type, omod_op_read_old)) {
+  if (type < 0 || !omod_method(type, omod_ops.omod_op_read_old)) {
     err_report_read_failure(2);
     return 0;
   }
@@ -360,8 +360,8 @@ int scene_read_old_object(BFS* stream, ENT_HEADER** object) {
   scene_prepare_read_object(e);
   int r;
   {
-    const SceneReadBound bound(end ? end : scene_reader.limit);
-    e->owner = scene_read_parent;
+    const SceneReadBound bound(end ? end : scene_file_state.scene_reader.limit);
+    e->owner = scene_file_state.scene_read_parent;
     const std::uint8_t layer = in.u8();
     e->layer = layer == LAYER_NONE ? LAYER_NONE : scene_map_layer(layer);
     e->colour = in.u8();
@@ -371,7 +371,7 @@ int scene_read_old_object(BFS* stream, ENT_HEADER** object) {
     e->flags = in.u16();
     if (code >= 13619) scene_attach_read_set(e, in.u32());
     r = in.ok() && ext_read(stream, e, code, 1) && scene_read_blob(stream, &e->blob);
-    if (r) r = scene_call_read_op(e, stream, omod_op_read_old, code);
+    if (r) r = scene_call_read_op(e, stream, omod_ops.omod_op_read_old, code);
     if (r) scene_finish_blob(e);
     if (r && end && bfs_tell(stream) < end) r = SceneIn(stream).skip(end - bfs_tell(stream)).ok() ? 1 : 0;
   }
@@ -403,7 +403,7 @@ int read_members_into(BFS* stream, BLOCK_DEF* d, std::uint32_t count) {
 
 int scene_read_old_block_def(BFS* stream) {
   using namespace scene_read_old_detail;
-  const int code = scene_reader.code;
+  const int code = scene_file_state.scene_reader.code;
   SceneIn in(stream);
   BLOCK_DEF d{};
   double box[6];
@@ -431,7 +431,7 @@ int scene_read_old_block_def(BFS* stream) {
     in.u32();  // the end offset: the members are read to it
   }
   if (!in.ok()) return 0;
-  if (scene_reader.dos) scene_dos_text(d.name);
+  if (scene_file_state.scene_reader.dos) scene_dos_text(d.name);
   d.extents[0] = D_POINT{box[0], box[1], box[2]};
   d.extents[1] = D_POINT{box[3], box[4], box[5]};
   d.state = BLOCK_IN_USE;
@@ -439,8 +439,8 @@ int scene_read_old_block_def(BFS* stream) {
     obj_destroy_list(&d.members);
     return 0;
   }
-  if (!block_table.element_size) barr_init(&block_table, sizeof(BLOCK_DEF));
-  if (!barr_append(&block_table, &d)) {
+  if (!scene_state.block_table.element_size) barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
+  if (!barr_append(&scene_state.block_table, &d)) {
     obj_destroy_list(&d.members);
     return 0;
   }
@@ -450,8 +450,9 @@ int scene_read_old_block_def(BFS* stream) {
 
 int scene_read_old_block_defs(BFS* stream) {
   SceneIn in(stream);
-  const std::uint32_t count = scene_reader.code == 13614 ? in.u16() : in.u32();
-  if (!in.room(count, scene_reader.code == 13614 ? 256 + 48 + 4 : 13 + 2 + 48 + 1 + 4 + 2 + 4)) return 0;
+  const std::uint32_t count = scene_file_state.scene_reader.code == 13614 ? in.u16() : in.u32();
+  if (!in.room(count, scene_file_state.scene_reader.code == 13614 ? 256 + 48 + 4 : 13 + 2 + 48 + 1 + 4 + 2 + 4))
+    return 0;
   SceneProgress progress("Load (1/2)", static_cast<std::int32_t>(count));
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!scene_read_old_block_def(stream)) return 0;
@@ -493,13 +494,13 @@ int read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, std::i
     return 0;
   }
   if (code >= 13620) {
-    scene_reader.writer_version[0] = in.u16();
-    scene_reader.writer_version[1] = in.u16();
+    scene_file_state.scene_reader.writer_version[0] = in.u16();
+    scene_file_state.scene_reader.writer_version[1] = in.u16();
     if (!in.ok()) return 0;
     if (info) {
       info->format_code = static_cast<std::uint8_t>(code - SCENE_CODE_OLDEST);
-      info->program_version[0] = static_cast<std::uint8_t>(scene_reader.writer_version[0]);
-      info->program_version[1] = static_cast<std::uint8_t>(scene_reader.writer_version[1]);
+      info->program_version[0] = static_cast<std::uint8_t>(scene_file_state.scene_reader.writer_version[0]);
+      info->program_version[1] = static_cast<std::uint8_t>(scene_file_state.scene_reader.writer_version[1]);
     }
   }
   if (code >= 13619 && !scene_read_old_attr_data(stream, code)) return 0;
@@ -512,18 +513,18 @@ int read_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, std::i
 int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, std::int32_t code,
                         SCENE_INFO* info) {
   *count = 0;
-  SCENE_READER_STATE& r = scene_reader;
+  SCENE_READER_STATE& r = scene_file_state.scene_reader;
   r.code = code;
   r.mapping = 1;
   r.shared.clear();
-  r.pool_base = brep_streams.count;
-  r.block_base = block_table.count;
+  r.pool_base = solid_state.brep_streams.count;
+  r.block_base = scene_state.block_table.count;
   ENT_HEADER* const last = list->last;
-  const int outer_old = scene_reading_old;
-  scene_reading_old = 1;
-  scene_default_report = 0;
+  const int outer_old = scene_file_state.scene_reading_old;
+  scene_file_state.scene_reading_old = 1;
+  scene_file_state.scene_default_report = 0;
   const int ok = scene_read_old_detail::read_body(stream, list, slot, count, code, info);
-  scene_reading_old = outer_old;
+  scene_file_state.scene_reading_old = outer_old;
   if (scene_file_seams.draft_read_end) scene_file_seams.draft_read_end();
   r.shared.clear();
   if (!ok) {
@@ -539,6 +540,6 @@ int scene_read_old_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* cou
     return 0;
   }
   // The shapes give up the reference they were made with: their objects hold them now.
-  for (std::int32_t i = r.pool_base; i < brep_streams.count; ++i) brep_stream_release(i);
+  for (std::int32_t i = r.pool_base; i < solid_state.brep_streams.count; ++i) brep_stream_release(i);
   return 1;
 }

@@ -116,13 +116,13 @@ int scene_read_contour_record(BFS* stream, CNTR** record, SCENE_POOL_REPORT* rep
 }
 
 int scene_read_contour(BFS* stream, CNTR** record, SCENE_POOL_REPORT* report) {
-  return scene_read_contour_record(stream, record, report, scene_reader.code, 0);
+  return scene_read_contour_record(stream, record, report, scene_file_state.scene_reader.code, 0);
 }
 
 int scene_read_surface(BFS* stream, std::vector<std::uint8_t>* record) {
   SceneIn in(stream);
   std::uint32_t v[10] = {};
-  const int version = scene_reader.code;
+  const int version = scene_file_state.scene_reader.code;
   v[0] = version <= 13630 ? in.u32() : in.u16();
   for (int k = 1; k < 8; ++k) v[k] = in.u16();
   if (version >= 13638) {

@@ -31,9 +31,6 @@
 #include "scene/file/scene_read_io.h"
 #include "scene/file/scene_read_records.h"
 
-ENT_HEADER* scene_read_parent = nullptr;
-int scene_reading_old = 0;
-
 namespace scene_read_records_detail {
 
 constexpr std::uint32_t kExtraRecordFlag = 0x800;
@@ -69,7 +66,7 @@ int drop_references(ENT_HEADER* e, DraftRefs r) {
 // numbering while a body is read; a number without its item refuses the record.
 int map_references(ENT_HEADER* e, DraftRefs r) {
   if (scene_file_seams.draft_read_refs) return scene_file_seams.draft_read_refs(e);
-  if (!scene_reader.mapping) return 1;
+  if (!scene_file_state.scene_reader.mapping) return 1;
   auto* d = static_cast<std::uint8_t*>(ent_data(e));
   const std::uint32_t font = get32(d + r.font_at), text = get32(d + r.text_at);
   const std::uint32_t own_font = scene_map_shared(font), own_text = scene_map_shared(text);
@@ -151,11 +148,11 @@ void scene_convert_old_kind(ENT_HEADER* e, int version) {
 
 int scene_read_member(ENT_HEADER* owner, BFS* stream, ENT_HEADER** member) {
   *member = nullptr;
-  ENT_HEADER* const outer = scene_read_parent;
-  scene_read_parent = owner;
+  ENT_HEADER* const outer = scene_file_state.scene_read_parent;
+  scene_file_state.scene_read_parent = owner;
   ENT_HEADER* m = nullptr;
-  const int ok = scene_reading_old ? scene_read_old_object(stream, &m) : scene_read_object(stream, &m);
-  scene_read_parent = outer;
+  const int ok = scene_file_state.scene_reading_old ? scene_read_old_object(stream, &m) : scene_read_object(stream, &m);
+  scene_file_state.scene_read_parent = outer;
   if (!ok) return 0;
   m->owner = owner;
   *member = m;
@@ -205,7 +202,7 @@ int read_group(ENT_HEADER* e, BFS* stream, int version) {
 int map_table_record(int table, std::uint32_t number, int use, int part, int index, std::uint32_t* out) {
   *out = number;
   if (number == 0) return 1;
-  if (!scene_reader.mapping) {
+  if (!scene_file_state.scene_reader.mapping) {
     // Kept as it is; the panel holds a use of it all the same.
     if (use && panel_obj_seams.record_use) panel_obj_seams.record_use(table, number, 1);
     return 1;
@@ -326,7 +323,7 @@ int read_brep(ENT_HEADER* e, BFS* stream, int) {
   in.box(d->box);
   std::int64_t shape = in.u32();
   if (!in.ok()) return 0;
-  if (scene_reader.mapping) shape += scene_reader.pool_base;
+  if (scene_file_state.scene_reader.mapping) shape += scene_file_state.scene_reader.pool_base;
   if (shape > INT32_MAX || !brep_stream_add_ref(static_cast<std::int32_t>(shape))) {
     err_report_read_failure(kDamaged);
     return 0;
@@ -341,7 +338,7 @@ int read_insert(ENT_HEADER* e, BFS* stream, int) {
   in.matrix(&d->placement).box(d->box);
   std::int64_t block = in.u32();
   if (!in.ok()) return 0;
-  if (scene_reader.mapping) block += scene_reader.block_base;
+  if (scene_file_state.scene_reader.mapping) block += scene_file_state.scene_reader.block_base;
   BLOCK_DEF* def = block > INT32_MAX ? nullptr : block_at(static_cast<std::int32_t>(block));
   if (!def) {
     err_report_read_failure(kDamaged);
@@ -505,7 +502,7 @@ void put(int row, int type, F fn) {
 }
 
 int provide_read_cells() {
-  const int row = omod_op_read;
+  const int row = omod_ops.omod_op_read;
   for (int t : {OT_POINT, OT_LINE, OT_CIRCLE, OT_ARC}) put(row, t, &read_doubles);
   put(row, OT_LIGHT, &read_light);
   put(row, OT_TEXT, &read_text);
@@ -619,7 +616,8 @@ int scene_read_blob(BFS* stream, std::uint8_t** blob) {
 void scene_apply_read_defaults(ENT_HEADER* e, int version) {
   // Before 13633 the types exempt from substitution took their attributes
   // from the layer when the drawing default said so.
-  if (version <= 13632 && typeset_test(&omod_table.trait_sets[0], e->type) && ent_defaults.by_layer_colour) {
+  if (version <= 13632 && typeset_test(&omod_table.trait_sets[0], e->type) &&
+      scene_state.ent_defaults.by_layer_colour) {
     e->layer = LAYER_NONE;
     e->line_scale = 0.0f;
     e->line_type = LAYER_NONE;
@@ -629,7 +627,7 @@ void scene_apply_read_defaults(ENT_HEADER* e, int version) {
 }
 
 void scene_attach_read_set(ENT_HEADER* e, std::uint32_t file_set) {
-  const std::uint32_t set = scene_reader.mapping ? scene_map_shared(file_set) : file_set;
+  const std::uint32_t set = scene_file_state.scene_reader.mapping ? scene_map_shared(file_set) : file_set;
   e->attr_set = static_cast<std::int32_t>(set);
   if (set) attr_add_ref(e->attr_set, 1);
 }
@@ -658,9 +656,9 @@ int scene_call_read_op(ENT_HEADER* e, BFS* stream, int row, int version) {
 int scene_read_object_header(ENT_HEADER* e, OMOD_WALK* walk) {
   using namespace scene_read_records_detail;
   auto* stream = reinterpret_cast<BFS*>(walk->user[0]);
-  const int version = scene_reader.code;
+  const int version = scene_file_state.scene_reader.code;
   SceneIn in(stream);
-  e->owner = scene_read_parent;
+  e->owner = scene_file_state.scene_read_parent;
   const std::uint8_t layer = in.u8();
   e->layer = layer == LAYER_NONE ? LAYER_NONE : scene_map_layer(layer);
   e->colour = in.u8();
@@ -687,10 +685,11 @@ int scene_read_object_header(ENT_HEADER* e, OMOD_WALK* walk) {
   scene_attach_read_set(e, in.u32());
   std::uint32_t handle = in.u32();
   if (!in.ok()) return 0;
-  if (scene_reader.mapping) handle = scene_map_shared(handle);
+  if (scene_file_state.scene_reader.mapping) handle = scene_map_shared(handle);
   e->handle = handle;
-  if (!ext_read(stream, e, version, scene_reader.mapping) || !scene_read_blob(stream, &e->blob)) return 0;
-  const int r = scene_call_read_op(e, stream, omod_op_read, version);
+  if (!ext_read(stream, e, version, scene_file_state.scene_reader.mapping) || !scene_read_blob(stream, &e->blob))
+    return 0;
+  const int r = scene_call_read_op(e, stream, omod_ops.omod_op_read, version);
   if (!r) return 0;
   scene_finish_blob(e);
   return r;
@@ -709,7 +708,7 @@ int scene_read_object(BFS* stream, ENT_HEADER** object) {
   const std::uint32_t length = in.u32();
   if (!in.ok()) return 0;
   const std::int32_t type = scene_map_type(file_type);
-  if (type < 0 || !omod_method(type, omod_op_read)) {
+  if (type < 0 || !omod_method(type, omod_ops.omod_op_read)) {
     err_report_read_failure(2);
     return 0;
   }

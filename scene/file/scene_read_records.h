@@ -2,6 +2,8 @@
 // record readers and the type read operations use of each other.
 #pragma once
 
+#include "scene/file/scene_file_state.h"
+
 #include <cstdint>
 
 struct BFS;
@@ -11,11 +13,6 @@ class SceneIn;
 
 // The Text data record's height, a double.
 constexpr int SCENE_TEXT_HEIGHT_AT = 177;
-
-// The object whose members are being read (null at the top).
-extern ENT_HEADER* scene_read_parent;
-// 1 while an old body is read: members are old records too.
-extern int scene_reading_old;
 
 // Reads one member record of the owner (its parent while it is read).
 int scene_read_member(ENT_HEADER* owner, BFS* stream, ENT_HEADER** member);

@@ -59,7 +59,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A length of the attribute and draft data: 16 bits in old bodies.
 int get_length(BFS* s, std::uint32_t* n) {
-  if (scene_reader.code >= kCodeLongLengths) return sf::get_u32(s, n);
+  if (scene_file_state.scene_reader.code >= kCodeLongLengths) return sf::get_u32(s, n);
   std::uint16_t v = 0;
   if (!sf::get_u16(s, &v)) return 0;
   *n = v;
@@ -67,7 +67,7 @@ int get_length(BFS* s, std::uint32_t* n) {
 }
 
 int get_count(BFS* s, std::uint32_t* n) {
-  if (scene_reader.code >= kCodeLongCounts) return sf::get_u32(s, n);
+  if (scene_file_state.scene_reader.code >= kCodeLongCounts) return sf::get_u32(s, n);
   std::uint16_t v = 0;
   if (!sf::get_u16(s, &v)) return 0;
   *n = v;
@@ -209,7 +209,7 @@ int read_values(BFS* s, std::int32_t definition, std::uint8_t file_type, std::ui
     if (!bfs_read_exact(s, size, v.data())) return 0;
     // A value is as long as its type makes it, not a byte more (the list
     // marks of old files counted as what they become).
-    if (scene_reader.dos) scene_dos_value(file_type, v);
+    if (scene_file_state.scene_reader.dos) scene_dos_value(file_type, v);
     if (attr_value_measure(file_type, v.data(), static_cast<std::int32_t>(size)) != static_cast<std::int32_t>(size))
       return damaged();
     Bytes own;
@@ -238,7 +238,7 @@ int read_definitions(BFS* s, FileItems* items) {
     const auto counted = [](const char* text, std::uint8_t n) { return n == 0 || strnlen(text, n) + 1u == n; };
     if (type > ATTR_LINES || name[0] == 0 || !counted(name, length) || !counted(title, title_length))
       return damaged();
-    if (scene_reader.dos) {
+    if (scene_file_state.scene_reader.dos) {
       scene_dos_text(name);
       scene_dos_text(title);
     }
@@ -302,19 +302,19 @@ int read_draft_lists(BFS* s, std::uint32_t largest) {
 int read_core_tables(BFS* s) {
   SF_NUMBER_MAP map;
   // The table's records continue the shared numbering.
-  map.handles.assign(scene_reader.shared.size(), 0);
-  if (!keyed_records_read(s, &map, scene_reader.code)) return 0;
-  for (std::size_t i = scene_reader.shared.size(); i < map.handles.size(); ++i)
+  map.handles.assign(scene_file_state.scene_reader.shared.size(), 0);
+  if (!keyed_records_read(s, &map, scene_file_state.scene_reader.code)) return 0;
+  for (std::size_t i = scene_file_state.scene_reader.shared.size(); i < map.handles.size(); ++i)
     if (!scene_shared_append(static_cast<std::uint32_t>(map.handles[i]))) return 0;
-  if (!material_section_seam.create_item && scene_reader.code >= SCENE_VERSION_MATERIALS) {
+  if (!material_section_seam.create_item && scene_file_state.scene_reader.code >= SCENE_VERSION_MATERIALS) {
     // Without the material manager only an empty section is read.
     const std::uint32_t at = bfs_tell(s);
     std::uint8_t kind = 0;
     if (!sf::get_u8(s, &kind)) return 0;
     if (kind != 0) return scene_read_refuse(SCENE_SECTION_MATERIALS);
-    return bfs_seek(s, at) && material_section_read(nullptr, s, scene_reader.code);
+    return bfs_seek(s, at) && material_section_read(nullptr, s, scene_file_state.scene_reader.code);
   }
-  return material_section_read(nullptr, s, scene_reader.code);
+  return material_section_read(nullptr, s, scene_file_state.scene_reader.code);
 }
 
 // Bytes a blob of an old body lacks, by shape kind.
@@ -340,7 +340,7 @@ int blob_padding(int kind) {
 int read_blob_shape(BFS* s, BREP_STREAM* e) {
   std::uint8_t* blob = nullptr;
   if (!scene_read_blob(s, &blob)) return 0;
-  return scene_pool_shape_from_blob(e, blob, scene_reader.code < kCodeUnpadded);
+  return scene_pool_shape_from_blob(e, blob, scene_file_state.scene_reader.code < kCodeUnpadded);
 }
 
 int read_piece_shape(BFS* s, BREP_STREAM* e, SCENE_POOL_REPORT* report) {
@@ -362,7 +362,7 @@ int read_piece_shape(BFS* s, BREP_STREAM* e, SCENE_POOL_REPORT* report) {
     if (!ok) return fail();
   }
   std::uint16_t count = 0;
-  if (scene_reader.code >= kCodeSurfaces) {
+  if (scene_file_state.scene_reader.code >= kCodeSurfaces) {
     if (!sf::get_u16(s, &count) || !scene_read_room(s, count, 20)) return fail();
     for (int i = 0; i < count; ++i) {
       std::vector<std::uint8_t> record;
@@ -459,7 +459,7 @@ int load_external(std::int32_t index) {
     if (answer == 2) return 1;
   }
   const std::string canonical = scene_file_canonical(path.c_str());
-  bool cycle = scene_load_depth + 1 >= SCENE_LOAD_DEPTH_MAX;
+  bool cycle = scene_file_state.scene_load_depth + 1 >= SCENE_LOAD_DEPTH_MAX;
   for (const std::string& p : load_chain()) cycle = cycle || p == canonical;
   if (cycle) {
     msg_show(kTxtExternalCycle, path.c_str(), 1);
@@ -467,9 +467,9 @@ int load_external(std::int32_t index) {
   }
   ENT_LIST members{};
   D_POINT lo{}, hi{};
-  ++scene_load_depth;
+  ++scene_file_state.scene_load_depth;
   const int ok = scene_load_file(path.c_str(), &lo, &hi, nullptr, nullptr, &members, nullptr, 0);
-  --scene_load_depth;
+  --scene_file_state.scene_load_depth;
   BLOCK_DEF* d = block_at(index);
   if (!ok) {
     obj_destroy_list(&members);
@@ -505,7 +505,7 @@ int scene_store_read_value(std::int32_t definition, const std::uint8_t* value, i
   if (value) {
     // Definitions without a value list add every value they are given: the
     // values they hold already are looked up here first.
-    auto [held, made] = scene_reader.values.try_emplace(definition);
+    auto [held, made] = scene_file_state.scene_reader.values.try_emplace(definition);
     if (made)
       for (std::int32_t v = blk_at(definition)->values.first; v; v = attr_value_link(v)) {
         std::uint8_t type = 0;
@@ -579,7 +579,7 @@ int scene_read_pool(BFS* stream) {
   using namespace scene_read_sections_detail;
   std::uint32_t count = 0;
   if (!sf::get_u32(stream, &count) || !scene_read_room(stream, count, 2)) return 0;
-  if (!brep_streams.element_size && !barr_init(&brep_streams, sizeof(BREP_STREAM))) return 0;
+  if (!solid_state.brep_streams.element_size && !barr_init(&solid_state.brep_streams, sizeof(BREP_STREAM))) return 0;
   SCENE_POOL_REPORT report;
   for (std::uint32_t i = 0; i < count; ++i) {
     BREP_STREAM e{};
@@ -589,7 +589,7 @@ int scene_read_pool(BFS* stream) {
     if (!(kind == 0 ? read_piece_shape(stream, &e, &report) : read_blob_shape(stream, &e))) return 0;
     // Appended, never put into a free slot: file numbers count from the base.
     e.refs = 1;
-    if (!barr_append(&brep_streams, &e)) return 0;
+    if (!barr_append(&solid_state.brep_streams, &e)) return 0;
   }
   return 1;
 }
@@ -597,15 +597,15 @@ int scene_read_pool(BFS* stream) {
 int scene_read_block_def(BFS* stream) {
   using namespace scene_read_sections_detail;
   BLOCK_DEF d{};
-  if (scene_reader.code >= kCodeNamedBlocks) {
+  if (scene_file_state.scene_reader.code >= kCodeNamedBlocks) {
     std::uint8_t n = 0;
     if (!sf::get_u8(stream, &n) || !bfs_read_exact(stream, n, d.name) || !sf::get_u8(stream, &d.flags)) return 0;
   } else if (!bfs_read_exact(stream, kOldBlockName, d.name)) {
     return 0;
   }
   d.flags &= BLOCK_FROM_FILE;
-  if (scene_load_depth > 0) d.flags |= BLOCK_UNCOUNTED;
-  if (scene_reader.dos) scene_dos_text(d.name);
+  if (scene_file_state.scene_load_depth > 0) d.flags |= BLOCK_UNCOUNTED;
+  if (scene_file_state.scene_reader.dos) scene_dos_text(d.name);
   std::uint16_t uses = 0;
   std::uint8_t never = 0;
   double box[6];
@@ -626,7 +626,7 @@ int scene_read_block_def(BFS* stream) {
   if (d.flags & BLOCK_FROM_FILE) {
     // An external definition's members lie in its own file: its end is here.
     if (end != bfs_tell(stream)) return scene_read_damaged(SCENE_PART_BLOCK_DEFS);
-    scene_reader.pending_externals = 1;
+    scene_file_state.scene_reader.pending_externals = 1;
   } else {
     if (end < bfs_tell(stream)) return scene_read_damaged(SCENE_PART_BLOCK_DEFS);
     if (!scene_read_room(stream, end - bfs_tell(stream), 1) || !scene_read_room(stream, members, 6)) return 0;
@@ -646,8 +646,8 @@ int scene_read_block_def(BFS* stream) {
       return 0;
     }
   }
-  if (!block_table.element_size) barr_init(&block_table, sizeof(BLOCK_DEF));
-  if (!barr_append(&block_table, &d)) {
+  if (!scene_state.block_table.element_size) barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
+  if (!barr_append(&scene_state.block_table, &d)) {
     obj_destroy_list(&d.members);
     return 0;
   }
@@ -666,8 +666,8 @@ int scene_read_block_defs(BFS* stream, const char*) {
 int scene_load_externals() {
   using namespace scene_read_sections_detail;
   // Definitions that nested loads append are theirs.
-  const std::int32_t end = block_table.count;
-  for (std::int32_t i = scene_reader.block_base; i < end; ++i) {
+  const std::int32_t end = scene_state.block_table.count;
+  for (std::int32_t i = scene_file_state.scene_reader.block_base; i < end; ++i) {
     const BLOCK_DEF* d = block_at(i);
     if (!d || !(d->flags & BLOCK_FROM_FILE) || d->members.first) continue;
     if (!load_external(i)) return 0;
@@ -676,7 +676,7 @@ int scene_load_externals() {
 }
 
 void scene_pool_release_load_refs(std::int32_t base) {
-  for (std::int32_t i = base; i < brep_streams.count; ++i) brep_stream_release(i);
+  for (std::int32_t i = base; i < solid_state.brep_streams.count; ++i) brep_stream_release(i);
 }
 
 int scene_file_readable(const char* path) {

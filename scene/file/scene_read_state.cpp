@@ -9,31 +9,28 @@
 #include "core/text/resfield.h"
 #include "scene/file/scene_read.h"
 
-SCENE_READER_STATE scene_reader;
-int scene_load_depth = 0;
-
 namespace scene_read_state_detail {
 constexpr int kEndOfFile = 105;
 }  // namespace scene_read_state_detail
 
 void scene_reader_state_save(SCENE_READER_STATE* saved) {
-  *saved = std::move(scene_reader);
-  scene_reader = SCENE_READER_STATE{};
+  *saved = std::move(scene_file_state.scene_reader);
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
 }
 
 void scene_reader_state_restore(SCENE_READER_STATE* saved) {
-  scene_reader = std::move(*saved);
+  scene_file_state.scene_reader = std::move(*saved);
   *saved = SCENE_READER_STATE{};
 }
 
 std::uint32_t scene_map_shared(std::uint32_t file_number) {
-  const auto& m = scene_reader.shared;
+  const auto& m = scene_file_state.scene_reader.shared;
   return file_number >= 1 && file_number <= m.size() ? m[file_number - 1] : 0;
 }
 
 int scene_shared_append(std::uint32_t program_number) {
   try {
-    scene_reader.shared.push_back(program_number);
+    scene_file_state.scene_reader.shared.push_back(program_number);
   } catch (...) {
     return 0;
   }
@@ -41,20 +38,21 @@ int scene_shared_append(std::uint32_t program_number) {
 }
 
 std::int32_t scene_map_type(std::int32_t file_type) {
-  const auto& m = scene_reader.types;
+  const auto& m = scene_file_state.scene_reader.types;
   return file_type >= 0 && static_cast<std::size_t>(file_type) < m.size() ? m[static_cast<std::size_t>(file_type)]
                                                                          : -1;
 }
 
 std::uint8_t scene_map_layer(std::uint8_t file_layer) {
-  if (file_layer == 255 || scene_reader.layers.empty()) return file_layer;
-  return file_layer < scene_reader.layers.size() ? scene_reader.layers[file_layer] : 0;
+  if (file_layer == 255 || scene_file_state.scene_reader.layers.empty()) return file_layer;
+  return file_layer < scene_file_state.scene_reader.layers.size() ? scene_file_state.scene_reader.layers[file_layer]
+                                                                  : 0;
 }
 
 int scene_line_style(std::uint32_t index, std::uint8_t* line_type, double* width) {
-  if (index >= scene_reader.line_styles.size()) return 0;
-  *line_type = scene_reader.line_styles[index].line_type;
-  *width = scene_reader.line_styles[index].width;
+  if (index >= scene_file_state.scene_reader.line_styles.size()) return 0;
+  *line_type = scene_file_state.scene_reader.line_styles[index].line_type;
+  *width = scene_file_state.scene_reader.line_styles[index].width;
   return 1;
 }
 
@@ -64,8 +62,9 @@ int scene_read_room(BFS* stream, std::uint64_t count, std::uint64_t size) {
   const std::uint64_t need = huge ? UINT64_MAX : count * size;
   const std::uint64_t at = bfs_tell(stream);
   // The record being read ends first: what it says it holds does not fit it.
-  if (scene_reader.limit && need > (scene_reader.limit > at ? scene_reader.limit - at : 0))
-    return scene_read_damaged(scene_reader.limit_part);
+  if (scene_file_state.scene_reader.limit &&
+      need > (scene_file_state.scene_reader.limit > at ? scene_file_state.scene_reader.limit - at : 0))
+    return scene_read_damaged(scene_file_state.scene_reader.limit_part);
   if (need > bfs_bytes_left(stream)) {
     if (!stream->quiet_eof) file_report(scene_read_state_detail::kEndOfFile, nullptr);
     return 0;

@@ -20,27 +20,24 @@
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_write_io.h"
 
-std::uint32_t scene_default_report = 0;
-int scene_writing_body = 0;
-
 void scene_substitute_defaults(ENT_HEADER* e) {
   if (typeset_test(&omod_table.trait_sets[0], e->type)) return;  // exempt: property flag 1
-  const ENT_DEFAULTS& d = ent_defaults;
+  const ENT_DEFAULTS& d = scene_state.ent_defaults;
   if (e->colour == COLOUR_BY_LAYER && d.colour != COLOUR_BY_LAYER) {
     e->colour = d.colour;
-    scene_default_report |= 1;
+    scene_file_state.scene_default_report |= 1;
   }
   if (e->layer == LAYER_NONE && d.layer != LAYER_NONE) {
     e->layer = d.layer;
-    scene_default_report |= 2;
+    scene_file_state.scene_default_report |= 2;
   }
   if (e->line_type == LAYER_NONE && d.line_type != LAYER_NONE) {
     e->line_type = d.line_type;
-    scene_default_report |= 4;
+    scene_file_state.scene_default_report |= 4;
   }
   if (e->line_scale == 0.0f && d.line_scale != 0.0) {
     e->line_scale = static_cast<float>(d.line_scale);
-    scene_default_report |= 8;
+    scene_file_state.scene_default_report |= 8;
   }
 }
 
@@ -152,7 +149,7 @@ int write_panel(ENT_HEADER* e, BFS* stream) {
 
 int write_brep(ENT_HEADER* e, BFS* stream) {
   const auto* d = ent_data_as<BREP_DATA>(e);
-  const std::int32_t shape = scene_writing_body ? scene_shape_number(d->stream) : d->stream;
+  const std::int32_t shape = scene_file_state.scene_writing_body ? scene_shape_number(d->stream) : d->stream;
   SceneOut out(stream);
   out.matrix(d->xform).u16(static_cast<std::uint16_t>(d->open)).u16(static_cast<std::uint16_t>(d->next_id));
   return out.box(d->box).u32(static_cast<std::uint32_t>(shape)).ok() ? 1 : 0;
@@ -160,7 +157,7 @@ int write_brep(ENT_HEADER* e, BFS* stream) {
 
 int write_insert(ENT_HEADER* e, BFS* stream) {
   const auto* d = ent_data_as<INSERT_DATA>(e);
-  const std::int32_t block = scene_writing_body ? scene_block_number(d->block) : d->block;
+  const std::int32_t block = scene_file_state.scene_writing_body ? scene_block_number(d->block) : d->block;
   SceneOut out(stream);
   return out.matrix(d->placement).box(d->box).u32(static_cast<std::uint32_t>(block)).ok() ? 1 : 0;
 }
@@ -250,7 +247,7 @@ int write_frame(ENT_HEADER* e, BFS* stream) {
 
 template <typename F>
 void put(int type, F fn) {
-  omod_set_cell(omod_op_write, type, omod_cell(fn));
+  omod_set_cell(omod_ops.omod_op_write, type, omod_cell(fn));
 }
 
 int provide_write_cells() {
@@ -276,7 +273,7 @@ int scene_file_install() { return omod_add_cell_provider(&scene_records_detail::
 
 int scene_write_object(BFS* stream, ENT_HEADER* e) {
   using namespace scene_records_detail;
-  const auto write = omod_handler<OmodWriteFn>(omod_method(e->type, omod_op_write));
+  const auto write = omod_handler<OmodWriteFn>(omod_method(e->type, omod_ops.omod_op_write));
   if (!write) return 0;
   scene_substitute_defaults(e);
   SceneOut out(stream);
@@ -289,9 +286,10 @@ int scene_write_object(BFS* stream, ENT_HEADER* e) {
   head.u16(e->flags2).u32(flags);
   if (extra) head.bytes(extra, EXT_REC120_SIZE);
   const std::uint32_t set =
-      scene_writing_body ? scene_set_number(e->attr_set) : static_cast<std::uint32_t>(e->attr_set);
+      scene_file_state.scene_writing_body ? scene_set_number(e->attr_set) : static_cast<std::uint32_t>(e->attr_set);
   std::uint32_t handle = e->handle;
-  if (scene_writing_body) handle = scene_file_seams.handle_number ? scene_file_seams.handle_number(e->handle) : 0;
+  if (scene_file_state.scene_writing_body)
+    handle = scene_file_seams.handle_number ? scene_file_seams.handle_number(e->handle) : 0;
   head.u32(set).u32(handle);
   head.to(out);
   if (out.ok() && !ext_write(stream, e, 1)) out.fail();

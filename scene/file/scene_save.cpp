@@ -12,8 +12,6 @@
 #include "scene/file/scene_write_io.h"
 #include "scene/objops/objops.h"
 
-int scene_saving_selection = 0;
-
 namespace scene_save_detail {
 
 // The box of every object of the list, each measured between the two
@@ -62,8 +60,8 @@ int scene_save(const char* path, int selection, std::int32_t* count, SCENE_INFO*
   using namespace scene_save_detail;
   std::int32_t written = 0;
   if (count) *count = 0;
-  scene_saving_selection = selection ? 1 : 0;
-  ENT_LIST* list = selection ? &scene_selection : &scene_objects;
+  scene_file_state.scene_saving_selection = selection ? 1 : 0;
+  ENT_LIST* list = selection ? &scene_state.scene_selection : &scene_state.scene_objects;
   const int slot = selection ? 1 : 0;
   D_POINT box[2];
   if (!measure(list, slot, before, after, box)) return 0;

@@ -23,7 +23,7 @@
 namespace scene_sections_detail {
 
 void write_values(SceneOut& out, const ATTR_DEF* d) {
-  SCENE_WRITE_MARKS& m = scene_marks;
+  SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   for (std::int32_t v = d->values.first; v && out.ok(); v = attr_value_link(v)) {
     if (v > static_cast<std::int32_t>(m.values.size()) || m.values[v - 1] == 0) continue;
     m.values[v - 1] = m.next_number++;
@@ -43,7 +43,7 @@ std::uint32_t shared(const std::vector<std::int32_t>& marks, std::int32_t number
 }
 
 void write_sets(SceneOut& out) {
-  SCENE_WRITE_MARKS& m = scene_marks;
+  SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   for (std::size_t id = 1; id <= m.sets.size() && out.ok(); ++id) {
     if (m.sets[id - 1] == 0) continue;
     m.sets[id - 1] = m.next_number++;
@@ -62,7 +62,7 @@ void write_sets(SceneOut& out) {
 int scene_write_attr_data(BFS* stream) {
   using namespace scene_sections_detail;
   SceneOut out(stream);
-  SCENE_WRITE_MARKS& m = scene_marks;
+  SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   for (std::int32_t n = attr_table.used.first; n && out.ok(); n = blk_next(n)) {
     if (n > static_cast<std::int32_t>(m.defs.size()) || m.defs[n - 1] == 0) continue;
     m.defs[n - 1] = m.next_number++;
@@ -210,11 +210,11 @@ int scene_write_pool(BFS* stream) {
   using namespace scene_sections_detail;
   SceneOut out(stream);
   std::uint32_t used = 0;
-  for (std::int32_t n : scene_marks.shapes)
+  for (std::int32_t n : scene_file_state.scene_marks.shapes)
     if (n >= 0) ++used;
   out.u32(used);
-  for (std::size_t i = 0; i < scene_marks.shapes.size() && out.ok(); ++i) {
-    if (scene_marks.shapes[i] < 0) continue;
+  for (std::size_t i = 0; i < scene_file_state.scene_marks.shapes.size() && out.ok(); ++i) {
+    if (scene_file_state.scene_marks.shapes[i] < 0) continue;
     const BREP_STREAM* shape = brep_stream_at(static_cast<std::int32_t>(i));
     out.u16(static_cast<std::uint16_t>(shape->kind));
     if (shape->kind == BREP_KIND_PIECES)
@@ -231,7 +231,8 @@ int scene_write_block_def(BFS* stream, std::int32_t index) {
   std::size_t n = std::strlen(d->name);
   if (n > BLOCK_NAME_MAX) n = BLOCK_NAME_MAX;
   const bool external = d->flags & BLOCK_FROM_FILE;
-  const std::int32_t uses = scene_marks.block_uses[index] > 0 ? scene_marks.block_uses[index] : 0;
+  const std::int32_t uses =
+      scene_file_state.scene_marks.block_uses[index] > 0 ? scene_file_state.scene_marks.block_uses[index] : 0;
   out.u8(static_cast<std::uint32_t>(n)).bytes(static_cast<std::uint32_t>(n), d->name).u8(d->flags);
   out.u16(static_cast<std::uint32_t>(uses > 0xFFFF ? 0xFFFF : uses)).box(d->extents).u8(0);
   out.u32(static_cast<std::uint32_t>(d->members.count)).u32(scene_set_number(d->attr_set));
@@ -247,10 +248,12 @@ int scene_write_block_def(BFS* stream, std::int32_t index) {
 int scene_write_block_defs(BFS* stream) {
   SceneOut out(stream);
   std::uint32_t written = 0;
-  for (std::int32_t n : scene_marks.block_numbers)
+  for (std::int32_t n : scene_file_state.scene_marks.block_numbers)
     if (n >= 0) ++written;
   out.u32(written);
-  for (std::size_t i = 0; i < scene_marks.block_numbers.size() && out.ok(); ++i)
-    if (scene_marks.block_numbers[i] >= 0 && !scene_write_block_def(stream, static_cast<std::int32_t>(i))) out.fail();
+  for (std::size_t i = 0; i < scene_file_state.scene_marks.block_numbers.size() && out.ok(); ++i)
+    if (scene_file_state.scene_marks.block_numbers[i] >= 0 &&
+        !scene_write_block_def(stream, static_cast<std::int32_t>(i)))
+      out.fail();
   return out.ok() ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "core/files/bfs.h"
 #include "geom/kernel/mat4.h"
+#include "scene/file/scene_file_state.h"
 
 // Fields one after the other; after the first failed write every further
 // one is skipped and ok() stays false.
@@ -152,20 +153,8 @@ void scene_put_runs(SceneOut& out, std::uint32_t count, Put put) {
   }
 }
 
-// The marks of one body: 0 not used, -1 used and not yet numbered, above 0
-// the shared number (attribute items) or the use count (block definitions).
-struct SCENE_WRITE_MARKS {
-  std::vector<std::int32_t> defs;    // by attribute definition number
-  std::vector<std::int32_t> values;  // by attribute value number
-  std::vector<std::int32_t> sets;    // by attribute set id
-  std::vector<std::int32_t> shapes;  // by body stream index: -1 not written, else the new number
-  std::vector<std::int32_t> block_uses;    // by block index: -1 never written
-  std::vector<std::int32_t> block_numbers; // by block index: -1 not written
-  std::vector<std::uint8_t> block_walked;
-  std::int32_t next_number = 1;       // the shared numbering
-  std::int32_t set_buffer = 0;        // the largest used set's pairs, in bytes
-};
-extern SCENE_WRITE_MARKS scene_marks;
+// The marks of the body being written are scene_file_state.scene_marks
+// (scene_file_state.h).
 void scene_marks_free();
 
 // Whether a block definition is never written (hidden or free, or brought in

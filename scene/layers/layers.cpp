@@ -121,10 +121,10 @@ int layer_table_reset() {
   barr_free(&layer_table);
   if (!barr_init(&layer_table, sizeof(LAYER_RECORD))) return 0;
   LAYER_RECORD r;
-  layer_record_make(&r, "0", ent_defaults.colour, ent_defaults.line_type, ent_defaults.line_scale,
-                    ent_defaults.line_width);
+  layer_record_make(&r, "0", scene_state.ent_defaults.colour, scene_state.ent_defaults.line_type,
+                    scene_state.ent_defaults.line_scale, scene_state.ent_defaults.line_width);
   if (!barr_append(&layer_table, &r)) return 0;
-  ent_defaults.layer = 0;
+  scene_state.ent_defaults.layer = 0;
   return 1;
 }
 
@@ -133,4 +133,4 @@ void layer_table_free() {
   layer_file_forget();
 }
 
-int layer_current() { return ent_defaults.layer; }
+int layer_current() { return scene_state.ent_defaults.layer; }

@@ -31,7 +31,7 @@ int read_layer_section_head(BFS* s, std::uint32_t* count, std::uint16_t* size) {
 }
 
 void make_layer_current(int index, LAYER_RECORD* r) {
-  ent_defaults.layer = static_cast<std::uint8_t>(index);
+  scene_state.ent_defaults.layer = static_cast<std::uint8_t>(index);
   r->state = 0;
 }
 
@@ -42,7 +42,7 @@ int layer_table_write(BARR* table, BFS* s) {
   if (!sf::put_u32(s, static_cast<std::uint32_t>(n)) || !sf::put_u16(s, LAYER_RECORD_SIZE)) return 0;
   for (std::int32_t i = 0; i < n; ++i) {
     LAYER_RECORD* r = layer_at(table, i);
-    if (i == ent_defaults.layer)
+    if (i == scene_state.ent_defaults.layer)
       r->flags |= LAYER_CURRENT;
     else
       r->flags &= ~LAYER_CURRENT;
@@ -102,7 +102,7 @@ int layer_table_read(BFS* s, BARR* table, int keep, int report) {
     }
     if (!barr_append(table, &r)) return 0;
     const int index = table->count - 1;
-    if (current && !keep) ent_defaults.layer = static_cast<std::uint8_t>(index);
+    if (current && !keep) scene_state.ent_defaults.layer = static_cast<std::uint8_t>(index);
     if (i < 256) g_layer_map[i] = static_cast<std::uint8_t>(index);
   }
   g_layer_map_kept = true;

@@ -69,7 +69,7 @@ int layer_undo_kind_append(std::int32_t code, ENT_HEADER*, void* out, const void
     if (index != layer_table.count - 1) return 0;
     put_layer_entry(out, static_cast<std::uint16_t>(index), layer_at(&layer_table, index));
     barr_truncate(&layer_table, index);
-    if (ent_defaults.layer >= index) ent_defaults.layer = 0;
+    if (scene_state.ent_defaults.layer >= index) scene_state.ent_defaults.layer = 0;
     return 1;
   }
   if (index != layer_table.count) return 0;

@@ -77,7 +77,7 @@ int uniform_value(ENT_HEADER* object, OmodVisitFn pre) {
 
 int scene_layer_used(int index) {
   LayerQuery q{index, -1, false};
-  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
     const int r = walk_layer_query(e, pre_layer_used, &q);
     if (r == kLayerStopYes || r == 0) return 1;
   }
@@ -112,8 +112,8 @@ int ent_uniform_layer(ENT_HEADER* object) { return object ? uniform_value(object
 int ent_uniform_color(ENT_HEADER* object) { return object ? uniform_value(object, pre_common_colour) : -1; }
 
 int obj_put_on_named_layer(ENT_HEADER* object) {
-  const int index = layer_add(txt_load(5389), ent_defaults.colour, ent_defaults.line_type, ent_defaults.line_scale,
-                              ent_defaults.line_width);
+  const int index = layer_add(txt_load(5389), scene_state.ent_defaults.colour, scene_state.ent_defaults.line_type,
+                              scene_state.ent_defaults.line_scale, scene_state.ent_defaults.line_width);
   if (index >= 0 && object) object->layer = static_cast<std::uint8_t>(index);
   return index;
 }
@@ -129,7 +129,7 @@ void layer_in_use_refresh() {
   // walked counts for every layer, as scene_layer_used answers.
   bool used[256] = {};
   bool all = false;
-  for (ENT_HEADER* e = scene_objects.first; e && !all; e = e->links[0].next) {
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e && !all; e = e->links[0].next) {
     OMOD_WALK w;
     omod_walk_init(&w);
     w.user[0] = reinterpret_cast<std::intptr_t>(used);

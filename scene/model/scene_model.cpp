@@ -18,7 +18,9 @@
 #include "core/scenefile/views.h"
 #include "core/app/seams.h"
 
-double scene_unit_mm = 1.0;
+static double scene_unit_mm = 1.0;
+
+void scene_unit_mm_set(double mm) { scene_unit_mm = mm; }
 SCENE_MODEL_SEAMS scene_model_seams{};
 
 namespace {
@@ -33,8 +35,8 @@ bool definitions_per_scene() { return scene_model_seams.attributes_register != n
 // undo history, which holds objects taken out of the scene, is the caller's
 // to clear first.
 void free_stores() {
-  lst_init(&scene_selection);
-  obj_destroy_list(&scene_objects);
+  lst_init(&scene_state.scene_selection);
+  obj_destroy_list(&scene_state.scene_objects);
   blockdef_table_free();
   brep_stream_free_all();
   attr_sets_free();
@@ -45,7 +47,7 @@ void free_stores() {
 // The stores of an empty scene where the old ones were freed or moved out;
 // the information record is the caller's.
 int make_empty() {
-  if (!block_table.element_size) barr_init(&block_table, sizeof(BLOCK_DEF));
+  if (!scene_state.block_table.element_size) barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
   attr_sets_init();
   if (definitions_per_scene()) {
     if (!attr_table.defs.element_size) blk_init_lists();
@@ -59,19 +61,19 @@ int make_empty() {
 // Exchanges what the program holds of the scene with *kept (its undo history
 // aside: the journal's steps are exchanged where their stores are in place).
 void exchange(SCENE_KEPT* kept) {
-  std::swap(scene_objects, kept->objects);
-  std::swap(scene_selection, kept->selection);
-  std::swap(block_table, kept->blocks);
-  std::swap(brep_streams, kept->pool);
+  std::swap(scene_state.scene_objects, kept->objects);
+  std::swap(scene_state.scene_selection, kept->selection);
+  std::swap(scene_state.block_table, kept->blocks);
+  std::swap(solid_state.brep_streams, kept->pool);
   std::swap(attr_state, kept->sets);
   if (definitions_per_scene()) std::swap(attr_table, kept->attributes);
-  std::swap(scene_extents[0], kept->extents[0]);
-  std::swap(scene_extents[1], kept->extents[1]);
-  std::swap(scene_extents_are_defaults, kept->extents_are_defaults);
+  std::swap(scene_state.scene_extents[0], kept->extents[0]);
+  std::swap(scene_state.scene_extents[1], kept->extents[1]);
+  std::swap(scene_state.scene_extents_are_defaults, kept->extents_are_defaults);
   std::swap(layer_table, kept->layers);
   views_table_exchange(&kept->views);
-  std::swap(ent_defaults, kept->defaults);
-  std::swap(scene_info_current, kept->info);
+  std::swap(scene_state.ent_defaults, kept->defaults);
+  std::swap(scene_file_state.scene_info_current, kept->info);
   std::swap(app_state.scene_changed, kept->changed);
 }
 
@@ -79,13 +81,13 @@ void exchange(SCENE_KEPT* kept) {
 
 void scene_state_init() {
   scene_state_clear();
-  barr_init(&block_table, sizeof(BLOCK_DEF));
-  ent_defaults = ENT_DEFAULTS{};
-  ent_defaults.colour = kDefaultColour;
-  ent_defaults.line_scale = 1.0;
+  barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
+  scene_state.ent_defaults = ENT_DEFAULTS{};
+  scene_state.ent_defaults.colour = kDefaultColour;
+  scene_state.ent_defaults.line_scale = 1.0;
   attr_sets_init();
   model_seams.sel_undo_handoff = &sel_drop_object;
-  scene_info_current = scene_info_new();
+  scene_file_state.scene_info_current = scene_info_new();
   scene_file_seams_install();
   scene_file_seams.model_unit = [] { return scene_unit_mm; };
   // An insert takes the file's parameter blocks when its dialog's second option says so.
@@ -93,15 +95,15 @@ void scene_state_init() {
 }
 
 void scene_state_clear() {
-  lst_init(&scene_selection);
-  obj_destroy_list(&scene_objects);
+  lst_init(&scene_state.scene_selection);
+  obj_destroy_list(&scene_state.scene_objects);
   blockdef_table_free();
   brep_stream_free_all();
   panel_values_free();
   attr_sets_free();
   scene_extents_clear();
-  vfree_if_set(scene_info_current);
-  scene_info_current = nullptr;
+  vfree_if_set(scene_file_state.scene_info_current);
+  scene_file_state.scene_info_current = nullptr;
   scene_file_seams_remove();
 }
 
@@ -110,8 +112,8 @@ int scene_model_new() {
   free_stores();
   SCENE_INFO* fresh = scene_info_new();
   if (!fresh) return 0;
-  vfree_if_set(scene_info_current);
-  scene_info_current = fresh;
+  vfree_if_set(scene_file_state.scene_info_current);
+  scene_file_state.scene_info_current = fresh;
   return make_empty();
 }
 
@@ -124,8 +126,8 @@ int scene_model_set_aside(SCENE_KEPT* kept) {
   exchange(kept);
   kept->held = true;
   // The object defaults stay as they were, the layer table's reset aside.
-  ent_defaults = kept->defaults;
-  scene_info_current = fresh;
+  scene_state.ent_defaults = kept->defaults;
+  scene_file_state.scene_info_current = fresh;
   if (!make_empty()) {
     scene_model_take_back(kept);
     return 0;
@@ -138,12 +140,12 @@ namespace {
 // Frees what free_stores leaves made: the emptied stores' own records.
 void free_all_stores() {
   free_stores();
-  barr_free(&block_table);
+  barr_free(&scene_state.block_table);
   if (definitions_per_scene()) blk_free_stores();
   barr_free(&layer_table);
   views_table_free();
-  vfree_if_set(scene_info_current);
-  scene_info_current = nullptr;
+  vfree_if_set(scene_file_state.scene_info_current);
+  scene_file_state.scene_info_current = nullptr;
 }
 
 }  // namespace

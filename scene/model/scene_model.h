@@ -26,7 +26,7 @@ extern SCENE_MODEL_SEAMS scene_model_seams;
 // The length of one drawing unit in millimetres (1.0 at start): scene files
 // carry it, and a file written with another unit is read scaled to this one.
 // The coordinate page of the options sets it while the scene is empty.
-extern double scene_unit_mm;
+void scene_unit_mm_set(double mm);
 
 // An empty scene with the program's object defaults and a new scene
 // information record; objects deleted from the scene go to the selection and

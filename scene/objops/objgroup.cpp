@@ -10,8 +10,13 @@
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 
-std::uint8_t group_property_switches[GP_COUNT] = {1, 1, 1, 1, 1};
-OMOD_TYPESET group_always_inherit{};
+static std::uint8_t group_property_switches[GP_COUNT] = {1, 1, 1, 1, 1};
+// Types whose members take the group's properties even where they are the defaults.
+static OMOD_TYPESET group_always_inherit{};
+
+void group_property_switch_set(GroupProperty property, int on) {
+  group_property_switches[property] = static_cast<std::uint8_t>(on != 0);
+}
 
 namespace {
 
@@ -52,7 +57,7 @@ int obj_walk_highlight(std::int16_t mode, ENT_HEADER* object) {
 
 void obj_attach_to_group(ENT_HEADER* group, ENT_HEADER* object) {
   if (!group || !object) return;
-  lst_remove(&scene_objects, object);
+  lst_remove(&scene_state.scene_objects, object);
   obj_clear_mark_flags(object);
   lst_append(&ent_data_as<COMPOSITE_DATA>(group)->members, object);
   object->owner = group;
@@ -73,14 +78,16 @@ void obj_group_dissolve(ENT_HEADER* group, int undo_mode) {
       for (int p = 0; p < GP_COUNT; ++p)
         if (group_property_switches[p] && (!is_default(group, p) || always)) pass_on(group, m, p);
     }
-    lst_append(&scene_objects, m);
+    lst_append(&scene_state.scene_objects, m);
     if (full)
       obj_draw_tree(m, 0);
     else
       obj_redraw_in_color(m, OBJ_CODE_OWN_COLOUR);
     if (undo_mode) undo_note_changed(m);
   }
-  if (!undo_mode) obj_destroy(group, lst_contains_in_slot(0, &scene_objects, group) ? &scene_objects : nullptr);
+  if (!undo_mode)
+    obj_destroy(group,
+                lst_contains_in_slot(0, &scene_state.scene_objects, group) ? &scene_state.scene_objects : nullptr);
 }
 
 void obj_release_properties(ENT_HEADER* object) {

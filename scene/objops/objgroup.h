@@ -12,9 +12,8 @@ struct ENT_HEADER;
 // The properties a dissolved group passes to its members, each with a switch
 // of the running command: layer, colour, line type, line-type scale, width.
 enum GroupProperty : int { GP_LAYER, GP_COLOUR, GP_LINE_TYPE, GP_LINE_SCALE, GP_LINE_WIDTH, GP_COUNT };
-extern std::uint8_t group_property_switches[GP_COUNT];  // all on unless a command says otherwise
-// Types whose members take the group's properties even where they are the defaults.
-extern OMOD_TYPESET group_always_inherit;
+// Sets a switch of group_property_switches (all on unless a command says otherwise).
+void group_property_switch_set(GroupProperty property, int on);
 
 // Clears the selected and highlighted marks.
 void obj_clear_mark_flags(ENT_HEADER* object);

@@ -116,7 +116,7 @@ __attribute__((noinline)) int visit_tree(ENT_HEADER* object, OmodVisitFn visit, 
 // to the visit, done by the caller without a walk record, and the first-piece
 // flag the walk sets after it; its default handler has no element to call.
 void visited_single(int visit_result) {
-  if (visit_result == 1) walk_first_piece = 1;
+  if (visit_result == 1) scene_state.walk_first_piece = 1;
 }
 
 // Each shown view redraws the node's entry as erased.
@@ -175,7 +175,7 @@ void draw_entries(ENT_HEADER* object, int colour, const OMOD_WALK* w) {
   const std::uint32_t flags = w ? w->flags : object->flags;
   if (colour == OBJ_CODE_OWN_COLOUR) colour = w ? w->colour : omod_walk_top_colour(object);
   if ((colour == COLOUR_BY_LAYER || colour == COLOUR_BY_BLOCK) && (flags & ENT_BOX_DISPLAY))
-    colour = ent_defaults.colour;
+    colour = scene_state.ent_defaults.colour;
   for (int i = 0; i < kEntries; ++i) entry_set_colour(entry_at(object, i), colour);
   for (int slot = 0; slot < OBJ_VIEW_SLOTS; ++slot)
     if (object->view_pos[slot].chunk && shown(slot))
@@ -220,7 +220,7 @@ int transform_node(ENT_HEADER* object, OMOD_WALK* w) {
   // takes the matrix, their pieces do not), the walk turns them back by it;
   // an arc's own transform already keeps its direction.
   if (mat4_is_mirror(m)) {
-    const OmodCell reverse = omod_method(object->type, omod_op_reverse);
+    const OmodCell reverse = omod_method(object->type, omod_ops.omod_op_reverse);
     if (reverse == omod_cell(&omod_reverse_toggle) || reverse == omod_cell(&omod_reverse_insert))
       object->flags2 ^= ENT2_REVERSED;
   }
@@ -287,14 +287,15 @@ int obj_transform_tree(ENT_HEADER* object, const MAT4* m) {
 }
 
 int obj_transform_selected(ENT_HEADER* object, const MAT4* m, int copy, int filter, int erased) {
-  return sel_transform_object ? sel_transform_object(object, m, copy, filter, erased) : obj_transform_tree(object, m);
+  return objops_seams.sel_transform_object ? objops_seams.sel_transform_object(object, m, copy, filter, erased)
+                                           : obj_transform_tree(object, m);
 }
 
 void obj_copy_geo_transformed(const ENT_HEADER* object, const OMOD_WALK* walk, void* out) {
   obj_copy_geo(object, out);
   const int type = object->type;
   if (!walk->transform || !omod_type_valid(type)) return;
-  const OmodCell transform = omod_method(type, omod_op_transform);
+  const OmodCell transform = omod_method(type, omod_ops.omod_op_transform);
   if (omod_table.has_pointers[type] && transform != omod_cell(&omod_transform_matrix)) return;
   omod_call_transform(type, out, walk->transform);
   if (type == OT_ARC && (walk->flag_word & ENT2_REVERSED)) {
@@ -309,7 +310,9 @@ std::int32_t obj_attr_kind(const ENT_HEADER* object) {
   return static_cast<std::int16_t>(b[2] | b[3] << 8);
 }
 
-int obj_path_rebuild(ENT_HEADER* path) { return path_rebuild_from_members ? path_rebuild_from_members(path) : 1; }
+int obj_path_rebuild(ENT_HEADER* path) {
+  return objops_seams.path_rebuild_from_members ? objops_seams.path_rebuild_from_members(path) : 1;
+}
 
 void obj_redraw_batch_begin() {
   if (views().redraw_batch_begin) views().redraw_batch_begin();

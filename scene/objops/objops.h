@@ -93,7 +93,7 @@ std::int32_t obj_attr_kind(const ENT_HEADER* object);
 // (the undo journal replays inside one redraw batch, marks the views and
 // updates rendered views by a change kind's redraw flags).
 inline void obj_notify_change(ENT_HEADER* object, int code) {
-  if (obj_change_event) obj_change_event(object, code);
+  if (objops_seams.obj_change_event) objops_seams.obj_change_event(object, code);
 }
 int obj_path_rebuild(ENT_HEADER* path);
 void obj_redraw_batch_begin();

@@ -49,19 +49,23 @@ struct OBJOPS_VIEWS {
 };
 extern OBJOPS_VIEWS objops_views;
 
-// The object-change event of the macro language, for the object's tree: 0
-// destroyed, 1 taken out of the scene, 2 moved into a block, 16 returned to
-// the scene. Filled by the macro layer. Empty: nothing.
-extern void (*obj_change_event)(ENT_HEADER* object, int code);
+// The single calls.
+struct OBJOPS_SEAMS {
+  // The object-change event of the macro language, for the object's tree: 0
+  // destroyed, 1 taken out of the scene, 2 moved into a block, 16 returned to
+  // the scene. Filled by the macro layer. Empty: nothing.
+  void (*obj_change_event)(ENT_HEADER* object, int code) = nullptr;
 
-// The selection's transform of one object (with the copy, selection-filter
-// and erased options); 1 or 0. Filled by the selection. Empty:
-// obj_transform_selected transforms the tree alone.
-extern int (*sel_transform_object)(ENT_HEADER* object, const MAT4* m, int copy, int filter, int erased);
+  // The selection's transform of one object (with the copy, selection-filter
+  // and erased options); 1 or 0. Filled by the selection. Empty:
+  // obj_transform_selected transforms the tree alone.
+  int (*sel_transform_object)(ENT_HEADER* object, const MAT4* m, int copy, int filter, int erased) = nullptr;
 
-// Rebuilds a Path's contour from its members; 1 or 0. Filled by the path
-// code. Empty: the contour is kept and the answer is 1.
-extern int (*path_rebuild_from_members)(ENT_HEADER* path);
+  // Rebuilds a Path's contour from its members; 1 or 0. Filled by the path
+  // code. Empty: the contour is kept and the answer is 1.
+  int (*path_rebuild_from_members)(ENT_HEADER* path) = nullptr;
+};
+extern OBJOPS_SEAMS objops_seams;
 
 // The removal of a destroyed object from the marked-object array is
 // model_seams.marked_remove (geom/model/o_seams.h), since the model destroys.

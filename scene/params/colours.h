@@ -27,8 +27,14 @@ void colors_load();
 void colors_store();
 
 // The variables, at their defaults until the settings are read.
-extern std::uint8_t clr_curr_vp, clr_others_vp, clr_edit_obj, clr_edit_obj2, clr_curr_vp_border, clr_grid,
-    clr_screen_bg, clr_axis_bright, clr_axis_dull, clr_blink1, clr_blink2, clr_rubber, clr_rubber_border,
-    clr_rubber_info, clr_rubber_info_bg, clr_rubber_err_info, clr_rubber_err_bg, clr_rubber_err_border,
-    clr_rubber_blink1, clr_rubber_blink2, clr_cursor, clr_visible_box_on, clr_visible_box_off;
-extern std::uint32_t clr_odd_rgb, clr_even_rgb;  // 0x00BBGGRR
+struct CORE_COLOURS {
+  std::uint8_t clr_curr_vp = 7, clr_others_vp = 236, clr_edit_obj = 190, clr_edit_obj2 = 58, clr_curr_vp_border = 15,
+               clr_grid = 0, clr_screen_bg = 0, clr_axis_bright = 15, clr_axis_dull = 0, clr_blink1 = 15,
+               clr_blink2 = 0, clr_rubber = 14, clr_rubber_border = 0, clr_rubber_info = 0, clr_rubber_info_bg = 247,
+               clr_rubber_err_info = 14, clr_rubber_err_bg = 4, clr_rubber_err_border = 14, clr_rubber_blink1 = 145,
+               clr_rubber_blink2 = 157, clr_cursor = 15, clr_visible_box_on = 15, clr_visible_box_off = 0;
+  std::uint32_t clr_odd_rgb = 16777200, clr_even_rgb = 15794175;  // 0x00BBGGRR
+};
+extern CORE_COLOURS core_colours;
+// Back to the defaults.
+void core_colours_reset();

@@ -14,7 +14,9 @@
 #include "core/files/bfs_le.h"
 #include "scene/info/scene_stamp.h"
 
-std::int32_t param_blocks_writer_version = 0;
+static std::int32_t param_blocks_writer_version = 0;
+
+std::int32_t param_blocks_writer_version_get() { return param_blocks_writer_version; }
 
 namespace {
 

@@ -15,7 +15,7 @@ struct BFS;
 
 using ParamBlockWriter = int (*)(std::int16_t id, BFS* stream);
 // The configuration version comes as the version argument; the writer's
-// program version number 2 is in param_blocks_writer_version while it runs.
+// program version number 2 is in param_blocks_writer_version_get() while it runs.
 using ParamBlockReader = int (*)(std::int16_t id, std::int16_t version, BFS* stream);
 
 struct PARAM_BLOCK {
@@ -31,8 +31,9 @@ struct PARAM_BLOCK {
 constexpr std::int32_t PARAM_CONFIG_VERSION = 7;
 constexpr std::int16_t PARAM_TAG = -1;
 
-// The writer's program version number 2 of the list being read.
-extern std::int32_t param_blocks_writer_version;
+// The writer's program version number 2 of the list being read; 0 when no
+// list is being read.
+std::int32_t param_blocks_writer_version_get();
 
 // Builds the table on first use (the core's three groups, then the module's
 // hook 12) or refreshes it: a rebuild stores the registrations over the

@@ -257,14 +257,14 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
 
 int sel_select_list(ENT_HEADER* start) {
   sel_empty();
-  for (ENT_HEADER* e = start ? start->links[0].next : scene_objects.first; e; e = e->links[0].next) {
+  for (ENT_HEADER* e = start ? start->links[0].next : scene_state.scene_objects.first; e; e = e->links[0].next) {
     select_one(e);
     obj_highlight(e);
   }
   const int r = select_seams.place_selection ? select_seams.place_selection() : 3;
   if (r == 3) {
     std::vector<ENT_HEADER*> dropped;
-    for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next)
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next)
       if (obj_hidden_or_on_hidden_layers(e)) dropped.push_back(e);
     for (ENT_HEADER* e : dropped) drop_one(e);
   } else {
@@ -396,11 +396,11 @@ int obj_replace_members(const REPLACE_REQUEST* q) {
   if (q->copy)
     for (std::int32_t i = 0; i < q->count; ++i)
       if (q->replacements[i] != new_top) obj_delete_from_scene(q->replacements[i]);
-  if (!linked) lst_append_in_slot(0, &scene_objects, new_top);
+  if (!linked) lst_append_in_slot(0, &scene_state.scene_objects, new_top);
   obj_place_and_draw(new_top);
   if (!linked) undo_note_added(new_top);
   obj_redraw_batch_end();
   return 1;
 }
 
-int scene_is_empty_after() { return undo_history_empty() && !scene_objects.first ? 1 : 0; }
+int scene_is_empty_after() { return undo_history_empty() && !scene_state.scene_objects.first ? 1 : 0; }

@@ -17,7 +17,7 @@
 #include "geom/model/path_joints.h"
 #include "scene/objops/objops.h"
 
-int (*bool_post_op_hook)(ENT_HEADER* body, ENT_LIST* results) = nullptr;
+BOOL_WALK_SEAMS bool_walk_seams{};
 
 namespace {
 
@@ -44,7 +44,7 @@ ENT_LIST pop_level(BOOL_STATE* s) {
 
 // Reverses the orientation of every node of the tree that has one.
 int reverse_tree(ENT_HEADER* object) {
-  const auto fn = omod_handler<OmodReverseFn>(omod_method(object->type, omod_op_reverse));
+  const auto fn = omod_handler<OmodReverseFn>(omod_method(object->type, omod_ops.omod_op_reverse));
   int r = fn ? fn(object) : 1;
   if (r == 0) return 0;
   if (r == 3) return 1;
@@ -126,7 +126,7 @@ int enter_body(ENT_HEADER* object, OMOD_WALK* walk, BOOL_STATE* s) {
   ENT_LIST results;
   lst_init(&results);
   const int r = brep_boolean(object, tool, s->operation, &results);
-  if (r == 1 && bool_post_op_hook) bool_post_op_hook(object, &results);
+  if (r == 1 && bool_walk_seams.bool_post_op_hook) bool_walk_seams.bool_post_op_hook(object, &results);
   restore();
   if (r != 1) {
     obj_destroy_list(&results);
@@ -314,11 +314,11 @@ int bool_walk_leave(ENT_HEADER* object, OMOD_WALK* walk) {
 }
 
 int bool_apply_to_object(ENT_HEADER* a, ENT_HEADER* b, std::int32_t operation, ENT_LIST* out) {
-  const int report = bool_report;
-  bool_report = 0;
+  const int report = solid_state.bool_report;
+  solid_state.bool_report = 0;
   BOOL_STATE s;
   if (!bool_state_init(&s, b, operation)) {
-    bool_report = report;
+    solid_state.bool_report = report;
     return 0;
   }
   OMOD_WALK w;
@@ -330,7 +330,7 @@ int bool_apply_to_object(ENT_HEADER* a, ENT_HEADER* b, std::int32_t operation, E
   // A failed or broken walk hands back nothing.
   if ((r == 1 || r == 3) && s.levels.count == 1) take_all(bool_state_level(&s), out);
   bool_state_free(&s);
-  bool_report = report;
+  solid_state.bool_report = report;
   return r;
 }
 

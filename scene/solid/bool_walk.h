@@ -29,9 +29,12 @@ struct BOOL_STATE {
   BARR levels;            // ENT_LIST per open container level; the last receives
 };
 
-// Called with the first operand and the result list after each solid
-// operation of the walk, when set (the furniture module sets it at start-up).
-extern int (*bool_post_op_hook)(ENT_HEADER* body, ENT_LIST* results);
+struct BOOL_WALK_SEAMS {
+  // Called with the first operand and the result list after each solid
+  // operation of the walk, when set (the furniture module sets it at start-up).
+  int (*bool_post_op_hook)(ENT_HEADER* body, ENT_LIST* results) = nullptr;
+};
+extern BOOL_WALK_SEAMS bool_walk_seams;
 
 // A state with one open level; bool_state_free destroys whatever the levels
 // still hold.

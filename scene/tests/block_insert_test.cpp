@@ -31,7 +31,7 @@ class BlockInsertTest : public geo_test::GeoMessagesTest {
  protected:
   void SetUp() override {
     GeoMessagesTest::SetUp();
-    live_ = obj_live_count;
+    live_ = scene_state.obj_live_count;
     ASSERT_TRUE(sample_model_setup());
     app_records_alloc();
     int n = 0;
@@ -43,9 +43,9 @@ class BlockInsertTest : public geo_test::GeoMessagesTest {
     file_ = folder_.str() + "part.j7";
     mixed_ = folder_.str() + "mixed.j7";
     for (const std::string* path : {&file_, &mixed_}) {
-      lst_append_in_slot(0, &scene_objects, line(0));
-      lst_append_in_slot(0, &scene_objects, line(5));
-      if (path == &mixed_) scene_objects.last->flags |= ENT_HIDDEN;
+      lst_append_in_slot(0, &scene_state.scene_objects, line(0));
+      lst_append_in_slot(0, &scene_state.scene_objects, line(5));
+      if (path == &mixed_) scene_state.scene_objects.last->flags |= ENT_HIDDEN;
       std::int32_t count = 0;
       ASSERT_TRUE(scene_save(path->c_str(), 0, &count, nullptr, nullptr, nullptr));
       ASSERT_TRUE(scene_model_new());
@@ -58,7 +58,7 @@ class BlockInsertTest : public geo_test::GeoMessagesTest {
     undo_kinds_clear();
     app_records_free();
     sample_model_free();
-    EXPECT_EQ(obj_live_count, live_) << "objects left alive";
+    EXPECT_EQ(scene_state.obj_live_count, live_) << "objects left alive";
     GeoMessagesTest::TearDown();
   }
   static ENT_HEADER* line(double x) {
@@ -83,7 +83,7 @@ TEST_F(BlockInsertTest, TheSameFileTwiceIsOneDefinitionWithTwoUsers) {
   // The same file by another spelling of its path.
   std::filesystem::create_directory(folder_.str() + "sub");
   ASSERT_EQ(insert(folder_.str() + "sub/../part.j7"), 3);
-  ASSERT_EQ(block_table.count, 1);
+  ASSERT_EQ(scene_state.block_table.count, 1);
   const BLOCK_DEF* def = block_at(0);
   EXPECT_EQ(def->uses, 2);
   EXPECT_EQ(def->flags & BLOCK_FROM_FILE, BLOCK_FROM_FILE);
@@ -91,16 +91,17 @@ TEST_F(BlockInsertTest, TheSameFileTwiceIsOneDefinitionWithTwoUsers) {
   block_canonical_path(file_.c_str(), canonical, sizeof canonical);
   EXPECT_STREQ(def->name, canonical);
   EXPECT_EQ(def->members.count, 2);
-  ASSERT_EQ(scene_objects.count, 2);
-  EXPECT_EQ(scene_objects.first->type, OT_INSERT);
+  ASSERT_EQ(scene_state.scene_objects.count, 2);
+  EXPECT_EQ(scene_state.scene_objects.first->type, OT_INSERT);
   // The instance inserted last is selected alone.
-  EXPECT_EQ(scene_selection.count, 1);
-  EXPECT_EQ(scene_selection.first, scene_objects.last);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.first, scene_state.scene_objects.last);
 
   std::int32_t counts[1] = {};
-  ASSERT_EQ(blockdef_find_users(&scene_objects, 0, counts), 1);
+  ASSERT_EQ(blockdef_find_users(&scene_state.scene_objects, 0, counts), 1);
   EXPECT_EQ(counts[0], 2);
-  ENT_HEADER* found = blockdef_find_by_key(canonical, &ent_data_as<INSERT_DATA>(scene_objects.first)->placement);
+  ENT_HEADER* found =
+      blockdef_find_by_key(canonical, &ent_data_as<INSERT_DATA>(scene_state.scene_objects.first)->placement);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(block_at(0)->uses, 3);
   obj_destroy(found, nullptr);
@@ -111,35 +112,35 @@ TEST_F(BlockInsertTest, TheSameFileTwiceIsOneDefinitionWithTwoUsers) {
   upper.replace(upper.size() - 7, 4, "PART");
   const int steps = undo_count();
   EXPECT_EQ(insert(upper), 0);
-  EXPECT_EQ(block_table.count, 1);
+  EXPECT_EQ(scene_state.block_table.count, 1);
   EXPECT_EQ(undo_count(), steps);
 }
 
 TEST_F(BlockInsertTest, AnUndoneInsertHidesItsDefinitionUntilAnotherStepFreesIt) {
   app_record->insert_guard = 1;
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   ASSERT_EQ(insert(file_), 3);
   ASSERT_EQ(undo_steps_back(1), 1);
   EXPECT_EQ(block_at(0)->state, BLOCK_HIDDEN);
   std::int32_t index = 0;
   EXPECT_EQ(blockdef_find(block_at(0)->name, &index), 0);
-  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
   undo_begin_step(2);
   undo_commit_step();
-  EXPECT_EQ(block_table.count, 0);  // freed, and the table cut back
-  EXPECT_EQ(obj_live_count, live);  // its members destroyed
+  EXPECT_EQ(scene_state.block_table.count, 0);  // freed, and the table cut back
+  EXPECT_EQ(scene_state.obj_live_count, live);  // its members destroyed
 }
 
 TEST_F(BlockInsertTest, ObjectsInsertedAreSelectedUnlessHiddenAndMayMoveToTheCurrentLayer) {
   insert_options.to_current_layer = 1;
   ASSERT_EQ(insert(mixed_), 3);
-  ASSERT_EQ(scene_objects.count, 2);
-  EXPECT_EQ(scene_selection.count, 1);
-  EXPECT_EQ(scene_selection.first, scene_objects.first);
-  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) EXPECT_EQ(e->layer, layer_current());
+  ASSERT_EQ(scene_state.scene_objects.count, 2);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.first, scene_state.scene_objects.first);
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) EXPECT_EQ(e->layer, layer_current());
   // The objects belong to the step: undone, they are gone.
   ASSERT_EQ(undo_steps_back(1), 1);
-  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
 }
 
 TEST_F(BlockInsertTest, ATargetListTakesTheObjectsOnlyInThePlainMode) {
@@ -157,14 +158,14 @@ TEST_F(BlockInsertTest, ATargetListTakesTheObjectsOnlyInThePlainMode) {
   app_record->insert_guard = 0;
   ASSERT_EQ(insert(file_, 0, 0, &target), 3);
   EXPECT_EQ(target.count, 2);
-  EXPECT_EQ(scene_objects.count, 0);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   obj_destroy_list(&target);
 }
 
 TEST_F(BlockInsertTest, AdoptingTakesTheFilesPathAndInformation) {
   ASSERT_EQ(insert(file_, 1), 3);
-  EXPECT_EQ(std::string(scene_info_path(scene_info_current)), file_);
+  EXPECT_EQ(std::string(scene_info_path(scene_file_state.scene_info_current)), file_);
   EXPECT_EQ(std::string(app_record->scene_file), file_);
   EXPECT_EQ(app_record->merge_load, 0);
 }

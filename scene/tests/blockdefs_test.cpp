@@ -28,27 +28,27 @@ class BlockDefTest : public ModelTest {
   }
   static std::int32_t states() {  // the states of the slots as decimal digits
     std::int32_t s = 0;
-    for (std::int32_t i = 0; i < block_table.count; ++i) s = s * 10 + block_at(i)->state;
+    for (std::int32_t i = 0; i < scene_state.block_table.count; ++i) s = s * 10 + block_at(i)->state;
     return s;
   }
 };
 
 TEST_F(BlockDefTest, FreedSlotsAreReusedAndTheTableShrinksOverFreeSlotsAtItsEnd) {
   for (const char* n : {"a", "b", "c", "d"}) define(n);
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   blockdef_destroy(1);
   blockdef_free(1);
   blockdef_destroy(2);
   blockdef_free(2);
-  EXPECT_EQ(obj_live_count, live - 2);
-  EXPECT_EQ(block_table.count, 4);
+  EXPECT_EQ(scene_state.obj_live_count, live - 2);
+  EXPECT_EQ(scene_state.block_table.count, 4);
   EXPECT_EQ(states(), 220);  // 0, 2, 2, 0
   EXPECT_EQ(define("e"), 1);
   blockdef_destroy(1);
   blockdef_free(1);
   blockdef_destroy(3);
   blockdef_free(3);
-  EXPECT_EQ(block_table.count, 1);  // 3, then the free 2 and 1 before it
+  EXPECT_EQ(scene_state.block_table.count, 1);  // 3, then the free 2 and 1 before it
   EXPECT_EQ(define("f"), 1);
 
   // An index inside the table is overwritten: the journal makes a definition
@@ -57,7 +57,7 @@ TEST_F(BlockDefTest, FreedSlotsAreReusedAndTheTableShrinksOverFreeSlotsAtItsEnd)
   EXPECT_EQ(define("g", 5, 0), 0);
   EXPECT_STREQ(block_at(0)->name, "g");
   EXPECT_EQ(ent_data_as<LINE_DATA>(block_at(0)->members.first)->start.x, 5);
-  EXPECT_EQ(block_table.count, 2);
+  EXPECT_EQ(scene_state.block_table.count, 2);
 }
 
 TEST_F(BlockDefTest, FindLooksAtDefinitionsInUseFromTheStartIndexLetterCaseCounting) {
@@ -146,7 +146,7 @@ TEST_F(BlockDefTest, AnObjectWithoutExtentsRefusesTheDefinitionAndMovesTheObject
   EXPECT_TRUE(geo_test::near(ent_data_as<LINE_DATA>(first)->start, {1, 0, 0}));
   EXPECT_TRUE(geo_test::near(ent_data_as<LINE_DATA>(last)->start, {3, 0, 0}));
   EXPECT_EQ(ent_data_as<GROUP_DATA>(empty)->placement.m[7], 0);
-  EXPECT_EQ(block_table.count, 1);
+  EXPECT_EQ(scene_state.block_table.count, 1);
   EXPECT_STREQ(block_at(0)->name, "kept");
   obj_destroy_list(&list);
 }
@@ -154,7 +154,7 @@ TEST_F(BlockDefTest, AnObjectWithoutExtentsRefusesTheDefinitionAndMovesTheObject
 std::vector<std::pair<const ENT_HEADER*, int>> g_events;
 
 TEST_F(BlockDefTest, FreeingFromAnIndexAndTheWholeTableDestroysTheMembers) {
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   for (const char* n : {"a", "b", "c"}) define(n);
   // A free slot's members are not its own any more: they are left alone.
   blockdef_destroy(2);
@@ -162,17 +162,17 @@ TEST_F(BlockDefTest, FreeingFromAnIndexAndTheWholeTableDestroysTheMembers) {
   lst_append_in_slot(0, &block_at(2)->members, elsewhere);
   blockdef_set_flag(2, BLOCK_FREE);
   g_events.clear();
-  obj_change_event = [](ENT_HEADER* e, int code) { g_events.emplace_back(e, code); };
+  objops_seams.obj_change_event = [](ENT_HEADER* e, int code) { g_events.emplace_back(e, code); };
   const ENT_HEADER* b_member = block_at(1)->members.first;
   blockdef_free_from(1);
-  obj_change_event = nullptr;
+  objops_seams.obj_change_event = nullptr;
   EXPECT_EQ(g_events, (std::vector<std::pair<const ENT_HEADER*, int>>{{b_member, 0}}));
-  EXPECT_EQ(block_table.count, 1);
-  EXPECT_EQ(obj_live_count, live + 2);  // a's line and the one elsewhere
+  EXPECT_EQ(scene_state.block_table.count, 1);
+  EXPECT_EQ(scene_state.obj_live_count, live + 2);  // a's line and the one elsewhere
   obj_destroy(elsewhere, nullptr);
   blockdef_table_free();
-  EXPECT_EQ(block_table.count, 0);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.block_table.count, 0);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   EXPECT_EQ(define("again"), 0);
 }
 

@@ -450,10 +450,10 @@ TEST_F(ObjopsTest, TheBlocksKindAndTheEmptySeams) {
   const MAT4 m = model_test::shifted(1, 0, 0);
   EXPECT_EQ(obj_transform_selected(l, &m, 0, 0, 0), 1);  // the tree alone
   EXPECT_TRUE(near(ent_data_as<LINE_DATA>(l)->end, {2, 0, 0}));
-  sel_transform_object = [](ENT_HEADER*, const MAT4*, int copy, int, int) { return copy == 5 ? 1 : 0; };
+  objops_seams.sel_transform_object = [](ENT_HEADER*, const MAT4*, int copy, int, int) { return copy == 5 ? 1 : 0; };
   EXPECT_EQ(obj_transform_selected(l, &m, 5, 0, 0), 1);
   EXPECT_TRUE(near(ent_data_as<LINE_DATA>(l)->end, {2, 0, 0}));
-  sel_transform_object = nullptr;
+  objops_seams.sel_transform_object = nullptr;
   EXPECT_EQ(obj_path_rebuild(l), 1);
   obj_notify_change(l, 0);
   obj_redraw_batch_begin();

@@ -25,15 +25,15 @@ namespace {
 // and a pool shape.
 void fill_scene() {
   BLOCK_DEF b{};
-  barr_append(&block_table, &b);
+  barr_append(&scene_state.block_table, &b);
   lst_append_in_slot(0, &block_at(0)->members, obj_alloc(OT_LINE));
   ENT_HEADER* ins = obj_alloc(OT_INSERT);
   ent_data_as<INSERT_DATA>(ins)->block = 0;
-  lst_append_in_slot(0, &scene_objects, ins);
+  lst_append_in_slot(0, &scene_state.scene_objects, ins);
   ENT_HEADER* g = obj_alloc(OT_GROUP);
   lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(g)->members, obj_alloc(OT_POINT));
-  lst_append_in_slot(0, &scene_objects, g);
-  lst_append_in_slot(1, &scene_selection, g);
+  lst_append_in_slot(0, &scene_state.scene_objects, g);
+  lst_append_in_slot(1, &scene_state.scene_selection, g);
   ATTR_SET_REC r{};
   r.count = 1;
   const ATTR_PAIR pair{1, 2};
@@ -52,24 +52,24 @@ TEST(SceneModel, ClearingFreesEverythingTheSceneHolds) {
   ASSERT_TRUE(ext_pools_init());
   ASSERT_TRUE(omod_build_tables());
   scene_state_init();
-  EXPECT_EQ(ent_defaults.colour, 7);
-  EXPECT_EQ(ent_defaults.line_scale, 1.0);
-  ASSERT_NE(scene_info_current, nullptr);
-  EXPECT_EQ(scene_info_current->created_known, 1);
+  EXPECT_EQ(scene_state.ent_defaults.colour, 7);
+  EXPECT_EQ(scene_state.ent_defaults.line_scale, 1.0);
+  ASSERT_NE(scene_file_state.scene_info_current, nullptr);
+  EXPECT_EQ(scene_file_state.scene_info_current->created_known, 1);
   EXPECT_NE(app_seams.scene_check_signature, nullptr);
   EXPECT_NE(app_seams.scene_check_access, nullptr);
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
 
   fill_scene();
 
   scene_state_clear();
-  EXPECT_EQ(obj_live_count, live);
-  EXPECT_EQ(scene_objects.count, 0);
-  EXPECT_EQ(scene_selection.count, 0);
-  EXPECT_EQ(block_table.count, 0);
-  EXPECT_EQ(brep_streams.count, 0);
+  EXPECT_EQ(scene_state.obj_live_count, live);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  EXPECT_EQ(scene_state.block_table.count, 0);
+  EXPECT_EQ(solid_state.brep_streams.count, 0);
   EXPECT_EQ(attr_state.sets.count, 0);
-  EXPECT_EQ(scene_info_current, nullptr);
+  EXPECT_EQ(scene_file_state.scene_info_current, nullptr);
   EXPECT_EQ(app_seams.scene_check_signature, nullptr);
   omod_free_tables();
   ext_pools_free();
@@ -87,7 +87,7 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   ASSERT_TRUE(layer_table_reset());
   ASSERT_TRUE(views_table_init());
   undo_start_journal();
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
 
   ASSERT_GE(layer_add("walls", 3, 0, 0.0, 0), 0);
   STORED_VIEW view{};
@@ -96,33 +96,33 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   fill_scene();
   undo_begin_step(1);
   ENT_HEADER* p = obj_alloc(OT_POINT);
-  lst_append_in_slot(0, &scene_objects, p);
+  lst_append_in_slot(0, &scene_state.scene_objects, p);
   undo_note_added(p);
   undo_commit_step();
   undo_begin_step(2);
-  lst_remove_in_slot_checked(0, &scene_objects, p);
+  lst_remove_in_slot_checked(0, &scene_state.scene_objects, p);
   undo_note_removed(p);
   undo_commit_step();
-  scene_info_set_path(scene_info_current, "/w/old.j7");
+  scene_info_set_path(scene_file_state.scene_info_current, "/w/old.j7");
   app_state.scene_changed = 1;
   ASSERT_EQ(undo_count(), 2);
 
   ASSERT_EQ(scene_model_new(), 1);
-  EXPECT_EQ(obj_live_count, live);
-  EXPECT_EQ(scene_objects.count, 0);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.obj_live_count, live);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   EXPECT_EQ(undo_count(), 0);
-  EXPECT_EQ(block_table.count, 0);
-  EXPECT_EQ(brep_streams.count, 0);
+  EXPECT_EQ(scene_state.block_table.count, 0);
+  EXPECT_EQ(solid_state.brep_streams.count, 0);
   EXPECT_EQ(attr_state.sets.count, 0);
   EXPECT_EQ(views_count(), 0);
   EXPECT_EQ(layer_table.count, 1);
   EXPECT_EQ(layer_find("walls"), -1);
-  ASSERT_NE(scene_info_current, nullptr);
-  EXPECT_STREQ(scene_info_path(scene_info_current), "");
+  ASSERT_NE(scene_file_state.scene_info_current, nullptr);
+  EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "");
   EXPECT_EQ(app_state.scene_changed, 0);
   // What the new scene holds is freed with it as usual.
-  lst_append_in_slot(0, &scene_objects, obj_alloc(OT_LINE));
+  lst_append_in_slot(0, &scene_state.scene_objects, obj_alloc(OT_LINE));
   BREP_STREAM entry{};
   std::int32_t index;
   ASSERT_TRUE(brep_stream_add(&entry, &index));
@@ -131,7 +131,7 @@ TEST(SceneModel, NewSceneEmptiesWhatTheOldOneHeld) {
   views_table_free();
   layer_table_free();
   scene_state_clear();
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   omod_free_tables();
   ext_pools_free();
 }
@@ -155,7 +155,7 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
   ASSERT_TRUE(views_table_init());
   undo_start_journal();
   scene_model_seams.attributes_register = &register_own_definition;
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
 
   ASSERT_GT(blk_create("Old", "Old", ATTR_TEXT, 20, 0, 0, nullptr), 0);
   ASSERT_EQ(scene_model_new(), 1);
@@ -169,59 +169,59 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
   fill_scene();
   undo_begin_step(1);
   ENT_HEADER* p = obj_alloc(OT_POINT);
-  lst_append_in_slot(0, &scene_objects, p);
+  lst_append_in_slot(0, &scene_state.scene_objects, p);
   undo_note_added(p);
   undo_commit_step();
-  scene_info_set_path(scene_info_current, "/w/old.j7");
+  scene_info_set_path(scene_file_state.scene_info_current, "/w/old.j7");
   app_state.scene_changed = 1;
-  ENT_HEADER* first = scene_objects.first;
-  const std::int32_t held = obj_live_count;
+  ENT_HEADER* first = scene_state.scene_objects.first;
+  const std::int32_t held = scene_state.obj_live_count;
 
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "dropped" : "taken back");
     SCENE_KEPT kept;
     ASSERT_EQ(scene_model_set_aside(&kept), 1);
     // In its place a new scene, as scene_model_new makes it.
-    EXPECT_EQ(scene_objects.count, 0);
+    EXPECT_EQ(scene_state.scene_objects.count, 0);
     EXPECT_EQ(undo_count(), 0);
     EXPECT_EQ(layer_table.count, 1);
     EXPECT_EQ(views_count(), 0);
-    EXPECT_EQ(block_table.count, 0);
+    EXPECT_EQ(scene_state.block_table.count, 0);
     EXPECT_EQ(blk_find_by_name("Wood"), 0);
     EXPECT_NE(blk_find_by_name("$Own"), 0);
-    EXPECT_STREQ(scene_info_path(scene_info_current), "");
+    EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "");
     EXPECT_EQ(app_state.scene_changed, 0);
     // What the read makes meanwhile.
     undo_begin_step(3);
     ENT_HEADER* made = obj_alloc(OT_LINE);
-    lst_append_in_slot(0, &scene_objects, made);
+    lst_append_in_slot(0, &scene_state.scene_objects, made);
     undo_note_added(made);
     undo_commit_step();
     ASSERT_GE(layer_add("doors", 2, 0, 0.0, 0), 0);
     ASSERT_GT(blk_create("Glass", "Glass", ATTR_YESNO, 0, 0, 0, nullptr), 0);
     if (keep) {
       scene_model_drop_kept(&kept);
-      EXPECT_EQ(obj_live_count, live + 1);
-      EXPECT_EQ(scene_objects.first, made);
+      EXPECT_EQ(scene_state.obj_live_count, live + 1);
+      EXPECT_EQ(scene_state.scene_objects.first, made);
       EXPECT_EQ(undo_count(), 1);
       EXPECT_GE(layer_find("doors"), 0);
       EXPECT_NE(blk_find_by_name("Glass"), 0);
       EXPECT_EQ(blk_find_by_name("Wood"), 0);
     } else {
       scene_model_take_back(&kept);
-      EXPECT_EQ(obj_live_count, held);
-      EXPECT_EQ(scene_objects.first, first);
-      EXPECT_EQ(scene_objects.count, 3);
-      EXPECT_EQ(scene_selection.count, 1);
+      EXPECT_EQ(scene_state.obj_live_count, held);
+      EXPECT_EQ(scene_state.scene_objects.first, first);
+      EXPECT_EQ(scene_state.scene_objects.count, 3);
+      EXPECT_EQ(scene_state.scene_selection.count, 1);
       EXPECT_EQ(undo_count(), 1);
-      EXPECT_EQ(block_table.count, 1);
-      EXPECT_EQ(brep_streams.count, 1);
+      EXPECT_EQ(scene_state.block_table.count, 1);
+      EXPECT_EQ(solid_state.brep_streams.count, 1);
       EXPECT_EQ(views_count(), 1);
       EXPECT_GE(layer_find("walls"), 0);
       EXPECT_EQ(layer_find("doors"), -1);
       EXPECT_NE(blk_find_by_name("Wood"), 0);
       EXPECT_EQ(blk_find_by_name("Glass"), 0);
-      EXPECT_STREQ(scene_info_path(scene_info_current), "/w/old.j7");
+      EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "/w/old.j7");
       EXPECT_EQ(app_state.scene_changed, 1);
     }
   }
@@ -231,7 +231,7 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
   views_table_free();
   layer_table_free();
   scene_state_clear();
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   blk_free_stores();
   omod_free_tables();
   ext_pools_free();

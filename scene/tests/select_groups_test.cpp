@@ -37,7 +37,7 @@ class SelectTest : public ModelTest {
     ModelTest::TearDown();
   }
   static ENT_HEADER* in_scene(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static ENT_HEADER* group_of(std::initializer_list<ENT_HEADER*> members) {
@@ -71,14 +71,14 @@ TEST_F(SelectTest, GroupsTakeTheListOrGiveTheOneObject) {
   obj_destroy(g, nullptr);
 
   // Members without extents: nothing is made and they are gone.
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   for (int i = 0; i < 2; ++i) {
     ENT_HEADER* empty = obj_alloc(OT_GROUP);
     ent_data_as<COMPOSITE_DATA>(empty)->placement = model_test::identity();
     lst_append_in_slot(0, &list, empty);
   }
   EXPECT_EQ(obj_make_group(&list, 0), nullptr);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
 }
 
 TEST_F(SelectTest, CurvesChainIntoClosedContoursOrStayAsTheyWere) {
@@ -204,20 +204,20 @@ TEST_F(SelectTest, PlacingASelectionKeepsWhatCanBeSeen) {
   static int answer;
   answer = 3;  // set here, not at the static's start, so that a repeated run starts alike
   select_seams.place_selection = [] {
-    EXPECT_EQ(scene_selection.count, 3);
+    EXPECT_EQ(scene_state.scene_selection.count, 3);
     return answer;
   };
   EXPECT_EQ(sel_select_list(before), 3);
-  EXPECT_EQ(scene_selection.count, 1);
-  EXPECT_EQ(scene_selection.first, shown);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.first, shown);
   answer = 0;
   EXPECT_EQ(sel_select_list(before), 0);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   EXPECT_EQ(shown->flags2 & ENT2_SELECTED, 0);
   // Without the placement: all objects, nothing moved.
   select_seams.place_selection = nullptr;
   EXPECT_EQ(sel_select_list(nullptr), 3);
-  EXPECT_EQ(scene_selection.count, 2);
+  EXPECT_EQ(scene_state.scene_selection.count, 2);
 }
 
 TEST_F(SelectTest, ReplacementsThatBreakARuleAreRefusedWithTheirField) {
@@ -243,8 +243,8 @@ TEST_F(SelectTest, ReplacementsThatBreakARuleAreRefusedWithTheirField) {
     ASSERT_EQ(lines().size(), 1u) << c.field;
     EXPECT_NE(lines()[0].find(txt_res_field(12738, c.field)), std::string::npos) << lines()[0];
   }
-  EXPECT_EQ(scene_objects.count, 3);
-  EXPECT_EQ(scene_objects.first, top);
+  EXPECT_EQ(scene_state.scene_objects.count, 3);
+  EXPECT_EQ(scene_state.scene_objects.first, top);
 }
 
 TEST_F(SelectTest, AMemberReplacedInsideAGroupIsUndoneAndRedone) {
@@ -257,8 +257,8 @@ TEST_F(SelectTest, AMemberReplacedInsideAGroupIsUndoneAndRedone) {
   const REPLACE_REQUEST q{t, r, 1, 0, REPLACE_KEEP};
   ASSERT_EQ(obj_replace_members(&q), 1);
   undo_commit_step();
-  ASSERT_EQ(scene_objects.count, 1);
-  ENT_HEADER* made = scene_objects.first;
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  ENT_HEADER* made = scene_state.scene_objects.first;
   EXPECT_NE(made, top);
   EXPECT_EQ(members(made).first, replacement);
   EXPECT_EQ(replacement->owner, made);
@@ -266,10 +266,10 @@ TEST_F(SelectTest, AMemberReplacedInsideAGroupIsUndoneAndRedone) {
   EXPECT_EQ(members(top).first, part);  // the old one, kept by the step
 
   ASSERT_EQ(undo_steps_back(1), 1);
-  EXPECT_EQ(scene_objects.count, 1);
-  EXPECT_EQ(scene_objects.first, top);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.first, top);
   ASSERT_EQ(undo_steps_forward(1), 1);
-  EXPECT_EQ(scene_objects.first, made);
+  EXPECT_EQ(scene_state.scene_objects.first, made);
 }
 
 TEST_F(SelectTest, AReplacementOfTheWholeObjectTakesItsPlace) {
@@ -285,12 +285,12 @@ TEST_F(SelectTest, AReplacementOfTheWholeObjectTakesItsPlace) {
     ASSERT_EQ(obj_replace_members(&q), 1);
     undo_commit_step();
     // The replacement stays as the new top-level object, in the old one's place.
-    EXPECT_EQ(scene_objects.count, 1) << copy;
-    EXPECT_EQ(scene_objects.first, replacement) << copy;
+    EXPECT_EQ(scene_state.scene_objects.count, 1) << copy;
+    EXPECT_EQ(scene_state.scene_objects.first, replacement) << copy;
     EXPECT_EQ(ent_data_as<LINE_DATA>(replacement)->start.x, 10) << copy;
     undo_free_history();
     undo_start_journal();
-    obj_destroy_list(&scene_objects);
+    obj_destroy_list(&scene_state.scene_objects);
   }
 }
 
@@ -298,13 +298,13 @@ TEST_F(SelectTest, TheSceneIsUntouchedWithoutObjectsAndSteps) {
   EXPECT_EQ(scene_is_empty_after(), 1);
   in_scene(line({0, 0, 0}, {1, 0, 0}));
   EXPECT_EQ(scene_is_empty_after(), 0);
-  obj_destroy_list(&scene_objects);
+  obj_destroy_list(&scene_state.scene_objects);
   undo_begin_step(1);
   in_scene(line({0, 0, 0}, {1, 0, 0}));
-  undo_note_added(scene_objects.first);
+  undo_note_added(scene_state.scene_objects.first);
   undo_commit_step();
   ASSERT_EQ(undo_steps_back(1), 1);
-  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
   EXPECT_EQ(scene_is_empty_after(), 0);  // a step to redo
 }
 

@@ -41,23 +41,23 @@ class UndoTest : public ::testing::Test {
     undo_start_journal();
     undo_set_limit(10);
     msg_reset();  // muted, every message collected
-    live_ = obj_live_count;
+    live_ = scene_state.obj_live_count;
   }
 
   void TearDown() override {
     undo_free_history();
     undo_kinds_clear();
     scene_state_clear();
-    EXPECT_EQ(obj_live_count, live_) << "objects left alive";
+    EXPECT_EQ(scene_state.obj_live_count, live_) << "objects left alive";
     omod_free_tables();
     ext_pools_free();
     msg_reset();
     for (int slot : {HOOK_UNDO_COMMIT, HOOK_UNDO_RELEASE}) app_hooks[slot] = nullptr;
     undo_neighbours = UNDO_NEIGHBOURS{};
     objops_views = OBJOPS_VIEWS{};
-    obj_change_event = nullptr;
-    sel_transform_object = nullptr;
-    lst_init(&scene_selection);
+    objops_seams.obj_change_event = nullptr;
+    objops_seams.sel_transform_object = nullptr;
+    lst_init(&scene_state.scene_selection);
     bstream_free(&view_list_);
   }
 
@@ -82,7 +82,7 @@ class UndoTest : public ::testing::Test {
   }
   static void watch_events() {
     seen().clear();
-    obj_change_event = [](ENT_HEADER* e, int code) {
+    objops_seams.obj_change_event = [](ENT_HEADER* e, int code) {
       seen().push_back("c" + std::to_string(code) + ":" + std::to_string(static_cast<int>(ent_data_as<LINE_DATA>(e)->start.x)));
     };
   }
@@ -102,13 +102,13 @@ class UndoTest : public ::testing::Test {
     ENT_HEADER* e = obj_alloc(OT_LINE);
     ent_data_as<LINE_DATA>(e)->start = {x, 0, 0};
     ent_data_as<LINE_DATA>(e)->end = {x, 1, 0};
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
 
   // What a command does to delete an object inside its step.
   static void remove(ENT_HEADER* e) {
-    lst_remove_in_slot(0, &scene_objects, e);
+    lst_remove_in_slot(0, &scene_state.scene_objects, e);
     undo_note_removed(e);
   }
   void add(ENT_HEADER* e) { undo_note_added(e); }
@@ -128,7 +128,7 @@ class UndoTest : public ::testing::Test {
   // The start x of every object of the scene, in order.
   static std::vector<double> scene() {
     std::vector<double> out;
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next)
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
       out.push_back(ent_data_as<LINE_DATA>(e)->start.x);
     return out;
   }
@@ -155,10 +155,10 @@ TEST_F(UndoTest, ALimitOfThreeKeepsTheLastThreeStepsAndFreesWhatTheOldestKept) {
   ENT_HEADER* objects[4];
   for (int i = 0; i < 4; ++i) objects[i] = line(i);
   for (int i = 0; i < 3; ++i) step_removing(objects[i]);
-  const std::int32_t before = obj_live_count;
+  const std::int32_t before = scene_state.obj_live_count;
   step_removing(objects[3]);
   EXPECT_EQ(undo_count(), 3);
-  EXPECT_EQ(obj_live_count, before - 1);  // the first step's object went with it
+  EXPECT_EQ(scene_state.obj_live_count, before - 1);  // the first step's object went with it
   std::int32_t top = 0, all = 0;
   undo_history_object_counts(&top, &all);
   EXPECT_EQ(top, 3);
@@ -173,12 +173,12 @@ TEST_F(UndoTest, CommittingAfterAnUndoDropsTheRedoStepsAndFreesTheirObjects) {
   ASSERT_TRUE(undo_steps_back(2));
   EXPECT_TRUE(scene().empty());
   EXPECT_EQ(undo_redo_count(), 2);
-  const std::int32_t before = obj_live_count;
+  const std::int32_t before = scene_state.obj_live_count;
   ENT_HEADER* kept = line(3);
   step_removing(kept);
   EXPECT_EQ(undo_redo_count(), 0);
   EXPECT_EQ(undo_count(), 1);
-  EXPECT_EQ(obj_live_count, before + 1 - 2);
+  EXPECT_EQ(scene_state.obj_live_count, before + 1 - 2);
 }
 
 TEST_F(UndoTest, UndoAndRedoMoveObjectsBackAndForthKeepingTheirOrder) {
@@ -207,7 +207,7 @@ TEST_F(UndoTest, RedoTakesOutExactlyTheRemovedObjectsWhateverMovedMeanwhile) {
   line(0);
   ENT_HEADER* older = line(1);
   step_adding(2);
-  ENT_HEADER* added = scene_objects.last;
+  ENT_HEADER* added = scene_state.scene_objects.last;
   undo_begin_step(3);
   remove(added);
   remove(older);
@@ -225,9 +225,9 @@ TEST_F(UndoTest, BeginningWhileAStepIsOpenKeepsItsChangesAndFreesItsRemovedObjec
   undo_begin_step(1);
   add(line(2));
   remove(gone);
-  const std::int32_t before = obj_live_count;
+  const std::int32_t before = scene_state.obj_live_count;
   undo_begin_step(2);
-  EXPECT_EQ(obj_live_count, before - 1);
+  EXPECT_EQ(scene_state.obj_live_count, before - 1);
   undo_commit_step();
   EXPECT_EQ(scene(), (std::vector<double>{2}));
   ASSERT_TRUE(undo_steps_back(1));
@@ -240,9 +240,9 @@ TEST_F(UndoTest, AnObjectAddedAndRemovedInOneStepIsDestroyedAtCommit) {
   add(brief);
   remove(brief);
   add(line(2));
-  const std::int32_t before = obj_live_count;
+  const std::int32_t before = scene_state.obj_live_count;
   undo_commit_step();
-  EXPECT_EQ(obj_live_count, before - 1);
+  EXPECT_EQ(scene_state.obj_live_count, before - 1);
   std::int32_t top = 0, all = 0;
   undo_history_object_counts(&top, &all);
   EXPECT_EQ(top, 0);
@@ -258,11 +258,11 @@ TEST_F(UndoTest, SetLimitClampsAndDropsTheOldestStepsBelowThePosition) {
   EXPECT_EQ(undo_capacity(), 1000);
   for (int i = 0; i < 5; ++i) step_removing(line(i));
   ASSERT_TRUE(undo_steps_back(1));
-  const std::int32_t before = obj_live_count;
+  const std::int32_t before = scene_state.obj_live_count;
   EXPECT_EQ(undo_set_limit(2), 2);
   EXPECT_EQ(undo_count(), 2);
   EXPECT_EQ(undo_redo_count(), 0);
-  EXPECT_EQ(obj_live_count, before - 2);  // the two oldest removals; the undone one is in the scene
+  EXPECT_EQ(scene_state.obj_live_count, before - 2);  // the two oldest removals; the undone one is in the scene
   ASSERT_TRUE(undo_steps_back(2));
   EXPECT_EQ(scene(), (std::vector<double>{4, 3, 2}));
 }
@@ -354,8 +354,8 @@ TEST_F(UndoTest, EachKindWithAHandlerSwapsItsValueBothWays) {
       {10, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->line_scale, 4); }, [](ENT_HEADER* e) { e->line_scale = 2; }},
       {11, OT_ARC, [](ENT_HEADER* e) { return bytes(ent_data(e), 120); },
        [](ENT_HEADER* e) { std::memset(ent_data(e), 7, 120); }},
-      {14, -1, [](ENT_HEADER*) { return bytes(&ent_defaults, sizeof ent_defaults); },
-       [](ENT_HEADER*) { ent_defaults.layer = 12; }},
+      {14, -1, [](ENT_HEADER*) { return bytes(&scene_state.ent_defaults, sizeof scene_state.ent_defaults); },
+       [](ENT_HEADER*) { scene_state.ent_defaults.layer = 12; }},
       {17, OT_LINE,
        [](ENT_HEADER* e) {
          const std::uint8_t* r = ext_get_rec120(e);
@@ -372,7 +372,7 @@ TEST_F(UndoTest, EachKindWithAHandlerSwapsItsValueBothWays) {
     ENT_HEADER* e = nullptr;
     if (c.type >= 0) {
       e = obj_alloc(c.type);
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
     }
     const Bytes before = c.read(e);
     undo_begin_step(1);
@@ -413,15 +413,15 @@ TEST_F(UndoTest, TakingBackTheLastWorkRestoresTheReplacedObjectAndItsSelection) 
   for (const Case& c : cases) {
     ENT_HEADER* old = line(0);
     old->flags2 |= ENT2_SELECTED;
-    lst_append_in_slot(1, &scene_selection, old);
+    lst_append_in_slot(1, &scene_state.scene_selection, old);
     undo_begin_step(1);
-    lst_remove_in_slot(1, &scene_selection, old);
+    lst_remove_in_slot(1, &scene_state.scene_selection, old);
     old->flags2 |= c.flag;
     remove(old);
     for (int i = 1; i <= c.added; ++i) {
       ENT_HEADER* e = line(i);
       e->flags2 |= ENT2_SELECTED;
-      lst_append_in_slot(1, &scene_selection, e);
+      lst_append_in_slot(1, &scene_state.scene_selection, e);
       add(e);
     }
     undo_take_back_last();
@@ -429,14 +429,14 @@ TEST_F(UndoTest, TakingBackTheLastWorkRestoresTheReplacedObjectAndItsSelection) 
     for (int i = 1; i <= c.kept; ++i) expected.push_back(i);
     expected.push_back(0);
     EXPECT_EQ(scene(), expected) << c.flag << " " << c.added;
-    EXPECT_EQ(scene_selection.count, c.kept + 1);
-    EXPECT_EQ(scene_selection.last, old);
+    EXPECT_EQ(scene_state.scene_selection.count, c.kept + 1);
+    EXPECT_EQ(scene_state.scene_selection.last, old);
     EXPECT_EQ(old->flags2 & 0xC02, ENT2_SELECTED);
     EXPECT_EQ(undo_current_record()->removed.count, 0);
     EXPECT_EQ(undo_current_record()->added.count, c.kept);
     undo_cancel_step();
-    lst_init(&scene_selection);
-    obj_destroy_list(&scene_objects);
+    lst_init(&scene_state.scene_selection);
+    obj_destroy_list(&scene_state.scene_objects);
   }
 }
 
@@ -462,11 +462,11 @@ TEST_F(UndoTest, CancelTakesAddedObjectsBackAndReturnsRemovedOnesInOrder) {
 
 TEST_F(UndoTest, NotingMoreObjectsThanTheSetHoldsIsRefused) {
   ENT_HEADER* group = obj_alloc(OT_GROUP);
-  lst_append_in_slot(0, &scene_objects, group);
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
   ENT_LIST one{};
   ENT_HEADER* member = line(1);
   undo_begin_step(1);
-  lst_remove_in_slot(0, &scene_objects, member);
+  lst_remove_in_slot(0, &scene_state.scene_objects, member);
   lst_append_in_slot(0, &one, member);
   undo_note_object_list(UNDO_MAIN_MOVED_OUT, &one, group);
   undo_note_changed(member);
@@ -475,7 +475,7 @@ TEST_F(UndoTest, NotingMoreObjectsThanTheSetHoldsIsRefused) {
   EXPECT_EQ(messages(), (std::vector<int>{13004, 13004}));
   EXPECT_EQ(undo_current_record()->changed.count, 1);
   EXPECT_EQ(undo_current_record()->changed.one, member);
-  lst_append_in_slot(0, &scene_objects, member);
+  lst_append_in_slot(0, &scene_state.scene_objects, member);
   undo_cancel_step();
 }
 
@@ -499,13 +499,13 @@ TEST_F(UndoTest, AFailingReplayReportsReleasesTheStepAsItStandsAndClearsTheHisto
     remove(gone);
     undo_save_object_data(99, keep);
     if (c.cause == kSingularTransform) {
-      lst_append_in_slot(1, &scene_selection, keep);
+      lst_append_in_slot(1, &scene_state.scene_selection, keep);
       MAT4 flat;
       mat4_identity(&flat);
       mat4_scale_uniform(&flat, 0);
       undo_note_transform(&flat, 0);
       undo_note_transformed(keep);
-      lst_init(&scene_selection);
+      lst_init(&scene_state.scene_selection);
     }
     undo_commit_step();
     if (c.direction) {
@@ -521,7 +521,7 @@ TEST_F(UndoTest, AFailingReplayReportsReleasesTheStepAsItStandsAndClearsTheHisto
     EXPECT_TRUE(undo_history_empty());
     EXPECT_EQ(scene(), c.scene);
     app_hooks[HOOK_UNDO_COMMIT] = nullptr;
-    obj_destroy_list(&scene_objects);
+    obj_destroy_list(&scene_state.scene_objects);
   }
 }
 
@@ -540,14 +540,14 @@ TEST_F(UndoTest, EveryReleaseIsToldToTheHookWithItsMode) {
 
 TEST_F(UndoTest, TheHistoryCountsItsObjectsWithTheirPartsAndAnInsertAsOne) {
   BLOCK_DEF def{};
-  barr_append(&block_table, &def);
+  barr_append(&scene_state.block_table, &def);
   for (int i = 0; i < 3; ++i) lst_append_in_slot(0, &block_at(0)->members, obj_alloc(OT_LINE));
   ENT_HEADER* insert = obj_alloc(OT_INSERT);
   ent_data_as<INSERT_DATA>(insert)->block = 0;
   block_at(0)->uses = 1;
   ENT_HEADER* group = obj_alloc(OT_GROUP);
   for (int i = 0; i < 2; ++i) lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, obj_alloc(OT_LINE));
-  for (ENT_HEADER* e : {insert, group}) lst_append_in_slot(0, &scene_objects, e);
+  for (ENT_HEADER* e : {insert, group}) lst_append_in_slot(0, &scene_state.scene_objects, e);
   undo_begin_step(1);
   remove(insert);
   remove(group);
@@ -620,11 +620,11 @@ TEST_F(UndoTest, AGroupUndoneAndRedoneIsTheSameGroupWithTheSameMembersInOrder) {
   mat4_identity(&data->placement);
   undo_begin_step(1);
   for (ENT_HEADER* e : members) {
-    lst_remove_in_slot(0, &scene_objects, e);
+    lst_remove_in_slot(0, &scene_state.scene_objects, e);
     e->owner = group;
     lst_append_in_slot(0, &data->members, e);
   }
-  lst_append_in_slot(0, &scene_objects, group);
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
   undo_note_main_object(group);
   undo_commit_step();
   const auto member_list = [&] {
@@ -638,8 +638,8 @@ TEST_F(UndoTest, AGroupUndoneAndRedoneIsTheSameGroupWithTheSameMembersInOrder) {
     EXPECT_TRUE(member_list().empty());
     for (ENT_HEADER* e : members) EXPECT_EQ(e->owner, nullptr);
     ASSERT_TRUE(undo_steps_forward(1));
-    ASSERT_EQ(scene_objects.count, 2);
-    EXPECT_EQ(scene_objects.last, group);
+    ASSERT_EQ(scene_state.scene_objects.count, 2);
+    EXPECT_EQ(scene_state.scene_objects.last, group);
     EXPECT_EQ(member_list(), (std::vector<ENT_HEADER*>{members[0], members[1], members[2]}));
     for (ENT_HEADER* e : members) EXPECT_EQ(e->owner, group);
   }
@@ -650,9 +650,9 @@ TEST_F(UndoTest, AGroupUndoneAndRedoneIsTheSameGroupWithTheSameMembersInOrder) {
   while (ENT_HEADER* e = data->members.first) {
     lst_remove_in_slot(0, &data->members, e);
     e->owner = nullptr;
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
   }
-  lst_remove_in_slot(0, &scene_objects, group);
+  lst_remove_in_slot(0, &scene_state.scene_objects, group);
   undo_commit_step();
   ASSERT_TRUE(undo_steps_back(1));
   EXPECT_EQ(member_list(), (std::vector<ENT_HEADER*>{members[0], members[1], members[2]}));
@@ -688,13 +688,13 @@ TEST_F(UndoTest, MovingMembersOutOfAndIntoAGroupRecomputesItsBox) {
     }
     data->box[0] = {0, 0, 0};
     data->box[1] = {6, 0, 0};
-    lst_append_in_slot(0, &scene_objects, group);
+    lst_append_in_slot(0, &scene_state.scene_objects, group);
     // A command takes the far line out of the group.
     ENT_LIST moved{};
     undo_begin_step(1);
     lst_remove_in_slot(0, &data->members, far_one);
     far_one->owner = nullptr;
-    lst_append_in_slot(0, &scene_objects, far_one);
+    lst_append_in_slot(0, &scene_state.scene_objects, far_one);
     lst_append_in_slot(1, &moved, far_one);
     undo_note_object_list(UNDO_MAIN_MOVED_OUT, &moved, group);
     undo_note_changed(far_one);
@@ -703,7 +703,7 @@ TEST_F(UndoTest, MovingMembersOutOfAndIntoAGroupRecomputesItsBox) {
 
     seen().clear();
     ASSERT_TRUE(undo_steps_back(1));  // back into the group
-    EXPECT_EQ(scene_objects.count, 1);
+    EXPECT_EQ(scene_state.scene_objects.count, 1);
     EXPECT_EQ(data->members.last, far_one);
     EXPECT_EQ(far_one->owner, group);
     EXPECT_EQ(data->box[1].x, 6);
@@ -711,7 +711,7 @@ TEST_F(UndoTest, MovingMembersOutOfAndIntoAGroupRecomputesItsBox) {
     EXPECT_EQ(undo_history_record(0)->main_kind, UNDO_MAIN_MOVED_IN);
     seen().clear();
     ASSERT_TRUE(undo_steps_forward(1));  // out again: the box of what stays
-    EXPECT_EQ(scene_objects.last, far_one);
+    EXPECT_EQ(scene_state.scene_objects.last, far_one);
     EXPECT_EQ(far_one->owner, nullptr);
     EXPECT_EQ(data->members.count, 1);
     EXPECT_EQ(data->box[0].x, 0);
@@ -719,14 +719,14 @@ TEST_F(UndoTest, MovingMembersOutOfAndIntoAGroupRecomputesItsBox) {
     EXPECT_EQ(seen(), c.out_of);
     EXPECT_EQ(undo_history_record(0)->main_kind, UNDO_MAIN_MOVED_OUT);
     undo_clear_history();
-    obj_destroy_list(&scene_objects);
+    obj_destroy_list(&scene_state.scene_objects);
   }
 }
 
 TEST_F(UndoTest, ATransformIsTakenBackByItsInverseAndDoneAgain) {
   ENT_HEADER* a = line(1);
   ENT_HEADER* b = line(2);
-  for (ENT_HEADER* e : {a, b}) lst_append_in_slot(1, &scene_selection, e);
+  for (ENT_HEADER* e : {a, b}) lst_append_in_slot(1, &scene_state.scene_selection, e);
   MAT4 m;
   mat4_identity(&m);
   const D_POINT shift{10, 0, 0};
@@ -741,7 +741,7 @@ TEST_F(UndoTest, ATransformIsTakenBackByItsInverseAndDoneAgain) {
   EXPECT_EQ(scene(), (std::vector<double>{11, 12}));
   static int filters;
   filters = 0;
-  sel_transform_object = [](ENT_HEADER* e, const MAT4* t, int, int filter, int erased) {
+  objops_seams.sel_transform_object = [](ENT_HEADER* e, const MAT4* t, int, int filter, int erased) {
     filters += filter && erased;
     return obj_transform_tree(e, t);
   };
@@ -750,8 +750,8 @@ TEST_F(UndoTest, ATransformIsTakenBackByItsInverseAndDoneAgain) {
   ASSERT_TRUE(undo_steps_forward(1));
   EXPECT_EQ(scene(), (std::vector<double>{11, 12}));
   EXPECT_EQ(filters, 4);
-  sel_transform_object = nullptr;
-  lst_init(&scene_selection);
+  objops_seams.sel_transform_object = nullptr;
+  lst_init(&scene_state.scene_selection);
 }
 
 TEST_F(UndoTest, ABlockMadeFromObjectsIsTakenApartByUndoMadeAgainByRedoAndFreedAtLast) {
@@ -768,7 +768,7 @@ TEST_F(UndoTest, ABlockMadeFromObjectsIsTakenApartByUndoMadeAgainByRedoAndFreedA
   undo_begin_step(1);
   ENT_LIST objects{};
   for (ENT_HEADER* e : {a, b}) {
-    lst_remove_in_slot(0, &scene_objects, e);
+    lst_remove_in_slot(0, &scene_state.scene_objects, e);
     lst_append_in_slot(0, &objects, e);
   }
   std::int32_t index = -1;
@@ -777,10 +777,10 @@ TEST_F(UndoTest, ABlockMadeFromObjectsIsTakenApartByUndoMadeAgainByRedoAndFreedA
   MAT4 at;
   mat4_identity(&at);
   ENT_HEADER* insert = blockdef_make_insert(index, &at);
-  lst_append_in_slot(0, &scene_objects, insert);
+  lst_append_in_slot(0, &scene_state.scene_objects, insert);
   undo_note_added(insert);
   undo_commit_step();
-  EXPECT_EQ(scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(undo_steps_back(1));
     EXPECT_EQ(scene(), (std::vector<double>{1, 2}));  // back where they were
@@ -793,8 +793,8 @@ TEST_F(UndoTest, ABlockMadeFromObjectsIsTakenApartByUndoMadeAgainByRedoAndFreedA
     EXPECT_EQ(block_at(index)->members.count, 2);
     EXPECT_EQ(block_at(index)->uses, 1);
     EXPECT_EQ(ent_data_as<LINE_DATA>(block_at(index)->members.first)->start.x, 0);
-    EXPECT_EQ(scene_objects.count, 1);
-    EXPECT_EQ(scene_objects.first, insert);
+    EXPECT_EQ(scene_state.scene_objects.count, 1);
+    EXPECT_EQ(scene_state.scene_objects.first, insert);
   }
   ASSERT_TRUE(undo_steps_back(1));
   ENT_LIST later{};
@@ -823,27 +823,27 @@ TEST_F(UndoTest, AppendedBlocksAreHiddenByUndoShownByRedoAndFreedWithTheirMember
     std::int32_t index = -1;
     ASSERT_TRUE(blockdef_create(&members, name, &at, BLOCK_FROM_FILE, &index));
     ENT_HEADER* insert = blockdef_make_insert(index, &at);
-    lst_append_in_slot(0, &scene_objects, insert);
+    lst_append_in_slot(0, &scene_state.scene_objects, insert);
     undo_note_added(insert);
   }
   undo_commit_step();
   EXPECT_EQ(undo_history_record(0)->block_count, 2);
   const auto states = [] {
     std::vector<int> out;
-    for (std::int32_t i = 0; i < block_table.count; ++i) out.push_back(block_at(i)->state);
+    for (std::int32_t i = 0; i < scene_state.block_table.count; ++i) out.push_back(block_at(i)->state);
     return out;
   };
   ASSERT_TRUE(undo_steps_back(1));
   EXPECT_EQ(states(), (std::vector<int>{BLOCK_IN_USE, BLOCK_HIDDEN, BLOCK_HIDDEN}));
-  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
   ASSERT_TRUE(undo_steps_forward(1));
   EXPECT_EQ(states(), (std::vector<int>{BLOCK_IN_USE, BLOCK_IN_USE, BLOCK_IN_USE}));
-  EXPECT_EQ(scene_objects.count, 2);
+  EXPECT_EQ(scene_state.scene_objects.count, 2);
   ASSERT_TRUE(undo_steps_back(1));
-  const std::int32_t before = obj_live_count;
+  const std::int32_t before = scene_state.obj_live_count;
   undo_begin_step(2);
   undo_commit_step();  // drops the undone step: its blocks and instances go
-  EXPECT_EQ(obj_live_count, before - 2 * 3 - 2);
+  EXPECT_EQ(scene_state.obj_live_count, before - 2 * 3 - 2);
   EXPECT_EQ(states(), (std::vector<int>{BLOCK_IN_USE}));
 }
 

@@ -155,7 +155,7 @@ ENT_HEADER* brep(std::int32_t stream, double x) {
 
 bool add(ENT_HEADER* e) {
   if (!e) return false;
-  lst_append_in_slot(0, &scene_objects, e);
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
   return true;
 }
 
@@ -506,18 +506,20 @@ int geometry_scene_fill() {
 
 int sample_load_check(const void* bytes, std::size_t size) {
   if (size == 0 || size > (1u << 30)) return 0;
-  const std::int32_t objects = scene_objects.count, live = obj_live_count;
-  const std::int32_t shapes = brep_streams.count, blocks = block_table.count, items = panel_values_live();
-  const std::int32_t texts = draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0;
+  const std::int32_t objects = scene_state.scene_objects.count, live = scene_state.obj_live_count;
+  const std::int32_t shapes = solid_state.brep_streams.count, blocks = scene_state.block_table.count,
+                     items = panel_values_live();
+  const std::int32_t texts = drafting_state.draft_info ? drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].count : 0;
   void* block = VMalloc(static_cast<std::int32_t>(size));
   std::memcpy(block, bytes, size);
   D_POINT box[2];
-  const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_objects, block,
+  const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, block,
                                      static_cast<std::int32_t>(size));
   VFree(block);
-  const bool kept = scene_objects.count == objects && obj_live_count == live && brep_streams.count == shapes &&
-                    block_table.count == blocks && panel_values_live() == items &&
-                    (draft_info ? draft_info->lists[DRAFT_LIST_TEXTS].count : 0) == texts;
+  const bool kept = scene_state.scene_objects.count == objects && scene_state.obj_live_count == live &&
+                    solid_state.brep_streams.count == shapes && scene_state.block_table.count == blocks &&
+                    panel_values_live() == items &&
+                    (drafting_state.draft_info ? drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].count : 0) == texts;
   scene_model_new();
   if (loaded) return 1;
   return kept ? 0 : -1;
@@ -543,7 +545,8 @@ int geometry_path_scene_fill() {
 
 int sample_draft_setup() {
   draft_subsystem_init();
-  return draft_set_folders(plat::utf8_to_cp1251(plat::program_folder()).c_str()) && draft_info->text_font > 0;
+  return draft_set_folders(plat::utf8_to_cp1251(plat::program_folder()).c_str()) &&
+         drafting_state.draft_info->text_font > 0;
 }
 
 void sample_draft_free() { draft_subsystem_free(); }
@@ -566,21 +569,21 @@ ENT_HEADER* angular_builder(DIM_REC* d, const std::int32_t*, const D_POINT point
 }
 
 ENT_HEADER* text_in(std::int32_t font, D_POINT at, double height, const char* text) {
-  const std::int32_t saved = draft_info->text_font;
-  draft_info->text_font = font;
+  const std::int32_t saved = drafting_state.draft_info->text_font;
+  drafting_state.draft_info->text_font = font;
   ENT_HEADER* e = obj_new_text(&at, 0, height, 0, text, 0);
-  draft_info->text_font = saved;
+  drafting_state.draft_info->text_font = saved;
   return e;
 }
 
 }  // namespace
 
 int draft_scene_fill(const char* second_font) {
-  if (!draft_info || !draft_settings) return 0;
+  if (!drafting_state.draft_info || !drafting_state.draft_settings) return 0;
   int error = 0;
   const std::int32_t second = draft_load_file(second_font, &error);
   if (second <= 0) return 0;
-  ENT_HEADER* table = text_in(draft_info->text_font, {0, 0, 0}, 5, "\xD1\xF2\xEE\xEB");
+  ENT_HEADER* table = text_in(drafting_state.draft_info->text_font, {0, 0, 0}, 5, "\xD1\xF2\xEE\xEB");
   if (!add(table) || !add(text_in(second, {0, 20, 0}, 3, "\x01Top\0Bottom\0\x01"))) return 0;
   const D_POINT p[] = {{0, -10, 0}, {50, -10, 0}, {25, -20, 0}, {80, 0, 0}, {90, 0, 0}, {120, 0, 0}, {130, 0, 0}};
   if (!add(dim_create(&p[0], &p[1], &p[2], 0, nullptr, nullptr, 0, 1.0)) ||
@@ -611,7 +614,7 @@ int draft_scene_fill(const char* second_font) {
   if (!add(g)) return 0;
 
   ENT_LIST members{};
-  ENT_HEADER* label = text_in(draft_info->text_font, {0, 0, 0}, 2, "L");
+  ENT_HEADER* label = text_in(drafting_state.draft_info->text_font, {0, 0, 0}, 2, "L");
   if (!label) return 0;
   lst_append_in_slot(0, &members, label);
   MAT4 base;

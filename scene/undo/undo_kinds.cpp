@@ -123,7 +123,7 @@ int undo_swap_type_head(std::int32_t code, ENT_HEADER* object, void* out, const 
 int undo_swap_defaults(std::int32_t code, ENT_HEADER*, void* out, const void* value) {
   if (code != 14) return 0;
   if (!out) return 1;
-  return swap_field(&ent_defaults, sizeof ent_defaults, out, value);
+  return swap_field(&scene_state.ent_defaults, sizeof scene_state.ent_defaults, out, value);
 }
 
 int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {

@@ -98,8 +98,8 @@ void draw_joined(ENT_HEADER* object, bool full) {
 }
 
 void leave_selection(ENT_HEADER* e) {
-  if ((e->flags2 & ENT2_SELECTED) && lst_contains_in_slot(1, &scene_selection, e))
-    lst_remove_in_slot(1, &scene_selection, e);
+  if ((e->flags2 & ENT2_SELECTED) && lst_contains_in_slot(1, &scene_state.scene_selection, e))
+    lst_remove_in_slot(1, &scene_state.scene_selection, e);
   e->flags2 &= static_cast<std::uint16_t>(~(ENT2_SELECTED | ENT2_MARKER));
 }
 
@@ -115,7 +115,7 @@ void take_main_apart(UNDO_RECORD* r) {
       lst_remove_in_slot(0, members, e);
       e->owner = nullptr;
       undo_set_note(&r->changed, e, "undo_replay");
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
       draw_joined(e, true);
     }
   }
@@ -131,7 +131,7 @@ int put_main_together(UNDO_RECORD* r) {
   for (std::int32_t i = 0; i < r->changed.count; ++i) {
     ENT_HEADER* e = undo_set_at(&r->changed, i);
     obj_erase(e);
-    lst_remove_in_slot(0, &scene_objects, e);
+    lst_remove_in_slot(0, &scene_state.scene_objects, e);
     leave_selection(e);
     e->owner = main;
     lst_append_in_slot(0, members, e);
@@ -141,7 +141,7 @@ int put_main_together(UNDO_RECORD* r) {
   // A path whose contour cannot be rebuilt still returns, with its members,
   // and the replay fails.
   const int rebuilt = main->type != OT_PATH || obj_path_rebuild(main);
-  lst_append_in_slot(0, &scene_objects, main);
+  lst_append_in_slot(0, &scene_state.scene_objects, main);
   draw_joined(main, self_drawn(main));
   return rebuilt;
 }
@@ -163,7 +163,7 @@ void move_members(UNDO_RECORD* r) {
       ENT_HEADER* e = undo_set_at(&r->changed, i);
       lst_remove_in_slot(0, &work.members, e);
       e->owner = nullptr;
-      lst_append_in_slot(0, &scene_objects, e);
+      lst_append_in_slot(0, &scene_state.scene_objects, e);
       draw_joined(e, own);
     }
     work.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
@@ -182,7 +182,7 @@ void move_members(UNDO_RECORD* r) {
         box_extend(&hi, work.box);
       }
       if (own) obj_erase(e);
-      lst_remove_in_slot(0, &scene_objects, e);
+      lst_remove_in_slot(0, &scene_state.scene_objects, e);
       leave_selection(e);
       e->owner = main;
       lst_append_in_slot(0, &work.members, e);

@@ -17,17 +17,17 @@ void undo_batch_end() { obj_redraw_batch_end(); }
 
 void undo_scene_take_out(ENT_HEADER* object, int event_code) {
   obj_erase(object);
-  lst_remove_in_slot(0, &scene_objects, object);
+  lst_remove_in_slot(0, &scene_state.scene_objects, object);
   // An object out of the scene is in no selection.
-  if ((object->flags2 & ENT2_SELECTED) && lst_contains_in_slot(1, &scene_selection, object))
-    lst_remove_in_slot(1, &scene_selection, object);
+  if ((object->flags2 & ENT2_SELECTED) && lst_contains_in_slot(1, &scene_state.scene_selection, object))
+    lst_remove_in_slot(1, &scene_state.scene_selection, object);
   if (event_code >= 0) undo_object_event(object, event_code);
 }
 
 int undo_scene_return(ENT_HEADER* object, int draw) {
   object->flags2 &= static_cast<std::uint16_t>(~(ENT2_SELECTED | ENT2_MARKER));
   undo_object_event(object, 16);
-  lst_append_in_slot(0, &scene_objects, object);
+  lst_append_in_slot(0, &scene_state.scene_objects, object);
   return draw ? obj_place_and_draw(object) : 0;
 }
 

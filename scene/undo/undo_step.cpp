@@ -217,7 +217,7 @@ void undo_note_transform(const MAT4* matrix, int option) {
     r->flags |= UNDO_TRANSFORM_FILTERED;
   else
     r->flags &= static_cast<std::uint8_t>(~UNDO_TRANSFORM_FILTERED);
-  undo_set_size(&r->transformed, &scene_selection);
+  undo_set_size(&r->transformed, &scene_state.scene_selection);
 }
 
 void undo_note_transformed(ENT_HEADER* object) {
@@ -267,7 +267,7 @@ void undo_note_block_made(std::int32_t index, const MAT4* matrix) {
 void undo_note_blocks_added() {
   UNDO_RECORD* r = &undo_journal.current;
   r->flags |= UNDO_BLOCKS_ADDED;
-  r->first_block = static_cast<std::int16_t>(block_table.count);
+  r->first_block = static_cast<std::int16_t>(scene_state.block_table.count);
 }
 
 void undo_take_back_last() {
@@ -278,7 +278,8 @@ void undo_take_back_last() {
   int n = old->flags2 & 0x400 ? 1 : old->flags2 & 0x800 ? 2 : 0;
   for (; n > 0 && r->added.last; --n) {
     ENT_HEADER* e = r->added.last;
-    if (selected && lst_contains_in_slot(1, &scene_selection, e)) lst_remove_in_slot(1, &scene_selection, e);
+    if (selected && lst_contains_in_slot(1, &scene_state.scene_selection, e))
+      lst_remove_in_slot(1, &scene_state.scene_selection, e);
     lst_remove_in_slot(2, &r->added, e);
     undo_scene_take_out(e, -1);
     undo_destroy_object(e);
@@ -288,7 +289,7 @@ void undo_take_back_last() {
   undo_scene_return(old, 1);
   if (selected) {
     old->flags2 |= ENT2_SELECTED;
-    lst_append_in_slot(1, &scene_selection, old);
+    lst_append_in_slot(1, &scene_state.scene_selection, old);
   }
 }
 
@@ -309,7 +310,8 @@ void undo_commit_step() {
     clear_record(&j.history[j.position - 1]);
     --j.position;
   }
-  if (r->flags & UNDO_BLOCKS_ADDED) r->block_count = static_cast<std::int16_t>(block_table.count - r->first_block);
+  if (r->flags & UNDO_BLOCKS_ADDED)
+    r->block_count = static_cast<std::int16_t>(scene_state.block_table.count - r->first_block);
   j.history[j.position] = *r;
   j.end = ++j.position;
   clear_record(r);

@@ -313,7 +313,7 @@ int cmdline_read_line(const char* prompt, const std::int32_t* option_list, const
 
 }  // namespace
 
-void cmdline_install() { read_line = &cmdline_read_line; }
+void cmdline_install() { macro_seams.read_line = &cmdline_read_line; }
 
 void cmdline_message_line(const char* text, int mode) {
   // A scripted run on widgets is read by its caller as a headless one is: the

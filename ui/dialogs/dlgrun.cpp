@@ -79,12 +79,12 @@ int input_post_value(int quiet, int value) {
     if (!quiet) msg_show(kNoCommand, nullptr, 0);
     return 0;
   }
-  inp_posted_value = value;
+  macro_state.inp_posted_value = value;
   return 1;
 }
 
 void input_post_clear() {
   req_set_draw_callback(nullptr);
-  inp_posted_value = 0;
+  macro_state.inp_posted_value = 0;
   plat::ui().pump_events(1000);
 }

@@ -52,7 +52,7 @@ void show_count(plat::TmplDialog& d) { d.set_int(SELF_COUNT, sel_count_list_sele
 // The object types present in the scene's selection.
 OMOD_TYPESET selection_types() {
   OMOD_TYPESET types{};
-  for (ENT_HEADER* e = scene_selection.first; e;) {
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e;) {
     typeset_add(&types, e->type);
     ENT_HEADER* next = nullptr;
     lst_next_in_slot(1, e, &next);
@@ -73,7 +73,7 @@ void apply_filter(plat::TmplDialog& d, const FilterRun& run) {
       sel_req.lock_filter_types = lock;
       break;
     case FilterKind::Classes:
-      if (obj_kinds.count > 0) classset_add(&sel_req.class_set, obj_kinds.markers[1]);
+      if (sys_attrs_state.obj_kinds.count > 0) classset_add(&sel_req.class_set, sys_attrs_state.obj_kinds.markers[1]);
       else sel_req.class_set = {};
       for (int c : chosen) classset_add(&sel_req.class_set, c);
       sel_req.lock_classes = lock;
@@ -106,7 +106,7 @@ std::intptr_t filter_dlg_proc(plat::TmplDialog& d, unsigned message, std::uintpt
         const int v = run->values[i];
         char text[TXT_BUFFER_SIZE] = "";
         if (run->kind == FilterKind::Types) {
-          const char* name = txt_load(int(omod_method(v, omod_op_name_text)));
+          const char* name = txt_load(int(omod_method(v, omod_ops.omod_op_name_text)));
           std::snprintf(text, sizeof text, "%s", name && *name ? name : omod_table.names[v]);
         } else if (run->kind == FilterKind::Classes) {
           obj_kind_title(v, text, sizeof text);
@@ -223,7 +223,7 @@ int uses_ObjectFilter() {
 
 int uses_ParamsObjectFilter() {
   FilterRun run{FilterKind::Classes, {}, {}, sel_req.lock_classes != 0};
-  for (int i = 0; i < obj_kinds.count && i < OMOD_MAX_TYPES; ++i) {
+  for (int i = 0; i < sys_attrs_state.obj_kinds.count && i < OMOD_MAX_TYPES; ++i) {
     run.values.push_back(i);
     run.chosen.push_back(bitset_test(&sel_req.class_set, i) != 0);
   }

@@ -39,7 +39,7 @@ int block_name_pick(const char* prompt, char* name, int flags) {
   char cancel[64];
   zwarn_keyword_caption(kCancel, cancel, sizeof cancel);
   list.cancel_text = cancel;
-  for (std::int32_t i = 0; i < block_table.count; ++i) {
+  for (std::int32_t i = 0; i < scene_state.block_table.count; ++i) {
     const BLOCK_DEF* def = block_at(i);
     if (!def) return 0;
     if (def->state != BLOCK_IN_USE || (def->flags & BLOCK_UNCOUNTED)) continue;

@@ -38,7 +38,7 @@ int axis_measure_setup(int with_box) {
   if (!mat4_align_z_to_dir(&m.to_axis, &d, 1) || !mat4_invert(&m.to_axis, &m.from_axis)) return 0;
   if (with_box) {
     D_POINT lo, hi;
-    if (list_extents_tr(m.list ? m.list : &scene_selection, &m.to_axis, &lo, &hi)) {
+    if (list_extents_tr(m.list ? m.list : &scene_state.scene_selection, &m.to_axis, &lo, &hi)) {
       m.box[0] = lo;
       m.box[1] = hi;
       m.with_box = 1;

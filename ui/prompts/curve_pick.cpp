@@ -67,7 +67,9 @@ int frame_preview_visit(ENT_HEADER* object, OMOD_WALK* walk) {
       if (!arc_record_transform(&arc, &m, 1)) continue;
       if (walk->flag_word & kWalkMirror) arc.sweep = -arc.sweep;
       arc_prepare_eval(&arc, 1);
-      if (!inp_rubber_arc(-1, &arc_shared_eval.to_world, &arc_shared_eval.local, 0, kCpColour)) return 0;
+      if (!inp_rubber_arc(-1, &curves_state.arc_shared_eval.to_world, &curves_state.arc_shared_eval.local, 0,
+                          kCpColour))
+        return 0;
     }
   }
   return 1;

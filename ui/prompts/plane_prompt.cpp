@@ -339,10 +339,10 @@ void PlaneAsk::stage_third() {
     view_slot_set(0, &pts[0]);
     view_slot_set(1, &pts[1]);
     g_pp.third_stage = 1;
-    inp_point_word = 1;
+    macro_state.inp_point_word = 1;
     const std::string text = pp_caller_after(kTxtThird, prompt);
     const int r = inp_get_point(0, 0, back_list, nullptr, text.c_str(), &inp_plane_draw_points);
-    inp_point_word = 0;
+    macro_state.inp_point_word = 0;
     g_pp.third_stage = 0;
     if (r == REQ_KEYWORD) {
       stage = PpStage::Second;

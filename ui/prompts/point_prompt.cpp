@@ -612,7 +612,7 @@ int inp_coord_prompt(double out[3]) {
 }
 
 void point_prompts_install() {
-  req_coordinate_entry = caret_entry;
+  macro_seams.req_coordinate_entry = caret_entry;
   // The snap mode and the coordinate mode in force show checked in the prompt's menus.
   point_prompt_seams.menu_check = &keyword_set_checked;
   if (!cursor_display.show_numbers) cursor_display.show_numbers = show_numbers;

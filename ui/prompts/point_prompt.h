@@ -52,7 +52,7 @@ int inp_point_option_prompt(std::uint32_t flags, const std::int32_t* keywords, c
 // draw: null for the default rubber band.
 int inp_point_prompt_loop(std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
                           const char* prompt, const D_POINT* base, ReqPointFn draw);
-// The '^' entry (the scanner's req_coordinate_entry): 3 with the point.
+// The '^' entry (the scanner's macro_seams.req_coordinate_entry): 3 with the point.
 int inp_coord_prompt(double out[3]);
 // The remaining coordinates after a number (or an empty answer, x_defaulted).
 int inp_coord_entry(D_POINT* out, int x_defaulted);

@@ -132,7 +132,7 @@ void inp_set_ref_points(const D_POINT* first, const D_POINT* second) {
 
 int sel_extents_center(int set_base, D_POINT* first, D_POINT* second) {
   D_POINT lo, hi;
-  if (!list_extents_tr(&scene_selection, nullptr, &lo, &hi)) return 0;
+  if (!list_extents_tr(&scene_state.scene_selection, nullptr, &lo, &hi)) return 0;
   *first = lo;
   *second = hi;
   inp_set_ref_points(&lo, &hi);

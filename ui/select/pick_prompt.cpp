@@ -340,7 +340,7 @@ int inp_pick_one_object(const std::int32_t* keywords, const std::int32_t* option
   if (r != REQ_POINT && r != REQ_OBJECT) return r;
   // Refusals met while hovering or walking are not this answer's.
   sel_state.reject_message = 0;
-  if (scene_objects.count == 0) {
+  if (scene_state.scene_objects.count == 0) {
     msg_show(MSG_PICK_NO_OBJECTS, nullptr, 1);
     return REQ_RETRY;
   }
@@ -716,7 +716,8 @@ int inp_pick_part(int no_block, const char* prompt, const std::int32_t* options,
       const int c = pick_ask_count(&n);
       if (c == REQ_BREAK) return c;
       if (c != REQ_LABEL) continue;
-      if (pick_walk_back(&scene_objects, 0, n, [&](ENT_HEADER* e) { return part_whole(p, e) == PICK_GIVEN; })) {
+      if (pick_walk_back(&scene_state.scene_objects, 0, n,
+                         [&](ENT_HEADER* e) { return part_whole(p, e) == PICK_GIVEN; })) {
         r = PICK_GIVEN;
         break;
       }

@@ -98,7 +98,7 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
     switch (id) {
       case SEL_OPT_FINISH: on = s.something_selected || sel_prompt_state.sel_offer_finish; break;
       case SEL_OPT_PREVIOUS:
-        on = !s.remove_stage && !s.something_selected && scene_selection.count > 0;
+        on = !s.remove_stage && !s.something_selected && scene_state.scene_selection.count > 0;
         break;
       case SEL_OPT_ALL:
       case SEL_OPT_LAST:
@@ -117,7 +117,7 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
         shown = s.many_per_pick ? SEL_OPT_ONE_PER_PICK : SEL_OPT_ALL_PER_PICK;
         on = s.remove_stage ? s.something_selected && !s.immediate : !s.everything_selected;
         break;
-      case SEL_OPT_CLASS_FILTER: on = obj_kinds.count > 0; break;
+      case SEL_OPT_CLASS_FILTER: on = sys_attrs_state.obj_kinds.count > 0; break;
       default: break;
     }
     out[n++] = on ? shown : -shown;
@@ -129,8 +129,8 @@ void selp_build_options(const SelpOptionState& s, std::int32_t* out) {
 // list still holds the last command's selection, which stays as it is.
 void selp_unselect_everything() {
   if (sel_state.sel_empty_on_append) return;
-  while (ENT_HEADER* e = scene_selection.last) {
-    if (sel_remove(e, nullptr, 1) == 0 && scene_selection.last == e) break;
+  while (ENT_HEADER* e = scene_state.scene_selection.last) {
+    if (sel_remove(e, nullptr, 1) == 0 && scene_state.scene_selection.last == e) break;
   }
 }
 
@@ -538,7 +538,7 @@ SelpPass RemoveStage::keyword(std::int32_t id) {
 
 SelpPass RemoveStage::remove_all() {
   int removed = 0;
-  for (ENT_HEADER* e = scene_selection.first; e && !s_.refused;) {
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e && !s_.refused;) {
     ENT_HEADER* next = selp_list_next(1, e);
     if (selp_resolve(e) == e) removed += selp_take_remove(e, &s_);
     e = next;
@@ -552,7 +552,7 @@ SelpPass RemoveStage::remove_last() {
   if (c != 3) return c == REQ_BREAK ? selp_ended(REQ_BREAK) : selp_no_step();
   int removed = 0;
   for (int i = 0; i < n && !s_.refused; ++i) {
-    ENT_HEADER* e = scene_selection.last;
+    ENT_HEADER* e = scene_state.scene_selection.last;
     if (!e) break;
     removed += selp_take_remove(e, &s_);
   }
@@ -576,7 +576,7 @@ SelpPass RemoveStage::put_back_last() {
 
 SelpPass RemoveStage::remove_by_attribute() {
   SelpExprWalk walk{selp_take_remove, &s_, 0};
-  const int e = selp_expression_walk(&scene_selection, 1, false, &walk);
+  const int e = selp_expression_walk(&scene_state.scene_selection, 1, false, &walk);
   if (e == REQ_BREAK) return selp_ended(REQ_BREAK);
   return selp_took(walk.taken);
 }
@@ -586,7 +586,7 @@ SelpPass RemoveStage::remove_in_window() {
   if (w == REQ_DONE) return selp_ended(REQ_DONE);
   if (w == REQ_BREAK) return selp_ended(REQ_BREAK);
   if (w != 3) return selp_no_step();
-  const int t = selp_window_walk(sel_prompt_state.sel_window_mode == 2, selp_take_remove, &s_, &scene_selection);
+  const int t = selp_window_walk(sel_prompt_state.sel_window_mode == 2, selp_take_remove, &s_, &scene_state.scene_selection);
   if (t < 0) return selp_ended(REQ_BREAK);
   return selp_took(t);
 }
@@ -654,12 +654,12 @@ int selp_finish(SelpRun& run) {
   selp_close_block(run);
   sel_req.pick_filter = nullptr;
   if (run.selected > 0) {
-    for (ENT_HEADER* e = scene_selection.first; e;) {
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e;) {
       ENT_HEADER* next = selp_list_next(1, e);
       if (!(e->flags2 & ENT2_SELECTED)) sel_list_take(e);
       e = next;
     }
-    msg_show_number(MSG_SEL_FINAL, scene_selection.count);
+    msg_show_number(MSG_SEL_FINAL, scene_state.scene_selection.count);
     return 3;
   }
   if (!run.only_done_so_far) msg_show(MSG_SEL_NOTHING, nullptr, 1);
@@ -672,7 +672,7 @@ int selp_finish(SelpRun& run) {
 int selp_select_previous() {
   sel_state.sel_empty_on_append = 0;
   int added = 0;
-  for (ENT_HEADER* e = scene_selection.first; e;) {
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e;) {
     ENT_HEADER* next = selp_list_next(1, e);
     ENT_HEADER* meant = selp_resolve(e);
     if (meant == e) {
@@ -727,7 +727,7 @@ int selp_select_all() {
 int selp_undo_last(int n) {
   int done = 0;
   for (; done < n; ++done) {
-    ENT_HEADER* e = scene_selection.last;
+    ENT_HEADER* e = scene_state.scene_selection.last;
     if (!e) break;  // the history counted more than is there
     if (sel_remove(e, nullptr, 1) < 0) return -1;
   }

@@ -238,7 +238,7 @@ int snap_pick_end(std::int32_t id) {
 
 int snap_pick_centre(std::int32_t id) {
   OMOD_TYPESET a, b;
-  snap_type_sets_from_row(&a, &b, omod_op_snap7);
+  snap_type_sets_from_row(&a, &b, omod_ops.omod_op_snap7);
   const int r = snap_pick_part(&b, nullptr);
   if (r != PICK_POINTED && r != PICK_GIVEN) return r;
   D_POINT view_point, p;

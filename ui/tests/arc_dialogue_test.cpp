@@ -455,7 +455,7 @@ class ArcDialogueTest : public macro_test::MacroSceneTest {
   static ENT_HEADER* named(const char* name, int type, const void* data, std::size_t size) {
     ENT_HEADER* e = obj_alloc(type);
     std::memcpy(ent_data(e), data, size);
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     const std::int32_t ref = obj_ref_number(e);
     EXPECT_TRUE(mac_store_value(mac_lookup_var(name, 0, 0), MAC_OBJECT, &ref));
     return e;
@@ -564,7 +564,7 @@ TEST_F(ArcDialogueTest, OptionListsFollowTheModesAndTheObjectsGiven) {
     g_arc_option_lists.clear();
     {
       Feed feed{c.line};
-      read_line = &option_recording_reader;
+      macro_seams.read_line = &option_recording_reader;
       mac_cmd_loop();
     }
     ASSERT_FALSE(g_arc_option_lists.empty()) << c.line;

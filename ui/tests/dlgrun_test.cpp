@@ -140,9 +140,9 @@ TEST_F(DlgRunTest, PostingAValueNeedsARunningCommandAndNoRunningMacro) {
   for (const Case& c : cases) {
     app_state.mac_running_unpaused = c.macro_running;
     cmd_state.nesting = c.nesting;
-    inp_posted_value = 0;
+    macro_state.inp_posted_value = 0;
     EXPECT_EQ(input_post_value(c.quiet, 12), c.result);
-    EXPECT_EQ(inp_posted_value, c.result ? 12 : 0);
+    EXPECT_EQ(macro_state.inp_posted_value, c.result ? 12 : 0);
     const auto lines = shown();
     if (c.message) {
       ASSERT_EQ(lines.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(DlgRunTest, PostingAValueNeedsARunningCommandAndNoRunningMacro) {
   }
   req_set_draw_callback([](int, int) { return 1; });
   input_post_clear();
-  EXPECT_EQ(inp_posted_value, 0);
+  EXPECT_EQ(macro_state.inp_posted_value, 0);
   EXPECT_EQ(inp_req.draw_callback, nullptr);
 }
 
@@ -168,7 +168,7 @@ TEST_F(DlgRunTest, WaitingForAModelessWindowTakesOnlyTheExpectedInteger) {
     plat::WindowHandle w = ui.make();
     if (c.posted) txtparam_set_value(c.value);
     macro_test::Feed feed{};  // nothing typed: the input ends
-    if (c.posted) read_line = &read_line_headless;
+    if (c.posted) macro_seams.read_line = &read_line_headless;
     EXPECT_EQ(dlg_wait_modeless_for(w, 7), c.result) << c.value;
     EXPECT_FALSE(ui.window_exists(w));
     EXPECT_EQ(modal_wnd_count(), 0);

@@ -434,7 +434,7 @@ TEST_F(OsnapTest, TwoCandidatesAtOneDistanceKeepTheFirstModeAndTheReplayAnswersT
   osnap_init();
   g_fixed_point = world_at(200, 100);
   for (int i = 0; i < 2; ++i) {
-    osnap_register(21000 + i, 16085, 0, nullptr, nullptr, fixed_point, osnap_marker, omod_op_snap1, 1, 0, 0);
+    osnap_register(21000 + i, 16085, 0, nullptr, nullptr, fixed_point, osnap_marker, omod_ops.omod_op_snap1, 1, 0, 0);
     OSNAP_MODE& m = osnap_state.modes[i];
     m.usable = 1;
     typeset_add(&m.point_types, OT_LINE);
@@ -603,10 +603,10 @@ TEST_F(OsnapTest, ClickedModesTakeThePointNearestTheClick) {
 TEST_F(OsnapTest, TheSectionModeTakesTheWholePathOfAPickedSide) {
   ENT_HEADER* path = obj_alloc(OT_PATH);
   mat4_identity(&ent_data_as<COMPOSITE_DATA>(path)->placement);
-  lst_append_in_slot(0, &scene_objects, path);
+  lst_append_in_slot(0, &scene_state.scene_objects, path);
   // Sides at y = 50 (over x 50..300) and x = 300 (over y 50..250) of the screen.
   for (ENT_HEADER* side : {pick_test::drawn_line(50, 50, 300, 50), pick_test::drawn_line(300, 50, 300, 250)}) {
-    lst_remove_in_slot(0, &scene_objects, side);
+    lst_remove_in_slot(0, &scene_state.scene_objects, side);
     lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(path)->members, side);
     side->owner = path;
   }
@@ -656,14 +656,14 @@ TEST_F(OsnapTest, TheSectionModeTakesTheWholePathOfAPickedSide) {
 TEST_F(OsnapTest, ASplinePartMovedByAnInsertStaysWithThePick) {
   BLOCK_DEF block{};
   block.uses = 1;
-  barr_append(&block_table, &block);
+  barr_append(&scene_state.block_table, &block);
   ENT_HEADER* insert = obj_alloc(OT_INSERT);
   auto* placed = ent_data_as<INSERT_DATA>(insert);
   mat4_identity(&placed->placement);
   const D_POINT up{0, 0, 7};
   mat4_translate(&placed->placement, &up);
-  placed->block = block_table.count - 1;
-  lst_append_in_slot(0, &scene_objects, insert);
+  placed->block = scene_state.block_table.count - 1;
+  lst_append_in_slot(0, &scene_state.scene_objects, insert);
   ENT_HEADER* spline = arch({0, 0, 0}, {5, 10, 0}, {10, 0, 0});
   // The spline drawn under the Insert as a segment across pixels 250..300 of row 300.
   D_POINT a{}, b{};

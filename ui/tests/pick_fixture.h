@@ -30,7 +30,7 @@ inline ENT_HEADER* drawn_line(int x0, int y0, int x1, int y1, std::uint8_t colou
   ENT_HEADER* e = obj_alloc(OT_LINE);
   *ent_data_as<LINE_DATA>(e) = LINE_DATA{wa, wb};
   e->colour = colour;
-  lst_append_in_slot(0, &scene_objects, e);
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
   BSTREAM* list = &views_state.view_current->display_list;
   const bool first = !list->write_chunk;
   BSTREAM_POS at = bstream_tell(list);

@@ -127,7 +127,7 @@ TEST_F(PickPromptTest, AClickOnALinePicksItAndAClickBesideIsRefusedWith13115) {
 // A refusal met while hovering is not the reason a later click takes nothing.
 TEST_F(PickPromptTest, AHoverRefusalIsNotShownForALaterClickBesideEverything) {
   ENT_HEADER* group = obj_alloc(OT_GROUP);
-  lst_append_in_slot(0, &scene_objects, group);
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
   a_->owner = group;
   sel_req.root_finder = &obj_top_level_only;
   frame_state.app_active = 1;  // the hover runs in an active frame only
@@ -186,7 +186,7 @@ TEST_F(PickPromptTest, ATypedPointPicksWhereItLiesInTheView) {
     EXPECT_TRUE(said(MSG_PICK_NOTHING_THERE));
   }
   (void)edge;
-  req_coordinate_entry = nullptr;
+  macro_seams.req_coordinate_entry = nullptr;
 }
 
 TEST_F(PickPromptTest, ATypedReferenceIsTheAnswerButNotUnderTheViewCheck) {
@@ -458,13 +458,15 @@ TEST_F(HoverPickTest, PicksUnderTheBoxAreOneOrAllAndAResolvedOwnerHasNoSubItem) 
   EXPECT_EQ(hover_pick_one(120, 101, 10, &sub), a_);
   EXPECT_EQ(sub, -1);
   // Resolved to another object than the hit: no sub-item.
-  sel_req.root_finder = [](ENT_HEADER* e) { return e == nullptr ? e : static_cast<ENT_HEADER*>(scene_objects.last); };
+  sel_req.root_finder = [](ENT_HEADER* e) {
+    return e == nullptr ? e : static_cast<ENT_HEADER*>(scene_state.scene_objects.last);
+  };
   sub = 7;
   EXPECT_NE(hover_pick_one(120, 101, 10, &sub), a_);
   EXPECT_EQ(sub, -1);
   // The magnifier's second pass is shown what the first found.
   hover_pick_state.hover_picks.repeat_pass = 1;
-  EXPECT_EQ(hover_pick_one(400, 400, 10, &sub), scene_objects.last);
+  EXPECT_EQ(hover_pick_one(400, 400, 10, &sub), scene_state.scene_objects.last);
   EXPECT_EQ(hover_pick_one(400, 400, 10, &sub), nullptr);
   EXPECT_EQ(hover_pick_one(120, 400, 10, &sub), nullptr);
   EXPECT_EQ(pick_list_add(a_, 1, &sub), 0);

@@ -35,7 +35,7 @@ class PlanePromptTest : public macro_test::MacroTest {
     inp_plane_set_reverse(0);
   }
   void TearDown() override {
-    req_coordinate_entry = nullptr;
+    macro_seams.req_coordinate_entry = nullptr;
     inp_point_state_reset();
     views_free();
     MacroTest::TearDown();

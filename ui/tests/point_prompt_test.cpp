@@ -41,7 +41,7 @@ class PointPromptTest : public macro_test::MacroTest {
     last({1, 2, 3});
   }
   void TearDown() override {
-    req_coordinate_entry = nullptr;
+    macro_seams.req_coordinate_entry = nullptr;
     inp_point_state_reset();
     views_free();
     MacroTest::TearDown();
@@ -94,8 +94,8 @@ TEST_F(PointPromptTest, TypedPoints) {
 TEST_F(PointPromptTest, TheModesInForceAreCheckedWhileThePromptWaits) {
   static std::vector<int> seen;
   seen.clear();
-  const auto saved = read_line;
-  read_line = [](const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  const auto saved = macro_seams.read_line;
+  macro_seams.read_line = [](const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
     for (std::int32_t id : {std::int32_t{OSNAP_ID_NONE}, std::int32_t{PT_OPT_MODE_OWN + 3}})
       seen.push_back(keyword_find(id) ? keyword_find(id)->state & 1 : -1);
     std::snprintf(cmd_line.line, sizeof cmd_line.line, "1,2,3");
@@ -103,7 +103,7 @@ TEST_F(PointPromptTest, TheModesInForceAreCheckedWhileThePromptWaits) {
     return 3;
   };
   EXPECT_EQ(ask(), 3);
-  read_line = saved;
+  macro_seams.read_line = saved;
   EXPECT_EQ(seen, (std::vector<int>{1, 1}));
   for (std::int32_t id : {std::int32_t{OSNAP_ID_NONE}, std::int32_t{PT_OPT_MODE_OWN + 3}})
     EXPECT_EQ(keyword_find(id)->state & 1, 0) << id;
@@ -181,11 +181,11 @@ TEST_F(PointPromptTest, NestedPromptsKeepTheOuterBaseAndAFifthIsRefused) {
     seen_base = *inp_point_state.base_point;
     seen_depth = inp_point_state.depth;
   };
-  auto saved = read_line;
-  read_line = &nesting_reader;
+  auto saved = macro_seams.read_line;
+  macro_seams.read_line = &nesting_reader;
   macro_test::g_feed = {"1,1,1", "2,2,2", "3,3,3", "4,4,4"};
   const int r = ask(&outer);
-  read_line = saved;
+  macro_seams.read_line = saved;
   EXPECT_EQ(r, 3);
   EXPECT_EQ(inner_results, (std::vector<int>{0, 3, 3, 3}));
   EXPECT_EQ(MacroTest::shown().front(), macro_test::said(13208));
@@ -265,7 +265,7 @@ TEST_F(PointPromptTest, ClicksAnswerCtrlSetsTheLastPointAndShiftTogglesOrtho) {
   // A plain click: the point under it, echoed.
   g_echo.clear();
   Feed feed(std::initializer_list<std::string>{});
-  read_line = &clicking_reader;
+  macro_seams.read_line = &clicking_reader;
   g_click_keys = 0;
   EXPECT_EQ(ask(), 3);
   expect_near(answer(), {at.x, at.y, 0}, "click");
@@ -373,7 +373,7 @@ TEST_F(PointPromptTest, ACaretPointIsNotTakenAsAClick) {
   inp_point_state.ortho_default = 1;
   last({1, 2, 3});
   Feed feed{"^4,5,6"};
-  read_line = &stale_click_reader;
+  macro_seams.read_line = &stale_click_reader;
   EXPECT_EQ(ask(), 3);
   expect_near(answer(), {4, 5, 6}, "answer");
   expect_near({inp_point_state.last_point.x, inp_point_state.last_point.y, inp_point_state.last_point.z}, {4, 5, 6},

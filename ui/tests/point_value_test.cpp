@@ -117,7 +117,7 @@ int reader_with_inner_request(const char* prompt, const std::int32_t* o, const s
 // its own value with its own check again.
 TEST_F(PointValueTest, ACheckThatThrowsGoesWithItsRequest) {
   Feed feed{"5", "6"};
-  read_line = &reader_with_inner_request;
+  macro_seams.read_line = &reader_with_inner_request;
   g_inner_done = false;
   g_outer_checks = 0;
   double v = 0;
@@ -133,8 +133,8 @@ TEST_F(PointValueTest, APickedPointIsMeasuredFromTheLastPointOrGivenBackAsAPoint
   EXPECT_EQ(ask(0, "^4,5,0", &v), 3);
   EXPECT_NEAR(v, 5, 1e-9);
   // A pick given back as a point: unchanged, unrounded, not echoed.
-  snap_grid.snap_on = 1;
-  snap_grid.snap_step[0] = 2;
+  macro_state.snap_grid.snap_on = 1;
+  macro_state.snap_grid.snap_step[0] = 2;
   D_POINT p{};
   EXPECT_EQ(ask(0, "^4.3,5,0", &v, 0, nullptr, &p), REQ_POINT);
   EXPECT_DOUBLE_EQ(p.x, 4.3);
@@ -142,7 +142,7 @@ TEST_F(PointValueTest, APickedPointIsMeasuredFromTheLastPointOrGivenBackAsAPoint
   EXPECT_EQ(ask(0, "^4.3,5,0", &v), 3);
   EXPECT_NEAR(v, 6, 1e-9);
   // At the last point: 0, refused when it must be positive.
-  snap_grid.snap_on = 0;
+  macro_state.snap_grid.snap_on = 0;
   Feed feed{"^1,1,0", "2"};
   EXPECT_EQ(req_get_point_ex(0, nullptr, nullptr, "Value", RPX_POSITIVE, nullptr, nullptr, nullptr, &v), 3);
   EXPECT_EQ(v, 2);
@@ -160,8 +160,8 @@ TEST_F(PointValueTest, AnAngleJustUnderAFullTurnIsPublishedNegativeButReturnedWh
   EXPECT_LT(inp_req.numbers[0], 0);
   EXPECT_NEAR(inp_req.numbers[0], -0.001 * 180 / GEO_PI, 1e-6);
   // With snap on, a multiple of the angular step.
-  snap_grid.snap_on = 1;
-  snap_grid.snap_step[1] = GEO_PI / 4;
+  macro_state.snap_grid.snap_on = 1;
+  macro_state.snap_grid.snap_step[1] = GEO_PI / 4;
   const D_POINT near_diagonal{10, 9, 0};
   meas_angle_around_last(&near_diagonal, &v, nullptr, 0);
   EXPECT_NEAR(v, GEO_PI / 4, 1e-12);
@@ -203,8 +203,8 @@ TEST_F(PointValueTest, AnAngleClickedInTheViewIsEchoedInDegreesInEightCharacters
   const std::int16_t rect[4] = {0, 0, 399, 299};
   std::copy(rect, rect + 4, views_state.view_screen_rects[0]);
   // The user clicks while the line reader waits.
-  auto saved = read_line;
-  read_line = [](const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+  auto saved = macro_seams.read_line;
+  macro_seams.read_line = [](const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
     inp_click_set(200, 100, 0);
     cmd_line.line[0] = '\0';
     cmd_line.pc = 0;
@@ -214,7 +214,7 @@ TEST_F(PointValueTest, AnAngleClickedInTheViewIsEchoedInDegreesInEightCharacters
   testing::internal::CaptureStdout();
   const int r = ask_angle(&a, 0);
   const std::string out = testing::internal::GetCapturedStdout();
-  read_line = saved;
+  macro_seams.read_line = saved;
   EXPECT_EQ(r, 3);
   // The plan view's y runs up the screen: a quarter turn.
   EXPECT_NEAR(up.x, centre.x, 1e-9);
@@ -275,8 +275,8 @@ TEST_F(PointValueTest, ACtrlClickInTheSecondStageAsksAgain) {
   view_unproject_point(200, 100, &clicked_view);
   view_view_to_world(&clicked_view, &clicked);
   Feed feed{",", "ctrl-click", "^5,6,0"};
-  read_line = [](const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d, ReqLineFn f,
-                 int m) {
+  macro_seams.read_line = [](const char* prompt, const std::int32_t* o, const std::int32_t* i, const char* d,
+                             ReqLineFn f, int m) {
     if (!macro_test::g_feed.empty() && macro_test::g_feed.front() == "ctrl-click") {
       macro_test::g_feed.erase(macro_test::g_feed.begin());
       inp_click_set(200, 100, INP_KEY_CTRL);

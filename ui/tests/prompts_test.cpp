@@ -68,11 +68,11 @@ TEST_F(PromptsTest, YesNoPromptsEndInAQuestionMarkAndOfferTheDefault) {
   };
   for (const Case& c : cases) {
     macro_test::g_prompts.clear();
-    auto saved = read_line;
-    read_line = &keep_default;
+    auto saved = macro_seams.read_line;
+    macro_seams.read_line = &keep_default;
     int value = c.value;
     req_ask_yes_no(&value, c.prompt, c.third, 0, 0, nullptr, c.alt);
-    read_line = saved;
+    macro_seams.read_line = saved;
     ASSERT_EQ(macro_test::g_prompts.size(), 1u);
     EXPECT_EQ(macro_test::g_prompts[0], c.shown_prompt);
     EXPECT_EQ(g_default, c.shown_default);
@@ -148,8 +148,8 @@ TEST_F(PromptsTest, RealNumbersKeepTheDefaultOnAnEmptyAnswerUnlessAskedNotTo) {
 }
 
 TEST_F(PromptsTest, NumberQuestionsShowTheirPromptAndDefault) {
-  auto saved = read_line;
-  read_line = &keep_default;
+  auto saved = macro_seams.read_line;
+  macro_seams.read_line = &keep_default;
   struct Shown {
     std::string prompt, shown;
   };
@@ -170,7 +170,7 @@ TEST_F(PromptsTest, NumberQuestionsShowTheirPromptAndDefault) {
   const std::string sides = txt_load(15614);
   ask([&] { req_ask_int_simple(0, &n, txt_load(15614), nullptr); });
   ask([&] { req_ask_int(0, nullptr, nullptr, &n, "Count", nullptr, 0, txt_load(15614)); });
-  read_line = saved;
+  macro_seams.read_line = saved;
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Count:", "5"},          {"Count?", "many"}, {"Count:", ""}, {"Length:", "2.5"},
       {req_prompt_shape(sides.c_str(), ':'), "5"}, {"Count:", sides}};

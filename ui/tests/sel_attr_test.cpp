@@ -131,8 +131,8 @@ TEST_F(SelAttrTest, MatchesTakenBeforeAnErrorStayCountedWhenTheNewExpressionIsCa
     sel_reset_request();
     EXPECT_EQ(sel_select_objects(0, nullptr, nullptr, "Objects", 0), 3);
   }
-  ASSERT_EQ(scene_selection.count, 1);
-  EXPECT_EQ(scene_selection.first, object_);
+  ASSERT_EQ(scene_state.scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.first, object_);
   EXPECT_TRUE(object_->flags2 & ENT2_SELECTED);
   EXPECT_FALSE(zero->flags2 & ENT2_SELECTED);
   const std::vector<std::string> lines = shown();
@@ -140,7 +140,7 @@ TEST_F(SelAttrTest, MatchesTakenBeforeAnErrorStayCountedWhenTheNewExpressionIsCa
   EXPECT_EQ(lines[lines.size() - 2], said(MSG_SEL_ADDED, "1"));
   EXPECT_EQ(lines.back(), said(MSG_SEL_FINAL, "1"));
   sel_unhighlight_all();
-  lst_init(&scene_selection);
+  lst_init(&scene_state.scene_selection);
 }
 
 }  // namespace

@@ -123,12 +123,12 @@ TEST_F(SelFiltersTest, EveryLayerChosenStoresNoLayerFilter) {
 
 TEST_F(SelFiltersTest, ClassFilterStoresTheChosenPositions) {
   ASSERT_EQ(obj_kinds_build(), 1);
-  ASSERT_GE(obj_kinds.count, 3);
+  ASSERT_GE(sys_attrs_state.obj_kinds.count, 3);
   classset_fill_all(&sel_req.class_set);
   script("dialog\nselect 401 0 2\ncheck 431 1\n");
   EXPECT_EQ(uses_ParamsObjectFilter(), plat::IDOK);
   std::vector<int> positions;
-  for (int i = 0; i < obj_kinds.count; ++i)
+  for (int i = 0; i < sys_attrs_state.obj_kinds.count; ++i)
     if (bitset_test(&sel_req.class_set, i)) positions.push_back(i);
   EXPECT_EQ(positions, (std::vector<int>{0, 2}));
   EXPECT_EQ(sel_req.lock_classes, 1);

@@ -66,17 +66,17 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
     scene_test::two_views();
-    saved_reader_ = read_line;
-    read_line = &sel_fed_line;
+    saved_reader_ = macro_seams.read_line;
+    macro_seams.read_line = &sel_fed_line;
     sel_prompt_state.sel_finish_after_one_setting = 0;
     sel_prompt_state.sel_auto_window = 0;
   }
   void TearDown() override {
-    read_line = saved_reader_;
+    macro_seams.read_line = saved_reader_;
     g_sel_feed.clear();
     inp_click_clear();
     sel_unhighlight_all();
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     views_free();
     MacroSceneTest::TearDown();
   }
@@ -86,7 +86,7 @@ class SelPromptTest : public macro_test::MacroSceneTest {
   ENT_HEADER* add_line(const char* name, double x1, double y1, double x2, double y2) {
     ENT_HEADER* e = obj_alloc(OT_LINE);
     *ent_data_as<LINE_DATA>(e) = LINE_DATA{{x1, y1, 0}, {x2, y2, 0}};
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     const std::int32_t ref = obj_ref_number(e);
     const MAC_REF var = mac_lookup_var(name, 0, 0);
     EXPECT_TRUE(var && mac_store_value(var, MAC_OBJECT, &ref));
@@ -123,7 +123,7 @@ class SelPromptTest : public macro_test::MacroSceneTest {
   int run(std::vector<std::string> lines, int many_per_pick = 0, bool keep = false) {
     if (!keep) {
       sel_unhighlight_all();
-      lst_init(&scene_selection);
+      lst_init(&scene_state.scene_selection);
     }
     g_sel_feed = std::move(lines);
     sel_reset_request();
@@ -132,19 +132,19 @@ class SelPromptTest : public macro_test::MacroSceneTest {
   }
   static std::vector<ENT_HEADER*> selection() {
     std::vector<ENT_HEADER*> out;
-    for (ENT_HEADER* e = scene_selection.first; e; e = e->links[1].next) out.push_back(e);
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) out.push_back(e);
     return out;
   }
   static std::string number(int id, int n) { return said(id, std::to_string(n)); }
 
-  decltype(read_line) saved_reader_ = nullptr;
+  decltype(macro_seams.read_line) saved_reader_ = nullptr;
 };
 
 TEST_F(SelPromptTest, TheFirstPickReplacesThePreviousSelectionAndPreviousKeepsIt) {
   ENT_HEADER* a = add_line("q1", 0, 0, 10, 0);
   ENT_HEADER* b = add_line("q2", 0, 5, 10, 5);
   end_lists();
-  lst_append_in_slot(1, &scene_selection, a);  // the last command's selection
+  lst_append_in_slot(1, &scene_state.scene_selection, a);  // the last command's selection
   EXPECT_EQ(run({"q2", ""}, 0, true), 3);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b}));
   EXPECT_EQ(shown(), (std::vector<std::string>{number(MSG_SEL_ADDED, 1), number(MSG_SEL_FINAL, 1)}));
@@ -152,9 +152,9 @@ TEST_F(SelPromptTest, TheFirstPickReplacesThePreviousSelectionAndPreviousKeepsIt
   // b keeps its selected bit, as a command leaves it.
   EXPECT_EQ(run({"previous", "q2", ""}, 0, true), 3);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{b}));  // b alone was the previous one
-  lst_init(&scene_selection);
+  lst_init(&scene_state.scene_selection);
   b->flags2 = 0;
-  lst_append_in_slot(1, &scene_selection, a);
+  lst_append_in_slot(1, &scene_state.scene_selection, a);
   EXPECT_EQ(run({"previous", "q2", ""}, 0, true), 3);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a, b}));
   EXPECT_TRUE(a->flags2 & ENT2_SELECTED);
@@ -213,7 +213,7 @@ TEST_F(SelPromptTest, APromptEndedByAnExceptionUnselectsWhatItSelected) {
   EXPECT_TRUE(selection().empty());
   EXPECT_FALSE(a->flags2 & ENT2_SELECTED);
   // A break before anything was taken leaves the last command's selection.
-  lst_append_in_slot(1, &scene_selection, a);
+  lst_append_in_slot(1, &scene_state.scene_selection, a);
   EXPECT_EQ(run({"cancel"}, 0, true), 0);
   EXPECT_EQ(selection(), (std::vector<ENT_HEADER*>{a}));
 }
@@ -328,7 +328,7 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
   }
   ENT_HEADER* group = obj_make_group(&members, 0);
   ASSERT_NE(group, nullptr);
-  lst_append_in_slot(0, &scene_objects, group);
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
   // The group's entry in view 1: its two segments.
   BSTREAM* list = &views_state.view_array[0].display_list;
   const std::uint8_t attr[1] = {3};
@@ -356,7 +356,7 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
   for (const Case& c : {Case{"all", 2}, Case{"window -1,-1 11,6", 2}, Case{"window -1,-1 11,1", 1},
                         Case{"window 1,-1 11,6", 0}}) {
     sel_unhighlight_all();
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     g_sel_feed = {c.line, ""};
     sel_reset_request();
     sel_req.check_owners = 1;
@@ -371,7 +371,7 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
     }
   }
   sel_unhighlight_all();
-  lst_init(&scene_selection);
+  lst_init(&scene_state.scene_selection);
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ class WarnBoxTest : public frame_test::StoreTest {
     StoreTest::SetUp();
     vocab_register_core();
     ASSERT_TRUE(cmdreg_build_keyword_index());
-    barr_free(&block_table);
-    barr_init(&block_table, sizeof(BLOCK_DEF));
+    barr_free(&scene_state.block_table);
+    barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
   }
   void TearDown() override {
-    barr_free(&block_table);
-    barr_init(&block_table, sizeof(BLOCK_DEF));
+    barr_free(&scene_state.block_table);
+    barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
     cmdreg_free();
     StoreTest::TearDown();
   }
@@ -37,7 +37,7 @@ class WarnBoxTest : public frame_test::StoreTest {
     std::snprintf(def.name, sizeof def.name, "%s", name.c_str());
     def.state = state;
     def.flags = flags;
-    barr_append(&block_table, &def);
+    barr_append(&scene_state.block_table, &def);
   }
 };
 
@@ -94,7 +94,7 @@ TEST_F(WarnBoxTest, TheNameListOffersCountedDefinitionsInUseAndGivesTheChosenNam
   EXPECT_EQ(std::string(name), std::string(79, 'n'));  // cut to 79 characters
 
   // Cancelled: the name stays; a short table asks for fewer rows.
-  barr_truncate(&block_table, 4);
+  barr_truncate(&scene_state.block_table, 4);
   std::strcpy(name, "kept");
   ui().push_list_choices({plat::LIST_CANCELLED});
   EXPECT_EQ(block_name_pick("prompt", name, 0), 0);

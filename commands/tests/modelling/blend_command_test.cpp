@@ -25,18 +25,18 @@ class BlendTest : public ModellingTest {
     return false;
   }
   static void no_highlight() {
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next)
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
       EXPECT_EQ(e->flags2 & ENT2_SELECTED, 0);
   }
 };
 
 TEST_F(BlendTest, EnterAfterOneSectionBuildsNothing) {
   circle("s1", {0, 0, 0}, 10);
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   type({"blend s1", ""});
   EXPECT_EQ(scene_of(OT_BREP).size(), 0u);
   EXPECT_EQ(undo_count(), 0);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   no_highlight();
 }
 

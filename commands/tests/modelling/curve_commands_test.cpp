@@ -20,7 +20,7 @@ using modelling_test::ModellingTest;
 class CurveCommandsTest : public ModellingTest {
  protected:
   void TearDown() override {
-    modcmd_delete_sources = 0;
+    modelling_state.modcmd_delete_sources = 0;
     ModellingTest::TearDown();
   }
   static ENT_HEADER* circle(const char* name, D_POINT centre, double r, D_POINT normal = {0, 0, 1}) {
@@ -39,7 +39,7 @@ TEST_F(CurveCommandsTest, ThreeCurvesThatCloseMakeAThreeSidedPatch) {
   EXPECT_EQ(bodies(), 1);
   EXPECT_EQ(undo_count(), 1);
   // The patch spans the triangle.
-  ENT_HEADER* body = scene_objects.last;
+  ENT_HEADER* body = scene_state.scene_objects.last;
   D_POINT lo, hi;
   world_box(body, &lo, &hi);
   EXPECT_NEAR(lo.x, 0, 1e-9);
@@ -85,10 +85,10 @@ TEST_F(CurveCommandsTest, AnEmptyFirstNumberOpensTheDialogOfAllFour) {
   plat::headless_ui().load_answer_script("dialog\nset 101 7\nset 102 6\nset 103 2\nset 104 3\npress 1\n");
   type({"coons c1 c2 c3 c4", ""});
   EXPECT_EQ(bodies(), 1);
-  EXPECT_EQ(coons_numbers[0], 7);
-  EXPECT_EQ(coons_numbers[1], 6);
-  EXPECT_EQ(coons_numbers[2], 2);
-  EXPECT_EQ(coons_numbers[3], 3);
+  EXPECT_EQ(modelling_state.coons_numbers[0], 7);
+  EXPECT_EQ(modelling_state.coons_numbers[1], 6);
+  EXPECT_EQ(modelling_state.coons_numbers[2], 2);
+  EXPECT_EQ(modelling_state.coons_numbers[3], 3);
 }
 
 TEST_F(CurveCommandsTest, DeletedSourcesSpareTheOnesThatMustStay) {
@@ -96,7 +96,7 @@ TEST_F(CurveCommandsTest, DeletedSourcesSpareTheOnesThatMustStay) {
   keep->flags2 |= ENT2_KEEP;
   line("c2", {10, 0, 0}, {0, 10, 0});
   line("c3", {0, 10, 0}, {0, 0, 0});
-  modcmd_delete_sources = 1;
+  modelling_state.modcmd_delete_sources = 1;
   type({"coons c1 c2 c3 4 4 1 1"});
   EXPECT_EQ(bodies(), 1);
   EXPECT_EQ(scene_of(OT_LINE), std::vector<ENT_HEADER*>{keep});
@@ -113,7 +113,7 @@ TEST_F(CurveCommandsTest, PipeWithAndWithoutAnInnerWall) {
   ASSERT_EQ(bodies(), 1);
   EXPECT_EQ(undo_count(), 1);
   D_POINT lo, hi;
-  world_box(scene_objects.last, &lo, &hi);
+  world_box(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(lo.x, 0, 1e-9);
   EXPECT_NEAR(hi.x, 100, 1e-9);
   EXPECT_NEAR(hi.y, 10, 1e-6);

@@ -36,18 +36,18 @@ class MassCommandsTest : public ModellingTest {
     sys_attr_defs_register(&add_sys_row);
   }
   void TearDown() override {
-    obj_destroy_list(&scene_objects);
+    obj_destroy_list(&scene_state.scene_objects);
     undo_free_history();
     attr_seams_remove();
     blk_free_stores();
-    std::fill(std::begin(sys_attr_defs), std::end(sys_attr_defs), 0);
+    std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
     ModellingTest::TearDown();
   }
   static ENT_HEADER* box(const char* name, D_POINT lo, D_POINT hi) {
     return named(curve_bodies::body(curve_bodies::box(lo, hi)), name);
   }
   static void set_number(ENT_HEADER* e, int which, double v) {
-    ASSERT_TRUE(obj_set_attr(sys_attr_defs[which], e, reinterpret_cast<const char*>(&v)));
+    ASSERT_TRUE(obj_set_attr(sys_attrs_state.sys_attr_defs[which], e, reinterpret_cast<const char*>(&v)));
   }
   static std::string value(const char* expression) { return macro_test::value_text(expression, "%.6g"); }
 };
@@ -153,7 +153,7 @@ TEST_F(MassCommandsTest, ABodyThatCannotBeWalkedFailsTheCommandsAndTheBuiltIn) {
   EXPECT_TRUE(has(shown(), 5236));
   EXPECT_EQ(value("r[1]"), "-1");
   EXPECT_TRUE(scene_of(OT_POINT).empty());
-  EXPECT_EQ(scene_selection.first, nullptr);
+  EXPECT_EQ(scene_state.scene_selection.first, nullptr);
   mac_array_builtins_install();
   EXPECT_EQ(value("SurfSquare(b1)"), "60000");
   EXPECT_EQ(value("SurfSquare(big)"), "<error 0>");

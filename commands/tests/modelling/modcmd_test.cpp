@@ -27,7 +27,7 @@ TEST(ModcmdPendingTest, OnlyACircleBecomesAnOpenArc) {
 TEST_F(ModcmdTest, ClassWordsAndTheSetsTheyMake) {
   EXPECT_EQ(objtype_class_word(-1), 0u);
   EXPECT_EQ(objtype_class_word(omod_table.type_count), 0u);
-  EXPECT_EQ(objtype_class_word(OT_CIRCLE), omod_bit_circle);
+  EXPECT_EQ(objtype_class_word(OT_CIRCLE), omod_bits.omod_bit_circle);
   EXPECT_EQ(objtype_class_word(OT_GROUP), 0u);
 
   OMOD_TYPESET set{};
@@ -36,7 +36,7 @@ TEST_F(ModcmdTest, ClassWordsAndTheSetsTheyMake) {
   for (std::uint32_t w : set.w) EXPECT_EQ(w, 0u);
 
   bitset_add(&set, OT_BREP);
-  selset_add_by_mask(&set, omod_bit_circle | omod_bit_arc);
+  selset_add_by_mask(&set, omod_bits.omod_bit_circle | omod_bits.omod_bit_arc);
   for (int t = 0; t < OMOD_MAX_TYPES; ++t)
     EXPECT_EQ(bitset_test(&set, t) != 0, t == OT_CIRCLE || t == OT_ARC) << t;
 }

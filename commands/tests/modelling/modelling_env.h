@@ -46,7 +46,7 @@ class ModellingTest : public macro_test::MacroSceneTest {
   }
   void TearDown() override {
     sel_unhighlight_all();
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     views_free();
     MacroSceneTest::TearDown();
   }
@@ -56,13 +56,13 @@ class ModellingTest : public macro_test::MacroSceneTest {
   }
   static std::vector<ENT_HEADER*> scene_of(int type) {
     std::vector<ENT_HEADER*> out;
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next)
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
       if (e->type == type) out.push_back(e);
     return out;
   }
   // The object in the scene and in the macro variable of that name.
   static ENT_HEADER* named(ENT_HEADER* e, const char* name) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
     EXPECT_EQ(obj_store_output(e), 1);
     return e;
@@ -95,7 +95,7 @@ class ModellingTest : public macro_test::MacroSceneTest {
   }
   static int scene_count() {
     int n = 0;
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) ++n;
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) ++n;
     return n;
   }
   static double volume(ENT_HEADER* e) {
@@ -120,9 +120,9 @@ class ModellingTest : public macro_test::MacroSceneTest {
     OMOD_WALK w;
     omod_walk_init(&w);
     w.element = [](ENT_HEADER*, OMOD_WALK* walk) {
-      for (int i = 1; i <= cntr_work->nv; ++i) {
-        D_POINT p = cntr_work->verts[i];
-        if (walk->transform) mat4_xform_point(walk->transform, &cntr_work->verts[i], &p);
+      for (int i = 1; i <= solid_state.cntr_work->nv; ++i) {
+        D_POINT p = solid_state.cntr_work->verts[i];
+        if (walk->transform) mat4_xform_point(walk->transform, &solid_state.cntr_work->verts[i], &p);
         vec3_bbox_extend(&p, &box[0], &box[1]);
       }
       return 1;
@@ -145,7 +145,7 @@ class SweepFixture : public ModellingTest {
     sweep_remembered_reset();
   }
   void TearDown() override {
-    modcmd_delete_sources = 0;
+    modelling_state.modcmd_delete_sources = 0;
     sweep_remembered_reset();
     ModellingTest::TearDown();
   }

@@ -89,7 +89,7 @@ TEST_F(ModellingTest, BoxThroughTheSizeDialog) {
 }
 
 TEST_F(ModellingTest, ConeMainPathPointedConeAndRefusals) {
-  segment_count_setting = 24;
+  surf_state.segment_count_setting = 24;
   type({"cone 0,0,0 0,0,10 5 2"});
   auto bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
@@ -136,22 +136,22 @@ TEST_F(ModellingTest, ACancelledOrRefusedBodyLeavesNothingBehind) {
       "pyramid 0,0,0 0,0,5 3 cancel",
       "box 0,0,0 cancel",
   };
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   for (const std::string& l : lines) {
     type({l});
     EXPECT_EQ(scene_count(), 0) << l;
     EXPECT_EQ(undo_count(), 0) << l;
-    EXPECT_EQ(obj_live_count, live) << l;
+    EXPECT_EQ(scene_state.obj_live_count, live) << l;
   }
 }
 
 TEST_F(ModellingTest, ASolidWithAnAxisTooLongForNumbersIsRefusedWithoutAStep) {
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   type({"cone 0,0,0 0,0,1e308 height 1e308 5 2"});
   type({"cone -1e308,0,0 1e308,0,0 5 2"});
   EXPECT_EQ(scene_count(), 0);
   EXPECT_EQ(undo_count(), 0);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
 }
 
 TEST_F(ModellingTest, PrismInscribedAndCircumscribedAndItsSides) {
@@ -173,7 +173,7 @@ TEST_F(ModellingTest, PrismInscribedAndCircumscribedAndItsSides) {
     ASSERT_EQ(bodies.size(), 1u) << c.line;
     EXPECT_NEAR(volume(bodies[0]), c.volume, 1e-9) << c.line;
   }
-  EXPECT_EQ(prim_defaults.prism_sides, 24);
+  EXPECT_EQ(modelling_state.prim_defaults.prism_sides, 24);
   // A zero radius is refused with 12528 and asked again.
   scene_state_clear();
   scene_state_init();
@@ -198,7 +198,7 @@ TEST_F(ModellingTest, AVertexPointTurnsThePrismToIt) {
   EXPECT_NEAR(hi.z, 1, 1e-9);
   obj_destroy(body, nullptr);
   // Refusals of the builders: no body and nothing left alive.
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   EXPECT_EQ(solid_make_prism(0, &base, &top, nullptr, 1, 1, 6), nullptr);
   EXPECT_EQ(solid_make_cone(0, 0, &base, &top, 1, 24), nullptr);
   EXPECT_EQ(solid_make_pyramid(0, 0, &base, &top, nullptr, 1, 1, 4), nullptr);
@@ -207,7 +207,7 @@ TEST_F(ModellingTest, AVertexPointTurnsThePrismToIt) {
   EXPECT_EQ(solid_make_torus(10, 0, &base, &z, 24, 24), nullptr);
   const D_POINT far{0, 0, std::numeric_limits<double>::infinity()};
   EXPECT_EQ(solid_make_cone(1, 1, &base, &far, 1, 24), nullptr);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
 }
 
 TEST_F(ModellingTest, PyramidFrustumAndApexAndRefusals) {
@@ -228,7 +228,7 @@ TEST_F(ModellingTest, PyramidFrustumAndApexAndRefusals) {
 }
 
 TEST_F(ModellingTest, TorusMainPathAndTheNearlyEqualRadiiRefused) {
-  segment_count_setting = 24;
+  surf_state.segment_count_setting = 24;
   type({"torus 0,0,0 10 2"});
   auto bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
@@ -310,18 +310,18 @@ namespace {
 using modelling_test::ModellingTest;
 
 TEST_F(ModellingTest, TheRadiusStageTurnsAPointIntoARadiusAndACorner) {
-  circle_input = CIRCLE_INPUT{};
-  circle_input.p0 = {0, 0, 0};
-  circle_input.p1 = {0, 0, 10};
-  circle_input.sides = 6;
-  circle_input.body_kind = 6;
+  modelling_state.circle_input = CIRCLE_INPUT{};
+  modelling_state.circle_input.p0 = {0, 0, 0};
+  modelling_state.circle_input.p1 = {0, 0, 10};
+  modelling_state.circle_input.sides = 6;
+  modelling_state.circle_input.body_kind = 6;
   ASSERT_TRUE(circle_input_frame());
   // A hexagon: the cursor at r on the local x axis gives a corner at 30
   // degrees and r / cos 30.
   const D_POINT x_axis_world = [] {
     D_POINT p;
     const D_POINT local{10, 0, 0};
-    mat4_xform_point(&circle_input.to_world, &local, &p);
+    mat4_xform_point(&modelling_state.circle_input.to_world, &local, &p);
     return p;
   }();
   D_POINT cursor = x_axis_world, corner;
@@ -330,19 +330,19 @@ TEST_F(ModellingTest, TheRadiusStageTurnsAPointIntoARadiusAndACorner) {
   EXPECT_NEAR(r, 10, 1e-9);
   EXPECT_NEAR(std::hypot(corner.x, corner.y), 10 / std::cos(M_PI / 6), 1e-9);
   D_POINT local;
-  mat4_xform_point(&circle_input.to_local, &corner, &local);
+  mat4_xform_point(&modelling_state.circle_input.to_local, &corner, &local);
   EXPECT_NEAR(std::atan2(local.y, local.x), M_PI / 6, 1e-9);
   // The preview builds the body, draws it and leaves nothing behind.
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   EXPECT_TRUE(circle_preview_body(r, &corner));
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   // Base and axis point equal: the axis is the work plane's normal.
-  circle_input.p1 = circle_input.p0;
+  modelling_state.circle_input.p1 = modelling_state.circle_input.p0;
   ASSERT_TRUE(circle_input_frame());
   D_POINT normal;
   inp_work_plane_normal(&normal);
   vec3_normalize(&normal);
-  D_POINT axis = circle_input.axis;
+  D_POINT axis = modelling_state.circle_input.axis;
   vec3_normalize(&axis);
   EXPECT_NEAR(vec3_dot(&axis, &normal), 1, 1e-12);
 }

@@ -21,12 +21,12 @@ class RectPolygonTest : public ModellingTest {
  protected:
   void SetUp() override {
     ModellingTest::SetUp();
-    polygon_sides = 6;
-    polygon_mode = 0;
+    modelling_state.polygon_sides = 6;
+    modelling_state.polygon_mode = 0;
   }
   void TearDown() override {
-    polygon_sides = 6;
-    polygon_mode = 0;
+    modelling_state.polygon_sides = 6;
+    modelling_state.polygon_mode = 0;
     ModellingTest::TearDown();
   }
   void fresh_scene(D_POINT last = {0, 0, 0}) {
@@ -220,11 +220,11 @@ TEST_F(RectPolygonTest, PolygonByVertexOrSideMiddleWithTheRememberedSidesAndMode
       EXPECT_NEAR(vec3_distance(&l.start, &centre), c.radius, 1e-9) << what;
       EXPECT_NEAR(vec3_distance(&l.start, &l.end), side, 1e-9) << what;
     }
-    EXPECT_EQ(polygon_sides, c.sides) << what;
+    EXPECT_EQ(modelling_state.polygon_sides, c.sides) << what;
     EXPECT_EQ(undo_count(), 1) << what;
     EXPECT_EQ(shown(), c.said_lines) << what;
   }
-  EXPECT_EQ(polygon_mode, 0);
+  EXPECT_EQ(modelling_state.polygon_mode, 0);
 }
 
 // The preview while the point is asked: drawn through the reader when it is
@@ -253,7 +253,7 @@ TEST_F(RectPolygonTest, ChangingTheSidesAtThePointRebuildsThePreview) {
   const D_POINT cursor = cursor_at({10, 0, 0}, &g_cursor_x, &g_cursor_y);
   g_preview_seen = {};
   Feed feed({});
-  read_line = &reader_with_preview;
+  macro_seams.read_line = &reader_with_preview;
   macro_test::g_feed = {"polygon 0,0,0", "side 5", "10,0,0"};
   mac_cmd_loop();
   ASSERT_EQ(g_preview_seen.sides, (std::vector<int>{6, 5}));
@@ -325,8 +325,8 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   std::int16_t sx, sy;
   const D_POINT cursor = cursor_at({50, 60, 0}, &sx, &sy);
   box_preview(sx, sy);
-  expect_point(box_preview_state.base, c0, "base corner");
-  expect_point(box_preview_state.drawn, {10, cursor.y, 30}, "drawn corner");
+  expect_point(modelling_state.box_preview_state.base, c0, "base corner");
+  expect_point(modelling_state.box_preview_state.drawn, {10, cursor.y, 30}, "drawn corner");
   // Kind 7: the box of the two view points swept along the frame's z by the
   // length the cursor gives (z points at the viewer: its distance from view point 0).
   double up = 1;
@@ -336,8 +336,8 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   cons_state.cons_first_draw = 1;
   const D_POINT c7 = cursor_at({3, 4, 0}, &sx, &sy);
   box_preview(sx, sy);
-  expect_point(box_preview_state.base, c0, "swept base");
-  expect_point(box_preview_state.drawn, {10, 20, 30 + std::hypot(c7.x, c7.y)}, "swept corner");
+  expect_point(modelling_state.box_preview_state.base, c0, "swept base");
+  expect_point(modelling_state.box_preview_state.drawn, {10, 20, 30 + std::hypot(c7.x, c7.y)}, "swept corner");
   cons_state.cons_ctx = CONS_CTX{};
   // Kind 4: the segment between the view points moved through the cursor.
   anchors_state.preview_frame.kind = 4;
@@ -347,7 +347,7 @@ TEST_F(RectPolygonTest, LineRoutinesTheBoxPreviewAndLengthsFromAPoint) {
   view_slot_set(1, &q1);
   const D_POINT c4 = cursor_at({3, 7, 0}, &sx, &sy);
   box_preview(sx, sy);
-  expect_point(box_preview_state.drawn, {10, c4.y, c4.z}, "moved corner");
+  expect_point(modelling_state.box_preview_state.drawn, {10, c4.y, c4.z}, "moved corner");
 
   // Lengths along the preview axis from view point 0 = (1, 2, 0): along x in
   // the view's plane; along z, which points at the viewer, the distance

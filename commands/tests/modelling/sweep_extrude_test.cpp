@@ -99,21 +99,21 @@ TEST_F(SweepTest, RevolveAngleByDefaultTypedOrZero) {
     scene_state_init();
     undo_clear_history();
     ENT_HEADER* p = rect("p", 20, 40, 0, 10);
-    sweep_angle = c.remembered_before;
+    modelling_state.sweep_angle = c.remembered_before;
     const D_POINT last{7, 8, 9};
     inp_point_state.last_point = last;
     shown();
     type({c.line});
     ASSERT_EQ(bodies(), 1);
     EXPECT_EQ(undo_count(), 1);
-    EXPECT_NEAR(sweep_angle, c.angle, 1e-12);
-    EXPECT_EQ(sweep_revolve_caps, c.caps);
+    EXPECT_NEAR(modelling_state.sweep_angle, c.angle, 1e-12);
+    EXPECT_EQ(modelling_state.sweep_revolve_caps, c.caps);
     // The profile stays, not highlighted; the last point is given back.
     EXPECT_EQ(p->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     // About the y axis: radius 40, height 10.
     D_POINT lo, hi;
-    box_of(scene_objects.last, &lo, &hi);
+    box_of(scene_state.scene_objects.last, &lo, &hi);
     EXPECT_NEAR(hi.y, 10, 1e-9);
     EXPECT_NEAR(lo.y, 0, 1e-9);
     EXPECT_NEAR(std::max(std::fabs(lo.x), std::fabs(hi.x)), 40, 1e-6);
@@ -158,7 +158,7 @@ TEST_F(SweepTest, RevolveRefusesProfilesOnTheAxisOrOnBothSides) {
     } else {
       ASSERT_EQ(bodies(), 1);
       D_POINT lo, hi;
-      box_of(scene_objects.last, &lo, &hi);
+      box_of(scene_state.scene_objects.last, &lo, &hi);
       EXPECT_NEAR(hi.y, c.top, 1e-9);
     }
   }
@@ -167,20 +167,20 @@ TEST_F(SweepTest, RevolveRefusesProfilesOnTheAxisOrOnBothSides) {
 TEST_F(SweepTest, RevolveAsksForCapsOnlyWhenTheyCanClose) {
   // Both ends of an open profile on the axis: caps asked below a whole turn.
   polygon("p", {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}});
-  sweep_revolve_caps = 1;
+  modelling_state.sweep_revolve_caps = 1;
   type({"revolve p 0,0,0 0,10,0 180 no"});
   EXPECT_EQ(bodies(), 1);
-  EXPECT_EQ(sweep_revolve_caps, 0);
+  EXPECT_EQ(modelling_state.sweep_revolve_caps, 0);
   // A whole turn asks nothing: the next word is a command again.
-  sweep_revolve_caps = 1;
+  modelling_state.sweep_revolve_caps = 1;
   type({"revolve p 0,0,0 0,10,0 360 revolve p 0,0,0 0,10,0 90 yes"});
   EXPECT_EQ(bodies(), 3);
-  EXPECT_EQ(sweep_revolve_caps, 1);
+  EXPECT_EQ(modelling_state.sweep_revolve_caps, 1);
   // One end on the axis: no caps question either.
   polygon("q", {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}});
   type({"revolve q 0,0,0 0,10,0 90 revolve q 0,0,0 0,10,0 90"});
   EXPECT_EQ(bodies(), 5);
-  EXPECT_EQ(sweep_revolve_caps, 0);
+  EXPECT_EQ(modelling_state.sweep_revolve_caps, 0);
 }
 
 TEST_F(SweepTest, RevolveAnswersTheBackKeywordAndSameAxisPoints) {
@@ -193,7 +193,7 @@ TEST_F(SweepTest, RevolveAnswersTheBackKeywordAndSameAxisPoints) {
   EXPECT_TRUE(has(shown(), 12582));
   ASSERT_EQ(bodies(), 1);
   D_POINT lo, hi;
-  box_of(scene_objects.last, &lo, &hi);
+  box_of(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(lo.y, 20, 1e-9);
 }
 
@@ -222,7 +222,7 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     scene_state_init();
     undo_clear_history();
     ENT_HEADER* s = rect("s", 0, 30, 0, 20);
-    sweep_height = c.remembered_before;
+    modelling_state.sweep_height = c.remembered_before;
     const D_POINT last{7, 8, 9};
     inp_point_state.last_point = last;
     shown();
@@ -240,7 +240,7 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     EXPECT_EQ(s->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     D_POINT lo, hi;
-    box_of(scene_objects.last, &lo, &hi);
+    box_of(scene_state.scene_objects.last, &lo, &hi);
     EXPECT_TRUE(vec3_equal_tol(&lo, &c.lo, 1e-6)) << lo.x << " " << lo.y << " " << lo.z;
     EXPECT_TRUE(vec3_equal_tol(&hi, &c.hi, 1e-6)) << hi.x << " " << hi.y << " " << hi.z;
   }
@@ -252,9 +252,9 @@ TEST_F(SweepTest, ExtrusionHeightByAPointIsItsLengthAlongTheNormal) {
   type({"extrusion s", "", "^0,50,0"});
   ASSERT_EQ(bodies(), 1);
   D_POINT lo, hi;
-  box_of(scene_objects.last, &lo, &hi);
+  box_of(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(hi.y - lo.y, 50, 1e-6);
-  EXPECT_NEAR(std::fabs(sweep_height), 50, 1e-6);
+  EXPECT_NEAR(std::fabs(modelling_state.sweep_height), 50, 1e-6);
 }
 
 TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
@@ -262,16 +262,16 @@ TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
   rect("s", 0, 30, 0, 20);
   type({"extrusion s", "", "10"});
   ASSERT_EQ(bodies(), 1);
-  EXPECT_NEAR(volume(scene_objects.last), 6000, 1e-6);
+  EXPECT_NEAR(volume(scene_state.scene_objects.last), 6000, 1e-6);
   type({"extrusion s", "", "nosolid 10"});
   ASSERT_EQ(bodies(), 2);
-  EXPECT_GT(std::fabs(volume(scene_objects.last) - 6000), 1);
+  EXPECT_GT(std::fabs(volume(scene_state.scene_objects.last) - 6000), 1);
   // A straight section has no normal: only a direction.
   named(line_of({0, 100, 0}, {30, 100, 0}), "k");
   type({"extrusion k 0,0,10"});
   ASSERT_EQ(bodies(), 3);
   D_POINT klo, khi;
-  box_of(scene_objects.last, &klo, &khi);
+  box_of(scene_state.scene_objects.last, &klo, &khi);
   EXPECT_NEAR(khi.z - klo.z, 10, 1e-9);
   EXPECT_NEAR(khi.x - klo.x, 30, 1e-9);
   // Open: the switch is off and shown disabled, so its word is no answer.
@@ -281,7 +281,7 @@ TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
   EXPECT_FALSE(shown().empty());
   ASSERT_EQ(bodies(), 4);
   D_POINT lo, hi;
-  box_of(scene_objects.last, &lo, &hi);
+  box_of(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(hi.z, 10, 1e-9);
 }
 
@@ -290,14 +290,14 @@ TEST_F(SweepTest, ExtrusionKeepsTheHolesOfTheSection) {
   rect("h", 10, 20, 5, 15);
   type({"extrusion s h", "", "10"});
   ASSERT_EQ(bodies(), 1);
-  EXPECT_NEAR(volume(scene_objects.last), (600 - 100) * 10, 1e-6);
+  EXPECT_NEAR(volume(scene_state.scene_objects.last), (600 - 100) * 10, 1e-6);
 }
 
 TEST_F(SweepTest, ExtrusionAttributesAndDeletedSources) {
   ENT_HEADER* keep = rect("s", 0, 30, 0, 20);
   keep->flags2 |= ENT2_KEEP;
   rect("t", 40, 70, 0, 20);
-  modcmd_delete_sources = 1;
+  modelling_state.modcmd_delete_sources = 1;
   shown();
   // A byte above 254 is refused and asked again.
   type({"extrusion s", "", "mapsection 300", "5 7 10"});
@@ -338,7 +338,7 @@ TEST_F(SweepTest, FinishDeletesSourcesButTheOnesThatStay) {
   ENT_HEADER* go = rect("b", 20, 30, 0, 10);
   ENT_HEADER* extra = rect("c", 40, 50, 0, 10);
   keep->flags2 |= ENT2_KEEP;
-  modcmd_delete_sources = 1;
+  modelling_state.modcmd_delete_sources = 1;
   ENT_LIST sources;
   lst_init(&sources);
   lst_append_in_slot(1, &sources, keep);

@@ -77,7 +77,7 @@ class SweepPipeTest : public modelling_test::SweepFixture {
   }
   void fresh() {
     sel_unhighlight_all();
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     undo_clear_history();
     scene_state_clear();
     scene_state_init();
@@ -166,7 +166,7 @@ TEST_F(SweepPipeTest, ScrewRefusesWhatCannotBeMeasuredOrHasNoLength) {
   ASSERT_EQ(made.size(), 1u);
   expect_box(made[0], {-6, -6, -1}, {6, 6, 21}, 1e-6, "height 20");
   // Caps answered no is remembered.
-  EXPECT_EQ(sweep_screw_caps, 0);
+  EXPECT_EQ(modelling_state.sweep_screw_caps, 0);
 }
 
 TEST_F(SweepPipeTest, ScrewLengthMeasuredAsZeroIsAskedAgain) {
@@ -373,7 +373,7 @@ TEST_F(SweepPipeTest, TheAngleQuestionPreviewsThePlacedCopiesAndTheirBox) {
   g_sp_at_turn = SpAtTurn{};
   {
     Feed feed({"pipe p1 q1", "", "0,5,0", "0", "yes"});
-    read_line = &sp_line_noting_turn;
+    macro_seams.read_line = &sp_line_noting_turn;
     mac_cmd_loop();
   }
   ASSERT_TRUE(g_sp_at_turn.asked);
@@ -395,7 +395,7 @@ TEST_F(SweepPipeTest, PipeBasePointOffTheSectionPlaneIsAskedAgain) {
   type({"pipe p1 q1", "", "0,0,5", "0,0,0", "0", "no"});
   EXPECT_TRUE(has(shown(), 12639));
   EXPECT_EQ(bodies().size(), 1u);
-  EXPECT_EQ(sweep_pipe_caps, 0);
+  EXPECT_EQ(modelling_state.sweep_pipe_caps, 0);
 }
 
 TEST_F(SweepPipeTest, AnOpenSectionOnARingAsksWhetherToCloseItAndItsFaceBytes) {
@@ -405,21 +405,21 @@ TEST_F(SweepPipeTest, AnOpenSectionOnARingAsksWhetherToCloseItAndItsFaceBytes) {
   type({"pipe p1 l1 60,0,5 0 mapsection 300", "7 9 no"});
   EXPECT_TRUE(has(shown(), 12729));
   ASSERT_EQ(bodies().size(), 1u);
-  EXPECT_EQ(sweep_pipe_closing, 0);
+  EXPECT_EQ(modelling_state.sweep_pipe_closing, 0);
   // The answer is offered the next time.
   fresh();
   circle("p1", {0, 0, 0}, 50, {0, 0, 1});
   line("l1", {60, 0, 0}, {70, 0, 0});
   type({"pipe p1 l1 60,0,5 0 yes"});
   ASSERT_EQ(bodies().size(), 1u);
-  EXPECT_EQ(sweep_pipe_closing, 1);
+  EXPECT_EQ(modelling_state.sweep_pipe_closing, 1);
 }
 
 TEST_F(SweepPipeTest, PipeDeletesItsSourcesButOnesThatMustStay) {
   ENT_HEADER* path = line("p1", {0, 0, 0}, {100, 0, 0});
   ENT_HEADER* section = square("q1", 0, 0, 4, nullptr);
   path->flags2 |= ENT2_KEEP;
-  modcmd_delete_sources = 1;
+  modelling_state.modcmd_delete_sources = 1;
   type({"pipe p1 q1", "", "0,0,0", "0", "yes"});
   ASSERT_EQ(bodies().size(), 1u);
   EXPECT_EQ(scene_of(OT_LINE), std::vector<ENT_HEADER*>{path});
@@ -436,14 +436,14 @@ TEST_F(SweepPipeTest, PipeRestoresTheToleranceAndStepLimitWhenTheBuildFails) {
   named(path_of({{0, 0, 0}, {0.1, 0, 0}, {100, 0, 0}, {50, 0, 0}}, false), "p1");
   square("q1", 0, 0, 4, nullptr);
   geo_tolerance = 2e-7;
-  curve_max_step = 0;
-  const std::int32_t live = obj_live_count;
+  curves_state.curve_max_step = 0;
+  const std::int32_t live = scene_state.obj_live_count;
   type({"pipe p1 q1", "", "0,0,0", "0", "yes"});
   // The builder itself refused: the limits had been changed on the way.
   EXPECT_TRUE(has(shown(), 5184));
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   EXPECT_EQ(geo_tolerance, 2e-7);
-  EXPECT_EQ(curve_max_step, 0);
+  EXPECT_EQ(curves_state.curve_max_step, 0);
   geo_tolerance = GEO_LENGTH_TOLERANCE_START;
   EXPECT_TRUE(bodies().empty());
   EXPECT_EQ(undo_count(), 0);
@@ -481,13 +481,13 @@ TEST_F(SweepPipeTest, AnErrorThrownMidwayLeavesNothingBehind) {
     ENT_HEADER* section = square("q1", 0, 5, 4, nullptr);
     const D_POINT last{7, 7, 7};
     inp_set_last_point(&last);
-    const std::int32_t live = obj_live_count;
-    const auto saved = read_line;
+    const std::int32_t live = scene_state.obj_live_count;
+    const auto saved = macro_seams.read_line;
     g_sp_lines = c.lines;
-    read_line = &sp_line_or_throw;
+    macro_seams.read_line = &sp_line_or_throw;
     EXPECT_THROW(c.command(), std::runtime_error);
-    read_line = saved;
-    EXPECT_EQ(obj_live_count, live);
+    macro_seams.read_line = saved;
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_TRUE(vec3_equal_tol(&inp_point_state.last_point, &last, 0));
     for (ENT_HEADER* e : {scene_of(OT_LINE)[0], section}) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0) << e->type;
     EXPECT_EQ(undo_count(), 0);
@@ -497,21 +497,21 @@ TEST_F(SweepPipeTest, AnErrorThrownMidwayLeavesNothingBehind) {
 
 TEST_F(SweepPipeTest, APathOfVeryUnevenStepsIsCollectedFiner) {
   ENT_HEADER* path = path_of({{0, 0, 0}, {1, 0, 0}, {1000, 0, 0}}, false);
-  const double saved = curve_max_step;
+  const double saved = curves_state.curve_max_step;
   BARR points;
   ASSERT_EQ(pipe_path_points(path, nullptr, &points), 1);
   double lo = 1e35, hi = -1e35;
   points_min_max_dist(&points, &lo, &hi);
   EXPECT_LE(hi, 300 + 1e-9);
   EXPECT_NEAR(curve_pt_at(&points, points.count - 1).p.x, 1000, 1e-9);
-  EXPECT_EQ(curve_max_step, 300);
+  EXPECT_EQ(curves_state.curve_max_step, 300);
   barr_free(&points);
-  curve_max_step = saved;
+  curves_state.curve_max_step = saved;
   // Even steps are left as they are.
   ENT_HEADER* even = path_of({{0, 0, 0}, {10, 0, 0}, {1000, 0, 0}}, false);
   ASSERT_EQ(pipe_path_points(even, nullptr, &points), 1);
   EXPECT_EQ(points.count, 3);
-  EXPECT_EQ(curve_max_step, saved);
+  EXPECT_EQ(curves_state.curve_max_step, saved);
   barr_free(&points);
   obj_destroy(path, nullptr);
   obj_destroy(even, nullptr);

@@ -24,20 +24,20 @@ class BooleanCommandTest : public macro_test::MacroSceneTest {
  protected:
   void TearDown() override {
     sel_unhighlight_all();
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     MacroSceneTest::TearDown();
   }
   // A box body in the scene, named by the variable for typed picks.
   static ENT_HEADER* scene_box(const char* name, D_POINT lo, D_POINT hi) {
     ENT_HEADER* e = curve_bodies::body(curve_bodies::box(lo, hi));
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
     EXPECT_EQ(obj_store_output(e), 1);
     return e;
   }
   static std::vector<ENT_HEADER*> scene() {
     std::vector<ENT_HEADER*> out;
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) out.push_back(e);
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) out.push_back(e);
     return out;
   }
   static bool in_scene(ENT_HEADER* e) {
@@ -72,7 +72,7 @@ TEST_F(BooleanCommandTest, AUnionOfASetPickedWholeNeedsNoSecondOperand) {
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0]->type, OT_BREP);
   EXPECT_NEAR(volume(after[0]), 16, 1e-9);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   EXPECT_EQ(undo_count(), steps + 1);
   EXPECT_EQ(undo_steps_back(1), 1);
   EXPECT_EQ(scene(), (std::vector<ENT_HEADER*>{a, b, c}));
@@ -131,7 +131,7 @@ TEST_F(BooleanCommandTest, IntersectionCurvesAndAProtectedOperandStay) {
     const auto after = scene();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back()->type, c.made_type) << c.operation;
-    obj_destroy_list(&scene_objects);
+    obj_destroy_list(&scene_state.scene_objects);
     undo_clear_history();
   }
 }
@@ -158,7 +158,7 @@ TEST_F(BooleanCommandTest, ABreakDuringTheWalksLeavesTheSceneAsItWas) {
   ENT_HEADER* b = scene_box("bb", {1, 1, 1}, {3, 3, 3});
   shown();
   const int steps = undo_count();
-  const int live = obj_live_count;
+  const int live = scene_state.obj_live_count;
   geo_progress.user_break = [] { return 1; };
   {
     Feed feed{"sub", "ba", "bb", "continue"};
@@ -168,7 +168,7 @@ TEST_F(BooleanCommandTest, ABreakDuringTheWalksLeavesTheSceneAsItWas) {
   EXPECT_TRUE(said(13001));
   EXPECT_EQ(scene(), (std::vector<ENT_HEADER*>{a, b}));
   EXPECT_EQ(undo_count(), steps);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   for (ENT_HEADER* e : {a, b}) EXPECT_EQ(e->flags2 & (ENT2_SELECTED | ENT2_MARKER), 0);
 }
 

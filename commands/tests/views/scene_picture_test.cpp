@@ -93,8 +93,8 @@ TEST_F(ScenePicture, AuxDrawingInTheSecondViewShowsThereOnly) {
 
 // Code 241 draws in the scene's current drawing colour.
 TEST_F(ScenePicture, TheCurrentColourCodeDrawsInTheScenesDrawingColour) {
-  const std::uint8_t saved = ent_defaults.colour;
-  ent_defaults.colour = kText;
+  const std::uint8_t saved = scene_state.ent_defaults.colour;
+  scene_state.ent_defaults.colour = kText;
   pic_clear(kBackground);
   draw_batch_begin();
   const D_POINT a{10, 10, 0}, b{70, 80, 0};
@@ -103,7 +103,7 @@ TEST_F(ScenePicture, TheCurrentColourCodeDrawsInTheScenesDrawingColour) {
   redraw_add_dirty(r[0], r[1], r[2], r[3]);
   EXPECT_EQ(draw_batch_end(), -1);
   EXPECT_EQ(shown(0, 79), (std::set<int>{kBackground, kText}));
-  ent_defaults.colour = saved;
+  scene_state.ent_defaults.colour = saved;
 }
 
 }  // namespace

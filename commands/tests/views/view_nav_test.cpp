@@ -49,8 +49,8 @@ class ViewNav : public ::testing::Test {
     view_nav_hooks.hist_save = [](int) { ++g_hist.saves; };
     view_nav_hooks.hist_pop = [](int) { return ++g_hist.pops, 1; };
     nav_state = NAV_STATE{};
-    view_scene_extents[0] = {-100, -100, -10};
-    view_scene_extents[1] = {100, 100, 10};
+    viewdef_state.view_scene_extents[0] = {-100, -100, -10};
+    viewdef_state.view_scene_extents[1] = {100, 100, 10};
     views_start_layout(400, 300);
   }
   void TearDown() override {
@@ -191,7 +191,7 @@ TEST_F(ViewNav, StandardViewsAndTheProjectionSwitch) {
   EXPECT_NEAR(proj().eye.z - proj().target.z, proj().distance, 1e-9);
 
   // An empty scene: the degenerate box puts the eye 100 from the target.
-  view_scene_extents[0] = view_scene_extents[1] = {0, 0, 0};
+  viewdef_state.view_scene_extents[0] = viewdef_state.view_scene_extents[1] = {0, 0, 0};
   ASSERT_EQ(view_std_view(NAV_FRONT), 1);
   ASSERT_EQ(view_toggle_projection(0), 1);
   EXPECT_EQ(proj().kind, 1);
@@ -302,8 +302,8 @@ TEST_F(ViewNav, TheCommandTakesOptionsAndPointsUntilCancelled) {
 // the sight (the eye stays) and the cursor comes back; a button ends the walk
 // with 1, a capture lost before any step with 0.
 TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
-  view_scene_extents[0] = {-10, -10, -10};
-  view_scene_extents[1] = {10, 10, 10};
+  viewdef_state.view_scene_extents[0] = {-10, -10, -10};
+  viewdef_state.view_scene_extents[1] = {10, 10, 10};
   ASSERT_EQ(view_std_view(NAV_FRONT), 1);
   ASSERT_EQ(view_toggle_projection(0), 1);
   nav_state.drag_mode = NAV_WALK;
@@ -318,7 +318,7 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   const D_POINT eye = proj().eye, target = proj().target;
   // A plain view shows the walk glyph in the screen map: a plus of 15 by 5.
   std::vector<std::uint8_t> map(400 * 300, 0);
-  nav_screen_map = {map.data(), 400, 300, {0, 0, -1, -1}};
+  nav_state.nav_screen_map = {map.data(), 400, 300, {0, 0, -1, -1}};
   plat::headless_windows().queue_event({E::Move, E::Left, cx + 40, cy, 0});
   plat::headless_windows().queue_event({E::ButtonDown, E::Left, cx, cy, 0});
   EXPECT_EQ(view_nav_walk(), 1);
@@ -331,9 +331,9 @@ TEST_F(ViewNav, WalkTurnsTheSightFromTheCentre) {
   EXPECT_NE(at(cx - 2, cy - 7), 0);
   EXPECT_EQ(at(cx + 8, cy), 0);
   EXPECT_EQ(at(cx + 3, cy + 3), 0);
-  EXPECT_EQ(nav_screen_map.dirty[0], cx - 10);
-  EXPECT_EQ(nav_screen_map.dirty[3], cy + 10);
-  nav_screen_map = {};
+  EXPECT_EQ(nav_state.nav_screen_map.dirty[0], cx - 10);
+  EXPECT_EQ(nav_state.nav_screen_map.dirty[3], cy + 10);
+  nav_state.nav_screen_map = {};
 }
 
 // Without a map of its own the walk glyph goes into the screen maps, and the
@@ -346,14 +346,14 @@ TEST_F(ViewNav, TheWalkGlyphReachesTheScreen) {
     shown.push_back({x, y, w, h});
   };
   ASSERT_EQ(pic_alloc(400, 300), 1);
-  view_scene_extents[0] = {-10, -10, -10};
-  view_scene_extents[1] = {10, 10, 10};
+  viewdef_state.view_scene_extents[0] = {-10, -10, -10};
+  viewdef_state.view_scene_extents[1] = {10, 10, 10};
   ASSERT_EQ(view_std_view(NAV_FRONT), 1);
   ASSERT_EQ(view_toggle_projection(0), 1);
   nav_state.drag_mode = NAV_WALK;
   const VP2_MAP& w = proj().window;
   const int cx = (w.dx0 + w.dx1) / 2, cy = (w.dy0 + w.dy1) / 2;
-  nav_screen_map = {};
+  nav_state.nav_screen_map = {};
   nav_state.orbit_drag = 1;
   view_nav_redraw();
   EXPECT_EQ(screen_maps.screen_map[cy * screen_maps.stride + cx + 7], 250);
@@ -375,8 +375,8 @@ TEST_F(ViewNav, PreviousViewAfterAWalkGivesTheViewBeforeIt) {
   struct FreeHistory {
     ~FreeHistory() { view_hist_free(); }
   } const free_history;
-  view_scene_extents[0] = {-10, -10, -10};
-  view_scene_extents[1] = {10, 10, 10};
+  viewdef_state.view_scene_extents[0] = {-10, -10, -10};
+  viewdef_state.view_scene_extents[1] = {10, 10, 10};
   ASSERT_EQ(view_std_view(NAV_FRONT), 1);
   ASSERT_EQ(view_toggle_projection(0), 1);  // pushes the parallel view
   const D_POINT eye = proj().eye, target = proj().target;
@@ -413,8 +413,8 @@ TEST_F(ViewNav, PreviousViewAfterAWalkGivesTheViewBeforeIt) {
 // Every camera move keeps the view's front and back clip: the distances from
 // the eye in a perspective view, the view depths in a parallel one.
 TEST_F(ViewNav, CameraMovesKeepTheClipPlanes) {
-  view_scene_extents[0] = {-10, -10, -10};
-  view_scene_extents[1] = {10, 10, 10};
+  viewdef_state.view_scene_extents[0] = {-10, -10, -10};
+  viewdef_state.view_scene_extents[1] = {10, 10, 10};
   for (int mode : {NAV_ORBIT, NAV_STRAFE, NAV_DOLLY, NAV_LOOK}) {
     ASSERT_EQ(view_std_view(NAV_FRONT), 1);
     if (proj().kind == 0) {
@@ -458,19 +458,19 @@ TEST_F(ViewNav, CameraMovesKeepTheClipPlanes) {
 // "minimum" above their "maximum": the views get them ordered per axis, and an
 // orbit in a perspective view frames that box.
 TEST_F(ViewNav, AnEmptySceneOrbitsInAPerspectiveView) {
-  ASSERT_EQ(scene_objects.count, 0);
-  const D_POINT defaults[2] = {scene_default_extents[0], scene_default_extents[1]};
+  ASSERT_EQ(scene_state.scene_objects.count, 0);
+  const D_POINT defaults[2] = {scene_state.scene_default_extents[0], scene_state.scene_default_extents[1]};
   const double tolerance = geo_tolerance;
-  scene_default_extents[0] = {5000, 5000, 4000};
-  scene_default_extents[1] = {-500, -500, -500};
+  scene_state.scene_default_extents[0] = {5000, 5000, 4000};
+  scene_state.scene_default_extents[1] = {-500, -500, -500};
   view_nav_hooks.scene_extents_recompute = &views_extents_recompute;
   ASSERT_EQ(view_std_view(NAV_FRONT), 1);
   ASSERT_EQ(view_toggle_projection(0), 1);
   ASSERT_EQ(proj().kind, 1);
   nav_state.scene_size_stale = true;
   ASSERT_EQ(nav_scene_size_update(), 1);
-  EXPECT_EQ(view_scene_extents[0].x, -500);
-  EXPECT_EQ(view_scene_extents[1].z, 4000);
+  EXPECT_EQ(viewdef_state.view_scene_extents[0].x, -500);
+  EXPECT_EQ(viewdef_state.view_scene_extents[1].z, 4000);
   EXPECT_EQ(nav_state.scene_size, 5500);
 
   nav_state.drag_mode = NAV_ORBIT;
@@ -482,8 +482,8 @@ TEST_F(ViewNav, AnEmptySceneOrbitsInAPerspectiveView) {
                    proj().near_z})
     EXPECT_TRUE(std::isfinite(c));
 
-  scene_default_extents[0] = defaults[0];
-  scene_default_extents[1] = defaults[1];
+  scene_state.scene_default_extents[0] = defaults[0];
+  scene_state.scene_default_extents[1] = defaults[1];
   scene_extents_clear();
   geo_tolerance = tolerance;
 }

@@ -79,13 +79,13 @@ TEST_F(StatusBarTest, ItemRedrawsOnlyOnChangeUnlessForced) {
   status_reset();
   plat::RasterSurface surface(100, 20);
   const plat::UiRect cell{0, 0, 40, 20};
-  ent_defaults.line_width = 5;
+  scene_state.ent_defaults.line_width = 5;
   EXPECT_EQ(status_item_weight(1, &surface, &cell, 0), 1);
   EXPECT_EQ(status_item_weight(1, &surface, &cell, 0), 0);
   EXPECT_EQ(status_item_weight(1, &surface, &cell, 1), 1);
-  ent_defaults.line_width = 7;
+  scene_state.ent_defaults.line_width = 7;
   EXPECT_EQ(status_item_weight(1, &surface, &cell, 0), 1);
-  ent_defaults.line_width = 0;
+  scene_state.ent_defaults.line_width = 0;
 }
 
 TEST_F(StatusBarTest, TextOfAMissingBarOrCellDrawsNothing) {

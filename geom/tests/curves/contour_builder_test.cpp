@@ -221,10 +221,10 @@ TEST_F(ContourBuilderTest, TakingTheResult) {
 
   // Into the process-wide record, which keeps growing its arrays.
   cntb_reset(0);
-  add_polygon(&cntb_global, {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0}});
-  ASSERT_EQ(cntb_get_contour(nullptr, 1), &cnt_current);
-  EXPECT_EQ(cnt_current.point_count, 5);
-  EXPECT_EQ(cnt_current.contour_count, 1);
+  add_polygon(cntb_global_builder(), {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0}});
+  ASSERT_EQ(cntb_get_contour(nullptr, 1), cntb_current_contour());
+  EXPECT_EQ(cntb_current_contour()->point_count, 5);
+  EXPECT_EQ(cntb_current_contour()->contour_count, 1);
 }
 
 TEST_F(ContourBuilderTest, SplineRunsAndWholeContours) {
@@ -297,9 +297,9 @@ TEST_F(ContourBuilderTest, BuildingFromAListOfPieces) {
   const CNT_PRIM dot = line({0, 0, 0}, {0, 0, 0});
   barr_append(&prims, &dot);
   EXPECT_EQ(cntb_build_from_prims(&prims, nullptr, 0, 1e-7, 0, 1, 0), 0);
-  EXPECT_EQ(cntb_global.started, 0);
+  EXPECT_EQ(cntb_global_builder()->started, 0);
   EXPECT_EQ(cntb_build_from_prims(&prims, nullptr, 0, 1e-7, 0, 0, 0), 1);
-  EXPECT_EQ(cnt_current.point_count, 6);
+  EXPECT_EQ(cntb_current_contour()->point_count, 6);
   barr_free(&prims);
 }
 

@@ -34,7 +34,7 @@ class ContourPathTest : public geo_test::GeoTest {
     const D_POINT s = {10, 0, 0}, m = {0, 10, 0}, e = {-10, 0, 0};
     ASSERT_EQ(arc_from_3points(&s, &m, &e, &a), 1);
     ARC_EVAL eval;
-    pieces_ = arc_local_matrix(&eval, &a, 1, curve_sample_step);
+    pieces_ = arc_local_matrix(&eval, &a, 1, curves_state.curve_sample_step);
   }
   Taken t_;
   int pieces_ = 0;

@@ -152,9 +152,9 @@ TEST_F(CurveEvalTest, ElementPointsAndDistances) {
   barr_free(&pts);
 
   curve_set_max_step(1e-9);
-  EXPECT_EQ(curve_max_step, 0);
+  EXPECT_EQ(curves_state.curve_max_step, 0);
   curve_set_max_step(-25);
-  EXPECT_EQ(curve_max_step, 25);
+  EXPECT_EQ(curves_state.curve_max_step, 25);
   curve_set_max_step(0);
 }
 

@@ -32,8 +32,8 @@ D_POINT at_angle(double r, double angle, double z = 0) { return {r * std::cos(an
 class PointOnTest : public geo_test::GeoMessagesTest {
  protected:
   void TearDown() override {
-    opt_accept_off_element = 0;
-    geo_curve_vertex = nullptr;
+    curves_state.opt_accept_off_element = 0;
+    curves_seams.geo_curve_vertex = nullptr;
     GeoMessagesTest::TearDown();
   }
 };
@@ -245,7 +245,7 @@ TEST_F(PointOnTest, VerticesOnTheirElement) {
   EXPECT_TRUE(lines().empty());
 
   geo_error = 0;
-  opt_accept_off_element = 1;
+  curves_state.opt_accept_off_element = 1;
   EXPECT_EQ(elem_vertex_on_checked(pts, 1, nullptr, GEO_KIND_LINE, &line, 1, &out), &out);
   EXPECT_TRUE(near(out, pts[1], 0));
   EXPECT_EQ(geo_error, 0);
@@ -260,7 +260,9 @@ TEST_F(PointOnTest, CurveVerticesComeThroughTheSeam) {
   EXPECT_EQ(elem_vertex_on_checked(nullptr, 2, &curve, GEO_KIND_LINE, &line, 1, &out), nullptr);
   EXPECT_TRUE(near(out, {9, 9, 9}, 0));  // nothing written while the seam is empty
 
-  geo_curve_vertex = [](const void*, const D_POINT*, int n, D_POINT* p) { *p = {static_cast<double>(n), 0, 0}; };
+  curves_seams.geo_curve_vertex = [](const void*, const D_POINT*, int n, D_POINT* p) {
+    *p = {static_cast<double>(n), 0, 0};
+  };
   EXPECT_EQ(elem_vertex_on_checked(nullptr, 2, &curve, GEO_KIND_LINE, &line, 1, &out), &out);
   EXPECT_TRUE(near(out, {2, 0, 0}, 0));
 }

@@ -103,10 +103,10 @@ TEST_F(PointInBodyTest, OpenBodySingularTransformAndBusyWorkRecordAnswerZero) {
   // the test must refuse rather than load its own pieces over it.
   ent_data_as<BREP_DATA>(e)->xform = model_test::identity();
   ASSERT_TRUE(cntr_work_acquire());
-  const std::int16_t nv = cntr_work->nv = 7;
+  const std::int16_t nv = solid_state.cntr_work->nv = 7;
   lines().clear();
   EXPECT_EQ(classify(e, {0.5, 0.5, 0.5}), kUnset);
-  EXPECT_EQ(cntr_work->nv, nv);
+  EXPECT_EQ(solid_state.cntr_work->nv, nv);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_NE(lines()[0].find(txt_load(13004)), std::string::npos) << lines()[0];
   cntr_work_release();

@@ -130,19 +130,19 @@ TEST_F(ExplodeTest, WithoutATagAttributeThePiecesComeWithoutIt) {
 }
 
 TEST_F(ExplodeTest, AFailedCreationLeavesNoObjectAppended) {
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   // The second piece is an arc through three points on one line: no arc.
   ENT_HEADER* p = line_and_arc(model_test::identity());
   ent_data_as<CONTOUR>(p)->points[2].y = 0;
   EXPECT_EQ(cnt_explode_polyline(p, &out_), 0);
   EXPECT_EQ(out_.count, 0);
-  EXPECT_EQ(obj_live_count, live + 1);
+  EXPECT_EQ(scene_state.obj_live_count, live + 1);
   // An attribute that cannot be given.
   model_seams.attr_def_by_name = &def_by_name;
   ent_data_as<CONTOUR>(p)->points[2].y = 1;
   EXPECT_EQ(cnt_explode_polyline(p, &out_), 0);
   EXPECT_EQ(out_.count, 0);
-  EXPECT_EQ(obj_live_count, live + 1);
+  EXPECT_EQ(scene_state.obj_live_count, live + 1);
   // A refused change mark does not stop the explode.
   model_seams.attr_def_by_name = nullptr;
   model_seams.change_accept = [](ENT_HEADER*) { return 0; };

@@ -153,20 +153,20 @@ class SceneExtentsTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    saved_defaults_[0] = scene_default_extents[0];
-    saved_defaults_[1] = scene_default_extents[1];
+    saved_defaults_[0] = scene_state.scene_default_extents[0];
+    saved_defaults_[1] = scene_state.scene_default_extents[1];
     scene_extents_clear();
   }
   void TearDown() override {
-    scene_default_extents[0] = saved_defaults_[0];
-    scene_default_extents[1] = saved_defaults_[1];
+    scene_state.scene_default_extents[0] = saved_defaults_[0];
+    scene_state.scene_default_extents[1] = saved_defaults_[1];
     scene_extents_clear();
     ModelTest::TearDown();
   }
   static ENT_HEADER* point(D_POINT p) {
     ENT_HEADER* e = obj_alloc(OT_POINT);
     std::memcpy(ent_data(e), &p, sizeof p);
-    lst_append(&scene_objects, e);
+    lst_append(&scene_state.scene_objects, e);
     return e;
   }
 
@@ -178,17 +178,17 @@ TEST_F(SceneExtentsTest, EmptyScenesTakeTheDefaultsAndOnePointGetsAThinBox) {
   int defaults = 0;
   ASSERT_EQ(scene_extents_recompute(&defaults), 1);
   EXPECT_EQ(defaults, 1);
-  EXPECT_TRUE(near(scene_extents[0], {100, 100, 100}));
-  EXPECT_TRUE(near(scene_extents[1], {-100, -100, -100}));
+  EXPECT_TRUE(near(scene_state.scene_extents[0], {100, 100, 100}));
+  EXPECT_TRUE(near(scene_state.scene_extents[1], {-100, -100, -100}));
 
   point({3, 4, 5});
   const double tol = geo_tolerance;
   ASSERT_EQ(scene_extents_recompute(&defaults), 1);
   EXPECT_EQ(defaults, 0);
-  EXPECT_TRUE(near(scene_extents[0], {3 - 100 * tol, 4 - 100 * tol, 5 - 100 * tol}, 1e-15));
-  EXPECT_TRUE(near(scene_extents[1], {3 + 100 * tol, 4 + 100 * tol, 5 + 100 * tol}, 1e-15));
+  EXPECT_TRUE(near(scene_state.scene_extents[0], {3 - 100 * tol, 4 - 100 * tol, 5 - 100 * tol}, 1e-15));
+  EXPECT_TRUE(near(scene_state.scene_extents[1], {3 + 100 * tol, 4 + 100 * tol, 5 + 100 * tol}, 1e-15));
   // The display box is 5 per cent larger each side.
-  EXPECT_NEAR(scene_display_extents[1].x - scene_extents[1].x, 0.05 * 200 * tol, 1e-15);
+  EXPECT_NEAR(scene_state.scene_display_extents[1].x - scene_state.scene_extents[1].x, 0.05 * 200 * tol, 1e-15);
 }
 
 TEST_F(SceneExtentsTest, AddingIgnoresEmptyBoxesAndRescalesTheTolerance) {
@@ -196,15 +196,15 @@ TEST_F(SceneExtentsTest, AddingIgnoresEmptyBoxesAndRescalesTheTolerance) {
   point({1000, 10, 10});
   ASSERT_EQ(scene_extents_recompute(nullptr), 1);
   EXPECT_NEAR(geo_tolerance, 1000 * 1e-7, 1e-15);
-  const D_POINT before[2] = {scene_extents[0], scene_extents[1]};
+  const D_POINT before[2] = {scene_state.scene_extents[0], scene_state.scene_extents[1]};
   const D_POINT empty_lo = {GEO_BOX_EMPTY_MIN, 0, 0}, empty_hi = {0, 0, 0};
   scene_extents_add(&empty_lo, &empty_hi);
-  EXPECT_TRUE(near(scene_extents[0], before[0], 0));
-  EXPECT_TRUE(near(scene_extents[1], before[1], 0));
+  EXPECT_TRUE(near(scene_state.scene_extents[0], before[0], 0));
+  EXPECT_TRUE(near(scene_state.scene_extents[1], before[1], 0));
   const D_POINT lo = {-5000, 0, 0}, hi = {0, 20000, 0};
   scene_extents_add(&lo, &hi);
-  EXPECT_TRUE(near(scene_extents[0], {-5000, 0, 0}));
-  EXPECT_TRUE(near(scene_extents[1], {1000, 20000, 10}));
+  EXPECT_TRUE(near(scene_state.scene_extents[0], {-5000, 0, 0}));
+  EXPECT_TRUE(near(scene_state.scene_extents[1], {1000, 20000, 10}));
   EXPECT_NEAR(geo_tolerance, 20000 * 1e-7, 1e-12);
 }
 
@@ -220,15 +220,15 @@ TEST_F(SceneExtentsTest, OnlyAHiddenLayerKeepsItsObjectsOut) {
   const int hidden = scene_extents_recompute(nullptr);
   model_seams.layer_get_state = saved;
   ASSERT_EQ(hidden, 1);
-  EXPECT_NEAR(scene_extents[0].x, 0, 1e-9);
-  EXPECT_NEAR(scene_extents[1].y, 70, 1e-9);
+  EXPECT_NEAR(scene_state.scene_extents[0].x, 0, 1e-9);
+  EXPECT_NEAR(scene_state.scene_extents[1].y, 70, 1e-9);
 }
 
 TEST_F(SceneExtentsTest, AnObjectWithoutExtentsKeepsTheOldOnesAndAnswersZero) {
   point({0, 0, 0});
   point({10, 10, 10});
   ASSERT_EQ(scene_extents_recompute(nullptr), 1);
-  const D_POINT before[2] = {scene_extents[0], scene_extents[1]};
+  const D_POINT before[2] = {scene_state.scene_extents[0], scene_state.scene_extents[1]};
   // A Frame whose item cannot be read has no extents.
   ENT_HEADER* f = obj_alloc(OT_FRAME);
   auto* d = ent_data_as<FRAME_DATA>(f);
@@ -236,29 +236,29 @@ TEST_F(SceneExtentsTest, AnObjectWithoutExtentsKeepsTheOldOnesAndAnswersZero) {
   bstream_init(&d->items);
   const std::int32_t bad[3] = {9999, 0, 0};
   ASSERT_TRUE(bstream_write(&d->items, sizeof bad, bad));
-  lst_append(&scene_objects, f);
+  lst_append(&scene_state.scene_objects, f);
   point({500, 500, 500});
   EXPECT_EQ(scene_extents_recompute(nullptr), 0);
-  EXPECT_TRUE(near(scene_extents[0], before[0], 0));
-  EXPECT_TRUE(near(scene_extents[1], before[1], 0));
+  EXPECT_TRUE(near(scene_state.scene_extents[0], before[0], 0));
+  EXPECT_TRUE(near(scene_state.scene_extents[1], before[1], 0));
 }
 
 // The defaults of an empty scene are no object: the first box added takes
 // their place, none of their corners survives (the furniture defaults lie
 // across a first line at x 6000..7000).
 TEST_F(SceneExtentsTest, TheFirstBoxAfterTheDefaultsReplacesThem) {
-  scene_default_extents[0] = {5000, 5000, 4000};
-  scene_default_extents[1] = {-500, -500, -500};
+  scene_state.scene_default_extents[0] = {5000, 5000, 4000};
+  scene_state.scene_default_extents[1] = {-500, -500, -500};
   ASSERT_EQ(scene_extents_recompute(nullptr), 1);
   const D_POINT lo = {6000, 10, 20}, hi = {7000, 10, 20};
   scene_extents_add(&lo, &hi);
-  EXPECT_TRUE(near(scene_extents[0], lo, 0));
-  EXPECT_TRUE(near(scene_extents[1], hi, 0));
+  EXPECT_TRUE(near(scene_state.scene_extents[0], lo, 0));
+  EXPECT_TRUE(near(scene_state.scene_extents[1], hi, 0));
   // The next one widens as usual.
   const D_POINT lo2 = {-1, 10, 20}, hi2 = {0, 30, 20};
   scene_extents_add(&lo2, &hi2);
-  EXPECT_TRUE(near(scene_extents[0], {-1, 10, 20}, 0));
-  EXPECT_TRUE(near(scene_extents[1], {7000, 30, 20}, 0));
+  EXPECT_TRUE(near(scene_state.scene_extents[0], {-1, 10, 20}, 0));
+  EXPECT_TRUE(near(scene_state.scene_extents[1], {7000, 30, 20}, 0));
 }
 
 }  // namespace

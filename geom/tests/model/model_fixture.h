@@ -46,19 +46,19 @@ class ModelTest : public geo_test::GeoMessagesTest {
     ASSERT_TRUE(ext_pools_init());
     ASSERT_TRUE(geo_work_init());
     ASSERT_TRUE(omod_build_tables());
-    barr_init(&block_table, sizeof(BLOCK_DEF));
+    barr_init(&scene_state.block_table, sizeof(BLOCK_DEF));
     attr_sets_init();
-    ent_defaults = ENT_DEFAULTS{};
-    ent_defaults.colour = 7;
-    ent_defaults.line_scale = 1.0;
-    live_before_ = obj_live_count;
+    scene_state.ent_defaults = ENT_DEFAULTS{};
+    scene_state.ent_defaults.colour = 7;
+    scene_state.ent_defaults.line_scale = 1.0;
+    live_before_ = scene_state.obj_live_count;
   }
   void TearDown() override {
-    lst_init(&scene_selection);
-    obj_destroy_list(&scene_objects);
-    for (std::int32_t i = 0; i < block_table.count; ++i) obj_destroy_list(&block_at(i)->members);
-    barr_free(&block_table);
-    EXPECT_EQ(obj_live_count, live_before_) << "objects left alive";
+    lst_init(&scene_state.scene_selection);
+    obj_destroy_list(&scene_state.scene_objects);
+    for (std::int32_t i = 0; i < scene_state.block_table.count; ++i) obj_destroy_list(&block_at(i)->members);
+    barr_free(&scene_state.block_table);
+    EXPECT_EQ(scene_state.obj_live_count, live_before_) << "objects left alive";
     EXPECT_EQ(panel_values_live(), 0) << "panel value items left behind";
     panel_values_free();
     panel_obj_seams = PANEL_OBJ_SEAMS{};
@@ -68,7 +68,7 @@ class ModelTest : public geo_test::GeoMessagesTest {
     geo_work_free();
     ext_pools_free();
     cntr_free_global_index();
-    EXPECT_EQ(cntr_work, nullptr);
+    EXPECT_EQ(solid_state.cntr_work, nullptr);
     model_seams = MODEL_SEAMS{};
     GeoMessagesTest::TearDown();
   }
@@ -93,8 +93,8 @@ class ModelTest : public geo_test::GeoMessagesTest {
   }
   static std::int32_t block() {
     BLOCK_DEF b{};
-    barr_append(&block_table, &b);
-    return block_table.count - 1;
+    barr_append(&scene_state.block_table, &b);
+    return scene_state.block_table.count - 1;
   }
   static ENT_HEADER* insert(std::int32_t block_index, const MAT4& m, std::uint8_t colour = 7) {
     ENT_HEADER* e = obj_alloc(OT_INSERT);

@@ -81,8 +81,8 @@ TEST_F(ExtentsTest, AnEmptySceneAndHiddenObjectsLeaveTheBoxEmpty) {
   ENT_HEADER* shown = line({0, 0, 0}, {1, 2, 3});
   ENT_HEADER* hidden = line({-5, -5, -5}, {9, 9, 9});
   hidden->flags |= ENT_HIDDEN;
-  lst_append_in_slot(0, &scene_objects, hidden);
-  lst_append_in_slot(0, &scene_objects, shown);
+  lst_append_in_slot(0, &scene_state.scene_objects, hidden);
+  lst_append_in_slot(0, &scene_state.scene_objects, shown);
   ASSERT_EQ(obj_extents(nullptr, &min, &max), 1);  // the visible objects only
   EXPECT_TRUE(near(min, {0, 0, 0}, 0));
   EXPECT_TRUE(near(max, {1, 2, 3}, 0));
@@ -129,22 +129,22 @@ TEST_F(ExtentsTest, ALineOnAHiddenLayerShownAsItsBoxOrWithAWalkOfItsOwnIsSeenAsT
   obj_destroy(on_hidden, nullptr);
 
   omod_free_tables();
-  ASSERT_TRUE(
-      omod_add_cell_provider([] { return omod_set_cell(omod_op_instance, OT_LINE, omod_cell(&line_instance)); }));
+  ASSERT_TRUE(omod_add_cell_provider(
+      [] { return omod_set_cell(omod_ops.omod_op_instance, OT_LINE, omod_cell(&line_instance)); }));
   const int built = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(built);
   ENT_HEADER* boxed = line({0, 0, 0}, {1, 1, 1});
   boxed->flags |= ENT_BOX_DISPLAY;
   expect_box(boxed, {10, 0, 0}, {12, 3, 4}, 1e-12, "shown as its box");
-  walk_box_display_off = 1;
+  scene_state.walk_box_display_off = 1;
   expect_box(boxed, {0, 0, 0}, {1, 1, 1}, 0, "box display off");
-  walk_box_display_off = 0;
+  scene_state.walk_box_display_off = 0;
   obj_destroy(boxed, nullptr);
 
   omod_free_tables();
-  ASSERT_TRUE(
-      omod_add_cell_provider([] { return omod_set_cell(omod_op_walk, OT_LINE, omod_cell(&shifted_line_walk)); }));
+  ASSERT_TRUE(omod_add_cell_provider(
+      [] { return omod_set_cell(omod_ops.omod_op_walk, OT_LINE, omod_cell(&shifted_line_walk)); }));
   const int rebuilt = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(rebuilt);
@@ -154,7 +154,7 @@ TEST_F(ExtentsTest, ALineOnAHiddenLayerShownAsItsBoxOrWithAWalkOfItsOwnIsSeenAsT
 }
 
 TEST_F(ExtentsTest, EachElementaryTypeGrowsTheBoxByPointsOfItsGeometry) {
-  const double step = curve_sample_step;  // division points keep within it of the curve
+  const double step = curves_state.curve_sample_step;  // division points keep within it of the curve
   struct Case {
     const char* what;
     std::function<ENT_HEADER*()> make;
@@ -615,7 +615,7 @@ TEST_F(ExtentsTest, AnElementWithoutARoutineOrAnUnreadableItemFailsWithEmptyCorn
 
   // A table whose Line has no extents routine.
   omod_free_tables();
-  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_op_extents, OT_LINE, 0); }));
+  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_ops.omod_op_extents, OT_LINE, 0); }));
   const int built = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(built);

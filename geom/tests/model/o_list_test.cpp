@@ -67,7 +67,7 @@ TEST(ObjectList, OneObjectInTwoSlotsKeepsItsOwnNeighboursInEach) {
   for (ENT_HEADER* e : {&a, &b, &c}) lst_append(&scene, e);
   lst_append_in_slot(1, &selection, &c);
   lst_append_in_slot(1, &selection, &a);
-  EXPECT_EQ(lst_current_slot, 0);
+  EXPECT_EQ(list_state.lst_current_slot, 0);
   ENT_HEADER* n = nullptr;
   lst_next_in_slot(1, &c, &n);
   EXPECT_EQ(n, &a);
@@ -77,7 +77,7 @@ TEST(ObjectList, OneObjectInTwoSlotsKeepsItsOwnNeighboursInEach) {
   lst_remove_in_slot(1, &selection, &c);
   EXPECT_EQ(selection.first, &a);
   EXPECT_EQ(scene.count, 3);
-  EXPECT_EQ(lst_current_slot, 0);
+  EXPECT_EQ(list_state.lst_current_slot, 0);
 }
 
 TEST(ObjectList, FreeingBetweenFromAndAfter) {
@@ -116,7 +116,7 @@ class ListCheckingDeath : public ::testing::Test {
   void arm() {
     test_env::arm_fatal_box(dir_);
     app_state.scene_changed = 0;
-    list_checking = 1;
+    list_state.list_checking = 1;
   }
   test_env::TempFolder dir_{"model19_lists"};
 };

@@ -31,14 +31,14 @@ class PanelTest : public ModelTest {
 };
 
 TEST_F(PanelTest, ReleasingAPanelFreesItsBodyItemsAndRecordsAndGivesBackTableUses) {
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   ENT_HEADER* panel = panel_with_parts(true);
-  EXPECT_EQ(obj_live_count, live + 3);  // the panel, its body, its member
+  EXPECT_EQ(scene_state.obj_live_count, live + 3);  // the panel, its body, its member
   EXPECT_EQ(panel_values_live(), 2);
   uses()[{0, 7}] = 1;  // the uses the panel holds
   uses()[{1, 5}] = 1;
   obj_destroy(panel, nullptr);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   EXPECT_EQ(panel_values_live(), 0);
   EXPECT_EQ((uses()[{0, 7}]), 0);
   EXPECT_EQ((uses()[{1, 5}]), 0);
@@ -85,12 +85,12 @@ TEST_F(PanelTest, ACopyWhoseItemIsGoneFailsAndLeavesNothing) {
   auto* s = ent_data_as<PANEL_DATA>(panel);
   std::uint8_t* face = s->faces[1].bytes + PANEL_FACE_REF_AT;
   panel_ref_set(face, 999);  // no such item
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   const std::int32_t items = panel_values_live();
   ENT_HEADER* copy = nullptr;
   EXPECT_FALSE(obj_copy_tree(panel, &copy, 0, nullptr));
   EXPECT_EQ(copy, nullptr);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   EXPECT_EQ(panel_values_live(), items);
   panel_ref_set(face, 0);
   obj_destroy(panel, nullptr);

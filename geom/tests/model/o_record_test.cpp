@@ -19,8 +19,8 @@ struct Map : OBJ_MAP {
 };
 
 TEST_F(ModelTest, NewCompositesTakeByLayerValuesOthersTheCurrentOnes) {
-  ent_defaults.colour = 5;
-  ent_defaults.by_layer_colour = 1;
+  scene_state.ent_defaults.colour = 5;
+  scene_state.ent_defaults.by_layer_colour = 1;
   ENT_HEADER* p = obj_alloc(OT_PATH);
   ENT_HEADER* l = obj_alloc(OT_LINE);
   EXPECT_EQ(p->colour, COLOUR_BY_LAYER);
@@ -63,11 +63,11 @@ TEST_F(ModelTest, InsertAndBodyCopiesShareWhatTheyReferTo) {
   const std::int32_t b = block();
   lst_append_in_slot(0, &block_at(b)->members, line({0, 0, 0}, {1, 0, 0}));
   ENT_HEADER* ins = insert(b, model_test::identity());
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   ENT_HEADER* copy = nullptr;
   ASSERT_TRUE(obj_copy_tree(ins, &copy, 0, nullptr));
   EXPECT_EQ(block_at(b)->uses, 2);
-  EXPECT_EQ(obj_live_count, live + 1);  // the block's line was not copied
+  EXPECT_EQ(scene_state.obj_live_count, live + 1);  // the block's line was not copied
   obj_destroy(copy, nullptr);
   EXPECT_EQ(block_at(b)->uses, 1);
   obj_destroy(ins, nullptr);
@@ -116,15 +116,15 @@ TEST_F(ModelTest, DestroyingLeavesTheMarkedArrayAndStopsAtATypeWithoutRelease) {
 
   // A table whose Point has no release cell.
   omod_free_tables();
-  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_op_release, OT_POINT, 0); }));
+  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_ops.omod_op_release, OT_POINT, 0); }));
   const int built = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(built);
   ENT_HEADER* p = obj_alloc(OT_POINT);
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   lines().clear();
   EXPECT_EQ(obj_destroy(p, nullptr), 0);
-  EXPECT_EQ(obj_live_count, live);  // not freed
+  EXPECT_EQ(scene_state.obj_live_count, live);  // not freed
   EXPECT_FALSE(lines().empty());
   omod_free_tables();
   ASSERT_TRUE(omod_build_tables());
@@ -133,18 +133,18 @@ TEST_F(ModelTest, DestroyingLeavesTheMarkedArrayAndStopsAtATypeWithoutRelease) {
 
 TEST_F(ModelTest, ATypeWithoutACopyHandlerFailsTheCopyAndLeavesNothing) {
   omod_free_tables();
-  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_op_copy, OT_LIGHT, 0); }));
+  ASSERT_TRUE(omod_add_cell_provider([] { return omod_set_cell(omod_ops.omod_op_copy, OT_LIGHT, 0); }));
   const int built = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(built);
   ENT_HEADER* g = composite(OT_GROUP);
   add(g, line({0, 0, 0}, {1, 0, 0}));
   add(g, obj_alloc(OT_LIGHT));
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   ENT_HEADER* copy = nullptr;
   EXPECT_FALSE(obj_copy_tree(g, &copy, 0, nullptr));
   EXPECT_EQ(copy, nullptr);
-  EXPECT_EQ(obj_live_count, live);
+  EXPECT_EQ(scene_state.obj_live_count, live);
   ASSERT_FALSE(lines().empty());
   EXPECT_EQ(lines().back(), plat::c_format(txt_load(5989), static_cast<int>(OT_LIGHT)));
   obj_destroy(g, nullptr);
@@ -154,38 +154,38 @@ TEST_F(ModelTest, SelectedMembersLeaveTheSelectionAndTheCopies) {
   ENT_HEADER* g = composite(OT_GROUP);
   ENT_HEADER* a = add(g, line({0, 0, 0}, {1, 0, 0}));
   ENT_HEADER* b = add(g, line({0, 0, 0}, {2, 0, 0}));
-  lst_append_in_slot(1, &scene_selection, b);
+  lst_append_in_slot(1, &scene_state.scene_selection, b);
   ENT_HEADER* copy = nullptr;
   ASSERT_TRUE(obj_copy_tree_unselected(g, &copy, 0, nullptr));
   EXPECT_EQ(ent_data_as<GROUP_DATA>(copy)->members.count, 1);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   obj_destroy(copy, nullptr);
 
-  lst_append_in_slot(1, &scene_selection, a);
+  lst_append_in_slot(1, &scene_state.scene_selection, a);
   Map map;
   ASSERT_TRUE(obj_copy_tree_select_map(g, &copy, 0, &map));
   EXPECT_EQ(ent_data_as<GROUP_DATA>(copy)->members.count, 2);
   ASSERT_EQ(map.pairs.size(), 1u);
   EXPECT_EQ(map.pairs[a], ent_data_as<GROUP_DATA>(copy)->members.first);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   obj_destroy(copy, nullptr);
   obj_destroy(g, nullptr);
 }
 
 TEST_F(ModelTest, DeletionRespectsLockedLayersAndHandsTheObjectOn) {
   ENT_HEADER* l = line({0, 0, 0}, {1, 0, 0});
-  lst_append_in_slot(0, &scene_objects, l);
-  lst_append_in_slot(1, &scene_selection, l);
+  lst_append_in_slot(0, &scene_state.scene_objects, l);
+  lst_append_in_slot(1, &scene_state.scene_selection, l);
   model_seams.ent_on_flagged_layer = [](ENT_HEADER*, int) { return 1; };
   EXPECT_FALSE(obj_delete_from_scene(l));
-  EXPECT_EQ(scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
   EXPECT_EQ(lines().back(), txt_load(12678));
   static int modified = 0;
   model_seams.ent_on_flagged_layer = nullptr;
   model_seams.mark_modified = [] { ++modified; };
   EXPECT_TRUE(obj_delete_from_scene(l));  // no undo yet: dropped and destroyed
-  EXPECT_EQ(scene_objects.count, 0);
-  EXPECT_EQ(scene_selection.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
   EXPECT_EQ(modified, 1);
 }
 

@@ -20,10 +20,10 @@ int copy_room(const ENT_HEADER* source, ENT_HEADER* copy) {
   return omod_copy_composite(source, copy);
 }
 void set_room_cells() {
-  omod_set_cell(omod_op_traits, g_room, 11);
-  omod_set_cell(omod_op_name_text, g_room, 29301);
-  omod_set_cell(omod_op_copy, g_room, omod_cell(&copy_room));
-  omod_set_cell(omod_op_walk, g_room, omod_cell(&omod_walk_group));
+  omod_set_cell(omod_ops.omod_op_traits, g_room, 11);
+  omod_set_cell(omod_ops.omod_op_name_text, g_room, 29301);
+  omod_set_cell(omod_ops.omod_op_copy, g_room, omod_cell(&copy_room));
+  omod_set_cell(omod_ops.omod_op_walk, g_room, omod_cell(&omod_walk_group));
 }
 
 class RegistryTest : public ModelTest {
@@ -44,24 +44,24 @@ class RegistryTest : public ModelTest {
 TEST_F(RegistryTest, TheCoreTypesAndOperations) {
   EXPECT_EQ(omod_table.type_count, 16);
   EXPECT_EQ(omod_table.op_count, 36);
-  EXPECT_EQ(omod_op_copy, 35);
+  EXPECT_EQ(omod_ops.omod_op_copy, 35);
   EXPECT_EQ(omod_type_by_name("brep"), OT_BREP);
   EXPECT_EQ(omod_type_by_code(-15), OT_NOTE);
   EXPECT_EQ(omod_type_by_code(11), OT_INSERT);
   EXPECT_EQ(omod_table.sizes[OT_DIM], 419);
-  EXPECT_EQ(omod_bit_point, 1u);
-  EXPECT_EQ(omod_bit_brep, 16u);
-  EXPECT_EQ(omod_bit_polyline, 64u);
-  EXPECT_EQ(omod_method(-1, omod_op_traits), 0);
+  EXPECT_EQ(omod_bits.omod_bit_point, 1u);
+  EXPECT_EQ(omod_bits.omod_bit_brep, 16u);
+  EXPECT_EQ(omod_bits.omod_bit_polyline, 64u);
+  EXPECT_EQ(omod_method(-1, omod_ops.omod_op_traits), 0);
   EXPECT_EQ(omod_method(OT_LINE, omod_table.op_count), 0);
   EXPECT_EQ(omod_method_row(36), nullptr);
   // A default that answers 1; every core type copies.
-  auto release = omod_handler<OmodReleaseFn>(omod_method(OT_LINE, omod_op_release));
+  auto release = omod_handler<OmodReleaseFn>(omod_method(OT_LINE, omod_ops.omod_op_release));
   ASSERT_NE(release, nullptr);
   ENT_HEADER* l = obj_alloc(OT_LINE);
   EXPECT_EQ(release(l), 1);
   obj_destroy(l, nullptr);
-  for (int t = 0; t < OT_CORE_COUNT; ++t) EXPECT_NE(omod_method(t, omod_op_copy), 0) << t;
+  for (int t = 0; t < OT_CORE_COUNT; ++t) EXPECT_NE(omod_method(t, omod_ops.omod_op_copy), 0) << t;
   for (int t = 0; t < 16; ++t) EXPECT_TRUE(typeset_test(&omod_table.all_types, t));
   EXPECT_FALSE(typeset_test(&omod_table.all_types, 16));
 }
@@ -78,7 +78,7 @@ TEST_F(RegistryTest, AModuleTypeThroughTheHooksJoinsTheCompositeSet) {
               t == OT_PATH || t == OT_GROUP || t == OT_INSERT || t == OT_PANEL || t == 16)
         << t;
   EXPECT_TRUE(typeset_test(&omod_table.all_types, 16));
-  EXPECT_EQ(omod_method(16, omod_op_name_text), 29301);
+  EXPECT_EQ(omod_method(16, omod_ops.omod_op_name_text), 29301);
   // The module's copy cell is the one a copy calls.
   ENT_HEADER* room = obj_alloc(16);
   ENT_HEADER* copy = nullptr;
@@ -145,11 +145,11 @@ TEST_F(RegistryTest, ACellProviderWritesItsCellsAndItsFailureFailsTheBuild) {
   static int calls = 0;
   omod_add_cell_provider([] {
     ++calls;
-    return omod_set_cell(omod_op_describe, OT_LINE, 0);
+    return omod_set_cell(omod_ops.omod_op_describe, OT_LINE, 0);
   });
   ASSERT_TRUE(rebuild());
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(omod_method(OT_LINE, omod_op_describe), 0);
+  EXPECT_EQ(omod_method(OT_LINE, omod_ops.omod_op_describe), 0);
   omod_clear_cell_providers();
   omod_add_cell_provider([] { return 0; });
   EXPECT_FALSE(rebuild());

@@ -33,13 +33,13 @@ std::vector<Seen>& seen() {
 }
 
 int record(ENT_HEADER* object, OMOD_WALK* w) {
-  Seen s{object, w->type, w->level, w->colour, w->width, {}, w->transform != nullptr, walk_first_piece,
-         walk_last_piece, w->mark};
+  Seen s{object, w->type, w->level, w->colour, w->width, {}, w->transform != nullptr, scene_state.walk_first_piece,
+         scene_state.walk_last_piece, w->mark};
   if (w->transform) s.transform = *w->transform;
-  if (w->type == OT_BREP && cntr_work) {
-    s.nv = cntr_work->nv;
-    s.ring1 = cntr_work->rings[1].edge;
-    s.piece_type = cntr_work->type;
+  if (w->type == OT_BREP && solid_state.cntr_work) {
+    s.nv = solid_state.cntr_work->nv;
+    s.ring1 = solid_state.cntr_work->rings[1].edge;
+    s.piece_type = solid_state.cntr_work->type;
   }
   seen().push_back(s);
   return 1;
@@ -134,8 +134,8 @@ TEST_F(WalkTest, EveryPieceOfABodyArrivesInTheWorkRecordWithTheFirstAndLastFlags
   EXPECT_EQ(seen()[0].mark, 1);  // the body's open value
   EXPECT_EQ(seen()[1].transform[11], 10);
   EXPECT_EQ(seen()[0].ring1, a->rings[1].edge);
-  EXPECT_EQ(walk_first_piece + walk_last_piece, 0);
-  EXPECT_EQ(cntr_work, nullptr);  // released with its last user
+  EXPECT_EQ(scene_state.walk_first_piece + scene_state.walk_last_piece, 0);
+  EXPECT_EQ(solid_state.cntr_work, nullptr);  // released with its last user
 
   // Inside out under the reversed flag: every ring runs the other way.
   seen().clear();
@@ -211,17 +211,17 @@ TEST_F(WalkTest, DisplayWalkSkipsHiddenObjectsAndHandsLinesStraightToTheirHandle
   ENT_HEADER* hidden = line({0, 0, 0}, {1, 0, 0});
   hidden->flags |= ENT_HIDDEN;
   ENT_HEADER* shown = line({0, 0, 0}, {2, 0, 0});
-  lst_append_in_slot(0, &scene_objects, hidden);
-  lst_append_in_slot(0, &scene_objects, shown);
+  lst_append_in_slot(0, &scene_state.scene_objects, hidden);
+  lst_append_in_slot(0, &scene_state.scene_objects, shown);
   EXPECT_EQ(walk(hidden, 1), 3);
-  EXPECT_EQ(omod_walk_chain(1, 0, scene_objects.first, 1, nullptr, &record, nullptr), 1);
+  EXPECT_EQ(omod_walk_chain(1, 0, scene_state.scene_objects.first, 1, nullptr, &record, nullptr), 1);
   ASSERT_EQ(seen().size(), 1u);
   EXPECT_EQ(seen()[0].object, shown);
 
   // Lines skip the pre-visit in this mode: a group after them ends the chain with 5.
   ENT_HEADER* tail = composite(OT_GROUP);
-  lst_append_in_slot(0, &scene_objects, tail);
-  EXPECT_EQ(omod_walk_chain(1, 0, scene_objects.first, 1, &pre_five, &record, nullptr), 5);
+  lst_append_in_slot(0, &scene_state.scene_objects, tail);
+  EXPECT_EQ(omod_walk_chain(1, 0, scene_state.scene_objects.first, 1, &pre_five, &record, nullptr), 5);
 
   g_pre_calls = g_post_calls = 0;
   EXPECT_EQ(walk(shown, 1, &pre_count, &post_count), 1);
@@ -245,13 +245,13 @@ TEST_F(WalkTest, ABlockHoldingAnInstanceOfItselfIsRefused) {
 }
 
 TEST_F(WalkTest, CreationTakesTheDefaultsOrThePrototype) {
-  ent_defaults.colour = 4;
+  scene_state.ent_defaults.colour = 4;
   ENT_HEADER* proto = line({0, 0, 0}, {1, 0, 0}, COLOUR_BY_LAYER);
   ENT_HEADER* g = ent_create_like(proto, OT_GROUP, nullptr);
   EXPECT_EQ(g->colour, 4);  // outside the by-layer set: resolved
   ENT_HEADER* l = ent_create_like(proto, OT_LINE, nullptr);
   EXPECT_EQ(l->colour, COLOUR_BY_LAYER);
-  EXPECT_EQ(scene_objects.count, 0);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
   obj_destroy(g, nullptr);
   obj_destroy(l, nullptr);
   obj_destroy(proto, nullptr);
@@ -264,8 +264,8 @@ TEST_F(WalkTest, CreationTakesTheDefaultsOrThePrototype) {
   };
   const LINE_DATA data{{1, 2, 3}, {4, 5, 6}};
   ENT_HEADER* first = ent_create_in_scene(OT_LINE, &data);
-  EXPECT_EQ(scene_objects.last, first);
-  EXPECT_EQ(scene_extents[1].z, 6);
+  EXPECT_EQ(scene_state.scene_objects.last, first);
+  EXPECT_EQ(scene_state.scene_extents[1].z, 6);
   EXPECT_EQ(first->colour, 4);
 
   auto* fresh = static_cast<std::uint8_t*>(mem_regrow(0, 4, 8, nullptr));

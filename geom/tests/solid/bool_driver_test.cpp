@@ -192,7 +192,7 @@ class BoolDriverTest : public ModelTest {
     ModelTest::SetUp();
     lst_init(&out_);
     fds_ = open_descriptors();
-    bool_report = 1;
+    solid_state.bool_report = 1;
   }
   void TearDown() override {
     obj_destroy_list(&out_);
@@ -347,11 +347,11 @@ TEST_F(BoolDriverTest, CubesFarApart) {
   EXPECT_TRUE(objects(out_).empty());
   EXPECT_TRUE(shown(5032));
   // The switch silences it.
-  bool_report = 0;
+  solid_state.bool_report = 0;
   lines().clear();
   ASSERT_EQ(run(a, b, BOOL_OP_INTERSECTION), 1);
   EXPECT_FALSE(shown(5032));
-  bool_report = 1;
+  solid_state.bool_report = 1;
   // Apart although the boxes overlap: no face meets the other body.
   ENT_HEADER* c = make(box({1.5, 1.5, 0}, {2, 2, 1}));
   ENT_HEADER* l = make(facet_body::l_prism(1));
@@ -436,7 +436,7 @@ TEST_F(BoolDriverTest, AnOpenSheetCutByABody) {
 TEST_F(BoolDriverTest, RefusalsChangeNothing) {
   ENT_HEADER* a = make(box({0, 0, 0}, {1, 1, 1}));
   ENT_HEADER* b = make(box({0.5, 0, 0}, {1.5, 1, 1}));
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   ent_data_as<BREP_DATA>(a)->open = 1;
   EXPECT_EQ(run(a, b, BOOL_OP_UNION), 0);
   EXPECT_TRUE(shown(5005));
@@ -452,7 +452,7 @@ TEST_F(BoolDriverTest, RefusalsChangeNothing) {
   made_.push_back(panel);
   EXPECT_EQ(run(panel, b, BOOL_OP_DIFFERENCE), 0);
   EXPECT_TRUE(shown(5030));
-  EXPECT_EQ(obj_live_count, live + 1);  // the panel, nothing else made or deleted
+  EXPECT_EQ(scene_state.obj_live_count, live + 1);  // the panel, nothing else made or deleted
   // Piece ids of both that do not fit the 16-bit range.
   ent_data_as<BREP_DATA>(b)->next_id = 0;
   ent_data_as<BREP_DATA>(a)->next_id = 0;
@@ -819,7 +819,7 @@ TEST_F(BoolDriverTest, FailureAndBreakLeaveNothingBehind) {
   ASSERT_EQ(run(a, b, BOOL_OP_UNION), 1);
   // Two results, the second refused: the first goes too.
   g_bodies_made = 0;
-  cntr_body_maker = &fail_second_body;
+  solid_seams.cntr_body_maker = &fail_second_body;
   ENT_HEADER* two = make(box({0, 0, 0}, {2, 1, 1}));
   EXPECT_EQ(run(two, over, BOOL_OP_DIFFERENCE), 1);  // one body: no failure yet
   g_bodies_made = 0;
@@ -832,7 +832,7 @@ TEST_F(BoolDriverTest, FailureAndBreakLeaveNothingBehind) {
   g_bodies_made = 0;
   EXPECT_EQ(run(a, slab, BOOL_OP_DIFFERENCE), 0);  // two bodies, the second refused
   EXPECT_TRUE(objects(out_).empty());
-  cntr_body_maker = &omod_make_brep;
+  solid_seams.cntr_body_maker = &omod_make_brep;
   // No room for the sets' files.
   setenv("TMPDIR", (folder_.path() / "gone").c_str(), 1);
   EXPECT_EQ(run(a, b, BOOL_OP_UNION), 0);

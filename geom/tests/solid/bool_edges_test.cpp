@@ -42,7 +42,7 @@ class BoolEdgesTest : public model_test::ModelTest {
     cntr_free(&right);
     CNTR* left = square(0, 1, true, 2);
     EXPECT_TRUE(cntr_set_add(left, &set_));
-    bool_edge_state.sets[0] = &set_;
+    solid_state.bool_edge_state.sets[0] = &set_;
     return left;
   }
   CNTR* load(int n) {
@@ -169,7 +169,7 @@ TEST_F(BoolEdgesTest, CopiedEdgeDataTakesTheSideClassesTurnedWithTheEdge) {
   const int oe = cntr_find_edge(o, 4, 1);  // (1, 1) to (1, 0): runs the other way
   o->edges[oe].flags = 0x1000 | 0x8000;
   static_cast<CNTR_NBR*>(o->nbrs)[oe] = CNTR_NBR{2.5f, 2};
-  bool_edge_state.sets[0] = &set_;
+  solid_state.bool_edge_state.sets[0] = &set_;
   ASSERT_TRUE(cntr_set_add(r, &set_));
   const D_POINT p{1, 1, 0}, q{1, 0, 0};
   ASSERT_EQ(poly_copy_edge_data(r, &p, &q, o, 2, oe, 0), 1);

@@ -67,7 +67,7 @@ class CntrAssembleTest : public model_test::ModelTest {
     EXPECT_EQ(set_.store.file.handle, -1);
     EXPECT_EQ(dir_.set_files(), 0);
     EXPECT_EQ(open_descriptors(), descriptors_);
-    EXPECT_EQ(cntr_work, nullptr);
+    EXPECT_EQ(solid_state.cntr_work, nullptr);
   }
   // The pieces of a stream, read back.
   static std::vector<CNTR*> pieces(const LST_HEAD& chunks, int count) {
@@ -293,21 +293,21 @@ TEST_F(CntrAssembleTest, AFailureEndsTheSetAndLeavesNoEntryWithoutItsObject) {
   for (const Face& f : box_faces({5, 0, 0})) faces.push_back(f);
   add_faces(faces);
   g_makes = 0;
-  cntr_body_maker = &fail_second;
+  solid_seams.cntr_body_maker = &fail_second;
   EXPECT_EQ(cntr_set_make_bodies(&set_, 1, 0.1, &out_, nullptr), 0);
-  cntr_body_maker = &omod_make_brep;
+  solid_seams.cntr_body_maker = &omod_make_brep;
   expect_set_ended();
   ASSERT_EQ(out_.count, 1);  // the body made before the failure stays
   std::int32_t live = 0;
-  for (std::int32_t i = 0; i < brep_streams.count; ++i) live += brep_stream_at(i) != nullptr;
+  for (std::int32_t i = 0; i < solid_state.brep_streams.count; ++i) live += brep_stream_at(i) != nullptr;
   EXPECT_EQ(live, 1);
 
   // No maker at all: nothing is made, nothing enters the table.
   ASSERT_TRUE(cntr_set_init(&set_));
   add_faces(box_faces({0, 0, 0}));
-  cntr_body_maker = nullptr;
+  solid_seams.cntr_body_maker = nullptr;
   EXPECT_EQ(cntr_set_make_bodies(&set_, 1, 0.1, &out_, nullptr), 0);
-  cntr_body_maker = &omod_make_brep;
+  solid_seams.cntr_body_maker = &omod_make_brep;
   expect_set_ended();
   EXPECT_EQ(out_.count, 1);
 
@@ -356,9 +356,9 @@ TEST_F(CntrAssembleTest, BodiesOfASetBecomeOneObjectGroupedWhenSeveral) {
   // No maker: nothing, and no object left behind.
   ASSERT_TRUE(cntr_set_init(&set_));
   add_faces(box_faces({0, 0, 0}));
-  cntr_body_maker = nullptr;
+  solid_seams.cntr_body_maker = nullptr;
   EXPECT_EQ(obj_pick_and_group(&set_, &body), 0);
-  cntr_body_maker = &omod_make_brep;
+  solid_seams.cntr_body_maker = &omod_make_brep;
   EXPECT_EQ(body, nullptr);
   expect_set_ended();
 }

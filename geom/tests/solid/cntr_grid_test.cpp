@@ -259,7 +259,7 @@ TEST_F(CntrGridTest, GridsToOutlinesGiveBodies) {
   EXPECT_EQ(grid_to_contours(&grid_, &out), 1);
   ASSERT_EQ(out.count, 1);
   EXPECT_EQ(ent_data_as<BREP_DATA>(out.first)->open, 1);
-  EXPECT_EQ(cntr_work, nullptr);
+  EXPECT_EQ(solid_state.cntr_work, nullptr);
 
   // A closed cylinder of n sides, capped by a pole row at each end, large
   // enough to be cut into several chunks: one closed body of the prism's volume.
@@ -289,7 +289,7 @@ TEST_F(CntrGridTest, GridsToOutlinesGiveBodies) {
   const double prism = n / 2.0 * radius * radius * std::sin(2 * GEO_PI / n) * height;
   EXPECT_NEAR(six / 6, prism, 1e-9 * prism);
   obj_destroy_list(&out);
-  EXPECT_EQ(cntr_work, nullptr);
+  EXPECT_EQ(solid_state.cntr_work, nullptr);
 }
 
 }  // namespace

@@ -194,10 +194,10 @@ TEST_F(CntrRecordTest, AddingFindsWhatIsThereAndReusesFreeSlots) {
   EXPECT_EQ(cntr_add_edge(r, 3, 1), 2);
   EXPECT_EQ(cntr_add_edge(r, 3, 2), 3);  // grows by 100 edges
   EXPECT_EQ(r->cap_e, 102);
-  cntr_edge_dedupe = 1;
+  solid_state.cntr_edge_dedupe = 1;
   EXPECT_EQ(cntr_add_edge(r, 1, 3), -2);
   EXPECT_EQ(cntr_add_edge(r, 1, 2), 1);
-  cntr_edge_dedupe = 0;
+  solid_state.cntr_edge_dedupe = 0;
   EXPECT_EQ(cntr_add_edge(r, 1, 3), 4);
   EXPECT_EQ(cntr_find_edge(r, 2, 3), -3);
 
@@ -215,15 +215,15 @@ TEST_F(CntrRecordTest, TheWorkRecordLivesWhileItHasUsersAndABoxTakesAThinSizeUp)
   ASSERT_TRUE(cntr_work_acquire());
   ASSERT_TRUE(cntr_work_acquire());
   cntr_work_release();
-  ASSERT_NE(cntr_work, nullptr);
+  ASSERT_NE(solid_state.cntr_work, nullptr);
   const D_POINT size{10, 0, 5};
   ASSERT_TRUE(cntr_make_box(&size, nullptr));
-  EXPECT_EQ(cntr_work->verts[3].y, 10 * geo_tolerance);
-  EXPECT_EQ(cntr_work->verts[7].x, 10);
-  EXPECT_EQ(cntr_work->id, -32767);
-  EXPECT_EQ(cntr_work->type, CNTR_TYPE_NO_PLANES);
+  EXPECT_EQ(solid_state.cntr_work->verts[3].y, 10 * geo_tolerance);
+  EXPECT_EQ(solid_state.cntr_work->verts[7].x, 10);
+  EXPECT_EQ(solid_state.cntr_work->id, -32767);
+  EXPECT_EQ(solid_state.cntr_work->type, CNTR_TYPE_NO_PLANES);
   cntr_work_release();
-  EXPECT_EQ(cntr_work, nullptr);
+  EXPECT_EQ(solid_state.cntr_work, nullptr);
 }
 
 TEST_F(CntrRecordTest, NeighbourItemsTravelThroughTheHooks) {

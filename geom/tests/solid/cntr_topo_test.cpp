@@ -97,9 +97,9 @@ TEST_F(CntrTopoTest, SplitsThatCannotBeMadeChangeNothing) {
   const int v = cntr_add_vertex(r, &mid);
   const int existing = cntr_add_edge(r, v, 5);
   auto before = bytes(r);
-  cntr_edge_dedupe = 1;
+  solid_state.cntr_edge_dedupe = 1;
   EXPECT_EQ(cntr_split_edge(r, b, v), existing);
-  cntr_edge_dedupe = 0;
+  solid_state.cntr_edge_dedupe = 0;
   EXPECT_EQ(bytes(r), before);
   // A reverse loop that does not close.
   r->sides[b].next_b = static_cast<std::int16_t>(r->ne + 5);

@@ -25,8 +25,8 @@ class CutOrientTest : public geo_test::GeoMessagesTest {
     r->vtop = r->cap_v;
     ASSERT_TRUE(cntr_face_plane_cross(r, 1, &list_, &p));
     const D_POINT nf{r->planes[1].a, r->planes[1].b, r->planes[1].c}, np{p.a, p.b, p.c};
-    cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
-    cntr_sort_entries(r->verts, &list_, cntr_sort_axis);
+    solid_state.cntr_sort_axis = static_cast<std::int16_t>(vec3_dominant_axis(&nf, &np));
+    cntr_sort_entries(r->verts, &list_, solid_state.cntr_sort_axis);
   }
   CNTR_CROSS_LIST list_{};
 };
@@ -116,9 +116,9 @@ TEST_F(CutOrientTest, ACutEndingInAnExistingCornerSplitsNothing) {
   EXPECT_EQ(r->ne, 5);
   EXPECT_EQ(r->nv, 4);
   // With duplicate checking, the same segment run the other way is the existing edge.
-  cntr_edge_dedupe = 1;
+  solid_state.cntr_edge_dedupe = 1;
   EXPECT_EQ(b_add_face_cut_edge(r, &q, &p, &list_, 1, 1), -e);
-  cntr_edge_dedupe = 0;
+  solid_state.cntr_edge_dedupe = 0;
   EXPECT_EQ(r->ne, 5);
   // A face without rings has nothing to hang a chain off: refused.
   r->faces[1].ring = 0;

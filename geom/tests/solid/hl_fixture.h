@@ -130,9 +130,9 @@ inline bool run_pass_records(const std::vector<CNTR*>& records, const VIEW_PROJ&
   if (run.set()->sums.count == 0) return true;
   if (run.build_neighbours() != 1) return false;
   for (int n = 1; n <= run.set()->sums.count; ++n) {
-    hl_pass_ok = 1;
+    solid_state.hl_pass_ok = 1;
     HL_EDGES* e = run.visible_edges(n, mask);
-    if (!hl_pass_ok) return false;
+    if (!solid_state.hl_pass_ok) return false;
     if (!e) continue;
     for (int i = 1; i <= e->ne; ++i)
       out->push_back({e->verts[e->edges[i].vstart], e->verts[e->edges[i].vend], e->edges[i].source, n});

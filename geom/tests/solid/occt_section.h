@@ -88,7 +88,7 @@ inline Facts facts_of(const std::vector<Segment>& segs, double tol) {
 inline int collect_faces(ENT_HEADER*, OMOD_WALK* walk) {
   auto* faces = reinterpret_cast<std::vector<TopoDS_Face>*>(walk->user[0]);
   if (walk->type != OT_BREP) return 1;
-  CNTR* r = cntr_work;
+  CNTR* r = solid_state.cntr_work;
   if (walk->transform)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
   r->type = CNTR_TYPE_FULL;

@@ -160,7 +160,7 @@ TEST_F(CoonsPipeTest, ArcTighterThanThePipeFails) {
 TEST_F(CoonsPipeTest, CircleIsSweptInWholeQuarters) {
   ENT_HEADER* c = circle({0, 0, 0}, 10, {0, 0, 1});
   ARC_EVAL eval;
-  const int k = arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(c), 0, curve_sample_step);
+  const int k = arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(c), 0, curves_state.curve_sample_step);
   ASSERT_GT(k, 0);
   const int want = (k + 3) / 4 * 4;
   SURF_GRID g{};
@@ -190,11 +190,11 @@ TEST_F(CoonsPipeTest, GridsPastThePointLimitAreRefusedBeforeTheyGrow) {
 
   // 32766 segments round a circle of some 700 steps.
   ENT_HEADER* c = circle({0, 0, 0}, 10, {0, 0, 1});
-  const double saved = curve_sample_step;
-  curve_sample_step = 0.0001;
+  const double saved = curves_state.curve_sample_step;
+  curves_state.curve_sample_step = 0.0001;
   lines().clear();
   EXPECT_EQ(pipe_make_body(1, 0, 32766, c, &body), 0);
-  curve_sample_step = saved;
+  curves_state.curve_sample_step = saved;
   EXPECT_EQ(body, nullptr);
   ASSERT_FALSE(lines().empty());
   EXPECT_NE(lines().back().find(txt_load(5185)), std::string::npos);

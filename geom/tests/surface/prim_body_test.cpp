@@ -63,11 +63,11 @@ double pt_spheroid_polygonal(double a, double b, double c, int n, int m) {
 double pt_band_polygonal(double radius, double s1, double s2, double step, int n) {
   ENT_HEADER* arc = prim_band_arc(s1, s2, radius);
   EXPECT_NE(arc, nullptr);
-  const double saved = curve_sample_step;
-  curve_sample_step = step;
+  const double saved = curves_state.curve_sample_step;
+  curves_state.curve_sample_step = step;
   BARR pts;
   EXPECT_TRUE(obj_collect_curves(&pts, arc, 0));
-  curve_sample_step = saved;
+  curves_state.curve_sample_step = saved;
   obj_destroy(arc, nullptr);
   std::vector<double> rho, z;
   for (std::int32_t i = 0; i < pts.count; ++i) {
@@ -237,7 +237,7 @@ TEST_F(PrimTest, SideFlagsDrawEveryPrismEdgeAndQuarterMeridiansOfACylinder) {
 }
 
 TEST_F(PrimTest, RingsCloseOnTheirFirstPointAndMarkQuartersOfTheSetting) {
-  segment_count_setting = 24;
+  surf_state.segment_count_setting = 24;
   SURF_GRID g;
   ASSERT_TRUE(surf_grid_init(&g, 13));
   const D_POINT p{3, 4, 7};
@@ -252,7 +252,7 @@ TEST_F(PrimTest, RingsCloseOnTheirFirstPointAndMarkQuartersOfTheSetting) {
     EXPECT_EQ(surf_grid_at(&g, 0, i)->tag, 9);
   }
   // A setting of 3 marks every point rather than dividing by zero.
-  segment_count_setting = 3;
+  surf_state.segment_count_setting = 3;
   ASSERT_TRUE(prim_point_ring(&g, GEO_PI, 0, 0, 3, &p));
   for (int i = 0; i <= 3; ++i) EXPECT_EQ(surf_grid_at(&g, 1, i)->flags, 0x1000);
   surf_grid_free(&g);
@@ -403,10 +403,10 @@ double pt_volume_of(ENT_HEADER* e) {
 TEST_F(PrimTest, DirectCylinderIsTheBodyAssemblyWouldMake) {
   const double dims[3] = {2, 5, 24};
   ENT_HEADER* direct = prim_create_body(2, dims, nullptr);
-  EXPECT_EQ(poly_counter, 3);  // the direct form's mark
-  prim_direct_cylinder = 0;
+  EXPECT_EQ(surf_state.poly_counter, 3);  // the direct form's mark
+  surf_state.prim_direct_cylinder = 0;
   ENT_HEADER* assembled = prim_create_body(2, dims, nullptr);
-  prim_direct_cylinder = 1;
+  surf_state.prim_direct_cylinder = 1;
   ASSERT_NE(direct, nullptr);
   ASSERT_NE(assembled, nullptr);
   const Measure a = surf_test::measure_body(direct), b = surf_test::measure_body(assembled);

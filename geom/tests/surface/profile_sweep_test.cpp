@@ -192,8 +192,8 @@ TEST_F(ProfileSweepTest, RefusedCombinationsAndCornersFailCleanly) {
       EXPECT_TRUE(shown(c.code)) << c.name;
     else
       EXPECT_TRUE(lines().empty()) << c.name;
-    EXPECT_EQ(sweep_set, nullptr) << c.name;
-    EXPECT_EQ(sweep_guide, nullptr) << c.name;
+    EXPECT_EQ(surf_state.sweep_set, nullptr) << c.name;
+    EXPECT_EQ(surf_state.sweep_guide, nullptr) << c.name;
   }
 
   // An exact fold-back and one within the angle tolerance of it.

@@ -65,8 +65,8 @@ TEST_F(ScrewRevolveTest, ScrewHelixCountsAndFlags) {
 TEST_F(ScrewRevolveTest, ProfilesOfMoreThan32767PointsAreRefused) {
   // A fine step samples the half turn into some 35,000 points.
   ENT_HEADER* a = arc({0, 0, 0}, 1000, 0, GEO_PI);
-  const double saved = curve_sample_step;
-  curve_sample_step = 1e-6;
+  const double saved = curves_state.curve_sample_step;
+  curves_state.curve_sample_step = 1e-6;
   const D_POINT from{0, 0, 0}, to{0, 0, 1};
   SURF_GRID g{};
   int closed = -1;
@@ -82,7 +82,7 @@ TEST_F(ScrewRevolveTest, ProfilesOfMoreThan32767PointsAreRefused) {
   EXPECT_EQ(revolve_make_body(&rec), 0);
   EXPECT_EQ(rec.out, nullptr);
   EXPECT_FALSE(lines().empty());
-  curve_sample_step = saved;
+  curves_state.curve_sample_step = saved;
   obj_destroy(a, nullptr);
 }
 
@@ -122,7 +122,7 @@ TEST_F(ScrewRevolveTest, ClosedScrewWithEndsIsClosed) {
 }
 
 TEST_F(ScrewRevolveTest, RevolutionCountsAndQuarterMarks) {
-  segment_count_setting = 24;
+  surf_state.segment_count_setting = 24;
   ENT_HEADER* l = line({2, 0, 0}, {2, 0, 1});
   BARR pts;
   ASSERT_TRUE(obj_collect_curves(&pts, l, 0));
@@ -154,7 +154,7 @@ TEST_F(ScrewRevolveTest, RevolutionCountsAndQuarterMarks) {
 }
 
 TEST_F(ScrewRevolveTest, RevolvedRectanglesAreClosedWithTheirFacetedVolume) {
-  segment_count_setting = 24;
+  surf_state.segment_count_setting = 24;
   ENT_HEADER* p = rectangle(1, 2, 0, 1);
   // Full turn: a washer, ring stack volume of the profile.
   REVOLVE_REC full = revolve(p, GEO_TWO_PI, 0, 0);
@@ -194,10 +194,10 @@ TEST_F(ScrewRevolveTest, EndFacesNeedBothOrNoProfileEndsOnTheAxis) {
   ASSERT_TRUE(cntr_collect_from_tree(half));
   REVOLVE_REC both = revolve(half, GEO_PI, 1, 2);
   mat4_rotate_axis(&both.to_axis, -3, GEO_PI);
-  const double saved_step = curve_sample_step;
-  curve_sample_step = 0.001;
+  const double saved_step = curves_state.curve_sample_step;
+  curves_state.curve_sample_step = 0.001;
   ASSERT_EQ(revolve_make_body(&both), 1);
-  curve_sample_step = saved_step;
+  curves_state.curve_sample_step = saved_step;
   const surf_test::Measure m = surf_test::measure_object(both.out);
   EXPECT_EQ(m.free_edges, 0);
   EXPECT_NEAR(m.volume, 2 * GEO_PI / 3, 0.05);

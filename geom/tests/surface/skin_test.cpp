@@ -44,7 +44,8 @@ class SkinTest : public surf_test::SurfTest {
   }
   static int arc_steps(ENT_HEADER* a) {
     ARC_EVAL eval;
-    return arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(a), a->type == OT_ARC ? 1 : 0, curve_sample_step);
+    return arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(a), a->type == OT_ARC ? 1 : 0,
+                            curves_state.curve_sample_step);
   }
   int fill(std::vector<ENT_HEADER*> sections, const BARR* s, SURF_GRID* g) {
     EXPECT_TRUE(surf_grid_init(g, 2));
@@ -97,19 +98,21 @@ TEST_F(SkinTest, CircleSectionsTakeWholeQuartersAndMarkThem) {
   const int k = arc_steps(c);
   const int d = (k + 3) / 4 * 4;
   std::int16_t counts[1] = {0};
-  sect_sampler.n_elems = 1;
-  sect_sampler.counts = counts;
-  sect_sampler.elem = 0;
+  surf_state.sect_sampler.n_elems = 1;
+  surf_state.sect_sampler.counts = counts;
+  surf_state.sect_sampler.elem = 0;
   ASSERT_TRUE(sect_sample(c, 1));
   EXPECT_EQ(counts[0], d + 1);
-  sect_sampler.elem = 0;
-  ASSERT_TRUE(barr_init(&sect_sampler.points, sizeof(GRID_PT)));
+  surf_state.sect_sampler.elem = 0;
+  ASSERT_TRUE(barr_init(&surf_state.sect_sampler.points, sizeof(GRID_PT)));
   ASSERT_TRUE(sect_sample(c, 2));
-  ASSERT_EQ(sect_sampler.points.count, d + 1);
+  ASSERT_EQ(surf_state.sect_sampler.points.count, d + 1);
   for (int i = 0; i <= d; ++i)
-    EXPECT_EQ(static_cast<const GRID_PT*>(barr_at(&sect_sampler.points, i))->flags & 4, i % (d / 4) == 0 ? 4 : 0) << i;
-  barr_free(&sect_sampler.points);
-  sect_sampler.counts = nullptr;
+    EXPECT_EQ(static_cast<const GRID_PT*>(barr_at(&surf_state.sect_sampler.points, i))->flags & 4,
+              i % (d / 4) == 0 ? 4 : 0)
+        << i;
+  barr_free(&surf_state.sect_sampler.points);
+  surf_state.sect_sampler.counts = nullptr;
   // Skinned, a closed circle starts at its chosen point and its row closes there.
   ENT_HEADER* c2 = circle({0, 0, 5}, 10);
   BARR s = starts({{0, 10, 0}, {0, 10, 5}});
@@ -209,13 +212,13 @@ namespace {
 TEST_F(SkinTest, EndFacesOverThePieceLimitAreSplit) {
   ENT_HEADER* c1 = circle({0, 0, 0}, 20);
   ENT_HEADER* c2 = circle({0, 0, 10}, 20);
-  const double saved = curve_sample_step;
-  curve_sample_step = 0.001;
+  const double saved = curves_state.curve_sample_step;
+  curves_state.curve_sample_step = 0.001;
   BARR s = starts({{20, 0, 0}, {20, 0, 10}});
   ENT_HEADER* pair[2] = {c1, c2};
   ENT_HEADER* out = nullptr;
   const int made = skin_make_body(pair, 2, &s, 0, 1, &out);
-  curve_sample_step = saved;
+  curves_state.curve_sample_step = saved;
   ASSERT_EQ(made, 1);
   const surf_test::Measure m = surf_test::measure_object(out);
   EXPECT_GT(m.faces, 2 * 250);

@@ -56,10 +56,10 @@ TEST_F(CollectTest, PointsCarryTheirPlaceInTheCurve) {
 }
 
 TEST_F(CollectTest, ArcsFollowTheSamplingStepAndKeepTheirQuartersWhenWalkedBack) {
-  const double saved = curve_sample_step;
+  const double saved = curves_state.curve_sample_step;
   std::size_t coarse = 0;
   for (double step : {0.2, 0.01}) {
-    curve_sample_step = step;
+    curves_state.curve_sample_step = step;
     ENT_HEADER* a = arc({0, 0, 0}, 5, 0.3, 2.8);
     const std::vector<CURVE_PT> fwd = collect(a);
     a->flags2 |= ENT2_REVERSED_PATH;
@@ -82,7 +82,7 @@ TEST_F(CollectTest, ArcsFollowTheSamplingStepAndKeepTheirQuartersWhenWalkedBack)
     }
     coarse = fwd.size();
   }
-  curve_sample_step = saved;
+  curves_state.curve_sample_step = saved;
 }
 
 TEST_F(CollectTest, CurveFlagsByType) {

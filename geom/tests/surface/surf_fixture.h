@@ -95,11 +95,11 @@ class SurfTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    saved_segments_ = segment_count_setting;
-    poly_counter = -32767;
+    saved_segments_ = surf_state.segment_count_setting;
+    surf_state.poly_counter = -32767;
   }
   void TearDown() override {
-    segment_count_setting = saved_segments_;
+    surf_state.segment_count_setting = saved_segments_;
     ModelTest::TearDown();
   }
   static ENT_HEADER* arc(D_POINT centre, double radius, double a0, double sweep, D_POINT normal = {0, 0, 1}) {

@@ -11,7 +11,7 @@ namespace {
 class SurfRevolveTest : public surf_test::SurfTest {
  protected:
   void TearDown() override {
-    mat4_identity(&construction_frame);
+    mat4_identity(&surf_state.construction_frame);
     SurfTest::TearDown();
   }
   static D_POINT ctrl(const SURF_BUILDER& b, int i, int j, double* w = nullptr) {
@@ -144,8 +144,8 @@ TEST_F(SurfRevolveTest, PrimitiveSurfaceBodiesAreClosed) {
 
 TEST_F(SurfRevolveTest, ConstructionFrameMovesTheNetAndTheDefinitionBack) {
   const D_POINT shift{10, 0, 0};
-  mat4_identity(&construction_frame);
-  mat4_translate(&construction_frame, &shift);
+  mat4_identity(&surf_state.construction_frame);
+  mat4_translate(&surf_state.construction_frame, &shift);
   SPLINE p;
   double ratio = 0;
   ASSERT_TRUE(surf_ellipsoid_profile(1, 1, 1, &p, &ratio));

@@ -62,7 +62,7 @@ TEST_F(ScratchTest, NewSetsTakeOneMoreThanTheLargestId) {
             (std::vector<std::string>{"1", "2", "1", "2", "1", "3", "0"}));
   EXPECT_EQ(shown(), std::vector<std::string>{formatted(5802, 7)});
   EXPECT_EQ(run({"termscratch(2)", "termscratch(3)"}), (std::vector<std::string>{"1", "1"}));
-  EXPECT_EQ(scratch_store, nullptr);  // the last set takes the store with it
+  EXPECT_EQ(scratch_store_get(), nullptr);  // the last set takes the store with it
   EXPECT_EQ(value_text("initscratch()"), "1");
 }
 
@@ -325,8 +325,8 @@ TEST_F(ScratchTest, TheReaderTakesTheHeaderInAnyCaseAndRefusesBrokenLines) {
     }
   }
   // Only the one good block left a set behind.
-  ASSERT_NE(scratch_store, nullptr);
-  EXPECT_EQ(scratch_store->size(), 1u);
+  ASSERT_NE(scratch_store_get(), nullptr);
+  EXPECT_EQ(scratch_store_get()->size(), 1u);
 }
 
 TEST_F(ScratchTest, SetsTravelInTextListAttributes) {

@@ -45,7 +45,7 @@ class DisplistTest : public model_test::ModelTest {
   // A Line in the scene list (freed with it).
   static ENT_HEADER* object(std::uint8_t colour = 7) {
     ENT_HEADER* e = line({0, 0, 0}, {1, 1, 0}, colour);
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static BSTREAM& list(int view) { return views_state.view_array[view].display_list; }

@@ -332,7 +332,7 @@ TEST_F(ViewReplay, CurveRecoveryReportsCirclesArcsAndTextsInTheViewPlane) {
   mat4_identity(&identity);
   t.placement = identity;
   std::memcpy(ent_data(text), &t, sizeof t);
-  for (ENT_HEADER* e : {circle, tilted, arc, text}) lst_append_in_slot(0, &scene_objects, e);
+  for (ENT_HEADER* e : {circle, tilted, arc, text}) lst_append_in_slot(0, &scene_state.scene_objects, e);
   for (ENT_HEADER* e : {circle, tilted, arc, text}) {
     header(s_, e, 5);
     segment(s_, 1, 1, 2, 2);

@@ -114,7 +114,7 @@ class DrawTest : public model_test::ModelTest {
     return out;
   }
   static ENT_HEADER* in_scene(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   int saved_diag_ = 0;
@@ -148,7 +148,7 @@ TEST_F(DrawTest, SuppressedDrawingAnswersOneAndDrawsNothing) {
   EXPECT_EQ(view_redraw_begin(), 0);
   EXPECT_EQ(obj_redraw(a, 0), 1);
   EXPECT_EQ(omod_draw_object(0x1F, a), 1);
-  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 1), 1);
+  EXPECT_EQ(obj_list_redraw0(&scene_state.scene_objects, a, 1), 1);
   EXPECT_EQ(codes(&views_state.view_array[0].display_list), std::vector<int>{});
   EXPECT_EQ(codes(&displist_state.displist5), std::vector<int>{});
   // Off-screen drawing runs even so.
@@ -169,7 +169,7 @@ TEST_F(DrawTest, PointsLinesAndLightsLeaveTheirRecordsInEveryList) {
   const D_POINT at{50, 50, 10};
   light_init(ent_data_as<LIGHT_DATA>(s), LIGHT_SPOT, &at, nullptr);
   view_redraw_begin();
-  EXPECT_EQ(obj_list_redraw0(&scene_objects, scene_objects.first, 0), 1);
+  EXPECT_EQ(obj_list_redraw0(&scene_state.scene_objects, scene_state.scene_objects.first, 0), 1);
   // A light that is on marks the shaded views.
   EXPECT_EQ(draw_state.marks[1], 1);
   EXPECT_EQ(draw_state.marks[0], 0);
@@ -262,7 +262,7 @@ TEST_F(DrawTest, AChangedViewIsRedrawnOnTheScreenFromTheSceneOverItsBackground) 
   EXPECT_EQ(views_changed(), 1);
   pic_fill_rect(0, 0, 5, 5, 9, 1);
   obj_discard_display(gone);
-  lst_remove_links(0, &scene_objects, gone);
+  lst_remove_links(0, &scene_state.scene_objects, gone);
   ENT_HEADER* c = in_scene(obj_alloc(OT_CIRCLE));
   *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{20, {0, 0, 1}, {50, 50, 0}};
   c->colour = 4;
@@ -301,7 +301,7 @@ TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
   ASSERT_EQ(draw_scene_rebuild(), 1);
   ASSERT_NE(a->view_pos[2].chunk, nullptr);
   views_state.view_array[2].flags = VIEW_OPEN;  // still open, no longer drawn
-  lst_remove_links(0, &scene_objects, a);
+  lst_remove_links(0, &scene_state.scene_objects, a);
   ENT_HEADER* b = in_scene(line({0, 0, 0}, {20, 10, 0}, 4));
   ASSERT_EQ(draw_scene_rebuild(), 1);
   const auto object_records = [](BSTREAM* list) {
@@ -470,12 +470,12 @@ TEST_F(DrawTest, ABreakHandsTheRestToThePlainRedrawOrStopsWhenQuiet) {
   ENT_HEADER* b = in_scene(line({0, 0, 0}, {2, 0, 0}));
   ENT_HEADER* c = in_scene(line({0, 0, 0}, {3, 0, 0}));
   g_break_at = 2;  // while drawing b
-  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 1);
+  EXPECT_EQ(obj_list_redraw0(&scene_state.scene_objects, a, 0), 1);
   EXPECT_EQ(drawn_plainly, (std::vector<ENT_HEADER*>{b, c}));
   drawn_plainly.clear();
   g_polls = 0;
   draw_state.quiet = 1;
-  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 0);
+  EXPECT_EQ(obj_list_redraw0(&scene_state.scene_objects, a, 0), 0);
   EXPECT_TRUE(drawn_plainly.empty());
   g_polls = 0;
   g_break_at = 1;
@@ -744,11 +744,11 @@ TEST_F(DrawTest, RedrawControlsBreakStopsAListDrawing) {
   redraw_state = REDRAW_STATE{};
   redraw_state.break_latched = 1;
   draw_state.quiet = 1;
-  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 0);
+  EXPECT_EQ(obj_list_redraw0(&scene_state.scene_objects, a, 0), 0);
   EXPECT_EQ(codes(&displist_state.displist5), std::vector<int>{});
   redraw_state = REDRAW_STATE{};
   draw_state.cancelled = 0;
-  EXPECT_EQ(obj_list_redraw0(&scene_objects, a, 0), 1);
+  EXPECT_EQ(obj_list_redraw0(&scene_state.scene_objects, a, 0), 1);
   EXPECT_EQ(codes(&displist_state.displist5), (std::vector<int>{DL_OBJECT, DL_LINE3}));
 }
 

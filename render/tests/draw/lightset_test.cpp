@@ -249,13 +249,13 @@ TEST_F(LampMarkers, ACircleWithLampsBecomesAPointLightOnOrOffByItsValue) {
     if (c.value) {
       ASSERT_TRUE(obj_set_attr(lamps, e, bytes(*c.value)));
     }
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     circles.push_back(e);
   }
   ENT_HEADER* line_with_lamp = line({0, 0, 0}, {1, 0, 0});
   ASSERT_TRUE(obj_set_attr(lamps, line_with_lamp, bytes(kOne)));
-  lst_append_in_slot(0, &scene_objects, line_with_lamp);
-  EXPECT_EQ(lights_from_lamp_markers(&scene_objects, 0, scene_objects.first), 3);
+  lst_append_in_slot(0, &scene_state.scene_objects, line_with_lamp);
+  EXPECT_EQ(lights_from_lamp_markers(&scene_state.scene_objects, 0, scene_state.scene_objects.first), 3);
   for (std::size_t i = 0; i < circles.size(); ++i) {
     const std::uint8_t* record = ext_get_rec120(circles[i]);
     if (!cases[i].value) {

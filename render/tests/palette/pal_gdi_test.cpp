@@ -78,8 +78,8 @@ TEST(PaletteSystem, DerivedColoursComeFromTheBackendAndTheSettings) {
   EXPECT_EQ(pal_rgb_of_index(247), u.system_color(plat::COLOR_INFOBK));
   EXPECT_NE(pal_rgb_of_index(247), 0u);
   EXPECT_EQ(pal_rgb_of_index(242), 0u);
-  EXPECT_EQ(pal_state.derived.background, pal_rgb_of_index(clr_curr_vp));
-  EXPECT_EQ(pal_state.derived.blink[3], pal_rgb_of_index(clr_rubber_blink2));
+  EXPECT_EQ(pal_state.derived.background, pal_rgb_of_index(core_colours.clr_curr_vp));
+  EXPECT_EQ(pal_state.derived.blink[3], pal_rgb_of_index(core_colours.clr_rubber_blink2));
 }
 
 }  // namespace

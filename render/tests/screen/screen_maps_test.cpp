@@ -154,17 +154,19 @@ TEST_F(ScreenMaps, BlinkSwapNeedsABlinkingPixelOrTheFlag) {
   const std::uint32_t before = entry(252);
   EXPECT_EQ(pic_blink_swap(), 0);
   EXPECT_EQ(entry(252), before);
-  ASSERT_NE(pal(clr_blink1), pal(clr_blink2));
+  ASSERT_NE(pal(core_colours.clr_blink1), pal(core_colours.clr_blink2));
   // 252 shows the second colour of its pair: the first ones come back.
-  std::memcpy(screen_maps.bitmap_header + 40 + 4 * 252, pal_state.pal_entries[clr_blink2], 4);
+  std::memcpy(screen_maps.bitmap_header + 40 + 4 * 252, pal_state.pal_entries[core_colours.clr_blink2], 4);
   redraw_state.blink_used = 1;
   EXPECT_EQ(pic_blink_swap(), 1);
   redraw_state.blink_used = 0;
-  const std::uint32_t first[4] = {pal(clr_blink1), pal(clr_blink2), pal(clr_rubber_blink2), pal(clr_rubber_blink1)};
+  const std::uint32_t first[4] = {pal(core_colours.clr_blink1), pal(core_colours.clr_blink2),
+                                  pal(core_colours.clr_rubber_blink2), pal(core_colours.clr_rubber_blink1)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(entry(252 + i), first[i]) << i;
   screen(3, 3) = 254;
   EXPECT_EQ(pic_blink_swap(), 1);
-  const std::uint32_t second[4] = {pal(clr_blink2), pal(clr_blink1), pal(clr_rubber_blink1), pal(clr_rubber_blink2)};
+  const std::uint32_t second[4] = {pal(core_colours.clr_blink2), pal(core_colours.clr_blink1),
+                                   pal(core_colours.clr_rubber_blink1), pal(core_colours.clr_rubber_blink2)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(entry(252 + i), second[i]) << i;
 }
 

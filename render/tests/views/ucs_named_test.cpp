@@ -132,8 +132,8 @@ class UcsNamedFileTest : public geo_test::GeoMessagesTest {
   }
   int load(const std::string& name) {
     D_POINT box[2];
-    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], scene_info_current, nullptr,
-                           &scene_objects, nullptr, 0);
+    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], scene_file_state.scene_info_current,
+                           nullptr, &scene_state.scene_objects, nullptr, 0);
   }
   ordel_test::TempFolder folder_{"ucs_named"};
 };
@@ -172,8 +172,8 @@ TEST_F(UcsNamedFileTest, FramesGoThroughTheFileAndAMergeKeepsTheNamesHeld) {
   ASSERT_EQ(ucs_named_add("WALL", &own), 1);
   const MAT4 shift = moved(100, 0, 0);
   D_POINT box[2];
-  ASSERT_EQ(scene_load_file((folder_.str() + "first.j7").c_str(), &box[0], &box[1], scene_info_current, &shift,
-                            &scene_objects, nullptr, 0),
+  ASSERT_EQ(scene_load_file((folder_.str() + "first.j7").c_str(), &box[0], &box[1], scene_file_state.scene_info_current,
+                            &shift, &scene_state.scene_objects, nullptr, 0),
             1);
   EXPECT_EQ(ucs_named_find("стол")->matrix[3], 101);
   EXPECT_EQ(ucs_named_find("wall")->matrix[3], 7);

@@ -57,8 +57,8 @@ void one_plain_view() {
   views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
   views_state.view_screen_rects[0][2] = 63;
   views_state.view_screen_rects[0][3] = 47;
-  view_scene_extents[0] = {0, 0, -1};
-  view_scene_extents[1] = {64, 48, 1};
+  viewdef_state.view_scene_extents[0] = {0, 0, -1};
+  viewdef_state.view_scene_extents[1] = {64, 48, 1};
   ASSERT_EQ(view_init_plan(&v.proj, 0, 0, 64, 48), 1);
   int bits = 0;
   ASSERT_EQ(view_set_window(&v.proj, &bits, 0, 0, 64, 48), 1);
@@ -77,7 +77,7 @@ class ViewGl : public gltest::GlTest {
     plat::headless_ui().set_echo_to_stderr(false);
     std::copy(&views_state.view_screen_rects[0][0], &views_state.view_screen_rects[0][0] + VIEW_COUNT * 4,
               &saved_rects_[0][0]);
-    std::copy(view_scene_extents, view_scene_extents + 2, saved_extents_);
+    std::copy(viewdef_state.view_scene_extents, viewdef_state.view_scene_extents + 2, saved_extents_);
     one_plain_view();
   }
   void TearDown() override {
@@ -85,7 +85,7 @@ class ViewGl : public gltest::GlTest {
     views_free();
     // The view's rectangle and the scene extents outlive views_free.
     std::copy(&saved_rects_[0][0], &saved_rects_[0][0] + VIEW_COUNT * 4, &views_state.view_screen_rects[0][0]);
-    std::copy(saved_extents_, saved_extents_ + 2, view_scene_extents);
+    std::copy(saved_extents_, saved_extents_ + 2, viewdef_state.view_scene_extents);
     view_panel_host = {};
     view_gl_hooks = {};
     view_gl_allow(1);
@@ -273,7 +273,7 @@ TEST_F(ViewGl, DepthRangeOfParallelAndPerspectiveViews) {
   VIEW_DEF def;
   const D_POINT eye{32, 24, 200}, target{32, 24, 0};
   ASSERT_EQ(viewdef_init(&def, &eye, &target, 0), 1);
-  ASSERT_EQ(view_setup(&v.proj, &def, &view_scene_extents[0], &view_scene_extents[1]), 1);
+  ASSERT_EQ(view_setup(&v.proj, &def, &viewdef_state.view_scene_extents[0], &viewdef_state.view_scene_extents[1]), 1);
   v.proj.clip_flags &= static_cast<std::uint8_t>(~(VIEW_CLIP_FRONT | VIEW_CLIP_BACK));
   EXPECT_EQ(view_setup_projection(&v, nullptr, 0, 0.5, 0, 245), 1);
   EXPECT_EQ(g_camera.kind, 0);

@@ -368,14 +368,14 @@ TEST_F(AttrValuesTest, ReportFilesAndSceneFilesHoldADefinitionAlike) {
   blk_delete(again);
   const std::string body = head + fields + std::string(1, '\0') + std::string(1, '\0') + std::string(2, '\0') +
                            std::string(4, '\0');
-  scene_reader.code = 13638;
+  scene_file_state.scene_reader.code = 13638;
   BFS s{};
   void* bytes = VMalloc(static_cast<std::int32_t>(body.size()));
   std::memcpy(bytes, body.data(), body.size());
   ASSERT_EQ(bfs_open_mem(&s, bytes, static_cast<std::int32_t>(body.size())), 1);
   EXPECT_EQ(scene_read_attr_data(&s), 1);
   bfs_close(&s);
-  scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
   const std::int32_t read = blk_find_by_name("Len");
   ASSERT_GT(read, 0);
   EXPECT_EQ(blk_at(read)->flags, made.flags);

@@ -39,7 +39,8 @@ class SysAttrsTest : public ::testing::Test {
   }
   static std::vector<std::int32_t> codes() {
     std::vector<std::int32_t> out;
-    for (std::int32_t i = 0; i < obj_kinds.count; ++i) out.push_back(obj_kinds.entries[i].code);
+    for (std::int32_t i = 0; i < sys_attrs_state.obj_kinds.count; ++i)
+      out.push_back(sys_attrs_state.obj_kinds.entries[i].code);
     return out;
   }
 };
@@ -47,17 +48,19 @@ class SysAttrsTest : public ::testing::Test {
 TEST_F(SysAttrsTest, TheSystemDefinitionsWithTheirDefaults) {
   sys_attr_defs_register(&add_row);
   EXPECT_EQ(attr_table.used.count, SYS_ATTR_COUNT);
-  EXPECT_EQ(std::set<std::int32_t>(sys_attr_defs, sys_attr_defs + SYS_ATTR_COUNT).size(), SYS_ATTR_COUNT + 0u);
+  EXPECT_EQ(
+      std::set<std::int32_t>(sys_attrs_state.sys_attr_defs, sys_attrs_state.sys_attr_defs + SYS_ATTR_COUNT).size(),
+      SYS_ATTR_COUNT + 0u);
 
   const ATTR_DEF* density = blk_at(blk_find_by_name("$Density"));
-  EXPECT_EQ(density, blk_at(sys_attr_defs[SYS_ATTR_DENSITY]));
+  EXPECT_EQ(density, blk_at(sys_attrs_state.sys_attr_defs[SYS_ATTR_DENSITY]));
   EXPECT_EQ(density->precision, 3);
   EXPECT_STREQ(density->prompt, txt_load(5370));
   double x = 0;
   ASSERT_TRUE(attr_def_default_value(density, &x, sizeof x));
   EXPECT_EQ(x, 1000);
 
-  const ATTR_DEF* smooth = blk_at(sys_attr_defs[SYS_ATTR_TSMOOTH]);
+  const ATTR_DEF* smooth = blk_at(sys_attrs_state.sys_attr_defs[SYS_ATTR_TSMOOTH]);
   EXPECT_STREQ(smooth->name, "$TSmooth");
   EXPECT_EQ(smooth->width, 4);
   EXPECT_EQ(smooth->precision, 0);
@@ -66,10 +69,11 @@ TEST_F(SysAttrsTest, TheSystemDefinitionsWithTheirDefaults) {
   EXPECT_EQ(yes[0], 1);
 
   // Texts start with room for 255 characters; the one named by the language has its name.
-  const ATTR_DEF* layer = blk_at(sys_attr_defs[SYS_ATTR_LAYER]);
+  const ATTR_DEF* layer = blk_at(sys_attrs_state.sys_attr_defs[SYS_ATTR_LAYER]);
   EXPECT_EQ(layer->precision, 255);
   EXPECT_EQ(layer->flags & ATTR_FLAG_DEFAULT, 0);
-  EXPECT_STREQ(blk_at(sys_attr_defs[SYS_ATTR_LOCAL_NAME])->name, std::string(txt_load(5810)).substr(0, 12).c_str());
+  EXPECT_STREQ(blk_at(sys_attrs_state.sys_attr_defs[SYS_ATTR_LOCAL_NAME])->name,
+               std::string(txt_load(5810)).substr(0, 12).c_str());
 }
 
 TEST_F(SysAttrsTest, KindsAreSortedByTitleAndASecondBuildDoesNotGrow) {
@@ -85,19 +89,19 @@ TEST_F(SysAttrsTest, KindsAreSortedByTitleAndASecondBuildDoesNotGrow) {
   char title[8];
   EXPECT_STREQ(obj_kind_title(1, title, sizeof title), "Группа");
   EXPECT_STREQ(obj_kind_title(6, title, sizeof title), "");
-  EXPECT_EQ(obj_kinds.markers[0], 7);
-  EXPECT_EQ(obj_kinds.default_set, std::vector<std::int32_t>({8, 0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(sys_attrs_state.obj_kinds.markers[0], 7);
+  EXPECT_EQ(sys_attrs_state.obj_kinds.default_set, std::vector<std::int32_t>({8, 0, 1, 2, 3, 4, 5}));
 
   module_kinds = 3;
   ASSERT_TRUE(obj_kinds_build());
-  EXPECT_EQ(obj_kinds.count, 6);
-  EXPECT_EQ(obj_kinds.capacity, 6);
+  EXPECT_EQ(sys_attrs_state.obj_kinds.count, 6);
+  EXPECT_EQ(sys_attrs_state.obj_kinds.capacity, 6);
   module_kinds = 0;
   ASSERT_TRUE(obj_kinds_build());
-  EXPECT_EQ(obj_kinds.capacity, 4);
+  EXPECT_EQ(sys_attrs_state.obj_kinds.capacity, 4);
   module_kinds = 2;
   ASSERT_TRUE(obj_kinds_build());
-  EXPECT_EQ(obj_kinds.count, 4);
+  EXPECT_EQ(sys_attrs_state.obj_kinds.count, 4);
 }
 
 // The fatal path runs in a child; its box echoes to stderr.

@@ -142,7 +142,7 @@ TEST(DimArcTest, ChordCountsAndPoints) {
 }
 
 TEST_F(DraftTest, SettingsDefaults) {
-  const DRAFT_SETTINGS& s = *draft_settings;
+  const DRAFT_SETTINGS& s = *drafting_state.draft_settings;
   EXPECT_EQ(+s.dim.flags, 0x120);
   EXPECT_EQ(+s.dim.arrow_size, 4.0);
   EXPECT_EQ(s.default_arrow_kind, 1);
@@ -153,10 +153,10 @@ TEST_F(DraftTest, SettingsDefaults) {
     char* t = reinterpret_cast<char*>(draft_block_copy(s.dim_styles[k].text_template, &n));
     EXPECT_STREQ(t, want[k]);
     std::free(t);
-    EXPECT_EQ(+s.dim_styles[k].font, draft_info->dim_font);
+    EXPECT_EQ(+s.dim_styles[k].font, drafting_state.draft_info->dim_font);
   }
   EXPECT_EQ(draft_text_height(), 1.0);
-  draft_settings->size_factor = 1e-7;
+  drafting_state.draft_settings->size_factor = 1e-7;
   EXPECT_EQ(draft_text_height(), 1.0);
 }
 
@@ -255,7 +255,7 @@ TEST_F(DraftTest, ArrowheadInsideTheTextBoxIsNotDrawnAndTheLineIsCut) {
 
 TEST_F(DraftTest, TolerancesStackBesideTheMainTextOrJoinItAsPlusMinus) {
   const std::string m(1, DRAFT_TEXT_LIST_MARK);
-  DIM_TEXT_STYLE style = draft_settings->dim_styles[0];
+  DIM_TEXT_STYLE style = drafting_state.draft_settings->dim_styles[0];
   // Height 5, tolerance scale 0.6: lower baseline 2.5 - 3.3, upper 2.5 + 0.3;
   // line 4 follows the longer tolerance on the main baseline. The font has
   // no '+' or '-': they draw as its last shape, 'C'.

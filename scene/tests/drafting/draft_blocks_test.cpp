@@ -43,7 +43,7 @@ TEST_F(DraftBlocksTest, ValuesRoundTripInlineAndThroughTheStream) {
   std::int32_t n = 99;
   EXPECT_EQ(draft_block_copy(numbers[0], &n), nullptr);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(draft_info->lists[DRAFT_LIST_TEXTS].count, 4);
+  EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].count, 4);
 }
 
 // Items are read into the work buffer: one longer than it is no item at all.
@@ -76,7 +76,7 @@ TEST_F(DraftBlocksTest, NamedReplacementKeepsThePlaceAndRemovedEntriesAreReused)
   EXPECT_EQ(found, 0);
 
   ASSERT_EQ(draft_set_named(DRAFT_LIST_ARROWS, "alpha\0new!", 10), 1);
-  const BLIST_HEAD& head = draft_info->lists[DRAFT_LIST_ARROWS];
+  const BLIST_HEAD& head = drafting_state.draft_info->lists[DRAFT_LIST_ARROWS];
   EXPECT_EQ(head.count, 2);
   EXPECT_EQ(value(head.first), std::string("alpha\0new!", 10));
   EXPECT_EQ(head.last, b);
@@ -84,12 +84,12 @@ TEST_F(DraftBlocksTest, NamedReplacementKeepsThePlaceAndRemovedEntriesAreReused)
   EXPECT_EQ(put(DRAFT_LIST_HATCHES, "h"), a);
   // Texts and fonts are never removed.
   draft_list_remove(DRAFT_LIST_TEXTS, put(DRAFT_LIST_TEXTS, "t"));
-  EXPECT_EQ(draft_info->lists[DRAFT_LIST_TEXTS].count, 1);
+  EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].count, 1);
 }
 
 TEST_F(DraftBlocksTest, DefaultsAreAddressedByPositionOnlyThroughTheIndexes) {
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list)
-    ASSERT_EQ(draft_default_block(list, draft_info->work), 1);
+    ASSERT_EQ(draft_default_block(list, drafting_state.draft_info->work), 1);
   std::uint8_t buf[DRAFT_WORK_SIZE];
   std::int32_t n = -1;
   ASSERT_EQ(draft_get_item(DRAFT_LIST_ARROWS, 0, buf, &n), 1);

@@ -67,7 +67,7 @@ class DraftFile : public ::testing::Test {
     ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
     ASSERT_NE(draft_info_create(), nullptr);
     path_ = dir_.str() + "Ordel.dti";
-    std::snprintf(draft_info->file_path, DRAFT_PATH_SIZE, "%s", path_.c_str());
+    std::snprintf(drafting_state.draft_info->file_path, DRAFT_PATH_SIZE, "%s", path_.c_str());
     lines_.clear();
     msg_reset();
     msg_state.msg_mute = 0;
@@ -94,7 +94,7 @@ TEST_F(DraftFile, WithoutAFileEachListHasItsDefaultOnly) {
   const char* names[] = {"Default", "%%d", "Default", "Default"};
   const std::size_t sizes[] = {28, 36, 18, 51};
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) {
-    EXPECT_EQ(draft_info->lists[list].count, 1) << list;
+    EXPECT_EQ(drafting_state.draft_info->lists[list].count, 1) << list;
     const std::string d = item(list, 0);
     EXPECT_EQ(name_of(d), names[list - 2]);
     EXPECT_EQ(d.size(), sizes[list - 2]);
@@ -113,12 +113,12 @@ TEST_F(DraftFile, WrittenListsReadBackInOrderUnderTheFilesOwnName) {
   put(f.bytes());
   int error = -1;
   ASSERT_EQ(read(&error), 1) << error;
-  EXPECT_STREQ(draft_info->name, "other_name!!!");
+  EXPECT_STREQ(drafting_state.draft_info->name, "other_name!!!");
   EXPECT_EQ(item(DRAFT_LIST_ARROWS, 0), arrow);
   EXPECT_EQ(item(DRAFT_LIST_ARROWS, 1), big);
   EXPECT_EQ(name_of(item(DRAFT_LIST_SYMBOLS, 0)), "%%d");  // empty in the file: the default
   EXPECT_EQ(name_of(item(DRAFT_LIST_LINETYPES, 0)), "Dash");
-  EXPECT_EQ(draft_info->lists[DRAFT_LIST_LINETYPES].count, 1);
+  EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_LINETYPES].count, 1);
 
   std::filesystem::remove(path_);
   ASSERT_EQ(draft_info_write(&error), 1) << error;
@@ -151,15 +151,15 @@ TEST_F(DraftFile, ADamagedFileLeavesTheDefaultsAndIsNotWrittenOver) {
   for (const auto& c : cases) {
     draft_info_free();
     ASSERT_NE(draft_info_create(), nullptr);
-    std::snprintf(draft_info->file_path, DRAFT_PATH_SIZE, "%s", path_.c_str());
+    std::snprintf(drafting_state.draft_info->file_path, DRAFT_PATH_SIZE, "%s", path_.c_str());
     put(c.bytes);
     int error = 0;
     EXPECT_EQ(read(&error), 0) << c.what;
     EXPECT_EQ(error, DRAFT_ERR_IO) << c.what;
-    EXPECT_STREQ(draft_info->name, "j7_draft_info") << c.what;
+    EXPECT_STREQ(drafting_state.draft_info->name, "j7_draft_info") << c.what;
     const char* names[] = {"Default", "%%d", "Default", "Default"};
     for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) {
-      EXPECT_EQ(draft_info->lists[list].count, 1) << c.what << list;
+      EXPECT_EQ(drafting_state.draft_info->lists[list].count, 1) << c.what << list;
       EXPECT_EQ(name_of(item(list, 0)), names[list - 2]) << c.what << list;
     }
     EXPECT_EQ(draft_info_write(&error), 0) << c.what;
@@ -185,7 +185,7 @@ TEST_F(DraftFile, AFailedWriteKeepsTheOldFileAndSaysSo) {
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_NE(lines_[0].find(path_), std::string::npos) << lines_[0];
   // A folder that is not there: the file cannot be made.
-  std::snprintf(draft_info->file_path, DRAFT_PATH_SIZE, "%s", (dir_.str() + "no/Ordel.dti").c_str());
+  std::snprintf(drafting_state.draft_info->file_path, DRAFT_PATH_SIZE, "%s", (dir_.str() + "no/Ordel.dti").c_str());
   EXPECT_EQ(draft_info_write(&error), 0);
   EXPECT_EQ(error, DRAFT_ERR_OPEN);
 }
@@ -209,10 +209,10 @@ TEST_F(DraftFonts, FontsAreFoundByNameInTheirFoldersAndLoadedOnce) {
   ASSERT_GT(first, 0) << error;
   // Loaded under the same file name from another folder: the same block.
   EXPECT_EQ(draft_load_file((dir_.str() + "b/draft.shx").c_str(), &error), first);
-  EXPECT_EQ(draft_info->lists[DRAFT_LIST_FONTS].count, 1);
+  EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_FONTS].count, 1);
   // A bare name: the font path's folder, then the font folder, any letter case.
-  std::snprintf(draft_info->font_path, DRAFT_PATH_SIZE, "%s", (dir_.str() + "a/Draft.SHX").c_str());
-  std::snprintf(draft_info->font_folder, DRAFT_PATH_SIZE, "%s", (dir_.str() + "fonts/").c_str());
+  std::snprintf(drafting_state.draft_info->font_path, DRAFT_PATH_SIZE, "%s", (dir_.str() + "a/Draft.SHX").c_str());
+  std::snprintf(drafting_state.draft_info->font_folder, DRAFT_PATH_SIZE, "%s", (dir_.str() + "fonts/").c_str());
   const std::int32_t other = draft_load_file("OTHER.SHX", &error);
   ASSERT_GT(other, 0) << error;
   EXPECT_NE(other, first);
@@ -234,11 +234,11 @@ TEST_F(DraftFonts, FontsAreFoundByNameInTheirFoldersAndLoadedOnce) {
 TEST_F(DraftFonts, TheSetUpLoadsTheFolderFontAndReadsTheFile) {
   copy_font(dir_.str() + "ordel.shx");
   ASSERT_EQ(draft_set_folders(dir_.str().c_str()), 1);
-  EXPECT_GT(draft_info->dim_font, 0);
-  EXPECT_EQ(draft_info->text_font, draft_info->dim_font);
-  EXPECT_EQ(std::string(draft_info->file_path), dir_.str() + "Ordel.dti");
-  EXPECT_EQ(std::string(draft_info->font_folder), dir_.str());
-  EXPECT_EQ(draft_info->lists[DRAFT_LIST_ARROWS].count, 1);
+  EXPECT_GT(drafting_state.draft_info->dim_font, 0);
+  EXPECT_EQ(drafting_state.draft_info->text_font, drafting_state.draft_info->dim_font);
+  EXPECT_EQ(std::string(drafting_state.draft_info->file_path), dir_.str() + "Ordel.dti");
+  EXPECT_EQ(std::string(drafting_state.draft_info->font_folder), dir_.str());
+  EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_ARROWS].count, 1);
   EXPECT_TRUE(lines_.empty());
   // Without the font and with a damaged file: both said by name, the run goes on.
   draft_info_free();
@@ -246,7 +246,7 @@ TEST_F(DraftFonts, TheSetUpLoadsTheFolderFontAndReadsTheFile) {
   std::filesystem::remove(dir_.str() + "ordel.shx");
   put(DtiFile().list(7, {}).bytes());
   ASSERT_EQ(draft_set_folders(dir_.str().c_str()), 1);
-  EXPECT_EQ(draft_info->dim_font, 0);
+  EXPECT_EQ(drafting_state.draft_info->dim_font, 0);
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_NE(lines_[0].find(dir_.str() + "ordel.shx"), std::string::npos) << lines_[0];
   EXPECT_NE(lines_[1].find(dir_.str() + "Ordel.dti"), std::string::npos) << lines_[1];
@@ -257,9 +257,9 @@ TEST_F(DraftFonts, ASecondSetUpReadsTheListsAfresh) {
   put(DtiFile().list(2, {def("Dot", "\x64"), def("Bar", "\x65")}).bytes());
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(draft_set_folders(dir_.str().c_str()), 1);
-    EXPECT_EQ(draft_info->lists[DRAFT_LIST_ARROWS].count, 2) << round;
-    EXPECT_EQ(draft_info->lists[DRAFT_LIST_SYMBOLS].count, 1) << round;  // the default alone
-    EXPECT_EQ(draft_info->lists[DRAFT_LIST_FONTS].count, 1) << round;
+    EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_ARROWS].count, 2) << round;
+    EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_SYMBOLS].count, 1) << round;  // the default alone
+    EXPECT_EQ(drafting_state.draft_info->lists[DRAFT_LIST_FONTS].count, 1) << round;
   }
   EXPECT_EQ(name_of(item(DRAFT_LIST_ARROWS, 1)), "Bar");
 }

@@ -69,10 +69,10 @@ inline void draft_setup(const std::vector<std::uint8_t>& font) {
   text_init_tables();
   ASSERT_NE(draft_info_create(), nullptr);
   const std::int32_t block = draft_set_block(DRAFT_LIST_FONTS, font.data(), static_cast<std::int32_t>(font.size()));
-  draft_info->dim_font = draft_info->text_font = block;
+  drafting_state.draft_info->dim_font = drafting_state.draft_info->text_font = block;
   for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list)
-    ASSERT_EQ(draft_default_block(list, draft_info->work), 1);
-  ASSERT_EQ(draft_default_block(DRAFT_LIST_ARROWS, draft_info->work), 1);
+    ASSERT_EQ(draft_default_block(list, drafting_state.draft_info->work), 1);
+  ASSERT_EQ(draft_default_block(DRAFT_LIST_ARROWS, drafting_state.draft_info->work), 1);
   ASSERT_EQ(draft_build_indexes(), 1);
   draft_settings_defaults();
 }
@@ -90,8 +90,8 @@ class DraftTest : public ::testing::Test {
   static DIM_REC linear(double length, const char* text_template = nullptr) {
     DIM_REC d;
     std::memset(&d, 0, sizeof d);
-    d.style = draft_settings->dim_styles[0];
-    d.d = draft_settings->dim;
+    d.style = drafting_state.draft_settings->dim_styles[0];
+    d.d = drafting_state.draft_settings->dim;
     MAT4 identity;
     mat4_identity(&identity);
     d.frame = identity;

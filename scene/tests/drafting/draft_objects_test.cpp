@@ -36,7 +36,7 @@ class DraftObjectsTest : public model_test::ModelTest {
   void TearDown() override {
     for (ENT_HEADER* e : made_) obj_destroy(e, nullptr);
     draft_info_free();
-    draft_drawing_scale = 1.0;
+    drafting_state.draft_drawing_scale = 1.0;
     draft_seams = DRAFT_SEAMS{};
     ModelTest::TearDown();
     omod_clear_cell_providers();
@@ -56,7 +56,7 @@ TEST_F(DraftObjectsTest, TextIsPlacedLiftedAndMirroredAndKnowsItsBox) {
   EXPECT_EQ(e->type, OT_TEXT);
   const auto* t = ent_data_as<TEXT_REC>(e);
   EXPECT_EQ(+t->style.height, 10);
-  EXPECT_EQ(+t->font, draft_info->text_font);
+  EXPECT_EQ(+t->font, drafting_state.draft_info->text_font);
   std::int32_t n = 0;
   char* text = reinterpret_cast<char*>(draft_block_copy(t->text, &n));
   EXPECT_STREQ(text, "A");
@@ -84,9 +84,9 @@ TEST_F(DraftObjectsTest, TextIsPlacedLiftedAndMirroredAndKnowsItsBox) {
   mat4_xform_point(&mm, &up, &p);
   EXPECT_TRUE(geo_test::near(p, {100, 49, 0}));
   // The size factor the creation scaled is back.
-  draft_drawing_scale = 3;
+  drafting_state.draft_drawing_scale = 3;
   keep(obj_new_text(&at, 0, 10, 0, "A", 0));
-  EXPECT_EQ(+draft_settings->size_factor, 1.0);
+  EXPECT_EQ(+drafting_state.draft_settings->size_factor, 1.0);
 }
 
 TEST_F(DraftObjectsTest, TextLinesAreReadFromTheStoredBlock) {
@@ -130,10 +130,10 @@ TEST_F(DraftObjectsTest, DimensionsComeFromTwoPointsAndTheTextPoint) {
   EXPECT_TRUE(geo_test::near(e0, {0, 8, 0}));
   EXPECT_TRUE(geo_test::near(e1, {30, 8, 0}));
   EXPECT_TRUE(geo_test::near(o1, b));
-  EXPECT_EQ(+d->style.font, draft_info->dim_font);
+  EXPECT_EQ(+d->style.font, drafting_state.draft_info->dim_font);
   EXPECT_EQ(d->d.placement, DIM_TEXT_CENTRED);  // fitted by the layout
   EXPECT_EQ(dim_measured_value(d), 30);
-  EXPECT_EQ(dim_build_running, 0);
+  EXPECT_EQ(dim_build_is_running(), 0);
 
   // A given text becomes the template, kept without its empty last lines.
   const char two_lines[] = {DRAFT_TEXT_LIST_MARK, 'x', '<', '>', 0, 0, DRAFT_TEXT_LIST_MARK};
@@ -206,9 +206,9 @@ TEST_F(DraftObjectsTest, DimensionWalkHandsOverItsSegmentsPlaced) {
 // shares it, and it goes with its last user, its stream bytes taken again by
 // later texts; the settings' templates outlive the dimensions that use them.
 TEST_F(DraftObjectsTest, TextBlocksGoWithTheirLastUser) {
-  const BLIST_HEAD& texts = draft_info->lists[DRAFT_LIST_TEXTS];
+  const BLIST_HEAD& texts = drafting_state.draft_info->lists[DRAFT_LIST_TEXTS];
   const std::int32_t settings = texts.count;
-  const std::int32_t style = draft_settings->dim_styles[0].text_template;
+  const std::int32_t style = drafting_state.draft_settings->dim_styles[0].text_template;
   ASSERT_EQ(draft_text_uses(style), 1);
   const D_POINT at{0, 0, 0}, a{0, 0, 0}, b{30, 0, 0}, t{15, 10, 0}, right{1, 0, 0};
   ENT_HEADER* text = obj_new_text(&at, 0, 5, 0, "ABCABCABCABC", 0);
@@ -235,16 +235,16 @@ TEST_F(DraftObjectsTest, TextBlocksGoWithTheirLastUser) {
   EXPECT_EQ(draft_text_uses(style), 1);
 
   // Made and given back over and over, texts reuse their bytes.
-  const std::int32_t stream = draft_info->stream.total;
+  const std::int32_t stream = drafting_state.draft_info->stream.total;
   for (int i = 0; i < 1000; ++i) obj_destroy(obj_new_text(&at, 0, 5, 0, i % 2 ? "a longer text, once" : "short again", 0), nullptr);
-  EXPECT_LE(draft_info->stream.total, stream + 20);
+  EXPECT_LE(drafting_state.draft_info->stream.total, stream + 20);
   EXPECT_EQ(texts.count, settings);
 
   // The lists of fonts and texts are not for draft_list_remove.
   draft_list_remove(DRAFT_LIST_TEXTS, style);
-  draft_list_remove(DRAFT_LIST_FONTS, draft_info->text_font);
+  draft_list_remove(DRAFT_LIST_FONTS, drafting_state.draft_info->text_font);
   EXPECT_EQ(draft_block_list(style), DRAFT_LIST_TEXTS);
-  EXPECT_EQ(draft_block_list(draft_info->text_font), DRAFT_LIST_FONTS);
+  EXPECT_EQ(draft_block_list(drafting_state.draft_info->text_font), DRAFT_LIST_FONTS);
 
   // New defaults give the old templates back, but not one a dimension keeps.
   ENT_HEADER* kept = keep(dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0));
@@ -356,30 +356,30 @@ TEST_F(DraftObjectsTest, EveryDraftingKindsBoxIsTheBoxOfTheStrokesItDraws) {
   upright[23] = 1;  // modes: the font has vertical forms
   const std::int32_t vertical =
       draft_set_block(DRAFT_LIST_FONTS, upright.data(), static_cast<std::int32_t>(upright.size()));
-  const std::int32_t small = draft_info->text_font;
+  const std::int32_t small = drafting_state.draft_info->text_font;
 
   // A Text in a font and a style changed from the current one.
   auto text = [](std::int32_t font, std::function<void(TEXT_STYLE&)> style, const char* chars, double angle,
                  int mirrored = 0, int lift = 0) {
-    const TEXT_STYLE saved = draft_info->text_style;
-    const std::int32_t saved_font = draft_info->text_font;
-    draft_info->text_font = font;
-    style(draft_info->text_style);
+    const TEXT_STYLE saved = drafting_state.draft_info->text_style;
+    const std::int32_t saved_font = drafting_state.draft_info->text_font;
+    drafting_state.draft_info->text_font = font;
+    style(drafting_state.draft_info->text_style);
     const D_POINT at{12, -7, 3};
     ENT_HEADER* e = obj_new_text(&at, angle, 6, mirrored, chars, lift);
-    draft_info->text_style = saved;
-    draft_info->text_font = saved_font;
+    drafting_state.draft_info->text_style = saved;
+    drafting_state.draft_info->text_font = saved_font;
     return e;
   };
   auto plain = [](TEXT_STYLE&) {};
   const D_POINT p[] = {{0, -10, 0}, {50, -10, 0}, {25, -20, 0}, {80, 0, 0}, {90, 0, 0}, {120, 0, 0}, {130, 0, 0}};
   auto note = [](std::int32_t font, const char* chars, std::int32_t length) {
-    const std::int32_t saved = draft_info->text_font;
-    draft_info->text_font = font;
+    const std::int32_t saved = drafting_state.draft_info->text_font;
+    drafting_state.draft_info->text_font = font;
     const std::int32_t values[6] = {1, 2, 3, 4, 5, 6};
     const D_POINT at{40, 40, 0}, direction{3, 4, 0};
     ENT_HEADER* e = obj_new_note(values, chars, length, &at, &direction);
-    draft_info->text_font = saved;
+    drafting_state.draft_info->text_font = saved;
     return e;
   };
   MAT4 skewed = model_test::identity();
@@ -429,9 +429,9 @@ TEST_F(DraftObjectsTest, EveryDraftingKindsBoxIsTheBoxOfTheStrokesItDraws) {
        }},
       {"lifted at a drawing scale of 3",
        [&] {
-         draft_drawing_scale = 3;
+         drafting_state.draft_drawing_scale = 3;
          ENT_HEADER* e = text(small, plain, "BAC", 0, 0, 1);
-         draft_drawing_scale = 1;
+         drafting_state.draft_drawing_scale = 1;
          return e;
        }},
       {"linear dimension", [&] { return dim_create(&p[0], &p[1], &p[2], 0, nullptr, nullptr, 0, 1.0); }},
@@ -446,10 +446,10 @@ TEST_F(DraftObjectsTest, EveryDraftingKindsBoxIsTheBoxOfTheStrokesItDraws) {
       {"radius dimension", [&] { return dim_create(&p[3], &p[4], &p[4], 2, nullptr, nullptr, 0, 1.0); }},
       {"diameter dimension in the second font",
        [&] {
-         const std::int32_t saved = draft_settings->dim_styles[0].font;
-         draft_settings->dim_styles[0].font = shipped;
+         const std::int32_t saved = drafting_state.draft_settings->dim_styles[0].font;
+         drafting_state.draft_settings->dim_styles[0].font = shipped;
          ENT_HEADER* e = dim_create(&p[5], &p[6], &p[6], 3, "%%c<>=", nullptr, 0, 1.0);
-         draft_settings->dim_styles[0].font = saved;
+         drafting_state.draft_settings->dim_styles[0].font = saved;
          return e;
        }},
       {"linear dimension turned out of its plane",

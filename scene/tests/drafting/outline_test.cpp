@@ -40,7 +40,7 @@ class OutlineTest : public model_test::ModelTest {
     ENT_HEADER* e = obj_alloc(OT_POLYLINE);
     EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
     ent_data_as<CONTOUR>(e)->flags = static_cast<std::uint16_t>((ent_data_as<CONTOUR>(e)->flags & ~0x01) | flags);
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static std::vector<D_POINT> vertices(const CONTOUR& c) {
@@ -52,7 +52,7 @@ class OutlineTest : public model_test::ModelTest {
 
 TEST_F(OutlineTest, TheOutlinesOfAGroupGoIntoTheFramesPlane) {
   ENT_HEADER* group = composite(OT_GROUP);
-  lst_append_in_slot(0, &scene_objects, group);
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
   add(group, line({0, 0, 5}, {4, 0, 5}));
   ENT_HEADER* arc = add(group, obj_alloc(OT_ARC));
   ARC_DATA a{};
@@ -126,7 +126,7 @@ TEST_F(OutlineTest, AClosedPolyLineIsPreparedCounterClockwiseAndMirrored) {
   cnt_free_points(&c);
 
   ENT_HEADER* other = obj_alloc(OT_POINT);
-  lst_append_in_slot(0, &scene_objects, other);
+  lst_append_in_slot(0, &scene_state.scene_objects, other);
   const CONTOUR_ITEM not_curve{other, 1};
   EXPECT_EQ(contour_entity_prepare(&not_curve, &c, 0), 0);
 }
@@ -141,7 +141,7 @@ class CurveChainTest : public OutlineTest {
   // Kept in the scene list (freed with it) and linked in slot 1 after the
   // curve before it, as a section list is.
   ENT_HEADER* keep(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     lst_append_in_slot(1, &section_, e);
     return e;
   }
@@ -382,7 +382,7 @@ TEST_F(OutlineTest, AReversedPolyLineIsCollectedFromItsEnd) {
     ASSERT_EQ(cntb_add_primitive(&open, &l, 1e-7, 0), 1);
   }
   ENT_HEADER* poly = obj_alloc(OT_POLYLINE);
-  lst_append_in_slot(0, &scene_objects, poly);
+  lst_append_in_slot(0, &scene_state.scene_objects, poly);
   ASSERT_NE(cntb_take(&open, ent_data_as<CONTOUR>(poly), 1), nullptr);
   curve_toggle_reversed(poly);
   D_POINT start{};

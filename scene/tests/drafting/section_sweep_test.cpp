@@ -28,7 +28,7 @@ class SectionSweepTest : public surf_test::SurfTest {
     EXPECT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
     ENT_HEADER* e = obj_alloc(OT_POLYLINE);
     EXPECT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     lst_append_in_slot(1, &selection_, e);
     return e;
   }
@@ -37,7 +37,7 @@ class SectionSweepTest : public surf_test::SurfTest {
     ENT_HEADER* p = composite(OT_PATH);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) add(p, line(points[i], points[i + 1]));
     EXPECT_TRUE(cntr_collect_from_tree(p));
-    lst_append_in_slot(0, &scene_objects, p);
+    lst_append_in_slot(0, &scene_state.scene_objects, p);
     lst_append_in_slot(1, &selection_, p);
     return p;
   }
@@ -101,7 +101,7 @@ TEST_F(SectionSweepTest, ChainsOfCurvesAreSweptAndGuided) {
 
 TEST_F(SectionSweepTest, ASectionThatIsNoContourGivesNothing) {
   ENT_HEADER* point = obj_alloc(OT_POINT);
-  lst_append_in_slot(0, &scene_objects, point);
+  lst_append_in_slot(0, &scene_state.scene_objects, point);
   lst_append_in_slot(1, &selection_, point);
   ENT_HEADER* body = nullptr;
   EXPECT_EQ(sweep_selection_along_path(&selection_, path({{0, 0, 0}, {5, 0, 0}}), 0, 0, nullptr, 0, 0, 0, &body,

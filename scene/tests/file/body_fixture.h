@@ -108,17 +108,17 @@ class BodyTest : public model_test::ModelTest {
     scene_file_seams = SCENE_FILE_SEAMS{};
     prog_version_numbers[0] = 7;
     prog_version_numbers[1] = 4;
-    ent_defaults.colour = 7;
-    ent_defaults.layer = 0;
-    ent_defaults.line_type = 0;
-    ent_defaults.line_scale = 1.0;
+    scene_state.ent_defaults.colour = 7;
+    scene_state.ent_defaults.layer = 0;
+    scene_state.ent_defaults.line_type = 0;
+    scene_state.ent_defaults.line_scale = 1.0;
   }
   void TearDown() override {
     plat::fault_clear();
     app_hooks[HOOK_WRITE_SCENE_VALUES] = nullptr;
     app_hooks[HOOK_WRITE_CONFIG_VALUES] = nullptr;
     app_hooks[HOOK_OBJECT_BLOCK_READ] = nullptr;
-    scene_reader = SCENE_READER_STATE{};
+    scene_file_state.scene_reader = SCENE_READER_STATE{};
     scene_file_seams = SCENE_FILE_SEAMS{};
     param_blocks_free();
     views_table_free();
@@ -185,7 +185,7 @@ class BodyTest : public model_test::ModelTest {
     return e;
   }
   static ENT_HEADER* to_scene(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, plain(e));
+    lst_append_in_slot(0, &scene_state.scene_objects, plain(e));
     return e;
   }
 };

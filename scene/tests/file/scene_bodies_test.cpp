@@ -35,7 +35,7 @@ class BodiesFileTest : public BodyTest {
   void SetUp() override {
     BodyTest::SetUp();
     scene_file_seams_install();
-    mat4_identity(&construction_frame);
+    mat4_identity(&surf_state.construction_frame);
   }
   void TearDown() override {
     obj_destroy_list(&loaded_);
@@ -109,10 +109,10 @@ TEST_F(BodiesFileTest, EveryPrimitiveKindComesBackAsThatPrimitiveWithItsParamete
     back = back->links[0].next;
   }
   // The loaded scene saves to the same bytes after the header.
-  obj_destroy_list(&scene_objects);
+  obj_destroy_list(&scene_state.scene_objects);
   while (ENT_HEADER* e = loaded_.first) {
     lst_remove_in_slot(0, &loaded_, e);
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
   }
   const std::string again = save_and_load("again.j7");
   ASSERT_EQ(again.size(), first.size());
@@ -123,7 +123,7 @@ TEST_F(BodiesFileTest, EveryPrimitiveKindComesBackAsThatPrimitiveWithItsParamete
 // and leave nothing of it; a box of this program's earlier files, its sizes
 // without face bytes, is read.
 TEST_F(BodiesFileTest, APrimitiveShapeIsBuiltFromItsBlobOrRefused) {
-  scene_reader.code = 13638;
+  scene_file_state.scene_reader.code = 13638;
   struct Case {
     std::uint16_t kind;
     Bytes blob;
@@ -142,17 +142,17 @@ TEST_F(BodiesFileTest, APrimitiveShapeIsBuiltFromItsBlobOrRefused) {
     SCOPED_TRACE(c.kind);
     Builder pool;
     pool.u32(1).u16(c.kind).raw(c.blob);
-    const std::int32_t shapes = brep_streams.count;
+    const std::int32_t shapes = solid_state.brep_streams.count;
     lines().clear();
     const int ok = on(pool.b, [](BFS* s) { return scene_read_pool(s); });
     EXPECT_EQ(ok != 0, c.ok);
     if (!c.ok) {
-      EXPECT_EQ(brep_streams.count, shapes);
+      EXPECT_EQ(solid_state.brep_streams.count, shapes);
       ASSERT_FALSE(lines().empty());
       EXPECT_EQ(lines().back(), txt_load(5232));
       continue;
     }
-    ASSERT_EQ(brep_streams.count, shapes + 1);
+    ASSERT_EQ(solid_state.brep_streams.count, shapes + 1);
     const BREP_STREAM* s = brep_stream_at(shapes);
     const auto* blob = static_cast<const std::uint8_t*>(s->extra);
     EXPECT_EQ(blob[0] | blob[1] << 8, c.kind == 1 ? 30 : 27);

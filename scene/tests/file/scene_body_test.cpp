@@ -42,7 +42,7 @@ class SceneSaveTest : public BodyTest {
   static void scene_box(D_POINT box[2]) {
     box[0] = D_POINT{1e35, 1e35, 1e35};
     box[1] = D_POINT{-1e35, -1e35, -1e35};
-    for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) {
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
       D_POINT lo, hi;
       EXPECT_TRUE(obj_extents(e, &lo, &hi));
       box_extend(&lo, box);
@@ -266,7 +266,7 @@ TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFiel
   def(1, 0, 0, 0, true);
   def(2, BLOCK_FROM_FILE, 1, 0, false);
   f.u32(0).u32(0);  // shape tables
-  f.u32(static_cast<std::uint32_t>(scene_objects.count));
+  f.u32(static_cast<std::uint32_t>(scene_state.scene_objects.count));
   {
     const auto* d = ent_data_as<BREP_DATA>(brep);
     Builder b;
@@ -330,7 +330,7 @@ TEST_F(SceneSaveTest, EveryCoreTypeWithItsAttributesShapesAndBlocksIsWrittenFiel
 
   ASSERT_EQ(file.size(), f.size());
   for (std::size_t i = 0; i < file.size(); ++i) ASSERT_EQ(file[i], f.b[i]) << "first difference at " << i;
-  EXPECT_EQ(count, scene_objects.count);
+  EXPECT_EQ(count, scene_state.scene_objects.count);
   // The unused definition written is the warning of file message code 8.
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], txt_load(5229));
@@ -371,7 +371,7 @@ TEST_F(SceneSaveTest, ASelectionSaveWritesNoConstructionTableAndOnlyWhatItUses) 
   to_scene(insert(b, identity()));
   ENT_HEADER* picked = to_scene(line({1, 2, 3}, {2, 3, 4}));
   obj_attr_assign(picked, s_mine);
-  lst_append_in_slot(1, &scene_selection, picked);
+  lst_append_in_slot(1, &scene_state.scene_selection, picked);
 
   const Bytes whole = save(path("whole.j7"));
   ASSERT_GT(whole.size(), 9u + 2 + 324);
@@ -516,24 +516,24 @@ TEST_F(SceneSaveTest, FramesAndViewsBeyondTheirRoomAreLeftOutWithAWarning) {
 // Default substitution: a by-layer header field becomes the current value,
 // in the file and in memory, and says so in the report word; composites keep theirs.
 TEST_F(SceneSaveTest, UnsetHeaderFieldsAreWrittenAsTheCurrentOnesExceptForComposites) {
-  ent_defaults.colour = 5;
-  ent_defaults.layer = 2;
-  ent_defaults.line_type = 3;
-  ent_defaults.line_scale = 0.5;
+  scene_state.ent_defaults.colour = 5;
+  scene_state.ent_defaults.layer = 2;
+  scene_state.ent_defaults.line_type = 3;
+  scene_state.ent_defaults.line_scale = 0.5;
   ENT_HEADER* ln = line({0, 0, 0}, {1, 0, 0}, COLOUR_BY_LAYER);
   ln->layer = LAYER_NONE;
   ln->line_type = LAYER_NONE;
   ln->line_scale = 0;
   ENT_HEADER* group = composite(OT_GROUP, COLOUR_BY_LAYER);
   group->layer = LAYER_NONE;
-  scene_default_report = 0;
+  scene_file_state.scene_default_report = 0;
   const Bytes line_bytes = body_test::written([&](BFS* s) { return scene_write_object(s, ln); });
-  EXPECT_EQ(scene_default_report, 15u);
+  EXPECT_EQ(scene_file_state.scene_default_report, 15u);
   EXPECT_EQ(Bytes(line_bytes.begin() + 6, line_bytes.begin() + 13), (Bytes{2, 5, 3, 0, 0, 0, 0x3F}));
   EXPECT_EQ(ln->colour, 5);
-  scene_default_report = 0;
+  scene_file_state.scene_default_report = 0;
   const Bytes group_bytes = body_test::written([&](BFS* s) { return scene_write_object(s, group); });
-  EXPECT_EQ(scene_default_report, 0u);
+  EXPECT_EQ(scene_file_state.scene_default_report, 0u);
   EXPECT_EQ(group_bytes[6], LAYER_NONE);
   EXPECT_EQ(group_bytes[7], COLOUR_BY_LAYER);
   obj_destroy(ln, nullptr);
@@ -586,7 +586,7 @@ TEST_F(SceneSaveTest, ABoxShapeIsItsBlobAndSurfacesKeepTheirFiller) {
   }
   brep_stream_release(box_index);
   brep_stream_release(surface_index);
-  ASSERT_TRUE(scene_mark_used(&scene_objects, 0, 1));
+  ASSERT_TRUE(scene_mark_used(&scene_state.scene_objects, 0, 1));
   EXPECT_EQ(scene_shape_number(box_index), 0);
   EXPECT_EQ(scene_shape_number(surface_index), 1);
   const Bytes pool = body_test::written([](BFS* s) { return scene_write_pool(s); });
@@ -658,7 +658,7 @@ TEST_F(SceneSaveTest, BlockDefinitionsGoWhenUsedOrKeptAndBringWhatTheirMembersUs
   for (std::int32_t b : {used, unused}) lst_append_in_slot(0, &block_at(b)->members, plain(line({0, 0, 0}, {1, 0, 0})));
   obj_attr_assign(block_at(used)->members.first, inner);
   ENT_HEADER* instance = to_scene(insert(used, identity()));
-  lst_append_in_slot(1, &scene_selection, instance);
+  lst_append_in_slot(1, &scene_state.scene_selection, instance);
   const struct {
     int selection;
     int keep;
@@ -667,14 +667,15 @@ TEST_F(SceneSaveTest, BlockDefinitionsGoWhenUsedOrKeptAndBringWhatTheirMembersUs
   } cases[] = {{0, 0, -1, 0}, {0, 1, 1, 1}, {1, 0, -1, 0}, {1, 1, -1, 0}};
   for (const auto& c : cases) {
     scene_file_seams.keep_unused_blocks = c.keep ? +[] { return 1; } : +[] { return 0; };
-    ASSERT_TRUE(scene_mark_used(c.selection ? &scene_selection : &scene_objects, c.selection, !c.selection));
+    ASSERT_TRUE(scene_mark_used(c.selection ? &scene_state.scene_selection : &scene_state.scene_objects, c.selection,
+                                !c.selection));
     std::int32_t written_unused = -1;
     ASSERT_TRUE(scene_number_block_defs(!c.selection, &written_unused));
     EXPECT_EQ(scene_block_number(used), 0) << c.selection << c.keep;
     EXPECT_EQ(scene_block_number(unused), c.unused_number) << c.selection << c.keep;
     EXPECT_EQ(written_unused, c.unused_written) << c.selection << c.keep;
-    EXPECT_EQ(scene_marks.sets[inner - 1], -1) << c.selection << c.keep;  // the member's set is used
-    EXPECT_EQ(scene_marks.defs[def - 1], -1) << c.selection << c.keep;
+    EXPECT_EQ(scene_file_state.scene_marks.sets[inner - 1], -1) << c.selection << c.keep;  // the member's set is used
+    EXPECT_EQ(scene_file_state.scene_marks.defs[def - 1], -1) << c.selection << c.keep;
   }
   scene_marks_free();
 }

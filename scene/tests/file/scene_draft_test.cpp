@@ -68,7 +68,7 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
  protected:
   void SetUp() override {
     GeoMessagesTest::SetUp();
-    live_ = obj_live_count;
+    live_ = scene_state.obj_live_count;
     ASSERT_TRUE(sample_model_setup());
     ASSERT_TRUE(sample_draft_setup());
     const auto font = plat::read_file(plat::program_folder() + "ordel.shx");
@@ -83,7 +83,7 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
     // Every text block the objects had went with them.
     EXPECT_EQ(texts(), texts_);
     sample_draft_free();
-    EXPECT_EQ(obj_live_count, live_) << "objects left alive";
+    EXPECT_EQ(scene_state.obj_live_count, live_) << "objects left alive";
     GeoMessagesTest::TearDown();
   }
 
@@ -99,22 +99,22 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
   }
   int load(const std::string& name) {
     D_POINT box[2];
-    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], nullptr, nullptr, &scene_objects,
-                           nullptr, 0);
+    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], nullptr, nullptr,
+                           &scene_state.scene_objects, nullptr, 0);
   }
   int load_bytes(const Bytes& bytes) {
     void* block = VMalloc(static_cast<std::int32_t>(bytes.size()));
     std::memcpy(block, bytes.data(), bytes.size());
     D_POINT box[2];
-    const int ok = scene_load_file("d.j7", &box[0], &box[1], nullptr, nullptr, &scene_objects, block,
+    const int ok = scene_load_file("d.j7", &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, block,
                                    static_cast<std::int32_t>(bytes.size()));
     VFree(block);
     return ok;
   }
-  static std::int32_t texts() { return draft_info->lists[DRAFT_LIST_TEXTS].count; }
-  static std::int32_t fonts() { return draft_info->lists[DRAFT_LIST_FONTS].count; }
+  static std::int32_t texts() { return drafting_state.draft_info->lists[DRAFT_LIST_TEXTS].count; }
+  static std::int32_t fonts() { return drafting_state.draft_info->lists[DRAFT_LIST_FONTS].count; }
   static ENT_HEADER* nth(int n) {
-    ENT_HEADER* e = scene_objects.first;
+    ENT_HEADER* e = scene_state.scene_objects.first;
     for (int i = 1; i < n && e; ++i) e = e->links[0].next;
     return e;
   }
@@ -126,14 +126,14 @@ class DraftFileTest : public geo_test::GeoMessagesTest {
   static std::vector<std::string> lines_of(const ENT_HEADER* e) { return draft_text_lines(ref(e, true)); }
   static void add(ENT_HEADER* e) {
     ASSERT_NE(e, nullptr);
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
   }
   static ENT_HEADER* text_in(std::int32_t font, const char* text) {
-    const std::int32_t saved = draft_info->text_font;
-    draft_info->text_font = font;
+    const std::int32_t saved = drafting_state.draft_info->text_font;
+    drafting_state.draft_info->text_font = font;
     const D_POINT at{0, 0, 0};
     ENT_HEADER* e = obj_new_text(&at, 0, 5, 0, text, 0);
-    draft_info->text_font = saved;
+    drafting_state.draft_info->text_font = saved;
     return e;
   }
 
@@ -167,23 +167,23 @@ TEST_F(DraftFileTest, TheDraftSectionWritesWhatTheObjectsUseInTheSharedNumbering
   keyed_group_get(group)->members = {{record, 5}};
   text->handle = static_cast<std::uint32_t>(group);
 
-  ASSERT_TRUE(scene_mark_used(&scene_objects, 0, 1));
+  ASSERT_TRUE(scene_mark_used(&scene_state.scene_objects, 0, 1));
   const Bytes got = body_test::written([](BFS* s) {
-    return scene_write_attr_data(s) && scene_file_seams.draft_write(s, &scene_marks.next_number);
+    return scene_write_attr_data(s) && scene_file_seams.draft_write(s, &scene_file_state.scene_marks.next_number);
   });
   Builder f;
   f.u8(0).u16(0);  // no attribute definitions, no sets
-  f.u32(static_cast<std::uint32_t>(draft_info->largest));
+  f.u32(static_cast<std::uint32_t>(drafting_state.draft_info->largest));
   f.u32(10).text("ordel.shx").u8(0).u32(8).text("alt.shx").u8(0).u32(0);  // 1, 2
   f.u32(3).text("<>").u8(0).u32(3).text("AB").u8(0).u32(2).text("N").u8(0).u32(0);  // 3, 4, 5
   f.u32(KEYED_RECORD_MARKER).u32(1).u32(2).u8(0).zeros(2 * KEYED_NAME_SIZE + 24).u32(0).u32(0).u32(0);  // 6
   f.u32(7).u32(1).u32(6).u32(5).u32(0);  // the group
   f.u8(0);  // no materials
   EXPECT_EQ(got, f.b);
-  EXPECT_GT(draft_info->largest, 16000);  // the program's font
+  EXPECT_GT(drafting_state.draft_info->largest, 16000);  // the program's font
   EXPECT_EQ(scene_file_seams.handle_number(static_cast<std::uint32_t>(group)), 7u);
 
-  scene_writing_body = 1;
+  scene_file_state.scene_writing_body = 1;
   const struct {
     ENT_HEADER* object;
     std::uint32_t font, text, handle;
@@ -211,7 +211,7 @@ TEST_F(DraftFileTest, TheDraftSectionWritesWhatTheObjectsUseInTheSharedNumbering
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], std::string(txt_load(DRAFT_TXT_SCENE_UNWRITTEN)) + ": Note");
   draft_ref_put(note, offsetof(NOTE_REC, text), own);
-  scene_writing_body = 0;
+  scene_file_state.scene_writing_body = 0;
   scene_marks_free();
   draft_text_release(unused);
 }
@@ -221,12 +221,12 @@ TEST_F(DraftFileTest, TheDraftSectionWritesWhatTheObjectsUseInTheSharedNumbering
 // back, and a text two objects shared is one block again.
 TEST_F(DraftFileTest, ASavedDraftingSceneLoadsAndSavesToTheSameBytes) {
   ASSERT_TRUE(draft_scene_fill(font_path("alt.shx").c_str()));
-  const std::int32_t held_texts = texts(), held_fonts = fonts(), objects = scene_objects.count;
+  const std::int32_t held_texts = texts(), held_fonts = fonts(), objects = scene_state.scene_objects.count;
   const Bytes first = save("first.j7");
   ASSERT_TRUE(scene_model_new());
   EXPECT_EQ(texts(), texts_);
   ASSERT_EQ(load("first.j7"), 1) << ::testing::PrintToString(lines());
-  EXPECT_EQ(scene_objects.count, objects);
+  EXPECT_EQ(scene_state.scene_objects.count, objects);
   // The dimensions' "<>", the settings' before, is a text of the file's now.
   EXPECT_EQ(texts(), held_texts + 1);
   EXPECT_EQ(fonts(), held_fonts);
@@ -275,7 +275,7 @@ TEST_F(DraftFileTest, ASceneOfNotesAloneIsBoxedByWhatTheyDraw) {
   ASSERT_TRUE(scene_model_new());
   D_POINT box[2];
   ASSERT_EQ(scene_load_file((folder_.str() + "notes.j7").c_str(), &box[0], &box[1], nullptr, nullptr,
-                            &scene_objects, nullptr, 0),
+                            &scene_state.scene_objects, nullptr, 0),
             1);
   EXPECT_TRUE(geo_test::near(box[0], lo, 1e-4));
   EXPECT_TRUE(geo_test::near(box[1], hi, 1e-4));
@@ -292,13 +292,13 @@ TEST_F(DraftFileTest, AFileMergedIntoAScenesTextsBringsItsOwnTextsAndNoFontTwice
   const std::int32_t third = load_font("third.shx");
   ASSERT_GT(third, 0);
   add(text_in(third, "Other"));
-  add(text_in(draft_info->text_font, "\xD1\xF2\xEE\xEB"));
-  ENT_HEADER* const last_own = scene_objects.last;
+  add(text_in(drafting_state.draft_info->text_font, "\xD1\xF2\xEE\xEB"));
+  ENT_HEADER* const last_own = scene_state.scene_objects.last;
   const std::int32_t own_texts = texts(), own_fonts = fonts();
 
   ASSERT_EQ(load("d.j7"), 1) << ::testing::PrintToString(lines());
   EXPECT_EQ(fonts(), own_fonts);
-  EXPECT_EQ(scene_objects.count, 11);
+  EXPECT_EQ(scene_state.scene_objects.count, 11);
   EXPECT_EQ(lines_of(nth(1)), std::vector<std::string>{"Other"});
   EXPECT_EQ(ref(nth(1), false), third);
   EXPECT_EQ(lines_of(nth(2)), std::vector<std::string>{"\xD1\xF2\xEE\xEB"});
@@ -308,7 +308,7 @@ TEST_F(DraftFileTest, AFileMergedIntoAScenesTextsBringsItsOwnTextsAndNoFontTwice
 
   while (last_own->links[0].next) {
     ENT_HEADER* e = last_own->links[0].next;
-    lst_remove_in_slot(0, &scene_objects, e);
+    lst_remove_in_slot(0, &scene_state.scene_objects, e);
     obj_destroy(e, nullptr);
   }
   blockdef_free_from(0);
@@ -324,14 +324,14 @@ TEST_F(DraftFileTest, AFileMergedIntoAScenesTextsBringsItsOwnTextsAndNoFontTwice
 // the same bytes.
 TEST_F(DraftFileTest, EveryKindMergedIntoAnotherSceneSavesAndOpensToTheSameBytes) {
   ASSERT_TRUE(every_kind_scene_fill(font_path("alt.shx").c_str()));
-  const std::int32_t file_objects = scene_objects.count;
+  const std::int32_t file_objects = scene_state.scene_objects.count;
   save("all.j7");
   ASSERT_TRUE(scene_model_new());
   const std::int32_t third = load_font("third.shx");
   ASSERT_GT(third, 0);
   add(text_in(third, "Other"));
   ENT_LIST members{};
-  lst_append_in_slot(0, &members, text_in(draft_info->text_font, "own"));
+  lst_append_in_slot(0, &members, text_in(drafting_state.draft_info->text_font, "own"));
   MAT4 base;
   mat4_identity(&base);
   std::int32_t block = -1;
@@ -340,7 +340,7 @@ TEST_F(DraftFileTest, EveryKindMergedIntoAnotherSceneSavesAndOpensToTheSameBytes
   const std::int32_t fonts_before = fonts();
 
   ASSERT_EQ(load("all.j7"), 1) << ::testing::PrintToString(lines());
-  EXPECT_EQ(scene_objects.count, 2 + file_objects);
+  EXPECT_EQ(scene_state.scene_objects.count, 2 + file_objects);
   // The fonts stay loaded for the run: the file's come back as the same blocks.
   EXPECT_EQ(fonts(), fonts_before);
   // Each value of the file's definitions is held once.
@@ -376,13 +376,13 @@ TEST_F(DraftFileTest, EveryKindMergedIntoAnotherSceneSavesAndOpensToTheSameBytes
 TEST_F(DraftFileTest, DamagedDraftListsAreRefusedWithTheSceneAsItWas) {
   const D_POINT a{0, 0, 0}, b{40, 0, 0}, t{20, 10, 0};
   add(dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0));
-  add(text_in(draft_info->text_font, "AB"));
+  add(text_in(drafting_state.draft_info->text_font, "AB"));
   const Bytes file = save("d.j7");
   const std::size_t font = find(file, "ordel.shx") - 4;  // its length
   const std::size_t largest = font - 4;
   const std::size_t block = font + 4 + 10 + 4;           // the first text block's length
   ASSERT_EQ(get32(file, font), 10u);
-  ASSERT_EQ(get32(file, largest), static_cast<std::uint32_t>(draft_info->largest));
+  ASSERT_EQ(get32(file, largest), static_cast<std::uint32_t>(drafting_state.draft_info->largest));
   ASSERT_EQ(get32(file, block), 3u);  // "<>" of the dimension
   // The Text is the last record: its data ends before the tail blocks.
   const std::size_t tail = body_test::written([](BFS* s) { return scene_write_tagged_blocks(0, s); }).size();
@@ -405,8 +405,8 @@ TEST_F(DraftFileTest, DamagedDraftListsAreRefusedWithTheSceneAsItWas) {
       {"a text number without its text", text + 221, 99, damaged(SCENE_SECTION_TEXT_BLOCKS, DRAFT_FAULT_NO_ITEM)},
       {"a font's number as a text", text + 221, 1, damaged(SCENE_SECTION_TEXT_BLOCKS, DRAFT_FAULT_NO_ITEM)},
   };
-  const std::int32_t objects = scene_objects.count, own_texts = texts(), own_fonts = fonts();
-  const std::int32_t live = obj_live_count, blocks = block_table.count;
+  const std::int32_t objects = scene_state.scene_objects.count, own_texts = texts(), own_fonts = fonts();
+  const std::int32_t live = scene_state.obj_live_count, blocks = scene_state.block_table.count;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes bad = file;
@@ -415,9 +415,9 @@ TEST_F(DraftFileTest, DamagedDraftListsAreRefusedWithTheSceneAsItWas) {
     EXPECT_EQ(load_bytes(bad), 0);
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines()[0], c.line);
-    EXPECT_EQ(scene_objects.count, objects);
-    EXPECT_EQ(obj_live_count, live);
-    EXPECT_EQ(block_table.count, blocks);
+    EXPECT_EQ(scene_state.scene_objects.count, objects);
+    EXPECT_EQ(scene_state.obj_live_count, live);
+    EXPECT_EQ(scene_state.block_table.count, blocks);
     EXPECT_EQ(texts(), own_texts);
     EXPECT_EQ(fonts(), own_fonts);
   }
@@ -459,33 +459,33 @@ TEST_F(DraftFileTest, OldListsAndDosTextsAndAMissingFont) {
   void* block = VMalloc(static_cast<std::int32_t>(lists.size()));
   std::memcpy(block, lists.b.data(), lists.size());
   ASSERT_TRUE(bfs_open_mem(&s, block, static_cast<std::int32_t>(lists.size())));
-  scene_reader = SCENE_READER_STATE{};
-  scene_reader.code = 13627;
-  scene_reader.mapping = 1;
-  scene_reader.dos = 1;
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader.code = 13627;
+  scene_file_state.scene_reader.mapping = 1;
+  scene_file_state.scene_reader.dos = 1;
   const int ok = scene_file_seams.draft_read(&s, 20);
   EXPECT_EQ(bfs_bytes_left(&s), 0u);
   bfs_close(&s);
   ASSERT_EQ(ok, 1);
-  ASSERT_EQ(scene_reader.shared.size(), 3u);
-  EXPECT_EQ(static_cast<std::int32_t>(scene_reader.shared[0]), draft_info->text_font);
-  EXPECT_EQ(static_cast<std::int32_t>(scene_reader.shared[1]), draft_info->dim_font);
+  ASSERT_EQ(scene_file_state.scene_reader.shared.size(), 3u);
+  EXPECT_EQ(static_cast<std::int32_t>(scene_file_state.scene_reader.shared[0]), drafting_state.draft_info->text_font);
+  EXPECT_EQ(static_cast<std::int32_t>(scene_file_state.scene_reader.shared[1]), drafting_state.draft_info->dim_font);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_NE(lines()[0].find(txt_load(TXT_FONT_NOT_FOUND)), std::string::npos);
-  EXPECT_EQ(draft_text_lines(static_cast<std::int32_t>(scene_reader.shared[2])),
+  EXPECT_EQ(draft_text_lines(static_cast<std::int32_t>(scene_file_state.scene_reader.shared[2])),
             std::vector<std::string>{"\xEC\xE8\xF0"});
   EXPECT_EQ(texts(), texts_ + 1);
   scene_file_seams.draft_read_end();
   EXPECT_EQ(texts(), texts_);
-  scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
 }
 
 // A body of code 13621 carries the draft lists with 16-bit lengths; its
 // Text's height is in draft text heights. The drafting answers the old
 // bodies' questions: the draft text height and the number of line types.
 TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
-  EXPECT_EQ(scene_file_seams.line_type_count(), draft_info->lists[DRAFT_LIST_LINETYPES].count);
-  draft_settings->size_factor = 2;
+  EXPECT_EQ(scene_file_seams.line_type_count(), drafting_state.draft_info->lists[DRAFT_LIST_LINETYPES].count);
+  drafting_state.draft_settings->size_factor = 2;
   EXPECT_EQ(scene_file_seams.draft_text_height(), 2);
   Builder text;
   text.matrix(model_test::identity()).zeros(48 + 1).f64(10).zeros(32).u32(1).u32(2);
@@ -506,17 +506,17 @@ TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
   ASSERT_TRUE(bfs_open_mem(&stream, block, static_cast<std::int32_t>(b.size())));
   ENT_LIST list{};
   std::int32_t count = 0;
-  scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
   const int ok = scene_read_old_body(&stream, &list, 0, &count, 13621, nullptr);
   bfs_close(&stream);
-  scene_reader = SCENE_READER_STATE{};
+  scene_file_state.scene_reader = SCENE_READER_STATE{};
   ASSERT_EQ(ok, 1) << ::testing::PrintToString(lines());
   ASSERT_EQ(count, 1);
   // Copied out of the packed record: its fields are not aligned.
   const TEXT_REC t = *ent_data_as<TEXT_REC>(list.first);
   const std::int32_t font = t.font, text_block = t.text;
   const double height = t.style.height;
-  EXPECT_EQ(font, draft_info->text_font);
+  EXPECT_EQ(font, drafting_state.draft_info->text_font);
   EXPECT_EQ(draft_text_lines(text_block), std::vector<std::string>{"AB"});
   EXPECT_EQ(draft_text_uses(text_block), 1);
   EXPECT_EQ(height, 5);

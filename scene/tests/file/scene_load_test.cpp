@@ -26,12 +26,12 @@ class SampleLoadTest : public geo_test::GeoMessagesTest {
  protected:
   void SetUp() override {
     GeoMessagesTest::SetUp();
-    live_ = obj_live_count;
+    live_ = scene_state.obj_live_count;
     ASSERT_TRUE(sample_model_setup());
   }
   void TearDown() override {
     sample_model_free();
-    EXPECT_EQ(obj_live_count, live_) << "objects left alive";
+    EXPECT_EQ(scene_state.obj_live_count, live_) << "objects left alive";
     GeoMessagesTest::TearDown();
   }
   std::string save(const std::string& name) {
@@ -45,7 +45,8 @@ class SampleLoadTest : public geo_test::GeoMessagesTest {
     bool operator==(const Counts&) const = default;
   };
   static Counts counts() {
-    return {scene_objects.count, block_table.count, brep_streams.count, layer_table.count, views_count()};
+    return {scene_state.scene_objects.count, scene_state.block_table.count, solid_state.brep_streams.count,
+            layer_table.count, views_count()};
   }
 
   ordel_test::TempFolder folder_{"sample_load"};
@@ -61,8 +62,8 @@ TEST_F(SampleLoadTest, ALoadedSceneSavesToTheBytesItWasReadFrom) {
   const Counts held = counts();
   ASSERT_TRUE(scene_model_new());
   D_POINT box[2];
-  ASSERT_EQ(scene_load_file((folder_.str() + "first.j7").c_str(), &box[0], &box[1], scene_info_current, nullptr,
-                            &scene_objects, nullptr, 0),
+  ASSERT_EQ(scene_load_file((folder_.str() + "first.j7").c_str(), &box[0], &box[1], scene_file_state.scene_info_current,
+                            nullptr, &scene_state.scene_objects, nullptr, 0),
             1)
       << ::testing::PrintToString(lines());
   EXPECT_EQ(counts(), held);

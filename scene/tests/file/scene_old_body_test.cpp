@@ -129,7 +129,7 @@ class OldBodyTest : public BodyTest {
   }
   static std::int32_t live_shapes() {
     std::int32_t n = 0;
-    for (std::int32_t i = 0; i < brep_streams.count; ++i) n += brep_stream_at(i) ? 1 : 0;
+    for (std::int32_t i = 0; i < solid_state.brep_streams.count; ++i) n += brep_stream_at(i) ? 1 : 0;
     return n;
   }
   void SetUp() override {
@@ -141,13 +141,13 @@ class OldBodyTest : public BodyTest {
 TEST_F(OldBodyTest, EveryOldCodeReadsWhatItHolds) {
   for (int code = 13614; code <= 13621; ++code) {
     SCOPED_TRACE(code);
-    const std::int32_t blocks = block_table.count;
+    const std::int32_t blocks = scene_state.block_table.count;
     SCENE_INFO info{};
     std::int32_t count = 0;
-    ASSERT_EQ(read(body(code), code, &scene_objects, &count, &info), 1) << testing::PrintToString(lines());
+    ASSERT_EQ(read(body(code), code, &scene_state.scene_objects, &count, &info), 1) << testing::PrintToString(lines());
     ASSERT_EQ(count, 6);
     std::vector<ENT_HEADER*> e;
-    for (ENT_HEADER* o = scene_objects.first; o; o = o->links[0].next) e.push_back(o);
+    for (ENT_HEADER* o = scene_state.scene_objects.first; o; o = o->links[0].next) e.push_back(o);
     ASSERT_EQ(e.size(), 6u);
     EXPECT_EQ(e[0]->type, OT_LINE);
     EXPECT_EQ(e[0]->colour, 4);  // 36 - 32
@@ -165,7 +165,7 @@ TEST_F(OldBodyTest, EveryOldCodeReadsWhatItHolds) {
       EXPECT_EQ(e[0]->attr_set, 0);
     }
     // The definition, appended, with its Line; the Insert counts its use.
-    ASSERT_EQ(block_table.count, blocks + 1);
+    ASSERT_EQ(scene_state.block_table.count, blocks + 1);
     EXPECT_STREQ(block_at(blocks)->name, "part");
     EXPECT_EQ(block_at(blocks)->members.count, 1);
     EXPECT_EQ(ent_data_as<INSERT_DATA>(e[1])->block, blocks);
@@ -189,7 +189,7 @@ TEST_F(OldBodyTest, EveryOldCodeReadsWhatItHolds) {
     EXPECT_EQ(height, 4.0);
     EXPECT_EQ(info.format_code, code >= 13620 ? code - 13614 : 0);
     EXPECT_EQ(info.program_version[0], code >= 13620 ? 7 : 0);
-    obj_destroy_list(&scene_objects);
+    obj_destroy_list(&scene_state.scene_objects);
     if (const std::int32_t def = blk_find_by_name("Wood")) blk_delete(def);
   }
   EXPECT_TRUE(lines().empty()) << testing::PrintToString(lines());
@@ -198,19 +198,20 @@ TEST_F(OldBodyTest, EveryOldCodeReadsWhatItHolds) {
 TEST_F(OldBodyTest, AFailedBodyLeavesTheListThePoolAndTheBlockTableAsTheyWere) {
   ENT_HEADER* before = to_scene(line({0, 0, 0}, {1, 1, 1}));
   const Bytes bytes = body(13621);
-  const std::int32_t blocks = block_table.count;
+  const std::int32_t blocks = scene_state.block_table.count;
   const std::int32_t shapes = live_shapes();
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     std::int32_t count = -1;
-    ASSERT_EQ(read(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)), 13621, &scene_objects, &count), 0)
+    ASSERT_EQ(
+        read(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(n)), 13621, &scene_state.scene_objects, &count), 0)
         << n;
     ASSERT_EQ(count, 0);
-    ASSERT_EQ(scene_objects.count, 1);
-    ASSERT_EQ(scene_objects.first, before);
-    ASSERT_EQ(block_table.count, blocks) << n;
+    ASSERT_EQ(scene_state.scene_objects.count, 1);
+    ASSERT_EQ(scene_state.scene_objects.first, before);
+    ASSERT_EQ(scene_state.block_table.count, blocks) << n;
     ASSERT_EQ(live_shapes(), shapes) << n;
-    ASSERT_EQ(obj_live_count, live) << n;
+    ASSERT_EQ(scene_state.obj_live_count, live) << n;
   }
 }
 
@@ -218,11 +219,11 @@ TEST_F(OldBodyTest, ADefinitionOfAnotherTypeKeepsTheProgramsAndNoneOfTheFilesVal
   const std::int32_t own = blk_create("Wood", "", ATTR_NUMBER, 8, 2, 0, nullptr);
   ASSERT_GT(own, 0);
   std::int32_t count = 0;
-  ASSERT_EQ(read(body(13619), 13619, &scene_objects, &count), 1);
+  ASSERT_EQ(read(body(13619), 13619, &scene_state.scene_objects, &count), 1);
   EXPECT_EQ(blk_find_by_name("Wood"), own);
   EXPECT_EQ(blk_at(own)->type, ATTR_NUMBER);
   EXPECT_EQ(blk_at(own)->values.first, 0);
-  EXPECT_EQ(obj_attr_find(own, scene_objects.first), 0);
+  EXPECT_EQ(obj_attr_find(own, scene_state.scene_objects.first), 0);
   EXPECT_TRUE(lines().empty());
 }
 
@@ -233,13 +234,13 @@ TEST_F(OldBodyTest, TypesWithoutAnOldReaderAndCodesBefore13614AreRefused) {
     Builder b;
     b.u16(0).u16(0).u8(0).u16(0).u32(0).u32(0).u32(1).raw(object(13620, type, 0, Bytes(500, 0)));
     std::int32_t count = 0;
-    EXPECT_EQ(read(b.b, 13620, &scene_objects, &count), 0);
+    EXPECT_EQ(read(b.b, 13620, &scene_state.scene_objects, &count), 0);
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_NE(lines()[0].find(txt_load2(5233)), std::string::npos);
   }
   lines().clear();
   std::int32_t count = 0;
-  EXPECT_EQ(read(body(13614), 13613, &scene_objects, &count), 0);
+  EXPECT_EQ(read(body(13614), 13613, &scene_state.scene_objects, &count), 0);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], txt_load(5237));
 }
@@ -247,11 +248,11 @@ TEST_F(OldBodyTest, TypesWithoutAnOldReaderAndCodesBefore13614AreRefused) {
 TEST_F(OldBodyTest, TheUsersBreakStopsTheLoadWithNothingLeft) {
   geo_progress.user_break = [] { return 1; };
   std::int32_t count = 0;
-  const std::int32_t blocks = block_table.count;
-  EXPECT_EQ(read(body(13621), 13621, &scene_objects, &count), 0);
+  const std::int32_t blocks = scene_state.block_table.count;
+  EXPECT_EQ(read(body(13621), 13621, &scene_state.scene_objects, &count), 0);
   geo_progress.user_break = nullptr;
-  EXPECT_EQ(scene_objects.count, 0);
-  EXPECT_EQ(block_table.count, blocks);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  EXPECT_EQ(scene_state.block_table.count, blocks);
   EXPECT_EQ(live_shapes(), 0);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], txt_load(13003));
@@ -268,11 +269,11 @@ TEST_F(OldBodyTest, TheDefinitionsAndTheObjectsEachHaveAProgressLevel) {
   geo_progress.step = [](int, std::int32_t value) { events.push_back("step " + std::to_string(value)); };
   geo_progress.end = [](int, std::int32_t) { events.push_back("end"); };
   std::int32_t count = 0;
-  EXPECT_EQ(read(body(13621), 13621, &scene_objects, &count), 1);
+  EXPECT_EQ(read(body(13621), 13621, &scene_state.scene_objects, &count), 1);
   geo_progress = GEO_PROGRESS{};
   EXPECT_EQ(events, (std::vector<std::string>{"begin Load (1/2) 1", "step 1", "end", "begin Load (2/2) 6", "step 1",
                                               "step 2", "step 3", "step 4", "step 5", "step 6", "end"}));
-  obj_destroy_list(&scene_objects);
+  obj_destroy_list(&scene_state.scene_objects);
   if (const std::int32_t def = blk_find_by_name("Wood")) blk_delete(def);
 }
 
@@ -288,8 +289,8 @@ TEST_F(OldBodyTest, ABRepBeforeKindsInThePoolBuildsItsShapeFromItsOwnBlob) {
   size.f64(2).f64(3).f64(4);
   b.raw(object(13616, OT_BREP, 0, brep.b, size.b));
   std::int32_t count = 0;
-  ASSERT_EQ(read(b.b, 13616, &scene_objects, &count), 1);
-  ENT_HEADER* e = scene_objects.first;
+  ASSERT_EQ(read(b.b, 13616, &scene_state.scene_objects, &count), 1);
+  ENT_HEADER* e = scene_state.scene_objects.first;
   EXPECT_EQ(e->blob, nullptr);
   const BREP_STREAM* shape = brep_stream_at(ent_data_as<BREP_DATA>(e)->stream);
   ASSERT_NE(shape, nullptr);

@@ -28,7 +28,7 @@ class PoolReadTest : public BodyTest {
  protected:
   void SetUp() override {
     BodyTest::SetUp();
-    scene_reader.code = 13638;
+    scene_file_state.scene_reader.code = 13638;
   }
   static CNTR* read(const Bytes& bytes, SCENE_POOL_REPORT* report, std::uint32_t* at = nullptr) {
     CNTR* r = nullptr;
@@ -78,9 +78,9 @@ TEST_F(PoolReadTest, ContoursReadBackToWhatTheWriterWrote) {
 TEST_F(PoolReadTest, APoolShapeKeepsItsEdgesOnlyPieces) {
   Builder pool;
   pool.u32(1).u16(0).u16(1).raw(wire({{1, 2}, {2, 3}}, triangle())).u16(0);
-  scene_reader.pool_base = brep_streams.count;
+  scene_file_state.scene_reader.pool_base = solid_state.brep_streams.count;
   ASSERT_EQ(on(pool.b, [](BFS* s) { return scene_read_pool(s); }), 1);
-  const BREP_STREAM* shape = brep_stream_at(brep_streams.count - 1);
+  const BREP_STREAM* shape = brep_stream_at(solid_state.brep_streams.count - 1);
   ASSERT_NE(shape, nullptr);
   ASSERT_EQ(shape->pieces, 1);
   CNTR* back = cntr_new(CNTR_TYPE_FULL, 3, 2, 0, 0, 0);
@@ -161,7 +161,7 @@ TEST_F(PoolReadTest, OlderContoursLackTwoValuesAndLoseTheFourthByteOfFaceValues)
   const Case cases[] = {{13626, &before_13627, 0}, {13635, &now, 0}, {13636, &now, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    scene_reader.code = c.version;
+    scene_file_state.scene_reader.code = c.version;
     SCENE_POOL_REPORT report;
     std::uint32_t at = 0;
     CNTR* r = read(*c.bytes, &report, &at);
@@ -195,7 +195,7 @@ TEST_F(PoolReadTest, SurfacesByVersionWithTheirFillerPassedOver) {
   const Case cases[] = {{13630, true, false}, {13631, false, false}, {13638, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    scene_reader.code = c.version;
+    scene_file_state.scene_reader.code = c.version;
     Builder b;
     if (c.a_wide) b.u32(v[0]); else b.u16(v[0]);
     for (int k = 1; k < (c.has_ij ? 10 : 8); ++k) b.u16(v[k]);

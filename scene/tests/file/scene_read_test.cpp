@@ -211,7 +211,7 @@ class ReadTest : public body_test::BodyTest {
   }
   // The value the last block definition's set gives its one pair.
   static Bytes set_value() {
-    const BLOCK_DEF* def = block_at(block_table.count - 1);
+    const BLOCK_DEF* def = block_at(scene_state.block_table.count - 1);
     if (!def || !def->attr_set) return {};
     ATTR_SET_REC rec{};
     ATTR_PAIR* pairs = attr_load_pairs(def->attr_set, &rec);
@@ -234,7 +234,7 @@ TEST_F(ReadTest, EveryVersionInBothSectionHeadersIsReadToItsEnd) {
       SCOPED_TRACE(std::to_string(code) + (windows ? " WINDOWS" : " O_MODEL"));
       ASSERT_TRUE(layer_table_reset());
       ASSERT_EQ(layer_add("other", 1, 0, 1.0, 0), 1);
-      const std::int32_t blocks = block_table.count, shapes = brep_streams.count;
+      const std::int32_t blocks = scene_state.block_table.count, shapes = solid_state.brep_streams.count;
       Parts p;
       p.line = true;
       const Bytes b = body_of(code, windows, p);
@@ -255,7 +255,7 @@ TEST_F(ReadTest, EveryVersionInBothSectionHeadersIsReadToItsEnd) {
       EXPECT_EQ(value_of("finish"), (Bytes{'o', 'a', 'k', 0}));
       const ATTR_DEF* d = blk_at(blk_find_by_name("finish"));
       EXPECT_TRUE(d->flags & ATTR_FLAG_DEFAULT);
-      ASSERT_EQ(block_table.count, blocks + 1);
+      ASSERT_EQ(scene_state.block_table.count, blocks + 1);
       const BLOCK_DEF* def = block_at(blocks);
       EXPECT_STREQ(def->name, "cupboard");
       EXPECT_EQ(def->extents[1].z, 6.0);
@@ -266,7 +266,7 @@ TEST_F(ReadTest, EveryVersionInBothSectionHeadersIsReadToItsEnd) {
       EXPECT_EQ(pairs[0].definition, blk_find_by_name("finish"));
       VFree(pairs);
       // Used by no object, the shape goes when the load ends.
-      EXPECT_EQ(brep_streams.count, shapes + 1);
+      EXPECT_EQ(solid_state.brep_streams.count, shapes + 1);
       EXPECT_EQ(brep_stream_at(shapes), nullptr);
     }
   }
@@ -330,9 +330,9 @@ TEST_F(ReadTest, BadSectionHeadersAndNewerBuildsAreRefusedWithCode4) {
     Parts p;
     p.versions[0] = v.first;
     p.versions[1] = v.second;
-    const std::int32_t blocks = block_table.count;
+    const std::int32_t blocks = scene_state.block_table.count;
     EXPECT_EQ(read(body_of(kNewest, true, p)), v.ok) << v.first << "." << v.second;
-    EXPECT_EQ(block_table.count, blocks + v.ok);
+    EXPECT_EQ(scene_state.block_table.count, blocks + v.ok);
     EXPECT_EQ(test_capture::lines(), v.ok ? std::vector<std::string>{} : std::vector<std::string>{code4});
   }
 }
@@ -484,12 +484,13 @@ TEST_F(ReadTest, AnotherModelUnitScalesTheExtents) {
 TEST_F(ReadTest, AFailedLoadTakesBackItsShapesBlockDefinitionsAndLayers) {
   test_capture::Capture capture;
   ASSERT_TRUE(layer_table_reset());
-  const std::int32_t blocks = block_table.count, shapes = brep_streams.count, layers = layer_table.count;
+  const std::int32_t blocks = scene_state.block_table.count, shapes = solid_state.brep_streams.count,
+                     layers = layer_table.count;
   Parts p;
   p.objects = 1;
   EXPECT_EQ(read(body_of(kNewest, true, p)), 0);
-  EXPECT_EQ(block_table.count, blocks);
-  EXPECT_EQ(brep_streams.count, shapes);
+  EXPECT_EQ(scene_state.block_table.count, blocks);
+  EXPECT_EQ(solid_state.brep_streams.count, shapes);
   EXPECT_EQ(layer_table.count, layers);
   EXPECT_LT(layer_find("walls"), 0);
   geo_progress.user_break = [] { return 1; };
@@ -497,8 +498,8 @@ TEST_F(ReadTest, AFailedLoadTakesBackItsShapesBlockDefinitionsAndLayers) {
   msg_state.msg_13003_shown = 0;
   EXPECT_EQ(read(body_of(kNewest, true, p)), 0);
   EXPECT_EQ(test_capture::lines(), std::vector<std::string>{t(13003)});
-  EXPECT_EQ(block_table.count, blocks);
-  EXPECT_EQ(brep_streams.count, shapes);
+  EXPECT_EQ(scene_state.block_table.count, blocks);
+  EXPECT_EQ(solid_state.brep_streams.count, shapes);
 }
 
 // An external definition's file that cannot be found is asked for again:
@@ -531,16 +532,16 @@ TEST_F(ReadTest, AMissingExternalFileIsAskedForAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::int32_t blocks = block_table.count;
+    const std::int32_t blocks = scene_state.block_table.count;
     capture.boxes().ui().push_dialog_steps(c.steps);
     ENT_LIST into{};
     D_POINT lo{}, hi{};
     ASSERT_EQ(scene_load_file(outer.c_str(), &lo, &hi, nullptr, nullptr, &into, nullptr, 0), c.ok);
     if (!c.ok) {
-      EXPECT_EQ(block_table.count, blocks);
+      EXPECT_EQ(scene_state.block_table.count, blocks);
       continue;
     }
-    ASSERT_GT(block_table.count, blocks);
+    ASSERT_GT(scene_state.block_table.count, blocks);
     EXPECT_EQ(block_at(blocks)->name, c.name);
   }
 }
@@ -563,7 +564,7 @@ TEST_F(ReadTest, ExternalDefinitionsThatNameTheirOwnFileStop) {
     test_capture::lines().clear();
     ENT_LIST into{};
     D_POINT lo{}, hi{};
-    const std::int32_t blocks = block_table.count;
+    const std::int32_t blocks = scene_state.block_table.count;
     ASSERT_EQ(scene_load_file(path(name).c_str(), &lo, &hi, nullptr, nullptr, &into, nullptr, 0), 1) << name;
     EXPECT_EQ(block_at(blocks)->members.first, nullptr);
     ASSERT_EQ(test_capture::lines().size(), 1u) << name;
@@ -604,14 +605,14 @@ TEST_F(ReadTest, SectionsWithoutTheirOwnersAreRefusedWhenNotEmpty) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.empty() ? "read" : c.lines[0]);
     test_capture::lines().clear();
-    const std::int32_t blocks_before = block_table.count;
+    const std::int32_t blocks_before = scene_state.block_table.count;
     Parts p;
     p.*c.field = c.bytes;
     const Bytes b = body_of(c.code, true, p);
     std::uint32_t at = 0;
     EXPECT_EQ(read(b, 176, &at), c.lines.empty() ? 1 : 0);
     EXPECT_EQ(test_capture::lines(), c.lines);
-    EXPECT_EQ(block_table.count, blocks_before + (c.lines.empty() ? 1 : 0));
+    EXPECT_EQ(scene_state.block_table.count, blocks_before + (c.lines.empty() ? 1 : 0));
     if (c.lines.empty()) {
       EXPECT_EQ(at, b.size());
     }
@@ -682,12 +683,12 @@ TEST_F(ReadTest, CodePage866TextsAreConverted) {
   p.attr_value = {0xFF, 0xA4, 0xE3, 0xA1, 0, 0xFF};         // the list "дуб" with old marks
   p.block_name = "\xE8\xAA\xA0\xE4";                       // "шкаф"
   const Bytes b = body_of(kNewest, true, p);
-  scene_reader.dos = 1;
+  scene_file_state.scene_reader.dos = 1;
   const int ok = read(b);
-  scene_reader.dos = 0;
+  scene_file_state.scene_reader.dos = 0;
   ASSERT_EQ(ok, 1);
   EXPECT_EQ(set_value(), (Bytes{0x01, 0xE4, 0xF3, 0xE1, 0, 0x01}));
-  EXPECT_STREQ(block_at(block_table.count - 1)->name, "\xF8\xEA\xE0\xF4");
+  EXPECT_STREQ(block_at(scene_state.block_table.count - 1)->name, "\xF8\xEA\xE0\xF4");
 }
 
 }  // namespace scene_read_test

@@ -48,9 +48,9 @@ class RecordReadTest : public BodyTest {
     at_version(13638);
   }
   static void at_version(int code) {
-    scene_reader.code = code;
-    scene_reader.types.clear();
-    for (int t = 0; t < omod_table.type_count; ++t) scene_reader.types.push_back(t);
+    scene_file_state.scene_reader.code = code;
+    scene_file_state.scene_reader.types.clear();
+    for (int t = 0; t < omod_table.type_count; ++t) scene_file_state.scene_reader.types.push_back(t);
   }
   static Bytes write(ENT_HEADER* e) {
     return body_test::written([e](BFS* s) { return scene_write_object(s, e); });
@@ -84,7 +84,7 @@ class RecordReadTest : public BodyTest {
     return d.b;
   }
   static ENT_HEADER* own(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
 };
@@ -176,8 +176,8 @@ TEST_F(RecordReadTest, EveryCoreTypeReadsBackToTheRecordItWasWrittenFrom) {
 }
 
 TEST_F(RecordReadTest, TheHeaderFieldsOfEveryVersionAreReadAsItLaysThemOut) {
-  scene_reader.layers = {0, 5};
-  scene_reader.line_styles = {{2, 3.0}, {4, 2.5}};
+  scene_file_state.scene_reader.layers = {0, 5};
+  scene_file_state.scene_reader.line_styles = {{2, 3.0}, {4, 2.5}};
   const Bytes extra(EXT_REC120_SIZE, 0x5A);
   Builder b13632, b13632_out, b13633, b13626;
   b13632.u16(1);
@@ -208,7 +208,7 @@ TEST_F(RecordReadTest, TheHeaderFieldsOfEveryVersionAreReadAsItLaysThemOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    scene_reader.code = c.version;
+    scene_file_state.scene_reader.code = c.version;
     std::uint32_t at = 0;
     const Bytes bytes = record(OT_LINE, c.version, c.line_kind, c.flags, c.extra, line_data());
     ENT_HEADER* e = read(bytes, &at);
@@ -231,8 +231,8 @@ TEST_F(RecordReadTest, TheHeaderFieldsOfEveryVersionAreReadAsItLaysThemOut) {
 }
 
 TEST_F(RecordReadTest, UnsetFieldsTakeTheCurrentOnesAndOldBodiesResetExemptTypes) {
-  ent_defaults.by_layer_colour = 1;
-  ent_defaults.line_type = 3;
+  scene_state.ent_defaults.by_layer_colour = 1;
+  scene_state.ent_defaults.line_type = 3;
   Builder kind;
   kind.u8(255).f32(0.0f);
   struct Case {
@@ -250,8 +250,8 @@ TEST_F(RecordReadTest, UnsetFieldsTakeTheCurrentOnesAndOldBodiesResetExemptTypes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    scene_reader.code = c.version;
-    scene_default_report = 0;
+    scene_file_state.scene_reader.code = c.version;
+    scene_file_state.scene_default_report = 0;
     Builder data;
     if (c.type == OT_GROUP) data.matrix(identity()).zeros(48).u16(0);
     else data.raw(line_data());
@@ -262,7 +262,7 @@ TEST_F(RecordReadTest, UnsetFieldsTakeTheCurrentOnesAndOldBodiesResetExemptTypes
     EXPECT_EQ(e->layer, c.layer);
     EXPECT_EQ(e->line_type, c.line_type);
     EXPECT_EQ(e->line_scale, c.width);
-    EXPECT_EQ(scene_default_report, c.report);
+    EXPECT_EQ(scene_file_state.scene_default_report, c.report);
     obj_destroy(e, nullptr);
   }
 }
@@ -292,12 +292,12 @@ TEST_F(RecordReadTest, SplineArraysByVersionAndFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.version << " flags " << c.flags << " n " << c.n);
-    scene_reader.code = c.version;
-    const std::int32_t live = obj_live_count;
+    scene_file_state.scene_reader.code = c.version;
+    const std::int32_t live = scene_state.obj_live_count;
     ENT_HEADER* e = read(spline(c.version, c.flags, c.n, c.m, c.k));
     ASSERT_EQ(e != nullptr, c.ok);
     if (!e) {
-      EXPECT_EQ(obj_live_count, live);
+      EXPECT_EQ(scene_state.obj_live_count, live);
       continue;
     }
     const auto* d = ent_data_as<SPLINE_DATA>(e);
@@ -322,8 +322,8 @@ TEST_F(RecordReadTest, ADimGetsItsScaleAndWidthByVersion) {
   const Case cases[] = {{13631, 411, false, 1.0, 1.0f}, {13632, 419, true, 0.25, 3.0f}, {13633, 419, false, 0.25, 0.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    scene_reader.code = c.version;
-    scene_reader.line_styles = {{0, 9.0}};
+    scene_file_state.scene_reader.code = c.version;
+    scene_file_state.scene_reader.line_styles = {{0, 9.0}};
     Builder d;
     for (int i = 0; i < 411; ++i) d.u8(i & 0x7F);
     if (c.stored == 419) d.f64(0.25);
@@ -344,7 +344,7 @@ TEST_F(RecordReadTest, ADimGetsItsScaleAndWidthByVersion) {
 }
 
 TEST_F(RecordReadTest, FrameItemsCarryTheLineKindOfTheirVersion) {
-  scene_reader.line_styles = {{3, 4.0}};
+  scene_file_state.scene_reader.line_styles = {{3, 4.0}};
   struct Case {
     int version;
     Bytes kind;
@@ -358,7 +358,7 @@ TEST_F(RecordReadTest, FrameItemsCarryTheLineKindOfTheirVersion) {
                         {13638, {5, 0, 0, 0, 0x3F, 7}, 5, 0.5f, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    scene_reader.code = c.version;
+    scene_file_state.scene_reader.code = c.version;
     Builder d;
     d.matrix(identity()).zeros(48).zeros(22).u16(1);
     d.u16(omod_table.codes[OT_POINT]).u16(9).raw(c.kind).f64(1).f64(2).f64(3);
@@ -415,7 +415,7 @@ TEST_F(RecordReadTest, APanelWithItsBodyFacesEdgesAndDataRunsComesBackByteForByt
   ASSERT_EQ(bytes, expected.b);
 
   // Read back in a body, with the tables there: records are mapped and used.
-  scene_reader.mapping = 1;
+  scene_file_state.scene_reader.mapping = 1;
   scene_file_seams.shape_table_map = &fake_table_map;
   panel_uses().clear();
   ENT_HEADER* back = read(bytes);
@@ -440,7 +440,7 @@ TEST_F(RecordReadTest, APanelWithItsBodyFacesEdgesAndDataRunsComesBackByteForByt
   obj_destroy(back, nullptr);
 
   // Outside a body the numbers stay as they are: the same bytes again.
-  scene_reader.mapping = 0;
+  scene_file_state.scene_reader.mapping = 0;
   back = read(bytes);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(write(back), bytes);
@@ -501,13 +501,13 @@ TEST_F(RecordReadTest, PanelReferencesWithoutTheirRecordAreRefusedNamingThem) {
       {true, 0, 0, 12, 0, SCENE_PANEL_NO_RECORD, SCENE_PANEL_PART_EDGE, 1},
       {true, 0, 0, 0, 12, SCENE_PANEL_NO_RECORD, SCENE_PANEL_PART_MEMBER, 1},
   };
-  scene_reader.mapping = 1;
+  scene_file_state.scene_reader.mapping = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.shape << " " << c.face << " " << c.edge << " " << c.member);
     scene_file_seams.shape_table_map = c.tables ? &fake_table_map : nullptr;
     panel_uses().clear();
     lines().clear();
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     ENT_HEADER* e = read(panel(c.shape, c.face, c.edge, c.member));
     if (c.field < 0) {
       ASSERT_NE(e, nullptr);
@@ -528,7 +528,7 @@ TEST_F(RecordReadTest, PanelReferencesWithoutTheirRecordAreRefusedNamingThem) {
       continue;
     }
     EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_EQ(panel_values_live(), 0);
     ASSERT_EQ(lines().size(), 1u);
     const std::string part = plat::c_format(txt_res_field(SCENE_TXT_PANEL_REFS, SCENE_PANEL_PART_NAMES + c.part), c.index);
@@ -561,8 +561,8 @@ TEST_F(RecordReadTest, PolyLineArraysBeyond65535BytesAreRefused) {
 }
 
 TEST_F(RecordReadTest, DraftReferencesMapAndOldTextHeightsNeedTheDraftHeight) {
-  scene_reader.mapping = 1;
-  scene_reader.shared = {0, 0, 0, 0, 41, 42};
+  scene_file_state.scene_reader.mapping = 1;
+  scene_file_state.scene_reader.shared = {0, 0, 0, 0, 41, 42};
   struct Case {
     int type, a, b;
   };
@@ -579,7 +579,7 @@ TEST_F(RecordReadTest, DraftReferencesMapAndOldTextHeightsNeedTheDraftHeight) {
     obj_destroy(e, nullptr);
   }
   // Before 13624 a Text's height is in draft text heights; without them the Text is refused.
-  scene_reader.code = 13623;
+  scene_file_state.scene_reader.code = 13623;
   Builder text;
   text.zeros(177).f64(6).zeros(40);
   const Bytes old = record(OT_TEXT, 13623, {}, 0, {}, text.b);
@@ -622,9 +622,9 @@ TEST_F(RecordReadTest, AGroupsLengthCoversItsMembersAndBoundsWhatTheyMayRead) {
   std::memcpy(cut.data() + 2, &(length = static_cast<std::uint32_t>(bytes.size() - 7)), 4);
   for (const Bytes& b : {padded, cut}) {
     test_capture::Capture capture;
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     EXPECT_EQ(read(b), nullptr);
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_EQ(test_capture::lines(), (std::vector<std::string>{std::string(txt_load(SCENE_TXT_DAMAGED)) + ": " +
                                                                txt_res_field(SCENE_TXT_PART_NAMES, SCENE_PART_OBJECT)}));
   }
@@ -682,9 +682,9 @@ TEST_F(RecordReadTest, ANumberThatIsNoNumberRefusesTheRecord) {
     SCOPED_TRACE(omod_table.names[e->type]);
     test_capture::Capture capture;
     const Bytes bytes = write(e);
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     EXPECT_EQ(read(bytes), nullptr);
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     EXPECT_EQ(test_capture::lines(), std::vector<std::string>{txt_load(SCENE_TXT_BAD_NUMBER)});
     obj_destroy(e, nullptr);
   }
@@ -701,21 +701,21 @@ TEST_F(RecordReadTest, ARecordCutAnywhereFailsLeavingNothing) {
   const std::uint8_t blob[] = {2, 0, 1, 2};
   path->blob = blob16_copy(blob);
   const Bytes bytes = write(path);
-  const std::int32_t live = obj_live_count;
+  const std::int32_t live = scene_state.obj_live_count;
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     const Bytes cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
     ASSERT_EQ(read(cut), nullptr) << n;
-    ASSERT_EQ(obj_live_count, live) << n;
+    ASSERT_EQ(scene_state.obj_live_count, live) << n;
   }
 }
 
 TEST_F(RecordReadTest, AnUnknownTypeNumberIsFileMessageTwo) {
-  scene_reader.types = {OT_LINE, -1};
+  scene_file_state.scene_reader.types = {OT_LINE, -1};
   for (int type : {1, 2}) {
     lines().clear();
-    const std::int32_t live = obj_live_count;
+    const std::int32_t live = scene_state.obj_live_count;
     EXPECT_EQ(read(record(type, 13638, {0, 0, 0, 0, 0}, 0, {}, line_data())), nullptr);
-    EXPECT_EQ(obj_live_count, live);
+    EXPECT_EQ(scene_state.obj_live_count, live);
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_NE(lines()[0].find(txt_load2(5233)), std::string::npos);
   }
@@ -728,9 +728,9 @@ TEST_F(RecordReadTest, NumbersMapThroughTheBodysTablesAndRaiseUseCounts) {
   cntr_free(&piece);
   for (int i = 0; i < 3; ++i) block();
   const std::int32_t index = 2;
-  scene_reader.mapping = 1;
-  scene_reader.pool_base = 1;
-  scene_reader.block_base = 1;
+  scene_file_state.scene_reader.mapping = 1;
+  scene_file_state.scene_reader.pool_base = 1;
+  scene_file_state.scene_reader.block_base = 1;
   const std::int32_t def = blk_create("Len", "Length", ATTR_NUMBER, 8, 2, 0, nullptr);
   const double two = 2;
   ATTR_PAIR pair{def, 0};
@@ -739,7 +739,7 @@ TEST_F(RecordReadTest, NumbersMapThroughTheBodysTablesAndRaiseUseCounts) {
   rec.count = 1;
   const std::int32_t set = attr_store_write_set(&rec, &pair);
   ASSERT_GT(set, 0);
-  scene_reader.shared = {0, static_cast<std::uint32_t>(set), 77};
+  scene_file_state.scene_reader.shared = {0, static_cast<std::uint32_t>(set), 77};
   attr_add_ref(set, 1);
 
   Builder brep, ins;
@@ -807,7 +807,7 @@ TEST_F(RecordReadTest, OldKindCodesAreConvertedAndTheBlobHookSeesEveryBlob) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << omod_table.names[c.type] << " " << c.version);
-    scene_reader.code = c.version;
+    scene_file_state.scene_reader.code = c.version;
     ENT_HEADER* e = read(with_blob(c.type, c.version, c.blob));
     ASSERT_NE(e, nullptr);
     ASSERT_NE(e->blob, nullptr);

@@ -57,8 +57,8 @@ class SavedFixtureTest : public geo_test::GeoMessagesTest {
     D_POINT box[2];
     void* block = VMalloc(static_cast<std::int32_t>(bytes.size()));
     std::memcpy(block, bytes.data(), bytes.size());
-    const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_objects, block,
-                                       static_cast<std::int32_t>(bytes.size()));
+    const int loaded = scene_load_file("sample.j7", &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects,
+                                       block, static_cast<std::int32_t>(bytes.size()));
     VFree(block);
     std::string saved;
     std::int32_t count = 0;
@@ -90,10 +90,11 @@ class SavedFixtureTest : public geo_test::GeoMessagesTest {
 
 TEST_F(SavedFixtureTest, TheSampleSceneSavedBeforeOpensWithEveryObject) {
   D_POINT box[2];
-  ASSERT_EQ(scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_objects, nullptr, 0), 1)
+  ASSERT_EQ(
+      scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, nullptr, 0), 1)
       << ::testing::PrintToString(lines());
   std::vector<ENT_HEADER*> o;
-  for (ENT_HEADER* e = scene_objects.first; e; e = e->links[0].next) o.push_back(e);
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) o.push_back(e);
   const std::vector<int> types = {OT_POINT, OT_LINE,  OT_LINE, OT_CIRCLE, OT_ARC,  OT_GROUP, OT_POLYLINE,
                                   OT_SPLINE, OT_PATH, OT_LIGHT, OT_BREP,  OT_BREP, OT_INSERT};
   ASSERT_EQ(o.size(), types.size());
@@ -124,9 +125,9 @@ TEST_F(SavedFixtureTest, TheSampleSceneSavedBeforeOpensWithEveryObject) {
   EXPECT_EQ(ent_data_as<PATH_DATA>(o[8])->members.count, 1);
   // The two bodies share one pool shape of two pieces.
   EXPECT_EQ(ent_data_as<BREP_DATA>(o[10])->stream, ent_data_as<BREP_DATA>(o[11])->stream);
-  EXPECT_EQ(brep_streams.count, 1);
+  EXPECT_EQ(solid_state.brep_streams.count, 1);
   // The insert of the block "chair" and its two members.
-  ASSERT_EQ(block_table.count, 1);
+  ASSERT_EQ(scene_state.block_table.count, 1);
   const BLOCK_DEF* chair = block_at(0);
   ASSERT_NE(chair, nullptr);
   EXPECT_STREQ(chair->name, "chair");
@@ -141,7 +142,8 @@ TEST_F(SavedFixtureTest, TheSampleSceneSavedBeforeOpensWithEveryObject) {
 TEST_F(SavedFixtureTest, ReadingAFileAgainAddsNoValues) {
   D_POINT box[2];
   const auto load = [&] {
-    return scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_objects, nullptr, 0);
+    return scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, nullptr,
+                           0);
   };
   ASSERT_EQ(load(), 1);
   const std::int32_t material = blk_find_by_name("Material"), thick = blk_find_by_name("Thick");
@@ -150,7 +152,7 @@ TEST_F(SavedFixtureTest, ReadingAFileAgainAddsNoValues) {
   const std::int32_t values = attr_table.values.count;
   EXPECT_EQ(blk_at(material)->values.count, 2);
   EXPECT_EQ(blk_at(thick)->values.count, 2);
-  ENT_HEADER* first_line = scene_objects.first->links[0].next;
+  ENT_HEADER* first_line = scene_state.scene_objects.first->links[0].next;
   ASSERT_EQ(load(), 1);
   EXPECT_EQ(attr_table.values.count, values);
   EXPECT_EQ(blk_at(material)->values.count, 2);

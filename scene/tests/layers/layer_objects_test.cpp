@@ -32,7 +32,7 @@ class LayerObjectsTest : public ModelTest {
     return on(layer, line({0, 0, 0}, {1, 0, 0}, colour));
   }
   static ENT_HEADER* scene_add(ENT_HEADER* e) {
-    lst_append_in_slot(0, &scene_objects, e);
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
     return e;
   }
   static LAYER_RECORD* rec(int i) { return layer_at(&layer_table, i); }
@@ -108,14 +108,14 @@ TEST_F(LayerObjectsTest, UniformAnswersForCommonNoneAndMissingLayers) {
 
 TEST_F(LayerObjectsTest, NamedLayerAndColourAnswers) {
   ENT_HEADER* e = scene_add(seg(1));
-  ent_defaults.colour = 12;
+  scene_state.ent_defaults.colour = 12;
   const int index = obj_put_on_named_layer(e);
   EXPECT_EQ(index, 4);
   EXPECT_EQ(e->layer, 4);
   EXPECT_STREQ(rec(4)->name, txt_load(5389));
   EXPECT_EQ(rec(4)->colour, 12);
   EXPECT_EQ(obj_put_on_named_layer(scene_add(seg(2))), 4);  // found again
-  obj_destroy_list(&scene_objects);
+  obj_destroy_list(&scene_state.scene_objects);
   struct Case {
     double value;
     int ok;
@@ -143,7 +143,7 @@ TEST_F(LayerObjectsTest, JournalKindsSwapARecordAndAnAppendedLayer) {
   rec(2)->lock = 1;
   const int added = layer_add("new", 5, 0, 0, 0);
   layer_undo_note_append(added);
-  ent_defaults.layer = static_cast<std::uint8_t>(added);
+  scene_state.ent_defaults.layer = static_cast<std::uint8_t>(added);
   layer_undo_note_change(-1);   // no such layer: nothing saved
   layer_undo_note_append(200);
   undo_commit_step();

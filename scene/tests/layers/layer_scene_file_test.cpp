@@ -36,7 +36,7 @@ TEST_F(LayerSceneFileTest, SavedSceneAndConfigurationGiveTheirLayersBackAsALayer
   ASSERT_EQ(layer_add("Фасады", 12, 1, 0.5, 2), 1);
   ASSERT_EQ(layer_add("Короба", 30, 0, 0, 0), 2);
   layer_at(&layer_table, 2)->state = 1;
-  ent_defaults.layer = 2;
+  scene_state.ent_defaults.layer = 2;
   std::int32_t count = -1;
   ASSERT_EQ(scene_save(path("room.j7").c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
   ASSERT_EQ(config_file_save(path("room.cfg").c_str()), 1);

@@ -122,11 +122,11 @@ class LayersTest : public ::testing::Test {
 };
 
 TEST_F(LayersTest, ResetMakesLayerZeroOfTheDefaultsAndTheSectionHasItsExactBytes) {
-  ent_defaults.colour = 5;
-  ent_defaults.line_type = 3;
-  ent_defaults.line_width = 7;
-  ent_defaults.line_scale = 2.5;
-  ent_defaults.layer = 9;
+  scene_state.ent_defaults.colour = 5;
+  scene_state.ent_defaults.line_type = 3;
+  scene_state.ent_defaults.line_width = 7;
+  scene_state.ent_defaults.line_scale = 2.5;
+  scene_state.ent_defaults.layer = 9;
   ASSERT_EQ(layer_table_reset(), 1);
   EXPECT_EQ(layer_table.count, 1);
   EXPECT_EQ(layer_current(), 0);
@@ -135,7 +135,7 @@ TEST_F(LayersTest, ResetMakesLayerZeroOfTheDefaultsAndTheSectionHasItsExactBytes
                                   {"Фасады", 0, 0, 12, 1, 2, 0, 0, 0, 0.5}});
   EXPECT_EQ(written(layer_table_save), expected);
   // The current mark follows the current layer, in the table as well.
-  ent_defaults.layer = 1;
+  scene_state.ent_defaults.layer = 1;
   const Bytes second = written(layer_table_save);
   EXPECT_EQ(second[6 + 52 + 1], 0);
   EXPECT_EQ(second[6 + 64 + 52 + 1], 0x04);
@@ -306,7 +306,7 @@ class LayerFileTest : public LayersTest {
     ASSERT_EQ(layer_add("Стены", 44, 2, 0.5, 3), 1);
     ASSERT_EQ(layer_add("Пол", 9, 0, 1.0, 0), 2);
     layer_at(&layer_table, 2)->lock = 1;
-    ent_defaults.layer = 2;
+    scene_state.ent_defaults.layer = 2;
   }
   void TearDown() override {
     plat::fault_clear();

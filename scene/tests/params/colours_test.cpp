@@ -111,15 +111,15 @@ TEST_F(ColoursTest, StoredSettingsComeBackAndTheModuleTableOnlyWhenItsHookAnswer
     g_hook_answer = c.answer;
     app_hooks[HOOK_MORE_COLOUR_SETTINGS] = c.hook ? reinterpret_cast<HookFn>(&module_colours) : nullptr;
     colors_load();
-    EXPECT_EQ(clr_grid, 3) << c.what;
-    EXPECT_EQ(clr_odd_rgb, 0x010203u) << c.what;
-    EXPECT_EQ(clr_cursor, 15) << c.what;
+    EXPECT_EQ(core_colours.clr_grid, 3) << c.what;
+    EXPECT_EQ(core_colours.clr_odd_rgb, 0x010203u) << c.what;
+    EXPECT_EQ(core_colours.clr_cursor, 15) << c.what;
     EXPECT_EQ(g_module_byte, c.module_byte) << c.what;
     EXPECT_EQ(g_module_rgb, c.module_rgb) << c.what;
   }
   // Storing takes the hook's table as well.
   g_module_byte = 77;
-  clr_rubber = 9;
+  core_colours.clr_rubber = 9;
   colors_store();
   EXPECT_EQ(opt_get_byte("Colors.Module.Panel", 0), 77);
   EXPECT_EQ(opt_get_byte("Colors.Core.Rubber", 0), 9);

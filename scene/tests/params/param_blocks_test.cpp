@@ -130,7 +130,7 @@ TEST_F(ParamBlocksTest, ReaderGetsBothVersionsAndWritingReadsBack) {
   bfs_close(&s);
   EXPECT_EQ(std::string(abc_, 3), "abc");
   EXPECT_EQ(read_log_, (std::vector<int>{3001, 5, 44}));
-  EXPECT_EQ(param_blocks_writer_version, 0);  // only while the list is read
+  EXPECT_EQ(param_blocks_writer_version_get(), 0);  // only while the list is read
 }
 
 TEST_F(ParamBlocksTest, TaggedBlockBytesAndReadingBack) {

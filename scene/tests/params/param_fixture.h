@@ -83,7 +83,7 @@ class BlocksFixture : public ::testing::Test {
   }
   static int write_3001(std::int16_t, BFS* s) { return bfs_write(s, 5, "write"); }
   static int read_3001(std::int16_t id, std::int16_t version, BFS* s) {
-    read_log_ = {id, version, param_blocks_writer_version};
+    read_log_ = {id, version, param_blocks_writer_version_get()};
     char got[5];
     return bfs_read_exact(s, 5, got) && std::memcmp(got, "write", 5) == 0;
   }

@@ -115,7 +115,7 @@ TEST_F(PendingButtonQtTest, AButtonStaysPressedWhileItsCommandWaitsAndComesUpWhe
     return 3;
   });
   macro_test::Feed feed{cmd_find(kPressedCommand)->name, "=1"};
-  read_line = &probing_line;
+  macro_seams.read_line = &probing_line;
   g_down_at_prompt.clear();
   mac_cmd_loop();
   EXPECT_TRUE(g_down_while_waiting);

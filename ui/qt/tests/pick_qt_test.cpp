@@ -102,7 +102,7 @@ class PickQtTest : public qt_frame_test::QtFrameSuite<macro_test::MacroSceneTest
     sel_prompt_state.sel_finish_after_one_setting = 0;
     for (ENT_HEADER* e : {a_, b_})
       if (e) e->flags2 &= static_cast<std::uint16_t>(~(ENT2_SELECTED | ENT2_MARKER));
-    lst_init(&scene_selection);
+    lst_init(&scene_state.scene_selection);
     pick_test::reset_picking();
     scene_wnd_remove();
     hover_state = {};
@@ -180,13 +180,13 @@ TEST_F(PickQtTest, AShiftClickWithFinishAfterOneKeepsTheSelectionPromptOpen) {
   press(QPoint(200, 101));
   g_pick_actions.emplace_back([] { ADD_FAILURE() << "the prompt asked again after one pick"; });
   EXPECT_EQ(sel_select_objects(0, nullptr, nullptr, "Select", 0), REQ_LABEL);
-  EXPECT_EQ(scene_selection.count, 1);
+  EXPECT_EQ(scene_state.scene_selection.count, 1);
   EXPECT_EQ(g_pick_actions.size(), 1u);
   g_pick_actions.clear();
 
   sel_unhighlight_all();
   a_->flags2 &= static_cast<std::uint16_t>(~ENT2_SELECTED);
-  lst_init(&scene_selection);
+  lst_init(&scene_state.scene_selection);
   press(QPoint(200, 139), Qt::ShiftModifier);
   int waits_after_shift = -1, selected_then = 0;
   ENT_HEADER* b = b_;

@@ -201,13 +201,13 @@ class DiffTest : public model_test::ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     lst_init(&out_);
-    bool_report = 0;
+    solid_state.bool_report = 0;
   }
   void TearDown() override {
     obj_destroy_list(&out_);
     for (ENT_HEADER* e : made_) obj_destroy(e, nullptr);
     made_.clear();
-    bool_report = 1;
+    solid_state.bool_report = 1;
     EXPECT_EQ(folder_.set_files(), 0);
     EXPECT_FALSE(BoolRun::running());
     ModelTest::TearDown();

@@ -1,0 +1,20 @@
+// What the catalogue back ends ask of the code that comes later (the panels,
+// the room defaults, the furniture browser): filled by it when it arrives;
+// each empty entry as its line says.
+#pragma once
+
+#include <cstdint>
+
+struct CATALOGUE_SEAMS {
+  // The fixing tables (the panels code); empty: loaded (1) / nothing freed.
+  int (*furn_load_fixing_tables)() = nullptr;
+  void (*furn_free_fixing_tables)() = nullptr;
+  // The room-defaults record from / into the defaults tables (the room
+  // defaults' code); empty: nothing is read or written, the slot answers 1.
+  int (*furn_room_config_db_load)(void* record) = nullptr;
+  int (*furn_room_config_db_save)(void* record) = nullptr;
+  // The furniture browser (title text 29115): the ten integers of its result;
+  // 1 picked, 0 cancelled. Empty: cancelled.
+  int (*furn_show_furniture_browser)(std::int32_t result[10]) = nullptr;
+};
+extern CATALOGUE_SEAMS catalogue_seams;
