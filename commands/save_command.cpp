@@ -87,7 +87,7 @@ int scene_save_reported(const char* path, int selection) {
   inp_overwrite_pending[0] = '\0';
   if (file_access_check(path, 0) == 0) {
     std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%s", path);
-    if (inp_backup_begin() && inp_overwrite_pending[0]) inp_backup_name(path, save_state.scene_last_backup);
+    if (prompt_backup_begin() && inp_overwrite_pending[0]) prompt_backup_name(path, save_state.scene_last_backup);
   }
   const void* to_ucs = nullptr;
   const void* from_ucs = nullptr;
@@ -96,7 +96,7 @@ int scene_save_reported(const char* path, int selection) {
   // The writer replaces the file only once the new one is whole.
   const int saved = slot_save_scene(path, selection, &count, scene_file_state.scene_info_current,
                                     const_cast<void*>(to_ucs), const_cast<void*>(from_ucs));
-  inp_backup_end(saved);
+  prompt_backup_end(saved);
   if (!saved) {
     save_state.scene_last_backup[0] = '\0';
     return 0;
@@ -160,13 +160,13 @@ int save_scene_to_file(std::int32_t variant, const void* pick_filter) {
   const void* to_ucs = nullptr;
   const void* from_ucs = nullptr;
   if (save_seams.save_ucs_matrices && !save_seams.save_ucs_matrices(&to_ucs, &from_ucs)) to_ucs = from_ucs = nullptr;
-  inp_backup_begin();
+  prompt_backup_begin();
   std::int32_t count = 0;
   // The scene writer replaces the file only when the new one is whole, so a
   // failure leaves the old file where it was: nothing is deleted here.
   const int saved = slot_save_scene(path, selection ? 1 : 0, &count, current, const_cast<void*>(to_ucs),
                                     const_cast<void*>(from_ucs));
-  inp_backup_end(saved);
+  prompt_backup_end(saved);
   if (!saved) return finish(0);
   const long long elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

@@ -446,7 +446,7 @@ std::int32_t polyline_piece_count(const CONTOUR* c) {
 }
 
 MAC_REF unobj_from_polyline(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return 0;
   double first = 0;
   MAC_ARRAY a;
@@ -475,7 +475,7 @@ MAC_REF unobj_from_polyline(MAC_REF* args) {
 // ---- texts, dimensions and object data
 
 MAC_REF obj_props(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   MAC_ARRAY a;
   if (!object || !mac_get_array_arg(args[1], &a)) return 0;
   const LAYER_RECORD* layer = layer_at(&layer_table, object->layer);
@@ -502,7 +502,7 @@ std::string joined_lines(const std::vector<std::string>& lines) {
 }
 
 MAC_REF text_info(int code, MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   MAC_ARRAY a;
   if (!object || !mac_get_array_arg(args[1], &a)) return 0;
   if (object->type != OT_TEXT) return mac_number_result(-1);
@@ -669,7 +669,7 @@ int dim_write(DIM_REC* d, const DimValues& v, int handled, int* error) {
 }
 
 MAC_REF dim_info(bool put, MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   MAC_ARRAY a;
   if (!object || !mac_get_array_arg(args[1], &a)) return 0;
   if (object->type != OT_DIM) return mac_number_result(-1);
@@ -741,7 +741,7 @@ MAC_REF rect_text(int count, MAC_REF* args) {
   int lines = 0;
   if (tag == MAC_OBJECT) {
     if (count > 3) return refuse(MAC_ERR_ARG_COUNT, "GetRectText");
-    ENT_HEADER* object = obj_ref_arg(args[0]);
+    ENT_HEADER* object = mac_ref_arg(args[0]);
     if (!object) return 0;
     if (object->type != OT_TEXT) return arb_fail(MAC_ERR_TYPE, "GetRectText(Text,,)");
     TEXT_REC t;
@@ -805,7 +805,7 @@ MAC_REF export_view_image(int count, MAC_REF* args) {
   const int n = std::isfinite(many) ? static_cast<int>(std::clamp(many, 0.0, 65534.0)) : 0;
   for (int i = 1; i <= n; ++i) {
     const MAC_REF e = arb_elem(objects, i);
-    ENT_HEADER* object = e ? obj_ref_arg(e) : nullptr;
+    ENT_HEADER* object = e ? mac_ref_arg(e) : nullptr;
     if (!object) return e ? 0 : arb_fail(MAC_ERR_INDEX_RANGE, "ExportVI");
     list.push_back(object);
   }
@@ -948,7 +948,7 @@ int unobj_builtin(int code, int, void* arguments) {
     case 525: return mac_number_result(unobj_store.last_number);
     case 528: return mac_number_result(0);
     case 529: {
-      ENT_HEADER* object = obj_ref_arg(args[0]);
+      ENT_HEADER* object = mac_ref_arg(args[0]);
       if (!object) return 0;
       const std::int32_t n = polyline_piece_count(polyline_contour(object));
       return n < 0 ? arb_fail(MAC_ERR_NONE) : mac_number_result(n);
@@ -970,7 +970,7 @@ int text_data_builtin(int code, int count, void* arguments) {
     case 483: return dim_info(code == 483, args);
     case 484: return rect_text(count, args);
     case 501: {
-      ENT_HEADER* object = obj_ref_arg(args[0]);
+      ENT_HEADER* object = mac_ref_arg(args[0]);
       if (!object) return 0;
       int request[MP_COUNT] = {};
       double out[MP_COUNT] = {};

@@ -38,7 +38,7 @@ int atb_target_set(MAC_REF target, const char* name, std::int32_t* set) {
     case MAC_OBJECT: {
       std::int32_t reference = 0;
       if (!mac_get_typed_value(target, MAC_OBJECT, nullptr, &reference)) return 0;
-      if (const ENT_HEADER* object = obj_ref_object(reference)) *set = obj_attr_set_id(object);
+      if (const ENT_HEADER* object = mac_ref_object(reference)) *set = obj_attr_set_id(object);
       return 1;
     }
     case MAC_STRING: {
@@ -203,7 +203,7 @@ int report_row_builtin(int code, int, void*) {
   auto* object = static_cast<ENT_HEADER*>(rep_row_state().object);
   if (!object) return atb_no_row();
   object->flags2 |= ENT2_REFERENCED;
-  const std::int32_t reference = obj_ref_number(object);
+  const std::int32_t reference = mac_ref_number(object);
   return mac_set_result(MAC_OBJECT, &reference);
 }
 

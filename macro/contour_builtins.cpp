@@ -29,7 +29,7 @@ bool cont_is_curve(int type) {
 }
 
 MAC_REF cont_status(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -65,7 +65,7 @@ MAC_REF cont_status(MAC_REF* args) {
 }
 
 MAC_REF cont_normal(int code, MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;

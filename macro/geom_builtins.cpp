@@ -163,7 +163,7 @@ MAC_REF gb_object_matrix(int code, const MAC_REF* args) {
     mac_set_error(MAC_ERR_NONE, nullptr);
     return mac_number_result(0);
   }
-  ENT_HEADER* object = obj_ref_object(reference);
+  ENT_HEADER* object = mac_ref_object(reference);
   if (!object) return mac_number_result(0);
   MAT4 frame;
   int mirror = 0;
@@ -203,7 +203,7 @@ bool gb_is_curve(const ENT_HEADER* e) { return e->type == OT_LINE || e->type == 
 
 // setobjgeo: the whole array is read and checked before the object changes.
 MAC_REF gb_set_geometry(const MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   MAC_ARRAY a;
   if (!object || !mac_get_array_arg(args[1], &a)) return 0;
   if (object->type != OT_POINT && !gb_is_curve(object)) return mac_number_result(0);
@@ -219,26 +219,26 @@ MAC_REF gb_set_geometry(const MAC_REF* args) {
 }
 
 MAC_REF gb_colour(const MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   return object ? mac_number_result(object->colour) : 0;
 }
 
 MAC_REF gb_layer(const MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return 0;
   const LAYER_RECORD* r = object->layer == LAYER_NONE ? nullptr : layer_at(&layer_table, object->layer);
   return mac_set_result(MAC_STRING, r ? r->name : "");
 }
 
 MAC_REF gb_compare(const MAC_REF* args) {
-  ENT_HEADER* a = obj_ref_arg(args[0]);
-  ENT_HEADER* b = a ? obj_ref_arg(args[1]) : nullptr;
+  ENT_HEADER* a = mac_ref_arg(args[0]);
+  ENT_HEADER* b = a ? mac_ref_arg(args[1]) : nullptr;
   return b ? mac_number_result(a == b ? 1 : 0) : 0;
 }
 
 MAC_REF gb_intersections(const MAC_REF* args) {
-  ENT_HEADER* a = obj_ref_arg(args[0]);
-  ENT_HEADER* b = a ? obj_ref_arg(args[1]) : nullptr;
+  ENT_HEADER* a = mac_ref_arg(args[0]);
+  ENT_HEADER* b = a ? mac_ref_arg(args[1]) : nullptr;
   MAC_ARRAY out;
   if (!b || !mac_get_array_arg(args[2], &out)) return 0;
   if (!gb_is_curve(a) || !gb_is_curve(b)) return gb_fail(MAC_ERR_TYPE);
@@ -251,7 +251,7 @@ MAC_REF gb_intersections(const MAC_REF* args) {
 }
 
 MAC_REF gb_point_on(const MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   D_POINT p;
   if (!object || !gb_read_point(args[1], &p)) return 0;
   if (!gb_is_curve(object)) return mac_number_result(0);
@@ -267,7 +267,7 @@ MAC_REF gb_point_position(const MAC_REF* args) {
   double v[3], held = 0;
   for (int k = 0; k < 3; ++k)
     if (!mac_get_number(args[k], &v[k])) return 0;
-  ENT_HEADER* object = obj_ref_arg(args[3]);
+  ENT_HEADER* object = mac_ref_arg(args[3]);
   if (!object) return 0;
   std::uint8_t tag = 0;
   if (!mac_peek(args[4], &tag, nullptr, nullptr, 0) || !gb_is_slot(args[4])) return gb_fail(MAC_ERR_TYPE);
@@ -303,7 +303,7 @@ int gb_inout_pre(ENT_HEADER* object, OMOD_WALK* walk) {
 
 MAC_REF gb_inout(int count, const MAC_REF* args) {
   if (count != 2 && count != 4) return gb_fail(MAC_ERR_ARG_COUNT, "INOUTTEST");
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return 0;
   InOutWalk s{};
   if (count == 2) {
@@ -327,8 +327,8 @@ MAC_REF gb_inout(int count, const MAC_REF* args) {
 // --- distances and the segment test: the call fails while they are not there ---
 
 MAC_REF gb_object_distance(const MAC_REF* args) {
-  ENT_HEADER* a = obj_ref_arg(args[0]);
-  ENT_HEADER* b = a ? obj_ref_arg(args[1]) : nullptr;
+  ENT_HEADER* a = mac_ref_arg(args[0]);
+  ENT_HEADER* b = a ? mac_ref_arg(args[1]) : nullptr;
   MAC_ARRAY pa, pb;
   if (!b || !mac_get_array_arg(args[2], &pa) || !mac_get_array_arg(args[3], &pb)) return 0;
   double at_a[3], at_b[3], d = 0;
@@ -341,7 +341,7 @@ MAC_REF gb_object_distance(const MAC_REF* args) {
 MAC_REF gb_point_distance(const MAC_REF* args) {
   D_POINT p;
   if (!gb_read_point(args[0], &p)) return 0;
-  ENT_HEADER* object = obj_ref_arg(args[1]);
+  ENT_HEADER* object = mac_ref_arg(args[1]);
   MAC_ARRAY out;
   if (!object || !mac_get_array_arg(args[2], &out)) return 0;
   const double at[3] = {p.x, p.y, p.z};
@@ -367,8 +367,8 @@ MAC_REF gb_segment_test(const MAC_REF* args) {
 // --- fillet ---
 
 MAC_REF gb_fillet(int code, const MAC_REF* args) {
-  ENT_HEADER* a = obj_ref_arg(args[0]);
-  ENT_HEADER* b = a ? obj_ref_arg(args[1]) : nullptr;
+  ENT_HEADER* a = mac_ref_arg(args[0]);
+  ENT_HEADER* b = a ? mac_ref_arg(args[1]) : nullptr;
   double r = 0;
   MAC_ARRAY out;
   if (!b || !mac_get_number(args[2], &r) || !mac_get_array_arg(args[3], &out)) return 0;
@@ -436,7 +436,7 @@ MAC_REF gb_rect_in_grid(const MAC_REF* args) {
 // --- arc approximation ---
 
 MAC_REF gb_test_arcs_path(int count, const MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return 0;
   double t[2] = {macro_state.arcs_path_tolerances.length, macro_state.arcs_path_tolerances.angle};
   for (int k = 1; k < std::min(count, 3); ++k)
@@ -556,7 +556,7 @@ ENT_HEADER* arcs_path_tidy(ENT_HEADER* made) {
   }
   if (parts->count == 1) {
     ENT_HEADER* part = parts->first;
-    obj_member_take_out(made, part);
+    omod_member_take_out(made, part);
     obj_destroy(made, nullptr);
     return part;
   }

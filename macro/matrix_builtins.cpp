@@ -69,7 +69,7 @@ int omat_read_vector(const MAC_ARRAY& a, D_POINT* v) {
 }
 
 MAC_REF omat_get_placement(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return omat_fail(args, 1, 2);
   MAC_ARRAY out;
   if (!mac_get_array_arg(args[1], &out)) return 0;
@@ -78,7 +78,7 @@ MAC_REF omat_get_placement(MAC_REF* args) {
 }
 
 MAC_REF omat_transform_object(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return omat_fail(args, 1, 2);
   MAC_ARRAY a;
   MAT4 m;

@@ -32,7 +32,7 @@ int retag_pre(ENT_HEADER* object, OMOD_WALK* walk) {
 
 }  // namespace
 
-std::int32_t obj_ref_number(ENT_HEADER* object) {
+std::int32_t mac_ref_number(ENT_HEADER* object) {
   if (!object) return 0;
   const auto found = g_numbers.find(object);
   if (found != g_numbers.end()) return found->second;
@@ -42,29 +42,29 @@ std::int32_t obj_ref_number(ENT_HEADER* object) {
   return number;
 }
 
-ENT_HEADER* obj_ref_object(std::int32_t reference) {
+ENT_HEADER* mac_ref_object(std::int32_t reference) {
   return reference >= 1 && static_cast<std::size_t>(reference) <= g_objects.size() ? g_objects[reference - 1]
                                                                                    : nullptr;
 }
 
-ENT_HEADER* obj_ref_arg(std::int32_t ref) {
+ENT_HEADER* mac_ref_arg(std::int32_t ref) {
   std::int32_t reference = 0;
   if (!mac_get_typed_value(ref, MAC_OBJECT, nullptr, &reference)) return nullptr;
-  ENT_HEADER* object = obj_ref_object(reference);
+  ENT_HEADER* object = mac_ref_object(reference);
   if (!object) mac_set_error(MAC_ERR_NO_VALUE, nullptr);
   return object;
 }
 
 int obj_store_output(ENT_HEADER* object) {
   if (!object) return 0;
-  const std::int32_t reference = obj_ref_number(object);
+  const std::int32_t reference = mac_ref_number(object);
   if (!mac_store_output_value(MAC_OBJECT, &reference)) return 0;
   object->flags2 |= ENT2_REFERENCED;
   return 1;
 }
 
-void obj_retag_refs_raw(ENT_HEADER* object, std::uint8_t code) {
-  const std::int32_t reference = obj_ref_number(object);
+void mac_retag_refs_raw(ENT_HEADER* object, std::uint8_t code) {
+  const std::int32_t reference = mac_ref_number(object);
   int changed = 0;
   // The retag also matches slots of tags 1 and 2 (the object removed).
   if (!mac_retag_values(MAC_OBJECT, code, &reference, &changed)) return;
@@ -72,7 +72,7 @@ void obj_retag_refs_raw(ENT_HEADER* object, std::uint8_t code) {
 }
 
 void obj_retag_refs(ENT_HEADER* object, std::uint8_t code) {
-  if (object && (object->flags2 & ENT2_REFERENCED)) obj_retag_refs_raw(object, code);
+  if (object && (object->flags2 & ENT2_REFERENCED)) mac_retag_refs_raw(object, code);
 }
 
 void obj_tree_retag_refs(ENT_HEADER* object, std::uint8_t code) {

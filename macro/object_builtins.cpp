@@ -101,7 +101,7 @@ int obf_box(ENT_HEADER* object, bool ucs, D_POINT* lo, D_POINT* hi) {
 }
 
 MAC_REF obf_size_on_axis(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -124,7 +124,7 @@ MAC_REF obf_sizes(int count, MAC_REF* args) {
     obf_release_from(args, 0, count);
     return obf_fail(MAC_ERR_ARG_COUNT, "OBJGAB");
   }
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     obf_release_from(args, 1, count);
     return 0;
@@ -153,7 +153,7 @@ MAC_REF obf_sizes(int count, MAC_REF* args) {
 }
 
 MAC_REF obf_box_into(MAC_REF* args, bool ucs) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -177,7 +177,7 @@ MAC_REF obf_type(int code, int count, MAC_REF* args) {
     obf_release_from(args, 0, count);
     return obf_fail(MAC_ERR_ARG_COUNT, name);
   }
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     obf_release_from(args, 1, count);
     return 0;
@@ -197,7 +197,7 @@ MAC_REF obf_type(int code, int count, MAC_REF* args) {
 }
 
 MAC_REF obf_geometry(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -215,7 +215,7 @@ MAC_REF obf_geometry(MAC_REF* args) {
 }
 
 MAC_REF obf_text_of(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return 0;
   if (object->type != OT_TEXT) return obf_text("");
   TEXT_REC t;
@@ -225,7 +225,7 @@ MAC_REF obf_text_of(MAC_REF* args) {
 }
 
 MAC_REF obf_curve_point(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     obf_release_from(args, 1, 3);
     return 0;
@@ -265,7 +265,7 @@ MAC_REF obf_by_number(MAC_REF* args, bool selection) {
   ENT_HEADER* object =
       selection ? obf_nth(scene_state.scene_selection, 1, n) : obf_nth(scene_state.scene_objects, 0, n);
   if (!object) return obf_fail(MAC_ERR_INDEX_RANGE);
-  const std::int32_t reference = obj_ref_number(object);
+  const std::int32_t reference = mac_ref_number(object);
   const MAC_REF result = mac_set_result(MAC_OBJECT, &reference);
   if (result) object->flags2 |= ENT2_REFERENCED;
   return result;
@@ -295,7 +295,7 @@ int obf_on_hidden_layer(ENT_HEADER* e, void* data) {
 }
 
 MAC_REF obf_visual(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return 0;
   if (object->flags & ENT_HIDDEN) return mac_number_result(0);
   ObfVisualWalk walk;
@@ -316,7 +316,7 @@ void obf_free_csg_copies() {
 }
 
 MAC_REF obf_get_csg(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) return 0;
   if (!object->blob) return obf_fail(MAC_ERR_NONE);
   const std::int64_t number = g_obf_csg_base + static_cast<std::int64_t>(g_obf_csg_copies.size()) + 1;
@@ -336,7 +336,7 @@ MAC_REF obf_set_csg(MAC_REF* args) {
     mac_release_temp(args[1]);
     return 0;
   }
-  ENT_HEADER* object = obj_ref_object(reference);
+  ENT_HEADER* object = mac_ref_object(reference);
   if (!object) {
     mac_release_temp(args[1]);
     return obf_fail(MAC_ERR_NO_VALUE);
@@ -392,7 +392,7 @@ bool obf_lines_args(MAC_REF* args, char* name, double* n, MAC_ARRAY* a) {
 }
 
 MAC_REF obf_text_into_array(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   char name[MAC_STRING_MAX + 1];
   double n = 0;
   MAC_ARRAY a{};
@@ -438,7 +438,7 @@ MAC_REF obf_text_by_array(MAC_REF* args) {
   }
   ENT_HEADER* object = nullptr;
   if (tag == MAC_OBJECT) {
-    if (!(object = obj_ref_arg(args[0]))) {
+    if (!(object = mac_ref_arg(args[0]))) {
       obf_release_from(args, 1, 4);
       return 0;
     }

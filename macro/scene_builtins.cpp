@@ -60,7 +60,7 @@ ENT_HEADER* scb_next(const ENT_HEADER* e) { return e->links[0].next; }
 
 // A reference to the object as a value of tag 16 stored into a slot.
 int scb_store_object(MAC_REF ref, ENT_HEADER* object) {
-  const std::int32_t reference = obj_ref_number(object);
+  const std::int32_t reference = mac_ref_number(object);
   if (!mac_store_value(ref, MAC_OBJECT, &reference)) return 0;
   object->flags2 |= ENT2_REFERENCED;
   return 1;
@@ -174,7 +174,7 @@ int scb_attr_bytes(const ATTR_DEF& d, MAC_REF value, std::vector<char>* bytes) {
 }
 
 MAC_REF scb_set_attr(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   char name[MAC_STRING_MAX + 1];
   if (!object || !mac_get_string_arg(args[1], name)) {
     mac_release_temp(args[2]);
@@ -206,7 +206,7 @@ MAC_REF scb_remove_attr(MAC_REF* args) {
   }
   char name[MAC_STRING_MAX + 1];
   if (!mac_get_string_arg(args[1], name)) return 0;
-  ENT_HEADER* object = obj_ref_object(reference);
+  ENT_HEADER* object = mac_ref_object(reference);
   if (!object) return mac_number_result(0);
   const std::int32_t definition = blk_find_by_name(name);
   if (!definition) return mac_number_result(2);
@@ -232,7 +232,7 @@ MAC_REF scb_remove_attr(MAC_REF* args) {
 }
 
 MAC_REF scb_colour(MAC_REF* args) {
-  ENT_HEADER* object = obj_ref_arg(args[0]);
+  ENT_HEADER* object = mac_ref_arg(args[0]);
   if (!object) {
     mac_release_temp(args[1]);
     return 0;
@@ -285,7 +285,7 @@ int scene_group_builtin(int code, int count, void* arguments) {
     }
     case 403:
     case 412: {
-      ENT_HEADER* group = obj_ref_arg(args[0]);
+      ENT_HEADER* group = mac_ref_arg(args[0]);
       if (!group) return 0;
       const ENT_LIST* members = scb_members(group);
       if (!members) return mac_number_result(0);
@@ -295,7 +295,7 @@ int scene_group_builtin(int code, int count, void* arguments) {
     }
     case 404:
     case 410: {
-      ENT_HEADER* group = obj_ref_arg(args[0]);
+      ENT_HEADER* group = mac_ref_arg(args[0]);
       if (!group) {
         mac_release_temp(args[1]);
         return 0;
@@ -307,8 +307,8 @@ int scene_group_builtin(int code, int count, void* arguments) {
       return code == 404 ? scb_write_list(members, array) : scb_write_walk(members, 1, array);
     }
     case 430: {
-      ENT_HEADER* container = obj_ref_arg(args[0]);
-      ENT_HEADER* sought = container ? obj_ref_arg(args[1]) : nullptr;
+      ENT_HEADER* container = mac_ref_arg(args[0]);
+      ENT_HEADER* sought = container ? mac_ref_arg(args[1]) : nullptr;
       if (!container || !sought) {
         for (int i = container ? 2 : 1; i < count; ++i) mac_release_temp(args[i]);
         return 0;
@@ -320,7 +320,7 @@ int scene_group_builtin(int code, int count, void* arguments) {
       return mac_number_result(1);
     }
     case 432: {
-      ENT_HEADER* object = obj_ref_arg(args[0]);
+      ENT_HEADER* object = mac_ref_arg(args[0]);
       if (!object) return 0;
       if (!object->owner) return mac_number_result(0);
       if (!scb_store_object(args[1], object->owner)) return 0;

@@ -56,7 +56,7 @@ struct PickedCurve {
 // element cannot be read is a construction error: line_build_state.line_state.error, 0.
 int pick_curve(const char* prompt, const std::int32_t* keys, ReqPointFn draw, PickedCurve* out) {
   line_build_state.line_state.error = 0;
-  const int r = inp_pick_element_nearest(prompt, keys, keys, draw, {OT_LINE, OT_CIRCLE, OT_ARC}, &out->kind,
+  const int r = pick_element_nearest(prompt, keys, keys, draw, {OT_LINE, OT_CIRCLE, OT_ARC}, &out->kind,
                                          out->data, sizeof out->data, &out->nearest);
   if (r == 0) line_build_state.line_state.error = geo_error;
   return r;
@@ -536,6 +536,6 @@ void construct_set_handlers() {
 }
 
 void construct_layer_init() {
-  if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &inp_echo_line;
+  if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &prompt_echo_line;
   if (!settings_word_seams.display_changed) settings_word_seams.display_changed = &obj_views_mark_all;
 }

@@ -366,7 +366,7 @@ int ExtrusionRun::build() {
     ENT_LIST one;
     lst_init(&one);
     lst_append(&one, body);
-    if (ENT_HEADER* group = obj_group_take(&one)) {
+    if (ENT_HEADER* group = omod_group_take(&one)) {
       body = group;
     } else {
       obj_destroy(body, nullptr);

@@ -165,7 +165,7 @@ TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
     ENT_HEADER* e = obj_alloc(OT_LINE);
     *ent_data_as<LINE_DATA>(e) = LINE_DATA{{0, 0, 0}, {100, 0, 0}};
     lst_append_in_slot(0, &scene_state.scene_objects, e);
-    const std::int32_t ref = obj_ref_number(e);
+    const std::int32_t ref = mac_ref_number(e);
     EXPECT_TRUE(mac_store_value(mac_lookup_var("ln", 0, 0), MAC_OBJECT, &ref));
     return e;
   };
@@ -205,7 +205,7 @@ TEST_F(PointCommandsTest, LineStartsEndsAndContinuesOnATypedObject) {
   ENT_HEADER* ring = obj_alloc(OT_CIRCLE);
   *ent_data_as<CIRCLE_DATA>(ring) = CIRCLE_DATA{5, {0, 0, 1}, {0, 0, 0}};
   lst_append_in_slot(0, &scene_state.scene_objects, ring);
-  const std::int32_t ref = obj_ref_number(ring);
+  const std::int32_t ref = mac_ref_number(ring);
   ASSERT_TRUE(mac_store_value(mac_lookup_var("ring", 0, 0), MAC_OBJECT, &ref));
   shown();
   // The refusal drops the rest of the line; the first point is asked again.

@@ -80,7 +80,7 @@ class UndoRowsTest : public modelling_test::SweepFixture {
     draft_info_free();
   }
   static void refer(const char* name, ENT_HEADER* e) {
-    const std::int32_t reference = obj_ref_number(e);
+    const std::int32_t reference = mac_ref_number(e);
     ASSERT_TRUE(mac_store_value(mac_lookup_var(name, 0, 0), MAC_OBJECT, &reference));
     e->flags2 |= ENT2_REFERENCED;
   }

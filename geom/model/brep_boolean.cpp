@@ -136,7 +136,7 @@ int run_boolean(BoolRun& run, ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* li
       omod_inherit_attrs(a, e);
       lst_append(&lines, e);
     }
-    ENT_HEADER* group = obj_group_take(&lines);
+    ENT_HEADER* group = omod_group_take(&lines);
     if (!group) {
       obj_destroy_list(&lines);
       return 0;
@@ -200,6 +200,6 @@ int brep_boolean(ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* list) {
     }
   }
   // A failed or broken run hands back nothing.
-  if (op != BOOL_OP_TEST && result != 1) obj_destroy_after(list, last);
+  if (op != BOOL_OP_TEST && result != 1) omod_destroy_after(list, last);
   return result;
 }

@@ -123,7 +123,7 @@ int sect_emit_group(SECT_REQUEST* req, const ENT_HEADER* body) {
     lst_append(&paths, path);
   }
   if (!paths.first) return 1;
-  ENT_HEADER* group = obj_group_take(&paths);
+  ENT_HEADER* group = omod_group_take(&paths);
   if (!group) {
     obj_destroy_list(&paths);
     return 0;
@@ -149,7 +149,7 @@ int sect_walk_candidate(ENT_HEADER* object, SECT_REQUEST* req) {
   ENT_HEADER* last = req->results->last;
   const int r = omod_walk_object(object, &walk);
   if (r == 1 || r == 3 || r == 2) return r;
-  obj_destroy_after(req->results, last);
+  omod_destroy_after(req->results, last);
   return 0;
 }
 

@@ -25,4 +25,4 @@ int closed_state_cells() {
 
 }  // namespace
 
-int obj_closed_state_install() { return omod_add_cell_provider(&closed_state_cells); }
+int omod_closed_state_install() { return omod_add_cell_provider(&closed_state_cells); }

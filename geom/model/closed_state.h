@@ -14,4 +14,4 @@ int obj_closed_state_brep(ENT_HEADER* object, std::int32_t* flag);
 int obj_closed_state_polyline(ENT_HEADER* object, std::int32_t* flag);
 // Registers a provider of the same two cells (the core rows already carry
 // them); 1, or 0 when the provider list is full.
-int obj_closed_state_install();
+int omod_closed_state_install();

@@ -13,10 +13,10 @@ ENT_HEADER* obj_make_group(ENT_LIST* list) {
     lst_remove(list, e);
     return e;
   }
-  return obj_group_take(list);
+  return omod_group_take(list);
 }
 
-void obj_member_take_out(ENT_HEADER* composite, ENT_HEADER* member) {
+void omod_member_take_out(ENT_HEADER* composite, ENT_HEADER* member) {
   constexpr std::uint32_t kPathMemberBits = 0xE0;
   lst_remove(&ent_data_as<COMPOSITE_DATA>(composite)->members, member);
   member->links[0] = {nullptr, nullptr};
@@ -27,7 +27,7 @@ void obj_member_take_out(ENT_HEADER* composite, ENT_HEADER* member) {
   member->flags2 = static_cast<std::uint16_t>(member->flags2 & ~ENT2_REVERSED_PATH);
 }
 
-ENT_HEADER* obj_group_take(ENT_LIST* list) {
+ENT_HEADER* omod_group_take(ENT_LIST* list) {
   ENT_HEADER* group = obj_alloc(OT_GROUP);
   if (!group) return nullptr;
   auto* d = ent_data_as<COMPOSITE_DATA>(group);

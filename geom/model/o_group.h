@@ -15,7 +15,7 @@ struct CNTR_SET;
 ENT_HEADER* obj_make_group(ENT_LIST* list);
 // A new Group (identity placement, no extents yet) owning the list's objects
 // however many there are; the list is left empty.
-ENT_HEADER* obj_group_take(ENT_LIST* list);
+ENT_HEADER* omod_group_take(ENT_LIST* list);
 // The bodies of the set (assembly mode 1 with geo_smooth_angle; the set is
 // ended) made one object in *out. The number of bodies, 0 on failure with
 // nothing made and *out null.
@@ -23,4 +23,4 @@ int obj_pick_and_group(CNTR_SET* set, ENT_HEADER** out);
 // Takes a member out of its composite's member list: unlinked, no owner and,
 // out of a Path, without the bits the path keeps on its members (0xE0 of
 // flags and the reversed-in-path mark of flags2).
-void obj_member_take_out(ENT_HEADER* composite, ENT_HEADER* member);
+void omod_member_take_out(ENT_HEADER* composite, ENT_HEADER* member);

@@ -182,7 +182,7 @@ int delete_from_scene(ENT_HEADER* object, bool quiet) {
     return 0;
   }
   if (quiet) {
-    if (model_seams.obj_discard_display) model_seams.obj_discard_display(object);
+    if (model_seams.draw_discard_display) model_seams.draw_discard_display(object);
   } else if (model_seams.obj_erase) {
     model_seams.obj_erase(object);
   }
@@ -214,7 +214,7 @@ void obj_destroy_list(ENT_LIST* list) {
   while (list->first) obj_destroy(list->first, list);
 }
 
-void obj_destroy_after(ENT_LIST* list, ENT_HEADER* last) {
+void omod_destroy_after(ENT_LIST* list, ENT_HEADER* last) {
   for (;;) {
     ENT_HEADER* e = nullptr;
     if (last)

@@ -41,7 +41,7 @@ int obj_destroy(ENT_HEADER* object, ENT_LIST* list);
 void obj_destroy_list(ENT_LIST* list);
 // Destroys what follows last in the list (the whole list when last is null):
 // takes back what a failed step appended.
-void obj_destroy_after(ENT_LIST* list, ENT_HEADER* last);
+void omod_destroy_after(ENT_LIST* list, ENT_HEADER* last);
 // Marks the object changed (flag 0x200) once the change hook accepts it; 1, or 0 when refused.
 int obj_set_modified(ENT_HEADER* object);
 // A copy of a block that begins with its own 16-bit length; null for null.

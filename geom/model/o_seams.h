@@ -21,7 +21,7 @@ struct MODEL_SEAMS {
   int (*ent_on_flagged_layer)(ENT_HEADER* object, int own_only);
   // Erases the object from the views; discards its display records only. Empty: nothing.
   void (*obj_erase)(ENT_HEADER* object);
-  void (*obj_discard_display)(ENT_HEADER* object);
+  void (*draw_discard_display)(ENT_HEADER* object);
   // Releases the views' display data of an object being freed. Empty: nothing.
   void (*views_release_object)(ENT_HEADER* object);
   // Draws an object (mode 0: normal); 1 drawn. Empty: 1.

@@ -75,7 +75,7 @@ int sel_reverse_visit(ENT_HEADER* object, OMOD_WALK*) {
 
 }  // namespace
 
-int sel_pick_aperture() { return view_coords_state.pick_size; }
+int inp_pick_aperture() { return view_coords_state.pick_size; }
 
 void sel_reset_request() {
   SEL_REQ& r = sel_req;
@@ -199,7 +199,7 @@ int pick_object_in_view(int mode, int pick_mode, int* type, ENT_HEADER** out, in
   pick_hit_release(&hit);
   int r;
   if (mode == 0)
-    r = view_pick_at_screen(sel_state.sel_pick_at[0], sel_state.sel_pick_at[1], sel_pick_aperture(), views_state.view_current,
+    r = view_pick_at_screen(sel_state.sel_pick_at[0], sel_state.sel_pick_at[1], inp_pick_aperture(), views_state.view_current,
                             pick_mode, &sel_req.pick_types, &hit, 0, element ? 1 : 0);
   else
     r = view_pick_in_rect(sel_state.sel_pick_corners[0], sel_state.sel_pick_corners[1], views_state.view_current, pick_mode,

@@ -89,7 +89,7 @@ struct SEL_SEAMS {
 extern SEL_SEAMS sel_seams;
 
 // Pick-box aperture in pixels for point picks (the pick box size setting).
-int sel_pick_aperture();
+int inp_pick_aperture();
 
 void sel_reset_request();
 void sel_set_pick_filter(SelPickFilterFn filter);

@@ -29,7 +29,7 @@ int snap_collect(int x, int y) {
   if (!views_state.view_current) return 1;
   for (int start = 1;; start = 0) {
     PICK_HIT hit{};
-    const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), sel_pick_aperture(),
+    const int r = view_pick_at_screen(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), inp_pick_aperture(),
                                       views_state.view_current, start, &omod_table.all_types, &hit, 1, 0);
     if (r == 2) return 1;
     if (r != 0) {

@@ -102,7 +102,7 @@ MAC_REF get(const MAC_REF* args) {
 ENT_HEADER* object_arg(MAC_REF ref) {
   std::int32_t handle = 0, size = 0;
   if (!mac_get_typed_value(ref, MAC_OBJECT, &size, &handle)) return nullptr;
-  return obj_ref_object(handle);
+  return mac_ref_object(handle);
 }
 
 MAC_REF write(const MAC_REF* args) {

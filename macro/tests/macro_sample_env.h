@@ -58,7 +58,7 @@ class MacroSampleTest : public MacroSceneTest {
   }
   // The variable refers to the object.
   static void refer(const char* name, ENT_HEADER* e) {
-    const std::int32_t reference = obj_ref_number(e);
+    const std::int32_t reference = mac_ref_number(e);
     ASSERT_TRUE(mac_store_value(mac_lookup_var(name, 0, 0), MAC_OBJECT, &reference));
     e->flags2 |= ENT2_REFERENCED;
   }
@@ -68,7 +68,7 @@ class MacroSampleTest : public MacroSceneTest {
     int form = 0;
     if (!mac_eval(&form)) return nullptr;
     std::int32_t reference = 0;
-    return mac_get_typed_value(mac_pop(), MAC_OBJECT, nullptr, &reference) ? obj_ref_object(reference) : nullptr;
+    return mac_get_typed_value(mac_pop(), MAC_OBJECT, nullptr, &reference) ? mac_ref_object(reference) : nullptr;
   }
   // Runs statements of the form "x=..." (their values are not looked at).
   static void let(std::initializer_list<const char*> statements) {

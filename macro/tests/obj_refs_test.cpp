@@ -26,12 +26,12 @@ TEST_F(ObjRefsTest, StoredObjectsAreMarkedAndFollowTheirRemoval) {
   EXPECT_TRUE(a.flags2 & ENT2_REFERENCED);
   std::int32_t stored = 0;
   ASSERT_TRUE(mac_get_typed_value(out, MAC_OBJECT, nullptr, &stored));
-  EXPECT_EQ(obj_ref_object(stored), &a);
-  EXPECT_EQ(obj_ref_number(&a), stored);
-  EXPECT_NE(obj_ref_number(&b), stored);
+  EXPECT_EQ(mac_ref_object(stored), &a);
+  EXPECT_EQ(mac_ref_number(&a), stored);
+  EXPECT_NE(mac_ref_number(&b), stored);
   EXPECT_EQ(obj_store_output(nullptr), 0);
-  EXPECT_EQ(obj_ref_object(0), nullptr);
-  EXPECT_EQ(obj_ref_object(1 << 20), nullptr);
+  EXPECT_EQ(mac_ref_object(0), nullptr);
+  EXPECT_EQ(mac_ref_object(1 << 20), nullptr);
 
   // Removed: the slot is re-tagged; back in the scene: 16 again.
   obj_retag_refs(&a, 2);
@@ -61,13 +61,13 @@ TEST_F(ObjRefsSceneTest, ADestroyedObjectsReferenceIsDropped) {
   const MAC_REF out = mac_lookup_var("o", 0, 0);
   ASSERT_TRUE(mac_set_output_target(out));
   ASSERT_EQ(obj_store_output(a), 1);
-  const std::int32_t number = obj_ref_number(a);
+  const std::int32_t number = mac_ref_number(a);
   obj_tree_retag_refs(a, 0);  // the change event of a destroyed object
   obj_destroy(a, nullptr);
   EXPECT_EQ(tag_of(out), 0);
-  EXPECT_EQ(obj_ref_object(number), nullptr);
+  EXPECT_EQ(mac_ref_object(number), nullptr);
   ENT_HEADER* b = macro_test::line(1);
-  EXPECT_NE(obj_ref_number(b), number);
+  EXPECT_NE(mac_ref_number(b), number);
   obj_tree_retag_refs(b, 0);
   obj_destroy(b, nullptr);
 }

@@ -177,7 +177,7 @@ int view_draw_box(int selector, const D_POINT* p, const D_POINT* q, const MAT4* 
   return wnd_redraw_may_continue();
 }
 
-void inp_rubber_arc_points(const MAT4* matrix, const ARC_DATA* arc, int full, D_POINT out[25]) {
+void view_rubber_arc_points(const MAT4* matrix, const ARC_DATA* arc, int full, D_POINT out[25]) {
   const double step = full ? GEO_PI / 12 : arc->sweep / 24;
   const double vx = arc->start.x - arc->centre.x, vy = arc->start.y - arc->centre.y;
   for (int k = 0; k < 24; ++k) {
@@ -192,7 +192,7 @@ void inp_rubber_arc_points(const MAT4* matrix, const ARC_DATA* arc, int full, D_
 
 int inp_rubber_arc(int selector, const MAT4* matrix, const ARC_DATA* arc, int full, int colour) {
   D_POINT points[25];
-  inp_rubber_arc_points(matrix, arc, full, points);
+  view_rubber_arc_points(matrix, arc, full, points);
   for (int k = 0; k < 24; ++k)
     if (!view_mark_segment_all(selector, &points[k], &points[k + 1], colour)) return 0;
   return wnd_redraw_may_continue();

@@ -63,7 +63,7 @@ int view_draw_box(int selector, const D_POINT* p, const D_POINT* q, const MAT4* 
                   std::uint8_t dash2, int colour1, int colour2);
 // 24 chords of the arc (or with full set the whole circle), each point through
 // the matrix (null: none); the last chord ends at the end point exactly.
-void inp_rubber_arc_points(const MAT4* matrix, const ARC_DATA* arc, int full, D_POINT out[25]);
+void view_rubber_arc_points(const MAT4* matrix, const ARC_DATA* arc, int full, D_POINT out[25]);
 int inp_rubber_arc(int selector, const MAT4* matrix, const ARC_DATA* arc, int full, int colour);
 int view_draw_edge_list(int selector, const D_POINT* points, const int* first, const int* second, int count,
                         int colour);

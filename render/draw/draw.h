@@ -121,7 +121,7 @@ void obj_report_mesh_errors();
 void obj_list_mark_override(ENT_LIST* list, int slot, ENT_HEADER* first, int set);
 // The records of an object in every list stop counting: their headers get
 // the hidden bit and the object forgets its positions.
-void obj_discard_display(ENT_HEADER* object);
+void draw_discard_display(ENT_HEADER* object);
 // The whole scene drawn afresh into every list (views' lists and the render
 // list, the light set refilled); 1 when every object was drawn.
 int draw_scene_rebuild();

@@ -157,7 +157,7 @@ int omod_draw_object(std::uint16_t draw_flags, ENT_HEADER* object) {
   if (draw_state.erase_mode)
     obj_erase(object);
   else
-    obj_discard_display(object);
+    draw_discard_display(object);
   draw_batch_begin();
   OMOD_WALK walk;
   omod_walk_init(&walk);
@@ -323,7 +323,7 @@ void obj_list_mark_override(ENT_LIST* list, int slot, ENT_HEADER* first, int set
   for (ENT_HEADER* e = first; e; e = list ? e->links[slot].next : nullptr) Mark::tree(e, set);
 }
 
-void obj_discard_display(ENT_HEADER* object) {
+void draw_discard_display(ENT_HEADER* object) {
   ++draw_state.changes;
   BSTREAM* lists[VIEW_COUNT + 1];
   DL_POS* positions[VIEW_COUNT + 1];

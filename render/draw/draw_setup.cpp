@@ -43,7 +43,7 @@ void redraw_entry(int slot, ENT_HEADER* object, int code) {
 int release_entries(ENT_HEADER* object) {
   int n = 0;
   for (const DL_POS& p : object->view_pos) n += p.chunk != nullptr;
-  obj_discard_display(object);
+  draw_discard_display(object);
   return n;
 }
 
@@ -80,8 +80,8 @@ void draw_stop() {
 
 void draw_fill_seams() {
   model_seams.obj_redraw = &model_redraw;
-  model_seams.obj_discard_display = &obj_discard_display;
-  model_seams.views_release_object = &obj_discard_display;
+  model_seams.draw_discard_display = &draw_discard_display;
+  model_seams.views_release_object = &draw_discard_display;
   model_seams.fsm_write_mesh = &draw_body_write_mesh;
   model_seams.fsm_write_edges = &draw_body_write_edges;
   model_seams.fsm_write_edges_planes = &draw_body_write_edges;

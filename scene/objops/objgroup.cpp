@@ -72,7 +72,7 @@ void obj_group_dissolve(ENT_HEADER* group, int undo_mode) {
   if (full) obj_erase(group);
   ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(group)->members;
   while (ENT_HEADER* m = members.first) {
-    obj_member_take_out(group, m);
+    omod_member_take_out(group, m);
     if (!undo_mode) {
       const bool always = typeset_test(&group_always_inherit, m->type) != 0;
       for (int p = 0; p < GP_COUNT; ++p)

@@ -306,7 +306,7 @@ ENT_HEADER* obj_make_group(ENT_LIST* list, int single_ok) {
     if (e) lst_remove(list, e);
     return e;
   }
-  ENT_HEADER* group = obj_group_take(list);
+  ENT_HEADER* group = omod_group_take(list);
   if (!group) return nullptr;
   const auto* d = ent_data_as<COMPOSITE_DATA>(group);
   owner_extents(group);

@@ -258,7 +258,7 @@ int sel_count_list_selection(plat::TmplDialog& dialog, int list_id) {
   return n;
 }
 
-int sel_filter_dialog_run(std::int32_t option) {
+int dlg_sel_filter_run(std::int32_t option) {
   switch (option) {
     case 17608: return uses_ObjectFilter();
     case 17353: return uses_ParamsObjectFilter();

@@ -42,7 +42,7 @@ int sel_count_list_selection(plat::TmplDialog& dialog, int list_id);
 // classes, 17349 layers, 17465 colours (through the seam below; empty,
 // message 5367 and the colour filter stays as it is). The dialog's result;
 // 0 for another option.
-int sel_filter_dialog_run(std::int32_t option);
+int dlg_sel_filter_run(std::int32_t option);
 
 // The colour filter dialog lives with the catalogue grids; it is reached here.
 struct SEL_FILTER_SEAMS {

@@ -96,7 +96,7 @@ class DialogueScope {
 int pick_element(const char* prompt, const std::int32_t* keys, const std::int32_t* options, ReqPointFn draw,
                  std::initializer_list<int> types, LINE_STAGE* out) {
   int kind = 0;
-  const int r = inp_pick_element_nearest(prompt, options, keys, draw, types, &kind, out->constraint,
+  const int r = pick_element_nearest(prompt, options, keys, draw, types, &kind, out->constraint,
                                          sizeof out->constraint, &out->point);
   if (r == 3) out->kind = kind;
   return r;

@@ -116,7 +116,7 @@ std::string completed(const char* typed, const char* default_path) {
 
 }  // namespace
 
-void inp_complete_path(const char* typed, const char* default_path, char* out) {
+void prompt_complete_path(const char* typed, const char* default_path, char* out) {
   std::string path = completed(typed, default_path);
   const std::string name = name_of(path);
   std::string folder = folder_of(path);
@@ -236,7 +236,7 @@ int inp_resolve_file_path_va(char* path, const char* prompt, const char* filter,
   return inp_resolve_file_path(path, prompt, list.data(), filter, &index, force);
 }
 
-void inp_backup_name(const char* path, char* out) {
+void prompt_backup_name(const char* path, char* out) {
   std::string p = path;
   const std::size_t dot = p.rfind('.');
   std::string ext;
@@ -251,7 +251,7 @@ void inp_backup_name(const char* path, char* out) {
 // new file is written: nothing is made beside the old file until the save is
 // whole, and the backup is then written as every rewrite is, under a private
 // temporary name renamed over whatever lies at the backup's name.
-int inp_backup_begin() {
+int prompt_backup_begin() {
   g_backup_kept.reset();
   if (!inp_overwrite_pending[0]) return 1;
   std::optional<std::string> bytes = plat::read_file(native(inp_overwrite_pending), kBackupMax);
@@ -264,10 +264,10 @@ int inp_backup_begin() {
   return 1;
 }
 
-void inp_backup_end(int saved) {
+void prompt_backup_end(int saved) {
   if (g_backup_kept && saved) {
     char backup[PATH_BUFFER_SIZE];
-    inp_backup_name(inp_overwrite_pending, backup);
+    prompt_backup_name(inp_overwrite_pending, backup);
     if (!plat::write_file_atomic(native(backup), *g_backup_kept, plat::WriteTarget::replace_name))
       msg_show(kNoBackup, inp_overwrite_pending, 0);
   }

@@ -24,15 +24,15 @@ int inp_file_name_prompt_va(char* path, const char* prompt, int saving, int no_b
 // The typed text completed from the default path (both 260 characters): a
 // text that starts with two separators is taken as it is; a folder that does
 // not start with a separator is put below the default's; no folder takes it.
-void inp_complete_path(const char* typed, const char* default_path, char* out);
+void prompt_complete_path(const char* typed, const char* default_path, char* out);
 
 // Completes a path given as a command's argument for saving: a path without a
 // folder or a name, or any path when force is set, goes through
 // inp_file_name_prompt (saving). When the file exists, question 15501 asks
 // whether to replace it: the answer "overwrite" (17070) gives 3 and records the
 // file in inp_overwrite_pending, any other answer 0. Nothing is moved here: the
-// caller writes the new file and sets the old one aside with inp_backup_begin
-// and inp_backup_end, so that a failed write leaves the old file at its name.
+// caller writes the new file and sets the old one aside with prompt_backup_begin
+// and prompt_backup_end, so that a failed write leaves the old file at its name.
 // 3, 0, or another result of the prompt.
 int inp_resolve_file_path(char* path, const char* prompt, const char* const* ext_list, const char* filter, int* index,
                           int force);
@@ -45,14 +45,14 @@ int inp_resolve_file_path_va(char* path, const char* prompt, const char* filter,
 extern char inp_overwrite_pending[260];
 // The backup name of a file: its extension becomes ".~" and the old one
 // without its dot ("a.j7" -> "a.~j7"; no extension: ".~").
-void inp_backup_name(const char* path, char* out);
+void prompt_backup_name(const char* path, char* out);
 // Before the new file is written: the pending file's bytes (a link's, those
 // of the file it names) are read and held; nothing is made on disk and the
 // file itself stays. 1, or 0 with message 5259 (the save goes on without a
 // backup). Nothing pending: 1.
-int inp_backup_begin();
+int prompt_backup_begin();
 // After the write: when it succeeded the held bytes are written under the
 // backup name through a new file renamed over what is there (an older backup
 // or a link there is replaced, never followed; 5259 when it fails), else they
 // are dropped. The pending record is cleared.
-void inp_backup_end(int saved);
+void prompt_backup_end(int saved);

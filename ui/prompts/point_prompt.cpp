@@ -122,7 +122,7 @@ void inp_set_last_point(const D_POINT* p) {
 
 void inp_save_last_point() { st().saved_last_point = st().last_point; }
 
-void inp_point_keyword_list(const std::int32_t* keywords, int base_given, std::int32_t* list) {
+void prompt_point_keyword_list(const std::int32_t* keywords, int base_given, std::int32_t* list) {
   const std::int32_t r = base_given ? -1 : 1;
   const std::int32_t options[] = {PT_OPT_MODE_UCS,          PT_OPT_MODE_WORLD,  PT_OPT_MODE_VIEW, PT_OPT_MODE_OWN,
                                   r * PT_OPT_RELATIVE_OFF,  r * PT_OPT_RELATIVE_ON, r * KW_RELATIVE, PT_OPT_POLAR_ON,
@@ -270,7 +270,7 @@ void PointAsk::begin(const char* prompt) {
     for (const std::int32_t* k = keywords_; k && *k != kEnd && n + 1 < PT_MAX_LIST; ++k) keyword_list_[n++] = *k;
     keyword_list_[n] = kEnd;
   } else {
-    inp_point_keyword_list(keywords_, s_.base_given, keyword_list_);
+    prompt_point_keyword_list(keywords_, s_.base_given, keyword_list_);
   }
 
   req_reset();
@@ -447,7 +447,7 @@ int inp_point_stage2() {
     case REQ_OBJECT: {
       std::int32_t reference = 0;
       std::memcpy(&reference, inp_answer.data, sizeof reference);
-      ENT_HEADER* object = obj_ref_object(reference);
+      ENT_HEADER* object = mac_ref_object(reference);
       if (object && object->type == OT_POINT) {
         const double* xyz = static_cast<const double*>(ent_data(object));
         p = {xyz[0], xyz[1], xyz[2]};

@@ -65,7 +65,7 @@ void inp_save_last_point();
 void inp_point_menu_list(std::int32_t* list);
 void inp_point_option_apply(std::int32_t id);
 // The joined keyword list of a prompt (caller's, snap modes, point options).
-void inp_point_keyword_list(const std::int32_t* keywords, int base_given, std::int32_t* list);
+void prompt_point_keyword_list(const std::int32_t* keywords, int base_given, std::int32_t* list);
 
 // What the prompt asks of the frame; empty: nothing echoed, nothing marked.
 // Whether an answer came from a click the prompt reads from the click latch.

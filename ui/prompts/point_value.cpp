@@ -137,7 +137,7 @@ void echo_to_standard_output(const char* text) {
 
 }  // namespace
 
-void inp_echo_line(const char* text) {
+void prompt_echo_line(const char* text) {
   if (!cmdwnd_is_missing()) {
     cmdwnd_new_line();
     cmdwnd_type_text(text);
@@ -146,12 +146,12 @@ void inp_echo_line(const char* text) {
   echo_to_standard_output(text);
 }
 
-void inp_echo_text(const char* text, int continue_line) {
+void prompt_echo_text(const char* text, int continue_line) {
   if (!continue_line) {
     if (point_prompt_seams.echo_line)
       point_prompt_seams.echo_line(text);
     else
-      inp_echo_line(text);
+      prompt_echo_line(text);
   } else {
     if (!cmdwnd_is_missing()) {
       cmdwnd_type_text(" ");
@@ -343,7 +343,7 @@ void ValueRun::finish() {
   *value_ = exact_default_ ? *value_ : angle_ ? v_ / kValueDegrees : v_;
   if (measured_) {
     char text[FMT_POINT_SIZE];
-    inp_echo_text(fmt_fixed_c(v_, 8, 3, text, sizeof text), 1);
+    prompt_echo_text(fmt_fixed_c(v_, 8, 3, text, sizeof text), 1);
   }
 }
 
@@ -638,7 +638,7 @@ int ask_angle_echo(double* angle, std::uint32_t flags, ReqPointFn rband, const s
   const int r = req_get_point_ex(1, keywords, options, txt_load(15695), flags, nullptr, rband, nullptr, angle);
   if (r == 3 && inp_click.from_view) {
     char text[FMT_POINT_SIZE];
-    inp_echo_text(fmt_fixed_c(*angle * kValueDegrees, 8, 3, text, sizeof text), 0);
+    prompt_echo_text(fmt_fixed_c(*angle * kValueDegrees, 8, 3, text, sizeof text), 0);
   }
   return r;
 }

@@ -108,11 +108,11 @@ int ask_angle(double* angle, std::uint32_t flags);
 
 // A new command-window line holding the text (headless, and in a scripted
 // run, also standard output); the point prompt's echo seam. Not journalled.
-void inp_echo_line(const char* text);
+void prompt_echo_line(const char* text);
 // An echo line in the command window (headless: standard output) and the
 // journal; continue_line types it after the line's input and continues the
 // journal's line.
-void inp_echo_text(const char* text, int continue_line);
+void prompt_echo_text(const char* text, int continue_line);
 
 // Values shown by points and the validators such values are checked with.
 

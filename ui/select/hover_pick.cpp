@@ -249,10 +249,10 @@ int hover_show_pick_with(int x, int y, HoverPickFn pick) {
   int sub = -1;
   ENT_HEADER* object = nullptr;
   if (pick == &hover_pick_one || hover_pick_state.hover_picks.repeat_pass) {
-    object = hover_pick_one(x, y, sel_pick_aperture(), &sub);
+    object = hover_pick_one(x, y, inp_pick_aperture(), &sub);
   } else {
     const RejectKept kept;
-    object = pick(x, y, sel_pick_aperture(), &sub);
+    object = pick(x, y, inp_pick_aperture(), &sub);
     hover_pick_state.hover_picks.last_pick = object;
     hover_pick_state.hover_picks.last_sub = sub;
   }

@@ -59,7 +59,7 @@ bool pick_in_list(const std::int32_t* list, std::int32_t id) {
 ENT_HEADER* pick_typed_object() {
   std::int32_t reference = 0;
   std::memcpy(&reference, inp_answer.data, sizeof reference);
-  return obj_ref_object(reference);
+  return mac_ref_object(reference);
 }
 
 int pick_close(int no_block, int r) {
@@ -221,7 +221,7 @@ int part_hits(PartPick& p, int start) {
   PICK_HIT& hit = sel_state.sel_pick_hit;
   bool unsized = false;
   for (int mode = start;; mode = 0) {
-    const int r = view_pick_at_screen(g_part_at[0], g_part_at[1], sel_pick_aperture(), views_state.view_current, mode,
+    const int r = view_pick_at_screen(g_part_at[0], g_part_at[1], inp_pick_aperture(), views_state.view_current, mode,
                                       &omod_table.all_types, &hit, 1, 0);
     if (r == 2) break;
     if (r != 0) return REQ_BREAK;
@@ -536,7 +536,7 @@ PickAsk::Pass PickAsk::first_stage() {
     const std::int32_t id = inp_answer.chosen_id;
     if (pick_in_list(keywords_, id) || !pick_in_list(kPickFirstStage, id)) return end(r);
     if (id == PICK_OPT_LAST) return last_objects();
-    sel_filter_dialog_run(id);
+    dlg_sel_filter_run(id);
     return again();
   }
   if (r != REQ_SECOND) return end(r);
@@ -634,7 +634,7 @@ int inp_pick_object_same_list(int no_block, const char* prompt, const std::int32
   return inp_pick_object(no_block, prompt, list, list, view_check, highlight, draw, type, object, picked);
 }
 
-int inp_pick_element_nearest(const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
+int pick_element_nearest(const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
                              ReqPointFn draw, std::initializer_list<int> types, int* kind, void* data, int size,
                              D_POINT* nearest) {
   sel_reset_request();

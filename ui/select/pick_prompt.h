@@ -95,7 +95,7 @@ int inp_pick_object_same_list(int no_block, const char* prompt, const std::int32
 // typed object: to the last point). 3 with *kind, the element's data (at
 // most size bytes, the rest zeroed) and *nearest; else the request's result,
 // or 0 with geo_error (13111 when the element cannot be read).
-int inp_pick_element_nearest(const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
+int pick_element_nearest(const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
                              ReqPointFn draw, std::initializer_list<int> types, int* kind, void* data, int size,
                              D_POINT* nearest);
 

@@ -530,7 +530,7 @@ SelpPass RemoveStage::keyword(std::int32_t id) {
     return selp_no_step();
   }
   if (selp_is_filter_option(id)) {
-    sel_filter_dialog_run(id);
+    dlg_sel_filter_run(id);
     return selp_no_step();
   }
   return selp_ended(REQ_BREAK);
@@ -840,7 +840,7 @@ SelpPass selp_keyword_pass(SelpRun& run, std::int32_t chosen) {
     case SEL_OPT_WINDOW: return selp_window_pass(run, nullptr);
     default:
       if (!selp_is_filter_option(chosen)) return selp_ended(selp_fail(run));
-      sel_filter_dialog_run(chosen);
+      dlg_sel_filter_run(chosen);
       return selp_no_step();
   }
 }

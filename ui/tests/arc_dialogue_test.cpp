@@ -456,7 +456,7 @@ class ArcDialogueTest : public macro_test::MacroSceneTest {
     ENT_HEADER* e = obj_alloc(type);
     std::memcpy(ent_data(e), data, size);
     lst_append_in_slot(0, &scene_state.scene_objects, e);
-    const std::int32_t ref = obj_ref_number(e);
+    const std::int32_t ref = mac_ref_number(e);
     EXPECT_TRUE(mac_store_value(mac_lookup_var(name, 0, 0), MAC_OBJECT, &ref));
     return e;
   }

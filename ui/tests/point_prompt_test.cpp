@@ -137,7 +137,7 @@ TEST_F(PointPromptTest, ABasePointMakesTypedValuesADisplacement) {
   expect_near(answer(), {0, 0, 0}, "empty");
   // Relative input is not offered with a base point: its ids enter negated.
   std::int32_t list[PT_MAX_LIST];
-  inp_point_keyword_list(nullptr, 1, list);
+  prompt_point_keyword_list(nullptr, 1, list);
   std::vector<std::int32_t> ids;
   for (int i = 0; list[i] != 0x7fff; ++i) ids.push_back(list[i]);
   EXPECT_EQ(ids, (std::vector<std::int32_t>{17058, 17744, 17523, 17524, 17522, 17521, -17516, -17515, -17033, 17517,

@@ -241,7 +241,7 @@ TEST_F(FilePromptTest, ATypedNameIsCompletedFromTheDefaultPath) {
   };
   for (const auto& c : cases) {
     char out[260];
-    inp_complete_path(c.typed, "/w/a.mac", out);
+    prompt_complete_path(c.typed, "/w/a.mac", out);
     EXPECT_STREQ(out, c.full) << c.typed;
   }
 }
@@ -381,26 +381,26 @@ void write_new(const std::string& path, const char* bytes) {
 TEST_F(FilePromptTest, TheBackupIsSetAsideOnlyWhenTheNewFileIsWhole) {
   const std::string w = work_.str();
   char backup[260];
-  inp_backup_name("/w/a.b/c.j7", backup);
+  prompt_backup_name("/w/a.b/c.j7", backup);
   EXPECT_STREQ(backup, "/w/a.b/c.~j7");
-  inp_backup_name("/w/a.b/c", backup);
+  prompt_backup_name("/w/a.b/c", backup);
   EXPECT_STREQ(backup, "/w/a.b/c.~");
 
   std::ofstream(w + "a.j7") << "old";
   std::ofstream(w + "a.~j7") << "older";
   // A failed save: the old file at its name, the older backup kept, nothing else.
   std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%sa.j7", w.c_str());
-  EXPECT_EQ(inp_backup_begin(), 1);
-  inp_backup_end(0);
+  EXPECT_EQ(prompt_backup_begin(), 1);
+  prompt_backup_end(0);
   EXPECT_EQ(content(w + "a.j7"), "old");
   EXPECT_EQ(content(w + "a.~j7"), "older");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w), {}), 2);
   EXPECT_STREQ(inp_overwrite_pending, "");
 
   std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%sa.j7", w.c_str());
-  EXPECT_EQ(inp_backup_begin(), 1);
+  EXPECT_EQ(prompt_backup_begin(), 1);
   write_new(w + "a.j7", "new");
-  inp_backup_end(1);
+  prompt_backup_end(1);
   EXPECT_EQ(content(w + "a.j7"), "new");
   EXPECT_EQ(content(w + "a.~j7"), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w), {}), 2);
@@ -408,9 +408,9 @@ TEST_F(FilePromptTest, TheBackupIsSetAsideOnlyWhenTheNewFileIsWhole) {
 
   // A file that cannot be kept: said, and the save goes on without a backup.
   std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%sgone.j7", w.c_str());
-  EXPECT_EQ(inp_backup_begin(), 0);
+  EXPECT_EQ(prompt_backup_begin(), 0);
   EXPECT_EQ(shown(), (std::vector<std::string>{said(5259, w + "gone.j7")}));
-  inp_backup_end(1);
+  prompt_backup_end(1);
   EXPECT_FALSE(std::filesystem::exists(w + "gone.~j7"));
 }
 
@@ -427,9 +427,9 @@ TEST_F(FilePromptTest, TheBackupHoldsTheOldBytesAndFollowsNoLink) {
   fs::create_symlink("victim", w + "t.~j7");
   fs::create_symlink("victim", w + ".~t.j7.kept");
   std::snprintf(inp_overwrite_pending, sizeof inp_overwrite_pending, "%st.j7", w.c_str());
-  EXPECT_EQ(inp_backup_begin(), 1);
+  EXPECT_EQ(prompt_backup_begin(), 1);
   write_new(w + "real.j7", "new");  // the replace stream writes the link's file
-  inp_backup_end(1);
+  prompt_backup_end(1);
   EXPECT_TRUE(fs::is_symlink(w + "t.j7"));
   EXPECT_EQ(content(w + "t.j7"), "new");
   EXPECT_FALSE(fs::is_symlink(w + "t.~j7"));

@@ -182,12 +182,12 @@ TEST_F(SelFiltersTest, ExpressionDialogLeavesTheStatementMarksAlone) {
 
 TEST_F(SelFiltersTest, ColourFilterThroughItsSeam) {
   sel_req.colour_count = 2;
-  EXPECT_EQ(sel_filter_dialog_run(17465), plat::IDCANCEL);
+  EXPECT_EQ(dlg_sel_filter_run(17465), plat::IDCANCEL);
   EXPECT_EQ(shown(), (std::vector<std::string>{said(5367)}));
   EXPECT_EQ(sel_req.colour_count, 2);
   sel_filter_seams.RunSelectByColorFilterDialog = [] { return int(plat::IDOK); };
-  EXPECT_EQ(sel_filter_dialog_run(17465), plat::IDOK);
-  EXPECT_EQ(sel_filter_dialog_run(17002), 0);
+  EXPECT_EQ(dlg_sel_filter_run(17465), plat::IDOK);
+  EXPECT_EQ(dlg_sel_filter_run(17002), 0);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ class SelPromptTest : public macro_test::MacroSceneTest {
     ENT_HEADER* e = obj_alloc(OT_LINE);
     *ent_data_as<LINE_DATA>(e) = LINE_DATA{{x1, y1, 0}, {x2, y2, 0}};
     lst_append_in_slot(0, &scene_state.scene_objects, e);
-    const std::int32_t ref = obj_ref_number(e);
+    const std::int32_t ref = mac_ref_number(e);
     const MAC_REF var = mac_lookup_var(name, 0, 0);
     EXPECT_TRUE(var && mac_store_value(var, MAC_OBJECT, &ref));
     D_POINT a{x1, y1, 0}, b{x2, y2, 0}, va, vb;

@@ -44,7 +44,7 @@ TEST_F(ClosedStateTest, EveryTableAnswersTheClosureOfBodiesAndPolyLines) {
   // The fixture's table, built without any provider.
   check("core rows");
   omod_free_tables();
-  ASSERT_TRUE(obj_closed_state_install());
+  ASSERT_TRUE(omod_closed_state_install());
   const int built = omod_build_tables();
   omod_clear_cell_providers();
   ASSERT_TRUE(built);

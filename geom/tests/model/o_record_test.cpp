@@ -108,10 +108,10 @@ TEST_F(ModelTest, DestroyingLeavesTheMarkedArrayAndStopsAtATypeWithoutRelease) {
   // Taking back what follows a record, then the whole list.
   ENT_HEADER* kept = line({0, 0, 0}, {1, 0, 0});
   for (ENT_HEADER* e : {kept, line({0, 0, 0}, {2, 0, 0}), line({0, 0, 0}, {3, 0, 0})}) lst_append(&list, e);
-  obj_destroy_after(&list, kept);
+  omod_destroy_after(&list, kept);
   EXPECT_EQ(list.count, 1);
   EXPECT_EQ(list.last, kept);
-  obj_destroy_after(&list, nullptr);
+  omod_destroy_after(&list, nullptr);
   EXPECT_EQ(list.count, 0);
 
   // A table whose Point has no release cell.

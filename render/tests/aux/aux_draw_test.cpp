@@ -37,7 +37,7 @@ TEST(AuxArc, AFullCircleOfChordsClosesAndAnArcEndsAtItsEnd) {
   arc.end = {1, 5, 0};
   arc.sweep = GEO_PI / 2;
   D_POINT points[25];
-  inp_rubber_arc_points(nullptr, &arc, 1, points);
+  view_rubber_arc_points(nullptr, &arc, 1, points);
   EXPECT_EQ(points[24].x, points[0].x);
   EXPECT_EQ(points[24].y, points[0].y);
   EXPECT_NEAR(points[6].x, 1, 1e-12);  // a quarter turn after six steps of 15 degrees
@@ -46,7 +46,7 @@ TEST(AuxArc, AFullCircleOfChordsClosesAndAnArcEndsAtItsEnd) {
   mat4_identity(&shift);
   const D_POINT by{10, 0, 0};
   mat4_translate(&shift, &by);
-  inp_rubber_arc_points(&shift, &arc, 0, points);
+  view_rubber_arc_points(&shift, &arc, 0, points);
   EXPECT_EQ(points[24].x, 11);
   EXPECT_EQ(points[24].y, 5);
   EXPECT_NEAR(points[12].x, 11 + 3 * std::cos(GEO_PI / 4), 1e-12);

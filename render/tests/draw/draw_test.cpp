@@ -261,7 +261,7 @@ TEST_F(DrawTest, AChangedViewIsRedrawnOnTheScreenFromTheSceneOverItsBackground) 
   ASSERT_EQ(omod_draw_object(0x1F, gone), 1);
   EXPECT_EQ(views_changed(), 1);
   pic_fill_rect(0, 0, 5, 5, 9, 1);
-  obj_discard_display(gone);
+  draw_discard_display(gone);
   lst_remove_links(0, &scene_state.scene_objects, gone);
   ENT_HEADER* c = in_scene(obj_alloc(OT_CIRCLE));
   *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{20, {0, 0, 1}, {50, 50, 0}};
