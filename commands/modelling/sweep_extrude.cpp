@@ -401,7 +401,7 @@ int ExtrusionRun::build() {
   if (body) {
     auto* g = ent_data_as<GROUP_DATA>(body);
     D_POINT lo, hi;
-    if (list_extents_tr(&g->members, nullptr, &lo, &hi)) {
+    if (obj_extents(body, &lo, &hi)) {
       g->box[0] = lo;
       g->box[1] = hi;
     }
