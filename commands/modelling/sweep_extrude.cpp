@@ -165,6 +165,16 @@ D_POINT se_vector_in_frame(const MAT4& placement, const D_POINT& v) {
   return out;
 }
 
+// The frame a section is built in: a Path's stored matrix, else the
+// object's own frame; 0 when it has none.
+int se_section_frame(ENT_HEADER* section, MAT4* frame) {
+  if (section->type == OT_PATH) {
+    *frame = ent_data_as<PATH_DATA>(section)->placement;
+    return 1;
+  }
+  return omod_object_frame(section, frame, nullptr);
+}
+
 // The two face attribute bytes, asked one after the other: 3, or the
 // result that ended a question.
 int se_ask_attributes(std::uint8_t attrs[2]) {
@@ -352,14 +362,20 @@ void ExtrusionRun::preview_moved_box() {
   view_draw_extents_box(&box_[0], &box_[1], &moved);
 }
 
-// The build, in the contour's own frame.
+// The build runs in the section's frame F (the contour's frame C taken into
+// it, F⁻¹·C) and the result is carried back by F·R⁻¹ (R the result's own
+// frame), so the Group keeps the section's frame as its placement.
 int ExtrusionRun::build() {
+  MAT4 frame, back;
+  if (!se_section_frame(first_, &frame) || !mat4_invert(&frame, &back)) return 0;
   CONTOUR contour{};
   const CONTOUR_ITEM item{first_, 0};
   if (!contour_entity_prepare(&item, &contour, 1)) return 0;
   D_POINT local = se_vector_in_frame(contour.placement, vector_);
+  MAT4 in_frame = contour.placement;
+  mat4_premultiply(&in_frame, &back);
   ENT_HEADER* body = nullptr;
-  int built = cntr_extrude_prism(&contour, &contour.placement, &local, 1.0, solid_, &body, attrs_);
+  int built = cntr_extrude_prism(&contour, &in_frame, &local, 1.0, solid_, &body, attrs_);
   cnt_free_points(&contour);
   // The command always hands back a Group of bodies, even of one body.
   if (body && body->type != OT_GROUP) {
@@ -372,6 +388,22 @@ int ExtrusionRun::build() {
       obj_destroy(body, nullptr);
       body = nullptr;
       built = 0;
+    }
+  }
+  MAT4 own, own_back;
+  if (body && omod_object_frame(body, &own, nullptr) && mat4_invert(&own, &own_back)) {
+    mat4_premultiply(&own_back, &frame);
+    obj_transform_tree(body, &own_back);
+  } else if (body) {
+    obj_transform_tree(body, &frame);
+  }
+  // The Group's stored box was taken in the frame.
+  if (body) {
+    auto* g = ent_data_as<GROUP_DATA>(body);
+    D_POINT lo, hi;
+    if (obj_extents(body, &lo, &hi)) {
+      g->box[0] = lo;
+      g->box[1] = hi;
     }
   }
   return sweep_finish(&guard_, body, built, &section_, nullptr);

@@ -24,17 +24,6 @@ int stroke_extents_segment(const D_POINT* a, const D_POINT* b, void* user) {
   return 1;
 }
 
-void text_box_corners(const TEXT_REC& t, OBJ_EXTENTS_WALK* e) {
-  const MAT4 placement = t.placement;
-  const D_POINT lo = t.box[0], hi = t.box[1];
-  for (int k = 0; k < 8; ++k) {
-    const D_POINT c{k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z};
-    D_POINT p;
-    mat4_xform_point(&placement, &c, &p);
-    ext_point_inline(p, e);
-  }
-}
-
 // Whether the object's frame, and the walk's transform after it, take each
 // axis onto an axis (scaled, turned by quarter turns, mirrored): the box of
 // a box's corners in that frame is then the box of what the box bounds.
@@ -51,22 +40,51 @@ bool keeps_axes(const MAT4& frame, const OBJ_EXTENTS_WALK* e) {
   return true;
 }
 
-// The strokes the text draws; its stored box (the strokes' box in its own
-// frame, made with the text) when its frame keeps the axes, so that a plan's
-// texts are not drawn at every save; the corners when it draws nothing.
+// The text laid out in its own frame: its stored box (the box of its
+// strokes, made with the text) when it has one, else its strokes; 0 when
+// nothing can be laid out.
+int text_layout_box(const TEXT_REC& t, D_POINT box[2]) {
+  const D_POINT lo = t.box[0], hi = t.box[1];
+  if (lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z && (lo.x < hi.x || lo.y < hi.y)) {
+    box[0] = lo;
+    box[1] = hi;
+    return 1;
+  }
+  OBJ_EXTENTS_WALK own{};
+  own.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  own.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+  StrokeExtents x{&own, 0};
+  const TEXT_STYLE style = t.style;
+  if (draft_draw_text_blocks(t.font, t.text, &style, nullptr, &stroke_extents_segment, &x) != 1 || !x.strokes)
+    return 0;
+  box[0] = own.box[0];
+  box[1] = own.box[1];
+  return 1;
+}
+
+// The four corners of the text's box (draft_text_pair_out) through its
+// placement, and its insertion point; the point alone when the text cannot
+// be laid out.
 int ext_text(const void* data, OBJ_EXTENTS_WALK* e) {
   TEXT_REC t;
   std::memcpy(&t, data, sizeof t);
-  const D_POINT lo = t.box[0], hi = t.box[1];
-  const bool boxed = lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z && (lo.x < hi.x || lo.y < hi.y);
-  if (boxed && keeps_axes(MAT4(t.placement), e)) {
-    text_box_corners(t, e);
-    return 1;
+  const MAT4 placement = t.placement;
+  OBJ_EXTENTS_WALK own{};
+  own.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+  own.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+  if (draft_text_pair_out(OT_TEXT, &t, &own)) {
+    const D_POINT lo = own.box[0], hi = own.box[1];
+    for (int k = 0; k < 4; ++k) {
+      const D_POINT c{k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, 0};
+      D_POINT p;
+      mat4_xform_point(&placement, &c, &p);
+      ext_point_inline(p, e);
+    }
   }
-  StrokeExtents x{e, 0};
-  draft_draw_text_object(&t, &stroke_extents_segment, &x);
-  if (!x.strokes) text_box_corners(t, e);
-  return 1;
+  const D_POINT origin{0, 0, 0};
+  D_POINT at;
+  mat4_xform_point(&placement, &origin, &at);
+  return ext_point_inline(at, e);
 }
 
 // Whether mat4_invert takes the matrix: regular, mirrored or not. Asked first
@@ -81,7 +99,7 @@ bool invertible(const MAT4& m) {
 // What the note draws (draft_draw_note_object). Its walk has put the
 // placement into the transform: the text goes in its own frame, the leader's
 // model points back through the placement (left out when it has no inverse).
-int ext_note(const void* data, OBJ_EXTENTS_WALK* e) {
+int ext_draft_item(const void* data, OBJ_EXTENTS_WALK* e) {
   NOTE_REC n;
   std::memcpy(&n, data, sizeof n);
   const MAT4 placement = n.placement;
@@ -112,8 +130,9 @@ int dim_extents_segment(const D_POINT* a, const D_POINT* b, void* user) {
   return 1;
 }
 
-// What the dimension draws; its points alone when it cannot be drawn.
-int ext_dim(const void* data, OBJ_EXTENTS_WALK* e) {
+// What the dimension draws, rebuilt from its block; its points alone when it
+// cannot be drawn.
+int ext_dimension(const void* data, OBJ_EXTENTS_WALK* e) {
   DIM_REC d;
   std::memcpy(&d, data, sizeof d);
   DimExtents x{d.frame, e};
@@ -149,8 +168,8 @@ int copy_drafting(const ENT_HEADER* source, ENT_HEADER* copy) {
 
 int provide_drafting_cells() {
   int ok = omod_set_cell(omod_ops.omod_op_extents, OT_TEXT, omod_cell(&ext_text)) &&
-           omod_set_cell(omod_ops.omod_op_extents, OT_DIM, omod_cell(&ext_dim)) &&
-           omod_set_cell(omod_ops.omod_op_extents, OT_NOTE, omod_cell(&ext_note)) &&
+           omod_set_cell(omod_ops.omod_op_extents, OT_DIM, omod_cell(&ext_dimension)) &&
+           omod_set_cell(omod_ops.omod_op_extents, OT_NOTE, omod_cell(&ext_draft_item)) &&
            omod_set_cell(omod_ops.omod_op_transform, OT_DIM, omod_cell(&transform_dim));
   for (int type : {OT_TEXT, OT_DIM, OT_NOTE})
     ok = ok && omod_set_cell(omod_ops.omod_op_release, type, omod_cell(&release_drafting)) &&
@@ -159,6 +178,30 @@ int provide_drafting_cells() {
 }
 
 }  // namespace
+
+int draft_text_pair_out(int type, const void* element, OBJ_EXTENTS_WALK* e) {
+  TEXT_REC t;
+  if (type == OT_TEXT) {
+    std::memcpy(&t, element, sizeof t);
+  } else if (type == OT_NOTE) {
+    NOTE_REC n;
+    std::memcpy(&n, element, sizeof n);
+    std::memset(&t, 0, sizeof t);
+    t.style = n.style;
+    t.font = n.font;
+    t.text = n.text;
+  } else {
+    return 0;
+  }
+  if (draft_block_list(t.text) != DRAFT_LIST_TEXTS) return 0;
+  D_POINT box[2];
+  if (!text_layout_box(t, box)) return 0;
+  const TEXT_STYLE style = t.style;
+  const double half = style.height * draft_text_height() / 2;
+  box[0].x -= half, box[0].y -= half;
+  box[1].x += half, box[1].y += half;
+  return ext_two_points(&box[0], &box[1], e);
+}
 
 bool draft_ref_offsets(int type, int* font_at, int* text_at) {
   switch (type) {

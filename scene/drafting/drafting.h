@@ -26,6 +26,12 @@ double draft_text_height();
 
 // The text's box in its own frame from its font, style and text blocks.
 void text_update_extents(TEXT_REC* t);
+// Grows e's box (in the element's own frame) by the laid-out text of a Text
+// or Note (its font and text blocks), widened by half its drawn height on
+// each side in x and y. 0 when its text block is missing or nothing can be
+// laid out.
+struct OBJ_EXTENTS_WALK;
+int draft_text_pair_out(int type, const void* element, OBJ_EXTENTS_WALK* e);
 ENT_HEADER* obj_new_text(const D_POINT* position, double angle, double height, int mirrored, const char* text,
                          int lift);
 ENT_HEADER* obj_new_line(const D_POINT* a, const D_POINT* b);

@@ -16,6 +16,7 @@
 #include "geom/kernel/elem_data.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/o_extents.h"
+#include "geom/tests/geo_test.h"
 #include "geom/model/path_joints.h"
 #include "input/select/sel_list.h"
 #include "scene/objops/objops.h"
@@ -283,6 +284,44 @@ TEST_F(SweepTest, TheSolidSwitchAndAnOpenSection) {
   D_POINT lo, hi;
   box_of(scene_state.scene_objects.last, &lo, &hi);
   EXPECT_NEAR(hi.z, 10, 1e-9);
+}
+
+// The body is built in the section's frame and carried back: the Group's
+// placement is that frame (a Path's stored matrix, a Line's frame along it),
+// and the body stands where the section is.
+TEST_F(SweepTest, ExtrusionGroupKeepsTheSectionsFrame) {
+  ENT_HEADER* s = rect("s", 0, 30, 0, 20);
+  MAT4 stored;
+  mat4_identity(&stored);
+  mat4_rotate_axis(&stored, 3, 20);
+  const D_POINT shift{5, 6, 0};
+  mat4_translate(&stored, &shift);
+  ent_data_as<PATH_DATA>(s)->placement = stored;
+  type({"extrusion s", "", "10"});
+  ASSERT_EQ(scene_of(OT_GROUP).size(), 1u);
+  ENT_HEADER* group = scene_state.scene_objects.last;
+  ASSERT_EQ(group->type, OT_GROUP);
+  const MAT4 kept = ent_data_as<GROUP_DATA>(group)->placement;
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(kept.m[i], stored.m[i], 1e-12) << i;
+  D_POINT lo, hi;
+  box_of(group, &lo, &hi);
+  EXPECT_TRUE(geo_test::near(lo, {0, 0, 0}, 1e-9));
+  EXPECT_TRUE(geo_test::near(hi, {30, 20, 10}, 1e-9));
+  const D_POINT stored_lo = ent_data_as<GROUP_DATA>(group)->box[0], stored_hi = ent_data_as<GROUP_DATA>(group)->box[1];
+  EXPECT_TRUE(geo_test::near(stored_lo, lo, 1e-9));
+  EXPECT_TRUE(geo_test::near(stored_hi, hi, 1e-9));
+
+  ENT_HEADER* k = named(line_of({0, 100, 0}, {30, 100, 0}), "k");
+  MAT4 along;
+  ASSERT_EQ(omod_object_frame(k, &along, nullptr), 1);
+  type({"extrusion k 0,0,10"});
+  ENT_HEADER* second = scene_state.scene_objects.last;
+  ASSERT_EQ(second->type, OT_GROUP);
+  const MAT4 line_kept = ent_data_as<GROUP_DATA>(second)->placement;
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(line_kept.m[i], along.m[i], 1e-12) << i;
+  box_of(second, &lo, &hi);
+  EXPECT_TRUE(geo_test::near(lo, {0, 100, 0}, 1e-9));
+  EXPECT_TRUE(geo_test::near(hi, {30, 100, 10}, 1e-9));
 }
 
 TEST_F(SweepTest, ExtrusionKeepsTheHolesOfTheSection) {

@@ -72,11 +72,12 @@ TEST_F(DraftObjectsTest, TextIsPlacedLiftedAndMirroredAndKnowsItsBox) {
   const D_POINT origin{0, 0, 0};
   mat4_xform_point(&m, &origin, &p);
   EXPECT_TRUE(geo_test::near(p, {100 - 2.5, 50, 0}));
-  // The extents go through the placement.
+  // The extents: the box widened by half the height (5) on each side, through
+  // the placement.
   D_POINT emin, emax;
   ASSERT_EQ(obj_extents(e, &emin, &emax), 1);
-  EXPECT_TRUE(geo_test::near(emin, {100 - 2.5 - 10, 50, 0}));
-  EXPECT_TRUE(geo_test::near(emax, {100 - 2.5, 70, 0}));
+  EXPECT_TRUE(geo_test::near(emin, {100 - 2.5 - 15, 45, 0}));
+  EXPECT_TRUE(geo_test::near(emax, {100 - 2.5 + 5, 75, 0}));
 
   ENT_HEADER* mirrored = keep(obj_new_text(&at, 0, 10, 1, "A", 0));
   const MAT4 mm = ent_data_as<TEXT_REC>(mirrored)->placement;
@@ -329,6 +330,25 @@ Strokes drawn(ENT_HEADER* e, const MAT4* m) {
   return s;
 }
 
+// A Text's extents: the corners of its stored box widened by half its drawn
+// height, and its insertion point, through its placement and m.
+Strokes text_frame_box(const TEXT_REC& t, const MAT4* m) {
+  Strokes s;
+  s.m = m;
+  const MAT4 placement = t.placement;
+  const TEXT_STYLE style = t.style;
+  const double half = style.height * draft_text_height() / 2;
+  const D_POINT lo = t.box[0], hi = t.box[1];
+  const D_POINT points[5] = {{lo.x - half, lo.y - half, 0}, {hi.x + half, lo.y - half, 0},
+                             {lo.x - half, hi.y + half, 0}, {hi.x + half, hi.y + half, 0}, {0, 0, 0}};
+  for (const D_POINT& c : points) {
+    D_POINT p;
+    mat4_xform_point(&placement, &c, &p);
+    Strokes::add(&p, &p, &s);
+  }
+  return s;
+}
+
 // The angular dimension the construction commands' builder makes: about the
 // first point, from the second to the text point.
 ENT_HEADER* angular_builder(DIM_REC* d, const std::int32_t*, const D_POINT points[3]) {
@@ -345,8 +365,10 @@ ENT_HEADER* angular_builder(DIM_REC* d, const std::int32_t*, const D_POINT point
 // Texts in three fonts (the small one, the shipped one, the small one with
 // vertical forms) and several styles; dimensions of each kind the drafting
 // makes; notes. Plain and under a turned, unevenly scaled and moved transform
-// the extents are the box of what the object draws, and a Text's stored box
-// is that of its strokes in its own frame.
+// the extents are the box of what the object draws (a Text's: the four
+// corners of its strokes' box in its own frame, widened by half its height,
+// and its insertion point), and a Text's stored box is that of its strokes in
+// its own frame.
 TEST_F(DraftObjectsTest, EveryDraftingKindsBoxIsTheBoxOfTheStrokesItDraws) {
   int error = 0;
   const std::int32_t shipped =
@@ -492,8 +514,9 @@ TEST_F(DraftObjectsTest, EveryDraftingKindsBoxIsTheBoxOfTheStrokesItDraws) {
     }
     for (const MAT4* m : std::vector<const MAT4*>{nullptr, &skewed}) {
       SCOPED_TRACE(std::string(c.what) + (m ? " under a transform" : ""));
-      const Strokes s = drawn(e, m);
+      Strokes s = drawn(e, m);
       ASSERT_GT(s.count, 0);
+      if (e->type == OT_TEXT) s = text_frame_box(*ent_data_as<TEXT_REC>(e), m);
       D_POINT lo, hi;
       ASSERT_EQ(obj_extents_tr(e, &lo, &hi, m), 1);
       const double size = std::max({s.box[1].x - s.box[0].x, s.box[1].y - s.box[0].y, s.box[1].z - s.box[0].z, 1.0});
@@ -527,6 +550,50 @@ TEST_F(DraftObjectsTest, TextBoxReadsItsBlocksWithinTheirBounds) {
   ASSERT_EQ(obj_extents(e, &emin, &emax), 1);
   EXPECT_TRUE(geo_test::near(emin, at));
   EXPECT_TRUE(geo_test::near(emax, at));
+}
+
+}  // namespace
+
+namespace {
+
+// The laid-out texts of a Text and a Note in their own frames, widened by half
+// their height; a missing text block or another type gives nothing.
+TEST_F(DraftObjectsTest, TheTextPairBoxIsTheLayoutWidenedByHalfTheHeight) {
+  auto empty_walk = [] {
+    OBJ_EXTENTS_WALK w{};
+    w.box[0] = {GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN};
+    w.box[1] = {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX};
+    return w;
+  };
+  const D_POINT at{100, 50, 0};
+  ENT_HEADER* text = keep(obj_new_text(&at, 1.0, 10, 0, "A", 0));
+  ASSERT_NE(text, nullptr);
+  OBJ_EXTENTS_WALK w = empty_walk();
+  ASSERT_EQ(draft_text_pair_out(OT_TEXT, ent_data(text), &w), 1);
+  EXPECT_TRUE(geo_test::near(w.box[0], {-5, -5, 0}));
+  EXPECT_TRUE(geo_test::near(w.box[1], {25, 15, 0}));
+
+  // The note's text "AB" in the small font at its style's height.
+  const std::int32_t values[6] = {1, 2, 3, 4, 5, 6};
+  const D_POINT origin{40, 40, 0}, direction{1, 0, 0};
+  ENT_HEADER* note = keep(obj_new_note(values, "AB", 3, &origin, &direction));
+  ASSERT_NE(note, nullptr);
+  const NOTE_REC n = *ent_data_as<NOTE_REC>(note);
+  Strokes laid;
+  const TEXT_STYLE style = n.style;
+  ASSERT_EQ(draft_draw_text_blocks(n.font, n.text, &style, nullptr, &Strokes::add, &laid), 1);
+  const double half = style.height * draft_text_height() / 2;
+  w = empty_walk();
+  ASSERT_EQ(draft_text_pair_out(OT_NOTE, &n, &w), 1);
+  EXPECT_TRUE(geo_test::near(w.box[0], {laid.box[0].x - half, laid.box[0].y - half, laid.box[0].z}));
+  EXPECT_TRUE(geo_test::near(w.box[1], {laid.box[1].x + half, laid.box[1].y + half, laid.box[1].z}));
+
+  TEXT_REC missing = *ent_data_as<TEXT_REC>(text);
+  missing.text = missing.font;  // a font block is no text
+  w = empty_walk();
+  EXPECT_EQ(draft_text_pair_out(OT_TEXT, &missing, &w), 0);
+  EXPECT_EQ(draft_text_pair_out(OT_LINE, ent_data(text), &w), 0);
+  EXPECT_EQ(w.box[0].x, GEO_BOX_EMPTY_MIN);
 }
 
 }  // namespace
