@@ -49,3 +49,97 @@ TEST(ConstructInput, TheBendFrameTakesTheBasePlaneOntoTheArcsPlane) {
 }
 
 }  // namespace
+
+namespace {
+
+class CameraOutline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_[0] = view_scene_extents[0];
+    saved_[1] = view_scene_extents[1];
+    vp2_init(&view_.window);
+    ASSERT_TRUE(viewdef_init(&camera_, &eye_, &target_, 0));
+  }
+  void TearDown() override {
+    view_scene_extents[0] = saved_[0];
+    view_scene_extents[1] = saved_[1];
+  }
+  static void scene_box(double z0, double z1) {
+    view_scene_extents[0] = {-30, -30, z0};
+    view_scene_extents[1] = {30, 30, z1};
+  }
+  // A point in the view's coordinates.
+  D_POINT in_view(const D_POINT& world) const {
+    D_POINT v;
+    mat4_xform_point(&view_.to_view, &world, &v);
+    return v;
+  }
+  D_POINT eye_{0, 0, 100}, target_{0, 0, 0};
+  VIEW_DEF camera_{};
+  VIEW_PROJ view_{};
+  D_POINT saved_[2];
+};
+
+constexpr D_POINT kUnwritten{-7, -7, -7};
+
+TEST_F(CameraOutline, TheWindowSitsAtTheScenesDepthOrAtTheTargetAndThePlanesAtTheirDistances) {
+  scene_box(-40, 10);  // reaches 40 behind the target: the window there, widened by (100 + 40) / 100
+  ASSERT_TRUE(viewdef_set_front_clip(&camera_, 20));
+  ASSERT_TRUE(viewdef_set_back_clip(&camera_, 150));
+  CAMERA_OUTLINE o;
+  for (D_POINT& p : o.p) p = kUnwritten;
+  ASSERT_EQ(camera_outline(&camera_, &view_, &o), 1);
+  EXPECT_TRUE(near(o.p[0], target_));
+  EXPECT_TRUE(near(o.p[1], eye_));
+  const double z0 = view_.box_min.z;
+  ASSERT_LT(z0, 0);
+  const double f = (100 - z0) / 100;
+  const VP2_MAP& w = view_.window;
+  EXPECT_TRUE(near(in_view(o.p[2]), {f * w.wx0, f * w.wy0, z0}));
+  EXPECT_TRUE(near(in_view(o.p[4]), {f * w.wx1, f * w.wy1, z0}));
+  EXPECT_TRUE(near(in_view(o.p[6]), {0.2 * w.wx0, 0.2 * w.wy0, 80}));
+  EXPECT_TRUE(near(in_view(o.p[12]), {1.5 * w.wx1, 1.5 * w.wy1, -50}));
+  EXPECT_TRUE(near(o.p[14], {0, 0, 80}));
+  EXPECT_TRUE(near(o.p[15], {0, 0, -50}));
+
+  // The box wholly in front of the target: the window itself in the target's plane.
+  scene_box(5, 10);
+  viewdef_clear_front_clip(&camera_);
+  viewdef_clear_back_clip(&camera_);
+  for (D_POINT& p : o.p) p = kUnwritten;
+  ASSERT_EQ(camera_outline(&camera_, &view_, &o), 1);
+  EXPECT_TRUE(near(in_view(o.p[3]), {view_.window.wx0, view_.window.wy1, 0}));
+  for (int i = 6; i < 16; ++i) EXPECT_TRUE(near(o.p[i], kUnwritten)) << i;
+
+  // A near plane beyond the back of the box mirrors the window behind it.
+  scene_box(-10, 10);
+  ASSERT_TRUE(viewdef_set_front_clip(&camera_, 120));  // e = -20
+  ASSERT_EQ(camera_outline(&camera_, &view_, &o), 1);
+  const double back = view_.box_min.z;
+  ASSERT_GT(back, -20);
+  EXPECT_NEAR(in_view(o.p[2]).z, 2 * -20.0 - back, 1e-9);
+}
+
+TEST_F(CameraOutline, AParallelCameraGetsTicksAndSquaresAndNoOutlineOnlySetsTheViewUp) {
+  scene_box(-10, 10);
+  VIEW_DEF parallel{};
+  ASSERT_TRUE(viewdef_init(&parallel, &eye_, &target_, 1));
+  ASSERT_TRUE(parallel.flags & VIEWDEF_PARALLEL);
+  CAMERA_OUTLINE o;
+  for (D_POINT& p : o.p) p = kUnwritten;
+  ASSERT_EQ(camera_outline(&parallel, &view_, &o), 1);
+  EXPECT_TRUE(near(in_view(o.p[2]), {0, 15, 0}));
+  EXPECT_TRUE(near(in_view(o.p[3]), {15, 0, 0}));
+  for (int i = 4; i < 16; ++i) EXPECT_TRUE(near(o.p[i], kUnwritten)) << i;
+  ASSERT_TRUE(viewdef_set_back_clip(&parallel, -5));
+  ASSERT_EQ(camera_outline(&parallel, &view_, &o), 1);
+  EXPECT_TRUE(near(in_view(o.p[10]), {20, 20, -5}));
+  EXPECT_TRUE(near(in_view(o.p[15]), {0, 0, -5}));
+
+  EXPECT_EQ(camera_outline(&camera_, nullptr, nullptr), 1);
+  VIEW_DEF broken = camera_;
+  broken.eye = broken.target;
+  EXPECT_EQ(camera_outline(&broken, nullptr, &o), 0);
+}
+
+}  // namespace
