@@ -19,9 +19,12 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_host.h"
+#include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
 #include "macro/cmdloop.h"
 #include "macro/control.h"
 #include "macro/eval.h"
+#include "macro/obj_refs.h"
 #include "macro/run.h"
 #include "macro/scanner.h"
 #include "platform/text/codepage.h"
@@ -44,6 +47,7 @@ constexpr std::int32_t kMacroMode = 1091;
 constexpr std::int32_t kOem = 17624;
 constexpr std::int32_t kPoint = 17307, kVector = 17277, kDistance = 17667, kAngle = 17313, kFileName = 17669,
                        kExpand = 17468;
+constexpr std::int32_t kAll = 17003;
 constexpr std::int32_t kTrace = 17481, kShowError = 17482, kUndo = 17007, kOn = 17031, kOff = 17032, kClear = 17082;
 constexpr std::int32_t kBoth = 17902, kMaximize = 17660, kMinimize = 17661, kRestore = 17662, kWaitKey = 17953;
 constexpr int kKindMacro = 3, kKindZip = 45;
@@ -352,6 +356,54 @@ int cmd_wait() {
   }
 }
 
+namespace {
+
+ENT_HEADER* answered_object() {
+  std::int32_t reference = 0;
+  std::memcpy(&reference, inp_answer.data, sizeof reference);
+  return mac_ref_object(reference);
+}
+
+// After `undo on`: an optional step name, then the object the macro added
+// (or `all`: every selected object) and one it takes out of the scene, made
+// one step that undo takes back as a whole. The name and the objects stand on
+// the statement's line: macros end `MacroMode undo on` with the line alone.
+int journal_named_step() {
+  int r = req_ask(nullptr, nullptr, txt_res_field(5896, 4),
+                  REQ_F_STRING | REQ_F_COMMA_EMPTY | REQ_F_LINE_EMPTY | REQ_F_SEMI_EMPTY | REQ_F_END_EMPTY);
+  if (r == REQ_EMPTY || r == REQ_DONE) return 3;
+  if (r != REQ_STRING) return r;
+  const std::string name = req_answer_text();
+  const std::int32_t all[] = {kAll, IDLIST_END};
+  r = req_ask(all, all, txt_res_field(5896, 5), REQ_F_OBJECT | REQ_F_KEYWORD | REQ_F_END_EMPTY);
+  ENT_HEADER* added = r == REQ_OBJECT ? answered_object() : nullptr;
+  if (r != REQ_OBJECT && r != REQ_KEYWORD && r != REQ_EMPTY && r != REQ_DONE) return r;
+  ENT_HEADER* removed = nullptr;
+  if (r == REQ_OBJECT) {
+    r = req_ask(nullptr, nullptr, txt_res_field(5896, 6), REQ_F_OBJECT | REQ_F_KEYWORD | REQ_F_END_EMPTY);
+    if (r == REQ_OBJECT) removed = answered_object();
+    else if (r != REQ_EMPTY && r != REQ_DONE) return r;
+  }
+  if (added && added == removed) removed = nullptr;  // added and gone: nothing to take back
+  undo_begin_named_step(name.c_str());
+  if (added) {
+    undo_note_added(added);
+  } else if (r == REQ_KEYWORD) {
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e;) {
+      undo_note_added(e);
+      lst_next_in_slot(1, e, &e);
+    }
+  }
+  if (removed && !obj_delete_from_scene(removed)) {
+    undo_cancel_step();
+    return 0;
+  }
+  undo_commit_step();
+  return 3;
+}
+
+}  // namespace
+
 int cmd_macromode() {
   const std::int32_t keys[] = {kTrace, kShowError, kUndo, IDLIST_END};
   const int r = req_ask(keys, keys, txt_res_field(5896, 0), REQ_F_KEYWORD);
@@ -363,7 +415,7 @@ int cmd_macromode() {
     if (w != REQ_KEYWORD) return w;
     if (inp_answer.chosen_id == kOn) {
       undo_start_journal();
-      return 3;
+      return journal_named_step();
     }
     const std::int32_t clear[] = {kClear, IDLIST_END};
     w = req_ask(clear, clear, txt_res_field(5896, 7), REQ_F_KEYWORD | REQ_F_SEMI_EMPTY);

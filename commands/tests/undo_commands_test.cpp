@@ -5,12 +5,17 @@
 
 #include "commands/service.h"
 #include "frame/menus/menuid_tables.h"
+#include "geom/model/o_seams.h"
+#include "macro/obj_refs.h"
+#include "macro/value.h"
+#include "scene/blocks/selection.h"
 #include "macro/tests/macro_scene_env.h"
 
 namespace {
 
 using macro_test::Feed;
 using macro_test::said;
+using macro_test::scene_line;
 using macro_test::select_object;
 using macro_test::step_adding_line;
 
@@ -122,6 +127,47 @@ TEST_F(UndoCommandsTest, MacroModeStopsTheJournalKeepingOrDroppingTheHistory) {
   EXPECT_FALSE(undo_journal_on());
   EXPECT_TRUE(undo_history_empty());
   EXPECT_TRUE(shown().empty());
+}
+
+// A macro that changed the scene with the journal stopped hands the change
+// to it as one named step: what it made and what it took out.
+TEST_F(UndoCommandsTest, MacroModeUndoOnMakesANamedStepOfTheObjectsGiven) {
+  const auto handoff = model_seams.sel_undo_handoff;
+  model_seams.sel_undo_handoff = &sel_drop_object;
+  undo_set_limit(10);
+  ENT_HEADER* old_line = step_adding_line(kLine, 0);
+  undo_stop_journal();
+  ENT_HEADER* made = scene_line(5);
+  auto refer = [](const char* name, ENT_HEADER* e) {
+    const std::int32_t reference = mac_ref_number(e);
+    ASSERT_TRUE(mac_store_value(mac_lookup_var(name, 0, 0), MAC_OBJECT, &reference));
+    e->flags2 |= ENT2_REFERENCED;
+  };
+  refer("made", made);
+  refer("old", old_line);
+  type({"MacroMode undo on \"swap\" made old"});
+  EXPECT_TRUE(undo_journal_on());
+  EXPECT_EQ(undo_count(), 2);
+  EXPECT_STREQ(undo_history_record(undo_count() - 1)->name, "swap");
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.first, made);
+  type({"undo 1"});
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.first, old_line) << "the step taken back whole";
+  type({"redo 1"});
+  EXPECT_EQ(scene_state.scene_objects.first, made);
+
+  // `all`: every selected object is the step's; no name: the journal only starts.
+  undo_stop_journal();
+  ENT_HEADER* more = scene_line(7);
+  select_object(more);
+  select_object(made);
+  type({"MacroMode undo on \"two\" all", "MacroMode undo on"});
+  EXPECT_EQ(undo_count(), 3);
+  type({"undo 1"});
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  shown();
+  model_seams.sel_undo_handoff = handoff;
 }
 
 // The kinds reach the journal through the interface registration, and a

@@ -8,6 +8,7 @@
 #include "core/app/modal.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
+#include "core/msg/txt.h"
 #include "core/settings/setblocks.h"
 #include "frame/bars/progress.h"
 #include "geom/model/o_seams.h"
@@ -17,6 +18,7 @@
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "input/drawq.h"
+#include "macro/scanner.h"
 #include "render/ops/render_hooks.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_open.h"
@@ -241,8 +243,41 @@ void views_layer_init() {
   };
 }
 
+namespace {
+
+constexpr std::int32_t kAllViews = 17003;
+
+int ask_view_or_all(int prompt, std::int16_t* view) {
+  static const std::int32_t kAll[] = {kAllViews, IDLIST_END};
+  return ask_layer_number(kAll, kAll, txt_load(prompt), view, 0);
+}
+
+}  // namespace
+
+int cmd_redraw() {
+  std::int16_t view = 0;
+  const int r = ask_view_or_all(16345, &view);
+  if (r == REQ_KEYWORD) {
+    for (int v = 0; v < VIEW_COUNT; ++v) view_prepare_draw(v, 1);
+    return 3;
+  }
+  if (r != 3) return r;
+  view_prepare_draw(view, 1);
+  return 3;
+}
+
+int cmd_regen() {
+  std::int16_t view = 0;
+  const int r = ask_view_or_all(16346, &view);
+  if (r == REQ_KEYWORD) return view_redraw_all(nullptr) ? 3 : 0;
+  if (r != 3) return r;
+  return view_regen(view) ? 3 : 0;
+}
+
 void views_set_handlers() {
   view_nav_set_handlers();
   view_zoom_set_handlers();
+  cmd_set_handler(CMD_REDRAW, &cmd_redraw);
+  cmd_set_handler(CMD_REGEN, &cmd_regen);
   cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);
 }

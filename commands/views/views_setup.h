@@ -9,6 +9,11 @@
 void views_layer_init();
 // The command handlers (with the core's other handlers).
 void views_set_handlers();
+constexpr int CMD_REDRAW = 3, CMD_REGEN = 4;
+// A view by its number, or `all`: redraw draws it again from its display
+// list; regen rebuilds the lists from the scene first (0 when that failed).
+int cmd_redraw();
+int cmd_regen();
 // The scene extents recomputed and handed to the views (the navigation's
 // hook); 0 when an object had no extents.
 int views_extents_recompute();

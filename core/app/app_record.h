@@ -91,6 +91,10 @@ struct UI_RECORD {
   const std::int32_t* last_row;
   std::int32_t row_count;
   std::int32_t list_shown;
+  // The prompt the command-line reader printed last, and a request that the
+  // main frame be activated, which the reader serves while it waits.
+  char prompt_text[UI_PENDING_SIZE];
+  std::uint8_t activate_frame;
   void (*fpe_handler)(int signal);
   const void* app_icon;           // the program's icon; null none
   char logo_picture_path[12];     // a picture file shown in place of the logo; empty none

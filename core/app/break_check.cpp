@@ -68,3 +68,10 @@ void user_break_prompt() {
   g_armed_watch.reset();
   plat::user_break_take();
 }
+
+void user_break_resume() {
+  break_state.ctrl_seen = 0;
+  break_state.requested = 0;
+  plat::user_break_take();
+  user_break_arm();
+}

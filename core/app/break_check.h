@@ -30,5 +30,7 @@ int user_break_key(int vk, bool ctrl_held);
 // than ending the program) and a prompt is shown (disarmed, everything cleared).
 void user_break_arm();
 void user_break_prompt();
+// A prompt was answered: the break is armed again with nothing requested.
+void user_break_resume();
 // Armed by the command input or by running work that watches the break.
 bool user_break_armed();

@@ -7,6 +7,8 @@
 #include "core/app/seams.h"
 #include "core/text/textutil.h"
 
+std::int32_t htab_current_sub = 0;
+
 namespace {
 
 std::int32_t htab_last_error = 0;
@@ -126,6 +128,67 @@ HTAB_OBJECT* htab_new_object(std::int32_t* handle) {
 void htab_release_object(std::int32_t handle) {
   htab_object_free(htab_get_object(handle));
   move_in(&g_objects, 1, 0, 0, handle);
+}
+
+HTAB_OBJECT* htab_new(std::int32_t kind, std::int32_t* handle) {
+  if (kind < 0 || kind > 3) broken();
+  if (!g_objects.entries.per_block) barr_init(&g_objects.entries, entry_size(sizeof(HTAB_OBJECT)));
+  if (kind != 0 && !g_objects.lists[0].first) alloc_in(&g_objects, 0, nullptr);
+  auto* record = static_cast<HTAB_OBJECT*>(alloc_in(&g_objects, kind, handle));
+  htab_object_init(record);
+  return record;
+}
+
+void htab_set_kind(std::int32_t from, std::int32_t to, std::int32_t handle) {
+  if (from == to) return;
+  move_in(&g_objects, from, to, 0, handle);
+  if (to == 0) htab_record_clear(static_cast<HTAB_OBJECT*>(data_of(head_at(&g_objects, handle))));
+}
+
+void htab_free(std::int32_t kind, std::int32_t handle) {
+  if (kind < 1 || kind > 3) broken();
+  htab_set_kind(kind, 0, handle);
+}
+
+void htab_record_clear(HTAB_OBJECT* record) {
+  htab_object_free(record);
+  htab_object_init(record);
+}
+
+void htab_sub_free(HTAB_OBJECT* object, std::int32_t kind, std::int32_t handle) {
+  if (kind < 1 || kind > 3) broken();
+  move_in(&object->sub, kind, 0, 0, handle);
+}
+
+void htab_sub_set_kind(HTAB_OBJECT* object, std::int32_t from, std::int32_t to, std::int32_t handle) {
+  if (from < 1 || to < 1) broken();
+  move_in(&object->sub, from, to, 1, handle);
+}
+
+int htab_walk(HTAB_OBJECT* object, std::int32_t start, HtabWalkFn fn, void* data) {
+  for (std::int32_t h = start ? start : object->sub.lists[1].first; h;) {
+    htab_current_sub = h;
+    void* item = htab_get_sub_kind(object, 1, h);
+    if (!item) broken();
+    // The successor is read first: the callback may move the item.
+    const std::int32_t next = head_at(&object->sub, h)->next;
+    if (!fn(object, item, data)) return 0;
+    h = next;
+  }
+  return 1;
+}
+
+void htab_clear_marks(HTAB_OBJECT* object) {
+  htab_walk(
+      object, 0,
+      [](HTAB_OBJECT*, void* item, void*) {
+        std::uint32_t flags;
+        std::memcpy(&flags, item, sizeof flags);
+        flags &= ~kDone;
+        std::memcpy(item, &flags, sizeof flags);
+        return 1;
+      },
+      nullptr);
 }
 
 void* htab_get_sub_kind(HTAB_OBJECT* object, std::int32_t kind, std::int32_t handle) {
@@ -357,4 +420,5 @@ void htab_tables_free() {
   g_free_steps = {};
   htab_last_error = 0;
   htab_current_object = nullptr;
+  htab_current_sub = 0;
 }

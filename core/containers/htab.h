@@ -83,12 +83,34 @@ HTAB_OBJECT* htab_get_object(std::int32_t handle);
 // A new object (kind 1 in the global table), set up; its handle in *handle.
 HTAB_OBJECT* htab_new_object(std::int32_t* handle);
 void htab_release_object(std::int32_t handle);
+// Records by kind. htab_new: kind 0 appends a free record; kinds 1..3 take a
+// free one (appending when none is left) into that kind's list; the record is
+// set up either way. htab_set_kind re-tags a record of the old kind and links
+// it last in the new kind's list (equal kinds do nothing, the tag unchecked);
+// a record that becomes free loses its arrays and texts and is set up again.
+// htab_free: kinds 1..3 only. Any other kind or a wrong tag is fatal (101).
+HTAB_OBJECT* htab_new(std::int32_t kind, std::int32_t* handle);
+void htab_set_kind(std::int32_t from, std::int32_t to, std::int32_t handle);
+void htab_free(std::int32_t kind, std::int32_t handle);
+// Frees a record's arrays and texts and sets it up empty.
+void htab_record_clear(HTAB_OBJECT* record);
 
 // An object's sub-table.
 void* htab_get_sub_kind(HTAB_OBJECT* object, std::int32_t kind, std::int32_t handle);
 void* htab_get_sub_object(HTAB_OBJECT* object, std::int32_t handle);
 void* htab_alloc_sub(HTAB_OBJECT* object, std::int32_t kind, std::int32_t* handle);
 void htab_move_sub(HTAB_OBJECT* object, std::int32_t from, std::int32_t to, std::int32_t lowest, std::int32_t handle);
+// Sub-items between kinds: freeing (kind 1..3 to 0) and moving between 1..3.
+void htab_sub_free(HTAB_OBJECT* object, std::int32_t kind, std::int32_t handle);
+void htab_sub_set_kind(HTAB_OBJECT* object, std::int32_t from, std::int32_t to, std::int32_t handle);
+// The sub-handle the current walk step is on.
+extern std::int32_t htab_current_sub;
+// Calls fn(object, item, data) for the kind-1 sub-items from start (0: the
+// first of the list) in list order; 0 as soon as fn answers 0, else 1.
+using HtabWalkFn = int (*)(HTAB_OBJECT* object, void* item, void* data);
+int htab_walk(HTAB_OBJECT* object, std::int32_t start, HtabWalkFn fn, void* data);
+// Clears the mark bit (0x40000000) of every kind-1 sub-item's flag word.
+void htab_clear_marks(HTAB_OBJECT* object);
 void htab_object_init(HTAB_OBJECT* object);
 void htab_object_free(HTAB_OBJECT* object);
 

@@ -179,5 +179,9 @@ int omod_object_closure(ENT_HEADER* object, std::int32_t* flag);
 // The instance placement: the type's handler, else a placed type's leading
 // matrix and box; 0 when neither.
 int omod_object_instance(ENT_HEADER* object, MAT4* placement, D_POINT box[2]);
+// The same for the construction commands: the reference segment (the box's
+// two corners) and the matrix, each only when asked; nothing is written when
+// the object has no placement (0).
+int obj_get_snap_points(ENT_HEADER* object, D_POINT segment[2], MAT4* matrix);
 // The type's transform on type data, when the type has one.
 void omod_call_transform(int type, void* data, const MAT4* m);

@@ -465,6 +465,15 @@ int omod_object_instance(ENT_HEADER* object, MAT4* placement, D_POINT box[2]) {
   return 1;
 }
 
+int obj_get_snap_points(ENT_HEADER* object, D_POINT segment[2], MAT4* matrix) {
+  MAT4 placement;
+  D_POINT box[2];
+  if (!omod_object_instance(object, &placement, box)) return 0;
+  if (segment) segment[0] = box[0], segment[1] = box[1];
+  if (matrix) *matrix = placement;
+  return 1;
+}
+
 void omod_call_transform(int type, void* data, const MAT4* m) {
   if (auto fn = omod_handler<OmodTransformFn>(omod_method(type, omod_ops.omod_op_transform))) fn(data, m);
 }

@@ -354,3 +354,30 @@ int cntr_set_add_split(CNTR_SET* set, std::int16_t* counter, CNTR* r) {
     if (!keep_selected(r)) return finish(0);
   }
 }
+
+int contour_sets_transform(BARR* sets, const MAT4* matrix) {
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 0);
+  if (!r) return 0;
+  int ok = 1;
+  for (std::int32_t k = 0; ok && k < sets->count; ++k) {
+    auto* set = static_cast<CNTR_SET*>(barr_at(sets, k));
+    for (int n = 1; ok && n <= set->sums.count; ++n) {
+      CNTR_SUMMARY* s = cntr_set_summary(set, n);
+      ok = cntr_set_load(set, s->slot, r);
+      if (!ok) break;
+      for (int i = 1; i <= r->nv; ++i) mat4_xform_point(matrix, &r->verts[i], &r->verts[i]);
+      if (r->type == CNTR_TYPE_FULL && !cntr_check(r)) {
+        ok = 0;
+        break;
+      }
+      box_of(r, s->box);
+      for (int i = 0; i < 3; ++i) {
+        r->box[i] = vec3_coord(&s->box[0], i);
+        r->box[i + 3] = vec3_coord(&s->box[1], i);
+      }
+      ok = cntr_set_store(set, s->slot, r, r->type);
+    }
+  }
+  cntr_free(&r);
+  return ok;
+}

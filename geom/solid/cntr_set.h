@@ -18,6 +18,7 @@
 
 #include "core/containers/barr.h"
 #include "core/files/bfs.h"
+#include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
 #include "geom/solid/cntr.h"
 
@@ -107,6 +108,11 @@ int cntr_set_process(CntrBoxTest test, CNTR_SET* a, CNTR_SET* b);
 int cntr_set_process_grown(CntrBoxTest test, double g, CNTR_SET* a, CNTR_SET* b);
 // Every summary not in state 0 gets state 2; remaining counts those in state 0.
 void cntr_set_mark_done(CNTR_SET* set);
+// Moves every piece of every set of the block array (CNTR_SET elements) by
+// the matrix: each is loaded, its vertices transformed, its planes made again
+// (full pieces), its box taken anew into the piece and its summary, and
+// stored back. 0 at the first piece that fails; the pieces before it stay moved.
+int contour_sets_transform(BARR* sets, const MAT4* matrix);
 
 // Selects, by bit 7 of the face flags, a connected chunk of faces from the
 // first face on that keeps to the piece limits, and records the border edges

@@ -21,6 +21,7 @@ enum : unsigned {
   WM_HELP = 0x0053,          // lparam: the control id with the focus (0: the dialog)
   WM_KEYDOWN = 0x0100,       // wparam: virtual key; lparam: KEYMOD_* held (subclass hooks only)
   WM_CHAR = 0x0102,          // wparam: the character, Windows-1251 (subclass hooks only)
+  WM_SYSKEYDOWN = 0x0104,    // as WM_KEYDOWN, with Alt held or for F10
   WM_INITDIALOG = 0x0110,    // lparam: the parameter the dialog was run with
   WM_COMMAND = 0x0111,       // wparam: id | notification << 16
   WM_TIMER = 0x0113,         // wparam: timer id

@@ -625,6 +625,16 @@ int view_redraw_all(void* objects) {
 
 void view_redraw_one(int view) { view_prepare_draw(view, 0); }
 
+int view_regen(int view) {
+  if (view < 0 || view >= VIEW_COUNT) return 0;
+  if (view_drawing_suspended) return 1;
+  // The lists are built in one walk of the scene; the other views keep what
+  // they show, which their rebuilt lists hold as well.
+  const int walked = view_gl_hooks.rebuild_lists ? view_gl_hooks.rebuild_lists(nullptr) : 1;
+  view_prepare_draw(view, 1);
+  return walked;
+}
+
 int view_refresh_current() {
   const int view = views_state.view_current_index;
   if (views_state.view_array[view].flags & VIEW_GL) view_set_gl_mode(view, 1);

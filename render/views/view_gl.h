@@ -129,6 +129,9 @@ void view_prepare_draw(int view, int draw_frame);
 void view_prepare_all_gl();
 int view_redraw_all(void* objects);
 void view_redraw_one(int view);
+// The display lists rebuilt from the scene and the view drawn from its own;
+// 0 when the rebuild failed or there is no such view.
+int view_regen(int view);
 // The current view drawn plain and alone; the command result 3.
 int view_refresh_current();
 // A navigation step's redraw of an OpenGL view: cleared in the current view's

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/app/app_record.h"
+#include "core/app/break_check.h"
 #include "core/app/post_input.h"
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
@@ -45,7 +46,15 @@ void reset(bool top) {
 
 void print_prompt(const char* prompt) {
   if (cmdline_seams.status_clear_cell) cmdline_seams.status_clear_cell(0);
+  if (ui_record) std::snprintf(ui_record->prompt_text, sizeof ui_record->prompt_text, "%s", prompt ? prompt : "");
   cmdwnd_print_line(nullptr, prompt ? prompt : "", CMDWND_STYLE_PROMPT);
+}
+
+// A request that the main frame come to the front, served while nothing else waits.
+void serve_frame_activation() {
+  if (!ui_record || !ui_record->activate_frame) return;
+  ui_record->activate_frame = 0;
+  if (plat::WindowHandle frame = plat::ui().main_window()) plat::ui().window_activate(frame);
 }
 
 // The newest line's input into the reader buffer; false when it is empty.
@@ -64,6 +73,7 @@ void finish(int saved_waiting) {
   cmdline_state.cmdline_end_time = plat::ui().tick_count();
   if (cmdline_seams.status_clear_cell) cmdline_seams.status_clear_cell(1);
   if (cmdline_seams.prompt_options_clear) cmdline_seams.prompt_options_clear();
+  user_break_resume();
   msg_state.msg_13003_shown = 0;
 }
 
@@ -151,6 +161,7 @@ int wait_loop(const char* prompt, const std::int32_t* options, const std::int32_
     }
     if (flag == CMDLINE_PENDING_ASK_AGAIN) return kAskAgain;
     if (flag) clear_pending();  // a value nobody answers
+    serve_frame_activation();
     switch (cmdline_wait(prompt, flags)) {
       case CMDLINE_WAIT_QUIT: return REQ_END;
       case CMDLINE_WAIT_ASK_AGAIN:
@@ -252,6 +263,9 @@ int cmdline_read(const char* prompt, const std::int32_t* options, const std::int
     cmd_line.line[0] = '\0';
     cmd_line.pc = 0;
     msg_state.msg_13003_shown = 0;
+    // No break while the user is asked: Ctrl+C typed at the prompt is no
+    // request to stop the work that follows.
+    user_break_prompt();
     g_prompted = false;
     if (cmdwnd_is_missing()) {
       g_prompted = outer_prompted;

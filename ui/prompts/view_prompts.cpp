@@ -1,9 +1,15 @@
 #include "ui/prompts/view_prompts.h"
 
+#include <cstdio>
+
+#include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "input/anchors.h"
 #include "input/click/click_latch.h"
+#include "macro/request.h"
+#include "macro/scanner.h"
 #include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
 
@@ -36,7 +42,39 @@ int point_answer(int r, const D_POINT* point, int* x, int* y, int* keyword) {
   return r;
 }
 
+int view_number_in_range(double value) {
+  if (value >= 1 && value <= VIEW_COUNT) return 1;
+  msg_show(12512, nullptr, 0);
+  return 0;
+}
+
 }  // namespace
+
+int ask_layer_number(const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
+                     std::int16_t* view, int keep_empty) {
+  constexpr std::uint32_t kFlags = REQ_F_ANY_VIEW | REQ_F_KEYWORD | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY |
+                                   REQ_F_NUMBER | REQ_F_POINT;
+  char current[8];
+  std::snprintf(current, sizeof current, "%d", views_state.view_current_index + 1);
+  req_reset();
+  req_set_prompt(prompt);
+  req_set_keyword_list(keywords);
+  req_set_option_list(options);
+  req_set_default_text(current);
+  req_set_short_param(18);
+  req_set_flags(kFlags);
+  req_set_check_callback(&view_number_in_range);
+  const int r = req_run();
+  req_set_default_text("");
+  switch (r) {
+    case REQ_INTEGER: *view = static_cast<std::int16_t>(req_answer_short() - 1); return 3;
+    case REQ_POINT: *view = views_state.view_current_index; return 3;
+    case REQ_EMPTY:
+      *view = views_state.view_current_index;
+      return keep_empty ? REQ_EMPTY : 3;
+    default: return r;
+  }
+}
 
 int view_point_prompt(int text_id, const std::int32_t* options, D_POINT* point, int* x, int* y, int* keyword) {
   return point_answer(view_point(text_id, options, nullptr, point), point, x, y, keyword);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/app/app_record.h"
+#include "core/app/break_check.h"
 #include "core/app/post_input.h"
 #include "core/msg/jou.h"
 #include "core/msg/tmpl_lookup.h"
@@ -21,6 +22,7 @@
 #include "ui/layer.h"
 #include "ui/cmdwnd/cmdwnd.h"
 #include "ui/dialogs/calcedit.h"
+#include "platform/ui/user_break.h"
 
 namespace {
 
@@ -195,6 +197,61 @@ TEST_F(CmdlineTest, EscAnswersDoneOrSemicolonUnderTheExitSwitchElseCancels) {
   EXPECT_STREQ(cmd_line.line, "go");
   esc();
   EXPECT_EQ(read(CMDLINE_TOP | CMDLINE_EMPTY_ENDS), 0);
+}
+
+// While the user is asked no Ctrl+C counts; once answered the break is
+// armed again with nothing requested, whatever was typed meanwhile. The prompt
+// stays in the interface record, and a request to bring the frame forward is
+// served while the reader waits.
+TEST_F(CmdlineTest, AReadDisarmsTheBreakKeepsThePromptAndActivatesTheFrame) {
+  // A backend with a main frame, for the one pass that serves the request.
+  struct ActivatingUi : plat::UiBackend {
+    int frame = 0;
+    int activations = 0;
+    bool headless() const override { return true; }
+    int message_box(plat::WindowHandle, const char*, const char*, unsigned) override { return 0; }
+    void beep(unsigned) override {}
+    plat::CursorHandle wait_cursor() override { return nullptr; }
+    plat::CursorHandle set_cursor(plat::CursorHandle) override { return nullptr; }
+    bool pump_events(int) override { return true; }
+    std::uint32_t tick_count() override { return 0; }
+    std::unique_ptr<plat::WindowCapture> capture_program_windows() override { return nullptr; }
+    long choose_color(plat::WindowHandle, long initial, std::uint32_t*) override { return initial; }
+    bool choose_open_file(plat::WindowHandle, const char*, const char*, std::string&) override { return false; }
+    plat::WindowHandle main_window() override { return &frame; }
+    std::uint32_t system_color(int) override { return 0; }
+    void draw_lines(plat::WindowHandle, const plat::UiLine*, int) override {}
+    void window_activate(plat::WindowHandle w) override { activations += w == &frame ? 1 : 100; }
+  } activating;
+  user_break_arm();
+  user_break_key(17, false);  // a break requested while the command ran
+  user_break_key(67, false);
+  ASSERT_EQ(user_break_state().requested, 1);
+  bool armed_while_asked = true, requested_while_asked = true;
+  then([&] {
+    armed_while_asked = user_break_armed();
+    requested_while_asked = user_break_state().requested != 0;
+    EXPECT_STREQ(ui_record->prompt_text, "Radius:");
+    plat::ui_set_backend(&activating);
+    ui_record->activate_frame = 1;
+  });
+  then([&] {
+    plat::ui_set_backend(nullptr);
+    user_break_key(17, false);  // Ctrl, then C, typed at the prompt
+    user_break_key(67, false);
+    cmdwnd_type_text("5\r");
+  });
+  EXPECT_EQ(read(0, nullptr, nullptr, nullptr, "Radius:"), 3);
+  EXPECT_FALSE(armed_while_asked);
+  EXPECT_FALSE(requested_while_asked);
+  EXPECT_EQ(activating.activations, 1);
+  EXPECT_EQ(ui_record->activate_frame, 0);
+  EXPECT_TRUE(user_break_armed());
+  EXPECT_EQ(user_break_state().requested, 0);
+  EXPECT_FALSE(plat::user_break_pending());
+  EXPECT_EQ(user_break_check(), 0);
+  EXPECT_STREQ(ui_record->prompt_text, "Radius:");
+  user_break_prompt();
 }
 
 TEST_F(CmdlineTest, APostedIntegerEndsAModalPromptOnly) {

@@ -172,4 +172,69 @@ TEST(HandleTables, StepsToggleVersionsBackAndForth) {
   htab_tables_free();
 }
 
+TEST(HandleTables, RecordsChangeKindsAndFreedOnesComeBackEmpty) {
+  const test_env::TempFolder state("fatal");
+  test_env::use_state_folder(state);
+  std::int32_t a = 0, b = 0, spare = 0;
+  htab_new(0, &spare);  // a free record, taken by the next of a kind
+  HTAB_OBJECT* first = htab_new(2, &a);
+  EXPECT_EQ(a, spare);
+  htab_new(1, &b);  // none free: appended
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(htab_get_kind(2, a), first);
+  EXPECT_EXIT(htab_set_kind(1, 3, a), ::testing::ExitedWithCode(1), "") << "tagged 2, not 1";
+  htab_set_kind(1, 1, a);  // equal kinds: the tag is not even looked at
+  htab_set_kind(2, 1, a);
+  EXPECT_EQ(htab_global_table()->lists[1].last, a) << "linked last";
+  htab_alloc_sub(first, 0, nullptr);
+  htab_alloc_sub(first, 1, nullptr);
+  std::int32_t ref = 0;
+  htab_item_text_add(first, &ref, "text");
+  htab_free(1, a);
+  EXPECT_EQ(htab_entry_kind(htab_global_table(), a), 0);
+  EXPECT_EQ(first->sub.entries.count, 0) << "freed and set up again";
+  EXPECT_EQ(first->sub.lists[1].first, 0);
+  EXPECT_EXIT(htab_free(0, b), ::testing::ExitedWithCode(1), "");
+  htab_tables_free();
+}
+
+TEST(HandleTables, WalksStopOnRequestAndMarksAreCleared) {
+  const test_env::TempFolder state("fatal");
+  test_env::use_state_folder(state);
+  std::int32_t handle = 0;
+  HTAB_OBJECT* object = htab_new(1, &handle);
+  std::vector<std::int32_t> subs(4);
+  for (std::int32_t& s : subs) {
+    htab_alloc_sub(object, 0, nullptr);
+    std::uint32_t* flags = static_cast<std::uint32_t*>(htab_alloc_sub(object, 1, &s));
+    *flags = 0x40000001u;
+  }
+  htab_sub_set_kind(object, 1, 3, subs[1]);  // out of the walk
+  EXPECT_EXIT(htab_sub_set_kind(object, 1, 0, subs[2]), ::testing::ExitedWithCode(1), "");
+  struct Seen {
+    std::vector<std::int32_t> handles;
+    std::size_t stop_after;
+  } seen{{}, 2};
+  auto note = [](HTAB_OBJECT*, void*, void* data) {
+    auto* s = static_cast<Seen*>(data);
+    s->handles.push_back(htab_current_sub);
+    return s->handles.size() < s->stop_after ? 1 : 0;
+  };
+  EXPECT_EQ(htab_walk(object, 0, note, &seen), 0);
+  EXPECT_EQ(seen.handles, (std::vector<std::int32_t>{subs[0], subs[2]}));
+  seen = {{}, 10};
+  EXPECT_EQ(htab_walk(object, subs[2], note, &seen), 1);
+  EXPECT_EQ(seen.handles, (std::vector<std::int32_t>{subs[2], subs[3]}));
+
+  htab_clear_marks(object);
+  for (const std::int32_t s : {subs[0], subs[2], subs[3]})
+    EXPECT_EQ(*static_cast<std::uint32_t*>(htab_get_sub_kind(object, 1, s)), 1u);
+  EXPECT_EQ(*static_cast<std::uint32_t*>(htab_get_sub_kind(object, 3, subs[1])), 0x40000001u) << "not walked";
+  htab_sub_free(object, 3, subs[1]);
+  EXPECT_EQ(htab_entry_kind(&object->sub, subs[1]), 0);
+  htab_record_clear(object);
+  EXPECT_EQ(object->sub.entries.count, 0);
+  htab_tables_free();
+}
+
 }  // namespace

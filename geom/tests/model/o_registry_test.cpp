@@ -193,6 +193,17 @@ TEST_F(RegistryTest, FramesClosuresAndTheInstanceFallback) {
   ent_data_as<GROUP_DATA>(g)->box[1] = {5, 5, 5};
   ASSERT_EQ(omod_object_instance(g, &placement, box), 1);
   EXPECT_TRUE(geo_test::near(box[1], {5, 5, 5}));
+  // The construction commands' form: each part only when asked, nothing
+  // written for an object without a placement.
+  D_POINT segment[2] = {{7, 7, 7}, {7, 7, 7}};
+  MAT4 untouched = model_test::shifted(9, 9, 9);
+  EXPECT_EQ(obj_get_snap_points(l, segment, &untouched), 0);
+  EXPECT_TRUE(geo_test::near(segment[0], {7, 7, 7}));
+  EXPECT_EQ(untouched[3], 9);
+  ASSERT_EQ(obj_get_snap_points(g, segment, nullptr), 1);
+  EXPECT_TRUE(geo_test::near(segment[1], {5, 5, 5}));
+  ASSERT_EQ(obj_get_snap_points(g, nullptr, &untouched), 1);
+  EXPECT_EQ(untouched[3], placement[3]);
   obj_destroy(l, nullptr);
   obj_destroy(g, nullptr);
 }

@@ -1,6 +1,8 @@
 #include "geom/solid/cntr_set.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +140,47 @@ TEST_F(CntrSetTest, APieceThatGrewMovesToTheEndOneThatShrankKeepsItsSlot) {
   EXPECT_EQ(back->id, 2);
   cntr_free(&r);
   cntr_free(&back);
+}
+
+// Every piece of every set moves, its summary's box and its planes with it.
+TEST_F(CntrSetTest, TransformingTheSetsMovesEveryPieceAndItsBox) {
+  CNTR_SET other{};
+  cntr_set_clear(&other);
+  ASSERT_TRUE(cntr_set_init(&set_));
+  ASSERT_TRUE(cntr_set_init(&other));
+  add_boxes(&set_, {0, 3});
+  add_boxes(&other, {6});
+  BARR sets{};
+  barr_init(&sets, sizeof(CNTR_SET));
+  ASSERT_TRUE(barr_append(&sets, &set_));
+  ASSERT_TRUE(barr_append(&sets, &other));
+  MAT4 m;
+  mat4_identity(&m);
+  mat4_rotate_axis(&m, 3, 90);  // x onto y
+  const D_POINT shift{0, 0, 10};
+  mat4_translate(&m, &shift);
+  ASSERT_EQ(contour_sets_transform(&sets, &m), 1);
+  // The records in the array are the sets' own (copied handles): read them back.
+  auto* moved = static_cast<CNTR_SET*>(barr_at(&sets, 0));
+  auto* moved_other = static_cast<CNTR_SET*>(barr_at(&sets, 1));
+  EXPECT_TRUE(geo_test::near(cntr_set_summary(moved, 2)->box[0], {-1, 3, 10}));
+  EXPECT_TRUE(geo_test::near(cntr_set_summary(moved, 2)->box[1], {0, 4, 11}));
+  EXPECT_TRUE(geo_test::near(cntr_set_summary(moved_other, 1)->box[0], {-1, 6, 10}));
+  CNTR* back = cntr_new(CNTR_TYPE_FULL, 8, 12, 6, 6, 1);
+  ASSERT_TRUE(cntr_set_load(moved_other, cntr_set_summary(moved_other, 1)->slot, back));
+  EXPECT_NEAR(back->box[1], 6, 1e-9);
+  EXPECT_NEAR(back->box[4], 7, 1e-9);
+  EXPECT_NEAR(back->box[5], 11, 1e-9);
+  for (int f = 1; f <= back->nf; ++f) {
+    const CNTR_PLANE& p = back->planes[f];
+    EXPECT_NEAR(std::fabs(p.a) + std::fabs(p.b) + std::fabs(p.c), 1, 1e-9) << f;  // still an axis plane
+  }
+  cntr_free(&back);
+  // The array held the set records; the sets themselves are freed once, through it.
+  set_ = *moved;
+  other = *moved_other;
+  barr_free(&sets);
+  cntr_set_free(&other);
 }
 
 TEST_F(CntrSetTest, NeighbourListsHoldThePiecesWhoseBoxesAreNotApart) {
