@@ -113,7 +113,10 @@ TEST_F(Printing, DirectPrintAsksNothingAndThePreviewShowsThePages) {
   // The preview lays out the same pages and prints nothing by itself.
   using Step = plat::HeadlessUi::DialogStep;
   const std::string grab = folder_.str() + "preview.png";
-  boxes_.ui().push_dialog_steps({Step{Step::Grab, 0, 0, grab}, Step{Step::Esc}});
+  Step take_picture, close;
+  take_picture.kind = Step::Grab, take_picture.text = grab;
+  close.kind = Step::Esc;
+  boxes_.ui().push_dialog_steps({take_picture, close});
   EXPECT_TRUE(app.frame()->run_command(tesmar::qt::kCmdPrintPreview));
   const QImage picture(QString::fromStdString(grab));
   ASSERT_FALSE(picture.isNull());
