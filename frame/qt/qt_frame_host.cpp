@@ -31,6 +31,8 @@
 #include "frame/menus/menucmd.h"
 #include "frame/panels/menu_tree.h"
 #include "frame/panels/panel_registry.h"
+#include "frame/qt/qt_help_window.h"
+#include "frame/seams.h"
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
@@ -692,6 +694,7 @@ void qt_frame_install() {
   if (g_host) return;
   g_host = std::make_unique<QtFrameHost>();
   frame_host_set(g_host.get());
+  qt_help_window_install();
   qApp->installEventFilter(new KeyFilter);
   auto* break_keys = new BreakKeyFilter;
   break_keys->setParent(qApp);
@@ -716,6 +719,7 @@ void qt_frame_install() {
 
 void qt_frame_remove() {
   user_break_pump = nullptr;
+  frame_seams.help.show_page = nullptr;
   frame_host_set(nullptr);
   g_host.reset();
 }

@@ -1,0 +1,15 @@
+// The help window: HTML pages of the help folders in a text browser, one
+// window for the program, brought to the front at each call.
+#pragma once
+
+class QTextBrowser;
+class QWidget;
+
+// Shows the page (its path as the file system names it, UTF-8, with an
+// optional "#place"); 1 shown, 0 when it cannot be read. Fills
+// frame_seams.help.show_page through qt_help_window_install.
+int qt_help_show_page(const char* page_path);
+void qt_help_window_install();
+// The window and its browser while it exists; null before the first page.
+QWidget* qt_help_window();
+QTextBrowser* qt_help_browser();
