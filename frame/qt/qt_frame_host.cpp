@@ -720,6 +720,7 @@ void qt_frame_install() {
 void qt_frame_remove() {
   user_break_pump = nullptr;
   frame_seams.help.show_page = nullptr;
+  delete qt_help_window();  // a window without a parent goes with the frame
   frame_host_set(nullptr);
   g_host.reset();
 }

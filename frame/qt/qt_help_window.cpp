@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "frame/qt/qt_frame_host.h"
 #include "frame/seams.h"
 #include "platform/qt/qt_text.h"
 
@@ -18,7 +19,9 @@ QPointer<QWidget> g_window;
 QPointer<QTextBrowser> g_browser;
 
 void make_window() {
-  auto* window = new QWidget(nullptr, Qt::Window);
+  // Owned by the frame's window, so it goes with the frame.
+  QtFrameHost* host = qt_frame_host();
+  auto* window = new QWidget(host ? host->window() : nullptr, Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(plat::qtui::qstr("Справка"));
   auto* browser = new QTextBrowser(window);
