@@ -694,7 +694,7 @@ void qt_frame_install() {
   if (g_host) return;
   g_host = std::make_unique<QtFrameHost>();
   frame_host_set(g_host.get());
-  qt_help_window_install();
+  qt_help_window_install([]() -> QWidget* { return g_host ? g_host->window() : nullptr; });
   qApp->installEventFilter(new KeyFilter);
   auto* break_keys = new BreakKeyFilter;
   break_keys->setParent(qApp);

@@ -9,19 +9,18 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "frame/qt/qt_frame_host.h"
 #include "frame/seams.h"
 #include "platform/qt/qt_text.h"
 
 namespace {
 
 QPointer<QWidget> g_window;
+QWidget* (*g_owner)() = nullptr;
 QPointer<QTextBrowser> g_browser;
 
 void make_window() {
   // Owned by the frame's window, so it goes with the frame.
-  QtFrameHost* host = qt_frame_host();
-  auto* window = new QWidget(host ? host->window() : nullptr, Qt::Window);
+  auto* window = new QWidget(g_owner ? g_owner() : nullptr, Qt::Window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(plat::qtui::qstr("Справка"));
   auto* browser = new QTextBrowser(window);
@@ -75,7 +74,10 @@ int qt_help_show_page(const char* page_path) {
   return 1;
 }
 
-void qt_help_window_install() { frame_seams.help.show_page = &qt_help_show_page; }
+void qt_help_window_install(QWidget* (*owner)()) {
+  g_owner = owner;
+  frame_seams.help.show_page = &qt_help_show_page;
+}
 
 QWidget* qt_help_window() { return g_window; }
 

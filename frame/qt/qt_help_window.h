@@ -6,10 +6,11 @@ class QTextBrowser;
 class QWidget;
 
 // Shows the page (its path as the file system names it, UTF-8, with an
-// optional "#place"); 1 shown, 0 when it cannot be read. Fills
-// frame_seams.help.show_page through qt_help_window_install.
+// optional "#place"); 1 shown, 0 when it cannot be read.
 int qt_help_show_page(const char* page_path);
-void qt_help_window_install();
+// Fills frame_seams.help.show_page; the window is made a child window of the
+// one owner() gives (the frame's), so that it goes with it.
+void qt_help_window_install(QWidget* (*owner)());
 // The window and its browser while it exists; null before the first page.
 QWidget* qt_help_window();
 QTextBrowser* qt_help_browser();
