@@ -309,8 +309,12 @@ struct REPORT_SEAMS {
 // that window is built).
 struct HELP_SEAMS {
   // Calls the viewer (window, file, command, data); 0 when it is missing or
-  // failed. Empty: help does nothing.
+  // failed. Empty: the frame's own binding (frame/help.h html_help) serves.
   int (*html_call)(void* window, const char* path, int command, std::intptr_t data);
+  // Shows a help page (its path as the file system names it, UTF-8) in the
+  // help window, filled by the Qt frame host; 1 shown. Empty: the call is only
+  // journalled, as headless.
+  int (*show_page)(const char* page_path);
 };
 
 // The material library manager, which fills these when it is built. Empty:

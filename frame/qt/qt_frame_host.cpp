@@ -35,6 +35,8 @@
 #include "frame/menus/menucmd.h"
 #include "frame/panels/menu_tree.h"
 #include "frame/panels/panel_registry.h"
+#include "frame/qt/qt_help_window.h"
+#include "frame/seams.h"
 #include "frame/window/frame_events.h"
 #include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
@@ -764,6 +766,7 @@ void qt_frame_install() {
   if (g_host) return;
   g_host = std::make_unique<QtFrameHost>();
   frame_host_set(g_host.get());
+  qt_help_window_install([]() -> QWidget* { return g_host ? g_host->window() : nullptr; });
   qApp->installEventFilter(new KeyFilter);
   auto* break_keys = new BreakKeyFilter;
   break_keys->setParent(qApp);
@@ -788,6 +791,8 @@ void qt_frame_install() {
 
 void qt_frame_remove() {
   app_seams.user_break_pump = nullptr;
+  frame_seams.help.show_page = nullptr;
+  delete qt_help_window();  // a window without a parent goes with the frame
   frame_host_set(nullptr);
   g_host.reset();
 }

@@ -185,6 +185,27 @@ int QtBackend::run_modal(QDialog& dialog, const std::function<void()>& play) {
   return dialog.result();
 }
 
+int QtBackend::run_modal_window(QDialog& dialog) {
+  return run_modal(dialog, [&] {
+    using Step = HeadlessUi::DialogStep;
+    for (const Step& step : headless_ui().take_dialog_steps()) {
+      if (!dialog.isVisible()) break;
+      switch (step.kind) {
+        case Step::Grab:
+          pump_pending();
+          if (!dialog.grab().save(QString::fromUtf8(step.text.c_str()), "PNG"))
+            headless_ui().journal("grab: " + step.text);
+          break;
+        case Step::Enter: send_key(&dialog, Qt::Key_Return); break;
+        case Step::Esc: send_key(&dialog, Qt::Key_Escape); break;
+        case Step::Close: dialog.close(); break;
+        default: headless_ui().journal(cp1251(dialog.windowTitle()) + ": step refused"); break;
+      }
+      pump_pending();
+    }
+  });
+}
+
 // Boxes asked for on another thread (a running script's) are made on the
 // user-interface thread, where widgets live; the asking thread waits for the
 // answer, or until its boxes are ended (a stopped run): the body keeps its

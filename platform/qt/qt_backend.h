@@ -167,6 +167,10 @@ class QtBackend final : public UiBackend {
   // Runs a dialog made elsewhere (the class-library dialogs) as the backend
   // runs its own: modal section, script defaults, the result.
   int run_modal_dialog(QDialog& dialog) { return run_modal(dialog, [] {}); }
+  // The same for a window of the toolkit's own (a print preview) whose
+  // controls have no ids: the script's next dialog steps that need none
+  // (grab, enter, esc, close) are played on it; the others are refused.
+  int run_modal_window(QDialog& dialog);
 
   // The font a handle stands for (null: the dialog font).
   QFont font_of(FontHandle font) const;

@@ -47,19 +47,23 @@ bool QtBackend::choose_file(WindowHandle owner, UiFileDialog& spec) {
   // Whether to replace a file is the caller's question.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(spec.folder ? QFileDialog::Directory : spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (spec.folder) dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!spec.banner.empty()) dialog.setLabelText(QFileDialog::FileName, qstr(spec.banner));
   const QStringList filters = name_filters(spec.filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(std::clamp(spec.filter_index, 1, static_cast<int>(filters.size())) - 1));
   }
   const QFileInfo offered(qstr(spec.path));
-  if (!spec.path.empty() && offered.isAbsolute()) {
+  if (spec.folder && offered.isDir()) {
+    dialog.setDirectory(offered.absoluteFilePath());
+  } else if (!spec.path.empty() && offered.isAbsolute()) {
     dialog.setDirectory(offered.absolutePath());
   } else if (!last_folder_.isEmpty()) {
     dialog.setDirectory(last_folder_);
   }
-  if (!spec.path.empty()) dialog.selectFile(offered.fileName());
+  if (!spec.path.empty() && !spec.folder) dialog.selectFile(offered.fileName());
   if (spec.info_button) {
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
       auto* info = new QPushButton(qstr(spec.info_text), &dialog);
@@ -85,7 +89,7 @@ bool QtBackend::choose_file(WindowHandle owner, UiFileDialog& spec) {
   if (QDir::currentPath() != current) QDir::setCurrent(current);
   if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const QString chosen = dialog.selectedFiles().first();
-  last_folder_ = QFileInfo(chosen).absolutePath();
+  last_folder_ = spec.folder ? QFileInfo(chosen).absoluteFilePath() : QFileInfo(chosen).absolutePath();
   spec.path = cp1251(QDir::toNativeSeparators(chosen));
   const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
   if (index >= 0) spec.filter_index = static_cast<int>(index) + 1;

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -97,6 +98,23 @@ class OwnerDrawDelegate final : public QStyledItemDelegate {
   int id_;
 };
 
+// The pictures a template's labels name by "resBitmap" or "resIcon", scaled
+// into the label when it is smaller; a name the resources lack leaves it empty.
+void show_resource_pictures(QWidget& form) {
+  for (QLabel* label : form.findChildren<QLabel*>()) {
+    const QVariant bitmap = label->property("resBitmap"), icon = label->property("resIcon");
+    if (!bitmap.isValid() && !icon.isValid()) continue;
+    std::string png;
+    const QByteArray name = (icon.isValid() ? icon : bitmap).toString().toUtf8();
+    if (!tmpl_find_picture(name.constData(), icon.isValid() ? 14 : 2, png)) continue;
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<uint>(png.size()), "PNG")) continue;
+    if (pixmap.width() > label->width() || pixmap.height() > label->height())
+      pixmap = pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    label->setPixmap(pixmap);
+  }
+}
+
 class QtTmplDialog final : public QObject, public TmplDialog {
  public:
   QtTmplDialog(std::string name, TmplProc proc, void* context, bool modal)
@@ -121,6 +139,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     window_->setWindowFlag(Qt::Dialog);
     window_->installEventFilter(this);
     width_ = desc.width, height_ = desc.height;
+    show_resource_pictures(*window_);
     for (const TmplControl& c : desc.controls) {
       QWidget* w = c.name.empty() ? nullptr : window_->findChild<QWidget*>(QString::fromStdString(c.name));
       if (!w) continue;

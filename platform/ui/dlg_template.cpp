@@ -10,6 +10,7 @@ namespace plat {
 
 namespace {
 TmplFinder g_finder = nullptr;
+TmplPictureFinder g_picture_finder = nullptr;
 TmplHost* g_host = nullptr;
 
 struct ClassName {
@@ -190,6 +191,12 @@ void tmpl_set_finder(TmplFinder finder) { g_finder = finder; }
 
 bool tmpl_find(const char* name, std::string& ui_xml) {
   return g_finder && name && g_finder(name, ui_xml);
+}
+
+void tmpl_set_picture_finder(TmplPictureFinder finder) { g_picture_finder = finder; }
+
+bool tmpl_find_picture(const char* name, int kind, std::string& png) {
+  return g_picture_finder && name && g_picture_finder(name, kind, png);
 }
 
 TmplHost& tmpl_host() { return g_host ? *g_host : headless_tmpl_host(); }

@@ -295,6 +295,13 @@ using TmplFinder = bool (*)(const char* name, std::string& ui_xml);
 void tmpl_set_finder(TmplFinder finder);
 bool tmpl_find(const char* name, std::string& ui_xml);
 
+// Finds a picture of the same resources (a PNG), by its name and kind (2 a
+// bitmap, 14 an icon, as the language libraries number them). A template's
+// picture control names it by the dynamic property "resBitmap" or "resIcon".
+using TmplPictureFinder = bool (*)(const char* name, int kind, std::string& png);
+void tmpl_set_picture_finder(TmplPictureFinder finder);
+bool tmpl_find_picture(const char* name, int kind, std::string& png);
+
 enum : int { TMPL_MISSING = -1 };
 
 class TmplHost {

@@ -14,6 +14,13 @@ bool find_installed(const char* name, std::string& ui_xml) {
   return g_installed && g_installed->find_template(name, ui_xml);
 }
 
+bool find_installed_picture(const char* name, int kind, std::string& png) {
+  std::string_view data;
+  if (!g_installed || !g_installed->find(kind, name, data)) return false;
+  png.assign(data);
+  return true;
+}
+
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -60,6 +67,7 @@ bool EmbeddedResources::picture(std::string_view name, std::string_view& png) co
 void EmbeddedResources::install_template_finder() const {
   g_installed = this;
   tmpl_set_finder(&find_installed);
+  tmpl_set_picture_finder(&find_installed_picture);
 }
 
 }  // namespace plat

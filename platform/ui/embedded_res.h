@@ -47,8 +47,8 @@ class EmbeddedResources {
   bool picture(std::string_view name, std::string_view& png) const;
   bool find(int kind, std::string_view name, std::string_view& data) const;
 
-  // Makes these the template finder (plat::tmpl_set_finder) until another is
-  // installed; they must outlive that.
+  // Makes these the template and picture finder (plat::tmpl_set_finder,
+  // tmpl_set_picture_finder) until another is installed; they must outlive that.
   void install_template_finder() const;
 
  private:

@@ -176,6 +176,10 @@ struct UiFileDialog {
   std::string info_text;
   void (*info_button)(void* context) = nullptr;
   void* info_context = nullptr;
+  // A folder is chosen rather than a file (no filter; path is the folder
+  // offered and chosen), its name field labelled by the banner when one is given.
+  bool folder = false;
+  std::string banner = {};
 };
 
 // A modal dialog built in code: controls by class, rectangle and id. The

@@ -2,6 +2,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +33,15 @@ namespace {
 constexpr char kDescriptionFilter[] = "Описание сравнений (*.xml)|*.xml||";
 constexpr int kTreeIndex = Qt::UserRole + 3;
 
+// A button's icon of the resources, white its background.
+QIcon resource_icon(const char* name) { return QIcon(QPixmap::fromImage(resource_picture(name, 0xFFFFFF, true))); }
+
+// The tree's pictures (bitmap 263, magenta the mask): a table, a field, the key field.
+const QImage& tree_pictures() {
+  static const QImage strip = resource_picture("263", 0xFF00FF);
+  return strip;
+}
+
 
 QWidget* find_control(const QWidget* root, int id) {
   for (QWidget* w : root->findChildren<QWidget*>())
@@ -49,7 +61,8 @@ std::function<int(CBscFormXmlDlg&)>& compare_dialog_runner() {
 CBscFormXmlDlg::CBscFormXmlDlg(int mode, const std::string& path, QWidget* parent) : QDialog(parent), mode_(mode) {
   setWindowTitle(qstr("Настройка полей сравнения"));
   source_ = with_control_id(new QLineEdit(this), 1000);
-  choose_ = with_control_id(new QPushButton("...", this), 1001);
+  choose_ = with_control_id(new QPushButton(this), 1001);
+  choose_->setIcon(resource_icon("258"));
   choose_->setToolTip(qstr("Выбрать базу данных"));
   view_ = with_control_id(new QTreeWidget(this), 1086);
   view_->setHeaderHidden(true);
@@ -132,6 +145,8 @@ void CBscFormXmlDlg::rebuild_view() {
       continue;
     }
     item->setText(0, qstr(it.text));
+    if (it.image >= 0 && (it.image + 1) * 16 <= tree_pictures().width())
+      item->setIcon(0, QIcon(QPixmap::fromImage(tree_pictures().copy(it.image * 16, 0, 16, 16))));
     if (it.color) item->setForeground(0, QColor(it.color & 0xFF, (it.color >> 8) & 0xFF, (it.color >> 16) & 0xFF));
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
     if (!it.check_enabled) flags &= ~Qt::ItemIsUserCheckable;
@@ -234,12 +249,13 @@ CBscFormDlg::CBscFormDlg(QWidget* parent) : QWidget(parent) {
     const char* text;
     const char* tip;
     void (CBscFormDlg::*run)();
-  } buttons[] = {{1018, "O", "Откыть файл описания", &CBscFormDlg::OnOpenDescription},
-                 {1019, "E", "Редактировать файл описания", &CBscFormDlg::OnEditDescription},
-                 {1021, "N", "Создать новый файл описания", &CBscFormDlg::OnNewDescription}};
+  } buttons[] = {{1018, "260", "Откыть файл описания", &CBscFormDlg::OnOpenDescription},
+                 {1019, "261", "Редактировать файл описания", &CBscFormDlg::OnEditDescription},
+                 {1021, "262", "Создать новый файл описания", &CBscFormDlg::OnNewDescription}};
   int c = 1;
   for (const auto& b : buttons) {
-    auto* button = with_control_id(new QPushButton(b.text, this), b.id);
+    auto* button = with_control_id(new QPushButton(this), b.id);
+    button->setIcon(resource_icon(b.text));
     button->setToolTip(qstr(b.tip));
     button->setFixedWidth(24);
     connect(button, &QPushButton::clicked, this, [this, run = b.run] { (this->*run)(); });

@@ -15,6 +15,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/embedded_res.h"
 #include "tesmar/qt/frame.h"
 
 namespace tesmar::qt {
@@ -393,6 +394,40 @@ int IconListBox::add_item(const QString& text, int image) {
   auto* item = new QListWidgetItem(text, this);
   item->setData(kValueRole, image);
   return row(item);
+}
+
+QImage resource_picture(const char* name, QRgb mask, bool icon) {
+  std::string_view png;
+  QImage image;
+  if (!plat::program_resources().find(icon ? 14 : plat::EMBED_BITMAP, name, png) ||
+      !image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"))
+    return {};
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (mask & 0xFFFFFF)) image.setPixel(x, y, 0);
+  return image;
+}
+
+std::shared_ptr<const gridkit::GridImageList> resource_image_list(const char* name, int width, int height, QRgb mask) {
+  auto list = std::make_shared<gridkit::GridImageList>();
+  list->width = width, list->height = height;
+  list->transparent = static_cast<long>(qBlue(mask) << 16 | qGreen(mask) << 8 | qRed(mask));
+  std::string_view png;
+  QImage image;
+  if (plat::program_resources().picture(name, png))
+    image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
+  image = image.convertToFormat(QImage::Format_RGB32);
+  for (int i = 0; (i + 1) * width <= image.width() && image.height() >= height; ++i) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const QRgb c = image.pixel(i * width + x, y);
+        pixels.push_back(static_cast<std::uint32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16));
+      }
+    list->images.push_back(std::move(pixels));
+  }
+  return list;
 }
 
 // --- child property sheet --------------------------------------------------

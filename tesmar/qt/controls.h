@@ -11,7 +11,10 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
+
+#include "platform/gridkit/gridctrl.h"
 
 class QMimeData;
 
@@ -130,6 +133,14 @@ class IconListBox : public QListWidget {
  private:
   QImage strip_;
 };
+
+// A picture of the program's resources (a bitmap, or an icon when icon is
+// set) with the pixels of the mask colour made transparent; null when the
+// resources lack it.
+QImage resource_picture(const char* name, QRgb mask, bool icon = false);
+// A bitmap of the resources cut into the grid kit's image list of pictures of
+// width x height, mask the colour left out (RGB); empty when it is missing.
+std::shared_ptr<const gridkit::GridImageList> resource_image_list(const char* name, int width, int height, QRgb mask);
 
 // --- template forms ----------------------------------------------------------
 

@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QStyleOptionHeader>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
@@ -60,6 +62,18 @@ std::vector<FolderEntry> list_with_qt(const std::string& folder) {
   }
   return out;
 }
+
+// The list's header: a column's picture stands right of its text.
+class ArrowHeader final : public QHeaderView {
+ public:
+  explicit ArrowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+ protected:
+  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override {
+    QHeaderView::initStyleOptionForIndex(option, logical_index);
+    option->iconAlignment = Qt::AlignRight | Qt::AlignVCenter;
+  }
+};
 
 }  // namespace
 
@@ -116,6 +130,7 @@ FindPane::FindPane(QWidget* parent) : QWidget(parent) {
 
   for (const char* k : {"*.js", "*.vbs", "*.mdb", "*.txt", "*.html", "*.htm"}) kinds_->addItem(QString::fromLatin1(k));
   kinds_->setCurrentIndex(0);
+  list_->setHeader(new ArrowHeader(list_));
   list_->setColumnCount(2);
   list_->setHeaderLabels({QStringLiteral("Файлы / Строки:"), QStringLiteral("Номер строки.")});
   list_->setColumnWidth(0, 544);
@@ -141,8 +156,12 @@ void FindPane::set_root(const std::string& folder) {
 }
 
 void FindPane::choose_folder() {
-  const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Каталог для поиска"), qstr(root_));
-  if (!chosen.isEmpty()) set_root(cp1251(chosen));
+  plat::UiFileDialog dialog;
+  dialog.title = "Каталог для поиска";
+  dialog.banner = "Каталог:";
+  dialog.folder = true;
+  dialog.path = root_;
+  if (plat::ui().choose_file(this, dialog) && !dialog.path.empty()) set_root(dialog.path);
 }
 
 void FindPane::idle() {
@@ -205,8 +224,16 @@ void FindPane::sort_by(int column) {
   std::stable_sort(rows.begin(), rows.end(), [key](const FindHit& a, const FindHit& b) { return compare_hits(a, b, key) < 0; });
   list_->clear();
   for (const FindHit& h : rows) add_row(h);
-  list_->header()->setSortIndicatorShown(true);
-  list_->header()->setSortIndicator(column, key > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  // Every header takes the clicked one's alignment; only the clicked one shows
+  // its arrow, right of its text (bitmap 235 ascending, 234 descending).
+  static const QIcon ascending(QPixmap::fromImage(resource_picture("235", 0xFFFFFF)));
+  static const QIcon descending(QPixmap::fromImage(resource_picture("234", 0xFFFFFF)));
+  QTreeWidgetItem* header = list_->headerItem();
+  const QVariant alignment = header->data(column, Qt::TextAlignmentRole);
+  for (int c = 0; c < list_->columnCount(); ++c) {
+    header->setData(c, Qt::TextAlignmentRole, alignment);
+    header->setIcon(c, c == column ? (key > 0 ? ascending : descending) : QIcon());
+  }
   toggle_ = !toggle_;
 }
 

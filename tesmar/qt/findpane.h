@@ -40,6 +40,7 @@ class FindPane final : public QWidget {
   int sort_state() const { return sort_state_; }
 
   QTreeWidget* list() const { return list_; }
+  QPushButton* folder_button() const { return folder_; }
   QPushButton* button() const { return go_; }
   HistoryCombo* text_box() const { return text_; }
   QComboBox* kinds() const { return kinds_; }

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QSplitter>
 #include <QStatusBar>
@@ -706,6 +708,8 @@ bool MainFrame::command_enabled(int id) {
       return doc && doc->modified();
     case kCmdClose:
     case kCmdPrint:
+    case kCmdPrintDirect:
+    case kCmdPrintPreview:
     case kCmdSelectAll:
     case kCmdFind:
     case kCmdFindNext:
@@ -823,6 +827,12 @@ bool MainFrame::file_command(int id) {
       return true;
     case kCmdPrint:
       print_active();
+      return true;
+    case kCmdPrintDirect:
+      print_active(true);
+      return true;
+    case kCmdPrintPreview:
+      print_preview();
       return true;
     case kCmdNewItem:
       new_item();
@@ -1060,7 +1070,7 @@ void MainFrame::print_setup() {
   run_dialog(dialog);
 }
 
-bool MainFrame::print_active() {
+bool MainFrame::print_active(bool direct) {
   ScriptEditor* ed = active_editor();
   if (!ed) return false;
   QsciPrinter& printer = this->printer();
@@ -1075,9 +1085,13 @@ bool MainFrame::print_active() {
   } else {
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setOutputFileName(QString());
-    QPrintDialog dialog(&printer, this);
-    if (ed->hasSelectedText()) dialog.setOption(QAbstractPrintDialog::PrintSelection);
-    if (run_dialog(dialog) != QDialog::Accepted) return false;
+    if (direct) {
+      printer.setPrintRange(QPrinter::AllPages);
+    } else {
+      QPrintDialog dialog(&printer, this);
+      if (ed->hasSelectedText()) dialog.setOption(QAbstractPrintDialog::PrintSelection);
+      if (run_dialog(dialog) != QDialog::Accepted) return false;
+    }
   }
   printer.setDocName(mdi_->activeSubWindow() ? mdi_->activeSubWindow()->windowTitle() : windowTitle());
   int from = -1, to = -1;
@@ -1086,6 +1100,25 @@ bool MainFrame::print_active() {
     ed->getSelection(&from, &from_index, &to, &to_index);
   }
   return printer.printRange(ed, from, to) > 0;
+}
+
+bool MainFrame::print_preview() {
+  ScriptEditor* ed = active_editor();
+  if (!ed) return false;
+  QsciPrinter& printer = this->printer();
+  // The preview lays the pages out on the page setup; with no printer it
+  // still shows them, as a PDF page would hold them.
+  if (QPrinterInfo::defaultPrinter().isNull()) printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPrintRange(QPrinter::AllPages);
+  printer.setDocName(mdi_->activeSubWindow() ? mdi_->activeSubWindow()->windowTitle() : windowTitle());
+  QPrintPreviewDialog dialog(&printer, this);
+  dialog.setWindowTitle(QString::fromUtf8("Предварительный просмотр"));
+  QPointer<ScriptEditor> guard(ed);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [guard](QPrinter* target) {
+    if (guard) static_cast<QsciPrinter*>(target)->printRange(guard);
+  });
+  if (auto* qt = dynamic_cast<plat::qtui::QtBackend*>(&plat::ui())) qt->run_modal_window(dialog);
+  return true;
 }
 
 void MainFrame::bookmark_step(int direction) {

@@ -42,6 +42,8 @@ enum Command : int {
   kCmdSave = 57603,
   kCmdPrintSetup = 57606,
   kCmdPrint = 57607,
+  kCmdPrintDirect = 57608,
+  kCmdPrintPreview = 57609,
   kCmdRecentFirst = 57616,
   kCmdExit = 57665,
   kCmdAbout = 57664,
@@ -148,9 +150,12 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   DocManager& doc_manager() { return doc_manager_; }
   const std::vector<std::string>& recent_files() const { return recent_; }
   // Prints the active editor's text: to PDF when ORDEL_PRINT_PDF names a file,
-  // else on the default printer after its dialog; with neither a box says no
-  // printer is installed. False when nothing was printed.
-  bool print_active();
+  // else on the default printer, after its dialog unless direct; with neither a
+  // box says no printer is installed. False when nothing was printed.
+  bool print_active(bool direct = false);
+  // Shows the active editor's pages in the print preview window, from which
+  // they can be printed. False when no editor is active.
+  bool print_preview();
   // The page setup of the editors' printer, kept while the program runs.
   void print_setup();
   QsciPrinter& printer();

@@ -10,7 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -49,16 +49,9 @@ W* with_id(W* widget, int id) {
   return widget;
 }
 
-// The drag picture: a small target drawn in place of bitmaps 247 and 248.
+// The drag picture: bitmap 247 at rest, 248 while dragging (white the mask).
 QPixmap drag_picture(bool dragging) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setPen(QPen(dragging ? Qt::red : Qt::darkBlue, 2));
-  p.drawEllipse(3, 3, 18, 18);
-  p.drawLine(12, 0, 12, 24);
-  p.drawLine(0, 12, 24, 12);
-  return pixmap;
+  return QPixmap::fromImage(resource_picture(dragging ? "248" : "247", 0xFFFFFF));
 }
 
 // Builds a popup of a menu resource (its first popup's items).
@@ -142,9 +135,11 @@ CBFormDlg::CBFormDlg(QWidget* parent) : QWidget(parent) {
   top->addWidget(picture_);
 
   tables_ = with_id(new IconListBox(this), 1017);
+  tables_->set_images(resource_picture("237", 0xFFFFFF));  // one picture a table kind
   editor_ = with_id(new QPlainTextEdit, 1079);
   editor_->setContextMenuPolicy(Qt::CustomContextMenu);
   highlighter_ = new SqlHighlighter(editor_->document(), colour_of(look.color_keyword), colour_of(look.color_string));
+  grid_.SetImageList(resource_image_list("206", 16, 15, qRgb(255, 255, 255)));  // the row markers
   view_ = with_id(new plat::qtui::CGridView(grid_), 1023);
   view_->viewport()->installEventFilter(this);
   splitter_ = new ResizableSplitter(this);

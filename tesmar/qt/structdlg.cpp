@@ -16,7 +16,7 @@
 #include "dabrix/CADOXTable.h"
 #include "platform/qt/gridkit/gridview.h"
 #include "platform/qt/qt_text.h"
-#include "platform/ui/embedded_res.h"
+#include "tesmar/qt/controls.h"
 #include "platform/ui/ui.h"
 #include "tesmar/core/bind.h"
 #include "tesmar/qt/fieldpad_host.h"
@@ -42,24 +42,7 @@ struct WaitCursor {
 
 // A strip of 16-pixel pictures of the resources, cyan the mask colour.
 std::shared_ptr<const gridkit::GridImageList> strip(const char* name) {
-  auto list = std::make_shared<gridkit::GridImageList>();
-  list->width = list->height = 16;
-  list->transparent = 0x00FFFF00;  // RGB(0, 255, 255)
-  std::string_view png;
-  QImage image;
-  if (plat::program_resources().picture(name, png))
-    image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<uint>(png.size()), "PNG");
-  image = image.convertToFormat(QImage::Format_RGB32);
-  for (int i = 0; (i + 1) * 16 <= image.width() && image.height() >= 16; ++i) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const QRgb c = image.pixel(i * 16 + x, y);
-        pixels.push_back(static_cast<std::uint32_t>(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16));
-      }
-    list->images.push_back(std::move(pixels));
-  }
-  return list;
+  return resource_image_list(name, 16, 16, qRgb(0, 255, 255));
 }
 
 int run(QDialog& d) { return structure_dialog_runner() ? structure_dialog_runner()(d) : d.exec(); }

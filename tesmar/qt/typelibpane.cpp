@@ -5,12 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "platform/qt/qt_text.h"
 #include "platform/text/codepage.h"
@@ -35,38 +33,6 @@ template <class W>
 W* tlb_control(W* widget, int id) {
   widget->setProperty("ctlId", id);
   return widget;
-}
-
-// A strip of 16 x 16 pictures, a letter on a colour each, drawn in place of
-// bitmaps 244 and 245.
-QImage letter_strip(const char* letters, const std::vector<QColor>& colours) {
-  const int n = static_cast<int>(std::strlen(letters));
-  QImage strip(16 * n, 16, QImage::Format_ARGB32);
-  strip.fill(Qt::transparent);
-  QPainter p(&strip);
-  QFont font = p.font();
-  font.setPixelSize(11);
-  font.setBold(true);
-  p.setFont(font);
-  for (int i = 0; i < n; ++i) {
-    const QRect r(16 * i + 1, 1, 14, 14);
-    p.fillRect(r, colours[static_cast<std::size_t>(i) % colours.size()]);
-    p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, QString(QChar(letters[i])));
-  }
-  return strip;
-}
-
-const QImage& kind_images() {
-  static const QImage strip = letter_strip("ESMIDCTU", {QColor(0, 128, 0), QColor(0, 0, 160), QColor(128, 0, 128),
-                                                        QColor(0, 96, 160), QColor(160, 64, 0), QColor(128, 128, 0),
-                                                        QColor(64, 64, 64), QColor(0, 128, 128)});
-  return strip;
-}
-
-const QImage& member_images() {
-  static const QImage strip = letter_strip(" MV", {QColor(255, 255, 255), QColor(128, 0, 128), QColor(0, 96, 160)});
-  return strip;
 }
 
 }  // namespace
@@ -152,9 +118,9 @@ CTlbSelectedDlg::CTlbSelectedDlg(QWidget* parent) : QWidget(parent), libs_(ReadR
     b->setFixedWidth(24);
   }
   types_ = tlb_control(new IconListBox(this), 1027);
-  types_->set_images(kind_images());
+  types_->set_images(resource_picture("244", 0xFFFFFF));  // one picture a type kind
   members_ = tlb_control(new IconListBox(this), 1026);
-  members_->set_images(member_images());
+  members_->set_images(resource_picture("245", 0xFFFFFF));  // none, function, variable
   description_ = tlb_control(new QTextEdit(this), 1069);
   description_->setReadOnly(true);
 

@@ -12,6 +12,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+#include <filesystem>
 #include <QTimer>
 #include <fstream>
 #include <functional>
@@ -39,6 +42,8 @@
 #include "frame/panels/pending_cmd.h"
 #include "frame/panels/panel_items.h"
 #include "frame/qt/qt_frame_host.h"
+#include "frame/qt/qt_help_window.h"
+#include "frame/help.h"
 #include "frame/tests/panels/panel_fixture.h"
 #include "frame/window/dock_bars.h"
 #include "frame/window/frame_layout.h"
@@ -602,6 +607,43 @@ TEST_F(QtDragTest, AButtonThatAsksStaysPressedAfterARealClick) {
   EXPECT_TRUE(ctl->state(101) & plat::TBSTATE_PRESSED);
   EXPECT_EQ(panel_pending_value().command, 101);
   panel_pending_reset();
+}
+
+// Help on Qt: the topic's page in the help window, its title in the caption;
+// a topic without a page opens the start page; a link leads on and back.
+TEST_F(QtFrameTest, HelpTopicsShowTheirPagesInTheHelpWindow) {
+  ordel_test::TempFolder dir("qt_help");
+  const std::string pages = dir.str() + "OrdelJ72Ru.help/";
+  std::filesystem::create_directories(pages);
+  std::ofstream(pages + "index.htm") << "<html><head><title>Start</title></head><body><h1>Start</h1>"
+                                        "<p><a href=\"12105.htm\">Calculator</a></p></body></html>";
+  std::ofstream(pages + "12105.htm") << "<html><head><title>Calculator</title></head><body>"
+                                        "<h1>Calculator page</h1><p>Computes a value.</p></body></html>";
+  std::ofstream(pages + "context.txt") << "12105 12105.htm\n";
+  help_set_paths((dir.str() + "Ordel").c_str(), "Ru");
+  help_show_topic(12105);
+  QWidget* window = qt_help_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  QTextBrowser* browser = qt_help_browser();
+  EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Calculator page")));
+  EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("Calculator")));
+  // The page is drawn: dark text on the browser's white.
+  const QImage picture = browser->viewport()->grab().toImage();
+  int dark = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) dark += QColor(picture.pixel(x, y)).lightness() < 80;
+  EXPECT_GT(dark, 100);
+
+  help_show_topic(4242);  // no page: the start page of the same file, in the same window
+  EXPECT_EQ(qt_help_window(), window);
+  EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("Start")));
+  browser->setSource(browser->source().resolved(QUrl(QStringLiteral("12105.htm"))));
+  EXPECT_TRUE(browser->isBackwardAvailable());
+  browser->backward();
+  EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("Start")));
+  window->close();
+  QApplication::processEvents();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // the headless host gives it.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <map>
 
 #include "platform/qt/qt_tmpl.h"
@@ -177,6 +179,50 @@ TEST_F(TmplQtTest, ProgressBarsTakeRangeAndPosition) {
   EXPECT_EQ(tmpl_host().run_modal(nullptr, "Bar", proc, nullptr, 0), 715);
   start_qt();
   EXPECT_EQ(tmpl_host().run_modal(nullptr, "Bar", proc, nullptr, 0), 715);
+}
+
+// A label naming a picture of the resources shows it, by kind: an icon by
+// "resIcon", a bitmap by "resBitmap"; a name the resources lack leaves it empty.
+TEST_F(TmplQtTest, LabelsShowThePicturesTheyName) {
+  tmpl_set_finder([](const char* name, std::string& xml) {
+    if (std::string(name) != "Pictures") return false;
+    const auto label = [](const char* object, int x, const char* kind, const char* picture) {
+      return std::string("<widget class=\"QLabel\" name=\"") + object + "\"><property name=\"geometry\"><rect><x>" +
+             std::to_string(x) + "</x><y>8</y><width>32</width><height>32</height></rect></property>"
+             "<property name=\"" + kind + "\" stdset=\"0\"><string>" + picture + "</string></property></widget>";
+    };
+    xml = "<ui version=\"4.0\"><widget class=\"QDialog\" name=\"Pictures\">"
+          "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>200</width><height>48</height></rect></property>" +
+          label("icon", 8, "resIcon", "128") + label("bitmap", 48, "resBitmap", "128") + label("none", 88, "resIcon", "9") +
+          "</widget></ui>";
+    return true;
+  });
+  tmpl_set_picture_finder([](const char* name, int kind, std::string& png) {
+    if (std::string(name) != "128") return false;
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(kind == 14 ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    png.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+  });
+  start_qt();
+  const TmplProc proc = [](TmplDialog& d, unsigned message, std::uintptr_t, std::intptr_t, void*) -> std::intptr_t {
+    if (message != WM_INITDIALOG) return 0;
+    auto* form = static_cast<QWidget*>(d.handle());
+    const auto colour = [&](const char* object) {
+      const QLabel* label = form->findChild<QLabel*>(QString::fromLatin1(object));
+      if (!label || label->pixmap().isNull()) return 0;
+      const QColor c = label->pixmap().toImage().pixelColor(16, 16);
+      return c == QColor(255, 0, 0) ? 1 : c == QColor(0, 0, 255) ? 2 : 3;
+    };
+    d.end(colour("icon") * 100 + colour("bitmap") * 10 + colour("none"));
+    return 1;
+  };
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Pictures", proc, nullptr, 0), 120);
+  tmpl_set_picture_finder(nullptr);
 }
 
 }  // namespace

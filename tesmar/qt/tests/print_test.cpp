@@ -2,6 +2,7 @@
 // tools read it back; later jobs numbered; no printer and no file: one box.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinterInfo>
@@ -96,6 +97,41 @@ TEST_F(Printing, PageSetupIsKeptAndWithoutPrinterOrFileABoxSaysSo) {
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_NE(boxes_.last_text().find("Принтер не установлен"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder_.str() + "out.pdf"));
+}
+
+TEST_F(Printing, DirectPrintAsksNothingAndThePreviewShowsThePages) {
+  if (ordel_test::find_on_path("pdftotext").empty()) GTEST_SKIP() << "poppler-utils are not installed";
+  TesmarApp app;
+  ASSERT_TRUE(app.init_instance({}));
+  EXPECT_FALSE(app.frame()->run_command(tesmar::qt::kCmdPrintDirect));
+  EXPECT_FALSE(app.frame()->run_command(tesmar::qt::kCmdPrintPreview));
+  ASSERT_TRUE(app.frame()->open_file(script(120)));
+  ASSERT_TRUE(app.frame()->run_command(tesmar::qt::kCmdPrintDirect));
+  const std::string text = run("pdftotext", {folder_.str() + "out.pdf", "-"});
+  EXPECT_NE(text.find(plat::cp1251_to_utf8("' Строка сценария 119")), std::string::npos) << text;
+
+  // The preview lays out the same pages and prints nothing by itself.
+  using Step = plat::HeadlessUi::DialogStep;
+  const std::string grab = folder_.str() + "preview.png";
+  Step take_picture, close;
+  take_picture.kind = Step::Grab, take_picture.text = grab;
+  close.kind = Step::Esc;
+  boxes_.ui().push_dialog_steps({take_picture, close});
+  EXPECT_TRUE(app.frame()->run_command(tesmar::qt::kCmdPrintPreview));
+  const QImage picture(QString::fromStdString(grab));
+  ASSERT_FALSE(picture.isNull());
+  // A page is white with dark text on it; the window around it is neither.
+  int white = 0, dark = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.lightness() == 255) ++white;
+      else if (c.lightness() < 96) ++dark;
+    }
+  EXPECT_GT(white, picture.width() * picture.height() / 10);
+  EXPECT_GT(dark, 50);
+  EXPECT_FALSE(std::filesystem::exists(folder_.str() + "out-2.pdf"));
+  EXPECT_EQ(boxes_.count(), 0u);
 }
 
 }  // namespace

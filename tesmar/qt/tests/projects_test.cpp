@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QHeaderView>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -434,6 +436,49 @@ TEST_F(Projects, TheFindPaneSortsStopsAndRefusesAnEmptyText) {
   EXPECT_FALSE(pane->running());
   EXPECT_EQ(pane->button()->text(), QStringLiteral("Искать"));
   EXPECT_LT(pane->list()->topLevelItemCount(), 2);
+}
+
+TEST_F(Projects, TheFindPanesFolderPickerAndHeaderArrows) {
+  auto* pane = dynamic_cast<FindPane*>(frame().pane(32873)->widget());
+  ASSERT_NE(pane, nullptr);
+  const std::string root = path("picked");
+  std::filesystem::create_directories(root + "/inner");
+  // The picker is a folder dialog: the answer's folder becomes the root and
+  // the button shows it; a cancelled dialog keeps it.
+  boxes_.ui().push_file_choices({root + "/inner"});
+  pane->folder_button()->click();
+  EXPECT_EQ(pane->root(), root + "/inner");
+  EXPECT_EQ(pane->folder_button()->text(), QString::fromStdString(root + "/inner"));
+  ASSERT_FALSE(boxes_.ui().file_choices().empty());
+  EXPECT_EQ(boxes_.ui().file_choices().back().title, "Каталог для поиска");
+  pane->folder_button()->click();
+  EXPECT_EQ(pane->root(), root + "/inner");
+
+  // The clicked column's header shows the arrow of its direction, right of
+  // its text; the other shows none.
+  QTreeWidgetItem* header = pane->list()->headerItem();
+  pane->sort_by(1);
+  ASSERT_FALSE(header->icon(1).isNull());
+  EXPECT_TRUE(header->icon(0).isNull());
+  const QImage down = header->icon(1).pixmap(9, 5).toImage();
+  pane->sort_by(1);
+  const QImage up = header->icon(1).pixmap(9, 5).toImage();
+  ASSERT_EQ(down.size(), QSize(9, 5));
+  // Descending: the wide edge on top; ascending: at the bottom.
+  EXPECT_NE(qAlpha(down.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(down.pixel(0, 4)), 0);
+  EXPECT_EQ(qAlpha(up.pixel(0, 0)), 0);
+  EXPECT_NE(qAlpha(up.pixel(0, 4)), 0);
+  pane->list()->resize(700, 200);
+  pane->list()->show();
+  const QImage shown = pane->list()->header()->grab().toImage();
+  const int right = pane->list()->header()->sectionViewportPosition(1) + pane->list()->header()->sectionSize(1);
+  int arrow_x = -1;
+  for (int x = 0; x < shown.width(); ++x)
+    for (int y = 0; y < shown.height(); ++y)
+      if (shown.pixelColor(x, y) == QColor(128, 128, 128)) arrow_x = std::max(arrow_x, x);
+  EXPECT_GT(arrow_x, right - 20) << "the arrow stands at the section's right edge";
+  EXPECT_LT(arrow_x, right);
 }
 
 // The whole way in both languages: a set and a project made through dialog

@@ -3,8 +3,12 @@
 // Windows-1251.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <string>
+
 #include "platform/ui/embedded_res.h"
 #include "tesmar/core/adotypes.h"
+#include "tesmar/qt/controls.h"
 #include "tesmar/qt/menus.h"
 #include "tesmar/qt/texts.h"
 
@@ -80,6 +84,37 @@ TEST(Resources, TheKeyTableBindsWhatTheMenusShow) {
       EXPECT_TRUE(out[0].key.ctrl);
     }
   }
+}
+
+// The panes' pictures: each of its size, cut into pictures none of which is
+// all mask colour, as the panes read them.
+TEST(Resources, ThePanesPicturesAreDrawn) {
+  const struct {
+    const char* name;
+    bool icon;
+    int width, height, count;
+    QRgb mask;
+  } cases[] = {
+      {"206", false, 16, 15, 5, 0xFFFFFF}, {"234", false, 9, 5, 1, 0xFFFFFF},  {"235", false, 9, 5, 1, 0xFFFFFF},
+      {"237", false, 16, 15, 4, 0xFFFFFF}, {"244", false, 16, 16, 8, 0xFFFFFF}, {"245", false, 16, 16, 3, 0xFFFFFF},
+      {"247", false, 24, 24, 1, 0xFFFFFF}, {"248", false, 24, 24, 1, 0xFFFFFF}, {"263", false, 16, 16, 3, 0xFF00FF},
+      {"258", true, 16, 16, 1, 0xFFFFFF},  {"260", true, 16, 16, 1, 0xFFFFFF},  {"261", true, 16, 16, 1, 0xFFFFFF},
+      {"262", true, 16, 16, 1, 0xFFFFFF},
+  };
+  for (const auto& c : cases) {
+    const QImage image = tesmar::qt::resource_picture(c.name, c.mask, c.icon);
+    ASSERT_EQ(image.size(), QSize(c.width * c.count, c.height)) << c.name;
+    for (int i = 0; i < c.count; ++i) {
+      // Picture 0 of the members' strip stands for "no kind" and is empty.
+      if (std::string(c.name) == "245" && i == 0) continue;
+      int drawn = 0;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) drawn += qAlpha(image.pixel(i * c.width + x, y)) != 0;
+      EXPECT_GE(drawn, 5) << c.name << " picture " << i;
+    }
+  }
+  EXPECT_EQ(tesmar::qt::resource_image_list("206", 16, 15, qRgb(255, 255, 255))->images.size(), 5u);
+  EXPECT_TRUE(tesmar::qt::resource_picture("9999", 0xFFFFFF).isNull());
 }
 
 }  // namespace
