@@ -21,8 +21,9 @@ bool horizontal(int band) { return band == DOCK_BAR_TOP || band == DOCK_BAR_BOTT
 
 bool holds(const plat::UiRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-// A rectangle of the band from its place along it and across it.
-plat::UiRect place(int band, int total, int along, int length, int offset, int row_thickness) {
+// A rectangle of the band from its place along it and across it. Inline: out
+// of line its result makes a round trip through the stack on every entry.
+inline plat::UiRect place(int band, int total, int along, int length, int offset, int row_thickness) {
   switch (band) {
     case DOCK_BAR_TOP:
       return {along, offset, along + length, offset + row_thickness};
