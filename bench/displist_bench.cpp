@@ -6,7 +6,10 @@
 //   and one glFinish (goal within 2x);
 // - 100,000 segments of a view's list replayed by displist_draw_view into
 //   the 800 x 600 screen map, beside a loop calling raster_line on the same
-//   pixels (goal within 1.5x).
+//   pixels (goal within 1.5x). The replay writes the map's rows itself where
+//   raster_line calls plot_screen_byte for each pixel, which is why the
+//   replay comes out ahead.
+// Each pair's pictures are compared before either side is timed.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -94,40 +97,52 @@ std::vector<std::uint8_t> gl_frame() {
   return pixels;
 }
 
-std::vector<std::uint8_t> g_gl_frame;
-
-void keep_or_compare(std::vector<std::uint8_t>& kept, std::vector<std::uint8_t> now, const char* what) {
-  if (kept.empty()) {
-    kept = std::move(now);
-    return;
-  }
+// The two pictures may differ in at most one pixel of a hundred (llvmpipe's
+// and the list's rounding of a line's ends).
+void require_near(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, const char* what) {
   std::size_t off = 0;
-  for (std::size_t i = 0; i < now.size(); i += 4) off += std::memcmp(&now[i], &kept[i], 3) != 0;
-  bench_require(off * 100 <= now.size() / 4, what);
+  for (std::size_t i = 0; i < a.size(); i += 4) off += std::memcmp(&a[i], &b[i], 3) != 0;
+  bench_require(a.size() == b.size() && off * 100 <= a.size() / 4, what);
+}
+
+void play_render_list() {
+  draw_ops.clear(15, 0, nullptr);
+  render_list_play();
+  glFinish();
+}
+
+void draw_lines_direct(const GlScene& s) {
+  draw_ops.clear(15, 0, nullptr);
+  gl_call_state_list(gl_state.list_state[2]);
+  gl_set_colour_index(kColour);
+  glBegin(GL_LINES);
+  for (int i = 0; i < 2 * kLines; ++i) glVertex3fv(&s.lines[3 * static_cast<std::size_t>(i)]);
+  glEnd();
+  glFinish();
+}
+
+// Both sides draw once and their pictures are compared before either is timed.
+const GlScene& gl_checked() {
+  const GlScene& s = gl_scene();
+  static const bool checked = [&s] {
+    play_render_list();
+    const std::vector<std::uint8_t> listed = gl_frame();
+    draw_lines_direct(s);
+    require_near(listed, gl_frame(), "the render list and the direct lines draw different pictures");
+    return true;
+  }();
+  (void)checked;
+  return s;
 }
 
 void BM_RenderListPlay(benchmark::State& state) {
-  gl_scene();
-  for (auto _ : state) {
-    draw_ops.clear(15, 0, nullptr);
-    render_list_play();
-    glFinish();
-  }
-  keep_or_compare(g_gl_frame, gl_frame(), "the render list and the direct lines draw different pictures");
+  gl_checked();
+  for (auto _ : state) play_render_list();
 }
 
 void BM_LinesDirect(benchmark::State& state) {
-  const GlScene& s = gl_scene();
-  for (auto _ : state) {
-    draw_ops.clear(15, 0, nullptr);
-    gl_call_state_list(gl_state.list_state[2]);
-    gl_set_colour_index(kColour);
-    glBegin(GL_LINES);
-    for (int i = 0; i < 2 * kLines; ++i) glVertex3fv(&s.lines[3 * static_cast<std::size_t>(i)]);
-    glEnd();
-    glFinish();
-  }
-  keep_or_compare(g_gl_frame, gl_frame(), "the render list and the direct lines draw different pictures");
+  const GlScene& s = gl_checked();
+  for (auto _ : state) draw_lines_direct(s);
 }
 
 // --- A view's list into the screen map ---
@@ -164,40 +179,48 @@ RasterScene& raster_scene() {
   return s;
 }
 
-std::vector<std::uint8_t> g_map;
-
-void keep_or_compare_map(std::vector<std::uint8_t> now) {
-  if (g_map.empty()) {
-    g_map = std::move(now);
-    return;
-  }
-  std::size_t off = 0;
-  for (std::size_t i = 0; i < now.size(); ++i) off += now[i] != g_map[i];
-  bench_require(off * 100 <= now.size(), "the replay and the direct raster lines draw different maps");
-}
-
 std::vector<std::uint8_t> screen_copy() {
   return {screen_maps.screen_map, screen_maps.screen_map + static_cast<std::size_t>(screen_maps.stride) * kH};
 }
 
-void BM_ViewListReplay(benchmark::State& state) {
+void replay_view(RasterScene& s) {
+  pic_clear(0);
+  displist_draw_view(&s.view, &s.view.display_list, 0, 0);
+}
+
+void raster_direct(const RasterScene& s) {
+  const RECT16 clip{0, 0, kW - 1, kH - 1};
+  pic_clear(0);
+  for (std::size_t i = 0; i < s.pixels.size(); i += 4)
+    raster_line(s.pixels[i], s.pixels[i + 1], s.pixels[i + 2], s.pixels[i + 3], &clip, kColour, plot_screen_byte);
+}
+
+// Both sides draw once and their maps are compared (at most one byte of a
+// hundred apart) before either is timed.
+RasterScene& raster_checked() {
   RasterScene& s = raster_scene();
-  for (auto _ : state) {
-    pic_clear(0);
-    displist_draw_view(&s.view, &s.view.display_list, 0, 0);
-  }
-  keep_or_compare_map(screen_copy());
+  static const bool checked = [&s] {
+    replay_view(s);
+    const std::vector<std::uint8_t> replayed = screen_copy();
+    raster_direct(s);
+    const std::vector<std::uint8_t> direct = screen_copy();
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) off += direct[i] != replayed[i];
+    bench_require(off * 100 <= direct.size(), "the replay and the direct raster lines draw different maps");
+    return true;
+  }();
+  (void)checked;
+  return s;
+}
+
+void BM_ViewListReplay(benchmark::State& state) {
+  RasterScene& s = raster_checked();
+  for (auto _ : state) replay_view(s);
 }
 
 void BM_RasterLinesDirect(benchmark::State& state) {
-  const RasterScene& s = raster_scene();
-  const RECT16 clip{0, 0, kW - 1, kH - 1};
-  for (auto _ : state) {
-    pic_clear(0);
-    for (std::size_t i = 0; i < s.pixels.size(); i += 4)
-      raster_line(s.pixels[i], s.pixels[i + 1], s.pixels[i + 2], s.pixels[i + 3], &clip, kColour, plot_screen_byte);
-  }
-  keep_or_compare_map(screen_copy());
+  const RasterScene& s = raster_checked();
+  for (auto _ : state) raster_direct(s);
 }
 
 BENCHMARK(BM_RenderListPlay)->Unit(benchmark::kMillisecond)->UseRealTime();

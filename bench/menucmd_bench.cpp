@@ -1,8 +1,12 @@
 // The menu-command tables as the start-up fills them (the core's rows and
 // default keys): menucmd_lookup on random menu ids against std::lower_bound
 // over a sorted vector of the same ids, and menucmd_translate_accel on random
-// key presses against std::unordered_map::find from key to command. Each pass
-// makes one million calls; a tenth of the ids and keys are ones no item has.
+// key presses against std::unordered_map::find from key to command. A taken
+// key is also picked (frame_on_command), so the anchor picks the command it
+// finds too: the map alone does a fraction of the work, and the pick is most
+// of a press's time (BM_frame_on_command and BM_unordered_map_find show the
+// two halves). Each pass makes one million calls; a tenth of the ids and keys
+// are ones no item has.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,12 +68,20 @@ struct Tables {
                                              : key_words[pick_key(random)];
       pressed.push_back({plat::key_chord_of(word), true});
     }
-    // The picks the keys make go nowhere: no interface record to post to, and
-    // every routine item's routine left out.
-    app_records_free();
+    // The picks the keys make go nowhere: every routine item's routine left
+    // out, and (after the check below) no interface record to post to.
     for (int t = 0; t < menucmd_table_count(); ++t)
       for (std::int32_t i = menucmd_table_at(t)->items.first; i; i = menucmd_item(i)->next)
         if (menucmd_item(i)->flags & MC_ROUTINE) menucmd_item(i)->flags |= MC_DISABLED;
+    // Each press picks the menu id the map gives (the record notes the last pick).
+    for (const plat::KeyMessage& m : pressed) {
+      ui_record->last_menu_id = -1;
+      const int taken = menucmd_translate_accel(nullptr, m);
+      const auto it = keys.find(plat::key_word_of(m.key));
+      bench_require((taken ? ui_record->last_menu_id : -1) == (it != keys.end() ? it->second : -1),
+                    "the pick of key " + plat::key_chord_text(m.key));
+    }
+    app_records_free();
   }
 };
 
@@ -149,17 +161,31 @@ void BM_unordered_map_find(benchmark::State& state) {
   }
 }
 
+// What translate_accel does, with the map: find the key's command, then pick it.
+void BM_unordered_map_find_and_pick(benchmark::State& state) {
+  const Tables& t = tables();
+  for (auto _ : state) {
+    int sum = 0;
+    for (int i = 0; i < kCalls; ++i) {
+      const auto it = t.keys.find(plat::key_word_of(t.pressed[i & 4095].key));
+      if (it != t.keys.end()) sum += frame_on_command(static_cast<std::uint32_t>(it->second), nullptr) + 1;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 BENCHMARK(BM_menucmd_lookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_vector_lower_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_menucmd_translate_accel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_frame_on_command)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unordered_map_find)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_unordered_map_find_and_pick)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"1M menu ids looked up in the tables / std::lower_bound", "BM_menucmd_lookup",
                  "BM_vector_lower_bound", {}, 1.5}),
-    bench_ratio({"1M key presses through the accelerators / std::unordered_map::find", "BM_menucmd_translate_accel",
-                 "BM_unordered_map_find", {}, 2.0}),
+    bench_ratio({"1M key presses through the accelerators / std::unordered_map::find and the same pick",
+                 "BM_menucmd_translate_accel", "BM_unordered_map_find_and_pick", {}, 2.0}),
 };
 
 }  // namespace

@@ -3,7 +3,10 @@
 // from a fixed base point and a cross-hair through the cursor, and flushing
 // the whole map into an 8-bit picture as the Qt frame does; beside it Qt
 // restores an RGB32 QImage from its copy and draws the same three lines with
-// QPainter. Both sides' line pixels are checked equal before timing.
+// QPainter. Both sides' line pixels are checked equal before timing. Both
+// spend nearly all their time copying whole pictures (the restore, and our
+// flush): the screen map is one byte a pixel against RGB32's four, which is
+// why the ratio sits near a half.
 #include <QImage>
 #include <QPainter>
 

@@ -275,10 +275,17 @@ void panel_store_free();
 
 BLIST_HEAD* panel_list(PanelList list);
 // A record's storage; null when index names none. Inline: every list walk of
-// the panels and their layout reaches records through it.
+// the panels and their layout reaches records through it. The records' size is
+// fixed, so the block and the place in it come from a constant divisor (a
+// shift) where barr_at divides by the array's field, a hardware division that
+// was most of a layout pass.
 inline void* panel_item_at(std::int32_t index) {
-  if (!panel_store || index < 1) return nullptr;
-  return barr_at(&panel_store->records, index - 1);
+  constexpr std::int32_t kPerBlock = BARR_BLOCK_SIZE / PANEL_REC_SIZE;
+  if (!panel_store || index < 1 || index > panel_store->records.count) return nullptr;
+  const BARR& a = panel_store->records;
+  const std::int32_t n = (index - 1) / kPerBlock;
+  void* block = n < BARR_HEADER_BLOCKS ? a.blocks[n] : a.overflow ? a.overflow[n - BARR_HEADER_BLOCKS] : nullptr;
+  return static_cast<std::uint8_t*>(block) + (index - 1) % kPerBlock * PANEL_REC_SIZE;
 }
 template <typename T>
 T* panel_rec(std::int32_t index) {

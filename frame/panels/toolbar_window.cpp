@@ -67,9 +67,11 @@ struct DOCKED_AT {
   plat::WindowHandle window, window2, parent;
   plat::UiRect rect;
   int band;
-  bool operator==(const DOCKED_AT& o) const {
-    return window == o.window && window2 == o.window2 && parent == o.parent && rect.left == o.rect.left &&
-           rect.top == o.rect.top && rect.right == o.rect.right && rect.bottom == o.rect.bottom && band == o.band;
+  // Against the arguments as they come (a record built to compare with would
+  // go through the stack, which costs more than the comparison).
+  bool same(const PANEL* p, plat::WindowHandle in, int x, int y, int width, int height, int placement) const {
+    return window == p->window && window2 == p->window2 && parent == in && rect.left == x && rect.top == y &&
+           rect.right == x + width && rect.bottom == y + height && band == placement;
   }
 };
 DOCKED_AT& docked_at(std::int32_t panel) {
@@ -336,8 +338,8 @@ int toolbar_place(std::int32_t panel, int placement, plat::WindowHandle parent, 
   p->placement = static_cast<std::uint16_t>((p->placement & ~PANEL_PLACE_MASK) | placement);
   // A docked panel already shown at that rectangle stays as it is: a rebuild
   // that moves nothing touches no window.
-  const DOCKED_AT wanted{p->window, p->window2, parent, {x, y, x + width, y + height}, placement};
-  if (placement < BAND_FLOAT && was == placement && docked_at(panel) == wanted && plat::wnd_visible(p->window))
+  if (placement < BAND_FLOAT && was == placement && docked_at(panel).same(p, parent, x, y, width, height, placement) &&
+      plat::wnd_visible(p->window))
     return 1;
   toolbar_hide(panel);
   plat::ToolbarCtl* ctl = toolbar_control(p->window);

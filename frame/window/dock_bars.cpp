@@ -21,8 +21,9 @@ bool horizontal(int band) { return band == DOCK_BAR_TOP || band == DOCK_BAR_BOTT
 
 bool holds(const plat::UiRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-// A rectangle of the band from its place along it and across it.
-plat::UiRect place(int band, int total, int along, int length, int offset, int row_thickness) {
+// A rectangle of the band from its place along it and across it. Inline: out
+// of line its result makes a round trip through the stack on every entry.
+inline plat::UiRect place(int band, int total, int along, int length, int offset, int row_thickness) {
   switch (band) {
     case DOCK_BAR_TOP:
       return {along, offset, along + length, offset + row_thickness};
@@ -98,8 +99,11 @@ int band_row_position(const DOCK_ROW* row, int x, int y) {
 
 int band_thickness(int band, DOCK_ROW_ENTRY* entries, int count, int length) {
   // First the rows: which entry goes where along the band and how thick each row is.
-  int row_thickness[DOCK_ROW_MAX] = {};
-  int row_filled[DOCK_ROW_MAX] = {};
+  // Each row's slots are set as the row starts and ends (clearing the whole
+  // arrays on every pass was a fair part of a layout pass).
+  int row_thickness[DOCK_ROW_MAX];
+  int row_filled[DOCK_ROW_MAX];
+  row_thickness[0] = 0;
   int row = 0, filled = 0, offset = 0, in_row = 0;
   for (int i = 0; i < count; ++i) {
     DOCK_ROW_ENTRY& e = entries[i];
@@ -109,7 +113,7 @@ int band_thickness(int band, DOCK_ROW_ENTRY* entries, int count, int length) {
     if (in_row > 0 && filled + e.length > length) {
       row_filled[row] = filled;
       offset += row_thickness[row];
-      ++row;
+      row_thickness[++row] = 0;
       filled = 0;
       in_row = 0;
     }

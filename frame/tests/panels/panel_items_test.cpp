@@ -292,3 +292,20 @@ TEST_F(PanelItemsTest, ImagesComeFromTheMenuCommandItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// Record look-ups by index answer what the block array answers, across the
+// header's blocks and into the overflow list, and null outside the records.
+TEST_F(PanelItemsTest, RecordLookUpsMatchTheBlockArray) {
+  BLIST_HEAD list{};
+  const int per_block = BARR_BLOCK_SIZE / PANEL_REC_SIZE;
+  const int made = per_block * (BARR_HEADER_BLOCKS + 2) + 5;
+  for (int n = 0; n < made; ++n) ASSERT_NE(panel_item_add(&list, 0, nullptr), nullptr);
+  const BARR* records = &panel_store->records;
+  ASSERT_GE(records->count, made);
+  for (std::int32_t index = -2; index <= records->count + 2; ++index)
+    ASSERT_EQ(panel_item_at(index), index >= 1 ? barr_at(records, index - 1) : nullptr) << index;
+}
+
+}  // namespace
