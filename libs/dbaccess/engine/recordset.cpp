@@ -194,6 +194,7 @@ std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connect
       sqlite3_stmt* s;
       ~Reset() { sqlite3_reset(s); }
     } const reset{s};
+    set->cells.reserve(width);  // the first row without regrowth: many reads find one
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       if (max_records_ > 0 && static_cast<long>(set->rows.size()) >= max_records_) break;
       plat::fault_point("dabrix.rows.alloc");
