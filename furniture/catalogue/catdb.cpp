@@ -26,19 +26,12 @@ std::int32_t g_db_connected = 0;
 
 CADORecordset* rs() { return furn_options_rs(); }
 
-// The open recordset's field names, read once a query.
+// The open recordset's field names, read once a query, ASCII letters in
+// lower case.
 std::vector<std::string> g_fields;
 bool g_fields_read = false;
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Field names compare with ASCII letters in either case.
-bool same_name(const std::string& field, const char* name) {
-  std::size_t i = 0;
-  for (; i < field.size() && name[i]; ++i)
-    if (fold(field[i]) != fold(name[i])) return false;
-  return i == field.size() && !name[i];
-}
 
 // The query step: the recordset closed, opened on the statement with its bound
 // values; 1 when it holds a row and stands on the first.
@@ -66,12 +59,20 @@ int field_at(const char* name) {
     g_fields.clear();
     for (int i = 0, n = rs()->GetFieldCount(); i < n; ++i) {
       RsFieldInfo info{};
-      g_fields.push_back(rs()->GetFieldInfo(i, &info) ? info.name : "");
+      std::string folded = rs()->GetFieldInfo(i, &info) ? info.name : "";
+      for (char& c : folded) c = fold(c);
+      g_fields.push_back(std::move(folded));
     }
     g_fields_read = true;
   }
-  for (std::size_t i = 0; i < g_fields.size(); ++i)
-    if (same_name(g_fields[i], name)) return static_cast<int>(i);
+  const std::size_t length = std::strlen(name);
+  for (std::size_t i = 0; i < g_fields.size(); ++i) {
+    const std::string& field = g_fields[i];
+    if (field.size() != length) continue;
+    std::size_t k = 0;
+    while (k < length && field[k] == fold(name[k])) ++k;
+    if (k == length) return static_cast<int>(i);
+  }
   return -1;
 }
 
