@@ -106,10 +106,32 @@ bool read_text(const char* name, std::string* out, std::size_t max) {
 }
 
 bool read_oid(const char* name, OID* out) {
-  std::string text;
-  if (!read_text(name, &text, GUID_TEXT_LENGTH)) return false;
+  const int at = field_at(name);
+  if (at < 0) return false;
+  const plat::Variant v = rs()->GetFieldAsStr(at);
+  // An identifier's text is ASCII: taken on the stack as it stands; any other
+  // goes the way of every text.
+  char ascii[GUID_TEXT_LENGTH + 1];
+  const char* text = nullptr;
+  if (v.vt() == plat::VT_BSTR) {
+    const BSTR s = v.bstr();
+    const std::size_t n = std::min<std::size_t>(SysStringLen(s), GUID_TEXT_LENGTH);
+    bool plain = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      plain = plain && s[i] > 0 && s[i] < 0x80;
+      ascii[i] = static_cast<char>(s[i]);
+    }
+    ascii[n] = '\0';
+    if (plain) text = ascii;
+  }
+  std::string converted;
+  if (!text) {
+    variant_to_text(converted, v);
+    if (converted.size() > GUID_TEXT_LENGTH) converted.resize(GUID_TEXT_LENGTH);
+    text = converted.c_str();
+  }
   *out = OID{};
-  guid_from_text(&out->guid, text.c_str());
+  guid_from_text(&out->guid, text);
   return true;
 }
 
