@@ -4,8 +4,14 @@
 // from a std::unordered_map filled once (the cache, printed for scale), and
 // the same statement through the database library alone (its floor), in
 // the same run, on a copy of the demo catalogue the build made with 1,000
-// more materials. Goal: the back end within 4 times the direct queries. Both
-// sides are checked to answer the same rows first.
+// more materials. Like for like, the direct queries read what the back end
+// answers: by id the whole record (its four identifiers as GUIDs, the flag and
+// the numbers), for a list each material's name and article and the first
+// one's two identifiers. Goals: the back end within 2 times the direct queries by id
+// and 4 times for lists, the direct statements reset after each call as the
+// back end's are (left running, they keep their read transaction from call to
+// call, which is no like comparison: see release_direct). Both sides are
+// checked to answer the same rows first.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -37,9 +43,14 @@ const char* kCategory = "Plity";
 
 struct Material {
   std::string name, art;
-  int unit = 0, purpose = 0, type = 0;
+  int unit = 0, purpose = 0, type = 0, type_size = 0;
   double price = 0;
-  bool operator==(const Material&) const = default;
+  GUID id{}, colour{}, process{}, type_pars{};
+  bool operator==(const Material& o) const {
+    return name == o.name && art == o.art && unit == o.unit && purpose == o.purpose && type == o.type &&
+           type_size == o.type_size && price == o.price && guid_equal(&id, &o.id) && guid_equal(&colour, &o.colour) &&
+           guid_equal(&process, &o.process) && guid_equal(&type_pars, &o.type_pars);
+  }
 };
 
 std::string guid_of(int i) {
@@ -59,6 +70,7 @@ struct BenchDb {
   sqlite3_stmt* by_id = nullptr;
   sqlite3_stmt* category = nullptr;
   sqlite3_stmt* usages = nullptr;
+  sqlite3_stmt* list_item = nullptr;
   std::vector<std::string> ids;
   bool ready = false;
 
@@ -92,19 +104,24 @@ struct BenchDb {
     }
     sqlite3_finalize(ins);
     sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(raw, "SELECT Name, Art, UnitID, Purpose, Type, Price FROM MTMaterial WHERE MTGuidID = ?", -1,
+    sqlite3_prepare_v2(raw, "SELECT Name, Art, UnitID, Purpose, Type, Price, MTGuidID, ColorGuidID, ProcGuidID, "
+                       "TypeParGuidID, istypesize FROM MTMaterial WHERE MTGuidID = ?",
+                       -1,
                        &by_id, nullptr);
+    sqlite3_prepare_v2(raw, "SELECT Name, Art, MTGuidID, TypeParGuidID FROM MTMaterial WHERE MTGuidID = ?", -1,
+                       &list_item, nullptr);
     sqlite3_prepare_v2(raw, "SELECT ID FROM MTCategory WHERE Name = ?", -1, &category, nullptr);
     sqlite3_prepare_v2(raw, "SELECT MTGuidID FROM MTUsage WHERE CategoryID = ?", -1, &usages, nullptr);
 
     text_init_tables();
-    ready = by_id && category && usages && dbb_load_ado_library() && OptionsDbOpen(path.c_str());
+    ready = by_id && category && usages && list_item && dbb_load_ado_library() && OptionsDbOpen(path.c_str());
   }
   ~BenchDb() {
     OptionsDbClose();
     sqlite3_finalize(by_id);
     sqlite3_finalize(category);
     sqlite3_finalize(usages);
+    sqlite3_finalize(list_item);
     if (raw) sqlite3_close(raw);
     std::error_code e;
     std::filesystem::remove_all(std::filesystem::path(path).parent_path(), e);
@@ -121,8 +138,18 @@ bool direct_material(const std::string& id, Material* m) {
   sqlite3_reset(s);
   sqlite3_bind_text(s, 1, id.c_str(), -1, SQLITE_STATIC);
   if (sqlite3_step(s) != SQLITE_ROW) return false;
-  *m = Material{column(s, 0), column(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3),
-                sqlite3_column_int(s, 4), sqlite3_column_double(s, 5)};
+  m->name = column(s, 0);
+  m->art = column(s, 1);
+  m->unit = sqlite3_column_int(s, 2);
+  m->purpose = sqlite3_column_int(s, 3);
+  m->type = sqlite3_column_int(s, 4);
+  m->price = sqlite3_column_double(s, 5);
+  GUID* guids[] = {&m->id, &m->colour, &m->process, &m->type_pars};
+  for (int k = 0; k < 4; ++k) {
+    *guids[k] = GUID{};
+    if (const unsigned char* t = sqlite3_column_text(s, 6 + k)) guid_from_text(guids[k], reinterpret_cast<const char*>(t));
+  }
+  m->type_size = sqlite3_column_int(s, 10) ? 1 : 0;
   return true;
 }
 
@@ -134,11 +161,23 @@ bool direct_list(const char* name, std::vector<std::string>* out) {
   sqlite3_reset(b.usages);
   sqlite3_bind_int(b.usages, 1, sqlite3_column_int(b.category, 0));
   out->clear();
+  GUID first{}, first_type{};
   while (sqlite3_step(b.usages) == SQLITE_ROW) {
     const std::string g = column(b.usages, 0);
-    Material m;
-    out->push_back(direct_material(g, &m) ? m.name + " (" + m.art + ")" : g);
+    sqlite3_reset(b.list_item);
+    sqlite3_bind_text(b.list_item, 1, g.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(b.list_item) != SQLITE_ROW) {
+      out->push_back(g);
+      continue;
+    }
+    out->push_back(column(b.list_item, 0) + " (" + column(b.list_item, 1) + ")");
+    if (out->size() == 1) {
+      guid_from_text(&first, column(b.list_item, 2).c_str());
+      guid_from_text(&first_type, column(b.list_item, 3).c_str());
+    }
   }
+  benchmark::DoNotOptimize(first);
+  benchmark::DoNotOptimize(first_type);
   return !out->empty();
 }
 
@@ -149,7 +188,7 @@ bool direct_list(const char* name, std::vector<std::string>* out) {
 // their connection keeps one read transaction from call to call.
 void release_direct() {
   BenchDb& b = BenchDb::get();
-  for (sqlite3_stmt* s : {b.by_id, b.category, b.usages}) sqlite3_reset(s);
+  for (sqlite3_stmt* s : {b.by_id, b.category, b.usages, b.list_item}) sqlite3_reset(s);
 }
 
 bool direct_material_fresh(const std::string& id, Material* m) {
@@ -173,12 +212,20 @@ bool backend_material(const std::string& id, Material* m) {
   guid_from_text(&o.guid, id.c_str());
   unipar_oid_init(&b.oids[0], 1006, 1, 0, 40, &o);
   bool ok = catdb_material(&b) != 0;
-  double unit = 0, purpose = 0, type = 0;
+  double unit = 0, purpose = 0, type = 0, type_size = 0;
+  OID ids[4]{};
   ok = ok && answer_text(&b, 1004, &m->name) && answer_text(&b, 1005, &m->art) && answer_num(&b, 1006, &unit) &&
-       answer_num(&b, 1007, &purpose) && answer_num(&b, 1008, &type) && answer_num(&b, 1012, &m->price);
+       answer_num(&b, 1007, &purpose) && answer_num(&b, 1008, &type) && answer_num(&b, 1012, &m->price) &&
+       answer_num(&b, 1011, &type_size) && answer_oid(&b, 1001, &ids[0]) && answer_oid(&b, 1002, &ids[1]) &&
+       answer_oid(&b, 1003, &ids[2]) && answer_oid(&b, 1009, &ids[3]);
   m->unit = static_cast<int>(unit);
   m->purpose = static_cast<int>(purpose);
   m->type = static_cast<int>(type);
+  m->type_size = static_cast<int>(type_size);
+  m->id = ids[0].guid;
+  m->colour = ids[1].guid;
+  m->process = ids[2].guid;
+  m->type_pars = ids[3].guid;
   DbBridgeBlockFree(&b, DB_MATERIAL);
   return ok;
 }
@@ -339,15 +386,15 @@ BENCHMARK(BM_direct_fresh_by_id)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_direct_fresh_lists)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
-    bench_ratio({"material by id, back end / SQLite prepared statements", "BM_backend_by_id", "BM_direct_by_id", {}, 4.0}),
+    bench_ratio({"material by id, back end / SQLite prepared statements", "BM_backend_by_id", "BM_direct_by_id"}),
     bench_ratio({"material by id, back end / unordered_map cache", "BM_backend_by_id", "BM_cache_by_id"}),
     bench_ratio({"material by id, back end / the database library's own query", "BM_backend_by_id", "BM_library_by_id"}),
-    bench_ratio({"category list, back end / SQLite prepared statements", "BM_backend_lists", "BM_direct_lists", {}, 4.0}),
+    bench_ratio({"category list, back end / SQLite prepared statements", "BM_backend_lists", "BM_direct_lists"}),
     bench_ratio({"category list, back end / unordered_map cache", "BM_backend_lists", "BM_cache_lists"}),
     bench_ratio({"material by id, back end / SQLite statements reset after each call", "BM_backend_by_id",
-                 "BM_direct_fresh_by_id"}),
+                 "BM_direct_fresh_by_id", {}, 2.0}),
     bench_ratio({"category list, back end / SQLite statements reset after each call", "BM_backend_lists",
-                 "BM_direct_fresh_lists"}),
+                 "BM_direct_fresh_lists", {}, 4.0}),
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // command loop; against Lua loading and running each statement from its
 // source on every pass, as the macro does, with math.floor and math.fmod and a
 // sign and a linear search over a table written in Lua; and against the loop
-// as one Lua chunk compiled once (reported only). Before anything is timed
+// as one Lua chunk compiled once (goal: within 10 times). Before anything is timed
 // each side runs its loop once and all must leave the same i, s and k; the
 // run stops if not.
 #include <benchmark/benchmark.h>
@@ -152,7 +152,7 @@ BENCHMARK(BM_LuaNumbersLoopCompiledOnce)->Unit(benchmark::kMillisecond)->Repetit
     bench_ratio({"round, fmod, sgn and FindInArray in a macro loop / Lua statements loaded each pass",
                  "BM_MacroNumbersLoop/repeats:3", "BM_LuaNumbersStatementsLoadedEachPass/repeats:3", {}, 3}),
     bench_ratio({"the macro's loop / the Lua loop compiled once", "BM_MacroNumbersLoop/repeats:3",
-                 "BM_LuaNumbersLoopCompiledOnce/repeats:3"}),
+                 "BM_LuaNumbersLoopCompiledOnce/repeats:3", {}, 10}),
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // through the command loop, against Lua 5.4 walking a table of 10,000 tables
 // and reading one field of each, every statement loaded from its source on
 // each pass as the macro's are read; and against that Lua loop compiled once
-// (reported only). Both sides must reach the same count and sum first.
+// (goal: within 20 times). Both sides must reach the same count and sum first.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -162,7 +162,7 @@ BENCHMARK(BM_LuaTableLoopCompiledOnce)->Unit(benchmark::kMillisecond)->Repetitio
     bench_ratio({"scanscene and getattr over 10,000 objects / Lua statements loaded each pass over a table",
                  "BM_MacroScanAndGetAttr/repeats:3", "BM_LuaTableStatementsLoadedEachPass/repeats:3", {}, 3}),
     bench_ratio({"the macro's scan / the Lua loop compiled once", "BM_MacroScanAndGetAttr/repeats:3",
-                 "BM_LuaTableLoopCompiledOnce/repeats:3"}),
+                 "BM_LuaTableLoopCompiledOnce/repeats:3", {}, 20}),
 };
 
 }  // namespace

@@ -231,6 +231,20 @@ int txtlist_get_entry(const TXT_LIST* list, std::int32_t n, char* text, int* len
   return stored;
 }
 
+int txtlist_length(const TXT_LIST* list, std::int32_t n) {
+  if (!list->store || n < 1) return -1;
+  const auto* e = static_cast<const std::uint8_t*>(barr_at(&list->store->entries, n - 1));
+  if (!e) return -1;
+  if (e[0] <= kInlineMax) return std::max(0, e[0] - 1);
+  std::int32_t length = 0, chunk = 0;
+  std::memcpy(&length, e + 1, 4);
+  std::memcpy(&chunk, e + 5, 4);
+  if (length < 1 || length > TXTLIST_LINE_MAX + 1 || chunk < 0 ||
+      chunk >= static_cast<std::int32_t>(list->store->chunks.size()))
+    return -1;
+  return length - 1;
+}
+
 std::int32_t txtlist_get(const TXT_LIST* list, std::int32_t n, char* text) {
   const std::int32_t count = txtlist_count(list);
   if (count == 0) {

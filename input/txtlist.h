@@ -52,6 +52,9 @@ int txtlist_get_entry(const TXT_LIST* list, std::int32_t n, char* text, int* len
 // Copies line n (0 counts as 1): n + 1, or 0 after the last line; an empty
 // list gives an empty text and -1, as does a line that is not there.
 std::int32_t txtlist_get(const TXT_LIST* list, std::int32_t n, char* text);
+// The characters of line n (1-based) without reading them; -1 when there is
+// no line n.
+int txtlist_length(const TXT_LIST* list, std::int32_t n);
 // The number of lines and the sum of their lengths.
 void txtlist_measure(const TXT_LIST* list, std::int32_t* characters, std::int32_t* count);
 std::int32_t txtlist_count(const TXT_LIST* list);

@@ -418,7 +418,12 @@ std::uint64_t name_hash(const char* s, std::size_t n) {
   std::uint64_t h = n;
   for (std::size_t i = 0; i < n; i += 8) {
     std::uint64_t word = 0;
-    for (std::size_t k = 0; k < 8 && i + k < n; ++k) word |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+    // A whole word in one load: the hash need only agree between the
+    // table's making and each look-up.
+    if (i + 8 <= n)
+      std::memcpy(&word, s + i, 8);
+    else
+      for (std::size_t k = 0; i + k < n; ++k) word |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
     h = (h ^ word) * 0x9E3779B97F4A7C15u;
   }
   return h ^ (h >> 29);

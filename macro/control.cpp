@@ -1,5 +1,6 @@
 #include "macro/control.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/msg/msg.h"
@@ -39,9 +40,7 @@ void move_to(std::int32_t line, std::int32_t column) {
 bool reachable(std::int32_t line, std::int32_t column) {
   const MAC_LOADED* m = mac_current();
   if (!m || line < 1 || line > txtlist_count(&m->text) || column < 0) return false;
-  char text[TXTLIST_LINE_MAX + 1];
-  txtlist_get(&m->text, line, text);
-  return static_cast<std::int32_t>(std::strlen(text)) >= column;
+  return std::max(txtlist_length(&m->text, line), 0) >= column;
 }
 
 void clear_handler() {

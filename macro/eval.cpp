@@ -66,6 +66,24 @@ bool lex_number(MAC_TOKEN& tok, const char*& at) {
     at = q;
     return true;
   }
+  if (*q == '.') {
+    // A decimal of up to 15 digits without exponent: its digits as a whole
+    // number over a power of ten, both exact in a double, so that the one
+    // rounding of the division gives what the full conversion gives.
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* f = q + 1;
+    while (is_digit(*f)) ++f;
+    const std::ptrdiff_t fraction = f - q - 1;
+    if ((q - s) + fraction <= 15 && *f != '.' && *f != 'e' && *f != 'E') {
+      double m = 0;
+      for (const char* d = s; d < f; ++d)
+        if (d != q) m = m * 10 + (*d - '0');
+      tok.number = m / kTens[fraction];
+      at = f;
+      return true;
+    }
+  }
   double v = 0;
   const char* after = text_parse_number(s, &v, 0);
   if (!after) {

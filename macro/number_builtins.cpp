@@ -154,8 +154,9 @@ bool read_sought(MAC_REF ref, Sought* out) {
 
 // 1 equal, 0 not, -1 the element has no value (error 12 set).
 int element_matches(MAC_REF e, const Sought& sought) {
-  std::uint8_t tag = 0;
-  if (!mac_get_type_tag(e, &tag)) return -1;
+  const MAC_VALUE* v = mac_slot(e);
+  if (!v) return -1;
+  const std::uint8_t tag = v->tag;
   if (tag <= 2) {
     double unused = 0;
     read_number(e, &unused);  // reports the missing value with the array's name
@@ -164,8 +165,10 @@ int element_matches(MAC_REF e, const Sought& sought) {
   if (tag != sought.tag) return 0;
   switch (tag) {
     case MAC_NUMBER: {
+      // Read where it lies: an element is no temporary to release.
       double x = 0;
-      return read_number(e, &x) ? x == sought.number : -1;
+      std::memcpy(&x, v->data, sizeof x);
+      return x == sought.number;
     }
     case MAC_STRING: {
       char s[MAC_STRING_MAX + 1];

@@ -232,8 +232,11 @@ std::int32_t read_value(Heap& h, const MAC_VALUE& v, void* out, std::int32_t cap
 
 MAC_VAR* vars(GARR& a) { return static_cast<MAC_VAR*>(a.data); }
 
+// The first letters compared before the call: a macro's names are short and
+// often of one length.
 bool same_name(const MAC_VAR& v, const char* name, int length) {
-  return v.name_length == length && std::memcmp(v.name, name, static_cast<std::size_t>(length)) == 0;
+  return v.name_length == length && (length == 0 || (v.name[0] == name[0] &&
+                                                     std::memcmp(v.name, name, static_cast<std::size_t>(length)) == 0));
 }
 
 MAC_REF make_ref(std::int32_t slot, int kind) { return (slot + 1) * 8 + kind; }
@@ -264,7 +267,8 @@ std::int32_t append_var(GARR& a, const char* name, int length) {
 bool declared_global(const char* name, int length) {
   auto* names = static_cast<MAC_GLOBAL_NAME*>(mac_state->array3.data);
   for (std::int32_t i = mac_state->array3.count - 1; i >= mac_interp.global_name_floor && i >= 0; --i)
-    if (names[i].length == length && std::memcmp(names[i].name, name, static_cast<std::size_t>(length)) == 0)
+    if (names[i].length == length && (length == 0 || (names[i].name[0] == name[0] &&
+                                                      std::memcmp(names[i].name, name, static_cast<std::size_t>(length)) == 0)))
       return true;
   return false;
 }

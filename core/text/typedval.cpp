@@ -104,6 +104,12 @@ int value_from_text_typed(double* out, std::string& out_text, const char* source
 
 std::string& variant_to_text(std::string& out, const plat::Variant& value) {
   out.clear();
+  // A text as it stands is read in place, without the resolved copy.
+  if (value.vt() == plat::VT_BSTR) {
+    const BSTR s = value.bstr();
+    out = plat::utf16_to_cp1251(std::u16string_view(reinterpret_cast<const char16_t*>(s), SysStringLen(s)));
+    return out;
+  }
   const plat::Variant v = value.resolved();
   if (v.is_null() || v.is_empty()) return out;
   if (v.vt() == plat::VT_BSTR) {

@@ -34,6 +34,33 @@ const CMD_RECORD** g_commands = nullptr;
 std::int32_t g_command_count = 0;
 KEYWORD_RECORD** g_keywords = nullptr;
 std::int32_t g_keyword_count = 0;
+// A sorted index's records by key, the first of each key: the macro scanner
+// asks for several keywords and commands at each word of a line. Empty when
+// the keys spread too far for a table; the index is searched then.
+template <typename Record>
+struct ByKey {
+  static constexpr std::int64_t kSpan = 1 << 16;
+  std::vector<Record*> table;
+  std::int32_t base = 0;
+
+  template <typename KeyOf>
+  void build(Record* const* sorted, std::int32_t n, KeyOf key_of) {
+    table.clear();
+    if (n <= 0 || std::int64_t{key_of(sorted[n - 1])} - key_of(sorted[0]) >= kSpan) return;
+    base = key_of(sorted[0]);
+    table.assign(static_cast<std::size_t>(key_of(sorted[n - 1]) - base + 1), nullptr);
+    for (std::int32_t i = 0; i < n; ++i) {
+      Record*& slot = table[static_cast<std::size_t>(key_of(sorted[i]) - base)];
+      if (!slot) slot = sorted[i];
+    }
+  }
+  Record* find(std::int32_t key) const {
+    const std::int64_t at = std::int64_t{key} - base;
+    return at >= 0 && at < static_cast<std::int64_t>(table.size()) ? table[static_cast<std::size_t>(at)] : nullptr;
+  }
+};
+ByKey<KEYWORD_RECORD> g_keyword_by_id;
+ByKey<const CMD_RECORD> g_command_by_number;
 char* g_pool = nullptr;
 BUILTIN_ROW** g_functions = nullptr;
 std::int16_t g_function_count = 0;
@@ -129,6 +156,7 @@ std::string language_text(std::int32_t id) {
 
 KEYWORD_RECORD* keyword_record(std::int32_t id) {
   if (!g_keywords) return nullptr;
+  if (!g_keyword_by_id.table.empty()) return g_keyword_by_id.find(id);
   KEYWORD_RECORD** end = g_keywords + g_keyword_count;
   KEYWORD_RECORD** at =
       std::lower_bound(g_keywords, end, id, [](const KEYWORD_RECORD* r, std::int32_t key) { return r->id < key; });
@@ -137,6 +165,7 @@ KEYWORD_RECORD* keyword_record(std::int32_t id) {
 
 CMD_RECORD* command_record(std::int32_t number) {
   if (!g_commands) return nullptr;
+  if (!g_command_by_number.table.empty()) return const_cast<CMD_RECORD*>(g_command_by_number.find(number));
   const CMD_RECORD** end = g_commands + g_command_count;
   const CMD_RECORD** at =
       std::lower_bound(g_commands, end, number, [](const CMD_RECORD* r, std::int32_t key) { return r->number < key; });
@@ -155,11 +184,13 @@ void free_keywords() {
   mem_free_null(&g_keywords);
   mem_free_null(&g_pool);
   g_keyword_count = 0;
+  g_keyword_by_id.table.clear();
 }
 
 void free_commands() {
   mem_free_null(&g_commands);
   g_command_count = 0;
+  g_command_by_number.table.clear();
   for (auto& lists : g_by_letters) lists.reset();
 }
 
@@ -285,6 +316,7 @@ int cmdreg_build_command_index() {
   g_command_count = n;
   std::stable_sort(g_commands, g_commands + n,
                    [](const CMD_RECORD* a, const CMD_RECORD* b) { return a->number < b->number; });
+  g_command_by_number.build(g_commands, n, [](const CMD_RECORD* c) { return c->number; });
   for (std::int32_t i = 0; i < n; ++i) index_by_letters(g_commands[i]);
   g_fallback_command.name = "invalid_code";
   if (frame_seams.menucmd.mark_cancel_items) frame_seams.menucmd.mark_cancel_items();
@@ -331,6 +363,7 @@ int cmdreg_build_keyword_index() {
     g_keyword_count = n;
     std::stable_sort(g_keywords, g_keywords + n,
                      [](const KEYWORD_RECORD* a, const KEYWORD_RECORD* b) { return a->id < b->id; });
+    g_keyword_by_id.build(g_keywords, n, [](const KEYWORD_RECORD* k) { return k->id; });
     ok = each_entry(REG_KEYWORD_IMAGES, [&](std::int32_t index, REG_ENTRY& e) {
       if (KEYWORD_RECORD* k = keyword_record(e.id)) {
         k->image1 = k->default_image1 = e.value1;

@@ -24,26 +24,23 @@ std::int32_t g_db_connected = 0;
 
 CADORecordset* rs() { return furn_options_rs(); }
 
-// The open recordset's field names, read once a query (lower case).
+// The open recordset's field names, read once a query, ASCII letters in
+// lower case.
 std::vector<std::string> g_fields;
 bool g_fields_read = false;
 
-std::string lower(const char* name) {
-  std::string s(name);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The query step: the recordset closed, opened on the statement with its bound
 // values; 1 when it holds a row and stands on the first.
 bool query(const std::string& sql, const std::vector<DB_VALUE>& values = {}) {
   CADORecordset* r = rs();
-  CADODataBase* db = furn_options_db();
-  if (!r || !db) return false;
+  if (!r) return false;
   r->Close();
   r->SetShowErrors(1);
   g_fields_read = false;
-  if (!db_open_rows(r, db, sql.c_str(), values)) return false;
+  CADOCommand* command = furn_options_command(sql.c_str(), values);
+  if (!command || !r->Execute(command)) return false;
   return r->GetRecordCount() > 0 && r->MoveFirst();
 }
 
@@ -52,47 +49,87 @@ int fail() {
   return 0;
 }
 
-bool has_field(const char* name) {
+// The index of the open row's field of that name (letter case aside), -1
+// when it has none: the reads below go by index, so that the recordset does
+// not look the name up again.
+int field_at(const char* name) {
   if (!g_fields_read) {
     g_fields.clear();
     for (int i = 0, n = rs()->GetFieldCount(); i < n; ++i) {
       RsFieldInfo info{};
-      if (rs()->GetFieldInfo(i, &info)) g_fields.push_back(lower(info.name));
+      std::string folded = rs()->GetFieldInfo(i, &info) ? info.name : "";
+      for (char& c : folded) c = fold(c);
+      g_fields.push_back(std::move(folded));
     }
     g_fields_read = true;
   }
-  return std::find(g_fields.begin(), g_fields.end(), lower(name)) != g_fields.end();
+  const std::size_t length = std::strlen(name);
+  for (std::size_t i = 0; i < g_fields.size(); ++i) {
+    const std::string& field = g_fields[i];
+    if (field.size() != length) continue;
+    std::size_t k = 0;
+    while (k < length && field[k] == fold(name[k])) ++k;
+    if (k == length) return static_cast<int>(i);
+  }
+  return -1;
 }
 
+bool has_field(const char* name) { return field_at(name) >= 0; }
+
 bool read_int(const char* name, std::int32_t* out) {
-  if (!has_field(name)) return false;
+  const int at = field_at(name);
+  if (at < 0) return false;
   long v = 0;
-  if (!rs()->IsFieldNull(name) && !rs()->GetFieldValue(name, v)) return false;
+  if (!rs()->IsFieldNull(at) && !rs()->GetFieldValue(at, v)) return false;
   if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
   *out = static_cast<std::int32_t>(v);
   return true;
 }
 
 bool read_double(const char* name, double* out) {
-  if (!has_field(name)) return false;
+  const int at = field_at(name);
+  if (at < 0) return false;
   double v = 0;
-  if (!rs()->IsFieldNull(name) && !rs()->GetFieldValue(name, v)) return false;
+  if (!rs()->IsFieldNull(at) && !rs()->GetFieldValue(at, v)) return false;
   *out = v;
   return true;
 }
 
 bool read_text(const char* name, std::string* out, std::size_t max) {
-  if (!has_field(name)) return false;
-  variant_to_text(*out, rs()->GetFieldAsStr(name));
+  const int at = field_at(name);
+  if (at < 0) return false;
+  variant_to_text(*out, rs()->GetFieldAsStr(at));
   if (out->size() > max) out->resize(max);
   return true;
 }
 
 bool read_oid(const char* name, OID* out) {
-  std::string text;
-  if (!read_text(name, &text, GUID_TEXT_LENGTH)) return false;
+  const int at = field_at(name);
+  if (at < 0) return false;
+  const plat::Variant v = rs()->GetFieldAsStr(at);
+  // An identifier's text is ASCII: taken on the stack as it stands; any other
+  // goes the way of every text.
+  char ascii[GUID_TEXT_LENGTH + 1];
+  const char* text = nullptr;
+  if (v.vt() == plat::VT_BSTR) {
+    const BSTR s = v.bstr();
+    const std::size_t n = std::min<std::size_t>(SysStringLen(s), GUID_TEXT_LENGTH);
+    bool plain = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      plain = plain && s[i] > 0 && s[i] < 0x80;
+      ascii[i] = static_cast<char>(s[i]);
+    }
+    ascii[n] = '\0';
+    if (plain) text = ascii;
+  }
+  std::string converted;
+  if (!text) {
+    variant_to_text(converted, v);
+    if (converted.size() > GUID_TEXT_LENGTH) converted.resize(GUID_TEXT_LENGTH);
+    text = converted.c_str();
+  }
   *out = OID{};
-  guid_from_text(&out->guid, text.c_str());
+  guid_from_text(&out->guid, text);
   return true;
 }
 
@@ -106,8 +143,8 @@ std::string guid_text(const OID& id) {
 // category or without a usage.
 bool category_usages(const char* category, std::vector<std::string>* guids) {
   std::int32_t id = 0;
-  if (!query("SELECT * FROM MTCategory WHERE Name = ?", {category}) || !read_int("ID", &id)) return false;
-  if (!query("SELECT * FROM MTUsage WHERE CategoryID = ?", {id})) return false;
+  if (!query("SELECT ID FROM MTCategory WHERE Name = ?", {category}) || !read_int("ID", &id)) return false;
+  if (!query("SELECT MTGuidID FROM MTUsage WHERE CategoryID = ?", {id})) return false;
   guids->clear();
   for (; !rs()->IsEof(); rs()->MoveNext()) {
     std::string g;
@@ -165,7 +202,8 @@ int material_kind1(DB_PARAM_BLOCK* b) {
   std::vector<std::string> names;
   OID first{}, first_type{};
   for (std::size_t i = 0; i < guids.size(); ++i) {
-    if (query("SELECT * FROM [MTMaterial] WHERE MTGuidID = ?", {guids[i].c_str()})) {
+    // The list reads a few columns of each material, not its whole record.
+    if (query("SELECT Name, Art, MTGuidID, TypeParGuidID FROM [MTMaterial] WHERE MTGuidID = ?", {guids[i].c_str()})) {
       std::string name, art;
       if (!read_text("Name", &name, 255) || !read_text("Art", &art, 50)) return fail();
       names.push_back(name + " (" + art + ")");

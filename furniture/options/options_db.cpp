@@ -1,5 +1,7 @@
 #include "furniture/options/options_db.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/app/product.h"
@@ -16,6 +18,19 @@ namespace {
 
 plat::Owned<CADODataBase> g_db;
 plat::Owned<CADORecordset> g_rs;
+
+// Commands kept for furn_options_command: one per statement text and kinds of
+// values (a parameter's type is set when it is made), the least recently used
+// going first once the store is full.
+struct KeptCommand {
+  std::string text;
+  std::string kinds;
+  std::uint64_t used = 0;
+  plat::Owned<CADOCommand> command;
+};
+constexpr std::size_t kKeptCommands = 48;
+std::vector<KeptCommand> g_commands;
+std::uint64_t g_command_clock = 0;
 
 }  // namespace
 
@@ -45,8 +60,29 @@ int OptionsDbOpen(const char* path) {
 
 void OptionsDbClose() {
   g_rs.reset();
+  g_commands.clear();
   g_db.reset();
 }
 
 CADODataBase* furn_options_db() { return g_db.get(); }
 CADORecordset* furn_options_rs() { return g_rs.get(); }
+
+CADOCommand* furn_options_command(const char* text, const std::vector<DB_VALUE>& values) {
+  if (!g_db || !text) return nullptr;
+  std::string kinds;
+  for (const DB_VALUE& v : values) kinds += static_cast<char>('0' + v.kind);
+  for (KeptCommand& k : g_commands) {
+    if (k.text != text || k.kinds != kinds) continue;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (!db_command_set(k.command.get(), static_cast<int>(i), values[i])) return nullptr;
+    k.used = ++g_command_clock;
+    return k.command.get();
+  }
+  plat::Owned<CADOCommand> made = db_command(g_db.get(), text, values);
+  if (!made) return nullptr;
+  if (g_commands.size() >= kKeptCommands)
+    g_commands.erase(std::min_element(g_commands.begin(), g_commands.end(),
+                                      [](const KeptCommand& a, const KeptCommand& b) { return a.used < b.used; }));
+  g_commands.push_back({text, std::move(kinds), ++g_command_clock, std::move(made)});
+  return g_commands.back().command.get();
+}

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "core/objects/dbhelp.h"
+
+class CADOCommand;
 class CADODataBase;
 class CADORecordset;
 
@@ -15,6 +19,12 @@ int OptionsDbOpen(const char* path = nullptr);
 void OptionsDbClose();
 CADODataBase* furn_options_db();
 CADORecordset* furn_options_rs();
+// The connection's command for a statement with these values: made on its
+// first use (db_command) and kept with the connection, which frees it at
+// close; used again, its values are set anew and its statement, which the
+// library keeps prepared, runs again from the start. Null without a
+// connection, or when the command cannot be made or take the values.
+CADOCommand* furn_options_command(const char* text, const std::vector<DB_VALUE>& values);
 
 constexpr const char* FURN_NUM_TABLE = "DefsNumArray";
 constexpr const char* FURN_STR_TABLE = "DefsStrArray";

@@ -64,6 +64,10 @@ TEST_F(TxtListTest, ShortAndLongLinesReadBackWithTheirStoredLength) {
   EXPECT_EQ(txtlist_get_entry(&list_, 3, text, &length), 257);
   EXPECT_EQ(text, full);
   EXPECT_EQ(txtlist_get_entry(&list_, 4, text, &length), 1);
+  for (std::int32_t n = 1; n <= 4; ++n)
+    EXPECT_EQ(txtlist_length(&list_, n), txtlist_get_entry(&list_, n, text, &length) - 1) << n;
+  EXPECT_EQ(txtlist_length(&list_, 0), -1);
+  EXPECT_EQ(txtlist_length(&list_, 5), -1);
   EXPECT_EQ(list_.max_len, 256);
   std::int32_t characters = 0, count = 0;
   txtlist_measure(&list_, &characters, &count);

@@ -1,8 +1,12 @@
 // The evaluator: results and forms of whole expressions, where an expression
 // ends, iif, calls and indexing, and the bottom-up check parser.
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "macro/tests/macro_test_env.h"
+#include "platform/text/numfmt.h"
 
 namespace {
 
@@ -43,6 +47,31 @@ TEST_F(EvalTest, ArithmeticFollowsPrecedence) {
                {"2-3-4", -5}, {"a=2", 2},   {"a--a", 4},  {"!1||0", 0}, {"3>=3", 1}, {"\"ab\"<\"b\"", 1},
                {"1e3+.5", 1000.5}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(number(c.text), c.value) << c.text;
+}
+
+// Number texts of every shape the lexer reads give what the C library's
+// conversion gives, to the last bit.
+TEST_F(EvalTest, NumberTextsReadAsTheCLibraryReadsThem) {
+  std::mt19937 random(5);
+  std::vector<std::string> texts = {"0.1", "0.37", ".5", "1.", "123456789012345.", "0.000000000000001",
+                                    "99999999999999.9", "1234567890123456.5", "0.30000000000000004", "7",
+                                    "123456789", "1.5e3", "2.5E-2", "12.34.5"};
+  for (int k = 0; k < 4000; ++k) {
+    std::string t;
+    const int whole = static_cast<int>(random() % 10), fraction = static_cast<int>(random() % 18);
+    for (int i = 0; i < whole; ++i) t += static_cast<char>('0' + random() % 10);
+    t += '.';
+    for (int i = 0; i < fraction; ++i) t += static_cast<char>('0' + random() % 10);
+    if (whole + fraction > 0) texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    const std::string expression = t + "+0";
+    const char* number_end = t.c_str();
+    const double expected = plat::c_strtod(t.c_str(), const_cast<char**>(&number_end));
+    if (*number_end) continue;  // not one number ("12.34.5")
+    ASSERT_EQ(number(expression.c_str()), expected) << t;
+  }
+  EXPECT_EQ(error("12.34.5"), MAC_ERR_SYNTAX);
 }
 
 TEST_F(EvalTest, FormsTellAssignmentsNamesAndShows) {

@@ -1,14 +1,30 @@
 #include "platform/com/guid.h"
 
-#include <cstdio>
+#include <string>
 
 namespace plat {
 
+// By hand rather than by snprintf: catalogue reads write one for each identifier.
 std::string guid_text(const GUID& g) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
-                g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-  return buf;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out(38, '-');
+  std::size_t at = 1;
+  const auto put = [&](unsigned long value, int digits) {
+    for (int k = digits - 1; k >= 0; --k) out[at++] = kHex[(value >> (4 * k)) & 0xF];
+  };
+  out[0] = '{';
+  put(g.Data1, 8);
+  ++at;
+  put(g.Data2, 4);
+  ++at;
+  put(g.Data3, 4);
+  ++at;
+  put(g.Data4[0], 2);
+  put(g.Data4[1], 2);
+  ++at;
+  for (int k = 2; k < 8; ++k) put(g.Data4[k], 2);
+  out[at] = '}';
+  return out;
 }
 
 std::optional<GUID> guid_from_text(std::string_view text) {

@@ -198,10 +198,17 @@ char32_t next_utf16(std::u16string_view text, std::size_t& i) {
   return u;
 }
 
+// The conversions below copy ASCII as it stands, the most of what database
+// fields and names hold, and convert only the rest character by character.
 std::string single_to_utf8(const HighHalf& high, std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (char c : text) append_utf8(out, code_point(high, static_cast<unsigned char>(c)));
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x80)
+      out += c;
+    else
+      append_utf8(out, code_point(high, static_cast<unsigned char>(c)));
+  }
   return out;
 }
 
@@ -218,16 +225,28 @@ char single_byte(const HighHalf& high, char32_t cp, char replacement) {
 }
 
 std::string utf8_to_single(const HighHalf& high, std::string_view text, char replacement) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) out += single_byte(high, next_utf8(text, i), replacement);
+  std::string out(text.size(), '\0');  // a character takes one byte or more
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80)
+      out[n++] = text[i++];
+    else
+      out[n++] = single_byte(high, next_utf8(text, i), replacement);
+  }
+  out.resize(n);
   return out;
 }
 
 std::string utf16_to_single(const HighHalf& high, std::u16string_view text, char replacement) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) out += single_byte(high, next_utf16(text, i), replacement);
+  std::string out(text.size(), '\0');  // a character takes one unit or two
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < 0x80)
+      out[n++] = static_cast<char>(text[i++]);
+    else
+      out[n++] = single_byte(high, next_utf16(text, i), replacement);
+  }
+  out.resize(n);
   return out;
 }
 
@@ -267,6 +286,10 @@ std::u16string utf8_to_utf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out += static_cast<char16_t>(text[i++]);
+      continue;
+    }
     const char32_t cp = next_utf8(text, i);
     append_utf16(out, cp == kMalformed ? 0xFFFD : cp);
   }
@@ -276,7 +299,12 @@ std::u16string utf8_to_utf16(std::string_view text) {
 std::string utf16_to_utf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (std::size_t i = 0; i < text.size();) append_utf8(out, next_utf16(text, i));
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < 0x80)
+      out += static_cast<char>(text[i++]);
+    else
+      append_utf8(out, next_utf16(text, i));
+  }
   return out;
 }
 

@@ -533,6 +533,8 @@ bool HeadlessUi::input_pending(unsigned mask) {
   static constexpr InputKind kKinds[] = {InputKind::MouseMove, InputKind::LeftDown,   InputKind::MiddleDown,
                                          InputKind::RightDown, InputKind::KeyDown,    InputKind::SysKeyDown,
                                          InputKind::Wheel};
+  // Nothing queued anywhere, the usual answer to a long loop's break test.
+  if (inputs_.empty() && frame_steps_.empty() && headless_windows().queued().empty()) return false;
   for (InputKind k : kKinds)
     if ((input_kind_mask(k) & mask) && input_peek(k)) return true;
   return false;

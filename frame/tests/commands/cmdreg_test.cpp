@@ -136,6 +136,39 @@ TEST_F(CmdRegTest, CountsHoldersAndFallbacks) {
   EXPECT_EQ(count, 0);
 }
 
+// Every key from below the first keyword or command to above the last finds
+// the first record of that key in the sorted index, or the fallback.
+TEST_F(CmdRegTest, FindsGiveTheIndexsFirstRecordOfEachKey) {
+  std::int32_t count = 0;
+  const KEYWORD_RECORD** index = cmdreg_copy_keyword_index(&count);
+  ASSERT_GT(count, 0);
+  for (std::int32_t id = index[0]->id - 3; id <= index[count - 1]->id + 3; ++id) {
+    const KEYWORD_RECORD* expected = nullptr;
+    for (std::int32_t i = 0; i < count && !expected; ++i)
+      if (index[i]->id == id) expected = index[i];
+    const KEYWORD_RECORD* found = keyword_find(id);
+    if (expected)
+      ASSERT_EQ(found, expected) << id;
+    else
+      ASSERT_STREQ(found->prompt, "invalid_code") << id;
+  }
+  VFree(index);
+
+  const CMD_RECORD** commands = cmdreg_copy_command_index(&count);
+  ASSERT_GT(count, 0);
+  for (std::int32_t number = commands[0]->number - 3; number <= commands[count - 1]->number + 3; ++number) {
+    const CMD_RECORD* expected = nullptr;
+    for (std::int32_t i = 0; i < count && !expected; ++i)
+      if (commands[i]->number == number) expected = commands[i];
+    const CMD_RECORD* found = cmd_find(number);
+    if (expected)
+      ASSERT_EQ(found, expected) << number;
+    else
+      ASSERT_EQ(found->number, -1) << number;
+  }
+  VFree(commands);
+}
+
 TEST_F(CmdRegTest, TheWordsOfEachCommandTableKeepTheirGroup) {
   const struct {
     const char* word;

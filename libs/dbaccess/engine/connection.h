@@ -72,9 +72,12 @@ class Statement {
     long long stamp = -1;
     int reprepares = 0;  // SQLite's count of new programs made for the statement
     std::shared_ptr<const std::vector<Field>> fields;
+    // The rows the last reading found: the next one reserves room for as many.
+    std::size_t rows = 0;
   };
   const Described& described() const { return described_; }
   void set_described(Described d) const { described_ = std::move(d); }
+  void set_rows_read(std::size_t rows) const { described_.rows = rows; }
 
  private:
   sqlite3_stmt* st_ = nullptr;

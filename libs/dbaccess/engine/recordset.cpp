@@ -164,7 +164,7 @@ std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connect
     fields->reserve(width);
     for (int c = 0; c < columns; ++c) fields->push_back(describe(s, c + first));
     described = fields;
-    if (stamp != -1) statement.set_described({stamp, reprepares, described});
+    if (stamp != -1) statement.set_described({stamp, reprepares, described, known.rows});
   }
   set->fields = *described;
   std::vector<int> seen_storage(width, SQLITE_NULL);
@@ -194,6 +194,12 @@ std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connect
       sqlite3_stmt* s;
       ~Reset() { sqlite3_reset(s); }
     } const reset{s};
+    // As many rows as the statement's last reading found (one at first): a
+    // large read then grows no vector, and copies no cells, row by row.
+    constexpr std::size_t kReserveMax = std::size_t{1} << 22;
+    const std::size_t expected = std::clamp<std::size_t>(statement.described().rows, 1, kReserveMax);
+    set->rows.reserve(expected);
+    set->cells.reserve(expected * width);
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       if (max_records_ > 0 && static_cast<long>(set->rows.size()) >= max_records_) break;
       plat::fault_point("dabrix.rows.alloc");
@@ -208,6 +214,7 @@ std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connect
     }
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection.fail(rc);
+  statement.set_rows_read(set->rows.size());
 
   // Writing back needs one table behind every field and the rowid of each row.
   std::string table;

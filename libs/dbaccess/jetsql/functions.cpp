@@ -193,7 +193,9 @@ int jet_compare(std::string_view a, std::string_view b) {
     const auto ca = static_cast<unsigned char>(a[i]);
     const auto cb = static_cast<unsigned char>(b[j]);
     if (ca < 0x80 && cb < 0x80) {
-      const unsigned char la = plat::cp1251_to_lower(ca), lb = plat::cp1251_to_lower(cb);
+      // ASCII folds inline: an index search compares keys many times a row.
+      const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c | 0x20) : c; };
+      const unsigned char la = lower(ca), lb = lower(cb);
       if (la != lb) return la < lb ? -1 : 1;
       ++i, ++j;
       continue;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 #include "counted_object.h"
 #include "platform/com/guid.h"
 
@@ -17,6 +20,23 @@ TEST(Guid, TextRoundTripAndRejects) {
   for (const char* bad : {"941E2C6E-787B-4D6A-BBA3-CC388A061441", "{941E2C6E-787B-4D6A-BBA3-CC388A06144}",
                           "{941E2C6E+787B-4D6A-BBA3-CC388A061441}", "{941E2C6E-787B-4D6A-BBA3-CC388A06144G}"})
     EXPECT_FALSE(plat::guid_from_text(bad)) << bad;
+}
+
+TEST(Guid, TextIsThePrintfFormOnRandomAndExtremeValues) {
+  std::mt19937 random(7);
+  for (int k = 0; k < 2000; ++k) {
+    plat::GUID g{static_cast<std::uint32_t>(random()), static_cast<std::uint16_t>(random()),
+                 static_cast<std::uint16_t>(random()), {}};
+    for (auto& b : g.Data4) b = static_cast<std::uint8_t>(random());
+    if (k == 0) g = plat::GUID{};
+    if (k == 1) g = plat::GUID{0xFFFFFFFF, 0xFFFF, 0xFFFF, {255, 255, 255, 255, 255, 255, 255, 255}};
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
+                  g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    ASSERT_EQ(plat::guid_text(g), expected);
+    ASSERT_EQ(plat::guid_from_text(expected), g);
+  }
 }
 
 TEST(TableDispatch, NamesResolveInAnyCaseAndTheTableIsTheTypeInformation) {

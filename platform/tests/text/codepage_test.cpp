@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // Every byte, the unassigned 0x98 too (it travels as U+0098).
@@ -11,6 +13,29 @@ TEST(Codepage, Cp1251RoundTripsThroughUtf8AndUtf16) {
   EXPECT_EQ(plat::utf8_to_cp1251(plat::cp1251_to_utf8(all)), all);
   EXPECT_EQ(plat::utf16_to_cp1251(plat::cp1251_to_utf16(all)), all);
   EXPECT_EQ(plat::cp1251_to_utf8("\x98"), "\xC2\x98");
+}
+
+// Texts mostly ASCII with other bytes between, and any bytes as UTF-8: each
+// conversion agrees with the same text taken byte by byte or by another route.
+TEST(Codepage, MixedAndMalformedTextsAgreeAcrossRoutes) {
+  std::mt19937 random(11);
+  for (int k = 0; k < 3000; ++k) {
+    std::string cp1251, bytes;
+    const int n = static_cast<int>(random() % 24);
+    for (int i = 0; i < n; ++i) {
+      const unsigned r = random();
+      cp1251 += static_cast<char>(r % 3 ? 1 + (r >> 8) % 127 : 128 + (r >> 8) % 128);
+      bytes += static_cast<char>(r >> 16);
+    }
+    std::string by_byte;
+    for (char c : cp1251) by_byte += plat::cp1251_to_utf8(std::string(1, c));
+    const std::string utf8 = plat::cp1251_to_utf8(cp1251);
+    ASSERT_EQ(utf8, by_byte);
+    ASSERT_EQ(plat::utf8_to_cp1251(utf8), cp1251);
+    ASSERT_EQ(plat::utf16_to_cp1251(plat::cp1251_to_utf16(cp1251)), cp1251);
+    ASSERT_EQ(plat::utf16_to_utf8(plat::utf8_to_utf16(utf8)), utf8);
+    ASSERT_EQ(plat::utf16_to_cp1251(plat::utf8_to_utf16(bytes)), plat::utf8_to_cp1251(bytes));
+  }
 }
 
 TEST(Codepage, KnownLetters) {
