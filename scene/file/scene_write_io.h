@@ -2,6 +2,7 @@
 // stream, and the marks and new numbers that live while one body is written.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -44,8 +45,11 @@ class SceneOut {
     put64(b, v);
     return bytes(8, b);
   }
-  // Doubles of a record, one by one.
+  // Doubles of a record, one by one; on a little-endian machine their
+  // memory is already the bytes the file holds.
   SceneOut& f64s(const double* v, int count) {
+    if constexpr (std::endian::native == std::endian::little)
+      return count > 0 ? bytes(8u * static_cast<std::uint32_t>(count), v) : *this;
     std::uint8_t b[8 * 16];
     while (count > 0 && ok_) {
       const int n = count < 16 ? count : 16;
