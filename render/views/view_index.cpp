@@ -140,10 +140,11 @@ void pack(VIEW_INDEX& x) {
 const VIEW_INDEX* index_of(int view) {
   VIEW_INDEX& x = view_index_state.views[view];
   const BSTREAM& list = views_state.view_array[view].display_list;
-  if (!x.made || x.changes != displist_state.view_list_changes || x.first_chunk != list.chunks.first ||
-      x.total != list.total) {
+  if (!x.made || x.changes != displist_state.view_list_changes || x.live != obj_live_count ||
+      x.first_chunk != list.chunks.first || x.total != list.total) {
     x.made = true;
     x.changes = displist_state.view_list_changes;
+    x.live = obj_live_count;
     x.first_chunk = list.chunks.first;
     x.total = list.total;
     x.broken = !read_runs(list, &x.runs);

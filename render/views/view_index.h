@@ -33,6 +33,7 @@ struct VIEW_INDEX {
   bool made = false;
   bool broken = false;  // the list holds a record the walk does not know
   std::uint32_t changes = 0;
+  std::int32_t live = 0;  // obj_live_count when made: a freed object's record may still name it
   const void* first_chunk = nullptr;
   std::int32_t total = 0;
   std::vector<Run> runs;  // in list order
