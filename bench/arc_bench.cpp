@@ -96,6 +96,7 @@ gp_Pnt pnt(const D_POINT& p) { return gp_Pnt(p.x, p.y, p.z); }
 struct OcctArc {
   gp_Circ circle;
   double first, last;
+  gp_Pnt end;  // evaluated where the end is no input
   gp_Pnt StartPoint() const { return ElCLib::Value(first, circle); }
   gp_Pnt EndPoint() const { return ElCLib::Value(last, circle); }
 };
@@ -108,18 +109,21 @@ OcctArc occt_three_points(const ArcInput& in) {
   const double first = ElCLib::Parameter(circle, pnt(in.start));
   double last = ElCLib::Parameter(circle, pnt(in.end));
   if (last <= first) last += kTwoPi;
-  return {circle, first, last};
+  return {circle, first, last, {}};
 }
 
 // The same arc from its centre, start and sweep: a circle about the centre
 // whose axis follows the sweep's sign (its parameter the angle turned that
-// way), from the start on by the sweep's size.
+// way), from the start on by the sweep's size. Like for like: the end point,
+// which is no input here and which our arc record holds, is evaluated too.
 OcctArc occt_centre_angle(const ArcInput& in) {
   const double turn = in.sweep > 0 ? 1 : -1;
   const double dx = in.start.x - in.centre.x, dy = in.start.y - in.centre.y;
   const gp_Circ circle(gp_Ax2(pnt(in.centre), gp_Dir(0, 0, turn), gp_Dir(1, 0, 0)), std::hypot(dx, dy));
   const double first = ElCLib::Parameter(circle, pnt(in.start));
-  return {circle, first, first + std::fabs(in.sweep)};
+  OcctArc arc{circle, first, first + std::fabs(in.sweep), {}};
+  arc.end = arc.EndPoint();
+  return arc;
 }
 
 bool near(const gp_Pnt& a, const D_POINT& b) {
@@ -201,7 +205,11 @@ void time_occt(benchmark::State& state, Make make) {
   check_once();
   const std::vector<ArcInput>& p = pool();
   for (auto _ : state)
-    for (int i = 0; i < kArcs; ++i) benchmark::DoNotOptimize(make(p[i % kPool]).last);
+    for (int i = 0; i < kArcs; ++i) {
+      const OcctArc arc = make(p[i % kPool]);
+      benchmark::DoNotOptimize(arc.last);
+      benchmark::DoNotOptimize(arc.end);
+    }
   state.SetItemsProcessed(state.iterations() * kArcs);
 }
 

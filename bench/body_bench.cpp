@@ -3,8 +3,8 @@
 // triangles (as faces made before the timed loop) into one shell; and the
 // point-in-body test against CGAL's Side_of_triangle_mesh on the
 // same faceted sphere (2,016 triangles), each side's set-up outside the timed
-// loop: ours reads the body's pieces from its stream on every call, CGAL
-// queries the AABB tree it built once.
+// loop: ours queries the face tree the body made at its first test (made in
+// the check before timing), CGAL the AABB tree it built once.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>

@@ -5,9 +5,11 @@
 //   the same square and clip test (goal within 3x), Boost.Geometry's rtree
 //   packed from the segments' boxes and queried once (goal: no slower), and
 //   a query on a rtree packed beforehand (printed only);
-// - a window selection (rectf_pick_test over every object of the scene, as
-//   the selection prompt's window mode runs it) around 1,000 lines, beside
-//   the same three anchors counting the segments inside the rectangle.
+// - a window selection around 1,000 lines through the view's tree of its
+//   list (view_window_objects, as the selection prompt's window mode asks it;
+//   the tree is made in the check before timing, as the rtree of the last
+//   anchor is packed beforehand), beside the same three anchors counting the
+//   segments inside the rectangle.
 #include <benchmark/benchmark.h>
 
 #include <boost/geometry.hpp>
@@ -32,6 +34,7 @@
 #include "geom/model/scene_state.h"
 #include "render/draw/draw.h"
 #include "render/views/view_coords.h"
+#include "render/views/view_index.h"
 #include "render/views/view_pick.h"
 #include "render/views/view_rec.h"
 
@@ -153,6 +156,14 @@ int pick_in_tree(const Tree& tree) {
 
 int window_in_view() {
   const Scene& s = scene();
+  static std::vector<ENT_HEADER*> inside;
+  if (!view_window_objects(0, s.window[0], s.window[1], &inside)) return -1;
+  return static_cast<int>(inside.size());
+}
+
+// The same window tested object by object.
+int window_object_by_object() {
+  const Scene& s = scene();
   int inside = 0;
   for (ENT_HEADER* e : s.lines) inside += rectf_pick_test(s.window[0], s.window[1], e, 0);
   return inside;
@@ -185,7 +196,8 @@ void check() {
     bench_require(pick_in_view() == s.lines.back() && pick_in_vector() == kCount - 1 &&
                       pick_in_tree(s.tree) == kCount - 1,
                   "the line each side picked");
-    bench_require(window_in_view() == kInside && window_in_vector() == kInside && window_in_tree(s.tree) == kInside,
+    bench_require(window_in_view() == kInside && window_object_by_object() == kInside &&
+                      window_in_vector() == kInside && window_in_tree(s.tree) == kInside,
                   "the lines each side found inside the window");
     return true;
   }();

@@ -8,6 +8,8 @@
 #include "geom/kernel/geo_progress.h"
 #include "geom/kernel/lines.h"
 #include "geom/model/o_walk.h"
+#include "geom/solid/brep_stream.h"
+#include "geom/solid/brep_tree.h"
 #include "geom/solid/cntr.h"
 
 namespace {
@@ -100,6 +102,44 @@ int walk_body(ENT_HEADER* body, BREP_POINT_TEST* s, OmodVisitFn visit) {
   return omod_walk_object(body, &w);
 }
 
+// Loads the body's pieces through the same walk the test makes, so that the
+// tree holds what the visitors would see. Quiet: a piece that fails its check
+// leaves the tree unusable, and the walk then reports it where the ray meets it.
+int tree_piece_visit(ENT_HEADER*, OMOD_WALK* walk) {
+  auto* tree = reinterpret_cast<BREP_TREE*>(walk->user[0]);
+  CNTR* r = solid_state.cntr_work;
+  r->type = CNTR_TYPE_FULL;
+  if (!cntr_check(r) || !brep_tree_add_piece(tree, r)) {
+    tree->usable = false;
+    return 0;
+  }
+  return 1;
+}
+
+// The body's tree for the tolerance t, made when its entry has none or one
+// made from something else; null when the body has no entry or a piece
+// cannot be used.
+const BREP_TREE* body_tree(ENT_HEADER* body, double t) {
+  BREP_STREAM* entry = brep_stream_at(ent_data_as<BREP_DATA>(body)->stream);
+  if (!entry) return nullptr;
+  const BREP_TREE_KEY key{entry->chunks.first, entry->extra, entry->kind, entry->pieces,
+                          (body->flags2 & ENT2_REVERSED) != 0, t};
+  if (entry->tree && entry->tree->key == key) return entry->tree->usable ? entry->tree : nullptr;
+  brep_tree_free(entry->tree);
+  entry->tree = brep_tree_new(key);
+  const std::int32_t mute = msg_state.msg_mute;
+  msg_state.msg_mute = 1;
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  w.element = &tree_piece_visit;
+  w.user[0] = reinterpret_cast<std::intptr_t>(entry->tree);
+  if (omod_walk_object(body, &w) != 1) entry->tree->usable = false;
+  msg_state.msg_mute = mute;
+  if (!entry->tree->usable) return nullptr;
+  brep_tree_finish(entry->tree);
+  return entry->tree;
+}
+
 }  // namespace
 
 int brep_ray_angle_compare(const D_POINT* q, double t, const D_POINT* a, const D_POINT* b) {
@@ -150,7 +190,9 @@ int brep_ray_count_visit(ENT_HEADER*, OMOD_WALK* walk) {
   return count_piece(s, r, lo, hi);
 }
 
-int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class) {
+namespace {
+
+int classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class, bool use_tree) {
   const auto* data = ent_data_as<BREP_DATA>(body);
   if (data->open != 0) {
     msg_show(13001, txt_load(kTextOpenBody), 0);
@@ -174,6 +216,10 @@ int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* po
     *point_class = BREP_POINT_OUTSIDE;
     return 1;
   }
+  if (const BREP_TREE* tree = use_tree ? body_tree(body, s.t) : nullptr) {
+    if (geo_user_break()) return broken_off();
+    if (brep_tree_classify(tree, &s.q, s.t, point_class)) return 1;
+  }
   const int collected = walk_body(body, &s, &brep_ray_collect_visit);
   if (collected == 2 && s.state == 2) {
     *point_class = BREP_POINT_ON;
@@ -196,4 +242,14 @@ int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* po
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class) {
+  return classify(point, body, point_class, true);
+}
+
+int brep_point_classify_walk(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class) {
+  return classify(point, body, point_class, false);
 }

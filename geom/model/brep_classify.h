@@ -5,6 +5,11 @@
 // counts again with the model turned about the point's vertical line so that
 // the ray passes between vertices.
 //
+// A body asked once keeps a tree of its faces on its stream entry
+// (geom/solid/brep_tree.h), made on that first call and again when the entry
+// or the tolerance changes; the tree answers unless a vertex lies on the ray,
+// and its answers are those of the walks.
+//
 // The pieces are loaded into the process-wide work record, so a call while
 // another walk holds that record is refused (internal error 13004). The
 // length tolerance is rescaled from the body's box for the call and put back
@@ -40,6 +45,8 @@ struct OMOD_WALK;
 // with 5005), its transform has no inverse, a walk failed, the work record is
 // in use (13004) or the user broke off (13003).
 int brep_point_classify(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class);
+// The same answer from the walks alone, leaving the body's tree aside.
+int brep_point_classify_walk(const D_POINT* point, ENT_HEADER* body, std::int32_t* point_class);
 // The walk visitors; walk->user[0] points at the BREP_POINT_TEST. Both
 // answer 1 to go on, 2 when the point lies on the piece (state 2), 0 on a
 // break or a piece whose planes cannot be made.

@@ -7,6 +7,7 @@
 #include "core/alloc/alloc.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/solid/brep_tree.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void clear_entry(BREP_STREAM* e) {
   free_chunks(&e->chunks);
   if (e->count2 > 0) free_chunks(&e->chunks2);
   if (e->extra) VFree(e->extra);
+  brep_tree_free(e->tree);
   *e = BREP_STREAM{};
 }
 
@@ -34,6 +36,7 @@ int brep_stream_add(const BREP_STREAM* entry, std::int32_t* index) {
   if (!solid_state.brep_streams.element_size && !barr_init(&solid_state.brep_streams, sizeof(BREP_STREAM))) return 0;
   BREP_STREAM e = *entry;
   e.refs = 1;
+  e.tree = nullptr;
   for (std::int32_t i = 0; i < solid_state.brep_streams.count; ++i)
     if (entry_at(i)->refs == 0) {
       *entry_at(i) = e;

@@ -25,6 +25,8 @@ constexpr int BREP_BOX_BLOB_SIZE = 2 + 24 + 6;
 // Said when a shape would get more users than its count holds.
 constexpr int BREP_TXT_TOO_MANY_USERS = 30181;
 
+struct BREP_TREE;
+
 struct BREP_STREAM {
   std::int32_t refs;    // objects using it; 0 a free entry
   std::int16_t kind;
@@ -35,6 +37,7 @@ struct BREP_STREAM {
   LST_HEAD chunks;      // the pieces' chunks
   LST_HEAD chunks2;     // freed with the entry when count2 > 0
   std::int16_t count2;
+  BREP_TREE* tree;      // the point test's accelerator (geom/solid/brep_tree.h); freed with the entry
 };
 
 // Takes the entry into the first free slot, else appends it, with refs 1; its index in *index.

@@ -232,6 +232,12 @@ void cntr_volume6(const CNTR* r, double* accumulator);
 // length tolerance, -1 a broken ring. A ray through an edge or a vertex is
 // counted once for faces that share it (a half-open rule on the y-z shadow).
 int cntr_ray_parity(const D_POINT* point, const CNTR* r);
+// One face of that test given as its plane and the ends of its uses (pairs
+// a, b in ring order): 2 the point lies on it within t, 1 the ray crosses it,
+// 0 not.
+int cntr_face_ray(const CNTR_PLANE* plane, const D_POINT* ends, int uses, const D_POINT* point, double t);
+// Appends the ends of face f's uses as that test walks them; false for a broken ring.
+bool cntr_face_ends(const CNTR* r, int f, std::vector<D_POINT>* ends);
 int cntr_regular_polygon(CNTR* r, double radius, int n, double z, std::int16_t* counter);
 
 // The crossings of a face with a plane.

@@ -35,47 +35,62 @@ inline bool crosses(double au, double av, double bu, double bv, double u, double
   return au + (v - av) * (bu - au) / (bv - av) > u;
 }
 
-// 1 when p, already within t of face f's plane, lies on the face: on a border
-// within t or inside it seen along the plane's dominant axis.
-int on_face(const CNTR* r, int f, const D_POINT& p, double t) {
-  const CNTR_PLANE& pl = r->planes[f];
-  const double ax = std::fabs(pl.a), ay = std::fabs(pl.b), az = std::fabs(pl.c);
-  const int drop = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
-  auto u_of = [drop](const D_POINT& q) { return drop == 0 ? q.y : q.x; };
-  auto v_of = [drop](const D_POINT& q) { return drop == 2 ? q.y : q.z; };
-  bool border = false;
+// One face against the +x ray from q, its uses handed to fn by each(fn)
+// (false for a broken ring): 2 when q lies on the face within t (on a border
+// within t, or within t of its plane and inside it seen along the plane's
+// dominant axis), 1 when the ray crosses it, 0 when not, -1 a broken ring. A
+// face parallel to the ray adds nothing: its shadow along x has no area.
+template <typename Each>
+int face_ray(const CNTR_PLANE& pl, const D_POINT& q, double t, Each each) {
+  const double dist = pl.a * q.x + pl.b * q.y + pl.c * q.z + pl.d;
+  if (std::fabs(dist) <= t) {
+    const double ax = std::fabs(pl.a), ay = std::fabs(pl.b), az = std::fabs(pl.c);
+    const int drop = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
+    auto u_of = [drop](const D_POINT& p) { return drop == 0 ? p.y : p.x; };
+    auto v_of = [drop](const D_POINT& p) { return drop == 2 ? p.y : p.z; };
+    bool border = false;
+    int inside = 0;
+    if (!each([&](const D_POINT& a, const D_POINT& b) {
+          if (vec3_segment_distance(&q, &a, &b) <= t) border = true;
+          if (crosses(u_of(a), v_of(a), u_of(b), v_of(b), u_of(q), v_of(q))) inside ^= 1;
+        }))
+      return -1;
+    if (border || inside) return 2;
+  }
+  if (pl.a == 0 || -dist / pl.a <= 0) return 0;
   int inside = 0;
-  if (!for_each_use(r, f, [&](const D_POINT& a, const D_POINT& b) {
-        if (vec3_segment_distance(&p, &a, &b) <= t) border = true;
-        if (crosses(u_of(a), v_of(a), u_of(b), v_of(b), u_of(p), v_of(p))) inside ^= 1;
+  if (!each([&](const D_POINT& a, const D_POINT& b) {
+        if (crosses(a.y, a.z, b.y, b.z, q.y, q.z)) inside ^= 1;
       }))
     return -1;
-  return border || inside;
+  return inside;
 }
 
 }  // namespace
 
 int cntr_ray_parity(const D_POINT* point, const CNTR* r) {
   const double t = geo_tolerance;
-  const D_POINT& q = *point;
   int odd = 0;
   for (int f = 1; f <= r->nf; ++f) {
     if (r->faces[f].ring == 0) continue;
-    const CNTR_PLANE& pl = r->planes[f];
-    const double dist = pl.a * q.x + pl.b * q.y + pl.c * q.z + pl.d;
-    if (std::fabs(dist) <= t) {
-      const int on = on_face(r, f, q, t);
-      if (on < 0) return -1;
-      if (on) return 2;
-    }
-    // A face parallel to the ray adds nothing: its shadow along x has no area.
-    if (pl.a == 0 || -dist / pl.a <= 0) continue;
-    int inside = 0;
-    if (!for_each_use(r, f, [&](const D_POINT& a, const D_POINT& b) {
-          if (crosses(a.y, a.z, b.y, b.z, q.y, q.z)) inside ^= 1;
-        }))
-      return -1;
-    odd ^= inside;
+    const int c = face_ray(r->planes[f], *point, t, [r, f](auto fn) { return for_each_use(r, f, fn); });
+    if (c < 0) return -1;
+    if (c == 2) return 2;
+    odd ^= c;
   }
   return odd ? 0 : 1;
+}
+
+int cntr_face_ray(const CNTR_PLANE* plane, const D_POINT* ends, int uses, const D_POINT* point, double t) {
+  return face_ray(*plane, *point, t, [ends, uses](auto fn) {
+    for (int i = 0; i < uses; ++i) fn(ends[2 * i], ends[2 * i + 1]);
+    return true;
+  });
+}
+
+bool cntr_face_ends(const CNTR* r, int f, std::vector<D_POINT>* ends) {
+  return for_each_use(r, f, [ends](const D_POINT& a, const D_POINT& b) {
+    ends->push_back(a);
+    ends->push_back(b);
+  });
 }

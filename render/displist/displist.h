@@ -171,6 +171,10 @@ struct DISPLIST_STATE {
   // The projection the replay and the silhouettes use, and the replays' settings.
   DL_PROJECTION projection;
   DL_REPLAY_SETTINGS replay_settings;
+  // Counts what moves records of the views' lists (an object recorded, a list
+  // reset or compacted) or lets an object they name go (its display
+  // discarded): what is kept of a list's records holds while it stays.
+  std::uint32_t view_list_changes = 0;
 };
 extern DISPLIST_STATE displist_state;
 // Back to the state at start; the render list is emptied.

@@ -16,7 +16,10 @@ DISPLIST_STATE displist_state;
 
 void displist_state_reset() {
   bstream_free(&displist_state.displist5);
+  // The count goes on: what was kept of the lists before is no longer theirs.
+  const std::uint32_t changes = displist_state.view_list_changes;
   displist_state = DISPLIST_STATE{};
+  displist_state.view_list_changes = changes + 1;
   // The copy's target is the temporary's list.
   displist_state.displist5_target = &displist_state.displist5;
 }
@@ -137,6 +140,7 @@ BSTREAM_POS displist_live_pos(const BSTREAM* list, DL_POS position) {
 
 int displist_begin_object(ENT_HEADER* object, std::uint8_t colour, int highlight, std::uint8_t weight,
                           std::uint32_t walk_flags) {
+  ++displist_state.view_list_changes;
   for (int v = 0; v < 4; ++v) g_start[v] = object->view_pos[v];
   g_start[4] = object->render_pos;
   const std::uint8_t c = highlight ? 252 : colour == 242 ? object->colour : colour;
@@ -345,6 +349,7 @@ int displist_put_end(BSTREAM* list) {
 // Whole lists.
 
 void displist_reset(BSTREAM* list) {
+  ++displist_state.view_list_changes;
   bstream_rewind(list);
   const int v = displist_view_of(list);
   if (v >= 0) {
@@ -358,6 +363,7 @@ void displist5_free() { bstream_free(&displist_state.displist5); }
 
 int displist_compact(BSTREAM* list, int slot) {
   if (displist_state.capture_active || !list->chunks.first) return 1;
+  ++displist_state.view_list_changes;
   const BSTREAM_POS stop = bstream_tell(list);
   const std::int32_t old_total = list->total;
   list->write_chunk = list->chunks.first;

@@ -325,6 +325,8 @@ void obj_list_mark_override(ENT_LIST* list, int slot, ENT_HEADER* first, int set
 
 void draw_discard_display(ENT_HEADER* object) {
   ++draw_state.changes;
+  // The object may be freed next: what keeps pointers from the lists looks again.
+  ++displist_state.view_list_changes;
   BSTREAM* lists[VIEW_COUNT + 1];
   DL_POS* positions[VIEW_COUNT + 1];
   for (int i = 0; i < VIEW_COUNT; ++i) {

@@ -303,6 +303,8 @@ int window_visit(ENT_HEADER* object, OMOD_WALK* walk) {
 
 }  // namespace
 
+std::uint16_t view_pick_passed_flags(const VIEW_REC* view) { return gl_mode2(view) ? kMaskGl2 : kMaskOther; }
+
 int pick_geometry_register(int type, PickGeometryFn load, PickReleaseFn release) {
   if (type < 0 || type >= OMOD_MAX_TYPES) return 0;
   g_load[type] = load;
@@ -580,7 +582,7 @@ void DisplistPick::note_hit(PICK_HIT* hit, int element) const {
 
 int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const float high[2],
                        const OMOD_TYPESET* types, PICK_HIT* hit, int resolve) {
-  const std::uint16_t mask = gl_mode2(view) ? kMaskGl2 : kMaskOther;
+  const std::uint16_t mask = view_pick_passed_flags(view);
   hit->selection_element = -1;
   if (start_mode != 0) pick_inserts.count = 0;
   if (start_mode != 0 && start_mode != 2) {

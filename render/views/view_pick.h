@@ -83,6 +83,9 @@ int view_pick_in_rect(const float c1[2], const float c2[2], VIEW_REC* view, int 
 int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const float high[2],
                        const OMOD_TYPESET* types, PICK_HIT* hit, int resolve);
 
+// The header flags of a list's object records that picking in the view passes over.
+std::uint16_t view_pick_passed_flags(const VIEW_REC* view);
+
 // 0 done, 1 when the geometry cannot be loaded.
 int pick_hit_from_object(ENT_HEADER* object, PICK_HIT* hit);
 // 1 when loaded (inserts: the enclosing Inserts, or null).

@@ -103,7 +103,7 @@ int write_objects(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count, 
 }
 
 int write_sections(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count, const MAT4* before,
-                   const MAT4* after) {
+                   const MAT4* after, D_POINT extents[2]) {
   BFS* s = out.stream();
   const int whole = !scene_file_state.scene_saving_selection;
   out.bytes(10, SCENE_BODY_HEADER).bytes(2, "17");
@@ -112,7 +112,9 @@ int write_sections(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count,
   out.f64(unit).u16(static_cast<std::uint32_t>(prog_version_numbers[0]));
   out.u16(static_cast<std::uint32_t>(prog_version_numbers[1]));
   if (!out.ok() || !scene_write_tagged_blocks(1, s)) return 0;
-  scene_mark_used(list, slot, whole);
+  SCENE_MEASURE measure{before, after, {}};
+  if (!scene_mark_used(list, slot, whole, extents ? &measure : nullptr)) return 0;
+  if (extents) extents[0] = measure.box[0], extents[1] = measure.box[1];
   if (!scene_write_attr_data(s)) return 0;
   if (scene_file_seams.draft_write) {
     if (!scene_file_seams.draft_write(s, &scene_file_state.scene_marks.next_number)) return 0;
@@ -137,10 +139,10 @@ int write_sections(SceneOut& out, ENT_LIST* list, int slot, std::int32_t* count,
 }  // namespace scene_body_detail
 
 int scene_write_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, const MAT4* before,
-                     const MAT4* after) {
+                     const MAT4* after, D_POINT extents[2]) {
   std::int32_t written = 0;
   SceneOut out(stream);
-  const int ok = scene_body_detail::write_sections(out, list, slot, &written, before, after);
+  const int ok = scene_body_detail::write_sections(out, list, slot, &written, before, after, extents);
   if (count) *count = written;
   scene_file_state.scene_writing_body = 0;
   scene_marks_free();

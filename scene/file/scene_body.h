@@ -45,14 +45,17 @@ constexpr int SCENE_TXT_FRAMES_DROPPED = 30111;
 // Saves the scene's objects (list slot 0), or with `selection` those of the
 // selection (slot 1). The transforms, when given, are applied to each object
 // before it is measured and written and undone after. The number of objects
-// written goes to *count. An object without extents stops the save before
-// any file is made. With an information record its file time is refreshed
-// from the new file.
+// written goes to *count. An object without extents stops the save and
+// leaves the file as it was. With an information record its file time is
+// refreshed from the new file.
 int scene_save(const char* path, int selection, std::int32_t* count, SCENE_INFO* info, const MAT4* before,
                const MAT4* after);
 
+// With extents, the objects are measured on the walk that marks what they
+// use and *extents gets their box (empty when none has one); an object
+// without extents stops the write.
 int scene_write_body(BFS* stream, ENT_LIST* list, int slot, std::int32_t* count, const MAT4* before,
-                     const MAT4* after);
+                     const MAT4* after, D_POINT extents[2] = nullptr);
 int scene_write_type_names(BFS* stream);
 // Head (1) or tail (0) tagged blocks: the parameter blocks as tag -1, then
 // what the furniture module's hook appends; ended by six zero bytes.
@@ -60,9 +63,19 @@ int scene_write_tagged_blocks(int head, BFS* stream);
 // The three sub-sections behind the layer table, with their count byte.
 int scene_write_subsections(BFS* stream);
 
+// The scene's extents measured on the marking walk: each object between the
+// two transforms (either may be null); box empty (minimum above maximum)
+// while no object has one.
+struct SCENE_MEASURE {
+  const MAT4* before;
+  const MAT4* after;
+  D_POINT box[2];
+};
 // Marks what the objects of the list (and, saving the whole scene, the block
 // definitions) use; numbers the used pool shapes. Clears earlier marks first.
-int scene_mark_used(ENT_LIST* list, int slot, int whole_scene);
+// With measure, also measures each object as it is marked: 0 at the first
+// that has no extents, else 1.
+int scene_mark_used(ENT_LIST* list, int slot, int whole_scene, SCENE_MEASURE* measure = nullptr);
 // Decides which block definitions are written and numbers them; the number
 // of unused ones among them in *unused.
 int scene_number_block_defs(int whole_scene, std::int32_t* unused);

@@ -5,10 +5,12 @@
 
 #include "core/alloc/alloc.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "geom/solid/cntr.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
@@ -92,7 +94,27 @@ void mark_object(ENT_HEADER* e) {
 
 }  // namespace scene_marks_detail
 
-int scene_mark_used(ENT_LIST* list, int slot, int whole_scene) {
+namespace {
+
+// The object's box between the measure's transforms, added to its box.
+int measure_object(ENT_HEADER* e, SCENE_MEASURE* measure) {
+  if (measure->before) obj_transform_tree(e, measure->before);
+  D_POINT lo, hi;
+  const int ok = obj_extents(e, &lo, &hi);
+  // Undone also when the object has no extents: the scene stays as it was.
+  if (measure->after) obj_transform_tree(e, measure->after);
+  if (!ok) return 0;
+  // A hidden object has an empty box, which would stretch the scene's over everything.
+  if (lo.x <= hi.x) {
+    box_extend(&lo, measure->box);
+    box_extend(&hi, measure->box);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int scene_mark_used(ENT_LIST* list, int slot, int whole_scene, SCENE_MEASURE* measure) {
   using namespace scene_marks_detail;
   SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   m = SCENE_WRITE_MARKS{};
@@ -107,7 +129,23 @@ int scene_mark_used(ENT_LIST* list, int slot, int whole_scene) {
   if (scene_file_seams.shape_tables_clear_marks) scene_file_seams.shape_tables_clear_marks();
   for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)
     if (scene_block_never_written(i)) m.block_uses[i] = -1;
-  for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) mark_object(e);
+  if (measure) {
+    measure->box[0] = D_POINT{1e35, 1e35, 1e35};
+    measure->box[1] = D_POINT{-1e35, -1e35, -1e35};
+    // A body's walk loads its pieces into the shared work record; held for
+    // the whole list, it is made once rather than once a body.
+    if (!cntr_work_acquire()) return 0;
+    struct WorkHeld {
+      ~WorkHeld() { cntr_work_release(); }
+    } held;
+    // One walk over the objects' memory for both.
+    for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) {
+      if (!measure_object(e, measure)) return 0;
+      mark_object(e);
+    }
+  } else {
+    for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) mark_object(e);
+  }
   // Unused definitions go along only in a whole-scene save with the option on.
   if (whole_scene && scene_file_seams.keep_unused_blocks && scene_file_seams.keep_unused_blocks())
     for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)

@@ -2,6 +2,7 @@
 // stream, and the marks and new numbers that live while one body is written.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -45,8 +46,11 @@ class SceneOut {
     put64(b, v);
     return bytes(8, b);
   }
-  // Doubles of a record, one by one.
+  // Doubles of a record, one by one; on a little-endian machine their
+  // memory is already the bytes the file holds.
   SceneOut& f64s(const double* v, int count) {
+    if constexpr (std::endian::native == std::endian::little)
+      return count > 0 ? bytes(8u * static_cast<std::uint32_t>(count), v) : *this;
     std::uint8_t b[8 * 16];
     while (count > 0 && ok_) {
       const int n = count < 16 ? count : 16;
@@ -116,20 +120,31 @@ class ScenePack {
     b_[n_++] = static_cast<std::uint8_t>(v);
     return *this;
   }
-  ScenePack& u16(std::uint32_t v) { return u8(v).u8(v >> 8); }
+  // On a little-endian machine a field's memory is already its bytes in the file.
+  ScenePack& u16(std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const auto w = static_cast<std::uint16_t>(v);
+      return bytes(&w, 2);
+    }
+    return u8(v).u8(v >> 8);
+  }
   ScenePack& bytes(const void* data, int count) {
     assert(n_ + count <= N);
     std::memcpy(b_ + n_, data, static_cast<std::size_t>(count));
     n_ += count;
     return *this;
   }
-  ScenePack& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  ScenePack& u32(std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) return bytes(&v, 4);
+    return u16(v & 0xFFFF).u16(v >> 16);
+  }
   ScenePack& f32(float v) {
     std::uint32_t u;
     std::memcpy(&u, &v, 4);
     return u32(u);
   }
   ScenePack& f64(double v) {
+    if constexpr (std::endian::native == std::endian::little) return bytes(&v, 8);
     std::uint64_t u;
     std::memcpy(&u, &v, 8);
     return u32(static_cast<std::uint32_t>(u)).u32(static_cast<std::uint32_t>(u >> 32));

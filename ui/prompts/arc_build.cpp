@@ -374,7 +374,9 @@ int arc_build(const D_POINT* point, const D_POINT* work_normal, int final, int* 
     if (!cstep_plane_check(s, c.state[1], work_normal, &c.plane, c.steps, &out)) return fail(kOffPlane), 0;
     if (out == 2) {
       c.state[1] = ARC_PLANE_WORK;
-      make_frame(c);
+      // At the first step a plane along +z gives the frame made above.
+      const D_POINT& n = c.plane.normal;
+      if (s != 0 || n.x != 0 || n.y != 0 || n.z <= 0) make_frame(c);
       *frame_changed = 1;
     } else if (out == 1) {
       const int made = plane_from_inputs(c, s, final);

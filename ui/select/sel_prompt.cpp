@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -17,6 +18,7 @@
 #include "macro/scanner.h"
 #include "platform/ui/ui.h"
 #include "render/views/view_coords.h"
+#include "render/views/view_index.h"
 #include "render/views/view_pick.h"
 #include "render/views/view_rec.h"
 #include "scene/blocks/selection.h"
@@ -254,6 +256,14 @@ int selp_window_walk(int crossing, int (*take)(ENT_HEADER* object, void* data), 
     ENT_LIST* list = only ? only : sel_req.pick_list;
     const int slot = only ? 1 : sel_req.link_slot;
     if (!list) return 0;
+    // The whole scene: the view's tree gives the few objects the window may hold.
+    std::vector<ENT_HEADER*> inside;
+    if (!only && !sel_req.check_owners && list == &scene_state.scene_objects && slot == 0 &&
+        view_window_objects(views_state.view_current_index, sel_prompt_state.sel_window[0], sel_prompt_state.sel_window[1], &inside)) {
+      for (ENT_HEADER* e : inside)
+        if (ENT_HEADER* meant = selp_resolve(e)) taken += take(meant, data);
+      return taken;
+    }
     for (ENT_HEADER* e = list->first; e;) {
       ENT_HEADER* next = selp_list_next(slot, e);
       if (sel_req.check_owners && !only) {

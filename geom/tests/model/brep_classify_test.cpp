@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geom/kernel/geo_progress.h"
+#include "geom/solid/brep_tree.h"
 #include "geom/tests/model/facet_body.h"
 #include "geom/tests/model/model_fixture.h"
 
@@ -242,6 +243,99 @@ TEST_F(PointInBodyTest, AgreesWithTheMeshOracleOnAnLPrismAndAFacetedSphere) {
   }
   agree_with_oracle(e, s, points);
   obj_destroy(e, nullptr);
+}
+
+
+// Points that test the tree against the walks: random ones in and around the
+// box, and the vertices, edge midpoints and face centres of the faces, each
+// also nudged by half the tolerance and moved back along the ray.
+std::vector<D_POINT> probe_points(const facet_body::Faces& f, std::mt19937& rng) {
+  D_POINT lo, hi;
+  vec3_bbox(f.points.data(), static_cast<std::int16_t>(f.points.size()), &lo, &hi);
+  const double pad = 0.1 * (hi.x - lo.x);
+  std::uniform_real_distribution<double> ux(lo.x - pad, hi.x + pad), uy(lo.y - pad, hi.y + pad),
+      uz(lo.z - pad, hi.z + pad);
+  std::vector<D_POINT> out;
+  for (int i = 0; i < 1000; ++i) out.push_back({ux(rng), uy(rng), uz(rng)});
+  std::vector<D_POINT> on;
+  for (const facet_body::Loop& l : f.loops) {
+    D_POINT c{0, 0, 0};
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      const D_POINT &a = f.points[static_cast<std::size_t>(l[i])], &b = f.points[static_cast<std::size_t>(l[(i + 1) % l.size()])];
+      on.push_back(a);
+      on.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
+      c = {c.x + a.x / l.size(), c.y + a.y / l.size(), c.z + a.z / l.size()};
+    }
+    on.push_back(c);
+  }
+  const double h = GEO_LENGTH_TOLERANCE_START / 2;
+  for (const D_POINT& p : on) {
+    out.push_back(p);
+    out.push_back({p.x + h, p.y - h, p.z + h});
+    out.push_back({p.x - pad, p.y, p.z});
+    out.push_back({ux(rng), p.y, p.z});
+  }
+  return out;
+}
+
+TEST_F(PointInBodyTest, TheBodysTreeAnswersAsTheWalksDo) {
+  facet_body::Faces pyramid;
+  pyramid.points = {{1, 0, 0}, {-1, 1, 0}, {-1, -1, 0}, {0.5, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (int i = 0; i < 4; ++i) {
+    pyramid.loops.push_back({i, (i + 1) % 4, 4});
+    pyramid.loops.push_back({(i + 1) % 4, i, 5});
+  }
+  MAT4 turned = model_test::identity();
+  mat4_rotate_axis(&turned, 3, 30);
+  mat4_rotate_axis(&turned, 1, -50);
+  const struct {
+    const char* what;
+    facet_body::Faces faces;
+    std::size_t per_piece;
+  } bodies[] = {{"sphere in pieces", facet_body::sphere(3, 24, 12), 40},
+                {"L prism", facet_body::l_prism(1.5), 90},
+                {"double pyramid", pyramid, 3}};
+  std::mt19937 rng(87);
+  for (const auto& b : bodies) {
+    for (const MAT4& m : {model_test::identity(), turned}) {
+      ENT_HEADER* e = facet_body::body(b.faces, m, b.per_piece);
+      ASSERT_NE(e, nullptr) << b.what;
+      int on = 0, inside = 0;
+      for (const D_POINT& local : probe_points(b.faces, rng)) {
+        D_POINT p;
+        mat4_xform_point(&m, &local, &p);
+        std::int32_t fast = kUnset, slow = kUnset;
+        D_POINT a = p, c = p;
+        ASSERT_TRUE(brep_point_classify_walk(&c, e, &slow)) << b.what << " " << p;
+        ASSERT_TRUE(brep_point_classify(&a, e, &fast)) << b.what << " " << p;
+        ASSERT_EQ(fast, slow) << b.what << " " << local;
+        on += slow == BREP_POINT_ON;
+        inside += slow == BREP_POINT_INSIDE;
+      }
+      EXPECT_GT(on, 100) << b.what;
+      EXPECT_GT(inside, 100) << b.what;
+      const BREP_STREAM* entry = brep_stream_at(ent_data_as<BREP_DATA>(e)->stream);
+      ASSERT_TRUE(entry->tree) << b.what;
+      EXPECT_TRUE(entry->tree->usable) << b.what;
+      obj_destroy(e, nullptr);
+    }
+  }
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(geo_tolerance, GEO_LENGTH_TOLERANCE_START);
+}
+
+TEST_F(PointInBodyTest, ABodyInAFreedEntrysPlaceGetsATreeOfItsOwn) {
+  ENT_HEADER* sphere = facet_body::body(facet_body::sphere(3, 24, 12), model_test::identity());
+  ASSERT_NE(sphere, nullptr);
+  EXPECT_EQ(classify(sphere, {2.5, 0.1, 0.2}), BREP_POINT_INSIDE);
+  const std::int32_t slot = ent_data_as<BREP_DATA>(sphere)->stream;
+  obj_destroy(sphere, nullptr);
+  ENT_HEADER* l = facet_body::body(facet_body::l_prism(1.5), model_test::identity());
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(ent_data_as<BREP_DATA>(l)->stream, slot);
+  EXPECT_EQ(classify(l, {1.5, 1.5, 0.5}), BREP_POINT_OUTSIDE);
+  EXPECT_EQ(classify(l, {0.5, 1.5, 0.5}), BREP_POINT_INSIDE);
+  obj_destroy(l, nullptr);
 }
 
 }  // namespace
