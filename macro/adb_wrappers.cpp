@@ -101,6 +101,12 @@ int adb_rs_get_ifield(CADORecordset* rs, int position, const char* name, plat::V
 int adb_rs_get_variant(CADORecordset* rs, int position, const char* name, plat::Variant* out) {
   if (!rs) return 0;
   try {
+    if (!name && dbb.VRS_FieldTypeAt) {
+      // The type alone: a walk reads fields by position row after row. Any
+      // failure takes the description's path below, which reports it.
+      const int type = dbb.VRS_FieldTypeAt(rs, position);
+      if (type > 0) return rs->GetFieldValue(position, *out) ? type : 0;
+    }
     RsFieldInfo info{};
     const int known = name ? rs->GetFieldInfo(name, &info) : rs->GetFieldInfo(position, &info);
     if (!known) return 0;

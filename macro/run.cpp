@@ -74,6 +74,8 @@ void free_record(MAC_LOADED& m) {
   txtlist_free(&m.text);
   m.labels.clear();
   m.labels.shrink_to_fit();
+  m.lines.clear();
+  m.lines.shrink_to_fit();
   m.use_count = 0;
   m.flags = 0;
 }
@@ -182,6 +184,8 @@ bool precompile(MAC_LOADED& m) {
   std::vector<Open> open;
   char line[TXTLIST_LINE_MAX + 1];
   const std::int32_t count = txtlist_count(&m.text);
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count));
   auto fail = [&](std::int32_t n, int id, const char* text) {
     say_number(13010, n);
     msg_show(id, text, 0);
@@ -191,6 +195,7 @@ bool precompile(MAC_LOADED& m) {
     if (txtlist_get_entry(&m.text, n, line, nullptr) < 0) return fail(n, 13282, "PRECOMPIL");
     // Cut into pieces, a long line would run as lines it never was (a comment's end among them).
     if (n == m.long_line) return fail(n, MAC_MSG_LINE_TOO_LONG, line);
+    lines.emplace_back(line);
     int c = 0;
     while (line[c] == ' ' || line[c] == '\t') ++c;
     if (line[c] == '/' && line[c + 1] == '/') continue;
@@ -259,6 +264,7 @@ bool precompile(MAC_LOADED& m) {
   }
   if (!open.empty()) return fail(count, 13270, nullptr);
   m.labels = std::move(table);
+  m.lines = std::move(lines);
   m.flags = static_cast<std::uint8_t>(m.flags & ~MAC_LOADED_UNCOMPILED);
   return true;
 }
@@ -426,9 +432,18 @@ int mac_next_line() {
         return 0;
       }
       f.current_line = f.next_line;
-      const std::int32_t next = txtlist_get(&m->text, f.next_line, cmd_line.line);
-      f.next_line = next < 0 ? 0 : next;
-      const int length = static_cast<int>(std::strlen(cmd_line.line));
+      int length = 0;
+      const auto count = static_cast<std::int32_t>(m->lines.size());
+      if (count == txtlist_count(&m->text) && f.next_line >= 1 && f.next_line <= count) {
+        const std::string& kept = m->lines[static_cast<std::size_t>(f.next_line - 1)];
+        length = static_cast<int>(kept.size());
+        std::memcpy(cmd_line.line, kept.c_str(), kept.size() + 1);
+        f.next_line = f.next_line < count ? f.next_line + 1 : 0;
+      } else {
+        const std::int32_t next = txtlist_get(&m->text, f.next_line, cmd_line.line);
+        f.next_line = next < 0 ? 0 : next;
+        length = static_cast<int>(std::strlen(cmd_line.line));
+      }
       cmd_line.pc = static_cast<std::int16_t>(std::min<int>(f.start_column, length));
       f.start_column = 0;
       return 3;

@@ -51,6 +51,9 @@ struct MAC_LOADED {
   TXT_LIST text;
   std::int32_t long_line;  // the number of a line over 256 characters, where the text stops; 0 when none
   std::vector<MAC_LABEL> labels;
+  // The lines as the label table was made from them, so that a loop does not
+  // read its lines from the list again; the text never changes while loaded.
+  std::vector<std::string> lines;
   std::int16_t use_count;
   std::uint8_t flags;  // 0: a free slot
 };

@@ -10,7 +10,8 @@
 
 // Group A (catalogue and error callback) and group B (databases and
 // recordsets) are required; group C (factories, and the quoting of names and
-// connection-string values: unbound, every name is refused) is not.
+// connection-string values: unbound, every name is refused; a field's type
+// alone: unbound, read from the field's description) is not.
 #define DBB_GROUP_A(X)                                                                                             \
   X(VSetErrHandleFn, VSetErrHandle) X(VCR_TreeFn, VCR_Tree) X(VCR_OpenFn, VCR_Open) X(VCR_VoidFn, VCR_Close)      \
   X(VCR_NameFn, VCR_AddTable) X(VCR_AddLinkFn, VCR_AddLink) X(VCR_NameFn, VCR_DelTable)                           \
@@ -38,7 +39,7 @@
   X(NewADOX_ColumnSFn, NewADOX_ColumnS) X(NewADOX_ColumnIFn, NewADOX_ColumnI)                                     \
   X(NewADOX_ColumnIndexSFn, NewADOX_ColumnIndexS) X(NewADOX_ColumnIndexIFn, NewADOX_ColumnIndexI)                 \
   X(NewADOX_ColumnKeySFn, NewADOX_ColumnKeyS) X(NewADOX_ColumnKeyIFn, NewADOX_ColumnKeyI)                         \
-  X(VDB_QuoteFn, VDB_QuoteName) X(VDB_QuoteFn, VDB_QuoteValue)
+  X(VDB_QuoteFn, VDB_QuoteName) X(VDB_QuoteFn, VDB_QuoteValue) X(VRS_FieldIntFn, VRS_FieldTypeAt)
 
 // The database entry table: one pointer an export, null until resolved.
 struct DB_ENTRY_TABLE {

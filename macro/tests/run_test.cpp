@@ -99,6 +99,22 @@ TEST_F(RunTest, ALineOfTheMostCharactersRunsWhole) {
   EXPECT_EQ(number("x"), 5);
 }
 
+TEST_F(RunTest, TheLinesARunReadsAreTheTextsLines) {
+  std::int32_t index = -1;
+  const std::string path = write("kept.mac", "x=1\n\n  // a: comment\n\tloop: y=\"{}\" ;z=2\n" +
+                                                 std::string(256, 'b') + "\n{\n}\nlast");
+  ASSERT_TRUE(mac_load(path.c_str(), 0, &index));
+  ASSERT_TRUE(mac_open(index, 0));
+  const MAC_LOADED& m = mac_run.loaded[static_cast<std::size_t>(index)];
+  ASSERT_EQ(static_cast<std::int32_t>(m.lines.size()), txtlist_count(&m.text));
+  char line[TXTLIST_LINE_MAX + 1];
+  for (std::int32_t n = 1; n <= txtlist_count(&m.text); ++n) {
+    txtlist_get(&m.text, n, line);
+    EXPECT_EQ(m.lines[static_cast<std::size_t>(n - 1)], line) << n;
+  }
+  mac_stop_all();
+}
+
 TEST_F(RunTest, AFileIsLoadedOnceAndASelfCallSharesItsRecord) {
   const std::string path = write("self.mac", "x=1\n");
   std::int32_t first = -1, second = -1;

@@ -21,6 +21,7 @@
 #include "libs/dbaccess/jetsql/translator.h"
 #include "libs/dbaccess/objects/boundary.h"
 #include "libs/dbaccess/objects/constructors.h"
+#include "libs/dbaccess/objects/recordset_object.h"
 
 namespace {
 
@@ -481,6 +482,12 @@ ORDEL_EXPORT int VRS_GetType(CADORecordset* rs, int index) {
   }, dbx::quietly);
 }
 
+ORDEL_EXPORT int VRS_FieldTypeAt(CADORecordset* rs, int index) {
+  const auto* object = dynamic_cast<const dbx::RecordsetObject*>(rs);
+  if (!object) return VRS_BAD_RS;
+  return dbx::boundary(VRS_BAD_FIELD, [&] { return object->field_type(index); }, dbx::quietly);
+}
+
 ORDEL_EXPORT int VRS_GetSize(CADORecordset* rs, int index) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return dbx::boundary(VRS_BAD_FIELD, [&] {
@@ -576,6 +583,7 @@ static_assert(std::is_same_v<decltype(&VRS_PutField), VRS_PutFieldFn>);
 static_assert(std::is_same_v<decltype(&VRS_PutIField), VRS_PutIFieldFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetType), VRS_FieldIntFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetSize), VRS_FieldIntFn>);
+static_assert(std::is_same_v<decltype(&VRS_FieldTypeAt), VRS_FieldIntFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetFieldName), VRS_GetFieldNameFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetFieldNum), VRS_NameFn>);
 static_assert(std::is_same_v<decltype(&VRS_PutBlob), VRS_PutBlobFn>);

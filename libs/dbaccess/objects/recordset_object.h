@@ -206,6 +206,11 @@ class RecordsetObject final : public CADORecordset {
   int GetBookmarkValue() override;
   int GoToBookmark(int bookmark) override;
 
+  // The type of the field at index, as GetFieldInfo gives it, without the rest
+  // of the description and without a report; raises kErrItemNotFound or
+  // E_POINTER.
+  int field_type(int index) const;
+
  private:
   // The engine's recordset; raises E_POINTER when there is none.
   Recordset& rs() const;

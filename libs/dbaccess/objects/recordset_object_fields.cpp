@@ -421,6 +421,10 @@ int RecordsetObject::field_info(const FieldKey& key, RsFieldInfo* info) {
       [&] { reporting_.set_line("RS Method: GetFieldInfo(%s,...)", key.text().c_str()); });
 }
 
+int RecordsetObject::field_type(int index) const {
+  return static_cast<std::int16_t>(rs().field(static_cast<std::int16_t>(index)).column.type);
+}
+
 int RecordsetObject::GetFieldInfo(int index, RsFieldInfo* info) { return field_info(FieldKey::of(index), info); }
 int RecordsetObject::GetFieldInfo(const char* name, RsFieldInfo* info) { return field_info(FieldKey::of(name), info); }
 

@@ -71,7 +71,10 @@ using VRS_GetFieldFn = int (*)(CADORecordset* rs, const char* name, plat::Varian
 using VRS_GetIFieldFn = int (*)(CADORecordset* rs, int index, plat::Variant* out);
 using VRS_PutFieldFn = int (*)(CADORecordset* rs, const char* name, const plat::Variant* value);
 using VRS_PutIFieldFn = int (*)(CADORecordset* rs, int index, const plat::Variant* value);
-using VRS_FieldIntFn = int (*)(CADORecordset* rs, int index);  // VRS_GetType, VRS_GetSize
+// VRS_GetType, VRS_GetSize, and VRS_FieldTypeAt: the type alone, read without
+// the field's description and reporting nothing (VRS_BAD_RS for a recordset
+// that is not the library's, VRS_BAD_FIELD for no such field).
+using VRS_FieldIntFn = int (*)(CADORecordset* rs, int index);
 using VRS_GetFieldNameFn = int (*)(CADORecordset* rs, int index, plat::Variant* out);
 using VRS_NameFn = int (*)(CADORecordset* rs, const char* name);  // VRS_GetFieldNum, VRS_SizeBlob
 using VRS_PutBlobFn = int (*)(CADORecordset* rs, const char* name, const void* bytes, std::uint32_t count);

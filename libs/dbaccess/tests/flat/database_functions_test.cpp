@@ -168,6 +168,9 @@ TEST_F(FlatDbTest, DescribesFieldsAndReadsRows) {
   EXPECT_EQ(field_int("VRS_GetType", 1), ado::adVarWChar);
   EXPECT_EQ(field_int("VRS_GetSize", 1), 20);
   EXPECT_EQ(field_int("VRS_GetType", 7), VRS_BAD_FIELD);
+  // The type alone answers what the description answers, and nothing where it fails.
+  for (int i : {-1, 0, 1, 2, 3, 7, 70000}) EXPECT_EQ(field_int("VRS_FieldTypeAt", i), field_int("VRS_GetType", i)) << i;
+  EXPECT_EQ(flat<VRS_FieldIntFn>("VRS_FieldTypeAt")(nullptr, 0), VRS_BAD_RS);
   plat::Variant name;
   EXPECT_EQ(flat<VRS_GetFieldNameFn>("VRS_GetFieldName")(rs, 2, &name), 1);
   EXPECT_EQ(text_of(name), "B");
