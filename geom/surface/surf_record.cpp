@@ -1,10 +1,18 @@
 #include "geom/surface/surf_record.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "geom/curves/spline_restructure.h"
+#include "geom/kernel/arc_frame.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/model/o_group.h"
+#include "geom/model/o_record.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_types.h"
+#include "geom/solid/cntr_set.h"
+#include "geom/surface/surf_faces.h"
 
 namespace {
 
@@ -232,4 +240,166 @@ int ruled_net(SURF_BUILDER* w, const BARR* records, int closed) {
   w->v_params[1] = 1;
   w->u_knot_count = static_cast<std::int16_t>(w->nu + w->du + 1);
   return 1;
+}
+
+namespace {
+
+// A Spline object of the control points (Cartesian, with weights), knots and degree.
+ENT_HEADER* sr_spline_object(int degree, const std::vector<D_POINT>& pts, const std::vector<double>& weights,
+                             const std::vector<double>& knots) {
+  const int n = static_cast<int>(pts.size());
+  SPLINE sp;
+  if (!spline_init(degree, SPL_RATIONAL, &sp, n + 2)) return nullptr;
+  for (int i = 0; i < n; ++i) {
+    hpoint_from_point(&sp.ctrl[i], &pts[static_cast<std::size_t>(i)], weights[static_cast<std::size_t>(i)]);
+    double g = 0;  // the control point's parameter: the mean of its degree knots
+    for (int k = 1; k <= degree; ++k) g += knots[static_cast<std::size_t>(i + k)];
+    sp.params[i] = g / degree;
+  }
+  for (std::size_t k = 0; k < knots.size(); ++k) sp.knots[k] = knots[k];
+  sp.ctrl_count = static_cast<std::int16_t>(n);
+  sp.knot_count = static_cast<std::int16_t>(knots.size());
+  ENT_HEADER* e = obj_alloc(OT_SPLINE);
+  if (e && !spline_to_object_data(&sp, ent_data_as<SPLINE_DATA>(e))) {
+    obj_destroy(e, nullptr);
+    e = nullptr;
+  }
+  spline_free(&sp);
+  return e;
+}
+
+ENT_HEADER* sr_arc_spline(const ENT_HEADER* c) {
+  ARC_EVAL eval;
+  const bool arc = c->type == OT_ARC;
+  if (arc_local_matrix(&eval, ent_data_as<CIRCLE_DATA>(c), arc ? 1 : 0, geo_tolerance) <= 0) return nullptr;
+  const double r = eval.local.radius;
+  const double a0 = arc ? eval.local.start_angle : 0, sweep = arc ? eval.local.sweep : GEO_TWO_PI;
+  const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (GEO_PI / 2) - 1e-9)));
+  const double step = sweep / pieces, half = std::cos(step / 2);
+  std::vector<D_POINT> pts;
+  std::vector<double> weights, knots = {0, 0, 0};
+  const auto at = [&](double a, double scale) {
+    const D_POINT local{r * scale * std::cos(a), r * scale * std::sin(a), 0};
+    D_POINT p;
+    mat4_xform_point(&eval.to_world, &local, &p);
+    return p;
+  };
+  pts.push_back(at(a0, 1));
+  weights.push_back(1);
+  for (int k = 0; k < pieces; ++k) {
+    const double a = a0 + k * step;
+    pts.push_back(at(a + step / 2, 1 / half));
+    weights.push_back(half);
+    pts.push_back(at(a + step, 1));
+    weights.push_back(1);
+    if (k + 1 < pieces) knots.insert(knots.end(), 2, double(k + 1) / pieces);
+  }
+  knots.insert(knots.end(), 3, 1.0);
+  return sr_spline_object(2, pts, weights, knots);
+}
+
+ENT_HEADER* sr_curve_spline(const ENT_HEADER* c) {
+  if (!c) return nullptr;
+  switch (c->type) {
+    case OT_LINE: {
+      const auto* l = ent_data_as<LINE_DATA>(c);
+      if (vec3_equal_tol(&l->start, &l->end, geo_tolerance)) return nullptr;
+      return sr_spline_object(1, {l->start, l->end}, {1, 1}, {0, 0, 1, 1});
+    }
+    case OT_ARC:
+    case OT_CIRCLE:
+      return sr_arc_spline(c);
+    case OT_SPLINE: {
+      SPLINE sp{};
+      ENT_HEADER* e = nullptr;
+      if (spline_from_object_data(ent_data_as<SPLINE_DATA>(c), &sp) && (e = obj_alloc(OT_SPLINE)) &&
+          !spline_to_object_data(&sp, ent_data_as<SPLINE_DATA>(e))) {
+        obj_destroy(e, nullptr);
+        e = nullptr;
+      }
+      if (e) ent_data_as<SPLINE_DATA>(e)->kind = ent_data_as<SPLINE_DATA>(c)->kind;
+      spline_free(&sp);
+      return e;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void splines_free(std::vector<ENT_HEADER*>* splines) {
+  for (ENT_HEADER* e : *splines) obj_destroy(e, nullptr);
+  splines->clear();
+}
+
+int curves_to_splines(ENT_HEADER* const* curves, int count, std::vector<ENT_HEADER*>* out) {
+  std::vector<ENT_HEADER*> made;
+  for (int i = 0; i < count; ++i) {
+    ENT_HEADER* e = sr_curve_spline(curves[i]);
+    if (!e) {
+      splines_free(&made);
+      return 0;
+    }
+    made.push_back(e);
+  }
+  out->insert(out->end(), made.begin(), made.end());
+  return 1;
+}
+
+int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int d1, int d2, int closed1, int closed2,
+                        ENT_HEADER** out) {
+  (void)starts;
+  *out = nullptr;
+  mat4_identity(&surf_state.construction_frame);
+  surf_state.poly_counter = -32767;
+  std::vector<ENT_HEADER*> splines;
+  BARR records{};
+  SURF_BUILDER w{};
+  SURF_DEF def{};
+  SURF_GRID grid{};
+  CNTR_SET set{};
+  CNTR* cap = nullptr;
+  bool set_open = false;
+  const auto done = [&](int result) {
+    if (!result && set_open) cntr_set_make_bodies(&set, 2, 0, nullptr, nullptr);
+    cntr_free(&cap);
+    surf_grid_free(&grid);
+    surf_record_free(&def);
+    surf_work_free(&w);
+    curve_records_free(&records);
+    splines_free(&splines);
+    return result;
+  };
+  const int du = std::max(d1, d2);
+  if (du < 1 || !curves_to_splines(curves, 2, &splines) || !splines_to_records(splines.data(), 2, du, &records))
+    return done(0);
+  splines_free(&splines);
+  const int closed = closed1 && closed2;
+  if (!surf_work_alloc(1, du, 1, SURF_NET, &w) || !splines_make_compatible(&records) ||
+      !ruled_net(&w, &records, closed) || !surf_work_to_record(&w, &def) || !surf_grid_init(&grid, 2) ||
+      !surf_tessellate(&w, &grid))
+    return done(0);
+  if (!closed) {
+    *out = surf_body_make(&def, &grid);
+    return done(*out ? 1 : 0);
+  }
+  if (!cntr_set_init(&set)) return done(0);
+  set_open = true;
+  if (!grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &grid, 0.0)) return done(0);
+  cap = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
+  if (!cap) return done(0);
+  for (int row : {grid.rows - 1, 0}) {
+    std::vector<D_POINT> ring;
+    for (int c = 1; c < grid.cols; ++c) ring.push_back(surf_grid_at(&grid, row, c)->p);
+    if (!surf_face_from_rings(cap, {ring}) || !surf_face_add(cap, &set)) return done(0);
+  }
+  set_open = false;
+  if (obj_pick_and_group(&set, out) <= 0) return done(0);
+  if (!surf_record_write(*out, &def)) {
+    obj_destroy(*out, nullptr);
+    *out = nullptr;
+    return done(0);
+  }
+  return done(1);
 }

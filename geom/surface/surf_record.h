@@ -92,3 +92,18 @@ void curve_records_free(BARR* records);
 int surf_net_from_rows(SURF_BUILDER* w, int bits, const BARR* records, int closed);
 // The net of a ruled surface between two records: linear in v on 0..1.
 int ruled_net(SURF_BUILDER* w, const BARR* records, int closed);
+
+// New Spline objects of the curves (a Line of degree 1, an Arc or Circle as
+// a rational quadratic of quarter turns at most, a Spline copied), appended
+// to out; on failure those made are destroyed and out is left empty. 1 or 0.
+int curves_to_splines(ENT_HEADER* const* curves, int count, std::vector<ENT_HEADER*>* out);
+// Destroys the Spline objects and empties the array.
+void splines_free(std::vector<ENT_HEADER*>* splines);
+
+// The ruled surface between two curves as a body (with its definition kept),
+// degree in u the larger of d1 and d2, linear across. Two closed curves give
+// a closed body with flat ends made of the last and first sample lines. The
+// curves keep their own starts (starts is not read). 1 with the object in
+// *out, else 0 and null.
+int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int d1, int d2, int closed1, int closed2,
+                        ENT_HEADER** out);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geom/curves/spline_restructure.h"
@@ -178,6 +179,79 @@ TEST_F(SurfRecordTest, RuledNetJoinsTwoCurvesOfRaisedDegree) {
   EXPECT_EQ(records.element_size, 0);
   obj_destroy(lower, nullptr);
   obj_destroy(upper, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class RuledSurfaceTest : public surf_test::SurfTest {
+ protected:
+  static ENT_HEADER* line(D_POINT a, D_POINT b) {
+    ENT_HEADER* e = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
+    return e;
+  }
+};
+
+TEST_F(RuledSurfaceTest, CurvesBecomeSplinesOfTheirShape) {
+  ENT_HEADER* half = arc({0, 0, 0}, 5, 0, GEO_PI);
+  ENT_HEADER* ring = circle({1, 2, 3}, 2);
+  ENT_HEADER* edge = line({0, 0, 0}, {3, 4, 0});
+  ENT_HEADER* const curves[3] = {half, ring, edge};
+  std::vector<ENT_HEADER*> splines;
+  ASSERT_TRUE(curves_to_splines(curves, 3, &splines));
+  ASSERT_EQ(splines.size(), 3u);
+  BARR records{};
+  ASSERT_TRUE(splines_to_records(splines.data(), 3, 2, &records));
+  for (double t : {0.0, 0.2, 0.5, 0.9, 1.0}) {
+    D_POINT p;
+    ASSERT_TRUE(spline_eval_point(static_cast<SPLINE*>(barr_at(&records, 0)), 2, t, &p));
+    EXPECT_NEAR(std::hypot(p.x, p.y), 5, 1e-9) << t;
+    EXPECT_GE(p.y, -1e-9);
+    ASSERT_TRUE(spline_eval_point(static_cast<SPLINE*>(barr_at(&records, 1)), 2, t, &p));
+    EXPECT_NEAR(std::hypot(p.x - 1, p.y - 2), 2, 1e-9) << t;
+    ASSERT_TRUE(spline_eval_point(static_cast<SPLINE*>(barr_at(&records, 2)), 2, t, &p));
+    EXPECT_TRUE(geo_test::near(p, D_POINT{3 * t, 4 * t, 0})) << t;
+  }
+  curve_records_free(&records);
+  splines_free(&splines);
+  EXPECT_TRUE(splines.empty());
+  // A curve that makes no spline fails the whole list.
+  ENT_HEADER* dot = line({1, 1, 1}, {1, 1, 1});
+  ENT_HEADER* const bad[2] = {edge, dot};
+  EXPECT_EQ(curves_to_splines(bad, 2, &splines), 0);
+  EXPECT_TRUE(splines.empty());
+  for (ENT_HEADER* e : {half, ring, edge, dot}) obj_destroy(e, nullptr);
+}
+
+TEST_F(RuledSurfaceTest, TwoCirclesMakeAClosedTube) {
+  ENT_HEADER* bottom = circle({0, 0, 0}, 10);
+  ENT_HEADER* top = circle({0, 0, 20}, 10);
+  ENT_HEADER* const curves[2] = {bottom, top};
+  ENT_HEADER* body = nullptr;
+  ASSERT_TRUE(ruled_surface_build(curves, nullptr, 2, 2, 1, 1, &body));
+  ASSERT_NE(body, nullptr);
+  const surf_test::Measure m = surf_test::measure_object(body);
+  EXPECT_EQ(m.free_edges, 0);
+  EXPECT_NEAR(std::fabs(m.volume), GEO_PI * 100 * 20, GEO_PI * 100 * 20 * 0.02);
+  SURF_DEF kept;
+  ASSERT_TRUE(surf_body_definition(body->type == OT_BREP ? body : ent_data_as<COMPOSITE_DATA>(body)->members.first,
+                                   &kept));
+  EXPECT_EQ(kept.du, 2);
+  EXPECT_EQ(kept.dv, 1);
+  EXPECT_EQ(kept.nv, 2);
+  surf_record_free(&kept);
+  obj_destroy(body, nullptr);
+  // An open pair gives an open sheet; a line and a half circle.
+  ENT_HEADER* half = arc({0, 0, 0}, 5, 0, GEO_PI);
+  ENT_HEADER* chord = line({5, 0, 10}, {-5, 0, 10});
+  ENT_HEADER* const open[2] = {half, chord};
+  ASSERT_TRUE(ruled_surface_build(open, nullptr, 2, 1, 0, 0, &body));
+  ASSERT_NE(body, nullptr);
+  EXPECT_GT(surf_test::measure_object(body).free_edges, 0);
+  obj_destroy(body, nullptr);
+  for (ENT_HEADER* e : {bottom, top, half, chord}) obj_destroy(e, nullptr);
 }
 
 }  // namespace
