@@ -9,6 +9,7 @@
 #include "geom/kernel/elem_data.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_record.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_types.h"
 #include "geom/solid/cntr_set.h"
@@ -349,7 +350,6 @@ int curves_to_splines(ENT_HEADER* const* curves, int count, std::vector<ENT_HEAD
 
 int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int d1, int d2, int closed1, int closed2,
                         ENT_HEADER** out) {
-  (void)starts;
   *out = nullptr;
   mat4_identity(&surf_state.construction_frame);
   surf_state.poly_counter = -32767;
@@ -375,6 +375,11 @@ int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int 
   if (du < 1 || !curves_to_splines(curves, 2, &splines) || !splines_to_records(splines.data(), 2, du, &records))
     return done(0);
   splines_free(&splines);
+  std::vector<D_POINT> seams;
+  if (starts) {
+    seams.assign(starts, starts + 2);
+    if (!curves_align_seams(curves, &records, seams.data())) return done(0);
+  }
   const int closed = closed1 && closed2;
   if (!surf_work_alloc(1, du, 1, SURF_NET, &w) || !splines_make_compatible(&records) ||
       !ruled_net(&w, &records, closed) || !surf_work_to_record(&w, &def) || !surf_grid_init(&grid, 2) ||
@@ -402,4 +407,58 @@ int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int 
     return done(0);
   }
   return done(1);
+}
+
+int curves_align_seams(ENT_HEADER* const* objects, BARR* records, D_POINT* starts) {
+  for (std::int32_t i = 0; i < records->count; ++i) {
+    auto* s = static_cast<SPLINE*>(barr_at(records, i));
+    std::uint16_t kind = 0;
+    if (!geo_curve_endpoints(objects[i], &kind)) return 0;
+    D_POINT first;
+    if (!spline_eval_point(s, s->degree, 0, &first)) return 0;
+    if (!(kind & 0x10) || vec3_equal_tol(&first, &starts[i], geo_tolerance)) continue;
+    // The nearest of 60 samples an interval between control-point parameters.
+    double best = 1e35, t = 0;
+    const auto distance = [&](double u, D_POINT* p) {
+      return spline_eval_point(s, s->degree, u, p) ? vec3_distance(p, &starts[i]) : 1e35;
+    };
+    for (int k = 0; k + 1 < s->ctrl_count; ++k) {
+      const double a = s->params[k], b = s->params[k + 1];
+      for (int step = 0; step < 60 && b > a; ++step) {
+        const double u = a + (b - a) * step / 60;
+        D_POINT p;
+        const double d = distance(u, &p);
+        if (d < best) best = d, t = u;
+      }
+    }
+    // Refined between the neighbouring samples (the distance is unimodal there).
+    const double h = 1.0 / (60.0 * std::max(1, s->ctrl_count - 1));
+    double lo = std::max(0.0, t - h), hi = std::min(1.0, t + h);
+    for (int k = 0; k < 60; ++k) {
+      const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+      D_POINT p;
+      if (distance(m1, &p) <= distance(m2, &p))
+        hi = m2;
+      else
+        lo = m1;
+    }
+    t = (lo + hi) / 2;
+    if (!spline_eval_point(s, s->degree, t, &starts[i])) return 0;
+    t = std::floor(1000 * t + 0.5) / 1000;
+    if (t <= 0 || t >= 1) continue;
+    SPLINE head{}, tail{}, joined{};
+    const bool ok = spline_sub_curve(s, 0, t, &head) && spline_sub_curve(s, t, 1, &tail) &&
+                    spline_join(&head, &tail, &joined) &&
+                    spline_reparametrize(joined.ctrl_count, joined.knot_count, 0, 1, joined.degree, joined.knots,
+                                         joined.ctrl, joined.params);
+    spline_free(&head);
+    spline_free(&tail);
+    if (!ok) {
+      spline_free(&joined);
+      return 0;
+    }
+    spline_free(s);
+    *s = joined;
+  }
+  return 1;
 }

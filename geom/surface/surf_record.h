@@ -102,8 +102,15 @@ void splines_free(std::vector<ENT_HEADER*>* splines);
 
 // The ruled surface between two curves as a body (with its definition kept),
 // degree in u the larger of d1 and d2, linear across. Two closed curves give
-// a closed body with flat ends made of the last and first sample lines. The
-// curves keep their own starts (starts is not read). 1 with the object in
-// *out, else 0 and null.
+// a closed body with flat ends made of the last and first sample lines.
+// Closed curves are started at their points nearest to starts[0] and
+// starts[1] when starts is given. 1 with the object in *out, else 0 and
+// null.
 int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int d1, int d2, int closed1, int closed2,
                         ENT_HEADER** out);
+
+// Makes each closed curve's record (records[i] of objects[i]) start at its
+// point nearest to starts[i], the parameter rounded to three decimals, and
+// puts that point in starts[i]; open curves and curves already starting
+// there are left. 1, or 0 when a record could not be cut and joined.
+int curves_align_seams(ENT_HEADER* const* objects, BARR* records, D_POINT* starts);

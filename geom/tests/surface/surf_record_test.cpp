@@ -225,12 +225,44 @@ TEST_F(RuledSurfaceTest, CurvesBecomeSplinesOfTheirShape) {
   for (ENT_HEADER* e : {half, ring, edge, dot}) obj_destroy(e, nullptr);
 }
 
+TEST_F(RuledSurfaceTest, ClosedCurveStartsNearestTheGivenPoint) {
+  ENT_HEADER* ring = circle({0, 0, 0}, 10);
+  ENT_HEADER* edge = line({0, 0, 0}, {3, 4, 0});
+  ENT_HEADER* const curves[2] = {ring, edge};
+  std::vector<ENT_HEADER*> splines;
+  ASSERT_TRUE(curves_to_splines(curves, 2, &splines));
+  BARR records{};
+  ASSERT_TRUE(splines_to_records(splines.data(), 2, 2, &records));
+  D_POINT starts[2] = {{-12, 1, 0}, {9, 9, 9}};
+  ASSERT_TRUE(curves_align_seams(curves, &records, starts));
+  // The start point moved onto the circle; the open line kept its own.
+  EXPECT_NEAR(std::hypot(starts[0].x, starts[0].y), 10, 1e-6);
+  EXPECT_NEAR(std::atan2(starts[0].y, starts[0].x), std::atan2(1.0, -12.0), 1e-6);
+  EXPECT_TRUE(geo_test::near(starts[1], D_POINT{9, 9, 9}));
+  const auto* s = static_cast<SPLINE*>(barr_at(&records, 0));
+  D_POINT p0, p1;
+  ASSERT_TRUE(spline_eval_point(s, 2, 0, &p0));
+  ASSERT_TRUE(spline_eval_point(s, 2, 1, &p1));
+  EXPECT_LT(vec3_distance(&p0, &starts[0]), 0.001 * GEO_TWO_PI * 10);
+  EXPECT_TRUE(geo_test::near(p0, p1));
+  for (double t = 0; t <= 1; t += 0.05) {
+    D_POINT p;
+    ASSERT_TRUE(spline_eval_point(s, 2, t, &p));
+    EXPECT_NEAR(std::hypot(p.x, p.y), 10, 1e-6) << t;
+  }
+  curve_records_free(&records);
+  splines_free(&splines);
+  obj_destroy(ring, nullptr);
+  obj_destroy(edge, nullptr);
+}
+
 TEST_F(RuledSurfaceTest, TwoCirclesMakeAClosedTube) {
   ENT_HEADER* bottom = circle({0, 0, 0}, 10);
   ENT_HEADER* top = circle({0, 0, 20}, 10);
   ENT_HEADER* const curves[2] = {bottom, top};
   ENT_HEADER* body = nullptr;
-  ASSERT_TRUE(ruled_surface_build(curves, nullptr, 2, 2, 1, 1, &body));
+  const D_POINT starts[2] = {{0, 10, 0}, {0, 10, 20}};
+  ASSERT_TRUE(ruled_surface_build(curves, starts, 2, 2, 1, 1, &body));
   ASSERT_NE(body, nullptr);
   const surf_test::Measure m = surf_test::measure_object(body);
   EXPECT_EQ(m.free_edges, 0);
@@ -242,6 +274,11 @@ TEST_F(RuledSurfaceTest, TwoCirclesMakeAClosedTube) {
   EXPECT_EQ(kept.dv, 1);
   EXPECT_EQ(kept.nv, 2);
   surf_record_free(&kept);
+  obj_destroy(body, nullptr);
+  // Seams half a turn apart twist the rulings through the axis.
+  const D_POINT twisted[2] = {{0, 10, 0}, {0, -10, 20}};
+  ASSERT_TRUE(ruled_surface_build(curves, twisted, 2, 2, 1, 1, &body));
+  EXPECT_LT(std::fabs(surf_test::measure_object(body).volume), GEO_PI * 100 * 20 / 2);
   obj_destroy(body, nullptr);
   // An open pair gives an open sheet; a line and a half circle.
   ENT_HEADER* half = arc({0, 0, 0}, 5, 0, GEO_PI);
