@@ -190,6 +190,7 @@ int surf_builder_to_definition(const SURF_BUILDER* b, SURF_DEF* def) {
   def->dv = b->dv;
   def->u_density = b->u_density;
   def->v_density = b->v_density;
+  def->reserved = b->reserved;
   return 1;
 }
 

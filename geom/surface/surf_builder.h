@@ -36,6 +36,7 @@ struct SURF_BUILDER {
   double* v_knots;
   std::int16_t u_knot_count, v_knot_count;
   std::int16_t u_density, v_density;  // extra sample lines per knot span
+  std::int16_t reserved;              // carried to and from the definition
 };
 
 #pragma pack(push, 1)

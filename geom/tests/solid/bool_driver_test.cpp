@@ -18,6 +18,7 @@
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_list.h"
 #include "geom/solid/bool_driver.h"
+#include "geom/solid/bool_pair.h"
 #include "geom/solid/cntr_assemble.h"
 #include "geom/solid/mass_props.h"
 #include "geom/tests/model/facet_body.h"
@@ -316,6 +317,51 @@ TEST_F(BoolDriverTest, CubesOverlappingAtACorner) {
   int lines = 0;
   EXPECT_NEAR(section_length(&lines), 0.75 * 4 + 0.5 * 2, 1e-9);
   EXPECT_EQ(lines, 6);
+}
+
+TEST_F(BoolDriverTest, RecordPairIntersectionMeetsTheDriversSection) {
+  // Pairs without faces in common planes: the segments the piece records
+  // give match the driver's section lines in length.
+  const auto turned = [](double degrees) {
+    MAT4 m = model_test::identity();
+    mat4_rotate_axis(&m, 3, degrees);
+    return m;
+  };
+  struct Case {
+    Faces a, b;
+    MAT4 place_b;
+  };
+  Faces prism;
+  add_prism(&prism, 0.5, 0.5, 0.4, 12, -0.5, 1.5);
+  const std::vector<Case> cases = {
+      {box({0, 0, 0}, {1, 1, 1}), box({0.5, 0.25, 0.25}, {1.5, 1.25, 1.25}), model_test::identity()},
+      {box({0, 0, 0}, {2, 2, 1}), box({0.5, 0.5, 0.25}, {1.5, 1.5, 1.5}), turned(17)},
+      {box({0, 0, 0}, {1, 1, 1}), prism, turned(5)},
+  };
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const Case& c = cases[n];
+    ENT_HEADER* a = make(c.a);
+    ENT_HEADER* b = make(c.b, 90, c.place_b);
+    ASSERT_EQ(run(a, b, BOOL_OP_SECTION), 1) << n;
+    const double driver = section_length();
+    CNTR* ra = facet_body::piece(c.a, 0, c.a.loops.size(), 1);
+    CNTR* rb = facet_body::piece(c.b, 0, c.b.loops.size(), 2);
+    ASSERT_TRUE(ra && rb);
+    for (int i = 1; i <= rb->nv; ++i) {
+      D_POINT p;
+      mat4_xform_point(&c.place_b, &rb->verts[i], &p);
+      rb->verts[i] = p;
+    }
+    ASSERT_TRUE(cntr_check(rb));
+    std::vector<BOOL_SEG> segs;
+    ASSERT_TRUE(bool_pair_intersect(ra, rb, &segs));
+    double length = 0;
+    for (const BOOL_SEG& s : segs) length += vec3_distance(&s.p0, &s.p1);
+    EXPECT_GT(driver, 0) << n;
+    EXPECT_NEAR(length, driver, 1e-9) << n;
+    cntr_free(&ra);
+    cntr_free(&rb);
+  }
 }
 
 TEST_F(BoolDriverTest, CubesSharingAFace) {
