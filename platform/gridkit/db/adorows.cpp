@@ -98,6 +98,7 @@ void SetFieldCell(CGridCtrl& grid, int row, int col, const tagADO_COLFORMAT& f, 
   const int t = f.type;
   if (ado_is_int_type(t) || ado_is_real_type(t) || t == 6) {
     CGridCellNumeric* n = SetNumericCell(grid, row, col, t);
+    if (ado_is_real_type(t)) n->SetDecimals(f.decimals);
     if (value.is_empty() || value.is_null()) return n->SetNoValue(value);
     if (t == 2 || t == 17 || t == 18 || t == 19) n->SetNumber(static_cast<std::int16_t>(row_value_as(value, plat::VT_I4).integer()));
     else if (t == 3) n->SetNumber(static_cast<double>(row_value_as(value, plat::VT_I4).integer()));
@@ -163,6 +164,7 @@ void InitFieldCell(CGridCtrl& grid, int row, int col, const tagADO_COLFORMAT& f,
   const int t = f.type;
   if (ado_is_int_type(t) || ado_is_real_type(t) || t == 6) {
     CGridCellNumeric* n = SetNumericCell(grid, row, col, t);
+    if (ado_is_real_type(t)) n->SetDecimals(f.decimals);
     if (t == 6) n->SetNumber(0);
     else n->SetNoValue(plat::Variant());
   } else if (ado_is_date_type(t)) {

@@ -40,9 +40,10 @@ class CatalogueGrid : public ::testing::Test {
     db_ = new_db();
     ASSERT_EQ(db_->Open(connection.c_str(), "", ""), 1);
     for (const char* sql :
-         {"CREATE TABLE Parts (ID COUNTER PRIMARY KEY, Name TEXT(20), Qty LONG DEFAULT 4, Ok YESNO DEFAULT True)",
+         {"CREATE TABLE Parts (ID COUNTER PRIMARY KEY, Name TEXT(20), Qty LONG DEFAULT 4, Ok YESNO DEFAULT True, "
+          "Weight DOUBLE DEFAULT 0.5)",
           "CREATE TABLE Kinds (ID COUNTER PRIMARY KEY, Name TEXT(20))",
-          "INSERT INTO Parts (Name, Qty, Ok) VALUES ('b', 2, False)", "INSERT INTO Parts (Name, Qty) VALUES ('a', 7)",
+          "INSERT INTO Parts (Name, Qty, Ok, Weight) VALUES ('b', 2, False, 1.25)", "INSERT INTO Parts (Name, Qty) VALUES ('a', 7)",
           "INSERT INTO Parts (Name, Qty) VALUES ('c', 1)", "INSERT INTO Kinds (Name) VALUES ('door')"})
       ASSERT_EQ(db_->Execute(sql), 1) << sql;
   }
@@ -220,6 +221,19 @@ TEST_F(CatalogueGrid, ReadOnlyColumnsSpareTheNewRowAndCheckCellsAskTheHooks) {
   EXPECT_EQ(grid().m_nChanges, 1);
   grid().SetEditable(false);
   EXPECT_FALSE(box->OnKey(gk::VK_SPACE));
+}
+
+TEST_F(CatalogueGrid, AnOwnerSetsDecimalsAndReloadsARow) {
+  grid().m_pfnAfterOpen = [](CADORecordset*, CAdoGridCtrl*, std::vector<gk::tagADO_COLFORMAT>* formats, int, int,
+                             int) {
+    for (gk::tagADO_COLFORMAT& f : *formats) f.decimals = 3;
+    return 1;
+  };
+  ASSERT_EQ(open("SELECT Qty, Weight FROM Parts ORDER BY ID"), 1);
+  EXPECT_EQ(grid().GetItemText(1, 2), "1.25");
+  EXPECT_EQ(grid().ReloadRow(1), 1);
+  EXPECT_EQ(grid().GetItemText(1, 2), "1.250");
+  EXPECT_EQ(grid().GetItemText(1, 1), "2");  // whole numbers keep theirs
 }
 
 TEST_F(CatalogueGrid, SelectRecordRowMovesTheCurrentMarker) {
