@@ -1,12 +1,19 @@
 #include "platform/gridkit/adocells.h"
 
+#include <algorithm>
+
 #include "platform/gridkit/gridctrl.h"
+#include "platform/ui/ui.h"
 
 namespace gridkit {
 
 namespace {
 constexpr int kScrollBarHeight = 16;  // the list's own scroll bar below its items
+constexpr int kScrollBarWidth = 16;
 constexpr int kListItems = 20;        // items the dropped list shows
+constexpr int kImageGap = 5;          // between an option's picture and its text
+constexpr int kListTextWidth = 200;   // the widest text a list widens for
+constexpr int kListExtra = 20;
 }  // namespace
 
 const GridCellClass& CGridCellAdoCheck::Class() {
@@ -24,9 +31,11 @@ void CGridCellAdoCheck::Toggled() {
   if (!owner_ || !grid_) return;
   const CCellID focus = grid_->GetFocusCell();
   owner_->SetEditPos(focus.row, focus.col);
+  int accepted = owner_->BeforeCellEdit(focus.row, focus.col);
   const int current = owner_->GetCurrentRecordRow();
-  if (current != grid_->GetRowCount() - 1) owner_->SetRowMarker(current, 1);
-  last_write_ok_ = owner_->WriteCell() != 0;
+  if (accepted && current != grid_->GetRowCount() - 1) owner_->SetRowMarker(current, 1);
+  accepted = owner_->ValidateCellEdit(focus.row, focus.col, accepted);
+  last_write_ok_ = accepted && owner_->WriteCell() != 0;
 }
 
 void CGridCellAdoCheck::OnClick(GridPoint point) {
@@ -45,7 +54,26 @@ EditorRequest CGridCellAdoCombo::ListRequest(int row, int col, const plat::UiRec
   EditorRequest request = CGridCellCombo::ListRequest(row, col, rect, id, ch);
   const int h = rect.bottom - rect.top;
   request.list_height = h + kScrollBarHeight + kListItems * h;
+  request.list_width = ListWidth(options_, rect.right - rect.left);
+  request.images = images_;
+  request.letter_search = true;
   return request;
+}
+
+int CGridCellAdoCombo::ListWidth(const std::vector<std::string>& options, int cell_width) {
+  int widest = 0, w = 0, h = 0;
+  for (const std::string& o : options) {
+    plat::ui().text_size(nullptr, o.c_str(), &w, &h);
+    widest = std::max(widest, w);
+  }
+  plat::ui().text_size(nullptr, "0", &w, &h);
+  return std::max(cell_width, std::min(widest + kScrollBarWidth + w, kListTextWidth) + kListExtra);
+}
+
+void CGridCellAdoCombo::GetCellExtent(int* cx, int* cy) const {
+  CGridCellBase::GetCellExtent(cx, cy);
+  *cx += kScrollBarWidth + (images_ ? images_->width + kImageGap : 0);
+  *cy += kScrollBarHeight;
 }
 
 void CGridCellAdoCombo::ListChoice(int index) {
@@ -62,6 +90,14 @@ void CGridCellAdoCombo::Draw(plat::Surface2D& surface, int row, int col, const p
     inner.right -= kButtonWidth;
   }
   DrawImage(surface, inner);
+  if (images_) {
+    // The current option's picture at the top left, the text after it.
+    if (current_ >= 0 && current_ < static_cast<int>(images_->images.size()))
+      surface.draw_image(images_->images[static_cast<std::size_t>(current_)].data(), images_->width, images_->height,
+                         {inner.left, inner.top, inner.left + images_->width, inner.top + images_->height},
+                         images_->transparent);
+    inner.left += images_->width + kImageGap;
+  }
   if (!editing_) DrawText(surface, inner, GetText(), color);
 }
 

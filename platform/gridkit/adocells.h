@@ -3,7 +3,12 @@
 // GridRecordOwner, which a database grid implements.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/gridkit/gridcell.h"
+#include "platform/gridkit/gridctrl.h"
 
 namespace gridkit {
 
@@ -17,15 +22,20 @@ class GridRecordOwner {
   virtual void SetEditPos(int row, int col) = 0;
   virtual int GetCurrentRecordRow() const = 0;
   virtual void SetRowMarker(int row, int image) = 0;
+  // The owner's say before a field-bound cell changes (0 refuses), and its
+  // validation of the change, given what was said before (0 refuses).
+  virtual int BeforeCellEdit(int row, int col) { (void)row, (void)col; return 1; }
+  virtual int ValidateCellEdit(int row, int col, int accepted) { (void)row, (void)col; return accepted; }
 
  protected:
   ~GridRecordOwner() = default;
 };
 
 // A boolean field's check box. A toggle (space while editing, a click in the
-// box) validates: the edit position becomes the focus cell, the current
-// record (unless it is the last row) is marked changed, and the field is
-// written; a click then also starts a new record.
+// box) validates: the edit position becomes the focus cell, the owner may
+// refuse, the current record (unless it is the last row) is marked changed,
+// the owner validates and the field is written; a click then also starts a
+// new record. A refused toggle stays on screen.
 class CGridCellAdoCheck : public CGridCellCheck {
  public:
   static const GridCellClass& Class();
@@ -44,14 +54,23 @@ class CGridCellAdoCheck : public CGridCellCheck {
 };
 
 // A lookup field's drop-down list. Editing remembers the current item; a
-// cancelled choice restores it.
+// cancelled choice restores it. With an image list, option i shows picture
+// i, in the cell and in its list. The list is as wide as its widest option
+// (at most 200 pixels, plus 20) or the cell, whichever is wider, and a typed
+// letter picks the next option beginning with it.
 class CGridCellAdoCombo : public CGridCellCombo {
  public:
   static const GridCellClass& Class();
   const GridCellClass& GetRuntimeClass() const override { return Class(); }
   void SetOwner(GridRecordOwner* owner) { owner_ = owner; }
   void RestoreSavedItem() { current_ = saved_; }
+  void RestoreCurSel() { RestoreSavedItem(); }
   int GetSavedItem() const { return saved_; }
+  void SetImageList(std::shared_ptr<const GridImageList> images) { images_ = std::move(images); }
+  const std::shared_ptr<const GridImageList>& GetImageList() const { return images_; }
+  void GetCellExtent(int* cx, int* cy) const override;
+  // The dropped list's width for these options and a cell this wide.
+  static int ListWidth(const std::vector<std::string>& options, int cell_width);
   // The frame and arrow colour of the drop-down button.
   void SetButtonColor(std::uint32_t color) { button_color_ = color; }
   bool Edit(int row, int col, const plat::UiRect& rect, GridPoint point, unsigned id, unsigned ch) override;
@@ -63,6 +82,7 @@ class CGridCellAdoCombo : public CGridCellCombo {
 
   GridRecordOwner* owner_ = nullptr;
   int saved_ = -1;
+  std::shared_ptr<const GridImageList> images_;
   std::uint32_t button_color_ = 0x00804000;
 };
 

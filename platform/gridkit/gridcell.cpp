@@ -157,6 +157,10 @@ std::string CGridCellNumeric::Format(double value) const {
       std::snprintf(buffer, sizeof buffer, "%.2f", value);
       break;
     default: {
+      if (decimals_ > 0) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", std::min(decimals_, 15), value);
+        break;
+      }
       const auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
       *r.ptr = '\0';
       break;

@@ -149,6 +149,9 @@ class CGridCellNumeric : public CGridCell {
 
   void SetStyle(int style) { style_ = style; SetNumber(number_); }
   int GetStyle() const { return style_; }
+  // Decimals a real number shows (0: as many as it needs).
+  void SetDecimals(int decimals) { decimals_ = decimals; if (has_value_) SetNumber(number_); }
+  int GetDecimals() const { return decimals_; }
   void SetNumber(double value);
   double GetNumber() const { return number_; }
   void SetNoValue(const plat::Variant& kept);
@@ -169,6 +172,7 @@ class CGridCellNumeric : public CGridCell {
 
  private:
   int style_ = Integer;
+  int decimals_ = 0;
   double number_ = 0.0;
   bool has_value_ = true;
   bool editor_changed_ = false;

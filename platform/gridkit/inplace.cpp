@@ -1,6 +1,9 @@
 #include "platform/gridkit/inplace.h"
 
+#include <algorithm>
+
 #include "platform/gridkit/gridctrl.h"
+#include "platform/text/codepage.h"
 
 namespace gridkit {
 
@@ -65,6 +68,10 @@ class HeadlessList final : public CInPlaceEditor {
   }
   int CurSel() const override { return current_; }
   void Type(std::string_view text) override {
+    if (request_.letter_search) {
+      for (const char ch : text) current_ = NextByLetter(request_.options, current_, ch);
+      return;
+    }
     // Typing picks the first item that starts with the text.
     for (std::size_t i = 0; i < request_.options.size(); ++i)
       if (request_.options[i].compare(0, text.size(), text) == 0) {
@@ -106,6 +113,20 @@ class HeadlessFactory final : public EditorFactory {
 };
 
 }  // namespace
+
+int NextByLetter(const std::vector<std::string>& options, int current, char ch) {
+  const std::string letter(1, ch);
+  const auto starts = [&](int i) {
+    const std::string& o = options[static_cast<std::size_t>(i)];
+    return !o.empty() && plat::cp1251_equal_nocase(o.substr(0, 1), letter);
+  };
+  const int n = static_cast<int>(options.size());
+  for (int i = std::max(current + 1, 0); i < n; ++i)
+    if (starts(i)) return i;
+  for (int i = 0; current > 0 && i < current && i < n; ++i)
+    if (starts(i)) return i;
+  return current;
+}
 
 EditorFactory& headless_editors() {
   static HeadlessFactory factory;

@@ -15,6 +15,7 @@
 namespace gridkit {
 
 class CGridCtrl;
+struct GridImageList;
 
 enum class EditorKind { Text, List, DateTime };
 
@@ -30,6 +31,12 @@ struct EditorRequest {
   int current = -1;                  // List: the item chosen at the start
   int style = 3;                     // List: 2 drop-down (with an edit), 3 list
   int list_height = 0;               // List: the dropped list's height; 0 the view's choice
+  int list_width = 0;                // List: the dropped list's width; 0 the cell's
+  std::shared_ptr<const GridImageList> images;  // List: a picture per option
+  // List: a typed character picks the next option with that first letter
+  // (after the current one, then from the first); else the first option
+  // starting with the typed text.
+  bool letter_search = false;
 };
 
 class CInPlaceEditor {
@@ -60,6 +67,10 @@ class EditorFactory {
   virtual ~EditorFactory() = default;
   virtual std::unique_ptr<CInPlaceEditor> Create(CGridCtrl& grid, const EditorRequest& request) = 0;
 };
+
+// The option after `current` whose first letter is ch (letter case aside),
+// else one before it (that only when current is above 0); else current.
+int NextByLetter(const std::vector<std::string>& options, int current, char ch);
 
 // The headless editors.
 EditorFactory& headless_editors();

@@ -40,53 +40,11 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-// Two VARIANTs of one type with equal contents.
-bool same_variant(const plat::Variant& a, const plat::Variant& b) {
-  if (a.vt() != b.vt()) return false;
-  switch (a.vt()) {
-    case plat::VT_EMPTY:
-    case plat::VT_NULL:
-      return true;
-    case plat::VT_I1: case plat::VT_I2: case plat::VT_I4: case plat::VT_I8: case plat::VT_INT: case plat::VT_BOOL:
-      return a.integer() == b.integer();
-    case plat::VT_UI1: case plat::VT_UI2: case plat::VT_UI4: case plat::VT_UI8: case plat::VT_UINT:
-      return a.unsigned_integer() == b.unsigned_integer();
-    case plat::VT_R4: case plat::VT_R8: case plat::VT_DATE:
-      return a.real() == b.real();
-    case plat::VT_CY:
-      return a.cy() == b.cy();
-    case plat::VT_BSTR:
-      return a.to_text().value == b.to_text().value;
-    default:
-      throw plat::ComError(E_INVALIDARG);
-  }
-}
-
-// The local date and time now, as an OLE date.
-double now_ole() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  double d = 0;
-  plat::ole_from_civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec, d);
-  return d;
-}
-
-bool is_text_type(int t);
-bool is_int_type(int t);
-bool is_real_type(int t);
-bool is_date_type(int t);
-
-bool is_text_type(int t) { return t == 8 || t == 129 || t == 130 || (t >= 200 && t <= 203); }
-bool is_int_type(int t) { return t == 2 || t == 3 || t == 17 || t == 18 || t == 19; }
-bool is_real_type(int t) { return t == 4 || t == 5 || t == 14 || t == 131; }
-bool is_date_type(int t) { return t == 7 || (t >= 133 && t <= 135); }
-
 // The class of a column's record cells.
 const gk::GridCellClass* CellClassOf(const tagADO_COLFORMAT& f) {
   if (f.pairs) return &gk::CGridCellAdoCombo::Class();
-  if (is_int_type(f.type) || is_real_type(f.type) || f.type == 6) return &gk::CGridCellNumeric::Class();
-  if (is_date_type(f.type)) return &gk::CGridCellDateTime::Class();
+  if (gk::ado_is_int_type(f.type) || gk::ado_is_real_type(f.type) || f.type == 6) return &gk::CGridCellNumeric::Class();
+  if (gk::ado_is_date_type(f.type)) return &gk::CGridCellDateTime::Class();
   if (f.type == 11) return &gk::CGridCellAdoCheck::Class();
   return nullptr;
 }
@@ -95,44 +53,7 @@ gk::CGridCellNumeric* numeric(gk::CGridCellBase* c) { return dynamic_cast<gk::CG
 gk::CGridCellAdoCombo* combo(gk::CGridCellBase* c) { return dynamic_cast<gk::CGridCellAdoCombo*>(c); }
 gk::CGridCellAdoCheck* check(gk::CGridCellBase* c) { return dynamic_cast<gk::CGridCellAdoCheck*>(c); }
 
-// One marker picture of 16 x 15 from a drawing of '#' on '.'.
-std::vector<std::uint32_t> picture(const char* const rows[15]) {
-  std::vector<std::uint32_t> px(16 * 15, 0x00FFFFFF);
-  for (int y = 0; y < 15; ++y)
-    for (int x = 0; x < 16 && rows[y][x]; ++x)
-      if (rows[y][x] == '#') px[static_cast<std::size_t>(y * 16 + x)] = 0x00000000;
-  return px;
-}
-
 }  // namespace
-
-std::string ValueText(const plat::Variant& v) {
-  if (v.is_empty() || v.is_null()) return {};
-  const auto t = v.to_text();
-  if (!t) throw plat::ComError(t.hr);
-  return plat::utf16_to_cp1251(t.value);
-}
-
-std::shared_ptr<const gk::GridImageList> RowMarkerImages() {
-  static const std::shared_ptr<const gk::GridImageList> strip = [] {
-    static const char* const current[15] = {"", "", "", "     #", "     ##", "     ###", "     ####", "     #####",
-                                            "     ####", "     ###", "     ##", "     #", "", "", ""};
-    static const char* const pencil[15] = {"", "          ##", "         #..#", "        #..#", "       #..#",
-                                           "      #..#", "     #..#", "    #..#", "   #..#", "   ###", "   ##",
-                                           "   #", "", "", ""};
-    static const char* const star[15] = {"", "", "", "      # #", "       #", "    #######", "       #",
-                                         "      # #", "     #   #", "", "", "", "", "", ""};
-    static const char* const lost[15] = {"", "", "", "", "       #", "      ###", "     #####", "    #######",
-                                         "   #########", "", "", "", "", "", ""};
-    auto list = std::make_shared<gk::GridImageList>();
-    list->width = 16;
-    list->height = 15;
-    list->transparent = 0x00FFFFFF;
-    list->images = {picture(current), picture(pencil), picture(star), picture(star), picture(lost)};
-    return list;
-  }();
-  return strip;
-}
 
 CAdoGridCtrl::CAdoGridCtrl(int rows, int cols, int fixed_rows, int fixed_cols)
     : CGridCtrl(rows, cols, fixed_rows, fixed_cols) {
@@ -245,32 +166,8 @@ void CAdoGridCtrl::LoadColumnInfo(int records, int fields) {
   SetSingleColSelection(true);
   SetListMode(false);
   for (int i = 0; i < fields; ++i) {
-    RsFieldInfo info{};
-    rs_->GetFieldInfo(i, &info);
-    tagADO_COLFORMAT f;
-    f.name = info.name;
-    f.type = info.type;
-    f.defined_size = info.defined_size;
-    const auto prop = [&](const char* name) {
-      plat::Variant v;
-      rs_->GetFieldValuePropSS(f.name.c_str(), name, &v);
-      return v;
-    };
-    const plat::Variant table = prop("BASETABLENAME"), column = prop("BASECOLUMNNAME");
-    f.base_table = table.is_null() || table.is_empty() ? std::string() : text_of(table);
-    f.base_column = column.is_null() || column.is_empty() ? std::string() : text_of(column);
-    if (f.base_table.empty() || f.base_column.empty()) {
-      f.base_table.clear();
-      f.base_column.clear();
-      f.read_only = f.computed = 1;
-      has_computed_ = true;
-    }
-    const plat::Variant key = prop("KEYCOLUMN");
-    f.key_column = static_cast<std::int16_t>(key.is_empty() || key.is_null() ? 0 : changed(key, plat::VT_I4).integer());
-    const plat::Variant autoinc = prop("ISAUTOINCREMENT");
-    if (!autoinc.is_empty() && !autoinc.is_null() && changed(autoinc, plat::VT_I4).integer() != 0)
-      f.read_only = f.auto_increment = 1;
-    if (f.type == 205) f.read_only = 1;
+    tagADO_COLFORMAT f = gk::ReadColumnFormat(*rs_, i);
+    if (f.computed) has_computed_ = true;
     formats_.push_back(std::move(f));
   }
   for (int i = 0; i < fields; ++i) {
@@ -357,111 +254,19 @@ void CAdoGridCtrl::FillRow(int record, int fields) {
     if (f.read_only || f.computed) SetItemState(row, j + 1, GetItemState(row, j + 1) | gk::GVIS_READONLY);
     plat::Variant value;
     rs_->GetFieldValue(j, value);
-    if (f.pairs) SetupLookupCell(row, j, value, false);
-    else SetCellValue(row, j, value);
-  }
-}
-
-gk::CGridCellNumeric* CAdoGridCtrl::NumericCell(int row, int col, int type) {
-  SetCellType(row, col, gk::CGridCellNumeric::Class());
-  gk::CGridCellNumeric* n = numeric(GetCell(row, col));
-  n->SetStyle(type == 6 ? gk::CGridCellNumeric::Currency
-                        : is_real_type(type) ? gk::CGridCellNumeric::Real : gk::CGridCellNumeric::Integer);
-  return n;
-}
-
-void CAdoGridCtrl::SetCellValue(int row, int field, const plat::Variant& value) {
-  const tagADO_COLFORMAT& f = formats_[static_cast<std::size_t>(field)];
-  const int col = field + 1;
-  const int t = f.type;
-  if (is_int_type(t) || is_real_type(t) || t == 6) {
-    gk::CGridCellNumeric* n = NumericCell(row, col, t);
-    if (value.is_empty() || value.is_null()) return n->SetNoValue(value);
-    if (t == 2 || t == 17 || t == 18 || t == 19) n->SetNumber(static_cast<std::int16_t>(changed(value, plat::VT_I4).integer()));
-    else if (t == 3) n->SetNumber(static_cast<double>(changed(value, plat::VT_I4).integer()));
-    else if (t == 4) n->SetNumber(static_cast<float>(changed(value, plat::VT_R8).real()));
-    else if (t == 6) n->SetNumber(value.vt() == plat::VT_CY ? changed(value, plat::VT_R8).real() : 0.0);
-    else n->SetNumber(changed(value, plat::VT_R8).real());
-    return;
-  }
-  if (is_date_type(t)) {
-    SetCellType(row, col, gk::CGridCellDateTime::Class());
-    auto* d = static_cast<gk::CGridCellDateTime*>(GetCell(row, col));
-    if (value.vt() == plat::VT_DATE) d->SetTime(value.real());
-    else d->SetText("");
-    return;
-  }
-  if (t == 11) {
-    SetCellType(row, col, gk::CGridCellAdoCheck::Class());
-    gk::CGridCellAdoCheck* c = check(GetCell(row, col));
-    c->SetOwner(this);
-    c->SetText("");
-    c->SetCheck(!value.is_empty() && !value.is_null() && changed(value, plat::VT_I4).integer() != 0);
-    c->SetDisabled(f.read_only != 0);
-    return;
-  }
-  if (is_text_type(t)) return (void)SetItemText(row, col, text_of(value));
-  SetItemText(row, col, t == 205 ? "(..bin..)" : "???");
-}
-
-void CAdoGridCtrl::SetupLookupCell(int row, int field, const plat::Variant& value, bool no_selection) {
-  const int col = field + 1;
-  if (!SetCellType(row, col, gk::CGridCellAdoCombo::Class())) return;
-  gk::CGridCellAdoCombo* c = combo(GetCell(row, col));
-  c->SetOwner(this);
-  const tagADO_COLFORMAT& f = formats_[static_cast<std::size_t>(field)];
-  if (!f.pairs || f.pairs->empty()) {
-    // Nothing to choose from: only this column is read-only.
-    SetItemState(row, col, GetItemState(row, col) | gk::GVIS_READONLY);
-    return;
-  }
-  c->SetStyle(gk::CGridCellCombo::DropDownList);
-  c->SetOptions(*f.texts);
-  if (no_selection) return;
-  for (std::size_t i = 0; i < f.pairs->size(); ++i) {
-    const tagADO_UPFLD& p = (*f.pairs)[i];
-    if (!same_variant(p.key, value)) continue;
-    char buffer[64];
-    const plat::Variant& v = p.value;
-    if (v.vt() == plat::VT_R8 || v.vt() == plat::VT_R4) {
-      std::snprintf(buffer, sizeof buffer, "%12.3f", v.real());
-      c->SetText(buffer);
-    } else if (v.vt() == plat::VT_I4 || v.vt() == plat::VT_I2) {
-      std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(v.integer()));
-      c->SetText(buffer);
-    } else {
-      c->SetText(text_of(v));
-    }
-    c->SetCurSel(static_cast<int>(i));
-    return;
+    if (f.pairs) gk::SetLookupFieldCell(*this, row, j + 1, f, value, false, this);
+    else gk::SetFieldCell(*this, row, j + 1, f, value, this);
   }
 }
 
 void CAdoGridCtrl::PrepareNewRow(int row, int fields) {
   for (int j = 0; j < fields && j < FieldCount(); ++j) {
     const tagADO_COLFORMAT& f = formats_[static_cast<std::size_t>(j)];
-    const int col = j + 1;
-    if (f.read_only || f.computed) SetItemState(row, col, GetItemState(row, col) | gk::GVIS_READONLY);
     if (f.pairs) {
-      SetupLookupCell(row, j, plat::Variant(), true);
-      continue;
-    }
-    const int t = f.type;
-    if (is_int_type(t) || is_real_type(t) || t == 6) {
-      gk::CGridCellNumeric* n = NumericCell(row, col, t);
-      if (t == 6) n->SetNumber(0);
-      else n->SetNoValue(plat::Variant());
-    } else if (is_date_type(t)) {
-      SetCellType(row, col, gk::CGridCellDateTime::Class());
-      static_cast<gk::CGridCellDateTime*>(GetCell(row, col))->SetTime(now_ole());
-    } else if (is_text_type(t)) {
-      SetItemText(row, col, "");
-    } else if (t == 11) {
-      SetCellType(row, col, gk::CGridCellAdoCheck::Class());
-      gk::CGridCellAdoCheck* c = check(GetCell(row, col));
-      c->SetOwner(this);
-      c->SetCheck(false);
-      c->SetDisabled(f.read_only != 0);
+      if (f.read_only || f.computed) SetItemState(row, j + 1, GetItemState(row, j + 1) | gk::GVIS_READONLY);
+      gk::SetLookupFieldCell(*this, row, j + 1, f, plat::Variant(), true, this);
+    } else {
+      gk::InitFieldCell(*this, row, j + 1, f, this);
     }
   }
   if (no_new_) SetRowHeight(row, 0);
@@ -469,65 +274,13 @@ void CAdoGridCtrl::PrepareNewRow(int row, int fields) {
 
 void CAdoGridCtrl::FillDefaults(int row) {
   if (no_new_ || !db_) return;
-  const plat::Variant connection = db_->GetConnectionString();
-  if (connection.is_empty() || connection.is_null()) return;
-  plat::Owned<CADOXCatalog> catalog(ado().NewADOX_Catalog());
-  if (!catalog) return;
-  catalog->SetShowErrors(0);
-  if (!catalog->Open(text_of(connection).c_str())) return;
-  const int tables = catalog->GetTableCount();
+  const std::optional<gk::ColumnDefaults> defaults =
+      gk::ReadColumnDefaults(*db_, formats_, {ado().NewADOX_Catalog, ado().NewADOX_TableS, ado().NewADOX_ColumnS});
+  if (!defaults) return;
   for (int j = 0; j < FieldCount(); ++j) {
     const tagADO_COLFORMAT& f = formats_[static_cast<std::size_t>(j)];
-    if (f.base_table.empty()) continue;
-    bool found = false;
-    for (int t = 0; t < tables && !found; ++t) found = text_of(catalog->GetTableName(t)) == f.base_table;
-    if (!found) continue;
-    plat::Variant value;
-    try {
-      plat::Owned<CADOXTable> table(ado().NewADOX_TableS(catalog.get(), f.base_table.c_str()));
-      if (!table) continue;
-      plat::Owned<CADOXColumn> column(ado().NewADOX_ColumnS(table.get(), f.base_column.c_str()));
-      if (!column) continue;
-      column->SetShowErrors(0);
-      if (!column->GetColumnValueProp("Default", &value) || value.is_empty()) continue;
-    } catch (const plat::ComError&) {
-      continue;  // the default lookup is silent
-    }
-    const int col = j + 1;
-    if (value.vt() != plat::VT_BSTR || text_of(value).empty()) {
-      SetItemText(row, col, "");
-      if (gk::CGridCellAdoCombo* c = combo(GetCell(row, col))) c->SetCurSel(-1);
-      continue;
-    }
-    std::string text = text_of(value);
-    // A default that SQL writes as a quoted literal is the text inside the quotes.
-    if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') && text.back() == text.front())
-      text = text.substr(1, text.size() - 2);
-    if (gk::CGridCellAdoCombo* c = combo(GetCell(row, col))) {
-      int match = -1;
-      if (f.pairs)
-        for (std::size_t i = 0; i < f.pairs->size(); ++i) {
-          const plat::Variant& key = (*f.pairs)[i].key;
-          if (key.is_empty() || key.is_null()) break;
-          if (text_of(key) == text) {
-            match = static_cast<int>(i);
-            break;
-          }
-        }
-      if (match >= 0) {
-        c->SetText(text_of((*f.pairs)[static_cast<std::size_t>(match)].value));
-        c->SetCurSel(match);
-      } else {
-        c->SetCurSel(-1);
-      }
-    } else if (gk::CGridCellNumeric* n = numeric(GetCell(row, col))) {
-      double v = 0;
-      if (gk::CGridCellNumeric::ParseNumber(text, v)) n->SetNumber(v);
-    } else if (gk::CGridCellAdoCheck* c = check(GetCell(row, col))) {
-      c->SetCheck(text == "True" || text == "-1");  // the library keeps a Yes/No default as -1
-    } else if (is_text_type(f.type)) {
-      SetItemText(row, col, text);
-    }
+    if (!(*defaults)[static_cast<std::size_t>(j)]) continue;
+    gk::ApplyFieldDefault(*this, row, j + 1, f, *(*defaults)[static_cast<std::size_t>(j)]);
   }
 }
 
@@ -700,24 +453,24 @@ int CAdoGridCtrl::SetFieldFromCell(int row, int col, bool insert) {
     if (i < 0 || i >= static_cast<int>(f.pairs->size())) return -1;
     const plat::Variant& key = (*f.pairs)[static_cast<std::size_t>(i)].key;
     if (!insert) rs_->Edit();
-    if (is_int_type(t))
+    if (gk::ado_is_int_type(t))
       return rs_->SetFieldValue(name, static_cast<int>(t == 3 ? changed(key, plat::VT_I4).integer()
                                                               : static_cast<std::int16_t>(changed(key, plat::VT_I4).integer())));
     if (t == 4) return rs_->SetFieldValue(name, static_cast<float>(changed(key, plat::VT_R8).real()));
-    if (is_real_type(t)) return rs_->SetFieldValue(name, changed(key, plat::VT_R8).real());
+    if (gk::ado_is_real_type(t)) return rs_->SetFieldValue(name, changed(key, plat::VT_R8).real());
     if (t == 6) return rs_->SetFieldValue(name, OleCurrency{changed(key, plat::VT_CY).cy(), kOleValid});
-    if (is_date_type(t)) return rs_->SetFieldValue(name, OleDateTime{changed(key, plat::VT_DATE).real(), kOleValid});
-    if (is_text_type(t)) return rs_->SetFieldValue(name, text_of(key).c_str());
+    if (gk::ado_is_date_type(t)) return rs_->SetFieldValue(name, OleDateTime{changed(key, plat::VT_DATE).real(), kOleValid});
+    if (gk::ado_is_text_type(t)) return rs_->SetFieldValue(name, text_of(key).c_str());
     if (t == 11) return rs_->SetFieldValue(name, key.vt() == plat::VT_BOOL && key.integer() == -1);
     return insert ? -1 : 0;
   }
   const std::string text = cell->GetText();
   if (!insert) rs_->Edit();
-  if (is_int_type(t) || is_real_type(t) || (t == 6 && !insert)) {
+  if (gk::ado_is_int_type(t) || gk::ado_is_real_type(t) || (t == 6 && !insert)) {
     if (const int r = WriteNullIfEmpty(row, col, name); r != -1) return r;
     const gk::CGridCellNumeric* n = numeric(cell);
     const double v = n ? n->GetNumber() : 0.0;
-    if (is_int_type(t)) return rs_->SetFieldValue(name, static_cast<int>(v));
+    if (gk::ado_is_int_type(t)) return rs_->SetFieldValue(name, static_cast<int>(v));
     if (t == 4) return rs_->SetFieldValue(name, static_cast<float>(v));
     return rs_->SetFieldValue(name, v);
   }
@@ -725,7 +478,7 @@ int CAdoGridCtrl::SetFieldFromCell(int row, int col, bool insert) {
     const gk::CGridCellNumeric* n = numeric(cell);
     return rs_->SetFieldValue(name, n ? n->GetNumber() : 0.0);
   }
-  if (is_date_type(t)) {
+  if (gk::ado_is_date_type(t)) {
     if (const int r = WriteNullIfEmpty(row, col, name); r != -1) return r;
     double d = 0;
     if (!gk::CGridCellDateTime::ParseDateTime(text, d)) {
@@ -734,7 +487,7 @@ int CAdoGridCtrl::SetFieldFromCell(int row, int col, bool insert) {
     }
     return rs_->SetFieldValue(name, OleDateTime{d, kOleValid});
   }
-  if (is_text_type(t)) return rs_->SetFieldValue(name, text.c_str());
+  if (gk::ado_is_text_type(t)) return rs_->SetFieldValue(name, text.c_str());
   if (t == 11) {
     const gk::CGridCellAdoCheck* c = check(cell);
     return rs_->SetFieldValue(name, c && c->GetCheck());

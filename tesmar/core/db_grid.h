@@ -22,17 +22,16 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "platform/gridkit/adocells.h"
+#include "platform/gridkit/db/adofields.h"
+#include "platform/gridkit/db/adorows.h"
 #include "platform/gridkit/gridctrl.h"
 #include "platform/types/variant.h"
 
 namespace tesmar {
 
-// A lookup pair: a key of the referenced table and the value shown for it.
-struct tagADO_UPFLD {
-  plat::Variant key;
-  plat::Variant value;
-  int tag = 0;
-};
+using gridkit::tagADO_COLFORMAT;
+using gridkit::tagADO_UPFLD;
+using gridkit::ValueText;
 
 // One foreign-key column pair of the database.
 struct tagM_REPLNK {
@@ -45,38 +44,12 @@ struct tagM_REPLNK {
   int tag = 0;
 };
 
-// A field's column format.
-struct tagADO_COLFORMAT {
-  std::string name;
-  int type = 0;
-  int defined_size = 0;
-  int read_only = 0;
-  int key_column = 0;
-  std::string base_table;
-  std::string base_column;
-  std::shared_ptr<std::vector<tagADO_UPFLD>> pairs;   // null: no lookup
-  std::shared_ptr<std::vector<std::string>> texts;
-  int reserved = 0;
-  int auto_increment = 0;
-  void* hook = nullptr;
-  int computed = 0;
-};
-
-// Row markers (images of the marker strip).
-enum : int {
-  kMarkCurrent = 0,
-  kMarkChanged = 1,
-  kMarkNewRow = 2,
-  kMarkAdding = 3,
-  kMarkLost = 4,
-};
-
-// A value as text (Windows-1251): empty for an empty or null one; raises
-// plat::ComError when it has no text.
-std::string ValueText(const plat::Variant& value);
-
-// The marker strip: five pictures of 16 x 15, white transparent.
-std::shared_ptr<const gridkit::GridImageList> RowMarkerImages();
+using gridkit::kMarkAdding;
+using gridkit::kMarkChanged;
+using gridkit::kMarkCurrent;
+using gridkit::kMarkLost;
+using gridkit::kMarkNewRow;
+using gridkit::RowMarkerImages;
 
 class CAdoGridCtrl : public gridkit::CGridCtrl, public gridkit::GridRecordOwner {
  public:
@@ -140,10 +113,6 @@ class CAdoGridCtrl : public gridkit::CGridCtrl, public gridkit::GridRecordOwner 
   void BuildLookup(int field);
   int FillRows(int records, int fields);
   void FillRow(int record, int fields);
-  void SetCellValue(int row, int field, const plat::Variant& value);
-  // The cell made a number cell of the style of a field type.
-  gridkit::CGridCellNumeric* NumericCell(int row, int col, int type);
-  void SetupLookupCell(int row, int field, const plat::Variant& value, bool no_selection);
   void PrepareNewRow(int row, int fields);
   void FillDefaults(int row);
   void MarkCurrent(int row);

@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -36,6 +38,20 @@ gk::GridPoint point_of(const QPointF& p) { return {static_cast<int>(p.x()), stat
 
 QRect rect_of(const plat::UiRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
+// Picture i of a strip, its transparent colour left out.
+QImage list_picture(const gk::GridImageList& images, int i) {
+  QImage out(images.width, images.height, QImage::Format_ARGB32);
+  const std::vector<std::uint32_t>& px = images.images[static_cast<std::size_t>(i)];
+  for (int y = 0; y < images.height; ++y)
+    for (int x = 0; x < images.width; ++x) {
+      const std::size_t k = static_cast<std::size_t>(y * images.width + x);
+      const std::uint32_t c = k < px.size() ? px[k] : 0;
+      const bool clear = images.transparent >= 0 && c == static_cast<std::uint32_t>(images.transparent);
+      out.setPixel(x, y, clear ? 0u : qRgb(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF)));
+    }
+  return out;
+}
+
 // An in-place editor as a widget over the cell. It ends once: by a key, by a
 // choice in the list, or when the focus leaves it.
 class QtInPlace final : public QObject, public gk::CInPlaceEditor {
@@ -47,6 +63,10 @@ class QtInPlace final : public QObject, public gk::CInPlaceEditor {
         auto* box = new QComboBox(parent);
         box->setEditable(request.style == gk::CGridCellCombo::DropDown);
         for (const std::string& o : request.options) box->addItem(qstr(o));
+        if (const gk::GridImageList* images = request.images.get())
+          for (int i = 0; i < box->count() && i < static_cast<int>(images->images.size()); ++i)
+            box->setItemIcon(i, QIcon(QPixmap::fromImage(list_picture(*images, i))));
+        if (request.list_width > 0) box->view()->setMinimumWidth(request.list_width);
         box->setCurrentIndex(request.current);
         QObject::connect(box, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { Choose(i); });
         widget_ = box;

@@ -315,4 +315,90 @@ TEST(GridKit, SmallGridDrawsAsTheExpectedPicture) {
   EXPECT_EQ(ordel_test::picture_mismatch(a.str(), b.str(), 0.0, 0), "") << written;
 }
 
+// The database list cell: typed letters, the list's width, a cancelled and an
+// empty choice.
+TEST(GridKit, DatabaseListCellSearchesByLetterAndSizesItsList) {
+  gk::CGridCtrl g(3, 2, 1, 1);
+  g.SetCellType(1, 1, gk::CGridCellAdoCombo::Class());
+  auto* combo = static_cast<gk::CGridCellAdoCombo*>(g.GetCell(1, 1));
+  combo->SetOptions({cp("Бук"), cp("дуб"), cp("бор"), cp("Дом")});
+  combo->SetCurSel(1);
+  combo->SetText(cp("дуб"));
+  g.SetFocusCell(1, 1);
+  g.OnKeyDown(gk::VK_F2, 0);
+  ASSERT_NE(g.GetEditor(), nullptr);
+  g.GetEditor()->Type(cp("б"));  // after the current one first
+  EXPECT_EQ(g.GetEditor()->CurSel(), 2);
+  g.GetEditor()->Type(cp("Б"));  // then from the first
+  EXPECT_EQ(g.GetEditor()->CurSel(), 0);
+  g.GetEditor()->Type(cp("ж"));
+  EXPECT_EQ(g.GetEditor()->CurSel(), 0);
+  g.GetEditor()->Key(gk::VK_ESCAPE);  // cancelled: index and text as before
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(g.GetItemText(1, 1), cp("дуб"));
+
+  combo->SetCurSel(-1);
+  g.OnKeyDown(gk::VK_F2, 0);
+  ASSERT_NE(g.GetEditor(), nullptr);
+  EXPECT_EQ(g.GetEditor()->Text(), "?");  // nothing chosen
+  g.GetEditor()->Key(gk::VK_ESCAPE);
+
+  // Long options give 200 plus 20; a wider cell keeps its width.
+  const std::vector<std::string> long_options{std::string(300, 'W'), "a"};
+  EXPECT_EQ(gk::CGridCellAdoCombo::ListWidth(long_options, 50), 220);
+  EXPECT_EQ(gk::CGridCellAdoCombo::ListWidth(long_options, 300), 300);
+  EXPECT_LT(gk::CGridCellAdoCombo::ListWidth({"a"}, 10), 220);
+}
+
+// Database list cells with a picture per option and check cells, drawn.
+TEST(GridKit, DatabaseCellsDrawAsTheExpectedPicture) {
+  gk::CGridCtrl g(3, 3, 1, 1);
+  g.SetItemText(0, 1, cp("Вид"));
+  g.SetItemText(0, 2, cp("Да"));
+  auto pictures = std::make_shared<gk::GridImageList>();
+  pictures->width = 8;
+  pictures->height = 8;
+  pictures->transparent = 0x00FFFFFF;
+  for (const std::uint32_t colour : {0x000000FFu, 0x00FF0000u}) {
+    std::vector<std::uint32_t> square(64, 0x00FFFFFF);
+    for (int y = 1; y < 7; ++y)
+      for (int x = 1; x < 7; ++x) square[static_cast<std::size_t>(y * 8 + x)] = colour;
+    pictures->images.push_back(square);
+  }
+  for (int r = 1; r <= 2; ++r) {
+    g.SetCellType(r, 1, gk::CGridCellAdoCombo::Class());
+    auto* combo = static_cast<gk::CGridCellAdoCombo*>(g.GetCell(r, 1));
+    combo->SetImageList(pictures);
+    combo->SetOptions({cp("красный"), cp("синий")});
+    combo->SetText(combo->GetOptions()[static_cast<std::size_t>(r - 1)]);
+    g.SetCellType(r, 2, gk::CGridCellAdoCheck::Class());
+    static_cast<gk::CGridCellAdoCheck*>(g.GetCell(r, 2))->SetCheck(r == 1);
+  }
+  static_cast<gk::CGridCellAdoCheck*>(g.GetCell(2, 2))->SetDisabled(true);
+  g.AutoSize();
+  g.SetFocusCell(1, 1);
+  // The extent makes room for the button, and for a picture and its gap.
+  int cx = 0, cy = 0, plain_cx = 0, plain_cy = 0, text_cx = 0, text_cy = 0;
+  auto* first = static_cast<gk::CGridCellAdoCombo*>(g.GetCell(1, 1));
+  first->GetCellExtent(&cx, &cy);
+  first->SetImageList(nullptr);
+  first->GetCellExtent(&plain_cx, &plain_cy);
+  first->SetImageList(pictures);
+  first->CGridCellBase::GetCellExtent(&text_cx, &text_cy);
+  EXPECT_EQ(cx - plain_cx, 8 + 5);
+  EXPECT_EQ(plain_cx - text_cx, 16);
+  EXPECT_EQ(cy - text_cy, 16);
+  plat::RasterSurface surface(g.VirtualWidth() + 4, g.VirtualHeight() + 4);
+  g.OnDraw(surface);
+
+  const std::string written = ::testing::TempDir() + "gridkit_db_cells.png";
+  ASSERT_TRUE(plat::write_png(written, surface));
+  std::ifstream want(ordel_test::build_path(ORDEL_GRIDKIT_DATA) + "/db_cells.png", std::ios::binary);
+  std::ifstream got(written, std::ios::binary);
+  std::stringstream a, b;
+  a << want.rdbuf();
+  b << got.rdbuf();
+  EXPECT_EQ(ordel_test::picture_mismatch(a.str(), b.str(), 0.0, 0), "") << written;
+}
+
 }  // namespace
