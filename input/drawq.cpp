@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/rubber.h"
 #include "render/displist/dl_extents.h"
-#include "render/draw/lightset.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
 
@@ -110,8 +108,6 @@ void drawq_init() {
   drawq_state.standard[1] = drawq_slot_alloc();
   redraw_seams.preview_layers = drawq_redraw_all;
   dl_extents_seams.preview_layers = preview_extents_seam;
-  light_mark_seams.rubber_segment = rubber_light_segment;
-  light_mark_seams.rubber_marker = rubber_light_marker;
 }
 
 void drawq_shutdown() {
@@ -128,8 +124,6 @@ void drawq_shutdown() {
   drawq_state.standard[0] = drawq_state.standard[1] = 0;
   if (redraw_seams.preview_layers == drawq_redraw_all) redraw_seams.preview_layers = nullptr;
   if (dl_extents_seams.preview_layers == preview_extents_seam) dl_extents_seams.preview_layers = nullptr;
-  if (light_mark_seams.rubber_segment == rubber_light_segment) light_mark_seams.rubber_segment = nullptr;
-  if (light_mark_seams.rubber_marker == rubber_light_marker) light_mark_seams.rubber_marker = nullptr;
 }
 
 int drawq_slot_alloc() {

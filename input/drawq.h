@@ -44,8 +44,7 @@ struct DRAWQ_STATE {
 const DRAWQ_STATE& drawq_state_value();
 
 // Makes the table and buffers, allocates the two standard slots and lets
-// redraws and view extents replay the slots (their preview-layer seams), and
-// an edited light draw its rubber bands into them.
+// redraws and view extents replay the slots (their preview-layer seams).
 void drawq_init();
 // Frees everything without redrawing.
 void drawq_shutdown();

@@ -8,6 +8,7 @@
 #include "geom/kernel/viewdef.h"
 #include "input/drawq.h"
 #include "render/aux/aux_draw.h"
+#include "render/draw/lightset.h"
 #include "render/redraw/redraw.h"
 #include "render/views/view_rec.h"
 
@@ -284,6 +285,16 @@ void rubber_light_marker(const D_POINT* p, int colour1, int colour2) {
   rubber_set_color_c(slot, colour2);
   rubber_set_param_b(slot, 0);
   inp_rubber_marker(slot, p, kLightMarker);
+}
+
+void rubber_light_install() {
+  light_mark_seams.rubber_segment = rubber_light_segment;
+  light_mark_seams.rubber_marker = rubber_light_marker;
+}
+
+void rubber_light_remove() {
+  if (light_mark_seams.rubber_segment == rubber_light_segment) light_mark_seams.rubber_segment = nullptr;
+  if (light_mark_seams.rubber_marker == rubber_light_marker) light_mark_seams.rubber_marker = nullptr;
 }
 
 RUBBER_REGS& rubber_regs_value() { return rubber_regs; }

@@ -89,3 +89,7 @@ void rubber_extents_point_or_line(int view, float low[2], float high[2]);
 // position as the light's marker in two colours.
 void rubber_light_segment(const D_POINT* a, const D_POINT* b);
 void rubber_light_marker(const D_POINT* p, int colour1, int colour2);
+// Lets an edited light draw its rubber bands into the preview slots (fills
+// the light marking's seams), once the slots exist; remove empties them.
+void rubber_light_install();
+void rubber_light_remove();

@@ -39,6 +39,7 @@
 #include "ui/select/pick_prompt.h"
 #include "ui/snap/snap_modes.h"
 #include "input/osnap_seams.h"
+#include "input/rubber.h"
 
 namespace {
 
@@ -184,8 +185,10 @@ void views_layer_init() {
   subsystems[SUB_INTERACTIVE_INPUT] = {[] {
                                          redraw_state_init();
                                          drawq_init();
+                                         rubber_light_install();
                                        },
                                        [] {
+                                         rubber_light_remove();
                                          drawq_shutdown();
                                          redraw_state_free();
                                        }};

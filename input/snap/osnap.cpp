@@ -13,7 +13,6 @@
 
 OSNAP_STATE osnap_state{nullptr, 0, {0x7fff}, {}, -1, 0, 0, {}, 0, -1};
 OSNAP_PICK_HANDLERS osnap_pick_handlers;
-int (*osnap_surface_of)(const PICK_HIT* pick, OSNAP_SURFACE* out, MAT4* body_matrix) = nullptr;
 
 namespace {
 

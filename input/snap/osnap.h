@@ -16,6 +16,7 @@
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_model.h"
+#include "input/snap/osnap_surface.h"
 #include "render/views/view_pick.h"
 
 struct CONTOUR;
@@ -124,16 +125,7 @@ using OsnapHookCentreFn = int (*)(std::int32_t id, const PICK_HIT* pick, int fla
 // HOOK_OSNAP_COPY: copies a module object for a world-coordinate temporary: the copy or null.
 using OsnapHookCopyFn = ENT_HEADER* (*)(ENT_HEADER* object);
 
-// A body face's surface record as the centre snap reads it.
-struct OSNAP_SURFACE {
-  std::int32_t kind;
-  D_POINT vector1;   // kind 1: the first vector
-  double params[3];  // the first three parameters
-  MAT4 matrix;       // the surface's own frame within the body
-};
-// The scene's surface table: the record of a body face (hit's drawn object
-// and element). Empty: no surface (13111).
-extern int (*osnap_surface_of)(const PICK_HIT* pick, OSNAP_SURFACE* out, MAT4* body_matrix);
+// OSNAP_SURFACE and osnap_surface_of are input/snap/osnap_surface.h's.
 
 // ---- table ----
 

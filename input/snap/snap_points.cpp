@@ -14,7 +14,7 @@
 #include "geom/model/o_record.h"
 #include "input/point_state.h"
 #include "input/select/nearest.h"
-#include "input/snap/osnap.h"
+#include "input/snap/osnap_surface.h"
 #include "render/views/view_coords.h"
 #include "scene/objops/objops.h"
 

@@ -263,6 +263,7 @@ TEST_F(RubberViews, AnEditedLightsSymbolAndMarkerAreRubberBands) {
   const LIGHT_MARK_SEAMS saved_marks = light_mark_seams;
   const DL_REPLAY_SEAMS saved_replay = dl_replay_seams;
   ras_marks_install();
+  rubber_light_install();
   redraw_state.pass_background = 14;  // what 240 draws in
   LIGHT_DATA spot;
   const D_POINT at{6, 6, 0}, along{1, 0, 0};

@@ -27,7 +27,7 @@ bool empty(const char* text) { return text == nullptr || *text == '\0'; }
 int talk_file(const char* language, const char* file, const char* function, const char* arguments,
               plat::Variant* result) {
   if (file == nullptr || function == nullptr || !scrimo::arguments_fit(arguments)) return 0;
-  CHost_Proxy host;
+  CHost_Proxy host(scrimo::RunStoredModuleFunction);
   if (!host.CreateEngine(language, 0)) return 0;
   const std::optional<std::string> text = scrimo::read_script_file(file);
   if (!text) return 0;
@@ -53,7 +53,7 @@ ORDEL_EXPORT int J7DoHostModul(int language, int flag, const char* file) {
   return scrimo::guarded(0, [&] {
     const char* name = language_name(language);
     if (name == nullptr) return 0;
-    CHost_Proxy host;
+    CHost_Proxy host(scrimo::RunStoredModuleFunction);
     if (!host.CreateEngine(name, 0)) return 0;
     if (flag == 0)
       if (const std::optional<std::string> text = scrimo::read_script_file(file)) host.ParseText(*text);
@@ -66,7 +66,7 @@ ORDEL_EXPORT int J7DoHostFunc(int language, int flag, const char* file, const ch
   return scrimo::guarded(0, [&] {
     const char* name = language_name(language);
     if (name == nullptr || !scrimo::arguments_fit(arguments)) return 0;
-    CHost_Proxy host;
+    CHost_Proxy host(scrimo::RunStoredModuleFunction);
     if (!host.CreateEngine(name, 0)) return 0;
     plat::Variant value;
     if (flag == 0 && function != nullptr) {
@@ -100,7 +100,7 @@ ORDEL_EXPORT int J7ScriptGetInfo(const char* language, const char* script, const
                                  int* debugger_present, int* error_line) {
   return scrimo::guarded(0, [&] {
     if (debugger_present) *debugger_present = 1;  // the library's debug manager is always there
-    CHost_ProxyD host;
+    CHost_ProxyD host(scrimo::RunStoredModuleFunction);
     if (!host.CreateEngine(language ? language : "", 0)) return 1;
     if (!host.ParseText(script ? script : "")) {
       if (error_line) *error_line = host.last_error_line();
@@ -119,8 +119,8 @@ ORDEL_EXPORT int J7ScriptRunFunc(const char* language, const char* script, const
   return scrimo::guarded(0, [&] {
     if (empty(script) || empty(function) || !scrimo::arguments_fit(arguments)) return 0;
     std::unique_ptr<scrimo::CActiveScriptHost> host;
-    if (debug != 0) host = std::make_unique<CHost_ProxyD>();
-    else host = std::make_unique<CHost_Proxy>();
+    if (debug != 0) host = std::make_unique<CHost_ProxyD>(scrimo::RunStoredModuleFunction);
+    else host = std::make_unique<CHost_Proxy>(scrimo::RunStoredModuleFunction);
     if (!host->CreateEngine(language ? language : "", debug)) return 0;
     std::optional<std::vector<plat::Variant>> args;
     if (!empty(arguments)) args = scrimo::ScriptArgumentList(arguments);

@@ -4,7 +4,6 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 #include "scrimo/j7f.h"
-#include "stored.h"
 
 namespace scrimo {
 namespace {
@@ -28,7 +27,7 @@ plat::Variant create_active_x(const std::string& progid) {
 }
 
 HRESULT invoke_j7f(const plat::Member& m, plat::DISPPARAMS& params, plat::Variant* result, std::uint32_t* arg_err,
-                   bool debugging) {
+                   bool debugging, ExtCallFn ext_call) {
   std::string text;
   switch (m.id) {
     case DISPID_CreateActiveX: {
@@ -60,7 +59,7 @@ HRESULT invoke_j7f(const plat::Member& m, plat::DISPPARAMS& params, plat::Varian
   // Copies with references resolved, still last first as the call gave them.
   std::vector<plat::Variant> args(params.rgvarg, params.rgvarg + n);
   plat::Variant value;
-  RunStoredModuleFunction(database.c_str(), module.c_str(), function.c_str(), &value, n, args.data());
+  if (ext_call) ext_call(database.c_str(), module.c_str(), function.c_str(), &value, n, args.data());
   if (result) *result = std::move(value);
   return S_OK;
 }
@@ -80,18 +79,20 @@ std::vector<plat::Member> j7f_members() {
           {"ExtCall5", DISPID_ExtCall5, MemberKind::method, 8}};
 }
 
-CHost_Proxy::CHost_Proxy() : CActiveScriptHost(IID_CHost_Proxy, j7f_members()) {}
+CHost_Proxy::CHost_Proxy(ExtCallFn ext_call)
+    : CActiveScriptHost(IID_CHost_Proxy, j7f_members()), ext_call_(ext_call) {}
 
 HRESULT CHost_Proxy::invoke_member(const plat::Member& m, std::uint16_t, plat::DISPPARAMS& params,
                                    plat::Variant* result, plat::EXCEPINFO*, std::uint32_t* arg_err) {
-  return invoke_j7f(m, params, result, arg_err, false);
+  return invoke_j7f(m, params, result, arg_err, false, ext_call_);
 }
 
-CHost_ProxyD::CHost_ProxyD() : CActiveScriptHostD(IID_CHost_ProxyD, j7f_members()) {}
+CHost_ProxyD::CHost_ProxyD(ExtCallFn ext_call)
+    : CActiveScriptHostD(IID_CHost_ProxyD, j7f_members()), ext_call_(ext_call) {}
 
 HRESULT CHost_ProxyD::invoke_member(const plat::Member& m, std::uint16_t, plat::DISPPARAMS& params,
                                     plat::Variant* result, plat::EXCEPINFO*, std::uint32_t* arg_err) {
-  return invoke_j7f(m, params, result, arg_err, true);
+  return invoke_j7f(m, params, result, arg_err, true, ext_call_);
 }
 
 }  // namespace scrimo

@@ -77,7 +77,7 @@ struct ModuleRun {
 ModuleRun run_module(const StoredModule& m, const std::string& function, std::vector<plat::Variant>* args,
                      bool first_only, bool error_box, plat::Variant& value) {
   ModuleRun run;
-  CHost_Proxy host;
+  CHost_Proxy host(RunStoredModuleFunction);
   if (!host.CreateEngine(m.language, 0)) return run;
   run.engine_started = true;
   host.ParseText(m.script);
@@ -133,7 +133,7 @@ int talk_text(const char* script, const char* language, const char* function, co
   if (script == nullptr || language == nullptr || function == nullptr) return 0;
   if (std::strcmp(language, "VBScript") != 0 && std::strcmp(language, "JScript") != 0) return 0;
   if (!arguments_fit(arguments)) return 0;
-  CHost_Proxy host;
+  CHost_Proxy host(RunStoredModuleFunction);
   if (!host.CreateEngine(language, 0)) return 0;
   host.ParseText(script);
   std::optional<std::vector<plat::Variant>> args;

@@ -959,4 +959,23 @@ int QtBackend::button_box(WindowHandle owner, const UiButtonBox& box) {
   return dialog.chosen;
 }
 
+Surface2D* QtBackend::window_surface(WindowHandle window) {
+  auto* w = static_cast<QWidget*>(window);
+  if (!w) return nullptr;
+  std::unique_ptr<QtSurface>& surface = surfaces_[w];
+  if (!surface) {
+    surface = std::make_unique<QtSurface>(w, w->width(), w->height());
+    QObject::connect(w, &QObject::destroyed, surface.get(), [this, w] {
+      auto it = surfaces_.find(w);
+      if (it != surfaces_.end()) it->second.release()->deleteLater();
+      surfaces_.erase(w);
+    });
+  }
+  return surface.get();
+}
+
+void QtBackend::draw_lines(WindowHandle window, const UiLine* lines, int count) {
+  if (auto* surface = static_cast<QtSurface*>(window_surface(window))) surface->draw_lines(lines, count);
+}
+
 }  // namespace plat::qtui

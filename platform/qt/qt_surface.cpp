@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <cstring>
 
-#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_text.h"
 
 namespace plat::qtui {
@@ -128,25 +127,6 @@ bool QtSurface::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return false;
-}
-
-Surface2D* QtBackend::window_surface(WindowHandle window) {
-  auto* w = static_cast<QWidget*>(window);
-  if (!w) return nullptr;
-  std::unique_ptr<QtSurface>& surface = surfaces_[w];
-  if (!surface) {
-    surface = std::make_unique<QtSurface>(w, w->width(), w->height());
-    QObject::connect(w, &QObject::destroyed, surface.get(), [this, w] {
-      auto it = surfaces_.find(w);
-      if (it != surfaces_.end()) it->second.release()->deleteLater();
-      surfaces_.erase(w);
-    });
-  }
-  return surface.get();
-}
-
-void QtBackend::draw_lines(WindowHandle window, const UiLine* lines, int count) {
-  if (auto* surface = static_cast<QtSurface*>(window_surface(window))) surface->draw_lines(lines, count);
 }
 
 QIcon icon_of_drawing(void (*draw)(int image, Surface2D& surface, int x, int y, bool disabled, void* context),

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "platform/ui/tmpl_headless.h"
-
 namespace plat {
 
 namespace {
@@ -199,7 +197,7 @@ bool tmpl_find_picture(const char* name, int kind, std::string& png) {
   return g_picture_finder && name && g_picture_finder(name, kind, png);
 }
 
-TmplHost& tmpl_host() { return g_host ? *g_host : headless_tmpl_host(); }
+TmplHost& tmpl_host() { return g_host ? *g_host : tmpl_headless_host(); }
 
 void tmpl_set_host(TmplHost* host) { g_host = host; }
 

@@ -322,6 +322,8 @@ class TmplHost {
 
 // The process-wide template host. Until one is installed the headless one serves.
 TmplHost& tmpl_host();
+// The headless host, as its unit (tmpl_headless.cpp) gives it.
+extern TmplHost& (*const tmpl_headless_host)();
 // Installs a host (not owned); null restores the headless one.
 void tmpl_set_host(TmplHost* host);
 

@@ -774,4 +774,6 @@ TmplHost& headless_tmpl_host() {
   return host;
 }
 
+TmplHost& (*const tmpl_headless_host)() = &headless_tmpl_host;
+
 }  // namespace plat

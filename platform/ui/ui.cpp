@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/ui/ui_headless.h"
-
 namespace plat {
 namespace {
 UiBackend* g_backend = nullptr;
@@ -27,7 +25,7 @@ int message_box_default_answer(unsigned type) {
   return kButtons[kind][def];
 }
 
-UiBackend& ui() { return g_backend ? *g_backend : headless_ui(); }
+UiBackend& ui() { return g_backend ? *g_backend : ui_headless_backend(); }
 
 void ui_set_backend(UiBackend* backend) { g_backend = backend; }
 

@@ -577,6 +577,8 @@ class UiBackend {
 
 // The process-wide backend. Until one is installed the headless one serves.
 UiBackend& ui();
+// The headless backend, as its unit (ui_headless.cpp) gives it.
+extern UiBackend& (*const ui_headless_backend)();
 // Installs a backend (not owned; it must outlive its use); null restores the headless one.
 void ui_set_backend(UiBackend* backend);
 

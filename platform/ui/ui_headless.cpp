@@ -473,6 +473,8 @@ HeadlessUi& headless_ui() {
   return instance;
 }
 
+UiBackend& (*const ui_headless_backend)() = []() -> UiBackend& { return headless_ui(); };
+
 }  // namespace plat
 
 namespace plat {

@@ -1,14 +1,12 @@
 #include "platform/ui/window.h"
 
-#include "platform/ui/window_headless.h"
-
 namespace plat {
 
 namespace {
 WindowLayer* g_layer = nullptr;
 }
 
-WindowLayer& wnd_layer() { return g_layer ? *g_layer : headless_windows(); }
+WindowLayer& wnd_layer() { return g_layer ? *g_layer : wnd_headless_layer(); }
 void wnd_set_layer(WindowLayer* layer) { g_layer = layer; }
 
 bool wnd_register_class(const char* name, WndProc proc) { return wnd_layer().register_class(name, proc); }

@@ -131,6 +131,8 @@ class WindowLayer {
 
 // The form in use; installing null restores the headless one.
 WindowLayer& wnd_layer();
+// The headless form, as its unit (window_headless.cpp) gives it.
+extern WindowLayer& (*const wnd_headless_layer)();
 void wnd_set_layer(WindowLayer* layer);
 
 // The same calls on the form in use.

@@ -469,4 +469,6 @@ HeadlessWindows& headless_windows() {
   return windows;
 }
 
+WindowLayer& (*const wnd_headless_layer)() = []() -> WindowLayer& { return headless_windows(); };
+
 }  // namespace plat

@@ -53,8 +53,8 @@ void light_mark_in_views(const LIGHT_DATA* light, int view_mask);
 // The same as rubber-band items while the light is edited.
 void light_rubber(const LIGHT_DATA* light);
 // What the marking draws through: the auxiliary graphics' markers (filled
-// by render/marks) and the rubber bands (filled by the preview slots of
-// input/). Empty: nothing.
+// by render/marks) and the rubber bands (filled by input/'s rubber bands,
+// rubber_light_install). Empty: nothing.
 struct LIGHT_MARK_SEAMS {
   void (*segment)(int view_mask, const D_POINT* a, const D_POINT* b, int colour) = nullptr;
   void (*marker)(int view_mask, const D_POINT* p, int size, int colour1, int colour2) = nullptr;

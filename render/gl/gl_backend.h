@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gl/gl_provider.h"
-#include "render/gl/gl_settings.h"
+#include "render/gl/gl_settings_block.h"
 #include "render/ops/draw_ops.h"
 
 // One OpenGL window or windowless picture context.

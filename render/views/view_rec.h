@@ -11,7 +11,7 @@
 
 #include "core/containers/bstream.h"
 #include "geom/kernel/viewdef.h"
-#include "render/views/view_hist.h"
+#include "render/views/view_hist_block.h"
 
 struct GL_CTX;
 

@@ -10,13 +10,7 @@
 #include "geom/model/o_attr.h"
 #include "scene/attr/attr_values.h"
 
-ATTR_TABLE attr_table{};
-
 namespace {
-
-ATTR_DEF* def_slot(std::int32_t number) {
-  return number >= 1 ? static_cast<ATTR_DEF*>(barr_at(&attr_table.defs, number - 1)) : nullptr;
-}
 
 // A double argument as a field of 0..limit (NaN and negatives give 0).
 int field_of(double value, int limit) { return value > 0 ? static_cast<int>(std::min(value, double(limit))) : 0; }
@@ -103,8 +97,6 @@ bool convert(std::int32_t definition, std::int32_t value, int t, std::vector<cha
 
 }  // namespace
 
-void blk_fatal(const void* where) { sys_fatal_error(302, where); }
-
 void blk_init_lists() {
   barr_init(&attr_table.defs, sizeof(ATTR_DEF));
   barr_init(&attr_table.values, sizeof(ATTR_VALUE));
@@ -132,17 +124,6 @@ void blk_free_stores() {
   attr_table.chunks.shrink_to_fit();
 }
 
-ATTR_DEF* blk_lookup(std::int32_t number) {
-  ATTR_DEF* d = def_slot(number);
-  return d && d->list == ATTR_IN_USE ? d : nullptr;
-}
-
-ATTR_DEF* blk_at(std::int32_t number) {
-  ATTR_DEF* d = blk_lookup(number);
-  if (!d) blk_fatal(def_slot(number));
-  return d;
-}
-
 void blk_get(std::int32_t number, ATTR_DEF* out) { *out = *blk_at(number); }
 
 // The record's place in the lists stays the table's.
@@ -152,12 +133,6 @@ void blk_put(std::int32_t number, const ATTR_DEF* record) {
   *d = *record;
   d->link = link;
   d->list = ATTR_IN_USE;
-}
-
-std::int32_t blk_next(std::int32_t number) {
-  const std::int32_t next = blk_at(number)->link.next;
-  if (next && !blk_lookup(next)) blk_fatal(def_slot(number));
-  return next;
 }
 
 std::int32_t blk_find_by_name(const char* name) {

@@ -8,7 +8,7 @@
 #include "core/alloc/alloc.h"
 #include "core/app/seams.h"
 #include "core/text/textutil.h"
-#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_table.h"
 
 namespace {
 

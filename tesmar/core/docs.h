@@ -94,10 +94,6 @@ std::string build_env_record(const TextBuffer& buffer, const std::vector<std::st
 // restores nothing.
 void restore_env_record(std::string_view record, TextBuffer& buffer, Workspace& workspace);
 
-// Adds the column VSCREnv to the table VSCR when it has at most nine columns.
-// False when the catalogue does not open or has no table VSCR.
-bool prepare_module_set(const std::string& path);
-
 enum class DocKind { vbs, js, set_module, project_module };
 
 // The fixed names under which module documents are saved in place.

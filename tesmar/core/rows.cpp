@@ -4,7 +4,6 @@
 #include "dabrix/CADOXCatalog.h"
 #include "dabrix/CADOXTable.h"
 #include "tesmar/core/bind.h"
-#include "tesmar/core/docs.h"
 #include "tesmar/core/store_db.h"
 
 namespace tesmar {

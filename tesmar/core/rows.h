@@ -35,4 +35,8 @@ bool read_module_text(const std::string& database, const std::string& module, st
 // reason for a file that does not open.
 bool opens_as_database(const std::string& path, std::string* why = nullptr);
 
+// Adds the column VSCREnv to the table VSCR when it has at most nine columns.
+// False when the catalogue does not open or has no table VSCR.
+bool prepare_module_set(const std::string& path);
+
 }  // namespace tesmar

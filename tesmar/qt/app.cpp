@@ -160,8 +160,6 @@ bool TesmarApp::deliver_frame_step() {
   return true;
 }
 
-void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
 int run_tesmar(int argc, char** argv) {
   if (!std::getenv("ORDEL_UI") || std::string(std::getenv("ORDEL_UI")) != "qt") setenv("ORDEL_UI", "qt", 1);
   if (!plat::qtui::ui_start_qt(argc, argv)) {

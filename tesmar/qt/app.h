@@ -37,10 +37,6 @@ class TesmarApp {
   bool services_ = false;
 };
 
-// Handles every event waiting for the calling thread (long walks over folders
-// keep the window answering through it); a quit request stays pending.
-void PumpMessages();
-
 // Runs the program: Qt, the application, the event loop with the frame steps
 // delivered when it is idle. The process's exit code.
 int run_tesmar(int argc, char** argv);

@@ -16,7 +16,7 @@
 #include "platform/settings/registry.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/embedded_res.h"
-#include "tesmar/qt/frame.h"
+#include "tesmar/qt/profile.h"
 
 namespace tesmar::qt {
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QGridLayout>
@@ -26,7 +27,6 @@
 #include "platform/text/numfmt.h"
 #include "platform/ui/dlg_template.h"
 #include "tesmar/core/bind.h"
-#include "tesmar/qt/app.h"
 #include "tesmar/qt/controls.h"
 #include "tesmar/qt/frame.h"
 
@@ -76,6 +76,8 @@ class ArrowHeader final : public QHeaderView {
 };
 
 }  // namespace
+
+void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 FindPane::FindPane(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FindPane"));

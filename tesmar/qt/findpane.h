@@ -70,4 +70,8 @@ class FindPane final : public QWidget {
   QPlainTextEdit* preview_ = nullptr;
 };
 
+// Handles every event waiting for the calling thread (long walks over folders
+// keep the window answering through it); a quit request stays pending.
+void PumpMessages();
+
 }  // namespace tesmar::qt

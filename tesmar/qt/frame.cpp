@@ -106,18 +106,6 @@ std::string file_name_of(const std::string& path) {
 
 }  // namespace
 
-void guarded(const char* where, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    const std::string text = std::string(where) + ": " + e.what();
-    plat::ui().message_box(nullptr, text.c_str(), "Tesmar", plat::MB_OK | plat::MB_ICONERROR);
-  } catch (...) {
-    const std::string text = std::string(where) + ": ?";
-    plat::ui().message_box(nullptr, text.c_str(), "Tesmar", plat::MB_OK | plat::MB_ICONERROR);
-  }
-}
-
 MainFrame::MainFrame(const LookSettings& look) : look_(look), talk_man_(std::make_unique<TalkMan>(*this)) {
   setObjectName(QStringLiteral("TesmarFrame"));
   setWindowTitle(QStringLiteral("Tesmar"));

@@ -16,7 +16,9 @@
 #include "tesmar/core/project.h"
 #include "tesmar/core/settings.h"
 #include "tesmar/qt/docmanager.h"
+#include "tesmar/qt/guarded.h"
 #include "tesmar/qt/menus.h"
+#include "tesmar/qt/profile.h"
 
 class QAction;
 class QDockWidget;
@@ -90,9 +92,6 @@ enum Command : int {
   kPaneObjects = 32878,
   kPaneRun = 32824,
 };
-
-// The registry key of the workbench's profile.
-inline constexpr const char* kProfileKey = "Software\\Tesmar\\Tesmar";
 
 class MainFrame final : public QMainWindow, public DocumentHost {
  public:
@@ -240,9 +239,5 @@ class MainFrame final : public QMainWindow, public DocumentHost {
   QString find_what_;
   bool find_case_ = false, find_word_ = false;
 };
-
-// Runs a handler; what it throws is shown in a box captioned "Tesmar" and the
-// program goes on.
-void guarded(const char* where, const std::function<void()>& handler);
 
 }  // namespace tesmar::qt

@@ -20,7 +20,7 @@
 #include "platform/ui/embedded_res.h"
 #include "tesmar/core/project.h"
 #include "tesmar/qt/controls.h"
-#include "tesmar/qt/frame.h"
+#include "tesmar/qt/guarded.h"
 
 namespace tesmar::qt {
 

@@ -37,6 +37,7 @@
 #include <variant>
 #include <vector>
 
+#include "libs/dbaccess/catalog/codes.h"
 #include "libs/dbaccess/catalog/lookup.h"
 #include "libs/dbaccess/catalog/table_store.h"
 #include "libs/dbaccess/engine/connection.h"
@@ -46,30 +47,8 @@
 
 namespace dbx::cat {
 
-constexpr const char* kMetadataPrefix = "MSysDbx";
-
 // A property value set as a truth; raises kErrDataConversion for anything else.
 bool property_bool(const plat::Variant& v);
-
-// ADOX's codes.
-constexpr int kKeyPrimary = 1;
-constexpr int kKeyForeign = 2;
-constexpr int kKeyUnique = 3;
-constexpr int kRuleNone = 0;
-constexpr int kRuleCascade = 1;
-constexpr int kRuleSetNull = 2;
-constexpr int kRuleSetDefault = 3;
-constexpr long kColFixed = 1;
-constexpr long kColNullable = 2;
-
-// The table properties of the Jet provider, at these positions of a table's
-// properties; a fresh table with kPropCreateLink true becomes a linked table
-// when appended.
-constexpr long kPropRemoteTableName = 4;  // "Jet OLEDB:Remote Table Name"
-constexpr long kPropLinkProvider = 5;     // "Jet OLEDB:Link Provider String"
-constexpr long kPropLinkDatasource = 6;   // "Jet OLEDB:Link Datasource"
-constexpr long kPropCreateLink = 8;       // "Jet OLEDB:Create Link"
-constexpr long kPropHiddenInAccess = 9;   // "Jet OLEDB:Table Hidden In Access", kept for tables
 
 // Base of the catalogue's objects: counted references, as ADOX's objects have.
 class Element {

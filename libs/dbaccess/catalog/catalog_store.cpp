@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "libs/dbaccess/catalog/catalog.h"
+#include "libs/dbaccess/catalog/codes.h"
 #include "libs/dbaccess/engine/errors.h"
 #include "libs/dbaccess/jetsql/translator.h"
 #include "platform/libraries/boundary.h"

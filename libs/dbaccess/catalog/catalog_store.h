@@ -39,14 +39,10 @@ bool schema_has(Connection& connection, std::string_view schema, std::string_vie
 // a view, a linked table or a procedure: they share one name space.
 bool name_in_use(Connection& connection, std::string_view name);
 
-// What a stored procedure runs (Connection::prepare, adCmdStoredProc): the Jet
-// statement after its PARAMETERS declaration and the declared names, UTF-8. A
-// view runs as the query of its rows. Nothing when neither has the name
-// (Windows-1251).
-struct ProcedureSource {
-  std::string statement;
-  std::vector<JetParameter> parameters;
-};
+// What a stored procedure runs (Connection::prepare, adCmdStoredProc;
+// ProcedureSource is connection.h's): the Jet statement after its PARAMETERS
+// declaration and the declared names, UTF-8. A view runs as the query of its
+// rows. Nothing when neither has the name (Windows-1251).
 std::optional<ProcedureSource> procedure_source(Connection& connection, std::string_view name);
 
 // The stored procedures in the catalogue's order: name and Jet text as given

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "dabrix/ado_enums.h"
-#include "libs/dbaccess/catalog/catalog.h"
+#include "libs/dbaccess/catalog/codes.h"
 #include "libs/dbaccess/catalog/catalog_store.h"
 #include "libs/dbaccess/catalog/links.h"
 #include "libs/dbaccess/catalog/lookup.h"

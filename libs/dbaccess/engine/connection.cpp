@@ -13,9 +13,6 @@
 #include <optional>
 
 #include "dabrix/ado_enums.h"
-#include "libs/dbaccess/catalog/catalog_store.h"
-#include "libs/dbaccess/catalog/links.h"
-#include "libs/dbaccess/catalog/table_store.h"
 #include "libs/dbaccess/dbase/dbase_folder.h"
 #include "libs/dbaccess/engine/connection_string.h"
 #include "libs/dbaccess/engine/errors.h"
@@ -331,7 +328,7 @@ void Connection::open(std::string_view connection_string, std::string_view user,
   level_ = 0;
   share_ = std::move(share);
   try {
-    cat::attach_links(*this);
+    catalog_seams.attach_links(*this);
   } catch (...) {
     discard();
     throw;
@@ -460,7 +457,7 @@ long Connection::run(Statement& st) {
     return 0;
   }
   if (st.constraint_change().kind != JetConstraintChange::kNone) {
-    cat::change_constraint(*this, st.constraint_change());
+    catalog_seams.change_constraint(*this, st.constraint_change());
     return 0;
   }
   const sqlite3_int64 before = sqlite3_total_changes64(db());
@@ -583,7 +580,7 @@ Statement Connection::prepare(std::string_view source, int command_type) {
     case adCmdStoredProc: {
       const std::optional<std::string> bare = bare_name(source);
       const std::string name = bare ? *bare : std::string(source);
-      const std::optional<cat::ProcedureSource> procedure = cat::procedure_source(*this, name);
+      const std::optional<ProcedureSource> procedure = catalog_seams.procedure_source(*this, name);
       if (!procedure) raise(kDbNoTable, "Процедура или запрос '" + name + "' не найдены");
       return prepare_jet(procedure->statement, procedure->parameters);
     }

@@ -288,6 +288,24 @@ class Connection final : public Counted<IDbxConnection> {
   ShareLock share_;
 };
 
+// What a stored procedure runs: its Jet statement and declared parameters.
+struct ProcedureSource {
+  std::string statement;
+  std::vector<JetParameter> parameters;
+};
+
+// What a connection asks of the catalogue, which sits above it; the catalogue
+// fills the table (catalog/catalog_seams.cpp).
+struct CatalogSeams {
+  // Attaches the linked tables of a connection just opened.
+  void (*attach_links)(Connection& connection);
+  // An ALTER TABLE constraint change, made by making the table again.
+  void (*change_constraint)(Connection& connection, const JetConstraintChange& change);
+  // A stored procedure's or view's statement; none when neither has the name.
+  std::optional<ProcedureSource> (*procedure_source)(Connection& connection, std::string_view name);
+};
+extern const CatalogSeams catalog_seams;
+
 // The file that a Data Source names (Windows-1251), as open() finds it: the
 // exact path, else one that differs only in letter case. UTF-8; the path as
 // given when neither exists.

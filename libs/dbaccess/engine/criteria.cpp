@@ -5,7 +5,7 @@
 
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/engine/errors.h"
-#include "libs/dbaccess/engine/recordset.h"
+#include "libs/dbaccess/engine/field.h"
 #include "libs/dbaccess/jetsql/functions.h"
 #include "platform/text/codepage.h"
 

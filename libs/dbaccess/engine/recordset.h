@@ -18,23 +18,11 @@
 #include "dabrix/IDbxRecordset.h"
 #include "libs/dbaccess/engine/connection.h"
 #include "libs/dbaccess/engine/criteria.h"
+#include "libs/dbaccess/engine/field.h"
 #include "libs/dbaccess/engine/ref.h"
 #include "libs/dbaccess/engine/types.h"
 
 namespace dbx {
-
-struct Field {
-  std::string name;      // Windows-1251; Jet's "Table.Field" for a field two tables share
-  ColumnType column;     // ADO type, defined size, precision, scale
-  long attributes = 0;   // ado::FieldAttribute bits
-  bool auto_increment = false;
-  bool key_column = false;
-  bool nullable = true;     // neither NOT NULL nor the primary key
-  bool is_rowid = false;    // the table's rowid under a name (its auto-increment key)
-  std::string base_table;   // Windows-1251; empty for an expression
-  std::string base_column;
-  bool linked = false;      // read from the source of a linked table, which is never written
-};
 
 struct Row {
   std::int64_t rowid = 0;   // when the row set has rowids

@@ -6,6 +6,7 @@
 
 #include "libs/dbaccess/jetsql/functions.h"
 #include "libs/dbaccess/jetsql/parser.h"
+#include "libs/dbaccess/jetsql/translator.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 

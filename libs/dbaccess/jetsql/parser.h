@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "libs/dbaccess/jetsql/tokens.h"
-#include "libs/dbaccess/jetsql/translator.h"
+#include "libs/dbaccess/jetsql/translation.h"
 
 namespace dbx::jetsql {
 

@@ -251,6 +251,7 @@ void RPvForm::attach(void* report_token) {
   if (TxtRep* old = this->report(); old && old->preview == this) old->preview = nullptr;
   report_token_ = report_token;
   report->preview = this;
+  report->release_preview = [](RPvForm* form) { form->control().set_report(nullptr); };
   control_->set_report(report);
   // Pages become available one by one; the parent hears once all are there.
   page_count_ = 0;

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "libs/reports/qt/common.h"
-#include "libs/reports/qt/preview.h"
 #include "libs/reports/qt/registry.h"
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_text.h"
@@ -38,7 +37,7 @@ TxtRep::TxtRep(RPvForm* owner, const char* text) : token_(reg_add(Kind::Report, 
 
 TxtRep::~TxtRep() {
   // A form still previewing the report lets go of its pages.
-  if (preview) preview->control().set_report(nullptr);
+  if (preview && release_preview) release_preview(preview);
   reg_remove(token_);
 }
 

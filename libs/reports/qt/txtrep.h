@@ -31,8 +31,10 @@ class TxtRep {
 
   void* token() const { return token_; }
   RPvForm* owner() const { return owner_; }
-  // The form that previews the report (code 166), null when none.
+  // The form that previews the report (code 166), null when none, and how
+  // that form lets go of the report's pages when the report goes (set with it).
   RPvForm* preview = nullptr;
+  void (*release_preview)(RPvForm* form) = nullptr;
 
   static int lines_per_page();
   int page_count() const;  // at least 1: an empty report prints one empty page

@@ -1,6 +1,7 @@
 #include "host_proxy.h"
 #include "platform/libraries/boundary.h"
 #include "scrimo_lib.h"
+#include "stored.h"
 
 namespace {
 
@@ -82,12 +83,12 @@ TEST(DebuggingHost, RegistersItsNamedApplicationWithAReadOnlyDocumentWhenAsked) 
   using scrimo::debug_manager;
   const std::size_t before = debug_manager().applications().size();
   {
-    scrimo::CHost_ProxyD quiet;
+    scrimo::CHost_ProxyD quiet(scrimo::RunStoredModuleFunction);
     ASSERT_TRUE(quiet.CreateEngine("JScript", 0));  // named, not added
     EXPECT_EQ(quiet.application()->name(), "J7 Scripting Code");
     EXPECT_EQ(debug_manager().applications().size(), before);
 
-    scrimo::CHost_ProxyD host;
+    scrimo::CHost_ProxyD host(scrimo::RunStoredModuleFunction);
     ASSERT_TRUE(host.CreateEngine("JScript", 1));
     const auto apps = debug_manager().applications();
     ASSERT_EQ(apps.size(), before + 1);

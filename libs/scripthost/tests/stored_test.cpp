@@ -7,6 +7,7 @@
 #include "platform/libraries/boundary.h"
 #include "scrimo/j7f.h"
 #include "scrimo_lib.h"
+#include "stored.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(Stored, ExtCallsPassTheirValuesInOrderAndNestWithTheirOwnBinding) {
 }
 
 TEST_F(Stored, TheDebuggingHostBeepsForReferencesInExtCall2) {
-  scrimo::CHost_ProxyD host;
+  scrimo::CHost_ProxyD host(scrimo::RunStoredModuleFunction);
   ASSERT_TRUE(host.CreateEngine("JScript", 0));
   Variant first = Variant::from_utf8("x"), second = Variant::from_utf8("y");
   // Arguments last first: the two values, then function, module, database.
@@ -141,7 +142,7 @@ TEST_F(Stored, TheDebuggingHostBeepsForReferencesInExtCall2) {
   EXPECT_EQ(boxes_.ui().beeps() - beeps, 2);
   EXPECT_EQ(text_of(r), "x+y");
   // The plain host does not beep.
-  scrimo::CHost_Proxy plain;
+  scrimo::CHost_Proxy plain(scrimo::RunStoredModuleFunction);
   ASSERT_TRUE(plain.CreateEngine("JScript", 0));
   ASSERT_EQ(plain.Invoke(scrimo::DISPID_ExtCall0 + 2, plat::IID_NULL, 9, plat::DISPATCH_METHOD, &params, &r, nullptr,
                          nullptr),
