@@ -30,7 +30,7 @@ void append_name(char* prompt, const char* name) {
   if (used < kPromptRoom) std::snprintf(prompt + used, kPromptRoom - used, " (%s)", name);
 }
 
-void set_answer(const D_POINT& p) {
+void snap_set_answer(const D_POINT& p) {
   inp_answer.point[0] = p.x;
   inp_answer.point[1] = p.y;
   inp_answer.point[2] = p.z;
@@ -159,7 +159,7 @@ int osnap_pick_mode(int mode) {
     msg_show(geo_error ? geo_error : kNoPointText, nullptr, 0);
     return REQ_RETRY;
   }
-  set_answer(p);
+  snap_set_answer(p);
   return REQ_LABEL;
 }
 
@@ -182,7 +182,7 @@ int snap_pick_intersection(std::int32_t) {
     msg_show(geo_error, nullptr, 0);
     return REQ_RETRY;
   }
-  set_answer(p);
+  snap_set_answer(p);
   return REQ_LABEL;
 }
 
@@ -210,7 +210,7 @@ int snap_pick_section(std::int32_t) {
     msg_show(13154, nullptr, 0);
     return REQ_RETRY;
   }
-  set_answer(p);
+  snap_set_answer(p);
   return REQ_LABEL;
 }
 
@@ -232,7 +232,7 @@ int snap_pick_end(std::int32_t id) {
   const int done = snap_end_point(id, &inp_pick_state.inp_pick_current.hit, 1, cursor, &p);
   osnap_release_hits(-1);
   if (!done) return REQ_RETRY;
-  set_answer(p);
+  snap_set_answer(p);
   return REQ_LABEL;
 }
 
@@ -266,7 +266,7 @@ int snap_pick_centre(std::int32_t id) {
     msg_show(kNoPointText, nullptr, 0);
     return REQ_RETRY;
   }
-  set_answer(p);
+  snap_set_answer(p);
   return REQ_LABEL;
 }
 

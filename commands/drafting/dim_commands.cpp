@@ -1,0 +1,373 @@
+#include "commands/drafting/dim_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "core/msg/msg.h"
+#include "frame/commands/cmdreg.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "input/point_state.h"
+#include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
+#include "macro/request.h"
+#include "macro/scanner.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/undo/undo.h"
+#include "ui/drafting/dim_place.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
+#include "ui/select/pick_prompt.h"
+
+namespace {
+
+constexpr std::int32_t kDimLdimCommand = 171, kDimDdimCommand = 173, kDimRdimCommand = 174;
+
+// Keywords.
+constexpr std::int32_t kDimKwNew = 17687, kDimKwNew3d = 17688, kDimKwBaseline = 17677, kDimKwContinued = 17678;
+constexpr std::int32_t kDimKwVertical = 17026, kDimKwHorizontal = 17025, kDimKwParallel = 17674, kDimKwMoved = 17675,
+                       kDimKwFree = 17676;
+constexpr std::int32_t kDimKwPoints = 17109, kDimKwOutside = 17684, kDimKwNormalForm = 17589, kDimKwDone = 17002;
+// Prompts.
+constexpr int kDimPromptFirst = 16265, kDimPromptSecond = 16266, kDimPromptPosition = 16267, kDimPromptContinued = 16268,
+              kDimPromptBaseline = 16269, kDimPromptCircle = 16275, kDimPromptCentre = 16054, kDimPromptOnCircle = 16053;
+// Messages.
+constexpr int kDimMsgNoDimension = 13338, kDimMsgWithinPrevious = 13339, kDimMsgNoRadius = 13340, kDimMsgOnCentre = 13179,
+              kDimMsgNoCircle = 13111;
+
+// The linear kinds by their keywords, in kind order 1..5.
+constexpr std::int32_t kDimKindKeywords[5] = {kDimKwVertical, kDimKwHorizontal, kDimKwParallel, kDimKwMoved, kDimKwFree};
+
+std::string dimc_text_of(int id) {
+  const char* t = txt_load(id);
+  return t ? t : "";
+}
+// A keyword's text as a name: without its '&'.
+std::string dimc_keyword_name(std::int32_t id) {
+  std::string s = dimc_text_of(id);
+  s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
+  return s;
+}
+
+D_POINT dimc_answered_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
+
+bool dimc_is_end(int r) { return r == REQ_DONE || r == REQ_EMPTY; }
+
+// The work state, the styles and the last point of one run, given back on
+// every way out.
+class DimcSession {
+ public:
+  explicit DimcSession(std::int16_t kind) : kind_(kind), last_point_(inp_point_state.last_point) {
+    dim_work_clear();
+    const DRAFT_SETTINGS* s = drafting_state.draft_settings;
+    if (!s) return;
+    style_ = s->dim_styles[kind == DIM_KIND_DIAMETER ? 3 : kind];
+    if (!style_.font || !style_.text_template) return;
+    std::int32_t n = 0;
+    font_ = draft_font_bytes(style_.font, &n);
+    text_template_ = reinterpret_cast<char*>(draft_block_copy(style_.text_template, &n));
+    ok_ = font_ && text_template_;
+    dim_work.font = font_;
+    dim_work.text_template = text_template_;
+    dim_work.dim = &record_;
+    fresh();
+  }
+  ~DimcSession() {
+    dim_work_clear();
+    std::free(text_template_);
+    inp_set_last_point(&last_point_);
+  }
+  DimcSession(const DimcSession&) = delete;
+  DimcSession& operator=(const DimcSession&) = delete;
+
+  bool ok() const { return ok_; }
+  DIM_REC& record() { return record_; }
+
+  // A new record: zero-filled, the kind, the kind's style and the settings' defaults.
+  void fresh() {
+    std::memset(&record_, 0, sizeof record_);
+    record_.kind = kind_;
+    record_.style = style_;
+    if (drafting_state.draft_settings) record_.d = drafting_state.draft_settings->dim;
+    record_.length_factor = 1.0;
+  }
+
+  // The record as a Dim object in the scene, one undo step; null when it
+  // cannot be made.
+  ENT_HEADER* create(std::int32_t command) {
+    undo_begin_step(command);
+    ENT_HEADER* e = ent_create_in_scene(OT_DIM, &record_);
+    if (!e) {
+      undo_cancel_step();
+      return nullptr;
+    }
+    // One more user of the template the dimension keeps.
+    if (const std::int32_t t = ent_data_as<DIM_REC>(e)->style.text_template) draft_text_use(t);
+    undo_note_added(e);
+    undo_commit_step();
+    obj_store_output(e);
+    made_ = true;
+    return e;
+  }
+  bool made() const { return made_; }
+  // The command's result from the request's last one.
+  int result(int r) const {
+    if (r == 3 || dimc_is_end(r)) return made_ ? 3 : (r == 3 ? 3 : REQ_DONE);
+    return 0;
+  }
+
+ private:
+  std::int16_t kind_;
+  D_POINT last_point_;
+  DIM_TEXT_STYLE style_{};
+  DIM_REC record_{};
+  const std::uint8_t* font_ = nullptr;
+  char* text_template_ = nullptr;
+  bool ok_ = false;
+  bool made_ = false;
+};
+
+// The entered point gives no dimension: the message with the update's code.
+void dimc_say_no_dimension(std::int16_t code) {
+  const int detail = code == DIM_CODE_WITHIN_PREVIOUS ? kDimMsgWithinPrevious : code == DIM_CODE_NO_RADIUS ? kDimMsgNoRadius : 0;
+  const std::string text = detail ? dimc_text_of(detail) : std::string();
+  msg_show(kDimMsgNoDimension, detail ? text.c_str() : nullptr, 0);
+}
+
+// The previous dimension's points and plane as the chaining states read them.
+void dimc_take_previous(const ENT_HEADER* previous, DIM_REC* into) {
+  const DIM_REC* p = ent_data_as<DIM_REC>(previous);
+  dim_work.points[0] = p->ends[0];
+  dim_work.points[1] = p->ends[1];
+  dim_work.points[2] = p->objects[0];
+  dim_work.points[3] = p->objects[1];
+  dim_work.count = 4;
+  into->frame = p->frame;
+  const MAT4 frame = p->frame;
+  mat4_invert(&frame, &dim_work.inverse);
+}
+
+// The entry mode keywords; the mode sets to choose.
+std::vector<std::int32_t> dimc_entry_keywords(bool have_last) {
+  std::vector<std::int32_t> k = {kDimKwNew, kDimKwNew3d};
+  if (have_last) {
+    k.push_back(kDimKwBaseline);
+    k.push_back(kDimKwContinued);
+  }
+  k.push_back(kDimKwDone);
+  k.push_back(IDLIST_END);
+  return k;
+}
+
+// An entry-mode keyword stored into the settings; false for another keyword.
+bool dimc_take_entry_mode(std::int32_t id) {
+  const std::int16_t mode = id == kDimKwNew        ? DIM_STATE_NEW
+                            : id == kDimKwNew3d    ? DIM_STATE_NEW_3D
+                            : id == kDimKwBaseline ? DIM_STATE_BASELINE
+                            : id == kDimKwContinued ? DIM_STATE_CONTINUED
+                                                 : 0;
+  if (!mode) return false;
+  dim_command_settings.entry_mode = mode;
+  return true;
+}
+
+// The position prompt of ldim: its text with the kind's name.
+std::string dimc_position_prompt(std::int16_t mode) {
+  const int kind = dim_command_settings.linear_kind;
+  const std::string name = kind >= 1 && kind <= 5 ? dimc_keyword_name(kDimKindKeywords[kind - 1]) : std::string();
+  std::string p = dimc_text_of(kDimPromptPosition);
+  while (!p.empty() && (p.back() == ':' || p.back() == ' ')) p.pop_back();
+  return p + (mode == DIM_STATE_NEW_3D ? " (3D," + name + ")" : " (" + name + "):");
+}
+
+// The dimension line's position after the two points; 3 with a dimension made.
+int dimc_ldim_position(DimcSession& s, std::int16_t mode, ENT_HEADER** made) {
+  const std::int32_t keys[] = {kDimKwVertical, kDimKwHorizontal, kDimKwParallel, kDimKwMoved, kDimKwFree, IDLIST_END};
+  for (;;) {
+    dim_work.state[0] = dim_command_settings.linear_kind;
+    dim_work.state[1] = mode;
+    const std::string prompt = dimc_position_prompt(mode);
+    const int r = inp_get_point(0, 0, keys, nullptr, prompt.c_str(), &dim_preview_rband);
+    if (r == REQ_KEYWORD) {
+      for (int k = 0; k < 5; ++k)
+        if (inp_answer.chosen_id == kDimKindKeywords[k]) dim_command_settings.linear_kind = static_cast<std::int16_t>(k + 1);
+      continue;
+    }
+    if (r != 3) return r;
+    const D_POINT at = dimc_answered_point();
+    std::int16_t code = 0;
+    if (!dim_update(&at, &code)) {
+      dimc_say_no_dimension(code);
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    *made = s.create(kDimLdimCommand);
+    return *made ? 3 : 0;
+  }
+}
+
+}  // namespace
+
+ENT_HEADER* dim_last_of_kind(int kind) {
+  for (ENT_HEADER* e = scene_state.scene_objects.last; e; lst_prev_in_slot(0, e, &e))
+    if (e->type == OT_DIM && ent_data_as<DIM_REC>(e)->kind == kind) return e;
+  return nullptr;
+}
+
+ENT_HEADER* dim_pick_filter(ENT_HEADER* picked) {
+  ENT_HEADER* e = picked;
+  while (e && e->owner) e = e->owner;
+  if (!e || e->type != OT_DIM || ent_data_as<DIM_REC>(e)->kind != dim_command_settings.kind_filter) return nullptr;
+  return e;
+}
+
+int cmd_ldim() {
+  DimcSession s(DIM_KIND_LINEAR);
+  if (!s.ok()) return 0;
+  ENT_HEADER* last = dim_last_of_kind(DIM_KIND_LINEAR);
+  std::int16_t& mode = dim_command_settings.entry_mode;
+  if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
+  for (;;) {
+    s.fresh();
+    dim_work.count = 0;
+    const std::vector<std::int32_t> keys = dimc_entry_keywords(last != nullptr);
+    if (mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) {
+      if (!last) {
+        mode = DIM_STATE_NEW;
+        continue;
+      }
+      dimc_take_previous(last, &s.record());
+      dim_work.state[0] = dim_command_settings.linear_kind;
+      dim_work.state[1] = mode;
+      const int r = inp_get_point(0, 0, keys.data(), nullptr,
+                                  dimc_text_of(mode == DIM_STATE_CONTINUED ? kDimPromptContinued : kDimPromptBaseline).c_str(),
+                                  &dim_preview_rband);
+      if (r == REQ_KEYWORD && dimc_take_entry_mode(inp_answer.chosen_id)) continue;
+      if (r != 3) return s.result(r);
+      const D_POINT at = dimc_answered_point();
+      std::int16_t code = 0;
+      if (!dim_update(&at, &code)) {
+        dimc_say_no_dimension(code);
+        if (cmd_check_break()) return 0;
+        continue;
+      }
+      ENT_HEADER* e = s.create(kDimLdimCommand);
+      if (!e) return 0;
+      last = e;
+      continue;
+    }
+    // A new dimension: two points, then the position.
+    int r = inp_get_point(0, 0, keys.data(), nullptr, dimc_text_of(kDimPromptFirst).c_str(), nullptr);
+    if (r == REQ_KEYWORD && dimc_take_entry_mode(inp_answer.chosen_id)) {
+      if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
+      continue;
+    }
+    if (r != 3) return s.result(r);
+    dim_work.points[0] = dimc_answered_point();
+    inp_set_last_point(&dim_work.points[0]);
+    for (;;) {
+      r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(kDimPromptSecond).c_str(), &rubber_cb_line);
+      if (r != 3) return s.result(r);
+      dim_work.points[1] = dimc_answered_point();
+      if (!vec3_equal_tol(&dim_work.points[0], &dim_work.points[1], geo_tolerance)) break;
+      dimc_say_no_dimension(DIM_CODE_NONE);
+      if (cmd_check_break()) return 0;
+    }
+    dim_work.count = 2;
+    ENT_HEADER* e = nullptr;
+    r = dimc_ldim_position(s, mode, &e);
+    if (r != 3) return s.result(r);
+    last = e;
+  }
+}
+
+int cmd_ddim_rdim(std::int32_t number) {
+  const std::int16_t kind = number == kDimRdimCommand ? std::int16_t{DIM_KIND_RADIAL} : DIM_KIND_DIAMETER;
+  DimcSession s(kind);
+  if (!s.ok()) return 0;
+  // The circle: picked, or its centre and a point on it.
+  const std::int32_t circle_keys[] = {kDimKwPoints, IDLIST_END};
+  for (;;) {
+    int ekind = 0;
+    ARC_DATA data{};
+    D_POINT nearest{};
+    int r = inp_pick_element_nearest(dimc_text_of(kDimPromptCircle).c_str(), circle_keys, circle_keys, nullptr,
+                                     {OT_CIRCLE, OT_ARC}, &ekind, &data, sizeof data, &nearest);
+    if (r == 3) {
+      if (ekind != GEO_KIND_CIRCLE && ekind != GEO_KIND_ARC) {
+        msg_show(kDimMsgNoCircle, nullptr, 0);
+        if (cmd_check_break()) return 0;
+        continue;
+      }
+      dim_work.points[0] = data.centre;
+      dim_work.points[1] = data.normal;
+      dim_work.points[2] = {data.radius, 0, 0};
+      dim_work.count = 3;
+      dim_work.state[1] = DIM_STATE_CIRCLE_PICKED;
+      break;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwPoints) {
+      r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(kDimPromptCentre).c_str(), nullptr);
+      if (r != 3) return s.result(r);
+      dim_work.points[0] = dimc_answered_point();
+      inp_set_last_point(&dim_work.points[0]);
+      for (;;) {
+        r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(kDimPromptOnCircle).c_str(), &rubber_cb_line);
+        if (r != 3) return s.result(r);
+        dim_work.points[1] = dimc_answered_point();
+        if (vec3_distance(&dim_work.points[0], &dim_work.points[1]) >= geo_tolerance) break;
+        msg_show(kDimMsgOnCentre, nullptr, 0);
+        if (cmd_check_break()) return 0;
+      }
+      dim_work.count = 2;
+      dim_work.state[1] = DIM_STATE_CIRCLE_POINTS;
+      break;
+    }
+    if (r == 0 && geo_error) {
+      msg_show(kDimMsgNoCircle, nullptr, 0);
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    return s.result(r);
+  }
+  // The position; a diameter offers its two forms.
+  std::int16_t form = DIM_RADIAL_NORMAL;
+  const std::int32_t diameter_keys[] = {kDimKwOutside, kDimKwNormalForm, IDLIST_END};
+  const std::string prompt = dimc_text_of(kDimPromptPosition);
+  for (;;) {
+    dim_work.state[0] = form;
+    const int r = inp_get_point(0, 0, kind == DIM_KIND_DIAMETER ? diameter_keys : nullptr, nullptr, prompt.c_str(),
+                                &dim_preview_rband);
+    if (r == REQ_KEYWORD) {
+      if (inp_answer.chosen_id == kDimKwOutside) form = DIM_RADIAL_OUTSIDE;
+      if (inp_answer.chosen_id == kDimKwNormalForm) form = DIM_RADIAL_NORMAL;
+      continue;
+    }
+    if (r != 3) return s.result(r);
+    const D_POINT at = dimc_answered_point();
+    std::int16_t code = 0;
+    if (!dim_update(&at, &code)) {
+      dimc_say_no_dimension(code);
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    return s.create(number == kDimRdimCommand ? kDimRdimCommand : kDimDdimCommand) ? 3 : 0;
+  }
+}
+
+int cmd_ddim() { return cmd_ddim_rdim(kDimDdimCommand); }
+int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
+
+void dim_commands_set_handlers() {
+  cmd_set_handler(kDimLdimCommand, &cmd_ldim);
+  cmd_set_handler(kDimDdimCommand, &cmd_ddim);
+  cmd_set_handler(kDimRdimCommand, &cmd_rdim);
+}
