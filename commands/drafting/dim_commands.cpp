@@ -10,6 +10,7 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/curves/predicates.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_record.h"
@@ -29,16 +30,20 @@
 
 namespace {
 
-constexpr std::int32_t kDimLdimCommand = 171, kDimDdimCommand = 173, kDimRdimCommand = 174;
+constexpr std::int32_t kDimAdimCommand = 172, kDimLdimCommand = 171, kDimDdimCommand = 173, kDimRdimCommand = 174;
 
 // Keywords.
 constexpr std::int32_t kDimKwNew = 17687, kDimKwNew3d = 17688, kDimKwBaseline = 17677, kDimKwContinued = 17678;
 constexpr std::int32_t kDimKwVertical = 17026, kDimKwHorizontal = 17025, kDimKwParallel = 17674, kDimKwMoved = 17675,
                        kDimKwFree = 17676;
 constexpr std::int32_t kDimKwPoints = 17109, kDimKwOutside = 17684, kDimKwNormalForm = 17589, kDimKwDone = 17002;
+constexpr std::int32_t kDimKwVertex = 17108, kDimKwNegative = 17510, kDimKwPositive = 17798;
 // Prompts.
 constexpr int kDimPromptFirst = 16265, kDimPromptSecond = 16266, kDimPromptPosition = 16267, kDimPromptContinued = 16268,
               kDimPromptBaseline = 16269, kDimPromptCircle = 16275, kDimPromptCentre = 16054, kDimPromptOnCircle = 16053;
+constexpr int kDimPromptLeg1 = 16278, kDimPromptLeg2 = 16279, kDimPromptLegFirst = 16067,
+              kDimPromptLegNext = 16068, kDimPromptVertex = 16063, kDimPromptOnLeg1 = 16064, kDimPromptOnLeg2 = 16065;
+constexpr int kDimMsgLegPoints = 13195, kDimMsgOnVertex = 13192, kDimMsgNoPlane = 13341;
 // Messages.
 constexpr int kDimMsgNoDimension = 13338, kDimMsgWithinPrevious = 13339, kDimMsgNoRadius = 13340, kDimMsgOnCentre = 13179,
               kDimMsgNoCircle = 13111;
@@ -149,7 +154,9 @@ void dimc_take_previous(const ENT_HEADER* previous, DIM_REC* into) {
   dim_work.points[1] = p->ends[1];
   dim_work.points[2] = p->objects[0];
   dim_work.points[3] = p->objects[1];
-  dim_work.count = 4;
+  dim_work.points[4] = p->centre;
+  dim_work.count = p->kind == DIM_KIND_ANGULAR ? 5 : 4;
+  dim_work.previous_arc_dir = p->arc_dir;
   into->frame = p->frame;
   const MAT4 frame = p->frame;
   mat4_invert(&frame, &dim_work.inverse);
@@ -214,6 +221,96 @@ int dimc_ldim_position(DimcSession& s, std::int16_t mode, ENT_HEADER** made) {
   }
 }
 
+// One chained dimension from the last one, asked until it is made or the
+// user ends or changes the mode. 3 to go on with the command's cycle; else
+// the command ends with *result.
+int dimc_chain(DimcSession& s, std::int16_t mode, ENT_HEADER*& last, const std::vector<std::int32_t>& keys,
+               std::int16_t first_value, std::int32_t command, int* result) {
+  for (;;) {
+    s.fresh();
+    dimc_take_previous(last, &s.record());
+    dim_work.state[0] = first_value;
+    dim_work.state[1] = mode;
+    const std::string prompt = dimc_text_of(mode == DIM_STATE_CONTINUED ? kDimPromptContinued : kDimPromptBaseline);
+    const int r = inp_get_point(0, 0, keys.data(), nullptr, prompt.c_str(), &dim_preview_rband);
+    if (r == REQ_KEYWORD && dimc_take_entry_mode(inp_answer.chosen_id)) return 3;
+    if (r != 3) {
+      *result = s.result(r);
+      return 0;
+    }
+    const D_POINT at = dimc_answered_point();
+    std::int16_t code = 0;
+    if (!dim_update(&at, &code)) {
+      dimc_say_no_dimension(code);
+      if (cmd_check_break()) {
+        *result = 0;
+        return 0;
+      }
+      continue;
+    }
+    last = s.create(command);
+    if (!last) {
+      *result = 0;
+      return 0;
+    }
+    return 3;
+  }
+}
+
+// Two points that differ, the second with a rubber band from the first; the
+// message when they do not.
+int dimc_two_points(int first_prompt, int second_prompt, int message, D_POINT out[2]) {
+  int r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(first_prompt).c_str(), nullptr);
+  if (r != 3) return r;
+  out[0] = dimc_answered_point();
+  inp_set_last_point(&out[0]);
+  for (;;) {
+    r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(second_prompt).c_str(), &rubber_cb_line);
+    if (r != 3) return r;
+    out[1] = dimc_answered_point();
+    if (!vec3_equal_tol(&out[0], &out[1], geo_tolerance)) return 3;
+    msg_show(message, nullptr, 0);
+    if (cmd_check_break()) return 0;
+  }
+}
+
+// A leg of an angle: a picked line, or its two points (17109). Other
+// keywords come back as the request gave them.
+int dimc_ask_leg(int prompt, const std::vector<std::int32_t>& keys, D_POINT leg[2]) {
+  for (;;) {
+    int kind = 0;
+    LINE_DATA line{};
+    D_POINT nearest{};
+    const int r = inp_pick_element_nearest(dimc_text_of(prompt).c_str(), keys.data(), keys.data(), nullptr, {OT_LINE},
+                                           &kind, &line, sizeof line, &nearest);
+    if (r == 3 && kind == GEO_KIND_LINE && !vec3_equal_tol(&line.start, &line.end, geo_tolerance)) {
+      leg[0] = line.start;
+      leg[1] = line.end;
+      return 3;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwPoints)
+      return dimc_two_points(kDimPromptLegFirst, kDimPromptLegNext, kDimMsgLegPoints, leg);
+    if (r == 3 || (r == 0 && geo_error)) {
+      msg_show(kDimMsgNoCircle, nullptr, 0);
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    return r;
+  }
+}
+
+// A point on a leg that is not the vertex.
+int dimc_point_on_leg(int prompt, const D_POINT& vertex, D_POINT* out) {
+  for (;;) {
+    const int r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(prompt).c_str(), &rubber_cb_line);
+    if (r != 3) return r;
+    *out = dimc_answered_point();
+    if (!vec3_equal_tol(out, &vertex, geo_tolerance)) return 3;
+    msg_show(kDimMsgOnVertex, nullptr, 0);
+    if (cmd_check_break()) return 0;
+  }
+}
+
 }  // namespace
 
 ENT_HEADER* dim_last_of_kind(int kind) {
@@ -244,24 +341,9 @@ int cmd_ldim() {
         mode = DIM_STATE_NEW;
         continue;
       }
-      dimc_take_previous(last, &s.record());
-      dim_work.state[0] = dim_command_settings.linear_kind;
-      dim_work.state[1] = mode;
-      const int r = inp_get_point(0, 0, keys.data(), nullptr,
-                                  dimc_text_of(mode == DIM_STATE_CONTINUED ? kDimPromptContinued : kDimPromptBaseline).c_str(),
-                                  &dim_preview_rband);
-      if (r == REQ_KEYWORD && dimc_take_entry_mode(inp_answer.chosen_id)) continue;
-      if (r != 3) return s.result(r);
-      const D_POINT at = dimc_answered_point();
-      std::int16_t code = 0;
-      if (!dim_update(&at, &code)) {
-        dimc_say_no_dimension(code);
-        if (cmd_check_break()) return 0;
-        continue;
-      }
-      ENT_HEADER* e = s.create(kDimLdimCommand);
-      if (!e) return 0;
-      last = e;
+      int result = 0;
+      if (dimc_chain(s, mode, last, keys, dim_command_settings.linear_kind, kDimLdimCommand, &result) != 3)
+        return result;
       continue;
     }
     // A new dimension: two points, then the position.
@@ -286,6 +368,83 @@ int cmd_ldim() {
     r = dimc_ldim_position(s, mode, &e);
     if (r != 3) return s.result(r);
     last = e;
+  }
+}
+
+int cmd_adim() {
+  DimcSession s(DIM_KIND_ANGULAR);
+  if (!s.ok()) return 0;
+  ENT_HEADER* last = dim_last_of_kind(DIM_KIND_ANGULAR);
+  std::int16_t& mode = dim_command_settings.entry_mode;
+  if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
+  for (;;) {
+    s.fresh();
+    dim_work.count = 0;
+    std::vector<std::int32_t> keys = dimc_entry_keywords(last != nullptr);
+    if (mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) {
+      if (!last) {
+        mode = DIM_STATE_NEW;
+        continue;
+      }
+      int result = 0;
+      if (dimc_chain(s, mode, last, keys, dim_command_settings.angular_kind, kDimAdimCommand, &result) != 3)
+        return result;
+      continue;
+    }
+    // The two legs: lines or point pairs, or the vertex and a point on each.
+    keys.insert(keys.begin(), {kDimKwPoints, kDimKwVertex});
+    int r = dimc_ask_leg(kDimPromptLeg1, keys, &dim_work.points[0]);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwVertex) {
+      r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(kDimPromptVertex).c_str(), nullptr);
+      if (r != 3) return s.result(r);
+      const D_POINT vertex = dimc_answered_point();
+      inp_set_last_point(&vertex);
+      dim_work.points[0] = dim_work.points[2] = vertex;
+      r = dimc_point_on_leg(kDimPromptOnLeg1, vertex, &dim_work.points[1]);
+      if (r == 3) r = dimc_point_on_leg(kDimPromptOnLeg2, vertex, &dim_work.points[3]);
+      if (r != 3) return s.result(r);
+    } else if (r == REQ_KEYWORD && dimc_take_entry_mode(inp_answer.chosen_id)) {
+      continue;
+    } else if (r != 3) {
+      return s.result(r);
+    } else {
+      const std::vector<std::int32_t> second_keys = {kDimKwPoints, IDLIST_END};
+      for (;;) {
+        r = dimc_ask_leg(kDimPromptLeg2, second_keys, &dim_work.points[2]);
+        if (r != 3) return s.result(r);
+        if (mode != DIM_STATE_NEW_3D) break;
+        const LINE_DATA a{dim_work.points[0], dim_work.points[1]}, b{dim_work.points[2], dim_work.points[3]};
+        D_POINT n;
+        double off;
+        if (seg_pair_plane(&a, &b, &n, &off) == 1) break;
+        msg_show(kDimMsgNoPlane, nullptr, 0);
+        if (cmd_check_break()) return 0;
+      }
+    }
+    dim_work.count = 4;
+    // The position, which also picks the angle among the four the legs make.
+    const std::int32_t position_keys[] = {kDimKwNegative, kDimKwPositive, IDLIST_END};
+    const std::string prompt = dimc_text_of(kDimPromptPosition);
+    for (;;) {
+      dim_work.state[0] = dim_command_settings.angular_kind;
+      dim_work.state[1] = mode;
+      r = inp_get_point(0, 0, position_keys, nullptr, prompt.c_str(), &dim_preview_rband);
+      if (r == REQ_KEYWORD) {
+        dim_command_settings.angular_kind = inp_answer.chosen_id == kDimKwNegative ? 1 : 0;
+        continue;
+      }
+      if (r != 3) return s.result(r);
+      const D_POINT at = dimc_answered_point();
+      std::int16_t code = 0;
+      if (!dim_update(&at, &code)) {
+        dimc_say_no_dimension(code);
+        if (cmd_check_break()) return 0;
+        continue;
+      }
+      last = s.create(kDimAdimCommand);
+      if (!last) return 0;
+      break;
+    }
   }
 }
 
@@ -368,6 +527,7 @@ int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
 
 void dim_commands_set_handlers() {
   cmd_set_handler(kDimLdimCommand, &cmd_ldim);
+  cmd_set_handler(kDimAdimCommand, &cmd_adim);
   cmd_set_handler(kDimDdimCommand, &cmd_ddim);
   cmd_set_handler(kDimRdimCommand, &cmd_rdim);
 }

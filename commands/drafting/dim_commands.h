@@ -1,5 +1,7 @@
-// The dimension command words: ldim (171) places linear dimensions, new,
-// continued from or stacked on the last one; ddim (173) and rdim (174)
+// The dimension command words: ldim (171) and adim (172) place linear and
+// angular dimensions, new, continued from or stacked on the last one (an
+// angle between two lines, two point pairs, or a vertex and a point on each
+// leg); ddim (173) and rdim (174)
 // place diameter and radius dimensions of a picked circle or arc, or of a
 // centre and a point on the circle. Each dimension follows the cursor while
 // its position is asked, and each one made is one undo step of the command's
@@ -13,6 +15,7 @@ struct ENT_HEADER;
 // Results: 3 when a dimension was made, 2 when the user ended before one,
 // else 0 (a missing style, a break, a failure).
 int cmd_ldim();
+int cmd_adim();
 int cmd_ddim();
 int cmd_rdim();
 // The handler of both radial words: 174 radius, any other number diameter.

@@ -128,6 +128,32 @@ TEST_F(DimCommandsTest, RadiusAndDiameterShareOneHandlerByTheCommandNumber) {
   EXPECT_EQ(undo_count(), 2);
 }
 
+TEST_F(DimCommandsTest, AdimMeasuresTheAngleOnTheCursorsSideAndContinuesFromIt) {
+  type({"adim 3points 0,0,0 10,0,0 0,10,0 5,5,0 done"});
+  auto made = dims();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->kind, DIM_KIND_ANGULAR);
+  EXPECT_NEAR(value(made[0]), GEO_PI / 2, 1e-9);
+  near(made[0]->centre, 0, 0, "vertex");
+  // The cursor on the other side of both legs measures the opposite quarter;
+  // two point pairs make the same legs.
+  type({"adim 2points 0,0,0 10,0,0 2points 0,0,0 0,10,0 -3,-4,0 done"});
+  made = dims();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_NEAR(value(made[1]), GEO_PI / 2, 1e-9);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_NEAR(std::hypot(made[1]->ends[k].x - made[1]->centre.x, made[1]->ends[k].y - made[1]->centre.y), 5, 1e-9);
+  EXPECT_LT(made[1]->ends[0].x + made[1]->ends[1].x, 0);
+  // Continued from the last angle: within it asks again (13339), beyond it goes on.
+  shown();
+  type({"adim continue -4,-2,0", "3,-4,0 done"});
+  made = dims();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_TRUE(has(shown(), 13339));
+  EXPECT_NEAR(value(made[2]), std::atan2(3, 4), 1e-9);
+  EXPECT_EQ(undo_count(), 3);
+}
+
 TEST_F(DimCommandsTest, UndoTakesADimensionBack) {
   type({"ldim 0,0,0 100,0,0 50,20,0 done", "undo 1"});
   EXPECT_TRUE(dims().empty());

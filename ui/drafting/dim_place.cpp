@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geom/curves/predicates.h"
 #include "geom/kernel/lines.h"
 #include "input/cons_preview.h"
 #include "macro/input_aids.h"
@@ -214,6 +215,141 @@ DIM_REC* place_update_radial(DIM_REC* d, const D_POINT* cursor, std::int16_t* co
   return place_rebuilt(d, code);
 }
 
+
+// The polar angle of v in [0, 2π).
+double place_polar(const D_POINT& v) {
+  double a = std::atan2(v.y, v.x);
+  if (a < 0) a += GEO_TWO_PI;
+  return a;
+}
+
+// The angle from the start angle to v's direction, measured the way the
+// sweep turns, in [0, 2π).
+double place_angle_from(double start, double sweep, const D_POINT& v) {
+  double a = sweep >= 0 ? place_polar(v) - start : start - place_polar(v);
+  while (a < 0) a += GEO_TWO_PI;
+  while (a >= GEO_TWO_PI) a -= GEO_TWO_PI;
+  return a;
+}
+
+D_POINT place_on_ray(const D_POINT& c, double angle, double r) {
+  return {c.x + r * std::cos(angle), c.y + r * std::sin(angle), c.z};
+}
+
+// A new angle between the legs P0-P1 and P2-P3; the cursor picks the side
+// of each leg's line and the radius.
+DIM_REC* place_update_new_angular(DIM_REC* d, const D_POINT* cursor, std::int16_t* code) {
+  D_POINT normal;
+  if (dim_work.state[1] == DIM_STATE_NEW_3D) {
+    const LINE_DATA s{dim_work.points[0], dim_work.points[1]}, t{dim_work.points[2], dim_work.points[3]};
+    double off;
+    if (seg_pair_plane(&s, &t, &normal, &off) != 1) return nullptr;
+  } else {
+    inp_work_plane_normal(&normal);
+  }
+  D_POINT p[4], c;
+  if (!dim_set_plane(d, &normal, p, 4, cursor, &c)) return nullptr;
+  for (D_POINT& q : p) q = place_flat(q);
+  c = place_flat(c);
+  double a1, b1, c1, a2, b2, c2;
+  D_POINT centre;
+  if (!line2_from_points(&p[0], &p[1], &a1, &b1, &c1) || !line2_from_points(&p[2], &p[3], &a2, &b2, &c2) ||
+      !line2_intersect(a1, b1, c1, a2, b2, c2, &centre))
+    return nullptr;
+  centre.z = 0;
+  const double r = pt2_distance(&c, &centre);
+  if (!(r >= geo_tolerance)) return nullptr;
+  const D_POINT to_cursor = place_sub(c, centre);
+  D_POINT ends[2], objects[2];
+  for (int k = 0; k < 2; ++k) {
+    const D_POINT& a = p[2 * k];
+    const D_POINT& b = p[2 * k + 1];
+    // The leg's direction from the centre, turned to the cursor's side.
+    D_POINT u = place_sub(vec3_distance(&a, &centre) > vec3_distance(&b, &centre) ? a : b, centre);
+    if (!vec3_normalize(&u)) return nullptr;
+    if (vec3_dot(&u, &to_cursor) < 0) u = place_times(u, -1);
+    ends[k] = place_add(centre, place_times(u, r));
+    const D_POINT da = place_sub(a, centre), db = place_sub(b, centre);
+    objects[k] = vec3_dot(&da, &u) >= vec3_dot(&db, &u) ? a : b;
+  }
+  place_take_defaults(d);
+  d->centre = centre;
+  d->ends[0] = ends[0];
+  d->ends[1] = ends[1];
+  d->objects[0] = objects[0];
+  d->objects[1] = objects[1];
+  d->arc_dir = static_cast<std::uint8_t>(dim_work.state[0] ? 1 : 0);
+  return place_rebuilt(d, code);
+}
+
+// Chained from the previous angle (its D1, D2, E1, E2 and centre in the work
+// points): continued from its end, or stacked on its start one spacing out.
+DIM_REC* place_update_chained_angular(DIM_REC* d, const D_POINT* cursor, std::int16_t* code) {
+  const D_POINT* p = dim_work.points;
+  const D_POINT centre = p[4];
+  D_POINT c;
+  if (!place_chained_cursor(d, cursor, &c)) return nullptr;
+  c.z = centre.z;
+  if (!(pt2_distance(&c, &centre) >= geo_tolerance)) return nullptr;
+  double start = 0, sweep = 0, radius = 0;
+  if (!arc_angles_from_points(&centre, &p[0], &p[1], dim_work.previous_arc_dir, &start, &sweep, &radius))
+    return nullptr;
+  const D_POINT v = place_sub(c, centre);
+  const double a = place_angle_from(start, sweep, v);
+  const double turn = sweep >= 0 ? 1.0 : -1.0;
+  const std::uint16_t flags = d->d.flags;
+  const std::uint8_t placement = d->d.placement;
+  place_take_defaults(d);
+  d->centre = centre;
+  const double cursor_angle = place_polar(v);
+  if (dim_work.state[1] == DIM_STATE_CONTINUED) {
+    if (a > -geo_angle_tolerance && a < std::fabs(sweep) + geo_angle_tolerance) {
+      *code = DIM_CODE_WITHIN_PREVIOUS;
+      return nullptr;
+    }
+    const double swept = a - std::fabs(sweep);
+    d->ends[0] = p[1];
+    d->objects[0] = p[3];
+    d->ends[1] = place_on_ray(centre, cursor_angle, radius);
+    d->objects[1] = c;
+    d->arc_dir = static_cast<std::uint8_t>(swept > GEO_PI ? 1 : 0);
+    // Which way round: the arc from the previous end towards the cursor.
+    double s2 = 0, w2 = 0, r2 = 0;
+    const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+    arc_angles_from_points(&centre, &e0, &e1, d->arc_dir, &s2, &w2, &r2);
+    if (w2 * turn < 0) d->arc_dir = static_cast<std::uint8_t>(1 - d->arc_dir);
+    const bool flips = dim_text_needs_flip(d) != 0;
+    d->d.flags = static_cast<std::uint16_t>(d->d.flags | (flips ? DIM_FLAG_NO_EXT2 : DIM_FLAG_NO_EXT1));
+    if (d->d.flags & DIM_FLAG_AUTO_TEXT) d->d.placement = flips ? DIM_TEXT_BEFORE : DIM_TEXT_AFTER;
+    return place_rebuilt(d, code);
+  }
+  // Baseline: the start ray kept (the second one for the second angular kind).
+  const double spacing = draft_text_height() * dim_command_settings.spacing_factor;
+  const bool from_second = dim_work.state[0] != 0;
+  const D_POINT kept_end = from_second ? p[1] : p[0], kept_object = from_second ? p[3] : p[2];
+  double r = radius + spacing;
+  if (!(r >= geo_tolerance)) r = radius - spacing;
+  if (!(r >= geo_tolerance)) {
+    *code = DIM_CODE_NO_RADIUS;
+    return nullptr;
+  }
+  const D_POINT kept_dir = place_sub(kept_end, centre);
+  const double kept_angle = place_polar(kept_dir);
+  d->d.flags = flags;
+  d->d.placement = placement;
+  d->ends[0] = place_on_ray(centre, kept_angle, r);
+  d->objects[0] = kept_object;
+  d->ends[1] = place_on_ray(centre, cursor_angle, r);
+  d->objects[1] = c;
+  // The same way round as the previous angle from the kept ray.
+  d->arc_dir = 0;
+  double s2 = 0, w2 = 0, r2 = 0;
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+  arc_angles_from_points(&centre, &e0, &e1, 0, &s2, &w2, &r2);
+  if (w2 * turn < 0) d->arc_dir = 1;
+  return place_rebuilt(d, code);
+}
+
 }  // namespace
 
 void dim_orient_normal(D_POINT* normal) {
@@ -291,12 +427,22 @@ DIM_REC* dim_update_linear(const D_POINT* cursor, std::int16_t* code) {
   }
 }
 
+DIM_REC* dim_update_angular(const D_POINT* cursor, std::int16_t* code) {
+  *code = DIM_CODE_NONE;
+  DIM_REC* d = dim_work.dim;
+  if (!d || !vec3_is_finite(cursor)) return nullptr;
+  if (dim_work.state[1] == DIM_STATE_CONTINUED || dim_work.state[1] == DIM_STATE_BASELINE)
+    return place_update_chained_angular(d, cursor, code);
+  return place_update_new_angular(d, cursor, code);
+}
+
 DIM_REC* dim_update(const D_POINT* cursor, std::int16_t* code) {
   *code = DIM_CODE_NONE;
   const DIM_REC* d = dim_work.dim;
   if (!d || dim_work.state[1] == DIM_STATE_GRIP) return nullptr;
   if (d->kind == DIM_KIND_LINEAR || d->kind == DIM_KIND_RADIAL || d->kind == DIM_KIND_DIAMETER)
     return dim_update_linear(cursor, code);
+  if (d->kind == DIM_KIND_ANGULAR) return dim_update_angular(cursor, code);
   return nullptr;
 }
 

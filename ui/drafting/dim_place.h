@@ -44,6 +44,8 @@ struct DIM_WORK {
   std::int16_t state[3] = {0, 0, 1};
   D_POINT points[6] = {};
   int count = 0;
+  // The direction byte of the angle chained from.
+  std::uint8_t previous_arc_dir = 0;
   // Model to plane (the record's frame is its inverse).
   MAT4 inverse = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   // The command's record and the styles it was built with; none outside a command.
@@ -73,6 +75,9 @@ extern DIM_COMMAND_SETTINGS dim_command_settings;
 // with the code.
 DIM_REC* dim_update(const D_POINT* cursor, std::int16_t* code);
 DIM_REC* dim_update_linear(const D_POINT* cursor, std::int16_t* code);
+// Legs P0-P1 and P2-P3 (new), or the previous angle's D1, D2, E1, E2 and
+// centre (chained); the direction byte from state[0].
+DIM_REC* dim_update_angular(const D_POINT* cursor, std::int16_t* code);
 
 // The normal turned towards the viewer, or towards the fixed direction.
 void dim_orient_normal(D_POINT* normal);
