@@ -11,7 +11,7 @@
 #include "scene/tests/drafting/draft_fixture.h"
 #include "ui/drafting/dim_place.h"
 
-namespace {
+namespace dim_commands_test {
 
 using modelling_test::ModellingTest;
 
@@ -178,4 +178,4 @@ TEST_F(DimCommandsTest, ACursorThatCannotReachThePlaneGivesNoDimension) {
   dim_work_clear();
 }
 
-}  // namespace
+}  // namespace dim_commands_test
