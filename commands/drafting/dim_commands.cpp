@@ -1,4 +1,5 @@
 #include "commands/drafting/dim_commands.h"
+#include "commands/drafting/dim_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -526,6 +527,7 @@ int cmd_ddim() { return cmd_ddim_rdim(kDimDdimCommand); }
 int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
 
 void dim_commands_set_handlers() {
+  dim_scale_set_handlers();
   cmd_set_handler(kDimLdimCommand, &cmd_ldim);
   cmd_set_handler(kDimAdimCommand, &cmd_adim);
   cmd_set_handler(kDimDdimCommand, &cmd_ddim);

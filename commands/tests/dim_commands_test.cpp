@@ -2,6 +2,7 @@
 // drafting record: the dimension each leaves, its undo step, the chaining
 // states, the refusals that ask again; and the placement rules themselves.
 #include "commands/drafting/dim_commands.h"
+#include "commands/drafting/dim_scale.h"
 
 #include <string>
 #include <vector>
@@ -23,8 +24,12 @@ class DimCommandsTest : public ModellingTest {
     font_ = draft_test::test_font();
     draft_test::draft_setup(font_);
     dim_command_settings = DIM_COMMAND_SETTINGS{};
+    int n = 0;
+    const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+    for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
   }
   void TearDown() override {
+    undo_kinds_clear();
     dim_command_settings = DIM_COMMAND_SETTINGS{};
     dim_work_clear();
     undo_clear_history();
@@ -152,6 +157,52 @@ TEST_F(DimCommandsTest, AdimMeasuresTheAngleOnTheCursorsSideAndContinuesFromIt) 
   EXPECT_TRUE(has(shown(), 13339));
   EXPECT_NEAR(value(made[2]), std::atan2(3, 4), 1e-9);
   EXPECT_EQ(undo_count(), 3);
+}
+
+TEST_F(DimCommandsTest, ScalecoeffSetsAnAbsoluteScaleOrAFactorOnEach) {
+  type({"ldim 0,0,0 10,0,0 5,5,0 done", "ldim 0,0,0 20,0,0 5,9,0 done", "ldim 0,0,0 30,0,0 5,12,0 done"});
+  std::vector<ENT_HEADER*> made = scene_of(OT_DIM);
+  ASSERT_EQ(made.size(), 3u);
+  const double shown_scales[] = {100, 100, 50};
+  for (int k = 0; k < 3; ++k) ent_data_as<DIM_REC>(made[k])->length_factor = 1 / shown_scales[k];
+  auto scales = [&] {
+    std::vector<double> out;
+    for (ENT_HEADER* e : made) out.push_back(1 / ent_data_as<DIM_REC>(e)->length_factor);
+    return out;
+  };
+  EXPECT_EQ(dim_common_scale(made[0]), 100);
+  // Differing scales have no common one: a factor multiplies each.
+  undo_clear_history();
+  dim_scale_state.absolute = 0;
+  type({"scalecoeff all done 2"});
+  EXPECT_EQ(dim_common_scale(nullptr), -1);
+  const std::vector<double> doubled = scales();
+  EXPECT_NEAR(doubled[0], 200, 1e-9);
+  EXPECT_NEAR(doubled[1], 200, 1e-9);
+  EXPECT_NEAR(doubled[2], 100, 1e-9);
+  EXPECT_EQ(undo_count(), 1);
+  // Absolute: 0 is refused and asked again, 25 stores 0.04 in each.
+  shown();
+  type({"scalecoeff all done absolute 0", "25"});
+  const std::vector<std::string> lines = shown();
+  EXPECT_TRUE(has(lines, 12528));
+  EXPECT_TRUE(has(lines, 12683));
+  for (ENT_HEADER* e : made) EXPECT_NEAR(ent_data_as<DIM_REC>(e)->length_factor, 0.04, 1e-15);
+  // Undo gives the doubled scales back.
+  type({"undo 1"});
+  EXPECT_NEAR(scales()[2], 100, 1e-9);
+  dim_scale_state = DIM_SCALE_STATE{};
+}
+
+TEST_F(DimCommandsTest, OnlyObjectsHoldingADimensionPassTheScaleFilter) {
+  type({"ldim 0,0,0 10,0,0 5,5,0 done"});
+  ENT_HEADER* dim = scene_of(OT_DIM).at(0);
+  EXPECT_EQ(dim_scale_filter(dim), dim);
+  ENT_HEADER* l = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(l) = LINE_DATA{{0, 0, 0}, {1, 0, 0}};
+  EXPECT_EQ(dim_scale_filter(l), nullptr);
+  EXPECT_EQ(dim_common_scale(l), 0);
+  obj_destroy(l, nullptr);
 }
 
 TEST_F(DimCommandsTest, UndoTakesADimensionBack) {
