@@ -15,6 +15,7 @@
 #include "core/msg/ui_text.h"
 #include "core/scenefile/keyed.h"
 #include "core/text/resfield.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/tests/geo_test.h"
