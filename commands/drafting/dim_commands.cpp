@@ -1,5 +1,6 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/drafting/dim_scale.h"
+#include "commands/drafting/note_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -528,6 +529,7 @@ int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
 
 void dim_commands_set_handlers() {
   dim_scale_set_handlers();
+  note_commands_set_handlers();
   cmd_set_handler(kDimLdimCommand, &cmd_ldim);
   cmd_set_handler(kDimAdimCommand, &cmd_adim);
   cmd_set_handler(kDimDdimCommand, &cmd_ddim);

@@ -205,6 +205,19 @@ TEST_F(DimCommandsTest, OnlyObjectsHoldingADimensionPassTheScaleFilter) {
   obj_destroy(l, nullptr);
 }
 
+TEST_F(DimCommandsTest, NoteAddsOneSampleNoteInOneUndoStep) {
+  type({"Note"});
+  const auto notes = scene_of(OT_NOTE);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(undo_count(), 1);
+  // Its leader meets the text's box: the target at the origin lies on the
+  // box's lower left corner, within it.
+  const NOTE_REC* n = ent_data_as<NOTE_REC>(notes[0]);
+  EXPECT_NEAR(n->points[1].x, 0, 1e-9);
+  type({"undo 1"});
+  EXPECT_TRUE(scene_of(OT_NOTE).empty());
+}
+
 TEST_F(DimCommandsTest, UndoTakesADimensionBack) {
   type({"ldim 0,0,0 100,0,0 50,20,0 done", "undo 1"});
   EXPECT_TRUE(dims().empty());

@@ -1,6 +1,7 @@
 // Dimension chains through point lists: continuous and baseline, the points
 // passed over, the rebuild from the descriptor and its stored block.
 #include "scene/drafting/dim_chain.h"
+#include "scene/drafting/note_leader.h"
 
 #include <gtest/gtest.h>
 
@@ -100,3 +101,35 @@ TEST_F(DimChainTest, TheDescriptorRebuildsTheChainAndSurvivesItsBlock) {
 }
 
 }  // namespace dim_chain_test
+
+namespace note_leader_test {
+
+class NoteLeaderTest : public ::testing::Test {};
+
+TEST_F(NoteLeaderTest, TheLeaderMeetsTheBoxSideFacingTheTarget) {
+  // A box 10 by 4 from its frame's origin, the frame moved to (100, 50).
+  MAT4 m;
+  mat4_identity(&m);
+  const D_POINT shift{100, 50, 0};
+  mat4_translate(&m, &shift);
+  const D_POINT lo{0, 0, 0}, hi{10, 4, 0};
+  struct Case {
+    D_POINT target, attach;
+  };
+  const Case cases[] = {
+      {{90, 52, 0}, {100, 52, 0}},   // left, level with it
+      {{97, 60, 0}, {105, 54, 0}},   // up-left, further above: the top
+      {{90, 55, 0}, {100, 52, 0}},   // up-left, further left: the left side
+      {{115, 40, 0}, {105, 50, 0}},  // down-right, further below: the bottom
+      {{120, 52, 0}, {110, 52, 0}},  // right
+      {{103, 51, 0}, {103, 51, 0}},  // inside: itself
+  };
+  for (const Case& c : cases) {
+    D_POINT got;
+    leader_attach_point(&hi, &lo, &m, &c.target, &got);
+    EXPECT_NEAR(got.x, c.attach.x, 1e-12) << c.target.x << "," << c.target.y;
+    EXPECT_NEAR(got.y, c.attach.y, 1e-12) << c.target.x << "," << c.target.y;
+  }
+}
+
+}  // namespace note_leader_test
