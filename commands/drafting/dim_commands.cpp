@@ -9,16 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/predicates.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/model/o_entity.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "input/point_state.h"
+#include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
 #include "macro/request.h"
@@ -26,6 +29,7 @@
 #include "scene/drafting/draft_info.h"
 #include "scene/undo/undo.h"
 #include "ui/drafting/dim_place.h"
+#include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
 #include "ui/select/pick_prompt.h"
@@ -39,10 +43,12 @@ constexpr std::int32_t kDimKwNew = 17687, kDimKwNew3d = 17688, kDimKwBaseline = 
 constexpr std::int32_t kDimKwVertical = 17026, kDimKwHorizontal = 17025, kDimKwParallel = 17674, kDimKwMoved = 17675,
                        kDimKwFree = 17676;
 constexpr std::int32_t kDimKwPoints = 17109, kDimKwOutside = 17684, kDimKwNormalForm = 17589, kDimKwDone = 17002;
+constexpr std::int32_t kDimKwSelect = 17514, kDimKwSpace = 17680;
 constexpr std::int32_t kDimKwVertex = 17108, kDimKwNegative = 17510, kDimKwPositive = 17798;
 // Prompts.
 constexpr int kDimPromptFirst = 16265, kDimPromptSecond = 16266, kDimPromptPosition = 16267, kDimPromptContinued = 16268,
               kDimPromptBaseline = 16269, kDimPromptCircle = 16275, kDimPromptCentre = 16054, kDimPromptOnCircle = 16053;
+constexpr int kDimPromptPick = 16270, kDimPromptSpacing = 16277;
 constexpr int kDimPromptLeg1 = 16278, kDimPromptLeg2 = 16279, kDimPromptLegFirst = 16067,
               kDimPromptLegNext = 16068, kDimPromptVertex = 16063, kDimPromptOnLeg1 = 16064, kDimPromptOnLeg2 = 16065;
 constexpr int kDimMsgLegPoints = 13195, kDimMsgOnVertex = 13192, kDimMsgNoPlane = 13341;
@@ -164,13 +170,16 @@ void dimc_take_previous(const ENT_HEADER* previous, DIM_REC* into) {
   mat4_invert(&frame, &dim_work.inverse);
 }
 
-// The entry mode keywords; the mode sets to choose.
+// The entry mode keywords, the pick of the dimension to chain from and the
+// spacing (not while continuing).
 std::vector<std::int32_t> dimc_entry_keywords(bool have_last) {
   std::vector<std::int32_t> k = {kDimKwNew, kDimKwNew3d};
   if (have_last) {
     k.push_back(kDimKwBaseline);
     k.push_back(kDimKwContinued);
   }
+  k.push_back(kDimKwSelect);
+  if (dim_command_settings.entry_mode != DIM_STATE_CONTINUED) k.push_back(kDimKwSpace);
   k.push_back(kDimKwDone);
   k.push_back(IDLIST_END);
   return k;
@@ -186,6 +195,32 @@ bool dimc_take_entry_mode(std::int32_t id) {
   if (!mode) return false;
   dim_command_settings.entry_mode = mode;
   return true;
+}
+
+// The pick of the dimension to chain from (only dimensions of the kind) and
+// the baseline spacing; false for another keyword.
+bool dimc_chain_keyword(std::int32_t id, std::int16_t kind, ENT_HEADER*& last) {
+  if (id == kDimKwSelect) {
+    OMOD_TYPESET types{};
+    bitset_add(&types, omod_table.none);
+    bitset_add(&types, OT_DIM);
+    ENT_HEADER* picked = nullptr;
+    dim_command_settings.kind_filter = kind;
+    if (inp_pick_object_filtered(&types, 0, dimc_text_of(kDimPromptPick).c_str(), nullptr, &picked) == 3) {
+      if (ENT_HEADER* e = dim_pick_filter(picked)) last = e;
+    }
+    return true;
+  }
+  if (id == kDimKwSpace) {
+    double v = dim_command_settings.spacing_factor;
+    if (req_ask_double(0, nullptr, nullptr, &v, dimc_text_of(kDimPromptSpacing).c_str(), nullptr) == 3 &&
+        std::isfinite(v) && std::fabs(std::fabs(v) - dim_command_settings.spacing_factor) > geo_tolerance) {
+      dim_command_settings.spacing_factor = std::fabs(v);
+      app_state.scene_changed = 1;
+    }
+    return true;
+  }
+  return false;
 }
 
 // The position prompt of ldim: its text with the kind's name.
@@ -235,7 +270,9 @@ int dimc_chain(DimcSession& s, std::int16_t mode, ENT_HEADER*& last, const std::
     dim_work.state[1] = mode;
     const std::string prompt = dimc_text_of(mode == DIM_STATE_CONTINUED ? kDimPromptContinued : kDimPromptBaseline);
     const int r = inp_get_point(0, 0, keys.data(), nullptr, prompt.c_str(), &dim_preview_rband);
-    if (r == REQ_KEYWORD && dimc_take_entry_mode(inp_answer.chosen_id)) return 3;
+    if (r == REQ_KEYWORD && (dimc_take_entry_mode(inp_answer.chosen_id) ||
+                             dimc_chain_keyword(inp_answer.chosen_id, s.record().kind, last)))
+      return 3;
     if (r != 3) {
       *result = s.result(r);
       return 0;
@@ -350,7 +387,8 @@ int cmd_ldim() {
     }
     // A new dimension: two points, then the position.
     int r = inp_get_point(0, 0, keys.data(), nullptr, dimc_text_of(kDimPromptFirst).c_str(), nullptr);
-    if (r == REQ_KEYWORD && dimc_take_entry_mode(inp_answer.chosen_id)) {
+    if (r == REQ_KEYWORD && (dimc_take_entry_mode(inp_answer.chosen_id) ||
+                             dimc_chain_keyword(inp_answer.chosen_id, DIM_KIND_LINEAR, last))) {
       if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
       continue;
     }
@@ -405,7 +443,9 @@ int cmd_adim() {
       r = dimc_point_on_leg(kDimPromptOnLeg1, vertex, &dim_work.points[1]);
       if (r == 3) r = dimc_point_on_leg(kDimPromptOnLeg2, vertex, &dim_work.points[3]);
       if (r != 3) return s.result(r);
-    } else if (r == REQ_KEYWORD && dimc_take_entry_mode(inp_answer.chosen_id)) {
+    } else if (r == REQ_KEYWORD && (dimc_take_entry_mode(inp_answer.chosen_id) ||
+                                    dimc_chain_keyword(inp_answer.chosen_id, DIM_KIND_ANGULAR, last))) {
+      if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
       continue;
     } else if (r != 3) {
       return s.result(r);

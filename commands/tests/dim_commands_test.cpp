@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/app/app_state.h"
 #include "scene/drafting/drafting.h"
 #include "scene/tests/drafting/draft_fixture.h"
 #include "ui/drafting/dim_place.h"
@@ -24,11 +25,13 @@ class DimCommandsTest : public ModellingTest {
     font_ = draft_test::test_font();
     draft_test::draft_setup(font_);
     dim_command_settings = DIM_COMMAND_SETTINGS{};
+    saved_changed_ = app_state.scene_changed;
     int n = 0;
     const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
     for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
   }
   void TearDown() override {
+    app_state.scene_changed = saved_changed_;
     undo_kinds_clear();
     dim_command_settings = DIM_COMMAND_SETTINGS{};
     dim_work_clear();
@@ -51,6 +54,7 @@ class DimCommandsTest : public ModellingTest {
 
  private:
   std::vector<std::uint8_t> font_;
+  std::int32_t saved_changed_ = 0;
 };
 
 TEST_F(DimCommandsTest, LdimPlacesEachLinearKindThroughTheCursor) {
@@ -115,6 +119,17 @@ TEST_F(DimCommandsTest, ContinuedAndBaselineChainFromTheLastDimension) {
   EXPECT_NEAR(value(made[2]), 100, 1e-9);
   EXPECT_NEAR(std::fabs(made[2]->ends[0].y - 20), draft_text_height() * dim_command_settings.spacing_factor, 1e-9);
   EXPECT_GT(made[2]->ends[0].y, 20);
+}
+
+TEST_F(DimCommandsTest, SelectPicksTheDimensionToChainFromAndSpaceSetsTheSpacing) {
+  type({"#d ldim 0,0,0 100,0,0 horizontal 50,20,0 done", "ldim 0,0,0 0,50,0 vertical -20,25,0 done"});
+  type({"ldim space 3 select d continue 160,0,0 done"});
+  EXPECT_EQ(dim_command_settings.spacing_factor, 3);
+  const auto made = dims();
+  ASSERT_EQ(made.size(), 3u);
+  // Chained from the first one, not from the last made.
+  EXPECT_NEAR(value(made[2]), 60, 1e-9);
+  EXPECT_NEAR(made[2]->ends[0].y, 20, 1e-9);
 }
 
 TEST_F(DimCommandsTest, RadiusAndDiameterShareOneHandlerByTheCommandNumber) {
