@@ -8,6 +8,7 @@
 #include "commands/config_commands.h"
 #include "commands/construct/circle_commands.h"
 #include "commands/construct/point_commands.h"
+#include "commands/drafting/dim_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
@@ -50,6 +51,7 @@ void commands_set_handlers() {
   views_set_handlers();
   construct_set_handlers();
   circle_commands_set_handlers();
+  dim_commands_set_handlers();
   select_command_set_handlers();
   boolean_set_handlers();
   modelling_set_handlers();

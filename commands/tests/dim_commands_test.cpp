@@ -1,0 +1,260 @@
+// ldim, ddim and rdim typed at the command prompt over a real scene with the
+// drafting record: the dimension each leaves, its undo step, the chaining
+// states, the refusals that ask again; and the placement rules themselves.
+#include "commands/drafting/dim_commands.h"
+#include "commands/drafting/dim_scale.h"
+
+#include <string>
+#include <vector>
+
+#include "commands/tests/modelling/modelling_env.h"
+#include "core/app/app_state.h"
+#include "scene/drafting/drafting.h"
+#include "scene/tests/drafting/draft_fixture.h"
+#include "ui/drafting/dim_place.h"
+
+namespace dim_commands_test {
+
+using modelling_test::ModellingTest;
+
+class DimCommandsTest : public ModellingTest {
+ protected:
+  void SetUp() override {
+    ModellingTest::SetUp();
+    if (HasFatalFailure()) return;
+    font_ = draft_test::test_font();
+    draft_test::draft_setup(font_);
+    dim_command_settings = DIM_COMMAND_SETTINGS{};
+    saved_changed_ = app_state.scene_changed;
+    int n = 0;
+    const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+    for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
+  }
+  void TearDown() override {
+    app_state.scene_changed = saved_changed_;
+    undo_kinds_clear();
+    dim_command_settings = DIM_COMMAND_SETTINGS{};
+    dim_work_clear();
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    draft_info_free();
+    ModellingTest::TearDown();
+  }
+  static std::vector<const DIM_REC*> dims() {
+    std::vector<const DIM_REC*> out;
+    for (ENT_HEADER* e : scene_of(OT_DIM)) out.push_back(ent_data_as<DIM_REC>(e));
+    return out;
+  }
+  static double value(const DIM_REC* d) { return dim_measured_value(d); }
+  static void near(const D_POINT& p, double x, double y, const std::string& what) {
+    EXPECT_NEAR(p.x, x, 1e-9) << what;
+    EXPECT_NEAR(p.y, y, 1e-9) << what;
+  }
+
+ private:
+  std::vector<std::uint8_t> font_;
+  std::int32_t saved_changed_ = 0;
+};
+
+TEST_F(DimCommandsTest, LdimPlacesEachLinearKindThroughTheCursor) {
+  struct Case {
+    std::string kind;
+    double d1[2], d2[2], value;
+  };
+  // E1 (0, 0), E2 (10, 5), the cursor at (3, 8).
+  const std::vector<Case> cases = {
+      {"horizontal", {0, 8}, {10, 8}, 10},
+      {"vertical", {3, 0}, {3, 5}, 5},
+      // Parallel to E1E2 at the cursor's distance 13 / sqrt(5) along the normal (-1, 2) / sqrt(5).
+      {"parallel", {-2.6, 5.2}, {7.4, 10.2}, std::sqrt(125.0)},
+      {"angle", {3, 8}, {13, 13}, std::sqrt(125.0)},
+  };
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({"ldim 0,0,0 10,5,0 " + c.kind + " 3,8,0 done"});
+    const auto made = dims();
+    ASSERT_EQ(made.size(), 1u) << c.kind;
+    const DIM_REC* d = made[0];
+    // The text reads upright: the ends may have been swapped.
+    D_POINT a = d->ends[0], b = d->ends[1];
+    if (a.x > b.x + 1e-9) std::swap(a, b);
+    near(a, c.d1[0], c.d1[1], c.kind + " D1");
+    near(b, c.d2[0], c.d2[1], c.kind + " D2");
+    EXPECT_NEAR(value(d), c.value, 1e-9) << c.kind;
+    EXPECT_EQ(undo_count(), 1) << c.kind;
+  }
+}
+
+TEST_F(DimCommandsTest, LdimRefusesEqualPointsAndStartsNewWithoutAPreviousDimension) {
+  dim_command_settings.entry_mode = DIM_STATE_BASELINE;
+  shown();
+  type({"ldim 0,0,0 0,0,0", "100,0,0 horizontal 50,20,0 done"});
+  const auto made = dims();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_NEAR(value(made[0]), 100, 1e-9);
+  EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW);
+  EXPECT_TRUE(has(shown(), 13338));
+}
+
+TEST_F(DimCommandsTest, ContinuedAndBaselineChainFromTheLastDimension) {
+  type({"ldim 0,0,0 100,0,0 horizontal 50,20,0 continue 160,0,0 done"});
+  auto made = dims();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_NEAR(value(made[1]), 60, 1e-9);
+  // The continued one shares the first one's line and leaves out the shared extension line.
+  EXPECT_NEAR(made[1]->ends[0].y, 20, 1e-9);
+  EXPECT_NEAR(made[1]->ends[1].y, 20, 1e-9);
+  EXPECT_NE(made[1]->d.flags & (DIM_FLAG_NO_EXT1 | DIM_FLAG_NO_EXT2), 0);
+  EXPECT_EQ(undo_count(), 2);
+  // A point within the previous span asks again; the next one stacks in baseline mode.
+  shown();
+  type({"ldim continue 130,0,0", "base 200,0,0 done"});
+  made = dims();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_TRUE(has(shown(), 13339));
+  // From the continued one's first end (100) to 200, one spacing further out.
+  EXPECT_NEAR(value(made[2]), 100, 1e-9);
+  EXPECT_NEAR(std::fabs(made[2]->ends[0].y - 20), draft_text_height() * dim_command_settings.spacing_factor, 1e-9);
+  EXPECT_GT(made[2]->ends[0].y, 20);
+}
+
+TEST_F(DimCommandsTest, SelectPicksTheDimensionToChainFromAndSpaceSetsTheSpacing) {
+  type({"#d ldim 0,0,0 100,0,0 horizontal 50,20,0 done", "ldim 0,0,0 0,50,0 vertical -20,25,0 done"});
+  type({"ldim space 3 select d continue 160,0,0 done"});
+  EXPECT_EQ(dim_command_settings.spacing_factor, 3);
+  const auto made = dims();
+  ASSERT_EQ(made.size(), 3u);
+  // Chained from the first one, not from the last made.
+  EXPECT_NEAR(value(made[2]), 60, 1e-9);
+  EXPECT_NEAR(made[2]->ends[0].y, 20, 1e-9);
+}
+
+TEST_F(DimCommandsTest, RadiusAndDiameterShareOneHandlerByTheCommandNumber) {
+  type({"rdim 2points 0,0,0 25,0,0 30,40,0", "ddim 2points 0,0,0 25,0,0 0,0,0"});
+  const auto made = dims();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->kind, DIM_KIND_RADIAL);
+  EXPECT_NEAR(value(made[0]), 25, 1e-9);
+  near(made[0]->ends[0], 0, 0, "radius D1 on the centre");
+  near(made[0]->ends[1], 15, 20, "radius D2 towards the cursor");
+  // A diameter with the cursor on the centre points along +x.
+  EXPECT_EQ(made[1]->kind, DIM_KIND_DIAMETER);
+  EXPECT_NEAR(value(made[1]), 50, 1e-9);
+  near(made[1]->ends[0], -25, 0, "diameter D1");
+  near(made[1]->ends[1], 25, 0, "diameter D2");
+  EXPECT_EQ(undo_count(), 2);
+}
+
+TEST_F(DimCommandsTest, AdimMeasuresTheAngleOnTheCursorsSideAndContinuesFromIt) {
+  type({"adim 3points 0,0,0 10,0,0 0,10,0 5,5,0 done"});
+  auto made = dims();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->kind, DIM_KIND_ANGULAR);
+  EXPECT_NEAR(value(made[0]), GEO_PI / 2, 1e-9);
+  near(made[0]->centre, 0, 0, "vertex");
+  // The cursor on the other side of both legs measures the opposite quarter;
+  // two point pairs make the same legs.
+  type({"adim 2points 0,0,0 10,0,0 2points 0,0,0 0,10,0 -3,-4,0 done"});
+  made = dims();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_NEAR(value(made[1]), GEO_PI / 2, 1e-9);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_NEAR(std::hypot(made[1]->ends[k].x - made[1]->centre.x, made[1]->ends[k].y - made[1]->centre.y), 5, 1e-9);
+  EXPECT_LT(made[1]->ends[0].x + made[1]->ends[1].x, 0);
+  // Continued from the last angle: within it asks again (13339), beyond it goes on.
+  shown();
+  type({"adim continue -4,-2,0", "3,-4,0 done"});
+  made = dims();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_TRUE(has(shown(), 13339));
+  EXPECT_NEAR(value(made[2]), std::atan2(3, 4), 1e-9);
+  EXPECT_EQ(undo_count(), 3);
+}
+
+TEST_F(DimCommandsTest, ScalecoeffSetsAnAbsoluteScaleOrAFactorOnEach) {
+  type({"ldim 0,0,0 10,0,0 5,5,0 done", "ldim 0,0,0 20,0,0 5,9,0 done", "ldim 0,0,0 30,0,0 5,12,0 done"});
+  std::vector<ENT_HEADER*> made = scene_of(OT_DIM);
+  ASSERT_EQ(made.size(), 3u);
+  const double shown_scales[] = {100, 100, 50};
+  for (int k = 0; k < 3; ++k) ent_data_as<DIM_REC>(made[k])->length_factor = 1 / shown_scales[k];
+  auto scales = [&] {
+    std::vector<double> out;
+    for (ENT_HEADER* e : made) out.push_back(1 / ent_data_as<DIM_REC>(e)->length_factor);
+    return out;
+  };
+  EXPECT_EQ(dim_common_scale(made[0]), 100);
+  // Differing scales have no common one: a factor multiplies each.
+  undo_clear_history();
+  dim_scale_state.absolute = 0;
+  type({"scalecoeff all done 2"});
+  EXPECT_EQ(dim_common_scale(nullptr), -1);
+  const std::vector<double> doubled = scales();
+  EXPECT_NEAR(doubled[0], 200, 1e-9);
+  EXPECT_NEAR(doubled[1], 200, 1e-9);
+  EXPECT_NEAR(doubled[2], 100, 1e-9);
+  EXPECT_EQ(undo_count(), 1);
+  // Absolute: 0 is refused and asked again, 25 stores 0.04 in each.
+  shown();
+  type({"scalecoeff all done absolute 0", "25"});
+  const std::vector<std::string> lines = shown();
+  EXPECT_TRUE(has(lines, 12528));
+  EXPECT_TRUE(has(lines, 12683));
+  for (ENT_HEADER* e : made) EXPECT_NEAR(ent_data_as<DIM_REC>(e)->length_factor, 0.04, 1e-15);
+  // Undo gives the doubled scales back.
+  type({"undo 1"});
+  EXPECT_NEAR(scales()[2], 100, 1e-9);
+  dim_scale_state = DIM_SCALE_STATE{};
+}
+
+TEST_F(DimCommandsTest, OnlyObjectsHoldingADimensionPassTheScaleFilter) {
+  type({"ldim 0,0,0 10,0,0 5,5,0 done"});
+  ENT_HEADER* dim = scene_of(OT_DIM).at(0);
+  EXPECT_EQ(dim_scale_filter(dim), dim);
+  ENT_HEADER* l = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(l) = LINE_DATA{{0, 0, 0}, {1, 0, 0}};
+  EXPECT_EQ(dim_scale_filter(l), nullptr);
+  EXPECT_EQ(dim_common_scale(l), 0);
+  obj_destroy(l, nullptr);
+}
+
+TEST_F(DimCommandsTest, NoteAddsOneSampleNoteInOneUndoStep) {
+  type({"Note"});
+  const auto notes = scene_of(OT_NOTE);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(undo_count(), 1);
+  // Its leader meets the text's box: the target at the origin lies on the
+  // box's lower left corner, within it.
+  const NOTE_REC* n = ent_data_as<NOTE_REC>(notes[0]);
+  EXPECT_NEAR(n->points[1].x, 0, 1e-9);
+  type({"undo 1"});
+  EXPECT_TRUE(scene_of(OT_NOTE).empty());
+}
+
+TEST_F(DimCommandsTest, UndoTakesADimensionBack) {
+  type({"ldim 0,0,0 100,0,0 50,20,0 done", "undo 1"});
+  EXPECT_TRUE(dims().empty());
+}
+
+TEST_F(DimCommandsTest, ACursorThatCannotReachThePlaneGivesNoDimension) {
+  DIM_REC d{};
+  dim_work_clear();
+  dim_work.dim = &d;
+  d.kind = DIM_KIND_LINEAR;
+  dim_work.state[0] = DIM_LINEAR_ALIGNED;
+  dim_work.state[1] = DIM_STATE_NEW;
+  dim_work.points[1] = {10, 0, 0};
+  const D_POINT nan_cursor{std::nan(""), 0, 0};
+  std::int16_t code = 5;
+  EXPECT_EQ(dim_update(&nan_cursor, &code), nullptr);
+  const D_POINT good{5, 5, 0};
+  EXPECT_EQ(dim_update(&good, &code), &d);
+  EXPECT_EQ(code, 0);
+  const D_POINT end = d.ends[0];
+  EXPECT_TRUE(vec3_is_finite(&end));
+  dim_work_clear();
+}
+
+}  // namespace dim_commands_test

@@ -1,0 +1,100 @@
+// A dimension placed while the cursor moves: the work state the dimension
+// commands set up, the plane the entered points and the cursor are taken
+// into, and the update that rebuilds the dimension record from them. The
+// same update runs once more with the point finally entered, so what the
+// rubber band showed is what is stored.
+//
+// Main thread only; the work state is process-wide while a command runs.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/kernel/mat4.h"
+#include "geom/kernel/vec.h"
+#include "scene/drafting/draft_types.h"
+
+// Interaction states (dim_work.state[1]).
+enum : std::int16_t {
+  DIM_STATE_NEW = 1,
+  DIM_STATE_BASELINE = 2,
+  DIM_STATE_CONTINUED = 3,
+  DIM_STATE_CIRCLE_PICKED = 12,
+  DIM_STATE_CIRCLE_POINTS = 13,
+  DIM_STATE_NEW_3D = 14,
+  DIM_STATE_GRIP = 15,
+};
+// Radial forms (dim_work.state[0] of a radius or diameter).
+enum : std::int16_t { DIM_RADIAL_OUTSIDE = 7, DIM_RADIAL_NORMAL = 8 };
+// The record's kind of a diameter (the layout draws it as a straight line).
+constexpr std::int16_t DIM_KIND_DIAMETER = 3;
+// Linear kinds (dim_work.state[0] of a linear dimension).
+enum : std::int16_t {
+  DIM_LINEAR_VERTICAL = 1,
+  DIM_LINEAR_HORIZONTAL = 2,
+  DIM_LINEAR_ALIGNED = 3,
+  DIM_LINEAR_MOVED = 4,
+  DIM_LINEAR_FREE = 5,
+};
+// Codes of an update that gives no dimension.
+enum : std::int16_t { DIM_CODE_NONE = 0, DIM_CODE_WITHIN_PREVIOUS = 1, DIM_CODE_NO_RADIUS = 2 };
+
+struct DIM_WORK {
+  // [0] linear kind, radial form or grip; [1] interaction state; [2] 0 while
+  // a prompt's number stage is active.
+  std::int16_t state[3] = {0, 0, 1};
+  D_POINT points[6] = {};
+  int count = 0;
+  // The direction byte of the angle chained from.
+  std::uint8_t previous_arc_dir = 0;
+  // Model to plane (the record's frame is its inverse).
+  MAT4 inverse = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  // The command's record and the styles it was built with; none outside a command.
+  DIM_REC* dim = nullptr;
+  const std::uint8_t* font = nullptr;
+  const char* text_template = nullptr;
+  // The fixed direction of the plane's normal and the text angle that goes with it.
+  int fixed_set = 0;
+  D_POINT fixed_direction = {0, 0, 1};
+  double fixed_angle = 0;
+};
+extern DIM_WORK dim_work;
+// Cleared: no record, no points, no fixed direction.
+void dim_work_clear();
+
+// What the dimension commands keep between runs (besides the drafting settings).
+struct DIM_COMMAND_SETTINGS {
+  std::int16_t kind_filter = 0;        // the kind a pick of a dimension accepts
+  double spacing_factor = 1.5;         // baseline spacing in text heights
+  std::int16_t linear_kind = DIM_LINEAR_ALIGNED;
+  std::int16_t entry_mode = DIM_STATE_NEW;
+  std::int16_t angular_kind = 0;
+};
+extern DIM_COMMAND_SETTINGS dim_command_settings;
+
+// The rebuilt record when the cursor (model) gives a dimension, else null
+// with the code.
+DIM_REC* dim_update(const D_POINT* cursor, std::int16_t* code);
+DIM_REC* dim_update_linear(const D_POINT* cursor, std::int16_t* code);
+// Legs P0-P1 and P2-P3 (new), or the previous angle's D1, D2, E1, E2 and
+// centre (chained); the direction byte from state[0].
+DIM_REC* dim_update_angular(const D_POINT* cursor, std::int16_t* code);
+
+// The normal turned towards the viewer, or towards the fixed direction.
+void dim_orient_normal(D_POINT* normal);
+// The cursor moved along the view direction onto the plane z = 0 of the
+// frame (plane to model), in plane coordinates; unchanged when the view looks
+// along the plane. 0 when the result is not finite.
+int dim_cursor_to_plane(const MAT4* frame, const MAT4* inverse, const D_POINT* cursor, D_POINT* out);
+// The plane through the first entered point square to the normal: kept in
+// the record and the work state; the first count entered points and the
+// cursor in its coordinates. 0 for a null normal or a cursor off the plane.
+int dim_set_plane(DIM_REC* d, const D_POINT* normal, D_POINT* out_points, int count, const D_POINT* cursor,
+                  D_POINT* out_cursor);
+// The distance of the cursor from the measured line P0P1 in text heights,
+// shown as the prompt's default number; P0 and P1 moved by the offset when asked.
+double dim_offset_value(const D_POINT* cursor, D_POINT* first, D_POINT* second);
+
+// The rubber band of the dimension under the cursor (a ReqPointFn).
+int dim_preview_rband(int x, int y);
+// Draws the current record in the preview colour.
+int dim_preview();
