@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "geom/kernel/mat4.h"
 #include "geom/tests/geo_test.h"
 
 namespace {
@@ -183,6 +188,100 @@ TEST_F(TriCutTest, OutputOperationsSteerTheResult) {
   tri_cut_state.ops = TRI_CUT_OPS{};
   tri_cut_state.ops.polygon = stop_polygons;
   EXPECT_EQ(tri_cut_contour(r_, 1, 3), 0);
+}
+
+// Seeded faces with holes, turned into planes of any direction, against
+// CGAL's constrained Delaunay triangulation of the same loops.
+using TcKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TcCdt = CGAL::Constrained_Delaunay_triangulation_2<TcKernel>;
+
+bool inside_loops(const std::vector<std::vector<D_POINT>>& loops, double x, double y) {
+  bool in = false;
+  for (const auto& l : loops)
+    for (std::size_t i = 0, j = l.size() - 1; i < l.size(); j = i++)
+      if ((l[i].y > y) != (l[j].y > y) && x < (l[j].x - l[i].x) * (y - l[i].y) / (l[j].y - l[i].y) + l[i].x) in = !in;
+  return in;
+}
+
+std::size_t cdt_triangles(const std::vector<std::vector<D_POINT>>& loops) {
+  TcCdt cdt;
+  for (const auto& l : loops)
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      const D_POINT &a = l[i], &b = l[(i + 1) % l.size()];
+      cdt.insert_constraint(TcKernel::Point_2(a.x, a.y), TcKernel::Point_2(b.x, b.y));
+    }
+  std::size_t n = 0;
+  for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+    const auto c = CGAL::centroid(f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
+    if (inside_loops(loops, c.x(), c.y())) ++n;
+  }
+  return n;
+}
+
+double loops_area(const std::vector<std::vector<D_POINT>>& loops) {
+  double a = 0;
+  for (const auto& l : loops)
+    for (std::size_t i = 0; i < l.size(); ++i) a += l[i].x * l[(i + 1) % l.size()].y - l[(i + 1) % l.size()].x * l[i].y;
+  return a / 2;
+}
+
+TEST_F(TriCutTest, SeededFacesWithHolesMatchTheConstrainedTriangulation) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    // A star-shaped outer loop about the origin, radius 40..50.
+    std::vector<std::vector<D_POINT>> loops(1);
+    const int n = 5 + static_cast<int>(unit(rng) * 40);
+    for (int k = 0; k < n; ++k) {
+      const double t = 2 * M_PI * k / n, rad = 40 + 10 * unit(rng);
+      loops[0].push_back({rad * std::cos(t), rad * std::sin(t), 0});
+    }
+    // Holes in the cells of a grid within the square of half side 26.
+    const int cells = 1 + static_cast<int>(unit(rng) * 6);
+    const double cell = 52.0 / cells;
+    for (int i = 0; i < cells; ++i)
+      for (int j = 0; j < cells; ++j) {
+        if (unit(rng) < 0.3) continue;
+        const double cx = -26 + cell * (i + 0.5), cy = -26 + cell * (j + 0.5);
+        const int m = 3 + static_cast<int>(unit(rng) * 6);
+        const double r0 = cell * (0.15 + 0.25 * unit(rng)), turn = unit(rng);
+        std::vector<D_POINT> hole;
+        for (int k = m - 1; k >= 0; --k) {
+          const double t = 2 * M_PI * (k + turn) / m;
+          hole.push_back({cx + r0 * std::cos(t), cy + r0 * std::sin(t), 0});
+        }
+        loops.push_back(hole);
+      }
+    // Into a plane of a random direction, away from the origin.
+    MAT4 m;
+    mat4_identity(&m);
+    mat4_rotate_axis(&m, -1, 2 * M_PI * unit(rng));
+    mat4_rotate_axis(&m, -2, 2 * M_PI * unit(rng));
+    const D_POINT shift{-300 * unit(rng), 200 * unit(rng), -100 * unit(rng)};
+    mat4_translate(&m, &shift);
+    std::vector<std::vector<D_POINT>> placed = loops;
+    for (auto& l : placed)
+      for (D_POINT& p : l) mat4_xform_point(&m, &p, &p);
+    out_.clear();
+    cntr_free(&r_);
+    r_ = face_with_holes(placed);
+    ASSERT_EQ(tri_cut_contour(r_, 1, 3), 1) << seed;
+    // The record's points in their first order are the loops' points in order.
+    std::vector<D_POINT> flat{{0, 0, 0}};
+    for (const auto& l : loops) flat.insert(flat.end(), l.begin(), l.end());
+    double sum = 0;
+    for (const Polygon& p : out_) {
+      ASSERT_EQ(p.points.size(), 3u);
+      const D_POINT &a = flat[p.points[0]], &b = flat[p.points[1]], &c = flat[p.points[2]];
+      const double area = ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+      EXPECT_GT(area, 0) << seed;
+      EXPECT_TRUE(inside_loops(loops, (a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3)) << seed;
+      sum += area;
+    }
+    const double face = loops_area(loops);
+    EXPECT_NEAR(sum, face, 1e-9 * face) << seed;
+    EXPECT_EQ(out_.size(), cdt_triangles(loops)) << seed;
+  }
 }
 
 }  // namespace
