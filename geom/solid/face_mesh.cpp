@@ -17,6 +17,15 @@ double tri_orient(const D_POINT* a, const D_POINT* b, const D_POINT* c) {
   return (c->y - a->y) * (b->x - a->x) - (b->y - a->y) * (c->x - a->x);
 }
 
+int mesh_plane_axes(const D_POINT* n, D_POINT* ux, D_POINT* vy) {
+  const double ax = std::fabs(n->x), ay = std::fabs(n->y), az = std::fabs(n->z);
+  const D_POINT least = ax <= ay && ax <= az ? D_POINT{1, 0, 0} : (ay <= az ? D_POINT{0, 1, 0} : D_POINT{0, 0, 1});
+  *ux = D_POINT{least.y * n->z - least.z * n->y, least.z * n->x - least.x * n->z, least.x * n->y - least.y * n->x};
+  if (!vec3_normalize(ux)) return 0;
+  *vy = D_POINT{n->y * ux->z - n->z * ux->y, n->z * ux->x - n->x * ux->z, n->x * ux->y - n->y * ux->x};
+  return 1;
+}
+
 namespace {
 
 struct FmFrame {
@@ -34,16 +43,12 @@ bool fm_frame(const CNTR* r, int f, const D_POINT& origin, FmFrame* fr) {
   fr->o = origin;
   fr->n = D_POINT{r->planes[f].a, r->planes[f].b, r->planes[f].c};
   if (!vec3_normalize(&fr->n)) return false;
-  const D_POINT& n = fr->n;
-  const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-  const D_POINT least = ax <= ay && ax <= az ? D_POINT{1, 0, 0} : (ay <= az ? D_POINT{0, 1, 0} : D_POINT{0, 0, 1});
-  fr->ux = D_POINT{least.y * n.z - least.z * n.y, least.z * n.x - least.x * n.z, least.x * n.y - least.y * n.x};
-  if (!vec3_normalize(&fr->ux)) return false;
-  fr->vy = D_POINT{n.y * fr->ux.z - n.z * fr->ux.y, n.z * fr->ux.x - n.x * fr->ux.z, n.x * fr->ux.y - n.y * fr->ux.x};
-  return true;
+  return mesh_plane_axes(&fr->n, &fr->ux, &fr->vy) != 0;
 }
 
-double fm_dist(const D_POINT& a, const D_POINT& b) { return std::sqrt(std::pow(a.x - b.x, 2) + std::pow(a.y - b.y, 2) + std::pow(a.z - b.z, 2)); }
+double fm_dist(const D_POINT& a, const D_POINT& b) {
+  return std::sqrt(std::pow(a.x - b.x, 2) + std::pow(a.y - b.y, 2) + std::pow(a.z - b.z, 2));
+}
 
 D_POINT fm_lerp(const D_POINT& a, const D_POINT& b, double t) {
   return D_POINT{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
@@ -59,7 +64,7 @@ struct FmFace {
   std::vector<MESH_TRI> tris;               // face point numbers
 };
 
-void fm_scan(FmFace& fc, double e, const D_POINT& face_normal) {
+void fm_scan(FmFace& fc, double e, const D_POINT& face_normal, bool line_stops) {
   double lo_y = 1e300, hi_y = -1e300, lo_x = 1e300, hi_x = -1e300;
   for (const auto& ring : fc.rings)
     for (const D_POINT& p : ring) {
@@ -82,7 +87,8 @@ void fm_scan(FmFace& fc, double e, const D_POINT& face_normal) {
         if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
       }
     std::sort(xs.begin(), xs.end());
-    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+    bool stopped = false;
+    for (std::size_t i = 0; i + 1 < xs.size() && !stopped; i += 2) {
       const int n = static_cast<int>((xs[i + 1] - xs[i]) / e + 0.5);
       for (int j = 1; j < n; ++j) {
         const D_POINT c{xs[i] + j * (xs[i + 1] - xs[i]) / n, y, 0};
@@ -90,6 +96,10 @@ void fm_scan(FmFace& fc, double e, const D_POINT& face_normal) {
         for (int b = 0; b < fc.boundary && !near; ++b) {
           const double ddx = fc.pts[b].x - c.x, ddy = fc.pts[b].y - c.y;
           near = ddx * ddx + ddy * ddy < 0.49 * e * e;
+        }
+        if (near && line_stops) {
+          stopped = true;
+          break;
         }
         if (near) continue;
         fc.pts.push_back(c);
@@ -122,7 +132,8 @@ void fm_leave(FmFace& fc, const FmFront& front, int x) {
   fc.mark[x] = 0;
 }
 
-// -1 rejected, else the case: 0 no edge to P on the front, 1 P-v, 2 P-e, 3 both.
+// -1 rejected, else the case: 0 no edge to P on the front, 1 P-v, 2 P-e,
+// 3 both.
 int fm_cross_test(const FmFace& fc, const FmFront& front, int p, int e, int v, double tol) {
   const bool pv = fm_joined(front, p, v), pe = fm_joined(front, p, e);
   if (pv && pe) return 3;
@@ -151,12 +162,12 @@ int fm_cross_test(const FmFace& fc, const FmFront& front, int p, int e, int v, d
       const double tl = t * len, wl = w * std::hypot(fx, fy), fl = std::hypot(fx, fy);
       if (tl < -tol || tl > len + tol || wl < -tol || wl > fl + tol) continue;
       if (tl > tol && tl < len - tol) return -1;  // through the new edge
-      // At an end of the new edge: the front edge's far vertex must lie outside.
+      // At an end of the new edge: the front edge's far vertex must lie
+      // outside.
       const int k = (wl <= tol) ? b : a;
       const D_POINT& K = fc.pts[k];
       if (k == e || k == v || k == p) continue;
-      if (tri_orient(&E, &V, &K) >= -tol && tri_orient(&V, &P, &K) >= -tol && tri_orient(&P, &E, &K) >= -tol)
-        return -1;
+      if (tri_orient(&E, &V, &K) >= -tol && tri_orient(&V, &P, &K) >= -tol && tri_orient(&P, &E, &K) >= -tol) return -1;
     }
   }
   return pv ? 1 : (pe ? 2 : 0);
@@ -271,11 +282,49 @@ void fm_emit(const FmFace& fc, const FmFrame& fr, std::size_t base, bool first_f
     map[k] = at;
   }
   for (const MESH_TRI& t : fc.tris) {
-    out->tris.push_back({map[static_cast<std::size_t>(t.a)], map[static_cast<std::size_t>(t.b)],
-                         map[static_cast<std::size_t>(t.c)]});
+    out->tris.push_back(
+        {map[static_cast<std::size_t>(t.a)], map[static_cast<std::size_t>(t.b)], map[static_cast<std::size_t>(t.c)]});
     if (mode == 1)
       for (int c : {t.a, t.b, t.c}) out->normals.push_back(fc.normals[static_cast<std::size_t>(c)]);
   }
+}
+
+// Boundary points along the rings (normals interpolated), rows of inner
+// points, the front advance and the smoothing of one face in its plane.
+void fm_plane(FmFace& fc, const std::vector<std::vector<D_POINT>>& ring_normals, double e, const D_POINT& face_normal,
+              bool line_stops) {
+  FmFront front;
+  for (std::size_t k = 0; k < fc.rings.size(); ++k) {
+    const auto& ring = fc.rings[k];
+    const int first = static_cast<int>(fc.pts.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const D_POINT &a = ring[i], &b = ring[(i + 1) % ring.size()];
+      const D_POINT &na = ring_normals[k][i], &nb = ring_normals[k][(i + 1) % ring.size()];
+      fc.pts.push_back(a);
+      fc.normals.push_back(na);
+      const double len = std::hypot(b.x - a.x, b.y - a.y);
+      const int pieces = static_cast<int>(len / e + 0.5);
+      if (len > e && pieces >= 2)
+        for (int j = 1; j < pieces; ++j) {
+          const double t = static_cast<double>(j) / pieces;
+          fc.pts.push_back(fm_lerp(a, b, t));
+          D_POINT nt = fm_lerp(na, nb, t);
+          if (!vec3_normalize(&nt)) nt = face_normal;
+          fc.normals.push_back(nt);
+        }
+    }
+    const int last = static_cast<int>(fc.pts.size()) - 1;
+    for (int i = first; i < last; ++i) front.emplace_back(i, i + 1);
+    front.emplace_back(last, first);
+  }
+  fc.boundary = static_cast<int>(fc.pts.size());
+  for (int i = 0; i < fc.boundary; ++i) fc.mark.push_back(~i);
+  fm_scan(fc, e, face_normal, line_stops);
+  const std::size_t inner = fc.pts.size() - static_cast<std::size_t>(fc.boundary);
+  const std::size_t capacity = static_cast<std::size_t>(fc.boundary) + 2 * inner + 2 * (fc.rings.size() - 1) - 2;
+  const double tol = geo_tolerance * std::max(1.0, e * e);
+  fm_advance(fc, front, capacity, tol);
+  fm_smooth(fc);
 }
 
 int fm_faces(CNTR_SET* set, CNTR* r, double e_caller, MESH_FACES* out, int mode) {
@@ -315,9 +364,12 @@ int fm_faces(CNTR_SET* set, CNTR* r, double e_caller, MESH_FACES* out, int mode)
       std::vector<D_POINT> ns;
       for (std::size_t i = 0; i < uses.size(); ++i) {
         const int into = uses[(i + uses.size() - 1) % uses.size()];
-        if (mode == 0) ns.push_back(vertex_normal[static_cast<std::size_t>(cntr_use_start(r, uses[i]))]);
-        else if (mode == 1) ns.push_back(smoothed(into, f));
-        else ns.push_back(fr.n);
+        if (mode == 0)
+          ns.push_back(vertex_normal[static_cast<std::size_t>(cntr_use_start(r, uses[i]))]);
+        else if (mode == 1)
+          ns.push_back(smoothed(into, f));
+        else
+          ns.push_back(fr.n);
       }
       ring_normals.push_back(std::move(ns));
     }
@@ -357,38 +409,7 @@ int fm_faces(CNTR_SET* set, CNTR* r, double e_caller, MESH_FACES* out, int mode)
       fc.tris.push_back({0, 1, 2});
       if (n == 4) fc.tris.push_back({0, 2, 3});
     } else if (e > 0) {
-      FmFront front;
-      for (std::size_t k = 0; k < fc.rings.size(); ++k) {
-        const auto& ring = fc.rings[k];
-        const int first = static_cast<int>(fc.pts.size());
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-          const D_POINT &a = ring[i], &b = ring[(i + 1) % ring.size()];
-          const D_POINT &na = ring_normals[k][i], &nb = ring_normals[k][(i + 1) % ring.size()];
-          fc.pts.push_back(a);
-          fc.normals.push_back(na);
-          const double len = std::hypot(b.x - a.x, b.y - a.y);
-          const int pieces = static_cast<int>(len / e + 0.5);
-          if (len > e && pieces >= 2)
-            for (int j = 1; j < pieces; ++j) {
-              const double t = static_cast<double>(j) / pieces;
-              fc.pts.push_back(fm_lerp(a, b, t));
-              D_POINT nt = fm_lerp(na, nb, t);
-              if (!vec3_normalize(&nt)) nt = fr.n;
-              fc.normals.push_back(nt);
-            }
-        }
-        const int last = static_cast<int>(fc.pts.size()) - 1;
-        for (int i = first; i < last; ++i) front.emplace_back(i, i + 1);
-        front.emplace_back(last, first);
-      }
-      fc.boundary = static_cast<int>(fc.pts.size());
-      for (int i = 0; i < fc.boundary; ++i) fc.mark.push_back(~i);
-      fm_scan(fc, e, fr.n);
-      const std::size_t inner = fc.pts.size() - static_cast<std::size_t>(fc.boundary);
-      const std::size_t capacity = static_cast<std::size_t>(fc.boundary) + 2 * inner + 2 * (rings.size() - 1) - 2;
-      const double tol = geo_tolerance * std::max(1.0, e * e);
-      fm_advance(fc, front, capacity, tol);
-      fm_smooth(fc);
+      fm_plane(fc, ring_normals, e, fr.n, false);
     }
     fm_emit(fc, fr, base, first_face, mode, out);
     first_face = false;
@@ -397,6 +418,23 @@ int fm_faces(CNTR_SET* set, CNTR* r, double e_caller, MESH_FACES* out, int mode)
 }
 
 }  // namespace
+
+int mesh_face_plane(const std::vector<std::vector<D_POINT>>& rings, double step, int line_stops,
+                    std::vector<D_POINT>* points, std::vector<MESH_TRI>* tris) {
+  if (step <= 0 || rings.empty() || rings[0].size() < 3) return 0;
+  try {
+    FmFace fc;
+    fc.rings = rings;
+    std::vector<std::vector<D_POINT>> normals;
+    for (const auto& ring : rings) normals.emplace_back(ring.size(), D_POINT{0, 0, 1});
+    fm_plane(fc, normals, step, D_POINT{0, 0, 1}, line_stops != 0);
+    *points = std::move(fc.pts);
+    *tris = std::move(fc.tris);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
 
 int mesh_cntr_faces(CNTR_SET* set, CNTR* r, double e, MESH_FACES* out, int mode) {
   if (!r || !out || !r->planes || !r->sides || !r->faces || !r->rings) return 0;

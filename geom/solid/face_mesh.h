@@ -33,6 +33,20 @@ struct MESH_FACES {
 // was appended stays).
 int mesh_cntr_faces(CNTR_SET* set, CNTR* r, double e, MESH_FACES* out, int mode);
 
+// The advancing-front mesh of one face given by its rings in its own plane
+// (x, y; the first ring counter-clockwise, holes clockwise) with element
+// size step: points (the rings' points and their divisions first, then the
+// inner points) and triangles of point numbers. With line_stops a row point
+// too near the border ends its row (else only that point is left out). A
+// front that cannot be closed leaves the rest open. 1, or 0 for no rings, a
+// step of 0 or no memory.
+int mesh_face_plane(const std::vector<std::vector<D_POINT>>& rings, double step, int line_stops,
+                    std::vector<D_POINT>* points, std::vector<MESH_TRI>* tris);
+
+// Two unit axes of the plane with the unit normal n, so that ux, vy, n are
+// right-handed; 0 for a null normal.
+int mesh_plane_axes(const D_POINT* n, D_POINT* ux, D_POINT* vy);
+
 // The stop test of the vertex normals: the edge's sharp flag.
 int mesh_edge_is_sharp(const CNTR* r, int use);
 // Positive when a, b, c turn counter-clockwise.

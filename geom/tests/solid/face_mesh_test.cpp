@@ -99,7 +99,8 @@ TEST_F(FaceMeshTest, ASquareWithAHoleGetsEvenTrianglesAnywhere) {
     std::size_t boundary = 0;
     for (const D_POINT& p : m.verts) {
       const double x = p.x - shift, y = p.y - shift;
-      const bool outer = std::fabs(x) < 1e-9 || std::fabs(x - 10) < 1e-9 || std::fabs(y) < 1e-9 || std::fabs(y - 10) < 1e-9;
+      const bool outer =
+          std::fabs(x) < 1e-9 || std::fabs(x - 10) < 1e-9 || std::fabs(y) < 1e-9 || std::fabs(y - 10) < 1e-9;
       const bool inner = (std::fabs(x - 3) < 1e-9 || std::fabs(x - 7) < 1e-9) && y > 3 - 1e-9 && y < 7 + 1e-9;
       const bool inner2 = (std::fabs(y - 3) < 1e-9 || std::fabs(y - 7) < 1e-9) && x > 3 - 1e-9 && x < 7 + 1e-9;
       if (outer || inner || inner2) ++boundary;
@@ -125,7 +126,8 @@ TEST_F(FaceMeshTest, ASquareWithAHoleGetsEvenTrianglesAnywhere) {
 
 TEST_F(FaceMeshTest, AFaceOfManyPointsIsMeshedWhole) {
   std::vector<D_POINT> circle;
-  for (int k = 0; k < 600; ++k) circle.push_back({10 * std::cos(2 * M_PI * k / 600), 10 * std::sin(2 * M_PI * k / 600), 0});
+  for (int k = 0; k < 600; ++k)
+    circle.push_back({10 * std::cos(2 * M_PI * k / 600), 10 * std::sin(2 * M_PI * k / 600), 0});
   r_ = face_of_loops({circle});
   MESH_FACES m;
   ASSERT_EQ(mesh_cntr_faces(nullptr, r_, 1, &m, 0), 1);
@@ -161,7 +163,8 @@ TEST_F(FaceMeshTest, SeededFacesWithHolesAreCoveredExactly) {
       }
     double area = 0;
     for (const auto& l : loops)
-      for (std::size_t i = 0; i < l.size(); ++i) area += (l[i].x * l[(i + 1) % l.size()].y - l[(i + 1) % l.size()].x * l[i].y) / 2;
+      for (std::size_t i = 0; i < l.size(); ++i)
+        area += (l[i].x * l[(i + 1) % l.size()].y - l[(i + 1) % l.size()].x * l[i].y) / 2;
     cntr_free(&r_);
     r_ = face_of_loops(loops);
     MESH_FACES m;
