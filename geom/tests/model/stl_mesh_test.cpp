@@ -26,37 +26,6 @@ int collect_facet(const D_POINT*, const D_POINT* a, const D_POINT* b, const D_PO
   return 1;
 }
 
-// One face of loops (outer counter-clockwise about +z, holes clockwise).
-CNTR* face_of_loops(const std::vector<std::vector<D_POINT>>& loops) {
-  CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 8, 4, 4, 1);
-  int prev = 0, first = 0;
-  std::vector<std::vector<int>> all;
-  for (const auto& loop : loops) {
-    std::vector<int> ids, uses;
-    for (const D_POINT& p : loop) {
-      if (r->nv >= r->vtop) cntr_grow(r, CNTR_GROW_VERTS, 0, 0, 0);
-      r->verts[++r->nv] = p;
-      ids.push_back(r->nv);
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i) uses.push_back(cntr_add_edge(r, ids[i], ids[(i + 1) % ids.size()]));
-    const int ring = cntr_add_ring(r, uses[0]);
-    if (prev)
-      r->rings[prev].next = static_cast<std::int16_t>(ring);
-    else
-      first = ring;
-    prev = ring;
-    all.push_back(uses);
-  }
-  const int f = cntr_add_face(r, first);
-  for (const auto& uses : all)
-    for (std::size_t i = 0; i < uses.size(); ++i) {
-      cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(f);
-      cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
-    }
-  EXPECT_TRUE(cntr_check(r));
-  return r;
-}
-
 class StlMeshTest : public geo_test::GeoMessagesTest {
  protected:
   void SetUp() override {
@@ -93,7 +62,7 @@ class StlMeshTest : public geo_test::GeoMessagesTest {
 
 TEST_F(StlMeshTest, ARectangleIsTwoFacetsOfItsOwnCorners) {
   const std::vector<D_POINT> rect{{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {0, 2, 5}};
-  r_ = face_of_loops({rect});
+  r_ = cntr_build::face_with_holes({rect});
   STL_MESH_OPTIONS o;
   o.step = 0.5;
   ASSERT_EQ(stl_mesh_record(r_, &o), 1);
@@ -105,7 +74,8 @@ TEST_F(StlMeshTest, ARectangleIsTwoFacetsOfItsOwnCorners) {
 }
 
 TEST_F(StlMeshTest, AFaceWithAHoleIsCoveredAroundIt) {
-  r_ = face_of_loops({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{3, 3, 0}, {3, 7, 0}, {7, 7, 0}, {7, 3, 0}}});
+  r_ = cntr_build::face_with_holes(
+      {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{3, 3, 0}, {3, 7, 0}, {7, 7, 0}, {7, 3, 0}}});
   STL_MESH_OPTIONS o;
   o.step = 1;
   ASSERT_EQ(stl_mesh_record(r_, &o), 1);
@@ -117,7 +87,7 @@ TEST_F(StlMeshTest, AFaceWithAHoleIsCoveredAroundIt) {
 }
 
 TEST_F(StlMeshTest, AnEdgeOf2Point6StepsGetsTwoPoints) {
-  r_ = face_of_loops({{{0, 0, 0}, {2.6, 0, 0}, {1.3, 0.5, 0}}});
+  r_ = cntr_build::face_with_holes({{{0, 0, 0}, {2.6, 0, 0}, {1.3, 0.5, 0}}});
   STL_MESH_OPTIONS o;
   o.step = 1;
   o.force = 1;
@@ -131,7 +101,7 @@ TEST_F(StlMeshTest, AnEdgeOf2Point6StepsGetsTwoPoints) {
 }
 
 TEST_F(StlMeshTest, FailureAndBreakPutTheToleranceBack) {
-  r_ = face_of_loops({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 12, 0}, {0, 10, 0}}});
+  r_ = cntr_build::face_with_holes({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 12, 0}, {0, 10, 0}}});
   STL_MESH_OPTIONS o;
   o.step = 1;
   g_fail_after = 3;

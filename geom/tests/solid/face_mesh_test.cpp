@@ -11,37 +11,6 @@
 
 namespace {
 
-// One face with holes (outer counter-clockwise about +z, holes clockwise).
-CNTR* face_of_loops(const std::vector<std::vector<D_POINT>>& loops) {
-  CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 8, 4, 4, 1);
-  int prev = 0, first = 0;
-  std::vector<std::vector<int>> all;
-  for (const auto& loop : loops) {
-    std::vector<int> ids, uses;
-    for (const D_POINT& p : loop) {
-      if (r->nv >= r->vtop) cntr_grow(r, CNTR_GROW_VERTS, 0, 0, 0);
-      r->verts[++r->nv] = p;
-      ids.push_back(r->nv);
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i) uses.push_back(cntr_add_edge(r, ids[i], ids[(i + 1) % ids.size()]));
-    const int ring = cntr_add_ring(r, uses[0]);
-    if (prev)
-      r->rings[prev].next = static_cast<std::int16_t>(ring);
-    else
-      first = ring;
-    prev = ring;
-    all.push_back(uses);
-  }
-  const int f = cntr_add_face(r, first);
-  for (const auto& uses : all)
-    for (std::size_t i = 0; i < uses.size(); ++i) {
-      cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(f);
-      cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
-    }
-  EXPECT_TRUE(cntr_check(r));
-  return r;
-}
-
 std::vector<D_POINT> square(double x0, double y0, double side, double z, bool hole) {
   std::vector<D_POINT> s{{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}};
   if (hole) std::swap(s[1], s[3]);
@@ -91,7 +60,8 @@ TEST_F(FaceMeshTest, ASquareWithAHoleGetsEvenTrianglesAnywhere) {
   std::size_t at_origin = 0;
   for (double shift : {0.0, -100.0}) {
     cntr_free(&r_);
-    r_ = face_of_loops({square(shift, shift, 10, shift, false), square(shift + 3, shift + 3, 4, shift, true)});
+    r_ = cntr_build::face_with_holes(
+        {square(shift, shift, 10, shift, false), square(shift + 3, shift + 3, 4, shift, true)});
     MESH_FACES m;
     ASSERT_EQ(mesh_cntr_faces(nullptr, r_, 1, &m, 2), 1);
     expect_cover(m, 84);
@@ -128,7 +98,7 @@ TEST_F(FaceMeshTest, AFaceOfManyPointsIsMeshedWhole) {
   std::vector<D_POINT> circle;
   for (int k = 0; k < 600; ++k)
     circle.push_back({10 * std::cos(2 * M_PI * k / 600), 10 * std::sin(2 * M_PI * k / 600), 0});
-  r_ = face_of_loops({circle});
+  r_ = cntr_build::face_with_holes({circle});
   MESH_FACES m;
   ASSERT_EQ(mesh_cntr_faces(nullptr, r_, 1, &m, 0), 1);
   EXPECT_GE(m.verts.size(), 600u);
@@ -166,7 +136,7 @@ TEST_F(FaceMeshTest, SeededFacesWithHolesAreCoveredExactly) {
       for (std::size_t i = 0; i < l.size(); ++i)
         area += (l[i].x * l[(i + 1) % l.size()].y - l[(i + 1) % l.size()].x * l[i].y) / 2;
     cntr_free(&r_);
-    r_ = face_of_loops(loops);
+    r_ = cntr_build::face_with_holes(loops);
     MESH_FACES m;
     ASSERT_EQ(mesh_cntr_faces(nullptr, r_, 1, &m, 2), 1);
     SCOPED_TRACE(seed);

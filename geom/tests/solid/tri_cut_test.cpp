@@ -11,41 +11,9 @@
 
 #include "geom/kernel/mat4.h"
 #include "geom/tests/geo_test.h"
+#include "geom/tests/solid/cntr_build.h"
 
 namespace {
-
-// One face of loops of points (the first the outer border, counter-clockwise
-// about +z; holes clockwise), every loop a ring of its own.
-CNTR* face_with_holes(const std::vector<std::vector<D_POINT>>& loops) {
-  CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 8, 4, 4, 1);
-  int prev_ring = 0, first_ring = 0;
-  std::vector<std::vector<int>> all_uses;
-  for (const auto& loop : loops) {
-    std::vector<int> ids;
-    for (const D_POINT& p : loop) {
-      if (r->nv >= r->vtop) cntr_grow(r, CNTR_GROW_VERTS, 0, 0, 0);
-      r->verts[++r->nv] = p;
-      ids.push_back(r->nv);
-    }
-    std::vector<int> uses;
-    for (std::size_t i = 0; i < ids.size(); ++i) uses.push_back(cntr_add_edge(r, ids[i], ids[(i + 1) % ids.size()]));
-    const int ring = cntr_add_ring(r, uses[0]);
-    if (prev_ring)
-      r->rings[prev_ring].next = static_cast<std::int16_t>(ring);
-    else
-      first_ring = ring;
-    prev_ring = ring;
-    all_uses.push_back(uses);
-  }
-  const int f = cntr_add_face(r, first_ring);
-  for (const auto& uses : all_uses)
-    for (std::size_t i = 0; i < uses.size(); ++i) {
-      cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(f);
-      cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
-    }
-  EXPECT_TRUE(cntr_check(r));
-  return r;
-}
 
 std::vector<D_POINT> rect(double x0, double y0, double x1, double y1, bool hole) {
   if (hole) return {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
@@ -122,7 +90,7 @@ TEST_F(TriCutTest, SmallFacesGoOutWhole) {
   for (const Case& c : cases) {
     out_.clear();
     cntr_free(&r_);
-    r_ = face_with_holes({c.loop});
+    r_ = cntr_build::face_with_holes({c.loop});
     ASSERT_EQ(tri_cut_contour(r_, 7, c.maxv), 1);
     EXPECT_EQ(out_.size(), c.polygons);
     for (const Polygon& p : out_) EXPECT_LE(p.points.size(), static_cast<std::size_t>(c.maxv));
@@ -137,7 +105,7 @@ TEST_F(TriCutTest, SquareWithSquareHoleFlagsOnlyTheCuts) {
   for (int maxv : {3, 4}) {
     out_.clear();
     cntr_free(&r_);
-    r_ = face_with_holes({rect(0, 0, 4, 4, false), rect(1, 1, 3, 3, true)});
+    r_ = cntr_build::face_with_holes({rect(0, 0, 4, 4, false), rect(1, 1, 3, 3, true)});
     ASSERT_EQ(tri_cut_contour(r_, 1, maxv), 1);
     if (maxv == 3) {
       EXPECT_EQ(out_.size(), 8u);  // n + 2 holes - 2 triangles
@@ -150,7 +118,7 @@ TEST_F(TriCutTest, HolesAreBridgedLargerUFirst) {
   // The tall hole B stands between the small hole A and the outer border: a
   // bridge from A made before B is in the polygon would cross B, and the cut
   // would then cover more than the face.
-  r_ = face_with_holes({rect(0, 0, 10, 10, false), rect(5, 1, 8, 9, true), rect(2, 4, 3, 6, true)});
+  r_ = cntr_build::face_with_holes({rect(0, 0, 10, 10, false), rect(5, 1, 8, 9, true), rect(2, 4, 3, 6, true)});
   ASSERT_EQ(tri_cut_contour(r_, 1, 3), 1);
   expect_exact_cover(100 - 24 - 2);
 }
@@ -159,7 +127,7 @@ TEST_F(TriCutTest, PanelWithManyHolesIsCoveredExactly) {
   std::vector<std::vector<D_POINT>> loops{rect(0, 0, 60, 40, false)};
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 3; ++j) loops.push_back(rect(3 + 11.5 * i, 4 + 12 * j, 8 + 11.5 * i + 0.3 * j, 9 + 12 * j, true));
-  r_ = face_with_holes(loops);
+  r_ = cntr_build::face_with_holes(loops);
   ASSERT_EQ(tri_cut_contour(r_, 1, 3), 1);
   EXPECT_EQ(out_.size(), static_cast<std::size_t>(4 + 60 + 2 * 15 - 2));
   double holes = 0;
@@ -169,7 +137,7 @@ TEST_F(TriCutTest, PanelWithManyHolesIsCoveredExactly) {
 }
 
 TEST_F(TriCutTest, ZeroLengthSideWithoutOtherEarFails) {
-  r_ = face_with_holes({{{0, 0, 0}, {1, 0, 0}, {1, 1e-12, 0}, {0, 1, 0}}});
+  r_ = cntr_build::face_with_holes({{{0, 0, 0}, {1, 0, 0}, {1, 1e-12, 0}, {0, 1, 0}}});
   EXPECT_EQ(tri_cut_contour(r_, 1, 3), 0);
   EXPECT_EQ(tri_cut_state.failed, 1);
 }
@@ -179,7 +147,7 @@ int forgive(int, const CNTR*, int) { return 1; }
 int stop_polygons(const CNTR*, int, int, const int*, const int*) { return 0; }
 
 TEST_F(TriCutTest, OutputOperationsSteerTheResult) {
-  r_ = face_with_holes({rect(0, 0, 4, 4, false), rect(1, 1, 3, 3, true)});
+  r_ = cntr_build::face_with_holes({rect(0, 0, 4, 4, false), rect(1, 1, 3, 3, true)});
   tri_cut_state.ops.before_face = refuse_face;
   EXPECT_EQ(tri_cut_contour(r_, 1, 3), 0);
   EXPECT_TRUE(out_.empty());
@@ -264,7 +232,7 @@ TEST_F(TriCutTest, SeededFacesWithHolesMatchTheConstrainedTriangulation) {
       for (D_POINT& p : l) mat4_xform_point(&m, &p, &p);
     out_.clear();
     cntr_free(&r_);
-    r_ = face_with_holes(placed);
+    r_ = cntr_build::face_with_holes(placed);
     ASSERT_EQ(tri_cut_contour(r_, 1, 3), 1) << seed;
     // The record's points in their first order are the loops' points in order.
     std::vector<D_POINT> flat{{0, 0, 0}};
