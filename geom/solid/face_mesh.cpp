@@ -139,10 +139,13 @@ int fm_cross_test(const FmFace& fc, const FmFront& front, int p, int e, int v, d
   if (pv && pe) return 3;
   const D_POINT &P = fc.pts[p], &E = fc.pts[e], &V = fc.pts[v];
   // No live point inside the new triangle.
+  const double lo_x = std::min({P.x, E.x, V.x}) - tol, hi_x = std::max({P.x, E.x, V.x}) + tol;
+  const double lo_y = std::min({P.y, E.y, V.y}) - tol, hi_y = std::max({P.y, E.y, V.y}) + tol;
   for (std::size_t k = 0; k < fc.pts.size(); ++k) {
     const int q = static_cast<int>(k);
-    if (q == p || q == e || q == v || fc.mark[k] == 0) continue;
     const D_POINT& K = fc.pts[k];
+    if (K.x < lo_x || K.x > hi_x || K.y < lo_y || K.y > hi_y) continue;
+    if (q == p || q == e || q == v || fc.mark[k] == 0) continue;
     if (tri_orient(&E, &V, &K) > tol && tri_orient(&V, &P, &K) > tol && tri_orient(&P, &E, &K) > tol) return -1;
   }
   for (int side = 0; side < 2; ++side) {
@@ -151,9 +154,15 @@ int fm_cross_test(const FmFace& fc, const FmFront& front, int p, int e, int v, d
     const D_POINT& S = fc.pts[s];
     const double dx = P.x - S.x, dy = P.y - S.y, len = std::hypot(dx, dy);
     if (len <= tol) return -1;
+    const double sl_x = std::min(S.x, P.x) - tol, sh_x = std::max(S.x, P.x) + tol;
+    const double sl_y = std::min(S.y, P.y) - tol, sh_y = std::max(S.y, P.y) + tol;
     for (const auto& [a, b] : front) {
-      if ((a == e && b == v) || ((a == p || b == p) && (a == e || b == e || a == v || b == v))) continue;
       const D_POINT &A = fc.pts[a], &B = fc.pts[b];
+      // Edges whose boxes miss the new edge's cannot meet it.
+      if (std::max(A.x, B.x) < sl_x || std::min(A.x, B.x) > sh_x || std::max(A.y, B.y) < sl_y ||
+          std::min(A.y, B.y) > sh_y)
+        continue;
+      if ((a == e && b == v) || ((a == p || b == p) && (a == e || b == e || a == v || b == v))) continue;
       const double fx = B.x - A.x, fy = B.y - A.y;
       const double den = dx * fy - dy * fx;
       if (std::fabs(den) <= 1e-12 * len * std::hypot(fx, fy)) continue;
@@ -180,14 +189,14 @@ void fm_advance(FmFace& fc, FmFront& front, std::size_t capacity, double tol) {
     int p = -1, kind = -1;
     for (;;) {
       p = -1;
-      double best = 1e17;
+      double best = 1e34;
       for (std::size_t k = 0; k < fc.pts.size(); ++k) {
         const int q = static_cast<int>(k);
         if (fc.mark[k] == 0 || q == e || q == v) continue;
         if (tri_orient(&fc.pts[k], &fc.pts[e], &fc.pts[v]) <= tol) continue;
-        const double de = std::pow(fc.pts[k].x - fc.pts[e].x, 2) + std::pow(fc.pts[k].y - fc.pts[e].y, 2);
-        const double dv = std::pow(fc.pts[k].x - fc.pts[v].x, 2) + std::pow(fc.pts[k].y - fc.pts[v].y, 2);
-        const double d = std::sqrt(de + dv);
+        const double ex = fc.pts[k].x - fc.pts[e].x, ey = fc.pts[k].y - fc.pts[e].y;
+        const double vx = fc.pts[k].x - fc.pts[v].x, vy = fc.pts[k].y - fc.pts[v].y;
+        const double d = ex * ex + ey * ey + vx * vx + vy * vy;  // the square of the key
         if (d < best) {
           best = d;
           p = q;
