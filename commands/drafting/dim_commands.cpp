@@ -320,7 +320,7 @@ int dimc_ask_leg(int prompt, const std::vector<std::int32_t>& keys, D_POINT leg[
     int kind = 0;
     LINE_DATA line{};
     D_POINT nearest{};
-    const int r = inp_pick_element_nearest(dimc_text_of(prompt).c_str(), keys.data(), keys.data(), nullptr, {OT_LINE},
+    const int r = pick_element_nearest(dimc_text_of(prompt).c_str(), keys.data(), keys.data(), nullptr, {OT_LINE},
                                            &kind, &line, sizeof line, &nearest);
     if (r == 3 && kind == GEO_KIND_LINE && !vec3_equal_tol(&line.start, &line.end, geo_tolerance)) {
       leg[0] = line.start;
@@ -500,7 +500,7 @@ int cmd_ddim_rdim(std::int32_t number) {
     int ekind = 0;
     ARC_DATA data{};
     D_POINT nearest{};
-    int r = inp_pick_element_nearest(dimc_text_of(kDimPromptCircle).c_str(), circle_keys, circle_keys, nullptr,
+    int r = pick_element_nearest(dimc_text_of(kDimPromptCircle).c_str(), circle_keys, circle_keys, nullptr,
                                      {OT_CIRCLE, OT_ARC}, &ekind, &data, sizeof data, &nearest);
     if (r == 3) {
       if (ekind != GEO_KIND_CIRCLE && ekind != GEO_KIND_ARC) {

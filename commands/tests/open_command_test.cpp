@@ -32,6 +32,7 @@
 #include "macro/cmdloop.h"
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_run_env.h"
+#include "macro/tests/macro_scene_env.h"
 #include "render/views/ucs_named.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kListTooLongText = 5052;
+constexpr int kOptListTooLongText = 5052;
 
 int list_length(const std::int32_t* list) {
   int n = 0;
@@ -29,7 +29,7 @@ int optlist_concat(const std::int32_t* a, const std::int32_t* b, std::int32_t* o
   if (!out || capacity < 1) return 0;
   const int na = list_length(a), nb = list_length(b);
   if (capacity < na + nb + 1) {
-    msg_show(13004, txt_load(kListTooLongText), 0);
+    msg_show(13004, txt_load(kOptListTooLongText), 0);
     out[0] = IDLIST_END;
     return 0;
   }

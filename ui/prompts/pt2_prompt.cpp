@@ -15,7 +15,7 @@ namespace {
 void pt2_echo(double x, double y) {
   char a[FMT_POINT_SIZE], b[FMT_POINT_SIZE], line[2 * FMT_POINT_SIZE + 4];
   std::snprintf(line, sizeof line, "%s, %s", fmt_fixed_c(x, 8, 3, a, sizeof a), fmt_fixed_c(y, 8, 3, b, sizeof b));
-  inp_echo_text(line, 0);
+  prompt_echo_text(line, 0);
 }
 
 }  // namespace

@@ -53,6 +53,39 @@ inline CNTR* from_faces(const std::vector<D_POINT>& points, const std::vector<st
   return r;
 }
 
+// One face of loops of points, each loop a ring of its own: the first the
+// outer border (counter-clockwise about the face normal), the others holes
+// (clockwise); points are numbered in loop order from 1.
+inline CNTR* face_with_holes(const std::vector<std::vector<D_POINT>>& loops) {
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, 8, 8, 4, 4, 1);
+  int prev_ring = 0, first_ring = 0;
+  std::vector<std::vector<int>> all_uses;
+  for (const auto& loop : loops) {
+    std::vector<int> ids, uses;
+    for (const D_POINT& p : loop) {
+      if (r->nv >= r->vtop) cntr_grow(r, CNTR_GROW_VERTS, 0, 0, 0);
+      r->verts[++r->nv] = p;
+      ids.push_back(r->nv);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) uses.push_back(cntr_add_edge(r, ids[i], ids[(i + 1) % ids.size()]));
+    const int ring = cntr_add_ring(r, uses[0]);
+    if (prev_ring)
+      r->rings[prev_ring].next = static_cast<std::int16_t>(ring);
+    else
+      first_ring = ring;
+    prev_ring = ring;
+    all_uses.push_back(uses);
+  }
+  const int f = cntr_add_face(r, first_ring);
+  for (const auto& uses : all_uses)
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+      cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(f);
+      cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
+    }
+  EXPECT_TRUE(cntr_check(r));
+  return r;
+}
+
 // A flat grid of cols x rows unit squares in the plane z = 0.
 inline CNTR* square_grid(int cols, int rows) {
   std::vector<D_POINT> points;
