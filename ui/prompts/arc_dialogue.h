@@ -171,7 +171,13 @@ struct ARC_SEAMS {
   // kinds[3] / objects[9]: each step's 2D kind (0 a point at points[i]) and
   // object; radius: 0 for an arc through or touching all three, else the
   // arc of that radius touching the first two. 1, or 0 with geo_error.
+  // Filled with arc_tangent_solve by point_prompts_install.
   int (*tangent_arc)(const std::int32_t kinds[3], const double objects[9], const D_POINT points[3], double radius,
                      int clockwise, ARC_DATA* out) = nullptr;
 };
 extern ARC_SEAMS arc_seams;
+// The tangent solver of geom/curves/arc_tangent in the form tangent_arc
+// takes; a point step counts as a circle of no radius. Three conditions give
+// the arc from the first to the second that passes the third.
+int arc_tangent_solve(const std::int32_t kinds[3], const double objects[9], const D_POINT points[3], double radius,
+                      int clockwise, ARC_DATA* out);
