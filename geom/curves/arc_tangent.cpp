@@ -1,5 +1,6 @@
 #include "geom/curves/arc_tangent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geom/curves/arc_construct.h"
@@ -37,8 +38,15 @@ void at_offer(const std::int32_t* kinds, const double* objects, const D_POINT* p
               double x, double y, double r, D_POINT* tangents_out, D_POINT* centre_out, double* best) {
   D_POINT t[3];
   double score = 0;
+  // Nearly parallel conditions give far circles that rounding has moved off
+  // the objects: such a circle touches nothing.
+  const double slack = geo_tolerance * std::max({1.0, r, std::fabs(x), std::fabs(y)});
   for (int k = 0; k < count; ++k) {
-    if (!at_tangent_point(kinds[k], &objects[3 * k], signs[k], x, y, r, &t[k])) return;
+    const double* o = &objects[3 * k];
+    const double miss = at_is_line(kinds[k]) ? std::fabs(o[0] * x + o[1] * y + o[2] + signs[k] * r)
+                                             : std::fabs(std::hypot(x - o[0], y - o[1]) - std::fabs(o[2] + signs[k] * r));
+    if (!(miss <= slack)) return;
+    if (!at_tangent_point(kinds[k], o, signs[k], x, y, r, &t[k])) return;
     score += std::hypot(picks[k].x - t[k].x, picks[k].y - t[k].y);
   }
   tan_keep_best(tangents_out, centre_out, best, score, x, y, r, t, count);
@@ -106,6 +114,42 @@ void at_row(const AtProblem& p, int k, int origin, const double signs[3], double
   *rhs = o[2] * o[2] - r0 * r0 - o[0] * o[0] - o[1] * o[1];
 }
 
+// Two Newton steps on the three tangency conditions: the elimination loses
+// digits where the conditions are nearly dependent (far circles between
+// nearly parallel lines), which the steps win back. A singular step leaves
+// the candidate as it is.
+void at_polish(const AtProblem& p, const double signs[3], double* x, double* y, double* r) {
+  for (int step = 0; step < 2; ++step) {
+    D_POINT col[3], f;
+    double fv[3];
+    for (int k = 0; k < 3; ++k) {
+      const double* o = &p.objects[3 * k];
+      double row[3];
+      if (at_is_line(p.kinds[k])) {
+        fv[k] = o[0] * *x + o[1] * *y + o[2] + signs[k] * *r;
+        row[0] = o[0], row[1] = o[1], row[2] = signs[k];
+      } else {
+        const double dx = *x - o[0], dy = *y - o[1], e = o[2] + signs[k] * *r;
+        fv[k] = dx * dx + dy * dy - e * e;
+        row[0] = 2 * dx, row[1] = 2 * dy, row[2] = -2 * signs[k] * e;
+      }
+      (k == 0 ? col[0].x : k == 1 ? col[0].y : col[0].z) = row[0];
+      (k == 0 ? col[1].x : k == 1 ? col[1].y : col[1].z) = row[1];
+      (k == 0 ? col[2].x : k == 1 ? col[2].y : col[2].z) = row[2];
+    }
+    f = {fv[0], fv[1], fv[2]};
+    const double det = vec3_det3(&col[0], &col[1], &col[2]);
+    if (!std::isfinite(det) || det == 0) return;
+    const double dx = vec3_det3(&f, &col[1], &col[2]) / det;
+    const double dy = vec3_det3(&col[0], &f, &col[2]) / det;
+    const double dr = vec3_det3(&col[0], &col[1], &f) / det;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dr)) return;
+    *x -= dx;
+    *y -= dy;
+    *r -= dr;
+  }
+}
+
 // Every sign combination of a problem with at least one circle (the one at
 // origin sits at the frame's origin): the two linear conditions leave a line
 // of solutions in (x, y, r), which the origin circle's condition cuts in at
@@ -139,7 +183,9 @@ void at_solve_with_circle(const AtProblem& p, int origin, D_POINT tangents[3], D
         const double qc = x0.x * x0.x + x0.y * x0.y - k0 * k0;
         double roots[2];
         for (int i = num_solve_quadratic(qa, qb, qc, roots) - 1; i >= 0; --i) {
-          const double x = x0.x + roots[i] * d.x, y = x0.y + roots[i] * d.y, r = x0.z + roots[i] * d.z;
+          double x = x0.x + roots[i] * d.x, y = x0.y + roots[i] * d.y, r = x0.z + roots[i] * d.z;
+          if (!(r >= geo_tolerance)) continue;
+          at_polish(p, signs, &x, &y, &r);
           if (!(r >= geo_tolerance)) continue;
           at_offer(p.kinds, p.objects, p.picks, signs, 3, x, y, r, tangents, centre, best);
         }
