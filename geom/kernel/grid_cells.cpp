@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "geom/kernel/plane2.h"
 
@@ -35,6 +36,20 @@ bool gc_in_strip(const D_POINT* a, const D_POINT* b, const D_POINT lines[4]) {
   return ot < 0 || (ot > 0 && u < 0) || (ot == 0 && u <= 0);
 }
 
+// The segment p-q cut to x0 <= x <= x1 (it is known to reach the strip).
+void gc_clip_x(double x0, double x1, D_POINT* p, D_POINT* q) {
+  const double dx = q->x - p->x;
+  if (dx == 0) return;
+  double t0 = (x0 - p->x) / dx, t1 = (x1 - p->x) / dx;
+  if (t0 > t1) std::swap(t0, t1);
+  t0 = std::max(t0, 0.0);
+  t1 = std::min(t1, 1.0);
+  if (t0 > t1) return;
+  const D_POINT a = *p, b = *q;
+  vec3_lerp(&a, &b, t0, p);
+  vec3_lerp(&a, &b, t1, q);
+}
+
 }  // namespace
 
 int pt_in_rect(const D_POINT* p, const D_POINT* r0, const D_POINT* r1) {
@@ -58,10 +73,14 @@ int grid_mark_piece(const D_POINT* a, const D_POINT* b, const D_POINT* r0, const
     const double x0 = r0->x + w * i / n, x1 = r0->x + w * (i + 1) / n;
     const D_POINT columns[4] = {{x0, r0->y, 0}, {x0, r1->y, 0}, {x1, r0->y, 0}, {x1, r1->y, 0}};
     if (!gc_in_strip(a, b, columns)) continue;
+    // Only the part of the piece inside this column meets its cells: the
+    // rows are tested against that part, not the whole piece.
+    D_POINT from = *b, to = *a;
+    gc_clip_x(x0, x1, &from, &to);
     for (int j = 0; j < m; ++j) {
       const double y0 = r0->y + h * j / m, y1 = r0->y + h * (j + 1) / m;
       const D_POINT rows[4] = {{r0->x, y0, 0}, {r1->x, y0, 0}, {r0->x, y1, 0}, {r1->x, y1, 0}};
-      if (!gc_in_strip(a, b, rows)) continue;
+      if (!gc_in_strip(&to, &from, rows)) continue;
       double& cell = grid[static_cast<std::size_t>(i) * m + j];
       if (cell != 1) ++marked;
       cell = 1;
@@ -82,13 +101,13 @@ double grid_mark_segment(const D_POINT* r0, const D_POINT* r1, const D_POINT* p,
   const int kx = gc_halvings(dx, (r1->x - r0->x) / n);
   const int ky = gc_halvings(dy, (r1->y - r0->y) / m);
   if (kx >= kHalvingLimit || ky >= kHalvingLimit) return 0;
-  const int u = 2 * kx + 1, v = 2 * ky + 1;
+  // Pieces along the segment, none wider or taller than a cell.
+  const int u = 2 * std::max(kx, ky) + 1;
   double total = 0;
-  for (int i = 0; i < u; ++i)
-    for (int j = 0; j < v; ++j) {
-      const D_POINT from = {p->x + dx * i / u, p->y + dy * j / v, 0};
-      const D_POINT to = {p->x + dx * (i + 1) / u, p->y + dy * (j + 1) / v, 0};
-      total += grid_mark_piece(&to, &from, r0, r1, grid, n, m);
-    }
+  for (int i = 0; i < u; ++i) {
+    const D_POINT from = {p->x + dx * i / u, p->y + dy * i / u, 0};
+    const D_POINT to = {p->x + dx * (i + 1) / u, p->y + dy * (i + 1) / u, 0};
+    total += grid_mark_piece(&to, &from, r0, r1, grid, n, m);
+  }
   return total;
 }

@@ -50,6 +50,13 @@ TEST_F(GridCellsTest, MarksTheCellsTheSegmentCrosses) {
   Grid row(4, 1);
   EXPECT_EQ(row.mark({0, 0, 0}, {4, 1, 0}, {0.1, 0.5, 0}, {3.9, 0.5, 0}), 4);
   EXPECT_EQ(row.cells, std::vector<double>(4, 1));
+  // A diagonal marks the cells it crosses, not the box around it: (0.5,
+  // 0.5) to (3.5, 2.5) in a 4 x 3 grid of unit cells crosses six cells.
+  Grid diag(4, 3);
+  EXPECT_EQ(diag.mark({0, 0, 0}, {4, 3, 0}, {0.5, 0.5, 0}, {3.5, 2.5, 0}), 6);
+  const double want[12] = {1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1};
+  EXPECT_EQ(diag.cells, std::vector<double>(want, want + 12));
+
   // Either way along the row.
   Grid back(4, 1);
   EXPECT_EQ(back.mark({0, 0, 0}, {4, 1, 0}, {3.9, 0.5, 0}, {0.1, 0.5, 0}), 4);
