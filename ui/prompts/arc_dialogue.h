@@ -164,7 +164,7 @@ void option_list_direction(std::int32_t* list);
 void option_list_direction2(std::int32_t* list);
 
 // What the dialogue cannot do itself. The tangent solver (tangent circles
-// and tangent arcs of the curves, not built yet) gets the steps in the
+// and tangent arcs of geom/curves/arc_tangent) gets the steps in the
 // working frame (2D objects as geom/curves/arc_construct reads them) and
 // fills the arc there; empty, such a step shows 5367 and is asked again.
 struct ARC_SEAMS {
