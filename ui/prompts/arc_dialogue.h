@@ -171,7 +171,7 @@ struct ARC_SEAMS {
   // kinds[3] / objects[9]: each step's 2D kind (0 a point at points[i]) and
   // object; radius: 0 for an arc through or touching all three, else the
   // arc of that radius touching the first two. 1, or 0 with geo_error.
-  // Filled with arc_tangent_solve by point_prompts_install.
+  // Filled with arc_tangent_solve by circle_commands_set_handlers.
   int (*tangent_arc)(const std::int32_t kinds[3], const double objects[9], const D_POINT points[3], double radius,
                      int clockwise, ARC_DATA* out) = nullptr;
 };

@@ -19,7 +19,6 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "ui/cmdwnd/cmdwnd.h"
-#include "ui/prompts/arc_dialogue.h"
 #include "ui/prompts/rubber_draw.h"
 #include "ui/prompts/snap_modes.h"
 
@@ -618,5 +617,4 @@ void point_prompts_install() {
   point_prompt_seams.menu_check = &keyword_set_checked;
   if (!cursor_display.show_numbers) cursor_display.show_numbers = show_numbers;
   if (!cursor_display.install_prompt) cursor_display.install_prompt = install_prompt;
-  arc_seams.tangent_arc = &arc_tangent_solve;
 }
