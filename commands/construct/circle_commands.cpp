@@ -249,4 +249,5 @@ void circle_commands_set_handlers() {
   cmd_set_handler(kCircCircleCommand, &cmd_circle);
   cmd_set_handler(kCircArcCommand, &cmd_arc);
   cmd_set_handler(kCircSphereCommand, &cmd_sphere);
+  arc_seams.tangent_arc = &arc_tangent_solve;
 }

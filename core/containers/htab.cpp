@@ -8,11 +8,11 @@
 #include "core/text/textutil.h"
 
 std::int32_t htab_current_sub = 0;
+HTAB_OBJECT* htab_current_object = nullptr;
 
 namespace {
 
 std::int32_t htab_last_error = 0;
-HTAB_OBJECT* htab_current_object = nullptr;
 
 constexpr std::int32_t kBroken = 101;
 constexpr std::uint32_t kDone = 1u << 30;
@@ -212,6 +212,7 @@ void htab_object_init(HTAB_OBJECT* object) {
   barr_init(&object->versions, sizeof(HTAB_VERSION));
   barr_init(&object->records, app_state.kernel_max_record_size > 0 ? app_state.kernel_max_record_size : 1);
   vstore_init(&object->texts);
+  for (int i = 0; i < 4; ++i) object->frame.to_model[5 * i] = object->frame.from_model[5 * i] = 1;
 }
 
 void htab_object_free(HTAB_OBJECT* object) {

@@ -51,12 +51,27 @@ struct HTAB_VERSION {
   std::int32_t other;    // B: the other version, kind 2 or 3
 };
 
+// The frame of an element while it is evaluated: its element-to-model and
+// model-to-element matrices (row-major 4 x 4, as MAT4) and the two rounding
+// steps of its measures (0: no rounding). An object starts with identities
+// and no steps.
+struct HTAB_ELEM_FRAME {
+  double to_model[16];
+  double from_model[16];
+  double step1, step2;
+};
+
 struct HTAB_OBJECT {
   HTAB_TABLE sub;
   BARR versions;  // HTAB_VERSION
   BARR records;
   VSTORE texts;
+  HTAB_ELEM_FRAME frame;
 };
+
+// The object whose record htab_evaluate is evaluating (set for the callback
+// and restored after it); null outside an evaluation.
+extern HTAB_OBJECT* htab_current_object;
 
 // A parametric record: flags (bit 30 done, bit 31 busy), its type, key and data.
 struct HTAB_RECORD {

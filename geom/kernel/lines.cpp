@@ -236,6 +236,8 @@ double num_round_to_step(double value, double step) {
 }
 
 int num_solve_quadratic(double a, double b, double c, double roots[2]) {
+  // Non-finite coefficients would give NaN roots that no caller filters.
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) return 0;
   if (std::fabs(a) < geo_angle_tolerance) {
     if (std::fabs(b) < geo_tolerance) return 0;
     roots[0] = -c / b;

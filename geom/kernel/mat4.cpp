@@ -381,3 +381,23 @@ int mat4_decompose(const MAT4* m, D_POINT* origin, double* angle_z, double* angl
   *scale_z = s.z;
   return 1;
 }
+
+int ocs_from_extrusion(const D_POINT* n, MAT4* to_world, MAT4* to_local) {
+  constexpr double kAxisBand = 1.0 / 64;
+  const D_POINT pole = std::fabs(n->x) < kAxisBand && std::fabs(n->y) < kAxisBand ? D_POINT{0, 1, 0} : D_POINT{0, 0, 1};
+  D_POINT ax, ay;
+  vec3_cross(&pole, n, &ax);
+  vec3_normalize(&ax);
+  vec3_cross(n, &ax, &ay);
+  vec3_normalize(&ay);
+  MAT4 m;
+  mat4_identity(&m);
+  const D_POINT* axes[3] = {&ax, &ay, n};
+  for (int c = 0; c < 3; ++c) {
+    m[c] = axes[c]->x;
+    m[4 + c] = axes[c]->y;
+    m[8 + c] = axes[c]->z;
+  }
+  *to_world = m;
+  return mat4_invert(&m, to_local);
+}

@@ -60,6 +60,13 @@ int mat4_rotate_about_line(MAT4* m, const D_POINT* p, const D_POINT* dir, double
 // may be one matrix.
 int mat4_invert(const MAT4* source, MAT4* destination);
 
+// The object frame of a planar entity given by its extrusion direction N (used
+// as given, not normalised): x axis (0, 1, 0) × N when N lies within 1/64 of
+// the world z axis in both x and y, else (0, 0, 1) × N; y axis N × x; both
+// normalised. to_world has the axes as its columns and no translation. The
+// result of mat4_invert for to_local (0 for a null direction).
+int ocs_from_extrusion(const D_POINT* n, MAT4* to_world, MAT4* to_local);
+
 // Rows 0-2 of m · (p, 1).
 inline void mat4_xform_point(const MAT4* m, const D_POINT* p, D_POINT* out) {
   const double x = p->x, y = p->y, z = p->z;

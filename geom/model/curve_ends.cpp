@@ -1,7 +1,13 @@
 #include "geom/model/curve_ends.h"
 
+#include <utility>
+
+#include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/text/helpers.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
@@ -158,4 +164,153 @@ void path_orient_members(ENT_HEADER* path) {
       e = m_start;
     }
   }
+}
+
+namespace {
+
+constexpr int kMsgInternal = 13004;
+constexpr int kTextNoEnds = 5038;
+
+// N × (p - C) of a circle or arc, turned round for a clockwise sweep.
+D_POINT ce_arc_dir(const CIRCLE_DATA* c, const D_POINT* p, double sweep) {
+  D_POINT r, t;
+  vec3_sub(p, &c->centre, &r);
+  vec3_cross(&c->normal, &r, &t);
+  if (sweep < 0) vec3_negate(&t, &t);
+  return t;
+}
+
+// The point and direction at one end (which 0 start, 1 end) of a Line, Circle,
+// Arc or Spline record; 0 for another type or a spline that cannot be built.
+int ce_elem_end(int type, const void* data, int which, D_POINT* point, D_POINT* dir) {
+  switch (type) {
+    case GEO_KIND_LINE: {
+      const auto* l = static_cast<const LINE_DATA*>(data);
+      *point = which ? l->end : l->start;
+      vec3_sub(&l->end, &l->start, dir);
+      return 1;
+    }
+    case GEO_KIND_CIRCLE: {
+      const auto* c = static_cast<const CIRCLE_DATA*>(data);
+      MAT4 to_local, to_world;
+      mat4_from_frame_record(c, &to_local, &to_world);
+      const D_POINT p{c->radius, 0, 0};
+      mat4_xform_point(&to_world, &p, point);
+      *dir = ce_arc_dir(c, point, 1);
+      return 1;
+    }
+    case GEO_KIND_ARC: {
+      const auto* a = static_cast<const ARC_DATA*>(data);
+      *point = which ? a->end : a->start;
+      *dir = ce_arc_dir(a, point, a->sweep);
+      return 1;
+    }
+    case GEO_KIND_SPLINE: {
+      SPLINE s;
+      if (!spline_from_object_data(static_cast<const SPLINE_DATA*>(data), &s)) return 0;
+      double p[3], d[3];
+      const int ok = curve_point_at(&s, which, p, 0) && curve_point_at(&s, which, d, 1);
+      spline_free(&s);
+      if (!ok) return 0;
+      *point = {p[0], p[1], p[2]};
+      *dir = {d[0], d[1], d[2]};
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+// One end of a PolyLine's element in model space; a line's direction is the
+// difference of its moved ends.
+int ce_polyline_elem_end(const CONTOUR* c, const GEO_ELEM* e, int which, D_POINT* point, D_POINT* dir) {
+  if (e->type != GEO_KIND_LINE && e->type != GEO_KIND_ARC && e->type != GEO_KIND_SPLINE) {
+    msg_show(kMsgInternal, "get_geo_endpoints_and_vectors", 0);
+    return 0;
+  }
+  D_POINT p, d;
+  if (!ce_elem_end(e->type, &e->data, which, &p, &d)) return 0;
+  mat4_xform_point(&c->placement, &p, point);
+  if (e->type == GEO_KIND_LINE) {
+    D_POINT a, b;
+    mat4_xform_point(&c->placement, &e->data.line.start, &a);
+    mat4_xform_point(&c->placement, &e->data.line.end, &b);
+    vec3_sub(&b, &a, dir);
+  } else {
+    mat4_xform_vector(&c->placement, &d, dir);
+  }
+  return 1;
+}
+
+int ce_polyline_ends(const CONTOUR* c, D_POINT points[2], D_POINT dirs[2]) {
+  std::int32_t cursor = 0;
+  int last = 0, have_start = 0;
+  GEO_ELEM e;
+  while (cnt_next_geo_elem(c, &cursor, &e, &last)) {
+    int ok = 1;
+    if (!have_start) ok = have_start = ce_polyline_elem_end(c, &e, 0, &points[0], &dirs[0]);
+    if (ok && last) ok = ce_polyline_elem_end(c, &e, 1, &points[1], &dirs[1]);
+    geo_elem_free(&e);
+    if (!ok) return 0;
+    if (last) return 1;
+  }
+  geo_elem_free(&e);
+  return 0;
+}
+
+}  // namespace
+
+int get_geo_endpoints_and_vectors(int type, const void* data, D_POINT points[2], D_POINT dirs[2]) {
+  switch (type) {
+    case GEO_KIND_LINE:
+    case GEO_KIND_ARC:
+    case GEO_KIND_SPLINE:
+      return ce_elem_end(type, data, 0, &points[0], &dirs[0]) && ce_elem_end(type, data, 1, &points[1], &dirs[1]);
+    case GEO_KIND_CIRCLE:
+      if (!ce_elem_end(type, data, 0, &points[0], &dirs[0])) return 0;
+      points[1] = points[0];
+      dirs[1] = dirs[0];
+      return 1;
+    case GEO_KIND_POLYLINE:
+      return ce_polyline_ends(static_cast<const CONTOUR*>(data), points, dirs);
+    default:
+      msg_show(kMsgInternal, txt_load(kTextNoEnds), 0);
+      return 0;
+  }
+}
+
+void geo_reverse_curve(int type, void* data) {
+  if (type == GEO_KIND_LINE) {
+    auto* l = static_cast<LINE_DATA*>(data);
+    std::swap(l->start, l->end);
+  } else if (type == GEO_KIND_ARC) {
+    auto* a = static_cast<ARC_DATA*>(data);
+    std::swap(a->start, a->end);
+    a->start_angle += a->sweep;
+    a->sweep = -a->sweep;
+  }
+}
+
+PATH_END_PAIR path_end_pair;
+
+std::uint32_t type_mask_of(int type) {
+  if (!omod_tables_built() || type < 0 || type >= omod_table.type_count) return 0;
+  return omod_table.geometry_bits[type];
+}
+
+std::uint32_t path_end_pair_set(int type, const void* data, int start_chosen) {
+  D_POINT p[2], t[2];
+  if (!get_geo_endpoints_and_vectors(type, data, p, t)) return 0;
+  D_POINT guide[2];
+  vec3_sub(&p[0], &t[0], &guide[0]);
+  vec3_add(&p[1], &t[1], &guide[1]);
+  const int n = start_chosen ? 0 : 1;
+  PATH_END_PAIR pair;
+  pair.near_end = p[n];
+  pair.near_guide = guide[n];
+  pair.far_end = p[1 - n];
+  pair.far_guide = guide[1 - n];
+  pair.type_mask = type_mask_of(type);
+  path_end_pair = pair;
+  return pair.type_mask;
 }

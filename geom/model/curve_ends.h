@@ -40,3 +40,31 @@ ENT_HEADER* curve_toggle_reversed(ENT_HEADER* object);
 // Reverses members of a path so that each starts where the one before it
 // ends; a gap is passed over. A path of fewer than two members is left alone.
 void path_orient_members(ENT_HEADER* path);
+
+// The start and end points P and the directions T at them, both along the
+// curve's run, of a Line (2, T its chord), Circle (3, its point at parameter
+// 0 as both ends), Arc (4, N × (P - C), turned round for a negative sweep),
+// Spline (10, the first derivative) or PolyLine (12, its first and last
+// elements through its placement) in the type's own data. Directions are not
+// normalised. 0 when an end could not be had: another type or an unknown
+// PolyLine element kind (message 13004), or a spline that cannot be built;
+// the outputs are not to be used then.
+int get_geo_endpoints_and_vectors(int type, const void* data, D_POINT points[2], D_POINT dirs[2]);
+// Reverses a Line or an Arc in place; other types are left as they are.
+void geo_reverse_curve(int type, void* data);
+
+// The ends of a curve a command picked near one of them: each end with its
+// guide point one direction length outside the curve (start - T[0], end +
+// T[1]), and the selection mask of the curve's type.
+struct PATH_END_PAIR {
+  D_POINT near_end, near_guide, far_end, far_guide;
+  std::uint32_t type_mask;
+};
+extern PATH_END_PAIR path_end_pair;
+
+// The selection mask of an object type; 0 for a type outside the tables.
+std::uint32_t type_mask_of(int type);
+// Fills path_end_pair from a curve record with its start (start_chosen not 0)
+// or its end as the near end; the type's mask, also stored. 0 with the pair
+// unchanged when the curve's ends cannot be had (get_geo_endpoints_and_vectors).
+std::uint32_t path_end_pair_set(int type, const void* data, int start_chosen);

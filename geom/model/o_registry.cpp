@@ -8,6 +8,7 @@
 #include "core/containers/barr.h"
 #include "core/text/textutil.h"
 #include "geom/model/closed_state.h"
+#include "geom/model/curve_seams.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_handlers.h"
 #include "geom/model/o_light.h"
@@ -399,6 +400,7 @@ int omod_build_tables() {
   app_seams.obj_type_data_size = &omod_type_data_size_of_code;
   model_seams.obj_extents = &obj_extents;
   solid_seams.cntr_body_maker = &omod_make_brep;
+  curve_seams_install();
   return 1;
 }
 
@@ -415,6 +417,7 @@ void omod_free_tables() {
   if (app_seams.obj_type_data_size == &omod_type_data_size_of_code) app_seams.obj_type_data_size = nullptr;
   if (solid_seams.cntr_body_maker == &omod_make_brep) solid_seams.cntr_body_maker = nullptr;
   if (model_seams.obj_extents == &obj_extents) model_seams.obj_extents = nullptr;
+  curve_seams_remove();
 }
 
 int omod_tables_built() { return omod_table.cells ? 1 : 0; }

@@ -427,6 +427,7 @@ TEST_F(GeomObjectTest, RectangleSharesOfGridCells) {
   EXPECT_EQ(value_text("rectingrid(2,3,ga,gb,ra,rb,short)"), "<error 29>");
   EXPECT_EQ(gt_elements("short", 1, 5), "8 8 8 8 8");  // nothing written
   EXPECT_EQ(value_text("rectingrid(0,3,ga,gb,ra,rb,m)"), "-1");
+  app_seams.rect_grid_coverage = nullptr;  // as while its owner is not there
   EXPECT_EQ(value_text("rectingrid(2,3,ga,gb,ra,rb,m)"), "-1");  // no coverage routine
   app_seams.rect_grid_coverage = [](const double*, const double*, const double*, const double*, double* cells, int nx,
                                     int ny) {

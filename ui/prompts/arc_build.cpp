@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "geom/curves/arc_construct.h"
+#include "geom/curves/arc_tangent.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/lines.h"
 #include "geom/kernel/vec.h"
@@ -534,3 +535,36 @@ void direction_keyword(std::int32_t* list, int list_form) {
 
 void option_list_direction(std::int32_t* list) { direction_keyword(list, 1); }
 void option_list_direction2(std::int32_t* list) { direction_keyword(list, 2); }
+
+namespace {
+
+// Whether the point's direction from the arc's centre falls within its sweep.
+bool arc_sweeps_over(const ARC_DATA& arc, const D_POINT& p) {
+  const double a = angle_of_xy(p.x - arc.centre.x, p.y - arc.centre.y);
+  double from = arc.sweep >= 0 ? a - arc.start_angle : arc.start_angle - a;
+  from = std::fmod(from, GEO_TWO_PI);
+  if (from < 0) from += GEO_TWO_PI;
+  return from <= std::fabs(arc.sweep) + geo_angle_tolerance;
+}
+
+}  // namespace
+
+int arc_tangent_solve(const std::int32_t kinds[3], const double objects[9], const D_POINT points[3], double radius,
+                      int clockwise, ARC_DATA* out) {
+  std::int32_t k[3];
+  double o[9];
+  bool any_object = false;
+  for (int i = 0; i < 3; ++i) {
+    k[i] = kinds[i] ? kinds[i] : 3;
+    any_object = any_object || kinds[i] != 0;
+    o[3 * i] = kinds[i] ? objects[3 * i] : points[i].x;
+    o[3 * i + 1] = kinds[i] ? objects[3 * i + 1] : points[i].y;
+    o[3 * i + 2] = kinds[i] ? objects[3 * i + 2] : 0;
+  }
+  const std::int32_t* used = any_object ? k : nullptr;
+  if (radius != 0) return arc_fillet_2(0, 1, radius, o, points, used, clockwise, out);
+  D_POINT touch[3];
+  if (!arc_tangent_3(0, 1, 2, o, points, used, 0, out, touch)) return 0;
+  if (arc_sweeps_over(*out, touch[2])) return 1;
+  return arc_tangent_3(0, 1, 2, o, points, used, 1, out);
+}

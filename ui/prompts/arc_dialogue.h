@@ -164,14 +164,20 @@ void option_list_direction(std::int32_t* list);
 void option_list_direction2(std::int32_t* list);
 
 // What the dialogue cannot do itself. The tangent solver (tangent circles
-// and tangent arcs of the curves, not built yet) gets the steps in the
+// and tangent arcs of geom/curves/arc_tangent) gets the steps in the
 // working frame (2D objects as geom/curves/arc_construct reads them) and
 // fills the arc there; empty, such a step shows 5367 and is asked again.
 struct ARC_SEAMS {
   // kinds[3] / objects[9]: each step's 2D kind (0 a point at points[i]) and
   // object; radius: 0 for an arc through or touching all three, else the
   // arc of that radius touching the first two. 1, or 0 with geo_error.
+  // Filled with arc_tangent_solve by circle_commands_set_handlers.
   int (*tangent_arc)(const std::int32_t kinds[3], const double objects[9], const D_POINT points[3], double radius,
                      int clockwise, ARC_DATA* out) = nullptr;
 };
 extern ARC_SEAMS arc_seams;
+// The tangent solver of geom/curves/arc_tangent in the form tangent_arc
+// takes; a point step counts as a circle of no radius. Three conditions give
+// the arc from the first to the second that passes the third.
+int arc_tangent_solve(const std::int32_t kinds[3], const double objects[9], const D_POINT points[3], double radius,
+                      int clockwise, ARC_DATA* out);

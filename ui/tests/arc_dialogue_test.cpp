@@ -681,4 +681,28 @@ TEST_F(ArcDialogueTest, TheDialogueGivesBackWhatItBorrowedOnEveryWayOut) {
   shown();
 }
 
+TEST(ArcTangentSolve, StepsOfObjectsAndPointsGiveTheTouchingArc) {
+  // The x and y axes and the point (5, 5): the circles touching both axes
+  // through it have radius 10 -+ 5 sqrt 2; picks near the corner choose the
+  // small one, and the arc from the first touching point to the second runs
+  // through the point.
+  const std::int32_t kinds[3] = {2, 2, 0};
+  const double objects[9] = {0, 1, 0, 1, 0, 0, 0, 0, 0};
+  const D_POINT points[3] = {{3, 0, 0}, {0, 3, 0}, {5, 5, 0}};
+  ARC_DATA arc{};
+  arc.normal = {0, 0, 1};
+  ASSERT_EQ(arc_tangent_solve(kinds, objects, points, 0, 0, &arc), 1);
+  const double r = 10 - 5 * std::sqrt(2.0);
+  EXPECT_NEAR(arc.radius, r, 1e-9);
+  expect_arc_point(arc.centre, {r, r, 0}, "centre");
+  expect_arc_point(arc.start, {r, 0, 0}, "start");
+  expect_arc_point(arc.end, {0, r, 0}, "end");
+  EXPECT_NEAR(arc.sweep, 1.5 * kArcPi, 1e-9);  // the long way round, through (5, 5)
+
+  // The radius given: the fillet of radius 2 in the corner.
+  ASSERT_EQ(arc_tangent_solve(kinds, objects, points, 2, 1, &arc), 1);
+  expect_arc_point(arc.centre, {2, 2, 0}, "fillet centre");
+  EXPECT_NEAR(arc.sweep, -kArcPi / 2, 1e-9);
+}
+
 }  // namespace

@@ -550,4 +550,34 @@ TEST_F(Mat4Test, TurnAboutAxis) {
   EXPECT_TRUE(near(out, {0, 0, 0}, 0));
 }
 
+TEST_F(Mat4Test, ExtrusionFramesFollowTheAxisBand) {
+  struct Case {
+    D_POINT n, x_axis;
+  } cases[] = {
+      {{0, 0, 1}, {1, 0, 0}},                            // the identity
+      {{0.01, 0, 1}, {1, 0, -0.01}},                     // x from world y
+      {{0.02, 0, 1}, {0, 1, 0}},                         // x from world z
+  };
+  for (const Case& k : cases) {
+    MAT4 to_world, to_local;
+    ASSERT_EQ(ocs_from_extrusion(&k.n, &to_world, &to_local), 1);
+    D_POINT x = {1, 0, 0}, z = {0, 0, 1};
+    mat4_xform_vector(&to_world, &x, &x);
+    mat4_xform_vector(&to_world, &z, &z);
+    D_POINT want = k.x_axis;
+    vec3_normalize(&want);
+    EXPECT_TRUE(near(x, want, 1e-12)) << k.n;
+    EXPECT_TRUE(near(z, k.n, 0)) << k.n;  // N is used as given
+    MAT4 both = to_world;
+    mat4_premultiply(&both, &to_local);
+    EXPECT_TRUE(same_matrix(both, identity(), 1e-12));
+  }
+  MAT4 to_world, to_local = identity();
+  const D_POINT null = {0, 0, 0};
+  EXPECT_EQ(ocs_from_extrusion(&null, &to_world, &to_local), 0);
+  EXPECT_TRUE(same_matrix(to_local, identity(), 0));
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], txt_load(GEO_TXT_SINGULAR_MATRIX));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "geom/kernel/lines.h"
 #include "geom/tests/geo_test.h"

@@ -233,4 +233,93 @@ TEST_F(CurveEndsTest, PathMembersOrientedEndToEnd) {
   EXPECT_EQ(ent_data_as<PATH_DATA>(single)->members.first->flags2 & ENT2_REVERSED_PATH, 0);
 }
 
+TEST_F(CurveEndsTest, EndsAndDirectionsByType) {
+  D_POINT p[2], t[2];
+  const LINE_DATA l = {{1, 2, 0}, {4, 6, 0}};
+  ASSERT_EQ(get_geo_endpoints_and_vectors(OT_LINE, &l, p, t), 1);
+  EXPECT_TRUE(near(p[1], l.end));
+  EXPECT_TRUE(near(t[0], {3, 4, 0}));  // the whole chord
+  EXPECT_TRUE(near(t[1], {3, 4, 0}));
+
+  const CIRCLE_DATA c = {2, {0, 0, 1}, {1, 1, 0}};
+  ASSERT_EQ(get_geo_endpoints_and_vectors(OT_CIRCLE, &c, p, t), 1);
+  EXPECT_TRUE(near(p[0], {3, 1, 0}));
+  EXPECT_TRUE(near(p[0], p[1], 0));
+  EXPECT_TRUE(near(t[0], {0, 2, 0}));
+  EXPECT_TRUE(near(t[0], t[1], 0));
+
+  ARC_DATA a = {};
+  a.radius = 1;
+  a.normal = {0, 0, 1};
+  a.start = {1, 0, 0};
+  a.end = {0, 1, 0};
+  a.start_angle = 0;
+  a.sweep = GEO_HALF_PI;
+  D_POINT q[2], u[2];
+  ASSERT_EQ(get_geo_endpoints_and_vectors(OT_ARC, &a, p, t), 1);
+  EXPECT_TRUE(near(t[0], {0, 1, 0}));
+  EXPECT_TRUE(near(t[1], {-1, 0, 0}));
+  a.sweep = -a.sweep;
+  ASSERT_EQ(get_geo_endpoints_and_vectors(OT_ARC, &a, q, u), 1);
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(near(u[i], {-t[i].x, -t[i].y, -t[i].z}, 0));
+
+  // A PolyLine of one line element: the moved chord at both ends.
+  std::vector<CNT_PT> pts = {{0, 0, 0, CNT_PT_VERTEX | CNT_PT_LINE | CNT_PT_FIRST, 0, 0},
+                             {3, 4, 0, CNT_PT_VERTEX | CNT_PT_LAST, 0, 0}};
+  ENT_HEADER* pl = polyline(pts, 0);
+  std::int32_t starts[1] = {0};
+  ent_data_as<CONTOUR>(pl)->starts = starts;
+  const int ok = get_geo_endpoints_and_vectors(OT_POLYLINE, ent_data(pl), p, t);
+  ent_data_as<CONTOUR>(pl)->starts = nullptr;
+  ASSERT_EQ(ok, 1);
+  EXPECT_TRUE(near(p[0], {0, 0, 5}));
+  EXPECT_TRUE(near(p[1], {3, 4, 5}));
+  EXPECT_TRUE(near(t[0], {3, 4, 0}));
+  EXPECT_TRUE(near(t[1], {3, 4, 0}));
+
+  EXPECT_EQ(get_geo_endpoints_and_vectors(OT_PATH, &l, p, t), 0);  // not a path-like type
+}
+
+TEST_F(CurveEndsTest, ReversingTwiceRestores) {
+  ARC_DATA a = {};
+  a.start = {1, 0, 0};
+  a.end = {0, 1, 0};
+  a.start_angle = 0.5;
+  a.sweep = -1.25;
+  ARC_DATA r = a;
+  geo_reverse_curve(OT_ARC, &r);
+  EXPECT_EQ(r.start_angle, -0.75);
+  EXPECT_EQ(r.sweep, 1.25);
+  EXPECT_TRUE(near(r.start, a.end, 0));
+  geo_reverse_curve(OT_ARC, &r);
+  EXPECT_EQ(r.start_angle, a.start_angle);
+  EXPECT_EQ(r.sweep, a.sweep);
+  EXPECT_TRUE(near(r.start, a.start, 0));
+
+  LINE_DATA l = {{1, 2, 3}, {4, 5, 6}};
+  geo_reverse_curve(OT_LINE, &l);
+  EXPECT_TRUE(near(l.start, {4, 5, 6}, 0));
+  CIRCLE_DATA c = {2, {0, 0, 1}, {1, 1, 0}};
+  geo_reverse_curve(OT_CIRCLE, &c);  // left as it is
+  EXPECT_EQ(c.radius, 2);
+}
+
+TEST_F(CurveEndsTest, EndPairTakesTheChosenEndAndItsGuides) {
+  const LINE_DATA l = {{1, 0, 0}, {3, 0, 0}};
+  ASSERT_NE(omod_bits.omod_bit_line, 0u);
+  EXPECT_EQ(path_end_pair_set(OT_LINE, &l, 1), omod_bits.omod_bit_line);
+  EXPECT_TRUE(near(path_end_pair.near_end, {1, 0, 0}));
+  EXPECT_TRUE(near(path_end_pair.near_guide, {-1, 0, 0}));
+  EXPECT_TRUE(near(path_end_pair.far_end, {3, 0, 0}));
+  EXPECT_TRUE(near(path_end_pair.far_guide, {5, 0, 0}));
+  EXPECT_EQ(path_end_pair.type_mask, omod_bits.omod_bit_line);
+  path_end_pair_set(OT_LINE, &l, 0);
+  EXPECT_TRUE(near(path_end_pair.near_end, {3, 0, 0}));
+  EXPECT_TRUE(near(path_end_pair.near_guide, {5, 0, 0}));
+  // A type without ends leaves the pair as it was.
+  EXPECT_EQ(path_end_pair_set(OT_PATH, &l, 1), 0u);
+  EXPECT_TRUE(near(path_end_pair.near_end, {3, 0, 0}));
+  path_end_pair = {};
+}
+
 }  // namespace
