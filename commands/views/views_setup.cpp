@@ -11,6 +11,7 @@
 #include "core/msg/txt.h"
 #include "core/settings/setblocks.h"
 #include "frame/bars/progress.h"
+#include "geom/kernel/ref_context.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "frame/commands/cmdreg.h"
@@ -29,6 +30,7 @@
 #include "render/draw/draw_setup.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
 #include "render/views/ucs_named.h"
 #include "render/views/view_hist.h"
@@ -155,6 +157,9 @@ int views_extents_recompute() {
 
 void views_start_layout(int width, int height) {
   views_init();
+  // The element frames convert through the views.
+  ref_view_seams.world_to_view = &view_world_to_view;
+  ref_view_seams.view_to_world = &view_view_to_world;
   VIEW_REC& v = views_state.view_array[0];
   const auto right = static_cast<std::int16_t>(width - 1), bottom = static_cast<std::int16_t>(height - 1);
   views_state.view_screen_rects[0][0] = 0;

@@ -1,13 +1,8 @@
 #include "render/views/view_rec.h"
 
-#include "geom/kernel/ref_context.h"
-#include "render/views/view_coords.h"
-
 VIEWS_STATE views_state;
 
 void views_init() {
-  ref_view_seams.world_to_view = &view_world_to_view;
-  ref_view_seams.view_to_world = &view_view_to_world;
   for (int i = 0; i < VIEW_COUNT; ++i) {
     VIEW_REC* v = &views_state.view_array[i];
     bstream_free(&v->display_list);
