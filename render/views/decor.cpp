@@ -275,7 +275,9 @@ void view_rects_mark_dirty(int selector) {
 void view_decorations_draw(int selector) {
   grid_draw(selector);
   axes_draw(selector);
-  last_point_marker_draw(selector);
+  // The last point's marker is drawn with the view (draw_decorations), not
+  // here: a capture keeps its layer across redraws, and a marker in it would
+  // stay where an earlier point was.
   redraw_hook_notify(selector);
   redraw_hook_forward(selector);
   view_rects_mark_dirty(selector);

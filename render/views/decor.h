@@ -66,8 +66,8 @@ void last_point_marker_draw(int selector);
 void redraw_hook_notify(int selector);
 void redraw_hook_forward(int selector);
 void view_rects_mark_dirty(int selector);
-// The decorations of a background pass, in their order (grid, axes, marker,
-// hooks, dirty rectangles).
+// The decorations of a background pass, in their order (grid, axes, hooks,
+// dirty rectangles); the last point's marker is drawn with each view.
 void view_decorations_draw(int selector);
 
 // Three nested squares about (x, y) of half sizes size / 2 - 1 (colour a),
