@@ -42,6 +42,16 @@ void grid_follow_maps() {
     grid_alloc(w, h);
 }
 
+bool same_point(const D_POINT& a, const D_POINT& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool grid_moved(const DECOR_GRID& g, const VIEW_PROJ& now) {
+  const VIEW_PROJ& was = g.computed_for;
+  const VP2_MAP &a = was.window, &b = now.window;
+  return was.kind != now.kind || !same_point(was.eye, now.eye) || !same_point(was.target, now.target) ||
+         a.dx0 != b.dx0 || a.dy0 != b.dy0 || a.dx1 != b.dx1 || a.dy1 != b.dy1 || a.wx0 != b.wx0 ||
+         a.wy0 != b.wy0 || a.wx1 != b.wx1 || a.wy1 != b.wy1;
+}
+
 void mark(DECOR_GRID& g) {
   g.recompute = 1;
   if (decor_seams.redraw_hook) g.hook_mark = 1;
@@ -129,9 +139,10 @@ int grid_compute(int view) {
   DECOR_GRID& g = decor_state.grid[view];
   g.recompute = 0;
   g.column_count = g.row_count = 0;
+  const VIEW_REC& v = views_state.view_array[view];
+  g.computed_for = v.proj;
   double step = 0;
   const int on = decor_seams.grid && decor_seams.grid(view, &step);
-  const VIEW_REC& v = views_state.view_array[view];
   if (!on || !(step >= geo_tolerance) || (v.flags & VIEW_HIDDEN)) {
     g.valid = 0;
     return 0;
@@ -175,7 +186,7 @@ void grid_draw(int selector) {
   for (int slot = 0; slot < VIEW_COUNT; ++slot) {
     if (!view_select(slot, selector, &view)) continue;
     DECOR_GRID& g = decor_state.grid[view];
-    if (g.recompute) grid_compute(static_cast<int>(view));
+    if (g.recompute || grid_moved(g, views_state.view_array[view].proj)) grid_compute(static_cast<int>(view));
     if (!g.column_count || !g.row_count) continue;
     for (int c = 0; c < g.column_count; ++c)
       for (int r = 0; r < g.row_count; ++r)

@@ -25,6 +25,9 @@ struct DECOR_GRID {
   // / 4 + 5 and height / 4 + 5).
   std::vector<std::int16_t> columns;
   std::vector<std::int16_t> rows;
+  // The view's camera and window the positions were computed for: a zoom,
+  // pan or turn computes them again.
+  VIEW_PROJ computed_for{};
 };
 
 struct DECOR_STATE {

@@ -111,6 +111,15 @@ TEST_F(Decor, ThreePixelsAreDrawnTwoAndOverfullArraysRefusedAsDense) {
   EXPECT_EQ(grid().columns.size(), 15u);
 }
 
+TEST_F(Decor, AZoomComputesTheGridAgainAtItsNextDraw) {
+  window(0.3, 55);
+  grid_draw(0);
+  ASSERT_EQ(grid().column_count, 5);
+  window(0.3, 95);
+  grid_draw(0);
+  EXPECT_EQ(grid().column_count, 9);
+}
+
 TEST_F(Decor, SlantedAndPerspectiveViewsRefuseWarningOnlyAfterAValidGrid) {
   window(0, 100);
   look_from({1, 1, 1});
