@@ -1,8 +1,12 @@
 #include "platform/image/picture.h"
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
+
+#include <jpeglib.h>
 
 namespace plat {
 
@@ -22,6 +26,50 @@ void put16(std::vector<std::uint8_t>& out, unsigned v) {
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
+}
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+// Rows from the top, each pixel R, G, B.
+std::vector<std::uint8_t> jpeg_encode(const std::vector<std::uint8_t>& bgr, int width, int height, int quality) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  jpeg_compress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = &jpeg_fail;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  std::vector<std::uint8_t> out;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return {};
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality < 0 ? 0 : quality > 100 ? 100 : quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const std::uint8_t* p = bgr.data() + static_cast<std::size_t>(info.next_scanline) * row.size();
+    for (std::size_t i = 0; i < row.size(); i += 3) row[i] = p[i + 2], row[i + 1] = p[i + 1], row[i + 2] = p[i];
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  out.assign(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
 }
 
 }  // namespace
@@ -107,6 +155,7 @@ bool Picture::decrease_to_8(const std::uint32_t* palette, int count) {
 std::vector<std::uint8_t> Picture::encode(PictureFormat format) const {
   std::vector<std::uint8_t> out;
   if (empty()) return out;
+  if (format == PictureFormat::Jpeg) return bits_ == 24 ? jpeg_encode(pixels_, width_, height_, quality_) : out;
   const int bpp = bits_ / 8;
   const unsigned w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
   if (format == PictureFormat::Bmp) {
@@ -150,6 +199,7 @@ std::vector<std::uint8_t> Picture::encode(PictureFormat format) const {
 int Picture::save(const std::string& path, PictureFormat format) const {
   if (empty()) return EINVAL;
   const std::vector<std::uint8_t> bytes = encode(format);
+  if (bytes.empty()) return EINVAL;
   const std::string temp = path + ".part";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return errno ? errno : EIO;

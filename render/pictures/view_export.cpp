@@ -92,8 +92,8 @@ int view_picture_export(int format, int kind, const VIEW_REC* view, int view_num
   switch (format) {
     case PICTURE_FORMAT_BMP: saver = plat::PictureFormat::Bmp; break;
     case PICTURE_FORMAT_TGA: saver = plat::PictureFormat::Tga; break;
-    // JPEG and GIF savers are not there yet: said, never a file that is not one.
-    case PICTURE_FORMAT_JPEG:
+    case PICTURE_FORMAT_JPEG: saver = plat::PictureFormat::Jpeg; break;
+    // The GIF saver is not there yet: said, never a file that is not one.
     case PICTURE_FORMAT_GIF: return failed();
     default: return 0;
   }
@@ -140,6 +140,7 @@ int view_picture_export(int format, int kind, const VIEW_REC* view, int view_num
   } else if (kind != PICTURE_KIND_GL) {
     return failed();
   }
+  if (saver == plat::PictureFormat::Jpeg && picture.bits() == 8 && !picture.increase_to_24()) return failed();
   picture_frame(&picture, frame_width, frame_colour);
   picture.set_quality(std::min(quality, 100));
   if (const int error = picture.save(file, saver)) {

@@ -65,6 +65,21 @@ TEST(Picture, TgaMappedAndTrueColourFromTheTop) {
   EXPECT_EQ(t[18 + 2], 0xFF);
 }
 
+TEST(Picture, JpegQualityIsCutTo100AndWantsTwentyFourBits) {
+  plat::Picture p = two_colours();
+  EXPECT_TRUE(p.encode(plat::PictureFormat::Jpeg).empty());
+  ASSERT_TRUE(p.increase_to_24());
+  p.set_quality(100);
+  const std::vector<std::uint8_t> best = p.encode(plat::PictureFormat::Jpeg);
+  p.set_quality(150);
+  EXPECT_EQ(p.encode(plat::PictureFormat::Jpeg), best);
+  p.set_quality(0);
+  EXPECT_NE(p.encode(plat::PictureFormat::Jpeg), best);
+  ASSERT_GT(best.size(), 2u);
+  EXPECT_EQ(best[0], 0xFF);
+  EXPECT_EQ(best[1], 0xD8);
+}
+
 TEST(Picture, DecreaseTakesTheNearestEntry) {
   plat::Picture p;
   ASSERT_TRUE(p.create(2, 1, 24));

@@ -81,6 +81,16 @@ TEST_F(ViewExport, LinePicturesAreEightBitsWithTheirPalettes) {
   EXPECT_TRUE(g_export_lines.empty());
 }
 
+TEST_F(ViewExport, JpegIsRaisedToTwentyFourBits) {
+  ASSERT_EQ(save(PICTURE_FORMAT_JPEG, PICTURE_KIND_COLOUR), 1);
+  const std::vector<std::uint8_t> b = export_bytes(path_);
+  ASSERT_GT(b.size(), 4u);
+  EXPECT_EQ(b[0], 0xFF);
+  EXPECT_EQ(b[1], 0xD8);
+  EXPECT_EQ(b[b.size() - 2], 0xFF);
+  EXPECT_EQ(b[b.size() - 1], 0xD9);
+}
+
 TEST_F(ViewExport, FramesAreCutToAQuarterOfTheSmallerSideOrRandomBelow240) {
   const struct {
     int width, expected;
