@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 
 namespace plat {
@@ -69,6 +70,36 @@ std::vector<std::uint8_t> jpeg_encode(const std::vector<std::uint8_t>& bgr, int 
   out.assign(buffer, buffer + size);
   jpeg_destroy_compress(&info);
   std::free(buffer);
+  return out;
+}
+
+int gif_write(GifFileType* file, const GifByteType* bytes, int count) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(file->UserData);
+  out->insert(out->end(), bytes, bytes + count);
+  return count;
+}
+
+std::vector<std::uint8_t> gif_encode(const std::vector<std::uint8_t>& indices, int width, int height,
+                                     const std::uint32_t* palette) {
+  std::vector<std::uint8_t> out;
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {red(palette[i]), green(palette[i]), blue(palette[i])};
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  int error = 0;
+  GifFileType* file = map ? EGifOpen(&out, &gif_write, &error) : nullptr;
+  bool ok = file != nullptr;
+  ok = ok && EGifPutScreenDesc(file, width, height, 8, 0, map) == GIF_OK;
+  ok = ok && EGifPutImageDesc(file, 0, 0, width, height, false, nullptr) == GIF_OK;
+  std::vector<GifPixelType> row(static_cast<std::size_t>(width));
+  for (int y = 0; ok && y < height; ++y) {
+    const std::uint8_t* p = indices.data() + static_cast<std::size_t>(y) * row.size();
+    row.assign(p, p + row.size());
+    ok = EGifPutLine(file, row.data(), width) == GIF_OK;
+  }
+  if (file && EGifCloseFile(file, &error) != GIF_OK) ok = false;
+  GifFreeMapObject(map);
+  if (!ok) out.clear();
   return out;
 }
 
@@ -156,6 +187,7 @@ std::vector<std::uint8_t> Picture::encode(PictureFormat format) const {
   std::vector<std::uint8_t> out;
   if (empty()) return out;
   if (format == PictureFormat::Jpeg) return bits_ == 24 ? jpeg_encode(pixels_, width_, height_, quality_) : out;
+  if (format == PictureFormat::Gif) return bits_ == 8 ? gif_encode(pixels_, width_, height_, palette_) : out;
   const int bpp = bits_ / 8;
   const unsigned w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
   if (format == PictureFormat::Bmp) {

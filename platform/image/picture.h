@@ -1,6 +1,6 @@
 // The image kit: pictures of 8 bits (with a palette) or 24 bits a pixel,
-// their depth changes, and savers for BMP, TGA and JPEG (24 bits, the
-// quality 0..100). Colours are 0x00BBGGRR.
+// their depth changes, and savers for BMP, TGA, JPEG (24 bits, the
+// quality 0..100) and GIF (8 bits). Colours are 0x00BBGGRR.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace plat {
 
-enum class PictureFormat { Bmp, Tga, Jpeg };
+enum class PictureFormat { Bmp, Tga, Jpeg, Gif };
 
 class Picture {
  public:
@@ -46,7 +46,7 @@ class Picture {
   // Written whole to a file beside the target and renamed over it, so a
   // failed save leaves the old file as it was. 0 done, else the errno.
   int save(const std::string& path, PictureFormat format) const;
-  // The file's bytes; empty when they cannot be made (a JPEG of 8 bits).
+  // The file's bytes; empty when they cannot be made (a JPEG of 8 bits, a GIF of 24).
   std::vector<std::uint8_t> encode(PictureFormat format) const;
 
  private:

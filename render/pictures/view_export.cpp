@@ -93,8 +93,7 @@ int view_picture_export(int format, int kind, const VIEW_REC* view, int view_num
     case PICTURE_FORMAT_BMP: saver = plat::PictureFormat::Bmp; break;
     case PICTURE_FORMAT_TGA: saver = plat::PictureFormat::Tga; break;
     case PICTURE_FORMAT_JPEG: saver = plat::PictureFormat::Jpeg; break;
-    // The GIF saver is not there yet: said, never a file that is not one.
-    case PICTURE_FORMAT_GIF: return failed();
+    case PICTURE_FORMAT_GIF: saver = plat::PictureFormat::Gif; break;
     default: return 0;
   }
   if (!view || !file || width <= 0 || height <= 0) return failed();
@@ -141,6 +140,10 @@ int view_picture_export(int format, int kind, const VIEW_REC* view, int view_num
     return failed();
   }
   if (saver == plat::PictureFormat::Jpeg && picture.bits() == 8 && !picture.increase_to_24()) return failed();
+  if (saver == plat::PictureFormat::Gif && picture.bits() == 24) {
+    const std::vector<std::uint32_t> palette = program_palette();
+    if (!picture.decrease_to_8(palette.data(), 256)) return failed();
+  }
   picture_frame(&picture, frame_width, frame_colour);
   picture.set_quality(std::min(quality, 100));
   if (const int error = picture.save(file, saver)) {

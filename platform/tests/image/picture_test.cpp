@@ -80,6 +80,18 @@ TEST(Picture, JpegQualityIsCutTo100AndWantsTwentyFourBits) {
   EXPECT_EQ(best[1], 0xD8);
 }
 
+TEST(Picture, GifWantsEightBits) {
+  plat::Picture p = two_colours();
+  const std::vector<std::uint8_t> b = p.encode(plat::PictureFormat::Gif);
+  ASSERT_GT(b.size(), 13u + 768);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "GIF");
+  EXPECT_EQ(le(b, 6, 2), 3u);
+  EXPECT_EQ(b[13 + 3], 0xFF);  // entry 1 red
+  EXPECT_EQ(b.back(), 0x3B);
+  ASSERT_TRUE(p.increase_to_24());
+  EXPECT_TRUE(p.encode(plat::PictureFormat::Gif).empty());
+}
+
 TEST(Picture, DecreaseTakesTheNearestEntry) {
   plat::Picture p;
   ASSERT_TRUE(p.create(2, 1, 24));

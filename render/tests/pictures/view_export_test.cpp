@@ -91,6 +91,23 @@ TEST_F(ViewExport, JpegIsRaisedToTwentyFourBits) {
   EXPECT_EQ(b[b.size() - 1], 0xD9);
 }
 
+TEST_F(ViewExport, AGifOfTheSceneRenderingIsReducedToEightBits) {
+  picture_export_seams.scene_render = [](const VIEW_REC*, plat::Picture* p, std::uint32_t, int, int, int*, int*) {
+    p->clear(pal_rgb_of_index(12) ^ 0x010101);  // near palette colour 12
+    return 1;
+  };
+  ASSERT_EQ(save(PICTURE_FORMAT_GIF, PICTURE_KIND_SCENE), 1);
+  const std::vector<std::uint8_t> b = export_bytes(path_);
+  ASSERT_GT(b.size(), 13u + 768);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "GIF");
+  EXPECT_EQ(export_le(b, 6, 2), 100u);
+  EXPECT_EQ(export_le(b, 8, 2), 40u);
+  EXPECT_EQ(b[10] & 0x87, 0x87);  // a global table of 256 colours
+  const std::uint32_t c = pal_rgb_of_index(12);
+  EXPECT_EQ(b[13 + 12 * 3], static_cast<std::uint8_t>(c));
+  EXPECT_EQ(b[b.size() - 1], 0x3B);
+}
+
 TEST_F(ViewExport, FramesAreCutToAQuarterOfTheSmallerSideOrRandomBelow240) {
   const struct {
     int width, expected;
@@ -118,8 +135,6 @@ TEST_F(ViewExport, RefusalsSayWhyAndLeaveNoFile) {
   EXPECT_TRUE(g_export_lines.empty());
   EXPECT_EQ(save(PICTURE_FORMAT_BMP, PICTURE_KIND_SCENE), 0);  // no scene renderer
   EXPECT_EQ(g_export_lines.size(), 1u);
-  EXPECT_EQ(save(PICTURE_FORMAT_GIF, PICTURE_KIND_COLOUR), 0);
-  EXPECT_EQ(g_export_lines.size(), 2u);
   EXPECT_TRUE(export_bytes(path_).empty());
   EXPECT_EQ(save(PICTURE_FORMAT_TGA, PICTURE_KIND_COLOUR, 0, ::testing::TempDir() + "no_such/v.tga"), 0);
   ASSERT_EQ(g_export_reports.size(), 1u);
