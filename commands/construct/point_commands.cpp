@@ -18,9 +18,11 @@
 #include "input/point_state.h"
 #include "macro/cmdloop.h"
 #include "macro/input_aids.h"
+#include "macro/macro_state.h"
 #include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "render/aux/aux_draw.h"
+#include "render/views/decor.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "scene/objops/objops.h"
@@ -537,5 +539,14 @@ void construct_set_handlers() {
 
 void construct_layer_init() {
   if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &prompt_echo_line;
-  if (!settings_word_seams.display_changed) settings_word_seams.display_changed = &obj_views_mark_all;
+  if (!settings_word_seams.display_changed)
+    settings_word_seams.display_changed = [] {
+      obj_views_mark_all();
+      grid_invalidate_all();
+    };
+  if (!decor_seams.grid)
+    decor_seams.grid = [](int, double* step) {
+      *step = macro_state.snap_grid.grid_step;
+      return macro_state.snap_grid.grid_on ? 1 : 0;
+    };
 }

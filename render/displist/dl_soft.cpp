@@ -4,6 +4,7 @@
 #include "render/displist/dl_replay.h"
 #include "render/gl/gl_backend.h"
 #include "render/palette/palette.h"
+#include "render/views/decor.h"
 #include "render/views/view_rec.h"
 
 int view_picture_soft_draw(int view, int width, int height, std::vector<std::uint32_t>& rgb, int* out_width,
@@ -29,6 +30,7 @@ int view_picture_soft_draw(int view, int width, int height, std::vector<std::uin
   m.dx0 = 0, m.dy0 = 0;
   m.dx1 = static_cast<std::int16_t>(w - 1), m.dy1 = static_cast<std::int16_t>(h - 1);
   vp2_set_world_window(&m, x0, y0, x1, y1);
+  grid_picture_draw(view, &scratch.proj, w, h, bytes.data());
   // A break or a broken list leaves the picture part drawn: none is given.
   if (!displist_draw_to_bitmap_projected(&bitmap, &scratch, &v.display_list)) return 0;
   rgb.resize(bytes.size());

@@ -138,11 +138,9 @@ int views_changed();
 int views_redraw_changed();
 void views_shown_reset();
 // A plain view's picture on the screen: its rectangle cleared to the view's
-// background (the current view's or the others'), then its list replayed.
+// background (the current view's or the others'), its grid and axes, then
+// its list replayed.
 void view_draw_plain(int view);
-// The last entered point's marker in a plain view (a diagonal cross in
-// colour 14), while the setting Screen.bLastPoint (default 1) is on.
-void view_draw_last_point(int view);
 
 // The draw row's cells of Point, Line, Circle, Arc, Light and BRep, for the
 // method table's build.

@@ -20,6 +20,7 @@
 #include "render/draw/lightset.h"
 #include "render/marks/marks.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/decor.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
@@ -415,6 +416,7 @@ ViewsShown views_shown_now() {
   drawing.add(draw_state.changes);
   marks.add(views_state.view_current_index);
   marks.add(view_coords_state.last_point_mark.entered);
+  marks.add(decor_state.changes);
   marks.add_point(view_coords_state.last_point_mark.world);
   for (int i = 0; i < VIEW_COUNT; ++i) {
     const VIEW_REC& v = views_state.view_array[i];
@@ -446,23 +448,10 @@ void view_draw_plain(int view) {
   // The backgrounds the software picture uses: the current view's, the others'.
   const int background = view == views_state.view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER;
   pic_fill_rect_dirty(r[0], r[1], r[2], r[3], background, 1);
+  // Under the scene: the grid's dots and the axes.
+  grid_draw(view);
+  axes_draw(view);
   displist_draw_view_projected(&v, &v.display_list);
-}
-
-void view_draw_last_point(int view) {
-  constexpr int kMarkerColour = 14;
-  const VIEW_LAST_POINT_MARK& mark = view_coords_state.last_point_mark;
-  if (view < 0 || view >= VIEW_COUNT || !mark.entered || !opt_get_int("Screen.bLastPoint", 1)) return;
-  VIEW_REC& v = views_state.view_array[view];
-  if (!(v.flags & VIEW_OPEN) || (v.flags & VIEW_GL)) return;
-  float xy[2];
-  if (!viewdef_project_point_f(&v.proj, &mark.world, xy)) return;
-  std::int16_t x = 0, y = 0;
-  vp2_world_to_device(&v.proj.window, xy[0], xy[1], &x, &y);
-  const std::int16_t* r = views_state.view_screen_rects[view];
-  const RECT16 clip{r[0], r[1], r[2], r[3]};
-  ras_marker_outline(x, y, 0, &clip, kMarkerColour, &plot_screen_byte);
-  redraw_add_dirty(x - 8, y - 8, x + 8, y + 8);
 }
 
 int views_changed() {

@@ -15,6 +15,7 @@
 #include "render/ops/render_hooks.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/decor.h"
 #include "render/views/pick_types.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
@@ -113,7 +114,8 @@ void draw_fill_seams() {
     return r;
   };
   // Plain views only: the lists over an OpenGL picture are not drawn yet.
-  view_gl_hooks.draw_decorations = &view_draw_last_point;
+  view_gl_hooks.draw_decorations = &last_point_marker_draw;
+  redraw_seams.decorations = &view_decorations_draw;
   view_gl_hooks.replay_lists = [](int view, int overlay) {
     if (overlay == 0) view_draw_plain(view);
   };

@@ -52,7 +52,7 @@ extern REDRAW_STATE redraw_state;
 // What redraw control asks of the layers that draw; an empty slot does as its
 // line says. Filled: set_transform (the drawing of objects, draw_fill_seams),
 // preview_layers (the preview slots, drawq_init), view_redraw_reset (the
-// OpenGL views, view_gl_hooks_install). The others wait for their owners.
+// OpenGL views, view_gl_hooks_install), decorations (draw_fill_seams). The others wait for their owners.
 struct REDRAW_SEAMS {
   // An element of a walk as 2D geometry in a view with the view's matrices,
   // in the colour; gl: the view is an OpenGL one. 1 drawn. The construction
@@ -67,6 +67,9 @@ struct REDRAW_SEAMS {
   // preview layers, drawn into a capture. Empty: nothing.
   void (*clip_box_edges)(int view) = nullptr;
   void (*preview_layers)(int view) = nullptr;
+  // The decorations (grid, axes, last point, redraw hooks) of the selected
+  // views, after their own background step. Empty: nothing.
+  void (*decorations)(int selector) = nullptr;
   // The per-view redraw reset when the hover goes. Empty: nothing.
   void (*view_redraw_reset)() = nullptr;
   // The scene's current drawing colour (code 241), filled by the views'
