@@ -87,6 +87,50 @@ ENT_HEADER* obj_set_style3(ENT_HEADER* object, std::uint8_t line_type, std::uint
   return object;
 }
 
+namespace {
+
+// An end dimension of a continuous chain whose text is wider than its span
+// puts the text outside, away from the chain.
+void chain_fit_end_text(ENT_HEADER* e, bool is_first, bool reversed, int axis) {
+  DIM_REC* r = ent_data_as<DIM_REC>(e);
+  const D_POINT a = r->objects[0], b = r->objects[1];
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", std::fabs(a.x - b.x));
+  const double w = static_cast<double>(std::strlen(text)) * r->style.text.height * draft_text_height();
+  if (w > pt_axis_distance(axis, &a, &b)) {
+    r->d.flags = static_cast<std::uint16_t>(r->d.flags & ~DIM_FLAG_AUTO_TEXT);
+    r->d.placement = is_first ? (reversed ? DIM_TEXT_AFTER : DIM_TEXT_BEFORE)
+                              : (reversed ? DIM_TEXT_BEFORE : DIM_TEXT_AFTER);
+  }
+}
+
+// The descriptor that rebuilds the chain: its flags, direction, base, style,
+// step and value, and the points far enough apart to be measured.
+void chain_describe(DIM_CHAIN* descriptor, const std::vector<D_POINT>& at, int kind, bool baseline, int include_last,
+                    int axis, const D_POINT* offset, const std::int32_t style[6], const D_POINT* step, double value) {
+  descriptor->chain_flags = (baseline ? kind : 0) | (include_last ? 0 : DIM_CHAIN_LAST_LEFT) |
+                            (axis == 0 ? DIM_CHAIN_HORIZONTAL : axis == 1 ? DIM_CHAIN_VERTICAL : 0);
+  D_POINT dir = *offset;
+  vec3_normalize(&dir);
+  descriptor->dir = dir;
+  descriptor->base = {at[0].x + offset->x, at[0].y + offset->y, at[0].z + offset->z};
+  for (int k = 0; k < 6; ++k) descriptor->style[k] = style ? style[k] : 0;
+  descriptor->step = vec3_length(step);
+  descriptor->value = value;
+  descriptor->points.RemoveAll();
+  descriptor->points.Add(at[0]);
+  D_POINT kept = at[0];
+  for (std::size_t k = 1; k < at.size(); ++k) {
+    const D_POINT& s = at[k];
+    if (pt_axis_distance(axis, &kept, &s) > kChainMinDistance) {
+      descriptor->points.Add(s);
+      kept = s;
+    }
+  }
+}
+
+}  // namespace
+
 ENT_HEADER* dim_chain_build(const BARR* points, int kind, const D_POINT* offset, const D_POINT* step,
                             const std::int32_t style[6], double value, int axis, BARR* info, int include_last,
                             double second_value, DIM_CHAIN* descriptor) {
@@ -157,44 +201,12 @@ ENT_HEADER* dim_chain_build(const BARR* points, int kind, const D_POINT* offset,
   if (!first) return nullptr;
   // A continuous chain's end dimensions put a text that does not fit outside.
   if (!baseline && drafting_state.draft_settings) {
-    auto fit = [&](ENT_HEADER* e, bool is_first, bool reversed) {
-      DIM_REC* r = ent_data_as<DIM_REC>(e);
-      const D_POINT a = r->objects[0], b = r->objects[1];
-      char text[64];
-      std::snprintf(text, sizeof text, "%.2f", std::fabs(a.x - b.x));
-      const double w = static_cast<double>(std::strlen(text)) * r->style.text.height * draft_text_height();
-      if (w > pt_axis_distance(axis, &a, &b)) {
-        r->d.flags = static_cast<std::uint16_t>(r->d.flags & ~DIM_FLAG_AUTO_TEXT);
-        r->d.placement = is_first ? (reversed ? DIM_TEXT_AFTER : DIM_TEXT_BEFORE)
-                                  : (reversed ? DIM_TEXT_BEFORE : DIM_TEXT_AFTER);
-      }
-    };
-    fit(first, true, first_reversed);
-    if (last != first) fit(last, false, last_reversed);
+    chain_fit_end_text(first, true, first_reversed, axis);
+    if (last != first) chain_fit_end_text(last, false, last_reversed, axis);
   }
   ENT_HEADER* result = obj_make_group(&made, 1);
   if (!result) return nullptr;
-  if (descriptor) {
-    descriptor->chain_flags = (baseline ? kind : 0) | (include_last ? 0 : DIM_CHAIN_LAST_LEFT) |
-                              (axis == 0 ? DIM_CHAIN_HORIZONTAL : axis == 1 ? DIM_CHAIN_VERTICAL : 0);
-    D_POINT dir = *offset;
-    vec3_normalize(&dir);
-    descriptor->dir = dir;
-    descriptor->base = {at[0].x + offset->x, at[0].y + offset->y, at[0].z + offset->z};
-    for (int k = 0; k < 6; ++k) descriptor->style[k] = style ? style[k] : 0;
-    descriptor->step = vec3_length(step);
-    descriptor->value = value;
-    descriptor->points.RemoveAll();
-    descriptor->points.Add(at[0]);
-    D_POINT kept = at[0];
-    for (std::int32_t k = 1; k < count; ++k) {
-      const D_POINT& s = at[static_cast<std::size_t>(k)];
-      if (pt_axis_distance(axis, &kept, &s) > kChainMinDistance) {
-        descriptor->points.Add(s);
-        kept = s;
-      }
-    }
-  }
+  if (descriptor) chain_describe(descriptor, at, kind, baseline, include_last, axis, offset, style, step, value);
   return result;
 }
 
