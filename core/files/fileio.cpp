@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -291,7 +292,11 @@ int file_info_text(const char* name, char* size_text, char* date_text) {
   if (!ok) return 0;
   const char* sep_text = txt_load(4161);
   const std::string size = grouped(static_cast<std::uint32_t>(st.st_size), sep_text[0] ? sep_text[0] : ' ');
-  std::snprintf(size_text, 64, "%s%s", size.c_str(), txt_load(5309));
+  // The size and its unit, cut to the caller's 64 bytes.
+  const std::string with_unit = size + txt_load(5309);
+  const std::size_t n = std::min<std::size_t>(with_unit.size(), 63);
+  std::memcpy(size_text, with_unit.data(), n);
+  size_text[n] = '\0';
   std::tm local{};
   const std::time_t when = st.st_mtime;
   if (!localtime_r(&when, &local)) return 0;

@@ -39,9 +39,10 @@ void tp_cut(const D_POINT* p, const D_POINT* keep) {
 // The start and end of a line or arc piece.
 void tp_ends(D_POINT* s, D_POINT* t) {
   if (trim_state.kind == GEO_KIND_LINE) {
-    const auto* l = reinterpret_cast<const LINE_DATA*>(&trim_state.piece);
-    *s = l->start;
-    *t = l->end;
+    LINE_DATA l;  // the piece's bytes read as the line they hold
+    std::memcpy(&l, &trim_state.piece, sizeof l);
+    *s = l.start;
+    *t = l.end;
   } else {
     *s = trim_state.piece.start;
     *t = trim_state.piece.end;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "geom/tests/geo_test.h"
 
@@ -16,7 +17,11 @@ class TrimPieceTest : public geo_test::GeoTest {
     trim_state = TRIM_STATE{};
     GeoTest::TearDown();
   }
-  static const LINE_DATA& piece_line() { return *reinterpret_cast<const LINE_DATA*>(&trim_state.piece); }
+  static LINE_DATA piece_line() {
+    LINE_DATA l;
+    std::memcpy(&l, &trim_state.piece, sizeof l);
+    return l;
+  }
 };
 
 constexpr LINE_DATA kLine = {{0, 0, 0}, {10, 0, 0}};
