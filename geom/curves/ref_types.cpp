@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kDone = 1u << 30;
-
 // The start-up question of an evaluate routine: no value, args -> these.
 struct RefCounts {
   std::int32_t refs;
@@ -507,7 +505,6 @@ void ref_invalidate(HTAB_OBJECT* store, std::int32_t handle) {
 int ref_store_evaluate(HTAB_OBJECT* store, std::int32_t handle) {
   REF_OBJECT* object = ref_get(store, handle);
   if (!object) return 0;
-  if (object->head.flags & kDone) return 1;
   // Fresh each time: a record may move when the array grows.
   object->head.input = object->data;
   object->head.result = object->value;
