@@ -50,6 +50,7 @@
 #include "frame/settings_file/acf.h"
 #include "frame/startup_steps.h"
 #include "geom/model/scene_state.h"
+#include "geom/curves/ref_types.h"
 #include "geom/curves/work_buffers.h"
 #include "geom/model/geo_work.h"
 #include "geom/model/o_ext.h"
@@ -176,6 +177,7 @@ int app_init_subsystems() {
   scene_file_read_install();
   drafting_install();
   render_view_seams.view_ucs_axis = &ucs_check_axes_square;
+  ref_types_init();  // before any object of the handle tables is made
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The table is built here already (the empty scene needs it); its start-up
   // step finds it made. A test may have set a step of its own.

@@ -270,6 +270,8 @@ void htab_reset_error() { htab_last_error = 0; }
 
 std::int32_t htab_last_error_code() { return htab_last_error; }
 
+void htab_set_error(std::int32_t code) { htab_last_error = code; }
+
 std::int32_t htab_value_or_one(const HTAB_RECORD* record) {
   const HTAB_TYPE* type = htab_find_type(record->type);
   return type && type->value >= 0 ? type->value : 1;

@@ -83,14 +83,30 @@ struct HTAB_RECORD {
 };
 
 using HtabEvaluateFn = int (*)(std::int32_t key, const void* input, void* result, std::int32_t value, void* args);
+// Operations of a row beside its evaluation (points are three doubles).
+using HtabDragFn = int (*)(int flag, const double* cursor, std::int32_t code, const std::int32_t* refs, void* data);
+using HtabDimsFn = int (*)(std::int32_t code, const std::int32_t* refs, const void* data, void* items,
+                           std::int32_t* count);
+using HtabMeasureFn = int (*)(std::int32_t code, const double* point, const std::int32_t* refs, void* data, int flag);
 struct HTAB_TYPE {
   std::int32_t code;
   std::int32_t value;  // the size of the type's data
   HtabEvaluateFn routines[7];  // 0: evaluate
+  // Rows of the reference table also carry their value kind (a bit), the
+  // number of references and the size of the stored data, and three more
+  // operations; the other users leave them 0.
+  std::int32_t kind = 0;
+  std::int32_t refs = 0;
+  std::int32_t data_size = 0;
+  HtabDragFn drag = nullptr;
+  HtabDimsFn dims = nullptr;
+  HtabMeasureFn measure = nullptr;
 };
 
 // The last error of the table (an HTAB_ERR_ code, 0 none).
 std::int32_t htab_last_error_code();
+// Records an error of the table's kind for the routines that work over it.
+void htab_set_error(std::int32_t code);
 
 // Global table.
 void* htab_get_kind(std::int32_t kind, std::int32_t handle);
