@@ -1,4 +1,5 @@
 #include "commands/drafting/dim_commands.h"
+#include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
 #include "commands/drafting/note_commands.h"
 
@@ -570,6 +571,7 @@ int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
 void dim_commands_set_handlers() {
   dim_scale_set_handlers();
   note_commands_set_handlers();
+  dimedit_set_handlers();
   cmd_set_handler(kDimLdimCommand, &cmd_ldim);
   cmd_set_handler(kDimAdimCommand, &cmd_adim);
   cmd_set_handler(kDimDdimCommand, &cmd_ddim);
