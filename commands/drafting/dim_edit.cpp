@@ -354,8 +354,9 @@ int dimedit_run(ENT_HEADER* dimension) {
       continue;
     }
     if (r == 0) return 0;
-    // Ending the prompt keeps what was done.
-    if (!changed) return 0;
+    // Ending the prompt keeps what was done; ending it with nothing done is
+    // no failure for a running macro.
+    if (!changed) return REQ_DONE;
     return edit_replace(dimension, &d) ? 3 : 0;
   }
 }

@@ -20,7 +20,8 @@ extern DIMEDIT_SEAMS dimedit_seams;
 
 int cmd_dimedit();
 // The dimension (picked when null) edited: 3 when it was replaced by the
-// edited one, 0 when nothing changed (a break, a missing style, a cancel).
+// edited one, 2 when the user ended without a change, 0 when nothing changed
+// for a break, a cancel, a missing style or a pick other than a dimension.
 int dimedit_run(ENT_HEADER* dimension);
 // The text placement of the record under edit: 3 after a change (the edit
 // goes on), 2 when the user left it, 0 on a break; the record is restored
