@@ -276,6 +276,8 @@ int dim_text_options(DIM_REC* d) {
     if (a != 3 || !std::isfinite(t)) return a == 0 ? 0 : 2;
     d->text_pos = t;
     d->d.placement = DIM_TEXT_AT_PARAM;
+    // Automatic placement would move it back to the middle.
+    d->d.flags = static_cast<std::uint16_t>(d->d.flags & ~DIM_FLAG_AUTO_TEXT);
   } else if (id == kTextKwLeft || id == kTextKwRight || id == kTextKwCentre || id == kTextKwAuto) {
     d->d.placement = id == kTextKwLeft ? DIM_TEXT_BEFORE : id == kTextKwRight ? DIM_TEXT_AFTER : DIM_TEXT_CENTRED;
     if (id == kTextKwAuto)

@@ -339,4 +339,28 @@ TEST_F(DimCommandsTest, DimeditFlipTwiceRestoresTheFrameAndScaleStoresTheRecipro
   EXPECT_EQ(undo_count(), 4);
 }
 
+TEST_F(DimCommandsTest, DimeditTextPlacementSetsTheKindAndTheAutoFlag) {
+  struct Case {
+    std::string answers;
+    int placement;
+    bool automatic;
+  };
+  const std::vector<Case> cases = {{"left", DIM_TEXT_BEFORE, false}, {"right", DIM_TEXT_AFTER, false},
+                                   {"center", DIM_TEXT_CENTRED, false}, {"auto", DIM_TEXT_CENTRED, true},
+                                   {"along 0.25", DIM_TEXT_AT_PARAM, false}};
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({kEditBase, "dimedit d place " + c.answers + " done"});
+    ASSERT_EQ(dims().size(), 1u) << c.answers;
+    const DIM_REC* d = dims()[0];
+    EXPECT_EQ(d->d.placement, c.placement) << c.answers;
+    EXPECT_EQ((d->d.flags & DIM_FLAG_AUTO_TEXT) != 0, c.automatic) << c.answers;
+    if (c.placement == DIM_TEXT_AT_PARAM) {
+      EXPECT_EQ(d->text_pos, 0.25);
+    }
+  }
+}
+
 }  // namespace dim_commands_test
