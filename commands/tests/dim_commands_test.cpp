@@ -339,6 +339,13 @@ TEST_F(DimCommandsTest, DimeditFlipTwiceRestoresTheFrameAndScaleStoresTheRecipro
   EXPECT_EQ(undo_count(), 4);
 }
 
+TEST_F(DimCommandsTest, EditInLdimEndsItInAnEditOfTheLastDimension) {
+  type({kEditBase, "ldim edit 2 150,0,0 done"});
+  ASSERT_EQ(dims().size(), 1u);
+  EXPECT_NEAR(value(dims()[0]), 150, 1e-9);
+  EXPECT_EQ(undo_count(), 2);
+}
+
 TEST_F(DimCommandsTest, DimeditTextPlacementSetsTheKindAndTheAutoFlag) {
   struct Case {
     std::string answers;
