@@ -1,4 +1,5 @@
 #include "commands/drafting/dim_commands.h"
+#include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
 #include "commands/drafting/note_commands.h"
 
@@ -43,7 +44,7 @@ constexpr std::int32_t kDimKwNew = 17687, kDimKwNew3d = 17688, kDimKwBaseline = 
 constexpr std::int32_t kDimKwVertical = 17026, kDimKwHorizontal = 17025, kDimKwParallel = 17674, kDimKwMoved = 17675,
                        kDimKwFree = 17676;
 constexpr std::int32_t kDimKwPoints = 17109, kDimKwOutside = 17684, kDimKwNormalForm = 17589, kDimKwDone = 17002;
-constexpr std::int32_t kDimKwSelect = 17514, kDimKwSpace = 17680;
+constexpr std::int32_t kDimKwSelect = 17514, kDimKwSpace = 17680, kDimKwEdit = 17200;
 constexpr std::int32_t kDimKwVertex = 17108, kDimKwNegative = 17510, kDimKwPositive = 17798;
 // Prompts.
 constexpr int kDimPromptFirst = 16265, kDimPromptSecond = 16266, kDimPromptPosition = 16267, kDimPromptContinued = 16268,
@@ -177,6 +178,7 @@ std::vector<std::int32_t> dimc_entry_keywords(bool have_last) {
   if (have_last) {
     k.push_back(kDimKwBaseline);
     k.push_back(kDimKwContinued);
+    k.push_back(kDimKwEdit);
   }
   k.push_back(kDimKwSelect);
   if (dim_command_settings.entry_mode != DIM_STATE_CONTINUED) k.push_back(kDimKwSpace);
@@ -270,6 +272,10 @@ int dimc_chain(DimcSession& s, std::int16_t mode, ENT_HEADER*& last, const std::
     dim_work.state[1] = mode;
     const std::string prompt = dimc_text_of(mode == DIM_STATE_CONTINUED ? kDimPromptContinued : kDimPromptBaseline);
     const int r = inp_get_point(0, 0, keys.data(), nullptr, prompt.c_str(), &dim_preview_rband);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwEdit) {
+      *result = dimedit_run(last);
+      return 0;
+    }
     if (r == REQ_KEYWORD && (dimc_take_entry_mode(inp_answer.chosen_id) ||
                              dimc_chain_keyword(inp_answer.chosen_id, s.record().kind, last)))
       return 3;
@@ -387,6 +393,8 @@ int cmd_ldim() {
     }
     // A new dimension: two points, then the position.
     int r = inp_get_point(0, 0, keys.data(), nullptr, dimc_text_of(kDimPromptFirst).c_str(), nullptr);
+    // The command ends in an edit of the last dimension.
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwEdit && last) return dimedit_run(last);
     if (r == REQ_KEYWORD && (dimc_take_entry_mode(inp_answer.chosen_id) ||
                              dimc_chain_keyword(inp_answer.chosen_id, DIM_KIND_LINEAR, last))) {
       if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
@@ -434,6 +442,7 @@ int cmd_adim() {
     // The two legs: lines or point pairs, or the vertex and a point on each.
     keys.insert(keys.begin(), {kDimKwPoints, kDimKwVertex});
     int r = dimc_ask_leg(kDimPromptLeg1, keys, &dim_work.points[0]);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwEdit && last) return dimedit_run(last);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwVertex) {
       r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(kDimPromptVertex).c_str(), nullptr);
       if (r != 3) return s.result(r);
@@ -570,6 +579,7 @@ int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
 void dim_commands_set_handlers() {
   dim_scale_set_handlers();
   note_commands_set_handlers();
+  dimedit_set_handlers();
   cmd_set_handler(kDimLdimCommand, &cmd_ldim);
   cmd_set_handler(kDimAdimCommand, &cmd_adim);
   cmd_set_handler(kDimDdimCommand, &cmd_ddim);

@@ -2,8 +2,10 @@
 // drafting record: the dimension each leaves, its undo step, the chaining
 // states, the refusals that ask again; and the placement rules themselves.
 #include "commands/drafting/dim_commands.h"
+#include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/app/app_state.h"
 #include "scene/drafting/drafting.h"
 #include "scene/tests/drafting/draft_fixture.h"
+#include "render/views/view_coords.h"
 #include "ui/drafting/dim_place.h"
 
 namespace dim_commands_test {
@@ -255,6 +258,116 @@ TEST_F(DimCommandsTest, ACursorThatCannotReachThePlaneGivesNoDimension) {
   const D_POINT end = d.ends[0];
   EXPECT_TRUE(vec3_is_finite(&end));
   dim_work_clear();
+}
+
+// A horizontal dimension from (0, 0) to (100, 0) with its line at y 20, named d.
+constexpr const char* kEditBase = "#d ldim 0,0,0 100,0,0 horizontal 50,20,0 done";
+
+TEST_F(DimCommandsTest, DimeditMovesAGripAndReplacesTheDimensionInOneUndoStep) {
+  struct Case {
+    std::string answers;
+    double value, line_y;
+  };
+  // Grip 2 the second measured point, grip 3 the dimension line.
+  const std::vector<Case> cases = {{"2 150,0,0", 150, 20}, {"3 50,40,0", 100, 40}, {"1 -50,0,0", 150, 20}};
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({kEditBase, "dimedit d " + c.answers + " done"});
+    const auto made = dims();
+    ASSERT_EQ(made.size(), 1u) << c.answers;
+    EXPECT_NEAR(value(made[0]), c.value, 1e-9) << c.answers;
+    EXPECT_NEAR(made[0]->ends[0].y, c.line_y, 1e-9) << c.answers;
+    EXPECT_EQ(undo_count(), 2) << c.answers;
+  }
+  type({"undo 1"});
+  ASSERT_EQ(dims().size(), 1u);
+  EXPECT_NEAR(value(dims()[0]), 100, 1e-9);
+}
+
+TEST_F(DimCommandsTest, DimeditRefusesBadGripsAndDoneLeavesTheSceneUnchanged) {
+  type({kEditBase});
+  const ENT_HEADER* before = scene_of(OT_DIM)[0];
+  shown();
+  type({"dimedit d 4", "2 150,0,0 cancel"});
+  EXPECT_TRUE(has(shown(), 13345));
+  type({"dimedit d done"});
+  ASSERT_EQ(scene_of(OT_DIM).size(), 1u);
+  EXPECT_EQ(scene_of(OT_DIM)[0], before);
+  EXPECT_NEAR(value(dims()[0]), 100, 1e-9);
+  EXPECT_EQ(undo_count(), 1);
+  // A click away from the three grips finds none.
+  D_POINT grips[3] = {{0, 0, 0}, {100, 0, 0}, {50, 20, 0}};
+  std::int16_t sx = 0, sy = 0;
+  view_project_point(&grips[1], &sx, &sy);
+  EXPECT_EQ(dim_grip_at_cursor(sx, sy, 3, 3, grips), 1);
+  view_project_point(&grips[2], &sx, &sy);
+  std::int16_t fx = 0, fy = 0;
+  const D_POINT far{5000, 5000, 0};
+  view_project_point(&far, &fx, &fy);
+  if (fx != sx || fy != sy) {
+    EXPECT_EQ(dim_grip_at_cursor(fx, fy, 3, 3, grips), -1);
+  }
+}
+
+TEST_F(DimCommandsTest, DimeditFlipTwiceRestoresTheFrameAndScaleStoresTheReciprocal) {
+  type({kEditBase});
+  const DIM_REC start = *dims()[0];
+  type({"#e dimedit d flip done"});
+  const DIM_REC once = *dims()[0];
+  const MAT4 f0 = start.frame, f1 = once.frame;
+  EXPECT_NE(std::memcmp(&f0, &f1, sizeof f0), 0);
+  // Turned over, the dimension stays where it was.
+  D_POINT a, b;
+  const D_POINT e0 = start.ends[0], e1 = once.ends[0], e1b = once.ends[1];
+  mat4_xform_point(&f0, &e0, &a);
+  mat4_xform_point(&f1, &e1, &b);
+  D_POINT b2;
+  mat4_xform_point(&f1, &e1b, &b2);
+  EXPECT_TRUE(vec3_equal_tol(&a, &b, 1e-9) || vec3_equal_tol(&a, &b2, 1e-9));
+  EXPECT_NEAR(value(&once), 100, 1e-9);
+  // The old reference is no longer in the scene: nothing is edited through it.
+  type({"dimedit d flip done"});
+  EXPECT_EQ(undo_count(), 2);
+  type({"#f dimedit e flip done"});
+  const MAT4 f2 = dims()[0]->frame;
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(f0.m[k], f2.m[k]) << k;
+
+  type({"dimedit f valcoeff 25 done"});
+  EXPECT_NEAR(dims()[0]->length_factor, 0.04, 1e-15);
+  EXPECT_EQ(undo_count(), 4);
+}
+
+TEST_F(DimCommandsTest, EditInLdimEndsItInAnEditOfTheLastDimension) {
+  type({kEditBase, "ldim edit 2 150,0,0 done"});
+  ASSERT_EQ(dims().size(), 1u);
+  EXPECT_NEAR(value(dims()[0]), 150, 1e-9);
+  EXPECT_EQ(undo_count(), 2);
+}
+
+TEST_F(DimCommandsTest, DimeditTextPlacementSetsTheKindAndTheAutoFlag) {
+  struct Case {
+    std::string answers;
+    int placement;
+    bool automatic;
+  };
+  const std::vector<Case> cases = {{"left", DIM_TEXT_BEFORE, false}, {"right", DIM_TEXT_AFTER, false},
+                                   {"center", DIM_TEXT_CENTRED, false}, {"auto", DIM_TEXT_CENTRED, true},
+                                   {"along 0.25", DIM_TEXT_AT_PARAM, false}};
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({kEditBase, "dimedit d place " + c.answers + " done"});
+    ASSERT_EQ(dims().size(), 1u) << c.answers;
+    const DIM_REC* d = dims()[0];
+    EXPECT_EQ(d->d.placement, c.placement) << c.answers;
+    EXPECT_EQ((d->d.flags & DIM_FLAG_AUTO_TEXT) != 0, c.automatic) << c.answers;
+    if (c.placement == DIM_TEXT_AT_PARAM) {
+      EXPECT_EQ(d->text_pos, 0.25);
+    }
+  }
 }
 
 }  // namespace dim_commands_test

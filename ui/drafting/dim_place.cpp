@@ -1,6 +1,7 @@
 #include "ui/drafting/dim_place.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "geom/curves/predicates.h"
 #include "geom/kernel/lines.h"
@@ -436,10 +437,112 @@ DIM_REC* dim_update_angular(const D_POINT* cursor, std::int16_t* code) {
   return place_update_new_angular(d, cursor, code);
 }
 
+namespace {
+// Where the line through a along u meets the line through b along w (plane xy).
+bool place_meet(const D_POINT& a, const D_POINT& u, const D_POINT& b, const D_POINT& w, D_POINT* out) {
+  const double den = u.x * w.y - u.y * w.x;
+  if (std::fabs(den) < 1e-12 * (std::hypot(u.x, u.y) * std::hypot(w.x, w.y)) || den == 0) return false;
+  const double s = ((b.x - a.x) * w.y - (b.y - a.y) * w.x) / den;
+  *out = place_add(a, place_times(u, s));
+  return vec3_is_finite(out);
+}
+
+// The grip's record: the work points (D1, D2, E1, E2, centre) flattened and
+// stored, then rebuilt.
+DIM_REC* place_grip_store(DIM_REC* d, const D_POINT* p, std::int16_t* code) {
+  d->ends[0] = place_flat(p[0]);
+  d->ends[1] = place_flat(p[1]);
+  d->objects[0] = place_flat(p[2]);
+  d->objects[1] = place_flat(p[3]);
+  return place_rebuilt(d, code);
+}
+}  // namespace
+
+DIM_REC* dim_move_grip_linear(const D_POINT* cursor, std::int16_t* code) {
+  *code = DIM_CODE_NONE;
+  DIM_REC* d = dim_work.dim;
+  D_POINT c;
+  if (!d || !vec3_is_finite(cursor) || !place_chained_cursor(d, cursor, &c)) return nullptr;
+  c = place_flat(c);
+  D_POINT p[4] = {dim_work.points[0], dim_work.points[1], dim_work.points[2], dim_work.points[3]};
+  const D_POINT ext[2] = {place_sub(p[2], p[0]), place_sub(p[3], p[1])};
+  const bool has[2] = {!place_same(p[0], p[2]), !place_same(p[1], p[3])};
+  const D_POINT u = place_sub(p[1], p[0]);
+  if (place_same(p[0], p[1])) return nullptr;
+  const int g = dim_work.state[0];
+  if (g < 2) {
+    const int side = g < 0 ? 0 : g;
+    p[2 + side] = c;
+    if (has[0] || has[1]) {
+      if (!place_meet(p[0], u, c, has[0] ? ext[0] : ext[1], &p[side])) return nullptr;
+    } else {
+      p[side] = c;
+    }
+  } else if (!has[0] && !has[1]) {
+    const D_POINT shift = place_sub(c, place_times(place_add(p[0], p[1]), 0.5));
+    for (D_POINT& q : p) q = place_add(q, shift);
+  } else {
+    D_POINT slide{0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+      if (!has[k]) continue;
+      D_POINT moved;
+      if (!place_meet(p[2 + k], ext[k], c, u, &moved)) return nullptr;
+      slide = place_sub(moved, p[k]);
+      p[k] = moved;
+    }
+    for (int k = 0; k < 2; ++k)
+      if (!has[k]) {
+        p[k] = place_add(p[k], slide);
+        p[2 + k] = place_add(p[2 + k], slide);
+      }
+  }
+  return place_grip_store(d, p, code);
+}
+
+DIM_REC* dim_move_grip_radial(const D_POINT* cursor, std::int16_t* code) {
+  *code = DIM_CODE_NONE;
+  DIM_REC* d = dim_work.dim;
+  D_POINT c;
+  if (!d || !vec3_is_finite(cursor) || !place_chained_cursor(d, cursor, &c)) return nullptr;
+  c = place_flat(c);
+  D_POINT p[4] = {dim_work.points[0], dim_work.points[1], dim_work.points[2], dim_work.points[3]};
+  const D_POINT centre = place_flat(dim_work.points[4]);
+  const double to_cursor = pt2_distance(&centre, &c);
+  if (!(to_cursor >= geo_tolerance)) return nullptr;
+  const D_POINT toward = place_times(place_sub(c, centre), 1 / to_cursor);
+  const int g = dim_work.state[0];
+  if (g < 2) {
+    const int side = g < 0 ? 0 : g;
+    const double radius = pt2_distance(&centre, &p[0]);
+    p[2 + side] = c;
+    p[side] = place_add(centre, place_times(toward, radius));
+  } else {
+    for (int k = 0; k < 2; ++k) {
+      const D_POINT flat = place_flat(p[k]);
+      const double r = pt2_distance(&centre, &flat);
+      // A radius dimension's end on the centre stays there.
+      if (r < geo_tolerance) continue;
+      p[k] = place_add(centre, place_times(place_sub(flat, centre), to_cursor / r));
+    }
+  }
+  return place_grip_store(d, p, code);
+}
+
+int dim_grip_at_cursor(int x, int y, int aperture, int count, const D_POINT* points) {
+  for (int k = 0; k < count; ++k) {
+    std::int16_t sx = 0, sy = 0;
+    view_project_point(&points[k], &sx, &sy);
+    if (std::abs(sx - x) <= aperture && std::abs(sy - y) <= aperture) return k;
+  }
+  return -1;
+}
+
 DIM_REC* dim_update(const D_POINT* cursor, std::int16_t* code) {
   *code = DIM_CODE_NONE;
   const DIM_REC* d = dim_work.dim;
-  if (!d || dim_work.state[1] == DIM_STATE_GRIP) return nullptr;
+  if (!d) return nullptr;
+  if (dim_work.state[1] == DIM_STATE_GRIP)
+    return d->kind == DIM_KIND_LINEAR ? dim_move_grip_linear(cursor, code) : dim_move_grip_radial(cursor, code);
   if (d->kind == DIM_KIND_LINEAR || d->kind == DIM_KIND_RADIAL || d->kind == DIM_KIND_DIAMETER)
     return dim_update_linear(cursor, code);
   if (d->kind == DIM_KIND_ANGULAR) return dim_update_angular(cursor, code);

@@ -79,6 +79,15 @@ DIM_REC* dim_update_linear(const D_POINT* cursor, std::int16_t* code);
 // centre (chained); the direction byte from state[0].
 DIM_REC* dim_update_angular(const D_POINT* cursor, std::int16_t* code);
 
+// A grip of an edited dimension moved to the cursor (model); the grip
+// (0, 1 a measured point, 2 the dimension line) in state[0], the work points
+// D1, D2, E1, E2 and the centre in the record's own coordinates.
+DIM_REC* dim_move_grip_linear(const D_POINT* cursor, std::int16_t* code);
+DIM_REC* dim_move_grip_radial(const D_POINT* cursor, std::int16_t* code);
+// The first of the model points whose screen position lies within the
+// aperture (pixels) of the screen position; -1 when none.
+int dim_grip_at_cursor(int x, int y, int aperture, int count, const D_POINT* points);
+
 // The normal turned towards the viewer, or towards the fixed direction.
 void dim_orient_normal(D_POINT* normal);
 // The cursor moved along the view direction onto the plane z = 0 of the
