@@ -54,6 +54,9 @@ void destroy(Pair& pair) {
 }  // namespace
 
 int app_open_databases() {
+  // Opened again (a second start of work): what the first opened goes first.
+  destroy(g_main);
+  destroy(g_draft);
   char name[260];
   app_product_info(12, name);
   const std::string path = plat::program_folder() + plat::cp1251_to_utf8(name);

@@ -38,7 +38,9 @@ constexpr double kScaleZero = 1e-6;
 // The undo kind of the last eight bytes of the type data (a Dim's length factor).
 constexpr std::int32_t kScaleUndoKind = 8;
 
-double& scale_coefficient(ENT_HEADER* dim) { return ent_data_as<DIM_REC>(dim)->length_factor; }
+// The record is packed: its coefficient is read and written by value.
+double scale_coefficient(ENT_HEADER* dim) { return ent_data_as<DIM_REC>(dim)->length_factor; }
+void scale_coefficient_set(ENT_HEADER* dim, double c) { ent_data_as<DIM_REC>(dim)->length_factor = c; }
 
 // Every Dim inside the object (itself, or the members of a Group or Path);
 // false when the routine stopped the walk.
@@ -158,8 +160,8 @@ int cmd_scalecoeff() {
         erased.push_back(top);
       }
       undo_save_object_data(kScaleUndoKind, d);
-      double& c = scale_coefficient(d);
-      c = value >= kScaleZero ? 1 / value : c / -value;
+      const double c = scale_coefficient(d);
+      scale_coefficient_set(d, value >= kScaleZero ? 1 / value : c / -value);
       obj_set_modified(d);
       ++changed;
       return true;

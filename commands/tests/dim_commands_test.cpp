@@ -121,7 +121,7 @@ TEST_F(DimCommandsTest, ContinuedAndBaselineChainFromTheLastDimension) {
   // From the continued one's first end (100) to 200, one spacing further out.
   EXPECT_NEAR(value(made[2]), 100, 1e-9);
   EXPECT_NEAR(std::fabs(made[2]->ends[0].y - 20), draft_text_height() * dim_command_settings.spacing_factor, 1e-9);
-  EXPECT_GT(made[2]->ends[0].y, 20);
+  EXPECT_GT(+made[2]->ends[0].y, 20);  // a copy: the record is packed
 }
 
 TEST_F(DimCommandsTest, SelectPicksTheDimensionToChainFromAndSpaceSetsTheSpacing) {
@@ -365,7 +365,7 @@ TEST_F(DimCommandsTest, DimeditTextPlacementSetsTheKindAndTheAutoFlag) {
     EXPECT_EQ(d->d.placement, c.placement) << c.answers;
     EXPECT_EQ((d->d.flags & DIM_FLAG_AUTO_TEXT) != 0, c.automatic) << c.answers;
     if (c.placement == DIM_TEXT_AT_PARAM) {
-      EXPECT_EQ(d->text_pos, 0.25);
+      EXPECT_EQ(+d->text_pos, 0.25);
     }
   }
 }
