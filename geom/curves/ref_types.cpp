@@ -202,41 +202,24 @@ RefCounts counts_of(std::int32_t code) {
   }
 }
 
-// Writes the object's value from its references and stored data.
-int ref_evaluate(std::int32_t code, const void* input, void* result, std::int32_t, void* args) {
-  if (!result) {
-    *static_cast<RefCounts*>(args) = counts_of(code);
-    return 1;
-  }
-  const std::int32_t* refs = static_cast<const std::int32_t*>(args);
-  const auto* data = static_cast<const unsigned char*>(input);
-  D_POINT p, q;
+// A point object's value.
+int evaluate_point(std::int32_t code, const std::int32_t* refs, const unsigned char* data, D_POINT* p) {
+  D_POINT q;
   RAY3 line;
   REF_PLANE plane;
   switch (code) {
-    case 1: p = {0, 0, 0}; break;
-    case 2: case 3: case 4: {
-      const REF_PLANE planes[3] = {{{0, 0, 1}, 0}, {{0, 1, 0}, 0}, {{1, 0, 0}, 0}};
-      std::memcpy(result, &planes[code - 2], sizeof(REF_PLANE));
-      return 1;
-    }
-    case 5: case 6: case 7: {
-      const RAY3 axes[3] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 0, 1}}};
-      std::memcpy(result, &axes[code - 5], sizeof(RAY3));
-      return 1;
-    }
+    case 1: *p = {0, 0, 0}; return 1;
     case 1001:
     case 1003:
       if (code == 1001 ? !get_point(refs[0], &q) || !get_ray(refs[1], &line) : !get_ray(refs[0], &line)) return 0;
       if (code == 1003) std::memcpy(&q, data, sizeof q);
-      p = foot_on_line(&line, &q);
-      break;
+      *p = foot_on_line(&line, &q);
+      return 1;
     case 1002:
     case 1004:
       if (code == 1002 ? !get_point(refs[0], &q) || !get_plane(refs[1], &plane) : !get_plane(refs[0], &plane)) return 0;
       if (code == 1004) std::memcpy(&q, data, sizeof q);
-      if (line_plane_intersect(&plane.n, plane.d, &q, &plane.n, &p) != 1) return 0;
-      break;
+      return line_plane_intersect(&plane.n, plane.d, &q, &plane.n, p) == 1;
     case 1005:
     case 1006: {
       if (!ref_get_line(refs[0], &line)) return 0;
@@ -245,85 +228,126 @@ int ref_evaluate(std::int32_t code, const void* input, void* result, std::int32_
         line.p = foot_on_line(&line, &q);
       }
       D_POINT step;
-      vec3_add(&line.p, vec3_scale(&line.v, read_value(data), &step), &p);
-      break;
+      vec3_add(&line.p, vec3_scale(&line.v, read_value(data), &step), p);
+      return 1;
     }
     case 1008:
-    case 1009:
-      if (!crossing(refs[0], refs[1], code == 1009, &p)) return 0;
-      break;
-    case 2000: {
-      double c[4];
-      std::memcpy(c, data, sizeof c);
-      const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-      if (!(length >= 2.2250738585072014e-305) || length < c[3] / 1.7976931348623156e305) return 0;
-      plane = {{c[0] / length, c[1] / length, c[2] / length}, c[3] / length};
-      std::memcpy(result, &plane, sizeof plane);
-      return 1;
-    }
-    case 2001:
-    case 2002:
-      if (!get_point(refs[0], &q)) return 0;
-      if (code == 2001) {
-        if (!get_plane(refs[1], &plane)) return 0;
-      } else {
-        if (!ref_get_line(refs[1], &line)) return 0;
-        plane.n = line.v;
-      }
-      plane.d = plane_offset(&plane.n, &q);
-      std::memcpy(result, &plane, sizeof plane);
-      return 1;
-    case 3000:
-    case 3001: {
-      RAY3 out;
-      if (!get_point(refs[0], &q)) return 0;
-      if (code == 3000) {
-        if (!get_ray(refs[1], &line)) return 0;
-        out.v = line.v;
-      } else {
-        std::memcpy(&out.v, data, sizeof out.v);
-        if (!vec3_normalize_tol(&out.v)) return 0;
-      }
-      out.p = base_point(&q, &out.v);
-      std::memcpy(result, &out, sizeof out);
-      return 1;
-    }
-    case 3002: {
-      REF_PLANE other;
-      if (!get_plane(refs[0], &plane) || !get_plane(refs[1], &other)) return 0;
-      if (!planes2_intersect_line(&plane.n, plane.d, &other.n, other.d, &line)) return 0;
-      std::memcpy(result, &line, sizeof line);
-      return 1;
-    }
-    case 4000: {
-      if (!get_point(refs[0], &p) || !get_point(refs[1], &q)) return 0;
-      if (vec3_distance(&p, &q) < geo_tolerance) return 0;
-      const LINE_DATA seg{p, q};
-      std::memcpy(result, &seg, sizeof seg);
-      return 1;
-    }
-    case 4001: {
-      // Which segment this should yield is not settled: the foot or crossing
-      // is worked out and discarded, and the object never becomes valid.
-      unsigned char v[48];
-      if (!get_ray(refs[0], &line)) return 0;
-      const std::int32_t kind = ref_get_value(refs[1], REF_KIND_POINT | REF_KIND_SEGMENT | REF_KIND_LINE, v);
-      if (kind == REF_KIND_POINT) {
-        std::memcpy(&q, v, sizeof q);
-        foot_on_line(&line, &q);
-      } else if (kind) {
-        crossing(refs[0], refs[1], 0, &p);
-      }
-      return 0;
-    }
+    case 1009: return crossing(refs[0], refs[1], code == 1009, p);
     default: {
       const std::int32_t mode = fixed_mode(code) ? fixed_mode(code) : segment_mode(code, data);
       LINE_DATA seg;
-      if (!ref_get_value(refs[0], REF_KIND_SEGMENT, &seg) || !point_on_segment(&seg, read_value(data), mode, &p))
-        return 0;
-      break;
+      return ref_get_value(refs[0], REF_KIND_SEGMENT, &seg) && point_on_segment(&seg, read_value(data), mode, p);
     }
   }
+}
+
+// A plane object's value.
+int evaluate_plane(std::int32_t code, const std::int32_t* refs, const unsigned char* data, REF_PLANE* plane) {
+  if (code >= 2 && code <= 4) {
+    const REF_PLANE planes[3] = {{{0, 0, 1}, 0}, {{0, 1, 0}, 0}, {{1, 0, 0}, 0}};
+    *plane = planes[code - 2];
+    return 1;
+  }
+  if (code == 2000) {
+    double c[4];
+    std::memcpy(c, data, sizeof c);
+    const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (!(length >= 2.2250738585072014e-305) || length < c[3] / 1.7976931348623156e305) return 0;
+    *plane = {{c[0] / length, c[1] / length, c[2] / length}, c[3] / length};
+    return 1;
+  }
+  D_POINT q;
+  if (!get_point(refs[0], &q)) return 0;
+  if (code == 2001) {
+    if (!get_plane(refs[1], plane)) return 0;
+  } else {
+    RAY3 line;
+    if (!ref_get_line(refs[1], &line)) return 0;
+    plane->n = line.v;
+  }
+  plane->d = plane_offset(&plane->n, &q);
+  return 1;
+}
+
+// A line object's value.
+int evaluate_line(std::int32_t code, const std::int32_t* refs, const unsigned char* data, RAY3* out) {
+  if (code >= 5 && code <= 7) {
+    const RAY3 axes[3] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 1, 0}}, {{0, 0, 0}, {0, 0, 1}}};
+    *out = axes[code - 5];
+    return 1;
+  }
+  if (code == 3002) {
+    REF_PLANE plane, other;
+    if (!get_plane(refs[0], &plane) || !get_plane(refs[1], &other)) return 0;
+    return planes2_intersect_line(&plane.n, plane.d, &other.n, other.d, out) ? 1 : 0;
+  }
+  D_POINT q;
+  if (!get_point(refs[0], &q)) return 0;
+  if (code == 3000) {
+    RAY3 line;
+    if (!get_ray(refs[1], &line)) return 0;
+    out->v = line.v;
+  } else {
+    std::memcpy(&out->v, data, sizeof out->v);
+    if (!vec3_normalize_tol(&out->v)) return 0;
+  }
+  out->p = base_point(&q, &out->v);
+  return 1;
+}
+
+// A segment object's value.
+int evaluate_segment(std::int32_t code, const std::int32_t* refs, LINE_DATA* seg) {
+  D_POINT p, q;
+  if (code == 4000) {
+    if (!get_point(refs[0], &p) || !get_point(refs[1], &q)) return 0;
+    if (vec3_distance(&p, &q) < geo_tolerance) return 0;
+    *seg = {p, q};
+    return 1;
+  }
+  // 4001: which segment it should yield is not settled: the foot or crossing
+  // is worked out and discarded, and the object never becomes valid.
+  RAY3 line;
+  unsigned char v[48];
+  if (!get_ray(refs[0], &line)) return 0;
+  const std::int32_t kind = ref_get_value(refs[1], REF_KIND_POINT | REF_KIND_SEGMENT | REF_KIND_LINE, v);
+  if (kind == REF_KIND_POINT) {
+    std::memcpy(&q, v, sizeof q);
+    foot_on_line(&line, &q);
+  } else if (kind) {
+    crossing(refs[0], refs[1], 0, &p);
+  }
+  return 0;
+}
+
+// Writes the object's value from its references and stored data.
+int ref_evaluate(std::int32_t code, const void* input, void* result, std::int32_t, void* args) {
+  if (!result) {
+    *static_cast<RefCounts*>(args) = counts_of(code);
+    return 1;
+  }
+  const std::int32_t* refs = static_cast<const std::int32_t*>(args);
+  const auto* data = static_cast<const unsigned char*>(input);
+  // The value is written whole or not at all.
+  if ((code >= 2 && code <= 4) || (code >= 2000 && code <= 2002)) {
+    REF_PLANE plane;
+    if (!evaluate_plane(code, refs, data, &plane)) return 0;
+    std::memcpy(result, &plane, sizeof plane);
+    return 1;
+  }
+  if ((code >= 5 && code <= 7) || (code >= 3000 && code <= 3002)) {
+    RAY3 line;
+    if (!evaluate_line(code, refs, data, &line)) return 0;
+    std::memcpy(result, &line, sizeof line);
+    return 1;
+  }
+  if (code == 4000 || code == 4001) {
+    LINE_DATA seg;
+    if (!evaluate_segment(code, refs, &seg)) return 0;
+    std::memcpy(result, &seg, sizeof seg);
+    return 1;
+  }
+  D_POINT p;
+  if (!evaluate_point(code, refs, data, &p)) return 0;
   std::memcpy(result, &p, sizeof p);
   return 1;
 }
