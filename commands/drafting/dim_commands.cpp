@@ -37,6 +37,9 @@
 
 namespace {
 
+// A chained entry: each dimension goes on from the last one.
+bool dimc_chained(int mode) { return mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED; }
+
 constexpr std::int32_t kDimAdimCommand = 172, kDimLdimCommand = 171, kDimDdimCommand = 173, kDimRdimCommand = 174;
 
 // Keywords.
@@ -376,12 +379,12 @@ int cmd_ldim() {
   if (!s.ok()) return 0;
   ENT_HEADER* last = dim_last_of_kind(DIM_KIND_LINEAR);
   std::int16_t& mode = dim_command_settings.entry_mode;
-  if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
+  if (dimc_chained(mode) && !last) mode = DIM_STATE_NEW;
   for (;;) {
     s.fresh();
     dim_work.count = 0;
     const std::vector<std::int32_t> keys = dimc_entry_keywords(last != nullptr);
-    if (mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) {
+    if (dimc_chained(mode)) {
       if (!last) {
         mode = DIM_STATE_NEW;
         continue;
@@ -397,7 +400,7 @@ int cmd_ldim() {
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwEdit && last) return dimedit_run(last);
     if (r == REQ_KEYWORD && (dimc_take_entry_mode(inp_answer.chosen_id) ||
                              dimc_chain_keyword(inp_answer.chosen_id, DIM_KIND_LINEAR, last))) {
-      if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
+      if (dimc_chained(mode) && !last) mode = DIM_STATE_NEW;
       continue;
     }
     if (r != 3) return s.result(r);
@@ -424,12 +427,12 @@ int cmd_adim() {
   if (!s.ok()) return 0;
   ENT_HEADER* last = dim_last_of_kind(DIM_KIND_ANGULAR);
   std::int16_t& mode = dim_command_settings.entry_mode;
-  if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
+  if (dimc_chained(mode) && !last) mode = DIM_STATE_NEW;
   for (;;) {
     s.fresh();
     dim_work.count = 0;
     std::vector<std::int32_t> keys = dimc_entry_keywords(last != nullptr);
-    if (mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) {
+    if (dimc_chained(mode)) {
       if (!last) {
         mode = DIM_STATE_NEW;
         continue;
@@ -454,7 +457,7 @@ int cmd_adim() {
       if (r != 3) return s.result(r);
     } else if (r == REQ_KEYWORD && (dimc_take_entry_mode(inp_answer.chosen_id) ||
                                     dimc_chain_keyword(inp_answer.chosen_id, DIM_KIND_ANGULAR, last))) {
-      if ((mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED) && !last) mode = DIM_STATE_NEW;
+      if (dimc_chained(mode) && !last) mode = DIM_STATE_NEW;
       continue;
     } else if (r != 3) {
       return s.result(r);
