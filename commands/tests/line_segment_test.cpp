@@ -9,6 +9,7 @@
 #include "geom/kernel/vec.h"
 
 namespace {
+namespace line_segment_cases {
 
 void expect_near(const D_POINT& a, const D_POINT& b) {
   EXPECT_NEAR(a.x, b.x, 1e-9);
@@ -166,4 +167,5 @@ TEST_F(LineSegmentTest, TheFirstPointTrackingTheCursorKeepsTheSideOfItsCircle) {
   EXPECT_NEAR(c().projections[0].z, -4, 1e-12);
 }
 
+}  // namespace line_segment_cases
 }  // namespace
