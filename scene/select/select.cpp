@@ -207,7 +207,7 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
   for (ENT_HEADER* e = curves->first; e; e = e->links[0].next)
     if (e->type != OT_CIRCLE && !curve_ends(e, &ends)) return 0;
   ENT_LIST made{}, chain{};
-  // The splines and polylines turned round, to be turned back on failure.
+  // The curves turned round, to be turned back on failure.
   std::vector<ENT_HEADER*> turned;
   // Everything back in the list, the paths made so far undone.
   const auto give_back = [&] {
@@ -216,7 +216,7 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
       lst_append_in_slot(0, curves, e);
     }
     unchain(&made, curves);
-    for (ENT_HEADER* e : turned) e->flags2 ^= ENT2_REVERSED_PATH;
+    for (ENT_HEADER* e : turned) reverse_curve(e);
     return 0;
   };
   while (ENT_HEADER* first = curves->first) {
@@ -233,7 +233,7 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
           if (near(ends.start, run.end)) break;
           if (near(ends.end, run.end)) {
             reverse_curve(next);
-            if (runs_by_flag(next)) turned.push_back(next);
+            turned.push_back(next);
             break;
           }
         }

@@ -56,7 +56,7 @@ ENT_HEADER* obj_make_group(ENT_LIST* list, int single_ok);
 // holding its curves in order (a Spline or PolyLine that runs backwards
 // carries the reversed-in-path bit, the others are turned round), and groups
 // the contours (one alone is given as it is) into *out. 1; 0 with the curves
-// back in the list as they were and *out null when a curve is of another type
+// back in the list, each running as it did, and *out null when a curve is of another type
 // or a contour cannot be closed.
 int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out);
 

@@ -110,12 +110,16 @@ TEST_F(SelectTest, CurvesChainIntoClosedContoursOrStayAsTheyWere) {
   EXPECT_EQ(members(members(out).last).first, circle);
   obj_destroy(out, nullptr);
 
-  // An open chain: nothing made, the curves back in the list.
+  // An open chain: nothing made, the curves back in the list, the one met
+  // from its end running as it did.
   lst_append_in_slot(0, &curves, line({0, 0, 0}, {1, 0, 0}));
-  lst_append_in_slot(0, &curves, line({1, 0, 0}, {1, 1, 0}));
+  ENT_HEADER* met_at_end = line({1, 1, 0}, {1, 0, 0});
+  lst_append_in_slot(0, &curves, met_at_end);
   EXPECT_EQ(curves_chain_and_group(&curves, &out), 0);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(curves.count, 2);
+  EXPECT_EQ(ent_data_as<LINE_DATA>(met_at_end)->start.y, 1);
+  EXPECT_EQ(ent_data_as<LINE_DATA>(met_at_end)->end.y, 0);
   obj_destroy_list(&curves);
 }
 
