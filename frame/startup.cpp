@@ -177,7 +177,7 @@ int app_init_subsystems() {
   scene_file_read_install();
   drafting_install();
   render_view_seams.view_ucs_axis = &ucs_check_axes_square;
-  ref_types_init();  // before any object of the handle tables is made
+  htab_store_init();  // before any object of the handle tables is made
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
   // The table is built here already (the empty scene needs it); its start-up
   // step finds it made. A test may have set a step of its own.
@@ -272,6 +272,7 @@ void app_shutdown_subsystems() {
   omod_free_tables();
   geo_work_free();
   ext_pools_free();
+  htab_store_free();
   cntr_free_global_index();
   cmdreg_free();
   mapper_registry_free();

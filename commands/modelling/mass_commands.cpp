@@ -22,6 +22,7 @@
 #include "input/numtext.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
+#include "macro/cmdloop.h"
 #include "macro/scanner.h"
 #include "macro/value.h"
 #include "platform/files/paths.h"

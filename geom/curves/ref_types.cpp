@@ -1,8 +1,10 @@
 #include "geom/curves/ref_types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "core/alloc/alloc.h"
 #include "core/app/app_state.h"
 #include "core/msg/msg.h"
 #include "geom/curves/intersect.h"
@@ -480,19 +482,47 @@ HTAB_TYPE g_types[] = {
 };
 static_assert(sizeof g_types / sizeof g_types[0] == 37);
 
-}  // namespace
+constexpr std::int32_t kCountUnanswered = 32767;
+constexpr std::int32_t kFatalStoreSizing = 103;
+std::int32_t g_work_size = 0;
 
-void ref_types_init() {
+// Sizes every row; false at the first row whose sizing fails.
+bool size_rows() {
+  std::int32_t work = 0;
   for (HTAB_TYPE& t : g_types) {
     RefCounts counts{0, t.value};  // a row without evaluate stores its value
-    if (t.routines[0]) t.routines[0](t.code, nullptr, nullptr, 0, &counts);
+    if (t.routines[0]) {
+      counts.refs = kCountUnanswered;
+      if (!t.routines[0](t.code, nullptr, nullptr, 0, &counts) || counts.refs == kCountUnanswered || counts.size < 0)
+        return false;
+    }
     t.refs = counts.refs;
     t.data_size = counts.size;
+    work = std::max(work, counts.size + 4 * counts.refs);
   }
+  g_work_size = work;
   app_state.kernel_types = g_types;
   app_state.kernel_type_count = static_cast<std::int32_t>(sizeof g_types / sizeof g_types[0]);
   app_state.kernel_max_record_size = static_cast<std::int32_t>(sizeof(REF_OBJECT));
+  return true;
 }
+
+}  // namespace
+
+void ref_types_init() { size_rows(); }
+
+void htab_store_init() {
+  if (!size_rows()) sys_fatal_error(kFatalStoreSizing, nullptr);
+}
+
+void htab_store_reset() {
+  htab_tables_free();
+  htab_store_init();
+}
+
+void htab_store_free() { htab_tables_free(); }
+
+std::int32_t htab_store_work_size() { return g_work_size; }
 
 const HTAB_TYPE* ref_type_find(std::int32_t code) { return htab_find_type(code); }
 

@@ -52,6 +52,19 @@ struct REF_DIM_ITEM {
 // Asks each row for its reference count and data size and publishes the
 // table (app_state.kernel_types). Before any store is made.
 void ref_types_init();
+
+// The handle-table store of start-up: the rows sized as ref_types_init does,
+// a row whose sizing refuses, leaves its count unanswered (32767) or gives a
+// negative size stopping the program with fatal error 103; the work record
+// a row's evaluation needs is the largest data size plus 4 bytes a
+// reference. The tables themselves grow as records are made.
+void htab_store_init();
+// Every table released, then the store set up again.
+void htab_store_reset();
+// Every table released (shutdown).
+void htab_store_free();
+// The work record's size the last set-up found (0 before one).
+std::int32_t htab_store_work_size();
 const HTAB_TYPE* ref_type_find(std::int32_t code);
 
 // A new reference object in the store; its handle, or 0 (6146 for an unknown

@@ -199,15 +199,87 @@ void unchain(ENT_LIST* made, ENT_LIST* curves) {
   }
 }
 
+// A curve that chains: a Circle, a curve with ends, or a Path of such curves.
+bool chainable(ENT_HEADER* e, int depth) {
+  if (e->type == OT_CIRCLE) return true;
+  if (e->type == OT_PATH) {
+    const ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(e)->members;
+    if (!members.first || depth > 32) return false;
+    for (ENT_HEADER* m = members.first; m; m = m->links[0].next)
+      if (!chainable(m, depth + 1)) return false;
+    return true;
+  }
+  Ends ends{};
+  return curve_ends(e, &ends);
+}
+
+// A Path of the list taken apart: its curves join the chaining one by one
+// (a Line or Arc its path ran backwards turned round in place of its mark).
+struct TakenPath {
+  ENT_HEADER* path;
+  std::vector<ENT_HEADER*> members;
+  std::vector<bool> unmarked;
+};
+
+// Gives the curves of every Path of the list (nested ones too) to the list.
+void take_paths_apart(ENT_LIST* curves, std::vector<TakenPath>* taken) {
+  for (ENT_HEADER* e = curves->first; e;) {
+    if (e->type != OT_PATH) {
+      e = e->links[0].next;
+      continue;
+    }
+    TakenPath t{e, {}, {}};
+    ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(e)->members;
+    while (ENT_HEADER* m = members.first) {
+      lst_remove_in_slot(0, &members, m);
+      m->owner = nullptr;
+      const bool unmark = !runs_by_flag(m) && m->type != OT_PATH && (m->flags2 & ENT2_REVERSED_PATH);
+      if (unmark) {
+        m->flags2 &= static_cast<std::uint16_t>(~ENT2_REVERSED_PATH);
+        reverse_curve(m);
+      }
+      lst_append_in_slot(0, curves, m);
+      t.members.push_back(m);
+      t.unmarked.push_back(unmark);
+    }
+    ENT_HEADER* next = e->links[0].next;
+    lst_remove_in_slot(0, curves, e);
+    taken->push_back(std::move(t));
+    e = next;
+  }
+}
+
+// The Paths taken apart get their curves back, as they held them, and
+// return to the list (the innermost first).
+void put_paths_together(ENT_LIST* curves, std::vector<TakenPath>* taken) {
+  for (auto t = taken->rbegin(); t != taken->rend(); ++t) {
+    ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(t->path)->members;
+    for (std::size_t i = 0; i < t->members.size(); ++i) {
+      ENT_HEADER* m = t->members[i];
+      lst_remove_in_slot(0, curves, m);
+      if (t->unmarked[i]) {
+        reverse_curve(m);
+        m->flags2 |= ENT2_REVERSED_PATH;
+      }
+      lst_append_in_slot(0, &members, m);
+      m->owner = t->path;
+    }
+    lst_append_in_slot(0, curves, t->path);
+  }
+  taken->clear();
+}
+
 }  // namespace
 
 int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
   *out = nullptr;
   Ends ends{};
   for (ENT_HEADER* e = curves->first; e; e = e->links[0].next)
-    if (e->type != OT_CIRCLE && !curve_ends(e, &ends)) return 0;
+    if (!chainable(e, 0)) return 0;
+  std::vector<TakenPath> taken;
+  take_paths_apart(curves, &taken);
   ENT_LIST made{}, chain{};
-  // The splines and polylines turned round, to be turned back on failure.
+  // The curves turned round, to be turned back on failure.
   std::vector<ENT_HEADER*> turned;
   // Everything back in the list, the paths made so far undone.
   const auto give_back = [&] {
@@ -216,7 +288,8 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
       lst_append_in_slot(0, curves, e);
     }
     unchain(&made, curves);
-    for (ENT_HEADER* e : turned) e->flags2 ^= ENT2_REVERSED_PATH;
+    for (auto e = turned.rbegin(); e != turned.rend(); ++e) reverse_curve(*e);
+    put_paths_together(curves, &taken);
     return 0;
   };
   while (ENT_HEADER* first = curves->first) {
@@ -233,7 +306,7 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
           if (near(ends.start, run.end)) break;
           if (near(ends.end, run.end)) {
             reverse_curve(next);
-            if (runs_by_flag(next)) turned.push_back(next);
+            turned.push_back(next);
             break;
           }
         }
@@ -251,8 +324,13 @@ int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out) {
     lst_append_in_slot(0, &made, path);
   }
   *out = obj_make_group(&made, 1);
-  if (!*out) obj_destroy_list(&made);
-  return *out ? 1 : 0;
+  if (!*out) {
+    obj_destroy_list(&made);
+    return 0;
+  }
+  // The Paths taken apart are left empty.
+  for (const TakenPath& t : taken) obj_destroy(t.path, nullptr);
+  return 1;
 }
 
 int sel_select_list(ENT_HEADER* start) {

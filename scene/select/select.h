@@ -52,12 +52,13 @@ ENT_HEADER* obj_make_group(ENT_LIST* list, int single_ok);
 
 // Chains the curves of the list (Lines, Arcs, Splines and PolyLines of one
 // contour, whose ends meet within the tolerance; a Circle, or a curve whose
-// own ends meet, is a contour of its own) into closed contours, each a Path
+// own ends meet, is a contour of its own; a Path gives its curves, and is
+// destroyed once they are chained) into closed contours, each a Path
 // holding its curves in order (a Spline or PolyLine that runs backwards
 // carries the reversed-in-path bit, the others are turned round), and groups
 // the contours (one alone is given as it is) into *out. 1; 0 with the curves
-// back in the list as they were and *out null when a curve is of another type
-// or a contour cannot be closed.
+// back in the list, each running as it did (a Path's in their Path), and
+// *out null when a curve is of another type or a contour cannot be closed.
 int curves_chain_and_group(ENT_LIST* curves, ENT_HEADER** out);
 
 // Placement modes of a replacement.

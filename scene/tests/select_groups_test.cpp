@@ -110,12 +110,16 @@ TEST_F(SelectTest, CurvesChainIntoClosedContoursOrStayAsTheyWere) {
   EXPECT_EQ(members(members(out).last).first, circle);
   obj_destroy(out, nullptr);
 
-  // An open chain: nothing made, the curves back in the list.
+  // An open chain: nothing made, the curves back in the list, the one met
+  // from its end running as it did.
   lst_append_in_slot(0, &curves, line({0, 0, 0}, {1, 0, 0}));
-  lst_append_in_slot(0, &curves, line({1, 0, 0}, {1, 1, 0}));
+  ENT_HEADER* met_at_end = line({1, 1, 0}, {1, 0, 0});
+  lst_append_in_slot(0, &curves, met_at_end);
   EXPECT_EQ(curves_chain_and_group(&curves, &out), 0);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(curves.count, 2);
+  EXPECT_EQ(ent_data_as<LINE_DATA>(met_at_end)->start.y, 1);
+  EXPECT_EQ(ent_data_as<LINE_DATA>(met_at_end)->end.y, 0);
   obj_destroy_list(&curves);
 }
 
@@ -175,6 +179,71 @@ TEST_F(SelectTest, SplinesAndPolylinesChainAndRunBackwardsByTheirBit) {
   EXPECT_EQ(curves_chain_and_group(&curves, &out), 0);
   EXPECT_EQ(curves.count, 3);
   EXPECT_FALSE(alone->flags2 & ENT2_REVERSED_PATH);
+  obj_destroy_list(&curves);
+}
+
+// A Path gives its curves to the chaining (a Line it ran backwards by its
+// mark turned round in place of the mark) and is destroyed; a chain that
+// cannot close puts every Path together again as it was.
+TEST_F(SelectTest, PathsGiveTheirCurvesToTheChainOrGetThemBack) {
+  const auto path_of = [](std::initializer_list<ENT_HEADER*> parts) {
+    ENT_HEADER* path = obj_alloc(OT_PATH);
+    auto* d = ent_data_as<COMPOSITE_DATA>(path);
+    d->placement = model_test::identity();
+    for (ENT_HEADER* m : parts) {
+      lst_append_in_slot(0, &d->members, m);
+      m->owner = path;
+    }
+    return path;
+  };
+  const int live = scene_state.obj_live_count;
+  ENT_LIST curves{};
+  // An L from (0,1) down to (0,0), its second side stored from (1,0) and run
+  // backwards by its mark, inside a Path inside a Path.
+  ENT_HEADER* bottom = line({1, 0, 0}, {0, 0, 0});
+  bottom->flags2 |= ENT2_REVERSED_PATH;
+  ENT_HEADER* corner = path_of({path_of({line({0, 1, 0}, {0, 0, 0}), bottom})});
+  lst_append_in_slot(0, &curves, line({1, 1, 0}, {1, 0, 0}));
+  lst_append_in_slot(0, &curves, corner);
+  lst_append_in_slot(0, &curves, line({0, 1, 0}, {1, 1, 0}));
+  ENT_HEADER* out = nullptr;
+  ASSERT_EQ(curves_chain_and_group(&curves, &out), 1);
+  ASSERT_EQ(out->type, OT_PATH);
+  ASSERT_EQ(members(out).count, 4);
+  EXPECT_TRUE(out->flags2 & ENT2_PATH_CLOSED);
+  D_POINT at = ent_data_as<LINE_DATA>(members(out).first)->start;
+  for (ENT_HEADER* e = members(out).first; e; e = e->links[0].next) {
+    EXPECT_FALSE(e->flags2 & ENT2_REVERSED_PATH);
+    const auto* d = ent_data_as<LINE_DATA>(e);
+    EXPECT_EQ(d->start.x, at.x);
+    EXPECT_EQ(d->start.y, at.y);
+    at = d->end;
+  }
+  // The two Paths taken apart are gone; the four Lines and the new Path live.
+  EXPECT_EQ(scene_state.obj_live_count, live + 5);
+  obj_destroy(out, nullptr);
+
+  // Open: the Paths come back with their curves as they held them.
+  ENT_HEADER* back = line({1, 0, 0}, {0, 0, 0});
+  back->flags2 |= ENT2_REVERSED_PATH;
+  ENT_HEADER* inner = path_of({line({0, 1, 0}, {0, 0, 0}), back});
+  ENT_HEADER* outer = path_of({inner});
+  ENT_HEADER* loose = line({2, 2, 0}, {1, 0, 0});
+  lst_append_in_slot(0, &curves, outer);
+  lst_append_in_slot(0, &curves, loose);
+  EXPECT_EQ(curves_chain_and_group(&curves, &out), 0);
+  EXPECT_EQ(curves.count, 2);
+  EXPECT_EQ(inner->owner, outer);
+  ASSERT_EQ(members(inner).count, 2);
+  EXPECT_EQ(members(inner).last, back);
+  EXPECT_TRUE(back->flags2 & ENT2_REVERSED_PATH);
+  EXPECT_EQ(ent_data_as<LINE_DATA>(back)->start.x, 1);
+  EXPECT_EQ(ent_data_as<LINE_DATA>(loose)->start.x, 2);
+  // An empty Path does not chain.
+  ENT_HEADER* empty = path_of({});
+  lst_append_in_slot(0, &curves, empty);
+  EXPECT_EQ(curves_chain_and_group(&curves, &out), 0);
+  EXPECT_EQ(curves.count, 3);
   obj_destroy_list(&curves);
 }
 

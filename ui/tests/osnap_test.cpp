@@ -33,11 +33,14 @@
 #include "input/osnap_seams.h"
 #include "input/pick.h"
 #include "input/point_state.h"
+#include "input/cursor_filter.h"
 #include "input/select/typeset.h"
 #include "input/snap/snap_points.h"
 #include "macro/line_reader.h"
 #include "macro/obj_refs.h"
 #include "platform/ui/ui_headless.h"
+#include "render/screen/screen_maps.h"
+#include "render/tests/pic_rows.h"
 #include "render/views/pick_types.h"
 #include "render/views/view_hist.h"
 #include "ui/cmdline/cmdline.h"
@@ -339,6 +342,80 @@ TEST_F(OsnapTest, MarkerShapesDrawTheirLinesAndALineFunctionAnswering0Stops) {
   EXPECT_EQ(osnap_marker(OSNAP_CENTRE, 50, 60, 9, record_line), 0);
   EXPECT_EQ(g_marker_lines.size(), 5u);
   g_marker_stop_after = -1;
+}
+
+// What a hover shows: the found point's marker drawn over the view in the
+// marker colour, centred on the point's pixel; without markers nothing.
+TEST_F(OsnapTest, TheFoundPointsMarkerIsDrawnOverTheViewAtItsPixel) {
+  ASSERT_EQ(pic_alloc(800, 600), 1);
+  struct FreeMaps {
+    ~FreeMaps() { pic_free(); }
+  } free_maps;
+  reg_settings.reg_osnap_show_caption = 0;
+  reg_settings.reg_osnap_marker_size = 7;
+  reg_settings.reg_osnap_marker_colour = 12;
+  char prompt[300] = "Point";
+  snap_mode_select(OSNAP_ID_AUTO, prompt, 5);
+  const std::vector<pic_rows::Key> keys{{'.', 0}, {'#', 12}, {'-', 15}};
+  const auto clear = [] {
+    std::memset(screen_maps.screen_map, 0, static_cast<std::size_t>(screen_maps.map_size));
+  };
+  const struct {
+    int x, y;  // the cursor
+    int px, py;  // the found point's pixel
+    std::vector<std::string> rows;  // around it, 9 x 9
+  } cases[] = {
+      // The crossing of the two lines: an X.
+      {203, 102, 200, 100, {".........",
+                            ".#.....#.",
+                            "..#...#..",
+                            "...#.#...",
+                            "....#....",
+                            "...#.#...",
+                            "..#...#..",
+                            ".#.....#.",
+                            "........."}},
+      // The start of the horizontal line: a square.
+      {52, 101, 50, 100, {".........",
+                          ".#######.",
+                          ".#.....#.",
+                          ".#.....#.",
+                          ".#.....#.",
+                          ".#.....#.",
+                          ".#.....#.",
+                          ".#######.",
+                          "........."}},
+  };
+  for (const auto& c : cases) {
+    clear();
+    D_POINT p{};
+    ASSERT_EQ(inp_cursor_osnap(c.x, c.y, &p), 1);
+    int px = 0, py = 0;
+    {
+      std::int16_t sx = 0, sy = 0;
+      view_project_point(&p, &sx, &sy);
+      px = sx, py = sy;
+    }
+    ASSERT_EQ(px, c.px);
+    ASSERT_EQ(py, c.py);
+    EXPECT_EQ(osnap_draw_found_marker(), 1);
+    EXPECT_TRUE(pic_rows::map_is(screen_maps.screen_map, screen_maps.stride, c.px - 4, c.py - 4, c.rows, keys))
+        << c.x << "," << c.y;
+    // The marker is drawn once: the next call finds nothing to draw.
+    clear();
+    EXPECT_EQ(osnap_draw_found_marker(), 1);
+    EXPECT_TRUE(pic_rows::map_is(screen_maps.screen_map, screen_maps.stride, c.px - 4, c.py - 4,
+                                 std::vector<std::string>(9, "........."), keys));
+  }
+  reg_settings.reg_osnap_show_marker = 0;
+  clear();
+  D_POINT p{};
+  ASSERT_EQ(inp_cursor_osnap(203, 102, &p), 1);
+  EXPECT_EQ(osnap_draw_found_marker(), 1);
+  EXPECT_TRUE(pic_rows::map_is(screen_maps.screen_map, screen_maps.stride, 196, 96,
+                               std::vector<std::string>(9, "........."), keys));
+  reg_settings.reg_osnap_show_marker = 1;
+  reg_settings.reg_osnap_show_caption = 1;
 }
 
 TEST_F(OsnapTest, OutlinesNeedRoomAndGiveTheirVertices) {

@@ -28,6 +28,7 @@
 
 namespace {
 
+using macro_test::Feed;
 using modelling_test::ModellingTest;
 
 class SweepPipeTest : public modelling_test::SweepFixture {

@@ -60,12 +60,29 @@ class RefTypesTest : public geo_test::GeoTest {
 
  protected:
   HTAB_OBJECT* htab_init_object_ = nullptr;
+  std::int32_t reset_handle_ = 0;
 };
 
 void expect_point(const D_POINT& p, double x, double y, double z) {
   EXPECT_NEAR(p.x, x, 1e-9);
   EXPECT_NEAR(p.y, y, 1e-9);
   EXPECT_NEAR(p.z, z, 1e-9);
+}
+
+// The store of start-up sizes the rows like the plain set-up; its work record
+// holds the largest stored data with 4 bytes a reference (a segment given
+// directly: 48 bytes, no references); a reset releases every table.
+TEST_F(RefTypesTest, TheStoreSizesTheRowsAndAResetReleasesTheTables) {
+  htab_store_init();
+  EXPECT_EQ(app_state.kernel_type_count, 37);
+  EXPECT_EQ(htab_store_work_size(), 48);
+  EXPECT_NE(point(1, 2, 3), 0);
+  ASSERT_GT(htab_global_table()->entries.count, 0);
+  htab_store_reset();
+  EXPECT_EQ(htab_global_table()->entries.count, 0);
+  EXPECT_EQ(app_state.kernel_type_count, 37);
+  htab_init_object_ = htab_new_object(&reset_handle_);
+  EXPECT_NE(point(1, 2, 3), 0);
 }
 
 TEST_F(RefTypesTest, RowsReportTheirReferencesAndStoredData) {
