@@ -65,6 +65,8 @@ class CGridCellAdoCombo : public CGridCellCombo {
   void SetOwner(GridRecordOwner* owner) { owner_ = owner; }
   void RestoreSavedItem() { current_ = saved_; }
   void RestoreCurSel() { RestoreSavedItem(); }
+  // Remembers the current option as the one a cancel or refusal restores.
+  void SaveCurSel() { saved_ = current_; }
   int GetSavedItem() const { return saved_; }
   void SetImageList(std::shared_ptr<const GridImageList> images) { images_ = std::move(images); }
   const std::shared_ptr<const GridImageList>& GetImageList() const { return images_; }
