@@ -167,7 +167,11 @@ int CAdoGridCtrl::WriteEditedCell() {
     m_pRecordset->CancelUpdate();
     return 1;
   }
-  if (set == 0) return 0;
+  if (set == 0) {
+    // A half-set change would be stored by the next write.
+    m_pRecordset->CancelUpdate();
+    return 0;
+  }
   if (!Hook(m_pfnBeforeCellUpdate, row, col)) {
     m_pRecordset->CancelUpdate();
     if (lookup) restore_option();

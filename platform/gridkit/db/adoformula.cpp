@@ -2,7 +2,6 @@
 // table) and formulas (texts beginning with '=', computed by the macro
 // language with the row's fields bound to the owner's variables).
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/gridkit/db/adogrid.h"
 #include "platform/libraries/export.h"
@@ -129,13 +128,9 @@ int CAdoGridCtrl::EvaluateRowExpression(int row, int col, const std::string& for
   }
   std::int32_t levels[5] = {};
   if (adogrid_seams.note_levels) adogrid_seams.note_levels(levels);
-  char assignment[1024];
   if (m_pVariables) {
     for (const tagADO_VARIABLE& v : *m_pVariables)
-      if (!v.off && v.table.empty()) {
-        std::snprintf(assignment, sizeof assignment, "%s=%s", v.name.c_str(), v.value.c_str());
-        EvaluateText(assignment, nullptr);
-      }
+      if (!v.off && v.table.empty()) EvaluateText((v.name + "=" + v.value).c_str(), nullptr);
     // Every field, a lookup field too, is bound by its base table and name;
     // its cell's text without blanks (digit groups) is the value.
     for (std::size_t k = 0; k < m_arFormats.size(); ++k) {
@@ -143,8 +138,7 @@ int CAdoGridCtrl::EvaluateRowExpression(int row, int col, const std::string& for
       for (const tagADO_VARIABLE& v : *m_pVariables) {
         if (v.off || v.table.empty() || v.table != f.base_table || v.column != f.name) continue;
         const std::string value = without_blanks(GetItemText(row, static_cast<int>(k) + 1));
-        std::snprintf(assignment, sizeof assignment, "%s=%s", v.name.c_str(), value.c_str());
-        EvaluateText(assignment, nullptr);
+        EvaluateText((v.name + "=" + value).c_str(), nullptr);
       }
     }
   }
