@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/gridkit/db/tests/catalogue_grid_env.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/png_write.h"
+#include "platform/ui/raster.h"
+#include "testing/build_paths.h"
+#include "testing/picture_compare.h"
 
 namespace {
 
@@ -189,6 +196,41 @@ TEST_F(CatalogueGrid, LookupFieldsShowTheOptionsOfAnotherTableAndStoreTheChosenV
   ASSERT_EQ(grid().GetColumnFormat(1, f), 1);
   ASSERT_TRUE(f.pairs);
   EXPECT_TRUE(f.pairs->empty());
+}
+
+// What the grid draws: the caption row, the record numbers with the current
+// row's marker, a lookup field's list (its button in the focus cell), a
+// formula's value, and a record being typed with the fresh last row below.
+TEST_F(CatalogueGridFormulas, ThePictureOfListsFormulasAndARecordBeingTyped) {
+  exec("CREATE TABLE Items (ID COUNTER PRIMARY KEY, Kind LONG, Label TEXT(20), Price DOUBLE)");
+  exec("INSERT INTO Kinds (Name) VALUES ('shelf')");
+  exec("INSERT INTO Items (Kind, Label, Price) VALUES (1, 'x', 2.5)");
+  exec("INSERT INTO Items (Kind, Label, Price) VALUES (2, '=p*2', 4)");
+  std::vector<tagADO_LOOKUP> lookups{{1, "Kinds", "ID", "Name", "Items", "Kind", nullptr, "", ""}};
+  const std::vector<tagADO_VARIABLE> variables{{1, "p", 0, 0, "", "Items", "Price", ""}};
+  grid().m_pLookups = &lookups;
+  grid().m_pVariables = &variables;
+  ASSERT_EQ(open("SELECT ID, Kind, Label, Price FROM Items ORDER BY ID"), 1);
+  EXPECT_EQ(grid().GetItemText(2, 3), "8");
+  grid().MoveFocusTo({3, 3});
+  grid().OnChar('n');
+  ASSERT_NE(grid().GetEditor(), nullptr);
+  grid().GetEditor()->Key(gk::VK_RETURN);
+  grid().MoveFocusTo({3, 2});  // within the record being typed: not added yet
+  ASSERT_EQ(grid().GetRowCount(), 5);
+  ASSERT_EQ(grid().GetItemImage(3, 0), gk::kMarkAdding);
+  ASSERT_EQ(grid().GetItemImage(4, 0), gk::kMarkNewRow);
+  grid().AutoSize();
+  plat::RasterSurface surface(grid().VirtualWidth() + 4, grid().VirtualHeight() + 4);
+  grid().OnDraw(surface);
+  const std::string written = ::testing::TempDir() + "catalogue_grid.png";
+  ASSERT_TRUE(plat::write_png(written, surface));
+  std::ifstream want(ordel_test::build_path(ORDEL_GRIDKIT_DB_DATA) + "/catalogue_grid.png", std::ios::binary);
+  std::ifstream got(written, std::ios::binary);
+  std::stringstream a, b;
+  a << want.rdbuf();
+  b << got.rdbuf();
+  EXPECT_EQ(ordel_test::picture_mismatch(a.str(), b.str(), 0.0, 0), "") << written;
 }
 
 }  // namespace
