@@ -85,7 +85,17 @@ void CGridCellAdoCombo::Draw(plat::Surface2D& surface, int row, int col, const p
   std::uint32_t color = 0;
   DrawBackground(surface, row, col, rect, &color);
   plat::UiRect inner = rect;
-  if (grid_ && grid_->IsCellEditable(row, col) && !editing_) {
+  if (focus_button_) {
+    if (IsFocused() && !IsFixed() && rect.right - rect.left > kScrollBarHeight &&
+        rect.bottom - rect.top > kScrollBarHeight) {
+      const plat::UiRect b{rect.right - kScrollBarWidth, rect.top, rect.right, rect.bottom};
+      surface.fill_rect({b.left - 1, b.top, b.right, b.bottom}, 0x00000000);
+      surface.fill_rect({b.left, b.top + 1, b.right - 1, b.bottom - 1}, 0x00E6E6E6);
+      const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+      for (int i = 0; i < 3; ++i) surface.fill_rect({cx - 2 + i, cy - 1 + i, cx + 3 - i, cy + i}, 0x00000000);
+      inner.right = b.left - 1;
+    }
+  } else if (grid_ && grid_->IsCellEditable(row, col) && !editing_) {
     DrawButton(surface, rect, button_color_);
     inner.right -= kButtonWidth;
   }

@@ -102,12 +102,18 @@ void CAdoGridCtrl::SetLookupCell(int row, int col, const tagADO_COLFORMAT& f, co
                                  int no_selection) {
   if (!f.pairs || f.pairs->empty()) {
     SetCellType(row, col, CGridCellAdoCombo::Class());
-    if (auto* list = dynamic_cast<CGridCellAdoCombo*>(GetCell(row, col))) list->SetOwner(this);
+    if (auto* list = dynamic_cast<CGridCellAdoCombo*>(GetCell(row, col))) {
+      list->SetOwner(this);
+      list->SetFocusButton(true);
+    }
     SetEditable(false);  // an empty list makes the whole grid read-only
     return;
   }
   SetLookupFieldCell(*this, row, col, f, value, no_selection != 0, this);
-  if (auto* list = dynamic_cast<CGridCellAdoCombo*>(GetCell(row, col))) list->SetImageList(f.pairs->front().images);
+  if (auto* list = dynamic_cast<CGridCellAdoCombo*>(GetCell(row, col))) {
+    list->SetImageList(f.pairs->front().images);
+    list->SetFocusButton(true);
+  }
 }
 
 // --- Formulas ---
