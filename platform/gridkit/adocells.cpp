@@ -10,7 +10,6 @@ namespace gridkit {
 namespace {
 constexpr int kScrollBarHeight = 16;  // the list's own scroll bar below its items
 constexpr int kScrollBarWidth = 16;
-constexpr int kListItems = 20;        // items the dropped list shows
 constexpr int kImageGap = 5;          // between an option's picture and its text
 constexpr int kListTextWidth = 200;   // the widest text a list widens for
 constexpr int kListExtra = 20;
@@ -52,8 +51,10 @@ bool CGridCellAdoCombo::Edit(int row, int col, const plat::UiRect& rect, GridPoi
 EditorRequest CGridCellAdoCombo::ListRequest(int row, int col, const plat::UiRect& rect, unsigned id,
                                              unsigned ch) const {
   EditorRequest request = CGridCellCombo::ListRequest(row, col, rect, id, ch);
-  const int h = rect.bottom - rect.top;
-  request.list_height = h + kScrollBarHeight + kListItems * h;
+  // As many items as half the screen holds, each as high as the cell.
+  const int h = std::max(1, static_cast<int>(rect.bottom - rect.top));
+  const int items = std::max(1, (plat::ui().display_caps().height / 2 - kScrollBarHeight) / h);
+  request.list_height = h + kScrollBarHeight + items * h;
   request.list_width = ListWidth(options_, rect.right - rect.left);
   request.images = images_;
   request.letter_search = true;
