@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/app/seams.h"
+#include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "frame/bars/progress.h"
 #include "frame/commands/cmdreg.h"
@@ -42,6 +43,8 @@
 #include "macro/statements.h"
 #include "macro/store_check.h"
 #include "macro/value.h"
+#include "platform/gridkit/db/adoseams.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/user_break.h"
 #include "scene/objops/objops_seams.h"
@@ -82,6 +85,32 @@ int eval_typed_for_core(const char* text, int* position, int* tag, double* numbe
 }
 
 int number_for_core(const char* text, double* value, int quiet) { return mac_eval_number(text, value, quiet); }
+
+// A database grid's formula or assignment: a failure shows in its cell, so the
+// interpreter's error is dropped rather than reported later.
+int eval_for_grids(const char* text, plat::Variant* out) {
+  int position = 0, tag = 0;
+  double number = 0;
+  char value[MAC_STRING_MAX + 1] = {};
+  if (!eval_typed_for_core(text, &position, &tag, &number, value, sizeof value)) {
+    mac_set_error(0, nullptr);
+    return 0;
+  }
+  *out = tag == MAC_NUMBER ? plat::Variant::from_r8(number) : plat::Variant::from_text(plat::cp1251_to_utf16(value));
+  return 1;
+}
+
+void note_levels_for_grids(std::int32_t levels[5]) {
+  if (!mac_state) return;
+  levels[0] = mac_state->array1.count, levels[1] = mac_state->block_a.count;
+  levels[2] = mac_state->array2.count, levels[3] = mac_state->block_b.count, levels[4] = mac_state->array3.count;
+}
+
+void unwind_levels_for_grids(const std::int32_t levels[5]) {
+  if (!mac_state) return;
+  mac_state_unwind2(levels[0], levels[1]);
+  mac_state_unwind3(levels[2], levels[3], levels[4]);
+}
 
 int assign_for_core(const char* name, int type, const void* value) {
   const MAC_REF ref = mac_lookup_var(name, 0, 0);
@@ -143,6 +172,10 @@ void mac_setup() {
   app_seams.mac_define_var = &define_for_core;
   app_seams.mac_raise_error = &mac_raise_flagged_error;
   app_seams.req_prompt = &ask_for_core;
+  gridkit::db::adogrid_seams.evaluate = &eval_for_grids;
+  gridkit::db::adogrid_seams.note_levels = &note_levels_for_grids;
+  gridkit::db::adogrid_seams.unwind_levels = &unwind_levels_for_grids;
+  gridkit::db::adogrid_seams.text = &txt_lang_string;
 }
 
 void mac_release() {
@@ -159,6 +192,7 @@ void mac_release() {
   app_seams.mac_define_var = nullptr;
   app_seams.mac_raise_error = nullptr;
   app_seams.req_prompt = nullptr;
+  gridkit::db::adogrid_seams = {};
 }
 
 void mac_set_core_handlers() {

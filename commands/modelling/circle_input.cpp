@@ -128,6 +128,9 @@ int circle_preview_body(double radius, const D_POINT* corner) {
   }
   ENT_HEADER* body = nullptr;
   switch (c.body_kind) {
+    case 2:  // a cylinder: a cone of one radius
+      body = solid_make_cone(radius, radius, &c.p0, &c.p1, height, n);
+      break;
     case 4:
       body = c.mode == 2 ? solid_make_cone(c.first, radius, &c.p0, &c.p1, height, n)
                          : solid_make_cone(radius, radius, &c.p0, &c.p1, height, n);

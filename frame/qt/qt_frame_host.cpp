@@ -140,6 +140,8 @@ class SceneCloser final : public QObject {
 };
 
 // Keys of the frame: offered to the accelerators while no modal window runs.
+constexpr unsigned kVkF1 = 0x70;
+
 class KeyFilter final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -154,7 +156,13 @@ class KeyFilter final : public QObject {
     message.key.alt = key->modifiers() & Qt::AltModifier;
     message.key.shift = key->modifiers() & Qt::ShiftModifier;
     if (!message.key.vk) return false;
-    return plat::call_guarded("accelerator", [&] { return menucmd_translate_accel(host->window(), message) != 0; });
+    return plat::call_guarded("accelerator", [&] {
+      if (menucmd_translate_accel(host->window(), message) != 0) return true;
+      // F1 that no accelerator takes asks for the current topic's help.
+      if (message.key.vk != kVkF1 || message.key.ctrl || message.key.alt || message.key.shift) return false;
+      frame_on_help();
+      return true;
+    });
   }
 };
 
@@ -306,6 +314,16 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
 
 FrameWindow::FrameWindow(QtFrameHost& host) : host_(host) {}
 
+bool FrameWindow::event(QEvent* event) {
+  // A modal window blocks the frame as a disabled frame is: the floating
+  // panels hide meanwhile.
+  if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
+    const int enabled = event->type() == QEvent::WindowUnblocked ? 1 : 0;
+    plat::call_guarded("frame enabling", [enabled] { frame_on_enable(enabled); });
+  }
+  return QMainWindow::event(event);
+}
+
 void FrameWindow::closeEvent(QCloseEvent* event) {
   // The frame stays; the program ends in order and destroys it.
   event->ignore();
@@ -382,6 +400,12 @@ bool QtFrameHost::create_frame(const char*, const char* title) {
   client_->installEventFilter(new Watch(client_, Watch::Client, [this] {
     plat::wnd_move(band_parent_, {0, 0, client_->width(), client_->height()});
     frame_on_size();
+    // The smallest frame keeps room for the bands and some of the views;
+    // what the frame has around its client area (menu and status bars) adds.
+    int w = 0, h = 0;
+    frame_on_min_max_info(&w, &h);
+    if (window_)
+      window_->setMinimumSize(w + window_->width() - client_->width(), h + window_->height() - client_->height());
   }));
   if (frame_on_create() != 0) {
     destroy_frame();

@@ -43,6 +43,7 @@ class FrameWindow final : public QMainWindow {
   explicit FrameWindow(QtFrameHost& host);
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;

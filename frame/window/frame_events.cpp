@@ -19,6 +19,7 @@ constexpr int kStatusTextMax = 250;
 void frame_on_size() { frame_layout(); }
 
 void frame_on_enable(int enabled) {
+  frame_state.frame_disabled = !enabled;
   if (frame_seams.panels.show_floating) frame_seams.panels.show_floating(enabled);
 }
 
@@ -27,7 +28,8 @@ int frame_on_query_end_session() { return 1; }
 void frame_on_activate_app(int active) {
   frame_state.app_active = active;
   if (frame_seams.window_kit.activate) frame_seams.window_kit.activate(active);
-  if (frame_seams.panels.show_floating) frame_seams.panels.show_floating(active);
+  // Coming back to a frame a modal window still blocks leaves its panels hidden.
+  if (frame_seams.panels.show_floating && (!active || !frame_state.frame_disabled)) frame_seams.panels.show_floating(active);
 }
 
 void frame_on_min_max_info(int* min_width, int* min_height) {

@@ -26,6 +26,7 @@ struct FRAME_STATE {
   MENU_TREE* main_menu;            // the main window's menu bar; null until it has one
   std::int32_t menu_changes;       // counts changes of the bar's items; the host redraws it
   std::int32_t kind_active;        // the current window kind; 0 none
+  std::int32_t frame_disabled;     // set while a modal window blocks the frame
 };
 extern FRAME_STATE frame_state;
 // Back to the state at start.

@@ -109,10 +109,13 @@ int run_boolean(BoolRun& run, ENT_HEADER* a, ENT_HEADER* b, int op, ENT_LIST* li
     msg_show(13003, nullptr, 0);
     return broken;
   }
-  if (la != 1 || lb != 1 || !run.load_bodies()) return 0;
+  if (la != 1 || lb != 1) return 0;
+  // The section lines come from the piece records themselves; the other
+  // operations cut the faces read flat out of them.
+  if (op != BOOL_OP_SECTION && !run.load_bodies()) return 0;
   run.body(1).closed = da->open != 1;
   run.body(2).closed = db->open != 1;
-  const int cut = run.cut_and_classify();
+  const int cut = op == BOOL_OP_SECTION ? run.section_by_pieces() : run.cut_and_classify();
   if (cut == 2) {
     msg_show(13003, nullptr, 0);
     return broken;

@@ -1,4 +1,5 @@
 #include "geom/solid/bool_driver.h"
+#include "geom/solid/bool_pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +7,7 @@
 #include "core/app/break_check.h"
 #include "core/msg/msg.h"
 #include "geom/kernel/geo_progress.h"
+#include "geom/kernel/lines.h"
 #include "geom/solid/bool_resplit.h"
 
 namespace {
@@ -76,6 +78,7 @@ BoolRun::BoolRun(int op) : op_(op) {
 BoolRun::~BoolRun() {
   if (!owner_) return;
   cntr_free(&record_);
+  cntr_free(&record_b_);
   if (sets_open_) {
     bool_file_bytes = bool_set_file_bytes(&set_a_) + bool_set_file_bytes(&set_b_);
     cntr_set_free(&set_a_);
@@ -142,6 +145,39 @@ int BoolRun::load_bodies() {
         return 0;
       }
     }
+  }
+  return 1;
+}
+
+int BoolRun::section_by_pieces() {
+  if (!sets_open_) return 0;
+  const double tol = geo_tolerance;
+  for (CNTR** r : {&record_, &record_b_})
+    if (!*r) *r = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
+  if (!record_ || !record_b_) return 0;
+  const int listed = cntr_set_process(&bbox_disjoint, &set_a_, &set_b_);
+  if (listed != 1) return geo_user_break() ? 2 : 0;
+  std::vector<BOOL_SEG> segs;
+  GeoProgressRun progress(5033, set_a_.sums.count);
+  for (int n = 1; n <= set_a_.sums.count; ++n) {
+    if (geo_user_break()) return 2;
+    const CNTR_SUMMARY* a = cntr_set_summary(&set_a_, n);
+    if (a->nbr_count > 0) {
+      if (!cntr_set_load(&set_a_, a->slot, record_)) return 0;
+      for (int k = 0; k < a->nbr_count; ++k) {
+        const CNTR_SUMMARY* b = cntr_set_summary(&set_b_, cntr_set_neighbour(&set_a_, n, k));
+        if (!b || !cntr_set_load(&set_b_, b->slot, record_b_)) return 0;
+        segs.clear();
+        if (!bool_pair_intersect(record_, record_b_, &segs)) return 0;
+        // A line along the edge two faces share comes from both.
+        for (const BOOL_SEG& g : segs)
+          if (std::none_of(section_.begin(), section_.end(),
+                           [&](const BOOL_SEG& h) { return bool_same_segment(g, h, tol); }))
+            section_.push_back(g);
+      }
+      contact_ = contact_ || !section_.empty();
+    }
+    progress.advance();
   }
   return 1;
 }

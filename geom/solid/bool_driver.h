@@ -54,6 +54,11 @@ class BoolRun {
   // Cuts the faces of both operands along each other and classifies every
   // part (progress 5033 and 5035). 1, 0 on failure, 2 on a user break.
   int cut_and_classify();
+  // Operation 3 on the piece records themselves: every piece of A crossed
+  // with each piece of B whose box meets its box (the record-level pair
+  // intersection), the segments kept once each (progress 5033). 1, 0 on
+  // failure, 2 on a user break.
+  int section_by_pieces();
   // Operation 3: the section segments, each once.
   const std::vector<BOOL_SEG>& section() const { return section_; }
   // Operation 4: 1 apart, 2 touching, 3 penetrating or one inside the other.
@@ -77,6 +82,7 @@ class BoolRun {
   int saved_dedupe_ = 0;
   int (*saved_break_)() = nullptr;
   CNTR* record_ = nullptr;  // pieces are read through it
+  CNTR* record_b_ = nullptr;  // B's piece beside A's in the pair intersection
   std::optional<GeoToleranceScope> tolerance_;
   BOOL_BODY a_, b_;
   // Kept parts, both operands, B's already reversed in a difference.

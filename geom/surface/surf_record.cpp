@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/msg/msg.h"
 #include "geom/curves/spline_restructure.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/elem_data.h"
@@ -461,4 +462,39 @@ int curves_align_seams(ENT_HEADER* const* objects, BARR* records, D_POINT* start
     *s = joined;
   }
   return 1;
+}
+
+SURF_EDIT_SEAMS surf_edit_seams;
+
+int surf_edit(SURF_DEF* record, ENT_HEADER** out) {
+  // A definition another program made is edited as a net of its own kind.
+  constexpr int kForeignNet = 0x0008;
+  *out = nullptr;
+  SURF_BUILDER w{};
+  if (!surf_work_alloc(1, record->du, record->dv, (record->flags & SURF_DEF_OWN) ? SURF_NET : kForeignNet, &w)) {
+    msg_show(13012, nullptr, 0);
+    surf_record_free(record);
+    return 0;
+  }
+  const int filled = surf_record_to_work(record, &w) && surf_eval_grid(&w);
+  surf_record_free(record);
+  if (!filled) {
+    surf_work_free(&w);
+    return 0;
+  }
+  const int result = surf_edit_seams.dialogue ? surf_edit_seams.dialogue(&w) : 0;
+  if (result != 3) {
+    surf_work_free(&w);
+    return result;
+  }
+  SURF_GRID grid{};
+  if (surf_work_to_record(&w, record) && surf_grid_init(&grid, 2) && surf_tessellate(&w, &grid))
+    *out = surf_body_make(record, &grid);
+  surf_grid_free(&grid);
+  surf_work_free(&w);
+  if (!*out) {
+    surf_record_free(record);
+    return 0;
+  }
+  return 3;
 }

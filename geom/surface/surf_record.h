@@ -109,6 +109,22 @@ void splines_free(std::vector<ENT_HEADER*>* splines);
 int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int d1, int d2, int closed1, int closed2,
                         ENT_HEADER** out);
 
+// The surface editing dialogue over a work record (its preparation, edit
+// loop and finish), which the net editor fills at its start-up: 3 when the
+// user changed the net and accepted it, else its input request's result.
+// While it is empty no surface can be edited and surf_edit answers 0.
+struct SURF_EDIT_SEAMS {
+  int (*dialogue)(SURF_BUILDER* work) = nullptr;
+};
+extern SURF_EDIT_SEAMS surf_edit_seams;
+
+// Edits a surface: the definition is read into a work record (its arrays
+// freed) and the dialogue runs on it. 3 with the edited definition in
+// *record and the new body in *out; the dialogue's other results as they
+// are (nothing made); 0 when the work record cannot be made (13012) or the
+// body cannot. *out stays null but with 3.
+int surf_edit(SURF_DEF* record, ENT_HEADER** out);
+
 // Makes each closed curve's record (records[i] of objects[i]) start at its
 // point nearest to starts[i], the parameter rounded to three decimals, and
 // puts that point in starts[i]; open curves and curves already starting

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "macro/tests/macro_test_env.h"
+#include "platform/gridkit/db/adoseams.h"
 #include "platform/text/numfmt.h"
 
 namespace {
@@ -299,6 +300,35 @@ TEST_F(EvalTest, CheckParserComputesFormsAndValues) {
 TEST_F(EvalTest, DeepNestingIsRefusedNotOverflowed) {
   const std::string deep = std::string(1000, '(') + "1" + std::string(1000, ')');
   EXPECT_EQ(error(deep.c_str()), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// What the database grids reach of the interpreter: formulas and assignments
+// evaluated quietly, and the variables they made dropped again.
+TEST_F(EvalTest, TheDatabaseGridsEvaluateThroughTheirSeams) {
+  const gridkit::db::AdoGridSeams& s = gridkit::db::adogrid_seams;
+  ASSERT_TRUE(s.evaluate && s.note_levels && s.unwind_levels && s.text);
+  plat::Variant v;
+  ASSERT_EQ(s.evaluate("=2+3", &v), 1);
+  EXPECT_EQ(v.vt(), plat::VT_R8);
+  EXPECT_EQ(v.real(), 5.0);
+  ASSERT_EQ(s.evaluate("\"ab\"", &v), 1);
+  EXPECT_EQ(v.vt(), plat::VT_BSTR);
+  std::int32_t levels[5] = {};
+  s.note_levels(levels);
+  ASSERT_EQ(s.evaluate("gridq=4", &v), 1);
+  ASSERT_EQ(s.evaluate("=gridq*2", &v), 1);
+  EXPECT_EQ(v.real(), 8.0);
+  s.unwind_levels(levels);
+  EXPECT_EQ(s.evaluate("=gridq", &v), 0);
+  EXPECT_EQ(s.evaluate("=", &v), 0);
+  EXPECT_EQ(app_state.mac_error_code, 0);  // a failure is the cell's, never reported later
+  char text[64] = "";
+  EXPECT_GT(s.text(4913, text, sizeof text), 0);
+  EXPECT_NE(text[0], '\0');
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace gridkit {
 namespace {
 constexpr int kScrollBarHeight = 16;  // the list's own scroll bar below its items
 constexpr int kScrollBarWidth = 16;
-constexpr int kListItems = 20;        // items the dropped list shows
 constexpr int kImageGap = 5;          // between an option's picture and its text
 constexpr int kListTextWidth = 200;   // the widest text a list widens for
 constexpr int kListExtra = 20;
@@ -52,8 +51,10 @@ bool CGridCellAdoCombo::Edit(int row, int col, const plat::UiRect& rect, GridPoi
 EditorRequest CGridCellAdoCombo::ListRequest(int row, int col, const plat::UiRect& rect, unsigned id,
                                              unsigned ch) const {
   EditorRequest request = CGridCellCombo::ListRequest(row, col, rect, id, ch);
-  const int h = rect.bottom - rect.top;
-  request.list_height = h + kScrollBarHeight + kListItems * h;
+  // As many items as half the screen holds, each as high as the cell.
+  const int h = std::max(1, static_cast<int>(rect.bottom - rect.top));
+  const int items = std::max(1, (plat::ui().display_caps().height / 2 - kScrollBarHeight) / h);
+  request.list_height = h + kScrollBarHeight + items * h;
   request.list_width = ListWidth(options_, rect.right - rect.left);
   request.images = images_;
   request.letter_search = true;
@@ -85,7 +86,17 @@ void CGridCellAdoCombo::Draw(plat::Surface2D& surface, int row, int col, const p
   std::uint32_t color = 0;
   DrawBackground(surface, row, col, rect, &color);
   plat::UiRect inner = rect;
-  if (grid_ && grid_->IsCellEditable(row, col) && !editing_) {
+  if (focus_button_) {
+    if (IsFocused() && !IsFixed() && rect.right - rect.left > kScrollBarHeight &&
+        rect.bottom - rect.top > kScrollBarHeight) {
+      const plat::UiRect b{rect.right - kScrollBarWidth, rect.top, rect.right, rect.bottom};
+      surface.fill_rect({b.left - 1, b.top, b.right, b.bottom}, 0x00000000);
+      surface.fill_rect({b.left, b.top + 1, b.right - 1, b.bottom - 1}, 0x00E6E6E6);
+      const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+      for (int i = 0; i < 3; ++i) surface.fill_rect({cx - 2 + i, cy - 1 + i, cx + 3 - i, cy + i}, 0x00000000);
+      inner.right = b.left - 1;
+    }
+  } else if (grid_ && grid_->IsCellEditable(row, col) && !editing_) {
     DrawButton(surface, rect, button_color_);
     inner.right -= kButtonWidth;
   }

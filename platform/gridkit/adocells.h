@@ -65,6 +65,8 @@ class CGridCellAdoCombo : public CGridCellCombo {
   void SetOwner(GridRecordOwner* owner) { owner_ = owner; }
   void RestoreSavedItem() { current_ = saved_; }
   void RestoreCurSel() { RestoreSavedItem(); }
+  // Remembers the current option as the one a cancel or refusal restores.
+  void SaveCurSel() { saved_ = current_; }
   int GetSavedItem() const { return saved_; }
   void SetImageList(std::shared_ptr<const GridImageList> images) { images_ = std::move(images); }
   const std::shared_ptr<const GridImageList>& GetImageList() const { return images_; }
@@ -73,6 +75,10 @@ class CGridCellAdoCombo : public CGridCellCombo {
   static int ListWidth(const std::vector<std::string>& options, int cell_width);
   // The frame and arrow colour of the drop-down button.
   void SetButtonColor(std::uint32_t color) { button_color_ = color; }
+  // The catalogue grids' button: only in the focus cell (not a fixed one, and
+  // higher and wider than a scroll bar), a scroll bar wide, light grey in a
+  // black frame, with an arrow of rows 5, 3 and 1 pixels wide.
+  void SetFocusButton(bool on) { focus_button_ = on; }
   bool Edit(int row, int col, const plat::UiRect& rect, GridPoint point, unsigned id, unsigned ch) override;
   void ListChoice(int index) override;
   void Draw(plat::Surface2D& surface, int row, int col, const plat::UiRect& rect) override;
@@ -84,6 +90,7 @@ class CGridCellAdoCombo : public CGridCellCombo {
   int saved_ = -1;
   std::shared_ptr<const GridImageList> images_;
   std::uint32_t button_color_ = 0x00804000;
+  bool focus_button_ = false;
 };
 
 }  // namespace gridkit

@@ -334,8 +334,11 @@ TEST_F(ModellingTest, TheRadiusStageTurnsAPointIntoARadiusAndACorner) {
   EXPECT_NEAR(std::atan2(local.y, local.x), M_PI / 6, 1e-9);
   // The preview builds the body, draws it and leaves nothing behind.
   const int live = scene_state.obj_live_count;
-  EXPECT_TRUE(circle_preview_body(r, &corner));
-  EXPECT_EQ(scene_state.obj_live_count, live);
+  for (const std::int16_t kind : {2, 4, 6, 7}) {
+    modelling_state.circle_input.body_kind = kind;
+    EXPECT_TRUE(circle_preview_body(r, &corner)) << kind;
+    EXPECT_EQ(scene_state.obj_live_count, live) << kind;
+  }
   // Base and axis point equal: the axis is the work plane's normal.
   modelling_state.circle_input.p1 = modelling_state.circle_input.p0;
   ASSERT_TRUE(circle_input_frame());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include "frame/report_preview.h"
 #include "core/binding/libbind.h"
 #include "core/msg/txt.h"
+#include "frame/window/frame_events.h"
 #include "frame/window/frame_state.h"
 #include "core/settings/opt.h"
 #include "platform/ui/ui_headless.h"
@@ -644,6 +646,53 @@ TEST_F(QtFrameTest, HelpTopicsShowTheirPagesInTheHelpWindow) {
   EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("Start")));
   window->close();
   QApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// What the frame's window events reach: its smallest size from the bands, F1
+// as the current topic's help, and the floating panels hidden while a modal
+// window blocks the frame.
+std::vector<int> floating_shown;
+std::vector<std::intptr_t> help_topics;
+
+TEST_F(QtFrameTest, TheFrameKeepsRoomForItsBandsTakesF1AsHelpAndHidesPanelsWhileBlocked) {
+  int w = 0, h = 0;
+  frame_on_min_max_info(&w, &h);
+  host_->window()->resize(200, 200);  // a smaller frame than the bands allow is refused
+  QApplication::processEvents();
+  EXPECT_GE(host_->window()->minimumWidth(), w);
+  EXPECT_GE(host_->window()->minimumHeight(), h);
+  EXPECT_GE(host_->window()->width(), w);
+
+  help_topics.clear();
+  frame_seams.help.html_call = [](void*, const char*, int, std::intptr_t data) {
+    help_topics.push_back(data);
+    return 1;
+  };
+  help_set_current_topic(4321);
+  QTest::keyClick(host_->window(), Qt::Key_F1);
+  frame_seams.help.html_call = nullptr;
+  help_set_current_topic(0);
+  ASSERT_EQ(help_topics.size(), 1u);
+  EXPECT_EQ(help_topics[0], 4321);
+
+  floating_shown.clear();
+  frame_seams.panels.show_floating = [](int show) { floating_shown.push_back(show); };
+  {
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::processEvents();
+    frame_on_activate_app(1);  // coming back while blocked shows nothing
+    modal.hide();
+    QApplication::processEvents();
+  }
+  frame_seams.panels.show_floating = nullptr;
+  EXPECT_EQ(floating_shown, (std::vector<int>{0, 1}));
+  EXPECT_EQ(frame_state.frame_disabled, 0);
 }
 
 }  // namespace

@@ -319,9 +319,90 @@ TEST_F(BoolDriverTest, CubesOverlappingAtACorner) {
   EXPECT_EQ(lines, 6);
 }
 
+// The section of two bodies held as pieces of per_piece faces each, by the
+// flat-face driver or by the piece records (the path brep_boolean takes).
+std::vector<BOOL_SEG> section_both_ways(const Faces& fa, const Faces& fb, const MAT4& place_b, std::size_t per_piece,
+                                        bool by_pieces) {
+  BoolRun run(BOOL_OP_SECTION);
+  EXPECT_TRUE(run.active());
+  D_POINT box[2][2];
+  for (int k = 0; k < 2; ++k) box[k][0] = D_POINT{1e300, 1e300, 1e300}, box[k][1] = D_POINT{-1e300, -1e300, -1e300};
+  std::vector<D_POINT> placed;
+  for (const D_POINT& p : fb.points) {
+    D_POINT q;
+    mat4_xform_point(&place_b, &p, &q);
+    placed.push_back(q);
+  }
+  for (const D_POINT& p : fa.points) vec3_bbox_extend(&p, &box[0][0], &box[0][1]);
+  for (const D_POINT& p : placed) vec3_bbox_extend(&p, &box[1][0], &box[1][1]);
+  run.set_tolerance(box[0], box[1]);
+  run.install_hooks();
+  EXPECT_TRUE(run.open_sets());
+  Faces moved = fb;
+  moved.points = placed;
+  std::int16_t id = 1;
+  for (int operand = 1; operand <= 2; ++operand) {
+    const Faces& f = operand == 1 ? fa : moved;
+    for (std::size_t first = 0; first < f.loops.size(); first += per_piece) {
+      CNTR* r = facet_body::piece(f, first, std::min(per_piece, f.loops.size() - first), id++);
+      EXPECT_TRUE(r && cntr_set_add(r, run.set(operand)));
+      cntr_free(&r);
+    }
+  }
+  if (by_pieces) {
+    EXPECT_EQ(run.section_by_pieces(), 1);
+  } else {
+    EXPECT_EQ(run.load_bodies(), 1);
+    EXPECT_EQ(run.cut_and_classify(), 1);
+  }
+  return run.section();
+}
+
+TEST_F(BoolDriverTest, TheSectionOfThePieceRecordsIsTheFlatDriversOnTheSameInputs) {
+  const auto turned = [](double degrees) {
+    MAT4 m = model_test::identity();
+    mat4_rotate_axis(&m, 3, degrees);
+    return m;
+  };
+  Faces prism;
+  add_prism(&prism, 0.5, 0.5, 0.4, 12, -0.5, 1.5);
+  const struct {
+    const char* name;
+    Faces a, b;
+    MAT4 place_b;
+    std::size_t lines;  // of the section
+  } cases[] = {
+      {"corner", box({0, 0, 0}, {1, 1, 1}), box({0.5, 0.25, 0.25}, {1.5, 1.25, 1.25}), model_test::identity(), 6},
+      {"half, sides in common planes", box({0, 0, 0}, {1, 1, 1}), box({0.5, 0, 0}, {1.5, 1, 1}),
+       model_test::identity(), 12},
+      // The border of the shared square, where each body's sides meet the other's end.
+      {"sharing a face", box({0, 0, 0}, {1, 1, 1}), box({1, 0, 0}, {2, 1, 1}), model_test::identity(), 4},
+      {"turned", box({0, 0, 0}, {2, 2, 1}), box({0.5, 0.5, 0.25}, {1.5, 1.5, 1.5}), turned(17), 4},
+      {"prism through", box({0, 0, 0}, {1, 1, 1}), prism, turned(5), 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t per_piece : {std::size_t{90}, std::size_t{2}}) {
+      SCOPED_TRACE(per_piece);
+      const std::vector<BOOL_SEG> flat = section_both_ways(c.a, c.b, c.place_b, per_piece, false);
+      const std::vector<BOOL_SEG> pieces = section_both_ways(c.a, c.b, c.place_b, per_piece, true);
+      EXPECT_EQ(pieces.size(), flat.size());
+      EXPECT_EQ(pieces.size(), c.lines);
+      for (const BOOL_SEG& g : pieces) {
+        const bool found = std::any_of(flat.begin(), flat.end(), [&](const BOOL_SEG& h) {
+          const auto near = [](const D_POINT& p, const D_POINT& q) { return vec3_distance(&p, &q) < 1e-9; };
+          return (near(g.p0, h.p0) && near(g.p1, h.p1)) || (near(g.p0, h.p1) && near(g.p1, h.p0));
+        });
+        EXPECT_TRUE(found) << g.p0.x << "," << g.p0.y << "," << g.p0.z << " - " << g.p1.x << "," << g.p1.y << ","
+                           << g.p1.z;
+      }
+    }
+  }
+}
+
 TEST_F(BoolDriverTest, RecordPairIntersectionMeetsTheDriversSection) {
   // Pairs without faces in common planes: the segments the piece records
-  // give match the driver's section lines in length.
+  // give match the section lines of the whole bodies in length.
   const auto turned = [](double degrees) {
     MAT4 m = model_test::identity();
     mat4_rotate_axis(&m, 3, degrees);

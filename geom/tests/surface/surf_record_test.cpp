@@ -132,6 +132,58 @@ TEST_F(SurfRecordTest, DefinitionReadsBackIntoABuilder) {
   surf_work_free(&w);
 }
 
+TEST_F(SurfRecordTest, EditingRunsTheDialogueOnTheNetAndRebuildsTheBody) {
+  // A bilinear 2 x 2 sheet's definition; foreign marks one another program made.
+  const auto make = [](SURF_DEF* def, bool foreign) {
+    SURF_BUILDER w;
+    net({{{0, 0, 0}, {4, 0, 0}}, {{0, 4, 0}, {4, 4, 0}}}, 1, 1, &w);
+    ASSERT_TRUE(surf_work_to_record(&w, def));
+    if (foreign) def->flags &= static_cast<std::uint16_t>(~SURF_DEF_OWN);
+    surf_work_free(&w);
+  };
+  static int kinds = 0;
+  SURF_DEF def;
+  ENT_HEADER* body = nullptr;
+  make(&def, false);
+  EXPECT_EQ(surf_edit(&def, &body), 0);  // no dialogue: nothing to edit with
+  EXPECT_EQ(body, nullptr);
+  EXPECT_EQ(def.points, nullptr);  // the definition's arrays are freed either way
+
+  surf_edit_seams.dialogue = [](SURF_BUILDER* w) {
+    kinds = w->flags & 0x000C;
+    return 2;
+  };
+  for (const bool foreign : {false, true}) {
+    make(&def, foreign);
+    EXPECT_EQ(surf_edit(&def, &body), 2);
+    EXPECT_EQ(body, nullptr);
+    EXPECT_EQ(kinds, foreign ? 0x0008 : SURF_NET);
+  }
+
+  // A dialogue that lifts a corner: the body and its kept definition follow.
+  surf_edit_seams.dialogue = [](SURF_BUILDER* w) {
+    if (w->nu != 2 || w->nv != 2 || w->grid.count != 4) return 0;
+    HPOINT h;
+    const D_POINT lifted{4, 4, 3};
+    hpoint_from_point(&h, &lifted, 1);
+    barr_set(&w->ctrl, 3, &h);
+    return 3;
+  };
+  make(&def, false);
+  ASSERT_EQ(surf_edit(&def, &body), 3);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(geo_test::near(def.points[3], D_POINT{4, 4, 3}));
+  SURF_DEF kept;
+  ASSERT_TRUE(surf_body_definition(body->type == OT_BREP ? body : ent_data_as<COMPOSITE_DATA>(body)->members.first,
+                                   &kept));
+  EXPECT_TRUE(geo_test::near(kept.points[3], D_POINT{4, 4, 3}));
+  EXPECT_TRUE(geo_test::near(kept.points[0], D_POINT{0, 0, 0}));
+  surf_record_free(&kept);
+  surf_record_free(&def);
+  obj_destroy(body, nullptr);
+  surf_edit_seams = {};
+}
+
 TEST_F(SurfRecordTest, RuledNetJoinsTwoCurvesOfRaisedDegree) {
   ENT_HEADER* lower = ctrl_spline({{0, 0, 0}, {5, 3, 0}, {10, 0, 0}}, 2);
   ENT_HEADER* upper = ctrl_spline({{0, 0, 8}, {10, 0, 8}}, 1);

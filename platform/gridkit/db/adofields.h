@@ -18,11 +18,15 @@
 
 namespace gridkit {
 
-// A lookup pair: a stored value and the value shown for it.
+struct GridImageList;
+
+// A lookup pair: a stored value and the value shown for it, with the
+// pictures of its list (option i shows picture i; null for none).
 struct tagADO_UPFLD {
   plat::Variant key;
   plat::Variant value;
   int tag = 0;
+  std::shared_ptr<const GridImageList> images;
 };
 
 // The description of one field.

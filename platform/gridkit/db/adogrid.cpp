@@ -21,6 +21,7 @@ CAdoGridCtrl::CAdoGridCtrl(const AdoGridFactories& make, int rows, int cols, int
   SetSortColumn(-1);
   SetHeaderSort(false);
   SetImageList(RowMarkerImages());
+  SetDefaultCellType(CAdoGridCell::Class());
 }
 
 CAdoGridCtrl::~CAdoGridCtrl() { Close(1); }
@@ -30,15 +31,18 @@ int CAdoGridCtrl::Hook(AdoGridHook hook, int a, int b, int c) {
 }
 
 void CAdoGridCtrl::Close(int free_lookups) {
-  (void)free_lookups;  // the lookup definitions are the owner's
   Hook(m_pfnBeforeClose);
   if (m_pRecordset) {
     m_pRecordset->Close();
     m_pRecordset->Destroy(1);
     m_pRecordset = nullptr;
   }
-  m_arFormats.clear();
+  m_arFormats.clear();  // the lookup lists with them
   m_bInsertPending = m_nPendingRow = 0;
+  if (m_bOwnsLookups && m_pLookups && free_lookups) {
+    delete m_pLookups;
+    m_pLookups = nullptr;
+  }
 }
 
 int CAdoGridCtrl::OpenQuery(CADODataBase* db, const char* statement) {
@@ -142,18 +146,23 @@ int CAdoGridCtrl::LoadRow(int index, int fields) {
   for (int i = 0; i < n; ++i) {
     const tagADO_COLFORMAT& f = m_arFormats[static_cast<std::size_t>(i)];
     const int col = i + 1;
+    // A formula lives until its row is loaded again.
+    if (auto* cell = dynamic_cast<CAdoGridCell*>(GetCell(row, col))) cell->ClearFormula();
     if (f.read_only || f.computed) SetItemState(row, col, GetItemState(row, col) | GVIS_READONLY);
     plat::Variant value;
     m_pRecordset->GetFieldValue(i, value);
     try {
       if (TextModeField(f)) {
-        SetCellType(row, col, CGridCell::Class());
+        SetCellType(row, col, GetDefaultCellType());
         SetItemText(row, col, ValueText(value));
         Hook(m_pfnCellLoaded, row, col);
       } else if (f.pairs) {
-        SetLookupFieldCell(*this, row, col, f, value, false, this);
+        SetLookupCell(row, col, f, value, 0);
       } else if (m_bKeepCellTypes && (ado_is_int_type(f.type) || ado_is_real_type(f.type) || f.type == 6)) {
         SetItemText(row, col, ValueText(value));  // the cell's kind stays as it is
+      } else if (ado_is_text_type(f.type)) {
+        SetCellType(row, col, GetDefaultCellType());
+        SetTextValue(row, col, ValueText(value));
       } else {
         SetFieldCell(*this, row, col, f, value, this);
       }
@@ -162,6 +171,8 @@ int CAdoGridCtrl::LoadRow(int index, int fields) {
       return 0;
     }
   }
+  // Formulas that name fields loaded after them see those fields too.
+  RecalcRowFormulas(row);
   return 1;
 }
 
@@ -177,14 +188,15 @@ int CAdoGridCtrl::InitNewRowCells(int row, int fields) {
   for (int i = 0; i < n; ++i) {
     const tagADO_COLFORMAT& f = m_arFormats[static_cast<std::size_t>(i)];
     const int col = i + 1;
+    if (auto* cell = dynamic_cast<CAdoGridCell*>(GetCell(row, col))) cell->ClearFormula();
     if (TextModeField(f)) {
       if (f.read_only || f.computed) SetItemState(row, col, GetItemState(row, col) | GVIS_READONLY);
-      SetCellType(row, col, CGridCell::Class());
+      SetCellType(row, col, GetDefaultCellType());
       SetItemText(row, col, "");
       Hook(m_pfnCellLoaded, row, col);
     } else if (f.pairs) {
       if (f.read_only || f.computed) SetItemState(row, col, GetItemState(row, col) | GVIS_READONLY);
-      SetLookupFieldCell(*this, row, col, f, plat::Variant(), true, this);
+      SetLookupCell(row, col, f, plat::Variant(), 1);
     } else {
       InitFieldCell(*this, row, col, f, this);
     }
@@ -257,22 +269,6 @@ void CAdoGridCtrl::SortByColumn(const CCellID& cell, int toggle) {
 
 void CAdoGridCtrl::OnFixedRowClick(CCellID& cell) { SortByColumn(cell, 1); }
 
-void CAdoGridCtrl::OnKeyDown(unsigned vk, unsigned mods) {
-  if ((mods & MOD_CTRL) && vk == 'R') return SortByColumn(CCellID{0, 0}, 0);
-  CGridCtrl::OnKeyDown(vk, mods);
-}
-
-void CAdoGridCtrl::OnSelecting(const CCellID& cell) {
-  const int last = GetRowCount() - 1;
-  if (cell.row >= 1 && cell.row != m_nCurRow) {
-    if (m_nCurRow >= 1 && m_nCurRow < last) SetItemImage(m_nCurRow, 0, -1);
-    SetItemImage(cell.row, 0, cell.row == last ? kMarkNewRow : kMarkCurrent);
-    m_nCurRow = cell.row;
-    Invalidate();
-  }
-  CGridCtrl::OnSelecting(cell);
-}
-
 void CAdoGridCtrl::SetRowMarker(int row, int image) {
   if (row >= 1 && row < GetRowCount()) SetItemImage(row, 0, image);
   Invalidate();
@@ -288,40 +284,6 @@ int CAdoGridCtrl::ValidateCellEdit(int row, int col, int accepted) {
   if (m_pfnValidateCell) m_bAcceptKey = Hook(m_pfnValidateCell, row, col);
   else m_bAcceptKey = accepted;
   return m_bAcceptKey;
-}
-
-int CAdoGridCtrl::WriteCell() {
-  const int row = m_nEditRow, col = m_nEditCol;
-  if (!m_pRecordset || row < 1 || col < 1 || col > static_cast<int>(m_arFormats.size())) return 0;
-  // The new record's row is written whole when it is stored.
-  if (row >= GetRowCount() - 1 || (m_bInsertPending && row == m_nPendingRow)) return 1;
-  const tagADO_COLFORMAT& f = m_arFormats[static_cast<std::size_t>(col - 1)];
-  if ((f.read_only || f.computed) && !m_bWriteReadOnly) return 0;
-  if (m_pRecordset->SetAbsolutePosition(row) != row) return 0;
-  m_pRecordset->Edit();
-  CGridCellBase* cell = GetCell(row, col);
-  int set = 0;
-  if (auto* c = dynamic_cast<CGridCellCheck*>(cell)) set = m_pRecordset->SetFieldValue(col - 1, c->GetCheck());
-  else if (cell->GetText().empty()) set = m_pRecordset->SetFieldValue(col - 1, plat::Variant::null());
-  else set = m_pRecordset->SetFieldValue(col - 1, cell->GetText().c_str());
-  if (!set || !Hook(m_pfnBeforeCellUpdate, row, col)) {
-    m_pRecordset->CancelUpdate();
-    return 0;
-  }
-  const int ok = m_pRecordset->Update() ? 1 : 0;
-  Hook(m_pfnAfterCellUpdate, row, col, ok);
-  if (ok) m_nChanges |= 1;
-  return ok;
-}
-
-void CAdoGridCtrl::StartNewRecord() {
-  const int last = GetRowCount() - 1;
-  if (m_bNoInsert || m_bInsertPending || GetFocusCell().row != last || !m_pRecordset) return;
-  m_bInsertPending = 1;
-  m_nPendingRow = last;
-  SetItemImage(last, 0, kMarkAdding);
-  Hook(m_pfnNewRowStarted);
-  Invalidate();
 }
 
 }  // namespace gridkit::db

@@ -327,6 +327,11 @@ TEST(GridKit, DatabaseListCellSearchesByLetterAndSizesItsList) {
   g.SetFocusCell(1, 1);
   g.OnKeyDown(gk::VK_F2, 0);
   ASSERT_NE(g.GetEditor(), nullptr);
+  // The dropped list: as many items of the cell's height as half the screen holds.
+  const int h = g.GetRowHeight(1);
+  const int items = (plat::ui().display_caps().height / 2 - 16) / h;
+  EXPECT_GT(items, 1);
+  EXPECT_EQ(g.GetEditor()->Request().list_height, h + 16 + items * h);
   g.GetEditor()->Type(cp("б"));  // after the current one first
   EXPECT_EQ(g.GetEditor()->CurSel(), 2);
   g.GetEditor()->Type(cp("Б"));  // then from the first
