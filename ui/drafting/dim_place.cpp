@@ -14,7 +14,6 @@
 #include "ui/prompts/rubber_draw.h"
 
 DIM_WORK dim_work;
-DIM_COMMAND_SETTINGS dim_command_settings;
 
 void dim_work_clear() { dim_work = DIM_WORK{}; }
 

@@ -11,30 +11,13 @@
 
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
+#include "scene/drafting/dim_settings.h"
 #include "scene/drafting/draft_types.h"
 
-// Interaction states (dim_work.state[1]).
-enum : std::int16_t {
-  DIM_STATE_NEW = 1,
-  DIM_STATE_BASELINE = 2,
-  DIM_STATE_CONTINUED = 3,
-  DIM_STATE_CIRCLE_PICKED = 12,
-  DIM_STATE_CIRCLE_POINTS = 13,
-  DIM_STATE_NEW_3D = 14,
-  DIM_STATE_GRIP = 15,
-};
 // Radial forms (dim_work.state[0] of a radius or diameter).
 enum : std::int16_t { DIM_RADIAL_OUTSIDE = 7, DIM_RADIAL_NORMAL = 8 };
 // The record's kind of a diameter (the layout draws it as a straight line).
 constexpr std::int16_t DIM_KIND_DIAMETER = 3;
-// Linear kinds (dim_work.state[0] of a linear dimension).
-enum : std::int16_t {
-  DIM_LINEAR_VERTICAL = 1,
-  DIM_LINEAR_HORIZONTAL = 2,
-  DIM_LINEAR_ALIGNED = 3,
-  DIM_LINEAR_MOVED = 4,
-  DIM_LINEAR_FREE = 5,
-};
 // Codes of an update that gives no dimension.
 enum : std::int16_t { DIM_CODE_NONE = 0, DIM_CODE_WITHIN_PREVIOUS = 1, DIM_CODE_NO_RADIUS = 2 };
 
@@ -60,16 +43,6 @@ struct DIM_WORK {
 extern DIM_WORK dim_work;
 // Cleared: no record, no points, no fixed direction.
 void dim_work_clear();
-
-// What the dimension commands keep between runs (besides the drafting settings).
-struct DIM_COMMAND_SETTINGS {
-  std::int16_t kind_filter = 0;        // the kind a pick of a dimension accepts
-  double spacing_factor = 1.5;         // baseline spacing in text heights
-  std::int16_t linear_kind = DIM_LINEAR_ALIGNED;
-  std::int16_t entry_mode = DIM_STATE_NEW;
-  std::int16_t angular_kind = 0;
-};
-extern DIM_COMMAND_SETTINGS dim_command_settings;
 
 // The rebuilt record when the cursor (model) gives a dimension, else null
 // with the code.
