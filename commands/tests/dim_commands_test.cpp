@@ -370,4 +370,74 @@ TEST_F(DimCommandsTest, DimeditTextPlacementSetsTheKindAndTheAutoFlag) {
   }
 }
 
+// The text at a free point turned towards a direction point, and the
+// leader from a share of the line through its start to its end; a leader
+// end on its start leaves one piece. Points are the plane's (the model's here).
+TEST_F(DimCommandsTest, DimeditPutsTheTextAtAFreePointOrOnALeader) {
+  struct Case {
+    std::string answers;
+    int placement, mode;
+    double share;
+    double t0[2], t1[2];
+  };
+  const std::vector<Case> cases = {
+      {"free 50,30,0 done", DIM_TEXT_AT_POINT, DIM_TEXT_ON_LINE, 0, {50, 30}, {150, 30}},
+      {"free 50,30,0 60,40,0", DIM_TEXT_AT_POINT, DIM_TEXT_ON_LINE, 0, {50, 30}, {60, 40}},
+      // A direction point on the text point keeps the line's direction.
+      {"free 50,30,0 50,30,0", DIM_TEXT_AT_POINT, DIM_TEXT_ON_LINE, 0, {50, 30}, {150, 30}},
+      {"leader 0.25 40,50,0 70,50,0", DIM_TEXT_LEADER, DIM_TEXT_WITH_LEADER, 0.25, {40, 50}, {70, 50}},
+      {"lider 0.5 40,50,0 40,50,0", DIM_TEXT_LEADER, DIM_TEXT_FREE, 0.5, {50, 20}, {40, 50}},
+  };
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({kEditBase, "dimedit d place " + c.answers + " done"});
+    ASSERT_EQ(dims().size(), 1u) << c.answers;
+    const DIM_REC* d = dims()[0];
+    EXPECT_EQ(d->d.placement, c.placement) << c.answers;
+    EXPECT_EQ(d->leader, c.mode) << c.answers;
+    EXPECT_EQ(d->d.flags & DIM_FLAG_AUTO_TEXT, 0) << c.answers;
+    if (c.placement == DIM_TEXT_LEADER) {
+      EXPECT_NEAR(d->text_pos, c.share, 1e-12) << c.answers;
+    }
+    // Points in the model: the record keeps them in its plane.
+    const MAT4 frame = d->frame;
+    const D_POINT p0 = d->text_pts[0], p1 = d->text_pts[1];
+    D_POINT m0, m1;
+    mat4_xform_point(&frame, &p0, &m0);
+    mat4_xform_point(&frame, &p1, &m1);
+    near(m0, c.t0[0], c.t0[1], c.answers + " text point");
+    near(m1, c.t1[0], c.t1[1], c.answers + " leader point");
+    EXPECT_NEAR(value(d), 100, 1e-9) << c.answers;
+    EXPECT_EQ(undo_count(), 2) << c.answers;
+  }
+}
+
+// The share of a point along an angle's arc: inside the arc by its angle,
+// beyond it on the side of the nearer end; and the point at a share back.
+TEST_F(DimCommandsTest, TheShareAlongAnArcFollowsTheNearerEnd) {
+  DIM_REC d{};
+  d.kind = DIM_KIND_ANGULAR;
+  d.centre = D_POINT{0, 0, 0};
+  d.ends[0] = D_POINT{10, 0, 0};
+  d.ends[1] = D_POINT{0, 10, 0};
+  const double r = 20 / std::sqrt(2.0);
+  const struct {
+    D_POINT p;
+    double share;
+  } cases[] = {{{r, r, 0}, 0.5}, {{r, -r, 0}, -0.5}, {{-r, r, 0}, 1.5}, {{0, 3, 0}, 1}};
+  for (const auto& c : cases) {
+    double share = 0;
+    ASSERT_TRUE(dim_share_of_point(&d, &c.p, &share));
+    EXPECT_NEAR(share, c.share, 1e-12) << c.p.x << "," << c.p.y;
+  }
+  D_POINT at;
+  ASSERT_TRUE(dim_point_at_share(&d, 0.5, &at));
+  near(at, 10 / std::sqrt(2.0), 10 / std::sqrt(2.0), "the middle of the arc");
+  const D_POINT on_centre{0, 0, 0};
+  double share = 0;
+  EXPECT_FALSE(dim_share_of_point(&d, &on_centre, &share));
+}
+
 }  // namespace dim_commands_test

@@ -536,10 +536,136 @@ int dim_grip_at_cursor(int x, int y, int aperture, int count, const D_POINT* poi
   return -1;
 }
 
+int dim_point_at_share(const DIM_REC* d, double share, D_POINT* out) {
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+  if (d->kind == DIM_KIND_ANGULAR) {
+    const D_POINT c = d->centre;
+    double angle = 0;
+    int turned = 0;
+    return dim_angle_layout(&c, &e0, &e1, d->arc_dir, share, out, &angle, &turned);
+  }
+  if (place_same(e0, e1)) return 0;
+  vec3_lerp(&e0, &e1, share, out);
+  return 1;
+}
+
+int dim_share_of_point(const DIM_REC* d, const D_POINT* point, double* share) {
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1], p = place_flat(*point);
+  if (d->kind != DIM_KIND_ANGULAR) {
+    D_POINT foot;
+    if (place_same(e0, e1) || !pt2_project_on_line(&e0, &e1, &p, &foot)) return 0;
+    *share = seg2_param_of_point(&e0, &e1, &foot);
+    return std::isfinite(*share);
+  }
+  const D_POINT c = d->centre;
+  double start = 0, sweep = 0, radius = 0;
+  if (!arc_angles_from_points(&c, &e0, &e1, d->arc_dir, &start, &sweep, &radius)) return 0;
+  const double span = std::fabs(sweep);
+  const D_POINT v = place_sub(p, c);
+  if (span < geo_angle_tolerance || !(std::hypot(v.x, v.y) >= geo_tolerance)) return 0;
+  // Beyond the arc the nearer end's side counts, as far round as the point lies.
+  const double a = place_angle_from(start, sweep, v);
+  if (a <= span)
+    *share = a / span;
+  else if (a - span < GEO_TWO_PI - a)
+    *share = a / span;
+  else
+    *share = -(GEO_TWO_PI - a) / span;
+  return 1;
+}
+
+namespace {
+
+// The direction point's offset from a free text point: along the line, or
+// for an angle a chord's length along the text's direction at its share.
+D_POINT place_text_direction(const DIM_REC* d) {
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+  if (d->kind != DIM_KIND_ANGULAR) return place_sub(e1, e0);
+  const D_POINT c = d->centre;
+  D_POINT at;
+  double angle = 0;
+  int turned = 0;
+  if (!dim_angle_layout(&c, &e0, &e1, d->arc_dir, d->text_pos, &at, &angle, &turned)) return place_sub(e1, e0);
+  const double chord = pt2_distance(&e0, &e1);
+  return {chord * std::cos(angle), chord * std::sin(angle), 0};
+}
+
+void place_clear_auto_text(DIM_REC* d) { d->d.flags = static_cast<std::uint16_t>(d->d.flags & ~DIM_FLAG_AUTO_TEXT); }
+
+}  // namespace
+
+DIM_REC* dim_update_text(const D_POINT* cursor, std::int16_t* code) {
+  *code = DIM_CODE_NONE;
+  DIM_REC* d = dim_work.dim;
+  D_POINT c;
+  if (!d || !vec3_is_finite(cursor) || !place_chained_cursor(d, cursor, &c)) return nullptr;
+  c = place_flat(c);
+  const std::int16_t state = dim_work.state[1];
+  switch (state) {
+    case DIM_STATE_TEXT_SHARE:
+    case DIM_STATE_LEADER_SHARE:
+    case DIM_STATE_TEXT_ALONG:
+    case DIM_STATE_LEADER_ALONG: {
+      double share = dim_work.text_share;
+      if (state == DIM_STATE_TEXT_ALONG || state == DIM_STATE_LEADER_ALONG) {
+        if (!dim_share_of_point(d, &c, &share)) return nullptr;
+        req_set_default_numbers(1, &share);
+      }
+      if (!std::isfinite(share)) return nullptr;
+      d->text_pos = share;
+      d->leader = DIM_TEXT_ON_LINE;
+      place_clear_auto_text(d);
+      const bool plain = state == DIM_STATE_TEXT_SHARE || state == DIM_STATE_TEXT_ALONG;
+      d->d.placement = plain ? DIM_TEXT_AT_PARAM : DIM_TEXT_LEADER;
+      break;
+    }
+    case DIM_STATE_LEADER_START: {
+      D_POINT on;
+      if (!dim_point_at_share(d, d->text_pos, &on)) return nullptr;
+      d->text_pts[0] = on;
+      d->text_pts[1] = c;
+      d->leader = DIM_TEXT_FREE;
+      d->d.placement = DIM_TEXT_LEADER;
+      break;
+    }
+    case DIM_STATE_LEADER_END: {
+      if (d->leader == DIM_TEXT_FREE) d->text_pts[0] = d->text_pts[1];
+      d->text_pts[1] = c;
+      d->leader = DIM_TEXT_WITH_LEADER;
+      const D_POINT t0 = d->text_pts[0];
+      if (place_same(t0, c)) {
+        // No second piece: the leader ends where its start was.
+        D_POINT on;
+        if (!dim_point_at_share(d, d->text_pos, &on)) return nullptr;
+        d->text_pts[1] = t0;
+        d->text_pts[0] = on;
+        d->leader = DIM_TEXT_FREE;
+      }
+      break;
+    }
+    case DIM_STATE_TEXT_POINT:
+      d->text_pts[0] = c;
+      d->text_pts[1] = place_add(c, place_text_direction(d));
+      place_clear_auto_text(d);
+      d->d.placement = DIM_TEXT_AT_POINT;
+      break;
+    case DIM_STATE_TEXT_DIRECTION: {
+      const D_POINT t0 = d->text_pts[0];
+      d->text_pts[1] = place_same(c, t0) ? place_add(t0, place_text_direction(d)) : c;
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  return place_rebuilt(d, code);
+}
+
 DIM_REC* dim_update(const D_POINT* cursor, std::int16_t* code) {
   *code = DIM_CODE_NONE;
   const DIM_REC* d = dim_work.dim;
   if (!d) return nullptr;
+  if (dim_work.state[1] >= DIM_STATE_TEXT_ALONG && dim_work.state[1] <= DIM_STATE_LEADER_END)
+    return dim_update_text(cursor, code);
   if (dim_work.state[1] == DIM_STATE_GRIP)
     return d->kind == DIM_KIND_LINEAR ? dim_move_grip_linear(cursor, code) : dim_move_grip_radial(cursor, code);
   if (d->kind == DIM_KIND_LINEAR || d->kind == DIM_KIND_RADIAL || d->kind == DIM_KIND_DIAMETER)

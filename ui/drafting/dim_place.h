@@ -18,6 +18,23 @@
 enum : std::int16_t { DIM_RADIAL_OUTSIDE = 7, DIM_RADIAL_NORMAL = 8 };
 // The record's kind of a diameter (the layout draws it as a straight line).
 constexpr std::int16_t DIM_KIND_DIAMETER = 3;
+// Text states (dim_work.state[1]) of an edited dimension's text: along the
+// line by a point (4) or a typed share (7); at a free point (5) turned
+// towards a direction point (6); with a leader from the line, its share by a
+// point (8) or typed (9), its start (10) and its end (11).
+enum : std::int16_t {
+  DIM_STATE_TEXT_ALONG = 4,
+  DIM_STATE_TEXT_POINT = 5,
+  DIM_STATE_TEXT_DIRECTION = 6,
+  DIM_STATE_TEXT_SHARE = 7,
+  DIM_STATE_LEADER_ALONG = 8,
+  DIM_STATE_LEADER_SHARE = 9,
+  DIM_STATE_LEADER_START = 10,
+  DIM_STATE_LEADER_END = 11,
+};
+// Text modes (the record's leader byte): on the line at its share, at a free
+// point, at a free point with a leader.
+enum : std::uint8_t { DIM_TEXT_ON_LINE = 0, DIM_TEXT_FREE = 1, DIM_TEXT_WITH_LEADER = 2 };
 // Codes of an update that gives no dimension.
 enum : std::int16_t { DIM_CODE_NONE = 0, DIM_CODE_WITHIN_PREVIOUS = 1, DIM_CODE_NO_RADIUS = 2 };
 
@@ -39,6 +56,8 @@ struct DIM_WORK {
   int fixed_set = 0;
   D_POINT fixed_direction = {0, 0, 1};
   double fixed_angle = 0;
+  // The share typed in the text states 7 and 9.
+  double text_share = 0;
 };
 extern DIM_WORK dim_work;
 // Cleared: no record, no points, no fixed direction.
@@ -51,6 +70,18 @@ DIM_REC* dim_update_linear(const D_POINT* cursor, std::int16_t* code);
 // Legs P0-P1 and P2-P3 (new), or the previous angle's D1, D2, E1, E2 and
 // centre (chained); the direction byte from state[0].
 DIM_REC* dim_update_angular(const D_POINT* cursor, std::int16_t* code);
+
+// The text of the record moved by the cursor (model) in the text states
+// 4..11, the rest of the record as it is; null when the record does not
+// build or the cursor cannot reach its plane.
+DIM_REC* dim_update_text(const D_POINT* cursor, std::int16_t* code);
+// The point of the dimension line (of the arc for an angle) at a share of
+// its length (0 at D1, 1 at D2), in the record's plane; 0 when the line
+// cannot be formed.
+int dim_point_at_share(const DIM_REC* d, double share, D_POINT* out);
+// The share of the dimension line (arc) at the foot of a plane point; 0 when
+// the line cannot be formed.
+int dim_share_of_point(const DIM_REC* d, const D_POINT* point, double* share);
 
 // A grip of an edited dimension moved to the cursor (model); the grip
 // (0, 1 a measured point, 2 the dimension line) in state[0], the work points
