@@ -5,15 +5,18 @@
 #include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/app/app_state.h"
+#include "frame/commands/cmdreg.h"
 #include "scene/drafting/drafting.h"
 #include "scene/tests/drafting/draft_fixture.h"
 #include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 #include "ui/drafting/dim_place.h"
 
 namespace dim_commands_test {
@@ -438,6 +441,78 @@ TEST_F(DimCommandsTest, TheShareAlongAnArcFollowsTheNearerEnd) {
   const D_POINT on_centre{0, 0, 0};
   double share = 0;
   EXPECT_FALSE(dim_share_of_point(&d, &on_centre, &share));
+}
+
+// In a turned view the plane's x axis follows the screen: a horizontal
+// dimension lies level on the screen and measures along it.
+TEST_F(DimCommandsTest, ATurnedViewKeepsAHorizontalDimensionLevelOnTheScreen) {
+  VIEW_REC* view = views_state.view_current;
+  const VIEW_PROJ saved = view->proj;
+  VIEW_CAMERA camera;
+  ASSERT_TRUE(view_get_camera(view, &camera));
+  ASSERT_TRUE(seg_set_angle(&camera, 0.5));
+  const D_POINT lo{-200, -200, -10}, hi{200, 200, 10};
+  ASSERT_TRUE(out2d_segment(view, &camera, &lo, &hi));
+  const D_POINT o{0, 0, 0}, x{1, 0, 0};
+  D_POINT a, b;
+  view_view_to_world(&o, &a);
+  view_view_to_world(&x, &b);
+  D_POINT screen_x{b.x - a.x, b.y - a.y, b.z - a.z};
+  ASSERT_TRUE(vec3_normalize(&screen_x));
+  type({"ldim 0,0,0 100,0,0 horizontal 50,40,0 done"});
+  view->proj = saved;
+  ASSERT_EQ(dims().size(), 1u);
+  const DIM_REC* d = dims()[0];
+  const MAT4 frame = d->frame;
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+  D_POINT m0, m1;
+  mat4_xform_point(&frame, &e0, &m0);
+  mat4_xform_point(&frame, &e1, &m1);
+  const D_POINT along{m1.x - m0.x, m1.y - m0.y, m1.z - m0.z};
+  EXPECT_NEAR(std::fabs(vec3_dot(&along, &screen_x)), vec3_distance(&m0, &m1), 1e-9);
+  EXPECT_NEAR(std::fabs(screen_x.x), std::cos(0.5), 1e-9);
+  EXPECT_NEAR(value(d), 100 * std::cos(0.5), 1e-9);
+}
+
+// The plane's normal fixed by a direction (once a command), the text turned
+// over when asked; a direction of no length is refused. No option stays
+// checked once the command ends.
+TEST_F(DimCommandsTest, AFixedNormalTurnsThePlaneOfTheDimensions) {
+  struct Case {
+    std::string answers;
+    double z, x;
+    bool refused;
+  };
+  const std::vector<Case> cases = {{"normal 0,0,-5 no", -1, 1, false}, {"normal 0,0,2 yes", 1, -1, false},
+                                   {"normal 0,0,0 normal 0,0,-1 no", -1, 1, true}};
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    shown();
+    type({"ldim " + c.answers + " 0,0,0 100,0,0 horizontal 50,20,0 done"});
+    ASSERT_EQ(dims().size(), 1u) << c.answers;
+    const DIM_REC* d = dims()[0];
+    const MAT4 frame = d->frame;
+    EXPECT_NEAR(frame.m[10], c.z, 1e-12) << c.answers;
+    EXPECT_NEAR(frame.m[0], c.x, 1e-12) << c.answers;
+    EXPECT_NEAR(value(d), 100, 1e-9) << c.answers;
+    // The line lies at y 20 in the model whichever way the plane faces.
+    const D_POINT e0 = d->ends[0];
+    D_POINT m0;
+    mat4_xform_point(&frame, &e0, &m0);
+    EXPECT_NEAR(m0.y, 20, 1e-9) << c.answers;
+    EXPECT_EQ(has(shown(), 13338), c.refused) << c.answers;
+  }
+  for (const std::int32_t id : {17687, 17677, 17025, 17674, 17798})
+    EXPECT_EQ(keyword_find(id)->state & 1, 0) << id;
+  // The next command asks for its plane anew.
+  undo_clear_history();
+  scene_state_clear();
+  scene_state_init();
+  type({"ldim 0,0,0 100,0,0 horizontal 50,20,0 done"});
+  ASSERT_EQ(dims().size(), 1u);
+  EXPECT_NEAR(MAT4(dims()[0]->frame).m[10], 1, 1e-12);
 }
 
 }  // namespace dim_commands_test

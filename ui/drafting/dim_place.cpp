@@ -35,6 +35,16 @@ bool place_view_direction(D_POINT* out) {
   return vec3_is_finite(out) && vec3_normalize(out);
 }
 
+// The view's x axis in model coordinates, of unit length; false without one.
+bool place_view_horizontal(D_POINT* out) {
+  const D_POINT o{0, 0, 0}, x{1, 0, 0};
+  D_POINT a, b;
+  view_view_to_world(&o, &a);
+  view_view_to_world(&x, &b);
+  *out = place_sub(b, a);
+  return vec3_is_finite(out) && vec3_normalize(out);
+}
+
 // The record's defaults from the settings (the block every new dimension copies).
 void place_take_defaults(DIM_REC* d) {
   if (drafting_state.draft_settings) d->d = drafting_state.draft_settings->dim;
@@ -386,10 +396,20 @@ int dim_set_plane(DIM_REC* d, const D_POINT* normal, D_POINT* out_points, int co
   D_POINT n = *normal;
   if (!vec3_is_finite(&n) || !vec3_normalize(&n)) return 0;
   dim_orient_normal(&n);
-  // x along the world x axis where the plane allows it, else along y.
-  D_POINT x = std::fabs(n.x) > 0.9 ? D_POINT{0, 1, 0} : D_POINT{1, 0, 0};
-  x = place_sub(x, place_times(n, vec3_dot(&x, &n)));
-  if (!vec3_normalize(&x)) return 0;
+  // x along the view's horizontal, so that a turned view keeps the text
+  // level on the screen; with a fixed direction, or a view that looks along
+  // the plane, along the world x axis where the plane allows it, else along y.
+  D_POINT x{0, 0, 0};
+  bool level = false;
+  if (!dim_work.fixed_set && place_view_horizontal(&x)) {
+    x = place_sub(x, place_times(n, vec3_dot(&x, &n)));
+    level = std::sqrt(vec3_dot(&x, &x)) > 0.1 && vec3_normalize(&x);
+  }
+  if (!level) {
+    x = std::fabs(n.x) > 0.9 ? D_POINT{0, 1, 0} : D_POINT{1, 0, 0};
+    x = place_sub(x, place_times(n, vec3_dot(&x, &n)));
+    if (!vec3_normalize(&x)) return 0;
+  }
   D_POINT y;
   vec3_cross(&n, &x, &y);
   if (dim_work.fixed_set && dim_work.fixed_angle != 0) {
