@@ -12,6 +12,7 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/app/app_state.h"
+#include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "scene/drafting/drafting.h"
 #include "scene/tests/drafting/draft_fixture.h"
@@ -513,6 +514,33 @@ TEST_F(DimCommandsTest, AFixedNormalTurnsThePlaneOfTheDimensions) {
   type({"ldim 0,0,0 100,0,0 horizontal 50,20,0 done"});
   ASSERT_EQ(dims().size(), 1u);
   EXPECT_NEAR(MAT4(dims()[0]->frame).m[10], 1, 1e-12);
+}
+
+// The hover text of scalecoeff: the candidate's description, then its
+// scale with at most three decimals, or the word for none; nothing for an
+// object that holds no dimension.
+TEST_F(DimCommandsTest, TheScaleHoverTextShowsTheCommonScaleOrNone) {
+  type({"ldim 0,0,0 10,0,0 5,5,0 done"});
+  ENT_HEADER* dim = scene_of(OT_DIM).at(0);
+  const std::string head = txt_res_field(5395, 0), label = txt_res_field(5395, 6), none = txt_res_field(5395, 7);
+  const struct {
+    double coefficient;
+    std::string shown;
+  } cases[] = {{0.01, "100"}, {3, "0.333"}, {0.4, "2.5"}, {1e-7, none}};
+  for (const auto& c : cases) {
+    ent_data_as<DIM_REC>(dim)->length_factor = c.coefficient;
+    const std::string text = dim_scale_hover_text(dim);
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    const std::string tail = "\r\n" + label + c.shown;
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << c.coefficient;
+  }
+  ENT_HEADER* l = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(l) = LINE_DATA{{0, 0, 0}, {1, 0, 0}};
+  EXPECT_EQ(dim_scale_hover_text(l), "");
+  ENT_HEADER* list[1] = {l};
+  EXPECT_EQ(dim_scale_hover(10, 10, list, 1), 0);
+  obj_destroy(l, nullptr);
 }
 
 }  // namespace dim_commands_test
