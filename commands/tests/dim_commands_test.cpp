@@ -4,6 +4,7 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
+#include "commands/drafting/note_commands.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "scene/drafting/drafting.h"
+#include "scene/drafting/note_leader.h"
 #include "scene/tests/drafting/draft_fixture.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
@@ -541,6 +543,113 @@ TEST_F(DimCommandsTest, TheScaleHoverTextShowsTheCommonScaleOrNone) {
   ENT_HEADER* list[1] = {l};
   EXPECT_EQ(dim_scale_hover(10, 10, list, 1), 0);
   obj_destroy(l, nullptr);
+}
+
+// A note edited on a copy: a new target, a new place, a text from the
+// dialog; the copy replaces the note in one undo step that undo takes back.
+// Nothing changed, or a cancel, leaves the note and the history alone.
+TEST_F(DimCommandsTest, NoteEditMovesTheTargetAndTheTextInOneUndoStep) {
+  const auto note_of = [] { return scene_of(OT_NOTE).at(0); };
+  const auto data = [&] { return ent_data_as<NOTE_REC>(note_of()); };
+  type({"Note"});
+  ENT_HEADER* first = note_of();
+  const D_POINT target = data()->points[0];
+  const std::int32_t live = scene_state.obj_live_count;
+  struct Case {
+    std::vector<std::string> answers;
+    bool changes;
+  };
+  const std::vector<Case> unchanged = {{{"done"}, false},
+                                       {{"0,0,0", "done"}, false},
+                                       {{"40,-20,0", "<esc>"}, false},
+                                       {{"40,-20,0", "cancel"}, false}};
+  for (const Case& c : unchanged) {
+    {
+      macro_test::Feed feed(std::initializer_list<std::string>{});
+      for (const std::string& a : c.answers) macro_test::g_feed.push_back(a);
+      note_edit(first);
+    }
+    ASSERT_EQ(scene_of(OT_NOTE).size(), 1u);
+    EXPECT_EQ(note_of(), first) << c.answers[0];
+    EXPECT_EQ(undo_count(), 1) << c.answers[0];
+    EXPECT_EQ(scene_state.obj_live_count, live) << c.answers[0];
+    EXPECT_EQ(first->flags & ENT_HIDDEN, 0u);
+  }
+  // A target below the text attaches at the middle of the box's lower side.
+  {
+    macro_test::Feed feed{"40,-20,0", "done"};
+    note_edit(first);
+  }
+  ASSERT_EQ(scene_of(OT_NOTE).size(), 1u);
+  EXPECT_NE(note_of(), first);
+  near(data()->points[0], 40, -20, "the target");
+  D_POINT lo, hi;
+  ASSERT_TRUE(note_text_box(note_of(), &lo, &hi));
+  const MAT4 placement = data()->placement;
+  const D_POINT middle{(lo.x + hi.x) / 2, lo.y, 0};
+  D_POINT expected;
+  mat4_xform_point(&placement, &middle, &expected);
+  near(data()->points[1], expected.x, expected.y, "the attachment point");
+  EXPECT_EQ(undo_count(), 2);
+  type({"undo 1"});
+  ASSERT_EQ(scene_of(OT_NOTE).size(), 1u);
+  near(data()->points[0], target.x, target.y, "the target taken back");
+
+  // The text dragged to a new place keeps its target; its leader follows.
+  {
+    macro_test::Feed feed{"place", "100,50,0", ""};
+    note_edit(note_of());
+  }
+  const MAT4 moved = data()->placement;
+  EXPECT_NEAR(moved.m[3], 100, 1e-9);
+  EXPECT_NEAR(moved.m[7], 50, 1e-9);
+  near(data()->points[0], target.x, target.y, "the target kept");
+  EXPECT_EQ(undo_count(), 2);
+}
+
+TEST_F(DimCommandsTest, NoteEditTakesTheTextFromTheDialog) {
+  type({"Note"});
+  // Without the dialog the note keeps its text.
+  shown();
+  {
+    macro_test::Feed feed{"text", "done"};
+    note_edit(scene_of(OT_NOTE).at(0));
+  }
+  EXPECT_TRUE(has(shown(), 5367));
+  EXPECT_EQ(undo_count(), 1);
+  struct Case {
+    int answer;
+    std::string text;
+    std::vector<std::string> lines;
+    bool message;
+  };
+  const std::vector<Case> cases = {{3, "AB", {"AB"}, false},
+                                   {3, "one\ntwo", {"one", "two"}, false},
+                                   {2, "ignored", {"1234567890-0987654321"}, true}};
+  static std::string answer_text;
+  static int answer = 0;
+  note_edit_seams.text_dialog = [](std::string* text) {
+    *text = answer_text;
+    return answer;
+  };
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({"Note"});
+    undo_clear_history();
+    answer_text = c.text;
+    answer = c.answer;
+    {
+      macro_test::Feed feed{"text", "done"};
+      note_edit(scene_of(OT_NOTE).at(0));
+    }
+    ASSERT_EQ(scene_of(OT_NOTE).size(), 1u) << c.text;
+    EXPECT_EQ(draft_text_lines(ent_data_as<NOTE_REC>(scene_of(OT_NOTE)[0])->text), c.lines) << c.text;
+    EXPECT_EQ(has(shown(), 13001), c.message) << c.text;
+    EXPECT_EQ(undo_count(), c.message ? 0 : 1) << c.text;
+  }
+  note_edit_seams = NOTE_EDIT_SEAMS{};
 }
 
 }  // namespace dim_commands_test
