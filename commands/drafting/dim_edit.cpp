@@ -20,6 +20,7 @@
 #include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
@@ -46,6 +47,9 @@ constexpr int kEditPromptPick = 16290, kEditPromptGrip = 16291, kEditPromptMeasu
 constexpr int kEditMsgNoDimension = 13338, kEditMsgBadGrip = 13345, kEditMsgNoGrip = 13346, kEditMsgNotAvailable = 5367,
               kEditMsgZero = 12528;
 constexpr double kEditScaleZero = 1e-6;
+// The grips' markers: a box of the preview colour.
+constexpr int kEditGripMarker = 2, kEditGripSize = 3;
+constexpr std::uint8_t kEditGripColour = 240;
 // A click, a typed whole number, a keyword or an empty line.
 constexpr std::uint32_t kEditGripFlags = REQ_F_POINT | REQ_F_NUMBER | REQ_F_KEYWORD | REQ_F_LINE_EMPTY;
 
@@ -107,23 +111,15 @@ void edit_take_points(const DIM_REC& d) {
   mat4_invert(&frame, &dim_work.inverse);
 }
 
-// The three grips in model space: the measured points and the middle of the
-// dimension line (of its arc for an angle).
-void edit_grips(const DIM_REC& d, D_POINT grips[3]) {
-  const MAT4 frame = d.frame;
-  const D_POINT e0 = d.ends[0], e1 = d.ends[1], o0 = d.objects[0], o1 = d.objects[1];
-  D_POINT mid{(e0.x + e1.x) / 2, (e0.y + e1.y) / 2, (e0.z + e1.z) / 2};
-  if (d.kind == DIM_KIND_ANGULAR) {
-    const D_POINT c = d.centre;
-    double start = 0, sweep = 0, radius = 0;
-    if (arc_angles_from_points(&c, &e0, &e1, d.arc_dir, &start, &sweep, &radius)) {
-      const double t = start + sweep / 2;
-      mid = {c.x + radius * std::cos(t), c.y + radius * std::sin(t), c.z};
-    }
-  }
-  mat4_xform_point(&frame, &o0, &grips[0]);
-  mat4_xform_point(&frame, &o1, &grips[1]);
-  mat4_xform_point(&frame, &mid, &grips[2]);
+// The grips shown while the grip prompt waits.
+int edit_grip_markers(int, int) {
+  if (!dim_work.dim) return 1;
+  D_POINT grips[3];
+  dimedit_grip_points(dim_work.dim, grips);
+  const std::uint8_t colours[3] = {kEditGripColour, kEditGripColour, kEditGripColour};
+  for (const D_POINT& g : grips)
+    if (!view_mark_point_all(-1, &g, kEditGripMarker, kEditGripSize, colours)) return 0;
+  return 1;
 }
 
 bool edit_rebuild(DIM_REC* d, const EditStyles& styles) { return dim_build(d, styles.font(), styles.text_template()) != 0; }
@@ -132,7 +128,7 @@ bool edit_rebuild(DIM_REC* d, const EditStyles& styles) { return dim_build(d, st
 int edit_grip_from_answer(int r, const DIM_REC& d) {
   if (r == REQ_POINT) {
     D_POINT grips[3];
-    edit_grips(d, grips);
+    dimedit_grip_points(&d, grips);
     const int g = dim_grip_at_cursor(inp_answer.screen_x, inp_answer.screen_y, inp_pick_aperture(), 3, grips);
     if (g < 0) msg_show(kEditMsgNoGrip, nullptr, 0);
     return g;
@@ -312,6 +308,19 @@ int edit_text_steps(DIM_REC* d, const EditStyles& styles) {
 
 }  // namespace
 
+// The three grips in model space: the measured points and the middle of the
+// dimension line (of its arc for an angle).
+void dimedit_grip_points(const DIM_REC* dp, D_POINT grips[3]) {
+  const DIM_REC& d = *dp;
+  const MAT4 frame = d.frame;
+  const D_POINT e0 = d.ends[0], e1 = d.ends[1], o0 = d.objects[0], o1 = d.objects[1];
+  D_POINT mid{(e0.x + e1.x) / 2, (e0.y + e1.y) / 2, (e0.z + e1.z) / 2};
+  if (d.kind == DIM_KIND_ANGULAR) dim_point_at_share(&d, 0.5, &mid);
+  mat4_xform_point(&frame, &o0, &grips[0]);
+  mat4_xform_point(&frame, &o1, &grips[1]);
+  mat4_xform_point(&frame, &mid, &grips[2]);
+}
+
 void dim_turn_over(DIM_REC* d, int about_x) {
   // About x then z is a mirror of x and z; about z alone of x and y. Both
   // are their own inverse, so the points go through the same signs.
@@ -395,7 +404,13 @@ int dimedit_run(ENT_HEADER* dimension) {
   for (;;) {
     edit_take_points(d);
     dim_work.state[1] = 0;
-    int r = req_ask(keys, keys, prompt.c_str(), kEditGripFlags);
+    req_reset();
+    req_set_prompt(prompt.c_str());
+    req_set_keyword_list(keys);
+    req_set_option_list(keys);
+    req_set_flags(kEditGripFlags);
+    req_set_draw_callback(&edit_grip_markers);
+    int r = req_run();
     if (r == REQ_POINT || r == REQ_INTEGER || r == REQ_REAL) {
       const int grip = edit_grip_from_answer(r, d);
       if (grip < 0) {

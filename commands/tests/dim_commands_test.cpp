@@ -441,6 +441,18 @@ TEST_F(DimCommandsTest, TheShareAlongAnArcFollowsTheNearerEnd) {
   D_POINT at;
   ASSERT_TRUE(dim_point_at_share(&d, 0.5, &at));
   near(at, 10 / std::sqrt(2.0), 10 / std::sqrt(2.0), "the middle of the arc");
+  // dimedit's third grip is there too, in the model.
+  MAT4 shifted;
+  mat4_identity(&shifted);
+  shifted.m[3] = 100;
+  d.frame = shifted;
+  d.objects[0] = D_POINT{20, 0, 0};
+  d.objects[1] = D_POINT{0, 20, 0};
+  D_POINT grips[3];
+  dimedit_grip_points(&d, grips);
+  near(grips[0], 120, 0, "the first measured point");
+  near(grips[1], 100, 20, "the second measured point");
+  near(grips[2], 100 + 10 / std::sqrt(2.0), 10 / std::sqrt(2.0), "the arc's middle");
   const D_POINT on_centre{0, 0, 0};
   double share = 0;
   EXPECT_FALSE(dim_share_of_point(&d, &on_centre, &share));
