@@ -5,12 +5,14 @@
 
 #include "geom/curves/predicates.h"
 #include "geom/kernel/lines.h"
-#include "input/cons_preview.h"
+#include "input/anchors.h"
 #include "macro/input_aids.h"
+#include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
+#include "ui/prompts/dim_preview.h"
 #include "ui/prompts/rubber_draw.h"
 
 DIM_WORK dim_work;
@@ -714,29 +716,34 @@ double dim_offset_value(const D_POINT* cursor, D_POINT* first, D_POINT* second) 
   return value;
 }
 
-namespace {
-int place_preview_segment(const D_POINT* a, const D_POINT* b, void* user) {
-  const MAT4* frame = static_cast<const MAT4*>(user);
-  D_POINT ma, mb;
-  mat4_xform_point(frame, a, &ma);
-  mat4_xform_point(frame, b, &mb);
-  return draw_line_preview(&ma, &mb);
-}
-}  // namespace
-
 int dim_preview() {
   DIM_REC* d = dim_work.dim;
   if (!d) return 1;
-  MAT4 frame = d->frame;
-  if (dim_work.font && dim_work.text_template)
-    return dim_generate_geometry(d, dim_work.font, dim_work.text_template, &place_preview_segment, &frame) ? 1 : 0;
-  // Without styles: the dimension line and its extension lines.
-  const D_POINT ends[2] = {d->ends[0], d->ends[1]}, objects[2] = {d->objects[0], d->objects[1]};
-  return place_preview_segment(&ends[0], &ends[1], &frame) && place_preview_segment(&objects[0], &ends[0], &frame) &&
-         place_preview_segment(&objects[1], &ends[1], &frame);
+  // The dimension prompts' rubber lines: in the current view, stopped by a
+  // waiting mouse move.
+  struct Run {
+    DIM_REC* d;
+    int stopped;
+  } run{d, 0};
+  const DraftSegmentFn segment = [](const D_POINT* a, const D_POINT* b, void* user) {
+    auto* r = static_cast<Run*>(user);
+    if (dim_preview_segment_cb(a, b, r->d)) return 1;
+    r->stopped = 1;
+    return 0;
+  };
+  if (dim_work.font && dim_work.text_template) {
+    dim_generate_geometry(d, dim_work.font, dim_work.text_template, segment, &run);
+  } else {
+    // Without styles: the dimension line and its extension lines.
+    const D_POINT ends[2] = {d->ends[0], d->ends[1]}, objects[2] = {d->objects[0], d->objects[1]};
+    if (segment(&ends[0], &ends[1], &run)) segment(&objects[0], &ends[0], &run);
+    if (!run.stopped) segment(&objects[1], &ends[1], &run);
+  }
+  return run.stopped ? 0 : wnd_redraw_may_continue();
 }
 
 int dim_preview_rband(int x, int y) {
+  anchors_state.inp_first_draw = 0;
   D_POINT c;
   cursor_model_point(x, y, &c);
   std::int16_t code = 0;

@@ -107,7 +107,10 @@ int dim_set_plane(DIM_REC* d, const D_POINT* normal, D_POINT* out_points, int co
 // shown as the prompt's default number; P0 and P1 moved by the offset when asked.
 double dim_offset_value(const D_POINT* cursor, D_POINT* first, D_POINT* second);
 
-// The rubber band of the dimension under the cursor (a ReqPointFn).
+// The rubber band of the dimension under the cursor (a ReqPointFn): the
+// record updated for the cursor, then drawn as the dimension prompts' rubber
+// lines (ui/prompts/dim_preview.h).
 int dim_preview_rband(int x, int y);
-// Draws the current record in the preview colour.
+// Draws the current record as those rubber lines; 0 when a waiting mouse
+// move or the view stopped it.
 int dim_preview();
