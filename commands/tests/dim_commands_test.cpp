@@ -15,12 +15,14 @@
 #include "core/app/app_state.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
+#include "scene/drafting/dim_chain.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/note_leader.h"
 #include "scene/tests/drafting/draft_fixture.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "ui/drafting/dim_place.h"
+#include "ui/prompts/pt2_prompt.h"
 
 namespace dim_commands_test {
 
@@ -662,6 +664,27 @@ TEST_F(DimCommandsTest, NoteEditTakesTheTextFromTheDialog) {
     EXPECT_EQ(undo_count(), c.message ? 0 : 1) << c.text;
   }
   note_edit_seams = NOTE_EDIT_SEAMS{};
+}
+
+// The chain pick filter: a part of a group that carries a chain's block
+// picks the group; a line, or a group without the block, picks nothing.
+TEST_F(DimCommandsTest, TheRootFilterAdmitsOnlyAChainsGroup) {
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  ENT_HEADER* member = obj_alloc(OT_LINE);
+  member->owner = group;
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, member);
+  ENT_HEADER* line = obj_alloc(OT_LINE);
+  EXPECT_EQ(dim_pick_root_filter(member), nullptr);
+  DIM_CHAIN chain;
+  chain.points.Add(D_POINT{0, 0, 0});
+  chain.points.Add(D_POINT{10, 0, 0});
+  ASSERT_EQ(obj_attach_block(group, &chain), 1);
+  EXPECT_EQ(dim_pick_root_filter(member), group);
+  EXPECT_EQ(dim_pick_root_filter(group), group);
+  EXPECT_EQ(dim_pick_root_filter(line), nullptr);
+  EXPECT_EQ(dim_pick_root_filter(nullptr), nullptr);
+  obj_destroy(line, nullptr);
+  obj_destroy(group, nullptr);
 }
 
 }  // namespace dim_commands_test
