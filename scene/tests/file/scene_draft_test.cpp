@@ -26,6 +26,7 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
+#include "scene/drafting/dim_chain.h"
 #include "scene/drafting/dim_settings.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_scene_file.h"
@@ -525,6 +526,30 @@ TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
   EXPECT_EQ(draft_text_uses(text_block), 1);
   EXPECT_EQ(height, 5);
   obj_destroy_list(&list);
+}
+
+// A chain's Group comes back from the file with the descriptor it carries.
+TEST_F(DraftFileTest, AChainsGroupKeepsItsDescriptorThroughTheFile) {
+  BARR points{};
+  barr_init(&points, sizeof(D_POINT));
+  for (const D_POINT& p : {D_POINT{0, 0, 0}, D_POINT{10, 5, 0}, D_POINT{25, 5, 0}}) barr_append(&points, &p);
+  const D_POINT offset{0, -10, 0}, step{0, -7, 0};
+  DIM_CHAIN chain;
+  ENT_HEADER* group = dim_chain_build(&points, 0, &offset, &step, nullptr, 0, 0, nullptr, 1, 1.0, &chain);
+  barr_free(&points);
+  ASSERT_NE(group, nullptr);
+  add(group);
+  const Bytes first = save("chain.j7");
+  ASSERT_TRUE(scene_model_new());
+  ASSERT_EQ(load("chain.j7"), 1) << ::testing::PrintToString(lines());
+  ENT_HEADER* back = nth(1);
+  ASSERT_NE(back, nullptr);
+  DIM_CHAIN carried;
+  ASSERT_EQ(dim_chain_of_object(back, &carried), 1);
+  ASSERT_EQ(carried.points.GetCount(), 3);
+  EXPECT_EQ(carried.points[2].x, 25);
+  EXPECT_EQ(carried.chain_flags, DIM_CHAIN_HORIZONTAL);
+  EXPECT_EQ(save("again.j7"), first);
 }
 
 // The drafting settings go with the scene: saved in the tail, taken when a
