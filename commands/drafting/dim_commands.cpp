@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/click/click_latch.h"
 #include "input/point_state.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
@@ -253,6 +255,45 @@ bool dimc_take_entry_mode(std::int32_t id) {
   return true;
 }
 
+// The baseline spacing in text heights: a number, or a point whose distance
+// from the last dimension's line gives it (no last dimension: the point is
+// refused). 3 with *value; an empty answer keeps it.
+int dimc_ask_spacing(const ENT_HEADER* last, double* value) {
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%g", *value);
+  const std::string prompt = dimc_text_of(kDimPromptSpacing);
+  for (;;) {
+    req_reset();
+    req_set_prompt(prompt.c_str());
+    req_set_default_text(shown);
+    req_set_flags(REQ_F_REAL | REQ_F_NUMBER | REQ_F_POINT | REQ_F_LINE_EMPTY);
+    const int r = req_run();
+    req_set_default_text(nullptr);
+    if (r == REQ_REAL || r == REQ_INTEGER) {
+      *value = r == REQ_REAL ? req_answer_number() : req_answer_short();
+      return 3;
+    }
+    if (r == REQ_EMPTY) return 3;
+    if (r != REQ_POINT) return r;
+    D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    if (inp_click.from_view) cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+    if (last && vec3_is_finite(&at)) {
+      // The last dimension's line in the model, measured in its plane.
+      const DIM_REC* d = ent_data_as<DIM_REC>(last);
+      const MAT4 frame = d->frame;
+      const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+      mat4_xform_point(&frame, &e0, &dim_work.points[0]);
+      mat4_xform_point(&frame, &e1, &dim_work.points[1]);
+      if (mat4_invert(&frame, &dim_work.inverse)) {
+        *value = dim_offset_value(&at, nullptr, nullptr);
+        return 3;
+      }
+    }
+    dimc_say_no_dimension(DIM_CODE_NONE);
+    if (cmd_check_break()) return 0;
+  }
+}
+
 // The pick of the dimension to chain from (only dimensions of the kind) and
 // the baseline spacing; false for another keyword.
 bool dimc_chain_keyword(std::int32_t id, std::int16_t kind, ENT_HEADER*& last) {
@@ -273,8 +314,8 @@ bool dimc_chain_keyword(std::int32_t id, std::int16_t kind, ENT_HEADER*& last) {
   }
   if (id == kDimKwSpace) {
     double v = dim_command_settings.spacing_factor;
-    if (req_ask_double(0, nullptr, nullptr, &v, dimc_text_of(kDimPromptSpacing).c_str(), nullptr) == 3 &&
-        std::isfinite(v) && std::fabs(std::fabs(v) - dim_command_settings.spacing_factor) > geo_tolerance) {
+    if (dimc_ask_spacing(last, &v) == 3 && std::isfinite(v) &&
+        std::fabs(std::fabs(v) - dim_command_settings.spacing_factor) > geo_tolerance) {
       dim_command_settings.spacing_factor = std::fabs(v);
       app_state.scene_changed = 1;
     }

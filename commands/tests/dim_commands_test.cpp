@@ -15,6 +15,7 @@
 #include "core/app/app_state.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
+#include "input/cursor_filter.h"
 #include "scene/drafting/dim_chain.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/note_leader.h"
@@ -22,6 +23,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "ui/drafting/dim_place.h"
+#include "ui/prompts/point_prompt.h"
 #include "ui/prompts/pt2_prompt.h"
 
 namespace dim_commands_test {
@@ -141,6 +143,32 @@ TEST_F(DimCommandsTest, SelectPicksTheDimensionToChainFromAndSpaceSetsTheSpacing
   // Chained from the first one, not from the last made.
   EXPECT_NEAR(value(made[2]), 60, 1e-9);
   EXPECT_NEAR(made[2]->ends[0].y, 20, 1e-9);
+}
+
+// A point answered to the spacing: its distance from the last dimension's
+// line in text heights; without a last dimension it is refused (a macro's
+// command ends there); an empty answer keeps the spacing.
+TEST_F(DimCommandsTest, APointAnsweredToTheSpacingMeasuresFromTheLastDimension) {
+  // Typed points ("^x,y,z") go through the point prompt's coordinate entry.
+  const POINT_PROMPT_SEAMS saved_prompt = point_prompt_seams;
+  const CURSOR_DISPLAY saved_display = cursor_display;
+  point_prompts_install();
+  shown();
+  type({"ldim space ^50,35,0 done"});
+  EXPECT_TRUE(has(shown(), 13338));
+  EXPECT_EQ(dim_command_settings.spacing_factor, 1.5);
+  type({"ldim space 4 done"});
+  EXPECT_EQ(dim_command_settings.spacing_factor, 4);
+  type({"ldim 0,0,0 100,0,0 horizontal 50,20,0 done"});
+  shown();
+  type({"ldim space ^50,35,0 done"});
+  EXPECT_NEAR(dim_command_settings.spacing_factor, 15 / draft_text_height(), 1e-9);
+  EXPECT_FALSE(has(shown(), 13338));
+  type({"ldim space ; done"});
+  EXPECT_NEAR(dim_command_settings.spacing_factor, 15 / draft_text_height(), 1e-9);
+  macro_seams.req_coordinate_entry = nullptr;
+  point_prompt_seams = saved_prompt;
+  cursor_display = saved_display;
 }
 
 TEST_F(DimCommandsTest, RadiusAndDiameterShareOneHandlerByTheCommandNumber) {
