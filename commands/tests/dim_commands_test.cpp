@@ -715,4 +715,36 @@ TEST_F(DimCommandsTest, TheRootFilterAdmitsOnlyAChainsGroup) {
   obj_destroy(group, nullptr);
 }
 
+// While a command waits, the entry mode and the kind in force carry the
+// check mark; each line is answered one prompt at a time so the marks can be
+// read at each prompt.
+TEST_F(DimCommandsTest, TheEntryModeAndKindInForceShowChecked) {
+  type({"ldim 0,0,0 100,0,0 horizontal 50,20,0 done"});
+  static std::vector<std::vector<int>> marks;
+  marks.clear();
+  const auto reader = macro_seams.read_line;
+  {
+    macro_test::Feed feed{"ldim", "0,0,0", "10,0,0", "parallel", "5,5,0", "continue", "20,0,0", "done"};
+    macro_seams.read_line = [](const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* c,
+                               ReqLineFn f, int n) {
+      std::vector<int> now;
+      for (const std::int32_t id : {17687, 17677, 17678, 17025, 17674}) now.push_back(keyword_find(id)->state & 1);
+      marks.push_back(now);
+      return macro_test::fed_line(prompt, a, b, c, f, n);
+    };
+    mac_cmd_loop();
+  }
+  macro_seams.read_line = reader;
+  // The command prompt, then ldim's prompts: new and horizontal (kept from
+  // the first dimension) first, parallel once chosen, then continued.
+  ASSERT_GE(marks.size(), 8u);
+  EXPECT_EQ(marks[1], (std::vector<int>{1, 0, 0, 1, 0}));  // the first point
+  EXPECT_EQ(marks[3], (std::vector<int>{1, 0, 0, 1, 0}));  // the position: "parallel" chosen here
+  EXPECT_EQ(marks[4], (std::vector<int>{1, 0, 0, 0, 1}));  // the position again, parallel
+  EXPECT_EQ(marks[5], (std::vector<int>{1, 0, 0, 0, 1}));  // the next first point: "continue"
+  EXPECT_EQ(marks[6], (std::vector<int>{0, 0, 1, 0, 0}));  // the next point of the continued chain
+  // Nothing stays checked once the command ends.
+  for (const std::int32_t id : {17687, 17677, 17678, 17025, 17674}) EXPECT_EQ(keyword_find(id)->state & 1, 0) << id;
+}
+
 }  // namespace dim_commands_test
