@@ -17,6 +17,7 @@
 #include "frame/commands/cmdreg.h"
 #include "input/cursor_filter.h"
 #include "scene/drafting/dim_chain.h"
+#include "scene/drafting/draft_seams.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/note_leader.h"
 #include "scene/tests/drafting/draft_fixture.h"
@@ -745,6 +746,38 @@ TEST_F(DimCommandsTest, TheEntryModeAndKindInForceShowChecked) {
   EXPECT_EQ(marks[6], (std::vector<int>{0, 0, 1, 0, 0}));  // the next point of the continued chain
   // Nothing stays checked once the command ends.
   for (const std::int32_t id : {17687, 17677, 17678, 17025, 17674}) EXPECT_EQ(keyword_find(id)->state & 1, 0) << id;
+}
+
+// dim_create through the dimension commands' builder: an angle from its
+// vertex, a point on each leg (the arc at the first one's distance), none
+// from points on one line; a linear dimension as the drafting places it.
+TEST_F(DimCommandsTest, DimCreateMakesAnglesThroughTheCommandsBuilder) {
+  const DRAFT_SEAMS saved = draft_seams;
+  const D_POINT vertex{5, 5, 0}, leg1{15, 5, 0}, leg2{5, 25, 0}, beyond{25, 5, 0};
+  const D_POINT a{0, 0, 0}, b{40, 0, 0}, t{20, 10, 0};
+  ENT_HEADER* plain = dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(dim_create(&vertex, &leg1, &leg2, 1, nullptr, nullptr, 0, 1.0), nullptr);  // no builder: no angle
+  dim_place_install();
+  ENT_HEADER* angle = dim_create(&vertex, &leg1, &leg2, 1, nullptr, nullptr, 0, 1.0);
+  ASSERT_NE(angle, nullptr);
+  const DIM_REC* d = ent_data_as<DIM_REC>(angle);
+  EXPECT_EQ(d->kind, DIM_KIND_ANGULAR);
+  EXPECT_NEAR(value(d), GEO_HALF_PI, 1e-9);
+  const MAT4 frame = d->frame;
+  const D_POINT c = d->centre, e0 = d->ends[0];
+  D_POINT mc, me;
+  mat4_xform_point(&frame, &c, &mc);
+  mat4_xform_point(&frame, &e0, &me);
+  near(mc, 5, 5, "the vertex");
+  EXPECT_NEAR(vec3_distance(&mc, &me), 10, 1e-9);
+  EXPECT_EQ(dim_create(&vertex, &leg1, &beyond, 1, nullptr, nullptr, 0, 1.0), nullptr);
+  // A linear dimension comes out as without the builder.
+  ENT_HEADER* built = dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(std::memcmp(ent_data(built), ent_data(plain), sizeof(DIM_REC)), 0);
+  for (ENT_HEADER* e : {plain, angle, built}) obj_destroy(e, nullptr);
+  draft_seams = saved;
 }
 
 }  // namespace dim_commands_test

@@ -2,15 +2,20 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "geom/curves/predicates.h"
 #include "geom/kernel/lines.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
 #include "input/anchors.h"
 #include "macro/input_aids.h"
 #include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_seams.h"
 #include "scene/drafting/drafting.h"
 #include "ui/prompts/dim_preview.h"
 #include "ui/prompts/rubber_draw.h"
@@ -750,3 +755,47 @@ int dim_preview_rband(int x, int y) {
   if (!dim_update(&c, &code)) return 1;
   return dim_preview();
 }
+
+ENT_HEADER* dim_place_builder(DIM_REC* prepared, const std::int32_t answers[3], const D_POINT points[3]) {
+  std::int32_t n = 0;
+  const std::uint8_t* font = prepared->style.font ? draft_font_bytes(prepared->style.font, &n) : nullptr;
+  char* text_template =
+      prepared->style.text_template ? reinterpret_cast<char*>(draft_block_copy(prepared->style.text_template, &n))
+                                    : nullptr;
+  const std::int32_t code = answers ? answers[0] : 2;
+  ENT_HEADER* e = nullptr;
+  if (code != 1) {
+    const int option = code == 3 ? 2 : code == 5 ? 3 : 0;
+    e = dim_place_default(prepared, option, points, font, text_template);
+  } else {
+    const DIM_WORK held = dim_work;
+    dim_work_clear();
+    prepared->kind = DIM_KIND_ANGULAR;
+    dim_work.dim = prepared;
+    dim_work.font = font;
+    dim_work.text_template = text_template;
+    dim_work.state[0] = 0;
+    dim_work.state[1] = DIM_STATE_NEW_3D;
+    dim_work.points[0] = points[0];
+    dim_work.points[1] = points[1];
+    dim_work.points[2] = points[0];
+    dim_work.points[3] = points[2];
+    dim_work.count = 4;
+    // The cursor between the legs at the second point's distance.
+    D_POINT u = place_sub(points[1], points[0]), w = place_sub(points[2], points[0]), between{0, 0, 0};
+    const double radius = vec3_distance(&points[0], &points[1]);
+    std::int16_t code_out = 0;
+    if (vec3_normalize(&u) && vec3_normalize(&w) && (between = place_add(u, w), vec3_normalize(&between))) {
+      const D_POINT cursor = place_add(points[0], place_times(between, radius));
+      if (DIM_REC* d = dim_update(&cursor, &code_out)) {
+        e = obj_alloc(OT_DIM);
+        if (e) std::memcpy(ent_data(e), d, sizeof *d);
+      }
+    }
+    dim_work = held;
+  }
+  std::free(text_template);
+  return e;
+}
+
+void dim_place_install() { draft_seams.dim_builder = &dim_place_builder; }

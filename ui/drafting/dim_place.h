@@ -114,3 +114,15 @@ int dim_preview_rband(int x, int y);
 // Draws the current record as those rubber lines; 0 when a waiting mouse
 // move or the view stopped it.
 int dim_preview();
+
+// The dimension builder of dim_create (draft_seams.dim_builder): answers[0]
+// the builder's option (2 linear, 1 angular, 3 radius, 5 diameter), the points
+// the first, the second and the text point. An angle is placed by the rules
+// above as a new angle in the plane of its points: the vertex the first point,
+// its legs through the second and the text point, the arc at the second
+// point's distance between them. The other kinds keep the drafting's own
+// placement (dim_place_default). The work state is given back as it was.
+struct ENT_HEADER;
+ENT_HEADER* dim_place_builder(DIM_REC* prepared, const std::int32_t answers[3], const D_POINT points[3]);
+// Fills draft_seams.dim_builder.
+void dim_place_install();
