@@ -14,6 +14,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/click/click_latch.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
@@ -242,14 +243,18 @@ int edit_text_step(DIM_REC* d, std::int16_t state, std::int16_t share_state, int
       req_set_flags(REQ_F_POINT | REQ_F_NUMBER | REQ_F_REAL | (keys ? REQ_F_KEYWORD : 0u));
       req_set_draw_callback(&edit_text_band);
       r = req_run();
-      if (r == REQ_POINT) cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+      // A click from the view, or a point typed through the coordinate entry.
+      if (r == REQ_POINT) {
+        at = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+        if (inp_click.from_view) cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+      }
     } else {
       r = inp_get_point(0, 0, keys, nullptr, prompt.c_str(), &edit_text_band);
       if (r == 3) at = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
     }
     *d = edit_band_base;
     if (r == REQ_REAL || r == REQ_INTEGER) {
-      dim_work.text_share = req_answer_number();
+      dim_work.text_share = r == REQ_REAL ? req_answer_number() : req_answer_short();
       dim_work.state[1] = share_state;
       // The share alone decides: any point of the plane serves as the cursor.
       const MAT4 frame = d->frame;

@@ -424,7 +424,12 @@ TEST_F(DimCommandsTest, DimeditPutsTheTextAtAFreePointOrOnALeader) {
       {"free 50,30,0 50,30,0", DIM_TEXT_AT_POINT, DIM_TEXT_ON_LINE, 0, {50, 30}, {150, 30}},
       {"leader 0.25 40,50,0 70,50,0", DIM_TEXT_LEADER, DIM_TEXT_WITH_LEADER, 0.25, {40, 50}, {70, 50}},
       {"lider 0.5 40,50,0 40,50,0", DIM_TEXT_LEADER, DIM_TEXT_FREE, 0.5, {50, 20}, {40, 50}},
+      // A typed point gives the share of its foot on the line.
+      {"leader ^30,60,0 40,50,0 70,50,0", DIM_TEXT_LEADER, DIM_TEXT_WITH_LEADER, 0.3, {40, 50}, {70, 50}},
   };
+  const POINT_PROMPT_SEAMS saved_prompt = point_prompt_seams;
+  const CURSOR_DISPLAY saved_display = cursor_display;
+  point_prompts_install();
   for (const Case& c : cases) {
     undo_clear_history();
     scene_state_clear();
@@ -449,6 +454,9 @@ TEST_F(DimCommandsTest, DimeditPutsTheTextAtAFreePointOrOnALeader) {
     EXPECT_NEAR(value(d), 100, 1e-9) << c.answers;
     EXPECT_EQ(undo_count(), 2) << c.answers;
   }
+  macro_seams.req_coordinate_entry = nullptr;
+  point_prompt_seams = saved_prompt;
+  cursor_display = saved_display;
 }
 
 // The share of a point along an angle's arc: inside the arc by its angle,
