@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/app/app_state.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/predicates.h"
 #include "geom/kernel/elem_data.h"
@@ -21,6 +23,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/click/click_latch.h"
 #include "input/point_state.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
@@ -33,9 +36,14 @@
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
+#include "ui/prompts/yesno.h"
 #include "ui/select/pick_prompt.h"
 
 namespace {
+
+// The options that show a check mark while a command runs.
+constexpr std::int32_t kDimCheckedKeywords[] = {17687, 17688, 17677, 17678, 17026, 17025, 17674,
+                                                17675, 17676, 17510, 17798, 17684, 17589, IDLIST_END};
 
 // A chained entry: each dimension goes on from the last one.
 bool dimc_chained(int mode) { return mode == DIM_STATE_BASELINE || mode == DIM_STATE_CONTINUED; }
@@ -49,6 +57,9 @@ constexpr std::int32_t kDimKwVertical = 17026, kDimKwHorizontal = 17025, kDimKwP
 constexpr std::int32_t kDimKwPoints = 17109, kDimKwOutside = 17684, kDimKwNormalForm = 17589, kDimKwDone = 17002;
 constexpr std::int32_t kDimKwSelect = 17514, kDimKwSpace = 17680, kDimKwEdit = 17200;
 constexpr std::int32_t kDimKwVertex = 17108, kDimKwNegative = 17510, kDimKwPositive = 17798;
+constexpr std::int32_t kDimKwFixed = 17335;
+// The fixed direction's point (field 0) and its question (field 1).
+constexpr int kDimTextFixed = 5954;
 // Prompts.
 constexpr int kDimPromptFirst = 16265, kDimPromptSecond = 16266, kDimPromptPosition = 16267, kDimPromptContinued = 16268,
               kDimPromptBaseline = 16269, kDimPromptCircle = 16275, kDimPromptCentre = 16054, kDimPromptOnCircle = 16053;
@@ -98,6 +109,7 @@ class DimcSession {
     fresh();
   }
   ~DimcSession() {
+    keyword_set_checked_ids(0, kDimCheckedKeywords);
     dim_work_clear();
     std::free(text_template_);
     inp_set_last_point(&last_point_);
@@ -135,6 +147,8 @@ class DimcSession {
     return e;
   }
   bool made() const { return made_; }
+  // The fixed direction is set once a command.
+  bool fixed_offered() const { return !dim_work.fixed_set; }
   // The command's result from the request's last one.
   int result(int r) const {
     if (r == 3 || dimc_is_end(r)) return made_ ? 3 : (r == 3 ? 3 : REQ_DONE);
@@ -185,9 +199,48 @@ std::vector<std::int32_t> dimc_entry_keywords(bool have_last) {
   }
   k.push_back(kDimKwSelect);
   if (dim_command_settings.entry_mode != DIM_STATE_CONTINUED) k.push_back(kDimKwSpace);
+  if (!dim_work.fixed_set) k.push_back(kDimKwFixed);
   k.push_back(kDimKwDone);
   k.push_back(IDLIST_END);
   return k;
+}
+
+// The check marks: the given options on, the command's others off.
+void dimc_check(std::initializer_list<std::int32_t> on) {
+  keyword_set_checked_ids(0, kDimCheckedKeywords);
+  for (const std::int32_t id : on) keyword_set_checked(id, 1);
+}
+std::int32_t dimc_mode_keyword(std::int16_t mode) {
+  return mode == DIM_STATE_BASELINE ? kDimKwBaseline
+         : mode == DIM_STATE_CONTINUED ? kDimKwContinued
+         : mode == DIM_STATE_NEW_3D    ? kDimKwNew3d
+                                       : kDimKwNew;
+}
+std::int32_t dimc_linear_keyword() {
+  const int kind = dim_command_settings.linear_kind;
+  return kind >= 1 && kind <= 5 ? kDimKindKeywords[kind - 1] : kDimKwParallel;
+}
+std::int32_t dimc_angular_keyword() { return dim_command_settings.angular_kind ? kDimKwNegative : kDimKwPositive; }
+
+// The fixed direction of the dimension plane's normal (a point taken as a
+// direction) and whether the text turns over; once a command. 3 when set.
+int dimc_fix_direction() {
+  const std::string point_prompt = txt_res_field(kDimTextFixed, 0);
+  int r = inp_get_point(0, 0, nullptr, nullptr, point_prompt.c_str(), nullptr);
+  if (r != 3) return r;
+  D_POINT direction = dimc_answered_point();
+  if (!vec3_is_finite(&direction) || !vec3_normalize(&direction)) {
+    dimc_say_no_dimension(DIM_CODE_NONE);
+    return 2;
+  }
+  const std::string question = txt_res_field(kDimTextFixed, 1);
+  int turned = 0;
+  r = req_ask_yes_no(&turned, question.c_str(), 0, 0, 0, nullptr, 0);
+  if (r != 3) return r;
+  dim_work.fixed_set = 1;
+  dim_work.fixed_direction = direction;
+  dim_work.fixed_angle = turned ? GEO_PI : 0;
+  return 3;
 }
 
 // An entry-mode keyword stored into the settings; false for another keyword.
@@ -200,6 +253,45 @@ bool dimc_take_entry_mode(std::int32_t id) {
   if (!mode) return false;
   dim_command_settings.entry_mode = mode;
   return true;
+}
+
+// The baseline spacing in text heights: a number, or a point whose distance
+// from the last dimension's line gives it (no last dimension: the point is
+// refused). 3 with *value; an empty answer keeps it.
+int dimc_ask_spacing(const ENT_HEADER* last, double* value) {
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%g", *value);
+  const std::string prompt = dimc_text_of(kDimPromptSpacing);
+  for (;;) {
+    req_reset();
+    req_set_prompt(prompt.c_str());
+    req_set_default_text(shown);
+    req_set_flags(REQ_F_REAL | REQ_F_NUMBER | REQ_F_POINT | REQ_F_LINE_EMPTY);
+    const int r = req_run();
+    req_set_default_text(nullptr);
+    if (r == REQ_REAL || r == REQ_INTEGER) {
+      *value = r == REQ_REAL ? req_answer_number() : req_answer_short();
+      return 3;
+    }
+    if (r == REQ_EMPTY) return 3;
+    if (r != REQ_POINT) return r;
+    D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    if (inp_click.from_view) cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+    if (last && vec3_is_finite(&at)) {
+      // The last dimension's line in the model, measured in its plane.
+      const DIM_REC* d = ent_data_as<DIM_REC>(last);
+      const MAT4 frame = d->frame;
+      const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+      mat4_xform_point(&frame, &e0, &dim_work.points[0]);
+      mat4_xform_point(&frame, &e1, &dim_work.points[1]);
+      if (mat4_invert(&frame, &dim_work.inverse)) {
+        *value = dim_offset_value(&at, nullptr, nullptr);
+        return 3;
+      }
+    }
+    dimc_say_no_dimension(DIM_CODE_NONE);
+    if (cmd_check_break()) return 0;
+  }
 }
 
 // The pick of the dimension to chain from (only dimensions of the kind) and
@@ -216,10 +308,14 @@ bool dimc_chain_keyword(std::int32_t id, std::int16_t kind, ENT_HEADER*& last) {
     }
     return true;
   }
+  if (id == kDimKwFixed) {
+    if (!dim_work.fixed_set) dimc_fix_direction();
+    return true;
+  }
   if (id == kDimKwSpace) {
     double v = dim_command_settings.spacing_factor;
-    if (req_ask_double(0, nullptr, nullptr, &v, dimc_text_of(kDimPromptSpacing).c_str(), nullptr) == 3 &&
-        std::isfinite(v) && std::fabs(std::fabs(v) - dim_command_settings.spacing_factor) > geo_tolerance) {
+    if (dimc_ask_spacing(last, &v) == 3 && std::isfinite(v) &&
+        std::fabs(std::fabs(v) - dim_command_settings.spacing_factor) > geo_tolerance) {
       dim_command_settings.spacing_factor = std::fabs(v);
       app_state.scene_changed = 1;
     }
@@ -243,6 +339,7 @@ int dimc_ldim_position(DimcSession& s, std::int16_t mode, ENT_HEADER** made) {
   for (;;) {
     dim_work.state[0] = dim_command_settings.linear_kind;
     dim_work.state[1] = mode;
+    dimc_check({dimc_mode_keyword(mode), dimc_linear_keyword()});
     const std::string prompt = dimc_position_prompt(mode);
     const int r = inp_get_point(0, 0, keys, nullptr, prompt.c_str(), &dim_preview_rband);
     if (r == REQ_KEYWORD) {
@@ -273,6 +370,7 @@ int dimc_chain(DimcSession& s, std::int16_t mode, ENT_HEADER*& last, const std::
     dimc_take_previous(last, &s.record());
     dim_work.state[0] = first_value;
     dim_work.state[1] = mode;
+    dimc_check({dimc_mode_keyword(mode)});
     const std::string prompt = dimc_text_of(mode == DIM_STATE_CONTINUED ? kDimPromptContinued : kDimPromptBaseline);
     const int r = inp_get_point(0, 0, keys.data(), nullptr, prompt.c_str(), &dim_preview_rband);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwEdit) {
@@ -395,6 +493,7 @@ int cmd_ldim() {
       continue;
     }
     // A new dimension: two points, then the position.
+    dimc_check({dimc_mode_keyword(mode), dimc_linear_keyword()});
     int r = inp_get_point(0, 0, keys.data(), nullptr, dimc_text_of(kDimPromptFirst).c_str(), nullptr);
     // The command ends in an edit of the last dimension.
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwEdit && last) return dimedit_run(last);
@@ -444,6 +543,7 @@ int cmd_adim() {
     }
     // The two legs: lines or point pairs, or the vertex and a point on each.
     keys.insert(keys.begin(), {kDimKwPoints, kDimKwVertex});
+    dimc_check({dimc_mode_keyword(mode), dimc_angular_keyword()});
     int r = dimc_ask_leg(kDimPromptLeg1, keys, &dim_work.points[0]);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwEdit && last) return dimedit_run(last);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwVertex) {
@@ -482,6 +582,7 @@ int cmd_adim() {
     for (;;) {
       dim_work.state[0] = dim_command_settings.angular_kind;
       dim_work.state[1] = mode;
+      dimc_check({dimc_mode_keyword(mode), dimc_angular_keyword()});
       r = inp_get_point(0, 0, position_keys, nullptr, prompt.c_str(), &dim_preview_rband);
       if (r == REQ_KEYWORD) {
         dim_command_settings.angular_kind = inp_answer.chosen_id == kDimKwNegative ? 1 : 0;
@@ -507,8 +608,8 @@ int cmd_ddim_rdim(std::int32_t number) {
   DimcSession s(kind);
   if (!s.ok()) return 0;
   // The circle: picked, or its centre and a point on it.
-  const std::int32_t circle_keys[] = {kDimKwPoints, IDLIST_END};
   for (;;) {
+    const std::int32_t circle_keys[] = {kDimKwPoints, dim_work.fixed_set ? IDLIST_END : kDimKwFixed, IDLIST_END};
     int ekind = 0;
     ARC_DATA data{};
     D_POINT nearest{};
@@ -526,6 +627,10 @@ int cmd_ddim_rdim(std::int32_t number) {
       dim_work.count = 3;
       dim_work.state[1] = DIM_STATE_CIRCLE_PICKED;
       break;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwFixed) {
+      if (dimc_fix_direction() == 0) return 0;
+      continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDimKwPoints) {
       r = inp_get_point(0, 0, nullptr, nullptr, dimc_text_of(kDimPromptCentre).c_str(), nullptr);
@@ -557,6 +662,7 @@ int cmd_ddim_rdim(std::int32_t number) {
   const std::string prompt = dimc_text_of(kDimPromptPosition);
   for (;;) {
     dim_work.state[0] = form;
+    if (kind == DIM_KIND_DIAMETER) dimc_check({form == DIM_RADIAL_OUTSIDE ? kDimKwOutside : kDimKwNormalForm});
     const int r = inp_get_point(0, 0, kind == DIM_KIND_DIAMETER ? diameter_keys : nullptr, nullptr, prompt.c_str(),
                                 &dim_preview_rband);
     if (r == REQ_KEYWORD) {

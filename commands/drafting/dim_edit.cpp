@@ -14,12 +14,14 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/click/click_latch.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
@@ -27,6 +29,7 @@
 #include "ui/drafting/dim_place.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
 #include "ui/select/pick_prompt.h"
 
 DIMEDIT_SEAMS dimedit_seams;
@@ -39,10 +42,15 @@ constexpr std::int32_t kEditKwDone = 17002, kEditKwStyle = 17613, kEditKwText = 
 constexpr std::int32_t kTextKwAlong = 17682, kTextKwFree = 17676, kTextKwLeader = 17799, kTextKwLeader2 = 17681,
                        kTextKwLeft = 17587, kTextKwRight = 17588, kTextKwCentre = 17589, kTextKwAuto = 17117;
 constexpr int kEditPromptPick = 16290, kEditPromptGrip = 16291, kEditPromptMeasured = 16292, kEditPromptLine = 16293,
-              kEditPromptAlong = 16271, kEditPromptScale = 15828;
+              kEditPromptAlong = 16271, kEditPromptTextPoint = 16272, kEditPromptTextDirection = 16273,
+              kEditPromptLeaderAlong = 16274, kEditPromptLeaderStart = 16275, kEditPromptLeaderEnd = 16276,
+              kEditPromptScale = 15828;
 constexpr int kEditMsgNoDimension = 13338, kEditMsgBadGrip = 13345, kEditMsgNoGrip = 13346, kEditMsgNotAvailable = 5367,
               kEditMsgZero = 12528;
 constexpr double kEditScaleZero = 1e-6;
+// The grips' markers: a box of the preview colour.
+constexpr int kEditGripMarker = 2, kEditGripSize = 3;
+constexpr std::uint8_t kEditGripColour = 240;
 // A click, a typed whole number, a keyword or an empty line.
 constexpr std::uint32_t kEditGripFlags = REQ_F_POINT | REQ_F_NUMBER | REQ_F_KEYWORD | REQ_F_LINE_EMPTY;
 
@@ -104,23 +112,15 @@ void edit_take_points(const DIM_REC& d) {
   mat4_invert(&frame, &dim_work.inverse);
 }
 
-// The three grips in model space: the measured points and the middle of the
-// dimension line (of its arc for an angle).
-void edit_grips(const DIM_REC& d, D_POINT grips[3]) {
-  const MAT4 frame = d.frame;
-  const D_POINT e0 = d.ends[0], e1 = d.ends[1], o0 = d.objects[0], o1 = d.objects[1];
-  D_POINT mid{(e0.x + e1.x) / 2, (e0.y + e1.y) / 2, (e0.z + e1.z) / 2};
-  if (d.kind == DIM_KIND_ANGULAR) {
-    const D_POINT c = d.centre;
-    double start = 0, sweep = 0, radius = 0;
-    if (arc_angles_from_points(&c, &e0, &e1, d.arc_dir, &start, &sweep, &radius)) {
-      const double t = start + sweep / 2;
-      mid = {c.x + radius * std::cos(t), c.y + radius * std::sin(t), c.z};
-    }
-  }
-  mat4_xform_point(&frame, &o0, &grips[0]);
-  mat4_xform_point(&frame, &o1, &grips[1]);
-  mat4_xform_point(&frame, &mid, &grips[2]);
+// The grips shown while the grip prompt waits.
+int edit_grip_markers(int, int) {
+  if (!dim_work.dim) return 1;
+  D_POINT grips[3];
+  dimedit_grip_points(dim_work.dim, grips);
+  const std::uint8_t colours[3] = {kEditGripColour, kEditGripColour, kEditGripColour};
+  for (const D_POINT& g : grips)
+    if (!view_mark_point_all(-1, &g, kEditGripMarker, kEditGripSize, colours)) return 0;
+  return 1;
 }
 
 bool edit_rebuild(DIM_REC* d, const EditStyles& styles) { return dim_build(d, styles.font(), styles.text_template()) != 0; }
@@ -129,7 +129,7 @@ bool edit_rebuild(DIM_REC* d, const EditStyles& styles) { return dim_build(d, st
 int edit_grip_from_answer(int r, const DIM_REC& d) {
   if (r == REQ_POINT) {
     D_POINT grips[3];
-    edit_grips(d, grips);
+    dimedit_grip_points(&d, grips);
     const int g = dim_grip_at_cursor(inp_answer.screen_x, inp_answer.screen_y, inp_pick_aperture(), 3, grips);
     if (g < 0) msg_show(kEditMsgNoGrip, nullptr, 0);
     return g;
@@ -215,7 +215,116 @@ ENT_HEADER* edit_replace(ENT_HEADER* old, DIM_REC* d) {
   return e;
 }
 
+// The rubber band of the text steps: each move starts from the record as
+// the step found it, so what is drawn for a point is what is stored for it.
+DIM_REC edit_band_base;
+int edit_text_band(int x, int y) {
+  if (dim_work.dim) *dim_work.dim = edit_band_base;
+  return dim_preview_rband(x, y);
+}
+
+// The record's text moved in a text state by the entered point, asked until
+// one gives a dimension. With `share`, a typed number is the share of the
+// line (the state then becomes share_state). 3 moved; other results end it
+// (a keyword's 6 with inp_answer.chosen_id).
+int edit_text_step(DIM_REC* d, std::int16_t state, std::int16_t share_state, int prompt_id,
+                   const std::int32_t* keys) {
+  const std::string prompt = edit_text(prompt_id);
+  for (;;) {
+    dim_work.state[1] = state;
+    edit_band_base = *d;
+    int r;
+    D_POINT at{};
+    if (share_state) {
+      req_reset();
+      req_set_prompt(prompt.c_str());
+      req_set_keyword_list(keys);
+      req_set_option_list(keys);
+      req_set_flags(REQ_F_POINT | REQ_F_NUMBER | REQ_F_REAL | (keys ? REQ_F_KEYWORD : 0u));
+      req_set_draw_callback(&edit_text_band);
+      r = req_run();
+      // A click from the view, or a point typed through the coordinate entry.
+      if (r == REQ_POINT) {
+        at = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+        if (inp_click.from_view) cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+      }
+    } else {
+      r = inp_get_point(0, 0, keys, nullptr, prompt.c_str(), &edit_text_band);
+      if (r == 3) at = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    }
+    *d = edit_band_base;
+    if (r == REQ_REAL || r == REQ_INTEGER) {
+      dim_work.text_share = r == REQ_REAL ? req_answer_number() : req_answer_short();
+      dim_work.state[1] = share_state;
+      // The share alone decides: any point of the plane serves as the cursor.
+      const MAT4 frame = d->frame;
+      const D_POINT e0 = d->ends[0];
+      mat4_xform_point(&frame, &e0, &at);
+      r = 3;
+    } else if (r == REQ_POINT) {
+      r = 3;
+    }
+    if (r != 3) return r;
+    std::int16_t code = 0;
+    if (std::isfinite(dim_work.text_share) && dim_update(&at, &code)) return 3;
+    *d = edit_band_base;
+    msg_show(kEditMsgNoDimension, nullptr, 0);
+    if (cmd_check_break()) return 0;
+  }
+}
+
+// The text placement's choice and its steps: 3 after a change, 2 when the
+// user left it, 0 on a break or a record that does not build.
+int edit_text_steps(DIM_REC* d, const EditStyles& styles) {
+  const std::int32_t keys[] = {kTextKwAlong,  kTextKwFree,  kTextKwLeader, kTextKwLeader2, kTextKwLeft,
+                               kTextKwRight, kTextKwCentre, kTextKwAuto,   IDLIST_END};
+  const int r = edit_choose(keys, edit_text(kEditPromptGrip).c_str());
+  if (r != REQ_KEYWORD) return r == 0 ? 0 : 2;
+  const std::int32_t id = inp_answer.chosen_id;
+  if (id == kTextKwAlong) {
+    const int a = edit_text_step(d, DIM_STATE_TEXT_ALONG, DIM_STATE_TEXT_SHARE, kEditPromptAlong, nullptr);
+    return a == 3 ? 3 : a == 0 ? 0 : 2;
+  }
+  if (id == kTextKwFree) {
+    const int a = edit_text_step(d, DIM_STATE_TEXT_POINT, 0, kEditPromptTextPoint, nullptr);
+    if (a != 3) return a == 0 ? 0 : 2;
+    // The text stays where it was put, whatever the direction's answer.
+    const std::int32_t done[] = {kEditKwDone, IDLIST_END};
+    const DIM_REC placed = *d;
+    const int b = edit_text_step(d, DIM_STATE_TEXT_DIRECTION, 0, kEditPromptTextDirection, done);
+    if (b == 0) return 0;
+    if (b != 3) *d = placed;
+    return 3;
+  }
+  if (id == kTextKwLeader || id == kTextKwLeader2) {
+    int a = edit_text_step(d, DIM_STATE_LEADER_ALONG, DIM_STATE_LEADER_SHARE, kEditPromptLeaderAlong, nullptr);
+    if (a == 3) a = edit_text_step(d, DIM_STATE_LEADER_START, 0, kEditPromptLeaderStart, nullptr);
+    if (a == 3) a = edit_text_step(d, DIM_STATE_LEADER_END, 0, kEditPromptLeaderEnd, nullptr);
+    return a == 3 ? 3 : a == 0 ? 0 : 2;
+  }
+  d->d.placement = id == kTextKwLeft ? DIM_TEXT_BEFORE : id == kTextKwRight ? DIM_TEXT_AFTER : DIM_TEXT_CENTRED;
+  d->leader = DIM_TEXT_ON_LINE;
+  if (id == kTextKwAuto)
+    d->d.flags = static_cast<std::uint16_t>(d->d.flags | DIM_FLAG_AUTO_TEXT);
+  else
+    d->d.flags = static_cast<std::uint16_t>(d->d.flags & ~DIM_FLAG_AUTO_TEXT);
+  return edit_rebuild(d, styles) ? 3 : 0;
+}
+
 }  // namespace
+
+// The three grips in model space: the measured points and the middle of the
+// dimension line (of its arc for an angle).
+void dimedit_grip_points(const DIM_REC* dp, D_POINT grips[3]) {
+  const DIM_REC& d = *dp;
+  const MAT4 frame = d.frame;
+  const D_POINT e0 = d.ends[0], e1 = d.ends[1], o0 = d.objects[0], o1 = d.objects[1];
+  D_POINT mid{(e0.x + e1.x) / 2, (e0.y + e1.y) / 2, (e0.z + e1.z) / 2};
+  if (d.kind == DIM_KIND_ANGULAR) dim_point_at_share(&d, 0.5, &mid);
+  mat4_xform_point(&frame, &o0, &grips[0]);
+  mat4_xform_point(&frame, &o1, &grips[1]);
+  mat4_xform_point(&frame, &mid, &grips[2]);
+}
 
 void dim_turn_over(DIM_REC* d, int about_x) {
   // About x then z is a mirror of x and z; about z alone of x and y. Both
@@ -262,36 +371,14 @@ int dim_text_options(DIM_REC* d) {
   const DIM_REC before = *d;
   const EditStyles styles(*d);
   if (!styles.ok()) return 0;
-  const std::int32_t keys[] = {kTextKwAlong,  kTextKwFree,  kTextKwLeader, kTextKwLeader2, kTextKwLeft,
-                               kTextKwRight, kTextKwCentre, kTextKwAuto,   IDLIST_END};
-  const int r = edit_choose(keys, edit_text(kEditPromptGrip).c_str());
-  if (r != REQ_KEYWORD) return r == 0 ? 0 : 2;
-  const std::int32_t id = inp_answer.chosen_id;
-  if (id == kTextKwAlong) {
-    // A number is the text's share of the line; a point is projected onto it.
-    double t = d->text_pos;
-    const int a = req_ask_double(0, nullptr, nullptr, &t, edit_text(kEditPromptAlong).c_str(), nullptr);
-    if (a != 3 || !std::isfinite(t)) return a == 0 ? 0 : 2;
-    d->text_pos = t;
-    d->d.placement = DIM_TEXT_AT_PARAM;
-    // Automatic placement would move it back to the middle.
-    d->d.flags = static_cast<std::uint16_t>(d->d.flags & ~DIM_FLAG_AUTO_TEXT);
-  } else if (id == kTextKwLeft || id == kTextKwRight || id == kTextKwCentre || id == kTextKwAuto) {
-    d->d.placement = id == kTextKwLeft ? DIM_TEXT_BEFORE : id == kTextKwRight ? DIM_TEXT_AFTER : DIM_TEXT_CENTRED;
-    if (id == kTextKwAuto)
-      d->d.flags = static_cast<std::uint16_t>(d->d.flags | DIM_FLAG_AUTO_TEXT);
-    else
-      d->d.flags = static_cast<std::uint16_t>(d->d.flags & ~DIM_FLAG_AUTO_TEXT);
-  } else {
-    // The free text point and the leaders wait for their prompts.
-    msg_show(kEditMsgNotAvailable, nullptr, 0);
-    return 3;
-  }
-  if (!edit_rebuild(d, styles)) {
-    *d = before;
-    return 0;
-  }
-  return 3;
+  DIM_REC* const held = dim_work.dim;
+  dim_work.dim = d;
+  edit_take_points(*d);
+  const int r = edit_text_steps(d, styles);
+  dim_work.dim = held;
+  dim_work.state[1] = 0;
+  if (r != 3) *d = before;
+  return r;
 }
 
 int dimedit_run(ENT_HEADER* dimension) {
@@ -322,7 +409,13 @@ int dimedit_run(ENT_HEADER* dimension) {
   for (;;) {
     edit_take_points(d);
     dim_work.state[1] = 0;
-    int r = req_ask(keys, keys, prompt.c_str(), kEditGripFlags);
+    req_reset();
+    req_set_prompt(prompt.c_str());
+    req_set_keyword_list(keys);
+    req_set_option_list(keys);
+    req_set_flags(kEditGripFlags);
+    req_set_draw_callback(&edit_grip_markers);
+    int r = req_run();
     if (r == REQ_POINT || r == REQ_INTEGER || r == REQ_REAL) {
       const int grip = edit_grip_from_answer(r, d);
       if (grip < 0) {

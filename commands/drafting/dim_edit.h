@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "geom/kernel/vec.h"
+
 struct ENT_HEADER;
 struct DIM_REC;
 
@@ -33,5 +35,9 @@ int dim_text_style_edit(DIM_REC* dim);
 // The record's frame turned by π about z (about x, then z, with about_x) with
 // its points carried so that the dimension stays where it is.
 void dim_turn_over(DIM_REC* dim, int about_x);
+// The three grips in model space, shown as markers while the grip prompt
+// waits: the measured points and the middle of the dimension line (of its
+// arc for an angle).
+void dimedit_grip_points(const DIM_REC* dim, D_POINT grips[3]);
 
 void dimedit_set_handlers();

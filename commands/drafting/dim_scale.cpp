@@ -6,6 +6,7 @@
 
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/text/numbers/numtext.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/model/o_entity.h"
@@ -17,6 +18,7 @@
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "render/draw/draw.h"
 #include "scene/blocks/selection.h"
 #include "scene/drafting/draft_types.h"
@@ -31,6 +33,9 @@ namespace {
 
 constexpr std::int32_t kScaleCommand = 1077;
 constexpr std::int32_t kScaleKwAbsolute = 17370, kScaleKwFactor = 17371;
+// The hover text's fields: the object (0), the scale (6), none (7).
+constexpr int kScaleHoverText = 5395, kScaleHoverObject = 0, kScaleHoverScale = 6, kScaleHoverNone = 7;
+constexpr int kScaleDescribeMax = 299;
 constexpr int kScalePromptSelect = 16002, kScalePromptValue = 15828, kScaleMsgChanged = 12683,
               kScaleMsgZero = 12528;
 // Whether a value counts as zero, and two coefficients as equal.
@@ -78,6 +83,37 @@ ENT_HEADER* dim_scale_filter(ENT_HEADER* object) {
     return false;
   });
   return found ? top : nullptr;
+}
+
+std::string dim_scale_hover_text(ENT_HEADER* candidate) {
+  ENT_HEADER* top = candidate ? dim_scale_filter(candidate) : nullptr;
+  if (!top) return {};
+  char description[kScaleDescribeMax + 1] = {};
+  if (const auto describe = omod_handler<int (*)(ENT_HEADER*, char*, int)>(
+          omod_method(candidate->type, omod_ops.omod_op_describe)))
+    describe(candidate, description, sizeof description);
+  description[kScaleDescribeMax] = 0;
+  std::string text = txt_res_field(kScaleHoverText, kScaleHoverObject);
+  text += description;
+  text += "\r\n";
+  text += txt_res_field(kScaleHoverText, kScaleHoverScale);
+  const double common = dim_common_scale(top);
+  if (common > kScaleZero) {
+    char number[TEXT_NUMBER_SIZE];
+    text += text_skip_blanks(text_format_number_trim(common, TEXT_NUMBER_WIDTH, 3, 1, 0, number));
+  } else {
+    text += txt_res_field(kScaleHoverText, kScaleHoverNone);
+  }
+  return text;
+}
+
+int dim_scale_hover(int x, int y, void* candidates, int) {
+  ENT_HEADER* candidate = candidates ? static_cast<ENT_HEADER**>(candidates)[0] : nullptr;
+  const std::string text = dim_scale_hover_text(candidate);
+  if (text.empty()) return 0;
+  const int h = inp_pick_aperture() / 2 + 3;
+  view_draw_overlay_text(x + h, y + h, 0, text.c_str());
+  return 1;
 }
 
 double dim_common_scale(ENT_HEADER* object) {
@@ -136,6 +172,7 @@ int cmd_scalecoeff() {
   bitset_add(&sel_req.allowed_types, OT_GROUP);
   bitset_add(&sel_req.allowed_types, OT_DIM);
   sel_req.root_finder = &dim_scale_filter;
+  sel_set_pick_filter(&dim_scale_hover);
   int r = sel_select_objects(0, nullptr, nullptr, txt_load(kScalePromptSelect), 0);
   if (r != 3) {
     sel_unhighlight_all();

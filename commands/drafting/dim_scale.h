@@ -4,6 +4,8 @@
 // length factor: 0.01 shows as 100).
 #pragma once
 
+#include <string>
+
 struct ENT_HEADER;
 
 struct DIM_SCALE_STATE {
@@ -25,5 +27,15 @@ int dim_scale_prompt(double* value, double common);
 // The selection's root finder: the object's top-level owner when it holds a
 // dimension; else null.
 ENT_HEADER* dim_scale_filter(ENT_HEADER* object);
+// What the pointer shows over a candidate: the object's description, then
+// on a line of its own the common scale of the dimensions of its top-level
+// object (at most 3 decimals), or the word for none when there is no common
+// one. Empty for an object the filter refuses.
+std::string dim_scale_hover_text(ENT_HEADER* candidate);
+// The selection's candidate filter while scalecoeff picks: refuses what
+// dim_scale_filter refuses and shows the hover text beside the pointer
+// (half the pick box and 3 pixels right and below). candidates: the
+// hover's list of one object.
+int dim_scale_hover(int x, int y, void* candidates, int flag);
 
 void dim_scale_set_handlers();

@@ -1,16 +1,115 @@
 #include "commands/drafting/note_commands.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
+#include "macro/request.h"
+#include "macro/scanner.h"
+#include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/note_leader.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
+
+NOTE_EDIT_SEAMS note_edit_seams;
 
 namespace {
-constexpr std::int32_t kNoteCommand = 1087;
+constexpr std::int32_t kNoteCommand = 1087, kNoteEditStep = 1085;
 constexpr char kNoteSampleText[] = "1234567890-0987654321";
+constexpr std::int32_t kNoteKwDone = 17002, kNoteKwText = 17651, kNoteKwPlace = 17679;
+// The prompts and the cancelled text's message (fields of 5823).
+constexpr int kNoteTexts = 5823, kNoteFieldTarget = 3, kNoteFieldCancelled = 4, kNoteFieldPlace = 5;
+constexpr int kNoteMsgNotAvailable = 5367, kNoteMsgField = 13001;
+
+// The note being dragged: its copy and the box of its text.
+struct NoteDrag {
+  ENT_HEADER* note = nullptr;
+  D_POINT lo{}, hi{};
+};
+NoteDrag note_drag;
+
+// The placement moved so that its origin lies at the point.
+MAT4 note_placed_at(const NOTE_REC& n, const D_POINT& at) {
+  MAT4 m = n.placement;
+  m.m[3] = at.x;
+  m.m[7] = at.y;
+  m.m[11] = at.z;
+  return m;
+}
+
+bool note_in_scene(const ENT_HEADER* object) {
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
+    if (e == object) return true;
+  return false;
+}
+
+// The text dialog on the copy's text: a new text replaces its block. 0 on a
+// break, else 1 with *changed set when the text changed.
+int note_edit_text(ENT_HEADER* copy, bool* changed) {
+  if (!note_edit_seams.text_dialog) {
+    msg_show(kNoteMsgNotAvailable, nullptr, 0);
+    return 1;
+  }
+  auto* n = ent_data_as<NOTE_REC>(copy);
+  const std::vector<std::string> lines = draft_text_lines(n->text);
+  std::string text;
+  for (std::size_t k = 0; k < lines.size(); ++k) text += (k ? "\n" : "") + lines[k];
+  const std::string before = text;
+  if (note_edit_seams.text_dialog(&text) != 3) {
+    const std::string field = txt_res_field(kNoteTexts, kNoteFieldCancelled);
+    msg_show(kNoteMsgField, field.c_str(), 0);
+    return cmd_check_break() ? 0 : 1;
+  }
+  if (text == before) return 1;
+  // Several lines go in the multi-line form.
+  std::string stored;
+  if (text.find('\n') == std::string::npos) {
+    stored = text;
+  } else {
+    stored = std::string(1, DRAFT_TEXT_LIST_MARK);
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t at = text.find('\n', from);
+      stored += text.substr(from, at - from) + '\0';
+      if (at == std::string::npos) break;
+      from = at + 1;
+    }
+    stored += DRAFT_TEXT_LIST_MARK;
+  }
+  const auto length = static_cast<std::int32_t>(stored.size() + 1);
+  const std::int32_t block = draft_set_block(DRAFT_LIST_TEXTS, stored.c_str(), length);
+  if (block <= 0) return 1;
+  draft_text_release(n->text);
+  n->text = block;
+  n->text_length = length;
+  note_update_leader(copy);
+  *changed = true;
+  return 1;
+}
+
+// The copy in the note's place, one undo step.
+void note_replace(ENT_HEADER* note, ENT_HEADER* copy) {
+  undo_begin_step(kNoteEditStep);
+  lst_remove_in_slot(0, &scene_state.scene_objects, note);
+  undo_note_removed(note);
+  obj_add_to_scene(copy);
+  undo_note_added(copy);
+  undo_commit_step();
+}
+
 }  // namespace
 
 int note_sample_command() {
@@ -25,6 +124,92 @@ int note_sample_command() {
   undo_note_added(e);
   undo_commit_step();
   return 0;
+}
+
+int note_drag_preview(int x, int y) {
+  if (!note_drag.note) return 1;
+  D_POINT c;
+  cursor_model_point(x, y, &c);
+  if (!vec3_is_finite(&c)) return 1;
+  const NOTE_REC& n = *ent_data_as<NOTE_REC>(note_drag.note);
+  const MAT4 moved = note_placed_at(n, c);
+  const D_POINT& lo = note_drag.lo;
+  const D_POINT& hi = note_drag.hi;
+  const D_POINT corners[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
+  D_POINT world[4];
+  for (int k = 0; k < 4; ++k) mat4_xform_point(&moved, &corners[k], &world[k]);
+  for (int k = 0; k < 4; ++k)
+    if (!draw_line_preview(&world[k], &world[(k + 1) % 4])) return 0;
+  const D_POINT target = n.points[0];
+  D_POINT attach;
+  leader_attach_point(&hi, &lo, &moved, &target, &attach);
+  return draw_line_preview(&target, &attach);
+}
+
+int note_edit(ENT_HEADER* note) {
+  if (!note || note->type != OT_NOTE || !note_in_scene(note)) return 0;
+  ENT_HEADER* copy = nullptr;
+  if (!obj_copy_tree(note, &copy, 1, nullptr) || !copy) return 0;
+  // The note is being edited while its copy takes the changes.
+  const std::uint32_t flags = note->flags;
+  note->flags |= ENT_HIDDEN;
+  const std::int32_t keys[] = {kNoteKwDone, kNoteKwText, kNoteKwPlace, IDLIST_END};
+  const std::string target_prompt = txt_res_field(kNoteTexts, kNoteFieldTarget);
+  const std::string place_prompt = txt_res_field(kNoteTexts, kNoteFieldPlace);
+  bool changed = false;
+  int r = 0;
+  for (;;) {
+    auto* n = ent_data_as<NOTE_REC>(copy);
+    const D_POINT target = n->points[0];
+    inp_set_last_point(&target);
+    r = inp_get_point(0, 1, keys, nullptr, target_prompt.c_str(), nullptr);
+    if (r == 3) {
+      const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+      if (vec3_is_finite(&at) && !vec3_equal_tol(&at, &target, geo_tolerance)) {
+        n->points[0] = at;
+        note_update_leader(copy);
+        changed = true;
+      }
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kNoteKwText) {
+      if (!note_edit_text(copy, &changed)) {
+        r = 0;
+        break;
+      }
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kNoteKwPlace) {
+      note_drag.note = copy;
+      if (!note_text_box(copy, &note_drag.lo, &note_drag.hi)) note_drag.lo = note_drag.hi = D_POINT{0, 0, 0};
+      const int d = inp_get_point(0, 0, nullptr, nullptr, place_prompt.c_str(), &note_drag_preview);
+      note_drag = NoteDrag{};
+      if (d == 3) {
+        const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+        if (vec3_is_finite(&at)) {
+          n->placement = note_placed_at(*n, at);
+          note_update_leader(copy);
+          changed = true;
+        }
+        continue;
+      }
+      if (d == 0) {
+        r = 0;
+        break;
+      }
+      continue;
+    }
+    break;
+  }
+  note->flags = flags;
+  const bool finished = r == REQ_DONE || r == REQ_EMPTY || (r == REQ_KEYWORD && inp_answer.chosen_id == kNoteKwDone);
+  if (finished && changed) {
+    note_replace(note, copy);
+    obj_store_output(copy);
+  } else {
+    obj_destroy(copy, nullptr);
+  }
+  return r;
 }
 
 void note_commands_set_handlers() { cmd_set_handler(kNoteCommand, &note_sample_command); }

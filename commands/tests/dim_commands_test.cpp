@@ -4,17 +4,28 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
+#include "commands/drafting/note_commands.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/app/app_state.h"
+#include "core/text/resfield.h"
+#include "frame/commands/cmdreg.h"
+#include "input/cursor_filter.h"
+#include "scene/drafting/dim_chain.h"
+#include "scene/drafting/draft_seams.h"
 #include "scene/drafting/drafting.h"
+#include "scene/drafting/note_leader.h"
 #include "scene/tests/drafting/draft_fixture.h"
 #include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 #include "ui/drafting/dim_place.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/pt2_prompt.h"
 
 namespace dim_commands_test {
 
@@ -133,6 +144,32 @@ TEST_F(DimCommandsTest, SelectPicksTheDimensionToChainFromAndSpaceSetsTheSpacing
   // Chained from the first one, not from the last made.
   EXPECT_NEAR(value(made[2]), 60, 1e-9);
   EXPECT_NEAR(made[2]->ends[0].y, 20, 1e-9);
+}
+
+// A point answered to the spacing: its distance from the last dimension's
+// line in text heights; without a last dimension it is refused (a macro's
+// command ends there); an empty answer keeps the spacing.
+TEST_F(DimCommandsTest, APointAnsweredToTheSpacingMeasuresFromTheLastDimension) {
+  // Typed points ("^x,y,z") go through the point prompt's coordinate entry.
+  const POINT_PROMPT_SEAMS saved_prompt = point_prompt_seams;
+  const CURSOR_DISPLAY saved_display = cursor_display;
+  point_prompts_install();
+  shown();
+  type({"ldim space ^50,35,0 done"});
+  EXPECT_TRUE(has(shown(), 13338));
+  EXPECT_EQ(dim_command_settings.spacing_factor, 1.5);
+  type({"ldim space 4 done"});
+  EXPECT_EQ(dim_command_settings.spacing_factor, 4);
+  type({"ldim 0,0,0 100,0,0 horizontal 50,20,0 done"});
+  shown();
+  type({"ldim space ^50,35,0 done"});
+  EXPECT_NEAR(dim_command_settings.spacing_factor, 15 / draft_text_height(), 1e-9);
+  EXPECT_FALSE(has(shown(), 13338));
+  type({"ldim space ; done"});
+  EXPECT_NEAR(dim_command_settings.spacing_factor, 15 / draft_text_height(), 1e-9);
+  macro_seams.req_coordinate_entry = nullptr;
+  point_prompt_seams = saved_prompt;
+  cursor_display = saved_display;
 }
 
 TEST_F(DimCommandsTest, RadiusAndDiameterShareOneHandlerByTheCommandNumber) {
@@ -368,6 +405,387 @@ TEST_F(DimCommandsTest, DimeditTextPlacementSetsTheKindAndTheAutoFlag) {
       EXPECT_EQ(+d->text_pos, 0.25);
     }
   }
+}
+
+// The text at a free point turned towards a direction point, and the
+// leader from a share of the line through its start to its end; a leader
+// end on its start leaves one piece. Points are the plane's (the model's here).
+TEST_F(DimCommandsTest, DimeditPutsTheTextAtAFreePointOrOnALeader) {
+  struct Case {
+    std::string answers;
+    int placement, mode;
+    double share;
+    double t0[2], t1[2];
+  };
+  const std::vector<Case> cases = {
+      {"free 50,30,0 done", DIM_TEXT_AT_POINT, DIM_TEXT_ON_LINE, 0, {50, 30}, {150, 30}},
+      {"free 50,30,0 60,40,0", DIM_TEXT_AT_POINT, DIM_TEXT_ON_LINE, 0, {50, 30}, {60, 40}},
+      // A direction point on the text point keeps the line's direction.
+      {"free 50,30,0 50,30,0", DIM_TEXT_AT_POINT, DIM_TEXT_ON_LINE, 0, {50, 30}, {150, 30}},
+      {"leader 0.25 40,50,0 70,50,0", DIM_TEXT_LEADER, DIM_TEXT_WITH_LEADER, 0.25, {40, 50}, {70, 50}},
+      {"lider 0.5 40,50,0 40,50,0", DIM_TEXT_LEADER, DIM_TEXT_FREE, 0.5, {50, 20}, {40, 50}},
+      // A typed point gives the share of its foot on the line.
+      {"leader ^30,60,0 40,50,0 70,50,0", DIM_TEXT_LEADER, DIM_TEXT_WITH_LEADER, 0.3, {40, 50}, {70, 50}},
+  };
+  const POINT_PROMPT_SEAMS saved_prompt = point_prompt_seams;
+  const CURSOR_DISPLAY saved_display = cursor_display;
+  point_prompts_install();
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({kEditBase, "dimedit d place " + c.answers + " done"});
+    ASSERT_EQ(dims().size(), 1u) << c.answers;
+    const DIM_REC* d = dims()[0];
+    EXPECT_EQ(d->d.placement, c.placement) << c.answers;
+    EXPECT_EQ(d->leader, c.mode) << c.answers;
+    EXPECT_EQ(d->d.flags & DIM_FLAG_AUTO_TEXT, 0) << c.answers;
+    if (c.placement == DIM_TEXT_LEADER) {
+      EXPECT_NEAR(d->text_pos, c.share, 1e-12) << c.answers;
+    }
+    // Points in the model: the record keeps them in its plane.
+    const MAT4 frame = d->frame;
+    const D_POINT p0 = d->text_pts[0], p1 = d->text_pts[1];
+    D_POINT m0, m1;
+    mat4_xform_point(&frame, &p0, &m0);
+    mat4_xform_point(&frame, &p1, &m1);
+    near(m0, c.t0[0], c.t0[1], c.answers + " text point");
+    near(m1, c.t1[0], c.t1[1], c.answers + " leader point");
+    EXPECT_NEAR(value(d), 100, 1e-9) << c.answers;
+    EXPECT_EQ(undo_count(), 2) << c.answers;
+  }
+  macro_seams.req_coordinate_entry = nullptr;
+  point_prompt_seams = saved_prompt;
+  cursor_display = saved_display;
+}
+
+// The share of a point along an angle's arc: inside the arc by its angle,
+// beyond it on the side of the nearer end; and the point at a share back.
+TEST_F(DimCommandsTest, TheShareAlongAnArcFollowsTheNearerEnd) {
+  DIM_REC d{};
+  d.kind = DIM_KIND_ANGULAR;
+  d.centre = D_POINT{0, 0, 0};
+  d.ends[0] = D_POINT{10, 0, 0};
+  d.ends[1] = D_POINT{0, 10, 0};
+  const double r = 20 / std::sqrt(2.0);
+  const struct {
+    D_POINT p;
+    double share;
+  } cases[] = {{{r, r, 0}, 0.5}, {{r, -r, 0}, -0.5}, {{-r, r, 0}, 1.5}, {{0, 3, 0}, 1}};
+  for (const auto& c : cases) {
+    double share = 0;
+    ASSERT_TRUE(dim_share_of_point(&d, &c.p, &share));
+    EXPECT_NEAR(share, c.share, 1e-12) << c.p.x << "," << c.p.y;
+  }
+  D_POINT at;
+  ASSERT_TRUE(dim_point_at_share(&d, 0.5, &at));
+  near(at, 10 / std::sqrt(2.0), 10 / std::sqrt(2.0), "the middle of the arc");
+  // dimedit's third grip is there too, in the model.
+  MAT4 shifted;
+  mat4_identity(&shifted);
+  shifted.m[3] = 100;
+  d.frame = shifted;
+  d.objects[0] = D_POINT{20, 0, 0};
+  d.objects[1] = D_POINT{0, 20, 0};
+  D_POINT grips[3];
+  dimedit_grip_points(&d, grips);
+  near(grips[0], 120, 0, "the first measured point");
+  near(grips[1], 100, 20, "the second measured point");
+  near(grips[2], 100 + 10 / std::sqrt(2.0), 10 / std::sqrt(2.0), "the arc's middle");
+  const D_POINT on_centre{0, 0, 0};
+  double share = 0;
+  EXPECT_FALSE(dim_share_of_point(&d, &on_centre, &share));
+}
+
+// In a turned view the plane's x axis follows the screen: a horizontal
+// dimension lies level on the screen and measures along it.
+TEST_F(DimCommandsTest, ATurnedViewKeepsAHorizontalDimensionLevelOnTheScreen) {
+  VIEW_REC* view = views_state.view_current;
+  const VIEW_PROJ saved = view->proj;
+  VIEW_CAMERA camera;
+  ASSERT_TRUE(view_get_camera(view, &camera));
+  ASSERT_TRUE(seg_set_angle(&camera, 0.5));
+  const D_POINT lo{-200, -200, -10}, hi{200, 200, 10};
+  ASSERT_TRUE(out2d_segment(view, &camera, &lo, &hi));
+  const D_POINT o{0, 0, 0}, x{1, 0, 0};
+  D_POINT a, b;
+  view_view_to_world(&o, &a);
+  view_view_to_world(&x, &b);
+  D_POINT screen_x{b.x - a.x, b.y - a.y, b.z - a.z};
+  ASSERT_TRUE(vec3_normalize(&screen_x));
+  type({"ldim 0,0,0 100,0,0 horizontal 50,40,0 done"});
+  view->proj = saved;
+  ASSERT_EQ(dims().size(), 1u);
+  const DIM_REC* d = dims()[0];
+  const MAT4 frame = d->frame;
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+  D_POINT m0, m1;
+  mat4_xform_point(&frame, &e0, &m0);
+  mat4_xform_point(&frame, &e1, &m1);
+  const D_POINT along{m1.x - m0.x, m1.y - m0.y, m1.z - m0.z};
+  EXPECT_NEAR(std::fabs(vec3_dot(&along, &screen_x)), vec3_distance(&m0, &m1), 1e-9);
+  EXPECT_NEAR(std::fabs(screen_x.x), std::cos(0.5), 1e-9);
+  EXPECT_NEAR(value(d), 100 * std::cos(0.5), 1e-9);
+}
+
+// The plane's normal fixed by a direction (once a command), the text turned
+// over when asked; a direction of no length is refused. No option stays
+// checked once the command ends.
+TEST_F(DimCommandsTest, AFixedNormalTurnsThePlaneOfTheDimensions) {
+  struct Case {
+    std::string answers;
+    double z, x;
+    bool refused;
+  };
+  const std::vector<Case> cases = {{"normal 0,0,-5 no", -1, 1, false}, {"normal 0,0,2 yes", 1, -1, false},
+                                   {"normal 0,0,0 normal 0,0,-1 no", -1, 1, true}};
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    shown();
+    type({"ldim " + c.answers + " 0,0,0 100,0,0 horizontal 50,20,0 done"});
+    ASSERT_EQ(dims().size(), 1u) << c.answers;
+    const DIM_REC* d = dims()[0];
+    const MAT4 frame = d->frame;
+    EXPECT_NEAR(frame.m[10], c.z, 1e-12) << c.answers;
+    EXPECT_NEAR(frame.m[0], c.x, 1e-12) << c.answers;
+    EXPECT_NEAR(value(d), 100, 1e-9) << c.answers;
+    // The line lies at y 20 in the model whichever way the plane faces.
+    const D_POINT e0 = d->ends[0];
+    D_POINT m0;
+    mat4_xform_point(&frame, &e0, &m0);
+    EXPECT_NEAR(m0.y, 20, 1e-9) << c.answers;
+    EXPECT_EQ(has(shown(), 13338), c.refused) << c.answers;
+  }
+  for (const std::int32_t id : {17687, 17677, 17025, 17674, 17798})
+    EXPECT_EQ(keyword_find(id)->state & 1, 0) << id;
+  // The next command asks for its plane anew.
+  undo_clear_history();
+  scene_state_clear();
+  scene_state_init();
+  type({"ldim 0,0,0 100,0,0 horizontal 50,20,0 done"});
+  ASSERT_EQ(dims().size(), 1u);
+  EXPECT_NEAR(MAT4(dims()[0]->frame).m[10], 1, 1e-12);
+}
+
+// The hover text of scalecoeff: the candidate's description, then its
+// scale with at most three decimals, or the word for none; nothing for an
+// object that holds no dimension.
+TEST_F(DimCommandsTest, TheScaleHoverTextShowsTheCommonScaleOrNone) {
+  type({"ldim 0,0,0 10,0,0 5,5,0 done"});
+  ENT_HEADER* dim = scene_of(OT_DIM).at(0);
+  const std::string head = txt_res_field(5395, 0), label = txt_res_field(5395, 6), none = txt_res_field(5395, 7);
+  const struct {
+    double coefficient;
+    std::string shown;
+  } cases[] = {{0.01, "100"}, {3, "0.333"}, {0.4, "2.5"}, {1e-7, none}};
+  for (const auto& c : cases) {
+    ent_data_as<DIM_REC>(dim)->length_factor = c.coefficient;
+    const std::string text = dim_scale_hover_text(dim);
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    const std::string tail = "\r\n" + label + c.shown;
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << c.coefficient;
+  }
+  ENT_HEADER* l = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(l) = LINE_DATA{{0, 0, 0}, {1, 0, 0}};
+  EXPECT_EQ(dim_scale_hover_text(l), "");
+  ENT_HEADER* list[1] = {l};
+  EXPECT_EQ(dim_scale_hover(10, 10, list, 1), 0);
+  obj_destroy(l, nullptr);
+}
+
+// A note edited on a copy: a new target, a new place, a text from the
+// dialog; the copy replaces the note in one undo step that undo takes back.
+// Nothing changed, or a cancel, leaves the note and the history alone.
+TEST_F(DimCommandsTest, NoteEditMovesTheTargetAndTheTextInOneUndoStep) {
+  const auto note_of = [] { return scene_of(OT_NOTE).at(0); };
+  const auto data = [&] { return ent_data_as<NOTE_REC>(note_of()); };
+  type({"Note"});
+  ENT_HEADER* first = note_of();
+  const D_POINT target = data()->points[0];
+  const std::int32_t live = scene_state.obj_live_count;
+  struct Case {
+    std::vector<std::string> answers;
+    bool changes;
+  };
+  const std::vector<Case> unchanged = {{{"done"}, false},
+                                       {{"0,0,0", "done"}, false},
+                                       {{"40,-20,0", "<esc>"}, false},
+                                       {{"40,-20,0", "cancel"}, false}};
+  for (const Case& c : unchanged) {
+    {
+      macro_test::Feed feed(std::initializer_list<std::string>{});
+      for (const std::string& a : c.answers) macro_test::g_feed.push_back(a);
+      note_edit(first);
+    }
+    ASSERT_EQ(scene_of(OT_NOTE).size(), 1u);
+    EXPECT_EQ(note_of(), first) << c.answers[0];
+    EXPECT_EQ(undo_count(), 1) << c.answers[0];
+    EXPECT_EQ(scene_state.obj_live_count, live) << c.answers[0];
+    EXPECT_EQ(first->flags & ENT_HIDDEN, 0u);
+  }
+  // A target below the text attaches at the middle of the box's lower side.
+  {
+    macro_test::Feed feed{"40,-20,0", "done"};
+    note_edit(first);
+  }
+  ASSERT_EQ(scene_of(OT_NOTE).size(), 1u);
+  EXPECT_NE(note_of(), first);
+  near(data()->points[0], 40, -20, "the target");
+  D_POINT lo, hi;
+  ASSERT_TRUE(note_text_box(note_of(), &lo, &hi));
+  const MAT4 placement = data()->placement;
+  const D_POINT middle{(lo.x + hi.x) / 2, lo.y, 0};
+  D_POINT expected;
+  mat4_xform_point(&placement, &middle, &expected);
+  near(data()->points[1], expected.x, expected.y, "the attachment point");
+  EXPECT_EQ(undo_count(), 2);
+  type({"undo 1"});
+  ASSERT_EQ(scene_of(OT_NOTE).size(), 1u);
+  near(data()->points[0], target.x, target.y, "the target taken back");
+
+  // The text dragged to a new place keeps its target; its leader follows.
+  {
+    macro_test::Feed feed{"place", "100,50,0", ""};
+    note_edit(note_of());
+  }
+  const MAT4 moved = data()->placement;
+  EXPECT_NEAR(moved.m[3], 100, 1e-9);
+  EXPECT_NEAR(moved.m[7], 50, 1e-9);
+  near(data()->points[0], target.x, target.y, "the target kept");
+  EXPECT_EQ(undo_count(), 2);
+}
+
+TEST_F(DimCommandsTest, NoteEditTakesTheTextFromTheDialog) {
+  type({"Note"});
+  // Without the dialog the note keeps its text.
+  shown();
+  {
+    macro_test::Feed feed{"text", "done"};
+    note_edit(scene_of(OT_NOTE).at(0));
+  }
+  EXPECT_TRUE(has(shown(), 5367));
+  EXPECT_EQ(undo_count(), 1);
+  struct Case {
+    int answer;
+    std::string text;
+    std::vector<std::string> lines;
+    bool message;
+  };
+  const std::vector<Case> cases = {{3, "AB", {"AB"}, false},
+                                   {3, "one\ntwo", {"one", "two"}, false},
+                                   {2, "ignored", {"1234567890-0987654321"}, true}};
+  static std::string answer_text;
+  static int answer = 0;
+  note_edit_seams.text_dialog = [](std::string* text) {
+    *text = answer_text;
+    return answer;
+  };
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({"Note"});
+    undo_clear_history();
+    answer_text = c.text;
+    answer = c.answer;
+    {
+      macro_test::Feed feed{"text", "done"};
+      note_edit(scene_of(OT_NOTE).at(0));
+    }
+    ASSERT_EQ(scene_of(OT_NOTE).size(), 1u) << c.text;
+    EXPECT_EQ(draft_text_lines(ent_data_as<NOTE_REC>(scene_of(OT_NOTE)[0])->text), c.lines) << c.text;
+    EXPECT_EQ(has(shown(), 13001), c.message) << c.text;
+    EXPECT_EQ(undo_count(), c.message ? 0 : 1) << c.text;
+  }
+  note_edit_seams = NOTE_EDIT_SEAMS{};
+}
+
+// The chain pick filter: a part of a group that carries a chain's block
+// picks the group; a line, or a group without the block, picks nothing.
+TEST_F(DimCommandsTest, TheRootFilterAdmitsOnlyAChainsGroup) {
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  ENT_HEADER* member = obj_alloc(OT_LINE);
+  member->owner = group;
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, member);
+  ENT_HEADER* line = obj_alloc(OT_LINE);
+  EXPECT_EQ(dim_pick_root_filter(member), nullptr);
+  DIM_CHAIN chain;
+  chain.points.Add(D_POINT{0, 0, 0});
+  chain.points.Add(D_POINT{10, 0, 0});
+  ASSERT_EQ(obj_attach_block(group, &chain), 1);
+  EXPECT_EQ(dim_pick_root_filter(member), group);
+  EXPECT_EQ(dim_pick_root_filter(group), group);
+  EXPECT_EQ(dim_pick_root_filter(line), nullptr);
+  EXPECT_EQ(dim_pick_root_filter(nullptr), nullptr);
+  obj_destroy(line, nullptr);
+  obj_destroy(group, nullptr);
+}
+
+// While a command waits, the entry mode and the kind in force carry the
+// check mark; each line is answered one prompt at a time so the marks can be
+// read at each prompt.
+TEST_F(DimCommandsTest, TheEntryModeAndKindInForceShowChecked) {
+  type({"ldim 0,0,0 100,0,0 horizontal 50,20,0 done"});
+  static std::vector<std::vector<int>> marks;
+  marks.clear();
+  const auto reader = macro_seams.read_line;
+  {
+    macro_test::Feed feed{"ldim", "0,0,0", "10,0,0", "parallel", "5,5,0", "continue", "20,0,0", "done"};
+    macro_seams.read_line = [](const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* c,
+                               ReqLineFn f, int n) {
+      std::vector<int> now;
+      for (const std::int32_t id : {17687, 17677, 17678, 17025, 17674}) now.push_back(keyword_find(id)->state & 1);
+      marks.push_back(now);
+      return macro_test::fed_line(prompt, a, b, c, f, n);
+    };
+    mac_cmd_loop();
+  }
+  macro_seams.read_line = reader;
+  // The command prompt, then ldim's prompts: new and horizontal (kept from
+  // the first dimension) first, parallel once chosen, then continued.
+  ASSERT_GE(marks.size(), 8u);
+  EXPECT_EQ(marks[1], (std::vector<int>{1, 0, 0, 1, 0}));  // the first point
+  EXPECT_EQ(marks[3], (std::vector<int>{1, 0, 0, 1, 0}));  // the position: "parallel" chosen here
+  EXPECT_EQ(marks[4], (std::vector<int>{1, 0, 0, 0, 1}));  // the position again, parallel
+  EXPECT_EQ(marks[5], (std::vector<int>{1, 0, 0, 0, 1}));  // the next first point: "continue"
+  EXPECT_EQ(marks[6], (std::vector<int>{0, 0, 1, 0, 0}));  // the next point of the continued chain
+  // Nothing stays checked once the command ends.
+  for (const std::int32_t id : {17687, 17677, 17678, 17025, 17674}) EXPECT_EQ(keyword_find(id)->state & 1, 0) << id;
+}
+
+// dim_create through the dimension commands' builder: an angle from its
+// vertex, a point on each leg (the arc at the first one's distance), none
+// from points on one line; a linear dimension as the drafting places it.
+TEST_F(DimCommandsTest, DimCreateMakesAnglesThroughTheCommandsBuilder) {
+  const DRAFT_SEAMS saved = draft_seams;
+  const D_POINT vertex{5, 5, 0}, leg1{15, 5, 0}, leg2{5, 25, 0}, beyond{25, 5, 0};
+  const D_POINT a{0, 0, 0}, b{40, 0, 0}, t{20, 10, 0};
+  ENT_HEADER* plain = dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(dim_create(&vertex, &leg1, &leg2, 1, nullptr, nullptr, 0, 1.0), nullptr);  // no builder: no angle
+  dim_place_install();
+  ENT_HEADER* angle = dim_create(&vertex, &leg1, &leg2, 1, nullptr, nullptr, 0, 1.0);
+  ASSERT_NE(angle, nullptr);
+  const DIM_REC* d = ent_data_as<DIM_REC>(angle);
+  EXPECT_EQ(d->kind, DIM_KIND_ANGULAR);
+  EXPECT_NEAR(value(d), GEO_HALF_PI, 1e-9);
+  const MAT4 frame = d->frame;
+  const D_POINT c = d->centre, e0 = d->ends[0];
+  D_POINT mc, me;
+  mat4_xform_point(&frame, &c, &mc);
+  mat4_xform_point(&frame, &e0, &me);
+  near(mc, 5, 5, "the vertex");
+  EXPECT_NEAR(vec3_distance(&mc, &me), 10, 1e-9);
+  EXPECT_EQ(dim_create(&vertex, &leg1, &beyond, 1, nullptr, nullptr, 0, 1.0), nullptr);
+  // A linear dimension comes out as without the builder.
+  ENT_HEADER* built = dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(std::memcmp(ent_data(built), ent_data(plain), sizeof(DIM_REC)), 0);
+  for (ENT_HEADER* e : {plain, angle, built}) obj_destroy(e, nullptr);
+  draft_seams = saved;
 }
 
 }  // namespace dim_commands_test

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alloc/alloc.h"
 #include "geom/kernel/lines.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
@@ -206,7 +207,10 @@ ENT_HEADER* dim_chain_build(const BARR* points, int kind, const D_POINT* offset,
   }
   ENT_HEADER* result = obj_make_group(&made, 1);
   if (!result) return nullptr;
-  if (descriptor) chain_describe(descriptor, at, kind, baseline, include_last, axis, offset, style, step, value);
+  if (descriptor) {
+    chain_describe(descriptor, at, kind, baseline, include_last, axis, offset, style, step, value);
+    obj_attach_block(result, descriptor);
+  }
   return result;
 }
 
@@ -225,7 +229,29 @@ ENT_HEADER* dim_chain_rebuild(const DIM_CHAIN* chain, BARR* info, double second_
       dim_chain_build(&points, kind, &offset, &step, chain->style, chain->value, axis, info, include_last, second_value,
                       nullptr);
   barr_free(&points);
+  if (e) obj_attach_block(e, chain);
   return e;
+}
+
+int obj_attach_block(ENT_HEADER* object, const DIM_CHAIN* chain) {
+  if (!object || !chain) return 0;
+  const std::vector<std::uint8_t> block = dim_chain_block(chain);
+  if (block.size() < 4 || block.size() - 2 > 0xFFFF) return 0;
+  auto* copy = static_cast<std::uint8_t*>(mem_dup(block.data(), static_cast<std::int32_t>(block.size())));
+  mem_free_null(&object->blob);
+  object->blob = copy;
+  return 1;
+}
+
+bool obj_has_chain_block(const ENT_HEADER* object) {
+  const std::uint8_t* b = object ? object->blob : nullptr;
+  return b && (b[0] | b[1] << 8) >= 2 && static_cast<std::int16_t>(b[2] | b[3] << 8) == DIM_CHAIN_BLOCK_TYPE;
+}
+
+int dim_chain_of_object(const ENT_HEADER* object, DIM_CHAIN* out) {
+  if (!obj_has_chain_block(object)) return 0;
+  const std::uint8_t* b = object->blob;
+  return dim_chain_from_block(b, (b[0] | b[1] << 8) + 2, out);
 }
 
 std::vector<std::uint8_t> dim_chain_block(const DIM_CHAIN* chain) {

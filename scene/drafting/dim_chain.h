@@ -48,11 +48,21 @@ ENT_HEADER* obj_set_style3(ENT_HEADER* object, std::uint8_t line_type, std::uint
 // axis 0 horizontal, 1 vertical, any other aligned. A point not more than
 // 1.0 along the axis from the last one dimensioned is passed over. The Group
 // of the dimensions (the one dimension alone), not in the scene; null when
-// no dimension was made. With a descriptor, it is filled for a rebuild.
+// no dimension was made. With a descriptor, it is filled for a rebuild and
+// attached to the result as its block 405 (obj_attach_block).
 ENT_HEADER* dim_chain_build(const BARR* points, int kind, const D_POINT* offset, const D_POINT* step,
                             const std::int32_t style[6], double value, int axis, BARR* info, int include_last,
                             double second_value, DIM_CHAIN* descriptor);
+// The chain again from its descriptor, which the new object carries.
 ENT_HEADER* dim_chain_rebuild(const DIM_CHAIN* chain, BARR* info, double second_value);
+// The descriptor's block in place of the object's data block (the old one
+// freed); 0, the object unchanged, when the block would not fit its 16-bit
+// length (more than 2,726 points).
+int obj_attach_block(ENT_HEADER* object, const DIM_CHAIN* chain);
+// Whether the object's data block is a chain's (its type word 405).
+bool obj_has_chain_block(const ENT_HEADER* object);
+// 1 with the descriptor the object carries; 0 for none or a damaged block.
+int dim_chain_of_object(const ENT_HEADER* object, DIM_CHAIN* out);
 
 // The stored block: size - 2, type 405, flags, n, dir, base, style, step,
 // value, the n points; 100 + 24 n bytes, little-endian.

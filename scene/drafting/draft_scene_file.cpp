@@ -146,17 +146,7 @@ int read_fonts(BFS* s, std::uint32_t largest) {
     if (end) return 1;
     if (name.back() != 0 || strnlen(reinterpret_cast<const char*>(name.data()), name.size()) != name.size() - 1)
       return damaged(SCENE_SECTION_FONTS, DRAFT_FAULT_NO_ZERO);
-    // Loaded already under that name: the same block; a font that cannot be
-    // had (its message shown) is drawn in the dimension font. Only the name
-    // counts: a file never makes the program read a path it names. A font
-    // that lies beside the scene goes with it, wherever the program runs.
-    const std::string bare(plat::path_file_name(reinterpret_cast<const char*>(name.data())));
-    const std::string folder = scene_load_folder();
-    const std::string beside = folder + plat::cp1251_to_utf8(bare);
-    const bool here = !folder.empty() && plat::file_exists(beside);
-    int error = 0;
-    std::int32_t block = draft_load_file(here ? plat::utf8_to_cp1251(beside).c_str() : bare.c_str(), &error);
-    if (block <= 0) block = drafting_state.draft_info->dim_font;
+    const std::int32_t block = draft_scene_font_block(reinterpret_cast<const char*>(name.data()));
     if (!scene_shared_append(static_cast<std::uint32_t>(block))) return 0;
     ++range[1];
   }
@@ -192,6 +182,20 @@ std::int32_t draft_line_type_count() {
 }
 
 }  // namespace
+
+std::int32_t draft_scene_font_block(const char* stored_name) {
+  // Loaded already under that name: the same block; a font that cannot be
+  // had (its message shown) is drawn in the dimension font. Only the name
+  // counts: a file never makes the program read a path it names. A font
+  // that lies beside the scene goes with it, wherever the program runs.
+  const std::string bare(plat::path_file_name(stored_name));
+  const std::string folder = scene_load_folder();
+  const std::string beside = folder + plat::cp1251_to_utf8(bare);
+  const bool here = !folder.empty() && plat::file_exists(beside);
+  int error = 0;
+  const std::int32_t block = draft_load_file(here ? plat::utf8_to_cp1251(beside).c_str() : bare.c_str(), &error);
+  return block > 0 ? block : drafting_state.draft_info->dim_font;
+}
 
 void draft_scene_clear_marks() {
   marks.assign(drafting_state.draft_info ? static_cast<std::size_t>(drafting_state.draft_info->blocks.count) + 1 : 1,
@@ -293,6 +297,8 @@ void draft_scene_file_install() {
   f.draft_read_end = &draft_scene_read_end;
   f.draft_text_height = &draft_text_height;
   f.line_type_count = &draft_line_type_count;
+  f.draft_settings_write = &draft_settings_write;
+  f.draft_settings_read = &draft_settings_read;
 }
 
 void draft_scene_file_remove() {
@@ -307,5 +313,7 @@ void draft_scene_file_remove() {
   f.draft_read_end = nullptr;
   f.draft_text_height = nullptr;
   f.line_type_count = nullptr;
+  f.draft_settings_write = nullptr;
+  f.draft_settings_read = nullptr;
   marks.clear();
 }

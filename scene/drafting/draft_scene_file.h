@@ -47,3 +47,20 @@ int draft_scene_write_object(ENT_HEADER* object, BFS* stream);
 int draft_scene_read(BFS* stream, std::uint32_t largest);
 int draft_scene_read_refs(ENT_HEADER* object);
 void draft_scene_read_end();
+// The block of a font a file names: loaded by its bare name (from beside the
+// scene first), or the dimension font when it cannot be had.
+std::int32_t draft_scene_font_block(const char* stored_name);
+
+// The drafting settings' tagged block of the body's tail: a layout number
+// (u16, DRAFT_SETTINGS_LAYOUT), then per dimension kind its font by file name
+// and its text template (each u32 length and bytes), the text style (u8 flags,
+// five f64), the format byte, the rounding step and the tolerance scale; the
+// defaults every new dimension copies; the arrow kind byte; the measure and
+// size factors; then what the dimension commands keep (i16 kind filter, f64
+// spacing, i16 linear kind, entry mode and angular kind).
+constexpr std::uint16_t DRAFT_SETTINGS_LAYOUT = 1;
+int draft_settings_write(BFS* stream);
+// Takes the block's content (`length` bytes) into the settings. A block of a
+// newer layout is passed over (1, nothing taken); one that ends early or holds
+// a value the settings cannot take changes nothing and answers 0.
+int draft_settings_read(BFS* stream, std::uint32_t length);

@@ -525,10 +525,12 @@ namespace {
 
 constexpr std::int32_t kMsgNoTextPoint = 13338;
 
+}  // namespace
+
 // The drafting's own placement of a new dimension: aligned to the two points,
 // its line through the text point.
-ENT_HEADER* place_dimension(DIM_REC* d, int option, const D_POINT points[3], const std::uint8_t* font,
-                            const char* text_template) {
+ENT_HEADER* dim_place_default(DIM_REC* d, int option, const D_POINT points[3], const std::uint8_t* font,
+                              const char* text_template) {
   const D_POINT p1 = points[0], p2 = points[1], t = points[2];
   MAT4 identity;
   mat4_identity(&identity);
@@ -566,8 +568,6 @@ ENT_HEADER* place_dimension(DIM_REC* d, int option, const D_POINT points[3], con
   omod_set_default_attrs(e);
   return e;
 }
-
-}  // namespace
 
 ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POINT* text_point, int option,
                        const char* text, const DIM_PLANE* plane, double value, double length_factor) {
@@ -612,7 +612,7 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
     e = draft_seams.dim_builder(&d, answers, points);
     if (e) omod_set_default_attrs(e);
   } else {
-    e = place_dimension(&d, option, points, font, tmpl);
+    e = dim_place_default(&d, option, points, font, tmpl);
   }
   std::free(tmpl);
   // The dimension is one more user of the template it keeps (the style's,

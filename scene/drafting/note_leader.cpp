@@ -49,19 +49,28 @@ void leader_attach_point(const D_POINT* box_hi, const D_POINT* box_lo, const MAT
   mat4_xform_point(text_matrix, &a, out);
 }
 
-int note_update_leader(ENT_HEADER* note) {
+int note_text_box(const ENT_HEADER* note, D_POINT* lo, D_POINT* hi) {
   if (!note || note->type != OT_NOTE) return 0;
-  auto* n = ent_data_as<NOTE_REC>(note);
+  const auto* n = ent_data_as<NOTE_REC>(note);
   DRAFT_BOX box;
   const TEXT_STYLE style = n->style;
   draft_draw_text_blocks(n->font, n->text, &style, nullptr, &draft_box_segment, &box);
   if (!box.drawn) return 0;
+  *lo = box.lo;
+  *hi = box.hi;
+  return 1;
+}
+
+int note_update_leader(ENT_HEADER* note) {
+  D_POINT lo, hi;
+  if (!note_text_box(note, &lo, &hi)) return 0;
+  auto* n = ent_data_as<NOTE_REC>(note);
   const MAT4 placement = n->placement;
   MAT4 back;
   if (!mat4_invert(&placement, &back)) return 0;
   const D_POINT target = n->points[0];
   D_POINT attach;
-  leader_attach_point(&box.hi, &box.lo, &placement, &target, &attach);
+  leader_attach_point(&hi, &lo, &placement, &target, &attach);
   n->points[1] = attach;
   return 1;
 }

@@ -72,6 +72,14 @@ int scene_write_tagged_blocks(int head, BFS* stream) {
   SceneOut out(stream);
   // The registered parameter blocks always go as tag -1, even when none is registered.
   if (!param_blocks_write_tagged(stream, head ? 2 : 4, -1)) return 0;
+  if (!head && scene_file_seams.draft_settings_write) {
+    // Its length goes in once the content is written.
+    const std::uint32_t start = out.tell();
+    out.u32(0).u16(static_cast<std::uint16_t>(SCENE_TAG_DRAFT_SETTINGS));
+    if (!out.ok() || !scene_file_seams.draft_settings_write(stream)) return 0;
+    out.patch32(start, out.tell() - start - 6);
+    if (!out.ok()) return 0;
+  }
   const auto hook = hook_get<HookSceneBlocksFn>(head ? HOOK_WRITE_SCENE_VALUES : HOOK_WRITE_CONFIG_VALUES);
   if (hook && !hook(stream)) return 0;
   return out.zeros(6).ok() ? 1 : 0;

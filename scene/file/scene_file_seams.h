@@ -16,6 +16,8 @@ struct SCENE_INFO;
 struct ENT_HEADER;
 
 constexpr int SCENE_FRAME_NAME_SIZE = 31;
+// The tag of the tail's tagged block that keeps the drafting settings.
+constexpr std::int16_t SCENE_TAG_DRAFT_SETTINGS = -2;
 
 struct SCENE_FILE_SEAMS {
   // The named coordinate frames: how many, and one by index (a name of at
@@ -59,6 +61,11 @@ struct SCENE_FILE_SEAMS {
   void (*shape_tables_mark)(ENT_HEADER* panel);
   int (*shape_tables_write)(BFS* stream);
 
+  // The content of the tail's drafting settings block (tag
+  // SCENE_TAG_DRAFT_SETTINGS): the dimension styles and what the dimension
+  // commands keep. Empty: the block is not written.
+  int (*draft_settings_write)(BFS* stream);
+
   // Reading. A named frame by name (without regard to case): whether it
   // exists, and adding one at the head of the frames. Empty: frames are read
   // and dropped.
@@ -86,6 +93,9 @@ struct SCENE_FILE_SEAMS {
   // The draft text height that Text heights of old bodies are divided by.
   // Empty: such Texts are refused.
   double (*draft_text_height)();
+  // Takes the content of a drafting settings block (`length` bytes) when the
+  // file's settings are taken; 0 refuses the file. Empty: passed over.
+  int (*draft_settings_read)(BFS* stream, std::uint32_t length);
   // How many line types the draft information holds. Empty: 256.
   std::int32_t (*line_type_count)();
   // Reads the construction tools' two shape tables (not built yet). Empty:

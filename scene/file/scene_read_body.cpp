@@ -290,6 +290,8 @@ int scene_read_tagged_blocks(BFS* stream, int head) {
     if (takes && tag == -1) {
       ok = param_blocks_read_tagged(stream, head ? 2 : 4, length);
       if (ok && head && scene_file_seams.views_settings_loaded) scene_file_seams.views_settings_loaded();
+    } else if (tag == SCENE_TAG_DRAFT_SETTINGS && !head) {
+      if (takes && scene_file_seams.draft_settings_read) ok = scene_file_seams.draft_settings_read(stream, length);
     } else if (takes && hook && scene_file_state.scene_reader.writer_version[0] == prog_version_numbers[0]) {
       ok = hook(stream, length, tag);
     }

@@ -591,9 +591,10 @@ int draft_scene_fill(const char* second_font) {
       !add(dim_create(&p[5], &p[6], &p[6], 3, "%%c<>=", nullptr, 0, 1.0)))
     return 0;
   const D_POINT centre{0, 50, 0}, from{10, 50, 0}, to{0, 60, 0};
+  const auto builder = draft_seams.dim_builder;
   draft_seams.dim_builder = &angular_builder;
   ENT_HEADER* angular = dim_create(&centre, &from, &to, 1, nullptr, nullptr, 0, 1.0);
-  draft_seams.dim_builder = nullptr;
+  draft_seams.dim_builder = builder;
   if (!add(angular)) return 0;
   const std::int32_t values[6] = {1, 2, 3, 4, 5, 6};
   const D_POINT note_at{40, 40, 0}, right{1, 0, 0};

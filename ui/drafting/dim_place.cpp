@@ -2,19 +2,25 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "geom/curves/predicates.h"
 #include "geom/kernel/lines.h"
-#include "input/cons_preview.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "input/anchors.h"
 #include "macro/input_aids.h"
+#include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
 #include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_seams.h"
 #include "scene/drafting/drafting.h"
+#include "ui/prompts/dim_preview.h"
 #include "ui/prompts/rubber_draw.h"
 
 DIM_WORK dim_work;
-DIM_COMMAND_SETTINGS dim_command_settings;
 
 void dim_work_clear() { dim_work = DIM_WORK{}; }
 
@@ -32,6 +38,16 @@ bool place_view_direction(D_POINT* out) {
   D_POINT a, b;
   view_view_to_world(&o, &a);
   view_view_to_world(&z, &b);
+  *out = place_sub(b, a);
+  return vec3_is_finite(out) && vec3_normalize(out);
+}
+
+// The view's x axis in model coordinates, of unit length; false without one.
+bool place_view_horizontal(D_POINT* out) {
+  const D_POINT o{0, 0, 0}, x{1, 0, 0};
+  D_POINT a, b;
+  view_view_to_world(&o, &a);
+  view_view_to_world(&x, &b);
   *out = place_sub(b, a);
   return vec3_is_finite(out) && vec3_normalize(out);
 }
@@ -387,10 +403,20 @@ int dim_set_plane(DIM_REC* d, const D_POINT* normal, D_POINT* out_points, int co
   D_POINT n = *normal;
   if (!vec3_is_finite(&n) || !vec3_normalize(&n)) return 0;
   dim_orient_normal(&n);
-  // x along the world x axis where the plane allows it, else along y.
-  D_POINT x = std::fabs(n.x) > 0.9 ? D_POINT{0, 1, 0} : D_POINT{1, 0, 0};
-  x = place_sub(x, place_times(n, vec3_dot(&x, &n)));
-  if (!vec3_normalize(&x)) return 0;
+  // x along the view's horizontal, so that a turned view keeps the text
+  // level on the screen; with a fixed direction, or a view that looks along
+  // the plane, along the world x axis where the plane allows it, else along y.
+  D_POINT x{0, 0, 0};
+  bool level = false;
+  if (!dim_work.fixed_set && place_view_horizontal(&x)) {
+    x = place_sub(x, place_times(n, vec3_dot(&x, &n)));
+    level = std::sqrt(vec3_dot(&x, &x)) > 0.1 && vec3_normalize(&x);
+  }
+  if (!level) {
+    x = std::fabs(n.x) > 0.9 ? D_POINT{0, 1, 0} : D_POINT{1, 0, 0};
+    x = place_sub(x, place_times(n, vec3_dot(&x, &n)));
+    if (!vec3_normalize(&x)) return 0;
+  }
   D_POINT y;
   vec3_cross(&n, &x, &y);
   if (dim_work.fixed_set && dim_work.fixed_angle != 0) {
@@ -537,10 +563,136 @@ int dim_grip_at_cursor(int x, int y, int aperture, int count, const D_POINT* poi
   return -1;
 }
 
+int dim_point_at_share(const DIM_REC* d, double share, D_POINT* out) {
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+  if (d->kind == DIM_KIND_ANGULAR) {
+    const D_POINT c = d->centre;
+    double angle = 0;
+    int turned = 0;
+    return dim_angle_layout(&c, &e0, &e1, d->arc_dir, share, out, &angle, &turned);
+  }
+  if (place_same(e0, e1)) return 0;
+  vec3_lerp(&e0, &e1, share, out);
+  return 1;
+}
+
+int dim_share_of_point(const DIM_REC* d, const D_POINT* point, double* share) {
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1], p = place_flat(*point);
+  if (d->kind != DIM_KIND_ANGULAR) {
+    D_POINT foot;
+    if (place_same(e0, e1) || !pt2_project_on_line(&e0, &e1, &p, &foot)) return 0;
+    *share = seg2_param_of_point(&e0, &e1, &foot);
+    return std::isfinite(*share);
+  }
+  const D_POINT c = d->centre;
+  double start = 0, sweep = 0, radius = 0;
+  if (!arc_angles_from_points(&c, &e0, &e1, d->arc_dir, &start, &sweep, &radius)) return 0;
+  const double span = std::fabs(sweep);
+  const D_POINT v = place_sub(p, c);
+  if (span < geo_angle_tolerance || !(std::hypot(v.x, v.y) >= geo_tolerance)) return 0;
+  // Beyond the arc the nearer end's side counts, as far round as the point lies.
+  const double a = place_angle_from(start, sweep, v);
+  if (a <= span)
+    *share = a / span;
+  else if (a - span < GEO_TWO_PI - a)
+    *share = a / span;
+  else
+    *share = -(GEO_TWO_PI - a) / span;
+  return 1;
+}
+
+namespace {
+
+// The direction point's offset from a free text point: along the line, or
+// for an angle a chord's length along the text's direction at its share.
+D_POINT place_text_direction(const DIM_REC* d) {
+  const D_POINT e0 = d->ends[0], e1 = d->ends[1];
+  if (d->kind != DIM_KIND_ANGULAR) return place_sub(e1, e0);
+  const D_POINT c = d->centre;
+  D_POINT at;
+  double angle = 0;
+  int turned = 0;
+  if (!dim_angle_layout(&c, &e0, &e1, d->arc_dir, d->text_pos, &at, &angle, &turned)) return place_sub(e1, e0);
+  const double chord = pt2_distance(&e0, &e1);
+  return {chord * std::cos(angle), chord * std::sin(angle), 0};
+}
+
+void place_clear_auto_text(DIM_REC* d) { d->d.flags = static_cast<std::uint16_t>(d->d.flags & ~DIM_FLAG_AUTO_TEXT); }
+
+}  // namespace
+
+DIM_REC* dim_update_text(const D_POINT* cursor, std::int16_t* code) {
+  *code = DIM_CODE_NONE;
+  DIM_REC* d = dim_work.dim;
+  D_POINT c;
+  if (!d || !vec3_is_finite(cursor) || !place_chained_cursor(d, cursor, &c)) return nullptr;
+  c = place_flat(c);
+  const std::int16_t state = dim_work.state[1];
+  switch (state) {
+    case DIM_STATE_TEXT_SHARE:
+    case DIM_STATE_LEADER_SHARE:
+    case DIM_STATE_TEXT_ALONG:
+    case DIM_STATE_LEADER_ALONG: {
+      double share = dim_work.text_share;
+      if (state == DIM_STATE_TEXT_ALONG || state == DIM_STATE_LEADER_ALONG) {
+        if (!dim_share_of_point(d, &c, &share)) return nullptr;
+        req_set_default_numbers(1, &share);
+      }
+      if (!std::isfinite(share)) return nullptr;
+      d->text_pos = share;
+      d->leader = DIM_TEXT_ON_LINE;
+      place_clear_auto_text(d);
+      const bool plain = state == DIM_STATE_TEXT_SHARE || state == DIM_STATE_TEXT_ALONG;
+      d->d.placement = plain ? DIM_TEXT_AT_PARAM : DIM_TEXT_LEADER;
+      break;
+    }
+    case DIM_STATE_LEADER_START: {
+      D_POINT on;
+      if (!dim_point_at_share(d, d->text_pos, &on)) return nullptr;
+      d->text_pts[0] = on;
+      d->text_pts[1] = c;
+      d->leader = DIM_TEXT_FREE;
+      d->d.placement = DIM_TEXT_LEADER;
+      break;
+    }
+    case DIM_STATE_LEADER_END: {
+      if (d->leader == DIM_TEXT_FREE) d->text_pts[0] = d->text_pts[1];
+      d->text_pts[1] = c;
+      d->leader = DIM_TEXT_WITH_LEADER;
+      const D_POINT t0 = d->text_pts[0];
+      if (place_same(t0, c)) {
+        // No second piece: the leader ends where its start was.
+        D_POINT on;
+        if (!dim_point_at_share(d, d->text_pos, &on)) return nullptr;
+        d->text_pts[1] = t0;
+        d->text_pts[0] = on;
+        d->leader = DIM_TEXT_FREE;
+      }
+      break;
+    }
+    case DIM_STATE_TEXT_POINT:
+      d->text_pts[0] = c;
+      d->text_pts[1] = place_add(c, place_text_direction(d));
+      place_clear_auto_text(d);
+      d->d.placement = DIM_TEXT_AT_POINT;
+      break;
+    case DIM_STATE_TEXT_DIRECTION: {
+      const D_POINT t0 = d->text_pts[0];
+      d->text_pts[1] = place_same(c, t0) ? place_add(t0, place_text_direction(d)) : c;
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  return place_rebuilt(d, code);
+}
+
 DIM_REC* dim_update(const D_POINT* cursor, std::int16_t* code) {
   *code = DIM_CODE_NONE;
   const DIM_REC* d = dim_work.dim;
   if (!d) return nullptr;
+  if (dim_work.state[1] >= DIM_STATE_TEXT_ALONG && dim_work.state[1] <= DIM_STATE_LEADER_END)
+    return dim_update_text(cursor, code);
   if (dim_work.state[1] == DIM_STATE_GRIP)
     return d->kind == DIM_KIND_LINEAR ? dim_move_grip_linear(cursor, code) : dim_move_grip_radial(cursor, code);
   if (d->kind == DIM_KIND_LINEAR || d->kind == DIM_KIND_RADIAL || d->kind == DIM_KIND_DIAMETER)
@@ -569,32 +721,81 @@ double dim_offset_value(const D_POINT* cursor, D_POINT* first, D_POINT* second) 
   return value;
 }
 
-namespace {
-int place_preview_segment(const D_POINT* a, const D_POINT* b, void* user) {
-  const MAT4* frame = static_cast<const MAT4*>(user);
-  D_POINT ma, mb;
-  mat4_xform_point(frame, a, &ma);
-  mat4_xform_point(frame, b, &mb);
-  return draw_line_preview(&ma, &mb);
-}
-}  // namespace
-
 int dim_preview() {
   DIM_REC* d = dim_work.dim;
   if (!d) return 1;
-  MAT4 frame = d->frame;
-  if (dim_work.font && dim_work.text_template)
-    return dim_generate_geometry(d, dim_work.font, dim_work.text_template, &place_preview_segment, &frame) ? 1 : 0;
-  // Without styles: the dimension line and its extension lines.
-  const D_POINT ends[2] = {d->ends[0], d->ends[1]}, objects[2] = {d->objects[0], d->objects[1]};
-  return place_preview_segment(&ends[0], &ends[1], &frame) && place_preview_segment(&objects[0], &ends[0], &frame) &&
-         place_preview_segment(&objects[1], &ends[1], &frame);
+  // The dimension prompts' rubber lines: in the current view, stopped by a
+  // waiting mouse move.
+  struct Run {
+    DIM_REC* d;
+    int stopped;
+  } run{d, 0};
+  const DraftSegmentFn segment = [](const D_POINT* a, const D_POINT* b, void* user) {
+    auto* r = static_cast<Run*>(user);
+    if (dim_preview_segment_cb(a, b, r->d)) return 1;
+    r->stopped = 1;
+    return 0;
+  };
+  if (dim_work.font && dim_work.text_template) {
+    dim_generate_geometry(d, dim_work.font, dim_work.text_template, segment, &run);
+  } else {
+    // Without styles: the dimension line and its extension lines.
+    const D_POINT ends[2] = {d->ends[0], d->ends[1]}, objects[2] = {d->objects[0], d->objects[1]};
+    if (segment(&ends[0], &ends[1], &run)) segment(&objects[0], &ends[0], &run);
+    if (!run.stopped) segment(&objects[1], &ends[1], &run);
+  }
+  return run.stopped ? 0 : wnd_redraw_may_continue();
 }
 
 int dim_preview_rband(int x, int y) {
+  anchors_state.inp_first_draw = 0;
   D_POINT c;
   cursor_model_point(x, y, &c);
   std::int16_t code = 0;
   if (!dim_update(&c, &code)) return 1;
   return dim_preview();
 }
+
+ENT_HEADER* dim_place_builder(DIM_REC* prepared, const std::int32_t answers[3], const D_POINT points[3]) {
+  std::int32_t n = 0;
+  const std::uint8_t* font = prepared->style.font ? draft_font_bytes(prepared->style.font, &n) : nullptr;
+  char* text_template =
+      prepared->style.text_template ? reinterpret_cast<char*>(draft_block_copy(prepared->style.text_template, &n))
+                                    : nullptr;
+  const std::int32_t code = answers ? answers[0] : 2;
+  ENT_HEADER* e = nullptr;
+  if (code != 1) {
+    const int option = code == 3 ? 2 : code == 5 ? 3 : 0;
+    e = dim_place_default(prepared, option, points, font, text_template);
+  } else {
+    const DIM_WORK held = dim_work;
+    dim_work_clear();
+    prepared->kind = DIM_KIND_ANGULAR;
+    dim_work.dim = prepared;
+    dim_work.font = font;
+    dim_work.text_template = text_template;
+    dim_work.state[0] = 0;
+    dim_work.state[1] = DIM_STATE_NEW_3D;
+    dim_work.points[0] = points[0];
+    dim_work.points[1] = points[1];
+    dim_work.points[2] = points[0];
+    dim_work.points[3] = points[2];
+    dim_work.count = 4;
+    // The cursor between the legs at the second point's distance.
+    D_POINT u = place_sub(points[1], points[0]), w = place_sub(points[2], points[0]), between{0, 0, 0};
+    const double radius = vec3_distance(&points[0], &points[1]);
+    std::int16_t code_out = 0;
+    if (vec3_normalize(&u) && vec3_normalize(&w) && (between = place_add(u, w), vec3_normalize(&between))) {
+      const D_POINT cursor = place_add(points[0], place_times(between, radius));
+      if (DIM_REC* d = dim_update(&cursor, &code_out)) {
+        e = obj_alloc(OT_DIM);
+        if (e) std::memcpy(ent_data(e), d, sizeof *d);
+      }
+    }
+    dim_work = held;
+  }
+  std::free(text_template);
+  return e;
+}
+
+void dim_place_install() { draft_seams.dim_builder = &dim_place_builder; }

@@ -11,30 +11,30 @@
 
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
+#include "scene/drafting/dim_settings.h"
 #include "scene/drafting/draft_types.h"
 
-// Interaction states (dim_work.state[1]).
-enum : std::int16_t {
-  DIM_STATE_NEW = 1,
-  DIM_STATE_BASELINE = 2,
-  DIM_STATE_CONTINUED = 3,
-  DIM_STATE_CIRCLE_PICKED = 12,
-  DIM_STATE_CIRCLE_POINTS = 13,
-  DIM_STATE_NEW_3D = 14,
-  DIM_STATE_GRIP = 15,
-};
 // Radial forms (dim_work.state[0] of a radius or diameter).
 enum : std::int16_t { DIM_RADIAL_OUTSIDE = 7, DIM_RADIAL_NORMAL = 8 };
 // The record's kind of a diameter (the layout draws it as a straight line).
 constexpr std::int16_t DIM_KIND_DIAMETER = 3;
-// Linear kinds (dim_work.state[0] of a linear dimension).
+// Text states (dim_work.state[1]) of an edited dimension's text: along the
+// line by a point (4) or a typed share (7); at a free point (5) turned
+// towards a direction point (6); with a leader from the line, its share by a
+// point (8) or typed (9), its start (10) and its end (11).
 enum : std::int16_t {
-  DIM_LINEAR_VERTICAL = 1,
-  DIM_LINEAR_HORIZONTAL = 2,
-  DIM_LINEAR_ALIGNED = 3,
-  DIM_LINEAR_MOVED = 4,
-  DIM_LINEAR_FREE = 5,
+  DIM_STATE_TEXT_ALONG = 4,
+  DIM_STATE_TEXT_POINT = 5,
+  DIM_STATE_TEXT_DIRECTION = 6,
+  DIM_STATE_TEXT_SHARE = 7,
+  DIM_STATE_LEADER_ALONG = 8,
+  DIM_STATE_LEADER_SHARE = 9,
+  DIM_STATE_LEADER_START = 10,
+  DIM_STATE_LEADER_END = 11,
 };
+// Text modes (the record's leader byte): on the line at its share, at a free
+// point, at a free point with a leader.
+enum : std::uint8_t { DIM_TEXT_ON_LINE = 0, DIM_TEXT_FREE = 1, DIM_TEXT_WITH_LEADER = 2 };
 // Codes of an update that gives no dimension.
 enum : std::int16_t { DIM_CODE_NONE = 0, DIM_CODE_WITHIN_PREVIOUS = 1, DIM_CODE_NO_RADIUS = 2 };
 
@@ -56,20 +56,12 @@ struct DIM_WORK {
   int fixed_set = 0;
   D_POINT fixed_direction = {0, 0, 1};
   double fixed_angle = 0;
+  // The share typed in the text states 7 and 9.
+  double text_share = 0;
 };
 extern DIM_WORK dim_work;
 // Cleared: no record, no points, no fixed direction.
 void dim_work_clear();
-
-// What the dimension commands keep between runs (besides the drafting settings).
-struct DIM_COMMAND_SETTINGS {
-  std::int16_t kind_filter = 0;        // the kind a pick of a dimension accepts
-  double spacing_factor = 1.5;         // baseline spacing in text heights
-  std::int16_t linear_kind = DIM_LINEAR_ALIGNED;
-  std::int16_t entry_mode = DIM_STATE_NEW;
-  std::int16_t angular_kind = 0;
-};
-extern DIM_COMMAND_SETTINGS dim_command_settings;
 
 // The rebuilt record when the cursor (model) gives a dimension, else null
 // with the code.
@@ -78,6 +70,18 @@ DIM_REC* dim_update_linear(const D_POINT* cursor, std::int16_t* code);
 // Legs P0-P1 and P2-P3 (new), or the previous angle's D1, D2, E1, E2 and
 // centre (chained); the direction byte from state[0].
 DIM_REC* dim_update_angular(const D_POINT* cursor, std::int16_t* code);
+
+// The text of the record moved by the cursor (model) in the text states
+// 4..11, the rest of the record as it is; null when the record does not
+// build or the cursor cannot reach its plane.
+DIM_REC* dim_update_text(const D_POINT* cursor, std::int16_t* code);
+// The point of the dimension line (of the arc for an angle) at a share of
+// its length (0 at D1, 1 at D2), in the record's plane; 0 when the line
+// cannot be formed.
+int dim_point_at_share(const DIM_REC* d, double share, D_POINT* out);
+// The share of the dimension line (arc) at the foot of a plane point; 0 when
+// the line cannot be formed.
+int dim_share_of_point(const DIM_REC* d, const D_POINT* point, double* share);
 
 // A grip of an edited dimension moved to the cursor (model); the grip
 // (0, 1 a measured point, 2 the dimension line) in state[0], the work points
@@ -103,7 +107,22 @@ int dim_set_plane(DIM_REC* d, const D_POINT* normal, D_POINT* out_points, int co
 // shown as the prompt's default number; P0 and P1 moved by the offset when asked.
 double dim_offset_value(const D_POINT* cursor, D_POINT* first, D_POINT* second);
 
-// The rubber band of the dimension under the cursor (a ReqPointFn).
+// The rubber band of the dimension under the cursor (a ReqPointFn): the
+// record updated for the cursor, then drawn as the dimension prompts' rubber
+// lines (ui/prompts/dim_preview.h).
 int dim_preview_rband(int x, int y);
-// Draws the current record in the preview colour.
+// Draws the current record as those rubber lines; 0 when a waiting mouse
+// move or the view stopped it.
 int dim_preview();
+
+// The dimension builder of dim_create (draft_seams.dim_builder): answers[0]
+// the builder's option (2 linear, 1 angular, 3 radius, 5 diameter), the points
+// the first, the second and the text point. An angle is placed by the rules
+// above as a new angle in the plane of its points: the vertex the first point,
+// its legs through the second and the text point, the arc at the second
+// point's distance between them. The other kinds keep the drafting's own
+// placement (dim_place_default). The work state is given back as it was.
+struct ENT_HEADER;
+ENT_HEADER* dim_place_builder(DIM_REC* prepared, const std::int32_t answers[3], const D_POINT points[3]);
+// Fills draft_seams.dim_builder.
+void dim_place_install();

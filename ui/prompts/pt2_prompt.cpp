@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "input/select/sel_req.h"
 #include "macro/input_aids.h"
 #include "macro/scanner.h"
+#include "scene/drafting/dim_chain.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
@@ -59,4 +61,9 @@ int pt2_prompt_echo_stage(int block, int numbers, const std::int32_t* options, c
 int pt2_prompt_echo_stage_same(int block, int numbers, const std::int32_t* options, const char* prompt,
                                std::int16_t param, ReqPointFn draw, ReqPointFn point_callback) {
   return pt2_prompt_echo_stage(block, numbers, options, options, prompt, param, draw, point_callback);
+}
+
+ENT_HEADER* dim_pick_root_filter(ENT_HEADER* picked) {
+  ENT_HEADER* root = picked ? obj_root(picked) : nullptr;
+  return obj_has_chain_block(root) ? root : nullptr;
 }

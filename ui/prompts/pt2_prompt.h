@@ -30,3 +30,9 @@ int pt2_prompt_echo_stage(int block, int numbers, const std::int32_t* options, c
                           const char* prompt, std::int16_t param, ReqPointFn draw, ReqPointFn point_callback);
 int pt2_prompt_echo_stage_same(int block, int numbers, const std::int32_t* options, const char* prompt,
                                std::int16_t param, ReqPointFn draw, ReqPointFn point_callback);
+
+struct ENT_HEADER;
+// The pick filter of the commands that take a dimension chain: the picked
+// object's top-level object when it carries a chain's block (type 405), else
+// null (a part of the chain picks the whole chain).
+ENT_HEADER* dim_pick_root_filter(ENT_HEADER* picked);

@@ -27,6 +27,7 @@
 #include "scene/select/select.h"
 #include "ui/dialogs/sel_filters.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/pt2_prompt.h"
 #include "ui/prompts/rubber_draw.h"
 #include "ui/select/hover_pick.h"
 
@@ -410,7 +411,7 @@ int inp_ask_two_points(int no_block, void*, const void*, int, const char* prompt
   };
   D_POINT first_world{};
   if (*stage == 0) {
-    const int r = inp_get_point(1, 0, nullptr, nullptr, prompt, nullptr);
+    const int r = pt2_prompt_echo_stage(1, 0, nullptr, nullptr, prompt, 0, nullptr, nullptr);
     if (r != REQ_LABEL) return stop(r);
     first_world = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
     points[0] = first_world;
@@ -421,7 +422,8 @@ int inp_ask_two_points(int no_block, void*, const void*, int, const char* prompt
   view_slot_set(0, &first_world);
   anchors_state.inp_first_draw = 1;
   for (;;) {
-    const int r = inp_get_point(1, 0, nullptr, nullptr, txt_load(kSecondPointText), draw ? draw : rubber_cb_rect);
+    const int r = pt2_prompt_echo_stage(1, 0, nullptr, nullptr, txt_load(kSecondPointText), 0,
+                                        draw ? draw : rubber_cb_rect, nullptr);
     if (r != REQ_LABEL) return stop(r);
     const D_POINT second{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
     if (!vec3_equal_tol(&second, &first_world, geo_tolerance)) {

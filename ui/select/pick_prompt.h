@@ -65,7 +65,8 @@ int inp_ask_whole_number(std::int32_t* out);
 // band_length belong to the caller's rubber band (kept for it, not read);
 // draw: null for the rectangle from the first point. stage: 0 before the first
 // point, 1 after it, 2 done (a stage of 1 asks the second point only, from
-// points[0]). Points in world coordinates, as the point prompt answers them;
+// points[0]). Each point is asked through pt2_prompt_echo (it becomes the last
+// point and is echoed). Points in world coordinates, as the point prompt answers them;
 // a second point equal to the first shows 13146 and is asked again. 3 with both; 2, 6 and 11
 // when the user stopped; other results unchanged.
 int inp_ask_two_points(int no_block, void* owner, const void* band, int band_length, const char* prompt,

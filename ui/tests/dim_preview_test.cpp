@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "geom/kernel/vp2.h"
 #include "macro/input_aids.h"
@@ -16,6 +18,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "scene/tests/drafting/draft_fixture.h"
+#include "ui/drafting/dim_place.h"
 
 namespace {
 
@@ -220,6 +223,48 @@ TEST_F(DimPreviewTest, TheWholeDimensionFollowsTheCursor) {
   EXPECT_FALSE(lit({20, 70, 0}));
   move_waiting();
   EXPECT_EQ(dim_preview_all(), 0);
+}
+
+// The dimension commands draw their placement with the same rubber lines:
+// a horizontal dimension placed through the cursor lights what the band of
+// the whole dimension lights for the same record.
+TEST_F(DimPreviewTest, TheCommandsBandDrawsThePlacedDimensionAsTheDimensionBand) {
+  DIM_REC record = linear(60, "A");
+  std::int32_t n = 0;
+  char* text = reinterpret_cast<char*>(draft_block_copy(record.style.text_template, &n));
+  ASSERT_NE(text, nullptr);
+  dim_work_clear();
+  dim_work.dim = &record;
+  dim_work.font = font();
+  dim_work.text_template = text;
+  dim_work.state[0] = DIM_LINEAR_HORIZONTAL;
+  dim_work.state[1] = DIM_STATE_NEW;
+  dim_work.points[0] = {20, 10, 0};
+  dim_work.points[1] = {80, 10, 0};
+  dim_work.count = 2;
+  g_cursor = {50, 50, 0};
+  EXPECT_EQ(dim_preview_rband(5, 5), 1);
+  const D_POINT m0 = record.ends[0], m1 = record.ends[1];
+  const MAT4 frame = record.frame;
+  D_POINT w0, w1;
+  mat4_xform_point(&frame, &m0, &w0);
+  mat4_xform_point(&frame, &m1, &w1);
+  EXPECT_NEAR(w0.y, 50, 1e-9);
+  EXPECT_NEAR(std::fabs(w1.x - w0.x), 60, 1e-9);
+  const std::vector<std::uint8_t> by_command(screen_maps.screen_map,
+                                             screen_maps.screen_map + screen_maps.stride * screen_maps.height);
+  EXPECT_TRUE(lit({20, 30, 0}));  // an extension line
+  EXPECT_TRUE(lit({25, 50, 0}));  // the dimension line
+  pic_clear(0);
+  dim_preview_state.dim = record;
+  EXPECT_EQ(dim_preview_all(), 1);
+  const std::vector<std::uint8_t> by_band(screen_maps.screen_map,
+                                          screen_maps.screen_map + screen_maps.stride * screen_maps.height);
+  EXPECT_EQ(by_command, by_band);
+  move_waiting();
+  EXPECT_EQ(dim_preview_rband(5, 5), 0);
+  dim_work_clear();
+  std::free(text);
 }
 
 }  // namespace

@@ -342,12 +342,19 @@ TEST_F(PickPromptTest, TheCountAndTwoPointPrompts) {
   D_POINT points[2]{};
   std::int16_t stage = 0;
   {
+    // Each point entered is echoed and becomes the last point.
+    static std::vector<std::string> echoed;
+    echoed.clear();
+    point_prompt_seams.echo_line = [](const char* text) { echoed.push_back(text); };
     Feed feed{"1,2,0", "1,2,0", "5,6,0"};
     EXPECT_EQ(inp_ask_two_points(0, nullptr, nullptr, 0, "First", nullptr, points, &stage), REQ_LABEL);
+    point_prompt_seams.echo_line = nullptr;
     EXPECT_TRUE(said(MSG_PICK_SAME_POINT));
     EXPECT_EQ(stage, 2);
     EXPECT_DOUBLE_EQ(points[0].x, 1);
     EXPECT_DOUBLE_EQ(points[1].y, 6);
+    EXPECT_EQ(echoed, (std::vector<std::string>{"   1.000,    2.000", "   1.000,    2.000", "   5.000,    6.000"}));
+    EXPECT_DOUBLE_EQ(inp_point_state.last_point.x, 5);
   }
   // Stopped at the second point: the stage says where.
   stage = 0;

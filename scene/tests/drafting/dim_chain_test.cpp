@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
 #include "geom/tests/model/model_fixture.h"
 #include "scene/drafting/draft_seams.h"
 #include "scene/tests/drafting/draft_fixture.h"
@@ -98,6 +99,45 @@ TEST_F(DimChainTest, TheDescriptorRebuildsTheChainAndSurvivesItsBlock) {
   ASSERT_NE(again, nullptr);
   made_.push_back(again);
   EXPECT_EQ(values(again), values(first));
+  // Both groups carry the descriptor as their data block, and a copy of the
+  // group carries it too.
+  for (ENT_HEADER* e : {first, again}) {
+    ASSERT_TRUE(obj_has_chain_block(e));
+    EXPECT_EQ(std::vector<std::uint8_t>(e->blob, e->blob + block.size()), block);
+    DIM_CHAIN carried;
+    ASSERT_EQ(dim_chain_of_object(e, &carried), 1);
+    EXPECT_EQ(carried.points.GetCount(), 3);
+  }
+  ENT_HEADER* copy = nullptr;
+  ASSERT_TRUE(obj_copy_tree(first, &copy, 0, nullptr));
+  made_.push_back(copy);
+  EXPECT_TRUE(obj_has_chain_block(copy));
+  // A member of the chain carries nothing of its own.
+  EXPECT_FALSE(obj_has_chain_block(ent_data_as<GROUP_DATA>(first)->members.first));
+}
+
+// A descriptor replaces the block the object had; one whose points would
+// not fit the block's 16-bit length leaves the object as it was.
+TEST_F(DimChainTest, AnAttachedBlockReplacesTheOldOneAndMustFitItsLength) {
+  points({{0, 0, 0}, {10, 0, 0}, {25, 0, 0}});
+  DIM_CHAIN chain;
+  ENT_HEADER* e = build(0, 0, 1, &chain);
+  ASSERT_NE(e, nullptr);
+  DIM_CHAIN longer = chain;
+  for (int k = 0; k < 2724; ++k) longer.points.Add(D_POINT{30.0 + k, 0, 0});
+  ASSERT_EQ(longer.points.GetCount(), 2727);
+  EXPECT_EQ(obj_attach_block(e, &longer), 0);
+  DIM_CHAIN kept;
+  ASSERT_EQ(dim_chain_of_object(e, &kept), 1);
+  EXPECT_EQ(kept.points.GetCount(), 3);
+  longer.points.RemoveAt(2726);
+  ASSERT_EQ(obj_attach_block(e, &longer), 1);
+  ASSERT_EQ(dim_chain_of_object(e, &kept), 1);
+  EXPECT_EQ(kept.points.GetCount(), 2726);
+  // A block of another type is no chain's.
+  e->blob[2] = 0x94;
+  EXPECT_FALSE(obj_has_chain_block(e));
+  EXPECT_EQ(dim_chain_of_object(e, &kept), 0);
 }
 
 }  // namespace dim_chain_test

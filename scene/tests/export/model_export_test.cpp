@@ -8,7 +8,6 @@
 #include "core/files/bfs.h"
 #include "testing/temp_folder.h"
 
-using ordel_test::file_bytes;
 using ordel_test::folder_names;
 using ordel_test::TempFolder;
 
@@ -46,7 +45,7 @@ class ModelExportTest : public ::testing::Test {
 TEST_F(ModelExportTest, WithoutWritersNothingIsWritten) {
   EXPECT_EQ(export_stl(target_.c_str()), 0);
   EXPECT_EQ(export_polygon_dump((dir_.str() + "dump.txt").c_str()), 0);
-  EXPECT_EQ(file_bytes(target_), "old model");
+  EXPECT_EQ(ordel_test::file_bytes(target_), "old model");
   EXPECT_EQ(folder_names(dir_.str()).size(), 1u);
 }
 
@@ -55,7 +54,7 @@ TEST_F(ModelExportTest, AFailedExportLeavesTheOldFile) {
   model_export_seams.stl_objects = put_objects;
   model_export_seams.stl_end = fail_end;
   EXPECT_EQ(export_stl(target_.c_str()), 0);
-  EXPECT_EQ(file_bytes(target_), "old model");
+  EXPECT_EQ(ordel_test::file_bytes(target_), "old model");
   EXPECT_EQ(folder_names(dir_.str()).size(), 1u);
 }
 
@@ -66,12 +65,12 @@ TEST_F(ModelExportTest, AWholeExportReplacesTheFileWithTheWholeScene) {
   g_seen_whole = -1;
   EXPECT_EQ(export_stl(target_.c_str()), 1);
   EXPECT_EQ(g_seen_whole, 1);
-  EXPECT_EQ(file_bytes(target_), "head\nfacets\n\nend\n");
+  EXPECT_EQ(ordel_test::file_bytes(target_), "head\nfacets\n\nend\n");
   model_export_state.dump_whole_scene = 0;
   const std::string dump = dir_.str() + "dump.txt";
   EXPECT_EQ(export_polygon_dump(dump.c_str()), 1);
   EXPECT_EQ(g_seen_whole, 0);
-  EXPECT_EQ(file_bytes(dump), "head\nfacets\n\nend\n");
+  EXPECT_EQ(ordel_test::file_bytes(dump), "head\nfacets\n\nend\n");
 }
 
 }  // namespace

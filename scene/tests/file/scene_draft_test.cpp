@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/app/app_record.h"
 #include "core/msg/ui_text.h"
 #include "core/scenefile/keyed.h"
 #include "core/text/resfield.h"
@@ -24,6 +26,8 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/blocks/blockdefs.h"
+#include "scene/drafting/dim_chain.h"
+#include "scene/drafting/dim_settings.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_scene_file.h"
 #include "scene/drafting/draft_texts.h"
@@ -524,5 +528,178 @@ TEST_F(DraftFileTest, AnOldBodysTextFindsItsFontAndTextInItsDraftLists) {
   obj_destroy_list(&list);
 }
 
+// A chain's Group comes back from the file with the descriptor it carries.
+TEST_F(DraftFileTest, AChainsGroupKeepsItsDescriptorThroughTheFile) {
+  BARR points{};
+  barr_init(&points, sizeof(D_POINT));
+  for (const D_POINT& p : {D_POINT{0, 0, 0}, D_POINT{10, 5, 0}, D_POINT{25, 5, 0}}) barr_append(&points, &p);
+  const D_POINT offset{0, -10, 0}, step{0, -7, 0};
+  DIM_CHAIN chain;
+  ENT_HEADER* group = dim_chain_build(&points, 0, &offset, &step, nullptr, 0, 0, nullptr, 1, 1.0, &chain);
+  barr_free(&points);
+  ASSERT_NE(group, nullptr);
+  add(group);
+  const Bytes first = save("chain.j7");
+  ASSERT_TRUE(scene_model_new());
+  ASSERT_EQ(load("chain.j7"), 1) << ::testing::PrintToString(lines());
+  ENT_HEADER* back = nth(1);
+  ASSERT_NE(back, nullptr);
+  DIM_CHAIN carried;
+  ASSERT_EQ(dim_chain_of_object(back, &carried), 1);
+  ASSERT_EQ(carried.points.GetCount(), 3);
+  EXPECT_EQ(carried.points[2].x, 25);
+  EXPECT_EQ(carried.chain_flags, DIM_CHAIN_HORIZONTAL);
+  EXPECT_EQ(save("again.j7"), first);
+}
+
+// The drafting settings go with the scene: saved in the tail, taken when a
+// file's settings are taken, and saved again to the same bytes. A file
+// without them (an older writer) leaves the settings as they were.
+class DraftSettingsFileTest : public DraftFileTest {
+ protected:
+  void SetUp() override {
+    DraftFileTest::SetUp();
+    saved_commands_ = dim_command_settings;
+    before_ = app_record;
+    record_.merge_load = 1;
+    app_record = &record_;
+  }
+  void TearDown() override {
+    app_record = before_;
+    dim_command_settings = saved_commands_;
+    draft_settings_defaults();
+    DraftFileTest::TearDown();
+  }
+  static DRAFT_SETTINGS& settings() { return *drafting_state.draft_settings; }
+  // Every setting the file keeps changed from its default.
+  void change_settings() {
+    DRAFT_SETTINGS& d = settings();
+    draft_text_release(d.templates[0]);
+    d.templates[0] = d.dim_styles[0].text_template = draft_set_block(DRAFT_LIST_TEXTS, "L=<>", 5);
+    d.dim_styles[0].font = load_font("alt.shx");
+    d.dim_styles[1].step = 0.5;
+    d.dim_styles[2].text.height = 7.25;
+    d.dim_styles[3].format = DIM_FORMAT_DEG_MIN_SEC;
+    d.dim.arrow_size = 6;
+    d.dim.flags = 0x8;
+    d.dim.arrow_kind[1] = 2;
+    d.default_arrow_kind = 3;
+    d.dim_factor = 2;
+    d.size_factor = 1.5;
+    dim_command_settings = {2, 3.0, DIM_LINEAR_HORIZONTAL, DIM_STATE_BASELINE, 1};
+  }
+  // The tail's block of the settings: where its content starts in the file.
+  static std::size_t block_at(const Bytes& file) {
+    const std::string tag("\xFE\xFF\x01\x00", 4);
+    const std::size_t at = find(file, tag);
+    return at == std::string::npos ? at : at + 2;
+  }
+  DIM_COMMAND_SETTINGS saved_commands_;
+  APP_RECORD record_{};
+  APP_RECORD* before_ = nullptr;
+};
+
+TEST_F(DraftSettingsFileTest, TheSettingsComeBackWithTheSceneAndSaveToTheSameBytes) {
+  change_settings();
+  const Bytes first = save("settings.j7");
+  ASSERT_NE(block_at(first), std::string::npos);
+  // As a fresh run has them.
+  draft_settings_defaults();
+  dim_command_settings = DIM_COMMAND_SETTINGS{};
+  ASSERT_TRUE(scene_model_new());
+  ASSERT_EQ(load("settings.j7"), 1) << ::testing::PrintToString(lines());
+  const DRAFT_SETTINGS& d = settings();
+  EXPECT_EQ(draft_text_lines(d.dim_styles[0].text_template), std::vector<std::string>{"L=<>"});
+  EXPECT_EQ(d.templates[0], d.dim_styles[0].text_template);
+  EXPECT_EQ(draft_text_lines(d.dim_styles[2].text_template), std::vector<std::string>{"R<>"});
+  int error = 0;
+  EXPECT_EQ(d.dim_styles[0].font, draft_load_file("alt.shx", &error));
+  EXPECT_EQ(d.dim_styles[1].font, drafting_state.draft_info->dim_font);
+  EXPECT_EQ(d.dim_styles[1].step, 0.5);
+  EXPECT_EQ(d.dim_styles[2].text.height, 7.25);
+  EXPECT_EQ(d.dim_styles[3].format, DIM_FORMAT_DEG_MIN_SEC);
+  EXPECT_EQ(d.dim.arrow_size, 6);
+  EXPECT_EQ(d.dim.flags, 0x8);
+  EXPECT_EQ(d.dim.arrow_kind[1], 2);
+  EXPECT_EQ(d.default_arrow_kind, 3);
+  EXPECT_EQ(d.dim_factor, 2);
+  EXPECT_EQ(d.size_factor, 1.5);
+  const DIM_COMMAND_SETTINGS& c = dim_command_settings;
+  EXPECT_EQ(c.kind_filter, 2);
+  EXPECT_EQ(c.spacing_factor, 3.0);
+  EXPECT_EQ(c.linear_kind, DIM_LINEAR_HORIZONTAL);
+  EXPECT_EQ(c.entry_mode, DIM_STATE_BASELINE);
+  EXPECT_EQ(c.angular_kind, 1);
+  EXPECT_EQ(save("again.j7"), first);
+  // A load that merges without taking the file's settings leaves them alone.
+  draft_settings_defaults();
+  dim_command_settings = DIM_COMMAND_SETTINGS{};
+  record_.merge_load = 0;
+  ASSERT_TRUE(scene_model_new());
+  ASSERT_EQ(load("settings.j7"), 1);
+  EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW);
+  EXPECT_EQ(draft_text_lines(settings().dim_styles[0].text_template), std::vector<std::string>{"<>"});
+}
+
+TEST_F(DraftSettingsFileTest, AFileWithoutTheSettingsOpensAndLeavesThemAsTheyWere) {
+  const auto writer = scene_file_seams.draft_settings_write;
+  scene_file_seams.draft_settings_write = nullptr;
+  const Bytes older = save("older.j7");
+  scene_file_seams.draft_settings_write = writer;
+  EXPECT_EQ(block_at(older), std::string::npos);
+  change_settings();
+  ASSERT_TRUE(scene_model_new());
+  ASSERT_EQ(load_bytes(older), 1) << ::testing::PrintToString(lines());
+  EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_BASELINE);
+  EXPECT_EQ(settings().dim.arrow_size, 6);
+  EXPECT_EQ(draft_text_lines(settings().dim_styles[0].text_template), std::vector<std::string>{"L=<>"});
+}
+
+// A value the settings cannot take, or a block that ends before its fields,
+// refuses the file and changes nothing; a newer layout is passed over.
+TEST_F(DraftSettingsFileTest, ADamagedSettingsBlockChangesNothing) {
+  change_settings();
+  const Bytes file = save("d.j7");
+  const std::size_t at = block_at(file);
+  ASSERT_NE(at, std::string::npos);
+  // The last fields: kind filter, spacing, linear kind, entry mode and
+  // angular kind, then the six zero bytes that end the tail.
+  const std::size_t angular = file.size() - 6 - 2, entry = angular - 2, linear = entry - 2, spacing = linear - 8;
+  const std::uint8_t nan[8] = {0, 0, 0, 0, 0, 0, 0xF8, 0x7F};
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    int loads;
+  } cases[] = {
+      {"entry mode 7", [&](Bytes& b) { b[entry] = 7; }, 0},
+      {"linear kind 0", [&](Bytes& b) { b[linear] = 0; }, 0},
+      {"angular kind 2", [&](Bytes& b) { b[angular] = 2; }, 0},
+      {"spacing NaN", [&](Bytes& b) { std::memcpy(&b[spacing], nan, 8); }, 0},
+      {"a font name without its zero",
+       [&](Bytes& b) { b[at + 2 + 4 + get32(b, at + 2) - 1] = 'x'; }, 0},
+      {"a font name longer than a path", [&](Bytes& b) { put32(b, at + 2, 100000); }, 0},
+      {"a layout to come", [&](Bytes& b) { b[at] = 2; }, 1},
+  };
+  for (const auto& c : cases) {
+    Bytes changed = file;
+    c.change(changed);
+    ASSERT_TRUE(scene_model_new());
+    draft_settings_defaults();
+    dim_command_settings = DIM_COMMAND_SETTINGS{};
+    lines().clear();
+    EXPECT_EQ(load_bytes(changed), c.loads) << c.what;
+    EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW) << c.what;
+    EXPECT_EQ(settings().dim.arrow_size, 4) << c.what;
+    EXPECT_EQ(draft_text_lines(settings().dim_styles[0].text_template), std::vector<std::string>{"<>"}) << c.what;
+  }
+  // The block's length one short: its last field is cut.
+  Bytes cut = file;
+  put32(cut, at - 6, get32(cut, at - 6) - 1);
+  ASSERT_TRUE(scene_model_new());
+  EXPECT_EQ(load_bytes(cut), 0);
+  EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW);
+}
+
 }  // namespace scene_draft_cases
+
 }  // namespace
