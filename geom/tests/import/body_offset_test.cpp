@@ -84,27 +84,10 @@ class BodyOffsetTest : public model_test::ModelTest {
     if (e) made_.push_back(e);
     return e;
   }
-  // A body whose pieces (per_piece faces each, ids from first_id) are linked
-  // across their borders, as assembled bodies are.
-  ENT_HEADER* linked(const Faces& f, std::size_t per_piece, std::int16_t first_id = -32767) {
-    CNTR_SET set{};
-    EXPECT_TRUE(cntr_set_init(&set));
-    std::int16_t id = first_id;
-    for (std::size_t first = 0; first < f.loops.size(); first += per_piece) {
-      CNTR* r = facet_body::piece(f, first, std::min(per_piece, f.loops.size() - first), id++);
-      EXPECT_NE(r, nullptr);
-      if (r) {
-        EXPECT_TRUE(cntr_set_add(r, &set));
-      }
-      cntr_free(&r);
-    }
-    ENT_LIST list;
-    lst_init(&list);
-    EXPECT_EQ(cntr_set_make_bodies(&set, 1, solid_state.geo_smooth_angle, &list, nullptr), 1);
-    cntr_set_free(&set);
-    ENT_HEADER* e = list.first;
-    if (e) lst_remove(&list, e);
-    obj_destroy_list(&list);
+  // The faces as a body whose pieces are linked across their borders.
+  ENT_HEADER* linked(const Faces& f, std::size_t per_piece) {
+    ENT_HEADER* e = facet_body::linked_body(f, per_piece);
+    EXPECT_NE(e, nullptr);
     return keep(e);
   }
   cntr_test::SetFolder folder_{"body_offset"};

@@ -79,25 +79,10 @@ class BodyCheckTest : public model_test::ModelTest {
   ENT_HEADER* body(const Faces& f, std::size_t per_piece) {
     return keep(facet_body::body(f, model_test::identity(), per_piece, -32767));
   }
-  // The faces assembled into a body whose pieces are linked across their borders.
+  // The faces as a body whose pieces are linked across their borders.
   ENT_HEADER* linked(const Faces& f, std::size_t per_piece) {
-    CNTR_SET set{};
-    EXPECT_TRUE(cntr_set_init(&set));
-    std::int16_t id = -32767;
-    for (std::size_t first = 0; first < f.loops.size(); first += per_piece) {
-      CNTR* r = facet_body::piece(f, first, std::min(per_piece, f.loops.size() - first), id++);
-      if (r) {
-        EXPECT_TRUE(cntr_set_add(r, &set));
-      }
-      cntr_free(&r);
-    }
-    ENT_LIST list;
-    lst_init(&list);
-    EXPECT_EQ(cntr_set_make_bodies(&set, 1, solid_state.geo_smooth_angle, &list, nullptr), 1);
-    cntr_set_free(&set);
-    ENT_HEADER* e = list.first;
-    if (e) lst_remove(&list, e);
-    obj_destroy_list(&list);
+    ENT_HEADER* e = facet_body::linked_body(f, per_piece);
+    EXPECT_NE(e, nullptr);
     return keep(e);
   }
   BODY_CHECK_SEAMS saved_{};
