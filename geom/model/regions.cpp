@@ -205,6 +205,7 @@ bool within_piece(const CNTR* r) { return r->nv <= CNTR_PIECE_VERTS && r->ne <= 
 // else a record per region. 1, or 0.
 int fill_set(CNTR_SET* set, const BOOL_SNAP& snap, const std::vector<Loop>& loops,
              const std::vector<Region>& regions) {
+  const std::uint16_t first_id = regions_state.next_id;
   CNTR* r = region_record();
   if (!r) return 0;
   std::unordered_map<int, int> local;
@@ -218,6 +219,8 @@ int fill_set(CNTR_SET* set, const BOOL_SNAP& snap, const std::vector<Loop>& loop
   }
   cntr_free(&r);
   if (!ok) return 0;
+  // The records of the regions take the ids from the first on.
+  regions_state.next_id = first_id;
   for (const Region& g : regions) {
     r = region_record();
     local.clear();

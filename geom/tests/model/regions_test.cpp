@@ -100,9 +100,12 @@ TEST_F(RegionsTest, ManyPointsGoRegionByRegionAndEachRunNumbersAgain) {
   for (int run = 0; run < 2; ++run) {
     REGION_CHAINS chains{circle(0, 0, 5, 120), circle(20, 0, 5, 120), circle(40, 0, 5, 120)};
     ASSERT_EQ(regions_from_chains(&chains, &out_), 1);
-    EXPECT_EQ(regions_state.next_id, 32769 + 1 + 3);
+    EXPECT_EQ(regions_state.next_id, 32769 + 3);
     ASSERT_EQ(out_->type, OT_GROUP);
-    EXPECT_EQ(pieces_of(out_).size(), 3u);
+    std::vector<int> ids;
+    for (const PieceInfo& p : pieces_of(out_)) ids.push_back(p.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{-32767, -32766, -32765}));
     if (out_) obj_destroy(out_, nullptr);
     out_ = nullptr;
   }
