@@ -59,11 +59,17 @@ std::vector<D_POINT> circle(double cx, double cy, double r, int n) {
 
 class RegionsTest : public ModelTest {
  protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    saved_ = regions_state;
+  }
   void TearDown() override {
     if (out_) obj_destroy(out_, nullptr);
+    regions_state = saved_;
     ModelTest::TearDown();
   }
   ENT_HEADER* out_ = nullptr;
+  REGIONS_STATE saved_{};
 };
 
 TEST_F(RegionsTest, AnOutlineAndAHoleAreOneRegionOfTwoLoops) {
