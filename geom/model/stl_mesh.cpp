@@ -185,7 +185,11 @@ int stl_mesh_body(ENT_HEADER*, OMOD_WALK* walk) {
   auto* levels = reinterpret_cast<StlBodyLevels*>(walk->user[0]);
   if (walk->transform)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
-  if (!cntr_check(r) || !stl_mesh_record(r, levels->options)) return 0;
+  if (!cntr_check(r)) return 0;
+  if (stl_mesh_seams.after_write_hook) stl_mesh_seams.after_write_hook(1);
+  const int written = stl_mesh_record(r, levels->options);
+  if (stl_mesh_seams.after_write_hook) stl_mesh_seams.after_write_hook(0);
+  if (!written) return 0;
   if (!levels->open.empty()) levels->open.back()->advance();
   return 1;
 }

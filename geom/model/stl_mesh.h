@@ -23,6 +23,9 @@ struct STL_MESH_OPTIONS {
 // 0 after a failed write.
 struct STL_MESH_SEAMS {
   int (*facet)(const D_POINT* normal, const D_POINT* a, const D_POINT* b, const D_POINT* c);
+  // Installs (1) the writer's after-write hook while a body piece is written
+  // and removes it (0) afterwards, whatever the piece's result; empty: none.
+  void (*after_write_hook)(int install);
 };
 extern STL_MESH_SEAMS stl_mesh_seams;
 

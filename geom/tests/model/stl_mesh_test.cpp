@@ -170,4 +170,25 @@ TEST_F(StlMeshObjectTest, EachBodyHasALevelOverItsPieces) {
   obj_destroy(group, nullptr);
 }
 
+// The writer's after-write hook is in place while each piece is written,
+// and taken away after it, also when the piece fails.
+std::vector<int> g_hook;
+
+TEST_F(StlMeshObjectTest, TheAfterWriteHookFramesEachPiece) {
+  CNTR* p[2] = {box_piece(1), box_piece(2, 3)};
+  ENT_HEADER* b = body({p[0], p[1]});
+  for (CNTR*& r : p) cntr_free(&r);
+  g_hook.clear();
+  stl_mesh_seams.after_write_hook = [](int install) { g_hook.push_back(install); };
+  STL_MESH_OPTIONS o;
+  o.step = 1;
+  EXPECT_EQ(stl_mesh_object(b, &o), 1);
+  EXPECT_EQ(g_hook, (std::vector<int>{1, 0, 1, 0}));
+  g_hook.clear();
+  stl_mesh_seams.facet = [](const D_POINT*, const D_POINT*, const D_POINT*, const D_POINT*) { return 0; };
+  EXPECT_EQ(stl_mesh_object(b, &o), 0);
+  EXPECT_EQ(g_hook, (std::vector<int>{1, 0}));
+  obj_destroy(b, nullptr);
+}
+
 }  // namespace
