@@ -1,7 +1,8 @@
 // The self-intersection check against CGAL (an oracle only): on seeded
 // bodies made of the faces of two turned boxes, the check finds the body
 // clean exactly when CGAL's does_self_intersect does, and the repaired body
-// is closed, clean and has the volume of CGAL's union of the two boxes.
+// is closed and clean for both and has the volume of CGAL's union of the
+// two boxes.
 #include <gtest/gtest.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -11,12 +12,15 @@
 #include <CGAL/Surface_mesh.h>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "geom/model/body_check.h"
 #include "geom/model/o_walk.h"
+#include "geom/solid/tri_cut.h"
 #include "geom/tests/model/facet_body.h"
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/set_folder.h"
@@ -56,6 +60,52 @@ Mesh mesh_of(const Faces& f, std::size_t first_loop, std::size_t loops) {
     for (std::size_t i = 1; i + 1 < l.size(); ++i) m.add_face(vertex(l[0]), vertex(l[i]), vertex(l[i + 1]));
   }
   return m;
+}
+
+// The body's faces cut into triangles (by the face cut) as one CGAL mesh,
+// equal points made one vertex.
+struct MeshOut {
+  Mesh mesh;
+  std::map<std::tuple<double, double, double>, Mesh::Vertex_index> at;
+  bool ok = true;
+};
+MeshOut* g_mesh = nullptr;
+
+int mesh_polygon(const CNTR* r, int, int count, const int* points, const int*) {
+  std::vector<Mesh::Vertex_index> v;
+  for (int i = 0; i < count; ++i) {
+    const D_POINT& p = r->verts[points[i]];
+    auto [it, added] = g_mesh->at.try_emplace({p.x, p.y, p.z}, Mesh::null_vertex());
+    if (added) it->second = g_mesh->mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z));
+    v.push_back(it->second);
+  }
+  if (count == 3 && g_mesh->mesh.add_face(v[0], v[1], v[2]) == Mesh::null_face()) g_mesh->ok = false;
+  return 1;
+}
+
+int mesh_piece(ENT_HEADER*, OMOD_WALK* walk) {
+  if (walk->type != OT_BREP) return 1;
+  CNTR* r = omod_walk_piece_record();
+  if (walk->transform)
+    for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
+  return tri_cut_contour(r, 1, 3) ? 1 : 0;
+}
+
+// CGAL's mesh of the body; ok false when a triangle could not join it.
+bool body_mesh(ENT_HEADER* e, Mesh* out) {
+  MeshOut m;
+  g_mesh = &m;
+  const TRI_CUT_STATE saved = tri_cut_state;
+  tri_cut_state = TRI_CUT_STATE{};
+  tri_cut_state.ops.polygon = mesh_polygon;
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  w.element = &mesh_piece;
+  const int walked = omod_walk_object(e, &w);
+  tri_cut_state = saved;
+  g_mesh = nullptr;
+  *out = m.mesh;
+  return walked == 1 && m.ok;
 }
 
 int g_answer = 0;
@@ -127,6 +177,13 @@ TEST_F(BodyCheckCgalTest, SeededPairsOfTurnedBoxes) {
       ENT_HEADER* again = nullptr;
       EXPECT_EQ(body_check(out, &again, &clean), 1);
       EXPECT_EQ(clean, 1);
+      // Closed and free of self-intersections for CGAL too.
+      Mesh repaired;
+      EXPECT_TRUE(body_mesh(out, &repaired));
+      EXPECT_GE(repaired.number_of_faces(), 12u);
+      EXPECT_TRUE(CGAL::is_closed(repaired));
+      EXPECT_NEAR(CGAL::to_double(CGAL::Polygon_mesh_processing::volume(repaired)), expected, 1e-7 * expected);
+      EXPECT_FALSE(CGAL::Polygon_mesh_processing::does_self_intersect(repaired));
       obj_destroy(out, nullptr);
     }
     obj_destroy(b, nullptr);
