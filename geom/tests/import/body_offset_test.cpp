@@ -140,20 +140,36 @@ TEST_F(BodyOffsetTest, ASingleFaceAsAClosedLayerGetsTwoTrianglesAFreeEdge) {
   for (const D_POINT& p : u.verts) EXPECT_NEAR(p.z, 1, 1e-12);
 }
 
-TEST_F(BodyOffsetTest, SphereVerticesMoveByTheDistance) {
-  const Faces s = facet_body::sphere(10, 12, 8);
-  ENT_HEADER* b = linked(s, 40);
-  ASSERT_NE(b, nullptr);
-  for (double d : {0.75, -0.75}) {
-    ENT_HEADER* out = nullptr;
-    ASSERT_EQ(body_offset(b, d, 0, &out), 1) << d;
-    keep(out);
-    const Content c = content(out);
-    for (const D_POINT& p : c.verts) {
-      double best = 1e300;
-      for (const D_POINT& q : s.points) best = std::min(best, vec3_distance(&p, &q));
-      EXPECT_NEAR(best, std::fabs(d), 1e-9) << p;
-      EXPECT_NEAR(std::sqrt(vec3_dot(&p, &p)), 10 + d, 0.15) << p;
+// A closed n-gon prism (cylinder) of radius r from z 0 to h.
+Faces cylinder(double r, int n, double h) {
+  Faces f;
+  for (double z : {0.0, h})
+    for (int i = 0; i < n; ++i)
+      f.points.push_back({r * std::cos(GEO_TWO_PI * i / n), r * std::sin(GEO_TWO_PI * i / n), z});
+  facet_body::Loop bottom, top;
+  for (int i = 0; i < n; ++i) bottom.push_back(n - 1 - i), top.push_back(n + i);
+  f.loops = {bottom, top};
+  for (int i = 0; i < n; ++i) f.loops.push_back({i, (i + 1) % n, n + (i + 1) % n, n + i});
+  return f;
+}
+
+TEST_F(BodyOffsetTest, SphereAndCylinderVerticesMoveByTheDistance) {
+  for (const Faces& s : {facet_body::sphere(10, 12, 8), cylinder(10, 24, 30)}) {
+    ENT_HEADER* b = linked(s, 8);
+    ASSERT_NE(b, nullptr);
+    const bool sphere = s.loops.size() != 26;
+    for (double d : {0.75, -0.75}) {
+      ENT_HEADER* out = nullptr;
+      ASSERT_EQ(body_offset(b, d, 0, &out), 1) << d;
+      keep(out);
+      for (const D_POINT& p : content(out).verts) {
+        double best = 1e300;
+        for (const D_POINT& q : s.points) best = std::min(best, vec3_distance(&p, &q));
+        EXPECT_NEAR(best, std::fabs(d), 1e-9) << p;
+        if (sphere) {
+          EXPECT_NEAR(std::sqrt(vec3_dot(&p, &p)), 10 + d, 0.15) << p;
+        }
+      }
     }
   }
 }
