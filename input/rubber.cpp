@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "geom/kernel/viewdef.h"
+#include "geom/model/body_check.h"
 #include "input/drawq.h"
 #include "render/aux/aux_draw.h"
 #include "render/draw/lightset.h"
@@ -290,11 +291,14 @@ void rubber_light_marker(const D_POINT* p, int colour1, int colour2) {
 void rubber_light_install() {
   light_mark_seams.rubber_segment = rubber_light_segment;
   light_mark_seams.rubber_marker = rubber_light_marker;
+  // Where a checked body's faces cut each other, drawn the same way.
+  body_check_seams.show_overlap = rubber_light_segment;
 }
 
 void rubber_light_remove() {
   if (light_mark_seams.rubber_segment == rubber_light_segment) light_mark_seams.rubber_segment = nullptr;
   if (light_mark_seams.rubber_marker == rubber_light_marker) light_mark_seams.rubber_marker = nullptr;
+  if (body_check_seams.show_overlap == rubber_light_segment) body_check_seams.show_overlap = nullptr;
 }
 
 RUBBER_REGS& rubber_regs_value() { return rubber_regs; }

@@ -3,10 +3,12 @@
 #include "frame/bars/status_bar.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/pending_cmd.h"
+#include "geom/model/body_check.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/prompts/popup_menu.h"
+#include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
 
 void ui_layer_init() {
@@ -17,6 +19,7 @@ void ui_layer_init() {
   // command prompt's repeat switch may start one still pressed again.
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
   ui_cmdline_neighbours_install();
+  body_check_seams.ask_repair = &req_ask_body_repair;
 }
 
 void ui_cmdline_neighbours_install() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
+#include "geom/solid/brep_stream.h"
 #include "geom/solid/face_mesh.h"
 
 STL_MESH_SEAMS stl_mesh_seams{};
@@ -144,13 +146,25 @@ int stl_faces(CNTR* r, const STL_MESH_OPTIONS* o) {
   return 1;
 }
 
-int stl_body_visit(ENT_HEADER*, OMOD_WALK* walk) {
-  CNTR* r = solid_state.cntr_work;
-  if (walk->type != OT_BREP || !r || !r->faces) return 1;
-  if (walk->transform)
-    for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
-  if (!cntr_check(r)) return 0;
-  return stl_mesh_record(r, reinterpret_cast<const STL_MESH_OPTIONS*>(walk->user[0]));
+// The progress levels of the bodies being written, innermost last.
+struct StlBodyLevels {
+  const STL_MESH_OPTIONS* options;
+  std::vector<std::unique_ptr<GeoProgressRun>> open;
+};
+
+// Entering a body opens its level over its pieces; leaving closes it.
+int stl_body_enter(ENT_HEADER* object, OMOD_WALK* walk) {
+  if (object->type != OT_BREP) return 1;
+  auto* levels = reinterpret_cast<StlBodyLevels*>(walk->user[0]);
+  const BREP_STREAM* entry = brep_stream_at(ent_data_as<BREP_DATA>(object)->stream);
+  levels->open.push_back(std::make_unique<GeoProgressRun>(5045, entry ? entry->pieces : 0));
+  return 1;
+}
+
+int stl_body_leave(ENT_HEADER* object, OMOD_WALK* walk) {
+  auto* levels = reinterpret_cast<StlBodyLevels*>(walk->user[0]);
+  if (object->type == OT_BREP && !levels->open.empty()) levels->open.pop_back();
+  return 1;
 }
 
 }  // namespace
@@ -165,10 +179,29 @@ int stl_mesh_record(CNTR* r, const STL_MESH_OPTIONS* options) {
   }
 }
 
+int stl_mesh_body(ENT_HEADER*, OMOD_WALK* walk) {
+  CNTR* r = solid_state.cntr_work;
+  if (walk->type != OT_BREP || !r || !r->faces) return 3;
+  auto* levels = reinterpret_cast<StlBodyLevels*>(walk->user[0]);
+  if (walk->transform)
+    for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
+  if (!cntr_check(r)) return 0;
+  if (stl_mesh_seams.after_write_hook) stl_mesh_seams.after_write_hook(1);
+  const int written = stl_mesh_record(r, levels->options);
+  if (stl_mesh_seams.after_write_hook) stl_mesh_seams.after_write_hook(0);
+  if (!written) return 0;
+  if (!levels->open.empty()) levels->open.back()->advance();
+  return 1;
+}
+
 int stl_mesh_object(ENT_HEADER* object, const STL_MESH_OPTIONS* options) {
+  StlBodyLevels levels{options, {}};
   OMOD_WALK walk;
   omod_walk_init(&walk);
-  walk.user[0] = reinterpret_cast<std::intptr_t>(options);
-  walk.element = stl_body_visit;
+  walk.user[0] = reinterpret_cast<std::intptr_t>(&levels);
+  walk.pre = stl_body_enter;
+  walk.element = stl_mesh_body;
+  walk.post = stl_body_leave;
+  // Levels left open by a failed body close here.
   return omod_walk_object(object, &walk) != 0;
 }

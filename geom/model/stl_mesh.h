@@ -11,6 +11,7 @@
 #include "geom/solid/cntr.h"
 
 struct ENT_HEADER;
+struct OMOD_WALK;
 
 struct STL_MESH_OPTIONS {
   std::int16_t vertices_per_facet = 3;
@@ -22,6 +23,9 @@ struct STL_MESH_OPTIONS {
 // 0 after a failed write.
 struct STL_MESH_SEAMS {
   int (*facet)(const D_POINT* normal, const D_POINT* a, const D_POINT* b, const D_POINT* c);
+  // Installs (1) the writer's after-write hook while a body piece is written
+  // and removes it (0) afterwards, whatever the piece's result; empty: none.
+  void (*after_write_hook)(int install);
 };
 extern STL_MESH_SEAMS stl_mesh_seams;
 
@@ -33,5 +37,10 @@ int stl_face_frame(const CNTR* r, int f, MAT4* m);
 // not be written, there is no facet writer, or memory ran out.
 // geo_tolerance is as it was on return.
 int stl_mesh_record(CNTR* r, const STL_MESH_OPTIONS* options);
-// Every body inside the object, its pieces moved by the walk's matrix.
+// Walk callback for the pieces of the bodies of stl_mesh_object: the piece
+// moved by the walk's matrix, checked and written; 3 for anything else, 0
+// when the piece failed.
+int stl_mesh_body(ENT_HEADER* object, OMOD_WALK* walk);
+// Every body inside the object, its pieces moved by the walk's matrix; each
+// body has a progress level (text 5045) over its pieces.
 int stl_mesh_object(ENT_HEADER* object, const STL_MESH_OPTIONS* options);

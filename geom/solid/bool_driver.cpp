@@ -384,11 +384,13 @@ bool make_body(const BOOL_MESH& mesh, const std::vector<int>& group, std::int16_
 
 }  // namespace
 
-int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) {
+int BoolRun::collect_result(ENT_LIST* list, std::int16_t first_id) { return bool_collect_result(kept_, list, first_id); }
+
+int bool_collect_result(const std::vector<BOOL_FACE>& kept, ENT_LIST* list, std::int16_t first_id) {
   const double tol = geo_tolerance;
   std::vector<BOOL_FACE> faces;
   // Room below the piece limits for the vertices the mesh may still insert.
-  for (const BOOL_FACE& f : kept_)
+  for (const BOOL_FACE& f : kept)
     if (!bool_divide_face(f, tol, CNTR_PIECE_VERTS - 50, &faces)) return -1;
   if (faces.empty()) return 0;
   BOOL_MESH mesh;

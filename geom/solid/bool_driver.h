@@ -96,6 +96,11 @@ class BoolRun {
   bool contact_ = false;
 };
 
+// Kept faces (scene coordinates, outward) made into bodies appended to the
+// list as collect_result makes them, at the working length tolerance. The
+// number of bodies, -1 on failure (bodies appended before stay).
+int bool_collect_result(const std::vector<BOOL_FACE>& kept, ENT_LIST* list, std::int16_t first_id);
+
 // The touch test over the side classes the parts of both operands took
 // ([operand - 1][class]): 3 when a part lies inside the other body or on its
 // surface facing the same way, else 2.

@@ -67,6 +67,8 @@ int vertex_normal_walk(CNTR_SET* set, CNTR* r, int a, D_POINT* normal, VertexCre
         const int e = cntr_find_open_edge(r, &p0, &p1, from);
         if (!e) break;
         c = -e;
+        // Back at the start across a border: a full turn (the start use may be the border's).
+        if (!restart && c == a && r->id == start_key) break;
         continue;
       }
       // No piece across (or one that cannot be found): the walk turns.

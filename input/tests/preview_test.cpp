@@ -7,6 +7,7 @@
 
 #include "input/drawq.h"
 #include "input/rect16.h"
+#include "geom/model/body_check.h"
 #include "geom/model/o_light.h"
 #include "input/rubber.h"
 #include "render/aux/aux_draw.h"
@@ -262,6 +263,7 @@ TEST_F(RubberViews, AnEditedLightsSymbolAndMarkerAreRubberBands) {
   const AUX_SEAMS saved_aux = aux_seams;
   const LIGHT_MARK_SEAMS saved_marks = light_mark_seams;
   const DL_REPLAY_SEAMS saved_replay = dl_replay_seams;
+  const BODY_CHECK_SEAMS saved_check = body_check_seams;
   ras_marks_install();
   rubber_light_install();
   redraw_state.pass_background = 14;  // what 240 draws in
@@ -289,6 +291,29 @@ TEST_F(RubberViews, AnEditedLightsSymbolAndMarkerAreRubberBands) {
   aux_seams = saved_aux;
   light_mark_seams = saved_marks;
   dl_replay_seams = saved_replay;
+  body_check_seams = saved_check;
+}
+
+// The body check's overlaps are drawn as the light's segments are.
+TEST_F(RubberViews, ABodyChecksOverlapIsARubberSegment) {
+  const AUX_SEAMS saved_aux = aux_seams;
+  const LIGHT_MARK_SEAMS saved_marks = light_mark_seams;
+  const DL_REPLAY_SEAMS saved_replay = dl_replay_seams;
+  const BODY_CHECK_SEAMS saved_check = body_check_seams;
+  ras_marks_install();
+  rubber_light_install();
+  redraw_state.pass_background = 14;
+  EXPECT_NE(body_check_seams.show_overlap, nullptr);
+  const D_POINT a{2, 6, 0}, b{12, 6, 0};
+  if (body_check_seams.show_overlap) body_check_seams.show_overlap(&a, &b);
+  const DRAWQ_SLOT* slot = drawq_slot_get(drawq_state_value().standard[0]);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->shown, 1);
+  EXPECT_GT(count(14)[0], 0);
+  aux_seams = saved_aux;
+  light_mark_seams = saved_marks;
+  dl_replay_seams = saved_replay;
+  body_check_seams = saved_check;
 }
 
 }  // namespace

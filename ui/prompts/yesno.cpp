@@ -81,3 +81,9 @@ std::int32_t inp_ask_keyword_question(int text_id, std::int32_t answer_id, const
                                             plat::MB_YESNO | plat::MB_ICONQUESTION);
   return answer == plat::IDYES ? answer_id : KW_CANCEL;
 }
+
+int req_ask_body_repair() {
+  constexpr int kRepairPrompt = 15685;
+  int yes = 0;
+  return req_ask_yes_no(&yes, txt_load(kRepairPrompt), 0, 0, 0, nullptr, 0) == 3 && yes == 1 ? 1 : 0;
+}

@@ -11,6 +11,10 @@
 int req_ask_yes_no(int* value, const char* prompt, int with_third, int extra_flag, int no_default,
                    const std::int32_t* more_keywords, int alt_words);
 
+// Whether a body whose faces cut each other is to be repaired (prompt
+// 15685, "no" offered): 1 for yes, 0 for anything else.
+int req_ask_body_repair();
+
 // A question on the command line (or from the running macro) with the answer
 // keyword and "cancel" (17001): the text of text_id followed by the argument.
 // Enter asks in a Yes/No box instead. The keyword chosen (Yes: answer_id), or

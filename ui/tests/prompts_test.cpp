@@ -43,6 +43,13 @@ TEST_F(PromptsTest, YesNoTakesTheAnswerAndShowsTheDefaultByName) {
   }
 }
 
+TEST_F(PromptsTest, TheRepairQuestionIsYesOnlyWhenAnsweredYes) {
+  for (const auto& [typed, repair] : std::vector<std::pair<std::string, int>>{{"yes", 1}, {"no", 0}, {"", 0}}) {
+    Feed feed{typed};
+    EXPECT_EQ(req_ask_body_repair(), repair) << typed;
+  }
+}
+
 // The default shown while the question is asked.
 std::string g_default;
 int keep_default(const char* prompt, const std::int32_t*, const std::int32_t*, const char* default_text, ReqLineFn,

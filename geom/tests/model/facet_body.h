@@ -14,10 +14,12 @@
 
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
+#include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/cntr.h"
+#include "geom/solid/cntr_assemble.h"
 
 namespace facet_body {
 
@@ -134,6 +136,29 @@ inline ENT_HEADER* body(const Faces& f, const MAT4& m, std::size_t per_piece = 9
   d->stream = index;
   d->next_id = static_cast<std::int16_t>(first_id + pieces);
   vec3_bbox(f.points.data(), static_cast<std::int16_t>(f.points.size()), &d->box[0], &d->box[1]);
+  return e;
+}
+
+// The same faces assembled into a body whose pieces are linked across their
+// borders, as every body made by the program is (pieces from first_id, the
+// placement the identity); null when a piece or the body could not be made.
+inline ENT_HEADER* linked_body(const Faces& f, std::size_t per_piece = 90, std::int16_t first_id = -32767) {
+  CNTR_SET set{};
+  if (!cntr_set_init(&set)) return nullptr;
+  std::int16_t id = first_id;
+  bool ok = true;
+  for (std::size_t first = 0; ok && first < f.loops.size(); first += per_piece) {
+    CNTR* r = piece(f, first, std::min(per_piece, f.loops.size() - first), id++);
+    ok = r && cntr_set_add(r, &set);
+    cntr_free(&r);
+  }
+  ENT_LIST list;
+  lst_init(&list);
+  ok = ok && cntr_set_make_bodies(&set, 1, solid_state.geo_smooth_angle, &list, nullptr) == 1;
+  cntr_set_free(&set);
+  ENT_HEADER* e = ok ? list.first : nullptr;
+  if (e) lst_remove(&list, e);
+  obj_destroy_list(&list);
   return e;
 }
 

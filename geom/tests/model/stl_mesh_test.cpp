@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "core/msg/txt.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/tests/geo_test.h"
+#include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/cntr_build.h"
 
 namespace {
@@ -116,6 +120,75 @@ TEST_F(StlMeshTest, FailureAndBreakPutTheToleranceBack) {
   geo_progress.user_break = nullptr;
   stl_mesh_seams.facet = nullptr;
   EXPECT_EQ(stl_mesh_record(r_, &o), 0);
+}
+
+// Each body of an object has a progress level over its pieces, closed when
+// the body is left.
+std::vector<std::pair<std::string, std::int32_t>> g_levels;
+int g_open = 0;
+
+class StlMeshObjectTest : public model_test::ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    saved_ = stl_mesh_seams;
+    saved_progress_ = geo_progress;
+    stl_mesh_seams.facet = [](const D_POINT*, const D_POINT*, const D_POINT*, const D_POINT*) { return 1; };
+    geo_progress.begin = [](const char* title, std::int32_t total, const char*) {
+      g_levels.emplace_back(title, total);
+      return ++g_open;
+    };
+    geo_progress.step = [](int, std::int32_t) {};
+    geo_progress.end = [](int, std::int32_t) { --g_open; };
+    g_levels.clear();
+    g_open = 0;
+  }
+  void TearDown() override {
+    stl_mesh_seams = saved_;
+    geo_progress = saved_progress_;
+    ModelTest::TearDown();
+  }
+  STL_MESH_SEAMS saved_{};
+  GEO_PROGRESS saved_progress_{};
+};
+
+TEST_F(StlMeshObjectTest, EachBodyHasALevelOverItsPieces) {
+  CNTR* p[3] = {box_piece(1), box_piece(2, 3), box_piece(1, 6)};
+  ENT_HEADER* group = composite(OT_GROUP);
+  add(group, body({p[0], p[1]}));
+  add(group, body({p[2]}));
+  for (CNTR*& r : p) cntr_free(&r);
+  STL_MESH_OPTIONS o;
+  o.step = 1;
+  EXPECT_EQ(stl_mesh_object(group, &o), 1);
+  EXPECT_EQ(g_open, 0);
+  const std::string body_title = txt_load(5045);
+  std::vector<std::int32_t> bodies;
+  for (const auto& [title, total] : g_levels)
+    if (title == body_title && total != 6) bodies.push_back(total);  // a record's level counts its six faces
+  EXPECT_EQ(bodies, (std::vector<std::int32_t>{2, 1}));
+  obj_destroy(group, nullptr);
+}
+
+// The writer's after-write hook is in place while each piece is written,
+// and taken away after it, also when the piece fails.
+std::vector<int> g_hook;
+
+TEST_F(StlMeshObjectTest, TheAfterWriteHookFramesEachPiece) {
+  CNTR* p[2] = {box_piece(1), box_piece(2, 3)};
+  ENT_HEADER* b = body({p[0], p[1]});
+  for (CNTR*& r : p) cntr_free(&r);
+  g_hook.clear();
+  stl_mesh_seams.after_write_hook = [](int install) { g_hook.push_back(install); };
+  STL_MESH_OPTIONS o;
+  o.step = 1;
+  EXPECT_EQ(stl_mesh_object(b, &o), 1);
+  EXPECT_EQ(g_hook, (std::vector<int>{1, 0, 1, 0}));
+  g_hook.clear();
+  stl_mesh_seams.facet = [](const D_POINT*, const D_POINT*, const D_POINT*, const D_POINT*) { return 0; };
+  EXPECT_EQ(stl_mesh_object(b, &o), 0);
+  EXPECT_EQ(g_hook, (std::vector<int>{1, 0}));
+  obj_destroy(b, nullptr);
 }
 
 }  // namespace
