@@ -38,6 +38,22 @@ std::size_t g_used = 0;
 // any runs, none is dropped.
 int g_running = 0;
 
+// The entries last found at a text's address: a loop evaluates its texts
+// where they lie, and one comparison of the text then finds its entry.
+struct Recent {
+  const char* text = nullptr;
+  Entry* entry = nullptr;
+};
+constexpr std::size_t kRecent = 256;
+Recent g_recent[kRecent];
+
+std::size_t recent_index(const char* text) {
+  // The first character tells apart texts that take turns at one address (a
+  // line's operands after the same command word).
+  const auto address = reinterpret_cast<std::uintptr_t>(text);
+  return ((address >> 3) ^ (address >> 11) ^ static_cast<unsigned char>(*text) * 0x9Du) & (kRecent - 1);
+}
+
 // Eight bytes at a time, each word mixed by one multiplication; the high
 // bits folded down, since the slot is taken from the low ones.
 std::uint64_t text_hash(const char* text, std::size_t n) {
@@ -69,9 +85,13 @@ Entry& slot_of(std::uint64_t hash, const char* text, std::size_t n) {
 
 const MAC_PROGRAM* mac_program_of(const char* text) {
   if (!text) return nullptr;
+  MAC_INTERP& m = mac_interp;
+  Recent& recent = g_recent[recent_index(text)];
+  if (recent.text == text && recent.entry->state == kParsed && recent.entry->terminator == m.is_terminator &&
+      std::strcmp(recent.entry->key.c_str(), text) == 0)
+    return recent.entry->program.get();
   const std::size_t n = std::strlen(text);
   if (n > kKeyMax) return nullptr;
-  MAC_INTERP& m = mac_interp;
   if (g_slots.empty()) g_slots.resize(kSlots);
   const std::uint64_t hash = text_hash(text, n);
   Entry* e = &slot_of(hash, text, n);
@@ -80,6 +100,7 @@ const MAC_PROGRAM* mac_program_of(const char* text) {
     if (g_used >= kUsedMax) {
       if (g_running) return nullptr;
       for (Entry& old : g_slots) old = Entry{};
+      for (Recent& r : g_recent) r = Recent{};
       g_used = 0;
       e = &slot_of(hash, text, n);
     }
@@ -97,6 +118,7 @@ const MAC_PROGRAM* mac_program_of(const char* text) {
     e->state = kSeen;
     return nullptr;
   }
+  if (e->state == kParsed) recent = Recent{text, e};
   if (e->state != kSeen) return e->program.get();
   auto program = std::make_unique<MAC_PROGRAM>();
   const bool parsed = mac_program_record(text, program.get());
@@ -108,6 +130,7 @@ const MAC_PROGRAM* mac_program_of(const char* text) {
   }
   e->program = std::move(program);
   e->state = kParsed;
+  recent = Recent{text, e};
   return e->program.get();
 }
 
