@@ -548,12 +548,10 @@ MAC_REF mac_builtin_call(int count) {
     mac_set_error(MAC_ERR_TOO_MANY_ARGS, row->name);
     return 0;
   }
+  // The arguments lie above the function's reference, which was read at below.
   MAC_REF args[MAC_MAX_ARGS];
-  for (int i = count - 1; i >= 0; --i) args[i] = mac_pop();
-  if (mac_pop() != fn) {
-    mac_set_error(MAC_ERR_INTERNAL, nullptr);
-    return 0;
-  }
+  std::copy(m.value_stack + below + 1, m.value_stack + below + 1 + count, args);
+  m.value_depth = static_cast<std::uint8_t>(below);
   if (m.check_only) {
     const double one = 1;
     return mac_set_result(MAC_NUMBER, &one);

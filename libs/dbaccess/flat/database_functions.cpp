@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "dabrix/ado_enums.h"
 #include "dabrix/dabrix_flat.h"
@@ -475,8 +476,9 @@ ORDEL_EXPORT int VRS_PutIField(CADORecordset* rs, int index, const plat::Variant
 }
 
 ORDEL_EXPORT int VRS_ValueAt(CADORecordset* rs, int index, plat::Variant* out) {
-  const auto* object = dynamic_cast<const dbx::RecordsetObject*>(rs);
-  if (!object || !out) return VRS_BAD_RS;
+  // The class is final: its own type is the one test a walk's every read needs.
+  if (!rs || !out || typeid(*rs) != typeid(dbx::RecordsetObject)) return VRS_BAD_RS;
+  const auto* object = static_cast<const dbx::RecordsetObject*>(rs);
   return dbx::boundary(VRS_BAD_FIELD, [&] { return object->field_type_and_value(index, *out); }, dbx::quietly);
 }
 
