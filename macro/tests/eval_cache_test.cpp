@@ -124,7 +124,7 @@ TEST_F(EvalCacheTest, KeptParsesAnswerAsParsingOnTheEdgeCases) {
   expect_same("s+253");
 }
 
-// Random expressions from the language's pieces, some of them broken.
+// Random expressions of the language's operands, operators, calls and iif, some of them broken.
 TEST_F(EvalCacheTest, KeptParsesAnswerAsParsingOnRandomTexts) {
   std::mt19937 random(87);
   const std::vector<std::string> operands = {"x", "y", "z", "s", "1", "0", "2.5", "\"t\"", "v[2]", "m[1,2]", "v[x]",
