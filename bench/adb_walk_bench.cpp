@@ -48,11 +48,11 @@ class WalkDb {
   Totals macro_walk() {
     Totals t;
     if (eval("rs=adbopen(db,q)") < 2) return t;
-    while (eval("adbiseof(rs)") == 0) {
-      t.ids += eval("adbgetvalue(rs,0)");
-      t.text_length += eval("len(adbgetvalue(rs,1))");
-      t.bytes += eval("adbgetvalue(rs,2)");
-      eval("adbmovenext(rs)");
+    while (value("adbiseof(rs)") == 0) {
+      t.ids += value("adbgetvalue(rs,0)");
+      t.text_length += value("len(adbgetvalue(rs,1))");
+      t.bytes += value("adbgetvalue(rs,2)");
+      value("adbmovenext(rs)");
       ++t.rows;
     }
     eval("adbclose(rs)");
@@ -129,6 +129,10 @@ class WalkDb {
       mac_peek(var, &tag, &size, nullptr, 0);
       return tag == MAC_NUMBER && mac_get_number(var, &x) ? x : 0;
     }
+    return value(text);
+  }
+  // An expression alone (the walk's), without the look for an assignment.
+  static double value(const char* text) {
     mac_interp.pc = text;
     int form = 0;
     double x = 0;

@@ -4,6 +4,9 @@
 // and reading one field of each, every statement loaded from its source on
 // each pass as the macro's are read; and against that Lua loop compiled once
 // (goal: within 20 times). Both sides must reach the same count and sum first.
+// Like for like, each Lua pass lists its table of objects into a fresh array
+// first, as the macro's pass lists the scene into its array (defarrays and
+// scanscene), and reads the field through that array.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -84,13 +87,16 @@ ScanScene& scene() {
 
 // The table of tables, made once in the state.
 void lua_make_table(lua_State* L) {
-  bench_lua_run(L, "t={} for k=1,10000 do t[k]={Qty=k%97+1, Name='line'} end n=#t", 0);
+  bench_lua_run(L, "t={} for k=1,10000 do t[k]={Qty=k%97+1, Name='line'} end", 0);
 }
 
+// The pass's listing of the objects into a fresh array, and its count.
+constexpr const char* kLuaList = "a={} n=0 for k=1,#t do n=n+1 a[n]=t[k] end";
+
 bool run_lua_statements(lua_State* L) {
-  if (!bench_lua_run(L, "i=0 s=0", 0)) return false;
+  if (!bench_lua_run(L, kLuaList, 0) || !bench_lua_run(L, "i=0 s=0", 0)) return false;
   for (;;) {
-    if (!bench_lua_run(L, "i=i+1", 0) || !bench_lua_run(L, "s=s+t[i].Qty", 0) || !bench_lua_run(L, "return i<n", 1))
+    if (!bench_lua_run(L, "i=i+1", 0) || !bench_lua_run(L, "s=s+a[i].Qty", 0) || !bench_lua_run(L, "return i<n", 1))
       return false;
     const bool again = lua_toboolean(L, -1);
     lua_pop(L, 1);
@@ -98,7 +104,8 @@ bool run_lua_statements(lua_State* L) {
   }
 }
 
-constexpr const char* kLuaLoop = "i=0 s=0 repeat i=i+1 s=s+t[i].Qty until not (i<n)";
+constexpr const char* kLuaLoop =
+    "a={} n=0 for k=1,#t do n=n+1 a[n]=t[k] end i=0 s=0 repeat i=i+1 s=s+a[i].Qty until not (i<n)";
 
 void check_both_sides() {
   double expected = 0;

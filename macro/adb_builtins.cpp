@@ -131,6 +131,13 @@ struct Field {
 
 Field field_arg(MAC_REF ref, const char* error_name) {
   Field f;
+  // A position, the usual case: its kind is plain without a look of its own.
+  if (const MAC_VALUE* v = mac_slot(ref); v && v->tag == MAC_NUMBER) {
+    std::int16_t n = 0;
+    if (!mac_get_short(ref, &n)) throw Failed{};
+    f.position = n;
+    return f;
+  }
   const std::uint8_t tag = tag_of(ref);
   if (tag == MAC_STRING) {
     f.name = text_arg(ref);

@@ -101,6 +101,11 @@ int adb_rs_get_ifield(CADORecordset* rs, int position, const char* name, plat::V
 int adb_rs_get_variant(CADORecordset* rs, int position, const char* name, plat::Variant* out) {
   if (!rs) return 0;
   try {
+    if (!name && dbb.VRS_ValueAt) {
+      // Type and value in one call; a failure takes the paths below, which report it.
+      const int type = dbb.VRS_ValueAt(rs, position, out);
+      if (type > 0) return type;
+    }
     if (!name && dbb.VRS_FieldTypeAt) {
       // The type alone: a walk reads fields by position row after row. Any
       // failure takes the description's path below, which reports it.

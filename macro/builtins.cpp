@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -411,6 +412,7 @@ struct NameTable {
   std::vector<NameSlot> slots;                // a power of two long, or empty
 };
 NameTable g_names;
+std::uint32_t g_index_generation = 1;
 
 // Eight characters to a word, each word mixed by one multiplication: names
 // are short, and a multiplication a character would cost more than the search.
@@ -480,6 +482,7 @@ int mac_builtin_sort_index() {
   std::sort(m.builtin_index, m.builtin_index + count,
             [](const BUILTIN_ROW* a, const BUILTIN_ROW* b) { return text_cmp_nocase(a->name, b->name) < 0; });
   hash_index();
+  g_index_generation = g_index_generation == std::numeric_limits<std::uint32_t>::max() ? 1 : g_index_generation + 1;
   return 1;
 }
 
@@ -490,6 +493,12 @@ void mac_builtins_free() {
   m.builtin_count = 0;
   g_names.slots.clear();
   g_names.index = nullptr;
+  g_index_generation = g_index_generation == std::numeric_limits<std::uint32_t>::max() ? 1 : g_index_generation + 1;
+}
+
+std::uint32_t mac_builtin_index_generation() {
+  const MAC_INTERP& m = mac_interp;
+  return m.builtins && g_names.index == m.builtin_index ? g_index_generation : 0;
 }
 
 // The index is taken from the registry on first use: the registry assembles
@@ -539,12 +548,10 @@ MAC_REF mac_builtin_call(int count) {
     mac_set_error(MAC_ERR_TOO_MANY_ARGS, row->name);
     return 0;
   }
+  // The arguments lie above the function's reference, which was read at below.
   MAC_REF args[MAC_MAX_ARGS];
-  for (int i = count - 1; i >= 0; --i) args[i] = mac_pop();
-  if (mac_pop() != fn) {
-    mac_set_error(MAC_ERR_INTERNAL, nullptr);
-    return 0;
-  }
+  std::copy(m.value_stack + below + 1, m.value_stack + below + 1 + count, args);
+  m.value_depth = static_cast<std::uint8_t>(below);
   if (m.check_only) {
     const double one = 1;
     return mac_set_result(MAC_NUMBER, &one);

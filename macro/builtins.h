@@ -20,6 +20,9 @@ void mac_builtins_register(std::uint8_t holder);
 // Takes the registry's assembled array into the interpreter and builds the name index.
 int mac_builtin_sort_index();
 void mac_builtins_free();
+// Counts the name indexes made and dropped: a reference found by name stays
+// that name's while the count is the same. 0 while no index is in use.
+std::uint32_t mac_builtin_index_generation();
 
 // The name's reference (index + 1) x 8 + 2, or 0 with MAC_ERR_UNKNOWN_FUNCTION and the name.
 MAC_REF mac_builtin_lookup(const char* name);

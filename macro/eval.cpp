@@ -124,6 +124,40 @@ bool lex_string(MAC_TOKEN& tok, const char*& at) {
 
 }  // namespace
 
+namespace {
+
+// Recording: the step with where pc and the end stand now.
+MAC_STEP& emit(MAC_PARSE& p, std::uint8_t kind, std::int32_t arg) {
+  MAC_STEP& step = p.program->steps.emplace_back();
+  step.kind = kind;
+  step.length = 0;
+  step.arg = arg;
+  step.name = 0;
+  step.pc = static_cast<std::int32_t>(mac_interp.pc - p.start);
+  step.end = static_cast<std::int32_t>(p.end - p.start);
+  step.number = 0;
+  step.ref = 0;
+  step.generation = 0;
+  return step;
+}
+
+// A name or text kept in the program, with its zero byte; its offset.
+std::int32_t keep_text(MAC_PARSE& p, const char* text, std::size_t length) {
+  std::string& texts = p.program->texts;
+  const auto at = static_cast<std::int32_t>(texts.size());
+  texts.append(text, length);
+  texts.push_back('\0');
+  return at;
+}
+
+bool emit_named(MAC_PARSE& p, std::uint8_t kind, const char* name, int length) {
+  const std::int32_t at = keep_text(p, name, static_cast<std::size_t>(length));
+  emit(p, kind, at).length = static_cast<std::uint8_t>(length);
+  return true;
+}
+
+}  // namespace
+
 bool mac_parse_fail(int code, const char* name) {
   mac_set_error(code, name);
   return false;
@@ -187,6 +221,10 @@ bool mac_lex(MAC_PARSE& p) {
 
 bool mac_parse_apply(MAC_PARSE& p, int op) {
   if (p.skip) return true;
+  if (p.program) {
+    emit(p, MAC_STEP_APPLY, op);
+    return true;
+  }
   MAC_INTERP& m = mac_interp;
   if (op == MAC_OP_ASSIGN) {
     if (m.check_only) return mac_parse_fail(MAC_ERR_CHECKED_ASSIGN);
@@ -282,11 +320,34 @@ bool list(MAC_PARSE& p, int close, int* count) {
   }
 }
 
+// What iif computes as steps: the condition, a test that goes to the third
+// argument when it is 0, the second argument and a jump past the third.
+bool record_iif(MAC_PARSE& p) {
+  auto separator = [&p](int wanted) {
+    if (mac_lex_is(p, wanted)) return true;
+    return mac_lex_is(p, MAC_OP_CLOSE) || p.tok.kind == MAC_TOKEN_END ? mac_parse_fail(MAC_ERR_ARG_COUNT, "iif")
+                                                                      : mac_parse_fail(MAC_ERR_SYNTAX);
+  };
+  if (!mac_lex(p) || !parse(p, kInBrackets) || !separator(MAC_OP_COMMA)) return false;
+  const std::size_t test = p.program->steps.size();
+  emit(p, MAC_STEP_TEST, 0);
+  if (!mac_lex(p) || !parse(p, kInBrackets) || !separator(MAC_OP_COMMA)) return false;
+  const std::size_t jump = p.program->steps.size();
+  emit(p, MAC_STEP_JUMP, 0);
+  p.program->steps[test].arg = static_cast<std::int32_t>(p.program->steps.size());
+  if (!mac_lex(p) || !parse(p, kInBrackets)) return false;
+  if (!mac_lex_is(p, MAC_OP_CLOSE))
+    return p.tok.kind == MAC_TOKEN_END ? mac_parse_fail(MAC_ERR_ARG_COUNT, "iif") : mac_parse_fail(MAC_ERR_SYNTAX);
+  p.program->steps[jump].arg = static_cast<std::int32_t>(p.program->steps.size());
+  return true;
+}
+
 bool iif(MAC_PARSE& p) {
   if (p.skip) {
     int count = 0;
     return list(p, MAC_OP_CLOSE, &count);
   }
+  if (p.program) return record_iif(p);
   struct Restore {
     MAC_PARSE& p;
     ~Restore() { p.skip = false; }
@@ -314,13 +375,18 @@ bool prefix(MAC_PARSE& p) {
   const MAC_TOKEN& tok = p.tok;
   switch (tok.kind) {
     case MAC_TOKEN_NAME:
-      if (!p.skip && !mac_parse_push(mac_lookup_folded(tok.name, tok.length, 0))) return false;
+      if (p.program) emit_named(p, MAC_STEP_VAR, tok.name, tok.length);
+      else if (!p.skip && !mac_parse_push(mac_lookup_folded(tok.name, tok.length, 0))) return false;
       return mac_lex(p);
     case MAC_TOKEN_CONST:
-      if (!p.skip && !mac_parse_push(mac_set_result(tok.tag, tok.tag == MAC_NUMBER
-                                                               ? static_cast<const void*>(&tok.number)
-                                                               : static_cast<const void*>(tok.text))))
+      if (p.program) {
+        if (tok.tag == MAC_NUMBER) emit(p, MAC_STEP_NUMBER, 0).number = tok.number;
+        else emit(p, MAC_STEP_TEXT, keep_text(p, tok.text, std::strlen(tok.text)));
+      } else if (!p.skip && !mac_parse_push(mac_set_result(tok.tag, tok.tag == MAC_NUMBER
+                                                                      ? static_cast<const void*>(&tok.number)
+                                                                      : static_cast<const void*>(tok.text)))) {
         return false;
+      }
       return mac_lex(p);
     case MAC_TOKEN_OP: {
       int op = tok.op;
@@ -340,17 +406,23 @@ bool prefix(MAC_PARSE& p) {
       char name[MAC_NAME_MAX + 1];
       std::memcpy(name, tok.name, sizeof name);
       const int length = tok.length;
-      if (!p.skip && !mac_parse_push(mac_lookup_array(name, length))) return false;
+      std::int32_t kept = 0;
+      if (p.program) kept = keep_text(p, name, static_cast<std::size_t>(length));
+      if (p.program) emit(p, MAC_STEP_ARRAY, kept).length = static_cast<std::uint8_t>(length);
+      else if (!p.skip && !mac_parse_push(mac_lookup_array(name, length))) return false;
       int count = 0;
       if (!list(p, MAC_OP_BRACKET_CLOSE, &count)) return false;
-      if (!p.skip && !mac_parse_index(count, name)) return false;
+      if (p.program) emit(p, MAC_STEP_INDEX, count).name = kept;
+      else if (!p.skip && !mac_parse_index(count, name)) return false;
       return mac_lex(p);
     }
     case MAC_TOKEN_CALL: {
-      if (!p.skip && !mac_parse_push(mac_builtin_lookup_folded(tok.name, tok.length))) return false;
+      if (p.program) emit_named(p, MAC_STEP_FUNCTION, tok.name, tok.length);
+      else if (!p.skip && !mac_parse_push(mac_builtin_lookup_folded(tok.name, tok.length))) return false;
       int count = 0;
       if (!list(p, MAC_OP_CLOSE, &count)) return false;
-      if (!p.skip && !mac_parse_push(mac_builtin_call(count))) return false;
+      if (p.program) emit(p, MAC_STEP_CALL, count);
+      else if (!p.skip && !mac_parse_push(mac_builtin_call(count))) return false;
       return mac_lex(p);
     }
     default: return mac_parse_fail(MAC_ERR_SYNTAX);
@@ -390,6 +462,13 @@ bool evaluate(MAC_PARSE& p, int* form) {
   if (p.named_equals) {
     if (f != MAC_FORM_PLAIN) return mac_parse_fail(MAC_ERR_SYNTAX);
     f = MAC_FORM_NAMED;
+  }
+  if (p.program) {
+    p.program->show = f == MAC_FORM_SHOW;
+    p.program->named_equals = p.named_equals;
+    p.program->end = static_cast<std::int32_t>(p.end - p.start);
+    p.program->pc = static_cast<std::int32_t>(mac_interp.pc - p.start);
+    return true;
   }
   if (mac_interp.value_depth != 1) return mac_parse_fail(MAC_ERR_INTERNAL);
   if (form) *form = f;
@@ -438,11 +517,28 @@ MAC_REF whole(const char* text, int* form) {
 }  // namespace
 
 int mac_eval(int* form) {
+  const char* start = mac_interp.pc;
+  mac_reset_expression();
+  if (const MAC_PROGRAM* program = mac_program_of(start)) return mac_program_run(*program, start, form) ? 1 : 0;
+  MAC_PARSE p(start);
+  const bool ok = evaluate(p, form);
+  mac_interp.expression_end = p.end;
+  return ok ? 1 : 0;
+}
+
+int mac_eval_parsed(int* form) {
   MAC_PARSE p(mac_interp.pc);
   mac_reset_expression();
   const bool ok = evaluate(p, form);
   mac_interp.expression_end = p.end;
   return ok ? 1 : 0;
+}
+
+bool mac_program_record(const char* text, MAC_PROGRAM* out) {
+  mac_interp.pc = text;
+  MAC_PARSE p(text);
+  p.program = out;
+  return evaluate(p, nullptr);
 }
 
 const char* mac_eval_end() { return mac_interp.expression_end; }

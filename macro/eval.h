@@ -25,7 +25,11 @@ enum : int {
 // Evaluates one expression from mac_interp.pc; its result stays on the value
 // stack. pc ends after the character that ended the expression; the
 // character itself is at mac_eval_end().
+// An expression met again is not parsed again: its parse is kept (a cache
+// keyed by the text from pc on), and running it computes what parsing computes.
 int mac_eval(int* form);
+// The same evaluation parsed from its text whatever the cache holds.
+int mac_eval_parsed(int* form);
 const char* mac_eval_end();
 // The same expression checked by the bottom-up parser (nothing is computed in
 // check-only mode).

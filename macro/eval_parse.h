@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "macro/ops.h"
 #include "macro/value.h"
@@ -84,16 +86,56 @@ struct MAC_TOKEN {
   const char* start;
 };
 
+// An expression parsed once: the steps the computing parser takes on the value
+// stack, in its order, so that running them computes what parsing the text
+// again computes (the same calls, values, errors and positions). Each step
+// keeps where the parser's pc and the expression's end stood when it ran, so
+// that a step that fails leaves them where the parse would have.
+enum : std::uint8_t {
+  MAC_STEP_VAR,       // push the variable texts[arg] of length
+  MAC_STEP_NUMBER,    // push the number
+  MAC_STEP_TEXT,      // push the text constant texts[arg]
+  MAC_STEP_ARRAY,     // push the array texts[arg]
+  MAC_STEP_INDEX,     // index by arg indices (the array texts[name])
+  MAC_STEP_FUNCTION,  // push the built-in texts[arg]
+  MAC_STEP_CALL,      // call it with arg arguments
+  MAC_STEP_APPLY,     // apply operator arg
+  MAC_STEP_TEST,      // iif: pop the condition; when 0 go on at step arg
+  MAC_STEP_JUMP,      // go on at step arg
+};
+struct MAC_STEP {
+  std::uint8_t kind;
+  std::uint8_t length;  // of the name
+  std::int32_t arg;
+  std::int32_t name;    // MAC_STEP_INDEX: the array's name in texts
+  std::int32_t pc, end;  // offsets from the expression's start
+  double number;
+  // MAC_STEP_FUNCTION: the reference found, while the built-ins' name index
+  // is the one it was found in.
+  mutable MAC_REF ref;
+  mutable std::uint32_t generation;
+};
+struct MAC_PROGRAM {
+  std::vector<MAC_STEP> steps;
+  std::string texts;       // names and text constants, each ended by a zero byte
+  std::int32_t pc = 0;     // where pc and the end stand after the expression
+  std::int32_t end = 0;
+  bool show = false;          // the text started with '='
+  bool named_equals = false;  // the text ended in "name="
+};
+
 // The state of one expression's parse.
 struct MAC_PARSE {
   MAC_TOKEN tok;
+  const char* start;          // where the expression began
   const char* end;            // the character that ended the expression
+  MAC_PROGRAM* program = nullptr;  // recording: the steps are written here, nothing is computed
   int depth = 0;
   bool skip = false;          // inside the branch of iif that is not taken
   bool assigned = false;      // an assignment was applied
   bool named_equals = false;  // the text ended in "name="
 
-  explicit MAC_PARSE(const char* at) : end(at) { tok.kind = 0; }
+  explicit MAC_PARSE(const char* at) : start(at), end(at) { tok.kind = 0; }
 };
 
 // Sets the error and answers false.
@@ -107,3 +149,13 @@ inline bool mac_parse_push(MAC_REF ref) { return ref && mac_push(ref); }
 bool mac_parse_apply(MAC_PARSE& p, int op);
 // Indexes the array reference that lies beneath count indices on the value stack.
 bool mac_parse_index(int count, const char* name);
+
+// Parses the expression at text into its steps (computing nothing); false when
+// the text does not parse, with pc and the error as the parse left them.
+bool mac_program_record(const char* text, MAC_PROGRAM* out);
+// Runs the steps of the expression that starts at start: what mac_eval does
+// after parsing it (pc, the end, the form and the value stack alike).
+bool mac_program_run(const MAC_PROGRAM& program, const char* start, int* form);
+// The program of the expression at text from the cache of parsed expressions,
+// made on its second sighting; null: parse it.
+const MAC_PROGRAM* mac_program_of(const char* text);

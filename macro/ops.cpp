@@ -129,6 +129,23 @@ MAC_REF on_strings(int op, const char* a, const char* b) {
 
 MAC_REF apply(int op, MAC_REF left, MAC_REF right) {
   MAC_INTERP& m = mac_interp;
+  // Two numbers, the common case, read where they lie; what operand() would
+  // copy is copied all the same. Anything else takes the general path, which
+  // reads the slots again and reports what is wrong.
+  if (right) {
+    const MAC_VALUE* l = mac_slot(left);
+    const MAC_VALUE* r = l && l->tag == MAC_NUMBER && l->size == 8 ? mac_slot(right) : nullptr;
+    if (r && r->tag == MAC_NUMBER && r->size == 8) {
+      double a = 0, b = 0;
+      std::memcpy(&a, l->data, 8);
+      std::memcpy(&b, r->data, 8);
+      std::memcpy(m.left_buf, &a, 8);
+      std::memcpy(m.right_buf, &b, 8);
+      mac_release_temp(left);
+      mac_release_temp(right);
+      return on_numbers(op, a, b);
+    }
+  }
   std::uint8_t lt = 0, rt = 0;
   if (!operand(left, &lt, m.left_buf)) return 0;
   if (right && !operand(right, &rt, m.right_buf)) return 0;

@@ -501,7 +501,10 @@ int semicolon() {
 
 }  // namespace
 
-void req_reset() {
+namespace {
+
+// Everything of a fresh request but its prompt.
+void reset_all_but_prompt() {
   inp_req.default_text = "";
   inp_req.option_list = inp_req.int_list = inp_req.keyword_list = nullptr;
   inp_req.flags = 0;
@@ -515,6 +518,12 @@ void req_reset() {
   inp_req.preview_callback_1 = inp_req.preview_callback_2 = nullptr;
   inp_req.label_count = 0;
   inp_req.default_text_builder = &req_default_text_build;
+}
+
+}  // namespace
+
+void req_reset() {
+  reset_all_but_prompt();
   // Fetched into storage of its own: the caller's prompt may lie in the
   // texts' shared buffer (req_ask(..., txt_load(id), ...)).
   char prompt[sizeof inp_req.prompt];
@@ -573,7 +582,8 @@ void req_restore(const INP_REQ* request) {
 
 int req_ask(const std::int32_t* keyword_list, const std::int32_t* option_list, const char* prompt,
                std::uint32_t flags) {
-  req_reset();
+  // The standard prompt of req_reset would be replaced at once.
+  reset_all_but_prompt();
   req_set_keyword_list(keyword_list);
   req_set_option_list(option_list);
   req_set_prompt(prompt);

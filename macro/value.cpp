@@ -689,6 +689,14 @@ MAC_REF mac_set_result(std::uint8_t tag, const void* data) {
   }
   const MAC_REF ref = make_ref(slot, MAC_KIND_TEMP);
   MAC_VALUE& v = m.temps[slot];
+  // A number, the most common result, is written as write_value writes eight bytes.
+  if (tag == MAC_NUMBER) {
+    drop_long(g_heaps[1], v);
+    v.tag = MAC_NUMBER;
+    v.size = 8;
+    std::memcpy(v.data, data, 8);
+    return ref;
+  }
   if (!store_sized(ref, v, tag, data, mac_data_size(tag, data))) {
     v.tag = MAC_UNSET;
     v.size = 0;

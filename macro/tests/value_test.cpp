@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text/resfield.h"
+#include "macro/ops.h"
 #include "macro/tests/macro_test_env.h"
 
 namespace {
@@ -141,6 +142,61 @@ TEST_F(ValueTest, TemporariesAndTheValueStackHaveLimits) {
   mac_reset_expression();
   EXPECT_EQ(mac_pop(), 0);
   EXPECT_EQ(app_state.mac_error_code, 11);
+}
+
+// Two numbers, from temporaries or variables, combine as the C++ operators
+// do (division by zero refused), and the temporaries go back: a long chain
+// of them does not run out.
+TEST_F(ValueTest, TwoNumbersCombineAsTheirOperatorsDo) {
+  const double values[] = {0.0, -0.0, 1.0, -2.5, 3.0, 1e300, -1e-300, 0.1, 7.0};
+  const struct {
+    int op;
+    double (*expected)(double, double);
+  } ops[] = {
+      {MAC_OP_MUL, [](double a, double b) { return a * b; }},
+      {MAC_OP_DIV, [](double a, double b) { return a / b; }},
+      {MAC_OP_ADD, [](double a, double b) { return a + b; }},
+      {MAC_OP_SUB, [](double a, double b) { return a - b; }},
+      {MAC_OP_EQ, [](double a, double b) { return a == b ? 1.0 : 0.0; }},
+      {MAC_OP_NE, [](double a, double b) { return a != b ? 1.0 : 0.0; }},
+      {MAC_OP_LT, [](double a, double b) { return a < b ? 1.0 : 0.0; }},
+      {MAC_OP_GT, [](double a, double b) { return a > b ? 1.0 : 0.0; }},
+      {MAC_OP_LE, [](double a, double b) { return a <= b ? 1.0 : 0.0; }},
+      {MAC_OP_GE, [](double a, double b) { return a >= b ? 1.0 : 0.0; }},
+      {MAC_OP_AND, [](double a, double b) { return a != 0 && b != 0 ? 1.0 : 0.0; }},
+      {MAC_OP_OR, [](double a, double b) { return a != 0 || b != 0 ? 1.0 : 0.0; }},
+  };
+  const MAC_REF left_var = var("l"), right_var = var("r");
+  for (const auto& o : ops) {
+    for (double a : values) {
+      for (double b : values) {
+        for (const bool temporaries : {true, false}) {
+          mac_reset_expression();
+          ASSERT_TRUE(mac_store_value(left_var, MAC_NUMBER, &a));
+          ASSERT_TRUE(mac_store_value(right_var, MAC_NUMBER, &b));
+          const MAC_REF left = temporaries ? mac_number_result(a) : left_var;
+          const MAC_REF right = temporaries ? mac_number_result(b) : right_var;
+          const MAC_REF result = mac_apply_operator(o.op, left, right);
+          double x = 0;
+          if (o.op == MAC_OP_DIV && b == 0) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(app_state.mac_error_code, MAC_ERR_DIV_ZERO);
+            continue;
+          }
+          ASSERT_TRUE(result && mac_get_number(result, &x)) << o.op << " " << a << " " << b;
+          const double want = o.expected(a, b);
+          EXPECT_EQ(std::memcmp(&x, &want, sizeof x), 0) << o.op << " " << a << " " << b;
+          EXPECT_EQ(mac_interp.temp_count - mac_interp.temp_free_count, 0) << "a temporary was kept";
+        }
+      }
+    }
+  }
+  std::string chain = "1";
+  for (int i = 0; i < 2 * MAC_TEMP_COUNT; ++i) chain += "+1";
+  eval(chain.c_str());
+  double sum = 0;
+  ASSERT_TRUE(mac_get_number(mac_pop(), &sum));
+  EXPECT_EQ(sum, 2 * MAC_TEMP_COUNT + 1);
 }
 
 TEST_F(ValueTest, AnOutputArrayTakesThreeResultsThenLetsGo) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "dabrix/ado_enums.h"
 #include "dabrix/dabrix_flat.h"
@@ -474,6 +475,13 @@ ORDEL_EXPORT int VRS_PutIField(CADORecordset* rs, int index, const plat::Variant
   return put_field(rs, index, value);
 }
 
+ORDEL_EXPORT int VRS_ValueAt(CADORecordset* rs, int index, plat::Variant* out) {
+  // The class is final: its own type is the one test a walk's every read needs.
+  if (!rs || !out || typeid(*rs) != typeid(dbx::RecordsetObject)) return VRS_BAD_RS;
+  const auto* object = static_cast<const dbx::RecordsetObject*>(rs);
+  return dbx::boundary(VRS_BAD_FIELD, [&] { return object->field_type_and_value(index, *out); }, dbx::quietly);
+}
+
 ORDEL_EXPORT int VRS_GetType(CADORecordset* rs, int index) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return dbx::boundary(VRS_BAD_FIELD, [&] {
@@ -584,6 +592,7 @@ static_assert(std::is_same_v<decltype(&VRS_PutIField), VRS_PutIFieldFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetType), VRS_FieldIntFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetSize), VRS_FieldIntFn>);
 static_assert(std::is_same_v<decltype(&VRS_FieldTypeAt), VRS_FieldIntFn>);
+static_assert(std::is_same_v<decltype(&VRS_ValueAt), VRS_ValueAtFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetFieldName), VRS_GetFieldNameFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetFieldNum), VRS_NameFn>);
 static_assert(std::is_same_v<decltype(&VRS_PutBlob), VRS_PutBlobFn>);

@@ -210,6 +210,9 @@ class RecordsetObject final : public CADORecordset {
   // of the description and without a report; raises kErrItemNotFound or
   // E_POINTER.
   int field_type(int index) const;
+  // The same type, and the current row's value of the field into out (raises
+  // kErrNoCurrentRecord besides, out untouched).
+  int field_type_and_value(int index, plat::Variant& out) const;
 
  private:
   // The engine's recordset; raises E_POINTER when there is none.

@@ -425,6 +425,12 @@ int RecordsetObject::field_type(int index) const {
   return static_cast<std::int16_t>(rs().field(static_cast<std::int16_t>(index)).column.type);
 }
 
+int RecordsetObject::field_type_and_value(int index, plat::Variant& out) const {
+  const int type = field_type(index);
+  out = current(FieldKey::of(index)).value();
+  return type;
+}
+
 int RecordsetObject::GetFieldInfo(int index, RsFieldInfo* info) { return field_info(FieldKey::of(index), info); }
 int RecordsetObject::GetFieldInfo(const char* name, RsFieldInfo* info) { return field_info(FieldKey::of(name), info); }
 

@@ -75,6 +75,11 @@ using VRS_PutIFieldFn = int (*)(CADORecordset* rs, int index, const plat::Varian
 // the field's description and reporting nothing (VRS_BAD_RS for a recordset
 // that is not the library's, VRS_BAD_FIELD for no such field).
 using VRS_FieldIntFn = int (*)(CADORecordset* rs, int index);
+// VRS_ValueAt: the field's type as VRS_FieldTypeAt gives it and the current
+// row's value of the field into out, in one call that reports nothing
+// (VRS_BAD_RS, or VRS_BAD_FIELD for no such field or no current row, out
+// untouched). A walk reads its fields by position row after row.
+using VRS_ValueAtFn = int (*)(CADORecordset* rs, int index, plat::Variant* out);
 using VRS_GetFieldNameFn = int (*)(CADORecordset* rs, int index, plat::Variant* out);
 using VRS_NameFn = int (*)(CADORecordset* rs, const char* name);  // VRS_GetFieldNum, VRS_SizeBlob
 using VRS_PutBlobFn = int (*)(CADORecordset* rs, const char* name, const void* bytes, std::uint32_t count);

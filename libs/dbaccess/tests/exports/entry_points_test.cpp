@@ -24,10 +24,10 @@ TEST(Exports, EveryEntryPointTheProgramBindsIsThere) {
       "NewADOX_KeyS", "NewADOX_KeyI", "NewADOX_Procedure", "NewADOX_TableS", "NewADOX_TableI", "NewADOX_User",
       "NewADOX_View", "NewADOX_ColumnS", "NewADOX_ColumnI", "NewADOX_ColumnIndexS", "NewADOX_ColumnIndexI",
       "NewADOX_ColumnKeyS", "NewADOX_ColumnKeyI",
-      // A field's type alone.
-      "VRS_FieldTypeAt",
+      // A field's type alone, and with its value.
+      "VRS_FieldTypeAt", "VRS_ValueAt",
   };
-  static_assert(std::size(kNames) == 73);
+  static_assert(std::size(kNames) == 74);
   ASSERT_TRUE(dabrix().loaded()) << dabrix().error();
   for (const char* name : kNames) EXPECT_NE(dabrix().symbol(name), nullptr) << name;
 }

@@ -192,6 +192,39 @@ TEST_F(FlatDbTest, DescribesFieldsAndReadsRows) {
   close(rs);
 }
 
+// Type and value in one call answer what the type alone and the object's
+// value by position answer, row by row; with no current row or no such field
+// nothing is read and nothing reported.
+TEST_F(FlatDbTest, TypeAndValueInOneCallAnswerAsTheirTwoCalls) {
+  CADORecordset* rs = query("SELECT * FROM T ORDER BY ID");
+  ASSERT_NE(rs, nullptr);
+  const auto value_at = flat<VRS_ValueAtFn>("VRS_ValueAt");
+  const auto type_at = flat<VRS_FieldIntFn>("VRS_FieldTypeAt");
+  int rows = 0;
+  for (; !rs->IsEOF(); rs->MoveNext(), ++rows) {
+    for (int i : {-1, 0, 1, 2, 3, 7, 70000}) {
+      plat::Variant both = plat::Variant::from_i4(-5), alone;
+      const int type = value_at(rs, i, &both);
+      EXPECT_EQ(type, type_at(rs, i)) << i;
+      if (type <= 0) {
+        EXPECT_EQ(both.integer(), -5) << i;
+        continue;
+      }
+      ASSERT_EQ(rs->GetFieldValue(i, alone), 1) << i;
+      EXPECT_EQ(both.vt(), alone.vt()) << i;
+      EXPECT_EQ(both.to_utf8().value, alone.to_utf8().value) << i;
+    }
+  }
+  EXPECT_GT(rows, 1);
+  plat::Variant untouched = plat::Variant::from_i4(-5);
+  EXPECT_EQ(value_at(rs, 0, &untouched), VRS_BAD_FIELD);  // past the last row
+  EXPECT_EQ(untouched.integer(), -5);
+  EXPECT_EQ(value_at(rs, 0, nullptr), VRS_BAD_RS);
+  EXPECT_EQ(value_at(nullptr, 0, &untouched), VRS_BAD_RS);
+  EXPECT_TRUE(reports().empty());
+  close(rs);
+}
+
 TEST_F(FlatDbTest, PutFieldRefusesValuesThatDoNotConvert) {
   CADORecordset* rs = query("SELECT * FROM T ORDER BY ID");
   const auto put = flat<VRS_PutFieldFn>("VRS_PutField");
