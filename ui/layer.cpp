@@ -5,7 +5,9 @@
 #include "frame/panels/pending_cmd.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui.h"
+#include "render/draw/hidden_view.h"
 #include "ui/cmdline/cmdline.h"
+#include "ui/display/scan_display.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/scene/scene_wnd.h"
 
@@ -16,6 +18,8 @@ void ui_layer_init() {
   // A pressed panel button is released whenever a command ends; the
   // command prompt's repeat switch may start one still pressed again.
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
+  // The projected display draws its list through the hidden-line drawing.
+  scan_display_seams.draw_projected = &view_draw_projected;
   ui_cmdline_neighbours_install();
 }
 
