@@ -6,6 +6,7 @@
 #include "macro/cmdloop.h"
 #include "platform/ui/ui.h"
 #include "render/draw/hidden_view.h"
+#include "render/views/proj_scan.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/display/scan_display.h"
 #include "ui/prompts/popup_menu.h"
@@ -20,6 +21,7 @@ void ui_layer_init() {
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
   // The projected display draws its list through the hidden-line drawing.
   scan_display_seams.draw_projected = &view_draw_projected;
+  scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();
 }
 

@@ -21,14 +21,6 @@
 
 namespace hidden_view_test {
 
-// An axis box as quads, counter-clockwise seen from outside.
-facet_body::Faces box_faces(D_POINT lo, D_POINT hi) {
-  facet_body::Faces f;
-  for (int i = 0; i < 8; ++i) f.points.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
-  f.loops = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  return f;
-}
-
 // What one object got in the list: whether its header is there, its segments.
 struct Drawn {
   int headers = 0;
@@ -79,7 +71,7 @@ class HiddenViewTest : public model_test::ModelTest {
   ENT_HEADER* add_box(D_POINT lo, D_POINT hi) {
     MAT4 m;
     mat4_identity(&m);
-    ENT_HEADER* e = facet_body::body(box_faces(lo, hi), m);
+    ENT_HEADER* e = facet_body::body(facet_body::box(lo, hi), m);
     EXPECT_NE(e, nullptr);
     if (e) lst_append(&scene_state.scene_objects, e);
     return e;
