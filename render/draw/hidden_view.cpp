@@ -66,9 +66,16 @@ void store_marker(HlDrawing& d, std::uint8_t colour, std::uint8_t line_type) {
 // The pass keeps it when something of it shows; otherwise a marker stands
 // in for it while the marker word is set.
 int store_faces(HlDrawing& d, CNTR* piece, const MAT4* placement, std::uint8_t colour, std::uint8_t line_type) {
+  // Bodies keep their pieces without planes and often without edge classes:
+  // the classes need the planes, so both are made here, before the source
+  // numbers go into the flags (a class is only given to unset flags).
+  if (piece->type == CNTR_TYPE_NO_PLANES && piece->planes) piece->type = CNTR_TYPE_FULL;
+  if (piece->type == CNTR_TYPE_FULL) {
+    for (int f = 1; f <= piece->nf; ++f) cntr_face_plane(piece, f);
+    cntr_edge_classify_unset(piece, static_cast<float>(solid_state.geo_smooth_angle));
+  }
   for (int i = 1; i <= piece->ne; ++i)
     piece->edges[i].flags = static_cast<std::uint16_t>((piece->edges[i].flags & 0x3F) | (i << 6));
-  if (piece->type != CNTR_TYPE_WIRE) cntr_edge_classify_unset(piece, static_cast<float>(solid_state.geo_smooth_angle));
   HL_DEPTH values{};
   values.driver_key = 0x484C;
   values.walk_object = d.object;

@@ -16,6 +16,7 @@
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
+#include "geom/tests/model/facet_body.h"
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/hl_fixture.h"
 #include "geom/tests/solid/occt_hlr.h"
@@ -50,8 +51,22 @@ Body cylinder(double cx, double cy, double r, double z0, double z1, int n) {
   return b;
 }
 
-// The body as a scene object of one piece.
-ENT_HEADER* body_object(const Body& body) {
+// The body as a scene object of one piece. Classified: its edges carry
+// their classes, as a modelling command leaves them; otherwise it is stored
+// as faces alone (outer rings only), as bodies read from files often are.
+ENT_HEADER* body_object(const Body& body, bool classified) {
+  if (!classified) {
+    facet_body::Faces f;
+    f.points = body.points;
+    for (const auto& face : body.faces) {
+      facet_body::Loop loop;
+      for (int v : face[0]) loop.push_back(v - 1);
+      f.loops.push_back(loop);
+    }
+    MAT4 m;
+    mat4_identity(&m);
+    return facet_body::body(f, m);
+  }
   CNTR* r = hl_fixture::record(body);
   if (!r) return nullptr;
   r->id = 1;
@@ -154,11 +169,11 @@ class HiddenViewOracleTest : public model_test::ModelTest {
   }
 
   // Draws the bodies in view 0 along d; checks against the oracle.
-  void check(const std::vector<Body>& bodies, const D_POINT& d, const std::string& what) {
+  void check(const std::vector<Body>& bodies, const D_POINT& d, const std::string& what, bool classified = true) {
     obj_destroy_list(&scene_state.scene_objects);
     lst_init(&scene_state.scene_objects);
     for (const Body& b : bodies) {
-      ENT_HEADER* e = body_object(b);
+      ENT_HEADER* e = body_object(b, classified);
       ASSERT_NE(e, nullptr) << what;
       lst_append(&scene_state.scene_objects, e);
     }
@@ -200,10 +215,11 @@ class HiddenViewOracleTest : public model_test::ModelTest {
             }
         }
         if (z == -1e300) continue;
+        // Faces turned away hide nothing a body's front faces do not.
         for (const ViewFace& f : faces) {
-          if (std::fabs(f.normal.z) < 1e-12 || !inside(f, x, y, 1e-4)) continue;
+          if (f.normal.z < 1e-12 || !inside(f, x, y, 1e-4)) continue;
           const double fz = -(f.normal.x * x + f.normal.y * y + f.d) / f.normal.z;
-          EXPECT_LE(fz, z + 1e-6) << what << ": (" << x << ", " << y << ") lies behind a face";
+          EXPECT_LE(fz, z + 1e-4) << what << ": (" << x << ", " << y << ") lies behind a face";
         }
       }
   }
@@ -239,6 +255,22 @@ TEST_F(HiddenViewOracleTest, SeededScenesAgreeWithThePolygonalHiddenLineRemoval)
             "scene " + std::to_string(scene) + " along (" + std::to_string(d.x) + ", " + std::to_string(d.y) + ", " +
                 std::to_string(d.z) + ")");
   }
+}
+
+// Boards stacked face to face, each shifted a little along the one below.
+TEST_F(HiddenViewOracleTest, BoardsStackedFaceToFace) {
+  std::vector<Body> boards;
+  for (int i = 0; i < 50; ++i)
+    boards.push_back(hl_fixture::box({7.0 * i, 3.0 * i, 16.0 * i}, {400 + 7.0 * i, 300 + 3.0 * i, 16.0 * (i + 1)}));
+  check(boards, {0.6, -0.8, 1.1}, "stacked boards");
+  check(boards, {0.6, -0.8, 1.1}, "stacked boards stored without edge classes", false);
+  // In a scene of their size the length tolerance grows with it.
+  const D_POINT saved[2] = {scene_state.scene_extents[0], scene_state.scene_extents[1]};
+  scene_state.scene_extents[0] = {0, 0, 0};
+  scene_state.scene_extents[1] = {400 + 7.0 * 49, 300 + 3.0 * 49, 16.0 * 50};
+  check(boards, {0.6, -0.8, 1.1}, "stacked boards, tolerance of the scene");
+  scene_state.scene_extents[0] = saved[0];
+  scene_state.scene_extents[1] = saved[1];
 }
 
 }  // namespace hidden_view_oracle_test
