@@ -35,7 +35,7 @@ struct Fixture {
 
   Fixture() {
     scene.add(&mesh, nullptr);
-    scene.build(8, 10);
+    scene.build(16, 10);
     device = rtcNewDevice(nullptr);
     embree = rtcNewScene(device);
     RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);

@@ -66,12 +66,15 @@ class Scene {
       rt_box_extend(root_->box, hi);
       first = false;
     }
-    // A little room so that faces on the box's sides lie inside it.
-    const float pad = 1e-4f * std::max({root_->box[3] - root_->box[0], root_->box[4] - root_->box[1],
-                                        root_->box[5] - root_->box[2], 1e-3f});
+    // A cube about the triangles' box, with a little room so that faces on
+    // the box's sides lie inside it: cells stay cubes however flat the scene.
+    const float side = std::max({root_->box[3] - root_->box[0], root_->box[4] - root_->box[1],
+                                 root_->box[5] - root_->box[2], 1e-3f});
+    const float half = side * (0.5f + 1e-4f);
     for (int k = 0; k < 3; ++k) {
-      root_->box[k] -= pad;
-      root_->box[k + 3] += pad;
+      const float mid = (root_->box[k] + root_->box[k + 3]) / 2;
+      root_->box[k] = mid - half;
+      root_->box[k + 3] = mid + half;
     }
     std::vector<RT_TRI*> all;
     for (const auto& t : tris_) all.push_back(t.get());
