@@ -181,6 +181,9 @@ BENCHMARK(BM_occt_section)->Unit(benchmark::kMillisecond)->Iterations(1);
 // the same total projected length of visible edges.
 #include "geom/tests/solid/hl_fixture.h"
 #include "geom/tests/solid/occt_hlr.h"
+#include "render/displist/dl_walk.h"
+#include "render/draw/hidden_view.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -243,11 +246,84 @@ void BM_occt_hlr(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBoards);
 }
 
+// The same boards as scene objects drawn into a view's list by the
+// hidden-line drawing of views (the walk, the pass and the list records).
+struct HlViewScene {
+  ENT_LIST list;
+  VIEW_REC* view;
+};
+
+HlViewScene& hl_view_scene() {
+  static HlViewScene scene = [] {
+    section_panel();  // the tables the objects need
+    HlViewScene s{};
+    lst_init(&s.list);
+    for (const hl_fixture::Body& b : hl_boards()) {
+      facet_body::Faces f;
+      f.points = b.points;
+      for (const auto& face : b.faces) {
+        facet_body::Loop loop;
+        for (int v : face[0]) loop.push_back(v - 1);
+        f.loops.push_back(loop);
+      }
+      MAT4 m;
+      mat4_identity(&m);
+      ENT_HEADER* e = facet_body::body(f, m);
+      if (!e) bench_differ("a board could not be made");
+      lst_append(&s.list, e);
+    }
+    views_init();
+    s.view = &views_state.view_array[0];
+    s.view->flags = VIEW_DRAWN | VIEW_HIDDEN;
+    // The pass's own view: no clipping planes of a set-up view.
+    s.view->proj = VIEW_PROJ{};
+    s.view->proj.to_view = hl_view().to_view;
+    s.view->proj.to_world = hl_view().to_world;
+    return s;
+  }();
+  return scene;
+}
+
+double hl_view_length() {
+  double sum = 0;
+  dl_walk(hl_view_scene().view->display_list.chunks.first, [&sum](DlCode code, const std::uint8_t* payload) {
+    if (code != DL_SEGGROUP) return true;
+    const DlSegGroup g = dl_decode_seggroup(payload);
+    for (int i = 0; i < g.count; ++i) {
+      std::uint8_t item[DL_SEGITEM_SIZE];
+      bstream_read(DL_SEGITEM_SIZE, item);
+      const DlSegItem it = dl_decode_segitem(item);
+      sum += std::hypot(it.p[2] - it.p[0], it.p[3] - it.p[1]);
+    }
+    return true;
+  });
+  bstream_reader_reset();
+  return sum;
+}
+
+void BM_hl_view(benchmark::State& state) {
+  HlViewScene& s = hl_view_scene();
+  static const bool checked = [&s] {
+    bench_require(view_draw_hidden_lines_scene(&s.list, HL_MASK_ALL_CLASSES, s.view) == 1, "the hidden-line view");
+    const double ours = hl_view_length();
+    const double theirs = occt_hlr::visible_length(hl_occt_shape(), hl_view());
+    bench_require(theirs > 0 && std::fabs(ours - theirs) <= 1e-6 * theirs,
+                  "the view's visible length: " + std::to_string(ours) + " against " + std::to_string(theirs));
+    return true;
+  }();
+  benchmark::DoNotOptimize(checked);
+  for (auto _ : state) benchmark::DoNotOptimize(view_draw_hidden_lines_scene(&s.list, HL_MASK_ALL_CLASSES, s.view));
+  state.SetItemsProcessed(state.iterations() * kBoards);
+}
+
 BENCHMARK(BM_hl_pass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_hl_view)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_occt_hlr)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kHiddenLineRatios[] = {
     bench_ratio({"hidden-line pass / Open CASCADE HLRBRep_PolyAlgo (50 touching boards, oblique view)", "BM_hl_pass",
+                 "BM_occt_hlr", {}, 1}),
+    bench_ratio({"hidden-line view / Open CASCADE HLRBRep_PolyAlgo (50 touching boards, oblique view)", "BM_hl_view",
                  "BM_occt_hlr", {}, 1}),
 };
 

@@ -20,7 +20,7 @@ packages=(
   sqlite3 libqt6sql6-sqlite
   clang-14 libclang-rt-14-dev
   libfreetype-dev libfontconfig-dev
-  libjpeg-dev libgif-dev
+  libjpeg-dev libgif-dev python3-pil libembree-dev
   libfreexl-dev python3-xlwt
   hershey-fonts-data
 )

@@ -6,7 +6,10 @@
 #include "geom/model/body_check.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui.h"
+#include "render/draw/hidden_view.h"
+#include "render/views/proj_scan.h"
 #include "ui/cmdline/cmdline.h"
+#include "ui/display/scan_display.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
@@ -18,6 +21,9 @@ void ui_layer_init() {
   // A pressed panel button is released whenever a command ends; the
   // command prompt's repeat switch may start one still pressed again.
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
+  // The projected display draws its list through the hidden-line drawing.
+  scan_display_seams.draw_projected = &view_draw_projected;
+  scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();
   body_check_seams.ask_repair = &req_ask_body_repair;
 }

@@ -55,8 +55,18 @@ int cmd_view_picture() {
     if (r != REQ_KEYWORD) return r;
     renderer = inp_answer.chosen_id;
   }
+  // An optional `hidden` before the size: the picture of the view drawn with hidden lines removed.
+  static const std::int32_t hidden_word[] = {KW_PICTURE_HIDDEN, IDLIST_END};
+  bool hidden = false;
   int width = 0, height = 0;
-  if ((r = ask_number(&width)) != REQ_INTEGER || (r = ask_number(&height)) != REQ_INTEGER) return r;
+  r = req_ask(hidden_word, hidden_word, txt_load(kPictureArgPrompt), REQ_F_NUMBER | REQ_F_KEYWORD);
+  if (r == REQ_KEYWORD) {
+    hidden = true;
+    r = ask_number(&width);
+  } else if (r == REQ_INTEGER) {
+    width = req_answer_short();
+  }
+  if (r != REQ_INTEGER || (r = ask_number(&height)) != REQ_INTEGER) return r;
   r = req_ask(nullptr, nullptr, txt_load(kPictureArgPrompt), REQ_F_STRING);
   if (r != REQ_STRING) return r;
   const std::string file = req_answer_text();
@@ -81,7 +91,23 @@ int cmd_view_picture() {
   }
   // Both renderers show the scene as it stands: its lists drawn afresh. A
   // break or a broken list (each reported where it is met) leaves them part
-  // drawn, and no picture is written.
+  // drawn, and no picture is written. A hidden-line picture gives the view
+  // its own drawing back afterwards.
+  VIEW_REC& v = views_state.view_array[view];
+  struct HiddenForPicture {
+    VIEW_REC& v;
+    bool on;
+    HiddenForPicture(VIEW_REC& view_rec, bool hidden) : v(view_rec), on(hidden && !(view_rec.flags & VIEW_HIDDEN)) {
+      if (on) v.flags |= VIEW_HIDDEN;
+    }
+    ~HiddenForPicture() {
+      if (!on) return;
+      v.flags &= static_cast<std::uint8_t>(~VIEW_HIDDEN);
+      draw_scene_rebuild();
+    }
+    HiddenForPicture(const HiddenForPicture&) = delete;
+    HiddenForPicture& operator=(const HiddenForPicture&) = delete;
+  } hidden_for_picture(v, hidden);
   if (!draw_scene_rebuild()) return 0;
   std::vector<std::uint32_t> rgb;
   int ow = 0, oh = 0;

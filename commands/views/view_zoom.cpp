@@ -8,6 +8,7 @@
 #include "frame/commands/cmdreg.h"
 #include "macro/scanner.h"
 #include "render/views/view_hist.h"
+#include "render/views/view_link.h"
 #include "render/views/view_rec.h"
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 constexpr int kCmdZoom = 24;
 constexpr int kZoomPrompt = 16127;
 constexpr int kMsgNotPositive = 12528;
-constexpr std::int32_t kViewAll = 17080, kOneView = 17081;
+constexpr std::int32_t kViewAll = 17080, kOneView = 17081, kAdjust = 17564;
+constexpr int kMsgNoLinkedView = 13234;
 constexpr std::uint32_t kZoomFlags = REQ_F_POSITIVE | REQ_F_KEYWORD | REQ_F_NUMBER | REQ_F_REAL;
 
 // Runs the step in the current view, or in every shown view with the
@@ -106,9 +108,10 @@ int cmd_zoom() {
   if (!views_state.view_current) return 0;
   bool all = false;
   for (;;) {
-    const std::int32_t one[] = {NAV_ALL, NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kViewAll, IDLIST_END};
-    const std::int32_t every[] = {NAV_ALL, -NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kOneView, IDLIST_END};
-    const std::int32_t words[] = {NAV_ALL, NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kViewAll, kOneView, IDLIST_END};
+    const std::int32_t one[] = {NAV_ALL, NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kViewAll, kAdjust, IDLIST_END};
+    const std::int32_t every[] = {NAV_ALL, -NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kOneView, kAdjust, IDLIST_END};
+    const std::int32_t words[] = {NAV_ALL,  NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS,
+                                  kViewAll, kOneView,   kAdjust,      IDLIST_END};
     const int r = req_ask(words, all ? every : one, txt_load(kZoomPrompt), kZoomFlags);
     if (r == REQ_REAL || r == REQ_INTEGER) {
       const double factor = req_answer_number();
@@ -121,7 +124,18 @@ int cmd_zoom() {
     }
     if (r != REQ_KEYWORD) return r;
     switch (inp_answer.chosen_id) {
-      case NAV_ALL: each_view(all, [] { zoom_fit(false); }); return 3;
+      case NAV_ALL:
+        // Every view: each group of linked views at the one scale the largest needs.
+        if (all) views_zoom_linked();
+        else zoom_fit(false);
+        return 3;
+      case kAdjust:
+        // The views linked to the current one take its window range.
+        if (!views_align_to(views_state.view_current_index)) {
+          msg_show(kMsgNoLinkedView, nullptr, 0);
+          return 0;
+        }
+        return 3;
       case NAV_EXTENTS: each_view(all, [] { zoom_fit(true); }); return 3;
       case NAV_PREVIOUS: each_view(all, [] { zoom_previous(); }); return 3;
       case NAV_WINDOW:

@@ -689,6 +689,7 @@ KEYWORD_RECORD vocab_keywords_z[] = {
     // The renderers of ViewPicture.
     kw(31001, "opengl", 6),
     kw(31002, "soft", 4),
+    kw(31003, "hidden", 6),
 };
 
 // Cmd_S keywords.

@@ -17,6 +17,7 @@
 #include "frame/panels/panel_registry.h"
 #include "frame/registration/menucmd_tables.h"
 #include "frame/seams.h"
+#include "frame/imgview/imgview.h"
 #include "frame/window/film_window.h"
 #include "frame/window/frame_commands.h"
 #include "scene/select/select.h"
@@ -90,7 +91,7 @@ bool register_frame_classes() {
   };
   for (const WINDOW_CLASS& c : kClasses)
     if (!register_class(c)) return false;
-  return film_register_class();
+  return film_register_class() && imgview_register();
 }
 
 // The core's menu state hooks: each disables its items while the scene lacks

@@ -42,7 +42,7 @@ class VocabularyTest : public ::testing::Test {
 TEST_F(VocabularyTest, TheWholeVocabulary) {
   build();
   EXPECT_EQ(cmdreg_command_count(), 320);
-  EXPECT_EQ(cmdreg_keyword_count(), 797);
+  EXPECT_EQ(cmdreg_keyword_count(), 798);
   EXPECT_EQ(cmdreg_autoname_count(), 61);
   EXPECT_EQ(cmd_find(7011)->holder, HOLDER_APPLICATION);
   EXPECT_EQ(keyword_find(28501)->holder, HOLDER_APPLICATION);

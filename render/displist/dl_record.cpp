@@ -48,7 +48,10 @@ struct BoxState {
   DlBox box;
 } g_box;
 
-bool shown(int view) { return (views_state.view_array[view].flags & VIEW_DRAWN) != 0; }
+// A hidden-line view gets its list from the hidden-line drawing alone.
+bool shown(int view) {
+  return (views_state.view_array[view].flags & (VIEW_DRAWN | VIEW_HIDDEN)) == VIEW_DRAWN;
+}
 BSTREAM* view_list(int view) { return &views_state.view_array[view].display_list; }
 
 DL_POS to_dl(BSTREAM_POS p) { return {p.chunk, p.offset}; }

@@ -17,6 +17,7 @@
 #include "render/displist/dl_replay.h"
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
+#include "render/draw/hidden_view.h"
 #include "render/draw/lightset.h"
 #include "render/marks/marks.h"
 #include "render/screen/screen_maps.h"
@@ -356,6 +357,15 @@ namespace {
 int g_rebuilding = 0;
 }  // namespace
 
+int draw_hidden_views() {
+  int ok = 1;
+  for (VIEW_REC& v : views_state.view_array)
+    if ((v.flags & (VIEW_DRAWN | VIEW_HIDDEN)) == (VIEW_DRAWN | VIEW_HIDDEN) &&
+        !view_draw_hidden_lines_scene(&scene_state.scene_objects, view_hidden_line_mode(), &v))
+      ok = 0;
+  return ok;
+}
+
 int draw_scene_rebuild() {
   const struct Busy {
     Busy() { ++g_rebuilding; }
@@ -383,7 +393,7 @@ int draw_scene_rebuild() {
                     : 1;
   draw_state.quiet = saved_quiet;
   displist_close_pass();
-  return r;
+  return draw_hidden_views() && r;
 }
 
 namespace {

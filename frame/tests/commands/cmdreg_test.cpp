@@ -102,7 +102,7 @@ TEST_F(CmdRegTest, ANameShorterThanItsAbbreviationNeverMatches) {
 
 TEST_F(CmdRegTest, CountsHoldersAndFallbacks) {
   EXPECT_EQ(cmdreg_command_count(), 284);  // the core's, without the developer commands
-  EXPECT_EQ(cmdreg_keyword_count(), 661);
+  EXPECT_EQ(cmdreg_keyword_count(), 662);
   EXPECT_EQ(cmdreg_autoname_count(), 61);
   EXPECT_EQ(cmdreg_function_count(), 0);
   EXPECT_EQ(cmd_find(9)->holder, HOLDER_CMD_Z);
@@ -223,7 +223,7 @@ TEST_F(CmdRegTest, TheStartUpRegistersItsTablesInOrder) {
   }
   const std::vector<Seen> expected = {
       {REG_COMMANDS, 165, 1}, {REG_COMMANDS, 87, 4},  {REG_COMMANDS, 18, 5}, {REG_COMMANDS, 1, 3},
-      {REG_COMMANDS, 13, 7},  {REG_KEYWORDS, 350, 1}, {REG_KEYWORDS, 258, 4}, {REG_KEYWORDS, 47, 5},
+      {REG_COMMANDS, 13, 7},  {REG_KEYWORDS, 351, 1}, {REG_KEYWORDS, 258, 4}, {REG_KEYWORDS, 47, 5},
       {REG_KEYWORDS, 6, 3},   {REG_AUTONAMES, 55, 0}, {REG_AUTONAMES, 6, 0}, {REG_PROP_ACCESSORS, 19, 0},
       {REG_TEXT_RANGE, 0, 0},
   };

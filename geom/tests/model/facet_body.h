@@ -37,6 +37,14 @@ struct Faces {
   }
 };
 
+// An axis box as six quads.
+inline Faces box(const D_POINT& lo, const D_POINT& hi) {
+  Faces f;
+  for (int i = 0; i < 8; ++i) f.points.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+  f.loops = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  return f;
+}
+
 // A UV sphere about the origin: 2 × cols × (rows - 1) triangles.
 inline Faces sphere(double radius, int cols, int rows) {
   Faces f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/msg/msg.h"
 #include "platform/image/picture.h"
 #include "render/palette/palette.h"
+#include "testing/run_program.h"
 
 namespace {
 
@@ -157,6 +159,66 @@ TEST_F(ViewExport, ASmallerSceneRenderingIsSaidAndSavedAtItsSize) {
   EXPECT_EQ(b[16], 24);
   ASSERT_EQ(g_export_lines.size(), 1u);
   EXPECT_NE(g_export_lines[0].find("60 x 24"), std::string::npos);
+}
+
+// An independent reader (Python's imaging library) opens every format the
+// export writes, from the 256-colour lines and from a 24-bit scene
+// rendering, with the asked size, the depth of the format and the frame.
+std::string pil_read(const std::string& path) {
+  const std::string script =
+      "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nrgb = im.convert('RGB')\n"
+      "print(im.size[0], im.size[1], im.mode, *rgb.getpixel((1, 1)), *rgb.getpixel((50, 20)))\n";
+  const auto run = ordel_test::run_program("/usr/bin/python3", {"-c", script, path}, {});
+  return run.output;
+}
+
+TEST_F(ViewExport, EveryFormatReadsBackWithItsSizeDepthAndFrame) {
+  picture_export_seams.scene_render = [](const VIEW_REC*, plat::Picture* p, std::uint32_t, int, int, int*, int*) {
+    p->clear(0x00305070);
+    return 1;
+  };
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3: scripts/install-deps.sh installs it";
+  // The program's colours, so that the frame stands out; the palette as it was afterwards.
+  struct KeepPalette {
+    std::uint32_t entries[256];
+    KeepPalette() {
+      for (int i = 0; i < 256; ++i) entries[i] = pal_rgb_of_index(i);
+    }
+    ~KeepPalette() {
+      for (int i = 0; i < 256; ++i) pal_set_entry(i, entries[i]);
+    }
+  } keep;
+  pal_init();
+  const std::uint32_t frame = pal_rgb_of_index(5);
+  struct Case {
+    int format, kind;
+    const char* extension;
+    const char* mode;
+    int tolerance;  // JPEG is lossy
+  } cases[] = {
+      {PICTURE_FORMAT_BMP, PICTURE_KIND_COLOUR, ".bmp", "P", 0},   {PICTURE_FORMAT_TGA, PICTURE_KIND_COLOUR, ".tga", "P", 0},
+      {PICTURE_FORMAT_GIF, PICTURE_KIND_COLOUR, ".gif", "P", 0},   {PICTURE_FORMAT_JPEG, PICTURE_KIND_COLOUR, ".jpg", "RGB", 24},
+      {PICTURE_FORMAT_BMP, PICTURE_KIND_SCENE, ".bmp", "RGB", 0},  {PICTURE_FORMAT_TGA, PICTURE_KIND_SCENE, ".tga", "RGB", 0},
+      {PICTURE_FORMAT_GIF, PICTURE_KIND_SCENE, ".gif", "P", 0},    {PICTURE_FORMAT_JPEG, PICTURE_KIND_SCENE, ".jpg", "RGB", 24},
+  };
+  for (const Case& c : cases) {
+    const std::string path = ::testing::TempDir() + "view_export_pil" + c.extension;
+    ASSERT_EQ(save(c.format, c.kind, 3, path), 1) << c.extension;
+    int w = 0, h = 0, r = 0, g = 0, b = 0, ri = 0, gi = 0, bi = 0;
+    char mode[8] = {};
+    const std::string read = pil_read(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(std::sscanf(read.c_str(), "%d %d %7s %d %d %d %d %d %d", &w, &h, mode, &r, &g, &b, &ri, &gi, &bi), 9)
+        << c.extension << ": " << read;
+    EXPECT_EQ(w, 100) << c.extension;
+    EXPECT_EQ(h, 40) << c.extension;
+    EXPECT_STREQ(mode, c.mode) << c.extension << " kind " << c.kind;
+    // Pixel (1, 1) lies in the frame of 3; (50, 20) inside it.
+    EXPECT_NEAR(r, static_cast<int>(frame & 0xFF), c.tolerance) << c.extension;
+    EXPECT_NEAR(g, static_cast<int>((frame >> 8) & 0xFF), c.tolerance) << c.extension;
+    EXPECT_NEAR(b, static_cast<int>((frame >> 16) & 0xFF), c.tolerance) << c.extension;
+    EXPECT_FALSE(ri == r && gi == g && bi == b) << c.extension << ": " << read;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,840 @@
+#include "geom/raytrace/raytrace.h"
+
+#include <algorithm>
+#include <cmath>
+
+RT_STATE rt_state;
+
+namespace {
+
+// Children in visiting order, near to far, by the direction sign bits.
+constexpr std::uint8_t kChildOrder[8][8] = {
+    {7, 3, 5, 6, 1, 2, 4, 0}, {6, 2, 4, 7, 0, 3, 5, 1}, {5, 1, 4, 7, 0, 3, 6, 2}, {4, 0, 5, 6, 1, 2, 7, 3},
+    {3, 1, 2, 7, 0, 5, 6, 4}, {2, 0, 3, 6, 1, 4, 7, 5}, {1, 0, 3, 5, 2, 4, 7, 6}, {0, 2, 4, 1, 3, 5, 6, 7},
+};
+
+constexpr double kTiny = 1e-200;
+constexpr double kLineOff = 1e-10;
+// Deeper than any octree of float boxes can be.
+constexpr int kStackDepth = 160;
+
+const RT_MATERIAL kNoMaterial{};
+
+D_POINT add(const D_POINT& a, const D_POINT& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D_POINT sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D_POINT scale(const D_POINT& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double dot(const D_POINT& a, const D_POINT& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D_POINT cross(const D_POINT& a, const D_POINT& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double coord(const D_POINT& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
+
+D_POINT mesh_position(const RT_MESH* mesh, int corner) {
+  const std::size_t i = static_cast<std::size_t>(mesh->pos_index[corner]) * 3;
+  return {mesh->positions[i], mesh->positions[i + 1], mesh->positions[i + 2]};
+}
+D_POINT mesh_normal(const RT_MESH* mesh, int index) {
+  const std::size_t i = static_cast<std::size_t>(index) * 3;
+  return {mesh->normals[i], mesh->normals[i + 1], mesh->normals[i + 2]};
+}
+
+// The point in the triangle's projection plane (dominant axis 1, 2, 3).
+void project(int axis, const D_POINT& p, double* u, double* v) {
+  if (axis == 1) {
+    *u = p.y;
+    *v = p.z;
+  } else if (axis == 2) {
+    *u = p.x;
+    *v = p.z;
+  } else {
+    *u = p.x;
+    *v = p.y;
+  }
+}
+
+const RT_MATERIAL& material_of(const RT_TRI* tri) { return tri->material ? *tri->material : kNoMaterial; }
+
+bool sees_both_sides(const RT_TRI* tri) { return tri->mesh->two_sided || material_of(tri).key_mode >= 2; }
+
+// Whether the key colour shows at the point of the triangle (a hole).
+bool key_hole(const RT_TRI* tri, const D_POINT& h) {
+  const RT_MATERIAL& m = material_of(tri);
+  if (!m.key_mode) return false;
+  double s = 1, t = 0;
+  rt_tri_barycentric(tri, &h, &s, &t);
+  float texel[3];
+  rt_texel(tri, s, t, texel);
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(texel[i] - m.key[i]) > 0.05f) return false;
+  return true;
+}
+
+// The plane, the range and the edges: where the current ray meets the
+// triangle, the side it meets; false when it misses.
+bool ray_meets(const RT_TRI* tri, D_POINT* hit, int* side) {
+  const RT_STATE& r = rt_state;
+  const RT_MESH* mesh = tri->mesh;
+  const D_POINT n = mesh_normal(mesh, tri->normal);
+  const double q = dot(n, r.D);
+  *side = -q < 1e-10 ? -1 : 1;
+  if (std::fabs(q) < kTiny) return false;
+  const D_POINT c0 = mesh_position(mesh, tri->c0);
+  const double t = -dot(sub(r.S, c0), n) / q;
+  const D_POINT h = add(r.S, scale(r.D, t));
+  const int k = r.axis - 1;
+  const double hk = coord(h, k);
+  if (hk < r.lo[k] || hk > r.hi[k]) return false;
+  if (tri->degenerate & RT_DEGENERATE_EDGES) return false;
+  double u, v;
+  project(tri->axis, sub(h, c0), &u, &v);
+  if (!(tri->a0 * u + tri->b0 * v > -tri->e && tri->a1 * u + tri->b1 * v + tri->d1 > -tri->e &&
+        tri->a2 * u + tri->b2 * v > -tri->e))
+    return false;
+  *hit = h;
+  return true;
+}
+
+bool box_outside_range(const float box[6]) {
+  const RT_STATE& r = rt_state;
+  for (int k = 0; k < 3; ++k)
+    if (box[k + 3] < r.lo[k] || box[k] > r.hi[k]) return true;
+  return false;
+}
+
+bool point_in_box(const D_POINT& p, const float box[6]) {
+  return p.x >= box[0] && p.x <= box[3] && p.y >= box[1] && p.y <= box[4] && p.z >= box[2] && p.z <= box[5];
+}
+
+// The octree walk shared by both traces: near to far, a leaf's triangles
+// once each per ray. The leaf test answers true to stop the walk.
+template <class Leaf>
+void walk(Leaf leaf) {
+  RT_STATE& r = rt_state;
+  const RT_NODE* root = r.root;
+  if (!root) return;
+  if (!root->children) {
+    if (root->used) leaf(root);
+    return;
+  }
+  struct Frame {
+    const RT_NODE* node;
+    int next;
+  };
+  Frame stack[kStackDepth];
+  int top = 0;
+  stack[0] = {root, 0};
+  while (top >= 0) {
+    Frame& f = stack[top];
+    if (f.next == 8) {
+      --top;
+      continue;
+    }
+    const RT_NODE* c = &f.node->children[r.order[f.next++]];
+    if (!c->used || !rt_node_hit(c)) continue;
+    ++r.counts.cells;
+    if (c->children) {
+      if (top + 1 < kStackDepth) stack[++top] = {c, 0};
+      continue;
+    }
+    if (leaf(c)) return;
+  }
+}
+
+void colour_add_ambient(const RT_LIGHT* light, double f) {
+  RT_STATE& r = rt_state;
+  const RT_MATERIAL& m = r.material ? *r.material : kNoMaterial;
+  for (int i = 0; i < 3; ++i) r.colour[i] += static_cast<float>(f * light->ambient[i] * m.ambient[i]);
+}
+
+void colour_add_diffuse(const RT_LIGHT* light, double f, double nl, double weight) {
+  RT_STATE& r = rt_state;
+  const RT_MATERIAL& m = r.material ? *r.material : kNoMaterial;
+  for (int i = 0; i < 3; ++i) r.colour[i] += static_cast<float>(weight * f * nl * light->diffuse[i] * m.diffuse[i]);
+}
+
+void clamp_colour(float c[3]) {
+  for (int i = 0; i < 3; ++i) c[i] = std::clamp(c[i], 0.0f, 1.0f);
+}
+
+// The common start of the lighting by one light: the shadow ray's start
+// and far end, the unit L towards the light and the factor. False when the
+// light adds nothing.
+struct LightRay {
+  D_POINT start, end, l;
+  double f;
+};
+bool light_ray(const RT_LIGHT* light, const D_POINT* h, const D_POINT* n, LightRay* out) {
+  const RT_STATE& r = rt_state;
+  const double lift = r.hit_tri ? 2 * r.hit_tri->e : 0;
+  out->start = add(*h, scale(*n, lift));
+  if (light->type == RT_LIGHT_DIRECTIONAL) {
+    out->l = scale(light->direction, -1);
+    out->end = add(out->start, scale(out->l, r.settings.secondary_length));
+    out->f = 1;
+    return true;
+  }
+  out->end = light->position;
+  const D_POINT to = sub(out->end, out->start);
+  const double d = std::sqrt(dot(to, to));
+  out->l = d < kTiny ? D_POINT{0, 0, 0} : scale(to, 1 / d);
+  out->f = rt_light_factor(light, d, &out->l);
+  return out->f >= 0.001;
+}
+
+// One shadow ray from start to a point, the lit triangle marked tested; 1 blocked.
+int shadow_blocked(const RT_TRI* lit, const D_POINT& start, const D_POINT& to, double f) {
+  RT_STATE& r = rt_state;
+  rt_ray_from_points(&start, &to);
+  if (lit) const_cast<RT_TRI*>(lit)->last_ray = r.ray_number;
+  r.light_factor = f;
+  ++r.counts.shadow;
+  return rt_trace_shadow();
+}
+
+// The soft part of the two sampling methods once the centre is blocked:
+// the light point and the sample count of unblocked rays (grid) or their
+// share (random) turn into the diffuse weight.
+D_POINT light_point(const RT_LIGHT* light, const LightRay& ray) {
+  return light->type == RT_LIGHT_DIRECTIONAL ? ray.end : light->position;
+}
+
+}  // namespace
+
+void rt_reset() { rt_state = RT_STATE{}; }
+
+// --- Rays -------------------------------------------------------------------------
+
+int rt_ray_normalize() {
+  RT_STATE& r = rt_state;
+  r.L = std::sqrt(dot(r.D, r.D));
+  if (!(r.L >= kTiny)) {
+    r.D = {0, 0, 0};
+    for (RT_LINE& line : r.lines) line.on = 0;
+    return 0;
+  }
+  r.D = scale(r.D, 1 / r.L);
+  return 1;
+}
+
+int rt_ray_from_points(const D_POINT* s, const D_POINT* e) {
+  RT_STATE& r = rt_state;
+  r.S = *s;
+  r.E = *e;
+  r.D = sub(*e, *s);
+  const int valid = rt_ray_normalize();
+  // An invalid ray gets its number and ranges too, so no stale ray is traced.
+  rt_ray_setup();
+  return valid;
+}
+
+void rt_ray_from_length(const D_POINT* s, const D_POINT* d, double length) {
+  RT_STATE& r = rt_state;
+  r.S = *s;
+  r.D = *d;
+  r.L = length;
+  r.E = add(r.S, scale(r.D, r.L));
+  rt_ray_setup();
+}
+
+void rt_ray_renormalize() {
+  RT_STATE& r = rt_state;
+  const double len = std::sqrt(dot(r.D, r.D));
+  r.D = len >= kTiny ? scale(r.D, 1 / len) : D_POINT{0, 0, 0};
+  r.E = add(r.S, scale(r.D, r.L));
+  rt_ray_setup();
+}
+
+void rt_ray_bounds() {
+  RT_STATE& r = rt_state;
+  r.signs = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double s = coord(r.S, k), e = coord(r.E, k);
+    r.lo[k] = std::min(s, e);
+    r.hi[k] = std::max(s, e);
+    if (e >= s) r.signs |= 4 >> k;
+  }
+}
+
+void rt_ray_setup() {
+  RT_STATE& r = rt_state;
+  if (++r.ray_number == 0) r.ray_number = 1;
+  rt_ray_bounds();
+  r.order = kChildOrder[r.signs];
+  const double ax = std::fabs(r.D.x), ay = std::fabs(r.D.y), az = std::fabs(r.D.z);
+  r.axis = ax >= ay && ax >= az ? 1 : ay >= az ? 2 : 3;
+  const bool zero = ax == 0 && ay == 0 && az == 0;
+  // xy: normal (-D.y, D.x); xz: (-D.z, D.x); yz: (-D.z, D.y); each through S.
+  r.lines[0] = {-r.D.y, r.D.x, r.D.y * r.S.x - r.D.x * r.S.y,
+                static_cast<std::uint8_t>(!zero && std::fabs(1 - az) > kLineOff)};
+  r.lines[1] = {-r.D.z, r.D.x, r.D.z * r.S.x - r.D.x * r.S.z,
+                static_cast<std::uint8_t>(!zero && std::fabs(1 - ay) > kLineOff)};
+  r.lines[2] = {-r.D.z, r.D.y, r.D.z * r.S.y - r.D.y * r.S.z,
+                static_cast<std::uint8_t>(!zero && std::fabs(1 - ax) > kLineOff)};
+}
+
+// --- Cells --------------------------------------------------------------------------
+
+int rt_node_hit(const RT_NODE* node) {
+  const RT_STATE& r = rt_state;
+  const float* b = node->box;
+  if (box_outside_range(b)) return 0;
+  // The coordinate pairs of the three planes: xy, xz, yz.
+  static constexpr int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (int p = 0; p < 3; ++p) {
+    const RT_LINE& line = r.lines[p];
+    if (!line.on) continue;
+    const int i = kPairs[p][0], j = kPairs[p][1];
+    int below = 0, above = 0;
+    for (int c = 0; c < 4; ++c) {
+      const double x = b[(c & 1) ? i + 3 : i], y = b[(c & 2) ? j + 3 : j];
+      const double value = line.a * x + line.b * y + line.c;
+      below += value < 0;
+      above += value > 0;
+    }
+    if (below == 4 || above == 4) return 0;
+  }
+  return 1;
+}
+
+int rt_node_in_box(const RT_NODE* node, const float qmin[3], const float qmax[3]) {
+  for (int k = 0; k < 3; ++k)
+    if (node->box[k + 3] < qmin[k] || node->box[k] > qmax[k]) return 0;
+  return 1;
+}
+
+// --- Tracing -------------------------------------------------------------------------
+
+int rt_trace_nearest() {
+  RT_STATE& r = rt_state;
+  r.hit = 0;
+  r.hit_tri = nullptr;
+  walk([&r](const RT_NODE* leaf) {
+    for (RT_TRI* tri : leaf->tris) {
+      if (tri->last_ray == r.ray_number) continue;
+      tri->last_ray = r.ray_number;
+      rt_tri_hit_nearest(tri);
+    }
+    // Cells come near to far: a hit inside this leaf has no nearer rival later.
+    return r.hit && point_in_box(r.E, leaf->box);
+  });
+  return r.hit;
+}
+
+int rt_trace_shadow() {
+  RT_STATE& r = rt_state;
+  const double start_factor = r.light_factor;
+  int blocked = 0;
+  walk([&r, &blocked](const RT_NODE* leaf) {
+    for (RT_TRI* tri : leaf->tris) {
+      if (tri->last_ray == r.ray_number) continue;
+      tri->last_ray = r.ray_number;
+      if (rt_tri_hit_shadow(tri)) {
+        blocked = 1;
+        return true;
+      }
+    }
+    return false;
+  });
+  if (blocked) r.light_factor = start_factor;
+  return blocked;
+}
+
+int rt_tri_hit_nearest(RT_TRI* tri) {
+  RT_STATE& r = rt_state;
+  if (r.inside && tri->mesh->object != r.inside) return 0;
+  if (box_outside_range(tri->box)) return 0;
+  D_POINT h;
+  int side = 1;
+  const bool met = ray_meets(tri, &h, &side);
+  if (r.inside ? side != -1 : side == -1 && !sees_both_sides(tri)) return 0;
+  if (!met || key_hole(tri, h)) return 0;
+  tri->side = static_cast<std::int8_t>(side);
+  r.E = h;
+  r.hit = 1;
+  r.hit_tri = tri;
+  rt_ray_bounds();
+  return 1;
+}
+
+int rt_tri_hit_shadow(RT_TRI* tri) {
+  RT_STATE& r = rt_state;
+  if (r.inside && tri->mesh->object != r.inside) return 0;
+  if (box_outside_range(tri->box)) return 0;
+  D_POINT h;
+  int side = 1;
+  if (!ray_meets(tri, &h, &side)) return 0;
+  const RT_TRI* lit = r.lit_tri;
+  if (lit && lit->mesh->object == tri->mesh->object) {
+    if (sees_both_sides(tri) ? side != r.lit_side : side == -1) return 0;
+  }
+  if (key_hole(tri, h)) return 0;
+  tri->side = static_cast<std::int8_t>(side);
+  const float transparency = material_of(tri).transparency;
+  if (transparency > 0.01f) {
+    r.light_factor *= transparency;
+    return 0;
+  }
+  return 1;
+}
+
+// --- The surface --------------------------------------------------------------------
+
+void rt_surface_setup(const RT_TRI* tri) {
+  RT_STATE& r = rt_state;
+  const RT_MATERIAL& m = material_of(tri);
+  double s = 1, t = 0;
+  bool have_st = false;
+  const bool textured = m.tex_width > 0 && m.tex_height > 0 &&
+                        m.texels.size() >= static_cast<std::size_t>(m.tex_width) * m.tex_height * 3;
+  if (textured) {
+    rt_tri_barycentric(tri, &r.E, &s, &t);
+    have_st = true;
+    rt_texel(tri, s, t, r.tex_colour);
+    r.tex_mode = m.tex_mode;
+  } else {
+    r.tex_mode = 0;
+  }
+  if (tri->flat) {
+    rt_flat_normal(tri, &r.normal);
+  } else {
+    if (!have_st) rt_tri_barycentric(tri, &r.E, &s, &t);
+    rt_smooth_normal(tri, s, t, &r.normal);
+  }
+  if (r.material != &m) r.material = &m;
+  if (tri->side == -1) r.normal = scale(r.normal, -1);
+}
+
+void rt_tri_barycentric(const RT_TRI* tri, const D_POINT* h, double* s, double* t) {
+  *s = 1;
+  *t = 0;
+  const RT_MESH* mesh = tri->mesh;
+  const D_POINT c0 = mesh_position(mesh, tri->c0);
+  double pu, pv, au, av, bu, bv;
+  project(tri->axis, sub(*h, c0), &pu, &pv);
+  project(tri->axis, sub(mesh_position(mesh, tri->c1), c0), &au, &av);
+  double cu, cv;
+  project(tri->axis, sub(mesh_position(mesh, tri->c2), c0), &cu, &cv);
+  bu = cu - au;
+  bv = cv - av;
+  // P = s A + (s t) B, A = c1 − c0, B = c2 − c1.
+  const double det = au * bv - av * bu;
+  if (std::fabs(det) < 1e-10) return;
+  const double ss = (pu * bv - pv * bu) / det;
+  if (std::fabs(ss) < 1e-10) return;
+  const double st = (au * pv - av * pu) / det;
+  *s = ss;
+  *t = st / ss;
+}
+
+void rt_flat_normal(const RT_TRI* tri, D_POINT* n) {
+  D_POINT v = mesh_normal(tri->mesh, tri->normal);
+  const double len = std::sqrt(dot(v, v));
+  *n = len >= kTiny ? scale(v, 1 / len) : v;
+}
+
+void rt_smooth_normal(const RT_TRI* tri, double s, double t, D_POINT* n) {
+  const RT_MESH* mesh = tri->mesh;
+  const D_POINT n0 = mesh_normal(mesh, mesh->nrm_index[tri->c0]);
+  const D_POINT n1 = mesh_normal(mesh, mesh->nrm_index[tri->c1]);
+  const D_POINT n2 = mesh_normal(mesh, mesh->nrm_index[tri->c2]);
+  const D_POINT p = add(n1, scale(sub(n2, n1), t));
+  const D_POINT v = add(n0, scale(sub(p, n0), s));
+  const double len = std::sqrt(dot(v, v));
+  if (len < kTiny) {
+    rt_flat_normal(tri, n);
+    return;
+  }
+  *n = scale(v, 1 / len);
+}
+
+void rt_texel(const RT_TRI* tri, double s, double t, float out[3]) {
+  const RT_MATERIAL& m = material_of(tri);
+  const RT_MESH* mesh = tri->mesh;
+  out[0] = out[1] = out[2] = 0;
+  const int w = m.tex_width, h = m.tex_height;
+  if (w <= 0 || h <= 0 || m.texels.size() < static_cast<std::size_t>(w) * h * 3) return;
+  auto uv = [mesh](int corner, int k) {
+    const std::size_t i = static_cast<std::size_t>(corner) * 2 + k;
+    return i < mesh->uv.size() ? static_cast<double>(mesh->uv[i]) : 0.0;
+  };
+  double tc[2];
+  for (int k = 0; k < 2; ++k) {
+    const double p = uv(tri->c1, k) + t * (uv(tri->c2, k) - uv(tri->c1, k));
+    tc[k] = uv(tri->c0, k) + s * (p - uv(tri->c0, k));
+  }
+  const double fu = tc[0] - std::floor(tc[0]), fv = tc[1] - std::floor(tc[1]);
+  const double cx = fu * w, cy = fv * h;
+  int col = std::isfinite(cx) ? static_cast<int>(cx) : 0;
+  int row = std::isfinite(cy) ? static_cast<int>(cy) : 0;
+  col = std::clamp(col, 0, w - 1);
+  row = std::clamp(row, 0, h - 1);
+  const double fx = std::isfinite(cx) ? cx - col : 0, fy = std::isfinite(cy) ? cy - row : 0;
+  const int col1 = col + 1 < w ? col + 1 : 0, row1 = row + 1 < h ? row + 1 : 0;
+  auto texel = [&m, w](int c, int r, int channel) {
+    // Bytes are blue, green, red: channel 0 (red) is the third.
+    return static_cast<double>(m.texels[(static_cast<std::size_t>(r) * w + c) * 3 + (2 - channel)]);
+  };
+  for (int ch = 0; ch < 3; ++ch) {
+    const double v = texel(col, row, ch) * (1 - fx) * (1 - fy) + texel(col, row1, ch) * (1 - fx) * fy +
+                     texel(col1, row, ch) * fx * (1 - fy) + texel(col1, row1, ch) * fx * fy;
+    out[ch] = static_cast<float>(v / 255);
+  }
+}
+
+// --- Shading ------------------------------------------------------------------------
+
+void rt_shade() {
+  RT_STATE& r = rt_state;
+  const D_POINT dir = r.D;
+  if (!rt_trace_nearest()) {
+    for (int i = 0; i < 3; ++i) r.colour[i] = r.settings.background[i];
+    return;
+  }
+  RT_TRI* tri = r.hit_tri;
+  rt_surface_setup(tri);
+  const D_POINT h = r.E, n = r.normal;
+  const RT_MATERIAL& m = material_of(tri);
+  const double cosv = dot(dir, n);
+  const int tex_mode = r.tex_mode;
+  if (tex_mode == 1) {
+    for (int i = 0; i < 3; ++i) r.colour[i] = r.tex_colour[i];
+  } else {
+    const float tex[3] = {r.tex_colour[0], r.tex_colour[1], r.tex_colour[2]};
+    for (int i = 0; i < 3; ++i) {
+      r.colour[i] = m.ambient[i] * r.settings.ambient[i] + m.emission[i];
+      r.spec[i] = 0;
+    }
+    for (const RT_LIGHT& light : r.settings.lights) {
+      // The lights' shadow rays move the hit; each light starts from this surface.
+      r.hit_tri = tri;
+      r.lit_tri = tri;
+      r.lit_side = tri->side;
+      r.material = &m;
+      if (r.settings.shadow_method == 0 || !(light.shadows & 0x0F)) rt_light_hard(&light, &h, &n, &dir);
+      else if (r.settings.shadow_method == 2) rt_light_grid(&light, &h, &n, &dir);
+      else rt_light_random(&light, &h, &n, &dir);
+    }
+    if (tex_mode >= 2 && tex_mode <= 4) {
+      clamp_colour(r.colour);
+      for (int i = 0; i < 3; ++i) r.colour[i] *= tex[i];
+    }
+    for (int i = 0; i < 3; ++i) r.colour[i] += r.spec[i];
+    clamp_colour(r.colour);
+  }
+
+  if (m.reflection > r.settings.reflection_threshold && r.depth_reflection < r.settings.max_reflection) {
+    const float old[3] = {r.colour[0], r.colour[1], r.colour[2]};
+    const D_POINT rd = sub(dir, scale(n, 2 * cosv));
+    const std::int32_t inside = r.inside;
+    r.inside = 0;
+    r.S = h;
+    r.D = rd;
+    r.L = r.settings.secondary_length;
+    rt_ray_renormalize();
+    tri->last_ray = r.ray_number;
+    ++r.counts.reflected;
+    ++r.depth_reflection;
+    rt_shade();
+    --r.depth_reflection;
+    r.inside = inside;
+    for (int i = 0; i < 3; ++i) r.colour[i] = old[i] + (r.colour[i] - old[i]) * m.reflection;
+  }
+
+  const double tr = m.transparency;
+  if (tr > r.settings.transparency_threshold && tr > 0 && r.depth_refraction < r.settings.max_refraction) {
+    const std::int32_t inside = r.inside;
+    D_POINT nd = dir;
+    bool bend = true;
+    double ratio = tr;
+    if (r.inside) {
+      r.inside = 0;
+      ratio = 1 / tr;
+    } else if (tri->mesh->two_sided || !m.refraction || m.key_mode) {
+      bend = false;
+    } else {
+      r.inside = tri->mesh->object;
+    }
+    bool go = true;
+    if (bend) {
+      const double k = 1 - (1 - cosv * cosv) * ratio * ratio;
+      if (k < 0) go = false;  // total internal reflection
+      else nd = add(scale(n, -cosv * ratio - std::sqrt(k)), scale(dir, ratio));
+    }
+    if (go) {
+      const float old[3] = {r.colour[0], r.colour[1], r.colour[2]};
+      r.S = h;
+      r.D = nd;
+      r.L = r.settings.secondary_length;
+      rt_ray_renormalize();
+      tri->last_ray = r.ray_number;
+      ++r.counts.refracted;
+      ++r.depth_refraction;
+      rt_shade();
+      --r.depth_refraction;
+      for (int i = 0; i < 3; ++i) r.colour[i] = old[i] + (r.colour[i] - old[i]) * static_cast<float>(tr);
+    }
+    r.inside = inside;
+  }
+}
+
+// --- Lights -------------------------------------------------------------------------
+
+double rt_random_next() {
+  RT_SETTINGS& s = rt_state.settings;
+  if (s.random_pos < 0 || s.random_pos >= RT_RANDOM_COUNT) s.random_pos = 0;
+  const int pos = s.random_pos++;
+  if (s.random_pos >= RT_RANDOM_COUNT) s.random_pos = 0;
+  return pos < static_cast<int>(s.random.size()) ? s.random[pos] : 0.0;
+}
+
+double rt_light_factor(const RT_LIGHT* light, double d, const D_POINT* l) {
+  double f = 1;
+  if (light->range != 0) {
+    if (d > light->range) {
+      f = 0;
+    } else {
+      const double a = light->k0 + light->k1 * d + light->k2 * d * d;
+      f = a >= 1 ? 1 / a : 1;
+    }
+  }
+  if (light->type == RT_LIGHT_SPOT) {
+    const double c = std::max(0.0, -dot(light->direction, *l));
+    if (c < light->cos_cutoff) return 0;
+    if (light->spot_exponent == 1) f *= c;
+    else if (light->spot_exponent != 0) f *= std::pow(c, static_cast<double>(light->spot_exponent));
+  }
+  return f;
+}
+
+void rt_specular(const RT_LIGHT* light, const D_POINT* l, const D_POINT* n, const D_POINT* dir, double f) {
+  RT_STATE& r = rt_state;
+  const D_POINT h = sub(*l, *dir);
+  const double hn = dot(h, *n), len = std::sqrt(dot(h, h));
+  if (hn < 1e-10 || len < kTiny) return;
+  const double c = hn / len;
+  if (c <= 0) return;
+  const RT_MATERIAL& m = r.material ? *r.material : kNoMaterial;
+  const double p = std::pow(c, static_cast<double>(m.shininess));
+  for (int i = 0; i < 3; ++i) r.spec[i] += static_cast<float>(p * f * light->specular[i] * m.specular[i]);
+}
+
+namespace {
+
+// Steps 1 to 3 of every method: the factor and, facing the light, the
+// centre shadow ray. True when it is blocked (then nothing more is added
+// here); otherwise the highlight and the diffuse and ambient parts follow.
+enum class Centre { Nothing, Blocked, Lit };
+Centre light_centre(const RT_LIGHT* light, const D_POINT* h, const D_POINT* n, const D_POINT* dir, LightRay* ray,
+                    double* nl) {
+  RT_STATE& r = rt_state;
+  const RT_TRI* lit = r.lit_tri;
+  if (!light_ray(light, h, n, ray)) return Centre::Nothing;
+  *nl = dot(*n, ray->l);
+  if (*nl > 0) {
+    if (light->shadows & 0x0F) {
+      if (shadow_blocked(lit, ray->start, ray->end, ray->f)) return Centre::Blocked;
+      ray->f = r.light_factor;
+    }
+    rt_specular(light, &ray->l, n, dir, ray->f);
+  }
+  colour_add_diffuse(light, ray->f, *nl, 1);
+  colour_add_ambient(light, ray->f);
+  return Centre::Lit;
+}
+
+}  // namespace
+
+void rt_light_hard(const RT_LIGHT* light, const D_POINT* h, const D_POINT* n, const D_POINT* dir) {
+  LightRay ray{};
+  double nl = 0;
+  if (light_centre(light, h, n, dir, &ray, &nl) == Centre::Blocked) colour_add_ambient(light, ray.f);
+}
+
+void rt_light_grid(const RT_LIGHT* light, const D_POINT* h, const D_POINT* n, const D_POINT* dir) {
+  RT_STATE& r = rt_state;
+  const RT_TRI* lit = r.lit_tri;
+  LightRay ray{};
+  double nl = 0;
+  if (light_centre(light, h, n, dir, &ray, &nl) != Centre::Blocked) return;
+  const int ns = std::max(0, r.settings.shadow_samples);
+  // The axis of L's smallest component, the later one on a tie.
+  const double al[3] = {std::fabs(ray.l.x), std::fabs(ray.l.y), std::fabs(ray.l.z)};
+  int k = 0;
+  if (al[1] <= al[k]) k = 1;
+  if (al[2] <= al[k]) k = 2;
+  const D_POINT ek = {k == 0 ? 1.0 : 0.0, k == 1 ? 1.0 : 0.0, k == 2 ? 1.0 : 0.0};
+  const double step = 30.0 / (ns + 1);
+  const D_POINT a0 = cross(ray.l, ek);
+  const D_POINT a = scale(a0, step), b = scale(cross(ray.l, a0), step);
+  const D_POINT lp = light_point(light, ray);
+  int u = 0;
+  for (int j = 1; j <= ns + 1; ++j) {
+    const D_POINT pts[4] = {add(lp, scale(a, j)), sub(lp, scale(a, j)), add(lp, scale(b, j)), sub(lp, scale(b, j))};
+    for (const D_POINT& p : pts)
+      if (!shadow_blocked(lit, ray.start, p, ray.f)) ++u;
+  }
+  colour_add_ambient(light, ray.f);
+  if (u == 0) return;
+  const double q = static_cast<double>(u) / (4.0 * (ns + 1));
+  double w = q * q * (2 - 2.8) + q * (2.8 - 1);
+  w += w * 0.2 * rt_random_next();
+  w = std::clamp(w, 0.0, 1.0);
+  colour_add_diffuse(light, ray.f, nl, w);
+}
+
+void rt_light_random(const RT_LIGHT* light, const D_POINT* h, const D_POINT* n, const D_POINT* dir) {
+  RT_STATE& r = rt_state;
+  const RT_TRI* lit = r.lit_tri;
+  LightRay ray{};
+  double nl = 0;
+  if (light_centre(light, h, n, dir, &ray, &nl) != Centre::Blocked) return;
+  RT_SETTINGS& s = r.settings;
+  if (s.shadow_samples < 1) s.shadow_samples = 1;
+  const int ns = s.shadow_samples;
+  if (s.random_pos + 3 * ns > RT_RANDOM_COUNT - 1) s.random_pos = 0;
+  const D_POINT lp = light_point(light, ray);
+  double u = 0;
+  for (int i = 0; i < ns; ++i) {
+    const double ox = rt_random_next(), oy = rt_random_next(), oz = rt_random_next();
+    const D_POINT p = add(lp, {20 * ox, 20 * oy, 20 * oz});
+    if (!shadow_blocked(lit, ray.start, p, ray.f)) u += 1.0 / ns;
+  }
+  colour_add_ambient(light, ray.f);
+  if (u == 0) return;
+  const double w = u * u * (2 - 2.8) + u * (2.8 - 1);
+  colour_add_diffuse(light, ray.f, nl, w);
+}
+
+// --- Triangles ----------------------------------------------------------------------
+
+void rt_box_init(float box[6], const float p[3]) {
+  for (int k = 0; k < 3; ++k) box[k] = box[k + 3] = p[k];
+}
+
+void rt_box_extend(float box[6], const float p[3]) {
+  for (int k = 0; k < 3; ++k) {
+    box[k] = std::min(box[k], p[k]);
+    box[k + 3] = std::max(box[k + 3], p[k]);
+  }
+}
+
+void rt_tri_init(RT_TRI* tri, const RT_MESH* mesh, int index, const RT_MATERIAL* material) {
+  const RT_MESH_TRI& src = mesh->tris[static_cast<std::size_t>(index)];
+  *tri = RT_TRI{};
+  tri->mesh = mesh;
+  tri->material = material;
+  tri->normal = src.normal;
+  const D_POINT n = mesh_normal(mesh, src.normal);
+  const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+  tri->axis = ax > ay && ax > az ? 1 : ay > az ? 2 : 3;
+  const bool reverse = (tri->axis == 1 && n.x < 0) || (tri->axis == 2 && n.y > 0) || (tri->axis == 3 && n.z < 0);
+  tri->c0 = src.corner[0];
+  tri->c1 = reverse ? src.corner[2] : src.corner[1];
+  tri->c2 = reverse ? src.corner[1] : src.corner[2];
+  tri->flat = mesh->nrm_index[tri->c0] == src.normal && mesh->nrm_index[tri->c1] == src.normal &&
+              mesh->nrm_index[tri->c2] == src.normal;
+  const D_POINT p[3] = {mesh_position(mesh, tri->c0), mesh_position(mesh, tri->c1), mesh_position(mesh, tri->c2)};
+  for (int i = 0; i < 3; ++i) {
+    const float f[3] = {static_cast<float>(p[i].x), static_cast<float>(p[i].y), static_cast<float>(p[i].z)};
+    if (i == 0) rt_box_init(tri->box, f);
+    else rt_box_extend(tri->box, f);
+  }
+  double u[3], v[3];
+  for (int i = 0; i < 3; ++i) project(tri->axis, p[i], &u[i], &v[i]);
+  double* normals[3][2] = {{&tri->a0, &tri->b0}, {&tri->a1, &tri->b1}, {&tri->a2, &tri->b2}};
+  double du1 = 0, dv1 = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    const double du = u[j] - u[i], dv = v[j] - v[i];
+    if (i == 0) {
+      du1 = du;
+      dv1 = dv;
+    }
+    const double len = std::hypot(du, dv);
+    if (len < kTiny) {
+      tri->degenerate |= static_cast<std::uint8_t>(1 << i);
+      *normals[i][0] = -dv;
+      *normals[i][1] = du;
+    } else {
+      *normals[i][0] = -dv / len;
+      *normals[i][1] = du / len;
+    }
+  }
+  tri->d1 = -(tri->a1 * du1 + tri->b1 * dv1);
+  const double extent = std::max({tri->box[3] - tri->box[0], tri->box[4] - tri->box[1], tri->box[5] - tri->box[2]});
+  tri->e = 1e-8 * extent;
+}
+
+namespace {
+
+// The triangle of the overlap tests and its corners in its projection plane, relative to c0.
+struct BoxTri {
+  const RT_TRI* tri;
+  D_POINT corner[3];
+  double u[3], v[3];
+};
+BoxTri box_tri{};
+
+}  // namespace
+
+void rt_tri_box_setup(const RT_TRI* tri) {
+  box_tri.tri = tri;
+  const RT_MESH* mesh = tri->mesh;
+  box_tri.corner[0] = mesh_position(mesh, tri->c0);
+  box_tri.corner[1] = mesh_position(mesh, tri->c1);
+  box_tri.corner[2] = mesh_position(mesh, tri->c2);
+  for (int i = 0; i < 3; ++i) project(tri->axis, sub(box_tri.corner[i], box_tri.corner[0]), &box_tri.u[i], &box_tri.v[i]);
+}
+
+int rt_tri_box_overlap(const RT_NODE* node, double m) {
+  const RT_TRI* tri = box_tri.tri;
+  if (!tri) return 0;
+  const float* b = node->box;
+  for (int k = 0; k < 3; ++k)
+    if (tri->box[k + 3] < b[k] - m || tri->box[k] > b[k + 3] + m) return 0;
+  for (const D_POINT& p : box_tri.corner) {
+    bool in = true;
+    for (int k = 0; k < 3 && in; ++k) in = coord(p, k) >= b[k] - m && coord(p, k) <= b[k + 3] + m;
+    if (in) return 1;
+  }
+  if (tri->degenerate & RT_DEGENERATE_EDGES) return 1;
+  D_POINT lo = {b[0], b[1], b[2]}, hi = {b[3], b[4], b[5]};
+  double u0, v0, u1, v1;
+  project(tri->axis, sub(lo, box_tri.corner[0]), &u0, &v0);
+  project(tri->axis, sub(hi, box_tri.corner[0]), &u1, &v1);
+  return rt_tri_rect_overlap(u0, v0, u1, v1, m);
+}
+
+int rt_tri_rect_overlap(double u0, double v0, double u1, double v1, double m) {
+  const RT_TRI* tri = box_tri.tri;
+  if (!tri) return 0;
+  const double ru[2] = {u0 - m, u1 + m}, rv[2] = {v0 - m, v1 + m};
+  // A corner of the rectangle inside the triangle.
+  for (int c = 0; c < 4; ++c) {
+    const double u = c & 1 ? u1 : u0, v = c & 2 ? v1 : v0;
+    if (tri->a0 * u + tri->b0 * v > -m && tri->a1 * u + tri->b1 * v + tri->d1 > -m && tri->a2 * u + tri->b2 * v > -m)
+      return 1;
+  }
+  // A corner of the triangle inside the rectangle: the box test above has
+  // the depth; a small triangle within the rectangle crosses no side.
+  for (int i = 0; i < 3; ++i)
+    if (box_tri.u[i] >= ru[0] && box_tri.u[i] <= ru[1] && box_tri.v[i] >= rv[0] && box_tri.v[i] <= rv[1]) return 1;
+  // A triangle edge crossing a side of the rectangle.
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3;
+    const double pu = box_tri.u[i], pv = box_tri.v[i], du = box_tri.u[j] - pu, dv = box_tri.v[j] - pv;
+    for (int s = 0; s < 2; ++s) {
+      if (std::fabs(du) > 1e-10) {
+        const double t = (ru[s] - pu) / du;
+        const double v = pv + t * dv;
+        if (t >= 0 && t <= 1 && v >= rv[0] && v <= rv[1]) return 1;
+      }
+      if (std::fabs(dv) > 1e-10) {
+        const double t = (rv[s] - pv) / dv;
+        const double u = pu + t * du;
+        if (t >= 0 && t <= 1 && u >= ru[0] && u <= ru[1]) return 1;
+      }
+    }
+  }
+  return 0;
+}
