@@ -29,6 +29,7 @@
 namespace {
 
 using modelling_test::ModellingTest;
+using macro_test::Feed;
 
 class SweepPipeTest : public modelling_test::SweepFixture {
  protected:
