@@ -1,5 +1,9 @@
 #include "commands/edit/edit_commands.h"
 
 #include "commands/edit/fillet_command.h"
+#include "commands/edit/pline_command.h"
 
-void edit_commands_set_handlers() { fillet_set_handlers(); }
+void edit_commands_set_handlers() {
+  fillet_set_handlers();
+  pline_set_handlers();
+}
