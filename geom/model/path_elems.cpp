@@ -1,5 +1,6 @@
 #include "geom/model/path_elems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -336,4 +337,43 @@ std::int32_t pathed_fillet_every(BARR* list, double r, int closed) {
     if (closed && ib < ia) break;
   }
   return made;
+}
+
+int pathed_find_vertex_at_point(std::int32_t* element, const D_POINT* p, const BARR* list, std::int32_t n,
+                                 std::int32_t* vertex) {
+  for (std::int32_t i = 0; i < n && i < list->count; ++i) {
+    const PATH_ELEM* e = pe_at(list, i);
+    if (!pe_holds(e, *p)) continue;
+    *element = i + 1;
+    *vertex = vec3_distance(p, &e->p1) < vec3_distance(p, &e->p0) ? i + 2 : i + 1;
+    return 1;
+  }
+  return 0;
+}
+
+int pathed_elem_points(const PATH_ELEM* e, double chord, D_POINT* out, int max) {
+  if (e->kind != OT_ARC || max < 3) {
+    out[0] = e->p0;
+    out[1] = e->p1;
+    return 2;
+  }
+  const ARC_DATA& a = e->data.arc;
+  int count = 2;
+  if (chord > 0 && chord < a.radius) {
+    const double step = 2 * std::acos(1 - chord / a.radius);
+    count = static_cast<int>(std::ceil(std::fabs(a.sweep) / step)) + 1;
+  }
+  count = std::max(3, std::min(count, max));
+  arc_prepare_eval(&a, 1);
+  for (int i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / (count - 1);
+    if (i == 0) {
+      out[i] = e->p0;
+    } else if (i == count - 1) {
+      out[i] = e->p1;
+    } else {
+      arc_eval_current(t, &out[i]);
+    }
+  }
+  return count;
 }

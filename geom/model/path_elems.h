@@ -84,3 +84,12 @@ std::int32_t pathed_fillet_apply(BARR* list, std::int32_t ia, std::int32_t ib, c
 // The fillet of every corner with one radius (a closed list also at its
 // end); corners that cannot be filleted stay. The number made.
 std::int32_t pathed_fillet_every(BARR* list, double r, int closed);
+
+// The first of the first n elements that holds the point (within the length
+// tolerance): 1 with its number (from 1) and the vertex (from 1) nearer to
+// the point, 0 when none does.
+int pathed_find_vertex_at_point(std::int32_t* element, const D_POINT* p, const BARR* list, std::int32_t n,
+                                 std::int32_t* vertex);
+// The points of an element's drawing: a line's ends, an arc's chords at the
+// chord tolerance (at least 2 points).
+int pathed_elem_points(const PATH_ELEM* e, double chord, D_POINT* out, int max);
