@@ -434,6 +434,7 @@ int cmd_editpath() {
     return result;
   };
   sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
   bitset_add(&sel_req.allowed_types, OT_PATH);
   int type = 0, picked = 0;
   const std::string prompt = txt_load(15717);

@@ -267,6 +267,7 @@ int cmd_epath() {
   undo_begin_step(kEpath);
   for (;;) {
     sel_reset_request();
+    bitset_add(&sel_req.allowed_types, omod_table.none);
     bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC, OT_CIRCLE, OT_PATH, OT_POLYLINE, OT_SPLINE});
     int type = 0, picked = 0;
     ENT_HEADER* curve = nullptr;

@@ -46,8 +46,8 @@ int pc_run() {
     keyword_set_checked(kKwReplace, projection_replace);
     keyword_set_checked(kKwKeep, !projection_replace);
     sel_reset_request();
-    bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC, OT_PATH, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
     bitset_add(&sel_req.allowed_types, omod_table.none);
+    bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC, OT_PATH, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
     const int r = sel_select_objects_simple(0, keys, txt_load(15723));
     keyword_set_checked(kKwReplace, 0);
     keyword_set_checked(kKwKeep, 0);

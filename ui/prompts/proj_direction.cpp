@@ -26,7 +26,7 @@ int proj_ask_direction(const D_POINT* base, D_POINT* out) {
     const bool with_base = base && !by_points;
     const int r = inp_point_prompt_loop(96, by_points ? none : keys, by_points ? none : keys,
                                         txt_load(with_base ? 15719 : 15721), with_base ? base : nullptr, nullptr);
-    if (r == REQ_LABEL || r == REQ_EMPTY) {
+    if (r == REQ_LABEL) {
       const D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
       if (with_base)
         *out = p;
