@@ -39,7 +39,7 @@ EPATH_SETTINGS epath_settings;
 namespace {
 
 constexpr std::int32_t kEpath = 1065;
-constexpr std::int32_t kKwClipOff = 17331, kKwClipOn = 17332, kKwOne = 17333, kKwTwo = 17334, kKwNormal = 17335;
+constexpr std::int32_t kEpKwClipOff = 17331, kEpKwClipOn = 17332, kEpKwOne = 17333, kEpKwTwo = 17334, kEpKwNormal = 17335;
 
 void ep_fail() { msg_show(12666, nullptr, 0); }
 
@@ -127,7 +127,7 @@ int ep_ask_distance(double* value, const std::int32_t* keywords, const std::int3
 
 // The plane and the distances; 3 when the offset ran, else the code.
 int ep_run(ENT_HEADER* curve, const BARR* points) {
-  static const std::int32_t plane_keys[] = {kKwNormal, IDLIST_END};
+  static const std::int32_t plane_keys[] = {kEpKwNormal, IDLIST_END};
   req_reset();
   req_set_prompt(txt_load(15807));
   req_set_keyword_list(plane_keys);
@@ -137,7 +137,7 @@ int ep_run(ENT_HEADER* curve, const BARR* points) {
   if (choice == REQ_BREAK) return 0;
   D_POINT normal{};
   bool have_normal = false;
-  if (choice == REQ_KEYWORD && inp_answer.chosen_id == kKwNormal) {
+  if (choice == REQ_KEYWORD && inp_answer.chosen_id == kEpKwNormal) {
     const int r = ep_ask_normal(points, &normal);
     if (r == REQ_LABEL)
       have_normal = true;
@@ -160,15 +160,15 @@ int ep_run(ENT_HEADER* curve, const BARR* points) {
   }
   double d0 = epath_settings.start_distance, d1 = epath_settings.end_distance;
   for (;;) {
-    static const std::int32_t keys[] = {kKwClipOff, kKwClipOn, kKwOne, kKwTwo, IDLIST_END};
-    const std::int32_t shown[] = {epath_settings.clip ? kKwClipOn : kKwClipOff,
-                                  epath_settings.one_distance ? kKwOne : kKwTwo, IDLIST_END};
+    static const std::int32_t keys[] = {kEpKwClipOff, kEpKwClipOn, kEpKwOne, kEpKwTwo, IDLIST_END};
+    const std::int32_t shown[] = {epath_settings.clip ? kEpKwClipOn : kEpKwClipOff,
+                                  epath_settings.one_distance ? kEpKwOne : kEpKwTwo, IDLIST_END};
     d0 = epath_settings.start_distance;
     const int r = ep_ask_distance(&d0, keys, shown);
     if (r == REQ_KEYWORD) {
       const std::int32_t id = inp_answer.chosen_id;
-      if (id == kKwOne || id == kKwTwo) epath_settings.one_distance = !epath_settings.one_distance;
-      if (id == kKwClipOff || id == kKwClipOn) epath_settings.clip = !epath_settings.clip;
+      if (id == kEpKwOne || id == kEpKwTwo) epath_settings.one_distance = !epath_settings.one_distance;
+      if (id == kEpKwClipOff || id == kEpKwClipOn) epath_settings.clip = !epath_settings.clip;
       continue;
     }
     if (r != REQ_LABEL) return r;

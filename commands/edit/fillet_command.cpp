@@ -33,7 +33,7 @@ FILLET_SETTINGS fillet_settings;
 namespace {
 
 constexpr std::int32_t kFillet = 1023;
-constexpr std::int32_t kKwRadius = 17311, kKwTrimOn = 17381, kKwTrimOff = 17382;
+constexpr std::int32_t kFcRadius = 17311, kFcTrimOn = 17381, kFcTrimOff = 17382;
 
 // The radius asked until it is a positive finite number; the prompt's code.
 int fc_ask_radius() {
@@ -55,8 +55,8 @@ int fc_ask_radius() {
 // point in view coordinates, else the code that ended the pick.
 int fc_pick(int prompt, ENT_HEADER** out, D_POINT* pick) {
   for (;;) {
-    const std::int32_t options[] = {kKwRadius, fillet_settings.trim ? kKwTrimOff : kKwTrimOn, IDLIST_END};
-    static const std::int32_t keywords[] = {kKwRadius, kKwTrimOn, kKwTrimOff, IDLIST_END};
+    const std::int32_t options[] = {kFcRadius, fillet_settings.trim ? kFcTrimOff : kFcTrimOn, IDLIST_END};
+    static const std::int32_t keywords[] = {kFcRadius, kFcTrimOn, kFcTrimOff, IDLIST_END};
     sel_reset_request();
     bitset_add(&sel_req.allowed_types, omod_table.none);
     bitset_add(&sel_req.allowed_types, OT_LINE);
@@ -66,11 +66,11 @@ int fc_pick(int prompt, ENT_HEADER** out, D_POINT* pick) {
     const int r = inp_pick_object(0, text.c_str(), options, keywords, 0, PICK_HIGHLIGHT, nullptr, &type, &object,
                                   &picked);
     if (r == REQ_KEYWORD) {
-      if (inp_answer.chosen_id == kKwRadius) {
+      if (inp_answer.chosen_id == kFcRadius) {
         const int asked = fc_ask_radius();
         if (asked != REQ_LABEL) return asked;
       } else {
-        fillet_settings.trim = inp_answer.chosen_id == kKwTrimOn ? 1 : 0;
+        fillet_settings.trim = inp_answer.chosen_id == kFcTrimOn ? 1 : 0;
       }
       continue;
     }

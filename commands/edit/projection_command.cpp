@@ -32,7 +32,7 @@ int projection_replace = 0;
 namespace {
 
 constexpr std::int32_t kProjection = 1064;
-constexpr std::int32_t kKwReplace = 17217, kKwKeep = 17299;
+constexpr std::int32_t kPcKwReplace = 17217, kPcKwKeep = 17299;
 
 std::vector<ENT_HEADER*> pc_selected() {
   std::vector<ENT_HEADER*> out;
@@ -41,18 +41,18 @@ std::vector<ENT_HEADER*> pc_selected() {
 }
 
 int pc_run() {
-  static const std::int32_t keys[] = {kKwReplace, kKwKeep, IDLIST_END};
+  static const std::int32_t keys[] = {kPcKwReplace, kPcKwKeep, IDLIST_END};
   for (;;) {
-    keyword_set_checked(kKwReplace, projection_replace);
-    keyword_set_checked(kKwKeep, !projection_replace);
+    keyword_set_checked(kPcKwReplace, projection_replace);
+    keyword_set_checked(kPcKwKeep, !projection_replace);
     sel_reset_request();
     bitset_add(&sel_req.allowed_types, omod_table.none);
     bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC, OT_PATH, OT_CIRCLE, OT_SPLINE, OT_POLYLINE});
     const int r = sel_select_objects_simple(0, keys, txt_load(15723));
-    keyword_set_checked(kKwReplace, 0);
-    keyword_set_checked(kKwKeep, 0);
+    keyword_set_checked(kPcKwReplace, 0);
+    keyword_set_checked(kPcKwKeep, 0);
     if (r == REQ_KEYWORD) {
-      projection_replace = inp_answer.chosen_id == kKwReplace ? 1 : 0;
+      projection_replace = inp_answer.chosen_id == kPcKwReplace ? 1 : 0;
       continue;
     }
     if (r != REQ_LABEL) return r;
@@ -61,7 +61,7 @@ int pc_run() {
   const std::vector<ENT_HEADER*> picked = pc_selected();
   if (picked.empty()) return REQ_DONE;
   D_POINT box[2];
-  list_extents_tr(&scene_state.scene_selection, nullptr, &box[0], &box[1]);
+  scene_bbox_identity(&box[0], &box[1]);
   if (projection_replace) msg_show(12649, nullptr, 0);
   double plane[4];
   int r = inp_plane_prompt(nullptr, nullptr, txt_load(15720), plane, nullptr, 0, 0, box);
