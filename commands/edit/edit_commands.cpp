@@ -1,5 +1,6 @@
 #include "commands/edit/edit_commands.h"
 
+#include "commands/edit/bend_command.h"
 #include "commands/edit/editpath_command.h"
 #include "commands/edit/epath_command.h"
 #include "commands/edit/fillet_command.h"
@@ -8,6 +9,7 @@
 #include "commands/edit/projection_command.h"
 
 void edit_commands_set_handlers() {
+  bend_set_handlers();
   editpath_set_handlers();
   epath_set_handlers();
   fillet_set_handlers();

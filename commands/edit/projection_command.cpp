@@ -14,6 +14,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
 #include "geom/model/proj_curves.h"
 #include "input/point_state.h"
 #include "input/select/sel_list.h"
