@@ -11,6 +11,7 @@
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/curve_eval.h"
 #include "geom/curves/curve_split.h"
+#include "geom/curves/intersect.h"
 #include "geom/curves/point_on.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/curve_plane.h"
@@ -49,6 +50,7 @@ struct EditRun {
   ENT_HEADER* path = nullptr;
   MAT4 matrix{}, inverse{};
   bool closed = false;
+  D_POINT normal{0, 0, 1};  // the path plane's
   int reversed = 0;
   int modified = 0;
   BARR list{};
@@ -63,6 +65,7 @@ bool ep_is_keyword(std::int32_t id, std::initializer_list<std::int32_t> ids) {
 }
 
 void ep_reverse(EditRun& run) {
+  vec3_negate(&run.normal, &run.normal);
   run.reversed = !run.reversed;
   run.modified = 1;
 }
@@ -122,6 +125,75 @@ int ep_fillet_all(EditRun& run) {
   if (made) run.modified = 1;
   msg_show(12703, std::to_string(made).c_str(), 1);
   return 3;
+}
+
+// Where the circle about the vertex crosses element e (bounded), the
+// crossing nearer to the vertex; false when it does not.
+bool ep_cross(const PATH_ELEM* e, const CIRCLE_DATA* circle, D_POINT* out) {
+  D_POINT found[2];
+  std::int16_t n = 0;
+  if (!geo_intersect_pair(3, circle, 0, e->kind, &e->data, 1, found, &n) || n < 1) return false;
+  *out = found[0];
+  if (n > 1 && vec3_distance(&found[1], &circle->centre) < vec3_distance(&found[0], &circle->centre)) *out = found[1];
+  return true;
+}
+
+// The corner at the vertex cut by an arc about it; 1 made, 0 refused, -code the prompt's end.
+int ep_arc_vertex(EditRun& run, std::int32_t vertex) {
+  std::int32_t a0, b0;
+  ep_corner(run, vertex, &a0, &b0);
+  if (a0 < 0 || b0 < 0) {
+    msg_show(12655, nullptr, 0);
+    return 0;
+  }
+  const D_POINT v = ep_at(&run.list, b0)->p0;
+  const std::int32_t n = run.list.count;
+  for (;;) {
+    double r = pathed_prompt_state.last_radius;
+    const int asked = pathed_ask_corner_radius(ep_at(&run.list, a0), ep_at(&run.list, b0), &r, 1);
+    if (asked != REQ_LABEL) return -asked;
+    pathed_prompt_state.last_radius = r;
+    const CIRCLE_DATA circle{std::fabs(r), run.normal, v};
+    // B forward and A backward until each meets the circle.
+    std::int32_t b = b0, a = a0;
+    D_POINT pb{}, pa{};
+    bool found_b = false, found_a = false;
+    for (std::int32_t k = 0; k < n && !found_b; ++k) {
+      if (ep_cross(ep_at(&run.list, b), &circle, &pb)) found_b = true;
+      else if (k + 1 < n) b = (b + 1) % n;
+      if (!run.closed && b == 0 && k + 1 < n && !found_b) break;
+    }
+    for (std::int32_t k = 0; k < n && !found_a; ++k) {
+      if (ep_cross(ep_at(&run.list, a), &circle, &pa)) found_a = true;
+      else if (k + 1 < n) a = (a + n - 1) % n;
+      if (!run.closed && a == n - 1 && k + 1 < n && !found_a) break;
+    }
+    if (!found_a || !found_b || a == b) {
+      msg_show(12659, nullptr, 0);
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    PATH_ELEM ea = *ep_at(&run.list, a), eb = *ep_at(&run.list, b);
+    ARC_DATA arc{};
+    arc.radius = std::fabs(r);
+    arc.normal = run.normal;
+    arc.centre = v;
+    arc.start = pa;
+    arc.end = pb;
+    arc_update_end_angle(&arc);
+    if (arc.sweep > geo_angle_tolerance) arc.sweep -= 2 * GEO_PI;
+    PATHED_FILLET f{};
+    f.arc = arc;
+    f.a = ea;
+    f.b = eb;
+    f.a_vanishes = vec3_equal_tol(&pa, &ea.p0, geo_tolerance);
+    f.b_vanishes = vec3_equal_tol(&pb, &eb.p1, geo_tolerance);
+    pathed_trim_elem(&f.a, pa, true);
+    pathed_trim_elem(&f.b, pb, false);
+    pathed_fillet_apply(&run.list, a, b, &f);
+    run.modified = 1;
+    return 1;
+  }
 }
 
 // A vertex where two lines meet moved; 1 moved, 0 refused, -code the prompt's end.
@@ -336,8 +408,7 @@ int ep_vertex_edits(EditRun& run, int mode) {
     } else if (mode == 2) {
       done = ep_move_vertex(run, vertex);
     } else {
-      // The arc about the vertex is not built yet.
-      msg_show(5367, nullptr, 0);
+      done = ep_arc_vertex(run, vertex);
     }
     if (done < 0) return -done == REQ_DONE ? REQ_DONE : -done;
     if (!done && cmd_check_break()) return 0;
@@ -445,6 +516,10 @@ int cmd_editpath() {
   run.matrix = ent_data_as<PATH_DATA>(run.path)->placement;
   if (!mat4_invert(&run.matrix, &run.inverse)) return end(0);
   run.closed = (run.path->flags2 & ENT2_PATH_CLOSED) != 0;
+  double plane[4], line[6];
+  const int planar = obj_plane_get(run.path, plane, line);
+  if (planar == 0) return end(0);
+  if (planar == 1) run.normal = {plane[0], plane[1], plane[2]};
   const int collected = path_elem_collect(run.path, &run.list);
   if (collected == 2) msg_show(12698, nullptr, 0);
   if (collected != 1 || run.list.count == 0) return end(0);

@@ -323,6 +323,8 @@ std::int32_t pathed_fillet_apply(BARR* list, std::int32_t ia, std::int32_t ib, c
   return at;
 }
 
+void pathed_trim_elem(PATH_ELEM* e, const D_POINT& p, bool keep_start) { pe_trim(e, p, keep_start); }
+
 std::int32_t pathed_fillet_every(BARR* list, double r, int closed) {
   std::int32_t made = 0;
   for (std::int32_t i = 0; i < list->count; ++i) {

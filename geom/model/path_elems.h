@@ -81,6 +81,10 @@ int pathed_fillet(const BARR* list, std::int32_t* ia, double r, std::int32_t* ib
 // arc.
 std::int32_t pathed_fillet_apply(BARR* list, std::int32_t ia, std::int32_t ib, const PATHED_FILLET* f);
 
+// The element cut to run from its start to p (keep_start) or from p to its
+// end; an arc keeps its circle and the direction of its sweep.
+void pathed_trim_elem(PATH_ELEM* e, const D_POINT& p, bool keep_start);
+
 // The fillet of every corner with one radius (a closed list also at its
 // end); corners that cannot be filleted stay. The number made.
 std::int32_t pathed_fillet_every(BARR* list, double r, int closed);

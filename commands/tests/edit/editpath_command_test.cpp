@@ -3,6 +3,7 @@
 // breaks, an inserted vertex, reversing, finishing at once and discarding.
 #include "commands/edit/editpath_command.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,21 @@ TEST_F(EditpathTest, OneVertexFilletedByItsCoordinates) {
   const auto paths = scene_of(OT_PATH);
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(members(paths[0]), 5);
+}
+
+TEST_F(EditpathTest, AnArcAboutAVertexCutsTheCorner) {
+  type({"editpath r archwise bycoord", "20,0,0", "2", "", ""});
+  const auto paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  ASSERT_EQ(members(paths[0]), 5);
+  // The arc about (20, 0) from (18, 0) to (20, 2), a quarter turn inside.
+  ENT_HEADER* m = ent_data_as<PATH_DATA>(paths[0])->members.first->links[0].next;
+  ASSERT_EQ(m->type, OT_ARC);
+  const auto* a = ent_data_as<ARC_DATA>(m);
+  EXPECT_TRUE(at(a->centre, 20, 0));
+  EXPECT_TRUE(at(a->start, 18, 0));
+  EXPECT_TRUE(at(a->end, 20, 2));
+  EXPECT_NEAR(std::fabs(a->sweep), GEO_PI / 2, 1e-9);
 }
 
 TEST_F(EditpathTest, BreaksAndInsertedVertices) {
