@@ -1,6 +1,7 @@
 #include "commands/edit/ledit_command.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@
 #include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "input/rubber.h"
 #include "render/draw/draw.h"
+#include "render/views/view_coords.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
@@ -38,7 +41,7 @@ namespace {
 constexpr std::int32_t kLedit = 1068, kMoveAdjacency = 1083;
 enum : std::int32_t {
   kLeFirst = 17014, kLeFull = 17015, kLeAdded = 17326, kLeTotal = 17327, kLeDegrees = 17362, kLeLength = 17363,
-  kLeByPoint = 17691, kLeDone = 17002,
+  kLeByPoint = 17691, kLeDone = 17002, kLeByCoord = 17211,
 };
 constexpr std::uint16_t kSkipFlag = 0x2;
 
@@ -154,6 +157,100 @@ int le_arc_sweep(ENT_HEADER* arc, const D_POINT& pick) {
   return 3;
 }
 
+// One of the defining points picked as a marker: clicked (within the pick
+// square) or, after `bycoord`, typed (equal to it within the length
+// tolerance); 3 with its index.
+int le_pick_marker(int count, const D_POINT* points, int prompt, int* index) {
+  static const std::int32_t keys[] = {kLeFirst, kLeFull, kLeDone, kLeByCoord, IDLIST_END};
+  for (;;) {
+    for (int i = 0; i < count; ++i) inp_rubber_marker(1, &points[i], 3);
+    req_reset();
+    req_set_prompt(txt_load(prompt));
+    req_set_keyword_list(keys);
+    req_set_option_list(keys);
+    req_set_flags(3073);
+    int r = req_run();
+    if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kLeByCoord) {
+      r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
+      if (r != REQ_LABEL) return r;
+    }
+    if (r != REQ_POINT && r != REQ_LABEL) return r;
+    *index = -1;
+    if (r == REQ_POINT) {
+      const int half = inp_pick_aperture();
+      for (int i = 0; i < count && *index < 0; ++i) {
+        std::int16_t sx = 0, sy = 0;
+        view_project_point(&points[i], &sx, &sy);
+        if (std::abs(sx - inp_answer.screen_x) <= half && std::abs(sy - inp_answer.screen_y) <= half) *index = i;
+      }
+    } else {
+      const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+      for (int i = 0; i < count && *index < 0; ++i)
+        if (vec3_equal_tol(&at, &points[i], geo_tolerance)) *index = i;
+    }
+    if (*index >= 0) return REQ_LABEL;
+    msg_show(13346, nullptr, 0);
+    if (cmd_check_break()) return REQ_BREAK;
+  }
+}
+
+// A defining point moved: a line's end or an arc's start, middle or end;
+// joined items dragged when the point is an end.
+int le_point_edit(ENT_HEADER* object) {
+  const bool is_line = object->type == OT_LINE;
+  D_POINT pts[3];
+  int count = 2;
+  if (is_line) {
+    pts[0] = ent_data_as<LINE_DATA>(object)->start;
+    pts[1] = ent_data_as<LINE_DATA>(object)->end;
+  } else {
+    const ARC_DATA& a = *ent_data_as<ARC_DATA>(object);
+    pts[0] = a.start;
+    pts[1] = le_arc_mid(a);
+    pts[2] = a.end;
+    count = 3;
+  }
+  int index = 0;
+  int r = le_pick_marker(count, pts, 15774, &index);
+  if (r != REQ_LABEL) return r;
+  const bool at_end = is_line || index != 1;
+  BARR joined{};
+  barr_init(&joined, sizeof(LEDIT_JOINED));
+  if (ledit_state.joined && at_end) ledit_collect_joined(&joined, &pts[index], 1);
+  D_POINT to{};
+  ARC_DATA made{};
+  for (;;) {
+    r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
+    if (r != REQ_LABEL) {
+      barr_free(&joined);
+      return r;
+    }
+    to = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    int message = 0;
+    if (is_line && vec3_equal_tol(&to, &pts[1 - index], geo_tolerance)) message = 13195;
+    if (!is_line && !ledit_arc_through_points(pts, index, &to, &made)) message = 12710;
+    if (!message) break;
+    msg_show(message, nullptr, 0);
+    if (cmd_check_break()) {
+      barr_free(&joined);
+      return 0;
+    }
+  }
+  undo_begin_step(kLedit);
+  if (joined.count) {
+    ledit_move_joined(&joined, &to);
+  } else if (is_line) {
+    const LINE_DATA l = *ent_data_as<LINE_DATA>(object);
+    le_set_line(object, index == 0 ? to : l.start, index == 0 ? l.end : to);
+  } else {
+    le_set_arc(object, made);
+  }
+  barr_free(&joined);
+  undo_commit_step();
+  return 3;
+}
+
 }  // namespace
 
 int ledit_arc_through_points(const D_POINT points[3], int moving, const D_POINT* point, ARC_DATA* out) {
@@ -256,11 +353,7 @@ int cmd_ledit() {
     if (r != REQ_LABEL || !object) return r;
     obj_unhighlight_redraw(object);
     const D_POINT pick = inp_point_state.last_point;
-    if (ledit_state.by_point) {
-      // Moving a defining point needs a marker picked in a view.
-      msg_show(5367, nullptr, 0);
-      return 0;
-    }
+    if (ledit_state.by_point) return le_point_edit(object);
     return object->type == OT_LINE ? le_line_length(object, pick) : le_arc_sweep(object, pick);
   }
 }

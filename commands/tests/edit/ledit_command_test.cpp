@@ -97,6 +97,32 @@ TEST_F(LeditTest, ArcSweepsByAngle) {
   }
 }
 
+TEST_F(LeditTest, DefiningPointsMoved) {
+  ENT_HEADER* ln = line("ln", {0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* next = line("nx", {10, 0, 0}, {10, 10, 0});
+  // A line's end, the joined line dragged along.
+  type({"ledit full bypoint ln bycoord 10,0,0 15,5,0"});
+  EXPECT_TRUE(at(seg(ln).end, 15, 5));
+  EXPECT_TRUE(at(seg(next).start, 15, 5));
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 1068);
+  // An arc's middle point drags nothing; three points on a line are refused
+  // (12710) and the point asked again.
+  ENT_HEADER* ar = arc("ar", {20, 0, 0}, 5, 0, GEO_PI / 2);  // (25, 0) to (20, 5)
+  ENT_HEADER* tail = line("tl", {25, 0, 0}, {30, 0, 0});
+  const D_POINT mid{20 + 5 * std::cos(GEO_PI / 4), 5 * std::sin(GEO_PI / 4), 0};
+  shown();
+  type({"ledit full bypoint ar bycoord " + std::to_string(mid.x) + "," + std::to_string(mid.y) + ",0", "22.5,2.5,0",
+        "20,0,0"});
+  EXPECT_TRUE(has(shown(), 12710));
+  const auto* d = ent_data_as<ARC_DATA>(ar);
+  EXPECT_TRUE(at(d->start, 25, 0));
+  EXPECT_TRUE(at(d->end, 20, 5));
+  const D_POINT moved{20, 0, 0};
+  EXPECT_NEAR(vec3_distance(&d->centre, &moved), d->radius, 1e-9);  // through the moved middle
+  EXPECT_TRUE(at(d->centre, 22.5, 2.5));
+  EXPECT_TRUE(at(seg(tail).start, 25, 0));
+}
+
 TEST_F(LeditTest, JoinedItemsRecordTheirEnds) {
   ENT_HEADER* both = line("b", {0, 0, 0}, {5, 5, 0});
   ENT_HEADER* one = line("o", {5, 5, 0}, {9, 9, 0});
