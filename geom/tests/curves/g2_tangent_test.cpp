@@ -109,6 +109,25 @@ TEST_F(G2TangentTest, TwoCirclesGiveTwoSolutionsTheFlagChoosing) {
   EXPECT_EQ(g2_tangent_circle(&one, nullptr, &a, &b, 2, 0), nullptr);
 }
 
+TEST_F(G2TangentTest, ConnectingArcsTakeTheInsideOfEitherTurn) {
+  const CNT_PRIM a = seg(0, 0, 10, 0), left = seg(10, 0, 10, 10), right = seg(10, 0, 10, -10);
+  const struct {
+    const CNT_PRIM* b;
+    D_POINT end, mid;
+  } cases[] = {
+      {&left, {10, 2, 0}, {10 - 2 + std::sqrt(2.0), 2 - std::sqrt(2.0), 0}},
+      {&right, {10, -2, 0}, {10 - 2 + std::sqrt(2.0), -2 + std::sqrt(2.0), 0}},
+  };
+  for (const auto& k : cases) {
+    CNT_PRIM out;
+    ASSERT_NE(seg2d_connect(&out, &a, k.b, 2, nullptr), nullptr);
+    ASSERT_EQ(out.kind, CNTP_ARC);
+    EXPECT_TRUE(near_xy(out.g.arc[0], {8, 0, 0}));
+    EXPECT_TRUE(near_xy(out.g.arc[2], k.end));
+    EXPECT_TRUE(near_xy(out.g.arc[1], k.mid));
+  }
+}
+
 TEST_F(G2TangentTest, RefusedConstructions) {
   const CNT_PRIM x_axis = seg(0, 0, 10, 0), y_axis = seg(0, 0, 0, 10), above = seg(0, 10, 10, 10);
   CNT_PRIM out;
