@@ -73,6 +73,16 @@ TEST_F(EditpathTest, OneVertexFilletedByItsCoordinates) {
   EXPECT_EQ(members(paths[0]), 5);
 }
 
+TEST_F(EditpathTest, ADiameterOfTenGivesARadiusOfFive) {
+  type({"editpath r fillet bycoord", "20,0,0", "diameter 10", "", ""});
+  const auto paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  ENT_HEADER* m = ent_data_as<PATH_DATA>(paths[0])->members.first->links[0].next;
+  ASSERT_EQ(m->type, OT_ARC);
+  EXPECT_NEAR(ent_data_as<ARC_DATA>(m)->radius, 5, 1e-9);
+  EXPECT_EQ(pathed_prompt_state.last_radius, 5);
+}
+
 TEST_F(EditpathTest, AnArcAboutAVertexCutsTheCorner) {
   type({"editpath r archwise bycoord", "20,0,0", "2", "", ""});
   const auto paths = scene_of(OT_PATH);

@@ -146,6 +146,33 @@ TEST_F(PathElemsTest, CornersThatCannotBeFilleted) {
   }
 }
 
+TEST_F(PathElemsTest, APointLocatesItsElementAndTheNearerVertex) {
+  lines({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, true);
+  PATH_ELEM* arc = elem(1);
+  arc->kind = OT_ARC;
+  arc->data.arc = ARC_DATA{{10, {0, 0, 1}, {0, 0, 0}}, {10, 0, 0}, {0, 10, 0}, 0, GEO_PI / 2};
+  arc->p1 = {0, 10, 0};
+  const struct {
+    const char* what;
+    D_POINT p;
+    int found;
+    std::int32_t element, vertex;
+  } cases[] = {
+      {"on the line, nearer its start", {2, 0, 0}, 1, 1, 1},
+      {"on the arc near its end: the vertex after it", {10 * std::cos(1.4), 10 * std::sin(1.4), 0}, 1, 2, 3},
+      {"on the arc near its start", {10 * std::cos(0.2), 10 * std::sin(0.2), 0}, 1, 2, 2},
+      {"off the path", {5, 5, 0}, 0, 0, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::int32_t element = 0, vertex = 0;
+    ASSERT_EQ(pathed_find_vertex_at_point(&element, &k.p, &list_, list_.count, &vertex), k.found);
+    if (!k.found) continue;
+    EXPECT_EQ(element, k.element);
+    EXPECT_EQ(vertex, k.vertex);
+  }
+}
+
 TEST_F(PathElemsTest, EveryCornerOfAClosedRectangle) {
   lines({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}, {0, 0, 0}}, false);
   EXPECT_EQ(pathed_fillet_every(&list_, 2, 1), 4);
