@@ -13,7 +13,10 @@
 #include "geom/kernel/lines.h"
 #include "geom/kernel/mat4.h"
 #include "geom/kernel/plane2.h"
+#include "geom/curves/spline.h"
 #include "geom/model/curve_collect.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/curve_plane.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
@@ -199,6 +202,44 @@ int pj_polyline(PROJ_REQUEST* rq, ENT_HEADER* object, const MAT4* m) {
   return polyline_check_contour(made) ? 1 : 0;
 }
 
+// A Spline: its control points projected with their weights kept; the new
+// one in control-point form, closed and reversed as the source is walked.
+int pj_spline(PROJ_REQUEST* rq, ENT_HEADER* object, const MAT4* m, bool reversed) {
+  SPLINE s{};
+  if (!spline_from_object_data(ent_data_as<SPLINE_DATA>(object), &s)) return 0;
+  int ok = 1;
+  for (int i = 0; i < s.ctrl_count && ok; ++i) {
+    D_POINT p, q;
+    double w = 1;
+    hpoint_to_point(&s.ctrl[i], &p, &w);
+    if (m) mat4_xform_point(m, &p, &p);
+    ok = pj_project(rq, &p, &q);
+    if (ok) hpoint_from_point(&s.ctrl[i], &q, w);
+  }
+  SPLINE_DATA made{};
+  s.flags |= SPL_RATIONAL;
+  if (ok) ok = spline_to_object_data(&s, &made);
+  const bool closed = (s.flags & SPL_CLOSED) != 0;
+  spline_free_cb(&s);
+  if (!ok) return 0;
+  ENT_HEADER* e = ent_alloc_typed(OT_SPLINE, &made);
+  if (!e) {
+    spline_data_free(&made);
+    return 0;
+  }
+  if (closed) e->flags2 |= CURVE_CLOSED;
+  if (reversed) e->flags2 |= ENT2_REVERSED_PATH;
+  obj_plane_get(e, nullptr, nullptr);
+  const int crossing = cntr_from_curves(e, nullptr);
+  if (crossing == 0) {
+    obj_destroy(e, nullptr);
+    return 0;
+  }
+  if (crossing == 1) e->flags2 |= CURVE_SIMPLE;
+  lst_append_in_slot(0, &rq->results, e);
+  return 1;
+}
+
 // A PolyLine is projected whole: the walk is not let into its pieces.
 int pj_pre(ENT_HEADER* object, OMOD_WALK* walk) {
   if (object->type != OT_POLYLINE) return 1;
@@ -265,6 +306,8 @@ int proj_geo_scan(ENT_HEADER* object, OMOD_WALK* walk) {
     }
     case OT_POLYLINE:
       return pj_polyline(rq, object, m);
+    case OT_SPLINE:
+      return pj_spline(rq, object, m, reversed);
     default:
       msg_show(5242, "proj_geo_scan", 0);
       return 0;

@@ -1,7 +1,8 @@
 // Curves projected onto a plane along a direction: each elementary curve of
 // an object (members of paths and groups walked down) gives an object of
 // the same kind where the projection keeps it (lines; circles and arcs in
-// planes parallel to the target; polylines) and a chain of lines where it
+// planes parallel to the target; splines by their control points;
+// polylines) and a chain of lines where it
 // does not. Nothing here touches the scene.
 #pragma once
 

@@ -8,6 +8,7 @@
 
 #include "geom/curves/contour_builder.h"
 #include "geom/model/o_types.h"
+#include "geom/tests/curves/spline_fixtures.h"
 #include "geom/tests/model/model_fixture.h"
 
 namespace {
@@ -101,6 +102,24 @@ TEST_F(ProjCurvesTest, AnArcWalkedBackwardsIsTurnedRound) {
   EXPECT_NEAR(made->sweep, -GEO_PI / 2, 1e-12);
   obj_destroy(out, nullptr);
   obj_destroy(p, nullptr);
+}
+
+TEST_F(ProjCurvesTest, ASplineKeepsItsWeightsAndIsProjectedByItsControlPoints) {
+  SPLINE s{};
+  spline_test::make_ctrl(&s, 2, {{0, 0, 3}, {5, 5, 7}, {10, 0, 3}}, {0, 0, 0, 1, 1, 1}, {1, 2, 1});
+  ENT_HEADER* sp = obj_alloc(OT_SPLINE);
+  ASSERT_EQ(spline_to_object_data(&s, ent_data_as<SPLINE_DATA>(sp)), 1);
+  spline_free_cb(&s);
+  PROJ_REQUEST rq = onto_xy({0, 0, -1});
+  ENT_HEADER* out = nullptr;
+  ASSERT_EQ(proj_object_to_plane(sp, &out, &rq), 1);
+  ASSERT_EQ(out->type, OT_SPLINE);
+  const auto* d = ent_data_as<SPLINE_DATA>(out);
+  ASSERT_EQ(d->point_count, 3);
+  EXPECT_TRUE(near(d->points[1], {5, 5, 0}));
+  EXPECT_NEAR(d->extra[1].v.y, 2, 1e-12);  // the middle weight kept
+  obj_destroy(out, nullptr);
+  obj_destroy(sp, nullptr);
 }
 
 TEST_F(ProjCurvesTest, APolylineSeenEdgeOnIsRefused) {
