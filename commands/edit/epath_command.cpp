@@ -20,7 +20,9 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/path_joints.h"
+#include "input/anchors.h"
 #include "input/point_state.h"
+#include "input/rubber.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
@@ -159,7 +161,13 @@ int ep_run(ENT_HEADER* curve, const BARR* points) {
     }
   }
   double d0 = epath_settings.start_distance, d1 = epath_settings.end_distance;
+  D_POINT shown_normal = normal;
+  if (!have_normal) {
+    double plane[4], line[6];
+    if (obj_plane_get(curve, plane, line) == 1) shown_normal = {plane[0], plane[1], plane[2]};
+  }
   for (;;) {
+    epath_preview(points, &shown_normal, epath_settings.one_distance ? 1 : 2);
     static const std::int32_t keys[] = {kEpKwClipOff, kEpKwClipOn, kEpKwOne, kEpKwTwo, IDLIST_END};
     const std::int32_t shown[] = {epath_settings.clip ? kEpKwClipOn : kEpKwClipOff,
                                   epath_settings.one_distance ? kEpKwOne : kEpKwTwo, IDLIST_END};
@@ -179,6 +187,7 @@ int ep_run(ENT_HEADER* curve, const BARR* points) {
       break;
     }
     d1 = epath_settings.end_distance;
+    epath_preview(points, &shown_normal, 3);
     const std::int32_t none[] = {IDLIST_END};
     const int e = ep_ask_distance(&d1, none, none);
     if (e != REQ_LABEL) return e;
@@ -201,6 +210,49 @@ int ep_run(ENT_HEADER* curve, const BARR* points) {
 }
 
 }  // namespace
+
+void epath_tick(double size, const D_POINT* v, const D_POINT* next, const D_POINT* d, const D_POINT* n) {
+  D_POINT a = *d, b, la, lb, dir;
+  vec3_sub(next, v, &b);
+  vec3_normalize(&a);
+  vec3_normalize(&b);
+  vec3_cross(n, &a, &la);
+  vec3_cross(n, &b, &lb);
+  vec3_add(&la, &lb, &dir);
+  if (!vec3_normalize(&dir)) return;
+  const D_POINT to{v->x + size * dir.x, v->y + size * dir.y, v->z + size * dir.z};
+  inp_rubber_segment(1, v, &to);
+}
+
+void epath_preview(const BARR* points, const D_POINT* normal, int mode) {
+  inp_marker_redraw(1);
+  const std::int32_t n = points->count;
+  if (n < 2) return;
+  view_update_pixel_size();
+  const double size = 20 * anchors_state.view_pixel_size;
+  const D_POINT first = curve_pt_at(points, 0).p, last = curve_pt_at(points, n - 1).p;
+  const bool closed = vec3_equal_tol(&first, &last, geo_tolerance);
+  D_POINT second = curve_pt_at(points, 1).p, d;
+  if (!closed && (mode == 1 || mode == 2)) {
+    vec3_sub(&second, &first, &d);
+    epath_tick(size, &first, &second, &d, normal);
+  }
+  for (std::int32_t i = 1; i + 1 < n && mode == 1; ++i) {
+    const CURVE_PT here = curve_pt_at(points, i);
+    if (!(here.flags & CURVE_PT_END)) continue;
+    const D_POINT prev = curve_pt_at(points, i - 1).p, next = curve_pt_at(points, i + 1).p;
+    vec3_sub(&here.p, &prev, &d);
+    epath_tick(size, &here.p, &next, &d, normal);
+  }
+  if (mode == 1 || mode == 3) {
+    const D_POINT before = curve_pt_at(points, n - 2).p;
+    vec3_sub(&last, &before, &d);
+    // Open: across the last edge (the next point continues it).
+    D_POINT next{last.x + d.x, last.y + d.y, last.z + d.z};
+    if (closed) next = second;
+    epath_tick(size, &last, &next, &d, normal);
+  }
+}
 
 int epath_make(ENT_HEADER* curve, const D_POINT* normal, double d0, double d1, int clip, ENT_HEADER** out) {
   *out = nullptr;
@@ -292,6 +344,7 @@ int cmd_epath() {
       return 0;
     }
     const int result = ep_run(curve, &points);
+    inp_marker_redraw(1);
     barr_free(&points);
     obj_unhighlight_redraw(curve);
     return result;

@@ -9,6 +9,7 @@
 
 #include "commands/tests/edit/edit_env.h"
 #include "geom/model/o_types.h"
+#include "input/rubber.h"
 
 namespace {
 
@@ -90,6 +91,14 @@ TEST_F(EpathTest, AStraightLineTakesItsPlaneFromADirection) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(at(lines[0].start, 0, 2));
   EXPECT_TRUE(at(lines[0].end, 10, 2));
+}
+
+TEST_F(EpathTest, ATickPointsAlongTheBisectorOfTheLeftNormals) {
+  const D_POINT v{10, 0, 0}, next{10, 10, 0}, d{1, 0, 0}, n{0, 0, 1};
+  epath_tick(2, &v, &next, &d, &n);
+  const auto& r = rubber_regs_value();
+  EXPECT_TRUE(at(r.point1, 10, 0));
+  EXPECT_TRUE(at(r.point2, 10 - std::sqrt(2.0), std::sqrt(2.0)));
 }
 
 TEST_F(EpathTest, ACollapseLeavesNothingAndAZeroDistanceIsRefused) {
