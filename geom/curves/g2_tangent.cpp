@@ -3,11 +3,42 @@
 #include <cmath>
 
 #include "geom/curves/arc_construct.h"
-#include "geom/curves/seg2d.h"
 #include "geom/kernel/lines.h"
 #include "geom/kernel/plane2.h"
 
 G2_TANGENT_SEAMS g2_tangent_seams;
+
+namespace {
+
+// The element records made here (the plane-element unit builds on these
+// constructions, so its setters are not used).
+CNT_PRIM* gt_arc(CNT_PRIM* e, const D_POINT& s, const D_POINT& m, const D_POINT& t) {
+  cntprim_clear(e);
+  e->kind = CNTP_ARC;
+  e->g.arc[0] = {s.x, s.y, 0};
+  e->g.arc[1] = {m.x, m.y, 0};
+  e->g.arc[2] = {t.x, t.y, 0};
+  return e;
+}
+
+CNT_PRIM* gt_circle(CNT_PRIM* e, const D_POINT& c, double r, int dir) {
+  cntprim_clear(e);
+  e->kind = CNTP_CIRCLE;
+  e->g.circle.centre = {c.x, c.y, 0};
+  e->g.circle.radius = r;
+  e->g.circle.dir = dir ? 1 : 0;
+  return e;
+}
+
+CNT_PRIM* gt_line(CNT_PRIM* e, const D_POINT& a, const D_POINT& b) {
+  cntprim_clear(e);
+  e->kind = CNTP_LINE;
+  e->g.line.start = {a.x, a.y, 0};
+  e->g.line.end = {b.x, b.y, 0};
+  return e;
+}
+
+}  // namespace
 
 int g2_elem_canonical(const CNT_PRIM* elem, int* count, double out[3]) {
   switch (elem->kind) {
@@ -129,10 +160,10 @@ CNT_PRIM* g2_tangent_circle(CNT_PRIM* out, D_POINT tangent[2], const CNT_PRIM* e
     arc.normal = {0, 0, 1};
     if (!arc_from_centre(&touch[0], &touch[1], &centre, 0, 0, dir ? 0 : 1, &arc)) return nullptr;
     const double mid = arc.start_angle + arc.sweep / 2;
-    return seg2d_set_arc(out, arc.start.x, arc.start.y, arc.end.x, arc.end.y, centre.x + r * std::cos(mid),
-                         centre.y + r * std::sin(mid));
+    const D_POINT m{centre.x + r * std::cos(mid), centre.y + r * std::sin(mid), 0};
+    return gt_arc(out, arc.start, m, arc.end);
   }
-  return seg2d_set_circle(out, centre.x, centre.y, r, dir);
+  return gt_circle(out, centre, r, dir);
 }
 
 CNT_PRIM* g2_tangent_line(CNT_PRIM* out, const CNT_PRIM* elem1, const CNT_PRIM* elem2, int flags) {
@@ -148,5 +179,5 @@ CNT_PRIM* g2_tangent_line(CNT_PRIM* out, const CNT_PRIM* elem1, const CNT_PRIM* 
   if (!g2_tangent_seams.dim_build_geometry) return nullptr;
   D_POINT a, b;
   if (!g2_tangent_seams.dim_build_geometry(circles[0], e[0].orient, circles[1], e[1].orient, &a, &b)) return nullptr;
-  return seg2d_set_line(out, a.x, a.y, b.x, b.y);
+  return gt_line(out, a, b);
 }
