@@ -31,6 +31,7 @@
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
+#include "ui/prompts/rubber_draw.h"
 #include "ui/select/pick_prompt.h"
 #include "ui/select/sel_prompt.h"
 
@@ -44,6 +45,39 @@ enum : std::int32_t {
   kLeByPoint = 17691, kLeDone = 17002, kLeByCoord = 17211,
 };
 constexpr std::uint16_t kSkipFlag = 0x2;
+
+// What the previews draw from while a prompt runs.
+struct LePreview {
+  const BARR* joined = nullptr;
+  D_POINT base{};
+  D_POINT fixed{}, moving{};
+};
+LePreview le_preview;
+
+// The joined items drawn with their ends moved: lines as rubber lines, arcs
+// rebuilt through their three points.
+void le_draw_joined(const D_POINT* to, const D_POINT* shift) {
+  if (!le_preview.joined) return;
+  for (std::int32_t i = 0; i < le_preview.joined->count; ++i) {
+    const auto* it = static_cast<const LEDIT_JOINED*>(barr_at(le_preview.joined, i));
+    D_POINT pts[3] = {it->a, it->c, it->b};
+    for (int k = 0; k < 3; ++k) {
+      const bool moves = shift ? (it->which == 3 || (k == 0 && it->which == 0) || (k == 2 && it->which == 1))
+                               : ((k == 0 && it->which == 0) || (k == 2 && it->which != 0));
+      if (!moves) continue;
+      if (shift)
+        pts[k] = {pts[k].x + shift->x, pts[k].y + shift->y, pts[k].z + shift->z};
+      else
+        pts[k] = *to;
+    }
+    if (it->kind == OT_LINE) {
+      inp_rubber_segment(1, &pts[0], &pts[2]);
+      continue;
+    }
+    ARC_DATA a{};
+    if (arc_from_three_points3d(&pts[0], &pts[1], &pts[2], &a)) inp_rubber_arc_segments(nullptr, &a, 0);
+  }
+}
 
 D_POINT le_arc_mid(const ARC_DATA& a) {
   arc_prepare_eval(&a, 1);
@@ -90,8 +124,11 @@ int le_line_length(ENT_HEADER* line, const D_POINT& pick) {
   for (;;) {
     static const std::int32_t keys[] = {kLeAdded, kLeTotal, kLeFirst, kLeFull, IDLIST_END};
     value = ledit_state.total ? length : 0;
-    r = req_get_point_ex(0, keys, keys, txt_load(ledit_state.total ? 15826 : 15818), 0x26, nullptr, nullptr,
-                         nullptr, &value);
+    le_preview.fixed = fixed;
+    le_preview.moving = moving;
+    le_preview.joined = nullptr;
+    r = req_get_point_ex(0, keys, keys, txt_load(ledit_state.total ? 15826 : 15818), 0x26, nullptr,
+                         &ledit_preview_length, nullptr, &value);
     if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
     break;
   }
@@ -253,6 +290,31 @@ int le_point_edit(ENT_HEADER* object) {
 
 }  // namespace
 
+int adj_preview(int x, int y) {
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  D_POINT v;
+  vec3_sub(&at, &le_preview.base, &v);
+  if (std::fabs(v.x) < geo_tolerance && std::fabs(v.y) < geo_tolerance) return 1;
+  inp_rubber_segment(1, &le_preview.base, &at);
+  le_draw_joined(nullptr, &v);
+  return 1;
+}
+
+int ledit_preview_length(int x, int y) {
+  D_POINT at, foot;
+  cursor_model_point(x, y, &at);
+  D_POINT d, w;
+  vec3_sub(&le_preview.moving, &le_preview.fixed, &d);
+  vec3_sub(&at, &le_preview.fixed, &w);
+  const double dd = vec3_dot(&d, &d);
+  const double t = dd > 0 ? vec3_dot(&w, &d) / dd : 1;
+  foot = {le_preview.fixed.x + t * d.x, le_preview.fixed.y + t * d.y, le_preview.fixed.z + t * d.z};
+  inp_rubber_segment(1, &le_preview.fixed, &foot);
+  le_draw_joined(&foot, nullptr);
+  return 1;
+}
+
 int ledit_arc_through_points(const D_POINT points[3], int moving, const D_POINT* point, ARC_DATA* out) {
   D_POINT p[3] = {points[0], points[1], points[2]};
   p[moving] = *point;
@@ -388,7 +450,10 @@ int cmd_moveadjacency() {
     scene_bbox_identity(&lo, &hi);
     const D_POINT base{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
     inp_set_last_point(&base);
-    r = inp_point_prompt_loop(0, nullptr, nullptr, txt_load(15733), &base, nullptr);
+    le_preview.base = base;
+    le_preview.joined = &joined;
+    r = inp_point_prompt_loop(0, nullptr, nullptr, txt_load(15733), &base, &adj_preview);
+    le_preview.joined = nullptr;
     if (r == REQ_LABEL) {
       const D_POINT v{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
       MAT4 m;

@@ -48,6 +48,12 @@ void adj_move_joined(const BARR* list, const D_POINT* v);
 // within the length tolerance; 1, 0 when it could not grow.
 int adj_add_point(const D_POINT* point, BARR* points);
 
+// The previews the point prompts draw with (cursor in view pixels): the
+// moved selection's vector and its joined items; the line from the fixed end
+// to where the cursor puts the moving one, with the joined items.
+int adj_preview(int x, int y);
+int ledit_preview_length(int x, int y);
+
 int cmd_ledit();
 int cmd_moveadjacency();
 void ledit_set_handlers();
