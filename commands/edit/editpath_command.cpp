@@ -263,8 +263,9 @@ int ep_break_or_insert(EditRun& run, bool insert) {
         ep_at(&run.list, 0)->flags |= PATHED_STARTS;
     } else {
       PATH_ELEM second = *e;
+      const PATH_ELEM whole = *e;
       int k1 = 0, k2 = 0;
-      if (curve_split_at(&at, e->kind, &e->data, &e->data, &k1, &second.data, &k2) != 2) {
+      if (curve_split_at(&at, whole.kind, &whole.data, &e->data, &k1, &second.data, &k2) != 2) {
         msg_show(13162, nullptr, 0);
         return REQ_BREAK;
       }

@@ -194,7 +194,7 @@ int pj_polyline(PROJ_REQUEST* rq, ENT_HEADER* object, const MAT4* m) {
   ENT_HEADER* made = ok && pieces ? obj_alloc(OT_POLYLINE) : nullptr;
   if (!made || !cntb_take(&b, ent_data_as<CONTOUR>(made), 1)) {
     if (made) obj_destroy(made, nullptr);
-    cntb_take(&b, nullptr, 1);
+    cntb_take(&b, nullptr, 0);  // releases what was built
     return pj_refuse(12732, nullptr);
   }
   ent_data_as<CONTOUR>(made)->placement = frame;
