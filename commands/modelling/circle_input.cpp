@@ -18,6 +18,7 @@
 #include "input/cons_preview.h"
 #include "input/numtext.h"
 #include "macro/cmdloop.h"
+#include "macro/input_aids.h"
 #include "macro/scanner.h"
 #include "platform/ui/ui.h"
 #include "render/aux/aux_draw.h"

@@ -7,6 +7,7 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/scanner.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_link.h"
 #include "render/views/view_rec.h"

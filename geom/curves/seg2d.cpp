@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "geom/curves/curve_sample.h"
+#include "geom/curves/g2_tangent.h"
 
 namespace {
 
@@ -557,11 +558,16 @@ CNT_PRIM* seg2d_connect(CNT_PRIM* out, const CNT_PRIM* a, const CNT_PRIM* b, dou
     return nullptr;
   const double r = std::fabs(x);
   for (int attempt = 0; attempt < 2; ++attempt) {
+    // The tangent circle on the inside of the turn (the other side on the
+    // second attempt), as the arc from the touching point on a to that on b.
     const int s = attempt ? 1 - side : side;
-    D_POINT c, t1, t2;
-    if (fillet_centre(a, b, r, s, &c, &t1, &t2) && arc_through_circle(c, r, t1, t2, s, out) &&
-        (!ref || same2(t1, *ref)))
+    CNT_PRIM arc;
+    D_POINT touch[2];
+    if (g2_tangent_circle(&arc, touch, a, b, s ? r : -r, G2T_FLIP_FIRST | G2T_FLIP_SECOND | G2T_ARC) &&
+        (!ref || same2(touch[0], *ref))) {
+      *out = arc;
       return out;
+    }
     if (!ref) break;
   }
   return nullptr;

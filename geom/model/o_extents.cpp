@@ -274,6 +274,20 @@ int list_extents_tr(const ENT_LIST* list, const MAT4* m, D_POINT* min, D_POINT* 
   return min->x <= max->x;
 }
 
+void scene_bbox(D_POINT* min, D_POINT* max, const MAT4* m) {
+  constexpr double kEmpty = static_cast<double>(1e35f);
+  *min = {kEmpty, kEmpty, kEmpty};
+  *max = {-kEmpty, -kEmpty, -kEmpty};
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) {
+    D_POINT a, b;
+    if (!obj_extents_tr(e, &a, &b, m) || a.x > b.x) continue;
+    vec3_bbox_extend(&a, min, max);
+    vec3_bbox_extend(&b, min, max);
+  }
+}
+
+void scene_bbox_identity(D_POINT* min, D_POINT* max) { scene_bbox(min, max, nullptr); }
+
 std::int32_t omod_type_data_size_of_code(std::int32_t code) {
   const int type = omod_type_by_code(code);
   return type < 0 || !omod_table.sizes ? 0 : omod_table.sizes[type];

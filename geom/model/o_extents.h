@@ -41,6 +41,12 @@ int obj_extents(ENT_HEADER* object, D_POINT* min, D_POINT* max);
 // none), objects without extents skipped; 1 when any had some, else 0 with
 // empty corners.
 int list_extents_tr(const ENT_LIST* list, const MAT4* m, D_POINT* min, D_POINT* max);
+// The box of the selected objects (link slot 1 of the scene's selection)
+// through the matrix (null: none); an empty selection leaves every minimum
+// at +1.0000000409184788e35 (1e35 as a float, widened) and every maximum at
+// its negation.
+void scene_bbox(D_POINT* min, D_POINT* max, const MAT4* m);
+void scene_bbox_identity(D_POINT* min, D_POINT* max);
 
 // The walk's element routine: the extents routine of the element's type.
 int ext_dispatch(ENT_HEADER* object, OMOD_WALK* walk);

@@ -45,3 +45,12 @@ void block_canonical_path(const char* path, char* out, int size);
 // loader's result). The caller begins and commits the step.
 int block_insert_from_file(const char* path, int adopt, void* file_context, int plain, ENT_LIST* target,
                            int load_options, void* message_context);
+
+// Replaces the Insert by copies of its definition's objects placed by its
+// matrix (one level: an Insert inside the definition stays an Insert), the
+// copies of a reversed Insert reversed. The copies are made and placed first
+// and join the scene (each noted as added in the open undo step, the Insert
+// deleted through it) only when every one was made, so a failure or a user
+// break (message 13003) leaves the scene and the step as they were. 3
+// replaced; 2 when a copy could not be drawn afterwards; 0 nothing changed.
+int insert_explode(ENT_HEADER* insert);

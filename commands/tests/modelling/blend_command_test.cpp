@@ -9,6 +9,8 @@
 
 namespace {
 
+using macro_test::Feed;
+
 using modelling_test::ModellingTest;
 
 class BlendTest : public ModellingTest {

@@ -15,6 +15,8 @@
 
 namespace {
 
+using macro_test::Feed;
+
 using modelling_test::ModellingTest;
 
 class CurveCommandsTest : public ModellingTest {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using macro_test::said;
+
 using modelling_test::ModellingTest;
 using ModcmdTest = ModellingTest;
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+using macro_test::said;
+
 class PlaneCutTest : public modelling_test::ModellingTest {
  protected:
   static ENT_HEADER* cube(const char* name) {

@@ -8,12 +8,16 @@
 #include "commands/modelling/cons_preview.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/model/curve_ends.h"
+#include "geom/model/path_joints.h"
 #include "input/anchors.h"
 #include "macro/line_reader.h"
 #include "render/views/view_coords.h"
 #include "ui/prompts/rubber_draw.h"
 
 namespace {
+
+using macro_test::Feed;
+using macro_test::said;
 
 using modelling_test::ModellingTest;
 

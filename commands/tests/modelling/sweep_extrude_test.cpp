@@ -24,6 +24,8 @@
 
 namespace {
 
+using macro_test::Feed;
+
 using modelling_test::ModellingTest;
 
 class SweepTest : public modelling_test::SweepFixture {

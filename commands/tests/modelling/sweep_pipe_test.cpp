@@ -30,6 +30,7 @@ namespace {
 
 using macro_test::Feed;
 using modelling_test::ModellingTest;
+using macro_test::Feed;
 
 class SweepPipeTest : public modelling_test::SweepFixture {
  protected:

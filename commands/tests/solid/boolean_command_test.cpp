@@ -18,6 +18,8 @@
 
 namespace {
 
+using macro_test::said;
+
 using macro_test::Feed;
 
 class BooleanCommandTest : public macro_test::MacroSceneTest {

@@ -1,0 +1,477 @@
+#include "commands/edit/ledit_command.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/xform_apply.h"
+#include "core/msg/msg.h"
+#include "core/msg/txt.h"
+#include "frame/commands/cmdreg.h"
+#include "geom/curves/curve_eval.h"
+#include "geom/kernel/mat4.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_extents.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "input/point_state.h"
+#include "input/select/sel_list.h"
+#include "input/select/sel_req.h"
+#include "input/select/typeset.h"
+#include "macro/cmdloop.h"
+#include "macro/request.h"
+#include "macro/scanner.h"
+#include "input/rubber.h"
+#include "render/draw/draw.h"
+#include "render/views/view_coords.h"
+#include "scene/undo/undo.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
+#include "ui/prompts/rubber_draw.h"
+#include "ui/select/pick_prompt.h"
+#include "ui/select/sel_prompt.h"
+
+LEDIT_STATE ledit_state;
+
+namespace {
+
+constexpr std::int32_t kLedit = 1068, kMoveAdjacency = 1083;
+enum : std::int32_t {
+  kLeFirst = 17014, kLeFull = 17015, kLeAdded = 17326, kLeTotal = 17327, kLeDegrees = 17362, kLeLength = 17363,
+  kLeByPoint = 17691, kLeDone = 17002, kLeByCoord = 17211,
+};
+constexpr std::uint16_t kSkipFlag = 0x2;
+
+// What the previews draw from while a prompt runs.
+struct LePreview {
+  const BARR* joined = nullptr;
+  D_POINT base{};
+  D_POINT fixed{}, moving{};
+};
+LePreview le_preview;
+
+// The joined items drawn with their ends moved: lines as rubber lines, arcs
+// rebuilt through their three points.
+void le_draw_joined(const D_POINT* to, const D_POINT* shift) {
+  if (!le_preview.joined) return;
+  for (std::int32_t i = 0; i < le_preview.joined->count; ++i) {
+    const auto* it = static_cast<const LEDIT_JOINED*>(barr_at(le_preview.joined, i));
+    D_POINT pts[3] = {it->a, it->c, it->b};
+    for (int k = 0; k < 3; ++k) {
+      const bool moves = shift ? (it->which == 3 || (k == 0 && it->which == 0) || (k == 2 && it->which == 1))
+                               : ((k == 0 && it->which == 0) || (k == 2 && it->which != 0));
+      if (!moves) continue;
+      if (shift)
+        pts[k] = {pts[k].x + shift->x, pts[k].y + shift->y, pts[k].z + shift->z};
+      else
+        pts[k] = *to;
+    }
+    if (it->kind == OT_LINE) {
+      inp_rubber_segment(1, &pts[0], &pts[2]);
+      continue;
+    }
+    ARC_DATA a{};
+    if (arc_from_three_points3d(&pts[0], &pts[1], &pts[2], &a)) inp_rubber_arc_segments(nullptr, &a, 0);
+  }
+}
+
+D_POINT le_arc_mid(const ARC_DATA& a) {
+  arc_prepare_eval(&a, 1);
+  D_POINT m;
+  arc_eval_current(0.5, &m);
+  return m;
+}
+
+// The keywords common to the prompts: the value mode and the joined mode.
+bool le_mode_keyword(std::int32_t id) {
+  switch (id) {
+    case kLeFirst: ledit_state.joined = 0; return true;
+    case kLeFull: ledit_state.joined = 1; return true;
+    case kLeAdded: ledit_state.total = 0; ledit_state.by_point = 0; return true;
+    case kLeTotal: ledit_state.total = 1; ledit_state.by_point = 0; return true;
+    case kLeDegrees: ledit_state.arc_length = 0; return true;
+    case kLeLength: ledit_state.arc_length = 1; return true;
+    default: return false;
+  }
+}
+
+void le_set_line(ENT_HEADER* line, const D_POINT& start, const D_POINT& end) {
+  undo_save_object_data(3, line);
+  *ent_data_as<LINE_DATA>(line) = LINE_DATA{start, end};
+  obj_redraw_changed(line);
+}
+
+void le_set_arc(ENT_HEADER* arc, const ARC_DATA& data) {
+  undo_save_object_data(11, arc);
+  *ent_data_as<ARC_DATA>(arc) = data;
+  obj_redraw_changed(arc);
+}
+
+// A Line's length: total or added; the end nearer the pick moves.
+int le_line_length(ENT_HEADER* line, const D_POINT& pick) {
+  const LINE_DATA l = *ent_data_as<LINE_DATA>(line);
+  const bool end_moves = vec3_distance(&pick, &l.end) <= vec3_distance(&pick, &l.start);
+  const D_POINT fixed = end_moves ? l.start : l.end, moving = end_moves ? l.end : l.start;
+  const double length = vec3_distance(&fixed, &moving);
+  BARR joined{};
+  barr_init(&joined, sizeof(LEDIT_JOINED));
+  double value = 0;
+  int r;
+  for (;;) {
+    static const std::int32_t keys[] = {kLeAdded, kLeTotal, kLeFirst, kLeFull, IDLIST_END};
+    value = ledit_state.total ? length : 0;
+    le_preview.fixed = fixed;
+    le_preview.moving = moving;
+    le_preview.joined = nullptr;
+    r = req_get_point_ex(0, keys, keys, txt_load(ledit_state.total ? 15826 : 15818), 0x26, nullptr,
+                         &ledit_preview_length, nullptr, &value);
+    if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
+    break;
+  }
+  if (r != REQ_LABEL) {
+    barr_free(&joined);
+    return r;
+  }
+  const double k = ledit_state.total ? value / length : value / length + 1;
+  const D_POINT to{fixed.x + (moving.x - fixed.x) * k, fixed.y + (moving.y - fixed.y) * k,
+                   fixed.z + (moving.z - fixed.z) * k};
+  undo_begin_step(kLedit);
+  if (ledit_state.joined) {
+    ledit_collect_joined(&joined, &moving, 1);
+    ledit_move_joined(&joined, &to);
+  }
+  // The line itself: from its fixed end to the new one.
+  if (!ledit_state.joined || joined.count == 0) le_set_line(line, fixed, to);
+  barr_free(&joined);
+  undo_commit_step();
+  return 3;
+}
+
+// An Arc's sweep: the end nearer the pick moves round the circle.
+int le_arc_sweep(ENT_HEADER* arc, const D_POINT& pick) {
+  ARC_DATA a = *ent_data_as<ARC_DATA>(arc);
+  const bool end_moves = vec3_distance(&pick, &a.end) <= vec3_distance(&pick, &a.start);
+  double sweep = 0;
+  for (;;) {
+    const std::int32_t opts[] = {kLeDone, ledit_state.arc_length ? -kLeLength : kLeLength,
+                                 ledit_state.arc_length ? kLeDegrees : -kLeDegrees,
+                                 ledit_state.total ? kLeAdded : -kLeAdded, ledit_state.total ? -kLeTotal : kLeTotal,
+                                 IDLIST_END};
+    static const std::int32_t keys[] = {kLeDone, kLeLength, kLeDegrees, kLeAdded, kLeTotal, IDLIST_END};
+    const int text = ledit_state.arc_length ? (ledit_state.total ? 15863 : 15862) : (ledit_state.total ? 15847 : 15846);
+    double value = 0;
+    if (ledit_state.total)
+      value = ledit_state.arc_length ? std::fabs(a.sweep) * a.radius : std::fabs(a.sweep) * 180 / GEO_PI;
+    const int r = req_get_point_ex(0, keys, opts, txt_load(text), 230, nullptr, nullptr, nullptr, &value);
+    if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
+    if (r != REQ_LABEL) return r;
+    sweep = ledit_state.arc_length ? value / a.radius : value * GEO_PI / 180;
+    if (!ledit_state.total) sweep += std::fabs(a.sweep);
+    if (sweep > 2 * GEO_PI - 1e-6) sweep = 2 * GEO_PI;
+    if (std::isfinite(sweep) && std::fabs(sweep) >= 1e-6) break;
+    msg_show(12538, nullptr, 0);
+    if (cmd_check_break()) return 0;
+  }
+  if (a.sweep < 0) sweep = -sweep;
+  undo_begin_step(kLedit);
+  MAT4 turn;
+  mat4_identity(&turn);
+  if (end_moves) {
+    mat4_rotate_about_line(&turn, &a.centre, &a.normal, sweep);
+    mat4_xform_point(&turn, &a.start, &a.end);
+  } else {
+    mat4_rotate_about_line(&turn, &a.centre, &a.normal, -sweep);
+    mat4_xform_point(&turn, &a.end, &a.start);
+    arc_update_angle(&a);
+  }
+  a.sweep = sweep;
+  le_set_arc(arc, a);
+  undo_commit_step();
+  return 3;
+}
+
+// One of the defining points picked as a marker: clicked (within the pick
+// square) or, after `bycoord`, typed (equal to it within the length
+// tolerance); 3 with its index.
+int le_pick_marker(int count, const D_POINT* points, int prompt, int* index) {
+  static const std::int32_t keys[] = {kLeFirst, kLeFull, kLeDone, kLeByCoord, IDLIST_END};
+  for (;;) {
+    for (int i = 0; i < count; ++i) inp_rubber_marker(1, &points[i], 3);
+    req_reset();
+    req_set_prompt(txt_load(prompt));
+    req_set_keyword_list(keys);
+    req_set_option_list(keys);
+    req_set_flags(3073);
+    int r = req_run();
+    if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kLeByCoord) {
+      r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
+      if (r != REQ_LABEL) return r;
+    }
+    if (r != REQ_POINT && r != REQ_LABEL) return r;
+    *index = -1;
+    if (r == REQ_POINT) {
+      const int half = inp_pick_aperture();
+      for (int i = 0; i < count && *index < 0; ++i) {
+        std::int16_t sx = 0, sy = 0;
+        view_project_point(&points[i], &sx, &sy);
+        if (std::abs(sx - inp_answer.screen_x) <= half && std::abs(sy - inp_answer.screen_y) <= half) *index = i;
+      }
+    } else {
+      const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+      for (int i = 0; i < count && *index < 0; ++i)
+        if (vec3_equal_tol(&at, &points[i], geo_tolerance)) *index = i;
+    }
+    if (*index >= 0) return REQ_LABEL;
+    msg_show(13346, nullptr, 0);
+    if (cmd_check_break()) return REQ_BREAK;
+  }
+}
+
+// A defining point moved: a line's end or an arc's start, middle or end;
+// joined items dragged when the point is an end.
+int le_point_edit(ENT_HEADER* object) {
+  const bool is_line = object->type == OT_LINE;
+  D_POINT pts[3];
+  int count = 2;
+  if (is_line) {
+    pts[0] = ent_data_as<LINE_DATA>(object)->start;
+    pts[1] = ent_data_as<LINE_DATA>(object)->end;
+  } else {
+    const ARC_DATA& a = *ent_data_as<ARC_DATA>(object);
+    pts[0] = a.start;
+    pts[1] = le_arc_mid(a);
+    pts[2] = a.end;
+    count = 3;
+  }
+  int index = 0;
+  int r = le_pick_marker(count, pts, 15774, &index);
+  if (r != REQ_LABEL) return r;
+  const bool at_end = is_line || index != 1;
+  BARR joined{};
+  barr_init(&joined, sizeof(LEDIT_JOINED));
+  if (ledit_state.joined && at_end) ledit_collect_joined(&joined, &pts[index], 1);
+  D_POINT to{};
+  ARC_DATA made{};
+  for (;;) {
+    r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
+    if (r != REQ_LABEL) {
+      barr_free(&joined);
+      return r;
+    }
+    to = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    int message = 0;
+    if (is_line && vec3_equal_tol(&to, &pts[1 - index], geo_tolerance)) message = 13195;
+    if (!is_line && !ledit_arc_through_points(pts, index, &to, &made)) message = 12710;
+    if (!message) break;
+    msg_show(message, nullptr, 0);
+    if (cmd_check_break()) {
+      barr_free(&joined);
+      return 0;
+    }
+  }
+  undo_begin_step(kLedit);
+  if (joined.count) {
+    ledit_move_joined(&joined, &to);
+  } else if (is_line) {
+    const LINE_DATA l = *ent_data_as<LINE_DATA>(object);
+    le_set_line(object, index == 0 ? to : l.start, index == 0 ? l.end : to);
+  } else {
+    le_set_arc(object, made);
+  }
+  barr_free(&joined);
+  undo_commit_step();
+  return 3;
+}
+
+}  // namespace
+
+int adj_preview(int x, int y) {
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  D_POINT v;
+  vec3_sub(&at, &le_preview.base, &v);
+  if (std::fabs(v.x) < geo_tolerance && std::fabs(v.y) < geo_tolerance) return 1;
+  inp_rubber_segment(1, &le_preview.base, &at);
+  le_draw_joined(nullptr, &v);
+  return 1;
+}
+
+int ledit_preview_length(int x, int y) {
+  D_POINT at, foot;
+  cursor_model_point(x, y, &at);
+  D_POINT d, w;
+  vec3_sub(&le_preview.moving, &le_preview.fixed, &d);
+  vec3_sub(&at, &le_preview.fixed, &w);
+  const double dd = vec3_dot(&d, &d);
+  const double t = dd > 0 ? vec3_dot(&w, &d) / dd : 1;
+  foot = {le_preview.fixed.x + t * d.x, le_preview.fixed.y + t * d.y, le_preview.fixed.z + t * d.z};
+  inp_rubber_segment(1, &le_preview.fixed, &foot);
+  le_draw_joined(&foot, nullptr);
+  return 1;
+}
+
+int ledit_arc_through_points(const D_POINT points[3], int moving, const D_POINT* point, ARC_DATA* out) {
+  D_POINT p[3] = {points[0], points[1], points[2]};
+  p[moving] = *point;
+  return arc_from_three_points3d(&p[0], &p[1], &p[2], out) ? 1 : 0;
+}
+
+int ledit_collect_joined(BARR* list, const D_POINT* points, int count) {
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
+    if ((e->flags2 & kSkipFlag) || (e->type != OT_LINE && e->type != OT_ARC)) continue;
+    LEDIT_JOINED item{};
+    item.object = e;
+    if (e->type == OT_LINE) {
+      item.kind = OT_LINE;
+      item.a = ent_data_as<LINE_DATA>(e)->start;
+      item.b = ent_data_as<LINE_DATA>(e)->end;
+    } else {
+      const ARC_DATA& a = *ent_data_as<ARC_DATA>(e);
+      item.kind = OT_ARC;
+      item.a = a.start;
+      item.b = a.end;
+      item.c = le_arc_mid(a);
+    }
+    bool on_a = false, on_b = false;
+    for (int i = 0; i < count; ++i) {
+      on_a = on_a || vec3_equal_tol(&item.a, &points[i], geo_tolerance);
+      on_b = on_b || vec3_equal_tol(&item.b, &points[i], geo_tolerance);
+    }
+    if (!on_a && !on_b) continue;
+    item.which = static_cast<std::int16_t>(on_a && on_b ? 3 : on_b ? 1 : 0);
+    if (!barr_append(list, &item)) return 0;
+  }
+  return 1;
+}
+
+void ledit_move_joined(const BARR* list, const D_POINT* point) {
+  for (std::int32_t i = 0; i < list->count; ++i) {
+    const auto* it = static_cast<const LEDIT_JOINED*>(barr_at(list, i));
+    if (it->kind == OT_LINE) {
+      LINE_DATA l{it->a, it->b};
+      if (it->which == 0)
+        l.start = *point;
+      else
+        l.end = *point;
+      le_set_line(it->object, l.start, l.end);
+      continue;
+    }
+    const D_POINT pts[3] = {it->a, it->c, it->b};
+    ARC_DATA a{};
+    if (ledit_arc_through_points(pts, it->which == 0 ? 0 : 2, point, &a)) le_set_arc(it->object, a);
+  }
+}
+
+void adj_move_joined(const BARR* list, const D_POINT* v) {
+  const auto moved = [&](const D_POINT& p) { return D_POINT{p.x + v->x, p.y + v->y, p.z + v->z}; };
+  for (std::int32_t i = 0; i < list->count; ++i) {
+    const auto* it = static_cast<const LEDIT_JOINED*>(barr_at(list, i));
+    D_POINT pts[3] = {it->a, it->c, it->b};
+    if (it->which == 3 || it->which == 0) pts[0] = moved(it->a);
+    if (it->which == 3 || it->which == 1) pts[2] = moved(it->b);
+    if (it->which == 3) pts[1] = moved(it->c);
+    if (it->kind == OT_LINE) {
+      le_set_line(it->object, pts[0], pts[2]);
+      continue;
+    }
+    ARC_DATA a{};
+    if (arc_from_three_points3d(&pts[0], &pts[1], &pts[2], &a)) le_set_arc(it->object, a);
+  }
+}
+
+int adj_add_point(const D_POINT* point, BARR* points) {
+  for (std::int32_t i = 0; i < points->count; ++i)
+    if (vec3_equal_tol(static_cast<const D_POINT*>(barr_at(points, i)), point, geo_tolerance)) return 1;
+  return barr_append(points, point) ? 1 : 0;
+}
+
+int cmd_ledit() {
+  static const std::int32_t keys[] = {kLeByPoint, kLeAdded, kLeTotal, kLeFirst, kLeFull, IDLIST_END};
+  for (;;) {
+    keyword_set_checked(kLeByPoint, ledit_state.by_point);
+    keyword_set_checked(kLeTotal, !ledit_state.by_point && ledit_state.total);
+    keyword_set_checked(kLeAdded, !ledit_state.by_point && !ledit_state.total);
+    keyword_set_checked(kLeFull, ledit_state.joined);
+    keyword_set_checked(kLeFirst, !ledit_state.joined);
+    sel_reset_request();
+    bitset_add(&sel_req.allowed_types, omod_table.none);
+    bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC});
+    int type = 0, picked = 0;
+    ENT_HEADER* object = nullptr;
+    const std::string prompt = txt_load(15835);
+    const int r = inp_pick_object(0, prompt.c_str(), keys, keys, 0, PICK_HIGHLIGHT, nullptr, &type, &object, &picked);
+    if (r == REQ_KEYWORD) {
+      if (inp_answer.chosen_id == kLeByPoint)
+        ledit_state.by_point = 1;
+      else
+        le_mode_keyword(inp_answer.chosen_id);
+      continue;
+    }
+    if (r != REQ_LABEL || !object) return r;
+    obj_unhighlight_redraw(object);
+    const D_POINT pick = inp_point_state.last_point;
+    if (ledit_state.by_point) return le_point_edit(object);
+    return object->type == OT_LINE ? le_line_length(object, pick) : le_arc_sweep(object, pick);
+  }
+}
+
+int cmd_moveadjacency() {
+  sel_reset_request();
+  bitset_add(&sel_req.allowed_types, omod_table.none);
+  bitset_add_list(&sel_req.allowed_types, {OT_LINE, OT_ARC});
+  int r = sel_select_objects_simple(0, nullptr, txt_load(15732));
+  if (r != REQ_LABEL) return r;
+  BARR points{}, joined{};
+  barr_init(&points, sizeof(D_POINT));
+  barr_init(&joined, sizeof(LEDIT_JOINED));
+  std::vector<ENT_HEADER*> picked;
+  int ok = 1;
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e && ok; e = e->links[1].next) {
+    picked.push_back(e);
+    const D_POINT* ends = e->type == OT_LINE ? &ent_data_as<LINE_DATA>(e)->start : &ent_data_as<ARC_DATA>(e)->start;
+    ok = adj_add_point(&ends[0], &points) && adj_add_point(&ends[1], &points);
+  }
+  if (ok) {
+    // The selected objects move themselves: they are left out of the joined ones.
+    for (ENT_HEADER* e : picked) e->flags2 |= kSkipFlag;
+    std::vector<D_POINT> pts(static_cast<std::size_t>(points.count));
+    for (std::int32_t i = 0; i < points.count; ++i) pts[static_cast<std::size_t>(i)] = *static_cast<const D_POINT*>(barr_at(&points, i));
+    ok = ledit_collect_joined(&joined, pts.data(), static_cast<int>(pts.size()));
+    for (ENT_HEADER* e : picked) e->flags2 &= static_cast<std::uint16_t>(~kSkipFlag);
+  }
+  r = 0;
+  if (ok) {
+    D_POINT lo, hi;
+    scene_bbox_identity(&lo, &hi);
+    const D_POINT base{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    inp_set_last_point(&base);
+    le_preview.base = base;
+    le_preview.joined = &joined;
+    r = inp_point_prompt_loop(0, nullptr, nullptr, txt_load(15733), &base, &adj_preview);
+    le_preview.joined = nullptr;
+    if (r == REQ_LABEL) {
+      const D_POINT v{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+      MAT4 m;
+      mat4_identity(&m);
+      mat4_translate(&m, &v);
+      undo_begin_step(kMoveAdjacency);
+      sel_transform_all(&m, 0, 0);
+      adj_move_joined(&joined, &v);
+      undo_commit_step();
+    }
+  }
+  barr_free(&points);
+  barr_free(&joined);
+  sel_unhighlight_all();
+  return r;
+}
+
+void ledit_set_handlers() {
+  cmd_set_handler(kLedit, &cmd_ledit);
+  cmd_set_handler(kMoveAdjacency, &cmd_moveadjacency);
+}

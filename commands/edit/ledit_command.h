@@ -1,0 +1,59 @@
+// The commands ledit (a Line's length, an Arc's sweep, or a defining point
+// of either changed in place, joined lines and arcs dragged along) and
+// MoveAdjacency (lines and arcs moved with the lines and arcs joined to
+// their ends stretched), each in one undo step of data changes.
+#pragma once
+
+#include <cstdint>
+
+#include "core/containers/barr.h"
+#include "geom/kernel/elem_data.h"
+
+struct ENT_HEADER;
+
+// The command state, kept between runs.
+struct LEDIT_STATE {
+  int joined = 0;      // drag joined lines and arcs (17015), not (17014)
+  int total = 1;       // the value is the new total (17327), added (17326)
+  int arc_length = 0;  // an arc's value is its length (17363), degrees (17362)
+  int by_point = 0;    // move a defining point (17691)
+};
+extern LEDIT_STATE ledit_state;
+
+// A Line or Arc whose end lies on an edited point.
+struct LEDIT_JOINED {
+  std::int32_t kind;  // 2 line, 4 arc
+  D_POINT a;          // line start, arc start
+  D_POINT b;          // line end, arc end
+  D_POINT c;          // an arc's point at parameter 0.5
+  std::int16_t which;  // the end on the point: 0 a, 1 b, 3 both
+  ENT_HEADER* object;
+};
+
+// Every other Line and Arc of the scene (not marked 0x2 in flags2) whose
+// start or end equals one of the points, into `list` (LEDIT_JOINED, the
+// caller's barr_init'ed array).
+int ledit_collect_joined(BARR* list, const D_POINT* points, int count);
+// The recorded ends of every item moved to the point (an item with both
+// ends on it: its end); each change noted in the open step first. An arc
+// that cannot be built through its points stays.
+void ledit_move_joined(const BARR* list, const D_POINT* point);
+// The arc through the three points with point `moving` replaced by `point`:
+// 1, or 0 when they make none.
+int ledit_arc_through_points(const D_POINT points[3], int moving, const D_POINT* point, ARC_DATA* out);
+// Every item moved by the vector: both ends and its middle when `which` is
+// 3, else the matching end; noted in the open step first.
+void adj_move_joined(const BARR* list, const D_POINT* v);
+// Appends the point unless the set (a block array of D_POINT) holds it
+// within the length tolerance; 1, 0 when it could not grow.
+int adj_add_point(const D_POINT* point, BARR* points);
+
+// The previews the point prompts draw with (cursor in view pixels): the
+// moved selection's vector and its joined items; the line from the fixed end
+// to where the cursor puts the moving one, with the joined items.
+int adj_preview(int x, int y);
+int ledit_preview_length(int x, int y);
+
+int cmd_ledit();
+int cmd_moveadjacency();
+void ledit_set_handlers();

@@ -1,0 +1,194 @@
+// ledit and MoveAdjacency on real Lines and Arcs: lengths total and added,
+// the end nearer the pick moving, joined lines dragged, sweeps by angle with
+// 400 degrees a full turn, the joined items of a move each moved once.
+#include "commands/edit/ledit_command.h"
+
+#include <cmath>
+#include <string>
+
+#include "commands/tests/edit/edit_env.h"
+
+namespace {
+
+class LeditTest : public edit_test::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    if (HasFatalFailure()) return;
+    ledit_state = LEDIT_STATE{};
+  }
+  void TearDown() override {
+    ledit_state = LEDIT_STATE{};
+    EditTest::TearDown();
+  }
+  static ENT_HEADER* arc(const char* name, D_POINT centre, double r, double a0, double sweep) {
+    ENT_HEADER* e = obj_alloc(OT_ARC);
+    const D_POINT s{centre.x + r * std::cos(a0), centre.y + r * std::sin(a0), centre.z};
+    const D_POINT t{centre.x + r * std::cos(a0 + sweep), centre.y + r * std::sin(a0 + sweep), centre.z};
+    *ent_data_as<ARC_DATA>(e) = ARC_DATA{{r, {0, 0, 1}, centre}, s, t, a0, sweep};
+    return named(e, name);
+  }
+  static LINE_DATA seg(ENT_HEADER* e) { return *ent_data_as<LINE_DATA>(e); }
+  static void pick_near(D_POINT p) { inp_point_state.last_point = p; }
+};
+
+TEST_F(LeditTest, LineLengthsTotalAndAdded) {
+  const struct {
+    const char* what;
+    const char* feed;
+    D_POINT pick;
+    D_POINT start, end;
+  } cases[] = {
+      {"a total of 50 at the end picked", "ledit ln 50", {9, 0, 0}, {0, 0, 0}, {50, 0, 0}},
+      {"added -4 shortens", "ledit relchange ln -4", {9, 0, 0}, {0, 0, 0}, {6, 0, 0}},
+      {"the start picked: the line comes out reversed", "ledit abschange ln 20", {1, 0, 0}, {10, 0, 0}, {-10, 0, 0}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ENT_HEADER* l = line("ln", {0, 0, 0}, {10, 0, 0});
+    pick_near(k.pick);
+    type({k.feed});
+    ASSERT_GT(undo_count(), 0);
+    EXPECT_TRUE(at(seg(l).start, k.start.x, k.start.y));
+    EXPECT_TRUE(at(seg(l).end, k.end.x, k.end.y));
+    EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 1068);
+    ASSERT_EQ(undo_steps_back(1), 1);
+    EXPECT_TRUE(at(seg(l).end, 10, 0));
+    obj_destroy(l, &scene_state.scene_objects);
+  }
+}
+
+TEST_F(LeditTest, JoinedLinesAreDraggedAlong) {
+  ENT_HEADER* l = line("ln", {0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* m = line("m", {10, 0, 0}, {10, 10, 0});
+  pick_near({10, 0, 0});
+  type({"ledit full ln 20"});
+  EXPECT_EQ(ledit_state.joined, 1);
+  EXPECT_TRUE(at(seg(l).end, 20, 0));
+  EXPECT_TRUE(at(seg(m).start, 20, 0));
+  EXPECT_TRUE(at(seg(m).end, 10, 10));
+  // One undo takes back both.
+  ASSERT_EQ(undo_steps_back(1), 1);
+  EXPECT_TRUE(at(seg(l).end, 10, 0));
+  EXPECT_TRUE(at(seg(m).start, 10, 0));
+}
+
+TEST_F(LeditTest, ArcSweepsByAngle) {
+  const struct {
+    const char* what;
+    const char* feed;
+    double sweep;
+  } cases[] = {
+      {"400 degrees make a full turn", "ledit ar arcangle abschange 400", 2 * GEO_PI},
+      {"a total of 180", "ledit ar arcangle abschange 180", GEO_PI},
+      {"added -45 shortens", "ledit ar arcangle relchange -45", GEO_PI / 4},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ENT_HEADER* a = arc("ar", {0, 0, 0}, 5, 0, GEO_PI / 2);
+    pick_near({0, 5, 0});  // the end moves
+    type({k.feed});
+    const auto* d = ent_data_as<ARC_DATA>(a);
+    EXPECT_NEAR(d->sweep, k.sweep, 1e-9);
+    EXPECT_TRUE(at(d->start, 5, 0));
+    EXPECT_NEAR(d->end.x, 5 * std::cos(k.sweep), 1e-9);
+    EXPECT_NEAR(d->end.y, 5 * std::sin(k.sweep), 1e-9);
+    obj_destroy(a, &scene_state.scene_objects);
+  }
+}
+
+TEST_F(LeditTest, DefiningPointsMoved) {
+  ENT_HEADER* ln = line("ln", {0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* next = line("nx", {10, 0, 0}, {10, 10, 0});
+  // A line's end, the joined line dragged along.
+  type({"ledit full bypoint ln bycoord 10,0,0 15,5,0"});
+  EXPECT_TRUE(at(seg(ln).end, 15, 5));
+  EXPECT_TRUE(at(seg(next).start, 15, 5));
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 1068);
+  // An arc's middle point drags nothing; three points on a line are refused
+  // (12710) and the point asked again.
+  ENT_HEADER* ar = arc("ar", {20, 0, 0}, 5, 0, GEO_PI / 2);  // (25, 0) to (20, 5)
+  ENT_HEADER* tail = line("tl", {25, 0, 0}, {30, 0, 0});
+  const D_POINT mid{20 + 5 * std::cos(GEO_PI / 4), 5 * std::sin(GEO_PI / 4), 0};
+  shown();
+  type({"ledit full bypoint ar bycoord " + std::to_string(mid.x) + "," + std::to_string(mid.y) + ",0", "22.5,2.5,0",
+        "20,0,0"});
+  EXPECT_TRUE(has(shown(), 12710));
+  const auto* d = ent_data_as<ARC_DATA>(ar);
+  EXPECT_TRUE(at(d->start, 25, 0));
+  EXPECT_TRUE(at(d->end, 20, 5));
+  const D_POINT moved{20, 0, 0};
+  EXPECT_NEAR(vec3_distance(&d->centre, &moved), d->radius, 1e-9);  // through the moved middle
+  EXPECT_TRUE(at(d->centre, 22.5, 2.5));
+  EXPECT_TRUE(at(seg(tail).start, 25, 0));
+}
+
+TEST_F(LeditTest, JoinedItemsRecordTheirEnds) {
+  ENT_HEADER* both = line("b", {0, 0, 0}, {5, 5, 0});
+  ENT_HEADER* one = line("o", {5, 5, 0}, {9, 9, 0});
+  ENT_HEADER* a = arc("ar", {0, 0, 0}, 5, 0, GEO_PI / 2);  // from (5, 0) to (0, 5)
+  const D_POINT pts[2] = {{0, 0, 0}, {5, 5, 0}};
+  BARR list{};
+  barr_init(&list, sizeof(LEDIT_JOINED));
+  ASSERT_EQ(ledit_collect_joined(&list, pts, 2), 1);
+  ASSERT_EQ(list.count, 2);
+  const auto* j0 = static_cast<const LEDIT_JOINED*>(barr_at(&list, 0));
+  const auto* j1 = static_cast<const LEDIT_JOINED*>(barr_at(&list, 1));
+  EXPECT_EQ(j0->object, both);
+  EXPECT_EQ(j0->which, 3);
+  EXPECT_EQ(j1->object, one);
+  EXPECT_EQ(j1->which, 0);
+  barr_free(&list);
+  // Three points on a line make no arc.
+  const D_POINT flat[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  ARC_DATA out;
+  EXPECT_EQ(ledit_arc_through_points(flat, 1, &flat[1], &out), 0);
+  (void)a;
+}
+
+TEST_F(LeditTest, AMoveStretchesWhatIsJoinedAndMovesAnArcJoinedAtBothEndsWhole) {
+  ENT_HEADER* p = line("p", {0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* q = line("q", {10, 0, 0}, {10, 10, 0});
+  ENT_HEADER* third = line("t", {10, 0, 0}, {20, 0, 0});
+  ENT_HEADER* a = arc("ar", {5, 0, 0}, 5, GEO_PI, GEO_PI);  // from (0, 0) under to (10, 0)
+  // The moved set's ends once each.
+  BARR points{};
+  barr_init(&points, sizeof(D_POINT));
+  for (ENT_HEADER* e : {p, q}) {
+    ASSERT_EQ(adj_add_point(&ent_data_as<LINE_DATA>(e)->start, &points), 1);
+    ASSERT_EQ(adj_add_point(&ent_data_as<LINE_DATA>(e)->end, &points), 1);
+  }
+  EXPECT_EQ(points.count, 3);
+  for (ENT_HEADER* e : {p, q}) e->flags2 |= 0x2;
+  BARR joined{};
+  barr_init(&joined, sizeof(LEDIT_JOINED));
+  std::vector<D_POINT> pts;
+  for (std::int32_t i = 0; i < points.count; ++i) pts.push_back(*static_cast<const D_POINT*>(barr_at(&points, i)));
+  ASSERT_EQ(ledit_collect_joined(&joined, pts.data(), static_cast<int>(pts.size())), 1);
+  for (ENT_HEADER* e : {p, q}) e->flags2 &= static_cast<std::uint16_t>(~0x2);
+  ASSERT_EQ(joined.count, 2);
+  const D_POINT v{0, 5, 0};
+  undo_begin_step(1083);
+  adj_move_joined(&joined, &v);
+  undo_commit_step();
+  EXPECT_TRUE(at(seg(third).start, 10, 5));
+  EXPECT_TRUE(at(seg(third).end, 20, 0));
+  const auto* d = ent_data_as<ARC_DATA>(a);
+  EXPECT_TRUE(at(d->centre, 5, 5));
+  EXPECT_NEAR(d->radius, 5, 1e-9);
+  barr_free(&points);
+  barr_free(&joined);
+}
+
+TEST_F(LeditTest, MoveAdjacencyMovesTheSelectionOnce) {
+  ENT_HEADER* p = line("p", {0, 0, 0}, {10, 0, 0});
+  ENT_HEADER* q = line("q", {10, 0, 0}, {10, 10, 0});
+  type({"MoveAdjacency all done", "0,5,0"});
+  EXPECT_TRUE(at(seg(p).start, 0, 5));
+  EXPECT_TRUE(at(seg(p).end, 10, 5));
+  EXPECT_TRUE(at(seg(q).start, 10, 5));
+  EXPECT_TRUE(at(seg(q).end, 10, 15));
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 1083);
+}
+
+}  // namespace
