@@ -209,7 +209,7 @@ TEST_F(PoolReadTest, SurfacesByVersionWithTheirFillerPassedOver) {
     EXPECT_EQ(record[16], c.has_ij ? 8 : 0);
     EXPECT_EQ(Bytes(record.begin() + 20, record.end()), rest);
     // One byte short of its filler: unreadable.
-    b.b.resize(b.size() - 2);
+    b.b.erase(b.b.end() - 2, b.b.end());
     EXPECT_EQ(on(b.b, [&](BFS* s) { return scene_read_surface(s, &record); }), 0);
   }
 }
