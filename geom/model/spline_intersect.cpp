@@ -184,9 +184,35 @@ int spline_x_line(const SPLINE* s, const D_POINT* h0, const D_POINT* h1, int out
 int spline_x_spline(const SPLINE* r, const SPLINE* s, int output, BARR* first, BARR* second) {
   const std::vector<Sample> ps = sample(s, SX_CURVE_STEPS), pr = sample(r, SX_CURVE_STEPS);
   const double whole[2] = {0, 1};
+  // Boxes of runs of chords, so that runs far apart are passed over whole;
+  // the chords inside are tested as ever.
+  constexpr std::size_t kRun = 8;
+  struct Box {
+    D_POINT lo, hi;
+  };
+  const auto boxes = [](const std::vector<Sample>& v) {
+    std::vector<Box> out;
+    for (std::size_t a = 1; a < v.size(); a += kRun) {
+      Box b{{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN}, {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX}};
+      for (std::size_t k = a - 1; k < std::min(v.size(), a + kRun); ++k) vec3_bbox_extend(&v[k].p, &b.lo, &b.hi);
+      out.push_back(b);
+    }
+    return out;
+  };
+  const std::vector<Box> bs = boxes(ps), br = boxes(pr);
+  const double tol = geo_tolerance;
+  const auto apart = [tol](const Box& a, const Box& b) {
+    return a.hi.x + tol < b.lo.x || b.hi.x + tol < a.lo.x || a.hi.y + tol < b.lo.y || b.hi.y + tol < a.lo.y ||
+           a.hi.z + tol < b.lo.z || b.hi.z + tol < a.lo.z;
+  };
   std::vector<double> ts, us;
   for (std::size_t i = 1; i < ps.size(); ++i) {
+    const Box& own = bs[(i - 1) / kRun];
     for (std::size_t j = 1; j < pr.size(); ++j) {
+      if ((j - 1) % kRun == 0 && apart(own, br[(j - 1) / kRun])) {
+        j += kRun - 1;
+        continue;
+      }
       D_POINT hit;
       const int c = cross(ps[i - 1].p, ps[i].p, pr[j - 1].p, pr[j].p, &hit);
       if (c < 0) return 0;
