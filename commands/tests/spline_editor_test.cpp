@@ -18,7 +18,7 @@ namespace {
 
 using modelling_test::ModellingTest;
 
-constexpr std::int32_t kSplineWord = 1003, kEditWord = 1070;
+constexpr std::int32_t kSplineWord = 1003, kSplineEditWord = 1070;
 
 // The stand-in of the spline command: entry on a fresh fit-form cubic, the
 // result made a scene object in one step.
@@ -55,7 +55,7 @@ class SplineEditorTest : public ModellingTest {
     const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
     for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
     cmd_set_handler(kSplineWord, &probe_spline);
-    cmd_set_handler(kEditWord, &probe_edit);
+    cmd_set_handler(kSplineEditWord, &probe_edit);
     spl_edit_state = SPL_EDIT_STATE{};
   }
   void TearDown() override {

@@ -70,8 +70,11 @@ std::vector<std::pair<int, int>> tied_points(const SURF_BUILDER* b, int i, int j
     out.emplace_back(0, j);
     out.emplace_back(a - 1, j);
     if (both_closed_ties && closed_second(b) && (j == 0 || j == c - 1)) {
-      out.emplace_back(i, 0);
-      out.emplace_back(i, c - 1);
+      // The four corners of a net closed both ways are one point.
+      out.emplace_back(0, 0);
+      out.emplace_back(0, c - 1);
+      out.emplace_back(a - 1, 0);
+      out.emplace_back(a - 1, c - 1);
     }
     return out;
   }

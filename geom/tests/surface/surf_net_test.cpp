@@ -97,6 +97,11 @@ TEST_F(SurfNetTest, ClosedDirectionsTieTheirBorderPoints) {
   const D_POINT p = {9, 9, 9};
   ASSERT_EQ(surf_net_move_point(&b_, 0, 2, &p), 1);
   EXPECT_TRUE(near(ctrl(b_.nu - 1, 2), p, 1e-12));
+  // A corner of a net closed both ways: all four corners are the one point.
+  const D_POINT q = {7, 0, 0.5};
+  ASSERT_EQ(surf_net_move_point(&b_, 0, 0, &q), 1);
+  for (auto [i, j] : {std::pair{0, 0}, std::pair{b_.nu - 1, 0}, std::pair{0, b_.nv - 1}, std::pair{b_.nu - 1, b_.nv - 1}})
+    EXPECT_TRUE(near(ctrl(i, j), q, 1e-12)) << i << "," << j;
   ASSERT_EQ(surf_net_set_weight(0.25, &b_, b_.nu - 1, 3), 1);
   double w0 = 0, w1 = 0;
   ctrl(0, 3, &w0);
