@@ -91,6 +91,17 @@ TEST_F(SplineEditorTest, PointsEnteredOneByOneWithUndoCloseAndJoin) {
   EXPECT_EQ(undo_count(), 1);
   type({"undo 1"});
   EXPECT_TRUE(scene_of(OT_SPLINE).empty());
+  // Taking points back down to the first one: entry goes on from it.
+  type({"spline 0,0,0 10,0,0 20,5,0 undo undo 5,5,0 10,0,0 15,5,0 20,0,0 done"});
+  {
+    SPLINE s{};
+    loaded(&s);
+    ASSERT_EQ(s.fit_count, 5);
+    EXPECT_TRUE(geo_test::near(s.fit_points[0], {0, 0, 0}, 1e-12));
+    EXPECT_TRUE(geo_test::near(s.fit_points[1], {5, 5, 0}, 1e-12));
+    spline_free(&s);
+  }
+  type({"undo 1"});
   // Closing ends entry in the edit menu; done there keeps the closed curve.
   type({"spline 0,0,0 10,0,0 10,10,0 0,10,0 close done"});
   {
@@ -137,6 +148,17 @@ TEST_F(SplineEditorTest, EveryMenuKeywordEditsAndOneUndoStepTakesItBack) {
     EXPECT_EQ(s.tangent_count, 1);
     spline_free(&s);
   }
+  // Switching to control points drops the tangents; back to fit points the
+  // ends get the curve's own.
+  type({"#sr esurf sq fix done"});
+  {
+    SPLINE s{};
+    loaded(&s);
+    EXPECT_TRUE(s.flags & SPL_RATIONAL);
+    EXPECT_EQ(s.tangent_count, 0);
+    spline_free(&s);
+  }
+  type({"undo 1"});
   // The control-point form's keywords.
   type({"esurf sq fix weight 3 0.5 addbreak 3 degree 4 free fix add 5 50,0,0 close done"});
   {

@@ -114,4 +114,28 @@ TEST_F(SplDragPreviewTest, ARefusedMoveDrawsNothing) {
   EXPECT_EQ(two_views::count(kShown), (std::vector<int>{0, 0}));
 }
 
+TEST_F(SplDragPreviewTest, ControlPointPicks) {
+  spline_test::Owned one, five;
+  ASSERT_EQ(spline_init(1, SPL_RATIONAL, one.get(), 2), 1);
+  const D_POINT lone = {5, 5, 0};
+  hpoint_from_point(&one->ctrl[0], &lone, 1);
+  one->ctrl_count = 1;
+  double x = 0, y = 0;
+  screen_in(0, {5, 5, 0}, &x, &y);
+  int index = -1;
+  // A single point: picked exactly when it lies in the square.
+  EXPECT_EQ(spl_pick_control_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), one.get(), &index), 1);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(spl_pick_control_point(static_cast<std::int16_t>(x + 9), static_cast<std::int16_t>(y), one.get(), &index), 0);
+  // The square across the segment from point 3 to point 4, nearer 4.
+  spline_test::make_ctrl(five.get(), 2, {{1, 1, 0}, {1, 10, 0}, {6, 10, 0}, {6, 2, 0}, {18, 2, 0}},
+                         {0, 0, 0, 0.3, 0.6, 1, 1, 1});
+  screen_in(0, {15, 2, 0}, &x, &y);
+  ASSERT_EQ(spl_pick_control_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), five.get(), &index), 1);
+  EXPECT_EQ(index, 4);
+  screen_in(0, {8, 2, 0}, &x, &y);
+  ASSERT_EQ(spl_pick_control_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), five.get(), &index), 1);
+  EXPECT_EQ(index, 3);
+}
+
 }  // namespace
