@@ -123,7 +123,7 @@ double num_minimize(NumObjectiveFn objective, NumGradientFn gradient, const void
         fb = fc;
         break;
       }
-      if (shrink >= NUM_LINE_SEARCH_CAP) break;
+      if (shrink >= NUM_LINE_SEARCH_CAP || !(lambda - mu > 0)) break;
       lambda -= mu;
       std::copy(x, x + n, x0);
       fa = fc;

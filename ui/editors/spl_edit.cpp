@@ -292,7 +292,7 @@ double multiple_knot_near(const SPLINE* s, double t) {
 }
 
 int do_knot_remove(SPLINE* s, const std::int32_t* list) {
-  while (spl_mark_multiple_knots(s) > 0) {
+  while (s->ctrl_count > 0 && spl_mark_multiple_knots(s) > 0) {
     const int r = spl_pick_point(text(TX_KNOT_PICK).c_str(), list, 0);
     if (r != 3) return r;
     const int i = st().sel[0];
