@@ -136,6 +136,13 @@ int raise_failed() {
 int spline_insert_knot(SPLINE* s, double t, int mode) {
   if (!ctrl_form_sound(s) || !in_knot_range(s, t)) return 0;
   const int p = s->degree;
+  // A value within the tolerance of a knot is that knot: the span must be the
+  // one the multiplicity counts, not the one beside it.
+  for (int i = 0; i < s->knot_count; ++i)
+    if (std::fabs(s->knots[i] - t) <= geo_angle_tolerance) {
+      t = s->knots[i];
+      break;
+    }
   int mult = 0, k = 0;
   knot_find_span(s->knots, p, t, s->ctrl_count, &mult, &k);
   int r = p - mult;

@@ -78,6 +78,22 @@ TEST_F(SplineRestructureTest, InsertKnotModes) {
   EXPECT_TRUE(near(a->fit_points[a->fit_count - 1], {8, 1, 0}));
 }
 
+TEST_F(SplineRestructureTest, InsertingAKnotJustBelowAnExistingOneKeepsTheShape) {
+  // An interior knot a rounding step above 0.4, as averaged parameters give
+  // it: inserting 0.4 fills that knot and the curve stays.
+  Owned s, before;
+  const std::vector<D_POINT> pts = {{0, 0, 0}, {2, 0, 1}, {4, 1, 0.3}, {6, 0, -0.5}, {8, 2, 0.2}, {10, 0, 1}};
+  const std::vector<double> knots = {0, 0, 0, 0, (0.2 + 0.4 + 0.6) / 3, 0.6, 1, 1, 1, 1};
+  spline_test::make_ctrl(s.get(), 3, pts, knots, {1, 1.1, 1.2, 1, 1.1, 1.2});
+  spline_test::make_ctrl(before.get(), 3, pts, knots, {1, 1.1, 1.2, 1, 1.1, 1.2});
+  ASSERT_GT(knots[4], 0.4);
+  for (double t : {0.4, knots[4] + 1e-9}) {
+    ASSERT_EQ(spline_insert_knot(s.get(), t, 0), 1);
+    EXPECT_EQ(s->ctrl_count, 8);
+    EXPECT_TRUE(spline_test::same_curve(before.get(), s.get(), 1e-12));
+  }
+}
+
 TEST_F(SplineRestructureTest, Reparametrize) {
   Owned s, m;
   spline_test::cubic7(s.get());

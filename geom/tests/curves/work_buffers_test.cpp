@@ -10,6 +10,8 @@ double* first = nullptr;
 char* second = nullptr;
 
 TEST(WorkBuffersTest, FreedAndClearedEveryTime) {
+  // Buffers an earlier operation of the run kept (the contour builder's points) go first.
+  geo_free_work_buffers();
   mem_reset_for_tests();
   mem_track_start();
   ASSERT_EQ(geo_work_buffer_register(&first), 1);
