@@ -75,6 +75,7 @@
 #include "scene/attr/sys_attrs.h"
 #include "scene/drafting/draft_file.h"
 #include "scene/drafting/drafting.h"
+#include "scene/describe/obj_describe.h"
 #include "scene/file/scene_pair.h"
 #include "scene/outline/obj_nearest.h"
 #include "scene/outline/obj_outline.h"
@@ -182,6 +183,7 @@ int app_init_subsystems() {
   outline_install();
   nearest_install();
   scene_pair_install();
+  describe_install();
   render_view_seams.view_ucs_axis = &ucs_check_axes_square;
   htab_store_init();  // before any object of the handle tables is made
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;
