@@ -172,6 +172,7 @@ TEST_F(ObjOutlineTest, AFramesItemsAreOutlinedOneAfterTheOther) {
 class DashedOutlineTest : public ObjOutlineTest {
  protected:
   void SetUp() override {
+    drafting_install();
     ObjOutlineTest::SetUp();
     font_ = draft_test::test_font();
     draft_test::draft_setup(font_);
@@ -214,6 +215,38 @@ TEST_F(DashedOutlineTest, ADashedLineGivesOneSegmentPerVisibleDash) {
   ASSERT_EQ(outline(e, static_cast<std::uint8_t>(dash + 3)), 1);
   ASSERT_EQ(g_parts.size(), 1u);
   EXPECT_EQ(g_parts[0].edges.size(), 1u);
+}
+
+TEST_F(DashedOutlineTest, ANoteGivesItsTextItsLeaderAndItsTextBoxAsAFace) {
+  const std::int32_t values[6] = {};
+  const D_POINT origin{20, 10, 0}, direction{1, 0, 0};
+  ENT_HEADER* note = obj_new_note(values, "AB", 3, &origin, &direction);
+  ASSERT_NE(note, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, note);
+  NOTE_REC n;
+  std::memcpy(&n, ent_data(note), sizeof n);
+  const MAT4 placement = n.placement;
+  ASSERT_EQ(outline(note), 1);
+  ASSERT_GE(g_parts.size(), 2u);
+  // The leader, in the note's frame: its ends go back to the note's points.
+  const Part& leader = g_parts[g_parts.size() - 2];
+  ASSERT_FALSE(leader.edges.empty());
+  const CNTR_EDGE last = leader.edges.back();
+  D_POINT a, b;
+  mat4_xform_point(&placement, &leader.verts[last.vstart - 1], &a);
+  mat4_xform_point(&placement, &leader.verts[last.vend - 1], &b);
+  const D_POINT p0 = n.points[0], p1 = n.points[1];
+  EXPECT_TRUE(vec3_equal_tol(&a, &p0, 1e-9));
+  EXPECT_TRUE(vec3_equal_tol(&b, &p1, 1e-9));
+  EXPECT_GT(leader.edges.size(), 1u);  // the text's strokes came first
+  // The text box: one face of four edges, a little below the text.
+  const Part& face = g_parts.back();
+  EXPECT_TRUE(face.last);
+  EXPECT_EQ(face.type, CNTR_TYPE_FULL);
+  EXPECT_EQ(face.faces, 1);
+  ASSERT_EQ(face.verts.size(), 4u);
+  EXPECT_EQ(face.edges.size(), 4u);
+  for (const D_POINT& v : face.verts) EXPECT_NEAR(v.z, -0.1, 1e-12);
 }
 
 }  // namespace
