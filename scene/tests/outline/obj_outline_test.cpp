@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/files/bfs_le.h"
+#include "geom/curves/contour_builder.h"
+#include "geom/curves/contour_prim.h"
 #include "geom/curves/curves_state.h"
 #include "geom/model/o_record.h"
 #include "geom/solid/cntr.h"
@@ -167,6 +169,35 @@ TEST_F(ObjOutlineTest, AFramesItemsAreOutlinedOneAfterTheOther) {
   EXPECT_EQ(g_parts[0].edges.size(), 2u);
   ASSERT_EQ(g_parts[0].verts.size(), 4u);
   EXPECT_TRUE(vec3_equal_tol(&g_parts[0].verts[3], &c, 0));
+}
+
+TEST_F(ObjOutlineTest, APolyLineGivesEachContourAsAChainInItsPlane) {
+  CNT_BUILDER b;
+  const MAT4 m = model_test::shifted(0, 0, 7);
+  cntb_init(&b, 0, &m, 0);
+  const std::vector<D_POINT> c = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    CNT_PRIM l{};
+    l.kind = CNTP_LINE;
+    l.g.line = {c[i], c[(i + 1) % c.size()]};
+    ASSERT_EQ(cntb_add_primitive(&b, &l, 1e-7, 0), 1);
+  }
+  ASSERT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
+  ENT_HEADER* e = obj_alloc(OT_POLYLINE);
+  ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
+  ASSERT_EQ(outline(e), 1);
+  ASSERT_EQ(g_parts.size(), 1u);
+  const Part& p = g_parts[0];
+  ASSERT_EQ(p.edges.size(), 4u);
+  ASSERT_EQ(p.verts.size(), 5u);
+  // In the PolyLine's own plane: the walk's transform places it.
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(p.verts[k].x, c[k].x, 1e-9);
+    EXPECT_NEAR(p.verts[k].y, c[k].y, 1e-9);
+    EXPECT_NEAR(p.verts[k].z, 0, 1e-9);
+  }
+  EXPECT_TRUE(vec3_equal_tol(&p.verts[0], &p.verts[4], 1e-9));
 }
 
 class DashedOutlineTest : public ObjOutlineTest {
