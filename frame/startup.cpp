@@ -75,6 +75,10 @@
 #include "scene/attr/sys_attrs.h"
 #include "scene/drafting/draft_file.h"
 #include "scene/drafting/drafting.h"
+#include "scene/describe/obj_describe.h"
+#include "scene/file/scene_pair.h"
+#include "scene/outline/obj_nearest.h"
+#include "scene/outline/obj_outline.h"
 #include "scene/file/scene_body.h"
 #include "scene/files/file_errors.h"
 #include "scene/layers/layers.h"
@@ -176,6 +180,10 @@ int app_init_subsystems() {
   scene_file_install();
   scene_file_read_install();
   drafting_install();
+  outline_install();
+  nearest_install();
+  scene_pair_install();
+  describe_install();
   render_view_seams.view_ucs_axis = &ucs_check_axes_square;
   htab_store_init();  // before any object of the handle tables is made
   if (!ext_pools_init() || !geo_work_init() || !omod_build_tables() || !obj_kinds_build()) return 0;

@@ -151,6 +151,8 @@ int read_text_list(BFS* stream, void* list, int dos_text, int limit) {
 // A change to the model marks the scene changed and the title with it.
 void mark_scene_modified() { title_mark_modified(1); }
 
+void* ref_object_for_core(std::int32_t reference) { return mac_ref_object(reference); }
+
 void runtime_release() {
   mac_run_reset();
   mac_release();
@@ -170,6 +172,7 @@ void mac_setup() {
   app_seams.mac_eval_number_arg = &number_for_core;
   app_seams.mac_assign_var = &assign_for_core;
   app_seams.mac_define_var = &define_for_core;
+  app_seams.mac_ref_object = &ref_object_for_core;
   app_seams.mac_raise_error = &mac_raise_flagged_error;
   app_seams.req_prompt = &ask_for_core;
   gridkit::db::adogrid_seams.evaluate = &eval_for_grids;
@@ -190,6 +193,7 @@ void mac_release() {
   app_seams.mac_eval_number_arg = nullptr;
   app_seams.mac_assign_var = nullptr;
   app_seams.mac_define_var = nullptr;
+  app_seams.mac_ref_object = nullptr;
   app_seams.mac_raise_error = nullptr;
   app_seams.req_prompt = nullptr;
   gridkit::db::adogrid_seams = {};

@@ -12,9 +12,11 @@
 #include "core/msg/txt.h"
 #include "core/text/textutil.h"
 #include "input/numtext.h"
+#include "macro/obj_refs.h"
 #include "macro/value.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "scene/describe/obj_describe.h"
 
 namespace {
 
@@ -142,9 +144,13 @@ int text_str_builtin(int, int count, void* arguments) {
   if (tag == MAC_STRING) return args[0];
   char out[TEXT_NUMBER_SIZE];
   if (tag == MAC_OBJECT) {
-    // Object descriptions come with the views; until then the reference's number.
+    // The object's description; a reference whose object is gone keeps its number.
     std::int32_t object = 0, size = 0;
     if (!mac_get_typed_value(args[0], MAC_OBJECT, &size, &object)) return 0;
+    if (ENT_HEADER* e = mac_ref_object(object)) {
+      char description[257];
+      return text(obj_describe(description, sizeof description, e));
+    }
     plat::c_snprintf(out, sizeof out, "#%d", object);
     return text(out);
   }

@@ -301,6 +301,9 @@ struct APP_SEAMS {
   // The pair test of two objects' bodies: the strongest relation (0..3), or -1
   // when it could not run. Empty until the object record writer fills it.
   int (*body_pair_relation)(std::int32_t first, std::int32_t second);
+  // The object of a macro object reference; null for none. Filled by the
+  // macro layer at its set-up.
+  void* (*mac_ref_object)(std::int32_t reference);
   // The room services' update of an object's prototype parameter (the object
   // value's bytes, the parameter's name, the new value): nonzero on success.
   // Empty until the furniture module fills it; ChangePInfo then says the

@@ -114,6 +114,10 @@ int scene_write_surface(BFS* stream, const std::uint8_t* record);
 int scene_write_blob(BFS* stream, const std::uint8_t* blob);
 // One object record with its members.
 int scene_write_object(BFS* stream, ENT_HEADER* object);
+// The same for a caller outside the scene writer: a tree holding a type
+// without a write operation is refused before anything is written (read
+// failure kind 2). 1, or 0 when that or a write fails.
+int obj_write_attr_data(BFS* stream, ENT_HEADER* object);
 
 // Gives an object concrete values for its unset header fields (not for the
 // types exempt from it); what it changed goes into the report word

@@ -299,6 +299,30 @@ int scene_write_object(BFS* stream, ENT_HEADER* e) {
   return out.ok() ? 1 : 0;
 }
 
+namespace scene_records_detail {
+
+// Every node of the tree has a write operation (Inserts' blocks are written apart).
+bool tree_writable(ENT_HEADER* e) {
+  if (!e) return true;
+  if (!omod_method(e->type, omod_ops.omod_op_write)) return false;
+  if (e->type == OT_PANEL && !tree_writable(ent_data_as<PANEL_DATA>(e)->body)) return false;
+  if (ENT_LIST* members = omod_member_list(e))
+    for (ENT_HEADER* m = members->first; m; m = m->links[0].next)
+      if (!tree_writable(m)) return false;
+  return true;
+}
+
+}  // namespace scene_records_detail
+
+int obj_write_attr_data(BFS* stream, ENT_HEADER* object) {
+  if (!object) return 0;
+  if (!scene_records_detail::tree_writable(object)) {
+    err_report_read_failure(2);
+    return 0;
+  }
+  return scene_write_object(stream, object);
+}
+
 void scene_report_panel_ref(int field, int part, int index, std::uint32_t number, int table) {
   const std::string what = plat::c_format(txt_res_field(SCENE_TXT_PANEL_REFS, SCENE_PANEL_PART_NAMES + part), index);
   const std::string where = txt_res_field(SCENE_TXT_PANEL_REFS, SCENE_PANEL_TABLE_NAMES + (table ? 1 : 0));

@@ -540,6 +540,31 @@ TEST_F(SceneSaveTest, UnsetHeaderFieldsAreWrittenAsTheCurrentOnesExceptForCompos
   obj_destroy(group, nullptr);
 }
 
+// The writer's entry for other callers refuses a tree with a type it cannot
+// write before writing anything, and otherwise writes what the scene writer does.
+TEST_F(SceneSaveTest, ATreeHoldingATypeWithoutAWriteOperationIsRefusedWhole) {
+  ENT_HEADER* group = composite(OT_GROUP);
+  add(group, line({0, 0, 0}, {1, 0, 0}));
+  add(group, obj_alloc(OT_LIGHT));
+  const Bytes plain = body_test::written([&](BFS* s) { return scene_write_object(s, group); });
+  EXPECT_EQ(body_test::written([&](BFS* s) { return obj_write_attr_data(s, group); }), plain);
+  OmodCell& cell = omod_table.cells[static_cast<std::size_t>(omod_ops.omod_op_write) * omod_table.type_count + OT_LIGHT];
+  const OmodCell saved = cell;
+  cell = 0;
+  BFS s{};
+  bfs_open_mem(&s, nullptr, 1 << 16);
+  const std::size_t shown = lines().size() + boxes_.count();
+  EXPECT_EQ(obj_write_attr_data(&s, group), 0);
+  EXPECT_EQ(lines().size() + boxes_.count(), shown + 1);  // read failure kind 2
+  cell = saved;
+  void* block = nullptr;
+  std::int32_t n = 0;
+  bfs_close_mem(&s, &block, &n);
+  EXPECT_EQ(n, 0);
+  VFree(block);
+  obj_destroy(group, nullptr);
+}
+
 // With an information record the header carries it, the save is counted
 // and the record takes the new file's time.
 TEST_F(SceneSaveTest, AnInformationRecordIsCountedAndTakesTheFileTime) {
