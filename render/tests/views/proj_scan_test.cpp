@@ -10,6 +10,7 @@
 #include "geom/model/scene_state.h"
 #include "geom/tests/model/facet_body.h"
 #include "geom/tests/model/model_fixture.h"
+#include "render/displist/displist.h"
 #include "render/displist/dl_walk.h"
 #include "render/views/view_rec.h"
 
