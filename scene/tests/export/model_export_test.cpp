@@ -8,8 +8,6 @@
 #include "core/files/bfs.h"
 #include "testing/temp_folder.h"
 
-using ordel_test::file_bytes;
-using ordel_test::folder_names;
 using ordel_test::TempFolder;
 
 namespace {
@@ -46,8 +44,8 @@ class ModelExportTest : public ::testing::Test {
 TEST_F(ModelExportTest, WithoutWritersNothingIsWritten) {
   EXPECT_EQ(export_stl(target_.c_str()), 0);
   EXPECT_EQ(export_polygon_dump((dir_.str() + "dump.txt").c_str()), 0);
-  EXPECT_EQ(file_bytes(target_), "old model");
-  EXPECT_EQ(folder_names(dir_.str()).size(), 1u);
+  EXPECT_EQ(ordel_test::file_bytes(target_), "old model");
+  EXPECT_EQ(ordel_test::folder_names(dir_.str()).size(), 1u);
 }
 
 TEST_F(ModelExportTest, AFailedExportLeavesTheOldFile) {
@@ -55,8 +53,8 @@ TEST_F(ModelExportTest, AFailedExportLeavesTheOldFile) {
   model_export_seams.stl_objects = put_objects;
   model_export_seams.stl_end = fail_end;
   EXPECT_EQ(export_stl(target_.c_str()), 0);
-  EXPECT_EQ(file_bytes(target_), "old model");
-  EXPECT_EQ(folder_names(dir_.str()).size(), 1u);
+  EXPECT_EQ(ordel_test::file_bytes(target_), "old model");
+  EXPECT_EQ(ordel_test::folder_names(dir_.str()).size(), 1u);
 }
 
 TEST_F(ModelExportTest, AWholeExportReplacesTheFileWithTheWholeScene) {
@@ -66,12 +64,12 @@ TEST_F(ModelExportTest, AWholeExportReplacesTheFileWithTheWholeScene) {
   g_seen_whole = -1;
   EXPECT_EQ(export_stl(target_.c_str()), 1);
   EXPECT_EQ(g_seen_whole, 1);
-  EXPECT_EQ(file_bytes(target_), "head\nfacets\n\nend\n");
+  EXPECT_EQ(ordel_test::file_bytes(target_), "head\nfacets\n\nend\n");
   model_export_state.dump_whole_scene = 0;
   const std::string dump = dir_.str() + "dump.txt";
   EXPECT_EQ(export_polygon_dump(dump.c_str()), 1);
   EXPECT_EQ(g_seen_whole, 0);
-  EXPECT_EQ(file_bytes(dump), "head\nfacets\n\nend\n");
+  EXPECT_EQ(ordel_test::file_bytes(dump), "head\nfacets\n\nend\n");
 }
 
 int put_lights(BFS* s) { return bfs_write(s, 7, "lights\n"); }
@@ -99,12 +97,12 @@ TEST_F(ModelExportTest, DxfAndVrmlEntriesWriteTheirStepsInOrderOrLeaveTheOldFile
     *e.objects = put_objects;
     *e.second = fail_end;
     EXPECT_EQ(e.run(target_.c_str()), 0);
-    EXPECT_EQ(file_bytes(target_), "old model");
-    EXPECT_EQ(folder_names(dir_.str()).size(), 1u);
+    EXPECT_EQ(ordel_test::file_bytes(target_), "old model");
+    EXPECT_EQ(ordel_test::folder_names(dir_.str()).size(), 1u);
     *e.second = put_lights;
     EXPECT_EQ(e.run((dir_.str() + "none/x").c_str()), 0);  // a folder that is not there
     EXPECT_EQ(e.run(target_.c_str()), 1);
-    EXPECT_EQ(file_bytes(target_), "head\nlights\nfacets\n\n");
+    EXPECT_EQ(ordel_test::file_bytes(target_), "head\nlights\nfacets\n\n");
   }
   // The DXF entry follows the whole-scene option; VRML always writes the whole scene.
   m.dxf_header = put_head;
