@@ -51,6 +51,7 @@ struct IMPORT_SETTINGS {
   double angle = 0.5235987755982988;  // the contour builder's angle, radians
   std::int16_t decimals = 4;          // numbers read from texts
   int round = 0;                      // round them to decimals
+  int into_current_layer = 0;         // imported objects on the current layer, not the file's
 };
 extern IMPORT_SETTINGS import_settings;
 // The number rounding the text readers apply now (the import puts its own in place).
