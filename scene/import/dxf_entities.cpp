@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/msg/msg.h"
@@ -17,6 +18,9 @@
 #include "geom/model/path_joints.h"
 #include "geom/model/scene_state.h"
 #include "geom/surface/extrude_prism.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_types.h"
+#include "scene/drafting/drafting.h"
 #include "scene/drafting/outline.h"
 #include "scene/import/dxf_common.h"
 #include "scene/import/dxf_polylines.h"
@@ -243,6 +247,56 @@ int dxf_import_arc(ENT_LIST* list) {
   mat4_premultiply(&shift, &to_world);  // shift := ocs · shift
   dxf_arc_to_world(&a, &shift, &e.direction);
   return dxf_make_entity(OT_ARC, e.colour, e.layer, &a, list, e.extrude, &e.direction, e.thickness, 0, 0);
+}
+
+int dxf_import_text(ENT_LIST* list) {
+  DXF_GROUP* g = dxf_group_current;
+  if (!g) return 0;
+  DXF_ENTITY e;
+  dxf_entity_common_init(&e);
+  std::string value;
+  bool has_value = false;
+  D_POINT at{};
+  double height = 5, width = 100, rotation = 0, oblique = 0;
+  for (;;) {
+    if (!dxf_next_group(g)) return 0;
+    if (g->code == 0) break;
+    switch (g->code) {
+      case 1: value = g->text; has_value = true; break;
+      case 10: at = g->point; break;
+      case 40: height = g->real2_value; break;
+      case 41: width = g->real2_value * 100; break;
+      case 50: rotation = g->real_value; break;
+      case 51: oblique = g->real_value; break;
+      default: dxf_entity_common_group(g, &e); break;
+    }
+  }
+  dxf_entity_ocs(g, &e);
+  if (!has_value || value.empty()) return 1;
+  const D_POINT origin{0, 0, 0};
+  ENT_HEADER* t = obj_new_text(&origin, 0, height / draft_text_height(), 0, value.c_str(), 0);
+  if (!t) return drafting_state.draft_info ? 0 : 1;
+  auto* rec = ent_data_as<TEXT_REC>(t);
+  rec->style.width_factor = width;
+  rec->style.oblique = oblique;
+  MAT4 m;
+  mat4_identity(&m);
+  mat4_rotate_axis(&m, 3, rotation);
+  mat4_premultiply(&m, &g->ocs);
+  D_POINT world;
+  mat4_xform_point(&g->ocs, &at, &world);
+  mat4_translate(&m, &world);
+  rec->placement = m;
+  text_update_extents(rec);
+  const D_POINT lo = rec->box[0], hi = rec->box[1];
+  if (!(hi.x > lo.x || hi.y > lo.y)) {
+    obj_destroy(t, nullptr);
+    return 1;
+  }
+  t->colour = static_cast<std::uint8_t>(e.colour);
+  t->layer = static_cast<std::uint8_t>(e.layer);
+  lst_append(list, t);
+  return 1;
 }
 
 namespace {

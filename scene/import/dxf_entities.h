@@ -51,6 +51,9 @@ constexpr std::int32_t DXF_INSERT_LIMIT = 100000;
 int dxf_import_line(ENT_LIST* list);
 int dxf_import_circle(ENT_LIST* list);
 int dxf_import_arc(ENT_LIST* list);
+// The text in the current text style: height (group 40) in drawing units,
+// relative width (41) and oblique angle (51) kept; an empty one is skipped.
+int dxf_import_text(ENT_LIST* list);
 int dxf_import_solid(ENT_LIST* list, BARR* faces);
 int dxf_import_3dface(BARR* faces);
 // Block names are looked up from first_block on (the blocks this import made).

@@ -16,6 +16,9 @@
 #include "geom/tests/model/model_fixture.h"
 #include "scene/import/dxf_common.h"
 #include "scene/import/dxf_polylines.h"
+#include "scene/drafting/draft_seams.h"
+#include "scene/drafting/draft_types.h"
+#include "scene/tests/drafting/draft_fixture.h"
 #include "scene/tests/import/dxf_test_reader.h"
 
 namespace {
@@ -284,6 +287,45 @@ TEST_F(DxfEntityTest, SplineFitPolylinesOfTwoAndOfAHundredPoints) {
     EXPECT_EQ(s->kind & SPL_DATA_CLOSED, 0);
     for (int i = 0; i < s->point_count; ++i) EXPECT_LT(s->points[i].x, 1000);
   }
+}
+
+class DxfTextTest : public DxfEntityTest {
+ protected:
+  void SetUp() override {
+    drafting_install();
+    DxfEntityTest::SetUp();
+    font_ = draft_test::test_font();
+    draft_test::draft_setup(font_);
+    draft_seams = DRAFT_SEAMS{};
+  }
+  void TearDown() override {
+    obj_destroy_list(&list_);
+    draft_info_free();
+    draft_seams = DRAFT_SEAMS{};
+    DxfEntityTest::TearDown();
+    omod_clear_cell_providers();
+  }
+  std::vector<std::uint8_t> font_;
+};
+
+TEST_F(DxfTextTest, TextsArePlacedTurnedAndSizedAndEmptyOnesSkipped) {
+  dxf_test::GroupReader r(dxf({"0 TEXT", "1 AB", "10 10", "20 20", "40 2.5", "41 0.8", "50 90", "51 15", "0 TEXT",
+                               "10 0", "20 0", "0 EOF"}));
+  ASSERT_TRUE(r.first());
+  ASSERT_EQ(dxf_import_text(&list_), 1);
+  ASSERT_EQ(dxf_import_text(&list_), 1);
+  ASSERT_EQ(list_.count, 1);
+  ENT_HEADER* t = list_.first;
+  ASSERT_EQ(t->type, OT_TEXT);
+  const auto* rec = ent_data_as<TEXT_REC>(t);
+  EXPECT_NEAR(+rec->style.height, 2.5 / draft_text_height(), 1e-12);
+  EXPECT_NEAR(+rec->style.width_factor, 80, 1e-12);
+  EXPECT_NEAR(+rec->style.oblique, 15, 1e-12);
+  const MAT4 m = rec->placement;
+  EXPECT_NEAR(m[3], 10, 1e-12);
+  EXPECT_NEAR(m[7], 20, 1e-12);
+  EXPECT_NEAR(m[0], 0, 1e-12);  // turned a quarter
+  EXPECT_NEAR(m[4], 1, 1e-12);
 }
 
 }  // namespace
