@@ -11,6 +11,7 @@
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/o_attr.h"
@@ -18,6 +19,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "geom/model/path_joints.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/drafting/drafting.h"
 #include "scene/import/dxf_entities.h"
@@ -88,6 +90,8 @@ class IgesParams {
     mat4_xform_point(&ctx_->import_matrix, p, p);
     return true;
   }
+  // The record delimiter was read: later parameters are not in the file.
+  bool ended() const { return ended_; }
   // Reads on to the first line of the next entity (or the next section).
   bool finish() {
     for (;;) {
@@ -413,5 +417,106 @@ int iges_import_vertex_list(IGES_CTX* ctx) {
     return 0;
   }
   entity_made(ctx, group, false);
+  return 1;
+}
+
+int iges_import_bspline_curve(IGES_CTX* ctx) {
+  IgesParams p(ctx);
+  std::int32_t k = 0, m = 0, prop[4] = {};
+  if (!p.start(126) || !p.integer(&k) || !p.integer(&m)) return 0;
+  for (std::int32_t& v : prop)
+    if (!p.integer(&v)) return 0;
+  // The counts must fit a spline and be backed by the parameters themselves:
+  // nothing is sized from them before the values were read.
+  if (k < 1 || m < 1 || std::int64_t{k} + m + 2 >= 32767) return 0;
+  std::vector<double> knots, weights;
+  std::vector<D_POINT> points;
+  for (std::int32_t i = 0; i < k + m + 2; ++i) {
+    double v;
+    if (p.ended() || !p.real(&v)) return 0;
+    knots.push_back(v);
+  }
+  for (std::int32_t i = 0; i <= k; ++i) {
+    double v;
+    if (p.ended() || !p.real(&v)) return 0;
+    weights.push_back(v);
+  }
+  for (std::int32_t i = 0; i <= k; ++i) {
+    D_POINT q;
+    if (p.ended() || !p.point(&q)) return 0;
+    points.push_back(q);
+  }
+  double unused;
+  for (int i = 0; i < 5; ++i)
+    if (!p.real(&unused)) return 0;
+  if (!p.finish()) return 0;
+  ENT_HEADER* result = nullptr;
+  if (m == 1) {
+    // The control polygon: one Line, or a Path of them.
+    ENT_LIST lines_made;
+    lst_init(&lines_made);
+    for (std::int32_t i = 0; i < k; ++i) {
+      ENT_HEADER* l = obj_new_line(&points[static_cast<std::size_t>(i)], &points[static_cast<std::size_t>(i) + 1]);
+      if (!l) {
+        obj_destroy_list(&lines_made);
+        return 0;
+      }
+      if (iges_reader_seams.exchange_resolve_reference) iges_reader_seams.exchange_resolve_reference(l, ctx);
+      lst_append(&lines_made, l);
+    }
+    if (k == 1) {
+      result = lines_made.first;
+      lst_remove(&lines_made, result);
+    } else {
+      PATH_DATA* d = nullptr;
+      result = path_new(nullptr, &d);
+      if (!result) {
+        obj_destroy_list(&lines_made);
+        return 0;
+      }
+      while (ENT_HEADER* l = lines_made.first) {
+        lst_remove(&lines_made, l);
+        l->owner = result;
+        lst_append(&d->members, l);
+      }
+      if (!group_update_extents(result)) {
+        obj_destroy(result, nullptr);
+        return 0;
+      }
+    }
+  } else {
+    const bool closed = prop[1] != 0;
+    SPLINE sp;
+    if (!spline_init(m, SPL_RATIONAL | (closed ? SPL_CLOSED : 0), &sp, k + 1)) {
+      msg_show(13012, nullptr, 0);
+      return 0;
+    }
+    // Knots and parameters onto 0..1.
+    const double k0 = knots.front(), span = knots.back() - knots.front();
+    for (std::int32_t i = 0; i <= k; ++i) {
+      const double w = weights[static_cast<std::size_t>(i)];
+      hpoint_from_point(&sp.ctrl[i], &points[static_cast<std::size_t>(i)], w > 0 ? w : 1.0);
+      sp.params[i] = static_cast<double>(i) / k;
+    }
+    for (std::size_t i = 0; i < knots.size(); ++i) sp.knots[i] = span > 0 ? (knots[i] - k0) / span : knots[i];
+    sp.ctrl_count = static_cast<std::int16_t>(k + 1);
+    sp.knot_count = static_cast<std::int16_t>(knots.size());
+    result = obj_alloc(OT_SPLINE);
+    if (result && !spline_to_object_data(&sp, ent_data_as<SPLINE_DATA>(result))) {
+      obj_destroy(result, nullptr);
+      result = nullptr;
+    }
+    spline_free(&sp);
+    if (!result) return 0;
+    omod_set_default_attrs(result);
+    const int crossing = cntr_from_curves(result, nullptr);
+    if (crossing == 0) {
+      obj_destroy(result, nullptr);
+      return 0;
+    }
+    if (crossing == 1) result->flags2 |= CURVE_SIMPLE;
+    if (closed) result->flags2 |= CURVE_CLOSED;
+  }
+  entity_made(ctx, result, true);
   return 1;
 }

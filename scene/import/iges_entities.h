@@ -101,6 +101,11 @@ int iges_import_vertex_list(IGES_CTX* ctx);
 int iges_import_line(IGES_CTX* ctx);
 int iges_import_circular_arc(IGES_CTX* ctx);
 int iges_import_composite_curve(IGES_CTX* ctx);
+// 126: degree 1 gives the control polygon (a Line, or a Path of Lines);
+// another degree a Spline with the weights and the knots mapped onto 0..1.
+// Counts that do not fit a spline or that the parameters do not back are
+// not converted.
+int iges_import_bspline_curve(IGES_CTX* ctx);
 
 // The entry of a DE number (odd, 1-based sequence), or null outside the directory.
 IGES_DE* iges_entry(IGES_CTX* ctx, std::int32_t pointer);

@@ -174,3 +174,32 @@ TEST_F(IgesEntityTest, ParametersRunOverSeveralLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IgesEntityTest, BSplinesOfDegreeOneAreLinesAndOthersSplines) {
+  const std::int32_t polygon = reader_.add(
+      126, 0, "126,3,1,0,0,1,0,0.,0.,1.,2.,3.,3.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,1.,1.,0.,0.,1.,0.,0.,1.,0.,0.,1.;");
+  const std::int32_t one = reader_.add(126, 0, "126,1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,2.,0.,0.,0.,1.;");
+  // A quadratic arc of three points, closed flag set.
+  const std::int32_t quad = reader_.add(
+      126, 0, "126,2,2,0,1,0,0,0.,0.,0.,4.,4.,4.,1.,0.7071067811865476,1.,1.,0.,0.,1.,1.,0.,0.,1.,0.,0.,4.,0.,0.,1.;");
+  reader_.add(126, 0, "126,40000,2,0,0,0,0,0.,0.;");   // counts past a spline
+  reader_.add(126, 0, "126,5,2,0,0,0,0,0.,0.,0.,1.;");  // counts the parameters do not back
+  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 1, 0, 0}));
+  ENT_HEADER* p = reader_.entry(polygon)->object;
+  ASSERT_EQ(p->type, OT_PATH);
+  EXPECT_EQ(ent_data_as<PATH_DATA>(p)->members.count, 3);
+  EXPECT_EQ(reader_.entry(one)->object->type, OT_LINE);
+  ENT_HEADER* s = reader_.entry(quad)->object;
+  ASSERT_EQ(s->type, OT_SPLINE);
+  const auto* d = ent_data_as<SPLINE_DATA>(s);
+  EXPECT_EQ(d->degree, 2);
+  EXPECT_EQ(d->point_count, 3);
+  EXPECT_NE(d->kind & SPL_DATA_CLOSED, 0);
+  ASSERT_EQ(d->knot_count, 6);
+  EXPECT_DOUBLE_EQ(d->knots[5], 1.0);
+  EXPECT_NEAR(d->extra[1].v.y, 0.7071067811865476, 1e-15);
+}
+
+}  // namespace

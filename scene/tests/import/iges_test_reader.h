@@ -101,6 +101,7 @@ class Reader {
       case 108: return iges_import_plane(&ctx_);
       case 110: return iges_import_line(&ctx_);
       case 124: return iges_import_matrix(&ctx_);
+      case 126: return iges_import_bspline_curve(&ctx_);
       case 314: return iges_import_colour(&ctx_);
       case 406: return iges_import_property(&ctx_);
       case 502: return iges_import_vertex_list(&ctx_);
