@@ -24,7 +24,7 @@
 namespace {
 
 using model_test::ModelTest;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kDxfPi = 3.14159265358979323846;
 
 // Code and value lines from pairs written "code value" one a line.
 std::string dxf(const std::vector<std::string>& pairs) {
@@ -72,7 +72,7 @@ TEST_F(DxfEntityTest, ArcsWithoutAnglesOrWithEqualOnesAreFullTurns) {
     EXPECT_STREQ(r.group()->text, "EOF");
     ASSERT_EQ(list_.count, 1);
     const auto* a = ent_data_as<ARC_DATA>(list_.first);
-    EXPECT_NEAR(a->sweep, 2 * kPi, 1e-12);
+    EXPECT_NEAR(a->sweep, 2 * kDxfPi, 1e-12);
     EXPECT_NEAR(a->radius, 5, 1e-12);
   }
 }
@@ -90,7 +90,7 @@ TEST_F(DxfEntityTest, ArcsInObjectCoordinatesLandOnTheirPlane) {
   EXPECT_NEAR(a->end.y, 5, 1e-9);
   EXPECT_NEAR(a->end.x, -1, 1e-9);
   EXPECT_NEAR(a->normal.z, -1, 1e-12);
-  EXPECT_NEAR(a->sweep, kPi / 2, 1e-12);
+  EXPECT_NEAR(a->sweep, kDxfPi / 2, 1e-12);
 }
 
 TEST_F(DxfEntityTest, LinesAlongTheirThicknessStayLinesAndDegenerateOnesAreSkipped) {
@@ -196,7 +196,7 @@ TEST_F(DxfEntityTest, PolygonMeshesCloseInBothDirectionsAndBadRowLengthsAreSkipp
                                       "72 " + std::to_string(n)};
     for (int i = 0; i < m; ++i)
       for (int j = 0; j < n; ++j) {
-        const double t = 2 * kPi * j / n;
+        const double t = 2 * kDxfPi * j / n;
         for (const std::string& s : {std::string("0 VERTEX"), "10 " + std::to_string(std::cos(t)),
                                      "20 " + std::to_string(std::sin(t)), "30 " + std::to_string(i),
                                      std::string("70 64")})

@@ -19,7 +19,7 @@
 namespace {
 
 using model_test::ModelTest;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kFrgPi = 3.14159265358979323846;
 
 // An FRG file built record by record.
 struct FrgBytes {
@@ -102,7 +102,7 @@ TEST(Real48, ValuesRoundTripAndTheLayoutIsTheFormats) {
     EXPECT_EQ(back, c.value == 0 ? 0.0 : c.value);
   }
   // Finer bits than 39 are cut, never rounded up.
-  for (double x : {kPi, -1234.5678, 1e-20, 3.0e30}) {
+  for (double x : {kFrgPi, -1234.5678, 1e-20, 3.0e30}) {
     std::uint8_t r[6];
     double v = x, back = 0;
     real48_convert(REAL48_FROM_DOUBLE, r, &v);
@@ -136,7 +136,7 @@ TEST_F(FrgTest, LinesCirclesAndArcsBecomeObjectsOfColourNine) {
   // Clockwise from (10, 0) to (0, 10): the long way round.
   const auto* a = ent_data_as<ARC_DATA>(objs[2]);
   EXPECT_NEAR(a->start_angle, 0, 1e-12);
-  EXPECT_NEAR(a->sweep, kPi / 2 - 2 * kPi, 1e-12);
+  EXPECT_NEAR(a->sweep, kFrgPi / 2 - 2 * kFrgPi, 1e-12);
   EXPECT_NEAR(a->end.x, 0, 1e-9);
   EXPECT_NEAR(a->end.y, 10, 1e-9);
 }
@@ -147,10 +147,10 @@ TEST_F(FrgTest, ArcSweepsFollowTheDirectionRecord) {
     double start, sweep;
   };
   const Case cases[] = {
-      {10, 0, 0, 10, 1, 0, kPi / 2},
-      {0, 10, 10, 0, 1, kPi / 2, 3 * kPi / 2},  // counter-clockwise past the x axis
-      {0, 10, 10, 0, -1, kPi / 2, -kPi / 2},
-      {0, -10, 10, 0, 1, 3 * kPi / 2, kPi / 2},  // across the x axis
+      {10, 0, 0, 10, 1, 0, kFrgPi / 2},
+      {0, 10, 10, 0, 1, kFrgPi / 2, 3 * kFrgPi / 2},  // counter-clockwise past the x axis
+      {0, 10, 10, 0, -1, kFrgPi / 2, -kFrgPi / 2},
+      {0, -10, 10, 0, 1, 3 * kFrgPi / 2, kFrgPi / 2},  // across the x axis
   };
   for (const Case& k : cases) {
     obj_destroy_list(&list_);
