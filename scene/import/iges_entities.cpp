@@ -1,5 +1,6 @@
 #include "scene/import/iges_entities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,9 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/path_joints.h"
+#include "geom/surface/surf_builder.h"
+#include "geom/surface/surf_record.h"
+#include "geom/surface/surf_state.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/drafting/drafting.h"
 #include "scene/import/dxf_entities.h"
@@ -518,5 +522,300 @@ int iges_import_bspline_curve(IGES_CTX* ctx) {
     if (closed) result->flags2 |= CURVE_CLOSED;
   }
   entity_made(ctx, result, true);
+  return 1;
+}
+
+int iges_import_tabulated_cylinder(IGES_CTX* ctx) {
+  IgesParams p(ctx);
+  std::int32_t pointer = 0;
+  D_POINT to{};
+  if (ctx->current->form != 0 || !p.start(122) || !p.integer(&pointer) || !p.point(&to) || !p.finish()) return 0;
+  IGES_DE* de = referenced(ctx, pointer);
+  if (!de) return 0;
+  D_POINT from{};
+  geo_curve_end_point(de->object, &from, 0);
+  ENT_HEADER* copy = nullptr;
+  if (!obj_copy_tree(de->object, &copy, 0, nullptr) || !copy) return 0;
+  MAT4 shift;
+  mat4_identity(&shift);
+  const D_POINT by{to.x - from.x, to.y - from.y, to.z - from.z};
+  mat4_translate(&shift, &by);
+  ENT_HEADER* body = nullptr;
+  if (obj_transform_tree(copy, &shift)) {
+    const int type = de->object->type;
+    const int degree = type == OT_SPLINE ? ent_data_as<SPLINE_DATA>(de->object)->degree : 2;
+    ENT_HEADER* const curves[2] = {de->object, copy};
+    if (type == OT_LINE || type == OT_CIRCLE || type == OT_ARC || type == OT_PATH || type == OT_SPLINE)
+      ruled_surface_build(curves, nullptr, degree, degree, 0, 0, &body);
+  }
+  obj_destroy(copy, nullptr);
+  if (!body) return 0;
+  entity_made(ctx, body, false);
+  return 1;
+}
+
+namespace {
+
+// Knots onto 0..1 by the parameter range of their direction.
+void normalised_knots(const std::vector<double>& knots, double from, double to, double* out) {
+  const double span = to - from;
+  for (std::size_t i = 0; i < knots.size(); ++i) out[i] = span != 0 ? (knots[i] - from) / span : knots[i];
+}
+
+}  // namespace
+
+int iges_import_bspline_surface_build(IGES_CTX* ctx, std::int32_t k1, std::int32_t k2, std::int32_t m1,
+                                      std::int32_t m2, const std::int32_t prop[5], const std::vector<double>& s,
+                                      const std::vector<double>& t, const std::vector<double>& weights,
+                                      const std::vector<D_POINT>& points, const double range[4]) {
+  int n1 = k1 + 1, n2 = k2 + 1;
+  auto at = [&](int i, int j) { return static_cast<std::size_t>(i + j * n1); };
+  const double tol = geo_tolerance;
+  // A first-direction border collapsed between the first two rows: the directions swap.
+  const bool swap = vec3_equal_tol(&points[at(0, 0)], &points[at(0, 1)], tol) ||
+                    vec3_equal_tol(&points[at(n1 - 1, 0)], &points[at(n1 - 1, 1)], tol);
+  int du = m1, dv = m2;
+  const std::vector<double>* uk = &s;
+  const std::vector<double>* vk = &t;
+  double ur[2] = {range[0], range[1]}, vr[2] = {range[2], range[3]};
+  std::uint16_t closed = (prop[0] ? SURF_CLOSED_FIRST : 0) | (prop[1] ? SURF_CLOSED_SECOND : 0);
+  if (swap) {
+    std::swap(du, dv);
+    std::swap(uk, vk);
+    std::swap(ur[0], vr[0]);
+    std::swap(ur[1], vr[1]);
+    closed = (prop[0] ? SURF_CLOSED_SECOND : 0) | (prop[1] ? SURF_CLOSED_FIRST : 0);
+  }
+  const int nu = swap ? n2 : n1, nv = swap ? n1 : n2;
+  if (nu > SURF_PARAMS_MAX || nv > SURF_PARAMS_MAX) return 0;
+  mat4_identity(&surf_state.construction_frame);
+  surf_state.poly_counter = -32767;
+  SURF_BUILDER w{};
+  SURF_DEF def{};
+  SURF_GRID grid{};
+  const auto done = [&](int result) {
+    surf_grid_free(&grid);
+    surf_record_free(&def);
+    surf_work_free(&w);
+    return result;
+  };
+  if (!surf_work_alloc(0, du, dv, SURF_NET | closed, &w)) return done(0);
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i) {
+      const std::size_t k = swap ? at(j, i) : at(i, j);
+      HPOINT h;
+      hpoint_from_point(&h, &points[k], weights[k] > 0 ? weights[k] : 1.0);
+      if (!barr_append(&w.ctrl, &h)) return done(0);
+    }
+  for (int i = 0; i < nu; ++i) w.u_params[i] = nu > 1 ? static_cast<double>(i) / (nu - 1) : 0;
+  for (int j = 0; j < nv; ++j) w.v_params[j] = nv > 1 ? static_cast<double>(j) / (nv - 1) : 0;
+  normalised_knots(*uk, ur[0], ur[1], w.u_knots);
+  normalised_knots(*vk, vr[0], vr[1], w.v_knots);
+  w.u_knot_count = static_cast<std::int16_t>(uk->size());
+  w.v_knot_count = static_cast<std::int16_t>(vk->size());
+  w.nu = static_cast<std::int16_t>(nu);
+  w.nv = static_cast<std::int16_t>(nv);
+  if (!surf_work_to_record(&w, &def) || !surf_grid_init(&grid, 2) || !surf_tessellate(&w, &grid)) return done(0);
+  ENT_HEADER* body = surf_body_make(&def, &grid);
+  if (!body) return done(0);
+  lst_append(ctx->list, body);
+  if (iges_reader_seams.exchange_resolve_reference) iges_reader_seams.exchange_resolve_reference(body, ctx);
+  ctx->current->object = body;
+  ++ctx->created;
+  return done(1);
+}
+
+int iges_import_bspline_surface(IGES_CTX* ctx) {
+  IgesParams p(ctx);
+  std::int32_t k1 = 0, k2 = 0, m1 = 0, m2 = 0, prop[5] = {};
+  if (!p.start(128) || !p.integer(&k1) || !p.integer(&k2) || !p.integer(&m1) || !p.integer(&m2)) return 0;
+  for (std::int32_t& v : prop)
+    if (!p.integer(&v)) return 0;
+  // Checked before anything is sized: counts a spline holds, values read one by one.
+  if (k1 < 1 || k2 < 1 || m1 < 1 || m2 < 1 || k1 + m1 + 2 >= 32767 || k2 + m2 + 2 >= 32767 ||
+      std::int64_t{k1 + 1} * (k2 + 1) >= 32767)
+    return 0;
+  auto reals = [&](std::int64_t count, std::vector<double>* out) {
+    for (std::int64_t i = 0; i < count; ++i) {
+      double v;
+      if (p.ended() || !p.real(&v)) return false;
+      out->push_back(v);
+    }
+    return true;
+  };
+  std::vector<double> s, t, weights;
+  std::vector<D_POINT> points;
+  const std::int64_t n = std::int64_t{k1 + 1} * (k2 + 1);
+  if (!reals(k1 + m1 + 2, &s) || !reals(k2 + m2 + 2, &t) || !reals(n, &weights)) return 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    D_POINT q;
+    if (p.ended() || !p.point(&q)) return 0;
+    points.push_back(q);
+  }
+  double range[4];
+  for (double& r : range)
+    if (!p.real(&r)) return 0;
+  if (!p.finish()) return 0;
+  return iges_import_bspline_surface_build(ctx, k1, k2, m1, m2, prop, s, t, weights, points, range);
+}
+
+namespace {
+
+struct ConicSeg {
+  D_POINT p0, p1, p2;
+  double w;
+  bool p1_direction;  // p1 a direction (weight 0), the tangents parallel
+};
+
+// The halves of a segment at its middle, with their middle weight.
+void conic_halves(const ConicSeg& c, ConicSeg* a, ConicSeg* b) {
+  D_POINT q, r;
+  if (c.p1_direction) {
+    q = {c.p0.x + c.p1.x, c.p0.y + c.p1.y, c.p0.z + c.p1.z};
+    r = {c.p2.x + c.p1.x, c.p2.y + c.p1.y, c.p2.z + c.p1.z};
+  } else {
+    const double k = 1 + c.w;
+    q = {(c.p0.x + c.w * c.p1.x) / k, (c.p0.y + c.w * c.p1.y) / k, (c.p0.z + c.w * c.p1.z) / k};
+    r = {(c.w * c.p1.x + c.p2.x) / k, (c.w * c.p1.y + c.p2.y) / k, (c.w * c.p1.z + c.p2.z) / k};
+  }
+  const D_POINT m{(q.x + r.x) / 2, (q.y + r.y) / 2, (q.z + r.z) / 2};
+  const double w = std::sqrt((1 + c.w) / 2);
+  *a = {c.p0, q, m, w, false};
+  *b = {m, r, c.p2, w, false};
+}
+
+}  // namespace
+
+int conic_arc_to_spline(const double conic[6], const D_POINT* start, const D_POINT* end, double zt,
+                        SPLINE_DATA* out) {
+  const double A = conic[0], B = conic[1], C = conic[2], D = conic[3], E = conic[4], F = conic[5];
+  constexpr double tol = 1e-6;
+  const double det = A * (C * F - E * E / 4) - B / 2 * (B / 2 * F - E / 2 * D / 2) + D / 2 * (B / 2 * E / 2 - C * D / 2);
+  if (std::fabs(det) < tol) return 0;
+  const double x1 = start->x, y1 = start->y, x2 = end->x, y2 = end->y;
+  // The shoulder point between the ends, for a conic in standard position.
+  const double g = A * C - B * B / 4;
+  D_POINT s{0, 0, zt};
+  if (std::fabs(g) < tol) {
+    if (std::fabs(A) > tol && std::fabs(E) > tol) {
+      s.x = (x2 > x1 ? 1 : -1) * (x1 + x2) / 2;
+      s.y = -(A / E) * s.x * s.x;
+    } else if (std::fabs(C) > tol && std::fabs(D) > tol) {
+      s.y = (y2 > y1 ? 1 : -1) * (y1 + y2) / 2;
+      s.x = -(C / D) * s.y * s.y;
+    } else {
+      return 0;
+    }
+  } else if (g > tol) {
+    if (-C * det < -tol || -F / A <= 0 || -F / C <= 0) return 0;
+    const double a = std::sqrt(-F / A), b = std::sqrt(-F / C);
+    if (a <= tol) return 0;
+    const double t1 = std::acos(std::clamp(x1 / a, -1.0, 1.0));
+    double t2 = std::acos(std::clamp(x2 / a, -1.0, 1.0));
+    if (t2 < t1) t2 += 3.14159265358979323846;
+    const double tm = (t1 + t2) / 2;
+    s.x = a * std::cos(tm);
+    s.y = b * std::sin(tm);
+  } else if (A * F < -tol && C * F > tol) {
+    const double a = std::sqrt(-F / A), b = std::sqrt(F / C);
+    const double t1 = std::atan(y1 / b), t2 = std::atan(y2 / b);
+    const double tm = (t2 > t1 ? 1 : -1) * (t1 + t2) / 2;
+    s.x = a / std::cos(tm);
+    s.y = b * std::tan(tm);
+  } else if (A * F > tol && C * F < -tol) {
+    const double a = std::sqrt(F / A), b = std::sqrt(-F / C);
+    const double t1 = std::atan(x1 / a), t2 = std::atan(x2 / a);
+    const double tm = (t2 > t1 ? 1 : -1) * (t1 + t2) / 2;
+    s.x = a * std::tan(tm);
+    s.y = b / std::cos(tm);
+  } else {
+    return 0;
+  }
+  // The middle control point: where the end tangents meet, weighted to pass through s.
+  const D_POINT p0{x1, y1, zt}, p2{x2, y2, zt};
+  const double d0x = -(B * x1 + 2 * C * y1 + E), d0y = 2 * A * x1 + B * y1 + D;
+  const double d2x = -(B * x2 + 2 * C * y2 + E), d2y = 2 * A * x2 + B * y2 + D;
+  const double cross = d0x * d2y - d0y * d2x;
+  const D_POINT mid{(x1 + x2) / 2, (y1 + y2) / 2, zt};
+  ConicSeg whole{p0, {}, p2, 0, false};
+  if (std::fabs(cross) < tol * std::hypot(d0x, d0y) * std::hypot(d2x, d2y)) {
+    whole.p1 = {s.x - mid.x, s.y - mid.y, 0};
+    whole.p1_direction = true;
+  } else {
+    const double u = ((x2 - x1) * d2y - (y2 - y1) * d2x) / cross;
+    whole.p1 = {x1 + u * d0x, y1 + u * d0y, zt};
+    const D_POINT to_p1{whole.p1.x - s.x, whole.p1.y - s.y, 0};
+    const double len2 = to_p1.x * to_p1.x + to_p1.y * to_p1.y;
+    if (len2 < tol * tol) return 0;
+    whole.w = ((s.x - mid.x) * to_p1.x + (s.y - mid.y) * to_p1.y) / len2;
+  }
+  if (!whole.p1_direction && whole.w <= -1) return 0;
+  int segments = 2;
+  if (!whole.p1_direction) {
+    const double ax = p0.x - whole.p1.x, ay = p0.y - whole.p1.y, bx = p2.x - whole.p1.x, by = p2.y - whole.p1.y;
+    const double alpha = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    if (whole.w >= 1 || (whole.w > 0 && alpha > 3.14159265358979323846 / 3)) segments = 1;
+    else if (whole.w < 0 && alpha > 3.14159265358979323846 / 2) segments = 4;
+  }
+  std::vector<ConicSeg> pieces{whole};
+  while (static_cast<int>(pieces.size()) < segments) {
+    std::vector<ConicSeg> next;
+    for (const ConicSeg& c : pieces) {
+      ConicSeg a, b;
+      conic_halves(c, &a, &b);
+      next.push_back(a);
+      next.push_back(b);
+    }
+    pieces = next;
+  }
+  const int n = 2 * segments + 1;
+  SPLINE sp;
+  if (!spline_init(2, SPL_RATIONAL, &sp, n)) return 0;
+  int k = 0;
+  hpoint_from_point(&sp.ctrl[k++], &pieces[0].p0, 1.0);
+  for (const ConicSeg& c : pieces) {
+    hpoint_from_point(&sp.ctrl[k++], &c.p1, c.w);
+    hpoint_from_point(&sp.ctrl[k++], &c.p2, 1.0);
+  }
+  std::vector<double> knots{0, 0, 0};
+  for (int i = 1; i < segments; ++i) {
+    knots.push_back(static_cast<double>(i) / segments);
+    knots.push_back(static_cast<double>(i) / segments);
+  }
+  knots.insert(knots.end(), {1, 1, 1});
+  for (std::size_t i = 0; i < knots.size(); ++i) sp.knots[i] = knots[i];
+  for (int i = 0; i < n; ++i) sp.params[i] = static_cast<double>(i) / (n - 1);
+  sp.ctrl_count = static_cast<std::int16_t>(n);
+  sp.knot_count = static_cast<std::int16_t>(knots.size());
+  const int ok = spline_to_object_data(&sp, out);
+  spline_free(&sp);
+  return ok;
+}
+
+int iges_import_conic_arc(IGES_CTX* ctx) {
+  IgesParams p(ctx);
+  double conic[6], zt = 0, ends[4];
+  if (ctx->current->form != 1 || !p.start(104)) return 0;
+  for (double& v : conic)
+    if (!p.real(&v)) return 0;
+  if (!p.real(&zt)) return 0;
+  for (double& v : ends)
+    if (!p.real(&v)) return 0;
+  if (!p.finish()) return 0;
+  const D_POINT start{ends[0], ends[1], zt}, end{ends[2], ends[3], zt};
+  ENT_HEADER* e = obj_alloc(OT_SPLINE);
+  if (!e) return 0;
+  if (!conic_arc_to_spline(conic, &start, &end, zt, ent_data_as<SPLINE_DATA>(e))) {
+    std::memset(ent_data(e), 0, sizeof(SPLINE_DATA));
+    obj_destroy(e, nullptr);
+    return 0;
+  }
+  omod_set_default_attrs(e);
+  // Built in the file's units: the unit scale, then the entity's matrix.
+  if (!obj_transform_tree(e, &ctx->import_matrix) || !iges_apply_entity_matrix(ctx, e)) {
+    obj_destroy(e, nullptr);
+    return 0;
+  }
+  entity_made(ctx, e, true);
   return 1;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/containers/barr.h"
 #include "geom/kernel/mat4.h"
@@ -106,6 +107,26 @@ int iges_import_composite_curve(IGES_CTX* ctx);
 // Counts that do not fit a spline or that the parameters do not back are
 // not converted.
 int iges_import_bspline_curve(IGES_CTX* ctx);
+// 128: a spline surface body (its definition kept with it); the directions
+// swap when a first-direction border collapses between the first two rows.
+// Counts past what a spline holds or not backed by the parameters are not
+// converted.
+int iges_import_bspline_surface(IGES_CTX* ctx);
+int iges_import_bspline_surface_build(IGES_CTX* ctx, std::int32_t k1, std::int32_t k2, std::int32_t m1,
+                                      std::int32_t m2, const std::int32_t prop[5], const std::vector<double>& s,
+                                      const std::vector<double>& t, const std::vector<double>& weights,
+                                      const std::vector<D_POINT>& points, const double range[4]);
+// 104 (form 1): the conic arc as a rational quadratic Spline of 1, 2 or 4
+// segments through the ends and the shoulder point between them.
+int iges_import_conic_arc(IGES_CTX* ctx);
+// The conic A x^2 + B x y + C y^2 + D x + E y + F = 0 in standard position
+// from start to end at height zt as Spline data; 0 when degenerate or of no
+// supported kind.
+struct SPLINE_DATA;
+int conic_arc_to_spline(const double conic[6], const D_POINT* start, const D_POINT* end, double zt, SPLINE_DATA* out);
+// 122: the ruled surface between the directrix (a converted curve) and its
+// copy moved so that its start lies at the generatrix end; a body.
+int iges_import_tabulated_cylinder(IGES_CTX* ctx);
 
 // The entry of a DE number (odd, 1-based sequence), or null outside the directory.
 IGES_DE* iges_entry(IGES_CTX* ctx, std::int32_t pointer);

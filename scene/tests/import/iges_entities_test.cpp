@@ -13,7 +13,9 @@
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
 #include "geom/model/curve_ends.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_types.h"
+#include "geom/surface/surf_builder.h"
 #include "geom/tests/model/model_fixture.h"
 #include "scene/tests/import/iges_test_reader.h"
 
@@ -200,6 +202,89 @@ TEST_F(IgesEntityTest, BSplinesOfDegreeOneAreLinesAndOthersSplines) {
   ASSERT_EQ(d->knot_count, 6);
   EXPECT_DOUBLE_EQ(d->knots[5], 1.0);
   EXPECT_NEAR(d->extra[1].v.y, 0.7071067811865476, 1e-15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IgesEntityTest, TabulatedCylindersRuleTheirDirectrixToItsMovedCopy) {
+  const std::int32_t arc = reader_.add(100, 0, "100,0.,0.,0.,2.,0.,0.,2.;");
+  const std::int32_t wall = reader_.add(122, 0, "122," + std::to_string(arc) + ",2.,0.,5.;");
+  reader_.add(122, 0, "122,7,0.,0.,1.;");  // its directrix comes later
+  reader_.add(110, 0, "110,0.,0.,0.,1.,0.,0.;");
+  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 0, 1}));
+  ENT_HEADER* b = reader_.entry(wall)->object;
+  ASSERT_NE(b, nullptr);
+  D_POINT lo, hi;
+  ASSERT_TRUE(obj_extents(b, &lo, &hi));
+  EXPECT_NEAR(lo.z, 0, 1e-9);
+  EXPECT_NEAR(hi.z, 5, 1e-9);
+  EXPECT_NEAR(hi.x, 2, 1e-6);
+  EXPECT_NEAR(hi.y, 2, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// A bilinear patch 128 entity over the 2 x 2 points, first index fastest.
+std::string patch(const std::vector<D_POINT>& pts) {
+  std::string s = "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.";
+  for (const D_POINT& p : pts) s += "," + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+  return s + ",0.,1.,0.,1.;";
+}
+
+TEST_F(IgesEntityTest, SplineSurfacesBecomeBodiesAndCollapsedRowsSwapTheDirections) {
+  const std::int32_t flat = reader_.add(128, 0, patch({{0, 0, 0}, {4, 0, 0}, {0, 3, 0}, {4, 3, 0}}));
+  // The first row (i = 0) collapses to one point: a triangle.
+  const std::int32_t fan = reader_.add(128, 0, patch({{0, 0, 0}, {4, 0, 0}, {0, 0, 0}, {4, 3, 0}}));
+  reader_.add(128, 0, "128,40000,1,1,1,0,0,0,0,0;");
+  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 0}));
+  for (std::int32_t de : {flat, fan}) {
+    ENT_HEADER* b = reader_.entry(de)->object;
+    ASSERT_NE(b, nullptr);
+    D_POINT lo, hi;
+    ASSERT_TRUE(obj_extents(b, &lo, &hi));
+    EXPECT_NEAR(hi.x, 4, 1e-9);
+    EXPECT_NEAR(hi.y, 3, 1e-9);
+  }
+  // The second stored point: along the first direction unswapped, across it swapped.
+  for (auto [de, x] : {std::pair{flat, 4.0}, std::pair{fan, 0.0}}) {
+    SURF_DEF def{};
+    ASSERT_TRUE(surf_body_definition(reader_.entry(de)->object, &def));
+    EXPECT_NEAR(def.points[1].x, x, 1e-12);
+    surf_definition_free(&def);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IgesEntityTest, AHalfEllipseBecomesTwoSegmentsWeightedByARootOfAHalf) {
+  // x^2/16 + y^2/4 = 1 from (4, 0) to (-4, 0): parallel end tangents.
+  const std::int32_t half = reader_.add(104, 1, "104,0.0625,0.,0.25,0.,0.,-1.,0.,4.,0.,-4.,0.;");
+  const std::int32_t quarter = reader_.add(104, 1, "104,0.0625,0.,0.25,0.,0.,-1.,0.,4.,0.,0.,2.;");
+  reader_.add(104, 2, "104,0.0625,0.,0.25,0.,0.,-1.,0.,4.,0.,-4.,0.;");  // form 2 is refused
+  reader_.add(104, 1, "104,1.,0.,-1.,0.,0.,0.,0.,1.,1.,2.,2.;");          // degenerate
+  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 0, 0}));
+  const auto* d = ent_data_as<SPLINE_DATA>(reader_.entry(half)->object);
+  ASSERT_EQ(d->point_count, 5);
+  EXPECT_NEAR(d->extra[1].v.y, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(d->extra[3].v.y, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(d->points[2].x, 0, 1e-12);
+  EXPECT_NEAR(d->points[2].y, 2, 1e-12);
+  EXPECT_NEAR(d->points[1].x, 4, 1e-12);
+  EXPECT_NEAR(d->points[1].y, 2, 1e-12);
+  // A quarter: the tangents meet at (4, 2) turning clockwise, so two
+  // segments; the split point lies on the ellipse.
+  const auto* q = ent_data_as<SPLINE_DATA>(reader_.entry(quarter)->object);
+  ASSERT_EQ(q->point_count, 5);
+  const D_POINT m = q->points[2];
+  EXPECT_NEAR(m.x * m.x / 16 + m.y * m.y / 4, 1, 1e-12);
+  EXPECT_GT(m.x, 0);
+  EXPECT_GT(m.y, 0);
 }
 
 }  // namespace

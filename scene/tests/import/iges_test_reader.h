@@ -60,12 +60,21 @@ class Reader {
     de.matrix_pointer = matrix;
     de.colour = colour;
     de.parameter_pointer = static_cast<std::int32_t>(lines_.size()) + 1;
-    for (std::size_t at = 0; at < parameters.size() || at == 0; at += 64) {
+    // Lines of at most 64 columns, broken after a delimiter (never inside a value).
+    std::vector<std::string> chunks;
+    std::string rest = parameters;
+    while (rest.size() > 64) {
+      std::size_t cut = rest.find_last_of(",;", 63);
+      cut = cut == std::string::npos ? 64 : cut + 1;
+      chunks.push_back(rest.substr(0, cut));
+      rest.erase(0, cut);
+    }
+    chunks.push_back(rest);
+    for (const std::string& chunk : chunks) {
       char line[128];
-      std::snprintf(line, sizeof line, "%-64.64s %7d%c%7d", parameters.substr(at, 64).c_str(), de.sequence, 'P',
+      std::snprintf(line, sizeof line, "%-64.64s %7d%c%7d", chunk.c_str(), de.sequence, 'P',
                     static_cast<int>(lines_.size()) + 1);
       lines_.emplace_back(line);
-      if (parameters.size() <= at + 64) break;
     }
     barr_append(&ctx_.entries, &de);
     return de.sequence;
@@ -98,10 +107,13 @@ class Reader {
     switch (type) {
       case 100: return iges_import_circular_arc(&ctx_);
       case 102: return iges_import_composite_curve(&ctx_);
+      case 104: return iges_import_conic_arc(&ctx_);
       case 108: return iges_import_plane(&ctx_);
       case 110: return iges_import_line(&ctx_);
+      case 122: return iges_import_tabulated_cylinder(&ctx_);
       case 124: return iges_import_matrix(&ctx_);
       case 126: return iges_import_bspline_curve(&ctx_);
+      case 128: return iges_import_bspline_surface(&ctx_);
       case 314: return iges_import_colour(&ctx_);
       case 406: return iges_import_property(&ctx_);
       case 502: return iges_import_vertex_list(&ctx_);
