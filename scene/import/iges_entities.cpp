@@ -21,6 +21,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/path_joints.h"
+#include "geom/surface/screw_revolve.h"
 #include "geom/surface/surf_builder.h"
 #include "geom/surface/surf_record.h"
 #include "geom/surface/surf_state.h"
@@ -817,5 +818,67 @@ int iges_import_conic_arc(IGES_CTX* ctx) {
     return 0;
   }
   entity_made(ctx, e, true);
+  return 1;
+}
+
+int iges_import_surface_of_revolution(IGES_CTX* ctx) {
+  IgesParams p(ctx);
+  std::int32_t axis_pointer = 0, curve_pointer = 0;
+  double sa = 0, ta = 0;
+  if (ctx->current->form != 0 || !p.start(120) || !p.integer(&axis_pointer) || !p.integer(&curve_pointer) ||
+      !p.real(&sa) || !p.real(&ta) || !p.finish())
+    return 0;
+  IGES_DE* axis = referenced(ctx, axis_pointer);
+  if (!axis || axis->object->type != OT_LINE) return 0;
+  IGES_DE* curve = referenced(ctx, curve_pointer);
+  if (!curve) return 0;
+  const LINE_DATA a = *ent_data_as<LINE_DATA>(axis->object);
+  const D_POINT dir{a.end.x - a.start.x, a.end.y - a.start.y, a.end.z - a.start.z};
+  D_POINT g0{}, g1{};
+  geo_curve_end_point(curve->object, &g0, 0);
+  geo_curve_end_point(curve->object, &g1, 1);
+  if (curve->object->type == OT_LINE) {
+    // A straight generatrix must lie in one plane with the axis.
+    const D_POINT u{g1.x - g0.x, g1.y - g0.y, g1.z - g0.z};
+    D_POINT n;
+    const D_POINT to_a{a.start.x - g0.x, a.start.y - g0.y, a.start.z - g0.z};
+    const D_POINT to_b{a.end.x - g0.x, a.end.y - g0.y, a.end.z - g0.z};
+    vec3_cross(&u, &to_a, &n);
+    if (std::sqrt(vec3_dot(&n, &n)) < geo_tolerance) vec3_cross(&u, &to_b, &n);
+    const double len = std::sqrt(vec3_dot(&n, &n));
+    if (len >= geo_tolerance &&
+        (std::fabs(vec3_dot(&n, &to_a)) / len > geo_tolerance || std::fabs(vec3_dot(&n, &to_b)) / len > geo_tolerance))
+      return 0;
+  }
+  // The axis frame: A at the origin, the axis along z, the generatrix's start at angle 0.
+  MAT4 frame;
+  mat4_identity(&frame);
+  const D_POINT minus_a{-a.start.x, -a.start.y, -a.start.z};
+  mat4_translate(&frame, &minus_a);
+  if (!mat4_align_z_to_dir(&frame, &dir, 1)) return 0;
+  D_POINT f0, fo;
+  const D_POINT origin{0, 0, 0};
+  mat4_xform_point(&frame, &g0, &f0);
+  mat4_xform_point(&frame, &origin, &fo);
+  mat4_rotate_axis(&frame, -3, -std::atan2(f0.y - fo.y, f0.x - fo.x));
+  REVOLVE_REC rec{};
+  rec.profile = curve->object;
+  rec.angle = ta - sa;
+  rec.to_axis = frame;
+  if (!revolve_make_body(&rec) || !rec.out) return 0;
+  // The sweep from the generatrix turned on to SA, then back to the world.
+  MAT4 back, place;
+  mat4_identity(&place);
+  mat4_rotate_axis(&place, -3, sa);
+  if (!mat4_invert(&frame, &back)) {
+    obj_destroy(rec.out, nullptr);
+    return 0;
+  }
+  mat4_premultiply(&place, &back);
+  if (!obj_transform_tree(rec.out, &place)) {
+    obj_destroy(rec.out, nullptr);
+    return 0;
+  }
+  entity_made(ctx, rec.out, false);
   return 1;
 }

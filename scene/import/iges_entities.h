@@ -124,6 +124,10 @@ int iges_import_conic_arc(IGES_CTX* ctx);
 // supported kind.
 struct SPLINE_DATA;
 int conic_arc_to_spline(const double conic[6], const D_POINT* start, const D_POINT* end, double zt, SPLINE_DATA* out);
+// 120: the generatrix (a converted curve; a straight one in one plane with
+// the axis) turned about the axis line (a converted 110) from SA to TA
+// counter-clockwise about the axis direction; a body.
+int iges_import_surface_of_revolution(IGES_CTX* ctx);
 // 122: the ruled surface between the directrix (a converted curve) and its
 // copy moved so that its start lies at the generatrix end; a body.
 int iges_import_tabulated_cylinder(IGES_CTX* ctx);

@@ -288,3 +288,35 @@ TEST_F(IgesEntityTest, AHalfEllipseBecomesTwoSegmentsWeightedByARootOfAHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IgesEntityTest, SurfacesOfRevolutionSpanFromTheStartToTheEndAngle) {
+  const std::int32_t axis = reader_.add(110, 0, "110,0.,0.,0.,0.,0.,1.;");
+  const std::int32_t side = reader_.add(110, 0, "110,1.,0.,0.,1.,0.,2.;");
+  const std::int32_t skew = reader_.add(110, 0, "110,1.,0.,0.,0.,1.,2.;");
+  const std::int32_t quarter =
+      reader_.add(120, 0, "120," + std::to_string(axis) + "," + std::to_string(side) + ",0.,1.5707963267948966;");
+  const std::int32_t second = reader_.add(
+      120, 0, "120," + std::to_string(axis) + "," + std::to_string(side) + ",1.5707963267948966,3.141592653589793;");
+  reader_.add(120, 0, "120," + std::to_string(axis) + "," + std::to_string(skew) + ",0.,1.;");
+  reader_.add(120, 0, "120," + std::to_string(side) + ",99,0.,1.;");
+  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 1, 1, 1, 0, 0}));
+  struct Want {
+    std::int32_t de;
+    double x0, x1;
+  };
+  for (const Want& w : {Want{quarter, 0, 1}, Want{second, -1, 0}}) {
+    ENT_HEADER* b = reader_.entry(w.de)->object;
+    ASSERT_NE(b, nullptr);
+    D_POINT lo, hi;
+    ASSERT_TRUE(obj_extents(b, &lo, &hi));
+    EXPECT_NEAR(lo.x, w.x0, 1e-6);
+    EXPECT_NEAR(hi.x, w.x1, 1e-6);
+    EXPECT_NEAR(lo.y, 0, 1e-6);
+    EXPECT_NEAR(hi.y, 1, 1e-6);
+    EXPECT_NEAR(hi.z, 2, 1e-9);
+  }
+}
+
+}  // namespace

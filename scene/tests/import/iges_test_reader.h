@@ -110,6 +110,7 @@ class Reader {
       case 104: return iges_import_conic_arc(&ctx_);
       case 108: return iges_import_plane(&ctx_);
       case 110: return iges_import_line(&ctx_);
+      case 120: return iges_import_surface_of_revolution(&ctx_);
       case 122: return iges_import_tabulated_cylinder(&ctx_);
       case 124: return iges_import_matrix(&ctx_);
       case 126: return iges_import_bspline_curve(&ctx_);
