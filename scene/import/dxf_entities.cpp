@@ -482,6 +482,12 @@ int dxf_import_polyline(ENT_LIST* list) {
                                     width_byte);
 }
 
+int dxf_face_edge_codes(std::int32_t edge_flags) {
+  int codes = 0;
+  for (int edge = 0; edge < 4; ++edge) codes |= (2 + ((edge_flags >> edge) & 1)) << (2 * edge);
+  return codes;
+}
+
 int dxf_faces_to_meshes(BARR* faces, ENT_LIST* list) {
   for (std::int32_t i = 0; i < faces->count; ++i) {
     const auto* first = static_cast<const DXF_FACE*>(barr_at(faces, i));
@@ -492,9 +498,8 @@ int dxf_faces_to_meshes(BARR* faces, ENT_LIST* list) {
     for (std::int32_t k = i; k < faces->count; ++k) {
       auto* f = static_cast<DXF_FACE*>(barr_at(faces, k));
       if (!f->pending || f->colour != colour || f->layer != layer) continue;
-      int codes = 0;
-      for (int edge = 0; edge < 4; ++edge) codes |= (2 + ((f->edge_flags >> edge) & 1)) << (2 * edge);
-      if (!trimesh_add_quad(&f->corners[0], &f->corners[1], &f->corners[2], &f->corners[3], codes, &acc)) {
+      if (!trimesh_add_quad(&f->corners[0], &f->corners[1], &f->corners[2], &f->corners[3],
+                            dxf_face_edge_codes(f->edge_flags), &acc)) {
         trimesh_abort(&acc);
         return 0;
       }

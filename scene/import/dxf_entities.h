@@ -59,6 +59,9 @@ int dxf_import_3dface(BARR* faces);
 // Block names are looked up from first_block on (the blocks this import made).
 int dxf_import_insert(ENT_LIST* list, std::int32_t first_block);
 int dxf_import_polyline(ENT_LIST* list);
+// The accumulator's edge codes of a face's group 70 flags: 2 visible, 3
+// hidden, two bits an edge.
+int dxf_face_edge_codes(std::int32_t edge_flags);
 // The pending faces grouped by colour and layer, each group one mesh body
 // appended to the list; 1, or 0 when a mesh could not be made.
 int dxf_faces_to_meshes(BARR* faces, ENT_LIST* list);

@@ -32,6 +32,14 @@ bool dp_is_name(const DXF_GROUP* g, const char* name) { return g->code == 0 && s
 
 int dxf_skip_polyline() { return dxf_skip_to_seqend(); }
 
+int dxf_polyface_edge_codes(const int index[4]) {
+  // A triangle's closing edge starts at corner 73.
+  const int starts[4] = {index[0], index[1], index[2], index[3] != 0 ? index[3] : index[2]};
+  int codes = 0;
+  for (int e = 0; e < 4; ++e) codes |= (starts[e] < 0 ? 3 : 2) << (2 * e);
+  return codes;
+}
+
 int dxf_polyface_vertex(int index, const D_POINT* vertices, int count, D_POINT* out) {
   const int k = index < 0 ? -index : index;
   if (k < 1 || k > count) {
@@ -113,12 +121,7 @@ int dxf_read_polyface_mesh(int colour, int layer, ENT_LIST* list) {
     } else {
       c[3] = c[2];
     }
-    // A negative index hides the edge that starts at its corner; a triangle's
-    // closing edge starts at corner 73.
-    const int starts[4] = {index[0], index[1], index[2], index[3] != 0 ? index[3] : index[2]};
-    int codes = 0;
-    for (int e = 0; e < 4; ++e) codes |= (starts[e] < 0 ? 3 : 2) << (2 * e);
-    if (!trimesh_add_quad(&c[0], &c[1], &c[2], &c[3], codes, &acc)) return fail();
+    if (!trimesh_add_quad(&c[0], &c[1], &c[2], &c[3], dxf_polyface_edge_codes(index), &acc)) return fail();
   }
   if (!dp_is_name(g, "SEQEND")) {
     msg_show(kDpInternal, "pol_m64", 0);

@@ -25,6 +25,9 @@ int dxf_read_polyline_vertices(double thickness, int flags, int curve_type, int 
                                std::uint8_t width);
 // Coordinate vertex |index| (1-based) of those read; 0 with 12578 past them.
 int dxf_polyface_vertex(int index, const D_POINT* vertices, int count, D_POINT* out);
+// The accumulator's edge codes of a polyface face record (indices 71..74):
+// 3 (hidden) for an edge whose first corner's index is negative, else 2.
+int dxf_polyface_edge_codes(const int index[4]);
 // The quadrilaterals between two rows of count points, all edges visible.
 int dxf_mesh_strip(const D_POINT* current, const D_POINT* previous, int count, TRIMESH_ACC* acc);
 // The accumulator's body into the list under the polyline's colour and

@@ -169,6 +169,22 @@ std::vector<std::string> face(int a, int b, int c, int d) {
           "73 " + std::to_string(c), "74 " + std::to_string(d)};
 }
 
+TEST(DxfEdgeCodes, HiddenEdgesCarryCodeThree) {
+  struct Case {
+    int index[4];
+    int codes;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 0}, 0xAA},                        // all visible
+      {{1, 2, -3, 0}, 2 | 2 << 2 | 3 << 4 | 3 << 6},  // the edge from 73 back to 71 hidden
+      {{1, -2, 3, 4}, 2 | 3 << 2 | 2 << 4 | 2 << 6},  // 72 to 73 hidden
+  };
+  for (const Case& c : cases) EXPECT_EQ(dxf_polyface_edge_codes(c.index), c.codes) << c.index[1];
+  EXPECT_EQ(dxf_face_edge_codes(15), 0xFF);
+  EXPECT_EQ(dxf_face_edge_codes(0), 0xAA);
+  EXPECT_EQ(dxf_face_edge_codes(4), 2 | 2 << 2 | 3 << 4 | 2 << 6);
+}
+
 TEST_F(DxfEntityTest, PolyfaceFacesLinesAndABadCornerKeepingTheBody) {
   std::vector<std::string> pairs = {"0 POLYLINE", "70 64"};
   for (const auto& s : cube_vertices()) pairs.push_back(s);
