@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "geom/model/scene_state.h"
+#include "geom/tests/model/model_fixture.h"
 #include "scene/layers/layers.h"
 #include "scene/params/colours.h"
 #include "scene/tests/import/dxf_test_reader.h"
@@ -41,6 +42,24 @@ TEST(DxfNames, OnlyDigitsLettersAndThreeSignsAreKept) {
   EXPECT_EQ(text_equal("abc", "abc"), 1);
   EXPECT_EQ(text_equal("abc", "abC"), 0);
   EXPECT_EQ(text_equal("ab", "abc"), 0);
+}
+
+class DxfLayers : public model_test::ModelTest {};
+
+TEST_F(DxfLayers, ALayerIsAddedWithTheDrawingDefaultsOnce) {
+  const ENT_DEFAULTS saved = scene_state.ent_defaults;
+  scene_state.ent_defaults.colour = 5;
+  scene_state.ent_defaults.line_type = 2;
+  ASSERT_EQ(layer_table_reset(), 1);
+  const int walls = layer_add_default("Walls");
+  EXPECT_EQ(walls, 1);
+  EXPECT_EQ(layer_add_default("WALLS"), walls);  // names compare without case
+  const LAYER_RECORD* r = layer_at(&layer_table, walls);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->colour, 5);
+  EXPECT_EQ(r->line_type, 2);
+  layer_table_free();
+  scene_state.ent_defaults = saved;
 }
 
 TEST(DxfSkip, VerticesArePassedUpToTheEntityAfterSeqend) {
