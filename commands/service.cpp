@@ -11,6 +11,7 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/edit/edit_commands.h"
 #include "commands/frame_picture.h"
+#include "commands/import/import_command.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
 #include "commands/recent_commands.h"
@@ -47,6 +48,7 @@ void commands_set_handlers() {
   undo_commands_set_handlers();
   config_commands_set_handlers();
   open_command_install();
+  import_command_install();
   recent_commands_set_handlers();
   cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   views_set_handlers();

@@ -1,5 +1,5 @@
-// The STL and polygon-dump export entries: each writes its file whole or not
-// at all (a new file beside the target renamed over it when complete), with
+// The STL, polygon-dump, 3D DXF and VRML export entries: each writes its
+// file whole or not at all (a new file beside the target renamed over it when complete), with
 // the head, the objects' facets and the end written by the format's writers
 // through the seams below.
 #pragma once
@@ -16,6 +16,15 @@ struct MODEL_EXPORT_SEAMS {
   int (*dump_head)(BFS* stream);
   int (*dump_objects)(BFS* stream, int whole_scene);
   int (*dump_end)(BFS* stream);
+  // The 3D DXF writer: its header section (the 3D form), the start of the
+  // entities, then the objects; it counts its warnings in the state below.
+  int (*dxf_header)(BFS* stream);
+  int (*dxf_entities)(BFS* stream);
+  int (*dxf_objects)(BFS* stream, int whole_scene);
+  // The VRML writer: its header, the default lights, the scene's objects.
+  int (*vrml_header)(BFS* stream);
+  int (*vrml_lights)(BFS* stream);
+  int (*vrml_objects)(BFS* stream, int whole_scene);
 };
 extern MODEL_EXPORT_SEAMS model_export_seams;
 
@@ -25,6 +34,10 @@ struct MODEL_EXPORT_STATE {
   // Set by the STL writer when a face could not be cut (the export goes on);
   // cleared by export_stl before it writes.
   int stl_problem = 0;
+  // The 3D DXF export: every scene object (1, as at start) or the selection.
+  int dxf3d_whole_scene = 1;
+  // Warnings the DXF writer counted; cleared by dxf3d_export_file before it writes.
+  int dxf3d_warnings = 0;
 };
 extern MODEL_EXPORT_STATE model_export_state;
 
@@ -33,3 +46,8 @@ extern MODEL_EXPORT_STATE model_export_state;
 // file is closed.
 int export_stl(const char* path);
 int export_polygon_dump(const char* path);
+// The 3D DXF file (warnings counted by the writer shown after a whole file
+// with text 5001) and the VRML file of the whole scene; 1 written, else 0
+// with the old file (if any) left as it was.
+int dxf3d_export_file(const char* path);
+int vrml_export_file(const char* path);

@@ -446,7 +446,6 @@ int scene_read_frame_items(ENT_HEADER* e, BFS* stream, int version, int old) {
   in.matrix(&d->placement).box(d->box).skip(22);
   const std::uint32_t count = in.u16();
   if (!in.ok()) return 0;
-  std::int32_t stored = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::int32_t kind = in.u16();
     const std::int16_t value = static_cast<std::int16_t>(in.u16());
@@ -466,7 +465,10 @@ int scene_read_frame_items(ENT_HEADER* e, BFS* stream, int version, int old) {
     alignas(std::max_align_t) std::uint8_t payload[BSTREAM_RECORD_PAYLOAD] = {};
     const std::int32_t size = std::min<std::int32_t>(omod_type_data_size_of_code(kind), BSTREAM_RECORD_PAYLOAD - 1);
     if (!in.bytes(static_cast<std::uint32_t>(size), payload).ok()) return 0;
-    if (!bstream_put_record(&d->items, &stored, kind, payload, value, line_type, width, header)) {
+    // The file's count (16 bits) bounds the items, not the stream's own record
+    // limit: the import's Frames hold up to 32,499 items and must read back.
+    std::int32_t one = 0;
+    if (!bstream_put_record(&d->items, &one, kind, payload, value, line_type, width, header)) {
       err_report_read_failure(12);
       return 0;
     }

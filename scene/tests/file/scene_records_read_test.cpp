@@ -383,6 +383,20 @@ TEST_F(RecordReadTest, FrameItemsCarryTheLineKindOfTheirVersion) {
   }
 }
 
+TEST_F(RecordReadTest, FramesOfMoreItemsThanAStreamRecordLimitReadBack) {
+  // An import's collected elements fill Frames of 32,499 items.
+  scene_file_state.scene_reader.code = 13638;
+  constexpr int kItems = 32499;
+  Builder d;
+  d.matrix(identity()).zeros(48).zeros(22).u16(kItems);
+  for (int i = 0; i < kItems; ++i)
+    d.u16(omod_table.codes[OT_POINT]).u16(9).raw({5, 0, 0, 0x80, 0x3F, 0}).f64(i).f64(0).f64(0);
+  ENT_HEADER* e = read(record(OT_FRAME, 13638, {0, 0, 0, 0x80, 0x3F}, 0, {}, d.b));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(ent_data_as<FRAME_DATA>(e)->items.total, kItems * 36);
+  obj_destroy(e, nullptr);
+}
+
 // The construction tools' tables as a test stands them in: records 1 to 9 of
 // either table are the program's 100 + number; every use taken is counted.
 std::uint32_t fake_table_map(int table, std::uint32_t number, int use) {
