@@ -15,6 +15,7 @@
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_write_io.h"
+#include "scene/objops/objops.h"
 
 void scene_marks_free() { scene_file_state.scene_marks = SCENE_WRITE_MARKS{}; }
 

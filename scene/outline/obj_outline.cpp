@@ -29,7 +29,7 @@
 #include "scene/drafting/shape_font.h"
 #include "scene/frameobj/frame_items.h"
 
-OUTLINE_STATE outline_state;
+OUTLINE_STATE obj_outline_state;
 
 namespace {
 
@@ -77,7 +77,7 @@ int outline_add_point(const D_POINT* p, OMOD_WALK* walk, std::int16_t* attribute
   // A consumer that left something behind must not make the record overflow.
   cntr_reset_current();
   r->id = static_cast<std::int16_t>(r->id + 1);
-  outline_state.first_part = 0;
+  obj_outline_state.first_part = 0;
   if (!cntr_cur_add_vertex(&last)) return 0;
   return cntr_cur_add_vertex(p);
 }
@@ -119,7 +119,7 @@ namespace {
 
 // The points of a sampled piece of line work and how its dashes run.
 int outline_add_points(const std::vector<D_POINT>& points, bool closed, OMOD_WALK* walk, std::int16_t* attributes) {
-  const OutlineConsumer consumer = outline_state.consumer;
+  const OutlineConsumer consumer = obj_outline_state.consumer;
   if (points.empty()) return 1;
   DASH_WALKER dash;
   bool dashed = false;
@@ -162,15 +162,15 @@ int outline_arc_points(const CIRCLE_DATA* data, bool arc, std::vector<D_POINT>* 
 template <typename Build>
 int outline_run_entry(OMOD_WALK* walk, std::int16_t* attributes, Build build) {
   CNTR* r = cntr_current();
-  if (!r || !outline_state.consumer) return 0;
+  if (!r || !obj_outline_state.consumer) return 0;
   cntr_reset_current();
-  outline_state.first_part = 1;
-  outline_state.last_part = 0;
+  obj_outline_state.first_part = 1;
+  obj_outline_state.last_part = 0;
   r->id = static_cast<std::int16_t>(kOutlinePartStart);
   g_outline_refused = false;
   if (!build() || g_outline_refused) return 0;
-  outline_state.last_part = 1;
-  return outline_state.consumer(walk, attributes);
+  obj_outline_state.last_part = 1;
+  return obj_outline_state.consumer(walk, attributes);
 }
 
 }  // namespace
@@ -226,10 +226,10 @@ int outline_default(ENT_HEADER*, OMOD_WALK*) {
 }
 
 int outline_point(ENT_HEADER*, OMOD_WALK* walk) {
-  if (!cntr_current() || !outline_state.consumer) return 0;
+  if (!cntr_current() || !obj_outline_state.consumer) return 0;
   cntr_reset_current();
-  outline_state.first_part = outline_state.last_part = 1;
-  return outline_state.consumer(walk, nullptr);
+  obj_outline_state.first_part = obj_outline_state.last_part = 1;
+  return obj_outline_state.consumer(walk, nullptr);
 }
 
 int outline_line(ENT_HEADER* object, OMOD_WALK* walk) {
@@ -248,7 +248,7 @@ int outline_spline(ENT_HEADER* object, OMOD_WALK* walk) {
 int outline_text(ENT_HEADER* object, OMOD_WALK* walk) {
   TEXT_REC t;
   std::memcpy(&t, ent_data(object), sizeof t);
-  OUTLINE_SEGMENTS s{walk, nullptr, outline_state.consumer};
+  OUTLINE_SEGMENTS s{walk, nullptr, obj_outline_state.consumer};
   // A text without a font or text block outlines as nothing.
   return outline_run_entry(walk, nullptr, [&] {
     draft_draw_text_object(&t, &outline_segment_cb, &s);
@@ -257,7 +257,7 @@ int outline_text(ENT_HEADER* object, OMOD_WALK* walk) {
 }
 
 int outline_dim(ENT_HEADER* object, OMOD_WALK* walk) {
-  OUTLINE_SEGMENTS s{walk, nullptr, outline_state.consumer};
+  OUTLINE_SEGMENTS s{walk, nullptr, obj_outline_state.consumer};
   return outline_run_entry(walk, nullptr, [&] {
     dim_walk_segments(object, &outline_segment_cb, &s);
     return 1;
@@ -266,10 +266,10 @@ int outline_dim(ENT_HEADER* object, OMOD_WALK* walk) {
 
 int outline_body(ENT_HEADER*, OMOD_WALK* walk) {
   CNTR* r = cntr_current();
-  if (!r || !outline_state.consumer) return 0;
+  if (!r || !obj_outline_state.consumer) return 0;
   r->id = 0;
   r->type = r->nf > 0 ? CNTR_TYPE_FULL : CNTR_TYPE_WIRE;
-  return outline_state.consumer(walk, nullptr);
+  return obj_outline_state.consumer(walk, nullptr);
 }
 
 int outline_polyline(ENT_HEADER* object, OMOD_WALK* walk) {
@@ -301,10 +301,10 @@ int outline_polyline(ENT_HEADER* object, OMOD_WALK* walk) {
       }
       // Solid: each edge takes the attribute of the point it ends at.
       if (points.empty()) continue;
-      if (!outline_add_point(&points[0], walk, attributes, outline_state.consumer)) return 0;
+      if (!outline_add_point(&points[0], walk, attributes, obj_outline_state.consumer)) return 0;
       for (std::size_t i = 1; i < points.size(); ++i) {
         attributes[0] = marks[i];
-        const int v = outline_add_point(&points[i], walk, attributes, outline_state.consumer);
+        const int v = outline_add_point(&points[i], walk, attributes, obj_outline_state.consumer);
         if (!v || !outline_edge_to(v, attributes)) return 0;
       }
     }
@@ -317,7 +317,7 @@ int outline_polyline(ENT_HEADER* object, OMOD_WALK* walk) {
 int outline_note(ENT_HEADER* object, OMOD_WALK* walk) {
   NOTE_REC n;
   std::memcpy(&n, ent_data(object), sizeof n);
-  OUTLINE_SEGMENTS s{walk, nullptr, outline_state.consumer};
+  OUTLINE_SEGMENTS s{walk, nullptr, obj_outline_state.consumer};
   CNTR* r = cntr_current();
   const MAT4 placement = n.placement;
   DRAFT_BOX box;
@@ -333,10 +333,10 @@ int outline_note(ENT_HEADER* object, OMOD_WALK* walk) {
       const D_POINT p0 = n.points[0], p1 = n.points[1];
       mat4_xform_point(&back, &p0, &a);
       mat4_xform_point(&back, &p1, &b);
-      if (!outline_add_segment(&a, &b, walk, nullptr, outline_state.consumer)) return 0;
-      if (!outline_state.consumer(walk, nullptr)) return 0;
+      if (!outline_add_segment(&a, &b, walk, nullptr, obj_outline_state.consumer)) return 0;
+      if (!obj_outline_state.consumer(walk, nullptr)) return 0;
       cntr_reset_current();
-      outline_state.first_part = 0;
+      obj_outline_state.first_part = 0;
       r->id = static_cast<std::int16_t>(r->id + 1);
     }
     // The text box as one face, a little below the text.
@@ -346,7 +346,7 @@ int outline_note(ENT_HEADER* object, OMOD_WALK* walk) {
     const D_POINT corners[4] = {{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}};
     if (r->nv + 4 > std::min<int>(r->cap_v, OUTLINE_MAX_VERTICES) || !r->sides || !r->faces || !r->rings ||
         r->cap_f < 1 || r->cap_r < 1) {
-      if (!outline_state.consumer(walk, nullptr)) return 0;
+      if (!obj_outline_state.consumer(walk, nullptr)) return 0;
       cntr_reset_current();
     }
     if (!r->sides || !r->faces || !r->rings || r->cap_f < 1 || r->cap_r < 1) return 1;
@@ -377,7 +377,7 @@ int outline_frame(ENT_HEADER* object, OMOD_WALK* walk) {
       walk->line_type = item.line_type;
       walk->width = item.width;
       walk->extra = item.attribute;
-      if (!outline_element(item.type, item.data, walk, attributes.data(), outline_state.consumer)) return 0;
+      if (!outline_element(item.type, item.data, walk, attributes.data(), obj_outline_state.consumer)) return 0;
     }
     return 1;
   });
@@ -388,19 +388,19 @@ int outline_frame(ENT_HEADER* object, OMOD_WALK* walk) {
 }
 
 int objtype_bind_contour_ops() {
-  outline_state.row = omod_ops.omod_op_outline;
+  obj_outline_state.row = omod_ops.omod_op_outline;
   return 1;
 }
 
 int objtype_contour_op(ENT_HEADER* object, OMOD_WALK* walk, OutlineConsumer consumer) {
-  if (outline_state.row < 0) objtype_bind_contour_ops();
-  const auto entry = omod_handler<OmodWalkFn>(omod_method(walk->type, outline_state.row));
+  if (obj_outline_state.row < 0) objtype_bind_contour_ops();
+  const auto entry = omod_handler<OmodWalkFn>(omod_method(walk->type, obj_outline_state.row));
   if (!entry) return 1;
   if (!cntr_work_acquire()) return 0;
-  const OutlineConsumer saved = outline_state.consumer;
-  outline_state.consumer = consumer;
+  const OutlineConsumer saved = obj_outline_state.consumer;
+  obj_outline_state.consumer = consumer;
   const int r = entry(object, walk);
-  outline_state.consumer = saved;
+  obj_outline_state.consumer = saved;
   cntr_work_release();
   return r;
 }

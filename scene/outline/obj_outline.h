@@ -37,7 +37,7 @@ struct OUTLINE_STATE {
   int last_part = 0;   // set before its final hand-over
   int row = -1;        // the bound row: the outline row once bound
 };
-extern OUTLINE_STATE outline_state;
+extern OUTLINE_STATE obj_outline_state;
 
 // The current contour record; null outside objtype_contour_op and body walks.
 CNTR* cntr_current();

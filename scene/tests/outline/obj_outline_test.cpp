@@ -36,7 +36,7 @@ int g_refuse_at = -1;
 
 int record_part(OMOD_WALK*, std::int16_t*) {
   const CNTR* r = cntr_current();
-  Part p{r->type, outline_state.first_part, outline_state.last_part, {}, {}, r->nf};
+  Part p{r->type, obj_outline_state.first_part, obj_outline_state.last_part, {}, {}, r->nf};
   for (int i = 1; i <= r->nv; ++i) p.verts.push_back(r->verts[i]);
   for (int i = 1; i <= r->ne; ++i) p.edges.push_back(r->edges[i]);
   g_parts.push_back(p);
