@@ -15,7 +15,9 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_ui.h"
 #include "render/palette/palette.h"
+#include "testing/build_paths.h"
 #include "testing/picture_compare.h"
+#include "testing/temp_folder.h"
 #include "ui/qt/dlg_bases.h"
 
 namespace {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/ui/ui_headless.h"
+#include "testing/build_paths.h"
 #include "testing/picture_compare.h"
+#include "testing/temp_folder.h"
 #include "ui/qt/dlg_bases.h"
 #include "ui/qt/tests/calc_qt_fixture.h"
 

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "platform/qt/qt_ui.h"
+#include "testing/build_paths.h"
 #include "testing/picture_compare.h"
+#include "testing/temp_folder.h"
 #include "ui/qt/dlg_bases.h"
 
 namespace {
