@@ -1,15 +1,22 @@
 #include "ui/dialogs/dlg_entries.h"
 
 #include <cstring>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/app/modal.h"
 #include "core/app/seams.h"
+#include "core/filelib/compound.h"
+#include "core/files/filetest.h"
 #include "core/msg/msg.h"
+#include "core/text/ftype.h"
+#include "core/text/resfield.h"
+#include "frame/bars/progress.h"
 #include "geom/kernel/vec.h"
 #include "platform/ui/ui_headless.h"
+#include "ui/files/filedlg.h"
 
 DLG_ENTRY_SEAMS dlg_entry_seams;
 
@@ -238,3 +245,99 @@ int RunTviExportDialog(void* object) {
 }
 
 void RunTviSelectDialog(void* object) { run_common(dlg_entry_seams.CTVISelectDlg, "CTVISelectDlg", {object}); }
+
+namespace {
+
+// The library an entry function closes and deletes, whichever object it is then.
+struct HeldLibrary {
+  CFileLibVRT* library = new CCompoundLibVrt;
+  ~HeldLibrary() {
+    if (!library) return;
+    library->Close();
+    delete library;
+  }
+};
+
+// Asks for a library's name; 0 when cancelled.
+int choose_library(char* path, int save) {
+  const char* filter = ftype_filter_build1(0, FTYPE_COMPOUND_LIBRARY, 0);
+  return file_dialog_filtered(filter, 1, path, txt_res_field(TXT_COMPOUND_TITLES, save ? 1 : 0, '~'), save);
+}
+
+}  // namespace
+
+int RunCompoundWorkDialog(const char* title, char* file_name, char* data, std::int32_t* flags) {
+  HeldLibrary held;
+  char path[PATH_BUFFER_SIZE] = {};
+  std::strncpy(path, file_name, sizeof path - 1);
+  if (*flags & 8) {
+    if (!choose_library(path, 0)) return 0;
+    std::strcpy(file_name, path);
+    if (!held.library->Open(path, "", "*.*", '|')) return msg_show(MSG_COMPOUND_OPEN_FAILED, path, 0), 0;
+  } else if (*flags & 4) {
+    if (!choose_library(path, 1)) return 0;
+    std::strcpy(file_name, path);
+    if (!held.library->Create(path, "", "*.*", '|')) return msg_show(MSG_COMPOUND_CREATE_FAILED, path, 0), 0;
+  } else if (*path && file_exists(path, 0)) {
+    if (!held.library->Open(path, "", "*.*", '|')) return msg_show(MSG_COMPOUND_OPEN_FAILED, path, 0), 0;
+  } else {
+    return msg_show(MSG_COMPOUND_NO_FILE, path, 0), 0;
+  }
+  Text256 title_field(title);
+  return ok_of(run_common(dlg_entry_seams.CCompoundWorkDlg, "CCompoundWorkDlg",
+                          {&held.library, title_field.bytes, file_name, data, flags}));
+}
+
+int RunCompoundLibraryDialog(const char* title, char* file_name, char* data, int create) {
+  std::int32_t flags = create ? 4 : 8;
+  return RunCompoundWorkDialog(title, file_name, data, &flags);
+}
+
+namespace {
+
+int g_assistant = 0;       // the assistant flag
+int g_assistant_timer = 0;  // the pending end's timer
+bool g_clear_on_end = false;
+
+void end_assistant(void*) {
+  plat::ui().timer_stop(g_assistant_timer);
+  g_assistant_timer = 0;
+  const int ended = dlg_entry_seams.assistant_end ? dlg_entry_seams.assistant_end() : 1;
+  if (ended && g_clear_on_end) g_assistant = 0;
+}
+
+// The end after the assistant's pause; one pending end at a time.
+void schedule_end(bool clear_flag) {
+  g_clear_on_end = clear_flag;
+  if (!g_assistant_timer) g_assistant_timer = plat::ui().timer_start(500, &end_assistant, nullptr);
+  if (!g_assistant_timer) end_assistant(nullptr);  // no timer to be had: at once
+}
+
+}  // namespace
+
+int ToggleAssistant(int stop) {
+  if (stop) {
+    if (g_assistant) schedule_end(true);
+    return g_assistant;
+  }
+  g_assistant = !g_assistant;
+  if (!g_assistant) {
+    schedule_end(false);
+  } else {
+    if (g_assistant_timer) {  // turned on again before the pause ended: keep it
+      plat::ui().timer_stop(g_assistant_timer);
+      g_assistant_timer = 0;
+    } else if (dlg_entry_seams.assistant_start) {
+      dlg_entry_seams.assistant_start("Dovidu");
+    }
+  }
+  return g_assistant;
+}
+
+void StopAssistantAndWait() {
+  progress_wait_stop(1);
+  ToggleAssistant(1);
+}
+
+int assistant_running() { return g_assistant; }
+int assistant_end_pending() { return g_assistant_timer != 0; }

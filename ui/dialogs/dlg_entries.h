@@ -69,6 +69,14 @@ struct DLG_ENTRY_SEAMS {
   // Exchange and settings.
   DlgClassSlot CUDCTrinityDlg, CPrintPreviewDlg, CFindSmbdDlg, CAdmListDlg, CPTLHistoryDlg, CKompasDraftDlg,
       CWillDlg, CAlterInfoDlg, CGetSmbdDlg, CGetColorSchemeDlg, CTVIExportDlg, CTVISelectDlg;
+  // Values: the library slot (CFileLibVRT**, the dialog may put another
+  // library there), the title, the file name, the data, the flag word.
+  DlgClassSlot CCompoundWorkDlg;
+  // The assistant window: starts it with its title, 1 when it runs; tells it
+  // to end, 1 when it ended (it is then gone). Empty: the assistant cannot
+  // start, and an end succeeds at once.
+  int (*assistant_start)(const char* title);
+  int (*assistant_end)();
   // Reports that a report-engine dialog could not run (kind 4); empty: the
   // journal only.
   void (*ShowReportEngineError)(int kind);
@@ -131,6 +139,28 @@ int RunStackedListDialog(const char* title, void* list, const char* first, const
 // The in-out text (256 bytes) comes back on OK.
 int RunGetSmbdDialog(const char* first, const char* second, char* in_out, int value);
 int RunColorSchemeDialog(int* scheme, const char* text);
+// Compound file libraries: flag 8 asks the user for a library to open (the
+// open dialog titled field 0 of text 5409, files of kind 49), flag 4 for one to
+// create (the save dialog, field 1); neither opens the named file. Failures
+// are reported with the name (13008 open, 5760 create, 13007 no such file)
+// and give 0. With the library open the dialog runs; on OK the file name (260
+// bytes), data (260 bytes) and flags come back. The library the dialog holds
+// at the end is closed and deleted on every way out.
+int RunCompoundWorkDialog(const char* title, char* file_name, char* data, std::int32_t* flags);
+// The same with flag word 4 to create, else 8.
+int RunCompoundLibraryDialog(const char* title, char* file_name, char* data, int create);
+constexpr int TXT_COMPOUND_TITLES = 5409, MSG_COMPOUND_OPEN_FAILED = 13008, MSG_COMPOUND_CREATE_FAILED = 5760,
+              MSG_COMPOUND_NO_FILE = 13007, FTYPE_COMPOUND_LIBRARY = 49;
+// The assistant: with stop set, a running assistant is ended 500 ms later (a
+// timer, never a wait) and its flag cleared when that succeeds; the flag is
+// returned as it stands. Otherwise the flag flips: on starts the assistant
+// titled "Dovidu", off ends it as above. The flag after the call.
+int ToggleAssistant(int stop);
+// Stops the wait indicator, then ToggleAssistant (1); when the program ends.
+void StopAssistantAndWait();
+// Whether the assistant runs, and whether an end is waiting for its pause.
+int assistant_running();
+int assistant_end_pending();
 // Shows nothing, leaves the text and gives 0.
 int RunPreparedWareDialog(char* out, int unused);
 // 1 unless the dialog ended with Cancel (a failed run counts as done).

@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/app/modal.h"
 #include "core/app/seams.h"
+#include "core/filelib/compound.h"
 #include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "frame/tests/frame_test_env.h"
 #include "platform/ui/ui_headless.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -80,7 +84,8 @@ class DlgEntriesTest : public frame_test::StoreTest {
                             &dlg_entry_seams.COrdelPanelDlg, &dlg_entry_seams.CReySetting,
                             &dlg_entry_seams.CSetMappersDlg, &dlg_entry_seams.CPTLHistoryDlg,
                             &dlg_entry_seams.CWillDlg, &dlg_entry_seams.CLLDesktuneSetDlg,
-                            &dlg_entry_seams.CGetSmbdDlg, &dlg_entry_seams.CTVIExportDlg})
+                            &dlg_entry_seams.CGetSmbdDlg, &dlg_entry_seams.CTVIExportDlg,
+                            &dlg_entry_seams.CCompoundWorkDlg})
       *s = slot;
   }
   std::vector<std::string> journal_;
@@ -247,6 +252,59 @@ TEST_F(DlgEntriesTest, OwnResultsAndQuickAnswers) {
   EXPECT_EQ(page, 12);
 }
 
+CFileLibVRT* g_library_seen = nullptr;
+TEST_F(DlgEntriesTest, CompoundLibrariesAreChosenOpenedAndClosed) {
+  all_slots(&make_entry);
+  ge.write_back = [](void* const* values, int count) {
+    ASSERT_EQ(count, 5);
+    g_library_seen = *static_cast<CFileLibVRT**>(values[0]);
+    std::strcpy(static_cast<char*>(values[3]), "data back");
+    *static_cast<std::int32_t*>(values[4]) = 99;
+  };
+  const ordel_test::TempFolder folder("compound");
+  const std::string path = folder.str() + "/lib.j7b";
+  auto& ui = plat::headless_ui();
+  char name[260] = "", data[260] = "data";
+
+  // Create: the save dialog titled with field 1 of 5409.
+  ui.push_file_choices({path});
+  ASSERT_EQ(RunCompoundLibraryDialog("title", name, data, 1), 1);
+  ASSERT_FALSE(ui.file_choices().empty());
+  EXPECT_TRUE(ui.file_choices().back().save);
+  EXPECT_EQ(ui.file_choices().back().title, txt_res_field(TXT_COMPOUND_TITLES, 1, '~'));
+  EXPECT_EQ(std::string(name).substr(0, path.size() - 4), path.substr(0, path.size() - 4));
+  EXPECT_NE(g_library_seen, nullptr);
+  EXPECT_STREQ(data, "data back");
+  EXPECT_EQ(ge.taken, 5);
+
+  // The named file, without a dialog: opened (the library was closed after
+  // the last run, so it is free again).
+  std::int32_t flags = 0;
+  const std::size_t dialogs = ui.file_choices().size();
+  EXPECT_EQ(RunCompoundWorkDialog(nullptr, name, data, &flags), 1);
+  EXPECT_EQ(flags, 99);
+  EXPECT_EQ(ui.file_choices().size(), dialogs);
+
+  // Open chosen, cancelled: 0 and no dialog run.
+  ge.made = 0;
+  ui.push_file_choices({""});
+  EXPECT_EQ(RunCompoundLibraryDialog(nullptr, name, data, 0), 0);
+  EXPECT_FALSE(ui.file_choices().back().save);
+  EXPECT_EQ(ge.made, 0);
+
+  // No such file: reported, 0. A file that is no library: reported, 0.
+  char missing[260] = "/nonexistent/x.j7b";
+  flags = 0;
+  EXPECT_EQ(RunCompoundWorkDialog(nullptr, missing, data, &flags), 0);
+  std::FILE* f = std::fopen((folder.str() + "/plain.j7b").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a compound file", f);
+  std::fclose(f);
+  std::strcpy(missing, (folder.str() + "/plain.j7b").c_str());
+  EXPECT_EQ(RunCompoundWorkDialog(nullptr, missing, data, &flags), 0);
+  EXPECT_EQ(ge.made, 0);
+}
+
 TEST_F(DlgEntriesTest, AnEmptySlotIsADialogThatCouldNotRun) {
   dlg_entry_seams = DLG_ENTRY_SEAMS{};
   EXPECT_EQ(RunExRdtDialog(), 0);
@@ -271,6 +329,44 @@ TEST_F(DlgEntriesTest, AnEmptySlotIsADialogThatCouldNotRun) {
   ge.make_fails = true;
   EXPECT_EQ(RunDesktuneDialog(nullptr), 0);
   EXPECT_EQ(journal_.back(), "CLLDesktuneSetDlg: the dialog could not be made -> -1");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_assistant_log;
+
+TEST_F(DlgEntriesTest, TheAssistantStartsAndEndsAfterItsPause) {
+  auto& ui = plat::headless_ui();
+  ui.set_clock(1000);
+  g_assistant_log.clear();
+  dlg_entry_seams.assistant_start = [](const char* title) { return g_assistant_log.push_back(title), 1; };
+  dlg_entry_seams.assistant_end = [] { return g_assistant_log.push_back("end"), 1; };
+
+  StopAssistantAndWait();  // idle: nothing changes
+  EXPECT_EQ(assistant_running(), 0);
+  EXPECT_FALSE(assistant_end_pending());
+  EXPECT_TRUE(g_assistant_log.empty());
+
+  EXPECT_EQ(ToggleAssistant(0), 1);
+  EXPECT_EQ(g_assistant_log, std::vector<std::string>{"Dovidu"});
+  EXPECT_EQ(ToggleAssistant(0), 0);
+  EXPECT_TRUE(assistant_end_pending());
+  ui.advance_clock(499);
+  EXPECT_EQ(g_assistant_log.size(), 1u);  // still in its pause
+  ui.advance_clock(1);
+  EXPECT_EQ(g_assistant_log, (std::vector<std::string>{"Dovidu", "end"}));
+  EXPECT_FALSE(assistant_end_pending());
+
+  // Stopped: the flag goes when the end has succeeded.
+  EXPECT_EQ(ToggleAssistant(0), 1);
+  StopAssistantAndWait();
+  EXPECT_EQ(assistant_running(), 1);
+  ui.advance_clock(500);
+  EXPECT_EQ(assistant_running(), 0);
+  EXPECT_EQ(g_assistant_log.back(), "end");
+  ui.clear_clock();
 }
 
 }  // namespace
