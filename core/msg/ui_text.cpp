@@ -1,5 +1,8 @@
 #include "core/msg/ui_text.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <utility>
 
 #include "core/msg/txt.h"
@@ -45,6 +48,13 @@ int ResStrList::SetText(std::string text, char separator) {
   }
   count_ = static_cast<int>(offsets_.size());
   return count_;
+}
+
+int ResStrList::GetItemNumber(int n) const {
+  const std::string item = GetItem(n);
+  // strtol, not atoi: atoi's overflow is undefined.
+  const long value = std::strtol(item.c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
 std::string ResStrList::GetItem(int n) const {

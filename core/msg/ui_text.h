@@ -30,6 +30,10 @@ class ResStrList {
   int SetText(std::string text, char separator = '~');
   // Item n; empty when n is outside 0..Count() - 1.
   std::string GetItem(int n) const;
+  // Item n read as a whole number the way atoi reads it (leading blanks, a
+  // sign, digits up to the first other character); 0 for a missing item or no
+  // digits, and the int limits for numbers beyond them.
+  int GetItemNumber(int n) const;
   int Count() const { return count_; }
   int Id() const { return id_; }
 

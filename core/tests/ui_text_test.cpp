@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,15 @@ TEST(ResStrList, SplitsAtTheSeparator) {
     EXPECT_EQ(list.GetItem(-1), "") << c.text;
     EXPECT_EQ(list.GetItem(list.Count()), "") << c.text;
   }
+}
+
+TEST(ResStrList, ReadsItemsAsNumbers) {
+  ResStrList list;
+  list.SetText("12~ -7x~abc~~+3~99999999999~-99999999999");
+  const int want[] = {12, -7, 0, 0, 3, INT_MAX, INT_MIN};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(list.GetItemNumber(i), want[i]) << "item " << i;
+  EXPECT_EQ(list.GetItemNumber(7), 0);  // missing
+  EXPECT_EQ(list.GetItemNumber(-1), 0);
 }
 
 TEST_F(UiTextTest, ResStrListLoadsFromTheLanguageLibrary) {

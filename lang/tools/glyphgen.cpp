@@ -240,6 +240,20 @@ int main(int argc, char** argv) {
   logo.frame(150, 90, 250, 220, 0xFF604020), logo.line(200, 90, 200, 220, 0xFF604020);
   logo.rect(185, 150, 188, 160, 0xFF604020), logo.rect(212, 150, 215, 160, 0xFF604020);
   ok &= write(dir + "/bitmaps/Logo.png", logo, false);
+  // The small button icons by number (8511 on): a coloured mark on a clear
+  // ground, 16 by 16, which the buttons gray themselves.
+  const std::uint32_t kButtonMarks[] = {0xFF2060C0, 0xFFC03020, 0xFF20A040, 0xFFD0A020};
+  for (int i = 0; i < 4; ++i) {
+    Canvas icon(16, 16, 0x00000000);
+    const std::uint32_t mark = kButtonMarks[i];
+    if (i == 0) icon.rect(3, 3, 12, 12, mark), icon.frame(2, 2, 13, 13, 0xFF000000);  // a square
+    if (i == 1) icon.disc(8, 8, 5, mark);                                            // a disc
+    if (i == 2)                                                                        // a tick
+      for (int d = 0; d < 3; ++d) icon.line(2, 8 + d, 6, 12 + d, mark), icon.line(6, 12 + d, 13, 4 + d, mark);
+    if (i == 3)                                                                        // a cross
+      for (int d = 0; d < 2; ++d) icon.line(3 + d, 3, 12 + d, 12, mark), icon.line(12 + d, 3, 3 + d, 12, mark);
+    ok &= write(dir + "/icons/" + std::to_string(8511 + i) + ".png", icon, true);
+  }
   if (!ok) std::fprintf(stderr, "glyphgen: a file could not be written below %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

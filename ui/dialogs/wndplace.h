@@ -47,6 +47,13 @@ struct CTRL_INFO {
 // The gap is the smallest difference between the first control's right
 // (bottom) edge and another's. Fewer than two controls: nothing.
 void ctrl_info_hide_and_shift(plat::TmplDialog& dialog, const std::vector<CTRL_INFO>& controls, int flags);
+// The group alignment dialogs lay themselves out with: the first record is the
+// anchor (a placeholder), the others the group, each moved from its recorded
+// rectangle. A group reaching past the anchor's edge gives a negative gap and
+// moves back inside; one touching it does not move.
+inline void ctrl_group_align(plat::TmplDialog& dialog, const std::vector<CTRL_INFO>& controls, int flags) {
+  ctrl_info_hide_and_shift(dialog, controls, flags);
+}
 // The move ctrl_info_hide_and_shift gives the controls after the first, for
 // windows that are no template dialog; (0, 0) with fewer than two controls.
 void ctrl_info_shift(const std::vector<CTRL_INFO>& controls, int flags, int* dx, int* dy);

@@ -20,12 +20,12 @@ SHEET_FRAME_STATE sheet_frame_state;
 
 namespace {
 
-constexpr int kColour = 240;
+constexpr int kDimColour = 240;
 
 // One 2D rubber line in the current view; its answer is the may-continue
 // answer unless the view refused the line.
 int rubber_line(const D_POINT& a, const D_POINT& b) {
-  if (!view_raster_segment_view(views_state.view_current_index, a.x, a.y, b.x, b.y, 0, kColour)) return 0;
+  if (!view_raster_segment_view(views_state.view_current_index, a.x, a.y, b.x, b.y, 0, kDimColour)) return 0;
   return wnd_redraw_may_continue();
 }
 
@@ -196,7 +196,7 @@ int dim_preview_line_cb(int x, int y) {
     dim_arc_point_at(&arc, static_cast<double>(i) / n, &q);
     const D_POINT v = own_to_view(d, q);
     if (i > 0 && !view_raster_segment_view(views_state.view_current_index, previous.x, previous.y, v.x, v.y, 0,
-                                           kColour))
+                                           kDimColour))
       return 0;
     previous = v;
   }
@@ -225,6 +225,6 @@ int sheet_frame_preview_cb(int x, int y) {
   const double x0 = first.x, y0 = first.y, x1 = sheet_frame_state.second.x, y1 = sheet_frame_state.second.y;
   const double sides[4][4] = {{x0, y0, x0, y1}, {x0, y1, x1, y1}, {x1, y1, x1, y0}, {x1, y0, x0, y0}};
   for (const auto& s : sides)
-    if (!view_raster_segment_view(views_state.view_current_index, s[0], s[1], s[2], s[3], 0, kColour)) return 0;
+    if (!view_raster_segment_view(views_state.view_current_index, s[0], s[1], s[2], s[3], 0, kDimColour)) return 0;
   return wnd_redraw_may_continue();
 }

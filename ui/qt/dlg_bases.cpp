@@ -237,6 +237,8 @@ void J7Window::OnOwnerMoved(QSize) {}
 
 void J7Window::OnCommand(int) {}
 
+void J7Window::OnControlNotify(int, int, QWidget*) {}
+
 bool J7Window::PreTranslateKey(QKeyEvent& key, QWidget* focus) {
   if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) return OnHelpInfo();
   if (key.key() == Qt::Key_Escape) {

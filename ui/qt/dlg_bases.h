@@ -67,6 +67,9 @@ class J7Window {
   virtual bool PreTranslateKey(QKeyEvent& key, QWidget* focus);
   // Calls of the Help button and F1 come here as the window's commands.
   virtual void OnCommand(int id);
+  // A control's notification with its code (the program's own controls send
+  // theirs here, such as a styled button's right click); empty.
+  virtual void OnControlNotify(int id, int code, QWidget* control);
   // The focus to the next (previous) control, as Tab moves it.
   virtual void MoveFocus(bool next) = 0;
 

@@ -281,3 +281,46 @@ TEST(WndPlace, ThePaletteReadsTheSystemColoursOnce) {
 }
 
 }  // namespace
+
+struct Align {
+  int group_x = 0;
+  int flags = 0;
+  plat::UiRect moved{};
+  bool anchor_visible = true;
+};
+std::intptr_t align_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t, std::intptr_t, void* context) {
+  if (message != plat::WM_INITDIALOG) return 0;
+  auto* a = static_cast<Align*>(context);
+  plat::UiRect group = d.rect(11);
+  group.right += a->group_x - group.left;
+  group.left = a->group_x;
+  d.move(11, group);
+  ctrl_group_align(d, {{10, d.rect(10)}, {11, d.rect(11)}}, a->flags);
+  a->moved = d.rect(11);
+  a->anchor_visible = d.visible(10);
+  d.end(1);
+  return 1;
+}
+
+TEST(WndPlace, AGroupAlignsOnItsAnchor) {
+  plat::tmpl_set_finder(&shift_form);
+  // Anchor 10 spans x 200..260; the group control is 60 wide.
+  struct Case {
+    int group_x, flags, left;
+  } cases[] = {
+      {200, 2, 200},  // touching the anchor's right edge: no room, no move
+      {220, 2, 200},  // past it by 20: moved back by 20
+      {220, 1, 210},  // half of a negative gap
+      {100, 1, 150},
+  };
+  for (const Case& c : cases) {
+    Align a;
+    a.group_x = c.group_x;
+    a.flags = c.flags;
+    ASSERT_EQ(plat::tmpl_host().run_modal(nullptr, "S", &align_proc, &a, 0), 1);
+    EXPECT_EQ(a.moved.left, c.left) << c.group_x << " flags " << c.flags;
+    EXPECT_EQ(a.moved.right - a.moved.left, 60);
+    EXPECT_FALSE(a.anchor_visible);
+  }
+  plat::tmpl_set_finder(nullptr);
+}

@@ -185,3 +185,18 @@ TEST_F(CatalogueGrid, DeletingRemovesOnlyTheSelectedRowsInOrder) {
 }
 
 }  // namespace
+
+TEST_F(CatalogueGrid, SettingABooleanCellIsRefused) {
+  exec("CREATE TABLE Flags (ID COUNTER PRIMARY KEY, Name TEXT(20), Done YESNO)");
+  exec("INSERT INTO Flags (Name, Done) VALUES ('a', 0)");
+  ASSERT_EQ(open("SELECT Name, Done FROM Flags"), 1);
+  gk::tagADO_COLFORMAT format{};
+  ASSERT_EQ(grid().GetColumnFormat(1, format), 1);
+  ASSERT_EQ(format.type, 11);  // adBoolean
+  const std::string before = grid().GetItemText(1, 2);
+  EXPECT_EQ(grid().SetCellValue(1, 2, "1"), 0);
+  EXPECT_EQ(grid().GetItemText(1, 2), before);
+  EXPECT_EQ(read("SELECT Done FROM Flags"), "0");
+  EXPECT_EQ(grid().SetCellValue(1, 1, "b"), 1);  // the text column beside it takes its value
+  EXPECT_EQ(read("SELECT Name FROM Flags"), "b");
+}
