@@ -1,5 +1,6 @@
 #include "geom/curves/contour_bool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -102,7 +103,62 @@ class Graph {
   Box box_a_, box_b_;
   std::vector<Vertex> v_;
   std::vector<Node> n_;
+
+  // B's links by cell of a uniform grid over both boxes, so that an A edge
+  // meets only the B edges near it. A node is entered again whenever it gets
+  // a B link; edges only shrink otherwise, so stale entries are harmless.
+  void grid_init();
+  void grid_enter(std::int32_t id);
+  void grid_range(const Box& b, int* x0, int* y0, int* x1, int* y1) const;
+  double gx0_ = 0, gy0_ = 0, gcw_ = 1, gch_ = 1;
+  int gnx_ = 0, gny_ = 0;
+  std::vector<std::vector<std::int32_t>> cells_;
 };
+
+void Graph::grid_init() {
+  std::int32_t edges = 0;
+  for (const Node& n : n_)
+    for (const Link& l : n.l) edges += l.next && l.source == 2;
+  Box all = box_a_;
+  all.add(box_b_.x0, box_b_.y0);
+  all.add(box_b_.x1, box_b_.y1);
+  const int side = std::max(1, std::min(512, static_cast<int>(std::sqrt(static_cast<double>(edges)))));
+  gnx_ = gny_ = side;
+  gx0_ = all.x0;
+  gy0_ = all.y0;
+  gcw_ = std::fmax((all.x1 - all.x0) / side, 1e-12);
+  gch_ = std::fmax((all.y1 - all.y0) / side, 1e-12);
+  cells_.assign(static_cast<std::size_t>(gnx_) * static_cast<std::size_t>(gny_), {});
+  for (std::int32_t id = 1; id <= static_cast<std::int32_t>(n_.size()); ++id) grid_enter(id);
+}
+
+void Graph::grid_range(const Box& b, int* x0, int* y0, int* x1, int* y1) const {
+  const auto cell = [](double v, double o, double w, int n) {
+    const double c = std::floor((v - o) / w);
+    return c < 0 ? 0 : c >= n ? n - 1 : static_cast<int>(c);
+  };
+  *x0 = cell(b.x0 - tol_, gx0_, gcw_, gnx_);
+  *x1 = cell(b.x1 + tol_, gx0_, gcw_, gnx_);
+  *y0 = cell(b.y0 - tol_, gy0_, gch_, gny_);
+  *y1 = cell(b.y1 + tol_, gy0_, gch_, gny_);
+}
+
+void Graph::grid_enter(std::int32_t id) {
+  if (cells_.empty()) return;
+  for (const Link& l : node(id).l) {
+    if (!l.next || l.source != 2) continue;
+    Box b;
+    b.add(at(id).x, at(id).y);
+    b.add(at(l.next).x, at(l.next).y);
+    int x0, y0, x1, y1;
+    grid_range(b, &x0, &y0, &x1, &y1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        auto& c = cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(gnx_) + static_cast<std::size_t>(x)];
+        if (c.empty() || c.back() != id) c.push_back(id);
+      }
+  }
+}
 
 std::int32_t Graph::add_vertex(const Vertex& v) {
   v_.push_back(v);
@@ -208,6 +264,7 @@ void Graph::split(std::int32_t u, int slot, std::int32_t w) {
   nl.visited = false;
   nl.near = near_other(at(w), at(old.next), old.source);
   node(w).l[free] = nl;
+  grid_enter(w);
 }
 
 // w's outgoing link moves to v and every link to w now ends at v.
@@ -221,6 +278,7 @@ void Graph::merge(std::int32_t w, std::int32_t v) {
     if (nv.l[to].next == 0) {
       nv.l[to] = nw.l[from];
       nw.l[from] = Link{};
+      grid_enter(v);
     }
   }
   vertex(v).flags |= vertex(w).flags & CNT_PT_MEET;
@@ -321,6 +379,7 @@ void Graph::classify_and_update(std::int32_t p, int ps, std::int32_t q, int qs) 
       node(p).l[ps].near = near_other(at(p), x, 1);
       node(q).l[qs].next = id;
       node(q).l[qs].near = near_other(at(q), x, 2);
+      grid_enter(id);
       break;
     }
     case 9: mark(p); split(q, qs, p); break;
@@ -339,16 +398,48 @@ void Graph::classify_and_update(std::int32_t p, int ps, std::int32_t q, int qs) 
   }
 }
 
+// Every A edge against the B edges in its cells, in id order, then against
+// the nodes made meanwhile; pieces made by the updates are paired in turn.
 void Graph::pair() {
+  grid_init();
+  std::vector<std::int32_t> candidates, stamp;
   for (std::int32_t p = 1; p <= static_cast<std::int32_t>(n_.size()); ++p)
-    for (int ps = 0; ps < 2; ++ps)
-      for (std::int32_t q = 1; q <= static_cast<std::int32_t>(n_.size()); ++q)
+    for (int ps = 0; ps < 2; ++ps) {
+      const Link& a = node(p).l[ps];
+      if (!a.next || a.source != 1 || !a.near) continue;
+      Box e;
+      e.add(at(p).x, at(p).y);
+      e.add(at(a.next).x, at(a.next).y);
+      int x0, y0, x1, y1;
+      grid_range(e, &x0, &y0, &x1, &y1);
+      stamp.resize(n_.size() + 1, 0);
+      candidates.clear();
+      const std::int32_t mark = p * 2 + ps + 1;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+          for (std::int32_t q :
+               cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(gnx_) + static_cast<std::size_t>(x)])
+            if (stamp[static_cast<std::size_t>(q)] != mark) {
+              stamp[static_cast<std::size_t>(q)] = mark;
+              candidates.push_back(q);
+            }
+      std::sort(candidates.begin(), candidates.end());
+      const std::int32_t known = static_cast<std::int32_t>(n_.size());
+      for (std::size_t k = 0; k < candidates.size(); ++k)
         for (int qs = 0; qs < 2; ++qs) {
-          const Link& a = node(p).l[ps];
-          if (!a.next || a.source != 1 || !a.near) break;
-          const Link& b = node(q).l[qs];
-          if (b.next && b.source == 2 && b.near) classify_and_update(p, ps, q, qs);
+          const Link& la = node(p).l[ps];
+          if (!la.next || la.source != 1) break;
+          const Link& lb = node(candidates[k]).l[qs];
+          if (lb.next && lb.source == 2 && lb.near) classify_and_update(p, ps, candidates[k], qs);
         }
+      for (std::int32_t q = known + 1; q <= static_cast<std::int32_t>(n_.size()); ++q)
+        for (int qs = 0; qs < 2; ++qs) {
+          const Link& la = node(p).l[ps];
+          if (!la.next || la.source != 1) break;
+          const Link& lb = node(q).l[qs];
+          if (lb.next && lb.source == 2 && lb.near) classify_and_update(p, ps, q, qs);
+        }
+    }
 }
 
 // The counter-clockwise angle from the direction back to the previous vertex
@@ -453,19 +544,56 @@ bool loop_inside_loop(const Loop& inner, const Loop& outer, double tol) {
   return ring_point_inside(&probe, ring.data(), static_cast<std::int32_t>(ring.size()), tol) != 0;
 }
 
-void classify_loops(std::vector<Loop>* loops, int op) {
-  const bool keep_positive = op != CNT_BOOL_INTERSECTION;
-  for (std::size_t i = 0; i < loops->size(); ++i) {
-    Loop& l = (*loops)[i];
-    l.owner = l.sign == 1 && keep_positive ? 0 : -1;
+bool in_result(const D_POINT& q, const CONTOUR* a, const CONTOUR* b, int op, double tol) {
+  const bool ia = contour_point_inside(&q, a, tol) != 0, ib = contour_point_inside(&q, b, tol) != 0;
+  return op == CNT_BOOL_DIFFERENCE ? ia && !ib : op == CNT_BOOL_UNION ? ia || ib : ia && ib;
+}
+
+double ring_area2(const Loop& l) {
+  double s = 0;
+  for (std::size_t i = 0; i + 1 < l.v.size(); ++i) s += l.v[i].p.x * l.v[i + 1].p.y - l.v[i + 1].p.x * l.v[i].p.y;
+  return s;
+}
+
+// A traced loop bounds the result when, beside its longest edge, the result
+// lies on its left and not on its right: counter-clockwise such loops are
+// outer loops, clockwise ones holes of the smallest outer loop round them.
+// (Judging loops by their orientation and nesting alone keeps the holes of a
+// union or an island inside a hole wrongly.)
+void classify_loops(std::vector<Loop>* loops, const CONTOUR* a, const CONTOUR* b, int op, double tol) {
+  for (Loop& l : *loops) {
+    l.owner = -1;
     if (l.sign == 0) continue;
+    std::size_t best = 0;
+    double longest = -1;
+    for (std::size_t i = 0; i + 1 < l.v.size(); ++i) {
+      const double d = g2_distance(&l.v[i].p, &l.v[i + 1].p);
+      if (d > longest) {
+        longest = d;
+        best = i;
+      }
+    }
+    if (longest <= 4 * tol) continue;
+    const D_POINT& p = l.v[best].p;
+    const D_POINT& e = l.v[best + 1].p;
+    const double dx = (e.x - p.x) / longest, dy = (e.y - p.y) / longest;
+    const double step = std::fmax(2 * tol, longest * 1e-6);
+    const D_POINT mid = {(p.x + e.x) / 2, (p.y + e.y) / 2, 0};
+    const D_POINT left = {mid.x - dy * step, mid.y + dx * step, 0}, right = {mid.x + dy * step, mid.y - dx * step, 0};
+    if (in_result(left, a, b, op, tol) && !in_result(right, a, b, op, tol)) l.owner = l.sign == 1 ? 0 : -2;
+  }
+  for (Loop& l : *loops) {
+    if (l.owner != -2) continue;
+    l.owner = -1;
+    double smallest = HUGE_VAL;
     for (std::size_t m = 0; m < loops->size(); ++m) {
       const Loop& o = (*loops)[m];
-      if (m == i || o.sign == 0 || !loop_inside_loop(l, o, geo_tolerance)) continue;
-      if (l.sign == 1)
-        l.owner = (o.sign == -1) == keep_positive ? 0 : -1;
-      else
-        l.owner = o.sign == 1 ? static_cast<int>(m + 1) : -1;
+      if (o.owner != 0 || !loop_inside_loop(l, o, tol)) continue;
+      const double area = std::fabs(ring_area2(o));
+      if (area < smallest) {
+        smallest = area;
+        l.owner = static_cast<int>(m + 1);
+      }
     }
   }
 }
@@ -574,7 +702,7 @@ int run(CONTOUR* a, CONTOUR* b, const CONTOUR* fa, const CONTOUR* fb, BARR* resu
   g.pair();
   std::vector<Loop> loops;
   if (g.trace(&loops) != CNT_BOOL_DONE) return CNT_BOOL_EMPTY;
-  classify_loops(&loops, op);
+  classify_loops(&loops, fa, fb, op, tol);
   bool kept = false;
   for (std::size_t i = 0; i < loops.size(); ++i) {
     if (loops[i].owner != 0) continue;
@@ -635,6 +763,19 @@ int ring_orientation_sign(const D_POINT* ring, std::int32_t count) {
 }
 
 int cnt_first_loop_sign(const CONTOUR* c) {
+  // Straight loops need no chain: their points are the ring.
+  if (c->point_count > 0) {
+    std::int32_t end = 0;
+    while (end < c->point_count - 1 && !(c->points[end].flags & CNT_PT_LAST)) ++end;
+    bool straight = true;
+    for (std::int32_t i = 0; i < end && straight; ++i) straight = !(c->points[i].flags & (CNT_PT_ARC | CNT_PT_SPLINE));
+    if (straight) {
+      double s = 0;
+      for (std::int32_t i = 0; i < end; ++i)
+        s += c->points[i].x * c->points[i + 1].y - c->points[i + 1].x * c->points[i].y;
+      if (std::isfinite(s)) return s > 0 ? 1 : s < 0 ? -1 : 0;
+    }
+  }
   BARR chain{};
   if (!path_collect_segments(c, 0, &chain, 0)) {
     barr_free(&chain);

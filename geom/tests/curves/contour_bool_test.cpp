@@ -205,11 +205,17 @@ std::vector<D_POINT> star(std::mt19937& rng, double cx, double cy, int n) {
   return v;
 }
 
-GEOSGeometry* geos_polygon(GEOSContextHandle_t h, const std::vector<D_POINT>& ring) {
+GEOSGeometry* geos_ring(GEOSContextHandle_t h, const std::vector<D_POINT>& ring) {
   GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size() + 1), 2);
   for (std::size_t i = 0; i <= ring.size(); ++i)
     GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), ring[i % ring.size()].x, ring[i % ring.size()].y);
-  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+  return GEOSGeom_createLinearRing_r(h, s);
+}
+
+GEOSGeometry* geos_polygon(GEOSContextHandle_t h, const std::vector<D_POINT>& ring,
+                           const std::vector<D_POINT>* hole = nullptr) {
+  GEOSGeometry* holes[1] = {hole ? geos_ring(h, *hole) : nullptr};
+  return GEOSGeom_createPolygon_r(h, geos_ring(h, ring), hole ? holes : nullptr, hole ? 1 : 0);
 }
 
 TEST_F(ContourBool, AreasAgreeWithGeosOnSeededStars) {
@@ -224,6 +230,44 @@ TEST_F(ContourBool, AreasAgreeWithGeosOnSeededStars) {
       SCOPED_TRACE(testing::Message() << "trial " << trial << " op " << op);
       region_of({ra}, &a);
       region_of({rb}, &b);
+      const int code = cnt_boolean(&a, &b, &out, op, 0, 0);
+      GEOSGeometry* g = op == CNT_BOOL_DIFFERENCE ? GEOSDifference_r(h, ga, gb)
+                        : op == CNT_BOOL_UNION    ? GEOSUnion_r(h, ga, gb)
+                                                  : GEOSIntersection_r(h, ga, gb);
+      double expected = 0;
+      GEOSArea_r(h, g, &expected);
+      GEOSGeom_destroy_r(h, g);
+      if (expected < 1e-9) {
+        EXPECT_EQ(code, CNT_BOOL_EMPTY);
+      } else {
+        EXPECT_EQ(code, CNT_BOOL_DONE);
+        EXPECT_NEAR(area(), expected, 1e-6 * expected);
+      }
+      TearDown();
+      SetUp();
+    }
+    GEOSGeom_destroy_r(h, ga);
+    GEOSGeom_destroy_r(h, gb);
+  }
+  GEOS_finish_r(h);
+}
+
+// Each outline with a square hole (clockwise) somewhere inside it.
+TEST_F(ContourBool, AreasAgreeWithGeosOnStarsWithHoles) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::mt19937 rng(980);
+  std::uniform_real_distribution<double> shift(-8, 8), centre(-2.5, 2.5);
+  for (int trial = 0; trial < 60; ++trial) {
+    const double ax = centre(rng), ay = centre(rng), bx = shift(rng), by = shift(rng);
+    const double hx = bx + centre(rng), hy = by + centre(rng);
+    const auto ra = star(rng, 0, 0, 9), rb = star(rng, bx, by, 8);
+    const auto ha = rect(ax - 2, ay - 2, ax + 2, ay + 2, false), hb = rect(hx - 2, hy - 2, hx + 2, hy + 2, false);
+    GEOSGeometry* ga = geos_polygon(h, ra, &ha);
+    GEOSGeometry* gb = geos_polygon(h, rb, &hb);
+    for (int op : {CNT_BOOL_DIFFERENCE, CNT_BOOL_UNION, CNT_BOOL_INTERSECTION}) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " op " << op);
+      region_of({ra, ha}, &a);
+      region_of({rb, hb}, &b);
       const int code = cnt_boolean(&a, &b, &out, op, 0, 0);
       GEOSGeometry* g = op == CNT_BOOL_DIFFERENCE ? GEOSDifference_r(h, ga, gb)
                         : op == CNT_BOOL_UNION    ? GEOSUnion_r(h, ga, gb)
