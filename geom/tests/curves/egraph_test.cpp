@@ -192,6 +192,43 @@ TEST_F(Egraph, AnArcOffsetInwardsByItsRadiusBecomesItsCentre) {
   EXPECT_TRUE(geo_test::near_xy(o.g.arc[0], {5, 0, 0}));
 }
 
+// Horizontal sides move by 1, vertical ones by 2.
+double side_value(const CNT_PRIM* e, void*) { return std::fabs(e->g.line.start.y - e->g.line.end.y) < 1e-9 ? 1 : 2; }
+
+TEST_F(Egraph, LoopsOffsetEachEdgeByItsOwnValue) {
+  CONTOUR sq{};
+  region_of({rect(0, 0, 4, 4)}, &sq);
+  ASSERT_EQ(egraph_add_contour_values(&g, &sq, nullptr, &side_value), 1);
+  ASSERT_EQ(g.loops.count, 1);
+  EXPECT_EQ(egraph_loop_flag(&g, 0), 1);
+  std::int32_t cursor = -2;
+  CNT_PRIM e{};
+  double value = 0, total = 0;
+  int n = 0;
+  while (egraph_loop_next_element(&g, 0, &cursor, &e, &value, nullptr)) {
+    total += value;
+    ++n;
+  }
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(total, 6);
+  // One loop on its own, and the whole graph offset into another.
+  ASSERT_EQ(egraph_offset_loop(&g, 0, &out), 1);
+  EXPECT_NEAR(area(), 8 * 6, 1e-9);
+  EGRAPH into;
+  egraph_init(&into);
+  ASSERT_EQ(egraph_offset(&into, &g), 1);
+  int closed = 0;
+  for (std::int32_t i = 0; i < into.loops.count; ++i) closed += egraph_loop_flag(&into, i) == 1;
+  EXPECT_EQ(closed, 1);
+  CONTOUR c{};
+  ASSERT_EQ(egraph_loop_contour(&into, 0, &c), 1);
+  EXPECT_NEAR(cnt_area(&c), 48, 1e-9);
+  cnt_free_points(&c);
+  egraph_free(&into);
+  EXPECT_EQ(into.number, -1);
+  cnt_free_points(&sq);
+}
+
 TEST_F(Egraph, ContourOffsetThroughTheSeams) {
   egraph_contour_seams_install();
   CONTOUR sq{};
