@@ -25,6 +25,7 @@
 namespace {
 
 using modelling_test::ModellingTest;
+using macro_test::Feed;
 
 class SweepTest : public modelling_test::SweepFixture {
  protected:
