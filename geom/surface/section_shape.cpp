@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "geom/curves/contour_builder.h"
@@ -308,4 +310,199 @@ int profile_cut_record(ENT_HEADER** body, const PROFILE_CUT_RECORD* record, doub
   MAT4 m;
   if (!profile_cut_frame(&record->origin, &record->axis_point, &record->offset_point, &m)) return 0;
   return profile_cut_shape(&record->shape, body, &m, record->position, half_length, results);
+}
+
+namespace section_shape_work {
+
+// The first n doubles of a block; false when it is shorter.
+bool doubles(std::int32_t size, const void* params, int n, double* out) {
+  if (!params || size < n * static_cast<std::int32_t>(sizeof(double))) return false;
+  std::memcpy(out, params, static_cast<std::size_t>(n) * sizeof(double));
+  return true;
+}
+
+CONTOUR* finish(Outline* o, CONTOUR* out, std::int32_t* items) {
+  CONTOUR* c = o->take(out);
+  if (c && items) *items = 1;
+  return c;
+}
+
+CONTOUR* from_section(std::int32_t type, const double v[4], CONTOUR* out, std::int32_t* items) {
+  const SECTION_SHAPE s{type, v[0], v[1], v[2], v[3], 0};
+  CONTOUR* c = section_shape_contour(&s, out);
+  if (c && items) *items = 1;
+  return c;
+}
+
+CONTOUR* code_500(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  double v[4] = {};
+  if (!doubles(size, params, 2, v)) return nullptr;
+  doubles(size, params, std::min<std::int32_t>(4, size / 8), v);
+  return from_section(0, v, out, items);
+}
+CONTOUR* code_501(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  double v[4] = {};
+  if (!doubles(size, params, 4, v)) return nullptr;
+  return from_section(15, v, out, items);
+}
+CONTOUR* code_502(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  double v[4] = {};
+  if (!doubles(size, params, 1, v)) return nullptr;
+  return from_section(3, v, out, items);
+}
+CONTOUR* code_503(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  double v[4] = {};
+  if (!doubles(size, params, 3, v)) return nullptr;
+  v[0] /= 2;
+  return from_section(0, v, out, items);
+}
+
+const PROFILE_SHAPE_KIND kKinds[] = {
+    {2, nullptr, &shape_check_288},
+    {3, nullptr, &shape_check_288},
+    {500, &code_500, nullptr},
+    {501, &code_501, nullptr},
+    {502, &code_502, nullptr},
+    {503, &code_503, nullptr},
+    {1000, &shape_rectangle, nullptr},
+    {1001, &shape_arch, nullptr},
+    {1002, &shape_arch_notched, nullptr},
+    {1003, &shape_rect_notched, nullptr},
+    {1004, &shape_profile_1004, nullptr},
+    {1005, &shape_profile_1005, nullptr},
+    {1006, &shape_profile_1006, nullptr},
+};
+
+}  // namespace section_shape_work
+
+int shape_check_288(const void*, std::int32_t size) { return size == 288 ? 1 : 0; }
+
+const PROFILE_SHAPE_KIND* profile_shape_kinds(std::int32_t* count) {
+  *count = static_cast<std::int32_t>(std::size(section_shape_work::kKinds));
+  return section_shape_work::kKinds;
+}
+
+CONTOUR* profile_shape_build(std::int32_t code, std::int32_t size, const void* params, CONTOUR* out,
+                             std::int32_t* items) {
+  for (const PROFILE_SHAPE_KIND& k : section_shape_work::kKinds) {
+    if (k.code != code) continue;
+    if (k.check && !k.check(params, size)) return nullptr;
+    return k.generate ? k.generate(size, params, out, items) : nullptr;
+  }
+  return nullptr;
+}
+
+CONTOUR* shape_rectangle(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  using namespace section_shape_work;
+  const double t = geo_tolerance;
+  double v[2];
+  if (!doubles(size, params, 2, v) || v[0] < t || v[1] < t) return nullptr;
+  const double W = v[0], H = v[1];
+  Outline o(t, 0, 0);
+  o.polygon({{-W / 2, 0, 0}, {-W / 2, H, 0}, {W / 2, H, 0}, {W / 2, 0, 0}});
+  return finish(&o, out, items);
+}
+
+CONTOUR* shape_arch(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  using namespace section_shape_work;
+  const double t = geo_tolerance;
+  double v[2];
+  if (!doubles(size, params, 2, v) || v[0] < t || v[1] < t) return nullptr;
+  Outline o(t, 0, 0);
+  o.move(-v[0] / 2, 0);
+  o.arc(0, v[1], v[0] / 2, 0);
+  return finish(&o, out, items);
+}
+
+namespace section_shape_work {
+
+bool notch_ok(const double v[4], double t) { return v[2] >= t && v[3] >= t && v[0] - v[2] >= t && v[1] - v[3] >= t; }
+
+}  // namespace section_shape_work
+
+CONTOUR* shape_arch_notched(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  using namespace section_shape_work;
+  const double t = geo_tolerance;
+  double v[4];
+  if (!doubles(size, params, 4, v) || !notch_ok(v, t)) return nullptr;
+  const double A = v[0], B = v[1], C = v[2], D = v[3];
+  Outline o(t, 0, 0);
+  o.polygon({{C / 2, -D, 0}, {C / 2, 0, 0}, {-C / 2, 0, 0}, {-C / 2, -D, 0}, {-A / 2, 0, 0}});
+  o.arc(0, B - D, A / 2, 0);
+  return finish(&o, out, items);
+}
+
+CONTOUR* shape_rect_notched(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  using namespace section_shape_work;
+  const double t = geo_tolerance;
+  double v[4];
+  if (!doubles(size, params, 4, v) || !notch_ok(v, t)) return nullptr;
+  const double A = v[0], B = v[1], C = v[2], D = v[3];
+  Outline o(t, 0, 0);
+  o.polygon({{C / 2, -D, 0}, {C / 2, 0, 0}, {-C / 2, 0, 0}, {-C / 2, -D, 0}, {-A / 2, -D, 0}, {-A / 2, B - D, 0},
+             {A / 2, B - D, 0}, {A / 2, -D, 0}});
+  return finish(&o, out, items);
+}
+
+CONTOUR* shape_profile_1004(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  using namespace section_shape_work;
+  const double t = geo_tolerance;
+  double v[6];
+  if (!doubles(size, params, 6, v)) return nullptr;
+  const double W = v[0], H = v[1], R1 = v[2], R2 = v[3], S = v[4], T = v[5];
+  if (R1 < -t || R2 < -t || S < -t || T < -t || H - R1 < -t || H - R2 < -t || H - T < t || W / 2 < R1 + S / 2 ||
+      W / 2 < R2 + S / 2)
+    return nullptr;
+  Outline o(t, 0, 0);
+  o.polygon({{-W / 2, 0, 0}, {W / 2, 0, 0}});
+  if (R1 > t) {
+    o.line(W / 2, H - R1);
+    o.arc_r(R1, W / 2 - R1, H);
+  } else {
+    o.line(W / 2, H);
+  }
+  if (S > t && T > t) {
+    o.line(S / 2, H);
+    o.line(S / 2, H - T);
+    o.line(-S / 2, H - T);
+    o.line(-S / 2, H);
+  }
+  if (R2 > t) {
+    o.line(-W / 2 + R2, H);
+    o.arc_r(R2, -W / 2, H - R2);
+  } else {
+    o.line(-W / 2, H);
+  }
+  return finish(&o, out, items);
+}
+
+CONTOUR* shape_profile_1005(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  using namespace section_shape_work;
+  const double t = geo_tolerance;
+  double v[3];
+  if (!doubles(size, params, 3, v)) return nullptr;
+  const double a = v[0], b = v[1], c = v[2];
+  if (a < t || b < -t || c < -t || b + c > a + t) return nullptr;
+  Outline o(t, 0, 0);
+  o.polygon({{-a, -1, 0}, {-a, c, 0}, {-a / 2, c, 0}});
+  if (c > t) o.arc_r(c, c - a / 2, 0);
+  o.line(a / 2 - b, 0);
+  if (b > t) o.arc_r(b, a / 2, b);
+  o.line(a / 2, b);
+  o.line(a, b);
+  o.line(a, -1);
+  return finish(&o, out, items);
+}
+
+CONTOUR* shape_profile_1006(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
+  using namespace section_shape_work;
+  const double t = geo_tolerance;
+  double v[5];
+  if (size < 40 || !doubles(size, params, 5, v)) return nullptr;
+  const double a = v[0], b = v[1], c = v[2], d = v[3], e = v[4];
+  if (a < t || b < -t || c < -t || d < -t || e < -t || b + d > a + t) return nullptr;
+  Outline o(t, 0, 0);
+  o.polygon({{-a, -1, 0}, {-a, e, 0}, {-a / 2, e, 0}, {d - a / 2, 0, 0}, {a / 2 - b, 0, 0}, {a / 2, c, 0}, {a, c, 0},
+             {a, -1, 0}});
+  return finish(&o, out, items);
 }

@@ -50,3 +50,31 @@ int profile_cut(ENT_HEADER** body, CONTOUR* contour, const MAT4* matrix, double 
 int profile_cut_shape(const SECTION_SHAPE* shape, ENT_HEADER** body, const MAT4* matrix, double position,
                       double half_length, ENT_LIST* results);
 int profile_cut_record(ENT_HEADER** body, const PROFILE_CUT_RECORD* record, double half_length, ENT_LIST* results);
+
+// Profile shape generators by shape code: a parameter block (doubles, size
+// in bytes) into an outline in the shape's own frame, written into out (a
+// new allocation) or, for null, into the builder's current contour record.
+// Null when the block is refused (too short, or a size outside its checks);
+// *items gets 1 (the item count the shape uses). Codes 500 to 503 are the
+// section shapes 0, 15, 3 and 0 with (x / 2, y, z).
+using ProfileShapeFn = CONTOUR* (*)(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+using ProfileCheckFn = int (*)(const void* params, std::int32_t size);
+struct PROFILE_SHAPE_KIND {
+  std::int32_t code;
+  ProfileShapeFn generate;
+  ProfileCheckFn check;  // null: every block goes to the generator
+};
+// The rows in registration order; *count gets their number.
+const PROFILE_SHAPE_KIND* profile_shape_kinds(std::int32_t* count);
+// The row's generator by code, after its checker; null for an unknown code.
+CONTOUR* profile_shape_build(std::int32_t code, std::int32_t size, const void* params, CONTOUR* out,
+                             std::int32_t* items);
+// 1 exactly when the block is 288 bytes (the records of codes 2 and 3).
+int shape_check_288(const void* params, std::int32_t size);
+CONTOUR* shape_rectangle(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+CONTOUR* shape_arch(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+CONTOUR* shape_arch_notched(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+CONTOUR* shape_rect_notched(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+CONTOUR* shape_profile_1004(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+CONTOUR* shape_profile_1005(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+CONTOUR* shape_profile_1006(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);

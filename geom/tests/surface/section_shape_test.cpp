@@ -167,3 +167,72 @@ TEST_F(ProfileCut, ASplittingCutLeavesTheBodyWithoutAResultList) {
 }
 
 }  // namespace section_shape_test
+
+namespace section_shape_test {
+
+class ProfileShapes : public SectionShape {
+ protected:
+  bool build(std::int32_t code, std::initializer_list<double> values, std::int32_t size = -1) {
+    cnt_free_points(&c);
+    c = CONTOUR{};
+    const std::vector<double> v(values);
+    std::int32_t items = 0;
+    const std::int32_t bytes = size >= 0 ? size : static_cast<std::int32_t>(v.size() * sizeof(double));
+    const bool ok = profile_shape_build(code, bytes, v.data(), &c, &items) != nullptr;
+    if (ok) {
+      EXPECT_EQ(items, 1);
+    }
+    return ok;
+  }
+};
+
+TEST_F(ProfileShapes, RectangleAndItsRefusals) {
+  ASSERT_TRUE(build(1000, {2, 1}));
+  const D_POINT corners[] = {{-1, 0, 0}, {-1, 1, 0}, {1, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
+  ASSERT_EQ(c.point_count, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(geo_test::near_xy({c.points[i].x, c.points[i].y, 0}, corners[i])) << i;
+  EXPECT_FALSE(build(1000, {0, 1}));
+  EXPECT_FALSE(build(1000, {2}));           // too short a block
+  EXPECT_FALSE(build(1003, {4, 3, 4, 1}));  // the notch as wide as the shape
+  EXPECT_FALSE(build(1006, {4, 1, 1, 1}));  // four doubles: shorter than 40 bytes
+  EXPECT_FALSE(build(77, {1, 1}));
+  EXPECT_EQ(shape_check_288(nullptr, 288), 1);
+  EXPECT_EQ(shape_check_288(nullptr, 280), 0);
+  EXPECT_FALSE(build(2, {1, 1}));  // refused by its checker
+}
+
+TEST_F(ProfileShapes, OutlinesByCode) {
+  struct Case {
+    std::int32_t code;
+    std::vector<double> v;
+    double area;  // 0: curved, checked by its box
+    D_POINT lo, hi;
+  } cases[] = {
+      {1003, {10, 4, 2, 1}, 10 * 4 - 2 * 1, {-5, -1, 0}, {5, 3, 0}},
+      {1002, {10, 4, 2, 1}, 0, {-5, -1, 0}, {5, 3, 0}},
+      {1001, {6, 2}, 0, {-3, 0, 0}, {3, 2, 0}},
+      {1004, {10, 5, 0, 0, 2, 1}, 50 - 2, {-5, 0, 0}, {5, 5, 0}},
+      {1004, {10, 5, 1, 2, 2, 1}, 0, {-5, 0, 0}, {5, 5, 0}},
+      {1005, {4, 0, 0}, 8 * 1 + 0 + 0 + 0, {-4, -1, 0}, {4, 0, 0}},
+      {1006, {4, 1, 1, 1, 1}, 8 + 2 + 0.5 + 0.5 + 2, {-4, -1, 0}, {4, 1, 0}},
+      {500, {3, 2}, 12, {-3, -1, 0}, {3, 1, 0}},
+      {503, {6, 2, 0}, 12, {-3, -1, 0}, {3, 1, 0}},
+      {502, {1}, 0, {-1, -1, 0}, {1, 1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.code);
+    EXPECT_FALSE(build(k.code, {}, 0));  // an empty block
+    cnt_free_points(&c);
+    c = CONTOUR{};
+    std::int32_t items = 0;
+    ASSERT_NE(profile_shape_build(k.code, static_cast<std::int32_t>(k.v.size() * 8), k.v.data(), &c, &items), nullptr);
+    EXPECT_TRUE(c.flags & CNT_CLOSED);
+    if (k.area > 0) {
+      EXPECT_NEAR(cnt_area(&c), k.area, 1e-9);
+    }
+    EXPECT_TRUE(geo_test::near_xy(box_min(), k.lo, 1e-9));
+    EXPECT_TRUE(geo_test::near_xy(box_max(), k.hi, 1e-9));
+  }
+}
+
+}  // namespace section_shape_test
