@@ -8,6 +8,7 @@
 #include "commands/modelling/cons_preview.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/model/curve_ends.h"
+#include "geom/model/path_joints.h"
 #include "input/anchors.h"
 #include "macro/line_reader.h"
 #include "render/views/view_coords.h"
@@ -16,6 +17,8 @@
 namespace {
 
 using modelling_test::ModellingTest;
+using macro_test::Feed;
+using macro_test::said;
 
 class RectPolygonTest : public ModellingTest {
  protected:
