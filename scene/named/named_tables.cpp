@@ -454,6 +454,8 @@ int named_tables_write(BFS* stream) {
 namespace named_tables_work {
 
 int read_section(BFS* stream) {
+  // Pairs of this file only: they renumber its objects after the section.
+  id_pairs_clear();
   std::int32_t count = 0;
   if (!read_i32(stream, &count) || count < 0 ||
       static_cast<std::uint64_t>(count) * NAMED_SHAPE_BYTES > bytes_left(stream))
