@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "geom/model/curve_collect.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/tests/surface/surf_fixture.h"
 #include "geom/tests/geo_test.h"
 
 namespace cntr_points_test {
@@ -129,6 +132,44 @@ TEST_F(CntrPoints, VerticesMoveByTheMatrix) {
   mat4_translate(&m, &shift);
   cntr_transform_vertices(r, &m);
   EXPECT_TRUE(geo_test::near(r->verts[2], {6, 0, 0}));
+}
+
+}  // namespace cntr_points_test
+
+
+namespace cntr_points_test {
+
+class CntrCurves : public surf_test::SurfTest {};
+
+// A circle (closed: its sampled points end on the first) becomes a ring of
+// its points from the second on; the point list keeps them all and says the
+// curve is closed.
+TEST_F(CntrCurves, CurvesBecomeRingsOfTheirPointsFromTheSecond) {
+  ENT_HEADER* circle = obj_alloc(OT_CIRCLE);
+  auto* c = ent_data_as<CIRCLE_DATA>(circle);
+  *c = CIRCLE_DATA{5, {0, 0, 1}, {0, 0, 0}};
+  BARR pts{};
+  ASSERT_EQ(curve_points_closed(circle, &pts), 1);
+  EXPECT_EQ(curve_last_closed, 1);
+  const std::int32_t n = pts.count;
+  barr_free(&pts);
+  ENT_LIST list{};
+  lst_append_in_slot(1, &list, circle);
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, 4, 4, 2, 2, 0);
+  ASSERT_EQ(cntr_from_curve_list(r, &list, 2), 1);
+  EXPECT_EQ(r->nv, n - 1);
+  EXPECT_EQ(r->ne, n - 1);
+  EXPECT_EQ(r->nf, 1);
+  EXPECT_EQ(r->faces[1].material, 2);
+  BARR sets{};
+  int closed = -1;
+  ASSERT_EQ(curve_to_point_list(&sets, circle, &closed), 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(static_cast<const BARR*>(barr_at(&sets, 0))->count, n);
+  ptarr_all_present(&sets);
+  lst_remove_in_slot(1, &list, circle);
+  obj_destroy(circle, nullptr);
+  cntr_free(&r);
 }
 
 }  // namespace cntr_points_test
