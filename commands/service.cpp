@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "commands/arcs_path_command.h"
+#include "commands/construct/arcs_spl_command.h"
+#include "commands/construct/path_command.h"
 #include "commands/config_commands.h"
 #include "commands/construct/circle_commands.h"
 #include "commands/construct/point_commands.h"
@@ -60,6 +62,8 @@ void commands_set_handlers() {
   modelling_set_handlers();
   arcs_path_set_handlers();
   edit_commands_set_handlers();
+  path_command_set_handlers();
+  arcs_spl_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;

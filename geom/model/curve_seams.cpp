@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app/seams.h"
+#include "geom/curves/egraph.h"
 #include "geom/kernel/grid_cells.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
@@ -40,9 +41,11 @@ int cs_path_arcs(void* path, void** made, std::int32_t* count, double length_tol
 void curve_seams_install() {
   app_seams.rect_grid_coverage = &cs_grid_coverage;
   app_seams.path_arc_approximate = &cs_path_arcs;
+  egraph_contour_seams_install();
 }
 
 void curve_seams_remove() {
   if (app_seams.rect_grid_coverage == &cs_grid_coverage) app_seams.rect_grid_coverage = nullptr;
   if (app_seams.path_arc_approximate == &cs_path_arcs) app_seams.path_arc_approximate = nullptr;
+  egraph_contour_seams_remove();
 }

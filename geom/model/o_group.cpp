@@ -1,6 +1,7 @@
 #include "geom/model/o_group.h"
 
 #include "core/app/hooks.h"
+#include "core/app/seams.h"
 
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"

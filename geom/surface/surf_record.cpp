@@ -13,6 +13,7 @@
 #include "geom/model/curve_ends.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_types.h"
+#include "geom/solid/cntr_assemble.h"
 #include "geom/solid/cntr_set.h"
 #include "geom/surface/surf_faces.h"
 

@@ -57,6 +57,7 @@ enum : int {
   SCENE_PART_OBJECT = 7,
   SCENE_PART_TAIL_BLOCKS = 8,
   SCENE_PART_END = 9,
+  SCENE_PART_NAMED_TABLES = 10,
 };
 // Says that the part is damaged (an error message); 0.
 int scene_read_damaged(int part);

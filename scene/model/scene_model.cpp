@@ -14,6 +14,7 @@
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
 #include "scene/layers/layers.h"
+#include "scene/named/named_tables.h"
 #include "scene/undo/undo.h"
 #include "core/scenefile/views.h"
 #include "core/app/seams.h"
@@ -42,6 +43,7 @@ void free_stores() {
   attr_sets_free();
   if (definitions_per_scene()) blk_clear();
   scene_extents_clear();
+  if (named_tables.ready) named_tables_reset();
 }
 
 // The stores of an empty scene where the old ones were freed or moved out;
@@ -92,6 +94,8 @@ void scene_state_init() {
   scene_file_seams.model_unit = [] { return scene_unit_mm; };
   // An insert takes the file's parameter blocks when its dialog's second option says so.
   scene_file_seams.insert_takes_blocks = [] { return insert_options.apply_configuration; };
+  named_tables_init(1);
+  named_tables_seams_install();
 }
 
 void scene_state_clear() {
@@ -105,6 +109,8 @@ void scene_state_clear() {
   vfree_if_set(scene_file_state.scene_info_current);
   scene_file_state.scene_info_current = nullptr;
   scene_file_seams_remove();
+  named_tables_seams_remove();
+  named_tables_free(1);
 }
 
 int scene_model_new() {

@@ -20,6 +20,8 @@ using macro_test::Feed;
 using macro_test::said;
 
 using modelling_test::ModellingTest;
+using macro_test::Feed;
+using macro_test::said;
 
 class RectPolygonTest : public ModellingTest {
  protected:

@@ -27,6 +27,7 @@ namespace {
 using macro_test::Feed;
 
 using modelling_test::ModellingTest;
+using macro_test::Feed;
 
 class SweepTest : public modelling_test::SweepFixture {
  protected:

@@ -29,6 +29,7 @@
 #include "scene/file/scene_read.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
+#include "scene/named/named_tables.h"
 #include "scene/tests/file/file_bytes.h"
 #include "scene/tools/sample_scene.h"
 #include "testing/temp_folder.h"
@@ -376,6 +377,40 @@ constexpr LengthField kLengthFields[] = {
 // (naming the damaged part where the field is a length) and nothing of it
 // kept, or read as the whole scene it was (a buffer size that is merely
 // larger than needed).
+// Named entries go with the scene: saved with the switch on, opened in an
+// emptied scene as they were (the bytes then stay the same), opened beside
+// an entry of another name with their ids and references renumbered.
+TEST_F(SavedFixtureTest, NamedEntriesSurviveASaveAndOpen) {
+  D_POINT box[2];
+  ASSERT_EQ(scene_load_file(kFixture.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, nullptr, 0),
+            1);
+  named_tables.save_all = 1;
+  const double wh[2] = {40, 20};
+  ASSERT_EQ(named_shape_add("Profile", 1000, wh, sizeof wh), 1);
+  const std::uint8_t joint[28] = {5};
+  ASSERT_EQ(named_body_add("Band", 2, NAMED_SHAPE_REF | 1, joint, sizeof joint), 1);
+  const std::string path = folder_.str() + "named.j7";
+  std::int32_t count = 0;
+  ASSERT_EQ(scene_save(path.c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
+  const std::string with_entries = ordel_test::file_bytes(path);
+  scene_model_new();
+  EXPECT_EQ(named_tables.shapes.count, 0);
+  const std::string once = load_and_save(with_entries);
+  ASSERT_FALSE(once.empty()) << ::testing::PrintToString(lines());
+  EXPECT_NE(once.find("Profile"), std::string::npos);
+  EXPECT_EQ(load_and_save(once), once);
+  // Beside an entry of its own the file's ids move up by one.
+  ASSERT_EQ(named_shape_add("Other", 1000, wh, sizeof wh), 1);
+  ASSERT_EQ(scene_load_file(path.c_str(), &box[0], &box[1], nullptr, nullptr, &scene_state.scene_objects, nullptr, 0),
+            1);
+  ASSERT_NE(named_shape_by_name("Profile"), nullptr);
+  EXPECT_EQ(named_shape_by_name("Profile")->id, 2);
+  ASSERT_NE(named_body_by_name("Band"), nullptr);
+  EXPECT_EQ(named_body_by_name("Band")->shape, NAMED_SHAPE_REF | 2);
+  scene_model_new();
+  named_tables.save_all = 0;
+}
+
 TEST_F(SavedFixtureTest, AChangedLengthIsARefusedFileNeverAShorterScene) {
   const std::string file = ordel_test::file_bytes(kFixture);
   ASSERT_FALSE(file.empty());

@@ -1,0 +1,100 @@
+// path typed at the command prompt: a triangle of mixed directions closed
+// into one Path of the curves themselves or of copies, a single curve, a
+// choice among continuations with a step back, and a PolyLine exploded into
+// a Path with and without keeping it.
+#include "commands/construct/path_command.h"
+
+#include "commands/tests/modelling/modelling_env.h"
+#include "geom/model/path_joints.h"
+#include "scene/undo/undo.h"
+
+namespace {
+
+using modelling_test::ModellingTest;
+
+class PathCommandTest : public ModellingTest {
+ protected:
+  void triangle() {
+    line("l1", {0, 0, 0}, {40, 0, 0});
+    line("l2", {0, 30, 0}, {40, 0, 0});  // against the chain's direction
+    line("l3", {0, 0, 0}, {0, 30, 0});
+  }
+  static int members(ENT_HEADER* path) { return ent_data_as<PATH_DATA>(path)->members.count; }
+};
+
+TEST_F(PathCommandTest, TriangleClosesIntoAPathOfItsOwnCurvesOrOfCopies) {
+  struct Case {
+    const char* answer;
+    std::size_t lines_left;
+  } cases[] = {{"create", 0}, {";", 0}, {"duplicate", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    triangle();
+    type({std::string("path l1 ") + c.answer});
+    const auto paths = scene_of(OT_PATH);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(members(paths[0]), 3);
+    EXPECT_TRUE(paths[0]->flags2 & ENT2_PATH_CLOSED);
+    EXPECT_EQ(scene_of(OT_LINE).size(), c.lines_left);
+    ASSERT_GE(undo_count(), 1);
+    EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 1002);
+    EXPECT_EQ(lst_count(&scene_state.scene_selection), 0);
+    obj_destroy_list(&scene_state.scene_objects);
+  }
+}
+
+TEST_F(PathCommandTest, UndoingThePathGivesTheCurvesBack) {
+  triangle();
+  type({"path l1 create"});
+  ASSERT_EQ(scene_of(OT_PATH).size(), 1u);
+  ASSERT_EQ(undo_steps_back(1), 1);
+  EXPECT_EQ(scene_of(OT_PATH).size(), 0u);
+  EXPECT_EQ(scene_of(OT_LINE).size(), 3u);
+}
+
+TEST_F(PathCommandTest, ASingleCurveIsTurnedOnceThenFinished) {
+  line("l1", {0, 0, 0}, {10, 0, 0});
+  line("far", {50, 50, 0}, {60, 50, 0});
+  type({"path l1 create"});
+  const auto paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(members(paths[0]), 1);
+  EXPECT_EQ(scene_of(OT_LINE).size(), 1u);
+}
+
+TEST_F(PathCommandTest, ThreeContinuationsAskAndUndoStepsBack) {
+  line("a", {0, 0, 0}, {10, 0, 0});
+  line("b", {10, 0, 0}, {20, 0, 0});
+  line("c", {10, 0, 0}, {10, 10, 0});
+  line("d", {10, 0, 0}, {10, -10, 0});
+  // The choice: c; then the finish prompt steps back to it, and d is chosen.
+  type({"path a c undo d create"});
+  const auto paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  ASSERT_EQ(members(paths[0]), 2);
+  const ENT_LIST& m = ent_data_as<PATH_DATA>(paths[0])->members;
+  EXPECT_EQ(ent_data_as<LINE_DATA>(m.last)->end.y, -10);
+  EXPECT_EQ(scene_of(OT_LINE).size(), 2u);  // b and c back in the scene
+}
+
+TEST_F(PathCommandTest, APolylineExplodesIntoAPathKeptOrReplacing) {
+  struct Case {
+    const char* line;
+    std::size_t polylines;
+  } cases[] = {{"path polyline sq", 0}, {"path polyline duplicate sq", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ENT_HEADER* sq = square_polyline(0, 0, 10);
+    for (int i = 0; i < ent_data_as<CONTOUR>(sq)->point_count; ++i) ent_data_as<CONTOUR>(sq)->points[i].tag = 7u + i;
+    named(sq, "sq");
+    type({c.line});
+    const auto paths = scene_of(OT_PATH);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(members(paths[0]), 4);
+    EXPECT_TRUE(paths[0]->flags2 & ENT2_PATH_CLOSED);
+    EXPECT_EQ(scene_of(OT_POLYLINE).size(), c.polylines);
+    obj_destroy_list(&scene_state.scene_objects);
+  }
+}
+
+}  // namespace
