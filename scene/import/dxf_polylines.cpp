@@ -34,10 +34,9 @@ int dxf_skip_polyline() { return dxf_skip_to_seqend(); }
 
 int dxf_polyface_edge_codes(const int index[4]) {
   // A triangle's closing edge starts at corner 73.
-  const int starts[4] = {index[0], index[1], index[2], index[3] != 0 ? index[3] : index[2]};
-  int codes = 0;
-  for (int e = 0; e < 4; ++e) codes |= (starts[e] < 0 ? 3 : 2) << (2 * e);
-  return codes;
+  const int last = index[3] != 0 ? index[3] : index[2];
+  const auto code = [](int start) { return start < 0 ? 3 : 2; };
+  return code(index[0]) | code(index[1]) << 2 | code(index[2]) << 4 | code(last) << 6;
 }
 
 int dxf_polyface_vertex(int index, const D_POINT* vertices, int count, D_POINT* out) {
