@@ -10,6 +10,7 @@
 #include "commands/construct/point_commands.h"
 #include "commands/drafting/dim_commands.h"
 #include "commands/frame_picture.h"
+#include "commands/layers_command.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
 #include "commands/recent_commands.h"
@@ -56,6 +57,7 @@ void commands_set_handlers() {
   boolean_set_handlers();
   modelling_set_handlers();
   arcs_path_set_handlers();
+  layers_command_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;

@@ -227,7 +227,7 @@ TEST_F(SweepTest, ExtrusionHeightTypedByDefaultByAPointOrAVector) {
     const D_POINT last{7, 8, 9};
     inp_point_state.last_point = last;
     shown();
-    Feed feed({});
+    macro_test::Feed feed({});
     macro_test::g_feed = c.lines;
     mac_cmd_loop();
     const auto lines = shown();
