@@ -5,7 +5,9 @@
 #include "frame/panels/pending_cmd.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui.h"
+#include "frame/seams.h"
 #include "ui/cmdline/cmdline.h"
+#include "ui/dialogs/panel_dialogs.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/scene/scene_wnd.h"
 
@@ -17,6 +19,7 @@ void ui_layer_init() {
   // command prompt's repeat switch may start one still pressed again.
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
   ui_cmdline_neighbours_install();
+  frame_seams.menuid.toolbar_views = &panels_dialog_open;
 }
 
 void ui_cmdline_neighbours_install() {
