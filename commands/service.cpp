@@ -14,6 +14,7 @@
 #include "commands/edit/edit_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/import/import_command.h"
+#include "commands/layers_command.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
 #include "commands/recent_commands.h"
@@ -64,6 +65,7 @@ void commands_set_handlers() {
   edit_commands_set_handlers();
   path_command_set_handlers();
   arcs_spl_set_handlers();
+  layers_command_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;

@@ -1,3 +1,4 @@
+#include "frame/automation/automation.h"
 #include "frame/bars/named_resources.h"
 #include "frame/bars/progress.h"
 #include "frame/report_preview.h"
@@ -127,11 +128,16 @@ void abandon_start() {
 }  // namespace
 
 int app_com_init() {
+  // The application's objects are offered to scripts as a local server of this process.
+  automation_register();
   g_com_registered = true;
   return 0;
 }
 
-void app_com_revoke() { g_com_registered = false; }
+void app_com_revoke() {
+  automation_shutdown();
+  g_com_registered = false;
+}
 
 bool app_com_registered() { return g_com_registered; }
 

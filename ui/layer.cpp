@@ -10,6 +10,8 @@
 #include "render/views/proj_scan.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/display/scan_display.h"
+#include "frame/seams.h"
+#include "ui/dialogs/panel_dialogs.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
@@ -26,6 +28,7 @@ void ui_layer_init() {
   scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();
   body_check_seams.ask_repair = &req_ask_body_repair;
+  frame_seams.menuid.toolbar_views = &panels_dialog_open;
 }
 
 void ui_cmdline_neighbours_install() {

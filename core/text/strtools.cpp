@@ -88,3 +88,28 @@ int text_insert_at(char* text, int size, const char* insert, int position) {
   std::memcpy(text + position, insert, static_cast<std::size_t>(extra));
   return length + extra;
 }
+
+void name_next_number(const char* src, char* dst, int size) {
+  if (!dst || size < 1) return;
+  const std::size_t length = src ? std::strlen(src) : 0;
+  std::size_t prefix = length;
+  while (prefix > 0 && src[prefix - 1] >= '0' && src[prefix - 1] <= '9') --prefix;
+  // Long runs of digits count as their value would: the increment carries
+  // through the text, so no number type limits it.
+  std::string digits(src ? src + prefix : "", length - prefix);
+  if (digits.empty()) digits = "0";
+  int i = int(digits.size()) - 1;
+  for (; i >= 0 && digits[std::size_t(i)] == '9'; --i) digits[std::size_t(i)] = '0';
+  if (i >= 0)
+    ++digits[std::size_t(i)];
+  else
+    digits.insert(digits.begin(), '1');
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  const std::size_t room = std::size_t(size) - 1;
+  // The prefix is cut to fit rather than written past the buffer.
+  const std::size_t kept_prefix = std::min(prefix, room);
+  const std::size_t kept_digits = std::min(digits.size(), room - kept_prefix);
+  if (kept_prefix) std::memmove(dst, src, kept_prefix);
+  std::memcpy(dst + kept_prefix, digits.data() + (digits.size() - kept_digits), kept_digits);
+  dst[kept_prefix + kept_digits] = '\0';
+}

@@ -30,3 +30,10 @@ void str_remove_char(char* text, char c);
 // Inserts insert before position when position is inside the text and the
 // result fits in size - 1 characters. The new length.
 int text_insert_at(char* text, int size, const char* insert, int position);
+
+// The next numbered name: the decimal digits at the end of src, plus one,
+// after the text before them (Block gives Block1, Block9 Block10, A007 A8).
+// Digits that do not fit into size - 1 characters lose their first ones
+// (Block99 in 8 gives Block00); a prefix that leaves no room for them is cut
+// to size - 1 characters. Nothing written when size is below 1.
+void name_next_number(const char* src, char* dst, int size);

@@ -705,14 +705,16 @@ void menuid_panel_view_routine(std::uint32_t menu_id) {
   }
   const std::int32_t panel = menuid_context_panel;
   menuid_context_panel = 0;
+  // The panel list opens from the main menu too, then with no panel current.
+  if (id == 1363) {
+    if (frame_seams.menuid.toolbar_views) frame_seams.menuid.toolbar_views(panel_rec<PANEL>(panel) ? panel : 0);
+    else not_built(menu_id);
+    return;
+  }
   PANEL* p = panel_rec<PANEL>(panel);
   if (!p) return;
   constexpr std::uint16_t kShown = 0x0020, kText = 0x0100;
   switch (id) {
-    case 1363:
-      if (frame_seams.menuid.toolbar_views) frame_seams.menuid.toolbar_views(panel);
-      else not_built(menu_id);
-      return;
     case 1350:
       hide_in_panel_menus(panel);
       after_panel_change(panel, false);

@@ -112,6 +112,7 @@ struct PANEL {
   std::int16_t rows;
   std::int16_t number;
   std::int32_t spare;
+  void* automation;  // the panel's automation object, made on first request; not owned
 };
 
 // A status bar item of a window kind: draws into its cell.

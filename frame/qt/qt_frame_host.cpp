@@ -758,6 +758,27 @@ void QtFrameHost::restore_frame() {
   if (window_) window_->showNormal();
 }
 
+int QtFrameHost::frame_show_state() {
+  if (!window_) return 0;
+  return window_->isMinimized() ? 1 : window_->isMaximized() ? 3 : 2;
+}
+
+void QtFrameHost::set_frame_show_state(int state) {
+  if (!window_) return;
+  switch (state) {
+    case 1: window_->showMinimized(); break;
+    case 2: window_->showNormal(); break;
+    case 3: window_->showMaximized(); break;
+    default: break;
+  }
+}
+
+bool QtFrameHost::frame_visible() { return window_ && window_->isVisible(); }
+
+void QtFrameHost::show_frame(bool show) {
+  if (window_) window_->setVisible(show);
+}
+
 namespace {
 
 // Encoded here, written by the platform's one writer (writestr's rules for

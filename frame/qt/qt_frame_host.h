@@ -107,6 +107,10 @@ class QtFrameHost final : public FrameHost {
   void set_full_screen(bool on) override;
   bool full_screen() override;
   void restore_frame() override;
+  int frame_show_state() override;
+  void set_frame_show_state(int state) override;
+  bool frame_visible() override;
+  void show_frame(bool show) override;
   // Paints the picture as an 8-bit image with the colour table into the
   // Scene window.
   void show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,

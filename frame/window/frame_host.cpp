@@ -196,6 +196,7 @@ void HeadlessFrameHost::reset() {
   children_.clear();
   scene_picture_.reset();
   frame_ = maximized_ = quit_ = frame_fails_ = scene_fails_ = full_screen_ = false;
+  minimized_ = hidden_ = false;
   frame_rect_ = {0, 0, 1920, 1040};
   if (scene_window_ && plat::wnd_exists(scene_window_)) plat::wnd_destroy(scene_window_);
   scene_window_ = nullptr;
@@ -351,6 +352,16 @@ void FrameHost::set_frame_rect(const plat::UiRect&) {}
 void FrameHost::set_full_screen(bool) {}
 bool FrameHost::full_screen() { return false; }
 void FrameHost::restore_frame() {}
+int FrameHost::frame_show_state() { return 0; }
+void FrameHost::set_frame_show_state(int) {}
+bool FrameHost::frame_visible() { return false; }
+void FrameHost::show_frame(bool) {}
+
+void HeadlessFrameHost::set_frame_show_state(int state) {
+  if (state < 1 || state > 3) return;
+  minimized_ = state == 1;
+  maximized_ = state == 3;
+}
 
 void HeadlessFrameHost::scene_client_size(int* width, int* height) {
   *width = 800;

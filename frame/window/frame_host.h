@@ -140,6 +140,14 @@ class FrameHost {
   virtual void set_full_screen(bool on);
   virtual bool full_screen();
   virtual void restore_frame();
+  // The frame window's placement as automation reads and sets it: 1
+  // minimised, 2 normal, 3 maximised; 0 while there is no frame. Setting 1, 2
+  // or 3 minimises, restores or maximises it. The defaults: no frame.
+  virtual int frame_show_state();
+  virtual void set_frame_show_state(int state);
+  // Whether the frame window is shown, and showing or hiding it.
+  virtual bool frame_visible();
+  virtual void show_frame(bool show);
   // Shows a rectangle of an 8-bit picture in the Scene window: `rows` rows of
   // `stride` bytes from the top, each byte an index of the colour table (256
   // entries of blue, green, red, 0). The default shows nothing.
@@ -228,7 +236,11 @@ class HeadlessFrameHost final : public FrameHost {
   void set_frame_rect(const plat::UiRect& rect) override { frame_rect_ = rect; }
   void set_full_screen(bool on) override;
   bool full_screen() override { return full_screen_; }
-  void restore_frame() override { maximized_ = false; }
+  void restore_frame() override { maximized_ = minimized_ = false; }
+  int frame_show_state() override { return !frame_ ? 0 : minimized_ ? 1 : maximized_ ? 3 : 2; }
+  void set_frame_show_state(int state) override;
+  bool frame_visible() override { return frame_ && !hidden_; }
+  void show_frame(bool show) override { hidden_ = !show; }
   // Keeps the Scene window's picture as RGB, the Scene client's size.
   void show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,
                           const std::uint8_t* colour_table) override;
@@ -239,6 +251,7 @@ class HeadlessFrameHost final : public FrameHost {
  private:
   std::vector<std::unique_ptr<Child>> children_;  // the active one first
   bool frame_ = false, maximized_ = false, quit_ = false;
+  bool minimized_ = false, hidden_ = false;
   bool frame_fails_ = false, scene_fails_ = false;
   std::string frame_title_;
   plat::UiRect client_{0, 0, 1920, 1000};

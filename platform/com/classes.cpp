@@ -57,6 +57,13 @@ HRESULT CLSIDFromProgID(std::string_view progid, CLSID* out) {
   if (out == nullptr) return E_INVALIDARG;
   *out = GUID_NULL;
   if (progid.empty() || progid.find('\\') != std::string_view::npos) return CO_E_CLASSSTRING;
+  // A braced class id names its class itself.
+  if (progid.front() == '{') {
+    const auto guid = guid_from_text(progid);
+    if (!guid) return CO_E_CLASSSTRING;
+    *out = *guid;
+    return S_OK;
+  }
   const auto text = registry().read_string(RegRoot::classes_root, std::string(progid) + "\\CLSID", "");
   if (!text) return CO_E_CLASSSTRING;
   const auto guid = guid_from_text(*text);

@@ -56,6 +56,9 @@ namespace {
 
 using Step = HeadlessUi::DialogStep;
 
+// A list view row's check state as the procedure was last told it.
+constexpr int kCheckSeen = Qt::UserRole + 1;
+
 struct Ctl {
   TmplControl def;
   QPointer<QWidget> widget;
@@ -297,6 +300,14 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         send_key(w, qt_key, mods);
         return settle();
       }
+      case Step::Tick: {
+        auto* view = qobject_cast<QListWidget*>(w);
+        if (!view || c->def.cls != TmplClass::ListView || s.value < 0 || s.value >= view->count() || s.more.size() != 1)
+          return false;
+        take_focus(*c);
+        view->item(s.value)->setCheckState(s.more[0] ? Qt::Checked : Qt::Unchecked);
+        return settle();
+      }
       case Step::Click: {
         static constexpr Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
         if (s.value < 0 || s.value > 2) return false;
@@ -452,6 +463,12 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       const Quiet quiet(*this);
       if (auto* combo = qobject_cast<QComboBox*>(c->widget)) combo->insertItem(index, qstr(text));
       else qobject_cast<QListWidget*>(c->widget)->insertItem(index, qstr(text));
+      if (c->def.cls == TmplClass::ListView) {
+        QListWidgetItem* item = qobject_cast<QListWidget*>(c->widget)->item(index);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(kCheckSeen, false);
+      }
     }
     c->data.insert(c->data.begin() + index, 0);
     c->heights.insert(c->heights.begin() + index, TMPL_ITEM_HEIGHT);
@@ -507,6 +524,19 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     const Quiet quiet(*this);
     for (int i = 0; i < list->count(); ++i)
       if (index < 0 || i == index) list->item(i)->setSelected(on);
+  }
+  void list_set_checked(int id, int index, bool on) override {
+    Ctl* c = find(id);
+    auto* list = c && c->def.cls == TmplClass::ListView ? qobject_cast<QListWidget*>(c->widget) : nullptr;
+    if (!list || index < 0 || index >= list->count()) return;
+    const Quiet quiet(*this);
+    list->item(index)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    list->item(index)->setData(kCheckSeen, on);
+  }
+  bool list_checked(int id, int index) override {
+    Ctl* c = find(id);
+    auto* list = c && c->def.cls == TmplClass::ListView ? qobject_cast<QListWidget*>(c->widget) : nullptr;
+    return list && index >= 0 && index < list->count() && list->item(index)->checkState() == Qt::Checked;
   }
   bool list_chosen(int id, int index) override {
     Ctl* c = find(id);
@@ -852,6 +882,25 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       if (combo->lineEdit())
         QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, this, [note] { note(CBN_EDITCHANGE); });
       if (tmpl_owner_drawn(def)) combo->setItemDelegate(new OwnerDrawDelegate(*this, id, combo));
+    } else if (auto* view = qobject_cast<QListWidget*>(w); view && def.cls == TmplClass::ListView) {
+      // A list view tells each row's change of selection or check box.
+      view->setSelectionMode(QAbstractItemView::SingleSelection);
+      QObject::connect(view, &QListWidget::currentItemChanged, this,
+                       [this, id, view](QListWidgetItem* current, QListWidgetItem* previous) {
+                         if (quiet_ || opening_) return;
+                         if (previous) row_changed(id, view, view->row(previous), LVIS_SELECTED, 0);
+                         if (current) row_changed(id, view, view->row(current), 0, LVIS_SELECTED);
+                       });
+      QObject::connect(view, &QListWidget::itemChanged, this, [this, id, view](QListWidgetItem* item) {
+        const bool checked = item->checkState() == Qt::Checked;
+        if (item->data(kCheckSeen).toBool() == checked) return;
+        item->setData(kCheckSeen, checked);
+        if (quiet_ || opening_) return;
+        const int row = view->row(item);
+        const unsigned selected = row == view->currentRow() ? LVIS_SELECTED : 0u;
+        row_changed(id, view, row, selected | (checked ? LVIS_UNCHECKED : LVIS_CHECKED),
+                    selected | (checked ? LVIS_CHECKED : LVIS_UNCHECKED));
+      });
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
       if (tmpl_multi_select(def)) {
         list->setSelectionMode((def.style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
@@ -911,6 +960,16 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     const std::intptr_t r = d.dispatch(message, wparam, lparam);
     if (message == WM_COMMAND) d.drain();
     return r;
+  }
+  // A list view's row told to the procedure; the check box as it now shows
+  // unless the state says it.
+  void row_changed(int id, QListWidget* view, int row, unsigned old_state, unsigned new_state) {
+    if (row < 0 || row >= view->count()) return;
+    const unsigned box = view->item(row)->checkState() == Qt::Checked ? LVIS_CHECKED : LVIS_UNCHECKED;
+    if (!(old_state & (LVIS_CHECKED | LVIS_UNCHECKED))) old_state |= box;
+    if (!(new_state & (LVIS_CHECKED | LVIS_UNCHECKED))) new_state |= box;
+    ListViewNotify n{{id, LVN_ITEMCHANGED}, row, old_state, new_state};
+    dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
   }
   std::intptr_t dispatch(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
     if (destroyed_) return 0;

@@ -326,6 +326,20 @@ HRESULT Variant::change_type(VarType vt, Variant& out) const {
       out = vt == VT_I4 ? from_i4(r.value) : from_int(r.value);
       return S_OK;
     }
+    case VT_UI1: {
+      const auto r = to_int32();
+      if (!r) return r.hr;
+      if (r.value < 0 || r.value > 255) return DISP_E_OVERFLOW;
+      out = from_ui1(static_cast<std::uint8_t>(r.value));
+      return S_OK;
+    }
+    case VT_R4: {
+      const auto r = to_double();
+      if (!r) return r.hr;
+      if (std::isfinite(r.value) && std::fabs(r.value) > std::numeric_limits<float>::max()) return DISP_E_OVERFLOW;
+      out = from_r4(static_cast<float>(r.value));
+      return S_OK;
+    }
     case VT_R8: case VT_DATE: {
       const auto r = to_double();
       if (!r) return r.hr;

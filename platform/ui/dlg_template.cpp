@@ -22,7 +22,7 @@ constexpr ClassName kClassNames[] = {
     {TmplClass::ListBox, "ListBox"},         {TmplClass::ScrollBar, "ScrollBar"},
     {TmplClass::UpDown, "msctls_updown32"},  {TmplClass::Tab, "SysTabControl32"},
     {TmplClass::Tree, "SysTreeView32"},      {TmplClass::Progress, "msctls_progress32"},
-    {TmplClass::Toolbar, "ToolbarWindow32"},
+    {TmplClass::Toolbar, "ToolbarWindow32"},  {TmplClass::ListView, "SysListView32"},
 };
 
 // Widget classes of the .ui files and the Windows control each stands for.
@@ -43,6 +43,7 @@ constexpr WidgetKind kWidgetKinds[] = {
     {"QPlainTextEdit", TmplClass::Edit, ES_MULTILINE | WS_TABSTOP},
     {"QComboBox", TmplClass::ComboBox, CBS_DROPDOWNLIST | WS_TABSTOP},
     {"QListWidget", TmplClass::ListBox, LBS_NOTIFY | WS_TABSTOP},
+    {"QListWidget", TmplClass::ListView, WS_TABSTOP},
     {"QScrollBar", TmplClass::ScrollBar, SBS_VERT},
     {"QSpinBox", TmplClass::UpDown, 0},
     {"QTabWidget", TmplClass::Tab, WS_TABSTOP},

@@ -39,7 +39,10 @@ enum : int {
   UDN_DELTAPOS = -722,    // an up-down's arrow: UpDownNotify
   TCN_SELCHANGE = -551,   // a tab control's page changed
   TCN_SELCHANGING = -552,
+  LVN_ITEMCHANGED = -101, // a list view's row changed its selection or check box: ListViewNotify
 };
+// Row states a list view tells: selected, and its check box unchecked or checked.
+enum : unsigned { LVIS_SELECTED = 0x2, LVIS_UNCHECKED = 0x1000, LVIS_CHECKED = 0x2000 };
 
 // Scroll codes in WM_VSCROLL's low word.
 enum : unsigned {
@@ -57,7 +60,9 @@ inline std::uintptr_t make_wparam(unsigned lo, unsigned hi) { return (lo & 0xFFF
 // Control classes and styles (the Windows names and bits) as templates carry them.
 // Object: a control made from its class id ("{...}" as the winClass) through
 // the class table; under Qt its window goes on the control's rectangle.
-enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Toolbar, Unknown, Object };
+// ListView: a list of rows with check boxes ("SysListView32"); the list
+// operations serve it, and list_set_checked / list_checked its boxes.
+enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Toolbar, Unknown, Object, ListView };
 enum : unsigned {
   // Button kinds (low four bits).
   BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
@@ -115,6 +120,13 @@ struct MinMaxInfo {
 struct NotifyHeader {
   int id;                 // the control's id
   int code;               // UDN_*, TCN_*
+};
+// A list view's row changed by the user: its state before and after (LVIS_*).
+struct ListViewNotify {
+  NotifyHeader hdr;
+  int item;
+  unsigned old_state;
+  unsigned new_state;
 };
 struct UpDownNotify {
   NotifyHeader hdr;
@@ -228,6 +240,13 @@ class TmplDialog {
   // is chosen. On any other list they stand for the one selection.
   virtual void list_choose(int id, int index, bool on);
   virtual bool list_chosen(int id, int index);
+  // A list view's check box of a row, set without a notification; whether it
+  // is checked. The defaults: no boxes.
+  virtual void list_set_checked(int id, int index, bool on) { (void)id, (void)index, (void)on; }
+  virtual bool list_checked(int id, int index) {
+    (void)id, (void)index;
+    return false;
+  }
 
   // Scroll bars and up-downs.
   virtual void set_range(int id, int min, int max, int page = 0) = 0;

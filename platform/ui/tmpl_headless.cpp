@@ -26,6 +26,7 @@ struct Item {
   int height = TMPL_ITEM_HEIGHT;
   int image = -1;  // a tab's picture
   bool chosen = false;  // a row of a list of several chosen rows
+  bool checked = false; // a list view row's box
 };
 
 struct Control {
@@ -249,6 +250,16 @@ class HeadlessTmplDialog final : public TmplDialog {
     for (std::size_t i = 0; i < c->items.size(); ++i)
       if (index < 0 || int(i) == index) c->items[i].chosen = on;
   }
+  void list_set_checked(int id, int index, bool on) override {
+    Control* c = list(id);
+    if (c && c->def.cls == TmplClass::ListView && index >= 0 && index < int(c->items.size()))
+      c->items[std::size_t(index)].checked = on;
+  }
+  bool list_checked(int id, int index) override {
+    const Control* c = list(id);
+    return c && c->def.cls == TmplClass::ListView && index >= 0 && index < int(c->items.size()) &&
+           c->items[std::size_t(index)].checked;
+  }
   bool list_chosen(int id, int index) override {
     const Control* c = list(id);
     if (!c || !tmpl_multi_select(c->def)) return TmplDialog::list_chosen(id, index);
@@ -397,7 +408,10 @@ class HeadlessTmplDialog final : public TmplDialog {
   }
   Control* list(int id) {
     Control* c = find(id);
-    return c && (c->def.cls == TmplClass::ComboBox || c->def.cls == TmplClass::ListBox) ? c : nullptr;
+    return c && (c->def.cls == TmplClass::ComboBox || c->def.cls == TmplClass::ListBox ||
+                 c->def.cls == TmplClass::ListView)
+               ? c
+               : nullptr;
   }
   Control* tabs(int id) {
     Control* c = find(id);
@@ -439,6 +453,7 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (s.value < 0 || !s.more.empty()) return false;
         return choose_row(c, s);
       case Step::DoubleClick: return choose_row(c, s);
+      case Step::Tick: return tick_row(c, s);
       case Step::Scroll: return scroll_to(c, s);
       case Step::Press: return press(c, s);
       case Step::Focus:
@@ -481,8 +496,50 @@ class HeadlessTmplDialog final : public TmplDialog {
     return true;
   }
 
+  // A list view's row told to the procedure: its state before and after.
+  void row_changed(Control& c, int row, unsigned old_state, unsigned new_state) {
+    if (ended_) return;
+    ListViewNotify n{{c.def.id, LVN_ITEMCHANGED}, row, old_state, new_state};
+    dispatch(WM_NOTIFY, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&n));
+  }
+  static unsigned row_state(const Control& c, int row) {
+    const Item& item = c.items[std::size_t(row)];
+    return (row == c.selection ? LVIS_SELECTED : 0u) | (item.checked ? LVIS_CHECKED : LVIS_UNCHECKED);
+  }
+  // A list view's row selected: the row left and the row taken each told.
+  bool select_view_row(Control& c, const Step& s) {
+    if (s.value < 0 || s.value >= int(c.items.size())) return false;
+    const int id = c.def.id;
+    move_focus(id);
+    const int old = c.selection;
+    if (old == s.value) return true;
+    if (old >= 0 && old < int(c.items.size())) {
+      const unsigned before = row_state(c, old);
+      c.selection = -1;
+      row_changed(c, old, before, row_state(c, old));
+    }
+    Control* now = find(id);
+    if (!now || ended_ || s.value >= int(now->items.size())) return true;
+    const unsigned before = row_state(*now, s.value);
+    now->selection = s.value;
+    row_changed(*now, s.value, before, row_state(*now, s.value));
+    return true;
+  }
+  // A list view's box clicked until it shows the state.
+  bool tick_row(Control& c, const Step& s) {
+    if (c.def.cls != TmplClass::ListView || s.value < 0 || s.value >= int(c.items.size())) return false;
+    if (s.more.size() != 1 || s.more[0] < 0 || s.more[0] > 1) return false;
+    move_focus(c.def.id);
+    Item& item = c.items[std::size_t(s.value)];
+    if (item.checked == (s.more[0] == 1)) return true;
+    const unsigned before = row_state(c, s.value);
+    item.checked = !item.checked;
+    row_changed(c, s.value, before, row_state(c, s.value));
+    return true;
+  }
   // A row of a list or drop list chosen (or double-clicked in a list).
   bool choose_row(Control& c, const Step& s) {
+    if (c.def.cls == TmplClass::ListView && s.kind == Step::Select) return select_view_row(c, s);
     if (c.def.cls != TmplClass::ComboBox && c.def.cls != TmplClass::ListBox) return false;
     if (s.value < 0 || s.value >= int(c.items.size())) return false;
     if (s.kind == Step::DoubleClick && c.def.cls != TmplClass::ListBox) return false;

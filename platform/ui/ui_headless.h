@@ -70,10 +70,11 @@ class HeadlessUi final : public UiBackend {
   };
   // One user step in a dialog built in code.
   struct DialogStep {
-    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click } kind = Enter;
+    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click, Tick } kind = Enter;
     int id = 0;
     int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position;
-                       // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle)
+                       // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle);
+                       // Tick: the row (its state 0 or 1 in more[0])
     std::string text;  // SetText, Windows-1251; Grab: the picture's path (UTF-8)
     unsigned modifiers = 0;  // Key: KEYMOD_* of platform/ui/dlg_template.h
     // Select on a list of several chosen rows: the rows after `value`; the

@@ -278,6 +278,13 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
   } else if (kind == "check" || kind == "scroll") {
     step.kind = kind == "check" ? DialogStep::Check : DialogStep::Scroll;
     ok = to_int(take_word(rest), id) && to_int(rest, step.value);
+  } else if (kind == "tick") {
+    // tick ID ROW 0|1: a list view's row's check box cleared or checked.
+    step.kind = DialogStep::Tick;
+    int state = 0;
+    ok = to_int(take_word(rest), id) && to_int(take_word(rest), step.value) && to_int(rest, state) &&
+         step.value >= 0 && (state == 0 || state == 1);
+    step.more = {state};
   } else if (kind == "dblclick") {
     step.kind = DialogStep::DoubleClick;
     ok = to_int(take_word(rest), id) && to_int(rest, step.value);

@@ -106,4 +106,25 @@ TEST(StrTools, EveryByteThroughCodePage866AndBack) {
   EXPECT_EQ(converted['A'], 'A');
 }
 
+TEST(StrTools, NextNumberedName) {
+  const struct {
+    const char* src;
+    int size;
+    const char* next;
+  } cases[] = {
+      {"Block", 256, "Block1"},   {"Block9", 256, "Block10"}, {"A007", 256, "A8"},
+      {"Block99", 9, "Block100"}, {"Block99", 8, "Block00"},  // the last digits are kept
+      {"Block99", 6, "Block"},    {"", 256, "1"},             {"7", 256, "8"},
+      {"Block99", 4, "Blo"},      // the prefix cut to fit, never written past the end
+      {"X123456789012345678901234567899", 256, "X123456789012345678901234567900"},
+  };
+  for (const auto& c : cases) {
+    char out[300];
+    std::memset(out, '#', sizeof out);
+    name_next_number(c.src, out, c.size);
+    EXPECT_STREQ(out, c.next) << c.src << " in " << c.size;
+    EXPECT_EQ(out[c.size], '#') << c.src << " in " << c.size;  // nothing past the buffer
+  }
+}
+
 }  // namespace

@@ -379,4 +379,29 @@ TEST(Variant, TextRoundTripsThroughNumbers) {
   }
 }
 
+
+TEST(Variant, ChangeTypeToAByteAndASingle) {
+  const struct {
+    Variant from;
+    plat::VarType vt;
+    HRESULT hr;
+    double value;
+  } cases[] = {
+      {Variant::from_i4(200), plat::VT_UI1, S_OK, 200},
+      {Variant::from_r8(2.5), plat::VT_UI1, S_OK, 2},  // half to even
+      {Variant::from_i4(256), plat::VT_UI1, DISP_E_OVERFLOW, 0},
+      {Variant::from_i4(-1), plat::VT_UI1, DISP_E_OVERFLOW, 0},
+      {Variant::from_r8(0.5), plat::VT_R4, S_OK, 0.5},
+      {Variant::from_r8(1e39), plat::VT_R4, DISP_E_OVERFLOW, 0},
+      {Variant::from_utf8("x"), plat::VT_R4, DISP_E_TYPEMISMATCH, 0},
+  };
+  for (const auto& c : cases) {
+    Variant out;
+    EXPECT_EQ(c.from.change_type(c.vt, out), c.hr) << c.value;
+    if (c.hr != S_OK) continue;
+    EXPECT_EQ(out.vt(), c.vt);
+    EXPECT_EQ(c.vt == plat::VT_UI1 ? double(out.unsigned_integer()) : out.real(), c.value);
+  }
+}
+
 }  // namespace
