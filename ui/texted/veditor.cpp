@@ -543,6 +543,7 @@ void VEDITOR::CaretCommand(int id) {
 void VEDITOR::SetInsertMode(bool mode) {
   if (insert_mode == mode) return;
   insert_mode = mode;
+  if (current_view) current_view->UpdateCaret();  // the caret's width follows the mode
   InsertModeChanged(mode);
 }
 
@@ -607,13 +608,4 @@ void VEDITOR::ResetText() {
   left_column = 1;
   SetModified(false);
   NotifyViews(1, std::max<std::int32_t>(1, text.LineCount()), 0, 0, 0);
-}
-
-void VEDITOR::AttachView(EditViewLink* view) {
-  if (std::find(views.begin(), views.end(), view) == views.end()) views.push_back(view);
-}
-
-void VEDITOR::DetachView(EditViewLink* view) {
-  std::erase(views, view);
-  if (current_view == view) current_view = nullptr;
 }

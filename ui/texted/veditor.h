@@ -10,11 +10,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/ui.h"
 #include "ui/texted/edit_text.h"
+
+class EDIT_VIEW;
+struct ColourRun;
 
 // Command ids, forwarded by the window class from its menu and keys.
 enum : int {
@@ -75,8 +80,8 @@ class EditViewLink {
 
 class VEDITOR {
  public:
-  VEDITOR() = default;
-  virtual ~VEDITOR() = default;
+  VEDITOR();
+  virtual ~VEDITOR();
   VEDITOR(const VEDITOR&) = delete;
   VEDITOR& operator=(const VEDITOR&) = delete;
 
@@ -92,6 +97,34 @@ class VEDITOR {
   virtual void ModifiedChanged(bool /*flag*/) {}
   virtual void InsertModeChanged(bool /*mode*/) {}
   virtual void CommandStatesChanged() {}
+  // Colours: the text's style and colours, the selection's, the window's.
+  virtual void TextColours(std::uint8_t* style, std::uint32_t* text, std::uint32_t* back);
+  virtual void SelectionColours(std::uint32_t* text, std::uint32_t* back) {
+    *text = 0xFFFFFF;
+    *back = 0;
+  }
+  virtual std::uint32_t WindowColour();
+  // The runs of a line for the background (pass 0) or text (pass 1); how many.
+  virtual int LineRuns(std::int32_t line, int pass, ColourRun* runs, int room);
+
+  // Views: windows of the window layer showing this text. AttachView answers
+  // 1 when the window became a view, 0 when it is no window or already one.
+  int AttachView(plat::WindowHandle window, plat::WindowHandle vbar = nullptr, plat::WindowHandle hbar = nullptr);
+  void DetachView(plat::WindowHandle window);
+  EDIT_VIEW* FindView(plat::WindowHandle window) const;
+  // Gives the view the focus (null: the current or the first view).
+  void ActivateView(plat::WindowHandle window);
+  // A message of a view's window; false when not handled (pass it on).
+  bool HandleMessage(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                     std::intptr_t* result);
+  void ScrollCommand(bool vertical, int request, int position);
+  void ScrollCurrentView(std::int32_t top, std::int32_t left);
+  void KeepCaretVisible();
+  void RepaintRange(EDIT_POS a, EDIT_POS b, bool all_views);
+  // The open edit group's first changed line and its column range.
+  std::int32_t GroupFirstLine() const { return first_changed_; }
+  std::int32_t GroupFirstColumn() const { return first_col_; }
+  std::int32_t GroupLastColumn() const { return last_col_; }
 
   // Editing; lines and columns from 1.
   void ReplaceChars(std::int32_t line, std::int32_t column, std::int32_t remove, std::string_view chars, bool replay);
@@ -135,9 +168,6 @@ class VEDITOR {
   void SetModified(bool flag);
   void SetInsertMode(bool mode);
 
-  void AttachView(EditViewLink* view);
-  void DetachView(EditViewLink* view);
-
   EDIT_TEXT text;
   std::vector<EditViewLink*> views;
   EditViewLink* current_view = nullptr;
@@ -175,4 +205,5 @@ class VEDITOR {
   std::int32_t start_count_ = 0;
   std::int32_t first_changed_ = 0, last_changed_ = 0;
   std::int32_t first_col_ = 0, last_col_ = 0;
+  std::vector<std::unique_ptr<EDIT_VIEW>> owned_views_;
 };
