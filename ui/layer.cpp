@@ -10,6 +10,7 @@
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
+#include "ui/texted/texted.h"
 
 void ui_layer_init() {
   if (plat::ui().headless()) cmdline_headless_window_create();
@@ -20,6 +21,7 @@ void ui_layer_init() {
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
   ui_cmdline_neighbours_install();
   body_check_seams.ask_repair = &req_ask_body_repair;
+  texted_install();
 }
 
 void ui_cmdline_neighbours_install() {

@@ -160,6 +160,8 @@ class VEDITOR {
   // else the selected bytes, break_length for each line break.
   std::int32_t SelectionSize(int break_length) const;
   std::string SelectedText() const;  // CR LF breaks
+  // Whether an undo step is there to take.
+  bool CanUndo() const { return !undo_list.empty() || (open_.kind != 0 && record_target_ != 1); }
   // Performs one command id; 1 when the id is the editor's.
   int DoCommand(int id);
 
