@@ -11,6 +11,7 @@
 #include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_host.h"
 #include "platform/files/paths.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/window_headless.h"
 
 namespace {
@@ -175,6 +176,24 @@ TEST_F(TextEditorWindows, CommandStatesFollowTheActiveEditor) {
     EXPECT_EQ(state, c.after) << c.id;
   }
   EXPECT_EQ(texted_command_state(0, 1602, &state), 0);  // not one the editor answers
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextEditorWindows, AnswerScriptStepsGoToTheActiveEditor) {
+  plat::FrameStep type{plat::FrameStep::EditType, 0, {}, "ab"};
+  EXPECT_EQ(texted_editor_step(type), 0);  // no editor window
+  ASSERT_EQ(texted_new(), 1);
+  TEXT_DOC* d = texted_active();
+  EXPECT_EQ(texted_editor_step(type), 1);
+  plat::FrameStep key{plat::FrameStep::EditKey, 0, {}, {}};
+  for (const char* name : {"Home", "Enter", "F7"}) {
+    ASSERT_TRUE(plat::key_chord_parse(name, key.key));
+    EXPECT_EQ(texted_editor_step(key), std::string(name) == "F7" ? 0 : 1) << name;
+  }
+  EXPECT_EQ(d->editor->text.lines, (std::vector<std::string>{"", "ab"}));
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include "frame/report_preview.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_state.h"
 #include "frame/window/window_seams.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/window.h"
 #include "ui/files/filedlg.h"
 #include "ui/texted/edit_view.h"
@@ -43,6 +45,14 @@ int ask(const std::string& text, int caption, unsigned flags) {
 void show_error(int text) {
   ask(text_of(text), 6063, plat::MB_OK | plat::MB_ICONERROR);
   err_reset_current();
+}
+
+// The active child's kind becomes current unless the host made it so already
+// (the toolkit's host does on activation; the headless one never does).
+void make_kind_current() {
+  const plat::WindowHandle child = frame_host().active_child();
+  const std::int32_t kind = child ? kind_of_window(child) : 0;
+  if (kind && kind != frame_state.kind_active) kind_activate(child, nullptr, child);
 }
 
 bool file_exists(const std::string& path) {
@@ -78,6 +88,7 @@ void forget(TEXT_DOC* d) {
   if (d->doc && d->doc->window) frame_host().request_close(d->doc->window);
   doc_close(d->doc);
   std::erase_if(g_docs, [d](const std::unique_ptr<TEXT_DOC>& p) { return p.get() == d; });
+  make_kind_current();
 }
 
 std::intptr_t view_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -112,6 +123,7 @@ int open_window(TEXT_DOC* d) {
   frame_host().embed_child_client(child, d->view);
   plat::wnd_show(d->view, true);
   set_title(d);
+  make_kind_current();
   kind_refresh_menu(kind);
   return 1;
 }
@@ -127,6 +139,7 @@ TEXT_DOC* add_doc(const std::string& name, bool is_new) {
 void bring_to_front(plat::WindowHandle child) {
   const std::size_t n = frame_host().children().size();
   for (std::size_t i = 0; i < n && frame_host().active_child() != child; ++i) frame_host().activate_next_child(false);
+  make_kind_current();
 }
 
 const std::string& ext() {
@@ -337,6 +350,33 @@ int texted_command_state(int query, std::int32_t id, std::uint16_t* state) {
   return 1;
 }
 
+int texted_editor_step(const plat::FrameStep& step) {
+  TEXT_DOC* d = texted_active();
+  if (!d || !d->editor || !d->view) return 0;
+  if (d->editor->current_view == nullptr) d->editor->ActivateView(d->view);
+  if (step.kind == plat::FrameStep::EditType) {
+    for (const char c : step.text) plat::wnd_send(d->view, plat::WM_CHAR, static_cast<unsigned char>(c));
+    return 1;
+  }
+  // The keys of the editor's menu table.
+  static const struct {
+    int id;
+    const char* key;
+  } kKeys[] = {{1602, "Up"}, {1603, "Down"}, {1604, "Left"}, {1605, "Right"}, {1606, "PageUp"},
+               {1607, "PageDown"}, {1608, "Home"}, {1609, "End"}, {1610, "Ctrl+Home"}, {1611, "Ctrl+End"},
+               {1622, "Shift+Up"}, {1623, "Shift+Down"}, {1624, "Shift+Left"}, {1625, "Shift+Right"},
+               {1626, "Shift+PageUp"}, {1627, "Shift+PageDown"}, {1628, "Shift+Home"}, {1629, "Shift+End"},
+               {1630, "Ctrl+Shift+Home"}, {1621, "Ctrl+Shift+End"}, {1641, "Ins"}, {1642, "Enter"},
+               {1643, "Ctrl+C"}, {1644, "Ctrl+L"}, {1645, "Del"}, {1646, "Backspace"}, {1647, "Ctrl+V"},
+               {1648, "Ctrl+Z"}, {1649, "Ctrl+Y"}, {1659, "Ctrl+X"}, {1658, "Ctrl+A"}, {1650, "Ctrl+N"},
+               {1651, "Ctrl+O"}, {1652, "Ctrl+S"}, {1655, "Ctrl+P"}};
+  for (const auto& k : kKeys) {
+    plat::KeyChord chord;
+    if (plat::key_chord_parse(k.key, chord) && chord == step.key) return texted_command(d->doc->window, k.id);
+  }
+  return 0;
+}
+
 void texted_close_all() {
   while (!g_docs.empty()) forget(g_docs.back().get());
 }
@@ -348,6 +388,7 @@ void texted_install() {
     return report_preview_command_state(q, id, s);
   };
   frame_window_seams.kind_child_command = &texted_command;
+  frame_window_seams.editor_step = &texted_editor_step;
   frame_seams.menuid.child_state = [](int q, std::int32_t id, std::uint16_t* s, std::intptr_t, std::intptr_t) {
     return texted_command_state(q, id, s);
   };
