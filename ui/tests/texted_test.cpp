@@ -9,7 +9,9 @@
 
 #include "frame/registration/ui_register.h"
 #include "frame/tests/frame_test_env.h"
+#include "frame/seams.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/window_seams.h"
 #include "platform/files/paths.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window_headless.h"
@@ -23,9 +25,14 @@ class TextEditorWindows : public frame_test::StoreTest {
     plat::wnd_set_layer(&windows_);
     ASSERT_EQ(ui_register_classes(), 1);
     headless_frame_host().reset();
+    saved_window_seams_ = frame_window_seams;
+    saved_state_ = frame_seams.menuid.child_state;
+    texted_install();
   }
   void TearDown() override {
     texted_close_all();
+    frame_window_seams = saved_window_seams_;
+    frame_seams.menuid.child_state = saved_state_;
     docs_reset();
     headless_frame_host().reset();
     windows_.reset();
@@ -43,6 +50,8 @@ class TextEditorWindows : public frame_test::StoreTest {
   }
   plat::HeadlessWindows windows_;
   ordel_test::TempFolder dir_{"texted"};
+  FRAME_WINDOW_SEAMS saved_window_seams_{};
+  decltype(frame_seams.menuid.child_state) saved_state_ = nullptr;
 };
 
 TEST_F(TextEditorWindows, NewTextsTakeTheSmallestFreeNumber) {
@@ -138,6 +147,13 @@ TEST_F(TextEditorWindows, AFileChangedOnDiskIsOfferedOncePerChange) {
   EXPECT_EQ(texted_check_changed(d), 0);
   EXPECT_EQ(texted_check_changed(d), 0);  // the same change is not offered twice
   EXPECT_EQ(boxes_.count(), 2u);
+
+  // Activating the window asks too.
+  File("c.txt", "third\r\n");
+  boxes_.ui().push_answers({plat::IDYES});
+  kind_activate(d->doc->window, nullptr, d->doc->window);
+  EXPECT_EQ(boxes_.count(), 3u);
+  EXPECT_EQ(d->editor->text.lines, std::vector<std::string>{"third"});
 }
 
 TEST_F(TextEditorWindows, ClosingAChangedTextAsks) {

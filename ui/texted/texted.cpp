@@ -139,7 +139,7 @@ TEXT_DOC* add_doc(const std::string& name, bool is_new) {
 void bring_to_front(plat::WindowHandle child) {
   const std::size_t n = frame_host().children().size();
   for (std::size_t i = 0; i < n && frame_host().active_child() != child; ++i) frame_host().activate_next_child(false);
-  make_kind_current();
+  if (frame_host().active_child() == child) kind_activate(child, nullptr, child);
 }
 
 const std::string& ext() {
@@ -377,6 +377,13 @@ int texted_editor_step(const plat::FrameStep& step) {
   return 0;
 }
 
+void texted_on_activate(plat::WindowHandle child) {
+  TEXT_DOC* d = texted_doc_of(child);
+  if (!d || !d->editor) return;
+  if (d->view) d->editor->ActivateView(d->view);
+  texted_check_changed(d);
+}
+
 void texted_close_all() {
   while (!g_docs.empty()) forget(g_docs.back().get());
 }
@@ -389,6 +396,7 @@ void texted_install() {
   };
   frame_window_seams.kind_child_command = &texted_command;
   frame_window_seams.editor_step = &texted_editor_step;
+  frame_window_seams.child_activated = &texted_on_activate;
   frame_seams.menuid.child_state = [](int q, std::int32_t id, std::uint16_t* s, std::intptr_t, std::intptr_t) {
     return texted_command_state(q, id, s);
   };

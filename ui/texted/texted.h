@@ -73,6 +73,8 @@ int texted_command(plat::WindowHandle child, std::uint32_t id);
 int texted_command_state(int query, std::int32_t id, std::uint16_t* state);
 // The answer script's typed text or key for the active editor: 1 when taken.
 int texted_editor_step(const plat::FrameStep& step);
+// An editor window activated: its view takes the focus, an outside change is offered.
+void texted_on_activate(plat::WindowHandle child);
 // Closes every editor window without asking (shutdown, tests).
 void texted_close_all();
 // Hooks the editor into the frame's command forwarding; keeps what was there for other windows.
