@@ -35,17 +35,20 @@
 #include "macro/scanner.h"
 #include "render/preview/preview.h"
 #include "ui/dialogs/modeless.h"
+#include "ui/texted/texted.h"
 
 namespace {
 
 constexpr std::int32_t kQuit = 1;
 constexpr std::int32_t kSetname = 38;
+constexpr std::int32_t kTEditor = 94;
 }  // namespace
 
 void commands_set_handlers() {
   setvar_set_handlers();
   cmd_set_handler(kQuit, &cmd_quit);
   cmd_set_handler(kSetname, &cmd_setname);
+  cmd_set_handler(kTEditor, &cmd_teditor);
   mac_set_core_handlers();
   statements_set_handlers();
   undo_commands_set_handlers();

@@ -339,9 +339,11 @@ int report_preview_command(plat::WindowHandle child, std::uint32_t id) {
 }
 
 void report_preview_install() {
-  frame_window_seams.kind_child_command = &report_preview_command;
-  frame_seams.menuid.child_state = [](int query, std::int32_t id, std::uint16_t* state, std::intptr_t,
-                                      std::intptr_t) { return report_preview_command_state(query, id, state); };
+  // A window kind installed earlier (the text editor) passes the preview's ids on itself.
+  if (!frame_window_seams.kind_child_command) frame_window_seams.kind_child_command = &report_preview_command;
+  if (!frame_seams.menuid.child_state)
+    frame_seams.menuid.child_state = [](int query, std::int32_t id, std::uint16_t* state, std::intptr_t,
+                                        std::intptr_t) { return report_preview_command_state(query, id, state); };
 }
 
 void report_preview_set_module(void* module) { report_preview_module = module; }

@@ -15,6 +15,7 @@
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
+#include "ui/texted/texted.h"
 
 void ui_layer_init() {
   if (plat::ui().headless()) cmdline_headless_window_create();
@@ -29,6 +30,7 @@ void ui_layer_init() {
   ui_cmdline_neighbours_install();
   body_check_seams.ask_repair = &req_ask_body_repair;
   frame_seams.menuid.toolbar_views = &panels_dialog_open;
+  texted_install();
 }
 
 void ui_cmdline_neighbours_install() {

@@ -7,6 +7,7 @@
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/window_seams.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 
@@ -44,6 +45,16 @@ bool frame_step_deliver(std::string* typed, bool* has_typed) {
       // Without a command window its keys go nowhere.
       jou_append(("cmdkey " + plat::key_chord_text(step.key) + " (no command window)").c_str(), 1, 0);
       break;
+    case plat::FrameStep::EditType:
+    case plat::FrameStep::EditKey: {
+      const bool typing = step.kind == plat::FrameStep::EditType;
+      const int taken = frame_window_seams.editor_step ? frame_window_seams.editor_step(step) : 0;
+      jou_append(("edit " + std::string(typing ? "type " + step.text : "key " + plat::key_chord_text(step.key)) +
+                  (taken ? "" : " (no editor)"))
+                     .c_str(),
+                 1, 0);
+      break;
+    }
     case plat::FrameStep::Mouse:
       frame_host().scene_mouse(step);
       break;

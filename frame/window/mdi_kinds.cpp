@@ -107,6 +107,7 @@ int kind_activate(plat::WindowHandle child, plat::WindowHandle losing, plat::Win
   menu_bar_current(kind->menu_bar);
   if (frame_window_seams.kind_activated_hook) frame_window_seams.kind_activated_hook(index);
   if (index != kind_scene() && frame_window_seams.kind_views_redraw_hook) frame_window_seams.kind_views_redraw_hook();
+  if (frame_window_seams.child_activated) frame_window_seams.child_activated(child);
   return 1;
 }
 

@@ -21,6 +21,12 @@ struct FRAME_WINDOW_SEAMS {
   // A command forwarded to an MDI child (its menu's ids): 1 when the child's
   // window handled it. Empty: none is.
   int (*kind_child_command)(plat::WindowHandle child, std::uint32_t id);
+  // The answer script's editor steps (typed text, a key) for the active text
+  // editor window: 1 when one took it. The text editor fills it. Empty: none does.
+  int (*editor_step)(const plat::FrameStep& step);
+  // Called after an MDI child was activated (its kind made current). The text
+  // editor fills it (a file changed on disk is offered again). Empty: nothing.
+  void (*child_activated)(plat::WindowHandle child);
   // Called when the current kind is not the scene kind: pending view redraws. Empty: nothing.
   void (*kind_views_redraw_hook)();
   // The Scene window's procedure (the views' code sets it): the hosts' Scene

@@ -97,7 +97,8 @@ std::string menu_items_text(const std::vector<UiMenuItem>& items);
 // text on the clipboard, or post an integer as a window does. The frame host
 // delivers them in order.
 struct FrameStep {
-  enum Kind { Menu, Key, Type, Grab, CmdKey, Clipboard, Post, Mouse } kind = Menu;
+  // EditType, EditKey: typed text (text) or a key (key) for the active editor window.
+  enum Kind { Menu, Key, Type, Grab, CmdKey, Clipboard, Post, Mouse, EditType, EditKey } kind = Menu;
   int id = 0;        // Menu: the menu id (0: nothing chosen); Post: the integer; Grab: kGrabScene or 0
   KeyChord key;      // Key, CmdKey; Mouse: the modifiers held (ctrl, shift, alt)
   std::string text;  // Type, Clipboard: the text, Windows-1251; Grab: the picture's path (UTF-8)

@@ -215,6 +215,17 @@ Read read_frame_step(HeadlessUi& ui, std::string_view kind, std::string_view res
     if (ok) ui.push_frame_step(std::move(step));
     return taken_if(ok);
   }
+  if (kind == "edit") {
+    if (rest.rfind("type ", 0) == 0) {
+      ui.push_frame_step({FrameStep::EditType, 0, {}, utf8_to_cp1251(rest.substr(5))});
+      return Read::taken;
+    }
+    FrameStep step{FrameStep::EditKey, 0, {}, {}};
+    const bool ok = rest.rfind("key ", 0) == 0 && key_chord_parse(rest.substr(4), step.key) &&
+                    rest.substr(4).find_first_of(" \t") == std::string_view::npos;
+    if (ok) ui.push_frame_step(std::move(step));
+    return taken_if(ok);
+  }
   if (kind == "clipboard") {
     ui.push_frame_step({FrameStep::Clipboard, 0, {}, utf8_to_cp1251(rest)});
     return Read::taken;

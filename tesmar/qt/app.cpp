@@ -134,6 +134,8 @@ bool TesmarApp::deliver_frame_step() {
         break;
       }
       case plat::FrameStep::Mouse:  // the workbench has no Scene window to take it
+      case plat::FrameStep::EditType:  // nor the CAD program's text editor windows
+      case plat::FrameStep::EditKey:
         break;
       case plat::FrameStep::Type: {
         const QString text = plat::qtui::qstr(step.text);

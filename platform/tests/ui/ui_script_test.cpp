@@ -237,6 +237,24 @@ TEST_F(UiAnswerScript, FrameStepsQueueInOrderAndPopupsTakeOnlyAMenuInFront) {
   EXPECT_EQ(dialog[0].kind, HeadlessUi::DialogStep::Grab);
 }
 
+TEST_F(UiAnswerScript, EditorStepsTypeTextAndPressKeys) {
+  const std::vector<int> refused = ui.load_answer_script(
+      "edit type Строка 1\n"
+      "edit key Shift+End\n"
+      "edit key Ctrl + End\n"  // 3: one word
+      "edit press Enter\n"     // 4
+      "edit key\n");           // 5
+  EXPECT_EQ(refused, (std::vector<int>{3, 4, 5}));
+  FrameStep step;
+  ASSERT_TRUE(ui.take_frame_step(step));
+  EXPECT_EQ(step.kind, FrameStep::EditType);
+  EXPECT_EQ(step.text, utf8_to_cp1251("Строка 1"));
+  ASSERT_TRUE(ui.take_frame_step(step));
+  EXPECT_EQ(step.kind, FrameStep::EditKey);
+  EXPECT_EQ(step.key, (KeyChord{VK_END, false, false, true}));
+  EXPECT_FALSE(ui.take_frame_step(step));
+}
+
 TEST_F(UiAnswerScript, SceneMouseEntriesAreFrameStepsInOrder) {
   const std::vector<int> refused = ui.load_answer_script(
       "click 10 20\n"
