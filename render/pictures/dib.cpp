@@ -13,6 +13,7 @@
 #include "core/text/helpers.h"
 #include "lang/lang_api.h"
 #include "platform/ui/bmp_read.h"
+#include "platform/ui/pens.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -23,9 +24,18 @@ constexpr int kFileHeader = 14;
 constexpr std::int64_t kMaxImageBytes = std::int64_t{1} << 28;
 
 // Red in the third byte, blue in the first.
-constexpr std::uint32_t kStandardColours[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                                0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                                0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+// The kit's 16 numbers, read as colour-table entries (blue in the first
+// byte): entry 9 is red, entry 12 blue.
+const auto& kStandardColours = plat::kit_colours;
+
+std::uint32_t swap_red_blue(std::uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+// The standard colours as a palette of 0x00BBGGRR colours.
+DIB_PALETTE standard_palette() {
+  DIB_PALETTE p;
+  for (std::uint32_t c : kStandardColours) p.colours[p.count++] = swap_red_blue(c);
+  return p;
+}
 
 std::uint32_t le32(const std::uint8_t* p) {
   return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -206,8 +216,9 @@ std::vector<std::uint8_t> as_file(const DIB* dib, const DIB_PALETTE* palette, in
     const int count = dib_colour_count(dib);
     for (int i = 0; i < count; ++i) {
       const int index = le16(start + 40 + 2 * i);
-      const std::uint32_t c = palette ? (index < palette->count ? palette->colours[index] : 0)
-                                      : kStandardColours[index % 16];
+      const DIB_PALETTE standard = standard_palette();
+      const DIB_PALETTE& p = palette ? *palette : standard;
+      const std::uint32_t c = index < p.count ? p.colours[index] : 0;
       const std::uint8_t entry[4] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                                      static_cast<std::uint8_t>(c), 0};
       std::memcpy(&file[kFileHeader + 40 + 4 * static_cast<std::size_t>(i)], entry, 4);
@@ -319,7 +330,7 @@ void dib_make_palette(const DIB* dib, DIB_PALETTE* out) {
   *out = DIB_PALETTE{};
   const int count = dib_colour_count(dib);
   if (count == 0 || (count == 3 && dib->biCompression == DIB_BI_BITFIELDS)) {
-    for (std::uint32_t c : kStandardColours) out->colours[out->count++] = c;
+    *out = standard_palette();
     for (int r = 0; r < 6; ++r)
       for (int g = 0; g < 6; ++g)
         for (int b = 0; b < 6; ++b)
@@ -345,9 +356,11 @@ int dib_fill_colour_table(DIB* dib, const DIB_PALETTE* palette, int mode) {
     for (int i = 0; i < count; ++i) put16(table + 2 * i, static_cast<std::uint16_t>(i));
     return 1;
   }
-  const int n = std::min(count, palette ? palette->count : 16);
+  const DIB_PALETTE standard = standard_palette();
+  if (!palette) palette = &standard;
+  const int n = std::min(count, palette->count);
   for (int i = 0; i < n; ++i) {
-    const std::uint32_t c = palette ? palette->colours[i] : kStandardColours[i];
+    const std::uint32_t c = palette->colours[i];
     const std::uint8_t entry[4] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                                    static_cast<std::uint8_t>(c), 0};
     std::memcpy(table + 4 * i, entry, 4);

@@ -14,7 +14,7 @@
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
-namespace {
+namespace dib_cases {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -259,4 +259,4 @@ TEST_F(Dib, PillowReadsWhatIsWrittenWithTheSamePixels) {
             "(3, 2) [(255, 255, 255), (0, 0, 0), (255, 0, 255), (255, 0, 0), (0, 255, 0), (0, 0, 255)]\n");
 }
 
-}  // namespace
+}  // namespace dib_cases
