@@ -23,7 +23,7 @@ packages=(
   libjpeg-dev libgif-dev
   libfreexl-dev python3-xlwt
   hershey-fonts-data
-  python3-pil libwmf-bin libtiff-dev
+  python3-pil libwmf-bin gsfonts libtiff-dev
 )
 
 missing=()

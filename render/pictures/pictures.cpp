@@ -24,6 +24,7 @@
 #include "platform/text/codepage.h"
 #include "render/palette/palette.h"
 #include "render/pictures/dib.h"
+#include "render/pictures/wmf.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ const FILETYPE_REC kOwnTypes[] = {
     {&image_file_preview, &image_draw_kind, 30, 3, 0},  {&image_file_preview, &image_draw_kind, 31, 3, 0},
     {&image_file_preview, &image_draw_kind, 32, 3, 0},  {&image_file_preview, &image_draw_kind, 33, 3, 0},
     {&image_file_preview, &image_draw_kind, 34, 3, 0},  {&image_file_preview, &image_draw_kind, 36, 3, 0},
-    {&image_file_preview, &image_draw_kind, 37, 3, 0},
+    {&image_file_preview, &image_draw_kind, 37, 3, 0},  {&wmf_file_preview, &wmf_file_draw, 38, 2, 0},
+    {&wmf_file_preview, &wmf_file_draw, 50, 2, 0},
 };
 
 void picture_file_draw_seam(plat::Surface2D* surface, const char* path, const plat::UiRect* rect) {
