@@ -67,6 +67,7 @@
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
+#include "render/pictures/pictures.h"
 #include "render/views/render_view_seams.h"
 #include "render/views/ucs_frames.h"
 #include "render/views/ucs_named.h"
@@ -232,6 +233,8 @@ int app_init_subsystems() {
   // The palette and the rendering settings.
   pal_init();
   pal_install_seam();
+  // The picture kinds the file dialogs preview and the helpers draw.
+  pictures_install();
   frame_seams.rendering.settings_prepare = &render_settings_prepare;
   frame_seams.rendering.settings_select = &render_settings_select;
   render_hooks.help_topic = [](int topic) { help_show_topic(topic); };

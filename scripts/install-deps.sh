@@ -23,6 +23,7 @@ packages=(
   libjpeg-dev libgif-dev python3-pil libembree-dev
   libfreexl-dev python3-xlwt
   hershey-fonts-data
+  python3-pil libwmf-bin gsfonts libtiff-dev
 )
 
 missing=()

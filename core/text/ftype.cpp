@@ -269,6 +269,18 @@ int path_folder_of(const char* name, char* out) {
   return copy_out(out, full, 260);
 }
 
+char* path_split_join(char* out, const char* path) {
+  const std::string p = path ? path : "";
+  const std::size_t slash = p.find_last_of("/\\");
+  std::size_t keep = 0;
+  if (slash != std::string::npos)
+    keep = slash + 1;
+  else if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0])))
+    keep = 2;
+  copy_out(out, p.substr(0, keep), 260);
+  return out;
+}
+
 int path_file_of(const char* name, char* out) {
   return copy_out(out, file_part(name ? name : ""), 260);
 }

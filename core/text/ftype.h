@@ -43,6 +43,9 @@ int path_get_ext(const char* path, char* buf);
 int path_split_full(const char* name, char* full_out, char* file_out);
 int path_full(const char* name, char* out);   // out holds 260
 int path_folder_of(const char* name, char* out);  // with the final '/'
+// The drive ("C:") and folder of path as written, with its final separator
+// ('/' or '\\'); "" for a bare name. Nothing is resolved. out holds 260.
+char* path_split_join(char* out, const char* path);
 int path_file_of(const char* name, char* out);
 // 1 when the file name without its extension is not empty.
 int path_get_name(const char* name, char* out);

@@ -183,6 +183,17 @@ void dlg_set_item_int(plat::WindowHandle dialog, int id, int value) {
 }
 int dlg_get_item_int(plat::WindowHandle dialog, int id) { return wnd_get_int(plat::ui().dialog_item(dialog, id)); }
 
+void rect2f_extend_point(FLT_POINT* min, FLT_POINT* max, const FLT_POINT* point) {
+  rect2f_extend_rect(min, max, point, point);
+}
+
+void rect2f_extend_rect(FLT_POINT* min, FLT_POINT* max, const FLT_POINT* other_min, const FLT_POINT* other_max) {
+  if (other_min->x < min->x) min->x = other_min->x;
+  if (other_min->y < min->y) min->y = other_min->y;
+  if (other_max->x > max->x) max->x = other_max->x;
+  if (other_max->y > max->y) max->y = other_max->y;
+}
+
 void dbl_rect_copy(DBL_RECT* dst, const DBL_RECT* src) { *dst = *src; }
 void dbl_rect_set(DBL_RECT* r, double x1, double y1, double x2, double y2) { *r = {x1, y1, x2, y2}; }
 void dbl_rect_clear(DBL_RECT* r) {

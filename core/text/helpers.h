@@ -39,6 +39,15 @@ struct DBL_RECT {
 struct INT_RECT {
   std::int32_t left, top, right, bottom;
 };
+// A pair of 32-bit floats; a float extent is a minimum and a maximum corner,
+// empty when the minimum is +1e35 and the maximum -1e35.
+struct FLT_POINT {
+  float x, y;
+};
+// Each coordinate of min lowered and of max raised to take in point.
+void rect2f_extend_point(FLT_POINT* min, FLT_POINT* max, const FLT_POINT* point);
+// min takes the smaller coordinates of other_min, max the larger of other_max.
+void rect2f_extend_rect(FLT_POINT* min, FLT_POINT* max, const FLT_POINT* other_min, const FLT_POINT* other_max);
 void dbl_rect_copy(DBL_RECT* dst, const DBL_RECT* src);
 void dbl_rect_set(DBL_RECT* r, double x1, double y1, double x2, double y2);
 void dbl_rect_clear(DBL_RECT* r);

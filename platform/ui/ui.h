@@ -278,6 +278,9 @@ class Surface2D {
   virtual void button_face(const UiRect& rect, bool pushed);
   // A one-pixel sunken edge just inside the rectangle.
   virtual void sunken_edge(const UiRect& rect);
+  // A line from (x0, y0) to (x1, y1), both ends drawn, width pixels wide (at
+  // least 1). The default plots it in squares through fill_rect.
+  virtual void draw_line(int x0, int y0, int x1, int y1, std::uint32_t color, int width);
   // One line of text centred both ways in the rectangle, on a transparent background.
   virtual void draw_text_centred(const UiRect& rect, const char* text, int length, std::uint32_t color);
 };

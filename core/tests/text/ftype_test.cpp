@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,18 @@ TEST_F(FileKindTest, PathParts) {
   EXPECT_EQ(path_full("\\\\server\\share\\x", full), 0);
   EXPECT_EQ(path_full("", full), 0);
   EXPECT_EQ(path_full(("/" + std::string(300, 'a')).c_str(), full), 0);
+}
+
+TEST(PathFolder, DriveAndFolderAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\plans\\kitchen.j7", "C:\\plans\\"}, {"kitchen.j7", ""}, {"", ""},
+      {"/home/a/b.txt", "/home/a/"}, {"C:kitchen.j7", "C:"}, {"dir/", "dir/"}, {"a\\b/c", "a\\b/"}};
+  char out[260];
+  for (auto [path, folder] : cases) EXPECT_STREQ(path_split_join(out, path), folder) << path;
+  EXPECT_STREQ(path_split_join(out, nullptr), "");
+  // a folder longer than the buffer is cut, never written past it
+  const std::string deep = std::string(300, 'd') + "/x";
+  EXPECT_EQ(std::strlen(path_split_join(out, deep.c_str())), 259u);
 }
 
 }  // namespace

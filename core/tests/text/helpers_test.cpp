@@ -118,6 +118,29 @@ TEST(RectHelpers, DoublesAndIntegers) {
   EXPECT_EQ(gdi_text_extent(&surface, "abc", 3), (16u << 16) | 24u);
 }
 
+TEST(RectHelpers, FloatExtentsGrowByPointsAndRectangles) {
+  FLT_POINT min{1e35f, 1e35f}, max{-1e35f, -1e35f};
+  const FLT_POINT p{2.5f, -3};
+  rect2f_extend_point(&min, &max, &p);
+  EXPECT_EQ(min.x, 2.5f);
+  EXPECT_EQ(min.y, -3);
+  EXPECT_EQ(max.x, 2.5f);
+  EXPECT_EQ(max.y, -3);
+  const FLT_POINT q{1, 4};
+  rect2f_extend_point(&min, &max, &q);
+  EXPECT_EQ(min.x, 1);
+  EXPECT_EQ(min.y, -3);
+  EXPECT_EQ(max.x, 2.5f);
+  EXPECT_EQ(max.y, 4);
+  // each corner is taken coordinate by coordinate: a larger min changes nothing
+  const FLT_POINT omin{5, -10}, omax{2, 6};
+  rect2f_extend_rect(&min, &max, &omin, &omax);
+  EXPECT_EQ(min.x, 1);
+  EXPECT_EQ(min.y, -10);
+  EXPECT_EQ(max.x, 2.5f);
+  EXPECT_EQ(max.y, 6);
+}
+
 TEST(TextHelpers, CopiesAndJoins) {
   char buf[TEXT_QUOTE_INPLACE_SIZE];
   const std::string twenty = "abcdefghijklmnopqrst";
