@@ -1,5 +1,6 @@
 #include "ui/layer.h"
 
+#include "core/app/seams.h"
 #include "frame/bars/status_bar.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/pending_cmd.h"
@@ -10,6 +11,7 @@
 #include "render/views/proj_scan.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/display/scan_display.h"
+#include "ui/files/pathdlg.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
@@ -26,6 +28,7 @@ void ui_layer_init() {
   scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();
   body_check_seams.ask_repair = &req_ask_body_repair;
+  app_seams.folder_dialog_run = &path_dialog_run;
 }
 
 void ui_cmdline_neighbours_install() {

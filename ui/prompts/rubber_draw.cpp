@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kColour = 240;
+constexpr int kRubberColour = 240;
 
 // The cursor point through one of the request's converters (2: world, 1: view).
 bool cursor_point(int which, int x, int y, D_POINT* out) {
@@ -40,7 +40,7 @@ RECT16 current_view_clip() {
   return {r[0], r[1], r[2], r[3]};
 }
 
-int screen_line(int x0, int y0, int x1, int y1, int colour = kColour) {
+int screen_line(int x0, int y0, int x1, int y1, int colour = kRubberColour) {
   if (!redraw_select_plot()) return 0;
   const RECT16 clip = current_view_clip();
   return raster_line(x0, y0, x1, y1, &clip, colour, redraw_state.plot);
@@ -56,9 +56,9 @@ int rect(int x, int y, bool sides) {
   const double xs[5] = {a.x, p.x, p.x, a.x, a.x};
   const double ys[5] = {a.y, a.y, p.y, p.y, a.y};
   const int view = views_state.view_current_index;
-  if (!sides) return view_raster_polyline_view(view, xs, ys, 5, kColour);
+  if (!sides) return view_raster_polyline_view(view, xs, ys, 5, kRubberColour);
   for (int i = 0; i < 4; ++i)
-    if (!view_raster_segment_view(view, xs[i], ys[i], xs[i + 1], ys[i + 1], 0, kColour)) return 0;
+    if (!view_raster_segment_view(view, xs[i], ys[i], xs[i + 1], ys[i + 1], 0, kRubberColour)) return 0;
   return 1;
 }
 
@@ -67,14 +67,14 @@ int rect(int x, int y, bool sides) {
 int rubber_cb_default(int x, int y) {
   D_POINT p;
   if (!cursor_point(2, x, y, &p)) return wnd_redraw_may_continue();
-  const std::uint8_t colours[3] = {kColour, kColour, kColour};
+  const std::uint8_t colours[3] = {kRubberColour, kRubberColour, kRubberColour};
   return view_mark_point_all(-1, &p, 1, 1, colours);
 }
 
 int rubber_cb_line(int x, int y) {
   D_POINT p;
   if (!cursor_point(2, x, y, &p)) return wnd_redraw_may_continue();
-  return view_mark_segment_all(-1, view_slot(0), &p, kColour);
+  return view_mark_segment_all(-1, view_slot(0), &p, kRubberColour);
 }
 
 int rubber_cb_line_relative(int x, int y) {
@@ -82,7 +82,7 @@ int rubber_cb_line_relative(int x, int y) {
   if (!cursor_point(2, x, y, &p)) return wnd_redraw_may_continue();
   D_POINT end;
   vec3_add(view_slot(0), &p, &end);
-  return view_mark_segment_all(-1, view_slot(0), &end, kColour);
+  return view_mark_segment_all(-1, view_slot(0), &end, kRubberColour);
 }
 
 int rubber_cb_rect(int x, int y) { return rect(x, y, false); }
@@ -112,7 +112,7 @@ int cursor_pick_box(int x, int y, int colour) {
              : 0;
 }
 
-int cursor_shape_pick_box(int x, int y) { return cursor_pick_box(x, y, kColour); }
+int cursor_shape_pick_box(int x, int y) { return cursor_pick_box(x, y, kRubberColour); }
 
 int cursor_shape_crosshair_box(int x, int y) {
   const RECT16 r = current_view_clip();
