@@ -116,6 +116,14 @@ UiRect CTitledPicsWnd::cell_rect(int index) const {
   return {left, top, left + cell_w_, top + cell_h_};
 }
 
+bool CTitledPicsWnd::CellCentre(int index, int* x, int* y) const {
+  if (index < 0 || index >= count()) return false;
+  const UiRect r = cell_rect(index);
+  *x = (r.left + r.right) / 2;
+  *y = (r.top + r.bottom) / 2;
+  return true;
+}
+
 int CTitledPicsWnd::HitTest(int x, int y) const {
   const int ax = x + scroll_x_, ay = y + scroll_y_;
   if (ax < 0 || ay < 0) return -1;

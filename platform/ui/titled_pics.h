@@ -63,6 +63,8 @@ class CTitledPicsWnd {
   // before the first layout); a page and a line are one cell.
   void total_size(int* width, int* height) const;
 
+  // The centre of a picture's cell in client coordinates; false for an index outside the pictures.
+  bool CellCentre(int index, int* x, int* y) const;
   // The picture under a client point (the scroll position added), or -1.
   int HitTest(int x, int y) const;
   // A click (TPN_CLICK), double click (TPN_DBLCLK) or right click (TPN_RCLICK)
