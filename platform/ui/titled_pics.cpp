@@ -82,6 +82,7 @@ void CTitledPicsWnd::Resize(int client_width, int client_height) {
 }
 
 void CTitledPicsWnd::layout() {
+  ++revision_;
   if (!laid_out_) return;
   if (fixed_w_ == -1 || fixed_h_ == -1) {
     int widest = 0, tallest = 0;

@@ -53,6 +53,9 @@ class CTitledPicsWnd {
   void set_scrolling(bool scrolling) { scrolling_ = scrolling; }
 
   int count() const { return static_cast<int>(pictures_.size()); }
+  // Counts the changes of the pictures and the cell size (a widget's scroll
+  // ranges follow them).
+  int revision() const { return revision_; }
   int selected() const { return selected_; }
   bool focused() const { return focused_; }
   int columns() const { return columns_; }
@@ -95,6 +98,7 @@ class CTitledPicsWnd {
   int scroll_x_ = 0, scroll_y_ = 0;
   bool focused_ = false;
   bool scrolling_ = false;
+  int revision_ = 0;
   Notify notify_;
 };
 

@@ -500,7 +500,9 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (!c.strip->CellCentre(s.value, &x, &y)) return false;
     move_focus(s.id);
     c.strip->set_focus(true);
-    c.strip->Click(x, y, s.kind == Step::DoubleClick ? TPN_DBLCLK : TPN_CLICK);
+    // A double click is a click and then the second press, as the mouse gives them.
+    c.strip->Click(x, y, TPN_CLICK);
+    if (s.kind == Step::DoubleClick) c.strip->Click(x, y, TPN_DBLCLK);
     return true;
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/ui/tmpl_scenario.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/ui_headless.h"
@@ -145,56 +146,17 @@ TEST_F(TitledPicsTest, ThreeRowsDrawAsExpected) {
   EXPECT_EQ(ordel_test::picture_mismatch(a.str(), b.str(), 0.0, 0), "") << written;
 }
 
-// A dialog template with a strip: the answer script's select and dblclick
-// click its pictures, and the procedure gets the posted codes.
-constexpr const char* kStripForm = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ui version="4.0"><class>Strip</class>
- <widget class="QDialog" name="Strip">
-  <property name="geometry"><rect><x>0</x><y>0</y><width>320</width><height>200</height></rect></property>
-  <widget class="QWidget" name="pics">
-   <property name="geometry"><rect><x>4</x><y>4</y><width>300</width><height>150</height></rect></property>
-   <property name="ctlId" stdset="0"><number>301</number></property>
-   <property name="winClass" stdset="0"><string>TitledPicsWnd</string></property>
-  </widget>
- </widget>
-</ui>)";
-
-bool find_strip(const char* name, std::string& xml) {
-  if (std::string(name) != "Strip") return false;
-  xml = kStripForm;
-  return true;
-}
-
-struct StripLog {
-  std::vector<int> codes;
-  static std::intptr_t proc(plat::TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t, void* context) {
-    auto& self = *static_cast<StripLog*>(context);
-    if (m == plat::WM_INITDIALOG) {
-      CTitledPicsWnd* strip = d.pictures(301);
-      if (!strip || d.pictures(1)) return d.end(-7), 0;
-      for (int i = 0; i < 3; ++i) strip->AddPicture(solid(40, 40, 0x00FF0000), "P" + std::to_string(i));
-      return 1;
-    }
-    if (m == plat::WM_COMMAND && (w & 0xFFFF) == 301) {
-      const int code = static_cast<int>(w >> 16);
-      self.codes.push_back(code);
-      if (code == plat::TPN_DBLCLK) d.end(100 + d.pictures(301)->selected());
-    }
-    return 0;
-  }
-};
-
 TEST(TitledPicsTemplate, ScriptStepsClickThePictures) {
-  plat::tmpl_set_finder(find_strip);
+  plat::tmpl_set_finder(tmpl_scenario::find_strip);
   plat::HeadlessUi& ui = plat::headless_ui();
   ui.set_echo_to_stderr(false);
   ui.clear_scripts();
-  ASSERT_TRUE(ui.load_answer_script("dialog\nselect 301 1\nselect 301 5\ndblclick 301 2\n").empty());
-  StripLog log;
-  EXPECT_EQ(plat::tmpl_host().run_modal(nullptr, "Strip", StripLog::proc, &log, 0), 102);
+  ASSERT_TRUE(ui.load_answer_script(tmpl_scenario::kStripSteps).empty());
+  tmpl_scenario::StripLog log;
+  EXPECT_EQ(plat::tmpl_host().run_modal(nullptr, "Strip", tmpl_scenario::StripLog::proc, &log, 0), 102);
   // A picture that is not there is no click; the change after the double
   // click was still waiting when the dialog ended.
-  EXPECT_EQ(log.codes, (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(log.codes, tmpl_scenario::kStripCodes);
   ui.clear_scripts();
   ui.set_echo_to_stderr(true);
   plat::tmpl_set_finder(nullptr);
