@@ -1,5 +1,6 @@
 #include "ui/layer.h"
 
+#include "core/app/seams.h"
 #include "frame/bars/status_bar.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/pending_cmd.h"
@@ -12,6 +13,7 @@
 #include "ui/display/scan_display.h"
 #include "frame/seams.h"
 #include "ui/dialogs/panel_dialogs.h"
+#include "ui/files/pathdlg.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
@@ -31,6 +33,7 @@ void ui_layer_init() {
   body_check_seams.ask_repair = &req_ask_body_repair;
   frame_seams.menuid.toolbar_views = &panels_dialog_open;
   texted_install();
+  app_seams.folder_dialog_run = &path_dialog_run;
 }
 
 void ui_cmdline_neighbours_install() {

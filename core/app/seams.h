@@ -309,6 +309,11 @@ struct APP_SEAMS {
   // Empty until the furniture module fills it; ChangePInfo then says the
   // feature is unavailable.
   int (*room_info_change)(const void* object, const char* name, double value);
+  // The folder chooser (a browse for a folder): caption or null, the title
+  // above the tree, the path in (the folder offered, may be empty) and out
+  // (260 bytes, Windows-1251); 1 when a folder was accepted (created after
+  // asking when it was missing), -1 otherwise. Empty: -1.
+  int (*folder_dialog_run)(const char* caption, const char* title, char* path);
   // The material library manager: a material's index by its name or path, 0
   // when none has it. Empty: 0.
   int (*mat_lib_find_look_by_name)(const char* name);

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/filelib/vrt_images.h"
 #include "core/params/ocarray.h"
 
 // The payload of a tree node.
@@ -153,6 +155,17 @@ class CLibVRT {
   Node* FindInSubtree(Node* node, const char* name);
   // 1 when a mask is "*.*" or has the name's extension (letter case ignored).
   int MatchesMask(const char* name);
+  // The library's image list made anew (the old one deleted) with these
+  // values, the strip picture added to it; 1, or 0 when the strip holds no
+  // picture of that size (the new list stays, empty).
+  int CreateImageList(const std::uint32_t* bitmap, int bitmap_width, int bitmap_height, int width, int height,
+                      unsigned flags, int initial, int grow) {
+    image_list = std::make_unique<VrtImageList>(width, height, flags, initial, grow);
+    return image_list->Add(bitmap, bitmap_width, bitmap_height) >= 0 ? 1 : 0;
+  }
+  // The list for the tree's icons; null until one was made.
+  std::unique_ptr<VrtImageList> image_list;
+
   // After the last '.'; the whole name when there is none.
   static std::string GetExtension(const std::string& name);
   // While a container is read depth first (depth counted by the reader).

@@ -74,7 +74,7 @@ class Model {
   }
 
   std::vector<Row> rows_;
-  int first_column_ = 50;
+  int first_column_ = 40;  // the caption column's share, per cent
 };
 
 // The control's own action by the button type: a file dialog for ButtonOpen

@@ -92,6 +92,8 @@ class QtBackend final : public UiBackend {
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
   bool choose_file(WindowHandle owner, UiFileDialog& dialog) override;
   bool ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) override;
+  bool choose_folder(WindowHandle owner, const char* caption, const char* title, std::string& path,
+                     const FolderAccept& accept) override;
   // Boxes asked on another thread are made here on the user-interface thread
   // while the asker waits; ending them releases the asker at once and closes
   // a box that is open.

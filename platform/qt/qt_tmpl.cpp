@@ -44,6 +44,7 @@
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tmpl.h"
+#include "platform/qt/qt_titled_pics.h"
 #include "platform/qt/qt_toolbar.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/guard.h"
@@ -68,6 +69,7 @@ struct Ctl {
   std::vector<std::intptr_t> data;    // the items' data
   int pos = 0;                        // an up-down's position the procedure last saw
   std::shared_ptr<ToolbarCtl> toolbar;  // a toolbar's buttons; its widget paints them
+  std::shared_ptr<CTitledPicsWnd> strip;  // a picture strip's pictures; its widget paints them
   ComPtr<IUnknown> object;              // an Object control's object; it outlives its window
 };
 
@@ -162,6 +164,17 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         ctls_.back().object = std::move(object);
         continue;
       }
+      if (c.cls == TmplClass::Pictures) {
+        // Likewise a picture strip's own widget.
+        std::shared_ptr<CTitledPicsWnd> strip;
+        QWidget* made = make_strip(c, w->parentWidget(), strip);
+        made->setGeometry(w->geometry());
+        made->setVisible(!w->isHidden());
+        delete w;
+        attach(c, made);
+        ctls_.back().strip = std::move(strip);
+        continue;
+      }
       if (c.cls != TmplClass::Toolbar) {
         attach(c, w);
         continue;
@@ -249,6 +262,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         if (s.value < 0 || !s.more.empty()) return false;
         [[fallthrough]];
       case Step::DoubleClick: {
+        if (auto* pics = dynamic_cast<QtTitledPicsWidget*>(w)) {
+          int x = 0, y = 0;
+          pics->refresh();
+          if (!c->strip || !c->strip->CellCentre(s.value, &x, &y)) return false;
+          send_click(pics->viewport(), QPoint(x, y), s.kind == Step::DoubleClick);
+          return settle();
+        }
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
           if (s.kind == Step::DoubleClick || s.value < 0 || s.value >= combo->count()) return false;
           take_focus(*c);
@@ -663,6 +683,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     Ctl* c = find(id);
     return c ? c->toolbar.get() : nullptr;
   }
+  CTitledPicsWnd* pictures(int id) override {
+    Ctl* c = find(id);
+    return c ? c->strip.get() : nullptr;
+  }
   IUnknown* control_object(int id) override {
     Ctl* c = find(id);
     return c ? c->object.get() : nullptr;
@@ -670,10 +694,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown || (control.id > 0 && find(control.id))) return false;
     std::shared_ptr<ToolbarCtl> toolbar;
+    std::shared_ptr<CTitledPicsWnd> strip;
     ComPtr<IUnknown> object;
     QWidget* w = nullptr;
     if (control.cls == TmplClass::Toolbar) {
       w = make_toolbar(control, window_, toolbar);
+    } else if (control.cls == TmplClass::Pictures) {
+      w = make_strip(control, window_, strip);
     } else if (control.cls == TmplClass::Object) {
       if (!make_object_control(control, window_, object, w)) return false;
       attach(control, w);
@@ -692,6 +719,12 @@ class QtTmplDialog final : public QObject, public TmplDialog {
                    control.rect.bottom - control.rect.top);
     attach(control, w);
     ctls_.back().toolbar = std::move(toolbar);
+    ctls_.back().strip = std::move(strip);
+    if (ctls_.back().strip) {
+      w->setEnabled(control.enabled && !(control.style & WS_DISABLED));
+      w->setVisible(control.visible);
+      return true;
+    }
     auto* label = qobject_cast<QLabel*>(w);
     if (label && control.cls == TmplClass::Static && (control.style & SS_TYPEMASK) == SS_ICON) {
       // A message box's icon, by its MB_ICON* number.
@@ -952,6 +985,14 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     toolbar = std::make_shared<ToolbarCtl>(control.id, control.style);
     toolbar->set_sink(&QtTmplDialog::toolbar_sink, this);
     auto* w = new QtToolbarWidget(*toolbar, parent);
+    w->setObjectName(QString::fromStdString(control.name));
+    return w;
+  }
+  QWidget* make_strip(const TmplControl& control, QWidget* parent, std::shared_ptr<CTitledPicsWnd>& strip) {
+    strip = std::make_shared<CTitledPicsWnd>();
+    const int id = control.id;
+    strip->set_notify([this, id](int code) { post(WM_COMMAND, make_wparam(unsigned(id), unsigned(code)), 0); });
+    auto* w = new QtTitledPicsWidget(*strip, parent);
     w->setObjectName(QString::fromStdString(control.name));
     return w;
   }

@@ -23,6 +23,7 @@ constexpr ClassName kClassNames[] = {
     {TmplClass::UpDown, "msctls_updown32"},  {TmplClass::Tab, "SysTabControl32"},
     {TmplClass::Tree, "SysTreeView32"},      {TmplClass::Progress, "msctls_progress32"},
     {TmplClass::Toolbar, "ToolbarWindow32"},  {TmplClass::ListView, "SysListView32"},
+    {TmplClass::Pictures, "TitledPicsWnd"},
 };
 
 // Widget classes of the .ui files and the Windows control each stands for.
@@ -177,6 +178,7 @@ bool TmplDialog::list_chosen(int id, int index) { return index >= 0 && list_sele
 
 int TmplDialog::tab_count(int) { return 0; }
 ToolbarCtl* TmplDialog::toolbar(int) { return nullptr; }
+CTitledPicsWnd* TmplDialog::pictures(int) { return nullptr; }
 IUnknown* TmplDialog::control_object(int) { return nullptr; }
 void TmplDialog::tab_set_data(int, int, std::intptr_t) {}
 std::intptr_t TmplDialog::tab_data(int, int) { return 0; }

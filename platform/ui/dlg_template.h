@@ -62,7 +62,8 @@ inline std::uintptr_t make_wparam(unsigned lo, unsigned hi) { return (lo & 0xFFF
 // the class table; under Qt its window goes on the control's rectangle.
 // ListView: a list of rows with check boxes ("SysListView32"); the list
 // operations serve it, and list_set_checked / list_checked its boxes.
-enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Toolbar, Unknown, Object, ListView };
+// Pictures: the picture strip (platform/ui/titled_pics.h), winClass "TitledPicsWnd".
+enum class TmplClass { Button, Static, Edit, ComboBox, ListBox, ScrollBar, UpDown, Tab, Tree, Progress, Toolbar, Unknown, Object, ListView, Pictures };
 enum : unsigned {
   // Button kinds (low four bits).
   BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
@@ -186,6 +187,7 @@ constexpr int TMPL_ITEM_HEIGHT = 16;
 
 class TmplDialog;
 class ToolbarCtl;
+class CTitledPicsWnd;
 class IUnknown;
 // The procedure: the message and its parameters; nonzero when it handled the
 // message. For WM_INITDIALOG nonzero lets the host put the focus on the first
@@ -279,6 +281,10 @@ class TmplDialog {
   // A toolbar control's buttons and layout (platform/ui/toolbar_ctl.h); null
   // when the id names none. Its clicks and notifications come to the procedure.
   virtual ToolbarCtl* toolbar(int id);
+  // A picture strip's pictures, layout and selection; null when the id names
+  // none. Its clicks come to the procedure as WM_COMMAND with the strip's id
+  // and the code (TPN_*) in the high word, posted.
+  virtual CTitledPicsWnd* pictures(int id);
   // The object behind an Object control (the dialog keeps its reference);
   // null for any other id. The default: none.
   virtual IUnknown* control_object(int id);

@@ -13,6 +13,7 @@
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
+#include "platform/ui/titled_pics.h"
 #include "platform/ui/toolbar_ctl.h"
 #include "platform/ui/ui_headless.h"
 
@@ -40,6 +41,7 @@ struct Control {
   TmplProc hook = nullptr;
   void* hook_context = nullptr;
   std::unique_ptr<ToolbarCtl> toolbar;
+  std::unique_ptr<CTitledPicsWnd> strip;
   TmplDialog::TabImageDraw tab_images = nullptr;  // a tab control's image list
 };
 
@@ -349,6 +351,12 @@ class HeadlessTmplDialog final : public TmplDialog {
       c.toolbar = std::make_unique<ToolbarCtl>(control.id, control.style);
       c.toolbar->set_sink(&HeadlessTmplDialog::toolbar_sink, this);
     }
+    if (control.cls == TmplClass::Pictures) {
+      c.strip = std::make_unique<CTitledPicsWnd>();
+      const int id = control.id;
+      c.strip->set_notify([this, id](int code) { post(WM_COMMAND, make_wparam(unsigned(id), unsigned(code)), 0); });
+      c.strip->Resize(control.rect.right - control.rect.left, control.rect.bottom - control.rect.top);
+    }
     controls_.push_back(std::move(c));
     Control& made = controls_.back();
     for (const std::string& text : control.items) {
@@ -359,6 +367,10 @@ class HeadlessTmplDialog final : public TmplDialog {
   ToolbarCtl* toolbar(int id) override {
     Control* c = find(id);
     return c ? c->toolbar.get() : nullptr;
+  }
+  CTitledPicsWnd* pictures(int id) override {
+    Control* c = find(id);
+    return c ? c->strip.get() : nullptr;
   }
   void invalidate() override {
     if (!opening_) paint();
@@ -451,8 +463,9 @@ class HeadlessTmplDialog final : public TmplDialog {
       case Step::Check: return click_to_check(c, s);
       case Step::Select:
         if (s.value < 0 || !s.more.empty()) return false;
+        if (c.strip) return click_picture(c, s);
         return choose_row(c, s);
-      case Step::DoubleClick: return choose_row(c, s);
+      case Step::DoubleClick: return c.strip ? click_picture(c, s) : choose_row(c, s);
       case Step::Tick: return tick_row(c, s);
       case Step::Scroll: return scroll_to(c, s);
       case Step::Press: return press(c, s);
@@ -537,6 +550,18 @@ class HeadlessTmplDialog final : public TmplDialog {
     row_changed(c, s.value, before, row_state(c, s.value));
     return true;
   }
+  // A picture of a strip clicked (select) or double-clicked at its cell's centre.
+  bool click_picture(Control& c, const Step& s) {
+    int x = 0, y = 0;
+    if (!c.strip->CellCentre(s.value, &x, &y)) return false;
+    move_focus(s.id);
+    c.strip->set_focus(true);
+    // A double click is a click and then the second press, as the mouse gives them.
+    c.strip->Click(x, y, TPN_CLICK);
+    if (s.kind == Step::DoubleClick) c.strip->Click(x, y, TPN_DBLCLK);
+    return true;
+  }
+
   // A row of a list or drop list chosen (or double-clicked in a list).
   bool choose_row(Control& c, const Step& s) {
     if (c.def.cls == TmplClass::ListView && s.kind == Step::Select) return select_view_row(c, s);
@@ -683,6 +708,8 @@ class HeadlessTmplDialog final : public TmplDialog {
     }
     for (Control& c : controls_)
       if (c.toolbar && c.visible) paint_toolbar(c);
+    for (Control& c : controls_)
+      if (c.strip && c.visible) paint_strip(c);
     dispatch(WM_PAINT, 0, reinterpret_cast<std::intptr_t>(static_cast<Surface2D*>(&s)));
     for (Control& c : controls_) {
       const unsigned type = tmpl_owner_drawn(c.def);
@@ -711,6 +738,18 @@ class HeadlessTmplDialog final : public TmplDialog {
     std::vector<std::uint32_t> pixels(std::size_t(w) * std::size_t(h));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] = own.pixel(x, y);
+    surface_->draw_image(pixels.data(), w, h, r, -1);
+  }
+  // A picture strip likewise, as the screen shows it.
+  void paint_strip(Control& c) {
+    const UiRect& r = c.def.rect;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    RasterSurface own(w, h);
+    c.strip->set_focus(focus_ == c.def.id);
+    c.strip->Draw(own, nullptr, true);
+    std::vector<std::uint32_t> pixels;
+    own.read_pixels(pixels);
     surface_->draw_image(pixels.data(), w, h, r, -1);
   }
   void draw_item(Control& c, int index, const UiRect& r, unsigned state) {

@@ -377,6 +377,20 @@ class UiBackend {
   // default answers open dialogs through choose_open_file and cancels saving.
   virtual bool choose_file(WindowHandle owner, UiFileDialog& dialog);
 
+  // The folder chooser: a tree of folders with an edit field that holds the
+  // path (Windows-1251; in: the folder offered first, empty for the current
+  // folder; out: the one accepted). Each path the user confirms goes to
+  // `accept`, which answers whether the chooser ends with it; when it refuses
+  // it has told the user why and the chooser stays open. caption: the window
+  // text (null: the backend's own), title: the line above the tree. False
+  // when cancelled, path unchanged. A backend that cannot ask cancels.
+  using FolderAccept = std::function<bool(const std::string& path)>;
+  virtual bool choose_folder(WindowHandle owner, const char* caption, const char* title, std::string& path,
+                             const FolderAccept& accept) {
+    (void)owner, (void)caption, (void)title, (void)path, (void)accept;
+    return false;
+  }
+
   // A question answered with a line of text (the scripts' InputBox): prompt,
   // title, and in `text` the default answer in, the answer out. False when
   // cancelled, text unchanged. A backend that cannot ask takes the default.

@@ -189,6 +189,30 @@ bool HeadlessUi::ask_text(WindowHandle, const char* prompt, const char* title, s
   return true;
 }
 
+bool HeadlessUi::take_folder_answer(std::optional<std::string>& path) {
+  if (folder_answers_.empty()) return false;
+  path = std::move(folder_answers_.front());
+  folder_answers_.pop_front();
+  return true;
+}
+
+bool HeadlessUi::choose_folder(WindowHandle, const char* caption, const char* title, std::string& path,
+                               const FolderAccept& accept) {
+  const ModalScope modal(&ui() == this);
+  const std::string head = std::string(caption && *caption ? caption : title ? title : "") + ": " + path + " -> ";
+  for (;;) {
+    std::optional<std::string> answer;
+    if (!take_folder_answer(answer) || !answer) {
+      journal(head + "(cancel)");
+      return false;
+    }
+    journal(head + *answer);
+    if (accept && !accept(*answer)) continue;
+    path = std::move(*answer);
+    return true;
+  }
+}
+
 void HeadlessUi::journal(const std::string& line) {
   if (sink_) sink_(line);
   if (echo_) {
@@ -295,6 +319,7 @@ void HeadlessUi::clear_scripts() {
   list_answers_.clear();
   file_answers_.clear();
   text_answers_.clear();
+  folder_answers_.clear();
   button_answers_.clear();
   dialog_steps_.clear();
   frame_steps_.clear();

@@ -105,6 +105,8 @@ class HeadlessUi final : public UiBackend {
   bool choose_open_file(WindowHandle owner, const char* title, const char* filter, std::string& path) override;
   bool choose_file(WindowHandle owner, UiFileDialog& dialog) override;
   bool ask_text(WindowHandle owner, const char* prompt, const char* title, std::string& text) override;
+  bool choose_folder(WindowHandle owner, const char* caption, const char* title, std::string& path,
+                     const FolderAccept& accept) override;
   void post_quit(int exit_code) override;
   WindowHandle main_window() override { return nullptr; }
   std::uint32_t system_color(int index) override;
@@ -256,6 +258,7 @@ class HeadlessUi final : public UiBackend {
   //     key ID KEY (the control gets the focus and the key: "Ctrl+Up", "F11"),
   //     click ID right|middle (a mouse button pressed on the control)
   //   color RRGGBB | color cancel
+  //   folder PATH (typed into the folder chooser and confirmed) | folder cancel
   // and the frame steps, in one queue of their own:
   //   menu ID (a popup menu's choice too; 0: nothing chosen)
   //   key KEY (one word: "Ctrl+Q", "F1", "Shift+Enter"; "key ID KEY" is a dialog's)
@@ -281,6 +284,13 @@ class HeadlessUi final : public UiBackend {
   enum class MenuKind { Plain, Prompt };
   std::vector<DialogStep> take_dialog_steps();
   int take_menu_choice(MenuKind kind = MenuKind::Plain);
+
+  // Answers for the next folder choosers, in order: a path (Windows-1251) is
+  // typed and confirmed, none cancels; a path refused leaves the chooser open
+  // for the next answer, and a chooser with the script used up cancels.
+  void push_folder_answer(std::optional<std::string> path) { folder_answers_.push_back(std::move(path)); }
+  // Takes the next folder answer for a chooser that plays it itself; false when none is left.
+  bool take_folder_answer(std::optional<std::string>& path);
 
   // Answers for the next text questions, in order; without one the default
   // answer is taken.
@@ -353,6 +363,7 @@ class HeadlessUi final : public UiBackend {
   bool dialog_step(DialogRun& run, const DialogStep& step);
   std::vector<ShownFileChoice> file_choices_;
   std::deque<std::optional<std::string>> text_answers_;
+  std::deque<std::optional<std::string>> folder_answers_;
   std::vector<ShownQuestion> questions_;
   JournalSink sink_;
   bool echo_ = true;

@@ -165,6 +165,11 @@ Read read_prompt_answer(HeadlessUi& ui, std::string_view kind, std::string_view 
     else return Read::refused;
     return Read::taken;
   }
+  if (kind == "folder") {
+    if (rest == "cancel") ui.push_folder_answer(std::nullopt);
+    else if (!rest.empty()) ui.push_folder_answer(utf8_to_cp1251(rest));
+    return taken_if(!rest.empty());
+  }
   if (kind == "color") {
     bool ok = true;
     long color = -1;

@@ -205,3 +205,32 @@ TEST_F(LibVrtTest, Masks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LibVrtImages, CreateImageListCutsTheStripAndReplacesTheOldList) {
+  TreeLib lib;
+  // A strip of three 4 x 2 pictures and a column left over, numbered by picture.
+  std::vector<std::uint32_t> strip(13 * 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 13; ++x) strip[std::size_t(y * 13 + x)] = std::uint32_t(x / 4 + 1);
+  EXPECT_EQ(lib.CreateImageList(strip.data(), 13, 3, 4, 2, 0x21, 2, 4), 1);
+  const VrtImageList* first = lib.image_list.get();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(lib.image_list->Count(), 3);
+  EXPECT_EQ(lib.image_list->capacity(), 6);
+  EXPECT_EQ(lib.image_list->flags(), 0x21u);
+  EXPECT_EQ(lib.image_list->Pixels(2)[7], 3u);
+  EXPECT_EQ(lib.image_list->Pixels(3), nullptr);
+  // Pictures taller than the strip: the rows it lacks are black.
+  EXPECT_EQ(lib.CreateImageList(strip.data(), 13, 3, 13, 5, 0, 0, 0), 1);
+  EXPECT_NE(lib.image_list.get(), first);
+  EXPECT_EQ(lib.image_list->Count(), 1);
+  EXPECT_EQ(lib.image_list->Pixels(0)[4 * 13], 0u);
+  // A strip narrower than one picture adds none.
+  EXPECT_EQ(lib.CreateImageList(strip.data(), 13, 3, 14, 2, 0, 1, 1), 0);
+  EXPECT_EQ(lib.image_list->Count(), 0);
+  EXPECT_EQ(lib.CreateImageList(nullptr, 13, 3, 4, 2, 0, 1, 1), 0);
+}
+
+}  // namespace

@@ -127,7 +127,8 @@ TEST_F(FieldpadControl, MethodsRaiseTheControlsErrors) {
 }
 
 TEST_F(FieldpadControl, TheCaptionColumnShareIsClamped) {
-  const std::pair<long, int> cases[] = {{25, 25}, {5, 15}, {99, 85}, {-3, 15}};
+  EXPECT_EQ(control_->model().first_column_width(), 40);  // a new control's share
+  const std::pair<long, int> cases[] = {{25, 25}, {5, 15}, {10, 15}, {90, 85}, {99, 85}, {-3, 15}};
   for (const auto& [asked, kept] : cases) {
     ASSERT_EQ(call(fieldpad::kSetFirstColumnWidth, {Variant::from_i4(static_cast<std::int32_t>(asked)), Variant::from_i4(0)}), S_OK);
     EXPECT_EQ(control_->model().first_column_width(), kept) << asked;

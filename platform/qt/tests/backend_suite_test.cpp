@@ -98,6 +98,16 @@ Answers ask_everything(plat::UiBackend& ui, const std::string& folder, const Com
     say("file", ok ? "ok" : "cancel", file.path, std::to_string(file.filter_index));
   }
 
+  // The folder chooser: a path the check refuses leaves it open for the next.
+  for (int i = 0; i < 2; ++i) {
+    std::string path = folder, checked;
+    const bool ok = ui.choose_folder(nullptr, "folders", "title", path, [&checked](const std::string& typed) {
+      checked += typed + ";";
+      return typed.size() < 4 || typed.compare(typed.size() - 4, 4, "/bad") != 0;
+    });
+    say("folder", ok ? "ok" : "cancel", path, checked);
+  }
+
   std::uint32_t custom[16];
   for (int i = 0; i < 16; ++i) custom[i] = 0x010101u * static_cast<std::uint32_t>(i * 8);
   for (int i = 0; i < 2; ++i) say("colour", std::to_string(ui.choose_color(nullptr, 0x00FF00, custom)));
@@ -145,6 +155,7 @@ std::string script(const std::string& folder_utf8) {
          "file #1 " + folder_utf8 + "сохранить.dat\n"
          "cancel file\n"
          "color 112233\ncolor cancel\n"
+         "folder " + folder_utf8 + "sub/bad\nfolder " + folder_utf8 + "sub\nfolder cancel\n"
          "menu 30\nmenu 20\nmenu 0\n"
          "dialog\nset 10 Новый текст\ncheck 11 1\nselect 12 1\npress 13\n"
          "dialog\n";
@@ -189,6 +200,8 @@ TEST_F(BackendSuite, QtGivesTheHeadlessAnswers) {
       "file ok " + utf8_to_cp1251(dir + "открыть.txt") + " 2 ",
       "file ok " + utf8_to_cp1251(dir + "сохранить.dat") + " 1 ",
       "file cancel " + utf8_to_cp1251(dir) + " 1 ",
+      "folder ok " + utf8_to_cp1251(dir + "sub") + " " + utf8_to_cp1251(dir + "sub/bad;" + dir + "sub;") + " ",
+      "folder cancel " + utf8_to_cp1251(dir) + "  ",
       "colour 3351057 ", "colour -1 ",
       "font ok Liberation Sans -16 700 1 255 ", "font cancel Liberation Serif -13 400 0 0 ",
       // A greyed item cannot be chosen.

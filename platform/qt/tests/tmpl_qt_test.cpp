@@ -226,3 +226,25 @@ TEST_F(TmplQtTest, LabelsShowThePicturesTheyName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture strip's clicks on the Qt widget reach the procedure as headless.
+TEST(TmplQtStrip, ScriptStepsClickThePicturesAsHeadless) {
+  using namespace plat;
+  char name[] = "t";
+  char* argv[] = {name, nullptr};
+  ASSERT_TRUE(qtui::ui_start_qt(1, argv));
+  tmpl_set_finder(tmpl_scenario::find_strip);
+  headless_ui().set_echo_to_stderr(false);
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kStripSteps).empty());
+  tmpl_scenario::StripLog log;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Strip", tmpl_scenario::StripLog::proc, &log, 0), 102);
+  EXPECT_EQ(log.codes, tmpl_scenario::kStripCodes);
+  headless_ui().clear_scripts();
+  tmpl_set_finder(nullptr);
+  qtui::ui_stop_qt();
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/titled_pics.h"
 #include "platform/ui/ui_headless.h"
 
 namespace tmpl_scenario {
@@ -300,5 +301,55 @@ inline const std::vector<std::string> kMultiExpected = {
     "command 110 0",
     "destroy",
 };
+
+// A dialog template with a strip: the answer script's select and dblclick
+// click its pictures, and the procedure gets the posted codes.
+inline const char* kStripForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>Strip</class>
+ <widget class="QDialog" name="Strip">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>320</width><height>200</height></rect></property>
+  <widget class="QWidget" name="pics">
+   <property name="geometry"><rect><x>4</x><y>4</y><width>300</width><height>150</height></rect></property>
+   <property name="ctlId" stdset="0"><number>301</number></property>
+   <property name="winClass" stdset="0"><string>TitledPicsWnd</string></property>
+  </widget>
+ </widget>
+</ui>)";
+
+inline bool find_strip(const char* name, std::string& xml) {
+  if (std::string(name) != "Strip") return false;
+  xml = kStripForm;
+  return true;
+}
+
+struct StripLog {
+  std::vector<int> codes;
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t, void* context) {
+    auto& self = *static_cast<StripLog*>(context);
+    if (m == WM_INITDIALOG) {
+      CTitledPicsWnd* strip = d.pictures(301);
+      if (!strip || d.pictures(1)) return d.end(-7), 0;
+      for (int i = 0; i < 3; ++i) {
+        StripPicture p;
+        p.width = p.height = 40;
+        p.pixels.assign(1600, 0x00FF0000u * unsigned(i + 1) / 3);
+        strip->AddPicture(std::move(p), "P" + std::to_string(i));
+      }
+      return 1;
+    }
+    if (m == WM_COMMAND && (w & 0xFFFF) == 301) {
+      const int code = static_cast<int>(w >> 16);
+      self.codes.push_back(code);
+      if (code == TPN_DBLCLK) d.end(100 + d.pictures(301)->selected());
+    }
+    return 0;
+  }
+};
+
+// Select picture 1; picture 5 is not there; double-click picture 2.
+inline const char* kStripSteps = "dialog\nselect 301 1\nselect 301 5\ndblclick 301 2\n";
+// A picture that is not there is no click; a double click is a click and the
+// second press; the change after it was still waiting when the dialog ended.
+inline const std::vector<int> kStripCodes = {3, 1, 3, 1, 2};
 
 }  // namespace tmpl_scenario
