@@ -14,7 +14,7 @@ constexpr int kAskCreate = 9003;
 constexpr int kInvalidPath = 9004;
 constexpr int kNotCreated = 9005;
 // The longest path the chooser hands on, as its callers' buffers hold it.
-constexpr std::size_t kPathMax = PATH_BUFFER_SIZE - 1;
+constexpr std::size_t kFolderPathMax = PATH_BUFFER_SIZE - 1;
 
 int box(plat::WindowHandle owner, int id, const char* path, unsigned type) {
   char text[2 * PATH_BUFFER_SIZE + 256];
@@ -34,7 +34,7 @@ CPathDialog::CPathDialog(const char* caption, const char* title, const char* ini
       chosen_(initial ? initial : ""),
       owner_(parent ? parent : plat::ui().main_window()),
       has_caption_(caption != nullptr) {
-  if (chosen_.size() > kPathMax) chosen_.clear();
+  if (chosen_.size() > kFolderPathMax) chosen_.clear();
 }
 
 int CPathDialog::Run() {
@@ -58,7 +58,7 @@ bool CPathDialog::ValidateFolderName(const std::string& name) {
 int CPathDialog::CheckOrCreatePath(const char* path, bool check_only) {
   if (!path) return 1;
   const std::string p = path;
-  if (p.empty() || p.size() > kPathMax || p[0] != '/') return 1;
+  if (p.empty() || p.size() > kFolderPathMax || p[0] != '/') return 1;
   if (p.size() == 1) return check_only || folder_there(p) ? 0 : 2;
   std::size_t start = 1;
   while (start <= p.size()) {
