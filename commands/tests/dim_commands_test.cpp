@@ -703,6 +703,70 @@ TEST_F(DimCommandsTest, NoteEditTakesTheTextFromTheDialog) {
   note_edit_seams = NOTE_EDIT_SEAMS{};
 }
 
+// A note inside a group stays the group's member: the edit changes its data
+// in one undo step, which undo and redo swap with the text block kept alive.
+TEST_F(DimCommandsTest, NoteEditInsideAGroupChangesTheMemberInOneUndoStep) {
+  // Copies of drafting objects share their text blocks through the drafting's cells.
+  struct DraftingCells {
+    DraftingCells() {
+      drafting_install();
+      omod_free_tables();
+      omod_build_tables();
+    }
+    ~DraftingCells() {
+      omod_clear_cell_providers();
+      omod_free_tables();
+      omod_build_tables();
+    }
+  } cells;
+  note_commands_set_handlers();
+  type({"Note"});
+  ENT_HEADER* note = scene_of(OT_NOTE).at(0);
+  const NOTE_REC before = *ent_data_as<NOTE_REC>(note);
+  lst_remove_in_slot(0, &scene_state.scene_objects, note);
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  note->owner = group;
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, note);
+  obj_add_to_scene(group);
+  undo_clear_history();
+  static const char* kText = "AB";
+  note_edit_seams.text_dialog = [](std::string* text) {
+    *text = kText;
+    return 3;
+  };
+  {
+    macro_test::Feed feed{"40,-20,0", "text", "done"};
+    note_edit(note);
+  }
+  note_edit_seams = NOTE_EDIT_SEAMS{};
+  const auto members = [&] {
+    std::vector<ENT_HEADER*> out;
+    for (ENT_HEADER* e = ent_data_as<GROUP_DATA>(group)->members.first; e; e = e->links[0].next) out.push_back(e);
+    return out;
+  };
+  const auto lines = [&] { return draft_text_lines(ent_data_as<NOTE_REC>(note)->text); };
+  ASSERT_EQ(members(), std::vector<ENT_HEADER*>{note});
+  EXPECT_EQ(note->owner, group);
+  EXPECT_EQ(lines(), std::vector<std::string>{"AB"});
+  near(ent_data_as<NOTE_REC>(note)->points[0], 40, -20, "the target");
+  EXPECT_EQ(undo_count(), 1);
+  EXPECT_EQ(scene_of(OT_NOTE).size(), 0u);  // still no top-level note
+
+  type({"undo 1"});
+  ASSERT_EQ(members(), std::vector<ENT_HEADER*>{note});
+  EXPECT_EQ(lines(), std::vector<std::string>{"1234567890-0987654321"});
+  near(ent_data_as<NOTE_REC>(note)->points[0], before.points[0].x, before.points[0].y, "the target taken back");
+  type({"redo 1"});
+  EXPECT_EQ(lines(), std::vector<std::string>{"AB"});
+  near(ent_data_as<NOTE_REC>(note)->points[0], 40, -20, "the target again");
+  // Nothing changed leaves no step.
+  {
+    macro_test::Feed feed{"done"};
+    note_edit(note);
+  }
+  EXPECT_EQ(undo_count(), 1);
+}
+
 // The chain pick filter: a part of a group that carries a chain's block
 // picks the group; a line, or a group without the block, picks nothing.
 TEST_F(DimCommandsTest, TheRootFilterAdmitsOnlyAChainsGroup) {
