@@ -93,7 +93,8 @@ bool dimc_is_end(int r) { return r == REQ_DONE || r == REQ_EMPTY; }
 // every way out.
 class DimcSession {
  public:
-  explicit DimcSession(std::int16_t kind) : kind_(kind), last_point_(inp_point_state.last_point) {
+  explicit DimcSession(std::int16_t kind)
+      : kind_(kind), last_point_(inp_point_state.last_point), size_(scene_state.ent_defaults.line_scale) {
     dim_work_clear();
     const DRAFT_SETTINGS* s = drafting_state.draft_settings;
     if (!s) return;
@@ -132,8 +133,12 @@ class DimcSession {
   // The record as a Dim object in the scene, one undo step; null when it
   // cannot be made.
   ENT_HEADER* create(std::int32_t command) {
+    // The object is made with the size value as it was; the next one the
+    // command places is drawn scaled again.
+    size_.restore();
     undo_begin_step(command);
     ENT_HEADER* e = ent_create_in_scene(OT_DIM, &record_);
+    size_.apply();
     if (!e) {
       undo_cancel_step();
       return nullptr;
@@ -164,6 +169,7 @@ class DimcSession {
   char* text_template_ = nullptr;
   bool ok_ = false;
   bool made_ = false;
+  DimSizeScale size_;
 };
 
 // The entered point gives no dimension: the message with the update's code.
@@ -684,6 +690,22 @@ int cmd_ddim_rdim(std::int32_t number) {
 
 int cmd_ddim() { return cmd_ddim_rdim(kDimDdimCommand); }
 int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
+
+DimSizeScale::DimSizeScale(double width) : width_(width) { apply(); }
+
+void DimSizeScale::apply() {
+  DRAFT_SETTINGS* s = drafting_state.draft_settings;
+  if (applied_ || !s || !std::isfinite(width_) || width_ <= 0) return;
+  saved_ = s->size_factor;
+  s->size_factor *= width_;
+  applied_ = true;
+}
+
+void DimSizeScale::restore() {
+  if (!applied_) return;
+  applied_ = false;
+  if (DRAFT_SETTINGS* s = drafting_state.draft_settings) s->size_factor = saved_;
+}
 
 void dim_commands_set_handlers() {
   dim_scale_set_handlers();
