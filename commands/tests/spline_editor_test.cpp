@@ -9,6 +9,8 @@
 #include "commands/tests/modelling/modelling_env.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/spline.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/scene_state.h"
 #include "geom/tests/geo_test.h"
 #include "scene/undo/undo.h"
 #include "ui/editors/spl_edit.h"
@@ -188,6 +190,30 @@ TEST_F(SplineEditorTest, LeavingWithoutAChangeBringsTheObjectBack) {
   type({"esurf sp move 9", "1 5,5,0 done"});
   EXPECT_TRUE(has(shown(), 13211));
   EXPECT_EQ(undo_count(), 2);
+}
+
+// The edited curve's marks: closed by its record, flat by its plane, and a
+// contour that takes an end face only when closed, flat and not crossing itself.
+TEST_F(SplineEditorTest, TheEditedCurveIsMarkedClosedFlatAndAContour) {
+  struct Case {
+    std::string entry;
+    std::uint16_t marks;
+  };
+  const std::vector<Case> cases = {
+      {"#sp spline 0,0,0 10,0,0 10,10,0 0,10,0 close done", CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE},
+      {"#sp spline 0,0,0 10,0,0 20,5,0 30,0,0 done", CURVE_FLAT},
+      {"#sp spline 0,0,0 10,0,0 10,10,5 0,10,0 close done", CURVE_CLOSED},
+      {"#sp spline 0,0,0 10,0,0 0,10,0 10,10,0 close done", CURVE_CLOSED | CURVE_FLAT},
+  };
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({c.entry, "esurf sp move 2 11,0,0 done"});
+    ASSERT_EQ(scene_of(OT_SPLINE).size(), 1u) << c.entry;
+    const std::uint16_t marks = scene_of(OT_SPLINE)[0]->flags2 & (CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE);
+    EXPECT_EQ(marks, c.marks) << c.entry;
+  }
 }
 
 TEST_F(SplineEditorTest, DragPiecesFollowTheDegreeAndTheClosure) {
