@@ -1,6 +1,7 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
+#include "commands/drafting/dim_size.h"
 #include "commands/drafting/note_commands.h"
 
 #include <algorithm>
@@ -690,22 +691,6 @@ int cmd_ddim_rdim(std::int32_t number) {
 
 int cmd_ddim() { return cmd_ddim_rdim(kDimDdimCommand); }
 int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
-
-DimSizeScale::DimSizeScale(double width) : width_(width) { apply(); }
-
-void DimSizeScale::apply() {
-  DRAFT_SETTINGS* s = drafting_state.draft_settings;
-  if (applied_ || !s || !std::isfinite(width_) || width_ <= 0) return;
-  saved_ = s->size_factor;
-  s->size_factor *= width_;
-  applied_ = true;
-}
-
-void DimSizeScale::restore() {
-  if (!applied_) return;
-  applied_ = false;
-  if (DRAFT_SETTINGS* s = drafting_state.draft_settings) s->size_factor = saved_;
-}
 
 void dim_commands_set_handlers() {
   dim_scale_set_handlers();

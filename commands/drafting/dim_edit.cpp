@@ -1,5 +1,5 @@
 #include "commands/drafting/dim_edit.h"
-#include "commands/drafting/dim_commands.h"
+#include "commands/drafting/dim_size.h"
 
 #include <cmath>
 #include <cstdlib>
