@@ -10,6 +10,8 @@
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/spline.h"
 #include "geom/model/curve_ends.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "geom/tests/geo_test.h"
 #include "scene/undo/undo.h"
@@ -214,6 +216,42 @@ TEST_F(SplineEditorTest, TheEditedCurveIsMarkedClosedFlatAndAContour) {
     const std::uint16_t marks = scene_of(OT_SPLINE)[0]->flags2 & (CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE);
     EXPECT_EQ(marks, c.marks) << c.entry;
   }
+}
+
+// EditObject's dispatch: the Spline type's edit cell runs the spline editor
+// inside the caller's undo step; a type without an editor answers -1.
+TEST_F(SplineEditorTest, TheSplineTypesEditCellRunsTheEditor) {
+  struct EditorCell {
+    EditorCell() {
+      spl_editor_install();
+      omod_free_tables();
+      omod_build_tables();
+    }
+    ~EditorCell() {
+      omod_clear_cell_providers();
+      omod_free_tables();
+      omod_build_tables();
+    }
+  } cell;
+  type({"#sp spline 0,0,0 10,0,0 20,5,0 30,0,0 done"});
+  ENT_HEADER* original = scene_of(OT_SPLINE)[0];
+  const int steps = undo_count();
+  undo_begin_step(1003);
+  {
+    macro_test::Feed feed{"move 2 11,1,0", "done"};
+    EXPECT_EQ(omod_edit_object(original), 3);
+  }
+  ASSERT_EQ(scene_of(OT_SPLINE).size(), 1u);
+  EXPECT_NE(scene_of(OT_SPLINE)[0], original);
+  EXPECT_EQ(undo_count(), steps + 1);
+  type({"undo 1"});
+  ASSERT_EQ(scene_of(OT_SPLINE).size(), 1u);
+  EXPECT_EQ(scene_of(OT_SPLINE)[0], original);
+
+  ENT_HEADER* line = obj_alloc(OT_LINE);
+  EXPECT_EQ(omod_edit_object(line), -1);
+  EXPECT_EQ(omod_edit_object(nullptr), -1);
+  obj_destroy(line, nullptr);
 }
 
 TEST_F(SplineEditorTest, DragPiecesFollowTheDegreeAndTheClosure) {

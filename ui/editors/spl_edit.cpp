@@ -14,6 +14,7 @@
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/path_joints.h"
 #include "geom/model/scene_state.h"
@@ -738,6 +739,11 @@ int spl_edit_object(ENT_HEADER* object) {
   }
   spline_free(&s);
   return result;
+}
+
+int spl_editor_install() {
+  return omod_add_cell_provider(
+      [] { return omod_set_cell(omod_ops.omod_op_edit, OT_SPLINE, omod_cell(&spl_edit_object)); });
 }
 
 int spl_pick_and_edit() {
