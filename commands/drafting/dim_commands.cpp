@@ -1,6 +1,7 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
+#include "commands/drafting/dim_size.h"
 #include "commands/drafting/note_commands.h"
 
 #include <algorithm>
@@ -93,7 +94,8 @@ bool dimc_is_end(int r) { return r == REQ_DONE || r == REQ_EMPTY; }
 // every way out.
 class DimcSession {
  public:
-  explicit DimcSession(std::int16_t kind) : kind_(kind), last_point_(inp_point_state.last_point) {
+  explicit DimcSession(std::int16_t kind)
+      : kind_(kind), last_point_(inp_point_state.last_point), size_(scene_state.ent_defaults.line_scale) {
     dim_work_clear();
     const DRAFT_SETTINGS* s = drafting_state.draft_settings;
     if (!s) return;
@@ -132,8 +134,12 @@ class DimcSession {
   // The record as a Dim object in the scene, one undo step; null when it
   // cannot be made.
   ENT_HEADER* create(std::int32_t command) {
+    // The object is made with the size value as it was; the next one the
+    // command places is drawn scaled again.
+    size_.restore();
     undo_begin_step(command);
     ENT_HEADER* e = ent_create_in_scene(OT_DIM, &record_);
+    size_.apply();
     if (!e) {
       undo_cancel_step();
       return nullptr;
@@ -164,6 +170,7 @@ class DimcSession {
   char* text_template_ = nullptr;
   bool ok_ = false;
   bool made_ = false;
+  DimSizeScale size_;
 };
 
 // The entered point gives no dimension: the message with the update's code.

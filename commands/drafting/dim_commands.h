@@ -28,3 +28,4 @@ ENT_HEADER* dim_last_of_kind(int kind);
 ENT_HEADER* dim_pick_filter(ENT_HEADER* picked);
 
 void dim_commands_set_handlers();
+

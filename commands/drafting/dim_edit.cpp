@@ -1,4 +1,5 @@
 #include "commands/drafting/dim_edit.h"
+#include "commands/drafting/dim_size.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -399,6 +400,9 @@ int dimedit_run(ENT_HEADER* dimension) {
   DIM_REC d = *ent_data_as<DIM_REC>(dimension);
   const EditStyles styles(d);
   if (!styles.ok()) return 0;
+  // A dimension of width 0 takes its width from the defaults, as it draws.
+  const double width = dimension->line_scale > 0 ? dimension->line_scale : scene_state.ent_defaults.line_scale;
+  DimSizeScale size(width);
   dim_work.dim = &d;
   dim_work.font = styles.font();
   dim_work.text_template = styles.text_template();
@@ -450,6 +454,7 @@ int dimedit_run(ENT_HEADER* dimension) {
     // Ending the prompt keeps what was done; ending it with nothing done is
     // no failure for a running macro.
     if (!changed) return REQ_DONE;
+    size.restore();
     return edit_replace(dimension, &d) ? 3 : 0;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,54 @@ MAT4 note_placed_at(const NOTE_REC& n, const D_POINT& at) {
   return m;
 }
 
+// A note of the scene: at its top level or a member of an object there.
 bool note_in_scene(const ENT_HEADER* object) {
+  while (object && object->owner) object = object->owner;
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
     if (e == object) return true;
   return false;
+}
+
+// The undo kind of a note's whole data. A saved record holds a reference on
+// its text block, so the edit that replaces the block cannot free it.
+int note_undo_swap(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (code != NOTE_UNDO_KIND) return 0;
+  if (!out) {
+    NOTE_REC dropped;
+    if (value) {
+      std::memcpy(&dropped, value, sizeof dropped);
+      draft_text_release(dropped.text);
+    }
+    return 1;
+  }
+  if (!object || object->type != OT_NOTE) return 0;
+  NOTE_REC current;
+  std::memcpy(&current, ent_data(object), sizeof current);
+  std::memcpy(out, &current, sizeof current);
+  // A swap moves the references with the records; a save adds one.
+  if (value)
+    std::memcpy(ent_data(object), value, sizeof current);
+  else
+    draft_text_use(current.text);
+  return 1;
+}
+
+// A member note takes the copy's data in place: its owner's list keeps it,
+// and undo gives the old data back.
+void note_replace_member(ENT_HEADER* note, ENT_HEADER* copy) {
+  undo_begin_step(kNoteEditStep);
+  undo_save_object_data(NOTE_UNDO_KIND, note);
+  NOTE_REC edited, old;
+  std::memcpy(&edited, ent_data(copy), sizeof edited);
+  std::memcpy(&old, ent_data(note), sizeof old);
+  std::memcpy(ent_data(note), &edited, sizeof edited);
+  // The copy goes with the note's old text block reference.
+  std::memcpy(ent_data(copy), &old, sizeof old);
+  undo_commit_step();
+  obj_set_modified(note);
+  ENT_HEADER* root = note;
+  while (root->owner) root = root->owner;
+  draft_redraw_batch(root);
 }
 
 // The text dialog on the copy's text: a new text replaces its block. 0 on a
@@ -203,7 +248,11 @@ int note_edit(ENT_HEADER* note) {
   }
   note->flags = flags;
   const bool finished = r == REQ_DONE || r == REQ_EMPTY || (r == REQ_KEYWORD && inp_answer.chosen_id == kNoteKwDone);
-  if (finished && changed) {
+  if (finished && changed && note->owner) {
+    note_replace_member(note, copy);
+    obj_destroy(copy, nullptr);
+    obj_store_output(note);
+  } else if (finished && changed) {
     note_replace(note, copy);
     obj_store_output(copy);
   } else {
@@ -212,4 +261,7 @@ int note_edit(ENT_HEADER* note) {
   return r;
 }
 
-void note_commands_set_handlers() { cmd_set_handler(kNoteCommand, &note_sample_command); }
+void note_commands_set_handlers() {
+  cmd_set_handler(kNoteCommand, &note_sample_command);
+  undo_kind_add(NOTE_UNDO_KIND, static_cast<std::int32_t>(sizeof(NOTE_REC)), UNDO_REDRAW_ERASE, &note_undo_swap);
+}

@@ -323,6 +323,73 @@ TEST_F(DimCommandsTest, DimeditMovesAGripAndReplacesTheDimensionInOneUndoStep) {
   EXPECT_NEAR(value(dims()[0]), 100, 1e-9);
 }
 
+// While a dimension command asks, the drafting's size value is scaled by the
+// width of new objects (dimedit: by the edited dimension's width, its own
+// or, when 0, the defaults'); afterwards, made or not, it is as it was.
+namespace size_probe {
+std::vector<double> seen;
+int read(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* text, ReqLineFn fn,
+         int flags) {
+  seen.push_back(drafting_state.draft_settings->size_factor);
+  return macro_test::fed_line(prompt, options, ints, text, fn, flags);
+}
+}  // namespace size_probe
+
+TEST_F(DimCommandsTest, TheSizeValueFollowsTheWidthWhileACommandRuns) {
+  DRAFT_SETTINGS* settings = drafting_state.draft_settings;
+  ASSERT_NE(settings, nullptr);
+  const double saved_width = scene_state.ent_defaults.line_scale;
+  settings->size_factor = 1.5;
+  struct Case {
+    double defaults_width;
+    float dim_width;  // the edited dimension's header width
+    std::vector<std::string> answers;
+    double during;
+    bool made;
+  };
+  const std::vector<Case> cases = {
+      {2, 0, {"0,0,0", "100,0,0", "horizontal", "50,20,0", "done"}, 3, true},
+      {0, 0, {"0,0,0", "100,0,0", "horizontal", "50,20,0", "done"}, 1.5, true},
+      {2, 0, {"0,0,0", "cancel"}, 3, false},
+  };
+  for (const Case& c : cases) {
+    scene_state.ent_defaults.line_scale = c.defaults_width;
+    const std::size_t before = dims().size();
+    {
+      macro_test::Feed feed(std::initializer_list<std::string>{});
+      for (const std::string& a : c.answers) macro_test::g_feed.push_back(a);
+      macro_seams.read_line = &size_probe::read;
+      size_probe::seen.clear();
+      cmd_ldim();
+    }
+    ASSERT_FALSE(size_probe::seen.empty());
+    for (double v : size_probe::seen) EXPECT_DOUBLE_EQ(v, c.during) << c.defaults_width;
+    EXPECT_DOUBLE_EQ(settings->size_factor, 1.5);
+    EXPECT_EQ(dims().size(), before + (c.made ? 1 : 0));
+  }
+  // dimedit: the dimension's own width first, the defaults' for width 0.
+  static double in_dialog = 0;
+  dimedit_seams.graphic_style_dialog = [](DIM_REC*) {
+    in_dialog = drafting_state.draft_settings->size_factor;
+    return 2;
+  };
+  const std::vector<std::pair<float, double>> edits = {{4.0f, 6.0}, {0.0f, 3.0}};
+  for (const auto& [own, during] : edits) {
+    scene_state.ent_defaults.line_scale = 2;
+    ENT_HEADER* dimension = scene_of(OT_DIM).at(0);
+    dimension->line_scale = own;
+    in_dialog = 0;
+    {
+      macro_test::Feed feed{"style", "done"};
+      dimedit_run(dimension);
+    }
+    EXPECT_DOUBLE_EQ(in_dialog, during) << own;
+    EXPECT_DOUBLE_EQ(settings->size_factor, 1.5);
+  }
+  dimedit_seams = DIMEDIT_SEAMS{};
+  scene_state.ent_defaults.line_scale = saved_width;
+}
+
 TEST_F(DimCommandsTest, DimeditRefusesBadGripsAndDoneLeavesTheSceneUnchanged) {
   type({kEditBase});
   const ENT_HEADER* before = scene_of(OT_DIM)[0];
@@ -701,6 +768,70 @@ TEST_F(DimCommandsTest, NoteEditTakesTheTextFromTheDialog) {
     EXPECT_EQ(undo_count(), c.message ? 0 : 1) << c.text;
   }
   note_edit_seams = NOTE_EDIT_SEAMS{};
+}
+
+// A note inside a group stays the group's member: the edit changes its data
+// in one undo step, which undo and redo swap with the text block kept alive.
+TEST_F(DimCommandsTest, NoteEditInsideAGroupChangesTheMemberInOneUndoStep) {
+  // Copies of drafting objects share their text blocks through the drafting's cells.
+  struct DraftingCells {
+    DraftingCells() {
+      drafting_install();
+      omod_free_tables();
+      omod_build_tables();
+    }
+    ~DraftingCells() {
+      omod_clear_cell_providers();
+      omod_free_tables();
+      omod_build_tables();
+    }
+  } cells;
+  note_commands_set_handlers();
+  type({"Note"});
+  ENT_HEADER* note = scene_of(OT_NOTE).at(0);
+  const NOTE_REC before = *ent_data_as<NOTE_REC>(note);
+  lst_remove_in_slot(0, &scene_state.scene_objects, note);
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  note->owner = group;
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, note);
+  obj_add_to_scene(group);
+  undo_clear_history();
+  static const char* kText = "AB";
+  note_edit_seams.text_dialog = [](std::string* text) {
+    *text = kText;
+    return 3;
+  };
+  {
+    macro_test::Feed feed{"40,-20,0", "text", "done"};
+    note_edit(note);
+  }
+  note_edit_seams = NOTE_EDIT_SEAMS{};
+  const auto members = [&] {
+    std::vector<ENT_HEADER*> out;
+    for (ENT_HEADER* e = ent_data_as<GROUP_DATA>(group)->members.first; e; e = e->links[0].next) out.push_back(e);
+    return out;
+  };
+  const auto lines = [&] { return draft_text_lines(ent_data_as<NOTE_REC>(note)->text); };
+  ASSERT_EQ(members(), std::vector<ENT_HEADER*>{note});
+  EXPECT_EQ(note->owner, group);
+  EXPECT_EQ(lines(), std::vector<std::string>{"AB"});
+  near(ent_data_as<NOTE_REC>(note)->points[0], 40, -20, "the target");
+  EXPECT_EQ(undo_count(), 1);
+  EXPECT_EQ(scene_of(OT_NOTE).size(), 0u);  // still no top-level note
+
+  type({"undo 1"});
+  ASSERT_EQ(members(), std::vector<ENT_HEADER*>{note});
+  EXPECT_EQ(lines(), std::vector<std::string>{"1234567890-0987654321"});
+  near(ent_data_as<NOTE_REC>(note)->points[0], before.points[0].x, before.points[0].y, "the target taken back");
+  type({"redo 1"});
+  EXPECT_EQ(lines(), std::vector<std::string>{"AB"});
+  near(ent_data_as<NOTE_REC>(note)->points[0], 40, -20, "the target again");
+  // Nothing changed leaves no step.
+  {
+    macro_test::Feed feed{"done"};
+    note_edit(note);
+  }
+  EXPECT_EQ(undo_count(), 1);
 }
 
 // The chain pick filter: a part of a group that carries a chain's block

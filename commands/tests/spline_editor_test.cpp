@@ -9,6 +9,10 @@
 #include "commands/tests/modelling/modelling_env.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/spline.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
 #include "geom/tests/geo_test.h"
 #include "scene/undo/undo.h"
 #include "ui/editors/spl_edit.h"
@@ -188,6 +192,66 @@ TEST_F(SplineEditorTest, LeavingWithoutAChangeBringsTheObjectBack) {
   type({"esurf sp move 9", "1 5,5,0 done"});
   EXPECT_TRUE(has(shown(), 13211));
   EXPECT_EQ(undo_count(), 2);
+}
+
+// The edited curve's marks: closed by its record, flat by its plane, and a
+// contour that takes an end face only when closed, flat and not crossing itself.
+TEST_F(SplineEditorTest, TheEditedCurveIsMarkedClosedFlatAndAContour) {
+  struct Case {
+    std::string entry;
+    std::uint16_t marks;
+  };
+  const std::vector<Case> cases = {
+      {"#sp spline 0,0,0 10,0,0 10,10,0 0,10,0 close done", CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE},
+      {"#sp spline 0,0,0 10,0,0 20,5,0 30,0,0 done", CURVE_FLAT},
+      {"#sp spline 0,0,0 10,0,0 10,10,5 0,10,0 close done", CURVE_CLOSED},
+      {"#sp spline 0,0,0 10,0,0 0,10,0 10,10,0 close done", CURVE_CLOSED | CURVE_FLAT},
+  };
+  for (const Case& c : cases) {
+    undo_clear_history();
+    scene_state_clear();
+    scene_state_init();
+    type({c.entry, "esurf sp move 2 11,0,0 done"});
+    ASSERT_EQ(scene_of(OT_SPLINE).size(), 1u) << c.entry;
+    const std::uint16_t marks = scene_of(OT_SPLINE)[0]->flags2 & (CURVE_CLOSED | CURVE_FLAT | CURVE_SIMPLE);
+    EXPECT_EQ(marks, c.marks) << c.entry;
+  }
+}
+
+// EditObject's dispatch: the Spline type's edit cell runs the spline editor
+// inside the caller's undo step; a type without an editor answers -1.
+TEST_F(SplineEditorTest, TheSplineTypesEditCellRunsTheEditor) {
+  struct EditorCell {
+    EditorCell() {
+      spl_editor_install();
+      omod_free_tables();
+      omod_build_tables();
+    }
+    ~EditorCell() {
+      omod_clear_cell_providers();
+      omod_free_tables();
+      omod_build_tables();
+    }
+  } cell;
+  type({"#sp spline 0,0,0 10,0,0 20,5,0 30,0,0 done"});
+  ENT_HEADER* original = scene_of(OT_SPLINE)[0];
+  const int steps = undo_count();
+  undo_begin_step(1003);
+  {
+    macro_test::Feed feed{"move 2 11,1,0", "done"};
+    EXPECT_EQ(omod_edit_object(original), 3);
+  }
+  ASSERT_EQ(scene_of(OT_SPLINE).size(), 1u);
+  EXPECT_NE(scene_of(OT_SPLINE)[0], original);
+  EXPECT_EQ(undo_count(), steps + 1);
+  type({"undo 1"});
+  ASSERT_EQ(scene_of(OT_SPLINE).size(), 1u);
+  EXPECT_EQ(scene_of(OT_SPLINE)[0], original);
+
+  ENT_HEADER* line = obj_alloc(OT_LINE);
+  EXPECT_EQ(omod_edit_object(line), -1);
+  EXPECT_EQ(omod_edit_object(nullptr), -1);
+  obj_destroy(line, nullptr);
 }
 
 TEST_F(SplineEditorTest, DragPiecesFollowTheDegreeAndTheClosure) {

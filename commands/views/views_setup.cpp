@@ -35,6 +35,7 @@
 #include "render/views/ucs_named.h"
 #include "render/views/view_hist.h"
 #include "ui/drafting/dim_place.h"
+#include "ui/editors/spl_edit.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/view_prompts.h"
 #include "ui/scene/scene_view.h"
@@ -202,6 +203,8 @@ void views_layer_init() {
   pick_prompts_install();
   // dim_create places angles by the dimension commands' rules.
   dim_place_install();
+  // EditObject on a Spline runs the spline editor.
+  spl_editor_install();
   // Point markers of the auxiliary graphics, the light marking and list replays.
   ras_marks_install();
   snap_modes_install();

@@ -64,6 +64,9 @@ using OmodFrameFn = int (*)(ENT_HEADER* object, MAT4* frame);               // r
 using OmodClosureFn = int (*)(ENT_HEADER* object, std::int32_t* flag);      // row 33
 using OmodInstanceFn = int (*)(ENT_HEADER* object, MAT4* placement, D_POINT box[2]);  // row 34
 using OmodCopyFn = int (*)(const ENT_HEADER* source, ENT_HEADER* copy);     // row 35
+// Row 36: the type's interactive editor (EditObject), inside the undo step
+// its caller opened; the editor's result. Empty for a type without one.
+using OmodEditFn = int (*)(ENT_HEADER* object);
 
 template <typename F>
 inline OmodCell omod_cell(F handler) {
@@ -83,7 +86,7 @@ struct OMOD_OPS {
       omod_op_work2 = -1, omod_op_work3 = -1, omod_op_work4 = -1, omod_op_work5 = -1, omod_op_work6 = -1,
       omod_op_write = -1, omod_op_read = -1, omod_op_read_old = -1, omod_op_outline = -1, omod_op_dxf = -1,
       omod_op_vrml = -1, omod_op_frame = -1, omod_op_work7 = -1, omod_op_view_cache_free = -1, omod_op_closure = -1,
-      omod_op_instance = -1, omod_op_copy = -1;
+      omod_op_instance = -1, omod_op_copy = -1, omod_op_edit = -1;
 };
 extern OMOD_OPS omod_ops;
 
@@ -160,6 +163,9 @@ inline OmodCell omod_method(int type, int row) {
   const OmodCell* r = omod_method_row(row);
   return r && omod_type_valid(type) ? r[type] : 0;
 }
+// The object's editor from the edit row: its result, or -1 when its type has
+// none (the caller then refuses the object).
+int omod_edit_object(ENT_HEADER* object);
 int omod_type_by_name(const char* name);
 int omod_type_by_code(std::int32_t code);
 inline std::uint32_t omod_traits(int type) {

@@ -180,6 +180,7 @@ int omod_register_core_operations() {
       {&omod_ops.omod_op_closure, 0},
       {&omod_ops.omod_op_instance, 0},
       {&omod_ops.omod_op_copy, 0},
+      {&omod_ops.omod_op_edit, 0},
   };
   for (const Op& op : kOps) {
     const int row = omod_register_operation(op.cell);
@@ -300,6 +301,11 @@ int omod_set_cell(int row, int type, OmodCell cell) {
   if (!g_open || !omod_table.cells || row < 0 || row >= omod_table.op_count || !omod_type_valid(type)) return 0;
   put(row, type, cell);
   return 1;
+}
+
+int omod_edit_object(ENT_HEADER* object) {
+  const auto editor = object ? omod_handler<OmodEditFn>(omod_method(object->type, omod_ops.omod_op_edit)) : nullptr;
+  return editor ? editor(object) : -1;
 }
 
 int omod_add_cell_provider(OmodCellProvider provider) {

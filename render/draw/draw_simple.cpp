@@ -15,6 +15,8 @@
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
 #include "render/views/view_rec.h"
+#include "scene/drafting/drafting.h"
+#include "scene/drafting/shape_font.h"
 
 namespace {
 
@@ -156,6 +158,61 @@ int draw_curve(ENT_HEADER* object, void* context, bool arc) {
 int draw_circle(ENT_HEADER* object, void* context) { return draw_curve(object, context, false); }
 int draw_arc(ENT_HEADER* object, void* context) { return draw_curve(object, context, true); }
 
+// The strokes of a text, dimension or note: each segment moved by the walk's
+// transform into the views and the render list.
+int draft_stroke(const D_POINT* a, const D_POINT* b, void* user) {
+  const auto* transform = static_cast<const MAT4*>(user);
+  D_POINT p = *a, q = *b;
+  if (transform) {
+    mat4_xform_point(transform, a, &p);
+    mat4_xform_point(transform, b, &q);
+  }
+  put_view_segment(p, q);
+  if (displist_state.displist5_mode) {
+    float f[3], g[3];
+    vec3_to_float(&p, f);
+    vec3_to_float(&q, g);
+    fail_unless(displist5_line3(f, g));
+  }
+  return 1;
+}
+
+// A text without a font or text block draws nothing.
+int draw_text(ENT_HEADER* object, void* context) {
+  const auto* walk = static_cast<const OMOD_WALK*>(context);
+  TEXT_REC t;
+  std::memcpy(&t, ent_data(object), sizeof t);
+  draft_draw_text_object(&t, &draft_stroke, const_cast<MAT4*>(walk ? walk->transform : nullptr));
+  return 1;
+}
+
+// A dimension that does not build draws nothing.
+int draw_dimension(ENT_HEADER* object, void* context) {
+  const auto* walk = static_cast<const OMOD_WALK*>(context);
+  dim_walk_segments(object, &draft_stroke, const_cast<MAT4*>(walk ? walk->transform : nullptr));
+  return 1;
+}
+
+// The note's walk has its placement in the transform: the text goes in its
+// own frame, the leader's model points back through the placement first
+// (the leader is left out when the placement has no inverse).
+int draw_note(ENT_HEADER* object, void* context) {
+  const auto* walk = static_cast<const OMOD_WALK*>(context);
+  NOTE_REC n;
+  std::memcpy(&n, ent_data(object), sizeof n);
+  const MAT4 placement = n.placement;
+  const MAT4* transform = walk ? walk->transform : nullptr;
+  MAT4 back;
+  if (draft_placement_invertible(&placement) && mat4_invert(&placement, &back)) {
+    if (transform) mat4_premultiply(&back, transform);
+    const D_POINT target = n.points[0], attach = n.points[1];
+    draft_stroke(&target, &attach, &back);
+  }
+  const TEXT_STYLE style = n.style;
+  draft_draw_text_blocks(n.font, n.text, &style, nullptr, &draft_stroke, const_cast<MAT4*>(transform));
+  return 1;
+}
+
 int draw_light_object(ENT_HEADER* object, void* context) {
   return draw_light_record(ent_data_as<LIGHT_DATA>(object)->record, static_cast<const OMOD_WALK*>(context));
 }
@@ -211,5 +268,8 @@ int draw_cells_provide() {
          omod_set_cell(omod_ops.omod_op_draw, OT_LINE, omod_cell(&draw_line)) &&
          omod_set_cell(omod_ops.omod_op_draw, OT_CIRCLE, omod_cell(&draw_circle)) &&
          omod_set_cell(omod_ops.omod_op_draw, OT_ARC, omod_cell(&draw_arc)) &&
-         omod_set_cell(omod_ops.omod_op_draw, OT_LIGHT, omod_cell(&draw_light_object)) && draw_body_cells();
+         omod_set_cell(omod_ops.omod_op_draw, OT_LIGHT, omod_cell(&draw_light_object)) &&
+         omod_set_cell(omod_ops.omod_op_draw, OT_TEXT, omod_cell(&draw_text)) &&
+         omod_set_cell(omod_ops.omod_op_draw, OT_DIM, omod_cell(&draw_dimension)) &&
+         omod_set_cell(omod_ops.omod_op_draw, OT_NOTE, omod_cell(&draw_note)) && draw_body_cells();
 }

@@ -87,15 +87,6 @@ int ext_text(const void* data, OBJ_EXTENTS_WALK* e) {
   return ext_point_inline(at, e);
 }
 
-// Whether mat4_invert takes the matrix: regular, mirrored or not. Asked first
-// so that a degenerate note leaves no message behind.
-bool invertible(const MAT4& m) {
-  if (!mat4_is_mirror(&m)) return true;
-  MAT4 turned = m;
-  for (int r = 0; r < 3; ++r) turned.m[4 * r] = -turned.m[4 * r];
-  return !mat4_is_mirror(&turned);
-}
-
 // What the note draws (draft_draw_note_object). Its walk has put the
 // placement into the transform: the text goes in its own frame, the leader's
 // model points back through the placement (left out when it has no inverse).
@@ -104,7 +95,7 @@ int ext_draft_item(const void* data, OBJ_EXTENTS_WALK* e) {
   std::memcpy(&n, data, sizeof n);
   const MAT4 placement = n.placement;
   MAT4 back;
-  if (invertible(placement) && mat4_invert(&placement, &back))
+  if (draft_placement_invertible(&placement) && mat4_invert(&placement, &back))
     for (const D_POINT p : {D_POINT(n.points[0]), D_POINT(n.points[1])}) {
       D_POINT q;
       mat4_xform_point(&back, &p, &q);
@@ -178,6 +169,13 @@ int provide_drafting_cells() {
 }
 
 }  // namespace
+
+int draft_placement_invertible(const MAT4* m) {
+  if (!mat4_is_mirror(m)) return 1;
+  MAT4 turned = *m;
+  for (int r = 0; r < 3; ++r) turned.m[4 * r] = -turned.m[4 * r];
+  return !mat4_is_mirror(&turned);
+}
 
 int draft_text_pair_out(int type, const void* element, OBJ_EXTENTS_WALK* e) {
   TEXT_REC t;

@@ -89,6 +89,9 @@ void dim_exchange_points(DIM_REC* d);
 void dim_swap_ends(DIM_REC* d);
 void dim_export_record(const DIM_REC* d, DIM_SUMMARY* out);
 int dim_transform(DIM_REC* d, const MAT4* m);
+// Whether mat4_invert takes a placement, mirrored or not; asked first so that
+// a degenerate note leaves no message behind.
+int draft_placement_invertible(const MAT4* m);
 int dim_rebuild_from_block(DIM_REC* d, DraftSegmentFn segment, void* user);
 // As dim_rebuild_from_block, a text along the plane's axes handed over as the
 // sides of its box (dim_generate_geometry's text_box_only): its extents.

@@ -12,8 +12,11 @@
 #include "geom/curves/spline_edit.h"
 #include "geom/curves/spline_restructure.h"
 #include "geom/model/curve_ends.h"
+#include "geom/model/curve_plane.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "geom/model/path_joints.h"
 #include "geom/model/scene_state.h"
 #include "input/path_end_pick.h"
 #include "input/select/sel_list.h"
@@ -672,6 +675,17 @@ int spl_enter_points(SPLINE* s) {
   }
 }
 
+namespace {
+// The new curve's plane sets its flat mark; closed, flat and free of
+// self-crossings it is a contour that takes an end face.
+void mark_contour(ENT_HEADER* e) {
+  obj_plane_get(e, nullptr, nullptr);
+  constexpr std::uint16_t flat_closed = CURVE_FLAT | CURVE_CLOSED;
+  if ((e->flags2 & flat_closed) == flat_closed && cntr_from_curves(e, nullptr) == 1)
+    e->flags2 = static_cast<std::uint16_t>(e->flags2 | CURVE_SIMPLE);
+}
+}  // namespace
+
 int spl_edit_object(ENT_HEADER* object) {
   if (!object || object->type != OT_SPLINE) {
     undo_cancel_step();
@@ -708,6 +722,7 @@ int spl_edit_object(ENT_HEADER* object) {
     }
     if (e) {
       e->flags2 = static_cast<std::uint16_t>((object->flags2 & KEEP_FLAGS2) | (closed(&s) ? CLOSED_FLAG2 : 0));
+      mark_contour(e);
       obj_add_to_scene(e);
       undo_note_added(e);
       undo_commit_step();
@@ -724,6 +739,11 @@ int spl_edit_object(ENT_HEADER* object) {
   }
   spline_free(&s);
   return result;
+}
+
+int spl_editor_install() {
+  return omod_add_cell_provider(
+      [] { return omod_set_cell(omod_ops.omod_op_edit, OT_SPLINE, omod_cell(&spl_edit_object)); });
 }
 
 int spl_pick_and_edit() {

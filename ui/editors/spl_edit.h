@@ -26,6 +26,9 @@ int spl_edit_menu(SPLINE* s);
 // scene, edited, and replaced by a new Spline object (3, the step
 // committed); any other ending cancels the step and the object comes back.
 int spl_edit_object(ENT_HEADER* object);
+// Puts spl_edit_object into the Spline type's cell of the method table's edit
+// row (omod_edit_object) when the table is built; 0 when the providers are full.
+int spl_editor_install();
 // Asks for a Spline object and edits it in a step of its own.
 int spl_pick_and_edit();
 // Asks for a control point (control-point form) or a fit point by pointing or

@@ -43,8 +43,9 @@ class RegistryTest : public ModelTest {
 
 TEST_F(RegistryTest, TheCoreTypesAndOperations) {
   EXPECT_EQ(omod_table.type_count, 16);
-  EXPECT_EQ(omod_table.op_count, 36);
+  EXPECT_EQ(omod_table.op_count, 37);
   EXPECT_EQ(omod_ops.omod_op_copy, 35);
+  EXPECT_EQ(omod_ops.omod_op_edit, 36);
   EXPECT_EQ(omod_type_by_name("brep"), OT_BREP);
   EXPECT_EQ(omod_type_by_code(-15), OT_NOTE);
   EXPECT_EQ(omod_type_by_code(11), OT_INSERT);
@@ -54,7 +55,7 @@ TEST_F(RegistryTest, TheCoreTypesAndOperations) {
   EXPECT_EQ(omod_bits.omod_bit_polyline, 64u);
   EXPECT_EQ(omod_method(-1, omod_ops.omod_op_traits), 0);
   EXPECT_EQ(omod_method(OT_LINE, omod_table.op_count), 0);
-  EXPECT_EQ(omod_method_row(36), nullptr);
+  EXPECT_EQ(omod_method_row(37), nullptr);
   // A default that answers 1; every core type copies.
   auto release = omod_handler<OmodReleaseFn>(omod_method(OT_LINE, omod_ops.omod_op_release));
   ASSERT_NE(release, nullptr);
