@@ -18,11 +18,14 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "core/text/numbers/numtext.h"
+#include "input/numtext.h"
 #include "input/point_state.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
+#include "macro/input_aids.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "input/rubber.h"
@@ -36,6 +39,7 @@
 #include "ui/select/sel_prompt.h"
 
 LEDIT_STATE ledit_state;
+LEDIT_PREVIEW ledit_preview;
 
 namespace {
 
@@ -46,20 +50,13 @@ enum : std::int32_t {
 };
 constexpr std::uint16_t kSkipFlag = 0x2;
 
-// What the previews draw from while a prompt runs.
-struct LePreview {
-  const BARR* joined = nullptr;
-  D_POINT base{};
-  D_POINT fixed{}, moving{};
-};
-LePreview le_preview;
 
 // The joined items drawn with their ends moved: lines as rubber lines, arcs
 // rebuilt through their three points.
 void le_draw_joined(const D_POINT* to, const D_POINT* shift) {
-  if (!le_preview.joined) return;
-  for (std::int32_t i = 0; i < le_preview.joined->count; ++i) {
-    const auto* it = static_cast<const LEDIT_JOINED*>(barr_at(le_preview.joined, i));
+  if (!ledit_preview.joined) return;
+  for (std::int32_t i = 0; i < ledit_preview.joined->count; ++i) {
+    const auto* it = static_cast<const LEDIT_JOINED*>(barr_at(ledit_preview.joined, i));
     D_POINT pts[3] = {it->a, it->c, it->b};
     for (int k = 0; k < 3; ++k) {
       const bool moves = shift ? (it->which == 3 || (k == 0 && it->which == 0) || (k == 2 && it->which == 1))
@@ -124,13 +121,20 @@ int le_line_length(ENT_HEADER* line, const D_POINT& pick) {
   for (;;) {
     static const std::int32_t keys[] = {kLeAdded, kLeTotal, kLeFirst, kLeFull, IDLIST_END};
     value = ledit_state.total ? length : 0;
-    le_preview.fixed = fixed;
-    le_preview.moving = moving;
-    le_preview.joined = nullptr;
+    ledit_preview.fixed = fixed;
+    ledit_preview.moving = moving;
+    ledit_preview.joined = nullptr;
     r = req_get_point_ex(0, keys, keys, txt_load(ledit_state.total ? 15826 : 15818), 0x26, nullptr,
                          &ledit_preview_length, nullptr, &value);
     if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
     break;
+  }
+  if (r == REQ_POINT) {
+    // A click: the value its foot on the line means.
+    D_POINT at, foot;
+    cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+    value = ledit_length_from_cursor(&at, &foot, 1);
+    r = REQ_LABEL;
   }
   if (r != REQ_LABEL) {
     barr_free(&joined);
@@ -294,24 +298,60 @@ int adj_preview(int x, int y) {
   D_POINT at;
   cursor_model_point(x, y, &at);
   D_POINT v;
-  vec3_sub(&at, &le_preview.base, &v);
+  vec3_sub(&at, &ledit_preview.base, &v);
   if (std::fabs(v.x) < geo_tolerance && std::fabs(v.y) < geo_tolerance) return 1;
-  inp_rubber_segment(1, &le_preview.base, &at);
+  inp_rubber_segment(1, &ledit_preview.base, &at);
   le_draw_joined(nullptr, &v);
   return 1;
+}
+
+double ledit_length_from_cursor(const D_POINT* cursor, D_POINT* out, int snap) {
+  const D_POINT& fixed = ledit_preview.fixed;
+  const D_POINT& moving = ledit_preview.moving;
+  D_POINT f, m, c;
+  view_world_to_view(&fixed, &f);
+  view_world_to_view(&moving, &m);
+  view_world_to_view(cursor, &c);
+  const double dx = m.x - f.x, dy = m.y - f.y, dd = dx * dx + dy * dy;
+  // A line seen end-on has no foot: the moving end stays.
+  const double t = dd > 0 ? ((c.x - f.x) * dx + (c.y - f.y) * dy) / dd : 1;
+  D_POINT d;
+  vec3_sub(&moving, &fixed, &d);
+  *out = {fixed.x + t * d.x, fixed.y + t * d.y, fixed.z + t * d.z};
+  const D_POINT& from = ledit_state.total ? fixed : moving;
+  double value = vec3_distance(&from, out);
+  if (snap) snap_round_value(0, &value);
+  D_POINT w;
+  vec3_sub(out, &from, &w);
+  return vec3_dot(&w, &d) < 0 ? -value : value;
 }
 
 int ledit_preview_length(int x, int y) {
   D_POINT at, foot;
   cursor_model_point(x, y, &at);
-  D_POINT d, w;
-  vec3_sub(&le_preview.moving, &le_preview.fixed, &d);
-  vec3_sub(&at, &le_preview.fixed, &w);
-  const double dd = vec3_dot(&d, &d);
-  const double t = dd > 0 ? vec3_dot(&w, &d) / dd : 1;
-  foot = {le_preview.fixed.x + t * d.x, le_preview.fixed.y + t * d.y, le_preview.fixed.z + t * d.z};
-  inp_rubber_segment(1, &le_preview.fixed, &foot);
-  le_draw_joined(&foot, nullptr);
+  const double value = ledit_length_from_cursor(&at, &foot, 1);
+  ledit_preview.value = value;
+  req_set_default_numbers(1, &value);
+  const D_POINT& fixed = ledit_preview.fixed;
+  const D_POINT& moving = ledit_preview.moving;
+  const double old = vec3_distance(&fixed, &moving);
+  if (old <= 0) return 1;
+  // The new end from the (snapped) value, so the boxes and the line agree.
+  const double total = ledit_state.total ? value : old + value;
+  const double k = total / old;
+  const D_POINT end{fixed.x + (moving.x - fixed.x) * k, fixed.y + (moving.y - fixed.y) * k,
+                    fixed.z + (moving.z - fixed.z) * k};
+  inp_rubber_marker(1, &end, 1);
+  const auto boxed = [](const D_POINT& a, const D_POINT& b, double number, int style) {
+    char text[TEXT_NUMBER_SIZE];
+    text_format_number_trim(number, 0, num_length_decimals, 1, 0, text);
+    const D_POINT mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+    inp_rubber_box_view(1, &mid, text, style);
+  };
+  boxed(fixed, end, total, ledit_state.total ? 1 : 0);
+  boxed(moving, end, total - old, ledit_state.total ? 0 : 1);
+  inp_rubber_segment(1, &fixed, &end);
+  le_draw_joined(&end, nullptr);
   return 1;
 }
 
@@ -450,10 +490,10 @@ int cmd_moveadjacency() {
     scene_bbox_identity(&lo, &hi);
     const D_POINT base{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
     inp_set_last_point(&base);
-    le_preview.base = base;
-    le_preview.joined = &joined;
+    ledit_preview.base = base;
+    ledit_preview.joined = &joined;
     r = inp_point_prompt_loop(0, nullptr, nullptr, txt_load(15733), &base, &adj_preview);
-    le_preview.joined = nullptr;
+    ledit_preview.joined = nullptr;
     if (r == REQ_LABEL) {
       const D_POINT v{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
       MAT4 m;

@@ -48,9 +48,27 @@ void adj_move_joined(const BARR* list, const D_POINT* v);
 // within the length tolerance; 1, 0 when it could not grow.
 int adj_add_point(const D_POINT* point, BARR* points);
 
+// What the previews draw from while a prompt runs: the joined items, the
+// move's base point, the edited line's fixed and moving ends.
+struct LEDIT_PREVIEW {
+  const BARR* joined = nullptr;
+  D_POINT base{};
+  D_POINT fixed{}, moving{};
+  double value = 0;  // the value the cursor last meant
+};
+extern LEDIT_PREVIEW ledit_preview;
+
+// The length a cursor point (world) means for the edited line: its foot on
+// the line seen in the view goes to `out`; the answer is its distance from
+// the fixed end (total mode) or from the moving end (added mode), signed
+// negative when it lies back towards the fixed end, brought to the linear
+// snap step when `snap` is set.
+double ledit_length_from_cursor(const D_POINT* cursor, D_POINT* out, int snap);
+
 // The previews the point prompts draw with (cursor in view pixels): the
 // moved selection's vector and its joined items; the line from the fixed end
-// to where the cursor puts the moving one, with the joined items.
+// to where the cursor puts the moving one, with the new total and the added
+// length boxed (the asked one highlighted) and the joined items.
 int adj_preview(int x, int y);
 int ledit_preview_length(int x, int y);
 

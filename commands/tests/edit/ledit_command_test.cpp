@@ -7,6 +7,14 @@
 #include <string>
 
 #include "commands/tests/edit/edit_env.h"
+#include "input/numtext.h"
+#include "input/rubber.h"
+#include "macro/input_aids.h"
+#include "macro/macro_state.h"
+#include "macro/request.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "ui/prompts/rubber_draw.h"
 
 namespace {
 
@@ -189,6 +197,57 @@ TEST_F(LeditTest, MoveAdjacencyMovesTheSelectionOnce) {
   EXPECT_TRUE(at(seg(q).start, 10, 5));
   EXPECT_TRUE(at(seg(q).end, 10, 15));
   EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 1083);
+}
+
+D_POINT g_ledit_cursor;
+int ledit_cursor_point(int, int, double* p) {
+  p[0] = g_ledit_cursor.x, p[1] = g_ledit_cursor.y, p[2] = g_ledit_cursor.z;
+  return 1;
+}
+
+// The value a cursor point means for a line from (0, 0) to (10, 0) seen from
+// above, and the length preview's boxes: the new total, then the added length.
+TEST_F(LeditTest, TheCursorMeansALengthAlongTheLine) {
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  req_set_preview_callbacks(&ledit_cursor_point, &ledit_cursor_point);
+  const std::int16_t decimals = num_length_decimals;
+  num_length_decimals = 3;
+  ledit_preview.fixed = {0, 0, 0};
+  ledit_preview.moving = {10, 0, 0};
+  const struct {
+    const char* what;
+    int total, snap;
+    D_POINT cursor;
+    double value, foot_x;
+    const char* added_box;
+  } cases[] = {
+      {"total, beside the line", 1, 0, {7, 3, 0}, 7, 7, "-3"},
+      {"added, beyond the end", 0, 0, {12.5, -4, 0}, 2.5, 12.5, "2.5"},
+      {"added, back towards the fixed end", 0, 0, {6, 1, 0}, -4, 6, "-4"},
+      {"total, behind the fixed end", 1, 0, {-2, 5, 0}, -2, -2, "-12"},
+      {"total, snapped to the step of 5", 1, 1, {7, 3, 0}, 5, 7, "-5"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ledit_state.total = k.total;
+    macro_state.snap_grid.snap_on = k.snap;
+    macro_state.snap_grid.snap_step[0] = 5;
+    D_POINT foot{};
+    EXPECT_NEAR(ledit_length_from_cursor(&k.cursor, &foot, 1), k.value, 1e-9);
+    EXPECT_TRUE(at(foot, k.foot_x, 0));
+    g_ledit_cursor = k.cursor;
+    EXPECT_EQ(ledit_preview_length(0, 0), 1);
+    EXPECT_NEAR(ledit_preview.value, k.value, 1e-9);
+    EXPECT_STREQ(rubber_regs_value().label, k.added_box);
+  }
+  snap_grid_reset();
+  num_length_decimals = decimals;
+  ledit_preview = LEDIT_PREVIEW{};
+  req_set_preview_callbacks(nullptr, nullptr);
+  views_free();
 }
 
 }  // namespace
