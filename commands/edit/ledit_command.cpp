@@ -1,5 +1,6 @@
 #include "commands/edit/ledit_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/curve_eval.h"
+#include "geom/kernel/lines.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
@@ -74,6 +76,36 @@ void le_draw_joined(const D_POINT* to, const D_POINT* shift) {
     ARC_DATA a{};
     if (arc_from_three_points3d(&pts[0], &pts[1], &pts[2], &a)) inp_rubber_arc_segments(nullptr, &a, 0);
   }
+}
+
+// The view's direction in world coordinates.
+D_POINT le_view_direction() {
+  const D_POINT o{0, 0, 0}, z{0, 0, 1};
+  D_POINT a, b, d;
+  view_view_to_world(&o, &a);
+  view_view_to_world(&z, &b);
+  vec3_sub(&b, &a, &d);
+  return d;
+}
+
+// An arc about `centre` in the plane of the unit axes u, v, from angle 0
+// through `sweep`, as rubber segments (48 a turn, at least 3).
+void le_draw_arc(const D_POINT& centre, const D_POINT& u, const D_POINT& v, double radius, double sweep) {
+  const int n = std::max(3, static_cast<int>(std::fabs(sweep) / (2 * GEO_PI) * 48));
+  D_POINT prev = {centre.x + radius * u.x, centre.y + radius * u.y, centre.z + radius * u.z};
+  for (int k = 1; k <= n; ++k) {
+    const double t = sweep * k / n, c = radius * std::cos(t), s = radius * std::sin(t);
+    const D_POINT p{centre.x + c * u.x + s * v.x, centre.y + c * u.y + s * v.y, centre.z + c * u.z + s * v.z};
+    inp_rubber_segment(1, &prev, &p);
+    prev = p;
+  }
+}
+
+// A line end moved: the rubber line from the kept end.
+int le_preview_line_point(int x, int y) {
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  return inp_rubber_segment(1, &ledit_preview.fixed, &at);
 }
 
 D_POINT le_arc_mid(const ARC_DATA& a) {
@@ -170,8 +202,17 @@ int le_arc_sweep(ENT_HEADER* arc, const D_POINT& pick) {
     double value = 0;
     if (ledit_state.total)
       value = ledit_state.arc_length ? std::fabs(a.sweep) * a.radius : std::fabs(a.sweep) * 180 / GEO_PI;
-    const int r = req_get_point_ex(0, keys, opts, txt_load(text), 230, nullptr, nullptr, nullptr, &value);
+    ledit_preview.arc = a;
+    ledit_preview.end_moves = end_moves ? 1 : 0;
+    int r = req_get_point_ex(0, keys, opts, txt_load(text), 230, nullptr, &ledit_preview_sweep, nullptr, &value);
     if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
+    if (r == REQ_POINT) {
+      // A click: the sweep its direction from the centre means.
+      D_POINT at, end;
+      cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+      if (!ledit_sweep_from_cursor(&at, &end, &value)) return REQ_DONE;
+      r = REQ_LABEL;
+    }
     if (r != REQ_LABEL) return r;
     sweep = ledit_state.arc_length ? value / a.radius : value * GEO_PI / 180;
     if (!ledit_state.total) sweep += std::fabs(a.sweep);
@@ -261,9 +302,16 @@ int le_point_edit(ENT_HEADER* object) {
   if (ledit_state.joined && at_end) ledit_collect_joined(&joined, &pts[index], 1);
   D_POINT to{};
   ARC_DATA made{};
+  for (int i = 0; i < 3; ++i) ledit_preview.points[i] = pts[i];
+  ledit_preview.index = index;
+  ledit_preview.fixed = pts[is_line ? 1 - index : 0];
+  ledit_preview.joined = &joined;
+  ReqPointFn preview = joined.count ? &ledit_preview_joined_cb : nullptr;
+  if (!preview) preview = is_line ? &le_preview_line_point : &ledit_preview_arc_point;
   for (;;) {
-    r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
+    r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), preview);
     if (r != REQ_LABEL) {
+      ledit_preview.joined = nullptr;
       barr_free(&joined);
       return r;
     }
@@ -274,10 +322,12 @@ int le_point_edit(ENT_HEADER* object) {
     if (!message) break;
     msg_show(message, nullptr, 0);
     if (cmd_check_break()) {
+      ledit_preview.joined = nullptr;
       barr_free(&joined);
       return 0;
     }
   }
+  ledit_preview.joined = nullptr;
   undo_begin_step(kLedit);
   if (joined.count) {
     ledit_move_joined(&joined, &to);
@@ -352,6 +402,97 @@ int ledit_preview_length(int x, int y) {
   boxed(moving, end, total - old, ledit_state.total ? 0 : 1);
   inp_rubber_segment(1, &fixed, &end);
   le_draw_joined(&end, nullptr);
+  return 1;
+}
+
+int ledit_sweep_from_cursor(const D_POINT* cursor, D_POINT* end, double* value) {
+  const ARC_DATA& a = ledit_preview.arc;
+  const D_POINT dir = le_view_direction();
+  D_POINT p;
+  if (line_plane_intersect(&a.normal, -vec3_dot(&a.normal, &a.centre), cursor, &dir, &p) != 1) return 0;
+  const bool total = ledit_state.total != 0;
+  // The frame of the work arc: x towards the reference end (the kept end in
+  // total mode, the moving one in added mode), z along the arc's normal.
+  const D_POINT& ref = (total != ledit_preview.end_moves) ? a.end : a.start;
+  D_POINT u, v, w, n = a.normal;
+  vec3_sub(&ref, &a.centre, &u);
+  if (!vec3_normalize(&u) || !vec3_normalize(&n)) return 0;
+  vec3_cross(&n, &u, &v);
+  vec3_sub(&p, &a.centre, &w);
+  const double px = vec3_dot(&w, &u), py = vec3_dot(&w, &v), b = std::hypot(px, py);
+  if (b < geo_tolerance) return 0;
+  double s = std::atan2(py, px);
+  if (s < 0) s += 2 * GEO_PI;
+  const double s0 = a.sweep;
+  const bool moves_end = ledit_preview.end_moves != 0;
+  const bool cond_a = (moves_end && s0 > 0) || (!moves_end && s0 < 0);
+  const bool cond_b = (moves_end && s0 < 0) || (!moves_end && s0 > 0);
+  if (!total) {
+    if (cond_a && 2 * GEO_PI - std::fabs(s0) < std::fabs(s)) s = std::fabs(s) - 2 * GEO_PI;
+    if (cond_b && std::fabs(s0) < s) s = std::fabs(s) - 2 * GEO_PI;
+  } else if (cond_b) {
+    s -= 2 * GEO_PI;
+  }
+  if (!ledit_state.arc_length) snap_round_value(1, &s);
+  ledit_preview.sweep = s;
+  const double r = a.radius, c = std::cos(s), sn = std::sin(s);
+  *end = {a.centre.x + r * (c * u.x + sn * v.x), a.centre.y + r * (c * u.y + sn * v.y),
+          a.centre.z + r * (c * u.z + sn * v.z)};
+  double out = s * 180 / GEO_PI;
+  if (total)
+    out = std::fabs(out);
+  else if (cond_b)
+    out = -out;
+  if (ledit_state.arc_length) {
+    out = out * GEO_PI / 180 * r;
+    snap_round_value(0, &out);
+  }
+  *value = out;
+  req_set_default_numbers(1, value);
+  return 1;
+}
+
+int ledit_preview_sweep(int x, int y) {
+  D_POINT at, end;
+  cursor_model_point(x, y, &at);
+  double value = 0;
+  if (!ledit_sweep_from_cursor(&at, &end, &value)) return 1;
+  ledit_preview.value = value;
+  const ARC_DATA& a = ledit_preview.arc;
+  const D_POINT& ref = (ledit_state.total != 0) != (ledit_preview.end_moves != 0) ? a.end : a.start;
+  inp_rubber_segment(1, &a.centre, &ref);
+  inp_rubber_segment(1, &a.centre, &end);
+  // The cursor's point in the plane, joined to the end it puts on the circle.
+  const D_POINT dir = le_view_direction();
+  D_POINT p;
+  if (line_plane_intersect(&a.normal, -vec3_dot(&a.normal, &a.centre), &at, &dir, &p) == 1)
+    inp_rubber_segment(1, &p, &end);
+  D_POINT u, v, n = a.normal;
+  vec3_sub(&ref, &a.centre, &u);
+  vec3_normalize(&u);
+  vec3_normalize(&n);
+  vec3_cross(&n, &u, &v);
+  le_draw_arc(a.centre, u, v, a.radius, ledit_preview.sweep);
+  return 1;
+}
+
+int ledit_preview_arc_point(int x, int y) {
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  ARC_DATA arc{};
+  if (!ledit_arc_through_points(ledit_preview.points, ledit_preview.index, &at, &arc)) return 1;
+  D_POINT u, v, n = arc.normal;
+  vec3_sub(&arc.start, &arc.centre, &u);
+  if (!vec3_normalize(&u) || !vec3_normalize(&n)) return 1;
+  vec3_cross(&n, &u, &v);
+  le_draw_arc(arc.centre, u, v, arc.radius, arc.sweep);
+  return 1;
+}
+
+int ledit_preview_joined_cb(int x, int y) {
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  le_draw_joined(&at, nullptr);
   return 1;
 }
 

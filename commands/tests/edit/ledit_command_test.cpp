@@ -250,4 +250,54 @@ TEST_F(LeditTest, TheCursorMeansALengthAlongTheLine) {
   views_free();
 }
 
+// The sweep a cursor point means for a quarter arc of radius 10 about the
+// origin, counter-clockwise from (10, 0), seen from above.
+TEST_F(LeditTest, TheCursorMeansASweepRoundTheArc) {
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  req_set_preview_callbacks(&ledit_cursor_point, &ledit_cursor_point);
+  ledit_preview.arc = ARC_DATA{{10, {0, 0, 1}, {0, 0, 0}}, {10, 0, 0}, {0, 10, 0}, 0, GEO_PI / 2};
+  const double a100 = 100 * GEO_PI / 180;
+  const struct {
+    const char* what;
+    int end_moves, total, arc_length, snap;
+    D_POINT cursor;
+    int made;
+    double value;
+    D_POINT end;
+  } cases[] = {
+      {"total: three quarters", 1, 1, 0, 0, {0, -4, 0}, 1, 270, {0, -10, 0}},
+      {"added: a quarter more", 1, 0, 0, 0, {-3, 0, 0}, 1, 90, {-10, 0, 0}},
+      {"added: past the start shortens", 1, 0, 0, 0, {10, 1, 0}, 1, std::atan2(1, 10) * 180 / GEO_PI - 90,
+       {10 * std::cos(std::atan2(1, 10)), 10 * std::sin(std::atan2(1, 10)), 0}},
+      {"total as an arc length", 1, 1, 1, 0, {-20, 0, 0}, 1, 10 * GEO_PI, {-10, 0, 0}},
+      {"the start moving clockwise from the end", 0, 1, 0, 0, {0, -10, 0}, 1, 180, {0, -10, 0}},
+      {"snapped to 15 degrees", 1, 1, 0, 1, {10 * std::cos(a100), 10 * std::sin(a100), 0}, 1, 105,
+       {10 * std::cos(105 * GEO_PI / 180), 10 * std::sin(105 * GEO_PI / 180), 0}},
+      {"the centre means nothing", 1, 1, 0, 0, {0, 0, 0}, 0, 0, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ledit_preview.end_moves = k.end_moves;
+    ledit_state.total = k.total;
+    ledit_state.arc_length = k.arc_length;
+    macro_state.snap_grid.snap_on = k.snap;
+    D_POINT end{};
+    double value = 0;
+    ASSERT_EQ(ledit_sweep_from_cursor(&k.cursor, &end, &value), k.made);
+    if (!k.made) continue;
+    EXPECT_NEAR(value, k.value, 1e-9);
+    EXPECT_TRUE(at(end, k.end.x, k.end.y));
+    g_ledit_cursor = k.cursor;
+    EXPECT_EQ(ledit_preview_sweep(0, 0), 1);
+    EXPECT_NEAR(ledit_preview.value, k.value, 1e-9);
+  }
+  snap_grid_reset();
+  ledit_preview = LEDIT_PREVIEW{};
+  req_set_preview_callbacks(nullptr, nullptr);
+  views_free();
+}
+
 }  // namespace
