@@ -155,12 +155,17 @@ int le_line_length(ENT_HEADER* line, const D_POINT& pick) {
     value = ledit_state.total ? length : 0;
     ledit_preview.fixed = fixed;
     ledit_preview.moving = moving;
-    ledit_preview.joined = nullptr;
+    // In joined mode the items at the moving end are collected first, so the
+    // preview drags them too.
+    barr_truncate(&joined, 0);
+    if (ledit_state.joined) ledit_collect_joined(&joined, &moving, 1);
+    ledit_preview.joined = ledit_state.joined ? &joined : nullptr;
     r = req_get_point_ex(0, keys, keys, txt_load(ledit_state.total ? 15826 : 15818), 0x26, nullptr,
                          &ledit_preview_length, nullptr, &value);
     if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
     break;
   }
+  ledit_preview.joined = nullptr;
   if (r == REQ_POINT) {
     // A click: the value its foot on the line means.
     D_POINT at, foot;
@@ -177,7 +182,6 @@ int le_line_length(ENT_HEADER* line, const D_POINT& pick) {
                    fixed.z + (moving.z - fixed.z) * k};
   undo_begin_step(kLedit);
   if (ledit_state.joined) {
-    ledit_collect_joined(&joined, &moving, 1);
     ledit_move_joined(&joined, &to);
   }
   // The line itself: from its fixed end to the new one.
