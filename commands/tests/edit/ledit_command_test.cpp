@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "commands/tests/edit/edit_env.h"
+#include "input/drawq.h"
 #include "input/numtext.h"
 #include "input/rubber.h"
 #include "macro/input_aids.h"
@@ -295,6 +297,57 @@ TEST_F(LeditTest, TheCursorMeansASweepRoundTheArc) {
     EXPECT_NEAR(ledit_preview.value, k.value, 1e-9);
   }
   snap_grid_reset();
+  ledit_preview = LEDIT_PREVIEW{};
+  req_set_preview_callbacks(nullptr, nullptr);
+  views_free();
+}
+
+// The moved point's previews, measured by the extents of what they record:
+// the arc through the points with its end at the cursor, and a joined line
+// with its end there.
+TEST_F(LeditTest, ThePointPreviewsFollowTheCursor) {
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  req_set_preview_callbacks(&ledit_cursor_point, &ledit_cursor_point);
+  drawq_init();
+  const auto extents = [] {
+    float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+    drawq_replay_extents(1, 0, low, high);
+    return std::vector<float>{low[0], low[1], high[0], high[1]};
+  };
+  const auto near = [](const std::vector<float>& a, const std::vector<float>& b) {
+    for (int i = 0; i < 4; ++i)
+      if (std::fabs(a[i] - b[i]) > 0.2f) return false;
+    return true;
+  };
+  const double h = 10 / std::sqrt(2.0);
+  ledit_preview.points[0] = {10, 0, 0};
+  ledit_preview.points[1] = {h, h, 0};
+  ledit_preview.points[2] = {0, 10, 0};
+  ledit_preview.index = 2;
+  g_ledit_cursor = {-10, 0, 0};
+  inp_marker_redraw(1);
+  EXPECT_EQ(ledit_preview_arc_point(0, 0), 1);
+  EXPECT_TRUE(near(extents(), {-10, 0, 10, 10}));  // the upper half circle
+
+  BARR joined{};
+  barr_init(&joined, sizeof(LEDIT_JOINED));
+  LEDIT_JOINED item{};
+  item.kind = OT_LINE;
+  item.a = {0, 0, 0};
+  item.b = {5, 5, 0};
+  item.which = 1;
+  barr_append(&joined, &item);
+  ledit_preview.joined = &joined;
+  g_ledit_cursor = {20, 3, 0};
+  inp_marker_redraw(1);
+  EXPECT_EQ(ledit_preview_joined_cb(0, 0), 1);
+  EXPECT_TRUE(near(extents(), {0, 0, 20, 3}));
+  barr_free(&joined);
+
+  drawq_shutdown();
   ledit_preview = LEDIT_PREVIEW{};
   req_set_preview_callbacks(nullptr, nullptr);
   views_free();
