@@ -185,6 +185,25 @@ int inp_rubber_text(int slot, const D_POINT* p, const char* text) {
   return drawq_put_draw(slot, rubber_draw_text, rubber_extents_one_point);
 }
 
+int inp_rubber_box_view(int slot, const D_POINT* p, const char* text, int style) {
+  constexpr int kCentred = 14, kMargin = 2, kInk = 15, kPaper = 0;
+  const RUBBER_REGS saved = R();
+  rubber_set_color_a(slot, style ? kPaper : kInk);
+  rubber_set_color_b(slot, style ? kInk : kPaper);
+  rubber_set_color_c(slot, kInk);
+  rubber_set_param_b(slot, kCentred);
+  rubber_set_param_c(slot, kMargin);
+  rubber_set_param_d(slot, 0);
+  const int drawn = inp_rubber_text(slot, p, text);
+  rubber_set_color_a(slot, saved.colour_a);
+  rubber_set_color_b(slot, saved.colour_b);
+  rubber_set_color_c(slot, saved.colour_c);
+  rubber_set_param_b(slot, saved.param_b);
+  rubber_set_param_c(slot, saved.param_c);
+  rubber_set_param_d(slot, saved.param_d);
+  return drawn;
+}
+
 int inp_rubber_point_or_line(int slot, const D_POINT* p1, const D_POINT* p2) {
   R().has_point2 = p2 ? 1 : 0;
   R().point1 = *p1;

@@ -61,6 +61,10 @@ int inp_rubber_marker(int slot, const D_POINT* p, int kind);
 // The label is cut to 511 characters.
 int inp_rubber_text(int slot, const D_POINT* p, const char* text);
 int inp_rubber_point_or_line(int slot, const D_POINT* p1, const D_POINT* p2);
+// A short text centred in a small framed box at p (style 0 plain, 1 the
+// value being asked for, inverted); the text registers it borrows are put
+// back afterwards, so markers recorded later keep their size and colours.
+int inp_rubber_box_view(int slot, const D_POINT* p, const char* text, int style);
 // Records at most 200 offsets and no draw command (0 points: the count only).
 void inp_rubber_polyline(int slot, const std::int32_t* xs, const std::int32_t* ys, int n);
 // A block arrow along +x, 25 pixels long.

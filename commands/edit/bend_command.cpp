@@ -21,6 +21,7 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/arc_angle_prompt.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 #include "ui/select/sel_prompt.h"
@@ -47,6 +48,26 @@ int bd_points(D_POINT p[3]) {
     }
   }
   return REQ_LABEL;
+}
+
+// The arc the angle prompt shows: from the first point round the centre.
+void bd_arc_setup(const ARC3_RECORD* three, ARC_RECORD* arc) {
+  arc_record_init(arc, vec3_distance(&three->p[3], &three->p[0]));
+  arc->start = three->p[0];
+  arc->angle = bend_angle;
+}
+
+struct BdShown {
+  const ARC_RECORD* arc = nullptr;
+  const D_POINT* centre = nullptr;
+};
+BdShown bd_shown;
+
+int bd_arc_preview(int, int) {
+  if (!bd_shown.arc) return 1;
+  const double centre[3] = {bd_shown.centre->x, bd_shown.centre->y, bd_shown.centre->z};
+  arc_preview_draw(bd_shown.arc, centre);
+  return 1;
 }
 
 }  // namespace
@@ -94,13 +115,33 @@ int cmd_bend() {
     sel_unhighlight_all();
     return 0;
   }
-  double angle = bend_angle * 180 / GEO_PI;
-  r = req_get_point_ex(1, nullptr, nullptr, txt_load(15858), 0x20, nullptr, nullptr, nullptr, &angle);
+  ARC_RECORD arc{};
+  bd_arc_setup(&three, &arc);
+  double angle = bend_angle;
+  for (;;) {
+    bd_shown = {&arc, &three.p[3]};
+    r = arc_angle_prompt(&arc, &angle, &bd_arc_preview);
+    bd_shown = {};
+    if (r != REQ_POINT) break;
+    // A picked point re-centres the arc: it becomes the first point.
+    ARC3_RECORD moved = three;
+    moved.p[2] = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    D_POINT centre;
+    double radius = 0;
+    if (!arc3_rotate_and_center(&moved, &centre, &radius)) {
+      msg_show(12710, nullptr, 0);
+      continue;
+    }
+    moved.p[3] = centre;
+    three = moved;
+    bd_arc_setup(&three, &arc);
+  }
   if (r != REQ_LABEL) {
     undo_cancel_step();
     sel_unhighlight_all();
     return r;
   }
+  // The prompt answers radians: the next default and the conversions' unit.
   bend_angle = angle;
   std::vector<ENT_HEADER*> made;
   for (ENT_HEADER* source : picked) {

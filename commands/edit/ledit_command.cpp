@@ -1,5 +1,6 @@
 #include "commands/edit/ledit_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/curve_eval.h"
+#include "geom/kernel/lines.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
@@ -18,11 +20,14 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "core/text/numbers/numtext.h"
+#include "input/numtext.h"
 #include "input/point_state.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
+#include "macro/input_aids.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "input/rubber.h"
@@ -36,6 +41,7 @@
 #include "ui/select/sel_prompt.h"
 
 LEDIT_STATE ledit_state;
+LEDIT_PREVIEW ledit_preview;
 
 namespace {
 
@@ -46,20 +52,13 @@ enum : std::int32_t {
 };
 constexpr std::uint16_t kSkipFlag = 0x2;
 
-// What the previews draw from while a prompt runs.
-struct LePreview {
-  const BARR* joined = nullptr;
-  D_POINT base{};
-  D_POINT fixed{}, moving{};
-};
-LePreview le_preview;
 
 // The joined items drawn with their ends moved: lines as rubber lines, arcs
 // rebuilt through their three points.
 void le_draw_joined(const D_POINT* to, const D_POINT* shift) {
-  if (!le_preview.joined) return;
-  for (std::int32_t i = 0; i < le_preview.joined->count; ++i) {
-    const auto* it = static_cast<const LEDIT_JOINED*>(barr_at(le_preview.joined, i));
+  if (!ledit_preview.joined) return;
+  for (std::int32_t i = 0; i < ledit_preview.joined->count; ++i) {
+    const auto* it = static_cast<const LEDIT_JOINED*>(barr_at(ledit_preview.joined, i));
     D_POINT pts[3] = {it->a, it->c, it->b};
     for (int k = 0; k < 3; ++k) {
       const bool moves = shift ? (it->which == 3 || (k == 0 && it->which == 0) || (k == 2 && it->which == 1))
@@ -77,6 +76,36 @@ void le_draw_joined(const D_POINT* to, const D_POINT* shift) {
     ARC_DATA a{};
     if (arc_from_three_points3d(&pts[0], &pts[1], &pts[2], &a)) inp_rubber_arc_segments(nullptr, &a, 0);
   }
+}
+
+// The view's direction in world coordinates.
+D_POINT le_view_direction() {
+  const D_POINT o{0, 0, 0}, z{0, 0, 1};
+  D_POINT a, b, d;
+  view_view_to_world(&o, &a);
+  view_view_to_world(&z, &b);
+  vec3_sub(&b, &a, &d);
+  return d;
+}
+
+// An arc about `centre` in the plane of the unit axes u, v, from angle 0
+// through `sweep`, as rubber segments (48 a turn, at least 3).
+void le_draw_arc(const D_POINT& centre, const D_POINT& u, const D_POINT& v, double radius, double sweep) {
+  const int n = std::max(3, static_cast<int>(std::fabs(sweep) / (2 * GEO_PI) * 48));
+  D_POINT prev = {centre.x + radius * u.x, centre.y + radius * u.y, centre.z + radius * u.z};
+  for (int k = 1; k <= n; ++k) {
+    const double t = sweep * k / n, c = radius * std::cos(t), s = radius * std::sin(t);
+    const D_POINT p{centre.x + c * u.x + s * v.x, centre.y + c * u.y + s * v.y, centre.z + c * u.z + s * v.z};
+    inp_rubber_segment(1, &prev, &p);
+    prev = p;
+  }
+}
+
+// A line end moved: the rubber line from the kept end.
+int le_preview_line_point(int x, int y) {
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  return inp_rubber_segment(1, &ledit_preview.fixed, &at);
 }
 
 D_POINT le_arc_mid(const ARC_DATA& a) {
@@ -124,13 +153,25 @@ int le_line_length(ENT_HEADER* line, const D_POINT& pick) {
   for (;;) {
     static const std::int32_t keys[] = {kLeAdded, kLeTotal, kLeFirst, kLeFull, IDLIST_END};
     value = ledit_state.total ? length : 0;
-    le_preview.fixed = fixed;
-    le_preview.moving = moving;
-    le_preview.joined = nullptr;
+    ledit_preview.fixed = fixed;
+    ledit_preview.moving = moving;
+    // In joined mode the items at the moving end are collected first, so the
+    // preview drags them too.
+    barr_truncate(&joined, 0);
+    if (ledit_state.joined) ledit_collect_joined(&joined, &moving, 1);
+    ledit_preview.joined = ledit_state.joined ? &joined : nullptr;
     r = req_get_point_ex(0, keys, keys, txt_load(ledit_state.total ? 15826 : 15818), 0x26, nullptr,
                          &ledit_preview_length, nullptr, &value);
     if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
     break;
+  }
+  ledit_preview.joined = nullptr;
+  if (r == REQ_POINT) {
+    // A click: the value its foot on the line means.
+    D_POINT at, foot;
+    cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+    value = ledit_length_from_cursor(&at, &foot, 1);
+    r = REQ_LABEL;
   }
   if (r != REQ_LABEL) {
     barr_free(&joined);
@@ -141,7 +182,6 @@ int le_line_length(ENT_HEADER* line, const D_POINT& pick) {
                    fixed.z + (moving.z - fixed.z) * k};
   undo_begin_step(kLedit);
   if (ledit_state.joined) {
-    ledit_collect_joined(&joined, &moving, 1);
     ledit_move_joined(&joined, &to);
   }
   // The line itself: from its fixed end to the new one.
@@ -166,8 +206,17 @@ int le_arc_sweep(ENT_HEADER* arc, const D_POINT& pick) {
     double value = 0;
     if (ledit_state.total)
       value = ledit_state.arc_length ? std::fabs(a.sweep) * a.radius : std::fabs(a.sweep) * 180 / GEO_PI;
-    const int r = req_get_point_ex(0, keys, opts, txt_load(text), 230, nullptr, nullptr, nullptr, &value);
+    ledit_preview.arc = a;
+    ledit_preview.end_moves = end_moves ? 1 : 0;
+    int r = req_get_point_ex(0, keys, opts, txt_load(text), 230, nullptr, &ledit_preview_sweep, nullptr, &value);
     if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
+    if (r == REQ_POINT) {
+      // A click: the sweep its direction from the centre means.
+      D_POINT at, end;
+      cursor_model_point(inp_answer.screen_x, inp_answer.screen_y, &at);
+      if (!ledit_sweep_from_cursor(&at, &end, &value)) return REQ_DONE;
+      r = REQ_LABEL;
+    }
     if (r != REQ_LABEL) return r;
     sweep = ledit_state.arc_length ? value / a.radius : value * GEO_PI / 180;
     if (!ledit_state.total) sweep += std::fabs(a.sweep);
@@ -257,9 +306,16 @@ int le_point_edit(ENT_HEADER* object) {
   if (ledit_state.joined && at_end) ledit_collect_joined(&joined, &pts[index], 1);
   D_POINT to{};
   ARC_DATA made{};
+  for (int i = 0; i < 3; ++i) ledit_preview.points[i] = pts[i];
+  ledit_preview.index = index;
+  ledit_preview.fixed = pts[is_line ? 1 - index : 0];
+  ledit_preview.joined = &joined;
+  ReqPointFn preview = joined.count ? &ledit_preview_joined_cb : nullptr;
+  if (!preview) preview = is_line ? &le_preview_line_point : &ledit_preview_arc_point;
   for (;;) {
-    r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
+    r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), preview);
     if (r != REQ_LABEL) {
+      ledit_preview.joined = nullptr;
       barr_free(&joined);
       return r;
     }
@@ -270,10 +326,12 @@ int le_point_edit(ENT_HEADER* object) {
     if (!message) break;
     msg_show(message, nullptr, 0);
     if (cmd_check_break()) {
+      ledit_preview.joined = nullptr;
       barr_free(&joined);
       return 0;
     }
   }
+  ledit_preview.joined = nullptr;
   undo_begin_step(kLedit);
   if (joined.count) {
     ledit_move_joined(&joined, &to);
@@ -294,24 +352,151 @@ int adj_preview(int x, int y) {
   D_POINT at;
   cursor_model_point(x, y, &at);
   D_POINT v;
-  vec3_sub(&at, &le_preview.base, &v);
+  vec3_sub(&at, &ledit_preview.base, &v);
   if (std::fabs(v.x) < geo_tolerance && std::fabs(v.y) < geo_tolerance) return 1;
-  inp_rubber_segment(1, &le_preview.base, &at);
+  inp_rubber_segment(1, &ledit_preview.base, &at);
   le_draw_joined(nullptr, &v);
   return 1;
+}
+
+double ledit_length_from_cursor(const D_POINT* cursor, D_POINT* out, int snap) {
+  const D_POINT& fixed = ledit_preview.fixed;
+  const D_POINT& moving = ledit_preview.moving;
+  D_POINT f, m, c;
+  view_world_to_view(&fixed, &f);
+  view_world_to_view(&moving, &m);
+  view_world_to_view(cursor, &c);
+  const double dx = m.x - f.x, dy = m.y - f.y, dd = dx * dx + dy * dy;
+  // A line seen end-on has no foot: the moving end stays.
+  const double t = dd > 0 ? ((c.x - f.x) * dx + (c.y - f.y) * dy) / dd : 1;
+  D_POINT d;
+  vec3_sub(&moving, &fixed, &d);
+  *out = {fixed.x + t * d.x, fixed.y + t * d.y, fixed.z + t * d.z};
+  const D_POINT& from = ledit_state.total ? fixed : moving;
+  double value = vec3_distance(&from, out);
+  if (snap) snap_round_value(0, &value);
+  D_POINT w;
+  vec3_sub(out, &from, &w);
+  return vec3_dot(&w, &d) < 0 ? -value : value;
 }
 
 int ledit_preview_length(int x, int y) {
   D_POINT at, foot;
   cursor_model_point(x, y, &at);
-  D_POINT d, w;
-  vec3_sub(&le_preview.moving, &le_preview.fixed, &d);
-  vec3_sub(&at, &le_preview.fixed, &w);
-  const double dd = vec3_dot(&d, &d);
-  const double t = dd > 0 ? vec3_dot(&w, &d) / dd : 1;
-  foot = {le_preview.fixed.x + t * d.x, le_preview.fixed.y + t * d.y, le_preview.fixed.z + t * d.z};
-  inp_rubber_segment(1, &le_preview.fixed, &foot);
-  le_draw_joined(&foot, nullptr);
+  const double value = ledit_length_from_cursor(&at, &foot, 1);
+  ledit_preview.value = value;
+  req_set_default_numbers(1, &value);
+  const D_POINT& fixed = ledit_preview.fixed;
+  const D_POINT& moving = ledit_preview.moving;
+  const double old = vec3_distance(&fixed, &moving);
+  if (old <= 0) return 1;
+  // The new end from the (snapped) value, so the boxes and the line agree.
+  const double total = ledit_state.total ? value : old + value;
+  const double k = total / old;
+  const D_POINT end{fixed.x + (moving.x - fixed.x) * k, fixed.y + (moving.y - fixed.y) * k,
+                    fixed.z + (moving.z - fixed.z) * k};
+  inp_rubber_marker(1, &end, 1);
+  const auto boxed = [](const D_POINT& a, const D_POINT& b, double number, int style) {
+    char text[TEXT_NUMBER_SIZE];
+    text_format_number_trim(number, 0, num_length_decimals, 1, 0, text);
+    const D_POINT mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+    inp_rubber_box_view(1, &mid, text, style);
+  };
+  boxed(fixed, end, total, ledit_state.total ? 1 : 0);
+  boxed(moving, end, total - old, ledit_state.total ? 0 : 1);
+  inp_rubber_segment(1, &fixed, &end);
+  le_draw_joined(&end, nullptr);
+  return 1;
+}
+
+int ledit_sweep_from_cursor(const D_POINT* cursor, D_POINT* end, double* value) {
+  const ARC_DATA& a = ledit_preview.arc;
+  const D_POINT dir = le_view_direction();
+  D_POINT p;
+  if (line_plane_intersect(&a.normal, -vec3_dot(&a.normal, &a.centre), cursor, &dir, &p) != 1) return 0;
+  const bool total = ledit_state.total != 0;
+  // The frame of the work arc: x towards the reference end (the kept end in
+  // total mode, the moving one in added mode), z along the arc's normal.
+  const D_POINT& ref = (total != ledit_preview.end_moves) ? a.end : a.start;
+  D_POINT u, v, w, n = a.normal;
+  vec3_sub(&ref, &a.centre, &u);
+  if (!vec3_normalize(&u) || !vec3_normalize(&n)) return 0;
+  vec3_cross(&n, &u, &v);
+  vec3_sub(&p, &a.centre, &w);
+  const double px = vec3_dot(&w, &u), py = vec3_dot(&w, &v), b = std::hypot(px, py);
+  if (b < geo_tolerance) return 0;
+  double s = std::atan2(py, px);
+  if (s < 0) s += 2 * GEO_PI;
+  const double s0 = a.sweep;
+  const bool moves_end = ledit_preview.end_moves != 0;
+  const bool cond_a = (moves_end && s0 > 0) || (!moves_end && s0 < 0);
+  const bool cond_b = (moves_end && s0 < 0) || (!moves_end && s0 > 0);
+  if (!total) {
+    if (cond_a && 2 * GEO_PI - std::fabs(s0) < std::fabs(s)) s = std::fabs(s) - 2 * GEO_PI;
+    if (cond_b && std::fabs(s0) < s) s = std::fabs(s) - 2 * GEO_PI;
+  } else if (cond_b) {
+    s -= 2 * GEO_PI;
+  }
+  if (!ledit_state.arc_length) snap_round_value(1, &s);
+  ledit_preview.sweep = s;
+  const double r = a.radius, c = std::cos(s), sn = std::sin(s);
+  *end = {a.centre.x + r * (c * u.x + sn * v.x), a.centre.y + r * (c * u.y + sn * v.y),
+          a.centre.z + r * (c * u.z + sn * v.z)};
+  double out = s * 180 / GEO_PI;
+  if (total)
+    out = std::fabs(out);
+  else if (cond_b)
+    out = -out;
+  if (ledit_state.arc_length) {
+    out = out * GEO_PI / 180 * r;
+    snap_round_value(0, &out);
+  }
+  *value = out;
+  req_set_default_numbers(1, value);
+  return 1;
+}
+
+int ledit_preview_sweep(int x, int y) {
+  D_POINT at, end;
+  cursor_model_point(x, y, &at);
+  double value = 0;
+  if (!ledit_sweep_from_cursor(&at, &end, &value)) return 1;
+  ledit_preview.value = value;
+  const ARC_DATA& a = ledit_preview.arc;
+  const D_POINT& ref = (ledit_state.total != 0) != (ledit_preview.end_moves != 0) ? a.end : a.start;
+  inp_rubber_segment(1, &a.centre, &ref);
+  inp_rubber_segment(1, &a.centre, &end);
+  // The cursor's point in the plane, joined to the end it puts on the circle.
+  const D_POINT dir = le_view_direction();
+  D_POINT p;
+  if (line_plane_intersect(&a.normal, -vec3_dot(&a.normal, &a.centre), &at, &dir, &p) == 1)
+    inp_rubber_segment(1, &p, &end);
+  D_POINT u, v, n = a.normal;
+  vec3_sub(&ref, &a.centre, &u);
+  vec3_normalize(&u);
+  vec3_normalize(&n);
+  vec3_cross(&n, &u, &v);
+  le_draw_arc(a.centre, u, v, a.radius, ledit_preview.sweep);
+  return 1;
+}
+
+int ledit_preview_arc_point(int x, int y) {
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  ARC_DATA arc{};
+  if (!ledit_arc_through_points(ledit_preview.points, ledit_preview.index, &at, &arc)) return 1;
+  D_POINT u, v, n = arc.normal;
+  vec3_sub(&arc.start, &arc.centre, &u);
+  if (!vec3_normalize(&u) || !vec3_normalize(&n)) return 1;
+  vec3_cross(&n, &u, &v);
+  le_draw_arc(arc.centre, u, v, arc.radius, arc.sweep);
+  return 1;
+}
+
+int ledit_preview_joined_cb(int x, int y) {
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  le_draw_joined(&at, nullptr);
   return 1;
 }
 
@@ -450,10 +635,10 @@ int cmd_moveadjacency() {
     scene_bbox_identity(&lo, &hi);
     const D_POINT base{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
     inp_set_last_point(&base);
-    le_preview.base = base;
-    le_preview.joined = &joined;
+    ledit_preview.base = base;
+    ledit_preview.joined = &joined;
     r = inp_point_prompt_loop(0, nullptr, nullptr, txt_load(15733), &base, &adj_preview);
-    le_preview.joined = nullptr;
+    ledit_preview.joined = nullptr;
     if (r == REQ_LABEL) {
       const D_POINT v{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
       MAT4 m;

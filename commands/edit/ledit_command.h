@@ -48,11 +48,49 @@ void adj_move_joined(const BARR* list, const D_POINT* v);
 // within the length tolerance; 1, 0 when it could not grow.
 int adj_add_point(const D_POINT* point, BARR* points);
 
+// What the previews draw from while a prompt runs: the joined items, the
+// move's base point, the edited line's fixed and moving ends.
+struct LEDIT_PREVIEW {
+  const BARR* joined = nullptr;
+  D_POINT base{};
+  D_POINT fixed{}, moving{};
+  double value = 0;  // the value the cursor last meant
+  ARC_DATA arc{};     // the arc whose sweep is edited
+  int end_moves = 1;  // its end moves (else its start)
+  double sweep = 0;   // the sweep the cursor last meant (radians, signed)
+  D_POINT points[3]{};  // a moved point's arc: start, middle, end
+  int index = 0;        // which of them moves
+};
+extern LEDIT_PREVIEW ledit_preview;
+
+// The length a cursor point (world) means for the edited line: its foot on
+// the line seen in the view goes to `out`; the answer is its distance from
+// the fixed end (total mode) or from the moving end (added mode), signed
+// negative when it lies back towards the fixed end, brought to the linear
+// snap step when `snap` is set.
+double ledit_length_from_cursor(const D_POINT* cursor, D_POINT* out, int snap);
+
+// The sweep a cursor point means for the edited arc: the cursor seen along
+// the view onto the arc's plane, its direction from the centre giving the
+// new moving end (`end`). `value` is the prompt's: degrees or arc length by
+// unit, the absolute sweep in total mode, the change in added mode; both
+// brought to the snap steps. 0 when the view runs along the plane or the
+// point falls on the centre.
+int ledit_sweep_from_cursor(const D_POINT* cursor, D_POINT* end, double* value);
+
 // The previews the point prompts draw with (cursor in view pixels): the
 // moved selection's vector and its joined items; the line from the fixed end
-// to where the cursor puts the moving one, with the joined items.
+// to where the cursor puts the moving one, with the new total and the added
+// length boxed (the asked one highlighted) and the joined items.
 int adj_preview(int x, int y);
 int ledit_preview_length(int x, int y);
+// The arc from its kept end to where the cursor puts the moving one, with the
+// lines from the centre to both ends and from the cursor's plane point.
+int ledit_preview_sweep(int x, int y);
+// The arc through the three points with the moving one at the cursor.
+int ledit_preview_arc_point(int x, int y);
+// The joined items with their ends at the cursor.
+int ledit_preview_joined_cb(int x, int y);
 
 int cmd_ledit();
 int cmd_moveadjacency();

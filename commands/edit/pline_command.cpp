@@ -10,6 +10,8 @@
 #include "geom/curves/arc_construct.h"
 #include "geom/kernel/lines.h"
 #include "geom/kernel/plane2.h"
+#include "core/text/numbers/numtext.h"
+#include "input/numtext.h"
 #include "input/rubber.h"
 #include "ui/prompts/rubber_draw.h"
 
@@ -107,7 +109,15 @@ int pline_preview(int x, int y) {
   }
   inp_rubber_marker(kRubberSlot, &at, 1);
   switch (edit_work.mode[0]) {
-    case 0:
+    case 0: {
+      // The distance from the first point, boxed at the middle of the rubber line.
+      char number[TEXT_NUMBER_SIZE];
+      text_format_number_trim(vec3_distance(&edit_work.points[0], &at), 0, num_length_decimals, 1, 0, number);
+      const D_POINT mid{(edit_work.points[0].x + at.x) / 2, (edit_work.points[0].y + at.y) / 2,
+                        (edit_work.points[0].z + at.z) / 2};
+      inp_rubber_box_view(kRubberSlot, &mid, number, 0);
+      return inp_rubber_segment(kRubberSlot, &edit_work.points[0], &at);
+    }
     case 2:
     case 3:
       return inp_rubber_segment(kRubberSlot, &edit_work.points[0], &at);

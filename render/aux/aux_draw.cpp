@@ -228,15 +228,21 @@ int view_draw_polyline_all(int selector, const int* xs, const int* ys, int count
   const std::uint8_t fill = aux_resolve(fill_colour), edge = aux_resolve(edge_colour);
   return aux_each_view(selector, [&](unsigned v) {
     int ox, oy;
+    double c = 1, s = 0;  // the shape's +x turned along the projected segment
     if (second) {
       std::int16_t d[4];
       int cut = 0;
       if (!aux_device_segment(v, anchor, second, d, &cut) || (cut & 1)) return 1;
       ox = d[0], oy = d[1];
+      const double dx = d[2] - d[0], dy = d[3] - d[1], len = std::hypot(dx, dy);
+      if (len > 0) c = dx / len, s = dy / len;
     } else if (!aux_device_point(v, anchor, &ox, &oy)) {
       return 1;
     }
-    for (int i = 0; i < n; ++i) aux_xs[i] = xs[i] + ox, aux_ys[i] = ys[i] + oy;
+    for (int i = 0; i < n; ++i) {
+      aux_xs[i] = static_cast<int>(std::lround(xs[i] * c - ys[i] * s)) + ox;
+      aux_ys[i] = static_cast<int>(std::lround(xs[i] * s + ys[i] * c)) + oy;
+    }
     const RECT16 clip = aux_view_clip(v);
     if (!redraw_select_plot()) return 0;
     if (!second) return raster_fill_polygons_rec(aux_xs, aux_ys, n, &clip, fill, edge, redraw_state.plot);

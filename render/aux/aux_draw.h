@@ -74,8 +74,8 @@ int view_draw_segment_styled(int selector, const D_POINT* p1, const D_POINT* p2,
 int inp_rubber_line_default(int selector, const D_POINT* p1, const D_POINT* p2, int colour1, int colour2);
 // A pixel shape of at most 200 points (the rest left out): with only the
 // anchor a filled polygon at the anchor's position; with a second point a
-// polyline from the first end of their projected segment (skipped when the
-// clipping cut that end).
+// polyline from the first end of their projected segment, its +x turned
+// along that segment (skipped when the clipping cut that end).
 int view_draw_polyline_all(int selector, const int* xs, const int* ys, int count, const D_POINT* anchor,
                            const D_POINT* second, int fill_colour, int edge_colour);
 int view_draw_marker_all(int selector, const D_POINT* point, int kind, int size, const std::uint8_t* colours);

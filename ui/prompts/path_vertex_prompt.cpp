@@ -50,10 +50,15 @@ void pathed_preview(const BARR* list, std::int32_t n, int arrows, int reversed) 
     const int count = pathed_elem_points(e, 0.1, pts, kMaxPoints);
     for (int k = 0; k + 1 < count; ++k) inp_rubber_segment(kSlot, &pts[k], &pts[k + 1]);
     if (arrows && run >= next_arrow) {
-      // The arrow along the first chord (the last one, turned, when reversed).
+      // The slot's arrow glyph (recorded by the erase) at the first chord's
+      // start pointing along it; reversed: at the last chord's end, pointing back.
       const D_POINT& from = reversed ? pts[count - 1] : pts[0];
       const D_POINT& to = reversed ? pts[count - 2] : pts[1];
-      inp_rubber_two_points(kSlot, &from, &to);
+      // Its outline takes the preview's line colour; the markers keep theirs.
+      const int marker_colour = rubber_regs_value().colour_c;
+      rubber_set_color_c(kSlot, rubber_regs_value().colour_a);
+      inp_rubber_point_or_line(kSlot, &from, &to);
+      rubber_set_color_c(kSlot, marker_colour);
       next_arrow += total / 10;
     }
     run += pv_measure(e);

@@ -5,8 +5,18 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "commands/tests/edit/edit_env.h"
+#include "input/drawq.h"
+#include "input/numtext.h"
+#include "input/rubber.h"
+#include "macro/input_aids.h"
+#include "macro/macro_state.h"
+#include "macro/request.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "ui/prompts/rubber_draw.h"
 
 namespace {
 
@@ -189,6 +199,158 @@ TEST_F(LeditTest, MoveAdjacencyMovesTheSelectionOnce) {
   EXPECT_TRUE(at(seg(q).start, 10, 5));
   EXPECT_TRUE(at(seg(q).end, 10, 15));
   EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 1083);
+}
+
+D_POINT g_ledit_cursor;
+int ledit_cursor_point(int, int, double* p) {
+  p[0] = g_ledit_cursor.x, p[1] = g_ledit_cursor.y, p[2] = g_ledit_cursor.z;
+  return 1;
+}
+
+// The value a cursor point means for a line from (0, 0) to (10, 0) seen from
+// above, and the length preview's boxes: the new total, then the added length.
+TEST_F(LeditTest, TheCursorMeansALengthAlongTheLine) {
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  req_set_preview_callbacks(&ledit_cursor_point, &ledit_cursor_point);
+  const std::int16_t decimals = num_length_decimals;
+  num_length_decimals = 3;
+  ledit_preview.fixed = {0, 0, 0};
+  ledit_preview.moving = {10, 0, 0};
+  const struct {
+    const char* what;
+    int total, snap;
+    D_POINT cursor;
+    double value, foot_x;
+    const char* added_box;
+  } cases[] = {
+      {"total, beside the line", 1, 0, {7, 3, 0}, 7, 7, "-3"},
+      {"added, beyond the end", 0, 0, {12.5, -4, 0}, 2.5, 12.5, "2.5"},
+      {"added, back towards the fixed end", 0, 0, {6, 1, 0}, -4, 6, "-4"},
+      {"total, behind the fixed end", 1, 0, {-2, 5, 0}, -2, -2, "-12"},
+      {"total, snapped to the step of 5", 1, 1, {7, 3, 0}, 5, 7, "-5"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ledit_state.total = k.total;
+    macro_state.snap_grid.snap_on = k.snap;
+    macro_state.snap_grid.snap_step[0] = 5;
+    D_POINT foot{};
+    EXPECT_NEAR(ledit_length_from_cursor(&k.cursor, &foot, 1), k.value, 1e-9);
+    EXPECT_TRUE(at(foot, k.foot_x, 0));
+    g_ledit_cursor = k.cursor;
+    EXPECT_EQ(ledit_preview_length(0, 0), 1);
+    EXPECT_NEAR(ledit_preview.value, k.value, 1e-9);
+    EXPECT_STREQ(rubber_regs_value().label, k.added_box);
+  }
+  snap_grid_reset();
+  num_length_decimals = decimals;
+  ledit_preview = LEDIT_PREVIEW{};
+  req_set_preview_callbacks(nullptr, nullptr);
+  views_free();
+}
+
+// The sweep a cursor point means for a quarter arc of radius 10 about the
+// origin, counter-clockwise from (10, 0), seen from above.
+TEST_F(LeditTest, TheCursorMeansASweepRoundTheArc) {
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  req_set_preview_callbacks(&ledit_cursor_point, &ledit_cursor_point);
+  ledit_preview.arc = ARC_DATA{{10, {0, 0, 1}, {0, 0, 0}}, {10, 0, 0}, {0, 10, 0}, 0, GEO_PI / 2};
+  const double a100 = 100 * GEO_PI / 180;
+  const struct {
+    const char* what;
+    int end_moves, total, arc_length, snap;
+    D_POINT cursor;
+    int made;
+    double value;
+    D_POINT end;
+  } cases[] = {
+      {"total: three quarters", 1, 1, 0, 0, {0, -4, 0}, 1, 270, {0, -10, 0}},
+      {"added: a quarter more", 1, 0, 0, 0, {-3, 0, 0}, 1, 90, {-10, 0, 0}},
+      {"added: past the start shortens", 1, 0, 0, 0, {10, 1, 0}, 1, std::atan2(1, 10) * 180 / GEO_PI - 90,
+       {10 * std::cos(std::atan2(1, 10)), 10 * std::sin(std::atan2(1, 10)), 0}},
+      {"total as an arc length", 1, 1, 1, 0, {-20, 0, 0}, 1, 10 * GEO_PI, {-10, 0, 0}},
+      {"the start moving clockwise from the end", 0, 1, 0, 0, {0, -10, 0}, 1, 180, {0, -10, 0}},
+      {"snapped to 15 degrees", 1, 1, 0, 1, {10 * std::cos(a100), 10 * std::sin(a100), 0}, 1, 105,
+       {10 * std::cos(105 * GEO_PI / 180), 10 * std::sin(105 * GEO_PI / 180), 0}},
+      {"the centre means nothing", 1, 1, 0, 0, {0, 0, 0}, 0, 0, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ledit_preview.end_moves = k.end_moves;
+    ledit_state.total = k.total;
+    ledit_state.arc_length = k.arc_length;
+    macro_state.snap_grid.snap_on = k.snap;
+    D_POINT end{};
+    double value = 0;
+    ASSERT_EQ(ledit_sweep_from_cursor(&k.cursor, &end, &value), k.made);
+    if (!k.made) continue;
+    EXPECT_NEAR(value, k.value, 1e-9);
+    EXPECT_TRUE(at(end, k.end.x, k.end.y));
+    g_ledit_cursor = k.cursor;
+    EXPECT_EQ(ledit_preview_sweep(0, 0), 1);
+    EXPECT_NEAR(ledit_preview.value, k.value, 1e-9);
+  }
+  snap_grid_reset();
+  ledit_preview = LEDIT_PREVIEW{};
+  req_set_preview_callbacks(nullptr, nullptr);
+  views_free();
+}
+
+// The moved point's previews, measured by the extents of what they record:
+// the arc through the points with its end at the cursor, and a joined line
+// with its end there.
+TEST_F(LeditTest, ThePointPreviewsFollowTheCursor) {
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  req_set_preview_callbacks(&ledit_cursor_point, &ledit_cursor_point);
+  drawq_init();
+  const auto extents = [] {
+    float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+    drawq_replay_extents(1, 0, low, high);
+    return std::vector<float>{low[0], low[1], high[0], high[1]};
+  };
+  const auto near = [](const std::vector<float>& a, const std::vector<float>& b) {
+    for (int i = 0; i < 4; ++i)
+      if (std::fabs(a[i] - b[i]) > 0.2f) return false;
+    return true;
+  };
+  const double h = 10 / std::sqrt(2.0);
+  ledit_preview.points[0] = {10, 0, 0};
+  ledit_preview.points[1] = {h, h, 0};
+  ledit_preview.points[2] = {0, 10, 0};
+  ledit_preview.index = 2;
+  g_ledit_cursor = {-10, 0, 0};
+  inp_marker_redraw(1);
+  EXPECT_EQ(ledit_preview_arc_point(0, 0), 1);
+  EXPECT_TRUE(near(extents(), {-10, 0, 10, 10}));  // the upper half circle
+
+  BARR joined{};
+  barr_init(&joined, sizeof(LEDIT_JOINED));
+  LEDIT_JOINED item{};
+  item.kind = OT_LINE;
+  item.a = {0, 0, 0};
+  item.b = {5, 5, 0};
+  item.which = 1;
+  barr_append(&joined, &item);
+  ledit_preview.joined = &joined;
+  g_ledit_cursor = {20, 3, 0};
+  inp_marker_redraw(1);
+  EXPECT_EQ(ledit_preview_joined_cb(0, 0), 1);
+  EXPECT_TRUE(near(extents(), {0, 0, 20, 3}));
+  barr_free(&joined);
+
+  drawq_shutdown();
+  ledit_preview = LEDIT_PREVIEW{};
+  req_set_preview_callbacks(nullptr, nullptr);
+  views_free();
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include "commands/edit/edit_seams.h"
 #include "commands/edit/edit_work.h"
 #include "commands/tests/edit/edit_env.h"
+#include "input/numtext.h"
+#include "input/rubber.h"
+#include "macro/request.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -87,6 +92,43 @@ TEST_F(PlineTest, TheEndingTangentArcIsTurnedRound) {
   EXPECT_TRUE(at(arc.end, 0, 0));
   EXPECT_TRUE(at(arc.centre, 0, 10));
   EXPECT_LT(arc.sweep, 0);
+}
+
+D_POINT g_cursor;
+int cursor_point(int, int, double* p) {
+  p[0] = g_cursor.x, p[1] = g_cursor.y, p[2] = g_cursor.z;
+  return 1;
+}
+
+// The straight modes' rubber line: mode 0 boxes the distance from the first
+// point at its middle (the marker registers left as they were), 2 and 3 do not.
+TEST_F(PlineTest, TheStraightPreviewBoxesItsLength) {
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  req_set_preview_callbacks(&cursor_point, &cursor_point);
+  const std::int16_t decimals = num_length_decimals;
+  num_length_decimals = 4;
+  edit_work.points[0] = {1, 1, 0};
+  const struct {
+    int mode;
+    D_POINT cursor;
+    const char* label;
+  } cases[] = {{0, {4, 5, 0}, "5"}, {0, {2, 2, 0}, "1.4142"}, {2, {4, 5, 0}, ""}, {3, {4, 5, 0}, ""}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.mode);
+    edit_work.mode[0] = static_cast<std::int16_t>(k.mode);
+    g_cursor = k.cursor;
+    rubber_regs_value().label[0] = '\0';
+    rubber_regs_value().param_b = 7;
+    pline_preview(0, 0);
+    EXPECT_STREQ(rubber_regs_value().label, k.label);
+    EXPECT_EQ(rubber_regs_value().param_b, 7);
+  }
+  num_length_decimals = decimals;
+  req_set_preview_callbacks(nullptr, nullptr);
+  views_free();
 }
 
 }  // namespace

@@ -104,6 +104,38 @@ TEST_F(AuxViews, PolylineUsesAtMostTwoHundredPoints) {
   EXPECT_EQ(count(6), (std::vector<int>{5, 0}));
 }
 
+// The box (min x, min y, max x, max y) of a colour's pixels in the left view.
+std::vector<int> left_box(int colour) {
+  std::vector<int> box{1000, 1000, -1, -1};
+  for (int y = 0; y < screen_maps.height; ++y)
+    for (int x = 0; x < 20; ++x)
+      if (screen_maps.screen_map[y * screen_maps.stride + x] == colour)
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+  return box;
+}
+
+TEST_F(AuxViews, ALineShapeTurnsAlongTheSegmentToItsSecondPoint) {
+  const int xs[2] = {0, 5}, ys[2] = {0, 0};
+  const D_POINT anchor{8, 6, 0};
+  struct Case {
+    D_POINT second;
+    int colour, width, height;
+  };
+  const Case cases[] = {{{12, 6, 0}, 5, 6, 1}, {{2, 6, 0}, 6, 6, 1}, {{8, 10, 0}, 7, 1, 6}, {{8, 6, 0}, 8, 6, 1}};
+  std::vector<std::vector<int>> boxes;
+  for (const Case& c : cases) {
+    pic_clear(0);
+    EXPECT_EQ(view_draw_polyline_all(0, xs, ys, 2, &anchor, &c.second, RASTER_NONE, c.colour), 1);
+    boxes.push_back(left_box(c.colour));
+    EXPECT_EQ(boxes.back()[2] - boxes.back()[0] + 1, c.width) << c.colour;
+    EXPECT_EQ(boxes.back()[3] - boxes.back()[1] + 1, c.height) << c.colour;
+  }
+  // Both horizontal shapes start at the anchor: one runs right of it, the other left.
+  EXPECT_EQ(boxes[0][0], boxes[1][2]);
+  // A second point at the anchor leaves the shape unturned.
+  EXPECT_EQ(boxes[3], boxes[0]);
+}
+
 TEST_F(AuxViews, NothingIsDrawnWithoutTheMaps) {
   pic_free();
   const D_POINT a{2, 6, 0}, b{15, 6, 0};

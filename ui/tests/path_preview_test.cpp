@@ -1,0 +1,112 @@
+// The path editor's preview in a plan view whose world window is its own
+// pixels: the direction arrows beside the segments and markers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/containers/barr.h"
+#include "geom/model/path_elems.h"
+#include "input/drawq.h"
+#include "render/palette/palette.h"
+#include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "ui/prompts/path_vertex_prompt.h"
+
+namespace {
+
+constexpr int kWidth = 60, kHeight = 30;
+
+class PathPreview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pal_init();
+    ASSERT_EQ(pic_alloc(kWidth, kHeight), 1);
+    pic_clear(0);
+    views_init();
+    VIEW_REC& rec = views_state.view_array[0];
+    rec.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+    views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
+    views_state.view_screen_rects[0][2] = kWidth - 1;
+    views_state.view_screen_rects[0][3] = kHeight - 1;
+    ASSERT_EQ(view_init_plan(&rec.proj, 0, 0, kWidth, kHeight), 1);
+    int bits = 0;
+    ASSERT_EQ(view_set_window(&rec.proj, &bits, 0, 0, kWidth, kHeight), 1);
+    view_set_current(0);
+    redraw_state = REDRAW_STATE{};
+    drawq_init();
+    ASSERT_EQ(barr_init(&list_, sizeof(PATH_ELEM)), 1);
+  }
+  void TearDown() override {
+    barr_free(&list_);
+    drawq_shutdown();
+    pic_free();
+    views_free();
+  }
+  void add_line(const D_POINT& a, const D_POINT& b) {
+    PATH_ELEM e{};
+    e.p0 = a, e.p1 = b;
+    e.kind = 2;
+    e.data.line = LINE_DATA{a, b};
+    ASSERT_EQ(barr_append(&list_, &e), 1);
+  }
+  // Drawn pixels off the line's row, in the left and the right half.
+  static std::vector<int> off_row() {
+    int row = 0, best = -1;
+    for (int y = 0; y < kHeight; ++y) {
+      int n = 0;
+      for (int x = 0; x < kWidth; ++x) n += screen_maps.screen_map[y * screen_maps.stride + x] != 0;
+      if (n > best) best = n, row = y;
+    }
+    std::vector<int> halves(2, 0);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (y != row && screen_maps.screen_map[y * screen_maps.stride + x] != 0) ++halves[x * 2 / kWidth];
+    return halves;
+  }
+  BARR list_{};
+};
+
+// One line across the view: the arrow sits at its start, or at its end when
+// the path is shown reversed, and the plain preview has none.
+TEST_F(PathPreview, TheArrowSitsAtTheStartOrTheReversedEnd) {
+  add_line({5, 15, 0}, {55, 15, 0});
+  pathed_preview(&list_, 1, 0, 0);
+  const std::vector<int> plain = off_row();
+  pic_clear(0);
+  pathed_preview(&list_, 1, 1, 0);
+  const std::vector<int> forward = off_row();
+  EXPECT_GT(forward[0], plain[0] + 4);  // the head's barbs, not one more segment along the line
+  EXPECT_EQ(forward[1], plain[1]);
+  pic_clear(0);
+  pathed_preview(&list_, 1, 1, 1);
+  const std::vector<int> reversed = off_row();
+  EXPECT_EQ(reversed[0], plain[0]);
+  EXPECT_GT(reversed[1], plain[1] + 4);
+  // The arrow is a figure of the slot: a redraw brings it back.
+  pic_clear(0);
+  drawq_redraw_all(-1);
+  EXPECT_EQ(off_row(), reversed);
+}
+
+// Arrows every tenth of the length: each side of a square is longer than
+// that, so every side, vertical ones too, gets an arrow turned along it.
+TEST_F(PathPreview, EverySideOfASquareGetsAnArrow) {
+  const D_POINT corners[5] = {{10, 5, 0}, {50, 5, 0}, {50, 25, 0}, {10, 25, 0}, {10, 5, 0}};
+  for (int i = 0; i < 4; ++i) add_line(corners[i], corners[i + 1]);
+  auto drawn = [] {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += screen_maps.screen_map[y * screen_maps.stride + x] != 0;
+    return n;
+  };
+  pathed_preview(&list_, 4, 0, 0);
+  const int plain = drawn();
+  pic_clear(0);
+  pathed_preview(&list_, 4, 1, 0);
+  EXPECT_GT(drawn(), plain + 4 * 8);
+}
+
+}  // namespace
