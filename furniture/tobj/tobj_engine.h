@@ -1,0 +1,48 @@
+// The start and release of the parametric-object engine at the start and end
+// of work: the engine record on the options connection with the product rows,
+// the value lists and kinds of the user types and the exclusion list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CADORecordset;
+
+struct TOBJ_SEAMS {
+  // Runs "global_tobj.mac" once the engine's data is loaded; 0 stops the
+  // start. Empty: counted as run.
+  int (*run_global_macro)() = nullptr;
+};
+extern TOBJ_SEAMS tobj_seams;
+
+// Array positions (from 0) of a cached input-parameter table (kind 1).
+enum : int {
+  TOBJ_IN_NAMES = 0,  // owned texts
+  TOBJ_IN_PROMPTS = 1,
+  TOBJ_IN_VALUES = 2,  // owned cells by type
+  TOBJ_IN_DEPENDENCE_NAMES = 3,
+  TOBJ_IN_TYPES = 4,  // plain 32-bit integers
+  TOBJ_IN_PUBLIC = 5,
+  TOBJ_IN_LEVELS = 6,
+  TOBJ_IN_DEPENDENCE_IDS = 7,
+  TOBJ_IN_CONST_INDEX = 8,  // position among the consts by name, -1 for none
+  TOBJ_IN_CONDITIONS = 12,  // owned texts
+};
+
+// 1, or 0 after message 5831 with no engine record left. Preloads the query
+// cache with kind 1 (input parameters) and kind 3 (compositions) for the
+// products that have such rows.
+int TObjEngineStartup();
+// Frees the record and every table and clears the query cache.
+void TObjEngineRelease();
+void tobj_install();
+
+// Opens a statement on the engine's connection into the shared recordset;
+// 0 after message 5861 naming the statement. Every call is counted.
+int tobj_open(CADORecordset* rs, const char* sql);
+extern std::int64_t tobj_statements_opened;
+
+// The kind word of a user type (TUserTypes); 0 and false when unknown.
+bool tobj_user_type_kind(int type, std::int32_t* kind);
+// Whether the name is one the standard placement lines leave out (TStdExclude).
+bool tobj_std_excluded(const char* name);
