@@ -140,3 +140,5 @@ INSERT INTO TValids VALUES (100, 'W > 1200', 'Ширина шкафа больш
 INSERT INTO TUserTypes VALUES (21, 0);
 INSERT INTO TUserTypeValues VALUES (21, 1, 'Левое', 1);
 INSERT INTO TUserTypeValues VALUES (21, 2, 'Правое', 2);
+-- A service article (kind 5, outside the set catalogues) whose name holds a quote.
+INSERT INTO TArticles VALUES (2, 'Полка ''Люкс''', 102, 'Полка', '', 16, 564, 540, 'ORD-P1', 5, 200, 0);

@@ -134,3 +134,29 @@ TEST_F(TObjEngineTest, StartCachesInputParametersAndCompositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TObjEngineTest, TypeMatchByKindWithReasons) {
+  ASSERT_EQ(TObjEngineStartup(), 1);  // user type 21 of kind 0
+  struct Case {
+    int param, value;
+    int fits;
+  };
+  for (const Case& c : {Case{5, 6, 1}, Case{3, 8, 1}, Case{1, 1, 1}, Case{21, 21, 1}, Case{4, 4, 1},
+                        Case{3, 5, 0}, Case{21, 1, 0}, Case{6, 7, 0}}) {
+    std::string reason;
+    EXPECT_EQ(TObjCheckTypeMatch(c.param, c.value, "W", nullptr, &reason), c.fits) << c.param << " " << c.value;
+    EXPECT_EQ(reason, c.fits ? "" : plat::c_format(txt_load(5809), "W", c.value, c.param));
+  }
+  std::string reason;
+  EXPECT_EQ(TObjCheckTypeMatch(21, 40, "Otkr", nullptr, &reason), 0);
+  EXPECT_EQ(reason, plat::c_format(txt_load(5930), "Otkr", 40));
+  EXPECT_TRUE(test_capture::lines().empty());
+  // Without an out text the reason and the second text are shown.
+  EXPECT_EQ(TObjCheckTypeMatch(3, 5, "H", "в изделии 100", nullptr), 0);
+  EXPECT_EQ(test_capture::lines(),
+            (std::vector<std::string>{plat::c_format(txt_load(5809), "H", 5, 3), "в изделии 100"}));
+}
+
+}  // namespace

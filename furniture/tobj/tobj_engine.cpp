@@ -43,13 +43,13 @@ bool load_products(CADORecordset* rs) {
   std::map<std::int32_t, std::int32_t> counts;
   if (!tobj_open(rs, "SELECT ParamCode, COUNT(*) AS N FROM TParameters WHERE ParamMode = 1 GROUP BY ParamCode"))
     return false;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
     counts[static_cast<std::int32_t>(int_field(rs, "ParamCode"))] = static_cast<std::int32_t>(int_field(rs, "N"));
   rs->Close();
   if (!tobj_open(rs, "SELECT ProductCode, ProductName, ProductFunc, ProductDraw, UsageLevel, NoEdit FROM TProduct"))
     return false;
   bool ok = true;
-  for (rs->MoveFirst(); ok && !rs->IsEOF(); rs->MoveNext()) {
+  for (bool on = tobj_first(rs); ok && on && !rs->IsEOF(); rs->MoveNext()) {
     const auto code = static_cast<std::int32_t>(int_field(rs, "ProductCode"));
     bool no_edit = false;
     if (!rs->IsFieldNull("NoEdit")) rs->GetFieldValue("NoEdit", no_edit);
@@ -66,18 +66,18 @@ bool load_user_types(CADORecordset* rs) {
   tobj_stored_begin();
   if (!tobj_open(rs, "SELECT TypeCode, Value, Text, Ord FROM TUserTypeValues")) return false;
   bool ok = true;
-  for (rs->MoveFirst(); ok && !rs->IsEOF(); rs->MoveNext())
+  for (bool on = tobj_first(rs); ok && on && !rs->IsEOF(); rs->MoveNext())
     ok = tobj_stored_add(static_cast<std::int32_t>(int_field(rs, "TypeCode")),
                          static_cast<std::int32_t>(int_field(rs, "Value")), text_field(rs, "Text").c_str(),
                          static_cast<std::int32_t>(int_field(rs, "Ord"))) == 1;
   rs->Close();
   if (!ok || !tobj_stored_finish()) return false;
   if (!tobj_open(rs, "SELECT TypeCode, Kind FROM TUserTypes")) return false;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
     g_type_kinds[static_cast<std::int32_t>(int_field(rs, "TypeCode"))] = static_cast<std::int32_t>(int_field(rs, "Kind"));
   rs->Close();
   if (!tobj_open(rs, "SELECT ParamName FROM TStdExclude")) return false;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) g_excluded.push_back(text_field(rs, "ParamName"));
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) g_excluded.push_back(text_field(rs, "ParamName"));
   rs->Close();
   return true;
 }
@@ -102,7 +102,7 @@ struct InRow {
 bool load_input_params(CADORecordset* rs) {
   std::vector<std::string> consts;
   if (!tobj_open(rs, "SELECT ConstName FROM TConsts ORDER BY ConstName")) return false;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) consts.push_back(text_field(rs, "ConstName"));
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) consts.push_back(text_field(rs, "ConstName"));
   rs->Close();
   std::vector<char*> const_names;
   for (std::string& c : consts) const_names.push_back(c.data());
@@ -111,7 +111,7 @@ bool load_input_params(CADORecordset* rs) {
                      "ParamPublic, UsageLevel, DependenceID FROM TParameters WHERE ParamMode = 1 "
                      "ORDER BY ParamCode, USort"))
     return false;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
     rows.push_back(InRow{static_cast<std::int32_t>(int_field(rs, "ParamCode")),
                          static_cast<std::int32_t>(int_field(rs, "ParamTypeID")),
                          int_field(rs, "ParamPublic") != 0 ? 1 : 0, static_cast<std::int32_t>(int_field(rs, "UsageLevel")),
@@ -176,7 +176,7 @@ std::map<std::int32_t, std::int32_t> counts_by(CADORecordset* rs, const char* sq
   std::map<std::int32_t, std::int32_t> out;
   *ok = *ok && tobj_open(rs, sql);
   if (!*ok) return out;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
     out[static_cast<std::int32_t>(int_field(rs, "K"))] = static_cast<std::int32_t>(int_field(rs, "N"));
   rs->Close();
   return out;
@@ -206,7 +206,7 @@ bool load_compositions(CADORecordset* rs) {
     return f == m.end() ? 0 : f->second;
   };
   std::map<std::int32_t, OCArray<_COMPOSITION_ITEM>> by_holder;
-  for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
     _COMPOSITION_ITEM item{};
     item.composition_id = static_cast<std::int32_t>(int_field(rs, "CompositionID"));
     item.component_code = static_cast<std::int32_t>(int_field(rs, "ComponentCode"));
@@ -238,6 +238,8 @@ bool load_compositions(CADORecordset* rs) {
 }
 
 }  // namespace
+
+bool tobj_first(CADORecordset* rs) { return rs->GetRecordCount() > 0 && rs->MoveFirst(); }
 
 int tobj_open(CADORecordset* rs, const char* sql) {
   ++tobj_statements_opened;
@@ -271,6 +273,32 @@ bool tobj_user_type_kind(int type, std::int32_t* kind) {
   const auto found = g_type_kinds.find(type);
   *kind = found == g_type_kinds.end() ? 0 : found->second;
   return found != g_type_kinds.end();
+}
+
+int TObjCheckTypeMatch(int param_type, int value_type, const char* name, const char* second, std::string* out) {
+  auto is_number = [](int t) { return t == 1 || t == 3 || t == 7 || t == 8; };
+  const char* shown = name ? name : "";
+  std::string reason;
+  if (param_type == value_type || (tobj_type_is_text(param_type) && tobj_type_is_text(value_type)) ||
+      (is_number(param_type) && is_number(value_type)))
+    return 1;
+  std::int32_t kind_a = 0, kind_b = 0;
+  const bool known_a = param_type < 21 || tobj_user_type_kind(param_type, &kind_a);
+  const bool known_b = value_type < 21 || tobj_user_type_kind(value_type, &kind_b);
+  if (!known_a || !known_b) {
+    reason = plat::c_format(txt_load(5930), shown, known_a ? value_type : param_type);
+  } else if (param_type >= 21 && value_type >= 21 && kind_a == kind_b) {
+    return 1;
+  } else {
+    reason = plat::c_format(txt_load(5809), shown, value_type, param_type);
+  }
+  if (out) {
+    *out = reason;
+  } else {
+    msg_show(TXT_ID_BARE, reason.c_str(), 0);
+    if (second) msg_show(TXT_ID_BARE, second, 0);
+  }
+  return 0;
 }
 
 bool tobj_std_excluded(const char* name) {

@@ -41,8 +41,15 @@ void tobj_install();
 // 0 after message 5861 naming the statement. Every call is counted.
 int tobj_open(CADORecordset* rs, const char* sql);
 extern std::int64_t tobj_statements_opened;
+// Stands on the first row; false for an empty result (which then says nothing).
+bool tobj_first(CADORecordset* rs);
 
 // The kind word of a user type (TUserTypes); 0 and false when unknown.
 bool tobj_user_type_kind(int type, std::int32_t* kind);
+// 1 when a value of type `value_type` fits a parameter of type `param_type`:
+// equal types, both texts, both numbers, or user types of the same kind.
+// Else the reason (5930 for an unknown user type, 5809 otherwise) goes into
+// out when given, or is shown, followed by `second` when given; 0.
+int TObjCheckTypeMatch(int param_type, int value_type, const char* name, const char* second, std::string* out);
 // Whether the name is one the standard placement lines leave out (TStdExclude).
 bool tobj_std_excluded(const char* name);
