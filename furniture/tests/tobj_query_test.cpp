@@ -2,12 +2,15 @@
 // copy of the main database with the demo catalogue.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/msg/lang_text.h"
 #include "core/settings/opt.h"
 #include "core/tests/capture.h"
+#include "dabrix/CADODataBase.h"
+#include "furniture/options/options_db.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "furniture/tobj/tobj_query.h"
@@ -80,6 +83,37 @@ TEST_F(TObjQueryTest, ArticlesAndTheirVisibilityInTheSetCatalogue) {
   EXPECT_TRUE(test_capture::lines().empty());
 }
 
+TEST_F(TObjQueryTest, ReadingTheOneArticleOfAName) {
+  int count = 0;
+  char** names = nullptr;
+  char** prompts = nullptr;
+  std::int32_t* products = nullptr;
+  std::int32_t* codes = nullptr;
+  ASSERT_EQ(TObjReadArticles("Полка 'Люкс'", &count, &names, &products, &prompts, nullptr, &codes, 0), 1);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(names[0], "Полка 'Люкс'");
+  EXPECT_STREQ(prompts[0], "Полка");
+  EXPECT_EQ(products[0], 102);
+  EXPECT_EQ(codes[0], 2);
+  std::free(names[0]);
+  std::free(prompts[0]);
+  std::free(names);
+  std::free(prompts);
+  std::free(products);
+  std::free(codes);
+  EXPECT_TRUE(test_capture::lines().empty());
+  // Unknown: said unless quiet; an empty name says nothing.
+  EXPECT_EQ(TObjReadArticles("Нет", &count, nullptr, nullptr, nullptr, nullptr, nullptr, 1), 0);
+  EXPECT_EQ(TObjReadArticles("", &count, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(TObjReadArticles("Нет", &count, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+  ASSERT_TRUE(furn_options_db()->Execute(
+      "INSERT INTO TArticles VALUES (3, 'ШК600', 100, '', '', 0, 0, 0, 'ORD-600', 0, 0, 0)"));
+  EXPECT_EQ(TObjReadArticles("ШК600", &count, nullptr, nullptr, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(test_capture::lines(), (std::vector<std::string>{plat::c_format(txt_load(5847), "Нет"),
+                                                              plat::c_format(txt_load(5848), "ШК600")}));
+}
+
 TEST_F(TObjQueryTest, SelectingAProductByLevelAndCode) {
   int has_rows = -1;
   ASSERT_EQ(TObjSelectProduct(100, 0, &has_rows), 1);
@@ -110,6 +144,48 @@ TEST_F(TObjQueryTest, CompositionsComeFromTheCacheAlone) {
   EXPECT_EQ(TObjQueryComposition(101, &items), 0);
   EXPECT_EQ(items, nullptr);
   EXPECT_EQ(tobj_statements_opened, before);
+}
+
+TEST_F(TObjQueryTest, BranchParametersAreReadOnceInTheirGroups) {
+  CADODataBase* db = furn_options_db();
+  ASSERT_TRUE(db->Execute("INSERT INTO TBranchParameters VALUES (100, 2, 'W', 'W-2*T', 'Ширина', 1, 0, 1)"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TBranchParameters VALUES (100, 1, 'H', 'H', 'Высота', 1, 1, 1)"));
+  ASSERT_TRUE(db->Execute(
+      "INSERT INTO TParameters VALUES (20, 100, 'gArticle', 'ORD', 'Артикул', 5, 0, 0, 0, '', '', 0, 1)"));
+  const std::int64_t before = tobj_statements_opened;
+  int count = -1;
+  char** names = nullptr;
+  char** values = nullptr;
+  std::int32_t* codes = nullptr;
+  std::int32_t* numbers = nullptr;
+  std::int32_t* groups = nullptr;
+  std::int32_t* consts = nullptr;
+  ASSERT_EQ(TObjQueryBranchParams(100, &count, &names, &values, nullptr, nullptr, nullptr, &codes, &numbers, &groups,
+                                  &consts, nullptr),
+            1);
+  ASSERT_EQ(count, 3);
+  std::vector<std::string> rows;
+  for (int i = 0; i < count; ++i)
+    rows.push_back(std::string(names[i]) + "=" + values[i] + " " + std::to_string(groups[i]) + " " +
+                   std::to_string(codes[i]) + "," + std::to_string(numbers[i]));
+  EXPECT_EQ(rows, (std::vector<std::string>{"gArticle=ORD 0 0,0", "H=H 1 101,1", "W=W-2*T 2 102,2"}));
+  EXPECT_GE(consts[0], 0);  // a const of that name
+  EXPECT_EQ(consts[1], -1);
+  EXPECT_EQ(tobj_statements_opened, before + 1);
+  // Again: the cached arrays themselves, no statement.
+  char** again = nullptr;
+  ASSERT_EQ(TObjQueryBranchParams(100, &count, &again, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
+            1);
+  EXPECT_EQ(again, names);
+  EXPECT_EQ(tobj_statements_opened, before + 1);
+  // A product without rows is cached empty too.
+  ASSERT_EQ(TObjQueryBranchParams(101, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr),
+            1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(tobj_statements_opened, before + 2);
+  EXPECT_TRUE(test_capture::lines().empty());
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ constexpr int kStatementFailed = 5861;
 
 std::map<std::int32_t, std::int32_t> g_type_kinds;
 std::vector<std::string> g_excluded;
+std::vector<std::string> g_consts;
+std::vector<char*> g_const_names;
 
 long int_field(CADORecordset* rs, const char* name) {
   long v = 0;
@@ -100,12 +102,11 @@ struct InRow {
 
 // Kind 1: one table per product with input parameters, in display order.
 bool load_input_params(CADORecordset* rs) {
-  std::vector<std::string> consts;
   if (!tobj_open(rs, "SELECT ConstName FROM TConsts ORDER BY ConstName")) return false;
-  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) consts.push_back(text_field(rs, "ConstName"));
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) g_consts.push_back(text_field(rs, "ConstName"));
   rs->Close();
-  std::vector<char*> const_names;
-  for (std::string& c : consts) const_names.push_back(c.data());
+  for (std::string& c : g_consts) g_const_names.push_back(c.data());
+  const std::vector<char*>& const_names = g_const_names;
   std::vector<InRow> rows;
   if (!tobj_open(rs, "SELECT ParamCode, ParamName, ParamPrompt, ParamValue, DependenceName, Condition, ParamTypeID, "
                      "ParamPublic, UsageLevel, DependenceID FROM TParameters WHERE ParamMode = 1 "
@@ -267,6 +268,13 @@ void TObjEngineRelease() {
   tobj_state_release();
   g_type_kinds.clear();
   g_excluded.clear();
+  g_const_names.clear();
+  g_consts.clear();
+}
+
+char* const* tobj_const_names(int* count) {
+  *count = static_cast<int>(g_const_names.size());
+  return g_const_names.data();
 }
 
 bool tobj_user_type_kind(int type, std::int32_t* kind) {

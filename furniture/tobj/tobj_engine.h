@@ -51,5 +51,7 @@ bool tobj_user_type_kind(int type, std::int32_t* kind);
 // Else the reason (5930 for an unknown user type, 5809 otherwise) goes into
 // out when given, or is shown, followed by `second` when given; 0.
 int TObjCheckTypeMatch(int param_type, int value_type, const char* name, const char* second, std::string* out);
+// The consts' names in name order, as the engine's start read them.
+char* const* tobj_const_names(int* count);
 // Whether the name is one the standard placement lines leave out (TStdExclude).
 bool tobj_std_excluded(const char* name);
