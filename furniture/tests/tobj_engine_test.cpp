@@ -8,6 +8,7 @@
 
 #include "core/msg/lang_text.h"
 #include "core/tests/capture.h"
+#include "dabrix/CADODataBase.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_life.h"
 #include "furniture/tests/main_db_copy.h"
@@ -157,6 +158,32 @@ TEST_F(TObjEngineTest, TypeMatchByKindWithReasons) {
   EXPECT_EQ(TObjCheckTypeMatch(3, 5, "H", "в изделии 100", nullptr), 0);
   EXPECT_EQ(test_capture::lines(),
             (std::vector<std::string>{plat::c_format(txt_load(5809), "H", 5, 3), "в изделии 100"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TObjEngineTest, StartCachesAttributeValuesOverTheirTemplates) {
+  CADODataBase* db = furn_options_db();
+  ASSERT_TRUE(db->Execute("INSERT INTO TTemplAttrs VALUES (1, 'FurnType', 'Вид мебели', 1, 10, 0)"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TTemplAttrs VALUES (2, 'Note', 'Примечание', 3, 0, 0)"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TAttributes VALUES (100, 2, 'unused', 'A')"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TAttributes VALUES (100, 1, '7', '')"));
+  ASSERT_EQ(TObjEngineStartup(), 1);
+  const int cabinet = 100, side = 101;
+  TObjParamTable* attrs = nullptr;
+  ASSERT_GE(TObjCacheFind(6, &cabinet, &attrs), 0);
+  ASSERT_EQ(attrs->count, 2);
+  auto** names = static_cast<char**>(attrs->arrays[TOBJ_AT_NAMES]);
+  auto** values = static_cast<char**>(attrs->arrays[TOBJ_AT_VALUES]);
+  auto* n1 = static_cast<std::int32_t*>(attrs->arrays[TOBJ_AT_N1]);
+  EXPECT_STREQ(names[0], "FurnType");
+  EXPECT_STREQ(values[0], "7");
+  EXPECT_EQ(n1[0], 10);
+  EXPECT_STREQ(names[1], "Note");
+  EXPECT_STREQ(values[1], "A");  // a memo's text for type 3
+  EXPECT_EQ(TObjCacheFind(6, &side, nullptr), -1);
 }
 
 }  // namespace

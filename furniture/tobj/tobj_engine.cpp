@@ -238,6 +238,72 @@ bool load_compositions(CADORecordset* rs) {
   return true;
 }
 
+// Kind 6: the attribute values of every product that has some, in template
+// code order.
+bool load_attributes(CADORecordset* rs) {
+  struct Row {
+    std::int32_t product, code, type, n1, n2;
+    std::string name, prompt, value;
+  };
+  std::vector<Row> rows;
+  if (!tobj_open(rs, "SELECT a.ProductCode, a.AttrCode, a.AttrValue, a.AttrMemo, t.AttrName, t.AttrPrompt, t.AttrType, "
+                     "t.AttrN1, t.AttrN2 FROM TAttributes a INNER JOIN TTemplAttrs t ON a.AttrCode = t.AttrCode "
+                     "ORDER BY a.ProductCode, a.AttrCode"))
+    return false;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
+    Row r{static_cast<std::int32_t>(int_field(rs, "ProductCode")), static_cast<std::int32_t>(int_field(rs, "AttrCode")),
+          static_cast<std::int32_t>(int_field(rs, "AttrType")), static_cast<std::int32_t>(int_field(rs, "AttrN1")),
+          static_cast<std::int32_t>(int_field(rs, "AttrN2")), text_field(rs, "AttrName"), text_field(rs, "AttrPrompt"),
+          std::string()};
+    r.value = text_field(rs, r.type == 3 ? "AttrMemo" : "AttrValue");
+    rows.push_back(r);
+  }
+  rs->Close();
+  for (std::size_t first = 0; first < rows.size();) {
+    std::size_t end = first;
+    while (end < rows.size() && rows[end].product == rows[first].product) ++end;
+    const std::size_t n = end - first;
+    TObjParamTable t{};
+    t.kind = 6;
+    t.key = rows[first].product;
+    t.count = static_cast<std::int32_t>(n);
+    auto** names = column<char*>(n);
+    auto** prompts = column<char*>(n);
+    auto** values = column<char*>(n);
+    auto* codes = column<std::int32_t>(n);
+    auto* types = column<std::int32_t>(n);
+    auto* n1 = column<std::int32_t>(n);
+    auto* n2 = column<std::int32_t>(n);
+    auto* handles = column<std::int32_t>(n);
+    t.arrays[TOBJ_AT_NAMES] = names;
+    t.arrays[TOBJ_AT_PROMPTS] = prompts;
+    t.arrays[TOBJ_AT_VALUES] = values;
+    t.arrays[TOBJ_AT_CODES] = codes;
+    t.arrays[TOBJ_AT_TYPES] = types;
+    t.arrays[TOBJ_AT_N1] = n1;
+    t.arrays[TOBJ_AT_N2] = n2;
+    t.arrays[TOBJ_AT_HANDLES] = handles;
+    bool ok = names && prompts && values && codes && types && n1 && n2 && handles;
+    for (std::size_t i = 0; ok && i < n; ++i) {
+      const Row& r = rows[first + i];
+      names[i] = owned(r.name);
+      prompts[i] = owned(r.prompt);
+      values[i] = owned(r.value);
+      codes[i] = r.code;
+      types[i] = r.type;
+      n1[i] = r.n1;
+      n2[i] = r.n2;
+      ok = names[i] && prompts[i] && values[i];
+    }
+    if (!ok || !tobj_cache_add(t)) {
+      tobj_table_free(&t);
+      return false;
+    }
+    first = end;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool tobj_first(CADORecordset* rs) { return rs->GetRecordCount() > 0 && rs->MoveFirst(); }
@@ -255,7 +321,8 @@ int TObjEngineStartup() {
   CADODataBase* db = furn_options_db();
   CADORecordset* rs = furn_options_rs();
   bool ok = db && rs && tobj_state_create(db, rs) == 1;
-  ok = ok && load_products(rs) && load_user_types(rs) && load_input_params(rs) && load_compositions(rs);
+  ok = ok && load_products(rs) && load_user_types(rs) && load_input_params(rs) && load_compositions(rs) &&
+       load_attributes(rs);
   ok = ok && (!tobj_seams.run_global_macro || tobj_seams.run_global_macro());
   if (ok) return 1;
   if (rs) rs->Close();

@@ -29,8 +29,21 @@ enum : int {
   TOBJ_IN_CONDITIONS = 12,  // owned texts
 };
 
+// Array positions (from 0) of a cached attribute table (kind 6).
+enum : int {
+  TOBJ_AT_NAMES = 0,  // owned texts
+  TOBJ_AT_PROMPTS = 1,
+  TOBJ_AT_VALUES = 2,  // AttrMemo for type 3, else AttrValue
+  TOBJ_AT_CODES = 4,   // plain 32-bit integers
+  TOBJ_AT_TYPES = 5,
+  TOBJ_AT_N1 = 6,
+  TOBJ_AT_N2 = 7,
+  TOBJ_AT_HANDLES = 8,  // the attribute definition, 0 until it is looked up
+};
+
 // 1, or 0 after message 5831 with no engine record left. Preloads the query
-// cache with kind 1 (input parameters) and kind 3 (compositions) for the
+// cache with kind 1 (input parameters), kind 3 (compositions) and kind 6
+// (attribute values over their templates) for the
 // products that have such rows.
 int TObjEngineStartup();
 // Frees the record and every table and clears the query cache.
