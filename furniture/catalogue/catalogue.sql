@@ -73,3 +73,72 @@ INSERT INTO ZZP2Category VALUES (2, 'Pustaya');
 INSERT INTO ZZP2Usage VALUES (1, 1, 2, 'Petli');
 INSERT INTO ZZP2Usage VALUES (2, 1, 1, 'Ruchki');
 INSERT INTO ZZP2Usage VALUES (3, 1, 3, 'Zamki');
+
+-- The catalogue of the parametric-object engine: products, articles, their
+-- composition and parameters, consts, attribute templates, validity rules,
+-- catalogues and sets. Values are texts read by the row's parameter type.
+CREATE TABLE TProduct (ProductCode INTEGER, ProductName VARCHAR(255), ProductFunc VARCHAR(255), ProductDraw VARCHAR(255), UsageLevel INTEGER, NoEdit YESNO);
+CREATE TABLE TArticles (ArticleCode INTEGER, ArticleName VARCHAR(255), ProductCode INTEGER, ArticlePrompt VARCHAR(255), ArticleDraw VARCHAR(255), Height DOUBLE, Width DOUBLE, Depth DOUBLE, Article VARCHAR(255), ArticleTypeID INTEGER, BasePrice CURRENCY, Immid DOUBLE);
+CREATE TABLE TArticleTypes (ID INTEGER, Name VARCHAR(255));
+CREATE TABLE TComposition (CompositionID INTEGER, HolderCode INTEGER, ComponentCode INTEGER, CompositionNumber VARCHAR(255), ChildNumber INTEGER);
+CREATE TABLE TParameters (ParamID INTEGER, ParamCode INTEGER, ParamName VARCHAR(255), ParamValue MEMO, ParamPrompt VARCHAR(255), ParamTypeID INTEGER, UsageLevel INTEGER, ParamPublic INTEGER, DependenceID INTEGER, DependenceName VARCHAR(255), Condition MEMO, ParamMode INTEGER, USort INTEGER);
+CREATE TABLE TArticleParams (ArticleCode INTEGER, ParamID INTEGER, SetCode INTEGER, ParamValue MEMO, UsageLevel INTEGER, Path VARCHAR(255), Usort INTEGER);
+CREATE TABLE TBranchParameters (ParamCode INTEGER, ChildNumber INTEGER, ParamName VARCHAR(255), ParamValue MEMO, ParamPrompt VARCHAR(255), ParamTypeID INTEGER, ParamMode INTEGER, usort INTEGER);
+CREATE TABLE TConsts (ConstID INTEGER, ConstName VARCHAR(255), ConstPrompt VARCHAR(255), ConstType INTEGER, ConstValue MEMO);
+CREATE TABLE TTemplAttrs (AttrCode INTEGER, AttrName VARCHAR(255), AttrPrompt VARCHAR(255), AttrType INTEGER, AttrN1 INTEGER, AttrN2 INTEGER);
+CREATE TABLE TAttributes (ProductCode INTEGER, AttrCode INTEGER, AttrValue VARCHAR(255), AttrMemo MEMO);
+CREATE TABLE TValids (ValidProduct INTEGER, ValidCond MEMO, ValidMsg MEMO, ValidMsgCode INTEGER, Usort INTEGER);
+CREATE TABLE TMsg (MsgCode INTEGER, MsgTitle VARCHAR(255));
+CREATE TABLE TCatalogItems (CatalogID INTEGER, Article VARCHAR(255), visibl INTEGER, Price CURRENCY);
+CREATE TABLE TSet (SetCode INTEGER, SetName VARCHAR(255), SetPrompt VARCHAR(255), SetDraw VARCHAR(255), DrawFolder VARCHAR(255), Visible YESNO, USort INTEGER);
+CREATE TABLE TSetParams (SParamID INTEGER, SetCode INTEGER, ProductCode INTEGER, ParamName VARCHAR(255), ParamPrompt VARCHAR(255), ParamType INTEGER, ParamValue MEMO, ParamUnique INTEGER, USort INTEGER);
+CREATE TABLE TClassElems (ElemCode INTEGER, ClassElemID INTEGER, ElemName VARCHAR(255), ClassCode INTEGER);
+CREATE TABLE TKonstr (SetCode INTEGER, ArticleCode INTEGER, IDname INTEGER, UnitID INTEGER, V DOUBLE, S DOUBLE, G DOUBLE, Priz INTEGER, Kolvo DOUBLE, Prim VARCHAR(255), ObjType INTEGER);
+CREATE TABLE TDetali (IDname INTEGER, Name VARCHAR(255), Artikul VARCHAR(255), IDK INTEGER);
+CREATE TABLE TUnits (UnitsID INTEGER);
+-- Ours: the enumerated user types (codes 21 and above) with their value
+-- lists, and the parameter names the standard placement lines leave out.
+CREATE TABLE TUserTypes (TypeCode INTEGER, Kind INTEGER);
+CREATE TABLE TUserTypeValues (TypeCode INTEGER, Value INTEGER, Text VARCHAR(255), Ord INTEGER);
+CREATE TABLE TStdExclude (ParamName VARCHAR(255));
+CREATE INDEX TProductCode ON TProduct (ProductCode);
+CREATE INDEX TArticlesName ON TArticles (ArticleName);
+CREATE INDEX TCompositionHolder ON TComposition (HolderCode, ChildNumber);
+CREATE INDEX TParametersCode ON TParameters (ParamCode, ParamMode);
+CREATE INDEX TArticleParamsArticle ON TArticleParams (ArticleCode, ParamID);
+CREATE INDEX TBranchParametersHolder ON TBranchParameters (ParamCode, ChildNumber);
+CREATE INDEX TCatalogItemsArticle ON TCatalogItems (Article, CatalogID);
+CREATE INDEX TSetParamsSet ON TSetParams (SetCode, ProductCode);
+
+-- The demo catalogue: set 1 with its catalogue, the cabinet 100 made of two
+-- sides (101) and boards (102), the article that instantiates it, consts,
+-- message kinds, one warning rule and the values of user type 21.
+INSERT INTO TArticleTypes VALUES (0, 'Изделие');
+INSERT INTO TArticleTypes VALUES (3, 'Набор');
+INSERT INTO TArticleTypes VALUES (5, 'Служебный');
+INSERT INTO TSet VALUES (1, 'Demo', 'Демонстрационный набор', '', '', 1, 1);
+INSERT INTO TProduct VALUES (100, 'Cabinet', '', '', 0, 0);
+INSERT INTO TProduct VALUES (101, 'Side', 'Side.mac', '', 0, 0);
+INSERT INTO TProduct VALUES (102, 'Board', 'Board.mac', '', 0, 0);
+INSERT INTO TArticles VALUES (1, 'ШК600', 100, 'Шкаф 600', '', 720, 600, 560, 'ORD-600', 0, 1500, 0);
+INSERT INTO TCatalogItems VALUES (1, 'ORD-600', 1, 1500);
+INSERT INTO TParameters VALUES (1, 100, 'W', '600', 'Ширина', 1, 0, 1, 0, '', '', 1, 1);
+INSERT INTO TParameters VALUES (2, 100, 'H', '720', 'Высота', 1, 0, 1, 0, '', '', 1, 2);
+INSERT INTO TParameters VALUES (3, 100, 'D', '560', 'Глубина', 1, 0, 1, 0, '', '', 1, 3);
+INSERT INTO TParameters VALUES (4, 100, 'T', '16', 'Толщина плиты', 1, 0, 1, 0, '', '', 1, 4);
+INSERT INTO TParameters VALUES (5, 100, 'N', '1', 'Число полок', 1, 0, 1, 0, '', '', 1, 5);
+INSERT INTO TParameters VALUES (6, 100, 'Otkr', '1', 'Открывание', 21, 0, 1, 0, '', '', 1, 6);
+INSERT INTO TComposition VALUES (1, 100, 101, '2', 1);
+INSERT INTO TComposition VALUES (2, 100, 102, '1', 2);
+INSERT INTO TComposition VALUES (3, 100, 102, '1', 3);
+INSERT INTO TComposition VALUES (4, 100, 102, 'N', 4);
+INSERT INTO TConsts VALUES (1, 'gArticle', 'Артикул изделия', 5, 'ORD-600');
+INSERT INTO TConsts VALUES (2, 'gArtPrompt', 'Описание изделия', 5, 'Шкаф; 600 мм');
+INSERT INTO TMsg VALUES (1, 'Предупреждение');
+INSERT INTO TMsg VALUES (2, 'Ошибка');
+INSERT INTO TValids VALUES (100, 'W > 1200', 'Ширина шкафа больше 1200 мм', 1, 1);
+INSERT INTO TUserTypes VALUES (21, 0);
+INSERT INTO TUserTypeValues VALUES (21, 1, 'Левое', 1);
+INSERT INTO TUserTypeValues VALUES (21, 2, 'Правое', 2);
+-- A service article (kind 5, outside the set catalogues) whose name holds a quote.
+INSERT INTO TArticles VALUES (2, 'Полка ''Люкс''', 102, 'Полка', '', 16, 564, 540, 'ORD-P1', 5, 200, 0);

@@ -151,10 +151,15 @@ int StartModuleWork() {
     handlers_given = true;
     furn_set_core_handlers();
   }
-  return module_life_seams.furn_bind_catalogue ? module_life_seams.furn_bind_catalogue() : 1;
+  if (module_life_seams.furn_bind_catalogue && !module_life_seams.furn_bind_catalogue()) return 0;
+  if (module_life_seams.furn_start_engine) module_life_seams.furn_start_engine();
+  return 1;
 }
 
-void EndModuleWork() { call(module_life_seams.furn_end_catalogue); }
+void EndModuleWork() {
+  call(module_life_seams.furn_end_engine);
+  call(module_life_seams.furn_end_catalogue);
+}
 
 int BeforeNewScene() {
   if (furn_neighbours.free_fixing_tables) furn_neighbours.free_fixing_tables(1);

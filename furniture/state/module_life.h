@@ -25,6 +25,10 @@ struct MODULE_LIFE_SEAMS {
   // The catalogue binding and the end of its session; empty: work starts.
   int (*furn_bind_catalogue)() = nullptr;
   void (*furn_end_catalogue)() = nullptr;
+  // The parametric-object engine's start once the catalogue is bound (its
+  // failure is reported and work starts without it) and its release.
+  int (*furn_start_engine)() = nullptr;
+  void (*furn_end_engine)() = nullptr;
   // Whether another instance of the program runs (the frame host's answer);
   // empty: a lock file in $XDG_RUNTIME_DIR/Vorn/ decides.
   int (*furn_other_instance)() = nullptr;

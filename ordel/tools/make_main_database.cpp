@@ -2,8 +2,9 @@
 // library the program itself binds, and runs the schema scripts given after
 // it on the new database:
 //   make_main_database LIBRARY.so DATABASE [SCRIPT.sql...]
-// An existing file is made anew. A script holds statements ended by ';'; a
-// line whose first non-blank characters are "--" is a comment.
+// An existing file is made anew. A script (UTF-8) holds statements ended by
+// ';' outside quoted literals; a line whose first non-blank characters are
+// "--" is a comment.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,22 +21,30 @@
 
 namespace {
 
-// The statements of a script, comments left out.
+// The statements of a script, comments left out. A ';' inside a quoted
+// literal ('...' or "...", a doubled quote staying inside) ends nothing.
 std::vector<std::string> statements_of(const char* path, bool* ok) {
   std::ifstream in(path);
   *ok = static_cast<bool>(in);
   std::vector<std::string> out;
   std::string line, current;
+  char quote = 0;  // the quote of the literal the text is in, or 0
   while (std::getline(in, line)) {
     const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line.compare(first, 2, "--") == 0) continue;
-    current += line + "\n";
-    std::size_t end;
-    while ((end = current.find(';')) != std::string::npos) {
-      const std::string s = current.substr(0, end);
-      if (s.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(s);
-      current.erase(0, end + 1);
+    if (quote == 0 && (first == std::string::npos || line.compare(first, 2, "--") == 0)) continue;
+    for (const char c : line) {
+      if (quote != 0) {
+        if (c == quote) quote = 0;  // a doubled quote reopens at once
+      } else if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (c == ';') {
+        if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
+        current.clear();
+        continue;
+      }
+      current += c;
     }
+    current += '\n';
   }
   if (current.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(current);
   return out;
@@ -78,7 +87,8 @@ int main(int argc, char** argv) {
   for (int i = 3; result == 0 && i < argc; ++i) {
     bool read = false;
     for (const std::string& s : statements_of(argv[i], &read)) {
-      if (db->Execute(s.c_str())) continue;
+      // The script is UTF-8; the library takes the program's narrow texts.
+      if (db->Execute(plat::utf8_to_cp1251(s).c_str())) continue;
       std::fprintf(stderr, "%s: the statement failed: %s\n", argv[i], s.c_str());
       result = 1;
       break;

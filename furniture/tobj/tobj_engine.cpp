@@ -1,0 +1,388 @@
+#include "furniture/tobj/tobj_engine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
+#include "core/text/textutil.h"
+#include "core/text/typedval.h"
+#include "dabrix/CADORecordset.h"
+#include "furniture/options/options_db.h"
+#include "furniture/state/module_life.h"
+#include "furniture/tobj/tobj_state.h"
+#include "platform/text/numfmt.h"
+
+TOBJ_SEAMS tobj_seams;
+std::int64_t tobj_statements_opened = 0;
+
+namespace {
+
+constexpr int kNotStarted = 5831;
+constexpr int kStatementFailed = 5861;
+
+std::map<std::int32_t, std::int32_t> g_type_kinds;
+std::vector<std::string> g_excluded;
+std::vector<std::string> g_consts;
+std::vector<char*> g_const_names;
+
+long int_field(CADORecordset* rs, const char* name) {
+  long v = 0;
+  if (!rs->IsFieldNull(name)) rs->GetFieldValue(name, v);
+  return v;
+}
+
+std::string text_field(CADORecordset* rs, const char* name) {
+  std::string out;
+  variant_to_text(out, rs->GetFieldAsStr(name));
+  return out;
+}
+
+bool load_products(CADORecordset* rs) {
+  std::map<std::int32_t, std::int32_t> counts;
+  if (!tobj_open(rs, "SELECT ParamCode, COUNT(*) AS N FROM TParameters WHERE ParamMode = 1 GROUP BY ParamCode"))
+    return false;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
+    counts[static_cast<std::int32_t>(int_field(rs, "ParamCode"))] = static_cast<std::int32_t>(int_field(rs, "N"));
+  rs->Close();
+  if (!tobj_open(rs, "SELECT ProductCode, ProductName, ProductFunc, ProductDraw, UsageLevel, NoEdit FROM TProduct"))
+    return false;
+  bool ok = true;
+  for (bool on = tobj_first(rs); ok && on && !rs->IsEOF(); rs->MoveNext()) {
+    const auto code = static_cast<std::int32_t>(int_field(rs, "ProductCode"));
+    bool no_edit = false;
+    if (!rs->IsFieldNull("NoEdit")) rs->GetFieldValue("NoEdit", no_edit);
+    const auto found = counts.find(code);
+    ok = tobj_product_rows_add(code, text_field(rs, "ProductName").c_str(), text_field(rs, "ProductFunc").c_str(),
+                               text_field(rs, "ProductDraw").c_str(), static_cast<std::int32_t>(int_field(rs, "UsageLevel")),
+                               found == counts.end() ? 0 : found->second, no_edit ? 1 : 0) == 1;
+  }
+  rs->Close();
+  return ok;
+}
+
+bool load_user_types(CADORecordset* rs) {
+  tobj_stored_begin();
+  if (!tobj_open(rs, "SELECT TypeCode, Value, Text, Ord FROM TUserTypeValues")) return false;
+  bool ok = true;
+  for (bool on = tobj_first(rs); ok && on && !rs->IsEOF(); rs->MoveNext())
+    ok = tobj_stored_add(static_cast<std::int32_t>(int_field(rs, "TypeCode")),
+                         static_cast<std::int32_t>(int_field(rs, "Value")), text_field(rs, "Text").c_str(),
+                         static_cast<std::int32_t>(int_field(rs, "Ord"))) == 1;
+  rs->Close();
+  if (!ok || !tobj_stored_finish()) return false;
+  if (!tobj_open(rs, "SELECT TypeCode, Kind FROM TUserTypes")) return false;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
+    g_type_kinds[static_cast<std::int32_t>(int_field(rs, "TypeCode"))] = static_cast<std::int32_t>(int_field(rs, "Kind"));
+  rs->Close();
+  if (!tobj_open(rs, "SELECT ParamName FROM TStdExclude")) return false;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) g_excluded.push_back(text_field(rs, "ParamName"));
+  rs->Close();
+  return true;
+}
+
+template <class T>
+T* column(std::size_t n) {
+  return static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
+}
+
+char* owned(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+struct InRow {
+  std::int32_t code, type, is_public, level, dependence_id;
+  std::string name, prompt, value, dependence_name, condition;
+};
+
+// Kind 1: one table per product with input parameters, in display order.
+bool load_input_params(CADORecordset* rs) {
+  if (!tobj_open(rs, "SELECT ConstName FROM TConsts ORDER BY ConstName")) return false;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) g_consts.push_back(text_field(rs, "ConstName"));
+  rs->Close();
+  for (std::string& c : g_consts) g_const_names.push_back(c.data());
+  const std::vector<char*>& const_names = g_const_names;
+  std::vector<InRow> rows;
+  if (!tobj_open(rs, "SELECT ParamCode, ParamName, ParamPrompt, ParamValue, DependenceName, Condition, ParamTypeID, "
+                     "ParamPublic, UsageLevel, DependenceID FROM TParameters WHERE ParamMode = 1 "
+                     "ORDER BY ParamCode, USort"))
+    return false;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
+    rows.push_back(InRow{static_cast<std::int32_t>(int_field(rs, "ParamCode")),
+                         static_cast<std::int32_t>(int_field(rs, "ParamTypeID")),
+                         int_field(rs, "ParamPublic") != 0 ? 1 : 0, static_cast<std::int32_t>(int_field(rs, "UsageLevel")),
+                         static_cast<std::int32_t>(int_field(rs, "DependenceID")), text_field(rs, "ParamName"),
+                         text_field(rs, "ParamPrompt"), text_field(rs, "ParamValue"), text_field(rs, "DependenceName"),
+                         text_field(rs, "Condition")});
+  rs->Close();
+  for (std::size_t first = 0; first < rows.size();) {
+    std::size_t end = first;
+    while (end < rows.size() && rows[end].code == rows[first].code) ++end;
+    const std::size_t n = end - first;
+    TObjParamTable t{};
+    t.kind = 1;
+    t.key = rows[first].code;
+    t.count = static_cast<std::int32_t>(n);
+    auto** names = column<char*>(n);
+    auto** prompts = column<char*>(n);
+    auto** values = column<void*>(n);
+    auto** dependence_names = column<char*>(n);
+    auto** conditions = column<char*>(n);
+    auto* types = column<std::int32_t>(n);
+    auto* publics = column<std::int32_t>(n);
+    auto* levels = column<std::int32_t>(n);
+    auto* dependence_ids = column<std::int32_t>(n);
+    auto* const_index = column<std::int32_t>(n);
+    t.arrays[TOBJ_IN_NAMES] = names;
+    t.arrays[TOBJ_IN_PROMPTS] = prompts;
+    t.arrays[TOBJ_IN_VALUES] = values;
+    t.arrays[TOBJ_IN_DEPENDENCE_NAMES] = dependence_names;
+    t.arrays[TOBJ_IN_CONDITIONS] = conditions;
+    t.arrays[TOBJ_IN_TYPES] = types;
+    t.arrays[TOBJ_IN_PUBLIC] = publics;
+    t.arrays[TOBJ_IN_LEVELS] = levels;
+    t.arrays[TOBJ_IN_DEPENDENCE_IDS] = dependence_ids;
+    t.arrays[TOBJ_IN_CONST_INDEX] = const_index;
+    bool ok = names && prompts && values && dependence_names && conditions && types && publics && levels &&
+              dependence_ids && const_index;
+    for (std::size_t i = 0; ok && i < n; ++i) {
+      const InRow& r = rows[first + i];
+      names[i] = owned(r.name);
+      prompts[i] = owned(r.prompt);
+      dependence_names[i] = owned(r.dependence_name);
+      conditions[i] = owned(r.condition);
+      values[i] = tobj_cell_new(r.type, r.value.c_str());
+      types[i] = r.type;
+      publics[i] = r.is_public;
+      levels[i] = r.level;
+      dependence_ids[i] = r.dependence_id;
+      const_index[i] = TObjFindName(r.name.c_str(), const_names.data(), static_cast<int>(const_names.size()), 0);
+      ok = names[i] && prompts[i] && dependence_names[i] && conditions[i] && values[i];
+    }
+    if (!ok || !tobj_cache_add(t)) {
+      tobj_table_free(&t);
+      return false;
+    }
+    first = end;
+  }
+  return true;
+}
+
+std::map<std::int32_t, std::int32_t> counts_by(CADORecordset* rs, const char* sql, bool* ok) {
+  std::map<std::int32_t, std::int32_t> out;
+  *ok = *ok && tobj_open(rs, sql);
+  if (!*ok) return out;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
+    out[static_cast<std::int32_t>(int_field(rs, "K"))] = static_cast<std::int32_t>(int_field(rs, "N"));
+  rs->Close();
+  return out;
+}
+
+void copy_field(char (&out)[TOBJ_TEXT], const std::string& text) {
+  const std::size_t n = text.size() < TOBJ_TEXT - 1 ? text.size() : TOBJ_TEXT - 1;
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+// Kind 3: the children of every composite product, by child number, with
+// the component's counts of backup parameters, attribute values and rules.
+bool load_compositions(CADORecordset* rs) {
+  bool ok = true;
+  const auto backups =
+      counts_by(rs, "SELECT ParamCode AS K, COUNT(*) AS N FROM TParameters WHERE ParamMode = 2 GROUP BY ParamCode", &ok);
+  const auto attrs = counts_by(rs, "SELECT ProductCode AS K, COUNT(*) AS N FROM TAttributes GROUP BY ProductCode", &ok);
+  const auto rules = counts_by(rs, "SELECT ValidProduct AS K, COUNT(*) AS N FROM TValids GROUP BY ValidProduct", &ok);
+  if (!ok) return false;
+  if (!tobj_open(rs, "SELECT c.CompositionID, c.HolderCode, c.ComponentCode, c.CompositionNumber, c.ChildNumber, "
+                     "p.ProductFunc, p.ProductName, p.ProductDraw, p.UsageLevel FROM TComposition c INNER JOIN "
+                     "TProduct p ON c.ComponentCode = p.ProductCode ORDER BY c.HolderCode, c.ChildNumber"))
+    return false;
+  auto count_of = [](const std::map<std::int32_t, std::int32_t>& m, std::int32_t code) {
+    const auto f = m.find(code);
+    return f == m.end() ? 0 : f->second;
+  };
+  std::map<std::int32_t, OCArray<_COMPOSITION_ITEM>> by_holder;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
+    _COMPOSITION_ITEM item{};
+    item.composition_id = static_cast<std::int32_t>(int_field(rs, "CompositionID"));
+    item.component_code = static_cast<std::int32_t>(int_field(rs, "ComponentCode"));
+    copy_field(item.composition_number, text_field(rs, "CompositionNumber"));
+    copy_field(item.product_func, text_field(rs, "ProductFunc"));
+    copy_field(item.product_name, text_field(rs, "ProductName"));
+    copy_field(item.product_draw, text_field(rs, "ProductDraw"));
+    item.child_number = static_cast<std::int32_t>(int_field(rs, "ChildNumber"));
+    item.usage_level = static_cast<std::int32_t>(int_field(rs, "UsageLevel"));
+    item.backup_count = count_of(backups, item.component_code);
+    item.attr_count = count_of(attrs, item.component_code);
+    item.valid_count = count_of(rules, item.component_code);
+    by_holder[static_cast<std::int32_t>(int_field(rs, "HolderCode"))].Add(item);
+  }
+  rs->Close();
+  for (auto& [holder, items] : by_holder) {
+    TObjParamTable t{};
+    t.kind = 3;
+    t.key = holder;
+    t.count = items.GetSize();
+    t.items = new OCArray<_COMPOSITION_ITEM>();
+    t.items->Copy(items);
+    if (!tobj_cache_add(t)) {
+      delete t.items;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Kind 6: the attribute values of every product that has some, in template
+// code order.
+bool load_attributes(CADORecordset* rs) {
+  struct Row {
+    std::int32_t product, code, type, n1, n2;
+    std::string name, prompt, value;
+  };
+  std::vector<Row> rows;
+  if (!tobj_open(rs, "SELECT a.ProductCode, a.AttrCode, a.AttrValue, a.AttrMemo, t.AttrName, t.AttrPrompt, t.AttrType, "
+                     "t.AttrN1, t.AttrN2 FROM TAttributes a INNER JOIN TTemplAttrs t ON a.AttrCode = t.AttrCode "
+                     "ORDER BY a.ProductCode, a.AttrCode"))
+    return false;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
+    Row r{static_cast<std::int32_t>(int_field(rs, "ProductCode")), static_cast<std::int32_t>(int_field(rs, "AttrCode")),
+          static_cast<std::int32_t>(int_field(rs, "AttrType")), static_cast<std::int32_t>(int_field(rs, "AttrN1")),
+          static_cast<std::int32_t>(int_field(rs, "AttrN2")), text_field(rs, "AttrName"), text_field(rs, "AttrPrompt"),
+          std::string()};
+    r.value = text_field(rs, r.type == 3 ? "AttrMemo" : "AttrValue");
+    rows.push_back(r);
+  }
+  rs->Close();
+  for (std::size_t first = 0; first < rows.size();) {
+    std::size_t end = first;
+    while (end < rows.size() && rows[end].product == rows[first].product) ++end;
+    const std::size_t n = end - first;
+    TObjParamTable t{};
+    t.kind = 6;
+    t.key = rows[first].product;
+    t.count = static_cast<std::int32_t>(n);
+    auto** names = column<char*>(n);
+    auto** prompts = column<char*>(n);
+    auto** values = column<char*>(n);
+    auto* codes = column<std::int32_t>(n);
+    auto* types = column<std::int32_t>(n);
+    auto* n1 = column<std::int32_t>(n);
+    auto* n2 = column<std::int32_t>(n);
+    auto* handles = column<std::int32_t>(n);
+    t.arrays[TOBJ_AT_NAMES] = names;
+    t.arrays[TOBJ_AT_PROMPTS] = prompts;
+    t.arrays[TOBJ_AT_VALUES] = values;
+    t.arrays[TOBJ_AT_CODES] = codes;
+    t.arrays[TOBJ_AT_TYPES] = types;
+    t.arrays[TOBJ_AT_N1] = n1;
+    t.arrays[TOBJ_AT_N2] = n2;
+    t.arrays[TOBJ_AT_HANDLES] = handles;
+    bool ok = names && prompts && values && codes && types && n1 && n2 && handles;
+    for (std::size_t i = 0; ok && i < n; ++i) {
+      const Row& r = rows[first + i];
+      names[i] = owned(r.name);
+      prompts[i] = owned(r.prompt);
+      values[i] = owned(r.value);
+      codes[i] = r.code;
+      types[i] = r.type;
+      n1[i] = r.n1;
+      n2[i] = r.n2;
+      ok = names[i] && prompts[i] && values[i];
+    }
+    if (!ok || !tobj_cache_add(t)) {
+      tobj_table_free(&t);
+      return false;
+    }
+    first = end;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool tobj_first(CADORecordset* rs) { return rs->GetRecordCount() > 0 && rs->MoveFirst(); }
+
+int tobj_open(CADORecordset* rs, const char* sql) {
+  ++tobj_statements_opened;
+  rs->Close();
+  if (rs->Open(tobj_state ? tobj_state->db : furn_options_db(), sql, 1)) return 1;
+  msg_show(TXT_ID_BARE, plat::c_format(txt_load(kStatementFailed), sql).c_str(), 0);
+  return 0;
+}
+
+int TObjEngineStartup() {
+  TObjEngineRelease();
+  CADODataBase* db = furn_options_db();
+  CADORecordset* rs = furn_options_rs();
+  bool ok = db && rs && tobj_state_create(db, rs) == 1;
+  ok = ok && load_products(rs) && load_user_types(rs) && load_input_params(rs) && load_compositions(rs) &&
+       load_attributes(rs);
+  ok = ok && (!tobj_seams.run_global_macro || tobj_seams.run_global_macro());
+  if (ok) return 1;
+  if (rs) rs->Close();
+  TObjEngineRelease();
+  msg_show(TXT_ID_BARE, txt_load(kNotStarted), 0);
+  return 0;
+}
+
+void TObjEngineRelease() {
+  tobj_state_release();
+  g_type_kinds.clear();
+  g_excluded.clear();
+  g_const_names.clear();
+  g_consts.clear();
+}
+
+char* const* tobj_const_names(int* count) {
+  *count = static_cast<int>(g_const_names.size());
+  return g_const_names.data();
+}
+
+bool tobj_user_type_kind(int type, std::int32_t* kind) {
+  const auto found = g_type_kinds.find(type);
+  *kind = found == g_type_kinds.end() ? 0 : found->second;
+  return found != g_type_kinds.end();
+}
+
+int TObjCheckTypeMatch(int param_type, int value_type, const char* name, const char* second, std::string* out) {
+  auto is_number = [](int t) { return t == 1 || t == 3 || t == 7 || t == 8; };
+  const char* shown = name ? name : "";
+  std::string reason;
+  if (param_type == value_type || (tobj_type_is_text(param_type) && tobj_type_is_text(value_type)) ||
+      (is_number(param_type) && is_number(value_type)))
+    return 1;
+  std::int32_t kind_a = 0, kind_b = 0;
+  const bool known_a = param_type < 21 || tobj_user_type_kind(param_type, &kind_a);
+  const bool known_b = value_type < 21 || tobj_user_type_kind(value_type, &kind_b);
+  if (!known_a || !known_b) {
+    reason = plat::c_format(txt_load(5930), shown, known_a ? value_type : param_type);
+  } else if (param_type >= 21 && value_type >= 21 && kind_a == kind_b) {
+    return 1;
+  } else {
+    reason = plat::c_format(txt_load(5809), shown, value_type, param_type);
+  }
+  if (out) {
+    *out = reason;
+  } else {
+    msg_show(TXT_ID_BARE, reason.c_str(), 0);
+    if (second) msg_show(TXT_ID_BARE, second, 0);
+  }
+  return 0;
+}
+
+bool tobj_std_excluded(const char* name) {
+  for (const std::string& n : g_excluded)
+    if (text_cmp_nocase(n.c_str(), name) == 0) return true;
+  return false;
+}
+
+void tobj_install() {
+  module_life_seams.furn_start_engine = &TObjEngineStartup;
+  module_life_seams.furn_end_engine = &TObjEngineRelease;
+}

@@ -1,0 +1,70 @@
+// The start and release of the parametric-object engine at the start and end
+// of work: the engine record on the options connection with the product rows,
+// the value lists and kinds of the user types and the exclusion list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CADORecordset;
+
+struct TOBJ_SEAMS {
+  // Runs "global_tobj.mac" once the engine's data is loaded; 0 stops the
+  // start. Empty: counted as run.
+  int (*run_global_macro)() = nullptr;
+};
+extern TOBJ_SEAMS tobj_seams;
+
+// Array positions (from 0) of a cached input-parameter table (kind 1).
+enum : int {
+  TOBJ_IN_NAMES = 0,  // owned texts
+  TOBJ_IN_PROMPTS = 1,
+  TOBJ_IN_VALUES = 2,  // owned cells by type
+  TOBJ_IN_DEPENDENCE_NAMES = 3,
+  TOBJ_IN_TYPES = 4,  // plain 32-bit integers
+  TOBJ_IN_PUBLIC = 5,
+  TOBJ_IN_LEVELS = 6,
+  TOBJ_IN_DEPENDENCE_IDS = 7,
+  TOBJ_IN_CONST_INDEX = 8,  // position among the consts by name, -1 for none
+  TOBJ_IN_CONDITIONS = 12,  // owned texts
+};
+
+// Array positions (from 0) of a cached attribute table (kind 6).
+enum : int {
+  TOBJ_AT_NAMES = 0,  // owned texts
+  TOBJ_AT_PROMPTS = 1,
+  TOBJ_AT_VALUES = 2,  // AttrMemo for type 3, else AttrValue
+  TOBJ_AT_CODES = 4,   // plain 32-bit integers
+  TOBJ_AT_TYPES = 5,
+  TOBJ_AT_N1 = 6,
+  TOBJ_AT_N2 = 7,
+  TOBJ_AT_HANDLES = 8,  // the attribute definition, 0 until it is looked up
+};
+
+// 1, or 0 after message 5831 with no engine record left. Preloads the query
+// cache with kind 1 (input parameters), kind 3 (compositions) and kind 6
+// (attribute values over their templates) for the
+// products that have such rows.
+int TObjEngineStartup();
+// Frees the record and every table and clears the query cache.
+void TObjEngineRelease();
+void tobj_install();
+
+// Opens a statement on the engine's connection into the shared recordset;
+// 0 after message 5861 naming the statement. Every call is counted.
+int tobj_open(CADORecordset* rs, const char* sql);
+extern std::int64_t tobj_statements_opened;
+// Stands on the first row; false for an empty result (which then says nothing).
+bool tobj_first(CADORecordset* rs);
+
+// The kind word of a user type (TUserTypes); 0 and false when unknown.
+bool tobj_user_type_kind(int type, std::int32_t* kind);
+// 1 when a value of type `value_type` fits a parameter of type `param_type`:
+// equal types, both texts, both numbers, or user types of the same kind.
+// Else the reason (5930 for an unknown user type, 5809 otherwise) goes into
+// out when given, or is shown, followed by `second` when given; 0.
+int TObjCheckTypeMatch(int param_type, int value_type, const char* name, const char* second, std::string* out);
+// The consts' names in name order, as the engine's start read them.
+char* const* tobj_const_names(int* count);
+// Whether the name is one the standard placement lines leave out (TStdExclude).
+bool tobj_std_excluded(const char* name);

@@ -1,0 +1,299 @@
+#include "furniture/tobj/tobj_query.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
+#include "core/objects/dbhelp.h"
+#include "core/settings/opt.h"
+#include "core/text/typedval.h"
+#include "dabrix/CADORecordset.h"
+#include "furniture/options/options_db.h"
+#include "furniture/tobj/tobj_engine.h"
+#include "platform/text/numfmt.h"
+
+namespace {
+
+// Names reach the database as bound values; the message names the statement
+// as it reads with the values in place.
+CADORecordset* query(const char* sql, const std::vector<DB_VALUE>& values, const std::string& shown) {
+  ++tobj_statements_opened;
+  CADORecordset* rs = tobj_state ? tobj_state->rs : nullptr;
+  CADOCommand* command = rs ? furn_options_command(sql, values) : nullptr;
+  if (rs) rs->Close();
+  if (command && rs->Execute(command)) return rs;
+  msg_show(TXT_ID_BARE, plat::c_format(txt_load(5861), shown.c_str()).c_str(), 0);
+  return nullptr;
+}
+
+long int_at(CADORecordset* rs, const char* name) {
+  long v = 0;
+  if (!rs->IsFieldNull(name)) rs->GetFieldValue(name, v);
+  return v;
+}
+
+void copy_field(char (&out)[TOBJ_TEXT], const char* text) {
+  const std::size_t n = text ? std::min<std::size_t>(std::strlen(text), TOBJ_TEXT - 1) : 0;
+  if (n) std::memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+int tobj_user_level() { return opt_get_int("TObj.UserLevel", 0); }
+int tobj_article_kind() { return opt_get_int("TObj.ArticleKind", 0); }
+
+int TObjLookupArticle(const char* name, int* found, int* visible, int* code, int* kind) {
+  *found = 0;
+  *visible = 1;
+  if (code) *code = -1;
+  if (kind) *kind = -1;
+  if (!tobj_state || !tobj_state->db) return 1;
+  const char* n = name ? name : "";
+  CADORecordset* rs =
+      query("select ArticleCode, Article, ArticleTypeID from TArticles where ArticleName = ?", {n},
+            plat::c_format("select ArticleCode, Article, ArticleTypeID from TArticles where ArticleName = '%s'", n));
+  if (!rs) {
+    *visible = 0;
+    return 0;
+  }
+  if (rs->GetRecordCount() <= 0 || !rs->MoveFirst()) {
+    rs->Close();
+    return 1;
+  }
+  if (rs->GetRecordCount() > 1) msg_show(TXT_ID_BARE, plat::c_format(txt_load(5848), n).c_str(), 0);
+  *found = 1;
+  const int article_code = static_cast<int>(int_at(rs, "ArticleCode"));
+  const int article_kind = static_cast<int>(int_at(rs, "ArticleTypeID"));
+  std::string order_code;
+  variant_to_text(order_code, rs->GetFieldAsStr("Article"));
+  rs->Close();
+  if (code) *code = article_code;
+  if (kind) *kind = article_kind;
+  const int set = tobj_state->set_code;
+  if ((article_kind != 0 && article_kind != 3) || set == 0) return 1;
+  if (article_kind != (tobj_article_kind() == 2 ? 3 : 0)) {
+    *visible = 0;
+    return 1;
+  }
+  if (order_code.empty()) return 1;
+  rs = query("SELECT c.CatalogID from TCatalogItems c where c.Article = ? and c.CatalogID = ? and c.visibl <> 0",
+             {order_code.c_str(), static_cast<std::int32_t>(set)},
+             plat::c_format("SELECT c.CatalogID from TCatalogItems c where c.Article = '%s' and c.CatalogID = %d "
+                            "and c.visibl <> 0",
+                            order_code.c_str(), set));
+  if (!rs) {
+    *visible = 0;
+    return 0;
+  }
+  *visible = rs->GetRecordCount() > 0 ? 1 : 0;
+  rs->Close();
+  return 1;
+}
+
+namespace {
+
+char* text_copy(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+}  // namespace
+
+int TObjReadArticles(const char* name, int* count, char*** names, std::int32_t** product_codes, char*** prompts,
+                     char*** pictures, std::int32_t** article_codes, int quiet) {
+  *count = 0;
+  if (!tobj_state) return 0;
+  const char* n = name ? name : "";
+  CADORecordset* rs = query(
+      "SELECT ArticleCode, ArticleName, ProductCode, ArticlePrompt, ArticleDraw, Height, Width, Depth FROM TArticles "
+      "WHERE ArticleName = ? ",
+      {n},
+      plat::c_format("SELECT ArticleCode, ArticleName, ProductCode, ArticlePrompt, ArticleDraw, Height, Width, Depth "
+                     "FROM TArticles WHERE ArticleName = '%s' ",
+                     n));
+  if (!rs) return 0;
+  *count = rs->GetRecordCount() > 0 ? rs->GetRecordCount() : 0;
+  if (*count == 0 || (*count > 1 && *n)) {
+    rs->Close();
+    if (*count > 1) msg_show(TXT_ID_BARE, plat::c_format(txt_load(5848), n).c_str(), 0);
+    if (*count == 0 && *n && !quiet) msg_show(TXT_ID_BARE, plat::c_format(txt_load(5847), n).c_str(), 0);
+    return 0;
+  }
+  const auto rows = static_cast<std::size_t>(*count);
+  auto texts = [rows](char*** out) {
+    if (out) *out = static_cast<char**>(std::calloc(rows, sizeof(char*)));
+  };
+  auto ints = [rows](std::int32_t** out) {
+    if (out) *out = static_cast<std::int32_t*>(std::calloc(rows, sizeof(std::int32_t)));
+  };
+  texts(names);
+  texts(prompts);
+  texts(pictures);
+  ints(product_codes);
+  ints(article_codes);
+  std::size_t i = 0;
+  bool ok = tobj_first(rs);
+  for (; ok && i < rows && !rs->IsEOF(); ++i, rs->MoveNext()) {
+    std::string t;
+    if (names) (*names)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticleName")));
+    if (prompts) (*prompts)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticlePrompt")));
+    if (pictures) (*pictures)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticleDraw")));
+    if (product_codes) (*product_codes)[i] = static_cast<std::int32_t>(int_at(rs, "ProductCode"));
+    if (article_codes) (*article_codes)[i] = static_cast<std::int32_t>(int_at(rs, "ArticleCode"));
+  }
+  rs->Close();
+  return ok && i == rows ? 1 : 0;
+}
+
+int TObjSelectProduct(std::int32_t code, int force, int* has_rows) {
+  if (!tobj_state) return 0;
+  const TObjProductRow* row = tobj_product_row(code);
+  if (!row) {
+    msg_show(TXT_ID_BARE, plat::c_format(txt_load(12596), static_cast<int>(code)).c_str(), 0);
+    return 0;
+  }
+  if (!force && row->level < tobj_user_level()) {
+    msg_show(TXT_ID_BARE, plat::c_format(txt_load(5841), static_cast<int>(code), row->name).c_str(), 0);
+    return 0;
+  }
+  if (has_rows) *has_rows = row->count > 0 ? 1 : 0;
+  tobj_state->product_code = row->code;
+  copy_field(tobj_state->product_name, row->name);
+  copy_field(tobj_state->product_func, row->func);
+  copy_field(tobj_state->product_draw, row->draw);
+  tobj_state->product_level = row->level;
+  tobj_state->product_no_edit = row->no_edit;
+  return 1;
+}
+
+int TObjQueryComposition(std::int32_t code, OCArray<_COMPOSITION_ITEM>** items) {
+  *items = nullptr;
+  TObjParamTable* cached = nullptr;
+  const int key = code;
+  if (TObjCacheFind(3, &key, &cached) < 0 || !cached->items) return 0;
+  for (int i = 0; i < cached->items->GetSize(); ++i) cached->items->ElementAt(i).count = 0;
+  *items = cached->items;
+  return 1;
+}
+
+namespace {
+
+template <class T>
+void hand(T** out, void* array) {
+  if (out) *out = static_cast<T*>(array);
+}
+
+char* owned_text(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+}  // namespace
+
+int TObjQueryBranchParams(std::int32_t code, int* count, char*** names, char*** value_texts, void*** cells,
+                          std::int32_t** types, std::int32_t** zero, std::int32_t** child_codes,
+                          std::int32_t** child_numbers, std::int32_t** groups, std::int32_t** const_index,
+                          char*** prompts) {
+  *count = 0;
+  const int key = code;
+  TObjParamTable* cached = nullptr;
+  if (TObjCacheFind(2, &key, &cached) < 0) {
+    if (!tobj_state) return 0;
+    const std::string sql = plat::c_format(
+        "SELECT p.ParamName, p.ParamValue, p.ParamPrompt, p.ParamTypeID, c.ComponentCode AS ChildCode,        "
+        "c.ChildNumber, p.usort, 1 as AddSort, p.ParamMode FROM TBranchParameters p inner JOIN TComposition c  ON "
+        "(p.ChildNumber=c.ChildNumber) AND (p.ParamCode=c.HolderCode) WHERE p.ParamMode = 1 AND p.ParamCode=%d "
+        "UNION SELECT p.ParamName, p.ParamValue, p.ParamPrompt, p.ParamTypeID,              c.ComponentCode, "
+        "c.ChildNumber, p.usort, 2, p.ParamMode FROM TBranchParameters p inner JOIN TComposition c  ON "
+        "(p.ChildNumber=c.ChildNumber) AND (p.ParamCode=c.HolderCode) WHERE p.ParamMode = 0 AND p.ParamCode=%d "
+        "UNION SELECT p.ParamName, p.ParamValue, p.ParamPrompt, p.ParamTypeID, 0, 0, p.usort, 0, p.ParamMode FROM "
+        "TParameters p WHERE p.ParamMode=0 And p.ParamCode=%d ORDER BY 8, 5, 6, 7",
+        static_cast<int>(code), static_cast<int>(code), static_cast<int>(code));
+    CADORecordset* rs = tobj_state->rs;
+    if (!tobj_open(rs, sql.c_str())) return 0;
+    struct Row {
+      std::string name, value, prompt;
+      std::int32_t type, child_code, child_number, group;
+    };
+    std::vector<Row> rows;
+    for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
+      Row r{};
+      variant_to_text(r.name, rs->GetFieldAsStr(0));
+      variant_to_text(r.value, rs->GetFieldAsStr(1));
+      variant_to_text(r.prompt, rs->GetFieldAsStr(2));
+      long v = 0;
+      r.type = rs->GetFieldValue(3, v) ? static_cast<std::int32_t>(v) : 0;
+      r.child_code = rs->GetFieldValue(4, v) ? static_cast<std::int32_t>(v) : 0;
+      r.child_number = rs->GetFieldValue(5, v) ? static_cast<std::int32_t>(v) : 0;
+      r.group = rs->GetFieldValue(7, v) ? static_cast<std::int32_t>(v) : 0;
+      rows.push_back(r);
+    }
+    rs->Close();
+    const std::size_t n = rows.size();
+    TObjParamTable t{};
+    t.kind = 2;
+    t.key = code;
+    t.count = static_cast<std::int32_t>(n);
+    auto alloc = [n](std::size_t size) { return std::calloc(n ? n : 1, size); };
+    auto** t_names = static_cast<char**>(alloc(sizeof(char*)));
+    auto** t_values = static_cast<char**>(alloc(sizeof(char*)));
+    auto** t_cells = static_cast<void**>(alloc(sizeof(void*)));
+    auto** t_prompts = static_cast<char**>(alloc(sizeof(char*)));
+    auto* t_types = static_cast<std::int32_t*>(alloc(sizeof(std::int32_t)));
+    auto* t_zero = static_cast<std::int32_t*>(alloc(sizeof(std::int32_t)));
+    auto* t_codes = static_cast<std::int32_t*>(alloc(sizeof(std::int32_t)));
+    auto* t_numbers = static_cast<std::int32_t*>(alloc(sizeof(std::int32_t)));
+    auto* t_groups = static_cast<std::int32_t*>(alloc(sizeof(std::int32_t)));
+    auto* t_consts = static_cast<std::int32_t*>(alloc(sizeof(std::int32_t)));
+    t.arrays[TOBJ_BR_NAMES] = t_names;
+    t.arrays[TOBJ_BR_VALUE_TEXTS] = t_values;
+    t.arrays[TOBJ_BR_CELLS] = t_cells;
+    t.arrays[TOBJ_BR_PROMPTS] = t_prompts;
+    t.arrays[TOBJ_BR_TYPES] = t_types;
+    t.arrays[TOBJ_BR_ZERO] = t_zero;
+    t.arrays[TOBJ_BR_CHILD_CODES] = t_codes;
+    t.arrays[TOBJ_BR_CHILD_NUMBERS] = t_numbers;
+    t.arrays[TOBJ_BR_GROUPS] = t_groups;
+    t.arrays[TOBJ_BR_CONST_INDEX] = t_consts;
+    bool ok = t_names && t_values && t_cells && t_prompts && t_types && t_zero && t_codes && t_numbers && t_groups &&
+              t_consts;
+    int const_count = 0;
+    char* const* consts = tobj_const_names(&const_count);
+    for (std::size_t i = 0; ok && i < n; ++i) {
+      t_names[i] = owned_text(rows[i].name);
+      t_values[i] = owned_text(rows[i].value);
+      t_prompts[i] = owned_text(rows[i].prompt);
+      t_types[i] = rows[i].type;
+      t_codes[i] = rows[i].child_code;
+      t_numbers[i] = rows[i].child_number;
+      t_groups[i] = rows[i].group;
+      t_consts[i] = TObjFindName(rows[i].name.c_str(), consts, const_count, 0);
+      ok = t_names[i] && t_values[i] && t_prompts[i];
+    }
+    cached = ok ? tobj_cache_add(t) : nullptr;
+    if (!cached) {
+      tobj_table_free(&t);
+      return 0;
+    }
+  }
+  *count = cached->count;
+  hand(names, cached->arrays[TOBJ_BR_NAMES]);
+  hand(value_texts, cached->arrays[TOBJ_BR_VALUE_TEXTS]);
+  hand(cells, cached->arrays[TOBJ_BR_CELLS]);
+  hand(prompts, cached->arrays[TOBJ_BR_PROMPTS]);
+  hand(types, cached->arrays[TOBJ_BR_TYPES]);
+  hand(zero, cached->arrays[TOBJ_BR_ZERO]);
+  hand(child_codes, cached->arrays[TOBJ_BR_CHILD_CODES]);
+  hand(child_numbers, cached->arrays[TOBJ_BR_CHILD_NUMBERS]);
+  hand(groups, cached->arrays[TOBJ_BR_GROUPS]);
+  hand(const_index, cached->arrays[TOBJ_BR_CONST_INDEX]);
+  return 1;
+}
