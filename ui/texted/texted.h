@@ -17,6 +17,9 @@
 struct TEXT_STAMP {
   std::int64_t time_ns = 0;
   std::int64_t size = 0;
+  // A file saved by writing a new one and renaming it over the old is another
+  // file even when the clock has not moved on (its ticks are coarse).
+  std::uint64_t file_id = 0;
   friend bool operator==(const TEXT_STAMP&, const TEXT_STAMP&) = default;
 };
 TEXT_STAMP file_write_time(const std::string& path);
