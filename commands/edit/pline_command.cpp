@@ -67,7 +67,7 @@ int pline_preview_arc(const D_POINT* cursor, ARC_DATA* arc) {
     }
     case 4: {
       const D_POINT p2 = pl_to_plane(&edit_work.points[2]);
-      D_POINT centre;
+      D_POINT centre{};
       double radius = 0;
       std::int32_t dir = 0;
       ok = g2_arc_3points(&p0, &c, &p2, &centre, &radius, &dir, nullptr, nullptr) &&

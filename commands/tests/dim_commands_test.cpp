@@ -330,7 +330,7 @@ namespace size_probe {
 std::vector<double> seen;
 int read(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* text, ReqLineFn fn,
          int flags) {
-  seen.push_back(drafting_state.draft_settings->size_factor);
+  seen.push_back(+drafting_state.draft_settings->size_factor);
   return macro_test::fed_line(prompt, options, ints, text, fn, flags);
 }
 }  // namespace size_probe

@@ -33,6 +33,8 @@ class ObjNamesTest : public macro_test::MacroSceneTest {
       out.push_back(item->name);
       EXPECT_EQ(item->selected, 0);
     }
+    // The next collect starts the array afresh.
+    barr_free(&items_);
     return out;
   }
   std::vector<std::string> listed() {

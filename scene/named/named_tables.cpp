@@ -262,7 +262,7 @@ std::int32_t edbuf_read(BFS* stream, std::int32_t n, std::int32_t minimum) {
   buffer.used = 0;
   const std::int32_t size = std::max(n, minimum);
   if (n < 0 || !edbuf_reserve(size)) return 0;
-  std::memset(buffer.bytes, 0, static_cast<std::size_t>(size));
+  if (size > 0) std::memset(buffer.bytes, 0, static_cast<std::size_t>(size));
   if (n > 0 && !bfs_read_exact(stream, static_cast<std::uint32_t>(n), buffer.bytes)) return 0;
   buffer.used = size;
   return size;

@@ -121,7 +121,7 @@ TEST_F(ContourBool, CutAcrossOneSideMarksTheCutAndClearsItsEdgeByte) {
       EXPECT_TRUE(p.flags & CNT_PT_MEET);
     } else if (!on_cut) {
       EXPECT_EQ(p.attribute, 7) << p.x << ", " << p.y;
-      EXPECT_GE(p.tag, 100u);
+      EXPECT_GE(+p.tag, 100u);
     }
     if (p.x == 10 && (p.y == 2 || p.y == 8)) {
       EXPECT_TRUE(p.flags & CNT_PT_MEET);

@@ -90,7 +90,9 @@ TEST_F(MeshStorageTest, NothingMeshedGivesTheTwoLineIndexAndNoChunk) {
 }
 
 TEST_F(MeshStorageTest, ABoxGivesOneChunkOfItsCornersAndSixFaces) {
-  ENT_HEADER* box = body({box_piece(1, 0, {2, 3, 0.1})});
+  CNTR* piece = box_piece(1, 0, {2, 3, 0.1});
+  ENT_HEADER* box = body({piece});
+  cntr_free(&piece);
   box->colour = 5;
   lst_append(&list_, box);
   const std::string index = dir_.str() + "scene.txt";

@@ -58,7 +58,9 @@ class OutlineExportTest : public ModelTest {
   }
   void boxes(int n) {
     for (int i = 0; i < n; ++i) {
-      ENT_HEADER* b = body({box_piece(1, 3.0 * i, {1, 1, 2})});
+      CNTR* piece = box_piece(1, 3.0 * i, {1, 1, 2});
+      ENT_HEADER* b = body({piece});
+      cntr_free(&piece);
       b->colour = static_cast<std::uint8_t>(20 + i);
       lst_append(&list_, b);
     }
