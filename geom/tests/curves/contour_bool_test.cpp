@@ -143,7 +143,7 @@ TEST_F(ContourBool, RefusalsComeBeforeAnyWork) {
   region_of({rect(1, 1, 2, 2)}, &b);
   const double x1 = a.points[1].x;
   EXPECT_EQ(cnt_boolean(&a, &b, &out, CNT_BOOL_DIFFERENCE, 0, 0), CNT_BOOL_OPEN_A);
-  EXPECT_EQ(a.points[1].x, x1);
+  EXPECT_EQ(+a.points[1].x, x1);
   EXPECT_EQ(out.count, 0);
   // No points at all: 7.
   CONTOUR empty{};
@@ -190,7 +190,7 @@ TEST_F(ContourBool, ListReplaceKeepsTheOrderOfTheOthers) {
   ASSERT_EQ(cnt_list_replace_at(&out, &repl, 1), 1);
   ASSERT_EQ(out.count, 4);
   const double xs[] = {0, 100, 200, 20};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(result(i)->points[0].x, xs[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(+result(i)->points[0].x, xs[i]);
   EXPECT_EQ(cnt_list_replace_at(&out, &repl, 9), 0);
 }
 

@@ -651,7 +651,7 @@ TEST_F(DraftSettingsFileTest, AFileWithoutTheSettingsOpensAndLeavesThemAsTheyWer
   ASSERT_TRUE(scene_model_new());
   ASSERT_EQ(load_bytes(older), 1) << ::testing::PrintToString(lines());
   EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_BASELINE);
-  EXPECT_EQ(settings().dim.arrow_size, 6);
+  EXPECT_EQ(+settings().dim.arrow_size, 6);
   EXPECT_EQ(draft_text_lines(settings().dim_styles[0].text_template), std::vector<std::string>{"L=<>"});
 }
 
@@ -689,7 +689,7 @@ TEST_F(DraftSettingsFileTest, ADamagedSettingsBlockChangesNothing) {
     lines().clear();
     EXPECT_EQ(load_bytes(changed), c.loads) << c.what;
     EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW) << c.what;
-    EXPECT_EQ(settings().dim.arrow_size, 4) << c.what;
+    EXPECT_EQ(+settings().dim.arrow_size, 4) << c.what;
     EXPECT_EQ(draft_text_lines(settings().dim_styles[0].text_template), std::vector<std::string>{"<>"}) << c.what;
   }
   // The block's length one short: its last field is cut.
