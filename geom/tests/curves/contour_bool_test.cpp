@@ -147,6 +147,7 @@ TEST_F(ContourBool, RefusalsComeBeforeAnyWork) {
   EXPECT_EQ(out.count, 0);
   // No points at all: 7.
   CONTOUR empty{};
+  cnt_free_points(&a);
   region_of({rect(0, 0, 1, 1)}, &a);
   EXPECT_EQ(cnt_boolean(&a, &empty, &out, CNT_BOOL_UNION, 0, 0), CNT_BOOL_NO_LOOPS);
 }
