@@ -55,14 +55,14 @@ bool draw_lines(VIEW_REC* view, const VIEW_REC* source, int two_colours, int bac
 
 // The view drawn through the OpenGL back end with the copy's projection; 2
 // when OpenGL is not there.
-int draw_gl(const VIEW_REC* copy, int view_number, plat::Picture* out) {
+int draw_gl(const VIEW_REC* copy, int view_number, int width, int height, plat::Picture* out) {
   if (view_number < 0 || view_number >= VIEW_COUNT || !view_gl_install_backend()) return 2;
   VIEW_REC& shown = views_state.view_array[view_number];
   const VIEW_PROJ saved = shown.proj;
   shown.proj = copy->proj;
   std::vector<std::uint32_t> rgb;
   int w = 0, h = 0;
-  const int ok = view_picture_gl(view_number, out->width(), out->height(), rgb, &w, &h);
+  const int ok = view_picture_gl(view_number, width, height, rgb, &w, &h);
   shown.proj = saved;
   if (!ok) return 2;
   if (!out->create(w, h, 24)) return 0;
@@ -115,7 +115,7 @@ int view_picture_export(int format, int kind, const VIEW_REC* view, int view_num
   }
   plat::Picture picture;
   if (kind == PICTURE_KIND_GL) {
-    const int r = draw_gl(&copy, view_number, &picture);
+    const int r = draw_gl(&copy, view_number, width, height, &picture);
     if (r == 0) return failed();
     if (r == 2) kind = PICTURE_KIND_COLOUR;
   }

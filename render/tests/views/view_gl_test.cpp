@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/msg/msg.h"
 #include "platform/ui/ui_headless.h"
 #include "render/ops/mesh_batch.h"
+#include "render/pictures/view_export.h"
 #include "render/ops/render_hooks.h"
 #include "render/redraw/redraw.h"
 #include "render/tests/gl/gl_fixture.h"
@@ -382,6 +384,25 @@ TEST_F(ViewGl, ARectanglePickInAnOpenGlViewGoesThroughSelectionMode) {
     }
   }
   view_pick_hooks = {};
+}
+
+// The OpenGL renderer of a picture export draws at the asked size; a picture
+// of the line renderers would be 8 bits deep.
+TEST_F(ViewGl, AnOpenGlPictureExportIsTheAskedSizeInTwentyFourBits) {
+  const std::string path = ::testing::TempDir() + "view_gl_export.bmp";
+  ASSERT_EQ(view_picture_export(PICTURE_FORMAT_BMP, PICTURE_KIND_GL, &views_state.view_array[0], 0, 50, 30, 3, 0, 100,
+                                0, 0, 5, path.c_str()),
+            1);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char head[30] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  std::remove(path.c_str());
+  ASSERT_EQ(got, sizeof head);
+  EXPECT_EQ(head[18] | head[19] << 8, 50);
+  EXPECT_EQ(head[22] | head[23] << 8, 30);
+  EXPECT_EQ(head[28], 24);
 }
 
 }  // namespace
