@@ -73,20 +73,16 @@ int pj_refuse(int id, const char* text) {
   return 0;
 }
 
-// A PolyLine of one contour: its pieces projected into the frame of the
-// projected reference points.
-int pj_polyline(PROJ_REQUEST* rq, ENT_HEADER* object, const MAT4* m) {
-  const auto* c = ent_data_as<CONTOUR>(object);
-  MAT4 place = c->placement;
-  if (m) mat4_premultiply(&place, m);
+// The frame of a projected PolyLine: its reference points projected, origin
+// q0, x towards q1, the plane of the three. 0 when seen edge-on.
+int pj_polyline_frame(PROJ_REQUEST* rq, const MAT4* place, MAT4* frame) {
   const D_POINT ref[3] = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}};
   D_POINT q[3];
   for (int i = 0; i < 3; ++i) {
     D_POINT w;
-    mat4_xform_point(&place, &ref[i], &w);
-    if (!pj_project(rq, &w, &q[i])) return pj_refuse(12732, nullptr);
+    mat4_xform_point(place, &ref[i], &w);
+    if (!pj_project(rq, &w, &q[i])) return 0;
   }
-  // The new frame: origin q0, x towards q1, the plane of the three.
   D_POINT x, y, z;
   vec3_sub(&q[1], &q[0], &x);
   vec3_sub(&q[2], &q[0], &y);
@@ -95,19 +91,28 @@ int pj_polyline(PROJ_REQUEST* rq, ENT_HEADER* object, const MAT4* m) {
   // Seen edge-on the three points fall on one line (or one point).
   if (lx < geo_tolerance || ly < geo_tolerance || vec3_length(&z) < geo_angle_tolerance * lx * ly ||
       !vec3_normalize(&x) || !vec3_normalize(&z))
-    return pj_refuse(12732, nullptr);
+    return 0;
   vec3_cross(&z, &x, &y);
-  MAT4 frame;
-  mat4_identity(&frame);
+  mat4_identity(frame);
   const D_POINT axes[3] = {x, y, z};
   for (int r = 0; r < 3; ++r) {
-    frame.m[4 * r + 0] = vec3_coord(&axes[0], r);
-    frame.m[4 * r + 1] = vec3_coord(&axes[1], r);
-    frame.m[4 * r + 2] = vec3_coord(&axes[2], r);
-    frame.m[4 * r + 3] = vec3_coord(&q[0], r);
+    frame->m[4 * r + 0] = vec3_coord(&axes[0], r);
+    frame->m[4 * r + 1] = vec3_coord(&axes[1], r);
+    frame->m[4 * r + 2] = vec3_coord(&axes[2], r);
+    frame->m[4 * r + 3] = vec3_coord(&q[0], r);
   }
-  MAT4 to_frame;
-  if (!mat4_invert(&frame, &to_frame) || c->contour_count != 1) return pj_refuse(12732, nullptr);
+  return 1;
+}
+
+// A PolyLine of one contour: its pieces projected into the frame of the
+// projected reference points.
+int pj_polyline(PROJ_REQUEST* rq, ENT_HEADER* object, const MAT4* m) {
+  const auto* c = ent_data_as<CONTOUR>(object);
+  MAT4 place = c->placement;
+  if (m) mat4_premultiply(&place, m);
+  MAT4 frame, to_frame;
+  if (!pj_polyline_frame(rq, &place, &frame) || !mat4_invert(&frame, &to_frame) || c->contour_count != 1)
+    return pj_refuse(12732, nullptr);
   BARR prims{};
   if (!cnt_contour_prims(c, 0, &prims)) return pj_refuse(12732, nullptr);
   const auto in_frame = [&](const D_POINT& p2, D_POINT* out) {
