@@ -155,6 +155,18 @@ void entity_made(IGES_CTX* ctx, ENT_HEADER* object, bool look_number) {
   ++ctx->created;
 }
 
+// A curve made in place: the entity's matrix applied, then its bookkeeping;
+// an object the matrix cannot move is destroyed. 1 made, 0 not.
+int curve_made(IGES_CTX* ctx, ENT_HEADER* e) {
+  if (!e) return 0;
+  if (!iges_apply_entity_matrix(ctx, e)) {
+    obj_destroy(e, nullptr);
+    return 0;
+  }
+  entity_made(ctx, e, true);
+  return 1;
+}
+
 // The converted entry a pointer names, with the messages of a bad one.
 IGES_DE* referenced(IGES_CTX* ctx, std::int32_t pointer, bool must_be_converted = true) {
   IGES_DE* de = iges_entry(ctx, pointer);
@@ -285,15 +297,8 @@ int iges_import_line(IGES_CTX* ctx) {
   IgesParams p(ctx);
   LINE_DATA l{};
   if (ctx->current->form != 0 || !p.start(110) || !p.point(&l.start) || !p.point(&l.end) || !p.finish()) return 0;
-  ENT_HEADER* e = obj_new_line(&l.start, &l.end);
-  if (!e) return 0;
   // A transformed line lands where its matrix puts it, as arcs do.
-  if (!iges_apply_entity_matrix(ctx, e)) {
-    obj_destroy(e, nullptr);
-    return 0;
-  }
-  entity_made(ctx, e, true);
-  return 1;
+  return curve_made(ctx, obj_new_line(&l.start, &l.end));
 }
 
 int iges_import_circular_arc(IGES_CTX* ctx) {
@@ -331,13 +336,7 @@ int iges_import_circular_arc(IGES_CTX* ctx) {
       *ent_data_as<ARC_DATA>(e) = a;
     }
   }
-  if (!e) return 0;
-  if (!iges_apply_entity_matrix(ctx, e)) {
-    obj_destroy(e, nullptr);
-    return 0;
-  }
-  entity_made(ctx, e, true);
-  return 1;
+  return curve_made(ctx, e);
 }
 
 int iges_import_composite_curve(IGES_CTX* ctx) {
@@ -813,12 +812,11 @@ int iges_import_conic_arc(IGES_CTX* ctx) {
   }
   omod_set_default_attrs(e);
   // Built in the file's units: the unit scale, then the entity's matrix.
-  if (!obj_transform_tree(e, &ctx->import_matrix) || !iges_apply_entity_matrix(ctx, e)) {
+  if (!obj_transform_tree(e, &ctx->import_matrix)) {
     obj_destroy(e, nullptr);
     return 0;
   }
-  entity_made(ctx, e, true);
-  return 1;
+  return curve_made(ctx, e);
 }
 
 int iges_import_surface_of_revolution(IGES_CTX* ctx) {
