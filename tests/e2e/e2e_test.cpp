@@ -470,10 +470,14 @@ void run_helper(const Helper& h, const std::string& bin, const fs::path& root, o
 
 class Program : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(Program, WritesWhatTheCaseExpects) {
-  const fs::path folder = kCases / GetParam();
+// Sets `broke` when the leak checker itself crashed at the program's exit (its
+// tracer can fault while the OpenGL driver's threads wind down): such a run
+// says nothing about the program, so the case is run again from the start.
+void run_case(const std::string& name, bool& broke) {
+  broke = false;
+  const fs::path folder = kCases / name;
   const Case c = read_case(folder);
-  const ordel_test::TempFolder root("e2e_" + GetParam());
+  const ordel_test::TempFolder root("e2e_" + name);
   for (const char* sub : {"home", "config", "state", "data", "cache", "work", "runtime"})
     fs::create_directories(root.path() / sub);
   // Qt wants its runtime folder private.
@@ -531,12 +535,16 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   }
   for (const Helper& h : c.before) {
     run_helper(h, bin, root.path(), options);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
   }
   const ordel_test::ProgramRun run = ordel_test::run_program(bin + c.program, c.args, options);
+  if (run.output.find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
+    broke = true;
+    return;
+  }
   for (const Helper& h : c.after) {
     run_helper(h, bin, root.path(), options);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
   }
 
   const std::map<std::string, std::string> names = {{"bin", bin}, {"root", root.str()}};
@@ -596,6 +604,12 @@ TEST_P(Program, WritesWhatTheCaseExpects) {
   }
   for (const std::string& f : written)
     if (!expected.count(f)) ADD_FAILURE() << f << " was written, but the case does not expect it";
+}
+
+TEST_P(Program, WritesWhatTheCaseExpects) {
+  bool broke = true;
+  for (int attempt = 0; broke && attempt < 3; ++attempt) run_case(GetParam(), broke);
+  if (broke) ADD_FAILURE() << "the leak checker crashed on every run of the case";
 }
 
 // The binary checks themselves, on files made here: a check that passes wrong
