@@ -7,10 +7,13 @@
 
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
+#include "core/msg/lang_text.h"
+#include "geom/kernel/geo_progress.h"
 #include "geom/kernel/vp2.h"
 #include "platform/files/winerr.h"
 #include "platform/image/picture.h"
 #include "platform/text/numfmt.h"
+#include "platform/ui/ui.h"
 #include "render/displist/dl_replay.h"
 #include "render/palette/palette.h"
 #include "render/views/view_gl.h"
@@ -23,6 +26,29 @@ int failed() {
   msg_show(MSG_PICTURE_FAILED, nullptr, 0);
   return 0;
 }
+
+// The progress level a renderer runs in, over the bytes of the view's list
+// (what the replay reports as it reads).
+class RenderProgress {
+ public:
+  explicit RenderProgress(const VIEW_REC* view) {
+    if (geo_progress.begin)
+      level_ = geo_progress.begin(txt_load(TXT_PICTURE_PROGRESS), std::max<std::int32_t>(view->display_list.total, 1),
+                                  nullptr);
+  }
+  ~RenderProgress() {
+    if (geo_progress.end && level_ >= 0) geo_progress.end(level_, 0);
+  }
+  RenderProgress(const RenderProgress&) = delete;
+  RenderProgress& operator=(const RenderProgress&) = delete;
+  int level() const { return level_; }
+
+ private:
+  int level_ = -1;
+};
+
+// The level the OpenGL renderer's replay reports into while it draws.
+int g_gl_level = -1;
 
 std::vector<std::uint32_t> program_palette() {
   std::vector<std::uint32_t> colours(256);
@@ -62,7 +88,16 @@ int draw_gl(const VIEW_REC* copy, int view_number, int width, int height, plat::
   shown.proj = copy->proj;
   std::vector<std::uint32_t> rgb;
   int w = 0, h = 0;
+  const RenderProgress progress(copy);
+  const plat::CursorHandle cursor = plat::ui().set_cursor(plat::ui().wait_cursor());
+  // The replay's steps go to this renderer's level, through its own hook.
+  void (*const replay_step)(std::int32_t) = dl_replay_seams.progress_step;
+  g_gl_level = progress.level();
+  if (replay_step) dl_replay_seams.progress_step = [](std::int32_t bytes) { picture_progress_step(g_gl_level, nullptr, bytes); };
   const int ok = view_picture_gl(view_number, width, height, rgb, &w, &h);
+  dl_replay_seams.progress_step = replay_step;
+  g_gl_level = -1;
+  plat::ui().set_cursor(cursor);
   shown.proj = saved;
   if (!ok) return 2;
   if (!out->create(w, h, 24)) return 0;
@@ -72,6 +107,10 @@ int draw_gl(const VIEW_REC* copy, int view_number, int width, int height, plat::
 }
 
 }  // namespace
+
+void picture_progress_step(int level, const plat::Picture*, std::int32_t step) {
+  if (geo_progress.step && level >= 0) geo_progress.step(level, step);
+}
 
 void picture_frame(plat::Picture* picture, int width, int colour) {
   if (!width || picture->empty()) return;
@@ -120,11 +159,13 @@ int view_picture_export(int format, int kind, const VIEW_REC* view, int view_num
     if (r == 2) kind = PICTURE_KIND_COLOUR;
   }
   if (kind == PICTURE_KIND_MONO || kind == PICTURE_KIND_COLOUR) {
+    const RenderProgress progress(view);
     if (!picture.create(width, height, 8) ||
         !draw_lines(&copy, view, kind == PICTURE_KIND_MONO, background, &picture))
       return failed();
   } else if (kind == PICTURE_KIND_SCENE) {
     if (!picture_export_seams.scene_render || !picture.create(width, height, 24)) return failed();
+    const RenderProgress progress(view);
     int w = width, h = height;
     const std::uint32_t back = pal_rgb_of_index(background);
     int r = picture_export_seams.scene_render(&copy, &picture, back, flags & 1, (flags >> 1) & 1, &w, &h);

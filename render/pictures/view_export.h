@@ -15,7 +15,7 @@ enum : int { PICTURE_FORMAT_BMP = 7, PICTURE_FORMAT_JPEG = 305, PICTURE_FORMAT_G
 // Renderers: 0 two colours, 1 256 colours (the display list replayed), 2 the
 // 24-bit scene rendering (a hook), 3 OpenGL offscreen (else as 1).
 enum : int { PICTURE_KIND_MONO = 0, PICTURE_KIND_COLOUR = 1, PICTURE_KIND_SCENE = 2, PICTURE_KIND_GL = 3 };
-enum : int { MSG_PICTURE_FAILED = 13403, MSG_PICTURE_SMALLER = 13415 };
+enum : int { MSG_PICTURE_FAILED = 13403, MSG_PICTURE_SMALLER = 13415, TXT_PICTURE_PROGRESS = 6289 };
 
 struct PICTURE_EXPORT_SEAMS {
   // The 24-bit software rendering of the scene into a picture already made at
@@ -33,6 +33,10 @@ extern PICTURE_EXPORT_SEAMS picture_export_seams;
 int view_picture_export(int format, int kind, const VIEW_REC* view, int view_number, int width, int height,
                         int background, int fit, int quality, int flags, int frame_width, int frame_colour,
                         const char* file);
+
+// The OpenGL renderer's progress hook: the level's gauge moves to the step
+// (the picture being drawn is not looked at).
+void picture_progress_step(int level, const plat::Picture* picture, std::int32_t step);
 
 // The picture's outer |width| rows and columns (at most a quarter of its
 // smaller side) in the colour index, a random one below 240 for a negative

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/app/seams.h"
+#include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "geom/kernel/geo_progress.h"
 #include "platform/image/picture.h"
 #include "render/palette/palette.h"
 #include "testing/run_program.h"
@@ -219,6 +221,38 @@ TEST_F(ViewExport, EveryFormatReadsBackWithItsSizeDepthAndFrame) {
     EXPECT_NEAR(b, static_cast<int>((frame >> 16) & 0xFF), c.tolerance) << c.extension;
     EXPECT_FALSE(ri == r && gi == g && bi == b) << c.extension << ": " << read;
   }
+}
+
+// Every renderer draws inside a progress level of its own, closed on every
+// way out, failures included.
+TEST_F(ViewExport, EachRendererRunsInsideAProgressLevelOfItsOwn) {
+  struct Calls {
+    std::vector<std::string> titles;
+    std::vector<int> ended;
+  };
+  static Calls calls;
+  const GEO_PROGRESS saved = geo_progress;
+  geo_progress = {};
+  geo_progress.begin = [](const char* title, std::int32_t total, const char*) {
+    EXPECT_GT(total, 0);
+    calls.titles.emplace_back(title);
+    return static_cast<int>(calls.titles.size()) + 1;
+  };
+  geo_progress.end = [](int level, std::int32_t) { calls.ended.push_back(level); };
+  picture_export_seams.scene_render = [](const VIEW_REC*, plat::Picture*, std::uint32_t, int, int, int*, int*) {
+    return 0;
+  };
+  const std::string title = txt_load(TXT_PICTURE_PROGRESS);
+  const struct {
+    int kind, result;
+  } rows[] = {{PICTURE_KIND_MONO, 1}, {PICTURE_KIND_COLOUR, 1}, {PICTURE_KIND_SCENE, 0}};
+  for (const auto& r : rows) {
+    calls = {};
+    EXPECT_EQ(save(PICTURE_FORMAT_BMP, r.kind), r.result) << r.kind;
+    EXPECT_EQ(calls.titles, std::vector<std::string>{title}) << r.kind;
+    EXPECT_EQ(calls.ended, std::vector<int>{2}) << r.kind;
+  }
+  geo_progress = saved;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/msg/msg.h"
+#include "geom/kernel/geo_progress.h"
 #include "platform/ui/ui_headless.h"
+#include "render/displist/dl_replay.h"
 #include "render/ops/mesh_batch.h"
 #include "render/pictures/view_export.h"
 #include "render/ops/render_hooks.h"
@@ -388,11 +390,24 @@ TEST_F(ViewGl, ARectanglePickInAnOpenGlViewGoesThroughSelectionMode) {
 
 // The OpenGL renderer of a picture export draws at the asked size; a picture
 // of the line renderers would be 8 bits deep.
+// It draws inside a progress level of its own and gives the replay's hook back.
 TEST_F(ViewGl, AnOpenGlPictureExportIsTheAskedSizeInTwentyFourBits) {
   const std::string path = ::testing::TempDir() + "view_gl_export.bmp";
+  static int opened, closed;
+  opened = closed = 0;
+  const GEO_PROGRESS saved = geo_progress;
+  geo_progress.begin = [](const char*, std::int32_t, const char*) { return ++opened; };
+  geo_progress.end = [](int level, std::int32_t) { closed = level; };
+  const auto replay_step = [](std::int32_t) {};
+  dl_replay_seams.progress_step = replay_step;
   ASSERT_EQ(view_picture_export(PICTURE_FORMAT_BMP, PICTURE_KIND_GL, &views_state.view_array[0], 0, 50, 30, 3, 0, 100,
                                 0, 0, 5, path.c_str()),
             1);
+  geo_progress = saved;
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(dl_replay_seams.progress_step, +replay_step);
+  dl_replay_seams.progress_step = nullptr;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   unsigned char head[30] = {};
