@@ -1,6 +1,7 @@
 #include "exchange/export3d/exp3d_dispatch.h"
 
 #include "exchange/export3d/export_walk.h"
+#include "exchange/export3d/polydump.h"
 #include "exchange/export3d/stl_writer.h"
 #include "geom/model/o_slots.h"
 #include "geom/model/scene_state.h"
@@ -12,6 +13,7 @@ namespace {
 
 int stl_head(BFS* stream) { return stl_write_begin(stream); }
 int stl_end(BFS* stream) { return stl_write_end(stream); }
+int nothing(BFS*) { return 1; }
 
 int stl_mesh_facet(const D_POINT* normal, const D_POINT* a, const D_POINT* b, const D_POINT* c) {
   const double n[3] = {normal->x, normal->y, normal->z};
@@ -34,6 +36,7 @@ int exp3d_dispatch(int code, const char* path, ENT_LIST* objects) {
       model_export_state.stl_whole_scene = exp3d_option(EXP_STL_ALL) ? 1 : 0;
       return export_stl(path);
     case EXP3D_POLYGON_DUMP:
+      model_export_state.dump_whole_scene = polydump_options.all_objects ? 1 : 0;
       return export_polygon_dump(path);
     default:
       return 0;
@@ -45,6 +48,9 @@ void exp3d_install() {
   s.stl_head = stl_head;
   s.stl_objects = stl_write_objects;
   s.stl_end = stl_end;
+  s.dump_head = nothing;
+  s.dump_objects = polygon_dump_write;
+  s.dump_end = nothing;
   stl_mesh_seams.facet = stl_mesh_facet;
   slot_set_export_3d(exp3d_dispatch);
 }
