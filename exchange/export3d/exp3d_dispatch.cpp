@@ -3,6 +3,7 @@
 #include "exchange/export3d/export_walk.h"
 #include "exchange/export3d/polydump.h"
 #include "exchange/export3d/stl_writer.h"
+#include "exchange/export3d/vrml_writer.h"
 #include "geom/model/o_slots.h"
 #include "geom/model/scene_state.h"
 #include "geom/model/stl_mesh.h"
@@ -51,6 +52,9 @@ void exp3d_install() {
   s.dump_head = nothing;
   s.dump_objects = polygon_dump_write;
   s.dump_end = nothing;
+  s.vrml_header = vrml_write_header;
+  s.vrml_lights = vrml_write_lights;
+  s.vrml_objects = vrml_write_objects;
   stl_mesh_seams.facet = stl_mesh_facet;
   slot_set_export_3d(exp3d_dispatch);
 }
