@@ -1,5 +1,6 @@
 #include "exchange/export3d/exp3d_dispatch.h"
 
+#include "exchange/export3d/dxf_writer.h"
 #include "exchange/export3d/export_walk.h"
 #include "exchange/export3d/polydump.h"
 #include "exchange/export3d/stl_writer.h"
@@ -15,6 +16,21 @@ namespace {
 int stl_head(BFS* stream) { return stl_write_begin(stream); }
 int stl_end(BFS* stream) { return stl_write_end(stream); }
 int nothing(BFS*) { return 1; }
+
+// The 3D DXF file in the entry's three steps, over one context.
+DXF_EXPORT_CONTEXT g_dxf;
+int dxf_header(BFS* stream) {
+  dxf_context_begin(&g_dxf, stream);
+  return dxf_write_header(1);
+}
+int dxf_tables(BFS*) { return dxf_write_tables(); }
+int dxf_objects(BFS*, int whole_scene) {
+  const int ok = dxf_write_objects(whole_scene);
+  if (g_dxf.faces_skipped) ++model_export_state.dxf3d_warnings;
+  dxf_context = nullptr;
+  g_dxf = DXF_EXPORT_CONTEXT{};
+  return ok;
+}
 
 int stl_mesh_facet(const D_POINT* normal, const D_POINT* a, const D_POINT* b, const D_POINT* c) {
   const double n[3] = {normal->x, normal->y, normal->z};
@@ -52,6 +68,9 @@ void exp3d_install() {
   s.dump_head = nothing;
   s.dump_objects = polygon_dump_write;
   s.dump_end = nothing;
+  s.dxf_header = dxf_header;
+  s.dxf_entities = dxf_tables;
+  s.dxf_objects = dxf_objects;
   s.vrml_header = vrml_write_header;
   s.vrml_lights = vrml_write_lights;
   s.vrml_objects = vrml_write_objects;
