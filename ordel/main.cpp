@@ -13,6 +13,7 @@
 #include "platform/qt/qt_ui.h"
 #include "ui/qt/cmdwnd_widget.h"
 #endif
+#include "exchange/layer.h"
 #include "platform/text/codepage.h"
 #include "settings/layer.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     command_line += arg.find(' ') == std::string::npos ? arg : "\"" + arg + "\"";
   }
   app_seams.module_main = &ModuleMain;
+  exchange_layer_init();
   settings_layer_init();
   GuardedWinMain(nullptr, nullptr, command_line.c_str(), 0);
 }

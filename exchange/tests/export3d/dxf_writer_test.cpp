@@ -1,0 +1,217 @@
+// The DXF writer: groups in both forms by the shared code table, entity
+// heads, block names, and whole files of bodies read back group by group.
+#include "exchange/export3d/dxf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/files/bfs.h"
+#include "exchange/tests/export3d/export_fixture.h"
+#include "platform/libraries/boundary.h"
+#include "scene/blocks/selection.h"
+#include "scene/layers/layers.h"
+
+namespace {
+
+using export_test::ExportTest;
+using Pairs = std::vector<std::pair<int, std::string>>;
+
+class DxfTest : public ExportTest {
+ protected:
+  void TearDown() override {
+    dxf_context = nullptr;
+    layer_table_free();
+    ExportTest::TearDown();
+  }
+  // What the writer puts on a memory stream, with the context's form.
+  template <typename F>
+  std::string written(int binary, F write) {
+    BFS s{};
+    EXPECT_TRUE(bfs_open_mem(&s, nullptr, 4096));
+    DXF_EXPORT_CONTEXT c;
+    dxf_context_begin(&c, &s);
+    c.binary = binary;
+    EXPECT_EQ(write(&s), 1);
+    dxf_context = nullptr;
+    void* block = nullptr;
+    std::int32_t length = 0;
+    EXPECT_EQ(bfs_close_mem(&s, &block, &length), 1);
+    std::string out(static_cast<const char*>(block), static_cast<std::size_t>(length));
+    std::free(block);
+    return out;
+  }
+  // A text file as its (code, value) pairs, values trimmed of blanks.
+  static Pairs pairs(const std::string& text) {
+    std::vector<std::string> lines = lines_of(text);
+    Pairs out;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+      std::string v = lines[i + 1];
+      v.erase(0, v.find_first_not_of(' '));
+      out.emplace_back(std::atoi(lines[i].c_str()), v);
+    }
+    return out;
+  }
+  static int count(const Pairs& p, int code, const std::string& value) {
+    int n = 0;
+    for (const auto& [c, v] : p) n += c == code && v == value;
+    return n;
+  }
+  Pairs export_text(int release) {
+    exp3d_option_set(EXP_DXF_RELEASE, release);
+    EXPECT_EQ(slot_export_3d(EXP3D_DXF, path("a.dxf").c_str(), nullptr), 1);
+    return pairs(read(path("a.dxf")));
+  }
+};
+
+TEST_F(DxfTest, TextGroupsFollowTheCodeTable) {
+  exp3d_option_set(EXP_DECIMALS, 3);
+  const std::string text = written(0, [](BFS* s) {
+    return dxf_write_group(s, 0, "SECTION") && dxf_write_group_real(s, 10, -0.0001) &&
+           dxf_write_group_int(s, 70, 64) && dxf_write_group_int(s, 1071, -5) && dxf_write_group(s, 1000, "x") &&
+           dxf_write_group_real(s, 40, 2) && dxf_write_group(s, 999, "note");
+  });
+  EXPECT_EQ(text,
+            "  0\r\nSECTION\r\n 10\r\n-0.000\r\n 70\r\n    64\r\n1071\r\n          -5\r\n1000\r\nx\r\n"
+            " 40\r\n2.000\r\n999\r\nnote\r\n");
+}
+
+TEST_F(DxfTest, BinaryGroups) {
+  const std::string bin = written(1, [](BFS* s) {
+    return dxf_write_group(s, 0, "EOF") && dxf_write_group(s, 999, "dropped") && dxf_write_group_int(s, 70, -2) &&
+           dxf_write_group_real(s, 10, 1.5) && dxf_write_group_int(s, 1071, 0x01020304) &&
+           dxf_write_group_int(s, 1070, 7);
+  });
+  std::string want("\x00" "EOF\x00" "\x46\xfe\xff" "\x0a", 9);
+  const double v = 1.5;
+  want.append(reinterpret_cast<const char*>(&v), 8);  // the build machine is little-endian
+  want.append("\xff\x2f\x04\x04\x03\x02\x01" "\xff\x2e\x04\x07\x00", 12);
+  EXPECT_EQ(bin, want);
+}
+
+TEST_F(DxfTest, UnknownCodeIsRefused) {
+  BFS s{};
+  ASSERT_TRUE(bfs_open_mem(&s, nullptr, 64));
+  EXPECT_EQ(dxf_write_group_int(&s, 80, 1), 0);
+  const std::string shown = boxes_.last_text() + (lines().empty() ? "" : lines().back());
+  EXPECT_NE(shown.find("80"), std::string::npos) << shown;
+  EXPECT_EQ(bfs_tell(&s), 0u);
+  bfs_close_mem(&s, nullptr, nullptr);
+}
+
+TEST_F(DxfTest, BlockNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Шкаф 1", "SKAF_1"},          {"шкаф-2$_", "SKAF-2$_"},  {"Ёлка", "$LKA"},
+      {"a.b c", "A_B_C"},            {"Объём", "OB_$M"},        {"ЩЫЪЯ", "SI_A"},
+      {"abcdefghijklmnopqrstuvwxyz0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"}};
+  for (const auto& [from, to] : cases) {
+    char name[32];
+    dxf_latin_name(from, name);
+    EXPECT_STREQ(name, to) << to;
+  }
+}
+
+TEST_F(DxfTest, EntityHeads) {
+  ASSERT_TRUE(layer_table_reset());
+  ASSERT_EQ(layer_add("Слой 1", 3, 255, 0, 0), 1);
+  struct Case {
+    int colour, layer, line_type;
+    const char* want;
+  } cases[] = {
+      {0, -2, -1, "  0\r\nLINE\r\n  8\r\nDEFPOINTS\r\n  6\r\nCONTINUOUS\r\n 62\r\n   249\r\n"},
+      {-1, 255, -2, "  0\r\nLINE\r\n  8\r\n0\r\n  6\r\nBYLAYER\r\n"},
+      {-2, 1, 4, "  0\r\nLINE\r\n  8\r\nСлой_1\r\n  6\r\nCONTINUOUS\r\n 62\r\n     0\r\n"},
+      {7, 9, 255, "  0\r\nLINE\r\n  8\r\n0\r\n  6\r\nCONTINUOUS\r\n 62\r\n     7\r\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(written(0, [&](BFS*) { return dxf_write_entity_head(DXF_LINE, c.colour, c.layer, c.line_type); }),
+              c.want);
+}
+
+TEST_F(DxfTest, ABoxAsAPolyfaceMesh) {
+  scene_box({10, 20, 30});
+  for (int release : {11, 12}) {
+    const Pairs p = export_text(release);
+    EXPECT_EQ(p.front(), std::make_pair(999, p.front().second));
+    EXPECT_EQ(count(p, 1, "AC1009"), 1);
+    EXPECT_EQ(count(p, 0, "POLYLINE"), 1);
+    EXPECT_EQ(count(p, 70, "64"), 1);
+    EXPECT_EQ(count(p, 70, "192"), 8);
+    EXPECT_EQ(count(p, 70, "128"), 12);
+    EXPECT_EQ(count(p, 0, "SEQEND"), 1);
+    EXPECT_EQ(count(p, 0, "BLOCKS"), 0);
+    EXPECT_EQ(p.back(), std::make_pair(0, std::string("EOF")));
+    // Each face names three vertices 1..8; a side inside a face is negative.
+    int hidden = 0;
+    for (const auto& [c, v] : p)
+      if (c >= 71 && c <= 73) {
+        const int n = std::atoi(v.c_str());
+        EXPECT_TRUE(std::abs(n) >= 1 && std::abs(n) <= 8) << v;
+        hidden += n < 0;
+      }
+    EXPECT_EQ(hidden, 12);
+  }
+}
+
+TEST_F(DxfTest, ReleaseTenWritesFacesWithoutSequenceEnds) {
+  scene_box({1, 2, 3});
+  const Pairs p = export_text(10);
+  EXPECT_EQ(count(p, 1, "AC1006"), 1);
+  EXPECT_EQ(count(p, 0, "3DFACE"), 12);
+  EXPECT_EQ(count(p, 0, "POLYLINE"), 0);
+  EXPECT_EQ(count(p, 0, "SEQEND"), 0);
+}
+
+TEST_F(DxfTest, EmptySelectionGivesAnEmptyEntitiesSection) {
+  exp3d_option_set(EXP_DXF_ALL, 0);
+  scene_box({1, 1, 1});
+  const Pairs p = export_text(12);
+  Pairs sections;
+  for (std::size_t i = 0; i + 1 < p.size(); ++i)
+    if (p[i] == std::make_pair(0, std::string("SECTION"))) sections.push_back(p[i + 1]);
+  EXPECT_EQ(sections, (Pairs{{2, "HEADER"}, {2, "ENTITIES"}}));
+  const std::size_t n = p.size();
+  EXPECT_EQ(p[n - 3], std::make_pair(2, std::string("ENTITIES")));
+  EXPECT_EQ(p[n - 2], std::make_pair(0, std::string("ENDSEC")));
+}
+
+TEST_F(DxfTest, BinaryFileAndAFailedWrite) {
+  exp3d_option_set(EXP_DXF_BINARY, 1);
+  scene_box({1, 1, 1});
+  ASSERT_EQ(slot_export_3d(EXP3D_DXF, path("b.dxf").c_str(), nullptr), 1);
+  const std::string bin = read(path("b.dxf"));
+  EXPECT_EQ(bin.substr(0, 22), std::string("AutoCAD Binary DXF\r\n\x1a\x00", 22));
+  EXPECT_EQ(bin.substr(22, 9), std::string("\x00SECTION\x00", 9));  // no comment in binary
+  EXPECT_EQ(bin.substr(bin.size() - 5), std::string("\x00" "EOF\x00", 5));
+
+  plat::fault_arm("scene.write", E_FAIL, 0);
+  EXPECT_EQ(slot_export_3d(EXP3D_DXF, path("c.dxf").c_str(), nullptr), 0);
+  plat::fault_clear();
+  EXPECT_FALSE(std::filesystem::exists(path("c.dxf")));
+}
+
+TEST_F(DxfTest, CollidingBlockNames) {
+  const std::int32_t a = block(), b = block();
+  std::strcpy(block_at(a)->name, "Шкаф 1");
+  std::strcpy(block_at(b)->name, "шкаф 1");
+  lst_append_in_slot(0, &block_at(a)->members, line({0, 0, 0}, {1, 0, 0}));
+  lst_append_in_slot(0, &block_at(b)->members, line({0, 0, 0}, {0, 1, 0}));
+  lst_append_in_slot(0, &scene_state.scene_objects, insert(a, model_test::identity()));
+  lst_append_in_slot(0, &scene_state.scene_objects, insert(b, model_test::shifted(5, 0, 0)));
+  const Pairs p = export_text(12);
+  EXPECT_EQ(count(p, 0, "BLOCK"), 2);
+  EXPECT_EQ(count(p, 2, "SKAF_1"), 2);     // the block and its insert
+  EXPECT_EQ(count(p, 2, "J7_BLOCK0"), 2);
+  int comments = 0;
+  for (const auto& [c, v] : p) comments += c == 999 && v.find("Шкаф 1\"") != std::string::npos;
+  EXPECT_EQ(comments, 1);
+  EXPECT_EQ(count(p, 0, "LINE"), 2);
+  EXPECT_EQ(count(p, 0, "INSERT"), 2);
+}
+
+}  // namespace
