@@ -1,0 +1,75 @@
+// Shared set-up of the panel tests: the registries with a W x H rectangle
+// generator of kind 1000 that also gives its corners (corner 0 at the lower
+// left, then counter-clockwise), and helpers that read outlines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "geom/surface/section_shape.h"
+#include "geom/tests/geo_test.h"
+#include "scene/panel/pnl_registry.h"
+
+namespace pnl_test {
+
+inline int rectangle_corners(const void* params, std::int32_t size, double corners[8]) {
+  if (size < 16) return 0;
+  double v[2];
+  std::memcpy(v, params, sizeof v);
+  const double c[8] = {-v[0] / 2, 0, v[0] / 2, 0, v[0] / 2, v[1], -v[0] / 2, v[1]};
+  std::copy(c, c + 8, corners);
+  return 1;
+}
+
+struct Box {
+  double x0, y0, x1, y1;
+};
+inline Box box_of(const CONTOUR& c) {
+  Box b{1e300, 1e300, -1e300, -1e300};
+  for (std::int32_t i = 0; i < c.point_count; ++i) {
+    b.x0 = std::min(b.x0, c.points[i].x);
+    b.y0 = std::min(b.y0, c.points[i].y);
+    b.x1 = std::max(b.x1, c.points[i].x);
+    b.y1 = std::max(b.y1, c.points[i].y);
+  }
+  return b;
+}
+
+class PnlTest : public geo_test::GeoTest {
+ protected:
+  void SetUp() override {
+    GeoTest::SetUp();
+    pnl_registry_init();
+    const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &rectangle_corners};
+    pnl_generators_register(&rectangle, 1);
+  }
+  void TearDown() override {
+    pnl_registry_free();
+    pnl_replace_definitions = 0;
+    GeoTest::TearDown();
+  }
+  static std::int32_t rect(const char* name, double w, double h) {
+    const double wh[2] = {w, h};
+    return pnl_shape_define(name, 1000, sizeof wh, wh);
+  }
+  static std::int32_t uses(std::int32_t shape_id) {
+    const NAMED_SHAPE* s = pnl_shape_find_by_id(shape_id, nullptr);
+    return s ? s->use_count : -1;
+  }
+  static std::int32_t treatment_uses(std::int32_t id) {
+    const NAMED_BODY* t = pnl_treatment_find_by_id(id, nullptr);
+    return t ? t->use_count : -1;
+  }
+  static std::int32_t live_items() {
+    std::int32_t n = 0;
+    for (std::int32_t r = 1; r <= named_tables.items.items.count; ++r) {
+      std::int32_t len = 0;
+      if (vstore_length(&named_tables.items, r, &len) && len > 0) ++n;
+    }
+    return n;
+  }
+};
+
+}  // namespace pnl_test
