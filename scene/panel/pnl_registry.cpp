@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/alloc/alloc.h"
+#include "geom/model/o_panel.h"
 #include "geom/kernel/vec.h"
 #include "scene/panel/pnl_codes.h"
 
@@ -75,7 +76,33 @@ Entry* find_id(BARR* table, std::int32_t id, std::int32_t* index) {
   return static_cast<Entry*>(barr_at(table, i));
 }
 
+// Private items of panels and their operations live in the panel value store
+// (which the scene file and the Panel object's own copy and release use);
+// those of treatments, and the named entries' data, in the named tables'.
+VSTORE* treatment_store() { return &named_tables.items; }
+
 bool item_delete(std::int32_t item) { return item > 0 && vstore_delete(&named_tables.items, item); }
+bool store_delete(VSTORE* store, std::int32_t item) { return item > 0 && vstore_delete(store, item); }
+
+// The item's bytes as the staging buffer's only content.
+bool stage_item(VSTORE* store, std::int32_t item) {
+  edbuf_clear();
+  if (store == treatment_store()) return edbuf_load_item(item) != 0;
+  std::int32_t n = 0;
+  if (item <= 0 || !vstore_length(store, item, &n) || n <= 0) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+  return vstore_read(store, item, bytes.data()) && edbuf_append(n, bytes.data());
+}
+std::int32_t stage_store(VSTORE* store) {
+  if (store == treatment_store()) return edbuf_store();
+  return edbuf_length() > 0 ? vstore_add(store, edbuf_length(), edbuf_bytes()) : 0;
+}
+
+int params_store(VSTORE* store, std::int32_t* item, const void* params, std::int32_t kind, std::int32_t length);
+int ref_load(VSTORE* store, std::int32_t reference, std::int32_t* kind, std::int32_t* length,
+             const std::uint8_t** params);
+int ref_release(VSTORE* store, std::int32_t reference);
+int ref_build_outline(VSTORE* store, const PNL_PAIR* pair, CONTOUR* out, double corners[8]);
 
 // Kind 1: the outline is the stored contour itself.
 CONTOUR* stored_contour(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items) {
@@ -93,7 +120,7 @@ std::int32_t treatment_reference(int source, std::int32_t generator_kind, std::i
       if (generator_kind == 0) return 0;
       std::int32_t item = 0;
       if (!pnl_shape_params_check(generator_kind, length, params) ||
-          !pnl_shape_params_store(&item, params, generator_kind, length))
+          !params_store(treatment_store(), &item, params, generator_kind, length))
         return -1;
       ++pnl_counters.items_created;
       return item;
@@ -258,7 +285,8 @@ int pnl_contour_from_bytes(const std::uint8_t* bytes, std::int32_t length, CONTO
   return 1;
 }
 
-int pnl_shape_params_store(std::int32_t* item, const void* params, std::int32_t kind, std::int32_t length) {
+int pnl_registry_work::params_store(VSTORE* store, std::int32_t* item, const void* params, std::int32_t kind,
+                                    std::int32_t length) {
   if (!pnl_generator_find(kind)) return 0;
   edbuf_clear();
   std::uint8_t k[4];
@@ -269,26 +297,36 @@ int pnl_shape_params_store(std::int32_t* item, const void* params, std::int32_t 
   } else if (length > 0 && !edbuf_append(length, params)) {
     return 0;
   }
-  const std::int32_t stored = edbuf_store();
+  const std::int32_t stored = stage_store(store);
   if (!stored) return 0;
   if (item) *item = stored;
   return 1;
 }
 
-int pnl_ref_load_params(std::int32_t reference, std::int32_t* kind, std::int32_t* length,
-                        const std::uint8_t** params) {
+int pnl_shape_params_store(std::int32_t* item, const void* params, std::int32_t kind, std::int32_t length) {
+  return params_store(panel_values(), item, params, kind, length);
+}
+
+int pnl_registry_work::ref_load(VSTORE* store, std::int32_t reference, std::int32_t* kind, std::int32_t* length,
+                                const std::uint8_t** params) {
   if (reference <= 0) return 0;
-  std::int32_t item = reference;
+  bool staged = false;
   if (reference & PNL_NAMED_REF) {
     const NAMED_SHAPE* s = pnl_shape_find_by_id(reference & ~PNL_NAMED_REF, nullptr);
-    if (!s) return 0;
-    item = s->data;
+    staged = s && stage_item(treatment_store(), s->data);
+  } else {
+    staged = stage_item(store, reference);
   }
-  if (!edbuf_load_item(item) || edbuf_length() < 4) return 0;
+  if (!staged || edbuf_length() < 4) return 0;
   if (kind) *kind = get_i32(edbuf_bytes());
   if (length) *length = edbuf_length() - 4;
   if (params) *params = edbuf_bytes() + 4;
   return 1;
+}
+
+int pnl_ref_load_params(std::int32_t reference, std::int32_t* kind, std::int32_t* length,
+                        const std::uint8_t** params) {
+  return ref_load(panel_values(), reference, kind, length, params);
 }
 
 std::int32_t pnl_ref_addref(std::int32_t reference) {
@@ -299,30 +337,32 @@ std::int32_t pnl_ref_addref(std::int32_t reference) {
     ++s->use_count;
     return reference;
   }
-  if (!edbuf_load_item(reference)) return 0;
-  const std::int32_t copy = edbuf_store();
+  if (!stage_item(panel_values(), reference)) return 0;
+  const std::int32_t copy = stage_store(panel_values());
   if (copy) ++pnl_counters.items_created;
   return copy;
 }
 
-int pnl_ref_release(std::int32_t reference) {
+int pnl_registry_work::ref_release(VSTORE* store, std::int32_t reference) {
   if (reference > 0 && (reference & PNL_NAMED_REF)) {
     NAMED_SHAPE* s = pnl_shape_find_by_id(reference & ~PNL_NAMED_REF, nullptr);
     if (!s) return 0;
     --s->use_count;
     return 1;
   }
-  if (reference <= 0 || item_delete(reference)) {
+  if (reference <= 0 || store_delete(store, reference)) {
     ++pnl_counters.items_released;
     return 1;
   }
   return 0;
 }
 
-int pnl_ref_build_outline(const PNL_PAIR* pair, CONTOUR* out, double corners[8]) {
+int pnl_ref_release(std::int32_t reference) { return ref_release(panel_values(), reference); }
+
+int pnl_registry_work::ref_build_outline(VSTORE* store, const PNL_PAIR* pair, CONTOUR* out, double corners[8]) {
   std::int32_t kind = 0, length = 0;
   const std::uint8_t* params = nullptr;
-  if (!pair || !pnl_ref_load_params(pair->reference, &kind, &length, &params)) return 0;
+  if (!pair || !ref_load(store, pair->reference, &kind, &length, &params)) return 0;
   const SHAPE_KIND_ROW* g = pnl_generator_find(kind);
   if (!g || !g->build) return 0;
   // The staging buffer may move while the generator works; it reads a copy.
@@ -345,6 +385,10 @@ int pnl_ref_build_outline(const PNL_PAIR* pair, CONTOUR* out, double corners[8])
   return 1;
 }
 
+int pnl_ref_build_outline(const PNL_PAIR* pair, CONTOUR* out, double corners[8]) {
+  return ref_build_outline(panel_values(), pair, out, corners);
+}
+
 int pnl_shape_build_outline(std::int32_t id, CONTOUR* out) {
   const PNL_PAIR pair{id, PNL_NAMED_REF | id};
   return pnl_ref_build_outline(&pair, out, nullptr);
@@ -355,7 +399,7 @@ std::int32_t pnl_shape_define(const char* name, std::int32_t kind, std::int32_t 
   NAMED_SHAPE* existing = pnl_shape_find_by_name(name, nullptr);
   if (existing && !pnl_replace_definitions) return existing->id;
   std::int32_t item = 0;
-  if (!pnl_shape_params_check(kind, length, params) || !pnl_shape_params_store(&item, params, kind, length))
+  if (!pnl_shape_params_check(kind, length, params) || !params_store(treatment_store(), &item, params, kind, length))
     return 0;
   if (existing) {
     if (existing->data > 0 && !item_delete(existing->data)) {
@@ -388,13 +432,14 @@ std::int32_t pnl_treatment_define(const char* name, const void* params, std::int
   if (extra_length > 0) {
     edbuf_clear();
     if (!edbuf_append(extra_length, extra) || !(extra_item = edbuf_store())) {
-      pnl_ref_release(reference);
+      ref_release(treatment_store(), reference);
       return 0;
     }
   }
   if (existing) {
-    if (!pnl_ref_release(existing->shape) || (existing->data > 0 && !item_delete(existing->data))) {
-      pnl_ref_release(reference);
+    if (!ref_release(treatment_store(), existing->shape) ||
+        (existing->data > 0 && !item_delete(existing->data))) {
+      ref_release(treatment_store(), reference);
       item_delete(extra_item);
       return 0;
     }
@@ -410,7 +455,7 @@ std::int32_t pnl_treatment_define(const char* name, const void* params, std::int
   t.shape = reference;
   t.data = extra_item;
   if (!barr_append(&named_tables.bodies, &t)) {
-    pnl_ref_release(reference);
+    ref_release(treatment_store(), reference);
     item_delete(extra_item);
     return 0;
   }
@@ -433,7 +478,7 @@ std::int32_t pnl_treatment_define_shape(const char* name, std::int32_t treatment
 
 int pnl_treatment_delete(NAMED_BODY* treatment, std::int32_t index) {
   if (!treatment || treatment != treatment_at(index) || treatment->use_count > 0) return 0;
-  if (!pnl_ref_release(treatment->shape)) return 0;
+  if (!ref_release(treatment_store(), treatment->shape)) return 0;
   if (treatment->data > 0 && !item_delete(treatment->data)) return 0;
   barr_delete_at(&named_tables.bodies, index);
   return 1;
@@ -458,7 +503,7 @@ int pnl_treatment_get(std::int32_t id, CONTOUR* outline, std::int32_t* extra_len
   }
   if (outline && shape > 0) {
     const PNL_PAIR pair{0, shape};
-    if (!pnl_ref_build_outline(&pair, outline, nullptr)) return 0;
+    if (!ref_build_outline(treatment_store(), &pair, outline, nullptr)) return 0;
   }
   edbuf_clear();
   if (data > 0 && !edbuf_load_item(data)) {

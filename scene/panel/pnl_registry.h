@@ -6,7 +6,10 @@
 //
 // A shape reference is 0 or negative for none, PNL_NAMED_REF | id for a named
 // shape, any other positive value a private item holding the generator kind
-// (i32) and the parameters. Generator kind 1 keeps a contour record itself:
+// (i32) and the parameters. The private items of panels and their operations
+// (what pnl_ref_* and pnl_shape_params_store take) are in the panel value
+// store of geom/model/o_panel.h, which the Panel object's copy and release
+// and the scene file share; those of treatments in the named tables' store. Generator kind 1 keeps a contour record itself:
 // its header, its points (31 bytes each) and its contour starts (4 bytes
 // each), little-endian, field by field (pnl_contour_bytes).
 //

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "geom/model/o_panel.h"
 #include "geom/surface/section_shape.h"
 #include "geom/tests/geo_test.h"
 #include "scene/panel/pnl_registry.h"
@@ -47,6 +48,7 @@ class PnlTest : public geo_test::GeoTest {
   }
   void TearDown() override {
     pnl_registry_free();
+    panel_values_free();
     pnl_replace_definitions = 0;
     GeoTest::TearDown();
   }
@@ -62,14 +64,7 @@ class PnlTest : public geo_test::GeoTest {
     const NAMED_BODY* t = pnl_treatment_find_by_id(id, nullptr);
     return t ? t->use_count : -1;
   }
-  static std::int32_t live_items() {
-    std::int32_t n = 0;
-    for (std::int32_t r = 1; r <= named_tables.items.items.count; ++r) {
-      std::int32_t len = 0;
-      if (vstore_length(&named_tables.items, r, &len) && len > 0) ++n;
-    }
-    return n;
-  }
+  static std::int32_t live_items() { return panel_values_live(); }
 };
 
 }  // namespace pnl_test
