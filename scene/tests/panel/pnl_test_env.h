@@ -10,7 +10,7 @@
 
 #include "geom/model/o_panel.h"
 #include "geom/surface/section_shape.h"
-#include "geom/tests/geo_test.h"
+#include "geom/tests/model/model_fixture.h"
 #include "scene/panel/pnl_registry.h"
 
 namespace pnl_test {
@@ -38,19 +38,21 @@ inline Box box_of(const CONTOUR& c) {
   return b;
 }
 
-class PnlTest : public geo_test::GeoTest {
+class PnlTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
-    GeoTest::SetUp();
+    ModelTest::SetUp();
+    if (HasFatalFailure()) return;
     pnl_registry_init();
+    named_tables_seams_install();
     const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &rectangle_corners};
     pnl_generators_register(&rectangle, 1);
   }
   void TearDown() override {
+    named_tables_seams_remove();
     pnl_registry_free();
-    panel_values_free();
     pnl_replace_definitions = 0;
-    GeoTest::TearDown();
+    ModelTest::TearDown();
   }
   static std::int32_t rect(const char* name, double w, double h) {
     const double wh[2] = {w, h};
