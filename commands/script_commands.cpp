@@ -114,7 +114,7 @@ int script_run_kind(std::int32_t id) {
     case kJs: ok = lib_bindings.scriptb.DoTalkJs(path.c_str(), function.c_str(), arguments.c_str(), nullptr); break;
     default: ok = lib_bindings.scriptb.DoTalkProjFn(path.c_str(), function.c_str(), arguments.c_str(), nullptr); break;
   }
-  script_unload_library();
+  script_call_cleanup(nullptr, nullptr, nullptr, nullptr, 1);
   if (ok) return 3;
   msg_show(kScriptFailed, path.c_str(), 0);
   return 0;

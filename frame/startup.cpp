@@ -24,6 +24,8 @@
 #include "core/binding/dbbind.h"
 #include "core/binding/libbind.h"
 #include "core/containers/macstate.h"
+#include "core/containers/tagged.h"
+#include "core/text/ftype.h"
 #include "core/msg/jou.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -302,6 +304,8 @@ void app_shutdown_subsystems() {
   free_slot(SUB_SOLID_MODELLING);
   mac_state_free();
   ui_free_document_types();
+  filekind_buffers_free();
+  handle_table_free();
   ui_classes_free();
   panel_store_free();
   free_slot(SUB_PROTOTYPES);

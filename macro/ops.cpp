@@ -270,29 +270,54 @@ std::int32_t lines_size(const void* data) {
   return std::min(n + 1, MAC_DATA_MAX);
 }
 
-MAC_REF as_number(MAC_REF ref) {
+}  // namespace
+
+// A byte value becomes a number; a number stays; anything else is no operand
+// of byte arithmetic (a text would otherwise be padded by the byte).
+static MAC_REF byte_operand(MAC_REF ref) {
   std::uint8_t tag = 0;
   std::uint8_t data[10] = {};
   std::int32_t size = 0;
-  if (!mac_peek(ref, &tag, &size, data, sizeof data)) return 0;
-  if (tag != MAC_RECORD) return ref;
+  if (!mac_peek(ref, &tag, &size, data, sizeof data)) {
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
+    return 0;
+  }
+  if (tag == MAC_NUMBER) return ref;
+  if (tag != MAC_RECORD) {
+    // Unset and void values say so through the tag reader (which releases a temporary).
+    if (tag <= 2 || tag == MAC_VOID) {
+      mac_get_type_tag(ref, &tag);
+      return 0;
+    }
+    mac_release_temp(ref);
+    mac_set_error(MAC_ERR_TYPE, nullptr);
+    return 0;
+  }
   mac_release_temp(ref);
   const double x = data[0];
   return mac_set_result(MAC_NUMBER, &x);
 }
 
-// A host record in arithmetic: its first byte as a number.
-MAC_REF record_apply(int op, MAC_REF left, MAC_REF right) {
-  const MAC_REF l = as_number(left);
-  const MAC_REF r = right ? as_number(right) : 0;
-  if (!l || (right && !r)) return 0;
+MAC_REF mac_op_byte_value(int op, MAC_REF left, MAC_REF right) {
+  const MAC_REF l = byte_operand(left);
+  if (!l) {
+    mac_release_temp(right);
+    return 0;
+  }
+  const MAC_REF r = right ? byte_operand(right) : 0;
+  if (right && !r) {
+    mac_release_temp(l);
+    return 0;
+  }
   return mac_apply_operator_basic(op, l, r);
 }
+
+namespace {
 
 const MAC_HOST_TYPE kCoreHostTypes[] = {
     {MAC_OBJECT, 4, nullptr, nullptr},
     {MAC_LINES, 65534, &lines_size, nullptr},
-    {MAC_RECORD, 10, nullptr, &record_apply},
+    {MAC_RECORD, 10, nullptr, &mac_op_byte_value},
 };
 
 }  // namespace

@@ -38,6 +38,11 @@ MAC_REF mac_apply_operator(int op, MAC_REF left, MAC_REF right);
 // The same with the host types' operator routines refused.
 MAC_REF mac_apply_operator_basic(int op, MAC_REF left, MAC_REF right);
 
+// The operator routine of the byte-valued host type (MAC_RECORD, its first
+// byte the value): byte operands become numbers, numbers stay, anything else
+// sets MAC_ERR_TYPE; then the evaluator's own arithmetic applies.
+MAC_REF mac_op_byte_value(int op, MAC_REF left, MAC_REF right);
+
 // The operator side of the interpreter's set-up (mac_setup, after
 // mac_values_setup): the core's host types, objects, texts of lines and host
 // records, with their size and operator routines.

@@ -34,7 +34,7 @@ const char* error_name(int code) {
 struct ScriptBinding {
   bool bound = script_bind_library() != 0;
   ~ScriptBinding() {
-    if (bound) script_unload_library();
+    if (bound) script_call_cleanup(nullptr, nullptr, nullptr, nullptr, 1);
   }
   ScriptBinding() = default;
   ScriptBinding(const ScriptBinding&) = delete;

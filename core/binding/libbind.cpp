@@ -1,5 +1,7 @@
 #include "core/binding/libbind.h"
 
+#include "core/alloc/alloc.h"
+
 #include <string>
 #include <vector>
 
@@ -123,11 +125,22 @@ int script_bind_library() {
   return 1;
 }
 
-void script_unload_library() {
-  if (g_script.empty()) return;
+int script_unload_library() {
+  if (g_script.empty()) return 0;
   g_script.back().close();
   g_script.pop_back();
   if (g_script.empty()) lib_bindings.scriptb = SCRIPT_ENTRY_TABLE{};
+  return 1;
+}
+
+int script_call_cleanup(void* a, void* b, void* c, void* d, int release) {
+  int result = 0;
+  for (void* block : {a, c, d, b}) {
+    if (!block) continue;
+    VFree(block);
+    result = 1;
+  }
+  return release ? script_unload_library() : result;
 }
 
 int script_library_loads() { return static_cast<int>(g_script.size()); }

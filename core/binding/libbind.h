@@ -69,7 +69,13 @@ extern LIB_BINDINGS lib_bindings;
 // than 3.1 and later within 3) or nothing shown (a missing export, journalled).
 // Every successful binding is balanced by one script_unload_library.
 int script_bind_library();
-void script_unload_library();
+// 1 when a binding was released, 0 when none was held.
+int script_unload_library();
+// The one clean-up after a script call: frees the blocks a, c, d, b that are
+// not null (VFree) and, with release set, gives back the call's binding of
+// the host. The unloading's result with release, else 1 when a block was
+// freed, 0 when none.
+int script_call_cleanup(void* a, void* b, void* c, void* d, int release);
 // The bindings not yet released.
 int script_library_loads();
 

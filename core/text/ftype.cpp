@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/alloc/alloc.h"
 #include "core/msg/txt.h"
 #include "core/text/helpers.h"
 #include "core/text/resfield.h"
@@ -64,8 +65,11 @@ std::vector<int> kind_list(std::va_list args) {
   return kinds;
 }
 
-char g_filter[kFilterBuffer];
-std::string g_one;
+// The two shared buffers, made on first use and released by
+// filekind_buffers_free.
+char* g_filter = nullptr;
+char* g_one = nullptr;
+std::int32_t g_one_size = 0;
 
 // Appends when it fits in the buffer, less 2.
 void append_fitting(std::string& out, const std::string& part) {
@@ -74,7 +78,8 @@ void append_fitting(std::string& out, const std::string& part) {
 
 const char* finish(std::string out) {
   if (out.size() + 1 <= kFilterBuffer - 1) out += '|';
-  std::snprintf(g_filter, sizeof g_filter, "%s", out.c_str());
+  if (!g_filter) g_filter = static_cast<char*>(VMalloc(kFilterBuffer));
+  std::snprintf(g_filter, kFilterBuffer, "%s", out.c_str());
   return g_filter;
 }
 
@@ -151,9 +156,23 @@ const char* ftype_filter_build1(int all_files, ...) {
 }
 
 const char* ftype_filter_one(int kind) {
-  g_one = known(kind) ? plat::c_format("%s (*%s)|*%s|", description(kind).c_str(), kKinds[kind].ext, kKinds[kind].ext)
-                      : std::string();
-  return g_one.c_str();
+  const std::string text =
+      known(kind) ? plat::c_format("%s (*%s)|*%s|", description(kind).c_str(), kKinds[kind].ext, kKinds[kind].ext)
+                  : std::string();
+  const auto need = static_cast<std::int32_t>(text.size()) + 1;
+  if (need > g_one_size) {
+    mem_free_null(&g_one);
+    g_one = static_cast<char*>(VMalloc(need));
+    g_one_size = need;
+  }
+  std::memcpy(g_one, text.c_str(), static_cast<std::size_t>(need));
+  return g_one;
+}
+
+void filekind_buffers_free() {
+  mem_free_null(&g_filter);
+  mem_free_null(&g_one);
+  g_one_size = 0;
 }
 
 char* ftype_filter_string(char* out, int size, int all_files, ...) {

@@ -23,6 +23,9 @@ std::string& ftype_desc(std::string& out, int kind);
 // With a caption (or text 6260 without one), a first entry combines every kind.
 const char* ftype_filter_build(const char* caption, int all_files, ...);
 const char* ftype_filter_build1(int all_files, ...);
+// Releases the builders' two shared buffers (shutdown); harmless when they
+// are already released, and the next builder call makes them again.
+void filekind_buffers_free();
 // One kind's entry in a shared text; empty for an unknown kind.
 const char* ftype_filter_one(int kind);
 char* ftype_filter_string(char* out, int size, int all_files, ...);

@@ -1,6 +1,7 @@
 // Values and the interpreter's state: inline and long data, identifiers,
 // variables and scopes, arrays, temporaries and the value stack, the output
 // variable, named values, and the reclaiming of old long data.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -287,6 +288,38 @@ TEST_F(ValueTest, HostRecordsActAsTheirFirstByte) {
   int form = 0;
   EXPECT_FALSE(mac_eval(&form));
   EXPECT_EQ(app_state.mac_error_code, 8);
+}
+
+TEST_F(ValueTest, ByteValuesCombineAsNumbersAndRefuseTexts) {
+  const std::uint8_t high[10] = {200};
+  const std::uint8_t low[10] = {3};
+  ASSERT_TRUE(mac_store_value(var("hi"), MAC_RECORD, high));
+  ASSERT_TRUE(mac_store_value(var("lo"), MAC_RECORD, low));
+  struct Case {
+    const char* expression;
+    double value;  // NaN: fails with error 8
+  };
+  const double fails = std::nan("");
+  const Case cases[] = {
+      {"=hi+1", 201}, {"=1+hi", 201}, {"=hi-lo", 197}, {"=-lo", -3}, {"=hi>lo", 1},
+      {"=hi+\"a\"", fails}, {"=\"a\"+hi", fails}, {"=hi*\"ab\"", fails},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    mac_interp.pc = c.expression;
+    int form = 0;
+    const int ok = mac_eval(&form);
+    if (std::isnan(c.value)) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(app_state.mac_error_code, 8);
+      mac_reset_expression();
+      continue;
+    }
+    ASSERT_TRUE(ok);
+    double x = 0;
+    ASSERT_TRUE(mac_get_number(mac_pop(), &x));
+    EXPECT_DOUBLE_EQ(x, c.value);
+  }
 }
 
 TEST_F(ValueTest, OldLongDataIsReclaimed) {

@@ -15,6 +15,7 @@
 #include "scene/file/scene_info.h"
 #include "scene/layers/layers.h"
 #include "scene/named/named_tables.h"
+#include "scene/panel/pnl_registry.h"
 #include "scene/undo/undo.h"
 #include "core/scenefile/views.h"
 #include "core/app/seams.h"
@@ -43,7 +44,7 @@ void free_stores() {
   attr_sets_free();
   if (definitions_per_scene()) blk_clear();
   scene_extents_clear();
-  if (named_tables.ready) named_tables_reset();
+  if (named_tables.ready) pnl_registry_reset();
 }
 
 // The stores of an empty scene where the old ones were freed or moved out;
@@ -95,6 +96,7 @@ void scene_state_init() {
   // An insert takes the file's parameter blocks when its dialog's second option says so.
   scene_file_seams.insert_takes_blocks = [] { return insert_options.apply_configuration; };
   named_tables_init(1);
+  pnl_registry_init();
   named_tables_seams_install();
 }
 
@@ -110,7 +112,7 @@ void scene_state_clear() {
   scene_file_state.scene_info_current = nullptr;
   scene_file_seams_remove();
   named_tables_seams_remove();
-  named_tables_free(1);
+  pnl_registry_free();
 }
 
 int scene_model_new() {

@@ -42,15 +42,21 @@ struct NAMED_BODY {
 };
 constexpr std::int32_t NAMED_SHAPE_BYTES = 268, NAMED_BODY_BYTES = 276;
 
+// The four corner points (x, y pairs) of a kind's outline from its data.
+using ShapeCornersFn = int (*)(const void* data, std::int32_t size, double corners[8]);
 struct SHAPE_KIND_ROW {
   std::int32_t kind;
   ProfileShapeFn build;
   // The 64-byte parameter record of the kind's data; null: cleared by the engine.
   int (*params)(const void* data, std::int32_t size, std::uint8_t record[64]);
+  ShapeCornersFn corners = nullptr;  // null: the corners are zeros
 };
-// A body class's processing routine; filled by its owner (the panel
-// description and section-body routines). Empty: the body is left unprocessed.
-using BodyClassFn = int (*)(void* engine, void* body);
+// A body class's phase routine (scene/panel runs it): the panel's working
+// record, the phase's two arguments and the mode (2 with flag 0x08, else 1);
+// the class's data is in the entry data buffer. It answers 1 when it left new
+// data there, else 0. Filled by its owner (the panel treatments); empty: the
+// class runs nothing.
+using BodyClassFn = int (*)(void* record, void* first, void* second, int mode);
 struct BODY_CLASS_ROW {
   std::int32_t kind;
   std::int32_t cls;

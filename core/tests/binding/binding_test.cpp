@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "testing/build_paths.h"
+#include "core/alloc/alloc.h"
 #include "core/binding/dbbind.h"
 #include "core/binding/libbind.h"
+#include "core/alloc/alloc.h"
 #include "core/msg/jou.h"
 #include "core/msg/ui_text.h"
 #include "core/tests/capture.h"
@@ -185,6 +187,18 @@ TEST_F(BindingTest, TheScriptHostStaysOnlyWhileACallRuns) {
   script_unload_library();
   EXPECT_FALSE(scrimo_in_memory());
   EXPECT_EQ(lib_bindings.scriptb.J7DoHostFunc, nullptr);
+}
+
+TEST_F(BindingTest, TheScriptCleanUpFreesItsBlocksAndGivesTheBindingBack) {
+  use("scrimo_31");
+  EXPECT_EQ(script_call_cleanup(nullptr, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(script_call_cleanup(VMalloc(16), nullptr, VMalloc(8), nullptr, 0), 1);
+  EXPECT_EQ(script_call_cleanup(nullptr, nullptr, nullptr, nullptr, 1), 0);  // nothing bound
+  ASSERT_EQ(script_bind_library(), 1);
+  // The binding goes even with no blocks to free.
+  EXPECT_EQ(script_call_cleanup(nullptr, nullptr, nullptr, nullptr, 1), 1);
+  EXPECT_FALSE(scrimo_in_memory());
+  EXPECT_EQ(script_library_loads(), 0);
 }
 
 TEST_F(BindingTest, ScriptHostFailures) {

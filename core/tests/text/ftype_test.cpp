@@ -69,6 +69,16 @@ TEST_F(FileKindTest, ListsAreCutAt55KindsAndAtTheBuffer) {
   EXPECT_EQ(f.back(), '|');
 }
 
+TEST_F(FileKindTest, TheSharedBuffersAreReleasedAndMadeAgain) {
+  const std::string before = ftype_filter_build1(0, 42, 0);
+  const std::string one = ftype_filter_one(42);
+  filekind_buffers_free();
+  filekind_buffers_free();  // twice is harmless
+  EXPECT_EQ(std::string(ftype_filter_build1(0, 42, 0)), before);
+  EXPECT_EQ(std::string(ftype_filter_one(42)), one);
+  filekind_buffers_free();
+}
+
 TEST_F(FileKindTest, PathParts) {
   char cwd[4096];
   ASSERT_TRUE(getcwd(cwd, sizeof cwd));
