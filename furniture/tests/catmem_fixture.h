@@ -18,6 +18,7 @@
 #include "core/settings/opt.h"
 #include "core/tests/capture.h"
 #include "core/tests/test_env.h"
+#include "core/text/textutil.h"
 #include "core/text/typedval.h"
 #include "dabrix/CADODataBase.h"
 #include "furniture/catalogue/catalogue_seams.h"
@@ -102,6 +103,7 @@ class CatmemFolder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
+    text_init_tables();
     bound_here_ = !dbb_library_loaded();
     if (bound_here_) {
       ASSERT_EQ(dbb_load_ado_library(), 1);

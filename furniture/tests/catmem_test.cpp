@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "furniture/catalogue/catmem.h"
+#include "furniture/catalogue/memory/backend.h"
+#include "furniture/catalogue/obdb.h"
+#include "furniture/frame/neighbours.h"
 #include "furniture/tests/catmem_fixture.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
@@ -385,5 +389,238 @@ TEST_F(CatmemObject, DuplicateCodesAreListedOnlyWithDiagnostics) {
   EXPECT_EQ(test_capture::lines()[0], plat::c_format(txt_load(29341), plat::utf8_to_cp1251(path("cat/Demo.ptm")).c_str(), 12));
   EXPECT_EQ(test_capture::lines()[1], plat::c_format(txt_load(29342), 10, "(1, 2, 3, 4, 5, 6, 7, 8, 9, 10)"));
 }
+
+// ---- Answers through the in-memory back end's slots
+
+namespace answers {
+
+struct Request {
+  std::vector<_NumUniPar> nums;
+  std::vector<_StrUniPar> strs;
+  std::vector<_OidUniPar> oids;
+  Request& num(int n, double v) {
+    nums.emplace_back();
+    unipar_num_init(&nums.back(), 1006, 1, 0, n, v);
+    return *this;
+  }
+  Request& str(int n, const char* v) {
+    strs.emplace_back();
+    unipar_str_init(&strs.back(), 1006, 1, 0, n, v, 0);
+    return *this;
+  }
+  Request& id(int n, std::int32_t v) {
+    const OID o = db_oid_of(v);
+    oids.emplace_back();
+    unipar_oid_init(&oids.back(), 1006, 1, 0, n, &o);
+    return *this;
+  }
+};
+
+class CatmemAnswers : public CatmemObject {
+ protected:
+  void SetUp() override {
+    CatmemObject::SetUp();
+    std::vector<LongRow> rows(std::begin(kLongs), std::end(kLongs));
+    rows.push_back({0, 20, "Планка 16", 16, 5, "", "", 101, "Планка", 0});
+    rows.push_back({0, 21, "Планка 18", 18, 5, "", "", 101, "Планка 18", 0});
+    rows.push_back({0, 22, "Карниз В", 5, 5, "", "", 555, "Карниз", 0});
+    write_longs(true, rows);
+    write_catalogue("cat/", "demo", materials_, params_);
+    catmem_memory_install();
+    DB_PARAM_BLOCK open{};
+    ASSERT_EQ(catmem_open(&open), 1);
+    DbBridgeBlockFree(&open, DB_OPEN);
+    ASSERT_NE(catmem_catalogue, nullptr);
+    ASSERT_TRUE(catmem_catalogue->connected());
+  }
+  void TearDown() override {
+    release();
+    DB_PARAM_BLOCK close{};
+    catmem_close(&close);
+    catmem_memory_uninstall();
+    CatmemObject::TearDown();
+  }
+  int ask(DbBlockFn slot, const Request& r, int slot_number) {
+    release();
+    slot_ = slot_number;
+    b_ = DB_PARAM_BLOCK{};
+    DbBridgeBlockInit(&b_, static_cast<int>(r.nums.size()), static_cast<int>(r.strs.size()),
+                      static_cast<int>(r.oids.size()));
+    std::copy(r.nums.begin(), r.nums.end(), b_.nums);
+    std::copy(r.strs.begin(), r.strs.end(), b_.strs);
+    std::copy(r.oids.begin(), r.oids.end(), b_.oids);
+    return slot(&b_);
+  }
+  void release() { DbBridgeBlockFree(&b_, slot_); }
+  double num(int n) {
+    double v = -12345;
+    EXPECT_TRUE(answer_num(&b_, n, &v)) << n;
+    return v;
+  }
+  std::string text(int n) {
+    std::string v;
+    EXPECT_TRUE(answer_text(&b_, n, &v)) << n;
+    return v;
+  }
+  std::int32_t id(int n) {
+    OID v{};
+    EXPECT_TRUE(answer_oid(&b_, n, &v)) << n;
+    return db_oid_number(v);
+  }
+  DB_NAME_LIST list() {
+    DB_NAME_LIST l{};
+    EXPECT_EQ(DbBridgeTakeNameList(&b_, slot_, &l), 1);
+    return l;
+  }
+
+  DB_PARAM_BLOCK b_{};
+  int slot_ = 0;
+};
+
+TEST_F(CatmemAnswers, LongElements) {
+  ASSERT_EQ(ask(&catmem_long, Request().num(1, 0).id(40, 21), DB_LONG), 1);
+  EXPECT_EQ(id(1001), 21);
+  EXPECT_EQ(text(1003), "Планка 18");
+  EXPECT_EQ(num(1007), 18.0);
+  EXPECT_EQ(ask(&catmem_long, Request().num(1, 0).id(40, 99), DB_LONG), 0);
+
+  // The width must be closer than 0.001 (same type and linked material).
+  const struct {
+    double width;
+    int found;
+  } widths[] = {{18.0005, 21}, {17.9995, 21}, {18.001, 0}, {16.0, 20}};
+  for (const auto& w : widths) {
+    const int r = ask(&catmem_long, Request().num(1, 3).num(20, w.width).id(40, 20), DB_LONG);
+    EXPECT_EQ(r, w.found ? 1 : 0) << w.width;
+    if (r) {
+      EXPECT_EQ(id(1001), w.found) << w.width;
+    }
+  }
+
+  // The n-th visible long of a type: the merged "Карниз Б" is skipped.
+  const int nth[][2] = {{1, 10}, {2, 20}, {3, 21}, {4, 0}, {0, 0}};
+  for (const auto& c : nth) {
+    const int r = ask(&catmem_long, Request().num(1, 2).num(20, 0).num(21, c[0]), DB_LONG);
+    EXPECT_EQ(r, c[1] ? 1 : 0) << c[0];
+    if (r) {
+      EXPECT_EQ(id(1001), c[1]) << c[0];
+    }
+  }
+
+  ASSERT_EQ(ask(&catmem_long, Request().num(1, 1).num(20, 0).id(40, 11), DB_LONG), 1);
+  EXPECT_EQ(id(40), 11);
+  const DB_NAME_LIST l = list();
+  EXPECT_EQ(l.names, (std::vector<std::string>{"Карниз", "Планка", "Планка 18"}));
+  EXPECT_EQ(l.marks[0], 1);  // the master of 11 is 10
+  EXPECT_EQ(ask(&catmem_long, Request().num(1, 1).num(20, 5), DB_LONG), 0);
+}
+
+TEST_F(CatmemAnswers, AngleCovers) {
+  ASSERT_EQ(ask(&catmem_cover, Request().num(1, 0).num(20, -10), DB_COVER), 1);
+  EXPECT_EQ(num(1001), -10);
+  EXPECT_EQ(text(1002), "cornA");
+  EXPECT_EQ(text(1005), "pics\\cornA.bmp");
+  EXPECT_EQ(num(1004), 1);
+  EXPECT_EQ(ask(&catmem_cover, Request().num(1, 0).num(20, -11), DB_COVER), 0);  // no picture
+  ASSERT_EQ(ask(&catmem_cover, Request().num(1, 1).num(20, -10).num(21, -10), DB_COVER), 1);
+  EXPECT_EQ(num(20), -10);
+  const DB_NAME_LIST l = list();
+  EXPECT_EQ(l.names, (std::vector<std::string>{"cornA"}));
+  EXPECT_EQ(l.marks[0], 1);
+}
+
+TEST_F(CatmemAnswers, DetailsOfMaterialsAndLongs) {
+  ASSERT_EQ(ask(&catmem_type_pars, Request().num(20, 2).id(40, 5), DB_TYPE_PARS), 1);
+  EXPECT_EQ(id(2001), 5);
+  EXPECT_EQ(text(2003), "M5");
+  EXPECT_EQ(num(2004), 100);
+  EXPECT_EQ(num(2006), 0.5);
+  EXPECT_EQ(num(2008), 4000);
+  // A cover material without value 10 takes its own value 8.
+  ASSERT_EQ(ask(&catmem_type_pars, Request().num(20, 2).id(40, 101), DB_TYPE_PARS), 1);
+  EXPECT_EQ(num(2004), 1000);
+  EXPECT_EQ(num(2006), 2.0);
+  ASSERT_EQ(ask(&catmem_type_pars, Request().num(20, 1).id(40, 5), DB_TYPE_PARS), 1);
+  EXPECT_EQ(num(1006), 0);
+  EXPECT_EQ(ask(&catmem_type_pars, Request().num(20, 3).id(40, 5), DB_TYPE_PARS), 0);
+  // A negative reference: the long's own sizes.
+  ASSERT_EQ(ask(&catmem_type_pars, Request().num(20, 4).id(40, -14), DB_TYPE_PARS), 1);
+  EXPECT_EQ(text(4003), "Балюстрада");
+  EXPECT_EQ(num(4004), 40);
+  EXPECT_EQ(num(4007), 2);  // parameter 2 of the row
+  ASSERT_EQ(ask(&catmem_type_pars, Request().num(20, 2).id(40, -13), DB_TYPE_PARS), 1);
+  EXPECT_EQ(num(2004), 100);  // no profile file
+  EXPECT_EQ(num(2006), 600);
+}
+
+TEST_F(CatmemAnswers, MaterialsGroupsAndValueLists) {
+  ASSERT_EQ(ask(&catmem_material, Request().num(1, 0).id(40, 101), DB_MATERIAL), 1);
+  EXPECT_EQ(text(1004), "Дуб");
+  EXPECT_EQ(text(1005), "K101");
+  EXPECT_EQ(num(1008), 2);
+
+  // The group of long 10: its materials in load order, one that does not read by its id.
+  ASSERT_EQ(ask(&catmem_material, Request().num(1, 1).str(61, "10").id(40, 102), DB_MATERIAL), 1);
+  EXPECT_EQ(id(40), -11);
+  EXPECT_EQ(id(41), -11);
+  DB_NAME_LIST l = list();
+  EXPECT_EQ(l.names, (std::vector<std::string>{"Дуб", "Бук", "<mtid = 555>"}));
+  EXPECT_EQ(l.marks[0], 2);
+  ASSERT_EQ(ask(&catmem_material, Request().num(1, 2).str(61, "10").num(20, 2), DB_MATERIAL), 1);
+  EXPECT_EQ(id(1001), -11);
+  EXPECT_EQ(text(1004), "Бук");
+
+  // Kind 201 on a plain reference: the cover materials; a position out of range picks the first.
+  const struct {
+    double n;
+    const char* name;
+  } picks[] = {{0, "Бук"}, {99, "Бук"}, {2, "Дуб"}, {3, "Ясень"}};
+  for (const auto& p : picks) {
+    ASSERT_EQ(ask(&catmem_material, Request().num(1, 4).num(20, 201).num(21, p.n).id(40, 5).id(41, 0), DB_MATERIAL), 1);
+    EXPECT_EQ(text(1004), p.name) << p.n;
+  }
+  ASSERT_EQ(ask(&catmem_material, Request().num(1, 3).num(20, 201).num(21, 4).id(40, 5).id(41, 101).id(42, 103)
+                                      .id(43, 0).id(44, 0),
+                DB_MATERIAL),
+            1);
+  l = list();
+  EXPECT_EQ(l.names, (std::vector<std::string>{"Бук", "Дуб", "Ясень"}));
+  EXPECT_EQ(l.marks[0], 2);
+  EXPECT_EQ(l.marks[1], 3);
+  EXPECT_EQ(l.marks[2], 0);
+
+  // Kind 210: the second parameter option's values, each after its bytes in hexadecimal.
+  catmem_env.param_options[1] = 9;
+  ASSERT_EQ(ask(&catmem_material, Request().num(1, 3).num(20, 210).num(21, 1).id(40, 5).id(41, 1), DB_MATERIAL), 1);
+  l = list();
+  EXPECT_EQ(l.names, (std::vector<std::string>{"01000000other"}));
+  EXPECT_EQ(l.marks[0], 1);
+  EXPECT_EQ(ask(&catmem_material, Request().num(1, 3).num(20, 202).num(21, 1).id(40, 5), DB_MATERIAL), 0);
+
+  // Kind 205 of a material without value 10 on a plain reference: the second list.
+  ASSERT_EQ(ask(&catmem_material, Request().num(1, 3).num(20, 205).num(21, 4).id(40, 5).id(42, 101).id(43, 201), DB_MATERIAL), 1);
+  l = list();
+  EXPECT_EQ(l.names, (std::vector<std::string>{"Сосна"}));
+  EXPECT_EQ(l.marks[1], 1);
+}
+
+TEST_F(CatmemAnswers, ColourAndNeighbours) {
+  DB_PARAM_BLOCK c{};
+  DbBridgeBlockInit(&c, 0, 0, 1);
+  const OID ref = db_oid_of(-10);
+  unipar_oid_init(&c.oids[0], 1008, 1, 0, 1, &ref);
+  ASSERT_EQ(catmem_color(&c), 1);
+  std::string name;
+  ASSERT_TRUE(answer_text(&c, 2, &name));
+  EXPECT_EQ(name, "Цвет 33");
+  DbBridgeBlockFree(&c, DB_COLOR);
+  EXPECT_EQ(furn_neighbours.long_is_of_kind(13, 2), 1);
+  EXPECT_EQ(furn_neighbours.long_is_of_kind(13, 0), 0);
+  EXPECT_EQ(furn_neighbours.long_default_of_kind(0), 10);
+  EXPECT_EQ(furn_neighbours.long_default_of_kind(9), 0);
+  EXPECT_EQ(cat_memory.linked_long_id(12), 103);
+}
+
+}  // namespace answers
 
 }  // namespace

@@ -97,6 +97,18 @@ class R3_LL {
   // The value list of a parameter: values and texts in text order; 0 and a
   // message when the statement or a read failed.
   int param_values(const std::string& sql, std::vector<std::int32_t>* values, std::vector<std::string>* texts);
+  // Where the items of a parameter-value list (or the pick of one) come from.
+  struct ListSource {
+    enum From { QUERY, COVER, SECOND, ITSELF } from = QUERY;
+    std::int32_t query = 0;  // the parameter id of the query
+    _R3_ONEMT material{};    // kind 205's material
+    std::int32_t limit = 0;  // places marked
+    bool hex = false;        // items start with the value's bytes in hexadecimal
+  };
+  int list_source(int kind, std::int32_t reference, std::int32_t first_mark, std::int32_t n, ListSource* s);
+  // The value list of a parameter id; reports a failed statement or read: 0.
+  int query_list(std::int32_t parid, std::vector<std::int32_t>* values, std::vector<std::string>* texts);
+  int material_of(std::int32_t code, _R3_ONEMT* out);
   int read_materials_into(const std::vector<std::int32_t>& codes, CatMaterialMap* map, bool singles_after_partial);
 
   CADODataBase* db_ = nullptr;
