@@ -182,6 +182,13 @@ class CatmemFolder : public ::testing::Test {
     ASSERT_TRUE(write_dbf(at + ".ptt", {{"TID", 'N', 6, 0}}, {{"1"}}));
   }
 
+  // The module folder's three tables, minimal: no rows, one view without items.
+  void write_room_files() const {
+    ASSERT_TRUE(write_dbf(path("Room_inf.dbf"), {{"CODE", 'N', 6, 0}, {"VALUE", 'N', 12, 3}, {"TVALUE", 'C', 20, 0}}, {}));
+    ASSERT_TRUE(write_dbf(path("Views.dbf"), {{"VIEWCODE", 'N', 6, 0}, {"NAME", 'C', 40, 0}}, {{"1", "Plan"}}));
+    ASSERT_TRUE(write_dbf(path("ViewItem.dbf"), {{"VIEWCODE", 'N', 6, 0}, {"ITEMCODE", 'N', 4, 0}}, {}));
+  }
+
   ordel_test::TempFolder folder_{"catmem"};
   ordel_test::TempFolder runtime_{"catmem_run"};
   CADODataBase* data_ = nullptr;

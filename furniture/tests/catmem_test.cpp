@@ -426,6 +426,7 @@ class CatmemAnswers : public CatmemObject {
     rows.push_back({0, 22, "Карниз В", 5, 5, "", "", 555, "Карниз", 0});
     write_longs(true, rows);
     write_catalogue("cat/", "demo", materials_, params_);
+    write_room_files();
     catmem_memory_install();
     DB_PARAM_BLOCK open{};
     ASSERT_EQ(catmem_open(&open), 1);

@@ -3,6 +3,7 @@
 #include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/memory/catalogue.h"
 #include "furniture/catalogue/memory/long_table.h"
+#include "furniture/catalogue/room_info/room_info.h"
 #include "furniture/frame/neighbours.h"
 
 namespace {
@@ -94,6 +95,7 @@ void catmem_memory_install() {
   m.cover_nth = &on_table<&R3LongTable::AnswerNthAngleCover>;
   m.color = &color;
   m.linked_long_id = &linked_long_id;
+  m.read_room_info = &RoomInfoRead;
   furn_neighbours.long_is_of_kind = &long_is_of_kind;
   furn_neighbours.long_default_of_kind = &long_default_of_kind;
 }
@@ -101,6 +103,7 @@ void catmem_memory_install() {
 void catmem_memory_uninstall() {
   catmem_memory_close();
   cat_memory = CAT_MEMORY{};
+  RoomInfoFree(&furn_room_info);
   furn_neighbours.long_is_of_kind = nullptr;
   furn_neighbours.long_default_of_kind = nullptr;
 }
