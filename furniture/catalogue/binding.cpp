@@ -96,6 +96,7 @@ void catalogue_install() {
   furn_neighbours.catalogue_backend = &CatalogueReadSelector;
   furn_neighbours.catalogue_free = &catalogue_free;
   protocol_seams.prot_fatal_session_end = &fatal_session_end;
+  catmem_memory_install();
 }
 
 void catalogue_uninstall() {

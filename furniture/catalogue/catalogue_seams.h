@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+// One entry of the panel collection's item list.
+struct CAT_PANEL_ENTRY {
+  std::int32_t key;
+  const char* name;
+};
+
 struct CATALOGUE_SEAMS {
   // The fixing tables (the panels code); empty: loaded (1) / nothing freed.
   int (*furn_load_fixing_tables)() = nullptr;
@@ -29,5 +35,10 @@ struct CATALOGUE_SEAMS {
   // The module folder of the room information and view tables (UTF-8, with
   // its separator). Empty: the program folder.
   const char* (*module_path)() = nullptr;
+  // Whether a painter id is one of the module's painter parameter sets. Empty:
+  // none is; colours take painter 1009.
+  int (*painter_known)(int painter) = nullptr;
+  // The panel collection's item list (count out). Empty: no collection.
+  const CAT_PANEL_ENTRY* (*panel_list)(std::int32_t* count) = nullptr;
 };
 extern CATALOGUE_SEAMS catalogue_seams;

@@ -75,7 +75,7 @@ TEST_F(RoomInfo, RowsSetTheirValues) {
 TEST_F(RoomInfo, MissingTablesAndColumns) {
   EXPECT_EQ(ReadRoomInfo(&info_), 0);
   ASSERT_EQ(test_capture::reports().size(), 1u);
-  EXPECT_EQ(test_capture::reports()[0], (test_capture::Report{9, "Room_inf.dbf"}));
+  EXPECT_EQ(test_capture::reports()[0], (test_capture::Report{202, path("Room_inf.dbf")}));
   ASSERT_TRUE(write_dbf(path("Room_inf.dbf"), {{"CODE", 'N', 6, 0}, {"VALUE", 'N', 12, 3}}, {{"1", "5"}}));
   EXPECT_EQ(ReadRoomInfo(&info_), 0);
   EXPECT_EQ(info_.values[0], 3000);

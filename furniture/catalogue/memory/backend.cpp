@@ -5,6 +5,8 @@
 #include "furniture/catalogue/memory/long_table.h"
 #include "furniture/catalogue/room_info/room_info.h"
 #include "furniture/frame/neighbours.h"
+#include "furniture/protocol/protocol.h"
+#include "platform/text/numfmt.h"
 
 namespace {
 
@@ -58,6 +60,14 @@ int catmem_memory_open() {
   catmem_catalogue = R3_LL::Create();
   catmem_catalogue->long_table = catmem_long_table;
   catmem_catalogue->QueryLongsByParam();
+  if (prot_logged(DB_OPEN)) {
+    // What the begin call found, on the protocol's line of slot 0.
+    const std::string line = plat::c_format(
+        "каталог в памяти: погонаж %d, покрытий %d, второй список %d, соединение %s", catmem_long_table->count(),
+        static_cast<int>(catmem_catalogue->cover_codes.size()), static_cast<int>(catmem_catalogue->second_codes.size()),
+        catmem_catalogue->connected() ? "есть" : "нет");
+    ProtLogLine(2, line.c_str(), DB_OPEN, 0);
+  }
   return catmem_long_table && catmem_catalogue ? 1 : 0;
 }
 

@@ -21,7 +21,9 @@ VIEW_ITEM_FILTER furn_view_item_filter{};
 
 namespace {
 
-constexpr int kMissingFile = 9;
+// The program's file errors have no code of their own for a missing table:
+// the system's "file not found" (200 + 2) with the path stands for it.
+constexpr int kMissingFile = 202;
 constexpr int kItemNamesText = 29322;
 constexpr double kDefaultValues[8] = {3000, 2000, 2500, 520, 16, 29, 320, 135};
 
@@ -35,7 +37,7 @@ class ModuleTable {
       open_ = true;
       return;
     }
-    file_report(kMissingFile, name);
+    file_report(kMissingFile, plat::utf8_to_cp1251(folder + name).c_str());
   }
   ~ModuleTable() { close(); }
   ModuleTable(const ModuleTable&) = delete;

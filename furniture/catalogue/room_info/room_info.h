@@ -4,8 +4,8 @@
 // view item names of text 29322. The first view that asks for its filter and
 // lists any item sets the current view-item filter for the session.
 //
-// A missing file is reported as file error 9 with its name; a reader's
-// failure fails the begin call.
+// A missing file is reported as the file error "file not found" with its
+// path; a reader's failure fails the begin call.
 #pragma once
 
 #include <cstdint>
