@@ -296,6 +296,16 @@ TEST_F(CatmemObject, OpenCopiesPrivatelyAndCloseRemovesTheCopies) {
   std::filesystem::remove_all(alive);
 }
 
+TEST_F(CatmemObject, DefaultNamesWithoutTexts3And10) {
+  write_rdt({"Data\\Profiles\\"});
+  write_catalogue("", "vevor", materials_, params_);
+  ASSERT_EQ(object_.Open(), 1);
+  EXPECT_EQ(object_.material_library, "zuz56i_iml");
+  EXPECT_EQ(object_.catalogue_folder, folder_.str());
+  EXPECT_EQ(object_.base_name, "vevor");
+  EXPECT_TRUE(test_capture::lines().empty());
+}
+
 TEST_F(CatmemObject, MissingCatalogueFileFailsTheOpen) {
   write_catalogue("cat/", "demo", materials_, params_);
   std::filesystem::remove(path("cat/demo.pts"));
