@@ -6,6 +6,7 @@
 #include "furniture/catalogue/bridge.h"
 #include "furniture/catalogue/catdb.h"
 #include "furniture/catalogue/catmem.h"
+#include "furniture/catalogue/memory/backend.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/options/option_records.h"
@@ -31,7 +32,10 @@ void clear_marks() {
   for (std::int32_t& s : furn_module_state.furn_state->served) s = 0;
 }
 
-void catalogue_free() { EventDllFree(); }
+void catalogue_free() {
+  EventDllFree();
+  catmem_memory_close();
+}
 
 void fatal_session_end() {
   if (furn_module_state.furn_state && furn_module_state.furn_state->link) EndCatalogueSession();
@@ -92,6 +96,7 @@ void catalogue_install() {
   furn_neighbours.catalogue_backend = &CatalogueReadSelector;
   furn_neighbours.catalogue_free = &catalogue_free;
   protocol_seams.prot_fatal_session_end = &fatal_session_end;
+  catmem_memory_install();
 }
 
 void catalogue_uninstall() {
@@ -101,6 +106,7 @@ void catalogue_uninstall() {
   furn_neighbours.catalogue_backend = nullptr;
   furn_neighbours.catalogue_free = nullptr;
   protocol_seams.prot_fatal_session_end = nullptr;
+  catmem_memory_uninstall();
 }
 
 bool catalogue_smart_add_available() { return OBdbFunc.pPickFiles != nullptr; }

@@ -31,6 +31,7 @@ int cat_answer1(DB_PARAM_BLOCK*) { return 1; }
 
 int catmem_open(DB_PARAM_BLOCK* b) {
   g_open = cat_memory.open && cat_memory.open();
+  if (cat_memory.read_room_info && !cat_memory.read_room_info()) return 0;
   // The connection handle of this back end is 0.
   DbAnswer a(1001);
   a.num(1, 0);

@@ -31,6 +31,9 @@ struct CAT_MEMORY {
   int (*color)(const OID& id, DbAnswer* answer);
   // The long-element id the table keeps for long n (0 none): the protocol's ids.
   std::int32_t (*linked_long_id)(std::int32_t n);
+  // The room information and view tables, read after open by slot 0: a 0
+  // fails slot 0. Empty: nothing read.
+  int (*read_room_info)();
 };
 extern CAT_MEMORY cat_memory;
 

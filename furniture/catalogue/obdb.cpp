@@ -367,7 +367,9 @@ DB_LIST_ANSWER* DbBridgeTakeListAnswer(DB_PARAM_BLOCK* b, int slot) {
   char* text = nullptr;
   if (!take_arrays(b, slot, &n, &off, &len, &text)) return nullptr;
   auto* list = static_cast<DB_LIST_ANSWER*>(VMalloc(sizeof(DB_LIST_ANSWER)));
-  *list = DB_LIST_ANSWER{n, off, len, text};
+  *list = DB_LIST_ANSWER{n, off, len, text, 0, {}};
+  for (std::int32_t i = 0; i < n; ++i) list->names_length += len[i];
+  for (int k = 0; k < 4; ++k) answer_int(b, 2007 + k, &list->marks[k]);
   return list;
 }
 

@@ -136,6 +136,8 @@ struct DB_LIST_ANSWER {
   std::int32_t* offsets;
   std::int32_t* lengths;
   char* text;
+  std::int32_t names_length;  // 2003
+  std::int32_t marks[4];      // 2007..2010: 1-based positions, 0 none
 };
 // The record (null without a valid list) whose arrays the caller frees with
 // DbBridgeFreeAnswer.

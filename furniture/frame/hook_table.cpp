@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/app/seams.h"
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/attrs/labels.h"
 #include "furniture/frame/module_info.h"

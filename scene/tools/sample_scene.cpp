@@ -187,6 +187,13 @@ int box_scene_fill(int with_light) {
   return add(spot) ? 1 : 0;
 }
 
+int outline_scene_fill(double x0, double y0, double width, double height) {
+  const D_POINT c[4] = {{x0, y0, 0}, {x0 + width, y0, 0}, {x0 + width, y0 + height, 0}, {x0, y0 + height, 0}};
+  for (int i = 0; i < 4; ++i)
+    if (!add(line(c[i], c[(i + 1) % 4]))) return 0;
+  return 1;
+}
+
 int sample_model_setup() {
   text_init_tables();
   scene_file_install();

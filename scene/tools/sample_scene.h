@@ -22,6 +22,10 @@ int sample_scene_fill();
 // at the middle of its top, shining down. 1, or 0.
 int box_scene_fill(int with_light);
 
+// Adds a closed outline of four Lines in the XY plane: the rectangle from
+// (x0, y0) of that width and height (a profile section). 1, or 0.
+int outline_scene_fill(double x0, double y0, double width, double height);
+
 // The scene of the macro scan and attribute checks, added to the current
 // scene: layers "A" (on) and "B" (switched off); a Group of three Lines on
 // "A"; an Insert of the block "chair" (two Lines); a Circle on "B"; the
