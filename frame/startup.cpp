@@ -81,6 +81,7 @@
 #include "scene/drafting/drafting.h"
 #include "scene/describe/obj_describe.h"
 #include "scene/file/scene_pair.h"
+#include "scene/outline/min_distance.h"
 #include "scene/outline/obj_nearest.h"
 #include "scene/outline/obj_outline.h"
 #include "scene/file/scene_body.h"
@@ -191,6 +192,7 @@ int app_init_subsystems() {
   drafting_install();
   outline_install();
   nearest_install();
+  min_distance_install();
   scene_pair_install();
   describe_install();
   render_view_seams.view_ucs_axis = &ucs_check_axes_square;

@@ -17,5 +17,12 @@ char* num_text(double x, int width, int decimals, char* buffer);
 char* num_text_auto(double x, char* buffer);
 // As wide as needed, the angle decimals, trailing zeros kept: 90 gives "90.000".
 char* angle_text(double x, char* buffer);
+// Degrees, minutes and seconds, then the decimal degrees in parentheses:
+// "  90\xB0 (90)", "  12\xB0 30'15\" (12.504)" (code page 1251). The
+// degrees are right-aligned in four characters; minutes appear unless
+// minutes and seconds are both 0, seconds unless they show as 0; seconds
+// that show as 60 carry into the minutes and on, and 360 shows as 0. At most
+// size bytes with the terminator.
+char* angle_text_dms(double degrees, int size, char* out);
 // Two blanks, six asterisks, two blanks: where no number can be given.
 char* num_text_unknown(char* buffer);

@@ -1,8 +1,10 @@
 #include "commands/modelling/modelling.h"
 
 #include "commands/modelling/blend_command.h"
+#include "commands/modelling/contour_commands.h"
 #include "commands/modelling/curve_body_commands.h"
 #include "commands/modelling/mass_commands.h"
+#include "commands/modelling/measure_commands.h"
 #include "commands/modelling/plane_cut.h"
 #include "commands/modelling/prim_commands.h"
 #include "commands/modelling/rect_polygon.h"
@@ -11,6 +13,8 @@
 
 void modelling_set_handlers() {
   mass_commands_set_handlers();
+  measure_commands_set_handlers();
+  contour_commands_set_handlers();
   prim_commands_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();
