@@ -1,0 +1,44 @@
+// Layout of the run-time parameter dialog: every item measured from its texts
+// in the dialog font (the digit "9" is the unit), columns stacked, button rows
+// centred, closing buttons made from option ids, and a made control brought
+// in line with its item. Rectangles are 16-bit dialog pixels.
+//
+// Calling order: fill the items, dlgbox_init_range for the buttons,
+// dlgbox_layout, dlgbox_stack_column for the values, dlgbox_place_range for
+// the buttons below, then dlgbox_run.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/dialogs/dlgbox/dlgbox.h"
+
+// The widths the system's bitmaps give: the arrow of drop-down lists and list
+// scroll bars, and one check mark.
+constexpr int DLGBOX_ARROW_WIDTH = 16;
+constexpr int DLGBOX_CHECK_WIDTH = 13;
+
+// The digit "9" in the dialog font.
+void dlgbox_digit_size(int* width, int* height);
+// A text's extent in the dialog font.
+void dlgbox_text_size(const char* text, int* width, int* height);
+
+// Measures every item and sets its rectangle to (0, 0, width, height).
+void dlgbox_layout(DLGBOX_HEADER* dialog);
+// Stacks items first..last in one column from (x, y), gap apart; the y below
+// the last plus the gap. Mode 0 left, 1 centred, 2 right-aligned, 3 left with
+// each field at the dialog's right edge; other modes change nothing.
+int dlgbox_stack_column(DLGBOX_HEADER* dialog, int mode, int x, int y, int gap, int first, int last);
+// Items first..last side by side at y, gap apart, centred in the dialog's
+// width; a row wider than the rest moves every item right and starts at 5.
+void dlgbox_place_range(DLGBOX_HEADER* dialog, int y, int gap, int first, int last);
+// count items from first become closing push buttons captioned by the
+// keywords option_ids[k]; the item at default_index (absolute, -1 none) is the
+// default button.
+void dlgbox_init_range(DLGBOX_ITEM* items, int first, int count, const std::int32_t* option_ids, int default_index);
+// The dialog's rectangle: (0, 0, largest right, largest bottom).
+void dlgbox_layout_extent(DLGBOX_HEADER* dialog);
+void dlgbox_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect);
+// An empty range gives right and bottom -32767.
+void dlgbox_range_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect, int first, int last);
+// The running dialog's control of the item shows the item's state.
+void dlgbox_update_control(DLGBOX_ITEM* item);
