@@ -1,10 +1,12 @@
 #include "commands/modelling/prim_commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "commands/construct/point_commands.h"
 #include "commands/modelling/circle_input.h"
 #include "commands/modelling/prim_frame.h"
+#include "commands/modelling/solid_dialogs.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
@@ -284,11 +286,10 @@ int box_ask_missing(bool three_points, BoxShape* box) {
       }
       value = h;
     } else if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
-      double x = std::fabs(size.x), y = std::fabs(size.y), z = std::fabs(size.z);
-      PRIM_PARAM_ROW rows[] = {{0, &x, 0, 0, "X"}, {0, &y, 0, 0, "Y"}, {0, &z, 0, 0, "Z"}};
-      const int s = prim_params_dialog(rows, 3, 1);
+      double x = size.x, y = size.y, z = size.z;
+      const int s = box_dialog(&x, &y, &z, 1);
       if (s != 3) return s;
-      size = {std::copysign(x, size.x), std::copysign(y, size.y), std::copysign(z, size.z)};
+      size = {x, y, z};
       return 3;
     } else if (r == 4) {
       MAT4 inverse;
@@ -351,10 +352,9 @@ int cmd_cone() {
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
-      double h = vec3_distance(&base, &top), n = segments;
-      PRIM_PARAM_ROW rows[] = {{15620, &radii[0], 0, 1}, {15621, &radii[1], 0, 1}, {15533, &h, 0, 0},
-                               {15550, &n, 1, 0}};
-      const int s = prim_params_dialog(rows, 4, 1);
+      double h = vec3_distance(&base, &top);
+      std::int16_t n = static_cast<std::int16_t>(segments);
+      const int s = cone_dialog(&h, &radii[0], &radii[1], &n, 1);
       if (s != 3) return s;
       if (radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
         if (prim_refused(kMsgBothZero)) return 0;
@@ -427,12 +427,17 @@ int polygon_body(bool pyramid) {
       } else if (id == kKwInside || id == kKwOutside) {
         circumscribed = static_cast<std::int16_t>(id == kKwOutside);
       } else if (id == kKwTable) {
-        double h = vec3_distance(&base, &top), n = sides;
-        PRIM_PARAM_ROW prism_rows[] = {{15533, &h, 0, 0}, {16056, &radii[0], 0, 0}, {15550, &n, 1, 0}};
-        PRIM_PARAM_ROW pyramid_rows[] = {{15634, &radii[0], 0, 1}, {15636, &radii[1], 0, 1}, {15533, &h, 0, 0},
-                                         {15550, &n, 1, 0}};
-        const int s = pyramid ? prim_params_dialog(pyramid_rows, 4, 1) : prim_params_dialog(prism_rows, 3, 1);
+        double h = vec3_distance(&base, &top);
+        std::int16_t n = sides;
+        // The dialogs show circumradii; an inscribed radius is carried over and back.
+        const double c = std::cos(3.14159265358979323846 / std::max<int>(n, 3));
+        double outer[2] = {circumscribed ? radii[0] : radii[0] / c, circumscribed ? radii[1] : radii[1] / c};
+        double inner = c * outer[0];
+        const int s = pyramid ? pyramid_dialog(&h, &outer[0], &outer[1], &n, 1) : prism_dialog(&h, &outer[0], &inner, &n, 1);
         if (s != 3) return s;
+        const double c2 = std::cos(3.14159265358979323846 / std::max<int>(n, 3));
+        radii[0] = circumscribed ? outer[0] : outer[0] * c2;
+        radii[1] = circumscribed ? outer[1] : outer[1] * c2;
         if (pyramid && radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
           if (prim_refused(kMsgBothZero)) return 0;
           continue;
@@ -521,10 +526,10 @@ int cmd_torus() {
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
-      PRIM_PARAM_ROW rows[] = {{15527, &ring, 0, 0}, {15528, &tube, 0, 0}, {15550, &segments[0], 1, 0},
-                               {15550, &segments[1], 1, 0}};
-      const int s = prim_params_dialog(rows, 4, 1);
+      std::int16_t n1 = static_cast<std::int16_t>(segments[0]), n2 = static_cast<std::int16_t>(segments[1]);
+      const int s = torus_dialog(&ring, &tube, &n1, &n2, 1);
       if (s != 3) return s;
+      segments[0] = n1, segments[1] = n2;
       if (std::fabs(ring - tube) < 10 * geo_tolerance) {
         msg_show(13001, txt_load(5158), 0);
         if (cmd_check_break()) return 0;

@@ -279,8 +279,10 @@ int dlgbox_make_button(plat::TmplDialog& d, DLGBOX_ITEM* item, int id) {
 
 int dlgbox_make_frame(plat::TmplDialog& d, DLGBOX_ITEM* item, int id) {
   const DLGBOX_RECT& r = item->rect;
-  return make(d, item, id, plat::TmplClass::Static, plat::SS_CENTER, {r.left, r.top, r.right, r.bottom},
-              item->paint || !item->frame_text ? "" : item->frame_text);
+  const char* text = item->paint || !item->frame_text ? "" : item->frame_text;
+  // An edged frame encloses other items: a group box, which lets their clicks through.
+  if (item->edge) return make(d, item, id, plat::TmplClass::Button, plat::BS_GROUPBOX, {r.left, r.top, r.right, r.bottom}, text);
+  return make(d, item, id, plat::TmplClass::Static, plat::SS_CENTER, {r.left, r.top, r.right, r.bottom}, text);
 }
 
 int dlgbox_commit_field(DLGBOX_ITEM* item) {
@@ -343,7 +345,6 @@ int dlgbox_on_ok() {
     DLGBOX_ITEM& it = h.items[i];
     if (it.kind != DLGBOX_BUTTON || it.style != DLGBOX_DEFAULT) continue;
     const int before = h.focus;
-    h.focus = dlgbox_i16(i);
     // The field that had the focus is committed by its own focus loss.
     if (d && it.window) d->set_focus(it.window);
     h.focus = dlgbox_i16(i);
