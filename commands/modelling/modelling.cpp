@@ -2,6 +2,7 @@
 
 #include "commands/modelling/blend_command.h"
 #include "commands/modelling/curve_body_commands.h"
+#include "commands/modelling/ellipsoid_band.h"
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/plane_cut.h"
 #include "commands/modelling/prim_commands.h"
@@ -12,6 +13,7 @@
 void modelling_set_handlers() {
   mass_commands_set_handlers();
   prim_commands_set_handlers();
+  ellipsoid_band_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();
   blend_command_set_handlers();

@@ -25,6 +25,32 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
+D_POINT prim_answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
+
+int prim_ask_point(int prompt, const std::int32_t* keys, int empty_is_last, ReqPointFn draw, D_POINT* out) {
+  const int r = inp_get_point(0, empty_is_last, keys, nullptr, txt_load(prompt), draw);
+  if (r == 3) {
+    *out = prim_answer_point();
+    return 3;
+  }
+  if (r == REQ_EMPTY && empty_is_last) {
+    *out = inp_point_state.last_point;
+    return 3;
+  }
+  return r;
+}
+
+int prim_add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
+  undo_begin_step(command);
+  obj_set_modified(body);
+  obj_add_to_scene(body);
+  undo_note_added(body);
+  undo_commit_step();
+  obj_store_output(body);
+  if (last) inp_set_last_point(last);
+  return 3;
+}
+
 namespace {
 
 constexpr std::int32_t kBox = 14, kCone = 16, kTorus = 18, kPrism = 1048, kPyramid = 1049;
@@ -33,26 +59,11 @@ constexpr std::int32_t kKwInside = 17309, kKwOutside = 17310, kKwNormal = 17335;
 constexpr int kMsgPositive = 12528, kMsgTwoZero = 12547, kMsgNoOffset = 12548, kMsgNoHeight = 12549;
 constexpr int kMsgSamePoint = 12608, kMsgBothZero = 12612, kMsgNegative = 13202, kMsgNullAxis = 12662;
 
-D_POINT answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
 // A message; true when the command must stop.
 bool prim_refused(int id) {
   msg_show(id, nullptr, 0);
   return cmd_check_break() != 0;
-}
-
-// A point, or Enter for the last point: 3 with it, else the prompt's result.
-int prim_ask_point(int prompt, const std::int32_t* keys, int empty_is_last, ReqPointFn draw, D_POINT* out) {
-  const int r = inp_get_point(0, empty_is_last, keys, nullptr, txt_load(prompt), draw);
-  if (r == 3) {
-    *out = answer_point();
-    return 3;
-  }
-  if (r == REQ_EMPTY && empty_is_last) {
-    *out = inp_point_state.last_point;
-    return 3;
-  }
-  return r;
 }
 
 // A value or a point: 3 with the value, 4 with the point, else the result.
@@ -70,19 +81,6 @@ int band_box(int x, int y) {
   D_POINT p;
   cursor_model_point(x, y, &p);
   return draw_box_preview(&g_band_from, &p, nullptr);
-}
-
-// Into the scene in one undo step, stored for the macro; the last point
-// becomes the base point.
-int prim_add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
-  undo_begin_step(command);
-  obj_set_modified(body);
-  obj_add_to_scene(body);
-  undo_note_added(body);
-  undo_commit_step();
-  obj_store_output(body);
-  if (last) inp_set_last_point(last);
-  return 3;
 }
 
 // The whole number of sides (prompt 15614), at least 3; 3 when it was taken.
@@ -516,7 +514,7 @@ int cmd_torus() {
       D_POINT a;
       const int s = inp_get_point(0, 0, nullptr, nullptr, txt_load(15790), nullptr);
       if (s != 3) return s;
-      a = answer_point();
+      a = prim_answer_point();
       if (!vec3_normalize(&a)) {
         if (prim_refused(kMsgNullAxis)) return 0;
         continue;
