@@ -9,6 +9,7 @@
 #include "commands/modelling/rect_polygon.h"
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
+#include "commands/modelling/switch_command.h"
 
 void modelling_set_handlers() {
   mass_commands_set_handlers();
@@ -20,4 +21,5 @@ void modelling_set_handlers() {
   rect_polygon_set_handlers();
   sweep_extrude_set_handlers();
   sweep_pipe_set_handlers();
+  switch_command_set_handler();
 }

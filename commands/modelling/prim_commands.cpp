@@ -53,7 +53,7 @@ int prim_add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
 
 namespace {
 
-constexpr std::int32_t kBox = 14, kCone = 16, kTorus = 18, kPrism = 1048, kPyramid = 1049;
+constexpr std::int32_t kCylinder = 15, kBox = 14, kCone = 16, kTorus = 18, kPrism = 1048, kPyramid = 1049;
 constexpr std::int32_t kKwFourPoints = 17107, kKwHeight = 17111, kKwTable = 17312, kKwSides = 17308;
 constexpr std::int32_t kKwInside = 17309, kKwOutside = 17310, kKwNormal = 17335;
 constexpr int kMsgPositive = 12528, kMsgTwoZero = 12547, kMsgNoOffset = 12548, kMsgNoHeight = 12549;
@@ -564,7 +564,51 @@ int cmd_torus() {
   return prim_add_body(body, kTorus, &centre);
 }
 
+// ---- cylinder ----
+
+int cmd_cylinder() {
+  D_POINT base, top;
+  int r = ask_axis(&base, &top, nullptr);
+  if (r != 3) return r;
+  inp_set_last_point(&base);
+  double h = vec3_distance(&base, &top), radius = 0;
+  std::int16_t segments = surf_state.segment_count_setting;
+  const std::int32_t keys[] = {kKwHeight, kKwTable, IDLIST_END};
+  for (;;) {
+    start_circle_input(2, base, top, 0, 1);
+    D_POINT corner;
+    bool picked = false;
+    r = ask_radius(16056, keys, &radius, &corner, &picked);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwHeight) {
+      r = ask_height(&base, &top);
+      if (r != 3) return r;
+      h = vec3_distance(&base, &top);
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
+      r = cylinder_dialog(&h, &radius, &segments, 1);
+      if (r != 3) return r;
+      D_POINT dir;
+      vec3_sub(&top, &base, &dir);
+      if (!vec3_normalize(&dir)) return 0;
+      top = {base.x + dir.x * h, base.y + dir.y * h, base.z + dir.z * h};
+      break;
+    }
+    if (r != 3) return r;
+    // A negative radius makes the cylinder of its magnitude.
+    if (!(std::fabs(radius) >= geo_tolerance) || !std::isfinite(radius)) {
+      if (prim_refused(kMsgPositive)) return 0;
+      continue;
+    }
+    break;
+  }
+  ENT_HEADER* body = geo_make_arc_object(radius, &base, &top, h, segments);
+  if (!body) return 0;
+  return prim_add_body(body, kCylinder, &base);
+}
+
 void prim_commands_set_handlers() {
+  cmd_set_handler(kCylinder, &cmd_cylinder);
   cmd_set_handler(kBox, &cmd_box);
   cmd_set_handler(kCone, &cmd_cone);
   cmd_set_handler(kTorus, &cmd_torus);

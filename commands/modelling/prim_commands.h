@@ -15,6 +15,8 @@
 
 struct ENT_HEADER;
 
+// cylinder (15): base and axis end, then the radius (keywords height and table).
+int cmd_cylinder();
 int cmd_box();
 int cmd_cone();
 int cmd_torus();

@@ -21,7 +21,7 @@ constexpr double kSolidAngleEps = 1e-6;
 constexpr int kSolidItems = 24;
 constexpr int kSolidWidthChars = 10;
 
-enum SolidKind { kSolidBox = 1, kSolidSphere = 3, kSolidCone = 4, kSolidTorus = 5, kSolidPrism = 6, kSolidPyramid = 7, kSolidEllipsoid = 8, kSolidBand = 9 };
+enum SolidKind { kSolidBox = 1, kSolidCylinder = 2, kSolidSphere = 3, kSolidCone = 4, kSolidTorus = 5, kSolidPrism = 6, kSolidPyramid = 7, kSolidEllipsoid = 8, kSolidBand = 9 };
 
 struct SolidField {
   int label;
@@ -183,6 +183,11 @@ int solid_ok_check(DLGBOX_HEADER* header, int, int) {
       for (int f = 0; f < 3; ++f)
         if (std::fabs(d.real(f)) < tol) return solid_refuse(d, 12537, d.item(f));
       break;
+    case kSolidCylinder:
+      if (d.real(0) < tol) return solid_refuse(d, 12528, d.item(0));
+      if (std::fabs(d.real(1)) < tol) return solid_refuse(d, 12528, d.item(1));
+      if (d.whole(2) < 3) return solid_refuse(d, 12561, d.item(2));
+      break;
     case kSolidSphere:
       if (d.real(0) < tol) return solid_refuse(d, 12528, d.item(0));
       if (d.whole(1) < 3) return solid_refuse(d, 12561, d.item(1));
@@ -328,6 +333,15 @@ int box_dialog(double* x, double* y, double* z, double scale) {
   SolidDialog d;
   const int r = solid_run(d, kSolidBox, 15629, {{15639, false, *x}, {15640, false, *y}, {15641, false, *z}}, scale, 0, nullptr);
   if (r == 3) *x = d.real(0), *y = d.real(1), *z = d.real(2);
+  return r;
+}
+
+int cylinder_dialog(double* height, double* radius, std::int16_t* segments, double scale) {
+  SolidDialog d;
+  const int r = solid_run(d, kSolidCylinder, 15624,
+                          {{15533, false, *height}, {16056, false, *radius}, {15550, true, double(*segments)}}, scale, 0,
+                          nullptr);
+  if (r == 3) *height = d.real(0), *radius = d.real(1), *segments = solid_count(d, 2);
   return r;
 }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 
 int box_dialog(double* x, double* y, double* z, double scale);
+// The cylinder's height, radius and segment count.
+int cylinder_dialog(double* height, double* radius, std::int16_t* segments, double scale);
 int sphere_dialog(double* radius, std::int16_t* count1, std::int16_t* count2, double scale);
 // The angle (degrees, between the base and the side) is derived; radio 3 on.
 int cone_dialog(double* height, double* bottom_radius, double* top_radius, std::int16_t* segments, double scale);
