@@ -7,6 +7,7 @@
 #include "commands/modelling/plane_cut.h"
 #include "commands/modelling/prim_commands.h"
 #include "commands/modelling/rect_polygon.h"
+#include "commands/modelling/ruled_command.h"
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
 #include "commands/modelling/switch_command.h"
@@ -19,6 +20,7 @@ void modelling_set_handlers() {
   curve_body_commands_set_handlers();
   blend_command_set_handlers();
   rect_polygon_set_handlers();
+  ruled_command_set_handler();
   sweep_extrude_set_handlers();
   sweep_pipe_set_handlers();
   switch_command_set_handler();

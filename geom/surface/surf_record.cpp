@@ -8,6 +8,7 @@
 #include "geom/curves/spline_restructure.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/elem_data.h"
+#include "geom/model/curve_to_spline.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_record.h"
 #include "geom/model/curve_ends.h"
@@ -303,6 +304,11 @@ ENT_HEADER* sr_arc_spline(const ENT_HEADER* c) {
 
 ENT_HEADER* sr_curve_spline(const ENT_HEADER* c) {
   if (!c) return nullptr;
+  // A path, or a curve to be run the other way, as the object walk runs it.
+  if (c->type == OT_PATH || (c->flags2 & ENT2_REVERSED_PATH)) {
+    ENT_HEADER* e = nullptr;
+    return curve_to_spline_object(const_cast<ENT_HEADER*>(c), &e) ? e : nullptr;
+  }
   switch (c->type) {
     case OT_LINE: {
       const auto* l = ent_data_as<LINE_DATA>(c);

@@ -12,7 +12,7 @@
 #include "frame/help.h"
 #include "platform/ui/keys.h"
 #include "ui/dialogs/calcedit.h"
-#include "ui/dialogs/dlgbox/dlgbox_layout.h"
+#include "ui/dialogs/textext.h"
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/wndplace.h"
 
@@ -190,6 +190,27 @@ void on_item_command(plat::TmplDialog& d, DLGBOX_ITEM& it, unsigned code) {
 }
 
 }  // namespace
+
+void dlgbox_text_size(const char* text, int* width, int* height) {
+  text_extent_in_font(text ? text : "", plat::ui().dialog_font(), width, height);
+}
+
+void dlgbox_digit_size(int* width, int* height) { dlgbox_text_size("9", width, height); }
+
+void dlgbox_range_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect, int first, int last) {
+  int right = -32767, bottom = -32767;
+  for (int i = first; i <= last && i < dialog->count; ++i) {
+    right = std::max<int>(right, dialog->items[i].rect.right);
+    bottom = std::max<int>(bottom, dialog->items[i].rect.bottom);
+  }
+  *rect = {0, 0, dlgbox_i16(right), dlgbox_i16(bottom)};
+}
+
+void dlgbox_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect) {
+  dlgbox_range_bounds(dialog, rect, 0, dialog->count - 1);
+}
+
+void dlgbox_layout_extent(DLGBOX_HEADER* dialog) { dlgbox_bounds(dialog, &dialog->frame); }
 
 void dlgbox_fit_frame(DLGBOX_HEADER* h) {
   int least = 0;

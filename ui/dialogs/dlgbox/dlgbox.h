@@ -138,6 +138,21 @@ inline bool dlgbox_is_push(const DLGBOX_ITEM& it) {
 }
 inline std::int16_t dlgbox_i16(int v) { return static_cast<std::int16_t>(v); }
 
+// The widths the system's bitmaps give: the arrow of drop-down lists and list
+// scroll bars, and one check mark.
+constexpr int DLGBOX_ARROW_WIDTH = 16;
+constexpr int DLGBOX_CHECK_WIDTH = 13;
+
+// The digit "9" in the dialog font.
+void dlgbox_digit_size(int* width, int* height);
+// A text's extent in the dialog font.
+void dlgbox_text_size(const char* text, int* width, int* height);
+// The dialog's rectangle: (0, 0, largest right, largest bottom).
+void dlgbox_layout_extent(DLGBOX_HEADER* dialog);
+void dlgbox_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect);
+// An empty range gives right and bottom -32767.
+void dlgbox_range_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect, int first, int last);
+
 // Makers: the item's control (and label) on the dialog with the id; 1, or 0
 // when the control cannot be made.
 int dlgbox_make_text_field(plat::TmplDialog& dialog, DLGBOX_ITEM* item, int id);

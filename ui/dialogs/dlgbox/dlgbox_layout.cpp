@@ -6,7 +6,6 @@
 
 #include "core/text/numbers/numtext.h"
 #include "frame/commands/cmdreg.h"
-#include "ui/dialogs/textext.h"
 
 namespace {
 
@@ -26,12 +25,6 @@ int label_width(const DLGBOX_ITEM& it) {
 }
 
 }  // namespace
-
-void dlgbox_text_size(const char* text, int* width, int* height) {
-  text_extent_in_font(text ? text : "", plat::ui().dialog_font(), width, height);
-}
-
-void dlgbox_digit_size(int* width, int* height) { dlgbox_text_size("9", width, height); }
 
 void dlgbox_layout(DLGBOX_HEADER* dialog) {
   int dw = 0, dh = 0;
@@ -142,21 +135,6 @@ void dlgbox_init_range(DLGBOX_ITEM* items, int first, int count, const std::int3
     it.caption = keyword && keyword->prompt ? keyword->prompt : "";
   }
 }
-
-void dlgbox_range_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect, int first, int last) {
-  int right = -32767, bottom = -32767;
-  for (int i = first; i <= last && i < dialog->count; ++i) {
-    right = std::max<int>(right, dialog->items[i].rect.right);
-    bottom = std::max<int>(bottom, dialog->items[i].rect.bottom);
-  }
-  *rect = {0, 0, dlgbox_i16(right), dlgbox_i16(bottom)};
-}
-
-void dlgbox_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect) {
-  dlgbox_range_bounds(dialog, rect, 0, dialog->count - 1);
-}
-
-void dlgbox_layout_extent(DLGBOX_HEADER* dialog) { dlgbox_bounds(dialog, &dialog->frame); }
 
 void dlgbox_update_control(DLGBOX_ITEM* item) {
   plat::TmplDialog* d = dlgbox_state.dialog;

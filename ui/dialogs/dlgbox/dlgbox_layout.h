@@ -12,15 +12,9 @@
 
 #include "ui/dialogs/dlgbox/dlgbox.h"
 
-// The widths the system's bitmaps give: the arrow of drop-down lists and list
-// scroll bars, and one check mark.
-constexpr int DLGBOX_ARROW_WIDTH = 16;
-constexpr int DLGBOX_CHECK_WIDTH = 13;
 
-// The digit "9" in the dialog font.
-void dlgbox_digit_size(int* width, int* height);
-// A text's extent in the dialog font.
-void dlgbox_text_size(const char* text, int* width, int* height);
+// Measuring (the digit, text extents, bitmap widths) and the bounds are in
+// dlgbox.h.
 
 // Measures every item and sets its rectangle to (0, 0, width, height).
 void dlgbox_layout(DLGBOX_HEADER* dialog);
@@ -35,10 +29,5 @@ void dlgbox_place_range(DLGBOX_HEADER* dialog, int y, int gap, int first, int la
 // keywords option_ids[k]; the item at default_index (absolute, -1 none) is the
 // default button.
 void dlgbox_init_range(DLGBOX_ITEM* items, int first, int count, const std::int32_t* option_ids, int default_index);
-// The dialog's rectangle: (0, 0, largest right, largest bottom).
-void dlgbox_layout_extent(DLGBOX_HEADER* dialog);
-void dlgbox_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect);
-// An empty range gives right and bottom -32767.
-void dlgbox_range_bounds(const DLGBOX_HEADER* dialog, DLGBOX_RECT* rect, int first, int last);
 // The running dialog's control of the item shows the item's state.
 void dlgbox_update_control(DLGBOX_ITEM* item);
