@@ -262,7 +262,7 @@ int cmd_ruled() {
         std::max(ruled_curve_number(s.picks[0].curve), ruled_curve_number(s.picks[1].curve)));
     const std::int32_t a[] = {kUndoPick, kReorient, kReverse, IDLIST_END};
     const std::int32_t b[] = {kUndoPick, g_closed_count ? kReverse : -kReverse, IDLIST_END};
-    r = req_ask_short(0, a, b, &s.number, txt_load(15564), &ruled_number_check);
+    r = req_ask_short(1, a, b, &s.number, txt_load(15564), &ruled_number_check);
     if (r == REQ_KEYWORD) {
       // Taken back or turned round; a curve taken back is picked again.
       on_keyword(inp_answer.chosen_id);
