@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/modelling/circle_input.h"
+#include "commands/modelling/solid_dialogs.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
@@ -225,7 +226,7 @@ int cmd_sphere() {
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kCircKwTable) {
       radius = sphere_last_radius;
-      r = sphere_params_dialog(&radius, &n, &m, 1);
+      r = sphere_dialog(&radius, &n, &m, 1);
       if (r == 3) {
         mode[0] = static_cast<std::uint16_t>(n);
         mode[1] = static_cast<std::uint16_t>(m);

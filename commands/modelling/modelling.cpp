@@ -3,23 +3,29 @@
 #include "commands/modelling/blend_command.h"
 #include "commands/modelling/contour_commands.h"
 #include "commands/modelling/curve_body_commands.h"
+#include "commands/modelling/ellipsoid_band.h"
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/measure_commands.h"
 #include "commands/modelling/plane_cut.h"
 #include "commands/modelling/prim_commands.h"
 #include "commands/modelling/rect_polygon.h"
+#include "commands/modelling/ruled_command.h"
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
+#include "commands/modelling/switch_command.h"
 
 void modelling_set_handlers() {
   mass_commands_set_handlers();
   measure_commands_set_handlers();
   contour_commands_set_handlers();
   prim_commands_set_handlers();
+  ellipsoid_band_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();
   blend_command_set_handlers();
   rect_polygon_set_handlers();
+  ruled_command_set_handler();
   sweep_extrude_set_handlers();
   sweep_pipe_set_handlers();
+  switch_command_set_handler();
 }

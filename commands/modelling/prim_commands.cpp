@@ -1,10 +1,12 @@
 #include "commands/modelling/prim_commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "commands/construct/point_commands.h"
 #include "commands/modelling/circle_input.h"
 #include "commands/modelling/prim_frame.h"
+#include "commands/modelling/solid_dialogs.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
@@ -23,27 +25,12 @@
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 
-namespace {
+D_POINT prim_answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
-constexpr std::int32_t kBox = 14, kCone = 16, kTorus = 18, kPrism = 1048, kPyramid = 1049;
-constexpr std::int32_t kKwFourPoints = 17107, kKwHeight = 17111, kKwTable = 17312, kKwSides = 17308;
-constexpr std::int32_t kKwInside = 17309, kKwOutside = 17310, kKwNormal = 17335;
-constexpr int kMsgPositive = 12528, kMsgTwoZero = 12547, kMsgNoOffset = 12548, kMsgNoHeight = 12549;
-constexpr int kMsgSamePoint = 12608, kMsgBothZero = 12612, kMsgNegative = 13202, kMsgNullAxis = 12662;
-
-D_POINT answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
-
-// A message; true when the command must stop.
-bool prim_refused(int id) {
-  msg_show(id, nullptr, 0);
-  return cmd_check_break() != 0;
-}
-
-// A point, or Enter for the last point: 3 with it, else the prompt's result.
 int prim_ask_point(int prompt, const std::int32_t* keys, int empty_is_last, ReqPointFn draw, D_POINT* out) {
   const int r = inp_get_point(0, empty_is_last, keys, nullptr, txt_load(prompt), draw);
   if (r == 3) {
-    *out = answer_point();
+    *out = prim_answer_point();
     return 3;
   }
   if (r == REQ_EMPTY && empty_is_last) {
@@ -51,6 +38,32 @@ int prim_ask_point(int prompt, const std::int32_t* keys, int empty_is_last, ReqP
     return 3;
   }
   return r;
+}
+
+int prim_add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
+  undo_begin_step(command);
+  obj_set_modified(body);
+  obj_add_to_scene(body);
+  undo_note_added(body);
+  undo_commit_step();
+  obj_store_output(body);
+  if (last) inp_set_last_point(last);
+  return 3;
+}
+
+namespace {
+
+constexpr std::int32_t kCylinder = 15, kBox = 14, kCone = 16, kTorus = 18, kPrism = 1048, kPyramid = 1049;
+constexpr std::int32_t kKwFourPoints = 17107, kKwHeight = 17111, kKwTable = 17312, kKwSides = 17308;
+constexpr std::int32_t kKwInside = 17309, kKwOutside = 17310, kKwNormal = 17335;
+constexpr int kMsgPositive = 12528, kMsgTwoZero = 12547, kMsgNoOffset = 12548, kMsgNoHeight = 12549;
+constexpr int kMsgSamePoint = 12608, kMsgBothZero = 12612, kMsgNegative = 13202, kMsgNullAxis = 12662;
+
+
+// A message; true when the command must stop.
+bool prim_refused(int id) {
+  msg_show(id, nullptr, 0);
+  return cmd_check_break() != 0;
 }
 
 // A value or a point: 3 with the value, 4 with the point, else the result.
@@ -68,19 +81,6 @@ int band_box(int x, int y) {
   D_POINT p;
   cursor_model_point(x, y, &p);
   return draw_box_preview(&g_band_from, &p, nullptr);
-}
-
-// Into the scene in one undo step, stored for the macro; the last point
-// becomes the base point.
-int prim_add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last) {
-  undo_begin_step(command);
-  obj_set_modified(body);
-  obj_add_to_scene(body);
-  undo_note_added(body);
-  undo_commit_step();
-  obj_store_output(body);
-  if (last) inp_set_last_point(last);
-  return 3;
 }
 
 // The whole number of sides (prompt 15614), at least 3; 3 when it was taken.
@@ -284,11 +284,10 @@ int box_ask_missing(bool three_points, BoxShape* box) {
       }
       value = h;
     } else if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
-      double x = std::fabs(size.x), y = std::fabs(size.y), z = std::fabs(size.z);
-      PRIM_PARAM_ROW rows[] = {{0, &x, 0, 0, "X"}, {0, &y, 0, 0, "Y"}, {0, &z, 0, 0, "Z"}};
-      const int s = prim_params_dialog(rows, 3, 1);
+      double x = size.x, y = size.y, z = size.z;
+      const int s = box_dialog(&x, &y, &z, 1);
       if (s != 3) return s;
-      size = {std::copysign(x, size.x), std::copysign(y, size.y), std::copysign(z, size.z)};
+      size = {x, y, z};
       return 3;
     } else if (r == 4) {
       MAT4 inverse;
@@ -351,10 +350,9 @@ int cmd_cone() {
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
-      double h = vec3_distance(&base, &top), n = segments;
-      PRIM_PARAM_ROW rows[] = {{15620, &radii[0], 0, 1}, {15621, &radii[1], 0, 1}, {15533, &h, 0, 0},
-                               {15550, &n, 1, 0}};
-      const int s = prim_params_dialog(rows, 4, 1);
+      double h = vec3_distance(&base, &top);
+      std::int16_t n = static_cast<std::int16_t>(segments);
+      const int s = cone_dialog(&h, &radii[0], &radii[1], &n, 1);
       if (s != 3) return s;
       if (radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
         if (prim_refused(kMsgBothZero)) return 0;
@@ -427,12 +425,17 @@ int polygon_body(bool pyramid) {
       } else if (id == kKwInside || id == kKwOutside) {
         circumscribed = static_cast<std::int16_t>(id == kKwOutside);
       } else if (id == kKwTable) {
-        double h = vec3_distance(&base, &top), n = sides;
-        PRIM_PARAM_ROW prism_rows[] = {{15533, &h, 0, 0}, {16056, &radii[0], 0, 0}, {15550, &n, 1, 0}};
-        PRIM_PARAM_ROW pyramid_rows[] = {{15634, &radii[0], 0, 1}, {15636, &radii[1], 0, 1}, {15533, &h, 0, 0},
-                                         {15550, &n, 1, 0}};
-        const int s = pyramid ? prim_params_dialog(pyramid_rows, 4, 1) : prim_params_dialog(prism_rows, 3, 1);
+        double h = vec3_distance(&base, &top);
+        std::int16_t n = sides;
+        // The dialogs show circumradii; an inscribed radius is carried over and back.
+        const double c = std::cos(3.14159265358979323846 / std::max<int>(n, 3));
+        double outer[2] = {circumscribed ? radii[0] : radii[0] / c, circumscribed ? radii[1] : radii[1] / c};
+        double inner = c * outer[0];
+        const int s = pyramid ? pyramid_dialog(&h, &outer[0], &outer[1], &n, 1) : prism_dialog(&h, &outer[0], &inner, &n, 1);
         if (s != 3) return s;
+        const double c2 = std::cos(3.14159265358979323846 / std::max<int>(n, 3));
+        radii[0] = circumscribed ? outer[0] : outer[0] * c2;
+        radii[1] = circumscribed ? outer[1] : outer[1] * c2;
         if (pyramid && radii[0] < geo_tolerance && radii[1] < geo_tolerance) {
           if (prim_refused(kMsgBothZero)) return 0;
           continue;
@@ -511,7 +514,7 @@ int cmd_torus() {
       D_POINT a;
       const int s = inp_get_point(0, 0, nullptr, nullptr, txt_load(15790), nullptr);
       if (s != 3) return s;
-      a = answer_point();
+      a = prim_answer_point();
       if (!vec3_normalize(&a)) {
         if (prim_refused(kMsgNullAxis)) return 0;
         continue;
@@ -521,10 +524,10 @@ int cmd_torus() {
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
-      PRIM_PARAM_ROW rows[] = {{15527, &ring, 0, 0}, {15528, &tube, 0, 0}, {15550, &segments[0], 1, 0},
-                               {15550, &segments[1], 1, 0}};
-      const int s = prim_params_dialog(rows, 4, 1);
+      std::int16_t n1 = static_cast<std::int16_t>(segments[0]), n2 = static_cast<std::int16_t>(segments[1]);
+      const int s = torus_dialog(&ring, &tube, &n1, &n2, 1);
       if (s != 3) return s;
+      segments[0] = n1, segments[1] = n2;
       if (std::fabs(ring - tube) < 10 * geo_tolerance) {
         msg_show(13001, txt_load(5158), 0);
         if (cmd_check_break()) return 0;
@@ -561,7 +564,51 @@ int cmd_torus() {
   return prim_add_body(body, kTorus, &centre);
 }
 
+// ---- cylinder ----
+
+int cmd_cylinder() {
+  D_POINT base, top;
+  int r = ask_axis(&base, &top, nullptr);
+  if (r != 3) return r;
+  inp_set_last_point(&base);
+  double h = vec3_distance(&base, &top), radius = 0;
+  std::int16_t segments = surf_state.segment_count_setting;
+  const std::int32_t keys[] = {kKwHeight, kKwTable, IDLIST_END};
+  for (;;) {
+    start_circle_input(2, base, top, 0, 1);
+    D_POINT corner;
+    bool picked = false;
+    r = ask_radius(16056, keys, &radius, &corner, &picked);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwHeight) {
+      r = ask_height(&base, &top);
+      if (r != 3) return r;
+      h = vec3_distance(&base, &top);
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwTable) {
+      r = cylinder_dialog(&h, &radius, &segments, 1);
+      if (r != 3) return r;
+      D_POINT dir;
+      vec3_sub(&top, &base, &dir);
+      if (!vec3_normalize(&dir)) return 0;
+      top = {base.x + dir.x * h, base.y + dir.y * h, base.z + dir.z * h};
+      break;
+    }
+    if (r != 3) return r;
+    // A negative radius makes the cylinder of its magnitude.
+    if (!(std::fabs(radius) >= geo_tolerance) || !std::isfinite(radius)) {
+      if (prim_refused(kMsgPositive)) return 0;
+      continue;
+    }
+    break;
+  }
+  ENT_HEADER* body = geo_make_arc_object(radius, &base, &top, h, segments);
+  if (!body) return 0;
+  return prim_add_body(body, kCylinder, &base);
+}
+
 void prim_commands_set_handlers() {
+  cmd_set_handler(kCylinder, &cmd_cylinder);
   cmd_set_handler(kBox, &cmd_box);
   cmd_set_handler(kCone, &cmd_cone);
   cmd_set_handler(kTorus, &cmd_torus);

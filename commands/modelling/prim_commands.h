@@ -15,6 +15,8 @@
 
 struct ENT_HEADER;
 
+// cylinder (15): base and axis end, then the radius (keywords height and table).
+int cmd_cylinder();
 int cmd_box();
 int cmd_cone();
 int cmd_torus();
@@ -22,5 +24,14 @@ int cmd_prism();
 int cmd_pyramid();
 
 // The defaults kept between runs are modelling_state.prim_defaults.
+
+// The point of the last point answer.
+D_POINT prim_answer_point();
+// A point, or Enter for the last point when empty_is_last: 3 with it, else
+// the prompt's result.
+int prim_ask_point(int prompt, const std::int32_t* keys, int empty_is_last, int (*draw)(int x, int y), D_POINT* out);
+// Into the scene in one undo step of the command, stored into the macro's
+// output variable; the last point becomes *last (when given). 3.
+int prim_add_body(ENT_HEADER* body, std::int32_t command, const D_POINT* last);
 
 void prim_commands_set_handlers();

@@ -90,3 +90,12 @@ ENT_HEADER* solid_make_pyramid(double r_base, double r_top, const D_POINT* base,
   const double dims[4] = {r_base, r_top, height, static_cast<double>(sides)};
   return prim_placed(7, dims, &frame);
 }
+
+ENT_HEADER* geo_make_arc_object(double r, const D_POINT* p, const D_POINT* q, double h, int n) {
+  r = std::fabs(r), h = std::fabs(h);
+  if (!prim_finite_all({r, h}) || r < geo_tolerance) return nullptr;
+  MAT4 frame;
+  if (!prim_frame_along(p, q, nullptr, &frame)) return nullptr;
+  const double dims[3] = {r, h, static_cast<double>(n)};
+  return prim_placed(2, dims, &frame);
+}

@@ -21,3 +21,7 @@ ENT_HEADER* solid_make_prism(double radius, const D_POINT* base, const D_POINT* 
                              double height, int circumscribed, int sides);
 ENT_HEADER* solid_make_pyramid(double r_base, double r_top, const D_POINT* base, const D_POINT* top,
                                const D_POINT* vertex, double height, int circumscribed, int sides);
+// The cylinder (kind 2) of radius |r|, height |h| and n segments with its
+// axis from p towards q; null when |r| is below the length tolerance or the
+// body cannot be made.
+ENT_HEADER* geo_make_arc_object(double r, const D_POINT* p, const D_POINT* q, double h, int n);

@@ -252,17 +252,19 @@ TEST_F(CircleCommandsTest, SphereRadiusRefusalsTheTableAndACancelThatKeepsTheLas
     ASSERT_EQ(lines.size(), 1u) << bad;
     EXPECT_EQ(lines[0].rfind(said(12528), 0), 0u) << bad;
   }
-  // The table: radius and both counts; a count between the poles that is
-  // not a whole number of at least 1 (or too large) is refused in the dialog.
+  // The table: radius and both counts; a count between the poles below 1 is
+  // refused in the dialog, and one beyond 16 bits is not taken.
   fresh_scene();
   plat::headless_ui().load_answer_script(
-      "dialog\nset 101 10\nset 102 8\nset 103 0\npress 1\nset 103 2.5\npress 1\nset 103 40000\npress 1\n"
-      "set 103 3\npress 1\n");
+      "dialog\nset 10000 10\nset 10001 8\nset 10002 0\npress 10004\nset 10002 40000\npress 10004\n"
+      "set 10002 3\npress 10004\n");
   const std::size_t boxes_before = plat::headless_ui().boxes().size();
   type({"sphere 0,0,0 table"});
   const auto& boxes = plat::headless_ui().boxes();
   ASSERT_EQ(boxes.size(), boxes_before + 3);
-  for (std::size_t i = boxes_before; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].text, said(12569)) << i;
+  const int refusals[] = {12614, 13105, 12614};
+  for (std::size_t i = boxes_before; i < boxes.size(); ++i)
+    EXPECT_EQ(boxes[i].text, said(refusals[i - boxes_before])) << i;
   auto bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
   double params[3];
@@ -276,7 +278,7 @@ TEST_F(CircleCommandsTest, SphereRadiusRefusalsTheTableAndACancelThatKeepsTheLas
     fresh_scene();
     sphere_last_radius = kSphereFirstRadius;
     if (!typed.empty()) type({typed});
-    plat::headless_ui().load_answer_script("dialog\npress 1\n");
+    plat::headless_ui().load_answer_script("dialog\npress 10004\n");
     type({"sphere 0,0,0 table"});
     bodies = scene_of(OT_BREP);
     ASSERT_FALSE(bodies.empty()) << typed;
@@ -293,7 +295,7 @@ TEST_F(CircleCommandsTest, SphereRadiusRefusalsTheTableAndACancelThatKeepsTheLas
   const std::vector<WayOut> ways = {
       {"sphere 1,1,1 cancel", false, ""},
       {"sphere 1,1,1 0\n", true, ""},
-      {"sphere 1,1,1 table", false, "dialog\npress 2\n"},
+      {"sphere 1,1,1 table", false, "dialog\npress 10005\n"},
   };
   for (const WayOut& w : ways) {
     fresh_scene();

@@ -8,6 +8,7 @@
 #include "geom/curves/spline_restructure.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/elem_data.h"
+#include "geom/model/curve_to_spline.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_record.h"
 #include "geom/model/curve_ends.h"
@@ -303,6 +304,16 @@ ENT_HEADER* sr_arc_spline(const ENT_HEADER* c) {
 
 ENT_HEADER* sr_curve_spline(const ENT_HEADER* c) {
   if (!c) return nullptr;
+  // A path, or a curve to be run the other way, as the object walk runs it. A
+  // line goes the same way: as a record of degree 1 its net sampled to one point a row.
+  if (c->type == OT_LINE) {
+    const auto* l = ent_data_as<LINE_DATA>(c);
+    if (vec3_equal_tol(&l->start, &l->end, geo_tolerance)) return nullptr;
+  }
+  if (c->type == OT_PATH || c->type == OT_LINE || (c->flags2 & ENT2_REVERSED_PATH)) {
+    ENT_HEADER* e = nullptr;
+    return curve_to_spline_object(const_cast<ENT_HEADER*>(c), &e) ? e : nullptr;
+  }
   switch (c->type) {
     case OT_LINE: {
       const auto* l = ent_data_as<LINE_DATA>(c);

@@ -738,6 +738,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       w->setVisible(control.visible);
       return true;
     }
+    // A group box made over other controls lets their clicks through, as
+    // the system's group boxes do.
+    if (control.cls == TmplClass::Button && (control.style & BS_TYPEMASK) == BS_GROUPBOX)
+      w->setAttribute(Qt::WA_TransparentForMouseEvents);
     set_text(control.id, control.text.c_str());
     for (const std::string& item : control.items) list_add(control.id, item.c_str());
     w->setEnabled(control.enabled && !(control.style & WS_DISABLED));

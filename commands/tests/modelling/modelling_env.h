@@ -13,6 +13,7 @@
 #include "commands/modelling/sweep_common.h"
 #include "commands/service.h"
 #include "commands/views/views_setup.h"
+#include "core/msg/tmpl_lookup.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/o_mass_props.h"
@@ -25,6 +26,7 @@
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
 #include "macro/value.h"
+#include "platform/ui/dlg_template.h"
 #include "render/views/view_rec.h"
 #include "ui/prompts/point_prompt.h"
 
@@ -43,8 +45,11 @@ class ModellingTest : public macro_test::MacroSceneTest {
     inp_point_state_reset();
     inp_point_state.last_point = D_POINT{0, 0, 0};
     undo_set_limit(20);
+    // The run-time parameter dialogs stand on the language library's "DlgBox".
+    tmpl_language_finder_install();
   }
   void TearDown() override {
+    plat::tmpl_set_finder(nullptr);
     sel_unhighlight_all();
     lst_init(&scene_state.scene_selection);
     views_free();

@@ -81,7 +81,7 @@ TEST_F(ModellingTest, BoxByThreePointsStandsOnTheirPlane) {
 
 TEST_F(ModellingTest, BoxThroughTheSizeDialog) {
   // The dialog confirmed with what it shows: the sizes typed into it.
-  plat::headless_ui().load_answer_script("dialog\nset 101 2\nset 102 3\nset 103 4\npress 1\n");
+  plat::headless_ui().load_answer_script("dialog\nset 10000 2\nset 10001 3\nset 10002 4\npress 10004\n");
   type({"box 0,0,0 5,5,0 table"});
   const auto bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
@@ -275,7 +275,7 @@ using modelling_test::ModellingTest;
 
 TEST_F(ModellingTest, TheParameterDialogBuildsPrismAndTorus) {
   // Height, radius (a circumradius) and sides.
-  plat::headless_ui().load_answer_script("dialog\nset 101 4\nset 102 5\nset 103 8\npress 1\n");
+  plat::headless_ui().load_answer_script("dialog\nset 10000 4\nset 10001 5\nset 10003 8\npress 10005\n");
   type({"prism 0,0,0 0,0,1 table"});
   auto bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
@@ -284,7 +284,7 @@ TEST_F(ModellingTest, TheParameterDialogBuildsPrismAndTorus) {
   scene_state_clear();
   scene_state_init();
   plat::headless_ui().load_answer_script(
-      "dialog\nset 101 10\nset 102 2\nset 103 2\npress 1\nset 103 12\nset 104 8\npress 1\n");
+      "dialog\nset 10000 10\nset 10001 2\nset 10002 2\npress 10005\nset 10002 12\nset 10003 8\npress 10005\n");
   type({"torus 0,0,0 table"});
   bodies = scene_of(OT_BREP);
   ASSERT_EQ(bodies.size(), 1u);
@@ -296,7 +296,7 @@ TEST_F(ModellingTest, TheParameterDialogBuildsPrismAndTorus) {
 
 TEST_F(ModellingTest, ATorusTooFineForOneGridIsRefusedFromTheDialog) {
   shown();
-  plat::headless_ui().load_answer_script("dialog\nset 101 10\nset 102 2\nset 103 32766\nset 104 32766\npress 1\n");
+  plat::headless_ui().load_answer_script("dialog\nset 10000 10\nset 10001 2\nset 10002 32766\nset 10003 32766\npress 10005\n");
   type({"torus 0,0,0 table"});
   EXPECT_TRUE(scene_of(OT_BREP).empty());
   EXPECT_EQ(undo_count(), 0);
