@@ -69,7 +69,9 @@
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
 #include "render/palette/palette.h"
+#include "render/pictures/mfout.h"
 #include "render/pictures/pictures.h"
+#include "render/views/view_image.h"
 #include "render/views/render_view_seams.h"
 #include "render/views/ucs_frames.h"
 #include "render/views/ucs_named.h"
@@ -239,6 +241,10 @@ int app_init_subsystems() {
   pal_install_seam();
   // The picture kinds the file dialogs preview and the helpers draw.
   pictures_install();
+  // A view written as a metafile: its replay and the 2D export's slot.
+  mfout_install();
+  // View images: ExportVI's exporter and the table of picture kinds.
+  view_image_install();
   frame_seams.rendering.settings_prepare = &render_settings_prepare;
   frame_seams.rendering.settings_select = &render_settings_select;
   render_hooks.help_topic = [](int topic) { help_show_topic(topic); };

@@ -13,6 +13,7 @@
 #include "ui/display/scan_display.h"
 #include "frame/seams.h"
 #include "ui/dialogs/panel_dialogs.h"
+#include "ui/dialogs/scene_info_dlg.h"
 #include "ui/files/pathdlg.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
@@ -23,6 +24,8 @@ void ui_layer_init() {
   if (plat::ui().headless()) cmdline_headless_window_create();
   scene_wnd_install();
   popup_menus_install();
+  // The file dialogs' information button and the scene reader's password question.
+  scene_info_dialogs_install();
   // A pressed panel button is released whenever a command ends; the
   // command prompt's repeat switch may start one still pressed again.
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;

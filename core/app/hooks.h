@@ -1,4 +1,4 @@
-// The core hook table: 55 function slots through which the furniture module takes
+// The core hook table: 60 function slots through which the furniture module takes
 // part in the core's work. All slots are empty at process start; the core calls a
 // slot only when it is set, and otherwise does its own default.
 #pragma once
@@ -72,7 +72,10 @@ enum HookSlot : int {
   HOOK_OSNAP_POINT = 55,   // OsnapHookPointFn: a mode's point on a picked object; nonzero answered
   HOOK_OSNAP_CENTRE = 56,  // OsnapHookCentreFn: the centre snap's point; nonzero is the result
   HOOK_OSNAP_COPY = 57,    // OsnapHookCopyFn: a module object copied for a world-coordinate temporary
-  HOOK_COUNT = 58,
+  // The view image list dialog's two buttons: print the images, export them.
+  HOOK_VIEW_IMAGES_PRINT = 58,   // HookViewImagesFn
+  HOOK_VIEW_IMAGES_EXPORT = 59,  // HookViewImagesFn
+  HOOK_COUNT = 60,
 };
 
 using HookFn = void (*)();
@@ -93,6 +96,8 @@ using HookVoidFn = void (*)();
 using HookAutosaveFn = int (*)(void* block);
 using HookProductInfoFn = int (*)(int kind, char* buffer);
 using HookFatalErrorFn = void (*)(const char* stamp);
+// (the dialog's window, "TVI", the CViewImageList, the shown image's index).
+using HookViewImagesFn = int (*)(void* window, const char* kind, void* list, int index);
 using HookMenuLoadedFn = void (*)(void* menu, const char* resource_name);
 using HookSceneTitleFn = void (*)(char* title, int size);
 using HookUndoReplayFn = int (*)(void* record, int direction);

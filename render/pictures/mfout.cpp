@@ -8,8 +8,11 @@
 #include "core/files/fileio.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/model/o_slots.h"
 #include "render/displist/dl_replay.h"
+#include "render/displist/dl_view_replay.h"
 #include "render/palette/palette.h"
+#include "render/views/view_rec.h"
 
 MFOUT_STATE mfout_state;
 MFOUT_SEAMS mfout_seams;
@@ -112,7 +115,56 @@ void out_colour_cb(int c) {
 }
 void out_style_cb(int s) { mfout_set_width(s); }
 
+// The replay's hooks take the export's callbacks through these.
+struct ReplayTarget {
+  void (*line)(const VP2_MAP*, double, double, double, double) = nullptr;
+  void (*colour)(int) = nullptr;
+  void (*style)(int) = nullptr;
+} g_target;
+void hook_line(const VP2_MAP* window, double x0, double y0, double x1, double y1) {
+  g_target.line(window, x0, y0, x1, y1);
+}
+int hook_colour(int c) {
+  g_target.colour(c);
+  return 0;
+}
+void hook_width(int w) { g_target.style(w); }
+
 }  // namespace
+
+void mfout_replay_view(const VIEW_REC* view, const VP2_MAP* window,
+                       void (*line)(const VP2_MAP*, double, double, double, double), void (*colour)(int),
+                       void (*style)(int)) {
+  if (!view || !line || !colour || !style) return;
+  const DL_REPLAY_HOOKS saved = dl_replay_hooks;
+  const ReplayTarget saved_target = g_target;
+  g_target = {line, colour, style};
+  dl_replay_hooks = DL_REPLAY_HOOKS{};
+  dl_replay_hooks.line = &hook_line;
+  dl_replay_hooks.colour = &hook_colour;
+  dl_replay_hooks.width = &hook_width;
+  view_displist_replay(window, &view->display_list, nullptr, 240, nullptr);
+  dl_replay_hooks = saved;
+  g_target = saved_target;
+}
+
+int mfout_export_slot(int view, const char* path, ENT_LIST*, float* x0, float* y0, float* x1, float* y1,
+                      int monochrome, int merge) {
+  if (view < 0 || view >= VIEW_COUNT || !path) return 0;
+  const VIEW_REC& v = views_state.view_array[view];
+  const VP2_MAP& w = v.proj.window;
+  const double wmin[2] = {x0 ? *x0 : w.wx0, y0 ? *y0 : w.wy0};
+  const double wmax[2] = {x1 ? *x1 : w.wx1, y1 ? *y1 : w.wy1};
+  const int dorigin[2] = {0, 0};
+  const int dcorner[2] = {std::abs(w.dx1 - w.dx0) + 1, std::abs(w.dy1 - w.dy0) + 1};
+  return mfout_export_view(path, &v, wmin, wmax, dorigin, dcorner, monochrome, merge, mfout_state.placeable ? 1 : 0,
+                           mfout_state.frame ? 1 : 0);
+}
+
+void mfout_install() {
+  mfout_seams.replay = &mfout_replay_view;
+  slot_set_export_metafile(&mfout_export_slot);
+}
 
 void mfout_collect_line(const VP2_MAP* window, double x0, double y0, double x1, double y1) {
   MFOUT_STATE& m = mfout_state;
@@ -218,8 +270,10 @@ int mfout_export_view(const char* path, const VIEW_REC* view, const double wmin[
                       const int dorigin[2], const int dcorner[2], int monochrome, int merge, int placeable, int frame) {
   MFOUT_STATE& m = mfout_state;
   const bool same_colour = m.same_colour, same_style = m.same_style, same_object = m.same_object;
+  const bool keep_placeable = m.placeable, keep_frame = m.frame;
   m = MFOUT_STATE{};
   m.same_colour = same_colour, m.same_style = same_style, m.same_object = same_object;
+  m.placeable = keep_placeable, m.frame = keep_frame;
   m.monochrome = monochrome != 0;
   VP2_MAP window{};
   window.wx0 = wmin[0], window.wy0 = wmin[1], window.wx1 = wmax[0], window.wy1 = wmax[1];

@@ -1,8 +1,8 @@
 // A view written as a Windows metafile: its lines, optionally collected
 // first and merged where they lie on top of each other, drawn with pens
 // into a metafile in memory and saved plain or with the placeable header.
-// The display list's replay hands lines, colours and styles to the output
-// callbacks here through mfout_seams.replay.
+// The view's display list is replayed into the output callbacks here
+// (mfout_seams.replay, filled at start-up with mfout_replay_view).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "geom/kernel/vp2.h"
 
+struct ENT_LIST;
 struct VIEW_REC;
 
 // One collected line: state 0 new, 1 merged into another, 2 kept.
@@ -31,8 +32,10 @@ struct MFOUT_STATE {
   double tolerance = 0;
   std::uint8_t current_colour = 0, current_style = 0;
   bool monochrome = false;
-  // Merge options: only lines of the same colour, style, object.
+  // Merge options: only lines of the same colour, style, object. The export
+  // slot's file options: the placeable header, the border.
   bool same_colour = false, same_style = false, same_object = false;
+  bool placeable = false, frame = false;
   std::vector<MFOUT_SEGMENT> horizontal, vertical, oblique;
   // The output: the world window onto (0, 0)-(width, height), and the records.
   VP2_MAP map{};
@@ -44,8 +47,8 @@ extern MFOUT_STATE mfout_state;
 
 struct MFOUT_SEAMS {
   // Replays the view's display list (colour argument 240) into the three
-  // callbacks below. Filled by the display list's owner, not built yet;
-  // empty: the export writes a picture without lines.
+  // callbacks below; mfout_replay_view at start-up. Empty: the export
+  // writes a picture without lines.
   void (*replay)(const VIEW_REC* view, const VP2_MAP* window, void (*line)(const VP2_MAP*, double, double, double, double),
                  void (*colour)(int), void (*style)(int)) = nullptr;
 };
@@ -56,6 +59,21 @@ extern MFOUT_SEAMS mfout_seams;
 // (13001 with 5175) and nothing is written.
 int mfout_export_view(const char* path, const VIEW_REC* view, const double wmin[2], const double wmax[2],
                       const int dorigin[2], const int dcorner[2], int monochrome, int merge, int placeable, int frame);
+
+// The plain replay of the view's display list with the three callbacks as
+// its line, colour and width hooks; the replay's hooks are put back after.
+void mfout_replay_view(const VIEW_REC* view, const VP2_MAP* window,
+                       void (*line)(const VP2_MAP*, double, double, double, double), void (*colour)(int),
+                       void (*style)(int));
+// The 2D export's metafile writer (slot_export_metafile): view number, file,
+// the objects (the view's display list is what is written), the world
+// window's corners (null: the view's window), monochrome and merge. The
+// picture takes the view's device size; the file options are those of
+// mfout_state. 1 written.
+int mfout_export_slot(int view, const char* path, ENT_LIST* objects, float* x0, float* y0, float* x1, float* y1,
+                      int monochrome, int merge);
+// Fills mfout_seams and the metafile export slot.
+void mfout_install();
 
 // The collection pass: clipped to the window, short lines dropped, sorted
 // into the three lists; then mfout_merge.

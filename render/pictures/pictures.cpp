@@ -76,14 +76,20 @@ bool decode(int type, const void* bytes, std::size_t size, PICTURE* out) {
 constexpr char kPicSignature[] = "\xD1\xF3\xF0\xE0\xEB 2.0";  // in code page 1251
 constexpr int kPicHeader = 109;
 
+// In the order a path's kind is looked for; the raster kinds the image kit
+// reads beyond the list of old follow it.
 const FILETYPE_REC kOwnTypes[] = {
-    {&image_file_preview, &image_draw_kind, 27, 3, 0},  {&image_file_preview, &image_draw_kind, 28, 3, 0},
-    {&image_file_preview, &image_draw_kind, 29, 3, 0},  {&pic_file_preview, &pic_file_draw, 39, 2, 0},
+    {&scene_file_preview, &scene_file_draw, 1, 6, 0},   {&image_file_preview, &image_draw_kind, 27, 3, 0},
+    {&image_file_preview, &image_draw_kind, 28, 3, 0},  {&image_file_preview, &image_draw_kind, 29, 3, 0},
+    {&wmf_file_preview, &wmf_file_draw, 38, 2, 0},      {&wmf_file_preview, &wmf_file_draw, 50, 2, 0},
+    {&pic_file_preview, &pic_file_draw, 39, 2, 0},      {&font_file_preview, nullptr, 41, 2, 0},
+    {&title_file_preview, nullptr, 9, 0, 0},            {&title_file_preview, nullptr, 8, 0, 0},
+    {&ptl_file_preview, &ptl_file_draw, 10, 0, 0},      {&mdb_file_preview, &mdb_file_draw, 25, 0, 0},
+    {&text_file_preview, &text_file_draw, 3, 1, 0},     {&text_file_preview, &text_file_draw, 23, 1, 0},
     {&image_file_preview, &image_draw_kind, 30, 3, 0},  {&image_file_preview, &image_draw_kind, 31, 3, 0},
     {&image_file_preview, &image_draw_kind, 32, 3, 0},  {&image_file_preview, &image_draw_kind, 33, 3, 0},
     {&image_file_preview, &image_draw_kind, 34, 3, 0},  {&image_file_preview, &image_draw_kind, 36, 3, 0},
-    {&image_file_preview, &image_draw_kind, 37, 3, 0},  {&wmf_file_preview, &wmf_file_draw, 38, 2, 0},
-    {&wmf_file_preview, &wmf_file_draw, 50, 2, 0},
+    {&image_file_preview, &image_draw_kind, 37, 3, 0},
 };
 
 void picture_file_draw_seam(plat::Surface2D* surface, const char* path, const plat::UiRect* rect) {

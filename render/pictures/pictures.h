@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui/ui.h"
+
+struct SCENE_INFO;
 
 // The preview pane's callback: (preview window, information window, text
 // window, file kind, path, fit, 0) -> 0 failed.
@@ -74,3 +77,48 @@ int image_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat
                        const char* path, int fit, int reserved);
 int pic_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
                      const char* path, int fit, int reserved);
+
+// What the previews of other subsystems' files ask of them; an empty slot
+// answers 0 (nothing shown).
+struct PICTURES_SEAMS {
+  // The preview of a font file (".shx") and of a prototype library (".ptl")
+  // and its draw. Filled by the font and prototype-library code, not built yet.
+  FiletypePreviewFn font_preview = nullptr;
+  FiletypePreviewFn proto_library_preview = nullptr;
+  FiletypeDrawFn proto_library_draw = nullptr;
+  // The picture of a model database's prototype picture table, previewed
+  // into a window or drawn into a rectangle: 1 shown. Filled by the
+  // prototype libraries, not built yet; empty: the white "no picture" pane.
+  int (*database_preview)(plat::WindowHandle preview, const char* path) = nullptr;
+  int (*database_draw)(const char* path, plat::Surface2D* surface, const plat::UiRect* rect) = nullptr;
+};
+extern PICTURES_SEAMS pictures_seams;
+
+// Scene files: the header's title in the text window, its information in
+// the information window (text 4230 when the file cannot be read) and the
+// preview picture; the draw callback draws the preview picture alone.
+int scene_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
+                       const char* path, int fit, int reserved);
+int scene_file_draw(int kind, const char* path, plat::Surface2D* surface, const plat::UiRect* rect, double arg);
+// The information a scene file's header gives, as the preview shows it.
+std::string scene_file_info_text(const SCENE_INFO* info);
+// Report files (".rep", ".exd"): their title in the text window, 12576 when
+// the header is not one.
+int title_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
+                       const char* path, int fit, int reserved);
+// Text and macro files: as many lines as fit on white; the preview writes
+// the line count and size (13972) into the information window.
+int text_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
+                      const char* path, int fit, int reserved);
+int text_file_draw(int kind, const char* path, plat::Surface2D* surface, const plat::UiRect* rect, double arg);
+// Model databases: their prototype picture through the seam, else white
+// (the preview with 13997).
+int mdb_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
+                     const char* path, int fit, int reserved);
+int mdb_file_draw(int kind, const char* path, plat::Surface2D* surface, const plat::UiRect* rect, double arg);
+// The font and prototype-library kinds through their seams.
+int font_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
+                      const char* path, int fit, int reserved);
+int ptl_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
+                     const char* path, int fit, int reserved);
+int ptl_file_draw(int kind, const char* path, plat::Surface2D* surface, const plat::UiRect* rect, double arg);

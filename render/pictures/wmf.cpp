@@ -10,6 +10,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "render/palette/palette.h"
+#include "render/pictures/dib.h"
 
 WMF_STATE wmf_state;
 WMF_SEAMS wmf_seams;
@@ -90,9 +91,69 @@ class Player {
         line(l, t, rr, t), line(rr, t, rr, b), line(rr, b, l, b), line(l, b, l, t);
         break;
       }
+      case 1048: {  // Ellipse: bottom, right, top, left
+        const auto pts = ellipse_points(r.p(3), r.p(2), r.p(1), r.p(0));
+        fill_device(pts);
+        outline_device(pts, true);
+        break;
+      }
+      case 1564: {  // RoundRect: corner height, corner width, bottom, right, top, left
+        const auto pts = round_rect_points(r.p(5), r.p(4), r.p(3), r.p(2), r.p(1), r.p(0));
+        fill_device(pts);
+        outline_device(pts, true);
+        break;
+      }
+      case 2071: case 2074: case 2096: {  // Arc, Pie, Chord: end, start, bottom, right, top, left
+        auto pts = arc_points(r.p(7), r.p(6), r.p(5), r.p(4), r.p(3), r.p(2), r.p(1), r.p(0));
+        if (pts.empty()) break;
+        if (r.function == 2074) pts.push_back(centre_);
+        if (r.function != 2071) fill_device(pts);
+        outline_device(pts, r.function != 2071);
+        break;
+      }
+      case 1336: {  // PolyPolygon: count, the counts, then all points
+        const int polygons = std::max<int>(0, r.p(0));
+        if (static_cast<std::size_t>(polygons) + 1 > r.words) break;
+        std::size_t at = 1 + static_cast<std::size_t>(polygons);
+        std::vector<std::pair<double, double>> all;
+        std::vector<std::vector<std::pair<double, double>>> rings;
+        for (int i = 0; i < polygons; ++i) {
+          const int n = std::max<int>(0, r.p(1 + static_cast<std::size_t>(i)));
+          if (at + 2 * static_cast<std::size_t>(n) > r.words) break;
+          std::vector<std::pair<double, double>> ring;
+          for (int k = 0; k < n; ++k, at += 2) ring.emplace_back(dx(r.p(at)), dy(r.p(at + 1)));
+          rings.push_back(ring);
+        }
+        fill_rings(rings);
+        for (const auto& ring : rings) outline_device(ring, true);
+        break;
+      }
+      case 258: bk_mode_ = r.p(0); break;             // SetBkMode
+      case 513: bk_colour_ = colour(r, 0); break;     // SetBkColor
+      case 302: text_align_ = static_cast<std::uint16_t>(r.p(0)); break;  // SetTextAlign
+      case 2610: {  // ExtTextOut: y, x, count, options, [rectangle], text
+        const int n = std::max<int>(0, r.p(2));
+        const std::size_t first = (r.p(3) & 0x06) ? 8 : 4;
+        if (first + (static_cast<std::size_t>(n) + 1) / 2 > r.words) break;
+        text(r.p(1), r.p(0), std::string(reinterpret_cast<const char*>(r.params + 2 * first), static_cast<std::size_t>(n)));
+        break;
+      }
+      case 3907: {  // StretchDIB: rop, usage, source h, w, y, x, destination h, w, y, x, the bitmap
+        blit(r, 11, r.p(10), r.p(9), r.p(8), r.p(7), r.p(6), r.p(5), r.p(4), r.p(3), r.p(2));
+        break;
+      }
+      case 2881:  // DIBStretchBlt: rop, source h, w, y, x, destination h, w, y, x, the bitmap
+        blit(r, 10, r.p(9), r.p(8), r.p(7), r.p(6), r.p(5), r.p(4), r.p(3), r.p(2), DIB_RGB_COLORS, 0, true);
+        break;
+      case 2368:  // DIBBitBlt: rop, source y, x, height, width, destination y, x, the bitmap
+        blit(r, 8, r.p(7), r.p(6), r.p(5), r.p(4), r.p(3), r.p(2), r.p(5), r.p(4), DIB_RGB_COLORS, 0, true);
+        break;
+      case 3379:  // SetDIBitsToDevice: usage, scans, first scan, source y, x, height, width, destination y, x
+        blit(r, 9, r.p(8), r.p(7), r.p(4), r.p(3), r.p(6), r.p(5), r.p(6), r.p(5), r.p(0), 0x00CC0020u);
+        break;
       case 762: add({GdiObject::Pen, colour(r, 3), r.p(0), r.p(1)}); break;  // CreatePenIndirect
       case 764: add({GdiObject::Brush, colour(r, 1), r.p(0), 0}); break;      // CreateBrushIndirect
-      case 763: case 247: case 1791: case 322: case 505: add({GdiObject::Other, 0, 0, 0}); break;
+      case 763: case 247: case 1791: case 322: case 505: add({GdiObject::Other, 0, 0, 0}); break;  // fonts, palettes, regions
       case 301: {  // SelectObject
         const int i = r.p(0);
         if (i >= 0 && i < static_cast<int>(objects_.size())) {
@@ -111,9 +172,8 @@ class Player {
         const int n = std::max<int>(0, r.p(0));
         const std::size_t text_words = (static_cast<std::size_t>(n) + 1) / 2;
         if (1 + text_words + 2 > r.words) break;
-        const std::string text(reinterpret_cast<const char*>(r.params + 2), static_cast<std::size_t>(n));
-        const int y = r.p(1 + text_words), x = r.p(2 + text_words);
-        s_->draw_text(dx(x), dy(y), text.data(), n, text_colour_);
+        const std::string shown(reinterpret_cast<const char*>(r.params + 2), static_cast<std::size_t>(n));
+        text(r.p(2 + text_words), r.p(1 + text_words), shown);
         break;
       }
       default: break;
@@ -137,25 +197,27 @@ class Player {
   int dy(int y) const { return vy_ + static_cast<int>(std::lround(static_cast<double>(y - woy_) * vh_ / (wey_ ? wey_ : 1))); }
   void line(int x0, int y0, int x1, int y1) {
     if (pen_.style == 5) return;  // the null pen
-    const double scale = std::abs(static_cast<double>(vw_) / (wex_ ? wex_ : 1));
-    const int width = pen_.width > 0 ? std::max(1, static_cast<int>(std::lround(pen_.width * scale))) : 1;
-    s_->draw_line(dx(x0), dy(y0), dx(x1), dy(y1), pen_.colour & 0xFFFFFF, width);
+    s_->draw_line(dx(x0), dy(y0), dx(x1), dy(y1), pen_.colour & 0xFFFFFF, pen_width());
   }
-  // Even-odd scan lines of the polygon in the brush's colour (a hollow brush: none).
-  void fill(const std::vector<std::pair<int, int>>& pts) {
-    if (brush_.style == 1 || pts.size() < 3) return;
-    std::vector<std::pair<double, double>> d;
-    for (auto [x, y] : pts) d.emplace_back(dx(x), dy(y));
-    double top = d[0].second, bottom = d[0].second;
-    for (auto& p : d) top = std::min(top, p.second), bottom = std::max(bottom, p.second);
+  // Even-odd scan lines of the polygons (device points) in the brush's colour
+  // (a hollow brush: none).
+  void fill_rings(const std::vector<std::vector<std::pair<double, double>>>& rings) {
+    if (brush_.style == 1) return;
+    double top = 1e300, bottom = -1e300;
+    for (const auto& d : rings)
+      for (auto& p : d) top = std::min(top, p.second), bottom = std::max(bottom, p.second);
+    if (top > bottom) return;
     const int y0 = std::max(0, static_cast<int>(std::ceil(top))), y1 = std::min(s_->height() - 1, static_cast<int>(bottom));
     for (int y = y0; y <= y1; ++y) {
       const double sy = y + 0.5;
       std::vector<double> xs;
-      for (std::size_t i = 0; i < d.size(); ++i) {
-        const auto& a = d[i];
-        const auto& b = d[(i + 1) % d.size()];
-        if ((a.second <= sy) != (b.second <= sy)) xs.push_back(a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second));
+      for (const auto& d : rings) {
+        if (d.size() < 3) continue;
+        for (std::size_t i = 0; i < d.size(); ++i) {
+          const auto& a = d[i];
+          const auto& b = d[(i + 1) % d.size()];
+          if ((a.second <= sy) != (b.second <= sy)) xs.push_back(a.first + (sy - a.second) * (b.first - a.first) / (b.second - a.second));
+        }
       }
       std::sort(xs.begin(), xs.end());
       for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
@@ -163,9 +225,122 @@ class Player {
                       brush_.colour & 0xFFFFFF);
     }
   }
+  void fill(const std::vector<std::pair<int, int>>& pts) {
+    std::vector<std::pair<double, double>> d;
+    for (auto [x, y] : pts) d.emplace_back(dx(x), dy(y));
+    fill_rings({d});
+  }
+
+  using Point = std::pair<double, double>;
+  // The ellipse of a logical box as device points, counter-clockwise as the
+  // screen shows it from angle a0 over the sweep (radians).
+  std::vector<Point> ellipse_arc(int l, int t, int rr, int b, double a0, double sweep) const {
+    const double x0 = dx(l), y0 = dy(t), x1 = dx(rr), y1 = dy(b);
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = std::fabs(x1 - x0) / 2, ry = std::fabs(y1 - y0) / 2;
+    const int steps = std::clamp(static_cast<int>(std::fabs(sweep) * std::max(rx, ry) / 2) + 8, 8, 720);
+    std::vector<Point> pts;
+    for (int i = 0; i <= steps; ++i) {
+      const double a = a0 + sweep * i / steps;
+      pts.emplace_back(cx + rx * std::cos(a), cy - ry * std::sin(a));
+    }
+    return pts;
+  }
+  std::vector<Point> ellipse_points(int l, int t, int rr, int b) const {
+    auto pts = ellipse_arc(l, t, rr, b, 0, 2 * M_PI);
+    pts.pop_back();
+    return pts;
+  }
+  // From the radial through the start point counter-clockwise to the radial
+  // through the end point (the whole ellipse when they are one).
+  std::vector<Point> arc_points(int l, int t, int rr, int b, int xs, int ys, int xe, int ye) {
+    const double cx = (dx(l) + dx(rr)) / 2.0, cy = (dy(t) + dy(b)) / 2.0;
+    if (dx(l) == dx(rr) || dy(t) == dy(b)) return {};
+    const double rx = std::fabs(dx(rr) - dx(l)) / 2.0, ry = std::fabs(dy(b) - dy(t)) / 2.0;
+    const auto angle = [&](int x, int y) { return std::atan2(-(dy(y) - cy) / ry, (dx(x) - cx) / rx); };
+    const double a0 = angle(xs, ys);
+    double sweep = angle(xe, ye) - a0;
+    while (sweep <= 0) sweep += 2 * M_PI;
+    centre_ = {cx, cy};
+    return ellipse_arc(l, t, rr, b, a0, sweep);
+  }
+  std::vector<Point> round_rect_points(int l, int t, int rr, int b, int w, int h) const {
+    if (l > rr) std::swap(l, rr);
+    if (t > b) std::swap(t, b);
+    w = std::min(std::abs(w), rr - l), h = std::min(std::abs(h), b - t);
+    std::vector<Point> pts;
+    const auto corner = [&](int cl, int ct, double a0) {
+      const auto q = ellipse_arc(cl, ct, cl + w, ct + h, a0, M_PI / 2);
+      pts.insert(pts.end(), q.begin(), q.end());
+    };
+    corner(rr - w, t, 0);
+    corner(l, t, M_PI / 2);
+    corner(l, b - h, M_PI);
+    corner(rr - w, b - h, 1.5 * M_PI);
+    return pts;
+  }
+  void outline_device(const std::vector<Point>& pts, bool closed) {
+    if (pen_.style == 5 || pts.size() < 2) return;
+    const int width = pen_width();
+    const auto seg = [&](const Point& a, const Point& b) {
+      s_->draw_line(static_cast<int>(std::lround(a.first)), static_cast<int>(std::lround(a.second)),
+                    static_cast<int>(std::lround(b.first)), static_cast<int>(std::lround(b.second)),
+                    pen_.colour & 0xFFFFFF, width);
+    };
+    for (std::size_t i = 1; i < pts.size(); ++i) seg(pts[i - 1], pts[i]);
+    if (closed) seg(pts.back(), pts.front());
+  }
+  void fill_device(const std::vector<Point>& pts) { fill_rings({pts}); }
+  void text(int x, int y, const std::string& t) {
+    int w = 0, h = 0;
+    s_->text_extent(t.c_str(), static_cast<int>(t.size()), &w, &h);
+    int px = dx(x), py = dy(y);
+    if ((text_align_ & 6) == 6) px -= w / 2;       // centred
+    else if (text_align_ & 2) px -= w;             // right
+    if ((text_align_ & 24) == 24) py -= h * 4 / 5;  // on the baseline
+    else if (text_align_ & 8) py -= h;             // bottom
+    if (bk_mode_ == 2) s_->fill_rect({px, py, px + w, py + h}, bk_colour_ & 0xFFFFFF);
+    s_->draw_text(px, py, t.data(), static_cast<int>(t.size()), text_colour_);
+  }
+  // The packed bitmap after `first` parameter words, bounded by the record.
+  // The source's y counts from the bitmap's top for the blits of a bitmap
+  // selected into a device, from its bottom for the bitmaps drawn straight.
+  void blit(const Record& r, std::size_t first, int x, int y, int w, int h, int sx, int sy, int sw, int sh, int usage,
+            std::uint32_t rop = 0, bool from_top = false) {
+    if (first * 2 + 40 > r.words * 2) return;
+    const std::uint8_t* p = r.params + first * 2;
+    const std::size_t have = r.words * 2 - first * 2;
+    if (u32(p) != 40) return;
+    std::vector<std::uint32_t> block((have + 3) / 4 + 1, 0);
+    std::memcpy(block.data(), p, have);
+    auto* dib = reinterpret_cast<DIB*>(block.data());
+    DIB header{};  // field by field, little-endian
+    header.biSize = u32(p), header.biWidth = static_cast<std::int32_t>(u32(p + 4));
+    header.biHeight = static_cast<std::int32_t>(u32(p + 8)), header.biPlanes = u16(p + 12);
+    header.biBitCount = u16(p + 14), header.biCompression = u32(p + 16), header.biSizeImage = u32(p + 20);
+    header.biClrUsed = u32(p + 32);
+    const long long row = ((static_cast<long long>(std::abs(header.biWidth)) * header.biBitCount + 31) / 32) * 4;
+    const long long image = header.biCompression == DIB_BI_RGB ? row * std::abs(header.biHeight) : header.biSizeImage;
+    if (header.biWidth == 0 || header.biHeight == 0 || row <= 0 ||
+        40 + static_cast<long long>(dib_colour_table_size(&header)) + image > static_cast<long long>(have))
+      return;
+    *dib = header;
+    const std::uint32_t op = rop ? rop : u32(r.params);
+    const int x0 = dx(x), y0 = dy(y), x1 = dx(x + w), y1 = dy(y + h);
+    const int source_y = from_top ? std::abs(header.biHeight) - sy - std::abs(sh) : sy;
+    dib_draw(s_, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0), dib, sx, source_y,
+             std::abs(sw), std::abs(sh), op, usage == 1 ? 1 : 0);
+  }
+  int pen_width() const {
+    const double scale = std::abs(static_cast<double>(vw_) / (wex_ ? wex_ : 1));
+    return pen_.width > 0 ? std::max(1, static_cast<int>(std::lround(pen_.width * scale))) : 1;
+  }
 
   plat::Surface2D* s_;
   int vx_, vy_, vw_, vh_;
+  Point centre_{0, 0};
+  int bk_mode_ = 2;
+  std::uint32_t bk_colour_ = 0xFFFFFF;
+  std::uint16_t text_align_ = 0;
   int wox_ = 0, woy_ = 0, wex_ = 1, wey_ = 1;
   int cx_ = 0, cy_ = 0;
   GdiObject pen_{GdiObject::Pen, 0, 0, 0}, brush_{GdiObject::Brush, 0xFFFFFF, 0, 0};

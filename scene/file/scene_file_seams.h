@@ -117,5 +117,9 @@ struct SCENE_FILE_SEAMS {
   // Makes the header's picture of the current view before a whole-scene save.
   // Empty: the record's picture as it is.
   void (*preview_render)(SCENE_INFO* info);
+  // Asks for a scene's password: 1 (IDOK) with the typed text in out (81
+  // bytes) when its length lies within minimum..maximum. Filled by the scene
+  // information dialogs. Empty: the reader's own small question.
+  int (*password_ask)(const char* title, char* out, int minimum, int maximum);
 };
 extern SCENE_FILE_SEAMS scene_file_seams;

@@ -8,6 +8,7 @@
 #include "core/app/seams.h"
 #include "core/msg/ui_text.h"
 #include "platform/ui/ui.h"
+#include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
 #include "core/files/bfs_le.h"
 
@@ -59,6 +60,12 @@ void pwd_password_proc(plat::WindowHandle dialog, const plat::UiDialogMessage& m
 // The typed text, or empty when none was given.
 std::string pwd_ask_password() {
   const std::string caption = txt_load_or_unknown(kPwdTitleText)->text;
+  if (scene_file_seams.password_ask) {
+    char typed[kPwdEntryLimit + 2] = {};
+    const int answer = scene_file_seams.password_ask(caption.c_str(), typed, static_cast<int>(kPwdShortest),
+                                                     SCENE_PASSWORD_MAX);
+    return answer == plat::IDOK ? std::string(typed) : std::string();
+  }
   const std::string cancel = txt_load_or_unknown(kPwdCancelText)->text;
   plat::UiDialog dialog;
   dialog.caption = caption;

@@ -9,8 +9,11 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/tests/test_env.h"
+#include "geom/model/o_slots.h"
+#include "render/displist/dl_view_replay.h"
 #include "render/palette/palette.h"
 #include "render/pictures/wmf.h"
+#include "render/tests/displist/dl_fixture.h"
 #include "testing/headless_boxes.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -164,6 +167,56 @@ TEST_F(MetafileOut, DevicesBeyondTheMetafileRangeAreRefused) {
   for (const auto& m : g_messages) told += m;
   for (const auto& box : boxes_.shown()) told += box.text;
   EXPECT_NE(told.find(txt_load(5175)), std::string::npos) << told;
+}
+
+// The installed export: view 1's own display list replayed through the
+// metafile slot, its window the slot's corners.
+class MetafileOfAView : public dl_test::DisplistTest {
+ protected:
+  void SetUp() override {
+    DisplistTest::SetUp();
+    pal_init();
+    saved_ = mfout_seams;
+    saved_wmf_ = wmf_seams;
+    wmf_seams.import_segment = &keep;
+    mfout_state = MFOUT_STATE{};
+    g_read.clear();
+    mfout_install();
+  }
+  void TearDown() override {
+    slot_set_export_metafile(nullptr);
+    mfout_seams = saved_;
+    wmf_seams = saved_wmf_;
+    mfout_state = MFOUT_STATE{};
+    DisplistTest::TearDown();
+  }
+  ordel_test::TempFolder dir_{"mfview"};
+  MFOUT_SEAMS saved_;
+  WMF_SEAMS saved_wmf_;
+};
+
+TEST_F(MetafileOfAView, TheViewsListIsWrittenThroughTheSlot) {
+  BSTREAM& s = list(1);
+  header(s, object(12), 12);
+  segment(s, 0, 0, 10, 0);
+  segment(s, 5, 0, 20, 0);  // overlaps the first: merged
+  header(s, object(9), 9);
+  segment(s, 30, 30, 60, 90);
+  segment(s, 150, 0, 160, 0);  // outside the window
+  end(s);
+  float x0 = 0, y0 = 0, x1 = 100, y1 = 100;
+  const std::string path = dir_.str() + "v.wmf";
+  const auto bytes_of = [&](int merge) {
+    g_read.clear();
+    EXPECT_EQ(slot_export_metafile(1, path.c_str(), nullptr, &x0, &y0, &x1, &y1, 0, merge), 1);
+    EXPECT_GT(wmf_import(path.c_str(), nullptr, nullptr, nullptr), 0);
+    return g_read;
+  };
+  const int c12 = pal_nearest_index_240(pal_rgb_of_index(12)), c9 = pal_nearest_index_240(pal_rgb_of_index(9));
+  // 100 x 100 device pixels; y from the picture's bottom, x negated by the import
+  EXPECT_EQ(bytes_of(1), (std::vector<Segment>{{0, 100, -20, 100, c12}, {-30, 70, -60, 10, c9}}));
+  EXPECT_EQ(bytes_of(0), (std::vector<Segment>{{0, 100, -10, 100, c12}, {-5, 100, -20, 100, c12}, {-30, 70, -60, 10, c9}}));
+  EXPECT_EQ(dl_replay_hooks.line, nullptr);  // the replay's hooks put back
 }
 
 }  // namespace mfout_cases

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,10 +12,14 @@
 #include "core/app/seams.h"
 #include "core/filelib/compound.h"
 #include "core/files/fileio.h"
+#include "core/files/bfs.h"
+#include "core/msg/txt.h"
 #include "core/settings/opt.h"
+#include "core/tests/test_env.h"
 #include "platform/image/image_read.h"
 #include "platform/ui/raster.h"
 #include "render/palette/palette.h"
+#include "scene/file/scene_info.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
@@ -298,7 +303,7 @@ TEST_F(Pictures, LibraryItemsAndTheirTemporaryFiles) {
   EXPECT_EQ(piclib_draw_item(path("junk.lib").c_str(), "Pics|a.bmp", &surface, &rect), 0);  // not a picture
   // an unregistered kind fills the rectangle with the face colour and draws nothing else
   const Bytes b = bitmap_24(4, 4, kRed, kRed);
-  EXPECT_EQ(picture_draw_mem(b.data(), static_cast<std::int32_t>(b.size()), 23, &surface, &rect), 0);
+  EXPECT_EQ(picture_draw_mem(b.data(), static_cast<std::int32_t>(b.size()), 2, &surface, &rect), 0);
   EXPECT_EQ(pixels(surface), Pixels(16, plat::ui().system_color(plat::COLOR_BTNFACE)));
   EXPECT_TRUE(std::filesystem::is_empty(tmp));  // every temporary file removed
 }
@@ -308,7 +313,7 @@ TEST_F(Pictures, KindsAreFoundByTheirExtensionInAnyCase) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->kind, 31);
   EXPECT_EQ(filetype_of_path("/a.jpg/photo"), nullptr);
-  EXPECT_EQ(filetype_of_path("x.txt"), nullptr);
+  EXPECT_EQ(filetype_of_path("x.cfg"), nullptr);
   EXPECT_EQ(filetype_of_path("x.pic")->flags, 2);
   EXPECT_EQ(image_type_of_kind(29), plat::IMAGE_BMP);
   EXPECT_EQ(image_type_of_kind(38), -1);
@@ -319,6 +324,98 @@ TEST_F(Pictures, KindsAreFoundByTheirExtensionInAnyCase) {
   write("there.bmp", bitmap_24(4, 4, kRed, kRed));
   filetype_dispatch_open(path("there.bmp").c_str(), &surface, &rect);
   EXPECT_EQ(pixels(surface), Pixels(16, kRed));
+}
+
+// The previews of files that are no pictures: a scene's header, a report's
+// title, a text's first lines, a database without its picture table.
+class FilePreviews : public Pictures {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
+  void TearDown() override {
+    pictures_seams = PICTURES_SEAMS{};
+    Pictures::TearDown();
+  }
+  std::string text_of(int& window) const { return plat::ui().window_text(&window); }
+  int preview_ = 0, info_ = 0, title_ = 0;
+};
+
+TEST_F(FilePreviews, SceneHeadersShowTheirTitleAndInformation) {
+  SCENE_INFO* r = scene_info_new();
+  ASSERT_NE(r, nullptr);
+  scene_info_set_title(r, "Kitchen");
+  BFS s{};
+  ASSERT_TRUE(bfs_open(&s, path("a.j7").c_str(), 0));
+  ASSERT_EQ(scene_write_header(&s, r), 1);
+  ASSERT_EQ(bfs_close(&s), 1);
+  EXPECT_EQ(scene_file_preview(&preview_, &info_, &title_, 1, path("a.j7").c_str(), 1, 0), 1);
+  EXPECT_EQ(text_of(title_), "Kitchen");
+  const std::string info = text_of(info_);
+  EXPECT_EQ(info, scene_file_info_text(r));
+  // state, program, owner (the header writer's stamp), versions
+  EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 3) << info;
+  vfree_if_set(r);
+
+  write("bad.j7", Bytes(40, 7));
+  EXPECT_EQ(scene_file_preview(&preview_, &info_, &title_, 1, path("bad.j7").c_str(), 1, 0), 0);
+  EXPECT_EQ(text_of(info_), txt_load(4230));
+  // The registry finds the scene kind by its extension.
+  const FILETYPE_REC* type = filetype_of_path("x.J7");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->preview, &scene_file_preview);
+  EXPECT_EQ(type->flags, FILETYPE_SHOW_PANE | FILETYPE_SCENE);
+}
+
+TEST_F(FilePreviews, ReportsShowTheirTitleOrThatTheyAreNone) {
+  Bytes rep = {'j', '7', '_', 'r', 'e', 'p', 'o', 'r', 't', 11, 0, 6, 0, 'S', 'a', 'l', 'e', 's', 0};
+  write("a.rep", rep);
+  EXPECT_EQ(title_file_preview(&preview_, &info_, &title_, 9, path("a.rep").c_str(), 0, 0), 1);
+  EXPECT_EQ(text_of(title_), "Sales");
+  rep[0] = 'J';
+  write("b.exd", rep);
+  EXPECT_EQ(title_file_preview(&preview_, &info_, &title_, 8, path("b.exd").c_str(), 0, 0), 0);
+  EXPECT_EQ(text_of(title_), txt_load(12576));
+}
+
+TEST_F(FilePreviews, TextsDrawTheLinesThatFitOnWhite) {
+  const std::string text = "first\r\nsecond\n\tthird";
+  write("a.mac", Bytes(text.begin(), text.end()));
+  plat::RasterSurface surface(120, 400);
+  surface.fill_rect({0, 0, 120, 400}, kRed);
+  const plat::UiRect rect{10, 10, 110, 390};
+  EXPECT_EQ(text_file_draw(3, path("a.mac").c_str(), &surface, &rect, 0), 1);
+  const Pixels px = pixels(surface);
+  int dark_rows = 0;
+  for (int y = 10; y < 390; ++y) {
+    bool dark = false;
+    for (int x = 10; x < 110; ++x) dark = dark || px[static_cast<std::size_t>(y * 120 + x)] != kWhite;
+    dark_rows += dark;
+  }
+  EXPECT_GT(dark_rows, 0);  // the three lines drawn, the rest white
+  EXPECT_EQ(px[static_cast<std::size_t>(380 * 120 + 100)], kWhite);
+  EXPECT_EQ(px[5 * 120 + 5], kRed);  // nothing outside the rectangle
+
+  EXPECT_EQ(text_file_preview(&preview_, &info_, &title_, 3, path("a.mac").c_str(), 1, 0), 1);
+  char expected[100];
+  std::snprintf(expected, sizeof expected, txt_load(13972), 3, static_cast<int>(text.size()));
+  EXPECT_EQ(text_of(info_), expected);
+  EXPECT_EQ(text_file_draw(3, path("none.mac").c_str(), &surface, &rect, 0), 0);
+}
+
+TEST_F(FilePreviews, DatabasesWithoutAPictureTableShowWhite) {
+  write("m.mdb", Bytes(10, 0));
+  plat::RasterSurface surface(20, 20);
+  const plat::UiRect rect{0, 0, 20, 20};
+  EXPECT_EQ(mdb_file_draw(25, path("m.mdb").c_str(), &surface, &rect, 0), 0);
+  EXPECT_EQ(pixels(surface)[0], kWhite);
+  EXPECT_EQ(mdb_file_preview(&preview_, &info_, &title_, 25, path("m.mdb").c_str(), 1, 0), 0);
+  EXPECT_EQ(text_of(info_), txt_load(13997));
+  // Through the picture table once it is there.
+  pictures_seams.database_draw = [](const char*, plat::Surface2D* s, const plat::UiRect* r) {
+    s->fill_rect(*r, kBlue);
+    return 1;
+  };
+  EXPECT_EQ(mdb_file_draw(25, path("m.mdb").c_str(), &surface, &rect, 0), 1);
+  EXPECT_EQ(pixels(surface)[0], kBlue);
 }
 
 }  // namespace pictures_cases

@@ -115,6 +115,58 @@ TEST_F(Wmf, APlaceableBoxOfNoSizeIsShownWithTheLargestExtent) {
   EXPECT_EQ(s.pixel(49, 49), 0u);  // the diagonal reaches the far corner
 }
 
+// The words of bytes (little-endian pairs) for a record's parameters.
+std::vector<int> words_of(const Bytes& b) {
+  std::vector<int> w;
+  for (std::size_t i = 0; i + 1 < b.size(); i += 2) w.push_back(b[i] | b[i + 1] << 8);
+  return w;
+}
+
+TEST_F(Wmf, EllipsesPiesTextAndBitmapsAreDrawn) {
+  constexpr std::uint32_t kBlue = 0xFF0000, kRed = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+  Meta m;
+  m.rec(523, {0, 0}).rec(524, {100, 100});
+  m.rec(764, {0, 0x0000, 0x00FF, 0}).rec(301, {0});  // a blue brush
+  m.rec(762, {5, 0, 0, 0, 0}).rec(301, {1});         // the null pen
+  m.rec(1048, {40, 40, 0, 0});                       // a disc in (0, 0)-(40, 40)
+  m.rec(2074, {0, 70, 20, 90, 40, 90, 0, 50});       // the top-right quarter of (50, 0)-(90, 40)
+  // A 2 x 2 red bitmap stretched over (0, 60)-(20, 80).
+  Bytes dib;
+  for (std::uint32_t v : {40u, 2u, 2u}) Meta::put32(dib, v);
+  Meta::put16(dib, 1), Meta::put16(dib, 24);
+  for (std::uint32_t v : {0u, 16u, 0u, 0u, 0u, 0u}) Meta::put32(dib, v);
+  for (int row = 0; row < 2; ++row) dib.insert(dib.end(), {0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+  std::vector<int> stretch = {0x0020, 0x00CC, 0, 2, 2, 0, 0, 20, 20, 60, 0};
+  const std::vector<int> bits = words_of(dib);
+  stretch.insert(stretch.end(), bits.begin(), bits.end());
+  m.rec(3907, stretch);
+  // Text on an opaque green background.
+  m.rec(513, {0xFF00, 0}).rec(258, {2}).rec(2610, {60, 50, 2, 0, 'W' | 'W' << 8});
+  const std::string p = write("shapes.wmf", m.plain());
+  ASSERT_EQ(wmf_open(p.c_str()), 1);
+  plat::RasterSurface s(100, 100, kWhite);
+  const plat::UiRect rect{0, 0, 100, 100};
+  ASSERT_EQ(wmf_play(&rect, &s, p.c_str()), 1);
+  EXPECT_FALSE(wmf_state.skipped);
+  const struct {
+    int x, y;
+    std::uint32_t colour;
+  } expected[] = {{20, 20, kBlue},  {2, 2, kWhite},  {38, 20, kBlue}, {80, 12, kBlue},
+                  {60, 30, kWhite}, {80, 30, kWhite}, {10, 70, kRed}, {25, 70, kWhite}};
+  for (const auto& e : expected) EXPECT_EQ(s.pixel(e.x, e.y), e.colour) << e.x << "," << e.y;
+  EXPECT_GT(count(s, kGreen), 0);
+  // A bitmap record whose sizes point past it is passed over.
+  Meta bad;
+  bad.rec(523, {0, 0}).rec(524, {100, 100});
+  std::vector<int> short_stretch(stretch.begin(), stretch.begin() + 11 + 20);
+  bad.rec(3907, short_stretch);
+  const std::string q = write("short.wmf", bad.plain());
+  ASSERT_EQ(wmf_open(q.c_str()), 1);
+  plat::RasterSurface t(100, 100, kWhite);
+  ASSERT_EQ(wmf_play(&rect, &t, q.c_str()), 1);
+  EXPECT_EQ(count(t, kWhite), 100 * 100);
+}
+
 TEST_F(Wmf, RecordsOutsideTheListAreSkippedAndTheRestDrawn) {
   int preview = 0, info = 0;
   for (bool placeable : {false, true}) {
