@@ -13,6 +13,7 @@
 #include "dabrix/CADORecordset.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_life.h"
+#include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_state.h"
 #include "platform/text/numfmt.h"
 
@@ -332,6 +333,7 @@ int TObjEngineStartup() {
 }
 
 void TObjEngineRelease() {
+  ConstantsTableFree();
   tobj_state_release();
   g_type_kinds.clear();
   g_excluded.clear();

@@ -100,6 +100,12 @@ void* tobj_cell_new(int type, const char* text) {
   return cell;
 }
 
+void* tobj_cell_number(double value) {
+  double* cell = static_cast<double*>(std::malloc(sizeof(double)));
+  if (cell) *cell = value;
+  return cell;
+}
+
 void* tobj_cell_copy(int type, const void* cell) {
   if (!cell) return nullptr;
   if (tobj_type_is_text(type)) return copy_text(static_cast<const char*>(cell));

@@ -33,6 +33,8 @@ bool tobj_type_allowed(int type);
 // copy of the text. Null for a refused type (after message 5806) or no memory.
 void* tobj_cell_new(int type, const char* text);
 void* tobj_cell_copy(int type, const void* cell);
+// An owned number cell; null when out of memory.
+void* tobj_cell_number(double value);
 // The cell's text (numbers in the C locale, shortest form).
 std::string tobj_cell_text(int type, const void* cell);
 

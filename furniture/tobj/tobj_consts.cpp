@@ -1,0 +1,152 @@
+#include "furniture/tobj/tobj_consts.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
+#include "core/text/resfield.h"
+#include "core/text/textutil.h"
+#include "core/text/typedval.h"
+#include "dabrix/CADORecordset.h"
+#include "furniture/tobj/tobj_engine.h"
+#include "furniture/tobj/tobj_query.h"
+#include "furniture/tobj/tobj_state.h"
+#include "macro/value.h"
+#include "platform/text/numfmt.h"
+
+TObjConsts* tobj_consts = nullptr;
+
+namespace {
+
+constexpr int kConstsLabel = 5872;
+
+struct ConstRow {
+  std::int32_t id = 0, type = 0;
+  std::string name, prompt, value;
+};
+
+void free_table(TObjConsts* t) {
+  for (int i = 0; i < t->count; ++i) {
+    std::free(t->names[i]);
+    std::free(t->prompts[i]);
+    std::free(t->values[i]);
+    std::free(t->initial[i]);
+  }
+  std::free(t->names);
+  std::free(t->prompts);
+  std::free(t->types);
+  std::free(t->values);
+  std::free(t->initial);
+  delete t;
+}
+
+bool read_rows(std::vector<ConstRow>* rows) {
+  CADORecordset* rs = tobj_state->rs;
+  if (!tobj_open(rs, "SELECT ConstID, ConstName, ConstPrompt, ConstType, ConstValue FROM TConsts ORDER BY ConstName"))
+    return false;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
+    ConstRow r;
+    long v = 0;
+    if (!rs->IsFieldNull("ConstID") && rs->GetFieldValue("ConstID", v)) r.id = static_cast<std::int32_t>(v);
+    v = 0;
+    if (!rs->IsFieldNull("ConstType") && rs->GetFieldValue("ConstType", v)) r.type = static_cast<std::int32_t>(v);
+    variant_to_text(r.name, rs->GetFieldAsStr("ConstName"));
+    variant_to_text(r.prompt, rs->GetFieldAsStr("ConstPrompt"));
+    variant_to_text(r.value, rs->GetFieldAsStr("ConstValue"));
+    rows->push_back(std::move(r));
+  }
+  rs->Close();
+  return true;
+}
+
+char* dup(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+// Evaluates each const as "name=expression" (which also defines it) into a
+// new table; false when the load fails.
+bool build(const std::vector<ConstRow>& rows, int editor_mode, std::int32_t* const_id) {
+  const std::size_t n = rows.size();
+  auto* t = new TObjConsts{};
+  t->names = static_cast<char**>(std::calloc(n ? n : 1, sizeof(char*)));
+  t->prompts = static_cast<char**>(std::calloc(n ? n : 1, sizeof(char*)));
+  t->types = static_cast<std::int32_t*>(std::calloc(n ? n : 1, sizeof(std::int32_t)));
+  t->values = static_cast<void**>(std::calloc(n ? n : 1, sizeof(void*)));
+  t->initial = static_cast<void**>(std::calloc(n ? n : 1, sizeof(void*)));
+  bool ok = t->names && t->prompts && t->types && t->values && t->initial;
+  for (std::size_t i = 0; ok && i < n; ++i) {
+    const ConstRow& r = rows[i];
+    if (!tobj_type_allowed(r.type)) {
+      msg_show(TXT_ID_BARE, plat::c_format(txt_load(5806), static_cast<int>(r.type)).c_str(), 0);
+      msg_show(TXT_ID_BARE, (r.name + " (" + r.prompt + ")").c_str(), 0);
+      ok = false;
+      break;
+    }
+    const bool text = tobj_type_is_text(r.type);
+    std::string source = r.name + "=";
+    if (r.type == 4 || r.type == 5) {
+      char quoted[TEXT_QUOTE_SIZE];
+      text_quote(r.value.c_str(), quoted);
+      source += quoted;
+    } else {
+      source += r.value;
+    }
+    double number = 0;
+    std::string result, words;
+    const int kind = value_from_text_typed(&number, result, source.c_str(), text ? 6 : 5, nullptr, &words);
+    if (kind == 0) {
+      number = 0;
+      result.clear();
+      if (editor_mode && const_id) {
+        *const_id = r.id;
+        ok = false;
+        break;
+      }
+      if (!words.empty()) msg_show(13001, words.c_str(), 0);
+    }
+    t->count = static_cast<std::int32_t>(i + 1);
+    t->names[i] = dup(r.name);
+    t->prompts[i] = dup(r.prompt);
+    t->types[i] = r.type;
+    t->values[i] = text ? tobj_cell_new(r.type, result.c_str()) : tobj_cell_number(number);
+    t->initial[i] = tobj_cell_copy(r.type, t->values[i]);
+    ok = t->names[i] && t->prompts[i] && t->values[i] && t->initial[i];
+  }
+  if (!ok) {
+    free_table(t);
+    return false;
+  }
+  tobj_consts = t;
+  return true;
+}
+
+}  // namespace
+
+int TObjLoadConsts(int editor_mode, std::int32_t* const_id, const char* label) {
+  (void)label;  // the scope's label names nothing here
+  if (!tobj_state || !tobj_state->db) return 0;
+  std::optional<MacOwnEvaluation> scope;
+  if (editor_mode) {
+    ConstantsTableFree();
+    scope.emplace();
+  } else if (tobj_consts) {
+    return TObjCheckParamValues(tobj_consts->count, tobj_consts->names, tobj_consts->values, tobj_consts->types,
+                                txt_res_field(kConstsLabel, 0), nullptr, nullptr);
+  }
+  std::vector<ConstRow> rows;
+  if (!read_rows(&rows)) return 0;
+  return build(rows, editor_mode, const_id) ? 1 : 0;
+}
+
+void ConstantsTableFree() {
+  if (!tobj_consts) return;
+  free_table(tobj_consts);
+  tobj_consts = nullptr;
+}
