@@ -9,13 +9,13 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
+#include "core/text/helpers.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "core/text/typedval.h"
 #include "dabrix/CADORecordset.h"
-#include "furniture/tobj/tobj_engine.h"
-#include "furniture/tobj/tobj_query.h"
 #include "furniture/tobj/tobj_state.h"
+#include "macro/eval.h"
 #include "macro/value.h"
 #include "platform/text/numfmt.h"
 
@@ -64,12 +64,6 @@ bool read_rows(std::vector<ConstRow>* rows) {
   return true;
 }
 
-char* dup(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
-
 // Evaluates each const as "name=expression" (which also defines it) into a
 // new table; false when the load fails.
 bool build(const std::vector<ConstRow>& rows, int editor_mode, std::int32_t* const_id) {
@@ -112,8 +106,8 @@ bool build(const std::vector<ConstRow>& rows, int editor_mode, std::int32_t* con
       if (!words.empty()) msg_show(13001, words.c_str(), 0);
     }
     t->count = static_cast<std::int32_t>(i + 1);
-    t->names[i] = dup(r.name);
-    t->prompts[i] = dup(r.prompt);
+    t->names[i] = tobj_text_new(r.name);
+    t->prompts[i] = tobj_text_new(r.prompt);
     t->types[i] = r.type;
     t->values[i] = text ? tobj_cell_new(r.type, result.c_str()) : tobj_cell_number(number);
     t->initial[i] = tobj_cell_copy(r.type, t->values[i]);
@@ -128,6 +122,35 @@ bool build(const std::vector<ConstRow>& rows, int editor_mode, std::int32_t* con
 }
 
 }  // namespace
+
+int TObjCheckParamValues(int count, char* const* names, void* const* values, const std::int32_t* types,
+                         const char* context, const std::int32_t* flags, const char* caller) {
+  for (int i = 0; i < count; ++i) {
+    if (!values || !values[i] || !names || !names[i]) continue;
+    const int type = types[i];
+    if (!tobj_type_allowed(type)) {
+      msg_show(TXT_ID_BARE, (plat::c_format(txt_load(5806), type) + ": " + names[i]).c_str(), 0);
+      return 0;
+    }
+    const bool text = tobj_type_is_text(type);
+    if (mac_eval_and_store(names[i], text ? MAC_STRING : MAC_NUMBER, values[i])) continue;
+    mac_set_error(MAC_ERR_NONE, nullptr);
+    std::string where;
+    if (context) {
+      where = context;
+    } else {
+      const int source = flags ? flags[i] & TOBJ_FLAG_SOURCE : 0;
+      where = plat::c_format(txt_load(5882), txt_res_field(5881, source <= 2 ? source : 3), caller ? caller : "");
+    }
+    const std::string value = text ? static_cast<const char*>(values[i])
+                                   : text_number_slot(*static_cast<const double*>(values[i]), 0, 3);
+    msg_show(TXT_ID_BARE, txt_res_field(5807, 0), 0);
+    msg_show(TXT_ID_BARE, (std::string(names[i]) + "=" + value).c_str(), 0);
+    msg_show(TXT_ID_BARE, where.c_str(), 0);
+    return 0;
+  }
+  return 1;
+}
 
 int TObjLoadConsts(int editor_mode, std::int32_t* const_id, const char* label) {
   (void)label;  // the scope's label names nothing here

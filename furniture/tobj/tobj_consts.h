@@ -23,3 +23,10 @@ extern TObjConsts* tobj_consts;
 int TObjLoadConsts(int editor_mode, std::int32_t* const_id, const char* label);
 // Frees the table; the next use reads it again.
 void ConstantsTableFree();
+
+// Defines a macro variable per row that has a value cell (text for types 4..6,
+// number otherwise). 0 after 5806 for a refused type, or after 5807 with the
+// row and its context when a definition fails: the context given, else the
+// value's source (by the row's flags, when given) with the caller's text.
+int TObjCheckParamValues(int count, char* const* names, void* const* values, const std::int32_t* types,
+                         const char* context, const std::int32_t* flags, const char* caller);

@@ -18,12 +18,10 @@
 #include "platform/text/numfmt.h"
 
 TOBJ_SEAMS tobj_seams;
-std::int64_t tobj_statements_opened = 0;
 
 namespace {
 
 constexpr int kNotStarted = 5831;
-constexpr int kStatementFailed = 5861;
 
 std::map<std::int32_t, std::int32_t> g_type_kinds;
 std::vector<std::string> g_excluded;
@@ -306,16 +304,6 @@ bool load_attributes(CADORecordset* rs) {
 }
 
 }  // namespace
-
-bool tobj_first(CADORecordset* rs) { return rs->GetRecordCount() > 0 && rs->MoveFirst(); }
-
-int tobj_open(CADORecordset* rs, const char* sql) {
-  ++tobj_statements_opened;
-  rs->Close();
-  if (rs->Open(tobj_state ? tobj_state->db : furn_options_db(), sql, 1)) return 1;
-  msg_show(TXT_ID_BARE, plat::c_format(txt_load(kStatementFailed), sql).c_str(), 0);
-  return 0;
-}
 
 int TObjEngineStartup() {
   TObjEngineRelease();

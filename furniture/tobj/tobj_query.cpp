@@ -103,16 +103,6 @@ int TObjLookupArticle(const char* name, int* found, int* visible, int* code, int
   return 1;
 }
 
-namespace {
-
-char* text_copy(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
-
-}  // namespace
-
 int TObjReadArticles(const char* name, int* count, char*** names, std::int32_t** product_codes, char*** prompts,
                      char*** pictures, std::int32_t** article_codes, int quiet) {
   *count = 0;
@@ -149,9 +139,9 @@ int TObjReadArticles(const char* name, int* count, char*** names, std::int32_t**
   bool ok = tobj_first(rs);
   for (; ok && i < rows && !rs->IsEOF(); ++i, rs->MoveNext()) {
     std::string t;
-    if (names) (*names)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticleName")));
-    if (prompts) (*prompts)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticlePrompt")));
-    if (pictures) (*pictures)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticleDraw")));
+    if (names) (*names)[i] = tobj_text_new(variant_to_text(t, rs->GetFieldAsStr("ArticleName")));
+    if (prompts) (*prompts)[i] = tobj_text_new(variant_to_text(t, rs->GetFieldAsStr("ArticlePrompt")));
+    if (pictures) (*pictures)[i] = tobj_text_new(variant_to_text(t, rs->GetFieldAsStr("ArticleDraw")));
     if (product_codes) (*product_codes)[i] = static_cast<std::int32_t>(int_at(rs, "ProductCode"));
     if (article_codes) (*article_codes)[i] = static_cast<std::int32_t>(int_at(rs, "ArticleCode"));
   }
@@ -197,11 +187,6 @@ void hand(T** out, void* array) {
   if (out) *out = static_cast<T*>(array);
 }
 
-char* owned_text(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
 
 }  // namespace
 
@@ -275,9 +260,9 @@ int TObjQueryBranchParams(std::int32_t code, int* count, char*** names, char*** 
     int const_count = 0;
     char* const* consts = tobj_const_names(&const_count);
     for (std::size_t i = 0; ok && i < n; ++i) {
-      t_names[i] = owned_text(rows[i].name);
-      t_values[i] = owned_text(rows[i].value);
-      t_prompts[i] = owned_text(rows[i].prompt);
+      t_names[i] = tobj_text_new(rows[i].name);
+      t_values[i] = tobj_text_new(rows[i].value);
+      t_prompts[i] = tobj_text_new(rows[i].prompt);
       t_types[i] = rows[i].type;
       t_codes[i] = rows[i].child_code;
       t_numbers[i] = rows[i].child_number;
@@ -302,35 +287,6 @@ int TObjQueryBranchParams(std::int32_t code, int* count, char*** names, char*** 
   hand(child_numbers, cached->arrays[TOBJ_BR_CHILD_NUMBERS]);
   hand(groups, cached->arrays[TOBJ_BR_GROUPS]);
   hand(const_index, cached->arrays[TOBJ_BR_CONST_INDEX]);
-  return 1;
-}
-
-int TObjCheckParamValues(int count, char* const* names, void* const* values, const std::int32_t* types,
-                         const char* context, const std::int32_t* flags, const char* caller) {
-  for (int i = 0; i < count; ++i) {
-    if (!values || !values[i] || !names || !names[i]) continue;
-    const int type = types[i];
-    if (!tobj_type_allowed(type)) {
-      msg_show(TXT_ID_BARE, (plat::c_format(txt_load(5806), type) + ": " + names[i]).c_str(), 0);
-      return 0;
-    }
-    const bool text = tobj_type_is_text(type);
-    if (mac_eval_and_store(names[i], text ? MAC_STRING : MAC_NUMBER, values[i])) continue;
-    mac_set_error(MAC_ERR_NONE, nullptr);
-    std::string where;
-    if (context) {
-      where = context;
-    } else {
-      const int source = flags ? flags[i] & TOBJ_FLAG_SOURCE : 0;
-      where = plat::c_format(txt_load(5882), txt_res_field(5881, source <= 2 ? source : 3), caller ? caller : "");
-    }
-    const std::string value = text ? static_cast<const char*>(values[i])
-                                   : text_number_slot(*static_cast<const double*>(values[i]), 0, 3);
-    msg_show(TXT_ID_BARE, txt_res_field(5807, 0), 0);
-    msg_show(TXT_ID_BARE, (std::string(names[i]) + "=" + value).c_str(), 0);
-    msg_show(TXT_ID_BARE, where.c_str(), 0);
-    return 0;
-  }
   return 1;
 }
 
@@ -391,9 +347,9 @@ int QPGetArticleParams(const char* article_name, std::int32_t article_code, int*
     (*types)[i] = r.type;
     (*levels)[i] = r.level;
     (*flags)[i] = TOBJ_FLAG_ARTICLE;
-    (*names)[i] = owned_text(r.name);
-    (*prompts)[i] = owned_text(r.prompt);
-    if (!r.path.empty()) (*paths)[i] = owned_text(r.path);
+    (*names)[i] = tobj_text_new(r.name);
+    (*prompts)[i] = tobj_text_new(r.prompt);
+    if (!r.path.empty()) (*paths)[i] = tobj_text_new(r.path);
     if (!tobj_type_allowed(r.type)) {
       msg_show(TXT_ID_BARE, (plat::c_format(txt_load(5806), static_cast<int>(r.type)) + ": " + r.name).c_str(), 0);
       return 0;
@@ -409,7 +365,7 @@ int QPGetArticleParams(const char* article_name, std::int32_t article_code, int*
       }
       if (!value_from_text_typed(&number, result, (r.name + "=" + checked).c_str(), 0, context.c_str(), nullptr))
         return 0;
-      (*values)[i] = owned_text(r.value);
+      (*values)[i] = tobj_text_new(r.value);
     } else {
       if (!value_from_text_typed(&number, result, (r.name + "=" + r.value).c_str(), 5, context.c_str(), nullptr))
         return 0;

@@ -64,9 +64,3 @@ int QPGetArticleParams(const char* article_name, std::int32_t article_code, int*
 int TObjQueryInParams(std::int32_t code, int* count, char*** names, char*** prompts, std::int32_t** types,
                       void*** values, std::int32_t** publics, std::int32_t** levels, std::int32_t** dependence_ids,
                       char*** dependence_names, std::int32_t** const_index, char*** conditions, int mark);
-// Defines a macro variable per row that has a value cell (text for types 4..6,
-// number otherwise). 0 after 5806 for a refused type, or after 5807 with the
-// row and its context when a definition fails: the context given, else the
-// value's source (by the row's flags, when given) with the caller's text.
-int TObjCheckParamValues(int count, char* const* names, void* const* values, const std::int32_t* types,
-                         const char* context, const std::int32_t* flags, const char* caller);

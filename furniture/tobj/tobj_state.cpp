@@ -11,9 +11,12 @@
 #include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "dabrix/CADORecordset.h"
+#include "furniture/options/options_db.h"
 #include "platform/text/numfmt.h"
 
 TObjState* tobj_state = nullptr;
+std::int64_t tobj_statements_opened = 0;
 BARR tobj_part_list{};
 
 namespace {
@@ -98,6 +101,22 @@ void* tobj_cell_new(int type, const char* text) {
   *cell = text ? std::strtod(text, nullptr) : 0.0;
   if (type == 3) *cell = *cell != 0.0 ? 1.0 : 0.0;
   return cell;
+}
+
+char* tobj_text_new(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+bool tobj_first(CADORecordset* rs) { return rs->GetRecordCount() > 0 && rs->MoveFirst(); }
+
+int tobj_open(CADORecordset* rs, const char* sql) {
+  ++tobj_statements_opened;
+  rs->Close();
+  if (rs->Open(tobj_state ? tobj_state->db : furn_options_db(), sql, 1)) return 1;
+  msg_show(TXT_ID_BARE, plat::c_format(txt_load(5861), sql).c_str(), 0);
+  return 0;
 }
 
 void* tobj_cell_number(double value) {
@@ -460,6 +479,7 @@ const char* TObjFlagsText(int flags) {
   std::size_t n = 0;
   buffer[n++] = ';';
   switch (flags & TOBJ_FLAG_SOURCE) {
+    case 0: break;  // a catalogue value: public or defaulted, from no source
     case TOBJ_FLAG_LOCAL: buffer[n++] = 'L'; break;
     case TOBJ_FLAG_ARTICLE: buffer[n++] = 'A'; break;
     case TOBJ_FLAG_SET: buffer[n++] = 'S'; break;
