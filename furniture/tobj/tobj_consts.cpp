@@ -173,3 +173,14 @@ void ConstantsTableFree() {
   free_table(tobj_consts);
   tobj_consts = nullptr;
 }
+
+int tobj_const_set(const char* name, int type, const void* cell) {
+  if (!tobj_consts || !cell) return 0;
+  const int c = TObjFindName(name, tobj_consts->names, tobj_consts->count, 0);
+  if (c < 0 || tobj_type_is_text(type) != tobj_type_is_text(tobj_consts->types[c])) return 0;
+  void* copy = tobj_cell_copy(tobj_consts->types[c], cell);
+  if (!copy) return 0;
+  std::free(tobj_consts->values[c]);
+  tobj_consts->values[c] = copy;
+  return 1;
+}

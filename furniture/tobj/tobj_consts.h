@@ -30,3 +30,7 @@ void ConstantsTableFree();
 // value's source (by the row's flags, when given) with the caller's text.
 int TObjCheckParamValues(int count, char* const* names, void* const* values, const std::int32_t* types,
                          const char* context, const std::int32_t* flags, const char* caller);
+
+// Replaces the current value of the const of that name (a copy of the cell,
+// read by the const's own type class); 0 when there is none or the classes differ.
+int tobj_const_set(const char* name, int type, const void* cell);

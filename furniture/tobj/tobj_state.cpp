@@ -11,6 +11,7 @@
 #include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "core/text/typedval.h"
 #include "dabrix/CADORecordset.h"
 #include "furniture/options/options_db.h"
 #include "platform/text/numfmt.h"
@@ -110,6 +111,18 @@ char* tobj_text_new(const std::string& text) {
 }
 
 bool tobj_first(CADORecordset* rs) { return rs->GetRecordCount() > 0 && rs->MoveFirst(); }
+
+long tobj_int_field(CADORecordset* rs, const char* name) {
+  long v = 0;
+  if (!rs->IsFieldNull(name)) rs->GetFieldValue(name, v);
+  return v;
+}
+
+std::string tobj_text_field(CADORecordset* rs, const char* name) {
+  std::string out;
+  variant_to_text(out, rs->GetFieldAsStr(name));
+  return out;
+}
 
 int tobj_open(CADORecordset* rs, const char* sql) {
   ++tobj_statements_opened;
@@ -524,4 +537,27 @@ void TObjClearPartList() {
     std::free(p->std_value);
   }
   barr_free(&tobj_part_list);
+}
+
+int ParamStoreContains(int type, double number) {
+  int count = 0;
+  std::int32_t* values = nullptr;
+  char** texts = nullptr;
+  if (!TObjGetStoredParams(type, &count, &values, &texts)) return 0;
+  int found = 0;
+  for (int i = 0; i < count; ++i) {
+    found |= static_cast<double>(values[i]) == number;
+    std::free(texts[i]);
+  }
+  std::free(texts);
+  std::free(values);
+  return found;
+}
+
+void tobj_show_failure(const char* first) {
+  if (first) msg_show(13001, first, 0);
+  msg_show(13001, txt_res_field(5966, 2), 0);
+  std::string stack;
+  TObjFormatCalcStack(&stack, false);
+  msg_show(13001, stack.c_str(), 0);
 }

@@ -160,6 +160,9 @@ void tobj_state_release();
 // 0 after message 5861 naming the statement. Every call is counted.
 int tobj_open(CADORecordset* rs, const char* sql);
 extern std::int64_t tobj_statements_opened;
+// A field of the current row: a number (0 for Null) or a text ("" for Null).
+long tobj_int_field(CADORecordset* rs, const char* name);
+std::string tobj_text_field(CADORecordset* rs, const char* name);
 // Stands on the first row; false for an empty result (which then says nothing).
 bool tobj_first(CADORecordset* rs);
 
@@ -212,6 +215,8 @@ void tobj_stored_free();
 // count 0 and null arrays for a type without a list. The caller frees the
 // arrays (and each text) with std::free.
 int TObjGetStoredParams(int type, int* count, std::int32_t** values, char*** texts);
+// 1 when the number is one of the stored values of the user type.
+int ParamStoreContains(int type, double number);
 
 // The calculation stack, newest first.
 TObjCalcNode* tobj_stack_push(std::int32_t code, std::int32_t child, std::int32_t detail);
@@ -222,6 +227,10 @@ void TObjFormatCalcStack(std::string* out, bool leave_out_details);
 // Clears the stack and rebuilds it from the text; 1, or 0 after message 5832
 // with the stack left empty.
 int TObjParseCalcStack(const char* text);
+
+// A computation's failure as lines of message 13001: the first line (when
+// given), field 2 of text 5966 and the calculation stack with details.
+void tobj_show_failure(const char* first);
 
 // The flags text: empty for 0, else ";" with the source letter, "P" and "D".
 // In a shared buffer; message 5816 (item 2) for a source value other than
