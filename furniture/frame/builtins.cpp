@@ -4,6 +4,7 @@
 
 #include "frame/commands/cmdreg.h"
 #include "furniture/catalogue/engine_builtin.h"
+#include "furniture/tobj/tobj_descr.h"
 #include "macro/builtins.h"
 #include "macro/script_builtins.h"
 
@@ -17,6 +18,9 @@ BUILTIN_ROW kApplication[] = {
     {1224, "SetLongsAI", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1216, "KonstrMod", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {157, "ChangePInfo", 3, &change_pinfo_builtin, 0, 0, {0, 0}},
+    {532, "IsStdPrm", 1, &tobj_param_builtin, 0, 0, {0, 0}},
+    {533, "GetStdPrm", 1, &tobj_param_builtin, 0, 0, {0, 0}},
+    {534, "GetValPrm", 1, &tobj_param_builtin, 0, 0, {0, 0}},
     {1225, "GetBentProf", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1226, "SetBentProf", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1227, "GetSetPrmCur", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},

@@ -16,10 +16,14 @@
 
 namespace furn_test {
 
-class MainDbCopy : public ::testing::Test {
+// Base may be a fixture of its own (the interpreter's, say); its set-up runs first.
+template <class Base = ::testing::Test>
+class MainDbCopyOver : public Base {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
+    Base::SetUp();
+    if (this->HasFatalFailure()) return;
     text_init_tables();
     bound_here_ = !dbb_library_loaded();
     if (bound_here_) {
@@ -34,11 +38,13 @@ class MainDbCopy : public ::testing::Test {
   void TearDown() override {
     OptionsDbClose();
     if (bound_here_) dbb_unload_ado_library();
+    Base::TearDown();
   }
 
   ordel_test::TempFolder folder_{"furn_catalogue"};
   std::string path_;
   bool bound_here_ = false;
 };
+class MainDbCopy : public MainDbCopyOver<> {};
 
 }  // namespace furn_test

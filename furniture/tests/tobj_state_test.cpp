@@ -98,7 +98,7 @@ TEST_F(TObjStateTest, FlagsTextAndReader) {
     const char* text;
   };
   for (const Case& c : {Case{0, ""}, Case{1, ";L"}, Case{2, ";A"}, Case{4, ";S"}, Case{0x11, ";LP"},
-                        Case{0x32, ";APD"}, Case{0x24, ";SD"}}) {
+                        Case{0x32, ";APD"}, Case{0x24, ";SD"}, Case{0x30, ";PD"}}) {
     EXPECT_STREQ(TObjFlagsText(c.flags), c.text) << c.flags;
     int back = -1;
     EXPECT_EQ(ParseParamFlags(c.text, &back), static_cast<int>(std::string(c.text).size()));

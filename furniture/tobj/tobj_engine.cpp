@@ -13,16 +13,15 @@
 #include "dabrix/CADORecordset.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_life.h"
+#include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_state.h"
 #include "platform/text/numfmt.h"
 
 TOBJ_SEAMS tobj_seams;
-std::int64_t tobj_statements_opened = 0;
 
 namespace {
 
 constexpr int kNotStarted = 5831;
-constexpr int kStatementFailed = 5861;
 
 std::map<std::int32_t, std::int32_t> g_type_kinds;
 std::vector<std::string> g_excluded;
@@ -306,16 +305,6 @@ bool load_attributes(CADORecordset* rs) {
 
 }  // namespace
 
-bool tobj_first(CADORecordset* rs) { return rs->GetRecordCount() > 0 && rs->MoveFirst(); }
-
-int tobj_open(CADORecordset* rs, const char* sql) {
-  ++tobj_statements_opened;
-  rs->Close();
-  if (rs->Open(tobj_state ? tobj_state->db : furn_options_db(), sql, 1)) return 1;
-  msg_show(TXT_ID_BARE, plat::c_format(txt_load(kStatementFailed), sql).c_str(), 0);
-  return 0;
-}
-
 int TObjEngineStartup() {
   TObjEngineRelease();
   CADODataBase* db = furn_options_db();
@@ -332,6 +321,7 @@ int TObjEngineStartup() {
 }
 
 void TObjEngineRelease() {
+  ConstantsTableFree();
   tobj_state_release();
   g_type_kinds.clear();
   g_excluded.clear();

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-class CADORecordset;
-
 struct TOBJ_SEAMS {
   // Runs "global_tobj.mac" once the engine's data is loaded; 0 stops the
   // start. Empty: counted as run.
@@ -50,12 +48,6 @@ int TObjEngineStartup();
 void TObjEngineRelease();
 void tobj_install();
 
-// Opens a statement on the engine's connection into the shared recordset;
-// 0 after message 5861 naming the statement. Every call is counted.
-int tobj_open(CADORecordset* rs, const char* sql);
-extern std::int64_t tobj_statements_opened;
-// Stands on the first row; false for an empty result (which then says nothing).
-bool tobj_first(CADORecordset* rs);
 
 // The kind word of a user type (TUserTypes); 0 and false when unknown.
 bool tobj_user_type_kind(int type, std::int32_t* kind);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,16 @@
 #include "core/msg/ui_text.h"
 #include "core/objects/dbhelp.h"
 #include "core/settings/opt.h"
+#include "core/text/helpers.h"
+#include "core/text/resfield.h"
+#include "core/text/textutil.h"
 #include "core/text/typedval.h"
 #include "dabrix/CADORecordset.h"
 #include "furniture/options/options_db.h"
+#include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_engine.h"
+#include "macro/eval.h"
+#include "macro/value.h"
 #include "platform/text/numfmt.h"
 
 namespace {
@@ -96,16 +103,6 @@ int TObjLookupArticle(const char* name, int* found, int* visible, int* code, int
   return 1;
 }
 
-namespace {
-
-char* text_copy(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
-
-}  // namespace
-
 int TObjReadArticles(const char* name, int* count, char*** names, std::int32_t** product_codes, char*** prompts,
                      char*** pictures, std::int32_t** article_codes, int quiet) {
   *count = 0;
@@ -142,9 +139,9 @@ int TObjReadArticles(const char* name, int* count, char*** names, std::int32_t**
   bool ok = tobj_first(rs);
   for (; ok && i < rows && !rs->IsEOF(); ++i, rs->MoveNext()) {
     std::string t;
-    if (names) (*names)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticleName")));
-    if (prompts) (*prompts)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticlePrompt")));
-    if (pictures) (*pictures)[i] = text_copy(variant_to_text(t, rs->GetFieldAsStr("ArticleDraw")));
+    if (names) (*names)[i] = tobj_text_new(variant_to_text(t, rs->GetFieldAsStr("ArticleName")));
+    if (prompts) (*prompts)[i] = tobj_text_new(variant_to_text(t, rs->GetFieldAsStr("ArticlePrompt")));
+    if (pictures) (*pictures)[i] = tobj_text_new(variant_to_text(t, rs->GetFieldAsStr("ArticleDraw")));
     if (product_codes) (*product_codes)[i] = static_cast<std::int32_t>(int_at(rs, "ProductCode"));
     if (article_codes) (*article_codes)[i] = static_cast<std::int32_t>(int_at(rs, "ArticleCode"));
   }
@@ -190,11 +187,6 @@ void hand(T** out, void* array) {
   if (out) *out = static_cast<T*>(array);
 }
 
-char* owned_text(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
 
 }  // namespace
 
@@ -268,9 +260,9 @@ int TObjQueryBranchParams(std::int32_t code, int* count, char*** names, char*** 
     int const_count = 0;
     char* const* consts = tobj_const_names(&const_count);
     for (std::size_t i = 0; ok && i < n; ++i) {
-      t_names[i] = owned_text(rows[i].name);
-      t_values[i] = owned_text(rows[i].value);
-      t_prompts[i] = owned_text(rows[i].prompt);
+      t_names[i] = tobj_text_new(rows[i].name);
+      t_values[i] = tobj_text_new(rows[i].value);
+      t_prompts[i] = tobj_text_new(rows[i].prompt);
       t_types[i] = rows[i].type;
       t_codes[i] = rows[i].child_code;
       t_numbers[i] = rows[i].child_number;
@@ -296,4 +288,134 @@ int TObjQueryBranchParams(std::int32_t code, int* count, char*** names, char*** 
   hand(groups, cached->arrays[TOBJ_BR_GROUPS]);
   hand(const_index, cached->arrays[TOBJ_BR_CONST_INDEX]);
   return 1;
+}
+
+int QPGetArticleParams(const char* article_name, std::int32_t article_code, int* count, std::int32_t** products,
+                       char*** names, char*** prompts, std::int32_t** types, void*** values, std::int32_t** flags,
+                       std::int32_t** levels, char*** paths) {
+  *count = 0;
+  *products = nullptr;
+  *names = *prompts = *paths = nullptr;
+  *types = *flags = *levels = nullptr;
+  *values = nullptr;
+  if (!tobj_state) return 0;
+  const std::int32_t set = tobj_state->set_code;
+  static constexpr const char* kSql =
+      "SELECT p.ParamCode as ProductCode, p.ParamName, p.ParamTypeID, p.ParamPrompt,       ap.ParamValue, "
+      "ap.UsageLevel, ap.Path FROM TArticleParams ap, TParameters p WHERE ap.ParamID = p.ParamID  and "
+      "ap.ArticleCode = %d  and ((ap.SetCode = %d)   or (ap.SetCode is Null and not exists (select * from "
+      "TArticleParams ap2     where ap2.ArticleCode = %d and ap2.ParamID = ap.ParamID and ap2.SetCode = %d))) "
+      "ORDER BY ap.Usort";
+  std::string bound = kSql;
+  for (std::size_t at = bound.find("%d"); at != std::string::npos; at = bound.find("%d", at)) bound.replace(at, 2, "?");
+  const int code = article_code;
+  CADORecordset* rs = query(bound.c_str(), {article_code, set, article_code, set},
+                            plat::c_format(kSql, code, static_cast<int>(set), code, static_cast<int>(set)));
+  if (!rs) return 0;
+  struct Row {
+    std::int32_t product, type, level;
+    std::string name, prompt, value, path;
+  };
+  std::vector<Row> rows;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
+    Row r{static_cast<std::int32_t>(int_at(rs, "ProductCode")), static_cast<std::int32_t>(int_at(rs, "ParamTypeID")),
+          static_cast<std::int32_t>(int_at(rs, "UsageLevel")), {}, {}, {}, {}};
+    variant_to_text(r.name, rs->GetFieldAsStr("ParamName"));
+    variant_to_text(r.prompt, rs->GetFieldAsStr("ParamPrompt"));
+    variant_to_text(r.value, rs->GetFieldAsStr("ParamValue"));
+    variant_to_text(r.path, rs->GetFieldAsStr("Path"));
+    rows.push_back(std::move(r));
+  }
+  rs->Close();
+  if (rows.empty()) return 1;
+  const std::size_t n = rows.size();
+  *products = static_cast<std::int32_t*>(std::calloc(n, sizeof(std::int32_t)));
+  *types = static_cast<std::int32_t*>(std::calloc(n, sizeof(std::int32_t)));
+  *flags = static_cast<std::int32_t*>(std::calloc(n, sizeof(std::int32_t)));
+  *levels = static_cast<std::int32_t*>(std::calloc(n, sizeof(std::int32_t)));
+  *names = static_cast<char**>(std::calloc(n, sizeof(char*)));
+  *prompts = static_cast<char**>(std::calloc(n, sizeof(char*)));
+  *paths = static_cast<char**>(std::calloc(n, sizeof(char*)));
+  *values = static_cast<void**>(std::calloc(n, sizeof(void*)));
+  if (!*products || !*types || !*flags || !*levels || !*names || !*prompts || !*paths || !*values) return 0;
+  *count = static_cast<int>(n);
+  const std::string context = plat::c_format(txt_load(5880), article_name ? article_name : "");
+  MacOwnEvaluation scope;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Row& r = rows[i];
+    (*products)[i] = r.product;
+    (*types)[i] = r.type;
+    (*levels)[i] = r.level;
+    (*flags)[i] = TOBJ_FLAG_ARTICLE;
+    (*names)[i] = tobj_text_new(r.name);
+    (*prompts)[i] = tobj_text_new(r.prompt);
+    if (!r.path.empty()) (*paths)[i] = tobj_text_new(r.path);
+    if (!tobj_type_allowed(r.type)) {
+      msg_show(TXT_ID_BARE, (plat::c_format(txt_load(5806), static_cast<int>(r.type)) + ": " + r.name).c_str(), 0);
+      return 0;
+    }
+    double number = 0;
+    std::string result;
+    if (tobj_type_is_text(r.type)) {
+      std::string checked = r.value;
+      if (r.type != 6) {
+        char quoted[TEXT_QUOTE_SIZE];
+        text_quote(r.value.c_str(), quoted);
+        checked = quoted;
+      }
+      if (!value_from_text_typed(&number, result, (r.name + "=" + checked).c_str(), 0, context.c_str(), nullptr))
+        return 0;
+      (*values)[i] = tobj_text_new(r.value);
+    } else {
+      if (!value_from_text_typed(&number, result, (r.name + "=" + r.value).c_str(), 5, context.c_str(), nullptr))
+        return 0;
+      (*values)[i] = tobj_cell_number(number);
+    }
+    if (!(*names)[i] || !(*prompts)[i] || !(*values)[i]) return 0;
+  }
+  return 1;
+}
+
+int TObjQueryInParams(std::int32_t code, int* count, char*** names, char*** prompts, std::int32_t** types,
+                      void*** values, std::int32_t** publics, std::int32_t** levels, std::int32_t** dependence_ids,
+                      char*** dependence_names, std::int32_t** const_index, char*** conditions, int mark) {
+  *count = 0;
+  *names = *prompts = *dependence_names = *conditions = nullptr;
+  *types = *publics = *levels = *dependence_ids = *const_index = nullptr;
+  *values = nullptr;
+  const int key = code;
+  TObjParamTable* cached = nullptr;
+  if (TObjCacheFind(1, &key, &cached) < 0 || cached->count == 0) return 1;
+  const int n = cached->count;
+  auto** cells = static_cast<void**>(cached->arrays[TOBJ_IN_VALUES]);
+  const auto* row_types = static_cast<const std::int32_t*>(cached->arrays[TOBJ_IN_TYPES]);
+  *count = n;
+  *names = static_cast<char**>(cached->arrays[TOBJ_IN_NAMES]);
+  *prompts = static_cast<char**>(cached->arrays[TOBJ_IN_PROMPTS]);
+  *types = static_cast<std::int32_t*>(cached->arrays[TOBJ_IN_TYPES]);
+  *levels = static_cast<std::int32_t*>(cached->arrays[TOBJ_IN_LEVELS]);
+  *dependence_ids = static_cast<std::int32_t*>(cached->arrays[TOBJ_IN_DEPENDENCE_IDS]);
+  *dependence_names = static_cast<char**>(cached->arrays[TOBJ_IN_DEPENDENCE_NAMES]);
+  *const_index = static_cast<std::int32_t*>(cached->arrays[TOBJ_IN_CONST_INDEX]);
+  *conditions = static_cast<char**>(cached->arrays[TOBJ_IN_CONDITIONS]);
+  *publics = static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(n), sizeof(std::int32_t)));
+  *values = static_cast<void**>(std::calloc(static_cast<std::size_t>(n), sizeof(void*)));
+  if (!*publics || !*values) return 0;
+  std::memcpy(*publics, cached->arrays[TOBJ_IN_PUBLIC], static_cast<std::size_t>(n) * sizeof(std::int32_t));
+  for (int i = 0; i < n; ++i)
+    if (cells[i] && !((*values)[i] = tobj_cell_copy(row_types[i], cells[i]))) return 0;
+  std::optional<MacOwnEvaluation> scope;
+  if (mark) scope.emplace();
+  if (!TObjLoadConsts(0, nullptr, "TObjQueryInParams")) return 0;
+  for (int i = 0; tobj_consts && i < n; ++i) {
+    if ((*const_index)[i] < 0) continue;
+    const int c = TObjFindName((*names)[i], tobj_consts->names, tobj_consts->count, 0);
+    if (c < 0 || tobj_type_is_text(row_types[i]) != tobj_type_is_text(tobj_consts->types[c])) continue;
+    void* value = tobj_cell_copy(row_types[i], tobj_consts->values[c]);
+    if (!value) return 0;
+    std::free(cells[i]);
+    cells[i] = value;
+  }
+  return TObjCheckParamValues(n, *names, cells, row_types, plat::c_format(txt_load(5873), key).c_str(), nullptr,
+                              nullptr);
 }

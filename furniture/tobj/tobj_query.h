@@ -46,3 +46,21 @@ int TObjQueryBranchParams(std::int32_t code, int* count, char*** names, char*** 
                           std::int32_t** types, std::int32_t** zero, std::int32_t** child_codes,
                           std::int32_t** child_numbers, std::int32_t** groups, std::int32_t** const_index,
                           char*** prompts);
+
+// The article's parameter rows for the current set (a set's own row hides the
+// general one of the same parameter), in their order, into eight new columns
+// the caller frees (texts and cells one by one; paths null when empty). Each
+// value is checked by evaluation (context: the article's name). 1, also with
+// count 0; 0 after 5861, 5806 or a value that does not evaluate.
+int QPGetArticleParams(const char* article_name, std::int32_t article_code, int* count, std::int32_t** products,
+                       char*** names, char*** prompts, std::int32_t** types, void*** values, std::int32_t** flags,
+                       std::int32_t** levels, char*** paths);
+// The product's cached input parameters (an empty table when it has none; no
+// statement). Names, prompts, types, levels, dependences, const indices and
+// conditions are the cache's own arrays; the public flags and the value cells
+// are new copies the caller frees. The cached values of rows named like a
+// const take the const's current value, and then each is defined as a macro
+// variable (in a scope of its own when mark is set). 1 when they all are.
+int TObjQueryInParams(std::int32_t code, int* count, char*** names, char*** prompts, std::int32_t** types,
+                      void*** values, std::int32_t** publics, std::int32_t** levels, std::int32_t** dependence_ids,
+                      char*** dependence_names, std::int32_t** const_index, char*** conditions, int mark);

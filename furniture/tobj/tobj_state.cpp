@@ -11,9 +11,13 @@
 #include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "core/text/typedval.h"
+#include "dabrix/CADORecordset.h"
+#include "furniture/options/options_db.h"
 #include "platform/text/numfmt.h"
 
 TObjState* tobj_state = nullptr;
+std::int64_t tobj_statements_opened = 0;
 BARR tobj_part_list{};
 
 namespace {
@@ -97,6 +101,40 @@ void* tobj_cell_new(int type, const char* text) {
   if (!cell) return nullptr;
   *cell = text ? std::strtod(text, nullptr) : 0.0;
   if (type == 3) *cell = *cell != 0.0 ? 1.0 : 0.0;
+  return cell;
+}
+
+char* tobj_text_new(const std::string& text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+bool tobj_first(CADORecordset* rs) { return rs->GetRecordCount() > 0 && rs->MoveFirst(); }
+
+long tobj_int_field(CADORecordset* rs, const char* name) {
+  long v = 0;
+  if (!rs->IsFieldNull(name)) rs->GetFieldValue(name, v);
+  return v;
+}
+
+std::string tobj_text_field(CADORecordset* rs, const char* name) {
+  std::string out;
+  variant_to_text(out, rs->GetFieldAsStr(name));
+  return out;
+}
+
+int tobj_open(CADORecordset* rs, const char* sql) {
+  ++tobj_statements_opened;
+  rs->Close();
+  if (rs->Open(tobj_state ? tobj_state->db : furn_options_db(), sql, 1)) return 1;
+  msg_show(TXT_ID_BARE, plat::c_format(txt_load(5861), sql).c_str(), 0);
+  return 0;
+}
+
+void* tobj_cell_number(double value) {
+  double* cell = static_cast<double*>(std::malloc(sizeof(double)));
+  if (cell) *cell = value;
   return cell;
 }
 
@@ -454,6 +492,7 @@ const char* TObjFlagsText(int flags) {
   std::size_t n = 0;
   buffer[n++] = ';';
   switch (flags & TOBJ_FLAG_SOURCE) {
+    case 0: break;  // a catalogue value: public or defaulted, from no source
     case TOBJ_FLAG_LOCAL: buffer[n++] = 'L'; break;
     case TOBJ_FLAG_ARTICLE: buffer[n++] = 'A'; break;
     case TOBJ_FLAG_SET: buffer[n++] = 'S'; break;
@@ -498,4 +537,27 @@ void TObjClearPartList() {
     std::free(p->std_value);
   }
   barr_free(&tobj_part_list);
+}
+
+int ParamStoreContains(int type, double number) {
+  int count = 0;
+  std::int32_t* values = nullptr;
+  char** texts = nullptr;
+  if (!TObjGetStoredParams(type, &count, &values, &texts)) return 0;
+  int found = 0;
+  for (int i = 0; i < count; ++i) {
+    found |= static_cast<double>(values[i]) == number;
+    std::free(texts[i]);
+  }
+  std::free(texts);
+  std::free(values);
+  return found;
+}
+
+void tobj_show_failure(const char* first) {
+  if (first) msg_show(13001, first, 0);
+  msg_show(13001, txt_res_field(5966, 2), 0);
+  std::string stack;
+  TObjFormatCalcStack(&stack, false);
+  msg_show(13001, stack.c_str(), 0);
 }

@@ -33,6 +33,10 @@ bool tobj_type_allowed(int type);
 // copy of the text. Null for a refused type (after message 5806) or no memory.
 void* tobj_cell_new(int type, const char* text);
 void* tobj_cell_copy(int type, const void* cell);
+// An owned copy of the text (std::free); null when out of memory.
+char* tobj_text_new(const std::string& text);
+// An owned number cell; null when out of memory.
+void* tobj_cell_number(double value);
 // The cell's text (numbers in the C locale, shortest form).
 std::string tobj_cell_text(int type, const void* cell);
 
@@ -152,6 +156,16 @@ int tobj_state_create(CADODataBase* db, CADORecordset* rs);
 // lists and the part list.
 void tobj_state_release();
 
+// Opens a statement on the engine's connection (the options connection without one) into the shared recordset;
+// 0 after message 5861 naming the statement. Every call is counted.
+int tobj_open(CADORecordset* rs, const char* sql);
+extern std::int64_t tobj_statements_opened;
+// A field of the current row: a number (0 for Null) or a text ("" for Null).
+long tobj_int_field(CADORecordset* rs, const char* name);
+std::string tobj_text_field(CADORecordset* rs, const char* name);
+// Stands on the first row; false for an empty result (which then says nothing).
+bool tobj_first(CADORecordset* rs);
+
 // The first index at or after start whose entry is not null and equals the
 // name without regard to case; -1 when none.
 int TObjFindName(const char* name, char* const* texts, int count, int start);
@@ -201,6 +215,8 @@ void tobj_stored_free();
 // count 0 and null arrays for a type without a list. The caller frees the
 // arrays (and each text) with std::free.
 int TObjGetStoredParams(int type, int* count, std::int32_t** values, char*** texts);
+// 1 when the number is one of the stored values of the user type.
+int ParamStoreContains(int type, double number);
 
 // The calculation stack, newest first.
 TObjCalcNode* tobj_stack_push(std::int32_t code, std::int32_t child, std::int32_t detail);
@@ -212,8 +228,13 @@ void TObjFormatCalcStack(std::string* out, bool leave_out_details);
 // with the stack left empty.
 int TObjParseCalcStack(const char* text);
 
+// A computation's failure as lines of message 13001: the first line (when
+// given), field 2 of text 5966 and the calculation stack with details.
+void tobj_show_failure(const char* first);
+
 // The flags text: empty for 0, else ";" with the source letter, "P" and "D".
-// In a shared buffer; message 5816 (item 2) for another source value.
+// In a shared buffer; message 5816 (item 2) for a source value other than
+// 0 (none: a catalogue value), 1, 2 and 4.
 const char* TObjFlagsText(int flags);
 // Skips one ";" and reads the letters L A S P D (either case) into flags; the
 // position after them.
