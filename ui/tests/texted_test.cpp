@@ -246,3 +246,18 @@ TEST_F(TextEditorWindows, StatusPanesShowTheActiveCaretAndMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextEditorWindows, TheActiveChildsPictureIsItsEditorsView) {
+  const std::string path = dir_.str() + "child.png";
+  EXPECT_FALSE(headless_frame_host().save_child_picture(path));  // no child
+  ASSERT_EQ(texted_new(), 1);
+  Type(texted_active(), "ab");
+  ASSERT_TRUE(headless_frame_host().save_child_picture(path));
+  const std::optional<std::string> png = plat::read_file(path);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->substr(0, 4), "\x89PNG");
+}
+
+}  // namespace
