@@ -107,6 +107,10 @@ struct PANEL_SEAMS {
   int (*menu_current)();
   // Shows a text in status cell 0 of the status bar. Empty: nothing.
   void (*status_text_show)(const char* text);
+  // The text editor's status panes for the active editor window: 0 the line
+  // and column, 1 insert or overwrite; its length, 0 when no editor is
+  // active. Empty: the panes stay blank.
+  int (*editor_status_text)(int pane, char* buffer, int size);
 };
 
 // Owner-drawn menus and the menu file.

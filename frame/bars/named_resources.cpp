@@ -247,10 +247,10 @@ void ui_register_named_resources() {
   ui_register_kind_extra(scene, 38, 2226, 0, 5009, &status_item_scale1);
   ui_register_kind_extra(scene, 28, 2200, 0, 6026, &status_item_weight);
   ui_register_kind_extra(scene, 100, 2221, 0, 5008, &status_item_layer);
-  // The editors' and the preview's fields are drawn by their own windows.
+  // The menu editor's field is drawn by its own window.
   ui_register_kind_extra(menu_editor, 50, 0, 0, 0, nullptr);
-  ui_register_kind_extra(text_editor, 100, 0, 0, 0, nullptr);
-  ui_register_kind_extra(text_editor, 40, 0, 0, 0, nullptr);
+  ui_register_kind_extra(text_editor, 100, 0, 0, 0, &status_item_editor_place);
+  ui_register_kind_extra(text_editor, 40, 0, 0, 0, &status_item_editor_mode);
   ui_register_kind_extra(preview, 120, 0, 0, 0, &report_preview_status_item);
 }
 

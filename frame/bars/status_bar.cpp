@@ -197,8 +197,30 @@ void status_clear_cell(int cell) {
     return;
   }
   if (cell == 1) bars_state.status_last_duration = -1;
+  status_items_redraw();
+}
+
+void status_items_redraw() {
   if (bars_state.status_bar.window && plat::wnd_exists(bars_state.status_bar.window))
     plat::wnd_invalidate(bars_state.status_bar.window);
+}
+
+namespace {
+
+int status_draw_editor_pane(int pane, void* device, const plat::UiRect* cell) {
+  char text[128] = "";
+  if (frame_seams.panels.editor_status_text) frame_seams.panels.editor_status_text(pane, text, sizeof text);
+  return cell ? status_rect_text_draw(status_surface(device), *cell, text, status_button_text(), false) : 0;
+}
+
+}  // namespace
+
+int status_item_editor_place(std::int32_t, void* device, const plat::UiRect* cell, int) {
+  return status_draw_editor_pane(0, device, cell);
+}
+
+int status_item_editor_mode(std::int32_t, void* device, const plat::UiRect* cell, int) {
+  return status_draw_editor_pane(1, device, cell);
 }
 
 int status_item_duration(std::int32_t, void* device, const plat::UiRect* cell, int force) {

@@ -54,5 +54,10 @@ int status_item_scale2(std::int32_t item, void* device, const plat::UiRect* cell
 int status_item_scale1(std::int32_t item, void* device, const plat::UiRect* cell, int force);
 int status_item_weight(std::int32_t item, void* device, const plat::UiRect* cell, int force);
 int status_item_layer(std::int32_t item, void* device, const plat::UiRect* cell, int force);
+// The text editor kind's panes: line and column, insert or overwrite.
+int status_item_editor_place(std::int32_t item, void* device, const plat::UiRect* cell, int force);
+int status_item_editor_mode(std::int32_t item, void* device, const plat::UiRect* cell, int force);
+// The shown bar's item cells drawn again (an item's value changed).
+void status_items_redraw();
 // Forgets what the items last showed (a new bar).
 void status_reset();

@@ -60,13 +60,18 @@ bool frame_step_deliver(std::string* typed, bool* has_typed) {
       break;
     case plat::FrameStep::Grab: {
       bool saved = false;
+      const char* what = "";
       if (step.id == plat::FrameStep::kGrabScene) {
         saved = frame_host().save_scene_picture(step.text);
+        what = "scene ";
+      } else if (step.id == plat::FrameStep::kGrabChild) {
+        saved = frame_host().save_child_picture(step.text);
+        what = "child ";
       } else {
         const std::unique_ptr<plat::WindowCapture> capture = plat::ui().capture_program_windows();
         saved = capture && capture->save_png(step.text);
       }
-      jou_append(("grab " + std::string(step.id == plat::FrameStep::kGrabScene ? "scene " : "") +
+      jou_append(("grab " + std::string(what) +
                   plat::utf8_to_cp1251(step.text) + (saved ? "" : " (nothing to capture)"))
                      .c_str(),
                  1, 0);

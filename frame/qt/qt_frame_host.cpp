@@ -807,6 +807,13 @@ bool QtFrameHost::save_scene_picture(const std::string& path) {
   return write_picture(scene->grab().toImage(), path);
 }
 
+bool QtFrameHost::save_child_picture(const std::string& path) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(child_widget(active_child()));
+  if (!sub || !sub->widget()) return false;
+  QCoreApplication::processEvents();
+  return write_picture(sub->widget()->grab().toImage(), path);
+}
+
 void qt_frame_install() {
   if (g_host) return;
   g_host = std::make_unique<QtFrameHost>();

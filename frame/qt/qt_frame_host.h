@@ -99,6 +99,7 @@ class QtFrameHost final : public FrameHost {
   void scene_mouse(const plat::FrameStep& step) override;
   bool save_picture(const std::string& path) override;
   bool save_scene_picture(const std::string& path) override;
+  bool save_child_picture(const std::string& path) override;
   // The views' side: the Scene child's client area is a window of the window
   // layer (the render panels' parent); the frame's rectangle and full screen.
   plat::WindowHandle scene_window() override { return scene_client_; }

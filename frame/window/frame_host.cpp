@@ -11,6 +11,7 @@
 #include "frame/window/window_seams.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_headless.h"
 
 namespace {
 
@@ -394,6 +395,19 @@ bool HeadlessFrameHost::save_scene_picture(const std::string& path) {
   // The window paints what changed before it is looked at.
   if (scene_window_) plat::wnd_update(scene_window_);
   return scene_picture_ && plat::write_png(path, *scene_picture_);
+}
+
+void HeadlessFrameHost::embed_child_client(plat::WindowHandle handle, plat::WindowHandle client) {
+  if (Child* c = child(handle)) c->client = client;
+}
+
+bool HeadlessFrameHost::save_child_picture(const std::string& path) {
+  const Child* c = child(active_child());
+  auto* windows = dynamic_cast<plat::HeadlessWindows*>(&plat::wnd_layer());
+  if (!c || !c->client || !windows || !plat::wnd_exists(c->client)) return false;
+  plat::wnd_update(c->client);
+  const plat::RasterSurface* picture = windows->surface(c->client);
+  return picture && plat::write_png(path, *picture);
 }
 
 void HeadlessFrameHost::show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,

@@ -68,6 +68,12 @@ class FrameHost {
     (void)path;
     return false;
   }
+  // The same of the active MDI child's client window (the one put into it by
+  // embed_child_client); false without one.
+  virtual bool save_child_picture(const std::string& path) {
+    (void)path;
+    return false;
+  }
   // The MDI children, the active one first, and each one's class name.
   virtual std::vector<plat::WindowHandle> children() = 0;
   virtual std::string child_class(plat::WindowHandle child) = 0;
@@ -176,6 +182,7 @@ class HeadlessFrameHost final : public FrameHost {
     bool maximized = false;
     int close_requests = 0;
     int invalidations = 0;
+    plat::WindowHandle client = nullptr;  // put in by embed_child_client
   };
 
   bool create_frame(const char* class_name, const char* title) override;
@@ -247,6 +254,9 @@ class HeadlessFrameHost final : public FrameHost {
   // What the Scene window shows; null before the first picture.
   const plat::RasterSurface* scene_picture() const { return scene_picture_.get(); }
   bool save_scene_picture(const std::string& path) override;
+  void embed_child_client(plat::WindowHandle child, plat::WindowHandle client) override;
+  // The client window's raster as the window layer painted it.
+  bool save_child_picture(const std::string& path) override;
 
  private:
   std::vector<std::unique_ptr<Child>> children_;  // the active one first

@@ -76,6 +76,14 @@ bool QtSurface::read_pixels(std::vector<std::uint32_t>& out) const {
   return true;
 }
 
+void QtSurface::use_fixed_pitch_font() {
+  QFont font(QStringLiteral("Liberation Mono"));
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  font.setPixelSize(13);
+  font_ = font;
+}
+
 void QtSurface::text_extent(const char* text, int length, int* cx, int* cy) {
   const QFontMetrics metrics(font_);
   const QString t = qstr(std::string_view(text ? text : "", text ? static_cast<std::size_t>(std::max(length, 0)) : 0));

@@ -28,6 +28,7 @@ class QtSurface final : public QObject, public Surface2D {
   void text_extent(const char* text, int length, int* cx, int* cy) override;
   void draw_text(int x, int y, const char* text, int length, std::uint32_t color) override;
   void set_font(const QFont& font) { font_ = font; }
+  void use_fixed_pitch_font() override;
   bool read_pixels(std::vector<std::uint32_t>& out) const override;
   void draw_lines(const UiLine* lines, int count);
   // A picture at (x, y), inside the clip.

@@ -110,8 +110,10 @@ struct FrameStep {
   // Menu: a prompt menu's choice only ("popup <id>"); with no popup menu up
   // the step is dropped instead of being dispatched as a menu pick.
   bool popup_only = false;
-  // Grab: the Scene window's client area alone ("grab scene PATH").
+  // Grab: the Scene window's client area alone ("grab scene PATH"), or the
+  // active MDI child's client area ("grab child PATH").
   static constexpr int kGrabScene = 1;
+  static constexpr int kGrabChild = 2;
 };
 
 // The screen as the program lays itself out for it.
@@ -255,6 +257,9 @@ class Surface2D {
   virtual void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) = 0;
   // The extent of a text in the surface's font.
   virtual void text_extent(const char* text, int length, int* cx, int* cy) = 0;
+  // Texts from now on in the backend's fixed-pitch font (a text editor's
+  // cells); surfaces whose one font is of fixed pitch keep it.
+  virtual void use_fixed_pitch_font() {}
   // A line of text with its top-left corner at (x, y), on a transparent
   // background (tabs expanded). Surfaces that show no text leave it out.
   virtual void draw_text(int x, int y, const char* text, int length, std::uint32_t color) {

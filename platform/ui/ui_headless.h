@@ -265,6 +265,7 @@ class HeadlessUi final : public UiBackend {
   //   type TEXT (the rest of the line)
   //   grab PATH before any "dialog" line (a PNG of the program's windows)
   //   grab scene PATH (a PNG of the Scene window's client area as it shows)
+  //   grab child PATH (a PNG of the active MDI child's client area: an editor's text)
   //   cmdkey KEY (a key in the command window: Enter, Esc, Backspace, Delete,
   //     Insert, Home, End, Left, Right, Up, Down, PageUp, PageDown, each also
   //     with Shift+ or Ctrl+)

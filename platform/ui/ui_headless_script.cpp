@@ -241,10 +241,16 @@ Read read_frame_step(HeadlessUi& ui, std::string_view kind, std::string_view res
     return taken_if(ok);
   }
   if (kind == "grab" && !in_dialog) {
-    const bool scene = rest.rfind("scene ", 0) == 0;
-    if (scene) rest = rest.substr(6);
+    int what = 0;
+    if (rest.rfind("scene ", 0) == 0) {
+      what = FrameStep::kGrabScene;
+      rest = rest.substr(6);
+    } else if (rest.rfind("child ", 0) == 0) {
+      what = FrameStep::kGrabChild;
+      rest = rest.substr(6);
+    }
     const bool ok = !rest.empty();
-    if (ok) ui.push_frame_step({FrameStep::Grab, scene ? FrameStep::kGrabScene : 0, {}, std::string(rest)});
+    if (ok) ui.push_frame_step({FrameStep::Grab, what, {}, std::string(rest)});
     return taken_if(ok);
   }
   if ((kind == "click" && is_scene_click(rest)) || kind == "mclick" || kind == "rclick" || kind == "move" ||

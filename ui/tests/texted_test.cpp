@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/msg/txt.h"
+#include "frame/bars/status_bar.h"
 #include "frame/registration/ui_register.h"
 #include "frame/tests/frame_test_env.h"
 #include "frame/seams.h"
@@ -14,6 +16,7 @@
 #include "frame/window/window_seams.h"
 #include "platform/files/paths.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/raster.h"
 #include "platform/ui/window_headless.h"
 
 namespace {
@@ -27,12 +30,14 @@ class TextEditorWindows : public frame_test::StoreTest {
     headless_frame_host().reset();
     saved_window_seams_ = frame_window_seams;
     saved_state_ = frame_seams.menuid.child_state;
+    saved_panels_ = frame_seams.panels;
     texted_install();
   }
   void TearDown() override {
     texted_close_all();
     frame_window_seams = saved_window_seams_;
     frame_seams.menuid.child_state = saved_state_;
+    frame_seams.panels = saved_panels_;
     docs_reset();
     headless_frame_host().reset();
     windows_.reset();
@@ -52,6 +57,7 @@ class TextEditorWindows : public frame_test::StoreTest {
   ordel_test::TempFolder dir_{"texted"};
   FRAME_WINDOW_SEAMS saved_window_seams_{};
   decltype(frame_seams.menuid.child_state) saved_state_ = nullptr;
+  PANEL_SEAMS saved_panels_{};
 };
 
 TEST_F(TextEditorWindows, NewTextsTakeTheSmallestFreeNumber) {
@@ -210,6 +216,48 @@ TEST_F(TextEditorWindows, AnswerScriptStepsGoToTheActiveEditor) {
     EXPECT_EQ(texted_editor_step(key), std::string(name) == "F7" ? 0 : 1) << name;
   }
   EXPECT_EQ(d->editor->text.lines, (std::vector<std::string>{"", "ab"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextEditorWindows, StatusPanesShowTheActiveCaretAndMode) {
+  char text[128] = "x";
+  ASSERT_NE(frame_seams.panels.editor_status_text, nullptr);
+  EXPECT_EQ(frame_seams.panels.editor_status_text(0, text, sizeof text), 0);  // no editor window
+  ASSERT_EQ(texted_new(), 1);
+  TEXT_DOC* d = texted_active();
+  Type(d, "ab");
+  ASSERT_EQ(texted_command(d->doc->window, 1642), 1);  // Enter
+  Type(d, "c");
+  ASSERT_GT(frame_seams.panels.editor_status_text(0, text, sizeof text), 0);
+  const std::string line = txt_load(6112), column = txt_load(6128);  // one buffer: copied in turn
+  EXPECT_EQ(std::string(text), line + "2, " + column + "2");
+  frame_seams.panels.editor_status_text(1, text, sizeof text);
+  EXPECT_EQ(std::string(text), std::string(txt_load(6129)));
+  ASSERT_EQ(texted_command(d->doc->window, 1641), 1);  // Ins
+  frame_seams.panels.editor_status_text(1, text, sizeof text);
+  EXPECT_EQ(std::string(text), std::string(txt_load(6130)));
+  // The kind's status item draws what the pane says into its cell.
+  plat::RasterSurface surface(120, 20);
+  const plat::UiRect cell{0, 0, 120, 20};
+  EXPECT_EQ(status_item_editor_mode(1, &surface, &cell, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextEditorWindows, TheActiveChildsPictureIsItsEditorsView) {
+  const std::string path = dir_.str() + "child.png";
+  EXPECT_FALSE(headless_frame_host().save_child_picture(path));  // no child
+  ASSERT_EQ(texted_new(), 1);
+  Type(texted_active(), "ab");
+  ASSERT_TRUE(headless_frame_host().save_child_picture(path));
+  const std::optional<std::string> png = plat::read_file(path);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->substr(0, 4), "\x89PNG");
 }
 
 }  // namespace

@@ -241,6 +241,7 @@ void EDIT_VIEW::TextChanged(std::int32_t a, std::int32_t b, std::int32_t c, std:
 
 void EDIT_VIEW::PaintRect(plat::Surface2D& s, const plat::UiRect* rect) {
   int cw = 0, ch = 0;
+  s.use_fixed_pitch_font();
   s.text_extent("A", 1, &cw, &ch);
   if ((cw > 0 && ch > 0) && (cw != g_cell_width || ch != g_cell_height)) {
     edit_set_cell_size(cw, ch);

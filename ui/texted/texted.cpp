@@ -12,7 +12,9 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/prompt_table.h"
 #include "core/text/ftype.h"
+#include "frame/bars/status_bar.h"
 #include "frame/menus/menucmd.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/report_preview.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
@@ -33,6 +35,8 @@ constexpr const char* kViewClass = "TextEditorView";
 constexpr std::uint16_t kDisabled = 512;
 
 std::vector<std::unique_ptr<TEXT_DOC>> g_docs;
+// An editor's command states changed during a message: the frame's menu and panels follow after it.
+bool g_states_changed = false;
 int (*g_next_command)(plat::WindowHandle, std::uint32_t) = nullptr;
 int (*g_next_state)(int, std::int32_t, std::uint16_t*, std::intptr_t, std::intptr_t) = nullptr;
 
@@ -96,7 +100,13 @@ std::intptr_t view_proc(plat::WindowHandle window, unsigned message, std::uintpt
   TEXT_DOC* d = texted_doc_of(window);
   if (!d || !d->editor) return 0;
   std::intptr_t result = 0;
-  return d->editor->HandleMessage(window, message, wparam, lparam, &result) ? result : 0;
+  const bool handled = d->editor->HandleMessage(window, message, wparam, lparam, &result);
+  if (g_states_changed) {
+    g_states_changed = false;
+    kind_refresh_menu(kind_by_class_name(kKindClass));
+    panels_refresh_all();
+  }
+  return handled ? result : 0;
 }
 
 // Makes the editor, loading the file unless the text is new; false when the file could not be read.
@@ -157,15 +167,31 @@ TEXT_STAMP file_write_time(const std::string& path) {
 }
 
 void VMDI_EDITOR::CaretMoved(std::int16_t column, std::int32_t line) {
+  if (status_column == column && status_line == line) return;
   status_column = column;
   status_line = line;
+  status_items_redraw();
 }
 
 void VMDI_EDITOR::ModifiedChanged(bool) { set_title(doc_); }
 
-void VMDI_EDITOR::InsertModeChanged(bool) {}
+void VMDI_EDITOR::InsertModeChanged(bool) { status_items_redraw(); }
 
-void VMDI_EDITOR::CommandStatesChanged() {}
+void VMDI_EDITOR::CommandStatesChanged() { g_states_changed = true; }
+
+int texted_status_text(int pane, char* buffer, int size) {
+  const TEXT_DOC* d = texted_active();
+  if (!d || !d->editor || !buffer || size <= 0) return 0;
+  std::string text;
+  if (pane == 0)
+    text = text_of(6112) + std::to_string(d->editor->status_line) + ", " + text_of(6128) +
+           std::to_string(d->editor->status_column);
+  else if (pane == 1)
+    text = text_of(d->editor->insert_mode ? 6129 : 6130);
+  return std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text.c_str()) > 0
+             ? static_cast<int>(std::strlen(buffer))
+             : 0;
+}
 
 std::string texted_new_name() {
   for (int n = 1;; ++n) {
@@ -397,6 +423,7 @@ void texted_install() {
   frame_window_seams.kind_child_command = &texted_command;
   frame_window_seams.editor_step = &texted_editor_step;
   frame_window_seams.child_activated = &texted_on_activate;
+  frame_seams.panels.editor_status_text = &texted_status_text;
   frame_seams.menuid.child_state = [](int q, std::int32_t id, std::uint16_t* s, std::intptr_t, std::intptr_t) {
     return texted_command_state(q, id, s);
   };

@@ -36,6 +36,7 @@ class VMDI_EDITOR : public VEDITOR {
   void InsertModeChanged(bool mode) override;
   void CommandStatesChanged() override;
 
+  // The caret's place (both from 1), as the status pane shows it.
   std::int32_t status_line = 1;
   std::int16_t status_column = 1;
 
@@ -74,6 +75,8 @@ TEXT_DOC* texted_active();
 // The frame's forwarded commands and their states for the active child.
 int texted_command(plat::WindowHandle child, std::uint32_t id);
 int texted_command_state(int query, std::int32_t id, std::uint16_t* state);
+// The active editor's status pane text (0 line and column, 1 the mode); its length, 0 without an editor.
+int texted_status_text(int pane, char* buffer, int size);
 // The answer script's typed text or key for the active editor: 1 when taken.
 int texted_editor_step(const plat::FrameStep& step);
 // An editor window activated: its view takes the focus, an outside change is offered.
