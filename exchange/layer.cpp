@@ -1,9 +1,11 @@
 #include "exchange/layer.h"
 
+#include "exchange/commands/export_commands.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
 
 void exchange_layer_init() {
   exp3d_options_defaults();
   exp3d_install();
+  export_commands_install();
 }

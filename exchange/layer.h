@@ -1,5 +1,6 @@
 // The exchange layer's start: the export options' start values, the 3D
-// writers in the export entries' seams and the export handler in its slot.
+// writers in the export entries' seams, the export handler in its slot and
+// the exp3d and exp2d commands among the furniture module's handlers.
 // Called once from the program's entry, before the core starts.
 #pragma once
 

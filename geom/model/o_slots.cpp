@@ -31,9 +31,11 @@ int slot_export_3d(int kind, const char* path, ENT_LIST* objects) {
   return g_export_3d ? g_export_3d(kind, path, objects) : missing("slot_export_3d");
 }
 
-int slot_export_metafile(int view, const char* path, ENT_LIST* objects, float* x0, float* y0, float* x1, float* y1,
-                         int a, int b) {
-  return g_export_metafile ? g_export_metafile(view, path, objects, x0, y0, x1, y1, a, b) : 0;
+int slot_export_metafile(int kind, const char* path, int view, const double* window_min, const double* window_max,
+                         const double* origin, const double* size, int flag_b, int collect, std::int32_t* count) {
+  return g_export_metafile
+             ? g_export_metafile(kind, path, view, window_min, window_max, origin, size, flag_b, collect, count)
+             : 0;
 }
 
 int slot_export_picture(int width, int height, int dpi, int flags, int view, int colours, int quality,

@@ -32,7 +32,7 @@ class SlotsTest : public geo_test::GeoMessagesTest {
 TEST_F(SlotsTest, EmptySlotsWriteNothingAndSaySoForSavesAndExports) {
   EXPECT_EQ(slot_save_scene("a.j7", 0, nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(slot_export_3d(1, "a.wrl", nullptr), 0);
-  EXPECT_EQ(slot_export_metafile(0, "a.emf", nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(slot_export_metafile(0, "a.emf", 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr), 0);
   EXPECT_EQ(slot_export_picture(1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, "a.png"), 0);
   const std::string j = journal();
   EXPECT_NE(j.find(std::string(txt_load(5990)) + "slot_save_scene"), std::string::npos) << j;

@@ -1,0 +1,121 @@
+// The exp3d and exp2d commands at the prompt: the options they ask and keep,
+// the refused DXF release and plot size, the scene file that a 2D export of
+// scene objects may not replace, and the slots they call.
+#include "exchange/commands/export_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app/app_record.h"
+#include "core/msg/lang_text.h"
+#include "core/settings/setblocks.h"
+#include "exchange/export3d/exp3d_dispatch.h"
+#include "exchange/export3d/export_walk.h"
+#include "geom/model/o_slots.h"
+#include "macro/tests/macro_test_env.h"
+#include "scene/export/model_export.h"
+#include "scene/import/dxf_groups.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using macro_test::Feed;
+
+struct Export2dCall {
+  int kind;
+  std::string path;
+  double size[2];
+};
+std::vector<Export2dCall> g_2d;
+
+class ExportCommandsTest : public macro_test::MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_records_alloc();
+    for (std::int16_t id : {1018, 1019, 1021, 1022, 1037}) std::memcpy(kept_[id % 32], settings_block_variable(id), 4);
+    seams_ = model_export_seams;
+    exp3d_options_defaults();
+    exp3d_install();
+    export_command_state = EXPORT_COMMAND_STATE{};
+    cmd_set_handler(86, cmd_exp3d);
+    cmd_set_handler(1009, cmd_exp2d);
+    g_2d.clear();
+    slot_set_export_metafile([](int kind, const char* path, int, const double*, const double*, const double*,
+                                const double* size, int, int, std::int32_t* count) {
+      g_2d.push_back({kind, path, {size[0], size[1]}});
+      *count = 2;
+      return 1;
+    });
+    w_ = work_.str();
+  }
+  void TearDown() override {
+    slot_set_export_3d(nullptr);
+    slot_set_export_metafile(nullptr);
+    model_export_seams = seams_;
+    export_command_state = EXPORT_COMMAND_STATE{};
+    for (std::int16_t id : {1018, 1019, 1021, 1022, 1037}) std::memcpy(settings_block_variable(id), kept_[id % 32], 4);
+    app_records_free();
+    MacroTest::TearDown();
+  }
+  static void type(std::initializer_list<std::string> lines) {
+    Feed feed(lines);
+    mac_cmd_loop();
+  }
+  static bool said_text(const std::string& text) {
+    for (const auto& l : macro_test::g_lines)
+      if (l.text.find(text) != std::string::npos) return true;
+    for (const auto& b : ordel_test::HeadlessBoxes::ui().boxes())
+      if (b.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string q(const char* name) const { return "\"" + w_ + name + "\""; }
+
+  ordel_test::TempFolder work_{"exp_cmd"};
+  std::string w_;
+  unsigned char kept_[32][4] = {};
+  MODEL_EXPORT_SEAMS seams_{};
+};
+
+TEST_F(ExportCommandsTest, StlDecimalsAreStoredAndAnEmptyAnswerKeepsThem) {
+  exp3d_option_set(EXP_DECIMALS, 5);
+  type({"exp3d stl 3 " + q("a.stl")});
+  EXPECT_EQ(export_decimals(), 3);
+  EXPECT_EQ(ordel_test::file_bytes(w_ + "a.stl"), "solid\r\nendsolid\r\n");
+  EXPECT_TRUE(said_text(w_ + "a.stl"));
+  type({"exp3d stl", ""});  // an empty line keeps them (the file prompt then finds no name)
+  EXPECT_EQ(export_decimals(), 3);
+}
+
+TEST_F(ExportCommandsTest, DxfReleaseThirteenIsRefusedAndTwelveTaken) {
+  exp3d_option_set(EXP_DXF_RELEASE, 10);
+  type({"exp3d dxf version 13", "12", "binary done " + q("c.dxf")});
+  EXPECT_TRUE(said_text(txt_load(12619)));
+  EXPECT_EQ(exp3d_option(EXP_DXF_RELEASE), 12);
+  EXPECT_EQ(exp3d_option(EXP_DXF_BINARY), 1);
+  EXPECT_EQ(ordel_test::file_bytes(w_ + "c.dxf").substr(0, 18), "AutoCAD Binary DXF");
+}
+
+TEST_F(ExportCommandsTest, PlotWidthOutsideItsBoundsIsAskedAgain) {
+  type({"exp2d hpgl width 801", "800 continue " + q("p")});
+  EXPECT_TRUE(said_text(text_format_strings(txt_load(5801), {"1", "800"})));
+  ASSERT_EQ(g_2d.size(), 1u);
+  EXPECT_EQ(g_2d[0].kind, 0);
+  EXPECT_EQ(g_2d[0].path, w_ + "p.plt");
+  EXPECT_EQ(g_2d[0].size[0], 800);
+}
+
+TEST_F(ExportCommandsTest, SceneObjectsMayNotReplaceTheSceneItself) {
+  std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "%sPlan.J7", w_.c_str());
+  type({"exp2d j7 done " + q("plan.j7")});
+  EXPECT_TRUE(said_text(txt_load(4170)));
+  EXPECT_TRUE(g_2d.empty());
+}
+
+}  // namespace
