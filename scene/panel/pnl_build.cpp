@@ -192,7 +192,7 @@ void pnl_place_mirror_matrix(const PNL_PLACE* place, MAT4* out) {
 ENT_HEADER* pnl_section_body(const CONTOUR* outline, double length, const std::uint8_t codes[2]) {
   MAT4 turn;
   mat4_identity(&turn);
-  mat4_rotate_axis(&turn, 1, 3.141592653589793 / 2);
+  mat4_rotate_axis(&turn, -2, 3.141592653589793 / 2);
   D_POINT along{0, 0, length};
   ENT_HEADER* body = nullptr;
   if (!cntr_extrude_prism(outline, &turn, &along, 1, 1, &body, codes)) return nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text/resfield.h"
+#include "geom/model/o_extents.h"
 #include "geom/curves/contour_builder.h"
 #include "geom/surface/extrude_prism.h"
 #include "geom/tests/curves/contour_fixtures.h"
@@ -221,6 +222,21 @@ TEST_F(PnlBuildTest, ABodyOperationOfDepthZeroCutsThrough) {
   }
   pnl_ref_release(item);
   made_.push_back(body);
+}
+
+TEST_F(PnlBuildTest, ASectionBodyLiesAlongX) {
+  CONTOUR section{};
+  contour_test::region_of({contour_test::rect(0, 0, 10, 5)}, &section);
+  const std::uint8_t codes[2] = {5, 6};
+  ENT_HEADER* body = pnl_section_body(&section, 20, codes);
+  cnt_free_points(&section);
+  ASSERT_NE(body, nullptr);
+  made_.push_back(body);
+  EXPECT_NEAR(surf_test::measure_object(body).volume, 1000, 1e-9);
+  D_POINT lo{}, hi{};
+  ASSERT_TRUE(obj_extents(body, &lo, &hi));
+  EXPECT_NEAR(hi.x - lo.x, 20, 1e-9);
+  EXPECT_NEAR(hi.y - lo.y, 5, 1e-9);
 }
 
 TEST_F(PnlBuildTest, APanelWithACutOutAndTenHolesBuildsOneClosedBody) {
