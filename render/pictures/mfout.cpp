@@ -148,16 +148,18 @@ void mfout_replay_view(const VIEW_REC* view, const VP2_MAP* window,
   g_target = saved_target;
 }
 
-int mfout_export_slot(int view, const char* path, ENT_LIST*, float* x0, float* y0, float* x1, float* y1,
-                      int monochrome, int merge) {
-  if (view < 0 || view >= VIEW_COUNT || !path) return 0;
+int mfout_export_slot(int kind, const char* path, int view, const double* window_min, const double* window_max,
+                      const double* origin, const double* size, int flag_b, int collect, std::int32_t* count) {
+  if (count) *count = 0;
+  if (kind != 6 || view < 0 || view >= VIEW_COUNT || !path) return 0;
   const VIEW_REC& v = views_state.view_array[view];
   const VP2_MAP& w = v.proj.window;
-  const double wmin[2] = {x0 ? *x0 : w.wx0, y0 ? *y0 : w.wy0};
-  const double wmax[2] = {x1 ? *x1 : w.wx1, y1 ? *y1 : w.wy1};
-  const int dorigin[2] = {0, 0};
-  const int dcorner[2] = {std::abs(w.dx1 - w.dx0) + 1, std::abs(w.dy1 - w.dy0) + 1};
-  return mfout_export_view(path, &v, wmin, wmax, dorigin, dcorner, monochrome, merge, mfout_state.placeable ? 1 : 0,
+  const double wmin[2] = {window_min ? window_min[0] : w.wx0, window_min ? window_min[1] : w.wy0};
+  const double wmax[2] = {window_max ? window_max[0] : w.wx1, window_max ? window_max[1] : w.wy1};
+  const int dorigin[2] = {origin ? static_cast<int>(origin[0]) : 0, origin ? static_cast<int>(origin[1]) : 0};
+  const int dcorner[2] = {size ? static_cast<int>(size[0]) : std::abs(w.dx1 - w.dx0) + 1,
+                          size ? static_cast<int>(size[1]) : std::abs(w.dy1 - w.dy0) + 1};
+  return mfout_export_view(path, &v, wmin, wmax, dorigin, dcorner, flag_b, collect, mfout_state.placeable ? 1 : 0,
                            mfout_state.frame ? 1 : 0);
 }
 

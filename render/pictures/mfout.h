@@ -65,13 +65,13 @@ int mfout_export_view(const char* path, const VIEW_REC* view, const double wmin[
 void mfout_replay_view(const VIEW_REC* view, const VP2_MAP* window,
                        void (*line)(const VP2_MAP*, double, double, double, double), void (*colour)(int),
                        void (*style)(int));
-// The 2D export's metafile writer (slot_export_metafile): view number, file,
-// the objects (the view's display list is what is written), the world
-// window's corners (null: the view's window), monochrome and merge. The
-// picture takes the view's device size; the file options are those of
-// mfout_state. 1 written.
-int mfout_export_slot(int view, const char* path, ENT_LIST* objects, float* x0, float* y0, float* x1, float* y1,
-                      int monochrome, int merge);
+// The 2D export's metafile output (slot_export_metafile, kind 6; other kinds
+// are not written here: 0): file, view number, the world window's corners
+// (null: the view's window), the output's origin and size in pixels (null:
+// the view's device size), monochrome (flag b) and merge (the collect
+// switch). The file options are those of mfout_state. 1 written.
+int mfout_export_slot(int kind, const char* path, int view, const double* window_min, const double* window_max,
+                      const double* origin, const double* size, int flag_b, int collect, std::int32_t* count);
 // Fills mfout_seams and the metafile export slot.
 void mfout_install();
 

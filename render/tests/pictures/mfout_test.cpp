@@ -204,11 +204,11 @@ TEST_F(MetafileOfAView, TheViewsListIsWrittenThroughTheSlot) {
   segment(s, 30, 30, 60, 90);
   segment(s, 150, 0, 160, 0);  // outside the window
   end(s);
-  float x0 = 0, y0 = 0, x1 = 100, y1 = 100;
+  const double lo[2] = {0, 0}, hi[2] = {100, 100};
   const std::string path = dir_.str() + "v.wmf";
   const auto bytes_of = [&](int merge) {
     g_read.clear();
-    EXPECT_EQ(slot_export_metafile(1, path.c_str(), nullptr, &x0, &y0, &x1, &y1, 0, merge), 1);
+    EXPECT_EQ(slot_export_metafile(6, path.c_str(), 1, lo, hi, nullptr, nullptr, 0, merge, nullptr), 1);
     EXPECT_GT(wmf_import(path.c_str(), nullptr, nullptr, nullptr), 0);
     return g_read;
   };
@@ -217,6 +217,8 @@ TEST_F(MetafileOfAView, TheViewsListIsWrittenThroughTheSlot) {
   EXPECT_EQ(bytes_of(1), (std::vector<Segment>{{0, 100, -20, 100, c12}, {-30, 70, -60, 10, c9}}));
   EXPECT_EQ(bytes_of(0), (std::vector<Segment>{{0, 100, -10, 100, c12}, {-5, 100, -20, 100, c12}, {-30, 70, -60, 10, c9}}));
   EXPECT_EQ(dl_replay_hooks.line, nullptr);  // the replay's hooks put back
+  // Only the metafile kind is written here.
+  EXPECT_EQ(slot_export_metafile(3, path.c_str(), 1, lo, hi, nullptr, nullptr, 0, 0, nullptr), 0);
 }
 
 }  // namespace mfout_cases
