@@ -115,6 +115,7 @@ int R3_LL::fail_open() {
 }
 
 int R3_LL::Open() {
+  Close();  // opened again: the earlier connection and copies go first
   text1.clear(), text2.clear(), text3.clear(), text4.clear(), material_library.clear();
   text12.clear(), text13.clear(), text14.clear(), catalogue_folder.clear(), run_tag.clear();
   cover_codes.clear(), second_codes.clear(), cover_materials.clear(), second_materials.clear();
@@ -268,7 +269,7 @@ void R3_LL::Close() {
     private_folder.clear();
   }
   text1.clear(), text2.clear(), text3.clear(), text4.clear(), material_library.clear();
-  text12.clear(), text13.clear(), text14.clear(), catalogue_folder.clear(), run_tag.clear();
+  text12.clear(), text13.clear(), text14.clear(), catalogue_folder.clear(), run_tag.clear(), base_name.clear();
   cover_codes.clear(), second_codes.clear(), cover_materials.clear(), second_materials.clear();
   cover_map_exists = false;
   cache.clear();
@@ -288,9 +289,13 @@ std::int32_t R3_LL::Resolve(std::int32_t reference) const {
 
 int R3_LL::ReadMaterialRow(_R3_ONEMT* out, int* position) const {
   *out = _R3_ONEMT{};
+  if (material_columns_.size() != 14) {
+    material_columns_.clear();
+    for (int p = 0; p <= 13; ++p) material_columns_.push_back(mcolumn(p));
+  }
   for (int p = 0; p <= 13; ++p) {
     *position = p;
-    const std::string c = mcolumn(p);
+    const std::string& c = material_columns_[static_cast<std::size_t>(p)];
     bool ok = false;
     switch (p) {
       case 0: ok = rows_.get_int(c, &out->code); break;
