@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/memory/long_table.h"
 #include "furniture/catalogue/memory/setting_texts.h"
+#include "furniture/state/module_state.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
@@ -419,7 +421,14 @@ int R3_LL::GetColorInfo(DB_COLOR_INFO* color) {
   std::memset(&color->id.guid, 0, sizeof color->id.guid);
   const std::int32_t code = Resolve(db_oid_number(color->id));
   _R3_ONEMT m{};
+  const auto ms = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  furn_module_state.db_call_start_ms = ms();
   if (!ReadMaterial(&m, code, 1)) return 0;
+  furn_module_state.db_call_end_ms = ms();
+  furn_module_state.db_material_ms += furn_module_state.db_call_end_ms - furn_module_state.db_call_start_ms;
   std::int32_t number = 0;
   if (!catmem_whole(m.value9, &number)) number = 0;
   catmem_copy(color->name, sizeof color->name, plat::c_format("Цвет %d", number));
