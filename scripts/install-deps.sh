@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build make pkg-config ccache locales
-  libgtest-dev libgmock-dev libbenchmark-dev python3-dbfread
+  libgtest-dev libgmock-dev libbenchmark-dev python3-dbfread libshp-dev
   libsqlite3-dev libxml2-dev libzip-dev zlib1g-dev unzip zip python3
   libeigen3-dev libpng-dev libgsf-1-dev libgsf-bin libboost-dev
   duktape-dev liblua5.4-dev

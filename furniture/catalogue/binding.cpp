@@ -7,6 +7,7 @@
 #include "furniture/catalogue/catdb.h"
 #include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/memory/backend.h"
+#include "furniture/catalogue/room_info/room_info.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/options/option_records.h"
@@ -35,6 +36,7 @@ void clear_marks() {
 void catalogue_free() {
   EventDllFree();
   catmem_memory_close();
+  RoomInfoFree(&furn_room_info);
 }
 
 void fatal_session_end() {

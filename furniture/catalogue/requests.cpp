@@ -1,6 +1,7 @@
 #include "furniture/catalogue/requests.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,11 @@
 namespace {
 
 constexpr int kLongTypeNames = 29310;
+
+std::int64_t steady_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 DbBlockFn slot_function(int slot) {
   const OBDB_FUNCS& t = OBdbFunc;
@@ -182,7 +188,9 @@ int DbBridgeGetMaterial(DB_MATERIAL_INFO* m, const OID* id, int kind) {
   ProtLogStart(DB_MATERIAL, plat::c_format("команда = %d, MatID = '%s'", 0, shown.c_str()).c_str(), 0);
   Call c(DB_MATERIAL, 1006);
   c.num(1, 0).oid(40, *id);
+  furn_module_state.db_call_start_ms = steady_ms();
   const bool ok = c.run() != 0;
+  furn_module_state.db_call_end_ms = steady_ms();
   if (ok) unpack_material(c, m);
   ProtLogFinish(DB_MATERIAL,
                 plat::c_format(ok ? "команда = %d, MatID = '%s' -> OK" : "команда = %d, MatID = '%s' -> NAK", 0,
@@ -386,7 +394,9 @@ int DbBridgeGetColor(DB_COLOR_INFO* col, const OID* id, int painter) {
   ProtLogStart(DB_COLOR, start.c_str(), 0);
   Call c(DB_COLOR, 1008);
   c.oid(1, *id);
+  furn_module_state.db_call_start_ms = steady_ms();
   const int result = c.run();
+  furn_module_state.db_call_end_ms = steady_ms();
   if (result) {
     // Only the colour request's own texts (code 1008) count.
     const DB_PARAM_BLOCK* b = c.block();

@@ -57,6 +57,9 @@ struct FURN_MODULE_STATE {
   std::int32_t furn_room_type = 0;     // the Room object type, 0 none
   // The connection handle set by slot 0 and copied into every block.
   std::uint32_t db_bridge_connection = 0;
+  // Steady-clock milliseconds taken just before and after the last material
+  // or colour call, and the in-memory catalogue's total time of colour reads.
+  std::int64_t db_call_start_ms = 0, db_call_end_ms = 0, db_material_ms = 0;
   std::int32_t furn_catalogue_link = 0;  // the options database's catalogue link id
   EventDll* furn_event_dll = nullptr;    // the event-hook plug-in, null until bound
   DB_PROTOCOL_OPTIONS db_protocol{};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/memory/long_table.h"
 #include "furniture/catalogue/memory/setting_texts.h"
+#include "furniture/state/module_state.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
@@ -115,6 +117,7 @@ int R3_LL::fail_open() {
 }
 
 int R3_LL::Open() {
+  Close();  // opened again: the earlier connection and copies go first
   text1.clear(), text2.clear(), text3.clear(), text4.clear(), material_library.clear();
   text12.clear(), text13.clear(), text14.clear(), catalogue_folder.clear(), run_tag.clear();
   cover_codes.clear(), second_codes.clear(), cover_materials.clear(), second_materials.clear();
@@ -268,7 +271,7 @@ void R3_LL::Close() {
     private_folder.clear();
   }
   text1.clear(), text2.clear(), text3.clear(), text4.clear(), material_library.clear();
-  text12.clear(), text13.clear(), text14.clear(), catalogue_folder.clear(), run_tag.clear();
+  text12.clear(), text13.clear(), text14.clear(), catalogue_folder.clear(), run_tag.clear(), base_name.clear();
   cover_codes.clear(), second_codes.clear(), cover_materials.clear(), second_materials.clear();
   cover_map_exists = false;
   cache.clear();
@@ -288,9 +291,13 @@ std::int32_t R3_LL::Resolve(std::int32_t reference) const {
 
 int R3_LL::ReadMaterialRow(_R3_ONEMT* out, int* position) const {
   *out = _R3_ONEMT{};
+  if (material_columns_.size() != 14) {
+    material_columns_.clear();
+    for (int p = 0; p <= 13; ++p) material_columns_.push_back(mcolumn(p));
+  }
   for (int p = 0; p <= 13; ++p) {
     *position = p;
-    const std::string c = mcolumn(p);
+    const std::string& c = material_columns_[static_cast<std::size_t>(p)];
     bool ok = false;
     switch (p) {
       case 0: ok = rows_.get_int(c, &out->code); break;
@@ -414,7 +421,14 @@ int R3_LL::GetColorInfo(DB_COLOR_INFO* color) {
   std::memset(&color->id.guid, 0, sizeof color->id.guid);
   const std::int32_t code = Resolve(db_oid_number(color->id));
   _R3_ONEMT m{};
+  const auto ms = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  furn_module_state.db_call_start_ms = ms();
   if (!ReadMaterial(&m, code, 1)) return 0;
+  furn_module_state.db_call_end_ms = ms();
+  furn_module_state.db_material_ms += furn_module_state.db_call_end_ms - furn_module_state.db_call_start_ms;
   std::int32_t number = 0;
   if (!catmem_whole(m.value9, &number)) number = 0;
   catmem_copy(color->name, sizeof color->name, plat::c_format("Цвет %d", number));

@@ -47,6 +47,11 @@ class R3_LL {
  public:
   static constexpr std::size_t kCacheLimit = 50;
 
+  R3_LL() = default;
+  ~R3_LL() { Close(); }
+  R3_LL(const R3_LL&) = delete;
+  R3_LL& operator=(const R3_LL&) = delete;
+
   // A new object, opened (Open); returned also when opening failed.
   static R3_LL* Create();
   int Open();
@@ -113,6 +118,7 @@ class R3_LL {
 
   CADODataBase* db_ = nullptr;
   CatRows rows_;
+  mutable std::vector<std::string> material_columns_;  // names of text 29328, read once
 };
 
 // The process-wide catalogue object (null while closed).

@@ -141,38 +141,42 @@ int R3LongTable::InitMem() {
     return 0;
   }
   const std::int32_t row_count = rows.count();
+  // Each column's place in the rows, looked up once.
+  int at[31];
+  for (int p = 0; p < 31; ++p) at[p] = rows.index_of(long_column(p));
+  const auto col = [&at](int p) { return at[p]; };
   longs_.reserve(static_cast<std::size_t>(row_count));
   index_.reserve(static_cast<std::size_t>(row_count) + row_count / 5 + 1);
   for (std::int32_t k = 0; k < row_count; ++k) {
     _R3_ONELL r{};
     const std::int32_t complete = static_cast<std::int32_t>(longs_.size());
-    if (!rows.get_int(long_column(0), &r.type)) return fail_column(0, complete, row_count);
-    if (!rows.get_int(long_column(1), &r.id)) return fail_column(1, complete, row_count);
+    if (!rows.get_int(col(0), &r.type)) return fail_column(0, complete, row_count);
+    if (!rows.get_int(col(1), &r.id)) return fail_column(1, complete, row_count);
     double* const values[] = {&r.value3, &r.value4, &r.value5, &r.value6};
-    if (!rows.get_text(long_column(2), r.name, sizeof r.name)) return fail_column(2, complete, row_count);
+    if (!rows.get_text(col(2), r.name, sizeof r.name)) return fail_column(2, complete, row_count);
     for (int c = 3; c <= 6; ++c)
-      if (!rows.get_double(long_column(c), values[c - 3])) return fail_column(c, complete, row_count);
-    if (!rows.get_text(long_column(7), r.profile_file, sizeof r.profile_file)) return fail_column(7, complete, row_count);
-    if (!rows.get_double(long_column(8), &r.width)) return fail_column(8, complete, row_count);
-    if (!rows.get_double(long_column(9), &r.height)) return fail_column(9, complete, row_count);
-    if (!rows.get_text(long_column(10), r.picture_file, sizeof r.picture_file)) return fail_column(10, complete, row_count);
-    if (!rows.get_int(long_column(11), &r.linked_id)) return fail_column(11, complete, row_count);
-    if (has_name && !rows.get_text(long_column(12), r.group_name, sizeof r.group_name))
+      if (!rows.get_double(col(c), values[c - 3])) return fail_column(c, complete, row_count);
+    if (!rows.get_text(col(7), r.profile_file, sizeof r.profile_file)) return fail_column(7, complete, row_count);
+    if (!rows.get_double(col(8), &r.width)) return fail_column(8, complete, row_count);
+    if (!rows.get_double(col(9), &r.height)) return fail_column(9, complete, row_count);
+    if (!rows.get_text(col(10), r.picture_file, sizeof r.picture_file)) return fail_column(10, complete, row_count);
+    if (!rows.get_int(col(11), &r.linked_id)) return fail_column(11, complete, row_count);
+    if (has_name && !rows.get_text(col(12), r.group_name, sizeof r.group_name))
       return fail_column(12, complete, row_count);
     if (!r.group_name[0]) catmem_copy(r.group_name, sizeof r.group_name, r.name);
     if (has_knb) {
       std::int32_t* const m[] = {&r.material13, &r.material14, &r.material15, &r.material16};
       for (int c = 13; c <= 16; ++c)
-        if (!rows.get_int(long_column(c), m[c - 13])) return fail_column(c, complete, row_count);
+        if (!rows.get_int(col(c), m[c - 13])) return fail_column(c, complete, row_count);
     }
     if (has_kcb) {
       std::int32_t* const m[] = {&r.material17, &r.material18, &r.material19, &r.material20};
       for (int c = 17; c <= 20; ++c)
-        if (!rows.get_int(long_column(c), m[c - 17])) return fail_column(c, complete, row_count);
+        if (!rows.get_int(col(c), m[c - 17])) return fail_column(c, complete, row_count);
     }
     if (has_p1) {
       for (int c = 21; c <= 30; ++c)
-        if (!rows.get_double(long_column(c), &r.params[c - 21])) return fail_column(c, complete, row_count);
+        if (!rows.get_double(col(c), &r.params[c - 21])) return fail_column(c, complete, row_count);
     } else if (r.type == 7) {
       std::copy(std::begin(kBalusterDefaults), std::end(kBalusterDefaults), r.params);
     }

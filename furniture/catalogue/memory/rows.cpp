@@ -6,6 +6,7 @@
 #include "core/text/typedval.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
+#include "dabrix/dabrix_flat.h"
 #include "furniture/catalogue/memory/records.h"
 
 namespace {
@@ -38,6 +39,7 @@ void CatRows::reset() {
 }
 
 int CatRows::open(CADODataBase* db, const std::string& sql) {
+  names_read_ = false;
   if (!rs_ || !db) return 0;
   rs_->Close();
   rs_->SetShowErrors(0);
@@ -52,39 +54,56 @@ std::int32_t CatRows::count() const { return rs_ && rs_->IsOpen() ? rs_->GetReco
 bool CatRows::first() const { return count() > 0 && rs_->MoveFirst(); }
 bool CatRows::next() const { return rs_->MoveNext() && !rs_->IsEof(); }
 
-bool CatRows::get_double(const std::string& column, double* out) const {
-  if (column.empty()) return false;
-  plat::Variant any;
-  if (!rs_->GetFieldValue(column.c_str(), any)) return false;  // no such column
-  double v = 0;
-  if (rs_->IsFieldNull(column.c_str())) {
-    *out = 0;
-    return true;
+namespace {
+char fold_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string folded_name(const std::string& s) {
+  std::string out(s);
+  for (char& c : out) c = fold_ascii(c);
+  return out;
+}
+}  // namespace
+
+int CatRows::index_of(const std::string& column) const {
+  if (!rs_ || column.empty()) return -1;
+  if (!names_read_) {
+    names_.clear();
+    for (int i = 0, n = rs_->GetFieldCount(); i < n; ++i) {
+      RsFieldInfo info{};
+      names_.push_back(rs_->GetFieldInfo(i, &info) ? folded_name(info.name) : std::string());
+    }
+    names_read_ = true;
   }
-  if (!rs_->GetFieldValue(column.c_str(), v) || !std::isfinite(v)) return false;
+  const std::string wanted = folded_name(column);
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+bool CatRows::get_double(int index, double* out) const {
+  if (index < 0) return false;
+  double v = 0;
+  // A null reads as the default 0.
+  if (!rs_->GetFieldValue(index, v, 0.0) || !std::isfinite(v)) return false;
   *out = v;
   return true;
 }
 
-bool CatRows::get_int(const std::string& column, std::int32_t* out) const {
+bool CatRows::get_int(int index, std::int32_t* out) const {
   double v = 0;
-  return get_double(column, &v) && catmem_whole(v, out);
+  return get_double(index, &v) && catmem_whole(v, out);
 }
 
-bool CatRows::get_text(const std::string& column, std::string* out, std::size_t max) const {
-  if (column.empty()) return false;
-  plat::Variant any;
-  if (!rs_->GetFieldValue(column.c_str(), any)) return false;
-  variant_to_text(*out, rs_->GetFieldAsStr(column.c_str()));
-  // dBase pads texts with blanks.
+bool CatRows::get_text(int index, std::string* out, std::size_t max) const {
+  if (index < 0) return false;
+  variant_to_text(*out, rs_->GetFieldAsStr(index));
   while (!out->empty() && out->back() == ' ') out->pop_back();
   if (out->size() > max) out->resize(max);
   return true;
 }
 
-bool CatRows::get_text(const std::string& column, char* field, std::size_t field_size) const {
+bool CatRows::get_text(int index, char* field, std::size_t field_size) const {
   std::string text;
-  if (!get_text(column, &text, field_size - 1)) return false;
+  if (!get_text(index, &text, field_size - 1)) return false;
   catmem_copy(field, field_size, text);
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CADODataBase;
 class CADORecordset;
@@ -31,14 +32,28 @@ class CatRows {
   bool first() const;
   bool next() const;
 
-  bool get_double(const std::string& column, double* out) const;
-  bool get_int(const std::string& column, std::int32_t* out) const;
-  // At most max characters.
-  bool get_text(const std::string& column, std::string* out, std::size_t max) const;
-  bool get_text(const std::string& column, char* field, std::size_t field_size) const;
+  // The open statement's field of that name (ASCII case aside), -1 none;
+  // the names are read once a statement.
+  int index_of(const std::string& column) const;
+
+  bool get_double(int index, double* out) const;
+  bool get_int(int index, std::int32_t* out) const;
+  // At most max characters; trailing blanks dropped.
+  bool get_text(int index, std::string* out, std::size_t max) const;
+  bool get_text(int index, char* field, std::size_t field_size) const;
+  bool get_double(const std::string& column, double* out) const { return get_double(index_of(column), out); }
+  bool get_int(const std::string& column, std::int32_t* out) const { return get_int(index_of(column), out); }
+  bool get_text(const std::string& column, std::string* out, std::size_t max) const {
+    return get_text(index_of(column), out, max);
+  }
+  bool get_text(const std::string& column, char* field, std::size_t field_size) const {
+    return get_text(index_of(column), field, field_size);
+  }
 
  private:
   CADORecordset* rs_ = nullptr;
+  mutable std::vector<std::string> names_;  // folded, of the open statement
+  mutable bool names_read_ = false;
 };
 
 // A double that is a whole 32-bit number once cut toward zero.

@@ -30,7 +30,7 @@ constexpr double kDefaultValues[8] = {3000, 2000, 2500, 520, 16, 29, 320, 135};
 // The open table of a module file, closed with the scope.
 class ModuleTable {
  public:
-  explicit ModuleTable(const char* name) : name_(name) {
+  explicit ModuleTable(const char* name) {
     const std::string folder = room_info_folder();
     const std::optional<std::string> found = plat::find_file_nocase(folder, name);
     if (found && rcd_open(&h_, nullptr, plat::utf8_to_cp1251(*found).c_str(), nullptr, 1)) {
@@ -77,7 +77,6 @@ class ModuleTable {
 
  private:
   RCD h_{};
-  const char* name_;
   bool open_ = false;
 };
 
