@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -212,6 +213,61 @@ TEST_F(DxfTest, CollidingBlockNames) {
   EXPECT_EQ(comments, 1);
   EXPECT_EQ(count(p, 0, "LINE"), 2);
   EXPECT_EQ(count(p, 0, "INSERT"), 2);
+}
+
+ENT_HEADER* arc_of(D_POINT c, double r, double a0, double sweep, D_POINT normal) {
+  ENT_HEADER* e = obj_alloc(OT_ARC);
+  auto* a = ent_data_as<ARC_DATA>(e);
+  *a = ARC_DATA{};
+  a->radius = r, a->normal = normal, a->centre = c, a->start_angle = a0, a->sweep = sweep;
+  a->start = {c.x + r * std::cos(a0), c.y + r * std::sin(a0), c.z};
+  a->end = {c.x + r * std::cos(a0 + sweep), c.y + r * std::sin(a0 + sweep), c.z};
+  e->colour = 7;
+  return e;
+}
+
+ENT_HEADER* circle_of(D_POINT c, double r, D_POINT normal) {
+  ENT_HEADER* e = obj_alloc(OT_CIRCLE);
+  *ent_data_as<CIRCLE_DATA>(e) = CIRCLE_DATA{r, normal, c};
+  e->colour = 7;
+  return e;
+}
+
+// An open path of a line, a half circle and a line in the plane z = 0 turned
+// over (normal (0, 0, -1)), then a circle of its own normal.
+TEST_F(DxfTest, APathIsATwoDimensionalPolylineAndALaterCircleKeepsItsNormal) {
+  ENT_HEADER* path = composite(OT_PATH);
+  add(path, line({0, 0, 0}, {10, 0, 0}));
+  add(path, arc_of({10, -5, 0}, 5, M_PI / 2, -M_PI, {0, 0, 1}));
+  add(path, line({10, -10, 0}, {0, -10, 0}));
+  lst_append_in_slot(0, &scene_state.scene_objects, path);
+  lst_append_in_slot(0, &scene_state.scene_objects, circle_of({0, 0, 5}, 3, {0, 0, -1}));
+  for (int up = 0; up < 2; ++up) {
+    exp3d_option_set(EXP_DXF_NORMALS_UP, up);
+    const Pairs p = export_text(12);
+    std::size_t at = 0;
+    while (at < p.size() && p[at] != std::make_pair(0, std::string("POLYLINE"))) ++at;
+    ASSERT_LT(at, p.size());
+    Pairs polyline;
+    for (std::size_t i = at; i < p.size() && p[i] != std::make_pair(0, std::string("SEQEND")); ++i)
+      polyline.push_back(p[i]);
+    EXPECT_EQ(count(polyline, 66, "1"), 1);
+    EXPECT_EQ(count(polyline, 0, "VERTEX"), 4);  // three starts and the open end
+    // tan of a quarter of a half turn, counter-clockwise seen along the normal written.
+    EXPECT_EQ(count(polyline, 42, up ? "-1.0000" : "1.0000"), 1);
+    EXPECT_EQ(count(polyline, 70, "8"), 0);  // flat
+    const int turned = count(polyline, 230, "-1.0000");
+    // The circle after it: its own normal, whatever the polyline's was.
+    std::size_t c = at;
+    while (c < p.size() && p[c] != std::make_pair(0, std::string("CIRCLE"))) ++c;
+    ASSERT_LT(c, p.size());
+    int circle_down = 0;
+    for (std::size_t i = c + 1; i < p.size() && p[i].first != 0; ++i) circle_down += p[i] == std::make_pair(230, std::string("-1.0000"));
+    EXPECT_EQ(circle_down, 1);
+    EXPECT_EQ(turned, up ? 0 : 1);
+    // Seen from below, the OCS x axis runs along world -x.
+    EXPECT_EQ(count(polyline, 10, up ? "10.0000" : "-10.0000"), 2);
+  }
 }
 
 }  // namespace
