@@ -1,5 +1,6 @@
 #include "exchange/export3d/dxf_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,11 @@
 #include "core/msg/msg.h"
 #include "exchange/export3d/brep_tess.h"
 #include "exchange/export3d/export_walk.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
+#include "geom/curves/curve_sample.h"
+#include "geom/curves/curves_state.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
@@ -301,6 +307,180 @@ int dxf_write_insert(ENT_HEADER* object, OMOD_WALK* w) {
          gp(210, n);
 }
 
+// --- Splines and PolyLines --------------------------------------------------
+
+// The plane of a point run (its normal from the point farthest from the
+// first and the one farthest from the line through both) and whether every
+// point lies in it; a straight run lies in any plane (normal +z).
+bool run_plane(const std::vector<D_POINT>& pts, D_POINT* normal) {
+  *normal = D_POINT{0, 0, 1};
+  if (pts.size() < 3) return true;
+  auto sub = [](const D_POINT& a, const D_POINT& b) { return D_POINT{a.x - b.x, a.y - b.y, a.z - b.z}; };
+  auto cross = [](const D_POINT& u, const D_POINT& v) {
+    return D_POINT{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  };
+  auto len2 = [](const D_POINT& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
+  const D_POINT& a = pts[0];
+  std::size_t far = 0;
+  for (std::size_t i = 1; i < pts.size(); ++i)
+    if (len2(sub(pts[i], a)) > len2(sub(pts[far], a))) far = i;
+  const D_POINT ab = sub(pts[far], a);
+  D_POINT n{0, 0, 0};
+  for (const D_POINT& p : pts) {
+    const D_POINT c = cross(ab, sub(p, a));
+    if (len2(c) > len2(n)) n = c;
+  }
+  const double l = std::sqrt(len2(n));
+  if (!(l > 1e-12 * (1 + len2(ab)))) return true;
+  n = D_POINT{n.x / l, n.y / l, n.z / l};
+  const double d = n.x * a.x + n.y * a.y + n.z * a.z;
+  for (const D_POINT& p : pts)
+    if (std::fabs(n.x * p.x + n.y * p.y + n.z * p.z - d) > geo_tolerance * 10) return false;
+  *normal = n;
+  return true;
+}
+
+bool same_point(const D_POINT& a, const D_POINT& b) {
+  return std::fabs(a.x - b.x) <= geo_tolerance && std::fabs(a.y - b.y) <= geo_tolerance &&
+         std::fabs(a.z - b.z) <= geo_tolerance;
+}
+
+int dxf_spline(ENT_HEADER* object, OMOD_WALK* w) {
+  SPLINE s{};
+  std::vector<D_POINT> pts;
+  if (spline_from_object_data(ent_data_as<const SPLINE_DATA>(object), &s)) {
+    D_POINT p;
+    if (spline_sample_begin(&s, curves_state.curve_sample_step, 0, &p)) {
+      pts.push_back(p);
+      while (spline_sample_next(&s, &p)) pts.push_back(p);
+    }
+  }
+  spline_free(&s);
+  if (pts.empty()) return 1;  // nothing to write of a spline that cannot be evaluated
+  if (w->transform)
+    for (D_POINT& p : pts) mat4_xform_point(w->transform, &p, &p);
+  DXF_EXPORT_CONTEXT& c = ctx();
+  if (c.depth > 0) {
+    if (w->flag_word & ENT2_REVERSED_PATH) std::reverse(pts.begin(), pts.end());
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      if (!polyline_vertex(pts[i], 0)) return 0;
+    c.last_vertex = pts.back();
+    return 1;
+  }
+  D_POINT n;
+  const bool planar = run_plane(pts, &n);
+  const bool closed = pts.size() > 2 && same_point(pts.front(), pts.back());
+  if (closed) pts.pop_back();
+  const int flags = (planar ? 0 : 8) | (closed ? 1 : 0);
+  if (!head_of(DXF_POLYLINE, w) || !g(6, own_line_type_name(w->line_type).c_str()) || !scale_group(w) ||
+      !gi(66, 1) || !gp(10, D_POINT{0, 0, 0}))
+    return 0;
+  if (planar && !is_up(n) && !gp(210, n)) return 0;
+  if (flags && !gi(70, flags)) return 0;
+  const MAT4 ocs = ocs_of(n);
+  for (const D_POINT& p : pts) {
+    if (!head_of(DXF_VERTEX, w)) return 0;
+    if (planar ? !gp(10, to_ocs(ocs, p)) : !(gp(10, p) && gi(70, 32))) return 0;
+  }
+  return g0(DXF_SEQEND);
+}
+
+// The contour's plane to world: the walk's matrix, which takes in the
+// contour's placement, or the placement alone outside a walk.
+const MAT4& contour_to_world(const CONTOUR* c, const OMOD_WALK* w) { return w->transform ? *w->transform : c->placement; }
+
+// A contour point in world coordinates.
+D_POINT contour_world(const CONTOUR* c, const OMOD_WALK* w, double x, double y) {
+  const D_POINT plane{x, y, 0};
+  D_POINT p;
+  mat4_xform_point(&contour_to_world(c, w), &plane, &p);
+  return p;
+}
+
+// The signed sweep of the arc through a, m, b (plane points), counter-clockwise positive.
+double arc_sweep(const D_POINT& a, const D_POINT& m, const D_POINT& b) {
+  const double d = 2 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));
+  if (std::fabs(d) < 1e-300) return 0;
+  const double a2 = a.x * a.x + a.y * a.y, m2 = m.x * m.x + m.y * m.y, b2 = b.x * b.x + b.y * b.y;
+  const double cx = (a2 * (m.y - b.y) + m2 * (b.y - a.y) + b2 * (a.y - m.y)) / d;
+  const double cy = (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d;
+  const double t0 = std::atan2(a.y - cy, a.x - cx), t1 = std::atan2(b.y - cy, b.x - cx);
+  const bool ccw = (m.x - a.x) * (b.y - a.y) - (m.y - a.y) * (b.x - a.x) > 0;
+  double sweep = t1 - t0;
+  if (ccw) {
+    while (sweep <= 0) sweep += 2 * M_PI;
+  } else {
+    while (sweep >= 0) sweep -= 2 * M_PI;
+  }
+  return sweep;
+}
+
+int dxf_polyline_object(ENT_HEADER* object, OMOD_WALK* w) {
+  const CONTOUR* contour = ent_data_as<const CONTOUR>(object);
+  DXF_EXPORT_CONTEXT& c = ctx();
+  const MAT4& to_world = contour_to_world(contour, w);
+  D_POINT n = normalised(D_POINT{to_world.m[2], to_world.m[6], to_world.m[10]});
+  // Seen along a normal turned upward the plane's turns reverse.
+  const bool turned = c.normals_up && n.x == 0 && n.y == 0 && n.z == -1;
+  if (turned) n.z = 1;
+  const MAT4 ocs = ocs_of(n);
+  const double sign = turned ? -1 : 1;
+  for (std::int32_t i = 0; i < contour->contour_count; ++i) {
+    BARR prims{};
+    if (!cnt_contour_prims(contour, i, &prims)) continue;
+    const bool closed = (contour->flags & (CNT_CLOSED | CNT_REGION)) != 0;
+    int ok = 1;
+    const CNT_PT* first = cnt_point_at(contour, contour->starts ? contour->starts[i] : 0);
+    const D_POINT start = first ? contour_world(contour, w, first->x, first->y) : D_POINT{};
+    auto vertex = [&](const D_POINT& world, double bulge) {
+      return head_of(DXF_VERTEX, w) && gp(10, to_ocs(ocs, world)) && (bulge == 0 || gr(42, bulge));
+    };
+    ok = head_of(DXF_POLYLINE, w) && gi(66, 1) && (!closed || gi(70, 1)) &&
+         gp(10, D_POINT{0, 0, to_ocs(ocs, start).z});
+    if (ok && object->line_width) ok = gr(40, object->line_width / 10.0) && gr(41, object->line_width / 10.0);
+    if (ok && !is_up(n)) ok = gp(210, n);
+    D_POINT last = start;
+    for (std::int32_t k = 0; ok && k < prims.count; ++k) {
+      const auto* p = static_cast<const CNT_PRIM*>(barr_at(&prims, k));
+      switch (p->kind) {
+        case CNTP_LINE:
+          ok = vertex(contour_world(contour, w, p->g.line.start.x, p->g.line.start.y), 0);
+          last = contour_world(contour, w, p->g.line.end.x, p->g.line.end.y);
+          break;
+        case CNTP_ARC:
+          ok = vertex(contour_world(contour, w, p->g.arc[0].x, p->g.arc[0].y),
+                      std::tan(sign * arc_sweep(p->g.arc[0], p->g.arc[1], p->g.arc[2]) / 4));
+          last = contour_world(contour, w, p->g.arc[2].x, p->g.arc[2].y);
+          break;
+        case CNTP_CIRCLE: {
+          const auto& ci = p->g.circle;
+          const double b = sign * (ci.dir ? 1.0 : -1.0);
+          ok = vertex(contour_world(contour, w, ci.centre.x + ci.radius, ci.centre.y), b) &&
+               vertex(contour_world(contour, w, ci.centre.x - ci.radius, ci.centre.y), b);
+          last = contour_world(contour, w, ci.centre.x + ci.radius, ci.centre.y);
+          break;
+        }
+        case CNTP_SPLINE: {
+          std::vector<D_POINT> pts;
+          if (bezier_run_sample(&p->g.spline.pieces, curves_state.curve_sample_step, curve_sample_collect, &pts)) {
+            for (std::size_t q = 0; ok && q + 1 < pts.size(); ++q)
+              ok = vertex(contour_world(contour, w, pts[q].x, pts[q].y), 0);
+            if (!pts.empty()) last = contour_world(contour, w, pts.back().x, pts.back().y);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (ok && !closed) ok = vertex(last, 0);
+    ok = ok && g0(DXF_SEQEND);
+    cnt_prim_list_free(&prims);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
 // --- Bodies ---------------------------------------------------------------
 
 int dxf_face_mark(const CNTR*, int) {
@@ -398,7 +578,9 @@ int dxf_walk_geometry(ENT_HEADER* object, OMOD_WALK* w) {
     case OT_CIRCLE: return dxf_circle(object, w);
     case OT_ARC: return dxf_arc(object, w);
     case OT_BREP: return dxf_brep_piece(w);
-    default: return 1;  // texts, dimensions, splines, PolyLines and notes are not written yet
+    case OT_SPLINE: return dxf_spline(object, w);
+    case OT_POLYLINE: return dxf_polyline_object(object, w);
+    default: return 1;  // texts and dimensions are not written yet; notes write nothing
   }
 }
 

@@ -16,6 +16,8 @@
 #include "exchange/tests/export3d/export_fixture.h"
 #include "platform/libraries/boundary.h"
 #include "scene/blocks/selection.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/spline.h"
 #include "scene/layers/layers.h"
 
 namespace {
@@ -268,6 +270,57 @@ TEST_F(DxfTest, APathIsATwoDimensionalPolylineAndALaterCircleKeepsItsNormal) {
     // Seen from below, the OCS x axis runs along world -x.
     EXPECT_EQ(count(polyline, 10, up ? "10.0000" : "-10.0000"), 2);
   }
+}
+
+// A PolyLine object (a line, an arc through three points and a line, open,
+// 5 up) and a flat spline through four points, each as a POLYLINE of its own.
+TEST_F(DxfTest, PolyLinesAndSplines) {
+  std::vector<CNT_PT> pts = {{0, 0, 0, CNT_PT_VERTEX | CNT_PT_LINE | CNT_PT_FIRST, 0, 0},
+                             {10, 0, 0, CNT_PT_VERTEX | CNT_PT_ARC, 0, 0},
+                             {15, 5, 0, CNT_PT_INNER, 0, 0},
+                             {10, 10, 0, CNT_PT_VERTEX | CNT_PT_LINE, 0, 0},
+                             {0, 10, 0, CNT_PT_VERTEX | CNT_PT_LAST, 0, 0}};
+  std::int32_t starts[1] = {0};
+  ENT_HEADER* pl = obj_alloc(OT_POLYLINE);
+  auto* c = ent_data_as<CONTOUR>(pl);
+  c->placement = model_test::shifted(0, 0, 5);
+  c->point_count = 5;
+  c->contour_count = 1;
+  c->points = pts.data();
+  c->starts = starts;
+  pl->colour = 7;
+  lst_append_in_slot(0, &scene_state.scene_objects, pl);
+  std::vector<D_POINT> fit = {{0, 0, 0}, {10, 5, 0}, {20, -5, 0}, {30, 0, 0}};
+  ENT_HEADER* sp = obj_alloc(OT_SPLINE);
+  auto* d = ent_data_as<SPLINE_DATA>(sp);
+  d->points = fit.data();
+  d->point_count = 4;
+  d->degree = 3;
+  d->kind = SPL_DATA_KIND;  // fit points, the knots made on loading
+  sp->colour = 7;
+  lst_append_in_slot(0, &scene_state.scene_objects, sp);
+
+  const Pairs p = export_text(12);
+  // The borrowed arrays are not the objects' own.
+  c->points = nullptr, c->starts = nullptr;
+  *d = SPLINE_DATA{};
+  std::vector<Pairs> lines;
+  for (const auto& q : p) {
+    if (q == std::make_pair(0, std::string("POLYLINE"))) lines.emplace_back();
+    if (!lines.empty() && !(q.first == 0 && q.second == "SEQEND" && lines.back().empty())) lines.back().push_back(q);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const Pairs& a = lines[0];
+  EXPECT_EQ(count(a, 0, "VERTEX"), 4);
+  EXPECT_EQ(count(a, 42, "1.0000"), 1);  // a half circle counter-clockwise
+  EXPECT_EQ(count(a, 30, "5.0000"), 5);  // the elevation, then every vertex at it
+  EXPECT_EQ(count(a, 70, "1"), 0);       // open
+  EXPECT_EQ(count(a, 210, "0.0000"), 0);
+  const Pairs& b = lines[1];
+  EXPECT_GT(count(b, 0, "VERTEX"), 4);   // sampled
+  EXPECT_EQ(count(b, 70, "8"), 0);       // flat
+  EXPECT_EQ(count(b, 0, "SEQEND"), 1);
+  EXPECT_EQ(count(p, 0, "SEQEND"), 2);
 }
 
 }  // namespace
