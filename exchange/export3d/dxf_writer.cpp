@@ -27,6 +27,7 @@
 #include "platform/text/numfmt.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_types.h"
+#include "scene/drafting/drafting.h"
 #include "scene/import/dxf_common.h"
 #include "scene/import/dxf_groups.h"
 #include "scene/layers/layers.h"
@@ -307,6 +308,42 @@ int dxf_write_insert(ENT_HEADER* object, OMOD_WALK* w) {
          gp(210, n);
 }
 
+// --- Texts ------------------------------------------------------------------
+
+// One TEXT a line; each further line lower in the text's own frame by the
+// font's line pitch and the style's line spacing.
+int dxf_text(ENT_HEADER* object, OMOD_WALK* w) {
+  const TEXT_REC t = *ent_data_as<const TEXT_REC>(object);
+  std::int32_t font_length = 0;
+  const std::uint8_t* font = draft_font_bytes(t.font, &font_length);
+  const std::vector<std::string> lines = t.text ? draft_text_lines(t.text) : std::vector<std::string>{};
+  if (!font || font_length < static_cast<std::int32_t>(sizeof(SHAPE_FONT_HEAD)) || lines.empty()) return 0;
+  SHAPE_FONT_HEAD head;
+  std::memcpy(&head, font, sizeof head);
+  const MAT4 m = w->transform ? *w->transform : static_cast<MAT4>(t.placement);
+  const D_POINT x{m.m[0], m.m[4], m.m[8]};
+  const D_POINT n = normalised(D_POINT{m.m[2], m.m[6], m.m[10]});
+  const MAT4 ocs = ocs_of(n);
+  const double scale = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+  const double own_height = std::fabs(draft_text_height() * t.style.height);
+  const double p = head.above, q = head.below;
+  const double d = p > 0 ? own_height / p : own_height;
+  const double pitch = d * (p + q) + own_height * t.style.line_spacing / 100;
+  const D_POINT zero{0, 0, 0};
+  const D_POINT o = to_ocs(ocs, zero), xo = to_ocs(ocs, x);
+  const double rotation = degrees(std::atan2(xo.y - o.y, xo.x - o.x));
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const D_POINT own{0, -pitch * static_cast<double>(k), 0};
+    D_POINT at;
+    mat4_xform_point(&m, &own, &at);
+    if (!head_of(DXF_TEXT, w) || !gp(10, to_ocs(ocs, at)) || !g(1, lines[k].c_str()) ||
+        !gr(40, own_height * scale) || !gr(41, std::fabs(t.style.width_factor) / 100) || !gr(50, rotation) ||
+        !gr(51, t.style.oblique) || !gp(210, n))
+      return 0;
+  }
+  return 1;
+}
+
 // --- Splines and PolyLines --------------------------------------------------
 
 // The plane of a point run (its normal from the point farthest from the
@@ -580,7 +617,8 @@ int dxf_walk_geometry(ENT_HEADER* object, OMOD_WALK* w) {
     case OT_BREP: return dxf_brep_piece(w);
     case OT_SPLINE: return dxf_spline(object, w);
     case OT_POLYLINE: return dxf_polyline_object(object, w);
-    default: return 1;  // texts and dimensions are not written yet; notes write nothing
+    case OT_TEXT: return dxf_text(object, w);
+    default: return 1;  // dimensions are not written yet; notes write nothing
   }
 }
 

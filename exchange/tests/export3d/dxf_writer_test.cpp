@@ -18,7 +18,10 @@
 #include "scene/blocks/selection.h"
 #include "geom/curves/contour.h"
 #include "geom/curves/spline.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_types.h"
 #include "scene/layers/layers.h"
+#include "scene/tests/drafting/draft_fixture.h"
 
 namespace {
 
@@ -321,6 +324,52 @@ TEST_F(DxfTest, PolyLinesAndSplines) {
   EXPECT_EQ(count(b, 70, "8"), 0);       // flat
   EXPECT_EQ(count(b, 0, "SEQEND"), 1);
   EXPECT_EQ(count(p, 0, "SEQEND"), 2);
+}
+
+// A text of two lines in the test font (5 above, 2 below the base line):
+// one TEXT a line, the second lower by the font's pitch and the spacing.
+class DxfTextTest : public DxfTest {
+ protected:
+  void SetUp() override {
+    DxfTest::SetUp();
+    draft_test::draft_setup(font_);
+  }
+  void TearDown() override {
+    draft_info_free();
+    DxfTest::TearDown();
+  }
+  std::vector<std::uint8_t> font_ = draft_test::test_font();
+};
+
+TEST_F(DxfTextTest, OneTextALine) {
+  static const char kTwoLines[] = "\x01" "AB\0" "C\0" "\x01";
+  ENT_HEADER* e = obj_alloc(OT_TEXT);
+  auto* t = ent_data_as<TEXT_REC>(e);
+  std::memset(t, 0, sizeof *t);
+  t->placement = model_test::shifted(10, 20, 0);
+  t->style.height = 5;
+  t->style.width_factor = 80;
+  t->style.line_spacing = 40;
+  t->font = drafting_state.draft_info->text_font;
+  t->text = draft_set_block(DRAFT_LIST_TEXTS, kTwoLines, sizeof kTwoLines - 1);
+  e->colour = 7;
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
+  const Pairs all = export_text(12);
+  Pairs p;  // the TEXT entities' groups
+  bool in_text = false;
+  for (const auto& q : all) {
+    if (q.first == 0) in_text = q.second == "TEXT";
+    if (in_text) p.push_back(q);
+  }
+  EXPECT_EQ(count(p, 0, "TEXT"), 2);
+  EXPECT_EQ(count(p, 1, "AB"), 1);
+  EXPECT_EQ(count(p, 1, "C"), 1);
+  EXPECT_EQ(count(p, 40, "5.0000"), 2);
+  EXPECT_EQ(count(p, 41, "0.8000"), 2);
+  EXPECT_EQ(count(p, 10, "10.0000"), 2);
+  EXPECT_EQ(count(p, 20, "20.0000"), 1);
+  EXPECT_EQ(count(p, 20, "11.0000"), 1);  // 20 - (5 + 2) - 5 × 40 %
+  EXPECT_EQ(count(p, 230, "1.0000"), 2);  // the extrusion, always written
 }
 
 }  // namespace
