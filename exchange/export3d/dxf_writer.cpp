@@ -344,6 +344,118 @@ int dxf_text(ENT_HEADER* object, OMOD_WALK* w) {
   return 1;
 }
 
+// --- Dimensions -------------------------------------------------------------
+
+bool dim_written(const ENT_HEADER* e) {
+  return e->type == OT_DIM && ent_data_as<const DIM_REC>(e)->kind >= 0 && ent_data_as<const DIM_REC>(e)->kind <= 3;
+}
+
+// The dimension's definition points: the dimension line's ends, the
+// extension lines' origins and the centre, through its plane and the walk.
+struct DimPoints {
+  D_POINT p[5];
+  D_POINT normal;
+};
+DimPoints dim_points(const DIM_REC& d, const OMOD_WALK* w) {
+  const MAT4 frame = d.frame;
+  const D_POINT own[5] = {d.ends[0], d.ends[1], d.objects[0], d.objects[1], d.centre};
+  DimPoints out{};
+  for (int i = 0; i < 5; ++i) {
+    mat4_xform_point(&frame, &own[i], &out.p[i]);
+    if (w && w->transform) mat4_xform_point(w->transform, &out.p[i], &out.p[i]);
+  }
+  MAT4 m = frame;
+  if (w && w->transform) mat4_premultiply(&m, w->transform);
+  out.normal = normalised(D_POINT{m.m[2], m.m[6], m.m[10]});
+  return out;
+}
+
+double angle_of(const D_POINT& a, const D_POINT& b) { return std::atan2(b.y - a.y, b.x - a.x); }
+bool right_angled(double a) {
+  const double q = a / (M_PI / 2);
+  return std::fabs(q - std::round(q)) * (M_PI / 2) <= kAngleTolerance;
+}
+
+// The text of group 1: the value marker of the kind kept as "<>" with the
+// text around it; the fourth line appended.
+std::string dim_text(const DIM_REC& d, int kind) {
+  if (!d.style.text_template) return "";
+  const std::vector<std::string> lines = draft_text_lines(d.style.text_template);
+  if (lines.empty()) return "";
+  const std::string marker = kind == 2 ? "R<>" : kind == 3 ? "%%c<>" : "<>";
+  std::string main = lines[0];
+  const std::size_t at = main.find(marker);
+  std::string text = main == marker ? "<>" : at == std::string::npos ? main
+                                                                      : main.substr(0, at) + "<>" + main.substr(at + marker.size());
+  if (lines.size() > 3) text += lines[3];
+  if (text.size() > 255) text.resize(255);
+  return text;
+}
+
+int dxf_write_dimension(ENT_HEADER* object, OMOD_WALK* w) {
+  DXF_EXPORT_CONTEXT& c = ctx();
+  const DIM_REC d = *ent_data_as<const DIM_REC>(object);
+  const int kind = d.kind;
+  if (kind < 0 || kind > 3) return 1;
+  const std::size_t index = c.dimension_next++;
+  const std::string name = "*D" + std::to_string(index);
+  const DimPoints q = dim_points(d, w);
+  const D_POINT mid{(q.p[0].x + q.p[1].x) / 2, (q.p[0].y + q.p[1].y) / 2, (q.p[0].z + q.p[1].z) / 2};
+  const MAT4 ocs = ocs_of(q.normal);
+  int type = kind == 1 ? 5 : kind == 2 ? 4 : kind == 3 ? 3 : 0;
+  const double line_angle = angle_of(q.p[0], q.p[1]);
+  if (kind == 0 && !right_angled(line_angle) && std::fabs(line_angle - angle_of(q.p[2], q.p[3])) <= kAngleTolerance)
+    type = 1;
+  int ok = head_of(DXF_DIMENSION, w) && g(2, name.c_str()) && g(3, "STANDARD") &&
+           (kind == 1 ? gp(15, q.p[4]) : gp(10, q.p[0])) && gp(11, to_ocs(ocs, mid)) && gi(70, type);
+  const std::string text = dim_text(d, kind);
+  if (ok && !text.empty()) ok = g(1, text.c_str());
+  if (ok && !is_up(q.normal)) ok = gp(210, q.normal);
+  if (ok && kind == 0) {
+    ok = gp(13, q.p[3]) && gp(14, q.p[2]);
+    if (ok && type == 0 && std::fabs(line_angle) > kAngleTolerance) ok = gr(50, degrees(line_angle));
+  } else if (ok && kind == 1) {
+    ok = gp(13, q.p[2]) && gp(14, q.p[3]) && gp(10, mid);
+  } else if (ok) {
+    ok = gp(15, q.p[1]) && gr(40, 0.0);
+  }
+  auto pair_r = [](int var, double v) { return gi(1070, var) && gr(1040, v); };
+  auto pair_i = [](int var, int v) { return gi(1070, var) && gi(1070, v); };
+  return ok && g(1001, "ACAD") && g(1000, "DSTYLE") && g(1002, "{") && pair_r(140, d.style.text.height) &&
+         pair_i(74, 0) && pair_i(73, 0) && pair_i(77, 1) && pair_r(45, d.style.step) && pair_r(147, 2.0) &&
+         pair_r(42, d.d.ext_gap) && pair_r(44, d.d.ext_overshoot) && pair_i(271, 0) && pair_r(41, d.d.arrow_size) &&
+         g(1002, "}");
+}
+
+void collect_dimensions(ENT_HEADER* e, int slot, std::vector<ENT_HEADER*>* out) {
+  for (; e; e = e->links[slot].next) {
+    if (dim_written(e)) out->push_back(e);
+    else if (e->type != OT_INSERT)
+      if (const ENT_LIST* m = omod_member_list(e)) collect_dimensions(m->first, 0, out);
+  }
+}
+
+int dim_block_line(const D_POINT* a, const D_POINT* b, void*) {
+  return dxf_write_entity_head(DXF_LINE, -2, 0, -2) && gp(10, D_POINT{a->x, a->y, 0}) &&
+         gp(11, D_POINT{b->x, b->y, 0});
+}
+
+int dxf_write_dimension_block(ENT_HEADER* e, std::size_t index) {
+  const std::string name = "*D" + std::to_string(index);
+  const DIM_REC d = *ent_data_as<const DIM_REC>(e);
+  if (!dxf_write_entity_head(DXF_BLOCK, -1, -1, -1) || !g(2, name.c_str()) || !gi(70, 1) ||
+      !gp(10, D_POINT{0, 0, 0}) || !g(3, name.c_str()) || !g(1, ""))
+    return 0;
+  dim_walk_segments(e, dim_block_line, nullptr);
+  const DimPoints q = dim_points(d, nullptr);
+  static constexpr int kPointSets[4][5] = {{0, 2, 3, -1, -1}, {0, 1, 2, 3, 4}, {0, 1, -1, -1, -1}, {0, 1, -1, -1, -1}};
+  for (int k : kPointSets[d.kind]) {
+    if (k < 0) break;
+    if (!dxf_write_entity_head(DXF_POINT, 0, -2, -1) || !gp(10, D_POINT{q.p[k].x, q.p[k].y, 0})) return 0;
+  }
+  return g0(DXF_ENDBLK);
+}
+
 // --- Splines and PolyLines --------------------------------------------------
 
 // The plane of a point run (its normal from the point farthest from the
@@ -618,7 +730,8 @@ int dxf_walk_geometry(ENT_HEADER* object, OMOD_WALK* w) {
     case OT_SPLINE: return dxf_spline(object, w);
     case OT_POLYLINE: return dxf_polyline_object(object, w);
     case OT_TEXT: return dxf_text(object, w);
-    default: return 1;  // dimensions are not written yet; notes write nothing
+    case OT_DIM: return dxf_write_dimension(object, w);
+    default: return 1;  // notes and other types write nothing
   }
 }
 
@@ -748,7 +861,7 @@ void dxf_collect_blocks(int whole_scene) {
 
 int dxf_write_blocks() {
   DXF_EXPORT_CONTEXT& c = ctx();
-  if (c.blocks.empty()) return 1;
+  if (c.blocks.empty() && c.dimensions.empty()) return 1;
   if (!g0(DXF_SECTION) || !g(2, "BLOCKS")) return 0;
   for (const DXF_USED_BLOCK& b : c.blocks) {
     const BLOCK_DEF* def = block_at(b.block);
@@ -763,6 +876,8 @@ int dxf_write_blocks() {
       if (!dxf_write_object(m, nullptr)) return 0;
     if (!g0(DXF_ENDBLK)) return 0;
   }
+  for (std::size_t i = 0; i < c.dimensions.size(); ++i)
+    if (!dxf_write_dimension_block(c.dimensions[i], i)) return 0;
   return g0(DXF_ENDSEC);
 }
 
@@ -888,12 +1003,21 @@ int dxf_write_tables() {
 }
 
 int dxf_write_objects(int whole_scene) {
-  ctx().blocks.clear();
+  DXF_EXPORT_CONTEXT& c = ctx();
+  c.blocks.clear();
   dxf_collect_blocks(whole_scene);
+  // The dimensions in the order they are written: the used blocks' first.
+  c.dimensions.clear();
+  c.dimension_next = 0;
+  for (const DXF_USED_BLOCK& b : c.blocks)
+    if (const BLOCK_DEF* def = block_at(b.block)) collect_dimensions(def->members.first, 0, &c.dimensions);
+  collect_dimensions(whole_scene ? scene_state.scene_objects.first : scene_state.scene_selection.first,
+                     whole_scene ? 0 : 1, &c.dimensions);
   int ok = dxf_write_blocks() && g0(DXF_SECTION) && g(2, "ENTITIES");
   ok = ok && exp3d_write_list(whole_scene, "ENTITIES", dxf_write_object, nullptr);
   ok = ok && g0(DXF_ENDSEC) && g0(DXF_EOF);
-  ctx().blocks.clear();
+  c.blocks.clear();
+  c.dimensions.clear();
   return ok;
 }
 

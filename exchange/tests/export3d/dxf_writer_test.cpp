@@ -372,4 +372,38 @@ TEST_F(DxfTextTest, OneTextALine) {
   EXPECT_EQ(count(p, 230, "1.0000"), 2);  // the extrusion, always written
 }
 
+// A linear dimension 40 long: the entity names its "*D0" block and the
+// style, carries the extended data, and the block holds its lines and three
+// definition points on "DEFPOINTS".
+TEST_F(DxfTextTest, ALinearDimensionAndItsBlock) {
+  DIM_REC d;
+  std::memset(&d, 0, sizeof d);
+  d.style = drafting_state.draft_settings->dim_styles[0];
+  d.d = drafting_state.draft_settings->dim;
+  d.frame = model_test::identity();
+  d.ends[1] = {40, 0, 0};
+  d.objects[0] = {0, -10, 0};
+  d.objects[1] = {40, -10, 0};
+  d.length_factor = 1.0;
+  ENT_HEADER* e = obj_alloc(OT_DIM);
+  std::memcpy(ent_data(e), &d, sizeof d);
+  e->colour = 7;
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
+  const Pairs p = export_text(12);
+  EXPECT_EQ(count(p, 0, "DIMENSION"), 1);
+  EXPECT_EQ(count(p, 2, "*D0"), 2);  // the block and the entity
+  EXPECT_EQ(count(p, 3, "STANDARD"), 1);
+  EXPECT_EQ(count(p, 1001, "ACAD"), 1);
+  EXPECT_EQ(count(p, 1000, "DSTYLE"), 1);
+  EXPECT_EQ(count(p, 1002, "{"), 1);
+  EXPECT_EQ(count(p, 8, "DEFPOINTS"), 3);
+  // The block: after BLOCK "*D0" its lines, the points, then ENDBLK.
+  std::size_t at = 0;
+  while (at < p.size() && p[at] != std::make_pair(2, std::string("*D0"))) ++at;
+  int lines = 0;
+  for (std::size_t i = at; i < p.size() && p[i] != std::make_pair(0, std::string("ENDBLK")); ++i)
+    lines += p[i] == std::make_pair(0, std::string("LINE"));
+  EXPECT_GT(lines, 2);
+}
+
 }  // namespace
