@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/files/bfs.h"
+#include "core/text/numbers/numtext.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "exchange/export3d/brep_tess.h"
@@ -376,20 +377,52 @@ bool right_angled(double a) {
   return std::fabs(q - std::round(q)) * (M_PI / 2) <= kAngleTolerance;
 }
 
-// The text of group 1: the value marker of the kind kept as "<>" with the
-// text around it; the fourth line appended.
-std::string dim_text(const DIM_REC& d, int kind) {
-  if (!d.style.text_template) return "";
+// The text of group 1 and what the extended data takes from the text block:
+// the value marker of the kind kept as "<>" with the text around it; a suffix
+// that ends with both tolerance lines moved out as the post text; the fourth
+// line appended; tolerances from the second and third lines.
+struct DimText {
+  std::string text, post;
+  bool tolerances = false;
+  double upper = 0, lower = 0;
+};
+
+double tolerance_number(std::string t) {
+  std::replace(t.begin(), t.end(), ',', '.');  // values are written with a decimal comma
+  double v = 0;
+  text_parse_number(t.c_str(), &v, 0);
+  return v;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+DimText dim_text(const DIM_REC& d, int kind) {
+  DimText out;
+  if (!d.style.text_template) return out;
   const std::vector<std::string> lines = draft_text_lines(d.style.text_template);
-  if (lines.empty()) return "";
+  if (lines.empty()) return out;
   const std::string marker = kind == 2 ? "R<>" : kind == 3 ? "%%c<>" : "<>";
-  std::string main = lines[0];
+  const std::string& main = lines[0];
   const std::size_t at = main.find(marker);
-  std::string text = main == marker ? "<>" : at == std::string::npos ? main
-                                                                      : main.substr(0, at) + "<>" + main.substr(at + marker.size());
-  if (lines.size() > 3) text += lines[3];
-  if (text.size() > 255) text.resize(255);
-  return text;
+  if (main == marker) {
+    out.text = "<>";
+  } else if (at == std::string::npos) {
+    out.text = main;
+  } else {
+    const std::string prefix = main.substr(0, at), suffix = main.substr(at + marker.size());
+    out.text = prefix + "<>";
+    if (!suffix.empty() && lines.size() > 2 && ends_with(suffix, lines[1]) && ends_with(suffix, lines[2]))
+      out.post = suffix;
+    else
+      out.text += suffix;
+  }
+  if (lines.size() > 3) out.text += lines[3];
+  if (out.text.size() > 255) out.text.resize(255);
+  if (lines.size() > 1 && !lines[1].empty()) out.tolerances = true, out.upper = tolerance_number(lines[1]);
+  if (lines.size() > 2 && !lines[2].empty()) out.tolerances = true, out.lower = std::fabs(tolerance_number(lines[2]));
+  return out;
 }
 
 int dxf_write_dimension(ENT_HEADER* object, OMOD_WALK* w) {
@@ -408,8 +441,8 @@ int dxf_write_dimension(ENT_HEADER* object, OMOD_WALK* w) {
     type = 1;
   int ok = head_of(DXF_DIMENSION, w) && g(2, name.c_str()) && g(3, "STANDARD") &&
            (kind == 1 ? gp(15, q.p[4]) : gp(10, q.p[0])) && gp(11, to_ocs(ocs, mid)) && gi(70, type);
-  const std::string text = dim_text(d, kind);
-  if (ok && !text.empty()) ok = g(1, text.c_str());
+  const DimText text = dim_text(d, kind);
+  if (ok && !text.text.empty()) ok = g(1, text.text.c_str());
   if (ok && !is_up(q.normal)) ok = gp(210, q.normal);
   if (ok && kind == 0) {
     ok = gp(13, q.p[3]) && gp(14, q.p[2]);
@@ -421,10 +454,13 @@ int dxf_write_dimension(ENT_HEADER* object, OMOD_WALK* w) {
   }
   auto pair_r = [](int var, double v) { return gi(1070, var) && gr(1040, v); };
   auto pair_i = [](int var, int v) { return gi(1070, var) && gi(1070, v); };
-  return ok && g(1001, "ACAD") && g(1000, "DSTYLE") && g(1002, "{") && pair_r(140, d.style.text.height) &&
-         pair_i(74, 0) && pair_i(73, 0) && pair_i(77, 1) && pair_r(45, d.style.step) && pair_r(147, 2.0) &&
-         pair_r(42, d.d.ext_gap) && pair_r(44, d.d.ext_overshoot) && pair_i(271, 0) && pair_r(41, d.d.arrow_size) &&
-         g(1002, "}");
+  const bool tol = text.tolerances;
+  ok = ok && g(1001, "ACAD") && g(1000, "DSTYLE") && g(1002, "{") && pair_r(140, d.style.text.height) &&
+       (!tol || (pair_r(47, text.upper) && pair_i(71, 1))) && pair_i(74, 0) && (!tol || pair_r(48, text.lower)) &&
+       pair_i(73, 0) && (!tol || (pair_r(146, 0.5) && pair_i(272, 3))) && pair_i(77, 1) && pair_r(45, d.style.step);
+  if (ok && !text.post.empty()) ok = gi(1070, 3) && g(1000, text.post.c_str());
+  return ok && pair_r(147, 2.0) && pair_r(42, d.d.ext_gap) && pair_r(44, d.d.ext_overshoot) && pair_i(271, 0) &&
+         pair_r(41, d.d.arrow_size) && g(1002, "}");
 }
 
 void collect_dimensions(ENT_HEADER* e, int slot, std::vector<ENT_HEADER*>* out) {

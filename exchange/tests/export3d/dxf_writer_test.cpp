@@ -406,4 +406,32 @@ TEST_F(DxfTextTest, ALinearDimensionAndItsBlock) {
   EXPECT_GT(lines, 2);
 }
 
+// A dimension text with tolerance lines: the pairs of the extended data are
+// switched on, and a suffix that ends with both tolerances becomes the post text.
+TEST_F(DxfTextTest, DimensionTextWithTolerances) {
+  static const char kText[] = "\x01" "L=<> +0,1" "\0" "+0,1" "\0" "0,1" "\0" "\x01";
+  DIM_REC d;
+  std::memset(&d, 0, sizeof d);
+  d.style = drafting_state.draft_settings->dim_styles[0];
+  d.style.text_template = draft_set_block(DRAFT_LIST_TEXTS, kText, sizeof kText - 1);
+  d.d = drafting_state.draft_settings->dim;
+  d.frame = model_test::identity();
+  d.ends[1] = {40, 0, 0};
+  d.objects[0] = {0, -10, 0};
+  d.objects[1] = {40, -10, 0};
+  d.length_factor = 1.0;
+  ENT_HEADER* e = obj_alloc(OT_DIM);
+  std::memcpy(ent_data(e), &d, sizeof d);
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
+  const Pairs p = export_text(12);
+  EXPECT_EQ(count(p, 1, "L=<>"), 1);
+  EXPECT_EQ(count(p, 1000, "+0,1"), 1);  // the post text (its leading blank trimmed here)
+  // The variables of the (number, value) pairs between the braces.
+  std::vector<int> vars;
+  std::size_t i = 0;
+  while (i < p.size() && p[i] != std::make_pair(1002, std::string("{"))) ++i;
+  for (++i; i + 1 < p.size() && p[i].first == 1070; i += 2) vars.push_back(std::atoi(p[i].second.c_str()));
+  EXPECT_EQ(vars, (std::vector<int>{140, 47, 71, 74, 48, 73, 146, 272, 77, 45, 3, 147, 42, 44, 271, 41}));
+}
+
 }  // namespace
