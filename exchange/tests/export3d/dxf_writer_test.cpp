@@ -434,4 +434,35 @@ TEST_F(DxfTextTest, DimensionTextWithTolerances) {
   EXPECT_EQ(vars, (std::vector<int>{140, 47, 71, 74, 48, 73, 146, 272, 77, 45, 3, 147, 42, 44, 271, 41}));
 }
 
+// A body kept as edges only: LINEs of its shown edges in release 10, a mesh
+// of its vertices and two-vertex records in 12; a hidden edge is left out.
+TEST_F(DxfTest, WireBodies) {
+  CNTR* r = cntr_new(CNTR_TYPE_WIRE, 8, 8, 0, 0, 0);
+  const D_POINT pts[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 5}};
+  for (const D_POINT& p : pts) r->verts[++r->nv] = p;
+  for (int i = 1; i <= 4; ++i) cntr_add_edge(r, i, i % 4 + 1);
+  r->edges[4].flags |= 0x0008;  // hidden
+  BSTREAM s{};
+  ASSERT_TRUE(cntr_stream_put(&s, r, CNTR_TYPE_WIRE));  // kept in the edges-only form
+  cntr_free(&r);
+  BREP_STREAM entry{};
+  entry.pieces = 1;
+  entry.chunks = s.chunks;
+  std::int32_t index = -1;
+  ASSERT_TRUE(brep_stream_add(&entry, &index));
+  ENT_HEADER* e = obj_alloc(OT_BREP);
+  ent_data_as<BREP_DATA>(e)->xform = model_test::identity();
+  ent_data_as<BREP_DATA>(e)->stream = index;
+  lst_append_in_slot(0, &scene_state.scene_objects, e);
+  const Pairs r10 = export_text(10);
+  EXPECT_EQ(count(r10, 0, "LINE"), 3);
+  EXPECT_EQ(count(r10, 0, "POLYLINE"), 0);
+  const Pairs r12 = export_text(12);
+  EXPECT_EQ(count(r12, 0, "LINE"), 0);
+  EXPECT_EQ(count(r12, 70, "192"), 4);
+  EXPECT_EQ(count(r12, 70, "128"), 3);
+  EXPECT_EQ(count(r12, 72, "4"), 1);  // the third edge ends at vertex 4
+  EXPECT_EQ(count(r12, 0, "SEQEND"), 1);
+}
+
 }  // namespace

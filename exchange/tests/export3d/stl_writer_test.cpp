@@ -189,6 +189,26 @@ CNTR* overlapping_holes() {
   return r;
 }
 
+// An object that fails in a selection export: the walk goes on unmarking
+// the others, the export fails and no file is left.
+TEST_F(StlTest, AFailedObjectOfTheSelectionStillUnmarksTheRest) {
+  exp3d_option_set(EXP_STL_TOLERANCE_MESH, 0);
+  exp3d_option_set(EXP_STL_ALL, 0);
+  CNTR* bad = overlapping_holes();
+  bad->nf = 2;  // a face without a ring: the record check refuses it
+  ENT_HEADER* first = body({bad});
+  bad->nf = 1;
+  cntr_free(&bad);
+  lst_append_in_slot(0, &scene_state.scene_objects, first);
+  ENT_HEADER* second = scene_box({1, 1, 1}, 20);
+  sel_list_put(first);
+  sel_list_put(second);
+  EXPECT_EQ(slot_export_3d(EXP3D_STL, path("f.stl").c_str(), nullptr), 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  EXPECT_FALSE(second->flags2 & ENT2_SELECTED);
+  EXPECT_FALSE(std::filesystem::exists(path("f.stl")));
+}
+
 // A face the cutter refuses is left out of both files and named once after
 // each export; the file is written.
 TEST_F(StlTest, AFaceThatCannotBeCutIsLeftOutAndReported) {
