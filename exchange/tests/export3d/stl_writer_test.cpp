@@ -122,6 +122,17 @@ TEST_F(StlTest, ExactFacetsCoverABoxWithTheFaceNormals) {
   EXPECT_NEAR(area, 2 * (10 * 20 + 10 * 30 + 20 * 30), 1e-6);
 }
 
+// A body that is neither a closed nor an open shell is no STL solid.
+TEST_F(StlTest, ExactMeshingTakesShellsOnly) {
+  exp3d_option_set(EXP_STL_TOLERANCE_MESH, 0);
+  ENT_HEADER* closed = scene_box({1, 1, 1});
+  ENT_HEADER* neither = scene_box({1, 1, 1}, 5);
+  ent_data_as<BREP_DATA>(closed)->open = 0;
+  ent_data_as<BREP_DATA>(neither)->open = 2;
+  ASSERT_EQ(slot_export_3d(EXP3D_STL, path("n.stl").c_str(), nullptr), 1);
+  EXPECT_EQ(parse(read(path("n.stl"))).size(), 12u);
+}
+
 TEST_F(StlTest, ToleranceMeshingWritesTheMesherFacets) {
   scene_box({10, 20, 30});
   exp3d_option_real_set(EXP_STL_CHORD, 5.0);
