@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/msg/lang_text.h"
 #include "exchange/tests/export3d/export_fixture.h"
 #include "geom/model/o_attr.h"
 #include "geom/tests/solid/cntr_build.h"
@@ -140,6 +142,17 @@ TEST_F(PolyDumpTest, AHoleFollowsItsOuterLoop) {
   ASSERT_EQ(f.loops.size(), 2u);
   EXPECT_EQ(f.loops[0], (std::vector<long>{5, 6, 7, 8}));
   EXPECT_EQ(f.loops[1], (std::vector<long>{1, 2, 3, 4}));
+}
+
+// A user break ends the dump with 13003; no file is left.
+TEST_F(PolyDumpTest, AUserBreakFailsTheDump) {
+  scene_box({1, 1, 1});
+  geo_progress.user_break = [] { return 1; };
+  EXPECT_EQ(slot_export_3d(EXP3D_POLYGON_DUMP, path("b.txt").c_str(), nullptr), 0);
+  geo_progress.user_break = nullptr;
+  EXPECT_FALSE(std::filesystem::exists(path("b.txt")));
+  const std::string shown = boxes_.last_text() + (lines().empty() ? "" : lines().back());
+  EXPECT_NE(shown.find(txt_load(13003)), std::string::npos) << shown;
 }
 
 // A body piece of 250 vertices, the most a piece holds, keeps every point
