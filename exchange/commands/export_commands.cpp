@@ -175,9 +175,28 @@ std::int32_t* switch_of(std::int32_t keyword) {
   }
 }
 
+// The check marks of a dialogue's options show the switches' values.
+void show_checks(const std::int32_t* options) {
+  for (const std::int32_t* o = options; *o != IDLIST_END; ++o) {
+    const std::int32_t k = *o < 0 ? -*o : *o;
+    int on = -1;
+    switch (k) {
+      case KW_TEXT: on = !exp3d_option(EXP_DXF_BINARY); break;
+      case KW_BINARY: on = exp3d_option(EXP_DXF_BINARY) != 0; break;
+      case KW_ALL: on = exp3d_option(EXP_DXF_ALL) != 0; break;
+      case KW_SELECT: on = !exp3d_option(EXP_DXF_ALL); break;
+      default:
+        if (const std::int32_t* sw = switch_of(k)) on = *sw != 0;
+        break;
+    }
+    if (on >= 0) keyword_set_checked(k, on);
+  }
+}
+
 // The yes/no options of a dialogue until one ends it.
 int yes_no_dialogue(const std::int32_t* options, const char* prompt, std::uint32_t flags, int (*other)(std::int32_t)) {
   for (;;) {
+    show_checks(options);
     const int r = ask(options, options, prompt, flags);
     if (r == REQ_EMPTY) return other ? other(0) : kAccepted;
     if (r == REQ_DONE) return kAccepted;
@@ -234,6 +253,7 @@ int export_opts_dxf(int is_3d) {
   const std::int32_t* options = is_3d ? k3d : k2d;
   for (;;) {
     dxf_status_line(is_3d);
+    show_checks(options);
     const int r = ask(options, options, txt_load(15756), kDialogueFlags);
     if (r == REQ_EMPTY) return export_opts_page(is_3d);
     if (r == REQ_DONE) return kAccepted;
@@ -300,6 +320,7 @@ int export_opts_size(const char* kind_text, int is_metafile) {
     if (a != kAccepted) return dialogue_end(a);
   }
   for (;;) {
+    show_checks(kKeywords);
     const int r = ask(kKeywords, is_metafile ? kKeywords : kPlot, kind_text, kBasicFlags);
     if (r == REQ_EMPTY || r == REQ_DONE) return kAccepted;
     if (r != REQ_KEYWORD) return dialogue_end(r);

@@ -100,6 +100,9 @@ TEST_F(ExportCommandsTest, DxfReleaseThirteenIsRefusedAndTwelveTaken) {
   EXPECT_EQ(exp3d_option(EXP_DXF_RELEASE), 12);
   EXPECT_EQ(exp3d_option(EXP_DXF_BINARY), 1);
   EXPECT_EQ(ordel_test::file_bytes(w_ + "c.dxf").substr(0, 18), "AutoCAD Binary DXF");
+  // The dialogue's check marks showed the switches as they were when it last asked.
+  EXPECT_EQ(keyword_find(17567)->state & 1, 1);
+  EXPECT_EQ(keyword_find(17566)->state & 1, 0);
 }
 
 TEST_F(ExportCommandsTest, PlotWidthOutsideItsBoundsIsAskedAgain) {
