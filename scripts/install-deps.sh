@@ -24,7 +24,7 @@ packages=(
   libfreexl-dev python3-xlwt
   hershey-fonts-data
   python3-pil libwmf-bin gsfonts libtiff-dev
-  python3-ezdxf admesh python3-stl libdxflib-dev view3dscene
+  python3-ezdxf admesh python3-stl libdxflib-dev view3dscene libocct-data-exchange-dev
 )
 
 missing=()

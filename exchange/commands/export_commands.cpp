@@ -11,6 +11,7 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/text/pathname.h"
+#include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
@@ -90,10 +91,10 @@ int ask(const std::int32_t* keywords, const std::int32_t* options, const char* p
 
 // A number typed at the prompt (its current value offered): 3 with the value,
 // 3 unchanged for an empty answer, else the request's result.
-int ask_number(int prompt_id, double* value) {
+int ask_number_text(const char* prompt, double* value) {
   char shown[32];
   std::snprintf(shown, sizeof shown, "%g", *value);
-  const int r = ask(nullptr, nullptr, txt_load(prompt_id), kNumberFlags, shown);
+  const int r = ask(nullptr, nullptr, prompt, kNumberFlags, shown);
   if (r == REQ_EMPTY) return kAccepted;
   if (r == REQ_INTEGER) {
     *value = req_answer_short();
@@ -104,19 +105,27 @@ int ask_number(int prompt_id, double* value) {
   return kAccepted;
 }
 
-// A whole number within the bounds, asked again (13001 with 5801 and the
-// bounds) until it fits; a break or another answer ends it.
-int ask_bounded(int prompt_id, std::int32_t* value, int low, int high) {
+int ask_number(int prompt_id, double* value) { return ask_number_text(txt_load(prompt_id), value); }
+
+// A whole number within the bounds, asked again until it fits (13001 with
+// the given text, or with 5801 and the bounds); a break or another answer
+// ends it.
+int ask_bounded_text(const std::string& prompt, std::int32_t* value, int low, int high, const std::string& refusal) {
   for (;;) {
     double v = *value;
-    const int r = ask_number(prompt_id, &v);
+    const int r = ask_number_text(prompt.c_str(), &v);
     if (r != kAccepted) return r;
     if (v == std::trunc(v) && v >= low && v <= high) {
       *value = static_cast<std::int32_t>(v);
       return kAccepted;
     }
-    msg_show(13001, text_format_strings(txt_load(5801), {std::to_string(low), std::to_string(high)}).c_str(), 0);
+    const std::string said =
+        refusal.empty() ? text_format_strings(txt_load(5801), {std::to_string(low), std::to_string(high)}) : refusal;
+    msg_show(13001, said.c_str(), 0);
   }
+}
+int ask_bounded(int prompt_id, std::int32_t* value, int low, int high) {
+  return ask_bounded_text(txt_load(prompt_id), value, low, high, "");
 }
 
 int ask_yes_no(std::int32_t* value, std::int32_t keyword) {
@@ -166,9 +175,28 @@ std::int32_t* switch_of(std::int32_t keyword) {
   }
 }
 
+// The check marks of a dialogue's options show the switches' values.
+void show_checks(const std::int32_t* options) {
+  for (const std::int32_t* o = options; *o != IDLIST_END; ++o) {
+    const std::int32_t k = *o < 0 ? -*o : *o;
+    int on = -1;
+    switch (k) {
+      case KW_TEXT: on = !exp3d_option(EXP_DXF_BINARY); break;
+      case KW_BINARY: on = exp3d_option(EXP_DXF_BINARY) != 0; break;
+      case KW_ALL: on = exp3d_option(EXP_DXF_ALL) != 0; break;
+      case KW_SELECT: on = !exp3d_option(EXP_DXF_ALL); break;
+      default:
+        if (const std::int32_t* sw = switch_of(k)) on = *sw != 0;
+        break;
+    }
+    if (on >= 0) keyword_set_checked(k, on);
+  }
+}
+
 // The yes/no options of a dialogue until one ends it.
 int yes_no_dialogue(const std::int32_t* options, const char* prompt, std::uint32_t flags, int (*other)(std::int32_t)) {
   for (;;) {
+    show_checks(options);
     const int r = ask(options, options, prompt, flags);
     if (r == REQ_EMPTY) return other ? other(0) : kAccepted;
     if (r == REQ_DONE) return kAccepted;
@@ -225,6 +253,7 @@ int export_opts_dxf(int is_3d) {
   const std::int32_t* options = is_3d ? k3d : k2d;
   for (;;) {
     dxf_status_line(is_3d);
+    show_checks(options);
     const int r = ask(options, options, txt_load(15756), kDialogueFlags);
     if (r == REQ_EMPTY) return export_opts_page(is_3d);
     if (r == REQ_DONE) return kAccepted;
@@ -291,6 +320,7 @@ int export_opts_size(const char* kind_text, int is_metafile) {
     if (a != kAccepted) return dialogue_end(a);
   }
   for (;;) {
+    show_checks(kKeywords);
     const int r = ask(kKeywords, is_metafile ? kKeywords : kPlot, kind_text, kBasicFlags);
     if (r == REQ_EMPTY || r == REQ_DONE) return kAccepted;
     if (r != REQ_KEYWORD) return dialogue_end(r);
@@ -319,16 +349,31 @@ int raster_option(std::int32_t k) {
     }
     case 17223: return ask_bounded(16366, &s.jpeg_quality, 0, 100);
     case 17224: return ask_bounded(16366, &s.raster_percent, 0, 100);
+    case 17228: return ask_bounded(15763, &s.raster_view, 0, 4);
+    case 17608: return ask_bounded(16367, &s.filter, 0, 32767);
+    case 17933: {
+      const std::string prompt = txt_res_field(13980, 0);  // the loaded texts share their buffers
+      return ask_bounded_text(prompt, &s.hem_width, -50, 50, txt_res_field(13980, 1));
+    }
+    case 17226:
+    case 17934: {
+      int colour = k == 17226 ? s.background : s.pen;
+      if (!app_seams.req_colour) return kAccepted;  // no colour picker: the value stays
+      const int r = app_seams.req_colour(k == 17226 ? 5010 : 15763, 0, &colour);
+      if (r != kAccepted) return r;
+      (k == 17226 ? s.background : s.pen) = colour;
+      return kAccepted;
+    }
     default: return -1;
   }
 }
 }  // namespace
 
 int export_opts_raster(int is_jpeg) {
-  static const std::int32_t kKeywords[] = {KW_CONTINUE, 17225, 17231, 17726, 17227, 17102, KW_EXTENTS, 17223, 17224,
-                                           IDLIST_END};
-  static const std::int32_t kNoJpeg[] = {KW_CONTINUE, 17225, 17231, 17726, 17227, 17102, KW_EXTENTS, -17223, 17224,
-                                         IDLIST_END};
+  static const std::int32_t kKeywords[] = {KW_CONTINUE, 17225, 17231, 17726, 17227, 17228, 17102, 17226, KW_EXTENTS,
+                                           17608, 17223, 17224, 17933, 17934, IDLIST_END};
+  static const std::int32_t kNoJpeg[] = {KW_CONTINUE, 17225, 17231, 17726, 17227, 17228, 17102, 17226, KW_EXTENTS,
+                                         17608, -17223, 17224, 17933, 17934, IDLIST_END};
   const EXPORT_COMMAND_STATE kept = export_command_state;
   const std::string prompt = std::string(txt_load(5010)) + ":?";
   for (;;) {
@@ -336,6 +381,13 @@ int export_opts_raster(int is_jpeg) {
     int end = -1;
     if (r == REQ_EMPTY) {
       end = app_seams.options_dialog_run && app_seams.options_dialog_run(41) ? kAccepted : 0;
+    } else if (r == REQ_INTEGER || r == REQ_REAL) {
+      // A typed number is the background colour (below 240 it is set), then the size.
+      const double v = r == REQ_INTEGER ? req_answer_short() : req_answer_number();
+      export_command_state.background = static_cast<std::int32_t>(std::fmin(std::fmax(std::round(v), 0), 255));
+      if (export_command_state.background >= 240) export_command_state.background = 242;
+      end = raster_option(17102);
+      if (end != kAccepted) end = dialogue_end(end);
     } else if (r == REQ_DONE) {
       end = kAccepted;
     } else if (r != REQ_KEYWORD) {

@@ -27,6 +27,11 @@ struct EXPORT_COMMAND_STATE {
   std::int32_t raster_size[2] = {800, 600};
   std::int32_t jpeg_quality = 75;
   std::int32_t raster_percent = 100;
+  std::int32_t raster_view = 0;        // 0: the current view
+  std::int32_t background = 242;       // 242: none
+  std::int32_t pen = 7;
+  std::int32_t filter = 0;
+  std::int32_t hem_width = 0;          // -50 .. 50
 };
 extern EXPORT_COMMAND_STATE export_command_state;
 

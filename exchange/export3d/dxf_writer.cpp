@@ -1,13 +1,20 @@
 #include "exchange/export3d/dxf_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/files/bfs.h"
+#include "core/text/numbers/numtext.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "exchange/export3d/brep_tess.h"
 #include "exchange/export3d/export_walk.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
+#include "geom/curves/curve_sample.h"
+#include "geom/curves/curves_state.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
@@ -21,6 +28,7 @@
 #include "platform/text/numfmt.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_types.h"
+#include "scene/drafting/drafting.h"
 #include "scene/import/dxf_common.h"
 #include "scene/import/dxf_groups.h"
 #include "scene/layers/layers.h"
@@ -301,6 +309,363 @@ int dxf_write_insert(ENT_HEADER* object, OMOD_WALK* w) {
          gp(210, n);
 }
 
+// --- Texts ------------------------------------------------------------------
+
+// One TEXT a line; each further line lower in the text's own frame by the
+// font's line pitch and the style's line spacing.
+int dxf_text(ENT_HEADER* object, OMOD_WALK* w) {
+  const TEXT_REC t = *ent_data_as<const TEXT_REC>(object);
+  std::int32_t font_length = 0;
+  const std::uint8_t* font = draft_font_bytes(t.font, &font_length);
+  const std::vector<std::string> lines = t.text ? draft_text_lines(t.text) : std::vector<std::string>{};
+  if (!font || font_length < static_cast<std::int32_t>(sizeof(SHAPE_FONT_HEAD)) || lines.empty()) return 0;
+  SHAPE_FONT_HEAD head;
+  std::memcpy(&head, font, sizeof head);
+  const MAT4 m = w->transform ? *w->transform : static_cast<MAT4>(t.placement);
+  const D_POINT x{m.m[0], m.m[4], m.m[8]};
+  const D_POINT n = normalised(D_POINT{m.m[2], m.m[6], m.m[10]});
+  const MAT4 ocs = ocs_of(n);
+  const double scale = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+  const double own_height = std::fabs(draft_text_height() * t.style.height);
+  const double p = head.above, q = head.below;
+  const double d = p > 0 ? own_height / p : own_height;
+  const double pitch = d * (p + q) + own_height * t.style.line_spacing / 100;
+  const D_POINT zero{0, 0, 0};
+  const D_POINT o = to_ocs(ocs, zero), xo = to_ocs(ocs, x);
+  const double rotation = degrees(std::atan2(xo.y - o.y, xo.x - o.x));
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const D_POINT own{0, -pitch * static_cast<double>(k), 0};
+    D_POINT at;
+    mat4_xform_point(&m, &own, &at);
+    if (!head_of(DXF_TEXT, w) || !gp(10, to_ocs(ocs, at)) || !g(1, lines[k].c_str()) ||
+        !gr(40, own_height * scale) || !gr(41, std::fabs(t.style.width_factor) / 100) || !gr(50, rotation) ||
+        !gr(51, t.style.oblique) || !gp(210, n))
+      return 0;
+  }
+  return 1;
+}
+
+// --- Dimensions -------------------------------------------------------------
+
+bool dim_written(const ENT_HEADER* e) {
+  return e->type == OT_DIM && ent_data_as<const DIM_REC>(e)->kind >= 0 && ent_data_as<const DIM_REC>(e)->kind <= 3;
+}
+
+// The dimension's definition points: the dimension line's ends, the
+// extension lines' origins and the centre, through its plane and the walk.
+struct DimPoints {
+  D_POINT p[5];
+  D_POINT normal;
+};
+DimPoints dim_points(const DIM_REC& d, const OMOD_WALK* w) {
+  const MAT4 frame = d.frame;
+  const D_POINT own[5] = {d.ends[0], d.ends[1], d.objects[0], d.objects[1], d.centre};
+  DimPoints out{};
+  for (int i = 0; i < 5; ++i) {
+    mat4_xform_point(&frame, &own[i], &out.p[i]);
+    if (w && w->transform) mat4_xform_point(w->transform, &out.p[i], &out.p[i]);
+  }
+  MAT4 m = frame;
+  if (w && w->transform) mat4_premultiply(&m, w->transform);
+  out.normal = normalised(D_POINT{m.m[2], m.m[6], m.m[10]});
+  return out;
+}
+
+double angle_of(const D_POINT& a, const D_POINT& b) { return std::atan2(b.y - a.y, b.x - a.x); }
+bool right_angled(double a) {
+  const double q = a / (M_PI / 2);
+  return std::fabs(q - std::round(q)) * (M_PI / 2) <= kAngleTolerance;
+}
+
+// The text of group 1 and what the extended data takes from the text block:
+// the value marker of the kind kept as "<>" with the text around it; a suffix
+// that ends with both tolerance lines moved out as the post text; the fourth
+// line appended; tolerances from the second and third lines.
+struct DimText {
+  std::string text, post;
+  bool tolerances = false;
+  double upper = 0, lower = 0;
+};
+
+double tolerance_number(std::string t) {
+  std::replace(t.begin(), t.end(), ',', '.');  // values are written with a decimal comma
+  double v = 0;
+  text_parse_number(t.c_str(), &v, 0);
+  return v;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+DimText dim_text(const DIM_REC& d, int kind) {
+  DimText out;
+  if (!d.style.text_template) return out;
+  const std::vector<std::string> lines = draft_text_lines(d.style.text_template);
+  if (lines.empty()) return out;
+  const std::string marker = kind == 2 ? "R<>" : kind == 3 ? "%%c<>" : "<>";
+  const std::string& main = lines[0];
+  const std::size_t at = main.find(marker);
+  if (main == marker) {
+    out.text = "<>";
+  } else if (at == std::string::npos) {
+    out.text = main;
+  } else {
+    const std::string prefix = main.substr(0, at), suffix = main.substr(at + marker.size());
+    out.text = prefix + "<>";
+    if (!suffix.empty() && lines.size() > 2 && ends_with(suffix, lines[1]) && ends_with(suffix, lines[2]))
+      out.post = suffix;
+    else
+      out.text += suffix;
+  }
+  if (lines.size() > 3) out.text += lines[3];
+  if (out.text.size() > 255) out.text.resize(255);
+  if (lines.size() > 1 && !lines[1].empty()) out.tolerances = true, out.upper = tolerance_number(lines[1]);
+  if (lines.size() > 2 && !lines[2].empty()) out.tolerances = true, out.lower = std::fabs(tolerance_number(lines[2]));
+  return out;
+}
+
+int dxf_write_dimension(ENT_HEADER* object, OMOD_WALK* w) {
+  DXF_EXPORT_CONTEXT& c = ctx();
+  const DIM_REC d = *ent_data_as<const DIM_REC>(object);
+  const int kind = d.kind;
+  if (kind < 0 || kind > 3) return 1;
+  const std::size_t index = c.dimension_next++;
+  const std::string name = "*D" + std::to_string(index);
+  const DimPoints q = dim_points(d, w);
+  const D_POINT mid{(q.p[0].x + q.p[1].x) / 2, (q.p[0].y + q.p[1].y) / 2, (q.p[0].z + q.p[1].z) / 2};
+  const MAT4 ocs = ocs_of(q.normal);
+  int type = kind == 1 ? 5 : kind == 2 ? 4 : kind == 3 ? 3 : 0;
+  const double line_angle = angle_of(q.p[0], q.p[1]);
+  if (kind == 0 && !right_angled(line_angle) && std::fabs(line_angle - angle_of(q.p[2], q.p[3])) <= kAngleTolerance)
+    type = 1;
+  int ok = head_of(DXF_DIMENSION, w) && g(2, name.c_str()) && g(3, "STANDARD") &&
+           (kind == 1 ? gp(15, q.p[4]) : gp(10, q.p[0])) && gp(11, to_ocs(ocs, mid)) && gi(70, type);
+  const DimText text = dim_text(d, kind);
+  if (ok && !text.text.empty()) ok = g(1, text.text.c_str());
+  if (ok && !is_up(q.normal)) ok = gp(210, q.normal);
+  if (ok && kind == 0) {
+    ok = gp(13, q.p[3]) && gp(14, q.p[2]);
+    if (ok && type == 0 && std::fabs(line_angle) > kAngleTolerance) ok = gr(50, degrees(line_angle));
+  } else if (ok && kind == 1) {
+    ok = gp(13, q.p[2]) && gp(14, q.p[3]) && gp(10, mid);
+  } else if (ok) {
+    ok = gp(15, q.p[1]) && gr(40, 0.0);
+  }
+  auto pair_r = [](int var, double v) { return gi(1070, var) && gr(1040, v); };
+  auto pair_i = [](int var, int v) { return gi(1070, var) && gi(1070, v); };
+  const bool tol = text.tolerances;
+  ok = ok && g(1001, "ACAD") && g(1000, "DSTYLE") && g(1002, "{") && pair_r(140, d.style.text.height) &&
+       (!tol || (pair_r(47, text.upper) && pair_i(71, 1))) && pair_i(74, 0) && (!tol || pair_r(48, text.lower)) &&
+       pair_i(73, 0) && (!tol || (pair_r(146, 0.5) && pair_i(272, 3))) && pair_i(77, 1) && pair_r(45, d.style.step);
+  if (ok && !text.post.empty()) ok = gi(1070, 3) && g(1000, text.post.c_str());
+  return ok && pair_r(147, 2.0) && pair_r(42, d.d.ext_gap) && pair_r(44, d.d.ext_overshoot) && pair_i(271, 0) &&
+         pair_r(41, d.d.arrow_size) && g(1002, "}");
+}
+
+void collect_dimensions(ENT_HEADER* e, int slot, std::vector<ENT_HEADER*>* out) {
+  for (; e; e = e->links[slot].next) {
+    if (dim_written(e)) out->push_back(e);
+    else if (e->type != OT_INSERT)
+      if (const ENT_LIST* m = omod_member_list(e)) collect_dimensions(m->first, 0, out);
+  }
+}
+
+int dim_block_line(const D_POINT* a, const D_POINT* b, void*) {
+  return dxf_write_entity_head(DXF_LINE, -2, 0, -2) && gp(10, D_POINT{a->x, a->y, 0}) &&
+         gp(11, D_POINT{b->x, b->y, 0});
+}
+
+int dxf_write_dimension_block(ENT_HEADER* e, std::size_t index) {
+  const std::string name = "*D" + std::to_string(index);
+  const DIM_REC d = *ent_data_as<const DIM_REC>(e);
+  if (!dxf_write_entity_head(DXF_BLOCK, -1, -1, -1) || !g(2, name.c_str()) || !gi(70, 1) ||
+      !gp(10, D_POINT{0, 0, 0}) || !g(3, name.c_str()) || !g(1, ""))
+    return 0;
+  dim_walk_segments(e, dim_block_line, nullptr);
+  const DimPoints q = dim_points(d, nullptr);
+  static constexpr int kPointSets[4][5] = {{0, 2, 3, -1, -1}, {0, 1, 2, 3, 4}, {0, 1, -1, -1, -1}, {0, 1, -1, -1, -1}};
+  for (int k : kPointSets[d.kind]) {
+    if (k < 0) break;
+    if (!dxf_write_entity_head(DXF_POINT, 0, -2, -1) || !gp(10, D_POINT{q.p[k].x, q.p[k].y, 0})) return 0;
+  }
+  return g0(DXF_ENDBLK);
+}
+
+// --- Splines and PolyLines --------------------------------------------------
+
+// The plane of a point run (its normal from the point farthest from the
+// first and the one farthest from the line through both) and whether every
+// point lies in it; a straight run lies in any plane (normal +z).
+bool run_plane(const std::vector<D_POINT>& pts, D_POINT* normal) {
+  *normal = D_POINT{0, 0, 1};
+  if (pts.size() < 3) return true;
+  auto sub = [](const D_POINT& a, const D_POINT& b) { return D_POINT{a.x - b.x, a.y - b.y, a.z - b.z}; };
+  auto cross = [](const D_POINT& u, const D_POINT& v) {
+    return D_POINT{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  };
+  auto len2 = [](const D_POINT& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
+  const D_POINT& a = pts[0];
+  std::size_t far = 0;
+  for (std::size_t i = 1; i < pts.size(); ++i)
+    if (len2(sub(pts[i], a)) > len2(sub(pts[far], a))) far = i;
+  const D_POINT ab = sub(pts[far], a);
+  D_POINT n{0, 0, 0};
+  for (const D_POINT& p : pts) {
+    const D_POINT c = cross(ab, sub(p, a));
+    if (len2(c) > len2(n)) n = c;
+  }
+  const double l = std::sqrt(len2(n));
+  if (!(l > 1e-12 * (1 + len2(ab)))) return true;
+  n = D_POINT{n.x / l, n.y / l, n.z / l};
+  const double d = n.x * a.x + n.y * a.y + n.z * a.z;
+  for (const D_POINT& p : pts)
+    if (std::fabs(n.x * p.x + n.y * p.y + n.z * p.z - d) > geo_tolerance * 10) return false;
+  *normal = n;
+  return true;
+}
+
+bool same_point(const D_POINT& a, const D_POINT& b) {
+  return std::fabs(a.x - b.x) <= geo_tolerance && std::fabs(a.y - b.y) <= geo_tolerance &&
+         std::fabs(a.z - b.z) <= geo_tolerance;
+}
+
+int dxf_spline(ENT_HEADER* object, OMOD_WALK* w) {
+  SPLINE s{};
+  std::vector<D_POINT> pts;
+  if (spline_from_object_data(ent_data_as<const SPLINE_DATA>(object), &s)) {
+    D_POINT p;
+    if (spline_sample_begin(&s, curves_state.curve_sample_step, 0, &p)) {
+      pts.push_back(p);
+      while (spline_sample_next(&s, &p)) pts.push_back(p);
+    }
+  }
+  spline_free(&s);
+  if (pts.empty()) return 1;  // nothing to write of a spline that cannot be evaluated
+  if (w->transform)
+    for (D_POINT& p : pts) mat4_xform_point(w->transform, &p, &p);
+  DXF_EXPORT_CONTEXT& c = ctx();
+  if (c.depth > 0) {
+    if (w->flag_word & ENT2_REVERSED_PATH) std::reverse(pts.begin(), pts.end());
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      if (!polyline_vertex(pts[i], 0)) return 0;
+    c.last_vertex = pts.back();
+    return 1;
+  }
+  D_POINT n;
+  const bool planar = run_plane(pts, &n);
+  const bool closed = pts.size() > 2 && same_point(pts.front(), pts.back());
+  if (closed) pts.pop_back();
+  const int flags = (planar ? 0 : 8) | (closed ? 1 : 0);
+  if (!head_of(DXF_POLYLINE, w) || !g(6, own_line_type_name(w->line_type).c_str()) || !scale_group(w) ||
+      !gi(66, 1) || !gp(10, D_POINT{0, 0, 0}))
+    return 0;
+  if (planar && !is_up(n) && !gp(210, n)) return 0;
+  if (flags && !gi(70, flags)) return 0;
+  const MAT4 ocs = ocs_of(n);
+  for (const D_POINT& p : pts) {
+    if (!head_of(DXF_VERTEX, w)) return 0;
+    if (planar ? !gp(10, to_ocs(ocs, p)) : !(gp(10, p) && gi(70, 32))) return 0;
+  }
+  return g0(DXF_SEQEND);
+}
+
+// The contour's plane to world: the walk's matrix, which takes in the
+// contour's placement, or the placement alone outside a walk.
+const MAT4& contour_to_world(const CONTOUR* c, const OMOD_WALK* w) { return w->transform ? *w->transform : c->placement; }
+
+// A contour point in world coordinates.
+D_POINT contour_world(const CONTOUR* c, const OMOD_WALK* w, double x, double y) {
+  const D_POINT plane{x, y, 0};
+  D_POINT p;
+  mat4_xform_point(&contour_to_world(c, w), &plane, &p);
+  return p;
+}
+
+// The signed sweep of the arc through a, m, b (plane points), counter-clockwise positive.
+double arc_sweep(const D_POINT& a, const D_POINT& m, const D_POINT& b) {
+  const double d = 2 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));
+  if (std::fabs(d) < 1e-300) return 0;
+  const double a2 = a.x * a.x + a.y * a.y, m2 = m.x * m.x + m.y * m.y, b2 = b.x * b.x + b.y * b.y;
+  const double cx = (a2 * (m.y - b.y) + m2 * (b.y - a.y) + b2 * (a.y - m.y)) / d;
+  const double cy = (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d;
+  const double t0 = std::atan2(a.y - cy, a.x - cx), t1 = std::atan2(b.y - cy, b.x - cx);
+  const bool ccw = (m.x - a.x) * (b.y - a.y) - (m.y - a.y) * (b.x - a.x) > 0;
+  double sweep = t1 - t0;
+  if (ccw) {
+    while (sweep <= 0) sweep += 2 * M_PI;
+  } else {
+    while (sweep >= 0) sweep -= 2 * M_PI;
+  }
+  return sweep;
+}
+
+int dxf_polyline_object(ENT_HEADER* object, OMOD_WALK* w) {
+  const CONTOUR* contour = ent_data_as<const CONTOUR>(object);
+  DXF_EXPORT_CONTEXT& c = ctx();
+  const MAT4& to_world = contour_to_world(contour, w);
+  D_POINT n = normalised(D_POINT{to_world.m[2], to_world.m[6], to_world.m[10]});
+  // Seen along a normal turned upward the plane's turns reverse.
+  const bool turned = c.normals_up && n.x == 0 && n.y == 0 && n.z == -1;
+  if (turned) n.z = 1;
+  const MAT4 ocs = ocs_of(n);
+  const double sign = turned ? -1 : 1;
+  for (std::int32_t i = 0; i < contour->contour_count; ++i) {
+    BARR prims{};
+    if (!cnt_contour_prims(contour, i, &prims)) continue;
+    const bool closed = (contour->flags & (CNT_CLOSED | CNT_REGION)) != 0;
+    int ok = 1;
+    const CNT_PT* first = cnt_point_at(contour, contour->starts ? contour->starts[i] : 0);
+    const D_POINT start = first ? contour_world(contour, w, first->x, first->y) : D_POINT{};
+    auto vertex = [&](const D_POINT& world, double bulge) {
+      return head_of(DXF_VERTEX, w) && gp(10, to_ocs(ocs, world)) && (bulge == 0 || gr(42, bulge));
+    };
+    ok = head_of(DXF_POLYLINE, w) && gi(66, 1) && (!closed || gi(70, 1)) &&
+         gp(10, D_POINT{0, 0, to_ocs(ocs, start).z});
+    if (ok && object->line_width) ok = gr(40, object->line_width / 10.0) && gr(41, object->line_width / 10.0);
+    if (ok && !is_up(n)) ok = gp(210, n);
+    D_POINT last = start;
+    for (std::int32_t k = 0; ok && k < prims.count; ++k) {
+      const auto* p = static_cast<const CNT_PRIM*>(barr_at(&prims, k));
+      switch (p->kind) {
+        case CNTP_LINE:
+          ok = vertex(contour_world(contour, w, p->g.line.start.x, p->g.line.start.y), 0);
+          last = contour_world(contour, w, p->g.line.end.x, p->g.line.end.y);
+          break;
+        case CNTP_ARC:
+          ok = vertex(contour_world(contour, w, p->g.arc[0].x, p->g.arc[0].y),
+                      std::tan(sign * arc_sweep(p->g.arc[0], p->g.arc[1], p->g.arc[2]) / 4));
+          last = contour_world(contour, w, p->g.arc[2].x, p->g.arc[2].y);
+          break;
+        case CNTP_CIRCLE: {
+          const auto& ci = p->g.circle;
+          const double b = sign * (ci.dir ? 1.0 : -1.0);
+          ok = vertex(contour_world(contour, w, ci.centre.x + ci.radius, ci.centre.y), b) &&
+               vertex(contour_world(contour, w, ci.centre.x - ci.radius, ci.centre.y), b);
+          last = contour_world(contour, w, ci.centre.x + ci.radius, ci.centre.y);
+          break;
+        }
+        case CNTP_SPLINE: {
+          std::vector<D_POINT> pts;
+          if (bezier_run_sample(&p->g.spline.pieces, curves_state.curve_sample_step, curve_sample_collect, &pts)) {
+            for (std::size_t q = 0; ok && q + 1 < pts.size(); ++q)
+              ok = vertex(contour_world(contour, w, pts[q].x, pts[q].y), 0);
+            if (!pts.empty()) last = contour_world(contour, w, pts.back().x, pts.back().y);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (ok && !closed) ok = vertex(last, 0);
+    ok = ok && g0(DXF_SEQEND);
+    cnt_prim_list_free(&prims);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
 // --- Bodies ---------------------------------------------------------------
 
 int dxf_face_mark(const CNTR*, int) {
@@ -398,7 +763,11 @@ int dxf_walk_geometry(ENT_HEADER* object, OMOD_WALK* w) {
     case OT_CIRCLE: return dxf_circle(object, w);
     case OT_ARC: return dxf_arc(object, w);
     case OT_BREP: return dxf_brep_piece(w);
-    default: return 1;  // texts, dimensions, splines, PolyLines and notes are not written yet
+    case OT_SPLINE: return dxf_spline(object, w);
+    case OT_POLYLINE: return dxf_polyline_object(object, w);
+    case OT_TEXT: return dxf_text(object, w);
+    case OT_DIM: return dxf_write_dimension(object, w);
+    default: return 1;  // notes and other types write nothing
   }
 }
 
@@ -528,7 +897,7 @@ void dxf_collect_blocks(int whole_scene) {
 
 int dxf_write_blocks() {
   DXF_EXPORT_CONTEXT& c = ctx();
-  if (c.blocks.empty()) return 1;
+  if (c.blocks.empty() && c.dimensions.empty()) return 1;
   if (!g0(DXF_SECTION) || !g(2, "BLOCKS")) return 0;
   for (const DXF_USED_BLOCK& b : c.blocks) {
     const BLOCK_DEF* def = block_at(b.block);
@@ -543,6 +912,8 @@ int dxf_write_blocks() {
       if (!dxf_write_object(m, nullptr)) return 0;
     if (!g0(DXF_ENDBLK)) return 0;
   }
+  for (std::size_t i = 0; i < c.dimensions.size(); ++i)
+    if (!dxf_write_dimension_block(c.dimensions[i], i)) return 0;
   return g0(DXF_ENDSEC);
 }
 
@@ -668,12 +1039,21 @@ int dxf_write_tables() {
 }
 
 int dxf_write_objects(int whole_scene) {
-  ctx().blocks.clear();
+  DXF_EXPORT_CONTEXT& c = ctx();
+  c.blocks.clear();
   dxf_collect_blocks(whole_scene);
+  // The dimensions in the order they are written: the used blocks' first.
+  c.dimensions.clear();
+  c.dimension_next = 0;
+  for (const DXF_USED_BLOCK& b : c.blocks)
+    if (const BLOCK_DEF* def = block_at(b.block)) collect_dimensions(def->members.first, 0, &c.dimensions);
+  collect_dimensions(whole_scene ? scene_state.scene_objects.first : scene_state.scene_selection.first,
+                     whole_scene ? 0 : 1, &c.dimensions);
   int ok = dxf_write_blocks() && g0(DXF_SECTION) && g(2, "ENTITIES");
   ok = ok && exp3d_write_list(whole_scene, "ENTITIES", dxf_write_object, nullptr);
   ok = ok && g0(DXF_ENDSEC) && g0(DXF_EOF);
-  ctx().blocks.clear();
+  c.blocks.clear();
+  c.dimensions.clear();
   return ok;
 }
 

@@ -26,6 +26,8 @@ struct DXF_EXPORT_CONTEXT {
   std::int16_t work[2]{};
   BFS* stream = nullptr;
   std::vector<DXF_USED_BLOCK> blocks;
+  std::vector<ENT_HEADER*> dimensions;  // in the order they are written, each with its "*D<n>" block
+  std::size_t dimension_next = 0;
   std::int32_t vertex_base = 0;  // of the polyface mesh being written
   std::int16_t colour = 0, layer = -1;
   std::uint32_t face_mark = 0;

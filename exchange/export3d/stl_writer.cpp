@@ -28,7 +28,8 @@ int stl_face_error_note(const CNTR*, int, int failed) {
 
 int stl_walk_geometry(ENT_HEADER*, OMOD_WALK* walk) {
   CNTR* r = solid_state.cntr_work;
-  if (walk->type != OT_BREP || !r || !r->faces) return 3;
+  // Closed and open shells only (the walk's closure answer 0 or 1), not bodies that are neither.
+  if (walk->type != OT_BREP || !r || !r->faces || (walk->mark != 0 && walk->mark != 1)) return 3;
   if (walk->transform)
     for (int i = 1; i <= r->nv; ++i) mat4_xform_point(walk->transform, &r->verts[i], &r->verts[i]);
   if (!cntr_check(r)) return 0;

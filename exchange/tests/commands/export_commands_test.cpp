@@ -100,6 +100,9 @@ TEST_F(ExportCommandsTest, DxfReleaseThirteenIsRefusedAndTwelveTaken) {
   EXPECT_EQ(exp3d_option(EXP_DXF_RELEASE), 12);
   EXPECT_EQ(exp3d_option(EXP_DXF_BINARY), 1);
   EXPECT_EQ(ordel_test::file_bytes(w_ + "c.dxf").substr(0, 18), "AutoCAD Binary DXF");
+  // The dialogue's check marks showed the switches as they were when it last asked.
+  EXPECT_EQ(keyword_find(17567)->state & 1, 1);
+  EXPECT_EQ(keyword_find(17566)->state & 1, 0);
 }
 
 TEST_F(ExportCommandsTest, PlotWidthOutsideItsBoundsIsAskedAgain) {
@@ -109,6 +112,37 @@ TEST_F(ExportCommandsTest, PlotWidthOutsideItsBoundsIsAskedAgain) {
   EXPECT_EQ(g_2d[0].kind, 0);
   EXPECT_EQ(g_2d[0].path, w_ + "p.plt");
   EXPECT_EQ(g_2d[0].size[0], 800);
+}
+
+struct PictureCall {
+  int width, height, kind, quality;
+  std::string path;
+};
+std::vector<PictureCall> g_pictures;
+
+// A raster kind: a typed number is the background and then the size is
+// asked; the picture slot gets the size, the kind and the JPEG quality.
+TEST_F(ExportCommandsTest, RasterSizeAndQualityReachThePictureSlot) {
+  g_pictures.clear();
+  slot_set_export_picture([](int width, int height, int kind, int, int, int, int quality, int, int, int, int,
+                             const char* path) {
+    g_pictures.push_back({width, height, kind, quality, path});
+    return 1;
+  });
+  type({"exp2d jpeg jquality 101", "60 size 1", "640 480 continue " + q("r")});
+  type({"exp2d bmp 5 320 200 " + q("s")});
+  slot_set_export_picture(nullptr);
+  EXPECT_TRUE(said_text(text_format_strings(txt_load(5801), {"0", "100"})));
+  EXPECT_TRUE(said_text(text_format_strings(txt_load(5801), {"2", "5000"})));
+  ASSERT_EQ(g_pictures.size(), 2u);
+  EXPECT_EQ(g_pictures[0].kind, 305);
+  EXPECT_EQ(g_pictures[0].quality, 60);
+  EXPECT_EQ(g_pictures[0].width, 640);
+  EXPECT_EQ(g_pictures[0].path, w_ + "r.jpg");
+  EXPECT_EQ(g_pictures[1].kind, 7);
+  EXPECT_EQ(g_pictures[1].width, 320);
+  EXPECT_EQ(g_pictures[1].height, 200);
+  EXPECT_EQ(export_command_state.background, 5);
 }
 
 TEST_F(ExportCommandsTest, SceneObjectsMayNotReplaceTheSceneItself) {

@@ -6,11 +6,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/msg/lang_text.h"
 #include "exchange/tests/export3d/export_fixture.h"
+#include "geom/model/o_attr.h"
 #include "geom/tests/solid/cntr_build.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
 
 namespace {
 
@@ -139,6 +144,17 @@ TEST_F(PolyDumpTest, AHoleFollowsItsOuterLoop) {
   EXPECT_EQ(f.loops[1], (std::vector<long>{1, 2, 3, 4}));
 }
 
+// A user break ends the dump with 13003; no file is left.
+TEST_F(PolyDumpTest, AUserBreakFailsTheDump) {
+  scene_box({1, 1, 1});
+  geo_progress.user_break = [] { return 1; };
+  EXPECT_EQ(slot_export_3d(EXP3D_POLYGON_DUMP, path("b.txt").c_str(), nullptr), 0);
+  geo_progress.user_break = nullptr;
+  EXPECT_FALSE(std::filesystem::exists(path("b.txt")));
+  const std::string shown = boxes_.last_text() + (lines().empty() ? "" : lines().back());
+  EXPECT_NE(shown.find(txt_load(13003)), std::string::npos) << shown;
+}
+
 // A body piece of 250 vertices, the most a piece holds, keeps every point
 // (the last one lay past a fixed map of 249).
 TEST_F(PolyDumpTest, APieceOfTheMostVertices) {
@@ -156,6 +172,56 @@ TEST_F(PolyDumpTest, APieceOfTheMostVertices) {
   ASSERT_EQ(loop.size(), 250u);
   EXPECT_EQ(loop.back(), 250);
   EXPECT_NEAR(blocks[0].points[249].y, ring[249].y, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Colours by the numeric attribute "Type": 1 and 2 their classes, other values
+// and no value the rest; a group takes the colour of the last member walked.
+class PolyDumpClassTest : public PolyDumpTest {
+ protected:
+  void SetUp() override {
+    PolyDumpTest::SetUp();
+    blk_create_stores();
+    attr_seams_install();
+    type_ = attr_def_create("Type", "Type", ATTR_NUMBER, 10, 0, 0, nullptr);
+    ASSERT_GT(type_, 0);
+  }
+  void TearDown() override {
+    PolyDumpTest::TearDown();
+    blk_free_stores();
+  }
+  // value < 0: no attribute.
+  ENT_HEADER* typed_box(double value, double dx) {
+    CNTR* p = box_piece(1, dx);
+    ENT_HEADER* b = body({p});
+    cntr_free(&p);
+    if (value >= 0) {
+      EXPECT_TRUE(obj_set_attr(type_, b, reinterpret_cast<const char*>(&value)));  // a number's bytes
+    }
+    return b;
+  }
+  std::int32_t type_ = 0;
+};
+
+TEST_F(PolyDumpClassTest, ColoursByType) {
+  lst_append_in_slot(0, &scene_state.scene_objects, typed_box(1, 0));
+  lst_append_in_slot(0, &scene_state.scene_objects, typed_box(2, 3));
+  lst_append_in_slot(0, &scene_state.scene_objects, typed_box(7, 6));
+  lst_append_in_slot(0, &scene_state.scene_objects, typed_box(-1, 9));
+  ENT_HEADER* group = composite(OT_GROUP);
+  add(group, typed_box(2, 12));
+  add(group, typed_box(1, 15));
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
+  long count = 0;
+  const std::vector<Block> blocks = dump(&count);
+  ASSERT_EQ(blocks.size(), 5u);
+  std::vector<long> colours;
+  for (const Block& b : blocks) colours.push_back(b.colour);
+  EXPECT_EQ(colours, (std::vector<long>{32, 64, 128, 128, 32}));
+  EXPECT_EQ(obj_type_attr_class(blocks.empty() ? nullptr : scene_state.scene_objects.first), 1);
 }
 
 }  // namespace

@@ -122,6 +122,17 @@ TEST_F(StlTest, ExactFacetsCoverABoxWithTheFaceNormals) {
   EXPECT_NEAR(area, 2 * (10 * 20 + 10 * 30 + 20 * 30), 1e-6);
 }
 
+// A body that is neither a closed nor an open shell is no STL solid.
+TEST_F(StlTest, ExactMeshingTakesShellsOnly) {
+  exp3d_option_set(EXP_STL_TOLERANCE_MESH, 0);
+  ENT_HEADER* closed = scene_box({1, 1, 1});
+  ENT_HEADER* neither = scene_box({1, 1, 1}, 5);
+  ent_data_as<BREP_DATA>(closed)->open = 0;
+  ent_data_as<BREP_DATA>(neither)->open = 2;
+  ASSERT_EQ(slot_export_3d(EXP3D_STL, path("n.stl").c_str(), nullptr), 1);
+  EXPECT_EQ(parse(read(path("n.stl"))).size(), 12u);
+}
+
 TEST_F(StlTest, ToleranceMeshingWritesTheMesherFacets) {
   scene_box({10, 20, 30});
   exp3d_option_real_set(EXP_STL_CHORD, 5.0);
@@ -155,6 +166,82 @@ TEST_F(StlTest, SelectionExportUnmarksAndAFailedWriteLeavesNoFile) {
   EXPECT_EQ(slot_export_3d(EXP3D_STL, path("fail.stl").c_str(), nullptr), 0);
   plat::fault_clear();
   EXPECT_FALSE(std::filesystem::exists(path("fail.stl")));
+}
+
+}  // namespace
+
+namespace {
+
+// One face of an outer loop and two holes that overlap: the holes' edges
+// cross, which only a new vertex could cut.
+CNTR* overlapping_holes() {
+  const std::vector<std::vector<D_POINT>> loops = {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                                   {{2, 2, 0}, {2, 6, 0}, {6, 6, 0}, {6, 2, 0}},
+                                                   {{4, 4, 0}, {4, 8, 0}, {8, 8, 0}, {8, 4, 0}}};
+  CNTR* r = cntr_new(CNTR_TYPE_FULL, 16, 16, 4, 4, 1);
+  int prev = 0, first = 0;
+  std::vector<std::vector<int>> all;
+  for (const auto& loop : loops) {
+    std::vector<int> ids, uses;
+    for (const D_POINT& p : loop) r->verts[ids.emplace_back(++r->nv)] = p;
+    for (std::size_t i = 0; i < ids.size(); ++i) uses.push_back(cntr_add_edge(r, ids[i], ids[(i + 1) % ids.size()]));
+    const int ring = cntr_add_ring(r, uses[0]);
+    if (prev) r->rings[prev].next = static_cast<std::int16_t>(ring);
+    else first = ring;
+    prev = ring;
+    all.push_back(uses);
+  }
+  const int f = cntr_add_face(r, first);
+  for (const auto& uses : all)
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+      cntr_use_face_slot(r, uses[i]) = static_cast<std::int16_t>(f);
+      cntr_use_next_slot(r, uses[i]) = static_cast<std::int16_t>(uses[(i + 1) % uses.size()]);
+    }
+  return r;
+}
+
+// An object that fails in a selection export: the walk goes on unmarking
+// the others, the export fails and no file is left.
+TEST_F(StlTest, AFailedObjectOfTheSelectionStillUnmarksTheRest) {
+  exp3d_option_set(EXP_STL_TOLERANCE_MESH, 0);
+  exp3d_option_set(EXP_STL_ALL, 0);
+  CNTR* bad = overlapping_holes();
+  bad->nf = 2;  // a face without a ring: the record check refuses it
+  ENT_HEADER* first = body({bad});
+  bad->nf = 1;
+  cntr_free(&bad);
+  lst_append_in_slot(0, &scene_state.scene_objects, first);
+  ENT_HEADER* second = scene_box({1, 1, 1}, 20);
+  sel_list_put(first);
+  sel_list_put(second);
+  EXPECT_EQ(slot_export_3d(EXP3D_STL, path("f.stl").c_str(), nullptr), 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  EXPECT_FALSE(second->flags2 & ENT2_SELECTED);
+  EXPECT_FALSE(std::filesystem::exists(path("f.stl")));
+}
+
+// A face the cutter refuses is left out of both files and named once after
+// each export; the file is written.
+TEST_F(StlTest, AFaceThatCannotBeCutIsLeftOutAndReported) {
+  CNTR* r = overlapping_holes();
+  ASSERT_TRUE(cntr_check(r));
+  CNTR* ok = box_piece(2, 20);
+  lst_append_in_slot(0, &scene_state.scene_objects, body({r, ok}));
+  cntr_free(&r);
+  cntr_free(&ok);
+  exp3d_option_set(EXP_STL_TOLERANCE_MESH, 0);
+  const std::string note = txt_load(5001);
+  ASSERT_EQ(slot_export_3d(EXP3D_STL, path("s.stl").c_str(), nullptr), 1);
+  EXPECT_EQ(parse(read(path("s.stl"))).size(), 12u);  // the box alone
+  ASSERT_EQ(slot_export_3d(EXP3D_DXF, path("s.dxf").c_str(), nullptr), 1);
+  const std::string dxf = read(path("s.dxf"));
+  std::size_t faces = 0;
+  for (std::size_t at = 0; (at = dxf.find(" 70\r\n   128\r\n", at)) != std::string::npos; ++at) ++faces;
+  EXPECT_EQ(faces, 12u);
+  int shown = 0;
+  for (const auto& b : boxes_.shown()) shown += b.text.find(note) != std::string::npos;
+  for (const auto& l : lines()) shown += l.find(note) != std::string::npos;
+  EXPECT_EQ(shown, 2);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exchange/tests/export3d/export_fixture.h"
+#include "geom/surface/prim_make.h"
 
 namespace {
 
@@ -63,6 +64,17 @@ TEST_F(VrmlTest, ABoxIsACubeAboutItsCentre) {
   const std::vector<std::string> lines = export_lines();
   EXPECT_TRUE(has(lines, "translation 5.0000 10.0000 15.0000 }"));
   EXPECT_TRUE(has(lines, "width 10.0000 height 20.0000 depth 30.0000 }"));
+  EXPECT_FALSE(has(lines, "point ["));
+}
+
+TEST_F(VrmlTest, CylindersAndSpheresAreTheirPrimitives) {
+  const double cylinder[3] = {10, 30, 16}, sphere[3] = {7, 12, 6};
+  lst_append_in_slot(0, &scene_state.scene_objects, prim_create_body(2, cylinder, nullptr));
+  lst_append_in_slot(0, &scene_state.scene_objects, prim_create_body(3, sphere, nullptr));
+  const std::vector<std::string> lines = export_lines();
+  EXPECT_TRUE(has(lines, "translation 0.0000 0.0000 15.0000 rotation 1.0000 0.0000 0.0000 1.5708 "));
+  EXPECT_TRUE(has(lines, "radius 10.0000 height 30.0000 }"));
+  EXPECT_TRUE(has(lines, "radius 7.0000 }"));
   EXPECT_FALSE(has(lines, "point ["));
 }
 
