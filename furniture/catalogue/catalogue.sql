@@ -128,10 +128,36 @@ INSERT INTO TParameters VALUES (3, 100, 'D', '560', 'Глубина', 1, 0, 1, 0
 INSERT INTO TParameters VALUES (4, 100, 'T', '16', 'Толщина плиты', 1, 0, 1, 0, '', '', 1, 4);
 INSERT INTO TParameters VALUES (5, 100, 'N', '1', 'Число полок', 1, 0, 1, 0, '', '', 1, 5);
 INSERT INTO TParameters VALUES (6, 100, 'Otkr', '1', 'Открывание', 21, 0, 1, 0, '', '', 1, 6);
+INSERT INTO TParameters VALUES (10, 101, 'T', '16', 'Толщина', 1, 0, 0, 0, '', '', 1, 1);
+INSERT INTO TParameters VALUES (11, 101, 'D', '560', 'Глубина', 1, 0, 0, 0, '', '', 1, 2);
+INSERT INTO TParameters VALUES (12, 101, 'H', '720', 'Высота', 1, 0, 0, 0, '', '', 1, 3);
+INSERT INTO TParameters VALUES (13, 102, 'L', '568', 'Длина', 1, 0, 0, 0, '', '', 1, 1);
+INSERT INTO TParameters VALUES (14, 102, 'D', '560', 'Глубина', 1, 0, 0, 0, '', '', 1, 2);
+INSERT INTO TParameters VALUES (15, 102, 'T', '16', 'Толщина', 1, 0, 0, 0, '', '', 1, 3);
 INSERT INTO TComposition VALUES (1, 100, 101, '2', 1);
 INSERT INTO TComposition VALUES (2, 100, 102, '1', 2);
 INSERT INTO TComposition VALUES (3, 100, 102, '1', 3);
 INSERT INTO TComposition VALUES (4, 100, 102, 'N', 4);
+-- What the cabinet hands each child: sizes, and where it stands (the sides
+-- by their pass, the shelves spread over the height).
+INSERT INTO TBranchParameters VALUES (100, 1, 'T', 'T', 'Толщина', 1, 0, 1);
+INSERT INTO TBranchParameters VALUES (100, 1, 'D', 'D', 'Глубина', 1, 0, 2);
+INSERT INTO TBranchParameters VALUES (100, 1, 'H', 'H', 'Высота', 1, 0, 3);
+INSERT INTO TBranchParameters VALUES (100, 1, '_PosX', '(_cycle-1)*(W-T)', 'Положение X', 1, 0, 4);
+INSERT INTO TBranchParameters VALUES (100, 2, 'L', 'W-2*T', 'Длина', 1, 0, 1);
+INSERT INTO TBranchParameters VALUES (100, 2, 'D', 'D', 'Глубина', 1, 0, 2);
+INSERT INTO TBranchParameters VALUES (100, 2, 'T', 'T', 'Толщина', 1, 0, 3);
+INSERT INTO TBranchParameters VALUES (100, 2, '_PosX', 'T', 'Положение X', 1, 0, 4);
+INSERT INTO TBranchParameters VALUES (100, 3, 'L', 'W-2*T', 'Длина', 1, 0, 1);
+INSERT INTO TBranchParameters VALUES (100, 3, 'D', 'D', 'Глубина', 1, 0, 2);
+INSERT INTO TBranchParameters VALUES (100, 3, 'T', 'T', 'Толщина', 1, 0, 3);
+INSERT INTO TBranchParameters VALUES (100, 3, '_PosX', 'T', 'Положение X', 1, 0, 4);
+INSERT INTO TBranchParameters VALUES (100, 3, '_PosZ', 'H-T', 'Положение Z', 1, 0, 5);
+INSERT INTO TBranchParameters VALUES (100, 4, 'L', 'W-2*T', 'Длина', 1, 0, 1);
+INSERT INTO TBranchParameters VALUES (100, 4, 'D', 'D', 'Глубина', 1, 0, 2);
+INSERT INTO TBranchParameters VALUES (100, 4, 'T', 'T', 'Толщина', 1, 0, 3);
+INSERT INTO TBranchParameters VALUES (100, 4, '_PosX', 'T', 'Положение X', 1, 0, 4);
+INSERT INTO TBranchParameters VALUES (100, 4, '_PosZ', '_cycle*(H-T)/(N+1)', 'Положение Z', 1, 0, 5);
 INSERT INTO TConsts VALUES (1, 'gArticle', 'Артикул изделия', 5, 'ORD-600');
 INSERT INTO TConsts VALUES (2, 'gArtPrompt', 'Описание изделия', 5, 'Шкаф; 600 мм');
 INSERT INTO TMsg VALUES (1, 'Предупреждение');

@@ -37,7 +37,7 @@ TEST_F(TObjEngineTest, StartLoadsProductsUserTypesAndKinds) {
   EXPECT_EQ(cabinet->count, 6);  // its input parameters
   ASSERT_NE(tobj_product_row(101), nullptr);
   EXPECT_STREQ(tobj_product_row(101)->func, "Side.mac");
-  EXPECT_EQ(tobj_product_row(101)->count, 0);
+  EXPECT_EQ(tobj_product_row(101)->count, 3);  // T, D, H
   EXPECT_EQ(tobj_product_row(99), nullptr);
 
   int count = 0;
@@ -118,8 +118,8 @@ TEST_F(TObjEngineTest, StartCachesInputParametersAndCompositions) {
   EXPECT_EQ(types[5], 21);
   EXPECT_EQ(consts[0], -1);
   // Products without input parameters or children keep the empty answers.
-  const int side = 101;
-  EXPECT_EQ(TObjCacheFind(1, &side, nullptr), -1);
+  const int side = 101, unknown = 99;
+  EXPECT_EQ(TObjCacheFind(1, &unknown, nullptr), -1);
   EXPECT_EQ(TObjCacheFind(3, &side, nullptr), -1);
 
   TObjParamTable* composition = nullptr;
