@@ -105,6 +105,7 @@ CREATE INDEX TProductCode ON TProduct (ProductCode);
 CREATE INDEX TArticlesName ON TArticles (ArticleName);
 CREATE INDEX TCompositionHolder ON TComposition (HolderCode, ChildNumber);
 CREATE INDEX TParametersCode ON TParameters (ParamCode, ParamMode);
+CREATE INDEX TParametersID ON TParameters (ParamID);
 CREATE INDEX TArticleParamsArticle ON TArticleParams (ArticleCode, ParamID);
 CREATE INDEX TBranchParametersHolder ON TBranchParameters (ParamCode, ChildNumber);
 CREATE INDEX TCatalogItemsArticle ON TCatalogItems (Article, CatalogID);

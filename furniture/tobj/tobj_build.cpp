@@ -14,6 +14,7 @@
 #include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_macro.h"
+#include "furniture/tobj/tobj_panel.h"
 #include "furniture/tobj/tobj_query.h"
 #include "furniture/tobj/tobj_rules.h"
 #include "furniture/tobj/tobj_state.h"
@@ -281,12 +282,4 @@ int TObjRunMacroProduct(const TObjBuildArgs& a) {
   }
   tobj_input_free(&params);
   return result;
-}
-
-int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object) {
-  if (!func || text_cmp_nocase(func, "AddCutToPanel") != 0) return 3;
-  (void)new_object;
-  // The panel rebuild belongs to the panel descriptions, not built yet: say so.
-  msg_show(13001, "AddCutToPanel", 0);
-  return 0;
 }

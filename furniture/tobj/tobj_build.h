@@ -42,6 +42,3 @@ void tobj_placement_matrix(const TObjPlacement& place, MAT4* out);
 // could not be made).
 int TObjGroupNewObjects(int n, std::int32_t product, const char* article, const TObjInputTable& params,
                         const TObjPlacement& place, ENT_HEADER** new_object);
-
-// The cut step of "AddCutToPanel" products (any other reference: 3).
-int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object);
