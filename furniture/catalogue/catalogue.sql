@@ -160,6 +160,17 @@ INSERT INTO TBranchParameters VALUES (100, 4, 'T', 'T', 'Толщина', 1, 0, 
 INSERT INTO TBranchParameters VALUES (100, 4, '_PosX', 'T', 'Положение X', 1, 0, 4);
 INSERT INTO TBranchParameters VALUES (100, 4, '_PosZ', '_cycle*(H-T)/(N+1)', 'Положение Z', 1, 0, 5);
 INSERT INTO TConsts VALUES (1, 'gArticle', 'Артикул изделия', 5, 'ORD-600');
+-- The cabinet's attributes: what it is and how it is placed, and its order code from the const.
+INSERT INTO TTemplAttrs VALUES (1, 'ObjType', 'Тип объекта', 1, 5, 0);
+INSERT INTO TTemplAttrs VALUES (2, 'PlaceType', 'Тип установки', 1, 5, 0);
+INSERT INTO TTemplAttrs VALUES (3, 'UnitCode', 'Код изделия', 0, 15, 35);
+INSERT INTO TTemplAttrs VALUES (4, 'FurnType', 'Тип мебели', 0, 20, 20);
+INSERT INTO TTemplAttrs VALUES (5, 'Article', 'Артикул', 0, 25, 40);
+INSERT INTO TAttributes VALUES (100, 1, '0', '');
+INSERT INTO TAttributes VALUES (100, 2, '0', '');
+INSERT INTO TAttributes VALUES (100, 3, '"ШК-600"', '');
+INSERT INTO TAttributes VALUES (100, 4, '"010100"', '');
+INSERT INTO TAttributes VALUES (100, 5, 'gArticle', '');
 INSERT INTO TConsts VALUES (2, 'gArtPrompt', 'Описание изделия', 5, 'Шкаф; 600 мм');
 INSERT INTO TMsg VALUES (1, 'Предупреждение');
 INSERT INTO TMsg VALUES (2, 'Ошибка');

@@ -25,6 +25,8 @@
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "furniture/tobj/tobj_macro.h"
+#include "furniture/tobj/tobj_rules.h"
+#include "geom/model/o_attr.h"
 #include "furniture/tobj/tobj_state.h"
 #include "macro/control.h"
 #include "platform/text/numfmt.h"
@@ -135,6 +137,14 @@ TEST_F(TObjBuildTest, TheDemoCabinetIsOneGroupOfFiveBoxes) {
   std::free(values);
   EXPECT_EQ(tobj_state->stack->code, 100);  // the stack as the build found it
   EXPECT_EQ(tobj_state->stack->next, nullptr);
+  // Its attributes, the order code from the const.
+  ASSERT_EQ(TObjLoadConsts(0, nullptr, "test"), 1);
+  ASSERT_EQ(TObjSetProductAttributes(100, made_), 1);
+  std::vector<char> value(ATTR_VALUE_MAX + 1);
+  ASSERT_TRUE(obj_get_attr(blk_find_by_name("Article"), made_, value.data()));
+  EXPECT_STREQ(value.data(), "ORD-600");
+  ASSERT_TRUE(obj_get_attr(blk_find_by_name("FurnType"), made_, value.data()));
+  EXPECT_STREQ(value.data(), "010100");
 }
 
 TEST_F(TObjBuildTest, ACallersShelfCountBuildsEachPass) {
