@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -233,6 +234,28 @@ TEST_F(TObjBuildTest, WhatProductMacrosReadOfTheEngine) {
   shown();
   EXPECT_EQ(TObjCheckTypedValue(3), 0);
   EXPECT_EQ(shown(), std::vector<std::string>{plat::c_format(txt_load(5944), 3, 21)});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TObjBuildTest, AModuleMacroRunsToItsEndAndGivesItsResult) {
+  const std::string folder = folder_.str();
+  std::ofstream(folder + "ok.mac") << "global g;\ndefarrays a[2];\na[1]=5\ng=a[1]*2\n";
+  std::ofstream(folder + "bad.mac") << "global h;\nh=1\nnosuchcommand 1\nh=2\n";
+  EXPECT_EQ(TObjRunModuleMacro("ok.mac", folder.c_str(), 0, nullptr), 3);
+  EXPECT_EQ(macro_test::value_text("g"), "10");
+  EXPECT_EQ(TObjRunModuleMacro("bad.mac", folder.c_str(), 0, nullptr), 0);
+  EXPECT_EQ(macro_test::value_text("h"), "1");
+  EXPECT_EQ(TObjRunModuleMacro("missing.mac", folder.c_str(), 0, nullptr), 0);
+  EXPECT_FALSE(mac_is_running());
+  // The module may take the run over.
+  tobj_macro_seams.macro_file = [](const char*) { return 7; };
+  EXPECT_EQ(TObjRunModuleMacro("ok.mac", folder.c_str(), 0, nullptr), 7);
+  tobj_macro_seams.macro_file = [](const char*) { return 2; };
+  EXPECT_EQ(TObjRunModuleMacro("ok.mac", folder.c_str(), 0, nullptr), 3);
+  tobj_macro_seams = TOBJ_MACRO_SEAMS{};
 }
 
 }  // namespace
