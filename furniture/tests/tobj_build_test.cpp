@@ -18,7 +18,7 @@
 #include "frame/commands/vocabulary.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
-#include "furniture/frame/builtins.h"
+#include "furniture/frame/vocabulary.h"
 #include "furniture/options/options_db.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/tobj_compute_fixture.h"
@@ -42,14 +42,15 @@ class TObjBuildTest : public furn_test::MainDbCopyOver<modelling_test::Modelling
   void SetUp() override {
     MainDbCopyOver::SetUp();
     if (HasFatalFailure()) return;
-    // The vocabulary again with the module's built-ins, as at start-up.
+    // The vocabulary again with the module's commands, keywords and built-ins,
+    // as at start-up (a product macro's words meet the module's keywords).
     mac_release();
     cmdreg_free();
     panel_store_free();
     ASSERT_TRUE(panel_store_init());
     ui_registration_open = 1;
     vocab_register_core();
-    furn_register_builtins();
+    furn_register_tables();
     ui_registration_open = 0;
     ASSERT_TRUE(cmdreg_build_command_index());
     ASSERT_TRUE(cmdreg_build_keyword_index());
