@@ -11,9 +11,11 @@
 #include "core/tests/test_env.h"
 #include "core/text/textutil.h"
 #include "furniture/tests/furn_fixture.h"
+#include "furniture/tobj/tobj_macro.h"
 #include "furniture/tobj/tobj_panel.h"
 #include "furniture/tobj/tobj_state.h"
 #include "geom/curves/contour.h"
+#include "geom/model/o_walk.h"
 
 namespace {
 
@@ -157,6 +159,41 @@ TEST_F(TObjCutStepTest, WithoutThePanelDescriptionsTheStepSaysSoAndFails) {
   EXPECT_EQ(lines(), std::vector<std::string>{"AddCutToPanel"});
   EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(group)->members.count, 2);  // the group as it was
   obj_destroy(group, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TObjCutStepTest, WalksFindTheFirstPanelAndPart) {
+  ENT_HEADER* group = composite(OT_GROUP);
+  add(group, line({0, 0, 0}, {1, 0, 0}));
+  ENT_HEADER* panel = add(group, composite(OT_PANEL));
+  ENT_HEADER* outline = add(group, obj_alloc(OT_POLYLINE));
+  for (auto [visit, wanted] : {std::pair{&TObjFindPanelCallback, panel}, std::pair{&TObjFindPartCallback, outline}}) {
+    ENT_HEADER* found = nullptr;
+    OMOD_WALK walk;
+    omod_walk_init(&walk);
+    walk.mode = 0;
+    walk.user[0] = reinterpret_cast<std::intptr_t>(&found);
+    walk.pre = visit;
+    omod_walk_object(group, &walk);
+    EXPECT_EQ(found, wanted);
+  }
+  obj_destroy(group, nullptr);
+
+  struct Named {
+    std::int32_t code;
+    char name[12];
+  };
+  const Named a{1, "Дверь"}, b{2, "дверь"}, c{1, "Дверца"};
+  EXPECT_EQ(TObjNameEqualCallback(&a, &b), 1);
+  EXPECT_EQ(TObjNameEqualCallback(&a, &c), 0);
+  double cell = 0;
+  std::int32_t marks[3] = {};
+  TObjSetCellMarked(&cell, 2.5, marks, 1);
+  EXPECT_EQ(cell, 2.5);
+  EXPECT_EQ(marks[1], 1);
 }
 
 }  // namespace
