@@ -5,6 +5,7 @@
 #include "frame/commands/cmdreg.h"
 #include "furniture/catalogue/engine_builtin.h"
 #include "furniture/tobj/tobj_descr.h"
+#include "furniture/tobj/tobj_macro.h"
 #include "macro/builtins.h"
 #include "macro/script_builtins.h"
 
@@ -18,6 +19,10 @@ BUILTIN_ROW kApplication[] = {
     {1224, "SetLongsAI", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1216, "KonstrMod", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {157, "ChangePInfo", 3, &change_pinfo_builtin, 0, 0, {0, 0}},
+    {445, "gettobjprm", 1, &tobj_macro_builtin, 0, 0, {0, 0}},
+    {446, "gettobjbyid", 3, &tobj_macro_builtin, 0, 0, {0, 0}},
+    {447, "gettobjpval", 3, &tobj_macro_builtin, 0, 0, {0, 0}},
+    {448, "getsubsts", 2, &tobj_macro_builtin, 0, 0, {0, 0}},
     {532, "IsStdPrm", 1, &tobj_param_builtin, 0, 0, {0, 0}},
     {533, "GetStdPrm", 1, &tobj_param_builtin, 0, 0, {0, 0}},
     {534, "GetValPrm", 1, &tobj_param_builtin, 0, 0, {0, 0}},

@@ -325,3 +325,21 @@ TEST_F(TObjDescrTest, PartsCollectedFromATree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TObjDescrTest, TheEngineDefinesTheTextsItsObjectsCarry) {
+  // The module's own definitions stay; the missing one is made.
+  const std::int32_t stand = blk_find_by_name("Stand");
+  ASSERT_GT(stand, 0);
+  ATTR_DEF def{};
+  blk_get(stand, &def);
+  EXPECT_EQ(def.type, ATTR_TEXT);
+  EXPECT_EQ(blk_find_by_name("Article"), furn_attrs[FA_Article]);
+  const std::int32_t before = blk_find_by_name("Stand");
+  TObjEngineRelease();
+  ASSERT_EQ(TObjEngineStartup(), 1);
+  EXPECT_EQ(blk_find_by_name("Stand"), before);
+}
+
+}  // namespace

@@ -37,7 +37,7 @@ TEST_F(TObjEngineTest, StartLoadsProductsUserTypesAndKinds) {
   EXPECT_EQ(cabinet->count, 6);  // its input parameters
   ASSERT_NE(tobj_product_row(101), nullptr);
   EXPECT_STREQ(tobj_product_row(101)->func, "Side.mac");
-  EXPECT_EQ(tobj_product_row(101)->count, 0);
+  EXPECT_EQ(tobj_product_row(101)->count, 3);  // T, D, H
   EXPECT_EQ(tobj_product_row(99), nullptr);
 
   int count = 0;
@@ -118,8 +118,8 @@ TEST_F(TObjEngineTest, StartCachesInputParametersAndCompositions) {
   EXPECT_EQ(types[5], 21);
   EXPECT_EQ(consts[0], -1);
   // Products without input parameters or children keep the empty answers.
-  const int side = 101;
-  EXPECT_EQ(TObjCacheFind(1, &side, nullptr), -1);
+  const int side = 101, unknown = 99;
+  EXPECT_EQ(TObjCacheFind(1, &unknown, nullptr), -1);
   EXPECT_EQ(TObjCacheFind(3, &side, nullptr), -1);
 
   TObjParamTable* composition = nullptr;
@@ -166,24 +166,29 @@ namespace {
 
 TEST_F(TObjEngineTest, StartCachesAttributeValuesOverTheirTemplates) {
   CADODataBase* db = furn_options_db();
-  ASSERT_TRUE(db->Execute("INSERT INTO TTemplAttrs VALUES (1, 'FurnType', 'Вид мебели', 1, 10, 0)"));
-  ASSERT_TRUE(db->Execute("INSERT INTO TTemplAttrs VALUES (2, 'Note', 'Примечание', 3, 0, 0)"));
-  ASSERT_TRUE(db->Execute("INSERT INTO TAttributes VALUES (100, 2, 'unused', 'A')"));
-  ASSERT_TRUE(db->Execute("INSERT INTO TAttributes VALUES (100, 1, '7', '')"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TTemplAttrs VALUES (11, 'Kind', 'Вид мебели', 1, 10, 0)"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TTemplAttrs VALUES (12, 'Note', 'Примечание', 3, 0, 0)"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TAttributes VALUES (101, 12, 'unused', 'A')"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TAttributes VALUES (101, 11, '7', '')"));
   ASSERT_EQ(TObjEngineStartup(), 1);
-  const int cabinet = 100, side = 101;
+  const int cabinet = 100, side = 101, board = 102;
   TObjParamTable* attrs = nullptr;
+  // The demo cabinet's five, in template order.
   ASSERT_GE(TObjCacheFind(6, &cabinet, &attrs), 0);
+  ASSERT_EQ(attrs->count, 5);
+  EXPECT_STREQ(static_cast<char**>(attrs->arrays[TOBJ_AT_NAMES])[4], "Article");
+  EXPECT_STREQ(static_cast<char**>(attrs->arrays[TOBJ_AT_VALUES])[4], "gArticle");
+  ASSERT_GE(TObjCacheFind(6, &side, &attrs), 0);
   ASSERT_EQ(attrs->count, 2);
   auto** names = static_cast<char**>(attrs->arrays[TOBJ_AT_NAMES]);
   auto** values = static_cast<char**>(attrs->arrays[TOBJ_AT_VALUES]);
   auto* n1 = static_cast<std::int32_t*>(attrs->arrays[TOBJ_AT_N1]);
-  EXPECT_STREQ(names[0], "FurnType");
+  EXPECT_STREQ(names[0], "Kind");
   EXPECT_STREQ(values[0], "7");
   EXPECT_EQ(n1[0], 10);
   EXPECT_STREQ(names[1], "Note");
   EXPECT_STREQ(values[1], "A");  // a memo's text for type 3
-  EXPECT_EQ(TObjCacheFind(6, &side, nullptr), -1);
+  EXPECT_EQ(TObjCacheFind(6, &board, nullptr), -1);
 }
 
 }  // namespace

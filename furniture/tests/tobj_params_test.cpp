@@ -161,7 +161,7 @@ TEST_F(TObjParamsTest, InputParametersTakeTheConstsCurrentValues) {
     publics = nullptr;
   };
   // A product without input parameters: an empty table, no statement.
-  ASSERT_EQ(read(101, 1), 1);
+  ASSERT_EQ(read(99, 1), 1);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(names, nullptr);
   EXPECT_EQ(tobj_statements_opened, before);

@@ -121,7 +121,14 @@ TEST_F(TObjQueryTest, SelectingAProductByLevelAndCode) {
   EXPECT_EQ(tobj_state->product_code, 100);
   EXPECT_STREQ(tobj_state->product_name, "Cabinet");
   ASSERT_EQ(TObjSelectProduct(101, 0, &has_rows), 1);
+  EXPECT_EQ(has_rows, 1);
+  has_rows = -1;
+  ASSERT_TRUE(furn_options_db()->Execute("INSERT INTO TProduct VALUES (103, 'Plain', '', '', 0, 0)"));
+  TObjEngineRelease();
+  ASSERT_EQ(TObjEngineStartup(), 1);
+  ASSERT_EQ(TObjSelectProduct(103, 0, &has_rows), 1);
   EXPECT_EQ(has_rows, 0);
+  ASSERT_EQ(TObjSelectProduct(101, 0, &has_rows), 1);
   EXPECT_STREQ(tobj_state->product_func, "Side.mac");
 
   opt_set_int("TObj.UserLevel", 1);
@@ -148,6 +155,7 @@ TEST_F(TObjQueryTest, CompositionsComeFromTheCacheAlone) {
 
 TEST_F(TObjQueryTest, BranchParametersAreReadOnceInTheirGroups) {
   CADODataBase* db = furn_options_db();
+  ASSERT_TRUE(db->Execute("DELETE FROM TBranchParameters"));  // this case's rows only, not the demo's
   ASSERT_TRUE(db->Execute("INSERT INTO TBranchParameters VALUES (100, 2, 'W', 'W-2*T', 'Ширина', 1, 0, 1)"));
   ASSERT_TRUE(db->Execute("INSERT INTO TBranchParameters VALUES (100, 1, 'H', 'H', 'Высота', 1, 1, 1)"));
   ASSERT_TRUE(db->Execute(

@@ -49,14 +49,14 @@ TEST_F(TObjComputeTest, RulesWarnAndAnErrorEndsTheCheck) {
 }
 
 TEST_F(TObjComputeTest, AttributesByTypeOnTheObject) {
-  exec("INSERT INTO TTemplAttrs VALUES (1, 'Article', 'Артикул', 0, 25, 25)");
-  exec("INSERT INTO TTemplAttrs VALUES (2, 'NoteLines', 'Примечание', 3, 30, 255)");
-  exec("INSERT INTO TTemplAttrs VALUES (3, 'Weight', 'Масса', 1, 10, 3)");
-  exec("INSERT INTO TTemplAttrs VALUES (4, 'Glass', 'Стекло', 2, 4, 0)");
-  exec("INSERT INTO TAttributes VALUES (101, 1, 'gArticle', '')");
-  exec("INSERT INTO TAttributes VALUES (101, 2, '', 'A\r\nB')");
-  exec("INSERT INTO TAttributes VALUES (101, 3, '2*3', '')");
-  exec("INSERT INTO TAttributes VALUES (101, 4, '1', '')");
+  exec("INSERT INTO TTemplAttrs VALUES (21, 'Article', 'Артикул', 0, 25, 25)");
+  exec("INSERT INTO TTemplAttrs VALUES (22, 'NoteLines', 'Примечание', 3, 30, 255)");
+  exec("INSERT INTO TTemplAttrs VALUES (23, 'Weight', 'Масса', 1, 10, 3)");
+  exec("INSERT INTO TTemplAttrs VALUES (24, 'Glass', 'Стекло', 2, 4, 0)");
+  exec("INSERT INTO TAttributes VALUES (101, 21, 'gArticle', '')");
+  exec("INSERT INTO TAttributes VALUES (101, 22, '', 'A\r\nB')");
+  exec("INSERT INTO TAttributes VALUES (101, 23, '2*3', '')");
+  exec("INSERT INTO TAttributes VALUES (101, 24, '1', '')");
   restart();
   ASSERT_EQ(TObjLoadConsts(0, nullptr, "test"), 1);
   ENT_HEADER* object = macro_test::scene_line(0);
@@ -76,7 +76,7 @@ TEST_F(TObjComputeTest, AttributesByTypeOnTheObject) {
   EXPECT_EQ(TObjSetProductAttributes(102, object), 1);  // none: nothing to do
 
   // A value that does not evaluate is a failure, said with the stack.
-  exec("UPDATE TAttributes SET AttrValue = 'nosuch+' WHERE AttrCode = 3");
+  exec("UPDATE TAttributes SET AttrValue = 'nosuch+' WHERE AttrCode = 23");
   restart();
   ASSERT_EQ(TObjParseCalcStack("101"), 1);
   EXPECT_EQ(TObjSetProductAttributes(101, object), 0);

@@ -24,7 +24,6 @@
 #include "platform/text/numfmt.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_table.h"
-#include "scene/attr/sys_attrs.h"
 
 const char* const tobj_std_names[TOBJ_STD_COUNT] = {"_PosX", "_PosY", "_PosZ", "_DirX", "_DirY", "_DirZ", "_Angle"};
 const char* const tobj_library_key = "TObj";
@@ -90,8 +89,8 @@ struct Owned {
 }  // namespace
 
 std::int32_t tobj_descr_definition() {
-  const std::int32_t held = sys_attrs_state.sys_attr_defs[SYS_ATTR_LOCAL_NAME];
-  return held ? held : blk_find_by_name(txt_load(5810));
+  // By its name each time: a number kept elsewhere may outlive the table it named.
+  return blk_find_by_name(txt_load(5810));
 }
 
 void TObjStdParamLine(std::vector<std::string>* lines, double value, int flags, const char* name) {

@@ -11,11 +11,14 @@
 #include "core/text/textutil.h"
 #include "core/text/typedval.h"
 #include "dabrix/CADORecordset.h"
+#include "frame/seams.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_life.h"
 #include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_state.h"
 #include "platform/text/numfmt.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_table.h"
 
 TOBJ_SEAMS tobj_seams;
 
@@ -305,6 +308,24 @@ bool load_attributes(CADORecordset* rs) {
 
 }  // namespace
 
+namespace {
+
+// The texts the engine's objects carry, defined once the global macro has had
+// its say (a definition it or the module made stays as it is).
+void define_engine_attributes() {
+  struct Def {
+    const char* name;
+    int title, width, size;
+  };
+  if (!frame_seams.attributes.define) return;
+  for (const Def& d : {Def{"Article", 29007, 25, 25}, Def{"Stand", 5895, 40, 255}, Def{"UnitName", 29018, 40, 255}}) {
+    if (blk_find_by_name(d.name)) continue;
+    frame_seams.attributes.define(d.name, txt_load(d.title), ATTR_TEXT, d.width, d.size, 2, nullptr);
+  }
+}
+
+}  // namespace
+
 int TObjEngineStartup() {
   TObjEngineRelease();
   CADODataBase* db = furn_options_db();
@@ -313,6 +334,7 @@ int TObjEngineStartup() {
   ok = ok && load_products(rs) && load_user_types(rs) && load_input_params(rs) && load_compositions(rs) &&
        load_attributes(rs);
   ok = ok && (!tobj_seams.run_global_macro || tobj_seams.run_global_macro());
+  if (ok) define_engine_attributes();
   if (ok) return 1;
   if (rs) rs->Close();
   TObjEngineRelease();

@@ -317,13 +317,17 @@ int QPGetArticleParams(const char* article_name, std::int32_t article_code, int*
     std::string name, prompt, value, path;
   };
   std::vector<Row> rows;
+  // By position, as the statement lists them: looking names up costs more than the read.
+  auto number = [rs](int column) {
+    long v = 0;
+    return rs->GetFieldValue(column, v) ? static_cast<std::int32_t>(v) : 0;
+  };
   for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
-    Row r{static_cast<std::int32_t>(int_at(rs, "ProductCode")), static_cast<std::int32_t>(int_at(rs, "ParamTypeID")),
-          static_cast<std::int32_t>(int_at(rs, "UsageLevel")), {}, {}, {}, {}};
-    variant_to_text(r.name, rs->GetFieldAsStr("ParamName"));
-    variant_to_text(r.prompt, rs->GetFieldAsStr("ParamPrompt"));
-    variant_to_text(r.value, rs->GetFieldAsStr("ParamValue"));
-    variant_to_text(r.path, rs->GetFieldAsStr("Path"));
+    Row r{number(0), number(2), number(5), {}, {}, {}, {}};
+    variant_to_text(r.name, rs->GetFieldAsStr(1));
+    variant_to_text(r.prompt, rs->GetFieldAsStr(3));
+    variant_to_text(r.value, rs->GetFieldAsStr(4));
+    variant_to_text(r.path, rs->GetFieldAsStr(6));
     rows.push_back(std::move(r));
   }
   rs->Close();

@@ -413,6 +413,13 @@ TObjCalcNode* tobj_stack_push(std::int32_t code, std::int32_t child, std::int32_
   return node;
 }
 
+void tobj_stack_pop() {
+  if (!tobj_state || !tobj_state->stack) return;
+  TObjCalcNode* top = tobj_state->stack;
+  tobj_state->stack = top->next;
+  std::free(top);
+}
+
 void TObjClearCalcStack() {
   if (!tobj_state) return;
   while (TObjCalcNode* n = tobj_state->stack) {

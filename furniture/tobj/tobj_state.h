@@ -220,6 +220,8 @@ int ParamStoreContains(int type, double number);
 
 // The calculation stack, newest first.
 TObjCalcNode* tobj_stack_push(std::int32_t code, std::int32_t child, std::int32_t detail);
+// Takes the newest node off and frees it.
+void tobj_stack_pop();
 void TObjClearCalcStack();
 // 0 after message 5973 when a node below it carries its product code.
 int TObjCalcStackContains(const TObjCalcNode* node);

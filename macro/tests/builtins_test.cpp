@@ -38,9 +38,10 @@ TEST_F(BuiltinsTest, EveryCoreRowIsListedWithItsHolder) {
     ++per_holder[row.substr(c + 1, d - c - 1)];
   }
   // The optional FindObjEq is registered while the switch is on (the module turns it off);
-  // the rows the furniture module serves (IsStdPrm, GetStdPrm, GetValPrm) are its own.
+  // the rows the furniture module serves (the four parametric-object functions, IsStdPrm,
+  // GetStdPrm, GetValPrm) are its own.
   EXPECT_EQ(per_holder, (std::map<std::string, int>{
-                            {"U_Calc", 17}, {"Func_Z", 58}, {"Func_S", 135}, {"Func_EVA", 16}, {"Func_NB", 75}}));
+                            {"U_Calc", 17}, {"Func_Z", 58}, {"Func_S", 131}, {"Func_EVA", 16}, {"Func_NB", 75}}));
   EXPECT_EQ(rows.front(), "1\tsin\t0\tU_Calc\t1");
   EXPECT_EQ(rows[17], "18\tlen\t101\tFunc_Z\t1");
   bool any = false;
@@ -65,7 +66,7 @@ TEST_F(BuiltinsTest, FindObjEqIsUnknownWhenSwitchedOff) {
   mac_setup();
   macro_state.mac_builtin_findobjeq_enabled = 1;
   EXPECT_EQ(error("FindObjEq(1,2,3)"), 15);
-  EXPECT_EQ(mac_builtin_listing().size(), 300u);
+  EXPECT_EQ(mac_builtin_listing().size(), 296u);
 }
 
 TEST_F(BuiltinsTest, NamesAreFoundWhateverTheirCase) {

@@ -1,0 +1,262 @@
+// The demo cabinet computed into the scene by the real interpreter running the
+// shipped product macros: its group of boxes, their places and descriptions;
+// a caller's count of shelves, a product that contains itself, a failing
+// component and a product with nothing to compute.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "commands/tests/modelling/modelling_env.h"
+#include "core/msg/lang_text.h"
+#include "core/text/resfield.h"
+#include "dabrix/CADODataBase.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/commands/vocabulary.h"
+#include "frame/panels/panel_store.h"
+#include "frame/registration/ui_register.h"
+#include "furniture/frame/vocabulary.h"
+#include "furniture/options/options_db.h"
+#include "furniture/tests/main_db_copy.h"
+#include "furniture/tests/tobj_compute_fixture.h"
+#include "furniture/tobj/tobj_build.h"
+#include "furniture/tobj/tobj_descr.h"
+#include "furniture/tobj/tobj_engine.h"
+#include "furniture/tobj/tobj_macro.h"
+#include "furniture/tobj/tobj_rules.h"
+#include "geom/model/o_attr.h"
+#include "furniture/tobj/tobj_state.h"
+#include "macro/control.h"
+#include "platform/text/numfmt.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "scene/attr/attr_table.h"
+
+namespace {
+
+class TObjBuildTest : public furn_test::MainDbCopyOver<modelling_test::ModellingTest> {
+ protected:
+  void SetUp() override {
+    MainDbCopyOver::SetUp();
+    if (HasFatalFailure()) return;
+    // The vocabulary again with the module's commands, keywords and built-ins,
+    // as at start-up (a product macro's words meet the module's keywords).
+    mac_release();
+    cmdreg_free();
+    panel_store_free();
+    ASSERT_TRUE(panel_store_init());
+    ui_registration_open = 1;
+    vocab_register_core();
+    furn_register_tables();
+    ui_registration_open = 0;
+    ASSERT_TRUE(cmdreg_build_command_index());
+    ASSERT_TRUE(cmdreg_build_keyword_index());
+    ASSERT_TRUE(cmdreg_build_function_index());
+    mac_setup();
+    mac_control_set_handlers();
+    commands_set_handlers();
+    blk_create_stores();
+    attr_seams_install();
+    ASSERT_GT(blk_create(txt_load(5810), txt_load(5805), ATTR_LINES, 30, 255, 2, nullptr), 0);
+    ASSERT_EQ(TObjEngineStartup(), 1);
+    shown();
+  }
+  void TearDown() override {
+    TObjEngineRelease();
+    attr_seams_remove();
+    blk_free_stores();
+    MainDbCopyOver::TearDown();
+  }
+  static void exec(const char* sql) { ASSERT_TRUE(furn_options_db()->Execute(sql)) << sql; }
+  static void restart() {
+    TObjEngineRelease();
+    ASSERT_EQ(TObjEngineStartup(), 1);
+  }
+  // Builds the product at the top of a fresh stack; its result.
+  int build(std::int32_t product, const char* func, const furn_test::Rows* caller = nullptr) {
+    EXPECT_EQ(TObjParseCalcStack(std::to_string(product).c_str()), 1);
+    TObjBuildArgs a{};
+    a.func = func;
+    a.product = product;
+    a.article = "ШК600";
+    if (caller)
+      a.caller = TObjCallerTable{caller->count(), caller->names.data(), caller->values.data(), caller->types.data(),
+                                 caller->flags.data(), nullptr, nullptr, nullptr};
+    tobj_placement_reset(&a.place);
+    a.new_object = &made_;
+    return TObjBuildProduct(a);
+  }
+  // Each member's box as "x0..x1 y0..y1 z0..z1" and its place in the product.
+  static std::vector<std::string> members(ENT_HEADER* group) {
+    std::vector<std::string> out;
+    for (ENT_HEADER* e = ent_data_as<COMPOSITE_DATA>(group)->members.first; e; e = e->links[0].next) {
+      D_POINT lo, hi;
+      world_box(e, &lo, &hi);
+      std::string bytes;
+      TObjDescrHead head;
+      int error = 0;
+      const bool described = tobj_object_description(e, &bytes) && tobj_descr_parse_head(bytes.data(), &head, &error);
+      out.push_back(plat::c_format("%g..%g %g..%g %g..%g ", lo.x, hi.x, lo.y, hi.y, lo.z, hi.z) +
+                    (described ? head.stack : "-"));
+    }
+    return out;
+  }
+  ENT_HEADER* made_ = nullptr;
+};
+
+TEST_F(TObjBuildTest, TheDemoCabinetIsOneGroupOfFiveBoxes) {
+  ASSERT_EQ(build(100, ""), 3);
+  ASSERT_EQ(scene_count(), 1);
+  ASSERT_NE(made_, nullptr);
+  EXPECT_EQ(made_, scene_state.scene_objects.first);
+  EXPECT_EQ(members(made_), (std::vector<std::string>{
+                                "0..16 0..560 0..720 100;101,1(1)",
+                                "584..600 0..560 0..720 100;101,1(2)",
+                                "16..584 0..560 0..16 100;102,2(1)",
+                                "16..584 0..560 704..720 100;102,3(1)",
+                                "16..584 0..560 352..368 100;102,4(1)",
+                            }));
+  EXPECT_EQ(scene_of(OT_BREP).size(), 0u);  // all inside the group
+  // The description reads back with the catalogue's width.
+  int count = 0;
+  char** names = nullptr;
+  std::int32_t* types = nullptr;
+  void** values = nullptr;
+  ASSERT_EQ(TObjReadObjectInfo(made_, 2, &count, &names, nullptr, &types, &values, nullptr, nullptr, nullptr, nullptr),
+            1);
+  const int w = TObjFindName("W", names, count, 0);
+  ASSERT_GE(w, 0);
+  EXPECT_EQ(*static_cast<double*>(values[w]), 600);
+  for (int i = 0; i < count; ++i) {
+    std::free(names[i]);
+    std::free(values[i]);
+  }
+  std::free(names);
+  std::free(types);
+  std::free(values);
+  EXPECT_EQ(tobj_state->stack->code, 100);  // the stack as the build found it
+  EXPECT_EQ(tobj_state->stack->next, nullptr);
+  // Its attributes, the order code from the const.
+  ASSERT_EQ(TObjLoadConsts(0, nullptr, "test"), 1);
+  ASSERT_EQ(TObjSetProductAttributes(100, made_), 1);
+  std::vector<char> value(ATTR_VALUE_MAX + 1);
+  ASSERT_TRUE(obj_get_attr(blk_find_by_name("Article"), made_, value.data()));
+  EXPECT_STREQ(value.data(), "ORD-600");
+  ASSERT_TRUE(obj_get_attr(blk_find_by_name("FurnType"), made_, value.data()));
+  EXPECT_STREQ(value.data(), "010100");
+}
+
+TEST_F(TObjBuildTest, ACallersShelfCountBuildsEachPass) {
+  furn_test::Rows caller;
+  caller.add("N", 1, "3");
+  ASSERT_EQ(build(100, "", &caller), 3);
+  const std::vector<std::string> boxes = members(made_);
+  ASSERT_EQ(boxes.size(), 7u);
+  EXPECT_EQ(boxes[4], "16..584 0..560 176..192 100;102,4(1)");
+  EXPECT_EQ(boxes[5], "16..584 0..560 352..368 100;102,4(2)");
+  EXPECT_EQ(boxes[6], "16..584 0..560 528..544 100;102,4(3)");
+}
+
+TEST_F(TObjBuildTest, FailuresAndNothingToCompute) {
+  // A product that contains itself stops at the stack check.
+  exec("INSERT INTO TProduct VALUES (104, 'Loop', '', '', 0, 0)");
+  exec("INSERT INTO TComposition VALUES (9, 104, 104, '1', 1)");
+  // A second component whose macro is missing.
+  exec("INSERT INTO TProduct VALUES (105, 'Pair', '', '', 0, 0)");
+  exec("INSERT INTO TProduct VALUES (106, 'Broken', 'Missing.mac', '', 0, 0)");
+  exec("INSERT INTO TComposition VALUES (10, 105, 101, '1', 1)");
+  exec("INSERT INTO TComposition VALUES (11, 105, 106, '1', 2)");
+  exec("INSERT INTO TProduct VALUES (103, 'Plain', '', '', 0, 0)");
+  restart();
+
+  EXPECT_EQ(build(104, ""), 0);
+  EXPECT_EQ(scene_count(), 0);
+  const std::vector<std::string> said = shown();
+  EXPECT_NE(std::find(said.begin(), said.end(), plat::c_format(txt_res_field(5973, 17), 104)), said.end());
+  EXPECT_EQ(made_, nullptr);
+
+  EXPECT_EQ(build(105, ""), 0);
+  // What the first component made is grouped for the caller to take back.
+  ASSERT_EQ(scene_count(), 1);
+  ASSERT_NE(made_, nullptr);
+  EXPECT_EQ(members(made_).size(), 1u);
+  obj_destroy(made_, &scene_state.scene_objects);
+
+  // No reference and no composition: nothing made, done.
+  shown();
+  EXPECT_EQ(build(103, ""), 3);
+  EXPECT_EQ(scene_count(), 0);
+  EXPECT_EQ(made_, nullptr);
+  EXPECT_TRUE(shown().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TObjBuildTest, WhatProductMacrosReadOfTheEngine) {
+  furn_test::Rows table;
+  table.add("W", 1, "600");
+  table.add("Decor", 5, "Дуб");
+  TObjSetMacroTable(table.count(), table.names.data(), table.values.data(), table.types.data());
+  EXPECT_EQ(macro_test::value_text("gettobjprm(\"w\")"), "600");
+  EXPECT_EQ(macro_test::value_text("gettobjprm(\"Decor\")"), "Дуб");
+  EXPECT_EQ(macro_test::value_text("gettobjprm(\"Nope\")"), "<error 12>");
+  TObjSetMacroTable(0, nullptr, nullptr, nullptr);
+
+  // The value list of a user type: values in row 1, texts in row 2.
+  ASSERT_TRUE(mac_define_array("s", 2, 5));
+  ASSERT_TRUE(mac_define_array("one", 1, 5));
+  EXPECT_EQ(macro_test::value_text("getsubsts(21,s)"), "2");
+  EXPECT_EQ(macro_test::value_text("s[1,2]"), "2");
+  EXPECT_EQ(macro_test::value_text("s[2,2]"), "Правое");
+  EXPECT_EQ(macro_test::value_text("getsubsts(21,one)"), "0");
+
+  // Parts of a built cabinet by product, and values of its description.
+  ASSERT_EQ(build(100, ""), 3);
+  ASSERT_TRUE(mac_set_output_target(mac_lookup_var("o", 0, 0)));
+  ASSERT_EQ(obj_store_output(made_), 1);
+  ASSERT_TRUE(mac_define_array("parts", 5, 0));
+  ASSERT_TRUE(macro_test::value_text("parts[5]=7") == "7");
+  EXPECT_EQ(macro_test::value_text("gettobjbyid(o,102,parts)"), "3");
+  EXPECT_EQ(macro_test::value_text("gettobjpval(parts[1],\"L\",0)"), "568");
+  EXPECT_EQ(macro_test::value_text("gettobjbyid(o,999,parts)"), "0");
+  EXPECT_EQ(macro_test::value_text("parts[5]"), "7");  // untouched
+  EXPECT_EQ(macro_test::value_text("gettobjpval(o,\"W\",0)"), "600");
+  EXPECT_EQ(macro_test::value_text("gettobjpval(o,\"Nope\",\"как есть\")"), "как есть");
+  EXPECT_EQ(tobj_state->stack->code, 100);  // the engine's state as it was
+
+  // Typed integer input against the value list.
+  TObjSetTypeCheckValue(21);
+  EXPECT_EQ(TObjCheckTypedValue(2), 1);
+  shown();
+  EXPECT_EQ(TObjCheckTypedValue(3), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{plat::c_format(txt_load(5944), 3, 21)});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TObjBuildTest, AModuleMacroRunsToItsEndAndGivesItsResult) {
+  const std::string folder = folder_.str();
+  std::ofstream(folder + "ok.mac") << "global g;\ndefarrays a[2];\na[1]=5\ng=a[1]*2\n";
+  std::ofstream(folder + "bad.mac") << "global h;\nh=1\nnosuchcommand 1\nh=2\n";
+  EXPECT_EQ(TObjRunModuleMacro("ok.mac", folder.c_str(), 0, nullptr), 3);
+  EXPECT_EQ(macro_test::value_text("g"), "10");
+  EXPECT_EQ(TObjRunModuleMacro("bad.mac", folder.c_str(), 0, nullptr), 0);
+  EXPECT_EQ(macro_test::value_text("h"), "1");
+  EXPECT_EQ(TObjRunModuleMacro("missing.mac", folder.c_str(), 0, nullptr), 0);
+  EXPECT_FALSE(mac_is_running());
+  // The module may take the run over.
+  tobj_macro_seams.macro_file = [](const char*) { return 7; };
+  EXPECT_EQ(TObjRunModuleMacro("ok.mac", folder.c_str(), 0, nullptr), 7);
+  tobj_macro_seams.macro_file = [](const char*) { return 2; };
+  EXPECT_EQ(TObjRunModuleMacro("ok.mac", folder.c_str(), 0, nullptr), 3);
+  tobj_macro_seams = TOBJ_MACRO_SEAMS{};
+}
+
+}  // namespace

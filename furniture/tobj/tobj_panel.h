@@ -1,0 +1,62 @@
+// The material of parametric panels from their parameters, and the cut step
+// of "AddCutToPanel" products: a contour of the product's group cut into its
+// panel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "geom/kernel/mat4.h"
+
+struct ENT_HEADER;
+struct CONTOUR;
+
+struct TObjPanelMaterial {
+  std::int32_t group;
+  std::int32_t material;
+  float main_value;
+  float grain_angle;
+  float property11;
+  float band[4];
+  float property23;
+  float edge_a_main;
+  float edge_a_11;
+  float edge_f_main;
+  float edge_f_11;
+};
+
+struct TOBJ_PANEL_SEAMS {
+  // A stored property of a material: 1 with its kind (5 a number) and value.
+  // Empty: no material has stored properties.
+  int (*read_stored_value)(std::int32_t group, std::int32_t material, std::int32_t property, int* kind,
+                           double* number, std::string* text) = nullptr;
+  // Applies the material record to a new panel. Empty: the cut step rebuilds no panel.
+  int (*panel_material)(ENT_HEADER* panel, const TObjPanelMaterial* record) = nullptr;
+  // The panel construction record of a panel object (with its outline) and its
+  // frame; null when it cannot be read.
+  void* (*panel_info_from_object)(ENT_HEADER* panel, MAT4* frame) = nullptr;
+  // Adds a contour item (kind, sub-kind) with its 100-byte parameter record.
+  int (*panel_info_add_item)(void* info, int kind, int sub_kind, const CONTOUR* contour,
+                             const std::uint8_t* parameters) = nullptr;
+  ENT_HEADER* (*panel_info_build)(void* info) = nullptr;
+  void (*panel_info_free)(void* info) = nullptr;
+};
+extern TOBJ_PANEL_SEAMS tobj_panel_seams;
+
+// Reads gCode, the material (PanMater in group 21, else PanMater1), PanDir,
+// DVP, the stored properties, RefineA, RefineF and BandColor1..4 by name from
+// number cells. 1, or 0 with *failed 0 for a missing name or the property id
+// whose stored value is not a number.
+int TObjGetPanelMaterialParams(TObjPanelMaterial* out, const char* work, int count, char* const* names,
+                               void* const* values, int* failed);
+
+// The contour's frame in the panel's: false when the contour does not lie
+// parallel to the panel plane; else its position in the plane and its angle
+// (radians) against the panel's x axis.
+bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle);
+
+// The cut step of "AddCutToPanel" products (any other reference: 3): the
+// group's panel rebuilt with its contour cut in, left the group's only
+// member; 3, or 0 with the group as it was (13001 "AddCutToPanel" while the
+// panel descriptions that rebuild a panel are not there).
+int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object);
