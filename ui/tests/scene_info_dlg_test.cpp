@@ -137,6 +137,21 @@ TEST_F(SceneInfoDialogs, TheDescriptionAndTheSavingSwitchAreWrittenBackOnOkOnly)
   EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), nullptr), 0);
 }
 
+TEST_F(SceneInfoDialogs, ThePreviewIsMadeInTheChosenKindAndCleared) {
+  ASSERT_EQ(record_->preview_kind, 0);
+  script("dialog\nselect 1015 0\npress 1018\n");
+  EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 3);
+  EXPECT_EQ(record_->preview_kind, 1);  // monochrome
+  plat::headless_ui().clear_scripts();
+  script("dialog\npress 1020\nesc\n");
+  EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 0);
+  EXPECT_EQ(record_->preview_kind, 1);  // cleared in the copy only
+  plat::headless_ui().clear_scripts();
+  script("dialog\npress 1020\n");
+  EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 3);
+  EXPECT_EQ(record_->preview_kind, 0);
+}
+
 TEST_F(SceneInfoDialogs, TheReadersPasswordQuestionGoesThroughTheDialog) {
   char out[81];
   const struct {
