@@ -107,6 +107,19 @@ TEST_F(ViewImageList, NavigationFollowsTheButtonsAndTheNumber) {
   EXPECT_EQ(g_seen[3].width, 700);
 }
 
+TEST_F(ViewImageList, OneImageIsShownThroughAListOfItsOwn) {
+  CViewImage image;
+  view_image_create(&image);
+  EXPECT_EQ(view_image_show(&image, "Пусто"), 0);  // nothing drawn: not shown
+  image.view.box_2d[0] = 0, image.view.box_2d[1] = 0, image.view.box_2d[2] = 1, image.view.box_2d[3] = 1;
+  script("dialog\npress 203\nesc\n");
+  EXPECT_EQ(view_image_show(&image, "Один"), 1);
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].index, 0);
+  EXPECT_EQ(vimlist_state.list, nullptr);  // the state is put back after the dialog
+  view_image_destroy(&image);  // still the caller's
+}
+
 TEST(ViewImagePreview, FittingWidensFlatExtentsAndSmallBoxesChangeNothing) {
   CViewImage image;
   view_image_create(&image);
