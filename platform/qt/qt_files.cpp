@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -71,6 +73,42 @@ bool QtBackend::choose_file(WindowHandle owner, UiFileDialog& spec) {
       QObject::connect(info, &QPushButton::clicked, &dialog, [&spec] {
         call_guarded("scene information", [&spec] { spec.info_button(spec.info_context); });
       });
+    }
+  }
+  if (spec.preview && !spec.folder) {
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      auto* side = new QWidget(&dialog);
+      auto* column = new QVBoxLayout(side);
+      column->setContentsMargins(0, 0, 0, 0);
+      auto* title = new QLabel(side);
+      auto* pane = new QLabel(side);
+      auto* info = new QLabel(side);
+      pane->setObjectName(QStringLiteral("previewPane"));
+      pane->setFixedSize(168, 144);
+      pane->setFrameShape(QFrame::Box);
+      title->setWordWrap(true), info->setWordWrap(true);
+      title->setMaximumWidth(168), info->setMaximumWidth(168);
+      column->addWidget(title);
+      column->addWidget(pane);
+      column->addWidget(info);
+      column->addStretch(1);
+      grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
+      const auto show = [&spec, pane, info, title](const QString& file) {
+        title->clear(), info->clear();
+        if (Surface2D* surface = ui().window_surface(pane))
+          surface->fill_rect({0, 0, pane->width(), pane->height()}, ui().system_color(COLOR_BTNFACE));
+        if (!QFileInfo(file).isFile()) return;
+        const std::string path = cp1251(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+        call_guarded("file preview", [&] { spec.preview(pane, info, title, path.c_str(), spec.preview_context); });
+      };
+      QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, show);
+      // A name typed (or played by the answer script) is previewed as well.
+      if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(name, &QLineEdit::textChanged, &dialog, [&dialog, show](const QString& text) {
+          const QFileInfo typed(text);
+          const QString file = typed.isAbsolute() ? text : dialog.directory().filePath(text);
+          if (QFileInfo(file).isFile()) show(file);
+        });
     }
   }
   show_near(dialog, owner);

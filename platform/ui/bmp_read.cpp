@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kFileHeader = 14;
 constexpr std::uint32_t kCoreHeader = 12;  // the OS/2 header: 16-bit sizes, 3-byte palette entries
 constexpr std::uint32_t kInfoHeader = 40;
-constexpr std::uint32_t kRgb = 0, kRle8 = 1, kBitFields = 3;
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 
 struct Bytes {
   const std::uint8_t* p;
@@ -61,7 +61,8 @@ struct Reader {
   }
   bool read();
   bool read_rows(std::size_t at, bool top_down, std::uint32_t compression, std::uint32_t masks[3]);
-  bool read_rle8(std::size_t at, std::size_t end);
+  // RLE8, or with four set RLE4.
+  bool read_rle(std::size_t at, std::size_t end, bool four);
 };
 
 bool Reader::read() {
@@ -92,8 +93,8 @@ bool Reader::read() {
   if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > BMP_MAX_PIXELS)
     return fail(BmpError::BadHeader);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return fail(BmpError::Unsupported);
-  if (compression == kRle8) {
-    if (bits != 8 || top_down) return fail(BmpError::Unsupported);
+  if (compression == kRle8 || compression == kRle4) {
+    if (bits != (compression == kRle8 ? 8u : 4u) || top_down) return fail(BmpError::Unsupported);
   } else if (compression == kBitFields) {
     if (bits != 16 && bits != 32) return fail(BmpError::Unsupported);
   } else if (compression != kRgb) {
@@ -132,7 +133,7 @@ bool Reader::read() {
   out.height = static_cast<int>(height);
   out.bits = static_cast<int>(bits);
   out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  if (compression == kRle8) return read_rle8(pixel_offset, b.size);
+  if (compression == kRle8 || compression == kRle4) return read_rle(pixel_offset, b.size, compression == kRle4);
   return read_rows(pixel_offset, top_down, compression, masks);
 }
 
@@ -168,9 +169,10 @@ bool Reader::read_rows(std::size_t at, bool top_down, std::uint32_t compression,
   return true;
 }
 
-// Runs of one index, escapes for end of line, end of picture, a move, and
-// literal runs padded to 16 bits. Pixels the runs leave out keep index 0.
-bool Reader::read_rle8(std::size_t at, std::size_t end) {
+// Runs of one index (RLE4: two indices taken in turn), escapes for end of
+// line, end of picture, a move, and literal runs padded to 16 bits. Pixels
+// the runs leave out keep index 0.
+bool Reader::read_rle(std::size_t at, std::size_t end, bool four) {
   if (palette.empty()) return fail(BmpError::BadPixels);
   const std::uint32_t fill = palette[0];
   for (auto& px : out.pixels) px = fill;
@@ -179,6 +181,12 @@ bool Reader::read_rle8(std::size_t at, std::size_t end) {
     c = palette[index];
     return true;
   };
+  // The index of pixel i of a run whose byte (or bytes) start at p.
+  const auto index_of = [&](const std::uint8_t* p, int i, bool literal) -> std::uint8_t {
+    if (!four) return literal ? p[i] : p[0];
+    const std::uint8_t byte = literal ? p[i / 2] : p[0];
+    return i % 2 == 0 ? byte >> 4 : byte & 0x0F;
+  };
   int x = 0, y = 0;  // y counts file rows, bottom first
   while (true) {
     if (!b.has(at, 2) || at + 2 > end) return fail(BmpError::OutOfBounds);
@@ -186,10 +194,12 @@ bool Reader::read_rle8(std::size_t at, std::size_t end) {
     at += 2;
     if (n > 0) {
       if (y >= out.height || n > out.width - x) return fail(BmpError::BadPixels);
-      std::uint32_t c;
-      if (!colour(v, c)) return fail(BmpError::BadPixels);
       std::uint32_t* dst = row(y, false);
-      for (int i = 0; i < n; ++i) dst[x++] = c;
+      for (int i = 0; i < n; ++i) {
+        std::uint32_t c;
+        if (!colour(index_of(&b.p[at - 1], i, false), c)) return fail(BmpError::BadPixels);
+        dst[x++] = c;
+      }
     } else if (v == 0) {
       x = 0;
       ++y;
@@ -202,13 +212,14 @@ bool Reader::read_rle8(std::size_t at, std::size_t end) {
       at += 2;
       if (x > out.width || y > out.height) return fail(BmpError::BadPixels);
     } else {
-      const std::size_t padded = (v + 1u) & ~std::size_t{1};
+      const std::size_t bytes = four ? (v + 1u) / 2 : v;
+      const std::size_t padded = (bytes + 1u) & ~std::size_t{1};
       if (!b.has(at, padded)) return fail(BmpError::OutOfBounds);
       if (y >= out.height || v > out.width - x) return fail(BmpError::BadPixels);
       std::uint32_t* dst = row(y, false);
       for (int i = 0; i < v; ++i) {
         std::uint32_t c;
-        if (!colour(b.p[at + i], c)) return fail(BmpError::BadPixels);
+        if (!colour(index_of(&b.p[at], i, true), c)) return fail(BmpError::BadPixels);
         dst[x++] = c;
       }
       at += padded;

@@ -1,5 +1,5 @@
 // The one reader of Windows bitmap files: 1, 4, 8, 16, 24 and 32 bits a pixel,
-// uncompressed, RLE8, and bit fields for 16 and 32 bits. Every offset and
+// uncompressed, RLE8 and RLE4, and bit fields for 16 and 32 bits. Every offset and
 // length of the file is checked against its bytes before it is used; a file
 // that points outside itself, or whose pixels do not fit, is refused.
 #pragma once

@@ -183,6 +183,11 @@ struct UiFileDialog {
   // offered and chosen), its name field labelled by the banner when one is given.
   bool folder = false;
   std::string banner = {};
+  // The preview pane beside the files, when preview is set: called with the
+  // pane, its information line and its title line each time another file
+  // becomes current (path in Windows-1251; the pane cleared first).
+  void (*preview)(WindowHandle pane, WindowHandle info, WindowHandle title, const char* path, void* context) = nullptr;
+  void* preview_context = nullptr;
 };
 
 // A modal dialog built in code: controls by class, rectangle and id. The

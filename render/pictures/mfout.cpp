@@ -8,6 +8,7 @@
 #include "core/files/fileio.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/model/o_entity.h"
 #include "geom/model/o_slots.h"
 #include "render/displist/dl_replay.h"
 #include "render/displist/dl_view_replay.h"
@@ -16,6 +17,7 @@
 
 MFOUT_STATE mfout_state;
 MFOUT_SEAMS mfout_seams;
+DRAW_EXPORT_STATE draw_export_state;
 
 namespace {
 
@@ -328,4 +330,14 @@ int mfout_export_view(const char* path, const VIEW_REC* view, const double wmin[
   m.device_kind = 0;
   const int rect[4] = {0, 0, m.width, m.height};
   return mfout_write_file(rect, mfout_metafile_bytes(), path, placeable);
+}
+
+void export_set_layer_of(const ENT_HEADER* object) {
+  if (!object) {
+    draw_export_state.layer = 0;
+    return;
+  }
+  const ENT_HEADER* top = object;
+  while (top->owner) top = top->owner;
+  draw_export_state.layer = top->layer == LAYER_NONE ? 0 : top->layer;
 }

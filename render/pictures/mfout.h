@@ -10,6 +10,7 @@
 
 #include "geom/kernel/vp2.h"
 
+struct ENT_HEADER;
 struct ENT_LIST;
 struct VIEW_REC;
 
@@ -89,3 +90,12 @@ std::vector<std::uint8_t> mfout_metafile_bytes();
 // Writes the metafile, with the placeable header of the rectangle first when
 // asked (its values x 1270 / 2540, 1270 units an inch). 1 written.
 int mfout_write_file(const int rect[4], const std::vector<std::uint8_t>& metafile, const char* path, int placeable);
+
+// The layer the drawing exports write the current object on.
+struct DRAW_EXPORT_STATE {
+  int layer = 0;
+};
+extern DRAW_EXPORT_STATE draw_export_state;
+// The layer of the object's topmost owner (the object itself outside any
+// composite), 0 when that owner has none.
+void export_set_layer_of(const ENT_HEADER* object);

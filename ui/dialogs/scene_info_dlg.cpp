@@ -8,7 +8,6 @@
 #include "core/app/appsvc.h"
 #include "core/msg/txt.h"
 #include "frame/help.h"
-#include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "render/preview/preview.h"
 #include "render/views/view_rec.h"
@@ -316,7 +315,7 @@ std::string scene_editing_time_text(std::int64_t seconds) {
     std::snprintf(out, sizeof out, "%lld час. %02lld мин.", static_cast<long long>(seconds / 3600),
                   static_cast<long long>(seconds % 3600 / 60));
   }
-  return plat::utf8_to_cp1251(out);
+  return out;  // the literals are in code page 1251 already
 }
 
 int scene_info_dialog_on(plat::WindowHandle owner, SCENE_INFO* record) {

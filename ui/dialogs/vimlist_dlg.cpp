@@ -14,6 +14,7 @@
 #include "geom/kernel/viewdef.h"
 #include "render/displist/dl_replay.h"
 #include "render/palette/palette.h"
+#include "platform/ui/window.h"
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/wndplace.h"
 
@@ -112,8 +113,8 @@ std::intptr_t preview_hook(plat::TmplDialog& d, unsigned message, std::uintptr_t
       return 1;
     case plat::WM_MOUSEWHEEL: {
       // The point comes in screen coordinates.
-      const plat::UiRect r = d.rect(p->item);
-      const int lx = x - r.left, ly = y - r.top;
+      int lx = x, ly = y;
+      plat::wnd_screen_to_client(plat::ui().dialog_item(d.handle(), p->item), &lx, &ly);
       if (lx < p->device[0] || lx > p->device[2] || ly < p->device[1] || ly > p->device[3]) return 1;
       double wx, wy;
       vp2_device_to_world(&w, lx, ly, &wx, &wy);
@@ -296,8 +297,8 @@ std::intptr_t vimlist_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t
     case plat::WM_PAINT:
       vim_preview_draw(vim_preview_of(d, VIMLIST_PREVIEW));
       return 0;
-    case plat::WM_MOUSEWHEEL:
-      d.send(message, wparam, lparam);
+    case plat::WM_MOUSEWHEEL:  // the preview takes the wheel wherever it turns
+      if (VIM_PREVIEW* p = vim_preview_of(d, VIMLIST_PREVIEW)) preview_hook(d, message, wparam, lparam, p);
       return 1;
     case plat::WM_CLOSE:
       d.end(0);

@@ -10,6 +10,7 @@
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
 #include "platform/files/winerr.h"
+#include "render/pictures/pictures.h"
 
 FILEDLG_SEAMS filedlg_seams{};
 
@@ -34,6 +35,9 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
     dialog.info_text = txt_load(kInfoButton);
     dialog.info_button = [](void*) { filedlg_seams.scene_info_dialog_open(); };
   }
+  if (!dialog.folder)
+    dialog.preview = [](plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* file,
+                        void*) { file_dialog_preview(pane, info, title, file); };
   if (!plat::ui().choose_file(owner, dialog)) return 0;
   if (dialog.path.empty()) return 0;
   if (dialog.path.size() >= PATH_BUFFER_SIZE) {
@@ -45,6 +49,12 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
 }
 
 }  // namespace
+
+int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path) {
+  const FILETYPE_REC* type = path ? filetype_of_path(path) : nullptr;
+  if (!type || !type->preview) return 0;
+  return type->preview(pane, info, title, type->kind, path, 1, 0);
+}
 
 void file_dialog_info_enable(int on) { g_info_enabled = on != 0; }
 int file_dialog_info_enabled() { return g_info_enabled && filedlg_seams.scene_info_dialog_open; }

@@ -25,6 +25,10 @@ int file_dialog_filtered_ex(const char* kind, char* path, const char* title, int
 // when its owner's dialog has closed, whatever the answer.
 void file_dialog_info_enable(int on);
 int file_dialog_info_enabled();
+// The preview pane's drawing of a file: the picture registry's preview of its
+// kind (fitted); 0 when its kind has none or it cannot be shown.
+int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path);
+
 struct FILEDLG_SEAMS {
   // Opens the scene information dialog. Empty: the button stays off.
   void (*scene_info_dialog_open)();

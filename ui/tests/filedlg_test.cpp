@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/msg/txt.h"
 #include "frame/tests/frame_test_env.h"
+#include "platform/files/paths.h"
+#include "render/pictures/pictures.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -95,6 +100,22 @@ TEST_F(FileDialogTest, AKindGivesTheFilterAndOnlySavingAddsTheExtension) {
   EXPECT_EQ(file_dialog_filtered_ex("*.lst;*.txt", path, "Списки", 1, nullptr), 1);
   EXPECT_STREQ(path, "/w/l");  // two patterns: nothing added
   EXPECT_EQ(file_dialog_filtered_ex("*.mac", path, "Макрос", 1, nullptr), 0);
+}
+
+TEST_F(FileDialogTest, ThePreviewPaneShowsWhatThePictureRegistryKnows) {
+  pictures_install();
+  const ordel_test::TempFolder folder{"filedlg_preview"};
+  const std::string text = folder.str() + "notes.txt", other = folder.str() + "a.cfg";
+  ASSERT_TRUE(plat::write_file_atomic(text, "one\r\ntwo\r\n"));
+  ASSERT_TRUE(plat::write_file_atomic(other, "x"));
+  int pane = 0, info = 0, title = 0;
+  EXPECT_EQ(file_dialog_preview(&pane, &info, &title, text.c_str()), 1);
+  char expected[100];
+  std::snprintf(expected, sizeof expected, txt_load(13972), 2, 10);
+  EXPECT_EQ(plat::ui().window_text(&info), expected);
+  EXPECT_EQ(file_dialog_preview(&pane, &info, &title, other.c_str()), 0);  // no kind of the registry
+  EXPECT_EQ(file_dialog_preview(&pane, &info, &title, nullptr), 0);
+  filetype_registry_clear();
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ class SceneInfoDialogs : public macro_test::MacroSceneTest {
     saved_state_ = scene_info_dlg_state;
     saved_password_ask_ = scene_file_seams.password_ask;
     saved_remembered_ = reg_read_int("Scene.InfoOnSave", 0);
+    reg_write_int("Scene.InfoOnSave", 0);
+    scene_info_dlg_state = SCENE_INFO_DLG_STATE{};
   }
   void TearDown() override {
     vfree_if_set(record_);
@@ -115,15 +117,16 @@ TEST_F(SceneInfoDialogs, ClearingThePasswordWithTheSecondSwitchStillSetConfirmsW
 
 TEST_F(SceneInfoDialogs, TheDescriptionAndTheSavingSwitchAreWrittenBackOnOkOnly) {
   scene_info_set_title(record_, "Old");
-  script("dialog\nset 1004 Кухня\ncheck 1023 1\nesc\n");
+  // Script lines are UTF-8; the program's texts (and this file's literals) code page 1251.
+  script(plat::cp1251_to_utf8("dialog\nset 1004 Кухня\ncheck 1023 1\nesc\n"));
   EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 0);
   EXPECT_STREQ(scene_info_title(record_), "Old");
   EXPECT_EQ(scene_info_dlg_state.show_on_saving, 0);
   plat::headless_ui().clear_scripts();
 
-  script("dialog\nset 1004 Кухня\ncheck 1023 1\nenter\n");
+  script(plat::cp1251_to_utf8("dialog\nset 1004 Кухня\ncheck 1023 1\nenter\n"));
   EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 3);
-  EXPECT_EQ(scene_info_title(record_), plat::utf8_to_cp1251("Кухня"));
+  EXPECT_STREQ(scene_info_title(record_), "Кухня");
   EXPECT_EQ(scene_info_dlg_state.show_on_saving, 1);
   EXPECT_EQ(reg_read_int("Scene.InfoOnSave", 0), 1);
   // Protection set from the information dialog reaches the record with OK.
@@ -132,6 +135,21 @@ TEST_F(SceneInfoDialogs, TheDescriptionAndTheSavingSwitchAreWrittenBackOnOkOnly)
   EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 3);
   EXPECT_EQ(password(), "abcd");
   EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), nullptr), 0);
+}
+
+TEST_F(SceneInfoDialogs, ThePreviewIsMadeInTheChosenKindAndCleared) {
+  ASSERT_EQ(record_->preview_kind, 0);
+  script("dialog\nselect 1015 0\npress 1018\n");
+  EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 3);
+  EXPECT_EQ(record_->preview_kind, 1);  // monochrome
+  plat::headless_ui().clear_scripts();
+  script("dialog\npress 1020\nesc\n");
+  EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 0);
+  EXPECT_EQ(record_->preview_kind, 1);  // cleared in the copy only
+  plat::headless_ui().clear_scripts();
+  script("dialog\npress 1020\n");
+  EXPECT_EQ(scene_info_dialog_on(plat::ui().main_window(), record_), 3);
+  EXPECT_EQ(record_->preview_kind, 0);
 }
 
 TEST_F(SceneInfoDialogs, TheReadersPasswordQuestionGoesThroughTheDialog) {
@@ -164,7 +182,7 @@ TEST(SceneEditingTime, MinutesHoursAndDays) {
     const char* shown;
   } cases[] = {{59, "59 мин."}, {61, "1 час. 01 мин."}, {1500, "1 дн. 01 час. 00 мин."}, {0, "0 мин."}};
   for (const auto& c : cases)
-    EXPECT_EQ(scene_editing_time_text(c.minutes * 60 + 30), plat::utf8_to_cp1251(c.shown)) << c.minutes;
+    EXPECT_EQ(scene_editing_time_text(c.minutes * 60 + 30), c.shown) << c.minutes;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "geom/kernel/vec.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/ui/ui_headless.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -105,6 +106,44 @@ TEST_F(ViewImageList, NavigationFollowsTheButtonsAndTheNumber) {
   EXPECT_EQ(g_seen[3].index, 0);
   EXPECT_EQ(g_seen[3].enabled, (std::vector<bool>{false, true, false, true, true}));
   EXPECT_EQ(g_seen[3].width, 700);
+}
+
+TEST_F(ViewImageList, OneImageIsShownThroughAListOfItsOwn) {
+  CViewImage image;
+  view_image_create(&image);
+  EXPECT_EQ(view_image_show(&image, "Пусто"), 0);  // nothing drawn: not shown
+  image.view.box_2d[0] = 0, image.view.box_2d[1] = 0, image.view.box_2d[2] = 1, image.view.box_2d[3] = 1;
+  script("dialog\npress 203\nesc\n");
+  EXPECT_EQ(view_image_show(&image, "Один"), 1);
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].index, 0);
+  EXPECT_EQ(vimlist_state.list, nullptr);  // the state is put back after the dialog
+  view_image_destroy(&image);  // still the caller's
+}
+
+double g_width_before = 0, g_width_after = 0;
+int turn_wheel(void*, const char*, void*, int) {
+  plat::TmplDialog& d = *vimlist_state.dialog;
+  VIM_PREVIEW* p = vim_preview_of(d, VIMLIST_PREVIEW);
+  if (!p) return 0;
+  const VP2_MAP& w = p->image->view.proj.window;
+  g_width_before = w.wx1 - w.wx0;
+  int x = (p->device[0] + p->device[2]) / 2, y = (p->device[1] + p->device[3]) / 2;
+  plat::wnd_client_to_screen(plat::ui().dialog_item(d.handle(), VIMLIST_PREVIEW), &x, &y);
+  // A notch towards the user over the preview, sent to the dialog.
+  d.send(plat::WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(-120)) << 16,
+         static_cast<std::intptr_t>((x & 0xFFFF) | (y & 0xFFFF) << 16));
+  g_width_after = w.wx1 - w.wx0;
+  return 1;
+}
+
+TEST_F(ViewImageList, TheWheelOverTheDialogZoomsThePreview) {
+  add("a", 0, 0, 10, 10);
+  hook_set(HOOK_VIEW_IMAGES_PRINT, &turn_wheel);
+  script("dialog\npress 203\nesc\n");
+  EXPECT_EQ(view_image_list_show(&list_, "Колесо", 0, nullptr), 1);
+  ASSERT_GT(g_width_before, 0);
+  EXPECT_NEAR(g_width_after, g_width_before / 1.1, g_width_before * 1e-6);
 }
 
 TEST(ViewImagePreview, FittingWidensFlatExtentsAndSmallBoxesChangeNothing) {

@@ -214,4 +214,27 @@ TEST_F(BackendSuite, QtGivesTheHeadlessAnswers) {
   EXPECT_EQ(qt, expected);
 }
 
+std::vector<std::string> g_previewed;
+
+TEST_F(BackendSuite, TheFileDialogPreviewsTheFileMadeCurrent) {
+  char name[] = "t";
+  char* argv[] = {name, nullptr};
+  ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+  const std::string dir = folder.str();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("file " + dir + "открыть.txt\n").empty());
+  plat::UiFileDialog file{"file", utf8_to_cp1251("Тексты|*.txt"), 1, false, utf8_to_cp1251(dir), {}, nullptr, nullptr};
+  file.preview = [](plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle, const char* path, void*) {
+    g_previewed.push_back(path);
+    plat::Surface2D* surface = plat::ui().window_surface(pane);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_GT(surface->width(), 100);
+    plat::ui().window_set_text(info, "seen");
+  };
+  g_previewed.clear();
+  ASSERT_TRUE(plat::ui().choose_file(nullptr, file));
+  EXPECT_EQ(file.path, utf8_to_cp1251(dir + "открыть.txt"));
+  ASSERT_FALSE(g_previewed.empty());
+  EXPECT_EQ(g_previewed.back(), utf8_to_cp1251(dir + "открыть.txt"));
+}
+
 }  // namespace

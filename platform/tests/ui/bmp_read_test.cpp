@@ -99,6 +99,28 @@ TEST(BmpRead, Rle8RunsLiteralsMovesAndLineEnds) {
   EXPECT_EQ(pic.pixels, want);
 }
 
+TEST(BmpRead, Rle4RunsTakeTheirTwoIndicesInTurn) {
+  const std::vector<std::uint32_t> pal = {kWhite, kRed, kGreen, kBlue};
+  // 5 x 2, bottom row first: a literal of three (blue, red, green: two
+  // bytes), a run of two of red and blue taken in turn; line end; a run of
+  // five alternating green and blue; the end.
+  BmpSpec s = spec(5, 2, 4, bytes({0, 3, 0x31, 0x20, 2, 0x13, 0, 0, 5, 0x23, 0, 1}), pal);
+  s.compression = 2;
+  std::string file = bmp_file(s);
+  BmpPicture pic;
+  BmpError error;
+  ASSERT_TRUE(bmp_read(file.data(), file.size(), pic, &error)) << int(error);
+  const std::vector<std::uint32_t> want = {kGreenPx, kBluePx, kGreenPx, kBluePx, kGreenPx,  // top row
+                                           kBluePx,  kRedPx,  kGreenPx, kRedPx,  kBluePx};
+  EXPECT_EQ(pic.pixels, want);
+  // A literal whose bytes run past the file is refused.
+  BmpSpec cut = spec(5, 2, 4, bytes({0, 5, 0x12}), pal);
+  cut.compression = 2;
+  file = bmp_file(cut);
+  EXPECT_FALSE(bmp_read(file.data(), file.size(), pic, &error));
+  EXPECT_EQ(error, BmpError::OutOfBounds);
+}
+
 TEST(BmpRead, RefusesWhatPointsOutsideItsBytes) {
   const std::vector<std::uint32_t> pal = {kRed, kGreen};
   BmpSpec good = spec(2, 2, 8, bytes({0, 1, 0, 0, 1, 0, 0, 0}), pal);

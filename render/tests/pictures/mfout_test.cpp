@@ -221,4 +221,22 @@ TEST_F(MetafileOfAView, TheViewsListIsWrittenThroughTheSlot) {
   EXPECT_EQ(slot_export_metafile(3, path.c_str(), 1, lo, hi, nullptr, nullptr, 0, 0, nullptr), 0);
 }
 
+TEST_F(MetafileOfAView, TheExportLayerIsTheTopmostOwnersLayer) {
+  ENT_HEADER* outer = object();
+  ENT_HEADER* inner = object();
+  inner->owner = outer;
+  const struct {
+    std::uint8_t outer_layer, inner_layer;
+    int expected;
+  } cases[] = {{4, 9, 4}, {LAYER_NONE, 9, 0}, {0, LAYER_NONE, 0}};
+  for (const auto& c : cases) {
+    outer->layer = c.outer_layer, inner->layer = c.inner_layer;
+    draw_export_state.layer = 77;
+    export_set_layer_of(inner);
+    EXPECT_EQ(draw_export_state.layer, c.expected) << int(c.outer_layer);
+  }
+  inner->owner = nullptr;
+  draw_export_state = DRAW_EXPORT_STATE{};
+}
+
 }  // namespace mfout_cases
