@@ -6,6 +6,7 @@
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/plane_cut.h"
 #include "commands/modelling/prim_commands.h"
+#include "commands/modelling/prim_edit.h"
 #include "commands/modelling/rect_polygon.h"
 #include "commands/modelling/ruled_command.h"
 #include "commands/modelling/sweep_extrude.h"
@@ -15,6 +16,7 @@
 void modelling_set_handlers() {
   mass_commands_set_handlers();
   prim_commands_set_handlers();
+  prim_edit_set_handler();
   ellipsoid_band_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();
