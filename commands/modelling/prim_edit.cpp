@@ -175,6 +175,7 @@ void replace(ENT_HEADER* o, ENT_HEADER* n, int kind, const double typed[3]) {
   obj_set_modified(n);
   undo_note_added(n);
   undo_commit_step();
+  obj_store_output(n);
 }
 
 }  // namespace
