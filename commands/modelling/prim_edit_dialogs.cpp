@@ -172,7 +172,10 @@ void init(plat::TmplDialog& d, int kind) {
   for (int id = 101; id < 101 + spec.values; ++id) d.set_font(id, font);
   for (int id : {spec.info, 1, 2}) d.set_font(id, font);
   char number[TEXT_NUMBER_SIZE];
-  std::string info = std::string(txt_load(15642)) + txt_load(15684) + num_text_default(prim_edit_params->scale, 1, number);
+  // One text at a time: a load reuses the buffer of the one before.
+  std::string info = txt_load(15642);
+  info += txt_load(15684);
+  info += num_text_default(prim_edit_params->scale, 1, number);
   if (info.size() > 79) info.resize(79);
   d.set_text(spec.info, info.c_str());
   if (kind == kPolygonDlg) {
