@@ -9,6 +9,7 @@
 #include "commands/modelling/prim_edit.h"
 #include "commands/modelling/rect_polygon.h"
 #include "commands/modelling/ruled_command.h"
+#include "commands/modelling/skin_command.h"
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
 #include "commands/modelling/switch_command.h"
@@ -23,6 +24,7 @@ void modelling_set_handlers() {
   blend_command_set_handlers();
   rect_polygon_set_handlers();
   ruled_command_set_handler();
+  skin_command_set_handler();
   sweep_extrude_set_handlers();
   sweep_pipe_set_handlers();
   switch_command_set_handler();
