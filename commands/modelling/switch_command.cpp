@@ -62,6 +62,7 @@ int cmd_switch() {
   if (r != REQ_KEYWORD) return r;
   undo_begin_step(kSwitchCommand);
   undo_save_object_data(kDefaultsUndoKind, nullptr);
+  undo_save_object_data(UNDO_KIND_SWITCHES, nullptr);
   *flag = inp_answer.chosen_id == kOn ? 1 : 0;
   undo_commit_step();
   return 3;
