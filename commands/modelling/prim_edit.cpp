@@ -17,6 +17,7 @@
 #include "geom/model/o_entity.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
 #include "geom/surface/prim_make.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
@@ -235,6 +236,15 @@ int prim_edit_object(ENT_HEADER* object) {
   std::uint8_t* block = nullptr;
   double scale = 1;
   const int kind = prim_params_of_object(&block, object, &scale);
+  // What is made takes the drawing attributes of the object (of a path's
+  // first member) while it is built; the user's defaults come back after.
+  const ENT_DEFAULTS saved_defaults = scene_state.ent_defaults;
+  const ENT_HEADER* source = object;
+  if ((kind == 400 || kind == 401) && ent_data_as<PATH_DATA>(object)->members.first)
+    source = ent_data_as<PATH_DATA>(object)->members.first;
+  ENT_DEFAULTS& d = scene_state.ent_defaults;
+  d.layer = source->layer, d.colour = source->colour, d.line_type = source->line_type;
+  d.line_width = source->line_width, d.line_scale = source->line_scale;
   int result = 0;
   if (kind == -1) {
     result = pedit_seams.curve_editor ? pedit_seams.curve_editor(object) : (msg_show(13111, nullptr, 0), 0);
@@ -249,6 +259,7 @@ int prim_edit_object(ENT_HEADER* object) {
     }
   }
   if (block) VFree(block);
+  scene_state.ent_defaults = saved_defaults;
   prim_edit_params = saved;
   mac_block_counter(0);
   if (result != 3 && kind != -1) obj_unhighlight_redraw(object);

@@ -96,6 +96,9 @@ TEST_F(PrimEditTest, ThePickTakesTheOwnerOfARecordAndRefusesPlainPaths) {
   std::uint8_t* big = nullptr;
   std::uint8_t data[32];
   ASSERT_EQ(path_build_record_get(rect, &big, data, sizeof data), 400);
+  // The members' layer carries over to the rebuilt ones; the defaults stay the user's.
+  for (ENT_HEADER* m = ent_data_as<PATH_DATA>(rect)->members.first; m; m = m->links[0].next) m->layer = 4;
+  const std::uint8_t default_layer = scene_state.ent_defaults.layer;
   answer("set 101 30\nset 102 40\npress 1\n");
   type({"pedit r"});
   ENT_HEADER* edited = only(OT_PATH);
@@ -113,6 +116,8 @@ TEST_F(PrimEditTest, ThePickTakesTheOwnerOfARecordAndRefusesPlainPaths) {
   }
   EXPECT_NEAR((hi.x - lo.x) * (hi.y - lo.y), 1200, 1e-6);
   EXPECT_NEAR(lo.x, 0, 1e-9);
+  EXPECT_EQ(ent_data_as<PATH_DATA>(edited)->members.first->layer, 4);
+  EXPECT_EQ(scene_state.ent_defaults.layer, default_layer);
   ENT_HEADER* plain = line("l1", {0, 0, 0}, {1, 0, 0});
   EXPECT_EQ(pedit_pick_filter(plain), nullptr);
 }
