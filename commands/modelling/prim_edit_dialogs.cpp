@@ -21,7 +21,7 @@ constexpr int kPolySidesMax = 1024;
 
 enum PrimDialogKind { kRectDlg, kCircleDlg, kArcDlg, kPolygonDlg };
 
-struct PrimDialogSpec {
+struct PrimDialogForm {
   int title;
   const int* labels;
   int label_count;
@@ -32,7 +32,7 @@ constexpr int kRectLabels[] = {15803, 15804};
 constexpr int kCircleLabels[] = {16056, 15859, 15848};
 constexpr int kArcLabels[] = {16056, 15859, 15848, 15851, 15854, 15857, 15858};
 constexpr int kPolygonLabels[] = {15614, 15619, 15618, 15806};
-constexpr PrimDialogSpec kSpecs[] = {{15630, kRectLabels, 2, 2, 103},
+constexpr PrimDialogForm kForms[] = {{15630, kRectLabels, 2, 2, 103},
                                      {15805, kCircleLabels, 3, 7, 116},
                                      {15886, kArcLabels, 7, 15, 116},
                                      {15631, kPolygonLabels, 4, 4, 105}};
@@ -162,22 +162,22 @@ int ok(plat::TmplDialog& d, int kind) {
 }
 
 void init(plat::TmplDialog& d, int kind) {
-  const PrimDialogSpec& spec = kSpecs[kind];
+  const PrimDialogForm& form = kForms[kind];
   const plat::FontHandle font = plat::ui().dialog_font();
-  d.set_caption(txt_load(spec.title));
-  for (int k = 0; k < spec.label_count; ++k) {
-    d.set_text(471 + k, txt_load(spec.labels[k]));
+  d.set_caption(txt_load(form.title));
+  for (int k = 0; k < form.label_count; ++k) {
+    d.set_text(471 + k, txt_load(form.labels[k]));
     d.set_font(471 + k, font);
   }
-  for (int id = 101; id < 101 + spec.values; ++id) d.set_font(id, font);
-  for (int id : {spec.info, 1, 2}) d.set_font(id, font);
+  for (int id = 101; id < 101 + form.values; ++id) d.set_font(id, font);
+  for (int id : {form.info, 1, 2}) d.set_font(id, font);
   char number[TEXT_NUMBER_SIZE];
   // One text at a time: a load reuses the buffer of the one before.
   std::string info = txt_load(15642);
   info += txt_load(15684);
   info += num_text_default(prim_edit_params->scale, 1, number);
   if (info.size() > 79) info.resize(79);
-  d.set_text(spec.info, info.c_str());
+  d.set_text(form.info, info.c_str());
   if (kind == kPolygonDlg) {
     const int n = polygon_sides();
     const double r = block_double(2);
@@ -190,7 +190,7 @@ void init(plat::TmplDialog& d, int kind) {
     d.set_check(501, 1);
     d.enable(103, false), d.enable(104, false);
   } else {
-    for (int k = 0; k < spec.values; ++k) {
+    for (int k = 0; k < form.values; ++k) {
       double v = block_double(8 * k);
       if (kind == kArcDlg && k >= 13) v = v * 180 / kPolyPi;
       show_number(d, 101 + k, v);
