@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "geom/model/o_extents.h"
+#include "geom/model/path_joints.h"
 #include "geom/tests/surface/surf_fixture.h"
 
 namespace {
@@ -55,6 +57,42 @@ TEST_F(SkinSurfaceTest, OpenSectionsMakeASheetAndClosedOnesABodyWithCaps) {
   EXPECT_EQ(skin_surface_build(rings, starts, 1, 2, 1, 1, 0, 1, &none), 0);
   EXPECT_EQ(none, nullptr);
   for (ENT_HEADER* e : {a, b, c, r0, r1, r2}) obj_destroy(e, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A closed Path of n Lines round a circle of the radius at height z.
+ENT_HEADER* polygon_path(int n, double r, double z) {
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  PATH_DATA* d = ent_data_as<PATH_DATA>(path);
+  mat4_identity(&d->placement);
+  lst_init(&d->members);
+  for (int i = 0; i < n; ++i) {
+    const double a0 = 2 * GEO_PI * i / n, a1 = 2 * GEO_PI * (i + 1) / n;
+    ENT_HEADER* l = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(l) = LINE_DATA{{r * std::cos(a0), r * std::sin(a0), z}, {r * std::cos(a1), r * std::sin(a1), z}};
+    l->owner = path;
+    lst_append_in_slot(0, &d->members, l);
+  }
+  obj_extents(path, &d->box[0], &d->box[1]);
+  path_check_contour(path);
+  return path;
+}
+
+TEST_F(SkinSurfaceTest, ACapOfMoreThan250PointsIsCutIntoFaces) {
+  ENT_HEADER* p0 = polygon_path(170, 10, 0);
+  ENT_HEADER* p1 = polygon_path(170, 10, 10);
+  ENT_HEADER* const sections[2] = {p0, p1};
+  ENT_HEADER* body = nullptr;
+  ASSERT_EQ(skin_surface_build(sections, nullptr, 2, 2, 1, 1, 0, 1, &body), 1);
+  const surf_test::Measure m = surf_test::measure_object(body);
+  EXPECT_EQ(m.free_edges, 0);
+  EXPECT_NEAR(volume(body), GEO_PI * 100 * 10, GEO_PI * 100 * 10 * 0.02);
+  obj_destroy(body, nullptr);
+  obj_destroy(p0, nullptr);
+  obj_destroy(p1, nullptr);
 }
 
 }  // namespace
