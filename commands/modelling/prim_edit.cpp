@@ -220,7 +220,8 @@ std::int16_t prim_params_of_object(std::uint8_t** block, ENT_HEADER* object, dou
     std::uint8_t data[32] = {};
     const std::int32_t kind = path_build_record_get(object, &big, data, sizeof data);
     if (kind == -1) return -1;
-    *block = copy_block(big ? big : data, 16, 32);
+    // The record's data: two sizes (16 bytes), or the sides and the radius (10).
+    *block = copy_block(big ? big : data, kind == PATH_PARAM_POLYGON ? 10 : 16, 32);
     if (big) VFree(big);
     *scale = matrix_scale(&ent_data_as<PATH_DATA>(object)->placement);
     return *block ? static_cast<std::int16_t>(kind) : -1;
