@@ -8,8 +8,10 @@
 #include "commands/modelling/measure_commands.h"
 #include "commands/modelling/plane_cut.h"
 #include "commands/modelling/prim_commands.h"
+#include "commands/modelling/prim_edit.h"
 #include "commands/modelling/rect_polygon.h"
 #include "commands/modelling/ruled_command.h"
+#include "commands/modelling/skin_command.h"
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
 #include "commands/modelling/switch_command.h"
@@ -19,12 +21,14 @@ void modelling_set_handlers() {
   measure_commands_set_handlers();
   contour_commands_set_handlers();
   prim_commands_set_handlers();
+  prim_edit_set_handler();
   ellipsoid_band_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();
   blend_command_set_handlers();
   rect_polygon_set_handlers();
   ruled_command_set_handler();
+  skin_command_set_handler();
   sweep_extrude_set_handlers();
   sweep_pipe_set_handlers();
   switch_command_set_handler();

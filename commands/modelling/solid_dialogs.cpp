@@ -298,8 +298,10 @@ int solid_run(SolidDialog& d, int kind, int title, std::initializer_list<SolidFi
   }
   d.fields = i - d.first;
   char number[TEXT_NUMBER_SIZE];
-  d.scale_text = std::string(txt_load(15642)) + (kind == kSolidBand ? txt_load(15684) : "  1 : ") +
-                 num_text_default(scale, 1, number);
+  // One text at a time: a load reuses the buffer of the one before.
+  d.scale_text = txt_load(15642);
+  d.scale_text += kind == kSolidBand ? txt_load(15684) : "  1 : ";
+  d.scale_text += num_text_default(scale, 1, number);
   if (d.scale_text.size() > 79) d.scale_text.resize(79);
   d.scale_item = i;
   d.items[i].kind = DLGBOX_FRAME, d.items[i].frame_text = d.scale_text.c_str();

@@ -23,7 +23,11 @@ constexpr std::int32_t kDefaultsUndoKind = 14;
 // The switch's name as the question shows it.
 std::string switch_name(std::int32_t keyword) {
   if (keyword < SWITCH_FIRST_KEYWORD + SWITCH_TABLE_COUNT) return txt_load(keyword - 1011);
-  if (keyword <= 17387) return std::string(txt_load(15913)) + txt_load(15903 + (keyword - 17383));
+  if (keyword <= 17387) {
+    // One text at a time: a load reuses the buffer of the one before.
+    std::string name = txt_load(15913);
+    return name + txt_load(15903 + (keyword - 17383));
+  }
   const char* field = txt_res_field(15918, keyword == 17477 ? 4 : 5);
   return field ? field : "";
 }
@@ -49,7 +53,8 @@ int cmd_switch() {
   const std::int32_t keyword = inp_answer.chosen_id;
   std::int32_t* flag = switch_flag(keyword);
   if (!flag) return 0;
-  std::string question = switch_name(keyword) + " " + txt_load(16330 + (*flag ? 1 : 0));
+  std::string question = switch_name(keyword) + " ";
+  question += txt_load(16330 + (*flag ? 1 : 0));
   if (question.size() > 255) question.resize(255);
   const std::int32_t answers[] = {kOn, kOff, IDLIST_END};
   const std::int32_t offered[] = {*flag ? kOff : kOn, IDLIST_END};
@@ -57,6 +62,7 @@ int cmd_switch() {
   if (r != REQ_KEYWORD) return r;
   undo_begin_step(kSwitchCommand);
   undo_save_object_data(kDefaultsUndoKind, nullptr);
+  undo_save_object_data(UNDO_KIND_SWITCHES, nullptr);
   *flag = inp_answer.chosen_id == kOn ? 1 : 0;
   undo_commit_step();
   return 3;

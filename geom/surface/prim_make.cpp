@@ -176,6 +176,11 @@ const std::uint8_t* prim_body_blob(const ENT_HEADER* body) {
   return static_cast<const std::uint8_t*>(entry->extra);
 }
 
+int prim_body_kind(const ENT_HEADER* body) {
+  if (!prim_body_blob(body)) return 0;
+  return brep_stream_at(ent_data_as<BREP_DATA>(body)->stream)->kind;
+}
+
 int prim_shape_build(BREP_STREAM* entry) {
   const int kind = entry->kind;
   const auto* blob = static_cast<const std::uint8_t*>(entry->extra);

@@ -31,6 +31,9 @@ int prim_fill_data(PRIM_OUT* data, int kind, const double* record, const std::ui
 // for a body that is none.
 const std::uint8_t* prim_body_blob(const ENT_HEADER* body);
 
+// The kind (1..9) of a primitive body, 0 for any other object.
+int prim_body_kind(const ENT_HEADER* body);
+
 // Builds the pieces of a shape of kind 1..9 from the blob it holds, which
 // must have the kind's full length; 0 (the builder's message, if any, shown)
 // when the kind or blob is none or the builder refuses the parameters. The

@@ -132,6 +132,9 @@ int undo_swap_blob(std::int32_t code, ENT_HEADER* object, void* out, const void*
 // for any other type.
 constexpr std::int32_t UNDO_KIND_TEXT_DATA = 23;
 int undo_swap_text_data(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// The program's on/off switches (core/settings/switches.h) as a whole; no object.
+constexpr std::int32_t UNDO_KIND_SWITCHES = 24;
+int undo_swap_switches(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 
 // ---- The step --------------------------------------------------------------
 

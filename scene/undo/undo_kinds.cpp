@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/alloc/alloc.h"
+#include "core/settings/switches.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_model.h"
@@ -83,6 +84,7 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {UNDO_KIND_ATTR_SET, 4, 0, undo_swap_attr_set},
       {UNDO_KIND_BLOB, static_cast<std::int32_t>(sizeof(std::uint8_t*)), 0, undo_swap_blob},
       {UNDO_KIND_TEXT_DATA, static_cast<std::int32_t>(sizeof(TEXT_DATA)), 2, undo_swap_text_data},
+      {UNDO_KIND_SWITCHES, static_cast<std::int32_t>(sizeof(SWITCH_TABLE)), 0, undo_swap_switches},
   };
   *count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
   return kRows;
@@ -124,6 +126,12 @@ int undo_swap_defaults(std::int32_t code, ENT_HEADER*, void* out, const void* va
   if (code != 14) return 0;
   if (!out) return 1;
   return swap_field(&scene_state.ent_defaults, sizeof scene_state.ent_defaults, out, value);
+}
+
+int undo_swap_switches(std::int32_t code, ENT_HEADER*, void* out, const void* value) {
+  if (code != UNDO_KIND_SWITCHES) return 0;
+  if (!out) return 1;
+  return swap_field(&switch_table, sizeof switch_table, out, value);
 }
 
 int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {

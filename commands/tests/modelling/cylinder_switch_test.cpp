@@ -58,9 +58,19 @@ TEST_F(CylinderSwitchTest, ACylinderOfANegativeRadiusIsThatOfItsMagnitude) {
 int g_options_runs = 0;
 
 TEST_F(CylinderSwitchTest, SwitchSetsAFlagAndEmptyAnswersChangeNothing) {
+  int n = 0;
+  const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+  for (int i = 0; i < n; ++i)
+    if (rows[i].handler) undo_kind_add(rows[i].code, rows[i].size, rows[i].redraw_flags, rows[i].handler);
   type({"switch gtransp off", "switch inhlayer on"});
   EXPECT_EQ(switch_table.flags[0], 0);
   EXPECT_EQ(switch_table.inherit[1], 1);
+  // Undone step by step.
+  type({"undo 1"});
+  EXPECT_EQ(switch_table.inherit[1], 0);
+  EXPECT_EQ(switch_table.flags[0], 0);
+  type({"undo 1"});
+  EXPECT_EQ(switch_table.flags[0], 1);
   g_options_runs = 0;
   const auto saved = app_seams.options_dialog_run;
   app_seams.options_dialog_run = [](int page) {
