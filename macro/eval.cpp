@@ -362,9 +362,11 @@ bool iif(MAC_PARSE& p) {
   const MAC_REF c = mac_pop();
   if (!c) return false;
   if (!mac_get_number(c, &condition)) return mac_parse_fail(MAC_ERR_TYPE, "iif(Error,,)");
-  p.skip = condition == 0;
+  // The condition counts by its whole part: 0.5 chooses the third argument.
+  const bool first = std::trunc(condition) != 0;
+  p.skip = !first;
   if (!mac_lex(p) || !parse(p, kInBrackets) || !separator(MAC_OP_COMMA)) return false;
-  p.skip = condition != 0;
+  p.skip = first;
   if (!mac_lex(p) || !parse(p, kInBrackets)) return false;
   if (!mac_lex_is(p, MAC_OP_CLOSE))
     return p.tok.kind == MAC_TOKEN_END ? mac_parse_fail(MAC_ERR_ARG_COUNT, "iif") : mac_parse_fail(MAC_ERR_SYNTAX);
