@@ -183,6 +183,7 @@ bool mac_program_run(const MAC_PROGRAM& program, const char* start, int* form) {
         break;
       }
       case MAC_STEP_JUMP: i = static_cast<std::size_t>(s.arg); continue;
+      case MAC_STEP_CHOSEN: ok = mac_iif_chosen_ok(s.arg); break;
       default: ok = mac_parse_fail(MAC_ERR_INTERNAL); break;
     }
     if (!ok) {

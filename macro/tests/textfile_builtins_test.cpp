@@ -81,9 +81,16 @@ TEST_F(TextfileBuiltinsTest, UtilitiesAndTheirArguments) {
   check({{"isvardef(\"abcdefghijklm\")", "6"},  // the first 12 characters
          {"isvardef(\"f\")", "6"}, {"isvardef(\"nothere\")", "0"},
          {"iif(0.9,1,2)", "2"}, {"iif(-1.5,1,2)", "1"}, {"iif(\"a\",1,2)", "<error 8>"},
+         {"iif(1,\"t\",2)", "t"},
          {"msglevel(3)", "0"}, {"HTMatTable(1,\"lib.iml\",0)", "-99"}, {"getstr(f,1.5)", "<error 32>"},
          {"putstr(1,\"x\",0)", "<error 8>"}});
   EXPECT_EQ(msg_state.msg_macro_warnings, 1);
+  // A chosen argument that is neither a number nor a text is named.
+  ASSERT_TRUE(mac_define_array("arr", 2, 0));
+  for (const auto& [expression, name] : {std::pair{"iif(1,arr,2)", "iif(,Error,)"}, {"iif(0,1,arr)", "iif(,,Error)"}}) {
+    EXPECT_EQ(value_text(expression), "<error 8>") << expression;
+    EXPECT_STREQ(app_state.mac_error_detail, name) << expression;
+  }
   material_library_seams.library_table = [](int mode, const char*, int flags) { return mode == 2 ? -9 : flags; };
   check({{"HTMatTable(2,\"a.lib\",0)", "-9"}, {"HTMatTable(1,\"a.lib\",4)", "4"}, {"HTMatTable(3,\"a.lib\",0)", "-99"}});
   material_library_seams = MATERIAL_LIBRARY_SEAMS{};
