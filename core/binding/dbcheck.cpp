@@ -10,6 +10,8 @@
 #include "core/msg/txt.h"
 #include "core/records/rcd.h"
 #include "core/text/textutil.h"
+#include "dabrix/CADODataBase.h"
+#include "dabrix/CADORecordset.h"
 #include "dabrix/CADOXCatalog.h"
 #include "dabrix/CADOXTable.h"
 #include "platform/files/paths.h"
@@ -144,4 +146,17 @@ int rcd_field_position(const char* path, const char* name) {
   for (std::size_t i = 0; i < have.size(); ++i)
     if (text_cmp_nocase(have[i].c_str(), name) == 0) return static_cast<int>(i) + 2;
   return 1;
+}
+
+void db_objects_release(CADORecordset** recordset, CADODataBase** database) {
+  if (recordset && *recordset) {
+    if ((*recordset)->IsOpen()) (*recordset)->Close();
+    (*recordset)->Destroy(1);
+    *recordset = nullptr;
+  }
+  if (database && *database) {
+    if ((*database)->IsOpen()) (*database)->Close();
+    (*database)->Destroy(1);
+    *database = nullptr;
+  }
 }

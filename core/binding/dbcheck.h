@@ -6,6 +6,8 @@
 // Nothing reports. Main thread only.
 #pragma once
 
+class CADODataBase;
+class CADORecordset;
 class CADOXCatalog;
 
 // Mode 1: path is a database file; 0: a folder of dBase tables. Names are
@@ -27,3 +29,6 @@ int db_catalog_open(const char* connection, const char* file, CADOXCatalog** out
 int rcd_check_fields(const char* path, int count, const char* const* names);
 // 0 file missing, -1 cannot be opened, i + 2 when it is field i, 1 absent.
 int rcd_field_position(const char* path, const char* name);
+// Closes each object that is open, destroys it and clears its pointer
+// (either may be null or point at null).
+void db_objects_release(CADORecordset** recordset, CADODataBase** database);

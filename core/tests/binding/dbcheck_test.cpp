@@ -41,6 +41,16 @@ TEST_F(DbCheckTest, TablesAndColumnsOfADatabaseFile) {
   EXPECT_EQ(db_check_columns(catalog, "Boards", wanted, 3), 4);
   EXPECT_EQ(db_check_columns(catalog, "Doors", wanted, 1), 0);
   catalog->Destroy(1);
+
+  // Open objects are closed and destroyed, their pointers cleared.
+  CADODataBase* base = dbb.NewADO_Database();
+  ASSERT_EQ(base->Open(connection.c_str(), "", ""), 1);
+  CADORecordset* rs = dbb.NewADO_Recordset();
+  ASSERT_EQ(rs->Open(base, "SELECT * FROM Boards", 1), 1);
+  db_objects_release(&rs, &base);
+  EXPECT_EQ(rs, nullptr);
+  EXPECT_EQ(base, nullptr);
+  db_objects_release(&rs, nullptr);
 }
 
 TEST_F(DbCheckTest, RecordFileFieldsAndDbaseFolders) {
