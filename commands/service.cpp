@@ -8,6 +8,7 @@
 #include "commands/construct/arcs_spl_command.h"
 #include "commands/construct/path_command.h"
 #include "commands/config_commands.h"
+#include "commands/const_commands.h"
 #include "commands/construct/circle_commands.h"
 #include "commands/construct/point_commands.h"
 #include "commands/drafting/dim_commands.h"
@@ -53,6 +54,7 @@ void commands_set_handlers() {
   statements_set_handlers();
   undo_commands_set_handlers();
   config_commands_set_handlers();
+  const_commands_set_handlers();
   open_command_install();
   import_command_install();
   recent_commands_set_handlers();

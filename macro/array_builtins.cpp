@@ -1005,6 +1005,9 @@ int text_data_builtin(int code, int count, void* arguments) {
   }
 }
 
+int mac_array_store_number(const MAC_ARRAY& a, int i, double x) { return arb::arb_store_number(a, i, x); }
+int mac_array_read_number(const MAC_ARRAY& a, int i, double* x) { return arb::arb_read_number(a, i, x); }
+
 void mac_array_builtins_install() {
   static const std::int16_t kArrays[] = {477, 478, 535, 536, 503, -1};
   static const std::int16_t kBits[] = {495, 496, 497, 537, 538, 539, -1};

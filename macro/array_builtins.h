@@ -42,6 +42,13 @@ int unobj_store_remove(std::int32_t number);
 // (the counter is kept unless reset is set, which tests use).
 void mac_unobj_store_free(int reset = 0);
 
+// Element i (1-based over all elements) of an array value: storing stops
+// quietly past the end (0); reading past it or a value that is no number
+// fails with the interpreter's error.
+struct MAC_ARRAY;
+int mac_array_store_number(const MAC_ARRAY& a, int i, double x);
+int mac_array_read_number(const MAC_ARRAY& a, int i, double* x);
+
 // What these built-ins ask of later subsystems: ARRAY_BUILTIN_SEAMS in core/app/seams.h.
 
 

@@ -332,15 +332,29 @@ bool record_iif(MAC_PARSE& p) {
   const std::size_t test = p.program->steps.size();
   emit(p, MAC_STEP_TEST, 0);
   if (!mac_lex(p) || !parse(p, kInBrackets) || !separator(MAC_OP_COMMA)) return false;
+  emit(p, MAC_STEP_CHOSEN, 2);
   const std::size_t jump = p.program->steps.size();
   emit(p, MAC_STEP_JUMP, 0);
   p.program->steps[test].arg = static_cast<std::int32_t>(p.program->steps.size());
   if (!mac_lex(p) || !parse(p, kInBrackets)) return false;
   if (!mac_lex_is(p, MAC_OP_CLOSE))
     return p.tok.kind == MAC_TOKEN_END ? mac_parse_fail(MAC_ERR_ARG_COUNT, "iif") : mac_parse_fail(MAC_ERR_SYNTAX);
+  emit(p, MAC_STEP_CHOSEN, 3);
   p.program->steps[jump].arg = static_cast<std::int32_t>(p.program->steps.size());
   return true;
 }
+
+}  // namespace
+
+bool mac_iif_chosen_ok(int argument) {
+  const MAC_INTERP& m = mac_interp;
+  std::uint8_t tag = 0;
+  if (m.value_depth == 0 || !mac_peek(m.value_stack[m.value_depth - 1], &tag, nullptr, nullptr, 0)) return true;
+  if (tag == MAC_NUMBER || tag == MAC_STRING) return true;
+  return mac_parse_fail(MAC_ERR_TYPE, argument == 2 ? "iif(,Error,)" : "iif(,,Error)");
+}
+
+namespace {
 
 bool iif(MAC_PARSE& p) {
   if (p.skip) {
@@ -362,13 +376,16 @@ bool iif(MAC_PARSE& p) {
   const MAC_REF c = mac_pop();
   if (!c) return false;
   if (!mac_get_number(c, &condition)) return mac_parse_fail(MAC_ERR_TYPE, "iif(Error,,)");
-  p.skip = condition == 0;
+  // The condition counts by its whole part: 0.5 chooses the third argument.
+  const bool first = std::trunc(condition) != 0;
+  p.skip = !first;
   if (!mac_lex(p) || !parse(p, kInBrackets) || !separator(MAC_OP_COMMA)) return false;
-  p.skip = condition != 0;
+  if (first && !mac_iif_chosen_ok(2)) return false;
+  p.skip = first;
   if (!mac_lex(p) || !parse(p, kInBrackets)) return false;
   if (!mac_lex_is(p, MAC_OP_CLOSE))
     return p.tok.kind == MAC_TOKEN_END ? mac_parse_fail(MAC_ERR_ARG_COUNT, "iif") : mac_parse_fail(MAC_ERR_SYNTAX);
-  return true;
+  return first || mac_iif_chosen_ok(3);
 }
 
 bool prefix(MAC_PARSE& p) {

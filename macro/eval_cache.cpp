@@ -1,6 +1,7 @@
 // The parsed expressions kept between evaluations, and the running of their
 // steps. A macro's loop evaluates the same texts over and over; parsing one
 // costs as much as computing it.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -175,13 +176,14 @@ bool mac_program_run(const MAC_PROGRAM& program, const char* start, int* form) {
           ok = false;
         } else if (!mac_get_number(c, &x)) {
           ok = mac_parse_fail(MAC_ERR_TYPE, "iif(Error,,)");
-        } else if (x == 0) {
+        } else if (std::trunc(x) == 0) {
           i = static_cast<std::size_t>(s.arg);
           continue;
         }
         break;
       }
       case MAC_STEP_JUMP: i = static_cast<std::size_t>(s.arg); continue;
+      case MAC_STEP_CHOSEN: ok = mac_iif_chosen_ok(s.arg); break;
       default: ok = mac_parse_fail(MAC_ERR_INTERNAL); break;
     }
     if (!ok) {

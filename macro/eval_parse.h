@@ -102,7 +102,11 @@ enum : std::uint8_t {
   MAC_STEP_APPLY,     // apply operator arg
   MAC_STEP_TEST,      // iif: pop the condition; when 0 go on at step arg
   MAC_STEP_JUMP,      // go on at step arg
+  MAC_STEP_CHOSEN,    // iif: the chosen argument (arg 2 or 3) must be a number or a text
 };
+// The check of MAC_STEP_CHOSEN on the value on top of the stack; false after
+// setting error 8 with "iif(,Error,)" or "iif(,,Error)".
+bool mac_iif_chosen_ok(int argument);
 struct MAC_STEP {
   std::uint8_t kind;
   std::uint8_t length;  // of the name

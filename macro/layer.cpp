@@ -14,6 +14,10 @@
 #include "input/txtlist.h"
 #include "macro/adb_builtins.h"
 #include "macro/array_builtins.h"
+#include "macro/constants.h"
+#include "macro/graph_builtins.h"
+#include "macro/proto_builtins.h"
+#include "macro/textfile_builtins.h"
 #include "macro/attr_builtins.h"
 #include "macro/calc_bay.h"
 #include "macro/builtins.h"
@@ -225,6 +229,10 @@ void mac_layer_init() {
   mac_matrix_builtins_install();
   mac_contour_builtins_install();
   mac_array_builtins_install();
+  mac_graph_builtins_install();
+  mac_constants_install();
+  mac_proto_builtins_install();
+  mac_textfile_builtins_install();
   subsystems[SUB_MACRO_RUNTIME] = {&runtime_init, &runtime_release};
   frame_seams.scene.scratch_set_delete_one = &scratch_delete_oldest;
   frame_seams.command_loop.run = &mac_cmd_loop;

@@ -15,6 +15,7 @@
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
 #include "macro/cmd_state.h"
+#include "macro/proto_builtins.h"
 #include "macro/request.h"
 #include "platform/ui/user_break.h"
 
@@ -284,6 +285,7 @@ void mac_run_reset() {
   g_password.clear();
   g_password_loaded = false;
   g_password_flag = false;
+  protopar_cache_free();
 }
 
 int mac_load(const char* path, int dos_text, std::int32_t* index) {

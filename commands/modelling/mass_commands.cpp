@@ -39,7 +39,7 @@
 namespace {
 
 constexpr std::int32_t kAmassCommand = 1069, kMixCommand = 1021;
-constexpr std::int32_t kKwDone = 17002, kKwDensity = 17318, kKwQuiet = 17352;
+constexpr std::int32_t kKwMassDone = 17002, kKwDensity = 17318, kKwQuiet = 17352;
 constexpr int kPromptObjects = 15686, kPromptDensity = 15687, kAskKeepPoint = 15788;
 constexpr int kMsgTotalMass = 12660, kMsgCentre = 12661, kMsgNoBody = 12685, kMsgReportWritten = 12560;
 constexpr int kReportTitle = 5103, kPromptReport = 15577;
@@ -388,7 +388,7 @@ int cmd_amass() {
 }
 
 int cmd_mix() {
-  const std::int32_t keys[] = {kKwDone, kKwDensity, kKwQuiet, IDLIST_END};
+  const std::int32_t keys[] = {kKwMassDone, kKwDensity, kKwQuiet, IDLIST_END};
   double density = mass_default_density();
   int quiet = 0;
   for (;;) {

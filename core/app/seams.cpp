@@ -11,6 +11,7 @@ DRAWING_STATE_ACCESS drawing_state_access{};
 SYSVAR_NEIGHBOURS sysvar_neighbours{};
 
 ARRAY_BUILTIN_SEAMS array_builtin_seams{};
+MATERIAL_LIBRARY_SEAMS material_library_seams{};
 
 namespace {
 

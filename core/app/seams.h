@@ -202,6 +202,15 @@ struct ARRAY_BUILTIN_SEAMS {
 };
 extern ARRAY_BUILTIN_SEAMS array_builtin_seams;
 
+// The material library manager, as the macro built-in HTMatTable reaches it.
+struct MATERIAL_LIBRARY_SEAMS {
+  // Mode 1 opens the library file, 2 closes it, as the flags say (bit 0 no
+  // messages, bit 1 open as its own kind, bit 2 reopen); 0 done, else the
+  // built-in's negative result. Empty: HTMatTable answers -99 (no manager).
+  int (*library_table)(int mode, const char* file, int flags);
+};
+extern MATERIAL_LIBRARY_SEAMS material_library_seams;
+
 // The single services of later subsystems that the core calls, each filled by
 // its owner at start-up (`app_seams.slot = function;`) and empty until then.
 namespace plat {

@@ -8,11 +8,19 @@
 
 int proto_params_load(BARR* entries, const char* path, std::int32_t proto_id) {
   RCD h{};
-  char filter[32];
-  std::snprintf(filter, sizeof filter, "ProtoID==%d", static_cast<int>(proto_id));
-  if (!rcd_open(&h, nullptr, path, filter, 1)) return 0;
+  // The prototype is picked here rather than by a filter, which the macro
+  // evaluator would compute in the middle of the built-in that asked.
+  if (!rcd_open(&h, nullptr, path, nullptr, 1)) return 0;
   int added = 0;
+  std::int16_t proto_field = 0;
+  if (!rcd_field_index(&h, "ProtoID", &proto_field)) {
+    rcd_close(&h);
+    return 0;
+  }
   for (int more = rcd_first(&h); more && !rcd_eof(&h); more = rcd_skip_fwd(&h)) {
+    double proto = 0;
+    if (!rcd_get(&h, proto_field, &proto, 0)) break;
+    if (proto != proto_id) continue;
     PROTO_PARAM e{};
     std::snprintf(e.file, sizeof e.file, "%s", path);
     e.proto_id = proto_id;

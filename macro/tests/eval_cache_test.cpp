@@ -112,7 +112,8 @@ TEST_F(EvalCacheTest, KeptParsesAnswerAsParsingOnTheEdgeCases) {
       "x+1 rest", "x,y", "x;y", "x=1,2", "abs(x) 7", "",
       // iif: the branch taken, the one skipped, nested, errors.
       "iif(x>2,10,1/0)", "iif(y,1/0,20)", "iif(x,iif(y,1,2),3)", "iif(0,iif(1,2),7)", "iif(1,2)", "iif(s,1,2)",
-      "iif(1,y=4,y=5)+y", "iif(x,1,2", "iif(,1,2)",
+      "iif(1,y=4,y=5)+y", "iif(x,1,2", "iif(,1,2)", "iif(0.5,1/0,3)", "iif(-1.5,2,1/0)", "iif(1,v,2)",
+      "iif(0,1,v)", "iif(0,v,2)",
       // Calls and arrays.
       "abs(-x)", "pow(2,x)+len(s)", "ABS(1)+Abs(2)", "nosuch(1)", "abs()", "abs(1,)", "abs(1,2)", "v[2]+m[2,3]",
       "v[x]=9", "v[6]", "v[1,1]", "m[2]", "w[1]", "v=1", "y=v", "v[v[2]]", "sqrt(-1)", "1/0",

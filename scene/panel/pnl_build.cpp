@@ -17,6 +17,7 @@
 #include "geom/model/o_walk.h"
 #include "geom/surface/extrude_prism.h"
 #include "geom/surface/section_shape.h"
+#include "scene/objops/objops.h"
 #include "scene/panel/pnl_codes.h"
 
 PNL_BUILD_STATS pnl_build_stats{};
@@ -333,7 +334,7 @@ void pnl_work_attach_body(PNL_WORK* w, ENT_HEADER* body) {
         MAT4 m;
         mat4_identity(&m);
         mat4_translate(&m, &shift);
-        omod_call_transform(w->body->type, ent_data(w->body), &m);
+        obj_transform_tree(w->body, &m);
       }
     }
     std::vector<ENT_HEADER*> found;

@@ -53,6 +53,13 @@ void pnl_registry_free();
 void pnl_generators_register(const SHAPE_KIND_ROW* rows, std::int32_t n);
 void pnl_kinds_register(const BODY_CLASS_ROW* rows, std::int32_t n);
 
+// The staging buffer is the named tables' entry data buffer; these are its
+// panel names (the stored item goes to the named tables' store).
+inline void pnl_stage_reset() { edbuf_clear(); }
+inline int pnl_stage_append(std::int32_t length, const void* bytes) { return edbuf_append(length, bytes); }
+inline std::int32_t pnl_stage_store() { return edbuf_store(); }
+inline int pnl_stage_load(std::int32_t item) { return edbuf_append_item(item); }
+
 // Lookups. By name: the first entry whose name begins with the text
 // (compared over the text's length, empty names skipped); none for an empty
 // text. By id: the table is sorted by id first. Indices are 0-based.

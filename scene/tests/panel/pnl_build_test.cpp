@@ -224,6 +224,34 @@ TEST_F(PnlBuildTest, ABodyOperationOfDepthZeroCutsThrough) {
   made_.push_back(body);
 }
 
+TEST_F(PnlBuildTest, ARecordsOwnBodyStandsForTheBuiltOne) {
+  CONTOUR square{};
+  contour_test::region_of({contour_test::rect(1000, 0, 1010, 5)}, &square);
+  D_POINT along{0, 0, 20};
+  ENT_HEADER* own = nullptr;
+  ASSERT_TRUE(cntr_extrude_prism(&square, nullptr, &along, 1, 1, &own, nullptr));
+  cnt_free_points(&square);
+  made_.push_back(own);
+  const double base[2] = {100, 50};
+  ASSERT_TRUE(pnl_base_set_from_params(&w_, 1000, sizeof base, base));
+  pnl_work_set_thickness(&w_, 16);
+  ASSERT_TRUE(pnl_work_set_body(&w_, own));
+  ENT_HEADER* panel = pnl_body_build(&w_, 1);
+  ASSERT_NE(panel, nullptr);
+  made_.push_back(panel);
+  const auto* d = ent_data_as<PANEL_DATA>(panel);
+  // The attached body is a copy of the record's, moved to the built body's
+  // corner and tagged; the record's body stays the panel's body.
+  ASSERT_EQ(d->members.count, 1);
+  EXPECT_EQ(pnl_tag_of(d->members.first), PNL_TAG_PART);
+  D_POINT lo{}, hi{};
+  ASSERT_TRUE(obj_extents(d->members.first, &lo, &hi));
+  EXPECT_TRUE(geo_test::near(lo, {-50, 0, 0}, 1e-9)) << lo;
+  EXPECT_TRUE(geo_test::near(hi, {-40, 5, 20}, 1e-9)) << hi;
+  ASSERT_NE(d->body, nullptr);
+  EXPECT_NEAR(surf_test::measure_object(d->members.first).volume, 10 * 5 * 20, 1e-9);
+}
+
 TEST_F(PnlBuildTest, ASectionBodyLiesAlongX) {
   CONTOUR section{};
   contour_test::region_of({contour_test::rect(0, 0, 10, 5)}, &section);

@@ -173,6 +173,19 @@ TEST_F(PnlRegistryTest, StoredContoursComeBackWithTheirSidesNumbered) {
   EXPECT_EQ(pnl_contour_from_bytes(short_bytes, sizeof short_bytes, &none), 0);
 }
 
+TEST_F(PnlRegistryTest, TheStagingBufferAppendsLoadedItems) {
+  pnl_stage_reset();
+  ASSERT_TRUE(pnl_stage_append(3, "abc"));
+  const std::int32_t item = pnl_stage_store();
+  ASSERT_GT(item, 0);
+  pnl_stage_reset();
+  ASSERT_TRUE(pnl_stage_append(1, "x"));
+  ASSERT_TRUE(pnl_stage_load(item));  // appended to what is staged
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(edbuf_bytes()), static_cast<std::size_t>(edbuf_length())),
+            "xabc");
+  EXPECT_EQ(pnl_stage_load(item + 5), 0);
+}
+
 TEST_F(PnlRegistryTest, SideCodesSplitIntoItemAndSide) {
   EXPECT_EQ(code_low3(3012), 12);
   EXPECT_EQ(code_high(3012), 3);

@@ -201,6 +201,42 @@ TEST_F(PnlWorkTest, RemovingAnOperationTakesItsAssignmentsAndUnusedUnnamedTreatm
   EXPECT_EQ(panel_values_live(), live);
 }
 
+TEST_F(PnlWorkTest, AssignmentsReadSortAndGoByTreatment) {
+  fill();
+  std::int32_t treatment = -1, kind = -1, item = -1, side = -1, reference = -1, length = -1;
+  const std::uint8_t* extra = nullptr;
+  char name[NAMED_NAME_SIZE];
+  ASSERT_TRUE(pnl_assign_get(&w_, 1, &treatment, &kind, &item, &side, &length, &extra, name, &reference));
+  EXPECT_EQ(treatment, named_);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(item, 1);
+  EXPECT_EQ(side, 1);
+  EXPECT_STREQ(name, "Edging");
+  EXPECT_GT(reference, 0);
+  EXPECT_EQ(pnl_assign_get(&w_, 9, &treatment, &kind, &item, &side, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(kind, 5);  // the default kind of none
+  EXPECT_EQ(treatment, 0);
+  // Sorted by kind, then (a kind with a rule) by item and by side descending.
+  const std::int32_t cut = pnl_treatment_define_shape("Cut", 3, 0, 0, nullptr);
+  ASSERT_GT(pnl_assign_add_by_treatment(&w_, 1, 3, cut), 0);
+  ASSERT_GT(pnl_assign_add_by_treatment(&w_, 1, 4, named_), 0);
+  barr_sort(&w_.assigns, &pnl_assign_order);
+  std::vector<std::pair<std::int32_t, std::int32_t>> order;
+  for (std::int32_t i = 0; i < w_.assigns.count; ++i)
+    order.emplace_back(pnl_assign_at(&w_, i)->kind * 100 + pnl_assign_at(&w_, i)->item, pnl_assign_at(&w_, i)->side);
+  EXPECT_EQ(order, (std::vector<std::pair<std::int32_t, std::int32_t>>{{201, 4}, {201, 1}, {202, 2}, {301, 3}}));
+  EXPECT_TRUE(pnl_assign_remove_by_treatment(&w_, 1, -1, named_));
+  EXPECT_EQ(w_.assigns.count, 2);
+  EXPECT_TRUE(pnl_assign_remove_by_number(&w_, 99));  // none: nothing to do
+  // The base item's outline with side numbers in place of codes.
+  CONTOUR sides{};
+  ASSERT_TRUE(pnl_op_outline_sides(&w_, &sides, 1));
+  EXPECT_EQ(sides.points[0].tag, 1u);
+  EXPECT_EQ(sides.points[1].tag, 2u);
+  cnt_free_points(&sides);
+  EXPECT_EQ(pnl_op_outline_sides(&w_, &sides, 42), 0);
+}
+
 TEST_F(PnlWorkTest, PlacementsGiveTheOperationClass) {
   struct Case {
     std::int32_t flags;
