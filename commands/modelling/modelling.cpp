@@ -10,11 +10,13 @@
 #include "commands/modelling/rect_polygon.h"
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
+#include "commands/modelling/visibility_commands.h"
 
 void modelling_set_handlers() {
   mass_commands_set_handlers();
   measure_commands_set_handlers();
   contour_commands_set_handlers();
+  visibility_commands_set_handlers();
   prim_commands_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();
