@@ -12,6 +12,7 @@
 #include "core/text/numbers/numtext.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/kernel/elem_data.h"
+#include "geom/kernel/lines.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"

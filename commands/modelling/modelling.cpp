@@ -1,6 +1,7 @@
 #include "commands/modelling/modelling.h"
 
 #include "commands/modelling/blend_command.h"
+#include "commands/modelling/block_commands.h"
 #include "commands/modelling/contour_commands.h"
 #include "commands/modelling/curve_body_commands.h"
 #include "commands/modelling/mass_commands.h"
@@ -17,6 +18,7 @@ void modelling_set_handlers() {
   measure_commands_set_handlers();
   contour_commands_set_handlers();
   visibility_commands_set_handlers();
+  block_commands_set_handlers();
   prim_commands_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();
