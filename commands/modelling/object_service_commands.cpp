@@ -100,7 +100,14 @@ int cmd_frame() {
     undo_cancel_step();
     return 3;
   }
-  const ENT_HEADER style = *picked.front();
+  const ENT_HEADER* first = nullptr;
+  for (ENT_HEADER* e : picked)
+    if (!first && (e->type == OT_LINE || e->type == OT_CIRCLE || e->type == OT_ARC)) first = e;
+  if (!first) {
+    undo_cancel_step();
+    return 3;
+  }
+  const ENT_HEADER style = *first;
   BSTREAM stream;
   bstream_init(&stream);
   std::int16_t count = 0;
@@ -112,6 +119,9 @@ int cmd_frame() {
       ok = false;
       break;
     }
+    // Only what a Frame can hold leaves the scene: an object of another
+    // type that came into the selection stays as it is.
+    if (e->type != OT_LINE && e->type != OT_CIRCLE && e->type != OT_ARC) continue;
     if (!frame_append_object(&stream, e, &count)) {
       ok = false;
       break;
