@@ -7,6 +7,7 @@
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/measure_commands.h"
 #include "commands/modelling/object_service_commands.h"
+#include "commands/modelling/objinfo_commands.h"
 #include "commands/modelling/plane_cut.h"
 #include "commands/modelling/prim_commands.h"
 #include "commands/modelling/rect_polygon.h"
@@ -21,6 +22,7 @@ void modelling_set_handlers() {
   visibility_commands_set_handlers();
   block_commands_set_handlers();
   object_service_commands_set_handlers();
+  objinfo_commands_set_handlers();
   prim_commands_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();

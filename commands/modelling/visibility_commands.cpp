@@ -133,7 +133,7 @@ std::vector<ENT_HEADER*> choose_by_name(std::uint32_t mask, int sense, int title
   objnames_collect(&names, nullptr, mask, sense);
   if (names.count == 0) {
     msg_show(kVisMsgNone, nullptr, 1);
-  } else if (sel_by_name_run(&names, txt_load(title)) == 3) {
+  } else if (const std::string caption = txt_load(title); sel_by_name_run(&names, caption.c_str()) == 3) {
     for (std::int32_t i = 0; i < names.count; ++i) {
       const auto* item = static_cast<const OBJNAME_ITEM*>(barr_at(&names, i));
       if (item->selected && item->object) out.push_back(item->object);
