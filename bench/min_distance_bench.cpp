@@ -150,12 +150,13 @@ void BM_occt_dist_shape_shape(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPositions);
 }
 
-BENCHMARK(BM_obj_min_distance)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_occt_dist_shape_shape)->Unit(benchmark::kMillisecond);
+// Open CASCADE takes seconds a position on these faces: one pass each side.
+BENCHMARK(BM_obj_min_distance)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_occt_dist_shape_shape)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"obj_min_distance / Open CASCADE BRepExtrema_DistShapeShape (2 x 2,000 faces, 100 positions)",
-                 "BM_obj_min_distance", "BM_occt_dist_shape_shape", {}, 2}),
+                 "BM_obj_min_distance/iterations:1", "BM_occt_dist_shape_shape/iterations:1", {}, 2}),
 };
 
 }  // namespace
