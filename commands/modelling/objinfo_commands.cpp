@@ -94,7 +94,9 @@ int objinfo_hover(int x, int y, void* candidates, int count) {
   std::snprintf(text, sizeof text, "%s%.79s\r\n%s%.31s\r\n%s%s", f0.c_str(), description, f1.c_str(), layer,
                 f2.c_str(), colour_text(object).c_str());
   const int h = view_coords_state.pick_size / 2 + 3;
-  return view_draw_overlay_text(x + h, y + h, 0, text);
+  // The note is a help only: an object whose note cannot be drawn stays pickable.
+  view_draw_overlay_text(x + h, y + h, 0, text);
+  return 1;
 }
 
 int objinfo_tree_box(ENT_HEADER* object, int show) {

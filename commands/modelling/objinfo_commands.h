@@ -14,7 +14,7 @@ void objinfo_texts(int size, char* line1, char* line2, ENT_HEADER* object);
 // The layer's name: 15830 for none (255), "0" for an index without a record.
 void objinfo_layer_name(ENT_HEADER* object, char* out, int size);
 // The pick filter that draws the note when exactly one object is under the
-// cursor; what the drawing answered (1 when nothing is drawn).
+// cursor; 1 (it never refuses an object).
 int objinfo_hover(int x, int y, void* candidates, int count);
 // The objects tree's information callback: both lines in a message box when
 // object and show are set; 1.
