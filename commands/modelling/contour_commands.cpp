@@ -1,4 +1,5 @@
 #include "commands/modelling/contour_commands.h"
+#include "commands/modelling/objinfo_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,7 @@ void show_formatted(int field, int value, int mode) {
 // One PolyLine picked (closed ones only when asked), highlighted.
 int pick_polyline(int field, bool closed, ENT_HEADER** out) {
   sel_reset_request();
+  sel_set_pick_filter(&objinfo_hover);
   OMOD_TYPESET types{};
   bitset_add(&types, OT_POLYLINE);
   sel_req.allowed_types = types;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -27,6 +29,9 @@
 #include "scene/outline/meas_curve.h"
 #include "scene/outline/min_distance.h"
 #include "scene/undo/undo.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui.h"
+#include "ui/dialogs/dlgrun.h"
 #include "ui/prompts/optlist.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
@@ -36,6 +41,7 @@ namespace {
 
 constexpr std::int32_t kMeasCoordinateCommand = 80, kMeasDistanceCommand = 81, kMeasAngleCommand = 82;
 constexpr std::int32_t kMeasCurveLengthCommand = 1045, kMeasVectorAngleCommand = 1046;
+constexpr std::int32_t kMeasKwInfo = 17575;
 constexpr std::int32_t kMeasKwDone = 17002, kMeasKwObjects = 17320, kMeasKwPoints = 17307, kMeasKwMark = 17321;
 constexpr std::int32_t kMeasKwAxes = 17300, kMeasKwPlanes = 17301, kMeasKwXy = 17302, kMeasKwYz = 17303, kMeasKwZx = 17304;
 constexpr std::int32_t kMeasKwTwoLines = 17305, kMeasKwTwoDirections = 17306, kMeasKwNormal = 17335, kMeasKwAcute = 17376;
@@ -96,6 +102,109 @@ D_POINT meas_to_current_mode(const D_POINT& world) {
   return out;
 }
 
+// ---- information dialogs ----
+
+// What a dialog shows: its title (empty: the template's) and the fields by id.
+struct MeasInfo {
+  std::string caption;
+  std::vector<std::pair<int, std::string>> fields;
+};
+
+std::intptr_t meas_info_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
+  const auto* info = static_cast<const MeasInfo*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      if (!info->caption.empty()) d.set_caption(info->caption.c_str());
+      for (const auto& [id, text] : info->fields) {
+        d.set_font(id, plat::ui().dialog_font());
+        d.set_text(id, text.c_str());
+      }
+      return 1;
+    case plat::WM_CLOSE: d.end(2); return 1;
+    case plat::WM_COMMAND: {
+      const int id = static_cast<int>(plat::lo_word(wparam));
+      if (id == 1 || id == 2 || id == 1039) d.end(id);
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+// 0 when the template cannot be run, else the button that closed it.
+int meas_info_dialog(const char* name, const MeasInfo& info) {
+  const int r = dlg_run_template(name, plat::ui().main_window(), &meas_info_proc, const_cast<MeasInfo*>(&info), 1);
+  return r < 0 ? 0 : r;
+}
+
+// A world point in system k: 0 world, 1 UCS, 2 view.
+D_POINT meas_in_system(const D_POINT& world, int k) {
+  D_POINT out = world;
+  if (k == 1) ucs_point_by_global_inverse(&world, &out);
+  if (k == 2) view_world_to_view(&world, &out);
+  return out;
+}
+
+void meas_add(MeasInfo* info, int id, double value) { info->fields.emplace_back(id, meas_number_text(value)); }
+
+int meas_distance_dialog(const std::string& title, const D_POINT& a, const D_POINT& b) {
+  MeasInfo info{title, {}};
+  for (int k = 0; k < 3; ++k) {
+    const D_POINT p = meas_in_system(a, k), q = meas_in_system(b, k);
+    const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+    const double planes[3] = {std::hypot(dx, dy), std::hypot(dx, dz), std::hypot(dy, dz)};
+    const double deltas[3] = {dx, dy, dz};
+    for (int row = 0; row < 3; ++row) {
+      meas_add(&info, 1021 + row * 3 + k, planes[row]);
+      meas_add(&info, 1044 + row * 3 + k, deltas[row]);
+    }
+  }
+  return meas_info_dialog("Info_Distance", info);
+}
+
+int meas_point_dialog(const D_POINT& point, const D_POINT& previous) {
+  MeasInfo info;
+  // Columns from the current coordinate setting on: view, UCS, world.
+  const int first = meas_current_coord_mode() - 1;
+  for (int c = 0; c < 3; ++c) {
+    const int k = 2 - (first + c) % 3;  // mode 1 view, 2 UCS, 3 world
+    const D_POINT p = meas_in_system(point, k), o = meas_in_system(previous, k);
+    const D_POINT d{p.x - o.x, p.y - o.y, p.z - o.z};
+    const double rows[2][5] = {{p.x, p.y, p.z, std::hypot(p.x, p.y), angle_of_xy(p.x, p.y) / GEO_DEG_TO_RAD},
+                               {d.x, d.y, d.z, std::hypot(d.x, d.y), angle_of_xy(d.x, d.y) / GEO_DEG_TO_RAD}};
+    for (int r = 0; r < 5; ++r) {
+      meas_add(&info, 1021 + r * 3 + c, rows[0][r]);
+      meas_add(&info, 1044 + r * 3 + c, rows[1][r]);
+    }
+  }
+  return meas_info_dialog("Info_Point", info);
+}
+
+int meas_vector_dialog(const double a[12]) {
+  MeasInfo info;
+  const int ids[12] = {1021, 1022, 1023, 1024, 1025, 1026, 1044, 1047, 1045, 1048, 1046, 1049};
+  for (int i = 0; i < 12; ++i) info.fields.emplace_back(ids[i], meas_degree_text(a[i]));
+  return meas_info_dialog("Info_Vector", info);
+}
+
+int meas_angle_dialog(const std::string& title, const D_POINT& vertex, const D_POINT& first, const D_POINT& second) {
+  MeasInfo info{title, {}};
+  const D_POINT axes[3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+  const D_POINT ends[2] = {{vertex.x + first.x, vertex.y + first.y, vertex.z + first.z},
+                           {vertex.x + second.x, vertex.y + second.y, vertex.z + second.z}};
+  for (int k = 0; k < 3; ++k) {
+    const D_POINT v = meas_in_system(vertex, k), p = meas_in_system(ends[0], k), q = meas_in_system(ends[1], k);
+    D_POINT u, w;
+    vec3_sub(&p, &v, &u);
+    vec3_sub(&q, &v, &w);
+    for (int row = 0; row < 3; ++row) {
+      double angle = angle_about_normal(&u, &w, &axes[row]);
+      if (angle > 180) angle = 360 - angle;
+      info.fields.emplace_back(1021 + row * 3 + k, meas_degree_text(angle));
+    }
+  }
+  return meas_info_dialog("Info_Angle", info);
+}
+
 // ---- distance ----
 
 int meas_put_marks(const D_POINT& a, const D_POINT& b) {
@@ -112,9 +221,11 @@ int meas_put_marks(const D_POINT& a, const D_POINT& b) {
   return 1;
 }
 
-void meas_report_distance(double d) {
-  meas_show(kMeasMsgShow, std::string(txt_load(kMeasTextDistance)) + meas_number_text(d));
+std::string meas_report_distance(double d) {
+  const std::string text = std::string(txt_load(kMeasTextDistance)) + meas_number_text(d);
+  meas_show(kMeasMsgShow, text);
   meas_store_output(d);
+  return text;
 }
 
 // The objects' nearest points and distance; false after message 5078.
@@ -134,12 +245,14 @@ bool meas_object_distance(ENT_HEADER* a, ENT_HEADER* b, D_POINT* pa, D_POINT* pb
 int cmd_distance() {
   bool objects = false, have = false;
   D_POINT a{}, b{};
+  std::string result;
   for (;;) {
     std::int32_t keys[6];
     int n = 0;
     keys[n++] = kMeasKwDone;
     keys[n++] = objects ? kMeasKwPoints : kMeasKwObjects;
     if (have) keys[n++] = kMeasKwMark;
+    if (!result.empty()) keys[n++] = kMeasKwInfo;
     keys[n] = IDLIST_END;
     int r = 0;
     if (!objects) {
@@ -151,7 +264,7 @@ int cmd_distance() {
         if (r == 3) {
           b = meas_answer_point();
           have = true;
-          meas_report_distance(vec3_distance(&a, &b));
+          result = meas_report_distance(vec3_distance(&a, &b));
           continue;
         }
       }
@@ -166,7 +279,7 @@ int cmd_distance() {
         double d = 0;
         if (meas_object_distance(first, second, &a, &b, &d)) {
           have = d >= 0;
-          meas_report_distance(d);
+          result = meas_report_distance(d);
         }
         continue;
       }
@@ -179,6 +292,9 @@ int cmd_distance() {
         if (have && !meas_put_marks(a, b)) return 0;
         have = false;
         break;
+      case kMeasKwInfo:
+        if (!result.empty()) meas_distance_dialog(result, a, b);
+        break;
       default: return 3;
     }
   }
@@ -187,11 +303,20 @@ int cmd_distance() {
 // ---- coordinate ----
 
 int cmd_coordinate() {
-  const std::int32_t keys[] = {kMeasKwDone, IDLIST_END};
+  bool have = false;
+  D_POINT last{}, previous{};
   for (;;) {
+    const std::int32_t keys[] = {kMeasKwDone, have ? kMeasKwInfo : IDLIST_END, IDLIST_END};
     const int r = inp_get_point(0, 0, keys, keys, txt_load(kMeasPromptPoint), nullptr);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kMeasKwInfo) {
+      meas_point_dialog(last, previous);
+      continue;
+    }
     if (r != 3) return meas_finish(r == REQ_KEYWORD ? REQ_DONE : r);
     const D_POINT world = meas_answer_point();
+    previous = have ? last : world;
+    last = world;
+    have = true;
     const D_POINT p = meas_to_current_mode(world);
     std::string text = txt_load(kMeasModeNames + meas_current_coord_mode());
     if (inp_point_state.relative) text += txt_load(kMeasTextRelative);
@@ -254,10 +379,13 @@ std::string meas_vangle_text(std::int32_t report, const double a[12]) {
 }  // namespace
 
 int cmd_vangle() {
+  bool have = false;
+  double last[12] = {};
   for (;;) {
-    std::int32_t keys[8];
+    std::int32_t keys[9];
     int n = 0;
     keys[n++] = kMeasKwDone;
+    if (have) keys[n++] = kMeasKwInfo;
     for (std::int32_t k : {kMeasKwAxes, kMeasKwPlanes, kMeasKwXy, kMeasKwYz, kMeasKwZx})
       if (k != g_vangle_report) keys[n++] = k;
     keys[n] = IDLIST_END;
@@ -268,7 +396,10 @@ int cmd_vangle() {
                                        sizeof line, &near);
     if (r == REQ_KEYWORD) {
       if (inp_answer.chosen_id == kMeasKwDone) return 3;
-      g_vangle_report = inp_answer.chosen_id;
+      if (inp_answer.chosen_id == kMeasKwInfo)
+        meas_vector_dialog(last);
+      else
+        g_vangle_report = inp_answer.chosen_id;
       continue;
     }
     if (r != 3) return meas_finish(r);
@@ -287,6 +418,8 @@ int cmd_vangle() {
     const int message = 12600 + (g_vangle_report - kMeasKwAxes);
     meas_show(message, meas_vangle_text(g_vangle_report, a));
     for (double x : a) meas_store_output(x);
+    std::copy(a, a + 12, last);
+    have = true;
   }
 }
 
@@ -319,9 +452,11 @@ struct MeasAngleRun {
   D_POINT vertex{}, first{}, second{};  // directions from the vertex
 
   std::int32_t keys[8];
+  std::string result;  // the last result text; empty before the first angle
   void make_keys() {
     int n = 0;
     for (std::int32_t k : {kMeasKwDone, kMeasKwTwoLines, kMeasKwTwoDirections, kMeasKwNormal, kMeasKwAcute}) keys[n++] = k;
+    if (!result.empty()) keys[n++] = kMeasKwInfo;
     keys[n] = IDLIST_END;
   }
   int point(int prompt, ReqPointFn draw, D_POINT* out) {
@@ -426,8 +561,10 @@ struct MeasAngleRun {
     if (vec3_dot(&c, &n) < -1e-6) std::swap(first, second);
     double angle = angle_about_normal(&first, &second, &n);
     if (acute && angle > 180) angle = 360 - angle;
-    meas_show(kMeasMsgShow, std::string(txt_load(kMeasTextAngle)) + meas_degree_text(angle));
+    result = std::string(txt_load(kMeasTextAngle)) + meas_degree_text(angle);
+    meas_show(kMeasMsgShow, result);
     meas_store_output(angle);
+    make_keys();
   }
 };
 
@@ -453,7 +590,13 @@ int cmd_angle() {
     switch (inp_answer.chosen_id) {
       case kMeasKwTwoLines: run.mode = MeasAngleMode::Lines; break;
       case kMeasKwTwoDirections: run.mode = MeasAngleMode::Directions; break;
-      case kMeasKwAcute: run.acute = true; break;
+      case kMeasKwAcute:
+        run.acute = true;
+        if (!run.result.empty()) meas_angle_dialog(run.result, run.vertex, run.first, run.second);
+        break;
+      case kMeasKwInfo:
+        if (!run.result.empty()) meas_angle_dialog(run.result, run.vertex, run.first, run.second);
+        break;
       case kMeasKwNormal: {
         const int s = run.ask_normal();
         if (s != 3 && s != REQ_RETRY) return meas_finish(s);

@@ -1,11 +1,14 @@
 #include "commands/modelling/modelling.h"
 
 #include "commands/modelling/blend_command.h"
+#include "commands/modelling/block_commands.h"
 #include "commands/modelling/contour_commands.h"
 #include "commands/modelling/curve_body_commands.h"
 #include "commands/modelling/ellipsoid_band.h"
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/measure_commands.h"
+#include "commands/modelling/object_service_commands.h"
+#include "commands/modelling/objinfo_commands.h"
 #include "commands/modelling/plane_cut.h"
 #include "commands/modelling/prim_commands.h"
 #include "commands/modelling/prim_edit.h"
@@ -15,11 +18,16 @@
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
 #include "commands/modelling/switch_command.h"
+#include "commands/modelling/visibility_commands.h"
 
 void modelling_set_handlers() {
   mass_commands_set_handlers();
   measure_commands_set_handlers();
   contour_commands_set_handlers();
+  visibility_commands_set_handlers();
+  block_commands_set_handlers();
+  object_service_commands_set_handlers();
+  objinfo_commands_set_handlers();
   prim_commands_set_handlers();
   prim_edit_set_handler();
   ellipsoid_band_set_handlers();

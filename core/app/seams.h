@@ -358,6 +358,10 @@ struct APP_SEAMS {
   void (*user_break_pump)();
   // The group-building operation's call after it re-linked a group's members.
   void (*group_members_hook)(struct ENT_HEADER* group, struct ENT_HEADER* first);
+  // The objects tree dialog over an object (null: the whole scene) with its
+  // title: 1 when confirmed, 0 otherwise. Empty until the parametric
+  // objects' dialogs fill it; the commands then say it is not available.
+  int (*objects_tree_run)(void* object, const char* title);
   // The application's language table by name (the command line's "l:"); -1
   // when it has no such language. Without it no language is known.
   int (*cmdline_language_lookup)(const char* name);

@@ -98,13 +98,26 @@ int frame_append_line(BSTREAM* stream, const D_POINT* start, const D_POINT* end,
   return 1;
 }
 
-int frame_flush(BSTREAM* stream, std::int16_t* count, std::uint8_t colour, std::uint8_t attribute) {
-  if (*count == 0) return 1;
+int frame_append_object(BSTREAM* stream, const ENT_HEADER* source, std::int16_t* count) {
+  const std::int32_t type = source->type;
+  if (type != OT_LINE && type != OT_CIRCLE && type != OT_ARC) return 0;
+  std::uint8_t payload[BSTREAM_RECORD_PAYLOAD] = {};
+  std::memcpy(payload, ent_data(source), static_cast<std::size_t>(omod_type_memory_size(type)));
+  std::int32_t n = *count;
+  if (n >= FRAME_ITEM_LIMIT ||
+      !bstream_put_record(stream, &n, omod_table.codes[type], payload, source->colour, source->line_type,
+                          source->line_scale, source->line_width))
+    return 0;
+  *count = static_cast<std::int16_t>(n);
+  return 1;
+}
+
+ENT_HEADER* frame_from_stream(BSTREAM* stream, std::int16_t* count, std::uint8_t colour, std::uint8_t attribute) {
   ENT_HEADER* frame = obj_alloc(OT_FRAME);
   if (!frame) {
     bstream_free(stream);
     *count = 0;
-    return 0;
+    return nullptr;
   }
   auto* d = ent_data_as<FRAME_DATA>(frame);
   d->items = *stream;
@@ -113,10 +126,17 @@ int frame_flush(BSTREAM* stream, std::int16_t* count, std::uint8_t colour, std::
   mat4_identity(&d->placement);
   if (!obj_extents(frame, &d->box[0], &d->box[1])) {
     obj_destroy(frame, nullptr);
-    return 0;
+    return nullptr;
   }
   frame->colour = colour;
   frame->line_width = attribute;
+  return frame;
+}
+
+int frame_flush(BSTREAM* stream, std::int16_t* count, std::uint8_t colour, std::uint8_t attribute) {
+  if (*count == 0) return 1;
+  ENT_HEADER* frame = frame_from_stream(stream, count, colour, attribute);
+  if (!frame) return 0;
   lst_append_in_slot(1, &scene_state.scene_selection, frame);
   return 1;
 }

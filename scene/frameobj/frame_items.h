@@ -44,6 +44,15 @@ std::int32_t frame_item_count(const FRAME_DATA* frame);
 // header and adds 1 to count; 0 when the stream cannot grow or holds 32,000.
 int frame_append_line(BSTREAM* stream, const D_POINT* start, const D_POINT* end, const ENT_HEADER* source,
                       std::int16_t* count);
+// Appends a Line, Circle or Arc object as an item with its header's drawing
+// attributes and adds 1 to count; 0 for another type, when the stream cannot
+// grow or when it holds 32,000.
+int frame_append_object(BSTREAM* stream, const ENT_HEADER* source, std::int16_t* count);
+// A new Frame (not linked anywhere) that takes the stream's chunks (the
+// caller's header is emptied, count set to 0) with identity placement, its
+// extents, the colour and attribute byte; null (the stream freed) when it
+// cannot be made.
+ENT_HEADER* frame_from_stream(BSTREAM* stream, std::int16_t* count, std::uint8_t colour, std::uint8_t attribute);
 // Count 0: nothing, 1. Otherwise a new Frame takes the stream's chunks (the
 // caller's header is emptied, count set to 0) with identity placement, its
 // extents, the colour and attribute byte, and joins the selection list; 0

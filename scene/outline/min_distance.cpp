@@ -545,12 +545,15 @@ CNTR* polygon_copy(const CNTR* r, const MAT4* transform) {
 }
 
 // Whether a polygon with box distance d and reach b can still matter, and
-// the object's running window [lo, hi] after it.
+// the object's running window [lo, hi] after it. hi is the least reach seen,
+// so no polygon farther than it can hold the nearest point. A polygon inside
+// the window that reaches beyond it is kept as well: it may hold the nearest
+// point all the same, and dropping it gave distances above the true one.
 bool window_takes(FaceSet* s, double d, double b) {
   if (s->candidates.empty()) return s->lo = d, s->hi = b, true;
   if (d > s->hi) return false;
   if (b <= s->lo) return s->lo = d, s->hi = b, true;
-  if (d > s->lo && d < s->hi && b >= s->hi) return false;
+  if (d > s->lo && d < s->hi && b >= s->hi) return true;
   if (d < s->lo && s->lo <= b && b < s->hi) return s->lo = d, s->hi = b, true;
   if (d >= s->lo && b <= s->hi) return s->hi = b, true;
   if (d <= s->lo && b >= s->hi) return s->lo = d, s->hi = b, true;

@@ -2,11 +2,17 @@
 // what they leave in the macro's output variable.
 #include "commands/modelling/measure_commands.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/tests/model/curve_bodies.h"
+#include "core/msg/tmpl_lookup.h"
 #include "macro/array_builtins.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "scene/outline/obj_outline.h"
 #include "scene/undo/undo.h"
 
@@ -95,6 +101,23 @@ TEST_F(MeasureCommandsTest, AngleAtAVertexAndBetweenLines) {
   shown();
   type({"angle 2segment l1 l3 done"});
   EXPECT_TRUE(has(shown(), 12605));
+}
+
+TEST_F(MeasureCommandsTest, TheInformationDialogsRunOnceAResultExists) {
+  tmpl_language_finder_install();
+  static std::vector<std::string> journal;
+  journal.clear();
+  plat::headless_ui().set_journal_sink([](const std::string& line) { journal.push_back(line); });
+  line("l1", {0, 0, 0}, {0, 0, 4});
+  plat::headless_ui().load_answer_script("dialog\npress 1\ndialog\npress 1\ndialog\npress 2\ndialog\npress 1\n");
+  type({"distance 0,0,0 3,4,0 info done", "coordinate 1,2,3 info done", "vangle l1 info done",
+        "angle 0,0,0 1,0,0 0,1,0 info done"});
+  plat::headless_ui().set_journal_sink(nullptr);
+  plat::tmpl_set_finder(nullptr);
+  const std::vector<std::string> expected = {"Info_Distance -> 1", "Info_Point -> 1", "Info_Vector -> 2",
+                                             "Info_Angle -> 1"};
+  for (const std::string& e : expected)
+    EXPECT_NE(std::find(journal.begin(), journal.end(), e), journal.end()) << e;
 }
 
 TEST(VectorAngles, AlongZAndInThePlane) {
