@@ -25,6 +25,7 @@ enum : unsigned {
   WM_INITDIALOG = 0x0110,    // lparam: the parameter the dialog was run with
   WM_COMMAND = 0x0111,       // wparam: id | notification << 16
   WM_TIMER = 0x0113,         // wparam: timer id
+  WM_INITMENUPOPUP = 0x0117, // a template dialog's menu about to open; wparam: its index in the menu bar
   WM_HSCROLL = 0x0114,       // as WM_VSCROLL, for a horizontal bar
   WM_VSCROLL = 0x0115,       // wparam: SB_* | position << 16; lparam: the scroll bar's id (0: the dialog's own)
   WM_MOUSEMOVE = 0x0200,     // wparam: MK_* held; lparam: x | y << 16 (client pixels, signed 16-bit each)
