@@ -17,6 +17,8 @@ enum : unsigned {
   WM_GETMINMAXINFO = 0x0024, // lparam: MinMaxInfo*
   WM_DRAWITEM = 0x002B,      // wparam: control id; lparam: DrawItem*
   WM_MEASUREITEM = 0x002C,   // wparam: control id; lparam: MeasureItem*
+  WM_SETFONT = 0x0030,       // wparam: the FontHandle (null: the system's)
+  WM_GETFONT = 0x0031,       // answers the FontHandle
   WM_NOTIFY = 0x004E,        // wparam: control id; lparam: NotifyHeader* (UpDownNotify* for up-down)
   WM_HELP = 0x0053,          // lparam: the control id with the focus (0: the dialog)
   WM_KEYDOWN = 0x0100,       // wparam: virtual key; lparam: KEYMOD_* held (subclass hooks only)
