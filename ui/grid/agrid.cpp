@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
 
 namespace {
@@ -11,6 +12,12 @@ constexpr const char* kClass = "AGRID";
 constexpr int kBarWidth = 17, kBarHeight = 17;  // what a shown bar takes from the client
 constexpr int kMinTrackSize = 3;
 constexpr int kColorWindowText = 8, kColorAppWorkspace = 12;
+constexpr int kRowEdgeCursor = 7, kColumnEdgeCursor = 8;  // "HWideCur", "VWideCur" of the named cursors
+
+void set_cursor(int named) {
+  plat::CursorHandle c = named >= 0 ? bars_state.named_resources.cursors[named] : nullptr;
+  plat::ui().set_cursor(c ? c : plat::ui().stock_cursor(plat::CURSOR_ARROW));
+}
 
 std::intptr_t grid_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
   auto* grid = reinterpret_cast<AGRID*>(plat::wnd_user(window));
@@ -553,6 +560,7 @@ void AGRID::TrackResize(int x, int y, int edge_row, int edge_column) {
   const int extent = (rows ? h : w) - origin;
   plat::wnd_set_capture(window_);
   if (plat::wnd_capture() != window_) return;
+  set_cursor(rows ? kRowEdgeCursor : kColumnEdgeCursor);
   const plat::UiRect screen = plat::wnd_screen_rect(window_);
   bool accepted = false;
   int new_size = size;
@@ -571,6 +579,7 @@ void AGRID::TrackResize(int x, int y, int edge_row, int edge_column) {
     }
   }
   if (plat::wnd_capture() == window_) plat::wnd_release_capture();
+  set_cursor(-1);
   if (!accepted) return;
   if (rows ? SetRowHeight(edge_row, new_size) : SetColumnWidth(edge_column, new_size))
     rows ? EnsureVisible(edge_row, 0) : EnsureVisible(0, edge_column);
@@ -611,6 +620,16 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
       const AGRID_POINT point{x, y};
       OnCellEvent(AGRID_EVENT_LBUTTONDOWN, cell.row, cell.column, &point);
       return 0;
+    }
+    case plat::WM_SETCURSOR: {
+      if ((lparam & 0xFFFF) != plat::HTCLIENT) return 0;
+      int x = 0, y = 0;
+      plat::wnd_cursor_pos(&x, &y);
+      const plat::UiRect screen = plat::wnd_screen_rect(window_);
+      AGRID_CELL cell{}, edge{};
+      const int hit = HitTest(x - screen.left, y - screen.top, &cell, &edge);
+      set_cursor(!hit ? -1 : edge.column >= 0 ? kColumnEdgeCursor : edge.row >= 0 ? kRowEdgeCursor : -1);
+      return 1;
     }
     case plat::WM_SETFONT:
       font = wparam ? reinterpret_cast<plat::FontHandle>(wparam) : plat::ui().dialog_font();

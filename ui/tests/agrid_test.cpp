@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/window_headless.h"
 #include "testing/headless_boxes.h"
@@ -128,6 +129,17 @@ TEST_F(GridWindow, HeaderBordersDragColumnsAndCellsTellTheirClicks) {
   windows_.queue_event({plat::WndEvent::ButtonUp, plat::WndEvent::Left, 80, 5, 0});
   Press(grid, 52, 5);  // column 1's right edge is at 3 + 50
   EXPECT_EQ(grid.GetColumnWidth(1), 80 - 3 - (52 - 53));
+  // Over a header's edge the cursor is the column-edge one; over a cell the arrow.
+  const plat::CursorHandle column_edge = bars_state.named_resources.cursors[8];
+  bars_state.named_resources.cursors[8] = boxes_.ui().stock_cursor(plat::CURSOR_SIZEWE);
+  const auto cursor_at = [&](int x, int y) {
+    windows_.set_cursor_pos(x, y);
+    plat::wnd_send(grid.window(), plat::WM_SETCURSOR, 0, plat::HTCLIENT);
+    return boxes_.ui().current_cursor();
+  };
+  EXPECT_EQ(cursor_at(2, 5), boxes_.ui().stock_cursor(plat::CURSOR_SIZEWE));
+  EXPECT_EQ(cursor_at(20, 30), boxes_.ui().stock_cursor(plat::CURSOR_ARROW));
+  bars_state.named_resources.cursors[8] = column_edge;
 }
 
 }  // namespace
