@@ -120,6 +120,11 @@ void AGRID::Refresh() {
   if (window_ && allow_draw) plat::wnd_invalidate(window_, nullptr);
 }
 
+void AGRID::SetImageList(const AGRID_IMAGES* images) {
+  images_ = images ? *images : AGRID_IMAGES{};
+  Refresh();
+}
+
 // ---- cell formats -----------------------------------------------------------
 
 int AGRID::GetCellFormat(int fixed_row, int fixed_column, AGRID_ITEM* item) {
@@ -286,8 +291,15 @@ void AGRID::DrawCellContent(plat::Surface2D& s, int row, int column, plat::UiRec
   const std::uint32_t class_bk = GetClassBkColor(row < GetFixedRowCount(), column < GetFixedColumnCount());
   // The rectangle's right and bottom are its last pixels.
   if (info.background != class_bk) s.fill_rect({rect->left, rect->top, rect->right, rect->bottom}, info.background);
-  const plat::UiRect text{rect->left + info.margin, rect->top + info.margin, rect->right - info.margin, rect->bottom};
-  if (info.text.empty() || text.right <= text.left || text.bottom <= text.top) return;
+  plat::UiRect text{rect->left + info.margin, rect->top + info.margin, rect->right - info.margin, rect->bottom};
+  if (text.right <= text.left || text.bottom <= text.top) return;
+  if (images_.draw && info.image >= 0) {
+    s.set_clip(&text);
+    images_.draw(info.image, s, text.left, text.top, false, images_.context);
+    s.set_clip(nullptr);
+    if (images_.width > 0) text.left += images_.width + info.margin;
+  }
+  if (info.text.empty() || text.right <= text.left) return;
   s.set_clip(&text);
   s.draw_text(text.left, text.top, info.text.c_str(), static_cast<int>(info.text.size()), info.text_colour);
   s.set_clip(nullptr);

@@ -49,6 +49,13 @@ struct AGRID_POINT {
   int x, y;
 };
 
+// An image list as the grid draws from it (the shared one's image_list_draw fits).
+struct AGRID_IMAGES {
+  void (*draw)(int image, plat::Surface2D& surface, int x, int y, bool disabled, void* context) = nullptr;
+  void* context = nullptr;
+  int width = 0, height = 0;  // the pictures' size; 0 unknown
+};
+
 struct AGRID_RANGE {
   int top_row, left_column, bottom_row, right_column;
 };
@@ -96,6 +103,9 @@ class AGRID {
   int GetVirtualWidth();
   int GetVirtualHeight();
   void Refresh();
+  // Cells with an image (0 and above) draw it before their text; null: none.
+  void SetImageList(const AGRID_IMAGES* images);
+  const AGRID_IMAGES* GetImageList() const { return images_.draw ? &images_ : nullptr; }
 
   int GetCellInfo(AGRID_ITEM* item);
   int GetCellFormat(int fixed_row, int fixed_column, AGRID_ITEM* item);
@@ -145,5 +155,6 @@ class AGRID {
   AGRID_ITEM formats_[4];
   int top_row_ = -1, left_column_ = -1;
   std::vector<int> widths_;
+  AGRID_IMAGES images_;
   bool laid_out_ = false, in_layout_ = false, in_hooks_ = false;
 };

@@ -84,6 +84,33 @@ TEST_F(GridWindow, AZeroWidthColumnIsNeverDrawnNorTheLeftColumn) {
   for (const AGRID_CELL& c : grid.drawn) EXPECT_NE(c.column, 1);
 }
 
+TEST_F(GridWindow, CellImagesComeBeforeTheirText) {
+  struct Drawn {
+    int image, x, y;
+  };
+  static std::vector<Drawn> drawn;
+  drawn.clear();
+  class IconGrid : public TestGrid {
+   public:
+    int FillCell(AGRID_ITEM* item) override {
+      if (item->mask & AGRID_IMAGE) item->image = item->row == 1 && item->column == 1 ? 4 : -1;
+      if (item->mask & AGRID_MARGIN) item->margin = 2;
+      return 1;
+    }
+  } grid;
+  ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 100}, 1));
+  grid.rows = 2;
+  grid.Widths({50, 50});
+  const AGRID_IMAGES images{[](int image, plat::Surface2D&, int x, int y, bool, void*) { drawn.push_back({image, x, y}); },
+                            nullptr, 16, 15};
+  grid.SetImageList(&images);
+  Paint(grid);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].image, 4);
+  EXPECT_EQ(drawn[0].x, 50 + 2);  // inside the margin of row 1, column 1
+  EXPECT_EQ(drawn[0].y, 20 + 2);
+}
+
 TEST_F(GridWindow, TheWheelScrollsByLinesOrByPages) {
   TestGrid grid;
   ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 101}, 1));  // a header and 4 rows of 20
