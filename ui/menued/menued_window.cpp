@@ -1,8 +1,11 @@
 #include "ui/menued/menued_window.h"
 
 #include "frame/bars/bars_state.h"
+#include "frame/panels/panel_items.h"
+#include "frame/panels/panel_store.h"
 #include "frame/window/mdi_kinds.h"
 #include "platform/ui/ui.h"
+#include "ui/menued/paned.h"
 
 namespace {
 
@@ -75,6 +78,36 @@ void menued_split_drag(plat::WindowHandle window, MENUED_WINDOW* s, int grab_off
     if (ratio >= 0) menued_set_split(ratio, window, s);
   }
   if (plat::wnd_capture() == window) plat::wnd_release_capture();
+}
+
+bool menued_list_dispinfo(const MENUED_WINDOW* state, std::int32_t item, int column, std::int32_t first_group,
+                          std::int32_t second_group, MENUED_ROW_INFO* out) {
+  const PANEL_ITEM* p = panel_item(item);
+  if (!p || !out) return false;
+  char text[PANEL_TEXT_BUFFER] = "";
+  if (column == 0 || column == 1) panel_item_text(column == 0 ? p->label : p->name, text, sizeof text);
+  out->text = text;
+  const auto child = [](std::int32_t group, int n) {
+    return paned_view_seams.image_child ? paned_view_seams.image_child(group, n) : -1;
+  };
+  out->image = state && item == state->open_item ? child(first_group, 1) : child(second_group, p->source ? 6 : 8);
+  return true;
+}
+
+int menued_fill_window(MENUED_WINDOW* state, std::int32_t first_group, std::int32_t second_group) {
+  const PANEL_ITEM* p = state ? panel_item(state->item) : nullptr;
+  if (!p) return 0;
+  if (paned_view_seams.tree_delete) paned_view_seams.tree_delete(state->tree, nullptr);
+  if (paned_view_seams.list_clear) paned_view_seams.list_clear(state->list);
+  state->open_item = 0;
+  for (std::int32_t c = p->children.first; c;) {
+    MENUED_ROW_INFO row;
+    menued_list_dispinfo(state, c, 0, first_group, second_group, &row);
+    if (paned_view_seams.list_append) paned_view_seams.list_append(state->list, row.text.c_str(), row.image, c);
+    const PANEL_ITEM* child = panel_item(c);
+    c = child ? child->next : 0;
+  }
+  return 1;
 }
 
 std::intptr_t menued_splitter_proc(plat::WindowHandle window, unsigned message, std::uintptr_t, std::intptr_t lparam) {

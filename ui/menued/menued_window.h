@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui/window.h"
 #include "ui/menued/menued_layout.h"
@@ -35,6 +36,20 @@ void menued_set_split(double ratio, plat::WindowHandle window, MENUED_WINDOW* st
 // either side (a window under 100 wide is not split). A quit asked for on
 // the way ends the drag and is asked for again for the main loop.
 void menued_split_drag(plat::WindowHandle window, MENUED_WINDOW* state, int grab_offset);
+// A list row's text (column 0 the item's caption, 1 its name, others none)
+// and image: the open item's row child 1 of the first image group, another
+// row child 6 of the second when the item stands for another menu, else
+// child 8. False when the row's item is missing.
+struct MENUED_ROW_INFO {
+  std::string text;
+  int image = -1;
+};
+bool menued_list_dispinfo(const MENUED_WINDOW* state, std::int32_t item, int column, std::int32_t first_group,
+                          std::int32_t second_group, MENUED_ROW_INFO* out);
+// The window's first filling: its tree and list emptied, one list row for
+// each child of the window's item, in order, each with its item as data. 0
+// when the window's item does not exist.
+int menued_fill_window(MENUED_WINDOW* state, std::int32_t first_group, std::int32_t second_group);
 // The splitter's window procedure: its cursor, and a left press starts the
 // drag of its parent's state (the parent's user data).
 std::intptr_t menued_splitter_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,

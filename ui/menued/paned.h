@@ -18,6 +18,7 @@ struct PANED_VIEW_SEAMS {
   int (*list_append)(void* list, const char* text, int image, std::int32_t data);
   void (*list_set)(void* list, int row, const char* text, int image);
   int (*list_count)(void* list);
+  void (*list_clear)(void* list);
   // A row's data; false when there is no such row.
   bool (*list_data)(void* list, int row, std::int32_t* data);
   int (*list_selection_mark)(void* list);  // -1 none

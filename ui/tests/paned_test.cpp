@@ -2,6 +2,8 @@
 // stand-in of the editor window's controls.
 #include "ui/menued/paned.h"
 
+#include "ui/menued/menued_window.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,6 +51,7 @@ void install_views() {
     g_views->rows[static_cast<std::size_t>(row)].image = image;
   };
   s.list_set_hot = [](void*, int row) { g_views->hot = row; };
+  s.list_clear = [](void*) { g_views->rows.clear(); };
   s.tree_insert = [](void*, PanedNode parent, PanedNode after, const char* text, int image, int selected,
                      std::int32_t data) -> PanedNode {
     Node* p = node_of(parent);
@@ -152,6 +155,29 @@ TEST_F(PanelEditorViews, AChangedPanelShowsAStar) {
   panel_item(p2_)->flags |= 0x800;
   paned_list_update(ctx_, p2_);
   EXPECT_EQ(views_.rows[1].text, "*Правка");
+}
+
+}  // namespace
+
+namespace {
+
+// The menu editor window's list shows the children of its item: captions,
+// and the open item's image apart.
+TEST_F(PanelEditorViews, TheMenuEditorListsItsItemsChildren) {
+  MENUED_WINDOW window;
+  EXPECT_EQ(menued_fill_window(&window, 1, 2), 0);  // no item
+  window.item = ctx_.root;
+  ASSERT_EQ(menued_fill_window(&window, 1, 2), 1);
+  ASSERT_EQ(views_.rows.size(), 2u);
+  EXPECT_EQ(views_.rows[0].text, "Файл");
+  EXPECT_EQ(views_.rows[0].data, p1_);
+  EXPECT_EQ(views_.rows[1].image, 208);
+  window.open_item = p2_;
+  MENUED_ROW_INFO row;
+  ASSERT_TRUE(menued_list_dispinfo(&window, p2_, 1, 1, 2, &row));
+  EXPECT_EQ(row.text, "P2");  // column 1: the item's name
+  EXPECT_EQ(row.image, 101);
+  EXPECT_FALSE(menued_list_dispinfo(&window, 9999, 0, 1, 2, &row));
 }
 
 }  // namespace
