@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <algorithm>
@@ -83,7 +84,26 @@ void CDragData::Begin() {
   tree->viewport()->grabMouse();
 }
 
+void CDragData::ShowImage(const QPoint& at) {
+  if (!image) {
+    const QRect row = tree->visualItemRect(source);
+    if (row.isEmpty()) return;
+    auto* label = new QLabel(tree->viewport());
+    label->setPixmap(tree->viewport()->grab(row));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setWindowOpacity(0.7);
+    label->resize(row.size());
+    image = label;
+  }
+  image->move(at + QPoint(12, 4));
+  image->show();
+  image->raise();
+}
+
+void CDragData::HideImage() { delete image.data(); }
+
 void CDragData::End() {
+  HideImage();
   tree->SetHighlight(nullptr);
   if (QTreeWidgetItem* current = tree->currentItem()) tree->scrollToItem(current);
   tree->viewport()->setCursor(saved_cursor);
@@ -168,6 +188,7 @@ void CDDTTreeCtrl::UpdateDropTarget(const QPoint& at) {
   }
   drag_->target = item;
   drag_->position = position;
+  drag_->ShowImage(at);
   SetDragCursor(item, position);
 }
 

@@ -26,6 +26,9 @@ class CDragData {
   virtual ~CDragData() = default;
   virtual void Begin();
   virtual void End();
+  // The dragged item's picture beside the cursor (client point); none when it has no row shown.
+  virtual void ShowImage(const QPoint& at);
+  virtual void HideImage();
   // True when the item has been hovered long enough to expand.
   virtual bool HoverTick(QTreeWidgetItem* item) { return dd_hover_tick(hover, item); }
 
@@ -36,6 +39,7 @@ class CDragData {
   DD_HOVER hover;
   bool right_button;
   int position = DD_NONE;
+  QPointer<QWidget> image;  // owned by the tree's viewport while shown
 };
 
 class CDDTTreeCtrl : public QTreeWidget {
@@ -103,6 +107,7 @@ class CDDTTreeCtrl : public QTreeWidget {
   bool drop_allowed() const { return drop_allowed_; }
   QTreeWidgetItem* drop_highlight() const { return highlight_; }
   QMenu* drop_menu() const { return menu_; }
+  QWidget* drag_image() const { return drag_ ? drag_->image.data() : nullptr; }
   bool Editing() const { return state() == EditingState; }
   bool children_only_cursors = false;
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "platform/qt/qt_ui.h"
@@ -97,12 +98,15 @@ TEST_F(DragDropTree, ADragMovesAndCtrlCopiesTheBranch) {
 TEST_F(DragDropTree, ARightDragEndsWithTheMenu) {
   Drag(c_, Label(a_), Qt::NoModifier, Qt::RightButton);
   ASSERT_NE(tree_.drag(), nullptr);  // open until the menu answers
+  ASSERT_NE(tree_.drag_image(), nullptr);  // the dragged row's picture follows the cursor
+  EXPECT_TRUE(tree_.drag_image()->isVisible());
   ASSERT_NE(tree_.drop_menu(), nullptr);
   const QList<QAction*> items = tree_.drop_menu()->actions();
   ASSERT_EQ(items.size(), 4);
   EXPECT_EQ(tree_.drop_menu()->defaultAction(), items[1]);  // move without Ctrl
   items[0]->trigger();  // copy
   EXPECT_EQ(tree_.drag(), nullptr);
+  EXPECT_TRUE(tree_.viewport()->findChildren<QLabel*>().isEmpty());  // and went with the drag
   EXPECT_EQ(Top(), (QStringList{"c", "a", "b", "c"}));
   Drag(b_, Label(a_), Qt::NoModifier, Qt::RightButton);
   tree_.drop_menu()->actions()[3]->trigger();  // cancel
