@@ -574,6 +574,14 @@ void AGRID::TrackResize(int x, int y, int edge_row, int edge_column) {
   if (plat::wnd_capture() != window_) return;
   set_cursor(rows ? kRowEdgeCursor : kColumnEdgeCursor);
   const plat::UiRect screen = plat::wnd_screen_rect(window_);
+  int right = 0, bottom = 0;
+  GetVisibleRange(&right, &bottom);
+  // A one-pixel line across the drawn cells at the edge's place.
+  const auto line = [&](int edge) -> plat::UiRect {
+    return rows ? plat::UiRect{screen.left, screen.top + edge, screen.left + right, screen.top + edge + 1}
+                : plat::UiRect{screen.left + edge, screen.top, screen.left + edge + 1, screen.top + bottom};
+  };
+  plat::wnd_outline_show(line(origin + size), 1);
   bool accepted = false;
   int new_size = size;
   for (;;) {
@@ -589,7 +597,9 @@ void AGRID::TrackResize(int x, int y, int edge_row, int edge_column) {
       accepted = true;
       break;
     }
+    plat::wnd_outline_move(line(origin + new_size));
   }
+  plat::wnd_outline_hide();
   if (plat::wnd_capture() == window_) plat::wnd_release_capture();
   set_cursor(-1);
   if (!accepted) return;

@@ -145,6 +145,9 @@ TEST_F(GridWindow, HeaderBordersDragColumnsAndCellsTellTheirClicks) {
   windows_.queue_event({plat::WndEvent::ButtonUp, plat::WndEvent::Left, -40, 5, 0});
   Press(grid, 51, 5);
   EXPECT_EQ(grid.GetColumnWidth(0), 3);  // never below 3
+  EXPECT_EQ(windows_.outline_moves(), 1);  // the edge's line followed the move
+  EXPECT_EQ(windows_.outline_rect().right - windows_.outline_rect().left, 1);
+  EXPECT_FALSE(windows_.outline_visible());  // and went at the end
   EXPECT_TRUE(grid.clicked.empty());
   // The same border on a normal row is a click on the cell.
   Press(grid, 52, 30);
