@@ -1,6 +1,6 @@
-// The menu editor window's own pieces: its child controls placed for the
-// client size and the split ratio, the splitter between tree and list with
-// its drag loop, and opening a window of the kind. The window procedure that
+// The menu editor window's controls placed for the client size and the split
+// ratio, the splitter between tree and list with its drag loop, the list's
+// rows, and opening a window of the kind. The window procedure that
 // makes the controls keeps a MENUED_WINDOW in the window's user data and
 // calls menued_layout on every size change.
 #pragma once
