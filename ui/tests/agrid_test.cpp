@@ -67,6 +67,13 @@ TEST_F(GridWindow, ABareGridDrawsOnlyItsBackgroundWithBothBarsHidden) {
   EXPECT_EQ(grid.visible_bars, 0u);
   EXPECT_EQ(grid.GetColumnWidth(99), 0);
   EXPECT_EQ(grid.GetColumnWidth(100), -1);
+  // A font given is kept; none means the system's.
+  int stand_in = 0;
+  plat::wnd_send(grid.window(), plat::WM_SETFONT, reinterpret_cast<std::uintptr_t>(&stand_in), 0);
+  EXPECT_EQ(plat::wnd_send(grid.window(), plat::WM_GETFONT, 0, 0), reinterpret_cast<std::intptr_t>(&stand_in));
+  plat::wnd_send(grid.window(), plat::WM_SETFONT, 0, 0);
+  EXPECT_EQ(plat::wnd_send(grid.window(), plat::WM_GETFONT, 0, 0),
+            reinterpret_cast<std::intptr_t>(plat::ui().dialog_font()));
 }
 
 TEST_F(GridWindow, AZeroWidthColumnIsNeverDrawnNorTheLeftColumn) {
