@@ -12,6 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QClipboard>
+#include <QTextCursor>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -233,6 +237,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::Close: window_->close(); return settle();
       case Step::Grab: pump_pending(); return window_->grab().save(QString::fromUtf8(s.text.c_str()), "PNG");
       case Step::Help: send_key(window_, Qt::Key_F1); return settle();
+      case Step::Command: return choose_command(s.id);
       default: break;
     }
     Ctl* c = find(s.id);
@@ -439,17 +444,17 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     return c && c->widget && c->widget->isVisibleTo(window_);
   }
   UiRect rect(int id) override {
-    if (id == 0) return {0, 0, window_->width(), window_->height()};
+    if (id == 0) return {0, 0, window_->width(), window_->height() - top_};
     Ctl* c = find(id);
     if (!c || !c->widget) return {0, 0, 0, 0};
     const QRect r(c->widget->mapTo(window_, QPoint(0, 0)), c->widget->size());
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return {r.left(), r.top() - top_, r.left() + r.width(), r.top() - top_ + r.height()};
   }
   void move(int id, const UiRect& r) override {
-    if (id == 0) return window_->resize(r.right - r.left, r.bottom - r.top);
+    if (id == 0) return window_->resize(r.right - r.left, r.bottom - r.top + top_);
     Ctl* c = find(id);
     if (!c || !c->widget) return;
-    const QPoint at = c->widget->parentWidget()->mapFrom(window_, QPoint(r.left, r.top));
+    const QPoint at = c->widget->parentWidget()->mapFrom(window_, QPoint(r.left, r.top + top_));
     c->widget->setGeometry(at.x(), at.y(), r.right - r.left, r.bottom - r.top);
   }
   void set_focus(int id) override {
@@ -462,6 +467,111 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (c && c->widget && backend) c->widget->setFont(backend->font_of(font));
   }
   void set_caption(const char* caption) override { window_->setWindowTitle(qstr(caption)); }
+
+  void set_menu_bar(const std::vector<UiMenuItem>& menus) override {
+    remove_menu_bar();
+    menu_bar_ = new QMenuBar(window_);
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+      QMenu* menu = menu_bar_->addMenu(qstr(menus[i].text));
+      QObject::connect(menu, &QMenu::aboutToShow, this, [this, i] {
+        dispatch(WM_INITMENUPOPUP, i, 0);
+        drain();
+      });
+      add_menu_items(menu, menus[i].submenu);
+    }
+    top_ = menu_bar_->sizeHint().height();
+    menu_bar_->setGeometry(0, 0, window_->width(), top_);
+    menu_bar_->show();
+    shift_controls(top_);
+  }
+  void remove_menu_bar() override {
+    if (!menu_bar_) return;
+    delete menu_bar_.data();
+    actions_.clear();
+    shift_controls(-top_);
+    top_ = 0;
+  }
+  bool has_menu_bar() override { return menu_bar_ != nullptr; }
+  void menu_enable(int command, bool on) override {
+    if (auto it = actions_.find(command); it != actions_.end() && it->second) it->second->setEnabled(on);
+  }
+  bool menu_enabled(int command) override {
+    const auto it = actions_.find(command);
+    return it != actions_.end() && it->second && it->second->isEnabled();
+  }
+
+  bool edit_op(int id, EditOp op) override {
+    Ctl* c = find(id);
+    auto* plain = c ? qobject_cast<QPlainTextEdit*>(c->widget) : nullptr;
+    auto* line = c ? qobject_cast<QLineEdit*>(c->widget) : nullptr;
+    if (!plain && !line) return false;
+    const bool read_only = plain ? plain->isReadOnly() : line->isReadOnly();
+    const bool selected = plain ? plain->textCursor().hasSelection() : line->hasSelectedText();
+    switch (op) {
+      case EditOp::SelectAll: plain ? plain->selectAll() : line->selectAll(); return true;
+      case EditOp::Copy:
+        if (!selected) return false;
+        plain ? plain->copy() : line->copy();
+        return true;
+      case EditOp::Undo:
+        if (read_only || !(plain ? plain->document()->isUndoAvailable() : line->isUndoAvailable())) return false;
+        plain ? plain->undo() : line->undo();
+        break;
+      case EditOp::Cut:
+        if (read_only || !selected) return false;
+        plain ? plain->cut() : line->cut();
+        break;
+      case EditOp::Clear:
+        if (read_only || !selected) return false;
+        if (plain) plain->textCursor().removeSelectedText();
+        else line->del();
+        break;
+      case EditOp::Paste:
+        if (read_only || QApplication::clipboard()->text().isEmpty()) return false;
+        plain ? plain->paste() : line->paste();
+        break;
+    }
+    return settle();
+  }
+  void edit_selection(int id, int* start, int* end) override {
+    *start = *end = 0;
+    Ctl* c = find(id);
+    if (auto* plain = c ? qobject_cast<QPlainTextEdit*>(c->widget) : nullptr) {
+      // Offsets in the text as the program reads it: each line's end is CR LF.
+      const QString text = plain->toPlainText();
+      const QTextCursor cursor = plain->textCursor();
+      *start = cursor.selectionStart() + int(text.left(cursor.selectionStart()).count('\n'));
+      *end = cursor.selectionEnd() + int(text.left(cursor.selectionEnd()).count('\n'));
+    } else if (auto* line = c ? qobject_cast<QLineEdit*>(c->widget) : nullptr) {
+      *start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+      *end = line->hasSelectedText() ? line->selectionEnd() : line->cursorPosition();
+    }
+  }
+  void edit_select(int id, int start, int end) override {
+    Ctl* c = find(id);
+    if (auto* plain = c ? qobject_cast<QPlainTextEdit*>(c->widget) : nullptr) {
+      const QString text = plain->toPlainText();
+      // Back from CR LF offsets to the widget's.
+      const auto to_widget = [&text](int offset) {
+        int widget = 0, crlf = 0;
+        while (widget < text.size() && crlf < offset) crlf += text[widget++] == '\n' ? 2 : 1;
+        return widget;
+      };
+      QTextCursor cursor = plain->textCursor();
+      cursor.setPosition(to_widget(std::max(start, 0)));
+      cursor.setPosition(end < 0 ? int(text.size()) : to_widget(std::max(end, start)), QTextCursor::KeepAnchor);
+      plain->setTextCursor(cursor);
+    } else if (auto* line = c ? qobject_cast<QLineEdit*>(c->widget) : nullptr) {
+      const int size = int(line->text().size());
+      const int from = std::clamp(start, 0, size);
+      line->setSelection(from, (end < 0 ? size : std::clamp(end, from, size)) - from);
+    }
+  }
+  void edit_set_read_only(int id, bool on) override {
+    Ctl* c = find(id);
+    if (auto* plain = c ? qobject_cast<QPlainTextEdit*>(c->widget) : nullptr) plain->setReadOnly(on);
+    if (auto* line = c ? qobject_cast<QLineEdit*>(c->widget) : nullptr) line->setReadOnly(on);
+  }
   std::string caption() override { return cp1251(window_->windowTitle()); }
 
   void list_reset(int id) override {
@@ -822,9 +932,11 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         event->ignore();
         return true;
       }
+      if (event->type() == QEvent::Resize && menu_bar_) menu_bar_->setGeometry(0, 0, window_->width(), top_);
       if (event->type() == QEvent::Resize && !opening_) {
         const QSize s = window_->size();
-        dispatch(WM_SIZE, 0, static_cast<std::intptr_t>(make_wparam(unsigned(s.width()), unsigned(s.height()))));
+        dispatch(WM_SIZE, 0,
+                 static_cast<std::intptr_t>(make_wparam(unsigned(s.width()), unsigned(std::max(s.height() - top_, 0)))));
       }
       if (event->type() == QEvent::KeyPress) return key(nullptr, static_cast<QKeyEvent*>(event));
       if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
@@ -875,6 +987,48 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     const QPoint p = m->position().toPoint();
     return static_cast<std::intptr_t>(make_wparam(unsigned(p.x()), unsigned(p.y())));
   }
+  void add_menu_items(QMenu* menu, const std::vector<UiMenuItem>& items) {
+    for (const UiMenuItem& item : items) {
+      if (item.separator) {
+        menu->addSeparator();
+      } else if (!item.submenu.empty()) {
+        add_menu_items(menu->addMenu(qstr(item.text)), item.submenu);
+      } else {
+        QAction* action = menu->addAction(qstr(item.text));
+        action->setEnabled(!item.greyed);
+        const int id = item.command;
+        QObject::connect(action, &QAction::triggered, this, [this, id] {
+          dispatch(WM_COMMAND, make_wparam(unsigned(id), 0), 0);
+          drain();
+        });
+        actions_[id] = action;
+      }
+    }
+  }
+  // The controls moved down (or up) by the menu bar's height; the client keeps its size.
+  void shift_controls(int dy) {
+    if (!dy) return;
+    for (QWidget* w : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w != menu_bar_) w->move(w->x(), w->y() + dy);
+    window_->resize(window_->width(), window_->height() + dy);
+  }
+  // A menu bar's item chosen as a user does: its menu opens first.
+  bool choose_command(int command) {
+    if (!menu_bar_) return false;
+    const QList<QAction*> menus = menu_bar_->actions();
+    for (int i = 0; i < menus.size(); ++i) {
+      QMenu* menu = menus[i]->menu();
+      if (!menu || !menu->actions().contains(actions_[command])) continue;
+      dispatch(WM_INITMENUPOPUP, std::uintptr_t(i), 0);
+      drain();
+      QAction* action = actions_[command];
+      if (ended_ || !action || !action->isEnabled()) return false;
+      action->trigger();
+      return settle();
+    }
+    return false;
+  }
+
   Ctl* find(int id) {
     if (id == 0 || id == -1) return nullptr;
     for (Ctl& c : ctls_)
@@ -1165,6 +1319,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   QPointer<QDialog> window_;
   std::vector<Ctl> ctls_;
   int width_ = 0, height_ = 0;
+  QPointer<QMenuBar> menu_bar_;
+  std::map<int, QPointer<QAction>> actions_;
+  int top_ = 0;  // the menu bar's height above the client area
   int focus_ = 0;
   int quiet_ = 0;
   int depth_ = 0;

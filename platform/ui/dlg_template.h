@@ -288,6 +288,38 @@ class TmplDialog {
   // The object behind an Object control (the dialog keeps its reference);
   // null for any other id. The default: none.
   virtual IUnknown* control_object(int id);
+
+  // A menu bar over the client area: its menus (each item's submenu holds its
+  // items; an item's command comes as WM_COMMAND with notification 0). Before
+  // a menu opens the procedure gets WM_INITMENUPOPUP with the menu's index,
+  // so it can grey items. Removing it gives its height back to the client.
+  // The defaults: no menu bar.
+  virtual void set_menu_bar(const std::vector<UiMenuItem>& menus) { (void)menus; }
+  virtual void remove_menu_bar() {}
+  virtual bool has_menu_bar() { return false; }
+  virtual void menu_enable(int command, bool on) { (void)command, (void)on; }
+  virtual bool menu_enabled(int command) {
+    (void)command;
+    return false;
+  }
+
+  // An edit control's own operations, as its context menu offers them: they
+  // change the text as typing does (EN_CHANGE follows), Copy and SelectAll
+  // excepted; false when the control refuses (read-only, nothing to undo, no
+  // such edit). Undo takes back the last change.
+  enum class EditOp { Undo, Cut, Copy, Paste, Clear, SelectAll };
+  virtual bool edit_op(int id, EditOp op) {
+    (void)id, (void)op;
+    return false;
+  }
+  // The selection as character offsets (start <= end); both 0 for no edit.
+  virtual void edit_selection(int id, int* start, int* end) {
+    (void)id;
+    *start = *end = 0;
+  }
+  // Selects from start to end (a negative end: the text's end); start == end puts the caret there.
+  virtual void edit_select(int id, int start, int end) { (void)id, (void)start, (void)end; }
+  virtual void edit_set_read_only(int id, bool on) { (void)id, (void)on; }
   // A control made at run time; false when its id is taken or its class cannot be made.
   virtual bool add_control(const TmplControl& control) = 0;
   // The client area drawn again: WM_PAINT comes (at once headless).

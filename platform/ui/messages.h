@@ -17,6 +17,8 @@ enum : unsigned {
   WM_GETMINMAXINFO = 0x0024, // lparam: MinMaxInfo*
   WM_DRAWITEM = 0x002B,      // wparam: control id; lparam: DrawItem*
   WM_MEASUREITEM = 0x002C,   // wparam: control id; lparam: MeasureItem*
+  WM_SETFONT = 0x0030,       // wparam: the FontHandle (null: the system's)
+  WM_GETFONT = 0x0031,       // answers the FontHandle
   WM_NOTIFY = 0x004E,        // wparam: control id; lparam: NotifyHeader* (UpDownNotify* for up-down)
   WM_HELP = 0x0053,          // lparam: the control id with the focus (0: the dialog)
   WM_KEYDOWN = 0x0100,       // wparam: virtual key; lparam: KEYMOD_* held (subclass hooks only)
@@ -25,6 +27,7 @@ enum : unsigned {
   WM_INITDIALOG = 0x0110,    // lparam: the parameter the dialog was run with
   WM_COMMAND = 0x0111,       // wparam: id | notification << 16
   WM_TIMER = 0x0113,         // wparam: timer id
+  WM_INITMENUPOPUP = 0x0117, // a template dialog's menu about to open; wparam: its index in the menu bar
   WM_HSCROLL = 0x0114,       // as WM_VSCROLL, for a horizontal bar
   WM_VSCROLL = 0x0115,       // wparam: SB_* | position << 16; lparam: the scroll bar's id (0: the dialog's own)
   WM_MOUSEMOVE = 0x0200,     // wparam: MK_* held; lparam: x | y << 16 (client pixels, signed 16-bit each)

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
@@ -37,6 +38,8 @@ struct Control {
   std::vector<Item> items;
   int selection = -1;
   int min = 0, max = 100, page = 0, pos = 0;
+  int sel_start = 0, sel_end = 0;  // an edit's selection
+  std::optional<std::string> undo;  // an edit's text before its last change
   FontHandle font = nullptr;
   TmplProc hook = nullptr;
   void* hook_context = nullptr;
@@ -108,6 +111,7 @@ class HeadlessTmplDialog final : public TmplDialog {
         dispatch(WM_HELP, 0, focus_);
         drain();
         return true;
+      case Step::Command: return choose_command(s.id);
       default: break;
     }
     Control* c = find(s.id);
@@ -137,7 +141,11 @@ class HeadlessTmplDialog final : public TmplDialog {
   const std::string& name() const override { return name_; }
   bool has_item(int id) override { return find(id) != nullptr; }
   void set_text(int id, const char* text) override {
-    if (Control* c = find(id)) c->def.text = text ? text : "";
+    if (Control* c = find(id)) {
+      c->def.text = text ? text : "";
+      c->sel_start = c->sel_end = 0;
+      c->undo.reset();
+    }
   }
   std::string text(int id) override {
     const Control* c = find(id);
@@ -196,6 +204,80 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (Control* c = find(id)) c->font = font;
   }
   void set_caption(const char* caption) override { caption_ = caption ? caption : ""; }
+
+  void set_menu_bar(const std::vector<UiMenuItem>& menus) override {
+    menus_ = menus;
+    menu_bar_ = true;
+  }
+  void remove_menu_bar() override {
+    menus_.clear();
+    menu_bar_ = false;
+  }
+  bool has_menu_bar() override { return menu_bar_; }
+  void menu_enable(int command, bool on) override {
+    if (UiMenuItem* item = menu_item(command)) item->greyed = !on;
+  }
+  bool menu_enabled(int command) override {
+    const UiMenuItem* item = menu_item(command);
+    return item && !item->greyed;
+  }
+
+  bool edit_op(int id, EditOp op) override {
+    Control* c = find(id);
+    if (!c || c->def.cls != TmplClass::Edit) return false;
+    clamp_selection(*c);
+    const std::size_t a = std::size_t(c->sel_start), b = std::size_t(c->sel_end);
+    const bool read_only = (c->def.style & ES_READONLY) != 0;
+    switch (op) {
+      case EditOp::SelectAll:
+        c->sel_start = 0;
+        c->sel_end = int(c->def.text.size());
+        return true;
+      case EditOp::Copy:
+        if (a == b) return false;
+        ui().set_clipboard_text(c->def.text.substr(a, b - a));
+        return true;
+      case EditOp::Undo: {
+        if (read_only || !c->undo) return false;
+        std::string before = std::move(*c->undo);
+        c->undo = c->def.text;
+        c->def.text = std::move(before);
+        c->sel_start = c->sel_end = int(c->def.text.size());
+        break;
+      }
+      case EditOp::Cut:
+      case EditOp::Clear:
+      case EditOp::Paste: {
+        if (read_only) return false;
+        const std::string put = op == EditOp::Paste ? ui().clipboard_text() : std::string();
+        if (a == b && put.empty()) return false;
+        if (op == EditOp::Cut) ui().set_clipboard_text(c->def.text.substr(a, b - a));
+        c->undo = c->def.text;
+        c->def.text.replace(a, b - a, put);
+        c->sel_start = c->sel_end = int(a + put.size());
+        break;
+      }
+    }
+    notify(*c, tmpl_change_notification(c->def));
+    drain();
+    return true;
+  }
+  void edit_selection(int id, int* start, int* end) override {
+    Control* c = find(id);
+    if (c) clamp_selection(*c);
+    *start = c ? c->sel_start : 0;
+    *end = c ? c->sel_end : 0;
+  }
+  void edit_select(int id, int start, int end) override {
+    Control* c = find(id);
+    if (!c) return;
+    const int size = int(c->def.text.size());
+    c->sel_start = std::clamp(start, 0, size);
+    c->sel_end = end < 0 ? size : std::clamp(end, c->sel_start, size);
+  }
+  void edit_set_read_only(int id, bool on) override {
+    if (Control* c = find(id)) c->def.style = on ? (c->def.style | ES_READONLY) : (c->def.style & ~ES_READONLY);
+  }
   std::string caption() override { return caption_; }
 
   void list_reset(int id) override {
@@ -412,6 +494,35 @@ class HeadlessTmplDialog final : public TmplDialog {
     std::intptr_t lparam;
   };
 
+  static UiMenuItem* find_command(std::vector<UiMenuItem>& items, int command) {
+    for (UiMenuItem& item : items) {
+      if (!item.separator && item.command == command && item.submenu.empty()) return &item;
+      if (UiMenuItem* inner = find_command(item.submenu, command)) return inner;
+    }
+    return nullptr;
+  }
+  UiMenuItem* menu_item(int command) { return command > 0 ? find_command(menus_, command) : nullptr; }
+  // A menu bar's item chosen as a user does: its menu opens (the procedure
+  // may grey items), then a greyed item cannot be chosen.
+  bool choose_command(int command) {
+    for (std::size_t i = 0; i < menus_.size(); ++i) {
+      if (!find_command(menus_[i].submenu, command)) continue;
+      dispatch(WM_INITMENUPOPUP, i, 0);
+      const UiMenuItem* item = menu_item(command);
+      if (!item || item->greyed || ended_) return false;
+      command_of_menu(command);
+      drain();
+      return true;
+    }
+    return false;
+  }
+  void command_of_menu(int command) { dispatch(WM_COMMAND, make_wparam(unsigned(command), 0), 0); }
+  static void clamp_selection(Control& c) {
+    const int size = int(c.def.text.size());
+    c.sel_start = std::clamp(c.sel_start, 0, size);
+    c.sel_end = std::clamp(c.sel_end, c.sel_start, size);
+  }
+
   Control* find(int id) {
     if (id == 0 || id == -1) return nullptr;
     for (Control& c : controls_)
@@ -490,7 +601,9 @@ class HeadlessTmplDialog final : public TmplDialog {
     // Typed over the old text, selected whole, as one input: one change
     // (none when there was nothing to replace and nothing is typed).
     if (s.text.empty() && c.def.text.empty()) return true;
+    c.undo = c.def.text;
     c.def.text = s.text;
+    c.sel_start = c.sel_end = int(c.def.text.size());
     notify(c, code);
     return true;
   }
@@ -775,6 +888,8 @@ class HeadlessTmplDialog final : public TmplDialog {
   int focus_ = 0;
   bool opening_ = false;
   bool ended_ = false, destroyed_ = false;
+  std::vector<UiMenuItem> menus_;
+  bool menu_bar_ = false;
   int code_ = 0;
   std::deque<Posted> posted_;
   std::map<int, unsigned> timers_;

@@ -70,7 +70,7 @@ class HeadlessUi final : public UiBackend {
   };
   // One user step in a dialog built in code.
   struct DialogStep {
-    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click, Tick } kind = Enter;
+    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click, Tick, Command } kind = Enter;
     int id = 0;
     int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position;
                        // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle);
@@ -256,7 +256,8 @@ class HeadlessUi final : public UiBackend {
   //     dblclick ID N, focus ID, scroll ID POS, press ID, enter, esc, close,
   //     grab PATH (a PNG of the dialog as shown), help (F1),
   //     key ID KEY (the control gets the focus and the key: "Ctrl+Up", "F11"),
-  //     click ID right|middle (a mouse button pressed on the control)
+  //     click ID right|middle (a mouse button pressed on the control),
+  //     command ID (an item of the dialog's menu bar chosen)
   //   color RRGGBB | color cancel
   //   folder PATH (typed into the folder chooser and confirmed) | folder cancel
   // and the frame steps, in one queue of their own:

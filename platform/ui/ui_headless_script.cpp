@@ -310,6 +310,9 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
   } else if (kind == "dblclick") {
     step.kind = DialogStep::DoubleClick;
     ok = to_int(take_word(rest), id) && to_int(rest, step.value);
+  } else if (kind == "command") {
+    step.kind = DialogStep::Command;
+    ok = to_int(rest, id) && id > 0;
   } else if (kind == "press" || kind == "focus") {
     step.kind = kind == "press" ? DialogStep::Press : DialogStep::Focus;
     ok = to_int(rest, id);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "core/msg/txt.h"
 #include "frame/bars/status_bar.h"
+#include "frame/panels/menu_tree.h"
+#include "frame/panels/resources.h"
 #include "frame/registration/ui_register.h"
 #include "frame/tests/frame_test_env.h"
 #include "frame/seams.h"
@@ -258,6 +261,28 @@ TEST_F(TextEditorWindows, TheActiveChildsPictureIsItsEditorsView) {
   const std::optional<std::string> png = plat::read_file(path);
   ASSERT_TRUE(png);
   EXPECT_EQ(png->substr(0, 4), "\x89PNG");
+}
+
+}  // namespace
+
+namespace {
+
+// The file menu holds the editor's file commands 1650–1657, each once, and
+// no other menu of the kind offers them under another name.
+TEST_F(TextEditorWindows, TheMenuOffersEachFileCommandOnceInTheFileMenu) {
+  HMENU menu = menu_load(res_language_module(), "TextEditorMenu");
+  ASSERT_NE(menu, nullptr);
+  std::map<int, int> in_file, elsewhere;
+  for (int p = 0; p < menu_item_count(menu); ++p) {
+    const MENU_NODE* popup = menu_item_at(menu, p);
+    for (int i = 0; popup->popup && i < menu_item_count(popup->popup.get()); ++i) {
+      const int id = menu_item_at(popup->popup.get(), i)->id;
+      if (id >= 1650 && id <= 1657) ++(p == 0 ? in_file : elsewhere)[id];
+    }
+  }
+  menu_destroy(menu);
+  for (int id = 1650; id <= 1657; ++id) EXPECT_EQ(in_file[id], 1) << id;
+  EXPECT_TRUE(elsewhere.empty());
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ constexpr std::uint16_t kDisabled = 512;
 std::vector<std::unique_ptr<TEXT_DOC>> g_docs;
 // An editor's command states changed during a message: the frame's menu and panels follow after it.
 bool g_states_changed = false;
+unsigned g_states_shown = ~0u;  // the command states the menu and panels last showed
 int (*g_next_command)(plat::WindowHandle, std::uint32_t) = nullptr;
 int (*g_next_state)(int, std::int32_t, std::uint16_t*, std::intptr_t, std::intptr_t) = nullptr;
 
@@ -103,8 +104,15 @@ std::intptr_t view_proc(plat::WindowHandle window, unsigned message, std::uintpt
   const bool handled = d->editor->HandleMessage(window, message, wparam, lparam, &result);
   if (g_states_changed) {
     g_states_changed = false;
-    kind_refresh_menu(kind_by_class_name(kKindClass));
-    panels_refresh_all();
+    // Typing tells of every character; the menu and panels follow only a real change.
+    const unsigned now = (d->editor->SelectionSize(-1) != 0 ? 1u : 0u) | (d->editor->CanUndo() ? 2u : 0u) |
+                         (!d->editor->redo_list.empty() ? 4u : 0u) | (d->editor->modified ? 8u : 0u) |
+                         (plat::ui().clipboard_text().empty() ? 0u : 16u);
+    if (now != g_states_shown) {
+      g_states_shown = now;
+      kind_refresh_menu(kind_by_class_name(kKindClass));
+      panels_refresh_all();
+    }
   }
   return handled ? result : 0;
 }

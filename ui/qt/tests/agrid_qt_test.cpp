@@ -1,0 +1,75 @@
+// The grid window on Qt widgets: a bare grid shows its background alone, and
+// a small grid with a header row and column matches its expected picture.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <string>
+
+#include "platform/qt/qt_ui.h"
+#include "platform/qt/qt_window.h"
+#include "testing/build_paths.h"
+#include "testing/picture_compare.h"
+#include "testing/temp_folder.h"
+#include "ui/grid/agrid.h"
+
+namespace agrid_qt_cases {
+
+// Four rows of 18 pixels under a header row, a header column of 30 and two of 60.
+class SmallGrid : public AGRID {
+ public:
+  int GetRowCount() override { return 5; }
+  int GetColumnCount() override { return 3; }
+  int GetFixedRowCount() override { return 1; }
+  int GetFixedColumnCount() override { return 1; }
+  int GetUniformRowHeight(int) override { return 18; }
+  int GetDefaultColumnWidth(int fixed) override { return fixed ? 30 : 60; }
+  int FillCell(AGRID_ITEM* item) override {
+    if (item->mask & AGRID_TEXT)
+      item->text = item->row == 0 ? std::string(1, static_cast<char>('A' + item->column))
+                                  : std::to_string(item->row * 10 + item->column);
+    if ((item->mask & AGRID_BKCOLOR) && item->row == 2 && item->column == 2) item->background = 0x0000FFFF;
+    return 1;
+  }
+};
+
+class GridQt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static char name[] = "t";
+    static char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+  }
+  static void TearDownTestSuite() { plat::qtui::ui_stop_qt(); }
+  static QImage Show(AGRID& grid, int width, int height) {
+    EXPECT_TRUE(grid.Create(nullptr, {50, 50, 50 + width, 50 + height}, 1));
+    plat::wnd_show(grid.window(), true);
+    QWidget* w = plat::qtui::qt_windows()->widget(grid.window());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    return w->grab().toImage();
+  }
+};
+
+TEST_F(GridQt, ABareGridShowsItsBackgroundAlone) {
+  AGRID grid;
+  const QImage picture = Show(grid, 120, 80);
+  const QRgb back = qRgb(grid.background_colour & 0xFF, (grid.background_colour >> 8) & 0xFF,
+                         (grid.background_colour >> 16) & 0xFF);
+  for (int y = 0; y < picture.height(); y += 5)
+    for (int x = 0; x < picture.width(); x += 5) ASSERT_EQ(picture.pixel(x, y), back) << x << "," << y;
+  EXPECT_EQ(grid.visible_bars, 0u);
+}
+
+TEST_F(GridQt, ASmallGridMatchesItsPicture) {
+  SmallGrid grid;
+  const QImage picture = Show(grid, 200, 110);
+  const ordel_test::TempFolder folder("agrid_qt");
+  const std::string path = folder.str() + "agrid.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+  EXPECT_EQ(ordel_test::picture_mismatch(
+                ordel_test::file_bytes(ordel_test::build_path(UI_QT_TEST_DATA) + "agrid.png"),
+                ordel_test::file_bytes(path)),
+            "");
+}
+
+}  // namespace agrid_qt_cases
