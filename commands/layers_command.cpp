@@ -27,7 +27,7 @@ constexpr std::int32_t kListEnd = 32767;
 constexpr std::int32_t kAll = 17003;
 
 enum : std::int32_t {
-  kDone = 17002, kMake = 17344, kNew = 17606, kSet = 17343, kOn = 17031, kOff = 17032, kLock = 17345,
+  kDone = 17002, kMake = 17344, kNew = 17606, kSet = 17343, kLayerOn = 17031, kLayerOff = 17032, kLock = 17345,
   kUnlock = 17346, kColour = 17112, kLineType = 17689, kScale = 17351, kWidth = 17690, kDelete = 17530,
   kList = 17603,
 };
@@ -53,7 +53,7 @@ struct ActionRow {
   bool all;
 };
 constexpr ActionRow kActions[] = {
-    {kNew, 15808, false},    {kSet, 15809, false},     {kOn, 15810, true},       {kOff, 15811, true},
+    {kNew, 15808, false},    {kSet, 15809, false},     {kLayerOn, 15810, true},       {kLayerOff, 15811, true},
     {kLock, 15812, true},    {kUnlock, 15813, true},   {kDelete, 15814, false},  {kMake, 15815, false},
     {kColour, 15816, false}, {kLineType, 15816, false}, {kScale, 15816, false}, {kWidth, 15816, false},
 };
@@ -140,8 +140,8 @@ int apply_to_all(Run& run, std::int32_t action) {
     std::int32_t* field = nullptr;
     std::int32_t wanted = 0;
     switch (action) {
-      case kOn: field = &r->state, wanted = 0; break;
-      case kOff: field = i == current ? nullptr : &r->state, wanted = 1; break;
+      case kLayerOn: field = &r->state, wanted = 0; break;
+      case kLayerOff: field = i == current ? nullptr : &r->state, wanted = 1; break;
       case kLock: field = i == current ? nullptr : &r->lock, wanted = 1; break;
       case kUnlock: field = &r->lock, wanted = 0; break;
       default: break;
@@ -150,7 +150,7 @@ int apply_to_all(Run& run, std::int32_t action) {
     save_record(run, i);
     *field = wanted;
     run.touched = true;
-    if (action == kOn || action == kOff) run.redraw = true;
+    if (action == kLayerOn || action == kLayerOff) run.redraw = true;
   }
   return 3;
 }
@@ -158,8 +158,8 @@ int apply_to_all(Run& run, std::int32_t action) {
 // Sets a flag word of a named layer to the wanted value; 2 when refused.
 int set_flag(Run& run, int index, const char* name, std::int32_t action) {
   LAYER_RECORD* r = layer_at(&layer_table, index);
-  const bool visibility = action == kOn || action == kOff;
-  const std::int32_t wanted = action == kOff || action == kLock ? 1 : 0;
+  const bool visibility = action == kLayerOn || action == kLayerOff;
+  const std::int32_t wanted = action == kLayerOff || action == kLock ? 1 : 0;
   if (wanted && index == layer_current()) {
     msg_show(visibility ? kMsgOffCurrent : kMsgLockCurrent, name, 0);
     return 2;
@@ -249,8 +249,8 @@ int act_on_layer(Run& run, std::int32_t action, int index, const char* name) {
   switch (action) {
     case kSet:
     case kMake: make_current(run, index); return 3;
-    case kOn:
-    case kOff:
+    case kLayerOn:
+    case kLayerOff:
     case kLock:
     case kUnlock: return set_flag(run, index, name, action);
     case kColour: return change_colour(run, index);
@@ -317,7 +317,7 @@ int prompt_for_layer(int text_id, int* layer, char* name, int allow_all) {
 }
 
 int run_command() {
-  static const std::int32_t actions[] = {kDone, kMake, kNew, kSet, kOn, kOff, kLock, kUnlock, kColour,
+  static const std::int32_t actions[] = {kDone, kMake, kNew, kSet, kLayerOn, kLayerOff, kLock, kUnlock, kColour,
                                          kLineType, kScale, kWidth, kDelete, kList, kListEnd};
   Run run;
   undo_begin_step(CMD_LAYERS);

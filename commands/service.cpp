@@ -12,6 +12,8 @@
 #include "commands/construct/circle_commands.h"
 #include "commands/construct/point_commands.h"
 #include "commands/drafting/dim_commands.h"
+#include "commands/edit/chprop_command.h"
+#include "commands/text/text_command.h"
 #include "commands/edit/edit_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/import/import_command.h"
@@ -68,6 +70,8 @@ void commands_set_handlers() {
   modelling_set_handlers();
   arcs_path_set_handlers();
   edit_commands_set_handlers();
+  chprop_command_set_handler();
+  text_command_set_handler();
   path_command_set_handlers();
   arcs_spl_set_handlers();
   layers_command_set_handlers();

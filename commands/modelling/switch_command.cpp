@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::int32_t kSwitchCommand = 21, kOn = 17031, kOff = 17032;
+constexpr std::int32_t kSwitchCommand = 21, kSwitchOn = 17031, kSwitchOff = 17032;
 constexpr std::int32_t kSwitchKeywords[] = {17034, 17035, 17036, 17037, 17038, 17039, 17040, 17041,
                                             17042, 17043, 17044, 17045, 17046, 17047, 17048, 17383,
                                             17384, 17385, 17386, 17387, 17477, 17483, IDLIST_END};
@@ -56,14 +56,14 @@ int cmd_switch() {
   std::string question = switch_name(keyword) + " ";
   question += txt_load(16330 + (*flag ? 1 : 0));
   if (question.size() > 255) question.resize(255);
-  const std::int32_t answers[] = {kOn, kOff, IDLIST_END};
-  const std::int32_t offered[] = {*flag ? kOff : kOn, IDLIST_END};
+  const std::int32_t answers[] = {kSwitchOn, kSwitchOff, IDLIST_END};
+  const std::int32_t offered[] = {*flag ? kSwitchOff : kSwitchOn, IDLIST_END};
   r = ask(question.c_str(), answers, offered, 1024);
   if (r != REQ_KEYWORD) return r;
   undo_begin_step(kSwitchCommand);
   undo_save_object_data(kDefaultsUndoKind, nullptr);
   undo_save_object_data(UNDO_KIND_SWITCHES, nullptr);
-  *flag = inp_answer.chosen_id == kOn ? 1 : 0;
+  *flag = inp_answer.chosen_id == kSwitchOn ? 1 : 0;
   undo_commit_step();
   return 3;
 }
