@@ -8,15 +8,21 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${rc})")
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
+# Each suite keeps its settings (the registry file among them) in a folder of
+# its own under the build: never the user's, and never one that a suite run
+# beside it writes at the same time.
+get_filename_component(config_root "${OUT}" DIRECTORY)
+set(config_root "${config_root}/test-config")
 set(content "")
 foreach(line IN LISTS lines)
   # A suite's line: its name and a dot, then perhaps a comment on its type.
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(test "${NAME}/${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "[^A-Za-z0-9_]" "_" folder "${test}")
     string(APPEND content
       "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${CMAKE_MATCH_1}.*]=])\n"
       "set_tests_properties([=[${test}]=] PROPERTIES ENVIRONMENT "
-      "[=[ORDEL_PROGRAM_DIR=${PROGRAM_DIR};QT_QPA_PLATFORM=offscreen;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe]=])\n")
+      "[=[ORDEL_PROGRAM_DIR=${PROGRAM_DIR};XDG_CONFIG_HOME=${config_root}/${folder};QT_QPA_PLATFORM=offscreen;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe]=])\n")
   endif()
 endforeach()
 if(content STREQUAL "")

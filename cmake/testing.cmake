@@ -22,6 +22,8 @@ function(ordel_add_tests name dir)
             -D PROGRAM_DIR=${ORDEL_PROGRAM_DIR} -D OUT=${_suites}
             -P ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake
     VERBATIM)
+  # A change of the registering script links the program again, so it runs again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake)
   # Until the program is built CTest shows its suites as one test that fails.
   set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   file(WRITE ${_include}

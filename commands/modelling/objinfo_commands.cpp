@@ -45,9 +45,12 @@ constexpr int kInfoHoverTexts = 5395, kInfoCaption = 6222, kInfoPrompt = 16165, 
 constexpr int kInfoMsgShow = 13001, kInfoNotAvailable = 5367;
 constexpr int kMapperPickTexts = 15760, kMapperPromptNumber = 15927;
 constexpr std::uint8_t kColourByLayer = 242;
+// Text 15830 is the width prompt of chprop; its second field is the word for
+// a value taken from the layer, which names no layer and no colour here.
+constexpr int kInfoNoneField = 1;
 
 std::string colour_text(const ENT_HEADER* object) {
-  if (object->colour == kColourByLayer) return txt_load(kInfoNone);
+  if (object->colour == kColourByLayer) return txt_res_field(kInfoNone, kInfoNoneField);
   return std::to_string(object->colour);
 }
 
@@ -63,7 +66,7 @@ int run_tree(ENT_HEADER* object, const char* title) {
 
 void objinfo_layer_name(ENT_HEADER* object, char* out, int size) {
   if (object->layer == 255) {
-    std::snprintf(out, static_cast<std::size_t>(size), "%s", txt_load(kInfoNone));
+    std::snprintf(out, static_cast<std::size_t>(size), "%s", txt_res_field(kInfoNone, kInfoNoneField));
     return;
   }
   const auto* rec = static_cast<const LAYER_RECORD*>(barr_at(&layer_table, object->layer));

@@ -24,13 +24,13 @@ namespace {
 
 // "INFO_SCENE"
 constexpr int kDescription = 1004, kPreview = 1010, kViews = 1014, kKind = 1015, kFit = 1016, kMake = 1018,
-              kClear = 1020, kShowOnSaving = 1023, kStatistics = 201, kProtection = 202;
+              kInfoClear = 1020, kShowOnSaving = 1023, kStatistics = 201, kProtection = 202;
 // "INFO_SCENE_STATISTICS"
 constexpr int kCreated = 472, kCreatedAgain = 474, kOther = 476, kTexts[3] = {480, 482, 484}, kSaves = 486,
               kEditing = 488;
 // The protection dialogs
 constexpr int kPassword = 101, kClearPassword = 102, kPasswordLabel = 471;
-constexpr int kHelp = 80, kHelpOther = 1008, kHelpTopic = 12451;
+constexpr int kInfoHelp = 80, kHelpOther = 1008, kHelpTopic = 12451;
 constexpr int kKindTexts = 4236, kViewTexts = 17913;
 constexpr int kLengthText = 4971, kDiffersText = 4972;
 constexpr int kDescriptionLimit = 250, kTypedLimit = 80;
@@ -41,7 +41,7 @@ int command_id(std::uintptr_t wparam) { return static_cast<int>(plat::lo_word(wp
 
 bool help_asked(std::uintptr_t wparam) {
   const int id = command_id(wparam);
-  if (id != kHelp && id != kHelpOther) return false;
+  if (id != kInfoHelp && id != kHelpOther) return false;
   help_show_topic(kHelpTopic);
   return true;
 }
@@ -245,7 +245,7 @@ std::intptr_t info_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
       if (help_asked(wparam)) return 1;
       switch (command_id(wparam)) {
         case kMake: make_preview(d, run->copy); break;
-        case kClear:
+        case kInfoClear:
           scene_info_clear_preview(run->copy);
           draw_preview(d, run->copy);
           break;

@@ -49,7 +49,7 @@ TEST_F(ObjinfoTest, ObjtypeShowsTwoLinesAPick) {
   type({"objtype a b", ""});
   const auto lines = shown();
   ASSERT_EQ(lines.size(), 4u);
-  const std::string none = txt_load(15830);
+  const std::string none = txt_res_field(15830, 1);
   EXPECT_NE(lines[0].find(txt_load(13257)), std::string::npos);
   EXPECT_NE(lines[1].find(std::string(txt_load(15816)) + none), std::string::npos);
   EXPECT_NE(lines[1].find(std::string(txt_load(15647)) + none), std::string::npos);

@@ -16,6 +16,7 @@
 #include "render/displist/dl_format.h"
 #include "render/palette/palette.h"
 #include "scene/file/scene_info.h"
+#include "testing/build_paths.h"
 #include "testing/picture_compare.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
