@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,46 @@ TEST_F(DraftOutput, SceneOutputMakesLinesAndPutsTheCreationValuesBack) {
   EXPECT_FALSE(std::filesystem::exists(path("s.j7")));
   lst_remove_in_slot(1, &scene_state.scene_selection, e);
   obj_destroy(e, nullptr);
+}
+
+}  // namespace draft_cases
+
+namespace draft_cases {
+
+TEST_F(DraftOutput, ExactRunsWriteTheVisibleArcOfACircleAndEmptyViewsGiveEmptyFiles) {
+  ASSERT_EQ(export_to(DRAFT_DXF, "empty.dxf", 100, 100, 100, 100, 0, 1), 1);
+  const std::string e = bytes("empty.dxf");
+  const std::size_t entities = e.find("ENTITIES");
+  ASSERT_NE(entities, std::string::npos);
+  EXPECT_EQ(e.substr(entities), "ENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+
+  // A circle of radius 20 about (50, 50) whose last quarter is hidden, beside a line in two pieces.
+  for (int v = 0; v < VIEW_COUNT; ++v) views_state.view_array[v].proj.to_view = model_test::identity();
+  const int saved = displist_state.recover_curves;
+  displist_state.recover_curves = 1;
+  ENT_HEADER* c = obj_alloc(OT_CIRCLE);
+  *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{20, {0, 0, 1}, {50, 50, 0}};
+  lst_append_in_slot(0, &scene_state.scene_objects, c);
+  BSTREAM& s = list(0);
+  header(s, c, 5);
+  for (int i = 0; i < 27; ++i) {
+    const double t0 = i * std::numbers::pi / 18, t1 = (i + 1) * std::numbers::pi / 18;
+    segment(s, static_cast<float>(50 + 20 * std::cos(t0)), static_cast<float>(50 + 20 * std::sin(t0)),
+            static_cast<float>(50 + 20 * std::cos(t1)), static_cast<float>(50 + 20 * std::sin(t1)));
+  }
+  draw(3, {{0, 5, 10, 5}, {10, 5, 30, 5}});
+  ASSERT_EQ(export_to(DRAFT_DXF, "arc.dxf", 100, 100, 100, 100, 0, 1), 1);
+  displist_state.recover_curves = saved;
+  const std::string b = bytes("arc.dxf");
+  const auto count = [&](const char* entity) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = b.find(std::string("\r\n") + entity + "\r\n", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("ARC"), 1u);
+  EXPECT_EQ(count("CIRCLE"), 0u);
+  EXPECT_EQ(count("LINE"), 1u);  // the two pieces merged
+  EXPECT_NE(b.find(" 40\r\n20\r\n"), std::string::npos) << b.substr(b.find("ENTITIES"));
 }
 
 }  // namespace draft_cases
