@@ -16,9 +16,7 @@ namespace {
 constexpr double dx_kSlopeTolerance = 0.0001;
 constexpr double dx_kTwoPi = 2 * std::numbers::pi;
 
-struct dx_P2 {
-  double x, y;
-};
+using dx_P2 = DRAFT_P2;
 
 bool dx_near(dx_P2 a, dx_P2 b, double tol) { return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol; }
 dx_P2 dx_start_of(const DRAFT_SEG_ENTRY& s) { return {s.x0, s.y0}; }
@@ -254,6 +252,134 @@ int draft_sort_and_merge() {
   return 1;
 }
 
+namespace {
+
+dx_P2 elem_start(const DRAFT_PRIMITIVE& p) {
+  return p.kind == OT_LINE ? dx_P2{p.line.start.x, p.line.start.y} : dx_P2{p.arc.start.x, p.arc.start.y};
+}
+dx_P2 elem_end(const DRAFT_PRIMITIVE& p) {
+  return p.kind == OT_LINE ? dx_P2{p.line.end.x, p.line.end.y} : dx_P2{p.arc.end.x, p.arc.end.y};
+}
+bool elems_touch(const DRAFT_CHAIN_ELEMENT& a, const DRAFT_CHAIN_ELEMENT& b, double tol) {
+  return dx_near(a.s, b.s, tol) || dx_near(a.s, b.e, tol) || dx_near(a.e, b.s, tol) || dx_near(a.e, b.e, tol);
+}
+void elem_reverse(DRAFT_CHAIN_ELEMENT& e) {
+  std::swap(e.s, e.e);
+  e.reversed = !e.reversed;
+}
+
+// The elements of one path, each turned to continue from the one before, written as polylines
+// that break where two elements do not meet.
+void write_path_chain(std::vector<DRAFT_CHAIN_ELEMENT>& chain) {
+  const double tol = draft_run.tolerance;
+  const std::size_t n = chain.size();
+  std::vector<bool> break_after(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 1 == n) break;
+    DRAFT_CHAIN_ELEMENT &cur = chain[i], &next = chain[i + 1];
+    if (!elems_touch(cur, next, tol)) {
+      break_after[i] = true;
+      continue;
+    }
+    if (dx_near(cur.s, next.s, tol) || dx_near(cur.s, next.e, tol)) {
+      // Only the first of a run may still turn; later ones continue from the one before.
+      if (i == 0 || break_after[i - 1]) elem_reverse(cur);
+    }
+    if (dx_near(next.e, cur.e, tol)) elem_reverse(next);
+  }
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!break_after[i] && i + 1 != n) continue;
+    const bool closed = first == 0 && i + 1 == n && n >= 2 && dx_near(chain[0].s, chain[n - 1].e, tol);
+    draft_out_polyline_begin(chain[first], closed);
+    for (std::size_t k = first; k <= i; ++k) draft_out_polyline_element(chain[k]);
+    draft_out_polyline_end();
+    first = i + 1;
+  }
+  chain.clear();
+}
+
+DRAFT_CHAIN_ELEMENT element_of(const DRAFT_PRIMITIVE& p) {
+  return {&p, elem_start(p), elem_end(p), false};
+}
+
+// Joining: chains of merged segments that meet one to one, written as polylines.
+void join_segments() {
+  DRAFT_RUN& r = draft_run;
+  const double tol = geo_tolerance;
+  std::vector<DRAFT_SEG_ENTRY*> all;
+  for (auto* list : {&r.horizontal, &r.vertical, &r.sloped})
+    for (DRAFT_SEG_ENTRY& s : *list)
+      if (s.state != 1) all.push_back(&s);
+  const auto degenerate = [&](const DRAFT_SEG_ENTRY* s) {
+    return std::fabs(s->x1 - s->x0) < tol && std::fabs(s->y1 - s->y0) < tol;
+  };
+  const auto touches = [&](const DRAFT_SEG_ENTRY* s, dx_P2 p) { return dx_near(dx_start_of(*s), p, tol) || dx_near(dx_end_of(*s), p, tol); };
+  const auto far_end = [&](const DRAFT_SEG_ENTRY* s, dx_P2 p) { return dx_near(dx_start_of(*s), p, tol) ? dx_end_of(*s) : dx_start_of(*s); };
+  std::vector<bool> used(all.size(), false);
+  for (std::size_t i = 0; i < all.size() && r.write_ok; ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    if (degenerate(all[i])) continue;
+    std::vector<std::size_t> chain{i};
+    dx_P2 a = dx_start_of(*all[i]), b = dx_end_of(*all[i]);
+    // An end grows while exactly one other segment meets it. Segments already written count
+    // too, so a chain never runs through a point where three or more meet.
+    std::vector<bool> in_chain(all.size(), false);
+    in_chain[i] = true;
+    for (;;) {
+      std::size_t at_a = 0, at_b = 0, one_a = 0, one_b = 0;
+      for (std::size_t j = 0; j < all.size(); ++j) {
+        if (in_chain[j] || degenerate(all[j]) || !dx_matching(*all[i], *all[j])) continue;
+        if (touches(all[j], a)) ++at_a, one_a = j;
+        if (touches(all[j], b)) ++at_b, one_b = j;
+        if (at_a > 1 || at_b > 1) break;
+      }
+      if (at_a > 1 || at_b > 1 || (at_a != 1 && at_b != 1)) break;
+      bool grew = false;
+      if (at_a == 1 && !used[one_a]) {
+        used[one_a] = in_chain[one_a] = grew = true;
+        chain.insert(chain.begin(), one_a), a = far_end(all[one_a], a);
+      }
+      if (at_b == 1 && !used[one_b]) {
+        used[one_b] = in_chain[one_b] = grew = true;
+        chain.push_back(one_b), b = far_end(all[one_b], b);
+      }
+      if (!grew) break;
+    }
+    // The segments of the chain, each turned to continue from the one before.
+    std::vector<DRAFT_SEG_ENTRY> run;
+    dx_P2 at = a;
+    for (std::size_t k : chain) {
+      DRAFT_SEG_ENTRY s = *all[k];
+      if (!dx_near(dx_start_of(s), at, tol)) dx_reverse(s);
+      at = dx_end_of(s);
+      run.push_back(s);
+    }
+    const auto set = [](const DRAFT_SEG_ENTRY& s) {
+      if (dl_replay_hooks.colour) dl_replay_hooks.colour(s.colour);
+      if (dl_replay_hooks.width) dl_replay_hooks.width(s.width);
+    };
+    set(run[0]);
+    if (run.size() == 1) {
+      if (dl_replay_hooks.line) dl_replay_hooks.line(&r.map, run[0].x0, run[0].y0, run[0].x1, run[0].y1);
+      continue;
+    }
+    const DRAFT_SEG_ENTRY &f = *all[chain.front()], &l = *all[chain.back()];
+    const bool closed = run.size() >= 3 && (touches(&l, dx_start_of(f)) || touches(&l, dx_end_of(f)));
+    DRAFT_PRIMITIVE head{};
+    head.kind = OT_LINE, head.colour = run[0].colour, head.width = run[0].width;
+    draft_out_polyline_begin({&head, {}, {}, false}, closed);
+    for (const DRAFT_SEG_ENTRY& s : run) {
+      set(s);
+      if (dl_replay_hooks.line) dl_replay_hooks.line(&r.map, s.x0, s.y0, s.x1, s.y1);
+    }
+    draft_out_polyline_end();
+  }
+}
+
+}  // namespace
+
 void draft_emit_exact() {
   DRAFT_RUN& r = draft_run;
   const auto colour = [](int c) {
@@ -262,15 +388,32 @@ void draft_emit_exact() {
   const auto width = [](int w) {
     if (dl_replay_hooks.width) dl_replay_hooks.width(w);
   };
-  for (auto* list : {&r.horizontal, &r.vertical, &r.sloped})
-    for (const DRAFT_SEG_ENTRY& s : *list) {
-      if (s.state == 1 || !r.write_ok) continue;
-      colour(s.colour), width(s.width);
-      if (dl_replay_hooks.line) dl_replay_hooks.line(&r.map, s.x0, s.y0, s.x1, s.y1);
-    }
+  const bool chains = r.code == DRAFT_DXF || r.code == DRAFT_SCENE;
+  // Joined chains go to DXF polylines; the scene output takes the merged segments as lines.
+  if (r.code == DRAFT_DXF && draft_options.join) {
+    join_segments();
+  } else {
+    for (auto* list : {&r.horizontal, &r.vertical, &r.sloped})
+      for (const DRAFT_SEG_ENTRY& s : *list) {
+        if (s.state == 1 || !r.write_ok) continue;
+        colour(s.colour), width(s.width);
+        if (dl_replay_hooks.line) dl_replay_hooks.line(&r.map, s.x0, s.y0, s.x1, s.y1);
+      }
+  }
+  // Lines and arcs of one path go together as a chain, written when the path changes.
+  std::vector<DRAFT_CHAIN_ELEMENT> chain;
+  const ENT_HEADER* chain_path = nullptr;
   for (const DRAFT_PRIMITIVE& p : r.primitives) {
     if (!r.write_ok) break;
+    const bool member = chains && p.path && (p.kind == OT_LINE || p.kind == OT_ARC);
+    if (!chain.empty() && (!member || p.path != chain_path)) write_path_chain(chain);
     colour(p.colour), width(p.width);
-    draft_out_primitive(p);
+    if (member) {
+      chain_path = p.path;
+      chain.push_back(element_of(p));
+    } else {
+      draft_out_primitive(p);
+    }
   }
+  if (!chain.empty() && r.write_ok) write_path_chain(chain);
 }

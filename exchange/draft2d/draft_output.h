@@ -45,6 +45,17 @@ struct DRAFT_PRIMITIVE {
   ARC_DATA arc{};
 };
 
+// One element of a path's chain: the primitive, its ends as written, and
+// whether they are the primitive's own ends exchanged.
+struct DRAFT_P2 {
+  double x, y;
+};
+struct DRAFT_CHAIN_ELEMENT {
+  const DRAFT_PRIMITIVE* primitive = nullptr;
+  DRAFT_P2 s{}, e{};
+  bool reversed = false;
+};
+
 // Switches kept with the other 2D export values: merge only pieces of the
 // same owner, colour or width; join merged pieces into polylines (DXF, scene).
 struct DRAFT_OPTIONS {
@@ -127,6 +138,11 @@ int draft_out_set_colour(int colour);
 void draft_out_set_width(int width);
 void draft_out_primitive(const DRAFT_PRIMITIVE& p);
 int draft_out_finish();
+// Polylines of the DXF and scene outputs: opened with the first element's
+// colour and width, the elements in order, closed. Other outputs ignore them.
+void draft_out_polyline_begin(const DRAFT_CHAIN_ELEMENT& first, bool closed);
+void draft_out_polyline_element(const DRAFT_CHAIN_ELEMENT& element);
+void draft_out_polyline_end();
 // Puts back the creation colour and width the scene output changed.
 void draft_out_restore_attrs();
 // The metafile and bitmap are written at the end: 1 written.

@@ -13,6 +13,7 @@
 #include "core/files/bfs_le.h"
 #include "core/msg/lang_text.h"
 #include "exchange/draft2d/draft_output.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -169,8 +170,42 @@ bool d2_dxf_head(int entity, int line_type = 0) {
 bool d2_dxf_xy(int code, double x, double y) {
   return d2_ok(dxf_write_group_real(d2_out(), code, x)) && d2_ok(dxf_write_group_real(d2_out(), code + 10, y));
 }
+bool d2_dxf_vertex(double x, double y) {
+  const D_POINT p{x, y, 0};
+  return d2_dxf_head(DXF_VERTEX) && d2_ok(dxf_write_group_point(d2_out(), 10, &p));
+}
 void d2_dxf_line(double x0, double y0, double x1, double y1) {
+  DXF_EXPORT_CONTEXT& c = d2_run().dxf;
+  if (c.depth) {
+    if (d2_dxf_vertex(x0, y0)) c.last_vertex = {x1, y1, 0};
+    return;
+  }
   if (d2_dxf_head(DXF_LINE)) d2_dxf_xy(10, x0, y0) && d2_dxf_xy(11, x1, y1);
+}
+void d2_dxf_polyline_begin(int colour, int width, bool closed) {
+  DXF_EXPORT_CONTEXT& c = d2_run().dxf;
+  BFS* s = d2_out();
+  const D_POINT zero{0, 0, 0};
+  if (!d2_ok(dxf_write_entity_head(DXF_POLYLINE, colour, c.layer, 0)) || !d2_ok(dxf_write_group_int(s, 66, 1))) return;
+  if (closed && !d2_ok(dxf_write_group_int(s, 70, 1))) return;
+  if (!d2_ok(dxf_write_group_point(s, 10, &zero))) return;
+  if (width && d2_ok(dxf_write_group_real(s, 40, width / 10.0))) d2_ok(dxf_write_group_real(s, 41, width / 10.0));
+  c.depth = 1, c.closed = closed ? 1 : 0;
+}
+void d2_dxf_polyline_end() {
+  DXF_EXPORT_CONTEXT& c = d2_run().dxf;
+  if (!c.depth) return;
+  c.depth = 0;
+  if (!c.closed && !d2_dxf_vertex(c.last_vertex.x, c.last_vertex.y)) return;
+  d2_ok(dxf_write_group(d2_out(), 0, dxf_entity_name(DXF_SEQEND)));
+}
+// An arc inside a polyline: a vertex at its start with the bulge of its sweep.
+void d2_dxf_arc_vertex(const DRAFT_CHAIN_ELEMENT& e) {
+  DXF_EXPORT_CONTEXT& c = d2_run().dxf;
+  const double sweep = e.reversed ? -e.primitive->arc.sweep : e.primitive->arc.sweep;
+  const double bulge = std::tan(std::fabs(sweep) / 4);
+  if (d2_dxf_vertex(e.s.x, e.s.y) && d2_ok(dxf_write_group_real(d2_out(), 42, sweep < 0 ? -bulge : bulge)))
+    c.last_vertex = {e.e.x, e.e.y, 0};
 }
 double d2_degrees(double a) { return a * 180 / std::numbers::pi; }
 int d2_own_line_type(const ENT_HEADER* e) { return e && e->line_type != LAYER_NONE ? e->line_type : 0; }
@@ -288,6 +323,8 @@ int d2_rst_write() {
 }
 
 // --- scene objects
+// The path a polyline of the scene output is building; null outside one.
+ENT_HEADER* g_scene_path = nullptr;
 void d2_scene_add(ENT_HEADER* e) {
   DRAFT_RUN& r = d2_run();
   if (!e) {
@@ -296,7 +333,36 @@ void d2_scene_add(ENT_HEADER* e) {
   }
   e->colour = static_cast<std::uint8_t>(r.dxf.colour);
   if (r.dxf.layer >= 0) e->layer = static_cast<std::uint8_t>(r.dxf.layer);
-  lst_append_in_slot(1, r.objects, e);
+  if (g_scene_path) {
+    e->owner = g_scene_path;
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(g_scene_path)->members, e);
+  } else {
+    lst_append_in_slot(1, r.objects, e);
+  }
+}
+void d2_scene_polyline_begin(int colour) {
+  ENT_HEADER* p = obj_alloc(OT_PATH);
+  if (!p) {
+    d2_run().write_ok = 0;
+    return;
+  }
+  MAT4& m = ent_data_as<COMPOSITE_DATA>(p)->placement;
+  m = MAT4{};
+  m[0] = m[5] = m[10] = m[15] = 1;
+  p->colour = static_cast<std::uint8_t>(colour);
+  g_scene_path = p;
+}
+void d2_scene_polyline_end() {
+  ENT_HEADER* p = g_scene_path;
+  if (!p) return;
+  g_scene_path = nullptr;
+  COMPOSITE_DATA* d = ent_data_as<COMPOSITE_DATA>(p);
+  if (!d->members.first) {
+    obj_destroy(p, nullptr);
+    return;
+  }
+  obj_extents(p, &d->box[0], &d->box[1]);
+  lst_append_in_slot(1, d2_run().objects, p);
 }
 void d2_scene_line(double x0, double y0, double x1, double y1) {
   ENT_HEADER* e = obj_alloc(OT_LINE);
@@ -425,9 +491,50 @@ int draft_out_finish() {
 
 void draft_out_restore_attrs() {
   DRAFT_RUN& r = d2_run();
+  if (g_scene_path) obj_destroy(g_scene_path, nullptr);  // a path left open by a failed run
+  g_scene_path = nullptr;
   if (!r.attrs_kept) return;
   scene_state.ent_defaults.colour = r.kept_colour, scene_state.ent_defaults.line_width = r.kept_width;
   r.attrs_kept = false;
+}
+
+void draft_out_polyline_begin(const DRAFT_CHAIN_ELEMENT& first, bool closed) {
+  DRAFT_RUN& r = d2_run();
+  if (!r.write_ok) return;
+  const int colour = r.monochrome ? 0 : first.primitive->colour;
+  if (r.code == DRAFT_DXF) {
+    int width = first.primitive->width;
+    if (first.primitive->path && first.primitive->path->line_width) width = first.primitive->path->line_width;
+    if (first.primitive->path && first.primitive->path->line_type != LAYER_NONE) r.dxf.line_type = first.primitive->path->line_type;
+    d2_dxf_polyline_begin(colour, width, closed);
+  } else if (r.code == DRAFT_SCENE) {
+    d2_scene_polyline_begin(colour);
+  }
+}
+
+void draft_out_polyline_element(const DRAFT_CHAIN_ELEMENT& e) {
+  DRAFT_RUN& r = d2_run();
+  if (!r.write_ok) return;
+  ++r.count;
+  const DRAFT_PRIMITIVE& p = *e.primitive;
+  if (r.code == DRAFT_DXF) {
+    if (p.kind == OT_ARC) d2_dxf_arc_vertex(e);
+    else d2_dxf_line(e.s.x, e.s.y, e.e.x, e.e.y);
+  } else if (r.code == DRAFT_SCENE) {
+    ENT_HEADER* m = obj_alloc(p.kind == OT_ARC ? OT_ARC : OT_LINE);
+    if (m && p.kind == OT_ARC) *ent_data_as<ARC_DATA>(m) = p.arc;
+    else if (m) *ent_data_as<LINE_DATA>(m) = p.line;
+    if (m && e.reversed) m->flags2 |= ENT2_REVERSED_PATH;
+    const std::int16_t kept = r.dxf.colour;
+    r.dxf.colour = r.monochrome ? 0 : p.colour;
+    d2_scene_add(m);
+    r.dxf.colour = kept;
+  }
+}
+
+void draft_out_polyline_end() {
+  if (d2_run().code == DRAFT_DXF) d2_dxf_polyline_end();
+  else if (d2_run().code == DRAFT_SCENE) d2_scene_polyline_end();
 }
 
 int draft_out_write_file() {

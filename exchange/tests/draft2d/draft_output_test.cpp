@@ -316,3 +316,116 @@ TEST_F(DraftOutput, ExactRunsWriteTheVisibleArcOfACircleAndEmptyViewsGiveEmptyFi
 }
 
 }  // namespace draft_cases
+
+namespace draft_cases {
+
+class DraftPaths : public DraftOutput {
+ protected:
+  void SetUp() override {
+    DraftOutput::SetUp();
+    for (int v = 0; v < VIEW_COUNT; ++v) views_state.view_array[v].proj.to_view = model_test::identity();
+    saved_ = displist_state.recover_path_curves;
+    displist_state.recover_path_curves = 1;
+  }
+  void TearDown() override {
+    displist_state.recover_path_curves = saved_;
+    DraftOutput::TearDown();
+  }
+  // A path in the scene whose members are drawn into view 0's list, each as one segment
+  // (arcs as two, through their middle).
+  ENT_HEADER* path_of(const std::vector<ENT_HEADER*>& members) {
+    ENT_HEADER* p = composite(OT_PATH, 6);
+    lst_append_in_slot(0, &scene_state.scene_objects, p);
+    BSTREAM& s = list(0);
+    for (ENT_HEADER* m : members) {
+      add(p, m);
+      header(s, m, 6);
+      if (m->type == OT_LINE) {
+        const LINE_DATA& l = *ent_data_as<LINE_DATA>(m);
+        segment(s, static_cast<float>(l.start.x), static_cast<float>(l.start.y), static_cast<float>(l.end.x),
+                static_cast<float>(l.end.y));
+      } else {
+        const ARC_DATA& a = *ent_data_as<ARC_DATA>(m);
+        const double mid = a.start_angle + a.sweep / 2;
+        const float mx = static_cast<float>(a.centre.x + a.radius * std::cos(mid)),
+                    my = static_cast<float>(a.centre.y + a.radius * std::sin(mid));
+        segment(s, static_cast<float>(a.start.x), static_cast<float>(a.start.y), mx, my);
+        segment(s, mx, my, static_cast<float>(a.end.x), static_cast<float>(a.end.y));
+      }
+    }
+    return p;
+  }
+  static ENT_HEADER* arc(D_POINT centre, double radius, double from, double sweep) {
+    ENT_HEADER* e = obj_alloc(OT_ARC);
+    ARC_DATA& a = *ent_data_as<ARC_DATA>(e);
+    a.radius = radius, a.normal = {0, 0, 1}, a.centre = centre, a.start_angle = from, a.sweep = sweep;
+    a.start = {centre.x + radius * std::cos(from), centre.y + radius * std::sin(from), 0};
+    a.end = {centre.x + radius * std::cos(from + sweep), centre.y + radius * std::sin(from + sweep), 0};
+    return e;
+  }
+  static std::size_t count(const std::string& b, const std::string& entity) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = b.find("\r\n" + entity + "\r\n", at)) != std::string::npos; ++at) ++n;
+    return n;
+  }
+  int saved_ = 0;
+};
+
+TEST_F(DraftPaths, PathsBecomePolylinesThatBreakWhereTheirElementsPart) {
+  path_of({line({10, 10, 0}, {40, 10, 0}), line({40, 10, 0}, {40, 30, 0}), line({10, 30, 0}, {40, 30, 0}),
+           line({10, 30, 0}, {10, 10, 0})});
+  ASSERT_EQ(export_to(DRAFT_DXF, "rect.dxf", 100, 100, 100, 100, 0, 1), 1);
+  const std::string b = bytes("rect.dxf");
+  EXPECT_EQ(count(b, "POLYLINE"), 1u);
+  EXPECT_EQ(count(b, "VERTEX"), 4u);
+  EXPECT_EQ(count(b, "SEQEND"), 1u);
+  EXPECT_NE(b.find(" 66\r\n     1\r\n 70\r\n     1\r\n"), std::string::npos) << b.substr(b.find("ENTITIES"));
+  EXPECT_EQ(count(b, "LINE"), 0u);
+}
+
+TEST_F(DraftPaths, ApartElementsGiveSeveralPolylinesAndScenePaths) {
+  path_of({line({10, 10, 0}, {40, 10, 0}), line({50, 50, 0}, {60, 50, 0})});
+  ASSERT_EQ(export_to(DRAFT_DXF, "apart.dxf", 100, 100, 100, 100, 0, 1), 1);
+  const std::string b = bytes("apart.dxf");
+  EXPECT_EQ(count(b, "POLYLINE"), 2u);
+  EXPECT_EQ(count(b, "VERTEX"), 4u);  // each open one ends on a vertex at its end
+
+  const struct {
+    const char* what;
+    double arc_from;
+    std::size_t paths;
+  } cases[] = {{"meeting end to end", 0, 1}, {"apart", 1.0, 2}};
+  for (const auto& c : cases) {
+    bstream_free(&list(0));
+    bstream_init(&list(0));
+    obj_destroy_list(&scene_state.scene_objects);
+    // A line to (40, 10) and a quarter arc about (40, 20) from (40, 10) up to (50, 20), or turned away.
+    path_of({line({10, 10, 0}, {40, 10, 0}), arc({40, 20, 0}, 10, -std::numbers::pi / 2 + c.arc_from, std::numbers::pi / 2)});
+    ASSERT_EQ(export_to(DRAFT_SCENE, "s.j7", 100, 100, 100, 100, 0, 1), 1) << c.what;
+    std::size_t paths = 0, members = 0;
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) {
+      EXPECT_EQ(e->type, OT_PATH) << c.what;
+      ++paths;
+      members += static_cast<std::size_t>(ent_data_as<COMPOSITE_DATA>(e)->members.count);
+    }
+    EXPECT_EQ(paths, c.paths) << c.what;
+    EXPECT_EQ(members, 2u) << c.what;
+    while (ENT_HEADER* e = scene_state.scene_selection.first) {
+      lst_remove_in_slot(1, &scene_state.scene_selection, e);
+      obj_destroy(e, nullptr);
+    }
+  }
+}
+
+TEST_F(DraftPaths, JoinedChainsStopWhereThreeSegmentsMeet) {
+  draft_options.join = 1;
+  draw(3, {{10, 10, 40, 10}, {40, 10, 40, 40}, {40, 10, 70, 20}, {5, 60, 20, 60}, {20, 60, 20, 80}, {20, 80, 5, 60}});
+  ASSERT_EQ(export_to(DRAFT_DXF, "j.dxf", 100, 100, 100, 100, 0, 1), 1);
+  const std::string b = bytes("j.dxf");
+  // The triangle is one closed polyline; the three pieces meeting at (40, 10) stay apart.
+  EXPECT_EQ(count(b, "POLYLINE"), 1u);
+  EXPECT_EQ(count(b, "VERTEX"), 3u);
+  EXPECT_EQ(count(b, "LINE"), 3u);
+}
+
+}  // namespace draft_cases
