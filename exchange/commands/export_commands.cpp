@@ -13,6 +13,7 @@
 #include "core/text/pathname.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "exchange/draft2d/export_backup.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
 #include "exchange/export3d/polydump.h"
@@ -553,6 +554,8 @@ int cmd_exp2d() {
   }
   int ok = 0;
   std::int32_t count = 0;
+  // The file being replaced goes aside first and comes back when the new one fails.
+  if (!export_backup_output(path)) return 0;
   if (is_raster(k.kind)) {
     s.flag_b = s.raster_mode == 0;
     ok = slot_export_picture(s.raster_size[0], s.raster_size[1], k.kind, 0, view, s.raster_mode, s.jpeg_quality, 0,
@@ -585,7 +588,11 @@ int cmd_exp2d() {
       scene_state.scene_selection = kept_selection;
     }
   }
-  if (!ok) return 0;
+  if (!ok) {
+    export_restore_output(path);
+    return 0;
+  }
+  export_forget_backup();
   if (!is_raster(k.kind)) msg_show(12644, std::to_string(count).c_str(), 2);
   msg_show(12560, path, 2);
   return kAccepted;
