@@ -106,6 +106,7 @@ int draft_output_run(int code, const char* path, const VIEW_REC* view, const dou
   r = DRAFT_RUN{};
   r.code = code;
   r.path = path;
+  r.view = view;
   r.monochrome = monochrome != 0;
   if (exact) {
     dr_collecting_pass(view, corner1, corner2, r.monochrome);

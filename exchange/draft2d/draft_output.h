@@ -61,6 +61,7 @@ struct DRAFT_CHAIN_ELEMENT {
 struct DRAFT_OPTIONS {
   int same_owner = 0, same_colour = 0, same_width = 0;
   int join = 0;
+  int label = 0;                 // DXF: the projection label with its tripod
   int placeable = 0, frame = 0;  // metafile
   int bitmap_background = 221;   // colour index
   int picture_background = 0;    // colour index written into picture files
@@ -70,6 +71,7 @@ extern DRAFT_OPTIONS draft_options;
 struct DRAFT_RUN {
   int code = -1;
   std::string path;
+  const VIEW_REC* view = nullptr;
   BFS stream{};
   bool stream_open = false;
   int write_ok = 0;

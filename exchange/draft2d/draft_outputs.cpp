@@ -12,7 +12,9 @@
 #include "core/alloc/alloc.h"
 #include "core/files/bfs_le.h"
 #include "core/msg/lang_text.h"
+#include "core/text/numbers/numtext.h"
 #include "exchange/draft2d/draft_output.h"
+#include "geom/kernel/vec.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
@@ -21,6 +23,8 @@
 #include "render/palette/palette.h"
 #include "render/pictures/dib.h"
 #include "render/pictures/mfout.h"
+#include "render/views/view_rec.h"
+#include "scene/import/dxf_groups.h"
 #include "scene/import/frg/frg.h"
 
 const char kPlotBegin[] = "\x1b.(;\x1b.I81;;17:\x1b.N;19:IN;SC;PU;PU;SP1;LT;VS;PA;";
@@ -230,7 +234,62 @@ void d2_dxf_primitive(const DRAFT_PRIMITIVE& p) {
     default: break;  // texts and dimensions: not written yet
   }
 }
+bool d2_dxf_text(double x, double y, const char* text, double height, int colour, int layer) {
+  const D_POINT at{x, y, 0};
+  return d2_ok(dxf_write_entity_head(DXF_TEXT, colour, layer, -1)) && d2_ok(dxf_write_group_point(d2_out(), 10, &at)) &&
+         d2_ok(dxf_write_group(d2_out(), 1, text)) && d2_ok(dxf_write_group_real(d2_out(), 40, height));
+}
+
+// The projection label under the drawing: the direction of view in numbers
+// and a tripod of the three axes as the view shows them.
+void d2_dxf_label() {
+  DRAFT_RUN& r = d2_run();
+  const D_POINT lo = r.dxf.extents[0], hi = r.dxf.extents[1];
+  double d = std::fabs(hi.y - lo.y) / 100;
+  if (d < geo_angle_tolerance) d = 5;
+  const double arm = 10 * d;
+  char x[TEXT_NUMBER_SIZE], y[TEXT_NUMBER_SIZE], z[TEXT_NUMBER_SIZE];
+  const D_POINT n = r.dxf.normal;
+  std::string text = std::string("Проекция: X=") + export_format_real(n.x, x) + "; Y=" + export_format_real(n.y, y) +
+                     "; Z=" + export_format_real(n.z, z);
+  if (text.size() > 255) text.resize(255);
+  if (!d2_dxf_text(lo.x + arm + d, lo.y - 2 * d, text.c_str(), d, -1, -1) || !r.view) return;
+  const D_POINT unit[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double px[4], py[4];
+  for (int i = 0; i < 4; ++i) {
+    D_POINT v;
+    mat4_xform_point(&r.view->proj.to_view, &unit[i], &v);
+    px[i] = v.x, py[i] = v.y;
+  }
+  const auto box = [&](double b[4]) {
+    b[0] = *std::min_element(px, px + 4), b[1] = *std::min_element(py, py + 4);
+    b[2] = *std::max_element(px, px + 4), b[3] = *std::max_element(py, py + 4);
+  };
+  double b[4];
+  box(b);
+  const double bw = b[2] - b[0], bh = b[3] - b[1];
+  double k = 1;
+  if (bw > geo_tolerance && bh > geo_tolerance) k = std::min(arm / bh, arm / bw);
+  else if (bw > geo_tolerance) k = arm / bw;
+  else if (bh > geo_tolerance) k = arm / bh;
+  for (int i = 0; i < 4; ++i) px[i] *= k, py[i] *= k;
+  box(b);
+  const double sx = lo.x - b[0], sy = lo.y - arm - 2 * d - b[1];
+  static const char* const kLetters[3] = {"X", "Y", "Z"};
+  for (int i = 1; i <= 3 && r.write_ok; ++i) {
+    const double x0 = px[0] + sx, y0 = py[0] + sy, x1 = px[i] + sx, y1 = py[i] + sy;
+    d2_dxf_line(x0, y0, x1, y1);
+    const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    if (std::fabs(dx) <= geo_tolerance && std::fabs(dy) <= geo_tolerance) continue;
+    double tx = x1 + dx / len * d / 4, ty = y1 + dy / len * d / 4;
+    if (dx < 0) tx -= d;
+    if (dy < 0) ty -= d;
+    d2_dxf_text(tx, ty, kLetters[i - 1], d, r.dxf.colour, r.dxf.layer);
+  }
+}
+
 int d2_dxf_finish() {
+  if (draft_options.label) d2_dxf_label();
   return d2_ok(dxf_write_group(d2_out(), 0, dxf_entity_name(DXF_ENDSEC))) && d2_ok(dxf_write_group(d2_out(), 0, dxf_entity_name(DXF_EOF)))
              ? 1
              : 0;

@@ -429,3 +429,49 @@ TEST_F(DraftPaths, JoinedChainsStopWhereThreeSegmentsMeet) {
 }
 
 }  // namespace draft_cases
+
+namespace draft_cases {
+
+TEST_F(DraftOutput, TheProjectionLabelScalesWithTheWindowAndItsArmsStayShort) {
+  draft_options.label = 1;
+  views_state.view_array[0].proj.to_view = model_test::identity();
+  draw(3, {{10, 10, 50, 10}});
+  ASSERT_EQ(export_to(DRAFT_DXF, "label.dxf", 1000, 1000, 100, 100), 1);
+  const std::string b = bytes("label.dxf");
+  // The groups after ENTITIES as pairs of code and value.
+  std::vector<std::pair<int, std::string>> groups;
+  std::size_t at = b.find("ENTITIES\r\n") + 10;
+  while (at < b.size()) {
+    const std::size_t e1 = b.find("\r\n", at), e2 = b.find("\r\n", e1 + 2);
+    if (e1 == std::string::npos || e2 == std::string::npos) break;
+    groups.emplace_back(std::stoi(b.substr(at, e1 - at)), b.substr(e1 + 2, e2 - e1 - 2));
+    at = e2 + 2;
+  }
+  std::vector<std::string> heights, texts;
+  std::vector<double> lengths;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i] == std::pair<int, std::string>{0, "TEXT"}) {
+      for (std::size_t k = i + 1; k < groups.size() && groups[k].first != 0; ++k) {
+        if (groups[k].first == 40) heights.push_back(groups[k].second);
+        if (groups[k].first == 1) texts.push_back(groups[k].second);
+      }
+    }
+    if (groups[i] == std::pair<int, std::string>{0, "LINE"}) {
+      constexpr int kCodes[4] = {10, 20, 11, 21};
+      double v[4] = {};
+      for (std::size_t k = i + 1; k < groups.size() && groups[k].first != 0; ++k)
+        for (int c = 0; c < 4; ++c)
+          if (groups[k].first == kCodes[c]) v[c] = std::stod(groups[k].second);
+      lengths.push_back(std::hypot(v[2] - v[0], v[3] - v[1]));
+    }
+  }
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].rfind("\xCF\xF0\xEE\xE5\xEA\xF6\xE8\xFF: X=", 0), 0u) << texts[0];
+  EXPECT_EQ(heights.front(), "10");
+  EXPECT_EQ(texts.size(), 3u);  // the label, X and Y: the Z axis points at the viewer
+  ASSERT_EQ(lengths.size(), 4u);  // the drawing's line and three arms
+  for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_LE(lengths[i], 100 + 1e-9);
+  EXPECT_NEAR(lengths[1], 100, 1e-9);
+}
+
+}  // namespace draft_cases
