@@ -10,6 +10,7 @@
 #include "geom/model/o_types.h"
 #include "render/displist/dl_replay.h"
 #include "render/displist/dl_view_replay.h"
+#include "scene/frameobj/frame_items.h"
 
 namespace {
 
@@ -378,6 +379,40 @@ void join_segments() {
   }
 }
 
+// Joining for the scene output: the merged segments in groups of one owner,
+// colour and width (as matched), each group packed into Frame objects of at
+// most 32,000 lines that join the output list.
+void join_into_frames() {
+  DRAFT_RUN& r = draft_run;
+  std::vector<const DRAFT_SEG_ENTRY*> all;
+  for (auto* list : {&r.horizontal, &r.vertical, &r.sloped})
+    for (const DRAFT_SEG_ENTRY& s : *list)
+      if (s.state != 1) all.push_back(&s);
+  std::vector<bool> used(all.size(), false);
+  for (std::size_t first = 0; first < all.size() && r.write_ok; ++first) {
+    if (used[first]) continue;
+    const DRAFT_SEG_ENTRY& head = *all[first];
+    const std::uint8_t colour = r.monochrome ? 0 : head.colour;
+    BSTREAM items;
+    bstream_init(&items);
+    std::int16_t count = 0;
+    ENT_HEADER source{};
+    source.colour = colour, source.line_scale = 1.0f, source.line_width = head.width;
+    for (std::size_t j = first; j < all.size() && r.write_ok; ++j) {
+      if (used[j] || !dx_matching(head, *all[j])) continue;
+      used[j] = true;
+      const DRAFT_SEG_ENTRY& s = *all[j];
+      const D_POINT a{s.x0, s.y0, 0}, b{s.x1, s.y1, 0};
+      if (count >= FRAME_ITEM_LIMIT && !frame_flush(&items, &count, colour, 0)) r.write_ok = 0;
+      source.line_width = s.width;
+      if (r.write_ok && !frame_append_line(&items, &a, &b, &source, &count)) r.write_ok = 0;
+      if (r.write_ok) ++r.count;
+    }
+    if (r.write_ok && !frame_flush(&items, &count, colour, 0)) r.write_ok = 0;
+    bstream_free(&items);
+  }
+}
+
 }  // namespace
 
 void draft_emit_exact() {
@@ -389,9 +424,11 @@ void draft_emit_exact() {
     if (dl_replay_hooks.width) dl_replay_hooks.width(w);
   };
   const bool chains = r.code == DRAFT_DXF || r.code == DRAFT_SCENE;
-  // Joined chains go to DXF polylines; the scene output takes the merged segments as lines.
+  // Joined segments: DXF polylines, Frame objects of the scene output.
   if (r.code == DRAFT_DXF && draft_options.join) {
     join_segments();
+  } else if (r.code == DRAFT_SCENE && draft_options.join) {
+    join_into_frames();
   } else {
     for (auto* list : {&r.horizontal, &r.vertical, &r.sloped})
       for (const DRAFT_SEG_ENTRY& s : *list) {

@@ -116,9 +116,9 @@ int draft_output_run(int code, const char* path, const VIEW_REC* view, const dou
     }
   }
   int result = 0;
-  bool opened = true;
+  bool opened = true, stream_opened = false;
   if (dr_stream_output(code)) {
-    opened = bfs_open(&r.stream, path, 0) == 1;
+    opened = stream_opened = bfs_open(&r.stream, path, 0) == 1;
     r.stream_open = opened;
   }
   if (opened) {
@@ -156,8 +156,8 @@ int draft_output_run(int code, const char* path, const VIEW_REC* view, const dou
     if (!bfs_close(&r.stream)) result = 0;
     r.stream_open = false;
   }
-  // A partly written file goes, whichever output wrote it.
-  if (!result && code != DRAFT_SCENE && opened) std::remove(path);
+  // A partly written file goes, whichever output wrote it; a file the run never touched stays.
+  if (!result && (stream_opened || r.file_started)) std::remove(path);
   const std::int32_t count = r.count;
   r = DRAFT_RUN{};
   r.count = count;

@@ -94,6 +94,7 @@ struct DRAFT_RUN {
   ENT_LIST* objects = nullptr;      // scene output
   std::uint8_t kept_colour = 0, kept_width = 0;  // the creation colour and width
   bool attrs_kept = false;
+  bool file_started = false;  // the metafile or bitmap began to be written
 };
 extern DRAFT_RUN draft_run;
 

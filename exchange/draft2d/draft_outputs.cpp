@@ -597,6 +597,7 @@ void draft_out_polyline_end() {
 }
 
 int draft_out_write_file() {
+  d2_run().file_started = true;
   switch (d2_run().code) {
     case DRAFT_METAFILE: return d2_wmf_write();
     case DRAFT_BITMAP: return d2_rst_write();

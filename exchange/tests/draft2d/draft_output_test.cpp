@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "render/pictures/mfout.h"
 #include "render/pictures/wmf.h"
 #include "render/tests/displist/dl_fixture.h"
+#include "scene/frameobj/frame_items.h"
 #include "scene/import/frg/frg.h"
 #include "testing/temp_folder.h"
 
@@ -130,6 +132,14 @@ TEST_F(DraftOutput, AWindowOfZeroWidthIsToldAndLeavesNoFile) {
     EXPECT_NE(lines().back().find(txt_load(5175)), std::string::npos) << code;
   }
   EXPECT_EQ(draft_output_run(4, path("x").c_str(), &views_state.view_array[0], nullptr, nullptr, nullptr, nullptr, 0, 0), 0);
+  // A metafile or bitmap that never began leaves a file of that name alone.
+  for (const char* name : {"keep.wmf", "keep.bmp"}) {
+    std::ofstream(path(name)) << "old";
+    const double c1[2] = {5, 0}, c2[2] = {5, 100}, o[2] = {0, 0}, sz[2] = {100, 100};
+    const int code = std::string(name) == "keep.wmf" ? DRAFT_METAFILE : DRAFT_BITMAP;
+    EXPECT_EQ(draft_output_run(code, path(name).c_str(), &views_state.view_array[0], c1, c2, o, sz, 0, 0), 0);
+    EXPECT_EQ(bytes(name), "old") << name;
+  }
 }
 
 TEST_F(DraftOutput, PictureFilesStartEachFileWithAMoveAndKeepTheLowColourBits) {
@@ -472,6 +482,28 @@ TEST_F(DraftOutput, TheProjectionLabelScalesWithTheWindowAndItsArmsStayShort) {
   ASSERT_EQ(lengths.size(), 4u);  // the drawing's line and three arms
   for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_LE(lengths[i], 100 + 1e-9);
   EXPECT_NEAR(lengths[1], 100, 1e-9);
+}
+
+}  // namespace draft_cases
+
+namespace draft_cases {
+
+TEST_F(DraftPaths, JoinedSceneSegmentsArePackedIntoFramesByColour) {
+  draft_options.join = 1, draft_options.same_colour = 1;
+  draw(3, {{10, 10, 40, 10}, {40, 10, 40, 40}, {50, 50, 60, 70}});
+  draw(4, {{70, 10, 90, 10}});
+  ASSERT_EQ(export_to(DRAFT_SCENE, "f.j7", 100, 100, 100, 100, 0, 1), 1);
+  std::vector<std::pair<int, std::int32_t>> frames;
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) {
+    ASSERT_EQ(e->type, OT_FRAME);
+    frames.emplace_back(e->colour, frame_item_count(ent_data_as<FRAME_DATA>(e)));
+  }
+  EXPECT_EQ(frames, (std::vector<std::pair<int, std::int32_t>>{{3, 3}, {4, 1}}));
+  EXPECT_EQ(draft_run.count, 4);
+  while (ENT_HEADER* e = scene_state.scene_selection.first) {
+    lst_remove_in_slot(1, &scene_state.scene_selection, e);
+    obj_destroy(e, nullptr);
+  }
 }
 
 }  // namespace draft_cases
