@@ -27,14 +27,15 @@ struct Seg {
 // or touches the one before, in shuffled order and some drawn backwards.
 std::vector<Seg> segments() {
   std::mt19937 rng(7);
-  std::uniform_real_distribution<double> step(0.5, 1.0);
+  // Steps of whole quarters keep every end exact, so the outside library sees true collinear pieces.
+  std::uniform_int_distribution<int> quarters(2, 3);
   std::vector<Seg> out;
   for (int line = 0; line < 10000; ++line) {
     const int family = line % 3;
     double along = 0;
     for (int piece = 0; piece < 20; ++piece) {
       const double a = along, b = along + 1.0;
-      along += piece % 4 == 0 ? 1.0 : step(rng);  // touching, else overlapping
+      along += piece % 4 == 0 ? 1.0 : quarters(rng) * 0.25;  // touching, else overlapping
       Seg s{};
       const double k = line / 3;
       if (family == 0) s = {a, k * 3, b, k * 3};
