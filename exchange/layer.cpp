@@ -2,6 +2,7 @@
 
 #include "exchange/commands/export_commands.h"
 #include "exchange/draft2d/draft_output.h"
+#include "exchange/draft2d/export2d_settings.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
 
@@ -10,4 +11,5 @@ void exchange_layer_init() {
   exp3d_install();
   export_commands_install();
   draft_output_install();
+  export2d_settings_init(&raster1_settings);
 }

@@ -1,7 +1,6 @@
-// What the drawing export shares with the rest of the exchange: the output
-// file about to be overwritten, moved aside first ("plan.dxf" becomes
-// "plan.~dxf", a name without extension ".~") and moved back when the new
-// file could not be written; the picture size limits and the bitmap kinds.
+// The output file about to be overwritten, moved aside first ("plan.dxf"
+// becomes "plan.~dxf", a name without extension ".~") and moved back when the
+// new file could not be written.
 #pragma once
 
 // Moves an existing output aside; an older backup of that name goes first.
@@ -14,11 +13,3 @@ void export_restore_output(const char* path);
 void export_forget_backup();
 // The backup remembered (empty: none).
 const char* export_backup_name();
-
-// 1 for the kinds the rendered-raster export writes (7, 305, 306, 307).
-int is_bitmap_export_format(int code);
-// A picture side brought into 2..5000.
-int export2d_picture_side(int pixels);
-// The border width question's check: whole numbers -50..50; else field 1 of
-// text 13980 is shown and 0.
-int export2d_border_width_check(const char* typed);

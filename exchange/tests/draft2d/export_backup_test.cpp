@@ -60,16 +60,4 @@ TEST_F(ExportBackup, ABackupThatCannotBeMadeIsToldAndStopsTheExport) {
   ASSERT_FALSE(lines().empty());
 }
 
-TEST_F(ExportBackup, PictureSidesAndBorderWidthsAreKeptInRange) {
-  const int sides[][2] = {{1, 2}, {2, 2}, {5000, 5000}, {6000, 5000}, {-3, 2}};
-  for (const auto& s : sides) EXPECT_EQ(export2d_picture_side(s[0]), s[1]) << s[0];
-  for (int code : {7, 305, 306, 307}) EXPECT_EQ(is_bitmap_export_format(code), 1) << code;
-  for (int code : {0, 3, 6, 308}) EXPECT_EQ(is_bitmap_export_format(code), 0) << code;
-  const struct {
-    const char* typed;
-    int ok;
-  } widths[] = {{"-50", 1}, {"50", 1}, {"0", 1}, {"51", 0}, {"-51", 0}, {"1.5", 0}, {"", 0}, {"x", 0}};
-  for (const auto& w : widths) EXPECT_EQ(export2d_border_width_check(w.typed), w.ok) << w.typed;
-}
-
 }  // namespace export_backup_cases
