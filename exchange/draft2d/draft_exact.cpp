@@ -10,6 +10,7 @@
 #include "geom/model/o_types.h"
 #include "render/displist/dl_replay.h"
 #include "render/displist/dl_view_replay.h"
+#include "scene/drafting/draft_types.h"
 #include "scene/frameobj/frame_items.h"
 
 namespace {
@@ -209,6 +210,7 @@ void draft_collect_object_begin(const VP2_MAP*, int kind, const void* record, EN
   if (kind == OT_LINE) r.open.line = *static_cast<const LINE_DATA*>(record);
   else if (kind == OT_ARC) r.open.arc = *static_cast<const ARC_DATA*>(record);
   else if (kind == OT_CIRCLE) static_cast<CIRCLE_DATA&>(r.open.arc) = *static_cast<const CIRCLE_DATA*>(record);
+  else if (kind == OT_TEXT) r.open.placement = static_cast<const TEXT_REC*>(record)->placement;
   r.open_flag = true;
   r.open_segments.clear();
 }

@@ -35,7 +35,8 @@ struct DRAFT_SEG_ENTRY {
 };
 
 // An exact primitive: kind 2 line (line), 3 circle, 4 arc (arc; a circle
-// uses its circle members only).
+// uses its circle members only), 0 text (its object and placement), 8
+// dimension (its object, drawn through the view's matrix).
 struct DRAFT_PRIMITIVE {
   int kind = 0;
   std::uint8_t colour = 0, width = 0;
@@ -43,6 +44,7 @@ struct DRAFT_PRIMITIVE {
   ENT_HEADER* path = nullptr;
   LINE_DATA line{};
   ARC_DATA arc{};
+  MAT4 placement{};  // a text's frame moved into the drawing plane
 };
 
 // One element of a path's chain: the primitive, its ends as written, and

@@ -24,6 +24,9 @@
 #include "render/pictures/dib.h"
 #include "render/pictures/mfout.h"
 #include "render/views/view_rec.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_types.h"
+#include "scene/drafting/drafting.h"
 #include "scene/import/dxf_groups.h"
 #include "scene/import/frg/frg.h"
 
@@ -165,7 +168,24 @@ bool d2_dxf_section(const char* name) {
   return d2_ok(dxf_write_group(d2_out(), 0, dxf_entity_name(DXF_SECTION))) && d2_ok(dxf_write_group(d2_out(), 2, name));
 }
 int d2_dxf_begin() {
-  return d2_ok(dxf_write_header(0)) && d2_ok(dxf_write_tables()) && d2_dxf_section("ENTITIES") ? 1 : 0;
+  // The dimensions with blocks, named "*D0", "*D1" … in the order they are written.
+  DRAFT_RUN& r = d2_run();
+  for (const DRAFT_PRIMITIVE& p : r.primitives)
+    if (p.kind == OT_DIM && p.object && dxf_dimension_has_block(p.object)) r.dxf.dimensions.push_back(p.object);
+  return d2_ok(dxf_write_header(0)) && d2_ok(dxf_write_tables()) && d2_ok(dxf_write_blocks_section()) &&
+                 d2_dxf_section("ENTITIES")
+             ? 1
+             : 0;
+}
+bool d2_text_writable(const ENT_HEADER* e) {
+  const TEXT_REC& t = *static_cast<const TEXT_REC*>(ent_data(e));
+  std::int32_t length = 0;
+  return t.text && draft_font_bytes(t.font, &length) && !draft_text_lines(t.text).empty();
+}
+// The layer of an object's top-level owner; 0 without one.
+int d2_top_layer(const ENT_HEADER* e) {
+  while (e && e->owner) e = e->owner;
+  return e && e->layer != LAYER_NONE ? e->layer : 0;
 }
 bool d2_dxf_head(int entity, int line_type = 0) {
   const DXF_EXPORT_CONTEXT& c = d2_run().dxf;
@@ -231,7 +251,16 @@ void d2_dxf_primitive(const DRAFT_PRIMITIVE& p) {
         d2_ok(dxf_write_group_real(s, 51, a1));
       break;
     }
-    default: break;  // texts and dimensions: not written yet
+    case OT_TEXT:
+      // A text without its font or its lines writes nothing.
+      if (p.object && d2_text_writable(p.object)) d2_ok(dxf_write_text_as(p.object, &p.placement, d2_run().dxf.colour, d2_top_layer(p.object)));
+      break;
+    case OT_DIM:
+      if (p.object && d2_run().view && dxf_dimension_has_block(p.object))
+        d2_ok(dxf_write_dimension_as(p.object, &d2_run().view->proj.to_view, d2_run().dxf.colour,
+                                     d2_top_layer(p.object)));
+      break;
+    default: break;
   }
 }
 bool d2_dxf_text(double x, double y, const char* text, double height, int colour, int layer) {
