@@ -11,6 +11,7 @@
 #include "render/displist/dl_replay.h"
 #include "render/displist/dl_view_replay.h"
 #include "render/pictures/mfout.h"
+#include "render/views/view_image.h"
 #include "render/views/view_rec.h"
 
 DRAFT_OPTIONS draft_options;
@@ -179,4 +180,15 @@ int draft_export_slot(int kind, const char* path, int view, const double* window
   return ok;
 }
 
-void draft_output_install() { slot_set_export_metafile(&draft_export_slot); }
+int draft_view_image_export(int kind, const char* file_name, VIEW_REC* view, const float min[2], const float max[2],
+                            const int origin[2], const int size[2], int flag_b, int flag_c) {
+  const double lo[2] = {min[0], min[1]}, hi[2] = {max[0], max[1]};
+  const double o[2] = {static_cast<double>(origin[0]), static_cast<double>(origin[1])};
+  const double s[2] = {static_cast<double>(size[0]), static_cast<double>(size[1])};
+  return draft_output_run(kind, file_name, view, lo, hi, o, s, flag_b, flag_c);
+}
+
+void draft_output_install() {
+  slot_set_export_metafile(&draft_export_slot);
+  view_image_seams.export_2d = &draft_view_image_export;
+}

@@ -111,7 +111,11 @@ int draft_output_run(int code, const char* path, const VIEW_REC* view, const dou
 // view's own; null origin or size: zero and the view's device size).
 int draft_export_slot(int kind, const char* path, int view, const double* window_min, const double* window_max,
                       const double* origin, const double* size, int flag_b, int collect, std::int32_t* count);
-// Puts draft_export_slot in the 2D export slot.
+// The view images' drawing kinds (plotter, picture, fragment, DXF, scene
+// objects): the run over the image's own view.
+int draft_view_image_export(int kind, const char* file_name, VIEW_REC* view, const float min[2], const float max[2],
+                            const int origin[2], const int size[2], int flag_b, int flag_c);
+// Puts draft_export_slot in the 2D export slot and the view images' seam.
 void draft_output_install();
 
 // The merge tolerance: 0.00001 of the largest window coordinate of the view.

@@ -18,6 +18,7 @@
 #include "render/pictures/mfout.h"
 #include "render/pictures/wmf.h"
 #include "render/tests/displist/dl_fixture.h"
+#include "render/views/view_image.h"
 #include "scene/frameobj/frame_items.h"
 #include "scene/import/frg/frg.h"
 #include "testing/temp_folder.h"
@@ -504,6 +505,35 @@ TEST_F(DraftPaths, JoinedSceneSegmentsArePackedIntoFramesByColour) {
     lst_remove_in_slot(1, &scene_state.scene_selection, e);
     obj_destroy(e, nullptr);
   }
+}
+
+}  // namespace draft_cases
+
+namespace draft_cases {
+
+TEST_F(DraftOutput, ViewImagesAndTheExportSlotReachTheDriver) {
+  const VIEW_IMAGE_SEAMS kept = view_image_seams;
+  draft_output_install();
+  CViewImage image;
+  view_image_create(&image);
+  header(image.view.display_list, object(3), 3);
+  segment(image.view.display_list, 10, 10, 50, 10);
+  end(image.view.display_list);
+  const float lo[2] = {0, 0}, hi[2] = {100, 100};
+  const int origin[2] = {0, 0}, size[2] = {100, 100};
+  EXPECT_EQ(view_image_output(&image, DRAFT_FRAGMENT, path("i.frg").c_str(), lo, hi, origin, size, 0, 0), 1);
+  EXPECT_EQ(bytes("i.frg").size(), 3u * 28);
+  view_image_destroy(&image);
+
+  draw(3, {{10, 10, 50, 10}, {60, 10, 90, 10}, {160, 10, 190, 10}});
+  const double wlo[2] = {0, 0}, whi[2] = {100, 100};
+  std::int32_t count = 0;
+  end(list(0));
+  EXPECT_EQ(slot_export_metafile(DRAFT_FRAGMENT, path("s.frg").c_str(), 0, wlo, whi, nullptr, nullptr, 0, 0, &count), 1);
+  EXPECT_EQ(count, 3);  // the one outside the window counted too
+  EXPECT_EQ(bytes("s.frg").size(), 4u * 28);
+  slot_set_export_metafile(nullptr);
+  view_image_seams = kept;
 }
 
 }  // namespace draft_cases
