@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
@@ -158,7 +160,10 @@ int draft_output_run(int code, const char* path, const VIEW_REC* view, const dou
     r.stream_open = false;
   }
   // A partly written file goes, whichever output wrote it; a file the run never touched stays.
-  if (!result && (stream_opened || r.file_started)) std::remove(path);
+  if (!result && (stream_opened || r.file_started)) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) std::filesystem::remove(path, ec);
+  }
   const std::int32_t count = r.count;
   r = DRAFT_RUN{};
   r.count = count;

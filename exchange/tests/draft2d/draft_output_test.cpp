@@ -537,3 +537,15 @@ TEST_F(DraftOutput, ViewImagesAndTheExportSlotReachTheDriver) {
 }
 
 }  // namespace draft_cases
+
+namespace draft_cases {
+
+TEST_F(DraftOutput, AMetafileThatCannotBeWrittenLeavesNothingAndSaysSo) {
+  draw(3, {{10, 10, 50, 10}});
+  std::filesystem::create_directory(path("taken.wmf"));  // a folder where the file should go
+  EXPECT_EQ(export_to(DRAFT_METAFILE, "taken.wmf"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(path("taken.wmf")));
+  EXPECT_EQ(mfout_state.records.size(), 0u);
+}
+
+}  // namespace draft_cases
