@@ -472,7 +472,26 @@ void d2_scene_primitive(const DRAFT_PRIMITIVE& p) {
       d2_scene_add(e);
       break;
     }
-    default: break;  // texts and dimensions: not made yet
+    case OT_TEXT:
+    case OT_DIM: {
+      // A copy of the object moved into the drawing plane.
+      if (!p.object) break;
+      ENT_HEADER* copy = nullptr;
+      if (!obj_copy_tree(p.object, &copy, 0, nullptr) || !copy) {
+        d2_scene_add(nullptr);
+        break;
+      }
+      bool moved = true;
+      if (p.kind == OT_TEXT) static_cast<TEXT_REC*>(ent_data(copy))->placement = p.placement;
+      else moved = d2_run().view && dim_transform(static_cast<DIM_REC*>(ent_data(copy)), &d2_run().view->proj.to_view);
+      if (!moved) {
+        obj_destroy(copy, nullptr);
+        copy = nullptr;
+      }
+      d2_scene_add(copy);
+      break;
+    }
+    default: break;
   }
 }
 
