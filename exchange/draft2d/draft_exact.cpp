@@ -37,7 +37,16 @@ bool dx_matching(const DRAFT_SEG_ENTRY& a, const DRAFT_SEG_ENTRY& b) {
          (!draft_options.same_width || a.width == b.width);
 }
 
-std::int32_t dx_id_of(const ENT_HEADER* e) { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(e) & 0x7FFFFFFF); }
+// Owners numbered in the order the run meets them (0: none), so two owners never share a number.
+std::int32_t dx_id_of(const ENT_HEADER* e) {
+  if (!e) return 0;
+  auto& ids = draft_run.owner_ids;
+  const auto found = ids.find(e);
+  if (found != ids.end()) return found->second;
+  const auto id = static_cast<std::int32_t>(ids.size() + 1);
+  ids.emplace(e, id);
+  return id;
+}
 
 enum dx_ListKind { dx_HORIZONTAL, dx_VERTICAL, dx_SLOPED };
 

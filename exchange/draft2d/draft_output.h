@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/files/bfs.h"
@@ -88,6 +89,7 @@ struct DRAFT_RUN {
   DRAFT_PRIMITIVE open{};
   bool open_flag = false;
   ENT_HEADER* open_owner = nullptr;
+  std::unordered_map<const ENT_HEADER*, std::int32_t> owner_ids;
   std::uint8_t colour = 0, width = 0;
   // Outputs.
   DXF_EXPORT_CONTEXT dxf{};

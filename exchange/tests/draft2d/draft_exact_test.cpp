@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -151,6 +152,29 @@ TEST_F(DraftExact, LinesKeepTheirVisiblePiecesAndHiddenCurvesVanish) {
   draft_collect_object_begin(&draft_run.map, OT_ARC, &a, nullptr, nullptr);
   draft_collect_object_end();
   EXPECT_TRUE(draft_run.primitives.empty());
+}
+
+}  // namespace draft_exact_cases
+
+namespace draft_exact_cases {
+
+TEST_F(DraftExact, PiecesOfDifferentOwnersStayApartWhenOwnersAreMatched) {
+  std::vector<std::unique_ptr<LINE_DATA>> owners;
+  for (int k = 0; k < 2; ++k) owners.push_back(std::make_unique<LINE_DATA>());
+  draft_options.same_owner = 1;
+  for (int k = 0; k < 2; ++k) {
+    // An object without a curve of its own: its pieces are loose segments of that owner.
+    draft_collect_object_begin(&draft_run.map, -1, nullptr, reinterpret_cast<ENT_HEADER*>(owners[k].get()), nullptr);
+    line(10.0 * k, 0, 10.0 * k + 10, 0);
+  }
+  draft_collect_object_begin(&draft_run.map, -1, nullptr, reinterpret_cast<ENT_HEADER*>(owners[0].get()), nullptr);
+  line(20, 0, 30, 0);
+  ASSERT_EQ(draft_sort_and_merge(), 1);
+  EXPECT_EQ(kept().size(), 3u);  // 0..10 and 20..30 share an owner but do not touch
+  SetUp();
+  line(0, 0, 10, 0), line(10, 0, 20, 0);
+  ASSERT_EQ(draft_sort_and_merge(), 1);
+  EXPECT_EQ(kept().size(), 1u);
 }
 
 }  // namespace draft_exact_cases
