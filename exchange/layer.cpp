@@ -1,6 +1,8 @@
 #include "exchange/layer.h"
 
 #include "exchange/commands/export_commands.h"
+#include "exchange/draft2d/draft_output.h"
+#include "exchange/draft2d/export2d_settings.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
 
@@ -8,4 +10,6 @@ void exchange_layer_init() {
   exp3d_options_defaults();
   exp3d_install();
   export_commands_install();
+  draft_output_install();
+  export2d_settings_init(&raster1_settings);
 }

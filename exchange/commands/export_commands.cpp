@@ -13,6 +13,8 @@
 #include "core/text/pathname.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "exchange/draft2d/draft_output.h"
+#include "exchange/draft2d/export_backup.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
 #include "exchange/export3d/polydump.h"
@@ -26,6 +28,7 @@
 #include "input/select/sel_req.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/displist/displist.h"
 #include "render/views/view_rec.h"
 #include "scene/blocks/selection.h"
 #include "ui/prompts/fileprompt.h"
@@ -553,6 +556,8 @@ int cmd_exp2d() {
   }
   int ok = 0;
   std::int32_t count = 0;
+  // The file being replaced goes aside first and comes back when the new one fails.
+  if (!export_backup_output(path)) return 0;
   if (is_raster(k.kind)) {
     s.flag_b = s.raster_mode == 0;
     ok = slot_export_picture(s.raster_size[0], s.raster_size[1], k.kind, 0, view, s.raster_mode, s.jpeg_quality, 0,
@@ -569,6 +574,14 @@ int cmd_exp2d() {
     } else if (k.kind != 3 && collect) {
       s.switches[1] = s.switches[2] = 1;
     }
+    // The command's switches are the 2D output's: matching, joining, the label, the metafile's header
+    // and frame; the exact pass takes whole curves, and the curves of paths when it makes paths.
+    draft_options.same_owner = s.switches[0], draft_options.same_colour = s.switches[1];
+    draft_options.same_width = s.switches[2], draft_options.join = s.switches[3];
+    draft_options.label = s.projection_note;
+    draft_options.placeable = s.metafile_switch[0], draft_options.frame = s.metafile_switch[1];
+    displist_state.recover_curves = collect ? 1 : 0;
+    displist_state.recover_path_curves = collect && s.switches[3] ? 1 : 0;
     ok = slot_export_metafile(k.kind, path, view, lo, hi, origin, size, s.flag_b, collect, &count);
     if (k.kind == 308) {
       if (ok) {
@@ -585,7 +598,11 @@ int cmd_exp2d() {
       scene_state.scene_selection = kept_selection;
     }
   }
-  if (!ok) return 0;
+  if (!ok) {
+    export_restore_output(path);
+    return 0;
+  }
+  export_forget_backup();
   if (!is_raster(k.kind)) msg_show(12644, std::to_string(count).c_str(), 2);
   msg_show(12560, path, 2);
   return kAccepted;

@@ -919,6 +919,27 @@ int dxf_write_blocks() {
 
 }  // namespace
 
+// The 2D drawing's texts and dimensions, written as the 3D export writes them.
+int dxf_write_text_as(ENT_HEADER* object, const MAT4* placement, int colour, int layer) {
+  OMOD_WALK w{};
+  w.transform = placement;
+  w.colour = static_cast<std::uint8_t>(colour);
+  w.layer = static_cast<std::int16_t>(layer);
+  return dxf_text(object, &w);
+}
+
+int dxf_write_dimension_as(ENT_HEADER* object, const MAT4* transform, int colour, int layer) {
+  OMOD_WALK w{};
+  w.transform = transform;
+  w.colour = static_cast<std::uint8_t>(colour);
+  w.layer = static_cast<std::int16_t>(layer);
+  return dxf_write_dimension(object, &w);
+}
+
+int dxf_dimension_has_block(const ENT_HEADER* object) { return dim_written(object) ? 1 : 0; }
+
+int dxf_write_blocks_section() { return dxf_write_blocks(); }
+
 void dxf_context_begin(DXF_EXPORT_CONTEXT* c, BFS* stream) {
   *c = DXF_EXPORT_CONTEXT{};
   c->stream = stream;

@@ -82,6 +82,18 @@ int dxf_write_tables();
 // or the selection.
 int dxf_write_objects(int whole_scene);
 
+// For the 2D drawing output. A text through its placement in the drawing
+// plane (one TEXT a line), a dimension through the matrix into that plane
+// (DIMENSION with the next "*D<n>" of the context's dimensions), each with
+// the colour index (242 and 243: none) and layer given; 1, or 0 when a
+// group failed or a text has no font or lines.
+int dxf_write_text_as(ENT_HEADER* object, const MAT4* placement, int colour, int layer);
+int dxf_write_dimension_as(ENT_HEADER* object, const MAT4* transform, int colour, int layer);
+// 1 for a dimension of kinds 0..3, the ones written with a block.
+int dxf_dimension_has_block(const ENT_HEADER* object);
+// BLOCKS for the context's used blocks and dimensions; nothing when there are none.
+int dxf_write_blocks_section();
+
 // A block name for the file: cut to 31 characters, Cyrillic letters
 // transliterated, other high characters "$", Latin letters upper-cased,
 // digits and "$-_" kept, anything else "_". target holds 32 bytes.

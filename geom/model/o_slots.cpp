@@ -22,6 +22,7 @@ void slot_set_save_scene(SceneWriterFn writer) { app_seams.scene_writer = writer
 void slot_set_export_3d(Export3dFn writer) { g_export_3d = writer; }
 void slot_set_export_metafile(ExportMetafileFn writer) { g_export_metafile = writer; }
 void slot_set_export_picture(ExportPictureFn writer) { g_export_picture = writer; }
+ExportMetafileFn slot_export_metafile_writer() { return g_export_metafile; }
 
 int slot_save_scene(const char* path, int mode, std::int32_t* count, void* info, void* a, void* b) {
   return app_seams.scene_writer ? app_seams.scene_writer(path, mode, count, info, a, b) : missing("slot_save_scene");

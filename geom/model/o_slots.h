@@ -30,6 +30,8 @@ void slot_set_save_scene(SceneWriterFn writer);
 void slot_set_export_3d(Export3dFn writer);
 void slot_set_export_metafile(ExportMetafileFn writer);
 void slot_set_export_picture(ExportPictureFn writer);
+// The installed 2D export (null: none).
+ExportMetafileFn slot_export_metafile_writer();
 
 int slot_save_scene(const char* path, int mode, std::int32_t* count, void* info, void* a, void* b);
 int slot_export_3d(int kind, const char* path, ENT_LIST* objects);

@@ -167,7 +167,8 @@ int mfout_export_slot(int kind, const char* path, int view, const double* window
 
 void mfout_install() {
   mfout_seams.replay = &mfout_replay_view;
-  slot_set_export_metafile(&mfout_export_slot);
+  // The 2D drawing output of the exchange layer, when the program has it, writes metafiles too.
+  if (!slot_export_metafile_writer()) slot_set_export_metafile(&mfout_export_slot);
 }
 
 void mfout_collect_line(const VP2_MAP* window, double x0, double y0, double x1, double y1) {
@@ -231,6 +232,25 @@ void mfout_line(const VP2_MAP* window, double x0, double y0, double x1, double y
   if (ax != m.last_end[0] || ay != m.last_end[1]) record(532, {ay, ax});
   record(531, {by, bx});
   m.last_end[0] = bx, m.last_end[1] = by;
+}
+
+void mfout_begin_records() {
+  const MFOUT_STATE& m = mfout_state;
+  record(259, {8});                      // SETMAPMODE: anisotropic
+  record(523, {0, 0});                   // SETWINDOWORG
+  record(524, {m.height, m.width});      // SETWINDOWEXT
+}
+
+void mfout_end_records(int frame) {
+  MFOUT_STATE& m = mfout_state;
+  if (frame) {
+    const int w = m.width, h = m.height;
+    mfout_set_pen(0, 0);  // one pixel wide
+    record(532, {0, 0}), record(531, {h - 1, 0}), record(531, {h - 1, w - 1}), record(531, {0, w - 1}),
+        record(531, {0, 0});
+  }
+  if (m.pen_object >= 0) record(496, {m.pen_object});
+  m.pen_object = -1;
 }
 
 std::vector<std::uint8_t> mfout_metafile_bytes() {
@@ -320,13 +340,7 @@ int mfout_export_view(const char* path, const VIEW_REC* view, const double wmin[
     if (mfout_seams.replay) mfout_seams.replay(view, &window, &mfout_line, &out_colour_cb, &out_style_cb);
     if (!m.going) return 0;
   }
-  if (frame) {
-    const int w = m.width, h = m.height;
-    mfout_set_pen(0, 0);  // one pixel wide
-    record(532, {0, 0}), record(531, {h - 1, 0}), record(531, {h - 1, w - 1}), record(531, {0, w - 1}),
-        record(531, {0, 0});
-  }
-  if (m.pen_object >= 0) record(496, {m.pen_object});
+  mfout_end_records(frame);
   m.device_kind = 0;
   const int rect[4] = {0, 0, m.width, m.height};
   return mfout_write_file(rect, mfout_metafile_bytes(), path, placeable);

@@ -73,7 +73,7 @@ void mfout_replay_view(const VIEW_REC* view, const VP2_MAP* window,
 // switch). The file options are those of mfout_state. 1 written.
 int mfout_export_slot(int kind, const char* path, int view, const double* window_min, const double* window_max,
                       const double* origin, const double* size, int flag_b, int collect, std::int32_t* count);
-// Fills mfout_seams and the metafile export slot.
+// Fills mfout_seams, and the metafile export slot when nothing fills it yet.
 void mfout_install();
 
 // The collection pass: clipped to the window, short lines dropped, sorted
@@ -85,6 +85,12 @@ void mfout_line(const VP2_MAP* window, double x0, double y0, double x1, double y
 void mfout_set_pen(int colour, int width);
 void mfout_set_width(int width);
 void mfout_set_colour(int colour);
+// The set-up records: the anisotropic mapping, window origin (0, 0) and
+// extents the picture's width and height.
+void mfout_begin_records();
+// The closing records: the frame when asked (a one-unit black pen round the
+// picture), then the pen deleted.
+void mfout_end_records(int frame);
 // The metafile's bytes (18-byte header, the records, the end record).
 std::vector<std::uint8_t> mfout_metafile_bytes();
 // Writes the metafile, with the placeable header of the rectangle first when
