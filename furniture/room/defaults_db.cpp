@@ -1,0 +1,39 @@
+#include "furniture/room/defaults_db.h"
+
+#include <string>
+
+#include "core/app/product.h"
+#include "core/binding/dbbind.h"
+#include "core/files/filetest.h"
+#include "core/msg/msg.h"
+#include "dabrix/CADODataBase.h"
+#include "furniture/catalogue/binding.h"
+#include "furniture/catalogue/upgrade/upgrade.h"
+#include "furniture/options/options_db.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
+
+int OpenDefaultsDatabase() {
+  char name[260] = {};
+  app_product_info(13, name);
+  const std::string path = plat::utf8_to_cp1251(plat::program_folder()) + name;
+  if (!file_exists(path.c_str(), 0)) {
+    msg_show(13007, path.c_str(), 0);
+    return 0;
+  }
+  CADODataBase* db = furn_options_db();
+  if (!db || !db->IsOpen()) {
+    if (!OptionsDbOpen(path.c_str())) {
+      msg_show(29340, dbb_jet_connection(path).c_str(), 0);
+      return 0;
+    }
+    db = furn_options_db();
+  }
+  if (RunCatalogueUpgrade(db)) return 1;
+  OptionsDbClose();
+  return 0;
+}
+
+void room_defaults_install() { catalogue_bind_seams.open_defaults_db = &OpenDefaultsDatabase; }
+
+void room_defaults_uninstall() { catalogue_bind_seams.open_defaults_db = nullptr; }
