@@ -9,7 +9,9 @@
 #include "dabrix/CADODataBase.h"
 #include "furniture/catalogue/binding.h"
 #include "furniture/catalogue/upgrade/upgrade.h"
+#include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/options/options_db.h"
+#include "furniture/room/defaults_tables.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 
@@ -34,6 +36,26 @@ int OpenDefaultsDatabase() {
   return 0;
 }
 
-void room_defaults_install() { catalogue_bind_seams.open_defaults_db = &OpenDefaultsDatabase; }
+namespace {
 
-void room_defaults_uninstall() { catalogue_bind_seams.open_defaults_db = nullptr; }
+// Their results do not stop the binding.
+void room_read_openings() {
+  ReadStdOpenings();
+  ReadOpeningDefaults();
+}
+
+}  // namespace
+
+void room_defaults_install() {
+  catalogue_bind_seams.open_defaults_db = &OpenDefaultsDatabase;
+  catalogue_bind_seams.read_openings = &room_read_openings;
+  catalogue_seams.furn_room_config_db_load = &ReadConfiguration;
+  catalogue_seams.furn_room_config_db_save = &WriteConfiguration;
+}
+
+void room_defaults_uninstall() {
+  catalogue_bind_seams.open_defaults_db = nullptr;
+  catalogue_bind_seams.read_openings = nullptr;
+  catalogue_seams.furn_room_config_db_load = nullptr;
+  catalogue_seams.furn_room_config_db_save = nullptr;
+}

@@ -31,7 +31,7 @@ constexpr int kModeError = 0;
 constexpr int kModeLine = 2;
 
 // The position of needle in text, letter case of ASCII ignored; npos when none.
-std::size_t find_nocase(const std::string& text, const char* needle, std::size_t from = 0) {
+std::size_t upg_find_nocase(const std::string& text, const char* needle, std::size_t from = 0) {
   const std::size_t n = std::char_traits<char>::length(needle);
   for (std::size_t i = from; i + n <= text.size(); ++i)
     if (strncasecmp(text.c_str() + i, needle, n) == 0) return i;
@@ -39,9 +39,9 @@ std::size_t find_nocase(const std::string& text, const char* needle, std::size_t
 }
 
 // The file a connection text names after "data source=".
-std::string connection_path(const std::string& connection) {
+std::string upg_connection_path(const std::string& connection) {
   const char* key = "data source=";
-  const std::size_t at = find_nocase(connection, key);
+  const std::size_t at = upg_find_nocase(connection, key);
   if (at == std::string::npos) return {};
   std::size_t from = at + std::char_traits<char>::length(key);
   while (from < connection.size() && connection[from] == ' ') ++from;
@@ -64,13 +64,13 @@ std::string connection_path(const std::string& connection) {
   return path;
 }
 
-void say(int item, const std::string& path, int mode) {
+void upg_say(int item, const std::string& path, int mode) {
   char text[MSG_TEXT_MAX + 1];
   std::snprintf(text, sizeof text, txt_res_field(kTextUpgrade, item), path.c_str());
   msg_show(kMsgBare, text, mode);
 }
 
-void say_line(const char* format, int value) {
+void upg_say_line(const char* format, int value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   msg_show(kMsgBare, text, kModeLine);
@@ -78,7 +78,7 @@ void say_line(const char* format, int value) {
 
 // Column check of one table: 1 every column is there, 0 no such table, -1 a
 // column is missing (reported with the database path).
-int check_table(CADODataBase* db, CADORecordset* rs, const std::string& path, const char* table,
+int upg_check_table(CADODataBase* db, CADORecordset* rs, const std::string& path, const char* table,
                 std::initializer_list<const char*> columns) {
   const std::string probe = std::string("select * from ") + table + " where 1 = 0";
   if (!db_open_rows(rs, db, probe.c_str(), {})) return 0;
@@ -95,24 +95,17 @@ int check_table(CADODataBase* db, CADORecordset* rs, const std::string& path, co
   return result;
 }
 
-std::string field_text(CADORecordset* rs, const char* name) {
-  std::string out;
-  const int at = rs_field_index(rs, name, nullptr);
-  if (at >= 0 && !rs->IsFieldNull(at)) variant_to_text(out, rs->GetFieldAsStr(at));
-  return out;
-}
-
-struct Version {
+struct UpgVersion {
   std::int32_t id;
   std::string description;
 };
-struct Statement {
+struct UpgStatement {
   std::string text;
   std::int32_t ignore;
 };
 
 // Runs one statement on the catalogue; 1 done or its failure ignored.
-int run_statement(CADODataBase* catalogue, const Statement& s) {
+int upg_run_statement(CADODataBase* catalogue, const UpgStatement& s) {
   jou_append(s.text.c_str(), 1, 0);
   const plat::Owned<CADOCommand> command = db_command(catalogue, s.text.c_str(), {});
   const int ok = command && command->Execute() ? 1 : 0;
@@ -122,9 +115,9 @@ int run_statement(CADODataBase* catalogue, const Statement& s) {
 }
 
 // The version's statements and its row in `Versions`, inside the transaction.
-int apply_version(CADODataBase* catalogue, const Version& v, const std::vector<Statement>& statements) {
-  for (const Statement& s : statements)
-    if (!run_statement(catalogue, s)) return 0;
+int upg_apply_version(CADODataBase* catalogue, const UpgVersion& v, const std::vector<UpgStatement>& statements) {
+  for (const UpgStatement& s : statements)
+    if (!upg_run_statement(catalogue, s)) return 0;
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
@@ -142,10 +135,10 @@ int apply_version(CADODataBase* catalogue, const Version& v, const std::vector<S
 }  // namespace
 
 void OpenUpgradeDatabase(std::string& connection, std::string& path) {
-  for (std::size_t at = find_nocase(connection, ".mdb"); at != std::string::npos;
-       at = find_nocase(connection, ".mdb", at + 11))
+  for (std::size_t at = upg_find_nocase(connection, ".mdb"); at != std::string::npos;
+       at = upg_find_nocase(connection, ".mdb", at + 11))
     connection.replace(at, 4, "Upgrade.mdb");
-  path = connection_path(connection);
+  path = upg_connection_path(connection);
 }
 
 double CurrentDateTime() {
@@ -167,7 +160,7 @@ int RunCatalogueUpgrade(CADODataBase* catalogue) {
   const char* jet_prefix = txt_load(kTextJetPrefix);
   const bool jet = connection.size() >= std::char_traits<char>::length(jet_prefix) &&
                    strncasecmp(connection.c_str(), jet_prefix, std::char_traits<char>::length(jet_prefix)) == 0;
-  const std::string catalogue_path = connection_path(connection);
+  const std::string catalogue_path = upg_connection_path(connection);
   std::string upgrade_connection = connection;
   std::string path;
   OpenUpgradeDatabase(upgrade_connection, path);
@@ -181,23 +174,23 @@ int RunCatalogueUpgrade(CADODataBase* catalogue) {
   if (!rs) return 1;
   rs->SetShowErrors(0);
 
-  int check = check_table(upgrade.get(), rs.get(), path, "Versions", {"ID", "Description"});
+  int check = upg_check_table(upgrade.get(), rs.get(), path, "Versions", {"ID", "Description"});
   if (check <= 0) return check == 0 ? 1 : 0;
   if (jet)
-    check = check_table(upgrade.get(), rs.get(), path, "SQL_Upgrades",
+    check = upg_check_table(upgrade.get(), rs.get(), path, "SQL_Upgrades",
                         {"ID", "VersionID", "CreateDate", "mSQL", "ErrorIgnore", "Usort"});
   else
-    check = check_table(upgrade.get(), rs.get(), path, "SQL_Upgrades",
+    check = upg_check_table(upgrade.get(), rs.get(), path, "SQL_Upgrades",
                         {"ID", "VersionID", "CreateDate", "mSQL", "ErrorIgnore", "Usort", "mFireBird"});
   if (check <= 0) return check == 0 ? 1 : 0;
   const int has_versions =
-      check_table(catalogue, rs.get(), catalogue_path, "Versions", {"ID", "Description", "UpgradeDate"});
+      upg_check_table(catalogue, rs.get(), catalogue_path, "Versions", {"ID", "Description", "UpgradeDate"});
   if (has_versions < 0) return 0;
 
   std::int32_t current = 0;
   if (has_versions) {
     if (!db_open_rows(rs.get(), catalogue, "select max(ID) as ID from Versions", {})) {
-      say(3, path, kModeError);
+      upg_say(3, path, kModeError);
       return 0;
     }
     if (!rs->IsEOF()) rs_get_int_or_zero(rs.get(), "ID", &current);
@@ -211,41 +204,41 @@ int RunCatalogueUpgrade(CADODataBase* catalogue) {
     jou_append(create, 1, 0);
     if (!db_execute(catalogue, create, {})) {
       msg_show(kTextQueryFailed, create, kModeError);
-      say(3, path, kModeError);
+      upg_say(3, path, kModeError);
       return 0;
     }
   }
 
-  std::vector<Version> pending;
+  std::vector<UpgVersion> pending;
   if (!db_open_rows(rs.get(), upgrade.get(), "select ID, Description from Versions where ID > ? order by ID",
                     {current})) {
-    say(3, path, kModeError);
+    upg_say(3, path, kModeError);
     return 0;
   }
   for (; !rs->IsEOF(); rs->MoveNext()) {
-    Version v{};
+    UpgVersion v{};
     rs_get_int_or_zero(rs.get(), "ID", &v.id);
-    v.description = field_text(rs.get(), "Description");
+    v.description = rs_field_text(rs.get(), "Description");
     pending.push_back(std::move(v));
   }
   rs->Close();
   if (pending.empty()) return 1;
-  say(1, path, kModeLine);
+  upg_say(1, path, kModeLine);
 
-  for (const Version& v : pending) {
+  for (const UpgVersion& v : pending) {
     const char* query = jet ? "select ID, mSQL, ErrorIgnore from SQL_Upgrades where VersionID = ? order by Usort, ID"
                             : "select ID, mSQL, ErrorIgnore, mFireBird from SQL_Upgrades where VersionID = ? "
                               "order by Usort, ID";
     if (!db_open_rows(rs.get(), upgrade.get(), query, {v.id})) {
-      say(3, path, kModeError);
+      upg_say(3, path, kModeError);
       return 0;
     }
-    std::vector<Statement> statements;
+    std::vector<UpgStatement> statements;
     for (; !rs->IsEOF(); rs->MoveNext()) {
-      Statement s{field_text(rs.get(), "mSQL"), 0};
+      UpgStatement s{rs_field_text(rs.get(), "mSQL"), 0};
       rs_get_int_or_zero(rs.get(), "ErrorIgnore", &s.ignore);
       if (!jet) {
-        std::string other = field_text(rs.get(), "mFireBird");
+        std::string other = rs_field_text(rs.get(), "mFireBird");
         if (!other.empty()) s.text = std::move(other);
       }
       statements.push_back(std::move(s));
@@ -253,17 +246,17 @@ int RunCatalogueUpgrade(CADODataBase* catalogue) {
     rs->Close();
 
     const int level = catalogue->BeginTransaction();
-    if (level != 1) say_line("Begin Transaction Returned %d", level);
-    if (apply_version(catalogue, v, statements)) {
+    if (level != 1) upg_say_line("Begin Transaction Returned %d", level);
+    if (upg_apply_version(catalogue, v, statements)) {
       const int committed = catalogue->CommitTransaction();
-      if (committed != 0) say_line("Commit Transaction Returned %d", committed);
+      if (committed != 0) upg_say_line("Commit Transaction Returned %d", committed);
       continue;
     }
     const int rolled = catalogue->RollbackTransaction();
-    if (rolled != 0) say_line("Rollback Transaction Returned %d", rolled);
-    say(3, path, kModeError);
+    if (rolled != 0) upg_say_line("Rollback Transaction Returned %d", rolled);
+    upg_say(3, path, kModeError);
     return 0;
   }
-  say(2, path, kModeLine);
+  upg_say(2, path, kModeLine);
   return 1;
 }
