@@ -181,3 +181,9 @@ INSERT INTO WDefs VALUES (1, 900, 1900, 200, 0, '', 'Дверь');
 INSERT INTO WDefs VALUES (2, 300, 1900, 200, 0, '', 'Ниша');
 INSERT INTO WDefs VALUES (3, 300, 1900, 200, 0, '', 'Выступ');
 INSERT INTO WDefs VALUES (4, 300, 1900, 200, 0, '', 'Колонна');
+-- The object group tree of the catalogue database back end, and the list of
+-- material library files (table and column: text 29339).
+CREATE TABLE J7_GRP (GRID INTEGER, PARENTID INTEGER, NAME TEXT(255), PATH TEXT(255));
+INSERT INTO J7_GRP VALUES (1, 0, 'Кухни', 'Kitchen');
+INSERT INTO J7_GRP VALUES (2, 1, 'Шкафы', 'Kitchen\Cabinets');
+CREATE TABLE MatLibList (Path TEXT(255));

@@ -9,6 +9,7 @@
 #include "dabrix/CADODataBase.h"
 #include "furniture/catalogue/binding.h"
 #include "furniture/catalogue/upgrade/upgrade.h"
+#include "furniture/frame/hook_table.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/options/options_db.h"
 #include "furniture/room/defaults_tables.h"
@@ -38,6 +39,8 @@ int OpenDefaultsDatabase() {
 
 namespace {
 
+void room_read_material_list() { ReadMaterialLibraryList(); }
+
 // Their results do not stop the binding.
 void room_read_openings() {
   ReadStdOpenings();
@@ -49,6 +52,8 @@ void room_read_openings() {
 void room_defaults_install() {
   catalogue_bind_seams.open_defaults_db = &OpenDefaultsDatabase;
   catalogue_bind_seams.read_openings = &room_read_openings;
+  catalogue_bind_seams.read_material_list = &room_read_material_list;
+  furn_later_slots.material_files_store = reinterpret_cast<HookFn>(&WriteMaterialLibraryList);
   catalogue_seams.furn_room_config_db_load = &ReadConfiguration;
   catalogue_seams.furn_room_config_db_save = &WriteConfiguration;
 }
@@ -56,6 +61,8 @@ void room_defaults_install() {
 void room_defaults_uninstall() {
   catalogue_bind_seams.open_defaults_db = nullptr;
   catalogue_bind_seams.read_openings = nullptr;
+  catalogue_bind_seams.read_material_list = nullptr;
+  furn_later_slots.material_files_store = nullptr;
   catalogue_seams.furn_room_config_db_load = nullptr;
   catalogue_seams.furn_room_config_db_save = nullptr;
 }

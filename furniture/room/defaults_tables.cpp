@@ -7,17 +7,29 @@
 #include <vector>
 
 #include "core/alloc/alloc.h"
+#include "core/app/appsvc.h"
+#include "core/app/product.h"
+#include "core/binding/dbbind.h"
 #include "core/files/filetest.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "core/objects/dbhelp.h"
 #include "core/text/guid.h"
+#include "core/text/helpers.h"
 #include "core/text/typedval.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
+#include "dabrix/ado_enums.h"
+#include "furniture/catalogue/memory/setting_texts.h"
+#include "furniture/catalogue/upgrade/upgrade.h"
 #include "furniture/options/options_db.h"
 #include "furniture/plugins/include/ordel/event_plugin.h"
+#include "furniture/room/room_seams.h"
+#include "furniture/state/module_state.h"
+#include "platform/files/paths.h"
+#include "platform/libraries/export.h"
+#include "platform/text/codepage.h"
 
 STD_OPENING_TABLES furn_std_openings{};
 WALL_OPENING furn_opening_defaults[STD_OPENING_KINDS]{};
@@ -430,6 +442,162 @@ int WriteOpeningDefaults() {
     if (!db_execute(db, insert.c_str(),
                     {i, e.width, e.height, e.depth, e.elevation, e.name, kind_name.c_str()})) {
       cfg_say_move(3);
+      db_trans_rollback(db, &level, rs);
+      return 0;
+    }
+  }
+  return db_trans_commit(db, &level, rs);
+}
+
+ROOM_SEAMS room_seams{};
+
+namespace {
+
+constexpr const char* kGroupTable = "J7_GRP";
+constexpr int kTextMaterialList = 29339;  // 0 the table, 1 its column
+
+void cfg_free_items(std::vector<GROUP_ITEM>& items) {
+  for (GROUP_ITEM& g : items) {
+    mem_free_null(&g.path);
+    mem_free_null(&g.name);
+  }
+  items.clear();
+}
+
+// The connection and the table name for the group tree; false (reported)
+// when the table or file is missing.
+bool cfg_group_source(const char* table, std::string* connection, std::string* name) {
+  const std::string prefix = txt_load(13707);
+  if (furn_module_state.furn_catalogue_db) {
+    // The table lives in the defaults database the options connection holds.
+    CADODataBase* db = furn_options_db();
+    CADORecordset* rs = furn_options_rs();
+    if (!db || !rs) return false;
+    std::string defaults;
+    variant_to_text(defaults, db->GetConnectionString());
+    const std::string probe = std::string("SELECT * FROM [") + table + "] WHERE 1 = 0";
+    const bool there = db_open_rows(rs, db, probe.c_str(), {});
+    rs->Close();
+    if (!there) {
+      msg_file_missing(4, ConnectionDataSource(defaults).c_str(), table);
+      return false;
+    }
+    *connection = defaults;
+    *name = table;
+    return true;
+  }
+  std::string folder;
+  std::string bare = table;
+  const std::size_t cut = bare.find_last_of("/\\");
+  if (cut != std::string::npos) {
+    folder = bare.substr(0, cut + 1);
+    bare = bare.substr(cut + 1);
+  } else {
+    folder = plat::utf8_to_cp1251(catmem_data_folder());
+  }
+  const std::string file = folder + bare + ".dbf";
+  if (!file_exists(file.c_str(), 0)) {
+    char text[MSG_TEXT_MAX + 1];
+    std::snprintf(text, sizeof text, txt_res_field(13963, 9), file.c_str());
+    msg_show(13001, text, 0);
+    return false;
+  }
+  *connection = prefix + folder + txt_load(13708);
+  *name = bare;
+  return true;
+}
+
+}  // namespace
+
+void FreeGroupTree(GROUP_TREE* tree) {
+  for (std::int16_t i = 0; i < tree->count; ++i) {
+    mem_free_null(&tree->items[i].path);
+    mem_free_null(&tree->items[i].name);
+  }
+  mem_free_null(&tree->items);
+  tree->count = 0;
+}
+
+int LoadGroupTree(GROUP_TREE* tree, const char* table) {
+  FreeGroupTree(tree);
+  if (!table || !*table) table = kGroupTable;
+  std::string connection, name;
+  if (!cfg_group_source(table, &connection, &name)) return 0;
+  if (!dbb.NewADO_Database || !dbb.NewADO_Recordset) return 0;
+  plat::Owned<CADODataBase> db(dbb.NewADO_Database());
+  plat::Owned<CADORecordset> rs(dbb.NewADO_Recordset());
+  if (!db || !rs) return 0;
+  db->SetShowErrors(0);
+  rs->SetShowErrors(0);
+  if (!db->Open(connection.c_str(), "", "")) return 0;
+  rs->SetCursorLocation(ado::adUseServer);
+  const std::string query = "SELECT * FROM [" + name + "]";
+  if (!db_open_rows(rs.get(), db.get(), query.c_str(), {}) || rs->IsEOF()) return 0;
+  std::vector<GROUP_ITEM> items;
+  for (; !rs->IsEOF(); rs->MoveNext()) {
+    double id = 0, parent = 0;
+    if (!rs_find_field(rs.get(), "GRID", nullptr) || !rs_find_field(rs.get(), "PARENTID", nullptr) ||
+        !rs_find_field(rs.get(), "NAME", nullptr) || !rs_find_field(rs.get(), "PATH", nullptr) ||
+        !rs_get_double_or_zero(rs.get(), "GRID", &id) || !rs_get_double_or_zero(rs.get(), "PARENTID", &parent)) {
+      cfg_free_items(items);
+      return 0;
+    }
+    GROUP_ITEM g{};
+    g.id = static_cast<std::int16_t>(static_cast<std::int32_t>(id));
+    g.parent = static_cast<std::int16_t>(static_cast<std::int32_t>(parent));
+    g.path = text_dup(rs_field_text(rs.get(), "PATH").c_str(), 0);
+    g.name = text_dup(rs_field_text(rs.get(), "NAME").c_str(), 0);
+    items.push_back(g);
+    if (items.size() >= 32767) break;  // the count is 16-bit
+  }
+  rs->Close();
+  tree->items = static_cast<GROUP_ITEM*>(mem_dup(items.data(), static_cast<std::int32_t>(items.size() * sizeof(GROUP_ITEM))));
+  tree->count = static_cast<std::int16_t>(items.size());
+  return 1;
+}
+
+int ReadMaterialLibraryList() {
+  CADODataBase* db = furn_options_db();
+  CADORecordset* rs = furn_options_rs();
+  const std::string table = txt_res_field(kTextMaterialList, 0);
+  const std::string column = txt_res_field(kTextMaterialList, 1);
+  const std::string query = "SELECT * FROM [" + table + "]";
+  if (!db || !rs || !db_open_rows(rs, db, query.c_str(), {})) return 0;
+  if (!rs->IsEOF() && !rs_find_field(rs, column.c_str(), nullptr)) {
+    char text[MSG_TEXT_MAX + 1];
+    std::snprintf(text, sizeof text, txt_load(13937), table.c_str(), column.c_str());
+    msg_show(13001, text, 0);
+  } else {
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+      const std::string path = rs_field_text(rs, column.c_str());
+      if (room_seams.mat_lib_manager_add && !path.empty()) room_seams.mat_lib_manager_add(path.c_str());
+    }
+  }
+  rs->Close();
+  return 1;
+}
+
+int WriteMaterialLibraryList(int count, void* list) {
+  CADODataBase* db = furn_options_db();
+  CADORecordset* rs = furn_options_rs();
+  if (!db || !rs || count < 0 || (count > 0 && !list)) return 0;
+  const std::string table = txt_res_field(kTextMaterialList, 0);
+  const std::string column = txt_res_field(kTextMaterialList, 1);
+  int level = 0;
+  if (!db_trans_begin(db, &level, rs)) return 0;
+  const std::string remove = "DELETE FROM [" + table + "]";
+  if (!db_execute(db, remove.c_str(), {})) {
+    msg_show(5861, remove.c_str(), 0);
+    db_trans_rollback(db, &level, rs);
+    return 0;
+  }
+  const std::string insert = "INSERT INTO [" + table + "] ([" + column + "]) VALUES (?)";
+  const auto* paths = static_cast<const char* const*>(list);
+  for (int i = 0; i < count; ++i) {
+    if (!db_execute(db, insert.c_str(), {paths[i] ? paths[i] : ""})) {
+      char text[MSG_TEXT_MAX + 1];
+      std::snprintf(text, sizeof text, txt_load(13937), table.c_str(), column.c_str());
+      msg_show(13001, text, 0);
       db_trans_rollback(db, &level, rs);
       return 0;
     }

@@ -48,6 +48,32 @@ int ReadOpeningDefaults();
 // The five entries replace the rows of `WDefs`, in one transaction. 1, or 0.
 int WriteOpeningDefaults();
 
+// The object group tree: items {group id, parent id, path, name}.
+struct GROUP_ITEM {
+  std::int16_t id;
+  std::int16_t parent;
+  std::uint8_t reserved;  // 0
+  char* path;             // owned (VMalloc)
+  char* name;             // owned (VMalloc)
+};
+struct GROUP_TREE {
+  GROUP_ITEM* items;  // owned (VMalloc)
+  std::int16_t count;
+};
+// Reads the tree from the table (null: "J7_GRP"): with the catalogue
+// database back end a table of the defaults database, else a dBase file, in
+// the folder the name gives or the catalogue's data folder. 1, or 0 with the
+// tree left empty (a missing table or file is reported).
+int LoadGroupTree(GROUP_TREE* tree, const char* table);
+void FreeGroupTree(GROUP_TREE* tree);
+
+// The material library list (table and column: items 0 and 1 of text 29339).
+// Each stored path goes to room_seams.mat_lib_manager_add. 1 when the query ran.
+int ReadMaterialLibraryList();
+// Core hook slot 45: the list replaces the table's rows in one transaction;
+// list holds count Windows-1251 paths (const char* const*). 1, or 0.
+int WriteMaterialLibraryList(int count, void* list);
+
 // Reads the five tables anew; 0 (and all five freed) when one cannot be
 // opened or read.
 int ReadStdOpenings();

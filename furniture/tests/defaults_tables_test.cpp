@@ -15,6 +15,8 @@
 #include "core/text/guid.h"
 #include "furniture/options/options_db.h"
 #include "furniture/plugins/include/ordel/event_plugin.h"
+#include "furniture/room/room_seams.h"
+#include "furniture/state/module_state.h"
 #include "furniture/tests/main_db_copy.h"
 
 namespace {
@@ -201,6 +203,61 @@ TEST_F(OpeningDefaultsTest, ATableWithoutTypeGivesTheBuiltInValues) {
   exec("DROP TABLE WDefs");
   EXPECT_EQ(ReadOpeningDefaults(), 0);
   EXPECT_EQ(test_capture::lines().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_libraries;
+
+class GroupTreeTest : public OpeningDefaultsTest {
+ protected:
+  void TearDown() override {
+    FreeGroupTree(&tree_);
+    furn_module_state.furn_catalogue_db = 0;
+    room_seams = ROOM_SEAMS{};
+    g_libraries.clear();
+    OpeningDefaultsTest::TearDown();
+  }
+  GROUP_TREE tree_{};
+};
+
+TEST_F(GroupTreeTest, TheDefaultsDatabaseHoldsTheTreeOfTheDatabaseBackEnd) {
+  furn_module_state.furn_catalogue_db = 1;
+  exec("INSERT INTO J7_GRP VALUES (70000, 2, 'Полки', NULL)");  // kept as 16 bits
+  ASSERT_EQ(LoadGroupTree(&tree_, nullptr), 1);
+  ASSERT_EQ(tree_.count, 3);
+  EXPECT_EQ(tree_.items[1].id, 2);
+  EXPECT_EQ(tree_.items[1].parent, 1);
+  EXPECT_EQ(std::string(tree_.items[1].path), "Kitchen\\Cabinets");
+  EXPECT_EQ(tree_.items[2].id, static_cast<std::int16_t>(70000));
+  EXPECT_EQ(std::string(tree_.items[2].path), "");
+  EXPECT_TRUE(test_capture::lines().empty());
+
+  // Another table that is missing: reported, and the tree read before is gone.
+  EXPECT_EQ(LoadGroupTree(&tree_, "NoGroups"), 0);
+  EXPECT_EQ(tree_.count, 0);
+  EXPECT_EQ(tree_.items, nullptr);
+  ASSERT_EQ(test_capture::lines().size(), 1u);
+  EXPECT_NE(test_capture::lines()[0].find("NoGroups"), std::string::npos);
+}
+
+TEST_F(GroupTreeTest, TheMemoryBackEndWantsADbaseFile) {
+  const std::string missing = folder_.str() + "groups";
+  EXPECT_EQ(LoadGroupTree(&tree_, missing.c_str()), 0);
+  ASSERT_EQ(test_capture::lines().size(), 1u);
+  EXPECT_NE(test_capture::lines()[0].find(missing + ".dbf"), std::string::npos);
+}
+
+TEST_F(GroupTreeTest, MaterialLibraryListIsWrittenWholeAndReadBack) {
+  const char* paths[] = {"/lib/wood.mlb", "/lib/Металл.mlb"};
+  ASSERT_EQ(WriteMaterialLibraryList(2, paths), 1);
+  ASSERT_EQ(WriteMaterialLibraryList(2, paths), 1);  // replaces, not appends
+  EXPECT_EQ(ReadMaterialLibraryList(), 1);          // no manager: read and dropped
+  room_seams.mat_lib_manager_add = [](const char* path) { g_libraries.emplace_back(path); };
+  EXPECT_EQ(ReadMaterialLibraryList(), 1);
+  EXPECT_EQ(g_libraries, (std::vector<std::string>{"/lib/wood.mlb", "/lib/Металл.mlb"}));
 }
 
 }  // namespace

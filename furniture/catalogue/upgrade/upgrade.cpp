@@ -38,31 +38,6 @@ std::size_t upg_find_nocase(const std::string& text, const char* needle, std::si
   return std::string::npos;
 }
 
-// The file a connection text names after "data source=".
-std::string upg_connection_path(const std::string& connection) {
-  const char* key = "data source=";
-  const std::size_t at = upg_find_nocase(connection, key);
-  if (at == std::string::npos) return {};
-  std::size_t from = at + std::char_traits<char>::length(key);
-  while (from < connection.size() && connection[from] == ' ') ++from;
-  if (from < connection.size() && connection[from] == '"') {
-    std::string path;
-    for (std::size_t i = from + 1; i < connection.size(); ++i) {
-      if (connection[i] != '"') {
-        path += connection[i];
-      } else if (i + 1 < connection.size() && connection[i + 1] == '"') {
-        path += '"';
-        ++i;
-      } else {
-        break;
-      }
-    }
-    return path;
-  }
-  std::string path = connection.substr(from, connection.find(';', from) - from);
-  while (!path.empty() && path.back() == ' ') path.pop_back();
-  return path;
-}
 
 void upg_say(int item, const std::string& path, int mode) {
   char text[MSG_TEXT_MAX + 1];
@@ -134,11 +109,36 @@ int upg_apply_version(CADODataBase* catalogue, const UpgVersion& v, const std::v
 
 }  // namespace
 
+std::string ConnectionDataSource(const std::string& connection) {
+  const char* key = "data source=";
+  const std::size_t at = upg_find_nocase(connection, key);
+  if (at == std::string::npos) return {};
+  std::size_t from = at + std::char_traits<char>::length(key);
+  while (from < connection.size() && connection[from] == ' ') ++from;
+  if (from < connection.size() && connection[from] == '"') {
+    std::string path;
+    for (std::size_t i = from + 1; i < connection.size(); ++i) {
+      if (connection[i] != '"') {
+        path += connection[i];
+      } else if (i + 1 < connection.size() && connection[i + 1] == '"') {
+        path += '"';
+        ++i;
+      } else {
+        break;
+      }
+    }
+    return path;
+  }
+  std::string path = connection.substr(from, connection.find(';', from) - from);
+  while (!path.empty() && path.back() == ' ') path.pop_back();
+  return path;
+}
+
 void OpenUpgradeDatabase(std::string& connection, std::string& path) {
   for (std::size_t at = upg_find_nocase(connection, ".mdb"); at != std::string::npos;
        at = upg_find_nocase(connection, ".mdb", at + 11))
     connection.replace(at, 4, "Upgrade.mdb");
-  path = upg_connection_path(connection);
+  path = ConnectionDataSource(connection);
 }
 
 double CurrentDateTime() {
@@ -160,7 +160,7 @@ int RunCatalogueUpgrade(CADODataBase* catalogue) {
   const char* jet_prefix = txt_load(kTextJetPrefix);
   const bool jet = connection.size() >= std::char_traits<char>::length(jet_prefix) &&
                    strncasecmp(connection.c_str(), jet_prefix, std::char_traits<char>::length(jet_prefix)) == 0;
-  const std::string catalogue_path = upg_connection_path(connection);
+  const std::string catalogue_path = ConnectionDataSource(connection);
   std::string upgrade_connection = connection;
   std::string path;
   OpenUpgradeDatabase(upgrade_connection, path);

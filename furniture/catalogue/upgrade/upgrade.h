@@ -18,10 +18,12 @@
 
 class CADODataBase;
 
+// The file a connection text names after "data source=" (any letter case)
+// up to the first ';' (a value in double quotes unquoted); empty when none.
+std::string ConnectionDataSource(const std::string& connection);
+
 // The upgrade database's connection text from the catalogue's: every ".mdb"
-// (any letter case) becomes "Upgrade.mdb". path: the file the text names
-// after "data source=" (any letter case) up to the first ';' (a value in
-// double quotes unquoted); empty when the text names none.
+// (any letter case) becomes "Upgrade.mdb"; path: its ConnectionDataSource.
 void OpenUpgradeDatabase(std::string& connection, std::string& path);
 
 // Applies the pending versions to the open catalogue. 1 when all were
