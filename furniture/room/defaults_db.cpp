@@ -13,6 +13,7 @@
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/options/options_db.h"
 #include "furniture/room/defaults_tables.h"
+#include "furniture/room/furniture_defaults.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 
@@ -53,6 +54,8 @@ void room_defaults_install() {
   catalogue_bind_seams.open_defaults_db = &OpenDefaultsDatabase;
   catalogue_bind_seams.read_openings = &room_read_openings;
   catalogue_bind_seams.read_material_list = &room_read_material_list;
+  catalogue_bind_seams.load_defaults = &LoadFurnitureDefaults;
+  catalogue_bind_seams.wall_template = &WallTemplateFromDefaults;
   furn_later_slots.material_files_store = reinterpret_cast<HookFn>(&WriteMaterialLibraryList);
   catalogue_seams.furn_room_config_db_load = &ReadConfiguration;
   catalogue_seams.furn_room_config_db_save = &WriteConfiguration;
@@ -62,6 +65,8 @@ void room_defaults_uninstall() {
   catalogue_bind_seams.open_defaults_db = nullptr;
   catalogue_bind_seams.read_openings = nullptr;
   catalogue_bind_seams.read_material_list = nullptr;
+  catalogue_bind_seams.load_defaults = nullptr;
+  catalogue_bind_seams.wall_template = nullptr;
   furn_later_slots.material_files_store = nullptr;
   catalogue_seams.furn_room_config_db_load = nullptr;
   catalogue_seams.furn_room_config_db_save = nullptr;
