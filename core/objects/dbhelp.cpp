@@ -6,6 +6,7 @@
 #include "core/app/seams.h"
 #include "core/binding/dbbind.h"
 #include "core/text/textutil.h"
+#include "core/text/typedval.h"
 #include "dabrix/ado_enums.h"
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
@@ -218,3 +219,10 @@ int db_open_rows(CADORecordset* rs, CADODataBase* db, const char* text, const st
 }
 
 std::string db_name(const std::string& name) { return dabrix_quoted(dbb.VDB_QuoteName, name).value_or(std::string()); }
+
+std::string rs_field_text(CADORecordset* rs, const char* name) {
+  std::string out;
+  const int at = rs_field_index(rs, name, nullptr);
+  if (at >= 0 && !rs->IsFieldNull(at)) variant_to_text(out, rs->GetFieldAsStr(at));
+  return out;
+}

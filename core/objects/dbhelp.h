@@ -39,6 +39,8 @@ int rs_get_short_or(CADORecordset* rs, const char* name, std::int16_t* out, std:
 int rs_field_index(CADORecordset* rs, const char* name, RsFieldInfo* out);
 // 1 when the recordset has a field of that name.
 int rs_find_field(CADORecordset* rs, const char* name, RsFieldInfo* out);
+// The field's value as text (Windows-1251); empty when the field is missing or null.
+std::string rs_field_text(CADORecordset* rs, const char* name);
 
 // One row of a property list.
 struct PROP_DESC {

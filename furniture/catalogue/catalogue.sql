@@ -180,3 +180,48 @@ INSERT INTO TUserTypeValues VALUES (21, 1, 'Левое', 1);
 INSERT INTO TUserTypeValues VALUES (21, 2, 'Правое', 2);
 -- A service article (kind 5, outside the set catalogues) whose name holds a quote.
 INSERT INTO TArticles VALUES (2, 'Полка ''Люкс''', 102, 'Полка', '', 16, 564, 540, 'ORD-P1', 5, 200, 0);
+
+-- The room defaults: paths, the room's sizes, looks and hanging levels (one
+-- row each, never added to by the program), the defaults of the ten
+-- long-element types, and the standard sizes of the five opening kinds.
+CREATE TABLE CommonDefs (RootPath TEXT(255), ModelPath TEXT(255));
+CREATE TABLE RoomDefs (Side1 DOUBLE, Side2 DOUBLE, HWall DOUBLE, BorderPlace DOUBLE, BorderHeight DOUBLE, Thickness DOUBLE, NumLayer SMALLINT, HideType SMALLINT, LookIDR INTEGER, LookIDL INTEGER, LookFloor INTEGER, LookCeiling INTEGER, HangLevel TEXT(255));
+CREATE TABLE LLDefs ([type] INTEGER, llid TEXT(38), acoverid INTEGER, hfromfloor DOUBLE, mtid TEXT(38), d1 DOUBLE, d2 DOUBLE, d3 DOUBLE, d4 DOUBLE, cut1 INTEGER, cut2 INTEGER, cut3 INTEGER, cut4 INTEGER, p11 DOUBLE, p12 DOUBLE, p13 DOUBLE, p14 DOUBLE, p21 DOUBLE, p22 DOUBLE, p23 DOUBLE, p24 DOUBLE, p31 DOUBLE, p32 DOUBLE, p33 DOUBLE, p34 DOUBLE, p41 DOUBLE, p42 DOUBLE, p43 DOUBLE, p44 DOUBLE, a1mt TEXT(38), a1mill TEXT(38), a1t TEXT(38), a2mt TEXT(38), a2mill TEXT(38), a2t TEXT(38), a3mt TEXT(38), a3mill TEXT(38), a3t TEXT(38), a4mt TEXT(38), a4mill TEXT(38), a4t TEXT(38), sDc DOUBLE, sCc DOUBLE, sEc DOUBLE, sBc DOUBLE, sDmill TEXT(38), sDt TEXT(38), sDmt TEXT(38), sCmill TEXT(38), sCt TEXT(38), sCmt TEXT(38), sEmill TEXT(38), [sEt] TEXT(38), sEmt TEXT(38), sBmill TEXT(38), sBt TEXT(38), sBmt TEXT(38));
+CREATE TABLE StdWindow (Name TEXT(50), Width DOUBLE, Height DOUBLE, SnapH DOUBLE);
+CREATE TABLE StdDoor (Name TEXT(50), Width DOUBLE, Height DOUBLE, SnapH DOUBLE);
+CREATE TABLE StdBay (Name TEXT(50), Width DOUBLE, Height DOUBLE, SnapH DOUBLE);
+CREATE TABLE StdLug (Name TEXT(50), Width DOUBLE, Height DOUBLE, SnapH DOUBLE);
+CREATE TABLE StdColumn (Name TEXT(50), Width DOUBLE, Height DOUBLE, SnapH DOUBLE);
+INSERT INTO CommonDefs VALUES ('', '');
+INSERT INTO RoomDefs VALUES (4000, 3500, 2700, 1100, 200, 300, 1, 6, 19, 30, 31, 32, '1500~1700');
+INSERT INTO LLDefs ([type], d1, d2) VALUES (0, 4000, 600);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (1, 4000, 600);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (2, 4000, 600);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (3, 4000, 100);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (4, 4000, 100);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (5, 4000, 100);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (6, 4000, 100);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (7, 4000, 40);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (8, 4000, 100);
+INSERT INTO LLDefs ([type], d1, d2) VALUES (9, 4000, 100);
+INSERT INTO StdWindow VALUES ('Окно 1200 x 1400', 1200, 1400, 800);
+INSERT INTO StdWindow VALUES ('Окно 900 x 1400', 900, 1400, 800);
+INSERT INTO StdDoor VALUES ('Дверь 800 x 2000', 800, 2000, 0);
+INSERT INTO StdDoor VALUES ('Дверь 900 x 2100', 900, 2100, 0);
+INSERT INTO StdBay VALUES ('Ниша 600', 600, 1900, 0);
+INSERT INTO StdLug VALUES ('Выступ 300', 300, 2700, 0);
+INSERT INTO StdColumn VALUES ('Колонна 400', 400, 2700, 0);
+-- The opening defaults by kind index (0 window, 1 door, 2 bay, 3 lug, 4
+-- column); the column names are the items of text 29337.
+CREATE TABLE WDefs ([Type] INTEGER, Width DOUBLE, Height DOUBLE, Depth DOUBLE, Elevation DOUBLE, ProtoPath TEXT(255), KindName TEXT(50));
+INSERT INTO WDefs VALUES (0, 1000, 900, 200, 800, '', 'Окно');
+INSERT INTO WDefs VALUES (1, 900, 1900, 200, 0, '', 'Дверь');
+INSERT INTO WDefs VALUES (2, 300, 1900, 200, 0, '', 'Ниша');
+INSERT INTO WDefs VALUES (3, 300, 1900, 200, 0, '', 'Выступ');
+INSERT INTO WDefs VALUES (4, 300, 1900, 200, 0, '', 'Колонна');
+-- The object group tree of the catalogue database back end, and the list of
+-- material library files (table and column: text 29339).
+CREATE TABLE J7_GRP (GRID INTEGER, PARENTID INTEGER, NAME TEXT(255), PATH TEXT(255));
+INSERT INTO J7_GRP VALUES (1, 0, 'Кухни', 'Kitchen');
+INSERT INTO J7_GRP VALUES (2, 1, 'Шкафы', 'Kitchen\Cabinets');
+CREATE TABLE MatLibList (Path TEXT(255));

@@ -85,7 +85,7 @@ TEST(DemoCatalogue, TablesReadBackWithDbfread) {
     EXPECT_EQ(run.output, expected) << file;
     ++tables;
   }
-  EXPECT_EQ(tables, 8);
+  EXPECT_EQ(tables, 9);
 }
 
 }  // namespace

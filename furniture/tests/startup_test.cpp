@@ -21,6 +21,7 @@
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/module_main.h"
+#include "furniture/room/defaults_db.h"
 #include "furniture/state/module_life.h"
 #include "furniture/state/module_state.h"
 #include "platform/files/paths.h"
@@ -59,6 +60,7 @@ class StartupTest : public CoreStartFixture {
   void TearDown() override {
     ModuleShutdown();
     catalogue_uninstall();
+    room_defaults_uninstall();
     CoreStartFixture::TearDown();
   }
 };

@@ -3,6 +3,7 @@
 //
 //   dbtool make DB.mdb SCRIPT.sql        a new database (and its folder); the script's statements
 //                                        (each ended by ';' at a line's end) run in order
+//   dbtool run DB.mdb SCRIPT.sql         the script's statements on an existing database
 //   dbtool link DB.mdb NAME SOURCE.mdb REMOTE
 //                                        a linked table NAME of SOURCE's table REMOTE
 //   dbtool A + B ...                     commands A, B ... in order, up to the first failure
@@ -63,16 +64,12 @@ std::string connection(const Library& l, const std::string& path) {
   return dabrix_jet_connection(l.VDB_QuoteValue, path);
 }
 
-int make(const Library& l, const std::string& db_path, const std::string& script_path) {
+// The script's statements (each ended by ';' at a line's end) on an existing database.
+int run_script(const Library& l, const std::string& db_path, const std::string& script_path) {
   std::ifstream in(plat::cp1251_to_utf8(script_path), std::ios::binary);
   if (!in) return fail("no script " + script_path);
   std::stringstream text;
   text << in.rdbuf();
-  plat::make_folders(plat::path_folder(plat::path_to_native(plat::cp1251_to_utf8(db_path))));
-  CADOXCatalog* catalog = l.NewADOX_Catalog();
-  const bool made = catalog->CreateDatabase(connection(l, db_path).c_str()) != 0;
-  catalog->Destroy(1);
-  if (!made) return fail("cannot make " + db_path);
   CADODataBase* db = l.NewADO_Database();
   if (!db->Open(connection(l, db_path).c_str(), "", "")) {
     db->Destroy(1);
@@ -93,6 +90,16 @@ int make(const Library& l, const std::string& db_path, const std::string& script
   db->Close();
   db->Destroy(1);
   return code;
+}
+
+int make(const Library& l, const std::string& db_path, const std::string& script_path) {
+  if (!std::ifstream(plat::cp1251_to_utf8(script_path), std::ios::binary)) return fail("no script " + script_path);
+  plat::make_folders(plat::path_folder(plat::path_to_native(plat::cp1251_to_utf8(db_path))));
+  CADOXCatalog* catalog = l.NewADOX_Catalog();
+  const bool made = catalog->CreateDatabase(connection(l, db_path).c_str()) != 0;
+  catalog->Destroy(1);
+  if (!made) return fail("cannot make " + db_path);
+  return run_script(l, db_path, script_path);
 }
 
 int link(const Library& l, const std::string& db_path, const std::string& name, const std::string& source,
@@ -206,9 +213,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> c(a.begin() + static_cast<std::ptrdiff_t>(from), a.begin() + static_cast<std::ptrdiff_t>(to));
     int code = 2;
     if (c.size() == 3 && c[0] == "make") code = make(l, c[1], c[2]);
+    else if (c.size() == 3 && c[0] == "run") code = run_script(l, c[1], c[2]);
     else if (c.size() == 5 && c[0] == "link") code = link(l, c[1], c[2], c[3], c[4]);
     else if (c.size() == 2 && c[0] == "dump") code = dump(l, c[1]);
-    else std::fputs("usage: dbtool make DB SCRIPT | link DB NAME SOURCE REMOTE | dump DB [+ another]...\n", stderr);
+    else std::fputs("usage: dbtool make DB SCRIPT | run DB SCRIPT | link DB NAME SOURCE REMOTE | dump DB [+ another]...\n", stderr);
     if (code != 0) return code;
     from = to + 1;
   }

@@ -87,6 +87,46 @@ typedef struct OrdelDbBlock {
 
 typedef int32_t (*OrdelEventFn)(OrdelDbBlock* block);
 
+/* The room-defaults record that catalogue slot 3 loads or saves: 8364 bytes,
+ * little-endian, packed, read and written at these offsets. Texts are
+ * zero-terminated Windows-1251 in 256 bytes; an id is 20 bytes (a GUID:
+ * 32-bit, two 16-bit fields and 8 bytes; then a 32-bit zero). */
+#define ORDEL_CONFIG_SIZE 8364
+#define ORDEL_CONFIG_CONNECTION 0 /* int32: the bridge's connection handle */
+#define ORDEL_CONFIG_DIRECTION 4  /* int32: 0 load, 1 save */
+#define ORDEL_CONFIG_ROOT_PATH 8
+#define ORDEL_CONFIG_MODEL_PATH 264
+#define ORDEL_CONFIG_ROOM 520 /* six doubles: Side1, Side2, HWall, BorderPlace, BorderHeight, Thickness */
+#define ORDEL_CONFIG_NUM_LAYER 568 /* int16 */
+#define ORDEL_CONFIG_HIDE_TYPE 570 /* int16 */
+#define ORDEL_CONFIG_LOOK_IDS 572  /* four int32: LookIDR, LookIDL, LookFloor, LookCeiling */
+#define ORDEL_CONFIG_HANG_LEVEL 588 /* text: levels separated by '~' */
+#define ORDEL_CONFIG_LONG_ROWS 844  /* ten rows, row n for long-element type n */
+#define ORDEL_CONFIG_LONG_ROW_SIZE 752
+#define ORDEL_CONFIG_TEXT_SIZE 256
+#define ORDEL_CONFIG_ID_SIZE 20
+/* Within a long-element row. */
+#define ORDEL_LONG_TYPE 0        /* int32 */
+#define ORDEL_LONG_LLID 4        /* id */
+#define ORDEL_LONG_ACOVER 24     /* int32 */
+#define ORDEL_LONG_HFROMFLOOR 28 /* double; 36: int32 reserved, 0 */
+#define ORDEL_LONG_GROUP 40      /* int32: 1, 2 or 4 */
+#define ORDEL_LONG_MTID 44       /* id */
+#define ORDEL_LONG_DIMS 64       /* four doubles d1..d4 */
+#define ORDEL_LONG_CUTS 96       /* four int32 cut1..cut4 */
+#define ORDEL_LONG_CUT_PARS 112  /* sixteen doubles p11..p14, p21..p24, p31..p34, p41..p44 */
+#define ORDEL_LONG_EDGE_IDS 240  /* twelve ids a1mt, a1mill, a1t .. a4t */
+#define ORDEL_LONG_SIDE_VALUES 480 /* four doubles sDc, sCc, sEc, sBc */
+#define ORDEL_LONG_SIDE_IDS 512  /* twelve ids sDmill, sDt, sDmt .. sBmt */
+#if defined(__cplusplus)
+static_assert(ORDEL_CONFIG_LONG_ROWS + 10 * ORDEL_CONFIG_LONG_ROW_SIZE == ORDEL_CONFIG_SIZE, "record size");
+static_assert(ORDEL_LONG_SIDE_IDS + 12 * ORDEL_CONFIG_ID_SIZE == ORDEL_CONFIG_LONG_ROW_SIZE, "row size");
+static_assert(ORDEL_LONG_EDGE_IDS + 12 * ORDEL_CONFIG_ID_SIZE == ORDEL_LONG_SIDE_VALUES, "edge ids");
+static_assert(ORDEL_LONG_CUT_PARS + 16 * 8 == ORDEL_LONG_EDGE_IDS, "cut parameters");
+static_assert(ORDEL_CONFIG_HANG_LEVEL + ORDEL_CONFIG_TEXT_SIZE == ORDEL_CONFIG_LONG_ROWS, "hanging levels");
+static_assert(ORDEL_CONFIG_LOOK_IDS + 16 == ORDEL_CONFIG_HANG_LEVEL, "look ids");
+#endif
+
 /* Exported by the program. */
 ORDEL_EVENT_PLUGIN_EXPORT void* OrdelTaskMemAlloc(size_t bytes);
 ORDEL_EVENT_PLUGIN_EXPORT void OrdelTaskMemFree(void* block);
