@@ -15,6 +15,7 @@
 #include "platform/files/paths.h"
 #include "platform/image/image_read.h"
 #include "platform/libraries/boundary.h"
+#include "platform/text/codepage.h"
 
 namespace texvault {
 
@@ -242,7 +243,7 @@ bool CMatLibrary::Open(const std::string& path) {
   const std::string iml_path = file(".iml");
   const auto iml = whole(iml_path);
   if (!iml) {
-    show_message(text(TXT_LIB_NOT_FOUND) + "\r\n" + iml_path);
+    show_message(text(TXT_LIB_NOT_FOUND) + "\r\n" + plat::utf8_to_cp1251(iml_path));
     return false;
   }
   if (iml->size() < kMatHeaderSize || !signature_is(*iml, kMatSignature)) {
@@ -260,7 +261,7 @@ bool CMatLibrary::Open(const std::string& path) {
     index_.push_back(decode_index(*iml, kMatHeaderSize + kMatIndexSize * static_cast<std::size_t>(i)));
 
   const auto missing = [](const std::string& p) {
-    show_message(text(TXT_LIB_FILE_MISSING) + "\r\n" + p);
+    show_message(text(TXT_LIB_FILE_MISSING) + "\r\n" + plat::utf8_to_cp1251(p));
     return false;
   };
   const std::string ibl_path = file(".ibl");
