@@ -13,6 +13,8 @@ const std::map<int, std::string>& table() {
   static const std::map<int, std::string> texts = [] {
     const std::pair<int, const char*> utf8[] = {
         {TXT_PROJECT, "Texvault"},
+        {TXT_OUT_OF_RANGE, "Значение не в пределах.\n"},
+        {TXT_NOT_A_NUMBER, "Символ д.б. числом\n"},
         {TXT_LIB_NOT_FOUND, "Библиотека материалов не найдена!"},
         {TXT_LIB_FILE_MISSING, "Библиотеке материалов не хватает файла:"},
         {TXT_LIB_BAD_FORMAT, "Неправильный формат библиотеки материалов!"},
@@ -40,8 +42,8 @@ const std::string& text(int id) {
   return it == table().end() ? none : it->second;
 }
 
-void show_message(const std::string& cp1251) {
-  plat::ui().message_box(nullptr, cp1251.c_str(), text(TXT_PROJECT).c_str(), plat::MB_OK);
+void show_message(const std::string& cp1251, unsigned icon) {
+  plat::ui().message_box(nullptr, cp1251.c_str(), text(TXT_PROJECT).c_str(), plat::MB_OK | icon);
 }
 
 }  // namespace texvault

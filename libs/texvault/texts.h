@@ -8,6 +8,8 @@ namespace texvault {
 
 enum : int {
   TXT_PROJECT = 100,
+  TXT_OUT_OF_RANGE = 101,
+  TXT_NOT_A_NUMBER = 102,
   TXT_LIB_NOT_FOUND = 107,
   TXT_LIB_FILE_MISSING = 108,
   TXT_LIB_BAD_FORMAT = 109,
@@ -25,6 +27,6 @@ enum : int {
 const std::string& text(int id);
 
 // A plain message box with an OK button, captioned with the project's name.
-void show_message(const std::string& cp1251);
+void show_message(const std::string& cp1251, unsigned icon = 0);
 
 }  // namespace texvault
