@@ -75,20 +75,6 @@ int run_list(std::int32_t owner, bool choose, int* chosen) {
 
 }  // namespace
 
-EditorSlots& editor_slots() {
-  static EditorSlots slots;
-  return slots;
-}
-
-ModuleState& module_state() {
-  static ModuleState state;
-  return state;
-}
-
-void release_library() { module_state().library.reset(); }
-
-bool CreateFolderPath(const std::string& folder) { return plat::make_folders(plat::cp1251_to_utf8(folder)); }
-
 RariZedLib::RariZedLib() : TableDispatch(IID_IRariZedLib, members()) { ++g_alive; }
 RariZedLib::~RariZedLib() { --g_alive; }
 int RariZedLib::alive() { return g_alive.load(); }

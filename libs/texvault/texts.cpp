@@ -1,45 +1,38 @@
 #include "libs/texvault/texts.h"
 
-#include <map>
-
-#include "platform/text/codepage.h"
+#include "platform/ui/embedded_res.h"
 #include "platform/ui/ui.h"
 
 namespace texvault {
 
+const std::string& text(int id) {
+  // Kept for the process: callers hold references.
+  static std::map<int, std::string> cache;
+  auto it = cache.find(id);
+  if (it == cache.end()) it = cache.emplace(id, plat::program_resources().text(id)).first;
+  return it->second;
+}
+
 namespace {
 
-const std::map<int, std::string>& table() {
-  static const std::map<int, std::string> texts = [] {
-    const std::pair<int, const char*> utf8[] = {
-        {TXT_PROJECT, "Texvault"},
-        {TXT_OUT_OF_RANGE, "Значение не в пределах.\n"},
-        {TXT_NOT_A_NUMBER, "Символ д.б. числом\n"},
-        {TXT_LIB_NOT_FOUND, "Библиотека материалов не найдена!"},
-        {TXT_LIB_FILE_MISSING, "Библиотеке материалов не хватает файла:"},
-        {TXT_LIB_BAD_FORMAT, "Неправильный формат библиотеки материалов!"},
-        {TXT_DUPLICATE_NAME, "Дублирование имени!"},
-        {TXT_NO_TEXTURE, "Без текстуры"},
-        {TXT_USED_IN, "Используется в: "},
-        {TXT_SCALE_POSITIVE, "Масштаб (U и V) должен быть больше 0!"},
-        {TXT_JPG_UNSUPPORTED, "Данная операция c JPG в этом формате не предусмотрена!"},
-        {TXT_OPEN_FILTER, "Библиотека материалов (*.iml)|*.iml|All Files|*.*||"},
-        {TXT_DEFAULT_TITLE, "Материалы"},
-        {TXT_TOTAL, "Всего %d"},
-    };
-    std::map<int, std::string> out;
-    for (const auto& [id, t] : utf8) out.emplace(id, plat::utf8_to_cp1251(t));
-    return out;
-  }();
-  return texts;
+plat::TmplFinder g_outer_finder = nullptr;
+
+bool find_own_first(const char* name, std::string& ui_xml) {
+  return plat::program_resources().find_template(name, ui_xml) || (g_outer_finder && g_outer_finder(name, ui_xml));
 }
 
 }  // namespace
 
-const std::string& text(int id) {
-  static const std::string none;
-  const auto it = table().find(id);
-  return it == table().end() ? none : it->second;
+int run_template(plat::WindowHandle owner, const char* name, plat::TmplProc proc, void* context) {
+  const plat::TmplFinder outer = plat::tmpl_get_finder();
+  const bool nested = outer == &find_own_first;
+  if (!nested) {
+    g_outer_finder = outer;
+    plat::tmpl_set_finder(&find_own_first);
+  }
+  const int code = plat::tmpl_host().run_modal(owner, name, proc, context, 0);
+  if (!nested) plat::tmpl_set_finder(outer);
+  return code;
 }
 
 void show_message(const std::string& cp1251, unsigned icon) {

@@ -14,6 +14,7 @@
 #include "platform/settings/registry.h"
 #include "platform/text/codepage.h"
 #include "testing/build_paths.h"
+#include "testing/exported_names.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
@@ -47,12 +48,13 @@ class RariZedLibTest : public ::testing::Test {
     ASSERT_TRUE(lib.RemoveMaterial(1));
     CMatLibrary other;
     ASSERT_TRUE(other.Create(dir.path().string(), "b", "B"));
+    saved_slots = editor_slots();
     editor_slots().material_list = scripted_list;
     g_list_runs = 0;
   }
   void TearDown() override {
     release_library();
-    editor_slots() = {};
+    editor_slots() = saved_slots;
     object->Release();
   }
   HRESULT call(plat::DISPID id, const std::vector<Variant>& args, Variant* result = nullptr) {
@@ -63,6 +65,7 @@ class RariZedLibTest : public ::testing::Test {
   ordel_test::HeadlessBoxes boxes;
   ordel_test::TempFolder dir{"texvault_object"};
   RariZedLib* object = new RariZedLib;
+  EditorSlots saved_slots;
 };
 
 TEST_F(RariZedLibTest, AnswersByNumberAndByPositionOverTheOpenLibrary) {
@@ -152,8 +155,13 @@ TEST_F(RariZedLibTest, CreateMakesTheFoldersAndRefusesToEmptyALibrary) {
   ASSERT_EQ(call(kOpen, {Variant::from_i4(0), path("a.iml")}), S_OK);
   EXPECT_EQ(call(kTotal, {}, &r), S_OK);
   EXPECT_EQ(r.integer(), 3);
-  EXPECT_EQ(call(kCreateTexvaultKeeper, {text_arg("")}), S_OK);  // no path, no dialog yet: nothing made
+  // No path: the new-library dialog asks; cancelled, nothing is made.
+  plat::HeadlessUi::DialogStep esc;
+  esc.kind = plat::HeadlessUi::DialogStep::Esc;
+  boxes.ui().push_dialog_steps({esc});
+  EXPECT_EQ(call(kCreateTexvaultKeeper, {text_arg("")}), S_OK);
   EXPECT_EQ(call(kTotal, {}), S_FALSE);
+  EXPECT_EQ(ordel_test::folder_names(dir.str()).size(), 8u + 1);
 }
 
 class TexvaultRegistration : public ::testing::Test {
@@ -172,6 +180,11 @@ class TexvaultRegistration : public ::testing::Test {
 TEST_F(TexvaultRegistration, RegisteredTheClassIsMadeByProgIdAndUnregisteredItIsNot) {
   const plat::DynLib lib = plat::DynLib::load("Texvault.dll");
   ASSERT_TRUE(lib.loaded()) << lib.error();
+  std::string why;
+  const auto names = ordel_test::exported_names(lib.path(), &why);
+  ASSERT_TRUE(names) << why;
+  EXPECT_EQ(*names, (std::vector<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                                              "DllUnregisterServer"}));
   const auto reg = lib.own_function<HRESULT (*)()>("DllRegisterServer");
   const auto unreg = lib.own_function<HRESULT (*)()>("DllUnregisterServer");
   ASSERT_TRUE(reg && unreg);
