@@ -83,10 +83,17 @@ HRESULT RariZedLib::QueryInterface(const plat::IID& iid, void** out) {
   if (out == nullptr) return E_INVALIDARG;
   if (iid == IID_IRariZedLib) {
     *out = static_cast<plat::IDispatch*>(this);
-    AddRef();
-    return S_OK;
+  } else if (iid == plat::IID_ISupportErrorInfo) {
+    *out = static_cast<plat::ISupportErrorInfo*>(this);
+  } else {
+    return TableDispatch::QueryInterface(iid, out);
   }
-  return TableDispatch::QueryInterface(iid, out);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT RariZedLib::InterfaceSupportsErrorInfo(const plat::IID& iid) {
+  return iid == IID_IRariZedLib ? S_OK : S_FALSE;
 }
 
 HRESULT RariZedLib::EditTexvaultKeeper(std::int32_t parent, const std::string& path) {

@@ -15,7 +15,7 @@
 
 namespace texvault {
 
-class RariZedLib final : public plat::TableDispatch {
+class RariZedLib final : public plat::TableDispatch, public plat::ISupportErrorInfo {
  public:
   RariZedLib();
 
@@ -34,6 +34,10 @@ class RariZedLib final : public plat::TableDispatch {
   HRESULT IsValidIndex(std::int32_t position, std::int32_t* valid);
 
   HRESULT QueryInterface(const plat::IID& iid, void** out) override;
+  std::uint32_t AddRef() override { return TableDispatch::AddRef(); }
+  std::uint32_t Release() override { return TableDispatch::Release(); }
+  // S_OK for IRariZedLib, S_FALSE for any other interface.
+  HRESULT InterfaceSupportsErrorInfo(const plat::IID& iid) override;
   // Objects alive in the process (DllCanUnloadNow).
   static int alive();
 

@@ -104,6 +104,17 @@ TEST_F(RariZedLibTest, AnswersByNumberAndByPositionOverTheOpenLibrary) {
   EXPECT_EQ(boxes.count(), 0u);
 }
 
+TEST_F(RariZedLibTest, SaysWhichInterfaceReportsErrorInformation) {
+  plat::ISupportErrorInfo* info = nullptr;
+  ASSERT_EQ(object->QueryInterface(plat::IID_ISupportErrorInfo, reinterpret_cast<void**>(&info)), S_OK);
+  EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IRariZedLib), S_OK);
+  EXPECT_EQ(info->InterfaceSupportsErrorInfo(plat::IID_IDispatch), S_FALSE);
+  info->Release();
+  plat::IDispatch* dispatch = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IRariZedLib, reinterpret_cast<void**>(&dispatch)), S_OK);
+  dispatch->Release();
+}
+
 TEST_F(RariZedLibTest, MethodsNeedingALibraryRefuseWithoutOne) {
   struct Case {
     plat::DISPID id;
