@@ -127,6 +127,15 @@ class IClassFactory : public IUnknown {
   ~IClassFactory() = default;
 };
 
+// Whether an interface of an object reports its errors with error information: S_OK or S_FALSE.
+class ISupportErrorInfo : public IUnknown {
+ public:
+  virtual HRESULT InterfaceSupportsErrorInfo(REFIID iid) = 0;
+
+ protected:
+  ~ISupportErrorInfo() = default;
+};
+
 // The positional argument `position` (0 = the first) converted to `vt`, as
 // automation servers read their arguments. DISP_E_PARAMNOTFOUND when there is
 // no such argument (arg_err = position), DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW

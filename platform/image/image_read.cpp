@@ -1,9 +1,13 @@
 #include "platform/image/image_read.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -373,6 +377,26 @@ bool image_decode(int type, const void* data, std::size_t size, DecodedImage& ou
   }
   if (!ok) out = DecodedImage{};
   return ok;
+}
+
+bool image_decode_file(int type, const std::string& path, std::uint64_t offset, std::uint64_t length,
+                       DecodedImage& out) {
+  out = DecodedImage{};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool inside = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && offset <= static_cast<std::uint64_t>(st.st_size) &&
+                      length <= static_cast<std::uint64_t>(st.st_size) - offset;
+  std::vector<std::uint8_t> bytes(inside ? static_cast<std::size_t>(length) : 0);
+  std::size_t got = 0;
+  while (inside && got < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return inside && got == bytes.size() && image_decode(type, bytes.data(), bytes.size(), out);
 }
 
 }  // namespace plat

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "platform/ui/bmp_read.h"
 
@@ -28,5 +30,11 @@ enum : int {
 using DecodedImage = BmpPicture;
 
 bool image_decode(int type, const void* data, std::size_t size, DecodedImage& out);
+
+// The picture stored in `length` bytes at `offset` of a file (a picture kept
+// inside a larger file). False, out emptied, when the range is not wholly in
+// the file or its bytes do not decode.
+bool image_decode_file(int type, const std::string& path, std::uint64_t offset, std::uint64_t length,
+                       DecodedImage& out);
 
 }  // namespace plat

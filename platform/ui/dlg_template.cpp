@@ -189,6 +189,7 @@ void TmplDialog::tab_set_image(int, int, int) {}
 int TmplDialog::tab_image(int, int) { return -1; }
 
 void tmpl_set_finder(TmplFinder finder) { g_finder = finder; }
+TmplFinder tmpl_get_finder() { return g_finder; }
 
 bool tmpl_find(const char* name, std::string& ui_xml) {
   return g_finder && name && g_finder(name, ui_xml);

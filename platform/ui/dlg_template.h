@@ -350,6 +350,9 @@ class TmplDialog {
 // language library; unset, every template is missing.
 using TmplFinder = bool (*)(const char* name, std::string& ui_xml);
 void tmpl_set_finder(TmplFinder finder);
+// The finder installed now (null: none), for a library that puts its own
+// templates in front of the program's for the time of its dialogs.
+TmplFinder tmpl_get_finder();
 bool tmpl_find(const char* name, std::string& ui_xml);
 
 // Finds a picture of the same resources (a PNG), by its name and kind (2 a

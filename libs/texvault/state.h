@@ -1,0 +1,41 @@
+// What the object and the editor's dialogs share while the library is
+// loaded: the one open library, its owner window, the last picture folder,
+// and the slots through which the object runs the dialogs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "libs/texvault/matlib.h"
+#include "platform/ui/ui.h"
+
+namespace texvault {
+
+// The editor's dialogs as the object runs them, each filled by its dialog's
+// unit when the library loads (the new-library dialog is; the material list
+// is not built yet). While a slot is empty the material list ends as
+// cancelled and no library is made without a path.
+struct EditorSlots {
+  // The material list, modal over owner, for editing or for choosing one
+  // material; IDOK or IDCANCEL, with *chosen the material number (0: none).
+  int (*material_list)(plat::WindowHandle owner, bool choose, int* chosen) = nullptr;
+  // The new-library dialog, modal over owner; IDOK or IDCANCEL.
+  int (*new_library)(plat::WindowHandle owner) = nullptr;
+};
+EditorSlots& editor_slots();
+
+// What every object and the editor share while the library is loaded.
+struct ModuleState {
+  std::unique_ptr<CMatLibrary> library;  // the open library, or none
+  std::int32_t owner = 0;                // window number given to the last successful Open
+  std::string last_picture_folder;       // Windows-1251
+};
+ModuleState& module_state();
+// Destroys the open library, if any.
+void release_library();
+
+// Makes every missing level of a folder (Windows-1251 path); true when it exists afterwards.
+bool CreateFolderPath(const std::string& folder);
+
+}  // namespace texvault
