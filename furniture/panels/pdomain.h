@@ -1,0 +1,157 @@
+// The figure editor: a "PolyLine" figure unpacked into contours of world
+// coordinate segments, edited with a bounded undo history and packed back
+// into one figure record. Extra contours show as preview objects in a group
+// of their own while the editor lives. One editor serves one edit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geom/curves/contour.h"
+#include "geom/curves/spline.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/kernel/mat4.h"
+
+struct ENT_HEADER;
+
+// One segment. A spline's geometry owns its point lists: a copy copies them,
+// so releasing a saved copy never touches the live segment's lists.
+struct _PDOMAIN_ITEM {
+  D_POINT start{};
+  D_POINT middle{};  // line: midpoint; arc: the point at half the sweep; spline: zero
+  D_POINT end{};
+  std::int32_t tag = 0;
+  std::uint8_t code = 0;
+  std::int32_t kind = 0;  // 2 line, 4 arc, 10 spline
+  union Geometry {
+    LINE_DATA line;
+    ARC_DATA arc;
+    SPLINE_DATA spline;
+    std::uint8_t bytes[419];
+  } geometry{};
+  std::int32_t position = 0;
+
+  _PDOMAIN_ITEM() = default;
+  _PDOMAIN_ITEM(const _PDOMAIN_ITEM& other);
+  _PDOMAIN_ITEM(_PDOMAIN_ITEM&& other) noexcept;
+  _PDOMAIN_ITEM& operator=(const _PDOMAIN_ITEM& other);
+  _PDOMAIN_ITEM& operator=(_PDOMAIN_ITEM&& other) noexcept;
+  ~_PDOMAIN_ITEM();
+
+  static _PDOMAIN_ITEM Line(const D_POINT& a, const D_POINT& b);
+  // Takes the arc record; middle from the half sweep.
+  static _PDOMAIN_ITEM Arc(const ARC_DATA& arc);
+};
+
+struct _PDOMAIN_CONTOUR {
+  std::vector<_PDOMAIN_ITEM> segments;
+  ENT_HEADER* preview = nullptr;  // null for the first contour
+  ENT_HEADER* source = nullptr;   // taken object (its flag 0x0002 set while taken)
+  std::int32_t subtract = 0;
+};
+
+struct _PDOMAIN_UNDO {
+  std::int32_t contour_added = 0;
+  std::int32_t removed_index = 0;  // 0 none
+  _PDOMAIN_CONTOUR removed;
+  std::int32_t item_contour = -1;
+  std::int32_t inserted_segment = -1;
+  std::int32_t reinsert_at = -1;
+  std::vector<_PDOMAIN_ITEM> saved;
+};
+
+struct _PDOMAIN_ADJ {
+  std::int32_t kind = 0;
+  D_POINT a{};
+  D_POINT b{};
+  D_POINT mid{};
+  std::int16_t which = 0;  // 0 start, 1 end, 2 middle, 3 whole segment
+  _PDOMAIN_ITEM* segment = nullptr;
+};
+
+struct D_AXIS {
+  D_POINT point;
+  D_POINT direction;
+};
+
+struct _PDOMAIN_VERTEX {
+  D_POINT point;
+  std::int32_t axis[2];
+};
+
+// Figure flags kept by the editor.
+constexpr std::uint16_t PDOMAIN_REGION = 0x01;
+constexpr std::uint16_t PDOMAIN_CLOSED = 0x20;
+constexpr std::uint16_t PDOMAIN_KEPT = 0x40;
+// Header flag of an object taken as a contour.
+constexpr std::uint32_t PDOMAIN_TAKEN = 0x0002;
+
+class PDomain {
+ public:
+  explicit PDomain(ENT_HEADER* source);
+  ~PDomain();
+  PDomain(const PDomain&) = delete;
+  PDomain& operator=(const PDomain&) = delete;
+
+  void SetRestricted(int restricted_) { restricted = restricted_; }
+  void ClearContours();
+  int AttachContourPreview(_PDOMAIN_CONTOUR& contour, const MAT4* frame);
+  void RebuildPreview(int index);
+  int RemoveContour(int index, int how);
+  void SaveSegment(std::vector<_PDOMAIN_ADJ>* list, _PDOMAIN_ITEM* segment, int which, D_POINT* point_out,
+                   int save);
+  void CommitStep(int keep);
+  void ResetStep();
+  void FreeStep(_PDOMAIN_UNDO& step);
+  int Undo();
+  void FreeHistory();
+
+  // Load and build.
+  int LoadPDomain(const CONTOUR* record);
+  int LoadContours(const CONTOUR* record, D_POINT* point_out, const MAT4* frame, int subtract, int record_steps);
+  int AddContoursFromObject(ENT_HEADER* object, int subtract);
+  int AddContourToBuilder(const _PDOMAIN_CONTOUR& contour);
+  ENT_HEADER* MakeContourObject(const _PDOMAIN_CONTOUR& contour, const MAT4* frame);
+  int BuildPDomain(int abort_on_error, CONTOUR* out, int* problem);
+  int CommitToScene(CONTOUR* record);
+
+  std::int32_t restricted = 0;
+  std::uint8_t default_code = 0;
+  std::int32_t plane_set = 0;
+  std::int32_t create_mode = 0;
+  ENT_HEADER* source_object = nullptr;
+  std::vector<_PDOMAIN_CONTOUR> contours;
+  ENT_HEADER* preview_group = nullptr;
+  std::uint16_t flags = 0;
+  MAT4 local_to_world{};
+  MAT4 world_to_local{};
+  D_POINT plane_normal{};
+  double plane_offset = 0;
+  std::int32_t use_projection = 0;
+  D_POINT projection_direction{};
+  std::int32_t modified = 0;
+  std::uint8_t contour_colour = 0;
+  std::uint8_t cut_colour = 0;
+  std::uint8_t arc_mode = 2;
+  std::vector<_PDOMAIN_UNDO> history;  // oldest first
+  std::int32_t undo_depth = 10;
+  _PDOMAIN_UNDO step;
+  std::vector<D_AXIS> base_axes;
+  std::vector<D_POINT> base_points;
+  std::vector<D_AXIS> axes;
+  std::vector<_PDOMAIN_VERTEX> vertices;
+  std::int32_t show_all_axes = 0;
+  std::int32_t mirrored = 0;
+  // The kind of the last prompt's end as the prompt loops note it; 8 a
+  // cancel that ends the command.
+  std::int32_t last_token_kind = 0;
+
+ private:
+  void ReleaseContour(_PDOMAIN_CONTOUR& contour);
+  void UnhookPreview(ENT_HEADER* preview);
+  void DestroyPreview(ENT_HEADER* preview);
+  void GroupChanged();
+};
+
+// Header flags of a figure object from its record's flag word.
+void pdomain_set_object_flags(ENT_HEADER* object, std::uint16_t record_flags);
