@@ -57,6 +57,9 @@ struct _PDOMAIN_UNDO {
   std::int32_t item_contour = -1;
   std::int32_t inserted_segment = -1;
   std::int32_t reinsert_at = -1;
+  // Set: the saved segments go back each at its own position, in order
+  // (a node deleted across the closing node of a contour).
+  std::int32_t reinsert_own = 0;
   std::vector<_PDOMAIN_ITEM> saved;
 };
 
@@ -115,6 +118,24 @@ class PDomain {
   int BuildPDomain(int abort_on_error, CONTOUR* out, int* problem);
   int CommitToScene(CONTOUR* record);
 
+  // Node and segment edits. The listed segment ends follow the point (or
+  // the drag origin plus the displacement), carried to the plane.
+  int ModifyAllAdjacen(std::vector<_PDOMAIN_ADJ>& list, int displacement, const D_POINT& value);
+  // The edits once their pick is made: each records one undo step and answers
+  // 3 done, 1 a value to ask again, 0 refused. Segments by index in contour ci;
+  // -1 for a missing neighbour.
+  int ApplyNodeMove(int ci, int previous, int next, const D_POINT& target);
+  int ApplyLength(int ci, int index, int end_moves, double value, int total, int arc_by_length);
+  int ApplyDeleteNode(int ci, int previous, int next);
+  int ApplySplit(int ci, int index);
+  int ApplyArcToLine(int ci, int index);
+  int ApplyCode(int ci, int index, int code);
+  // The arc in the figure plane through three world points; 0 when they give none.
+  int ArcThrough(const D_POINT& a, const D_POINT& m, const D_POINT& b, ARC_DATA* out) const;
+  // The segment after (step 1) or before (step -1) index in contour ci, across
+  // the closing node of a closed figure; -1 none.
+  int Neighbour(int ci, int index, int step) const;
+
   std::int32_t restricted = 0;
   std::uint8_t default_code = 0;
   std::int32_t plane_set = 0;
@@ -145,6 +166,8 @@ class PDomain {
   // The kind of the last prompt's end as the prompt loops note it; 8 a
   // cancel that ends the command.
   std::int32_t last_token_kind = 0;
+  // The base of relative input and of displacements.
+  D_POINT drag_origin{};
 
  private:
   void ReleaseContour(_PDOMAIN_CONTOUR& contour);

@@ -223,6 +223,7 @@ void PDomain::ResetStep() {
   step.removed_index = 0;
   step.removed = _PDOMAIN_CONTOUR{};
   step.item_contour = step.inserted_segment = step.reinsert_at = -1;
+  step.reinsert_own = 0;
   step.saved.clear();
 }
 
@@ -275,7 +276,12 @@ int PDomain::Undo() {
     auto& segs = contours[static_cast<std::size_t>(s.item_contour)].segments;
     if (s.inserted_segment >= 0 && s.inserted_segment < static_cast<int>(segs.size()))
       segs.erase(segs.begin() + s.inserted_segment);
-    if (s.reinsert_at == -1) {
+    if (s.reinsert_own) {
+      for (_PDOMAIN_ITEM& saved : s.saved) {
+        const auto at = std::min(static_cast<std::size_t>(std::max(saved.position, 0)), segs.size());
+        segs.insert(segs.begin() + static_cast<std::ptrdiff_t>(at), std::move(saved));
+      }
+    } else if (s.reinsert_at == -1) {
       for (_PDOMAIN_ITEM& saved : s.saved)
         if (saved.position >= 0 && saved.position < static_cast<int>(segs.size()))
           segs[static_cast<std::size_t>(saved.position)] = std::move(saved);
