@@ -118,6 +118,22 @@ class PDomain {
   int BuildPDomain(int abort_on_error, CONTOUR* out, int* problem);
   int CommitToScene(CONTOUR* record);
 
+  // Snapping to construction lines in the figure plane and their crossings.
+  int AddVertex(const D_POINT& point, int axis1, int axis2);
+  int AddAxis(const D_AXIS& axis, int vertex, int no_crossings);
+  void RebuildBaseSnap(int show_all);
+  void ResetSnap();
+  void SnapToSegmentAxis(const _PDOMAIN_ITEM& segment);
+  void RefreshSnap();
+  _PDOMAIN_VERTEX* NextVertex(int* cursor);
+  D_AXIS* NextAxis(int* cursor);
+  // The point caught by the nearest vertex (kind 0) or working axis (kind 1)
+  // strictly within the pick distance; 0 only when the view asks to stop.
+  int SnapPoint(D_POINT* point, int draw, int* kind, int vertices_only);
+  // A point carried to the figure plane along the projection direction or
+  // the normal; 0 when the line is parallel to the plane.
+  int CarryToPlane(const D_POINT& point, D_POINT* out) const;
+
   // Node and segment edits. The listed segment ends follow the point (or
   // the drag origin plus the displacement), carried to the plane.
   int ModifyAllAdjacen(std::vector<_PDOMAIN_ADJ>& list, int displacement, const D_POINT& value);
@@ -166,6 +182,8 @@ class PDomain {
   // The kind of the last prompt's end as the prompt loops note it; 8 a
   // cancel that ends the command.
   std::int32_t last_token_kind = 0;
+  // The world length of the pick aperture, which the cursor callbacks keep.
+  double pick_distance = 0;
   // The base of relative input and of displacements.
   D_POINT drag_origin{};
 
