@@ -72,6 +72,12 @@ struct _PDOMAIN_ADJ {
   _PDOMAIN_ITEM* segment = nullptr;
 };
 
+// A pick square: world to view, and the half side in view units.
+struct PDOMAIN_APERTURE {
+  MAT4 to_view;
+  double half;
+};
+
 struct D_AXIS {
   D_POINT point;
   D_POINT direction;
@@ -134,6 +140,21 @@ class PDomain {
   // the normal; 0 when the line is parallel to the plane.
   int CarryToPlane(const D_POINT& point, D_POINT* out) const;
 
+  // Picking at a world point in the current view (the ...At forms take the
+  // square). A node is where two segments meet (an open figure's ends too)
+  // or, in pick mode 0, an arc's middle (arc out). Positions are filled in.
+  int PickNode(const D_POINT& at, int mode, _PDOMAIN_ITEM** previous, _PDOMAIN_ITEM** next, int* contour,
+               _PDOMAIN_ITEM** arc);
+  int PickNodeAt(const PDOMAIN_APERTURE& square, const D_POINT& at, int mode, _PDOMAIN_ITEM** previous,
+                 _PDOMAIN_ITEM** next, int* contour, _PDOMAIN_ITEM** arc);
+  int PickSegment(const D_POINT& at, _PDOMAIN_ITEM** previous, _PDOMAIN_ITEM** segment, _PDOMAIN_ITEM** next,
+                  int* contour);
+  int PickSegmentAt(const PDOMAIN_APERTURE& square, const D_POINT& at, _PDOMAIN_ITEM** previous,
+                    _PDOMAIN_ITEM** segment, _PDOMAIN_ITEM** next, int* contour);
+  // The input's last point carried to the plane: 3; 1 (message 12625) when
+  // it cannot be, 0 when the user breaks then.
+  int ProjectToPlane();
+
   // Node and segment edits. The listed segment ends follow the point (or
   // the drag origin plus the displacement), carried to the plane.
   int ModifyAllAdjacen(std::vector<_PDOMAIN_ADJ>& list, int displacement, const D_POINT& value);
@@ -193,6 +214,11 @@ class PDomain {
   void DestroyPreview(ENT_HEADER* preview);
   void GroupChanged();
 };
+
+// A segment's points along its curve: a line's ends, an arc's chords at the
+// given precision, a spline's samples; 0 when it cannot be had.
+int pdomain_spline_points(const SPLINE_DATA& data, std::vector<D_POINT>* out);
+int pdomain_segment_chain(const _PDOMAIN_ITEM& segment, double precision, std::vector<D_POINT>* out);
 
 // Header flags of a figure object from its record's flag word.
 void pdomain_set_object_flags(ENT_HEADER* object, std::uint16_t record_flags);

@@ -38,8 +38,18 @@ D_POINT to_local(const MAT4& m, const D_POINT& p) {
   return out;
 }
 
+void release_builder() { cntb_get_contour(nullptr, 0); }
+
+void show_build_problem(int field, int code) {
+  std::string text = txt_res_field(kBuildTexts, field);
+  if (field == 0) text += " (" + std::to_string(code) + ")";
+  msg_show(kMsgBuild, text.c_str(), 0);
+}
+
+}  // namespace
+
 // The spline's points along the curve: its first and last exactly.
-int spline_chain(const SPLINE_DATA& data, std::vector<D_POINT>* out) {
+int pdomain_spline_points(const SPLINE_DATA& data, std::vector<D_POINT>* out) {
   SPLINE s{};
   if (!spline_from_object_data(&data, &s)) {
     spline_free(&s);
@@ -56,16 +66,6 @@ int spline_chain(const SPLINE_DATA& data, std::vector<D_POINT>* out) {
   spline_free(&s);
   return ok;
 }
-
-void release_builder() { cntb_get_contour(nullptr, 0); }
-
-void show_build_problem(int field, int code) {
-  std::string text = txt_res_field(kBuildTexts, field);
-  if (field == 0) text += " (" + std::to_string(code) + ")";
-  msg_show(kMsgBuild, text.c_str(), 0);
-}
-
-}  // namespace
 
 void pdomain_set_object_flags(ENT_HEADER* object, std::uint16_t record_flags) {
   object->flags |= kFigureMark;
@@ -138,7 +138,7 @@ int PDomain::LoadContours(const CONTOUR* record, D_POINT* point_out, const MAT4*
         item.kind = GEO_KIND_SPLINE;
         std::memcpy(item.geometry.bytes, elem.data.bytes, sizeof item.geometry.bytes);
         std::vector<D_POINT> chain;
-        if (spline_chain(item.geometry.spline, &chain) && !chain.empty()) {
+        if (pdomain_spline_points(item.geometry.spline, &chain) && !chain.empty()) {
           item.start = chain.front();
           item.end = chain.back();
         }
@@ -214,7 +214,7 @@ int PDomain::AddContourToBuilder(const _PDOMAIN_CONTOUR& contour) {
       }
     } else if (s.kind == GEO_KIND_SPLINE) {
       std::vector<D_POINT> world;
-      if (!spline_chain(s.geometry.spline, &world)) {
+      if (!pdomain_spline_points(s.geometry.spline, &world)) {
         release_builder();
         return 0;
       }
