@@ -155,6 +155,23 @@ class PDomain {
   // it cannot be, 0 when the user breaks then.
   int ProjectToPlane();
 
+  // Entry points and the option menu; the edits' prompts. Results as the
+  // input request's: 3 done, 2 finished or cancelled, 6 an option chosen
+  // (in inp_answer.chosen_id), 0 break.
+  int EditPDomainByGeo(const CONTOUR* in, CONTOUR* out);
+  int EditMenu(CONTOUR* out);
+  int RunOption(std::int32_t option);
+  std::vector<std::int32_t> MenuList() const;
+  int AskNode(const std::int32_t* options, const char* prompt, int mode, int* contour, int* previous, int* next,
+              int* arc);
+  int AskSegment(const std::int32_t* options, const char* prompt, int* contour, int* index, D_POINT* at);
+  int MoveNodeFree();
+  int ChangeSegmentLength();
+  int DeleteNode();
+  int ToggleArc();
+  int SplitSegment();
+  int SetSegmentCode();
+
   // Node and segment edits. The listed segment ends follow the point (or
   // the drag origin plus the displacement), carried to the plane.
   int ModifyAllAdjacen(std::vector<_PDOMAIN_ADJ>& list, int displacement, const D_POINT& value);
@@ -214,6 +231,15 @@ class PDomain {
   void DestroyPreview(ENT_HEADER* preview);
   void GroupChanged();
 };
+
+// The editor an entry point runs, for the cursor callbacks; null between calls.
+extern PDomain* pdomain_running;
+// Edits a "PolyLine" object in place; 0 (message 5233) for another type.
+int EditPolyLineObject(ENT_HEADER* object);
+// The "EditPDomain" command: picks a figure and edits it.
+int cmd_editpdomain();
+// The command handler and the figure type's editor cell, at module start.
+void pdomain_install();
 
 // A segment's points along its curve: a line's ends, an arc's chords at the
 // given precision, a spline's samples; 0 when it cannot be had.
