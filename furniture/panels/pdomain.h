@@ -159,6 +159,14 @@ class PDomain {
   // input request's: 3 done, 2 finished or cancelled, 6 an option chosen
   // (in inp_answer.chosen_id), 0 break.
   int EditPDomainByGeo(const CONTOUR* in, CONTOUR* out);
+  int CreateNewPDomain(CONTOUR* out);
+  // Draws one contour point by point: added 0 for the first contour of a new
+  // figure, 1 for one added to the figure; 3 finished (editing goes on), 2
+  // finished (the edit ends), 6 an option for the caller, 0 cancelled.
+  int DrawContour(int added, int subtract);
+  // The figure plane through the point with the normal (the work plane's
+  // when the normal is null), and its frame.
+  void SetPlaneAt(const D_POINT& point);
   int EditMenu(CONTOUR* out);
   int RunOption(std::int32_t option);
   std::vector<std::int32_t> MenuList() const;

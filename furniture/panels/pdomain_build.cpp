@@ -18,6 +18,7 @@
 #include "geom/model/o_types.h"
 #include "geom/model/proj_curves.h"
 #include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
 #include "render/draw/draw.h"
 #include "scene/drafting/outline.h"
 #include "scene/objops/objops.h"
@@ -342,5 +343,7 @@ int PDomain::CommitToScene(CONTOUR* record) {
   obj_add_to_scene(object);
   undo_note_added(object);
   undo_commit_step();
+  // A macro's "#name" takes the new figure.
+  obj_store_output(object);
   return 3;
 }

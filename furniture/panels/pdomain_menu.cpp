@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/msg/msg.h"
+#include "commands/edit/edit_seams.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/panels/pdomain.h"
@@ -60,7 +61,24 @@ bool is_spline(const std::vector<_PDOMAIN_ITEM>& segs, int i) {
   return i >= 0 && segs[static_cast<std::size_t>(i)].kind == GEO_KIND_SPLINE;
 }
 
+// The keywords of an option list: its separators left out.
+std::vector<std::int32_t> keywords_of(const std::int32_t* options) {
+  std::vector<std::int32_t> out;
+  for (const std::int32_t* p = options; p && *p != IDLIST_END; ++p)
+    if (*p != IDLIST_SEPARATOR) out.push_back(*p);
+  out.push_back(IDLIST_END);
+  return out;
+}
+
 int edit_cell(ENT_HEADER* object) { return EditPolyLineObject(object); }
+
+// The caller's zeroed record is too small for the figure record with its
+// storage pointers: the figure is built into one of our own.
+int create_new(std::uint8_t*) {
+  PDomain d(nullptr);
+  CONTOUR out{};
+  return d.CreateNewPDomain(&out);
+}
 
 }  // namespace
 
@@ -98,7 +116,8 @@ std::vector<std::int32_t> PDomain::MenuList() const {
 int PDomain::AskNode(const std::int32_t* options, const char* prompt, int mode, int* contour, int* previous,
                      int* next, int* arc) {
   for (;;) {
-    const int r = inp_get_point(0, 0, options, options, prompt, nullptr);
+    const std::vector<std::int32_t> words = keywords_of(options);
+    const int r = inp_point_option_prompt(0, words.data(), options, nullptr, prompt, nullptr);
     if (r != 3 && r != REQ_POINT) return r;
     _PDOMAIN_ITEM *p = nullptr, *n = nullptr, *a = nullptr;
     if (PickNode(answer_point(), mode, &p, &n, contour, &a)) {
@@ -114,7 +133,8 @@ int PDomain::AskNode(const std::int32_t* options, const char* prompt, int mode, 
 
 int PDomain::AskSegment(const std::int32_t* options, const char* prompt, int* contour, int* index, D_POINT* at) {
   for (;;) {
-    const int r = inp_get_point(0, 0, options, options, prompt, nullptr);
+    const std::vector<std::int32_t> words = keywords_of(options);
+    const int r = inp_point_option_prompt(0, words.data(), options, nullptr, prompt, nullptr);
     if (r != 3 && r != REQ_POINT) return r;
     _PDOMAIN_ITEM *p = nullptr, *s = nullptr, *n = nullptr;
     *at = answer_point();
@@ -398,6 +418,7 @@ int cmd_editpdomain() {
 }
 
 void pdomain_install() {
+  edit_seams.pdomain_create_new = &create_new;
   cmd_set_handler(kEditCommand, &cmd_editpdomain);
   omod_add_cell_provider([] { return omod_set_cell(omod_ops.omod_op_edit, OT_POLYLINE, omod_cell(&edit_cell)); });
   omod_set_cell(omod_ops.omod_op_edit, OT_POLYLINE, omod_cell(&edit_cell));

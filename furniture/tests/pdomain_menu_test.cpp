@@ -128,3 +128,38 @@ TEST_F(PDomainMenuTest, AnEditWithoutSourceGivesTheBuiltRecordInTheInputsFrame) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDomainMenuTest, PlineDrawsAClosedFigureOfLinesAndATangentArc) {
+  type({"pline 0,0,0 100,0,0 100,50,0 arc 0,50,0 line 0,0,0"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  const CONTOUR* c = ent_data_as<CONTOUR>(figures[0]);
+  EXPECT_EQ(c->flags & PDOMAIN_CLOSED, PDOMAIN_CLOSED);
+  EXPECT_EQ(cnt_piece_count(c, 0), 4);
+  EXPECT_TRUE(has_vertex(figures[0], {100, 50, 0}));
+  EXPECT_TRUE(has_vertex(figures[0], {0, 50, 0}));
+  // The arc leaves (100, 50) upwards: it passes over (50, 100).
+  CNT_PRIM p{};
+  ASSERT_EQ(cnt_get_nth_element_plain(c, &p, 2, 0), 1);
+  ASSERT_EQ(p.kind, CNTP_ARC);
+  D_POINT top;
+  mat4_xform_point(&c->placement, &p.g.arc[1], &top);
+  EXPECT_NEAR(top.x, 50, 1e-6);
+  EXPECT_NEAR(top.y, 100, 1e-6);
+  cntprim_free(&p);
+}
+
+TEST_F(PDomainMenuTest, AnOpenFigureEndsAtDoneAndUndoOfTheOnlySegmentRestarts) {
+  type({"pline 0,0,0 10,0,0 undo undo 5,5,0 15,5,0 15,15,0 done"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  const CONTOUR* c = ent_data_as<CONTOUR>(figures[0]);
+  EXPECT_EQ(c->flags & PDOMAIN_CLOSED, 0);
+  EXPECT_EQ(cnt_piece_count(c, 0), 2);
+  EXPECT_TRUE(has_vertex(figures[0], {5, 5, 0}));
+  EXPECT_FALSE(has_vertex(figures[0], {0, 0, 0}));
+}
+
+}  // namespace
