@@ -179,6 +179,11 @@ class PDomain {
   int ToggleArc();
   int SplitSegment();
   int SetSegmentCode();
+  // The segment reshaped into an arc in the present arc mode (0 tangent at
+  // the start, 1 at the end, 2 through a middle point): 3 replaced, 1 left as
+  // it was (the prompt ended), 2/6/0 as the prompts.
+  int ReshapeArc(int contour, int index);
+  int SetProjectionDirection();
 
   // Node and segment edits. The listed segment ends follow the point (or
   // the drag origin plus the displacement), carried to the plane.

@@ -108,7 +108,7 @@ std::vector<std::int32_t> PDomain::MenuList() const {
           on(kDeleteContour, false),
           on(kDetach, false),
           IDLIST_SEPARATOR,
-          on(kProjection, false),
+          kProjection,
           kCode,
           IDLIST_END};
 }
@@ -156,8 +156,14 @@ int PDomain::MoveNodeFree() {
     if (r != 3) return r;
     const auto& segs = contours[static_cast<std::size_t>(ci)].segments;
     if (arc >= 0) {
-      // Reshaping an arc by its middle waits for the arc prompts.
-      msg_show(kMsgNotAvailable, nullptr, 0);
+      // An arc's middle reshapes the arc.
+      auto& s = contours[static_cast<std::size_t>(ci)].segments[static_cast<std::size_t>(arc)];
+      step.item_contour = ci;
+      s.position = arc;
+      SaveSegment(nullptr, &s, 3, nullptr, 1);
+      const int a = ReshapeArc(ci, arc);
+      CommitStep(a == 3 ? 1 : 0);
+      if (a != 3 && a != 1) return a;
       continue;
     }
     if (is_spline(segs, previous) || is_spline(segs, next)) {
@@ -265,10 +271,17 @@ int PDomain::ToggleArc() {
     D_POINT at;
     const int r = AskSegment(list.data(), menu_text(kTxtPrompts, 4).c_str(), &ci, &index, &at);
     if (r != 3) return r;
-    if (contours[static_cast<std::size_t>(ci)].segments[static_cast<std::size_t>(index)].kind == GEO_KIND_ARC)
+    auto& s = contours[static_cast<std::size_t>(ci)].segments[static_cast<std::size_t>(index)];
+    if (s.kind == GEO_KIND_ARC) {
       ApplyArcToLine(ci, index);
-    else
-      msg_show(kMsgNotAvailable, nullptr, 0);  // a line to an arc waits for the arc prompts
+      continue;
+    }
+    step.item_contour = ci;
+    s.position = index;
+    SaveSegment(nullptr, &s, 3, nullptr, 1);
+    const int a = ReshapeArc(ci, index);
+    CommitStep(a == 3 ? 1 : 0);
+    if (a != 3 && a != 1) return a;
   }
 }
 
@@ -314,6 +327,7 @@ int PDomain::RunOption(std::int32_t option) {
     case kToggleArc: return ToggleArc();
     case kSplit: return SplitSegment();
     case kCode: return SetSegmentCode();
+    case kProjection: return SetProjectionDirection();
     default: msg_show(kMsgNotAvailable, nullptr, 0); return 3;
   }
 }

@@ -163,3 +163,42 @@ TEST_F(PDomainMenuTest, AnOpenFigureEndsAtDoneAndUndoOfTheOnlySegmentRestarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arc piece of the figure's first contour at the piece index; its middle.
+D_POINT arc_middle(const ENT_HEADER* e, int n) {
+  const CONTOUR* c = ent_data_as<CONTOUR>(e);
+  CNT_PRIM p{};
+  D_POINT out{1e9, 1e9, 1e9};
+  if (cnt_get_nth_element_plain(c, &p, n, 0) == 1 && p.kind == CNTP_ARC) mat4_xform_point(&c->placement, &p.g.arc[1], &out);
+  cntprim_free(&p);
+  return out;
+}
+
+TEST_F(PDomainMenuTest, LinesBecomeArcsThroughAMiddleOrTangentAtAnEnd) {
+  named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p Replace 5,0,0 5,-2,0 10,5,0 BegDirection 12,0,0 done"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  // The bottom edge through (5, -2), the right edge a half circle leaving (10, 0) along +x.
+  const D_POINT bottom = arc_middle(figures[0], 0), right = arc_middle(figures[0], 1);
+  const D_POINT through{5, -2, 0}, bulge{15, 5, 0};
+  EXPECT_TRUE(vec3_equal_tol(&bottom, &through, 1e-6)) << bottom.x << "," << bottom.y;
+  EXPECT_TRUE(vec3_equal_tol(&right, &bulge, 1e-6)) << right.x << "," << right.y;
+  EXPECT_TRUE(has_vertex(figures[0], {10, 10, 0}));
+}
+
+TEST_F(PDomainMenuTest, AProjectionDirectionInThePlaneIsRefused) {
+  ENT_HEADER* original = named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p projection 1,0,0"});
+  bool shown = false;
+  for (const auto& l : macro_test::g_lines) shown |= l.text.find(macro_test::said(13219)) != std::string::npos;
+  EXPECT_TRUE(shown);
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(figures[0], original);
+  EXPECT_EQ(original->flags & PDOMAIN_TAKEN, 0u);
+}
+
+}  // namespace
