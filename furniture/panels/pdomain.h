@@ -184,6 +184,13 @@ class PDomain {
   // it was (the prompt ended), 2/6/0 as the prompts.
   int ReshapeArc(int contour, int index);
   int SetProjectionDirection();
+  // Contour options: contours added from picked curves (or drawn), a picked
+  // contour after the first one removed.
+  int AddContourFromObject(int subtract);
+  int DeleteContour();
+  // A contour after the first picked by a point on it: 3 with its index, 2
+  // when the point is on none, else the prompt's result.
+  int AskContour(const char* prompt, int* index, const std::int32_t* options);
 
   // Node and segment edits. The listed segment ends follow the point (or
   // the drag origin plus the displacement), carried to the plane.

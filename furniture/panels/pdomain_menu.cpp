@@ -86,9 +86,7 @@ std::vector<std::int32_t> PDomain::MenuList() const {
   const bool may_add = !restricted && ((flags & PDOMAIN_REGION) ||
                                        ((flags & PDOMAIN_CLOSED) && (flags & PDOMAIN_KEPT)));
   const bool several = !restricted && contours.size() > 1;
-  // Contour options whose prompts are not built yet stay disabled.
-  static_cast<void>(may_add);
-  static_cast<void>(several);
+  // Moving, copying and detaching contours are not built yet: they stay off.
   return {kDone,
           IDLIST_SEPARATOR,
           on(kUndo, !history.empty()),
@@ -101,11 +99,11 @@ std::vector<std::int32_t> PDomain::MenuList() const {
           kToggleArc,
           kSplit,
           IDLIST_SEPARATOR,
-          on(kAddContour, false),
-          on(kAddCut, false),
+          on(kAddContour, may_add),
+          on(kAddCut, may_add),
           on(kCopyContour, false),
           on(kMoveContour, false),
-          on(kDeleteContour, false),
+          on(kDeleteContour, several),
           on(kDetach, false),
           IDLIST_SEPARATOR,
           kProjection,
@@ -328,12 +326,16 @@ int PDomain::RunOption(std::int32_t option) {
     case kSplit: return SplitSegment();
     case kCode: return SetSegmentCode();
     case kProjection: return SetProjectionDirection();
+    case kAddContour: return AddContourFromObject(0);
+    case kAddCut: return AddContourFromObject(1);
+    case kDeleteContour: return DeleteContour();
     default: msg_show(kMsgNotAvailable, nullptr, 0); return 3;
   }
 }
 
 int PDomain::EditMenu(CONTOUR* out) {
-  std::int32_t remembered = kMoveFree;
+  // A closed figure just drawn goes on with its holes.
+  std::int32_t remembered = create_mode && (flags & PDOMAIN_CLOSED) ? kAddContour : kMoveFree;
   std::int32_t option = remembered;
   bool chosen = true;  // the first option runs without the menu prompt
   for (;;) {

@@ -202,3 +202,22 @@ TEST_F(PDomainMenuTest, AProjectionDirectionInThePlaneIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDomainMenuTest, ARegionTakesAHoleFromAnObjectAndLosesItAgain) {
+  named(square_polyline(10, 10, 10), "h");
+  type({"#f pline pdomain 0,0,0 100,0,0 100,50,0 0,50,0 close h done"});
+  auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 2u);
+  ENT_HEADER* region = figures[1];
+  EXPECT_EQ(ent_data_as<CONTOUR>(region)->contour_count, 2);
+  EXPECT_EQ(ent_data_as<CONTOUR>(region)->flags & CNT_REGION, CNT_REGION);
+  EXPECT_EQ(figures[0]->flags & PDOMAIN_TAKEN, 0u);
+  type({"EditPDomain f delhole 10,15,0 done"});
+  figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_EQ(ent_data_as<CONTOUR>(figures[1])->contour_count, 1);
+}
+
+}  // namespace
