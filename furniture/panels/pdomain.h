@@ -176,6 +176,7 @@ class PDomain {
   int MoveNodeFree();
   int ChangeSegmentLength();
   int DeleteNode();
+  int MoveSegment();
   int ToggleArc();
   int SplitSegment();
   int SetSegmentCode();

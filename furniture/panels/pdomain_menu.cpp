@@ -35,8 +35,10 @@ constexpr std::int32_t kDone = 17002, kUndo = 17007, kLength = 17445, kMoveFree 
 constexpr std::int32_t kIncrement = 17326, kTotal = 17327, kByAngle = 17362, kByLength = 17363;
 constexpr int kTxtMenu = 16342, kTxtPrompts = 15935, kTxtPickFigure = 5823, kTxtNewPoint = 15775,
               kTxtLengthIncrement = 15818, kTxtLengthTotal = 15826, kTxtArcLengthIncrement = 15862,
-              kTxtArcLengthTotal = 15863, kTxtAngleIncrement = 15846, kTxtAngleTotal = 15847, kTxtCode = 15927;
-constexpr int kMsgNotFigure = 5233, kMenuMsgFault = 13004, kMenuMsgText = 13001, kMsgNoNode = 13346, kMsgNoSegment = 13115,
+              kTxtArcLengthTotal = 15863, kTxtAngleIncrement = 15846, kTxtAngleTotal = 15847, kTxtCode = 15927,
+              kTxtDisplacement = 15733;
+constexpr int kMsgNotFigure = 5233, kMenuMsgFault = 13004, kMenuMsgText = 13001, kMsgNoNode = 13346,
+              kMsgNoSegment = 13115,
               kMsgNotAvailable = 5367, kNodeTexts = 12734;
 
 std::int32_t on(std::int32_t id, bool enabled) { return enabled ? id : -id; }
@@ -95,7 +97,7 @@ std::vector<std::int32_t> PDomain::MenuList() const {
           kMoveFree,
           kDeleteNode,
           IDLIST_SEPARATOR,
-          on(kMoveSegment, false),
+          kMoveSegment,
           kToggleArc,
           kSplit,
           IDLIST_SEPARATOR,
@@ -245,6 +247,62 @@ int PDomain::ChangeSegmentLength() {
   }
 }
 
+int PDomain::MoveSegment() {
+  for (;;) {
+    const std::vector<std::int32_t> list = MenuList();
+    int ci = -1, index = -1;
+    D_POINT at;
+    const int r = AskSegment(list.data(), menu_text(kTxtPrompts, 3).c_str(), &ci, &index, &at);
+    if (r != 3) return r;
+    auto& segs = contours[static_cast<std::size_t>(ci)].segments;
+    _PDOMAIN_ITEM& s = segs[static_cast<std::size_t>(index)];
+    if (s.kind != GEO_KIND_LINE && s.kind != GEO_KIND_ARC) {
+      msg_show(kMenuMsgText, menu_text(12735, 1).c_str(), 0);
+      continue;
+    }
+    const int previous = Neighbour(ci, index, -1), next = Neighbour(ci, index, 1);
+    std::vector<_PDOMAIN_ADJ> adj;
+    adj.reserve(3);
+    step.item_contour = ci;
+    auto list_segment = [&](int i, int which) {
+      segs[static_cast<std::size_t>(i)].position = i;
+      SaveSegment(&adj, &segs[static_cast<std::size_t>(i)], which, nullptr, 1);
+    };
+    // Two segments: the other one is joined at both ends and moves whole.
+    if (previous >= 0 && previous == next) {
+      list_segment(previous, 3);
+    } else {
+      if (previous >= 0) list_segment(previous, 1);
+      if (next >= 0) list_segment(next, 0);
+    }
+    list_segment(index, 3);
+    const D_POINT middle = s.middle;
+    inp_set_last_point(&middle);
+    D_POINT to;
+    int a = 0;
+    for (;;) {
+      a = inp_point_option_prompt(0, nullptr, nullptr, nullptr, menu_text(kTxtDisplacement, 0).c_str(), nullptr);
+      if ((a == 3 || a == REQ_POINT) && !CarryToPlane(answer_point(), &to)) {
+        if (ProjectToPlane() == 0) {
+          a = 0;
+          break;
+        }
+        continue;
+      }
+      break;
+    }
+    if (a != 3 && a != REQ_POINT) {
+      CommitStep(0);
+      if (a == REQ_DONE && last_token_kind != 8) continue;
+      return a;
+    }
+    CommitStep(1);
+    drag_origin = middle;
+    ModifyAllAdjacen(adj, 1, D_POINT{to.x - middle.x, to.y - middle.y, to.z - middle.z});
+    RebuildPreview(ci);
+  }
+}
+
 int PDomain::DeleteNode() {
   for (;;) {
     // Undo comes on once a step is recorded.
@@ -322,6 +380,7 @@ int PDomain::RunOption(std::int32_t option) {
     case kLength: return ChangeSegmentLength();
     case kMoveFree: return MoveNodeFree();
     case kDeleteNode: return DeleteNode();
+    case kMoveSegment: return MoveSegment();
     case kToggleArc: return ToggleArc();
     case kSplit: return SplitSegment();
     case kCode: return SetSegmentCode();

@@ -206,7 +206,8 @@ int PDomain::ApplyDeleteNode(int ci, int previous, int next) {
   step.item_contour = ci;
   _PDOMAIN_ITEM joined;
   if (previous >= 0 && next >= 0)
-    joined = _PDOMAIN_ITEM::Line(segs[static_cast<std::size_t>(previous)].start, segs[static_cast<std::size_t>(next)].end);
+    joined = _PDOMAIN_ITEM::Line(segs[static_cast<std::size_t>(previous)].start,
+                                 segs[static_cast<std::size_t>(next)].end);
   if (previous >= 0) {
     segs[static_cast<std::size_t>(previous)].position = previous;
     SaveSegment(nullptr, &segs[static_cast<std::size_t>(previous)], 1, nullptr, 1);

@@ -171,7 +171,8 @@ D_POINT arc_middle(const ENT_HEADER* e, int n) {
   const CONTOUR* c = ent_data_as<CONTOUR>(e);
   CNT_PRIM p{};
   D_POINT out{1e9, 1e9, 1e9};
-  if (cnt_get_nth_element_plain(c, &p, n, 0) == 1 && p.kind == CNTP_ARC) mat4_xform_point(&c->placement, &p.g.arc[1], &out);
+  if (cnt_get_nth_element_plain(c, &p, n, 0) == 1 && p.kind == CNTP_ARC)
+    mat4_xform_point(&c->placement, &p.g.arc[1], &out);
   cntprim_free(&p);
   return out;
 }
@@ -218,6 +219,21 @@ TEST_F(PDomainMenuTest, ARegionTakesAHoleFromAnObjectAndLosesItAgain) {
   figures = scene_of(OT_POLYLINE);
   ASSERT_EQ(figures.size(), 2u);
   EXPECT_EQ(ent_data_as<CONTOUR>(figures[1])->contour_count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDomainMenuTest, MovingASegmentStretchesItsNeighbours) {
+  named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p MoveItem 5,0,0 5,-3,0 done"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_TRUE(has_vertex(figures[0], {0, -3, 0}));
+  EXPECT_TRUE(has_vertex(figures[0], {10, -3, 0}));
+  EXPECT_TRUE(has_vertex(figures[0], {10, 10, 0}));
+  EXPECT_FALSE(has_vertex(figures[0], {0, 0, 0}));
 }
 
 }  // namespace
