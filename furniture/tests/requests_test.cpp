@@ -9,6 +9,7 @@
 
 #include "core/tests/capture.h"
 #include "core/tests/test_env.h"
+#include "core/text/resfield.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/requests.h"
 #include "furniture/state/module_state.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "furniture/tobj/tobj_eval.h"
+#include "geom/kernel/mat4.h"
 #include "furniture/tobj/tobj_input.h"
 
 struct ENT_HEADER;

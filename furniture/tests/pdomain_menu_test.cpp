@@ -1,0 +1,239 @@
+// The figure editor through the command loop: EditPDomain and the figure
+// type's EditObject cell, the option menu with its node and segment edits,
+// finishing without a change, and an edit of a figure outside the scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "commands/tests/modelling/modelling_env.h"
+#include "frame/commands/cmdreg.h"
+#include "furniture/panels/pdomain.h"
+#include "geom/model/o_model.h"
+#include "geom/model/scene_state.h"
+#include "scene/undo/undo.h"
+
+namespace {
+
+using modelling_test::ModellingTest;
+using macro_test::Feed;
+
+// Whether the figure has a vertex at the point.
+bool has_vertex(const ENT_HEADER* e, D_POINT p) {
+  const CONTOUR* c = ent_data_as<CONTOUR>(e);
+  for (std::int32_t i = 0; i < c->point_count; ++i) {
+    D_POINT w;
+    const D_POINT local{c->points[i].x, c->points[i].y, 0};
+    mat4_xform_point(&c->placement, &local, &w);
+    if (vec3_equal_tol(&w, &p, 1e-6)) return true;
+  }
+  return false;
+}
+
+class PDomainMenuTest : public ModellingTest {
+ protected:
+  void SetUp() override {
+    ModellingTest::SetUp();
+    if (HasFatalFailure()) return;
+    int n = 0;
+    const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+    for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
+    pdomain_install();
+    // The figure type's editor cell comes with the tables' next build.
+    omod_free_tables();
+    omod_build_tables();
+  }
+  void TearDown() override {
+    omod_clear_cell_providers();
+    omod_free_tables();
+    omod_build_tables();
+    undo_kinds_clear();
+    undo_clear_history();
+    ModellingTest::TearDown();
+  }
+};
+
+TEST_F(PDomainMenuTest, EditPDomainMovesANodeAndOneUndoTakesItBack) {
+  ENT_HEADER* original = named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p 10,0,0 12,0,0 done"});
+  auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_NE(figures[0], original);
+  EXPECT_TRUE(has_vertex(figures[0], {12, 0, 0}));
+  EXPECT_FALSE(has_vertex(figures[0], {10, 0, 0}));
+  type({"undo 1"});
+  figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(figures[0], original);
+  EXPECT_EQ(original->flags & PDOMAIN_TAKEN, 0u);
+}
+
+TEST_F(PDomainMenuTest, UndoInsideTheEditorGoesBackToTheRememberedOption) {
+  named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p 10,0,0 12,0,0 undo 10,0,0 11,0,0 Devide 5,0,0 mapsection 0,5,0 7 done"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_TRUE(has_vertex(figures[0], {11, 0, 0}));
+  EXPECT_FALSE(has_vertex(figures[0], {12, 0, 0}));
+  // The split added the midpoint of the bottom edge.
+  EXPECT_TRUE(has_vertex(figures[0], {5.5, 0, 0}));
+  const CONTOUR* c = ent_data_as<CONTOUR>(figures[0]);
+  bool coded = false;
+  for (std::int32_t i = 0; i < c->point_count; ++i) coded |= c->points[i].attribute == 7;
+  EXPECT_TRUE(coded);
+}
+
+TEST_F(PDomainMenuTest, FinishingWithoutAChangeKeepsTheObject) {
+  ENT_HEADER* original = named(square_polyline(0, 0, 10), "p");
+  const int steps = undo_count();
+  {
+    Feed feed{"done"};
+    EXPECT_EQ(omod_edit_object(original), 2);
+  }
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(figures[0], original);
+  EXPECT_EQ(undo_count(), steps);
+  ENT_HEADER* line = obj_alloc(OT_LINE);
+  EXPECT_EQ(EditPolyLineObject(line), 0);
+  obj_destroy(line, nullptr);
+}
+
+TEST_F(PDomainMenuTest, AnEditWithoutSourceGivesTheBuiltRecordInTheInputsFrame) {
+  ENT_HEADER* e = square_polyline(0, 0, 10);
+  CONTOUR* in = ent_data_as<CONTOUR>(e);
+  const D_POINT shift{0, 0, 5};
+  mat4_translate(&in->placement, &shift);
+  CONTOUR out{};
+  {
+    PDomain d(nullptr);
+    d.SetRestricted(1);
+    const std::vector<std::int32_t> menu = d.MenuList();
+    for (std::int32_t id : {17441, 17480, 17474, 17442, 17443, 17475})
+      EXPECT_NE(std::find(menu.begin(), menu.end(), -id), menu.end()) << id;
+    for (std::int32_t id : {17445, 17446, 17472, 17448, 17449, 17403})
+      EXPECT_NE(std::find(menu.begin(), menu.end(), id), menu.end()) << id;
+    Feed feed{"10,0,5", "10,4,5", "done"};
+    EXPECT_EQ(d.EditPDomainByGeo(in, &out), 3);
+  }
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(out.placement.m[k], in->placement.m[k]) << k;
+  bool moved = false;
+  for (std::int32_t i = 0; i < out.point_count; ++i)
+    moved |= std::fabs(out.points[i].x - 10) < 1e-9 && std::fabs(out.points[i].y - 4) < 1e-9;
+  EXPECT_TRUE(moved);
+  cnt_free_points(&out);
+  obj_destroy(e, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDomainMenuTest, PlineDrawsAClosedFigureOfLinesAndATangentArc) {
+  type({"pline 0,0,0 100,0,0 100,50,0 arc 0,50,0 line 0,0,0"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  const CONTOUR* c = ent_data_as<CONTOUR>(figures[0]);
+  EXPECT_EQ(c->flags & PDOMAIN_CLOSED, PDOMAIN_CLOSED);
+  EXPECT_EQ(cnt_piece_count(c, 0), 4);
+  EXPECT_TRUE(has_vertex(figures[0], {100, 50, 0}));
+  EXPECT_TRUE(has_vertex(figures[0], {0, 50, 0}));
+  // The arc leaves (100, 50) upwards: it passes over (50, 100).
+  CNT_PRIM p{};
+  ASSERT_EQ(cnt_get_nth_element_plain(c, &p, 2, 0), 1);
+  ASSERT_EQ(p.kind, CNTP_ARC);
+  D_POINT top;
+  mat4_xform_point(&c->placement, &p.g.arc[1], &top);
+  EXPECT_NEAR(top.x, 50, 1e-6);
+  EXPECT_NEAR(top.y, 100, 1e-6);
+  cntprim_free(&p);
+}
+
+TEST_F(PDomainMenuTest, AnOpenFigureEndsAtDoneAndUndoOfTheOnlySegmentRestarts) {
+  type({"pline 0,0,0 10,0,0 undo undo 5,5,0 15,5,0 15,15,0 done"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  const CONTOUR* c = ent_data_as<CONTOUR>(figures[0]);
+  EXPECT_EQ(c->flags & PDOMAIN_CLOSED, 0);
+  EXPECT_EQ(cnt_piece_count(c, 0), 2);
+  EXPECT_TRUE(has_vertex(figures[0], {5, 5, 0}));
+  EXPECT_FALSE(has_vertex(figures[0], {0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// The arc piece of the figure's first contour at the piece index; its middle.
+D_POINT arc_middle(const ENT_HEADER* e, int n) {
+  const CONTOUR* c = ent_data_as<CONTOUR>(e);
+  CNT_PRIM p{};
+  D_POINT out{1e9, 1e9, 1e9};
+  if (cnt_get_nth_element_plain(c, &p, n, 0) == 1 && p.kind == CNTP_ARC)
+    mat4_xform_point(&c->placement, &p.g.arc[1], &out);
+  cntprim_free(&p);
+  return out;
+}
+
+TEST_F(PDomainMenuTest, LinesBecomeArcsThroughAMiddleOrTangentAtAnEnd) {
+  named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p Replace 5,0,0 5,-2,0 10,5,0 BegDirection 12,0,0 done"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  // The bottom edge through (5, -2), the right edge a half circle leaving (10, 0) along +x.
+  const D_POINT bottom = arc_middle(figures[0], 0), right = arc_middle(figures[0], 1);
+  const D_POINT through{5, -2, 0}, bulge{15, 5, 0};
+  EXPECT_TRUE(vec3_equal_tol(&bottom, &through, 1e-6)) << bottom.x << "," << bottom.y;
+  EXPECT_TRUE(vec3_equal_tol(&right, &bulge, 1e-6)) << right.x << "," << right.y;
+  EXPECT_TRUE(has_vertex(figures[0], {10, 10, 0}));
+}
+
+TEST_F(PDomainMenuTest, AProjectionDirectionInThePlaneIsRefused) {
+  ENT_HEADER* original = named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p projection 1,0,0"});
+  bool shown = false;
+  for (const auto& l : macro_test::g_lines) shown |= l.text.find(macro_test::said(13219)) != std::string::npos;
+  EXPECT_TRUE(shown);
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(figures[0], original);
+  EXPECT_EQ(original->flags & PDOMAIN_TAKEN, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDomainMenuTest, ARegionTakesAHoleFromAnObjectAndLosesItAgain) {
+  named(square_polyline(10, 10, 10), "h");
+  type({"#f pline pdomain 0,0,0 100,0,0 100,50,0 0,50,0 close h done"});
+  auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 2u);
+  ENT_HEADER* region = figures[1];
+  EXPECT_EQ(ent_data_as<CONTOUR>(region)->contour_count, 2);
+  EXPECT_EQ(ent_data_as<CONTOUR>(region)->flags & CNT_REGION, CNT_REGION);
+  EXPECT_EQ(figures[0]->flags & PDOMAIN_TAKEN, 0u);
+  type({"EditPDomain f delhole 10,15,0 done"});
+  figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_EQ(ent_data_as<CONTOUR>(figures[1])->contour_count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDomainMenuTest, MovingASegmentStretchesItsNeighbours) {
+  named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p MoveItem 5,0,0 5,-3,0 done"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_TRUE(has_vertex(figures[0], {0, -3, 0}));
+  EXPECT_TRUE(has_vertex(figures[0], {10, -3, 0}));
+  EXPECT_TRUE(has_vertex(figures[0], {10, 10, 0}));
+  EXPECT_FALSE(has_vertex(figures[0], {0, 0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The figure editor's snap lists: axes and their crossings in the figure
+// plane, the refresh from the base lists, and the snap of a point.
+#include <gtest/gtest.h>
+
+#include "furniture/panels/pdomain.h"
+#include "geom/tests/model/model_fixture.h"
+
+namespace {
+
+bool snap_near(const D_POINT& a, const D_POINT& b) { return vec3_equal_tol(&a, &b, 1e-9); }
+
+class PDomainSnapTest : public model_test::ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    d.plane_normal = {0, 0, 1};
+    d.plane_offset = 0;
+  }
+  PDomain d{nullptr};
+};
+
+TEST_F(PDomainSnapTest, ACrossingFoundTwiceIsOneVertex) {
+  EXPECT_EQ(d.AddAxis({{0, 0, 3}, {1, 0, 0}}, -1, 0), 1);
+  EXPECT_EQ(d.AddAxis({{0, 5, 0}, {0, 1, 0}}, -1, 0), 1);
+  EXPECT_EQ(d.AddAxis({{2, 2, 0}, {1, 1, 0}}, -1, 0), 1);
+  // The same line again, from another point and the other way.
+  EXPECT_EQ(d.AddAxis({{7, 0, 0}, {-1, 0, 0}}, -1, 0), 0);
+  ASSERT_EQ(d.axes.size(), 3u);
+  // Axes carried onto the plane in normal form.
+  EXPECT_TRUE(snap_near(d.axes[0].point, {0, 0, 0}));
+  ASSERT_EQ(d.vertices.size(), 1u);
+  EXPECT_TRUE(snap_near(d.vertices[0].point, {0, 0, 0}));
+  EXPECT_EQ(d.AddVertex({0, 0, 9}, -1, -1), 0);
+  int cursor = 0, n = 0;
+  while (d.NextAxis(&cursor)) ++n;
+  EXPECT_EQ(n, 3);
+}
+
+TEST_F(PDomainSnapTest, AVertexCatchesOnlyStrictlyWithinThePickDistance) {
+  ASSERT_EQ(d.AddVertex({10, 0, 0}, -1, -1), 1);
+  d.pick_distance = 2;
+  struct Case {
+    D_POINT at;
+    int kind;
+    D_POINT result;
+  };
+  const Case cases[] = {{{12, 0, 0}, 1, {12, 0, 0}}, {{11.5, 0, 0}, 0, {10, 0, 0}}};
+  for (const Case& c : cases) {
+    D_POINT p = c.at;
+    int kind = -1;
+    EXPECT_EQ(d.SnapPoint(&p, 0, &kind, 0), 1);
+    EXPECT_EQ(kind, c.kind) << c.at.x;
+    EXPECT_TRUE(snap_near(p, c.result)) << c.at.x;
+  }
+  // Off the vertex, an axis takes the foot of the perpendicular.
+  ASSERT_EQ(d.AddAxis({{0, 0, 0}, {0, 1, 0}}, -1, 1), 1);
+  D_POINT p{1, 30, 0};
+  int kind = -1;
+  d.SnapPoint(&p, 0, &kind, 0);
+  EXPECT_EQ(kind, 1);
+  EXPECT_TRUE(snap_near(p, {0, 30, 0}));
+  p = {1, 30, 0};
+  d.SnapPoint(&p, 0, &kind, 1);
+  EXPECT_TRUE(snap_near(p, {1, 30, 0}));
+}
+
+TEST_F(PDomainSnapTest, WithEmptyBaseListsOnlyTheLengthPromptHasAnAxis) {
+  _PDOMAIN_CONTOUR c;
+  c.segments.push_back(_PDOMAIN_ITEM::Line({0, 0, 0}, {10, 0, 0}));
+  d.contours.push_back(std::move(c));
+  d.RefreshSnap();
+  EXPECT_TRUE(d.axes.empty());
+  EXPECT_TRUE(d.vertices.empty());
+  d.SnapToSegmentAxis(d.contours[0].segments[0]);
+  ASSERT_EQ(d.axes.size(), 1u);
+  EXPECT_TRUE(d.vertices.empty());
+}
+
+TEST_F(PDomainSnapTest, ABasePointGivesTwoAxesAndTheirCrossingsWithTheFigure) {
+  _PDOMAIN_CONTOUR c;
+  c.segments.push_back(_PDOMAIN_ITEM::Line({0, 0, 0}, {10, 0, 0}));
+  c.segments.push_back(_PDOMAIN_ITEM::Line({10, 0, 0}, {10, 10, 0}));
+  d.contours.push_back(std::move(c));
+  d.base_points.push_back({4, 6, 0});
+  d.RefreshSnap();
+  ASSERT_EQ(d.axes.size(), 2u);
+  // The base point, the crossing of its axes (the same point), the feet on both lines.
+  ASSERT_EQ(d.vertices.size(), 3u);
+  EXPECT_TRUE(snap_near(d.vertices[0].point, {4, 6, 0}));
+  EXPECT_EQ(d.vertices[0].axis[0], 0);
+  EXPECT_EQ(d.vertices[0].axis[1], 1);
+  bool on_bottom = false, on_side = false;
+  for (const _PDOMAIN_VERTEX& v : d.vertices) {
+    on_bottom |= snap_near(v.point, {4, 0, 0});
+    on_side |= snap_near(v.point, {10, 6, 0});
+  }
+  EXPECT_TRUE(on_bottom);
+  EXPECT_TRUE(on_side);
+}
+
+}  // namespace
