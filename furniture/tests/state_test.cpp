@@ -10,6 +10,7 @@
 
 #include "core/alloc/alloc.h"
 #include "core/app/hooks.h"
+#include "core/app/seams.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"

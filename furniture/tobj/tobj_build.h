@@ -8,6 +8,7 @@
 
 #include "furniture/tobj/tobj_eval.h"
 #include "furniture/tobj/tobj_input.h"
+#include "geom/kernel/mat4.h"
 
 struct ENT_HEADER;
 
