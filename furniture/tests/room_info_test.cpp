@@ -88,7 +88,7 @@ TEST_F(RoomInfo, ViewsNamesItemsAndFilter) {
   ASSERT_EQ(read_views(), 1);
   ASSERT_EQ(info_.view_count, 3);
   EXPECT_EQ(info_.item_counts[0], 22);
-  const VIEW_DEF& k = info_.views[0];
+  const ROOM_VIEW_DEF& k = info_.views[0];
   EXPECT_EQ(k.first_bracket, "A");
   EXPECT_EQ(k.bracket_count, 1);
   EXPECT_EQ(k.brackets[0], "B");

@@ -97,7 +97,7 @@ std::int16_t as_short(double v) {
 }
 
 // The name's bracket prefixes: "[A][B]Name" gives A, then B, then Name.
-void split_name(VIEW_DEF* v) {
+void split_name(ROOM_VIEW_DEF* v) {
   std::string rest = v->name;
   auto bracket = [&rest](std::string* out) {
     if (rest.empty() || rest[0] != '[') return false;
@@ -112,10 +112,10 @@ void split_name(VIEW_DEF* v) {
   v->display_name = rest;
 }
 
-void free_views(VIEW_DEF* views, int count) {
+void free_views(ROOM_VIEW_DEF* views, int count) {
   for (int i = 0; i < count; ++i) {
     if (views[i].name) VFree(views[i].name);
-    views[i] = VIEW_DEF{};
+    views[i] = ROOM_VIEW_DEF{};
   }
 }
 
@@ -197,7 +197,7 @@ int InitViewItemNames(ROOM_INFO* info) {
   return 1;
 }
 
-int ReadViewTables(VIEW_DEF* views, std::int16_t* view_count, std::int16_t* items1, std::int16_t* items2) {
+int ReadViewTables(ROOM_VIEW_DEF* views, std::int16_t* view_count, std::int16_t* items1, std::int16_t* items2) {
   ModuleTable t("Views.dbf");
   if (!t.open()) return 0;
   int count = 0;
@@ -208,7 +208,7 @@ int ReadViewTables(VIEW_DEF* views, std::int16_t* view_count, std::int16_t* item
   };
   if (rcd_count(t.h()) > 0) {
     for (int ok = rcd_first(t.h()); ok && !rcd_eof(t.h()) && count < ROOM_VIEWS_MAX; ok = rcd_skip_fwd(t.h())) {
-      VIEW_DEF& v = views[count];
+      ROOM_VIEW_DEF& v = views[count];
       free_views(&v, 1);
       std::string name;
       if (!t.whole("VIEWCODE", &v.code) || !t.text("NAME", &name) || name.empty()) return fail();

@@ -17,7 +17,7 @@ constexpr int ROOM_VIEW_ITEMS = 22;
 constexpr int ROOM_VIEWS_MAX = 20;
 constexpr int ROOM_VALUE_LIST_MAX = 30;
 
-struct VIEW_DEF {
+struct ROOM_VIEW_DEF {
   char* name;  // owned, the NAME column as read (Windows-1251)
   // Pieces of the name: the display name after the bracket prefixes, the
   // first bracket text and up to three more (each a copy).
@@ -48,7 +48,7 @@ struct ROOM_INFO {
   std::int32_t flag1, flag2;
   std::int16_t view_count;
   std::int16_t item_counts[2];
-  VIEW_DEF views[ROOM_VIEWS_MAX];
+  ROOM_VIEW_DEF views[ROOM_VIEWS_MAX];
   VIEW_ITEM_NAME* item_names;  // owned, ROOM_VIEW_ITEMS entries
 };
 
@@ -71,7 +71,7 @@ int ReadRoomInfo(ROOM_INFO* info);
 // The 22 item names (mode 2): 0 when they cannot be allocated.
 int InitViewItemNames(ROOM_INFO* info);
 // The views of "Views.dbf" (at most 20) with their items from "ViewItem.dbf": 1, 0.
-int ReadViewTables(VIEW_DEF* views, std::int16_t* view_count, std::int16_t* items1, std::int16_t* items2);
+int ReadViewTables(ROOM_VIEW_DEF* views, std::int16_t* view_count, std::int16_t* items1, std::int16_t* items2);
 // A named number of the current row; a blank or missing one gives the default
 // (size bytes of it). 1, or 0 with the handle's error.
 int RcdGetNumberOrDefault(const char* column, int size, RCD* h, void* destination, const void* fallback);
