@@ -8,7 +8,10 @@
 #include "geom/curves/contour_builder.h"
 #include "geom/kernel/plane2.h"
 #include "geom/kernel/vec.h"
-#include "geom/surface/section_shape.h"
+
+// The point halfway along the counter-clockwise arc of radius r from a to b
+// whose centre lies left of the chord; 0 when half the chord exceeds r.
+int arc_mid_point(const D_POINT* a, const D_POINT* b, double r, D_POINT* out);
 
 struct OutlineSteps {
   CNT_BUILDER b{};
