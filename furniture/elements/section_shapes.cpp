@@ -6,6 +6,7 @@
 
 #include "core/files/bfs_le.h"
 #include "furniture/panels/panel_desc.h"
+#include "geom/kernel/mat4.h"
 #include "geom/surface/outline_steps.h"
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_registry.h"
@@ -159,4 +160,33 @@ void ElemModuleSetUp() {
   sf::image_put(s, 28, 20.0);
   for (int i = 0; i < 4; ++i) sf::image_put(s, static_cast<std::size_t>(108 + 4 * i), std::int32_t{1});
   PanelDescInit(&CurPanelDesc);
+}
+
+int PanelBentSizes(const PanelBent* b, double* radius, double* developed) {
+  const double half = b->chord / 2, h = std::fabs(b->rise);
+  if (b->shape != PANEL_BENT_ARC || half <= geo_tolerance || h < 0.1) return 0;
+  const double r = (half * half + h * h) / (2 * h);
+  // Beyond a half circle the arc takes the long way round.
+  const double angle = 2 * (h > r ? std::acos(-1.0) - std::asin(half / r) : std::asin(half / r));
+  if (radius) *radius = r;
+  if (developed) *developed = r * angle;
+  return 1;
+}
+
+int BendAxis(double thickness, const MAT4* matrix, D_POINT points[3], const PanelBent* record, double* ratio,
+             double* radius) {
+  double r = 0, length = 0;
+  if (!PanelBentSizes(record, &r, &length)) return 0;
+  const bool down = record->rise < -0.1;
+  const double step = record->rise < 0 ? -100 : 100;
+  D_POINT p[3];
+  p[0] = down ? D_POINT{0, 0, r + thickness} : D_POINT{0, 0, -r};
+  p[1] = p[0];
+  if (record->axis) p[1].y += step;
+  else p[1].x += step;
+  p[2] = {p[0].x, p[0].y, down ? thickness : 0};
+  for (int i = 0; i < 3; ++i) mat4_xform_point(matrix, &p[i], &points[i]);
+  if (ratio) *ratio = length / r;
+  if (radius) *radius = r;
+  return 1;
 }

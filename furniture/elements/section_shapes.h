@@ -24,6 +24,21 @@ CONTOUR* ShapeQuad602(std::int32_t size, const void* params, CONTOUR* out, std::
 // every value at least 0.1 and c + d at most a - 0.1 and b - 0.1.
 CONTOUR* ShapeEdge603(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* made);
 
+// The bend axis of a bent panel of thickness t placed by the matrix: three
+// points (the arc's centre line at the panel's start, 100 along the axis, and
+// the centre's foot on the panel), the arc length ratio and the radius. The
+// rise decides the side: below -0.1 the panel bends downward. Arcs of shape 4
+// only; other shapes (shape 5 included, not built yet) give 0.
+struct PanelBent;
+struct MAT4;
+struct D_POINT;
+int BendAxis(double thickness, const MAT4* matrix, D_POINT points[3], const PanelBent* record, double* ratio,
+             double* radius);
+// Radius and developed length of a bent panel of shape 4 from its chord and
+// rise; 0 when the rise is within the tolerance of none or the chord is not
+// positive.
+int PanelBentSizes(const PanelBent* record, double* radius, double* developed);
+
 // The module settings record (132 bytes) the macro built-ins read.
 constexpr int ELEM_SETTINGS_BYTES = 132;
 extern std::uint8_t elem_module_settings[ELEM_SETTINGS_BYTES];

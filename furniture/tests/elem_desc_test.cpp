@@ -223,7 +223,7 @@ TEST_F(ElemDescTest, ProfileBuildWrapsAndMovesPlacement) {
   EXPECT_EQ(ElemDescToObject(&d), nullptr);  // no builder yet
   elem_builders.profile = [](ElemDesc*) {
     ENT_HEADER* body = ElemTest::composite(OT_GROUP);
-    ent_data_as<COMPOSITE_DATA>(body)->placement[13] = 40;
+    ent_data_as<COMPOSITE_DATA>(body)->placement[7] = 40;
     return body;
   };
   ENT_HEADER* made = ElemDescToObject(&d);
@@ -235,8 +235,8 @@ TEST_F(ElemDescTest, ProfileBuildWrapsAndMovesPlacement) {
   ENT_HEADER* body = ent_data_as<COMPOSITE_DATA>(made)->members.first;
   ASSERT_NE(body, nullptr);
   // The group takes the placement; its member stays where it was.
-  EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(made)->placement[13], 40);
-  EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(body)->placement[13], 40);
+  EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(made)->placement[7], 40);
+  EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(body)->placement[7], 40);
   EXPECT_EQ(ElemWrapInGroup(keep(line({0, 0, 0}, {1, 0, 0})), nullptr), nullptr);
 }
 

@@ -138,7 +138,7 @@ TEST_F(PanelDescTest, FillFromPanelGroup) {
   for (const Case& c : cases) {
     ENT_HEADER* g = panel_group(700, 450);
     MAT4 m = model_test::identity();
-    m[12] = 100;  // placement with a shift
+    m[3] = 100;  // placement with a shift
     ent_data_as<COMPOSITE_DATA>(g)->placement = m;
     PanelDesc d;
     d.direction = c.stored;
@@ -151,7 +151,7 @@ TEST_F(PanelDescTest, FillFromPanelGroup) {
     EXPECT_DOUBLE_EQ(back.width(), 700);
     EXPECT_DOUBLE_EQ(back.height(), 450);
     EXPECT_EQ(back.outline_kind, 1000);
-    EXPECT_EQ(back.placement[12], 100);
+    EXPECT_EQ(back.placement[3], 100);
     EXPECT_EQ(back.section.thickness, 16);
     // A shared fill takes no uses of its own.
     PanelDesc shared;

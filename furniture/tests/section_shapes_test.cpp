@@ -89,6 +89,48 @@ TEST_F(SectionShapesTest, InwardShouldersStayWithinTheChord) {
   cnt_free_points(&out);
 }
 
+TEST(BentPanels, SizesAndAxis) {
+  PanelBent b{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0};
+  double r = 0, developed = 0;
+  ASSERT_EQ(PanelBentSizes(&b, &r, &developed), 1);
+  EXPECT_NEAR(r, 1625, 1e-9);
+  EXPECT_NEAR(developed, 808.307, 1e-3);
+  PanelBent flat = b;
+  flat.rise = 0.08;
+  EXPECT_EQ(PanelBentSizes(&flat, &r, &developed), 0);
+
+  // Upward along x, downward (rise -0.2) across, under a shifted placement.
+  MAT4 m;
+  mat4_identity(&m);
+  m[3] = 10;  // shifted along x
+  struct Case {
+    double rise;
+    std::int32_t axis;
+    D_POINT p[3];
+  } const cases[] = {
+      {50, 0, {{10, 0, -1625}, {110, 0, -1625}, {10, 0, 0}}},
+      {-0.2, 1, {{10, 0, 0}, {10, -100, 0}, {10, 0, 16}}},  // z filled in below from the radius
+  };
+  for (const Case& c : cases) {
+    PanelBent bent{PANEL_BENT_ARC, c.axis, 800, c.rise, 0, 0, 0};
+    D_POINT p[3];
+    double ratio = 0, radius = 0;
+    ASSERT_EQ(BendAxis(16, &m, p, &bent, &ratio, &radius), 1);
+    const double top = c.rise < -0.1 ? radius + 16 : -radius;
+    const D_POINT want[3] = {{c.p[0].x, c.p[0].y, top}, {c.p[1].x, c.p[1].y, top}, c.p[2]};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(p[i].x, want[i].x, 1e-9) << c.rise << " " << i;
+      EXPECT_NEAR(p[i].y, want[i].y, 1e-9) << c.rise << " " << i;
+      EXPECT_NEAR(p[i].z, want[i].z, 1e-6) << c.rise << " " << i;
+    }
+    EXPECT_NEAR(ratio * radius, c.rise > 0 ? 808.307 : 2 * radius * std::asin(400 / radius), 1e-3);
+  }
+  PanelBent runs = b;
+  runs.shape = PANEL_BENT_RUNS;
+  D_POINT p[3];
+  EXPECT_EQ(BendAxis(16, &m, p, &runs, nullptr, nullptr), 0);
+}
+
 TEST_F(SectionShapesTest, SetUpRegistersAndFillsTheSettings) {
   CurPanelDesc.material = 5;
   ElemModuleSetUp();
