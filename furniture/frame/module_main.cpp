@@ -9,6 +9,7 @@
 #include "frame/window/main_loop.h"
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
+#include "furniture/panels/panel_desc.h"
 #include "furniture/room/defaults_db.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "macro/builtins.h"
@@ -20,6 +21,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
   room_defaults_install();
   tobj_install();
+  panel_desc_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
   macro_state.mac_builtin_findobjeq_enabled = 0;

@@ -16,6 +16,7 @@
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "furniture/frame/core_handlers.h"
+#include "furniture/elements/section_shapes.h"
 #include "furniture/frame/neighbours.h"
 #include "geom/model/scene_state.h"
 #include "furniture/frame/scrambled.h"
@@ -78,6 +79,7 @@ int ModuleStateInit() {
   call(furn_neighbours.smart_init);
   furn_module_state.furn_catalogue_db = furn_neighbours.catalogue_backend ? furn_neighbours.catalogue_backend() : 0;
   call(furn_neighbours.elem_defaults_init);
+  ElemModuleSetUp();
   return 1;
 }
 

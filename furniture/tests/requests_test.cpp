@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/resfield.h"
 #include "core/tests/capture.h"
 #include "core/tests/test_env.h"
 #include "core/text/resfield.h"

@@ -9,6 +9,7 @@
 #include "furniture/tobj/tobj_eval.h"
 #include "geom/kernel/mat4.h"
 #include "furniture/tobj/tobj_input.h"
+#include "geom/kernel/mat4.h"
 
 struct ENT_HEADER;
 

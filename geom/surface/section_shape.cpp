@@ -14,72 +14,13 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/surface/extrude_prism.h"
+#include "geom/surface/outline_steps.h"
 
 namespace section_shape_work {
 
 constexpr double kSin45 = 0.70710678118654752440;
 
-// An outline fed piece by piece into a builder of its own.
-struct Outline {
-  CNT_BUILDER b{};
-  double t;
-  std::uint8_t attribute;
-  bool ok = true;
-  D_POINT at{};
-
-  Outline(double tol, std::uint8_t attr, int region) : t(tol), attribute(attr) { cntb_init(&b, region, nullptr, 0); }
-
-  void add(CNT_PRIM* p, const D_POINT& end) {
-    p->attribute = attribute;
-    if (ok && !cntb_add_primitive(&b, p, t, 0)) ok = false;
-    at = end;
-  }
-  void move(double x, double y) { at = {x, y, 0}; }
-  void line(double x, double y) {
-    const D_POINT q{x, y, 0};
-    if (pt2_equal_tol(&at, &q, t)) return;
-    CNT_PRIM p{};
-    p.kind = CNTP_LINE;
-    p.g.line = {at, q};
-    add(&p, q);
-  }
-  void arc(double mx, double my, double x, double y) {
-    CNT_PRIM p{};
-    p.kind = CNTP_ARC;
-    p.g.arc[0] = at;
-    p.g.arc[1] = {mx, my, 0};
-    p.g.arc[2] = {x, y, 0};
-    add(&p, p.g.arc[2]);
-  }
-  // The counter-clockwise arc of radius r to the point.
-  void arc_r(double r, double x, double y) {
-    const D_POINT q{x, y, 0};
-    D_POINT m{};
-    if (!arc_mid_point(&at, &q, r, &m)) {
-      ok = false;
-      return;
-    }
-    arc(m.x, m.y, x, y);
-  }
-  void polygon(std::initializer_list<D_POINT> pts) {
-    bool first = true;
-    for (const D_POINT& p : pts) {
-      if (first)
-        move(p.x, p.y);
-      else
-        line(p.x, p.y);
-      first = false;
-    }
-  }
-  void close() {
-    if (ok && !cntb_close(&b, 1, t, 0)) ok = false;
-  }
-  CONTOUR* take(CONTOUR* out) {
-    close();
-    return cntb_take(&b, out, ok ? 1 : 0);
-  }
-  CONTOUR* take_closed(CONTOUR* out) { return cntb_take(&b, out, ok ? 1 : 0); }
-};
+using Outline = OutlineSteps;
 
 bool shape_ok(const SECTION_SHAPE& s, double t) {
   const double A = s.a, B = s.b, C = s.c, D = s.d;
@@ -102,20 +43,6 @@ bool shape_ok(const SECTION_SHAPE& s, double t) {
 }
 
 }  // namespace section_shape_work
-
-int arc_mid_point(const D_POINT* a, const D_POINT* b, double r, D_POINT* out) {
-  const double t = geo_tolerance;
-  const double dx = b->x - a->x, dy = b->y - a->y, chord = std::hypot(dx, dy);
-  const double half = chord / 2;
-  if (chord <= 0 || half > r + t) return 0;
-  const double h = std::sqrt(std::max(0.0, r * r - half * half));
-  // Centre left of the chord; the counter-clockwise arc's middle lies right of it.
-  const double nx = -dy / chord, ny = dx / chord;
-  const D_POINT mid{(a->x + b->x) / 2, (a->y + b->y) / 2, 0};
-  const D_POINT centre{mid.x + nx * h, mid.y + ny * h, 0};
-  *out = {centre.x - nx * r, centre.y - ny * r, 0};
-  return 1;
-}
 
 CONTOUR* section_shape_contour(const SECTION_SHAPE* shape, CONTOUR* out) {
   using namespace section_shape_work;

@@ -13,6 +13,7 @@
 
 #include "geom/curves/contour.h"
 #include "geom/kernel/mat4.h"
+#include "geom/surface/outline_steps.h"
 
 struct ENT_HEADER;
 struct ENT_LIST;
@@ -32,9 +33,6 @@ struct PROFILE_CUT_RECORD {
 // The outline into out (a new allocation; release with cnt_free_points) or,
 // for null, into the builder's current contour record.
 CONTOUR* section_shape_contour(const SECTION_SHAPE* shape, CONTOUR* out);
-// The point halfway along the counter-clockwise arc of radius r from a to b
-// whose centre lies left of the chord; 0 when half the chord exceeds r.
-int arc_mid_point(const D_POINT* a, const D_POINT* b, double r, D_POINT* out);
 // Identity; with origin and axis point the frame at the origin of the plane
 // through the three points (x towards the axis point, y towards the offset
 // point's side); without them a translation by the offset point when given.

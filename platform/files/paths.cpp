@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "platform/libraries/boundary.h"
+#include "platform/text/codepage.h"
 
 namespace plat {
 namespace {
@@ -149,6 +151,54 @@ std::optional<std::string> find_file_nocase(const std::string& folder, std::stri
   }
   closedir(dir);
   return found;
+}
+
+namespace {
+
+bool equal_nocase_utf8(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size())
+    if (cp1251_lower_code_point(utf8_next(a, i)) != cp1251_lower_code_point(utf8_next(b, j))) return false;
+  return i == a.size() && j == b.size();
+}
+
+// The entry of the folder for one component: exact, else by letter case.
+std::optional<std::string> find_entry(const std::string& folder, const std::string& name, bool last) {
+  const auto fits = [last](const std::string& path) { return last ? file_exists(path) : folder_exists(path); };
+  const std::string exact = path_join(folder, name);
+  if (fits(exact)) return exact;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* e = readdir(dir)) {
+    if (equal_nocase_utf8(e->d_name, name) && fits(path_join(folder, e->d_name))) {
+      found = path_join(folder, e->d_name);
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::string> find_data_file(const std::string& folder, std::string_view stored) {
+  if (stored.empty() || is_path_separator(stored.front())) return std::nullopt;
+  if (stored.size() >= 2 && stored[1] == ':') return std::nullopt;
+  std::vector<std::string> parts(1);
+  for (char c : stored) {
+    if (is_path_separator(c)) parts.emplace_back();
+    else parts.back() += c;
+  }
+  for (const std::string& part : parts)
+    if (part.empty() || part == "..") return std::nullopt;
+  std::string at = folder;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::optional<std::string> next = find_entry(at, parts[k], k + 1 == parts.size());
+    if (!next) return std::nullopt;
+    at = *next;
+  }
+  return at;
 }
 
 namespace {

@@ -41,6 +41,14 @@ bool make_folders(const std::string& path);       // like mkdir -p; true when it
 // without regard to ASCII case. The full path, or nothing.
 std::optional<std::string> find_file_nocase(const std::string& folder, std::string_view name);
 
+// A data file named by a stored (catalogue) name below a folder. Both '\\'
+// and '/' separate; each component is taken exactly, else the one entry equal
+// to it without regard to letter case (Latin and Cyrillic, UTF-8 names). Names
+// that could leave the folder are refused: absolute ones (a leading separator
+// or a drive), empty components and "..". The full path of a regular file, or
+// nothing.
+std::optional<std::string> find_data_file(const std::string& folder, std::string_view stored);
+
 // What write_file_atomic does with what is already at the name.
 enum class WriteTarget {
   // A symbolic link is followed to the file it names. A device or FIFO found

@@ -215,6 +215,15 @@ int pnl_work_unpack(PNL_WORK* w, const PNL_PACKED* packed, int copy) {
   return 0;
 }
 
+void pnl_work_release(PNL_WORK* w) {
+  if (!w->view_only) {
+    release_uses(w);
+    if (w->body) obj_destroy(w->body, nullptr);
+  }
+  pnl_work_free(w);
+  pnl_work_init(w);
+}
+
 void pnl_work_pack(PNL_WORK* w, PNL_PACKED* out) {
   std::memset(static_cast<void*>(out), 0, sizeof *out);
   mat4_identity(&out->placement);

@@ -94,6 +94,10 @@ void pnl_work_init(PNL_WORK* w);
 void pnl_work_free(PNL_WORK* w);
 int pnl_work_unpack(PNL_WORK* w, const PNL_PACKED* packed, int copy);
 void pnl_work_pack(PNL_WORK* w, PNL_PACKED* out);
+// Releases the record without making an object: one that owns its uses
+// (not view-only) gives them back and destroys its body; then it is empty
+// (pnl_work_init), so a second release finds nothing.
+void pnl_work_release(PNL_WORK* w);
 int pnl_packed_copy(const PNL_PACKED* source, PNL_PACKED* out);
 // Gives back every use the packed form holds (the panel's own data when
 // packed is null), frees its records and destroys its body; 1 when every

@@ -84,6 +84,37 @@ TEST_F(PathsTest, FindFileFallsBackToCaseInsensitiveName) {
   EXPECT_FALSE(plat::find_file_nocase(dir(), "other.mdb"));
 }
 
+TEST_F(PathsTest, DataFilesAreFoundByStoredNames) {
+  const auto utf8 = [](const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); };
+  const std::string folder = utf8(u8"Профили"), file = utf8(u8"Сечение.J7");
+  fs::create_directories(dir_ / folder / "Sub");
+  const std::string found = dir() + folder + "/Sub/" + file;
+  std::ofstream(found) << "x";
+  fs::create_directories(dir_ / "Plain.j7");  // a folder is no data file
+  struct Case {
+    std::string stored;
+    bool ok;
+  } const cases[] = {
+      {folder + "\\Sub\\" + file, true},
+      {utf8(u8"профили/sub/сечение.j7"), true},
+      {utf8(u8"ПРОФИЛИ\\SUB/СЕЧЕНИЕ.j7"), true},
+      {utf8(u8"профили//sub/сечение.j7"), false},
+      {utf8(u8"профили/../профили/sub/сечение.j7"), false},
+      {"/" + folder + "/Sub/" + file, false},
+      {"C:\\" + folder + "\\Sub\\" + file, false},
+      {utf8(u8"профили/sub/"), false},
+      {"Plain.j7", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> got = plat::find_data_file(dir(), c.stored);
+    EXPECT_EQ(got.has_value(), c.ok) << c.stored;
+    if (c.ok && got) {
+      EXPECT_TRUE(fs::equivalent(*got, found)) << *got;
+    }
+  }
+}
+
 TEST_F(PathsTest, AtomicWriteReplacesOrKeepsTheOldFile) {
   const std::string file = dir() + "settings.acf";
   ASSERT_TRUE(plat::write_file_atomic(file, "first"));

@@ -1,0 +1,155 @@
+#include "furniture/elements/profile_section.h"
+
+#include <cmath>
+
+#include "geom/curves/contour.h"
+#include "geom/surface/outline_steps.h"
+#include "geom/surface/section_shape.h"
+
+namespace {
+
+// The outlines run clockwise: each rounded corner is the clockwise arc of its
+// radius from where the outline is to the point.
+void corner(OutlineSteps& o, double r, double x, double y, double t) {
+  if (r <= t) {
+    o.line(x, y);
+    return;
+  }
+  const D_POINT to{x, y, 0};
+  D_POINT m{};
+  if (!arc_mid_point(&to, &o.at, r, &m)) {
+    o.ok = false;
+    return;
+  }
+  o.arc(m.x, m.y, x, y);
+}
+
+CONTOUR* rounded_rectangle(const ProfileSection& p, CONTOUR* out, double t) {
+  const double H = p.H, W = p.W, a = p.a, b = p.b, c = p.c, d = p.d;
+  if (a < -t || b < -t || c < -t || d < -t || a + b > H + t || c + d > H + t || b + d > W + t || a + c > W + t)
+    return nullptr;
+  OutlineSteps o(t, 0, 0);
+  o.move(0, d);
+  o.line(0, W - b);
+  corner(o, b, b, W, t);
+  o.line(H - a, W);
+  corner(o, a, H, W - a, t);
+  o.line(H, c);
+  corner(o, c, H - c, 0, t);
+  o.line(d, 0);
+  corner(o, d, 0, d, t);
+  return o.take(out);
+}
+
+CONTOUR* rounded_triangle(const ProfileSection& p, CONTOUR* out, double t) {
+  const double H = p.H, W = p.W, a = p.a, b = p.b;
+  if (a < -t || b < -t) return nullptr;
+  const D_POINT c1{0, W - b, 0}, c2{H - a, 0, 0};
+  const double s = std::hypot(c2.x - c1.x, c2.y - c1.y);
+  if (s <= t || std::fabs(b - a) / s > 1 - t) return nullptr;
+  const double alpha = std::fabs(std::atan((W - b) / (H - a)));
+  const double theta = std::asin((b - a) / s) + alpha;
+  const double sx = std::sin(theta), cy = std::cos(theta);
+  OutlineSteps o(t, 0, 0);
+  o.move(0, 0);
+  o.line(0, W);
+  corner(o, b, c1.x + b * sx, c1.y + b * cy, t);
+  o.line(c2.x + a * sx, c2.y + a * cy);
+  corner(o, a, H, 0, t);
+  return o.take(out);
+}
+
+CONTOUR* grooved_top(const ProfileSection& p, CONTOUR* out, double t) {
+  const double H = p.H, W = p.W, a = p.a, b = p.b, c = p.c, d = p.d;
+  if (a < -t || b < -t || c / 2 < -t || d < -t || W - a < -t || W - b < -t || W - d < t || c / 2 + a > H / 2 ||
+      c / 2 + b > H / 2)
+    return nullptr;
+  OutlineSteps o(t, 0, 0);
+  o.move(-H / 2, 0);
+  o.line(-H / 2, W - b);
+  corner(o, b, -H / 2 + b, W, t);
+  if (c / 2 > t && d > t) {  // no groove without its width and depth
+    o.line(-c / 2, W);
+    o.arc(0, W - d, c / 2, W);
+  }
+  o.line(H / 2 - a, W);
+  corner(o, a, H / 2, W - a, t);
+  o.line(H / 2, 0);
+  return o.take(out);
+}
+
+CONTOUR* polygon(std::initializer_list<D_POINT> points, CONTOUR* out, double t) {
+  OutlineSteps o(t, 0, 0);
+  o.polygon(points);
+  return o.take(out);
+}
+
+}  // namespace
+
+int ProfileSectionContour(ProfileSection* p, CONTOUR* out) {
+  const double t = geo_tolerance;
+  if (p->kind == SECTION_DRAWN) return 0;
+  if (p->W < t || std::fabs(p->H) < t) return 0;
+  const double H = p->H, W = p->W;
+  CONTOUR* made = nullptr;
+  switch (p->kind) {
+    case 100:
+      made = polygon({{0, 0, 0}, {0, W, 0}, {H, W, 0}, {H, 0, 0}}, out, t);
+      break;
+    case 101:
+      made = rounded_rectangle(*p, out, t);
+      break;
+    case 102:
+      made = rounded_triangle(*p, out, t);
+      break;
+    case 103:
+      made = polygon({{0, 0, 0}, {0, W, 0}, {H, 0, 0}}, out, t);
+      break;
+    case 104:
+      made = polygon({{p->b, p->a, 0}, {p->b, W + p->a, 0}, {H + p->b, W + p->a, 0}, {H + p->b, p->a, 0}}, out, t);
+      break;
+    case 1000:
+    case 1001: {
+      const double v[2] = {H, W};
+      made = profile_shape_build(p->kind, sizeof v, v, out, nullptr);
+      break;
+    }
+    case 1002:
+    case 1003: {
+      if (p->a / 2 < t || p->b < t || (H - p->a) / 2 < t || W - p->b < t) return 0;
+      const double v[4] = {H, W, p->a, p->b};
+      made = profile_shape_build(p->kind, sizeof v, v, out, nullptr);
+      break;
+    }
+    case 1004:
+      made = grooved_top(*p, out, t);
+      break;
+    default:
+      return 0;
+  }
+  return made ? 1 : 0;
+}
+
+void ProfileSectionSizes(const ProfileSection& p, double* width, double* inner, double* offset) {
+  double w = 0, i = 0, o = 0;
+  switch (p.kind) {
+    case SECTION_DRAWN:
+      w = p.W, i = p.W - p.a, o = p.a;
+      break;
+    case 100: case 101: case 102: case 103: case 1000: case 1001: case 1004:
+      w = i = p.W;
+      break;
+    case 104:
+      w = p.W, i = p.W + p.a, o = -p.a;
+      break;
+    case 1002:
+    case 1003:
+      w = p.W, i = p.W - p.b, o = p.b;
+      break;
+    default:
+      break;
+  }
+  if (width) *width = w;
+  if (inner) *inner = i;
+  if (offset) *offset = o;
+}

@@ -1,0 +1,28 @@
+// Profile sections: the closed outline a profile is swept with, by section
+// kind from the profile's sizes, and the profile's three characteristic sizes.
+// x runs across the section height H, y across its width W.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct CONTOUR;
+
+enum : std::int32_t {
+  SECTION_DRAWN = 1,  // drawn in the profile's own scene file
+};
+
+// The profile record's fields a section is made from.
+struct ProfileSection {
+  std::int32_t kind = 0;
+  std::string file;  // kind 1: the section file, as the catalogue names it
+  double a = 0, b = 0, c = 0, d = 0;
+  double W = 0, H = 0;
+};
+
+// The outline (a new allocation into out; cnt_free_points releases it); 0 for
+// an unknown kind, a violated size condition or a failing segment. Kinds 100
+// to 104 and 1000 to 1004; drawn sections (kind 1) are not read yet and give 0.
+int ProfileSectionContour(ProfileSection* p, CONTOUR* out);
+// Width, inner size and offset by kind (each output optional, 0 for other kinds).
+void ProfileSectionSizes(const ProfileSection& p, double* width, double* inner, double* offset);
