@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/bfs_le.h"
+#include "furniture/elements/blob_field.h"
 #include "furniture/tests/elem_desc_fixture.h"
 
 namespace {
