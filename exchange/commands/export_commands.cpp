@@ -449,7 +449,8 @@ int cmd_exp3d() {
   }
   const char* exts[] = {kKinds3d[0].ext, kKinds3d[1].ext, kKinds3d[2].ext, kKinds3d[3].ext, kKinds3d[4].ext, nullptr};
   char path[260];
-  std::snprintf(path, sizeof path, "%s", s.last_3d_file);
+  static_assert(sizeof path == sizeof s.last_3d_file);
+  std::memcpy(path, s.last_3d_file, sizeof path);
   if (path[0]) path_replace_ext(path, sizeof path, kKinds3d[index].ext);
   int filter = index + 1;
   r = inp_resolve_file_path(path, txt_load(15576), exts, txt_load(5063), &filter, 1);
@@ -506,7 +507,8 @@ int cmd_exp2d() {
       case D_SCENE: d = export_opts_scene(); break;
     }
     if (d != kAccepted) return d;
-    std::snprintf(path, sizeof path, "%s", s.last_2d_file);
+    static_assert(sizeof path == sizeof s.last_2d_file);
+    std::memcpy(path, s.last_2d_file, sizeof path);
     if (path[0]) path_replace_ext(path, sizeof path, k.ext);
     const char* exts[] = {k.ext, nullptr};
     int filter = 1;
@@ -514,7 +516,8 @@ int cmd_exp2d() {
     if (r != kAccepted) return r;
   } else if (r == REQ_EMPTY) {
     // The last kind proposed; a scene with a path names the file after it in the last folder.
-    std::snprintf(path, sizeof path, "%s", s.last_2d_file);
+    static_assert(sizeof path == sizeof s.last_2d_file);
+    std::memcpy(path, s.last_2d_file, sizeof path);
     if (app_record && app_record->scene_file[0]) {
       const char* name = app_record->scene_file;
       for (const char* p = name; *p; ++p)
