@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kCapVertexLimit = 250;
-
 // Solves A c = b for the x, y, z of b (A refilled each time: the solve eliminates in place).
 bool solve_column(const std::vector<std::vector<double>>& a, std::vector<HPOINT>* rhs) {
   const int n = static_cast<int>(a.size());
@@ -97,12 +95,7 @@ int skin_surface_build(ENT_HEADER* const* sections, const D_POINT* starts, int c
   SURF_BUILDER w{};
   SURF_DEF def{};
   SURF_GRID grid{};
-  CNTR_SET set{};
-  CNTR* cap = nullptr;
-  bool set_open = false;
   const auto done = [&](int result) {
-    if (!result && set_open) cntr_set_make_bodies(&set, 2, 0, nullptr, nullptr);
-    cntr_free(&cap);
     surf_grid_free(&grid);
     surf_record_free(&def);
     surf_work_free(&w);
@@ -125,31 +118,5 @@ int skin_surface_build(ENT_HEADER* const* sections, const D_POINT* starts, int c
       !surf_net_from_rows(&w, 0x10, &records, closed) || !surf_interpolate_columns(all_closed, 1, &w) ||
       !surf_work_to_record(&w, &def) || !surf_grid_init(&grid, 2) || !surf_tessellate(&w, &grid))
     return done(0);
-  if (!closed) {
-    *out = surf_body_make(&def, &grid);
-    return done(*out ? 1 : 0);
-  }
-  if (!cntr_set_init(&set)) return done(0);
-  set_open = true;
-  if (!grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &grid, 0.0)) return done(0);
-  for (int row : {grid.rows - 1, 0}) {
-    cntr_free(&cap);
-    cap = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
-    if (!cap) return done(0);
-    std::vector<D_POINT> ring;
-    for (int c = 1; c < grid.cols; ++c) ring.push_back(surf_grid_at(&grid, row, c)->p);
-    if (!surf_face_from_rings(cap, {ring})) return done(0);
-    // A long cap is cut into faces the contour records can hold.
-    const bool long_cap = static_cast<int>(ring.size()) > kCapVertexLimit;
-    if (long_cap ? !cntr_split_long_loops(cap, &set, &surf_state.poly_counter) : !surf_face_add(cap, &set))
-      return done(0);
-  }
-  set_open = false;
-  if (obj_pick_and_group(&set, out) <= 0) return done(0);
-  if (!surf_record_write(*out, &def)) {
-    obj_destroy(*out, nullptr);
-    *out = nullptr;
-    return done(0);
-  }
-  return done(1);
+  return done(surf_body_from_grid(&def, &grid, closed, out));
 }

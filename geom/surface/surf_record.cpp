@@ -16,9 +16,13 @@
 #include "geom/model/o_types.h"
 #include "geom/solid/cntr_assemble.h"
 #include "geom/solid/cntr_set.h"
+#include "geom/solid/face_split.h"
 #include "geom/surface/surf_faces.h"
 
 namespace {
+
+// The most vertices a face of a contour record holds before it is cut.
+constexpr int kCapVertexLimit = 250;
 
 // The point of a definition at (row i, column j) in world coordinates.
 D_POINT sr_world(const SURF_DEF* r, int i, int j) {
@@ -361,6 +365,43 @@ int curves_to_splines(ENT_HEADER* const* curves, int count, std::vector<ENT_HEAD
   return 1;
 }
 
+int surf_body_from_grid(SURF_DEF* def, SURF_GRID* grid, int closed, ENT_HEADER** out) {
+  *out = nullptr;
+  if (!closed) {
+    *out = surf_body_make(def, grid);
+    return *out ? 1 : 0;
+  }
+  CNTR_SET set{};
+  if (!cntr_set_init(&set)) return 0;
+  CNTR* cap = nullptr;
+  const auto failed = [&] {
+    cntr_set_make_bodies(&set, 2, 0, nullptr, nullptr);
+    cntr_free(&cap);
+    return 0;
+  };
+  if (!grid_to_cntr_set_quads(&set, &surf_state.poly_counter, grid, 0.0)) return failed();
+  for (int row : {grid->rows - 1, 0}) {
+    cntr_free(&cap);
+    cap = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
+    if (!cap) return failed();
+    std::vector<D_POINT> ring;
+    for (int col = 1; col < grid->cols; ++col) ring.push_back(surf_grid_at(grid, row, col)->p);
+    if (!surf_face_from_rings(cap, {ring})) return failed();
+    // A long end is cut into faces the contour records can hold.
+    const bool long_cap = static_cast<int>(ring.size()) > kCapVertexLimit;
+    if (long_cap ? !cntr_split_long_loops(cap, &set, &surf_state.poly_counter) : !surf_face_add(cap, &set))
+      return failed();
+  }
+  cntr_free(&cap);
+  if (obj_pick_and_group(&set, out) <= 0) return 0;
+  if (!surf_record_write(*out, def)) {
+    obj_destroy(*out, nullptr);
+    *out = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
 int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int d1, int d2, int closed1, int closed2,
                         ENT_HEADER** out) {
   *out = nullptr;
@@ -371,12 +412,7 @@ int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int 
   SURF_BUILDER w{};
   SURF_DEF def{};
   SURF_GRID grid{};
-  CNTR_SET set{};
-  CNTR* cap = nullptr;
-  bool set_open = false;
   const auto done = [&](int result) {
-    if (!result && set_open) cntr_set_make_bodies(&set, 2, 0, nullptr, nullptr);
-    cntr_free(&cap);
     surf_grid_free(&grid);
     surf_record_free(&def);
     surf_work_free(&w);
@@ -398,28 +434,7 @@ int ruled_surface_build(ENT_HEADER* const curves[2], const D_POINT* starts, int 
       !ruled_net(&w, &records, closed) || !surf_work_to_record(&w, &def) || !surf_grid_init(&grid, 2) ||
       !surf_tessellate(&w, &grid))
     return done(0);
-  if (!closed) {
-    *out = surf_body_make(&def, &grid);
-    return done(*out ? 1 : 0);
-  }
-  if (!cntr_set_init(&set)) return done(0);
-  set_open = true;
-  if (!grid_to_cntr_set_quads(&set, &surf_state.poly_counter, &grid, 0.0)) return done(0);
-  cap = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
-  if (!cap) return done(0);
-  for (int row : {grid.rows - 1, 0}) {
-    std::vector<D_POINT> ring;
-    for (int c = 1; c < grid.cols; ++c) ring.push_back(surf_grid_at(&grid, row, c)->p);
-    if (!surf_face_from_rings(cap, {ring}) || !surf_face_add(cap, &set)) return done(0);
-  }
-  set_open = false;
-  if (obj_pick_and_group(&set, out) <= 0) return done(0);
-  if (!surf_record_write(*out, &def)) {
-    obj_destroy(*out, nullptr);
-    *out = nullptr;
-    return done(0);
-  }
-  return done(1);
+  return done(surf_body_from_grid(&def, &grid, closed, out));
 }
 
 int curves_align_seams(ENT_HEADER* const* objects, BARR* records, D_POINT* starts) {

@@ -100,6 +100,12 @@ int curves_to_splines(ENT_HEADER* const* curves, int count, std::vector<ENT_HEAD
 // Destroys the Spline objects and empties the array.
 void splines_free(std::vector<ENT_HEADER*>* splines);
 
+// The body of a tessellated surface with its definition kept: open, the
+// surface's own body; closed, its quads and flat ends made of the grid's
+// last and first rows (an end too long for one face cut into several). 1
+// with the object in *out, else 0 and null.
+int surf_body_from_grid(SURF_DEF* def, SURF_GRID* grid, int closed, ENT_HEADER** out);
+
 // The ruled surface between two curves as a body (with its definition kept),
 // degree in u the larger of d1 and d2, linear across. Two closed curves give
 // a closed body with flat ends made of the last and first sample lines.
