@@ -19,23 +19,6 @@ std::vector<plat::Member> members() {
           {"SetFirstColumnWidth", kSetFirstColumnWidth, MemberKind::method, 2}};
 }
 
-// The positional argument: a text (null or empty stays empty).
-HRESULT text_arg(const plat::DISPPARAMS& params, std::uint32_t position, std::string& out, std::uint32_t* arg_err) {
-  plat::Variant v;
-  const HRESULT hr = plat::DispGetParam(&params, position, plat::VT_BSTR, &v, arg_err);
-  if (FAILED(hr)) return hr;
-  const auto text = v.to_text();
-  out = text ? plat::utf16_to_cp1251(text.value) : std::string();
-  return S_OK;
-}
-
-HRESULT int_arg(const plat::DISPPARAMS& params, std::uint32_t position, long& out, std::uint32_t* arg_err) {
-  plat::Variant v;
-  const HRESULT hr = plat::DispGetParam(&params, position, plat::VT_I4, &v, arg_err);
-  if (SUCCEEDED(hr)) out = static_cast<long>(v.integer());
-  return hr;
-}
-
 const plat::Variant& value_arg(const plat::DISPPARAMS& params, std::uint32_t position) {
   return params.rgvarg[params.cArgs - 1 - position];
 }
@@ -89,14 +72,16 @@ HRESULT Control::invoke_member(const plat::Member& member, std::uint16_t flags, 
   std::string category, caption, description;
   HRESULT hr = S_OK;
   if (member.id != kSetFirstColumnWidth) {
-    if (FAILED(hr = text_arg(params, 0, category, arg_err)) || FAILED(hr = text_arg(params, 1, caption, arg_err)))
+    if (FAILED(hr = plat::DispGetTextParam(&params, 0, &category, arg_err)) ||
+        FAILED(hr = plat::DispGetTextParam(&params, 1, &caption, arg_err)))
       return hr;
   }
   switch (member.id) {
     case kAddProperty: {
-      long button = 0;
+      std::int32_t button = 0;
       plat::Variant enabled;
-      if (FAILED(hr = text_arg(params, 3, description, arg_err)) || FAILED(hr = int_arg(params, 4, button, arg_err)) ||
+      if (FAILED(hr = plat::DispGetTextParam(&params, 3, &description, arg_err)) ||
+          FAILED(hr = plat::DispGetIntParam(&params, 4, &button, arg_err)) ||
           FAILED(hr = plat::DispGetParam(&params, 5, plat::VT_BOOL, &enabled, arg_err)))
         return hr;
       model_.AddProperty(category, caption, value_arg(params, 2), description, static_cast<short>(button),
@@ -115,8 +100,8 @@ HRESULT Control::invoke_member(const plat::Member& member, std::uint16_t flags, 
       return S_OK;
     }
     case kSetFirstColumnWidth: {
-      long width = 0;
-      if (FAILED(hr = int_arg(params, 0, width, arg_err))) return hr;
+      std::int32_t width = 0;
+      if (FAILED(hr = plat::DispGetIntParam(&params, 0, &width, arg_err))) return hr;
       model_.SetFirstColumnWidth(width);
       return S_OK;
     }

@@ -26,22 +26,6 @@ std::vector<plat::Member> members() {
           {"IsValidIndex", kIsValidIndex, MemberKind::method, 1}};
 }
 
-HRESULT text_arg(const plat::DISPPARAMS& params, std::uint32_t position, std::string& out, std::uint32_t* arg_err) {
-  plat::Variant v;
-  const HRESULT hr = plat::DispGetParam(&params, position, plat::VT_BSTR, &v, arg_err);
-  if (FAILED(hr)) return hr;
-  const auto text = v.to_text();
-  out = text ? plat::utf16_to_cp1251(text.value) : std::string();
-  return S_OK;
-}
-
-HRESULT int_arg(const plat::DISPPARAMS& params, std::uint32_t position, std::int32_t& out, std::uint32_t* arg_err) {
-  plat::Variant v;
-  const HRESULT hr = plat::DispGetParam(&params, position, plat::VT_I4, &v, arg_err);
-  if (SUCCEEDED(hr)) out = static_cast<std::int32_t>(v.integer());
-  return hr;
-}
-
 // The library the user picks in the file dialog (Windows-1251), or nothing.
 std::optional<std::string> ask_for_library(plat::WindowHandle owner) {
   plat::UiFileDialog dialog;
@@ -212,31 +196,33 @@ HRESULT RariZedLib::invoke_member(const plat::Member& member, std::uint16_t flag
     case kEditTexvaultKeeper:
     case kGetMaterialIndex:
     case kOpen:
-      if (FAILED(hr = int_arg(params, 0, number, arg_err)) || FAILED(hr = text_arg(params, 1, path, arg_err))) return hr;
+      if (FAILED(hr = plat::DispGetIntParam(&params, 0, &number, arg_err)) ||
+          FAILED(hr = plat::DispGetTextParam(&params, 1, &path, arg_err)))
+        return hr;
       if (member.id == kEditTexvaultKeeper) return EditTexvaultKeeper(number, path);
       if (member.id == kOpen) return Open(number, path);
       return give(GetMaterialIndex(number, path, &out));
     case kCreateTexvaultKeeper:
-      if (FAILED(hr = text_arg(params, 0, path, arg_err))) return hr;
+      if (FAILED(hr = plat::DispGetTextParam(&params, 0, &path, arg_err))) return hr;
       return CreateTexvaultKeeper(path);
     case kClose: return Close();
     case kEdit: return Edit();
     case kIndexByName:
-      if (FAILED(hr = text_arg(params, 0, path, arg_err))) return hr;
+      if (FAILED(hr = plat::DispGetTextParam(&params, 0, &path, arg_err))) return hr;
       hr = IndexByName(path, &out);
       if (result) *result = plat::Variant::from_i4(out);
       return hr;
     case kIndexSelect: return give(IndexSelect(&out));
     case kTotal: return give(Total(&out));
     case kNameByIndex: {
-      if (FAILED(hr = int_arg(params, 0, number, arg_err))) return hr;
+      if (FAILED(hr = plat::DispGetIntParam(&params, 0, &number, arg_err))) return hr;
       std::string name;
       hr = NameByIndex(number, &name);
       if (hr == S_OK && result) *result = plat::Variant::from_text(plat::cp1251_to_utf16(name));
       return hr;
     }
     case kIsValidIndex:
-      if (FAILED(hr = int_arg(params, 0, number, arg_err))) return hr;
+      if (FAILED(hr = plat::DispGetIntParam(&params, 0, &number, arg_err))) return hr;
       hr = IsValidIndex(number, &out);
       if (result) *result = plat::Variant::from_i4(out);
       return hr;

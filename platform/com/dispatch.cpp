@@ -35,6 +35,22 @@ HRESULT DispGetParam(const DISPPARAMS* params, std::uint32_t position, VarType v
   return hr;
 }
 
+HRESULT DispGetTextParam(const DISPPARAMS* params, std::uint32_t position, std::string* out, std::uint32_t* arg_err) {
+  Variant v;
+  const HRESULT hr = DispGetParam(params, position, VT_BSTR, &v, arg_err);
+  if (FAILED(hr)) return hr;
+  const auto text = v.to_text();
+  *out = text ? utf16_to_cp1251(text.value) : std::string();
+  return S_OK;
+}
+
+HRESULT DispGetIntParam(const DISPPARAMS* params, std::uint32_t position, std::int32_t* out, std::uint32_t* arg_err) {
+  Variant v;
+  const HRESULT hr = DispGetParam(params, position, VT_I4, &v, arg_err);
+  if (SUCCEEDED(hr)) *out = static_cast<std::int32_t>(v.integer());
+  return hr;
+}
+
 std::u16string dispatch_name(std::string_view cp1251) { return cp1251_to_utf16(cp1251); }
 
 std::string dispatch_name_text(const OLECHAR* name) {

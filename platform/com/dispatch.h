@@ -142,6 +142,10 @@ class ISupportErrorInfo : public IUnknown {
 // when it does not convert.
 HRESULT DispGetParam(const DISPPARAMS* params, std::uint32_t position, VarType vt, Variant* out,
                      std::uint32_t* arg_err);
+// The same for the two kinds servers read most: a text as Windows-1251 (a
+// null text is empty) and a 32-bit whole number.
+HRESULT DispGetTextParam(const DISPPARAMS* params, std::uint32_t position, std::string* out, std::uint32_t* arg_err);
+HRESULT DispGetIntParam(const DISPPARAMS* params, std::uint32_t position, std::int32_t* out, std::uint32_t* arg_err);
 
 // A name as a dispatch call passes it, from a Windows-1251 text and back.
 std::u16string dispatch_name(std::string_view cp1251);
