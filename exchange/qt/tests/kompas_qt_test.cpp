@@ -1,0 +1,104 @@
+// The drawing export dialog on Qt widgets with the drawing program's
+// substitute loaded from its library: the export's calls reach the control's
+// window, which the picture shows, and the saved document holds the call log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cdwdraw/cdwdraw.h"
+#include "core/app/app_record.h"
+#include "core/msg/tmpl_lookup.h"
+#include "exchange/kompas/kompas_dlg.h"
+#include "frame/tests/frame_test_env.h"
+#include "furniture/drawing/drawing_doc.h"
+#include "platform/com/classes.h"
+#include "platform/libraries/dynlib.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+#include "testing/build_paths.h"
+#include "testing/picture_compare.h"
+#include "ui/dialogs/dlg_entries.h"
+
+namespace {
+
+using Step = plat::HeadlessUi::DialogStep;
+
+Step step(Step::Kind kind, int id = 0, std::string text = {}) {
+  Step s;
+  s.kind = kind, s.id = id, s.text = std::move(text);
+  return s;
+}
+
+class KompasQt : public frame_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    tmpl_language_finder_install();
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+    app_records_alloc();
+    std::snprintf(app_record->export_folder, sizeof app_record->export_folder, "%s", folder_.str().c_str());
+    seams_ = dlg_entry_seams;
+    doc_seams_ = drawing_doc_seams;
+    kompas_install();
+    // The substitute as the program finds it: its library's class factory.
+    lib_ = plat::DynLib::load("libCdwdraw.so");
+    ASSERT_TRUE(lib_.loaded()) << lib_.error();
+    const auto get = lib_.function<HRESULT (*)(const plat::CLSID&, const plat::IID&, void**)>("DllGetClassObject");
+    ASSERT_NE(get, nullptr);
+    ASSERT_EQ(get(cdwdraw::kClassId, plat::IID_IClassFactory, factory_.put_void()), S_OK);
+    ASSERT_EQ(plat::CoRegisterClassObject(cdwdraw::kClassId, factory_.get(), plat::CLSCTX_INPROC_SERVER, &cookie_),
+              S_OK);
+  }
+  void TearDown() override {
+    if (cookie_) plat::CoRevokeClassObject(cookie_);
+    factory_ = {};
+    dlg_entry_seams = seams_;
+    drawing_doc_seams = doc_seams_;
+    app_records_free();
+    plat::qtui::ui_stop_qt();
+    plat::tmpl_set_finder(nullptr);
+    plat::headless_ui().clear_scripts();
+    StoreTest::TearDown();
+  }
+
+  ordel_test::TempFolder folder_{"kompas_qt"};
+  plat::DynLib lib_;
+  plat::ComPtr<plat::IClassFactory> factory_;
+  std::uint32_t cookie_ = 0;
+  DLG_ENTRY_SEAMS seams_{};
+  DRAWING_DOC_SEAMS doc_seams_{};
+};
+
+TEST_F(KompasQt, TheExportIsDrawnInTheControlAndSavedAsItsCallLog) {
+  static DrawingExportCallback walk = [](void* doc) {
+    drawing_doc_seams.add_line(doc, 0, 0, 200, 0, 1);
+    drawing_doc_seams.add_line(doc, 200, 0, 200, 100, 1);
+    drawing_doc_seams.add_line(doc, 200, 100, 0, 100, 1);
+    drawing_doc_seams.add_line(doc, 0, 100, 0, 0, 1);
+    drawing_doc_seams.add_circle(doc, 100, 50, 30, 2);
+    const double p1[2] = {0, 0}, p2[2] = {200, 0}, p3[2] = {100, -20};
+    drawing_doc_seams.add_dimension(doc, p1, p2, p3, 0, "", 1);
+    return 1;
+  };
+  const std::string picture = folder_.str() + "kompas.png";
+  plat::HeadlessUi& script = plat::headless_ui();
+  script.push_menu_choices({KOMPAS_FIRST_COMMAND + 9});
+  script.push_dialog_steps({step(Step::Press, KOMPAS_ID_EXPORT), step(Step::Grab, 0, picture),
+                            step(Step::Press, KOMPAS_ID_MENU), step(Step::Enter)});
+  EXPECT_EQ(kompas_dialog_run("Разрез", reinterpret_cast<void*>(walk)), 1);
+  EXPECT_EQ(ordel_test::picture_mismatch(
+                ordel_test::file_bytes(ordel_test::build_path(EXCHANGE_QT_TEST_DATA) + "kompas.png"),
+                ordel_test::file_bytes(picture)),
+            "");
+  const std::string saved = ordel_test::file_bytes(plat::cp1251_to_utf8(folder_.str() + "Чертеж.cdw"));
+  EXPECT_NE(saved.find("\r\nM4 100.0 50.0 30.0 2\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nD8 -30.0\r\nD9 20\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nT7 1 TRUE\r\nM78 P\r\nC24 5\r\n"), std::string::npos) << saved;
+}
+
+}  // namespace
