@@ -1,11 +1,13 @@
 #include "exchange/kompas/kompas_dlg.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "cdwdraw/cdwdraw.h"
 #include "core/app/app_record.h"
 #include "core/msg/txt.h"
+#include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "furniture/drawing/drawing_doc.h"
 #include "platform/text/codepage.h"
@@ -36,6 +38,35 @@ class KompasEntry final : public DlgEntryObject {
 };
 
 CDW_EXPORT* doc(void* d) { return static_cast<CDW_EXPORT*>(d); }
+
+// The dialog's placement under its settings name: "flags,show,left,top,right,bottom",
+// the right and bottom edges those of its client area. The size comes back; the
+// host places the dialog.
+constexpr const char* kPlacementKey = "Kompas.Draft";
+
+void save_placement(plat::TmplDialog& d) {
+  const plat::UiRect frame = plat::ui().window_rect(d.handle()), client = d.rect(0);
+  const int w = client.right - client.left, h = client.bottom - client.top;
+  if (w <= 0 || h <= 0) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d", 0, 1, frame.left, frame.top, frame.left + w, frame.top + h);
+  opt_set_text(kPlacementKey, text);
+}
+
+void restore_size(plat::TmplDialog& d) {
+  std::string text;
+  opt_get_string(&text, kPlacementKey, "");
+  int v[6] = {};
+  if (std::sscanf(text.c_str(), "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return;
+  const int w = v[4] - v[2], h = v[5] - v[3];
+  const plat::UiRect client = d.rect(0);
+  // Never smaller than the template, never beyond the screen.
+  const plat::UiRect area = plat::ui().work_area();
+  if (w < client.right - client.left || h < client.bottom - client.top) return;
+  if (w > area.right - area.left || h > area.bottom - area.top) return;
+  const plat::UiRect at = plat::ui().window_rect(d.handle());
+  plat::ui().window_move(d.handle(), {at.left, at.top, at.left + w, at.top + h});
+}
 
 }  // namespace
 
@@ -73,6 +104,7 @@ std::intptr_t CKompasDraftDlg::proc(plat::TmplDialog& d, unsigned message, std::
       self->client_ = d.rect(0);
       for (int id : {int(plat::IDOK), int(KOMPAS_ID_EXPORT), int(KOMPAS_ID_MENU), int(KOMPAS_ID_CONTROL)})
         self->anchors_.push_back({id, d.rect(id)});
+      restore_size(d);
       return 1;
     }
     case plat::WM_SIZE: self->layout(d); return 0;
@@ -80,6 +112,7 @@ std::intptr_t CKompasDraftDlg::proc(plat::TmplDialog& d, unsigned message, std::
       const int id = static_cast<int>(plat::lo_word(wparam));
       const unsigned code = plat::hi_word(wparam);
       if (id == plat::IDOK || id == plat::IDCANCEL) {
+        save_placement(d);
         d.end(id == plat::IDOK ? DLG_END_OK : DLG_END_CANCEL);
       } else if (id == KOMPAS_ID_EXPORT) {
         self->Command(d, 13);

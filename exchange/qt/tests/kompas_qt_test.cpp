@@ -3,12 +3,15 @@
 // window, which the picture shows, and the saved document holds the call log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cdwdraw/cdwdraw.h"
 #include "core/app/app_record.h"
 #include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
 #include "exchange/kompas/kompas_dlg.h"
 #include "frame/tests/frame_test_env.h"
 #include "furniture/drawing/drawing_doc.h"
@@ -42,6 +45,7 @@ class KompasQt : public frame_test::StoreTest {
     ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
     app_records_alloc();
     std::snprintf(app_record->export_folder, sizeof app_record->export_folder, "%s", folder_.str().c_str());
+    opt_get_string(&placement_, "Kompas.Draft", "");
     seams_ = dlg_entry_seams;
     doc_seams_ = drawing_doc_seams;
     kompas_install();
@@ -57,6 +61,7 @@ class KompasQt : public frame_test::StoreTest {
   void TearDown() override {
     if (cookie_) plat::CoRevokeClassObject(cookie_);
     factory_ = {};
+    opt_set_text("Kompas.Draft", placement_.c_str());
     dlg_entry_seams = seams_;
     drawing_doc_seams = doc_seams_;
     app_records_free();
@@ -70,6 +75,7 @@ class KompasQt : public frame_test::StoreTest {
   plat::DynLib lib_;
   plat::ComPtr<plat::IClassFactory> factory_;
   std::uint32_t cookie_ = 0;
+  std::string placement_;
   DLG_ENTRY_SEAMS seams_{};
   DRAWING_DOC_SEAMS doc_seams_{};
 };
@@ -99,6 +105,28 @@ TEST_F(KompasQt, TheExportIsDrawnInTheControlAndSavedAsItsCallLog) {
   EXPECT_NE(saved.find("\r\nM4 100.0 50.0 30.0 2\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\r\nD8 -30.0\r\nD9 20\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\r\nT7 1 TRUE\r\nM78 P\r\nC24 5\r\n"), std::string::npos) << saved;
+}
+
+// The dialog keeps its size under "Kompas.Draft" and opens with it again.
+TEST_F(KompasQt, TheDialogsSizeIsKept) {
+  const auto size_of = [](const std::string& png) {
+    const auto be = [&png](std::size_t at) {
+      return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+             (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    return png.size() < 24 ? std::pair<int, int>{0, 0} : std::pair<int, int>{be(16), be(20)};
+  };
+  const std::string picture = folder_.str() + "sized.png";
+  opt_set_text("Kompas.Draft", "0,1,10,10,810,610");
+  plat::headless_ui().push_dialog_steps({step(Step::Grab, 0, picture), step(Step::Enter)});
+  EXPECT_EQ(kompas_dialog_run(nullptr, nullptr), 1);
+  EXPECT_EQ(size_of(ordel_test::file_bytes(picture)), (std::pair<int, int>{800, 600}));
+  std::string kept;
+  opt_get_string(&kept, "Kompas.Draft", "");
+  int v[6] = {};
+  ASSERT_EQ(std::sscanf(kept.c_str(), "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 6) << kept;
+  EXPECT_EQ(v[4] - v[2], 800);
+  EXPECT_EQ(v[5] - v[3], 600);
 }
 
 }  // namespace

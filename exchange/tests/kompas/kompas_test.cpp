@@ -13,6 +13,7 @@
 #include "cdwdraw/cdwdraw.h"
 #include "core/app/app_record.h"
 #include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
 #include "furniture/drawing/drawing_doc.h"
 #include "geom/tests/geo_test.h"
 #include "platform/com/classes.h"
@@ -62,6 +63,7 @@ class Kompas : public geo_test::GeoMessagesTest {
     app_records_alloc();
     std::snprintf(app_record->export_folder, sizeof app_record->export_folder, "%s", dir_.str().c_str());
     std::snprintf(app_record->scene_file, sizeof app_record->scene_file, "/w/Шкаф.j7");
+    opt_get_string(&placement_, "Kompas.Draft", "");
     seams_ = dlg_entry_seams;
     doc_seams_ = drawing_doc_seams;
     kompas_install();
@@ -71,6 +73,7 @@ class Kompas : public geo_test::GeoMessagesTest {
   }
   void TearDown() override {
     if (cookie_) plat::CoRevokeClassObject(cookie_);
+    opt_set_text("Kompas.Draft", placement_.c_str());
     dlg_entry_seams = seams_;
     drawing_doc_seams = doc_seams_;
     app_records_free();
@@ -99,6 +102,7 @@ class Kompas : public geo_test::GeoMessagesTest {
 
   ordel_test::TempFolder dir_{"kompas"};
   std::uint32_t cookie_ = 0;
+  std::string placement_;
   DLG_ENTRY_SEAMS seams_{};
   DRAWING_DOC_SEAMS doc_seams_{};
 };
