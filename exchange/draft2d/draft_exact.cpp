@@ -334,6 +334,10 @@ bool join_segments() {
   };
   const auto touches = [&](const DRAFT_SEG_ENTRY* s, dx_P2 p) { return dx_near(dx_start_of(*s), p, tol) || dx_near(dx_end_of(*s), p, tol); };
   const auto far_end = [&](const DRAFT_SEG_ENTRY* s, dx_P2 p) { return dx_near(dx_start_of(*s), p, tol) ? dx_end_of(*s) : dx_start_of(*s); };
+  // The owners by their run numbers: each chain takes its first segment's layer and line type.
+  std::vector<const ENT_HEADER*> owners(r.owner_ids.size() + 1, nullptr);
+  for (const auto& [object, id] : r.owner_ids)
+    if (id > 0 && static_cast<std::size_t>(id) < owners.size()) owners[std::size_t(id)] = object;
   std::vector<bool> used(all.size(), false);
   GeoProgressRun progress(txt_res_field(TXT_DRAFT_JOIN_TITLES, 0), static_cast<std::int64_t>(all.size()));
   for (std::size_t i = 0; i < all.size() && r.write_ok; ++i) {
@@ -344,6 +348,9 @@ bool join_segments() {
       return false;
     }
     used[i] = true;
+    const std::int32_t owner = all[i]->owner;
+    draft_out_take_layer(owner > 0 && static_cast<std::size_t>(owner) < owners.size() ? owners[std::size_t(owner)]
+                                                                                       : nullptr);
     if (degenerate(all[i])) continue;
     std::vector<std::size_t> chain{i};
     dx_P2 a = dx_start_of(*all[i]), b = dx_end_of(*all[i]);

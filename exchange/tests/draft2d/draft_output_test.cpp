@@ -24,6 +24,7 @@
 #include "render/tests/displist/dl_fixture.h"
 #include "render/views/view_image.h"
 #include "scene/frameobj/frame_items.h"
+#include "scene/layers/layers.h"
 #include "scene/import/frg/frg.h"
 #include "testing/temp_folder.h"
 
@@ -446,6 +447,30 @@ TEST_F(DraftPaths, JoinedChainsStopWhereThreeSegmentsMeet) {
 }  // namespace draft_cases
 
 namespace draft_cases {
+
+// A joined chain lies on its first segment's object's layer.
+TEST_F(DraftPaths, JoinedChainsLieOnTheirObjectsLayer) {
+  ASSERT_TRUE(layer_table_reset());
+  const int walls = layer_add("WALLS", 7, 0, 0, 0);
+  ASSERT_GT(walls, 0);
+  draft_options.join = 1;
+  ENT_HEADER* o = object(3);
+  o->layer = static_cast<std::uint8_t>(walls);
+  header(list(0), o, 3);
+  segment(list(0), 10, 10, 40, 10);
+  segment(list(0), 40, 10, 40, 40);
+  draw(3, {{60, 60, 90, 60}, {90, 60, 90, 90}});
+  ASSERT_EQ(export_to(DRAFT_DXF, "l.dxf", 100, 100, 100, 100, 0, 1), 1);
+  layer_table_reset();
+  const std::string b = bytes("l.dxf");
+  std::vector<std::string> layers;
+  const std::string head = "\r\nPOLYLINE\r\n  8\r\n";
+  for (std::size_t at = 0; (at = b.find(head, at)) != std::string::npos; ++at) {
+    const std::size_t from = at + head.size();
+    layers.push_back(b.substr(from, b.find("\r\n", from) - from));
+  }
+  EXPECT_EQ(layers, (std::vector<std::string>{"WALLS", "0"})) << b.substr(b.find("ENTITIES"));
+}
 
 // Joining shows its progress and stops at a break: the chains written stay,
 // the curves after them are not written.
