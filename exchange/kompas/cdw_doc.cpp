@@ -1,5 +1,6 @@
 #include "exchange/kompas/cdw_doc.h"
 
+#include <cmath>
 #include <vector>
 
 #include "cdwdraw/cdwdraw.h"
@@ -12,9 +13,11 @@ using plat::Variant;
 
 Variant text_arg(const char* cp1251) { return Variant::from_text(plat::cp1251_to_utf16(cp1251 ? cp1251 : "")); }
 
+// A result as a whole number; 0 for none and for what is not one.
 int int_of(const Variant& v) {
   const auto n = v.to_double();
-  return v.is_empty() || !n ? 0 : static_cast<int>(n.value);
+  if (v.is_empty() || !n || !(std::fabs(n.value) < 2147483647.0)) return 0;
+  return static_cast<int>(n.value);
 }
 
 std::string text_of(const Variant& v) {
