@@ -19,7 +19,9 @@ namespace {
 
 constexpr int TXT_REPLACE_FILE = 15501;
 
-plat::WindowHandle main_window() { return ui_record ? static_cast<plat::WindowHandle>(ui_record->main_window) : nullptr; }
+plat::WindowHandle main_window() {
+  return ui_record ? static_cast<plat::WindowHandle>(ui_record->main_window) : nullptr;
+}
 
 // The entry table's object over the dialog.
 class KompasEntry final : public DlgEntryObject {
@@ -73,7 +75,8 @@ void restore_size(plat::TmplDialog& d) {
 CKompasDraftDlg::CKompasDraftDlg(const char* title, void* callback) : title_(title ? title : ""), callback_(callback) {}
 
 int CKompasDraftDlg::Run() {
-  const int code = plat::tmpl_host().run_modal(main_window(), ("#" + std::to_string(KOMPAS_DLG_TEMPLATE)).c_str(), &proc, this, 0);
+  const std::string name = "#" + std::to_string(KOMPAS_DLG_TEMPLATE);
+  const int code = plat::tmpl_host().run_modal(main_window(), name.c_str(), &proc, this, 0);
   // The dialog is gone: the document hears of it, then both drivers go.
   if (export_.main.holds()) cdw_close(&export_);
   cdw_server_release(&export_);

@@ -129,4 +129,19 @@ TEST_F(KompasQt, TheDialogsSizeIsKept) {
   EXPECT_EQ(v[5] - v[3], 600);
 }
 
+// Registered by its library, the control is made through the class table
+// from the program folder, without a factory offered by running code.
+TEST_F(KompasQt, TheRegisteredLibraryServesTheDialog) {
+  plat::CoRevokeClassObject(cookie_);
+  cookie_ = 0;
+  const auto register_server = lib_.function<HRESULT (*)()>("DllRegisterServer");
+  ASSERT_NE(register_server, nullptr);
+  ASSERT_EQ(register_server(), S_OK);
+  plat::CLSID clsid{};
+  ASSERT_EQ(plat::CLSIDFromProgID(cdwdraw::kProgId, &clsid), S_OK);
+  EXPECT_EQ(clsid, cdwdraw::kClassId);
+  plat::headless_ui().push_dialog_steps({step(Step::Enter)});
+  EXPECT_EQ(kompas_dialog_run(nullptr, nullptr), 1);
+}
+
 }  // namespace

@@ -38,8 +38,9 @@ ORDEL_EXPORT HRESULT DllRegisterServer() {
   if (FAILED(hr)) return hr;
   const std::string clsid = "CLSID\\" + plat::guid_text(cdwdraw::kClassId);
   plat::Registry& reg = plat::registry();
-  const bool ok = reg.write_string(plat::RegRoot::classes_root, clsid, "", "Draft View Control") == plat::RegStatus::ok &&
-                  reg.write_string(plat::RegRoot::classes_root, clsid + "\\Control", "", "") == plat::RegStatus::ok;
+  const bool ok =
+      reg.write_string(plat::RegRoot::classes_root, clsid, "", "Draft View Control") == plat::RegStatus::ok &&
+      reg.write_string(plat::RegRoot::classes_root, clsid + "\\Control", "", "") == plat::RegStatus::ok;
   return ok ? S_OK : E_ACCESSDENIED;
 }
 
