@@ -4,6 +4,7 @@
 
 #include "core/app/hooks.h"
 #include "core/msg/txt.h"
+#include "core/text/resfield.h"
 #include "geom/curves/contour.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_extents.h"
@@ -71,7 +72,7 @@ int sel_transform_all(const MAT4* m, int copy, std::intptr_t hook) {
     obj_redraw_batch_end();
   }
   const int level = geo_progress.begin
-                        ? geo_progress.begin(txt_load(kXfProgressTitle), static_cast<std::int32_t>(selected.size()), nullptr)
+                        ? geo_progress.begin(txt_res_field(kXfProgressTitle, 0), static_cast<std::int32_t>(selected.size()), nullptr)
                         : 6;
   int result = 1;
   std::size_t done = 0;

@@ -5,6 +5,7 @@
 #include "exchange/draft2d/export2d_settings.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
+#include "exchange/kompas/kompas_dlg.h"
 
 void exchange_layer_init() {
   exp3d_options_defaults();
@@ -12,4 +13,5 @@ void exchange_layer_init() {
   export_commands_install();
   draft_output_install();
   export2d_settings_init(&raster1_settings);
+  kompas_install();
 }

@@ -23,7 +23,7 @@ packages=(
   libjpeg-dev libgif-dev python3-pil libembree-dev
   libfreexl-dev python3-xlwt
   hershey-fonts-data
-  python3-pil libwmf-bin gsfonts libtiff-dev
+  python3-pil libwmf-bin hp2xx gsfonts libtiff-dev
   python3-ezdxf admesh python3-stl libdxflib-dev view3dscene libocct-data-exchange-dev
 )
 

@@ -1,5 +1,6 @@
 #include "exchange/commands/export_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,10 +11,12 @@
 #include "core/app/seams.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/settings/setblocks.h"
 #include "core/text/pathname.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "exchange/draft2d/draft_output.h"
+#include "exchange/draft2d/export2d_settings.h"
 #include "exchange/draft2d/export_backup.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
@@ -31,6 +34,7 @@
 #include "render/displist/displist.h"
 #include "render/views/view_rec.h"
 #include "scene/blocks/selection.h"
+#include "ui/files/filedlg.h"
 #include "ui/prompts/fileprompt.h"
 #include "ui/prompts/yesno.h"
 #include "ui/select/sel_prompt.h"
@@ -73,6 +77,7 @@ constexpr Kind2d kKinds2d[] = {
     {17727, 305, ".jpg", D_JPEG}, {17728, 306, ".gif", D_RASTER}, {17281, 307, ".tga", D_RASTER},
     {17459, 308, ".j7", D_SCENE}};
 constexpr int kKinds2dCount = 10;
+constexpr int TXT_EXPORT_OPTIONS_BUTTON = 15578;
 
 bool is_raster(int kind) { return kind == 7 || (kind >= 305 && kind <= 307); }
 
@@ -230,7 +235,36 @@ bool is_own_scene_file(const char* path) {
   return app_record && app_record->scene_file[0] && text_cmp_nocase(path, app_record->scene_file) == 0;
 }
 
+// The 2D switches kept as settings blocks with the program's settings: each
+// block's 32-bit values and the command's fields they hold.
+struct Switches2d {
+  std::int16_t id;
+  std::int32_t* field;
+  int count;
+};
+std::vector<Switches2d> switch_blocks(EXPORT_COMMAND_STATE& s) {
+  return {{EXP2D_MONOCHROME, &s.flag_b, 1},          {EXP2D_EXACT, &s.collect, 1},
+          {EXP2D_FULL_EXTENTS, &s.use_extents, 1},   {EXP2D_MATCHING, s.switches, 5},
+          {EXP2D_METAFILE_WIDTH, &s.metafile_size[0], 1}, {EXP2D_METAFILE_HEIGHT, &s.metafile_size[1], 1},
+          {EXP2D_METAFILE_FRAME, &s.metafile_switch[1], 1}, {EXP2D_METAFILE_PLACEABLE, &s.metafile_switch[0], 1},
+          {EXP2D_LABEL, &s.projection_note, 1}};
+}
+
 }  // namespace
+
+void export2d_switches_store() {
+  for (const Switches2d& b : switch_blocks(export_command_state))
+    if (auto* bytes = static_cast<unsigned char*>(settings_block_variable(b.id)))
+      for (int i = 0; i < b.count; ++i) std::memcpy(bytes + 4 * i, &b.field[i], 4);
+}
+
+void export2d_switches_load() {
+  for (const Switches2d& b : switch_blocks(export_command_state))
+    if (const auto* bytes = static_cast<const unsigned char*>(settings_block_variable(b.id)))
+      for (int i = 0; i < b.count; ++i) std::memcpy(&b.field[i], bytes + 4 * i, 4);
+  // A stored metafile size outside its bounds takes the smallest.
+  for (std::int32_t& side : export_command_state.metafile_size) side = std::clamp(side, 10, 32766);
+}
 
 int export_dxf_version_check(int version) {
   if (version >= 10 && version <= 12) return 1;
@@ -453,7 +487,12 @@ int cmd_exp3d() {
   std::memcpy(path, s.last_3d_file, sizeof path);
   if (path[0]) path_replace_ext(path, sizeof path, kKinds3d[index].ext);
   int filter = index + 1;
-  r = inp_resolve_file_path(path, txt_load(15576), exts, txt_load(5063), &filter, 1);
+  // The title and the filter are two texts: each its own copy.
+  const std::string title = txt_load(15576), filters = txt_load(5063);
+  file_dialog_options_set([](int shown, void*) { export3d_file_dialog_hook(shown); },
+                          txt_load(TXT_EXPORT_OPTIONS_BUTTON), nullptr);
+  r = inp_resolve_file_path(path, title.c_str(), exts, filters.c_str(), &filter, 1);
+  file_dialog_options_set(nullptr, nullptr, nullptr);
   if (r != kAccepted) return r;
   if (filter >= 1 && filter <= 5) index = filter - 1;
   path_default_ext(path, sizeof path, kKinds3d[index].ext);
@@ -485,6 +524,7 @@ int cmd_exp3d() {
 int cmd_exp2d() {
   EXPORT_COMMAND_STATE& s = export_command_state;
   if (s.last_2d_kind < 0 || s.last_2d_kind >= kKinds2dCount) return 0;
+  export2d_switches_load();
   std::int32_t options[kKinds2dCount + 1];
   for (int i = 0; i < kKinds2dCount; ++i) options[i] = kKinds2d[i].option;
   options[kKinds2dCount] = IDLIST_END;
@@ -507,6 +547,7 @@ int cmd_exp2d() {
       case D_SCENE: d = export_opts_scene(); break;
     }
     if (d != kAccepted) return d;
+    export2d_switches_store();
     static_assert(sizeof path == sizeof s.last_2d_file);
     std::memcpy(path, s.last_2d_file, sizeof path);
     if (path[0]) path_replace_ext(path, sizeof path, k.ext);
@@ -532,7 +573,17 @@ int cmd_exp2d() {
     for (int i = 0; i < kKinds2dCount; ++i) exts[i] = kKinds2d[i].ext;
     exts[kKinds2dCount] = nullptr;
     int filter = index + 1;
-    r = inp_file_name_prompt_simple(&filter, path, txt_load(15576), exts, 1, 0, txt_load(5064));
+    // The dialog's options button opens the pages of the kind it shows.
+    file_dialog_options_set(
+        [](int shown, void*) {
+          if (shown >= 1 && shown <= kKinds2dCount)
+            export2d_options_button(kKinds2d[shown - 1].kind, views_state.view_current_index);
+        },
+        txt_load(TXT_EXPORT_OPTIONS_BUTTON), nullptr);
+    const std::string title = txt_load(15576), filters = txt_load(5064);
+    r = inp_file_name_prompt_simple(&filter, path, title.c_str(), exts, 1, 0, filters.c_str());
+    file_dialog_options_set(nullptr, nullptr, nullptr);
+    export2d_switches_load();  // as the option pages left them
     if (r != kAccepted) return kAccepted;  // cancelled: nothing written
     if (filter >= 1 && filter <= kKinds2dCount) index = filter - 1;
   } else {
@@ -614,4 +665,5 @@ int cmd_exp2d() {
 void export_commands_install() {
   furn_core_handlers.exp3d = cmd_exp3d;
   furn_core_handlers.exp2d = cmd_exp2d;
+  export2d_switches_store();  // the defaults, until stored settings replace them
 }

@@ -38,6 +38,24 @@ extern EXPORT_COMMAND_STATE export_command_state;
 int cmd_exp3d();
 int cmd_exp2d();
 
+// Settings blocks of the 2D switches: monochrome, exact, full extents, the
+// five matching and joining flags (32 bytes), the metafile's width, height,
+// frame and placeable header, the projection label.
+enum : std::int16_t {
+  EXP2D_MONOCHROME = 1014,
+  EXP2D_EXACT = 1015,
+  EXP2D_FULL_EXTENTS = 1016,
+  EXP2D_MATCHING = 1017,
+  EXP2D_METAFILE_WIDTH = 1023,
+  EXP2D_METAFILE_HEIGHT = 1024,
+  EXP2D_METAFILE_FRAME = 1025,
+  EXP2D_METAFILE_PLACEABLE = 1026,
+  EXP2D_LABEL = 1029,
+};
+// The command's switches into their blocks, and back (exp2d takes them at its start).
+void export2d_switches_store();
+void export2d_switches_load();
+
 // The option dialogues: 3 when the export may go on, else the result that
 // ends the command.
 int export_opts_dxf(int is_3d);
@@ -48,8 +66,8 @@ int export_opts_scene();
 // The options dialog at the export pages (46 3D, 37 2D): 3 confirmed, else 0
 // (also while the options dialog is not there).
 int export_opts_page(int is_3d);
-// The file dialog's extra button: the options page of the filter shown
-// (1 → 46, 2 → 47, 5 → 50). Not reached yet: the file prompt has no extra button.
+// The file dialog's options button: the options page of the filter shown
+// (1 → 46, 2 → 47, 5 → 50).
 void export3d_file_dialog_hook(int filter);
 // 1 for releases 10, 11 and 12; else message 12619 and 0.
 int export_dxf_version_check(int version);

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "exchange/draft2d/draft_output.h"
+#include "geom/kernel/geo_progress.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_types.h"
 #include "render/displist/dl_replay.h"
@@ -16,6 +19,8 @@
 namespace {
 
 constexpr double dx_kSlopeTolerance = 0.0001;
+// Titles of the joining's progress ("~"-separated: DXF first, the scene output third); the break.
+constexpr int TXT_DRAFT_JOIN_TITLES = 5985, TXT_USER_BREAK = 13003;
 constexpr double dx_kTwoPi = 2 * std::numbers::pi;
 
 using dx_P2 = DRAFT_P2;
@@ -316,7 +321,8 @@ DRAFT_CHAIN_ELEMENT element_of(const DRAFT_PRIMITIVE& p) {
 }
 
 // Joining: chains of merged segments that meet one to one, written as polylines.
-void join_segments() {
+// False when the user broke it off (what was written stays).
+bool join_segments() {
   DRAFT_RUN& r = draft_run;
   const double tol = geo_tolerance;
   std::vector<DRAFT_SEG_ENTRY*> all;
@@ -328,10 +334,23 @@ void join_segments() {
   };
   const auto touches = [&](const DRAFT_SEG_ENTRY* s, dx_P2 p) { return dx_near(dx_start_of(*s), p, tol) || dx_near(dx_end_of(*s), p, tol); };
   const auto far_end = [&](const DRAFT_SEG_ENTRY* s, dx_P2 p) { return dx_near(dx_start_of(*s), p, tol) ? dx_end_of(*s) : dx_start_of(*s); };
+  // The owners by their run numbers: each chain takes its first segment's layer and line type.
+  std::vector<const ENT_HEADER*> owners(r.owner_ids.size() + 1, nullptr);
+  for (const auto& [object, id] : r.owner_ids)
+    if (id > 0 && static_cast<std::size_t>(id) < owners.size()) owners[std::size_t(id)] = object;
   std::vector<bool> used(all.size(), false);
+  GeoProgressRun progress(txt_res_field(TXT_DRAFT_JOIN_TITLES, 0), static_cast<std::int64_t>(all.size()));
   for (std::size_t i = 0; i < all.size() && r.write_ok; ++i) {
+    progress.advance();
     if (used[i]) continue;
+    if (geo_user_break()) {
+      msg_show(TXT_USER_BREAK, nullptr, 0);
+      return false;
+    }
     used[i] = true;
+    const std::int32_t owner = all[i]->owner;
+    draft_out_take_layer(owner > 0 && static_cast<std::size_t>(owner) < owners.size() ? owners[std::size_t(owner)]
+                                                                                       : nullptr);
     if (degenerate(all[i])) continue;
     std::vector<std::size_t> chain{i};
     dx_P2 a = dx_start_of(*all[i]), b = dx_end_of(*all[i]);
@@ -388,6 +407,7 @@ void join_segments() {
     }
     draft_out_polyline_end();
   }
+  return true;
 }
 
 // Joining for the scene output: the merged segments in groups of one owner,
@@ -400,7 +420,9 @@ void join_into_frames() {
     for (const DRAFT_SEG_ENTRY& s : *list)
       if (s.state != 1) all.push_back(&s);
   std::vector<bool> used(all.size(), false);
+  GeoProgressRun progress(txt_res_field(TXT_DRAFT_JOIN_TITLES, 2), static_cast<std::int64_t>(all.size()));
   for (std::size_t first = 0; first < all.size() && r.write_ok; ++first) {
+    progress.advance();
     if (used[first]) continue;
     const DRAFT_SEG_ENTRY& head = *all[first];
     const std::uint8_t colour = r.monochrome ? 0 : head.colour;
@@ -437,7 +459,7 @@ void draft_emit_exact() {
   const bool chains = r.code == DRAFT_DXF || r.code == DRAFT_SCENE;
   // Joined segments: DXF polylines, Frame objects of the scene output.
   if (r.code == DRAFT_DXF && draft_options.join) {
-    join_segments();
+    if (!join_segments()) return;
   } else if (r.code == DRAFT_SCENE && draft_options.join) {
     join_into_frames();
   } else {

@@ -154,6 +154,9 @@ int draft_out_finish();
 void draft_out_polyline_begin(const DRAFT_CHAIN_ELEMENT& first, bool closed);
 void draft_out_polyline_element(const DRAFT_CHAIN_ELEMENT& element);
 void draft_out_polyline_end();
+// DXF: the current layer becomes the object's (its top-level owner's; 0
+// without one) and the current line type the object's own (0 without).
+void draft_out_take_layer(const ENT_HEADER* object);
 // Puts back the creation colour and width the scene output changed.
 void draft_out_restore_attrs();
 // The metafile and bitmap are written at the end: 1 written.

@@ -605,6 +605,13 @@ void draft_out_restore_attrs() {
   r.attrs_kept = false;
 }
 
+void draft_out_take_layer(const ENT_HEADER* object) {
+  DRAFT_RUN& r = d2_run();
+  if (r.code != DRAFT_DXF) return;
+  r.dxf.layer = static_cast<std::int16_t>(d2_top_layer(object));
+  r.dxf.line_type = d2_own_line_type(object);
+}
+
 void draft_out_polyline_begin(const DRAFT_CHAIN_ELEMENT& first, bool closed) {
   DRAFT_RUN& r = d2_run();
   if (!r.write_ok) return;
@@ -612,7 +619,8 @@ void draft_out_polyline_begin(const DRAFT_CHAIN_ELEMENT& first, bool closed) {
   if (r.code == DRAFT_DXF) {
     int width = first.primitive->width;
     if (first.primitive->path && first.primitive->path->line_width) width = first.primitive->path->line_width;
-    if (first.primitive->path && first.primitive->path->line_type != LAYER_NONE) r.dxf.line_type = first.primitive->path->line_type;
+    // A path's polyline lies on the path's layer and takes its line type.
+    if (first.primitive->path) draft_out_take_layer(first.primitive->path);
     d2_dxf_polyline_begin(colour, width, closed);
   } else if (r.code == DRAFT_SCENE) {
     d2_scene_polyline_begin(colour);

@@ -10,6 +10,7 @@
 #include "render/screen/screen_maps.h"
 #include "render/views/view_hist_block.h"
 #include "render/views/view_rec.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "ui/prompts/number_ask.h"
 
 RASTER1_SETTINGS raster1_settings;
@@ -81,6 +82,13 @@ int export2d_options_nodes(int code, int* start, int* select) {
   if (start) *start = node;
   if (select) *select = to_select;
   return 1;
+}
+
+void export2d_options_button(int code, int view) {
+  int start = 0;
+  const int has_page = export2d_options_nodes(code, &start, nullptr);
+  if (has_page) RunOptionsDialog(0, start);
+  if (!has_page || code == 308) raster1_settings.view = view;
 }
 
 int is_bitmap_export_format(int code) { return code == 7 || code == 305 || code == 306 || code == 307 ? 1 : 0; }

@@ -37,6 +37,11 @@ int export2d_ask_colour_and_size(int colour);
 // 0 for a kind without a page.
 int export2d_options_nodes(int code, int* start, int* select);
 
+// The export file dialog's options button for the kind shown there: the
+// options dialog opens at the kind's page; after the scene objects' page, and
+// for a kind without a page, the record's view becomes the exported view.
+void export2d_options_button(int code, int view);
+
 // 1 for the kinds the rendered-raster export writes (7, 305, 306, 307).
 int is_bitmap_export_format(int code);
 // A picture side brought into 2..5000.

@@ -21,9 +21,12 @@ std::int32_t shown(std::int64_t value, std::int64_t total) {
 }  // namespace
 
 GeoProgressRun::GeoProgressRun(int title_id, std::int64_t total)
+    : GeoProgressRun(geo_progress.begin ? txt_load(title_id) : "", total) {}
+
+GeoProgressRun::GeoProgressRun(const char* title, std::int64_t total)
     : total_(std::max<std::int64_t>(total, 0)), every_(std::max<std::int64_t>(total_ / 100, 1)), next_(every_) {
   if (!geo_progress.begin) return;
-  const int level = geo_progress.begin(txt_load(title_id), shown(total_, total_), nullptr);
+  const int level = geo_progress.begin(title, shown(total_, total_), nullptr);
   if (level >= 0 && level < kNoLevel) level_ = level;
 }
 

@@ -24,6 +24,8 @@ inline int geo_user_break() { return geo_progress.user_break ? geo_progress.user
 class GeoProgressRun {
  public:
   GeoProgressRun(int title_id, std::int64_t total);
+  // The same with a title already loaded (a field of a text, say).
+  GeoProgressRun(const char* title, std::int64_t total);
   ~GeoProgressRun();
   GeoProgressRun(const GeoProgressRun&) = delete;
   GeoProgressRun& operator=(const GeoProgressRun&) = delete;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/com/classes.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal_hooks.h"
@@ -46,6 +47,8 @@ struct Control {
   std::unique_ptr<ToolbarCtl> toolbar;
   std::unique_ptr<CTitledPicsWnd> strip;
   TmplDialog::TabImageDraw tab_images = nullptr;  // a tab control's image list
+  ComPtr<IUnknown> object;    // an Object control's object, made when first asked for
+  bool object_tried = false;
 };
 
 using Step = HeadlessUi::DialogStep;
@@ -523,6 +526,18 @@ class HeadlessTmplDialog final : public TmplDialog {
     c.sel_end = std::clamp(c.sel_end, c.sel_start, size);
   }
 
+  // An Object control's object through the class table (no window here);
+  // null when its class cannot be made.
+  IUnknown* control_object(int id) override {
+    Control* c = find(id);
+    if (!c || c->def.cls != TmplClass::Object) return nullptr;
+    if (!c->object_tried) {
+      c->object_tried = true;
+      if (const auto clsid = guid_from_text(c->def.class_id))
+        CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, c->object.put_void());
+    }
+    return c->object.get();
+  }
   Control* find(int id) {
     if (id == 0 || id == -1) return nullptr;
     for (Control& c : controls_)

@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kInfoButton = 15575;
 int g_info_enabled = 0;
+struct {
+  FileDialogOptionsFn button = nullptr;
+  std::string text;
+  void* context = nullptr;
+} g_options;
 
 plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : nullptr; }
 
@@ -31,7 +36,14 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
   dialog.filter_index = filter_index > 0 ? filter_index : 1;
   dialog.save = save != 0;
   dialog.path = path;
-  if (save && file_dialog_info_enabled()) {
+  if (save && g_options.button) {
+    // The dialog keeps the filter it shows in filter_index.
+    dialog.info_text = g_options.text;
+    dialog.info_button = [](void* shown) {
+      if (g_options.button) g_options.button(static_cast<plat::UiFileDialog*>(shown)->filter_index, g_options.context);
+    };
+    dialog.info_context = &dialog;
+  } else if (save && file_dialog_info_enabled()) {
     dialog.info_text = txt_load(kInfoButton);
     dialog.info_button = [](void*) { filedlg_seams.scene_info_dialog_open(); };
   }
@@ -54,6 +66,12 @@ int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::
   const FILETYPE_REC* type = path ? filetype_of_path(path) : nullptr;
   if (!type || !type->preview) return 0;
   return type->preview(pane, info, title, type->kind, path, 1, 0);
+}
+
+void file_dialog_options_set(FileDialogOptionsFn options, const char* text, void* context) {
+  g_options.button = options;
+  g_options.text = options && text ? text : "";
+  g_options.context = options ? context : nullptr;
 }
 
 void file_dialog_info_enable(int on) { g_info_enabled = on != 0; }

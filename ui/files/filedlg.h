@@ -29,6 +29,13 @@ int file_dialog_info_enabled();
 // kind (fitted); 0 when its kind has none or it cannot be shown.
 int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path);
 
+// The export dialogs' options button: while set, save dialogs show it in the
+// place of the scene-information button, and pressing it calls
+// options(the filter the dialog shows now, from 1, context) while the dialog
+// stays open. Null clears it.
+using FileDialogOptionsFn = void (*)(int filter_index, void* context);
+void file_dialog_options_set(FileDialogOptionsFn options, const char* text, void* context);
+
 struct FILEDLG_SEAMS {
   // Opens the scene information dialog. Empty: the button stays off.
   void (*scene_info_dialog_open)();

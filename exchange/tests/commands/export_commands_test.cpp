@@ -21,6 +21,7 @@
 #include "scene/export/model_export.h"
 #include "scene/import/dxf_groups.h"
 #include "testing/temp_folder.h"
+#include "ui/files/filedlg.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ class ExportCommandsTest : public macro_test::MacroTest {
     exp3d_options_defaults();
     exp3d_install();
     export_command_state = EXPORT_COMMAND_STATE{};
+    for (std::int16_t id : kBlocks2d) {
+      const auto* b = static_cast<const unsigned char*>(settings_block_variable(id));
+      kept_2d_.emplace_back(b, b + (id == EXP2D_MATCHING ? 32 : 4));
+    }
+    export2d_switches_store();
     cmd_set_handler(86, cmd_exp3d);
     cmd_set_handler(1009, cmd_exp2d);
     g_2d.clear();
@@ -61,6 +67,8 @@ class ExportCommandsTest : public macro_test::MacroTest {
     model_export_seams = seams_;
     export_command_state = EXPORT_COMMAND_STATE{};
     for (std::int16_t id : {1018, 1019, 1021, 1022, 1037}) std::memcpy(settings_block_variable(id), kept_[id % 32], 4);
+    for (std::size_t i = 0; i < kept_2d_.size(); ++i)
+      std::memcpy(settings_block_variable(kBlocks2d[i]), kept_2d_[i].data(), kept_2d_[i].size());
     app_records_free();
     MacroTest::TearDown();
   }
@@ -80,6 +88,10 @@ class ExportCommandsTest : public macro_test::MacroTest {
   ordel_test::TempFolder work_{"exp_cmd"};
   std::string w_;
   unsigned char kept_[32][4] = {};
+  static constexpr std::int16_t kBlocks2d[] = {EXP2D_MONOCHROME,     EXP2D_EXACT,           EXP2D_FULL_EXTENTS,
+                                               EXP2D_MATCHING,       EXP2D_METAFILE_WIDTH,  EXP2D_METAFILE_HEIGHT,
+                                               EXP2D_METAFILE_FRAME, EXP2D_METAFILE_PLACEABLE, EXP2D_LABEL};
+  std::vector<std::vector<unsigned char>> kept_2d_;
   MODEL_EXPORT_SEAMS seams_{};
 };
 
@@ -143,6 +155,40 @@ TEST_F(ExportCommandsTest, RasterSizeAndQualityReachThePictureSlot) {
   EXPECT_EQ(g_pictures[1].width, 320);
   EXPECT_EQ(g_pictures[1].height, 200);
   EXPECT_EQ(export_command_state.background, 5);
+}
+
+// The 2D switches live in their settings blocks: what the option pages leave
+// there is what the next export takes.
+TEST_F(ExportCommandsTest, TwoDimensionalSwitchesAreKeptInTheirSettingsBlocks) {
+  std::int32_t v = 2000;
+  std::memcpy(settings_block_variable(EXP2D_METAFILE_WIDTH), &v, 4);
+  v = 1;
+  std::memcpy(settings_block_variable(EXP2D_MONOCHROME), &v, 4);
+  std::memcpy(static_cast<unsigned char*>(settings_block_variable(EXP2D_MATCHING)) + 12, &v, 4);  // joining
+  export2d_switches_load();
+  EXPECT_EQ(export_command_state.metafile_size[0], 2000);
+  EXPECT_EQ(export_command_state.flag_b, 1);
+  EXPECT_EQ(export_command_state.switches[3], 1);
+  export_command_state.projection_note = 1;
+  export2d_switches_store();
+  std::int32_t label = 0;
+  std::memcpy(&label, settings_block_variable(EXP2D_LABEL), 4);
+  EXPECT_EQ(label, 1);
+}
+
+// The dialog of an empty answer offers every kind (its title and filter are two
+// texts) with the options button, and only that dialog has the button.
+TEST_F(ExportCommandsTest, TheKindsFileDialogHasAnOptionsButton) {
+  auto& ui = ordel_test::HeadlessBoxes::ui();
+  ui.push_file_choice(w_ + "d.dxf", 2);
+  type({"exp2d", "", ""});
+  ASSERT_FALSE(ui.file_choices().empty());
+  EXPECT_TRUE(ui.file_choices().back().info_button);
+  ASSERT_EQ(g_2d.size(), 1u);
+  EXPECT_EQ(g_2d[0].kind, 3);
+  char path[260] = "";
+  EXPECT_EQ(file_dialog_filtered("a|*.a|", 1, path, "t", 1), 0);  // later dialogs are without it
+  EXPECT_FALSE(ui.file_choices().back().info_button);
 }
 
 TEST_F(ExportCommandsTest, SceneObjectsMayNotReplaceTheSceneItself) {

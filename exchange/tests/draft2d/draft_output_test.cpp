@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "core/msg/lang_text.h"
+#include "core/msg/txt.h"
+#include "core/tests/capture.h"
+#include "core/text/resfield.h"
+#include "geom/kernel/geo_progress.h"
 #include "geom/model/o_slots.h"
 #include "geom/model/o_types.h"
 #include "render/displist/dl_view_replay.h"
@@ -20,6 +24,7 @@
 #include "render/tests/displist/dl_fixture.h"
 #include "render/views/view_image.h"
 #include "scene/frameobj/frame_items.h"
+#include "scene/layers/layers.h"
 #include "scene/import/frg/frg.h"
 #include "testing/temp_folder.h"
 
@@ -442,6 +447,56 @@ TEST_F(DraftPaths, JoinedChainsStopWhereThreeSegmentsMeet) {
 }  // namespace draft_cases
 
 namespace draft_cases {
+
+// A joined chain lies on its first segment's object's layer.
+TEST_F(DraftPaths, JoinedChainsLieOnTheirObjectsLayer) {
+  ASSERT_TRUE(layer_table_reset());
+  const int walls = layer_add("WALLS", 7, 0, 0, 0);
+  ASSERT_GT(walls, 0);
+  draft_options.join = 1;
+  ENT_HEADER* o = object(3);
+  o->layer = static_cast<std::uint8_t>(walls);
+  header(list(0), o, 3);
+  segment(list(0), 10, 10, 40, 10);
+  segment(list(0), 40, 10, 40, 40);
+  draw(3, {{60, 60, 90, 60}, {90, 60, 90, 90}});
+  ASSERT_EQ(export_to(DRAFT_DXF, "l.dxf", 100, 100, 100, 100, 0, 1), 1);
+  layer_table_reset();
+  const std::string b = bytes("l.dxf");
+  std::vector<std::string> layers;
+  const std::string head = "\r\nPOLYLINE\r\n  8\r\n";
+  for (std::size_t at = 0; (at = b.find(head, at)) != std::string::npos; ++at) {
+    const std::size_t from = at + head.size();
+    layers.push_back(b.substr(from, b.find("\r\n", from) - from));
+  }
+  EXPECT_EQ(layers, (std::vector<std::string>{"WALLS", "0"})) << b.substr(b.find("ENTITIES"));
+}
+
+// Joining shows its progress and stops at a break: the chains written stay,
+// the curves after them are not written.
+TEST_F(DraftPaths, ABreakDuringJoiningKeepsWhatWasWrittenAndDropsTheCurves) {
+  test_capture::Capture capture;
+  const GEO_PROGRESS kept = geo_progress;
+  static std::vector<std::string> titles;
+  static int polls = 0;
+  titles.clear(), polls = 0;
+  geo_progress.begin = [](const char* title, std::int32_t, const char*) {
+    titles.emplace_back(title);
+    return 0;
+  };
+  geo_progress.user_break = [] { return ++polls >= 2 ? 1 : 0; };
+  draft_options.join = 1;
+  draw(3, {{10, 10, 40, 10}, {50, 50, 60, 70}, {70, 10, 90, 10}});
+  path_of({arc({40, 20, 0}, 10, 0, std::numbers::pi / 2)});
+  const int result = export_to(DRAFT_DXF, "b.dxf", 100, 100, 100, 100, 0, 1);
+  geo_progress = kept;
+  EXPECT_EQ(result, 1);
+  const std::string b = bytes("b.dxf");
+  EXPECT_EQ(count(b, "LINE"), 1u);
+  EXPECT_EQ(count(b, "ARC") + count(b, "POLYLINE"), 0u);
+  EXPECT_EQ(titles, std::vector<std::string>{std::string(txt_res_field(5985, 0))});
+  EXPECT_EQ(test_capture::lines(), std::vector<std::string>{std::string(txt_load(13003))});
+}
 
 TEST_F(DraftOutput, TheProjectionLabelScalesWithTheWindowAndItsArmsStayShort) {
   draft_options.label = 1;

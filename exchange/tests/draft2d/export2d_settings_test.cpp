@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/app/seams.h"
 #include "geom/tests/geo_test.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_rec.h"
@@ -68,6 +71,29 @@ TEST_F(Export2dSettings, SidesBorderWidthsKindsAndPagesKeepTheirRanges) {
     EXPECT_EQ(select, p[2]) << p[0];
   }
   EXPECT_EQ(export2d_options_nodes(4, &start, &select), 0);
+}
+
+// The file dialog's options button: the options dialog at the kind's page;
+// after the scene objects' page, and for a kind without one, the record takes
+// the exported view.
+TEST_F(Export2dSettings, TheOptionsButtonOpensTheKindsPage) {
+  static std::vector<int> pages;
+  pages.clear();
+  const auto kept = app_seams.options_dialog_run;
+  app_seams.options_dialog_run = [](int page) {
+    pages.push_back(page);
+    return 1;
+  };
+  const struct {
+    int code, view_after;
+  } cases[] = {{3, 9}, {7, 9}, {308, 2}, {5, 2}};
+  for (const auto& c : cases) {
+    raster1_settings.view = 9;
+    export2d_options_button(c.code, 2);
+    EXPECT_EQ(raster1_settings.view, c.view_after) << c.code;
+  }
+  app_seams.options_dialog_run = kept;
+  EXPECT_EQ(pages, (std::vector<int>{37, 41, 44}));
 }
 
 }  // namespace export2d_settings_cases

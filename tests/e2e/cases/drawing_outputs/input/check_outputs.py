@@ -30,6 +30,10 @@ print("d.wmf", "converted" if svg.returncode == 0 else "refused", svg.stdout.cou
 plot = open(path("d.plt"), "rb").read()
 print("d.plt", plot.startswith(b"\x1b.(;") and plot.endswith(b"PU0,0;SP;\x1b.);"), plot.count(b"PD"), "draws", plot.count(b"PU") - 1, "moves")
 
+# hp2xx draws the plot as a bitmap on its standard output.
+hp = subprocess.run(["hp2xx", "-q", "-m", "pbm", "-f", "-", path("d.plt")], capture_output=True)
+print("d.plt", "drawn by hp2xx" if hp.returncode == 0 and hp.stdout.startswith(b"P4") else "refused by hp2xx")
+
 pic = open(path("d.pic"), "rb").read()
 records = [pic[i : i + 9] for i in range(109, len(pic), 9)]
 print("d.pic", len(records), "records", sum(1 for r in records if r[0] == 2), "draws", "window", struct.unpack("<4f", pic[89:105]))

@@ -1,0 +1,3 @@
+#include "furniture/drawing/drawing_doc.h"
+
+DRAWING_DOC_SEAMS drawing_doc_seams{};
