@@ -1,6 +1,7 @@
 #include "platform/ui/raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace plat {
@@ -46,17 +47,88 @@ void RasterSurface::draw_image(const std::uint32_t* pixels, int w, int h, const 
   }
 }
 
+void RasterSurface::select_font(const LogFont& font) {
+  Font f;
+  if (font.height > 0) f.cell_h = font.height;
+  else if (font.height < 0) f.cell_h = static_cast<int>(std::min<long long>(-static_cast<long long>(font.height) * 8 / 5, 1 << 16));
+  f.cell_h = std::clamp(f.cell_h, 1, 1 << 16);
+  f.cell_w = font.width > 0 ? std::min(font.width, 1 << 16) : std::max(1, (f.cell_h + 1) / 2);
+  f.bold = font.weight >= 600;
+  f.italic = font.italic != 0;
+  f.underline = font.underline != 0;
+  f.strike_out = font.strike_out != 0;
+  f.escapement = font.escapement % 3600;
+  font_ = f;
+}
+
+void RasterSurface::select_default_font() { font_ = Font{}; }
+
+void RasterSurface::font_metrics(int* ascent, int* descent) {
+  const int above = font_.cell_h * 13 / 16;
+  if (ascent) *ascent = above;
+  if (descent) *descent = font_.cell_h - above;
+}
+
 void RasterSurface::text_extent(const char* text, int length, int* cx, int* cy) {
   if (length < 0) length = text ? static_cast<int>(std::strlen(text)) : 0;
-  *cx = 8 * length;
-  *cy = 16;
+  if (cx) *cx = font_.cell_w * length;
+  if (cy) *cy = font_.cell_h;
+}
+
+void RasterSurface::fill_quad(const double (&c)[4][2], std::uint32_t color) {
+  double lo_x = c[0][0], hi_x = lo_x, lo_y = c[0][1], hi_y = lo_y;
+  for (const auto& p : c) lo_x = std::min(lo_x, p[0]), hi_x = std::max(hi_x, p[0]), lo_y = std::min(lo_y, p[1]), hi_y = std::max(hi_y, p[1]);
+  const int x0 = std::max(clip_.left, static_cast<int>(std::floor(lo_x))), x1 = std::min(clip_.right, static_cast<int>(std::ceil(hi_x)));
+  const int y0 = std::max(clip_.top, static_cast<int>(std::floor(lo_y))), y1 = std::min(clip_.bottom, static_cast<int>(std::ceil(hi_y)));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      int sign = 0;
+      bool in = true;
+      for (int i = 0; i < 4 && in; ++i) {
+        const auto& a = c[i];
+        const auto& b = c[(i + 1) % 4];
+        const double cross = (b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0 && sign != 0 && s != sign) in = false;
+        if (s != 0) sign = s;
+      }
+      if (in) pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+    }
 }
 
 void RasterSurface::draw_text(int x, int y, const char* text, int length, std::uint32_t color) {
   if (!text) return;
   if (length < 0) length = static_cast<int>(std::strlen(text));
+  const Font& f = font_;
+  const int w = f.cell_w, h = f.cell_h, top = h * 3 / 16, bottom = h * 13 / 16;
+  const int inset = w / 8, thick = std::max(1, h / 16);
+  // Rectangles in the line's own axes (x along it, y down from its top).
+  std::vector<UiRect> parts;
   for (int i = 0; i < length; ++i)
-    if (text[i] != ' ' && text[i] != '\t') fill_rect({x + 8 * i + 1, y + 3, x + 8 * i + 7, y + 13}, color);
+    if (text[i] != ' ' && text[i] != '\t')
+      parts.push_back({w * i + inset, top, w * i + w - inset + (f.bold ? std::max(1, w / 8) : 0), bottom});
+  if (f.underline) parts.push_back({0, bottom + 1, w * length, bottom + 1 + thick});
+  if (f.strike_out) parts.push_back({0, h / 2, w * length, h / 2 + thick});
+  if (f.escapement == 0 && !f.italic) {
+    for (const UiRect& r : parts) fill_rect({x + r.left, y + r.top, x + r.right, y + r.bottom}, color);
+    return;
+  }
+  const double a = f.escapement * 3.14159265358979323846 / 1800.0, cs = std::cos(a), sn = std::sin(a);
+  for (const UiRect& r : parts) {
+    // Italic leans the block's top a quarter of its height to the right.
+    const double lean = f.italic && r.bottom - r.top > thick ? (r.bottom - r.top) / 4.0 : 0;
+    const double local[4][2] = {{r.left + lean, static_cast<double>(r.top)},
+                                {r.right + lean, static_cast<double>(r.top)},
+                                {static_cast<double>(r.right), static_cast<double>(r.bottom)},
+                                {static_cast<double>(r.left), static_cast<double>(r.bottom)}};
+    double turned[4][2];
+    for (int k = 0; k < 4; ++k) {
+      turned[k][0] = x + local[k][0] * cs + local[k][1] * sn;
+      turned[k][1] = y - local[k][0] * sn + local[k][1] * cs;
+    }
+    fill_quad(turned, color);
+  }
 }
 
 }  // namespace plat
