@@ -9,6 +9,7 @@
 #include "core/files/fileio.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/kernel/geo_progress.h"
 #include "render/palette/palette.h"
 #include "render/pictures/dib.h"
 
@@ -537,7 +538,12 @@ int wmf_import(const char* path, void*, BFS* stream, void* arg) {
   wmf_state.import_colour = 15;
   wmf_state.import_x = wmf_state.import_y = 0;
   wmf_state.import_count = 0;
+  const std::int32_t words = static_cast<std::int32_t>(std::min<std::uint32_t>(u32(wmf_state.header + 6), 0x7FFFFFFF));
+  const int level = geo_progress.begin ? geo_progress.begin("Import WMF", words, nullptr) : -1;
+  std::int64_t done = 9;  // the header's words
   for_each_record(wmf_state.bytes, [&](const Record& r) {
+    done += static_cast<std::int64_t>(r.words) + 3;
+    if (geo_progress.step && level >= 0) geo_progress.step(level, static_cast<std::int32_t>(std::min<std::int64_t>(done, words)));
     if (r.function == 532 || r.function == 531) {
       const int x = -r.p(1), y = r.p(0);
       if (r.function == 531 && wmf_seams.import_segment) {
@@ -551,6 +557,7 @@ int wmf_import(const char* path, void*, BFS* stream, void* arg) {
       wmf_state.import_colour = pal_nearest_index_240(c & 0xFFFFFF);
     }
   });
+  if (geo_progress.end && level >= 0) geo_progress.end(level, 0);
   wmf_state.importing = false;
   if (!wmf_state.loaded) wmf_state.bytes.clear();
   return wmf_state.import_count;
