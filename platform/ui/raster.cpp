@@ -78,8 +78,12 @@ void RasterSurface::text_extent(const char* text, int length, int* cx, int* cy) 
 void RasterSurface::fill_quad(const double (&c)[4][2], std::uint32_t color) {
   double lo_x = c[0][0], hi_x = lo_x, lo_y = c[0][1], hi_y = lo_y;
   for (const auto& p : c) lo_x = std::min(lo_x, p[0]), hi_x = std::max(hi_x, p[0]), lo_y = std::min(lo_y, p[1]), hi_y = std::max(hi_y, p[1]);
-  const int x0 = std::max(clip_.left, static_cast<int>(std::floor(lo_x))), x1 = std::min(clip_.right, static_cast<int>(std::ceil(hi_x)));
-  const int y0 = std::max(clip_.top, static_cast<int>(std::floor(lo_y))), y1 = std::min(clip_.bottom, static_cast<int>(std::ceil(hi_y)));
+  // The box cut to the clip while still in doubles.
+  const int x0 = static_cast<int>(std::max<double>(clip_.left, std::floor(lo_x)));
+  const int x1 = static_cast<int>(std::min<double>(clip_.right, std::ceil(hi_x)));
+  const int y0 = static_cast<int>(std::max<double>(clip_.top, std::floor(lo_y)));
+  const int y1 = static_cast<int>(std::min<double>(clip_.bottom, std::ceil(hi_y)));
+  if (x0 >= x1 || y0 >= y1) return;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const double px = x + 0.5, py = y + 0.5;
@@ -103,25 +107,31 @@ void RasterSurface::draw_text(int x, int y, const char* text, int length, std::u
   const Font& f = font_;
   const int w = f.cell_w, h = f.cell_h, top = h * 3 / 16, bottom = h * 13 / 16;
   const int inset = w / 8, thick = std::max(1, h / 16);
-  // Rectangles in the line's own axes (x along it, y down from its top).
-  std::vector<UiRect> parts;
+  // Rectangles in the line's own axes (x along it, y down from its top), in
+  // doubles: a long line of large cells passes the range of int.
+  struct Part {
+    double left, top, right, bottom;
+  };
+  std::vector<Part> parts;
+  const double cell = w, line = static_cast<double>(w) * length;
   for (int i = 0; i < length; ++i)
     if (text[i] != ' ' && text[i] != '\t')
-      parts.push_back({w * i + inset, top, w * i + w - inset + (f.bold ? std::max(1, w / 8) : 0), bottom});
-  if (f.underline) parts.push_back({0, bottom + 1, w * length, bottom + 1 + thick});
-  if (f.strike_out) parts.push_back({0, h / 2, w * length, h / 2 + thick});
+      parts.push_back({cell * i + inset, static_cast<double>(top), cell * i + w - inset + (f.bold ? std::max(1, w / 8) : 0),
+                       static_cast<double>(bottom)});
+  if (f.underline) parts.push_back({0, bottom + 1.0, line, bottom + 1.0 + thick});
+  if (f.strike_out) parts.push_back({0, h / 2.0, line, h / 2.0 + thick});
   if (f.escapement == 0 && !f.italic) {
-    for (const UiRect& r : parts) fill_rect({x + r.left, y + r.top, x + r.right, y + r.bottom}, color);
+    // Cut to what the surface can show before going back to int.
+    const auto at = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+    for (const Part& r : parts) fill_rect({at(x + r.left), at(y + r.top), at(x + r.right), at(y + r.bottom)}, color);
     return;
   }
   const double a = f.escapement * 3.14159265358979323846 / 1800.0, cs = std::cos(a), sn = std::sin(a);
-  for (const UiRect& r : parts) {
+  for (const Part& r : parts) {
     // Italic leans the block's top a quarter of its height to the right.
     const double lean = f.italic && r.bottom - r.top > thick ? (r.bottom - r.top) / 4.0 : 0;
-    const double local[4][2] = {{r.left + lean, static_cast<double>(r.top)},
-                                {r.right + lean, static_cast<double>(r.top)},
-                                {static_cast<double>(r.right), static_cast<double>(r.bottom)},
-                                {static_cast<double>(r.left), static_cast<double>(r.bottom)}};
+    const double local[4][2] = {
+        {r.left + lean, r.top}, {r.right + lean, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
     double turned[4][2];
     for (int k = 0; k < 4; ++k) {
       turned[k][0] = x + local[k][0] * cs + local[k][1] * sn;

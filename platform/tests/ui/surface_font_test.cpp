@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/raster.h"
@@ -88,6 +89,21 @@ TEST(SurfaceFont, WeightSlantAndEscapementShapeTheBlocks) {
   const plat::RasterSurface ruled = drawn(under);
   EXPECT_EQ(ruled.pixel(20, 44), 1u);
   EXPECT_EQ(ruled.pixel(27, 44), 1u);
+}
+
+TEST(SurfaceFont, LongLinesOfLargeCellsStayWithinTheSurface) {
+  const std::string text(300000, 'x');
+  for (int escapement : {0, 450}) {
+    plat::RasterSurface s(40, 40, 0);
+    plat::LogFont font = plat::logfont_of("", 40000, 400, false, escapement);
+    font.width = 20000;  // the line passes the range of int
+    s.select_font(font);
+    // The first character's block covers the surface.
+    s.draw_text(-3000, -8000, text.c_str(), static_cast<int>(text.size()), 1);
+    if (escapement == 0) {
+      EXPECT_EQ(inked_count(s), 40 * 40);
+    }
+  }
 }
 
 }  // namespace surface_font_cases
