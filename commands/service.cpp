@@ -17,6 +17,7 @@
 #include "commands/edit/edit_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/import/import_command.h"
+#include "commands/import/import_wmf.h"
 #include "commands/layers_command.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
@@ -59,6 +60,7 @@ void commands_set_handlers() {
   const_commands_set_handlers();
   open_command_install();
   import_command_install();
+  import_wmf_install();
   recent_commands_set_handlers();
   cmd_set_handler(CMD_FRAME_PICTURE, &cmd_frame_picture);
   views_set_handlers();

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "geom/kernel/elem_data.h"
+#include "geom/model/o_entity.h"
+#include "render/pictures/wmf.h"
 #include "scene/import/frg/frg.h"
 #include "scene/import/frg/import_buffer.h"
 #include "testing/temp_folder.h"
@@ -87,6 +90,54 @@ TEST_F(ImportCommandTest, GroupsBecomePathsAndUndoTakesTheWholeImportBack) {
   ASSERT_EQ(scene_of(OT_PATH).size(), 1u);
   type({"undo 1"});
   EXPECT_EQ(scene_count(), 0);
+}
+
+// A plain metafile: a red pen, move to (x 3, y 5), lines to (4, 7) and (10, 7),
+// and a rectangle that imports nothing.
+std::string wmf_file(const std::string& folder) {
+  std::vector<std::uint8_t> body;
+  auto put16 = [&](int v) { body.push_back(static_cast<std::uint8_t>(v)), body.push_back(static_cast<std::uint8_t>(v >> 8)); };
+  auto rec = [&](int function, std::vector<int> params) {
+    const int size = 3 + static_cast<int>(params.size());
+    put16(size), put16(0), put16(function);
+    for (int p : params) put16(p);
+  };
+  rec(762, {0, 1, 0, 0x00FF, 0});
+  rec(532, {5, 3});
+  rec(531, {7, 4});
+  rec(531, {7, 10});
+  rec(1051, {20, 20, 0, 0});
+  rec(0, {});
+  std::vector<std::uint8_t> bytes;
+  auto head16 = [&](int v) { bytes.push_back(static_cast<std::uint8_t>(v)), bytes.push_back(static_cast<std::uint8_t>(v >> 8)); };
+  head16(1), head16(9), head16(0x300);
+  const int words = static_cast<int>((18 + body.size()) / 2);
+  head16(words & 0xFFFF), head16(words >> 16), head16(1), head16(8), head16(0), head16(0);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  const std::string path = folder + "plan.wmf";
+  write_bytes(path, std::string(bytes.begin(), bytes.end()));
+  return path;
+}
+
+TEST_F(ImportCommandTest, MetafileLinesBecomeLinesOrOneFrame) {
+  const std::string path = wmf_file(dir_.str());
+  type({"import WMF no \"" + path + "\""});
+  EXPECT_TRUE(reported(2));
+  const auto lines = scene_of(OT_LINE);
+  ASSERT_EQ(lines.size(), 2u);
+  const auto* first = ent_data_as<LINE_DATA>(lines[0]);
+  EXPECT_EQ(first->start.x, -3);
+  EXPECT_EQ(first->start.y, 5);
+  EXPECT_EQ(first->end.x, -4);
+  EXPECT_EQ(first->end.y, 7);
+  EXPECT_EQ(first->end.z, 0);
+  EXPECT_EQ(lines[0]->colour, pal_nearest_index_240(0x0000FF));
+  type({"undo 1"});
+  EXPECT_EQ(scene_count(), 0);
+  type({"import WMF yes \"" + path + "\""});
+  EXPECT_TRUE(reported(2));
+  EXPECT_EQ(scene_of(OT_FRAME).size(), 1u);
+  EXPECT_EQ(scene_count(), 1);
 }
 
 TEST_F(ImportCommandTest, AKindWithoutItsReaderImportsNothing) {

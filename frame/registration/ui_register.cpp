@@ -20,6 +20,7 @@
 #include "frame/imgview/imgview.h"
 #include "frame/window/film_window.h"
 #include "frame/window/frame_commands.h"
+#include "frame/window/vim_view.h"
 #include "scene/select/select.h"
 #include "scene/undo/undo.h"
 
@@ -91,7 +92,7 @@ bool register_frame_classes() {
   };
   for (const WINDOW_CLASS& c : kClasses)
     if (!register_class(c)) return false;
-  return film_register_class() && imgview_register();
+  return film_register_class() && imgview_register() && vimview_register();
 }
 
 // The core's menu state hooks: each disables its items while the scene lacks

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/qt/qt_text.h"
@@ -21,7 +22,7 @@ QtSurface::QtSurface(QWidget* widget, int width, int height)
     : widget_(widget), image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32) {
   image_.fill(Qt::white);
   if (widget) {
-    font_ = widget->font();
+    font_ = own_font_ = widget->font();
     widget->installEventFilter(this);
   }
 }
@@ -82,10 +83,46 @@ void QtSurface::use_fixed_pitch_font() {
   font.setFixedPitch(true);
   font.setPixelSize(13);
   font_ = font;
+  escapement_ = 0;
+}
+
+void QtSurface::select_font(const LogFont& lf) {
+  const std::size_t n = strnlen(lf.face_name, sizeof lf.face_name);
+  QFont font = n ? QFont(qstr(std::string_view(lf.face_name, n))) : own_font_;
+  // Negative: the characters' height (the em); positive: the cell's, of
+  // which the characters take the most part.
+  const long long height = lf.height < 0 ? -static_cast<long long>(lf.height) : lf.height;
+  if (lf.height < 0) font.setPixelSize(static_cast<int>(std::clamp<long long>(height, 1, 4096)));
+  else if (lf.height > 0) font.setPixelSize(static_cast<int>(std::clamp<long long>(height * 4 / 5, 1, 4096)));
+  else if (own_font_.pixelSize() > 0) font.setPixelSize(own_font_.pixelSize());
+  else font.setPointSizeF(own_font_.pointSizeF());
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight > 0 ? lf.weight : 400, 1, 1000)));
+  font.setItalic(lf.italic != 0);
+  font.setUnderline(lf.underline != 0);
+  font.setStrikeOut(lf.strike_out != 0);
+  if (lf.width > 0) {
+    const int natural = QFontMetrics(font).averageCharWidth();
+    if (natural > 0) font.setStretch(std::clamp(static_cast<int>(100LL * std::min(lf.width, 40000) / natural), 1, 4000));
+  }
+  font_ = font;
+  escapement_ = lf.escapement % 3600;
+}
+
+void QtSurface::select_default_font() {
+  font_ = own_font_;
+  escapement_ = 0;
+}
+
+void QtSurface::font_metrics(int* ascent, int* descent) {
+  const QFontMetrics metrics(font_);
+  if (ascent) *ascent = metrics.ascent();
+  if (descent) *descent = metrics.descent();
 }
 
 void QtSurface::text_extent(const char* text, int length, int* cx, int* cy) {
   const QFontMetrics metrics(font_);
+  // A negative length: up to the terminating zero, as draw_text takes it.
+  if (text && length < 0) length = static_cast<int>(std::strlen(text));
   const QString t = qstr(std::string_view(text ? text : "", text ? static_cast<std::size_t>(std::max(length, 0)) : 0));
   if (cx) *cx = metrics.horizontalAdvance(t);
   if (cy) *cy = metrics.height();
@@ -100,7 +137,14 @@ void QtSurface::draw_text(int x, int y, const char* text, int length, std::uint3
   if (clipped_) p.setClipRect(clip_);
   p.setFont(font_);
   p.setPen(qcolor(color));
-  p.drawText(QPoint(x, y + QFontMetrics(font_).ascent()), t);
+  if (escapement_) {
+    // Turned about the start point, counter-clockwise on the screen.
+    p.translate(x, y);
+    p.rotate(-escapement_ / 10.0);
+    p.drawText(QPoint(0, QFontMetrics(font_).ascent()), t);
+  } else {
+    p.drawText(QPoint(x, y + QFontMetrics(font_).ascent()), t);
+  }
   p.end();
   changed();
 }

@@ -27,8 +27,12 @@ class QtSurface final : public QObject, public Surface2D {
   void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
   void text_extent(const char* text, int length, int* cx, int* cy) override;
   void draw_text(int x, int y, const char* text, int length, std::uint32_t color) override;
-  void set_font(const QFont& font) { font_ = font; }
+  void set_font(const QFont& font) { font_ = font, own_font_ = font, escapement_ = 0; }
   void use_fixed_pitch_font() override;
+  // Heights and widths are the picture's pixels.
+  void select_font(const LogFont& font) override;
+  void select_default_font() override;
+  void font_metrics(int* ascent, int* descent) override;
   bool read_pixels(std::vector<std::uint32_t>& out) const override;
   void draw_lines(const UiLine* lines, int count);
   // A picture at (x, y), inside the clip.
@@ -44,7 +48,8 @@ class QtSurface final : public QObject, public Surface2D {
 
   QPointer<QWidget> widget_;
   QImage image_;
-  QFont font_;
+  QFont font_, own_font_;
+  int escapement_ = 0;  // tenths of a degree
   bool clipped_ = false;
   QRect clip_;
 };

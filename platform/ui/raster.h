@@ -18,10 +18,17 @@ class RasterSurface final : public Surface2D {
   void set_clip(const UiRect* rect) override;
   void fill_rect(const UiRect& rect, std::uint32_t color) override;
   void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
-  // A fixed cell of 8 by 16 pixels a character.
+  // A fixed cell a character: 8 by 16 pixels in the surface's own font.
   void text_extent(const char* text, int length, int* cx, int* cy) override;
-  // Each character but a blank as a block of 6 by 10 pixels in its cell.
+  // Each character but a blank as a block in its cell (6 by 10 pixels of the
+  // 8 by 16 from (1, 3) in the own font), slanted when italic, a pixel wider
+  // when bold, the line turned by the escapement.
   void draw_text(int x, int y, const char* text, int length, std::uint32_t color) override;
+  // The cell is as high as the height asks (a characters' height of 10 gives
+  // the own font's 16), and as wide as the width, else half its height.
+  void select_font(const LogFont& font) override;
+  void select_default_font() override;
+  void font_metrics(int* ascent, int* descent) override;
   bool read_pixels(std::vector<std::uint32_t>& out) const override {
     out = pixels_;
     return true;
@@ -32,6 +39,15 @@ class RasterSurface final : public Surface2D {
 
  private:
   bool inside(int x, int y) const;
+  // The pixels whose centres lie in a convex quadrilateral.
+  void fill_quad(const double (&corners)[4][2], std::uint32_t color);
+
+  struct Font {
+    int cell_w = 8, cell_h = 16;
+    bool bold = false, italic = false, underline = false, strike_out = false;
+    int escapement = 0;
+  };
+  Font font_;
 
   int width_, height_;
   std::vector<std::uint32_t> pixels_;

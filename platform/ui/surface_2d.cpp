@@ -1,5 +1,7 @@
 #include "platform/ui/ui.h"
 
+#include <cstring>
+
 namespace plat {
 
 namespace {
@@ -76,6 +78,25 @@ void Surface2D::draw_text_centred(const UiRect& rect, const char* text, int leng
   text_extent(text, length, &cx, &cy);
   draw_text(rect.left + (rect.right - rect.left - cx) / 2, rect.top + (rect.bottom - rect.top - cy) / 2, text, length,
             color);
+}
+
+void Surface2D::font_metrics(int* ascent, int* descent) {
+  int cx = 0, cy = 0;
+  text_extent("9", 1, &cx, &cy);
+  const int above = cy * 4 / 5;
+  if (ascent) *ascent = above;
+  if (descent) *descent = cy - above;
+}
+
+LogFont logfont_of(const char* face, int height, int weight, bool italic, int escapement) {
+  LogFont font{};
+  font.height = height;
+  font.weight = weight;
+  font.italic = italic ? 1 : 0;
+  font.escapement = escapement;
+  font.orientation = escapement;
+  if (face) std::strncpy(font.face_name, face, sizeof font.face_name - 1);
+  return font;
 }
 
 }  // namespace plat

@@ -126,6 +126,9 @@ struct DisplayCaps {
 
 // Character sets of a logical font (the Windows numbers).
 enum : int { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, RUSSIAN_CHARSET = 204 };
+// A logical font of a face (Windows-1251, cut at 31 characters), a height
+// (as LogFont's), a weight, italic or not and an escapement; the rest 0.
+LogFont logfont_of(const char* face, int height, int weight = 400, bool italic = false, int escapement = 0);
 
 // A dialog that asks for one item of a list: an icon, a message, the list
 // with one item preselected, OK and Cancel. Texts are Windows-1251.
@@ -265,6 +268,19 @@ class Surface2D {
   // Texts from now on in the backend's fixed-pitch font (a text editor's
   // cells); surfaces whose one font is of fixed pitch keep it.
   virtual void use_fixed_pitch_font() {}
+  // Texts from now on in the font of a description, as near as the surface
+  // has one: the face, the height in pixels (negative: the characters' own,
+  // positive: the whole cell's, 0: the surface's own), the width (0: the
+  // face's own), the weight (700 bold), italic, underline, strike-out, and
+  // the escapement: the line of text turned about its start point, tenths of
+  // a degree counter-clockwise. Extents stay those of the line unturned.
+  // Surfaces that show no text keep their one font.
+  virtual void select_font(const LogFont& font) { (void)font; }
+  // Texts from now on in the surface's own font again.
+  virtual void select_default_font() {}
+  // The current font above and below its baseline, pixels. The default takes
+  // four fifths of a text's height above it.
+  virtual void font_metrics(int* ascent, int* descent);
   // A line of text with its top-left corner at (x, y), on a transparent
   // background (tabs expanded). Surfaces that show no text leave it out.
   virtual void draw_text(int x, int y, const char* text, int length, std::uint32_t color) {

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kSceneLabels = 4012, kSceneUnreadable = 4230, kReportInvalid = 12576, kTextSize = 13972,
               kNoDatabasePicture = 13997;
+constexpr int kMacroKind = 3;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000;
 
 void set_text(plat::WindowHandle window, const std::string& text) {
@@ -76,11 +77,29 @@ bool read_lines(const char* path, std::vector<std::string>& lines, std::int32_t*
   return true;
 }
 
-void draw_lines(const std::vector<std::string>& lines, plat::Surface2D* surface, const plat::UiRect& rect) {
+// The preview fonts: macros in a fixed-pitch face, other texts in a plain
+// one; a fitted preview shows them at 0.75 (macros) or 0.5 of their size.
+plat::LogFont preview_font(int kind, bool fitted) {
+  const bool macro = kind == kMacroKind;
+  plat::LogFont font = plat::logfont_of(macro ? "Liberation Mono" : "Liberation Sans", macro ? -13 : -16);
+  font.width = macro ? 8 : 0;
+  if (fitted) {
+    const double scale = macro ? 0.75 : 0.5;
+    font.height = static_cast<std::int32_t>(font.height * scale);
+    font.width = static_cast<std::int32_t>(font.width * scale);
+  }
+  return font;
+}
+
+// As many lines as fit, a line as high as "9" less the font's descent.
+void draw_lines(const std::vector<std::string>& lines, plat::Surface2D* surface, const plat::UiRect& rect,
+                const plat::LogFont& font) {
   surface->fill_rect(rect, kWhite);
-  int cx = 0, cy = 0;
+  surface->select_font(font);
+  int cx = 0, cy = 0, ascent = 0, descent = 0;
   surface->text_extent("9", 1, &cx, &cy);
-  const int step = std::max(1, cy);
+  surface->font_metrics(&ascent, &descent);
+  const int step = std::max(1, cy - descent);
   const int fit = (rect.bottom - rect.top) / step + 1;
   surface->set_clip(&rect);
   for (int i = 0; i < fit && i < static_cast<int>(lines.size()); ++i) {
@@ -92,6 +111,7 @@ void draw_lines(const std::vector<std::string>& lines, plat::Surface2D* surface,
     surface->draw_text(rect.left + 2, rect.top + i * step, shown.c_str(), static_cast<int>(shown.size()), kBlack);
   }
   surface->set_clip(nullptr);
+  surface->select_default_font();
 }
 
 }  // namespace
@@ -147,16 +167,16 @@ int title_file_preview(plat::WindowHandle, plat::WindowHandle, plat::WindowHandl
   return valid ? 1 : 0;
 }
 
-int text_file_draw(int, const char* path, plat::Surface2D* surface, const plat::UiRect* rect, double) {
+int text_file_draw(int kind, const char* path, plat::Surface2D* surface, const plat::UiRect* rect, double) {
   std::vector<std::string> lines;
   std::int32_t size = 0;
   if (!surface || !rect || !read_lines(path, lines, &size)) return 0;
-  draw_lines(lines, surface, *rect);
+  draw_lines(lines, surface, *rect, preview_font(kind, false));
   return 1;
 }
 
-int text_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle, int, const char* path,
-                      int, int) {
+int text_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle, int kind,
+                      const char* path, int fit, int) {
   std::vector<std::string> lines;
   std::int32_t size = 0;
   plat::Surface2D* surface;
@@ -166,7 +186,7 @@ int text_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat:
   const char* format = txt_res_field(kTextSize, 0);
   std::snprintf(text, sizeof text, format ? format : "%d %d", static_cast<int>(lines.size()), static_cast<int>(size));
   set_text(info, text);
-  if (area_of(preview, 2, &surface, &area)) draw_lines(lines, surface, area);
+  if (area_of(preview, 2, &surface, &area)) draw_lines(lines, surface, area, preview_font(kind, fit != 0));
   return 1;
 }
 

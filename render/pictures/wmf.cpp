@@ -9,6 +9,7 @@
 #include "core/files/fileio.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "geom/kernel/geo_progress.h"
 #include "render/palette/palette.h"
 #include "render/pictures/dib.h"
 
@@ -57,10 +58,25 @@ void for_each_record(const std::vector<std::uint8_t>& b, Fn&& fn) {
 
 // The player: the map of MM_ANISOTROPIC and the objects made by the records.
 struct GdiObject {
-  enum Kind { None, Pen, Brush, Other } kind = None;
+  enum Kind { None, Pen, Brush, Font, Other } kind = None;
   std::uint32_t colour = 0;
   int style = 0, width = 0;
+  plat::LogFont font{};  // Font: its logical record, heights in logical units
 };
+
+// A CreateFontIndirect record's font: five words, eight bytes, then the face
+// (at most 31 characters, ended by a zero or the record).
+plat::LogFont font_of(const Record& r) {
+  plat::LogFont f{};
+  f.height = r.p(0), f.width = r.p(1), f.escapement = r.p(2), f.orientation = r.p(3), f.weight = r.p(4);
+  const std::size_t bytes = r.words * 2;
+  const auto byte = [&](std::size_t i) -> std::uint8_t { return i < bytes ? r.params[i] : 0; };
+  f.italic = byte(10), f.underline = byte(11), f.strike_out = byte(12), f.char_set = byte(13);
+  f.out_precision = byte(14), f.clip_precision = byte(15), f.quality = byte(16), f.pitch_and_family = byte(17);
+  for (std::size_t i = 0; i + 1 < sizeof f.face_name && 18 + i < bytes && r.params[18 + i]; ++i)
+    f.face_name[i] = static_cast<char>(r.params[18 + i]);
+  return f;
+}
 
 class Player {
  public:
@@ -153,12 +169,19 @@ class Player {
         break;
       case 762: add({GdiObject::Pen, colour(r, 3), r.p(0), r.p(1)}); break;  // CreatePenIndirect
       case 764: add({GdiObject::Brush, colour(r, 1), r.p(0), 0}); break;      // CreateBrushIndirect
-      case 763: case 247: case 1791: case 322: case 505: add({GdiObject::Other, 0, 0, 0}); break;  // fonts, palettes, regions
+      case 763: {  // CreateFontIndirect
+        GdiObject font{GdiObject::Font, 0, 0, 0};
+        font.font = font_of(r);
+        add(font);
+        break;
+      }
+      case 247: case 1791: case 322: case 505: add({GdiObject::Other, 0, 0, 0}); break;  // palettes, regions
       case 301: {  // SelectObject
         const int i = r.p(0);
         if (i >= 0 && i < static_cast<int>(objects_.size())) {
           if (objects_[i].kind == GdiObject::Pen) pen_ = objects_[i];
           else if (objects_[i].kind == GdiObject::Brush) brush_ = objects_[i];
+          else if (objects_[i].kind == GdiObject::Font) font_ = objects_[i], has_font_ = true;
         }
         break;
       }
@@ -290,15 +313,40 @@ class Player {
     if (closed) seg(pts.back(), pts.front());
   }
   void fill_device(const std::vector<Point>& pts) { fill_rings({pts}); }
+  // The selected font with its sizes mapped to device pixels.
+  void select_font() {
+    if (!has_font_) return;
+    plat::LogFont f = font_.font;
+    const double sy = std::abs(static_cast<double>(vh_) / (wey_ ? wey_ : 1));
+    const double sx = std::abs(static_cast<double>(vw_) / (wex_ ? wex_ : 1));
+    const auto mapped = [](double v) {
+      return static_cast<std::int32_t>(std::clamp(std::lround(v), -32767L, 32767L));
+    };
+    f.height = mapped(f.height * sy);
+    if (font_.font.height != 0 && f.height == 0) f.height = font_.font.height < 0 ? -1 : 1;
+    f.width = mapped(f.width * sx);
+    s_->select_font(f);
+  }
   void text(int x, int y, const std::string& t) {
-    int w = 0, h = 0;
+    select_font();
+    int w = 0, h = 0, ascent = 0, descent = 0;
     s_->text_extent(t.c_str(), static_cast<int>(t.size()), &w, &h);
-    int px = dx(x), py = dy(y);
-    if ((text_align_ & 6) == 6) px -= w / 2;       // centred
-    else if (text_align_ & 2) px -= w;             // right
-    if ((text_align_ & 24) == 24) py -= h * 4 / 5;  // on the baseline
-    else if (text_align_ & 8) py -= h;             // bottom
-    if (bk_mode_ == 2) s_->fill_rect({px, py, px + w, py + h}, bk_colour_ & 0xFFFFFF);
+    s_->font_metrics(&ascent, &descent);
+    // The reference point's offset along the line and down from its top.
+    int along = 0, down = 0;
+    if ((text_align_ & 6) == 6) along = -w / 2;       // centred
+    else if (text_align_ & 2) along = -w;             // right
+    if ((text_align_ & 24) == 24) down = -ascent;     // on the baseline
+    else if (text_align_ & 8) down = -h;              // bottom
+    const int escapement = has_font_ ? font_.font.escapement % 3600 : 0;
+    int px = dx(x) + along, py = dy(y) + down;
+    if (escapement) {
+      const double a = escapement * M_PI / 1800.0;
+      px = dx(x) + static_cast<int>(std::lround(along * std::cos(a) + down * std::sin(a)));
+      py = dy(y) + static_cast<int>(std::lround(-along * std::sin(a) + down * std::cos(a)));
+    } else if (bk_mode_ == 2) {
+      s_->fill_rect({px, py, px + w, py + h}, bk_colour_ & 0xFFFFFF);
+    }
     s_->draw_text(px, py, t.data(), static_cast<int>(t.size()), text_colour_);
   }
   // The packed bitmap after `first` parameter words, bounded by the record.
@@ -343,7 +391,8 @@ class Player {
   std::uint16_t text_align_ = 0;
   int wox_ = 0, woy_ = 0, wex_ = 1, wey_ = 1;
   int cx_ = 0, cy_ = 0;
-  GdiObject pen_{GdiObject::Pen, 0, 0, 0}, brush_{GdiObject::Brush, 0xFFFFFF, 0, 0};
+  GdiObject pen_{GdiObject::Pen, 0, 0, 0}, brush_{GdiObject::Brush, 0xFFFFFF, 0, 0}, font_{};
+  bool has_font_ = false;
   std::uint32_t text_colour_ = 0;
   std::vector<GdiObject> objects_;
 };
@@ -450,6 +499,7 @@ int wmf_play(const plat::UiRect* rect, plat::Surface2D* surface, const char* pat
     player.play(r);
   });
   surface->set_clip(nullptr);
+  surface->select_default_font();
   wmf_state.window_ext_x = player.wex();
   wmf_state.window_ext_y = player.wey();
   if (!wmf_state.loaded) wmf_state.bytes.clear();
@@ -488,7 +538,12 @@ int wmf_import(const char* path, void*, BFS* stream, void* arg) {
   wmf_state.import_colour = 15;
   wmf_state.import_x = wmf_state.import_y = 0;
   wmf_state.import_count = 0;
+  const std::int32_t words = static_cast<std::int32_t>(std::min<std::uint32_t>(u32(wmf_state.header + 6), 0x7FFFFFFF));
+  const int level = geo_progress.begin ? geo_progress.begin("Import WMF", words, nullptr) : -1;
+  std::int64_t done = 9;  // the header's words
   for_each_record(wmf_state.bytes, [&](const Record& r) {
+    done += static_cast<std::int64_t>(r.words) + 3;
+    if (geo_progress.step && level >= 0) geo_progress.step(level, static_cast<std::int32_t>(std::min<std::int64_t>(done, words)));
     if (r.function == 532 || r.function == 531) {
       const int x = -r.p(1), y = r.p(0);
       if (r.function == 531 && wmf_seams.import_segment) {
@@ -502,6 +557,7 @@ int wmf_import(const char* path, void*, BFS* stream, void* arg) {
       wmf_state.import_colour = pal_nearest_index_240(c & 0xFFFFFF);
     }
   });
+  if (geo_progress.end && level >= 0) geo_progress.end(level, 0);
   wmf_state.importing = false;
   if (!wmf_state.loaded) wmf_state.bytes.clear();
   return wmf_state.import_count;

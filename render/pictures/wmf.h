@@ -31,8 +31,9 @@ extern WMF_STATE wmf_state;
 
 struct WMF_SEAMS {
   // Writes one line segment (z 0 at both ends) of the colour index into the
-  // drawing import's stream; 1 written. Filled by the drawing import, not
-  // built yet; empty: an import writes nothing and answers 0.
+  // drawing import's stream (or what arg stands for); 1 written. Filled by
+  // the import command's metafile kind; empty: an import writes nothing and
+  // answers 0.
   int (*import_segment)(BFS* stream, void* arg, const double from[3], const double to[3], int colour) = nullptr;
 };
 extern WMF_SEAMS wmf_seams;
@@ -53,7 +54,8 @@ int wmf_file_draw(int kind, const char* path, plat::Surface2D* surface, const pl
 int wmf_file_preview(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
                      const char* path, int fit, int reserved);
 // Move-to and line-to records as segments from (-x, y, 0), in the colour of
-// the last pen made (its nearest palette index); the count written.
+// the last pen made (its nearest palette index); the count written. A
+// progress level "Import WMF" runs over the metafile's words meanwhile.
 int wmf_import(const char* path, void* objects, BFS* stream, void* arg);
 // The nearest of palette indices 0..239 by squared distance; the first wins.
 int pal_nearest_index_240(std::uint32_t rgb);

@@ -17,6 +17,7 @@
 
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
@@ -125,6 +126,52 @@ TEST_F(QtBackendTest, SurfaceDrawsOnTheWidget) {
   EXPECT_EQ(at(4, 29), 0x0000FFu);   // the line, blue
   EXPECT_EQ(at(5, 29), 0xFFFFFFu);   // ends before its end point
   EXPECT_EQ(qt().window_surface(&widget), surface);
+}
+
+TEST_F(QtBackendTest, SurfaceTextsTakeTheChosenFont) {
+  plat::qtui::QtSurface s(nullptr, 200, 120);
+  const auto extent = [&s] {
+    int cx = 0, cy = 0;
+    s.text_extent("Widths", -1, &cx, &cy);
+    return std::pair{cx, cy};
+  };
+  const auto own = extent();
+  s.select_font(plat::logfont_of("Liberation Sans", -40));
+  const auto large = extent();
+  EXPECT_GT(large.first, own.first);
+  EXPECT_GE(large.second, 40);
+  int ascent = 0, descent = 0;
+  s.font_metrics(&ascent, &descent);
+  EXPECT_EQ(ascent + descent, large.second);
+  plat::LogFont narrow = plat::logfont_of("Liberation Sans", -40);
+  narrow.width = 8;
+  s.select_font(narrow);
+  EXPECT_LT(extent().first, large.first);
+  s.select_default_font();
+  EXPECT_EQ(extent(), own);
+
+  // Ink of "H" drawn from (100, 80): bold inks more, a quarter turn runs up.
+  const auto ink = [](const plat::LogFont& font, QRect* box) {
+    plat::qtui::QtSurface t(nullptr, 200, 120);
+    t.select_font(font);
+    t.draw_text(100, 80, "HH", 2, 0);
+    int n = 0;
+    QRect b;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (qGray(t.image().pixel(x, y)) < 128) ++n, b |= QRect(x, y, 1, 1);
+    if (box) *box = b;
+    return n;
+  };
+  QRect box;
+  EXPECT_GT(ink(plat::logfont_of("Liberation Sans", -20, 700), nullptr),
+            ink(plat::logfont_of("Liberation Sans", -20, 400), &box));
+  EXPECT_GE(box.top(), 80);
+  EXPECT_GE(box.left(), 100);
+  ink(plat::logfont_of("Liberation Sans", -20, 400, false, 900), &box);
+  EXPECT_LE(box.bottom(), 80);
+  EXPECT_GE(box.left(), 100);
+  EXPECT_GT(box.height(), box.width());
 }
 
 // Scroll bars keep Windows' rule on both backends: with a page the last

@@ -8,6 +8,8 @@
 
 #include "platform/qt/qt_ui.h"
 #include "platform/qt/qt_window.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/plain_toolbar.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -21,8 +23,9 @@ struct Seen {
 };
 std::vector<Seen> g_seen;
 std::vector<WndEvent> g_loop;
+std::vector<std::uintptr_t> g_commands;
 
-std::intptr_t painter(WindowHandle w, unsigned m, std::uintptr_t, std::intptr_t lp) {
+std::intptr_t painter(WindowHandle w, unsigned m, std::uintptr_t wp, std::intptr_t lp) {
   if (m == WM_PAINT) {
     auto* s = reinterpret_cast<Surface2D*>(lp);
     s->fill_rect({0, 0, s->width(), s->height()}, 0x00FF0000);  // blue
@@ -30,6 +33,7 @@ std::intptr_t painter(WindowHandle w, unsigned m, std::uintptr_t, std::intptr_t 
   }
   if (m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP) g_seen.push_back({w, m, wnd_lparam_x(lp), wnd_lparam_y(lp)});
   if (m == WM_SETCURSOR || m == WM_TIMER || m == WM_CAPTURECHANGED) g_seen.push_back({w, m, 0, 0});
+  if (m == WM_COMMAND) g_commands.push_back(wp);
   return 0;
 }
 
@@ -60,6 +64,7 @@ class QtWindowTest : public ::testing::Test {
     wnd_register_class("drag", dragger);
     g_seen.clear();
     g_loop.clear();
+    g_commands.clear();
     top_ = wnd_create("paint", nullptr, {100, 100, 400, 300});
     left_ = wnd_create("drag", top_, {10, 10, 110, 60});
     right_ = wnd_create("paint", top_, {150, 10, 250, 60});
@@ -131,6 +136,29 @@ TEST_F(QtWindowTest, ACaptureLoopTakesTheNextEventsWhereverTheMouseIs) {
   QTest::mousePress(widget(left_), Qt::LeftButton, {}, QPoint(3, 4));
   ASSERT_EQ(g_loop.size(), 1u);
   EXPECT_EQ(g_loop[0].kind, WndEvent::CaptureLost);
+}
+
+TEST_F(QtWindowTest, APlainToolbarPaintsItsCaptionsAndItsClicksReachTheParent) {
+  WindowHandle bar = plain_toolbar_create(top_, {0, 100, 300, 122}, 999, TBSTYLE_FLAT | TBSTYLE_LIST);
+  ToolbarCtl* control = plain_toolbar_control(bar);
+  ASSERT_TRUE(control);
+  for (int command : {41, 0, 42}) {
+    TbButton b;
+    b.command = command;
+    b.style = command ? BTNS_BUTTON : BTNS_SEP;
+    b.text = command == 41 ? "&One" : command ? "Two" : "";
+    control->add_button(b);
+  }
+  wnd_show(bar, true);
+  const QImage shown = widget(bar)->grab().toImage();
+  const UiRect first = control->item_rect(0);
+  int ink = 0;
+  for (int y = first.top; y < first.bottom; ++y)
+    for (int x = first.left; x < first.right; ++x) ink += qGray(shown.pixel(x, y)) < 100;
+  EXPECT_GT(ink, 0);
+  const UiRect r = control->item_rect(2);
+  QTest::mouseClick(widget(bar), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_EQ(g_commands, std::vector<std::uintptr_t>{make_wparam(42, BN_CLICKED)});
 }
 
 TEST_F(QtWindowTest, PaintingTimersAndTheOutline) {

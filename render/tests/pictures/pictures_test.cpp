@@ -401,6 +401,36 @@ TEST_F(FilePreviews, TextsDrawTheLinesThatFitOnWhite) {
   EXPECT_EQ(text_file_draw(3, path("none.mac").c_str(), &surface, &rect, 0), 0);
 }
 
+// Lines step by the font's height less its descent; a fitted preview takes
+// the font at 0.75 (macros) or 0.5 (other texts) of its size.
+TEST_F(FilePreviews, FittedTextPreviewsTakeASmallerFont) {
+  const std::string text = "a\nb\nc";
+  write("b.mac", Bytes(text.begin(), text.end()));
+  write("b.txt", Bytes(text.begin(), text.end()));
+  const struct {
+    const char* name;
+    int kind, fit, step;
+  } rows[] = {{"b.mac", 3, 0, 16}, {"b.mac", 3, 1, 11}, {"b.txt", 23, 0, 20}, {"b.txt", 23, 1, 9}};
+  for (const auto& r : rows) {
+    ASSERT_EQ(text_file_preview(&preview_, &info_, &title_, r.kind, path(r.name).c_str(), r.fit, 0), 1);
+    Pixels px;
+    plat::Surface2D* shown = plat::ui().window_surface(&preview_);
+    shown->read_pixels(px);
+    // The first row of each line's characters, down the column they start in.
+    std::vector<int> tops;
+    for (int y = 1; y < shown->height(); ++y) {
+      const auto at = [&](int row) { return px[static_cast<std::size_t>(row * shown->width() + 5)]; };
+      if (at(y) != kWhite && at(y - 1) == kWhite) tops.push_back(y);
+    }
+    ASSERT_EQ(tops.size(), 3u) << r.name << " " << r.fit;
+    EXPECT_EQ(tops[1] - tops[0], r.step) << r.name << " " << r.fit;
+    EXPECT_EQ(tops[2] - tops[1], r.step) << r.name << " " << r.fit;
+    int cx = 0, cy = 0;
+    shown->text_extent("9", 1, &cx, &cy);
+    EXPECT_EQ(cy, 16) << "the surface's own font again";
+  }
+}
+
 TEST_F(FilePreviews, DatabasesWithoutAPictureTableShowWhite) {
   write("m.mdb", Bytes(10, 0));
   plat::RasterSurface surface(20, 20);

@@ -167,6 +167,43 @@ TEST_F(Wmf, EllipsesPiesTextAndBitmapsAreDrawn) {
   EXPECT_EQ(count(t, kWhite), 100 * 100);
 }
 
+// Texts in the font made and selected: its height mapped like y, weight,
+// escapement about the reference point; a record cut short reads no further.
+TEST_F(Wmf, TextsTakeTheSelectedFont) {
+  const struct {
+    const char* what;
+    std::vector<int> font;  // CreateFontIndirect's words
+    int align, x, y;
+    plat::UiRect ink;       // the text's pixels, right and bottom inside
+  } rows[] = {
+      {"bold", {-50, 0, 0, 0, 700, 0, 0, 0, 0, 'L' | 'i' << 8, 0}, 0, 20, 20, {12, 17, 29, 41}},
+      {"turned", {0, 0, 900, 900, 400}, 24, 100, 160, {40, 73, 49, 78}},
+      {"short", {-50}, 0, 20, 20, {12, 17, 27, 41}},
+  };
+  for (const auto& r : rows) {
+    Meta m;
+    m.rec(523, {0, 0}).rec(524, {200, 200}).rec(302, {r.align});
+    m.rec(763, r.font).rec(301, {0}).rec(1313, {1, 'W', r.y, r.x});
+    const std::string p = write("font.wmf", m.plain());
+    ASSERT_EQ(wmf_open(p.c_str()), 1);
+    plat::RasterSurface s(100, 100, 0xFFFFFF);
+    const plat::UiRect rect{0, 0, 100, 100};
+    ASSERT_EQ(wmf_play(&rect, &s, p.c_str()), 1);
+    plat::UiRect box{100, 100, -1, -1};
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (s.pixel(x, y) == 0)
+          box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    EXPECT_EQ(box.left, r.ink.left) << r.what;
+    EXPECT_EQ(box.top, r.ink.top) << r.what;
+    EXPECT_EQ(box.right, r.ink.right) << r.what;
+    EXPECT_EQ(box.bottom, r.ink.bottom) << r.what;
+    int cx = 0, cy = 0;
+    s.text_extent("W", 1, &cx, &cy);
+    EXPECT_EQ(cy, 16) << r.what << ": the surface's own font after the play";
+  }
+}
+
 TEST_F(Wmf, RecordsOutsideTheListAreSkippedAndTheRestDrawn) {
   int preview = 0, info = 0;
   for (bool placeable : {false, true}) {
