@@ -421,15 +421,17 @@ class HeadlessTmplDialog final : public TmplDialog {
     desc.width = std::max(0, r.right - r.left - 2 * kTabBorder);
     desc.height = std::max(0, r.bottom - r.top - kTabRow - 2 * kTabBorder);
     auto page = std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, false);
+    page->left_ = r.left + kTabBorder, page->top_ = r.top + kTabRow + kTabBorder;
     page->shown_ = false;
     page->open(param);
     pages_.push_back(std::move(page));
     return pages_.back().get();
   }
-  TmplDialog* child_make(const char* name, int, int, TmplProc proc, void* context, std::intptr_t param) override {
+  TmplDialog* child_make(const char* name, int x, int y, TmplProc proc, void* context, std::intptr_t param) override {
     TmplDialogDesc desc;
     if (!read_template(name, proc, desc)) return nullptr;
     auto page = std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, false);
+    page->left_ = x, page->top_ = y;
     page->shown_ = false;
     page->open(param);
     pages_.push_back(std::move(page));
@@ -934,6 +936,16 @@ class HeadlessTmplDialog final : public TmplDialog {
       }
     }
     s.set_clip(nullptr);
+    // The shown child dialogs and tab pages over their places.
+    for (auto& page : pages_) {
+      if (!page->shown_ || page->ended_) continue;
+      page->paint();
+      std::vector<std::uint32_t> pixels;
+      RasterSurface& own = page->surface();
+      own.read_pixels(pixels);
+      surface_->draw_image(pixels.data(), own.width(), own.height(),
+                           {page->left_, page->top_, page->left_ + own.width(), page->top_ + own.height()}, -1);
+    }
   }
   // A toolbar paints on a raster of its own size, copied to its place.
   void paint_toolbar(Control& c) {
@@ -989,6 +1001,7 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::map<int, unsigned> timers_;
   std::unique_ptr<RasterSurface> surface_;
   bool shown_ = true;
+  int left_ = 0, top_ = 0;  // a child dialog's or tab page's place in its parent's client area
   std::vector<std::unique_ptr<HeadlessTmplDialog>> pages_;
 };
 
