@@ -490,6 +490,18 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (Ctl* c = find(id); c && c->widget) take_focus(*c);
   }
   int focus() override { return focus_; }
+  bool focus_next(bool back) override {
+    std::vector<int> order;
+    for (const Ctl& c : ctls_)
+      if (c.def.id > 0 && c.widget && c.widget->isEnabled() && c.widget->isVisibleTo(window_) &&
+          tmpl_takes_focus(c.def) && (c.def.style & WS_TABSTOP))
+        order.push_back(c.def.id);
+    const int next = tmpl_next_in_order(order, focus_, back);
+    Ctl* c = find(next);
+    if (!c) return false;
+    take_focus(*c);
+    return settle();
+  }
   void set_font(int id, FontHandle font) override {
     Ctl* c = find(id);
     auto* backend = dynamic_cast<QtBackend*>(&ui());

@@ -184,6 +184,9 @@ unsigned tmpl_change_notification(const TmplControl& c);   // text typed
 unsigned tmpl_select_notification(const TmplControl& c);   // an item picked
 unsigned tmpl_dblclick_notification(const TmplControl& c);
 bool tmpl_takes_focus(const TmplControl& c);
+// The id after `current` in `order` (back: before it), round again; the first
+// (last) when current is not there; 0 for an empty order.
+int tmpl_next_in_order(const std::vector<int>& order, int current, bool back);
 bool tmpl_is_check_box(const TmplControl& c);
 bool tmpl_is_push_button(const TmplControl& c);
 // A list box whose rows are chosen each on its own (LBS_MULTIPLESEL or LBS_EXTENDEDSEL).
@@ -230,6 +233,10 @@ class TmplDialog {
   virtual void move(int id, const UiRect& rect) = 0;
   virtual void set_focus(int id) = 0;
   virtual int focus() = 0;                      // the id of the control with the focus; 0 none
+  // The focus to the next (back: previous) control that takes it, shown,
+  // enabled and a tab stop, in the template's order and round again, as Tab
+  // moves it; false when none takes it. The default: none.
+  virtual bool focus_next(bool back);
   virtual void set_font(int id, FontHandle font) = 0;
   virtual void set_caption(const char* caption) = 0;
   virtual std::string caption() = 0;

@@ -204,6 +204,17 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (find(id)) move_focus(id);
   }
   int focus() override { return focus_; }
+  bool focus_next(bool back) override {
+    std::vector<int> order;
+    for (const Control& c : controls_)
+      if (c.def.id > 0 && c.enabled && c.visible && tmpl_takes_focus(c.def) && (c.def.style & WS_TABSTOP))
+        order.push_back(c.def.id);
+    const int next = tmpl_next_in_order(order, focus_, back);
+    if (!next) return false;
+    move_focus(next);
+    drain();
+    return true;
+  }
   void set_font(int id, FontHandle font) override {
     if (Control* c = find(id)) c->font = font;
   }

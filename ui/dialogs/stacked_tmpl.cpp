@@ -116,8 +116,15 @@ std::intptr_t TStackedDialog::page_proc(plat::TmplDialog& d, unsigned message, s
       return page->OnInitDialog() ? 1 : 0;
     case plat::WM_DESTROY: return 0;
     case plat::WM_COMMAND:
-      // Enter never closes a page; Esc is the dialog's Cancel.
-      if (plat::hi_word(wparam) == plat::BN_CLICKED && plat::lo_word(wparam) == plat::IDOK) return 1;
+      // Enter never closes a page: it presses a focused push button and moves
+      // on from any other control. Esc is the dialog's Cancel.
+      if (plat::hi_word(wparam) == plat::BN_CLICKED && plat::lo_word(wparam) == plat::IDOK) {
+        plat::TmplControl focused;
+        if (d.control(d.focus(), focused) && plat::tmpl_is_push_button(focused) && focused.id != plat::IDOK)
+          return page->OnMessage(plat::WM_COMMAND, plat::make_wparam(unsigned(focused.id), plat::BN_CLICKED), 0);
+        d.focus_next(false);
+        return 1;
+      }
       if (plat::hi_word(wparam) == plat::BN_CLICKED && plat::lo_word(wparam) == plat::IDCANCEL)
         return self.OnCancel(), 1;
       break;

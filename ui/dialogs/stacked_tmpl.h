@@ -11,7 +11,8 @@
 // its tree in OnInitDialog, hides the current page when the tree's selection
 // is about to change (TVN_SELCHANGING) and shows the new item's page when it
 // has (TVN_SELCHANGED), and reads its pages in OnOK before the dialog ends.
-// Inside a page Enter closes nothing and Esc reaches the dialog as its Cancel.
+// Inside a page Enter closes nothing (it moves the focus on, or presses a
+// focused push button) and Esc reaches the dialog as its Cancel.
 #pragma once
 
 #include <cstdint>

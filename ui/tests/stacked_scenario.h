@@ -17,7 +17,7 @@ using namespace plat;
 
 constexpr int kDialog = 9000, kTree = 701, kFrame = 1022;
 constexpr int kPages[] = {9001, 9002, 9003};
-// Each page's edit: 9101, 9201, 9301.
+// Each page's first edit: 9101, 9201, 9301; its second one follows.
 constexpr int edit_of(int page) { return (page - 9000) * 100 + 9001; }
 
 inline std::string page_form(int page) {
@@ -29,6 +29,10 @@ inline std::string page_form(int page) {
   <widget class="QLineEdit" name="value">
    <property name="geometry"><rect><x>8</x><y>8</y><width>120</width><height>22</height></rect></property>
    <property name="ctlId" stdset="0"><number>)" + id + R"(</number></property>
+  </widget>
+  <widget class="QLineEdit" name="more">
+   <property name="geometry"><rect><x>8</x><y>40</y><width>120</width><height>22</height></rect></property>
+   <property name="ctlId" stdset="0"><number>)" + std::to_string(edit_of(page) + 1) + R"(</number></property>
   </widget>
  </widget>
 </ui>
@@ -89,7 +93,7 @@ class LogPage final : public uitmpl::TStackedPage {
 };
 
 // Its tree: Общие (page 9001) holding Размеры (9002), then Цвет (9003); each
-// item's value is its page. OK reads every page's edit.
+// item's value is its page. OK reads every page's first edit and its focus.
 class LogDialog final : public uitmpl::TStackedDialog {
  public:
   LogDialog() : TStackedDialog(kFrame, kDialog) {}
@@ -124,15 +128,16 @@ class LogDialog final : public uitmpl::TStackedDialog {
     log().push_back("ok");
     for (int page : kPages)
       if (uitmpl::TStackedPageInfo* info = FindPage(page))
-        values[page] = info->GetPage()->window()->text(edit_of(page));
+        values[page] = info->GetPage()->window()->text(edit_of(page)) + "@" +
+                       std::to_string(info->GetPage()->window()->focus());
     TStackedDialog::OnOK();
   }
   std::map<int, std::string> values;
 };
 
 // The user: types on the first page, picks Размеры in the tree, types there,
-// presses Enter in its edit (nothing closes), clicks Размеры again (nothing
-// changes), picks Цвет, types, OK.
+// presses Enter in its edit (the focus moves on, nothing closes), clicks
+// Размеры again (nothing changes), picks Цвет, types, OK.
 inline const char* kSteps =
     "dialog\n"
     "set 9101 first\n"
@@ -155,6 +160,7 @@ inline const std::vector<std::string> kExpected = {
     "9001 deactivate", "9001 destroy", "9002 deactivate", "9002 destroy", "9003 deactivate", "9003 destroy",
 };
 
-inline const std::map<int, std::string> kValues = {{9001, "first"}, {9002, "second"}, {9003, "third"}};
+inline const std::map<int, std::string> kValues = {
+    {9001, "first@9101"}, {9002, "second@9202"}, {9003, "third@9301"}};
 
 }  // namespace stacked_scenario

@@ -240,6 +240,17 @@ TEST_F(TmplTest, TreeStepClicksTheShownItemOfItsRow) {
   EXPECT_NE(std::find(journal.begin(), journal.end(), "Tree: step refused (control 701)"), journal.end());
 }
 
+TEST(TmplReaderTest, TheNextControlInOrderGoesRoundAgain) {
+  const std::vector<int> order{5, 7, 9};
+  struct Case {
+    int current;
+    bool back;
+    int next;
+  } cases[] = {{5, false, 7}, {9, false, 5}, {5, true, 9}, {7, true, 5}, {3, false, 5}, {3, true, 9}};
+  for (const Case& c : cases) EXPECT_EQ(tmpl_next_in_order(order, c.current, c.back), c.next) << c.current;
+  EXPECT_EQ(tmpl_next_in_order({}, 5, false), 0);
+}
+
 TEST(TmplScriptTest, SelectStepsTakeSeveralRowsOrNone) {
   HeadlessUi ui;
   ui.set_echo_to_stderr(false);
