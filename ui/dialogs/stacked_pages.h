@@ -26,6 +26,16 @@ struct PageInfo {
   Page* GetPage() const { return pPage; }
 };
 
+// Step 1 of adding a page: its record appended, not created, owned by `owner`.
+template <class Info, class Dialog>
+Info& append_record(std::list<Info>& pages, Dialog* owner, int id, int user1, int user2, int user3) {
+  Info& info = pages.emplace_back();
+  info.nUser1 = user1, info.nUser2 = user2, info.nUser3 = user3;
+  info.nId = id;
+  info.pOwner = owner;
+  return info;
+}
+
 template <class Info>
 Info* find_page(std::list<Info>& pages, int id) {
   for (Info& info : pages)
@@ -60,6 +70,11 @@ void show_page(std::list<Info>& pages, int id, int data, ShowWindow show_window)
   target->pPage->OnPageActivate();
   target->bShown = true;
   target->pOwner->OnPageShown(id, true);
+}
+
+template <class Info, class ShowWindow>
+void hide_current_page(std::list<Info>& pages, ShowWindow show_window) {
+  if (Info* current = current_page(pages)) hide_page(*current, 0, show_window);
 }
 
 // Every created page deactivated, told, deleted; the list emptied.

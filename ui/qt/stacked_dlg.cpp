@@ -15,10 +15,7 @@ bool TStackedDialog::OnInitDialog() {
 void TStackedDialog::OnPageShown(int, bool) {}
 
 TStackedPageInfo* TStackedDialog::AddPage(int id, int user1, int user2, int user3) {
-  TStackedPageInfo& info = m_Pages.emplace_back();
-  info.nUser1 = user1, info.nUser2 = user2, info.nUser3 = user3;
-  info.nId = id;
-  info.pOwner = this;
+  TStackedPageInfo& info = stacked::append_record(m_Pages, this, id, user1, user2, user3);
   info.pPage = CreatePage(id);
   TStackedPage* page = info.pPage;
   if (!page) return &info;  // not created: never shown
@@ -49,9 +46,7 @@ void show_page_window(TStackedPage* page, bool on) {
 
 void TStackedDialog::ShowPage(int id, int data) { stacked::show_page(m_Pages, id, data, show_page_window); }
 
-void TStackedDialog::HideCurrentPage() {
-  if (TStackedPageInfo* current = CurrentPage()) stacked::hide_page(*current, 0, show_page_window);
-}
+void TStackedDialog::HideCurrentPage() { stacked::hide_current_page(m_Pages, show_page_window); }
 
 void TStackedDialog::OnDestroy() { stacked::destroy_pages(m_Pages); }
 
