@@ -32,6 +32,8 @@
 #include <QStylePainter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUiLoader>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,6 +65,8 @@ using Step = HeadlessUi::DialogStep;
 
 // A list view row's check state as the procedure was last told it.
 constexpr int kCheckSeen = Qt::UserRole + 1;
+// A tree item's handle and the program's value.
+constexpr int kTreeHandle = Qt::UserRole + 2, kTreeData = Qt::UserRole + 3;
 
 struct Ctl {
   TmplControl def;
@@ -75,6 +79,8 @@ struct Ctl {
   std::shared_ptr<ToolbarCtl> toolbar;  // a toolbar's buttons; its widget paints them
   std::shared_ptr<CTitledPicsWnd> strip;  // a picture strip's pictures; its widget paints them
   ComPtr<IUnknown> object;              // an Object control's object; it outlives its window
+  int tree_selection = 0;               // a tree's selected item as the procedure knows it
+  int tree_next = 1;                    // the handle of a tree's next item
 };
 
 // An Object control: the object made from its class id and its window as a
@@ -193,7 +199,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       ctls_.back().toolbar = std::move(toolbar);
     }
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (!now || !window_ || now->window() != window_) return;
+      // A child dialog's window is no top-level one: its own controls are those below it.
+      if (!now || !window_ || (now != window_ && !window_->isAncestorOf(now))) return;
       for (QWidget* w = now; w && w != window_; w = w->parentWidget())
         if (const Ctl* c = by_widget(w)) return move_focus(c->def.id);
     });
@@ -241,6 +248,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       default: break;
     }
     Ctl* c = find(s.id);
+    if (!c)
+      if (QtTmplDialog* page = shown_page_with(s.id)) return page->step(s);
     if (!c || !c->widget || !c->widget->isEnabled() || !c->widget->isVisibleTo(window_)) return false;
     QWidget* w = c->widget;
     switch (s.kind) {
@@ -282,6 +291,14 @@ class QtTmplDialog final : public QObject, public TmplDialog {
             combo->setCurrentIndex(s.value);
           }
           emit combo->activated(s.value);
+          return settle();
+        }
+        if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+          QTreeWidgetItem* item = tree_item(*c, tree_visible_item(s.id, s.value));
+          if (s.kind == Step::DoubleClick || !item) return false;
+          take_focus(*c);
+          tree->scrollToItem(item);
+          send_click(tree->viewport(), tree->visualItemRect(item).center());
           return settle();
         }
         auto* list = qobject_cast<QListWidget*>(w);
@@ -352,6 +369,18 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(window_);
+    window_->hide();
+    opening_ = true;
+    dispatch(WM_INITDIALOG, 0, param);
+    opening_ = false;
+    drain();
+  }
+
+  // Made as a child dialog: a widget of the parent at `at`, hidden until shown.
+  void open_child(std::intptr_t param, QPoint at) {
+    window_->setWindowFlags(Qt::Widget);
+    window_->move(at);
+    window_->resize(width_, height_);
     window_->hide();
     opening_ = true;
     dispatch(WM_INITDIALOG, 0, param);
@@ -461,6 +490,18 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (Ctl* c = find(id); c && c->widget) take_focus(*c);
   }
   int focus() override { return focus_; }
+  bool focus_next(bool back) override {
+    std::vector<int> order;
+    for (const Ctl& c : ctls_)
+      if (c.def.id > 0 && c.widget && c.widget->isEnabled() && c.widget->isVisibleTo(window_) &&
+          tmpl_takes_focus(c.def) && (c.def.style & WS_TABSTOP))
+        order.push_back(c.def.id);
+    const int next = tmpl_next_in_order(order, focus_, back);
+    Ctl* c = find(next);
+    if (!c) return false;
+    take_focus(*c);
+    return settle();
+  }
   void set_font(int id, FontHandle font) override {
     Ctl* c = find(id);
     auto* backend = dynamic_cast<QtBackend*>(&ui());
@@ -789,6 +830,77 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     pages_.push_back(std::move(page));
     return pages_.back().get();
   }
+  TmplDialog* child_make(const char* name, int x, int y, TmplProc proc, void* context, std::intptr_t param) override {
+    std::string xml, why;
+    TmplDialogDesc desc;
+    if (!name || !proc || !tmpl_find(name, xml) || !tmpl_parse_ui(xml, desc, &why)) return nullptr;
+    auto page = std::make_unique<QtTmplDialog>(name, proc, context, false);
+    if (!page->load(xml, desc, window_)) return nullptr;
+    page->open_child(param, QPoint(x, y + top_));
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
+  }
+  int tree_add(int id, int parent, const char* text, std::intptr_t data) override {
+    Ctl* c = find(id);
+    auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
+    if (!tree) return 0;
+    QTreeWidgetItem* under = parent ? tree_item(*c, parent) : tree->invisibleRootItem();
+    if (!under) return 0;
+    const Quiet quiet(*this);
+    auto* item = new QTreeWidgetItem(under, QStringList{qstr(text)});
+    const int handle = c->tree_next++;
+    item->setData(0, kTreeHandle, handle);
+    item->setData(0, kTreeData, QVariant::fromValue(static_cast<qlonglong>(data)));
+    return handle;
+  }
+  void tree_reset(int id) override {
+    Ctl* c = find(id);
+    auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
+    if (!tree) return;
+    const Quiet quiet(*this);
+    tree->clear();
+    c->tree_selection = 0;
+  }
+  void tree_expand(int id, int item, bool on) override {
+    Ctl* c = find(id);
+    if (QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr) i->setExpanded(on);
+  }
+  void tree_select(int id, int item) override {
+    Ctl* c = find(id);
+    auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
+    if (!tree) return;
+    const Quiet quiet(*this);
+    QTreeWidgetItem* i = tree_item(*c, item);
+    tree->setCurrentItem(i);
+    if (!i) tree->clearSelection();
+    c->tree_selection = i ? item : 0;
+  }
+  int tree_selection(int id) override {
+    Ctl* c = find(id);
+    return c && qobject_cast<QTreeWidget*>(c->widget) ? c->tree_selection : 0;
+  }
+  std::intptr_t tree_data(int id, int item) override {
+    Ctl* c = find(id);
+    QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
+    return i ? static_cast<std::intptr_t>(i->data(0, kTreeData).toLongLong()) : 0;
+  }
+  std::string tree_text(int id, int item) override {
+    Ctl* c = find(id);
+    QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
+    return i ? cp1251(i->text(0)) : std::string();
+  }
+  int tree_visible_item(int id, int row) override {
+    Ctl* c = find(id);
+    auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
+    if (!tree || row < 0) return 0;
+    int seen = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      bool shown = !(*it)->isHidden();
+      for (QTreeWidgetItem* p = (*it)->parent(); p && shown; p = p->parent()) shown = p->isExpanded();
+      if (shown && seen++ == row) return (*it)->data(0, kTreeHandle).toInt();
+    }
+    return 0;
+  }
   ToolbarCtl* toolbar(int id) override {
     Ctl* c = find(id);
     return c ? c->toolbar.get() : nullptr;
@@ -1035,6 +1147,42 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       if (c.def.id == id) return &c;
     return nullptr;
   }
+  static QTreeWidgetItem* tree_item(Ctl& c, int handle) {
+    auto* tree = qobject_cast<QTreeWidget*>(c.widget);
+    if (!tree || handle <= 0) return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->data(0, kTreeHandle).toInt() == handle) return *it;
+    return nullptr;
+  }
+  // A shown child dialog (or tab page) that has the control, searched inside out.
+  QtTmplDialog* shown_page_with(int id) {
+    for (auto& page : pages_) {
+      if (!page->window_ || page->window_->isHidden() || page->ended_) continue;
+      if (page->has_item(id)) return page.get();
+      if (QtTmplDialog* inner = page->shown_page_with(id)) return inner;
+    }
+    return nullptr;
+  }
+  // A tree's selection the user changed: asked, then told; a refused change
+  // puts the old item back.
+  void tree_selection_changed(int id, QTreeWidget* tree) {
+    Ctl* c = find(id);
+    if (!c || quiet_ || opening_) return;
+    const QList<QTreeWidgetItem*> chosen = tree->selectedItems();
+    const int item = chosen.isEmpty() ? 0 : chosen.front()->data(0, kTreeHandle).toInt();
+    const int old = c->tree_selection;
+    if (item == old) return;
+    TreeViewNotify n{{id, TVN_SELCHANGING}, old, item, tree_data(id, old), tree_data(id, item)};
+    if (dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) {
+      if ((c = find(id))) tree_select(id, c->tree_selection);
+      return drain();
+    }
+    if (!(c = find(id))) return;
+    c->tree_selection = item;
+    n.hdr.code = TVN_SELCHANGED;
+    dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+    drain();
+  }
   Ctl* by_widget(QWidget* w) {
     for (Ctl& c : ctls_)
       if (c.widget == w) return &c;
@@ -1129,6 +1277,11 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         dispatch(WM_VSCROLL, make_wparam(SB_THUMBPOSITION, unsigned(value)), id);
         drain();
       });
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+      tree->setSelectionMode(QAbstractItemView::SingleSelection);
+      tree->setHeaderHidden(true);
+      QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this,
+                       [this, id, tree] { tree_selection_changed(id, tree); });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
       QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id] {
         if (quiet_ || opening_) return;

@@ -184,6 +184,24 @@ void TmplDialog::tab_set_data(int, int, std::intptr_t) {}
 std::intptr_t TmplDialog::tab_data(int, int) { return 0; }
 TmplDialog* TmplDialog::tab_make_page(int, int, const char*, TmplProc, void*, std::intptr_t) { return nullptr; }
 void TmplDialog::tab_set_image_list(int, TabImageDraw, void*, int, int) {}
+bool TmplDialog::focus_next(bool) { return false; }
+
+int tmpl_next_in_order(const std::vector<int>& order, int current, bool back) {
+  if (order.empty()) return 0;
+  const int n = int(order.size());
+  for (int i = 0; i < n; ++i)
+    if (order[std::size_t(i)] == current) return order[std::size_t((i + (back ? n - 1 : 1)) % n)];
+  return back ? order.back() : order.front();
+}
+int TmplDialog::tree_add(int, int, const char*, std::intptr_t) { return 0; }
+void TmplDialog::tree_reset(int) {}
+void TmplDialog::tree_expand(int, int, bool) {}
+void TmplDialog::tree_select(int, int) {}
+int TmplDialog::tree_selection(int) { return 0; }
+std::intptr_t TmplDialog::tree_data(int, int) { return 0; }
+std::string TmplDialog::tree_text(int, int) { return {}; }
+int TmplDialog::tree_visible_item(int, int) { return 0; }
+TmplDialog* TmplDialog::child_make(const char*, int, int, TmplProc, void*, std::intptr_t) { return nullptr; }
 bool TmplDialog::tab_has_image_list(int) { return false; }
 void TmplDialog::tab_set_image(int, int, int) {}
 int TmplDialog::tab_image(int, int) { return -1; }

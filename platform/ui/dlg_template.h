@@ -40,6 +40,8 @@ enum : int {
   TCN_SELCHANGE = -551,   // a tab control's page changed
   TCN_SELCHANGING = -552,
   LVN_ITEMCHANGED = -101, // a list view's row changed its selection or check box: ListViewNotify
+  TVN_SELCHANGING = -401, // a tree's selection is about to change (nonzero refuses): TreeViewNotify
+  TVN_SELCHANGED = -402,  // ... and has changed
 };
 // Row states a list view tells: selected, and its check box unchecked or checked.
 enum : unsigned { LVIS_SELECTED = 0x2, LVIS_UNCHECKED = 0x1000, LVIS_CHECKED = 0x2000 };
@@ -129,6 +131,12 @@ struct ListViewNotify {
   unsigned old_state;
   unsigned new_state;
 };
+// A tree's selection moving from one item to another (0: none) by the user.
+struct TreeViewNotify {
+  NotifyHeader hdr;
+  int old_item, new_item;
+  std::intptr_t old_data, new_data;
+};
 struct UpDownNotify {
   NotifyHeader hdr;
   int pos;                // the position before the move
@@ -176,6 +184,9 @@ unsigned tmpl_change_notification(const TmplControl& c);   // text typed
 unsigned tmpl_select_notification(const TmplControl& c);   // an item picked
 unsigned tmpl_dblclick_notification(const TmplControl& c);
 bool tmpl_takes_focus(const TmplControl& c);
+// The id after `current` in `order` (back: before it), round again; the first
+// (last) when current is not there; 0 for an empty order.
+int tmpl_next_in_order(const std::vector<int>& order, int current, bool back);
 bool tmpl_is_check_box(const TmplControl& c);
 bool tmpl_is_push_button(const TmplControl& c);
 // A list box whose rows are chosen each on its own (LBS_MULTIPLESEL or LBS_EXTENDEDSEL).
@@ -222,6 +233,10 @@ class TmplDialog {
   virtual void move(int id, const UiRect& rect) = 0;
   virtual void set_focus(int id) = 0;
   virtual int focus() = 0;                      // the id of the control with the focus; 0 none
+  // The focus to the next (back: previous) control that takes it, shown,
+  // enabled and a tab stop, in the template's order and round again, as Tab
+  // moves it; false when none takes it. The default: none.
+  virtual bool focus_next(bool back);
   virtual void set_font(int id, FontHandle font) = 0;
   virtual void set_caption(const char* caption) = 0;
   virtual std::string caption() = 0;
@@ -269,6 +284,26 @@ class TmplDialog {
   // control has no such tab.
   virtual TmplDialog* tab_make_page(int id, int index, const char* name, TmplProc proc, void* context,
                                     std::intptr_t param);
+  // Trees ("SysTreeView32"): items by handle (from 1; 0 none), added last
+  // under their parent (0: the top level), collapsed. The program's select
+  // tells nothing; the user's click asks TVN_SELCHANGING and tells
+  // TVN_SELCHANGED. The defaults: no tree.
+  virtual int tree_add(int id, int parent, const char* text, std::intptr_t data);
+  virtual void tree_reset(int id);
+  virtual void tree_expand(int id, int item, bool on);
+  virtual void tree_select(int id, int item);
+  virtual int tree_selection(int id);
+  virtual std::intptr_t tree_data(int id, int item);
+  virtual std::string tree_text(int id, int item);
+  // The item on row `row` (from 0) of those shown: every item whose parents
+  // are all expanded, in the tree's order; 0 when there is none.
+  virtual int tree_visible_item(int id, int row);
+  // A child dialog: template `name` made inside this dialog with its top-left
+  // corner at (x, y) of the client area, hidden until show(0, true); it lives
+  // as long as this dialog. Null when the template is missing. The script's
+  // steps on a control this dialog lacks go to its shown child dialogs (and
+  // tab pages). The default: none.
+  virtual TmplDialog* child_make(const char* name, int x, int y, TmplProc proc, void* context, std::intptr_t param);
   // Tab pictures: the control's image list (how picture n is drawn, the same
   // form as a toolbar's), and a tab's picture (-1 none; -1 for an index out of
   // range). The defaults: no list, no pictures.

@@ -30,6 +30,8 @@ struct Item {
   int image = -1;  // a tab's picture
   bool chosen = false;  // a row of a list of several chosen rows
   bool checked = false; // a list view row's box
+  int parent = 0;        // a tree item's parent (0: the top level)
+  bool expanded = false; // a tree item's children shown
 };
 
 struct Control {
@@ -118,6 +120,8 @@ class HeadlessTmplDialog final : public TmplDialog {
       default: break;
     }
     Control* c = find(s.id);
+    if (!c)
+      if (HeadlessTmplDialog* page = shown_page_with(s.id)) return page->step(s);
     if (!c || !c->enabled || !c->visible) return false;
     if (s.kind == Step::Select && tmpl_multi_select(c->def)) return choose_rows(*c, s);
     if (!control_step(*c, s)) return false;
@@ -203,6 +207,17 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (find(id)) move_focus(id);
   }
   int focus() override { return focus_; }
+  bool focus_next(bool back) override {
+    std::vector<int> order;
+    for (const Control& c : controls_)
+      if (c.def.id > 0 && c.enabled && c.visible && tmpl_takes_focus(c.def) && (c.def.style & WS_TABSTOP))
+        order.push_back(c.def.id);
+    const int next = tmpl_next_in_order(order, focus_, back);
+    if (!next) return false;
+    move_focus(next);
+    drain();
+    return true;
+  }
   void set_font(int id, FontHandle font) override {
     if (Control* c = find(id)) c->font = font;
   }
@@ -420,10 +435,56 @@ class HeadlessTmplDialog final : public TmplDialog {
     desc.width = std::max(0, r.right - r.left - 2 * kTabBorder);
     desc.height = std::max(0, r.bottom - r.top - kTabRow - 2 * kTabBorder);
     auto page = std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, false);
+    page->left_ = r.left + kTabBorder, page->top_ = r.top + kTabRow + kTabBorder;
     page->shown_ = false;
     page->open(param);
     pages_.push_back(std::move(page));
     return pages_.back().get();
+  }
+  TmplDialog* child_make(const char* name, int x, int y, TmplProc proc, void* context, std::intptr_t param) override {
+    TmplDialogDesc desc;
+    if (!read_template(name, proc, desc)) return nullptr;
+    auto page = std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, false);
+    page->left_ = x, page->top_ = y;
+    page->shown_ = false;
+    page->open(param);
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
+  }
+  int tree_add(int id, int parent, const char* text, std::intptr_t data) override {
+    Control* c = tree(id);
+    if (!c || parent < 0 || parent > int(c->items.size())) return 0;
+    Item item{text ? text : "", data, 0};
+    item.parent = parent;
+    c->items.push_back(std::move(item));
+    return int(c->items.size());
+  }
+  void tree_reset(int id) override {
+    if (Control* c = tree(id)) c->items.clear(), c->selection = 0;
+  }
+  void tree_expand(int id, int item, bool on) override {
+    if (Item* i = tree_item(id, item)) i->expanded = on;
+  }
+  void tree_select(int id, int item) override {
+    if (Control* c = tree(id)) c->selection = tree_item(id, item) ? item : 0;
+  }
+  int tree_selection(int id) override {
+    const Control* c = tree(id);
+    return c ? std::max(c->selection, 0) : 0;
+  }
+  std::intptr_t tree_data(int id, int item) override {
+    const Item* i = tree_item(id, item);
+    return i ? i->data : 0;
+  }
+  std::string tree_text(int id, int item) override {
+    const Item* i = tree_item(id, item);
+    return i ? i->text : std::string();
+  }
+  int tree_visible_item(int id, int row) override {
+    const Control* c = tree(id);
+    if (!c || row < 0) return 0;
+    int seen = 0;
+    return visible_below(*c, 0, row, seen);
   }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown) return false;
@@ -555,6 +616,51 @@ class HeadlessTmplDialog final : public TmplDialog {
     Control* c = find(id);
     return c && c->def.cls == TmplClass::Tab ? c : nullptr;
   }
+  Control* tree(int id) {
+    Control* c = find(id);
+    return c && c->def.cls == TmplClass::Tree ? c : nullptr;
+  }
+  Item* tree_item(int id, int item) {
+    Control* c = tree(id);
+    return c && item > 0 && item <= int(c->items.size()) ? &c->items[std::size_t(item) - 1] : nullptr;
+  }
+  // The shown items under `parent` in order, counting rows until `row`: its item, or 0.
+  static int visible_below(const Control& c, int parent, int row, int& seen) {
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      if (c.items[i].parent != parent) continue;
+      if (seen++ == row) return int(i) + 1;
+      if (c.items[i].expanded)
+        if (const int found = visible_below(c, int(i) + 1, row, seen)) return found;
+    }
+    return 0;
+  }
+  // A shown child dialog (or tab page) that has the control, searched inside out.
+  HeadlessTmplDialog* shown_page_with(int id) {
+    for (auto& page : pages_) {
+      if (!page->shown_ || page->ended_) continue;
+      if (page->has_item(id)) return page.get();
+      if (HeadlessTmplDialog* inner = page->shown_page_with(id)) return inner;
+    }
+    return nullptr;
+  }
+  // A tree's shown item clicked: the procedure may refuse the change.
+  bool click_tree_item(Control& c, const Step& s) {
+    const int item = tree_visible_item(c.def.id, s.value);
+    if (!item) return false;
+    const int id = c.def.id;
+    move_focus(id);
+    Control* now = tree(id);
+    if (!now || ended_) return true;
+    const int old = std::max(now->selection, 0);
+    if (old == item) return true;
+    TreeViewNotify n{{id, TVN_SELCHANGING}, old, item, tree_data(id, old), tree_data(id, item)};
+    if (dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n)) || ended_) return true;
+    if (!(now = tree(id)) || !tree_item(id, item)) return true;
+    now->selection = item;
+    n.hdr.code = TVN_SELCHANGED;
+    dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+    return true;
+  }
   Item* item(int id, int index) {
     Control* c = list(id);
     return c && index >= 0 && index < int(c->items.size()) ? &c->items[std::size_t(index)] : nullptr;
@@ -590,6 +696,7 @@ class HeadlessTmplDialog final : public TmplDialog {
       case Step::Select:
         if (s.value < 0 || !s.more.empty()) return false;
         if (c.strip) return click_picture(c, s);
+        if (c.def.cls == TmplClass::Tree) return click_tree_item(c, s);
         return choose_row(c, s);
       case Step::DoubleClick: return c.strip ? click_picture(c, s) : choose_row(c, s);
       case Step::Tick: return tick_row(c, s);
@@ -855,6 +962,16 @@ class HeadlessTmplDialog final : public TmplDialog {
       }
     }
     s.set_clip(nullptr);
+    // The shown child dialogs and tab pages over their places.
+    for (auto& page : pages_) {
+      if (!page->shown_ || page->ended_) continue;
+      page->paint();
+      std::vector<std::uint32_t> pixels;
+      RasterSurface& own = page->surface();
+      own.read_pixels(pixels);
+      surface_->draw_image(pixels.data(), own.width(), own.height(),
+                           {page->left_, page->top_, page->left_ + own.width(), page->top_ + own.height()}, -1);
+    }
   }
   // A toolbar paints on a raster of its own size, copied to its place.
   void paint_toolbar(Control& c) {
@@ -910,6 +1027,7 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::map<int, unsigned> timers_;
   std::unique_ptr<RasterSurface> surface_;
   bool shown_ = true;
+  int left_ = 0, top_ = 0;  // a child dialog's or tab page's place in its parent's client area
   std::vector<std::unique_ptr<HeadlessTmplDialog>> pages_;
 };
 

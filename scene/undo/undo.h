@@ -175,6 +175,9 @@ void undo_note_blocks_added();
 void undo_take_back_last();
 void undo_commit_step();
 void undo_cancel_step();
+// Drops what the open step holds without taking it back, as a new step
+// would, keeping its code (a preview's step that is not to be kept).
+void undo_reset_current();
 
 // The open step, for the keyed store's steps and the hooks.
 UNDO_RECORD* undo_current_record();

@@ -173,6 +173,8 @@ void undo_begin_step(std::int32_t code) { begin(code, nullptr); }
 
 void undo_begin_named_step(const char* name) { begin(0, name ? name : ""); }
 
+void undo_reset_current() { begin(undo_journal.current.code, nullptr); }
+
 void undo_note_added(ENT_HEADER* object) { lst_append_in_slot(2, &undo_journal.current.added, object); }
 
 int undo_unadd_object(ENT_HEADER* object) {

@@ -15,7 +15,13 @@
 #include "core/text/resfield.h"
 #include "frame/bars/progress.h"
 #include "geom/kernel/vec.h"
+#include "geom/model/o_ext.h"
+#include "macro/cmdloop.h"
+#include "macro/scanner.h"
 #include "platform/ui/ui_headless.h"
+#include "render/views/view_gl.h"
+#include "scene/undo/undo.h"
+#include "ui/dialogs/dlgrun.h"
 #include "ui/files/filedlg.h"
 
 DLG_ENTRY_SEAMS dlg_entry_seams;
@@ -79,6 +85,121 @@ struct Text256 {
 };
 
 }  // namespace
+
+namespace {
+
+// A record of the polygon work pool, given back on every way out.
+struct PoolRecord {
+  EXT_WORK* work = ext_work_alloc();
+  ~PoolRecord() { ext_work_release(work); }
+  PoolRecord() = default;
+  PoolRecord(const PoolRecord&) = delete;
+  PoolRecord& operator=(const PoolRecord&) = delete;
+};
+
+void transform_selection(void* list, int count, void* data, EXT_WORK* work, int own_undo) {
+  if (dlg_entry_seams.obj_list_transform) dlg_entry_seams.obj_list_transform(list, count, data, work, own_undo);
+  else plat::headless_ui().journal("obj_list_transform: not built, the selection stays as it is");
+}
+
+// The object material dialog's published selection.
+void* g_published_list = nullptr;
+int g_published_count = 0;
+
+// The published selection and its highlight, taken back however the run ends.
+class PublishedSelection {
+ public:
+  PublishedSelection(void* list, int count, void* data) : list_(list), count_(count), data_(data) {
+    g_published_list = list, g_published_count = count;
+    if (dlg_entry_seams.obj_list_highlight) dlg_entry_seams.obj_list_highlight(list_, count_, data_, 1);
+  }
+  ~PublishedSelection() {
+    if (dlg_entry_seams.obj_list_highlight) dlg_entry_seams.obj_list_highlight(list_, count_, data_, 0);
+    g_published_list = nullptr, g_published_count = 0;
+  }
+  PublishedSelection(const PublishedSelection&) = delete;
+  PublishedSelection& operator=(const PublishedSelection&) = delete;
+
+ private:
+  void* list_;
+  int count_;
+  void* data_;
+};
+
+// The request's posted value dropped however a modeless wait ends.
+struct PostedRequest {
+  ~PostedRequest() { input_post_clear(); }
+};
+
+}  // namespace
+
+int RunTexCalcDialog(EXT_WORK* work, void* sel_list, int sel_count, void* sel_data, int apply) {
+  if (!work) return 0;
+  PoolRecord copy;
+  if (!copy.work) return msg_show(MSG_NO_WORK_RECORD, "", 0), 0;
+  *copy.work = *work;
+  EntryRun run(dlg_entry_seams.CSetTexCalcDlg, "CSetTexCalcDlg", {sel_list, &sel_count, sel_data, copy.work, &apply});
+  if (!run) return 0;
+  run.take();
+  const int code = run.run(1);
+  const bool ok = code == DLG_END_OK;
+  if (ok) {
+    run.give_back();
+    *work = *copy.work;
+    title_mark_modified(1);
+  }
+  const bool preview = run->Flag(DLG_FLAG_PREVIEW) != 0;
+  if (ok && apply) {
+    if (!preview) undo_begin_step(UNDO_CODE_TEXCALC);
+    transform_selection(sel_list, sel_count, sel_data, work, preview ? 0 : 1);
+    undo_commit_step();
+  } else if (preview) {
+    undo_reset_current();
+  }
+  return ok ? 1 : 0;
+}
+
+void* dlg_published_selection(int* count) {
+  if (count) *count = g_published_count;
+  return g_published_list;
+}
+
+int RunObjMatDialog(int modeless, void* data, int data_key, void* sel_list, int sel_count, void* sel_data) {
+  if (data_key == 0) return 0;
+  EntryRun run(dlg_entry_seams.CSetObjMatDlg, "CSetObjMatDlg", {data, &data_key, sel_list, &sel_count, sel_data, &modeless});
+  if (!run) return 0;
+  run.take();
+  if (!run->Flag(DLG_VALUE_RESULT)) return 0;  // the dialog refused the data
+  int result = 0;
+  {
+    std::unique_ptr<PublishedSelection> published;
+    if (sel_list || sel_data) {
+      int count = 0;
+      void* prepared = run->PreparedSelection(&count);
+      published = std::make_unique<PublishedSelection>(prepared, count, sel_data);
+    }
+    if (modeless) {
+      PostedRequest posted;
+      if (input_post_value(1, 2))
+        if (void* window = run->CreateModeless(TMPL_OBJ_MAT)) result = dlg_wait_modeless_for(window, 1);
+    } else {
+      const int code = run.run(1);
+      if (code == DLG_END_OK) run.give_back();
+      result = ok_of(code);
+    }
+  }
+  if (result) {
+    run->Store();
+    title_mark_modified(1);
+  }
+  if (run->Flag(DLG_FLAG_REDRAW)) view_redraw_all(nullptr);
+  run->CleanUp();
+  return result;
+}
+
+int CheckLibrarySelection() {
+  return dlg_entry_seams.CheckLibrarySelection ? (dlg_entry_seams.CheckLibrarySelection() ? 1 : 0) : 0;
+}
 
 int RunMatTableDialog() { return ok_of(run_common(dlg_entry_seams.CMatTableDlg, "CMatTableDlg", {})); }
 
@@ -144,6 +265,19 @@ int RunProfilePropertySheet(void* profile_data, void* buffer) {
 }
 
 int RunFurnitureOptionsDialog() { return ok_of(run_common(dlg_entry_seams.CMoptsStackedDlg, "CMoptsStackedDlg", {})); }
+
+int RunInfoShowDialog(void* object, void* list) {
+  if (!input_post_value(0, 2)) return 0;
+  PostedRequest posted;
+  EntryRun run(dlg_entry_seams.COrdelInfoShowDlg, "COrdelInfoShowDlg", {object, list});
+  if (!run) return 0;
+  run.take();
+  void* window = run->CreateModeless(TMPL_INFO_SHOW);
+  if (!window) return 0;
+  const int wait = dlg_wait_modeless(window, 1);
+  if (wait != REQ_POSTED) return wait;
+  return run->Flag(DLG_FLAG_POSTED_ANSWER) == 1 ? 3 : 0;
+}
 
 int RunDesktuneDialog(void* elem_desc) {
   EntryRun run(dlg_entry_seams.CLLDesktuneSetDlg, "CLLDesktuneSetDlg", {elem_desc});

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+struct EXT_WORK;
+
 // End codes of a run: 1 OK, 2 Cancel, -1 could not run, others the dialog's own.
 enum : int { DLG_END_FAILED = -1, DLG_END_OK = 1, DLG_END_CANCEL = 2 };
 
@@ -24,6 +26,9 @@ enum : int {
   DLG_FLAG_SECOND_RESULT = 2,  // and their second
   DLG_FLAG_SAVE = 3,           // the ray-tracing settings are to be stored
   DLG_VALUE_RESULT = 4,        // the dialog's own result value
+  DLG_FLAG_PREVIEW = 5,        // the texture calculator already changed the objects
+  DLG_FLAG_REDRAW = 6,         // the object material dialog wants the views redrawn
+  DLG_FLAG_POSTED_ANSWER = 7,  // the information dialog: the furniture module's posted answer
 };
 
 // A dialog object an entry function runs.
@@ -45,6 +50,18 @@ class DlgEntryObject {
     (void)which;
     return 0;
   }
+  // A modeless dialog's window made from the template and shown; null when
+  // it cannot be made. The entry function's wait destroys the window.
+  virtual void* CreateModeless(int template_id) {
+    (void)template_id;
+    return nullptr;
+  }
+  // The selection list the dialog prepared while it loaded its values, and
+  // its count; null when none.
+  virtual void* PreparedSelection(int* count) {
+    *count = 0;
+    return nullptr;
+  }
   // Ends the object (the entry function's last step).
   virtual void Destroy() = 0;
 
@@ -60,10 +77,10 @@ using DlgClassSlot = DlgEntryObject* (*)(int variant);
 // until then.
 struct DLG_ENTRY_SEAMS {
   // Materials and textures.
-  DlgClassSlot CMatTableDlg, CSetMappersDlg, CRivEdedaduzoFindOptsDlg, CReySetting;
+  DlgClassSlot CSetTexCalcDlg, CSetObjMatDlg, CMatTableDlg, CSetMappersDlg, CRivEdedaduzoFindOptsDlg, CReySetting;
   // Furniture.
   DlgClassSlot CExRDTDlg, CLLEditExactly, CEdgingIncutDlg, CAroundGapDlg, COrdelPanelDlg, COrdelProfileDlg,
-      CMoptsStackedDlg, CLLDesktuneSetDlg, CLLIncutParamDlg;
+      CMoptsStackedDlg, CLLDesktuneSetDlg, CLLIncutParamDlg, COrdelInfoShowDlg;
   // The long element dialogs by variant: 0 CLL2SetDlg, 1 CLL2ProfileSetDlg, 2 CLLBentSetDlg, 3 CLLBalusterSetDlg.
   DlgClassSlot CLongElementDlg;
   // Exchange and settings.
@@ -80,6 +97,17 @@ struct DLG_ENTRY_SEAMS {
   // Reports that a report-engine dialog could not run (kind 4); empty: the
   // journal only.
   void (*ShowReportEngineError)(int kind);
+  // Services the texture calculator and the object material dialog use from
+  // layers that do not have them yet. Applies the work record to every object
+  // of the selection (own_undo: with its own undo records); empty: nothing
+  // applied, the journal says so.
+  void (*obj_list_transform)(void* list, int count, void* data, EXT_WORK* work, int own_undo);
+  // Switches the selection's highlight on or off; it draws only while a
+  // selection is published (dlg_published_selection). Empty: no highlight.
+  int (*obj_list_highlight)(void* list, int count, void* data, int on);
+  // The material organiser's CheckLibrarySelection: 1 when it holds a
+  // material library object. Empty: no organiser, 0.
+  int (*CheckLibrarySelection)();
 };
 extern DLG_ENTRY_SEAMS dlg_entry_seams;
 
@@ -89,6 +117,29 @@ constexpr int TXT_LONG_ELEMENT_CAPTION = 29680, TXT_BAD_ELEMENT_KIND = 29668, TX
               TXT_PROFILE_SHEET_CAPTION = 29686;
 
 // Materials and textures.
+// The caller's work record (one of the polygon work pool, EXT_WORK) is
+// copied into a free record of the pool for the dialog (none free: message
+// 13004 and 0), which gets the selection, the copy and the apply flag. On OK
+// the record comes back and the scene is marked modified. On OK with apply
+// the selection is transformed by the record inside undo step 34 (one the
+// dialog's preview opened when its preview flag is set); otherwise a preview's
+// open step is reset. The pool record is given back on every way out.
+int RunTexCalcDialog(EXT_WORK* work, void* sel_list, int sel_count, void* sel_data, int apply);
+constexpr int UNDO_CODE_TEXCALC = 34, MSG_NO_WORK_RECORD = 13004;
+// Key 0: 0. The dialog loads the data for the key and takes the selection and
+// the modeless flag (TakeValues; then Flag(DLG_VALUE_RESULT) 0 refuses: 0).
+// With a selection, the list the dialog prepared is published and
+// highlighted until the function ends, however it ends. Modeless: the window
+// of template 3006 waits for a posted 1 (the result); modal: 1 on OK. On
+// success the store operation runs and the scene is marked modified; the
+// views are redrawn when the dialog asks; the clean-up runs last.
+int RunObjMatDialog(int modeless, void* data, int data_key, void* sel_list, int sel_count, void* sel_data);
+constexpr int TMPL_OBJ_MAT = 3006;
+// The selection the object material dialog publishes while it runs; null
+// (count 0) otherwise.
+void* dlg_published_selection(int* count);
+// The material organiser holds a material library object: 1, else 0.
+int CheckLibrarySelection();
 int RunMatTableDialog();
 // The dialog loads kind and data first (TakeValues, then Flag(DLG_VALUE_RESULT)
 // 0 refuses: 0, nothing shown); the name (at most 255 characters) goes in; on
@@ -113,6 +164,13 @@ int RunAroundGapDialog(void* gap, int value);
 int RunPanelPropertySheet(void* panel_data, void* object, int first_page, int* value);
 int RunProfilePropertySheet(void* profile_data, void* buffer);
 int RunFurnitureOptionsDialog();
+// A value must be posted to the running command (else 0, nothing shown). The
+// dialog takes the object and the list (its tree is filled from them when
+// its window is made from template 6074; no window: 0) and the wait runs: a
+// posted integer gives 3 when the furniture module's posted answer is 1,
+// else 0; any other wait result as it is.
+int RunInfoShowDialog(void* object, void* list);
+constexpr int TMPL_INFO_SHOW = 6074;
 // The element description comes back on any end but Cancel.
 int RunDesktuneDialog(void* elem_desc);
 int RunIncutParamDialog(void* incut);

@@ -15,12 +15,10 @@ bool TStackedDialog::OnInitDialog() {
 void TStackedDialog::OnPageShown(int, bool) {}
 
 TStackedPageInfo* TStackedDialog::AddPage(int id, int user1, int user2, int user3) {
-  TStackedPageInfo& info = m_Pages.emplace_back();
-  info.nUser1 = user1, info.nUser2 = user2, info.nUser3 = user3;
-  info.nId = id;
-  info.pOwner = this;
+  TStackedPageInfo& info = stacked::append_record(m_Pages, this, id, user1, user2, user3);
   info.pPage = CreatePage(id);
   TStackedPage* page = info.pPage;
+  if (!page) return &info;  // not created: never shown
   page->setParent(this, Qt::Widget);
   page->hide();
   page->OnInitDialog();
@@ -33,52 +31,24 @@ TStackedPageInfo* TStackedDialog::AddPage(int id, int user1, int user2, int user
   return &info;
 }
 
-TStackedPageInfo* TStackedDialog::FindPage(int id) {
-  for (TStackedPageInfo& info : m_Pages)
-    if (info.nId == id) return &info;
-  return nullptr;
+TStackedPageInfo* TStackedDialog::FindPage(int id) { return stacked::find_page(m_Pages, id); }
+
+TStackedPageInfo* TStackedDialog::CurrentPage() { return stacked::current_page(m_Pages); }
+
+namespace {
+
+void show_page_window(TStackedPage* page, bool on) {
+  page->setVisible(on);
+  if (on) page->update();
 }
 
-TStackedPageInfo* TStackedDialog::CurrentPage() {
-  for (TStackedPageInfo& info : m_Pages)
-    if (info.bShown) return &info;
-  return nullptr;
-}
+}  // namespace
 
-void TStackedDialog::hide_page(TStackedPageInfo& info, int data) {
-  info.pPage->OnPageHide(data);
-  info.pPage->OnPageDeactivate();
-  info.pPage->hide();
-  info.bShown = false;
-  OnPageShown(info.nId, false);
-}
+void TStackedDialog::ShowPage(int id, int data) { stacked::show_page(m_Pages, id, data, show_page_window); }
 
-void TStackedDialog::ShowPage(int id, int data) {
-  TStackedPageInfo* target = FindPage(id);
-  if (TStackedPageInfo* current = CurrentPage()) hide_page(*current, data);
-  if (!target || !target->pPage) return;
-  target->pPage->show();
-  target->pPage->update();
-  target->pPage->OnPageShow(data);
-  target->pPage->OnPageActivate();
-  target->bShown = true;
-  OnPageShown(id, true);
-}
+void TStackedDialog::HideCurrentPage() { stacked::hide_current_page(m_Pages, show_page_window); }
 
-void TStackedDialog::HideCurrentPage() {
-  if (TStackedPageInfo* current = CurrentPage()) hide_page(*current, 0);
-}
-
-void TStackedDialog::OnDestroy() {
-  for (TStackedPageInfo& info : m_Pages) {
-    if (!info.bCreated || !info.pPage) continue;
-    info.pPage->OnPageDeactivate();
-    info.pPage->OnPageDestroy();
-    delete info.pPage;
-    info.pPage = nullptr;
-  }
-  m_Pages.clear();
-}
+void TStackedDialog::OnDestroy() { stacked::destroy_pages(m_Pages); }
 
 TStackedPage::TStackedPage(int template_id, QWidget* parent) : CDialogJ7(template_id, parent) {}
 TStackedPage::~TStackedPage() = default;

@@ -6,16 +6,14 @@
 // itself. Pages are child dialogs: Enter moves on inside a page and never
 // closes it, Esc reaches the dialog.
 //
-// Order of the notifications when page B replaces page A: A's OnPageHide
-// (data), A's OnPageDeactivate, the dialog's OnPageShown (A, false), B's
-// OnPageShow (data), B's OnPageActivate, OnPageShown (B, true). Showing the
-// shown page hides and shows it again; an id no page has only hides.
-// Destroying the dialog deactivates and destroys every created page in the
-// order they were added, shown or not.
+// The order of the notifications is the page list's (ui/dialogs/stacked_pages.h).
+// The same dialog on the template host, played by the answer script, is
+// ui/dialogs/stacked_tmpl.h.
 #pragma once
 
 #include <list>
 
+#include "ui/dialogs/stacked_pages.h"
 #include "ui/qt/dlg_bases.h"
 
 namespace uiqt {
@@ -23,15 +21,7 @@ namespace uiqt {
 class TStackedDialog;
 class TStackedPage;
 
-struct TStackedPageInfo {
-  int nUser1 = 0, nUser2 = 0, nUser3 = 0;  // kept for the derived dialog
-  bool bCreated = false;
-  bool bShown = false;
-  int nId = 0;
-  TStackedPage* pPage = nullptr;  // owned by the dialog
-  TStackedDialog* pOwner = nullptr;
-  TStackedPage* GetPage() const { return pPage; }
-};
+using TStackedPageInfo = stacked::PageInfo<TStackedDialog, TStackedPage>;
 
 class TStackedDialog : public CDialogJ7 {
  public:
@@ -39,8 +29,8 @@ class TStackedDialog : public CDialogJ7 {
   ~TStackedDialog() override;
 
   bool OnInitDialog() override;
-  // A new page object for the id (its template is the id), owner set; the
-  // base does not check for null, so a dialog answers every id it adds.
+  // A new page object for the id (its template is the id), owner set; a
+  // null one leaves the record not created, never shown.
   virtual TStackedPage* CreatePage(int id) = 0;
   virtual void OnPageShown(int id, bool shown);
 
@@ -55,9 +45,6 @@ class TStackedDialog : public CDialogJ7 {
 
   int m_nFrameId;
   std::list<TStackedPageInfo> m_Pages;
-
- private:
-  void hide_page(TStackedPageInfo& info, int data);
 };
 
 class TStackedPage : public CDialogJ7 {

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "core/app/modal.h"
 #include "core/app/seams.h"
 #include "core/filelib/compound.h"
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "frame/tests/frame_test_env.h"
+#include "geom/model/o_ext.h"
+#include "macro/cmd_state.h"
+#include "scene/undo/undo.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/temp_folder.h"
 
@@ -24,13 +28,16 @@ namespace {
 // What the test dialog does and saw.
 struct EntryScript {
   int end_code = DLG_END_OK;
-  int flags[5] = {};
+  int flags[8] = {};
   bool make_fails = false;
   void (*write_back)(void* const* values, int count) = nullptr;
   std::vector<std::string> log;
   int variant = -1;
   int taken = -1;
   int made = 0, destroyed = 0;
+  void* prepared = nullptr;  // the selection the dialog prepares
+  int prepared_count = 0;
+  int modeless_template = 0;
 };
 EntryScript ge;
 
@@ -51,6 +58,15 @@ class EntryDialog final : public DlgEntryObject {
   }
   void CleanUp() override { ge.log.push_back("clean"); }
   int Flag(int which) override { return ge.flags[which]; }
+  void* CreateModeless(int template_id) override {
+    ge.modeless_template = template_id;
+    ge.log.push_back("window");
+    return nullptr;
+  }
+  void* PreparedSelection(int* count) override {
+    *count = ge.prepared_count;
+    return ge.prepared;
+  }
   void Destroy() override {
     ++ge.destroyed;
     delete this;
@@ -70,11 +86,15 @@ class DlgEntriesTest : public frame_test::StoreTest {
     StoreTest::SetUp();
     ge = EntryScript{};
     saved_ = dlg_entry_seams;
+    saved_changed_ = app_state.scene_changed;
+    saved_mark_ = cmd_state.modified_mark;
     plat::headless_ui().set_journal_sink([this](const std::string& line) { journal_.push_back(line); });
   }
   void TearDown() override {
     plat::headless_ui().set_journal_sink(nullptr);
     dlg_entry_seams = saved_;
+    app_state.scene_changed = saved_changed_;
+    cmd_state.modified_mark = saved_mark_;
     app_seams.options_dialog_run = nullptr;
     msg_reset();
     StoreTest::TearDown();
@@ -85,11 +105,13 @@ class DlgEntriesTest : public frame_test::StoreTest {
                             &dlg_entry_seams.CSetMappersDlg, &dlg_entry_seams.CPTLHistoryDlg,
                             &dlg_entry_seams.CWillDlg, &dlg_entry_seams.CLLDesktuneSetDlg,
                             &dlg_entry_seams.CGetSmbdDlg, &dlg_entry_seams.CTVIExportDlg,
-                            &dlg_entry_seams.CCompoundWorkDlg})
+                            &dlg_entry_seams.CCompoundWorkDlg, &dlg_entry_seams.CSetTexCalcDlg,
+                            &dlg_entry_seams.CSetObjMatDlg, &dlg_entry_seams.COrdelInfoShowDlg})
       *s = slot;
   }
   std::vector<std::string> journal_;
   DLG_ENTRY_SEAMS saved_{};
+  std::int32_t saved_changed_ = 0, saved_mark_ = 0;
 };
 
 TEST_F(DlgEntriesTest, ValuesComeBackOnlyOnOk) {
@@ -250,6 +272,131 @@ TEST_F(DlgEntriesTest, OwnResultsAndQuickAnswers) {
   EXPECT_EQ(page, 4);
   EXPECT_EQ(RunOptionsDialog(12, 4), 0);
   EXPECT_EQ(page, 12);
+}
+
+// What the seams of the texture calculator and the object material dialog saw.
+std::vector<std::string> g_services;
+
+TEST_F(DlgEntriesTest, TextureCalculatorCopiesTheWorkRecordAndTransformsInOneStep) {
+  all_slots(&make_entry);
+  EXT_WORK* probe = ext_work_alloc();
+  const bool made_pool = probe == nullptr;
+  if (made_pool) ext_work_pool_create();
+  ext_work_release(probe);
+  const int in_use = ext_work_in_use();
+  g_services.clear();
+  dlg_entry_seams.obj_list_transform = [](void*, int count, void*, EXT_WORK* work, int own_undo) {
+    g_services.push_back("transform " + std::to_string(count) + " style " + std::to_string(work->style) + " own " +
+                         std::to_string(own_undo) + " step " + std::to_string(undo_current_record()->code));
+  };
+  ge.write_back = [](void* const* values, int count) {
+    ASSERT_EQ(count, 5);
+    static_cast<EXT_WORK*>(values[3])->style = 9;
+  };
+  struct Case {
+    int end_code, apply, preview, result;
+    std::int16_t style;
+    const char* service;  // "" none
+  } cases[] = {
+      {DLG_END_OK, 1, 0, 1, 9, "transform 2 style 9 own 1 step 34"},
+      {DLG_END_OK, 1, 1, 1, 9, "transform 2 style 9 own 0 step 61"},  // the preview's own step
+      {DLG_END_OK, 0, 0, 1, 9, ""},
+      {DLG_END_CANCEL, 1, 0, 0, 3, ""},
+      {DLG_END_CANCEL, 1, 1, 0, 3, ""},  // the preview's step reset
+  };
+  for (const Case& c : cases) {
+    g_services.clear();
+    ge.end_code = c.end_code;
+    ge.flags[DLG_FLAG_PREVIEW] = c.preview;
+    undo_begin_step(61);
+    EXT_WORK work{};
+    work.style = 3;
+    int selection = 0;
+    EXPECT_EQ(RunTexCalcDialog(&work, &selection, 2, nullptr, c.apply), c.result) << c.end_code << c.apply;
+    EXPECT_EQ(work.style, c.style);
+    EXPECT_EQ(app_state.scene_changed, c.result);  // marked modified on OK
+    app_state.scene_changed = 0;
+    EXPECT_EQ(g_services, c.service[0] ? std::vector<std::string>{c.service} : std::vector<std::string>{});
+    EXPECT_EQ(ext_work_in_use(), in_use);  // the pool record given back
+  }
+  // Every pool record taken: reported, nothing shown.
+  std::vector<EXT_WORK*> taken;
+  while (EXT_WORK* w = ext_work_alloc()) taken.push_back(w);
+  ge.made = 0;
+  EXT_WORK work{};
+  EXPECT_EQ(RunTexCalcDialog(&work, nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(ge.made, 0);
+  for (EXT_WORK* w : taken) ext_work_release(w);
+  if (made_pool) ext_work_pool_destroy();
+  undo_begin_step(0);
+}
+
+TEST_F(DlgEntriesTest, ObjectMaterialPublishesItsSelectionOnlyWhileItRuns) {
+  all_slots(&make_entry);
+  g_services.clear();
+  dlg_entry_seams.obj_list_highlight = [](void* list, int count, void*, int on) {
+    int published = 0;
+    void* now = dlg_published_selection(&published);
+    g_services.push_back(std::string(on ? "on " : "off ") + std::to_string(count) + (list == now ? " published" : "") +
+                         " " + std::to_string(published));
+    return 1;
+  };
+  int prepared = 0, selection = 0;
+  ge.prepared = &prepared;
+  ge.prepared_count = 4;
+  ge.flags[DLG_VALUE_RESULT] = 1;
+  ge.flags[DLG_FLAG_REDRAW] = 1;
+
+  EXPECT_EQ(RunObjMatDialog(0, nullptr, 0, &selection, 1, nullptr), 0);  // key 0: nothing made
+  EXPECT_EQ(ge.made, 0);
+
+  EXPECT_EQ(RunObjMatDialog(0, nullptr, 5, &selection, 1, nullptr), 1);
+  EXPECT_EQ(ge.log, (std::vector<std::string>{"take", "run 1", "back", "store", "clean"}));
+  EXPECT_EQ(g_services, (std::vector<std::string>{"on 4 published 4", "off 4 published 4"}));
+  EXPECT_EQ(ge.taken, 6);
+  int count = -1;
+  EXPECT_EQ(dlg_published_selection(&count), nullptr);
+  EXPECT_EQ(count, 0);
+
+  // Cancelled: nothing stored, the clean-up still runs; without a selection nothing is published.
+  ge.log.clear(), g_services.clear();
+  ge.end_code = DLG_END_CANCEL;
+  EXPECT_EQ(RunObjMatDialog(0, nullptr, 5, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(ge.log, (std::vector<std::string>{"take", "run 1", "clean"}));
+  EXPECT_TRUE(g_services.empty());
+
+  // Refused data: 0 at once.
+  ge.log.clear();
+  ge.flags[DLG_VALUE_RESULT] = 0;
+  EXPECT_EQ(RunObjMatDialog(0, nullptr, 5, &selection, 1, nullptr), 0);
+  EXPECT_EQ(ge.log, (std::vector<std::string>{"take"}));
+
+  // Modeless with a command waiting but no window: 0, and the highlight and
+  // the published selection are taken back.
+  ge.log.clear(), g_services.clear();
+  ge.flags[DLG_VALUE_RESULT] = 1;
+  const int nesting = cmd_state.nesting;
+  cmd_state.nesting = 1;
+  EXPECT_EQ(RunObjMatDialog(1, nullptr, 5, &selection, 1, nullptr), 0);
+  EXPECT_EQ(ge.modeless_template, TMPL_OBJ_MAT);
+  EXPECT_EQ(ge.log, (std::vector<std::string>{"take", "window", "clean"}));
+  EXPECT_EQ(g_services.size(), 2u);
+  EXPECT_EQ(dlg_published_selection(&count), nullptr);
+
+  // The information dialog: no window, 0; no command to post to, nothing made.
+  ge.log.clear();
+  EXPECT_EQ(RunInfoShowDialog(nullptr, nullptr), 0);
+  EXPECT_EQ(ge.modeless_template, TMPL_INFO_SHOW);
+  EXPECT_EQ(ge.log, (std::vector<std::string>{"take", "window"}));
+  cmd_state.nesting = 0;
+  ge.made = 0;
+  EXPECT_EQ(RunInfoShowDialog(nullptr, nullptr), 0);
+  EXPECT_EQ(ge.made, 0);
+  cmd_state.nesting = nesting;
+
+  EXPECT_EQ(CheckLibrarySelection(), 0);  // no organiser
+  dlg_entry_seams.CheckLibrarySelection = [] { return 5; };
+  EXPECT_EQ(CheckLibrarySelection(), 1);
 }
 
 CFileLibVRT* g_library_seen = nullptr;

@@ -24,6 +24,10 @@ bool find_order(const char* name, std::string& xml) {
     xml = tmpl_scenario::kMultiForm;
     return true;
   }
+  if (std::string(name) == "Tree") {
+    xml = tmpl_scenario::kTreeForm;
+    return true;
+  }
   if (std::string(name) != "Order") return false;
   xml = tmpl_scenario::kForm;
   return true;
@@ -73,6 +77,15 @@ TEST_F(TmplQtTest, ListOfSeveralRowsTakesTheScriptsRowsAsHeadless) {
   tmpl_scenario::Rows r;
   EXPECT_EQ(tmpl_host().run_modal(nullptr, "Rows", tmpl_scenario::Rows::proc, &r, 0), 8);
   EXPECT_EQ(r.messages, tmpl_scenario::kMultiExpected);
+}
+
+TEST_F(TmplQtTest, TreeStepClicksTheShownItemAsHeadless) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTreeSteps).empty());
+  tmpl_scenario::TreeLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeLog::proc, &r, 0), tmpl_scenario::kTreeCode);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreeExpected);
 }
 
 // A procedure that adds a chosen row for each of the first two changes of the

@@ -352,4 +352,63 @@ inline const char* kStripSteps = "dialog\nselect 301 1\nselect 301 5\ndblclick 3
 // second press; the change after it was still waiting when the dialog ended.
 inline const std::vector<int> kStripCodes = {3, 1, 3, 1, 2};
 
+// A tree of pages and a button that ends the dialog with the selected item's value.
+inline const char* kTreeForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <widget class="QDialog" name="Tree">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>300</width><height>220</height></rect></property>
+  <widget class="QTreeWidget" name="pages">
+   <property name="geometry"><rect><x>8</x><y>8</y><width>180</width><height>200</height></rect></property>
+   <property name="ctlId" stdset="0"><number>701</number></property>
+  </widget>
+  <widget class="QPushButton" name="done">
+   <property name="geometry"><rect><x>200</x><y>8</y><width>80</width><height>24</height></rect></property>
+   <property name="ctlId" stdset="0"><number>110</number></property>
+  </widget>
+ </widget>
+</ui>
+)";
+
+// Rows shown: 0 Общие, 1 Вид, 2 Цвета, 3 Export (its DXF is collapsed away).
+// The procedure refuses Цвета.
+inline const char* kTreeSteps = "dialog\nselect 701 1\nselect 701 2\nselect 701 3\nselect 701 4\nselect 701 3\npress 110\n";
+
+struct TreeLog {
+  std::vector<std::string> messages;
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* context) {
+    auto& self = *static_cast<TreeLog*>(context);
+    if (m == WM_INITDIALOG) {
+      const int general = d.tree_add(701, 0, "Общие", 10);
+      d.tree_add(701, general, "Вид", 11);
+      d.tree_add(701, general, "Цвета", 12);
+      const int exchange = d.tree_add(701, 0, "Export", 13);
+      d.tree_add(701, exchange, "DXF", 14);
+      d.tree_expand(701, general, true);
+      if (d.tree_add(701, 99, "none", 0) || d.tree_visible_item(701, 4) || d.tree_visible_item(701, 3) != exchange)
+        self.messages.push_back("bad tree");
+      return 1;
+    }
+    if (m == WM_NOTIFY) {
+      const auto* n = reinterpret_cast<const TreeViewNotify*>(l);
+      if (n->hdr.id != 701) return 0;
+      self.messages.push_back("tree " + std::to_string(n->hdr.code) + " " + std::to_string(n->old_item) + ">" +
+                              std::to_string(n->new_item) + " " + std::to_string(n->old_data) + ">" +
+                              std::to_string(n->new_data) + " now " + std::to_string(d.tree_selection(701)));
+      return n->hdr.code == TVN_SELCHANGING && n->new_data == 12;
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110)
+      d.end(int(d.tree_data(701, d.tree_selection(701))) * 100 + int(d.tree_text(701, d.tree_selection(701)).size()));
+    return 0;
+  }
+};
+
+inline const std::vector<std::string> kTreeExpected = {
+    "tree -401 0>2 0>11 now 0", "tree -402 0>2 0>11 now 2",
+    "tree -401 2>3 11>12 now 2",  // refused: Вид stays
+    "tree -401 2>4 11>13 now 2", "tree -402 2>4 11>13 now 4",
+    // row 4 is not shown; clicking the selected item changes nothing
+};
+// Export's value and its text's length.
+constexpr int kTreeCode = 13 * 100 + 6;
+
 }  // namespace tmpl_scenario

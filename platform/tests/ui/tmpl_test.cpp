@@ -3,6 +3,7 @@
 // dialogs, pictures and the steps of the answer script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -40,6 +41,7 @@ class TmplTest : public ::testing::Test {
   void SetUp() override {
     forms()["Order"] = tmpl_scenario::kForm;
     forms()["Rows"] = tmpl_scenario::kMultiForm;
+    forms()["Tree"] = tmpl_scenario::kTreeForm;
     tmpl_set_finder(find_form);
     set_modal_hooks(enter, leave);
     g_depth = g_sections = 0;
@@ -225,6 +227,28 @@ TEST_F(TmplTest, ListOfSeveralRowsTakesTheScriptsRows) {
   tmpl_scenario::Rows r;
   EXPECT_EQ(tmpl_host().run_modal(nullptr, "Rows", tmpl_scenario::Rows::proc, &r, 0), 8);
   EXPECT_EQ(r.messages, tmpl_scenario::kMultiExpected);
+}
+
+TEST_F(TmplTest, TreeStepClicksTheShownItemOfItsRow) {
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTreeSteps).empty());
+  std::vector<std::string> journal;
+  headless_ui().set_journal_sink([&journal](const std::string& line) { journal.push_back(line); });
+  tmpl_scenario::TreeLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeLog::proc, &r, 0), tmpl_scenario::kTreeCode);
+  headless_ui().set_journal_sink(nullptr);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreeExpected);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "Tree: step refused (control 701)"), journal.end());
+}
+
+TEST(TmplReaderTest, TheNextControlInOrderGoesRoundAgain) {
+  const std::vector<int> order{5, 7, 9};
+  struct Case {
+    int current;
+    bool back;
+    int next;
+  } cases[] = {{5, false, 7}, {9, false, 5}, {5, true, 9}, {7, true, 5}, {3, false, 5}, {3, true, 9}};
+  for (const Case& c : cases) EXPECT_EQ(tmpl_next_in_order(order, c.current, c.back), c.next) << c.current;
+  EXPECT_EQ(tmpl_next_in_order({}, 5, false), 0);
 }
 
 TEST(TmplScriptTest, SelectStepsTakeSeveralRowsOrNone) {

@@ -1,5 +1,7 @@
 // A stacked dialog of three test pages on real widgets: the order of the
-// notifications, re-showing, destruction, and Enter and Esc inside a page.
+// notifications, re-showing, destruction, and Enter and Esc inside a page;
+// the same dialog on the Qt template host played by the answer script as
+// headless.
 #include "ui/qt/stacked_dlg.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/qt_tmpl.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/ui/ui_headless.h"
+#include "ui/tests/stacked_scenario.h"
 
 namespace {
 
@@ -142,6 +147,22 @@ TEST_F(StackedQtTest, EnterMovesOnInsideAPageAndEscReachesTheDialog) {
   QApplication::processEvents();
   EXPECT_FALSE(dialog_->isVisible());
   EXPECT_EQ(dialog_->result(), QDialog::Rejected);
+}
+
+TEST_F(StackedQtTest, TheTemplateDialogIsPlayedByItsTreeAsHeadless) {
+  ASSERT_EQ(&plat::tmpl_host(), &plat::qtui::qt_tmpl_host());
+  plat::tmpl_set_finder(stacked_scenario::find_form);
+  plat::headless_ui().clear_scripts();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script(stacked_scenario::kSteps).empty());
+  stacked_scenario::log().clear();
+  {
+    stacked_scenario::LogDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    EXPECT_EQ(stacked_scenario::log(), stacked_scenario::kExpected);
+    EXPECT_EQ(dialog.values, stacked_scenario::kValues);
+  }
+  plat::headless_ui().clear_scripts();
+  plat::tmpl_set_finder(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The catalogue grid's editing: cells written back by their field types, the
 // record typed into the last row, row-write mode, deletions and refusals.
+#include <sqlite3.h>
+
 #include "platform/gridkit/db/tests/catalogue_grid_env.h"
 #include "platform/text/codepage.h"
 
@@ -152,6 +154,20 @@ TEST_F(CatalogueGrid, AValidationRefusalKeepsTheOldTextAndSwallowsTheNextKey) {
   EXPECT_EQ(grid().SetCellValue(2, 1, "zz"), 1);
   EXPECT_EQ(read("SELECT COUNT(*) FROM Parts WHERE Name = 'zz'"), "1");
   EXPECT_EQ(grid().m_nCurRow, 2);
+}
+
+TEST_F(CatalogueGrid, ACommittedCellIsInTheFileAsSqliteReadsIt) {
+  ASSERT_EQ(open("SELECT Name, Qty FROM Parts ORDER BY ID"), 1);  // b, a, c
+  ASSERT_EQ(grid().SetCellValue(2, 2, "31"), 1);
+  sqlite3* file = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &file, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(file, "SELECT Qty FROM Parts WHERE ID = 2", -1, &query, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(file);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 31);
+  sqlite3_finalize(query);
+  sqlite3_close(file);
 }
 
 TEST_F(CatalogueGrid, DeletingRemovesOnlyTheSelectedRowsInOrder) {
