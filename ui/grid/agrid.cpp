@@ -5,11 +5,13 @@
 
 #include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/wnd_scrollbar.h"
 
 namespace {
 
 constexpr const char* kClass = "AGRID";
-constexpr int kBarWidth = 17, kBarHeight = 17;  // what a shown bar takes from the client
+constexpr int kBarWidth = plat::SCROLLBAR_THICKNESS, kBarHeight = plat::SCROLLBAR_THICKNESS;
+constexpr int kHorizontalBarId = 1, kVerticalBarId = 2;
 constexpr int kMinTrackSize = 3;
 constexpr int kColorWindowText = 8, kColorAppWorkspace = 12;
 constexpr int kRowEdgeCursor = 7, kColumnEdgeCursor = 8;  // "HWideCur", "VWideCur" of the named cursors
@@ -54,7 +56,11 @@ void AGRID::InitClassFormats() {
 bool AGRID::Create(plat::WindowHandle parent, const plat::UiRect& rect, int id) {
   plat::wnd_register_class(kClass, &grid_proc);
   window_ = plat::wnd_create(kClass, parent, rect, id, reinterpret_cast<std::intptr_t>(this));
-  return window_ != nullptr;
+  if (!window_) return false;
+  hbar_ = plat::scrollbar_create(window_, false, {0, 0, 0, 0}, kHorizontalBarId);
+  vbar_ = plat::scrollbar_create(window_, true, {0, 0, 0, 0}, kVerticalBarId);
+  PlaceScrollBars();
+  return true;
 }
 
 // ---- sizes ------------------------------------------------------------------
@@ -163,6 +169,29 @@ std::uint32_t AGRID::GetClassBkColor(int fixed_row, int fixed_column) {
 void AGRID::ClientSize(int* width, int* height) {
   *width = *height = 0;
   if (window_) plat::wnd_client_size(window_, width, height);
+  // The shown bars take their strips of the window.
+  if (visible_bars & 2) *width = std::max(*width - kBarWidth, 0);
+  if (visible_bars & 1) *height = std::max(*height - kBarHeight, 0);
+}
+
+void AGRID::PlaceScrollBars() {
+  int w = 0, h = 0;
+  ClientSize(&w, &h);
+  if (hbar_) {
+    plat::wnd_move(hbar_, {0, h, w, h + kBarHeight});
+    plat::wnd_show(hbar_, (visible_bars & 1) != 0);
+  }
+  if (vbar_) {
+    plat::wnd_move(vbar_, {w, 0, w + kBarWidth, h});
+    plat::wnd_show(vbar_, (visible_bars & 2) != 0);
+  }
+}
+
+void AGRID::ShowScrollBars(unsigned which, bool show) {
+  const unsigned before = visible_bars;
+  for (const unsigned bit : {1u, 2u})
+    if ((which & bit) && (enabled_bars & bit)) visible_bars = show ? visible_bars | bit : visible_bars & ~bit;
+  if (visible_bars != before) PlaceScrollBars();
 }
 
 AGRID_RANGE AGRID::GetVisibleRange(int* right, int* bottom) {
@@ -215,6 +244,11 @@ int AGRID::OnDraw(plat::Surface2D& s, const plat::UiRect* clip_in) {
   if (body.left < body.right && body.top < body.bottom) s.fill_rect(body, GetClassBkColor(0, 0));
   if (right < clip.right) s.fill_rect({right, clip.top, clip.right, clip.bottom}, background_colour);
   if (bottom < clip.bottom) s.fill_rect({clip.left, bottom, std::min(right, clip.right), clip.bottom}, background_colour);
+  if ((visible_bars & 3) == 3) {  // the square between the two bars
+    int w = 0, h = 0;
+    ClientSize(&w, &h);
+    s.fill_rect({w, h, w + kBarWidth, h + kBarHeight}, face_colour);
+  }
 
   // Fixed rows first, then the visible ones; likewise the columns.
   std::vector<int> rows, columns;
@@ -324,7 +358,7 @@ void AGRID::ResetScrollBars(int sizing) {
     if (visible_bars & 1) h += kBarHeight;
     const int fixed_w = GetFixedColumnWidth(), fixed_h = GetFixedRowHeight();
     if (fixed_w >= w || fixed_h >= h) {
-      visible_bars = 0;
+      ShowScrollBars(3, false);
       v_max = h_max = v_page = h_page = 0;
     } else {
       const int body_h = GetVirtualHeight() - fixed_h, body_w = GetVirtualWidth() - fixed_w;
@@ -336,10 +370,14 @@ void AGRID::ResetScrollBars(int sizing) {
       h_max = horizontal ? body_w + (w - fixed_w) - std::max(last_column, 0) - 1 : 0;
       v_page = v_max > 0 ? h - fixed_h : 0;
       h_page = h_max > 0 ? w - fixed_w : 0;
-      visible_bars = (horizontal ? 1u : 0u) | (vertical ? 2u : 0u);
+      ShowScrollBars(1, horizontal);
+      ShowScrollBars(2, vertical);
+      if ((enabled_bars & 1) && hbar_) plat::scrollbar_set_range(hbar_, 0, h_max, h_page);
+      if ((enabled_bars & 2) && vbar_) plat::scrollbar_set_range(vbar_, 0, v_max, v_page);
       v_pos = std::clamp(v_pos, 0, v_max);
       h_pos = std::clamp(h_pos, 0, h_max);
     }
+    PlaceScrollBars();
     SetTopLeft(RowAtOffset(v_pos), ColumnAtOffset(h_pos));
   }
   if (!was_in_layout) {
@@ -409,6 +447,8 @@ void AGRID::SetTopLeft(int row, int column) {
   left_column_ = c, top_row_ = r;
   if (column_changed) h_pos = ColumnsWidthBefore(c);
   if (row_changed) v_pos = RowsHeightBefore(r);
+  if ((enabled_bars & 1) && hbar_) plat::scrollbar_set_pos(hbar_, h_pos);
+  if ((enabled_bars & 2) && vbar_) plat::scrollbar_set_pos(vbar_, v_pos);
   if (!in_layout_) {
     const int draw = allow_draw;
     allow_draw = 0;
@@ -620,9 +660,16 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
     }
     case plat::WM_SIZE: ResetScrollBars(1); return 0;
     case plat::WM_VSCROLL:
-    case plat::WM_HSCROLL:
-      Scroll(message == plat::WM_VSCROLL, plat::lo_word(wparam), static_cast<std::int16_t>(plat::hi_word(wparam)));
+    case plat::WM_HSCROLL: {
+      const bool vertical = message == plat::WM_VSCROLL;
+      int position = static_cast<std::int16_t>(plat::hi_word(wparam));
+      // From the grid's own bar, the dragged thumb's place in full (the message carries 16 bits).
+      const plat::WindowHandle bar = vertical ? vbar_ : hbar_;
+      if (bar && lparam == (vertical ? kVerticalBarId : kHorizontalBarId))
+        position = plat::scrollbar_info(bar).track;
+      Scroll(vertical, plat::lo_word(wparam), position);
       return 0;
+    }
     case plat::WM_MOUSEWHEEL: {
       const int delta = static_cast<std::int16_t>(plat::hi_word(wparam));
       const bool pages = wheel_lines < 0;

@@ -112,8 +112,15 @@ class AGRID {
   std::uint32_t GetClassBkColor(int fixed_row, int fixed_column);
   AGRID_ITEM& ClassFormat(int fixed_row, int fixed_column) { return formats_[2 * fixed_row + fixed_column]; }
 
-  // The scroll state (no bar shown: nothing to scroll) and the first non-fixed cell shown.
+  // The scroll state and bars (a bar is shown when its part of the grid does
+  // not fit) and the first non-fixed cell shown.
   void ResetScrollBars(int sizing);
+  // Shows or hides the bars of `which` (bit 0 horizontal, bit 1 vertical)
+  // that are enabled; the visible bits follow.
+  void ShowScrollBars(unsigned which, bool show);
+  // The bar windows (children of the grid); null before Create.
+  plat::WindowHandle HorizontalBar() const { return hbar_; }
+  plat::WindowHandle VerticalBar() const { return vbar_; }
   void SetTopLeft(int row, int column);
   void GetTopLeft(int* row, int* column);
   int RowAtOffset(int y);
@@ -139,6 +146,7 @@ class AGRID {
   int allow_row_resize = 1, allow_column_resize = 1, allow_fixed_row_resize = 1, allow_fixed_column_resize = 1;
   int wheel_lines = 3;  // lines a notch; -1 a page
   unsigned visible_bars = 0;  // bit 0 horizontal, bit 1 vertical
+  unsigned enabled_bars = 3;  // the bars the grid may show; without one its position is only kept
   int v_max = 0, v_pos = 0, v_page = 0, h_max = 0, h_pos = 0, h_page = 0;
   plat::FontHandle font = nullptr;
 
@@ -150,8 +158,10 @@ class AGRID {
   void ClientSize(int* width, int* height);
   AGRID_RANGE GetVisibleRange(int* right, int* bottom);
   void Scroll(bool vertical, unsigned code, int position);
+  void PlaceScrollBars();
 
   plat::WindowHandle window_ = nullptr;
+  plat::WindowHandle hbar_ = nullptr, vbar_ = nullptr;
   AGRID_ITEM formats_[4];
   int top_row_ = -1, left_column_ = -1;
   std::vector<int> widths_;

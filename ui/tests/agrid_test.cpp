@@ -9,6 +9,7 @@
 #include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/window_headless.h"
+#include "platform/ui/wnd_scrollbar.h"
 #include "testing/headless_boxes.h"
 
 namespace {
@@ -140,6 +141,60 @@ TEST_F(GridWindow, TheWheelScrollsByLinesOrByPages) {
     EXPECT_EQ(windows_.dispatch_posted(), c.posted) << c.delta;
     EXPECT_EQ(top(), c.top) << c.lines << " " << c.delta;
   }
+}
+
+TEST_F(GridWindow, BarsShowWhatDoesNotFitAndScrollTheGrid) {
+  TestGrid grid;
+  ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 101}, 1));  // a header and 4 rows of 20
+  grid.rows = 101;
+  grid.Widths({50, 50});
+  Paint(grid);
+  const plat::WindowHandle vbar = grid.VerticalBar(), hbar = grid.HorizontalBar();
+  ASSERT_TRUE(plat::wnd_visible(vbar));
+  EXPECT_FALSE(plat::wnd_visible(hbar));
+  const plat::UiRect at = plat::wnd_rect(vbar);
+  EXPECT_EQ(at.left, 200 - plat::SCROLLBAR_THICKNESS);
+  EXPECT_EQ(at.bottom, 101);
+  EXPECT_EQ(plat::scrollbar_info(vbar).page, 81);
+  const auto top = [&grid] {
+    int r = 0, c = 0;
+    grid.GetTopLeft(&r, &c);
+    return r;
+  };
+  const auto mouse = [&](plat::WndEvent::Kind kind, int x, int y) {
+    windows_.mouse({kind, plat::WndEvent::Left, x, y, 0});
+  };
+  // The down arrow: one row on; the bar follows.
+  mouse(plat::WndEvent::ButtonDown, 190, 95);
+  mouse(plat::WndEvent::ButtonUp, 190, 95);
+  EXPECT_EQ(top(), 2);
+  EXPECT_EQ(plat::scrollbar_info(vbar).pos, 20);
+  // The thumb dragged to the end shows the last row.
+  int thumb = 0;
+  while (thumb < 101 && plat::scrollbar_part_at(vbar, 8, thumb) != plat::ScrollPart::Thumb) ++thumb;
+  ASSERT_LT(thumb, 101);
+  mouse(plat::WndEvent::ButtonDown, 190, thumb);
+  mouse(plat::WndEvent::Move, 190, 1000);
+  EXPECT_EQ(top(), 100);  // followed while dragged
+  mouse(plat::WndEvent::ButtonUp, 190, 1000);
+  EXPECT_EQ(top(), 100);
+  EXPECT_EQ(plat::scrollbar_info(vbar).pos, grid.RowsHeightBefore(100));
+  // Too wide as well: both bars, and the square between them in the face colour.
+  grid.Widths({150, 150});
+  EXPECT_TRUE(plat::wnd_visible(hbar));
+  const plat::RasterSurface& s = Paint(grid);
+  EXPECT_EQ(s.pixel(200 - 5, 101 - 5), grid.face_colour);
+  EXPECT_EQ(plat::wnd_rect(vbar).bottom, 101 - plat::SCROLLBAR_THICKNESS);
+  // A grid that may use no bars shows none and only keeps the scroll state.
+  TestGrid bare;
+  bare.enabled_bars = 0;
+  ASSERT_TRUE(bare.Create(nullptr, {300, 0, 500, 101}, 2));
+  bare.rows = 101;
+  bare.Widths({50, 50});
+  Paint(bare);
+  EXPECT_FALSE(plat::wnd_visible(bare.VerticalBar()));
+  EXPECT_EQ(bare.visible_bars, 0u);
+  EXPECT_GT(bare.v_max, 0);
 }
 
 TEST_F(GridWindow, HeaderBordersDragColumnsAndCellsTellTheirClicks) {
