@@ -222,6 +222,21 @@ RasterSurface* HeadlessWindows::surface(WindowHandle window) {
   return r->raster.get();
 }
 
+bool HeadlessWindows::compose(WindowHandle window, RasterSurface& out, int x, int y) {
+  RasterSurface* s = surface(window);
+  if (!s) return false;
+  update(window);
+  std::vector<std::uint32_t> pixels;
+  s->read_pixels(pixels);
+  out.draw_image(pixels.data(), s->width(), s->height(), {x, y, x + s->width(), y + s->height()}, -1);
+  for (const WindowHandle child : children(window)) {
+    if (!rec(child)->shown) continue;
+    const UiRect at = rect(child);
+    if (at.right > at.left && at.bottom > at.top) compose(child, out, x + at.left, y + at.top);
+  }
+  return true;
+}
+
 void HeadlessWindows::paint(Rec* r) {
   RasterSurface* s = surface(r);
   const UiRect clip = r->dirty_rect;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kClass = "AGRID";
 constexpr int kBarWidth = plat::SCROLLBAR_THICKNESS, kBarHeight = plat::SCROLLBAR_THICKNESS;
-constexpr int kHorizontalBarId = 1, kVerticalBarId = 2;
+constexpr int kGridHBarId = 1, kGridVBarId = 2;
 constexpr int kMinTrackSize = 3;
 constexpr int kColorWindowText = 8, kColorAppWorkspace = 12;
 constexpr int kRowEdgeCursor = 7, kColumnEdgeCursor = 8;  // "HWideCur", "VWideCur" of the named cursors
@@ -57,8 +57,8 @@ bool AGRID::Create(plat::WindowHandle parent, const plat::UiRect& rect, int id) 
   plat::wnd_register_class(kClass, &grid_proc);
   window_ = plat::wnd_create(kClass, parent, rect, id, reinterpret_cast<std::intptr_t>(this));
   if (!window_) return false;
-  hbar_ = plat::scrollbar_create(window_, false, {0, 0, 0, 0}, kHorizontalBarId);
-  vbar_ = plat::scrollbar_create(window_, true, {0, 0, 0, 0}, kVerticalBarId);
+  hbar_ = plat::scrollbar_create(window_, false, {0, 0, 0, 0}, kGridHBarId);
+  vbar_ = plat::scrollbar_create(window_, true, {0, 0, 0, 0}, kGridVBarId);
   PlaceScrollBars();
   return true;
 }
@@ -665,7 +665,7 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
       int position = static_cast<std::int16_t>(plat::hi_word(wparam));
       // From the grid's own bar, the dragged thumb's place in full (the message carries 16 bits).
       const plat::WindowHandle bar = vertical ? vbar_ : hbar_;
-      if (bar && lparam == (vertical ? kVerticalBarId : kHorizontalBarId))
+      if (bar && lparam == (vertical ? kGridVBarId : kGridHBarId))
         position = plat::scrollbar_info(bar).track;
       Scroll(vertical, plat::lo_word(wparam), position);
       return 0;
