@@ -5,6 +5,7 @@
 
 #include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/offset_surface.h"
 #include "platform/ui/wnd_scrollbar.h"
 
 namespace {
@@ -166,9 +167,27 @@ std::uint32_t AGRID::GetClassBkColor(int fixed_row, int fixed_column) {
 
 // ---- drawing ----------------------------------------------------------------
 
+void AGRID::AddClientEdge() {
+  if (edge_) return;
+  edge_ = 2;
+  PlaceScrollBars();
+  Refresh();
+}
+
+plat::UiRect AGRID::ScreenArea() {
+  plat::UiRect r = plat::wnd_screen_rect(window_);
+  int w = 0, h = 0;
+  ClientSize(&w, &h);
+  r.left += edge_, r.top += edge_;
+  r.right = r.left + w, r.bottom = r.top + h;
+  return r;
+}
+
 void AGRID::ClientSize(int* width, int* height) {
   *width = *height = 0;
   if (window_) plat::wnd_client_size(window_, width, height);
+  *width = std::max(*width - 2 * edge_, 0);
+  *height = std::max(*height - 2 * edge_, 0);
   // The shown bars take their strips of the window.
   if (visible_bars & 2) *width = std::max(*width - kBarWidth, 0);
   if (visible_bars & 1) *height = std::max(*height - kBarHeight, 0);
@@ -177,12 +196,13 @@ void AGRID::ClientSize(int* width, int* height) {
 void AGRID::PlaceScrollBars() {
   int w = 0, h = 0;
   ClientSize(&w, &h);
+  const int e = edge_;
   if (hbar_) {
-    plat::wnd_move(hbar_, {0, h, w, h + kBarHeight});
+    plat::wnd_move(hbar_, {e, e + h, e + w, e + h + kBarHeight});
     plat::wnd_show(hbar_, (visible_bars & 1) != 0);
   }
   if (vbar_) {
-    plat::wnd_move(vbar_, {w, 0, w + kBarWidth, h});
+    plat::wnd_move(vbar_, {e + w, e, e + w + kBarWidth, e + h});
     plat::wnd_show(vbar_, (visible_bars & 2) != 0);
   }
 }
@@ -613,7 +633,7 @@ void AGRID::TrackResize(int x, int y, int edge_row, int edge_column) {
   plat::wnd_set_capture(window_);
   if (plat::wnd_capture() != window_) return;
   set_cursor(rows ? kRowEdgeCursor : kColumnEdgeCursor);
-  const plat::UiRect screen = plat::wnd_screen_rect(window_);
+  const plat::UiRect screen = ScreenArea();
   int right = 0, bottom = 0;
   GetVisibleRange(&right, &bottom);
   // A one-pixel line across the drawn cells at the edge's place.
@@ -655,7 +675,24 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
         laid_out_ = true;
         ResetScrollBars(1);
       }
-      if (auto* s = reinterpret_cast<plat::Surface2D*>(lparam)) OnDraw(*s, nullptr);
+      auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
+      if (!s) return 0;
+      if (!edge_) {
+        OnDraw(*s, nullptr);
+        return 0;
+      }
+      const int w = s->width(), h = s->height();
+      {
+        plat::OffsetSurface inside(*s, {edge_, edge_, std::max(w - edge_, edge_), std::max(h - edge_, edge_)});
+        OnDraw(inside, nullptr);
+      }
+      // Sunken: shadow over highlight outside, dark shadow over the face inside.
+      s->sunken_edge({0, 0, w, h});
+      const std::uint32_t dark = plat::ui().system_color(plat::COLOR_3DDKSHADOW);
+      s->fill_rect({1, 1, w - 1, 2}, dark);
+      s->fill_rect({1, 1, 2, h - 1}, dark);
+      s->fill_rect({1, h - 2, w - 1, h - 1}, face_colour);
+      s->fill_rect({w - 2, 1, w - 1, h - 1}, face_colour);
       return 0;
     }
     case plat::WM_SIZE: ResetScrollBars(1); return 0;
@@ -679,7 +716,7 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
       return 0;
     }
     case plat::WM_LBUTTONDOWN: {
-      const int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
+      const int x = plat::wnd_lparam_x(lparam) - edge_, y = plat::wnd_lparam_y(lparam) - edge_;
       AGRID_CELL cell{}, edge{};
       if (!HitTest(x, y, &cell, &edge)) return 0;
       if (edge.row >= 0 || edge.column >= 0) {
@@ -694,7 +731,7 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
       if ((lparam & 0xFFFF) != plat::HTCLIENT) return 0;
       int x = 0, y = 0;
       plat::wnd_cursor_pos(&x, &y);
-      const plat::UiRect screen = plat::wnd_screen_rect(window_);
+      const plat::UiRect screen = ScreenArea();
       AGRID_CELL cell{}, edge{};
       const int hit = HitTest(x - screen.left, y - screen.top, &cell, &edge);
       set_cursor(!hit ? -1 : edge.column >= 0 ? kColumnEdgeCursor : edge.row >= 0 ? kRowEdgeCursor : -1);

@@ -70,6 +70,10 @@ class AGRID {
   // The window, a child of parent; false when it cannot be made.
   bool Create(plat::WindowHandle parent, const plat::UiRect& rect, int id);
   plat::WindowHandle window() const { return window_; }
+  // A sunken edge two pixels wide round the grid (a grid placed on a dialog
+  // has one); the cells, the bars and the mouse keep inside it.
+  void AddClientEdge();
+  bool HasClientEdge() const { return edge_ > 0; }
 
   // The operations a derived grid overrides.
   virtual int OnDraw(plat::Surface2D& surface, const plat::UiRect* clip);
@@ -159,9 +163,12 @@ class AGRID {
   AGRID_RANGE GetVisibleRange(int* right, int* bottom);
   void Scroll(bool vertical, unsigned code, int position);
   void PlaceScrollBars();
+  // The grid's own area (inside the client edge) on the screen.
+  plat::UiRect ScreenArea();
 
   plat::WindowHandle window_ = nullptr;
   plat::WindowHandle hbar_ = nullptr, vbar_ = nullptr;
+  int edge_ = 0;  // the client edge's width
   AGRID_ITEM formats_[4];
   int top_row_ = -1, left_column_ = -1;
   std::vector<int> widths_;

@@ -197,6 +197,33 @@ TEST_F(GridWindow, BarsShowWhatDoesNotFitAndScrollTheGrid) {
   EXPECT_GT(bare.v_max, 0);
 }
 
+TEST_F(GridWindow, TheClientEdgeKeepsCellsBarsAndTheMouseInside) {
+  TestGrid grid;
+  ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 101}, 1));
+  grid.rows = 101;
+  grid.Widths({50, 50});
+  grid.AddClientEdge();
+  const plat::RasterSurface& s = Paint(grid);
+  plat::UiBackend& ui = boxes_.ui();
+  EXPECT_EQ(s.pixel(0, 0), ui.system_color(plat::COLOR_BTNSHADOW));
+  EXPECT_EQ(s.pixel(1, 1), ui.system_color(plat::COLOR_3DDKSHADOW));
+  EXPECT_EQ(s.pixel(199, 100), ui.system_color(plat::COLOR_BTNHIGHLIGHT));
+  // Column 0's line two pixels further right than without the edge.
+  EXPECT_EQ(s.pixel(2 + 49, 2 + 30), grid.grid_line_colour);
+  EXPECT_NE(s.pixel(49, 2 + 30), grid.grid_line_colour);
+  const plat::UiRect bar = plat::wnd_rect(grid.VerticalBar());
+  EXPECT_EQ(bar.right, 200 - 2);
+  EXPECT_EQ(bar.top, 2);
+  EXPECT_EQ(bar.bottom, 101 - 2);
+  EXPECT_EQ(plat::scrollbar_info(grid.VerticalBar()).page, 101 - 4 - 20);
+  Press(grid, 2 + 52, 2 + 30);
+  ASSERT_EQ(grid.clicked.size(), 1u);
+  EXPECT_EQ(grid.clicked[0].row, 1);
+  EXPECT_EQ(grid.clicked[0].column, 1);
+  Press(grid, 1, 30);  // on the edge: no cell
+  EXPECT_EQ(grid.clicked.size(), 1u);
+}
+
 TEST_F(GridWindow, HeaderBordersDragColumnsAndCellsTellTheirClicks) {
   TestGrid grid;
   ASSERT_TRUE(grid.Create(nullptr, {0, 0, 300, 100}, 1));

@@ -96,4 +96,22 @@ TEST_F(GridQt, ATallGridsBarShowsAndItsArrowScrolls) {
   EXPECT_EQ(plat::scrollbar_info(grid.VerticalBar()).pos, 18);
 }
 
+TEST_F(GridQt, AClientEdgeFramesTheSmallGrid) {
+  SmallGrid grid;
+  ASSERT_TRUE(grid.Create(nullptr, {50, 50, 250, 160}, 1));
+  grid.AddClientEdge();
+  plat::wnd_show(grid.window(), true);
+  QWidget* w = plat::qtui::qt_windows()->widget(grid.window());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  const QImage picture = w->grab().toImage();
+  const auto rgb = [](std::uint32_t c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+  EXPECT_EQ(picture.pixel(0, 50), rgb(plat::ui().system_color(plat::COLOR_BTNSHADOW)));
+  EXPECT_EQ(picture.pixel(1, 50), rgb(plat::ui().system_color(plat::COLOR_3DDKSHADOW)));
+  // The header row's cell "B" (right of its letter) after the edge and the 30-pixel header column.
+  EXPECT_EQ(picture.pixel(2 + 30 + 45, 2 + 5), rgb(grid.face_colour));
+  // The highlight on the grid's right and the background past the last column inside it.
+  EXPECT_EQ(picture.pixel(199, 50), rgb(plat::ui().system_color(plat::COLOR_BTNHIGHLIGHT)));
+  EXPECT_EQ(picture.pixel(197 - 5, 50), rgb(grid.background_colour));
+}
+
 }  // namespace agrid_qt_cases
