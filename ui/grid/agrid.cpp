@@ -6,7 +6,10 @@
 #include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/offset_surface.h"
+#include "platform/ui/text_format.h"
 #include "platform/ui/wnd_scrollbar.h"
+
+AGRID_SEAMS agrid_seams;
 
 namespace {
 
@@ -355,7 +358,8 @@ void AGRID::DrawCellContent(plat::Surface2D& s, int row, int column, plat::UiRec
   }
   if (info.text.empty() || text.right <= text.left) return;
   s.set_clip(&text);
-  s.draw_text(text.left, text.top, info.text.c_str(), static_cast<int>(info.text.size()), info.text_colour);
+  if (!(info.draw_mode & AGRID_KEEP_FONT) && agrid_seams.select_font) agrid_seams.select_font(s, font);
+  plat::draw_text_formatted(s, text, info.text, info.format, info.text_colour);
   s.set_clip(nullptr);
 }
 

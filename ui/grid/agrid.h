@@ -56,6 +56,15 @@ struct AGRID_IMAGES {
   int width = 0, height = 0;  // the pictures' size; 0 unknown
 };
 
+// What the grid needs of the 2D surface beyond its one font, filled where
+// the surface offers a choice of fonts. Empty: cell texts are drawn in the
+// surface's font.
+struct AGRID_SEAMS {
+  // The surface draws its texts from now on in this font (null: the system's).
+  void (*select_font)(plat::Surface2D& surface, plat::FontHandle font);
+};
+extern AGRID_SEAMS agrid_seams;
+
 struct AGRID_RANGE {
   int top_row, left_column, bottom_row, right_column;
 };

@@ -8,6 +8,7 @@
 
 #include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/text_format.h"
 #include "platform/ui/window_headless.h"
 #include "platform/ui/wnd_scrollbar.h"
 #include "testing/headless_boxes.h"
@@ -117,6 +118,37 @@ TEST_F(GridWindow, CellImagesComeBeforeTheirText) {
   EXPECT_EQ(drawn[0].image, 4);
   EXPECT_EQ(drawn[0].x, 50 + 2);  // inside the margin of row 1, column 1
   EXPECT_EQ(drawn[0].y, 20 + 2);
+}
+
+TEST_F(GridWindow, CellTextsFollowTheirFormatInTheGridsFont) {
+  static std::vector<plat::FontHandle> fonts;
+  fonts.clear();
+  class TextGrid : public TestGrid {
+   public:
+    int FillCell(AGRID_ITEM* item) override {
+      if (item->mask & AGRID_TEXT) item->text = item->row ? "ab" : "";
+      if (item->mask & AGRID_FORMAT)
+        item->format = item->column == 0 ? plat::DTF_RIGHT | plat::DTF_SINGLELINE : plat::DTF_SINGLELINE;
+      if ((item->mask & AGRID_DRAWMODE) && item->column == 1) item->draw_mode = AGRID_KEEP_FONT;
+      return 1;
+    }
+  } grid;
+  ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 60}, 1));
+  grid.rows = 2;
+  grid.Widths({100, 100});
+  int stand_in = 0;
+  grid.font = reinterpret_cast<plat::FontHandle>(&stand_in);
+  const AGRID_SEAMS saved = agrid_seams;
+  agrid_seams.select_font = [](plat::Surface2D&, plat::FontHandle f) { fonts.push_back(f); };
+  const plat::RasterSurface& s = Paint(grid);
+  agrid_seams = saved;
+  // Row 1 spans 20..39; column 0's "ab" ends at its right edge, column 1's starts at its left.
+  const std::uint32_t ink = grid.text_colour;
+  EXPECT_EQ(s.pixel(99 - 16 + 3, 25), ink);
+  EXPECT_NE(s.pixel(3, 25), ink);
+  EXPECT_EQ(s.pixel(100 + 3, 25), ink);
+  ASSERT_EQ(fonts.size(), 1u);  // the kept-font cell asked for none
+  EXPECT_EQ(fonts[0], grid.font);
 }
 
 TEST_F(GridWindow, TheWheelScrollsByLinesOrByPages) {
