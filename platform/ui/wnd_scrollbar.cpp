@@ -1,6 +1,7 @@
 #include "platform/ui/wnd_scrollbar.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/ui/dlg_template.h"
 
@@ -22,8 +23,17 @@ struct Bar {
   int last_x = 0, last_y = 0;
 };
 
+// The bars' states by window, dropped at WM_DESTROY (a bar still open at the
+// end goes with the table).
+std::map<WindowHandle, Bar>& bars() {
+  static std::map<WindowHandle, Bar> table;
+  return table;
+}
+
 Bar* bar_of(WindowHandle window) {
-  return window && wnd_class_name(window) == SCROLLBAR_CLASS ? reinterpret_cast<Bar*>(wnd_user(window)) : nullptr;
+  if (!window || wnd_class_name(window) != SCROLLBAR_CLASS) return nullptr;
+  const auto it = bars().find(window);
+  return it == bars().end() ? nullptr : &it->second;
 }
 
 // The bar along its axis: its length, the arrows' size, the thumb's place.
@@ -33,7 +43,9 @@ struct Geometry {
   int first = 0, last = 0;                // the positions the thumb stands for
 };
 
-bool enabled(const ScrollBarInfo& i) { return i.max > i.min && (i.page <= 0 || i.page < i.max - i.min + 1); }
+long long range_of(const ScrollBarInfo& i) { return static_cast<long long>(i.max) - i.min + 1; }
+
+bool enabled(const ScrollBarInfo& i) { return i.max > i.min && (i.page <= 0 || i.page < range_of(i)); }
 
 Geometry geometry(WindowHandle window, const Bar& b, int pos) {
   Geometry g;
@@ -47,11 +59,12 @@ Geometry geometry(WindowHandle window, const Bar& b, int pos) {
   g.last = i.page > 0 ? i.max - i.page + 1 : i.max;
   const int track = g.length - 2 * g.arrow;
   if (!enabled(i) || track < kMinThumb) return g;
-  const long long range = static_cast<long long>(i.max) - i.min + 1;
+  const long long range = range_of(i);
   g.thumb_length = i.page > 0 ? static_cast<int>(track * static_cast<long long>(i.page) / range) : g.thickness;
   g.thumb_length = std::clamp(g.thumb_length, kMinThumb, track);
   const long long span = static_cast<long long>(g.last) - g.first;
-  g.thumb_start = g.arrow + (span > 0 ? static_cast<int>((track - g.thumb_length) * (pos - g.first) / span) : 0);
+  const long long along = std::clamp(static_cast<long long>(pos) - g.first, 0LL, std::max(span, 0LL));
+  g.thumb_start = g.arrow + (span > 0 ? static_cast<int>((track - g.thumb_length) * along / span) : 0);
   return g;
 }
 
@@ -67,10 +80,11 @@ ScrollPart part_at(WindowHandle window, const Bar& b, int x, int y) {
   return at < g.thumb_start + g.thumb_length ? ScrollPart::Thumb : ScrollPart::PageDown;
 }
 
-void notify(WindowHandle window, const Bar& b, unsigned code, int pos) {
+// The parent may destroy the bar while it hears: callers look their bar up again afterwards.
+void notify(WindowHandle window, bool vertical, unsigned code, int pos) {
   const WindowHandle parent = wnd_parent(window);
   if (parent)
-    wnd_send(parent, b.vertical ? WM_VSCROLL : WM_HSCROLL, make_wparam(code, static_cast<unsigned>(pos)),
+    wnd_send(parent, vertical ? WM_VSCROLL : WM_HSCROLL, make_wparam(code, static_cast<unsigned>(pos)),
              wnd_id(window));
 }
 
@@ -87,14 +101,16 @@ unsigned code_of(ScrollPart part) {
 void end_press(WindowHandle window, Bar& b, bool accepted) {
   if (b.pressed == ScrollPart::None) return;
   const ScrollPart part = b.pressed;
+  const bool vertical = b.vertical;
+  const int track = b.info.track;
   b.pressed = ScrollPart::None;
   b.hot = false;
-  wnd_kill_timer(window, kRepeatTimer);
-  if (wnd_capture() == window) wnd_release_capture();
-  if (part == ScrollPart::Thumb && accepted) notify(window, b, SB_THUMBPOSITION, b.info.track);
   b.info.track = b.info.pos;
-  notify(window, b, SB_ENDSCROLL, 0);
+  wnd_kill_timer(window, kRepeatTimer);
   wnd_invalidate(window, nullptr);
+  if (wnd_capture() == window) wnd_release_capture();
+  if (part == ScrollPart::Thumb && accepted) notify(window, vertical, SB_THUMBPOSITION, track);
+  if (bar_of(window)) notify(window, vertical, SB_ENDSCROLL, 0);
 }
 
 // A small filled triangle pointing along the bar (toward `up`) or away.
@@ -139,7 +155,7 @@ void paint(WindowHandle window, const Bar& b, Surface2D& s) {
 }
 
 std::intptr_t bar_proc(WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-  Bar* b = reinterpret_cast<Bar*>(wnd_user(window));
+  Bar* b = bar_of(window);
   if (!b) return 0;
   switch (message) {
     case WM_PAINT:
@@ -157,13 +173,14 @@ std::intptr_t bar_proc(WindowHandle window, unsigned message, std::uintptr_t wpa
       b->last_x = x, b->last_y = y;
       b->info.track = b->info.pos;
       wnd_set_capture(window);
+      wnd_invalidate(window, nullptr);
       if (part == ScrollPart::Thumb) {
         b->grab = (b->vertical ? y : x) - geometry(window, *b, b->info.pos).thumb_start;
-      } else {
-        notify(window, *b, code_of(part), 0);
-        if (b->pressed == part) wnd_set_timer(window, kRepeatTimer, kFirstRepeatMs);
+        return 0;
       }
-      wnd_invalidate(window, nullptr);
+      notify(window, b->vertical, code_of(part), 0);
+      b = bar_of(window);
+      if (b && b->pressed == part) wnd_set_timer(window, kRepeatTimer, kFirstRepeatMs);
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -178,8 +195,8 @@ std::intptr_t bar_proc(WindowHandle window, unsigned message, std::uintptr_t wpa
                                    : g.first;
         if (track != b->info.track) {
           b->info.track = track;
-          notify(window, *b, SB_THUMBTRACK, track);
           wnd_invalidate(window, nullptr);
+          notify(window, b->vertical, SB_THUMBTRACK, track);
         }
         return 0;
       }
@@ -194,16 +211,14 @@ std::intptr_t bar_proc(WindowHandle window, unsigned message, std::uintptr_t wpa
       if (wparam != kRepeatTimer || b->pressed == ScrollPart::None || b->pressed == ScrollPart::Thumb) return 0;
       // A page press stops once the thumb has come under the mouse.
       b->hot = part_at(window, *b, b->last_x, b->last_y) == b->pressed;
-      if (b->hot) notify(window, *b, code_of(b->pressed), 0);
-      if (b->pressed != ScrollPart::None) wnd_set_timer(window, kRepeatTimer, kRepeatMs);
       wnd_invalidate(window, nullptr);
+      if (b->hot) notify(window, b->vertical, code_of(b->pressed), 0);
+      b = bar_of(window);
+      if (b && b->pressed != ScrollPart::None) wnd_set_timer(window, kRepeatTimer, kRepeatMs);
       return 0;
     case WM_LBUTTONUP: end_press(window, *b, true); return 0;
     case WM_CAPTURECHANGED: end_press(window, *b, false); return 0;
-    case WM_DESTROY:
-      wnd_set_user(window, 0);
-      delete b;
-      return 0;
+    case WM_DESTROY: bars().erase(window); return 0;
     default: return 0;
   }
 }
@@ -213,10 +228,13 @@ std::intptr_t bar_proc(WindowHandle window, unsigned message, std::uintptr_t wpa
 WindowHandle scrollbar_create(WindowHandle parent, bool vertical, const UiRect& rect, int id) {
   using namespace scrollbar_detail;
   wnd_register_class(SCROLLBAR_CLASS, &bar_proc);
-  auto* b = new Bar;
-  b->vertical = vertical;
-  const WindowHandle bar = wnd_create(SCROLLBAR_CLASS, parent, rect, id, reinterpret_cast<std::intptr_t>(b));
-  if (!bar) delete b;
+  const WindowHandle bar = wnd_create(SCROLLBAR_CLASS, parent, rect, id, 0);
+  if (bar) {
+    Bar fresh;  // over what a destroyed window at the same place may have left
+    fresh.vertical = vertical;
+    bars()[bar] = fresh;
+    wnd_invalidate(bar, nullptr);
+  }
   return bar;
 }
 
@@ -226,7 +244,7 @@ void scrollbar_set_range(WindowHandle bar, int min, int max, int page) {
   ScrollBarInfo& i = b->info;
   i.min = min;
   i.max = std::max(max, min);
-  i.page = std::clamp(page, 0, i.max - i.min + 1);
+  i.page = static_cast<int>(std::clamp<long long>(page, 0, scrollbar_detail::range_of(i)));
   scrollbar_set_pos(bar, i.pos);
   wnd_invalidate(bar, nullptr);
 }
