@@ -22,9 +22,15 @@ std::vector<Heard> g_heard;
 WindowHandle g_bar = nullptr;
 int g_page_step = 0;  // the parent moves the bar by this on a page down
 
+bool g_destroy_on_press = false;  // the parent destroys the bar when it hears of a press
+
 std::intptr_t parent_proc(WindowHandle, unsigned m, std::uintptr_t wp, std::intptr_t lp) {
   if (m != WM_VSCROLL && m != WM_HSCROLL) return 0;
   g_heard.push_back({m, static_cast<unsigned>(wp & 0xFFFF), static_cast<int>((wp >> 16) & 0xFFFF), static_cast<int>(lp)});
+  if (g_destroy_on_press) {
+    wnd_destroy(g_bar);
+    return 0;
+  }
   if ((wp & 0xFFFF) == SB_PAGEDOWN && g_page_step) scrollbar_set_pos(g_bar, scrollbar_info(g_bar).pos + g_page_step);
   return 0;
 }
@@ -46,6 +52,7 @@ class ScrollBarTest : public ::testing::Test {
     scrollbar_set_pos(g_bar, 50);
     g_heard.clear();
     g_page_step = 0;
+    g_destroy_on_press = false;
   }
   void TearDown() override {
     windows_.reset();
@@ -131,6 +138,15 @@ TEST_F(ScrollBarTest, AHeldPressRepeatsWhileTheMouseStaysOnItsPart) {
   windows_.fire_timer(g_bar, 1);
   At(WndEvent::ButtonUp, 160);
   EXPECT_EQ(g_heard, (std::vector<Heard>{V(SB_LINEDOWN), V(SB_LINEDOWN), V(SB_ENDSCROLL)}));
+  // A parent that destroys the bar as it hears of the press: the press ends
+  // there (the capture's loss closes it as the window goes).
+  g_heard.clear();
+  g_destroy_on_press = true;
+  At(WndEvent::ButtonDown, 165);
+  EXPECT_FALSE(wnd_exists(g_bar));
+  EXPECT_EQ(wnd_capture(), nullptr);
+  EXPECT_EQ(g_heard, (std::vector<Heard>{V(SB_LINEDOWN), V(SB_ENDSCROLL)}));
+  EXPECT_EQ(scrollbar_info(g_bar).max, 0);
 }
 
 }  // namespace
