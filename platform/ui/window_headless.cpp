@@ -85,6 +85,7 @@ void HeadlessWindows::destroy_rec(Rec* r) {
       release_capture();
       break;
     }
+  if (!rec(r)) return;  // destroyed while it heard of the capture's loss
   r->proc(r, WM_DESTROY, 0, 0);
   if (!rec(r)) return;  // destroyed again from its own WM_DESTROY
   r->dying = true;
