@@ -405,9 +405,10 @@ bool HeadlessFrameHost::save_child_picture(const std::string& path) {
   const Child* c = child(active_child());
   auto* windows = dynamic_cast<plat::HeadlessWindows*>(&plat::wnd_layer());
   if (!c || !c->client || !windows || !plat::wnd_exists(c->client)) return false;
-  plat::wnd_update(c->client);
-  const plat::RasterSurface* picture = windows->surface(c->client);
-  return picture && plat::write_png(path, *picture);
+  int width = 0, height = 0;
+  plat::wnd_client_size(c->client, &width, &height);
+  plat::RasterSurface picture(std::max(width, 1), std::max(height, 1));
+  return windows->compose(c->client, picture) && plat::write_png(path, picture);
 }
 
 void HeadlessFrameHost::show_scene_picture(const std::uint8_t* pixels, int stride, int rows, const plat::UiRect& rect,

@@ -85,6 +85,7 @@ void HeadlessWindows::destroy_rec(Rec* r) {
       release_capture();
       break;
     }
+  if (!rec(r)) return;  // destroyed while it heard of the capture's loss
   r->proc(r, WM_DESTROY, 0, 0);
   if (!rec(r)) return;  // destroyed again from its own WM_DESTROY
   r->dying = true;
@@ -220,6 +221,21 @@ RasterSurface* HeadlessWindows::surface(WindowHandle window) {
   if (!r) return nullptr;
   if (!r->raster) r->raster = std::make_unique<RasterSurface>(std::max(1, width_of(r->rect)), std::max(1, height_of(r->rect)));
   return r->raster.get();
+}
+
+bool HeadlessWindows::compose(WindowHandle window, RasterSurface& out, int x, int y) {
+  RasterSurface* s = surface(window);
+  if (!s) return false;
+  update(window);
+  std::vector<std::uint32_t> pixels;
+  s->read_pixels(pixels);
+  out.draw_image(pixels.data(), s->width(), s->height(), {x, y, x + s->width(), y + s->height()}, -1);
+  for (const WindowHandle child : children(window)) {
+    if (!rec(child)->shown) continue;
+    const UiRect at = rect(child);
+    if (at.right > at.left && at.bottom > at.top) compose(child, out, x + at.left, y + at.top);
+  }
+  return true;
 }
 
 void HeadlessWindows::paint(Rec* r) {

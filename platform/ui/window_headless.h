@@ -61,6 +61,10 @@ class HeadlessWindows : public WindowLayer {
   // Tests and the answer script.
   // The window's raster (its client size), made on first use; null for no window.
   RasterSurface* surface(WindowHandle window);
+  // The window's picture with its shown children's painted over it where
+  // they sit (later ones on top), each brought up to date first, placed at
+  // (x, y) of out; false for no window.
+  bool compose(WindowHandle window, RasterSurface& out, int x = 0, int y = 0);
   // WM_PAINT to every visible window asked to paint, parents first; how many.
   int paint_pending();
   bool needs_paint(WindowHandle window) const;

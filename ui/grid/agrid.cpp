@@ -5,11 +5,17 @@
 
 #include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/offset_surface.h"
+#include "platform/ui/text_format.h"
+#include "platform/ui/wnd_scrollbar.h"
+
+AGRID_SEAMS agrid_seams;
 
 namespace {
 
 constexpr const char* kClass = "AGRID";
-constexpr int kBarWidth = 17, kBarHeight = 17;  // what a shown bar takes from the client
+constexpr int kBarWidth = plat::SCROLLBAR_THICKNESS, kBarHeight = plat::SCROLLBAR_THICKNESS;
+constexpr int kGridHBarId = 1, kGridVBarId = 2;
 constexpr int kMinTrackSize = 3;
 constexpr int kColorWindowText = 8, kColorAppWorkspace = 12;
 constexpr int kRowEdgeCursor = 7, kColumnEdgeCursor = 8;  // "HWideCur", "VWideCur" of the named cursors
@@ -54,7 +60,11 @@ void AGRID::InitClassFormats() {
 bool AGRID::Create(plat::WindowHandle parent, const plat::UiRect& rect, int id) {
   plat::wnd_register_class(kClass, &grid_proc);
   window_ = plat::wnd_create(kClass, parent, rect, id, reinterpret_cast<std::intptr_t>(this));
-  return window_ != nullptr;
+  if (!window_) return false;
+  hbar_ = plat::scrollbar_create(window_, false, {0, 0, 0, 0}, kGridHBarId);
+  vbar_ = plat::scrollbar_create(window_, true, {0, 0, 0, 0}, kGridVBarId);
+  PlaceScrollBars();
+  return true;
 }
 
 // ---- sizes ------------------------------------------------------------------
@@ -160,9 +170,51 @@ std::uint32_t AGRID::GetClassBkColor(int fixed_row, int fixed_column) {
 
 // ---- drawing ----------------------------------------------------------------
 
+void AGRID::AddClientEdge() {
+  if (edge_) return;
+  edge_ = 2;
+  PlaceScrollBars();
+  Refresh();
+}
+
+plat::UiRect AGRID::ScreenArea() {
+  plat::UiRect r = plat::wnd_screen_rect(window_);
+  int w = 0, h = 0;
+  ClientSize(&w, &h);
+  r.left += edge_, r.top += edge_;
+  r.right = r.left + w, r.bottom = r.top + h;
+  return r;
+}
+
 void AGRID::ClientSize(int* width, int* height) {
   *width = *height = 0;
   if (window_) plat::wnd_client_size(window_, width, height);
+  *width = std::max(*width - 2 * edge_, 0);
+  *height = std::max(*height - 2 * edge_, 0);
+  // The shown bars take their strips of the window.
+  if (visible_bars & 2) *width = std::max(*width - kBarWidth, 0);
+  if (visible_bars & 1) *height = std::max(*height - kBarHeight, 0);
+}
+
+void AGRID::PlaceScrollBars() {
+  int w = 0, h = 0;
+  ClientSize(&w, &h);
+  const int e = edge_;
+  if (hbar_) {
+    plat::wnd_move(hbar_, {e, e + h, e + w, e + h + kBarHeight});
+    plat::wnd_show(hbar_, (visible_bars & 1) != 0);
+  }
+  if (vbar_) {
+    plat::wnd_move(vbar_, {e + w, e, e + w + kBarWidth, e + h});
+    plat::wnd_show(vbar_, (visible_bars & 2) != 0);
+  }
+}
+
+void AGRID::ShowScrollBars(unsigned which, bool show) {
+  const unsigned before = visible_bars;
+  for (const unsigned bit : {1u, 2u})
+    if ((which & bit) && (enabled_bars & bit)) visible_bars = show ? visible_bars | bit : visible_bars & ~bit;
+  if (visible_bars != before) PlaceScrollBars();
 }
 
 AGRID_RANGE AGRID::GetVisibleRange(int* right, int* bottom) {
@@ -215,6 +267,11 @@ int AGRID::OnDraw(plat::Surface2D& s, const plat::UiRect* clip_in) {
   if (body.left < body.right && body.top < body.bottom) s.fill_rect(body, GetClassBkColor(0, 0));
   if (right < clip.right) s.fill_rect({right, clip.top, clip.right, clip.bottom}, background_colour);
   if (bottom < clip.bottom) s.fill_rect({clip.left, bottom, std::min(right, clip.right), clip.bottom}, background_colour);
+  if ((visible_bars & 3) == 3) {  // the square between the two bars
+    int w = 0, h = 0;
+    ClientSize(&w, &h);
+    s.fill_rect({w, h, w + kBarWidth, h + kBarHeight}, face_colour);
+  }
 
   // Fixed rows first, then the visible ones; likewise the columns.
   std::vector<int> rows, columns;
@@ -301,7 +358,8 @@ void AGRID::DrawCellContent(plat::Surface2D& s, int row, int column, plat::UiRec
   }
   if (info.text.empty() || text.right <= text.left) return;
   s.set_clip(&text);
-  s.draw_text(text.left, text.top, info.text.c_str(), static_cast<int>(info.text.size()), info.text_colour);
+  if (!(info.draw_mode & AGRID_KEEP_FONT) && agrid_seams.select_font) agrid_seams.select_font(s, font);
+  plat::draw_text_formatted(s, text, info.text, info.format, info.text_colour);
   s.set_clip(nullptr);
 }
 
@@ -324,7 +382,7 @@ void AGRID::ResetScrollBars(int sizing) {
     if (visible_bars & 1) h += kBarHeight;
     const int fixed_w = GetFixedColumnWidth(), fixed_h = GetFixedRowHeight();
     if (fixed_w >= w || fixed_h >= h) {
-      visible_bars = 0;
+      ShowScrollBars(3, false);
       v_max = h_max = v_page = h_page = 0;
     } else {
       const int body_h = GetVirtualHeight() - fixed_h, body_w = GetVirtualWidth() - fixed_w;
@@ -336,10 +394,14 @@ void AGRID::ResetScrollBars(int sizing) {
       h_max = horizontal ? body_w + (w - fixed_w) - std::max(last_column, 0) - 1 : 0;
       v_page = v_max > 0 ? h - fixed_h : 0;
       h_page = h_max > 0 ? w - fixed_w : 0;
-      visible_bars = (horizontal ? 1u : 0u) | (vertical ? 2u : 0u);
+      ShowScrollBars(1, horizontal);
+      ShowScrollBars(2, vertical);
+      if ((enabled_bars & 1) && hbar_) plat::scrollbar_set_range(hbar_, 0, h_max, h_page);
+      if ((enabled_bars & 2) && vbar_) plat::scrollbar_set_range(vbar_, 0, v_max, v_page);
       v_pos = std::clamp(v_pos, 0, v_max);
       h_pos = std::clamp(h_pos, 0, h_max);
     }
+    PlaceScrollBars();
     SetTopLeft(RowAtOffset(v_pos), ColumnAtOffset(h_pos));
   }
   if (!was_in_layout) {
@@ -409,6 +471,8 @@ void AGRID::SetTopLeft(int row, int column) {
   left_column_ = c, top_row_ = r;
   if (column_changed) h_pos = ColumnsWidthBefore(c);
   if (row_changed) v_pos = RowsHeightBefore(r);
+  if ((enabled_bars & 1) && hbar_) plat::scrollbar_set_pos(hbar_, h_pos);
+  if ((enabled_bars & 2) && vbar_) plat::scrollbar_set_pos(vbar_, v_pos);
   if (!in_layout_) {
     const int draw = allow_draw;
     allow_draw = 0;
@@ -573,7 +637,7 @@ void AGRID::TrackResize(int x, int y, int edge_row, int edge_column) {
   plat::wnd_set_capture(window_);
   if (plat::wnd_capture() != window_) return;
   set_cursor(rows ? kRowEdgeCursor : kColumnEdgeCursor);
-  const plat::UiRect screen = plat::wnd_screen_rect(window_);
+  const plat::UiRect screen = ScreenArea();
   int right = 0, bottom = 0;
   GetVisibleRange(&right, &bottom);
   // A one-pixel line across the drawn cells at the edge's place.
@@ -615,14 +679,38 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
         laid_out_ = true;
         ResetScrollBars(1);
       }
-      if (auto* s = reinterpret_cast<plat::Surface2D*>(lparam)) OnDraw(*s, nullptr);
+      auto* s = reinterpret_cast<plat::Surface2D*>(lparam);
+      if (!s) return 0;
+      if (!edge_) {
+        OnDraw(*s, nullptr);
+        return 0;
+      }
+      const int w = s->width(), h = s->height();
+      {
+        plat::OffsetSurface inside(*s, {edge_, edge_, std::max(w - edge_, edge_), std::max(h - edge_, edge_)});
+        OnDraw(inside, nullptr);
+      }
+      // Sunken: shadow over highlight outside, dark shadow over the face inside.
+      s->sunken_edge({0, 0, w, h});
+      const std::uint32_t dark = plat::ui().system_color(plat::COLOR_3DDKSHADOW);
+      s->fill_rect({1, 1, w - 1, 2}, dark);
+      s->fill_rect({1, 1, 2, h - 1}, dark);
+      s->fill_rect({1, h - 2, w - 1, h - 1}, face_colour);
+      s->fill_rect({w - 2, 1, w - 1, h - 1}, face_colour);
       return 0;
     }
     case plat::WM_SIZE: ResetScrollBars(1); return 0;
     case plat::WM_VSCROLL:
-    case plat::WM_HSCROLL:
-      Scroll(message == plat::WM_VSCROLL, plat::lo_word(wparam), static_cast<std::int16_t>(plat::hi_word(wparam)));
+    case plat::WM_HSCROLL: {
+      const bool vertical = message == plat::WM_VSCROLL;
+      int position = static_cast<std::int16_t>(plat::hi_word(wparam));
+      // From the grid's own bar, the dragged thumb's place in full (the message carries 16 bits).
+      const plat::WindowHandle bar = vertical ? vbar_ : hbar_;
+      if (bar && lparam == (vertical ? kGridVBarId : kGridHBarId))
+        position = plat::scrollbar_info(bar).track;
+      Scroll(vertical, plat::lo_word(wparam), position);
       return 0;
+    }
     case plat::WM_MOUSEWHEEL: {
       const int delta = static_cast<std::int16_t>(plat::hi_word(wparam));
       const bool pages = wheel_lines < 0;
@@ -632,7 +720,7 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
       return 0;
     }
     case plat::WM_LBUTTONDOWN: {
-      const int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
+      const int x = plat::wnd_lparam_x(lparam) - edge_, y = plat::wnd_lparam_y(lparam) - edge_;
       AGRID_CELL cell{}, edge{};
       if (!HitTest(x, y, &cell, &edge)) return 0;
       if (edge.row >= 0 || edge.column >= 0) {
@@ -647,7 +735,7 @@ std::intptr_t AGRID::HandleMessage(unsigned message, std::uintptr_t wparam, std:
       if ((lparam & 0xFFFF) != plat::HTCLIENT) return 0;
       int x = 0, y = 0;
       plat::wnd_cursor_pos(&x, &y);
-      const plat::UiRect screen = plat::wnd_screen_rect(window_);
+      const plat::UiRect screen = ScreenArea();
       AGRID_CELL cell{}, edge{};
       const int hit = HitTest(x - screen.left, y - screen.top, &cell, &edge);
       set_cursor(!hit ? -1 : edge.column >= 0 ? kColumnEdgeCursor : edge.row >= 0 ? kRowEdgeCursor : -1);

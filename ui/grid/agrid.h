@@ -56,6 +56,15 @@ struct AGRID_IMAGES {
   int width = 0, height = 0;  // the pictures' size; 0 unknown
 };
 
+// What the grid needs of the 2D surface beyond its one font, filled where
+// the surface offers a choice of fonts. Empty: cell texts are drawn in the
+// surface's font.
+struct AGRID_SEAMS {
+  // The surface draws its texts from now on in this font (null: the system's).
+  void (*select_font)(plat::Surface2D& surface, plat::FontHandle font);
+};
+extern AGRID_SEAMS agrid_seams;
+
 struct AGRID_RANGE {
   int top_row, left_column, bottom_row, right_column;
 };
@@ -70,6 +79,10 @@ class AGRID {
   // The window, a child of parent; false when it cannot be made.
   bool Create(plat::WindowHandle parent, const plat::UiRect& rect, int id);
   plat::WindowHandle window() const { return window_; }
+  // A sunken edge two pixels wide round the grid (a grid placed on a dialog
+  // has one); the cells, the bars and the mouse keep inside it.
+  void AddClientEdge();
+  bool HasClientEdge() const { return edge_ > 0; }
 
   // The operations a derived grid overrides.
   virtual int OnDraw(plat::Surface2D& surface, const plat::UiRect* clip);
@@ -112,8 +125,15 @@ class AGRID {
   std::uint32_t GetClassBkColor(int fixed_row, int fixed_column);
   AGRID_ITEM& ClassFormat(int fixed_row, int fixed_column) { return formats_[2 * fixed_row + fixed_column]; }
 
-  // The scroll state (no bar shown: nothing to scroll) and the first non-fixed cell shown.
+  // The scroll state and bars (a bar is shown when its part of the grid does
+  // not fit) and the first non-fixed cell shown.
   void ResetScrollBars(int sizing);
+  // Shows or hides the bars of `which` (bit 0 horizontal, bit 1 vertical)
+  // that are enabled; the visible bits follow.
+  void ShowScrollBars(unsigned which, bool show);
+  // The bar windows (children of the grid); null before Create.
+  plat::WindowHandle HorizontalBar() const { return hbar_; }
+  plat::WindowHandle VerticalBar() const { return vbar_; }
   void SetTopLeft(int row, int column);
   void GetTopLeft(int* row, int* column);
   int RowAtOffset(int y);
@@ -139,6 +159,7 @@ class AGRID {
   int allow_row_resize = 1, allow_column_resize = 1, allow_fixed_row_resize = 1, allow_fixed_column_resize = 1;
   int wheel_lines = 3;  // lines a notch; -1 a page
   unsigned visible_bars = 0;  // bit 0 horizontal, bit 1 vertical
+  unsigned enabled_bars = 3;  // the bars the grid may show; without one its position is only kept
   int v_max = 0, v_pos = 0, v_page = 0, h_max = 0, h_pos = 0, h_page = 0;
   plat::FontHandle font = nullptr;
 
@@ -150,8 +171,13 @@ class AGRID {
   void ClientSize(int* width, int* height);
   AGRID_RANGE GetVisibleRange(int* right, int* bottom);
   void Scroll(bool vertical, unsigned code, int position);
+  void PlaceScrollBars();
+  // The grid's own area (inside the client edge) on the screen.
+  plat::UiRect ScreenArea();
 
   plat::WindowHandle window_ = nullptr;
+  plat::WindowHandle hbar_ = nullptr, vbar_ = nullptr;
+  int edge_ = 0;  // the client edge's width
   AGRID_ITEM formats_[4];
   int top_row_ = -1, left_column_ = -1;
   std::vector<int> widths_;

@@ -3,6 +3,7 @@
 #include "frame/bars/bars_state.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_store.h"
+#include "frame/window/frame_host.h"
 #include "frame/window/mdi_kinds.h"
 #include "platform/ui/ui.h"
 #include "ui/menued/paned.h"
@@ -21,9 +22,16 @@ void redraw(plat::WindowHandle control) {
 
 }  // namespace
 
+MENUED_WINDOW_SEAMS menued_window_seams;
+
 int menued_open_window(std::intptr_t param) {
+  if (!menued_window_seams.make_client) return 0;
   const std::int32_t kind = kind_by_class_name(kKindClass);
-  return kind && kind_create_window(kind, param) ? 1 : 0;
+  const plat::WindowHandle child = kind ? kind_create_window(kind, param) : nullptr;
+  if (!child) return 0;
+  if (menued_window_seams.make_client(child, param)) return 1;
+  frame_host().request_close(child);
+  return 0;
 }
 
 void menued_layout(MENUED_WINDOW* s, plat::WindowHandle window, int width, int height) {
@@ -112,6 +120,10 @@ int menued_fill_window(MENUED_WINDOW* state, std::int32_t first_group, std::int3
 
 std::intptr_t menued_splitter_proc(plat::WindowHandle window, unsigned message, std::uintptr_t, std::intptr_t lparam) {
   switch (message) {
+    case plat::WM_PAINT:
+      if (auto* s = reinterpret_cast<plat::Surface2D*>(lparam))
+        s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_BTNFACE));
+      return 0;
     case plat::WM_SETCURSOR:
       if (bars_state.bar_resources.splitter_cursor) plat::ui().set_cursor(bars_state.bar_resources.splitter_cursor);
       return 1;

@@ -23,7 +23,19 @@ struct MENUED_WINDOW {
   int list_columns[2] = {0, 0};
 };
 
-// A child of the kind "MenuEditorMDI" made with that creation parameter; 1 when made.
+// The menu editor window's own part, filled by its owner when it is built:
+// the creation step of its window procedure, which makes the new child's
+// client with the controls and form (keeping a MENUED_WINDOW in the client's
+// user data, sizing through menued_layout, filling through
+// menued_fill_window); false refuses the window. Empty: no menu editor
+// window can be opened yet.
+struct MENUED_WINDOW_SEAMS {
+  bool (*make_client)(plat::WindowHandle child, std::intptr_t param);
+};
+extern MENUED_WINDOW_SEAMS menued_window_seams;
+
+// A child of the kind "MenuEditorMDI" made with that creation parameter; 1
+// when made, 0 when it cannot be (a child whose client was refused is closed).
 int menued_open_window(std::intptr_t param);
 // Places the controls for a client of width x height at the state's ratio
 // and asks for the whole window to be drawn again.
@@ -50,7 +62,7 @@ bool menued_list_dispinfo(const MENUED_WINDOW* state, std::int32_t item, int col
 // each child of the window's item, in order, each with its item as data. 0
 // when the window's item does not exist.
 int menued_fill_window(MENUED_WINDOW* state, std::int32_t first_group, std::int32_t second_group);
-// The splitter's window procedure: its cursor, and a left press starts the
-// drag of its parent's state (the parent's user data).
+// The splitter's window procedure: its face, its cursor, and a left press
+// starts the drag of its parent's state (the parent's user data).
 std::intptr_t menued_splitter_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
                                    std::intptr_t lparam);

@@ -8,7 +8,9 @@
 
 #include "frame/bars/bars_state.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/text_format.h"
 #include "platform/ui/window_headless.h"
+#include "platform/ui/wnd_scrollbar.h"
 #include "testing/headless_boxes.h"
 
 namespace {
@@ -118,6 +120,37 @@ TEST_F(GridWindow, CellImagesComeBeforeTheirText) {
   EXPECT_EQ(drawn[0].y, 20 + 2);
 }
 
+TEST_F(GridWindow, CellTextsFollowTheirFormatInTheGridsFont) {
+  static std::vector<plat::FontHandle> fonts;
+  fonts.clear();
+  class TextGrid : public TestGrid {
+   public:
+    int FillCell(AGRID_ITEM* item) override {
+      if (item->mask & AGRID_TEXT) item->text = item->row ? "ab" : "";
+      if (item->mask & AGRID_FORMAT)
+        item->format = item->column == 0 ? plat::DTF_RIGHT | plat::DTF_SINGLELINE : plat::DTF_SINGLELINE;
+      if ((item->mask & AGRID_DRAWMODE) && item->column == 1) item->draw_mode = AGRID_KEEP_FONT;
+      return 1;
+    }
+  } grid;
+  ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 60}, 1));
+  grid.rows = 2;
+  grid.Widths({100, 100});
+  int stand_in = 0;
+  grid.font = reinterpret_cast<plat::FontHandle>(&stand_in);
+  const AGRID_SEAMS saved = agrid_seams;
+  agrid_seams.select_font = [](plat::Surface2D&, plat::FontHandle f) { fonts.push_back(f); };
+  const plat::RasterSurface& s = Paint(grid);
+  agrid_seams = saved;
+  // Row 1 spans 20..39; column 0's "ab" ends at its right edge, column 1's starts at its left.
+  const std::uint32_t ink = grid.text_colour;
+  EXPECT_EQ(s.pixel(99 - 16 + 3, 25), ink);
+  EXPECT_NE(s.pixel(3, 25), ink);
+  EXPECT_EQ(s.pixel(100 + 3, 25), ink);
+  ASSERT_EQ(fonts.size(), 1u);  // the kept-font cell asked for none
+  EXPECT_EQ(fonts[0], grid.font);
+}
+
 TEST_F(GridWindow, TheWheelScrollsByLinesOrByPages) {
   TestGrid grid;
   ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 101}, 1));  // a header and 4 rows of 20
@@ -140,6 +173,87 @@ TEST_F(GridWindow, TheWheelScrollsByLinesOrByPages) {
     EXPECT_EQ(windows_.dispatch_posted(), c.posted) << c.delta;
     EXPECT_EQ(top(), c.top) << c.lines << " " << c.delta;
   }
+}
+
+TEST_F(GridWindow, BarsShowWhatDoesNotFitAndScrollTheGrid) {
+  TestGrid grid;
+  ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 101}, 1));  // a header and 4 rows of 20
+  grid.rows = 101;
+  grid.Widths({50, 50});
+  Paint(grid);
+  const plat::WindowHandle vbar = grid.VerticalBar(), hbar = grid.HorizontalBar();
+  ASSERT_TRUE(plat::wnd_visible(vbar));
+  EXPECT_FALSE(plat::wnd_visible(hbar));
+  const plat::UiRect at = plat::wnd_rect(vbar);
+  EXPECT_EQ(at.left, 200 - plat::SCROLLBAR_THICKNESS);
+  EXPECT_EQ(at.bottom, 101);
+  EXPECT_EQ(plat::scrollbar_info(vbar).page, 81);
+  const auto top = [&grid] {
+    int r = 0, c = 0;
+    grid.GetTopLeft(&r, &c);
+    return r;
+  };
+  const auto mouse = [&](plat::WndEvent::Kind kind, int x, int y) {
+    windows_.mouse({kind, plat::WndEvent::Left, x, y, 0});
+  };
+  // The down arrow: one row on; the bar follows.
+  mouse(plat::WndEvent::ButtonDown, 190, 95);
+  mouse(plat::WndEvent::ButtonUp, 190, 95);
+  EXPECT_EQ(top(), 2);
+  EXPECT_EQ(plat::scrollbar_info(vbar).pos, 20);
+  // The thumb dragged to the end shows the last row.
+  int thumb = 0;
+  while (thumb < 101 && plat::scrollbar_part_at(vbar, 8, thumb) != plat::ScrollPart::Thumb) ++thumb;
+  ASSERT_LT(thumb, 101);
+  mouse(plat::WndEvent::ButtonDown, 190, thumb);
+  mouse(plat::WndEvent::Move, 190, 1000);
+  EXPECT_EQ(top(), 100);  // followed while dragged
+  mouse(plat::WndEvent::ButtonUp, 190, 1000);
+  EXPECT_EQ(top(), 100);
+  EXPECT_EQ(plat::scrollbar_info(vbar).pos, grid.RowsHeightBefore(100));
+  // Too wide as well: both bars, and the square between them in the face colour.
+  grid.Widths({150, 150});
+  EXPECT_TRUE(plat::wnd_visible(hbar));
+  const plat::RasterSurface& s = Paint(grid);
+  EXPECT_EQ(s.pixel(200 - 5, 101 - 5), grid.face_colour);
+  EXPECT_EQ(plat::wnd_rect(vbar).bottom, 101 - plat::SCROLLBAR_THICKNESS);
+  // A grid that may use no bars shows none and only keeps the scroll state.
+  TestGrid bare;
+  bare.enabled_bars = 0;
+  ASSERT_TRUE(bare.Create(nullptr, {300, 0, 500, 101}, 2));
+  bare.rows = 101;
+  bare.Widths({50, 50});
+  Paint(bare);
+  EXPECT_FALSE(plat::wnd_visible(bare.VerticalBar()));
+  EXPECT_EQ(bare.visible_bars, 0u);
+  EXPECT_GT(bare.v_max, 0);
+}
+
+TEST_F(GridWindow, TheClientEdgeKeepsCellsBarsAndTheMouseInside) {
+  TestGrid grid;
+  ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 101}, 1));
+  grid.rows = 101;
+  grid.Widths({50, 50});
+  grid.AddClientEdge();
+  const plat::RasterSurface& s = Paint(grid);
+  plat::UiBackend& ui = boxes_.ui();
+  EXPECT_EQ(s.pixel(0, 0), ui.system_color(plat::COLOR_BTNSHADOW));
+  EXPECT_EQ(s.pixel(1, 1), ui.system_color(plat::COLOR_3DDKSHADOW));
+  EXPECT_EQ(s.pixel(199, 100), ui.system_color(plat::COLOR_BTNHIGHLIGHT));
+  // Column 0's line two pixels further right than without the edge.
+  EXPECT_EQ(s.pixel(2 + 49, 2 + 30), grid.grid_line_colour);
+  EXPECT_NE(s.pixel(49, 2 + 30), grid.grid_line_colour);
+  const plat::UiRect bar = plat::wnd_rect(grid.VerticalBar());
+  EXPECT_EQ(bar.right, 200 - 2);
+  EXPECT_EQ(bar.top, 2);
+  EXPECT_EQ(bar.bottom, 101 - 2);
+  EXPECT_EQ(plat::scrollbar_info(grid.VerticalBar()).page, 101 - 4 - 20);
+  Press(grid, 2 + 52, 2 + 30);
+  ASSERT_EQ(grid.clicked.size(), 1u);
+  EXPECT_EQ(grid.clicked[0].row, 1);
+  EXPECT_EQ(grid.clicked[0].column, 1);
+  Press(grid, 1, 30);  // on the edge: no cell
+  EXPECT_EQ(grid.clicked.size(), 1u);
 }
 
 TEST_F(GridWindow, HeaderBordersDragColumnsAndCellsTellTheirClicks) {

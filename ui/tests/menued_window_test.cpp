@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "frame/registration/ui_register.h"
+#include "frame/tests/frame_test_env.h"
+#include "frame/window/frame_host.h"
 #include "platform/ui/window_headless.h"
 #include "testing/headless_boxes.h"
 
@@ -90,6 +96,51 @@ TEST_F(MenuEditorWindow, ANarrowWindowIsNotSplit) {
   const int before = Rect(state_.splitter).left;
   Drag(1, {Move(60), plat::WndEvent{plat::WndEvent::ButtonUp, plat::WndEvent::Left}});
   EXPECT_EQ(Rect(state_.splitter).left, before);
+}
+
+// Opening a window: its owner's step makes the client; refused, the child goes.
+class MenuEditorOpening : public frame_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    plat::wnd_set_layer(&windows_);
+    ASSERT_EQ(ui_register_classes(), 1);
+    headless_frame_host().reset();
+    saved_ = menued_window_seams;
+  }
+  void TearDown() override {
+    menued_window_seams = saved_;
+    headless_frame_host().reset();
+    windows_.reset();
+    plat::wnd_set_layer(nullptr);
+    StoreTest::TearDown();
+  }
+  plat::HeadlessWindows windows_;
+  MENUED_WINDOW_SEAMS saved_{};
+};
+
+std::vector<std::pair<plat::WindowHandle, std::intptr_t>> g_made;
+bool g_accept = false;
+
+TEST_F(MenuEditorOpening, TheOwnersStepMakesTheClientOrTheChildGoes) {
+  menued_window_seams.make_client = nullptr;
+  EXPECT_EQ(menued_open_window(5), 0);  // nothing to show it with yet
+  EXPECT_TRUE(headless_frame_host().children().empty());
+  g_made.clear();
+  menued_window_seams.make_client = [](plat::WindowHandle child, std::intptr_t param) {
+    g_made.emplace_back(child, param);
+    return g_accept;
+  };
+  g_accept = false;
+  EXPECT_EQ(menued_open_window(5), 0);
+  ASSERT_EQ(g_made.size(), 1u);
+  EXPECT_EQ(g_made[0].second, 5);
+  EXPECT_TRUE(headless_frame_host().children().empty());
+  g_accept = true;
+  EXPECT_EQ(menued_open_window(6), 1);
+  ASSERT_EQ(g_made.size(), 2u);
+  ASSERT_EQ(headless_frame_host().children().size(), 1u);
+  EXPECT_EQ(headless_frame_host().child_class(g_made[1].first), "MenuEditorMDI");
 }
 
 }  // namespace

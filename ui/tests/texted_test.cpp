@@ -21,6 +21,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/window_headless.h"
+#include "platform/ui/wnd_scrollbar.h"
+#include "ui/texted/edit_view.h"
 
 namespace {
 
@@ -261,6 +263,48 @@ TEST_F(TextEditorWindows, TheActiveChildsPictureIsItsEditorsView) {
   const std::optional<std::string> png = plat::read_file(path);
   ASSERT_TRUE(png);
   EXPECT_EQ(png->substr(0, 4), "\x89PNG");
+}
+
+// The view sits in a pane with a bar at its right and one below; the bars
+// scroll it, and the child's picture shows all three.
+TEST_F(TextEditorWindows, TheBarsBesideTheViewScrollIt) {
+  std::string text;
+  for (int i = 1; i <= 100; ++i) text += "line " + std::to_string(i) + "\r\n";
+  ASSERT_EQ(texted_open(File("long.txt", text).c_str()), 1);
+  const TEXT_DOC* d = texted_active();
+  ASSERT_TRUE(d && d->pane && d->vbar && d->hbar);
+  const int bar = plat::SCROLLBAR_THICKNESS;
+  const plat::UiRect pane = plat::wnd_rect(d->pane), at = plat::wnd_rect(d->vbar);
+  EXPECT_EQ(plat::wnd_rect(d->view).right, pane.right - pane.left - bar);
+  EXPECT_EQ(at.left, pane.right - pane.left - bar);
+  EXPECT_EQ(plat::wnd_rect(d->hbar).bottom, pane.bottom - pane.top);
+  const auto* view = dynamic_cast<const EDIT_VIEW*>(d->editor->current_view);
+  ASSERT_NE(view, nullptr);
+  const plat::ScrollBarInfo info = plat::scrollbar_info(d->vbar);
+  EXPECT_EQ(info.max, 100);
+  EXPECT_EQ(info.page, view->visible_lines);
+  const plat::UiRect screen = plat::wnd_screen_rect(d->vbar);
+  const auto mouse = [&](plat::WndEvent::Kind kind, int y) {
+    windows_.mouse({kind, plat::WndEvent::Left, screen.left + bar / 2, screen.top + y, 0});
+  };
+  mouse(plat::WndEvent::ButtonDown, at.bottom - at.top - 3);  // the down arrow
+  mouse(plat::WndEvent::ButtonUp, at.bottom - at.top - 3);
+  EXPECT_EQ(view->top_line, 2);
+  EXPECT_EQ(plat::scrollbar_info(d->vbar).pos, 2);
+  int thumb = 0;
+  while (thumb < at.bottom && plat::scrollbar_part_at(d->vbar, bar / 2, thumb) != plat::ScrollPart::Thumb) ++thumb;
+  mouse(plat::WndEvent::ButtonDown, thumb);
+  mouse(plat::WndEvent::Move, 5000);
+  mouse(plat::WndEvent::ButtonUp, 5000);
+  EXPECT_EQ(view->top_line, 100 - view->visible_lines + 1);
+  // The picture: the square between the bars in the face colour, the text's letters left of them.
+  plat::RasterSurface picture(pane.right - pane.left, pane.bottom - pane.top);
+  ASSERT_TRUE(windows_.compose(d->pane, picture));
+  EXPECT_EQ(picture.pixel(picture.width() - 3, picture.height() - 3), plat::ui().system_color(plat::COLOR_BTNFACE));
+  bool letters = false;
+  for (int x = 0; x < 40 && !letters; ++x)
+    for (int y = 0; y < 16 && !letters; ++y) letters = picture.pixel(x, y) != picture.pixel(picture.width() / 2, 300);
+  EXPECT_TRUE(letters);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/window.h"
+#include "platform/ui/wnd_scrollbar.h"
 
 namespace {
 
@@ -87,12 +88,12 @@ void EDIT_VIEW::UpdateScrollBars() {
   hscroll = {1, visible_columns >= EDIT_MAX_LINE + 2 ? visible_columns : EDIT_MAX_LINE + 1, visible_columns,
              left_column};
   if (vbar) {
-    plat::ui().scroll_set_range(vbar, vscroll.min, vscroll.max, vscroll.page);
-    plat::ui().scroll_set_pos(vbar, vscroll.pos);
+    plat::scrollbar_set_range(vbar, vscroll.min, vscroll.max, vscroll.page);
+    plat::scrollbar_set_pos(vbar, vscroll.pos);
   }
   if (hbar) {
-    plat::ui().scroll_set_range(hbar, hscroll.min, hscroll.max, hscroll.page);
-    plat::ui().scroll_set_pos(hbar, hscroll.pos);
+    plat::scrollbar_set_range(hbar, hscroll.min, hscroll.max, hscroll.page);
+    plat::scrollbar_set_pos(hbar, hscroll.pos);
   }
 }
 
@@ -478,11 +479,15 @@ bool VEDITOR::HandleMessage(plat::WindowHandle window, unsigned message, std::ui
       break;
     case plat::WM_COMMAND: DoCommand(static_cast<int>(wparam & 0xFFFF)); break;
     case plat::WM_VSCROLL:
-    case plat::WM_HSCROLL:
-      if (current)
-        ScrollCommand(message == plat::WM_VSCROLL, static_cast<int>(wparam & 0xFFFF),
-                      static_cast<std::int16_t>(wparam >> 16));
+    case plat::WM_HSCROLL: {
+      const bool vertical = message == plat::WM_VSCROLL;
+      int position = static_cast<std::int16_t>(wparam >> 16);
+      // From the view's own bar, the dragged thumb's line in full (the message carries 16 bits).
+      const plat::WindowHandle bar = vertical ? v->vbar : v->hbar;
+      if (bar && lparam == plat::wnd_id(bar)) position = plat::scrollbar_info(bar).track;
+      if (current) ScrollCommand(vertical, static_cast<int>(wparam & 0xFFFF), position);
       break;
+    }
     case plat::WM_LBUTTONDOWN: {
       ActivateView(window);
       const EDIT_POS p = v->PixelToText(plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam));

@@ -2,7 +2,7 @@
 // and caret; the view with the focus is the editor's current one. Painting
 // goes through Surface2D in fixed-pitch cells: a window's repaints are asked
 // for with wnd_invalidate and done in its WM_PAINT. Scroll bars are separate
-// controls (none: the values are only kept in the view).
+// windows of the window layer (none: the values are only kept in the view).
 #pragma once
 
 #include <cstdint>

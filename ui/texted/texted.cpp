@@ -24,6 +24,7 @@
 #include "macro/scanner.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window.h"
+#include "platform/ui/wnd_scrollbar.h"
 #include "ui/files/filedlg.h"
 #include "ui/texted/edit_view.h"
 
@@ -32,6 +33,8 @@ namespace {
 constexpr int kTextKind = 23;  // ".txt"
 constexpr const char* kKindClass = "TextEditorMDI";
 constexpr const char* kViewClass = "TextEditorView";
+constexpr const char* kPaneClass = "TextEditorPane";
+constexpr int kPaneVBarId = 1, kPaneHBarId = 2;
 constexpr std::uint16_t kDisabled = 512;
 
 std::vector<std::unique_ptr<TEXT_DOC>> g_docs;
@@ -80,7 +83,7 @@ void prune() {
   std::erase_if(g_docs, [&live](const std::unique_ptr<TEXT_DOC>& d) {
     if (d->doc && d->doc->window && std::find(live.begin(), live.end(), d->doc->window) != live.end()) return false;
     d->editor.reset();
-    if (d->view) plat::wnd_destroy(d->view);
+    if (d->pane) plat::wnd_destroy(d->pane);
     doc_close(d->doc);
     return true;
   });
@@ -88,8 +91,8 @@ void prune() {
 
 void forget(TEXT_DOC* d) {
   d->editor.reset();
-  if (d->view) plat::wnd_destroy(d->view);
-  d->view = nullptr;
+  if (d->pane) plat::wnd_destroy(d->pane);
+  d->pane = d->view = d->vbar = d->hbar = nullptr;
   if (d->doc && d->doc->window) frame_host().request_close(d->doc->window);
   doc_close(d->doc);
   std::erase_if(g_docs, [d](const std::unique_ptr<TEXT_DOC>& p) { return p.get() == d; });
@@ -117,6 +120,33 @@ std::intptr_t view_proc(plat::WindowHandle window, unsigned message, std::uintpt
   return handled ? result : 0;
 }
 
+// The pane: the view with a bar at its right and one below it; the bars' news go to the view.
+void place_in_pane(const TEXT_DOC* d, int w, int h) {
+  const int bar = plat::SCROLLBAR_THICKNESS, text_w = std::max(w - bar, 0), text_h = std::max(h - bar, 0);
+  if (d->view) plat::wnd_move(d->view, {0, 0, text_w, text_h});
+  if (d->vbar) plat::wnd_move(d->vbar, {text_w, 0, w, text_h});
+  if (d->hbar) plat::wnd_move(d->hbar, {0, text_h, text_w, h});
+}
+
+std::intptr_t pane_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  if (message == plat::WM_CREATE) return 0;
+  TEXT_DOC* d = texted_doc_of(window);
+  if (!d) return 0;
+  switch (message) {
+    case plat::WM_SIZE: place_in_pane(d, plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam)); return 0;
+    case plat::WM_PAINT:  // the square between the bars
+      if (auto* s = reinterpret_cast<plat::Surface2D*>(lparam))
+        s->fill_rect({0, 0, s->width(), s->height()}, plat::ui().system_color(plat::COLOR_BTNFACE));
+      return 0;
+    case plat::WM_VSCROLL:
+    case plat::WM_HSCROLL:
+      if (!d->view || !d->editor) return 0;
+      d->editor->ActivateView(d->view);
+      return plat::wnd_send(d->view, message, wparam, lparam);
+    default: return 0;
+  }
+}
+
 // Makes the editor, loading the file unless the text is new; false when the file could not be read.
 bool make_editor(TEXT_DOC* d) {
   d->editor = std::make_unique<VMDI_EDITOR>(d);
@@ -126,7 +156,7 @@ bool make_editor(TEXT_DOC* d) {
   }
   d->stamp = d->is_new ? TEXT_STAMP{} : file_write_time(d->doc->file);
   d->editor->ResetText();
-  if (d->view) d->editor->AttachView(d->view);
+  if (d->view) d->editor->AttachView(d->view, d->vbar, d->hbar);
   return true;
 }
 
@@ -136,10 +166,17 @@ int open_window(TEXT_DOC* d) {
   if (!child) return 0;
   d->doc->window = child;
   plat::wnd_register_class(kViewClass, &view_proc);
-  d->view = plat::wnd_create(kViewClass, nullptr, {0, 0, 640, 400}, 0, reinterpret_cast<std::intptr_t>(d));
-  if (!d->view || !make_editor(d)) return 0;
-  frame_host().embed_child_client(child, d->view);
-  plat::wnd_show(d->view, true);
+  plat::wnd_register_class(kPaneClass, &pane_proc);
+  d->pane = plat::wnd_create(kPaneClass, nullptr, {0, 0, 640, 400}, 0, reinterpret_cast<std::intptr_t>(d));
+  if (!d->pane) return 0;
+  d->view = plat::wnd_create(kViewClass, d->pane, {0, 0, 0, 0}, 0, reinterpret_cast<std::intptr_t>(d));
+  d->vbar = plat::scrollbar_create(d->pane, true, {0, 0, 0, 0}, kPaneVBarId);
+  d->hbar = plat::scrollbar_create(d->pane, false, {0, 0, 0, 0}, kPaneHBarId);
+  if (!d->view || !d->vbar || !d->hbar) return 0;
+  place_in_pane(d, 640, 400);
+  if (!make_editor(d)) return 0;
+  frame_host().embed_child_client(child, d->pane);
+  for (const plat::WindowHandle w : {d->view, d->vbar, d->hbar, d->pane}) plat::wnd_show(w, true);
   set_title(d);
   make_kind_current();
   kind_refresh_menu(kind);
@@ -335,7 +372,7 @@ int texted_report(TEXT_DOC* d, int titled) {
 TEXT_DOC* texted_doc_of(plat::WindowHandle window) {
   if (!window) return nullptr;
   for (const auto& d : g_docs)
-    if (d->view == window || (d->doc && d->doc->window == window)) return d.get();
+    if (d->view == window || d->pane == window || (d->doc && d->doc->window == window)) return d.get();
   return nullptr;
 }
 

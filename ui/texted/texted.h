@@ -46,7 +46,8 @@ class VMDI_EDITOR : public VEDITOR {
 
 struct TEXT_DOC {
   EDITOR_DOC* doc = nullptr;  // its name (full path, or the made-up name) and MDI child
-  plat::WindowHandle view = nullptr;
+  // The child's client: a pane holding the view and its two scroll bars.
+  plat::WindowHandle pane = nullptr, view = nullptr, vbar = nullptr, hbar = nullptr;
   TEXT_STAMP stamp;
   bool is_new = false;
   std::unique_ptr<VMDI_EDITOR> editor;
@@ -69,7 +70,7 @@ int texted_reload(TEXT_DOC* doc);
 int texted_check_changed(TEXT_DOC* doc);
 int texted_report(TEXT_DOC* doc, int titled);
 
-// The document of an MDI child (or of its view window); null for others.
+// The document of an MDI child (or of its pane or view window); null for others.
 TEXT_DOC* texted_doc_of(plat::WindowHandle window);
 TEXT_DOC* texted_active();
 // The frame's forwarded commands and their states for the active child.

@@ -8,6 +8,7 @@
 
 #include "platform/qt/qt_ui.h"
 #include "platform/qt/qt_window.h"
+#include "platform/ui/wnd_scrollbar.h"
 #include "testing/build_paths.h"
 #include "testing/picture_compare.h"
 #include "testing/temp_folder.h"
@@ -70,6 +71,47 @@ TEST_F(GridQt, ASmallGridMatchesItsPicture) {
                 ordel_test::file_bytes(ordel_test::build_path(UI_QT_TEST_DATA) + "agrid.png"),
                 ordel_test::file_bytes(path)),
             "");
+}
+
+// A hundred rows: more than the window shows.
+class TallGrid : public SmallGrid {
+ public:
+  int GetRowCount() override { return 101; }
+};
+
+TEST_F(GridQt, ATallGridsBarShowsAndItsArrowScrolls) {
+  TallGrid grid;
+  Show(grid, 200, 110);
+  QWidget* bar = plat::qtui::qt_windows()->widget(grid.VerticalBar());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->geometry(), QRect(200 - plat::SCROLLBAR_THICKNESS, 0, plat::SCROLLBAR_THICKNESS, 110));
+  const QImage strip = bar->grab().toImage();
+  const std::uint32_t face = plat::ui().system_color(plat::COLOR_BTNFACE);
+  EXPECT_EQ(strip.pixel(4, 110 - 4), qRgb(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF));  // the down arrow
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(8, 110 - 8));
+  int top = 0, left = 0;
+  grid.GetTopLeft(&top, &left);
+  EXPECT_EQ(top, 2);
+  EXPECT_EQ(plat::scrollbar_info(grid.VerticalBar()).pos, 18);
+}
+
+TEST_F(GridQt, AClientEdgeFramesTheSmallGrid) {
+  SmallGrid grid;
+  ASSERT_TRUE(grid.Create(nullptr, {50, 50, 250, 160}, 1));
+  grid.AddClientEdge();
+  plat::wnd_show(grid.window(), true);
+  QWidget* w = plat::qtui::qt_windows()->widget(grid.window());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  const QImage picture = w->grab().toImage();
+  const auto rgb = [](std::uint32_t c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+  EXPECT_EQ(picture.pixel(0, 50), rgb(plat::ui().system_color(plat::COLOR_BTNSHADOW)));
+  EXPECT_EQ(picture.pixel(1, 50), rgb(plat::ui().system_color(plat::COLOR_3DDKSHADOW)));
+  // The header row's cell "B" (right of its letter) after the edge and the 30-pixel header column.
+  EXPECT_EQ(picture.pixel(2 + 30 + 45, 2 + 5), rgb(grid.face_colour));
+  // The highlight on the grid's right and the background past the last column inside it.
+  EXPECT_EQ(picture.pixel(199, 50), rgb(plat::ui().system_color(plat::COLOR_BTNHIGHLIGHT)));
+  EXPECT_EQ(picture.pixel(197 - 5, 50), rgb(grid.background_colour));
 }
 
 }  // namespace agrid_qt_cases
