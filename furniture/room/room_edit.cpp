@@ -1,0 +1,249 @@
+// Adding and deleting walls, the rebuild of a room, the standard room and
+// the switches of walls, floor and ceiling.
+#include "furniture/room/room_edit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/msg/lang_text.h"
+#include "core/text/resfield.h"
+#include "furniture/frame/hook_table.h"
+#include "furniture/frame/neighbours.h"
+#include "furniture/room/furniture_defaults.h"
+#include "furniture/room/room_object.h"
+#include "furniture/room/room_plan.h"
+#include "furniture/room/wall_body.h"
+#include "geom/model/o_extents.h"
+#include "geom/model/o_record.h"
+#include "platform/ui/ui.h"
+
+const ROOM_PARAMS& RoomDefaultParams() {
+  if (furn_defaults) return furn_defaults->room;
+  static ROOM_PARAMS* fallback = [] {
+    auto* p = new ROOM_PARAMS;
+    RoomParamsInit(p, 0);
+    return p;
+  }();
+  return *fallback;
+}
+
+int AddWallToRoom(ENT_HEADER* room, ParamSet* record, const D_POINT* first, const D_POINT* middle,
+                  const D_POINT* second) {
+  ROOM_CONTOUR* c = RoomContourOf(room);
+  ENT_LIST* members = RoomMembers(room);
+  if (!c || !members) return 0;
+  // A failed add leaves the contour as it was.
+  const ROOM_CONTOUR before = *c;
+  const int a = AddPlanVertex(room, first);
+  const int m = middle ? AddPlanVertex(room, middle) : 0;
+  const int b = AddPlanVertex(room, second);
+  const int edge = a && b && (!middle || m) ? AddPlanEdge(room, a, m, b, record->Hidden) : 0;
+  ENT_HEADER* wall = nullptr;
+  if (edge) {
+    MarkEdgesAtVertex(room, a);
+    MarkEdgesAtVertex(room, b);
+    wall = BuildWallFromEdge(room, record, edge);
+  }
+  if (!wall) {
+    *c = before;
+    return 0;
+  }
+  wall->owner = room;
+  lst_append_in_slot(0, members, wall);
+  RebuildRoom(room);
+  return 1;
+}
+
+int DeleteWallFromRoom(ENT_HEADER* wall, ENT_HEADER* room) {
+  ParamSet record;
+  ParamSetFromWall(wall, &record, 0);
+  ENT_HEADER* found = nullptr;
+  if (!FindRoomWall(record.WallNo, room, &found)) return 0;
+  obj_destroy(found, RoomMembers(room));
+  const int count = DeletePlanEdge(room, record.WallNo);
+  PurgePlanVertices(room);
+  return count;
+}
+
+namespace {
+
+// The slab of the kind: the looks and the shown flag of the one there is
+// (which goes), else the defaults.
+void rebuild_slab(ENT_HEADER* room, int kind, const MAPSET* default_looks, int hide_bit) {
+  MAPSET looks{};
+  mapset_copy(&looks, default_looks);
+  ROOM_SLAB slab{kind, (RoomDefaultParams().HideType & hide_bit) ? 0 : 1};
+  if (ENT_HEADER* old = FindRoomPart(room, kind)) {
+    mapset_read_object(&looks, old);
+    ROOM_SLAB kept{};
+    if (RoomSlabRead(old, &kept)) slab.shown = kept.shown;
+    obj_destroy(old, RoomMembers(room));
+  }
+  AddRoomSlab(room, &slab, &looks);
+  mapset_free(&looks);
+}
+
+}  // namespace
+
+int RebuildRoom(ENT_HEADER* room) {
+  ENT_LIST* members = RoomMembers(room);
+  if (!members) return 1;
+  const int n = RoomEdgeCount(room);
+  for (int i = 1; i <= n; ++i) {
+    ENT_HEADER* old = FindWallByNumber(room, RoomEdge(room, i)->wall_no);
+    if (!old) continue;
+    ParamSet record;
+    ParamSetFromWallWithLooks(old, &record);
+    if (ENT_HEADER* wall = BuildWallFromEdge(room, &record, i)) {
+      obj_destroy(old, members);
+      wall->owner = room;
+      lst_append_in_slot(0, members, wall);
+    }
+    ParamSetFreeOpenings(&record);
+  }
+  const ROOM_PARAMS& p = RoomDefaultParams();
+  rebuild_slab(room, RK_FLOOR, &p.floor_looks, 0x20);
+  rebuild_slab(room, RK_CEILING, &p.ceiling_looks, 0x10);
+  return 1;
+}
+
+int CountRoomElements(ENT_HEADER* room, int* walls, int* doors, int* windows, int* bays, int* lugs) {
+  *walls = *doors = *windows = *bays = *lugs = 0;
+  ENT_LIST* members = RoomMembers(room);
+  if (!members) return 0;
+  for (ENT_HEADER* m = members->first; m; m = m->links[0].next) {
+    if (RoomPartKind(m) != RK_WALL) continue;
+    ++*walls;
+    ParamSet record;
+    ParamSetFromWall(m, &record, 1);
+    for (int i = 0; i < record.opening_count(); ++i) switch (record.opening(i)->kind) {
+        case RK_DOOR: ++*doors; break;
+        case RK_WINDOW: ++*windows; break;
+        case RK_BAY: ++*bays; break;
+        case RK_LUG: ++*lugs; break;
+        default: break;
+      }
+  }
+  return 1;
+}
+
+int ToggleWallHidden(ENT_HEADER* wall, ENT_HEADER* room) {
+  ParamSet given;
+  ParamSetFromWallWithLooks(wall, &given);
+  ENT_HEADER* target = nullptr;
+  if (!FindRoomWall(given.WallNo, room, &target)) return 0;
+  ParamSet record;
+  ParamSetFromWall(target, &record, 0);
+  record.Hidden = record.Hidden ? 0 : 1;
+  WallDataWrite(target, &record);
+  mapset_write_object(&given.looks, target);
+  return 1;
+}
+
+namespace {
+
+int toggle_slab(ENT_HEADER* room, int kind) {
+  ENT_HEADER* part = nullptr;
+  if (!CollectRoomParts(room, kind, &part, 1)) {
+    const ROOM_SLAB slab{kind, 1};
+    const ROOM_PARAMS& p = RoomDefaultParams();
+    AddRoomSlab(room, &slab, kind == RK_FLOOR ? &p.floor_looks : &p.ceiling_looks);
+    return 1;
+  }
+  ROOM_SLAB slab{};
+  if (RoomSlabRead(part, &slab)) {
+    slab.shown = slab.shown ? 0 : 1;
+    RoomSlabWrite(part, &slab);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int ToggleFloor(ENT_HEADER* room) { return toggle_slab(room, RK_FLOOR); }
+int ToggleCeiling(ENT_HEADER* room) { return toggle_slab(room, RK_CEILING); }
+
+int BuildStandardRoom(const ROOM_PARAMS* params, ENT_HEADER** out) {
+  *out = nullptr;
+  if (params->shape != 0 && params->shape != 1) return 2;
+  ROOM_POINT p[5] = {};
+  const double a = params->side[0], b = params->side[1], c = params->side[2], d = params->side[3];
+  const double e = params->diagonal;
+  const auto rectangle = [&] {
+    p[1] = {a, 0, 0, 0, 0};
+    p[2] = {a, b, 0, 0, 0};
+    p[3] = {0, b, 0, 0, 0};
+  };
+  if (params->shape == 0 || d + a < e || c + b < e || e < std::max(std::fabs(b - c), std::fabs(a - d))) {
+    rectangle();
+  } else {
+    const double cos_a = (a * a + d * d - e * e) / (2 * a * d);
+    const double cos_b = (e * e + a * a - d * d) / (2 * e * a);
+    const double cos_c = (b * b + e * e - c * c) / (2 * e * b);
+    if (1 - cos_a * cos_a < 0 || 1 - cos_b * cos_b < 0 || 1 - cos_c * cos_c < 0 || !std::isfinite(cos_a) ||
+        !std::isfinite(cos_b) || !std::isfinite(cos_c)) {
+      plat::ui().message_box(plat::ui().main_window(), txt_res_field(29105, 1), txt_load(6063),
+                             plat::MB_OK | plat::MB_ICONERROR);
+      return 0;
+    }
+    const double sin_a = std::sqrt(1 - cos_a * cos_a), sin_b = std::sqrt(1 - cos_b * cos_b),
+                 sin_c = std::sqrt(1 - cos_c * cos_c);
+    p[3] = {d * cos_a, d * sin_a, 0, 0, 0};
+    p[1] = {a, 0, 0, 0, 0};
+    p[2] = {a - b * (cos_c * cos_b - sin_c * sin_b), b * (cos_c * sin_b + sin_c * cos_b), 0, 0, 0};
+  }
+  const int flags[4] = {params->HideType & 1, params->HideType & 2, params->HideType & 4, params->HideType & 8};
+  ParamSet local;
+  ParamSetCopy(&local, &furn_wall_template());
+  ENT_HEADER* room = RoomNew();
+  if (!room) return 0;
+  D_POINT lo, hi;
+  if (!AddWallsFromPoints(room, &local, p, flags, 5) || !obj_extents(room, &lo, &hi)) {
+    obj_destroy(room, nullptr);
+    return 0;
+  }
+  ent_data_as<ROOM_DATA>(room)->box[0] = lo;
+  ent_data_as<ROOM_DATA>(room)->box[1] = hi;
+  *out = room;
+  return 3;
+}
+
+int AddWallsFromPoints(ENT_HEADER* room, ParamSet* wall_template, const ROOM_POINT* points, const int* flags,
+                       int count) {
+  // The point and edge arrays grow as needed: no count is refused.
+  const auto at = [&](int i) { return D_POINT{points[i].x, points[i].y, points[i].z}; };
+  for (int i = 0; i + 1 < count; ++i) {
+    wall_template->Hidden = flags[i] != 0 ? 1 : 0;
+    const D_POINT first = at(i), next = at(i + 1);
+    if ((points[i + 1].flags & 2) && i + 2 < count) {
+      // An arc wall from point i through i + 1 to i + 2 takes both steps.
+      const D_POINT last = at(i + 2);
+      if (!AddWallToRoom(room, wall_template, &first, &next, &last)) return 0;
+      ++i;
+      continue;
+    }
+    if (!AddWallToRoom(room, wall_template, &first, nullptr, &next)) return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+ENT_HEADER* current_room_answer() { return CurrentRoom(); }
+int room_part_band(const ENT_HEADER* object) { return PieceBand(const_cast<ENT_HEADER*>(object), nullptr, 0); }
+
+}  // namespace
+
+void room_install() {
+  furn_later_slots.room_type_register = &RoomTypeRegister;
+  furn_later_slots.room_type_operations = &RoomTypeOperations;
+  furn_neighbours.current_room = &current_room_answer;
+  furn_neighbours.room_part_class = &room_part_band;
+}
+
+void room_uninstall() {
+  furn_later_slots.room_type_register = nullptr;
+  furn_later_slots.room_type_operations = nullptr;
+  furn_neighbours.current_room = nullptr;
+  furn_neighbours.room_part_class = nullptr;
+}
