@@ -7,17 +7,22 @@
 
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
+#include "frame/commands/cmdreg.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/room_object.h"
 #include "furniture/room/room_plan.h"
+#include "furniture/room/room_seams.h"
 #include "furniture/room/wall_body.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_record.h"
+#include "macro/request.h"
+#include "macro/scanner.h"
 #include "platform/ui/ui.h"
+#include "ui/prompts/yesno.h"
 
-const ROOM_PARAMS& RoomDefaultParams() {
+ROOM_PARAMS& RoomModuleParams() {
   if (furn_defaults) return furn_defaults->room;
   static ROOM_PARAMS* fallback = [] {
     auto* p = new ROOM_PARAMS;
@@ -26,6 +31,8 @@ const ROOM_PARAMS& RoomDefaultParams() {
   }();
   return *fallback;
 }
+
+const ROOM_PARAMS& RoomDefaultParams() { return RoomModuleParams(); }
 
 int AddWallToRoom(ENT_HEADER* room, ParamSet* record, const D_POINT* first, const D_POINT* middle,
                   const D_POINT* second) {
@@ -246,4 +253,51 @@ void room_uninstall() {
   furn_later_slots.room_type_operations = nullptr;
   furn_neighbours.current_room = nullptr;
   furn_neighbours.room_part_class = nullptr;
+}
+
+namespace {
+
+// The standard-room dialog on the record: 1 OK, 0 cancelled. Without the
+// dialog the values stand as they are.
+int run_room_dialog(ROOM_PARAMS* params) {
+  return room_seams.standard_room_dialog ? room_seams.standard_room_dialog(params) == 3 : 1;
+}
+
+int build_from(const ROOM_PARAMS* params, ENT_HEADER** out) {
+  ParamSetFromRoomParams(&furn_wall_template(), params);
+  return BuildStandardRoom(params, out) == 3 && *out ? 3 : 0;
+}
+
+}  // namespace
+
+int CreateStandardRoom(ENT_HEADER* current, ENT_HEADER** out) {
+  *out = nullptr;
+  if (current) {
+    // Another room replaces the current one only when asked for.
+    static const std::int32_t options[] = {17105, 17106, IDLIST_END};
+    const int r = req_ask(nullptr, options, txt_res_field(28704, 0), 132192);
+    if (r != REQ_DONE && r != REQ_EMPTY && !(r == REQ_KEYWORD && inp_answer.chosen_id == 17105)) return 0;
+  }
+  static const std::int32_t keywords[] = {17352, IDLIST_END};
+  const int r = req_ask(keywords, nullptr, txt_res_field(28704, 1), 1312);
+  ROOM_PARAMS& params = RoomModuleParams();
+  if (r == REQ_DONE || r == REQ_EMPTY) {
+    if (!run_room_dialog(&params)) return 0;
+  } else if (r != REQ_KEYWORD) {
+    return 0;
+  }
+  return build_from(&params, out);
+}
+
+int EditStandardRoom(ENT_HEADER** out) {
+  *out = nullptr;
+  ROOM_PARAMS local;
+  RoomParamsInit(&local, 1);
+  return run_room_dialog(&local) ? build_from(&local, out) : 0;
+}
+
+int ConfirmRoomDelete(ENT_HEADER* room) {
+  int yes = 1;
+  const int r = req_ask_yes_no(&yes, txt_res_field(28704, 0), 0, 0, 0, nullptr, 0);
+  return room && r == 3 && yes ? 3 : 0;
 }

@@ -43,6 +43,15 @@ int BuildStandardRoom(const ROOM_PARAMS* params, ENT_HEADER** out);
 int AddWallsFromPoints(ENT_HEADER* room, ParamSet* wall_template, const ROOM_POINT* points, const int* flags,
                        int count);
 
+// The room commands' steps: a new standard room (asking first whether the
+// current one is to be replaced, then for the dialog or its keyword 17352 to
+// skip it), a standard room from the bare defaults through the dialog, and
+// the question before a room is deleted. 3 with the room (confirmed), 2
+// ended, 0 failed or cancelled. The dialog is room_seams.standard_room_dialog.
+int CreateStandardRoom(ENT_HEADER* current, ENT_HEADER** out);
+int EditStandardRoom(ENT_HEADER** out);
+int ConfirmRoomDelete(ENT_HEADER* room);
+
 // Fills hook slots 8 and 11 (the Room type) and the neighbours' current room
 // and part class (the band of a wall piece).
 void room_install();

@@ -6,6 +6,7 @@
 
 struct ENT_HEADER;
 struct WALL_OPENING;
+struct ROOM_PARAMS;
 
 struct ROOM_SEAMS {
   // The material library manager takes one library path of the stored list.
@@ -26,5 +27,8 @@ struct ROOM_SEAMS {
   ENT_HEADER* (*opening_model)(const WALL_OPENING* opening, const char* library, int mode);
   const char* (*proto_current_library)();
   int (*proto_library_known)(const char* path);
+  // The standard-room dialog on a record: 3 OK (the record changed), 0
+  // cancelled. Empty: the record's values stand, as after OK.
+  int (*standard_room_dialog)(ROOM_PARAMS* params);
 };
 extern ROOM_SEAMS room_seams;
