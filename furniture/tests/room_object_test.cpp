@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "furniture/room/wall_geometry.h"
+#include "scene/objops/objops.h"
 #include "furniture/tests/room_fixture.h"
 
 namespace {
@@ -250,6 +251,23 @@ TEST_F(RoomTest, AMovedWallRefitsItsCornersUnlessAParallelNeighbourMeetsIt) {
   // Without neighbours the ends stay.
   EXPECT_EQ(FitMovedWallEnds(&c, &d, 0, 0, l1, l2), 1);
   EXPECT_EQ(d.x, 1000);
+}
+
+// A moved room takes its contour along: rebuilt, the walls stay where the room went.
+TEST_F(RoomTest, AMovedRoomRebuildsWhereItWent) {
+  ParamSet r;
+  ENT_HEADER* room = room_of({{0, 0, 0}, {4000, 0, 0}, {4000, 3000, 0}, {0, 3000, 0}}, wall_record(&r));
+  const MAT4 m = model_test::shifted(1000, 500, 0);
+  ASSERT_TRUE(obj_transform_tree(room, &m));
+  EXPECT_EQ(RoomPoint(room, 3)->x, 5000);
+  EXPECT_EQ(RoomPoint(room, 3)->y, 3500);
+  D_POINT before_lo, before_hi, lo, hi;
+  ASSERT_TRUE(obj_extents(wall_of_edge(room, 1), &before_lo, &before_hi));
+  RebuildRoom(room);
+  ASSERT_TRUE(obj_extents(wall_of_edge(room, 1), &lo, &hi));
+  EXPECT_NEAR(lo.x, before_lo.x, 1e-9);
+  EXPECT_NEAR(hi.y, before_hi.y, 1e-9);
+  EXPECT_NEAR(lo.y, 500, 1e-9);
 }
 
 }  // namespace
