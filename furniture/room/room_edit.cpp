@@ -19,7 +19,9 @@
 #include "geom/model/o_record.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "input/select/sel_req.h"
 #include "platform/ui/ui.h"
+#include "ui/select/pick_prompt.h"
 #include "ui/prompts/yesno.h"
 
 ROOM_PARAMS& RoomModuleParams() {
@@ -300,4 +302,32 @@ int ConfirmRoomDelete(ENT_HEADER* room) {
   int yes = 1;
   const int r = req_ask_yes_no(&yes, txt_res_field(28704, 0), 0, 0, 0, nullptr, 0);
   return room && r == 3 && yes ? 3 : 0;
+}
+
+namespace {
+
+ENT_HEADER* g_surface_room = nullptr;
+
+// The surface filter, limited to the parts of the room being picked in.
+ENT_HEADER* room_surface_root(ENT_HEADER* object) {
+  ENT_HEADER* surface = RoomSurfacePickFilter(object);
+  for (ENT_HEADER* e = surface; e; e = e->owner)
+    if (e->owner == g_surface_room) return surface;
+  return nullptr;
+}
+
+}  // namespace
+
+int PickRoomSurface(ENT_HEADER* room, const char* prompt, ENT_HEADER** out) {
+  *out = nullptr;
+  if (!IsRoomObject(room)) return 0;
+  SEL_REQ_SAVE saved;
+  sel_request_save(&saved);
+  sel_reset_request();
+  sel_req.root_finder = &room_surface_root;
+  g_surface_room = room;
+  const int r = inp_pick_object_ex(0, prompt, nullptr, out);
+  g_surface_room = nullptr;
+  sel_request_restore(&saved);
+  return r;
 }

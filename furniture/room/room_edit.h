@@ -51,6 +51,9 @@ int AddWallsFromPoints(ENT_HEADER* room, ParamSet* wall_template, const ROOM_POI
 int CreateStandardRoom(ENT_HEADER* current, ENT_HEADER** out);
 int EditStandardRoom(ENT_HEADER** out);
 int ConfirmRoomDelete(ENT_HEADER* room);
+// One wall piece, floor or ceiling of the room picked with the prompt: the
+// pick's result, the part in *out (a pick elsewhere leaves message 13115).
+int PickRoomSurface(ENT_HEADER* room, const char* prompt, ENT_HEADER** out);
 
 // Fills hook slots 8 and 11 (the Room type) and the neighbours' current room
 // and part class (the band of a wall piece).

@@ -265,8 +265,9 @@ int EdgeEndPoints(ENT_HEADER* room, int edge, D_POINT* first, D_POINT* second) {
 void SetPickKind(int kind) { g_pick_kind = kind; }
 int PickMessage() { return g_pick_message; }
 
+// The owner chain ends at the room, which carries no data block of its own.
 ENT_HEADER* RoomElementPickFilter(ENT_HEADER* object) {
-  for (ENT_HEADER* e = object; e; e = e->owner) {
+  for (ENT_HEADER* e = object; e && !IsRoomObject(e); e = e->owner) {
     const int kind = RoomPartKind(e);
     if (kind < 0) return nullptr;
     if (kind == g_pick_kind) return e;
@@ -276,7 +277,7 @@ ENT_HEADER* RoomElementPickFilter(ENT_HEADER* object) {
 }
 
 ENT_HEADER* RoomSurfacePickFilter(ENT_HEADER* object) {
-  for (ENT_HEADER* e = object; e; e = e->owner) {
+  for (ENT_HEADER* e = object; e && !IsRoomObject(e); e = e->owner) {
     const int kind = RoomPartKind(e);
     if (kind < 0) return nullptr;
     if (kind == RK_WALL_PIECE || kind == RK_FLOOR || kind == RK_CEILING) return e;

@@ -270,4 +270,41 @@ TEST_F(RoomTest, AMovedRoomRebuildsWhereItWent) {
   EXPECT_NEAR(lo.y, 500, 1e-9);
 }
 
+TEST_F(RoomTest, PickFiltersClimbToTheElementOfTheKind) {
+  ParamSet r;
+  wall_record(&r, 200, 1);
+  r.add_opening(item(RK_WINDOW, 1000, 1000, 900, 800, -100, 200));
+  ENT_HEADER* room = room_of({{0, 0, 0}, {4000, 0, 0}}, &r, false);
+  ENT_HEADER* wall = wall_of_edge(room, 1);
+  ENT_HEADER* window = nullptr;
+  ASSERT_TRUE(FindWallOpening(wall, 0, &window));
+  ENT_HEADER* body = ent_data_as<GROUP_DATA>(window)->members.first;
+  ENT_HEADER* piece = omod_member_list(wall)->first;
+  ASSERT_EQ(RoomPartKind(piece), RK_WALL_PIECE);
+  struct Case {
+    int kind;
+    ENT_HEADER* picked;
+    ENT_HEADER* want;
+    int message;
+  };
+  const Case cases[] = {
+      {RK_WALL, piece, wall, 0},   {RK_WINDOW, body, window, 0}, {RK_WALL, body, wall, 0},
+      {RK_DOOR, body, nullptr, 29042}, {RK_LUG, piece, nullptr, 29045},
+  };
+  for (const Case& c : cases) {
+    SetPickKind(c.kind);
+    EXPECT_EQ(RoomElementPickFilter(c.picked), c.want) << c.kind;
+    if (c.message) {
+      EXPECT_EQ(PickMessage(), c.message) << c.kind;
+    }
+  }
+  // The surface filter takes wall pieces, floors and ceilings; an object without a block stops it.
+  EXPECT_EQ(RoomSurfacePickFilter(piece), piece);
+  EXPECT_EQ(RoomSurfacePickFilter(FindRoomPart(room, RK_FLOOR)), FindRoomPart(room, RK_FLOOR));
+  EXPECT_EQ(RoomSurfacePickFilter(wall), nullptr);
+  EXPECT_EQ(PickMessage(), 13115);
+  ENT_HEADER* bare = keep(obj_alloc(OT_LINE));
+  EXPECT_EQ(RoomSurfacePickFilter(bare), nullptr);
+}
+
 }  // namespace
