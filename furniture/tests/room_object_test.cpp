@@ -81,6 +81,9 @@ TEST_F(StandardRoomTest, HideTypeHidesItsWalls) {
     EXPECT_EQ(RoomEdge(room, edge)->hidden != 0, edge == 2 || edge == 3) << edge;
     // A hidden wall is one body of height 1; a shown one three bands.
     EXPECT_EQ(members_of_kind(wall_of_edge(room, edge), RK_WALL_PIECE), r.Hidden ? 1 : 3) << edge;
+    D_POINT lo, hi;
+    ASSERT_TRUE(obj_extents(omod_member_list(wall_of_edge(room, edge))->first, &lo, &hi));
+    EXPECT_NEAR(hi.z - lo.z, r.Hidden ? 1 : 1100, 1e-9) << edge;
   }
   // Floor and ceiling follow the module's HideType (here 0: shown); a toggle hides the ceiling.
   ROOM_SLAB slab{};
