@@ -238,7 +238,12 @@ int AddWallsFromPoints(ENT_HEADER* room, ParamSet* wall_template, const ROOM_POI
 
 namespace {
 
-ENT_HEADER* current_room_answer() { return CurrentRoom(); }
+// Found afresh on every question: a room kept from an earlier one may have
+// been replaced or deleted since.
+ENT_HEADER* current_room_answer() {
+  FindCurrentRoom();
+  return CurrentRoom();
+}
 int room_part_band(const ENT_HEADER* object) { return PieceBand(const_cast<ENT_HEADER*>(object), nullptr, 0); }
 
 }  // namespace

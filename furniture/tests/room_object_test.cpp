@@ -2,6 +2,8 @@
 // contour edits with the rebuild of walls, floor and ceiling.
 #include <gtest/gtest.h>
 
+#include "furniture/frame/hook_table.h"
+#include "furniture/frame/neighbours.h"
 #include "furniture/room/wall_geometry.h"
 #include "scene/objops/objops.h"
 #include "furniture/tests/room_fixture.h"
@@ -308,6 +310,27 @@ TEST_F(RoomTest, PickFiltersClimbToTheElementOfTheKind) {
   EXPECT_EQ(PickMessage(), 13115);
   ENT_HEADER* bare = keep(obj_alloc(OT_LINE));
   EXPECT_EQ(RoomSurfacePickFilter(bare), nullptr);
+}
+
+// The module asks for the scene's room afresh each time, and for a wall piece's band.
+TEST_F(RoomTest, TheModuleFindsTheScenesRoomAndThePiecesBands) {
+  ParamSet r;
+  ENT_HEADER* room = room_of({{0, 0, 0}, {4000, 0, 0}}, wall_record(&r), false);
+  made_.clear();
+  to_scene(room);
+  room_install();
+  EXPECT_NE(furn_later_slots.room_type_register, nullptr);
+  ASSERT_NE(furn_neighbours.current_room, nullptr);
+  EXPECT_EQ(furn_neighbours.current_room(), room);
+  std::vector<int> bands;
+  for (ENT_HEADER* e = omod_member_list(wall_of_edge(room, 1))->first; e; e = e->links[0].next)
+    bands.push_back(furn_neighbours.room_part_class(e));
+  EXPECT_EQ(bands, (std::vector<int>{1, 2, 3}));
+  obj_destroy(room, &scene_state.scene_objects);
+  EXPECT_EQ(furn_neighbours.current_room(), nullptr);
+  room_uninstall();
+  EXPECT_EQ(furn_neighbours.current_room, nullptr);
+  EXPECT_EQ(furn_later_slots.room_type_operations, nullptr);
 }
 
 }  // namespace
