@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/app/hooks.h"
 #include "core/msg/msg.h"
+#include "furniture/room/room_object.h"
 #include "scene/tools/sample_scene.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Rooms are read as the program reads them.
+  hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &RoomTypeRegister);
+  hook_set<HookVoidFn>(HOOK_ADD_TYPE_OPERATIONS, &RoomTypeOperations);
   if (!sample_model_setup()) std::abort();
   // The draft lists are read as the program reads them (its font when the
   // program folder holds it).

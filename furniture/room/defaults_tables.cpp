@@ -285,6 +285,8 @@ void FreeStdOpeningTables() {
   }
 }
 
+void ResetStdOpeningTables() { furn_std_openings = STD_OPENING_TABLES{}; }
+
 int ReadStdOpenings() {
   static constexpr const char* kTables[STD_OPENING_KINDS] = {"StdWindow", "StdDoor", "StdBay", "StdLug", "StdColumn"};
   FreeStdOpeningTables();

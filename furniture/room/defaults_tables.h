@@ -77,4 +77,7 @@ int WriteMaterialLibraryList(int count, void* list);
 // Reads the five tables anew; 0 (and all five freed) when one cannot be
 // opened or read.
 int ReadStdOpenings();
+// Frees the five tables and the opening defaults' prototype texts.
 void FreeStdOpeningTables();
+// Forgets the five tables without freeing them (their rows moved elsewhere).
+void ResetStdOpeningTables();

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/memory/backend.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/frame/neighbours.h"
+#include "furniture/plugins/include/ordel/event_plugin.h"
 #include "furniture/tests/catmem_fixture.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
@@ -630,6 +632,56 @@ TEST_F(CatmemAnswers, ColourAndNeighbours) {
   EXPECT_EQ(furn_neighbours.long_default_of_kind(0), 10);
   EXPECT_EQ(furn_neighbours.long_default_of_kind(9), 0);
   EXPECT_EQ(cat_memory.linked_long_id(12), 103);
+}
+
+// Slot 3 of this back end: saving stores nothing; loading gives the
+// catalogue's folders, the room block of the room information and the first
+// long of each type (a type without one keeps only its type).
+TEST_F(CatmemAnswers, RoomDefaultsRecordFromTheCatalogue) {
+  ASSERT_TRUE(catmem_test::write_dbf(path("Room_inf.dbf"), {{"CODE", 'N', 6, 0}, {"VALUE", 'N', 12, 3}, {"TVALUE", 'C', 20, 0}},
+                                     {{"1", "4200", ""}, {"2", "3600", ""}, {"3", "2750", ""}, {"200", "900", ""},
+                                      {"200", "2100", ""}}));
+  std::vector<std::uint8_t> r(ORDEL_CONFIG_SIZE, 0xEE);
+  const auto u32 = [&r](int at) { return static_cast<std::int32_t>(r[at] | r[at + 1] << 8 | r[at + 2] << 16 | r[at + 3] << 24); };
+  const auto f64 = [&r](int at) {
+    double v;
+    std::memcpy(&v, r.data() + at, 8);
+    return v;
+  };
+  const auto text = [&r](int at) { return std::string(reinterpret_cast<const char*>(r.data() + at)); };
+  std::fill(r.begin() + ORDEL_CONFIG_DIRECTION, r.begin() + ORDEL_CONFIG_DIRECTION + 4, 0);
+  r[ORDEL_CONFIG_DIRECTION] = 1;
+  EXPECT_EQ(catmem_config(r.data()), 1);
+  EXPECT_EQ(r[ORDEL_CONFIG_ROOT_PATH], 0xEE);  // saving: nothing written
+  r[ORDEL_CONFIG_DIRECTION] = 0;
+  ASSERT_EQ(catmem_config(r.data()), 1);
+  const std::string first = catmem_catalogue->text1;
+  EXPECT_EQ(text(ORDEL_CONFIG_ROOT_PATH), first.substr(0, first.find_last_of("\\/") + 1));
+  const double room[6] = {4200, 3600, 2750, 0, 0, 300};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f64(ORDEL_CONFIG_ROOM + 8 * i), room[i]) << i;
+  EXPECT_EQ(r[ORDEL_CONFIG_NUM_LAYER], 1);
+  EXPECT_EQ(r[ORDEL_CONFIG_HIDE_TYPE], 6);
+  const std::int32_t looks[4] = {19, 30, 31, 32};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(u32(ORDEL_CONFIG_LOOK_IDS + 4 * i), looks[i]);
+  EXPECT_EQ(text(ORDEL_CONFIG_HANG_LEVEL), "900~2100");
+  const auto row = [](int type) { return ORDEL_CONFIG_LONG_ROWS + type * ORDEL_CONFIG_LONG_ROW_SIZE; };
+  struct Case {
+    int type, id, group;
+    double height;
+  };
+  // Type 0: the first in table order (10); type 7 a baluster whose material the bridge does not give.
+  for (const Case& c : {Case{0, 10, 1, 750}, Case{1, 12, 1, 750}, Case{2, 13, 1, 750}, Case{7, 14, 4, 1500}}) {
+    EXPECT_EQ(u32(row(c.type) + ORDEL_LONG_TYPE), c.type);
+    EXPECT_EQ(u32(row(c.type) + ORDEL_LONG_LLID + 16), c.id) << c.type;
+    EXPECT_EQ(u32(row(c.type) + ORDEL_LONG_ACOVER), -c.id) << c.type;
+    EXPECT_EQ(u32(row(c.type) + ORDEL_LONG_MTID + 16), -c.id) << c.type;
+    EXPECT_EQ(u32(row(c.type) + ORDEL_LONG_GROUP), c.group) << c.type;
+    EXPECT_EQ(f64(row(c.type) + ORDEL_LONG_HFROMFLOOR), c.height) << c.type;
+  }
+  EXPECT_EQ(f64(row(7) + ORDEL_LONG_DIMS), 60);
+  EXPECT_EQ(f64(row(7) + ORDEL_LONG_DIMS + 8), 200);
+  EXPECT_EQ(u32(row(3) + ORDEL_LONG_TYPE), 3);
+  EXPECT_TRUE(std::all_of(r.begin() + row(3) + 4, r.begin() + row(4), [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace answers

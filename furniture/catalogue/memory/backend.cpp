@@ -3,6 +3,7 @@
 #include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/memory/catalogue.h"
 #include "furniture/catalogue/memory/long_table.h"
+#include "furniture/catalogue/memory/room_config.h"
 #include "furniture/catalogue/room_info/room_info.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/protocol/protocol.h"
@@ -90,6 +91,7 @@ void catmem_memory_install() {
   m.close = &catmem_memory_close;
   m.has_catalogue = &memory_has_catalogue;
   m.has_long_table = &memory_has_long_table;
+  m.config_load = &catmem_room_config_load;
   m.material_by_number = &material_by_number;
   m.material_category = &on_catalogue<&R3_LL::AnswerSameGroupList>;
   m.material_nth = &on_catalogue<&R3_LL::AnswerNthSameGroup>;
