@@ -304,6 +304,9 @@ class CGridCtrl {
  protected:
   using Row = std::vector<std::unique_ptr<CGridCellBase>>;
   std::unique_ptr<CGridCellBase> MakeCell(int row, int col) const;
+  // Rows or columns move or go: an open editor at or after (row, col) is
+  // cancelled first, so that its text never lands in another cell.
+  void CancelEditorFrom(int row, int col);
   void SetCellFixedState(int row, int col, CGridCellBase& cell) const;
   // The next visible data cell from `from` by a step, or invalid.
   CCellID NextVisible(CCellID from, int drow, int dcol) const;
