@@ -820,6 +820,7 @@ CInPlaceEditor* CGridCtrl::OpenEditor(const EditorRequest& request) {
 void CGridCtrl::EndInPlaceEdit(int row, int col, unsigned key, const std::string& text, bool shift) {
   if (!editor_) return;
   retired_editor_ = std::move(editor_);
+  edit_end_key_ = key;
   OnEndEditCell(row, col, key == VK_ESCAPE ? retired_editor_->Request().text : text);
   switch (key) {
     case VK_TAB:
@@ -847,7 +848,7 @@ void CGridCtrl::OnEndEditCell(int row, int col, const std::string& text) {
     }
   }
   cell->EndEdit();
-  SendMessageToParent(row, col, GVN_ENDLABELEDIT, 0, cell->GetText());
+  SendMessageToParent(row, col, GVN_ENDLABELEDIT, edit_end_key_, cell->GetText());
   Invalidate();
 }
 

@@ -176,6 +176,14 @@ TEST(GridKit, NotificationsComeInOrder) {
   g.GetEditor()->Key(gk::VK_RETURN);
   EXPECT_EQ(notes(seen), "-100@2,1 -101@2,1 -105@2,1 -106@2,1 ");
   EXPECT_EQ(seen.back().text, "5");
+  EXPECT_EQ(seen.back().key, gk::VK_RETURN);  // the key that ended the edit
+  seen.clear();
+  g.OnChar('7');
+  g.GetEditor()->Key(gk::VK_TAB);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[1].code, gk::GVN_ENDLABELEDIT);
+  EXPECT_EQ(seen[1].key, gk::VK_TAB);
+  g.SetFocusCell(2, 1);
 
   seen.clear();
   refuse_edit = true;
