@@ -41,8 +41,6 @@ MAC_REF put(const char* file, const char* text, std::int16_t n) {
   return number(length);
 }
 
-// The "$ProtoInfo" value of an object: library name and prototype text.
-// -1 when the object has none, 0 when it has another form, 1 with both.
 int proto_info(ENT_HEADER* object, std::string* library, std::string* prototype) {
   const std::int32_t definition = blk_find_by_name("$ProtoInfo");
   const std::int32_t value = definition > 0 ? obj_attr_find0(definition, object) : 0;

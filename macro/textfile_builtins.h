@@ -6,5 +6,15 @@
 // are the interpreter's. Main thread only.
 #pragma once
 
+#include <string>
+
+struct ENT_HEADER;
+
+namespace mac_textfile {
+// The "$ProtoInfo" value of an object: library name and prototype text.
+// -1 when the object has none, 0 when it has another form, 1 with both.
+int proto_info(ENT_HEADER* object, std::string* library, std::string* prototype);
+}  // namespace mac_textfile
+
 int textfile_builtin(int code, int count, void* arguments);
 void mac_textfile_builtins_install();

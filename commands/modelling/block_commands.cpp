@@ -10,6 +10,7 @@
 #include "frame/commands/cmdreg.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_entity.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
@@ -28,6 +29,7 @@
 #include "ui/prompts/onoff_prompt.h"
 #include "ui/prompts/optlist.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/xform_preview.h"
 #include "ui/select/sel_prompt.h"
 
 char block_last_name[256] = "\xC1\xEB\xEE\xEA_";
@@ -57,6 +59,44 @@ MAT4 translation(const D_POINT& v) {
   mat4_translate(&m, &v);
   return m;
 }
+
+// The insert prompt's preview: an Insert of the definition at the user
+// frame's origin, never in the scene, which the point prompt's preview moves
+// to the cursor. Without it (no extents) the prompt shows nothing.
+class InsertPreview {
+ public:
+  explicit InsertPreview(const char* name) {
+    lst_init(&list_);
+    std::int32_t index = 0;
+    if (!blockdef_find(name, &index)) return;
+    ENT_HEADER* shown = blockdef_make_insert(index, &view_coords_state.ucs_pair[1]);
+    if (!shown) return;
+    lst_append_in_slot(1, &list_, shown);
+    D_POINT lo, hi;
+    if (!list_extents_tr(&list_, nullptr, &lo, &hi)) return;
+    inp_set_ref_points(&lo, &hi);
+    xform_state.xform_base_point = ucs_origin_world();
+    xform_state.xform_preview_mode = 1;
+    xform_state.xform_first_call = 1;
+    xform_state.xform_preview_list = &list_;
+    ready_ = true;
+  }
+  ~InsertPreview() {
+    if (xform_state.xform_preview_list == &list_) xform_state.xform_preview_list = nullptr;
+    while (ENT_HEADER* e = list_.first) {
+      lst_remove_in_slot(1, &list_, e);
+      e->links[1] = ENT_LINKS{};
+      obj_destroy(e, nullptr);  // gives the definition its use back
+    }
+  }
+  InsertPreview(const InsertPreview&) = delete;
+  InsertPreview& operator=(const InsertPreview&) = delete;
+  int (*callback() const)(int, int) { return ready_ ? &dyn_insert_preview : nullptr; }
+
+ private:
+  ENT_LIST list_{};
+  bool ready_ = false;
+};
 
 // The new name: the suggestion on an empty answer; a name in use is refused
 // with 12566 and asked again (a macro's answer stops). 3 with the name.
@@ -191,8 +231,9 @@ int cmd_insert() {
     }
     undo_begin_step(kInsertCommand);
     bool another = false;
+    const InsertPreview preview(name);
     for (;;) {
-      r = inp_get_point(0, 0, keys, keys, txt_load(kInsertPromptPoint), nullptr);
+      r = inp_get_point(0, 0, keys, keys, txt_load(kInsertPromptPoint), preview.callback());
       if (r != 3) break;
       const D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
       const D_POINT o = ucs_origin_world();

@@ -88,8 +88,7 @@ plat::Surface2D* bars_surface(std::intptr_t lparam) { return reinterpret_cast<pl
 // The frame's context menu at a point of a window (right press with the key
 // flags, or the middle press).
 void bars_context_menu(plat::WindowHandle window, unsigned message, std::uintptr_t keys, std::intptr_t lparam) {
-  int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
-  plat::wnd_client_to_screen(window, &x, &y);
+  const int x = plat::wnd_lparam_x(lparam), y = plat::wnd_lparam_y(lparam);
   if (message == plat::WM_MBUTTONDOWN)
     frame_show_context_menu(window, static_cast<std::uint32_t>(plat::wnd_make_lparam(x, y)));
   else

@@ -18,6 +18,7 @@
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
 #include "frame/window/frame_state.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -99,8 +100,9 @@ int frame_show_context_menu(plat::WindowHandle window, std::uint32_t packed_poin
   return frame_show_context_menu_ex(window, kShiftKey, x, y);
 }
 
-int frame_show_context_menu_ex(plat::WindowHandle, unsigned key_flags, int x, int y) {
-  // The frame's client area begins at the screen's origin.
+int frame_show_context_menu_ex(plat::WindowHandle window, unsigned key_flags, int x, int y) {
+  // The menu opens at the screen point under the window's client point.
+  if (window) plat::wnd_client_to_screen(window, &x, &y);
   if (frame_seams.command_loop.prompt_menu_show)
     frame_seams.command_loop.prompt_menu_show((key_flags & kShiftKey) ? 0 : 1, x, y);
   return 1;

@@ -43,9 +43,9 @@ void frame_help_command(std::int32_t menu_id);
 // MENU_CLOSE_FRAME closes the frame; MENU_CLOSE_CHECK toggles its check state.
 int frame_close_command(std::int32_t menu_id);
 
-// The prompt's context menu at a client point packed as two 16-bit halves
-// (x low); with key flags, the context menu when Shift (4) is held, else the
-// whole prompt menu. 1.
+// The prompt's context menu at a client point of the window (null: a screen
+// point) packed as two 16-bit halves (x low); with key flags, the context
+// menu when Shift (4) is held, else the whole prompt menu. 1.
 int frame_show_context_menu(plat::WindowHandle window, std::uint32_t packed_point);
 int frame_show_context_menu_ex(plat::WindowHandle window, unsigned key_flags, int x, int y);
 

@@ -159,6 +159,13 @@ void HeadlessFrameHost::invalidate_child(plat::WindowHandle handle) {
   if (Child* c = child(handle)) ++c->invalidations;
 }
 
+void HeadlessFrameHost::show_frame_maximized() {
+  maximized_ = true;
+  // No window manager tells a headless frame it became active; without it the
+  // Scene's mouse steps would never draw the hover.
+  frame_state.app_active = 1;
+}
+
 void HeadlessFrameHost::activate_next_child(bool previous) {
   if (children_.size() < 2) return;
   if (previous) std::rotate(children_.rbegin(), children_.rbegin() + 1, children_.rend());

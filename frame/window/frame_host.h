@@ -187,7 +187,8 @@ class HeadlessFrameHost final : public FrameHost {
 
   bool create_frame(const char* class_name, const char* title) override;
   bool frame_exists() const override { return frame_; }
-  void show_frame_maximized() override { maximized_ = true; }
+  // Shown, the frame is the active application's, as a window manager makes it.
+  void show_frame_maximized() override;
   void destroy_frame() override;
   plat::UiRect client_rect() override { return client_; }
   void move_mdi_client(const plat::UiRect& rect) override { mdi_client_ = rect; }

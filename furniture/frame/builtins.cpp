@@ -4,6 +4,7 @@
 
 #include "frame/commands/cmdreg.h"
 #include "furniture/catalogue/engine_builtin.h"
+#include "furniture/frame/type_builtins.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_macro.h"
 #include "macro/builtins.h"
@@ -51,9 +52,9 @@ BUILTIN_ROW kApplication[] = {
     {1247, "SetProf6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1248, "GetProf6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1250, "Renumerate", -1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1251, "GetYADSubst", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1252, "SetYADSubst", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1253, "GetFurnType", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1251, "GetYADSubst", 1, &yad_subst_builtin, 0, 0, {0, 0}},
+    {1252, "SetYADSubst", 2, &yad_subst_builtin, 0, 0, {0, 0}},
+    {1253, "GetFurnType", 2, &furn_type_builtin, 0, 0, {0, 0}},
 };
 }  // namespace
 

@@ -56,6 +56,7 @@ void room_defaults_install() {
   catalogue_bind_seams.read_material_list = &room_read_material_list;
   catalogue_bind_seams.load_defaults = &LoadFurnitureDefaults;
   catalogue_bind_seams.wall_template = &WallTemplateFromDefaults;
+  furn_later_slots.material_files_load = reinterpret_cast<HookFn>(&MaterialListHook);
   furn_later_slots.material_files_store = reinterpret_cast<HookFn>(&WriteMaterialLibraryList);
   catalogue_seams.furn_room_config_db_load = &ReadConfiguration;
   catalogue_seams.furn_room_config_db_save = &WriteConfiguration;
@@ -67,7 +68,9 @@ void room_defaults_uninstall() {
   catalogue_bind_seams.read_material_list = nullptr;
   catalogue_bind_seams.load_defaults = nullptr;
   catalogue_bind_seams.wall_template = nullptr;
+  furn_later_slots.material_files_load = nullptr;
   furn_later_slots.material_files_store = nullptr;
+  material_list_announced = 0;
   catalogue_seams.furn_room_config_db_load = nullptr;
   catalogue_seams.furn_room_config_db_save = nullptr;
 }

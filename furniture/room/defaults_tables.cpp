@@ -558,7 +558,15 @@ int LoadGroupTree(GROUP_TREE* tree, const char* table) {
   return 1;
 }
 
+int material_list_announced = 0;
+
+int MaterialListHook(void*) {
+  material_list_announced = 1;
+  return 1;
+}
+
 int ReadMaterialLibraryList() {
+  if (!material_list_announced) return 0;
   CADODataBase* db = furn_options_db();
   CADORecordset* rs = furn_options_rs();
   const std::string table = txt_res_field(kTextMaterialList, 0);

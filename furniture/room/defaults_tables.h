@@ -67,9 +67,17 @@ struct GROUP_TREE {
 int LoadGroupTree(GROUP_TREE* tree, const char* table);
 void FreeGroupTree(GROUP_TREE* tree);
 
-// The material library list (table and column: items 0 and 1 of text 29339).
-// Each stored path goes to room_seams.mat_lib_manager_add. 1 when the query ran.
+// The material library list (table and column: items 0 and 1 of text 29339),
+// read only once the material library code has announced itself through core
+// hook slot 44 (MaterialListHook). Each stored path goes to
+// room_seams.mat_lib_manager_add. 1 when the query ran.
 int ReadMaterialLibraryList();
+// Core hook slot 44: the material library code announces itself; the list is
+// then the module's to read, and the answer 1 tells the core to read no list
+// of its own.
+int MaterialListHook(void* manager);
+// Set by MaterialListHook; the module's end clears it.
+extern int material_list_announced;
 // Core hook slot 45: the list replaces the table's rows in one transaction;
 // list holds count Windows-1251 paths (const char* const*). 1, or 0.
 int WriteMaterialLibraryList(int count, void* list);

@@ -367,6 +367,28 @@ TEST_F(CatmemObject, ReferencesListsAndColours) {
   EXPECT_EQ(object_.GetMaterialCode(&code, -14), 1);
   EXPECT_EQ(code, 104);
 
+  // The module's lookups answer from the process-wide objects, nothing without them.
+  char name[256] = "x";
+  std::string group, material;
+  EXPECT_EQ(MaterialNumberByCode(&code, -14), 0);
+  EXPECT_EQ(MaterialNameByCode(name, 102), 0);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(LongNamesById(&group, &material, &code, 14), 0);
+  catmem_catalogue = &object_;
+  catmem_long_table = table;
+  EXPECT_EQ(MaterialNumberByCode(&code, -14), 1);
+  EXPECT_EQ(code, 104);
+  EXPECT_EQ(MaterialNumberByCode(&code, 0), 0);
+  EXPECT_EQ(MaterialNameByCode(name, 102), 1);
+  EXPECT_STREQ(name, "Бук");
+  EXPECT_EQ(MaterialNameByCode(name, 7777), 0);
+  ASSERT_EQ(LongNamesById(&group, &material, &code, 14), 1);
+  EXPECT_EQ(material, "Балясина");
+  EXPECT_EQ(code, 104);
+  EXPECT_EQ(LongNamesById(&group, &material, &code, 99), 0);
+  catmem_catalogue = nullptr;
+  catmem_long_table = nullptr;
+
   DB_COLOR_INFO colour{};
   colour.id = db_oid_of(-14);
   EXPECT_EQ(object_.GetColorInfo(&colour), 1);

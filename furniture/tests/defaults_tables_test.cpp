@@ -254,9 +254,15 @@ TEST_F(GroupTreeTest, MaterialLibraryListIsWrittenWholeAndReadBack) {
   const char* paths[] = {"/lib/wood.mlb", "/lib/Металл.mlb"};
   ASSERT_EQ(WriteMaterialLibraryList(2, paths), 1);
   ASSERT_EQ(WriteMaterialLibraryList(2, paths), 1);  // replaces, not appends
-  EXPECT_EQ(ReadMaterialLibraryList(), 1);          // no manager: read and dropped
+  room_seams.mat_lib_manager_add = [](const char* path) { g_libraries.emplace_back(path); };
+  EXPECT_EQ(ReadMaterialLibraryList(), 0);  // the material library code has not announced itself
+  EXPECT_TRUE(g_libraries.empty());
+  room_seams.mat_lib_manager_add = nullptr;
+  EXPECT_EQ(MaterialListHook(nullptr), 1);
+  EXPECT_EQ(ReadMaterialLibraryList(), 1);  // no manager: read and dropped
   room_seams.mat_lib_manager_add = [](const char* path) { g_libraries.emplace_back(path); };
   EXPECT_EQ(ReadMaterialLibraryList(), 1);
+  material_list_announced = 0;
   EXPECT_EQ(g_libraries, (std::vector<std::string>{"/lib/wood.mlb", "/lib/Металл.mlb"}));
 }
 

@@ -82,6 +82,13 @@ void CGridCellAdoCombo::ListChoice(int index) {
   else RestoreSavedItem();
 }
 
+CInPlaceEditor* CGridCellAdoCombo::GetEditWnd() const {
+  if (!editing_ || !grid_ || style_ == DropDownList) return nullptr;
+  CInPlaceEditor* editor = grid_->GetEditor();
+  if (!editor || editor->Request().kind != EditorKind::List) return nullptr;
+  return grid_->GetCell(editor->Request().row, editor->Request().col) == this ? editor : nullptr;
+}
+
 void CGridCellAdoCombo::Draw(plat::Surface2D& surface, int row, int col, const plat::UiRect& rect) {
   std::uint32_t color = 0;
   DrawBackground(surface, row, col, rect, &color);

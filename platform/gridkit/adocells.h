@@ -81,6 +81,9 @@ class CGridCellAdoCombo : public CGridCellCombo {
   void SetFocusButton(bool on) { focus_button_ = on; }
   bool Edit(int row, int col, const plat::UiRect& rect, GridPoint point, unsigned id, unsigned ch) override;
   void ListChoice(int index) override;
+  // The open list's edit part: the editor while this cell's list is open and
+  // has one (any style but a drop-down list), else null.
+  CInPlaceEditor* GetEditWnd() const;
   void Draw(plat::Surface2D& surface, int row, int col, const plat::UiRect& rect) override;
 
  protected:

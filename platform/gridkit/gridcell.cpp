@@ -271,9 +271,11 @@ bool CGridCellDateTime::Edit(int row, int col, const plat::UiRect& rect, GridPoi
 
 // --- Check boxes ---
 
-void CGridCellCheck::SetCheck(bool checked) {
+bool CGridCellCheck::SetCheck(bool checked) {
+  const bool was = checked_;
   checked_ = checked;
   if (grid_) grid_->Invalidate();
+  return was;
 }
 
 void CGridCellCheck::SetDisabled(bool disabled) {

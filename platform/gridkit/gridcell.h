@@ -205,7 +205,8 @@ class CGridCellCheck : public CGridCell {
  public:
   static const GridCellClass& Class();
   const GridCellClass& GetRuntimeClass() const override { return Class(); }
-  void SetCheck(bool checked);
+  // Sets the box; the state it had before.
+  bool SetCheck(bool checked);
   bool GetCheck() const { return checked_; }
   void SetDisabled(bool disabled);
   bool IsDisabled() const { return disabled_; }

@@ -61,6 +61,7 @@ bool CGridCtrl::SetRowCount(int rows) {
 
 bool CGridCtrl::SetColumnCount(int cols) {
   if (cols < 0) return false;
+  CancelEditorFrom(0, cols);
   const int old = GetColumnCount();
   for (int r = 0; r < GetRowCount(); ++r)
     for (int c = cols; c < old; ++c) DestroyCell(r, c);
@@ -97,6 +98,7 @@ bool CGridCtrl::SetFixedColumnCount(int cols) {
 
 int CGridCtrl::InsertRow(const char* heading, int row) {
   if (row < 0 || row > GetRowCount()) row = GetRowCount();
+  CancelEditorFrom(row, 0);
   Row cells;
   cells.reserve(widths_.size());
   for (int c = 0; c < GetColumnCount(); ++c) cells.push_back(MakeCell(row, c));
@@ -110,6 +112,7 @@ int CGridCtrl::InsertRow(const char* heading, int row) {
 
 bool CGridCtrl::DeleteRow(int row) {
   if (row < 0 || row >= GetRowCount()) return false;
+  CancelEditorFrom(row, 0);
   for (int c = 0; c < GetColumnCount(); ++c) DestroyCell(row, c);
   rows_.erase(rows_.begin() + row);
   heights_.erase(heights_.begin() + row);
@@ -817,6 +820,7 @@ CInPlaceEditor* CGridCtrl::OpenEditor(const EditorRequest& request) {
 void CGridCtrl::EndInPlaceEdit(int row, int col, unsigned key, const std::string& text, bool shift) {
   if (!editor_) return;
   retired_editor_ = std::move(editor_);
+  edit_end_key_ = key;
   OnEndEditCell(row, col, key == VK_ESCAPE ? retired_editor_->Request().text : text);
   switch (key) {
     case VK_TAB:
@@ -844,7 +848,7 @@ void CGridCtrl::OnEndEditCell(int row, int col, const std::string& text) {
     }
   }
   cell->EndEdit();
-  SendMessageToParent(row, col, GVN_ENDLABELEDIT, 0, cell->GetText());
+  SendMessageToParent(row, col, GVN_ENDLABELEDIT, edit_end_key_, cell->GetText());
   Invalidate();
 }
 
@@ -853,7 +857,15 @@ bool CGridCtrl::ValidateEdit(int row, int col, const std::string& text) {
   return true;
 }
 
+void CGridCtrl::CancelEditorFrom(int row, int col) {
+  if (!editor_) return;
+  const EditorRequest& r = editor_->Request();
+  if (r.row >= row && r.col >= col) EndInPlaceEdit(r.row, r.col, VK_ESCAPE, r.text);
+}
+
 void CGridCtrl::DestroyCell(int row, int col) {
+  // An editor over a cell that goes goes with it, unended: nothing is left to take its text.
+  if (editor_ && editor_->Request().row == row && editor_->Request().col == col) retired_editor_ = std::move(editor_);
   if (CGridCellBase* cell = GetCell(row, col)) {
     cell->SetState(0);
     rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)].reset();

@@ -268,6 +268,9 @@ class CGridCtrl {
   EditorFactory& GetEditorFactory() const { return *editors_; }
   // The open in-place editor, or null.
   CInPlaceEditor* GetEditor() const { return editor_.get(); }
+  // The key that ended the last in-place edit (0: the focus left it), which
+  // GVN_ENDLABELEDIT carries.
+  unsigned GetEditEndKey() const { return edit_end_key_; }
   // Opens an in-place editor (cells call it from their Edit).
   CInPlaceEditor* OpenEditor(const EditorRequest& request);
   // An editor ended: closes it, ends the cell's edit through OnEndEditCell
@@ -304,6 +307,9 @@ class CGridCtrl {
  protected:
   using Row = std::vector<std::unique_ptr<CGridCellBase>>;
   std::unique_ptr<CGridCellBase> MakeCell(int row, int col) const;
+  // Rows or columns move or go: an open editor at or after (row, col) is
+  // cancelled first, so that its text never lands in another cell.
+  void CancelEditorFrom(int row, int col);
   void SetCellFixedState(int row, int col, CGridCellBase& cell) const;
   // The next visible data cell from `from` by a step, or invalid.
   CCellID NextVisible(CCellID from, int drow, int dcol) const;
@@ -348,6 +354,7 @@ class CGridCtrl {
   EditorFactory* editors_;
   std::unique_ptr<CInPlaceEditor> editor_;
   std::unique_ptr<CInPlaceEditor> retired_editor_;  // kept while its own call returns
+  unsigned edit_end_key_ = 0;
   OwnerNotify owner_;
 };
 

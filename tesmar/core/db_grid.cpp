@@ -405,8 +405,11 @@ void CAdoGridCtrl::OnEndEditCell(int row, int col, const std::string& text) {
     const int old_current = combo(cell) ? combo(cell)->GetCurSel() : -1;
     cell->SetText(text);
     bool ok = true;
-    if (adding_) ok = SendMessageToParent(row, col, gk::GVN_ENDLABELEDIT, 0, text) >= 0;
-    else ok = ValidateEdit(row, col, text) && SendMessageToParent(row, col, gk::GVN_ENDLABELEDIT, 0, text) >= 0;
+    if (adding_)
+      ok = SendMessageToParent(row, col, gk::GVN_ENDLABELEDIT, GetEditEndKey(), text) >= 0;
+    else
+      ok = ValidateEdit(row, col, text) &&
+           SendMessageToParent(row, col, gk::GVN_ENDLABELEDIT, GetEditEndKey(), text) >= 0;
     if (ok) {
       if (gk::CGridCellNumeric* n = numeric(cell); n && !text.empty()) n->ClearNoValue();
       SetModified(true, row, col);

@@ -301,3 +301,15 @@ int dyn_scale_preview(int x, int y) {
   mat4_translate(&m, &xform_state.xform_base_point);
   return draw_moved(m);
 }
+
+int dyn_insert_preview(int x, int y) {
+  xform_state.xform_last_drawn = 0;
+  xform_state.xform_first_call = 0;  // the box at the base point would only flicker there
+  D_POINT p;
+  if (!xp_cursor(x, y, &p)) return wnd_redraw_may_continue();
+  MAT4 m = xp_identity();
+  const D_POINT d = {p.x - xform_state.xform_base_point.x, p.y - xform_state.xform_base_point.y,
+                     p.z - xform_state.xform_base_point.z};
+  mat4_translate(&m, &d);
+  return draw_moved(m);
+}

@@ -63,3 +63,8 @@ struct XformPreviewListScope {
 };
 int dyn_mirror_preview(int x, int y);
 int dyn_scale_preview(int x, int y);
+// The insert command's preview: the Insert made at the base point (the user
+// frame's origin, in the frame's turn), given as the preview list with its
+// box as the reference points, is shown moved by the cursor's offset from
+// the base point, which is where the command would place it.
+int dyn_insert_preview(int x, int y);

@@ -220,4 +220,38 @@ TEST_F(XformPreviewTest, TheRotatedBoxStaysOnTheObjectsInAUserFrame) {
   pic_free();
 }
 
+// The insert preview draws the Insert's box moved from the base point to the
+// cursor, and nothing where the Insert was made.
+TEST_F(XformPreviewTest, TheInsertPreviewDrawsTheBoxAtTheCursor) {
+  pal_init();
+  ASSERT_EQ(pic_alloc(101, 101), 1);
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
+  views_state.view_screen_rects[0][2] = views_state.view_screen_rects[0][3] = 100;
+  redraw_state = REDRAW_STATE{};
+  redraw_state.pass_background = 9;  // the box's colour 240 draws in it
+  const D_POINT lo = {0, 0, 0}, hi = {20, 10, 0};
+  inp_set_ref_points(&lo, &hi);
+  xform_state.xform_base_point = {0, 0, 0};
+  ENT_LIST nothing{};
+  const XformPreviewListScope list(&nothing);  // the Insert itself is the caller's
+  pic_clear(0);
+  g_cursor = {50, 40, 0};
+  dyn_insert_preview(50, 60);
+  ASSERT_EQ(xform_state.xform_last_drawn, 1);
+  EXPECT_TRUE(near(moved({20, 10, 0}), {70, 50, 0}));
+  // The plan's pixels, y down: the moved box spans x 50..70, y 50..60.
+  int on_box = 0, elsewhere = 0;
+  for (int y = 0; y < 101; ++y)
+    for (int x = 0; x < 101; ++x) {
+      if (screen_maps.screen_map[y * screen_maps.stride + x] != 9) continue;
+      const bool near_box = x >= 48 && x <= 72 && y >= 48 && y <= 62;
+      (near_box ? on_box : elsewhere) += 1;
+    }
+  EXPECT_GT(on_box, 20);
+  EXPECT_EQ(elsewhere, 0);
+  redraw_state = REDRAW_STATE{};
+  pic_free();
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "frame/window/frame_layout.h"
 #include "frame/window/frame_state.h"
 #include "platform/files/paths.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -150,8 +151,22 @@ TEST_F(FrameCommandsTest, ThePromptsMenus) {
   EXPECT_EQ(frame_show_context_menu(nullptr, (40u << 16) | 30u), 1);
   EXPECT_EQ(frame_show_context_menu_ex(nullptr, 4, 5, 6), 1);  // Shift: the context menu
   EXPECT_EQ(frame_show_context_menu_ex(nullptr, 0, 7, 8), 1);  // else the whole prompt menu
+  // A window's client point opens the menu at the screen point under it.
+  ASSERT_TRUE(plat::wnd_register_class("MenuPointHost", [](plat::WindowHandle, unsigned, std::uintptr_t,
+                                                           std::intptr_t) -> std::intptr_t { return 0; }));
+  plat::WindowHandle host = plat::wnd_create("MenuPointHost", nullptr, {200, 100, 400, 300});
+  ASSERT_NE(host, nullptr);
+  const plat::UiRect at = plat::wnd_screen_rect(host);
+  EXPECT_EQ(frame_show_context_menu(host, (40u << 16) | 30u), 1);
+  EXPECT_EQ(frame_show_context_menu_ex(host, 0, 7, 8), 1);
+  plat::wnd_destroy(host);
   frame_seams.command_loop.prompt_menu_show = nullptr;
-  EXPECT_EQ(shown, (std::vector<std::vector<int>>{{0, 30, 40}, {0, 5, 6}, {1, 7, 8}}));
+  EXPECT_EQ(shown, (std::vector<std::vector<int>>{{0, 30, 40},
+                                                  {0, 5, 6},
+                                                  {1, 7, 8},
+                                                  {0, at.left + 30, at.top + 40},
+                                                  {1, at.left + 7, at.top + 8}}));
+  EXPECT_EQ(at.left, 200);
 }
 
 TEST_F(FrameCommandsTest, RoutinesOfTheCommandWords) {

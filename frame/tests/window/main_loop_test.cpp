@@ -140,4 +140,13 @@ TEST_F(MainLoopTest, AQuitBeforeTheSceneLaysOutEndsAtOnce) {
   EXPECT_TRUE(host().frame_exists());  // nothing was started, nothing is torn down
 }
 
+// No window manager activates a headless frame: shown, it is the active
+// application's, so that the Scene's mouse steps draw the hover.
+TEST_F(MainLoopTest, TheShownHeadlessFrameIsActive) {
+  ASSERT_EQ(frame_state.app_active, 0);
+  host().show_frame_maximized();
+  EXPECT_EQ(frame_state.app_active, 1);
+  frame_state.app_active = 0;
+}
+
 }  // namespace

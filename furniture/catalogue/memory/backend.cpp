@@ -119,3 +119,20 @@ void catmem_memory_uninstall() {
   furn_neighbours.long_is_of_kind = nullptr;
   furn_neighbours.long_default_of_kind = nullptr;
 }
+
+int MaterialNumberByCode(std::int32_t* out, std::int32_t reference) {
+  *out = 0;
+  return catmem_catalogue ? catmem_catalogue->GetMaterialCode(out, reference) : 0;
+}
+
+int MaterialNameByCode(char out[256], std::int32_t reference) {
+  out[0] = '\0';
+  return catmem_catalogue ? catmem_catalogue->GetMaterialName(out, reference) : 0;
+}
+
+int LongNamesById(std::string* name, std::string* material, std::int32_t* number, std::int32_t id) {
+  name->clear(), material->clear();
+  *number = 0;
+  if (!catmem_catalogue || !catmem_long_table) return 0;
+  return catmem_long_table->GetLongNames(name, material, number, id);
+}

@@ -4,6 +4,9 @@
 // the module's long-element lookups (furn_neighbours).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "furniture/catalogue/db_records.h"
 
 class DbAnswer;
@@ -16,3 +19,14 @@ void catmem_memory_uninstall();
 
 // The material answer (group 1006) of a material record.
 void catmem_material_answer(DbAnswer* a, const DB_MATERIAL_INFO& m);
+
+// Lookups other module code makes in the in-memory catalogue; each answers 0
+// while the catalogue object does not exist. A reference is a material code,
+// or -n for the material linked to long n.
+// The material code of a reference: 1 when it is not 0.
+int MaterialNumberByCode(std::int32_t* out, std::int32_t reference);
+// The material's name (at most 255 characters): 1 when found.
+int MaterialNameByCode(char out[256], std::int32_t reference);
+// A long's group name, its linked material's name and that material's code:
+// 1 when the long exists.
+int LongNamesById(std::string* name, std::string* material, std::int32_t* number, std::int32_t id);

@@ -94,6 +94,8 @@ class R3_LL {
   bool cover_map_exists = false;
   std::unordered_map<std::int32_t, _R3_ONEMT> cache;
   std::int32_t material_statements = 0;  // statements run on the material table, for tests
+  // The five substitution ids the macros set and read, stored negated.
+  std::int32_t substitutions[5] = {0, 0, 0, 0, 0};
 
  private:
   int fail_open();

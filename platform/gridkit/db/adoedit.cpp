@@ -415,10 +415,11 @@ void CAdoGridCtrl::OnEndEditCell(int row, int col, const std::string& text) {
     cell->SetText(text);
     bool ok = false;
     if (m_bInsertPending) {
-      SendMessageToParent(row, col, GVN_ENDLABELEDIT, 0, text);
+      SendMessageToParent(row, col, GVN_ENDLABELEDIT, GetEditEndKey(), text);
       ok = true;
     } else {
-      ok = ValidateEdit(row, col, text) && SendMessageToParent(row, col, GVN_ENDLABELEDIT, 0, text) >= 0;
+      ok = ValidateEdit(row, col, text) &&
+           SendMessageToParent(row, col, GVN_ENDLABELEDIT, GetEditEndKey(), text) >= 0;
     }
     if (ok) {
       SetModified(true, row, col);

@@ -176,6 +176,14 @@ TEST(GridKit, NotificationsComeInOrder) {
   g.GetEditor()->Key(gk::VK_RETURN);
   EXPECT_EQ(notes(seen), "-100@2,1 -101@2,1 -105@2,1 -106@2,1 ");
   EXPECT_EQ(seen.back().text, "5");
+  EXPECT_EQ(seen.back().key, gk::VK_RETURN);  // the key that ended the edit
+  seen.clear();
+  g.OnChar('7');
+  g.GetEditor()->Key(gk::VK_TAB);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[1].code, gk::GVN_ENDLABELEDIT);
+  EXPECT_EQ(seen[1].key, gk::VK_TAB);
+  g.SetFocusCell(2, 1);
 
   seen.clear();
   refuse_edit = true;
@@ -270,6 +278,69 @@ TEST(GridKit, CheckAndComboCellsEditThroughTheirOwnWays) {
   g.GetEditor()->Choose(1);
   EXPECT_EQ(g.GetItemText(1, 2), cp("два"));
   EXPECT_EQ(combo->GetCurSel(), 1);
+}
+
+// An editor open while rows or columns move or go is cancelled first: its
+// text never lands in the cell that took its place.
+TEST(GridKit, AnOpenEditorIsCancelledWhenItsCellMovesOrGoes) {
+  const struct {
+    const char* what;
+    void (*change)(gk::CGridCtrl&);
+    int row, col;  // where the edited cell's text is afterwards
+  } cases[] = {
+      {"row before deleted", [](gk::CGridCtrl& g) { g.DeleteRow(1); }, 1, 2},
+      {"row before inserted", [](gk::CGridCtrl& g) { g.InsertRow("x", 1); }, 3, 2},
+      {"its own row deleted", [](gk::CGridCtrl& g) { g.DeleteRow(2); }, -1, -1},
+      {"its column removed", [](gk::CGridCtrl& g) { g.SetColumnCount(2); }, -1, -1},
+      {"a row after it deleted", [](gk::CGridCtrl& g) { g.DeleteRow(3); }, 2, 2},
+  };
+  for (const auto& c : cases) {
+    Recording g(4, 3, 1, 1);
+    fill(g);
+    g.SetFocusCell(2, 2);
+    g.OnChar('z');
+    ASSERT_NE(g.GetEditor(), nullptr) << c.what;
+    const bool stays = std::string(c.what) == "a row after it deleted";
+    c.change(g);
+    EXPECT_EQ(g.GetEditor() != nullptr, stays) << c.what;
+    if (g.GetEditor()) g.GetEditor()->Key(gk::VK_RETURN);
+    for (int r = 0; r < g.GetRowCount(); ++r)
+      for (int col = 0; col < g.GetColumnCount(); ++col) {
+        const bool edited = r == c.row && col == c.col;
+        EXPECT_EQ(g.GetItemText(r, col) == "z", edited && stays) << c.what << " " << r << "," << col;
+        if (edited && !stays) {
+          EXPECT_EQ(g.GetItemText(r, col), "2,2") << c.what;
+        }
+      }
+  }
+}
+
+// The check cell's setter tells the state before; a list cell shows its
+// editor as its edit part only while open with one.
+TEST(GridKit, CheckSetterAnswersTheOldStateAndListsGiveTheirEditPart) {
+  gk::CGridCtrl g(3, 3, 1, 1);
+  g.SetCellType(1, 1, gk::CGridCellAdoCheck::Class());
+  auto* check = static_cast<gk::CGridCellAdoCheck*>(g.GetCell(1, 1));
+  EXPECT_FALSE(check->SetCheck(true));
+  EXPECT_TRUE(check->SetCheck(true));
+  EXPECT_TRUE(check->SetCheck(false));
+
+  g.SetCellType(1, 2, gk::CGridCellAdoCombo::Class());
+  auto* combo = static_cast<gk::CGridCellAdoCombo*>(g.GetCell(1, 2));
+  combo->SetOptions({"a", "b"});
+  g.SetFocusCell(1, 2);
+  EXPECT_EQ(combo->GetEditWnd(), nullptr);
+  g.OnKeyDown(gk::VK_F2, 0);
+  ASSERT_NE(g.GetEditor(), nullptr);
+  EXPECT_EQ(combo->GetEditWnd(), nullptr);  // a drop-down list has no edit part
+  g.GetEditor()->Key(gk::VK_ESCAPE);
+  combo->SetStyle(gk::CGridCellCombo::DropDown);
+  g.OnKeyDown(gk::VK_F2, 0);
+  ASSERT_NE(g.GetEditor(), nullptr);
+  EXPECT_EQ(combo->GetEditWnd(), g.GetEditor());
+  g.GetEditor()->Choose(1);
+  EXPECT_EQ(combo->GetEditWnd(), nullptr);
+  EXPECT_EQ(g.GetItemText(1, 2), "b");
 }
 
 // Check, combo and numeric cells with row markers, drawn on our raster.
