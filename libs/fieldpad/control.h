@@ -1,4 +1,4 @@
-// The control as an object: its six methods by dispatch id over the rows,
+// The control as an object: its properties and methods by dispatch id over the rows,
 // its event connection, and its window, which the toolkit half makes.
 #pragma once
 
@@ -32,6 +32,8 @@ class Control final : public plat::TableDispatch, public IFieldpadEventSource, p
                         plat::Variant* result, plat::EXCEPINFO* excep, std::uint32_t* arg_err) override;
 
  private:
+  HRESULT property(const plat::Member& member, std::uint16_t flags, plat::DISPPARAMS& params, plat::Variant* result,
+                   std::uint32_t* arg_err);
   ~Control() override;
   Model model_;
   std::function<void*(void*, Model&)> make_window_;

@@ -56,6 +56,7 @@ class HeadlessUi final : public UiBackend {
     bool save;
     int filter_index;     // the one chosen (the one offered when cancelled)
     bool info_button;     // the scene-information button was enabled
+    std::string filter = {};  // the filter offered
   };
   struct ShownButtonBox {
     std::string caption;  // Windows-1251

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -128,8 +129,15 @@ QWidget* Widget::make_editor(int index, const Row& row) {
       editor = press;
       break;
     }
+    case Editor::picture: case Editor::plain: {
+      // A picture row shows its path (or "nothing selected"); its button picks a file.
+      auto* label = new QLabel(qtext(row.editor == Editor::picture && !row.picture_path.empty() ? row.picture_path
+                                                                                           : row.display_text()));
+      editor = label;
+      break;
+    }
     case Editor::edit: {
-      auto* line = new QLineEdit(value_text(row.value));
+      auto* line = new QLineEdit(qtext(row.display_text()));
       connect(line, &QLineEdit::textEdited, this, [this, index](const QString& t) { edited(index, from_qtext(t)); });
       editor = line;
       break;
