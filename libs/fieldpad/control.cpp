@@ -81,6 +81,8 @@ HRESULT Control::QueryInterface(const plat::IID& iid, void** out) {
     *out = static_cast<IFieldpadEventSource*>(this);
   } else if (iid == plat::IID_IControlWindow) {
     *out = static_cast<plat::IControlWindow*>(this);
+  } else if (iid == plat::IID_IControlScript) {
+    *out = static_cast<plat::IControlScript*>(this);
   } else {
     return TableDispatch::QueryInterface(iid, out);
   }
@@ -94,6 +96,22 @@ HRESULT Control::Advise(IFieldpadEvents* sink) {
 }
 
 void* Control::CreateControlWindow(void* parent) { return make_window_ ? make_window_(parent, model_) : nullptr; }
+
+int Control::script_row(const std::vector<std::string>& path) const {
+  if (path.size() == 1) return model_.find("", path[0]);
+  return path.size() == 2 ? model_.find(path[0], path[1]) : -1;
+}
+
+bool Control::ScriptSetRow(const std::vector<std::string>& path, const std::string& text) {
+  return model_.user_set_text(script_row(path), text);
+}
+
+bool Control::ScriptPressRow(const std::vector<std::string>& path) {
+  const int row = script_row(path);
+  if (row < 0 || !model_.rows()[static_cast<std::size_t>(row)].has_button()) return false;
+  model_.user_button(row);
+  return true;
+}
 
 HRESULT Control::property(const plat::Member& member, std::uint16_t flags, plat::DISPPARAMS& params,
                           plat::Variant* result, std::uint32_t* arg_err) {

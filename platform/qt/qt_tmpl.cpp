@@ -341,6 +341,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         send_button(target, kButtons[s.value]);
         return settle();
       }
+      case Step::SetRow: case Step::PressRow:
+        if (!tmpl_object_step(c->object.get(), s)) return false;
+        return settle();
       default: return false;
     }
   }

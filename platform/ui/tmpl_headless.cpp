@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/com/classes.h"
+#include "platform/com/control.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal_hooks.h"
@@ -46,7 +48,15 @@ struct Control {
   std::unique_ptr<ToolbarCtl> toolbar;
   std::unique_ptr<CTitledPicsWnd> strip;
   TmplDialog::TabImageDraw tab_images = nullptr;  // a tab control's image list
+  ComPtr<IUnknown> object;  // an Object control's object (it has no window here)
 };
+
+// An Object control's object from its class id; false when it cannot be made.
+bool make_object(const TmplControl& c, ComPtr<IUnknown>& object) {
+  const auto clsid = guid_from_text(c.class_id);
+  return clsid && SUCCEEDED(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void())) &&
+         object;
+}
 
 using Step = HeadlessUi::DialogStep;
 
@@ -72,8 +82,14 @@ class HeadlessTmplDialog final : public TmplDialog {
   HeadlessTmplDialog(std::string name, TmplDialogDesc desc, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), caption_(desc.caption), width_(desc.width), height_(desc.height), proc_(proc),
         context_(context), modal_(modal) {
-    for (TmplControl& c : desc.controls) add_control(c);
+    for (TmplControl& c : desc.controls)
+      if (!add_control(c) && c.cls == TmplClass::Object) {
+        // A class that cannot be made ends the dialog before it opens.
+        headless_ui().journal(name_ + ": no control of class " + c.class_id);
+        broken_ = true;
+      }
   }
+  bool broken() const { return broken_; }
 
   // Makes the dialog as a window does: sizes asked, owner-drawn items measured
   // as they are added, WM_INITDIALOG, then shown.
@@ -433,6 +449,7 @@ class HeadlessTmplDialog final : public TmplDialog {
       c.toolbar = std::make_unique<ToolbarCtl>(control.id, control.style);
       c.toolbar->set_sink(&HeadlessTmplDialog::toolbar_sink, this);
     }
+    if (control.cls == TmplClass::Object && !make_object(control, c.object)) return false;
     if (control.cls == TmplClass::Pictures) {
       c.strip = std::make_unique<CTitledPicsWnd>();
       const int id = control.id;
@@ -453,6 +470,10 @@ class HeadlessTmplDialog final : public TmplDialog {
   CTitledPicsWnd* pictures(int id) override {
     Control* c = find(id);
     return c ? c->strip.get() : nullptr;
+  }
+  IUnknown* control_object(int id) override {
+    Control* c = find(id);
+    return c ? c->object.get() : nullptr;
   }
   void invalidate() override {
     if (!opening_) paint();
@@ -590,6 +611,7 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (!ended_) key(unsigned(s.value), s.modifiers);
         return true;
       case Step::Click: return click(c, s);
+      case Step::SetRow: case Step::PressRow: return tmpl_object_step(c.object.get(), s);
       default: return false;
     }
   }
@@ -887,6 +909,7 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::vector<Control> controls_;
   int focus_ = 0;
   bool opening_ = false;
+  bool broken_ = false;
   bool ended_ = false, destroyed_ = false;
   std::vector<UiMenuItem> menus_;
   bool menu_bar_ = false;
@@ -957,7 +980,9 @@ class HeadlessTmplHost final : public TmplHost {
   static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
     TmplDialogDesc desc;
     if (!read_template(name, proc, desc)) return nullptr;
-    return std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, modal);
+    auto d = std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, modal);
+    if (d->broken()) return nullptr;
+    return d;
   }
 
   std::vector<std::unique_ptr<HeadlessTmplDialog>> modeless_;
@@ -978,6 +1003,12 @@ void tmpl_play_script(const char* name, const std::function<bool(const HeadlessU
     s.kind = k;
     if (!ended()) step(s);
   }
+}
+
+bool tmpl_object_step(IUnknown* object, const HeadlessUi::DialogStep& s) {
+  ComPtr<IControlScript> script;
+  if (!object || FAILED(object->QueryInterface(IID_IControlScript, script.put_void()))) return false;
+  return s.kind == HeadlessUi::DialogStep::SetRow ? script->ScriptSetRow(s.path, s.text) : script->ScriptPressRow(s.path);
 }
 
 TmplHost& headless_tmpl_host() {
