@@ -167,8 +167,8 @@ HRESULT Control::invoke_member(const plat::Member& member, std::uint16_t flags, 
     case kCloseAll: model_.CloseAll(); return S_OK;
     case kGetFirstColumnWidth: return answer(model_.first_column_width());
     case kAboutBox:
-      plat::ui().message_box(nullptr, "Fieldpad ActiveX Control, Version 1.0", "About Fieldpad",
-                             plat::MB_OK | plat::MB_ICONINFORMATION);
+      plat::ui().message_box(nullptr, "Fieldpad Control, Version 2.0\nThe property list of the suite",
+                             "About Fieldpad Control", plat::MB_OK);
       return S_OK;
     case kShowDescr: {
       std::int32_t show = 0;
