@@ -1,5 +1,7 @@
 #include "libs/fieldpad/control.h"
 
+#include "libs/fieldpad/list_view.h"
+
 #include "platform/text/codepage.h"
 #include "platform/ui/ui.h"
 
@@ -83,6 +85,8 @@ HRESULT Control::QueryInterface(const plat::IID& iid, void** out) {
     *out = static_cast<plat::IControlWindow*>(this);
   } else if (iid == plat::IID_IControlScript) {
     *out = static_cast<plat::IControlScript*>(this);
+  } else if (iid == plat::IID_IControlDraw) {
+    *out = static_cast<plat::IControlDraw*>(this);
   } else {
     return TableDispatch::QueryInterface(iid, out);
   }
@@ -96,6 +100,12 @@ HRESULT Control::Advise(IFieldpadEvents* sink) {
 }
 
 void* Control::CreateControlWindow(void* parent) { return make_window_ ? make_window_(parent, model_) : nullptr; }
+
+void Control::DrawControl(plat::Surface2D& surface) {
+  ListView view(model_);
+  view.resize(surface.width(), surface.height());
+  view.draw(surface);
+}
 
 int Control::script_row(const std::vector<std::string>& path) const {
   if (path.size() == 1) return model_.find("", path[0]);

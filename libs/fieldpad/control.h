@@ -14,7 +14,8 @@ namespace fieldpad {
 class Control final : public plat::TableDispatch,
                       public IFieldpadEventSource,
                       public plat::IControlWindow,
-                      public plat::IControlScript {
+                      public plat::IControlScript,
+                      public plat::IControlDraw {
  public:
   // make_window: the toolkit's window over the rows (null: the control has none).
   explicit Control(std::function<void*(void* parent, Model& model)> make_window);
@@ -29,6 +30,8 @@ class Control final : public plat::TableDispatch,
   // row of that caption.
   bool ScriptSetRow(const std::vector<std::string>& path, const std::string& text) override;
   bool ScriptPressRow(const std::vector<std::string>& path) override;
+  // Headless: the list as ListView draws it at the surface's size.
+  void DrawControl(plat::Surface2D& surface) override;
 
   Model& model() { return model_; }
   // Controls alive in the process (DllCanUnloadNow).

@@ -1,5 +1,7 @@
 #include "libs/glimvue/control.h"
 
+#include "platform/ui/ui.h"
+
 namespace glimvue {
 namespace {
 
@@ -43,10 +45,22 @@ HRESULT NvxViewCtrl::QueryInterface(const plat::IID& iid, void** out) {
     AddRef();
     return S_OK;
   }
+  if (iid == plat::IID_IControlDraw) {
+    *out = static_cast<plat::IControlDraw*>(this);
+    AddRef();
+    return S_OK;
+  }
   return TableDispatch::QueryInterface(iid, out);
 }
 
 void* NvxViewCtrl::CreateControlWindow(void* parent) { return make_window_ ? make_window_(parent, *this) : nullptr; }
+
+void NvxViewCtrl::DrawControl(plat::Surface2D& surface) {
+  std::vector<std::uint32_t> pixels;
+  render(surface.width(), surface.height(), pixels);
+  if (!pixels.empty()) surface.draw_image(pixels.data(), surface.width(), surface.height(),
+                                          {0, 0, surface.width(), surface.height()}, -1);
+}
 
 HRESULT NvxViewCtrl::invoke_member(const plat::Member& member, std::uint16_t flags, plat::DISPPARAMS& params,
                                    plat::Variant*, plat::EXCEPINFO*, std::uint32_t* arg_err) {

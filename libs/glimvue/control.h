@@ -14,7 +14,7 @@
 
 namespace glimvue {
 
-class NvxViewCtrl final : public plat::TableDispatch, public plat::IControlWindow {
+class NvxViewCtrl final : public plat::TableDispatch, public plat::IControlWindow, public plat::IControlDraw {
  public:
   // make_window: the toolkit's window over the control (null: it has none).
   explicit NvxViewCtrl(std::function<void*(void* parent, NvxViewCtrl& control)> make_window);
@@ -23,6 +23,8 @@ class NvxViewCtrl final : public plat::TableDispatch, public plat::IControlWindo
   std::uint32_t AddRef() override { return TableDispatch::AddRef(); }
   std::uint32_t Release() override { return TableDispatch::Release(); }
   void* CreateControlWindow(void* parent) override;
+  // Headless: the preview at the surface's size.
+  void DrawControl(plat::Surface2D& surface) override;
 
   const Material& material() const { return material_; }
   // The picture at this size (the first paint's fixes GL's), framed.

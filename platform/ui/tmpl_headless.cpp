@@ -845,6 +845,8 @@ class HeadlessTmplDialog final : public TmplDialog {
       if (c.toolbar && c.visible) paint_toolbar(c);
     for (Control& c : controls_)
       if (c.strip && c.visible) paint_strip(c);
+    for (Control& c : controls_)
+      if (c.object && c.visible) paint_object(c);
     dispatch(WM_PAINT, 0, reinterpret_cast<std::intptr_t>(static_cast<Surface2D*>(&s)));
     for (Control& c : controls_) {
       const unsigned type = tmpl_owner_drawn(c.def);
@@ -883,6 +885,18 @@ class HeadlessTmplDialog final : public TmplDialog {
     RasterSurface own(w, h);
     c.strip->set_focus(focus_ == c.def.id);
     c.strip->Draw(own, nullptr, true);
+    std::vector<std::uint32_t> pixels;
+    own.read_pixels(pixels);
+    surface_->draw_image(pixels.data(), w, h, r, -1);
+  }
+  // An object control that draws itself, likewise on a raster of its own size.
+  void paint_object(Control& c) {
+    const UiRect& r = c.def.rect;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    ComPtr<IControlDraw> draw;
+    if (w <= 0 || h <= 0 || FAILED(c.object->QueryInterface(IID_IControlDraw, draw.put_void()))) return;
+    RasterSurface own(w, h, 0x00FFFFFF);
+    draw->DrawControl(own);
     std::vector<std::uint32_t> pixels;
     own.read_pixels(pixels);
     surface_->draw_image(pixels.data(), w, h, r, -1);
