@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/com/safearray.h"
+#include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
@@ -271,6 +276,41 @@ TEST_F(FieldpadRows, ChecksAndButtonsRaiseTheirEvents) {
     EXPECT_EQ(sink_.heard, std::vector<std::string>{"button К|Файл|3"});
   }
   EXPECT_EQ(row("Файл").display_text(), "old.txt");
+}
+
+// Links, mail and a disabled row's file go to the desktop's opener as one
+// argument each: a link without a scheme gets "http://", only http and https
+// are opened, and only an existing regular file is.
+TEST_F(FieldpadRows, AddressesAndFilesGoToTheOpenerAsOneArgument) {
+  ordel_test::TempFolder bin("fieldpad_opener");
+  const std::string log = bin.str() + "args.txt";
+  {
+    std::ofstream script(bin.str() + "xdg-open");
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log << "'; done\n";
+  }
+  ASSERT_EQ(chmod((bin.str() + "xdg-open").c_str(), 0755), 0);
+  { std::ofstream(bin.str() + "a file.txt") << "x"; }
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.str() + ":" + path).c_str(), 1);
+  const struct {
+    const char* caption;
+    std::string value;
+    short button;
+  } rows[] = {{"a", "example.org/x y", fieldpad::ButtonLink}, {"b", "https://e.org/;rm", fieldpad::ButtonLink},
+              {"c", "ftp://e.org/", fieldpad::ButtonLink},    {"d", "me@e.org", fieldpad::ButtonMail},
+              {"e", bin.str() + "a file.txt", fieldpad::ButtonOpen}, {"f", bin.str() + "none.txt", fieldpad::ButtonOpen},
+              {"g", bin.str(), fieldpad::ButtonOpen}};
+  for (const auto& r : rows) {
+    call(fieldpad::kAddProperty, {text("К"), text(r.caption), text(r.value), text(" "), Variant::from_i4(r.button),
+                                  Variant::from_bool(r.button != fieldpad::ButtonOpen)});
+    model().user_button(model().find("", r.caption));
+  }
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(plat::read_file(log).value_or(""), "http://example.org/x y\nhttps://e.org/;rm\nmailto:me@e.org\n" + bin.str() +
+                                                   "a file.txt\n");
+  // The opener leaves the values as they were, with no event but the button's.
+  EXPECT_EQ(row("a").display_text(), "example.org/x y");
+  for (const std::string& heard : sink_.heard) EXPECT_EQ(heard.rfind("button ", 0), 0u) << heard;
 }
 
 }  // namespace fieldpad_rows
