@@ -1,5 +1,8 @@
 #include "libs/glimvue/control.h"
 
+#include <optional>
+#include <string>
+
 #include "platform/ui/ui.h"
 
 namespace glimvue {
@@ -54,6 +57,38 @@ HRESULT NvxViewCtrl::QueryInterface(const plat::IID& iid, void** out) {
 }
 
 void* NvxViewCtrl::CreateControlWindow(void* parent) { return make_window_ ? make_window_(parent, *this) : nullptr; }
+
+std::vector<std::uint8_t> NvxViewCtrl::save_extent() const {
+  std::vector<std::uint8_t> out;
+  for (const auto& [name, value] : {std::pair<const char*, std::uint32_t>{"_cx", extent_cx}, {"_cy", extent_cy}}) {
+    const std::string n = name;
+    out.push_back(static_cast<std::uint8_t>(n.size()));
+    out.insert(out.end(), n.begin(), n.end());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  }
+  return out;
+}
+
+bool NvxViewCtrl::load_extent(const std::vector<std::uint8_t>& bytes) {
+  std::optional<std::uint32_t> cx, cy;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t length = bytes[at++];
+    if (bytes.size() - at < length + 4) return false;
+    const std::string name(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
+    at += 4;
+    if (name == "_cx") cx = value;
+    else if (name == "_cy") cy = value;
+  }
+  if (!cx || !cy) return false;
+  extent_cx = *cx;
+  extent_cy = *cy;
+  return true;
+}
 
 void NvxViewCtrl::DrawControl(plat::Surface2D& surface) {
   std::vector<std::uint32_t> pixels;

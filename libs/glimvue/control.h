@@ -32,8 +32,13 @@ class NvxViewCtrl final : public plat::TableDispatch, public plat::IControlWindo
   const GlProbe& probe() const { return preview_->probe(); }
   // The window repaints (set by the toolkit's window while it lives).
   std::function<void()> repaint;
-  // The persisted extent, as the entries "_cx" and "_cy".
+  // The persisted extent, as the entries "_cx" and "_cy"; the material is not persisted.
   std::uint32_t extent_cx = 0, extent_cy = 0;
+  // The entries field by field: per entry a u8 name length, the name, a u32
+  // value, little-endian. Loading refuses short bytes or a missing entry
+  // (false, extent unchanged) and skips entries it does not know.
+  std::vector<std::uint8_t> save_extent() const;
+  bool load_extent(const std::vector<std::uint8_t>& bytes);
 
   static int alive();
 

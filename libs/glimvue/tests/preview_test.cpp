@@ -89,6 +89,24 @@ TEST_F(GlimvuePreview, TheDefaultSphereMatchesItsPicture) {
   EXPECT_EQ(ordel_test::picture_mismatch(a.str(), b.str(), 0.01, 8), "") << written;
 }
 
+TEST(GlimvueExtent, TheExtentRoundTripsAndShortBytesAreRefused) {
+  auto* a = new glimvue::NvxViewCtrl(nullptr);
+  auto* b = new glimvue::NvxViewCtrl(nullptr);
+  a->extent_cx = 4233;
+  a->extent_cy = 0xFFFFFFFFu;
+  const std::vector<std::uint8_t> bytes = a->save_extent();
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{3, '_', 'c', 'x', 0x89, 0x10, 0, 0, 3, '_', 'c', 'y', 0xFF, 0xFF, 0xFF, 0xFF}));
+  ASSERT_TRUE(b->load_extent(bytes));
+  EXPECT_EQ(b->save_extent(), bytes);
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_FALSE(b->load_extent(part)) << cut;
+  }
+  EXPECT_EQ(b->extent_cy, 0xFFFFFFFFu);
+  a->Release();
+  b->Release();
+}
+
 TEST(GlimvueRegistration, RegisterWritesTheClassAndUnregisterRemovesIt) {
   ordel_test::TempFolder dir("glimvue_registry");
   plat::set_registry_file(dir.str() + "registry.reg");
