@@ -8,11 +8,13 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/com/safearray.h"
 #include "platform/image/image_read.h"
 #include "platform/text/codepage.h"
+#include "platform/types/calendar.h"
 #include "platform/ui/ui.h"
 
 extern char** environ;
@@ -286,8 +288,22 @@ std::string Row::display_text() const {
     case Editor::check: return prop_text(value.integer() != 0 ? Text::yes : Text::no);
     case Editor::picture: return picture.height > 0 ? std::string() : prop_text(Text::nothing_selected);
     case Editor::date: {
-      const auto t = value.to_text();
-      return t ? plat::utf16_to_cp1251(t.value) : std::string();
+      // By the button type: 7 the long date, 9 the time, else the short date.
+      int y = 0, m = 0, d = 0, seconds = 0;
+      if (value.vt() != plat::VT_DATE || !plat::civil_from_ole(value.real(), y, m, d, seconds)) return {};
+      char text[64];
+      if (button == ButtonTime) {
+        std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        return text;
+      }
+      if (button == ButtonLongDate) {
+        static const char* const months[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                             "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+        std::snprintf(text, sizeof text, "%d %s %d г.", d, months[m - 1], y);
+        return plat::utf8_to_cp1251(text);
+      }
+      std::snprintf(text, sizeof text, "%02d.%02d.%04d", d, m, y);
+      return text;
     }
     default: return {};
   }

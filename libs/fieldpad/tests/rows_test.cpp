@@ -212,6 +212,15 @@ TEST_F(FieldpadRows, TextRowsShowAndReadBackTheirValues) {
     EXPECT_EQ(sink_.heard, std::vector<std::string>{std::string("changed К|") + c.caption + "|" + c.value}) << c.typed;
   }
   EXPECT_DOUBLE_EQ(row("Дробь").value.real(), 50.8);
+  // Dates by the button type: the short date, the long one, the time.
+  const double day = 45000.75;  // 15.03.2023 18:00
+  const std::pair<short, const char*> dates[] = {
+      {0, "15.03.2023"}, {fieldpad::ButtonLongDate, "15 марта 2023 г."}, {fieldpad::ButtonTime, "18:00:00"}};
+  for (const auto& [button, shown] : dates) {
+    const std::string caption = "Дата" + std::to_string(button);
+    add("К", caption, Variant::from_date(day), button);
+    EXPECT_EQ(row(caption).display_text(), plat::utf8_to_cp1251(shown)) << button;
+  }
   // Escape keeps the text in the edit without an event; it is taken over later.
   sink_.heard.clear();
   const int name = model().find("", "Имя");
