@@ -344,6 +344,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::SetRow: case Step::PressRow:
         if (!tmpl_object_step(c->object.get(), s)) return false;
         return settle();
+      case Step::ChooseNode:
+        if (!tree_choose_path(s.id, s.path)) return false;
+        return settle();
       default: return false;
     }
   }

@@ -612,6 +612,7 @@ class HeadlessTmplDialog final : public TmplDialog {
         return true;
       case Step::Click: return click(c, s);
       case Step::SetRow: case Step::PressRow: return tmpl_object_step(c.object.get(), s);
+      case Step::ChooseNode: return tree_choose_path(c.def.id, s.path);
       default: return false;
     }
   }

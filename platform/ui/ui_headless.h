@@ -72,7 +72,7 @@ class HeadlessUi final : public UiBackend {
   // One user step in a dialog built in code.
   struct DialogStep {
     enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click, Tick, Command,
-                SetRow, PressRow } kind = Enter;
+                SetRow, PressRow, ChooseNode } kind = Enter;
     int id = 0;
     int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position;
                        // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle);
@@ -84,6 +84,7 @@ class HeadlessUi final : public UiBackend {
     std::vector<int> more = {};
     // SetRow, PressRow: the row's path of texts in a control object
     // (Windows-1251); SetRow's text is the value typed or chosen.
+    // ChooseNode: a tree's node by the texts from its top level down.
     std::vector<std::string> path = {};
   };
   // Receives one line per box (Windows-1251), normally the program's journal.

@@ -109,8 +109,10 @@ TEST(FieldpadTemplate, ScriptLinesPlayTheRowsHeadless) {
       "propbutton 401 Общие|Файл\n"
       "propbutton 401 Общие|Имя\n"  // no button: refused
       "prop 401\n"                  // no row: not understood
+      "node 401 Общие|Имя\n"        // read, but no tree of the dialog takes it
+      "node 401\n"                  // no path: not understood
       "enter\n");
-  EXPECT_EQ(refused, std::vector<int>{8});
+  EXPECT_EQ(refused, (std::vector<int>{8, 10}));
   const int code = plat::tmpl_host().run_modal(nullptr, "Pad", Host::proc, &host, 0);
   EXPECT_EQ(code, plat::IDOK);
   EXPECT_EQ(host.heard, (std::vector<std::string>{"changed Общие|Имя|стол", "changed Общие|Ширина|50.8",
