@@ -1,5 +1,6 @@
 #include "libs/fieldpad/model.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -105,17 +106,24 @@ Editor kind_of(const plat::Variant& v, short button) {
 }
 
 // Hands one file or address to the desktop's opener as a single argument,
-// without a shell; the opener is waited for (it returns at once).
+// without a shell and without the process's other descriptors; the opener is
+// not waited for (it may start a browser), and openers that ended are reaped.
 void desktop_open(const std::string& target_cp1251) {
+  static std::vector<pid_t> children;
+  for (auto it = children.begin(); it != children.end();)
+    it = waitpid(*it, nullptr, WNOHANG) != 0 ? children.erase(it) : it + 1;
   const std::string target = plat::cp1251_to_utf8(target_cp1251);
   char program[] = "xdg-open";
   std::vector<char> arg(target.begin(), target.end());
   arg.push_back('\0');
   char* argv[] = {program, arg.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 3; fd < 256; ++fd)
+    if (fcntl(fd, F_GETFD) != -1 && !(fcntl(fd, F_GETFD) & FD_CLOEXEC)) posix_spawn_file_actions_addclose(&actions, fd);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (posix_spawnp(&pid, program, &actions, nullptr, argv, environ) == 0) children.push_back(pid);
+  posix_spawn_file_actions_destroy(&actions);
 }
 
 bool has_scheme(const std::string& text) {
@@ -248,6 +256,12 @@ bool load_row_picture(const std::string& path, RowPicture& out, std::string& why
   struct stat st {};
   if (stat(utf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     why = "no such file: " + local;
+    return false;
+  }
+  // A picture file larger than this is refused before it is read.
+  constexpr off_t kMaxPictureFile = 64 << 20;
+  if (st.st_size > kMaxPictureFile) {
+    why = "the picture file is too large: " + local;
     return false;
   }
   std::string ext;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include <cstdlib>
 #include <filesystem>
@@ -315,8 +319,18 @@ TEST_F(FieldpadRows, AddressesAndFilesGoToTheOpenerAsOneArgument) {
     model().user_button(model().find("", r.caption));
   }
   setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(plat::read_file(log).value_or(""), "http://example.org/x y\nhttps://e.org/;rm\nmailto:me@e.org\n" + bin.str() +
-                                                   "a file.txt\n");
+  // The openers write on their own time, in any order.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 500 && lines.size() < 4; ++i) {
+    lines.clear();
+    std::istringstream in(plat::read_file(log).value_or(""));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() < 4) usleep(10000);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> want{"http://example.org/x y", "https://e.org/;rm", "mailto:me@e.org", bin.str() + "a file.txt"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(lines, want);
   // The opener leaves the values as they were, with no event but the button's.
   EXPECT_EQ(row("a").display_text(), "example.org/x y");
   for (const std::string& heard : sink_.heard) EXPECT_EQ(heard.rfind("button ", 0), 0u) << heard;
