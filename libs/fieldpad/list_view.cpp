@@ -223,7 +223,7 @@ void ListView::draw_row(plat::Surface2D& s, int index, const plat::UiRect& item)
   }
   if (row.editor == Editor::picture) {
     s.fill_rect(item, kWhite);
-    if (row.picture.height > 0) {
+    if (row.picture.height > 0 && item.right - item.left > 4 && item.bottom - item.top > 4) {
       frame(s, {item.left, item.top - 1, item.right, item.bottom}, kBar);
       // At its size, or shrunk to fit keeping its proportions, centred.
       const int aw = item.right - item.left - 4, ah = item.bottom - item.top - 4;

@@ -234,9 +234,12 @@ bool parse_row_text(const std::string& text, plat::VarType vt, plat::Variant& ou
       if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
       float f = static_cast<float>(d);
       if (inches) f *= 25.4f;
+      if (!std::isfinite(f)) return false;
       out = plat::Variant::from_r4(f);
     } else {
-      out = plat::Variant::from_r8(inches ? d * 25.4 : d);
+      if (inches) d *= 25.4;
+      if (!std::isfinite(d)) return false;
+      out = plat::Variant::from_r8(d);
     }
     return true;
   }
