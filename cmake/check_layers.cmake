@@ -122,11 +122,11 @@ foreach(_file IN LISTS _files)
     math(EXPR _faults "${_faults} + 1")
   endif()
 endforeach()
-# GL and EGL headers only in platform/gl and render/gl (the geometry's GLU
-# tessellator draws nothing).
+# GL and EGL headers only in platform/gl, render/gl and the material
+# preview's library (the geometry's GLU tessellator draws nothing).
 foreach(_file IN LISTS _files)
   # Benchmarks draw their peers with GL directly.
-  if(_file MATCHES "^(platform|render)/gl/" OR _file MATCHES "^render/tests/gl/" OR _file MATCHES "^bench/(gl_|raster_bench|displist_bench)")
+  if(_file MATCHES "^(platform|render)/gl/" OR _file MATCHES "^libs/glimvue/" OR _file MATCHES "^render/tests/gl/" OR _file MATCHES "^bench/(gl_|raster_bench|displist_bench)")
     continue()
   endif()
   file(STRINGS ${ROOT}/${_file} _gl ENCODING UTF-8 REGEX "^[ \t]*#[ \t]*include[ \t]*<(EGL/|GLES[0-9]*/|GL/(gl|glext|glx|glcorearb)\\.h)")

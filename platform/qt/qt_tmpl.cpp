@@ -358,6 +358,12 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         send_button(target, kButtons[s.value]);
         return settle();
       }
+      case Step::SetRow: case Step::PressRow:
+        if (!tmpl_object_step(c->object.get(), s)) return false;
+        return settle();
+      case Step::ChooseNode:
+        if (!tree_choose_path(s.id, s.path)) return false;
+        return settle();
       default: return false;
     }
   }

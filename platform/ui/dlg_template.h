@@ -323,6 +323,14 @@ class TmplDialog {
   // The object behind an Object control (the dialog keeps its reference);
   // null for any other id. The default: none.
   virtual IUnknown* control_object(int id);
+  // The answer script's `node` step: chooses the node of a tree control that
+  // the texts name from its top level down, as a click would; false when
+  // there is none. The default: no tree answers it (hosts whose trees hold
+  // texts override it).
+  virtual bool tree_choose_path(int id, const std::vector<std::string>& path) {
+    (void)id, (void)path;
+    return false;
+  }
 
   // A menu bar over the client area: its menus (each item's submenu holds its
   // items; an item's command comes as WM_COMMAND with notification 0). Before

@@ -37,10 +37,32 @@ void CTitledPicsWnd::SetCellSize(int width, int height) {
 }
 
 int CTitledPicsWnd::AddPicture(StripPicture picture, std::string title) {
-  pictures_.push_back(std::move(picture));
+  pictures_.push_back({true, 0, std::move(picture)});
   titles_.push_back(std::move(title));
   layout();
   return count() - 1;
+}
+
+int CTitledPicsWnd::AddPicture(int resource_id, std::string title) {
+  pictures_.push_back({false, resource_id, {}});
+  titles_.push_back(std::move(title));
+  layout();
+  return count() - 1;
+}
+
+void CTitledPicsWnd::set_resource_loader(ResourceLoader loader) {
+  loader_ = std::move(loader);
+  layout();
+}
+
+const StripPicture& CTitledPicsWnd::picture_of(const Entry& e, StripPicture& scratch) const {
+  if (e.owned) return e.picture;
+  scratch = StripPicture{};
+  // A loader's picture whose pixels do not match its size is taken as none.
+  if (!loader_ || !loader_(e.resource_id, scratch) || scratch.width <= 0 || scratch.height <= 0 ||
+      scratch.pixels.size() != static_cast<std::size_t>(scratch.width) * static_cast<std::size_t>(scratch.height))
+    scratch = StripPicture{};
+  return scratch;
 }
 
 void CTitledPicsWnd::RemoveAt(int index, int count) {
@@ -86,7 +108,9 @@ void CTitledPicsWnd::layout() {
   if (!laid_out_) return;
   if (fixed_w_ == -1 || fixed_h_ == -1) {
     int widest = 0, tallest = 0;
-    for (const StripPicture& p : pictures_) {
+    StripPicture scratch;
+    for (const Entry& e : pictures_) {
+      const StripPicture& p = picture_of(e, scratch);
       widest = std::max(widest, p.width);
       tallest = std::max(tallest, p.height);
     }
@@ -156,7 +180,8 @@ void CTitledPicsWnd::Draw(Surface2D& surface, const UiRect* clip, bool screen) c
   for (int i = 0; i < count(); ++i) {
     const UiRect cell = cell_rect(i);
     if (cell.right <= box.left || cell.left >= box.right || cell.bottom <= box.top || cell.top >= box.bottom) continue;
-    const StripPicture& p = pictures_[static_cast<std::size_t>(i)];
+    StripPicture scratch;
+    const StripPicture& p = picture_of(pictures_[static_cast<std::size_t>(i)], scratch);
     int x = cell.left + margin_, y = cell.top + margin_;
     if (!display_option_) {
       x = cell.left + (cell_w_ - p.width) / 2;

@@ -36,6 +36,12 @@ class CTitledPicsWnd {
   void SetDisplayOption(int value) { display_option_ = value ? 1 : 0; }
   // The picture is taken over; the new picture's index.
   int AddPicture(StripPicture picture, std::string title);
+  // A picture kept as a resource id: loaded through the resource loader when
+  // it is measured or drawn, and released again.
+  int AddPicture(int resource_id, std::string title);
+  // Loads a resource picture by id (false: none, the cell stays empty).
+  using ResourceLoader = std::function<bool(int resource_id, StripPicture& out)>;
+  void set_resource_loader(ResourceLoader loader);
   // Removes count pictures from index on (the focus leaves the cell at index).
   void RemoveAt(int index, int count);
   void RemoveAll();
@@ -84,8 +90,18 @@ class CTitledPicsWnd {
   void layout();
   UiRect cell_rect(int index) const;  // client coordinates
 
-  std::vector<StripPicture> pictures_;
+  // A picture: owned pixels, or a resource id loaded on demand.
+  struct Entry {
+    bool owned = true;
+    int resource_id = 0;
+    StripPicture picture;
+  };
+  // The entry's pixels: its own, or the resource's loaded into `scratch`.
+  const StripPicture& picture_of(const Entry& e, StripPicture& scratch) const;
+
+  std::vector<Entry> pictures_;
   std::vector<std::string> titles_;
+  ResourceLoader loader_;
   int fixed_w_ = -1, fixed_h_ = -1;
   int display_option_ = 0;
   int margin_ = 0;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/com/classes.h"
+#include "platform/com/control.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal_hooks.h"
@@ -49,9 +50,15 @@ struct Control {
   std::unique_ptr<ToolbarCtl> toolbar;
   std::unique_ptr<CTitledPicsWnd> strip;
   TmplDialog::TabImageDraw tab_images = nullptr;  // a tab control's image list
-  ComPtr<IUnknown> object;    // an Object control's object, made when first asked for
-  bool object_tried = false;
+  ComPtr<IUnknown> object;  // an Object control's object (it has no window here)
 };
+
+// An Object control's object from its class id; false when it cannot be made.
+bool make_object(const TmplControl& c, ComPtr<IUnknown>& object) {
+  const auto clsid = guid_from_text(c.class_id);
+  return clsid && SUCCEEDED(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.put_void())) &&
+         object;
+}
 
 using Step = HeadlessUi::DialogStep;
 
@@ -77,8 +84,14 @@ class HeadlessTmplDialog final : public TmplDialog {
   HeadlessTmplDialog(std::string name, TmplDialogDesc desc, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), caption_(desc.caption), width_(desc.width), height_(desc.height), proc_(proc),
         context_(context), modal_(modal) {
-    for (TmplControl& c : desc.controls) add_control(c);
+    for (TmplControl& c : desc.controls)
+      if (!add_control(c) && c.cls == TmplClass::Object) {
+        // A class that cannot be made ends the dialog before it opens.
+        headless_ui().journal(name_ + ": no control of class " + c.class_id);
+        broken_ = true;
+      }
   }
+  bool broken() const { return broken_; }
 
   // Makes the dialog as a window does: sizes asked, owner-drawn items measured
   // as they are added, WM_INITDIALOG, then shown.
@@ -497,6 +510,7 @@ class HeadlessTmplDialog final : public TmplDialog {
       c.toolbar = std::make_unique<ToolbarCtl>(control.id, control.style);
       c.toolbar->set_sink(&HeadlessTmplDialog::toolbar_sink, this);
     }
+    if (control.cls == TmplClass::Object && !make_object(control, c.object)) return false;
     if (control.cls == TmplClass::Pictures) {
       c.strip = std::make_unique<CTitledPicsWnd>();
       const int id = control.id;
@@ -517,6 +531,10 @@ class HeadlessTmplDialog final : public TmplDialog {
   CTitledPicsWnd* pictures(int id) override {
     Control* c = find(id);
     return c ? c->strip.get() : nullptr;
+  }
+  IUnknown* control_object(int id) override {
+    Control* c = find(id);
+    return c ? c->object.get() : nullptr;
   }
   void invalidate() override {
     if (!opening_) paint();
@@ -587,18 +605,6 @@ class HeadlessTmplDialog final : public TmplDialog {
     c.sel_end = std::clamp(c.sel_end, c.sel_start, size);
   }
 
-  // An Object control's object through the class table (no window here);
-  // null when its class cannot be made.
-  IUnknown* control_object(int id) override {
-    Control* c = find(id);
-    if (!c || c->def.cls != TmplClass::Object) return nullptr;
-    if (!c->object_tried) {
-      c->object_tried = true;
-      if (const auto clsid = guid_from_text(c->def.class_id))
-        CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, c->object.put_void());
-    }
-    return c->object.get();
-  }
   Control* find(int id) {
     if (id == 0 || id == -1) return nullptr;
     for (Control& c : controls_)
@@ -712,6 +718,8 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (!ended_) key(unsigned(s.value), s.modifiers);
         return true;
       case Step::Click: return click(c, s);
+      case Step::SetRow: case Step::PressRow: return tmpl_object_step(c.object.get(), s);
+      case Step::ChooseNode: return tree_choose_path(c.def.id, s.path);
       default: return false;
     }
   }
@@ -945,6 +953,8 @@ class HeadlessTmplDialog final : public TmplDialog {
       if (c.toolbar && c.visible) paint_toolbar(c);
     for (Control& c : controls_)
       if (c.strip && c.visible) paint_strip(c);
+    for (Control& c : controls_)
+      if (c.object && c.visible) paint_object(c);
     dispatch(WM_PAINT, 0, reinterpret_cast<std::intptr_t>(static_cast<Surface2D*>(&s)));
     for (Control& c : controls_) {
       const unsigned type = tmpl_owner_drawn(c.def);
@@ -997,6 +1007,18 @@ class HeadlessTmplDialog final : public TmplDialog {
     own.read_pixels(pixels);
     surface_->draw_image(pixels.data(), w, h, r, -1);
   }
+  // An object control that draws itself, likewise on a raster of its own size.
+  void paint_object(Control& c) {
+    const UiRect& r = c.def.rect;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    ComPtr<IControlDraw> draw;
+    if (w <= 0 || h <= 0 || FAILED(c.object->QueryInterface(IID_IControlDraw, draw.put_void()))) return;
+    RasterSurface own(w, h, 0x00FFFFFF);
+    draw->DrawControl(own);
+    std::vector<std::uint32_t> pixels;
+    own.read_pixels(pixels);
+    surface_->draw_image(pixels.data(), w, h, r, -1);
+  }
   void draw_item(Control& c, int index, const UiRect& r, unsigned state) {
     const Item& it = c.items[std::size_t(index)];
     DrawItem d{tmpl_owner_drawn(c.def), c.def.id, index, ODA_DRAWENTIRE,
@@ -1019,6 +1041,7 @@ class HeadlessTmplDialog final : public TmplDialog {
   std::vector<Control> controls_;
   int focus_ = 0;
   bool opening_ = false;
+  bool broken_ = false;
   bool ended_ = false, destroyed_ = false;
   std::vector<UiMenuItem> menus_;
   bool menu_bar_ = false;
@@ -1090,7 +1113,9 @@ class HeadlessTmplHost final : public TmplHost {
   static std::unique_ptr<HeadlessTmplDialog> make(const char* name, TmplProc proc, void* context, bool modal) {
     TmplDialogDesc desc;
     if (!read_template(name, proc, desc)) return nullptr;
-    return std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, modal);
+    auto d = std::make_unique<HeadlessTmplDialog>(name, std::move(desc), proc, context, modal);
+    if (d->broken()) return nullptr;
+    return d;
   }
 
   std::vector<std::unique_ptr<HeadlessTmplDialog>> modeless_;
@@ -1111,6 +1136,12 @@ void tmpl_play_script(const char* name, const std::function<bool(const HeadlessU
     s.kind = k;
     if (!ended()) step(s);
   }
+}
+
+bool tmpl_object_step(IUnknown* object, const HeadlessUi::DialogStep& s) {
+  ComPtr<IControlScript> script;
+  if (!object || FAILED(object->QueryInterface(IID_IControlScript, script.put_void()))) return false;
+  return s.kind == HeadlessUi::DialogStep::SetRow ? script->ScriptSetRow(s.path, s.text) : script->ScriptPressRow(s.path);
 }
 
 TmplHost& headless_tmpl_host() {

@@ -21,6 +21,10 @@ TmplHost& headless_tmpl_host();
 void tmpl_play_script(const char* name, const std::function<bool(const HeadlessUi::DialogStep&)>& step,
                       const std::function<bool()>& ended);
 
+// A SetRow or PressRow step on an Object control's object, through its
+// IControlScript; false when the object has none or refuses the step.
+bool tmpl_object_step(IUnknown* object, const HeadlessUi::DialogStep& step);
+
 // A host's modeless dialog taken out of its list (null when it is not there).
 template <class Dialog>
 std::unique_ptr<Dialog> tmpl_take(std::vector<std::unique_ptr<Dialog>>& dialogs, const TmplDialog* which) {

@@ -128,13 +128,15 @@ bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
   if (answer.filter_index > filter_count(dialog.filter)) answer.path.clear();
   const std::string kind = dialog.save ? " (save)" : "";
   if (answer.path.empty()) {
-    file_choices_.push_back({dialog.title, dialog.path, "", dialog.save, dialog.filter_index, dialog.info_button != nullptr});
+    file_choices_.push_back(
+        {dialog.title, dialog.path, "", dialog.save, dialog.filter_index, dialog.info_button != nullptr, dialog.filter});
     journal(dialog.title + kind + ": " + dialog.path + " -> (cancel)");
     return false;
   }
   if (answer.filter_index > 0) dialog.filter_index = answer.filter_index;
   file_choices_.push_back(
-      {dialog.title, dialog.path, answer.path, dialog.save, dialog.filter_index, dialog.info_button != nullptr});
+      {dialog.title, dialog.path, answer.path, dialog.save, dialog.filter_index, dialog.info_button != nullptr,
+       dialog.filter});
   journal(dialog.title + kind + ": " + answer.path);
   dialog.path = std::move(answer.path);
   return true;

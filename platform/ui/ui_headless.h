@@ -56,6 +56,7 @@ class HeadlessUi final : public UiBackend {
     bool save;
     int filter_index;     // the one chosen (the one offered when cancelled)
     bool info_button;     // the scene-information button was enabled
+    std::string filter = {};  // the filter offered
   };
   struct ShownButtonBox {
     std::string caption;  // Windows-1251
@@ -70,7 +71,8 @@ class HeadlessUi final : public UiBackend {
   };
   // One user step in a dialog built in code.
   struct DialogStep {
-    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click, Tick, Command } kind = Enter;
+    enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click, Tick, Command,
+                SetRow, PressRow, ChooseNode } kind = Enter;
     int id = 0;
     int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position;
                        // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle);
@@ -80,6 +82,10 @@ class HeadlessUi final : public UiBackend {
     // Select on a list of several chosen rows: the rows after `value`; the
     // step leaves exactly these rows chosen (value -1: none).
     std::vector<int> more = {};
+    // SetRow, PressRow: the row's path of texts in a control object
+    // (Windows-1251); SetRow's text is the value typed or chosen.
+    // ChooseNode: a tree's node by the texts from its top level down.
+    std::vector<std::string> path = {};
   };
   // Receives one line per box (Windows-1251), normally the program's journal.
   using JournalSink = std::function<void(const std::string& line)>;

@@ -327,6 +327,32 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
     ok = to_int(take_word(rest), id) && key_chord_parse(rest, chord) && chord.vk;
     step.value = chord.vk;
     step.modifiers = (chord.ctrl ? KEYMOD_CTRL : 0u) | (chord.shift ? KEYMOD_SHIFT : 0u) | (chord.alt ? KEYMOD_ALT : 0u);
+  } else if (kind == "node") {
+    // node ID TEXT|TEXT|...: a tree's node chosen by its path of texts.
+    step.kind = DialogStep::ChooseNode;
+    ok = to_int(take_word(rest), id) && !rest.empty();
+    std::vector<std::string> parts(1);
+    for (char c : utf8_to_cp1251(rest)) {
+      if (c == '|') parts.emplace_back();
+      else parts.back() += c;
+    }
+    step.path = std::move(parts);
+  } else if (kind == "prop" || kind == "propbutton") {
+    // prop ID CATEGORY|CAPTION|TEXT: a row of a control object set as the
+    // user types or chooses it; propbutton ID CATEGORY|CAPTION: its button.
+    step.kind = kind == "prop" ? DialogStep::SetRow : DialogStep::PressRow;
+    ok = to_int(take_word(rest), id);
+    std::vector<std::string> parts(1);
+    for (char c : utf8_to_cp1251(rest)) {
+      if (c == '|') parts.emplace_back();
+      else parts.back() += c;
+    }
+    const std::size_t path = kind == "prop" ? parts.size() - 1 : parts.size();
+    ok = ok && path >= 1 && (kind != "prop" || parts.size() >= 2);
+    if (ok) {
+      step.path.assign(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(path));
+      if (kind == "prop") step.text = parts.back();
+    }
   } else if (kind == "click") {
     // click ID right|middle|left: the mouse button on the control.
     step.kind = DialogStep::Click;

@@ -5,6 +5,10 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QStyle>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +42,14 @@ Widget::Widget(Model& model, QWidget* parent) : QTableWidget(parent), model_(mod
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   model_.changed = [this] { schedule(); };
+  connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    const auto& rows = model_.rows();
+    if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[static_cast<std::size_t>(row)].is_category) return;
+    busy_ = true;
+    model_.user_toggle(row);
+    busy_ = false;
+    schedule();
+  });
   rebuild();
 }
 
@@ -128,14 +140,34 @@ QWidget* Widget::make_editor(int index, const Row& row) {
       editor = press;
       break;
     }
+    case Editor::picture: case Editor::plain: {
+      // A picture row shows its path (or "nothing selected"); its button picks a file.
+      auto* label = new QLabel(qtext(row.editor == Editor::picture && !row.picture_path.empty() ? row.picture_path
+                                                                                           : row.display_text()));
+      editor = label;
+      break;
+    }
     case Editor::edit: {
-      auto* line = new QLineEdit(value_text(row.value));
+      auto* line = new QLineEdit(qtext(row.display_text()));
       connect(line, &QLineEdit::textEdited, this, [this, index](const QString& t) { edited(index, from_qtext(t)); });
       editor = line;
       break;
     }
   }
   editor->setObjectName(QStringLiteral("value%1").arg(index));
+  if (row.editor == Editor::picture && row.picture.height > 0) {
+    // The picture at its size, or shrunk to the row keeping its proportions.
+    QImage image(row.picture.width, row.picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < row.picture.height; ++y)
+      for (int x = 0; x < row.picture.width; ++x) {
+        const std::uint32_t c = row.picture.pixels[static_cast<std::size_t>(y) * row.picture.width + x];
+        image.setPixel(x, y, qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+      }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (pixmap.height() > row.height() - 4) pixmap = pixmap.scaledToHeight(row.height() - 4, Qt::SmoothTransformation);
+    static_cast<QLabel*>(editor)->setPixmap(pixmap);
+    static_cast<QLabel*>(editor)->setAlignment(Qt::AlignCenter);
+  }
   if (!row.has_button() || row.editor == Editor::colour) return editor;
   auto* box = new QWidget;
   auto* layout = new QHBoxLayout(box);
@@ -144,6 +176,10 @@ QWidget* Widget::make_editor(int index, const Row& row) {
   layout->addWidget(editor, 1);
   auto* dots = new QToolButton;
   dots->setText(QStringLiteral("..."));
+  // The button's picture by its type: a folder to open, a link, a letter.
+  const QStyle::StandardPixmap icons[] = {QStyle::SP_DirOpenIcon, QStyle::SP_DriveNetIcon, QStyle::SP_FileIcon};
+  const int icon = row.button == ButtonOpen ? 0 : row.button == ButtonLink ? 1 : row.button == ButtonMail ? 2 : -1;
+  if (icon >= 0) dots->setIcon(style()->standardIcon(icons[icon]));
   dots->setObjectName(QStringLiteral("button%1").arg(index));
   connect(dots, &QToolButton::clicked, this, [this, index] {
     busy_ = true;
@@ -167,10 +203,15 @@ void Widget::rebuild() {
       QFont bold = font();
       bold.setBold(true);
       caption->setFont(bold);
+      // The chevron tells whether the category is open; a double click toggles it.
+      caption->setText(qtext(row.caption) + (row.visible ? QStringLiteral("  \u25B4") : QStringLiteral("  \u25BE")));
       setItem(i, 0, caption);
       setSpan(i, 0, 1, 2);
+      setRowHidden(i, false);
       continue;
     }
+    // A collapsed category's rows are hidden.
+    setRowHidden(i, !row.visible);
     if (!row.enabled) caption->setFlags(caption->flags() & ~Qt::ItemIsEnabled);
     setItem(i, 0, caption);
     QWidget* editor = make_editor(i, row);
@@ -181,6 +222,7 @@ void Widget::rebuild() {
     }
     setCellWidget(i, 1, editor);
     if (row.editor == Editor::multiline) setRowHeight(i, 3 * fontMetrics().height());
+    if (row.editor == Editor::picture && row.picture.height > 0) setRowHeight(i, row.height());
   }
   column_widths();
 }

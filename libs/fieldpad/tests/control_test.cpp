@@ -95,7 +95,8 @@ TEST_F(FieldpadControl, ValuesPickTheEditorAndListsAnswerTheChosenIndex) {
   EXPECT_EQ(control_->model().rows()[1].choices, (std::vector<std::string>{"VBScript", "JScript"}));
   EXPECT_TRUE(control_->model().rows()[7].has_button());
 
-  EXPECT_TRUE(get("", "Язык").is_empty());  // nothing chosen yet
+  EXPECT_TRUE(get("", "Пусто").is_empty());  // nothing to choose yet
+  EXPECT_EQ(get("", "Язык").integer(), 0);   // the button type 0 chooses the first entry
   ASSERT_EQ(call(fieldpad::kSetValue, {text(""), text("Язык"), text("JScript")}), S_OK);
   EXPECT_EQ(get("", "Язык").vt(), plat::VT_I4);
   EXPECT_EQ(get("", "Язык").integer(), 1);
@@ -122,7 +123,12 @@ TEST_F(FieldpadControl, MethodsRaiseTheControlsErrors) {
     EXPECT_EQ(plat::dispatch_name_text(excep_.bstrDescription), c.text);
   }
   plat::excepinfo_clear(&excep_);
-  EXPECT_EQ(call(fieldpad::kSetValue, {text("К"), text("Число"), text("42")}), S_OK);
+  // A text, even one that reads as a number, is refused by a number row, which keeps its value.
+  EXPECT_EQ(call(fieldpad::kSetValue, {text("К"), text("Число"), text("42")}), DISP_E_EXCEPTION);
+  EXPECT_EQ(excep_.scode, fieldpad::kErrInvalidValue);
+  EXPECT_EQ(get("К", "Число").integer(), 1);
+  plat::excepinfo_clear(&excep_);
+  EXPECT_EQ(call(fieldpad::kSetValue, {text("К"), text("Число"), Variant::from_i4(42)}), S_OK);
   EXPECT_EQ(get("К", "Число").integer(), 42);
 }
 

@@ -122,6 +122,46 @@ TEST_F(TitledPicsTest, AnEmptyStripDrawsItsBackgroundAndIgnoresClicks) {
   EXPECT_EQ(strip_.selected(), -1);
 }
 
+// Resource pictures are loaded when measured or drawn, each time anew; an id
+// the loader does not know leaves its cell empty.
+TEST_F(TitledPicsTest, ResourcePicturesLoadOnDemand) {
+  std::vector<int> asked;
+  strip_.set_resource_loader([&asked](int id, StripPicture& out) {
+    asked.push_back(id);
+    if (id == 404) return false;
+    out = solid(id == 7 ? 60 : 96, 80, 0x000000FFu);
+    return true;
+  });
+  strip_.AddPicture(7, "R7");
+  strip_.AddPicture(404, "None");
+  strip_.AddPicture(solid(40, 30, 0x0000FF00u), "Own");
+  strip_.AddPicture(9, "R9");
+  asked.clear();
+  strip_.Resize(400, 300);  // the widest (96) and tallest (80) come from the resources
+  EXPECT_EQ(strip_.cell_width(), 96);
+  EXPECT_EQ(strip_.cell_height(), 112);
+  EXPECT_EQ(asked, (std::vector<int>{7, 404, 9}));
+  asked.clear();
+  plat::RasterSurface surface(400, 300, 0);
+  strip_.Draw(surface, nullptr, true);
+  EXPECT_EQ(asked, (std::vector<int>{7, 404, 9}));
+  std::vector<std::uint32_t> px;
+  ASSERT_TRUE(surface.read_pixels(px));
+  const auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * 400 + x]; };
+  EXPECT_EQ(at(48, 30), 0x000000FFu);      // picture 7, centred in its cell
+  EXPECT_EQ(at(96 + 48, 30), 0x00FFFFFFu);  // the unknown id: background only
+  EXPECT_EQ(at(3 * 96 + 48, 30), 0x000000FFu);
+  strip_.set_resource_loader(nullptr);  // without a loader the resources draw nothing
+  EXPECT_EQ(strip_.cell_width(), 42);    // and measure nothing: the own picture is the widest
+  strip_.Draw(surface, nullptr, true);
+  ASSERT_TRUE(surface.read_pixels(px));
+  int x = 0, y = 0;
+  ASSERT_TRUE(strip_.CellCentre(0, &x, &y));
+  EXPECT_EQ(at(x, 10), 0x00FFFFFFu);
+  ASSERT_TRUE(strip_.CellCentre(2, &x, &y));
+  EXPECT_EQ(at(x, 10), 0x0000FF00u);
+}
+
 // Three rows of four, three and one pictures of titles and sizes, the fourth
 // selected with the focus: as expected in the stored picture.
 TEST_F(TitledPicsTest, ThreeRowsDrawAsExpected) {

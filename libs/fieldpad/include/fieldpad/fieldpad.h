@@ -16,15 +16,37 @@ inline constexpr const char* kProgId = "FIELDPAD.FieldpadCtrl.1";
 // The library's name as the class table records it (the program folder's libFieldpad.so).
 inline constexpr const char* kLibraryName = "Fieldpad.dll";
 
+// Properties.
+enum : plat::DISPID { kShowDescription = 1, kPrecision = 2, kBorderStyle = 3, kPropLang = 4 };
 // Methods.
 enum : plat::DISPID {
+  kClear = 5,
   kAddProperty = 6,
   kSetValue = 7,
+  kCloseAll = 8,
   kGetValue = 9,
   kSetHelpValue = 10,
   kEnableProperty = 11,
   kSetFirstColumnWidth = 12,
+  kGetFirstColumnWidth = 13,
+  kCmbGetCount = 14,
+  kCmbResetContent = 15,
+  kCmbGetCurSel = 16,
+  kCmbSetCurSel = 17,
+  kCmbSetItemData = 18,
+  kCmbGetItemData = 19,
+  kCmbAddString = 20,
+  kCmbDeleteString = 21,
+  kCmbInsertString = 22,
+  kCmbFindString = 23,
+  kExpandCategory = 24,
+  kDelProperty = 25,
+  kDelCategory = 26,
+  kShowDescr = 27,
+  kAboutBox = -552,
 };
+// Frames (BorderStyle).
+enum : short { BorderNone = 0, BorderRaized = 1, BorderSunken = 2, BorderFlat = 3, BorderStatic = 4 };
 // Events.
 enum : plat::DISPID { kPropertyChanged = 1, kButtonClicked = 2 };
 
@@ -42,7 +64,7 @@ enum ButtonType : short {
   ButtonMultyText = 10,
   ButtonButton = 11,
   ButtonFunction = 12,
-  ButtonPicture = 13,
+  ButtonPicture = -1,
 };
 
 // The errors a method raises (as DISP_E_EXCEPTION with these codes).

@@ -1,0 +1,74 @@
+// The property list's window without a toolkit: the control's layout (the
+// list above the description pane), the rows' rectangles by their heights,
+// hit testing, the mouse (a click opens a row's edit or toggles a category
+// on its expand box, the divider drags between 16 and 84 per cent, the
+// wheel ends the edit), the cursor it asks for, and the drawing of the whole
+// control on a Surface2D: the frame by BorderStyle, category bars, grid
+// lines, captions and values, the description pane.
+#pragma once
+
+#include <string>
+
+#include "libs/fieldpad/model.h"
+#include "platform/ui/ui.h"
+
+namespace fieldpad {
+
+// What a point of the list holds.
+struct ListHit {
+  int row = -1;
+  bool category = false;
+  bool expand_box = false;   // a category's expand box
+  bool own_window = false;   // a picture or button row, whose own windows take the clicks
+  bool near_divider = false;
+};
+
+enum class ListCursor { arrow, size_we, hand };
+
+class ListView {
+ public:
+  explicit ListView(Model& model) : model_(model) {}
+
+  // The control's client size; the list and the description pane follow.
+  void resize(int width, int height);
+  plat::UiRect list_rect() const;
+  plat::UiRect description_rect() const;
+  // A row's rectangle in the control's coordinates (0 high while hidden).
+  plat::UiRect row_rect(int row) const;
+  // The caption cell's width of an item of this width.
+  int divider(int item_width) const;
+
+  ListHit hit_test(int x, int y) const;
+  ListCursor cursor_at(int x, int y) const;
+  void mouse_down(int x, int y);
+  void mouse_move(int x, int y);
+  void mouse_up();
+  void double_click(int x, int y);
+  // The wheel or a scroll: the edit ends (a changed text is committed).
+  void wheel();
+  // Ends the current edit.
+  void end_edit();
+
+  bool dragging() const { return dragging_; }
+  int selected() const { return selected_; }
+  // The row whose edit is open (a text, memo, choice, date or check row), -1 none.
+  int editing() const { return editing_; }
+  const std::string& description() const { return description_; }
+
+  // The whole control as it shows.
+  void draw(plat::Surface2D& surface) const;
+
+ private:
+  void draw_row(plat::Surface2D& s, int index, const plat::UiRect& item) const;
+  void draw_value(plat::Surface2D& s, const Row& row, const plat::UiRect& cell) const;
+
+  Model& model_;
+  int width_ = 0, height_ = 0;
+  bool dragging_ = false;
+  int selected_ = -1;
+  int editing_ = -1;
+  std::string description_;
+  mutable plat::UiRect clip_{};  // the list's clip while drawing
+};
+
+}  // namespace fieldpad
