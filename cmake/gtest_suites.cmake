@@ -17,10 +17,12 @@ set(content "")
 foreach(line IN LISTS lines)
   # A suite's line: its name and a dot, then perhaps a comment on its type.
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-    set(test "${NAME}/${CMAKE_MATCH_1}")
+    # Kept apart: the next regular expression clears CMAKE_MATCH_1.
+    set(suite "${CMAKE_MATCH_1}")
+    set(test "${NAME}/${suite}")
     string(REGEX REPLACE "[^A-Za-z0-9_]" "_" folder "${test}")
     string(APPEND content
-      "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${CMAKE_MATCH_1}.*]=])\n"
+      "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n"
       "set_tests_properties([=[${test}]=] PROPERTIES ENVIRONMENT "
       "[=[ORDEL_PROGRAM_DIR=${PROGRAM_DIR};XDG_CONFIG_HOME=${config_root}/${folder};QT_QPA_PLATFORM=offscreen;LIBGL_ALWAYS_SOFTWARE=1;GALLIUM_DRIVER=llvmpipe]=])\n")
   endif()
