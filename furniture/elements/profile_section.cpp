@@ -1,7 +1,10 @@
 #include "furniture/elements/profile_section.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/requests.h"
 #include "geom/curves/contour.h"
 #include "geom/surface/outline_steps.h"
 #include "geom/surface/section_shape.h"
@@ -152,4 +155,40 @@ void ProfileSectionSizes(const ProfileSection& p, double* width, double* inner, 
   if (width) *width = w;
   if (inner) *inner = i;
   if (offset) *offset = o;
+}
+
+bool oid_is_zero(const OID& id) {
+  const OID zero{};
+  return std::memcmp(&id, &zero, sizeof zero) == 0;
+}
+
+void ProfileSectionFromRecord(const DB_PROFILE_DETAILS& r, ProfileSection* out) {
+  *out = ProfileSection{};
+  out->kind = r.type;
+  out->file = r.file_name;
+  out->W = r.sizes[0];
+  out->H = r.sizes[1];
+  out->a = r.values[0];
+  out->b = r.values[1];
+  out->c = r.values[2];
+  out->d = r.values[3];
+}
+
+int ProfileSectionOfMaterial(const OID* material, ProfileSection* out, OID* colour) {
+  DB_MATERIAL_INFO m{};
+  if (!material || oid_is_zero(*material) || !DbBridgeGetMaterial(&m, material, 2) || m.kind != 2) return 0;
+  DB_PROFILE_DETAILS p{};
+  const bool found = (!oid_is_zero(m.fourth_id) && DbBridgeGetProfile(&p, &m.fourth_id)) ||
+                     DbBridgeGetProfile(&p, material);
+  if (!found || p.kind != 2) return 0;
+  ProfileSectionFromRecord(p, out);
+  if (colour) *colour = m.second_id;
+  return 1;
+}
+
+void DbBridgeGetProfileSizes(const OID* material, double* width, double* inner, double* offset) {
+  for (double* v : {width, inner, offset})
+    if (v) *v = 0;
+  ProfileSection p;
+  if (ProfileSectionOfMaterial(material, &p, nullptr)) ProfileSectionSizes(p, width, inner, offset);
 }

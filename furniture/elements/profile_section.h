@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text/guid.h"
+
 struct CONTOUR;
 
 enum : std::int32_t {
@@ -26,3 +28,17 @@ struct ProfileSection {
 int ProfileSectionContour(ProfileSection* p, CONTOUR* out);
 // Width, inner size and offset by kind (each output optional, 0 for other kinds).
 void ProfileSectionSizes(const ProfileSection& p, double* width, double* inner, double* offset);
+
+// The section of a catalogue profile record: section kind, its file, width W
+// and height H (the record's first two sizes) and the four values a..d.
+struct DB_PROFILE_DETAILS;
+// Every byte of the id zero: no catalogue object.
+bool oid_is_zero(const OID& id);
+void ProfileSectionFromRecord(const DB_PROFILE_DETAILS& record, ProfileSection* out);
+// The section of a profile material (looked up as kind 2; its profile record
+// under the material's type-parameter id, or else its own id) and its colour
+// id; 0 when the material is not a profile or has no profile record.
+int ProfileSectionOfMaterial(const OID* material, ProfileSection* out, OID* colour);
+// ProfileSectionSizes of the profile material's section; the outputs stay 0
+// for anything else (a sheet material, an unknown id).
+void DbBridgeGetProfileSizes(const OID* material, double* width, double* inner, double* offset);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/files/bfs_le.h"
+#include "furniture/elements/profile_rail.h"
 #include "furniture/panels/panel_desc.h"
 #include "geom/kernel/mat4.h"
 #include "geom/surface/outline_steps.h"
@@ -160,6 +161,7 @@ void ElemModuleSetUp() {
   sf::image_put(s, 28, 20.0);
   for (int i = 0; i < 4; ++i) sf::image_put(s, static_cast<std::size_t>(108 + 4 * i), std::int32_t{1});
   PanelDescInit(&CurPanelDesc);
+  profile_rail_install();
 }
 
 int PanelBentSizes(const PanelBent* b, double* radius, double* developed) {
