@@ -6,6 +6,7 @@
 #include "geom/model/o_attr.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_table.h"
+#include "scene/attr/attr_values.h"
 
 namespace {
 
@@ -43,5 +44,20 @@ int elem_attr_get_text(const ENT_HEADER* object, const char* name, std::string* 
   std::vector<char> buffer(ATTR_VALUE_MAX + 8, '\0');
   if (!d || !object || !obj_get_attr(d, object, buffer.data())) return 0;
   *value = buffer.data();
+  return 1;
+}
+
+int elem_attr_set_flag(ENT_HEADER* object, const char* name, int value) {
+  const std::int32_t d = definition(name, ATTR_YESNO);
+  std::uint8_t bytes[ATTR_YESNO_SIZE] = {};
+  bytes[0] = value ? 1 : 0;
+  return d && object ? obj_set_attr(d, object, reinterpret_cast<const char*>(bytes)) : 0;
+}
+
+int elem_attr_get_flag(const ENT_HEADER* object, const char* name, int* value) {
+  const std::int32_t d = definition(name, ATTR_YESNO);
+  std::vector<char> buffer(ATTR_VALUE_MAX + 8, '\0');
+  if (!d || !object || !obj_get_attr(d, object, buffer.data())) return 0;
+  *value = buffer[0] ? 1 : 0;
   return 1;
 }

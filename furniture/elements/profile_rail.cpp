@@ -16,6 +16,7 @@
 #include "geom/model/curve_collect.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
 #include "geom/surface/extrude_prism.h"
 #include "geom/surface/profile_sweep.h"
 #include "scene/objops/objops.h"

@@ -264,6 +264,20 @@ int pnl_packed_copy(const PNL_PACKED* source, PNL_PACKED* out) {
   return 1;
 }
 
+int pnl_work_copy(const PNL_WORK* source, PNL_WORK* out) {
+  PNL_WORK shallow = *source;
+  lst_init(&shallow.attached);
+  shallow.body = nullptr;
+  PNL_PACKED view{};
+  pnl_work_pack(&shallow, &view);  // the records only: no uses are taken
+  view.body = source->body;
+  const int ok = pnl_work_unpack(out, &view, 1);
+  mem_free_null(&view.faces);
+  mem_free_null(&view.edges);
+  if (!ok) pnl_work_init(out);
+  return ok;
+}
+
 int pnl_treatment_drop(std::int32_t id) {
   std::int32_t index = -1;
   NAMED_BODY* t = pnl_treatment_find_by_id(id, &index);
