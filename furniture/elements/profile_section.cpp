@@ -5,6 +5,8 @@
 
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/requests.h"
+#include "furniture/elements/seams.h"
+#include "furniture/panels/section_bodies.h"
 #include "geom/curves/contour.h"
 #include "geom/surface/outline_steps.h"
 #include "geom/surface/section_shape.h"
@@ -91,7 +93,14 @@ CONTOUR* polygon(std::initializer_list<D_POINT> points, CONTOUR* out, double t) 
 
 int ProfileSectionContour(ProfileSection* p, CONTOUR* out) {
   const double t = geo_tolerance;
-  if (p->kind == SECTION_DRAWN) return 0;
+  if (p->kind == SECTION_DRAWN) {
+    const std::string folder = furn_elem_seams.folders.profile_folder ? furn_elem_seams.folders.profile_folder()
+                                                                       : section_folder();
+    double w = 0, h = 0;
+    if (!section_drawing_contour(folder, p->file.c_str(), out, &w, &h)) return 0;
+    p->W = w, p->H = h;
+    return 1;
+  }
   if (p->W < t || std::fabs(p->H) < t) return 0;
   const double H = p->H, W = p->W;
   CONTOUR* made = nullptr;

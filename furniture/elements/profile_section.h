@@ -24,7 +24,8 @@ struct ProfileSection {
 
 // The outline (a new allocation into out; cnt_free_points releases it); 0 for
 // an unknown kind, a violated size condition or a failing segment. Kinds 100
-// to 104 and 1000 to 1004; drawn sections (kind 1) are not read yet and give 0.
+// to 104 and 1000 to 1004 from the sizes; kind 1 drawn in its section file
+// (below the module's profile folder), whose extents become W and H.
 int ProfileSectionContour(ProfileSection* p, CONTOUR* out);
 // Width, inner size and offset by kind (each output optional, 0 for other kinds).
 void ProfileSectionSizes(const ProfileSection& p, double* width, double* inner, double* offset);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/text/guid.h"
 
@@ -32,8 +33,26 @@ struct FURN_ELEM_LOOK_SEAMS {
   std::int32_t (*look_of_reference)(std::int32_t reference);
 };
 
+// The material records of the scene's material table: the section file a
+// material names (its text "S3"). Filled by the material records. Empty: no
+// material has a section file, so bands are plain rectangles.
+struct FURN_ELEM_MATERIAL_SEAMS {
+  // 1 with the file's name as the catalogue stores it (at most 255 bytes).
+  int (*section_file)(std::int32_t material, char name[256]);
+};
+
+// The module frame's data folders. Filled by the module's start-up with its
+// configured folders. Empty: drawn profile sections are looked for beside
+// the current scene.
+struct FURN_ELEM_FOLDER_SEAMS {
+  // The folder of profile section files, with its trailing separator.
+  std::string (*profile_folder)();
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
+  FURN_ELEM_MATERIAL_SEAMS materials;
+  FURN_ELEM_FOLDER_SEAMS folders;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -1,0 +1,75 @@
+// Section bodies of panels: the named edge treatments of bands, butts and
+// drawn sections, found by name and made only when no treatment of that
+// name exists; section outlines read from small scene files; the current
+// panel of the panel built-ins.
+//
+// Band and edge treatments are named "material#colour#width#thickness", butt
+// treatments "BUTT<kind>#a#b#c#d" (numbers with at most three decimals, no
+// trailing zeros), drawn sections by their file's name. Failures answer 0 or
+// null silently unless a line says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "furniture/panels/panel_desc.h"
+
+struct CONTOUR;
+struct ENT_HEADER;
+
+// Treatment kinds (the panel registries' body classes).
+enum : std::int32_t { SECTION_BUTT = 1, SECTION_BAND = 2 };
+
+// A number as the treatment names write it: at most three decimals, C locale.
+std::string section_number_text(double value);
+// "material#colour#width#thickness".
+std::string section_body_name(std::int32_t material, std::int32_t colour, double width, double thickness);
+
+// The band treatment of the material and colour for a panel of the
+// thickness: the material's drawn section (its section file, through the
+// material seam) when it has one, else a thickness by width rectangle (the
+// profile material's width, or the width given). Its id, 0 when it cannot
+// be made.
+std::int32_t GetSectionBody(std::int32_t material, std::int32_t colour, double width, double thickness);
+// The butt treatment: kind 1 rounded (shape 503: c, 2b, 0), 2 bevelled
+// (shape 1006; c in degrees), 3 rectangular (shape 1005: d, b, c); its
+// 28-byte joint record holds a (a + 0.5 for kind 3), b for kind 2 and the
+// mode word 0x20000000 | (mode & 0xFF) << 8. 0 for any other kind.
+std::int32_t butt_section_body(std::int32_t kind, double a, double b, double c, double d, std::int32_t mode);
+// The section outline of a treatment made from a drawn section file: the one
+// of that name, else the file's outline placed, turned half round and
+// mirrored, registered under the name. 1 with a new allocation in out.
+int section_body_contour(const char* name, CONTOUR* out);
+
+// Section files: scene files named by the catalogue, found below the current
+// scene's folder (each name component exact, else without regard to case).
+// The file's curves as one contour moved to its first point, its first side
+// along +x; 1 with a new allocation in out.
+int section_contour_from_file(const char* name, CONTOUR* out);
+// The same in the plane of its own frame, turned a quarter round.
+int section_contour_placed(const char* name, CONTOUR* out);
+// A drawn profile section in a scene file below the folder: its curves' outline
+// with the height along x and the width along y, the drawing's lowest corner
+// at the origin (a flat drawing stands with its x across and its y up; one
+// drawn upright with its y across and its z up); width and height its
+// extents. 1 with a new allocation in out.
+int section_drawing_contour(const std::string& folder, const char* name, CONTOUR* out, double* width,
+                            double* height);
+// All the file's objects in one new group (not in the scene); null when it
+// cannot be read.
+ENT_HEADER* section_group_from_file(const char* name);
+// The file's one object; null (and nothing kept) for more or none.
+ENT_HEADER* section_object_from_file(const char* name);
+// Moves the contour to its first point and turns its first side onto +x.
+void contour_normalise(CONTOUR* contour);
+// The folder section files are looked for in (the current scene's; the
+// working folder without one).
+std::string section_folder();
+
+// The current panel of the panel built-ins and whether it is loaded.
+int panel_buffer_loaded();
+void panel_buffer_release();
+// Loads the object's panel description into the buffer: the outline item,
+// or -1 when the object is no panel group.
+std::int32_t panel_buffer_load(ENT_HEADER* object);
+extern PanelDesc panel_buffer;
