@@ -15,6 +15,7 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/elements/seams.h"
+#include "furniture/panels/section_bodies.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
@@ -80,6 +81,36 @@ bool band_of_treatment(std::int32_t treatment, std::int32_t* first, std::int32_t
   if (std::sscanf(name, "%d#%d", &a, &b) != 2) return false;
   *first = a, *second = b;
   return true;
+}
+
+// Band references made again for the description's thickness: the same
+// treatment stays, another takes its place, one that cannot be made goes.
+void refresh_bands(PanelDesc* d) {
+  std::vector<std::int32_t> gone;
+  for (std::int32_t i = 0; i < d->section.assigns.count; ++i) {
+    const PNL_ASSIGN a = *pnl_assign_at(&d->section, i);
+    char name[256] = {};
+    int material = 0, colour = 0, width = 0;
+    char rest[64] = {};
+    if (!pnl_treatment_get(a.treatment, nullptr, nullptr, nullptr, name, nullptr) ||
+        std::sscanf(name, "%d#%d#%d#%63s", &material, &colour, &width, rest) != 4)
+      continue;
+    const std::int32_t now = GetSectionBody(material, colour, width, d->thickness);
+    if (now == a.treatment) continue;
+    if (!now || !pnl_assign_change(&d->section, a.number, now, a.item, a.side)) gone.push_back(a.number);
+  }
+  for (std::int32_t number : gone) pnl_assign_remove_by_number(&d->section, number);
+}
+
+// Each butt's treatment for the thickness, on its contour element; the one an
+// earlier build attached goes first.
+void attach_butts(PanelDesc* d) {
+  const std::int32_t base = d->section.base_item;
+  for (PanelButt& b : d->butts) {
+    if (b.body > 0) pnl_assign_remove_by_treatment(&d->section, base, b.element, b.body);
+    b.body = butt_section_body(b.type, b.size[0], b.size[1], b.size[2], d->thickness, b.option);
+    if (b.body && !pnl_assign_add_by_treatment(&d->section, base, b.element, b.body)) b.body = 0;
+  }
 }
 
 // Slots made by an earlier build are taken out before they are made again.
@@ -256,6 +287,8 @@ int PanelBandIds(PanelDesc* d, PanelBandRecord* out) {
 }
 
 ENT_HEADER* PanelDescMakeObject(PanelDesc* d, const std::int32_t* material) {
+  refresh_bands(d);
+  attach_butts(d);
   remove_slot_items(d);
   add_slots(d);
   PanelBandRecord bands;

@@ -42,7 +42,10 @@ int PanelOutlineExtent(PanelDesc* d, D_POINT* min, D_POINT* max);
 int PanelBandIds(PanelDesc* d, PanelBandRecord* out);
 
 // The panel group; a material number, when given, stands for the
-// description's material in the colour lookup.
+// description's material in the colour lookup. Before the build the band
+// references are made again for the thickness (one that can no longer be
+// made is taken off), the butts get their treatments on their elements and
+// the slots their cuts; the description keeps these.
 ENT_HEADER* PanelDescMakeObject(PanelDesc* d, const std::int32_t* material);
 // Orientation 11 vertical across (turned about y, moved by the thickness
 // along x), 12 horizontal, 13 and 14 frontal (13 moved down by the

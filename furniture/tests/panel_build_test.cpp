@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/section_shapes.h"
+#include "furniture/elements/seams.h"
+#include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
@@ -167,6 +170,40 @@ TEST_F(PanelBuildTest, BuiltGroupCarriesItsAttributesAndBlob) {
     EXPECT_EQ(back.slots.size(), 2u);
     EXPECT_EQ(back.material, 77);
   }
+}
+
+TEST_F(PanelBuildTest, BandsFollowTheThicknessAndButtsAttachOnce) {
+  PanelDesc d;
+  rectangle(&d);
+  const std::int32_t base = d.section.base_item;
+  ASSERT_GT(pnl_assign_add_by_treatment(&d.section, base, 1, GetSectionBody(5, 3, 22, 16)), 0);
+  ASSERT_GT(pnl_assign_add_by_treatment(&d.section, base, 3, GetSectionBody(6, 6, 22, 16)), 0);
+  // Material 6 now names a section file that is not there: its band can no longer be made.
+  furn_elem_seams.materials.section_file = [](std::int32_t material, char name[256]) {
+    std::snprintf(name, 256, "%s", "missing.j7");
+    return material == 6 ? 1 : 0;
+  };
+  d.thickness = 18;
+  d.butts = {PanelButt{0, 2, 0, 1, {2, 1, 1}, {}, 0}};
+  ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
+  furn_elem_seams = FURN_ELEM_SEAMS{};
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(d.section.assigns.count, 2);  // the band of material 5 and the butt
+  char name[256] = {};
+  ASSERT_EQ(pnl_treatment_get(pnl_assign_at(&d.section, 0)->treatment, nullptr, nullptr, nullptr, name, nullptr), 1);
+  const std::string first = name;
+  ASSERT_EQ(pnl_treatment_get(pnl_assign_at(&d.section, 1)->treatment, nullptr, nullptr, nullptr, name, nullptr), 1);
+  const std::string second = name;
+  EXPECT_TRUE((first == "5#3#22#18" && second == "BUTT1#2#1#1#18") ||
+              (second == "5#3#22#18" && first == "BUTT1#2#1#1#18"))
+      << first << " " << second;
+  EXPECT_GT(d.butts[0].body, 0);
+  // The band's ids on side 0 and the second id.
+  EXPECT_EQ(number(g, "KDID"), 5);
+  EXPECT_EQ(number(g, "KID"), 3);
+  // Built again: nothing doubled.
+  keep(PanelDescMakeObject(&d, nullptr));
+  EXPECT_EQ(d.section.assigns.count, 2);
 }
 
 TEST_F(PanelBuildTest, SlantedOutlinesGetCurveBand) {
