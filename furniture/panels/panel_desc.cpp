@@ -6,6 +6,7 @@
 
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/blob_field.h"
+#include "furniture/elements/section_shapes.h"
 #include "furniture/frame/neighbours.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_attr.h"
@@ -130,6 +131,7 @@ void read_outline(PanelDesc* d) {
 }
 
 void read_bent(PanelDesc* d) {
+  if (PanelBendRecord(&d->section, &d->bent)) return;
   std::int32_t kind = 0, length = 0;
   const std::uint8_t* p = nullptr;
   if (!draft_item_params(&d->section, 100, &kind, &length, &p) || length < PANEL_BENT_BYTES) return;

@@ -14,7 +14,9 @@
 #include "furniture/elements/seams.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "geom/model/conv_walk.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_record.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_mass_props.h"
 #include "geom/surface/outline_steps.h"
@@ -204,6 +206,53 @@ TEST_F(PanelBuildTest, BandsFollowTheThicknessAndButtsAttachOnce) {
   // Built again: nothing doubled.
   keep(PanelDescMakeObject(&d, nullptr));
   EXPECT_EQ(d.section.assigns.count, 2);
+}
+
+TEST_F(PanelBuildTest, BendRecordsBendTheSheet) {
+  static BodyClassFn slot = &BendBody100;
+  const BODY_CLASS_ROW bend{100, 4, &slot, 0x40, PANEL_BENT_BYTES};
+  pnl_kinds_register(&bend, 1);
+  // The conversion copies each body as it is; the bend's own placement shows.
+  conv_seams.transform_record = [](const D_POINT*, double, double, std::uint8_t*) { return 1; };
+  conv_seams.convert_element = [](const std::uint8_t*, ENT_HEADER* e, const MAT4*, ENT_LIST* made) {
+    ENT_HEADER* copy = nullptr;
+    if (!obj_copy_tree(e, &copy, 0, nullptr) || !copy) return 0;
+    lst_append_in_slot(0, made, copy);
+    return 1;
+  };
+  struct Case {
+    PanelBent bent;
+    bool seams;
+    D_POINT lo, hi;  // bounds the sheet's box must reach past (lo) or stay below (hi)
+  } const cases[] = {
+      {{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0}, true, {0, 1e9, -1}, {701, 1e9, 1e9}},        // turned up about x
+      {{PANEL_BENT_ARC, 0, 800, -0.2, 0, 0, 0}, true, {0, 1e9, -15.5}, {701, 1e9, 1}},     // moved down
+      {{PANEL_BENT_RUNS, 0, 800, 50, 100, 100, 1}, true, {-699, 1e9, -1}, {1, 1e9, 1e9}},  // mirrored
+      {{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0}, false, {0, 1e9, 0}, {701, 1e9, 16.01}},      // no conversion: flat
+  };
+  for (const Case& c : cases) {
+    if (!c.seams) conv_seams = CONV_SEAMS{};
+    PanelDesc d;
+    rectangle(&d);
+    d.shape = c.bent.shape;
+    d.bent = c.bent;
+    const std::int32_t item = panel_bend_item(&c.bent);
+    ASSERT_GT(item, 0);
+    ASSERT_GT(pnl_assign_add_by_treatment(&d.section, 0, 0, item), 0);
+    ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
+    ASSERT_NE(g, nullptr);
+    D_POINT lo{}, hi{};
+    ASSERT_EQ(obj_extents(sheet_of(g), &lo, &hi), 1);
+    EXPECT_LT(lo.x, c.lo.x + 1e-6) << c.bent.shape << " " << c.bent.rise;
+    EXPECT_LT(lo.z, c.lo.z + 1e-6) << c.bent.shape << " " << c.bent.rise;
+    EXPECT_LT(hi.x, c.hi.x) << c.bent.shape << " " << c.bent.rise;
+    EXPECT_LT(hi.z, c.hi.z) << c.bent.shape << " " << c.bent.rise;
+    // The bend record comes back with the panel.
+    PanelDesc back;
+    ASSERT_EQ(PanelDescFromObject(g, &back, 0), 1);
+    EXPECT_EQ(back.bent, c.bent);
+  }
+  conv_seams = CONV_SEAMS{};
 }
 
 TEST_F(PanelBuildTest, SlantedOutlinesGetCurveBand) {
