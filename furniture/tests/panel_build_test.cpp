@@ -20,6 +20,7 @@
 #include "geom/model/o_group.h"
 #include "geom/model/o_mass_props.h"
 #include "geom/surface/outline_steps.h"
+#include "render/views/view_coords.h"
 #include "scene/panel/pnl_query.h"
 
 namespace {
@@ -303,6 +304,33 @@ TEST_F(PanelBuildTest, Orientations) {
       EXPECT_NEAR(hi.y, c.hi.y + shift.y, 1e-6) << c.orientation;
       EXPECT_NEAR(hi.z, c.hi.z + shift.z, 1e-6) << c.orientation;
     }
+  }
+  // Under a user coordinate system turned a quarter about z: the panel keeps
+  // to its axes and its corner comes to the world point.
+  const auto kept = view_coords_state.coord_override;
+  const MAT4 pair[2] = {view_coords_state.ucs_pair[0], view_coords_state.ucs_pair[1]};
+  MAT4 to_world;
+  mat4_identity(&to_world);
+  mat4_rotate_axis(&to_world, 3, 90);
+  const D_POINT shift{1000, 0, 0};
+  mat4_translate(&to_world, &shift);
+  view_coords_state.ucs_pair[1] = to_world;
+  ASSERT_EQ(mat4_invert(&to_world, &view_coords_state.ucs_pair[0]), 1);
+  view_coords_state.coord_override = 2;
+  {
+    PanelDesc d;
+    rectangle(&d);
+    ENT_HEADER* g = keep(PanelDescMakeOriented(&d, 12, &at));
+    view_coords_state.coord_override = kept;
+    view_coords_state.ucs_pair[0] = pair[0], view_coords_state.ucs_pair[1] = pair[1];
+    ASSERT_NE(g, nullptr);
+    D_POINT lo{}, hi{};
+    ASSERT_EQ(obj_extents(g, &lo, &hi), 1);
+    EXPECT_NEAR(lo.x, at.x - 450, 1e-6);
+    EXPECT_NEAR(hi.x, at.x, 1e-6);
+    EXPECT_NEAR(lo.y, at.y, 1e-6);
+    EXPECT_NEAR(hi.y, at.y + 700, 1e-6);
+    EXPECT_NEAR(lo.z, at.z, 1e-6);
   }
   PanelDesc d;
   rectangle(&d);
