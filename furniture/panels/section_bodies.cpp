@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/requests.h"
 #include "furniture/elements/profile_section.h"
 #include "furniture/elements/seams.h"
 #include "geom/curves/contour.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
+#include "geom/model/o_types.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
@@ -268,6 +271,65 @@ int section_drawing_contour(const std::string& folder, const char* name, CONTOUR
   *out = c;
   if (width) *width = hi_y - lo_y;
   if (height) *height = hi_x - lo_x;
+  return 1;
+}
+
+namespace {
+
+// The sheet details of a material number: its type parameters' record, else its own.
+bool sheet_details(std::int32_t material, DB_SHEET_DETAILS* out) {
+  const OID id = db_oid_of(material);
+  DB_MATERIAL_INFO m{};
+  if (!material || !DbBridgeGetMaterial(&m, &id, 1)) return false;
+  const OID zero{};
+  const bool typed = std::memcmp(&m.fourth_id, &zero, sizeof zero) != 0;
+  return (typed && DbBridgeGetSheetMaterial(out, &m.fourth_id)) || DbBridgeGetSheetMaterial(out, &id);
+}
+
+bool is_curve(const ENT_HEADER* e) { return e->type == OT_PATH || e->type == OT_SPLINE || e->type == OT_POLYLINE; }
+
+}  // namespace
+
+int PanelDescSetMaterial(PanelDesc* d, std::int32_t material) {
+  d->material = material;
+  char file[256] = {};
+  const bool named = furn_elem_seams.materials.section_file &&
+                     furn_elem_seams.materials.section_file(material, file) && file[0];
+  std::int32_t kind = PANEL_SOURCE_CATALOGUE;
+  if (named) {
+    if (ENT_HEADER* one = section_object_from_file(file)) {
+      kind = is_curve(one) ? PANEL_SOURCE_CURVE : PANEL_SOURCE_OBJECT;
+      obj_destroy(one, nullptr);
+    }
+  }
+  d->material_source = kind;
+  double thickness = 0;
+  if (kind == PANEL_SOURCE_CURVE) {
+    CONTOUR c{};
+    if (section_contour_from_file(file, &c)) {
+      D_POINT lo{}, hi{};
+      g2_bbox(c.points, c.point_count, &lo, &hi, 0);
+      thickness = hi.y - lo.y;
+      cnt_free_points(&c);
+    }
+    pnl_work_set_body(&d->section, nullptr);
+  } else if (kind == PANEL_SOURCE_OBJECT) {
+    if (ENT_HEADER* g = section_group_from_file(file)) {
+      D_POINT lo{}, hi{};
+      if (obj_extents(g, &lo, &hi)) thickness = hi.z - lo.z;
+      if (!pnl_work_set_body(&d->section, g)) thickness = 0;
+      obj_destroy(g, nullptr);
+    }
+  }
+  DB_SHEET_DETAILS sheet{};
+  const bool listed = sheet_details(material, &sheet);
+  if (!(thickness > geo_tolerance)) {
+    thickness = listed && sheet.d2 > geo_tolerance ? sheet.d2 : 16;
+    if (kind != PANEL_SOURCE_CURVE) pnl_work_set_body(&d->section, nullptr);
+  }
+  if (kind == PANEL_SOURCE_CATALOGUE && d->height() < 0.1)
+    d->set_size(d->width(), listed && sheet.d3 >= 0.1 ? sheet.d3 : 600);
+  PanelDescSetThickness(d, thickness);
   return 1;
 }
 

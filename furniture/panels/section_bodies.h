@@ -66,6 +66,17 @@ void contour_normalise(CONTOUR* contour);
 // working folder without one).
 std::string section_folder();
 
+// Where a panel's thickness and section come from: 1 the material's section
+// file holds one curve, 2 it holds one other object, 100 neither (no file, a
+// missing one, or more objects).
+enum : std::int32_t { PANEL_SOURCE_CURVE = 1, PANEL_SOURCE_OBJECT = 2, PANEL_SOURCE_CATALOGUE = 100 };
+// The material, its source kind, and from them the thickness and section:
+// a curve gives the thickness of its outline's height, an object its height
+// in z and becomes the working record's section body, the catalogue its sheet
+// thickness (16 when it has none); an outline without height then takes the
+// sheet's third size, or 600. Returns 1.
+int PanelDescSetMaterial(PanelDesc* d, std::int32_t material);
+
 // The current panel of the panel built-ins and whether it is loaded.
 int panel_buffer_loaded();
 void panel_buffer_release();

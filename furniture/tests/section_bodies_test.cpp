@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "commands/modelling/prim_solids.h"
 #include "core/tests/test_env.h"
 #include "furniture/elements/profile_section.h"
 #include "furniture/elements/seams.h"
 #include "geom/curves/contour.h"
+#include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -158,6 +161,40 @@ TEST_F(SectionBodiesTest, DrawnProfileSections) {
   EXPECT_DOUBLE_EQ(inner, 26);
   ProfileSection missing{SECTION_DRAWN, "Other.j7", 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(ProfileSectionContour(&missing, &c), 0);
+}
+
+TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
+  // A file of one body, a file of four lines, none.
+  const D_POINT sizes{700, 400, 19}, corner{0, 0, 0};
+  ENT_HEADER* box = solid_make_box(&sizes, &corner, nullptr);
+  ASSERT_NE(box, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, box);
+  std::int32_t count = 0;
+  ASSERT_EQ(scene_save((folder_.str() + "plate.j7").c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
+  obj_destroy_list(&scene_state.scene_objects);
+  write_outline("lines.j7");
+  furn_elem_seams.materials.section_file = [](std::int32_t material, char name[256]) {
+    std::snprintf(name, 256, "%s", material == 1 ? "PLATE.j7" : material == 2 ? "lines.j7" : "none.j7");
+    return material <= 3 ? 1 : 0;
+  };
+  struct Case {
+    std::int32_t material, source;
+    double thickness;
+    bool body;
+  } const cases[] = {{1, PANEL_SOURCE_OBJECT, 19, true}, {2, PANEL_SOURCE_CATALOGUE, 16, false},
+                     {3, PANEL_SOURCE_CATALOGUE, 16, false}, {4, PANEL_SOURCE_CATALOGUE, 16, false}};
+  for (const Case& c : cases) {
+    PanelDesc d;
+    PanelDescInit(&d);
+    d.set_size(600, 0);
+    ASSERT_EQ(PanelDescSetMaterial(&d, c.material), 1);
+    EXPECT_EQ(d.material, c.material);
+    EXPECT_EQ(d.material_source, c.source) << c.material;
+    EXPECT_NEAR(d.thickness, c.thickness, 1e-9) << c.material;
+    EXPECT_NEAR(d.section.thickness, c.thickness, 1e-9);
+    EXPECT_EQ(d.section.body != nullptr, c.body) << c.material;
+    EXPECT_DOUBLE_EQ(d.height(), c.source == PANEL_SOURCE_CATALOGUE ? 600 : 0);
+  }
 }
 
 TEST_F(SectionBodiesTest, PanelBufferLoadsPanelGroupsOnly) {
