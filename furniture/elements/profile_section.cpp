@@ -6,7 +6,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/requests.h"
 #include "furniture/elements/seams.h"
-#include "furniture/panels/section_bodies.h"
+#include "furniture/panels/section_files.h"
 #include "geom/curves/contour.h"
 #include "geom/surface/outline_steps.h"
 #include "geom/surface/section_shape.h"

@@ -219,24 +219,6 @@ constexpr std::int32_t kBendKind = 100;
 
 }  // namespace
 
-int PanelBendRecord(PNL_WORK* w, PanelBent* out) {
-  for (std::int32_t i = 0; i < w->assigns.count; ++i) {
-    const PNL_ASSIGN* a = pnl_assign_at(w, i);
-    if (a->kind != kBendKind) continue;
-    std::int32_t length = 0;
-    const std::uint8_t* p = nullptr;
-    if (!pnl_treatment_get(a->treatment, nullptr, &length, &p, nullptr, nullptr) || length < PANEL_BENT_BYTES)
-      return 0;
-    using sf::image_get;
-    out->shape = image_get<std::int32_t>(p, 0), out->axis = image_get<std::int32_t>(p, 4);
-    out->chord = image_get<double>(p, 8), out->rise = image_get<double>(p, 16);
-    out->run1 = image_get<double>(p, 24), out->run2 = image_get<double>(p, 32);
-    out->spare = image_get<std::int32_t>(p, 40);
-    return 1;
-  }
-  return 0;
-}
-
 namespace {
 
 // The bodies of the conversion of one flat body, or false (nothing kept).

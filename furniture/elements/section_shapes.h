@@ -42,10 +42,7 @@ int BendAxis(double thickness, const MAT4* matrix, D_POINT points[3], const Pane
 // from its chord and rise; 0 when the rise is within 0.1 of none or the chord
 // is not positive.
 int PanelBentSizes(const PanelBent* record, double* radius, double* developed);
-// The bend record of the panel record: the 44 bytes its item of kind 100
-// carries; 1 or 0.
-int PanelBendRecord(PNL_WORK* work, PanelBent* out);
-// That record and its axis as BendAxis gives it; 1 or 0.
+// The bend record (PanelBendRecord) and its axis as BendAxis gives it; 1 or 0.
 int BendAxisOfItem(PNL_WORK* work, const MAT4* matrix, D_POINT points[3], PanelBent* record, double* ratio,
                    double* radius);
 // The body generator of item kind 100, run on the built Panel object (first)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "furniture/panels/panel_desc.h"
+#include "furniture/panels/section_files.h"
 
 struct CONTOUR;
 struct ENT_HEADER;
@@ -40,31 +41,6 @@ std::int32_t butt_section_body(std::int32_t kind, double a, double b, double c, 
 // of that name, else the file's outline placed, turned half round and
 // mirrored, registered under the name. 1 with a new allocation in out.
 int section_body_contour(const char* name, CONTOUR* out);
-
-// Section files: scene files named by the catalogue, found below the current
-// scene's folder (each name component exact, else without regard to case).
-// The file's curves as one contour moved to its first point, its first side
-// along +x; 1 with a new allocation in out.
-int section_contour_from_file(const char* name, CONTOUR* out);
-// The same in the plane of its own frame, turned a quarter round.
-int section_contour_placed(const char* name, CONTOUR* out);
-// A drawn profile section in a scene file below the folder: its curves' outline
-// with the height along x and the width along y, the drawing's lowest corner
-// at the origin (a flat drawing stands with its x across and its y up; one
-// drawn upright with its y across and its z up); width and height its
-// extents. 1 with a new allocation in out.
-int section_drawing_contour(const std::string& folder, const char* name, CONTOUR* out, double* width,
-                            double* height);
-// All the file's objects in one new group (not in the scene); null when it
-// cannot be read.
-ENT_HEADER* section_group_from_file(const char* name);
-// The file's one object; null (and nothing kept) for more or none.
-ENT_HEADER* section_object_from_file(const char* name);
-// Moves the contour to its first point and turns its first side onto +x.
-void contour_normalise(CONTOUR* contour);
-// The folder section files are looked for in (the current scene's; the
-// working folder without one).
-std::string section_folder();
 
 // Where a panel's thickness and section come from: 1 the material's section
 // file holds one curve, 2 it holds one other object, 100 neither (no file, a
