@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/msg/msg.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/requests.h"
 #include "furniture/elements/profile_section.h"
@@ -31,6 +32,7 @@
 #include "scene/panel/pnl_registry.h"
 
 PanelDesc panel_buffer;
+int section_force_rebuild = 0;
 
 namespace {
 
@@ -140,6 +142,30 @@ int section_body_contour(const char* name, CONTOUR* out) {
   }
   *out = c;
   return 1;
+}
+
+std::int32_t profile_section_body(std::int32_t material) {
+  char file[256] = {};
+  if (furn_elem_seams.materials.section_file && furn_elem_seams.materials.section_file(material, file) && file[0]) {
+    const std::int32_t id = existing(file);
+    if (id && !section_force_rebuild) return id;
+    CONTOUR c{};
+    if (section_contour_placed(file, &c)) {
+      contour_turn(&c, -std::numbers::pi / 2);
+      for (std::int32_t i = 0; i < c.point_count; ++i) c.points[i].y = -c.points[i].y;
+      std::uint8_t joint[kJointBytes];
+      joint_record(joint, 0, 0, 0);
+      const int keep = pnl_replace_definitions;
+      pnl_replace_definitions = 1;  // a rebuild takes the file's outline anew
+      const std::int32_t made =
+          pnl_treatment_define_params(file, SECTION_BAND, kStoredContour, 0, &c, kJointBytes, joint);
+      pnl_replace_definitions = keep;
+      cnt_free_points(&c);
+      if (made) return made;
+    }
+  }
+  msg_show(29482, nullptr, 0);
+  return -1;
 }
 
 namespace {

@@ -42,6 +42,13 @@ std::int32_t butt_section_body(std::int32_t kind, double a, double b, double c, 
 // mirrored, registered under the name. 1 with a new allocation in out.
 int section_body_contour(const char* name, CONTOUR* out);
 
+// The section treatment of a profile material's section file (named by the
+// file): the existing one unless section_force_rebuild is set, else the
+// file's outline placed, turned a quarter back and mirrored across x. Its id;
+// without a file, or when it cannot be made, message 29482 and -1.
+std::int32_t profile_section_body(std::int32_t material);
+extern int section_force_rebuild;
+
 // Where a panel's thickness and section come from: 1 the material's section
 // file holds one curve, 2 it holds one other object, 100 neither (no file, a
 // missing one, or more objects).

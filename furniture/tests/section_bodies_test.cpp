@@ -140,6 +140,26 @@ TEST_F(SectionBodiesTest, SectionFilesUnderAnotherLetterCase) {
     EXPECT_EQ(section_contour_from_file(missing, &c), 0) << missing;
 }
 
+TEST_F(SectionBodiesTest, ProfileSectionBodiesFromTheMaterialsFile) {
+  write_outline("Sections/Cornice.j7");
+  furn_elem_seams.materials.section_file = [](std::int32_t material, char name[256]) {
+    std::snprintf(name, 256, "%s", material == 7 ? "sections/cornice.j7" : "sections/none.j7");
+    return material == 7 || material == 8 ? 1 : 0;
+  };
+  const std::int32_t id = profile_section_body(7);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(profile_section_body(7), id);
+  section_force_rebuild = 1;
+  EXPECT_EQ(profile_section_body(7), id);  // made again under its name
+  section_force_rebuild = 0;
+  CONTOUR c{};
+  ASSERT_EQ(pnl_treatment_get(id, &c, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_NEAR(std::fabs(cnt_area(&c)), 300, 1e-6);
+  cnt_free_points(&c);
+  EXPECT_EQ(profile_section_body(8), -1);  // its file is missing
+  EXPECT_EQ(profile_section_body(9), -1);  // no file
+}
+
 TEST_F(SectionBodiesTest, DrawnProfileSections) {
   write_outline("Profiles/Plinth.j7");
   static std::string profiles;
