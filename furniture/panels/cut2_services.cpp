@@ -6,14 +6,12 @@
 
 #include "core/files/bfs.h"
 #include "core/files/bfs_le.h"
-#include "core/msg/txt.h"
 #include "furniture/attrs/attr_defs.h"
 #include "geom/model/o_attr.h"
 #include "platform/files/paths.h"
-#include "platform/ui/ui.h"
-#include "ui/dialogs/dlgrun.h"
 #include "scene/file/scene_file_state.h"
 #include "scene/file/scene_info.h"
+#include "ui/dialogs/choice_dlg.h"
 
 namespace {
 
@@ -83,46 +81,10 @@ int IsFurnitureUnitObject(const ENT_HEADER* object) {
   return v <= 9 ? 1 : 0;
 }
 
-namespace {
-
-std::intptr_t variant_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void*) {
-  switch (message) {
-    case plat::WM_INITDIALOG:
-      d.set_caption(txt_load(29330));
-      d.set_text(100, txt_load(29331));
-      d.set_text(101, txt_load(17201));
-      d.set_text(102, txt_load(17001));
-      d.set_check(101, 1);
-      d.set_check(102, 0);
-      return 1;
-    case plat::WM_COMMAND: {
-      const int id = static_cast<int>(plat::lo_word(wparam));
-      if (id == plat::IDOK) {
-        d.end(d.check(102) ? 2 : 3);
-        return 1;
-      }
-      if (id == plat::IDCANCEL) {
-        d.end(0);
-        return 1;
-      }
-      if ((id == 101 || id == 102) && plat::hi_word(wparam) == plat::BN_CLICKED) {
-        d.set_check(101, id == 101);
-        d.set_check(102, id == 102);
-        return 1;
-      }
-      return 0;
-    }
-    case plat::WM_CLOSE:
-      d.end(0);
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
-
 int CutExportVariant() {
-  const int r = dlg_run_template("CUT2_VARIANT", plat::ui().main_window(), &variant_proc, nullptr, 1);
-  return r == 2 || r == 3 ? r : 0;
+  switch (choice_dialog_run("CUT2_VARIANT", 29330, 29331, 17201, 17001)) {
+    case 1: return 3;
+    case 2: return 2;
+    default: return 0;
+  }
 }
