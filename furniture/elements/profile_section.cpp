@@ -8,6 +8,11 @@
 #include "furniture/elements/seams.h"
 #include "furniture/panels/section_files.h"
 #include "geom/curves/contour.h"
+#include "geom/kernel/mat4.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_list.h"
+#include "scene/objops/objops.h"
 #include "geom/surface/outline_steps.h"
 #include "geom/surface/section_shape.h"
 
@@ -200,4 +205,32 @@ void DbBridgeGetProfileSizes(const OID* material, double* width, double* inner, 
     if (v) *v = 0;
   ProfileSection p;
   if (ProfileSectionOfMaterial(material, &p, nullptr)) ProfileSectionSizes(p, width, inner, offset);
+}
+
+int SectionDrawingCheck(ENT_LIST* list, const D_POINT* origin, D_POINT* direction) {
+  const double t = geo_tolerance;
+  for (ENT_HEADER* e = list ? list->first : nullptr; e; e = e->links[0].next) {
+    D_POINT ends[2], dirs[2];
+    if (!get_geo_endpoints_and_vectors(e->type, ent_data_as<void>(e), ends, dirs)) return 0;
+    D_POINT start = ends[0], dir = dirs[0];
+    const double n = std::sqrt(vec3_dot(&dir, &dir));
+    if (n < t) return 0;
+    dir = {dir.x / n, dir.y / n, dir.z / n};
+    if (std::fabs(start.z - origin->z) <= t) {
+      if (std::fabs(origin->z) > t) return 0;
+      MAT4 turn;
+      mat4_identity(&turn);
+      mat4_rotate_axis(&turn, 1, 90);
+      mat4_rotate_axis(&turn, 3, 90);
+      obj_transform_tree(e, &turn);
+      D_POINT moved{}, turned{};
+      mat4_xform_point(&turn, &start, &moved);
+      mat4_xform_normal(&turn, &dir, &turned);
+      start = moved, dir = turned;
+    }
+    if (std::fabs(start.x - origin->x) > t || std::fabs(start.x) > t) return 0;
+    if (std::fabs(dir.x + 1) <= geo_angle_tolerance) curve_toggle_reversed(e);
+    if (direction) *direction = dir;
+  }
+  return 1;
 }

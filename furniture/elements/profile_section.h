@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/text/guid.h"
+#include "geom/kernel/vec.h"
 
 struct CONTOUR;
 
@@ -43,3 +44,12 @@ int ProfileSectionOfMaterial(const OID* material, ProfileSection* out, OID* colo
 // ProfileSectionSizes of the profile material's section; the outputs stay 0
 // for anything else (a sheet material, an unknown id).
 void DbBridgeGetProfileSizes(const OID* material, double* width, double* inner, double* offset);
+
+// The curves of a drawn section (an object list linked in slot 0) made to
+// start on the drawing's axis: a curve starting at the origin's height is
+// turned a quarter about x and then about z (refused, 0, when that height is
+// not 0); every curve must then start on x = 0 and x = the origin's x; one
+// that runs towards -x has its reversed bit toggled. The last curve's start
+// direction goes out (unit length). 1, or 0 for a curve without ends.
+struct ENT_LIST;
+int SectionDrawingCheck(ENT_LIST* list, const D_POINT* origin, D_POINT* direction);

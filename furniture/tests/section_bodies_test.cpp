@@ -217,6 +217,41 @@ TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
   }
 }
 
+TEST_F(SectionBodiesTest, DrawingCheckTurnsFlatCurvesOntoTheAxis) {
+  auto line = [](D_POINT a, D_POINT b) {
+    ENT_HEADER* e = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(e) = LINE_DATA{a, b};
+    return e;
+  };
+  struct Case {
+    D_POINT a, b, origin;
+    int result;
+    D_POINT direction;
+    bool reversed;
+  } const cases[] = {
+      {{0, 0, 0}, {0, 10, 0}, {0, 0, 0}, 1, {0, 0, 1}, false},    // flat: turned upright
+      {{0, 0, 3}, {-10, 0, 3}, {0, 0, 0}, 1, {-1, 0, 0}, true},   // runs towards -x
+      {{0, 0, 3}, {0, 10, 3}, {0, 0, 0}, 1, {0, 1, 0}, false},
+      {{5, 0, 3}, {5, 10, 3}, {0, 0, 0}, 0, {}, false},            // off the axis
+      {{0, 0, 2}, {0, 10, 2}, {0, 0, 2}, 0, {}, false},            // at a height that is not 0
+  };
+  for (const Case& c : cases) {
+    ENT_LIST list;
+    lst_init(&list);
+    ENT_HEADER* e = line(c.a, c.b);
+    lst_append(&list, e);
+    D_POINT dir{};
+    EXPECT_EQ(SectionDrawingCheck(&list, &c.origin, &dir), c.result) << c.a.x << " " << c.a.z;
+    if (c.result) {
+      EXPECT_NEAR(dir.x, c.direction.x, 1e-12);
+      EXPECT_NEAR(dir.y, c.direction.y, 1e-12);
+      EXPECT_NEAR(dir.z, c.direction.z, 1e-12);
+      EXPECT_EQ((e->flags2 & 0x20) != 0, c.reversed);
+    }
+    obj_destroy_list(&list);
+  }
+}
+
 TEST_F(SectionBodiesTest, PanelBufferLoadsPanelGroupsOnly) {
   EXPECT_EQ(panel_buffer_loaded(), 0);
   ENT_HEADER* line = obj_alloc(OT_LINE);
