@@ -67,8 +67,10 @@ std::string section_number_text(double value) {
 }
 
 std::string section_body_name(std::int32_t material, std::int32_t colour, double width, double thickness) {
-  return std::to_string(material) + "#" + std::to_string(colour) + "#" + std::to_string(static_cast<int>(width)) +
-         "#" + section_number_text(thickness);
+  // The width is written whole; one out of range is written as 0.
+  const long whole = std::isfinite(width) && std::fabs(width) < 2e9 ? static_cast<long>(width) : 0;
+  return std::to_string(material) + "#" + std::to_string(colour) + "#" + std::to_string(whole) + "#" +
+         section_number_text(thickness);
 }
 
 std::int32_t GetSectionBody(std::int32_t material, std::int32_t colour, double width, double thickness) {
