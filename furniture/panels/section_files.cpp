@@ -147,11 +147,12 @@ int section_drawing_contour(const std::string& folder, const char* name, CONTOUR
   double lo_x = 1e300, lo_y = 1e300, hi_x = -1e300, hi_y = -1e300;
   for (std::int32_t i = 0; i < c.point_count; ++i) {
     const D_POINT& m = model[static_cast<std::size_t>(i)];
-    // Height along x, width along y.
-    c.points[i].x = flat ? m.y : m.z;
-    c.points[i].y = flat ? m.x : m.y;
-    lo_x = std::min(lo_x, c.points[i].x), hi_x = std::max(hi_x, c.points[i].x);
-    lo_y = std::min(lo_y, c.points[i].y), hi_y = std::max(hi_y, c.points[i].y);
+    // Height along x, width along y (values: the packed points hold them unaligned).
+    const double x = flat ? m.y : m.z, y = flat ? m.x : m.y;
+    c.points[i].x = x;
+    c.points[i].y = y;
+    lo_x = std::min(lo_x, x), hi_x = std::max(hi_x, x);
+    lo_y = std::min(lo_y, y), hi_y = std::max(hi_y, y);
   }
   for (std::int32_t i = 0; i < c.point_count; ++i) c.points[i].x -= lo_x, c.points[i].y -= lo_y;
   mat4_identity(&c.placement);
