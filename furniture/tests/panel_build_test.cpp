@@ -256,22 +256,36 @@ TEST_F(PanelBuildTest, BendRecordsBendTheSheet) {
   conv_seams = CONV_SEAMS{};
 }
 
-TEST_F(PanelBuildTest, SlantedOutlinesGetCurveBand) {
-  PanelDesc d;
-  PanelDescInit(&d);
-  d.thickness = d.section.thickness = 16;
-  CONTOUR quad{};
-  OutlineSteps o(geo_tolerance, 0, 0);
-  o.polygon({{0, 0, 0}, {600, 0, 0}, {700, 450, 0}, {0, 450, 0}});
-  ASSERT_NE(o.take(&quad), nullptr);
-  ASSERT_GT(pnl_base_set_from_params(&d.section, 1, 0, &quad), 0);
-  cnt_free_points(&quad);
-  ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
-  ASSERT_NE(g, nullptr);
-  int curve = 0;
-  EXPECT_EQ(elem_attr_get_flag(g, "CurveBand", &curve), 1);
-  EXPECT_EQ(curve, 1);
-  EXPECT_NEAR(number(g, "XUnit"), 700, 1e-6);
+TEST_F(PanelBuildTest, SlantedOrArcOutlinesGetCurveBand) {
+  // A slanted right side; an arc for the top side.
+  for (int arc = 0; arc < 2; ++arc) {
+    PanelDesc d;
+    PanelDescInit(&d);
+    d.thickness = d.section.thickness = 16;
+    CONTOUR outline{};
+    OutlineSteps o(geo_tolerance, 0, 0);
+    if (arc) {
+      o.move(0, 0);
+      o.line(700, 0);
+      o.line(700, 450);
+      o.arc(350, 500, 0, 450);
+      o.line(0, 0);
+    } else {
+      o.polygon({{0, 0, 0}, {600, 0, 0}, {700, 450, 0}, {0, 450, 0}});
+    }
+    ASSERT_NE(o.take(&outline), nullptr);
+    ASSERT_GT(pnl_base_set_from_params(&d.section, 1, 0, &outline), 0);
+    cnt_free_points(&outline);
+    ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
+    ASSERT_NE(g, nullptr);
+    int curve = 0;
+    EXPECT_EQ(elem_attr_get_flag(g, "CurveBand", &curve), 1) << arc;
+    EXPECT_EQ(curve, 1);
+    EXPECT_NEAR(number(g, "XUnit"), 700, 1e-6);
+    std::string name;
+    ASSERT_EQ(elem_attr_get_text(sheet_of(g), "ElemName", &name), 1);
+    EXPECT_EQ(name, "Полотно панели");
+  }
 }
 
 TEST_F(PanelBuildTest, Orientations) {
