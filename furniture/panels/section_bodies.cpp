@@ -30,6 +30,7 @@
 #include "scene/file/scene_read.h"
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_registry.h"
+#include "scene/panel/pnl_work.h"
 
 PanelDesc panel_buffer;
 int section_force_rebuild = 0;
@@ -227,6 +228,52 @@ int PanelDescSetMaterial(PanelDesc* d, std::int32_t material) {
     d->set_size(d->width(), listed && sheet.d3 >= 0.1 ? sheet.d3 : 600);
   PanelDescSetThickness(d, thickness);
   return 1;
+}
+
+namespace {
+
+double distance2(const CNT_PT& a, const CNT_PT& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// The length of the arc from a through m to b: its radius over the inscribed
+// angle at m, the arc round the other way from the one that angle subtends.
+double arc_length(const CNT_PT& a, const CNT_PT& m, const CNT_PT& b) {
+  const double ma = distance2(m, a), mb = distance2(m, b), ab = distance2(a, b);
+  if (ma <= 0 || mb <= 0) return ab;
+  const double cosine = ((a.x - m.x) * (b.x - m.x) + (a.y - m.y) * (b.y - m.y)) / (ma * mb);
+  const double at_m = std::acos(std::clamp(cosine, -1.0, 1.0));
+  const double s = std::sin(at_m);
+  if (s < 1e-12) return ab;  // a straight run through its middle point
+  return ab / (2 * s) * (2 * std::numbers::pi - 2 * at_m);
+}
+
+}  // namespace
+
+int panel_edge_info(PanelDesc* panel, std::int32_t item, std::int32_t side, std::int32_t* id1, std::int32_t* id2,
+                    std::int32_t* flags, double* length) {
+  *id1 = *id2 = 0;
+  *flags = 1;
+  *length = 0;
+  CONTOUR c{};
+  if (!pnl_op_outline_sides(&panel->section, &c, item)) return -1;
+  for (std::int32_t i = 0; i + 1 < c.point_count; ++i) {
+    const CNT_PT& p = c.points[i];
+    if (static_cast<std::int32_t>(p.tag) != side || (p.flags & CNT_PT_LAST)) continue;
+    if ((p.flags & CNT_PT_ARC) && i + 2 < c.point_count) *length += arc_length(p, c.points[i + 1], c.points[i + 2]);
+    else if (!(p.flags & CNT_PT_ARC) && !(p.flags & CNT_PT_INNER && i > 0 && (c.points[i - 1].flags & CNT_PT_ARC)))
+      *length += distance2(p, c.points[i + 1]);
+  }
+  cnt_free_points(&c);
+  for (std::int32_t i = 0; i < panel->section.assigns.count; ++i) {
+    const PNL_ASSIGN* a = pnl_assign_at(&panel->section, i);
+    if (a->item != item || a->side != side) continue;
+    char name[256] = {};
+    int first = 0, second = 0;
+    if (!pnl_treatment_get(a->treatment, nullptr, nullptr, nullptr, name, nullptr) ||
+        std::sscanf(name, "%d#%d", &first, &second) != 2)
+      continue;
+    *id1 = first, *id2 = second, *flags = a->kind;
+  }
+  return -1;
 }
 
 int panel_buffer_loaded() { return buffer_loaded ? 1 : 0; }

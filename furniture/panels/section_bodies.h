@@ -60,6 +60,13 @@ enum : std::int32_t { PANEL_SOURCE_CURVE = 1, PANEL_SOURCE_OBJECT = 2, PANEL_SOU
 // sheet's third size, or 600. Returns 1.
 int PanelDescSetMaterial(PanelDesc* d, std::int32_t material);
 
+// The edge of a panel item's outline on one side: the length of its pieces
+// on that side, and the band ids (first and second) and assignment kind of
+// the last band treatment on it (0, 0, 1 without one). Always -1, as the
+// panel built-ins expect.
+int panel_edge_info(PanelDesc* panel, std::int32_t item, std::int32_t side, std::int32_t* id1, std::int32_t* id2,
+                    std::int32_t* flags, double* length);
+
 // The current panel of the panel built-ins and whether it is loaded.
 int panel_buffer_loaded();
 void panel_buffer_release();

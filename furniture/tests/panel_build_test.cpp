@@ -256,6 +256,39 @@ TEST_F(PanelBuildTest, BendRecordsBendTheSheet) {
   conv_seams = CONV_SEAMS{};
 }
 
+TEST_F(PanelBuildTest, EdgeInfoMeasuresASideAndNamesItsBand) {
+  PanelDesc d;
+  PanelDescInit(&d);
+  d.thickness = d.section.thickness = 16;
+  CONTOUR outline{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.move(0, 0);
+  o.line(700, 0);
+  o.line(700, 450);
+  o.arc(350, 500, 0, 450);
+  o.line(0, 0);
+  ASSERT_NE(o.take(&outline), nullptr);
+  const std::int32_t base = pnl_base_set_from_params(&d.section, 1, 0, &outline);
+  cnt_free_points(&outline);
+  ASSERT_GT(base, 0);
+  ASSERT_GT(pnl_assign_add_by_treatment(&d.section, base, 1, GetSectionBody(5, 3, 22, 16)), 0);
+  const double r = 1250, arc = 2 * r * std::asin(350 / r);
+  struct Case {
+    std::int32_t side;
+    double length;
+    std::int32_t id1, id2, flags;
+  } const cases[] = {{1, 700, 5, 3, 2}, {2, 450, 0, 0, 1}, {3, arc, 0, 0, 1}, {9, 0, 0, 0, 1}};
+  for (const Case& c : cases) {
+    std::int32_t id1 = -1, id2 = -1, flags = -1;
+    double length = -1;
+    EXPECT_EQ(panel_edge_info(&d, base, c.side, &id1, &id2, &flags, &length), -1);
+    EXPECT_NEAR(length, c.length, 1e-6) << c.side;
+    EXPECT_EQ(id1, c.id1) << c.side;
+    EXPECT_EQ(id2, c.id2) << c.side;
+    EXPECT_EQ(flags, c.flags) << c.side;
+  }
+}
+
 TEST_F(PanelBuildTest, SlantedOrArcOutlinesGetCurveBand) {
   // A slanted right side; an arc for the top side.
   for (int arc = 0; arc < 2; ++arc) {
