@@ -434,7 +434,14 @@ int catdb_type_pars(DB_PARAM_BLOCK* b) {
     a.num(2004, profile);
     a.text(2005, file.c_str());
     for (int k = 0; k < 3; ++k) a.num(2006 + k, d[k]);
-    for (int k = 2009; k <= 2014; ++k) a.num(k, 0);
+    // The section's four values, where the table has them.
+    const char* values[] = {"P1", "P2", "P3", "P4"};
+    for (int k = 0; k < 4; ++k) {
+      double v = 0;
+      if (has_field(values[k]) && !read_double(values[k], &v)) v = 0;
+      a.num(2009 + k, v);
+    }
+    for (int k = 2013; k <= 2014; ++k) a.num(k, 0);
   }
   rs()->Close();
   return a.commit(b);

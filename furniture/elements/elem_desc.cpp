@@ -232,9 +232,13 @@ ENT_HEADER* ElemDescToObject(ElemDesc* d) {
       ENT_HEADER* made = attach_or_destroy(elem_builders.panel(d), d);
       return elem_builders.panel_finish ? elem_builders.panel_finish(d, made) : made;
     }
-    case ELEM_PROFILE:
-      return elem_builders.profile ? attach_or_destroy(ElemWrapInGroup(elem_builders.profile(d), nullptr), d)
-                                   : nullptr;
+    case ELEM_PROFILE: {
+      ENT_HEADER* body = elem_builders.profile ? elem_builders.profile(d) : nullptr;
+      if (!body) return nullptr;
+      ENT_HEADER* group = ElemWrapInGroup(body, nullptr);
+      if (!group) obj_destroy(body, nullptr);
+      return attach_or_destroy(group, d);
+    }
     case ELEM_BENT_PROFILE: {
       ENT_HEADER* body = elem_builders.bent ? elem_builders.bent(d) : nullptr;
       if (!body) return nullptr;

@@ -9,9 +9,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/text/guid.h"
 #include "furniture/panels/panel_desc.h"
 #include "geom/kernel/vec.h"
 
@@ -19,6 +21,17 @@ struct ENT_HEADER;
 
 // A catalogue object id: 16-byte GUID and a 4-byte kind word.
 using ObjId = std::array<std::uint8_t, 20>;
+// The same id as the catalogue bridge takes it, and back.
+inline OID oid_of(const ObjId& id) {
+  OID o;
+  std::memcpy(&o, id.data(), sizeof o);
+  return o;
+}
+inline ObjId obj_id_of(const OID& id) {
+  ObjId o;
+  std::memcpy(o.data(), &id, sizeof id);
+  return o;
+}
 
 constexpr std::uint16_t ELEM_BLOB_VERSION = 60;
 enum : std::int32_t {

@@ -1,8 +1,18 @@
 #include "furniture/elements/profile_section.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/requests.h"
+#include "furniture/elements/seams.h"
+#include "furniture/panels/section_files.h"
 #include "geom/curves/contour.h"
+#include "geom/kernel/mat4.h"
+#include "geom/model/curve_ends.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_list.h"
+#include "scene/objops/objops.h"
 #include "geom/surface/outline_steps.h"
 #include "geom/surface/section_shape.h"
 
@@ -88,7 +98,14 @@ CONTOUR* polygon(std::initializer_list<D_POINT> points, CONTOUR* out, double t) 
 
 int ProfileSectionContour(ProfileSection* p, CONTOUR* out) {
   const double t = geo_tolerance;
-  if (p->kind == SECTION_DRAWN) return 0;
+  if (p->kind == SECTION_DRAWN) {
+    const std::string folder = furn_elem_seams.folders.profile_folder ? furn_elem_seams.folders.profile_folder()
+                                                                       : section_folder();
+    double w = 0, h = 0;
+    if (!section_drawing_contour(folder, p->file.c_str(), out, &w, &h)) return 0;
+    p->W = w, p->H = h;
+    return 1;
+  }
   if (p->W < t || std::fabs(p->H) < t) return 0;
   const double H = p->H, W = p->W;
   CONTOUR* made = nullptr;
@@ -152,4 +169,68 @@ void ProfileSectionSizes(const ProfileSection& p, double* width, double* inner, 
   if (width) *width = w;
   if (inner) *inner = i;
   if (offset) *offset = o;
+}
+
+bool oid_is_zero(const OID& id) {
+  const OID zero{};
+  return std::memcmp(&id, &zero, sizeof zero) == 0;
+}
+
+void ProfileSectionFromRecord(const DB_PROFILE_DETAILS& r, ProfileSection* out) {
+  *out = ProfileSection{};
+  out->kind = r.type;
+  out->file = r.file_name;
+  out->W = r.sizes[0];
+  out->H = r.sizes[1];
+  out->a = r.values[0];
+  out->b = r.values[1];
+  out->c = r.values[2];
+  out->d = r.values[3];
+}
+
+int ProfileSectionOfMaterial(const OID* material, ProfileSection* out, OID* colour) {
+  DB_MATERIAL_INFO m{};
+  if (!material || oid_is_zero(*material) || !DbBridgeGetMaterial(&m, material, 2) || m.kind != 2) return 0;
+  DB_PROFILE_DETAILS p{};
+  const bool found = (!oid_is_zero(m.fourth_id) && DbBridgeGetProfile(&p, &m.fourth_id)) ||
+                     DbBridgeGetProfile(&p, material);
+  if (!found || p.kind != 2) return 0;
+  ProfileSectionFromRecord(p, out);
+  if (colour) *colour = m.second_id;
+  return 1;
+}
+
+void DbBridgeGetProfileSizes(const OID* material, double* width, double* inner, double* offset) {
+  for (double* v : {width, inner, offset})
+    if (v) *v = 0;
+  ProfileSection p;
+  if (ProfileSectionOfMaterial(material, &p, nullptr)) ProfileSectionSizes(p, width, inner, offset);
+}
+
+int SectionDrawingCheck(ENT_LIST* list, const D_POINT* origin, D_POINT* direction) {
+  const double t = geo_tolerance;
+  for (ENT_HEADER* e = list ? list->first : nullptr; e; e = e->links[0].next) {
+    D_POINT ends[2], dirs[2];
+    if (!get_geo_endpoints_and_vectors(e->type, ent_data_as<void>(e), ends, dirs)) return 0;
+    D_POINT start = ends[0], dir = dirs[0];
+    const double n = std::sqrt(vec3_dot(&dir, &dir));
+    if (n < t) return 0;
+    dir = {dir.x / n, dir.y / n, dir.z / n};
+    if (std::fabs(start.z - origin->z) <= t) {
+      if (std::fabs(origin->z) > t) return 0;
+      MAT4 turn;
+      mat4_identity(&turn);
+      mat4_rotate_axis(&turn, 1, 90);
+      mat4_rotate_axis(&turn, 3, 90);
+      obj_transform_tree(e, &turn);
+      D_POINT moved{}, turned{};
+      mat4_xform_point(&turn, &start, &moved);
+      mat4_xform_normal(&turn, &dir, &turned);
+      start = moved, dir = turned;
+    }
+    if (std::fabs(start.x - origin->x) > t || std::fabs(start.x) > t) return 0;
+    if (std::fabs(dir.x + 1) <= geo_angle_tolerance) curve_toggle_reversed(e);
+    if (direction) *direction = dir;
+  }
+  return 1;
 }

@@ -2,11 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/files/bfs_le.h"
+#include "furniture/elements/profile_rail.h"
 #include "furniture/panels/panel_desc.h"
 #include "geom/kernel/mat4.h"
+#include "geom/model/conv_walk.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/surface/surf_state.h"
+#include "scene/objops/objops.h"
+#include "scene/panel/pnl_work.h"
 #include "geom/surface/outline_steps.h"
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_registry.h"
@@ -148,8 +159,11 @@ void ElemModuleSetUp() {
       {602, &ShapeQuad602, nullptr, nullptr},
       {603, &ShapeEdge603, nullptr, nullptr},
   };
+  static BodyClassFn bend_slot = &BendBody100;
+  static const BODY_CLASS_ROW bend{100, 4, &bend_slot, 0x40, PANEL_BENT_BYTES};
   // Without the scene's tables (a module started on its own) there is nothing to register into.
   if (named_tables.shape_kinds.element_size) pnl_generators_register(rows, 4);
+  if (named_tables.body_classes.element_size) pnl_kinds_register(&bend, 1);
   std::uint8_t* s = elem_module_settings;
   std::memset(s, 0, ELEM_SETTINGS_BYTES);
   sf::image_put(s, 0, std::int32_t{1});
@@ -160,11 +174,12 @@ void ElemModuleSetUp() {
   sf::image_put(s, 28, 20.0);
   for (int i = 0; i < 4; ++i) sf::image_put(s, static_cast<std::size_t>(108 + 4 * i), std::int32_t{1});
   PanelDescInit(&CurPanelDesc);
+  profile_rail_install();
 }
 
 int PanelBentSizes(const PanelBent* b, double* radius, double* developed) {
   const double half = b->chord / 2, h = std::fabs(b->rise);
-  if (b->shape != PANEL_BENT_ARC || half <= geo_tolerance || h < 0.1) return 0;
+  if ((b->shape != PANEL_BENT_ARC && b->shape != PANEL_BENT_RUNS) || half <= geo_tolerance || h < 0.1) return 0;
   const double r = (half * half + h * h) / (2 * h);
   // Beyond a half circle the arc takes the long way round.
   const double angle = 2 * (h > r ? std::acos(-1.0) - std::asin(half / r) : std::asin(half / r));
@@ -177,16 +192,136 @@ int BendAxis(double thickness, const MAT4* matrix, D_POINT points[3], const Pane
              double* radius) {
   double r = 0, length = 0;
   if (!PanelBentSizes(record, &r, &length)) return 0;
+  const double angle = length / r;
   const bool down = record->rise < -0.1;
-  const double step = record->rise < 0 ? -100 : 100;
+  double sign = record->rise < 0 ? -1 : 1;
+  // Shape 5: the arc follows the first straight run; past a half turn the
+  // axis runs the other way.
+  const double run = record->shape == PANEL_BENT_RUNS ? record->run1 : 0;
+  if (record->shape == PANEL_BENT_RUNS && angle >= std::acos(-1.0)) sign = -sign;
   D_POINT p[3];
   p[0] = down ? D_POINT{0, 0, r + thickness} : D_POINT{0, 0, -r};
+  if (record->axis) p[0].x += run;
+  else p[0].y += run;
   p[1] = p[0];
-  if (record->axis) p[1].y += step;
-  else p[1].x += step;
+  if (record->axis) p[1].y += 100 * sign;
+  else p[1].x += 100 * sign;
   p[2] = {p[0].x, p[0].y, down ? thickness : 0};
   for (int i = 0; i < 3; ++i) mat4_xform_point(matrix, &p[i], &points[i]);
-  if (ratio) *ratio = length / r;
+  if (ratio) *ratio = r > 0.1 ? angle : 0;
   if (radius) *radius = r;
   return 1;
+}
+
+namespace {
+
+constexpr std::int32_t kBendKind = 100;
+
+}  // namespace
+
+namespace {
+
+// The bodies of the conversion of one flat body, or false (nothing kept).
+bool bend_one(ENT_HEADER* body, const D_POINT points[4], double radius, double angle,
+              std::vector<ENT_HEADER*>* made) {
+  CONV_RESULT result;
+  if (!conv_walk(body, points, radius, angle, 0, &result)) return false;
+  auto* top = static_cast<CONV_ENTRY*>(barr_at(&result.entries, 0));
+  while (ENT_HEADER* m = top ? top->objects.first : nullptr) {
+    lst_remove_in_slot(0, &top->objects, m);
+    made->push_back(m);
+  }
+  conv_result_free(&result);
+  return true;
+}
+
+}  // namespace
+
+int BendAxisOfItem(PNL_WORK* work, const MAT4* matrix, D_POINT points[3], PanelBent* record, double* ratio,
+                   double* radius) {
+  PanelBent b{};
+  if (!work || !PanelBendRecord(work, &b)) return 0;
+  if (record) *record = b;
+  return BendAxis(work->thickness, matrix, points, &b, ratio, radius);
+}
+
+int BendBody100(void* work, void* first, void*, int) {
+  auto* w = static_cast<PNL_WORK*>(work);
+  auto* panel = static_cast<ENT_HEADER*>(first);
+  if (!w || !panel || panel->type != OT_PANEL) return 0;
+  MAT4 identity;
+  mat4_identity(&identity);
+  D_POINT axis[3];
+  PanelBent b{};
+  double angle = 0, radius = 0;
+  if (!BendAxisOfItem(w, &identity, axis, &b, &angle, &radius)) return 0;
+  const D_POINT points[4] = {axis[0], axis[1], axis[2], axis[0]};
+  // Arcs of shape 4 keep their chord error at 5 % of the rise.
+  const std::int16_t steps = surf_state.segment_count_setting;
+  if (b.shape == PANEL_BENT_ARC) {
+    const double e = std::acos((radius - 0.05 * std::fabs(b.rise)) / radius);
+    if (e > 0) segment_count_set(static_cast<int>(std::clamp(1 - std::trunc(-2 * std::acos(-1.0) / e), 3.0, 32766.0)));
+  }
+  auto* data = ent_data_as<PANEL_DATA>(panel);
+  std::vector<ENT_HEADER*> made;
+  bool ok = true;
+  for (ENT_HEADER* m = data->members.first; m && ok; m = m->links[0].next)
+    if (m->type == OT_BREP) ok = bend_one(m, points, radius, angle, &made);
+  surf_state.segment_count_setting = steps;
+  if (!ok || made.empty()) {
+    for (ENT_HEADER* m : made) obj_destroy(m, nullptr);
+    return 0;
+  }
+  MAT4 place;
+  mat4_identity(&place);
+  if (b.rise < -0.1) {
+    const D_POINT down{0, 0, -w->thickness};
+    mat4_translate(&place, &down);
+  }
+  const D_POINT dir{axis[1].x - axis[0].x, axis[1].y - axis[0].y, axis[1].z - axis[0].z};
+  MAT4 turn;
+  mat4_identity(&turn);
+  mat4_rotate_about_line(&turn, &axis[0], &dir, (b.rise < 0 ? -1 : 1) * angle / 2);
+  mat4_premultiply(&place, &turn);
+  if (b.shape == PANEL_BENT_RUNS && b.spare) mat4_scale_axis(&place, b.axis ? 2 : 1, -1);
+  // The flat bodies go; the bent ones take their place.
+  std::vector<ENT_HEADER*> flat;
+  for (ENT_HEADER* m = data->members.first; m; m = m->links[0].next)
+    if (m->type == OT_BREP) flat.push_back(m);
+  for (ENT_HEADER* m : flat) {
+    lst_remove_in_slot(0, &data->members, m);
+    obj_destroy(m, nullptr);
+  }
+  for (ENT_HEADER* m : made) {
+    obj_transform_tree(m, &place);
+    pnl_tag_part(m);
+    m->owner = panel;
+    lst_append_in_slot(0, &data->members, m);
+  }
+  return 0;  // no data of its own left in the staging buffer
+}
+
+std::int32_t panel_bend_item(const PanelBent* b) {
+  if (b->shape != PANEL_BENT_ARC && b->shape != PANEL_BENT_RUNS) return 0;
+  auto num = [](double v) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%.3f", v);
+    std::string s(t);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+  };
+  std::string name = "ObPanBend#" + std::to_string(b->shape) + "#" + std::to_string(b->axis) + "#" + num(b->chord) +
+                     "#" + num(b->rise);
+  if (b->shape == PANEL_BENT_RUNS)
+    name += "#" + num(b->run1) + "#" + num(b->run2) + "#" + std::to_string(b->spare);
+  std::uint8_t record[PANEL_BENT_BYTES];
+  sf::image_put(record, 0, b->shape);
+  sf::image_put(record, 4, b->axis);
+  sf::image_put(record, 8, b->chord);
+  sf::image_put(record, 16, b->rise);
+  sf::image_put(record, 24, b->run1);
+  sf::image_put(record, 32, b->run2);
+  sf::image_put(record, 40, b->spare);
+  return pnl_treatment_define_params(name.c_str(), kBendKind, 0, 0, nullptr, PANEL_BENT_BYTES, record);
 }

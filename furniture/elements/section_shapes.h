@@ -25,24 +25,42 @@ CONTOUR* ShapeQuad602(std::int32_t size, const void* params, CONTOUR* out, std::
 CONTOUR* ShapeEdge603(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* made);
 
 // The bend axis of a bent panel of thickness t placed by the matrix: three
-// points (the arc's centre line at the panel's start, 100 along the axis, and
-// the centre's foot on the panel), the arc length ratio and the radius. The
-// rise decides the side: below -0.1 the panel bends downward. Arcs of shape 4
-// only; other shapes (shape 5 included, not built yet) give 0.
+// points (the arc's centre line at the arc's start, 100 along the axis, and
+// the centre's foot on the panel), the arc length ratio (the arc's angle) and
+// the radius. The rise decides the side: below -0.1 the panel bends
+// downward. Shape 4 is an arc of the chord and rise; shape 5 the same arc
+// after a straight run of the first run's length (its direction by whether
+// the arc turns less than half round). Other shapes, or a rise under 0.1,
+// give 0.
 struct PanelBent;
 struct MAT4;
 struct D_POINT;
+struct PNL_WORK;
 int BendAxis(double thickness, const MAT4* matrix, D_POINT points[3], const PanelBent* record, double* ratio,
              double* radius);
-// Radius and developed length of a bent panel of shape 4 from its chord and
-// rise; 0 when the rise is within the tolerance of none or the chord is not
-// positive.
+// Radius and developed length of the arc of a bent panel (shapes 4 and 5)
+// from its chord and rise; 0 when the rise is within 0.1 of none or the chord
+// is not positive.
 int PanelBentSizes(const PanelBent* record, double* radius, double* developed);
+// The bend record (PanelBendRecord) and its axis as BendAxis gives it; 1 or 0.
+int BendAxisOfItem(PNL_WORK* work, const MAT4* matrix, D_POINT points[3], PanelBent* record, double* ratio,
+                   double* radius);
+// The body generator of item kind 100, run on the built Panel object (first)
+// of the record: the Panel's flat bodies bent round the bend axis (through
+// the curve and body conversions), moved down by the thickness when bent
+// downward, turned about the axis by half the arc's angle, mirrored across it
+// for shape 5 with its option; they replace the flat ones. 0, with the
+// Panel as it was, when the axis cannot be had or a body cannot be bent.
+int BendBody100(void* work, void* panel, void* corners, int mode);
+// The treatment carrying a bend record, named "ObPanBend#..." and made once
+// per record; its id, 0 for shapes other than 4 and 5.
+std::int32_t panel_bend_item(const PanelBent* bend);
 
 // The module settings record (132 bytes) the macro built-ins read.
 constexpr int ELEM_SETTINGS_BYTES = 132;
 extern std::uint8_t elem_module_settings[ELEM_SETTINGS_BYTES];
 
-// Registers the shape generators, fills the settings record and makes the
-// current panel description anew.
+// Registers the shape generators and the bend body generator (kind 100, data
+// of 44 bytes), fills the settings record, makes the current panel
+// description anew and fills the straight profile builder.
 void ElemModuleSetUp();

@@ -11,6 +11,7 @@
 #include "platform/files/paths.h"
 #include "scene/file/scene_file_state.h"
 #include "scene/file/scene_info.h"
+#include "ui/dialogs/choice_dlg.h"
 
 namespace {
 
@@ -78,4 +79,12 @@ int IsFurnitureUnitObject(const ENT_HEADER* object) {
   double v = 0;
   std::memcpy(&v, value.data(), sizeof v);
   return v <= 9 ? 1 : 0;
+}
+
+int CutExportVariant() {
+  switch (choice_dialog_run("CUT2_VARIANT", 29330, 29331, 17201, 17001)) {
+    case 1: return 3;
+    case 2: return 2;
+    default: return 0;
+  }
 }

@@ -30,6 +30,10 @@ int CutWriteRecord(BFS* stream, const CutRecord& record);
 int WriteCut2MaterialHeader(BFS* stream);
 int WriteCut2DetailHeader(BFS* stream);
 
+// The variant of the cutting export, asked in the dialog CUT2_VARIANT: 2 for
+// its second entry, 3 for the first, 0 when cancelled.
+int CutExportVariant();
+
 // The current scene file's name without folder and extension ("" without one).
 std::string ScenePathBaseName();
 // 1 for a furniture unit: it has "UnitCode", or an "ObjType" of at most 9.

@@ -130,6 +130,7 @@ void read_outline(PanelDesc* d) {
 }
 
 void read_bent(PanelDesc* d) {
+  if (PanelBendRecord(&d->section, &d->bent)) return;
   std::int32_t kind = 0, length = 0;
   const std::uint8_t* p = nullptr;
   if (!draft_item_params(&d->section, 100, &kind, &length, &p) || length < PANEL_BENT_BYTES) return;
@@ -277,6 +278,24 @@ int PanelDescFromObject(ENT_HEADER* object, PanelDesc* d, int shared) {
   if (d->shape == PANEL_BENT_ARC || d->shape == PANEL_BENT_RUNS) read_bent(d);
   d->placement = ent_data_as<COMPOSITE_DATA>(object)->placement;
   return 1;
+}
+
+int PanelBendRecord(PNL_WORK* w, PanelBent* out) {
+  for (std::int32_t i = 0; i < w->assigns.count; ++i) {
+    const PNL_ASSIGN* a = pnl_assign_at(w, i);
+    if (a->kind != 100) continue;
+    std::int32_t length = 0;
+    const std::uint8_t* p = nullptr;
+    if (!pnl_treatment_get(a->treatment, nullptr, &length, &p, nullptr, nullptr) || length < PANEL_BENT_BYTES)
+      return 0;
+    using sf::image_get;
+    out->shape = image_get<std::int32_t>(p, 0), out->axis = image_get<std::int32_t>(p, 4);
+    out->chord = image_get<double>(p, 8), out->rise = image_get<double>(p, 16);
+    out->run1 = image_get<double>(p, 24), out->run2 = image_get<double>(p, 32);
+    out->spare = image_get<std::int32_t>(p, 40);
+    return 1;
+  }
+  return 0;
 }
 
 namespace {

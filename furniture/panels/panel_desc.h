@@ -139,6 +139,10 @@ int PanelDescReadBlob61(const ENT_HEADER* object, PanelDesc* d, int store_items)
 // uses of its own), "PanDir", outline, bent record and placement.
 int PanelDescFromObject(ENT_HEADER* object, PanelDesc* d, int shared);
 
+// The bend record of a panel's working record: the 44 bytes its treatment of
+// kind 100 carries; 1 or 0.
+int PanelBendRecord(DRAFT* work, PanelBent* out);
+
 // The current panel of the panel commands and dialogs.
 extern PanelDesc CurPanelDesc;
 

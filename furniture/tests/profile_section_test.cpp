@@ -75,7 +75,7 @@ TEST_F(ProfileSectionTest, RefusedSizes) {
       {1004, "", 0, 0, 10, 20, 20, 40},                // groove as deep as the width
       {1004, "", 16, 0, 10, 2, 20, 40},                // a rounded corner into the groove
       {7, "", 0, 0, 0, 0, 20, 40},                     // unknown kind
-      {SECTION_DRAWN, "", 0, 0, 0, 0, 20, 40},         // not read yet
+      {SECTION_DRAWN, "", 0, 0, 0, 0, 20, 40},         // no section file
   };
   for (const ProfileSection& c : cases) {
     ProfileSection p = c;

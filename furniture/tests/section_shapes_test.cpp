@@ -125,9 +125,19 @@ TEST(BentPanels, SizesAndAxis) {
     }
     EXPECT_NEAR(ratio * radius, c.rise > 0 ? 808.307 : 2 * radius * std::asin(400 / radius), 1e-3);
   }
+  // Shape 5: the arc's centre after the first straight run; other shapes give nothing.
   PanelBent runs = b;
   runs.shape = PANEL_BENT_RUNS;
+  runs.run1 = 100;
   D_POINT p[3];
+  double ratio = 0;
+  ASSERT_EQ(BendAxis(16, &m, p, &runs, &ratio, nullptr), 1);
+  EXPECT_NEAR(p[0].x, 10, 1e-9);
+  EXPECT_NEAR(p[0].y, 100, 1e-9);
+  EXPECT_NEAR(p[0].z, -1625, 1e-6);
+  EXPECT_NEAR(p[1].x, 110, 1e-9);
+  EXPECT_NEAR(ratio * 1625, 808.307, 1e-3);
+  runs.shape = 3;
   EXPECT_EQ(BendAxis(16, &m, p, &runs, nullptr, nullptr), 0);
 }
 

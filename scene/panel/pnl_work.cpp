@@ -264,6 +264,20 @@ int pnl_packed_copy(const PNL_PACKED* source, PNL_PACKED* out) {
   return 1;
 }
 
+int pnl_work_copy(const PNL_WORK* source, PNL_WORK* out) {
+  PNL_WORK shallow = *source;
+  lst_init(&shallow.attached);
+  shallow.body = nullptr;
+  PNL_PACKED view{};
+  pnl_work_pack(&shallow, &view);  // the records only: no uses are taken
+  view.body = source->body;
+  const int ok = pnl_work_unpack(out, &view, 1);
+  mem_free_null(&view.faces);
+  mem_free_null(&view.edges);
+  if (!ok) pnl_work_init(out);
+  return ok;
+}
+
 int pnl_treatment_drop(std::int32_t id) {
   std::int32_t index = -1;
   NAMED_BODY* t = pnl_treatment_find_by_id(id, &index);
@@ -636,10 +650,11 @@ namespace pnl_work_detail {
 
 void set_tag(ENT_HEADER* object, std::int16_t tag, const std::int32_t* values, int n) {
   mem_free_null(&object->blob);
-  const auto size = static_cast<std::int32_t>(4 + 4 * n);
-  auto* b = static_cast<std::uint8_t*>(VMalloc(size));
-  b[0] = static_cast<std::uint8_t>(size);
-  b[1] = static_cast<std::uint8_t>(size >> 8);
+  // The length field counts the bytes behind it, as every blob's does.
+  const auto length = static_cast<std::int32_t>(2 + 4 * n);
+  auto* b = static_cast<std::uint8_t*>(VMalloc(length + 2));
+  b[0] = static_cast<std::uint8_t>(length);
+  b[1] = static_cast<std::uint8_t>(length >> 8);
   b[2] = static_cast<std::uint8_t>(tag);
   b[3] = static_cast<std::uint8_t>(tag >> 8);
   for (int k = 0; k < n; ++k) pw_put_i32(b + 4 + 4 * k, values[k]);
@@ -659,15 +674,15 @@ void pnl_tag_values_set(ENT_HEADER* object, const std::int32_t values[3]) {
 std::int32_t pnl_tag_of(const ENT_HEADER* object) {
   if (!object || !object->blob) return 0;
   const std::uint8_t* b = object->blob;
-  const int size = b[0] | b[1] << 8;
-  if (size < 4) return 0;
+  const int length = b[0] | b[1] << 8;
+  if (length < 2) return 0;
   return static_cast<std::int16_t>(b[2] | b[3] << 8);
 }
 
 int pnl_tag_values_get(const ENT_HEADER* object, std::int32_t values[3]) {
   if (pnl_tag_of(object) != PNL_TAG_VALUES) return 0;
   const std::uint8_t* b = object->blob;
-  if ((b[0] | b[1] << 8) < 16) return 0;
+  if ((b[0] | b[1] << 8) < 14) return 0;
   for (int k = 0; k < 3; ++k) values[k] = pw_get_i32(b + 4 + 4 * k);
   return 1;
 }

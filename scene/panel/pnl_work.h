@@ -99,6 +99,10 @@ void pnl_work_pack(PNL_WORK* w, PNL_PACKED* out);
 // (pnl_work_init), so a second release finds nothing.
 void pnl_work_release(PNL_WORK* w);
 int pnl_packed_copy(const PNL_PACKED* source, PNL_PACKED* out);
+// A record of its own with the source's contents (uses taken, its body
+// copied, no attached objects); the source stays as it was. 1, or 0 with
+// out empty.
+int pnl_work_copy(const PNL_WORK* source, PNL_WORK* out);
 // Gives back every use the packed form holds (the panel's own data when
 // packed is null), frees its records and destroys its body; 1 when every
 // release succeeded. What it gave back is cleared, so destroying the panel

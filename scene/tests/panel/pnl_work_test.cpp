@@ -262,6 +262,14 @@ TEST_F(PnlWorkTest, TagsMarkObjectsAndSpreadOverAList) {
   const std::int32_t values[3] = {7, 8, 9};
   pnl_tag_values_set(source, values);
   EXPECT_EQ(pnl_tag_of(source), PNL_TAG_VALUES);
+  // The length field counts the bytes behind it: a copy takes exactly these.
+  EXPECT_EQ(source->blob[0] | source->blob[1] << 8, 2 + 12);
+  ENT_HEADER* copy = nullptr;
+  ASSERT_TRUE(obj_copy_tree(source, &copy, 0, nullptr));
+  std::int32_t copied[3] = {};
+  ASSERT_TRUE(pnl_tag_values_get(copy, copied));
+  EXPECT_EQ(copied[2], 9);
+  obj_destroy(copy, nullptr);
   pnl_tag_spread(source, &list);
   std::int32_t got[3] = {};
   ASSERT_TRUE(pnl_tag_values_get(list.first, got));
@@ -271,6 +279,7 @@ TEST_F(PnlWorkTest, TagsMarkObjectsAndSpreadOverAList) {
   pnl_tag_part(source);
   pnl_tag_spread(source, &list);
   EXPECT_EQ(pnl_tag_of(list.last), PNL_TAG_PART);
+  EXPECT_EQ(list.last->blob[0] | list.last->blob[1] << 8, 2);
   EXPECT_EQ(pnl_tag_values_get(list.last, got), 0);
   obj_destroy(source, nullptr);
   obj_destroy_list(&list);

@@ -1,0 +1,58 @@
+// What the element and panel builders ask of furniture services that come
+// later: one struct per neighbour, each slot filled by its owner at the
+// module's start-up (`furn_elem_seams.<neighbour>.<slot> = function;`).
+// While a slot is empty the builders go on as each line says.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/text/guid.h"
+
+struct ENT_HEADER;
+
+// The colour holder: a catalogue colour record turned into a body's colour
+// and texture. Filled by the colour holder (ParamHolder). Empty: no colour is
+// applied and the body keeps its own.
+struct FURN_ELEM_COLOUR_SEAMS {
+  // The colour of the catalogue id (painter code 1004, 1005 or 1006) applied
+  // to the body, texture entries turned by the angle in degrees (added to
+  // theirs); 1 applied, 0 not.
+  int (*apply_colour)(ENT_HEADER* body, const OID* colour, int code, double texture_angle);
+  // 1 when the colour of the id is textured (its record of type 1005).
+  int (*colour_textured)(const OID* colour, int code);
+};
+
+// The face looks: a look number set on one face of a sheet body. Filled by
+// the face-look service. Empty: no look is set.
+struct FURN_ELEM_LOOK_SEAMS {
+  // Face number 1..12 of the body gets the look (a number the material
+  // library resolves through MODEL_SEAMS.matlib_resolve_look_id); 1 set.
+  int (*set_face_look)(ENT_HEADER* body, int face, std::int32_t look);
+  // The numeric parameter "N2" of the object with that reference, 0 without.
+  std::int32_t (*look_of_reference)(std::int32_t reference);
+};
+
+// The material records of the scene's material table: the section file a
+// material names (its text "S3"). Filled by the material records. Empty: no
+// material has a section file, so bands are plain rectangles.
+struct FURN_ELEM_MATERIAL_SEAMS {
+  // 1 with the file's name as the catalogue stores it (at most 255 bytes).
+  int (*section_file)(std::int32_t material, char name[256]);
+};
+
+// The module frame's data folders. Filled by the module's start-up with its
+// configured folders. Empty: drawn profile sections are looked for beside
+// the current scene.
+struct FURN_ELEM_FOLDER_SEAMS {
+  // The folder of profile section files, with its trailing separator.
+  std::string (*profile_folder)();
+};
+
+struct FURN_ELEM_SEAMS {
+  FURN_ELEM_COLOUR_SEAMS colour;
+  FURN_ELEM_LOOK_SEAMS looks;
+  FURN_ELEM_MATERIAL_SEAMS materials;
+  FURN_ELEM_FOLDER_SEAMS folders;
+};
+extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -1,0 +1,95 @@
+// Writes the scene of the furniture elements' case through the scene writer:
+// a panel group (a 600 by 400 sheet of thickness 16 with one slot, built from
+// its description, carrying its tag-61 blob) and a straight profile 700 long
+// with a mitred finish in a group carrying its element description (tag 60).
+#include <cstdio>
+#include <numbers>
+
+#include "frame/registration/ui_register.h"
+#include "frame/seams.h"
+#include "furniture/attrs/attr_defs.h"
+#include "furniture/elements/elem_attr.h"
+#include "furniture/elements/elem_desc.h"
+#include "furniture/elements/profile_rail.h"
+#include "furniture/elements/section_shapes.h"
+#include "furniture/panels/panel_build.h"
+#include "geom/model/o_list.h"
+#include "geom/model/scene_state.h"
+#include "geom/surface/outline_steps.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/file/scene_body.h"
+#include "scene/named/named_tables.h"
+#include "scene/panel/pnl_registry.h"
+#include "scene/tools/sample_scene.h"
+
+namespace {
+
+ENT_HEADER* panel_group() {
+  PanelDesc d;
+  PanelDescInit(&d);
+  d.material = 5;
+  d.thickness = d.section.thickness = 16;
+  d.direction = 90;
+  CONTOUR outline{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{0, 0, 0}, {600, 0, 0}, {600, 400, 0}, {0, 400, 0}});
+  if (!o.take(&outline)) return nullptr;
+  const int based = pnl_base_set_from_params(&d.section, 1, 0, &outline) > 0;
+  cnt_free_points(&outline);
+  if (!based) return nullptr;
+  d.set_size(600, 400);
+  d.outline_kind = PANEL_RECT;
+  d.slots = {PanelSlot{0, 0, 3, 20, 4, 8, 30, 300, 0, 1}};
+  ENT_HEADER* g = PanelDescMakeObject(&d, nullptr);
+  if (g) elem_attr_set_text(g, "FurnType", "010100");
+  return g;
+}
+
+ENT_HEADER* profile_group() {
+  const ProfileSection plank{100, "", 0, 0, 0, 0, 40, 20};
+  const ElemEnd finish{1, std::numbers::pi / 4, {}};
+  ENT_HEADER* body = ProfileRailStraight(plank, nullptr, 700, 0, nullptr, &finish);
+  if (!body) return nullptr;
+  ElemDesc d;
+  d.kind = ELEM_PROFILE;
+  d.sub_kind = 3;
+  d.profile.profile[16] = 9;
+  d.profile.length = 700;
+  d.profile.finish = finish;
+  ENT_HEADER* g = ElemWrapInGroup(body, &d);
+  if (!g) return nullptr;
+  elem_attr_set_text(g, "FurnType", "040000");
+  elem_attr_set_number(g, "PriceID", 9);
+  elem_attr_set_number(g, "XUnit", 700);
+  return g;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: furn_scene FILE.j7\n");
+    return 2;
+  }
+  int ok = sample_model_setup();
+  if (ok) {
+    frame_seams.attributes.define = &attr_def_create;
+    ui_registration_open = 1;
+    AddModuleAttributes();
+    ui_registration_open = 0;
+    pnl_registry_init();
+    named_tables_seams_install();
+    ElemModuleSetUp();
+  }
+  ENT_HEADER* panel = ok ? panel_group() : nullptr;
+  ENT_HEADER* profile = ok ? profile_group() : nullptr;
+  ok = panel && profile;
+  if (ok) {
+    lst_append_in_slot(0, &scene_state.scene_objects, panel);
+    lst_append_in_slot(0, &scene_state.scene_objects, profile);
+  }
+  std::int32_t count = 0;
+  ok = ok && scene_save(argv[1], 0, &count, nullptr, nullptr, nullptr);
+  if (!ok) std::fprintf(stderr, "furn_scene: %s could not be written\n", argv[1]);
+  return ok ? 0 : 1;
+}
