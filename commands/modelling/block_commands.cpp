@@ -28,9 +28,12 @@
 #include "ui/prompts/onoff_prompt.h"
 #include "ui/prompts/optlist.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
+#include "ui/prompts/xform_preview.h"
 #include "ui/select/sel_prompt.h"
 
 char block_last_name[256] = "\xC1\xEB\xEE\xEA_";
+INSERT_PREVIEW insert_preview;
 
 namespace {
 
@@ -57,6 +60,24 @@ MAT4 translation(const D_POINT& v) {
   mat4_translate(&m, &v);
   return m;
 }
+
+// An Insert's matrix for the world point p: the user frame moved to p.
+MAT4 insert_matrix_at(const D_POINT& p) {
+  const D_POINT o = ucs_origin_world();
+  MAT4 m = view_coords_state.ucs_pair[1];
+  const MAT4 t = translation({p.x - o.x, p.y - o.y, p.z - o.z});
+  mat4_premultiply(&m, &t);
+  return m;
+}
+
+struct PreviewScope {
+  explicit PreviewScope(const BLOCK_DEF& def) {
+    insert_preview.box[0] = def.extents[0];
+    insert_preview.box[1] = def.extents[1];
+    insert_preview.on = 1;
+  }
+  ~PreviewScope() { insert_preview.on = 0; }
+};
 
 // The new name: the suggestion on an empty answer; a name in use is refused
 // with 12566 and asked again (a macro's answer stops). 3 with the name.
@@ -178,6 +199,15 @@ int cmd_block() {
   return 3;
 }
 
+int drag_preview_insert(int x, int y) {
+  if (!insert_preview.on) return 1;
+  D_POINT c;
+  cursor_model_point(x, y, &c);
+  if (!vec3_is_finite(&c)) return 1;
+  const MAT4 m = insert_matrix_at(c);
+  return view_draw_extents_box(&insert_preview.box[0], &insert_preview.box[1], &m);
+}
+
 int cmd_insert() {
   const std::int32_t keys[] = {kBlockKwDone, kBlockKwAnother, IDLIST_END};
   for (;;) {
@@ -185,20 +215,18 @@ int cmd_insert() {
     int r = inp_block_name_prompt(txt_load(kInsertPromptName), name, 1, 0);
     if (r != 3) return r;
     std::int32_t index = 0;
-    if (!blockdef_find(name, &index)) {
+    const BLOCK_DEF* def = blockdef_find(name, &index) ? block_at(index) : nullptr;
+    if (!def) {
       msg_show(kBlockMsgInternal, "c_insert()", 0);
       return 0;
     }
+    const PreviewScope preview(*def);
     undo_begin_step(kInsertCommand);
     bool another = false;
     for (;;) {
-      r = inp_get_point(0, 0, keys, keys, txt_load(kInsertPromptPoint), nullptr);
+      r = inp_get_point(0, 0, keys, keys, txt_load(kInsertPromptPoint), &drag_preview_insert);
       if (r != 3) break;
-      const D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-      const D_POINT o = ucs_origin_world();
-      MAT4 m = view_coords_state.ucs_pair[1];
-      const MAT4 t = translation({p.x - o.x, p.y - o.y, p.z - o.z});
-      mat4_premultiply(&m, &t);
+      const MAT4 m = insert_matrix_at({inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]});
       ENT_HEADER* insert = blockdef_find_by_key(name, &m);
       if (!insert) {
         undo_cancel_step();

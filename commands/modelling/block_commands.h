@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "geom/kernel/vec.h"
+
 int cmd_block();
 int cmd_insert();
 
@@ -16,5 +18,16 @@ extern char block_last_name[256];
 // are none) replaced by n + 1; when that would pass 255 characters the
 // number's leading digits are dropped. out holds size bytes (256).
 void block_name_next(const char* last, char* out, std::size_t size);
+
+// The box insert's point question shows at the cursor: the definition's
+// extents, placed as an Insert made at the cursor point would lie. insert
+// sets it for each block and clears it on the way out.
+struct INSERT_PREVIEW {
+  D_POINT box[2];
+  int on = 0;
+};
+extern INSERT_PREVIEW insert_preview;
+// The preview callback of that question; 1 while drawing may go on.
+int drag_preview_insert(int x, int y);
 
 void block_commands_set_handlers();

@@ -9,6 +9,12 @@
 #include "geom/model/o_extents.h"
 #include "scene/blocks/blockdefs.h"
 #include "scene/undo/undo.h"
+#include "macro/scanner.h"
+#include "render/palette/palette.h"
+#include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -91,6 +97,66 @@ TEST_F(BlockCommandsTest, ABlockFarAwayComesBackInPlaceAndInsertsAreOneStep) {
   ASSERT_EQ(scene_of(OT_LINE).size(), 1u);
   EXPECT_NEAR(ent_data_as<LINE_DATA>(scene_of(OT_LINE)[0])->end.x, 1, 1e-12);
   EXPECT_EQ(scene_of(OT_INSERT).size(), 1u);
+}
+
+D_POINT g_cursor;
+int cursor_point(int, int, double* p) {
+  p[0] = g_cursor.x, p[1] = g_cursor.y, p[2] = g_cursor.z;
+  return 1;
+}
+
+// The insertion preview in a plan view of 101 x 101 pixels (one a unit, y
+// down): the definition's box where an Insert made at the cursor would lie,
+// in world and in a turned user frame; nothing once the question is over.
+TEST_F(BlockCommandsTest, TheInsertionPreviewDrawsTheBoxAtTheCursor) {
+  views_free();
+  views_init();
+  pal_init();
+  ASSERT_EQ(pic_alloc(101, 101), 1);
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
+  views_state.view_screen_rects[0][2] = views_state.view_screen_rects[0][3] = 100;
+  view_set_current(0);
+  redraw_state = REDRAW_STATE{};
+  redraw_state.pass_background = 9;  // the box's colour 240 draws in it
+  req_set_preview_callbacks(&cursor_point, &cursor_point);
+  const MAT4 saved[2] = {view_coords_state.ucs_pair[0], view_coords_state.ucs_pair[1]};
+  insert_preview.box[0] = {0, 0, 0};
+  insert_preview.box[1] = {10, 5, 0};
+  const MAT4 turned = {{0, -1, 0, 50, 1, 0, 0, 40, 0, 0, 1, 0, 0, 0, 0, 1}};
+  const struct {
+    bool user_frame;
+    D_POINT cursor;
+    int x0, x1, y0, y1;  // the box's pixels, world y turned down
+  } cases[] = {
+      {false, {50, 20, 0}, 50, 60, 75, 80},
+      {true, {70, 70, 0}, 65, 70, 20, 30},  // the frame's x runs along world y
+  };
+  for (const auto& c : cases) {
+    view_coords_state.ucs_pair[1] = c.user_frame ? turned : saved[1];
+    ASSERT_EQ(mat4_invert(&view_coords_state.ucs_pair[1], &view_coords_state.ucs_pair[0]), 1);
+    g_cursor = c.cursor;
+    for (int on : {1, 0}) {
+      insert_preview.on = on;
+      pic_clear(0);
+      EXPECT_EQ(drag_preview_insert(c.cursor.x, c.cursor.y), 1);
+      int on_box = 0, elsewhere = 0;
+      for (int y = 0; y < 101; ++y)
+        for (int x = 0; x < 101; ++x) {
+          if (screen_maps.screen_map[y * screen_maps.stride + x] != 9) continue;
+          const bool near_box = x >= c.x0 - 1 && x <= c.x1 + 1 && y >= c.y0 - 1 && y <= c.y1 + 1;
+          (near_box ? on_box : elsewhere) += 1;
+        }
+      EXPECT_EQ(on_box > 8, on == 1) << c.user_frame << " " << on_box;
+      EXPECT_EQ(elsewhere, 0) << c.user_frame;
+    }
+  }
+  view_coords_state.ucs_pair[0] = saved[0];
+  view_coords_state.ucs_pair[1] = saved[1];
+  req_set_preview_callbacks(nullptr, nullptr);
+  redraw_state = REDRAW_STATE{};
+  pic_free();
 }
 
 }  // namespace
