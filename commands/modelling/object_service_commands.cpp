@@ -1,14 +1,19 @@
 #include "commands/modelling/object_service_commands.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "commands/open_command.h"
+#include "commands/save_update.h"
 #include "commands/xform_apply.h"
+#include "core/app/hooks.h"
 #include "core/containers/bstream.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
+#include "frame/autosave/autosave.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_layout.h"
 #include "geom/curves/contour.h"
@@ -30,16 +35,25 @@
 #include "platform/ui/ui.h"
 #include "render/views/view_coords.h"
 #include "scene/blocks/selection.h"
+#include "scene/file/scene_file_state.h"
+#include "scene/file/scene_info.h"
+#include "scene/file/scene_open.h"
+#include "scene/select/select.h"
 #include "scene/frameobj/frame_items.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
+#include "ui/dialogs/sel_by_name.h"
 #include "ui/prompts/optlist.h"
 #include "ui/scene/scene_view.h"
 #include "ui/select/pick_prompt.h"
 #include "ui/select/sel_prompt.h"
 
+char browse_last_inserted[260];
+
 namespace {
 
+constexpr std::int32_t kBrowseCommand = 1043, kBrowseOpen = 2, kBrowseInsert = 3;
+constexpr int kServiceMsgNotAvailable = 5367;
 constexpr std::int32_t kObjidentCommand = 1044, kFrameCommand = 1042, kPlaceCommand = 1040, kRenewCommand = 1039;
 constexpr std::int32_t kIdentKwPrompt = 17393, kIdentKwWhole = 17404, kIdentKwPiece = 17405;
 constexpr int kIdentTexts = 15760, kIdentPromptVariable = 15761, kIdentPromptText = 5893;
@@ -250,6 +264,40 @@ int cmd_objident() {
   return result;
 }
 
+int cmd_browse() {
+  if (!browse_seams.library_browse) {
+    msg_show(kServiceMsgNotAvailable, nullptr, 0);
+    return 0;
+  }
+  char path[sizeof browse_folder];
+  const SCENE_INFO* info = scene_file_state.scene_info_current;
+  std::snprintf(path, sizeof path, "%s", browse_folder[0] ? browse_folder : info ? scene_info_path(info) : "");
+  const int answer = browse_seams.library_browse(path);
+  if (answer == kBrowseOpen) {
+    if (!scene_ask_save() || scene_open_file(path, kBrowseCommand) != 3) return 0;
+    std::snprintf(browse_folder, sizeof browse_folder, "%s", path);
+    autosave_restart();
+    return 3;
+  }
+  if (answer != kBrowseInsert) return answer == 0 && !cmd_check_break() ? 2 : 0;
+  undo_begin_step(kBrowseCommand);
+  const MAT4 placed = view_coords_state.ucs_pair[1];
+  ENT_HEADER* last = scene_state.scene_objects.last;
+  int r = maclib_load_info(path, 0, &placed, 0, nullptr);
+  if (r == 3 && scene_file_state.scene_load_failed) r = 0;
+  if (r == 3)
+    if (auto hook = hook_get<int (*)(ENT_HEADER*)>(HOOK_AFTER_SCENE_APPEND); hook && !hook(last)) r = 0;
+  if (r != 3) {
+    undo_cancel_step();
+    return 0;
+  }
+  std::snprintf(browse_folder, sizeof browse_folder, "%s", path);
+  std::snprintf(browse_last_inserted, sizeof browse_last_inserted, "%s", path);
+  sel_select_list(last);
+  undo_commit_step();
+  return 3;
+}
+
 int cmd_renew() {
   if (plat::ui().main_window())
     frame_layout();
@@ -263,4 +311,5 @@ void object_service_commands_set_handlers() {
   cmd_set_handler(kFrameCommand, &cmd_frame);
   cmd_set_handler(kPlaceCommand, &cmd_place);
   cmd_set_handler(kRenewCommand, &cmd_renew);
+  cmd_set_handler(kBrowseCommand, &cmd_browse);
 }
