@@ -27,7 +27,11 @@
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
+#include "input/txtlist.h"
 #include "macro/cmdloop.h"
+#include "macro/eval.h"
+#include "macro/objnames.h"
+#include "macro/run.h"
 #include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
@@ -49,6 +53,18 @@
 #include "ui/select/sel_prompt.h"
 
 char browse_last_inserted[260];
+OBJIDENT_SEAMS objident_seams;
+
+void objident_shorten(char* text) {
+  constexpr std::size_t kKept = 12;
+  const char* bracket = std::strchr(text, '[');
+  if (!bracket) {
+    if (std::strlen(text) > kKept) text[kKept] = '\0';
+    return;
+  }
+  const std::size_t at = static_cast<std::size_t>(bracket - text);
+  if (at > kKept) std::memmove(text + kKept, bracket, std::strlen(bracket) + 1);
+}
 
 namespace {
 
@@ -58,6 +74,8 @@ constexpr std::int32_t kObjidentCommand = 1044, kFrameCommand = 1042, kPlaceComm
 constexpr std::int32_t kIdentKwPrompt = 17393, kIdentKwWhole = 17404, kIdentKwPiece = 17405;
 constexpr int kIdentTexts = 15760, kIdentPromptVariable = 15761, kIdentPromptText = 5893;
 constexpr int kFramePrompt = 15709, kPlacePrompt = 15662, kServiceMsgNoObjects = 13112;
+// The action editor: its title, the text's room and the name offered.
+constexpr int kIdentEditorTitle = 15660, kIdentTextSize = 81, kIdentNameShown = 25;
 // The variable question: a variable's name, an empty answer.
 constexpr std::uint32_t kIdentVariableFlags = 33216;
 
@@ -244,22 +262,49 @@ int cmd_objident() {
     if (object) obj_unhighlight_redraw(object);
     return r == 3 ? 0 : r;
   }
-  req_reset();
-  req_set_prompt(txt_load(kIdentPromptVariable));
-  req_set_flags(kIdentVariableFlags);
-  r = req_run();
-  int result = 3;
-  if (r == REQ_VARIABLE) {
-    MAC_REF slot = 0;
-    std::memcpy(&slot, inp_answer.data, sizeof slot);
-    const std::int32_t reference = mac_ref_number(object);
-    if (!slot || !mac_store_value(slot, MAC_OBJECT, &reference))
-      result = 0;
-    else
-      object->flags2 |= ENT2_CHANGED;
-  } else if (r != REQ_EMPTY) {
-    result = r;
+  // The identification list: the names macro variables give the object.
+  TXT_LIST names{};
+  if (!objnames_to_list(&names, object, 0)) {
+    txtlist_free(&names);
+    obj_unhighlight_redraw(object);
+    return 0;
   }
+  const std::int32_t reference = mac_ref_number(object);
+  int result = 3;
+  for (;;) {
+    req_reset();
+    req_set_prompt(txt_load(kIdentPromptVariable));
+    req_set_flags(kIdentVariableFlags);
+    r = req_run();
+    if (r == REQ_VARIABLE) {
+      MAC_REF slot = 0;
+      std::memcpy(&slot, inp_answer.data, sizeof slot);
+      if (!slot || !mac_store_value(slot, MAC_OBJECT, &reference))
+        result = 0;
+      else
+        object->flags2 |= ENT2_CHANGED;
+      break;
+    }
+    // Enter typed at the prompt (not a macro's empty answer) offers the action editor.
+    if (r != REQ_EMPTY) result = r;
+    if (r != REQ_EMPTY || mac_is_running() || !objident_seams.action_edit) break;
+    char text[TXTLIST_LINE_MAX + 1] = "";
+    txtlist_get(&names, 1, text);
+    text[kIdentNameShown] = '\0';
+    const std::string title = txt_load(kIdentEditorTitle);
+    if (objident_seams.action_edit(title.c_str(), &names, text, kIdentTextSize) != 1) break;
+    objident_shorten(text);
+    if (!*text) break;
+    if (mac_eval_and_store(text, MAC_OBJECT, &reference)) {
+      object->flags2 |= ENT2_CHANGED;
+      break;
+    }
+    if (cmd_check_break()) {
+      result = 0;
+      break;
+    }
+  }
+  txtlist_free(&names);
   obj_unhighlight_redraw(object);
   return result;
 }

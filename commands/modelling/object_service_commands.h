@@ -8,6 +8,7 @@
 #pragma once
 
 struct ENT_HEADER;
+struct TXT_LIST;
 
 int cmd_objident();
 int cmd_frame();
@@ -18,6 +19,20 @@ int cmd_browse();
 // The item browse inserted last (260 bytes, Windows-1251); the path it starts
 // from is the application's remembered browse folder (ui/dialogs/sel_by_name.h).
 extern char browse_last_inserted[260];
+
+// The action editor objident offers when Enter is typed at its variable
+// question: the title, the object's identification list (the names macro
+// variables give it) and the text (in: its first name, at most 25
+// characters; out: the entry chosen, size bytes); 1 when an entry was chosen.
+// Empty until the action editor is built: Enter stores nothing.
+struct OBJIDENT_SEAMS {
+  int (*action_edit)(const char* title, TXT_LIST* list, char* text, int size);
+};
+extern OBJIDENT_SEAMS objident_seams;
+// The chosen entry as a variable's name: without "[" its first 12
+// characters; a "[" beyond them follows the first 12; one within them leaves
+// the text as it is.
+void objident_shorten(char* text);
 
 // The frame an object carries (the leading matrix of a placed object's
 // data: Group, Path, Panel, Insert, Frame, Text, BRep, PolyLine); 0 for a
