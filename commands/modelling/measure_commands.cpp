@@ -21,10 +21,12 @@
 #include "input/anchors.h"
 #include "input/numtext.h"
 #include "input/point_state.h"
+#include "input/rubber.h"
 #include "input/select/sel_req.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "macro/value.h"
+#include "render/aux/aux_draw.h"
 #include "render/views/view_coords.h"
 #include "scene/outline/meas_curve.h"
 #include "scene/outline/min_distance.h"
@@ -207,6 +209,28 @@ int meas_angle_dialog(const std::string& title, const D_POINT& vertex, const D_P
 
 // ---- distance ----
 
+constexpr int kMeasMarkKind = 1, kMeasMarkSize = 5;
+
+}  // namespace
+
+void meas_marks_clear() { inp_marker_redraw(MEAS_MARK_SLOT); }
+
+void meas_marks_show(const D_POINT* a, const D_POINT* b) {
+  meas_marks_clear();
+  rubber_set_param_b(MEAS_MARK_SLOT, kMeasMarkSize);
+  inp_rubber_marker(MEAS_MARK_SLOT, a, kMeasMarkKind);
+  if (!b) return;
+  inp_rubber_marker(MEAS_MARK_SLOT, b, kMeasMarkKind);
+  inp_rubber_segment(MEAS_MARK_SLOT, a, b);
+}
+
+namespace {
+
+// The marks go when the command ends, however it ends.
+struct MarksScope {
+  ~MarksScope() { meas_marks_clear(); }
+};
+
 int meas_put_marks(const D_POINT& a, const D_POINT& b) {
   undo_begin_step(kMeasDistanceCommand);
   for (const D_POINT* p : {&a, &b}) {
@@ -243,6 +267,7 @@ bool meas_object_distance(ENT_HEADER* a, ENT_HEADER* b, D_POINT* pa, D_POINT* pb
 }  // namespace
 
 int cmd_distance() {
+  const MarksScope marks;
   bool objects = false, have = false;
   D_POINT a{}, b{};
   std::string result;
@@ -265,6 +290,7 @@ int cmd_distance() {
           b = meas_answer_point();
           have = true;
           result = meas_report_distance(vec3_distance(&a, &b));
+          meas_marks_show(&a, &b);
           continue;
         }
       }
@@ -280,6 +306,7 @@ int cmd_distance() {
         if (meas_object_distance(first, second, &a, &b, &d)) {
           have = d >= 0;
           result = meas_report_distance(d);
+          if (have) meas_marks_show(&a, &b);
         }
         continue;
       }
@@ -303,6 +330,7 @@ int cmd_distance() {
 // ---- coordinate ----
 
 int cmd_coordinate() {
+  const MarksScope marks;
   bool have = false;
   D_POINT last{}, previous{};
   for (;;) {
@@ -317,6 +345,7 @@ int cmd_coordinate() {
     previous = have ? last : world;
     last = world;
     have = true;
+    meas_marks_show(&world, nullptr);
     const D_POINT p = meas_to_current_mode(world);
     std::string text = txt_load(kMeasModeNames + meas_current_coord_mode());
     if (inp_point_state.relative) text += txt_load(kMeasTextRelative);
@@ -609,13 +638,27 @@ int cmd_angle() {
 
 // ---- clength ----
 
+int meas_clength_hover(int x, int y, void* candidates, int count) {
+  if (count != 1 || !candidates) return 1;
+  ENT_HEADER* curve = static_cast<ENT_HEADER**>(candidates)[0];
+  double length = 0;
+  if (!curve || !obj_curve_length(curve, &length)) return 1;
+  const int h = view_coords_state.pick_size / 2 + 3;
+  // The length is a help only: a curve whose text cannot be drawn stays pickable.
+  view_draw_overlay_text(x + h, y + h, 0, meas_number_text(length).c_str());
+  return 1;
+}
+
 int cmd_clength() {
   OMOD_TYPESET types{};
   for (int t : {OT_LINE, OT_ARC, OT_CIRCLE, OT_PATH, OT_SPLINE, OT_POLYLINE}) typeset_add(&types, t);
   const std::int32_t keys[] = {kMeasKwDone, IDLIST_END};
   for (;;) {
     ENT_HEADER* curve = nullptr;
-    const int r = inp_pick_object_filtered(&types, 0, txt_load(kMeasPromptCurve), keys, &curve);
+    sel_reset_request();
+    sel_req.allowed_types = types;
+    sel_set_pick_filter(&meas_clength_hover);
+    const int r = inp_pick_object_ex(0, txt_load(kMeasPromptCurve), keys, &curve);
     if (r == REQ_KEYWORD) return 3;
     if (r != 3) return meas_finish(r);
     double length = 0;
