@@ -30,6 +30,7 @@
 #include "render/views/view_coords.h"
 #include "scene/outline/meas_curve.h"
 #include "scene/outline/min_distance.h"
+#include "scene/outline/obj_nearest.h"
 #include "scene/undo/undo.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
@@ -58,6 +59,8 @@ constexpr int kMeasPromptFirstPoint = 16061, kMeasPromptSecondPoint = 16062, kMe
               kMeasPromptFirstLine = 15611, kMeasPromptSecondLine = 15612, kMeasPromptNormal = 15790,
               kMeasPromptFirstDirection = 5082, kMeasPromptSecondDirection = 5083;
 constexpr double kMeasDirectionLength = 100;
+// What the nearest-point walk answers when nothing was measured.
+constexpr long double kMeasNothingMeasured = 1e34L;
 
 D_POINT meas_answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
@@ -264,6 +267,35 @@ bool meas_object_distance(ENT_HEADER* a, ENT_HEADER* b, D_POINT* pa, D_POINT* pb
   return true;
 }
 
+D_POINT point_of(ENT_HEADER* e) {
+  const double* xyz = static_cast<const double*>(ent_data(e));
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+// An object and a Point object (either way round): the object's nearest
+// point to it. Two Points: their distance. False after message 5078 when
+// nothing of the object could be measured.
+bool meas_point_object_distance(ENT_HEADER* a, ENT_HEADER* b, D_POINT* pa, D_POINT* pb, double* d) {
+  if (a->type == OT_POINT && b->type == OT_POINT) {
+    *pa = point_of(a);
+    *pb = point_of(b);
+    *d = vec3_distance(pa, pb);
+    return true;
+  }
+  const bool first_is_point = a->type == OT_POINT;
+  const D_POINT p = point_of(first_is_point ? a : b);
+  D_POINT on_object;
+  const long double r = obj_nearest_point(&p, first_is_point ? b : a, &on_object);
+  if (r < 0 || r >= kMeasNothingMeasured) {
+    msg_show(kMeasMsgNoDistance, nullptr, 0);
+    return false;
+  }
+  *pa = first_is_point ? p : on_object;
+  *pb = first_is_point ? on_object : p;
+  *d = static_cast<double>(r);
+  return true;
+}
+
 }  // namespace
 
 int cmd_distance() {
@@ -303,7 +335,9 @@ int cmd_distance() {
       if (r == 3) r = inp_pick_object_ex(0, txt_load(kMeasPromptSecondObject), keys, &second);
       if (r == 3) {
         double d = 0;
-        if (meas_object_distance(first, second, &a, &b, &d)) {
+        const bool with_point = first->type == OT_POINT || second->type == OT_POINT;
+        if (with_point ? meas_point_object_distance(first, second, &a, &b, &d)
+                       : meas_object_distance(first, second, &a, &b, &d)) {
           have = d >= 0;
           result = meas_report_distance(d);
           if (have) meas_marks_show(&a, &b);

@@ -45,6 +45,8 @@ class MeasureCommandsTest : public ModellingTest {
   static double number(const char* expression) { return std::stod(macro_test::value_text(expression, "%.12g")); }
 };
 
+const D_POINT kFar{5, 4, 0}, kAbove{1, 0, 7};
+
 TEST_F(MeasureCommandsTest, DistanceBetweenPointsAndObjects) {
   line("l1", {0, 0, 0}, {2, 0, 0});
   line("l2", {1, -1, 3}, {1, 1, 3});
@@ -57,6 +59,13 @@ TEST_F(MeasureCommandsTest, DistanceBetweenPointsAndObjects) {
   EXPECT_NEAR(number("r[3]"), 3, 1e-9);  // the common perpendicular
   EXPECT_EQ(number("r[4]"), -1);         // crossing bodies
   EXPECT_TRUE(has(shown(), 12587));
+  // An object and a Point, either way round, and two Points.
+  named(ent_create_in_scene(OT_POINT, &kFar), "p1");
+  named(ent_create_in_scene(OT_POINT, &kAbove), "p2");
+  type({"defarrays q[3];", "#q distance object l1 p1 p2 l1 p1 p2 done"});
+  EXPECT_NEAR(number("q[1]"), 5, 1e-9);  // to the line's end 2,0,0
+  EXPECT_NEAR(number("q[2]"), 7, 1e-9);  // above its middle
+  EXPECT_NEAR(number("q[3]"), 9, 1e-9);
 }
 
 TEST_F(MeasureCommandsTest, DistanceMarksAreOneUndoStep) {
