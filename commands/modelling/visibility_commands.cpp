@@ -303,8 +303,9 @@ void show_filtered(int (*dialog)(VisibilityPassFn*), std::uint32_t mask, int* ch
 
 // Every hidden object is shown for the moment; those picked then get the
 // mask's bits (also one that was visible), the others stay shown. A
-// cancelled pick hides the listed ones again as they were. Each change is saved in the step; *rehidden counts
-// the listed objects hidden again (no longer counted as shown).
+// cancelled pick hides the listed ones again as they were. Each change is
+// saved in the step; *rehidden counts the listed objects hidden again (no
+// longer counted as shown).
 void keep_hidden_by_pick(std::uint32_t mask, int* changed, int* rehidden) {
   const std::vector<ENT_HEADER*> listed = hidden_objects(mask);
   if (listed.empty()) {
