@@ -124,10 +124,13 @@ TEST_F(ObjectServiceTest, ObjidentOffersTheActionEditorOnEnter) {
     std::snprintf(text, static_cast<std::size_t>(size), "%s", g_chosen);
     return *g_chosen ? 1 : 0;
   };
+  // A variable answered directly never opens the editor.
+  type({"objident a y"});
+  EXPECT_TRUE(g_offered.empty());
   g_chosen = "chosen_variable_name";
   type({"objident a", ""});
   EXPECT_EQ(g_offered, "a");
-  EXPECT_EQ(g_listed, 1);
+  EXPECT_EQ(g_listed, 2);  // a and y name it
   std::int32_t reference = 0;
   const MAC_REF v = mac_lookup_var("chosen_varia", 1, 0);
   ASSERT_TRUE(v);
