@@ -19,12 +19,14 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "input/anchors.h"
+#include "input/click/click_latch.h"
 #include "input/numtext.h"
 #include "input/point_state.h"
 #include "input/rubber.h"
 #include "input/select/sel_req.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "macro/obj_refs.h"
 #include "macro/value.h"
 #include "render/aux/aux_draw.h"
 #include "render/views/view_coords.h"
@@ -38,6 +40,7 @@
 #include "ui/prompts/optlist.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
+#include "ui/select/hover_pick.h"
 #include "ui/select/pick_prompt.h"
 
 namespace {
@@ -267,32 +270,81 @@ bool meas_object_distance(ENT_HEADER* a, ENT_HEADER* b, D_POINT* pa, D_POINT* pb
   return true;
 }
 
+D_POINT point_of(ENT_HEADER* e);
+
+// The object's nearest point to p and its distance (a Point's own place);
+// false after message 5078 when nothing of the object could be measured.
+bool meas_point_distance(ENT_HEADER* object, const D_POINT& p, D_POINT* on_object, double* d) {
+  if (object->type == OT_POINT) {
+    *on_object = point_of(object);
+    *d = vec3_distance(on_object, &p);
+    return true;
+  }
+  const long double r = obj_nearest_point(&p, object, on_object);
+  if (r < 0 || r >= kMeasNothingMeasured) {
+    msg_show(kMeasMsgNoDistance, nullptr, 0);
+    return false;
+  }
+  *d = static_cast<double>(r);
+  return true;
+}
+
+// An object typed by its reference, a hidden one too (as a pick takes it).
+ENT_HEADER* meas_typed_object() {
+  std::int32_t reference = 0;
+  std::memcpy(&reference, inp_answer.data, sizeof reference);
+  ENT_HEADER* named = mac_ref_object(reference);
+  if (!named) return nullptr;
+  const std::uint32_t hidden = named->flags & ENT_HIDDEN;
+  named->flags &= ~ENT_HIDDEN;
+  int type = -1;
+  ENT_HEADER* resolved = obj_resolve_picked(named, &type);
+  named->flags |= hidden;
+  return resolved;
+}
+
+// The second operand of object mode, asked as a point: an object typed or
+// clicked on, else the point (typed, or clicked where no object is). 3 with
+// the object, or with a null object and the point.
+int meas_second_operand(const std::int32_t* keys, ENT_HEADER** object, D_POINT* point) {
+  *object = nullptr;
+  for (;;) {
+    const int outer = inp_point_objects_depth;
+    inp_point_objects_depth = inp_point_state.depth + 1;
+    const int r = inp_get_point(0, 0, keys, keys, txt_load(kMeasPromptSecondObject), nullptr);
+    inp_point_objects_depth = outer;
+    if (r == REQ_OBJECT) {
+      *object = meas_typed_object();
+      if (*object) return 3;
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    if (r != 3) return r;
+    if (inp_click.from_view) {
+      int sub = -1;
+      *object = hover_pick_one(inp_answer.screen_x, inp_answer.screen_y, view_coords_state.pick_size, &sub);
+      if (*object) return 3;
+    }
+    *point = meas_answer_point();
+    return 3;
+  }
+}
+
 D_POINT point_of(ENT_HEADER* e) {
   const double* xyz = static_cast<const double*>(ent_data(e));
   return {xyz[0], xyz[1], xyz[2]};
 }
 
 // An object and a Point object (either way round): the object's nearest
-// point to it. Two Points: their distance. False after message 5078 when
+// point to it (two Points: their distance). False after message 5078 when
 // nothing of the object could be measured.
 bool meas_point_object_distance(ENT_HEADER* a, ENT_HEADER* b, D_POINT* pa, D_POINT* pb, double* d) {
-  if (a->type == OT_POINT && b->type == OT_POINT) {
-    *pa = point_of(a);
-    *pb = point_of(b);
-    *d = vec3_distance(pa, pb);
-    return true;
-  }
   const bool first_is_point = a->type == OT_POINT;
   const D_POINT p = point_of(first_is_point ? a : b);
   D_POINT on_object;
-  const long double r = obj_nearest_point(&p, first_is_point ? b : a, &on_object);
-  if (r < 0 || r >= kMeasNothingMeasured) {
-    msg_show(kMeasMsgNoDistance, nullptr, 0);
-    return false;
-  }
+  if (!meas_point_distance(first_is_point ? b : a, p, &on_object, d)) return false;
   *pa = first_is_point ? p : on_object;
   *pb = first_is_point ? on_object : p;
-  *d = static_cast<double>(r);
   return true;
 }
 
@@ -332,7 +384,18 @@ int cmd_distance() {
       sel_reset_request();
       r = inp_pick_object_ex(0, txt_load(kMeasPromptFirstObject), keys, &first);
       sel_reset_request();
-      if (r == 3) r = inp_pick_object_ex(0, txt_load(kMeasPromptSecondObject), keys, &second);
+      D_POINT at{};
+      if (r == 3) r = meas_second_operand(keys, &second, &at);
+      if (r == 3 && !second) {
+        double d = 0;
+        if (meas_point_distance(first, at, &a, &d)) {
+          b = at;
+          have = true;
+          result = meas_report_distance(d);
+          meas_marks_show(&a, &b);
+        }
+        continue;
+      }
       if (r == 3) {
         double d = 0;
         const bool with_point = first->type == OT_POINT || second->type == OT_POINT;

@@ -66,6 +66,10 @@ TEST_F(MeasureCommandsTest, DistanceBetweenPointsAndObjects) {
   EXPECT_NEAR(number("q[1]"), 5, 1e-9);  // to the line's end 2,0,0
   EXPECT_NEAR(number("q[2]"), 7, 1e-9);  // above its middle
   EXPECT_NEAR(number("q[3]"), 9, 1e-9);
+  // A point typed as the second operand.
+  type({"defarrays t[2];", "#t distance object l1 5,4,0 l1 1,0,7 done"});
+  EXPECT_NEAR(number("t[1]"), 5, 1e-9);
+  EXPECT_NEAR(number("t[2]"), 7, 1e-9);
 }
 
 TEST_F(MeasureCommandsTest, DistanceMarksAreOneUndoStep) {
