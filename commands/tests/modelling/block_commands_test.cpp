@@ -140,7 +140,7 @@ TEST_F(BlockCommandsTest, TheInsertionPreviewDrawsTheBoxAtTheCursor) {
     for (int on : {1, 0}) {
       insert_preview.on = on;
       pic_clear(0);
-      EXPECT_EQ(drag_preview_insert(c.cursor.x, c.cursor.y), 1);
+      EXPECT_EQ(drag_preview_insert(static_cast<int>(c.cursor.x), static_cast<int>(c.cursor.y)), 1);
       int on_box = 0, elsewhere = 0;
       for (int y = 0; y < 101; ++y)
         for (int x = 0; x < 101; ++x) {
