@@ -78,7 +78,7 @@ int cmd_open() {
   return scene_open_file(path);
 }
 
-int scene_open_file(const char* path) {
+int scene_open_file(const char* path, int step) {
   // The scene gives way only to a file that could be read: until then it is
   // kept aside whole, and a failure puts it back with its name and its mark.
   SCENE_KEPT kept;
@@ -97,7 +97,7 @@ int scene_open_file(const char* path) {
     take_back();
     return 0;
   }
-  undo_begin_step(kOpenWord);
+  undo_begin_step(step);
   int r = maclib_load_info(path, 1, nullptr, 1, nullptr);
   if (r == 3 && scene_file_state.scene_load_failed) r = 0;
   if (r == 3)

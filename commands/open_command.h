@@ -15,5 +15,5 @@ int cmd_new();
 // Empties the scene through the frame's new-scene slot and loads the file
 // (a plain path or a "library|member") in one undo step; the after-open hook
 // must agree. 3, else the loader's result, or 0 when the scene could not be
-// emptied.
-int scene_open_file(const char* path);
+// emptied. The undo step is the command's number (20 unless given).
+int scene_open_file(const char* path, int step = 20);

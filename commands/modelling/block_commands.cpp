@@ -60,6 +60,15 @@ MAT4 translation(const D_POINT& v) {
   return m;
 }
 
+// An Insert's matrix for the world point p: the user frame moved to p.
+MAT4 insert_matrix_at(const D_POINT& p) {
+  const D_POINT o = ucs_origin_world();
+  MAT4 m = view_coords_state.ucs_pair[1];
+  const MAT4 t = translation({p.x - o.x, p.y - o.y, p.z - o.z});
+  mat4_premultiply(&m, &t);
+  return m;
+}
+
 // The insert prompt's preview: an Insert of the definition at the user
 // frame's origin, never in the scene, which the point prompt's preview moves
 // to the cursor. Without it (no extents) the prompt shows nothing.
@@ -225,7 +234,8 @@ int cmd_insert() {
     int r = inp_block_name_prompt(txt_load(kInsertPromptName), name, 1, 0);
     if (r != 3) return r;
     std::int32_t index = 0;
-    if (!blockdef_find(name, &index)) {
+    const BLOCK_DEF* def = blockdef_find(name, &index) ? block_at(index) : nullptr;
+    if (!def) {
       msg_show(kBlockMsgInternal, "c_insert()", 0);
       return 0;
     }
@@ -235,11 +245,7 @@ int cmd_insert() {
     for (;;) {
       r = inp_get_point(0, 0, keys, keys, txt_load(kInsertPromptPoint), preview.callback());
       if (r != 3) break;
-      const D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-      const D_POINT o = ucs_origin_world();
-      MAT4 m = view_coords_state.ucs_pair[1];
-      const MAT4 t = translation({p.x - o.x, p.y - o.y, p.z - o.z});
-      mat4_premultiply(&m, &t);
+      const MAT4 m = insert_matrix_at({inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]});
       ENT_HEADER* insert = blockdef_find_by_key(name, &m);
       if (!insert) {
         undo_cancel_step();

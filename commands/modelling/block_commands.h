@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "geom/kernel/vec.h"
+
 int cmd_block();
 int cmd_insert();
 
@@ -16,5 +18,6 @@ extern char block_last_name[256];
 // are none) replaced by n + 1; when that would pass 255 characters the
 // number's leading digits are dropped. out holds size bytes (256).
 void block_name_next(const char* last, char* out, std::size_t size);
+
 
 void block_commands_set_handlers();

@@ -24,6 +24,7 @@
 #include "geom/model/o_entity.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "input/rubber.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
@@ -301,6 +302,11 @@ bool keeps_distance(const CONTOUR* offset, const CONTOUR* source, double distanc
   return true;
 }
 
+// The preview slot of the side ticks.
+constexpr int kTickSlot = 1;
+
+D_POINT right_of(const D_POINT& t) { return {t.y, -t.x, 0}; }
+
 struct OffsetSource {
   bool region;
   bool reversed;
@@ -320,6 +326,51 @@ void finish_offset(CONTOUR* c, ENT_HEADER* e) {
 
 }  // namespace
 
+std::vector<D_POINT> polyoffset_side_ticks(const CONTOUR* c) {
+  std::vector<D_POINT> starts, dirs_in, dirs_out;
+  CNT_PRIM p{};
+  std::int32_t cursor = 0;
+  bool whole = true;
+  D_POINT last_end{}, last_dir{};
+  while (cursor >= 0 && cnt_next_element0(c, &p, &cursor)) {
+    GEO_ELEM elem{};
+    D_POINT ends[2], dirs[2];
+    const bool ok = cntprim_to_elem(&p, &elem) && get_geo_endpoints_and_vectors(elem.type, &elem.data, ends, dirs);
+    geo_elem_free(&elem);
+    cntprim_free(&p);
+    p = CNT_PRIM{};
+    if (!ok) {
+      whole = false;
+      break;
+    }
+    starts.push_back(ends[0]);
+    dirs_out.push_back(dirs[0]);
+    dirs_in.push_back(starts.size() > 1 ? last_dir : D_POINT{});
+    last_end = ends[1];
+    last_dir = dirs[1];
+  }
+  cntprim_free(&p);
+  std::vector<D_POINT> ticks;
+  if (!whole || starts.empty()) return ticks;
+  const bool closed = (c->flags & (CNT_CLOSED | CNT_REGION)) != 0;
+  auto add = [&](const D_POINT& at, const D_POINT& t) {
+    const D_POINT side = right_of(t);
+    D_POINT from, to{at.x + side.x, at.y + side.y, at.z + side.z};
+    mat4_xform_point(&c->placement, &at, &from);
+    mat4_xform_point(&c->placement, &to, &to);
+    ticks.push_back(from);
+    ticks.push_back(to);
+  };
+  if (closed)
+    add(starts[0], {last_dir.x + dirs_out[0].x, last_dir.y + dirs_out[0].y, 0});
+  else
+    add(starts[0], dirs_out[0]);
+  for (std::size_t i = 1; i < starts.size(); ++i)
+    add(starts[i], {dirs_in[i].x + dirs_out[i].x, dirs_in[i].y + dirs_out[i].y, 0});
+  if (!closed) add(last_end, last_dir);
+  return ticks;
+}
+
 int cmd_polyequidistant() {
   ENT_HEADER* object = nullptr;
   int r = pick_polyline(kPolyFieldOffsetPick, false, &object);
@@ -338,9 +389,13 @@ int cmd_polyequidistant() {
     }
     g_offset_source.reversed = true;
   }
+  inp_marker_redraw(kTickSlot);
+  const std::vector<D_POINT> ticks = polyoffset_side_ticks(&work.c);
+  for (std::size_t i = 0; i + 1 < ticks.size(); i += 2) inp_rubber_point_or_line(kTickSlot, &ticks[i], &ticks[i + 1]);
   r = ask_offset_distance();
   keyword_set_checked(kPolyKwSideOther, 0);
   keyword_set_checked(kPolyKwSideRight, 0);
+  inp_marker_redraw(kTickSlot);
   obj_unhighlight_redraw(object);
   if (r != 3) return r;
 

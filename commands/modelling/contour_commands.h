@@ -6,6 +6,12 @@
 // code that ended a prompt (0 on a failure).
 #pragma once
 
+#include <vector>
+
+#include "geom/kernel/vec.h"
+
+struct CONTOUR;
+
 int cmd_polybool();
 int cmd_polyequidistant();
 
@@ -17,5 +23,14 @@ struct CONTOUR_OFFSET_SETTINGS {
   int side = 0;
 };
 extern CONTOUR_OFFSET_SETTINGS contour_offset_settings;
+
+// The side ticks PolyEquidistant shows while it asks the distance: pairs of
+// points (from, to), one tick a vertex, each along the travel direction
+// crossed with +z (to the right) and as long as that direction is (a Line's
+// chord, an Arc's radius): at an open contour's start and end along its end
+// directions, at every junction and at a closed contour's closing point along
+// the sum of the two directions meeting there. Through the placement. Empty
+// when an element has no directions.
+std::vector<D_POINT> polyoffset_side_ticks(const CONTOUR* c);
 
 void contour_commands_set_handlers();

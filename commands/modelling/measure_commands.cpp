@@ -19,15 +19,20 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "input/anchors.h"
+#include "input/click/click_latch.h"
 #include "input/numtext.h"
 #include "input/point_state.h"
+#include "input/rubber.h"
 #include "input/select/sel_req.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "macro/obj_refs.h"
 #include "macro/value.h"
+#include "render/aux/aux_draw.h"
 #include "render/views/view_coords.h"
 #include "scene/outline/meas_curve.h"
 #include "scene/outline/min_distance.h"
+#include "scene/outline/obj_nearest.h"
 #include "scene/undo/undo.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
@@ -35,6 +40,7 @@
 #include "ui/prompts/optlist.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
+#include "ui/select/hover_pick.h"
 #include "ui/select/pick_prompt.h"
 
 namespace {
@@ -56,6 +62,8 @@ constexpr int kMeasPromptFirstPoint = 16061, kMeasPromptSecondPoint = 16062, kMe
               kMeasPromptFirstLine = 15611, kMeasPromptSecondLine = 15612, kMeasPromptNormal = 15790,
               kMeasPromptFirstDirection = 5082, kMeasPromptSecondDirection = 5083;
 constexpr double kMeasDirectionLength = 100;
+// What the nearest-point walk answers when nothing was measured.
+constexpr long double kMeasNothingMeasured = 1e34L;
 
 D_POINT meas_answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
@@ -207,6 +215,28 @@ int meas_angle_dialog(const std::string& title, const D_POINT& vertex, const D_P
 
 // ---- distance ----
 
+constexpr int kMeasMarkKind = 1, kMeasMarkSize = 5;
+
+}  // namespace
+
+void meas_marks_clear() { inp_marker_redraw(MEAS_MARK_SLOT); }
+
+void meas_marks_show(const D_POINT* a, const D_POINT* b) {
+  meas_marks_clear();
+  rubber_set_param_b(MEAS_MARK_SLOT, kMeasMarkSize);
+  inp_rubber_marker(MEAS_MARK_SLOT, a, kMeasMarkKind);
+  if (!b) return;
+  inp_rubber_marker(MEAS_MARK_SLOT, b, kMeasMarkKind);
+  inp_rubber_segment(MEAS_MARK_SLOT, a, b);
+}
+
+namespace {
+
+// The marks go when the command ends, however it ends.
+struct MarksScope {
+  ~MarksScope() { meas_marks_clear(); }
+};
+
 int meas_put_marks(const D_POINT& a, const D_POINT& b) {
   undo_begin_step(kMeasDistanceCommand);
   for (const D_POINT* p : {&a, &b}) {
@@ -240,9 +270,88 @@ bool meas_object_distance(ENT_HEADER* a, ENT_HEADER* b, D_POINT* pa, D_POINT* pb
   return true;
 }
 
+D_POINT point_of(ENT_HEADER* e);
+
+// The object's nearest point to p and its distance (a Point's own place);
+// false after message 5078 when nothing of the object could be measured.
+bool meas_point_distance(ENT_HEADER* object, const D_POINT& p, D_POINT* on_object, double* d) {
+  if (object->type == OT_POINT) {
+    *on_object = point_of(object);
+    *d = vec3_distance(on_object, &p);
+    return true;
+  }
+  const long double r = obj_nearest_point(&p, object, on_object);
+  if (r < 0 || r >= kMeasNothingMeasured) {
+    msg_show(kMeasMsgNoDistance, nullptr, 0);
+    return false;
+  }
+  *d = static_cast<double>(r);
+  return true;
+}
+
+// An object typed by its reference, a hidden one too (as a pick takes it).
+ENT_HEADER* meas_typed_object() {
+  std::int32_t reference = 0;
+  std::memcpy(&reference, inp_answer.data, sizeof reference);
+  ENT_HEADER* named = mac_ref_object(reference);
+  if (!named) return nullptr;
+  const std::uint32_t hidden = named->flags & ENT_HIDDEN;
+  named->flags &= ~ENT_HIDDEN;
+  int type = -1;
+  ENT_HEADER* resolved = obj_resolve_picked(named, &type);
+  named->flags |= hidden;
+  return resolved;
+}
+
+// The second operand of object mode, asked as a point: an object typed or
+// clicked on, else the point (typed, or clicked where no object is). 3 with
+// the object, or with a null object and the point.
+int meas_second_operand(const std::int32_t* keys, ENT_HEADER** object, D_POINT* point) {
+  *object = nullptr;
+  for (;;) {
+    const int outer = inp_point_objects_depth;
+    inp_point_objects_depth = inp_point_state.depth + 1;
+    const int r = inp_get_point(0, 0, keys, keys, txt_load(kMeasPromptSecondObject), nullptr);
+    inp_point_objects_depth = outer;
+    if (r == REQ_OBJECT) {
+      *object = meas_typed_object();
+      if (*object) return 3;
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    if (r != 3) return r;
+    if (inp_click.from_view) {
+      int sub = -1;
+      *object = hover_pick_one(inp_answer.screen_x, inp_answer.screen_y, view_coords_state.pick_size, &sub);
+      if (*object) return 3;
+    }
+    *point = meas_answer_point();
+    return 3;
+  }
+}
+
+D_POINT point_of(ENT_HEADER* e) {
+  const double* xyz = static_cast<const double*>(ent_data(e));
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+// An object and a Point object (either way round): the object's nearest
+// point to it (two Points: their distance). False after message 5078 when
+// nothing of the object could be measured.
+bool meas_point_object_distance(ENT_HEADER* a, ENT_HEADER* b, D_POINT* pa, D_POINT* pb, double* d) {
+  const bool first_is_point = a->type == OT_POINT;
+  const D_POINT p = point_of(first_is_point ? a : b);
+  D_POINT on_object;
+  if (!meas_point_distance(first_is_point ? b : a, p, &on_object, d)) return false;
+  *pa = first_is_point ? p : on_object;
+  *pb = first_is_point ? on_object : p;
+  return true;
+}
+
 }  // namespace
 
 int cmd_distance() {
+  const MarksScope marks;
   bool objects = false, have = false;
   D_POINT a{}, b{};
   std::string result;
@@ -265,6 +374,7 @@ int cmd_distance() {
           b = meas_answer_point();
           have = true;
           result = meas_report_distance(vec3_distance(&a, &b));
+          meas_marks_show(&a, &b);
           continue;
         }
       }
@@ -274,12 +384,26 @@ int cmd_distance() {
       sel_reset_request();
       r = inp_pick_object_ex(0, txt_load(kMeasPromptFirstObject), keys, &first);
       sel_reset_request();
-      if (r == 3) r = inp_pick_object_ex(0, txt_load(kMeasPromptSecondObject), keys, &second);
+      D_POINT at{};
+      if (r == 3) r = meas_second_operand(keys, &second, &at);
+      if (r == 3 && !second) {
+        double d = 0;
+        if (meas_point_distance(first, at, &a, &d)) {
+          b = at;
+          have = true;
+          result = meas_report_distance(d);
+          meas_marks_show(&a, &b);
+        }
+        continue;
+      }
       if (r == 3) {
         double d = 0;
-        if (meas_object_distance(first, second, &a, &b, &d)) {
+        const bool with_point = first->type == OT_POINT || second->type == OT_POINT;
+        if (with_point ? meas_point_object_distance(first, second, &a, &b, &d)
+                       : meas_object_distance(first, second, &a, &b, &d)) {
           have = d >= 0;
           result = meas_report_distance(d);
+          if (have) meas_marks_show(&a, &b);
         }
         continue;
       }
@@ -303,6 +427,7 @@ int cmd_distance() {
 // ---- coordinate ----
 
 int cmd_coordinate() {
+  const MarksScope marks;
   bool have = false;
   D_POINT last{}, previous{};
   for (;;) {
@@ -317,6 +442,7 @@ int cmd_coordinate() {
     previous = have ? last : world;
     last = world;
     have = true;
+    meas_marks_show(&world, nullptr);
     const D_POINT p = meas_to_current_mode(world);
     std::string text = txt_load(kMeasModeNames + meas_current_coord_mode());
     if (inp_point_state.relative) text += txt_load(kMeasTextRelative);
@@ -609,13 +735,27 @@ int cmd_angle() {
 
 // ---- clength ----
 
+int meas_clength_hover(int x, int y, void* candidates, int count) {
+  if (count != 1 || !candidates) return 1;
+  ENT_HEADER* curve = static_cast<ENT_HEADER**>(candidates)[0];
+  double length = 0;
+  if (!curve || !obj_curve_length(curve, &length)) return 1;
+  const int h = view_coords_state.pick_size / 2 + 3;
+  // The length is a help only: a curve whose text cannot be drawn stays pickable.
+  view_draw_overlay_text(x + h, y + h, 0, meas_number_text(length).c_str());
+  return 1;
+}
+
 int cmd_clength() {
   OMOD_TYPESET types{};
   for (int t : {OT_LINE, OT_ARC, OT_CIRCLE, OT_PATH, OT_SPLINE, OT_POLYLINE}) typeset_add(&types, t);
   const std::int32_t keys[] = {kMeasKwDone, IDLIST_END};
   for (;;) {
     ENT_HEADER* curve = nullptr;
-    const int r = inp_pick_object_filtered(&types, 0, txt_load(kMeasPromptCurve), keys, &curve);
+    sel_reset_request();
+    sel_req.allowed_types = types;
+    sel_set_pick_filter(&meas_clength_hover);
+    const int r = inp_pick_object_ex(0, txt_load(kMeasPromptCurve), keys, &curve);
     if (r == REQ_KEYWORD) return 3;
     if (r != 3) return meas_finish(r);
     double length = 0;

@@ -24,4 +24,15 @@ void vector_axis_angles(const D_POINT* v, double out[12]);
 // about the normal; a and b are taken in the plane normal to it.
 double angle_about_normal(const D_POINT* a, const D_POINT* b, const D_POINT* normal);
 
+// The measured points drawn while the next measurement is asked: markers
+// of size 5 at a (and b), joined by a preview line (b null: the marker alone).
+// Into the preview slot meas_marks_clear empties.
+void meas_marks_show(const D_POINT* a, const D_POINT* b);
+void meas_marks_clear();
+constexpr int MEAS_MARK_SLOT = 1;
+// clength's hover: the length of the one curve under the cursor drawn beside
+// it (half the pick size plus 3 pixels right and down); always 1 (the pick
+// goes on).
+int meas_clength_hover(int x, int y, void* candidates, int count);
+
 void measure_commands_set_handlers();

@@ -1,14 +1,19 @@
 #include "commands/modelling/object_service_commands.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "commands/open_command.h"
+#include "commands/save_update.h"
 #include "commands/xform_apply.h"
+#include "core/app/hooks.h"
 #include "core/containers/bstream.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
+#include "frame/autosave/autosave.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/window/frame_layout.h"
 #include "geom/curves/contour.h"
@@ -22,7 +27,11 @@
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
+#include "input/txtlist.h"
 #include "macro/cmdloop.h"
+#include "macro/eval.h"
+#include "macro/objnames.h"
+#include "macro/run.h"
 #include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
@@ -30,20 +39,43 @@
 #include "platform/ui/ui.h"
 #include "render/views/view_coords.h"
 #include "scene/blocks/selection.h"
+#include "scene/file/scene_file_state.h"
+#include "scene/file/scene_info.h"
+#include "scene/file/scene_open.h"
+#include "scene/select/select.h"
 #include "scene/frameobj/frame_items.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
+#include "ui/dialogs/sel_by_name.h"
 #include "ui/prompts/optlist.h"
 #include "ui/scene/scene_view.h"
 #include "ui/select/pick_prompt.h"
 #include "ui/select/sel_prompt.h"
 
+char browse_last_inserted[260];
+OBJIDENT_SEAMS objident_seams;
+
+void objident_shorten(char* text) {
+  constexpr std::size_t kKept = 12;
+  const char* bracket = std::strchr(text, '[');
+  if (!bracket) {
+    if (std::strlen(text) > kKept) text[kKept] = '\0';
+    return;
+  }
+  const std::size_t at = static_cast<std::size_t>(bracket - text);
+  if (at > kKept) std::memmove(text + kKept, bracket, std::strlen(bracket) + 1);
+}
+
 namespace {
 
+constexpr std::int32_t kBrowseCommand = 1043, kBrowseOpen = 2, kBrowseInsert = 3;
+constexpr int kServiceMsgNotAvailable = 5367;
 constexpr std::int32_t kObjidentCommand = 1044, kFrameCommand = 1042, kPlaceCommand = 1040, kRenewCommand = 1039;
 constexpr std::int32_t kIdentKwPrompt = 17393, kIdentKwWhole = 17404, kIdentKwPiece = 17405;
 constexpr int kIdentTexts = 15760, kIdentPromptVariable = 15761, kIdentPromptText = 5893;
 constexpr int kFramePrompt = 15709, kPlacePrompt = 15662, kServiceMsgNoObjects = 13112;
+// The action editor: its title, the text's room and the name offered.
+constexpr int kIdentEditorTitle = 15660, kIdentTextSize = 81, kIdentNameShown = 25;
 // The variable question: a variable's name, an empty answer.
 constexpr std::uint32_t kIdentVariableFlags = 33216;
 
@@ -230,24 +262,85 @@ int cmd_objident() {
     if (object) obj_unhighlight_redraw(object);
     return r == 3 ? 0 : r;
   }
-  req_reset();
-  req_set_prompt(txt_load(kIdentPromptVariable));
-  req_set_flags(kIdentVariableFlags);
-  r = req_run();
-  int result = 3;
-  if (r == REQ_VARIABLE) {
-    MAC_REF slot = 0;
-    std::memcpy(&slot, inp_answer.data, sizeof slot);
-    const std::int32_t reference = mac_ref_number(object);
-    if (!slot || !mac_store_value(slot, MAC_OBJECT, &reference))
-      result = 0;
-    else
-      object->flags2 |= ENT2_CHANGED;
-  } else if (r != REQ_EMPTY) {
-    result = r;
+  // The identification list: the names macro variables give the object.
+  TXT_LIST names{};
+  if (!objnames_to_list(&names, object, 0)) {
+    txtlist_free(&names);
+    obj_unhighlight_redraw(object);
+    return 0;
   }
+  const std::int32_t reference = mac_ref_number(object);
+  int result = 3;
+  for (;;) {
+    req_reset();
+    req_set_prompt(txt_load(kIdentPromptVariable));
+    req_set_flags(kIdentVariableFlags);
+    r = req_run();
+    if (r == REQ_VARIABLE) {
+      MAC_REF slot = 0;
+      std::memcpy(&slot, inp_answer.data, sizeof slot);
+      if (!slot || !mac_store_value(slot, MAC_OBJECT, &reference))
+        result = 0;
+      else
+        object->flags2 |= ENT2_CHANGED;
+      break;
+    }
+    // Enter typed at the prompt (not a macro's empty answer) offers the action editor.
+    if (r != REQ_EMPTY) result = r;
+    if (r != REQ_EMPTY || mac_is_running() || !objident_seams.action_edit) break;
+    char text[TXTLIST_LINE_MAX + 1] = "";
+    txtlist_get(&names, 1, text);
+    text[kIdentNameShown] = '\0';
+    const std::string title = txt_load(kIdentEditorTitle);
+    if (objident_seams.action_edit(title.c_str(), &names, text, kIdentTextSize) != 1) break;
+    objident_shorten(text);
+    if (!*text) break;
+    if (mac_eval_and_store(text, MAC_OBJECT, &reference)) {
+      object->flags2 |= ENT2_CHANGED;
+      break;
+    }
+    if (cmd_check_break()) {
+      result = 0;
+      break;
+    }
+  }
+  txtlist_free(&names);
   obj_unhighlight_redraw(object);
   return result;
+}
+
+int cmd_browse() {
+  if (!browse_seams.library_browse) {
+    msg_show(kServiceMsgNotAvailable, nullptr, 0);
+    return 0;
+  }
+  char path[sizeof browse_folder];
+  const SCENE_INFO* info = scene_file_state.scene_info_current;
+  std::snprintf(path, sizeof path, "%s", browse_folder[0] ? browse_folder : info ? scene_info_path(info) : "");
+  const int answer = browse_seams.library_browse(path);
+  if (answer == kBrowseOpen) {
+    if (!scene_ask_save() || scene_open_file(path, kBrowseCommand) != 3) return 0;
+    std::snprintf(browse_folder, sizeof browse_folder, "%s", path);
+    autosave_restart();
+    return 3;
+  }
+  if (answer != kBrowseInsert) return answer == 0 && !cmd_check_break() ? 2 : 0;
+  undo_begin_step(kBrowseCommand);
+  const MAT4 placed = view_coords_state.ucs_pair[1];
+  ENT_HEADER* last = scene_state.scene_objects.last;
+  int r = maclib_load_info(path, 0, &placed, 0, nullptr);
+  if (r == 3 && scene_file_state.scene_load_failed) r = 0;
+  if (r == 3)
+    if (auto hook = hook_get<int (*)(ENT_HEADER*)>(HOOK_AFTER_SCENE_APPEND); hook && !hook(last)) r = 0;
+  if (r != 3) {
+    undo_cancel_step();
+    return 0;
+  }
+  std::snprintf(browse_folder, sizeof browse_folder, "%s", path);
+  std::snprintf(browse_last_inserted, sizeof browse_last_inserted, "%s", path);
+  sel_select_list(last);
+  undo_commit_step();
+  return 3;
 }
 
 int cmd_renew() {
@@ -263,4 +356,5 @@ void object_service_commands_set_handlers() {
   cmd_set_handler(kFrameCommand, &cmd_frame);
   cmd_set_handler(kPlaceCommand, &cmd_place);
   cmd_set_handler(kRenewCommand, &cmd_renew);
+  cmd_set_handler(kBrowseCommand, &cmd_browse);
 }

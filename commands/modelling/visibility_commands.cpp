@@ -13,6 +13,8 @@
 #include "frame/commands/cmdreg.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_types.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
@@ -39,6 +41,7 @@
 #include "ui/select/sel_prompt.h"
 
 VISIBILITY_STATE visibility_state;
+VISIBILITY_SEAMS visibility_seams;
 
 namespace {
 
@@ -233,9 +236,25 @@ void report_shown(int count) {
   msg_show(kVisMsgShow, line.c_str(), 1);
 }
 
-// Every hidden object of the scene shown; false after a user break.
+// The objects that carry a bit of the mask: the scene's, with parts also
+// the members of composites (the hidden ones' too).
+void collect_hidden(ENT_LIST* list, std::uint32_t mask, bool parts, std::vector<ENT_HEADER*>* out) {
+  for (ENT_HEADER* e = list->first; e; e = e->links[0].next) {
+    if (e->flags & mask) out->push_back(e);
+    if (parts && omod_is_composite(e->type)) collect_hidden(&ent_data_as<COMPOSITE_DATA>(e)->members, mask, true, out);
+  }
+}
+
+std::vector<ENT_HEADER*> hidden_objects(std::uint32_t mask) {
+  std::vector<ENT_HEADER*> out;
+  collect_hidden(&scene_state.scene_objects, mask, visibility_state.visible_mode == 0, &out);
+  return out;
+}
+
+// Every hidden object of the scene shown (in parts mode its hidden parts
+// too); false after a user break.
 bool show_everything(std::uint32_t mask, int* changed) {
-  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
+  for (ENT_HEADER* e : hidden_objects(mask)) {
     if (cmd_check_break()) {
       msg_show(kVisMsgStopped, nullptr, 0);
       return false;
@@ -243,6 +262,90 @@ bool show_everything(std::uint32_t mask, int* changed) {
     obj_unhide(mask, changed, e);
   }
   return true;
+}
+
+// The hidden objects for which the expression holds are shown; an error in
+// it asks again unless a break is pending.
+void show_by_expression(std::uint32_t mask, int* changed) {
+  char text[SEL_EXPR_MAX + 1] = "";
+  for (;;) {
+    if (inp_attr_expr_prompt(text) != 3) return;
+    const std::vector<ENT_HEADER*> hidden = hidden_objects(mask);
+    std::vector<ENT_HEADER*> passing;
+    bool failed = false;
+    for (ENT_HEADER* e : hidden) {
+      int match = 0;
+      if (sel_eval_attr_expr(e, text, &match) != 3) {
+        failed = true;
+        break;
+      }
+      if (match) passing.push_back(e);
+    }
+    if (!failed) {
+      for (ENT_HEADER* e : passing) obj_unhide(mask, changed, e);
+      return;
+    }
+    if (cmd_check_break()) return;
+  }
+}
+
+// The hidden objects a filter dialog passes are shown.
+void show_filtered(int (*dialog)(VisibilityPassFn*), std::uint32_t mask, int* changed) {
+  if (!dialog) {
+    msg_show(kVisMsgNotAvailable, nullptr, 0);
+    return;
+  }
+  VisibilityPassFn passes = nullptr;
+  if (dialog(&passes) != 1 || !passes) return;
+  for (ENT_HEADER* e : hidden_objects(mask))
+    if (passes(e)) obj_unhide(mask, changed, e);
+}
+
+// Every hidden object is shown for the moment; those picked then get the
+// mask's bits (also one that was visible), the others stay shown. A
+// cancelled pick hides the listed ones again as they were. Each change is
+// saved in the step; *rehidden counts the listed objects hidden again (no
+// longer counted as shown).
+void keep_hidden_by_pick(std::uint32_t mask, int* changed, int* rehidden) {
+  const std::vector<ENT_HEADER*> listed = hidden_objects(mask);
+  if (listed.empty()) {
+    msg_show(kVisMsgNone, nullptr, 1);
+    return;
+  }
+  // What each listed object carried, to hide it again as it was.
+  std::vector<std::uint32_t> bits;
+  for (ENT_HEADER* e : listed) {
+    bits.push_back(e->flags & mask);
+    obj_unhide(mask, changed, e);
+  }
+  sel_reset_request();
+  if (visibility_state.visible_mode == 0) sel_req.root_finder = &sel_accept_picked;
+  const int r = sel_select_objects(0, nullptr, nullptr, txt_load(kVisPromptSelect), 0);
+  std::vector<ENT_HEADER*> keep;
+  std::vector<std::uint32_t> keep_bits;
+  if (r == REQ_LABEL) {
+    keep = selected_objects();
+    keep_bits.assign(keep.size(), mask);
+    sel_unhighlight_all();
+    sel_empty();
+  } else {
+    keep = listed;
+    keep_bits = bits;
+  }
+  obj_redraw_batch_begin();
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    ENT_HEADER* e = keep[i];
+    undo_save_object_data(kFlagsUndoKind, e);
+    const bool was_shown = !(e->flags & HIDE_ERASED);
+    e->flags |= keep_bits[i];
+    if ((keep_bits[i] & HIDE_ERASED) && was_shown)
+      obj_erase(e);
+    else
+      obj_redraw_plain(e);
+    for (ENT_HEADER* l : listed)
+      if (l == e) ++*rehidden;
+  }
+  obj_redraw_batch_end();
 }
 
 ENT_HEADER* answered_object(int r) {
@@ -260,7 +363,7 @@ ENT_HEADER* answered_object(int r) {
 int cmd_visible() {
   std::uint32_t mask = HIDE_ALL;
   if (mac_is_running()) visibility_state.visible_mode = 1;
-  int changed = 0, result = 3;
+  int changed = 0, rehidden = 0, result = 3;
   for (;;) {
     const int mode = visibility_state.visible_mode;
     set_checks(mask, mode == 1 ? kVisKwObjects : mode == 0 ? kVisKwParts : kVisKwTree);
@@ -313,7 +416,11 @@ int cmd_visible() {
       case kVisKwByName:
         for (ENT_HEADER* e : choose_by_name(mask, 1, kVisTitleShow)) obj_unhide(mask, &changed, e);
         break;
-      default: msg_show(kVisMsgNotAvailable, nullptr, 0); break;
+      case kVisKwExpression: show_by_expression(mask, &changed); break;
+      case kVisKwLayerFilter: show_filtered(visibility_seams.object_filter_dialog, mask, &changed); break;
+      case kVisKwClassFilter: show_filtered(visibility_seams.params_filter_dialog, mask, &changed); break;
+      case kVisKwKeepByPick: keep_hidden_by_pick(mask, &changed, &rehidden); break;
+      default: break;
     }
   }
   clear_checks();
@@ -321,7 +428,7 @@ int cmd_visible() {
     model_mark_modified();
     undo_commit_step();
   }
-  report_shown(changed);
+  report_shown(changed - rehidden);
   return result;
 }
 

@@ -1,8 +1,9 @@
 // Hiding and showing objects: invisible sets a hiding bit on selected
 // objects (0x100 hidden and erased from the views, 0x1000 and 0x2000 two
 // further kinds, redrawn), visible clears them again, choosing the objects by
-// picking, all at once, by an attribute expression or from the list of
-// hidden objects' names; vimage switches the projection display's image
+// picking, all at once, by an attribute expression, by the filter dialogs,
+// by picking those that are to stay hidden or from the list of hidden
+// objects' names; vimage switches the projection display's image
 // output. invisible's changes are undo step 35, visible's 36. Results 3 when
 // done, else the input result that ended the command.
 #pragma once
@@ -38,5 +39,17 @@ struct VISIBILITY_STATE {
   int visible_mode = 1;
 };
 extern VISIBILITY_STATE visibility_state;
+
+// The two filter dialogs visible runs: each, once confirmed (1), hands back
+// the test an object passes when it is to be shown (the object filter: on a
+// layer chosen; the parameter filter: of the attribute-set class chosen); 0
+// when cancelled. Empty until the dialogs are built: visible says it is not
+// available.
+using VisibilityPassFn = int (*)(const ENT_HEADER* object);
+struct VISIBILITY_SEAMS {
+  int (*object_filter_dialog)(VisibilityPassFn* passes);
+  int (*params_filter_dialog)(VisibilityPassFn* passes);
+};
+extern VISIBILITY_SEAMS visibility_seams;
 
 void visibility_commands_set_handlers();

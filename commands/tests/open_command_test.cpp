@@ -13,7 +13,10 @@
 #include <iterator>
 #include <string>
 
+#include "commands/modelling/object_service_commands.h"
 #include "commands/service.h"
+#include "core/app/app_state.h"
+#include "ui/dialogs/sel_by_name.h"
 #include "core/app/app_record.h"
 #include "core/app/appsvc.h"
 #include "core/app/hooks.h"
@@ -445,6 +448,55 @@ TEST_F(OpenCommandTest, AMemberOfAFileLibraryOpens) {
     EXPECT_EQ(scene_open_file((file + "|plan.j7").c_str()), 3) << file;
     EXPECT_EQ(scene_state.scene_objects.count, sample_count_) << file;
   }
+}
+
+std::string g_item;
+int g_browse_answer = 0;
+int chosen_item(char* path) {
+  std::snprintf(path, 260, "%s", g_item.c_str());
+  return g_browse_answer;
+}
+
+// browse: the library browser's choice inserted (one undo step, the path
+// remembered) or opened as the scene; a cancel answers 2; without a browser
+// it is not available.
+TEST_F(OpenCommandTest, BrowseInsertsOrOpensTheChosenItem) {
+  g_item = w_ + "plan.j7";
+  browse_folder[0] = browse_last_inserted[0] = '\0';
+  EXPECT_EQ(cmd_browse(), 0);
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(5367)}));
+
+  browse_seams.library_browse = &chosen_item;
+  g_browse_answer = 0;
+  EXPECT_EQ(cmd_browse(), 2);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  g_browse_answer = 3;
+  macro_test::scene_line(0);
+  const int steps = undo_count();
+  type({"browse"});
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_ + 1);
+  EXPECT_EQ(g_new_calls, 0);
+  EXPECT_EQ(undo_count(), steps + 1);
+  EXPECT_EQ(std::string(browse_folder), g_item);
+  EXPECT_EQ(std::string(browse_last_inserted), g_item);
+  type({"undo 1"});
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+
+  // Opened: the scene's own objects give way to the item's, and the next
+  // browse starts from it.
+  app_state.scene_changed = 0;
+  g_browse_answer = 2;
+  g_item.clear();
+  browse_seams.library_browse = [](char* path) {
+    g_item = path;
+    return g_browse_answer;
+  };
+  type({"browse"});
+  EXPECT_EQ(g_new_calls, 1);
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_);
+  EXPECT_EQ(g_item, w_ + "plan.j7");
+  browse_seams.library_browse = nullptr;
+  browse_folder[0] = browse_last_inserted[0] = '\0';
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ struct BROWSE_SEAMS {
   // The folder chooser over a start folder and a text (at most 256 bytes,
   // written back); its result.
   int (*browse_dialog)(char* folder, char* text);
+  // The library browser from the path (260 bytes, the chosen item written
+  // back): 0 cancelled, 2 open the item as the scene, 3 insert it. Empty
+  // until the library browser is built: browse says it is not available.
+  int (*library_browse)(char* path);
 };
 extern BROWSE_SEAMS browse_seams;
 // The application's remembered folder, 260 bytes.

@@ -414,6 +414,8 @@ int inp_point_prompt_loop(std::uint32_t flags, const std::int32_t* keywords, con
   return ask.run(prompt);
 }
 
+int inp_point_objects_depth = 0;
+
 int inp_point_stage2() {
   INP_POINT_STATE& s = st();
   req_set_flags(s.base_given ? kStage2BaseFlags : kStage2Flags);
@@ -455,6 +457,7 @@ int inp_point_stage2() {
         set_answer(p);
         return REQ_LABEL;
       }
+      if (object && inp_point_objects_depth == s.depth) return REQ_OBJECT;
       msg_show(MSG_PT_NOT_A_POINT, nullptr, 0);
       return REQ_RETRY;
     }

@@ -37,6 +37,12 @@ enum : int {
 };
 constexpr int PT_MAX_LIST = 45;  // entries of a joined list, its end mark counted
 
+// The point prompt of this nesting depth (inp_point_state.depth + 1 when
+// set before asking; 0 none) ends with REQ_OBJECT when an object other than
+// a Point is typed, its reference left in inp_answer, rather than refusing
+// it: for a question that takes an object or a point.
+extern int inp_point_objects_depth;
+
 // flags: (no_block ? 0x800 : 0) | (empty_ok ? 0x40 : 0).
 int inp_get_point(int no_block, int empty_ok, const std::int32_t* keywords, const std::int32_t* options,
                   const char* prompt, ReqPointFn draw);

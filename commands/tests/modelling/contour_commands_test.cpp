@@ -149,4 +149,41 @@ TEST_F(ContourCommandsTest, AnInnerOffsetThatVanishesAddsNothing) {
   EXPECT_TRUE(has(shown(), 5334));
 }
 
+// The side ticks: one a vertex, to the right of the travel and as long as the
+// directions meeting there; outwards of a counter-clockwise square (through
+// its placement), and for an open chain at both ends and the junction.
+TEST_F(ContourCommandsTest, SideTicksStandAtEveryVertexToTheRight) {
+  ENT_HEADER* square = square_polyline(0, 0, 10);
+  ent_data_as<CONTOUR>(square)->placement = moved(0, 0, 3);
+  MAT4 placement;
+  mat4_identity(&placement);
+  CNT_BUILDER b;
+  cntb_init(&b, 0, &placement, 0);
+  const D_POINT chain[] = {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}};
+  for (int i = 0; i < 2; ++i) {
+    CNT_PRIM p{};
+    p.kind = CNTP_LINE;
+    p.g.line = {chain[i], chain[i + 1]};
+    ASSERT_EQ(cntb_add_primitive(&b, &p, 1e-7, 0), 1);
+  }
+  ENT_HEADER* open = obj_alloc(OT_POLYLINE);
+  ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(open), 1), nullptr);
+  const struct {
+    ENT_HEADER* e;
+    std::vector<D_POINT> ticks;
+  } cases[] = {
+      {square,
+       {{0, 0, 3}, {-10, -10, 3}, {10, 0, 3}, {20, -10, 3}, {10, 10, 3}, {20, 20, 3}, {0, 10, 3}, {-10, 20, 3}}},
+      {open, {{0, 0, 0}, {0, -10, 0}, {10, 0, 0}, {15, -10, 0}, {10, 5, 0}, {15, 5, 0}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<D_POINT> got = polyoffset_side_ticks(ent_data_as<CONTOUR>(c.e));
+    ASSERT_EQ(got.size(), c.ticks.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_LT(vec3_distance(&got[i], &c.ticks[i]), 1e-9) << i << ": " << got[i].x << "," << got[i].y;
+  }
+  obj_destroy(square, nullptr);
+  obj_destroy(open, nullptr);
+}
+
 }  // namespace

@@ -15,6 +15,16 @@
 #include "platform/ui/ui_headless.h"
 #include "scene/outline/obj_outline.h"
 #include "scene/undo/undo.h"
+#include "input/drawq.h"
+#include "render/palette/palette.h"
+#include "render/aux/aux_draw.h"
+#include "render/raster/raster.h"
+#include "render/screen/screen_maps.h"
+
+// The drawing layer's font table (render/ops/draw_ops.h, whose font record
+// clashes with the core's in this program's unity build).
+void font_table_alloc();
+void font_table_free();
 
 namespace {
 
@@ -35,6 +45,8 @@ class MeasureCommandsTest : public ModellingTest {
   static double number(const char* expression) { return std::stod(macro_test::value_text(expression, "%.12g")); }
 };
 
+const D_POINT kFar{5, 4, 0}, kAbove{1, 0, 7};
+
 TEST_F(MeasureCommandsTest, DistanceBetweenPointsAndObjects) {
   line("l1", {0, 0, 0}, {2, 0, 0});
   line("l2", {1, -1, 3}, {1, 1, 3});
@@ -47,6 +59,17 @@ TEST_F(MeasureCommandsTest, DistanceBetweenPointsAndObjects) {
   EXPECT_NEAR(number("r[3]"), 3, 1e-9);  // the common perpendicular
   EXPECT_EQ(number("r[4]"), -1);         // crossing bodies
   EXPECT_TRUE(has(shown(), 12587));
+  // An object and a Point, either way round, and two Points.
+  named(ent_create_in_scene(OT_POINT, &kFar), "p1");
+  named(ent_create_in_scene(OT_POINT, &kAbove), "p2");
+  type({"defarrays q[3];", "#q distance object l1 p1 p2 l1 p1 p2 done"});
+  EXPECT_NEAR(number("q[1]"), 5, 1e-9);  // to the line's end 2,0,0
+  EXPECT_NEAR(number("q[2]"), 7, 1e-9);  // above its middle
+  EXPECT_NEAR(number("q[3]"), 9, 1e-9);
+  // A point typed as the second operand.
+  type({"defarrays t[2];", "#t distance object l1 5,4,0 l1 1,0,7 done"});
+  EXPECT_NEAR(number("t[1]"), 5, 1e-9);
+  EXPECT_NEAR(number("t[2]"), 7, 1e-9);
 }
 
 TEST_F(MeasureCommandsTest, DistanceMarksAreOneUndoStep) {
@@ -139,6 +162,72 @@ TEST(VectorAngles, AlongZAndInThePlane) {
   const D_POINT x{1, 0, 0}, y{0, 1, 0}, up{0, 0, 1}, down{0, 0, -1};
   EXPECT_NEAR(angle_about_normal(&x, &y, &up), 90, 1e-12);
   EXPECT_NEAR(angle_about_normal(&x, &y, &down), 270, 1e-12);
+}
+
+// The measured points stay marked while the next measurement is asked: two
+// markers and the line between them in the preview slot, gone when the
+// command ends; a single point is a marker alone.
+TEST_F(MeasureCommandsTest, MeasuredPointsAreMarkedUntilTheCommandEnds) {
+  const auto marked = [](D_POINT* lo, D_POINT* hi) {
+    float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+    drawq_replay_extents(MEAS_MARK_SLOT, 0, low, high);
+    *lo = {low[0], low[1], 0};
+    *hi = {high[0], high[1], 0};
+    return low[0] <= high[0];
+  };
+  drawq_init();
+  const D_POINT a{0, 0, 0}, b{40, 30, 0};
+  meas_marks_show(&a, &b);
+  D_POINT lo, hi, only_lo, only_hi;
+  ASSERT_TRUE(marked(&lo, &hi));
+  meas_marks_show(&a, nullptr);
+  ASSERT_TRUE(marked(&only_lo, &only_hi));
+  // The pair spans more of the view than the single marker.
+  EXPECT_GT(hi.x - lo.x, only_hi.x - only_lo.x + 20);
+  type({"distance 0,0,0 40,30,0", "coordinate 1,2,3"});
+  EXPECT_FALSE(marked(&lo, &hi));
+  drawq_shutdown();
+}
+
+// While clength's pick hovers one curve its length is drawn beside the
+// cursor (half the pick size plus 3 pixels right and down); hovering nothing
+// or several draws nothing.
+TEST_F(MeasureCommandsTest, TheHoveredCurveShowsItsLength) {
+  ENT_HEADER* l = line("l", {0, 0, 0}, {3, 4, 0});
+  const auto drawn = [] {
+    int n = 0;
+    for (int y = 0; y < screen_maps.height; ++y)
+      for (int x = 0; x < screen_maps.width; ++x) n += screen_maps.screen_map[y * screen_maps.stride + x] != 0;
+    return n;
+  };
+  pal_init();
+  ASSERT_EQ(pic_alloc(400, 300), 1);
+  pic_clear(0);
+  font_table_alloc();
+  // A font of 5 rows whose glyphs are full blocks 2 columns wide.
+  int widths[224];
+  std::vector<std::uint32_t> columns;
+  for (int i = 0; i < 224; ++i) {
+    widths[i] = 2;
+    columns.push_back(i ? 31u : 0u);
+    columns.push_back(0);
+  }
+  const AUX_TEXT saved = aux_text;
+  aux_text.font = aux_text.large_font = font_add_bitmap(5, widths, columns.data());
+  aux_text.text_colour = 7;
+  ENT_HEADER* two[2] = {l, l};
+  EXPECT_EQ(meas_clength_hover(50, 50, two, 2), 1);
+  EXPECT_EQ(meas_clength_hover(50, 50, nullptr, 1), 1);
+  EXPECT_EQ(drawn(), 0);
+  EXPECT_EQ(meas_clength_hover(50, 50, two, 1), 1);
+  EXPECT_GT(drawn(), 0);
+  const RECT16 box = raster_last_text_box();
+  const int h = view_coords_state.pick_size / 2 + 3;
+  EXPECT_NEAR(box.left, 50 + h, 2);
+  EXPECT_NEAR(box.top, 50 + h, 2);
+  aux_text = saved;
+  font_table_free();
+  pic_free();
 }
 
 }  // namespace

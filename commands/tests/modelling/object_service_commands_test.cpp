@@ -5,6 +5,7 @@
 #include "geom/model/o_extents.h"
 #include "scene/frameobj/frame_items.h"
 #include "scene/undo/undo.h"
+#include "input/txtlist.h"
 
 namespace {
 
@@ -87,6 +88,60 @@ TEST_F(ObjectServiceTest, ObjidentStoresTheReferenceIntoTheVariableNamed) {
   ASSERT_TRUE(mac_get_typed_value(x, MAC_OBJECT, nullptr, &reference));
   EXPECT_EQ(mac_ref_object(reference), a);
   EXPECT_EQ(cmd_renew(), 3);
+}
+
+TEST(ObjidentShorten, TwelveCharactersAndTheIndex) {
+  const struct {
+    const char *in, *out;
+  } cases[] = {
+      {"short", "short"},
+      {"twelve_chars", "twelve_chars"},
+      {"a_rather_long_name", "a_rather_lon"},
+      {"a_rather_long_name[2]", "a_rather_lon[2]"},
+      {"abc[12345678901234]", "abc[12345678901234]"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    char text[81];
+    std::snprintf(text, sizeof text, "%s", c.in);
+    objident_shorten(text);
+    EXPECT_STREQ(text, c.out) << c.in;
+  }
+}
+
+std::string g_offered;
+int g_listed = 0;
+const char* g_chosen = "";
+
+// Enter at the variable question offers the action editor over the object's
+// names; the entry chosen, shortened, is the variable stored into; a refused
+// editor stores nothing.
+TEST_F(ObjectServiceTest, ObjidentOffersTheActionEditorOnEnter) {
+  ENT_HEADER* a = line("a", {0, 0, 0}, {1, 0, 0});
+  objident_seams.action_edit = [](const char*, TXT_LIST* list, char* text, int size) {
+    g_offered = text;
+    g_listed = txtlist_count(list);
+    std::snprintf(text, static_cast<std::size_t>(size), "%s", g_chosen);
+    return *g_chosen ? 1 : 0;
+  };
+  // A variable answered directly never opens the editor.
+  type({"objident a y"});
+  EXPECT_TRUE(g_offered.empty());
+  g_chosen = "chosen_variable_name";
+  type({"objident a", ""});
+  EXPECT_EQ(g_offered, "a");
+  EXPECT_EQ(g_listed, 2);  // a and y name it
+  std::int32_t reference = 0;
+  const MAC_REF v = mac_lookup_var("chosen_varia", 1, 0);
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(mac_get_typed_value(v, MAC_OBJECT, nullptr, &reference));
+  EXPECT_EQ(mac_ref_object(reference), a);
+  g_chosen = "";
+  g_offered.clear();
+  type({"objident a", ""});
+  EXPECT_EQ(g_offered, "a");
+  EXPECT_FALSE(mac_lookup_var("chosen_variable_name", 1, 0));
+  objident_seams.action_edit = nullptr;
 }
 
 }  // namespace

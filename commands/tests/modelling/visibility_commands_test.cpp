@@ -7,6 +7,7 @@
 #include "platform/ui/ui_headless.h"
 #include "scene/blocks/selection.h"
 #include "scene/undo/undo.h"
+#include "geom/model/o_types.h"
 #include "ui/display/scan_display.h"
 
 namespace {
@@ -93,6 +94,70 @@ TEST_F(VisibilityCommandsTest, VimageToggledTwiceIsUnchanged) {
   EXPECT_EQ(scan_state.scan_switches[1], 1);
   type({"vimage off"});
   EXPECT_EQ(scan_state.scan_switches[0], 0);
+}
+
+// The other ways of choosing what visible shows: an attribute expression
+// (an error in it asked again), the two filter dialogs (not available while
+// they are not there), picking those that stay hidden, and in parts mode the
+// hidden members inside a shown Group.
+TEST_F(VisibilityCommandsTest, VisibleByExpressionFiltersPickAndParts) {
+  ENT_HEADER* a = line("a", {0, 0, 0}, {1, 0, 0});
+  ENT_HEADER* b = line("b", {0, 1, 0}, {1, 1, 0});
+  ENT_HEADER* c = line("c", {0, 2, 0}, {1, 2, 0});
+  const auto hide = [&] {
+    a->flags |= HIDE_ERASED;
+    b->flags |= HIDE_KIND_2;
+    c->flags &= ~HIDE_ALL;
+  };
+  hide();
+  type({"visible attribute \"0\"", ""});
+  EXPECT_TRUE(a->flags & HIDE_ERASED);
+  EXPECT_TRUE(b->flags & HIDE_KIND_2);
+  type({"visible attribute \"1\"", ""});
+  EXPECT_FALSE(a->flags & HIDE_ALL);
+  EXPECT_FALSE(b->flags & HIDE_ALL);
+
+  hide();
+  shown();
+  type({"visible ontype", ""});
+  EXPECT_TRUE(has(shown(), 5367));
+  EXPECT_TRUE(a->flags & HIDE_ERASED);
+  visibility_seams.object_filter_dialog = [](VisibilityPassFn* passes) {
+    *passes = [](const ENT_HEADER* e) { return e->colour == 3 ? 1 : 0; };
+    return 1;
+  };
+  b->colour = 3;
+  type({"visible ontype", ""});
+  EXPECT_TRUE(a->flags & HIDE_ERASED);
+  EXPECT_FALSE(b->flags & HIDE_ALL);
+  visibility_seams.object_filter_dialog = nullptr;
+
+  // select: all shown for the moment, the picked ones (c too, visible before)
+  // get the kind's bits; one undo step gives everything back.
+  hide();
+  const int steps = undo_count();
+  type({"visible select b c done", ""});
+  EXPECT_FALSE(a->flags & HIDE_ALL);
+  EXPECT_EQ(b->flags & HIDE_ALL, HIDE_ALL);
+  EXPECT_EQ(c->flags & HIDE_ALL, HIDE_ALL);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  EXPECT_EQ(undo_count(), steps + 1);
+  type({"undo 1"});
+  EXPECT_TRUE(a->flags & HIDE_ERASED);
+  EXPECT_EQ(b->flags & HIDE_ALL, HIDE_KIND_2);
+  EXPECT_FALSE(c->flags & HIDE_ALL);
+
+  // Parts: a hidden member of a Group is shown with all.
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  lst_remove_in_slot(0, &scene_state.scene_objects, c);
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, c);
+  c->owner = group;
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
+  c->flags |= HIDE_ERASED;
+  type({"visible all", ""});
+  EXPECT_TRUE(c->flags & HIDE_ERASED);
+  type({"visible partly all", ""});
+  EXPECT_FALSE(c->flags & HIDE_ERASED);
 }
 
 }  // namespace
