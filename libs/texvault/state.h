@@ -12,6 +12,9 @@
 
 namespace texvault {
 
+class CHostedPage;
+class CMatPropsDlg;
+
 // The editor's dialogs as the object and the material list run them, each
 // filled by its dialog's unit when the library loads. While a slot is empty
 // the dialog counts as cancelled: the object then makes no library without a
@@ -26,6 +29,9 @@ struct EditorSlots {
   // The material properties dialog over material record i of the open
   // library, or a new material for i < 0; IDOK when it stored the material.
   int (*material_properties)(plat::WindowHandle owner, int i) = nullptr;
+  // The texture page of the material properties dialog over its host's
+  // material; while empty the dialog has no texture page (not built yet).
+  std::unique_ptr<CHostedPage> (*texture_page)(CMatPropsDlg& host) = nullptr;
 };
 EditorSlots& editor_slots();
 

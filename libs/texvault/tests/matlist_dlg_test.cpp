@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "libs/texvault/state.h"
+#include "libs/texvault/tests/spy_host.h"
 #include "libs/texvault/texts.h"
 #include "platform/com/classes.h"
 #include "platform/com/table_dispatch.h"
 #include "platform/image/picture.h"
 #include "platform/text/codepage.h"
-#include "platform/ui/tmpl_headless.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
@@ -39,44 +39,32 @@ struct Shown {
   std::uint32_t frame_corner = 0, frame_middle = 0;
 };
 
-// A host that runs the headless one and notes the dialog after each command.
-class SpyHost final : public plat::TmplHost {
- public:
-  int run_modal(plat::WindowHandle owner, const char* name, plat::TmplProc proc, void* context,
-                std::intptr_t param) override {
-    proc_ = proc, context_ = context;
-    return plat::headless_tmpl_host().run_modal(owner, name, &spy, this, param);
+// What the list dialog shows now.
+Shown shown_now(plat::TmplDialog& d) {
+  Shown s;
+  for (int i = 0; i < d.list_count(201); ++i) s.names.push_back(d.list_text(201, i));
+  s.selection = d.list_selection(201);
+  s.total = d.text(203), s.number = d.text(204), s.title = d.text(202);
+  s.add_visible = d.visible(207);
+  std::vector<std::uint32_t> pixels;
+  plat::Surface2D* frame = plat::ui().window_surface(plat::ui().dialog_item(d.handle(), 206));
+  if (frame && frame->read_pixels(pixels) && !pixels.empty()) {
+    s.frame_corner = pixels[0];
+    s.frame_middle = pixels[static_cast<std::size_t>(40 * frame->width() + 40)];
   }
-  plat::TmplDialog* create_modeless(plat::WindowHandle, const char*, plat::TmplProc, void*, std::intptr_t) override {
-    return nullptr;
-  }
-  void destroy_modeless(plat::TmplDialog*) override {}
-  std::vector<plat::TmplDialog*> modeless() override { return {}; }
+  return s;
+}
 
+// Notes the list after each command of its own.
+struct ListSpy {
+  ListSpy() {
+    host.seen = [this](plat::TmplDialog& d, unsigned message, std::uintptr_t) {
+      if ((message == plat::WM_COMMAND || message == plat::WM_INITDIALOG) && d.name() == "#201")
+        shown.push_back(shown_now(d));
+    };
+  }
+  texvault_test::SpyHost host;
   std::vector<Shown> shown;
-
- private:
-  static std::intptr_t spy(plat::TmplDialog& d, unsigned message, std::uintptr_t w, std::intptr_t l, void* context) {
-    auto* self = static_cast<SpyHost*>(context);
-    const std::intptr_t answer = self->proc_(d, message, w, l, self->context_);
-    if (message != plat::WM_COMMAND && message != plat::WM_INITDIALOG) return answer;
-    Shown s;
-    for (int i = 0; i < d.list_count(201); ++i) s.names.push_back(d.list_text(201, i));
-    s.selection = d.list_selection(201);
-    s.total = d.text(203), s.number = d.text(204), s.title = d.text(202);
-    s.add_visible = d.visible(207);
-    std::vector<std::uint32_t> pixels;
-    plat::Surface2D* frame = plat::ui().window_surface(plat::ui().dialog_item(d.handle(), 206));
-    if (frame && frame->read_pixels(pixels) && !pixels.empty()) {
-      const int width = frame->width();
-      s.frame_corner = pixels[0];
-      s.frame_middle = pixels[static_cast<std::size_t>(40 * width + 40)];
-    }
-    self->shown.push_back(s);
-    return answer;
-  }
-  plat::TmplProc proc_ = nullptr;
-  void* context_ = nullptr;
 };
 
 // A stand-in for the material viewer that keeps the calls it gets.
@@ -159,10 +147,8 @@ class MaterialList : public ::testing::Test {
     g_props_asked.clear();
     g_props_answer = plat::IDCANCEL;
     g_viewer_calls.clear();
-    plat::tmpl_set_host(&spy);
   }
   void TearDown() override {
-    plat::tmpl_set_host(nullptr);
     release_library();
     editor_slots() = saved_slots;
   }
@@ -175,7 +161,7 @@ class MaterialList : public ::testing::Test {
     return code;
   }
   const Shown& last() const { return spy.shown.back(); }
-  SpyHost spy;
+  ListSpy spy;
   ordel_test::HeadlessBoxes boxes;
   ordel_test::TempFolder dir{"texvault_matlist"};
   EditorSlots saved_slots;
