@@ -1,5 +1,7 @@
 #include "libs/texvault/nvx_view.h"
 
+#include <map>
+
 #include "platform/ui/embedded_res.h"
 #include "platform/ui/ui.h"
 
@@ -41,25 +43,30 @@ void CNvxViewCtrl::ShowMaterial(const MatRecord& m) {
 
 namespace {
 
-// The no-texture bitmap, decoded once.
-const plat::DecodedImage& no_texture() {
-  static const plat::DecodedImage picture = [] {
-    plat::DecodedImage out;
-    std::string_view png;
-    if (plat::program_resources().picture("203", png)) plat::image_decode(plat::IMAGE_PNG, png.data(), png.size(), out);
-    return out;
-  }();
-  return picture;
+// A bitmap of the library's resources, decoded once.
+const plat::DecodedImage& resource_picture(const std::string& name) {
+  static std::map<std::string, plat::DecodedImage> decoded;
+  auto it = decoded.find(name);
+  if (it != decoded.end()) return it->second;
+  plat::DecodedImage out;
+  std::string_view png;
+  if (plat::program_resources().picture(name, png)) plat::image_decode(plat::IMAGE_PNG, png.data(), png.size(), out);
+  return decoded.emplace(name, std::move(out)).first->second;
 }
 
 }  // namespace
 
 void draw_texture_frame(plat::TmplDialog& dialog, int id, const plat::DecodedImage* picture) {
+  draw_picture(dialog, id, picture && !picture->pixels.empty() ? *picture : resource_picture("203"));
+}
+
+void draw_bitmap(plat::TmplDialog& dialog, int id, const char* name) { draw_picture(dialog, id, resource_picture(name)); }
+
+void draw_picture(plat::TmplDialog& dialog, int id, const plat::DecodedImage& shown) {
   plat::UiBackend& ui = plat::ui();
   const plat::WindowHandle frame = ui.dialog_item(dialog.handle(), id);
   plat::Surface2D* surface = frame ? ui.window_surface(frame) : nullptr;
   if (!surface) return;
-  const plat::DecodedImage& shown = picture && !picture->pixels.empty() ? *picture : no_texture();
   const plat::UiRect client = dialog.rect(id);
   const plat::UiRect area{0, 0, client.right - client.left, client.bottom - client.top};
   if (shown.pixels.empty()) surface->fill_rect(area, 0xFFFFFF);

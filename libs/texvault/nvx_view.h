@@ -45,5 +45,8 @@ class CNvxViewCtrl {
 // Draws a picture stretched over the whole client area of control `id`,
 // straight to its window; no picture: the no-texture bitmap.
 void draw_texture_frame(plat::TmplDialog& dialog, int id, const plat::DecodedImage* picture);
+// The same for a picture, and for a bitmap of the library's resources by name.
+void draw_picture(plat::TmplDialog& dialog, int id, const plat::DecodedImage& picture);
+void draw_bitmap(plat::TmplDialog& dialog, int id, const char* name);
 
 }  // namespace texvault

@@ -32,6 +32,9 @@ struct EditorSlots {
   // The texture page of the material properties dialog over its host's
   // material; while empty the dialog has no texture page (not built yet).
   std::unique_ptr<CHostedPage> (*texture_page)(CMatPropsDlg& host) = nullptr;
+  // The picture choice over the open library, modal over owner; IDOK when a
+  // picture was added. While empty the texture page adds none (not built yet).
+  int (*picture_choice)(plat::WindowHandle owner) = nullptr;
 };
 EditorSlots& editor_slots();
 
