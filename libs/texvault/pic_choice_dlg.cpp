@@ -105,10 +105,15 @@ void CPictureChoiceDlg::OnInit() {
   item_paths_ = {"/"};
   item_filled_ = {false};
   d_->tree_add(ID_TREE, 0, "/", 1);
-  if (const char* home = std::getenv("HOME"); home && *home && std::string(home) != "/") {
-    item_paths_.push_back(home);
+  // Then the home folder and the current folder, each once.
+  std::error_code ec;
+  const std::string current = std::filesystem::current_path(ec).string();
+  const char* home = std::getenv("HOME");
+  for (const std::string& root : {std::string(home ? home : ""), ec ? std::string() : current}) {
+    if (root.empty() || std::find(item_paths_.begin(), item_paths_.end(), root) != item_paths_.end()) continue;
+    item_paths_.push_back(root);
     item_filled_.push_back(false);
-    d_->tree_add(ID_TREE, 0, plat::utf8_to_cp1251(home).c_str(), 2);
+    d_->tree_add(ID_TREE, 0, plat::utf8_to_cp1251(root).c_str(), std::intptr_t(item_paths_.size()));
   }
   if (plat::CTitledPicsWnd* strip = d_->pictures(ID_STRIP)) {
     strip->SetDisplayOption(1);
