@@ -149,7 +149,7 @@ std::intptr_t CMatListDlg::proc(plat::TmplDialog& d, unsigned message, std::uint
   auto* self = static_cast<CMatListDlg*>(context);
   switch (message) {
     case plat::WM_INITDIALOG:
-      self->view_.Bind(d, ID_PREVIEW);
+      self->view_.Create(d, ID_PREVIEW, kViewerPlace);
       self->FillList(d);
       if (self->selection_mode)
         for (int id : {ID_ADD, ID_CHANGE, ID_REMOVE}) d.show(id, false);

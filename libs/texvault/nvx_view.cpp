@@ -13,6 +13,20 @@ void CNvxViewCtrl::Bind(plat::TmplDialog& dialog, int id) {
   if (object) object->QueryInterface(plat::IID_IDispatch, view_.put_void());
 }
 
+void CNvxViewCtrl::Create(plat::TmplDialog& dialog, int id, int place) {
+  plat::TmplControl control;
+  control.id = id;
+  control.cls = plat::TmplClass::Object;
+  control.style = plat::WS_VISIBLE;
+  control.rect = dialog.rect(place);
+  control.name = "preview";
+  control.class_id = kViewerClassId;
+  view_ = {};
+  if (!dialog.add_control(control)) return;
+  Bind(dialog, id);
+  if (bound()) dialog.show(place, false);
+}
+
 void CNvxViewCtrl::call(plat::DISPID id, std::vector<plat::Variant> args) {
   if (view_) plat::dispatch_call(view_.get(), id, plat::DISPATCH_METHOD, args, nullptr);
 }

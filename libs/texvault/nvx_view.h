@@ -9,7 +9,9 @@
 
 namespace texvault {
 
-// The viewer's class id and the dispatch ids of the calls made here.
+// The viewer's class id and the dispatch ids of the calls made here; the
+// place the editor's templates keep for it.
+inline constexpr int kViewerPlace = 1205;
 inline constexpr const char* kViewerClassId = "{242B1B8E-ED92-11D4-B335-F8E5B4A7B560}";
 enum : plat::DISPID {
   kNvxSetSphTransparent = 6,
@@ -22,6 +24,9 @@ enum : plat::DISPID {
 
 class CNvxViewCtrl {
  public:
+  // Makes the viewer's control `id` over the rectangle of control `place`
+  // (a frame that stays when the viewer is not registered) and binds to it.
+  void Create(plat::TmplDialog& dialog, int id, int place);
   // Bound to the Object control `id` of the dialog (nothing when it has no object).
   void Bind(plat::TmplDialog& dialog, int id);
   bool bound() const { return view_.get() != nullptr; }

@@ -253,7 +253,7 @@ void CMatPropsDlg::UpdatePreview(bool with_picture) {
 }
 
 void CMatPropsDlg::OnInit() {
-  view_.Bind(*dialog_, ID_PREVIEW);
+  view_.Create(*dialog_, ID_PREVIEW, kViewerPlace);
   if (edit_mode_) {
     dialog_->set_text(ID_NAME, index_.name.c_str());
   } else {
