@@ -14,6 +14,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/titled_pics.h"
 #include "testing/headless_boxes.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 // Named: the tests of this folder build as one unit.
@@ -143,6 +144,12 @@ TEST_F(PictureChoiceDialog, TheMirroredTileIsAdded) {
     EXPECT_TRUE(blue(at(311, y)));
     EXPECT_TRUE(red(at(491, y)));
   }
+  // The tile as written decodes with another decoder at its size.
+  if (!std::filesystem::exists("/usr/bin/djpeg")) GTEST_SKIP() << "djpeg is not installed";
+  ASSERT_TRUE(module_state().library->ExtractPicture("two", dir.str() + "tile.jpg"));
+  const ordel_test::ProgramRun djpeg = ordel_test::run_program("/usr/bin/djpeg", {"-pnm", dir.str() + "tile.jpg"});
+  EXPECT_EQ(djpeg.status, 0);
+  EXPECT_EQ(djpeg.output.substr(0, 15), "P6\n512 256\n255\n");
 }
 
 TEST_F(PictureChoiceDialog, AMissingLastFolderIsSaid) {
