@@ -62,15 +62,36 @@ void CTexturePage::ApplySelection() {
 void CTexturePage::ShowTransparent(bool on) {
   plat::TmplDialog& d = *window();
   d.set_check(ID_TRANSPARENT, on ? 1 : 0);
-  d.enable(ID_EYEDROPPER, on);
+  // The eyedropper stays enabled: a colour may be picked while it is not in use.
   d.enable(ID_COLOUR, on);
   draw_bitmap(d, ID_EYEDROPPER, on ? "213" : "215");
   MatRecord& r = host_.record();
   r.flags = on ? (r.flags | 1u) : (r.flags & ~1u);
 }
 
+std::intptr_t CTexturePage::eyedropper_hook(plat::TmplDialog&, unsigned message, std::uintptr_t, std::intptr_t,
+                                             void* context) {
+  if (message != plat::WM_LBUTTONDOWN) return 0;
+  static_cast<CTexturePage*>(context)->PickColour();
+  return 1;
+}
+
+void CTexturePage::PickColour() {
+  plat::TmplDialog& d = *window();
+  MatRecord& r = host_.record();
+  draw_bitmap(d, ID_EYEDROPPER, "215");
+  // The backend's colour choice picks from the screen where the platform
+  // lets it (the Qt colour dialog's screen pick); the answer script answers
+  // headless.
+  std::uint32_t custom[16] = {};
+  const long chosen = plat::ui().choose_color(d.handle(), static_cast<long>(r.transparent_color), custom);
+  if (chosen >= 0) r.transparent_color = static_cast<std::uint32_t>(chosen);
+  draw_bitmap(d, ID_EYEDROPPER, (r.flags & 1u) ? "213" : "215");
+}
+
 void CTexturePage::OnShowPage() {
   plat::TmplDialog& d = *window();
+  d.set_hook(ID_EYEDROPPER, &eyedropper_hook, this);
   MatRecord& r = host_.record();
   FillList();
   d.list_select(ID_LIST, r.picture >= 0 && r.picture < d.list_count(ID_LIST) ? r.picture : -1);
@@ -152,8 +173,7 @@ void CTexturePage::OnCommand(int id, unsigned code) {
       return;
     case ID_COLOUR: {
       if (code != plat::BN_CLICKED) return;
-      // The colour chosen here is the transparent colour (the eyedropper's
-      // screen pick is not offered by the platform yet).
+      // The colour chosen here is the transparent colour too.
       std::uint32_t custom[16] = {};
       const long chosen = plat::ui().choose_color(d.handle(), static_cast<long>(r.transparent_color), custom);
       if (chosen >= 0) r.transparent_color = static_cast<std::uint32_t>(chosen);

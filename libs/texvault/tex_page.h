@@ -24,6 +24,10 @@ class CTexturePage final : public CHostedPage {
   void OnAdd();
   void OnRemove();
   void OnExtract();
+  // The eyedropper: a left button on its bitmap picks the transparent colour.
+  static std::intptr_t eyedropper_hook(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
+                                       std::intptr_t lparam, void* context);
+  void PickColour();
 
   CMatPropsDlg& host_;
   bool loading_ = false;

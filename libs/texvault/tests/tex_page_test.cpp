@@ -128,14 +128,15 @@ TEST_F(TexturePage, ExtractProposesTheNameAndWritesTheStoredBytes) {
 }
 
 TEST_F(TexturePage, TransparentColourAndTextureSize) {
+  boxes.ui().push_color_choice(0x00FF00);
   boxes.ui().push_color_choice(0x0000FF);
-  EXPECT_EQ(run({note(), press(223), press(209), step(Step::SetText, 211, 0, "250"),
+  EXPECT_EQ(run({note(), press(223), press(209), step(Step::Click, 224), step(Step::SetText, 211, 0, "250"),
                  step(Step::SetText, 1032, 0, "x"), press(1)}),
             plat::IDOK);
   MatRecord stored;
   ASSERT_TRUE(module_state().library->ReadMatRecord(1, stored));
   EXPECT_EQ(stored.flags & 1u, 1u);
-  EXPECT_EQ(stored.transparent_color, 0x0000FFu);
+  EXPECT_EQ(stored.transparent_color, 0x0000FFu);  // the eyedropper's pick, after the button's
   EXPECT_EQ(stored.height, 250.0f);
   EXPECT_LT(stored.shift_v, -1e30f);  // no number: the edit's minimum
 }
