@@ -62,16 +62,50 @@ float edit_number(plat::TmplDialog& d, int id, float low, float high) {
 
 }  // namespace
 
+// ---- numeric fields
+
+void TmplEditAccess::insert_typed(char c) {
+  std::string t = d_.text(id_);
+  int start = 0, end = 0;
+  d_.edit_selection(id_, &start, &end);
+  const std::size_t from = std::min(std::size_t(std::max(start, 0)), t.size());
+  const std::size_t to = std::clamp(std::size_t(std::max(end, 0)), from, t.size());
+  t.replace(from, to - from, 1, c);
+  d_.set_text(id_, t.c_str());
+  d_.edit_select(id_, int(from) + 1, int(from) + 1);
+}
+
+void NumField::Attach() {
+  plat::TmplDialog* d = page_.window();
+  if (!d || d == bound_) return;
+  bound_ = d;
+  access_ = std::make_unique<TmplEditAccess>(*d, id_);
+  // A field keeps its range and step across a new binding.
+  auto field = std::make_unique<CNumEdit>(*access_);
+  if (edit_) {
+    float low = 0, high = 0;
+    edit_->GetRange(low, high);
+    field->SetRange(low, high);
+    field->SetStep(edit_->GetStep());
+  }
+  edit_ = std::move(field);
+  d->set_hook(id_, &hook, this);
+}
+
+std::intptr_t NumField::hook(plat::TmplDialog&, unsigned message, std::uintptr_t wparam, std::intptr_t,
+                             void* context) {
+  if (message != plat::WM_CHAR) return 0;
+  auto* self = static_cast<NumField*>(context);
+  self->edit_->OnChar(static_cast<char>(wparam));
+  self->page_.OnCommand(self->id_, plat::EN_CHANGE);
+  return 1;
+}
+
 // ---- colour pages
 
 CNumEdit& CColourPage::edit(int n) {
-  if (!edits_[n]) {
-    access_[n] = std::make_unique<TmplEditAccess>(*window(), kEdits[n]);
-    edits_[n] = std::make_unique<CNumEdit>(*access_[n]);
-    edits_[n]->SetRange(0, 1);
-    edits_[n]->SetStep(0.01f);
-  }
-  return *edits_[n];
+  fields_[n].Attach();
+  return fields_[n].edit();
 }
 
 void CColourPage::ShowValues(bool edits, bool sliders) {
@@ -88,6 +122,10 @@ void CColourPage::ShowValues(bool edits, bool sliders) {
 }
 
 void CColourPage::OnShowPage() {
+  for (int n = 0; n < 3; ++n) {
+    edit(n).SetRange(0, 1);
+    edit(n).SetStep(0.01f);
+  }
   for (int id : kSliders) window()->set_range(id, 0, 100);
   ShowValues(true, true);
 }
@@ -128,6 +166,7 @@ void CColourPage::OnCommand(int id, unsigned code) {
 
 void CParamsPage::OnShowPage() {
   plat::TmplDialog& d = *window();
+  for (NumField& f : fields_) f.Attach();
   loading_ = true;
   for (int id : {P_TRANSPARENCY, P_REFRACTION, P_ABSORPTION, P_SCATTERING, P_REFLECTION, P_SIZE})
     d.set_range(id, 0, 100);

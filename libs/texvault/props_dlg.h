@@ -60,7 +60,7 @@ class TmplEditAccess final : public EditAccess {
   TmplEditAccess(plat::TmplDialog& d, int id) : d_(d), id_(id) {}
   std::string text() override { return d_.text(id_); }
   void set_text(const std::string& text) override { d_.set_text(id_, text.c_str()); }
-  void insert_typed(char c) override { d_.set_text(id_, (d_.text(id_) + c).c_str()); }
+  void insert_typed(char c) override;
   void select_all() override { d_.edit_select(id_, 0, -1); }
   void drop_pending_chars() override {}
 
@@ -69,11 +69,32 @@ class TmplEditAccess final : public EditAccess {
   int id_;
 };
 
+// A page's edit as a numeric field: typed characters reach the edit only
+// through the field's checks (the edit's hook), and each change is told to
+// the page as the edit's own change.
+class NumField {
+ public:
+  NumField(CHostedPage& page, int id) : page_(page), id_(id) {}
+  // Binds to the page's edit (once its window is up); the field's range and step stay.
+  void Attach();
+  CNumEdit& edit() { return *edit_; }
+  int id() const { return id_; }
+
+ private:
+  static std::intptr_t hook(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                            void* context);
+  CHostedPage& page_;
+  int id_;
+  std::unique_ptr<TmplEditAccess> access_;
+  std::unique_ptr<CNumEdit> edit_;
+  plat::TmplDialog* bound_ = nullptr;
+};
+
 // One colour of the material (colour, diffuse, specular or emission): three
 // sliders 0..100, three numbers 0..1 and the colour as the button shows it.
 class CColourPage final : public CHostedPage {
  public:
-  explicit CColourPage(float* rgb) : rgb_(rgb) {}
+  explicit CColourPage(float* rgb) : rgb_(rgb), fields_{{*this, 202}, {*this, 211}, {*this, 212}} {}
   void OnShowPage() override;
   void OnSlider(int id) override;
   void OnCommand(int id, unsigned code) override;
@@ -87,15 +108,15 @@ class CColourPage final : public CHostedPage {
   float* rgb_;
   std::uint32_t button_ = 0;
   bool loading_ = false;
-  std::unique_ptr<TmplEditAccess> access_[3];
-  std::unique_ptr<CNumEdit> edits_[3];
+  NumField fields_[3];
 };
 
 // The optical values: transparency, shininess, refraction, absorption,
 // scattering, and reflection and size packed into the word at byte 84.
 class CParamsPage final : public CHostedPage {
  public:
-  explicit CParamsPage(MatRecord& record) : record_(record) {}
+  explicit CParamsPage(MatRecord& record)
+      : record_(record), fields_{{*this, 202}, {*this, 211}, {*this, 212}, {*this, 1032}, {*this, 1034}} {}
   void OnShowPage() override;
   void OnSlider(int id) override;
   void OnCommand(int id, unsigned code) override;
@@ -103,6 +124,7 @@ class CParamsPage final : public CHostedPage {
  private:
   MatRecord& record_;
   bool loading_ = false;
+  NumField fields_[5];
 };
 
 // Runs the dialog over material i (i < 0: a new one); IDOK when stored.

@@ -92,6 +92,7 @@ void CTexturePage::PickColour() {
 void CTexturePage::OnShowPage() {
   plat::TmplDialog& d = *window();
   d.set_hook(ID_EYEDROPPER, &eyedropper_hook, this);
+  for (NumField& f : fields_) f.Attach();
   MatRecord& r = host_.record();
   FillList();
   d.list_select(ID_LIST, r.picture >= 0 && r.picture < d.list_count(ID_LIST) ? r.picture : -1);

@@ -10,7 +10,8 @@ namespace texvault {
 
 class CTexturePage final : public CHostedPage {
  public:
-  explicit CTexturePage(CMatPropsDlg& host) : host_(host) {}
+  explicit CTexturePage(CMatPropsDlg& host)
+      : host_(host), fields_{{*this, 202}, {*this, 211}, {*this, 212}, {*this, 1032}} {}
   void OnShowPage() override;
   void OnCommand(int id, unsigned code) override;
 
@@ -31,6 +32,7 @@ class CTexturePage final : public CHostedPage {
 
   CMatPropsDlg& host_;
   bool loading_ = false;
+  NumField fields_[4];
 };
 
 }  // namespace texvault

@@ -131,6 +131,28 @@ TEST_F(MaterialProperties, TheParametersPagePacksReflectionAndSizeAndCutsShinine
   EXPECT_EQ(module_state().library->index_record(2).name, "Glass");
 }
 
+TEST_F(MaterialProperties, TypedCharactersGoThroughTheNumberChecks) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+    float value;
+  };
+  const Case cases[] = {
+      {"1", "1", 1}, {"1.", "1.", 1}, {"1.5", "1.000", 1}, {"0.5abc", "0.500", 0.5f}, {".", ".", 0}, {"0.25", "0.25", 0.25f},
+  };
+  std::pair<std::string, float> noted;
+  spy.seen = [&](plat::TmplDialog&, unsigned message, std::uintptr_t wparam) {
+    if (message == plat::WM_COMMAND && plat::lo_word(wparam) == plat::IDCANCEL)
+      noted = {dialog->page(PAGE_DIFFUSE)->window()->text(211), dialog->record().diffuse[1]};
+  };
+  for (const Case& c : cases) {
+    noted = {"<none>", -1};
+    run({type(211, c.typed), esc()});
+    EXPECT_EQ(noted.first, c.shown) << c.typed;
+    EXPECT_FLOAT_EQ(noted.second, c.value) << c.typed;
+  }
+}
+
 TEST_F(MaterialProperties, OkChecksTheNameAndTheTextureSize) {
   struct Case {
     int edited;

@@ -138,7 +138,7 @@ TEST_F(TexturePage, TransparentColourAndTextureSize) {
   EXPECT_EQ(stored.flags & 1u, 1u);
   EXPECT_EQ(stored.transparent_color, 0x0000FFu);  // the eyedropper's pick, after the button's
   EXPECT_EQ(stored.height, 250.0f);
-  EXPECT_LT(stored.shift_v, -1e30f);  // no number: the edit's minimum
+  EXPECT_EQ(stored.shift_v, 0.0f);  // a typed "x" is no number: taken back
 }
 
 }  // namespace tex_page_test

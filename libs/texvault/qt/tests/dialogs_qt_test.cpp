@@ -1,6 +1,7 @@
 // The library editor's dialogs on real Qt widgets (offscreen), answered by
 // the script and grabbed: the new library dialog as filled in, and the
-// material properties on the diffuse page of a new material.
+// material properties on the diffuse page of a new material, and keys typed
+// into a number.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,7 +65,8 @@ TEST_F(EditorQt, ANewMaterialOnTheDiffusePageAndTheRedSlider) {
   const std::string diffuse = folder.str() + "diffuse.png", colour = folder.str() + "colour.png";
   plat::headless_ui().push_dialog_steps({step(Step::SetText, 202, "Oak"), step(Step::Grab, 0, diffuse),
                                          step(Step::Check, 213, {}, 1), step(Step::Scroll, 220, {}, 37),
-                                         step(Step::Grab, 0, colour), step(Step::Press, 1)});
+                                         step(Step::Grab, 0, colour), step(Step::SetText, 211, "1.5"),
+                                         step(Step::Press, 1)});
   EXPECT_EQ(run_material_properties(nullptr, -1), plat::IDOK);
   EXPECT_EQ(ordel_test::picture_mismatch(expected("diffuse.png"), ordel_test::file_bytes(diffuse)), "");
   EXPECT_EQ(ordel_test::picture_mismatch(expected("colour.png"), ordel_test::file_bytes(colour)), "");
@@ -72,6 +74,8 @@ TEST_F(EditorQt, ANewMaterialOnTheDiffusePageAndTheRedSlider) {
   ASSERT_TRUE(module_state().library->ReadMatRecord(0, stored));
   EXPECT_FLOAT_EQ(stored.color[0], 0.37f);
   EXPECT_FLOAT_EQ(stored.diffuse[0], 0.5f);
+  // Typed keys reach the number's checks: "1.5" is out of 0..1 and goes back to 1.
+  EXPECT_FLOAT_EQ(stored.color[1], 1.0f);
 }
 
 }  // namespace
