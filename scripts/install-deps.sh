@@ -14,7 +14,7 @@ packages=(
   libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   libcgal-dev libgmp-dev libmpfr-dev
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev libqt6uitools6 fonts-liberation2
-  poppler-utils
+  poppler-utils libjpeg-turbo-progs
   libqscintilla2-qt6-dev
   libxml2-utils
   sqlite3 libqt6sql6-sqlite

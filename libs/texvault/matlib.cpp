@@ -306,6 +306,15 @@ bool CMatLibrary::ReadMatRecord(int i, MatRecord& out) const {
   return true;
 }
 
+bool CMatLibrary::ReadPicture(int k, plat::DecodedImage& out) const {
+  out = {};
+  if (k < 1 || k > picture_count()) return false;
+  const PicRecord& r = pictures_[static_cast<std::size_t>(k - 1)];
+  if (r.offset < 0 || r.length <= 0) return false;
+  return plat::image_decode_file(plat::IMAGE_JPEG, file(".lbl"), static_cast<std::uint64_t>(r.offset),
+                                 static_cast<std::uint64_t>(r.length), out);
+}
+
 bool CMatLibrary::SetTitle(const std::string& title) {
   const std::string t = cut(title, kTitleLength);
   if (t == title_) return true;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/image_read.h"
+
 namespace texvault {
 
 inline constexpr int kNameLength = 31;   // characters of a name field, without its zero
@@ -91,6 +93,9 @@ class CMatLibrary {
   // texture, those naming a later picture follow it down. A record whose data
   // lie outside B.lbl becomes a blank "???" of length 0.
   bool RemovePicture(int k);
+  // Picture k (1-based) decoded from B.lbl; false when k is not within 1..M
+  // or its bytes do not decode.
+  bool ReadPicture(int k, plat::DecodedImage& out) const;
   // Writes the bytes of the first picture of that name to a new file.
   bool ExtractPicture(const std::string& name, const std::string& destination) const;
 

@@ -69,10 +69,26 @@ HRESULT RariZedLib::QueryInterface(const plat::IID& iid, void** out) {
     *out = static_cast<plat::IDispatch*>(this);
   } else if (iid == plat::IID_ISupportErrorInfo) {
     *out = static_cast<plat::ISupportErrorInfo*>(this);
+  } else if (iid == plat::IID_IConnectionPointContainer) {
+    *out = static_cast<plat::IConnectionPointContainer*>(this);
   } else {
     return TableDispatch::QueryInterface(iid, out);
   }
   AddRef();
+  return S_OK;
+}
+
+HRESULT RariZedLib::EnumConnectionPoints(void** out) {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT RariZedLib::FindConnectionPoint(const plat::IID& iid, plat::IConnectionPoint** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (iid != DIID_IRariZedLibEvents) return plat::CONNECT_E_NOCONNECTION;
+  *out = &events_;
+  events_.AddRef();
   return S_OK;
 }
 

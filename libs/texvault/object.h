@@ -10,12 +10,15 @@
 #include <string>
 
 #include "libs/texvault/state.h"
+#include "platform/com/connection.h"
 #include "platform/com/table_dispatch.h"
 #include "texvault/texvault.h"
 
 namespace texvault {
 
-class RariZedLib final : public plat::TableDispatch, public plat::ISupportErrorInfo {
+class RariZedLib final : public plat::TableDispatch,
+                         public plat::ISupportErrorInfo,
+                         public plat::IConnectionPointContainer {
  public:
   RariZedLib();
 
@@ -38,6 +41,9 @@ class RariZedLib final : public plat::TableDispatch, public plat::ISupportErrorI
   std::uint32_t Release() override { return TableDispatch::Release(); }
   // S_OK for IRariZedLib, S_FALSE for any other interface.
   HRESULT InterfaceSupportsErrorInfo(const plat::IID& iid) override;
+  // One point, for the event interface (which has no events to fire).
+  HRESULT EnumConnectionPoints(void** out) override;
+  HRESULT FindConnectionPoint(const plat::IID& iid, plat::IConnectionPoint** out) override;
   // Objects alive in the process (DllCanUnloadNow).
   static int alive();
 
@@ -47,6 +53,8 @@ class RariZedLib final : public plat::TableDispatch, public plat::ISupportErrorI
 
  private:
   ~RariZedLib() override;
+
+  plat::SourcePoint events_{*this, DIID_IRariZedLibEvents};
 };
 
 }  // namespace texvault

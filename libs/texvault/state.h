@@ -12,16 +12,29 @@
 
 namespace texvault {
 
-// The editor's dialogs as the object runs them, each filled by its dialog's
-// unit when the library loads (the new-library dialog is; the material list
-// is not built yet). While a slot is empty the material list ends as
-// cancelled and no library is made without a path.
+class CHostedPage;
+class CMatPropsDlg;
+
+// The editor's dialogs as the object and the material list run them, each
+// filled by its dialog's unit when the library loads. While a slot is empty
+// the dialog counts as cancelled: the object then makes no library without a
+// path, and the material list neither adds nor changes materials (the
+// material properties dialog is not built yet).
 struct EditorSlots {
   // The material list, modal over owner, for editing or for choosing one
   // material; IDOK or IDCANCEL, with *chosen the material number (0: none).
   int (*material_list)(plat::WindowHandle owner, bool choose, int* chosen) = nullptr;
   // The new-library dialog, modal over owner; IDOK or IDCANCEL.
   int (*new_library)(plat::WindowHandle owner) = nullptr;
+  // The material properties dialog over material record i of the open
+  // library, or a new material for i < 0; IDOK when it stored the material.
+  int (*material_properties)(plat::WindowHandle owner, int i) = nullptr;
+  // The texture page of the material properties dialog over its host's
+  // material; while empty the dialog has no texture page (not built yet).
+  std::unique_ptr<CHostedPage> (*texture_page)(CMatPropsDlg& host) = nullptr;
+  // The picture choice over the open library, modal over owner; IDOK when a
+  // picture was added. While empty the texture page adds none (not built yet).
+  int (*picture_choice)(plat::WindowHandle owner) = nullptr;
 };
 EditorSlots& editor_slots();
 

@@ -30,6 +30,7 @@ enum : int {
   TXT_NEW_LIB_EXISTS = 121,
   TXT_NEW_LIB_NO_FOLDER = 122,
   TXT_NEW_LIB_WRITE = 123,
+  TXT_REMOVE_MATERIAL = 124,
 };
 
 // The text of an id; empty for an id the table lacks.

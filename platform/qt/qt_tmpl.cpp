@@ -1383,6 +1383,20 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (c && c->hook &&
         to_hook(*c, WM_KEYDOWN, std::uintptr_t(vk_from_qt_key(e->key())), std::intptr_t(modifiers)))
       return true;
+    // The typed characters next (WM_CHAR, Windows-1251, one a message). A
+    // hook that keeps the first puts it in itself and hears the rest of the
+    // event's text too; one that does not leaves the event to the widget.
+    if (c && c->hook && !(modifiers & (KEYMOD_CTRL | KEYMOD_ALT)) && !e->text().isEmpty() && e->text()[0] >= u' ') {
+      const std::string typed = cp1251(e->text());
+      if (!to_hook(*c, WM_CHAR, static_cast<unsigned char>(typed[0]), 0)) return false;
+      const int id = c->def.id;
+      for (std::size_t i = 1; i < typed.size() && !ended_; ++i) {
+        Ctl* now = find(id);
+        if (!now || to_hook(*now, WM_CHAR, static_cast<unsigned char>(typed[i]), 0)) continue;
+        if (auto* line = qobject_cast<QLineEdit*>(now->widget)) line->insert(qstr(typed.substr(i, 1)));
+      }
+      return true;
+    }
     if (e->key() == Qt::Key_F1) {
       dispatch(WM_HELP, 0, focus_);
       drain();

@@ -731,10 +731,34 @@ class HeadlessTmplDialog final : public TmplDialog {
     // Typed over the old text, selected whole, as one input: one change
     // (none when there was nothing to replace and nothing is typed).
     if (s.text.empty() && c.def.text.empty()) return true;
+    if (c.hook && !s.text.empty()) return type_through_hook(c, s.text, code);
     c.undo = c.def.text;
     c.def.text = s.text;
     c.sel_start = c.sel_end = int(c.def.text.size());
     notify(c, code);
+    return true;
+  }
+  // A subclassed edit hears each typed character first (WM_CHAR): one its
+  // hook keeps is the hook's to put in; the others go in over the selection
+  // as typed. The old text is typed over whole, and what went in as typed is
+  // one change, as without a hook.
+  bool type_through_hook(Control& first, const std::string& text, unsigned code) {
+    const int id = first.def.id;
+    first.undo = first.def.text;
+    first.sel_start = 0;
+    first.sel_end = int(first.def.text.size());
+    bool typed = false;
+    for (const char ch : text) {
+      Control* c = find(id);
+      if (!c || ended_) return true;
+      if (to_hook(*c, WM_CHAR, static_cast<unsigned char>(ch), 0)) continue;
+      if (!(c = find(id))) return true;
+      clamp_selection(*c);
+      c->def.text.replace(std::size_t(c->sel_start), std::size_t(c->sel_end - c->sel_start), 1, ch);
+      c->sel_start = c->sel_end = c->sel_start + 1;
+      typed = true;
+    }
+    if (Control* c = find(id); c && typed && !ended_) notify(*c, code);
     return true;
   }
 

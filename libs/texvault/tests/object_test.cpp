@@ -9,6 +9,7 @@
 
 #include "libs/texvault/texts.h"
 #include "platform/com/classes.h"
+#include "platform/com/connection.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/settings/registry.h"
@@ -55,7 +56,7 @@ class RariZedLibTest : public ::testing::Test {
   void TearDown() override {
     release_library();
     editor_slots() = saved_slots;
-    object->Release();
+    if (object) object->Release();
   }
   HRESULT call(plat::DISPID id, const std::vector<Variant>& args, Variant* result = nullptr) {
     return plat::dispatch_call(object, id, plat::DISPATCH_METHOD, args, result, nullptr);
@@ -113,6 +114,47 @@ TEST_F(RariZedLibTest, SaysWhichInterfaceReportsErrorInformation) {
   plat::IDispatch* dispatch = nullptr;
   ASSERT_EQ(object->QueryInterface(IID_IRariZedLib, reinterpret_cast<void**>(&dispatch)), S_OK);
   dispatch->Release();
+}
+
+// A listener on the event interface (which has nothing to say).
+class EventSink final : public plat::TableDispatch {
+ public:
+  EventSink() : TableDispatch(DIID_IRariZedLibEvents, {}) {}
+
+ protected:
+  HRESULT invoke_member(const plat::Member&, std::uint16_t, plat::DISPPARAMS&, Variant*, plat::EXCEPINFO*,
+                        std::uint32_t*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+};
+
+TEST_F(RariZedLibTest, OffersTheEventInterfaceAsItsOneConnectionPoint) {
+  plat::IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(object->QueryInterface(plat::IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+  plat::IConnectionPoint* point = nullptr;
+  EXPECT_EQ(container->FindConnectionPoint(IID_IRariZedLib, &point), plat::CONNECT_E_NOCONNECTION);
+  EXPECT_EQ(point, nullptr);
+  ASSERT_EQ(container->FindConnectionPoint(DIID_IRariZedLibEvents, &point), S_OK);
+  plat::IID source{};
+  EXPECT_EQ(point->GetConnectionInterface(&source), S_OK);
+  EXPECT_EQ(source, DIID_IRariZedLibEvents);
+
+  auto* sink = new EventSink;
+  std::uint32_t first = 0, second = 0;
+  ASSERT_EQ(point->Advise(sink, &first), S_OK);
+  ASSERT_EQ(point->Advise(sink, &second), S_OK);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(sink->ref_count(), 3u);
+  EXPECT_EQ(point->Unadvise(first), S_OK);
+  EXPECT_EQ(point->Unadvise(first), plat::CONNECT_E_NOCONNECTION);
+  EXPECT_EQ(sink->ref_count(), 2u);
+  // The one still advised is let go with the object.
+  point->Release();
+  container->Release();
+  object->Release();
+  object = nullptr;
+  EXPECT_EQ(sink->ref_count(), 1u);
+  sink->Release();
 }
 
 TEST_F(RariZedLibTest, MethodsNeedingALibraryRefuseWithoutOne) {

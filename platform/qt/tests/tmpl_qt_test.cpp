@@ -148,6 +148,17 @@ TEST_F(TmplQtTest, HookSeesTheControlsKeysAndFocusFirstOnRealWidgets) {
   EXPECT_EQ(h.dialog, tmpl_scenario::kHookDialogExpected);
 }
 
+TEST_F(TmplQtTest, ASubclassedEditHearsTypedCharactersFirstOnRealWidgets) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTypedSteps).empty());
+  tmpl_scenario::Typed t;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Typed::proc, &t, 0), 1);
+  EXPECT_EQ(t.chars, tmpl_scenario::kTypedChars);
+  EXPECT_EQ(t.name, "A1B");
+  EXPECT_EQ(t.width, "750");
+}
+
 TEST_F(TmplQtTest, GrabShowsTheDialogWithItsOwnerDrawnItem) {
   start_qt();
   ordel_test::TempFolder dir("tmpl_qt");

@@ -234,6 +234,34 @@ inline const std::vector<std::string> kHookExpected = {"7/0", "256/13", "8/102",
 inline const std::vector<std::string> kHookDialogExpected = {
     "init", "user 1 2", "command 101", "command 101", "command 102", "command 1", "command 1", "command 2"};
 
+// A hook on the name field that hears each typed character first: it keeps
+// letters, putting them in upper-cased, and leaves digits to the edit. The
+// width field (102) has no hook and takes its text as typed.
+struct Typed {
+  std::vector<std::string> chars;
+  std::string name, width;
+  static std::intptr_t hook_proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t, void* c) {
+    if (m != WM_CHAR) return 0;
+    static_cast<Typed*>(c)->chars.push_back(std::to_string(w));
+    if (w < 'a' || w > 'z') return 0;
+    const std::string text = d.text(101) + char(w - 'a' + 'A');
+    d.set_text(101, text.c_str());
+    d.edit_select(101, int(text.size()), int(text.size()));
+    return 1;
+  }
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t, void* c) {
+    auto& self = *static_cast<Typed*>(c);
+    if (m == WM_INITDIALOG) d.set_hook(101, hook_proc, c);
+    if (m == WM_COMMAND && lo_word(w) == 110) {
+      self.name = d.text(101), self.width = d.text(102);
+      d.end(1);
+    }
+    return 0;
+  }
+};
+inline const char* kTypedSteps = "dialog\nset 101 a1b\nset 102 750\npress 110\n";
+inline const std::vector<std::string> kTypedChars = {"97", "49", "98"};
+
 // A list of several chosen rows (105) beside a list of one (106), and a
 // button whose end code is the mask of the rows chosen in 105.
 inline const char* kMultiForm = R"(<?xml version="1.0" encoding="UTF-8"?>

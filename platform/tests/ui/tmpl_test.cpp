@@ -185,6 +185,15 @@ TEST_F(TmplTest, HookSeesTheControlsMessagesFirstAndPostsComeAfterTheCurrentOne)
   EXPECT_EQ(h.dialog, tmpl_scenario::kHookDialogExpected);
 }
 
+TEST_F(TmplTest, ASubclassedEditHearsTypedCharactersFirst) {
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTypedSteps).empty());
+  tmpl_scenario::Typed t;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Typed::proc, &t, 0), 1);
+  EXPECT_EQ(t.chars, tmpl_scenario::kTypedChars);
+  EXPECT_EQ(t.name, "A1B");
+  EXPECT_EQ(t.width, "750");
+}
+
 TEST_F(TmplTest, ModelessDialogLivesUntilItEnds) {
   tmpl_scenario::Hooked h;
   TmplDialog* d = tmpl_host().create_modeless(nullptr, "Order", tmpl_scenario::Hooked::proc, &h, 0);
