@@ -2,6 +2,7 @@
 // contour edits with the rebuild of walls, floor and ceiling.
 #include <gtest/gtest.h>
 
+#include "geom/model/o_extents.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/wall_geometry.h"
