@@ -22,6 +22,7 @@
 #include "scene/file/scene_file_seams.h"
 #include "scene/objops/objops.h"
 #include "scene/objops/objops_seams.h"
+#include "scene/outline/obj_outline.h"
 
 // The display entry objops rewrites is the object header of these records.
 static_assert(DL_ENTRY_SIZE == 1 + dl_payload_size[DL_OBJECT]);
@@ -70,10 +71,12 @@ int entry_live(const ENT_HEADER* object, const DL_POS* entry) {
 
 int draw_start() {
   lightset_create();
+  outline_seams.light_symbol = &light_symbol;
   return omod_add_cell_provider(&draw_cells_provide);
 }
 
 void draw_stop() {
+  if (outline_seams.light_symbol == &light_symbol) outline_seams.light_symbol = nullptr;
   render_lists_free();
   displist5_free();
   lightset_destroy();

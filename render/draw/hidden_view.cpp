@@ -17,6 +17,7 @@
 #include "geom/solid/solid_state.h"
 #include "render/displist/displist.h"
 #include "render/views/view_rec.h"
+#include "scene/frameobj/frame_hidden.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ struct HlDrawing {
   std::vector<HlEntry> entries;
   int object = -1;  // the object being walked
   std::uint16_t marker = 0;
+  HlSegmentFn sink = nullptr;  // set: the segments go there, not into the list
+  void* sink_user = nullptr;
   bool broken = false;
   bool failed = false;
 };
@@ -62,35 +65,35 @@ void store_marker(HlDrawing& d, std::uint8_t colour, std::uint8_t line_type) {
   d.entries.push_back({d.object, d.marker, colour, line_type});
 }
 
-// The face set in piece (the work record or a wire of ours) into the pass.
-// The pass keeps it when something of it shows; otherwise a marker stands
-// in for it while the marker word is set.
-int store_faces(HlDrawing& d, CNTR* piece, const MAT4* placement, std::uint8_t colour, std::uint8_t line_type) {
-  // Bodies keep their pieces without planes and often without edge classes:
-  // the classes need the planes, so both are made here, before the source
-  // numbers go into the flags (a class is only given to unset flags).
-  if (piece->type == CNTR_TYPE_NO_PLANES && piece->planes) piece->type = CNTR_TYPE_FULL;
-  if (piece->type == CNTR_TYPE_FULL) {
-    for (int f = 1; f <= piece->nf; ++f) cntr_face_plane(piece, f);
-    cntr_edge_classify_unset(piece, static_cast<float>(solid_state.geo_smooth_angle));
-  }
-  for (int i = 1; i <= piece->ne; ++i)
-    piece->edges[i].flags = static_cast<std::uint16_t>((piece->edges[i].flags & 0x3F) | (i << 6));
-  HL_DEPTH values{};
-  values.driver_key = 0x484C;
-  values.walk_object = d.object;
-  values.walk_value = static_cast<std::int16_t>(d.marker);
-  values.colour = colour;
-  values.line_width = line_type;
-  const int before = d.run->set()->sums.count;
-  const int k = d.run->add_piece(placement, &d.view->proj, piece, &values);
-  if (k == 0) return 0;
+// The projection's record for the object being walked.
+FRAME_HL_USER hl_user(HlDrawing& d, std::uint8_t colour, std::uint8_t line_type) {
+  FRAME_HL_USER u;
+  u.run = d.run;
+  u.view = &d.view->proj;
+  u.flag_word = d.marker;
+  u.object = d.object;
+  u.colour = colour;
+  u.line_type = line_type;
+  return u;
+}
+
+// What the pass kept of one object's contours: its summaries, or a marker
+// standing in for them while the marker word is set.
+void note_added(HlDrawing& d, int before, std::uint8_t colour, std::uint8_t line_type) {
   const int added = d.run->set()->sums.count - before;
   if (added > 0) {
     d.entries.push_back({d.object, d.marker, colour, line_type, before + 1, added});
   } else if (d.marker) {
     store_marker(d, colour, line_type);
   }
+}
+
+// The face set in piece (the work record or a wire of ours) into the pass.
+int store_faces(HlDrawing& d, CNTR* piece, const MAT4* placement, std::uint8_t colour, std::uint8_t line_type) {
+  FRAME_HL_USER u = hl_user(d, colour, line_type);
+  const int before = d.run->set()->sums.count;
+  if (frame_hl_add(&u, piece, placement) < 0) return 0;
+  note_added(d, before, colour, line_type);
   return 1;
 }
 
@@ -160,6 +163,21 @@ int hl_object_faces(ENT_HEADER* object, OMOD_WALK* walk) {
     }
     return 1;
   }
+  if (walk->type != OT_LINE && walk->type != OT_CIRCLE && walk->type != OT_ARC) {
+    // Every other type by its outline, contour by contour.
+    FRAME_HL_USER u = hl_user(d, colour, line_type);
+    FRAME_HL_USER* const saved = frame_hl_user;
+    frame_hl_user = &u;
+    const int before = d.run->set()->sums.count;
+    const int r = frame_hl_element(object, walk);
+    frame_hl_user = saved;
+    if (u.failed) {
+      d.failed = true;
+      return 0;
+    }
+    note_added(d, before, colour, line_type);
+    return r == 0 ? 1 : r;
+  }
   CNTR* wire = element_wire(object);
   if (!wire) return 1;
   const int ok = store_faces(d, wire, walk->transform, colour, line_type);
@@ -216,6 +234,7 @@ class Output {
   // 0 ends the drawing with failure.
   int entry(const HlEntry& e, int mask) {
     ENT_HEADER* object = d_.objects[static_cast<std::size_t>(e.object)];
+    if (d_.sink) return handed(e, object, mask);
     if ((e.word & HL_MARK_START) && !open_object(object, e.colour)) return 0;
     for (int n = e.first; n < e.first + e.count; ++n) {
       solid_state.hl_pass_ok = 1;
@@ -242,6 +261,24 @@ class Output {
   }
 
  private:
+  // The visible segments of the entry's records to the caller's routine.
+  int handed(const HlEntry& e, ENT_HEADER* object, int mask) {
+    for (int n = e.first; n < e.first + e.count; ++n) {
+      solid_state.hl_pass_ok = 1;
+      HL_EDGES* visible = d_.run->visible_edges(n, mask);
+      int ok = 1;
+      if (solid_state.hl_pass_ok && visible)
+        for (int i = 1; ok && i <= visible->ne; ++i) {
+          const HL_EDGE& edge = visible->edges[i];
+          ok = d_.sink(object, e.colour, e.line_type, &visible->verts[edge.vstart], &visible->verts[edge.vend],
+                       d_.sink_user);
+        }
+      if (visible) hl_edges_free(&visible);
+      if (!ok) return 0;
+    }
+    return 1;
+  }
+
   int open_object(ENT_HEADER* object, std::uint8_t colour) {
     if (open_) return 1;
     DL_POS at{};
@@ -301,12 +338,17 @@ int hl_point_in_visible_span(const HL_EDGES* visible, const float p[2]) {
 
 int view_hidden_line_mode() { return CNTR_EDGE_SHARP; }
 
-int view_draw_hidden_lines(ENT_LIST* list, int slot, ENT_HEADER* first, int mode, VIEW_REC* view) {
+namespace {
+
+int hidden_lines_run(ENT_LIST* list, int slot, ENT_HEADER* first, int mode, VIEW_REC* view, HlSegmentFn sink,
+                     void* sink_user) {
   if (!first || !view || (list && list->count == 0) || slot < 0 || slot > 2) return 1;
   if (g_drawing) return 0;
   HlDrawing d;
   d.view = view;
-  d.view_index = displist_view_of(&view->display_list);
+  d.sink = sink;
+  d.sink_user = sink_user;
+  d.view_index = sink ? -1 : displist_view_of(&view->display_list);
   // The tolerance follows the scene for the drawing only.
   GeoToleranceScope tolerance(geo_tolerance);
   const D_POINT* extents = scene_state.scene_extents;
@@ -322,9 +364,11 @@ int view_draw_hidden_lines(ENT_LIST* list, int slot, ENT_HEADER* first, int mode
     Current& operator=(const Current&) = delete;
   } current(&d);
 
-  displist_reset(&view->display_list);
-  view->box_2d[0] = view->box_2d[1] = VIEW_BOX2D_EMPTY;
-  view->box_2d[2] = view->box_2d[3] = -VIEW_BOX2D_EMPTY;
+  if (!sink) {
+    displist_reset(&view->display_list);
+    view->box_2d[0] = view->box_2d[1] = VIEW_BOX2D_EMPTY;
+    view->box_2d[2] = view->box_2d[3] = -VIEW_BOX2D_EMPTY;
+  }
   if (d.view_index >= 0)
     for (ENT_HEADER* e = first; e; e = list ? e->links[slot].next : nullptr) e->view_pos[d.view_index] = DL_POS{};
 
@@ -365,7 +409,7 @@ int view_draw_hidden_lines(ENT_LIST* list, int slot, ENT_HEADER* first, int mode
       if (geo_user_break()) {
         msg_show(13003, nullptr, 0);
         out.finish();
-        displist_put_end(&view->display_list);
+        if (!sink) displist_put_end(&view->display_list);
         return 0;
       }
       if (!out.entry(e, mode)) {
@@ -375,8 +419,19 @@ int view_draw_hidden_lines(ENT_LIST* list, int slot, ENT_HEADER* first, int mode
     }
   }
   out.finish();
-  if (!displist_put_end(&view->display_list)) result = 0;
+  if (!sink && !displist_put_end(&view->display_list)) result = 0;
   return result;
+}
+
+}  // namespace
+
+int view_draw_hidden_lines(ENT_LIST* list, int slot, ENT_HEADER* first, int mode, VIEW_REC* view) {
+  return hidden_lines_run(list, slot, first, mode, view, nullptr, nullptr);
+}
+
+int view_hidden_segments(ENT_LIST* list, int slot, ENT_HEADER* first, int mode, VIEW_REC* view, HlSegmentFn segment,
+                         void* user) {
+  return segment ? hidden_lines_run(list, slot, first, mode, view, segment, user) : 0;
 }
 
 int view_draw_hidden_lines_scene(ENT_LIST* list, int mode, VIEW_REC* view) {

@@ -13,6 +13,8 @@
 // (message 13003); what was written so far stays in the list.
 #pragma once
 
+#include <cstdint>
+
 #include "geom/model/o_list.h"
 #include "geom/solid/hl_types.h"
 
@@ -21,6 +23,15 @@ struct VIEW_REC;
 // The objects from first along links[slot] (first alone without a list) into
 // the view's display list, which is reset first. mode is the edge mask of the pass.
 int view_draw_hidden_lines(ENT_LIST* list, int slot, ENT_HEADER* first, int mode, VIEW_REC* view);
+// A visible segment handed back: its ends in view coordinates, the source
+// object with its colour and line type; 0 stops the pass.
+using HlSegmentFn = int (*)(ENT_HEADER* object, std::uint8_t colour, std::uint8_t line_type, const D_POINT* a,
+                            const D_POINT* b, void* user);
+// The same pass with the visible segments handed to segment, record by
+// record in the objects' order, instead of written into the view's list
+// (which is left alone; only the view's projection is read).
+int view_hidden_segments(ENT_LIST* list, int slot, ENT_HEADER* first, int mode, VIEW_REC* view, HlSegmentFn segment,
+                         void* user);
 // The whole list from its first object.
 int view_draw_hidden_lines_scene(ENT_LIST* list, int mode, VIEW_REC* view);
 // The edge mask views are drawn with: sharp edges (outlines always).

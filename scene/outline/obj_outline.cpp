@@ -17,19 +17,24 @@
 #include "geom/curves/spline.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/mat4.h"
+#include "geom/model/o_light.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
+#include "geom/model/o_record.h"
 #include "geom/model/o_walk.h"
+#include "geom/model/regions.h"
 #include "geom/solid/cntr.h"
 #include "geom/solid/solid_state.h"
 #include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_dash.h"
+#include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_types.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/shape_font.h"
 #include "scene/frameobj/frame_items.h"
 
 OUTLINE_STATE obj_outline_state;
+OUTLINE_SEAMS outline_seams;
 
 namespace {
 
@@ -157,6 +162,18 @@ int outline_arc_points(const CIRCLE_DATA* data, bool arc, std::vector<D_POINT>* 
   return 1;
 }
 
+// A hand-over within an object: the record goes on empty as its next part.
+int outline_hand_over(OMOD_WALK* walk, CNTR* r) {
+  if (!obj_outline_state.consumer(walk, nullptr)) {
+    g_outline_refused = true;
+    return 0;
+  }
+  cntr_reset_current();
+  obj_outline_state.first_part = 0;
+  r->id = static_cast<std::int16_t>(r->id + 1);
+  return 1;
+}
+
 // The entry pattern: an empty record, first part, the part counter, the
 // build, then the final hand-over.
 template <typename Build>
@@ -272,28 +289,80 @@ int outline_body(ENT_HEADER*, OMOD_WALK* walk) {
   return obj_outline_state.consumer(walk, nullptr);
 }
 
+namespace {
+
+// The points of one contour of a PolyLine, in its plane, with their marks.
+int outline_contour_points(const CONTOUR* c, std::int32_t loop, std::vector<D_POINT>* points,
+                           std::vector<std::int16_t>* marks) {
+  BARR chain{};
+  if (!path_collect_segments(c, loop, &chain, 1)) {
+    barr_free(&chain);
+    return 0;
+  }
+  for (std::int32_t i = 0; i < chain.count; ++i) {
+    CHAIN_PT q;
+    std::memcpy(&q, barr_at(&chain, i), sizeof q);
+    points->push_back(q.p);
+    if (marks) marks->push_back(static_cast<std::int16_t>(q.mark >> 4));
+  }
+  barr_free(&chain);
+  return 1;
+}
+
+bool g_region_refused = false;
+
+// A face piece of the region's body goes to the consumer as a body piece does.
+int outline_region_piece(ENT_HEADER*, OMOD_WALK* walk) {
+  CNTR* r = cntr_current();
+  if (walk->type != OT_BREP || !r) return 1;
+  r->id = 0;
+  r->type = r->nf > 0 ? CNTR_TYPE_FULL : CNTR_TYPE_WIRE;
+  const int answer = obj_outline_state.consumer(walk, nullptr);
+  obj_outline_state.first_part = 0;
+  if (!answer) g_region_refused = true;
+  return answer;
+}
+
+// A region PolyLine as the faces of a temporary body made from its contours,
+// walked piece by piece. 1 to go on with its edges, 0 when the consumer
+// refused or a contour could not be read; a region that gives no body (no
+// closed loop with an area) has only its edges.
+int outline_region(const CONTOUR* c, OMOD_WALK* walk) {
+  REGION_CHAINS chains;
+  for (std::int32_t loop = 0; loop < c->contour_count; ++loop) {
+    std::vector<D_POINT> points;
+    if (!outline_contour_points(c, loop, &points, nullptr)) return 0;
+    if (points.size() >= 2) chains.push_back(std::move(points));
+  }
+  ENT_HEADER* body = nullptr;
+  if (chains.empty() || !regions_from_chains(&chains, &body) || !body) return 1;
+  OMOD_WALK sub = *walk;
+  sub.pre = sub.post = nullptr;
+  sub.row = nullptr;
+  sub.element = &outline_region_piece;
+  obj_outline_state.first_part = 1;
+  obj_outline_state.last_part = 0;
+  g_region_refused = false;
+  const int walked = omod_walk_object(body, &sub);
+  obj_destroy(body, nullptr);
+  cntr_reset_current();
+  return g_region_refused || walked == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int outline_polyline(ENT_HEADER* object, OMOD_WALK* walk) {
   const auto* c = ent_data_as<CONTOUR>(object);
+  if ((c->flags & CNT_REGION) && !outline_region(c, walk)) return 0;
   std::int16_t attributes[OUTLINE_ATTRIBUTES];
   std::fill(std::begin(attributes), std::end(attributes), std::int16_t{-1});
   const std::uint8_t line_type = walk->line_type;
   if (object->line_type != kOutlineNoLineType) walk->line_type = object->line_type;
   const int r = outline_run_entry(walk, attributes, [&] {
     for (std::int32_t loop = 0; loop < c->contour_count; ++loop) {
-      BARR chain{};
-      if (!path_collect_segments(c, loop, &chain, 1)) {
-        barr_free(&chain);
-        return 0;
-      }
       std::vector<D_POINT> points;
       std::vector<std::int16_t> marks;
-      for (std::int32_t i = 0; i < chain.count; ++i) {
-        CHAIN_PT q;
-        std::memcpy(&q, barr_at(&chain, i), sizeof q);
-        points.push_back(q.p);
-        marks.push_back(static_cast<std::int16_t>(q.mark >> 4));
-      }
-      barr_free(&chain);
+      if (!outline_contour_points(c, loop, &points, &marks)) return 0;
       const bool closed = (c->flags & 0x21) != 0;
       if (walk->line_type != kOutlineNoLineType) {
         if (!outline_add_points(points, closed, walk, attributes)) return 0;
@@ -334,10 +403,18 @@ int outline_note(ENT_HEADER* object, OMOD_WALK* walk) {
       mat4_xform_point(&back, &p0, &a);
       mat4_xform_point(&back, &p1, &b);
       if (!outline_add_segment(&a, &b, walk, nullptr, obj_outline_state.consumer)) return 0;
-      if (!obj_outline_state.consumer(walk, nullptr)) return 0;
-      cntr_reset_current();
-      obj_outline_state.first_part = 0;
-      r->id = static_cast<std::int16_t>(r->id + 1);
+      if (!outline_hand_over(walk, r)) return 0;
+      // The arrow at the anchor, along the leader, sized with the text.
+      const int kind = outline_seams.note_arrow_kind ? outline_seams.note_arrow_kind(object) : -1;
+      std::vector<std::uint8_t> arrow(kind >= 0 ? DRAFT_WORK_SIZE : 0);
+      std::int32_t length = 0;
+      if (kind >= 0 && draft_get_item(DRAFT_LIST_ARROWS, kind, arrow.data(), &length) && length > 0) {
+        const double angle = std::atan2(b.y - a.y, b.x - a.x);
+        draft_draw_arrowhead_sized(n.size * outline_text_scale(), 0, 0, angle, &a, 0, arrow.data(), length,
+                                   &outline_segment_cb, &s);
+        if (g_outline_refused) return 0;
+        if (r->ne > 0 && !outline_hand_over(walk, r)) return 0;
+      }
     }
     // The text box as one face, a little below the text.
     draft_draw_text_blocks(n.font, n.text, &style, nullptr, &draft_box_segment, &box);
@@ -385,6 +462,29 @@ int outline_frame(ENT_HEADER* object, OMOD_WALK* walk) {
   walk->width = width;
   walk->extra = extra;
   return r;
+}
+
+int outline_light_symbol(const LIGHT_DATA* light, OMOD_WALK* walk, OutlineConsumer consumer) {
+  if (!light || !walk) return 0;
+  if (consumer) {
+    if (!cntr_work_acquire()) return 0;
+    const OutlineConsumer saved = obj_outline_state.consumer;
+    obj_outline_state.consumer = consumer;
+    const int r = outline_light_symbol(light, walk, nullptr);
+    obj_outline_state.consumer = saved;
+    cntr_work_release();
+    return r;
+  }
+  OUTLINE_SEGMENTS s{walk, nullptr, obj_outline_state.consumer};
+  return outline_run_entry(walk, nullptr, [&] {
+    if (outline_seams.light_symbol) outline_seams.light_symbol(light, &outline_segment_cb, &s);
+    return 1;
+  });
+}
+
+double outline_text_scale() {
+  const double f = drafting_state.draft_settings ? drafting_state.draft_settings->size_factor : 1.0;
+  return f > 1e-6 ? f : 1.0;
 }
 
 int objtype_bind_contour_ops() {

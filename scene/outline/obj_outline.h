@@ -19,6 +19,7 @@
 
 struct CNTR;
 struct ENT_HEADER;
+struct LIGHT_DATA;
 struct OMOD_WALK;
 
 // Reads the current contour record; 1 to go on, 0 to stop. It empties the
@@ -64,6 +65,23 @@ int outline_segment_cb(const D_POINT* p, const D_POINT* q, void* context);
 // The same with both points first moved by the walk record's transform.
 int outline_segment_tr_cb(const D_POINT* p, const D_POINT* q, void* context);
 
+// The scale of the current text style (the drafting's size factor), 1 when
+// it is not above the angle tolerance.
+double outline_text_scale();
+
+// What the outlines take from layers above the scene. Empty: a light has no
+// symbol lines, a note no arrow.
+using OutlineSegmentFn = int (*)(const D_POINT* a, const D_POINT* b, void* user);
+struct OUTLINE_SEAMS {
+  // The light's symbol segments in the light's coordinates (filled by the
+  // drawing layer at its start); 0 when segment answered 0.
+  int (*light_symbol)(const LIGHT_DATA* light, OutlineSegmentFn segment, void* user) = nullptr;
+  // The arrowhead kind (list 2 of the drafting) the note's leader style
+  // gives, -1 for none. Empty until notes have leader styles.
+  int (*note_arrow_kind)(const ENT_HEADER* note) = nullptr;
+};
+extern OUTLINE_SEAMS outline_seams;
+
 // Makes the outline row the bound row (the method table must be built); 1.
 int objtype_bind_contour_ops();
 // Calls the bound row's entry for the walk record's type with the consumer
@@ -94,6 +112,11 @@ int outline_body(ENT_HEADER* object, OMOD_WALK* walk);
 int outline_polyline(ENT_HEADER* object, OMOD_WALK* walk);
 int outline_note(ENT_HEADER* object, OMOD_WALK* walk);
 int outline_frame(ENT_HEADER* object, OMOD_WALK* walk);
+// The symbol of a light as line work, handed over like a type entry's (an
+// empty record when the symbol has no lines). Inside an object's outline it
+// hands over to the stored consumer; given a consumer, it holds the record
+// and uses that one.
+int outline_light_symbol(const LIGHT_DATA* light, OMOD_WALK* walk, OutlineConsumer consumer = nullptr);
 
 // Fills the outline row as the method table is built.
 int outline_install();

@@ -8,6 +8,7 @@
 #include "geom/kernel/vec.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
+#include "geom/model/o_panel.h"
 #include "geom/model/o_record.h"
 #include "scene/panel/pnl_codes.h"
 

@@ -18,6 +18,9 @@
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/attr_values.h"
+#include "scene/outline/obj_outline.h"
+#include "geom/solid/cntr.h"
+#include "geom/model/o_walk.h"
 
 namespace {
 
@@ -187,6 +190,29 @@ TEST_F(LightSetTest, SymbolsOfOtherKindsAndSizes) {
   // A failing callback stops the symbol with 0.
   LIGHT_DATA l = light(LIGHT_SPOT);
   EXPECT_EQ(light_symbol(&l, [](const D_POINT*, const D_POINT*, void*) { return 0; }, nullptr), 0);
+}
+
+// The drawing layer's start lends the symbol to the outlines, its stop takes it back.
+int g_symbol_edges = -1;
+TEST_F(LightSetTest, OutlinesDrawTheSymbolOnceTheDrawingHasStarted) {
+  LIGHT_DATA l = light(LIGHT_SPOT, {1, 1, 1});
+  LIGHT_FIELDS f = light_get(&l);
+  f.symbol_size = 10;
+  light_put(&l, f);
+  ASSERT_TRUE(draw_start());
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  const OutlineConsumer count = [](OMOD_WALK*, std::int16_t*) {
+    g_symbol_edges = cntr_current()->ne;
+    cntr_reset_current();
+    return 1;
+  };
+  EXPECT_EQ(outline_light_symbol(&l, &w, count), 1);
+  EXPECT_EQ(g_symbol_edges, 17);
+  draw_stop();
+  omod_clear_cell_providers();
+  EXPECT_EQ(outline_seams.light_symbol, nullptr);
+  ASSERT_TRUE(lightset_create());
 }
 
 TEST_F(LightSetTest, MarkingDrawsTheSymbolAndTheMarkerAndRubberBandsSwapColoursWhenOff) {

@@ -10,6 +10,7 @@
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/contour_prim.h"
 #include "geom/curves/curves_state.h"
+#include "geom/model/o_light.h"
 #include "geom/model/o_record.h"
 #include "geom/solid/cntr.h"
 #include "geom/tests/model/model_fixture.h"
@@ -171,21 +172,30 @@ TEST_F(ObjOutlineTest, AFramesItemsAreOutlinedOneAfterTheOther) {
   EXPECT_TRUE(vec3_equal_tol(&g_parts[0].verts[3], &c, 0));
 }
 
-TEST_F(ObjOutlineTest, APolyLineGivesEachContourAsAChainInItsPlane) {
+// A PolyLine of one closed rectangle 4 x 3 in the plane z = 7.
+const std::vector<D_POINT> kRectangle = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+ENT_HEADER* rectangle_polyline() {
   CNT_BUILDER b;
   const MAT4 m = model_test::shifted(0, 0, 7);
   cntb_init(&b, 0, &m, 0);
-  const std::vector<D_POINT> c = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+  const std::vector<D_POINT>& c = kRectangle;
   for (std::size_t i = 0; i < c.size(); ++i) {
     CNT_PRIM l{};
     l.kind = CNTP_LINE;
     l.g.line = {c[i], c[(i + 1) % c.size()]};
-    ASSERT_EQ(cntb_add_primitive(&b, &l, 1e-7, 0), 1);
+    if (cntb_add_primitive(&b, &l, 1e-7, 0) != 1) return nullptr;
   }
-  ASSERT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
+  if (cntb_close(&b, 0, 1e-7, 0) != 1) return nullptr;
   ENT_HEADER* e = obj_alloc(OT_POLYLINE);
-  ASSERT_NE(cntb_take(&b, ent_data_as<CONTOUR>(e), 1), nullptr);
+  if (!cntb_take(&b, ent_data_as<CONTOUR>(e), 1)) return nullptr;
   lst_append_in_slot(0, &scene_state.scene_objects, e);
+  return e;
+}
+
+TEST_F(ObjOutlineTest, APolyLineGivesEachContourAsAChainInItsPlane) {
+  ENT_HEADER* e = rectangle_polyline();
+  ASSERT_NE(e, nullptr);
+  const std::vector<D_POINT>& c = kRectangle;
   ASSERT_EQ(outline(e), 1);
   ASSERT_EQ(g_parts.size(), 1u);
   const Part& p = g_parts[0];
@@ -198,6 +208,28 @@ TEST_F(ObjOutlineTest, APolyLineGivesEachContourAsAChainInItsPlane) {
     EXPECT_NEAR(p.verts[k].z, 0, 1e-9);
   }
   EXPECT_TRUE(vec3_equal_tol(&p.verts[0], &p.verts[4], 1e-9));
+}
+
+TEST_F(ObjOutlineTest, ARegionPolyLineGivesItsFaceFirstThenItsEdges) {
+  ENT_HEADER* e = rectangle_polyline();
+  ASSERT_NE(e, nullptr);
+  ent_data_as<CONTOUR>(e)->flags |= CNT_REGION;
+  ASSERT_EQ(outline(e), 1);
+  ASSERT_EQ(g_parts.size(), 2u);
+  const Part& face = g_parts[0];
+  EXPECT_EQ(face.type, CNTR_TYPE_FULL);
+  EXPECT_EQ(face.faces, 1);
+  EXPECT_TRUE(face.first);
+  EXPECT_EQ(face.verts.size(), 4u);
+  for (const D_POINT& v : face.verts) EXPECT_NEAR(v.z, 0, 1e-9);
+  EXPECT_EQ(g_parts[1].edges.size(), 4u);
+  EXPECT_TRUE(g_parts[1].last);
+  // The temporary body is gone, the consumer's refusal of the face ends it.
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+  g_parts.clear();
+  g_refuse_at = 1;
+  EXPECT_EQ(outline(e), 0);
+  EXPECT_EQ(g_parts.size(), 1u);
 }
 
 class DashedOutlineTest : public ObjOutlineTest {
@@ -278,6 +310,59 @@ TEST_F(DashedOutlineTest, ANoteGivesItsTextItsLeaderAndItsTextBoxAsAFace) {
   ASSERT_EQ(face.verts.size(), 4u);
   EXPECT_EQ(face.edges.size(), 4u);
   for (const D_POINT& v : face.verts) EXPECT_NEAR(v.z, -0.1, 1e-12);
+}
+
+TEST_F(DashedOutlineTest, ANoteWhoseLeaderStyleGivesAnArrowHandsItOverAtTheAnchor) {
+  const std::int32_t values[6] = {};
+  const D_POINT origin{20, 10, 0}, direction{1, 0, 0};
+  ENT_HEADER* note = obj_new_note(values, "AB", 3, &origin, &direction);
+  ASSERT_NE(note, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, note);
+  ASSERT_EQ(outline(note), 1);
+  const std::size_t without = g_parts.size();
+  g_parts.clear();
+  outline_seams.note_arrow_kind = [](const ENT_HEADER*) { return 0; };
+  const int r = outline(note);
+  outline_seams.note_arrow_kind = nullptr;
+  ASSERT_EQ(r, 1);
+  // One more part between the leader and the text box: the arrow's strokes,
+  // all within its size of the leader's anchor.
+  ASSERT_EQ(g_parts.size(), without + 1);
+  const Part& leader = g_parts[g_parts.size() - 3];
+  const Part& arrow = g_parts[g_parts.size() - 2];
+  ASSERT_FALSE(arrow.edges.empty());
+  const D_POINT anchor = leader.verts[leader.edges.back().vstart - 1];
+  NOTE_REC n;
+  std::memcpy(&n, ent_data(note), sizeof n);
+  for (const D_POINT& v : arrow.verts) EXPECT_LE(vec3_distance(&v, &anchor), n.size * 1.5 + 1e-9);
+  EXPECT_EQ(g_parts.back().faces, 1);
+}
+
+TEST_F(ObjOutlineTest, ALightSymbolIsLineWorkThroughItsSeam) {
+  LIGHT_DATA light{};
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  // Without the drawing layer the symbol has no lines.
+  ASSERT_EQ(outline_light_symbol(&light, &w, &record_part), 1);
+  ASSERT_EQ(g_parts.size(), 1u);
+  EXPECT_TRUE(g_parts[0].edges.empty());
+  g_parts.clear();
+  outline_seams.light_symbol = [](const LIGHT_DATA*, OutlineSegmentFn segment, void* user) {
+    const D_POINT a{0, 0, 0}, b{0, 0, 1}, c{1, 0, 1};
+    return segment(&a, &b, user) && segment(&b, &c, user) ? 1 : 0;
+  };
+  const int r = outline_light_symbol(&light, &w, &record_part);
+  const std::vector<Part> parts = g_parts;
+  g_parts.clear();
+  g_refuse_at = 1;
+  const int refused = outline_light_symbol(&light, &w, &record_part);
+  outline_seams.light_symbol = nullptr;
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(refused, 0);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].edges.size(), 2u);
+  EXPECT_EQ(parts[0].verts.size(), 4u);
+  EXPECT_TRUE(parts[0].first && parts[0].last);
 }
 
 }  // namespace
