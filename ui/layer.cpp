@@ -15,6 +15,7 @@
 #include "ui/dialogs/panel_dialogs.h"
 #include "ui/dialogs/scene_info_dlg.h"
 #include "ui/files/pathdlg.h"
+#include "ui/grid/agrid.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
@@ -37,6 +38,7 @@ void ui_layer_init() {
   frame_seams.menuid.toolbar_views = &panels_dialog_open;
   texted_install();
   app_seams.folder_dialog_run = &path_dialog_run;
+  agrid_seams.select_font = &agrid_surface_select_font;
 }
 
 void ui_cmdline_neighbours_install() {
