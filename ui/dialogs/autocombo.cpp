@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr std::uint32_t kNormalText = 0xFF0000, kNormalSecond = 0x008000, kSelectedSecond = 0x00FFFF;  // 0x00BBGGRR
-constexpr int kHighlight = 13, kHighlightText = 14;
+constexpr std::uint32_t kACNormalText = 0xFF0000, kACNormalSecond = 0x008000, kACSelectedSecond = 0x00FFFF;  // 0x00BBGGRR
+constexpr int kACHighlight = 13, kACHighlightText = 14;
 
-std::string lowered(const std::string& text) {
+std::string ac_lowered(const std::string& text) {
   std::string out = text;
   for (char& c : out) c = static_cast<char>(text_to_lower(static_cast<unsigned char>(c)));
   return out;
@@ -20,7 +20,7 @@ std::string lowered(const std::string& text) {
 }  // namespace
 
 bool CAutoCombo::Matches(const std::string& text, const std::string& pattern, bool anywhere) {
-  const std::string t = lowered(text), p = lowered(pattern);
+  const std::string t = ac_lowered(text), p = ac_lowered(pattern);
   return anywhere ? t.find(p) != std::string::npos : t.compare(0, p.size(), p) == 0;
 }
 
@@ -134,11 +134,11 @@ void CAutoCombo::DrawItem(const plat::DrawItem& item) {
   if (index < 0 || !item.surface) return;
   plat::Surface2D& s = *item.surface;
   const bool selected = (item.state & plat::ODS_SELECTED) != 0;
-  const std::uint32_t background = plat::ui().system_color(selected ? kHighlight : plat::COLOR_WINDOW);
-  const std::uint32_t ink = selected ? plat::ui().system_color(kHighlightText) : kNormalText;
+  const std::uint32_t background = plat::ui().system_color(selected ? kACHighlight : plat::COLOR_WINDOW);
+  const std::uint32_t ink = selected ? plat::ui().system_color(kACHighlightText) : kACNormalText;
   s.fill_rect(item.rect, background);
   const std::string& text = items_[static_cast<std::size_t>(index)].text;
-  const std::string low = lowered(text), pat = lowered(pattern);
+  const std::string low = ac_lowered(text), pat = ac_lowered(pattern);
   int x = item.rect.left + 5;
   const int y = item.rect.top + 2;
   std::size_t at = 0;
@@ -174,6 +174,6 @@ void CAutoCombo::DrawItem(const plat::DrawItem& item) {
   if (two_column_) {
     const std::string& second = items_[static_cast<std::size_t>(index)].second;
     const int column = std::max(x + 10, item.rect.left + second_column_);
-    s.draw_text(column, y, second.data(), static_cast<int>(second.size()), selected ? kSelectedSecond : kNormalSecond);
+    s.draw_text(column, y, second.data(), static_cast<int>(second.size()), selected ? kACSelectedSecond : kACNormalSecond);
   }
 }
