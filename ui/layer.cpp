@@ -14,6 +14,7 @@
 #include "frame/seams.h"
 #include "ui/dialogs/panel_dialogs.h"
 #include "ui/dialogs/report_prompt.h"
+#include "ui/dialogs/startup_msgs.h"
 #include "ui/dialogs/scene_info_dlg.h"
 #include "ui/files/pathdlg.h"
 #include "ui/grid/agrid.h"
@@ -41,6 +42,7 @@ void ui_layer_init() {
   app_seams.folder_dialog_run = &path_dialog_run;
   agrid_seams.select_font = &agrid_surface_select_font;
   report_prompt_install();
+  startup_messages_install();
 }
 
 void ui_cmdline_neighbours_install() {
