@@ -15,6 +15,7 @@
 #include "ui/dialogs/panel_dialogs.h"
 #include "ui/dialogs/report_prompt.h"
 #include "ui/dialogs/startup_msgs.h"
+#include "ui/dialogs/window_list.h"
 #include "ui/dialogs/scene_info_dlg.h"
 #include "ui/files/pathdlg.h"
 #include "ui/grid/agrid.h"
@@ -43,6 +44,7 @@ void ui_layer_init() {
   agrid_seams.select_font = &agrid_surface_select_font;
   report_prompt_install();
   startup_messages_install();
+  window_list_install();
 }
 
 void ui_cmdline_neighbours_install() {
