@@ -12,6 +12,7 @@
 #include "ui/cmdline/cmdline.h"
 #include "ui/display/scan_display.h"
 #include "frame/seams.h"
+#include "ui/dialogs/namechoice.h"
 #include "ui/dialogs/panel_dialogs.h"
 #include "ui/dialogs/report_prompt.h"
 #include "ui/dialogs/startup_msgs.h"
@@ -45,6 +46,7 @@ void ui_layer_init() {
   report_prompt_install();
   startup_messages_install();
   window_list_install();
+  udc_trinity_install();
 }
 
 void ui_cmdline_neighbours_install() {

@@ -6,7 +6,10 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "geom/kernel/vec.h"
+#include "platform/ui/messages.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/dlgbox/dlgbox.h"
+#include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/dlgbox/dlgbox_layout.h"
 
 namespace {
@@ -36,7 +39,27 @@ void name_list_select(DLGBOX_ITEM* list) {
 
 int name_cancel_pressed(DLGBOX_HEADER*, int, int) { return 2; }
 
+class UdcTrinityDlg final : public DlgEntryObject {
+ public:
+  void TakeValues(void* const*, int) override {}
+  int Run() override { return dlg_run_template("#10010", plat::ui().main_window(), &proc, nullptr, 1); }
+  void GiveBack(void* const*, int) override {}
+  void Destroy() override { delete this; }
+
+ private:
+  static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void*) {
+    if (message == plat::WM_CLOSE) d.end(plat::IDCANCEL);
+    if (message == plat::WM_COMMAND && (plat::lo_word(wparam) == plat::IDOK || plat::lo_word(wparam) == plat::IDCANCEL))
+      d.end(static_cast<int>(plat::lo_word(wparam)));
+    return message == plat::WM_INITDIALOG ? 0 : 1;
+  }
+};
+
 }  // namespace
+
+void udc_trinity_install() {
+  dlg_entry_seams.CUDCTrinityDlg = [](int) -> DlgEntryObject* { return new UdcTrinityDlg; };
+}
 
 int name_choice_box(plat::WindowHandle, const char* title, NAME_LIST* list, char* text, int max_length,
                     int free_text, int* index) {

@@ -34,3 +34,7 @@ int name_choice_box(plat::WindowHandle owner, const char* title, NAME_LIST* list
 // A number request's check: 1 when the value is at least the length
 // tolerance, else message 12528 and 0 so that the request asks again.
 int value_min_length_check(double value);
+
+// The plain information dialog of the record dialogs' "..." button (template
+// 10010, OK and Cancel close it): fills the entry table's CUDCTrinityDlg.
+void udc_trinity_install();

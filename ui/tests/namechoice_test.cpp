@@ -14,6 +14,7 @@
 #include "geom/kernel/vec.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "ui/dialogs/dlg_entries.h"
 
 namespace {
 
@@ -83,6 +84,17 @@ TEST_F(NameChoiceTest, MinimumLengthAcceptsTheToleranceAndRefusesLess) {
     int accepted;
   } cases[] = {{geo_tolerance, 1}, {1.0, 1}, {geo_tolerance / 2, 0}, {0.0, 0}, {-5.0, 0}};
   for (const auto& c : cases) EXPECT_EQ(value_min_length_check(c.value), c.accepted) << c.value;
+}
+
+TEST_F(NameChoiceTest, TheInformationDialogClosesWithOkOrCancel) {
+  const DLG_ENTRY_SEAMS saved = dlg_entry_seams;
+  udc_trinity_install();
+  for (int button : {1, 2}) {
+    plat::headless_ui().push_dialog_steps({step(Step::Press, button)});
+    EXPECT_EQ(RunUdcTrinityDialog(0), button == 1 ? 1 : 0);
+    EXPECT_TRUE(plat::headless_ui().take_dialog_steps().empty());
+  }
+  dlg_entry_seams = saved;
 }
 
 }  // namespace
