@@ -52,6 +52,9 @@ struct COMMANDS_SEAMS {
   // command registry when work starts (its command index exists by then).
   // Empty: those commands keep no routine.
   void (*set_core_handlers)();
+  // The same for the commands of the settings layer, right after them
+  // (settings/layer.cpp fills it). Empty: those commands keep no routine.
+  void (*set_settings_handlers)();
   // The recent-file and history commands; 1 when they took the id. Empty: 0.
   int (*recent_history)(std::int32_t id);
   // The Scene window's close question: 1 when it may close (the scene was

@@ -1,6 +1,12 @@
 #include "settings/layer.h"
 
 #include "commands/statements.h"
+#include "frame/seams.h"
+#include "settings/dialogs/status_sheet.h"
 #include "settings/dialogs/wait_boxes.h"
 
-void settings_layer_init() { statement_neighbours.wait_run = &wait_process_run_args; }
+void settings_layer_init() {
+  statement_neighbours.wait_run = &wait_process_run_args;
+  frame_seams.commands.set_settings_handlers = &status_set_handlers;
+  status_install();
+}

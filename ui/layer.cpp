@@ -12,9 +12,14 @@
 #include "ui/cmdline/cmdline.h"
 #include "ui/display/scan_display.h"
 #include "frame/seams.h"
+#include "ui/dialogs/namechoice.h"
 #include "ui/dialogs/panel_dialogs.h"
+#include "ui/dialogs/report_prompt.h"
+#include "ui/dialogs/startup_msgs.h"
+#include "ui/dialogs/window_list.h"
 #include "ui/dialogs/scene_info_dlg.h"
 #include "ui/files/pathdlg.h"
+#include "ui/grid/agrid.h"
 #include "ui/prompts/popup_menu.h"
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
@@ -37,6 +42,11 @@ void ui_layer_init() {
   frame_seams.menuid.toolbar_views = &panels_dialog_open;
   texted_install();
   app_seams.folder_dialog_run = &path_dialog_run;
+  agrid_seams.select_font = &agrid_surface_select_font;
+  report_prompt_install();
+  startup_messages_install();
+  window_list_install();
+  udc_trinity_install();
 }
 
 void ui_cmdline_neighbours_install() {

@@ -227,14 +227,7 @@ std::intptr_t cmdpanel_window_proc(plat::WindowHandle window, unsigned message, 
 
 std::intptr_t splitter_proc(plat::WindowHandle window, unsigned message, std::uintptr_t, std::intptr_t lparam) {
   switch (message) {
-    case plat::WM_PAINT: {
-      plat::Surface2D* s = bars_surface(lparam);
-      static constexpr int kRows[SPLITTER_HEIGHT] = {plat::COLOR_BTNFACE, plat::COLOR_BTNHIGHLIGHT,
-                                                     plat::COLOR_BTNFACE, plat::COLOR_BTNFACE,
-                                                     plat::COLOR_BTNSHADOW, plat::COLOR_BTNSHADOW};
-      for (int y = 0; y < SPLITTER_HEIGHT; ++y) s->fill_rect({0, y, s->width(), y + 1}, bars::sys_colour(kRows[y]));
-      return 0;
-    }
+    case plat::WM_PAINT: panel_band_draw_grip(bars_surface(lparam), bars_client(window)); return 0;
     case plat::WM_SETCURSOR:
       if (bars_state.bar_resources.splitter_cursor) plat::ui().set_cursor(bars_state.bar_resources.splitter_cursor);
       return 1;
@@ -399,18 +392,15 @@ int servpanel_create_window(PANEL_CREATE_REC* rec) {
 
 void servpanel_fit(plat::WindowHandle window) {
   if (!window) return;
-  UiRect splitter{}, lower{};
-  const bool shown = servpanel_fit_rects(bars_client(window), &splitter, &lower);
-  // Both lie over the sub-panel, which keeps the whole client area.
-  if (bars_state.servpanel.splitter) {
-    plat::wnd_move(bars_state.servpanel.splitter, splitter);
-    plat::wnd_show(bars_state.servpanel.splitter, shown);
-    plat::wnd_raise(bars_state.servpanel.splitter);
-  }
-  if (bars_state.servpanel.lower) {
-    plat::wnd_move(bars_state.servpanel.lower, lower);
-    plat::wnd_show(bars_state.servpanel.lower, shown && lower.bottom > lower.top);
-    plat::wnd_raise(bars_state.servpanel.lower);
+  UiRect upper{}, band{}, pane{};
+  panel_band_layout(bars_client(window), &upper, &band, &pane);
+  // Both lie over the sub-panel, which keeps the whole client area and takes
+  // the mouse in the upper area only.
+  for (auto [child, rect] : {std::pair{bars_state.servpanel.splitter, band}, std::pair{bars_state.servpanel.lower, pane}}) {
+    if (!child) continue;
+    if (rect.left >= 0) plat::wnd_move(child, rect);
+    plat::wnd_show(child, rect.left >= 0);
+    plat::wnd_raise(child);
   }
 }
 
@@ -539,13 +529,21 @@ void subpan_paint(plat::Surface2D* s, const UiRect& client) {
   }
 }
 
+// A window shown in the service panel takes the mouse above the band only.
+static UiRect servpanel_item_area(plat::WindowHandle window) {
+  UiRect upper{}, band{}, pane{};
+  panel_band_layout(bars_client(window), &upper, &band, &pane);
+  return upper;
+}
+
 std::intptr_t subpan_window_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam,
                                  std::intptr_t lparam) {
   switch (message) {
     case plat::WM_PAINT: subpan_paint(bars_surface(lparam), bars_client(window)); return 0;
     case plat::WM_SETCURSOR: return 0;
     case plat::WM_MOUSEMOVE: {
-      const std::int32_t hit = subpan_hit(bars_client(window), plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam));
+      const std::int32_t hit =
+          subpan_hit(servpanel_item_area(window), plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam));
       if (hit != bars_state.subpan_hot) {
         const std::int32_t old = bars_state.subpan_hot;
         bars_state.subpan_hot = hit;
@@ -563,7 +561,7 @@ std::intptr_t subpan_window_proc(plat::WindowHandle window, unsigned message, st
       }
       return 0;
     case plat::WM_LBUTTONUP:
-      subpan_click(subpan_hit(bars_client(window), plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam)));
+      subpan_click(subpan_hit(servpanel_item_area(window), plat::wnd_lparam_x(lparam), plat::wnd_lparam_y(lparam)));
       return 0;
     case plat::WM_RBUTTONDOWN:
     case plat::WM_MBUTTONDOWN: bars_context_menu(window, message, wparam, lparam); return 0;
@@ -679,8 +677,8 @@ std::intptr_t servpanel_handler(std::int32_t panel, int request, std::intptr_t a
     case PANEL_REQ_CONTEXT_MENU:
       if (a) *reinterpret_cast<HMENU*>(a) = bars_state.bar_resources.context_menus[CTX_ADDMENU];
       return 1;
-    case PANEL_REQ_SAVE: return bars_block_save(a, &servpanel_block_write, SERVPANEL_BLOCK_SIZE);
-    case PANEL_REQ_LOAD: return bars_block_load(a, &servpanel_block_read, SERVPANEL_BLOCK_SIZE);
+    case PANEL_REQ_SAVE: return panel_sizes_save(reinterpret_cast<BFS*>(a));
+    case PANEL_REQ_LOAD: return panel_sizes_load(reinterpret_cast<BFS*>(a));
     default: return 1;
   }
 }

@@ -82,6 +82,7 @@ bool start_work() {
     if (frame_seams.matlib.load_file_list) frame_seams.matlib.load_file_list();
   }
   if (frame_seams.commands.set_core_handlers) frame_seams.commands.set_core_handlers();
+  if (frame_seams.commands.set_settings_handlers) frame_seams.commands.set_settings_handlers();
   if (auto hook = hook_get<HookInitFn>(HOOK_BEFORE_WORK); hook && !hook()) {
     msg_show(kWorkVetoed, nullptr, 0);
     return false;

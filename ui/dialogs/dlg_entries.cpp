@@ -351,7 +351,9 @@ int RunKompasDraftDialog(const char* text, void* callback) {
 int RunWillDialog(const char* text) {
   std::int32_t queued = 0;
   msg_pending_control(MSG_PENDING_COUNT, &queued, 0);
-  if (queued == 0) return 1;
+  int collected = 0;
+  msg_collected_items(&collected);
+  if (queued == 0 && collected == 0) return 1;
   Text256 field(text);
   return ok_of(run_common(dlg_entry_seams.CWillDlg, "CWillDlg", {field.bytes}));
 }

@@ -191,7 +191,8 @@ int RunAdmListDialog();
 // The dialog's own result value; at 1 the chosen text is copied into out (256 bytes).
 int RunPtlHistoryDialog(char* out, void* list, int value);
 int RunKompasDraftDialog(const char* text, void* callback);
-// 1 at once, nothing shown, when no message is queued; else the dialog with the text.
+// 1 at once, nothing shown, when no message is pending or collected; else the
+// dialog with the text as its title.
 int RunWillDialog(const char* text);
 int RunStackedListDialog(const char* title, void* list, const char* first, const char* second);
 // The in-out text (256 bytes) comes back on OK.

@@ -7,6 +7,7 @@
 #include "frame/panels/menu_tree.h"
 #include "frame/seams.h"
 #include "frame/window/frame_state.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/palette.h"
 #include "ui/dialogs/matbranch.h"
@@ -127,7 +128,10 @@ void modeless_seams_install() {
   frame_seams.dialogs.modeless_restore = [](int position) { modeless_activate_nth(position); };
   frame_seams.dialogs.modeless_destroy_all = &modeless_close_all;
   frame_seams.dialogs.modeless_show_all = &show_all;
-  frame_seams.dialogs.modeless_list = &modeless_choose;
+  // The window list dialog; the plain chooser while its class is missing.
+  frame_seams.dialogs.modeless_list = [] {
+    if (RunAdmListDialog() == DLG_END_FAILED) modeless_choose();
+  };
   frame_seams.dialogs.modeless_count = &modeless_count;
   frame_seams.menuid.modeless_held = &dlg_modeless_waiting;
   frame_seams.drafting.style_lists_build = &style_lists_init;

@@ -11,6 +11,12 @@
 
 AGRID_SEAMS agrid_seams;
 
+void agrid_surface_select_font(plat::Surface2D& surface, plat::FontHandle font) {
+  plat::LogFont description{};
+  if (font && plat::ui().font_description(font, description)) surface.select_font(description);
+  else surface.select_default_font();
+}
+
 namespace {
 
 constexpr const char* kClass = "AGRID";

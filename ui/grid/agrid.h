@@ -64,6 +64,9 @@ struct AGRID_SEAMS {
   void (*select_font)(plat::Surface2D& surface, plat::FontHandle font);
 };
 extern AGRID_SEAMS agrid_seams;
+// The grid's font on a 2D surface through the backend's description of it;
+// a null or unknown font gives the surface's own. Fills select_font.
+void agrid_surface_select_font(plat::Surface2D& surface, plat::FontHandle font);
 
 struct AGRID_RANGE {
   int top_row, left_column, bottom_row, right_column;

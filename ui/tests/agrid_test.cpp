@@ -151,6 +151,38 @@ TEST_F(GridWindow, CellTextsFollowTheirFormatInTheGridsFont) {
   EXPECT_EQ(fonts[0], grid.font);
 }
 
+TEST_F(GridWindow, TextsTakeTheGridsOwnFontOnTheSurface) {
+  class TextGrid : public TestGrid {
+   public:
+    int FillCell(AGRID_ITEM* item) override {
+      if (item->mask & AGRID_TEXT) item->text = "ab";
+      return 1;
+    }
+  } grid;
+  ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 60}, 1));
+  grid.rows = 2;
+  grid.Widths({200});
+  const AGRID_SEAMS saved = agrid_seams;
+  agrid_seams.select_font = &agrid_surface_select_font;
+  const struct {
+    const char* what;
+    bool own_font;
+    int height;
+  } cases[] = {{"the grid's font of 20 pixels", true, 32}, {"no font: the surface's", false, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::FontHandle font = c.own_font ? plat::ui().create_font(plat::logfont_of("Arial", -20)) : nullptr;
+    grid.font = font;
+    plat::RasterSurface& s = Paint(grid);
+    int cx = 0, cy = 0;
+    s.text_extent("a", 1, &cx, &cy);
+    EXPECT_EQ(cy, c.height);
+    if (font) plat::ui().delete_font(font);
+  }
+  grid.font = nullptr;
+  agrid_seams = saved;
+}
+
 TEST_F(GridWindow, TheWheelScrollsByLinesOrByPages) {
   TestGrid grid;
   ASSERT_TRUE(grid.Create(nullptr, {0, 0, 200, 101}, 1));  // a header and 4 rows of 20

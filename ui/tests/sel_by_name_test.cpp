@@ -13,6 +13,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "macro/objnames.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
 

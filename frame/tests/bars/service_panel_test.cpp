@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "frame/bars/bar_windows.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/tests/frame_test_env.h"
+#include "core/alloc/alloc.h"
+#include "core/files/bfs.h"
+#include "frame/bars/bar_draw.h"
+#include "platform/ui/raster.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_headless.h"
 
@@ -95,6 +101,97 @@ TEST_F(ServicePanelTest, OwnBlockRefusedWhenShortOrNegative) {
   EXPECT_EQ(servpanel_block_read(block.data(), SERVPANEL_BLOCK_SIZE), 1);
   EXPECT_EQ(bars_state.servpanel.height, 300);
   EXPECT_EQ(bars_state.servpanel.width, 150);
+}
+
+TEST_F(ServicePanelTest, BandLayoutOfTheClient) {
+  using plat::UiRect;
+  const UiRect hidden = PANEL_HIDDEN_RECT;
+  const struct {
+    const char* what;
+    UiRect client;
+    int shown, height;
+    UiRect upper, band, pane;
+  } cases[] = {
+      {"a pane of 100", {0, 0, 200, 300}, 1, 100, {0, 0, 200, 194}, {0, 194, 200, 200}, {0, 200, 200, 300}},
+      {"a pane taller than the client", {0, 0, 200, 300}, 1, 1000, {0, 0, 200, 0}, {0, 0, 200, 6}, {0, 6, 200, 300}},
+      {"a pane of 0 keeps its band", {0, 0, 200, 300}, 1, 0, {0, 0, 200, 294}, {0, 294, 200, 300}, hidden},
+      {"a client of 6 is all band", {0, 0, 200, 6}, 1, 50, {0, 0, 200, 0}, {0, 0, 200, 6}, hidden},
+      {"a client of 5 hides both", {0, 0, 200, 5}, 1, 50, {0, 0, 200, 5}, hidden, hidden},
+      {"no lower pane", {0, 0, 200, 300}, 0, 100, {0, 0, 200, 300}, hidden, hidden},
+      {"an offset client", {10, 20, 110, 220}, 1, 50, {10, 20, 110, 164}, {10, 164, 110, 170}, {10, 170, 110, 220}},
+  };
+  auto same = [](const UiRect& a, const UiRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bars_state.servpanel.lower_shown = c.shown;
+    bars_state.servpanel.lower_height = c.height;
+    UiRect upper{}, band{}, pane{};
+    panel_band_layout(c.client, &upper, &band, &pane);
+    EXPECT_TRUE(same(upper, c.upper));
+    EXPECT_TRUE(same(band, c.band));
+    EXPECT_TRUE(same(pane, c.pane));
+  }
+}
+
+TEST_F(ServicePanelTest, GripIsARaisedRidgeOfSixRows) {
+  plat::RasterSurface surface(20, 12, 0x00123456);
+  panel_band_draw_grip(&surface, {5, 2, 15, 12});
+  const std::uint32_t rows[SPLITTER_HEIGHT] = {
+      bars::sys_colour(plat::COLOR_BTNFACE),   bars::sys_colour(plat::COLOR_BTNHIGHLIGHT),
+      bars::sys_colour(plat::COLOR_BTNFACE),   bars::sys_colour(plat::COLOR_BTNFACE),
+      bars::sys_colour(plat::COLOR_BTNSHADOW), bars::sys_colour(plat::COLOR_BTNSHADOW)};
+  int painted = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= 5 && x < 15 && y >= 2 && y < 2 + SPLITTER_HEIGHT;
+      if (inside) EXPECT_EQ(surface.pixel(x, y), rows[y - 2]) << x << "," << y;
+      else EXPECT_EQ(surface.pixel(x, y), 0x00123456u) << x << "," << y;
+      painted += inside;
+    }
+  EXPECT_EQ(painted, 60);
+  plat::RasterSurface untouched(4, 8, 0x00123456);
+  panel_band_draw_grip(&untouched, {2, 0, 2, 8});
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(untouched.pixel(x, y), 0x00123456u);
+}
+
+// The sizes read back from the first `length` bytes of a block; 0 or 1.
+int load_sizes(const std::vector<std::uint8_t>& bytes, int length) {
+  void* block = VMalloc(length + 1);
+  std::memcpy(block, bytes.data(), static_cast<std::size_t>(length));
+  BFS in{};
+  if (!bfs_open_mem(&in, block, length)) return -1;
+  const int ok = panel_sizes_load(&in);
+  bfs_close(&in);
+  return ok;
+}
+
+TEST_F(ServicePanelTest, SizesBlockRoundTripsThroughTheStream) {
+  bars_state.servpanel.height = 321, bars_state.servpanel.width = 222;
+  BFS out{};
+  ASSERT_TRUE(bfs_open_mem(&out, nullptr, 64));
+  ASSERT_EQ(panel_sizes_save(&out), 1);
+  void* block = nullptr;
+  std::int32_t size = 0;
+  bfs_close_mem(&out, &block, &size);
+  ASSERT_EQ(size, SERVPANEL_BLOCK_SIZE);
+  std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(block),
+                                  static_cast<const std::uint8_t*>(block) + size);
+  VFree(block);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[1] | bytes[2] << 8, 321);
+  EXPECT_EQ(bytes[5] | bytes[6] << 8, 222);
+  bars_state.servpanel = SERVPANEL{};
+  bytes[0] = 0x7E;  // any marker is taken
+  ASSERT_EQ(load_sizes(bytes, SERVPANEL_BLOCK_SIZE), 1);
+  EXPECT_EQ(bars_state.servpanel.height, 321);
+  EXPECT_EQ(bars_state.servpanel.width, 222);
+  bars_state.servpanel = SERVPANEL{};
+  EXPECT_EQ(load_sizes(bytes, 5), 0);
+  EXPECT_EQ(bars_state.servpanel.height, 200);
+  EXPECT_EQ(bars_state.servpanel.width, 120);
 }
 
 TEST_F(ServicePanelTest, SubPanelWithFlagTwoHidesTheLowerPane) {

@@ -1,0 +1,8 @@
+// The window list (template 10067): the listed modeless windows with their
+// names, captions and states, to activate, close, restore or minimise the
+// chosen ones. It fills the entry table's CAdmListDlg; the frame's window
+// command 1205 runs it through RunAdmListDialog.
+#pragma once
+
+// Fills the slot of dlg_entry_seams.
+void window_list_install();
