@@ -12,6 +12,9 @@ struct PLACEMENT_SEAMS {
   // The reference point of an Inbuilt list value (bytes and length); 1 when
   // read. Empty: no reference point.
   int (*inbuilt_point)(const char* value, int length, D_POINT* point);
+  // The first reference point of a body; 1 when it has one. Empty: none
+  // (the body then counts in its object's box).
+  int (*body_reference_point)(const ENT_HEADER* body, D_POINT* point);
   // The code character of an object's element description ('=' or '>'), 0
   // without one. Empty: no element marker.
   int (*element_code)(const ENT_HEADER* object);
