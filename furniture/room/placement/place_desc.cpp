@@ -8,6 +8,7 @@
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/room/placement/placement_seams.h"
+#include "furniture/room/placement/place_math.h"
 #include "furniture/room/placement/place_table.h"
 #include "furniture/room/room_object.h"
 #include "geom/kernel/elem_data.h"
@@ -41,11 +42,10 @@ struct Walk {
   bool place_six = false;
 };
 
-D_POINT xf(const MAT4& m, const D_POINT& p) {
-  D_POINT out;
-  mat4_xform_point(&m, &p, &out);
-  return out;
-}
+using place_math::cross;
+using place_math::dot;
+using place_math::sub;
+D_POINT xf(const MAT4& m, const D_POINT& p) { return place_math::xf(&m, p); }
 
 const MAT4* own_matrix(const ENT_HEADER* e) {
   if (e->type == OT_GROUP) return &ent_data_as<COMPOSITE_DATA>(e)->placement;
@@ -176,11 +176,6 @@ void collect(ENT_HEADER* e, const MAT4& m, Walk* w, bool second) {
   }
 }
 
-D_POINT sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(const D_POINT& a, const D_POINT& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-D_POINT cross(const D_POINT& a, const D_POINT& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 void map_desc(PLACE_DESC* d, const MAT4& m) {
   for (D_POINT& c : d->corners) c = xf(m, c);
