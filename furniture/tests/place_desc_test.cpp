@@ -16,7 +16,7 @@ struct Described {
 
 TEST_F(PlacementTest, ABodyWithoutContactGivesItsExtentsInOwnAndWorldAxes) {
   ENT_HEADER* g = in_scene(cabinet({100, 200, 0}, {600, 560, 720}, 0, 0, 1));
-  ent_data_as<COMPOSITE_DATA>(g)->placement = model_test::shifted(1000, 0, 50);
+  move(g, 1000, 0, 50);
   Described own, world;
   ASSERT_EQ(GetPlacementInfo(g, &own.d, 1), 1);
   expect_box(own.d, {100, 200, 0}, {700, 760, 720});

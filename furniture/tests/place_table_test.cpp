@@ -55,7 +55,7 @@ TEST_F(PlacementTest, DescriptionsAreFoundByKindPlaceAndPositionOnly) {
   ASSERT_EQ(PlacementStateOpen(), 1);
   ASSERT_EQ(place_table->objects.size(), 1u);
   // Moved and refreshed: the description follows.
-  ent_data_as<COMPOSITE_DATA>(c)->placement = model_test::shifted(100, 0, 0);
+  move(c, 100, 0, 0);
   EXPECT_EQ(PlaceTableRefresh(c), 1);
   EXPECT_NEAR(place_table->objects[0].corners[0].x, 100, 1e-9);
   // A changed Position is no longer found.

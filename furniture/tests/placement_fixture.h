@@ -16,6 +16,7 @@
 #include "furniture/state/module_state.h"
 #include "furniture/tests/room_fixture.h"
 #include "geom/model/o_extents.h"
+#include "scene/objops/objops.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_table.h"
 
@@ -56,6 +57,9 @@ class PlacementTest : public room_test::RoomTest {
     CNTR* piece = box_piece(1, 0, size);
     ENT_HEADER* b = body({piece}, model_test::shifted(lo.x, lo.y, lo.z));
     cntr_free(&piece);
+    // The body's own box, as the program keeps it.
+    ent_data_as<BREP_DATA>(b)->box[0] = D_POINT{0, 0, 0};
+    ent_data_as<BREP_DATA>(b)->box[1] = size;
     return b;
   }
   // A group holding one box, carrying the furniture attributes given (-1: none).
@@ -66,6 +70,11 @@ class PlacementTest : public room_test::RoomTest {
     if (place_type >= 0) number(g, FA_PlaceType, place_type);
     if (position >= 0) number(g, FA_Position, position);
     return g;
+  }
+  // Moves the object with its members, as the program moves objects.
+  static void move(ENT_HEADER* e, double x, double y, double z) {
+    const MAT4 m = model_test::shifted(x, y, z);
+    ASSERT_EQ(obj_transform_tree(e, &m), 1);
   }
   static void number(ENT_HEADER* e, FurnAttr a, double v) { EXPECT_TRUE(furn_attr_set_number(e, a, v)); }
   static void text(ENT_HEADER* e, FurnAttr a, const std::string& v) {

@@ -82,11 +82,11 @@ void part_axis(const MAT4& m, const MAT4& own, double y, D_POINT* p1, D_POINT* p
 
 void collect(ENT_HEADER* e, const MAT4& m, Walk* w, bool second);
 
+// Members are stored where they stand: the group's placement is its frame,
+// not a transform of its members.
 void visit_members(ENT_HEADER* group, const MAT4& m, Walk* w, bool second) {
-  MAT4 inner = ent_data_as<COMPOSITE_DATA>(group)->placement;
-  mat4_premultiply(&inner, &m);
   for (ENT_HEADER* p = ent_data_as<COMPOSITE_DATA>(group)->members.first; p; p = p->links[0].next)
-    collect(p, inner, w, second);
+    collect(p, m, w, second);
 }
 
 void collect_group(ENT_HEADER* e, const MAT4& m, Walk* w, bool second) {

@@ -50,9 +50,9 @@ void bodies_of(ENT_HEADER* e, const MAT4& outer, std::vector<std::pair<ENT_HEADE
     mat4_premultiply(&m, &outer);
     out->emplace_back(e, m);
   } else if (e->type == OT_GROUP) {
-    MAT4 m = ent_data_as<COMPOSITE_DATA>(e)->placement;
-    mat4_premultiply(&m, &outer);
-    for (ENT_HEADER* p = ent_data_as<COMPOSITE_DATA>(e)->members.first; p; p = p->links[0].next) bodies_of(p, m, out);
+    // Members are stored where they stand; the group's placement is its frame only.
+    for (ENT_HEADER* p = ent_data_as<COMPOSITE_DATA>(e)->members.first; p; p = p->links[0].next)
+      bodies_of(p, outer, out);
   }
 }
 

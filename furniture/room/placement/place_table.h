@@ -41,6 +41,7 @@ struct PLACEMENT_RUN {
   double hang_level = 1700;
   int contact_variant = 0;
   char label[50] = {};
+  char message[50] = {};              // the last size mismatch of the embedding mode
 };
 extern PLACEMENT_RUN place_run;
 
