@@ -125,7 +125,7 @@ TEST_F(PlacementTest, CutLinesAndObjTypesSetTheIgnoredKinds) {
     if (c.cut_line) {
       ENT_HEADER* circle = add(g, obj_alloc(OT_CIRCLE));
       *ent_data_as<CIRCLE_DATA>(circle) = CIRCLE_DATA{10, {0, 0, 1}, {50, 50, 0}};
-      number(circle, FA_CutLine, 1);
+      yes(circle, FA_CutLine);
     }
     Described d;
     ASSERT_EQ(GetPlacementInfo(g, &d.d, 1), 1);

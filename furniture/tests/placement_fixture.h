@@ -81,6 +81,12 @@ class PlacementTest : public room_test::RoomTest {
     const std::int32_t definition = furn_attrs[a] ? furn_attrs[a] : blk_find_by_name(furn_attr_rows[a].name);
     ASSERT_TRUE(obj_set_attr(definition, e, v.c_str()));
   }
+  // A yes/no attribute set to yes.
+  static void yes(ENT_HEADER* e, FurnAttr a) {
+    const char bytes[10] = {1};
+    const std::int32_t definition = furn_attrs[a] ? furn_attrs[a] : blk_find_by_name(furn_attr_rows[a].name);
+    ASSERT_TRUE(obj_set_attr(definition, e, bytes));
+  }
   static void parametric(ENT_HEADER* e, double type_id) {
     const std::string lines = std::string("\x01;k;1") + '\0' + "\x01";
     ASSERT_TRUE(obj_set_attr(blk_find_by_name(txt_load(5810)), e, lines.c_str()));

@@ -71,6 +71,10 @@ int furn_attr_text(const ENT_HEADER* object, int attr, char* text, int size) {
   return 1;
 }
 
+int furn_attr_truth(const ENT_HEADER* object, int attr) {
+  return read_value(definition_of(attr), object) && value_buffer()[0] != 0 ? 1 : 0;
+}
+
 int furn_attr_set_number(ENT_HEADER* object, int attr, double value) {
   const std::int32_t definition = definition_of(attr);
   if (!definition || !object) return 0;

@@ -34,5 +34,7 @@ int furn_attr_number(const ENT_HEADER* object, int attr, double* value);
 int furn_attr_text(const ENT_HEADER* object, int attr, char* text, int size);
 // The same by an attribute definition's number.
 int attr_number_by_def(std::int32_t definition, const ENT_HEADER* object, double* value);
+// A yes/no attribute of the module: 1 when present and yes.
+int furn_attr_truth(const ENT_HEADER* object, int attr);
 // Sets a number attribute of the module; 1 when stored.
 int furn_attr_set_number(ENT_HEADER* object, int attr, double value);
