@@ -35,11 +35,11 @@ std::int32_t definition_of(int attr) {
   return furn_attrs[attr] ? furn_attrs[attr] : blk_find_by_name(furn_attr_rows[attr].name);
 }
 
-int whole(double v) { return static_cast<int>(v); }
+int as_whole(double v) { return static_cast<int>(v); }
 
 int number_or(const ENT_HEADER* object, int attr, int fallback) {
   double v = 0;
-  return furn_attr_number(object, attr, &v) ? whole(v) : fallback;
+  return furn_attr_number(object, attr, &v) ? as_whole(v) : fallback;
 }
 
 // Texts longer than the attribute's own width are no concern here: the
@@ -88,7 +88,7 @@ int IsFurnitureObject(const ENT_HEADER* object) {
   if (text_of(object, FA_FurnType, code, sizeof code) && std::strncmp(code, "010000", 6) != 0) return 1;
   if (text_of(object, FA_UnitCode, code, sizeof code)) return 1;
   double v = 0;
-  return furn_attr_number(object, FA_ObjType, &v) && whole(v) <= 9 ? 1 : 0;
+  return furn_attr_number(object, FA_ObjType, &v) && as_whole(v) <= 9 ? 1 : 0;
 }
 
 int GetObjType(const ENT_HEADER* object) { return number_or(object, FA_ObjType, -1); }
@@ -98,7 +98,7 @@ int GetPositionAttr(const ENT_HEADER* object) { return number_or(object, FA_Posi
 int GetAngleTypeAttr(const ENT_HEADER* object) {
   // By name each time: the module's handle may predate a table that dropped it.
   double v = 0;
-  return attr_number_by_def(blk_find_by_name(furn_attr_rows[FA_AngleType].name), object, &v) ? whole(v) : -1;
+  return attr_number_by_def(blk_find_by_name(furn_attr_rows[FA_AngleType].name), object, &v) ? as_whole(v) : -1;
 }
 
 int GetUnicIDAttr(const ENT_HEADER* object) {
@@ -107,7 +107,7 @@ int GetUnicIDAttr(const ENT_HEADER* object) {
 
 int GetLongsType(const ENT_HEADER* object) {
   double v = 0;
-  if (furn_attr_number(object, FA_LongsType, &v)) return whole(v);
+  if (furn_attr_number(object, FA_LongsType, &v)) return as_whole(v);
   char code[32];
   if (!text_of(object, FA_FurnType, code, sizeof code) || std::strlen(code) < 4) return -1;
   static const char* const kinds[] = {"0301", "0302", "0303", "0304", "0305", "0308", "0306", "0307", "0309", "0310"};
@@ -131,7 +131,7 @@ std::uint32_t TObjTypePlacementFlags(const ENT_HEADER* group) {
   if (read_value(tobj_descr_definition(), group)) {
     double id = 0;
     if (!attr_number_by_def(blk_find_by_name("TObjTypeID"), group, &id)) return 255;
-    switch (whole(id)) {
+    switch (as_whole(id)) {
       case 1: return 0x1000000;
       case 2: return 0x2020000;
       case 3: return 1;
@@ -148,7 +148,7 @@ std::uint32_t TObjTypePlacementFlags(const ENT_HEADER* group) {
   switch ((code[0] - '0') * 10 + (code[1] - '0')) {
     case 10: {
       double posit = 0;
-      return furn_attr_number(group, FA_Posit, &posit) && whole(posit) == 10 ? 0x1030000 : 0x1000000;
+      return furn_attr_number(group, FA_Posit, &posit) && as_whole(posit) == 10 ? 0x1030000 : 0x1000000;
     }
     case 11: return 0x1000001;
     case 12: return 0x1000002;

@@ -41,7 +41,7 @@ namespace {
 // Place type 1, place type 0, then the long-element kinds 0..9.
 const char kLetters[] = "ВНСКПОЕЦЖБРД";
 
-const ENT_LIST* members_of(const ENT_HEADER* e) {
+const ENT_LIST* hint_members(const ENT_HEADER* e) {
   return e && e->type == OT_GROUP ? &ent_data_as<COMPOSITE_DATA>(e)->members : nullptr;
 }
 
@@ -54,7 +54,7 @@ bool has_unic(const ENT_HEADER* e, int* value) {
 
 void drop_unic(ENT_HEADER* e) { obj_set_attr(furn_attrs[FA_UnicID], e, nullptr); }
 
-std::string trimmed(const char* s) {
+std::string hint_trimmed(const char* s) {
   std::string t(s);
   const std::size_t a = t.find_first_not_of(" \t");
   if (a == std::string::npos) return std::string();
@@ -126,7 +126,7 @@ std::string furniture_hint(const ENT_HEADER* e) {
       text += value;
       continue;
     }
-    value = trimmed(value.c_str());
+    value = hint_trimmed(value.c_str());
     if (value.empty()) continue;
     const bool blank = std::strcmp(name, "OtkrT") == 0 || std::strcmp(name, "PriceT") == 0;
     if (!text.empty()) text += blank ? " " : "\r\n";
@@ -214,7 +214,7 @@ void mark_parts(ENT_HEADER* e) {
     if ((furn_attr_number(e, FA_Contact, &contact) && contact > 0) || e->type == OT_TEXT || e->type == OT_DIM)
       e->flags |= ENT_HIDDEN;
   }
-  if (const ENT_LIST* m = members_of(e))
+  if (const ENT_LIST* m = hint_members(e))
     for (ENT_HEADER* p = m->first; p; p = p->links[0].next) mark_parts(p);
 }
 
@@ -314,7 +314,7 @@ void EnsureUniqueUnicIDs(ENT_HEADER* after) {
   for (ENT_HEADER* e = first; e; e = e->links[0].next) {
     check(e);
     if (GetObjType(e) == 2)
-      if (const ENT_LIST* m = members_of(e))
+      if (const ENT_LIST* m = hint_members(e))
         for (ENT_HEADER* p = m->first; p; p = p->links[0].next)
           if (IsFurnitureObject(p)) check(p);
   }
@@ -325,7 +325,7 @@ void EnsureUniqueUnicIDs(ENT_HEADER* after) {
     if (!numbered && IsFurnitureObject(e)) {
       furn_attr_set_number(e, FA_UnicID, NextUnicID());
     } else if (numbered && GetObjType(e) == 2) {
-      if (const ENT_LIST* m = members_of(e))
+      if (const ENT_LIST* m = hint_members(e))
         for (ENT_HEADER* p = m->first; p; p = p->links[0].next)
           if (IsFurnitureObject(p) && !has_unic(p, &id)) furn_attr_set_number(p, FA_UnicID, NextUnicID());
     }
@@ -422,7 +422,7 @@ ENT_HEADER* TreeFilterByIds(ENT_HEADER* part, const std::int32_t* ids, int count
 
 ENT_HEADER* TreeFilterByText(ENT_HEADER* part, std::int32_t definition) {
   std::string buffer(ATTR_VALUE_MAX + 2, '\0');
-  if (!part || !obj_get_attr(definition, part, buffer.data()) || trimmed(buffer.c_str()).empty()) return nullptr;
+  if (!part || !obj_get_attr(definition, part, buffer.data()) || hint_trimmed(buffer.c_str()).empty()) return nullptr;
   int id = 0;
   if (!has_unic(part, &id)) return nullptr;
   const std::int32_t descr = tobj_descr_definition();

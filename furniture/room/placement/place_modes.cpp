@@ -9,7 +9,7 @@
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/placement/place_helpers.h"
 #include "furniture/room/placement/place_math.h"
-#include "furniture/room/placement/place_step.h"
+#include "furniture/room/placement/place_candidates.h"
 #include "furniture/room/placement/place_table.h"
 
 namespace {
@@ -27,7 +27,7 @@ const char* const kWidthMismatch = "Габариты по ширине не по
 const char* const kHeightMismatch = "Габариты по высоте не подходят";
 const char* const kDepthMismatch = "Габариты по глубине не подходят";
 
-D_POINT mid(const D_POINT& a, const D_POINT& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+D_POINT midpoint_of(const D_POINT& a, const D_POINT& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
 double plan(const D_POINT& a, const D_POINT& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 double plan_angle(const D_POINT& from, const D_POINT& to) { return angle_of_xy(to.x - from.x, to.y - from.y); }
 
@@ -69,7 +69,7 @@ bool item_base(const PLACE_DESC& d, double* z) {
 
 // The contact rule against neighbour n; false when no pair of items is found.
 bool contact_rule(const PLACE_DESC& cur, const PLACE_DESC& n, const MAT4& last) {
-  const D_POINT centre = mid(cur.corners[0], cur.corners[2]);
+  const D_POINT centre = midpoint_of(cur.corners[0], cur.corners[2]);
   const PLACE_CONTACT* ni = nullptr;
   for (int i = 0; i < n.contact_count; ++i) {
     const PLACE_CONTACT& c = n.contacts[i];
@@ -138,7 +138,7 @@ int PlaceAtWall(const PLACE_DESC* cur, const PLACE_DESC* el, MAT4* out, char* la
   const int p = cur->place_type;
   D_POINT c0 = cur->corners[0], c1 = cur->corners[1];
   if (p == 0 || p == 1) c0.z = c1.z = 0;
-  const D_POINT q = mid(c0, c1);
+  const D_POINT q = midpoint_of(c0, c1);
   int best = -1;
   double best_d = 0;
   D_POINT at{};

@@ -14,7 +14,6 @@
 #include "geom/model/o_types.h"
 #include "render/aux/aux_draw.h"
 
-PLACE_CANDIDATES place_candidates{};
 D_POINT placement_view_dir{0, 0, -1};
 
 namespace {
@@ -22,69 +21,6 @@ namespace {
 using place_math::dot;
 using place_math::length;
 using place_math::sub;
-
-constexpr double kMargin = 0.01;
-
-double signed_distance(const PLACE_PLANE& p, const D_POINT& x) { return dot(p.normal, x) + p.offset; }
-
-bool point_deep_inside(const PLACE_DESC* box, const D_POINT& p) {
-  for (const PLACE_PLANE& pl : box->planes)
-    if (signed_distance(pl, p) > -kMargin) return false;
-  return true;
-}
-
-// A corner nudged half a unit towards its opposite corner, inside the other box.
-bool corners_inside(const PLACE_DESC* a, const PLACE_DESC* b) {
-  static const int opposite[8] = {6, 7, 4, 5, 2, 3, 0, 1};
-  for (int k = 0; k < 8; ++k) {
-    const D_POINT d = sub(b->corners[opposite[k]], b->corners[k]);
-    const double len = length(d);
-    if (len < 1e-7) continue;
-    const D_POINT p{b->corners[k].x + 0.5 * d.x / len, b->corners[k].y + 0.5 * d.y / len,
-                    b->corners[k].z + 0.5 * d.z / len};
-    if (point_deep_inside(a, p)) return true;
-  }
-  return false;
-}
-
-int classify(double d) { return d < -kMargin ? -1 : d > kMargin ? 1 : 0; }
-
-// The edges of a clipped by the planes of b.
-bool edges_cross(const PLACE_DESC* a, const PLACE_DESC* b) {
-  static const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
-                                   {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
-  for (const auto& e : edges) {
-    D_POINT p = a->corners[e[0]], q = a->corners[e[1]];
-    int cp = 0, cq = 0;
-    bool alive = true;
-    for (const PLACE_PLANE& pl : b->planes) {
-      const double dp = signed_distance(pl, p), dq = signed_distance(pl, q);
-      cp = classify(dp);
-      cq = classify(dq);
-      if ((cp == 1 && cq == 1) || (cp == 0 && cq == 0)) {
-        alive = false;
-        break;
-      }
-      if (cp == 1 || cq == 1) {
-        D_POINT x;
-        PointAtZeroCrossing(&p, &q, dp, dq, &x);
-        if (cp == 1) {
-          p = x;
-          cp = 0;
-        } else {
-          q = x;
-          cq = 0;
-        }
-        if (length(sub(q, p)) < kMargin) {
-          alive = false;
-          break;
-        }
-      }
-    }
-    if (alive && ((cp == -1 && cq <= 0) || (cq == -1 && cp <= 0))) return true;
-  }
-  return false;
-}
 
 MAT4 matrix_of(const ENT_HEADER* e) {
   if (e->type == OT_GROUP) return ent_data_as<COMPOSITE_DATA>(e)->placement;
@@ -114,61 +50,6 @@ void project_onto_face(D_POINT* point, const D_POINT face[4]) {
 }
 
 }  // namespace
-
-int PushPlaceCandidate(const MAT4* matrix, int kind, int value, const char* label) {
-  if (place_candidates.count >= PLACE_CANDIDATE_MAX) return 0;
-  PLACE_CANDIDATE& c = place_candidates.items[place_candidates.count++];
-  c = PLACE_CANDIDATE{};
-  c.matrix = *matrix;
-  c.apply = *matrix;
-  c.in_use = 1;
-  c.kind = kind;
-  c.value = value;
-  if (label) {
-    std::strncpy(c.label, label, PLACE_LABEL_SIZE - 1);
-    c.label[PLACE_LABEL_SIZE - 1] = '\0';
-  }
-  return 1;
-}
-
-int LastPlaceCandidate(MAT4* out) {
-  if (place_candidates.count < 1) return 0;
-  *out = place_candidates.items[place_candidates.count - 1].matrix;
-  return 1;
-}
-
-int PlaceBoxesOverlap(const PLACE_DESC* a, const PLACE_DESC* b) {
-  return corners_inside(a, b) || corners_inside(b, a) || edges_cross(a, b) || edges_cross(b, a) ? 1 : 0;
-}
-
-int PlaceCurrentAt(const MAT4* placement) {
-  PLACE_DESC& out = place_run.current_desc;
-  PLACE_CONTACT* list = out.contacts;
-  const int capacity = out.contact_capacity;
-  const PLACE_DESC& src = place_run.moved_desc;
-  out = src;
-  out.contacts = list;
-  out.contact_capacity = capacity;
-  out.contact_count = 0;
-  if (src.contact_count > 0 && (!list || capacity < src.contact_count)) {
-    std::free(list);
-    out.contacts = static_cast<PLACE_CONTACT*>(std::calloc(static_cast<std::size_t>(src.contact_capacity), sizeof(PLACE_CONTACT)));
-    out.contact_capacity = out.contacts ? src.contact_capacity : 0;
-    if (!out.contacts) return 0;
-  }
-  if (src.contact_count > 0)
-    std::memcpy(out.contacts, src.contacts, static_cast<std::size_t>(src.contact_count) * sizeof(PLACE_CONTACT));
-  out.contact_count = src.contact_count;
-  for (D_POINT& c : out.corners) c = place_math::xf(placement, c);
-  for (int i = 0; i < out.contact_count; ++i) {
-    PLACE_CONTACT& c = out.contacts[i];
-    c.p1 = place_math::xf(placement, c.p1);
-    c.p2 = place_math::xf(placement, c.p2);
-    if (c.third) c.p3 = place_math::xf(placement, c.p3);
-  }
-  PlaceBoxPlanes(&out);
-  return 1;
-}
 
 int PlacedObjectCollides(const MAT4*, const MAT4* candidate) {
   if (!PlaceCurrentAt(candidate) || !place_table) return 0;

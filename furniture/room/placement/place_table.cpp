@@ -7,6 +7,7 @@
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/placement/furn_getters.h"
+#include "furniture/room/placement/place_room.h"
 #include "furniture/room/room_object.h"
 #include "furniture/room/wall_geometry.h"
 #include "furniture/room/wall_record.h"
@@ -23,7 +24,7 @@ namespace {
 
 bool is_room(const ENT_HEADER* e) { return IsRoomObject(e) != 0; }
 
-const ENT_LIST* group_members(const ENT_HEADER* e) {
+const ENT_LIST* table_members(const ENT_HEADER* e) {
   return e && e->type == OT_GROUP ? &ent_data_as<COMPOSITE_DATA>(e)->members : nullptr;
 }
 
@@ -45,7 +46,7 @@ std::int32_t* category_counter(const ENT_HEADER* e) {
 
 void raise_maximum(const ENT_HEADER* e) {
   if (GetObjType(e) == 2) {
-    if (const ENT_LIST* m = group_members(e))
+    if (const ENT_LIST* m = table_members(e))
       for (ENT_HEADER* p = m->first; p; p = p->links[0].next) raise_maximum(p);
     return;
   }
@@ -67,119 +68,18 @@ void free_array(std::vector<PLACE_DESC>* array) {
   array->clear();
 }
 
-void set_box(PLACE_DESC* d, const D_POINT bottom[4], double height) {
-  for (int i = 0; i < 4; ++i) {
-    d->corners[i] = bottom[i];
-    d->corners[4 + i] = D_POINT{bottom[i].x, bottom[i].y, bottom[i].z + height};
-  }
-  PlaceBoxPlanes(d);
-}
-
-PLACE_DESC blank(std::int32_t kind, ENT_HEADER* owner) {
-  PLACE_DESC d{};
-  d.obj_type = kind;
-  d.position = -1;
-  d.longs_type = -1;
-  d.angle_type = -1;
-  for (std::int32_t& s : d.ignored) s = -1;
-  d.owner = owner;
-  return d;
-}
-
-// The room's walls with their openings, then the floor and the ceiling.
-int collect_room(ENT_HEADER* room, std::vector<PLACE_DESC>* out) {
-  if (!room) return 1;
-  for (int i = 1; i <= RoomEdgeCount(room); ++i) {
-    const ROOM_EDGE* edge = RoomEdge(room, i);
-    ENT_HEADER* wall = edge ? FindWallByNumber(room, edge->wall_no) : nullptr;
-    if (!wall || RoomPartKind(wall) != 101) continue;
-    ParamSet record;
-    ParamSetFromWall(wall, &record, 1);
-    D_POINT foot[4];
-    if (WallFootprint(room, i, record.Thickness, record.SidePlace, foot)) {
-      PLACE_DESC d = blank(101, wall);
-      set_box(&d, foot, record.Hidden ? 1.0 : record.HWall);
-      out->push_back(d);
-    }
-    for (int k = 0; k < record.opening_count(); ++k) {
-      const WALL_OPENING* item = record.opening(k);
-      PLACE_DESC d = blank(item->kind, wall);
-      if (!OpeningUnicId(item->reserved, item->number, &d.unic_id)) continue;
-      if (!OpeningCornersInWall(item, room, &record, i, d.corners)) continue;
-      d.place_type = 1;
-      PlaceBoxPlanes(&d);
-      out->push_back(d);
-    }
-    ParamSetFreeOpenings(&record);
-  }
-  for (ENT_HEADER* m = RoomMembers(room)->first; m; m = m->links[0].next) {
-    const int kind = RoomPartKind(m);
-    if (kind != 114 && kind != 116) continue;
-    D_POINT lo, hi;
-    if (!obj_extents(m, &lo, &hi) || lo.x > hi.x) return 0;
-    PLACE_DESC d = blank(kind, m);
-    PlaceBoxCorners(&d, &lo, &hi);
-    PlaceBoxPlanes(&d);
-    out->push_back(d);
-  }
-  return 1;
-}
-
 void number_object(ENT_HEADER* e) { furn_attr_set_number(e, FA_UnicID, NextUnicID()); }
 
 }  // namespace
 
 std::int32_t NextUnicID() { return ++furn_module_state.furn_unique_counter; }
 
-int OpeningUnicId(std::int32_t r, std::int32_t n, std::int32_t* out) {
-  const std::int64_t v = static_cast<std::int64_t>(r) * 10000 + n + 10001;
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return 0;
-  *out = static_cast<std::int32_t>(v);
-  return 1;
-}
-
-int IsRoomElementObject(const ENT_HEADER* object) {
-  const int kind = RoomPartKind(object);
-  return kind >= 101 && kind <= 116 ? 1 : 0;
-}
-
-void PlaceDescribeRoomElement(ENT_HEADER* object, PLACE_DESC* desc) {
-  const int kind = RoomPartKind(object);
-  if (kind == 101) {
-    ENT_HEADER* room = object->owner && IsRoomObject(object->owner) ? object->owner : nullptr;
-    ParamSet record;
-    ParamSetFromWall(object, &record, 0);
-    for (int i = 1; room && i <= RoomEdgeCount(room); ++i) {
-      if (RoomEdge(room, i)->wall_no != record.WallNo) continue;
-      D_POINT foot[4];
-      if (!WallFootprint(room, i, record.Thickness, record.SidePlace, foot)) break;
-      PlaceDescContacts(desc, 0);
-      *desc = blank(101, object);
-      set_box(desc, foot, record.Hidden ? 1.0 : record.HWall);
-      break;
-    }
-    return;
-  }
-  if (!IsOpeningKind(kind) || !object->blob) return;
-  WALL_OPENING item{};
-  if (!OpeningDataUnpack(object->blob, &item)) return;
-  PLACE_DESC d = blank(kind, object);
-  if (!OpeningUnicId(item.reserved, item.number, &d.unic_id)) return;
-  MAT4 identity;
-  mat4_identity(&identity);
-  OpeningCornersWorld(&item, d.corners, &identity);
-  d.place_type = 1;
-  PlaceBoxPlanes(&d);
-  PlaceDescContacts(desc, 0);
-  *desc = d;
-}
-
 int PlacementStateOpen() {
   PlacementStateRelease();
   place_table = new PLACE_TABLE;
   int ok = PlaceTableAddAll(&place_table->objects);
   ENT_HEADER* room = furn_neighbours.current_room ? furn_neighbours.current_room() : nullptr;
-  if (!collect_room(room, &place_table->room)) ok = 0;
+  if (!PlaceCollectRoom(room, &place_table->room)) ok = 0;
   place_run.moved_desc = PLACE_DESC{};
   place_run.current_desc = PLACE_DESC{};
   PlaceDescContacts(&place_run.current_desc, 1);
@@ -234,7 +134,7 @@ int PlaceTableRebuildRoom() {
   if (!place_table) return 0;
   free_array(&place_table->room);
   ENT_HEADER* room = furn_neighbours.current_room ? furn_neighbours.current_room() : nullptr;
-  return collect_room(room, &place_table->room);
+  return PlaceCollectRoom(room, &place_table->room);
 }
 
 void PlaceTableFree() {
@@ -249,7 +149,7 @@ void TallyObjectKind(ENT_HEADER* object) {
   if (!object) return;
   if (GetObjType(object) == 2) {
     if (object->type == OT_GROUP)
-      for (ENT_HEADER* p = group_members(object)->first; p; p = p->links[0].next) TallyObjectKind(p);
+      for (ENT_HEADER* p = table_members(object)->first; p; p = p->links[0].next) TallyObjectKind(p);
     if (!object->owner) number_object(object);
     return;
   }
@@ -298,7 +198,7 @@ void MarkPlaceTypeSix(ENT_HEADER* object) {
   if (!object || (object->type != OT_GROUP && object->type != OT_BREP) || GetObjType(object) == 0) return;
   struct Finder {
     static bool contact_zero_group(const ENT_HEADER* e) {
-      const ENT_LIST* m = group_members(e);
+      const ENT_LIST* m = table_members(e);
       for (ENT_HEADER* p = m ? m->first : nullptr; p; p = p->links[0].next) {
         double v = 0;
         if (p->type == OT_GROUP && furn_attr_number(p, FA_Contact, &v) && static_cast<int>(v) == 0) return true;

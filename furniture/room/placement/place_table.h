@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "furniture/room/placement/place_desc.h"
+#include "furniture/room/placement/place_room.h"
 
 struct ENT_HEADER;
 
@@ -66,12 +67,5 @@ int CopyPlacedDescription(ENT_HEADER* target, PLACE_DESC* out);
 // PlaceType 6 for an object of ObjType other than 0 that holds a group of Contact 0.
 void MarkPlaceTypeSix(ENT_HEADER* object);
 
-// Room elements: kinds 101..116.
-int IsRoomElementObject(const ENT_HEADER* object);
-// A wall from its record and footprint, an opening in its own frame.
-void PlaceDescribeRoomElement(ENT_HEADER* object, PLACE_DESC* desc);
-// The unic id of an opening item: r × 10000 + n + 10001; 0 when it does not
-// fit 32 bits.
-int OpeningUnicId(std::int32_t r, std::int32_t n, std::int32_t* out);
 // A new number: the UnicID counter plus one (the counter advances).
 std::int32_t NextUnicID();
