@@ -80,6 +80,34 @@ bool edges_cross(const PLACE_DESC* a, const PLACE_DESC* b) {
 
 }  // namespace
 
+void PlaceBoxRange(const PLACE_DESC* d, PLACE_RANGE* out) {
+  for (int i = 0; i < 3; ++i) {
+    out->lo[i] = 1e300;
+    out->hi[i] = -1e300;
+  }
+  for (const D_POINT& c : d->corners) {
+    const double v[3] = {c.x, c.y, c.z};
+    for (int i = 0; i < 3; ++i) {
+      if (v[i] < out->lo[i]) out->lo[i] = v[i];
+      if (v[i] > out->hi[i]) out->hi[i] = v[i];
+    }
+  }
+}
+
+// Axis by axis, so that most far boxes are left after their x.
+int PlaceBoxApartFromRange(const PLACE_DESC* d, const PLACE_RANGE* r) {
+  for (int i = 0; i < 3; ++i) {
+    double lo = 1e300, hi = -1e300;
+    for (const D_POINT& c : d->corners) {
+      const double v = i == 0 ? c.x : i == 1 ? c.y : c.z;
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+    if (hi < r->lo[i] - kMargin || r->hi[i] < lo - kMargin) return 1;
+  }
+  return 0;
+}
+
 int PushPlaceCandidate(const MAT4* matrix, int kind, int value, const char* label) {
   if (place_candidates.count >= PLACE_CANDIDATE_MAX) return 0;
   PLACE_CANDIDATE& c = place_candidates.items[place_candidates.count++];
@@ -103,6 +131,9 @@ int LastPlaceCandidate(MAT4* out) {
 }
 
 int PlaceBoxesOverlap(const PLACE_DESC* a, const PLACE_DESC* b) {
+  PLACE_RANGE range;
+  PlaceBoxRange(a, &range);
+  if (PlaceBoxApartFromRange(b, &range)) return 0;
   return corners_inside(a, b) || corners_inside(b, a) || edges_cross(a, b) || edges_cross(b, a) ? 1 : 0;
 }
 

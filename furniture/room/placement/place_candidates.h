@@ -28,6 +28,15 @@ extern PLACE_CANDIDATES place_candidates;
 // 0 when ten are stored (the eleventh is dropped).
 int PushPlaceCandidate(const MAT4* matrix, int kind, int value, const char* label);
 int LastPlaceCandidate(MAT4* out);
+// The range of a description's corners on each axis.
+struct PLACE_RANGE {
+  double lo[3], hi[3];
+};
+void PlaceBoxRange(const PLACE_DESC* d, PLACE_RANGE* out);
+// 1 when a box lies more than the overlap margin away from the range on some
+// axis: it cannot overlap a box of that range (the quick test before
+// PlaceBoxesOverlap).
+int PlaceBoxApartFromRange(const PLACE_DESC* d, const PLACE_RANGE* range);
 // 1 when the boxes overlap by more than 0.01.
 int PlaceBoxesOverlap(const PLACE_DESC* a, const PLACE_DESC* b);
 // The moved object's description at a placement (its own-axes description

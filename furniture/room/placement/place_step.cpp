@@ -79,8 +79,11 @@ int PlacedObjectCollides(const MAT4*, const MAT4* candidate) {
         if (PlaceBoxesOverlap(&cur, &e)) return 1;
     }
   }
+  PLACE_RANGE range;
+  PlaceBoxRange(&cur, &range);
   for (const PLACE_DESC& f : place_table->objects) {
     if (f.longs_type == 2 || f.longs_type == 5 || f.unic_id == cur.unic_id) continue;
+    if (PlaceBoxApartFromRange(&f, &range)) continue;
     bool ignored = false;
     for (std::int32_t t : cur.ignored) ignored |= t == f.obj_type;
     if (ignored) continue;
