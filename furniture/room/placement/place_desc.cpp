@@ -80,13 +80,13 @@ void part_axis(const MAT4& m, const MAT4& own, double y, D_POINT* p1, D_POINT* p
   *p2 = xf(full, D_POINT{0, y, 0});
 }
 
-void collect(ENT_HEADER* e, const MAT4& m, Walk* w, bool second);
+void CollectPlacementGeometry(ENT_HEADER* e, const MAT4& m, Walk* w, bool second);
 
 // Members are stored where they stand: the group's placement is its frame,
 // not a transform of its members.
 void visit_members(ENT_HEADER* group, const MAT4& m, Walk* w, bool second) {
   for (ENT_HEADER* p = ent_data_as<COMPOSITE_DATA>(group)->members.first; p; p = p->links[0].next)
-    collect(p, m, w, second);
+    CollectPlacementGeometry(p, m, w, second);
 }
 
 void collect_group(ENT_HEADER* e, const MAT4& m, Walk* w, bool second) {
@@ -130,7 +130,10 @@ void collect_body(ENT_HEADER* e, const MAT4& m, Walk* w, bool second) {
   add_extents(w, e, m, second);
 }
 
-void collect(ENT_HEADER* e, const MAT4& m, Walk* w, bool second) {
+// The walk over the object and its parts, each under m (the object's own
+// axes): contact items from parts that carry them, the rest into the box
+// (box B in the second mode, which class 2 and 3 groups switch on).
+void CollectPlacementGeometry(ENT_HEADER* e, const MAT4& m, Walk* w, bool second) {
   PLACE_DESC* d = w->desc;
   const D_POINT zero{0, 0, 0};
   std::int32_t contact = 0;
@@ -212,7 +215,7 @@ int build_desc(ENT_HEADER* object, PLACE_DESC* desc, int want, int allow_tilted,
   desc->angle_type = GetAngleTypeAttr(object);
   desc->position = GetPositionAttr(object);
   desc->unic_id = GetUnicIDAttr(object);
-  collect(object, walk_start, &w, false);
+  CollectPlacementGeometry(object, walk_start, &w, false);
   Box box = w.a.valid() ? w.a : w.b;
   if (!box.valid()) {
     box.min = {0, 0, 0};
