@@ -11,6 +11,7 @@
 #include "furniture/frame/hook_table.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/room/defaults_db.h"
+#include "furniture/room/placement/place_hints.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "macro/builtins.h"
@@ -22,6 +23,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
   room_defaults_install();
   room_install();
+  placement_install();
   tobj_install();
   panel_desc_install();
   furn_fill_hooks();

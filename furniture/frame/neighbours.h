@@ -28,6 +28,10 @@ struct FURN_NEIGHBOURS {
   // Smart adding: its state made anew; its data freed.
   void (*smart_init)();
   void (*smart_free)();
+  // Called by the object-creation hook for each new object: while automatic
+  // numbering is on, a furniture object gets the next Position of its
+  // category and a new UnicID.
+  void (*auto_number)(ENT_HEADER* object);
   // The current furniture-object context cleared; found again in the scene.
   void (*furniture_context_clear)();
   void (*furniture_context_refresh)();

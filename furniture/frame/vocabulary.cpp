@@ -8,6 +8,7 @@
 
 #include "frame/commands/vocabulary.h"
 #include "furniture/frame/scrambled.h"
+#include "furniture/room/placement/place_hints.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ CMD_RECORD furn_commands[] = {
     {7015, "ObEdit", 4, 0, 0, nullptr, 0},
     {7016, "ObDefault", 5, 0, 0, nullptr, 0},
     {7049, "smart", 3, CM_ED, 0, nullptr, 0},
-    {7077, "SetPosition", 6, CM_ED, 0, nullptr, 0},
+    {7077, "SetPosition", 6, CM_ED, 0, &SetPositionCommand, 0},
     {7056, "ordcomment", 6, CM_ED, 0, nullptr, 0},
     {7071, "ordposition", 6, CM_ED, 0, nullptr, 0},
     {7074, "ordcount", 8, CM_ED, 0, nullptr, 0},

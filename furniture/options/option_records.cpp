@@ -19,6 +19,8 @@
 
 static FURN_OPTIONS furn_options;
 
+PlacementOptions& furn_placement_options() { return furn_options.placement; }
+
 namespace {
 
 enum : std::int32_t { kGroupLong = 3, kGroupOrder = 5, kGroupPlacement = 6, kGroupWork = 7 };

@@ -181,6 +181,8 @@ struct FURN_OPTIONS {
   WorkOptions work;
   bool created = false;
 };
+// The placement options of the session (their defaults before a load).
+PlacementOptions& furn_placement_options();
 // Creates and loads them in their order (as the catalogue binding does). 1 when every read succeeded.
 int OptionRecordsLoad();
 // Frees the records, then the shared recordset and the options connection.

@@ -6,6 +6,7 @@
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/wall_geometry.h"
+#include "geom/model/o_extents.h"
 #include "scene/objops/objops.h"
 #include "furniture/tests/room_fixture.h"
 
