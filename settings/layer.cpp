@@ -1,6 +1,30 @@
 #include "settings/layer.h"
 
 #include "commands/statements.h"
+#include "core/app/seams.h"
+#include "frame/panels/panel_registry.h"
+#include "frame/window/frame_layout.h"
+#include "render/palette/palette.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_gl.h"
 #include "settings/dialogs/wait_boxes.h"
+#include "settings/options/opts_dlg.h"
 
-void settings_layer_init() { statement_neighbours.wait_run = &wait_process_run_args; }
+namespace {
+void options_open(int node) { opts_dialog_run_node(node); }
+int options_run(int node) { return opts_dialog_run_node(node) == 1 ? 1 : 0; }
+void colours_refresh() { pal_update_gdi_colors(1); }
+void views_redraw() { view_redraw_all(nullptr); }
+void panels_rebuild() { panels_rebuild_all(); }
+}  // namespace
+
+void settings_layer_init() {
+  statement_neighbours.wait_run = &wait_process_run_args;
+  app_seams.options_dialog_open = options_open;
+  app_seams.options_dialog_run = options_run;
+  opts_refresh.colours = colours_refresh;
+  opts_refresh.redraw_all = views_redraw;
+  opts_refresh.frame_layout = frame_layout;
+  opts_refresh.views_refresh = view_refresh_all;
+  opts_refresh.panels_rebuild = panels_rebuild;
+}

@@ -1,0 +1,183 @@
+// The options dialog on the headless template host, played by the answer
+// script: the tree it opens with, the exchange pages' values stored when a
+// page is left, Cancel writing every exchange value back, OK's refreshes and
+// "Opts.Page", and the tips of edits out of range.
+#include "settings/options/opts_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
+#include "core/settings/setblocks.h"
+#include "exchange/commands/export_commands.h"
+#include "exchange/export3d/export_walk.h"
+#include "platform/files/paths.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+
+namespace {
+
+// What a test looks at while OK runs (the pages close right after).
+COptsStackedDlg* g_dialog = nullptr;
+std::vector<std::string> g_seen;
+
+class OptsDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
+    tmpl_language_finder_install();
+    plat::headless_ui().clear_scripts();
+    plat::headless_ui().set_echo_to_stderr(false);
+    values_.take();
+    refresh_ = opts_refresh;
+    page_ = opt_get_int("Opts.Page", 0);
+    exp3d_options_defaults();
+    g_seen.clear();
+    opts_refresh = {};
+    opts_refresh.views_refresh = [] { g_seen.push_back("views"); };
+    opts_refresh.frame_layout = [] { g_seen.push_back("layout"); };
+    opts_refresh.panels_rebuild = [] { g_seen.push_back("panels"); };
+  }
+  void TearDown() override {
+    values_.restore();
+    opts_refresh = refresh_;
+    opt_set_int("Opts.Page", page_);
+    tvi_export_busy = 0;
+    g_dialog = nullptr;
+    plat::headless_ui().clear_scripts();
+    plat::tmpl_set_finder(nullptr);
+    txt_lang_free();
+  }
+  static int run(COptsStackedDlg& dialog, const std::string& steps) {
+    EXPECT_TRUE(plat::headless_ui().load_answer_script(steps).empty());
+    g_dialog = &dialog;
+    return dialog.DoModal();
+  }
+  // The tree as shown: each visible row's node, the selected one marked '*'.
+  static std::string tree_rows() {
+    plat::TmplDialog& w = *g_dialog->window();
+    std::string rows;
+    const int selected = w.tree_selection(701);
+    for (int row = 0, item; (item = w.tree_visible_item(701, row)) != 0; ++row) {
+      const auto index = std::size_t(w.tree_data(701, item));
+      rows += (row ? " " : "") + std::to_string(g_dialog->layout().nodes[index].node) + (item == selected ? "*" : "");
+    }
+    return rows;
+  }
+
+  OptsExchangeSnapshot values_;
+  OPTS_REFRESH refresh_{};
+  int page_ = 0;
+};
+
+TEST_F(OptsDialog, OpensTheTreeAtItsNodeAndWritesTheLastNodeOnOk) {
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(tree_rows()); };
+  struct Case {
+    int start, select, stored;
+    std::string steps, rows;
+    int written;
+  };
+  const Case cases[] = {
+      // First time: every branch open, node 2 selected.
+      {0, 0, 0, "", "1 2* 3 24 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 22 23 25 26 27 28 29 30 31 32 33 34 35 "
+                    "36 37 38 39 40 41 42 43 44 45 46 47 50", 2},
+      // A stored node: the first branch closed, only the items above it open.
+      {0, 0, 37, "", "1 11 25 34 35 36 37* 38 39 40 41 44 45", 37},
+      {41, 42, 0, "", "34 35 41 42* 43", 42},
+      {44, 44, 0, "", "34 35 44*", 44},
+      // Moving through pages: the last one shown is remembered.
+      {37, 37, 0, "select 701 1\n", "34 35* 37", 35},
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    opt_set_int("Opts.Page", c.stored);
+    COptsStackedDlg dialog(c.start, c.select);
+    EXPECT_EQ(run(dialog, "dialog\n" + c.steps + "press 1\n"), plat::IDOK);
+    ASSERT_EQ(g_seen.size(), 2u) << c.start;
+    EXPECT_EQ(g_seen[0], "views");  // refreshed although nothing changed
+    EXPECT_EQ(g_seen[1], c.rows) << c.start << " " << c.select << " " << c.stored;
+    EXPECT_EQ(opt_get_int("Opts.Page", 0), c.written);
+  }
+  // While the view export runs the second raster page has no node.
+  tvi_export_busy = 1;
+  g_seen.clear();
+  COptsStackedDlg busy(0, 42);
+  EXPECT_EQ(run(busy, "dialog\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.at(1), "1 11 25 34 35 36 37 38 39 40 41 42* 44 45");
+}
+
+TEST_F(OptsDialog, ExchangePagesStoreWhenLeftAndCancelWritesEveryValueBack) {
+  // The 2D DXF page: release 11 and 3 decimals, then the 3D DXF page shows them.
+  opts_refresh.panels_rebuild = [] {
+    plat::TmplDialog& w = *g_dialog->page(10064)->window();
+    g_seen.push_back(w.text(101) + " " + std::to_string(w.list_selection(231)));
+  };
+  opt_set_int("Opts.Page", 37);
+  COptsStackedDlg ok(0, 0);
+  EXPECT_EQ(run(ok, "dialog\nselect 232 1\nset 101 3\nselect 701 12\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "3 1");
+  EXPECT_EQ(exp3d_option(EXP_DXF_RELEASE), 11);
+  EXPECT_EQ(exp3d_option(EXP_DECIMALS), 3);
+  EXPECT_EQ(opt_get_int("Opts.Page", 0), 45);
+
+  // Changed on two pages, both left, then Cancel: all as before.
+  exp3d_options_defaults();
+  const float plot = export_command_state.plot_size[0];
+  COptsStackedDlg cancel(0, 37);
+  EXPECT_EQ(run(cancel, "dialog\nselect 232 0\ncheck 432 1\nselect 701 7\nset 101 900\nselect 701 12\n"
+                        "check 431 1\nesc\n"),
+            plat::IDCANCEL);
+  EXPECT_EQ(exp3d_option(EXP_DXF_RELEASE), 12);
+  EXPECT_EQ(exp3d_option(EXP2D_MONOCHROME), 0);
+  EXPECT_EQ(exp3d_option(EXP_DXF_BINARY), 0);
+  EXPECT_EQ(export_command_state.plot_size[0], plot);
+  EXPECT_EQ(opt_get_int("Opts.Page", 0), 45);  // only OK writes it
+}
+
+TEST_F(OptsDialog, SharedSwitchesTipsAndTheExactBox) {
+  opts_refresh.panels_rebuild = [] {
+    if (!g_dialog->page(10058)) return;
+    plat::TmplDialog& w = *g_dialog->page(10058)->window();
+    g_seen.push_back(std::to_string(w.enabled(435)) + std::to_string(w.check(435)) + " [" +
+                     g_dialog->page(10058)->TipText(101) + "]");
+  };
+  // The plotter's monochrome box is every 2D output's; 900 mm is flagged and stored.
+  std::int32_t* flags = static_cast<std::int32_t*>(settings_block_variable(EXP2D_MATCHING));
+  flags[0] = 1;
+  exp3d_option_set(EXP2D_EXACT, 1);
+  COptsStackedDlg plot(38, 38);
+  EXPECT_EQ(run(plot, "dialog\ncheck 432 1\nset 101 900\nfocus 102\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(exp3d_option(EXP2D_MONOCHROME), 1);
+  EXPECT_EQ(export_command_state.plot_size[0], 900.0f);
+
+  // Exact off disables the matching boxes and keeps them; a negative count is
+  // flagged by its tip and still stored.
+  g_seen.clear();
+  COptsStackedDlg dxf(37, 37);
+  EXPECT_EQ(run(dxf, "dialog\ncheck 433 0\nset 101 -2\nfocus 232\npress 1\n"), plat::IDOK);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[1].substr(0, 3), "01 ");
+  EXPECT_NE(g_seen[1], "01 []");
+  EXPECT_EQ(exp3d_option(EXP2D_EXACT), 0);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(exp3d_option(EXP_DECIMALS), -2);
+}
+
+TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
+  struct Case {
+    const char* steps;
+    double stored;
+  };
+  for (const Case& c : {Case{"set 102 0\n", 10.0}, Case{"set 102 0\ncheck 432 0\n", 0.0}, Case{"set 102 25\n", 25.0}}) {
+    exp3d_options_defaults();
+    COptsStackedDlg dialog(47, 47);
+    EXPECT_EQ(run(dialog, std::string("dialog\n") + c.steps + "press 1\n"), plat::IDOK);
+    EXPECT_EQ(exp3d_option_real(EXP_STL_CHORD), c.stored) << c.steps;
+  }
+}
+
+}  // namespace
