@@ -4,10 +4,12 @@
 #include "core/app/seams.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/window/frame_layout.h"
+#include "furniture/frame/core_handlers.h"
 #include "render/palette/palette.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
 #include "settings/dialogs/wait_boxes.h"
+#include "settings/options/opts_command.h"
 #include "settings/options/opts_dlg.h"
 
 namespace {
@@ -22,6 +24,7 @@ void settings_layer_init() {
   statement_neighbours.wait_run = &wait_process_run_args;
   app_seams.options_dialog_open = options_open;
   app_seams.options_dialog_run = options_run;
+  furn_core_handlers.options = cmd_options;
   opts_refresh.colours = colours_refresh;
   opts_refresh.redraw_all = views_redraw;
   opts_refresh.frame_layout = frame_layout;

@@ -102,6 +102,15 @@ TEST_F(OptsDialog, OpensTheTreeAtItsNodeAndWritesTheLastNodeOnOk) {
     EXPECT_EQ(g_seen[1], c.rows) << c.start << " " << c.select << " " << c.stored;
     EXPECT_EQ(opt_get_int("Opts.Page", 0), c.written);
   }
+  // The seam's one node: an export node keeps its branch (41 selects 42), an option node the whole tree.
+  opts_refresh.panels_rebuild = nullptr;
+  for (const auto& [node, shown] : {std::pair{41, 42}, std::pair{46, 46}, std::pair{9, 9}}) {
+    ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\npress 1\n").empty());
+    EXPECT_EQ(opts_dialog_run_node(node), 1);
+    EXPECT_EQ(opt_get_int("Opts.Page", 0), shown) << node;
+  }
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(tree_rows()); };
+
   // While the view export runs the second raster page has no node.
   tvi_export_busy = 1;
   g_seen.clear();
