@@ -31,6 +31,30 @@ bool edit_value(plat::TmplDialog& w, int id, double* value) {
 
 std::int32_t* matching_flags() { return static_cast<std::int32_t*>(settings_block_variable(EXP2D_MATCHING)); }
 
+// The export view's chooser, shown only for one start node while the view
+// export dialog is closed.
+void fill_views(plat::TmplDialog& w) {
+  w.list_reset(kViewCombo);
+  for (const char* view : {"1", "2", "3", "4"}) w.list_add(kViewCombo, view);
+}
+
+void load_export_view(COptsPage& page) {
+  plat::TmplDialog& w = *page.window();
+  const bool view_shown = (page.m_nFlags & OPTS_FLAG_ONE_NODE) && !tvi_export_busy;
+  w.show(kViewLabel, view_shown);
+  w.show(kViewCombo, view_shown);
+  const int view = export_command_state.raster_view;
+  w.list_select(kViewCombo, view >= 1 && view <= 4 ? view - 1 : -1);
+}
+
+// The chosen view, or the active one (0) when the chooser is hidden or empty.
+void store_export_view(COptsPage& page) {
+  plat::TmplDialog& w = *page.window();
+  const int chosen = w.visible(kViewCombo) ? w.list_selection(kViewCombo) : -1;
+  const std::int32_t view = chosen >= 0 ? chosen + 1 : 0;
+  if (view != export_command_state.raster_view) export_command_state.raster_view = view, page.mark_changed();
+}
+
 }  // namespace
 
 std::string opts_range_tip(unsigned unit_type, double value, double low, double high) {
@@ -44,20 +68,14 @@ double opts_stl_chord_limit() { return 100.0 * geo_tolerance; }
 // ---------------------------------------------------------------- the 2D family
 
 bool COptsExp2DPage::OnInitDialog() {
-  plat::TmplDialog& w = *window();
-  w.list_reset(kViewCombo);
-  for (const char* view : {"1", "2", "3", "4"}) w.list_add(kViewCombo, view);
+  fill_views(*window());
   return true;
 }
 
 void COptsExp2DPage::PageShow() {
   COptsPage::PageShow();
   plat::TmplDialog& w = *window();
-  const bool view_shown = (m_nFlags & OPTS_FLAG_ONE_NODE) && !tvi_export_busy;
-  w.show(kViewLabel, view_shown);
-  w.show(kViewCombo, view_shown);
-  const int view = export_command_state.raster_view;
-  w.list_select(kViewCombo, view >= 1 && view <= 4 ? view - 1 : -1);
+  load_export_view(*this);
   w.set_check(kFullExtents, exp3d_option(EXP2D_FULL_EXTENTS) ? 1 : 0);
   w.set_check(kMonochrome, exp3d_option(EXP2D_MONOCHROME) ? 1 : 0);
   w.set_check(kExact, exp3d_option(EXP2D_EXACT) ? 1 : 0);
@@ -66,10 +84,7 @@ void COptsExp2DPage::PageShow() {
 
 void COptsExp2DPage::PageHide() {
   if (!was_shown()) return;
-  plat::TmplDialog& w = *window();
-  const int chosen = w.visible(kViewCombo) ? w.list_selection(kViewCombo) : -1;
-  const std::int32_t view = chosen >= 0 ? chosen + 1 : 0;  // 0: the active view
-  if (view != export_command_state.raster_view) export_command_state.raster_view = view, mark_changed();
+  store_export_view(*this);
   store_check(kFullExtents, EXP2D_FULL_EXTENTS);
   store_check(kMonochrome, EXP2D_MONOCHROME);
   store_check(kExact, EXP2D_EXACT);
@@ -222,6 +237,41 @@ void COptsExpWMFPage::check_edit(int id) {
   if (id == kWidth || id == kHeight) check_range(*this, id, 10, 32766);
 }
 
+// ---------------------------------------------------------------- scene file
+
+namespace {
+// The scene-file page's boxes: monochrome, then the five matching switches.
+constexpr int kJ7Monochrome = 437, kJ7FirstMatch = 432;
+}  // namespace
+
+bool COptsExpJ7Page::OnInitDialog() {
+  fill_views(*window());
+  return true;
+}
+
+void COptsExpJ7Page::PageShow() {
+  COptsPage::PageShow();
+  plat::TmplDialog& w = *window();
+  load_export_view(*this);
+  w.set_check(kFullExtents, exp3d_option(EXP2D_FULL_EXTENTS) ? 1 : 0);
+  w.set_check(kJ7Monochrome, exp3d_option(EXP2D_MONOCHROME) ? 1 : 0);
+  const std::int32_t* flags = matching_flags();
+  for (int i = 0; i < kMatchCount; ++i) w.set_check(kJ7FirstMatch + i, flags && flags[i] ? 1 : 0);
+}
+
+void COptsExpJ7Page::PageHide() {
+  if (!was_shown()) return;
+  plat::TmplDialog& w = *window();
+  store_export_view(*this);
+  store_check(kFullExtents, EXP2D_FULL_EXTENTS);
+  store_check(kJ7Monochrome, EXP2D_MONOCHROME);
+  if (std::int32_t* flags = matching_flags())
+    for (int i = 0; i < kMatchCount; ++i) {
+      const std::int32_t on = w.check(kJ7FirstMatch + i) == 1 ? 1 : 0;
+      if (flags[i] != on) flags[i] = on, mark_changed();
+    }
+}
+
 // ---------------------------------------------------------------- 3D DXF
 
 namespace {
@@ -343,6 +393,7 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10059: return new COptsExpPICPage(owner);
     case 10060: return new COptsExpPLTPage(owner);
     case 10061: return new COptsExpWMFPage(owner);
+    case 48: return new COptsExpJ7Page(owner);
     case 10064: return new COptsExp3DDXFPage(owner);
     case 10065: return new COptsExp3DSTLPage(owner);
     default: return nullptr;

@@ -64,6 +64,16 @@ class COptsExpWMFPage final : public COptsExp2DPage {
   void check_edit(int id) override;
 };
 
+// The scene-file output (48): the export view, full extents, monochrome and
+// the five matching switches, the same values the DXF page shows.
+class COptsExpJ7Page final : public COptsPage {
+ public:
+  explicit COptsExpJ7Page(COptsStackedDlg* owner) : COptsPage(48, owner) {}
+  bool OnInitDialog() override;
+  void PageShow() override;
+  void PageHide() override;
+};
+
 class COptsExp3DDXFPage final : public COptsPage {
  public:
   explicit COptsExp3DDXFPage(COptsStackedDlg* owner) : COptsPage(10064, owner) {}

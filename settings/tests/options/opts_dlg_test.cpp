@@ -176,6 +176,33 @@ TEST_F(OptsDialog, SharedSwitchesTipsAndTheExactBox) {
   EXPECT_EQ(exp3d_option(EXP_DECIMALS), -2);
 }
 
+TEST_F(OptsDialog, TheSceneFilePageSharesTheDxfSwitchesAndTheExportView) {
+  opts_refresh.panels_rebuild = [] {
+    g_seen.push_back(std::to_string(g_dialog->page(10058)->window()->check(436)) +
+                     std::to_string(g_dialog->page(48)->m_nFlags & OPTS_FLAG_CHANGED));
+  };
+  std::int32_t* flags = static_cast<std::int32_t*>(settings_block_variable(EXP2D_MATCHING));
+  const std::int32_t kept = flags[1];
+  flags[1] = 0;
+  export_command_state.raster_view = 3;
+  // The whole tree: no view chooser, so leaving the page stores the active view.
+  COptsStackedDlg dialog(0, 44);
+  EXPECT_EQ(run(dialog, "dialog\ncheck 433 1\nselect 701 6\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "14");
+  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ(export_command_state.raster_view, 0);
+
+  // Left unchanged at its own node: nothing marked, the chosen view kept.
+  g_seen.clear();
+  export_command_state.raster_view = 3;
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(std::to_string(g_dialog->page(48)->m_nFlags)); };
+  COptsStackedDlg own(44, 44);
+  EXPECT_EQ(run(own, "dialog\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), std::to_string(OPTS_FLAG_ONE_NODE | OPTS_FLAG_SHOWN));
+  EXPECT_EQ(export_command_state.raster_view, 3);
+  flags[1] = kept;
+}
+
 TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
   struct Case {
     const char* steps;
