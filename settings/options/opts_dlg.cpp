@@ -14,6 +14,7 @@
 #include "exchange/export3d/export_walk.h"
 #include "frame/help.h"
 #include "frame/menus/menucmd.h"
+#include "platform/text/numfmt.h"
 #include "platform/ui/ui_headless.h"
 
 OPTS_REFRESH opts_refresh{};
@@ -81,6 +82,12 @@ int opts_eval_edit(const std::string& text, double* value, std::string* message)
   }
   std::string as_text;
   return value_from_text_typed(value, as_text, text.c_str(), 5, nullptr, message) == 5 ? 1 : 0;
+}
+
+std::string opts_number_text(double value) {
+  char text[64];
+  plat::c_snprintf(text, sizeof text, "%.10g", value);
+  return text;
 }
 
 // ---------------------------------------------------------------- the dialog

@@ -56,6 +56,8 @@ class COptsPage : public uitmpl::TStackedPage {
 // An edit's text as a number expression: 1 with the value, else 0 and the
 // failure's words.
 int opts_eval_edit(const std::string& text, double* value, std::string* message);
+// A number as an edit shows it (C locale, up to ten significant digits).
+std::string opts_number_text(double value);
 
 class COptsStackedDlg final : public uitmpl::TStackedDialog {
  public:

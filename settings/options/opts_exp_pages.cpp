@@ -10,18 +10,13 @@
 #include "exchange/export3d/dxf_writer.h"
 #include "exchange/export3d/export_walk.h"
 #include "geom/kernel/vec.h"
+#include "settings/options/opts_imp_pages.h"
 
 namespace {
 
 constexpr int kViewLabel = 471, kViewCombo = 231;
 constexpr int kFullExtents = 431, kMonochrome = 432, kExact = 433;
 constexpr int kFirstMatch = 435, kMatchCount = 5;
-
-std::string number_text(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10g", v);
-  return text;
-}
 
 // The edit's value as an expression; false leaves the stored value.
 bool edit_value(plat::TmplDialog& w, int id, double* value) {
@@ -196,8 +191,8 @@ void check_range(COptsPage& page, int id, double low, double high) {
 }  // namespace
 
 void COptsExpPLTPage::load_own() {
-  window()->set_text(kWidth, number_text(export_command_state.plot_size[0]).c_str());
-  window()->set_text(kHeight, number_text(export_command_state.plot_size[1]).c_str());
+  window()->set_text(kWidth, opts_number_text(export_command_state.plot_size[0]).c_str());
+  window()->set_text(kHeight, opts_number_text(export_command_state.plot_size[1]).c_str());
 }
 
 void COptsExpPLTPage::store_own() {
@@ -332,8 +327,8 @@ void COptsExp3DSTLPage::PageShow() {
   w.set_check(431, exp3d_option(EXP_STL_ALL) ? 1 : 0);
   w.set_check(kMeshing, exp3d_option(EXP_STL_TOLERANCE_MESH) ? 1 : 0);
   w.set_check(kMeshFlag, exp3d_option(EXP_STL_MESH_FLAG) ? 1 : 0);
-  w.set_text(kStlValue, number_text(exp3d_option(EXP_STL_VALUE)).c_str());
-  w.set_text(kChord, number_text(exp3d_option_real(EXP_STL_CHORD)).c_str());
+  w.set_text(kStlValue, opts_number_text(exp3d_option(EXP_STL_VALUE)).c_str());
+  w.set_text(kChord, opts_number_text(exp3d_option_real(EXP_STL_CHORD)).c_str());
   enable_meshing(w);
 }
 
@@ -393,6 +388,8 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10059: return new COptsExpPICPage(owner);
     case 10060: return new COptsExpPLTPage(owner);
     case 10061: return new COptsExpWMFPage(owner);
+    case 10055: return new COptsImpDXFPage(owner);
+    case 10056: return new COptsImpIGSPage(owner);
     case 48: return new COptsExpJ7Page(owner);
     case 10064: return new COptsExp3DDXFPage(owner);
     case 10065: return new COptsExp3DSTLPage(owner);

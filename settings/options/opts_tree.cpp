@@ -5,6 +5,7 @@
 #include "core/settings/setblocks.h"
 #include "exchange/commands/export_commands.h"
 #include "exchange/export3d/polydump.h"
+#include "scene/import/frg/import_buffer.h"
 
 int tvi_export_busy = 0;
 
@@ -138,8 +139,8 @@ OPTS_EFFECTS opts_effects(std::uint32_t (*flags_of)(int page_id, void* user), vo
 }
 
 namespace {
-// The settings blocks of the exports (1014-1043) and what the export
-// commands keep beside them.
+// The settings blocks of the exports (1014-1043), what the export commands
+// keep beside them and the import settings.
 constexpr std::int16_t kFirstBlock = 1014, kLastBlock = 1043;
 }  // namespace
 
@@ -150,15 +151,19 @@ void OptsExchangeSnapshot::take() {
     const auto* v = static_cast<const std::uint8_t*>(settings_block_variable(id));
     if (size > 0 && v) blocks_.push_back({std::uint16_t(id), std::vector<std::uint8_t>(v, v + size)});
   }
-  command_state_.resize(sizeof export_command_state + sizeof polydump_options);
-  std::memcpy(command_state_.data(), &export_command_state, sizeof export_command_state);
-  std::memcpy(command_state_.data() + sizeof export_command_state, &polydump_options, sizeof polydump_options);
+  command_state_.resize(sizeof export_command_state + sizeof polydump_options + sizeof import_settings);
+  std::uint8_t* at = command_state_.data();
+  std::memcpy(at, &export_command_state, sizeof export_command_state);
+  std::memcpy(at += sizeof export_command_state, &polydump_options, sizeof polydump_options);
+  std::memcpy(at + sizeof polydump_options, &import_settings, sizeof import_settings);
 }
 
 void OptsExchangeSnapshot::restore() const {
   for (const Block& b : blocks_)
     if (void* v = settings_block_variable(std::int16_t(b.id))) std::memcpy(v, b.bytes.data(), b.bytes.size());
-  if (command_state_.size() != sizeof export_command_state + sizeof polydump_options) return;
-  std::memcpy(&export_command_state, command_state_.data(), sizeof export_command_state);
-  std::memcpy(&polydump_options, command_state_.data() + sizeof export_command_state, sizeof polydump_options);
+  if (command_state_.size() != sizeof export_command_state + sizeof polydump_options + sizeof import_settings) return;
+  const std::uint8_t* at = command_state_.data();
+  std::memcpy(&export_command_state, at, sizeof export_command_state);
+  std::memcpy(&polydump_options, at += sizeof export_command_state, sizeof polydump_options);
+  std::memcpy(&import_settings, at + sizeof polydump_options, sizeof import_settings);
 }

@@ -84,7 +84,7 @@ struct OPTS_EFFECTS {
 };
 OPTS_EFFECTS opts_effects(std::uint32_t (*flags_of)(int page_id, void* user), void* user, bool raster2_excluded);
 
-// The exchange values as they were when the dialog opened.
+// The exchange values (exports and imports) as they were when the dialog opened.
 class OptsExchangeSnapshot {
  public:
   void take();

@@ -18,6 +18,8 @@
 #include "platform/files/paths.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "scene/import/frg/import_buffer.h"
+#include "settings/options/opts_imp_pages.h"
 
 namespace {
 
@@ -201,6 +203,52 @@ TEST_F(OptsDialog, TheSceneFilePageSharesTheDxfSwitchesAndTheExportView) {
   EXPECT_EQ(g_seen.back(), std::to_string(OPTS_FLAG_ONE_NODE | OPTS_FLAG_SHOWN));
   EXPECT_EQ(export_command_state.raster_view, 3);
   flags[1] = kept;
+}
+
+TEST_F(OptsDialog, ImportPagesEnableByKindAndStoreTheImportSettings) {
+  const IMPORT_SETTINGS kept = import_settings;
+  // What each kind enables: 431, 101..105, 432, 433.
+  opts_refresh.panels_rebuild = [] {
+    auto* page = static_cast<COptsImpDXFPage*>(g_dialog->page(10055));
+    plat::TmplDialog& w = *page->window();
+    std::string on = std::to_string(page->kind()) + ":";
+    for (int id : {431, 101, 102, 103, 104, 105, 432, 433}) on += w.enabled(id) ? "1" : "0";
+    g_seen.push_back(on + " " + w.text(101) + " [" + page->TipText(105) + "]");
+  };
+  struct Case {
+    int node;
+    std::string steps, seen;
+  };
+  const Case cases[] = {
+      {29, "", "40:10000000 30 []"},
+      {31, "", "23:01000110 30 []"},
+      {28, "", "52:01111111 30 []"},
+      // Under node 27 then 28: the page shown again with the new kind.
+      {27, "select 701 5\n", "52:01111111 30 []"},
+      {27, "set 101 45\nset 105 -1\nfocus 102\n", "42:01111111 45 [x]"},
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    COptsStackedDlg dialog(0, c.node);
+    EXPECT_EQ(run(dialog, "dialog\n" + c.steps + "press 1\n"), plat::IDOK);
+    std::string seen = g_seen.back();
+    if (seen.find("[]") == std::string::npos) seen = seen.substr(0, seen.find('[')) + "[x]";  // a tip shown
+    EXPECT_EQ(seen, c.seen) << c.node;
+  }
+  EXPECT_EQ(import_settings.angle, 0.7853981633974483);
+  EXPECT_EQ(import_settings.decimals, -1);
+
+  // The IGES page's group is every collecting kind's; Cancel takes back what the pages stored.
+  import_settings.collect = 0;
+  COptsStackedDlg iges(0, 33);
+  EXPECT_EQ(run(iges, "dialog\ncheck 431 1\nset 102 7\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(import_settings.collect, 1);
+  EXPECT_EQ(import_settings.surface_values[1], 7);
+  COptsStackedDlg cancel(0, 27);
+  EXPECT_EQ(run(cancel, "dialog\nset 102 2\ncheck 433 1\nselect 701 5\nesc\n"), plat::IDCANCEL);
+  EXPECT_EQ(import_settings.scale[0], 1.0);
+  EXPECT_EQ(import_settings.into_current_layer, 0);
+  import_settings = kept;
 }
 
 TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
