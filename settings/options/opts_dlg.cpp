@@ -69,6 +69,14 @@ int COptsPage::store_check(int control, std::int16_t block) {
   return store_int(block, window()->check(control) == 1 ? 1 : 0);
 }
 
+int COptsPage::store_flag(int control, std::int32_t& field) {
+  const std::int32_t on = window()->check(control) == 1 ? 1 : 0;
+  if (on == field) return 0;
+  field = on;
+  mark_changed();
+  return 1;
+}
+
 int opts_eval_edit(const std::string& text, double* value, std::string* message) {
   // A plain number needs no interpreter.
   std::size_t from = text.find_first_not_of(' '), to = text.find_last_not_of(' ');

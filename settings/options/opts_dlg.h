@@ -48,6 +48,7 @@ class COptsPage : public uitmpl::TStackedPage {
   // page changed); 1 when it was stored.
   int store_check(int control, std::int16_t block);
   int store_int(std::int16_t block, std::int32_t value);
+  int store_flag(int control, std::int32_t& field);
 
  protected:
   COptsStackedDlg* m_pDlg;

@@ -34,11 +34,6 @@ void check_low(COptsPage& page, int id, unsigned unit_type, double low) {
   else page.ShowTip(id, tip);
 }
 
-void store_flag(COptsPage& page, int control, int& field) {
-  const int on = page.window()->check(control) == 1 ? 1 : 0;
-  if (on != field) field = on, page.mark_changed();
-}
-
 }  // namespace
 
 unsigned opts_import_controls(int kind) {
@@ -75,7 +70,7 @@ void COptsImpDXFPage::PageShow() {
 void COptsImpDXFPage::PageHide() {
   if (!was_shown()) return;
   IMPORT_SETTINGS& s = import_settings;
-  store_flag(*this, kGroup, s.collect);
+  store_flag(kGroup, s.collect);
   double v = 0;
   if (read_edit(*this, kAngle, &v)) {
     const double radians = v / 180 * std::numbers::pi;
@@ -83,12 +78,12 @@ void COptsImpDXFPage::PageHide() {
   }
   for (int i = 0; i < 3; ++i)
     if (read_edit(*this, kScaleX + i, &v) && v != s.scale[i]) s.scale[i] = v, mark_changed();
-  store_flag(*this, kRounding, s.round);
+  store_flag(kRounding, s.round);
   if (read_edit(*this, kImpDecimals, &v)) {
     const auto d = static_cast<std::int16_t>(std::trunc(v));
     if (d != s.decimals) s.decimals = d, mark_changed();
   }
-  store_flag(*this, kIgnoreLayers, s.into_current_layer);
+  store_flag(kIgnoreLayers, s.into_current_layer);
   for (int i = 0; i < 5; ++i) HideTip(kAngle + i);
 }
 
@@ -109,7 +104,7 @@ bool COptsImpIGSPage::OnInitDialog() {
 
 bool COptsImpIGSPage::ApplyPage() {
   if (!was_shown()) return true;
-  store_flag(*this, kGroup, import_settings.collect);
+  store_flag(kGroup, import_settings.collect);
   for (int i = 0; i < 2; ++i) {
     double v = 0;
     if (!read_edit(*this, 101 + i, &v)) continue;

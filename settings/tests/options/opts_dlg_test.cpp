@@ -18,6 +18,8 @@
 #include "platform/files/paths.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "input/point_state.h"
+#include "macro/macro_state.h"
 #include "scene/import/frg/import_buffer.h"
 #include "settings/options/opts_imp_pages.h"
 
@@ -249,6 +251,36 @@ TEST_F(OptsDialog, ImportPagesEnableByKindAndStoreTheImportSettings) {
   EXPECT_EQ(import_settings.scale[0], 1.0);
   EXPECT_EQ(import_settings.into_current_layer, 0);
   import_settings = kept;
+}
+
+TEST_F(OptsDialog, CoordinateStepsAreCheckedAndListedAndDoNotMarkThePage) {
+  const SNAP_GRID kept_grid = macro_state.snap_grid;
+  const INP_POINT_STATE kept_input = inp_point_state;
+  macro_state.snap_grid.grid_step = 10;
+  macro_state.snap_grid.snap_step[1] = 1 / 180.0 * 3.141592653589793;
+  opts_refresh.coordinates_dirty = [] { g_seen.push_back("coordinates"); };
+  opts_refresh.panels_rebuild = [] {
+    plat::TmplDialog& w = *g_dialog->page(10049)->window();
+    g_seen.push_back(std::to_string(w.list_count(234)) + " " + w.list_text(234, w.list_selection(234)));
+  };
+  COptsStackedDlg bad(0, 13);
+  EXPECT_EQ(run(bad, "dialog\nset 234 -5\nset 236 360\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(macro_state.snap_grid.grid_step, 10);
+  EXPECT_NEAR(macro_state.snap_grid.snap_step[1] * 180 / 3.141592653589793, 1, 1e-9);
+  COptsStackedDlg seven(0, 13);
+  EXPECT_EQ(run(seven, "dialog\nset 234 7\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(macro_state.snap_grid.grid_step, 7);
+  EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "coordinates"), 0);  // steps alone mark nothing
+  g_seen.clear();
+  COptsStackedDlg again(0, 13);
+  EXPECT_EQ(run(again, "dialog\ncheck 433 1\npress 1\n"), plat::IDOK);
+  ASSERT_EQ(g_seen.size(), 3u);
+  EXPECT_EQ(g_seen[0], "coordinates");
+  EXPECT_EQ(g_seen[2], "10 7");  // listed last
+  EXPECT_EQ(inp_point_state.ortho_default, 1);
+  EXPECT_EQ(inp_point_state.ortho, 1);
+  macro_state.snap_grid = kept_grid;
+  inp_point_state = kept_input;
 }
 
 TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
