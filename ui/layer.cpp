@@ -12,6 +12,7 @@
 #include "ui/cmdline/cmdline.h"
 #include "ui/display/scan_display.h"
 #include "frame/seams.h"
+#include "ui/dialogs/color_pair.h"
 #include "ui/dialogs/panel_dialogs.h"
 #include "ui/dialogs/scene_info_dlg.h"
 #include "ui/files/pathdlg.h"
@@ -37,6 +38,7 @@ void ui_layer_init() {
   frame_seams.menuid.toolbar_views = &panels_dialog_open;
   texted_install();
   app_seams.folder_dialog_run = &path_dialog_run;
+  color_pair_dialog_install();
 }
 
 void ui_cmdline_neighbours_install() {
