@@ -21,6 +21,7 @@
 #include "input/point_state.h"
 #include "macro/macro_state.h"
 #include "scene/import/frg/import_buffer.h"
+#include "scene/undo/undo.h"
 #include "settings/options/opts_imp_pages.h"
 
 namespace {
@@ -281,6 +282,43 @@ TEST_F(OptsDialog, CoordinateStepsAreCheckedAndListedAndDoNotMarkThePage) {
   EXPECT_EQ(inp_point_state.ortho, 1);
   macro_state.snap_grid = kept_grid;
   inp_point_state = kept_input;
+}
+
+TEST_F(OptsDialog, TheUndoPageKeepsItsLimitInRangeAndSwitchesTheJournalAtOnce) {
+  const int capacity = undo_capacity();
+  const int was_on = undo_journal_on();
+  undo_start_journal();
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(g_dialog->page(10044)->window()->text(102)); };
+  COptsStackedDlg limit(0, 22);
+  EXPECT_EQ(run(limit, "dialog\nset 102 5000\nfocus 101\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "1000");
+  EXPECT_EQ(undo_capacity(), 1000);
+
+  // Switched off by its button: Cancel does not switch it back.
+  COptsStackedDlg off(0, 22);
+  EXPECT_EQ(run(off, "dialog\nset 102 7\npress 202\nesc\n"), plat::IDCANCEL);
+  EXPECT_EQ(undo_journal_on(), 0);
+  EXPECT_EQ(undo_capacity(), 7);  // the button set the limit it showed
+  COptsStackedDlg on(0, 22);
+  EXPECT_EQ(run(on, "dialog\npress 202\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(undo_journal_on(), 1);
+
+  // With a recorded step the buttons ask first: No keeps it.
+  static D_POINT point;
+  undo_neighbours.last_point_get = [](D_POINT* p) { *p = point; };
+  undo_neighbours.last_point_set = [](const D_POINT* p) { point = *p; };
+  undo_begin_step(1);
+  undo_commit_step();
+  ASSERT_FALSE(undo_history_empty());
+  for (const char* answer : {"no", "yes"}) {
+    COptsStackedDlg ask(0, 22);
+    EXPECT_EQ(run(ask, std::string("box ") + answer + "\ndialog\npress 201\nesc\n"), plat::IDCANCEL);
+    EXPECT_EQ(undo_history_empty(), answer[0] == 'y') << answer;
+  }
+  undo_neighbours = UNDO_NEIGHBOURS{};
+
+  undo_set_limit(capacity);
+  if (!was_on) undo_free_history();
 }
 
 TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
