@@ -12,6 +12,7 @@
 #include "geom/kernel/vec.h"
 #include "settings/options/opts_crd_pages.h"
 #include "settings/options/opts_imp_pages.h"
+#include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_undo_page.h"
 
 namespace {
@@ -390,6 +391,7 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10059: return new COptsExpPICPage(owner);
     case 10060: return new COptsExpPLTPage(owner);
     case 10061: return new COptsExpWMFPage(owner);
+    case 10036: return new COptsJournalPage(owner);
     case 10044: return new COptsUndoPage(owner);
     case 10049: return new COptsCrdPage(owner);
     case 10055: return new COptsImpDXFPage(owner);

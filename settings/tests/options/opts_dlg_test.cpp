@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
@@ -23,6 +25,7 @@
 #include "scene/import/frg/import_buffer.h"
 #include "scene/undo/undo.h"
 #include "settings/options/opts_imp_pages.h"
+#include "settings/options/opts_journal_page.h"
 
 namespace {
 
@@ -319,6 +322,37 @@ TEST_F(OptsDialog, TheUndoPageKeepsItsLimitInRangeAndSwitchesTheJournalAtOnce) {
 
   undo_set_limit(capacity);
   if (!was_on) undo_free_history();
+}
+
+TEST(OptsJournalName, KeepsTwelveCharactersAndStaysInTheUserFolder) {
+  struct Case {
+    const char* typed;
+    bool ok;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"abcdefghijklmnopqrst", true, "abcdefghijkl"}, Case{"j7w.jou", true, "j7w.jou"},
+                        Case{"../x.jou", false, ""}, Case{"a/b", false, ""}, Case{"a\\b", false, ""},
+                        Case{"x..jou", false, ""}, Case{"", false, ""}}) {
+    std::string stored;
+    EXPECT_EQ(opts_journal_name(c.typed, &stored), c.ok) << c.typed;
+    EXPECT_EQ(stored, c.stored) << c.typed;
+  }
+}
+
+TEST_F(OptsDialog, TheJournalPageRefusesANameOutsideTheUserFolder) {
+  const JOU_SETTINGS kept = jou_settings;
+  jou_settings.on = 0;  // no journal line from the test
+  std::strcpy(jou_settings.file_name, "j7w.jou");
+  opts_refresh.panels_rebuild = [] { g_seen.push_back("[" + g_dialog->page(10036)->TipText(101) + "]"); };
+  COptsStackedDlg bad(0, 9);
+  EXPECT_EQ(run(bad, "dialog\nset 101 ../../etc/x\ncheck 436 0\npress 1\n"), plat::IDOK);
+  EXPECT_STREQ(jou_settings.file_name, "j7w.jou");
+  EXPECT_NE(g_seen.back(), "[]");
+  EXPECT_EQ(jou_settings.mode_to_journal[3], 0);  // the rest of the page is stored
+  COptsStackedDlg good(0, 9);
+  EXPECT_EQ(run(good, "dialog\nset 101 abcdefghijklmnopqrst\npress 1\n"), plat::IDOK);
+  EXPECT_STREQ(jou_settings.file_name, "abcdefghijkl");
+  jou_settings = kept;
 }
 
 TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
