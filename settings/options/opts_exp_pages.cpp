@@ -11,6 +11,7 @@
 #include "exchange/export3d/export_walk.h"
 #include "geom/kernel/vec.h"
 #include "settings/options/opts_crd_pages.h"
+#include "settings/options/opts_env_pages.h"
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_undo_page.h"
@@ -392,6 +393,8 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10060: return new COptsExpPLTPage(owner);
     case 10061: return new COptsExpWMFPage(owner);
     case 10036: return new COptsJournalPage(owner);
+    case 10041: return new COptsAutosavePage(owner);
+    case 10042: return new COptsMousePage(owner);
     case 10044: return new COptsUndoPage(owner);
     case 10049: return new COptsCrdPage(owner);
     case 10055: return new COptsImpDXFPage(owner);

@@ -355,6 +355,22 @@ TEST_F(OptsDialog, TheJournalPageRefusesANameOutsideTheUserFolder) {
   jou_settings = kept;
 }
 
+TEST_F(OptsDialog, OptionPagesStoreOnlyWhenShownAndOnlyOnOk) {
+  const REG_SETTINGS kept = reg_settings;
+  reg_settings.reg_autosave_rate = 10;
+  reg_settings.reg_wheel_percent = 10;
+  // Typed on the auto-save page, then the mouse page left untouched, then Cancel.
+  COptsStackedDlg cancel(0, 8);
+  EXPECT_EQ(run(cancel, "dialog\nset 101 0\nesc\n"), plat::IDCANCEL);
+  EXPECT_EQ(reg_settings.reg_autosave_rate, 10);
+  COptsStackedDlg ok(0, 8);
+  EXPECT_EQ(run(ok, "dialog\nset 101 0\ncheck 431 1\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(reg_settings.reg_autosave_rate, 0);
+  EXPECT_EQ(reg_settings.reg_autosave_usage, 1);
+  EXPECT_EQ(reg_settings.reg_wheel_percent, 10);  // the mouse page was never shown
+  reg_settings = kept;
+}
+
 TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
   struct Case {
     const char* steps;
