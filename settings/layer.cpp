@@ -13,6 +13,7 @@
 #include "settings/dialogs/wait_boxes.h"
 #include "settings/options/opts_command.h"
 #include "settings/options/opts_dlg.h"
+#include "settings/options/opts_lang_page.h"
 
 namespace {
 void options_open(int node) { opts_dialog_run_node(node); }
@@ -38,4 +39,5 @@ void settings_layer_init() {
   opts_refresh.frame_layout = frame_layout;
   opts_refresh.views_refresh = view_refresh_all;
   opts_refresh.panels_rebuild = panels_rebuild;
+  opts_refresh.language_written = opts_language_written;
 }

@@ -7,12 +7,14 @@
 #include "core/app/app_time.h"
 #include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
+#include "core/msg/msg.h"
 #include "core/settings/opt.h"
 #include "core/text/ftype.h"
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
 #include "exchange/export3d/export_walk.h"
 #include "frame/help.h"
+#include "frame/language.h"
 #include "frame/menus/menucmd.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui_headless.h"
@@ -22,6 +24,7 @@ OPTS_REFRESH opts_refresh{};
 namespace {
 constexpr int kTemplate = 10034, kFrame = 1018, kTree = 701, kHelp = 80;
 constexpr int kTipOffset = 1000;  // a tip edit's label in its page's template
+constexpr int kMessage = 13001, kRestartNotice = 13961;
 }  // namespace
 
 // ---------------------------------------------------------------- the page base
@@ -250,11 +253,13 @@ void COptsStackedDlg::OnOK() {
   const OPTS_EFFECTS e = opts_effects(flags, this, m_bExcluded);
   if (e.command_font) call(opts_refresh.command_font);
   if (e.journal_line && jou_settings.on) write_journal_line();
+  if (e.language && opts_refresh.language_written) opts_refresh.language_written(lang_state.lang_current);
   if (e.coordinates) call(opts_refresh.coordinates_dirty);
   if (e.colours) call(opts_refresh.colours);
   if (e.redraw_all) call(opts_refresh.redraw_all);
   call(e.command_font ? opts_refresh.frame_layout : opts_refresh.views_refresh);
   call(opts_refresh.panels_rebuild);
+  if (e.language) msg_show(kMessage, txt_load(kRestartNotice), 0);
   opt_set_int("Opts.Page", m_nCurrent);
   close_pages();
   TStackedDialog::OnOK();

@@ -14,6 +14,7 @@
 #include "settings/options/opts_env_pages.h"
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
+#include "settings/options/opts_lang_page.h"
 #include "settings/options/opts_undo_page.h"
 
 namespace {
@@ -392,6 +393,7 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10059: return new COptsExpPICPage(owner);
     case 10060: return new COptsExpPLTPage(owner);
     case 10061: return new COptsExpWMFPage(owner);
+    case 10035: return new COptsLanguagePage(owner);
     case 10036: return new COptsJournalPage(owner);
     case 10041: return new COptsAutosavePage(owner);
     case 10042: return new COptsMousePage(owner);

@@ -17,6 +17,7 @@
 #include "core/settings/setblocks.h"
 #include "exchange/commands/export_commands.h"
 #include "exchange/export3d/export_walk.h"
+#include "frame/language.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
@@ -369,6 +370,25 @@ TEST_F(OptsDialog, OptionPagesStoreOnlyWhenShownAndOnlyOnOk) {
   EXPECT_EQ(reg_settings.reg_autosave_usage, 1);
   EXPECT_EQ(reg_settings.reg_wheel_percent, 10);  // the mouse page was never shown
   reg_settings = kept;
+}
+
+TEST_F(OptsDialog, OnlyANewLanguageIsWrittenForTheNextStart) {
+  const LANG_STATE kept = lang_state;
+  lang_state.lang_count = 2;
+  lang_state.lang_table[0].name_text_id = 4101;
+  lang_state.lang_table[1].name_text_id = 4102;
+  lang_state.lang_current = 0;
+  static int written;
+  written = -1;
+  opts_refresh.language_written = [](int language) { written = language; };
+  COptsStackedDlg same(0, 10);
+  EXPECT_EQ(run(same, "dialog\nselect 231 0\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(written, -1);
+  COptsStackedDlg other(0, 10);
+  EXPECT_EQ(run(other, "dialog\nselect 231 1\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(lang_state.lang_current, 1);
+  lang_state = kept;
 }
 
 TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
