@@ -15,6 +15,7 @@
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_lang_page.h"
+#include "settings/options/opts_switch_page.h"
 #include "settings/options/opts_undo_page.h"
 
 namespace {
@@ -398,6 +399,7 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10041: return new COptsAutosavePage(owner);
     case 10042: return new COptsMousePage(owner);
     case 10044: return new COptsUndoPage(owner);
+    case 10048: return new COptsSwitchPage(owner);
     case 10049: return new COptsCrdPage(owner);
     case 10055: return new COptsImpDXFPage(owner);
     case 10056: return new COptsImpIGSPage(owner);

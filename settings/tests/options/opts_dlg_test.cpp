@@ -15,6 +15,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/settings/setblocks.h"
+#include "core/settings/switches.h"
 #include "exchange/commands/export_commands.h"
 #include "exchange/export3d/export_walk.h"
 #include "frame/language.h"
@@ -389,6 +390,21 @@ TEST_F(OptsDialog, OnlyANewLanguageIsWrittenForTheNextStart) {
   EXPECT_EQ(written, 1);
   EXPECT_EQ(lang_state.lang_current, 1);
   lang_state = kept;
+}
+
+TEST_F(OptsDialog, TheSwitchPageFlipsItsOwnSwitch) {
+  const SWITCH_TABLE kept = switch_table;
+  switch_table_reset();
+  COptsStackedDlg dialog(0, 16);
+  EXPECT_EQ(run(dialog, "dialog\ncheck 441 1\ncheck 461 1\ncheck 431 0\npress 1\n"), plat::IDOK);
+  SWITCH_TABLE want;
+  want.flags[5] = 1;   // 17039
+  want.keep_unused = 1;  // 17483
+  want.flags[0] = 0;   // 17034
+  EXPECT_EQ(std::vector<std::int32_t>(switch_table.flags, switch_table.flags + SWITCH_TABLE_COUNT),
+            std::vector<std::int32_t>(want.flags, want.flags + SWITCH_TABLE_COUNT));
+  EXPECT_EQ(switch_table.keep_unused, 1);
+  switch_table = kept;
 }
 
 TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
