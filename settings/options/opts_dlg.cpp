@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app/app_record.h"
 #include "core/app/app_time.h"
 #include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
@@ -276,7 +277,7 @@ void COptsStackedDlg::OnCancel() {
 
 int opts_dialog_run(int start_node, int select_node) {
   COptsStackedDlg dialog(start_node, select_node);
-  const int code = dialog.DoModal();
+  const int code = dialog.DoModal(ui_record ? static_cast<plat::WindowHandle>(ui_record->main_window) : nullptr);
   if (code < 0) {
     plat::headless_ui().journal("COptsStackedDlg: no dialog class -> -1");
     return -1;
