@@ -1,12 +1,47 @@
 #include "settings/layer.h"
 
+#include "commands/import/import_command.h"
 #include "commands/statements.h"
 #include "frame/seams.h"
 #include "settings/dialogs/status_sheet.h"
+#include "core/app/seams.h"
+#include "frame/panels/panel_registry.h"
+#include "frame/window/frame_layout.h"
+#include "furniture/frame/core_handlers.h"
+#include "render/palette/palette.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_gl.h"
+#include "scene/import/frg/import_buffer.h"
 #include "settings/dialogs/wait_boxes.h"
+#include "settings/options/opts_command.h"
+#include "settings/options/opts_dlg.h"
+#include "settings/options/opts_lang_page.h"
+
+namespace {
+void options_open(int node) { opts_dialog_run_node(node); }
+int options_run(int node) { return opts_dialog_run_node(node) == 1 ? 1 : 0; }
+// The import file dialog's settings button: the node of the kind chosen (26..33).
+int import_options() {
+  const int kind = import_settings.filter >= 1 && import_settings.filter <= 8 ? import_settings.filter : 1;
+  return opts_dialog_run_node(25 + kind) == 1 ? 3 : 0;
+}
+void colours_refresh() { pal_update_gdi_colors(1); }
+void views_redraw() { view_redraw_all(nullptr); }
+void panels_rebuild() { panels_rebuild_all(); }
+}  // namespace
 
 void settings_layer_init() {
   statement_neighbours.wait_run = &wait_process_run_args;
   frame_seams.commands.set_settings_handlers = &status_set_handlers;
   status_install();
+  app_seams.options_dialog_open = options_open;
+  app_seams.options_dialog_run = options_run;
+  furn_core_handlers.options = cmd_options;
+  import_kind_seams.options_dialog = import_options;
+  opts_refresh.colours = colours_refresh;
+  opts_refresh.redraw_all = views_redraw;
+  opts_refresh.frame_layout = frame_layout;
+  opts_refresh.views_refresh = view_refresh_all;
+  opts_refresh.panels_rebuild = panels_rebuild;
+  opts_refresh.language_written = opts_language_written;
 }

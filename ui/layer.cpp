@@ -13,6 +13,7 @@
 #include "ui/display/scan_display.h"
 #include "frame/seams.h"
 #include "ui/dialogs/namechoice.h"
+#include "ui/dialogs/color_pair.h"
 #include "ui/dialogs/panel_dialogs.h"
 #include "ui/dialogs/report_prompt.h"
 #include "ui/dialogs/startup_msgs.h"
@@ -47,6 +48,7 @@ void ui_layer_init() {
   startup_messages_install();
   window_list_install();
   udc_trinity_install();
+  color_pair_dialog_install();
 }
 
 void ui_cmdline_neighbours_install() {

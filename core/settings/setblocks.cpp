@@ -343,6 +343,16 @@ const Raw& raw(const Raw* table, std::size_t n, std::int16_t id) {
 
 }  // namespace
 
+std::int32_t settings_block_size(std::int16_t id) {
+  for (const Raw& r : kCoreRaw)
+    if (r.id == id) return r.size;
+  for (const Raw& r : kDisplayRaw)
+    if (r.id == id) return r.size;
+  for (const Raw& r : kUiRaw)
+    if (r.id == id) return r.size;
+  return 0;
+}
+
 void* settings_block_variable(std::int16_t id) {
   switch (id) {
     case 1: return &set_blocks.set_view_layout;

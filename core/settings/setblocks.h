@@ -24,6 +24,8 @@ void settings_blocks_register_ui();
 
 // The variable behind a block of the three groups (raw or custom); null for an unknown id.
 void* settings_block_variable(std::int16_t id);
+// The byte size of a raw block of the three groups; 0 for a custom or unknown id.
+std::int32_t settings_block_size(std::int16_t id);
 
 // Opening a user folder: the four view slots of block 1045 (a byte each)
 // take the default of block 11 (its low byte).

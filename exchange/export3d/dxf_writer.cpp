@@ -940,6 +940,8 @@ int dxf_dimension_has_block(const ENT_HEADER* object) { return dim_written(objec
 
 int dxf_write_blocks_section() { return dxf_write_blocks(); }
 
+int dxf_include_hidden = 0;
+
 void dxf_context_begin(DXF_EXPORT_CONTEXT* c, BFS* stream) {
   *c = DXF_EXPORT_CONTEXT{};
   c->stream = stream;
@@ -948,6 +950,7 @@ void dxf_context_begin(DXF_EXPORT_CONTEXT* c, BFS* stream) {
   const std::int32_t release = exp3d_option(EXP_DXF_RELEASE);
   c->release = release >= 10 && release <= 12 ? release : 12;
   c->normals_up = exp3d_option(EXP_DXF_NORMALS_UP) ? 1 : 0;
+  c->include_hidden = dxf_include_hidden ? 1 : 0;
   dxf_context = c;
 }
 

@@ -44,6 +44,8 @@ struct DXF_EXPORT_CONTEXT {
   int binary = 0, release = 12, normals_up = 0, include_hidden = 0;
 };
 extern DXF_EXPORT_CONTEXT* dxf_context;
+// Hidden objects (and those on hidden layers) are written too; not stored.
+extern int dxf_include_hidden;
 
 // A fresh context for a run with the stored options, made current.
 void dxf_context_begin(DXF_EXPORT_CONTEXT* c, BFS* stream);

@@ -32,6 +32,7 @@ void furn_set_core_handlers() {
   give(2001, h.print);
   give(2023, h.prdirect);
   give(2022, h.prsetup);
+  give(2008, h.options);
   give(2002, &cmd_preprint);
   // EditPDomain and the figure type's EditObject cell.
   pdomain_install();

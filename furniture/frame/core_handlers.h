@@ -6,7 +6,7 @@
 // The handlers the module gives to core command words, filled by their
 // owners; an empty entry keeps the core's handler.
 struct FURN_CORE_HANDLERS {
-  CmdHandler attribute, attrobj, putreport, dbase, exp3d, exp2d, print, prdirect, prsetup;
+  CmdHandler attribute, attrobj, putreport, dbase, exp3d, exp2d, print, prdirect, prsetup, options;
 };
 extern FURN_CORE_HANDLERS furn_core_handlers;
 

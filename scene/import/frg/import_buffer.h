@@ -52,6 +52,9 @@ struct IMPORT_SETTINGS {
   std::int16_t decimals = 4;          // numbers read from texts
   int round = 0;                      // round them to decimals
   int into_current_layer = 0;         // imported objects on the current layer, not the file's
+  // The two display values given to each surface made from an IGES B-spline
+  // surface (kept for the converters; the options dialog edits them).
+  std::int32_t surface_values[2] = {0, 0};
 };
 extern IMPORT_SETTINGS import_settings;
 // The number rounding the text readers apply now (the import puts its own in place).
