@@ -9,23 +9,23 @@
 #include "frame/language.h"
 
 namespace {
-constexpr int kList = 231;
+constexpr int kLanguageList = 231;
 constexpr int kChosenNotice = 13701, kRegNumber = 4112, kRegName = 4116, kNoticeMessage = 13001;
 }  // namespace
 
 bool COptsLanguagePage::OnInitDialog() {
   m_nFlags = 0;
   plat::TmplDialog& w = *window();
-  w.list_reset(kList);
+  w.list_reset(kLanguageList);
   for (int i = 0; i < lang_state.lang_count && i < LANG_MAX; ++i)
-    w.list_add(kList, txt_load(lang_state.lang_table[i].name_text_id));
-  w.list_select(kList, lang_state.lang_current);
+    w.list_add(kLanguageList, txt_load(lang_state.lang_table[i].name_text_id));
+  w.list_select(kLanguageList, lang_state.lang_current);
   return true;
 }
 
 bool COptsLanguagePage::ApplyPage() {
   if (!was_shown()) return true;
-  const int chosen = window()->list_selection(kList);
+  const int chosen = window()->list_selection(kLanguageList);
   if (chosen < 0 || chosen >= lang_state.lang_count || chosen == lang_state.lang_current) return true;
   lang_state.lang_current = chosen;
   m_nFlags |= OPTS_FLAG_LANGUAGE | OPTS_FLAG_CHANGED;
