@@ -165,11 +165,11 @@ TEST_F(StepTest, EmbeddingChecksTheSizesAndWinsOverItsOverlap) {
     ENT_HEADER* slot = add(niche, composite(OT_GROUP));
     ENT_HEADER* slot_body = add(slot, box({100, 0, 100}, {10, 10, 10}));
     number(slot_body, FA_Contact, 0x800);
-    text(slot_body, FA_Inbuilt, "\x01");
+    text(slot_body, FA_Inbuilt, "\x01\x01");  // an empty list value: its two marks
     ENT_HEADER* oven = placed({0, 0, 0}, {590, 550, 590}, 4, 5, 2);
     ENT_HEADER* oven_body = add(oven, box({0, 0, 0}, {10, 10, 10}));
     number(oven_body, FA_Contact, 0x1000);
-    text(oven_body, FA_Inbuilt, "\x01");
+    text(oven_body, FA_Inbuilt, "\x01\x01");
     static double s_width;
     s_width = c.width;
     placement_seams.body_reference_point = nullptr;

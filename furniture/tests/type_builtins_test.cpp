@@ -90,7 +90,7 @@ TEST_F(TypeBuiltinsTest, FurnitureTypeInThreePairsAndThePrototypeNumber) {
   for (const char* k : {"a[1]", "a[2]", "a[3]"}) EXPECT_EQ(macro_test::value_text(k), "0") << k;
 
   ASSERT_TRUE(obj_set_attr(furn_attrs[FA_FurnType], e, "120305"));
-  const std::string info = std::string("\x01" "Kitchen.ptl\0" "4711\0", 18);
+  const std::string info = std::string("\x01" "Kitchen.ptl\0" "4711\0" "\x01", 19);  // a list value ends with 1
   ASSERT_TRUE(obj_set_attr(proto_info_, e, info.data()));
   EXPECT_EQ(furn_type(), "4711");
   EXPECT_EQ(macro_test::value_text("a[1]"), "12");

@@ -48,7 +48,10 @@ void place_2d(CONTOUR* c, const D_POINT& origin, const D_POINT& direction) {
   cnt_transform2d(&m, c);
 }
 
-void free_list(BARR* list) { cnt_list_free_points(list); }
+void free_list(BARR* list) {
+  cnt_list_free_points(list);
+  barr_free(list);
+}
 
 // The face code of an operation's elements.
 std::uint8_t face_code(const PNL_PLACE& p, std::uint8_t fallback) {

@@ -460,6 +460,13 @@ void run_helper(const Helper& h, const std::string& bin, const fs::path& root, o
   options.folder = root_text;
   options.input.clear();
   options.env.push_back("ORDEL_PROGRAM_DIR=" + bin);
+  // A helper prepares or reads the case's files; leaks are the case's own
+  // run's to find. (The leak checker's tracer faulted at the exit of a
+  // helper run of the program every time under the test runner.)
+  bool asan = false;
+  for (std::string& e : options.env)
+    if (e.rfind("ASAN_OPTIONS=", 0) == 0) e += ":detect_leaks=0", asan = true;
+  if (!asan) options.env.push_back("ASAN_OPTIONS=detect_leaks=0");
   const ordel_test::ProgramRun run = ordel_test::run_program(program, args, options);
   ASSERT_EQ(run.status, 0) << h.words[0] << ":\n" << run.output;
   if (!h.output.empty()) {

@@ -68,7 +68,7 @@ TEST_F(PnlQueryTest, OutlinesArePlacedInThePanelsFrame) {
   D_POINT world{};
   mat4_xform_point(&placed.placement, &corner, &world);
   EXPECT_TRUE(geo_test::near(world, {30, -5, 0}, 1e-9)) << world;
-  EXPECT_EQ(placed.points[0].tag, 1u);  // side numbers in place of codes
+  EXPECT_EQ(std::uint32_t{placed.points[0].tag}, 1u);  // side numbers in place of codes
   cnt_free_points(&placed);
   ENT_HEADER* line = pnl_op_outline_object(&w_, 2);
   ASSERT_NE(line, nullptr);

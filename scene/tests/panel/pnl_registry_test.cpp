@@ -155,8 +155,8 @@ TEST_F(PnlRegistryTest, StoredContoursComeBackWithTheirSidesNumbered) {
   ASSERT_EQ(back.point_count, source.point_count);
   EXPECT_EQ(back.flags, source.flags);
   for (std::int32_t i = 0; i < back.point_count; ++i) {
-    EXPECT_DOUBLE_EQ(back.points[i].x, source.points[i].x);
-    EXPECT_DOUBLE_EQ(back.points[i].y, source.points[i].y);
+    EXPECT_DOUBLE_EQ(double{back.points[i].x}, double{source.points[i].x});
+    EXPECT_DOUBLE_EQ(double{back.points[i].y}, double{source.points[i].y});
   }
   // Sides 1..4 of item 12, in order; no corners without a corners routine.
   for (std::int32_t side = 1; side <= 4; ++side) {

@@ -30,10 +30,10 @@ struct Box {
 inline Box box_of(const CONTOUR& c) {
   Box b{1e300, 1e300, -1e300, -1e300};
   for (std::int32_t i = 0; i < c.point_count; ++i) {
-    b.x0 = std::min(b.x0, c.points[i].x);
-    b.y0 = std::min(b.y0, c.points[i].y);
-    b.x1 = std::max(b.x1, c.points[i].x);
-    b.y1 = std::max(b.y1, c.points[i].y);
+    b.x0 = std::min(b.x0, double{c.points[i].x});
+    b.y0 = std::min(b.y0, double{c.points[i].y});
+    b.x1 = std::max(b.x1, double{c.points[i].x});
+    b.y1 = std::max(b.y1, double{c.points[i].y});
   }
   return b;
 }

@@ -231,8 +231,8 @@ TEST_F(PnlWorkTest, AssignmentsReadSortAndGoByTreatment) {
   // The base item's outline with side numbers in place of codes.
   CONTOUR sides{};
   ASSERT_TRUE(pnl_op_outline_sides(&w_, &sides, 1));
-  EXPECT_EQ(sides.points[0].tag, 1u);
-  EXPECT_EQ(sides.points[1].tag, 2u);
+  EXPECT_EQ(std::uint32_t{sides.points[0].tag}, 1u);
+  EXPECT_EQ(std::uint32_t{sides.points[1].tag}, 2u);
   cnt_free_points(&sides);
   EXPECT_EQ(pnl_op_outline_sides(&w_, &sides, 42), 0);
 }
