@@ -346,9 +346,10 @@ class TObjCutPanelTest : public TObjBuildTest {
     std::free(publics);
     return g;
   }
-  static MAT4 at(double x, double y, double z, double turn_z, double tilt_y = 0) {
+  static MAT4 at(double x, double y, double z, double turn_z, double tilt_y = 0, double flip_x = 0) {
     MAT4 m;
     mat4_identity(&m);
+    if (flip_x) mat4_rotate_axis(&m, 1, flip_x);
     if (tilt_y) mat4_rotate_axis(&m, 2, tilt_y);
     mat4_rotate_axis(&m, 3, turn_z);
     const D_POINT by{x, y, z};
@@ -377,6 +378,7 @@ TEST_F(TObjCutPanelTest, TheContourIsCutIntoThePanelWhichStaysTheGroupsOnlyMembe
       {1, at(200, 150, 100, 0), 600 * 400 - 100 * 50},        // a hole
       {1, at(250, 100, 116, 90), 600 * 400 - 100 * 50},       // turned, on the top face
       {2, at(550, 150, 100, 0), 600 * 400 + 50 * 50},         // added where it sticks out
+      {1, at(200, 30, 100, 0, 0, 180), 600 * 400 - 100 * 30},  // seen from the back: a notch below y 30
   };
   for (const Case& c : cases) {
     ENT_HEADER* g = group(c.contour, c.cut_type);

@@ -97,18 +97,21 @@ int TObjGetPanelMaterialParams(TObjPanelMaterial* out, const char*, int count, c
   return 1;
 }
 
-bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle) {
+bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle, bool* mirrored) {
   MAT4 local = contour, inverse;
   if (!mat4_invert(&panel, &inverse)) return false;
   mat4_premultiply(&local, &inverse);  // local := inverse · contour
-  const D_POINT origin{0, 0, 0}, unit_x{1, 0, 0};
-  D_POINT o, e;
+  const D_POINT origin{0, 0, 0}, unit_x{1, 0, 0}, unit_y{0, 1, 0};
+  D_POINT o, e, f;
   mat4_xform_point(&local, &origin, &o);
   mat4_xform_point(&local, &unit_x, &e);
+  mat4_xform_point(&local, &unit_y, &f);
   if (std::fabs(o.z - e.z) > geo_tolerance) return false;
   *x = o.x;
   *y = o.y;
   *angle = std::atan2(e.y - o.y, e.x - o.x);
+  // A contour drawn from the back turns the other way round in the plane.
+  if (mirrored) *mirrored = (e.x - o.x) * (f.y - o.y) - (e.y - o.y) * (f.x - o.x) < 0;
   return true;
 }
 
@@ -186,7 +189,9 @@ int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object) {
   place.normal = {0, 0, 1};
   place.direction = {1, 0, 0};
   place.flags = static_cast<std::int32_t>(cut_type) == 1 ? PNL_CUT : PNL_CUT | PNL_ADD;
-  bool added = tobj_cut_place(contour->placement, frame, &place.a[0], &place.a[1], &place.a[4]);
+  bool mirrored = false;
+  bool added = tobj_cut_place(contour->placement, frame, &place.a[0], &place.a[1], &place.a[4], &mirrored);
+  if (mirrored) place.flags |= PNL_MIRROR_Y;
   if (added) added = s.panel_info_add_item(info, contour, &place) != 0;
   if (!added) {
     msg_show(13001, plat::c_format(txt_res_field(kCutTexts, 8), kCutStep).c_str(), 0);

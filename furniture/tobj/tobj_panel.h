@@ -54,9 +54,11 @@ int TObjGetPanelMaterialParams(TObjPanelMaterial* out, const char* work, int cou
                                void* const* values, int* failed);
 
 // The contour's frame in the panel's: false when the contour does not lie
-// parallel to the panel plane; else its position in the plane and its angle
-// (radians) against the panel's x axis.
-bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle);
+// parallel to the panel plane; else its position in the plane, its angle
+// (radians) against the panel's x axis and whether it is seen from the
+// panel's back (its y axis mirrored in the plane).
+bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle,
+                    bool* mirrored = nullptr);
 
 // The cut step of "AddCutToPanel" products (any other reference: 3): the
 // group's first panel (a Panel object or a panel group) rebuilt with the
