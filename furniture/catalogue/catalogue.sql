@@ -184,6 +184,21 @@ INSERT INTO TConsts VALUES (2, 'gArtPrompt', 'Описание изделия', 
 INSERT INTO TMsg VALUES (1, 'Предупреждение');
 INSERT INTO TMsg VALUES (2, 'Ошибка');
 INSERT INTO TValids VALUES (100, 'W > 1200', 'Ширина шкафа больше 1200 мм', 1, 1);
+-- A panel with a cut: its cut step takes the panel and the contour its
+-- composition leaves and cuts the contour into the panel (CutType 1; any
+-- other value adds it); the material parameters of a parametric panel.
+INSERT INTO TProduct VALUES (110, 'CutPanel', 'AddCutToPanel', '', 0, 0);
+INSERT INTO TParameters VALUES (30, 110, 'CutType', '1', 'Вырез (1) или добавка', 1, 0, 1, 0, '', '', 1, 1);
+INSERT INTO TParameters VALUES (31, 110, 'gCode', '7', 'Группа материала', 1, 0, 1, 0, '', '', 1, 2);
+INSERT INTO TParameters VALUES (32, 110, 'PanMater1', '40', 'Материал', 1, 0, 1, 0, '', '', 1, 3);
+INSERT INTO TParameters VALUES (33, 110, 'PanDir', '1', 'Направление текстуры', 1, 0, 1, 0, '', '', 1, 4);
+INSERT INTO TParameters VALUES (34, 110, 'DVP', '0', 'ДВП', 1, 0, 1, 0, '', '', 1, 5);
+INSERT INTO TParameters VALUES (35, 110, 'RefineA', '1111', 'Материал кромки A', 1, 0, 1, 0, '', '', 1, 6);
+INSERT INTO TParameters VALUES (36, 110, 'RefineF', '1111', 'Материал кромки F', 1, 0, 1, 0, '', '', 1, 7);
+INSERT INTO TParameters VALUES (37, 110, 'BandColor1', '0', 'Цвет кромки 1', 1, 0, 1, 0, '', '', 1, 8);
+INSERT INTO TParameters VALUES (38, 110, 'BandColor2', '0', 'Цвет кромки 2', 1, 0, 1, 0, '', '', 1, 9);
+INSERT INTO TParameters VALUES (39, 110, 'BandColor3', '0', 'Цвет кромки 3', 1, 0, 1, 0, '', '', 1, 10);
+INSERT INTO TParameters VALUES (40, 110, 'BandColor4', '0', 'Цвет кромки 4', 1, 0, 1, 0, '', '', 1, 11);
 INSERT INTO TUserTypes VALUES (21, 0);
 INSERT INTO TUserTypeValues VALUES (21, 1, 'Левое', 1);
 INSERT INTO TUserTypeValues VALUES (21, 2, 'Правое', 2);

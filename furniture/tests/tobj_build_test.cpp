@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <cstdlib>
 #include <string>
@@ -19,21 +20,33 @@
 #include "frame/panels/panel_store.h"
 #include "frame/registration/ui_register.h"
 #include "furniture/frame/vocabulary.h"
+#include "furniture/elements/elem_attr.h"
 #include "furniture/options/options_db.h"
+#include "furniture/panels/panel_build.h"
+#include "furniture/panels/panel_cut.h"
+#include "furniture/panels/panel_desc.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/tobj_compute_fixture.h"
 #include "furniture/tobj/tobj_build.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "furniture/tobj/tobj_macro.h"
+#include "furniture/tobj/tobj_panel.h"
+#include "furniture/tobj/tobj_query.h"
 #include "furniture/tobj/tobj_rules.h"
+#include "geom/curves/contour.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_record.h"
+#include "geom/surface/outline_steps.h"
 #include "furniture/tobj/tobj_state.h"
 #include "macro/control.h"
 #include "platform/text/numfmt.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/attr_table.h"
+#include "scene/named/named_tables.h"
+#include "scene/panel/pnl_build.h"
+#include "scene/panel/pnl_registry.h"
 
 namespace {
 
@@ -257,6 +270,152 @@ TEST_F(TObjBuildTest, AModuleMacroRunsToItsEndAndGivesItsResult) {
   tobj_macro_seams.macro_file = [](const char*) { return 2; };
   EXPECT_EQ(TObjRunModuleMacro("ok.mac", folder.c_str(), 0, nullptr), 3);
   tobj_macro_seams = TOBJ_MACRO_SEAMS{};
+}
+
+}  // namespace
+
+namespace {
+
+// The demo catalogue's panel with a cut (110): what its composition leaves (a
+// 600 x 400 panel, 16 thick and raised by 100, and a 100 x 50 contour after
+// it) grouped and described with the product's parameters, then cut.
+class TObjCutPanelTest : public TObjBuildTest {
+ protected:
+  void SetUp() override {
+    TObjBuildTest::SetUp();
+    if (HasFatalFailure()) return;
+    pnl_registry_init();
+    named_tables_seams_install();
+    panel_desc_install();
+    panel_cut_install();
+    ASSERT_GT(blk_create("ElemName", "", ATTR_TEXT, 40, 0, 2, nullptr), 0);
+    ASSERT_GT(blk_create("PriceID", "", ATTR_NUMBER, 10, 0, 2, nullptr), 0);
+  }
+  void TearDown() override {
+    panel_cut_uninstall();
+    panel_desc_uninstall();
+    named_tables_seams_remove();
+    pnl_registry_free();
+    TObjBuildTest::TearDown();
+  }
+  static ENT_HEADER* panel() {
+    PanelDesc d;
+    PanelDescInit(&d);
+    PanelDescSetThickness(&d, 16);
+    CONTOUR outline{};
+    OutlineSteps o(geo_tolerance, 0, 0);
+    o.polygon({{0, 0, 0}, {600, 0, 0}, {600, 400, 0}, {0, 400, 0}});
+    EXPECT_NE(o.take(&outline), nullptr);
+    EXPECT_GT(pnl_base_set_from_params(&d.section, 1, 0, &outline), 0);
+    cnt_free_points(&outline);
+    d.set_size(600, 400);
+    const D_POINT up{0, 0, 100};
+    mat4_translate(&d.placement, &up);
+    return PanelDescMakeObject(&d, nullptr);
+  }
+  static ENT_HEADER* contour(const MAT4& at) {
+    CONTOUR c{};
+    OutlineSteps o(geo_tolerance, 0, 0);
+    o.polygon({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}});
+    EXPECT_NE(o.take(&c), nullptr);
+    c.placement = at;
+    return ent_alloc_typed(OT_POLYLINE, &c);
+  }
+  // The group as the composition leaves it, CutType set as given.
+  ENT_HEADER* group(const MAT4& at, double cut_type) {
+    EXPECT_EQ(TObjParseCalcStack("110"), 1);
+    ENT_HEADER* p = panel();
+    EXPECT_NE(p, nullptr);
+    obj_add_to_scene(p);
+    obj_add_to_scene(contour(at));
+    TObjInputTable t{};
+    std::int32_t* publics = nullptr;
+    EXPECT_EQ(TObjQueryInParams(110, &t.count, &t.names, &t.prompts, &t.types, &t.values, &publics, &t.levels,
+                                &t.dependence_ids, &t.dependence_names, &t.const_index, &t.conditions, 1),
+              1);
+    t.flags = publics;
+    const int i = TObjFindName("CutType", t.names, t.count, 0);
+    EXPECT_GE(i, 0);
+    *static_cast<double*>(t.values[i]) = cut_type;
+    TObjPlacement place;
+    tobj_placement_reset(&place);
+    ENT_HEADER* g = nullptr;
+    EXPECT_EQ(TObjGroupNewObjects(2, 110, "", t, place, &g), 1);
+    for (int k = 0; k < t.count; ++k) std::free(t.values[k]);
+    std::free(t.values);
+    std::free(publics);
+    return g;
+  }
+  static MAT4 at(double x, double y, double z, double turn_z, double tilt_y = 0, double flip_x = 0) {
+    MAT4 m;
+    mat4_identity(&m);
+    if (flip_x) mat4_rotate_axis(&m, 1, flip_x);
+    if (tilt_y) mat4_rotate_axis(&m, 2, tilt_y);
+    mat4_rotate_axis(&m, 3, turn_z);
+    const D_POINT by{x, y, z};
+    mat4_translate(&m, &by);
+    return m;
+  }
+  // The sheet's volume through the panel's outline area: the area times 16.
+  static double area(ENT_HEADER* panel_group) {
+    PanelDesc d;
+    EXPECT_EQ(PanelDescFromObject(panel_group, &d, 1), 1);
+    CONTOUR outline{};
+    double corners[8];
+    EXPECT_EQ(pnl_outline_build(&d.section, &outline, corners, nullptr, nullptr), 1);
+    const double a = std::fabs(cnt_area(&outline));
+    cnt_free_points(&outline);
+    return a;
+  }
+};
+
+TEST_F(TObjCutPanelTest, TheContourIsCutIntoThePanelWhichStaysTheGroupsOnlyMember) {
+  struct Case {
+    double cut_type;
+    MAT4 contour;
+    double area;  // of the rebuilt outline
+  } const cases[] = {
+      {1, at(200, 150, 100, 0), 600 * 400 - 100 * 50},        // a hole
+      {1, at(250, 100, 116, 90), 600 * 400 - 100 * 50},       // turned, on the top face
+      {2, at(550, 150, 100, 0), 600 * 400 + 50 * 50},         // added where it sticks out
+      {1, at(200, 30, 100, 0, 0, 180), 600 * 400 - 100 * 30},  // seen from the back: a notch below y 30
+  };
+  for (const Case& c : cases) {
+    ENT_HEADER* g = group(c.contour, c.cut_type);
+    ASSERT_NE(g, nullptr);
+    ENT_HEADER* old_panel = ent_data_as<COMPOSITE_DATA>(g)->members.first;
+    ASSERT_EQ(elem_attr_set_text(old_panel, "ElemName", "Полка"), 1);
+    ENT_HEADER* slot = g;
+    ASSERT_EQ(TObjAddCutToPanel("AddCutToPanel", &slot), 3) << c.cut_type;
+    auto* members = &ent_data_as<COMPOSITE_DATA>(g)->members;
+    ASSERT_EQ(members->count, 1);
+    ENT_HEADER* rebuilt = members->first;
+    EXPECT_EQ(rebuilt->owner, g);
+    EXPECT_EQ(IsObjBlob61(rebuilt), 1);
+    EXPECT_NEAR(area(rebuilt), c.area, 1e-6) << c.cut_type;
+    D_POINT lo, hi;
+    world_box(rebuilt, &lo, &hi);
+    EXPECT_NEAR(lo.z, 100, 1e-9);  // in the old panel's frame
+    EXPECT_NEAR(hi.z, 116, 1e-9);
+    std::string name;
+    EXPECT_EQ(elem_attr_get_text(rebuilt, "ElemName", &name), 1);  // carried over
+    EXPECT_EQ(name, "Полка");
+    double material = 0;
+    EXPECT_EQ(elem_attr_get_number(rebuilt, "PriceID", &material), 1);
+    EXPECT_EQ(material, 40);  // PanMater1 of the catalogue
+    obj_destroy(g, &scene_state.scene_objects);
+  }
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(TObjCutPanelTest, ATiltedContourLeavesTheGroupAsItWas) {
+  ENT_HEADER* g = group(at(200, 150, 100, 0, 30), 1);
+  ASSERT_NE(g, nullptr);
+  ENT_HEADER* slot = g;
+  EXPECT_EQ(TObjAddCutToPanel("AddCutToPanel", &slot), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{plat::c_format(txt_res_field(5999, 8), "AddCutToPanel")});
+  EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(g)->members.count, 2);
+  obj_destroy(g, &scene_state.scene_objects);
 }
 
 }  // namespace

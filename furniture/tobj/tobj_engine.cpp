@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/msg/lang_text.h"
@@ -43,24 +44,34 @@ std::string text_field(CADORecordset* rs, const char* name) {
   return out;
 }
 
-bool load_products(CADORecordset* rs) {
-  std::map<std::int32_t, std::int32_t> counts;
-  if (!tobj_open(rs, "SELECT ParamCode, COUNT(*) AS N FROM TParameters WHERE ParamMode = 1 GROUP BY ParamCode"))
-    return false;
-  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
-    counts[static_cast<std::int32_t>(int_field(rs, "ParamCode"))] = static_cast<std::int32_t>(int_field(rs, "N"));
-  rs->Close();
+// By position, as the statement lists its columns: the preload's big reads
+// would otherwise spend their time looking names up.
+long int_at(CADORecordset* rs, int column) {
+  long v = 0;
+  rs->GetFieldValue(column, v, 0L);  // a null reads as the default
+  return v;
+}
+
+std::string text_at(CADORecordset* rs, int column) {
+  std::string out;
+  variant_to_text(out, rs->GetFieldAsStr(column));
+  return out;
+}
+
+// The product rows; counts: each product's input parameter rows (as the
+// input parameters' load found them).
+bool load_products(CADORecordset* rs, const std::map<std::int32_t, std::int32_t>& counts) {
   if (!tobj_open(rs, "SELECT ProductCode, ProductName, ProductFunc, ProductDraw, UsageLevel, NoEdit FROM TProduct"))
     return false;
   bool ok = true;
   for (bool on = tobj_first(rs); ok && on && !rs->IsEOF(); rs->MoveNext()) {
-    const auto code = static_cast<std::int32_t>(int_field(rs, "ProductCode"));
+    const auto code = static_cast<std::int32_t>(int_at(rs, 0));
     bool no_edit = false;
-    if (!rs->IsFieldNull("NoEdit")) rs->GetFieldValue("NoEdit", no_edit);
+    if (!rs->IsFieldNull(5)) rs->GetFieldValue(5, no_edit);
     const auto found = counts.find(code);
-    ok = tobj_product_rows_add(code, text_field(rs, "ProductName").c_str(), text_field(rs, "ProductFunc").c_str(),
-                               text_field(rs, "ProductDraw").c_str(), static_cast<std::int32_t>(int_field(rs, "UsageLevel")),
-                               found == counts.end() ? 0 : found->second, no_edit ? 1 : 0) == 1;
+    ok = tobj_product_rows_add(code, text_at(rs, 1).c_str(), text_at(rs, 2).c_str(), text_at(rs, 3).c_str(),
+                               static_cast<std::int32_t>(int_at(rs, 4)), found == counts.end() ? 0 : found->second,
+                               no_edit ? 1 : 0) == 1;
   }
   rs->Close();
   return ok;
@@ -102,8 +113,9 @@ struct InRow {
   std::string name, prompt, value, dependence_name, condition;
 };
 
-// Kind 1: one table per product with input parameters, in display order.
-bool load_input_params(CADORecordset* rs) {
+// Kind 1: one table per product with input parameters, in display order;
+// their numbers by product into counts.
+bool load_input_params(CADORecordset* rs, std::map<std::int32_t, std::int32_t>* counts) {
   if (!tobj_open(rs, "SELECT ConstName FROM TConsts ORDER BY ConstName")) return false;
   for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) g_consts.push_back(text_field(rs, "ConstName"));
   rs->Close();
@@ -115,12 +127,10 @@ bool load_input_params(CADORecordset* rs) {
                      "ORDER BY ParamCode, USort"))
     return false;
   for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
-    rows.push_back(InRow{static_cast<std::int32_t>(int_field(rs, "ParamCode")),
-                         static_cast<std::int32_t>(int_field(rs, "ParamTypeID")),
-                         int_field(rs, "ParamPublic") != 0 ? 1 : 0, static_cast<std::int32_t>(int_field(rs, "UsageLevel")),
-                         static_cast<std::int32_t>(int_field(rs, "DependenceID")), text_field(rs, "ParamName"),
-                         text_field(rs, "ParamPrompt"), text_field(rs, "ParamValue"), text_field(rs, "DependenceName"),
-                         text_field(rs, "Condition")});
+    rows.push_back(InRow{static_cast<std::int32_t>(int_at(rs, 0)), static_cast<std::int32_t>(int_at(rs, 6)),
+                         int_at(rs, 7) != 0 ? 1 : 0, static_cast<std::int32_t>(int_at(rs, 8)),
+                         static_cast<std::int32_t>(int_at(rs, 9)), text_at(rs, 1), text_at(rs, 2), text_at(rs, 3),
+                         text_at(rs, 4), text_at(rs, 5)});
   rs->Close();
   for (std::size_t first = 0; first < rows.size();) {
     std::size_t end = first;
@@ -130,6 +140,7 @@ bool load_input_params(CADORecordset* rs) {
     t.kind = 1;
     t.key = rows[first].code;
     t.count = static_cast<std::int32_t>(n);
+    (*counts)[t.key] = t.count;
     auto** names = column<char*>(n);
     auto** prompts = column<char*>(n);
     auto** values = column<void*>(n);
@@ -180,7 +191,7 @@ std::map<std::int32_t, std::int32_t> counts_by(CADORecordset* rs, const char* sq
   *ok = *ok && tobj_open(rs, sql);
   if (!*ok) return out;
   for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
-    out[static_cast<std::int32_t>(int_field(rs, "K"))] = static_cast<std::int32_t>(int_field(rs, "N"));
+    out[static_cast<std::int32_t>(int_at(rs, 0))] = static_cast<std::int32_t>(int_at(rs, 1));
   rs->Close();
   return out;
 }
@@ -208,34 +219,35 @@ bool load_compositions(CADORecordset* rs) {
     const auto f = m.find(code);
     return f == m.end() ? 0 : f->second;
   };
-  std::map<std::int32_t, OCArray<_COMPOSITION_ITEM>> by_holder;
+  // Each holder's array is made once and handed to its cache entry: the
+  // items are large, copying them again cost a tenth of the start.
+  std::map<std::int32_t, std::unique_ptr<OCArray<_COMPOSITION_ITEM>>> by_holder;
   for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
     _COMPOSITION_ITEM item{};
-    item.composition_id = static_cast<std::int32_t>(int_field(rs, "CompositionID"));
-    item.component_code = static_cast<std::int32_t>(int_field(rs, "ComponentCode"));
-    copy_field(item.composition_number, text_field(rs, "CompositionNumber"));
-    copy_field(item.product_func, text_field(rs, "ProductFunc"));
-    copy_field(item.product_name, text_field(rs, "ProductName"));
-    copy_field(item.product_draw, text_field(rs, "ProductDraw"));
-    item.child_number = static_cast<std::int32_t>(int_field(rs, "ChildNumber"));
-    item.usage_level = static_cast<std::int32_t>(int_field(rs, "UsageLevel"));
+    item.composition_id = static_cast<std::int32_t>(int_at(rs, 0));
+    item.component_code = static_cast<std::int32_t>(int_at(rs, 2));
+    copy_field(item.composition_number, text_at(rs, 3));
+    copy_field(item.product_func, text_at(rs, 5));
+    copy_field(item.product_name, text_at(rs, 6));
+    copy_field(item.product_draw, text_at(rs, 7));
+    item.child_number = static_cast<std::int32_t>(int_at(rs, 4));
+    item.usage_level = static_cast<std::int32_t>(int_at(rs, 8));
     item.backup_count = count_of(backups, item.component_code);
     item.attr_count = count_of(attrs, item.component_code);
     item.valid_count = count_of(rules, item.component_code);
-    by_holder[static_cast<std::int32_t>(int_field(rs, "HolderCode"))].Add(item);
+    auto& items = by_holder[static_cast<std::int32_t>(int_at(rs, 1))];
+    if (!items) items = std::make_unique<OCArray<_COMPOSITION_ITEM>>();
+    items->Add(item);
   }
   rs->Close();
   for (auto& [holder, items] : by_holder) {
     TObjParamTable t{};
     t.kind = 3;
     t.key = holder;
-    t.count = items.GetSize();
-    t.items = new OCArray<_COMPOSITION_ITEM>();
-    t.items->Copy(items);
-    if (!tobj_cache_add(t)) {
-      delete t.items;
-      return false;
-    }
+    t.count = items->GetSize();
+    t.items = items.get();
+    if (!tobj_cache_add(t)) return false;
+    items.release();
   }
   return true;
 }
@@ -331,8 +343,9 @@ int TObjEngineStartup() {
   CADODataBase* db = furn_options_db();
   CADORecordset* rs = furn_options_rs();
   bool ok = db && rs && tobj_state_create(db, rs) == 1;
-  ok = ok && load_products(rs) && load_user_types(rs) && load_input_params(rs) && load_compositions(rs) &&
-       load_attributes(rs);
+  std::map<std::int32_t, std::int32_t> counts;
+  ok = ok && load_input_params(rs, &counts) && load_products(rs, counts) && load_user_types(rs) &&
+       load_compositions(rs) && load_attributes(rs);
   ok = ok && (!tobj_seams.run_global_macro || tobj_seams.run_global_macro());
   if (ok) define_engine_attributes();
   if (ok) return 1;

@@ -8,10 +8,12 @@
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "furniture/frame/neighbours.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_state.h"
 #include "geom/curves/contour.h"
 #include "geom/kernel/vec.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
@@ -95,18 +97,21 @@ int TObjGetPanelMaterialParams(TObjPanelMaterial* out, const char*, int count, c
   return 1;
 }
 
-bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle) {
+bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle, bool* mirrored) {
   MAT4 local = contour, inverse;
   if (!mat4_invert(&panel, &inverse)) return false;
   mat4_premultiply(&local, &inverse);  // local := inverse · contour
-  const D_POINT origin{0, 0, 0}, unit_x{1, 0, 0};
-  D_POINT o, e;
+  const D_POINT origin{0, 0, 0}, unit_x{1, 0, 0}, unit_y{0, 1, 0};
+  D_POINT o, e, f;
   mat4_xform_point(&local, &origin, &o);
   mat4_xform_point(&local, &unit_x, &e);
+  mat4_xform_point(&local, &unit_y, &f);
   if (std::fabs(o.z - e.z) > geo_tolerance) return false;
   *x = o.x;
   *y = o.y;
   *angle = std::atan2(e.y - o.y, e.x - o.x);
+  // A contour drawn from the back turns the other way round in the plane.
+  if (mirrored) *mirrored = (e.x - o.x) * (f.y - o.y) - (e.y - o.y) * (f.x - o.x) < 0;
   return true;
 }
 
@@ -154,13 +159,18 @@ int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object) {
   if (!group || group->type != OT_GROUP) return 0;
   auto* members = &ent_data_as<COMPOSITE_DATA>(group)->members;
   if (members->count < 2) return 0;
+  // A panel is a Panel object or a panel group (a group carrying the panel blob).
+  const auto is_panel = [](const ENT_HEADER* e) {
+    return e->type == OT_PANEL || (furn_neighbours.is_blob61 && furn_neighbours.is_blob61(e));
+  };
   ENT_HEADER* panel = members->first;
-  while (panel && panel->type != OT_PANEL) panel = panel->links[0].next;
+  while (panel && !is_panel(panel)) panel = panel->links[0].next;
   ENT_HEADER* outline = panel ? panel->links[0].next : nullptr;
   while (outline && outline->type != OT_POLYLINE) outline = outline->links[0].next;
   if (!panel || !outline) return 0;
   TOBJ_PANEL_SEAMS& s = tobj_panel_seams;
-  if (!s.panel_info_from_object || !s.panel_info_add_item || !s.panel_info_build || !s.panel_material) {
+  if (!s.panel_info_from_object || !s.panel_info_add_item || !s.panel_info_build || !s.panel_info_free ||
+      !s.panel_material) {
     // Without the panel descriptions no panel can be rebuilt: said, not passed over.
     msg_show(13001, kCutStep, 0);
     return 0;
@@ -169,32 +179,27 @@ int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object) {
   if (!read_group(group, &params)) return 0;
   double cut_type = 0;
   if (!number_of("CutType", params.count, params.names, params.values, &cut_type)) return 0;
-  std::uint8_t record[100] = {};
-  const std::int32_t kind = 9, flags = static_cast<std::int32_t>(cut_type) == 1 ? 1 : 9;
-  const double one = 1.0;
-  std::memcpy(record, &kind, 4);
-  std::memcpy(record + 4, &flags, 4);
-  std::memcpy(record + 8, &one, 8);
-  std::memcpy(record + 16, &one, 8);
   MAT4 frame;
   void* info = s.panel_info_from_object(panel, &frame);
   if (!info) return 0;
   const CONTOUR* contour = ent_data_as<CONTOUR>(outline);
-  double x = 0, y = 0, angle = 0;
-  bool added = tobj_cut_place(contour->placement, frame, &x, &y, &angle);
-  if (added) {
-    std::memcpy(record + 24, &x, 8);
-    std::memcpy(record + 32, &y, 8);
-    std::memcpy(record + 40, &angle, 8);
-    added = s.panel_info_add_item(info, 1, 146, contour, record) != 0;
-  }
+  // A point of the panel plane, turned by the angle; cut through, or added.
+  PNL_PLACE place{};
+  place.mode = 9;
+  place.normal = {0, 0, 1};
+  place.direction = {1, 0, 0};
+  place.flags = static_cast<std::int32_t>(cut_type) == 1 ? PNL_CUT : PNL_CUT | PNL_ADD;
+  bool mirrored = false;
+  bool added = tobj_cut_place(contour->placement, frame, &place.a[0], &place.a[1], &place.a[4], &mirrored);
+  if (mirrored) place.flags |= PNL_MIRROR_Y;
+  if (added) added = s.panel_info_add_item(info, contour, &place) != 0;
   if (!added) {
     msg_show(13001, plat::c_format(txt_res_field(kCutTexts, 8), kCutStep).c_str(), 0);
-    if (s.panel_info_free) s.panel_info_free(info);
+    s.panel_info_free(info);
     return 0;
   }
   ENT_HEADER* rebuilt = s.panel_info_build(info);
-  if (s.panel_info_free) s.panel_info_free(info);
+  s.panel_info_free(info);
   if (!rebuilt) return 0;
   TObjPanelMaterial material{};
   int failed = 0;
@@ -208,6 +213,11 @@ int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object) {
   }
   s.panel_material(rebuilt, &material);
   obj_transform_tree(rebuilt, &frame);
+  // What the old panel carried and the new one lacks comes over.
+  std::int32_t missing = 0;
+  if (const std::int32_t old_set = obj_attr_set_id(panel);
+      old_set && attr_subtract_sets(old_set, obj_attr_set_id(rebuilt), &missing) && missing)
+    obj_attr_replace_set(rebuilt, missing);
   obj_destroy_list(members);
   lst_append_in_slot(0, members, rebuilt);
   rebuilt->owner = group;

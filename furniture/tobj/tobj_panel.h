@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geom/kernel/mat4.h"
+#include "scene/panel/pnl_work.h"
 
 struct ENT_HEADER;
 struct CONTOUR;
@@ -32,12 +33,14 @@ struct TOBJ_PANEL_SEAMS {
                            double* number, std::string* text) = nullptr;
   // Applies the material record to a new panel. Empty: the cut step rebuilds no panel.
   int (*panel_material)(ENT_HEADER* panel, const TObjPanelMaterial* record) = nullptr;
-  // The panel construction record of a panel object (with its outline) and its
-  // frame; null when it cannot be read.
+  // The construction record of a panel (a Panel object or a panel group),
+  // owned by the caller until panel_info_free, and the panel's frame; null
+  // when it cannot be read.
   void* (*panel_info_from_object)(ENT_HEADER* panel, MAT4* frame) = nullptr;
-  // Adds a contour item (kind, sub-kind) with its 100-byte parameter record.
-  int (*panel_info_add_item)(void* info, int kind, int sub_kind, const CONTOUR* contour,
-                             const std::uint8_t* parameters) = nullptr;
+  // Adds the contour (its points in its own plane) as an operation placed by
+  // the record; 0 when refused.
+  int (*panel_info_add_item)(void* info, const CONTOUR* contour, const PNL_PLACE* place) = nullptr;
+  // A new panel in the record's own frame (identity), or null.
   ENT_HEADER* (*panel_info_build)(void* info) = nullptr;
   void (*panel_info_free)(void* info) = nullptr;
 };
@@ -51,12 +54,15 @@ int TObjGetPanelMaterialParams(TObjPanelMaterial* out, const char* work, int cou
                                void* const* values, int* failed);
 
 // The contour's frame in the panel's: false when the contour does not lie
-// parallel to the panel plane; else its position in the plane and its angle
-// (radians) against the panel's x axis.
-bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle);
+// parallel to the panel plane; else its position in the plane, its angle
+// (radians) against the panel's x axis and whether it is seen from the
+// panel's back (its y axis mirrored in the plane).
+bool tobj_cut_place(const MAT4& contour, const MAT4& panel, double* x, double* y, double* angle,
+                    bool* mirrored = nullptr);
 
 // The cut step of "AddCutToPanel" products (any other reference: 3): the
-// group's panel rebuilt with its contour cut in, left the group's only
-// member; 3, or 0 with the group as it was (13001 "AddCutToPanel" while the
-// panel descriptions that rebuild a panel are not there).
+// group's first panel (a Panel object or a panel group) rebuilt with the
+// polyline after it cut in ("CutType" 1) or added (any other), then left the
+// group's only member; 3, or 0 with the group as it was (13001
+// "AddCutToPanel" while nothing fills the panel slots).
 int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object);

@@ -286,8 +286,19 @@ int tobj_product_rows_add(std::int32_t code, const char* name, const char* func,
   if (g_products.element_size == 0 && !barr_init(&g_products, static_cast<int>(sizeof(TObjProductRow)))) return 0;
   TObjProductRow row{code, copy_text(name ? name : ""), copy_text(func ? func : ""), copy_text(draw ? draw : ""),
                      level, count, no_edit};
-  std::int32_t at = 0;
-  while (at < g_products.count && static_cast<TObjProductRow*>(barr_at(&g_products, at))->code < code) ++at;
+  // The first row not below the code; rows mostly come in code order, so
+  // the end is tried first.
+  std::int32_t at = g_products.count;
+  const auto code_at = [](std::int32_t i) { return static_cast<TObjProductRow*>(barr_at(&g_products, i))->code; };
+  if (at > 0 && code_at(at - 1) >= code) {
+    std::int32_t lo = 0, hi = at - 1;
+    while (lo < hi) {
+      const std::int32_t mid = lo + (hi - lo) / 2;
+      if (code_at(mid) < code) lo = mid + 1;
+      else hi = mid;
+    }
+    at = lo;
+  }
   auto* same = static_cast<TObjProductRow*>(barr_at(&g_products, at));
   if (same && same->code == code) {
     std::free(same->name);
