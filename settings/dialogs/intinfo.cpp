@@ -408,7 +408,11 @@ void CIntInfoDlg::Open(plat::TmplDialog& d) {
     grid->AddClientEdge();
     plat::wnd_send(grid->window(), plat::WM_SETFONT, reinterpret_cast<std::uintptr_t>(plat::ui().dialog_font()), 0);
   }
-  if (images_->window() && !images_->Strips().empty()) images_->SetColumnWidth(1, 90);
+  // The row numbers and the strips' names need more than a picture's width.
+  if (images_->window() && !images_->Strips().empty()) {
+    images_->SetColumnWidth(0, 26);
+    images_->SetColumnWidth(1, 90);
+  }
   d.move(0, {0, 0, std::max(width_, kMinWidth), std::max(height_, kMinHeight)});
   wnd_center_on_desktop(d.handle());
   Layout(d);
