@@ -20,24 +20,24 @@
 
 namespace {
 
-constexpr const char* kTemplate = "#3005";
-constexpr int kTabs = 731;
+constexpr const char* kInfoTemplate = "#3005";
+constexpr int kInfoTabs = 731;
 constexpr int kGridIds[4] = {532, 531, 533, 534};
 constexpr const char* kTabCaptions[4] = {"Pictures", "Commands", "Keywords", "Functions"};
-constexpr int kMinWidth = 300, kMinHeight = 200;
+constexpr int kInfoMinWidth = 300, kInfoMinHeight = 200;
 constexpr std::int32_t kTimingMenu = 1388;
 constexpr unsigned kCellFormat = plat::DTF_VCENTER | plat::DTF_SINGLELINE | plat::DTF_NOPREFIX;
 
 const AGRID_IMAGES kSharedImages{&image_list_draw, nullptr, IMAGE_WIDTH, IMAGE_HEIGHT};
 
-std::string number(long long value) {
+std::string info_number(long long value) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld", value);
   return text;
 }
 
 template <class T>
-int three_way(T a, T b) {
+int info_cmp(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -100,7 +100,7 @@ int INFO_RECORD_GRID::FillCell(AGRID_ITEM* item) {
 std::string INFO_RECORD_GRID::CellText(int row, int column) {
   if (row < 0 || row > RecordCount() || column < 0 || column >= GetColumnCount()) return {};
   if (row == 0) return Header(column);
-  if (column == 0) return number(row);
+  if (column == 0) return info_number(row);
   return RecordText(row - 1, column);
 }
 
@@ -174,7 +174,7 @@ std::string CMDGRID::RecordText(int record, int column) {
   const CMD_RECORD& r = *Record(record);
   switch (column) {
     case 1: return with_suffix(r.name, command_suffix(r.number));
-    case 2: return number(r.number);
+    case 2: return info_number(r.number);
     case 3: {
       std::string flags = (r.flags & CM_TR) ? "CM_TR" : "";
       if (r.flags & CM_ED) flags += flags.empty() ? "CM_ED" : "|CM_ED";
@@ -183,7 +183,7 @@ std::string CMDGRID::RecordText(int record, int column) {
     case 4: return intinfo_command_holder(r.holder);
     // No command routine stands in for another here: a routine is there or not.
     case 5: return r.handler ? "" : "NULL";
-    case 6: return number(r.help_id);
+    case 6: return info_number(r.help_id);
     default: return {};
   }
 }
@@ -192,8 +192,8 @@ int CMDGRID::Compare(int a, int b, int column) {
   const CMD_RECORD &x = *Record(a), &y = *Record(b);
   switch (column) {
     case 1: return name_cmp(x.name, y.name);
-    case 2: return three_way(x.number, y.number);
-    case 6: return three_way(x.help_id, y.help_id);
+    case 2: return info_cmp(x.number, y.number);
+    case 6: return info_cmp(x.help_id, y.help_id);
     default: return RecordText(a, column).compare(RecordText(b, column));
   }
 }
@@ -230,7 +230,7 @@ std::string KEYGRID::RecordText(int record, int column) {
   const KEYWORD_RECORD& r = *Record(record);
   switch (column) {
     case 1: return with_suffix(r.keyword, keyword_suffix(r.id));
-    case 2: return number(r.id);
+    case 2: return info_number(r.id);
     case 3: return intinfo_keyword_holder(r.holder);
     case 6: return r.prompt ? r.prompt : "";
     default: return {};
@@ -241,9 +241,9 @@ int KEYGRID::Compare(int a, int b, int column) {
   const KEYWORD_RECORD &x = *Record(a), &y = *Record(b);
   switch (column) {
     case 1: return name_cmp(x.keyword, y.keyword);
-    case 2: return three_way(x.id, y.id);
-    case 4: return three_way(x.state, y.state);
-    case 5: return three_way(x.image1, y.image1);
+    case 2: return info_cmp(x.id, y.id);
+    case 4: return info_cmp(x.state, y.state);
+    case 5: return info_cmp(x.image1, y.image1);
     case 6: return name_cmp(x.prompt, y.prompt);
     default: return RecordText(a, column).compare(RecordText(b, column));
   }
@@ -291,12 +291,12 @@ std::string FNGRID::RecordText(int record, int column) {
   const std::int32_t runs = r.zero[0], time = r.zero[1];
   switch (column) {
     case 1: return r.name ? r.name : "";
-    case 2: return number(r.code);
+    case 2: return info_number(r.code);
     case 3: return intinfo_function_holder(r.holder);
     // A variable count is stored as minus the least count minus one.
-    case 4: return r.arg_count < 0 ? ">=" + number(-r.arg_count - 1) : number(r.arg_count);
-    case 5: return runs ? number(runs) : "";
-    case 6: return runs || time ? number(time) : "";
+    case 4: return r.arg_count < 0 ? ">=" + info_number(-r.arg_count - 1) : info_number(r.arg_count);
+    case 5: return runs ? info_number(runs) : "";
+    case 6: return runs || time ? info_number(time) : "";
     default: return {};
   }
 }
@@ -310,16 +310,16 @@ int FNGRID::Compare(int a, int b, int column) {
   int c = 0;
   switch (column) {
     case 1: return name_cmp(x.name, y.name);
-    case 2: return three_way(x.code, y.code);
+    case 2: return info_cmp(x.code, y.code);
     case 3: c = std::strcmp(intinfo_function_holder(x.holder), intinfo_function_holder(y.holder)); break;
-    case 4: c = three_way(par_key(x), par_key(y)); break;
+    case 4: c = info_cmp(par_key(x), par_key(y)); break;
     case 5:
-      c = three_way(x.zero[0], y.zero[0]);
-      if (!c) c = three_way(x.zero[1], y.zero[1]);
+      c = info_cmp(x.zero[0], y.zero[0]);
+      if (!c) c = info_cmp(x.zero[1], y.zero[1]);
       break;
     case 6:
-      c = three_way(x.zero[1], y.zero[1]);
-      if (!c) c = three_way(x.zero[0], y.zero[0]);
+      c = info_cmp(x.zero[1], y.zero[1]);
+      if (!c) c = info_cmp(x.zero[0], y.zero[0]);
       break;
     default: return 0;
   }
@@ -358,11 +358,11 @@ int IMGGRID::FillCell(AGRID_ITEM* item) {
   if (item->mask & AGRID_MARGIN) item->margin = item->column >= 2 ? 1 : 2;
   const int row = item->row, column = item->column;
   if (row == 0) {
-    if (item->mask & AGRID_TEXT) item->text = column == 0 ? "NN" : column == 1 ? "Bmp Name" : number(column - 2);
+    if (item->mask & AGRID_TEXT) item->text = column == 0 ? "NN" : column == 1 ? "Bmp Name" : info_number(column - 2);
     return 1;
   }
   const Strip& strip = strips_[static_cast<std::size_t>(row - 1)];
-  if (column == 0 && (item->mask & AGRID_TEXT)) item->text = number(row);
+  if (column == 0 && (item->mask & AGRID_TEXT)) item->text = info_number(row);
   if (column == 1 && (item->mask & AGRID_TEXT)) item->text = strip.name;
   if (column >= 2 && column - 2 < strip.count) {
     if (item->mask & AGRID_IMAGE) item->image = strip.first + column - 2;
@@ -391,11 +391,11 @@ AGRID* CIntInfoDlg::Grid(int tab) {
   }
 }
 
-int CIntInfoDlg::DoModal() { return dlg_run_template(kTemplate, plat::ui().main_window(), &CIntInfoDlg::Proc, this, 1); }
+int CIntInfoDlg::DoModal() { return dlg_run_template(kInfoTemplate, plat::ui().main_window(), &CIntInfoDlg::Proc, this, 1); }
 
 void CIntInfoDlg::Open(plat::TmplDialog& d) {
-  for (const char* caption : kTabCaptions) d.tab_add(kTabs, caption);
-  d.tab_select(kTabs, 0);
+  for (const char* caption : kTabCaptions) d.tab_add(kInfoTabs, caption);
+  d.tab_select(kInfoTabs, 0);
   tab_ = 0;
   images_ = std::make_unique<IMGGRID>();
   commands_ = std::make_unique<CMDGRID>();
@@ -413,7 +413,7 @@ void CIntInfoDlg::Open(plat::TmplDialog& d) {
     images_->SetColumnWidth(0, 26);
     images_->SetColumnWidth(1, 90);
   }
-  d.move(0, {0, 0, std::max(width_, kMinWidth), std::max(height_, kMinHeight)});
+  d.move(0, {0, 0, std::max(width_, kInfoMinWidth), std::max(height_, kInfoMinHeight)});
   wnd_center_on_desktop(d.handle());
   Layout(d);
   ShowTab(0);
@@ -421,9 +421,9 @@ void CIntInfoDlg::Open(plat::TmplDialog& d) {
 }
 
 void CIntInfoDlg::Layout(plat::TmplDialog& d) {
-  const plat::UiRect client = d.rect(0), tabs = d.rect(kTabs);
+  const plat::UiRect client = d.rect(0), tabs = d.rect(kInfoTabs);
   const int w = client.right - client.left, h = client.bottom - client.top, tab_h = tabs.bottom - tabs.top;
-  d.move(kTabs, {5, 5, 5 + w - 10, 5 + tab_h});
+  d.move(kInfoTabs, {5, 5, 5 + w - 10, 5 + tab_h});
   const plat::UiRect place{5, tab_h + 10, 5 + std::max(w - 10, 0), tab_h + 10 + std::max(h - tab_h - 15, 0)};
   for (int t = 0; t < 4; ++t)
     if (AGRID* grid = Grid(t); grid && grid->window()) {
@@ -452,7 +452,7 @@ std::intptr_t CIntInfoDlg::Proc(plat::TmplDialog& d, unsigned message, std::uint
   switch (message) {
     case plat::WM_GETMINMAXINFO: {
       auto* mm = reinterpret_cast<plat::MinMaxInfo*>(lparam);
-      mm->min_width = kMinWidth, mm->min_height = kMinHeight;
+      mm->min_width = kInfoMinWidth, mm->min_height = kInfoMinHeight;
       return 1;
     }
     case plat::WM_INITDIALOG: self->Open(d); return 0;
@@ -464,8 +464,8 @@ std::intptr_t CIntInfoDlg::Proc(plat::TmplDialog& d, unsigned message, std::uint
       return 1;
     case plat::WM_NOTIFY: {
       const auto* header = reinterpret_cast<const plat::NotifyHeader*>(lparam);
-      if (!header || header->id != kTabs || header->code != plat::TCN_SELCHANGE) return 0;
-      self->ShowTab(std::clamp(d.tab_selection(kTabs), 0, 3));
+      if (!header || header->id != kInfoTabs || header->code != plat::TCN_SELCHANGE) return 0;
+      self->ShowTab(std::clamp(d.tab_selection(kInfoTabs), 0, 3));
       return 1;
     }
     case plat::WM_CLOSE: d.end(plat::IDCANCEL); return 1;

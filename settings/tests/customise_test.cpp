@@ -1,0 +1,73 @@
+// Menu customisation: the action chooser's layout record in "ActsMap" and the
+// menu parameters dialog played by an answer script.
+#include "settings/dialogs/customise.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
+#include "frame/tests/frame_test_env.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+
+namespace {
+
+class Customise : public frame_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    tmpl_language_finder_install();
+  }
+  void TearDown() override {
+    opt_clear();
+    plat::tmpl_set_finder(nullptr);
+    StoreTest::TearDown();
+  }
+};
+
+TEST_F(Customise, TheChoosersLayoutIsWrittenAndReadBackEqual) {
+  EXPECT_EQ(acts_map_read(), ACTS_MAP{});  // -1, -1, -1, 600, 400 before anything is stored
+  ACTS_MAP map;
+  map.columns[0] = 240, map.columns[1] = -1, map.columns[2] = 0x12345678;
+  map.width = 900, map.height = 455;
+  ASSERT_EQ(acts_map_write(map), 1);
+  EXPECT_EQ(acts_map_read(), map);
+  // Field by field, little-endian.
+  unsigned char bytes[20] = {};
+  ASSERT_EQ(opt_get_raw("ActsMap", bytes, sizeof bytes, OPT_ANY), 20);
+  EXPECT_EQ(bytes[0], 240);
+  EXPECT_EQ(bytes[4], 0xFF);
+  EXPECT_EQ(bytes[8], 0x78);
+  EXPECT_EQ(bytes[11], 0x12);
+  EXPECT_EQ(bytes[12] | bytes[13] << 8, 900);
+  // A value of another length is not this record.
+  const unsigned char short_one[12] = {1};
+  ASSERT_EQ(opt_set_raw("ActsMap", short_one, sizeof short_one, OPT_ANY), 1);
+  EXPECT_EQ(acts_map_read(), ACTS_MAP{});
+}
+
+TEST_F(Customise, TheMenuParametersNeedAFirstTextAndComeBackOnOkOnly) {
+  const struct {
+    const char* script;
+    int result;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"dialog\nset 1001 Файл\nset 1002 &F\npress 1\n", 1, "Файл", "&F"},
+      {"dialog\nset 1001 Правка\nesc\n", 2, "Вид", "x"},
+      // Emptied, the first text leaves OK greyed: the press is refused, Esc ends it.
+      {"dialog\nset 1001 \npress 1\nesc\n", 2, "Вид", "x"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(plat::headless_ui().load_answer_script(c.script).empty()) << c.script;
+    std::string first = plat::utf8_to_cp1251("Вид"), second = "x";
+    EXPECT_EQ(menu_params_dialog(nullptr, first, second, 0, 0), c.result) << c.script;
+    EXPECT_EQ(first, plat::utf8_to_cp1251(c.first)) << c.script;
+    EXPECT_EQ(second, plat::utf8_to_cp1251(c.second)) << c.script;
+  }
+}
+
+}  // namespace
