@@ -1,6 +1,10 @@
 #include "settings/dialogs/customise.h"
 
+#include <array>
+
 #include "core/settings/opt.h"
+#include "core/text/resfield.h"
+#include "platform/ui/keys.h"
 #include "frame/help.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
@@ -60,7 +64,75 @@ std::intptr_t params_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
   }
 }
 
+constexpr int kHotkeyTexts = 13994, kHotkeyRefusalField = 3;
+constexpr int kCtrlAltRow = 4;
+
+constexpr std::array<MENU_MODIFIER_ROW, 8> kModifiers{{{0x000, ""},
+                                                      {0x100, "Alt"},
+                                                      {0x200, "Ctrl"},
+                                                      {0x400, "Shift"},
+                                                      {0x300, "Ctrl+Alt"},
+                                                      {0x500, "Alt+Shift"},
+                                                      {0x600, "Ctrl+Shift"},
+                                                      {0x700, "Ctrl+Alt+Shift"}}};
+
+std::array<MENU_KEY_ROW, 68> make_keys() {
+  std::array<MENU_KEY_ROW, 68> rows{};
+  std::size_t n = 0;
+  const auto add = [&](int vk, bool needs_modifier) { rows[n++] = {vk, plat::vk_name(vk), needs_modifier}; };
+  add(0, false);
+  for (int vk : {plat::VK_BACK, plat::VK_TAB, plat::VK_RETURN}) add(vk, false);
+  add(plat::VK_ESCAPE, true);
+  for (int vk = static_cast<int>(plat::VK_SPACE); vk <= static_cast<int>(plat::VK_DOWN); ++vk) add(vk, false);
+  for (int vk : {plat::VK_INSERT, plat::VK_DELETE}) add(vk, false);
+  for (int vk = '0'; vk <= '9'; ++vk) add(vk, true);
+  for (int vk = 'A'; vk <= 'Z'; ++vk) add(vk, true);
+  for (int vk = static_cast<int>(plat::VK_F1); vk <= static_cast<int>(plat::VK_F12); ++vk) add(vk, false);
+  for (int vk : {plat::VK_MULTIPLY, plat::VK_ADD, plat::VK_DIVIDE, plat::VK_SUBTRACT}) add(vk, false);
+  return rows;
+}
+
+// The text with each "%s" in turn replaced by the next value; the text is
+// the language library's, so it is never a format of its own.
+std::string fill_in(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  auto next = values.begin();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's' && next != values.end()) {
+      out += *next++;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::span<const MENU_MODIFIER_ROW> menu_hotkey_modifiers() { return kModifiers; }
+
+std::span<const MENU_KEY_ROW> menu_hotkey_keys() {
+  static const std::array<MENU_KEY_ROW, 68> keys = make_keys();
+  return keys;
+}
+
+int menu_hotkey_compose(int modifier_row, int key_row, bool single_char_hotkeys, std::string* warning,
+                        int* offered_modifier) {
+  const auto keys = menu_hotkey_keys();
+  if (modifier_row < 0 || modifier_row >= static_cast<int>(kModifiers.size())) modifier_row = 0;
+  if (key_row < 0 || key_row >= static_cast<int>(keys.size())) key_row = 0;
+  const MENU_KEY_ROW& key = keys[static_cast<std::size_t>(key_row)];
+  const unsigned modifier = kModifiers[static_cast<std::size_t>(modifier_row)].code;
+  if (key.vk == 0) return 0;
+  if (key.needs_modifier && modifier == 0 && !single_char_hotkeys) {
+    const std::string offered = std::string(kModifiers[kCtrlAltRow].name) + "+" + std::string(key.name);
+    if (warning) *warning = fill_in(txt_res_field(kHotkeyTexts, kHotkeyRefusalField), {key.name, offered});
+    if (offered_modifier) *offered_modifier = kCtrlAltRow;
+    return -1;
+  }
+  return static_cast<int>(modifier | static_cast<unsigned>(key.vk));
+}
 
 ACTS_MAP acts_map_read() {
   unsigned char bytes[kActsMapBytes + 1] = {};

@@ -70,4 +70,40 @@ TEST_F(Customise, TheMenuParametersNeedAFirstTextAndComeBackOnOkOnly) {
   }
 }
 
+TEST_F(Customise, ABareLetterIsRefusedUnlessSingleCharacterHotkeysAreOn) {
+  const auto keys = menu_hotkey_keys();
+  ASSERT_EQ(keys.size(), 68u);
+  EXPECT_EQ(menu_hotkey_modifiers().size(), 8u);
+  const auto row_of = [&](std::string_view name) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].name == name) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_EQ(keys[static_cast<std::size_t>(row_of("Num-"))].vk, 0x6D);
+  const struct {
+    int modifier;  // row
+    const char* key;
+    bool single;
+    int word;
+  } cases[] = {
+      {2, "S", false, 0x0253},   // Ctrl+S
+      {0, "F5", false, 0x0074},  // a function key alone
+      {0, "S", true, 0x0053},    // single-character hotkeys on
+      {0, "S", false, -1},       {0, "7", false, -1}, {0, "Esc", false, -1},
+      {0, "", false, 0},         {7, "Del", false, 0x072E},
+  };
+  for (const auto& c : cases) {
+    std::string warning;
+    int offered = -1;
+    EXPECT_EQ(menu_hotkey_compose(c.modifier, row_of(c.key), c.single, &warning, &offered), c.word) << c.key;
+    EXPECT_EQ(warning.empty(), c.word != -1) << c.key;
+    EXPECT_EQ(offered, c.word == -1 ? 4 : -1) << c.key;
+  }
+  std::string warning;
+  menu_hotkey_compose(0, row_of("Q"), false, &warning, nullptr);
+  EXPECT_NE(warning.find("Q"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("Ctrl+Alt+Q"), std::string::npos) << warning;
+  EXPECT_EQ(warning.find("%s"), std::string::npos) << warning;
+}
+
 }  // namespace
