@@ -4,6 +4,7 @@
 
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "frame/panels/image_list.h"
 #include "platform/ui/keys.h"
 #include "frame/help.h"
 #include "platform/ui/dlg_template.h"
@@ -160,4 +161,10 @@ int menu_params_dialog(plat::WindowHandle owner, std::string& first, std::string
     second = run.second;
   }
   return result;
+}
+
+void menu_image_preview_paint(plat::Surface2D& surface, const plat::UiRect& client, int image) {
+  const int x = client.left + 4, y = client.top + 4;
+  surface.fill_rect({x, y, x + IMAGE_WIDTH, y + IMAGE_HEIGHT}, plat::ui().system_color(plat::COLOR_BTNFACE));
+  if (image >= 0) image_list_draw(image, surface, x, y, false, nullptr);
 }

@@ -53,3 +53,9 @@ std::span<const MENU_KEY_ROW> menu_hotkey_keys();
 // row of "Ctrl+Alt" to preselect.
 int menu_hotkey_compose(int modifier_row, int key_row, bool single_char_hotkeys, std::string* warning,
                         int* offered_modifier);
+
+// Paints picture `image` of the shared image list for a control whose client
+// area is `client`: a 16 x 15 square 4 pixels in from its top-left corner
+// filled with the panels' background (the button face), the picture over it
+// when image is 0 or more.
+void menu_image_preview_paint(plat::Surface2D& surface, const plat::UiRect& client, int image);

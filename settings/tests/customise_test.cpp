@@ -8,9 +8,11 @@
 
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
+#include "frame/panels/image_list.h"
 #include "frame/tests/frame_test_env.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
 
 namespace {
@@ -104,6 +106,32 @@ TEST_F(Customise, ABareLetterIsRefusedUnlessSingleCharacterHotkeysAreOn) {
   EXPECT_NE(warning.find("Q"), std::string::npos) << warning;
   EXPECT_NE(warning.find("Ctrl+Alt+Q"), std::string::npos) << warning;
   EXPECT_EQ(warning.find("%s"), std::string::npos) << warning;
+}
+
+TEST_F(Customise, APreviewShowsItsPictureFourPixelsInOnThePanelBackground) {
+  PICTURE strip;
+  strip.width = 32, strip.height = 15;
+  strip.pixels.assign(32 * 15, 0x000000FF);
+  strip.pixels[0] = 0x00FF00FF;  // the top-left pixel's colour is see-through
+  for (int y = 0; y < 15; ++y) strip.pixels[static_cast<std::size_t>(y * 32 + 16 + 5)] = 0x00FF00FF;
+  std::int32_t count = 0;
+  const std::int32_t first = image_list_add_strip(strip, &count);
+  ASSERT_EQ(count, 2);
+  const std::uint32_t face = plat::ui().system_color(plat::COLOR_BTNFACE), white = 0x00FFFFFF;
+  const struct {
+    int image;
+    int x, y;
+    std::uint32_t colour;
+  } cases[] = {
+      {first, 3, 3, white},          {first, 10, 4 + 14, 0x000000FF}, {first, 10 + 10, 10, 0x000000FF},
+      {first + 1, 10 + 5, 10, face},  // a see-through pixel shows the background
+      {first, 10 + 4 + 16, 10, white}, {-1, 10 + 5, 10 + 5, face},
+  };
+  for (const auto& c : cases) {
+    plat::RasterSurface s(60, 40, white);
+    menu_image_preview_paint(s, {6, 6, 60, 40}, c.image);
+    EXPECT_EQ(s.pixel(c.x, c.y), c.colour) << c.image << " at " << c.x << "," << c.y;
+  }
 }
 
 }  // namespace
