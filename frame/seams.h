@@ -155,9 +155,10 @@ struct MENUID_SEAMS {
   // organiser (1319), the menu editor panel (1340), the user images dialog and
   // the action chooser (1341, 1342: 1 when they changed the tables), the
   // toolbar views dialog (1363, the panel), the internal information dialog
-  // (1383), the developer commands (1384-1387). The menu editor panel, the two
-  // customisation dialogs, the internal information dialog and the developer
-  // commands fill theirs when they are built.
+  // (1383), the developer commands (1384-1387). The settings layer fills the
+  // internal information dialog's; the menu editor panel, the two
+  // customisation dialogs and the developer commands fill theirs when they
+  // are built.
   void (*view_navigation)(std::uint32_t menu_id);
   void (*material_organiser)(std::uint32_t menu_id);
   void (*menu_editor_open)();

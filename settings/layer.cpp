@@ -3,6 +3,7 @@
 #include "commands/import/import_command.h"
 #include "commands/statements.h"
 #include "frame/seams.h"
+#include "settings/dialogs/intinfo.h"
 #include "settings/dialogs/status_sheet.h"
 #include "core/app/seams.h"
 #include "frame/panels/panel_registry.h"
@@ -33,6 +34,7 @@ void panels_rebuild() { panels_rebuild_all(); }
 void settings_layer_init() {
   statement_neighbours.wait_run = &wait_process_run_args;
   frame_seams.commands.set_settings_handlers = &status_set_handlers;
+  frame_seams.menuid.internal_info = &intinfo_show;
   status_install();
   app_seams.options_dialog_open = options_open;
   app_seams.options_dialog_run = options_run;

@@ -52,6 +52,7 @@
 #include "platform/qt/qt_tmpl.h"
 #include "platform/qt/qt_titled_pics.h"
 #include "platform/qt/qt_toolbar.h"
+#include "platform/qt/qt_window.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/modal_hooks.h"
@@ -835,6 +836,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     page->open_page(param, holder);
     pages_.push_back(std::move(page));
     return pages_.back().get();
+  }
+  bool embed_window(WindowHandle window) override {
+    // Under a menu bar the client area no longer starts at the window's top.
+    QtWindows* layer = qtui::qt_windows();
+    if (!layer || !window_ || top_ || !layer->widget(window) || wnd_parent(window)) return false;
+    layer->embed(window, window_);
+    return layer->widget(window)->parentWidget() == window_;
   }
   TmplDialog* child_make(const char* name, int x, int y, TmplProc proc, void* context, std::intptr_t param) override {
     std::string xml, why;

@@ -180,6 +180,7 @@ int TmplDialog::tab_count(int) { return 0; }
 ToolbarCtl* TmplDialog::toolbar(int) { return nullptr; }
 CTitledPicsWnd* TmplDialog::pictures(int) { return nullptr; }
 IUnknown* TmplDialog::control_object(int) { return nullptr; }
+bool TmplDialog::embed_window(WindowHandle) { return false; }
 void TmplDialog::tab_set_data(int, int, std::intptr_t) {}
 std::intptr_t TmplDialog::tab_data(int, int) { return 0; }
 TmplDialog* TmplDialog::tab_make_page(int, int, const char*, TmplProc, void*, std::intptr_t) { return nullptr; }

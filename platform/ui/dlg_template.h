@@ -363,6 +363,12 @@ class TmplDialog {
   // Selects from start to end (a negative end: the text's end); start == end puts the caret there.
   virtual void edit_select(int id, int start, int end) { (void)id, (void)start, (void)end; }
   virtual void edit_set_read_only(int id, bool on) { (void)id, (void)on; }
+  // A top-level window of the window layer (platform/ui/window.h) put inside
+  // the dialog's client area at its rectangle, a child of the dialog from now
+  // on (a grid window among the controls). Destroy it before the dialog goes
+  // (at WM_DESTROY). Hosts whose dialogs are no windows of a toolkit leave it
+  // where it is: false then.
+  virtual bool embed_window(WindowHandle window);
   // A control made at run time; false when its id is taken or its class cannot be made.
   virtual bool add_control(const TmplControl& control) = 0;
   // The client area drawn again: WM_PAINT comes (at once headless).

@@ -23,6 +23,9 @@ class OffsetSurface final : public Surface2D {
   void draw_image(const std::uint32_t* pixels, int w, int h, const UiRect& dst, long transparent) override;
   void text_extent(const char* text, int length, int* cx, int* cy) override;
   void use_fixed_pitch_font() override { target_.use_fixed_pitch_font(); }
+  void select_font(const LogFont& font) override { target_.select_font(font); }
+  void select_default_font() override { target_.select_default_font(); }
+  void font_metrics(int* ascent, int* descent) override { target_.font_metrics(ascent, descent); }
   void draw_text(int x, int y, const char* text, int length, std::uint32_t color) override;
   void invert_rect(const UiRect& rect) override;
   void button_face(const UiRect& rect, bool pushed) override;

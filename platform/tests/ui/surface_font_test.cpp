@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/offset_surface.h"
 #include "platform/ui/raster.h"
 
 namespace surface_font_cases {
@@ -103,6 +104,25 @@ TEST(SurfaceFont, LongLinesOfLargeCellsStayWithinTheSurface) {
     if (escapement == 0) {
       EXPECT_EQ(inked_count(s), 40 * 40);
     }
+  }
+}
+
+// A part of a surface (a window's contents inside its own frame) measures and
+// draws in the font chosen through it, and goes back to the target's own.
+TEST(SurfaceFont, APartOfASurfaceTakesTheFontChosenThroughIt) {
+  plat::RasterSurface s(40, 40, 0);
+  int cx = 0, cy = 0, ascent = 0, descent = 0;
+  {
+    plat::OffsetSurface part(s, {2, 2, 38, 38});
+    part.select_font(plat::logfont_of("Liberation Sans", -20));
+    part.text_extent("ab", 2, &cx, &cy);
+    part.font_metrics(&ascent, &descent);
+    EXPECT_EQ(cx, 32);
+    EXPECT_EQ(cy, 32);
+    EXPECT_EQ(ascent, 26);
+    part.select_default_font();
+    part.text_extent("ab", 2, &cx, &cy);
+    EXPECT_EQ(cx, 16);
   }
 }
 
