@@ -521,8 +521,8 @@ void pnl_treatment_extents(std::int32_t id, double* height, double* top, double*
   if (pnl_treatment_get(id, &c, nullptr, nullptr, nullptr, nullptr) && c.points && c.point_count > 0) {
     double lo = c.points[0].y, hi = lo;
     for (std::int32_t i = 1; i < c.point_count; ++i) {
-      lo = std::min(lo, c.points[i].y);
-      hi = std::max(hi, c.points[i].y);
+      lo = std::min(lo, double{c.points[i].y});  // packed points: by value
+      hi = std::max(hi, double{c.points[i].y});
     }
     h = hi - lo;
     t = hi;

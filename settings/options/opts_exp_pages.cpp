@@ -30,7 +30,20 @@ bool edit_value(plat::TmplDialog& w, int id, double* value) {
   return opts_eval_edit(w.text(id), value, &message) != 0;
 }
 
-std::int32_t* matching_flags() { return static_cast<std::int32_t*>(settings_block_variable(EXP2D_MATCHING)); }
+// The matching switches lie unaligned in their settings block: read and
+// written by bytes.
+void* matching_flags() { return settings_block_variable(EXP2D_MATCHING); }
+std::int32_t matching_flag(const void* flags, int i) {
+  std::int32_t v = 0;
+  if (flags) std::memcpy(&v, static_cast<const char*>(flags) + 4 * i, 4);
+  return v;
+}
+// Stores the switch; true when it changed.
+bool set_matching_flag(void* flags, int i, std::int32_t on) {
+  if (matching_flag(flags, i) == on) return false;
+  std::memcpy(static_cast<char*>(flags) + 4 * i, &on, 4);
+  return true;
+}
 
 // The export view's chooser, shown only for one start node while the view
 // export dialog is closed.
@@ -149,8 +162,8 @@ bool COptsExpDXFPage::OnInitDialog() {
 void COptsExpDXFPage::load_own() {
   plat::TmplDialog& w = *window();
   w.set_check(kBinary, exp3d_option(EXP_DXF_BINARY) ? 1 : 0);
-  const std::int32_t* flags = matching_flags();
-  for (int i = 0; i < kMatchCount; ++i) w.set_check(kFirstMatch + i, flags && flags[i] ? 1 : 0);
+  const void* flags = matching_flags();
+  for (int i = 0; i < kMatchCount; ++i) w.set_check(kFirstMatch + i, matching_flag(flags, i) ? 1 : 0);
   w.set_check(kLabel, exp3d_option(EXP2D_LABEL) ? 1 : 0);
   enable_matching(w);
   w.set_text(kDecimals, std::to_string(exp3d_option(EXP_DECIMALS)).c_str());
@@ -160,11 +173,9 @@ void COptsExpDXFPage::load_own() {
 void COptsExpDXFPage::store_own() {
   plat::TmplDialog& w = *window();
   store_check(kBinary, EXP_DXF_BINARY);
-  if (std::int32_t* flags = matching_flags())
-    for (int i = 0; i < kMatchCount; ++i) {
-      const std::int32_t on = w.check(kFirstMatch + i) == 1 ? 1 : 0;
-      if (flags[i] != on) flags[i] = on, mark_changed();
-    }
+  if (void* flags = matching_flags())
+    for (int i = 0; i < kMatchCount; ++i)
+      if (set_matching_flag(flags, i, w.check(kFirstMatch + i) == 1 ? 1 : 0)) mark_changed();
   store_check(kLabel, EXP2D_LABEL);
   store_decimals_and_release(*this, kRelease);
 }
@@ -256,8 +267,8 @@ void COptsExpJ7Page::PageShow() {
   load_export_view(*this);
   w.set_check(kFullExtents, exp3d_option(EXP2D_FULL_EXTENTS) ? 1 : 0);
   w.set_check(kJ7Monochrome, exp3d_option(EXP2D_MONOCHROME) ? 1 : 0);
-  const std::int32_t* flags = matching_flags();
-  for (int i = 0; i < kMatchCount; ++i) w.set_check(kJ7FirstMatch + i, flags && flags[i] ? 1 : 0);
+  const void* flags = matching_flags();
+  for (int i = 0; i < kMatchCount; ++i) w.set_check(kJ7FirstMatch + i, matching_flag(flags, i) ? 1 : 0);
 }
 
 void COptsExpJ7Page::PageHide() {
@@ -266,11 +277,9 @@ void COptsExpJ7Page::PageHide() {
   store_export_view(*this);
   store_check(kFullExtents, EXP2D_FULL_EXTENTS);
   store_check(kJ7Monochrome, EXP2D_MONOCHROME);
-  if (std::int32_t* flags = matching_flags())
-    for (int i = 0; i < kMatchCount; ++i) {
-      const std::int32_t on = w.check(kJ7FirstMatch + i) == 1 ? 1 : 0;
-      if (flags[i] != on) flags[i] = on, mark_changed();
-    }
+  if (void* flags = matching_flags())
+    for (int i = 0; i < kMatchCount; ++i)
+      if (set_matching_flag(flags, i, w.check(kJ7FirstMatch + i) == 1 ? 1 : 0)) mark_changed();
 }
 
 // ---------------------------------------------------------------- 3D DXF
