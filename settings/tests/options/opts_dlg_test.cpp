@@ -31,6 +31,16 @@
 
 namespace {
 
+// The 2D outputs' matching switches lie unaligned in their settings block.
+std::int32_t matching(int i) {
+  std::int32_t v = 0;
+  std::memcpy(&v, static_cast<const char*>(settings_block_variable(EXP2D_MATCHING)) + 4 * i, 4);
+  return v;
+}
+void set_matching(int i, std::int32_t v) {
+  std::memcpy(static_cast<char*>(settings_block_variable(EXP2D_MATCHING)) + 4 * i, &v, 4);
+}
+
 // What a test looks at while OK runs (the pages close right after).
 COptsStackedDlg* g_dialog = nullptr;
 std::vector<std::string> g_seen;
@@ -165,8 +175,7 @@ TEST_F(OptsDialog, SharedSwitchesTipsAndTheExactBox) {
                      g_dialog->page(10058)->TipText(101) + "]");
   };
   // The plotter's monochrome box is every 2D output's; 900 mm is flagged and stored.
-  std::int32_t* flags = static_cast<std::int32_t*>(settings_block_variable(EXP2D_MATCHING));
-  flags[0] = 1;
+  set_matching(0, 1);
   exp3d_option_set(EXP2D_EXACT, 1);
   COptsStackedDlg plot(38, 38);
   EXPECT_EQ(run(plot, "dialog\ncheck 432 1\nset 101 900\nfocus 102\npress 1\n"), plat::IDOK);
@@ -182,7 +191,7 @@ TEST_F(OptsDialog, SharedSwitchesTipsAndTheExactBox) {
   EXPECT_EQ(g_seen[1].substr(0, 3), "01 ");
   EXPECT_NE(g_seen[1], "01 []");
   EXPECT_EQ(exp3d_option(EXP2D_EXACT), 0);
-  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(matching(0), 1);
   EXPECT_EQ(exp3d_option(EXP_DECIMALS), -2);
 }
 
@@ -191,15 +200,14 @@ TEST_F(OptsDialog, TheSceneFilePageSharesTheDxfSwitchesAndTheExportView) {
     g_seen.push_back(std::to_string(g_dialog->page(10058)->window()->check(436)) +
                      std::to_string(g_dialog->page(48)->m_nFlags & OPTS_FLAG_CHANGED));
   };
-  std::int32_t* flags = static_cast<std::int32_t*>(settings_block_variable(EXP2D_MATCHING));
-  const std::int32_t kept = flags[1];
-  flags[1] = 0;
+  const std::int32_t kept = matching(1);
+  set_matching(1, 0);
   export_command_state.raster_view = 3;
   // The whole tree: no view chooser, so leaving the page stores the active view.
   COptsStackedDlg dialog(0, 44);
   EXPECT_EQ(run(dialog, "dialog\ncheck 433 1\nselect 701 6\npress 1\n"), plat::IDOK);
   EXPECT_EQ(g_seen.back(), "14");
-  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ(matching(1), 1);
   EXPECT_EQ(export_command_state.raster_view, 0);
 
   // Left unchanged at its own node: nothing marked, the chosen view kept.
@@ -210,7 +218,7 @@ TEST_F(OptsDialog, TheSceneFilePageSharesTheDxfSwitchesAndTheExportView) {
   EXPECT_EQ(run(own, "dialog\npress 1\n"), plat::IDOK);
   EXPECT_EQ(g_seen.back(), std::to_string(OPTS_FLAG_ONE_NODE | OPTS_FLAG_SHOWN));
   EXPECT_EQ(export_command_state.raster_view, 3);
-  flags[1] = kept;
+  set_matching(1, kept);
 }
 
 TEST_F(OptsDialog, ImportPagesEnableByKindAndStoreTheImportSettings) {
