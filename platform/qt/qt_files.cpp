@@ -73,7 +73,7 @@ bool QtBackend::choose_file(WindowHandle owner, UiFileDialog& spec) {
       QObject::connect(info, &QPushButton::clicked, &dialog, [&spec] {
         call_guarded("scene information", [&spec] { spec.info_button(spec.info_context); });
       });
-      // The button may ask which filter is shown: the spec follows the choice.
+      // The button may ask which filter is shown: the request keeps the chosen one.
       QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&spec, filters](const QString& filter) {
         const qsizetype index = filters.indexOf(filter);
         if (index >= 0) spec.filter_index = static_cast<int>(index) + 1;
