@@ -22,6 +22,7 @@
 #include "furniture/protocol/protocol.h"
 #include "furniture/state/module_state.h"
 #include "furniture/tests/main_db_copy.h"
+#include "furniture/tests/request_block.h"
 #include "platform/files/paths.h"
 #include "testing/temp_folder.h"
 
@@ -68,7 +69,7 @@ struct Request {
   }
 };
 
-class CatdbTest : public furn_test::MainDbCopy {
+class CatdbTest : public furn_test::MainDbCopy, protected furn_test::RequestBlock {
  protected:
   void SetUp() override {
     MainDbCopy::SetUp();
@@ -108,45 +109,11 @@ class CatdbTest : public furn_test::MainDbCopy {
     sqlite3_finalize(s);
     return out;
   }
-  // Calls a slot with the request; its result.
-  int ask(DbBlockFn slot, const Request& r, int slot_number) {
-    release();
-    slot_ = slot_number;
-    b_ = DB_PARAM_BLOCK{};
-    DbBridgeBlockInit(&b_, static_cast<int>(r.nums.size()), static_cast<int>(r.strs.size()),
-                      static_cast<int>(r.oids.size()));
-    std::copy(r.nums.begin(), r.nums.end(), b_.nums);
-    std::copy(r.strs.begin(), r.strs.end(), b_.strs);
-    std::copy(r.oids.begin(), r.oids.end(), b_.oids);
-    return slot(&b_);
-  }
-  void release() { DbBridgeBlockFree(&b_, slot_); }
-  double num(int n) {
-    double v = -12345;
-    EXPECT_TRUE(answer_num(&b_, n, &v)) << n;
-    return v;
-  }
-  std::string text(int n) {
-    std::string v;
-    EXPECT_TRUE(answer_text(&b_, n, &v)) << n;
-    return v;
-  }
-  std::string id(int n) {
-    OID v{};
-    EXPECT_TRUE(answer_oid(&b_, n, &v)) << n;
-    return text_of(v);
-  }
-  DB_NAME_LIST names() {
-    DB_NAME_LIST list{};
-    EXPECT_EQ(DbBridgeTakeNameList(&b_, slot_, &list), 1);
-    return list;
-  }
+  std::string id(int n) { return text_of(answered_oid(n)); }
   bool nothing_answered() const { return !b_.ans_nums && !b_.ans_strs && !b_.ans_oids; }
 
   sqlite3* raw_ = nullptr;
   ModuleState state_{};
-  DB_PARAM_BLOCK b_{};
-  int slot_ = 0;
 };
 
 TEST_F(CatdbTest, MaterialByIdIsTheRow) {

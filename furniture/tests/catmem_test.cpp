@@ -16,6 +16,7 @@
 #include "furniture/frame/neighbours.h"
 #include "furniture/plugins/include/ordel/event_plugin.h"
 #include "furniture/tests/catmem_fixture.h"
+#include "furniture/tests/request_block.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 
@@ -450,7 +451,7 @@ struct Request {
   }
 };
 
-class CatmemAnswers : public CatmemObject {
+class CatmemAnswers : public CatmemObject, protected furn_test::RequestBlock {
  protected:
   void SetUp() override {
     CatmemObject::SetUp();
@@ -475,41 +476,8 @@ class CatmemAnswers : public CatmemObject {
     catmem_memory_uninstall();
     CatmemObject::TearDown();
   }
-  int ask(DbBlockFn slot, const Request& r, int slot_number) {
-    release();
-    slot_ = slot_number;
-    b_ = DB_PARAM_BLOCK{};
-    DbBridgeBlockInit(&b_, static_cast<int>(r.nums.size()), static_cast<int>(r.strs.size()),
-                      static_cast<int>(r.oids.size()));
-    std::copy(r.nums.begin(), r.nums.end(), b_.nums);
-    std::copy(r.strs.begin(), r.strs.end(), b_.strs);
-    std::copy(r.oids.begin(), r.oids.end(), b_.oids);
-    return slot(&b_);
-  }
-  void release() { DbBridgeBlockFree(&b_, slot_); }
-  double num(int n) {
-    double v = -12345;
-    EXPECT_TRUE(answer_num(&b_, n, &v)) << n;
-    return v;
-  }
-  std::string text(int n) {
-    std::string v;
-    EXPECT_TRUE(answer_text(&b_, n, &v)) << n;
-    return v;
-  }
-  std::int32_t id(int n) {
-    OID v{};
-    EXPECT_TRUE(answer_oid(&b_, n, &v)) << n;
-    return db_oid_number(v);
-  }
-  DB_NAME_LIST list() {
-    DB_NAME_LIST l{};
-    EXPECT_EQ(DbBridgeTakeNameList(&b_, slot_, &l), 1);
-    return l;
-  }
-
-  DB_PARAM_BLOCK b_{};
-  int slot_ = 0;
+  std::int32_t id(int n) { return db_oid_number(answered_oid(n)); }
+  DB_NAME_LIST list() { return names(); }
 };
 
 TEST_F(CatmemAnswers, LongElements) {
