@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int kImportSection = 4908, kImportCount = 4909;
+constexpr int kCsImportSection = 4908, kCsImportCount = 4909;
 
-MENUCMD_TABLE* group_table(int group) { return menucmd_table_at(group); }
+MENUCMD_TABLE* cs_group_table(int group) { return menucmd_table_at(group); }
 
 template <class Visit>
-void each_action(int group, Visit visit) {
-  MENUCMD_TABLE* table = group_table(group);
+void cs_each_action(int group, Visit visit) {
+  MENUCMD_TABLE* table = cs_group_table(group);
   if (!table) return;
   for (std::int32_t i = table->items.first; i;) {
     MENUCMD_ITEM* item = menucmd_item(i);
@@ -28,28 +28,30 @@ void each_action(int group, Visit visit) {
 
 }  // namespace
 
+MENU_ACTION* menu_action_in_editor = nullptr;
+
 int menu_group_count() { return menucmd_table_count(); }
 
 std::uint32_t menu_group_id(int group) {
-  const MENUCMD_TABLE* table = group_table(group);
+  const MENUCMD_TABLE* table = cs_group_table(group);
   return table ? table->mask : 0;
 }
 
 std::int32_t menu_group_caption(int group) {
-  const MENUCMD_TABLE* table = group_table(group);
+  const MENUCMD_TABLE* table = cs_group_table(group);
   return table ? table->name_id : 0;
 }
 
 int menu_group_of(const MENUCMD_ITEM* action) {
   if (!action) return -1;
   for (int g = 0; g < menu_group_count(); ++g)
-    if (group_table(g)->mask == action->mask) return g;
+    if (cs_group_table(g)->mask == action->mask) return g;
   return -1;
 }
 
 std::vector<MENUCMD_ITEM*> menu_group_actions(int group, bool user_tab) {
   std::vector<MENUCMD_ITEM*> out;
-  each_action(group, [&](MENUCMD_ITEM* item) {
+  cs_each_action(group, [&](MENUCMD_ITEM* item) {
     if (item->menu_id && !(item->flags & MC_NOT_OFFERED) && ((item->flags2 & MC2_USER) != 0) == user_tab)
       out.push_back(item);
   });
@@ -59,7 +61,7 @@ std::vector<MENUCMD_ITEM*> menu_group_actions(int group, bool user_tab) {
 MENUCMD_ITEM* menu_action_find(std::int32_t number) {
   MENUCMD_ITEM* found = nullptr;
   for (int g = 0; g < menu_group_count() && !found; ++g)
-    each_action(g, [&](MENUCMD_ITEM* item) {
+    cs_each_action(g, [&](MENUCMD_ITEM* item) {
       if (!found && item->menu_id == number) found = item;
     });
   return found;
@@ -105,7 +107,7 @@ MENU_ACTION menu_action_new(int group) {
 
 MENUCMD_ITEM* menu_action_store(const MENU_ACTION& c, MENUCMD_ITEM* item) {
   const std::uint32_t mask = menu_group_id(c.group);
-  if (!group_table(c.group)) return nullptr;
+  if (!cs_group_table(c.group)) return nullptr;
   const bool user = (c.flags2 & MC2_USER) != 0;
   if (!item) {
     if (c.number != menufile_next_user_id_value()) return nullptr;
@@ -148,8 +150,8 @@ bool menu_import_value(const std::string& value, std::string* caption, std::stri
 }
 
 std::vector<std::string> menu_import_values(const std::string& path) {
-  const std::string section = txt_load(kImportSection);
-  const int stated = plat::profile_get_int(path, section.c_str(), txt_load(kImportCount), 0);
+  const std::string section = txt_load(kCsImportSection);
+  const int stated = plat::profile_get_int(path, section.c_str(), txt_load(kCsImportCount), 0);
   // The stated count never reaches past the entries the file holds.
   const int present = static_cast<int>(plat::profile_keys(path, section.c_str()).size());
   std::vector<std::string> out;
