@@ -50,6 +50,8 @@ MENU_ACTION menu_action_new(int group);
 // the caption id.
 std::string menu_action_caption(const MENUCMD_ITEM* action);
 std::string menu_action_command(const MENUCMD_ITEM* action);
+// The command as the chooser shows it: a routine's is text 6005.
+std::string menu_action_command_shown(const MENUCMD_ITEM* action);
 // The key's text ("Ctrl+S"), empty for none.
 std::string menu_action_key_text(std::uint16_t key);
 
