@@ -131,6 +131,12 @@ class FieldpadWidgetMouse : public ::testing::Test {
     QTest::mouseClick(widget_.get(), Qt::LeftButton, {}, at);
     QApplication::processEvents();
   }
+  void wheel_down() {
+    QWheelEvent wheel(QPointF(20, 20), widget_->mapToGlobal(QPointF(20, 20)), {}, {0, -120}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget_.get(), &wheel);
+    QApplication::processEvents();
+  }
   fieldpad::Model model_;
   Sink sink_;
   std::unique_ptr<fieldpad::Widget> widget_;
@@ -156,10 +162,7 @@ TEST_F(FieldpadWidgetMouse, AClickEditsTheRowOverItsValueCell) {
   QTest::keyClick(widget_->editor(), Qt::Key_Escape);
   click(value(row("Имя")));
   QTest::keyClicks(widget_->editor(), "y");
-  QWheelEvent wheel(QPointF(20, 20), widget_->mapToGlobal(QPointF(20, 20)), {}, {0, -120}, Qt::NoButton, {},
-                    Qt::NoScrollPhase, false);
-  QApplication::sendEvent(widget_.get(), &wheel);
-  QApplication::processEvents();
+  wheel_down();
   EXPECT_EQ(widget_->editor(), nullptr);
   EXPECT_EQ(sink_.heard, (std::vector<std::string>{"Ширина=750", "Имя=шкафy"}));
 }
@@ -173,10 +176,7 @@ TEST_F(FieldpadWidgetMouse, RowsHigherThanTheListScrollByRows) {
   EXPECT_EQ(widget_->scroll_bar()->maximum(), 2);
   click(value(row("Имя")));
   QTest::keyClicks(widget_->editor(), "y");
-  QWheelEvent wheel(QPointF(20, 20), widget_->mapToGlobal(QPointF(20, 20)), {}, {0, -120}, Qt::NoButton, {},
-                    Qt::NoScrollPhase, false);
-  QApplication::sendEvent(widget_.get(), &wheel);
-  QApplication::processEvents();
+  wheel_down();
   EXPECT_EQ(widget_->editor(), nullptr);
   EXPECT_EQ(widget_->view().top(), 2);
   const plat::UiRect list = widget_->view().list_rect();
