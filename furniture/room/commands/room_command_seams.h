@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+struct ENT_HEADER;
+
 // A report run as the report built-in hands it over: the report file, the
 // second text, the data sources (name, value) and the variables, each a
 // number or a text.
@@ -25,5 +27,9 @@ struct ROOM_COMMAND_SEAMS {
   // The report runner: runs the report and gives its whole-number result.
   // Empty: the report built-in fails (no result).
   int (*run_report)(const ROOM_REPORT_RUN& run);
+  // The material organiser on a wall, floor or ceiling, opened at the face
+  // code, titled with the text: nonzero when the looks changed. Empty: 0
+  // (the command makes no step).
+  int (*run_material_textures)(ENT_HEADER* part, int face, int title);
 };
 extern ROOM_COMMAND_SEAMS room_command_seams;
