@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "core/app/hooks.h"
+#include "core/msg/tmpl_lookup.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/registration/ui_register.h"
 #include "furniture/frame/vocabulary.h"
+#include "furniture/room/furniture_defaults.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/room/room_object.h"
 #include "furniture/room/room_plan.h"
@@ -16,7 +18,10 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "scene/undo/undo.h"
+#include "testing/headless_boxes.h"
 
 namespace {
 
@@ -155,6 +160,37 @@ TEST_F(RoomCommandFrameTest, DeletingEveryWallLeavesAnEmptyPlan) {
   ParamSetFromWall(FindWallByNumber(copy, 2), &record, 0);
   EXPECT_EQ(record.Hidden, 1 - hidden);
   obj_destroy(copy, nullptr);
+}
+
+TEST_F(RoomCommandFrameTest, AWallEditedThroughItsDialogAndTheDefaultsThroughTheirs) {
+  tmpl_language_finder_install();
+  ordel_test::HeadlessBoxes boxes;
+  furn_defaults = new FURN_DEFAULTS;
+  RoomParamsInit(&furn_defaults->room, 0);
+  ENT_HEADER* room = scene_room();
+  ENT_HEADER* copy = nullptr;
+  ASSERT_TRUE(obj_copy_tree(room, &copy, 0, nullptr));
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 102 120\npress 1\n").empty());
+  EXPECT_EQ(EditRoomWall(copy, 1), 3);
+  ParamSet record;
+  ParamSetFromWall(FindWallByNumber(copy, 1), &record, 0);
+  EXPECT_EQ(record.Thickness, 120);
+  // Cancelled: the dialog's result, the wall as it was.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 102 90\npress 2\n").empty());
+  EXPECT_EQ(EditRoomWall(copy, 1), 0);
+  ParamSetFromWall(FindWallByNumber(copy, 1), &record, 0);
+  EXPECT_EQ(record.Thickness, 120);
+  obj_destroy(copy, nullptr);
+
+  // The defaults: no step, the wall template follows.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 101 250\npress 1\n").empty());
+  EXPECT_EQ(ObDefaultCommand(), 3);
+  EXPECT_EQ(furn_defaults->room.Thickness, 250);
+  EXPECT_EQ(furn_wall_template().Thickness, 250);
+  EXPECT_EQ(undo_count(), 0);
+  ParamSetInit(&furn_wall_template());
+  FreeFurnitureDefaults();
+  plat::tmpl_set_finder(nullptr);
 }
 
 }  // namespace

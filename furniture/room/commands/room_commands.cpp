@@ -6,6 +6,8 @@
 #include "core/msg/txt.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/commands/room_command_seams.h"
+#include "furniture/room/dialogs/room_dialogs.h"
+#include "furniture/room/furniture_defaults.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/room/room_object.h"
 #include "furniture/room/room_plan.h"
@@ -117,7 +119,10 @@ int delete_walls(ENT_HEADER* room, ENT_HEADER** out) {
   sel_request_restore(&saved);
   std::vector<std::int32_t> numbers;
   for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) numbers.push_back(wall_number_of(e));
-  if (r == REQ_DONE && numbers.empty()) return 3;
+  if (r == REQ_DONE && numbers.empty()) {
+    *out = copy_of(room);  // nothing chosen: the room stays as it is
+    return *out ? 3 : 0;
+  }
   if (r != 3 && r != REQ_DONE) return 0;
   if (on_flagged_layer(room)) {
     msg_show(12678, nullptr, 0);
@@ -162,6 +167,27 @@ int toggle_slab(ENT_HEADER* room, ENT_HEADER** out, int kind) {
 }
 int toggle_floor(ENT_HEADER* room, ENT_HEADER** out) { return toggle_slab(room, out, RK_FLOOR); }
 int toggle_ceiling(ENT_HEADER* room, ENT_HEADER** out) { return toggle_slab(room, out, RK_CEILING); }
+
+int edit_wall(ENT_HEADER* room, ENT_HEADER** out) {
+  *out = nullptr;
+  if (!room) return 0;
+  std::int32_t number = 0;
+  const int r = pick_wall(room, &number);
+  if (r == REQ_DONE) {
+    *out = copy_of(room);
+    return *out ? 3 : 0;
+  }
+  if (r != 3 && r != REQ_OBJECT) return 0;
+  ENT_HEADER* copy = copy_of(room);
+  if (!copy) return 0;
+  const int done = EditRoomWall(copy, number);
+  if (done != 3) {
+    obj_destroy(copy, nullptr);
+    return done;
+  }
+  *out = copy;
+  return 3;
+}
 
 // The looks of the face of a wall, floor or ceiling that the pick hit.
 int face_looks(ENT_HEADER* room, ENT_HEADER** out) {
@@ -262,6 +288,28 @@ int DeleteRoomWalls(ENT_HEADER* copy, const std::vector<std::int32_t>& wall_numb
   return 3;
 }
 
+int EditRoomWall(ENT_HEADER* copy, std::int32_t wall_number) {
+  ENT_HEADER* wall = FindWallByNumber(copy, wall_number);
+  int edge = 0, first = 0, second = 0;
+  D_POINT points[3];
+  if (!wall || !FindEdgeByWallNo(copy, wall_number, &edge, &first, &second, points)) return 0;
+  ParamSet record;
+  ParamSetFromWallWithLooks(wall, &record);
+  const std::int16_t side = record.SidePlace;
+  const double thickness = record.Thickness;
+  const int r = WallDialog(&record);
+  if (r != 3) return r;
+  ParamSetRefitOpenings(&record, side, thickness);
+  ENT_HEADER* made = BuildWallFromEdge(copy, &record, edge);
+  if (!made) return 0;
+  ENT_LIST* members = RoomMembers(copy);
+  obj_destroy(wall, members);
+  made->owner = copy;
+  lst_prepend_in_slot(0, members, made);
+  RebuildRoom(copy);
+  return 3;
+}
+
 int ToggleRoomWall(ENT_HEADER* copy, std::int32_t wall_number) {
   ENT_HEADER* wall = FindWallByNumber(copy, wall_number);
   if (!wall || !ToggleWallHidden(wall, copy)) return 0;
@@ -296,7 +344,7 @@ int ObMoveCommand() {
 }
 
 int ObEditCommand() {
-  static const Option options[] = {{kRoom, &edit_standard_room}, {kWall, &not_available},  {kDoor, &not_available},
+  static const Option options[] = {{kRoom, &edit_standard_room}, {kWall, &edit_wall},  {kDoor, &not_available},
                                    {kWindow, &not_available},    {kBay, &not_available}, {kLug, &not_available}};
   return run_frame(7015, options, 6);
 }
@@ -311,7 +359,17 @@ int ObToggleCommand() {
   return run_frame(7017, options, 3);
 }
 
-int ObDefaultCommand() { return not_available(nullptr, nullptr); }
+int ObDefaultCommand() {
+  ROOM_PARAMS& module = RoomModuleParams();
+  ROOM_PARAMS copy;
+  RoomParamsCopy(&copy, &module);
+  const int r = RoomDefaultsDialog(&copy);
+  if (r) {
+    RoomParamsCopy(&module, &copy);
+    ParamSetFromRoomParams(&furn_wall_template(), &module);
+  }
+  return r;
+}
 
 namespace {
 

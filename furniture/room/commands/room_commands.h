@@ -39,4 +39,8 @@ void BeginRoomPartPick(ENT_HEADER* room, int kind);
 // (made when missing), each followed by the rebuild (3, or 0).
 int DeleteRoomWalls(ENT_HEADER* copy, const std::vector<std::int32_t>& wall_numbers);
 int ToggleRoomWall(ENT_HEADER* copy, std::int32_t wall_number);
+// The wall of the number through "SET_WALL": on OK its openings refitted,
+// the wall built again first among the room's parts and the room rebuilt
+// (3); else the dialog's result, the copy unchanged.
+int EditRoomWall(ENT_HEADER* copy, std::int32_t wall_number);
 int ToggleRoomSlab(ENT_HEADER* copy, int kind);
