@@ -289,6 +289,54 @@ TEST_F(PanelBuildTest, EdgeInfoMeasuresASideAndNamesItsBand) {
   }
 }
 
+TEST_F(PanelBuildTest, ItemsShiftAlongTheirSideAndListByValues) {
+  PanelDesc d;
+  rectangle(&d);
+  CONTOUR drawn{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  ASSERT_NE(o.take(&drawn), nullptr);
+  const double rect[2] = {20, 8};
+  struct Op {
+    std::int32_t mode, kind;
+  } const ops[] = {{1, 1000}, {3, 1000}, {9, 1000}, {7, 1}, {5, 1000}};
+  std::int32_t items[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    PNL_PLACE place{};
+    place.mode = ops[i].mode;
+    place.a[0] = 100, place.a[1] = 50;
+    place.flags = PNL_CUT;
+    items[i] = ops[i].kind == 1 ? pnl_op_add_from_params(&d.section, 1, 0, &drawn, &place)
+                                : pnl_op_add_from_params(&d.section, 1000, sizeof rect, rect, &place);
+    ASSERT_GT(items[i], 0);
+  }
+  cnt_free_points(&drawn);
+  panel_shift_items(&d, 1, 5);
+  panel_shift_items(&d, 3, 2);
+  panel_shift_items(&d, 4, 1000);  // no side
+  const double along[5] = {105, 102, 105, 100, 100}, across[5] = {50, 50, 52, 50, 50};
+  for (int i = 0; i < 5; ++i) {
+    PNL_OP* op = nullptr;
+    PNL_PAIR pair{};
+    std::int32_t index = -1;
+    ASSERT_EQ(pnl_op_find_by_item(&d.section, items[i], &op, &pair, &index), 1);
+    EXPECT_DOUBLE_EQ(op->place.a[0], along[i]) << i;
+    EXPECT_DOUBLE_EQ(op->place.a[1], across[i]) << i;
+  }
+  // A slot of the description adds a 602 cut, which is not listed either.
+  d.slots.push_back(PanelSlot{});
+  d.slots.back().position = 1;
+  d.slots.back().width = 4;
+  d.slots.back().depth = 3;
+  ENT_HEADER* g = PanelDescMakeObject(&d, nullptr);
+  ASSERT_NE(g, nullptr);
+  obj_destroy(g, nullptr);
+  std::int32_t ids[2] = {};
+  EXPECT_EQ(panel_list_draft_items(&d, ids, 2), 4);  // counts past the array
+  EXPECT_EQ(ids[0], items[0]);
+  EXPECT_EQ(ids[1], items[1]);
+}
+
 TEST_F(PanelBuildTest, SlantedOrArcOutlinesGetCurveBand) {
   // A slanted right side; an arc for the top side.
   for (int arc = 0; arc < 2; ++arc) {
