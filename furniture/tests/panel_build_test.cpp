@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/elements/seams.h"
+#include "furniture/panels/panel_bands.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/model/conv_walk.h"
@@ -207,6 +210,94 @@ TEST_F(PanelBuildTest, BandsFollowTheThicknessAndButtsAttachOnce) {
   // Built again: nothing doubled.
   keep(PanelDescMakeObject(&d, nullptr));
   EXPECT_EQ(d.section.assigns.count, 2);
+}
+
+TEST_F(PanelBuildTest, BandsTakeTheSheetInAndBecomeBodies) {
+  panel_bands_install();
+  struct Uninstall {
+    ~Uninstall() { panel_bands_uninstall(); }
+  } uninstall;
+  const double r = 1250, arc = 2 * r * std::asin(350 / r);
+  struct Case {
+    const char* what;
+    bool arc_top;
+    std::vector<std::int32_t> sides;
+    double band;          // how far each band stands out
+    double sheet_area;    // of the sheet's outline after the offset
+    std::vector<double> lengths;  // of the band bodies, by side
+  } const cases[] = {
+      {"one side", false, {1}, 2, 700 * 448, {700}},
+      {"two sides meet mitred", false, {1, 2}, 2, 698 * 448, {700, 450}},
+      {"an arc", true, {3}, 2, 0, {arc}},
+      {"no band", false, {}, 2, 700 * 450, {}},
+  };
+  for (const Case& c : cases) {
+    PanelDesc d;
+    PanelDescInit(&d);
+    d.thickness = d.section.thickness = 16;
+    CONTOUR outline{};
+    OutlineSteps o(geo_tolerance, 0, 0);
+    o.move(0, 0);
+    o.line(700, 0);
+    o.line(700, 450);
+    if (c.arc_top) o.arc(350, 500, 0, 450);
+    else o.line(0, 450);
+    o.line(0, 0);
+    ASSERT_NE(o.take(&outline), nullptr);
+    const double whole = cnt_area(&outline);
+    const std::int32_t base = pnl_base_set_from_params(&d.section, 1, 0, &outline);
+    cnt_free_points(&outline);
+    ASSERT_GT(base, 0);
+    for (std::int32_t side : c.sides)
+      ASSERT_GT(pnl_assign_add_by_treatment(&d.section, base, side, GetSectionBody(5, 3, c.band, 16)), 0);
+    ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
+    ASSERT_NE(g, nullptr) << c.what;
+    std::vector<ENT_HEADER*> sheets, bands;
+    for (ENT_HEADER* b = ent_data_as<PANEL_DATA>(panel_member(g))->members.first; b; b = b->links[0].next) {
+      std::string type;
+      elem_attr_get_text(b, "FurnType", &type);
+      (type == "050000" ? bands : sheets).push_back(b);
+    }
+    ASSERT_EQ(sheets.size(), 1u) << c.what;
+    ASSERT_EQ(bands.size(), c.lengths.size()) << c.what;
+    int request[MP_COUNT] = {};
+    request[MP_VOLUME] = 1;
+    double out[MP_COUNT] = {};
+    // Sheet and bands fill the outline without gap or overlap.
+    ASSERT_EQ(mass_props_object(g, 1, 1, request, out), 1);
+    EXPECT_NEAR(out[MP_VOLUME], whole * 16, 1e-3 * whole) << c.what;
+    ASSERT_EQ(mass_props_object(sheets[0], 1, 1, request, out), 1);
+    if (c.sheet_area > 0) EXPECT_NEAR(out[MP_VOLUME], c.sheet_area * 16, 1e-3) << c.what;
+    else EXPECT_LT(out[MP_VOLUME], whole * 16 - 1000 * 16) << c.what;
+    std::vector<double> lengths;
+    for (ENT_HEADER* b : bands) {
+      lengths.push_back(number(b, "Length"));
+      std::string name;
+      elem_attr_get_text(b, "ElemName", &name);
+      EXPECT_EQ(name, "Кромка");
+    }
+    std::sort(lengths.begin(), lengths.end());
+    std::vector<double> want = c.lengths;
+    for (double& l : want) l = std::round(l);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(lengths, want) << c.what;
+    // The box of the group stays the outline's.
+    D_POINT lo{}, hi{};
+    ASSERT_EQ(obj_extents(g, &lo, &hi), 1);
+    EXPECT_NEAR(hi.x - lo.x, 700, 1e-6) << c.what;
+  }
+  // A band that leaves nothing of the sheet: the message, and the sheet keeps its outline.
+  PanelDesc d;
+  rectangle(&d);
+  for (std::int32_t side : {1, 3})
+    ASSERT_GT(pnl_assign_add_by_treatment(&d.section, d.section.base_item, side, GetSectionBody(5, 3, 300, 16)), 0);
+  ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
+  ASSERT_NE(g, nullptr);
+  int request[MP_COUNT] = {};
+  request[MP_VOLUME] = 1;
+  double out[MP_COUNT] = {};
+  ASSERT_EQ(mass_props_object(sheet_of(g), 1, 1, request, out), 1);
+  EXPECT_NEAR(out[MP_VOLUME], 700 * 450 * 16, 1e-3);
 }
 
 TEST_F(PanelBuildTest, BendRecordsBendTheSheet) {
