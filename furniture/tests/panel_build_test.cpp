@@ -14,6 +14,7 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/elements/seams.h"
+#include "furniture/model/unit_numbers.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
@@ -285,6 +286,11 @@ TEST_F(PanelBuildTest, BandsTakeTheSheetInAndBecomeBodies) {
     D_POINT lo{}, hi{};
     ASSERT_EQ(obj_extents(g, &lo, &hi), 1);
     EXPECT_NEAR(hi.x - lo.x, 700, 1e-6) << c.what;
+    // The sides of the built panel's outline, bands or not.
+    double sides[8];
+    ASSERT_EQ(ObjectPanelSideLengths(g, sides), 1);
+    EXPECT_NEAR(sides[0], 700, 1e-6) << c.what;
+    EXPECT_NEAR(sides[1], 450, 1e-6) << c.what;
   }
   // A band that leaves nothing of the sheet: the message, and the sheet keeps its outline.
   PanelDesc d;
