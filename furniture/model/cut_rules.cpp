@@ -1,0 +1,160 @@
+#include "furniture/model/cut_rules.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/records/rcd.h"
+#include "furniture/catalogue/memory/catalogue.h"
+#include "furniture/elements/elem_attr.h"
+#include "furniture/panels/cut2_services.h"
+#include "platform/files/paths.h"
+
+char CuttingOrderText[12] = "1";
+const std::int32_t DetailGroupIds[8] = {17, 31, 36, 37, 38, 39, 47, -1};
+std::int32_t cutting_top_number = 0;
+
+namespace {
+
+constexpr int kFieldText = 6, kFieldNumber = 5;
+
+std::int32_t whole(double v) { return std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<std::int32_t>(v) : 0; }
+
+bool number_of(const ENT_HEADER* object, const char* name, double* v) { return elem_attr_get_number(object, name, v) != 0; }
+
+bool detail_group(const ENT_HEADER* object) {
+  double g = 0;
+  if (!number_of(object, "GroupID", &g)) return false;
+  for (const std::int32_t* id = DetailGroupIds; *id >= 0; ++id)
+    if (whole(g) == *id) return true;
+  return false;
+}
+
+// The materials table's path: the catalogue path with ".ptm", the file found
+// without regard to letter case; empty without one.
+std::string materials_table() {
+  const std::string catalogue = CuttingCatalogueText(3);
+  if (catalogue.empty()) return std::string();
+  const std::string name = plat::path_without_extension(plat::path_file_name(catalogue)) + ".ptm";
+  const std::string folder = plat::path_folder(catalogue);
+  return plat::find_file_nocase(folder.empty() ? "." : folder, name).value_or(std::string());
+}
+
+}  // namespace
+
+void CuttingOrderSet(const char* text) {
+  std::memset(CuttingOrderText, 0, sizeof CuttingOrderText);
+  std::strncpy(CuttingOrderText, text ? text : "", 9);
+}
+
+std::string CuttingCatalogueText(int n) {
+  if (!catmem_catalogue) return std::string();
+  return n == 3 ? catmem_catalogue->text3 : n == 13 ? catmem_catalogue->text13 : std::string();
+}
+
+int MaterialTableLookup(double id, const char* field, double* number, std::string* text, int* kind) {
+  const std::string path = materials_table();
+  if (path.empty()) return 0;
+  RCD h{};
+  if (!rcd_open_keyed(&h, nullptr, path.c_str(), "COD", &id, 1, 1)) {
+    rcd_close(&h);
+    return 0;
+  }
+  int found = 0;
+  std::int16_t n = 0;
+  RCD_FIELD info{};
+  if (rcd_count(&h) > 0 && rcd_first(&h) && rcd_field_index(&h, field, &n) && rcd_field_info(&h, n, &info)) {
+    if (info.type == 'C' || info.type == 'c') {
+      std::vector<char> value(static_cast<std::size_t>(info.width) + 2, '\0');
+      if (rcd_get(&h, n, value.data(), static_cast<int>(value.size()))) {
+        if (text) *text = value.data();
+        if (kind) *kind = kFieldText;
+        found = 1;
+      }
+    } else {
+      double v = 0;
+      if (rcd_get(&h, n, &v, sizeof v)) {
+        if (number) *number = v;
+        if (kind) *kind = kFieldNumber;
+        found = 1;
+      }
+    }
+  }
+  rcd_close(&h);
+  return found;
+}
+
+int CuttingUnitStep(const ENT_HEADER* object, int depth) {
+  if (!IsFurnitureUnitObject(object)) return 0;
+  double por = 0;
+  if (depth == 1 && number_of(object, "PorNumber", &por)) cutting_top_number = whole(por);
+  return 1;
+}
+
+CutDetailClass ClassifyCuttingDetail(const ENT_HEADER* object, CutFormat format) {
+  if (format != CUT_FORMAT_CUT2) {
+    double type = 0;
+    if (number_of(object, "ObjType", &type)) {
+      if (type > 1) return CUT_DETAIL_NONE;
+      if (type == 1) return CUT_DETAIL_LONG;
+    }
+  }
+  return detail_group(object) ? CUT_DETAIL_SHEET : CUT_DETAIL_NONE;
+}
+
+int CuttingTurnMode(const ENT_HEADER* object, CutFormat format) {
+  double dir = 0;
+  if (!number_of(object, "PanDir", &dir)) return format == CUT_FORMAT_CUT2 ? 0 : 2;
+  switch (whole(dir)) {
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+std::int32_t CuttingDetailNumber(const ENT_HEADER* object, CutDetailClass detail, int depth) {
+  double v = 0;
+  if (detail == CUT_DETAIL_LONG) return number_of(object, "Position", &v) ? whole(v) : 0;
+  if (!number_of(object, "PorNumber", &v)) return 0;
+  return depth == 1 ? whole(v) : cutting_top_number * 10000 + whole(v);
+}
+
+std::int32_t CuttingQuantity(const ENT_HEADER* object) {
+  double v = 0;
+  if (number_of(object, "ZUDCount", &v)) return whole(v);
+  std::string text;
+  return elem_attr_get_text(object, "ZUDCount", &text) ? -1 : 1;
+}
+
+int CuttingExcludedPrice(double price_id) {
+  std::string text;
+  int kind = 0;
+  return MaterialTableLookup(price_id, "S3", nullptr, &text, &kind) && kind == kFieldText && text == "NoCutting";
+}
+
+int CuttingEdgeText(double edge_id, const ENT_HEADER* object, std::string* text, double* thickness) {
+  *thickness = 0;
+  double n1 = 0;
+  std::string s1;
+  int kind_n = 0, kind_s = 0;
+  const bool has_n = MaterialTableLookup(edge_id, "N1", &n1, nullptr, &kind_n) != 0;
+  const bool has_s = MaterialTableLookup(edge_id, "S1", nullptr, &s1, &kind_s) != 0;
+  if (has_n) *thickness = n1;
+  if (!has_n || !has_s) return 0;
+  std::string base;
+  double kid = 0;
+  if (number_of(object, "KID", &kid)) MaterialTableLookup(kid, "S1", nullptr, &base, nullptr);
+  *text = s1 + "_" + base;
+  return 1;
+}
+
+std::int32_t CuttingLeadingInteger(const std::string& text) {
+  const char* p = text.c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  const long v = std::strtol(p, nullptr, 10);
+  return v > 0x7fffffffL || v < -0x7fffffffL ? 0 : static_cast<std::int32_t>(v);
+}
