@@ -8,8 +8,6 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/cut_rules.h"
 #include "furniture/model/unit_numbers.h"
-#include "geom/model/o_types.h"
-#include "geom/model/scene_state.h"
 
 namespace {
 
@@ -61,15 +59,6 @@ Edges edges_of(const ENT_HEADER* object) {
     }
   }
   return e;
-}
-
-// Top-level objects and the members of groups, each with its depth.
-template <typename Visit>
-void walk(ENT_HEADER* object, int depth, const Visit& visit) {
-  visit(object, depth);
-  if (object->type != OT_GROUP) return;
-  for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(object)->members.first; m; m = m->links[0].next)
-    walk(m, depth + 1, visit);
 }
 
 }  // namespace
@@ -133,11 +122,10 @@ int WriteCut2File(const char* path) {
   if (!bfs_open_replace(&s, path)) return 0;
   bool ok = WriteCut2MaterialHeader(&s) && WriteCut2DetailHeader(&s);
   RenumberUnitsForExport();
-  for (ENT_HEADER* top = scene_state.scene_objects.first; ok && top; top = top->links[0].next)
-    walk(top, 1, [&](ENT_HEADER* object, int depth) {
-      CutRecord r{};
-      if (ok && CollectCut2Detail(object, depth, &r)) ok = CutWriteRecord(&s, r) != 0;
-    });
+  ok = ok && CuttingWalkScene(nullptr, [&](ENT_HEADER* object, int depth) {
+         CutRecord r{};
+         return !CollectCut2Detail(object, depth, &r) || CutWriteRecord(&s, r) != 0;
+       });
   if (!ok) {
     bfs_abandon(&s);
     return 0;

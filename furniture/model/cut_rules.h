@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct ENT_HEADER;
@@ -53,5 +54,27 @@ int CuttingExcludedPrice(double price_id);
 // edge's lookups succeed (the KID part empty without one), and its band
 // thickness ("N1", 0 when not found). 0 without a text.
 int CuttingEdgeText(double edge_id, const ENT_HEADER* object, std::string* text, double* thickness);
+// A number cut toward zero; 0 when it is not finite or too large.
+std::int32_t CuttingWhole(double v);
 // The leading integer of a text (blanks, a sign, digits); 0 without digits.
 std::int32_t CuttingLeadingInteger(const std::string& text);
+
+// A long detail's sizes and names (from its element description): size 1 the
+// description's section size, sizes 2 and 3 the catalogue length (less the
+// end allowances for kind 1) and width; names through the catalogue bridge,
+// else text 29470 field 0 with price id 0. 0 when the object has no
+// description (sizes 0, names the default).
+struct CutLongDetail {
+  double size[3] = {0, 0, 0};
+  std::string name;           // the long element's name, a blank, its material's name
+  std::string material_name;  // empty without names
+  std::int32_t price_id = 0;
+  std::int32_t sub_kind = 0;
+};
+int CuttingLongDetail(ENT_HEADER* object, CutLongDetail* out);
+
+// Every top-level object of the scene and the members of the groups below
+// it, depth first in member order, each with its depth (1 at the top); `top`
+// runs before each top-level object. Ends with false when a visit does.
+bool CuttingWalkScene(const std::function<void(ENT_HEADER*)>& top,
+                      const std::function<bool(ENT_HEADER*, int)>& visit);

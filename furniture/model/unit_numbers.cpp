@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/requests.h"
 #include "furniture/elements/elem_attr.h"
+#include "furniture/elements/elem_desc.h"
 #include "geom/curves/contour.h"
 #include "geom/curves/contour_prim.h"
 #include "geom/curves/seg2d.h"
@@ -137,4 +140,30 @@ int ObjectPanelSideLengths(ENT_HEADER* object, double lengths[8]) {
   cnt_free_points(&outline);
   pnl_work_release(&work);
   return ok;
+}
+
+OID ElemDescMaterial(const ElemDesc& d) {
+  switch (d.kind) {
+    case 1:
+      return oid_of(d.panel.material);
+    case 4:
+      return oid_of(d.rail.material);
+    default:
+      return oid_of(d.profile.profile);
+  }
+}
+
+int DbBridgeGetLongMaterialNames(const ElemDesc& d, std::string* long_name, OID* long_id, std::string* material_name,
+                                 OID* material_id) {
+  DB_LONG_INFO l{};
+  const OID element = oid_of(d.element);
+  if (!DbBridgeGetLongById(&l, &element)) return 0;
+  *long_name = std::string(l.name, strnlen(l.name, sizeof l.name)) + " ";
+  DB_MATERIAL_INFO m{};
+  const OID material = ElemDescMaterial(d);
+  if (!DbBridgeGetMaterial(&m, &material, d.kind == 1 ? 1 : 2)) return 0;
+  *material_name = std::string(m.name, strnlen(m.name, sizeof m.name));
+  *long_id = l.id;
+  *material_id = m.id;
+  return 1;
 }

@@ -11,8 +11,13 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "core/text/guid.h"
+
 struct CONTOUR;
 struct ENT_HEADER;
+struct ElemDesc;
 
 // 1 when the object carries the presence attribute, or carries the value
 // attribute with a value not above 9 or one that cannot be read as a number.
@@ -34,3 +39,12 @@ int PanelSideLengths(const CONTOUR* outline, double lengths[8]);
 // The same for a panel: a group stands for its first member (repeatedly);
 // a Panel object gives its outline with its operations. 0 for other objects.
 int ObjectPanelSideLengths(ENT_HEADER* object, double lengths[8]);
+
+// The catalogue names of a long element: its name and one blank into
+// long_name, its material's name, and both ids, through the catalogue
+// bridge. 0 when the long element is not found (nothing written) or its
+// material is not (long_name already written).
+int DbBridgeGetLongMaterialNames(const ElemDesc& d, std::string* long_name, OID* long_id, std::string* material_name,
+                                 OID* material_id);
+// The catalogue material of a description's kind (panel, profile or rail).
+OID ElemDescMaterial(const ElemDesc& d);

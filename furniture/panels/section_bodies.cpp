@@ -38,7 +38,7 @@ int section_force_rebuild = 0;
 
 namespace {
 
-constexpr std::int32_t kStoredContour = 1, kBandRectangle = 1000, kSlotShape = 602;
+constexpr std::int32_t kStoredContour = 1, kBandRectangle = 1000, kSlotCut = 602;
 constexpr std::int32_t kButtRounded = 503, kButtRectangular = 1005, kButtBevelled = 1006;
 constexpr int kJointBytes = 28, kDataBytes = 64;
 
@@ -323,7 +323,7 @@ std::int32_t panel_list_draft_items(PanelDesc* panel, std::int32_t* ids, std::in
     if (op->item == panel->section.base_item || op->reference <= 0 ||
         !pnl_ref_load_params(op->reference, &kind, &length, &params))
       continue;
-    if (kind == kStoredContour || kind == kSlotShape) continue;
+    if (kind == kStoredContour || kind == kSlotCut) continue;
     if (count < capacity) ids[count] = op->item;
     ++count;
   }

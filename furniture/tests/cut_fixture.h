@@ -27,6 +27,9 @@ struct PtmRow {
   double n1;
   const char* s1;
   const char* s3;
+  double mattype = 0;
+  const char* matname = "";
+  const char* mattypenam = "";
 };
 
 class CutTest : public FurnTest {
@@ -57,24 +60,27 @@ class CutTest : public FurnTest {
   }
   // The materials table of the catalogue, named in other letter case than the catalogue's.
   void write_table(std::initializer_list<PtmRow> rows) {
-    RCD_FIELD f[4]{};
-    const char* names[] = {"COD", "N1", "S1", "S3"};
-    const char types[] = {'N', 'N', 'C', 'C'};
-    const std::uint8_t widths[] = {10, 8, 20, 60};
-    for (int i = 0; i < 4; ++i) {
+    RCD_FIELD f[7]{};
+    const char* names[] = {"COD", "N1", "S1", "S3", "MATTYPE", "MATNAME", "MATTYPENAM"};
+    const char types[] = {'N', 'N', 'C', 'C', 'N', 'C', 'C'};
+    const std::uint8_t widths[] = {10, 8, 20, 60, 5, 60, 30};
+    for (int i = 0; i < 7; ++i) {
       std::snprintf(f[i].name, sizeof f[i].name, "%s", names[i]);
       f[i].type = types[i];
       f[i].width = widths[i];
       f[i].decimals = i == 1 ? 2 : 0;
     }
     RCD h{};
-    ASSERT_EQ(rcd_create(&h, nullptr, (folder_.str() + "demo.PTM").c_str(), f, 4), 1);
+    ASSERT_EQ(rcd_create(&h, nullptr, (folder_.str() + "demo.PTM").c_str(), f, 7), 1);
     for (const PtmRow& r : rows) {
       ASSERT_EQ(rcd_blank(&h), 1);
       rcd_put(&h, 0, &r.cod);
       rcd_put(&h, 1, &r.n1);
       rcd_put(&h, 2, r.s1);
       rcd_put(&h, 3, r.s3);
+      rcd_put(&h, 4, &r.mattype);
+      rcd_put(&h, 5, r.matname);
+      rcd_put(&h, 6, r.mattypenam);
       ASSERT_EQ(rcd_update(&h), 1);
     }
     rcd_close(&h);
