@@ -10,6 +10,8 @@
 #include "core/text/resfield.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/memory/long_table.h"
+#include "furniture/catalogue/memory/setting_texts.h"
+#include "platform/text/codepage.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/seams.h"
@@ -40,11 +42,12 @@ bool detail_group(const ENT_HEADER* object) {
 // The materials table's path: the catalogue path with ".ptm", the file found
 // without regard to letter case; empty without one.
 std::string materials_table() {
-  const std::string catalogue = CuttingCatalogueText(3);
+  const std::string catalogue = plat::cp1251_to_utf8(CuttingCatalogueText(3));
   if (catalogue.empty()) return std::string();
   const std::string name = plat::path_without_extension(plat::path_file_name(catalogue)) + ".ptm";
   const std::string folder = plat::path_folder(catalogue);
-  return plat::find_file_nocase(folder.empty() ? "." : folder, name).value_or(std::string());
+  const auto found = plat::find_file_nocase(folder.empty() ? "." : folder, name);
+  return found ? plat::utf8_to_cp1251(*found) : std::string();
 }
 
 }  // namespace
@@ -55,8 +58,9 @@ void CuttingOrderSet(const char* text) {
 }
 
 std::string CuttingCatalogueText(int n) {
-  if (!catmem_catalogue) return std::string();
-  return n == 3 ? catmem_catalogue->text3 : n == 13 ? catmem_catalogue->text13 : std::string();
+  if (!catmem_catalogue || (n != 3 && n != 13)) return std::string();
+  // Stored as the catalogue keeps it; resolved as a path of this system.
+  return plat::utf8_to_cp1251(catmem_native_path(n == 3 ? catmem_catalogue->text3 : catmem_catalogue->text13));
 }
 
 int MaterialTableLookup(double id, const char* field, double* number, std::string* text, int* kind) {
