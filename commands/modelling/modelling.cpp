@@ -18,6 +18,7 @@
 #include "commands/modelling/skin_command.h"
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
+#include "commands/modelling/swung_command.h"
 #include "commands/modelling/switch_command.h"
 #include "commands/modelling/visibility_commands.h"
 
@@ -42,4 +43,5 @@ void modelling_set_handlers() {
   sweep_extrude_set_handlers();
   sweep_pipe_set_handlers();
   switch_command_set_handler();
+  swung_command_set_handler();
 }
