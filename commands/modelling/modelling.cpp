@@ -17,6 +17,7 @@
 #include "commands/modelling/rect_polygon.h"
 #include "commands/modelling/ruled_command.h"
 #include "commands/modelling/skin_command.h"
+#include "commands/modelling/spline_mesh_commands.h"
 #include "commands/modelling/sweep_extrude.h"
 #include "commands/modelling/sweep_pipe.h"
 #include "commands/modelling/swung_command.h"
@@ -42,6 +43,7 @@ void modelling_set_handlers() {
   rect_polygon_set_handlers();
   ruled_command_set_handler();
   skin_command_set_handler();
+  spline_mesh_commands_set_handlers();
   sweep_extrude_set_handlers();
   sweep_pipe_set_handlers();
   switch_command_set_handler();
