@@ -117,6 +117,7 @@ void user_strips_mark(USER_STRIPS& s, std::int32_t strip, std::int32_t with);
 void user_strips_apply(USER_STRIPS& s);
 void user_strips_roll_back(USER_STRIPS& s);
 
-// Fills the frame's customisation slot: menu command 1341 runs the user images
-// dialog, 1342 the action chooser; 1 when the tables changed.
+// Fills the frame's customisation slot (menu command 1341 runs the user images
+// dialog, 1342 the action chooser; 1 when the tables changed) and the menu
+// editor's choosers of a picture and an action.
 void customise_install();
