@@ -16,9 +16,7 @@
 #include "furniture/model/unit_numbers.h"
 #include "furniture/panels/cut2_services.h"
 
-namespace {
-
-constexpr DbfOutField kFields[] = {
+const DbfOutField kCuttingDbfFields[42] = {
     {"CUSTID", 'C', 5, 0},  {"CUSTNUM", 'C', 10, 0}, {"CODEIZD", 'N', 5, 0}, {"NP", 'C', 10, 0},
     {"G1", 'N', 10, 2},     {"G2", 'N', 10, 2},      {"MAT", 'C', 100, 0},   {"MATID", 'N', 5, 0},
     {"TMAT", 'C', 30, 0},   {"TMATID", 'N', 5, 0},   {"G3", 'N', 10, 2},     {"COUNT", 'N', 10, 2},
@@ -31,7 +29,9 @@ constexpr DbfOutField kFields[] = {
     {"DBX", 'N', 10, 2},    {"DBY", 'N', 10, 2},     {"UPD", 'N', 5, 0},     {"NPD", 'N', 5, 0},
     {"UROV", 'N', 5, 0},    {"RROV", 'N', 5, 0},
 };
-static_assert(std::size(kFields) == 42);
+
+namespace {
+
 constexpr const char* kEdges[4] = {"KBID", "KCID", "KDID", "KEID"};
 constexpr const char* kEdgeFields[4] = {"KB", "KC", "KD", "KE"}, *kEdgeTexts[4] = {"KNB", "KNC", "KND", "KNE"};
 constexpr const char* kFirstGrooves[4] = {"PAB", "PAC", "PAD", "PAE"}, *kSecondGrooves[4] = {"PFB", "PFC", "PFD", "PFE"};
@@ -197,7 +197,7 @@ int CollectCuttingDbfRecord(ENT_HEADER* o, int depth, RCD* table) {
 
 int WriteCuttingDbf(const char* path) {
   RCD table{};
-  if (!dbf_out_create(&table, path, kFields, static_cast<int>(std::size(kFields)))) {
+  if (!dbf_out_create(&table, path, kCuttingDbfFields, 42)) {
     msg_show(kMsgFile, path, 0);
     return 0;
   }

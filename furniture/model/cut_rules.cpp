@@ -197,6 +197,7 @@ int walk_member(ENT_HEADER* object, int depth, const std::function<int(ENT_HEADE
 
 bool FurnWalkObjects(ENT_HEADER* first, int slot, const std::function<void(ENT_HEADER*)>& top,
                      const std::function<int(ENT_HEADER*, int)>& visit) {
+  const ElemAttrNames names;  // the walks read attributes and define none
   for (ENT_HEADER* e = first; e; e = e->links[slot].next) {
     if (top) top(e);
     if (!walk_member(e, 1, visit)) return false;

@@ -83,10 +83,7 @@ std::string text_or(const ENT_HEADER* o, const char* name, int limit, const std:
   char text[520];
   return ReadTextAttr(name, o, text, limit) ? std::string(text) : fallback;
 }
-bool has(const ENT_HEADER* o, const char* name) {
-  const std::int32_t d = blk_find_by_name(name);
-  return d > 0 && obj_attr_find(d, o) >= 0;
-}
+bool has(const ENT_HEADER* o, const char* name) { return elem_attr_present(o, name) != 0; }
 
 // The unit code by "Posit" when the object names none.
 std::string posit_code(const ENT_HEADER* o) {

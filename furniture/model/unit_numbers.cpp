@@ -28,11 +28,7 @@
 
 namespace {
 
-bool carries(const ENT_HEADER* object, const char* name) {
-  const std::int32_t d = blk_find_by_name(name);
-  std::vector<char> buffer(ATTR_VALUE_MAX + 8);
-  return d > 0 && object && obj_get_attr(d, object, buffer.data());
-}
+bool carries(const ENT_HEADER* object, const char* name) { return elem_attr_present(object, name) != 0; }
 
 struct NumberingRun {
   double running = 1;
@@ -87,6 +83,7 @@ int ReadTextAttr(const char* name, const ENT_HEADER* object, char* out, int limi
 }
 
 int RenumberUnitsForExport() {
+  const ElemAttrNames names;
   NumberingRun run;
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) number_object(e, &run);
   return 1;
@@ -94,6 +91,7 @@ int RenumberUnitsForExport() {
 
 int RenumberUnitsInObject(ENT_HEADER* object) {
   if (!object) return 0;
+  const ElemAttrNames names;
   NumberingRun run;
   number_object(object, &run);
   return 1;
