@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "furniture/elements/elem_desc.h"
+#include "furniture/model/seams.h"
+#include "furniture/model/unit_numbers.h"
 #include "furniture/tests/cut_fixture.h"
 
 namespace prod_tables_test {
@@ -135,6 +138,52 @@ TEST_F(ProdTablesTest, StandardDetailsCarryTheirTopUnit) {
   EXPECT_EQ(fields, 21);
   // A table that cannot be made: 0.
   EXPECT_EQ(WriteUnitOutTable(path("none/BOutTbl.dbf").c_str(), 1), 0);
+}
+
+TEST_F(ProdTablesTest, LongElementsAreSizedFromTheirDescription) {
+  // A straight profile 700 long, mitred at its start; the catalogue resolves
+  // it to 2000 by 60 and its angled ends take 5 and 7 off.
+  ENT_HEADER* rail = unit(nullptr, nullptr);
+  elem_attr_set_number(rail, "ObjType", 1);
+  elem_attr_set_text(rail, "FurnType", "030200");
+  ElemDesc d;
+  d.kind = ELEM_PROFILE;
+  d.sub_kind = 3;
+  d.profile.length = 700;
+  d.profile.start = ElemEnd{1, 0.5, {}};
+  ASSERT_EQ(ElemDescToBlob(rail, &d), 1);
+  struct Restore {
+    ~Restore() { furn_model_seams = FURN_MODEL_SEAMS{}; }
+  } restore;
+  furn_model_seams.longs.resolve = [](const ElemDesc*, double* length, double* width) {
+    *length = 2000, *width = 60;
+    return 1;
+  };
+  furn_model_seams.longs.end_cut_reductions = [](const ElemDesc*, double* start, double* finish) {
+    *start = 5, *finish = 7;
+    return 1;
+  };
+  LongCutData data;
+  ASSERT_EQ(LongElementCutData(rail, &data), 1);
+  EXPECT_EQ(data.x, 700);
+  EXPECT_EQ(data.cut_length, 688);
+  EXPECT_EQ(data.y, 60);
+  EXPECT_EQ(data.z, 2000);
+  EXPECT_EQ(data.type[2], 1);
+  EXPECT_EQ(data.params[2][0], 0.5);
+  EXPECT_EQ(data.name, txt_res_field(29470, 0));  // no catalogue names it
+  CutLongDetail sizes;
+  ASSERT_EQ(CuttingLongDetail(rail, &sizes), 1);
+  EXPECT_EQ(sizes.size[0], 700);
+  EXPECT_EQ(sizes.size[1], 2000);
+  EXPECT_EQ(sizes.size[2], 60);
+  ASSERT_EQ(WriteLongOutTable(path("LOutTbl.dbf").c_str(), 1), 1);
+  const std::vector<DbfRow> rows = furn_test::read_dbf(path("LOutTbl.dbf"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("LUNIT"), num(688));
+  EXPECT_EQ(rows[0].at("CUTTYPEL"), num(1));
+  EXPECT_EQ(rows[0].at("PAR1L"), num(0.5));
+  EXPECT_EQ(rows[0].at("CUTTYPER"), num(0));
 }
 
 }  // namespace prod_tables_test
