@@ -13,6 +13,8 @@
 #include "furniture/panels/panel_cut.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/room/defaults_db.h"
+#include "furniture/room/commands/room_commands.h"
+#include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_engine.h"
@@ -25,6 +27,8 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
   room_defaults_install();
   room_install();
+  room_commands_install();
+  room_dialogs_install();
   placement_install();
   tobj_install();
   panel_desc_install();
