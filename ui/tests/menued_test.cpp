@@ -314,4 +314,23 @@ TEST_F(MenuEditorTest, SavingReplacesThePanelsAndTheMenuFileReadsBack) {
   EXPECT_STREQ(command, "report;");
 }
 
+bool (*g_real_make_client)(plat::WindowHandle, std::intptr_t) = nullptr;
+
+TEST_F(MenuEditorTest, StatesAskedWhileTheWindowIsMadeKeepTheEditor) {
+  // A host that activates the new child asks the editor's states before its
+  // client exists; the editor must live on through that.
+  g_real_make_client = menued_window_seams.make_client;
+  menued_window_seams.make_client = [](plat::WindowHandle child, std::intptr_t param) {
+    std::uint16_t state = 0;
+    menued_state_hook(0, 1511, &state);
+    return g_real_make_client(child, param);
+  };
+  MENUED_STATE* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s->form, nullptr);
+  // Its kind is current, so the frame passes its menu ids on.
+  EXPECT_EQ(frame_state.kind_active, kind_by_class_name("MenuEditorMDI"));
+  EXPECT_TRUE(on(1511));
+}
+
 }  // namespace
