@@ -3,6 +3,7 @@
 #include "commands/import/import_command.h"
 #include "commands/statements.h"
 #include "frame/seams.h"
+#include "settings/dialogs/customise_actions.h"
 #include "settings/dialogs/customise.h"
 #include "settings/dialogs/intinfo.h"
 #include "settings/dialogs/status_sheet.h"
@@ -41,6 +42,7 @@ void settings_layer_init() {
   frame_seams.commands.set_settings_handlers = &status_set_handlers;
   frame_seams.menuid.internal_info = &intinfo_show;
   status_install();
+  customise_install();
   app_seams.options_dialog_open = options_open;
   app_seams.options_dialog_run = options_run;
   furn_core_handlers.options = cmd_options;

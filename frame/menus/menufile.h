@@ -19,8 +19,8 @@ constexpr std::int32_t MENUFILE_USER_ID_LAST = 19900;
 
 // The next id for a user menu item or sub-menu (18000 at start).
 std::int32_t menufile_next_user_id_value();
-// Hands out the next user id and moves past it, so it is never given twice
-// in a run; 0 when the range is used up.
+// Takes that id for a new item (the next one follows it); 0 once the ids up
+// to MENUFILE_USER_ID_LAST are used.
 std::int32_t menufile_take_user_id();
 // The file's state back to the one at start: no file read, ids from the first.
 void menufile_state_reset();
