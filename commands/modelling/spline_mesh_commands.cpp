@@ -11,6 +11,7 @@
 #include "geom/curves/spline_edit.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
+#include "geom/model/path_joints.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -46,6 +47,13 @@ constexpr int kSmRows = 16340, kSmCols = 16341, kSmPointText = 5084, kSmEarly = 
               kSmSizeSmall = 5087;
 constexpr int kSmPreviewSlot = 1;
 
+// The plane and one-chain marks of a new curve, computed afresh.
+void sm_mark_curve(ENT_HEADER* e) {
+  obj_plane_get(e, nullptr, nullptr);
+  if ((e->flags2 & CURVE_FLAT) && cntr_from_curves(e, nullptr) == 1)
+    e->flags2 = static_cast<std::uint16_t>(e->flags2 | CURVE_SIMPLE);
+}
+
 void sm_marks_clear() {
   for (std::int32_t id : {kKwContinue, kKwConvert, kKwDegree, kKwThrough, kKwControl, kKwEdit})
     keyword_set_checked(id, 0);
@@ -67,7 +75,7 @@ int sm_spline_to_scene(SPLINE* s) {
     return 0;
   }
   if (s->flags & SPL_CLOSED) e->flags2 |= CURVE_CLOSED;
-  obj_plane_get(e, nullptr, nullptr);
+  sm_mark_curve(e);
   undo_note_added(e);
   undo_commit_step();
   obj_store_output(e);
@@ -116,7 +124,7 @@ int sm_convert() {
   const auto* d = ent_data_as<SPLINE_DATA>(e);
   e->flags2 &= static_cast<std::uint16_t>(~(CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE));
   if (d->kind & SPL_DATA_CLOSED) e->flags2 |= CURVE_CLOSED;
-  obj_plane_get(e, nullptr, nullptr);
+  sm_mark_curve(e);
   obj_set_modified(e);
   obj_add_to_scene(e);
   undo_note_added(e);

@@ -21,6 +21,7 @@
 #include "input/point_state.h"
 #include "input/select/sel_list.h"
 #include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "render/draw/draw.h"
 #include "scene/objops/objops.h"
@@ -231,6 +232,7 @@ int cmd_swungsurf() {
   obj_add_to_scene(made);
   undo_note_added(made);
   undo_commit_step();
+  obj_store_output(made);
   return end(3);
 }
 

@@ -23,6 +23,7 @@
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
+#include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "scene/drafting/draft_info.h"
@@ -452,13 +453,16 @@ int cmd_hatch() {
     undo_cancel_step();
     return 0;
   }
+  ENT_HEADER* last = nullptr;
   while (ENT_HEADER* e = made.first) {
     lst_remove_in_slot(0, &made, e);
     obj_set_modified(e);
     obj_add_to_scene(e);
     undo_note_added(e);
+    last = e;
   }
   undo_commit_step();
+  if (last) obj_store_output(last);
   return 3;
 }
 
