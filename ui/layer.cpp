@@ -19,6 +19,7 @@
 #include "ui/dialogs/report_prompt.h"
 #include "ui/dialogs/startup_msgs.h"
 #include "ui/dialogs/window_list.h"
+#include "ui/menued/menued.h"
 #include "ui/dialogs/scene_info_dlg.h"
 #include "ui/editors/surf_edit.h"
 #include "ui/files/pathdlg.h"
@@ -46,6 +47,8 @@ void ui_layer_init() {
   surf_edit_seams.dialogue = &surf_edit_menu;
   frame_seams.menuid.toolbar_views = &panels_dialog_open;
   texted_install();
+  // After the text editor: the menu editor passes on what is not its own.
+  menued_install();
   app_seams.folder_dialog_run = &path_dialog_run;
   agrid_seams.select_font = &agrid_surface_select_font;
   report_prompt_install();
