@@ -26,6 +26,8 @@
 #include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/frameobj/frame_items.h"
 #include "scene/undo/undo.h"
@@ -144,8 +146,18 @@ bool hatch_collect_groups(std::vector<HatchGroup>* groups) {
 
 // The plane matrix turning the normal onto z, and the group's boundary in plane coordinates.
 bool hatch_boundary(const HatchGroup& g, HATCH_RECORD* r) {
+  // The plane faces the viewer of the current view, so that the pattern's
+  // angle reads as the user sees it.
+  D_POINT normal = g.normal;
+  if (views_state.view_current) {
+    const D_POINT origin{0, 0, 0};
+    D_POINT o, n;
+    view_world_to_view(&origin, &o);
+    view_world_to_view(&normal, &n);
+    if (n.z < o.z) normal = {-normal.x, -normal.y, -normal.z};
+  }
   MAT4 to_local;
-  if (!ocs_from_extrusion(&g.normal, &r->plane, &to_local)) return false;
+  if (!ocs_from_extrusion(&normal, &r->plane, &to_local)) return false;
   bool first = true;
   for (ENT_HEADER* c : g.curves) {
     BARR pts;
