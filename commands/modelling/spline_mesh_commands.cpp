@@ -123,7 +123,10 @@ int sm_convert() {
   ENT_HEADER* e = made.front();
   const auto* d = ent_data_as<SPLINE_DATA>(e);
   e->flags2 &= static_cast<std::uint16_t>(~(CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE));
-  if (d->kind & SPL_DATA_CLOSED) e->flags2 |= CURVE_CLOSED;
+  D_POINT ends[2], dirs[2];
+  const bool ends_meet = get_geo_endpoints_and_vectors(OT_SPLINE, d, ends, dirs) &&
+                         vec3_equal_tol(&ends[0], &ends[1], geo_tolerance);
+  if ((d->kind & SPL_DATA_CLOSED) || ends_meet) e->flags2 |= CURVE_CLOSED;
   sm_mark_curve(e);
   obj_set_modified(e);
   obj_add_to_scene(e);

@@ -71,6 +71,33 @@ TEST_F(SplineMeshTest, ASplineThroughFourPoints) {
   EXPECT_EQ(undo_count(), 1);
 }
 
+TEST_F(SplineMeshTest, ACircleConvertedAndALineContinued) {
+  ENT_HEADER* c = obj_alloc(OT_CIRCLE);
+  *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{10, {0, 0, 1}, {50, 0, 0}};
+  named(c, "c");
+  type({"spline bypath c"});
+  std::vector<ENT_HEADER*> made = scene_of(OT_SPLINE);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_TRUE(made.front()->flags2 & CURVE_CLOSED);
+  D_POINT lo, hi;
+  ASSERT_EQ(obj_extents(made.front(), &lo, &hi), 1);
+  EXPECT_NEAR(hi.x - lo.x, 20, 1e-6);
+  // Continued from the line's end nearer the last point, along the line.
+  line("ln", {0, 0, 0}, {10, 0, 0});
+  inp_point_state.last_point = D_POINT{9, 0, 0};
+  type({"spline OnSpline continue ln 20,5,0 30,0,0 done"});
+  made = scene_of(OT_SPLINE);
+  ASSERT_EQ(made.size(), 2u);
+  SPLINE s{};
+  ASSERT_EQ(spline_from_object_data(ent_data_as<SPLINE_DATA>(made.back()), &s), 1);
+  double start[3];
+  curve_point_at(&s, 0, start, 0);
+  EXPECT_NEAR(start[0], 10, 1e-9);
+  EXPECT_NEAR(start[1], 0, 1e-9);
+  spline_free(&s);
+  EXPECT_EQ(undo_count(), 2);
+}
+
 TEST_F(SplineMeshTest, AGridAskedRowByRowMakesOneSurface) {
   type({"mesh 2 3", "0,0,0", "10,0,0", "20,0,1", "0,10,0", "10,10,2", "20,10,0"});
   ASSERT_EQ(scene_of(OT_BREP).size(), 1u);
