@@ -21,11 +21,14 @@ class SplineMeshTest : public ModellingTest {
     ModellingTest::SetUp();
     if (HasFatalFailure()) return;
     spline_mesh_settings = SPLINE_MESH_SETTINGS{};
+    saved_ends_ = path_end_pair;
   }
   void TearDown() override {
     spline_mesh_settings = SPLINE_MESH_SETTINGS{};
+    path_end_pair = saved_ends_;
     ModellingTest::TearDown();
   }
+  PATH_END_PAIR saved_ends_{};
   static int count_said(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
     for (const std::string& l : lines) n += l.find(text) != std::string::npos;
@@ -96,6 +99,12 @@ TEST_F(SplineMeshTest, ACircleConvertedAndALineContinued) {
   EXPECT_NEAR(start[1], 0, 1e-9);
   spline_free(&s);
   EXPECT_EQ(undo_count(), 2);
+  // A new spline's end becomes the last curve's near end; a cancel keeps them.
+  type({"spline OnSpline 0,50,0 10,60,0 20,50,0 done"});
+  EXPECT_NEAR(path_end_pair.near_end.x, 20, 1e-9);
+  EXPECT_NEAR(path_end_pair.near_end.y, 50, 1e-9);
+  type({"spline cancel"});
+  EXPECT_NEAR(path_end_pair.near_end.x, 20, 1e-9);
 }
 
 TEST_F(SplineMeshTest, AGridAskedRowByRowMakesOneSurface) {
