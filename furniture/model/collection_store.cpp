@@ -19,19 +19,19 @@ namespace {
 
 constexpr std::size_t kPathMax = 255;
 
-void put_i32(std::uint8_t* at, std::int32_t v) {
+void cc_put_i32(std::uint8_t* at, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
-std::int32_t get_i32(const std::uint8_t* at) {
+std::int32_t cc_get_i32(const std::uint8_t* at) {
   std::uint32_t u = 0;
   for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
   return static_cast<std::int32_t>(u);
 }
 
 // A table name a statement can hold as it stands: letters, digits and '_'.
-bool plain_identifier(const char* name) {
+bool cc_plain_identifier(const char* name) {
   if (!name || !*name || std::strlen(name) > 64) return false;
   for (const char* p = name; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
@@ -41,7 +41,7 @@ bool plain_identifier(const char* name) {
   return true;
 }
 
-plat::Owned<CADORecordset> new_recordset(bool quiet) {
+plat::Owned<CADORecordset> cc_new_recordset(bool quiet) {
   plat::Owned<CADORecordset> rs(dbb.NewADO_Recordset());
   if (!rs) return rs;
   rs->SetCursorLocation(ado::adUseClient);
@@ -53,18 +53,18 @@ plat::Owned<CADORecordset> new_recordset(bool quiet) {
 
 void cc_row_to_bytes(const CC_ROW& row, void* bytes) {
   auto* out = static_cast<std::uint8_t*>(bytes);
-  put_i32(out, row.id);
+  cc_put_i32(out, row.id);
   std::memcpy(out + 4, row.path, 256);
   out[4 + 255] = 0;
-  put_i32(out + 260, row.who);
+  cc_put_i32(out + 260, row.who);
 }
 
 void cc_row_from_bytes(const void* bytes, CC_ROW& row) {
   const auto* in = static_cast<const std::uint8_t*>(bytes);
-  row.id = get_i32(in);
+  row.id = cc_get_i32(in);
   std::memcpy(row.path, in + 4, 256);
   row.path[255] = '\0';
-  row.who = get_i32(in + 260);
+  row.who = cc_get_i32(in + 260);
 }
 
 CC_ROW cc_row_make(std::int32_t id, const std::string& path, std::int32_t who) {
@@ -88,14 +88,14 @@ int CCutCollectionEngine::Open(const char* table, std::int32_t who) {
   Close();
   CADODataBase* db = furn_options_db();
   if (!dbb_library_loaded() || !dbb.NewADO_Recordset || !dbb.NewADO_Command || !db || !db->IsOpen() ||
-      !plain_identifier(table))
+      !cc_plain_identifier(table))
     return 0;
   table_ = db_name(table);
   if (table_.empty()) return 0;
   who_ = who;
   try {
-    list_ = new_recordset(false);
-    find_ = new_recordset(true);
+    list_ = cc_new_recordset(false);
+    find_ = cc_new_recordset(true);
   } catch (const plat::ComError&) {
     Close();
     return 0;
