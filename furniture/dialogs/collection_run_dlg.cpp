@@ -14,17 +14,17 @@
 namespace {
 
 enum : int {
-  ID_STRIP_PLACE = 471,
-  ID_INFO = 101,
-  ID_PROGRESS = 361,
-  ID_TREE = 701,
+  RUN_ID_STRIP_PLACE = 471,
+  RUN_ID_INFO = 101,
+  RUN_ID_PROGRESS = 361,
+  RUN_ID_TREE = 701,
 };
 
-constexpr unsigned kBorder = 0x00800000;  // WS_BORDER
-constexpr int kCellWidth = 106, kCellHeight = 120;
-constexpr int kPictureWidth = 104, kPictureHeight = 88;
-constexpr int kInfoText = 29355, kIncutInfoText = 29365, kIncutKindNames = 29367;
-constexpr std::size_t kNameOnEdge = 63;
+constexpr unsigned kRunBorder = 0x00800000;  // WS_BORDER
+constexpr int kRunCellWidth = 106, kRunCellHeight = 120;
+constexpr int kRunPictureWidth = 104, kRunPictureHeight = 88;
+constexpr int kRunInfoText = 29355, kIncutInfoText = 29365, kIncutKindNames = 29367;
+constexpr std::size_t kRunNameOnEdge = 63;
 
 std::string run_text_field(int id, int n) {
   const char* text = txt_res_field(id, n);
@@ -40,11 +40,11 @@ std::string run_format2(const std::string& format, const std::string& a, const s
 // The item's picture on a plain cell: the library's picture drawn into it
 // when the library has it.
 plat::StripPicture run_cell_picture(const std::string& name) {
-  plat::RasterSurface surface(kPictureWidth, kPictureHeight, 0x00FFFFFF);
-  CCollectionRecords::DrawPicture(name, &surface, plat::UiRect{0, 0, kPictureWidth, kPictureHeight});
+  plat::RasterSurface surface(kRunPictureWidth, kRunPictureHeight, 0x00FFFFFF);
+  CCollectionRecords::DrawPicture(name, &surface, plat::UiRect{0, 0, kRunPictureWidth, kRunPictureHeight});
   plat::StripPicture out;
-  out.width = kPictureWidth;
-  out.height = kPictureHeight;
+  out.width = kRunPictureWidth;
+  out.height = kRunPictureHeight;
   surface.read_pixels(out.pixels);
   return out;
 }
@@ -99,15 +99,15 @@ void CCollectionRunDlg<Item>::OnInit() {
   plat::TmplControl strip;
   strip.id = strip_id_;
   strip.cls = plat::TmplClass::Pictures;
-  strip.style = (strip_tab_stop_ ? unsigned(plat::WS_TABSTOP) : 0u) | unsigned(plat::WS_VISIBLE) | kBorder;
-  strip.rect = d_->rect(ID_STRIP_PLACE);
-  if (strip_tab_stop_) d_->show(ID_STRIP_PLACE, false);
+  strip.style = (strip_tab_stop_ ? unsigned(plat::WS_TABSTOP) : 0u) | unsigned(plat::WS_VISIBLE) | kRunBorder;
+  strip.rect = d_->rect(RUN_ID_STRIP_PLACE);
+  if (strip_tab_stop_) d_->show(RUN_ID_STRIP_PLACE, false);
   d_->add_control(strip);
   if (plat::CTitledPicsWnd* pics = d_->pictures(strip_id_)) {
     pics->SetDisplayOption(1);
-    pics->SetCellSize(kCellWidth, kCellHeight);
+    pics->SetCellSize(kRunCellWidth, kRunCellHeight);
   }
-  d_->show(ID_PROGRESS, false);
+  d_->show(RUN_ID_PROGRESS, false);
   BuildTree();
   ready_ = true;
   FillStrip();
@@ -117,15 +117,15 @@ void CCollectionRunDlg<Item>::OnInit() {
 // The folders from the collection node down, then the remembered folder selected.
 template <class Item>
 void CCollectionRunDlg<Item>::BuildTree() {
-  tree_.Reset(*d_, ID_TREE);
+  tree_.Reset(*d_, RUN_ID_TREE);
   if (!Library || !Library->GetLibraryRoot()) return;
   VRT_NODE* top = Library->GetLibraryRoot();
-  const int top_item = tree_.Add(*d_, ID_TREE, 0, Library->title.c_str(), reinterpret_cast<std::intptr_t>(top));
+  const int top_item = tree_.Add(*d_, RUN_ID_TREE, 0, Library->title.c_str(), reinterpret_cast<std::intptr_t>(top));
   struct Walk {
     static void folders(CCollectionRunDlg& self, VRT_NODE* node, int item) {
       for (VRT_NODE* c = self.Library->GetFirstChild(node); c; c = self.Library->GetNextSibling(c)) {
         if (self.Library->IsFile(c)) continue;
-        const int child = self.tree_.Add(*self.d_, ID_TREE, item, c->data.name.c_str(), reinterpret_cast<std::intptr_t>(c));
+        const int child = self.tree_.Add(*self.d_, RUN_ID_TREE, item, c->data.name.c_str(), reinterpret_cast<std::intptr_t>(c));
         folders(self, c, child);
       }
     }
@@ -135,16 +135,16 @@ void CCollectionRunDlg<Item>::BuildTree() {
   CFileLibVRT::SplitPath(FolderPath.c_str(), Library->separator, parts);
   int at = top_item;
   // The collection node is shown open, so that its folders can be reached.
-  d_->tree_expand(ID_TREE, top_item, true);
+  d_->tree_expand(RUN_ID_TREE, top_item, true);
   for (const std::string& part : parts) {
-    d_->tree_expand(ID_TREE, at, true);
+    d_->tree_expand(RUN_ID_TREE, at, true);
     int found = 0;
     for (int child : tree_.Children(at))
-      if (d_->tree_text(ID_TREE, child) == part) found = child;
+      if (d_->tree_text(RUN_ID_TREE, child) == part) found = child;
     if (!found) break;
     at = found;
   }
-  d_->tree_select(ID_TREE, at);
+  d_->tree_select(RUN_ID_TREE, at);
 }
 
 template <class Item>
@@ -156,7 +156,7 @@ void CCollectionRunDlg<Item>::FillStrip() {
     d_->invalidate();
   }
   Items.clear();
-  auto* folder = reinterpret_cast<VRT_NODE*>(d_->tree_data(ID_TREE, d_->tree_selection(ID_TREE)));
+  auto* folder = reinterpret_cast<VRT_NODE*>(d_->tree_data(RUN_ID_TREE, d_->tree_selection(RUN_ID_TREE)));
   if (!Library || !folder || Library->IsFile(folder)) return;
   plat::UiBackend& ui = plat::ui();
   const plat::CursorHandle kept = ui.set_cursor(ui.wait_cursor());
@@ -169,10 +169,10 @@ void CCollectionRunDlg<Item>::FillStrip() {
     if (!Library->IsFile(c)) continue;
     if (!progress && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
       progress = true;
-      d_->set_range(ID_PROGRESS, 0, n);
-      d_->show(ID_PROGRESS, true);
+      d_->set_range(RUN_ID_PROGRESS, 0, n);
+      d_->show(RUN_ID_PROGRESS, true);
     }
-    if (progress && i % 5 == 0) d_->set_pos(ID_PROGRESS, std::min(i, n));
+    if (progress && i % 5 == 0) d_->set_pos(RUN_ID_PROGRESS, std::min(i, n));
     std::int32_t size = 0;
     void* block = Library->ReadItemByPath(Library->RowPath(c).c_str(), &size);
     if (!block) continue;
@@ -184,7 +184,7 @@ void CCollectionRunDlg<Item>::FillStrip() {
     item.Bitmap = std::make_shared<const plat::StripPicture>(run_cell_picture(Picture(item)));
     Items.push_back(std::move(item));
   }
-  if (progress) d_->show(ID_PROGRESS, false);
+  if (progress) d_->show(RUN_ID_PROGRESS, false);
   ui.set_cursor(kept);
   if (pics) {
     for (const Item& item : Items) pics->AddPicture(*item.Bitmap, Title(item));
@@ -197,7 +197,7 @@ void CCollectionRunDlg<Item>::OnPicked() {
   const plat::CTitledPicsWnd* pics = d_->pictures(strip_id_);
   const int i = pics ? pics->selected() : -1;
   if (i < 0 || i >= int(Items.size())) return;
-  d_->set_text(ID_INFO, InfoLine(Items[std::size_t(i)]).c_str());
+  d_->set_text(RUN_ID_INFO, InfoLine(Items[std::size_t(i)]).c_str());
   d_->enable(plat::IDOK, true);
 }
 
@@ -207,7 +207,7 @@ void CCollectionRunDlg<Item>::OnAccept() {
   const int i = pics ? pics->selected() : -1;
   if (i < 0 || i >= int(Items.size())) return;
   Accept(Items[std::size_t(i)]);
-  auto* folder = reinterpret_cast<VRT_NODE*>(d_->tree_data(ID_TREE, d_->tree_selection(ID_TREE)));
+  auto* folder = reinterpret_cast<VRT_NODE*>(d_->tree_data(RUN_ID_TREE, d_->tree_selection(RUN_ID_TREE)));
   if (Library && folder) FolderPath = Library->RowPath(folder);
   d_->end(plat::IDOK);
 }
@@ -223,9 +223,9 @@ std::intptr_t CCollectionRunDlg<Item>::proc(plat::TmplDialog& d, unsigned messag
       return 1;
     case plat::WM_NOTIFY: {
       const auto* n = reinterpret_cast<const plat::TreeViewNotify*>(lparam);
-      if (int(wparam) == ID_TREE && n && n->hdr.code == plat::TVN_SELCHANGED) {
+      if (int(wparam) == RUN_ID_TREE && n && n->hdr.code == plat::TVN_SELCHANGED) {
         d.enable(plat::IDOK, false);
-        d.set_text(ID_INFO, "");
+        d.set_text(RUN_ID_INFO, "");
         self->FillStrip();
       }
       return 0;
@@ -258,14 +258,14 @@ void CCutCollectionRunDlg::LoadRecord(const CC_ROW& row, _CC_ITEM& out) {
 }
 
 std::string CCutCollectionRunDlg::InfoLine(const _CC_ITEM& item) const {
-  const std::string name = item.Rec.Name.empty() ? run_text_field(kInfoText, 1) : item.Rec.Name;
+  const std::string name = item.Rec.Name.empty() ? run_text_field(kRunInfoText, 1) : item.Rec.Name;
   const std::int32_t kind = std::clamp(item.Rec.Kind, 0, 7);
-  return run_format2(run_text_field(kInfoText, 0), name, CCollectionRecords::CutKindName(kind));
+  return run_format2(run_text_field(kRunInfoText, 0), name, CCollectionRecords::CutKindName(kind));
 }
 
 void CCutCollectionRunDlg::Accept(const _CC_ITEM& item) {
   Result = item.Rec;
-  if (Result.Name.size() > kNameOnEdge) Result.Name.resize(kNameOnEdge);
+  if (Result.Name.size() > kRunNameOnEdge) Result.Name.resize(kRunNameOnEdge);
 }
 
 void CIncutCollectionRunDlg::LoadRecord(const CC_ROW& row, _IC_ITEM& out) {

@@ -9,6 +9,7 @@
 #include "core/objects/dbhelp.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "furniture/dialogs/collection_make_dlg.h"
 #include "furniture/dialogs/collection_run_dlg.h"
 #include "furniture/options/options_db.h"
 
@@ -18,6 +19,9 @@ constexpr int kMissingTableText = 29352;
 constexpr const char* kRunKeys[3] = {"CuttingCollection.DesktopRun", "CuttingCollection.CorniceRun",
                                      "CuttingCollection.WallPanelRun"};
 constexpr const char* kIncutRunKey = "IncutCollection.NameRun";
+constexpr const char* kTypeKey = "CuttingCollection.Type";
+constexpr const char* kPathKeys[3] = {"CuttingCollection.Desktop", "CuttingCollection.Cornice",
+                                      "CuttingCollection.WallPanel"};
 
 std::string entry_text_field(int id, int n) {
   const char* text = txt_res_field(id, n);
@@ -62,6 +66,31 @@ int CollectionTablesPresent(int text_id) {
     return 0;
   }
   return 1;
+}
+
+int RunCuttingCollection() {
+  if (!CollectionTablesPresent(CC_TEXT_CUTTINGS)) return 0;
+  CCutCollectionMakeDlg dialog;
+  dialog.Type = std::clamp(opt_get_int(kTypeKey, 0), 0, 2);
+  CADODataBase* db = furn_options_db();
+  int transaction = 0;
+  db_trans_begin(db, &transaction, nullptr);
+  // Without its library the editor shows an empty tree.
+  CCutCollectionLibVrt lib;
+  lib.Open(entry_text_field(CC_TEXT_CUTTINGS, 2).c_str(), entry_text_field(CC_TEXT_CUTTINGS, 1).c_str(),
+           std::to_string(dialog.Type).c_str(), '|');
+  dialog.Library = &lib;
+  for (int t = 0; t < 3; ++t) dialog.Paths[t] = entry_setting(kPathKeys[t]);
+  const bool ok = dialog.DoModal() == plat::IDOK;
+  lib.Close();
+  if (ok) {
+    opt_set_int(kTypeKey, dialog.Type);
+    for (int t = 0; t < 3; ++t) opt_set_text(kPathKeys[t], dialog.Paths[t].c_str());
+    db_trans_commit(db, &transaction, nullptr);
+  } else {
+    db_trans_rollback(db, &transaction, nullptr);
+  }
+  return ok ? 1 : 0;
 }
 
 int RunCuttingCollectionApply(CUT_RECORD* record, int type) {

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kPictureLibraryText = 29356;
-constexpr int kIncutKindNames = 29367;
 
 std::string cc_text_field(int id, int n) {
   const char* text = txt_res_field(id, n);
