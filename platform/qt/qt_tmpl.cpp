@@ -929,6 +929,26 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     }
     return 0;
   }
+  bool tree_choose_path(int id, const std::vector<std::string>& path) override {
+    Ctl* c = find(id);
+    auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
+    if (!tree || path.empty()) return false;
+    QTreeWidgetItem* item = tree->invisibleRootItem();
+    for (const std::string& part : path) {
+      const QString text = qstr(part);
+      QTreeWidgetItem* found = nullptr;
+      for (int i = 0; i < item->childCount() && !found; ++i)
+        if (item->child(i)->text(0) == text) found = item->child(i);
+      if (!found) return false;
+      item = found;
+    }
+    // The user opens the branches down to the node before clicking it.
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    take_focus(*c);
+    tree->scrollToItem(item);
+    send_click(tree->viewport(), tree->visualItemRect(item).center());
+    return true;
+  }
   ToolbarCtl* toolbar(int id) override {
     Ctl* c = find(id);
     return c ? c->toolbar.get() : nullptr;
