@@ -79,6 +79,12 @@ std::string menu_action_command(const MENUCMD_ITEM* action) {
   return text;
 }
 
+std::string menu_action_command_shown(const MENUCMD_ITEM* action) {
+  char text[PANEL_TEXT_BUFFER];
+  menucmd_item_text(1, action, text, sizeof text);
+  return text;
+}
+
 std::string menu_action_key_text(std::uint16_t key) {
   return key ? plat::key_chord_text(plat::key_chord_of(key)) : std::string();
 }

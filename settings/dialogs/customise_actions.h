@@ -50,6 +50,8 @@ MENU_ACTION menu_action_new(int group);
 // the caption id.
 std::string menu_action_caption(const MENUCMD_ITEM* action);
 std::string menu_action_command(const MENUCMD_ITEM* action);
+// The command as the chooser shows it: a routine's is text 6005.
+std::string menu_action_command_shown(const MENUCMD_ITEM* action);
 // The key's text ("Ctrl+S"), empty for none.
 std::string menu_action_key_text(std::uint16_t key);
 
@@ -115,6 +117,7 @@ void user_strips_mark(USER_STRIPS& s, std::int32_t strip, std::int32_t with);
 void user_strips_apply(USER_STRIPS& s);
 void user_strips_roll_back(USER_STRIPS& s);
 
-// Fills the frame's customisation slot: menu command 1341 runs the user images
-// dialog, 1342 the action chooser; 1 when the tables changed.
+// Fills the frame's customisation slot (menu command 1341 runs the user images
+// dialog, 1342 the action chooser; 1 when the tables changed) and the menu
+// editor's choosers of a picture and an action.
 void customise_install();

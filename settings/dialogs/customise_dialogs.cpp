@@ -105,7 +105,7 @@ void chooser_fill(plat::TmplDialog& d, ActChooser& c) {
   for (std::size_t i = 0; i < c.rows.size(); ++i) {
     const MENUCMD_ITEM* a = c.rows[i];
     const std::string text =
-        menu_action_caption(a) + "\t" + menu_action_key_text(a->key) + "\t" + menu_action_command(a);
+        menu_action_caption(a) + "\t" + menu_action_key_text(a->key) + "\t" + menu_action_command_shown(a);
     const int row = d.list_add(kCaRows, text.c_str());
     d.list_set_data(kCaRows, row, a->image1);
     if (a->menu_id == c.current) selected = row;
@@ -304,7 +304,7 @@ void editor_init(plat::TmplDialog& d, ActEditor& e) {
   }
   d.list_select(kCaModifier, modifier_row);
   d.list_select(kCaKey, key_row);
-  d.set_text(kCaCaption, e.copy.caption.c_str());
+  d.set_text(kCaCaption, e.opening_caption.c_str());
   d.set_text(kCaCommand, e.copy.command.c_str());
   d.enable(kCaCommand, ca_is_user(e));
   d.enable(kCaPanel, ca_is_user(e));
@@ -334,8 +334,12 @@ void editor_ok(plat::TmplDialog& d, ActEditor& e) {
     return;
   }
   if (!ca_is_user(e) && (c.image1 != e.opening_images[0] || c.image2 != e.opening_images[1])) c.flags2 |= MC2_USER_IMAGES;
-  c.caption = d.text(kCaCaption).substr(0, PANEL_TEXT_MAX);
-  if (c.caption != e.opening_caption) c.flags2 |= MC2_USER_STATUS;
+  const std::string caption = d.text(kCaCaption).substr(0, PANEL_TEXT_MAX);
+  // The caption shown unchanged keeps its kind: an own text, or the text of its id.
+  if (caption != e.opening_caption) {
+    c.caption = caption;
+    c.flags2 |= MC2_USER_STATUS;
+  }
   c.key = static_cast<std::uint16_t>(key);
   if (ca_is_user(e)) {
     c.command = command.substr(0, PANEL_TEXT_MAX);
@@ -407,7 +411,7 @@ int menu_action_edit(plat::WindowHandle owner, MENUCMD_ITEM* action, int group) 
   }
   e.opening_images[0] = e.copy.image1;
   e.opening_images[1] = e.copy.image2;
-  e.opening_caption = e.copy.caption;
+  e.opening_caption = action ? menu_action_caption(action) : std::string();
   menu_action_in_editor = &e.copy;
   const int r = dlg_run_template(kCaEditor, owner ? owner : plat::ui().main_window(), &editor_proc, &e, 1);
   menu_action_in_editor = nullptr;

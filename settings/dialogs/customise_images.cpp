@@ -15,6 +15,7 @@
 #include "platform/ui/messages.h"
 #include "settings/dialogs/customise_actions.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/menued/menued.h"
 
 namespace {
 
@@ -281,6 +282,9 @@ int menu_select_image(plat::WindowHandle owner, int* index) {
 }
 
 void customise_install() {
+  // The menu editor's form picks its pictures and actions with the same dialogs.
+  menued_seams.choose_image = [](plat::WindowHandle owner, int* image) { return menu_select_image(owner, image); };
+  menued_seams.choose_action = [](plat::WindowHandle, std::int32_t* menu_id) { return menu_action_select(menu_id); };
   frame_seams.menuid.customise_dialog = [](std::uint32_t menu_id) -> int {
     if (menu_id == 1341) return menu_user_images_dialog(nullptr);
     bool changed = false;

@@ -310,7 +310,7 @@ TEST_F(Projects, ThePropertiesDialogWritesOnlyTheStartSettings) {
   dialog_probe() = [&](plat::TmplDialog& d) {
     ok_enabled = d.enabled(plat::IDOK);
     CFieldpad pad;
-    pad.Bind(d);
+    pad.Bind(d, tesmar::qt::kFieldpadId);
     for (const char* caption : {"Язык проекта", "Стартовый модуль", "Дата сборки"})
       rows.push_back(!pad.GetValue("", caption).is_empty());
   };
