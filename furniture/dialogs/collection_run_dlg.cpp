@@ -6,6 +6,7 @@
 
 #include "core/alloc/alloc.h"
 #include "core/text/resfield.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/titled_pics.h"
 #include "platform/ui/ui.h"
@@ -108,6 +109,7 @@ void CCollectionRunDlg<Item>::OnInit() {
     pics->SetCellSize(kRunCellWidth, kRunCellHeight);
   }
   d_->show(RUN_ID_PROGRESS, false);
+  d_->set_hook(RUN_ID_TREE, &tree_hook, this);
   BuildTree();
   ready_ = true;
   FillStrip();
@@ -210,6 +212,37 @@ void CCollectionRunDlg<Item>::OnAccept() {
   auto* folder = reinterpret_cast<VRT_NODE*>(d_->tree_data(RUN_ID_TREE, d_->tree_selection(RUN_ID_TREE)));
   if (Library && folder) FolderPath = Library->RowPath(folder);
   d_->end(plat::IDOK);
+}
+
+// The folder tree's menu: expand or collapse the selected folder (1001, 1003)
+// or it and its siblings (1002, 1004), each with everything below.
+template <class Item>
+void CCollectionRunDlg<Item>::OnContextMenu() {
+  std::vector<plat::UiMenuItem> menu;
+  for (int i = 0, n = txt_res_field_count(menu_text_); i < n; ++i)
+    menu.push_back({1001 + i, run_text_field(menu_text_, i), false, false, false});
+  int x = 0, y = 0;
+  plat::ui().cursor_position(&x, &y);
+  plat::ui().popup_menu_to(d_->handle(), menu, x, y, [this](int command) { OnMenu(command); });
+}
+
+template <class Item>
+void CCollectionRunDlg<Item>::OnMenu(int command) {
+  const int item = d_->tree_selection(RUN_ID_TREE);
+  if (!item || command < 1001 || command > 1004) return;
+  const int parent = tree_.Parent(item);
+  const bool level = command == 1002 || command == 1004;
+  const int action = command <= 1002 ? 2 : 1;
+  for (int one : level && parent ? tree_.Children(parent) : std::vector<int>{item})
+    ExpandTreeBranch(*d_, RUN_ID_TREE, tree_, one, action);
+}
+
+template <class Item>
+std::intptr_t CCollectionRunDlg<Item>::tree_hook(plat::TmplDialog&, unsigned message, std::uintptr_t, std::intptr_t,
+                                                 void* context) {
+  if (message != plat::WM_RBUTTONUP) return 0;
+  static_cast<CCollectionRunDlg*>(context)->OnContextMenu();
+  return 1;
 }
 
 template <class Item>

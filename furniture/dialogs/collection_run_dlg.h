@@ -65,6 +65,10 @@ class CCollectionRunDlg {
   void FillStrip();
   void OnPicked();
   void OnAccept();
+  static std::intptr_t tree_hook(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                                 void* context);
+  void OnContextMenu();
+  void OnMenu(int command);
 
   const char* templ_;
   int strip_id_;

@@ -21,6 +21,11 @@ int CollectionTablesPresent(int text_id);
 // connection: committed when the editor ends with OK (1), else rolled back (0).
 int RunCuttingCollection();
 
+// The panel item 28486 (the cutting collection editor) in the program's
+// menu-command table: the module's menu-command slot (6) registers it until
+// the module's own menu-command table is there.
+void collections_install();
+
 // The caller's record is the dialog's start and takes the picked item on OK;
 // 1 when an item was picked, 0 otherwise (the record as it was).
 int RunCuttingCollectionApply(CUT_RECORD* record, int type);

@@ -124,6 +124,16 @@ TEST_F(CollectionApplyTest, TheTypeChoosesTheCollectionAndItsKey) {
   }
 }
 
+TEST_F(CollectionApplyTest, TheTreeMenuOpensTheFoldersBelow) {
+  collections();
+  cutting(0, 7, "Столы|Узкие|Уз", "Уз", "u", 2);
+  CUT_RECORD r;
+  script("dialog\nselect 701 1\nclick 701 right\nmenu 1001\nselect 701 2\nselect 777 0\npress 1\n");
+  ASSERT_EQ(RunCuttingCollectionApply(&r, 0), 1);
+  EXPECT_EQ(r.Title, "Уз");
+  EXPECT_EQ(setting("CuttingCollection.DesktopRun"), "Столы|Узкие|");
+}
+
 TEST_F(CollectionApplyTest, AnIncutIsPickedFromItsCollection) {
   row("IncutCollection", 1, "Пазы|", CC_WHO_INCUTS);
   row("IncutCollection", 2, "Пазы|Паз", CC_WHO_INCUTS);
