@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "bench/bench_main.h"
 #include "core/alloc/alloc.h"
 #include "core/binding/dbbind.h"
+#include "core/objects/dbhelp.h"
 #include "core/text/textutil.h"
 #include "furniture/model/collection_store.h"
 #include "furniture/options/options_db.h"
@@ -58,25 +60,28 @@ struct BenchDb {
     plat::set_program_folder(COLLECTION_BENCH_PROGRAM_DIR);
     std::error_code e;
     std::filesystem::copy_file(std::string(COLLECTION_BENCH_PROGRAM_DIR) + "CoreMain.mdb", path, e);
-    if (e || sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
-    // The rows as the editor makes them: each folder, then its cuttings.
-    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(raw, "INSERT INTO CutCollection (Id, Path, Who) VALUES (?, ?, 0)", -1, &ins, nullptr);
+    text_init_tables();
+    if (e || !dbb_load_ado_library() || !OptionsDbOpen(path.c_str())) return;
+    // The rows as the editor makes them, each folder and then its cuttings,
+    // through the database library (which keeps the path index in its own collation).
+    CADODataBase* db = furn_options_db();
+    bool ok = db->BeginTransaction() != 0;
     int id = 0;
-    bool ok = ins != nullptr;
     for (int f = 0; f < kFolders && ok; ++f)
       for (int i = -1; i < kItemsPerFolder && ok; ++i) {
         const std::string p = i < 0 ? folder_path(f) : item_path(f, i);
-        sqlite3_bind_int(ins, 1, ++id);
-        sqlite3_bind_text(ins, 2, p.c_str(), -1, SQLITE_TRANSIENT);
-        ok = sqlite3_step(ins) == SQLITE_DONE;
-        sqlite3_reset(ins);
+        ok = db_execute(db, "INSERT INTO CutCollection (Id, Path, Who) VALUES (?, ?, 0)", {++id, p.c_str()}) != 0;
       }
-    sqlite3_finalize(ins);
-    sqlite3_exec(raw, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    text_init_tables();
-    ready = ok && dbb_load_ado_library() && OptionsDbOpen(path.c_str());
+    if (!ok || db->CommitTransaction() != 0) return;
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+    // The path column names the library's collation; the paths here are upper-case
+    // ASCII, which a comparison ignoring ASCII case orders the same way.
+    sqlite3_create_collation(raw, "JETTEXT", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
+      const int n = n1 < n2 ? n1 : n2;
+      const int c = strncasecmp(static_cast<const char*>(a), static_cast<const char*>(b), static_cast<std::size_t>(n));
+      return c ? c : n1 - n2;
+    });
+    ready = true;
   }
   ~BenchDb() {
     OptionsDbClose();
@@ -149,7 +154,6 @@ void check_same() {
 }
 
 void BM_library_open(benchmark::State& state) {
-  check_same();
   for (auto _ : state) {
     CCutCollectionLibVrt lib;
     benchmark::DoNotOptimize(lib.Open("CutCollection", "", "0", '|'));
@@ -158,6 +162,7 @@ void BM_library_open(benchmark::State& state) {
 }
 
 void BM_sqlite_open(benchmark::State& state) {
+  check_same();
   std::vector<CC_ROW> rows;
   for (auto _ : state) benchmark::DoNotOptimize(sqlite_open(BenchDb::get().raw, &rows));
   state.SetItemsProcessed(state.iterations() * kRows);

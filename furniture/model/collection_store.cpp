@@ -145,26 +145,28 @@ int CCutCollectionEngine::AppendRecord(const void* record) {
   return read_list() ? added : 0;
 }
 
+// The lookups run often (a tree's worth of reads): their statements stay
+// prepared as the connection's commands.
+int CCutCollectionEngine::find_row(const char* select, const std::vector<DB_VALUE>& values) {
+  find_->Close();
+  CADOCommand* command = connection_ == furn_options_db() ? furn_options_command(select, values) : nullptr;
+  if (!command || !find_->Execute(command) || find_->IsEOF() || !read_row(find_.get(), current_)) return 0;
+  found_ = 1;
+  return 1;
+}
+
 int CCutCollectionEngine::FindById(std::int32_t id) {
   EndFind();
   if (!connection_ || id < 1) return 0;
   const std::string select = statement("SELECT * FROM %s WHERE Who = ? AND Id = ?");
-  if (!db_open_rows(find_.get(), connection_, select.c_str(), {who_, id}) || find_->GetRecordCount() < 1 ||
-      !find_->MoveFirst() || !read_row(find_.get(), current_))
-    return 0;
-  found_ = 1;
-  return 1;
+  return find_row(select.c_str(), {who_, id});
 }
 
 int CCutCollectionEngine::FindByPath(const char* path) {
   EndFind();
   if (!connection_ || !path) return 0;
   const std::string select = statement("SELECT * FROM %s WHERE Who = ? AND Path = ?");
-  if (!db_open_rows(find_.get(), connection_, select.c_str(), {who_, path}) || find_->GetRecordCount() < 1 ||
-      !find_->MoveFirst() || !read_row(find_.get(), current_))
-    return 0;
-  found_ = 1;
-  return 1;
+  return find_row(select.c_str(), {who_, path});
 }
 
 std::int32_t CCutCollectionEngine::ReadCurrent(void* buffer, std::int32_t length) {
@@ -243,6 +245,18 @@ int CCutCollectionEngine::ReadAt(std::int32_t index, void* buffer) {
   return 1;
 }
 
+int CCutCollectionEngine::ReadAll(std::vector<CC_ROW>& out) {
+  out.clear();
+  if (!connection_) return 0;
+  out.reserve(std::size_t(count_));
+  if (count_ > 0 && !list_->MoveFirst()) return 0;
+  for (std::int32_t i = 0; i < count_ && !list_->IsEOF(); ++i, list_->MoveNext()) {
+    CC_ROW row;
+    if (read_row(list_.get(), row)) out.push_back(row);
+  }
+  return 1;
+}
+
 int CCutCollectionEngine::IsFolderAt(std::int32_t index) {
   std::uint8_t bytes[CC_ROW_SIZE];
   if (!ReadAt(index, bytes)) return 0;
@@ -295,12 +309,12 @@ void CCutCollectionLibVrt::load_tree() {
     bool folder;
   };
   std::vector<Row> rows;
-  const std::int32_t n = engine_->GetCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    std::uint8_t bytes[CC_ROW_SIZE];
+  std::vector<CC_ROW> read;
+  engine_->ReadAll(read);
+  rows.reserve(read.size());
+  for (const CC_ROW& record : read) {
     Row r{};
-    if (!engine_->ReadAt(i, bytes)) continue;
-    cc_row_from_bytes(bytes, r.record);
+    r.record = record;
     SplitPath(r.record.path, '|', r.parts);
     if (r.parts.empty()) continue;
     highest_id_ = std::max(highest_id_, r.record.id);

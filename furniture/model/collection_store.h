@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/filelib/libvrt.h"
+#include "core/objects/dbhelp.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "platform/libraries/export.h"
@@ -68,6 +70,8 @@ class CCutCollectionEngine {
   // the bytes zeroed.
   int ReadAt(std::int32_t index, void* buffer);
   int IsFolderAt(std::int32_t index);  // a path ending with '|'
+  // Every row of the list in its order, read in one pass; 0 when closed.
+  int ReadAll(std::vector<CC_ROW>& out);
   // The node's own row (path old, or old + "|") and the rows below it (old +
   // "|" and more) take the new text in place of old; a sibling whose name only
   // begins with the same letters keeps its path. 0, with nothing changed, when
@@ -78,6 +82,7 @@ class CCutCollectionEngine {
   int read_list();
   std::string statement(const char* text) const;
   int read_row(CADORecordset* rs, CC_ROW& row);
+  int find_row(const char* select, const std::vector<DB_VALUE>& values);
 
   CADODataBase* connection_ = nullptr;
   plat::Owned<CADORecordset> list_, find_;
