@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/filelib/compound.h"
@@ -89,6 +90,16 @@ TEST_F(CollectionEditorTest, MadeNamedAndFilledCuttingsAreCommittedOnOk) {
   EXPECT_EQ(opt_get_int("CuttingCollection.Type", -1), 2);
   EXPECT_EQ(setting("CuttingCollection.WallPanel"), "Столы|");  // the folder was edited last
   EXPECT_TRUE(boxes_.shown().empty());
+}
+
+TEST_F(CollectionEditorTest, TheRememberedTypeIsHeldToTheThreeTypes) {
+  for (const auto& [stored, used] : {std::pair{5, 2}, std::pair{-1, 0}, std::pair{1, 1}}) {
+    SCOPED_TRACE(stored);
+    opt_set_int("CuttingCollection.Type", stored);
+    script("dialog\npress 1\n");
+    ASSERT_EQ(RunCuttingCollection(), 1);
+    EXPECT_EQ(opt_get_int("CuttingCollection.Type", -9), used);
+  }
 }
 
 TEST_F(CollectionEditorTest, CancelLeavesEveryTableAsItWas) {
