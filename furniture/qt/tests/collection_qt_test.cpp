@@ -92,4 +92,22 @@ TEST_F(CollectionQtTest, TheApplyDialogHandsBackThePickedCuttingAsHeadless) {
   same_picture("apply.png", picture);
 }
 
+TEST_F(CollectionQtTest, TheIncutApplyDialogHandsBackThePickedIncutAsHeadless) {
+  row("IncutCollection", 1, "Пазы|", CC_WHO_INCUTS);
+  row("IncutCollection", 2, "Пазы|Паз", CC_WHO_INCUTS);
+  INCUT_RECORD stored;
+  stored.Title = "Паз";
+  stored.Kind = 1;
+  stored.Shape = 3;
+  ASSERT_EQ(CCollectionRecords::SaveIncut(stored, CC_WHO_INCUTS, 2), 1);
+  opt_set_text("IncutCollection.NameRun", "Пазы|");
+  const std::string picture = grab("incut_apply.png");
+  script("dialog\nselect 778 0\ngrab " + picture + "\npress 1\n");
+  INCUT_RECORD r;
+  ASSERT_EQ(RunIncutCollectionApply(&r), 1);
+  EXPECT_EQ(r.Title, "Паз");
+  EXPECT_EQ(r.Shape, 3);
+  same_picture("incut_apply.png", picture);
+}
+
 }  // namespace
