@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text/resfield.h"
+#include "furniture/catalogue/db_records.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/cut_rules.h"

@@ -15,6 +15,7 @@
 #include "furniture/tests/cut_fixture.h"
 #include "marklo/xml_document.h"
 #include "marklo/xml_node.h"
+#include "platform/text/codepage.h"
 #include "platform/types/variant.h"
 
 namespace cut_xml_test {
