@@ -1,0 +1,142 @@
+// Moving walls and corners answered at the prompts: a wall moved parallel
+// by typed distances, a wall's end moved along it, a corner and a whole wall
+// dragged to typed points, the neighbouring walls following.
+#include "furniture/room/commands/room_moves.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/app/hooks.h"
+#include "furniture/room/room_edit.h"
+#include "furniture/room/room_object.h"
+#include "furniture/room/room_plan.h"
+#include "furniture/state/module_state.h"
+#include "geom/model/o_record.h"
+#include "input/cursor_filter.h"
+#include "macro/tests/macro_scene_env.h"
+#include "ui/prompts/point_prompt.h"
+
+namespace {
+
+using macro_test::Feed;
+
+class RoomMovesTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &RoomTypeRegister);
+    hook_set<HookVoidFn>(HOOK_ADD_TYPE_OPERATIONS, &RoomTypeOperations);
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    saved_macro_ = macro_seams;
+    saved_point_ = point_prompt_seams;
+    saved_cursor_ = cursor_display;
+    point_prompts_install();  // typed points ("^x,y,z")
+    ASSERT_EQ(BuildStandardRoom(&RoomDefaultParams(), &room_), 3);
+  }
+  void TearDown() override {
+    obj_destroy(room_, nullptr);
+    macro_seams = saved_macro_;
+    point_prompt_seams = saved_point_;
+    cursor_display = saved_cursor_;
+    MacroSceneTest::TearDown();
+    hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, nullptr);
+    hook_set<HookVoidFn>(HOOK_ADD_TYPE_OPERATIONS, nullptr);
+    furn_module_state.furn_room_type = 0;
+  }
+  D_POINT point(int k) const {
+    const ROOM_POINT* p = RoomPoint(room_, k);
+    return {p->x, p->y, p->z};
+  }
+  // The plan point nearest to where it was (its number).
+  int point_at(double x, double y) const {
+    for (int k = 1; k <= RoomPointCount(room_); ++k)
+      if (std::hypot(point(k).x - x, point(k).y - y) < 1e-6) return k;
+    return 0;
+  }
+  ENT_HEADER* room_ = nullptr;
+  MACRO_SEAMS saved_macro_{};
+  POINT_PROMPT_SEAMS saved_point_{};
+  CURSOR_DISPLAY saved_cursor_{};
+};
+
+TEST_F(RoomMovesTest, AWallMovesToItsRightByATypedDistanceAndBack) {
+  const ROOM_EDGE first = *RoomEdge(room_, 1);
+  const D_POINT a = point(first.first), b = point(first.second);
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  const D_POINT right{(b.y - a.y) / len, -(b.x - a.x) / len, 0};
+  for (const char* typed : {"100", "-100"}) {
+    Feed feed{typed};
+    ASSERT_EQ(MoveWallParallelAsk(room_, RoomEdge(room_, 1)->wall_no), 3) << typed;
+  }
+  // After 100 and -100 the wall is back; check the way out on its own.
+  EXPECT_NEAR(point(first.first).x, a.x, 1e-9);
+  EXPECT_NEAR(point(first.first).y, a.y, 1e-9);
+  {
+    Feed feed{"100"};
+    ASSERT_EQ(MoveWallParallelAsk(room_, RoomEdge(room_, 1)->wall_no), 3);
+  }
+  EXPECT_NEAR(point(first.first).x - a.x, 100 * right.x, 1e-9);
+  EXPECT_NEAR(point(first.first).y - a.y, 100 * right.y, 1e-9);
+  EXPECT_NEAR(point(first.second).y - b.y, 100 * right.y, 1e-9);
+  // An empty answer leaves the wall.
+  Feed feed{""};
+  EXPECT_EQ(MoveWallParallelAsk(room_, RoomEdge(room_, 1)->wall_no), 3);
+  EXPECT_NEAR(point(first.first).y - a.y, 100 * right.y, 1e-9);
+}
+
+TEST_F(RoomMovesTest, AWallEndMovesAlongTheWall) {
+  const ROOM_EDGE e = *RoomEdge(room_, 1);
+  const D_POINT corner = point(e.first), fixed = point(e.second);
+  const double len = std::hypot(fixed.x - corner.x, fixed.y - corner.y);
+  Feed feed{"500"};
+  ASSERT_EQ(MoveWallEndAsk(room_, e.first, 1), 3);
+  EXPECT_NEAR(std::hypot(point(e.first).x - fixed.x, point(e.first).y - fixed.y), len - 500, 1e-9);
+  EXPECT_EQ(MoveWallEndAsk(room_, e.first, 3), 0);  // edge 3 does not end there
+}
+
+TEST_F(RoomMovesTest, CornersAndWallsDraggedKeepTheirNeighboursJoined) {
+  // The rectangle of the defaults: 4000 x 3000 from the origin.
+  const int origin = point_at(0, 0);
+  ASSERT_NE(origin, 0);
+  ENT_HEADER* out = nullptr;
+  {
+    // Nothing there: told, asked again; a corner then dragged far from every face.
+    Feed feed{"^2000,1500,0", "^10,20,0", "^-1000,-1000,0"};
+    ASSERT_EQ(DragPlanElement(room_, &out), 3);
+  }
+  ASSERT_NE(out, nullptr);
+  obj_destroy(room_, nullptr);
+  room_ = out;
+  EXPECT_EQ(point_at(-1000, -1000), origin);
+  EXPECT_EQ(RoomEdgeCount(room_), 4);
+  // The wall from (-1000, -1000) to (4000, 0) dragged by its middle: both
+  // its corners move, the walls at them stretch (their other ends stay).
+  const int far_corner = point_at(4000, 3000);
+  {
+    Feed feed{"^1500,-500,0", "^1500,-200,0"};
+    ASSERT_EQ(DragPlanElement(room_, &out), 3);
+  }
+  obj_destroy(room_, nullptr);
+  room_ = out;
+  EXPECT_NE(point_at(-1000, -700), 0);
+  EXPECT_NE(point_at(4000, 300), 0);
+  EXPECT_EQ(point_at(4000, 3000), far_corner);
+  // A corner dropped within 300 of a wall face lands on it.
+  {
+    Feed feed{"^0,3000,0", "^2000,3100,0"};
+    ASSERT_EQ(DragPlanElement(room_, &out), 3);
+  }
+  obj_destroy(room_, nullptr);
+  room_ = out;
+  bool on_face = false;
+  for (int k = 1; k <= RoomPointCount(room_); ++k)
+    if (std::fabs(point(k).x - 2000) < 1e-6) on_face = std::fabs(point(k).y - 3100) > 1e-6;
+  EXPECT_TRUE(on_face);
+  // Cancelled: no copy is left.
+  Feed feed{"<esc>"};
+  EXPECT_EQ(DragPlanElement(room_, &out), 0);
+  EXPECT_EQ(out, nullptr);
+}
+
+}  // namespace
