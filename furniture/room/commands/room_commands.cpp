@@ -8,6 +8,7 @@
 #include "furniture/room/commands/room_command_seams.h"
 #include "furniture/room/commands/room_moves.h"
 #include "furniture/room/commands/room_parts.h"
+#include "furniture/room/commands/wall_chain.h"
 #include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/room_edit.h"
@@ -293,7 +294,7 @@ int ToggleRoomSlab(ENT_HEADER* copy, int kind) {
 }
 
 int ObCreateCommand() {
-  static const Option options[] = {{kStdRoom, &create_standard_room}, {kWall, &not_available},
+  static const Option options[] = {{kStdRoom, &create_standard_room}, {kWall, &WallChainCreate},
                                    {kDoor, &not_available},           {kWindow, &not_available},
                                    {kBay, &not_available},            {kLug, &not_available}};
   return run_frame(7011, options, 6);

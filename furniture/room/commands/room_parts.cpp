@@ -4,6 +4,7 @@
 #include "furniture/room/room_object.h"
 #include "furniture/room/wall_geometry.h"
 #include "furniture/room/wall_record.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_record.h"
 #include "input/select/sel_req.h"
 #include "scene/blocks/selection.h"
@@ -51,4 +52,12 @@ void EndRoomPartPick() { g_pick_room = nullptr; }
 std::int32_t RoomWallNumber(ENT_HEADER* wall) {
   ParamSet record;
   return ParamSetFromWall(wall, &record, 0) ? record.WallNo : 0;
+}
+
+int RoomRefreshExtents(ENT_HEADER* room) {
+  D_POINT lo, hi;
+  if (!IsRoomObject(room) || !obj_extents(room, &lo, &hi)) return 0;
+  ent_data_as<ROOM_DATA>(room)->box[0] = lo;
+  ent_data_as<ROOM_DATA>(room)->box[1] = hi;
+  return 1;
 }

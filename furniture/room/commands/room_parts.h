@@ -19,3 +19,6 @@ void BeginRoomPartPick(ENT_HEADER* room, int kind);
 void EndRoomPartPick();
 // The WallNo of a wall; 0 for anything else.
 std::int32_t RoomWallNumber(ENT_HEADER* wall);
+// The room's cached extents from its parts; 0 when they cannot be measured
+// (a room without parts).
+int RoomRefreshExtents(ENT_HEADER* room);
