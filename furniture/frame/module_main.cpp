@@ -9,6 +9,7 @@
 #include "frame/window/main_loop.h"
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
+#include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/room/defaults_db.h"
@@ -32,6 +33,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   tobj_install();
   panel_desc_install();
   panel_cut_install();
+  panel_bands_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
   macro_state.mac_builtin_findobjeq_enabled = 0;

@@ -10,6 +10,7 @@
 #include "frame/commands/vocabulary.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/frame/scrambled.h"
+#include "furniture/model/cut_command.h"
 #include "furniture/room/placement/place_hints.h"
 
 namespace {
@@ -48,7 +49,7 @@ CMD_RECORD furn_commands[] = {
     {7057, "trfilter", 5, 0, 0, nullptr, 0},
     {7054, "change", 6, 0, 0, nullptr, 0},
     {7055, "cutdraft", 4, 0, 0, nullptr, 0},
-    {7060, "cutting", 7, 0, 0, nullptr, 0},
+    {7060, "cutting", 7, 0, 0, &CuttingExportCommand, 0},
     {7061, "mobjdisplay", 8, 0, 0, nullptr, 0},
     {7062, "artexport", 9, 0, 0, nullptr, 0},
     {7065, "tobjservice", 5, 0, 0, nullptr, 0},

@@ -4,6 +4,7 @@
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "frame/commands/cmdreg.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/commands/room_command_seams.h"
 #include "furniture/room/commands/room_moves.h"
