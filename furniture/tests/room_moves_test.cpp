@@ -1,13 +1,17 @@
 // Moving walls and corners answered at the prompts: a wall moved parallel
 // by typed distances, a wall's end moved along it, a corner and a whole wall
-// dragged to typed points, the neighbouring walls following.
+// dragged to typed points, the neighbouring walls following; openings fitted
+// into the nearest wall face and removed again.
 #include "furniture/room/commands/room_moves.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/app/hooks.h"
+#include "furniture/room/commands/room_openings.h"
+#include "furniture/room/defaults_tables.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/room/room_object.h"
 #include "furniture/room/room_plan.h"
@@ -137,6 +141,48 @@ TEST_F(RoomMovesTest, CornersAndWallsDraggedKeepTheirNeighboursJoined) {
   Feed feed{"<esc>"};
   EXPECT_EQ(DragPlanElement(room_, &out), 0);
   EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(RoomMovesTest, OpeningsFitTheNearestFaceAndGoAgain) {
+  WALL_OPENING window{};
+  WallOpeningInit(&window, RK_WINDOW);
+  window.width = 1000;
+  // Clicked 300 before the end of the 4000 outer face of the wall along x:
+  // pushed back to end at it.
+  D_POINT corners[2];
+  const int edge = OpeningBoxAt(room_, window, {3700, -100, 0}, corners);
+  ASSERT_NE(edge, 0);
+  EXPECT_NEAR(std::min(corners[0].x, corners[1].x), 3000, 1e-6);
+  ASSERT_EQ(PlaceOpeningAt(room_, &window, {3700, -100, 0}), 3);
+  const std::int32_t wall_no = RoomEdge(room_, edge)->wall_no;
+  ParamSet record;
+  ParamSetFromWall(FindWallByNumber(room_, wall_no), &record, 1);
+  ASSERT_EQ(record.opening_count(), 1);
+  EXPECT_NEAR(record.opening(0)->position, 3000, 1e-6);
+  const std::int32_t number = record.opening(0)->number;
+  // Nowhere near a wall: nothing changes.
+  EXPECT_EQ(PlaceOpeningAt(room_, &window, {90000, 90000, 0}), 3);
+  // Removed by its wall's and its own number; a second time it is not there.
+  EXPECT_EQ(RemoveRoomOpening(room_, wall_no, number), 3);
+  ParamSetFromWall(FindWallByNumber(room_, wall_no), &record, 1);
+  EXPECT_EQ(record.opening_count(), 0);
+  EXPECT_EQ(RemoveRoomOpening(room_, wall_no, number), 0);
+
+  // A placed door becomes the door defaults; a window leaves its defaults.
+  WallOpeningInit(&furn_opening_defaults[0], RK_WINDOW);
+  WallOpeningInit(&furn_opening_defaults[1], RK_DOOR);
+  for (int kind : {RK_DOOR, RK_WINDOW}) {
+    Feed feed{"^2000,10,0"};
+    ENT_HEADER* out = nullptr;
+    ASSERT_EQ(CreateOpening(kind, room_, &out), 3) << kind;
+    ASSERT_NE(out, nullptr);
+    obj_destroy(room_, nullptr);
+    room_ = out;
+  }
+  EXPECT_GT(furn_opening_defaults[1].position, 1000);
+  EXPECT_EQ(furn_opening_defaults[0].position, 100);
+  for (WALL_OPENING& o : furn_opening_defaults) WallOpeningFree(&o);
+  WallOpeningFree(&window);
 }
 
 }  // namespace

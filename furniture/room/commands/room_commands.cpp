@@ -8,6 +8,7 @@
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/commands/room_command_seams.h"
 #include "furniture/room/commands/room_moves.h"
+#include "furniture/room/commands/room_openings.h"
 #include "furniture/room/commands/room_parts.h"
 #include "furniture/room/commands/wall_chain.h"
 #include "furniture/room/dialogs/room_dialogs.h"
@@ -193,6 +194,15 @@ int face_looks(ENT_HEADER* room, ENT_HEADER** out) {
   return 3;
 }
 
+template <int Kind>
+int create_opening(ENT_HEADER* room, ENT_HEADER** out) {
+  return CreateOpening(Kind, room, out);
+}
+template <int Kind>
+int remove_opening(ENT_HEADER* room, ENT_HEADER** out) {
+  return RemoveOpening(Kind, room, out);
+}
+
 // ---- The frame ----
 
 int ask_element(const Option* options, int count, const Option** chosen) {
@@ -295,15 +305,19 @@ int ToggleRoomSlab(ENT_HEADER* copy, int kind) {
 }
 
 int ObCreateCommand() {
-  static const Option options[] = {{kStdRoom, &create_standard_room}, {kWall, &WallChainCreate},
-                                   {kDoor, &not_available},           {kWindow, &not_available},
-                                   {kBay, &not_available},            {kLug, &not_available}};
+  static const Option options[] = {{kStdRoom, &create_standard_room},     {kWall, &WallChainCreate},
+                                   {kDoor, &create_opening<RK_DOOR>},     {kWindow, &create_opening<RK_WINDOW>},
+                                   {kBay, &create_opening<RK_BAY>},       {kLug, &create_opening<RK_LUG>}};
   return run_frame(7011, options, 6);
 }
 
 int ObDeleteCommand() {
-  static const Option options[] = {{kRoom, &delete_room},      {kWall, &delete_walls},  {kDoor, &not_available},
-                                   {kWindow, &not_available}, {kBay, &not_available}, {kLug, &not_available}};
+  static const Option options[] = {{kRoom, &delete_room},
+                                   {kWall, &delete_walls},
+                                   {kDoor, &remove_opening<RK_DOOR>},
+                                   {kWindow, &remove_opening<RK_WINDOW>},
+                                   {kBay, &remove_opening<RK_BAY>},
+                                   {kLug, &remove_opening<RK_LUG>}};
   return run_frame(7012, options, 6);
 }
 
