@@ -190,6 +190,7 @@ int face_looks(ENT_HEADER* room, ENT_HEADER** out) {
   ENT_HEADER* copy = RoomCopy(room);
   if (!copy) return 0;
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   *out = copy;
   return 3;
 }
@@ -266,6 +267,7 @@ int DeleteRoomWalls(ENT_HEADER* copy, const std::vector<std::int32_t>& wall_numb
     if (RoomEdgeCount(copy) != before - 1) return 0;
   }
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
@@ -288,6 +290,7 @@ int EditRoomWall(ENT_HEADER* copy, std::int32_t wall_number) {
   made->owner = copy;
   lst_prepend_in_slot(0, members, made);
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
@@ -295,12 +298,14 @@ int ToggleRoomWall(ENT_HEADER* copy, std::int32_t wall_number) {
   ENT_HEADER* wall = FindWallByNumber(copy, wall_number);
   if (!wall || !ToggleWallHidden(wall, copy)) return 0;
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
 int ToggleRoomSlab(ENT_HEADER* copy, int kind) {
   if (!(kind == RK_FLOOR ? ToggleFloor(copy) : ToggleCeiling(copy))) return 0;
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 

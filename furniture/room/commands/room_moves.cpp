@@ -118,6 +118,7 @@ int MoveWallParallelAsk(ENT_HEADER* copy, std::int32_t wall_number) {
   MarkEdgesAtVertex(copy, first);
   MarkEdgesAtVertex(copy, second);
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
@@ -143,6 +144,7 @@ int MoveWallEndAsk(ENT_HEADER* copy, int vertex, int edge) {
   }
   move_vertex(copy, vertex, {corner.x + u.x * along, corner.y + u.y * along, corner.z});
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
@@ -229,5 +231,5 @@ int DragPlanElement(ENT_HEADER* room, ENT_HEADER** out) {
     move_vertex(copy, vertex, p);
   }
   RebuildRoom(copy);
-  return finish(copy, 3, out);
+  return finish(copy, RoomRefreshExtents(copy) ? 3 : 0, out);
 }
