@@ -110,4 +110,29 @@ TEST_F(RoomDialogsTest, TheDefaultsWriteBackOnlyOnOkAndKeepTheLibraryPaths) {
   EXPECT_EQ(furn_opening_defaults[0].kind, 103);
 }
 
+TEST_F(RoomDialogsTest, AnOpeningTakesItsValuesAndADoorNoDepthOrOffset) {
+  WALL_OPENING door{};
+  WallOpeningInit(&door, RK_DOOR);
+  door.depth = 200;
+  door.offset = 50;
+  script("set 101 800\npress 1\n");
+  ASSERT_EQ(OpeningDialog(&door), 3);
+  EXPECT_EQ(door.width, 800);
+  EXPECT_EQ(door.depth, 0);
+  EXPECT_EQ(door.offset, 0);
+  // A bay keeps them; a width of 0 is refused and nothing is written.
+  WALL_OPENING bay{};
+  WallOpeningInit(&bay, RK_BAY);
+  bay.offset = 40;
+  script("set 103 150\npress 1\n");
+  ASSERT_EQ(OpeningDialog(&bay), 3);
+  EXPECT_EQ(bay.depth, 150);
+  EXPECT_EQ(bay.offset, 40);
+  script("set 101 0\npress 1\npress 2\n");
+  EXPECT_EQ(OpeningDialog(&bay), 0);
+  EXPECT_EQ(bay.width, 1000);
+  WallOpeningFree(&door);
+  WallOpeningFree(&bay);
+}
+
 }  // namespace

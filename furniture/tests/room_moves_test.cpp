@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/app/hooks.h"
+#include "core/msg/tmpl_lookup.h"
 #include "furniture/room/commands/room_openings.h"
 #include "furniture/room/defaults_tables.h"
 #include "furniture/room/room_edit.h"
@@ -19,6 +20,9 @@
 #include "geom/model/o_record.h"
 #include "input/cursor_filter.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+#include "testing/headless_boxes.h"
 #include "ui/prompts/point_prompt.h"
 
 namespace {
@@ -183,6 +187,33 @@ TEST_F(RoomMovesTest, OpeningsFitTheNearestFaceAndGoAgain) {
   EXPECT_EQ(furn_opening_defaults[0].position, 100);
   for (WALL_OPENING& o : furn_opening_defaults) WallOpeningFree(&o);
   WallOpeningFree(&window);
+}
+
+TEST_F(RoomMovesTest, AnEditedOpeningGoesToTheEndOfItsWall) {
+  tmpl_language_finder_install();
+  ordel_test::HeadlessBoxes boxes;
+  WALL_OPENING window{};
+  WallOpeningInit(&window, RK_WINDOW);
+  ASSERT_EQ(PlaceOpeningAt(room_, &window, {1000, -100, 0}), 3);
+  ASSERT_EQ(PlaceOpeningAt(room_, &window, {2500, -100, 0}), 3);
+  WallOpeningFree(&window);
+  const std::int32_t wall_no = FindWallByNumber(room_, 1) ? 1 : 0;
+  ParamSet record;
+  ParamSetFromWall(FindWallByNumber(room_, wall_no), &record, 1);
+  ASSERT_EQ(record.opening_count(), 2);
+  const std::int32_t first = record.opening(0)->number;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 101 500\npress 1\n").empty());
+  ASSERT_EQ(EditRoomOpening(room_, wall_no, first), 3);
+  ParamSetFromWall(FindWallByNumber(room_, wall_no), &record, 1);
+  ASSERT_EQ(record.opening_count(), 2);
+  EXPECT_EQ(record.opening(1)->number, first);
+  EXPECT_EQ(record.opening(1)->width, 500);
+  // Cancelled: the dialog's result, the wall as it was.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 101 700\npress 2\n").empty());
+  EXPECT_EQ(EditRoomOpening(room_, wall_no, first), 0);
+  ParamSetFromWall(FindWallByNumber(room_, wall_no), &record, 1);
+  EXPECT_EQ(record.opening(1)->width, 500);
+  plat::tmpl_set_finder(nullptr);
 }
 
 }  // namespace

@@ -203,6 +203,10 @@ template <int Kind>
 int remove_opening(ENT_HEADER* room, ENT_HEADER** out) {
   return RemoveOpening(Kind, room, out);
 }
+template <int Kind>
+int edit_opening(ENT_HEADER* room, ENT_HEADER** out) {
+  return EditOpening(Kind, room, out);
+}
 
 // ---- The frame ----
 
@@ -334,8 +338,9 @@ int ObMoveCommand() {
 }
 
 int ObEditCommand() {
-  static const Option options[] = {{kRoom, &edit_standard_room}, {kWall, &edit_wall},  {kDoor, &not_available},
-                                   {kWindow, &not_available},    {kBay, &not_available}, {kLug, &not_available}};
+  static const Option options[] = {{kRoom, &edit_standard_room},      {kWall, &edit_wall},
+                                   {kDoor, &edit_opening<RK_DOOR>},     {kWindow, &edit_opening<RK_WINDOW>},
+                                   {kBay, &edit_opening<RK_BAY>},       {kLug, &edit_opening<RK_LUG>}};
   return run_frame(7015, options, 6);
 }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/containers/barr.h"
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/room/commands/room_moves.h"
 #include "furniture/room/commands/room_parts.h"
+#include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/defaults_tables.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/room/room_object.h"
@@ -98,6 +100,39 @@ int RemoveRoomOpening(ENT_HEADER* copy, std::int32_t wall_number, std::int32_t o
   return 3;
 }
 
+int EditRoomOpening(ENT_HEADER* copy, std::int32_t wall_number, std::int32_t opening_number) {
+  ENT_HEADER* wall = nullptr;
+  ENT_HEADER* opening = nullptr;
+  int edge = 0, first = 0, second = 0;
+  D_POINT ends[3];
+  if (!FindRoomWall(wall_number, copy, &wall) || !FindWallOpening(wall, opening_number, &opening) ||
+      !FindEdgeByWallNo(copy, wall_number, &edge, &first, &second, ends))
+    return 0;
+  WALL_OPENING item{};
+  if (!OpeningDataRead(opening, &item)) {
+    WallOpeningFree(&item);
+    return 0;
+  }
+  const int r = OpeningDialog(&item);
+  if (r != 3) {
+    WallOpeningFree(&item);
+    return r;
+  }
+  ParamSet record;
+  ParamSetFromWallWithLooks(wall, &record);
+  RefitOpening(&record, &item);
+  const int at = ParamSetFindOpening(&record, opening_number);
+  if (at != OPENING_NOT_FOUND) {
+    // The edited opening goes to the end of the list.
+    WallOpeningFree(record.opening(at));
+    for (int i = at; i + 1 < record.opening_count(); ++i) barr_set(&record.openings, i, record.opening(i + 1));
+    barr_truncate(&record.openings, record.opening_count() - 1);
+    record.add_opening(item);
+  }
+  WallOpeningFree(&item);
+  return rebuild_wall(copy, wall, &record, edge);
+}
+
 int CreateOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
   *out = nullptr;
   if (!room) return 0;
@@ -152,6 +187,32 @@ int RemoveOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
   if (RemoveRoomOpening(copy, RoomWallNumber(picked->owner), number) != 3) {
     obj_destroy(copy, nullptr);
     return 0;
+  }
+  *out = copy;
+  return 3;
+}
+
+int EditOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
+  *out = nullptr;
+  if (!room) return 0;
+  SEL_REQ_SAVE saved;
+  sel_request_save(&saved);
+  BeginRoomPartPick(room, kind);
+  ENT_HEADER* picked = nullptr;
+  const int r = inp_pick_object_ex(0, txt_res_field(28716, opening_field(kind)), nullptr, &picked);
+  EndRoomPartPick();
+  sel_request_restore(&saved);
+  if (!picked) return r;
+  WALL_OPENING item{};
+  const int read = OpeningDataRead(picked, &item);
+  const std::int32_t number = item.number;
+  WallOpeningFree(&item);
+  ENT_HEADER* copy = read && picked->owner ? RoomCopy(room) : nullptr;
+  if (!copy) return 0;
+  const int done = EditRoomOpening(copy, RoomWallNumber(picked->owner), number);
+  if (done != 3) {
+    obj_destroy(copy, nullptr);
+    return done;
   }
   *out = copy;
   return 3;

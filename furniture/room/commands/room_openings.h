@@ -23,6 +23,12 @@ int PlaceOpeningAt(ENT_HEADER* copy, WALL_OPENING* item, const D_POINT& point);
 // rebuilt: 3, or 0 when either is missing.
 int RemoveRoomOpening(ENT_HEADER* copy, std::int32_t wall_number, std::int32_t opening_number);
 
+// The opening of the number in the wall of the number through "SET_WIND":
+// on OK refitted, moved to the end of the wall's openings and the wall built
+// again (3); else the dialog's result; 0 when either is missing.
+int EditRoomOpening(ENT_HEADER* copy, std::int32_t wall_number, std::int32_t opening_number);
+
 // The handlers by kind (106 door, 103 window, 109 bay, 111 lug).
 int CreateOpening(int kind, ENT_HEADER* room, ENT_HEADER** out);
 int RemoveOpening(int kind, ENT_HEADER* room, ENT_HEADER** out);
+int EditOpening(int kind, ENT_HEADER* room, ENT_HEADER** out);

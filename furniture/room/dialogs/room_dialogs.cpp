@@ -347,6 +347,64 @@ std::intptr_t wall_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
   }
 }
 
+// ---- "SET_WIND" ----
+
+int kind_name_item(int kind) {
+  switch (kind) {
+    case 101: return 0;
+    case RK_WINDOW: return 1;
+    case RK_DOOR: return 2;
+    case RK_BAY: return 3;
+    case RK_LUG: return 4;
+    case 113: return 5;
+    default: return 6;
+  }
+}
+
+std::intptr_t opening_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
+  auto* item = static_cast<WALL_OPENING*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG: {
+      const std::string label = d.text(471) + " " + txt_res_field(29104, kind_name_item(item->kind));
+      d.set_text(471, label.c_str());
+      // Windows and doors take the wall's depth and face; a lug stands on the face.
+      const bool through = item->kind == RK_WINDOW || item->kind == RK_DOOR;
+      if (through) item->depth = 0;
+      if (through || item->kind == RK_LUG) item->offset = 0;
+      for (int id : {473, 103}) d.show(id, !through);
+      for (int id : {474, 106}) d.show(id, !through && item->kind != RK_LUG);
+      show(d, 101, item->width);
+      show(d, 102, item->height);
+      show(d, 103, item->depth);
+      show(d, 105, item->elevation);
+      show(d, 106, item->offset);
+      return 1;
+    }
+    case plat::WM_COMMAND: {
+      const int id = static_cast<int>(plat::lo_word(wparam));
+      if (id == plat::IDOK) {
+        double v[4];
+        const int ids[4] = {101, 102, 103, 105};
+        for (int k = 0; k < 4; ++k)
+          if (!read_checked(d, ids[k], k < 2 ? kPositive : kNotNegative, &v[k])) return 1;
+        double offset = item->offset;
+        if (d.visible(106) && !read(d, 106, &offset)) return 1;
+        item->width = v[0];
+        item->height = v[1];
+        item->depth = d.visible(103) ? v[2] : 0;
+        item->elevation = v[3];
+        item->offset = d.visible(106) ? offset : 0;
+        d.end(1);
+      } else if (id == plat::IDCANCEL) {
+        d.end(0);
+      }
+      return 1;
+    }
+    case plat::WM_CLOSE: d.end(0); return 1;
+    default: return 0;
+  }
+}
+
 int standard_room_seam(ROOM_PARAMS* params) { return StandardRoomDialog(params); }
 
 }  // namespace
@@ -361,6 +419,15 @@ int WallDialog(ParamSet* record) {
   if (dlg_run_template("SET_WALL", plat::ui().main_window(), &wall_proc, &run, 1) != 1) return 0;
   ParamSetCopy(record, &copy);
   return 3;
+}
+
+int OpeningDialog(WALL_OPENING* item) {
+  WALL_OPENING copy{};
+  WallOpeningCopy(&copy, item);
+  const int r = dlg_run_template("SET_WIND", plat::ui().main_window(), &opening_proc, &copy, 1);
+  if (r == 1) WallOpeningCopy(item, &copy);
+  WallOpeningFree(&copy);
+  return r == 1 ? 3 : 0;
 }
 
 void room_dialogs_install() { room_seams.standard_room_dialog = &standard_room_seam; }
