@@ -17,11 +17,13 @@
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_store.h"
 #include "frame/registration/menucmd_tables.h"
+#include "frame/seams.h"
 #include "frame/tests/frame_test_env.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/keys.h"
 #include "settings/dialogs/customise_actions.h"
 #include "testing/headless_boxes.h"
+#include "ui/menued/menued.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -216,6 +218,34 @@ TEST_F(CustomiseDialogs, AReplacedStripsPicturesMoveAndARemovedOnesGo) {
   user_strips_apply(s);
   EXPECT_EQ(a->image1, -1);
   EXPECT_TRUE(user_strips_listed(s).empty());
+}
+
+TEST_F(CustomiseDialogs, TheMenuEditorsChoosersAreTheseDialogs) {
+  const MENUED_SEAMS saved = menued_seams;
+  const auto saved_menuid = frame_seams.menuid.customise_dialog;
+  customise_install();
+  ASSERT_NE(menued_seams.choose_image, nullptr);
+  ASSERT_NE(menued_seams.choose_action, nullptr);
+  const std::int32_t strip = menufile_add_image_list(bitmap(32, 15), 1 << 30);
+  ASSERT_NE(strip, 0);
+  const std::int32_t first = panel_rec<PANEL_IMAGE>(strip)->first;
+  int image = -1;
+  boxes_.ui().push_dialog_steps({choose(1280, 1), choose(1300, 1), press(1)});
+  EXPECT_EQ(menued_seams.choose_image(nullptr, &image), 1);
+  EXPECT_EQ(image, first + 1);
+  boxes_.ui().push_dialog_steps({choose(1280, 1), press(2)});
+  EXPECT_EQ(menued_seams.choose_image(nullptr, &image), 0);
+  EXPECT_EQ(image, first + 1);
+  boxes_.ui().push_dialog_steps({choose(1280, 0), press(2)});  // the first tab again for later runs
+  menued_seams.choose_image(nullptr, &image);
+
+  ASSERT_EQ(menu_import_add({"Один#a"}), 1);
+  std::int32_t id = 18000;
+  boxes_.ui().push_dialog_steps({press(1)});
+  EXPECT_EQ(menued_seams.choose_action(nullptr, &id), 1);
+  EXPECT_EQ(id, 18000);
+  menued_seams = saved;
+  frame_seams.menuid.customise_dialog = saved_menuid;
 }
 
 }  // namespace
