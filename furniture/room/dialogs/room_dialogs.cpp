@@ -1,5 +1,6 @@
 #include "furniture/room/dialogs/room_dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -87,8 +88,9 @@ struct OpeningDefaultsCopy {
 // ---- "STANDARD_ROOM" and "SET_ROOM_DEF" ----
 
 struct RoomRun {
-  ROOM_PARAMS* room;  // the dialog's copy
-  bool standard;      // "STANDARD_ROOM"
+  ROOM_PARAMS* room;       // the dialog's copy
+  bool standard;           // "STANDARD_ROOM"
+  WALL_OPENING* openings;  // the dialog's copy of the five opening defaults
 };
 
 void show_sides(plat::TmplDialog& d, const ROOM_PARAMS& r) {
@@ -211,6 +213,8 @@ std::intptr_t room_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
         RoomParamsInit(&defaults, 0);
         RoomParamsCopyValues(run->room, &defaults);
         show_room(d, *run);
+      } else if (id == 203) {
+        OpeningDefaultsDialog(run->openings);
       } else if (id == 437 || id == 438) {
         (id == 437 ? run->room->organiser : run->room->wall_contact) = d.check(id) ? 1 : 0;
       } else if (run->standard && id == 233 && note == plat::CBN_SELCHANGE) {
@@ -238,7 +242,7 @@ int run_room_dialog(const char* name, ROOM_PARAMS* room, bool standard) {
   ROOM_PARAMS copy;
   RoomParamsCopy(&copy, room);
   OpeningDefaultsCopy openings;
-  RoomRun run{&copy, standard};
+  RoomRun run{&copy, standard, openings.items};
   const int r = dlg_run_template(name, plat::ui().main_window(), &room_proc, &run, 1);
   if (r != 1) return 0;
   RoomParamsCopy(room, &copy);
@@ -347,6 +351,75 @@ std::intptr_t wall_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
   }
 }
 
+// ---- "SET_WDEFS" ----
+
+struct DefaultsRun {
+  WALL_OPENING* items;  // five entries, window, door, bay, lug, column
+  int current = 0;
+};
+
+void show_entry(plat::TmplDialog& d, const WALL_OPENING& e) {
+  show(d, 101, e.width);
+  show(d, 102, e.height);
+  show(d, 103, e.depth);
+  show(d, 105, e.elevation);
+  d.set_text(104, e.name);
+}
+
+// The fields into the entry without checks.
+void take_entry(plat::TmplDialog& d, WALL_OPENING* e) {
+  double v = 0;
+  if (dlg_get_double(&d, 101, &v, 0, 0, nullptr) == 1) e->width = v;
+  if (dlg_get_double(&d, 102, &v, 0, 0, nullptr) == 1) e->height = v;
+  if (dlg_get_double(&d, 103, &v, 0, 0, nullptr) == 1) e->depth = v;
+  if (dlg_get_double(&d, 105, &v, 0, 0, nullptr) == 1) e->elevation = v;
+  std::snprintf(e->name, sizeof e->name, "%s", d.text(104).c_str());
+}
+
+std::intptr_t defaults_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
+  auto* run = static_cast<DefaultsRun*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      d.list_reset(231);
+      for (int i = 1; i <= STD_OPENING_KINDS; ++i) d.list_add(231, txt_res_field(29104, i));
+      d.list_select(231, run->current);
+      show_entry(d, run->items[run->current]);
+      return 1;
+    case plat::WM_COMMAND: {
+      const int id = static_cast<int>(plat::lo_word(wparam));
+      const int note = static_cast<int>(plat::hi_word(wparam));
+      if (id == plat::IDOK) {
+        const int chosen = d.list_selection(231);
+        if (chosen >= 0) run->current = std::min(std::max(chosen, 0), STD_OPENING_KINDS - 1);
+        double v[4];
+        const int ids[4] = {101, 102, 103, 105};
+        for (int k = 0; k < 4; ++k)
+          if (!read_checked(d, ids[k], k < 2 ? kPositive : kNotNegative, &v[k])) return 1;
+        WALL_OPENING& e = run->items[run->current];
+        e.width = v[0];
+        e.height = v[1];
+        e.depth = v[2];
+        e.elevation = v[3];
+        std::snprintf(e.name, sizeof e.name, "%s", d.text(104).c_str());
+        d.end(1);
+      } else if (id == plat::IDCANCEL) {
+        d.end(0);
+      } else if (id == 231 && note == plat::CBN_SELCHANGE) {
+        take_entry(d, &run->items[run->current]);
+        run->current = std::min(std::max(d.list_selection(231), 0), STD_OPENING_KINDS - 1);
+        show_entry(d, run->items[run->current]);
+      } else if ((id == 101 || id == 102) && note == plat::EN_KILLFOCUS) {
+        check_on_leave(d, id, kPositive);
+      } else if ((id == 103 || id == 105) && note == plat::EN_KILLFOCUS) {
+        check_on_leave(d, id, kNotNegative);
+      }
+      return 1;
+    }
+    case plat::WM_CLOSE: d.end(0); return 1;
+    default: return 0;
+  }
+}
+
 // ---- "SET_WIND" ----
 
 int kind_name_item(int kind) {
@@ -419,6 +492,11 @@ int WallDialog(ParamSet* record) {
   if (dlg_run_template("SET_WALL", plat::ui().main_window(), &wall_proc, &run, 1) != 1) return 0;
   ParamSetCopy(record, &copy);
   return 3;
+}
+
+int OpeningDefaultsDialog(WALL_OPENING* items) {
+  DefaultsRun run{items};
+  return dlg_run_template("SET_WDEFS", plat::ui().main_window(), &defaults_proc, &run, 1) == 1 ? 3 : 0;
 }
 
 int OpeningDialog(WALL_OPENING* item) {

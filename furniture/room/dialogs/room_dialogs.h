@@ -26,6 +26,11 @@ int WallDialog(ParamSet* record);
 // offset 0.
 int OpeningDialog(WALL_OPENING* item);
 
+// The defaults of the five opening kinds ("SET_WDEFS") edited in place (the
+// calling dialog's copy): 3 OK, 0 Cancel (entries switched away from keep
+// what was typed; the calling dialog discards its copy on its Cancel).
+int OpeningDefaultsDialog(WALL_OPENING* items);
+
 // Fills room_seams.standard_room_dialog.
 void room_dialogs_install();
 void room_dialogs_uninstall();
