@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app/product.h"
+#include "core/app/seams.h"
 #include "core/binding/dbbind.h"
 #include "core/files/filetest.h"
 #include "core/msg/msg.h"
@@ -42,6 +43,10 @@ namespace {
 
 void room_read_material_list() { ReadMaterialLibraryList(); }
 
+// The module's main database (the defaults database) for the macros; the
+// custom-units connection (1) is not the room's.
+void* module_db_connection(int which) { return which == 0 ? furn_options_db() : nullptr; }
+
 // Their results do not stop the binding.
 void room_read_openings() {
   ReadStdOpenings();
@@ -60,6 +65,7 @@ void room_defaults_install() {
   furn_later_slots.material_files_store = reinterpret_cast<HookFn>(&WriteMaterialLibraryList);
   catalogue_seams.furn_room_config_db_load = &ReadConfiguration;
   catalogue_seams.furn_room_config_db_save = &WriteConfiguration;
+  app_seams.module_db_connection = &module_db_connection;
 }
 
 void room_defaults_uninstall() {
@@ -73,4 +79,5 @@ void room_defaults_uninstall() {
   material_list_announced = 0;
   catalogue_seams.furn_room_config_db_load = nullptr;
   catalogue_seams.furn_room_config_db_save = nullptr;
+  app_seams.module_db_connection = nullptr;
 }

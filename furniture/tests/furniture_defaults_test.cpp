@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "core/objects/dbhelp.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/catdb.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/options/options_db.h"
+#include "furniture/room/defaults_db.h"
 #include "furniture/state/module_state.h"
 #include "furniture/tests/main_db_copy.h"
 
@@ -115,6 +117,15 @@ TEST_F(FurnitureDefaultsTest, DescriptionsAndTheModuleBlockGoBackWithNothingLost
   // Reloaded from what was saved.
   EXPECT_EQ(furn_defaults->long_defaults[5].profile.length, 2400);
   EXPECT_EQ(furn_defaults->module_options.value, 7);
+}
+
+TEST_F(FurnitureDefaultsTest, MacrosReachTheMainDatabaseThroughTheModule) {
+  room_defaults_install();
+  ASSERT_NE(app_seams.module_db_connection, nullptr);
+  EXPECT_EQ(app_seams.module_db_connection(0), furn_options_db());
+  EXPECT_EQ(app_seams.module_db_connection(1), nullptr);
+  room_defaults_uninstall();
+  EXPECT_EQ(app_seams.module_db_connection, nullptr);
 }
 
 }  // namespace

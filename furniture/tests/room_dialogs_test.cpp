@@ -110,4 +110,49 @@ TEST_F(RoomDialogsTest, TheDefaultsWriteBackOnlyOnOkAndKeepTheLibraryPaths) {
   EXPECT_EQ(furn_opening_defaults[0].kind, 103);
 }
 
+TEST_F(RoomDialogsTest, AnOpeningTakesItsValuesAndADoorNoDepthOrOffset) {
+  WALL_OPENING door{};
+  WallOpeningInit(&door, RK_DOOR);
+  door.depth = 200;
+  door.offset = 50;
+  script("set 101 800\npress 1\n");
+  ASSERT_EQ(OpeningDialog(&door), 3);
+  EXPECT_EQ(door.width, 800);
+  EXPECT_EQ(door.depth, 0);
+  EXPECT_EQ(door.offset, 0);
+  // A bay keeps them; a width of 0 is refused and nothing is written.
+  WALL_OPENING bay{};
+  WallOpeningInit(&bay, RK_BAY);
+  bay.offset = 40;
+  script("set 103 150\npress 1\n");
+  ASSERT_EQ(OpeningDialog(&bay), 3);
+  EXPECT_EQ(bay.depth, 150);
+  EXPECT_EQ(bay.offset, 40);
+  script("set 101 0\npress 1\npress 2\n");
+  EXPECT_EQ(OpeningDialog(&bay), 0);
+  EXPECT_EQ(bay.width, 1000);
+  WallOpeningFree(&door);
+  WallOpeningFree(&bay);
+}
+
+TEST_F(RoomDialogsTest, TheOpeningDefaultsByKind) {
+  WALL_OPENING items[STD_OPENING_KINDS]{};
+  const int kinds[STD_OPENING_KINDS] = {RK_WINDOW, RK_DOOR, RK_BAY, RK_LUG, 113};
+  for (int i = 0; i < STD_OPENING_KINDS; ++i) WallOpeningInit(&items[i], kinds[i]);
+  // The window's width typed, then the door chosen: the window keeps what
+  // was typed, the door takes its own width and a library path.
+  script("set 101 1200\nselect 231 1\nset 101 850\nset 104 /libs/doors.ptl\npress 1\n");
+  ASSERT_EQ(OpeningDefaultsDialog(items), 3);
+  EXPECT_EQ(items[0].width, 1200);
+  EXPECT_EQ(items[1].width, 850);
+  EXPECT_STREQ(items[1].name, "/libs/doors.ptl");
+  // A negative depth is told as the field is left and shown negated.
+  script("set 103 -5\npress 1\n");
+  EXPECT_EQ(OpeningDefaultsDialog(items), 3);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), txt_res_field(13984, 2));
+  EXPECT_EQ(items[0].depth, 5);
+  for (WALL_OPENING& o : items) WallOpeningFree(&o);
+}
+
 }  // namespace

@@ -7,6 +7,10 @@
 #include "frame/commands/cmdreg.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/room/commands/room_command_seams.h"
+#include "furniture/room/commands/room_moves.h"
+#include "furniture/room/commands/room_openings.h"
+#include "furniture/room/commands/room_parts.h"
+#include "furniture/room/commands/wall_chain.h"
 #include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/room_edit.h"
@@ -57,11 +61,6 @@ int not_available(ENT_HEADER*, ENT_HEADER**) {
   return 0;
 }
 
-ENT_HEADER* copy_of(ENT_HEADER* room) {
-  ENT_HEADER* copy = nullptr;
-  if (!room || !obj_copy_tree(room, &copy, 0, nullptr)) return nullptr;
-  return copy;
-}
 
 // 1 when the room or one of its parts lies on a flagged layer.
 bool on_flagged_layer(ENT_HEADER* object) {
@@ -73,30 +72,10 @@ bool on_flagged_layer(ENT_HEADER* object) {
   return false;
 }
 
-std::int32_t wall_number_of(ENT_HEADER* wall) {
-  ParamSet record;
-  return ParamSetFromWall(wall, &record, 0) ? record.WallNo : 0;
-}
 
-// The room the pick searches in and its filter.
-ENT_HEADER* g_pick_room = nullptr;
-ENT_HEADER* room_part_root(ENT_HEADER* object) {
-  ENT_HEADER* part = RoomElementPickFilter(object);
-  return part && IsChildOf(g_pick_room, part) ? part : nullptr;
-}
+}  // namespace
 
-// One wall picked in the room: the pick's result, its number in *number.
-int pick_wall(ENT_HEADER* room, std::int32_t* number) {
-  SEL_REQ_SAVE saved;
-  sel_request_save(&saved);
-  BeginRoomPartPick(room, RK_WALL);
-  ENT_HEADER* wall = nullptr;
-  const int r = inp_pick_object_ex(0, txt_load(kWallPrompt), nullptr, &wall);
-  g_pick_room = nullptr;
-  sel_request_restore(&saved);
-  *number = wall ? wall_number_of(wall) : 0;
-  return r;
-}
+namespace {
 
 // ---- Handlers ----
 
@@ -116,12 +95,12 @@ int delete_walls(ENT_HEADER* room, ENT_HEADER** out) {
   sel_request_save(&saved);
   BeginRoomPartPick(room, RK_WALL);
   const int r = sel_select_objects(0, nullptr, nullptr, txt_load(kWallPrompt), 0);
-  g_pick_room = nullptr;
+  EndRoomPartPick();
   sel_request_restore(&saved);
   std::vector<std::int32_t> numbers;
-  for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) numbers.push_back(wall_number_of(e));
+  for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) numbers.push_back(RoomWallNumber(e));
   if (r == REQ_DONE && numbers.empty()) {
-    *out = copy_of(room);  // nothing chosen: the room stays as it is
+    *out = RoomCopy(room);  // nothing chosen: the room stays as it is
     return *out ? 3 : 0;
   }
   if (r != 3 && r != REQ_DONE) return 0;
@@ -131,7 +110,7 @@ int delete_walls(ENT_HEADER* room, ENT_HEADER** out) {
     return 0;
   }
   sel_empty();
-  ENT_HEADER* copy = copy_of(room);
+  ENT_HEADER* copy = RoomCopy(room);
   if (!copy) return 0;
   if (DeleteRoomWalls(copy, numbers) != 3) {
     obj_destroy(copy, nullptr);
@@ -145,9 +124,9 @@ int toggle_wall(ENT_HEADER* room, ENT_HEADER** out) {
   *out = nullptr;
   if (!room) return 0;
   std::int32_t number = 0;
-  const int r = pick_wall(room, &number);
+  const int r = RoomPickWall(room, &number);
   if (r != 3 && r != REQ_OBJECT) return r;
-  ENT_HEADER* copy = copy_of(room);
+  ENT_HEADER* copy = RoomCopy(room);
   if (!copy || ToggleRoomWall(copy, number) != 3) {
     obj_destroy(copy, nullptr);
     return 0;
@@ -158,7 +137,7 @@ int toggle_wall(ENT_HEADER* room, ENT_HEADER** out) {
 
 int toggle_slab(ENT_HEADER* room, ENT_HEADER** out, int kind) {
   *out = nullptr;
-  ENT_HEADER* copy = copy_of(room);
+  ENT_HEADER* copy = RoomCopy(room);
   if (!copy || ToggleRoomSlab(copy, kind) != 3) {
     obj_destroy(copy, nullptr);
     return 0;
@@ -173,13 +152,13 @@ int edit_wall(ENT_HEADER* room, ENT_HEADER** out) {
   *out = nullptr;
   if (!room) return 0;
   std::int32_t number = 0;
-  const int r = pick_wall(room, &number);
+  const int r = RoomPickWall(room, &number);
   if (r == REQ_DONE) {
-    *out = copy_of(room);
+    *out = RoomCopy(room);
     return *out ? 3 : 0;
   }
   if (r != 3 && r != REQ_OBJECT) return 0;
-  ENT_HEADER* copy = copy_of(room);
+  ENT_HEADER* copy = RoomCopy(room);
   if (!copy) return 0;
   const int done = EditRoomWall(copy, number);
   if (done != 3) {
@@ -196,11 +175,11 @@ int face_looks(ENT_HEADER* room, ENT_HEADER** out) {
   ENT_HEADER* part = nullptr;
   const int r = PickRoomSurface(room, txt_load(kElementPrompt), &part);
   if (r == REQ_DONE) {
-    *out = copy_of(room);
+    *out = RoomCopy(room);
     return *out ? 3 : 0;
   }
   if (!part) {
-    *out = copy_of(room);
+    *out = RoomCopy(room);
     return r;
   }
   const D_POINT point{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
@@ -208,11 +187,25 @@ int face_looks(ENT_HEADER* room, ENT_HEADER** out) {
   if (RoomPartKind(part) == RK_WALL_PIECE && part->owner) part = part->owner;
   if (!room_command_seams.run_material_textures || !room_command_seams.run_material_textures(part, face, 13938))
     return 0;
-  ENT_HEADER* copy = copy_of(room);
+  ENT_HEADER* copy = RoomCopy(room);
   if (!copy) return 0;
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   *out = copy;
   return 3;
+}
+
+template <int Kind>
+int create_opening(ENT_HEADER* room, ENT_HEADER** out) {
+  return CreateOpening(Kind, room, out);
+}
+template <int Kind>
+int remove_opening(ENT_HEADER* room, ENT_HEADER** out) {
+  return RemoveOpening(Kind, room, out);
+}
+template <int Kind>
+int edit_opening(ENT_HEADER* room, ENT_HEADER** out) {
+  return EditOpening(Kind, room, out);
 }
 
 // ---- The frame ----
@@ -264,14 +257,6 @@ int run_frame(std::int32_t command, const Option* options, int count) {
 
 }  // namespace
 
-void BeginRoomPartPick(ENT_HEADER* room, int kind) {
-  sel_empty();
-  sel_reset_request();
-  g_pick_room = room;
-  SetPickKind(kind);
-  sel_req.root_finder = &room_part_root;
-}
-
 int DeleteRoomWalls(ENT_HEADER* copy, const std::vector<std::int32_t>& wall_numbers) {
   if (on_flagged_layer(copy)) {
     msg_show(12678, nullptr, 0);
@@ -286,6 +271,7 @@ int DeleteRoomWalls(ENT_HEADER* copy, const std::vector<std::int32_t>& wall_numb
     if (RoomEdgeCount(copy) != before - 1) return 0;
   }
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
@@ -308,6 +294,7 @@ int EditRoomWall(ENT_HEADER* copy, std::int32_t wall_number) {
   made->owner = copy;
   lst_prepend_in_slot(0, members, made);
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
@@ -315,38 +302,45 @@ int ToggleRoomWall(ENT_HEADER* copy, std::int32_t wall_number) {
   ENT_HEADER* wall = FindWallByNumber(copy, wall_number);
   if (!wall || !ToggleWallHidden(wall, copy)) return 0;
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
 int ToggleRoomSlab(ENT_HEADER* copy, int kind) {
   if (!(kind == RK_FLOOR ? ToggleFloor(copy) : ToggleCeiling(copy))) return 0;
   RebuildRoom(copy);
+  RoomRefreshExtents(copy);
   return 3;
 }
 
 int ObCreateCommand() {
-  static const Option options[] = {{kStdRoom, &create_standard_room}, {kWall, &not_available},
-                                   {kDoor, &not_available},           {kWindow, &not_available},
-                                   {kBay, &not_available},            {kLug, &not_available}};
+  static const Option options[] = {{kStdRoom, &create_standard_room},     {kWall, &WallChainCreate},
+                                   {kDoor, &create_opening<RK_DOOR>},     {kWindow, &create_opening<RK_WINDOW>},
+                                   {kBay, &create_opening<RK_BAY>},       {kLug, &create_opening<RK_LUG>}};
   return run_frame(7011, options, 6);
 }
 
 int ObDeleteCommand() {
-  static const Option options[] = {{kRoom, &delete_room},      {kWall, &delete_walls},  {kDoor, &not_available},
-                                   {kWindow, &not_available}, {kBay, &not_available}, {kLug, &not_available}};
+  static const Option options[] = {{kRoom, &delete_room},
+                                   {kWall, &delete_walls},
+                                   {kDoor, &remove_opening<RK_DOOR>},
+                                   {kWindow, &remove_opening<RK_WINDOW>},
+                                   {kBay, &remove_opening<RK_BAY>},
+                                   {kLug, &remove_opening<RK_LUG>}};
   return run_frame(7012, options, 6);
 }
 
 int ObMoveCommand() {
-  static const Option options[] = {{kWall, &not_available}, {kNode, &not_available},   {kFree, &not_available},
-                                   {kDoor, &not_available}, {kWindow, &not_available}, {kBay, &not_available},
+  static const Option options[] = {{kWall, &MoveWallParallel}, {kNode, &MoveWallEnd},   {kFree, &DragPlanElement},
+                                   {kDoor, &not_available},     {kWindow, &not_available}, {kBay, &not_available},
                                    {kLug, &not_available}};
   return run_frame(7013, options, 7);
 }
 
 int ObEditCommand() {
-  static const Option options[] = {{kRoom, &edit_standard_room}, {kWall, &edit_wall},  {kDoor, &not_available},
-                                   {kWindow, &not_available},    {kBay, &not_available}, {kLug, &not_available}};
+  static const Option options[] = {{kRoom, &edit_standard_room},      {kWall, &edit_wall},
+                                   {kDoor, &edit_opening<RK_DOOR>},     {kWindow, &edit_opening<RK_WINDOW>},
+                                   {kBay, &edit_opening<RK_BAY>},       {kLug, &edit_opening<RK_LUG>}};
   return run_frame(7015, options, 6);
 }
 

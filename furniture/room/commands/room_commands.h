@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "furniture/room/commands/room_parts.h"
+
 struct ENT_HEADER;
 
 // Fills the neighbours' room_command with these commands; empties it again.
@@ -27,10 +29,6 @@ int ObRenderingCommand();
 int ObEditCommand();
 int ObDefaultCommand();
 int ObToggleCommand();
-
-// The pick of one kind of room part: the selection request reset, the
-// search limited to the room's parts, the element filter of the kind.
-void BeginRoomPartPick(ENT_HEADER* room, int kind);
 
 // The steps of the handlers on the room's copy, apart from their picks:
 // the walls of the numbers deleted, then the room rebuilt (3; 0 when a

@@ -1,5 +1,6 @@
 #include "furniture/room/dialogs/room_dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -87,8 +88,9 @@ struct OpeningDefaultsCopy {
 // ---- "STANDARD_ROOM" and "SET_ROOM_DEF" ----
 
 struct RoomRun {
-  ROOM_PARAMS* room;  // the dialog's copy
-  bool standard;      // "STANDARD_ROOM"
+  ROOM_PARAMS* room;       // the dialog's copy
+  bool standard;           // "STANDARD_ROOM"
+  WALL_OPENING* openings;  // the dialog's copy of the five opening defaults
 };
 
 void show_sides(plat::TmplDialog& d, const ROOM_PARAMS& r) {
@@ -211,6 +213,8 @@ std::intptr_t room_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
         RoomParamsInit(&defaults, 0);
         RoomParamsCopyValues(run->room, &defaults);
         show_room(d, *run);
+      } else if (id == 203) {
+        OpeningDefaultsDialog(run->openings);
       } else if (id == 437 || id == 438) {
         (id == 437 ? run->room->organiser : run->room->wall_contact) = d.check(id) ? 1 : 0;
       } else if (run->standard && id == 233 && note == plat::CBN_SELCHANGE) {
@@ -238,7 +242,7 @@ int run_room_dialog(const char* name, ROOM_PARAMS* room, bool standard) {
   ROOM_PARAMS copy;
   RoomParamsCopy(&copy, room);
   OpeningDefaultsCopy openings;
-  RoomRun run{&copy, standard};
+  RoomRun run{&copy, standard, openings.items};
   const int r = dlg_run_template(name, plat::ui().main_window(), &room_proc, &run, 1);
   if (r != 1) return 0;
   RoomParamsCopy(room, &copy);
@@ -347,6 +351,133 @@ std::intptr_t wall_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
   }
 }
 
+// ---- "SET_WDEFS" ----
+
+struct DefaultsRun {
+  WALL_OPENING* items;  // five entries, window, door, bay, lug, column
+  int current = 0;
+};
+
+void show_entry(plat::TmplDialog& d, const WALL_OPENING& e) {
+  show(d, 101, e.width);
+  show(d, 102, e.height);
+  show(d, 103, e.depth);
+  show(d, 105, e.elevation);
+  d.set_text(104, e.name);
+}
+
+// The fields into the entry without checks.
+void take_entry(plat::TmplDialog& d, WALL_OPENING* e) {
+  double v = 0;
+  if (dlg_get_double(&d, 101, &v, 0, 0, nullptr) == 1) e->width = v;
+  if (dlg_get_double(&d, 102, &v, 0, 0, nullptr) == 1) e->height = v;
+  if (dlg_get_double(&d, 103, &v, 0, 0, nullptr) == 1) e->depth = v;
+  if (dlg_get_double(&d, 105, &v, 0, 0, nullptr) == 1) e->elevation = v;
+  std::snprintf(e->name, sizeof e->name, "%s", d.text(104).c_str());
+}
+
+std::intptr_t defaults_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
+  auto* run = static_cast<DefaultsRun*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      d.list_reset(231);
+      for (int i = 1; i <= STD_OPENING_KINDS; ++i) d.list_add(231, txt_res_field(29104, i));
+      d.list_select(231, run->current);
+      show_entry(d, run->items[run->current]);
+      return 1;
+    case plat::WM_COMMAND: {
+      const int id = static_cast<int>(plat::lo_word(wparam));
+      const int note = static_cast<int>(plat::hi_word(wparam));
+      if (id == plat::IDOK) {
+        const int chosen = d.list_selection(231);
+        if (chosen >= 0) run->current = std::min(std::max(chosen, 0), STD_OPENING_KINDS - 1);
+        double v[4];
+        const int ids[4] = {101, 102, 103, 105};
+        for (int k = 0; k < 4; ++k)
+          if (!read_checked(d, ids[k], k < 2 ? kPositive : kNotNegative, &v[k])) return 1;
+        WALL_OPENING& e = run->items[run->current];
+        e.width = v[0];
+        e.height = v[1];
+        e.depth = v[2];
+        e.elevation = v[3];
+        std::snprintf(e.name, sizeof e.name, "%s", d.text(104).c_str());
+        d.end(1);
+      } else if (id == plat::IDCANCEL) {
+        d.end(0);
+      } else if (id == 231 && note == plat::CBN_SELCHANGE) {
+        take_entry(d, &run->items[run->current]);
+        run->current = std::min(std::max(d.list_selection(231), 0), STD_OPENING_KINDS - 1);
+        show_entry(d, run->items[run->current]);
+      } else if ((id == 101 || id == 102) && note == plat::EN_KILLFOCUS) {
+        check_on_leave(d, id, kPositive);
+      } else if ((id == 103 || id == 105) && note == plat::EN_KILLFOCUS) {
+        check_on_leave(d, id, kNotNegative);
+      }
+      return 1;
+    }
+    case plat::WM_CLOSE: d.end(0); return 1;
+    default: return 0;
+  }
+}
+
+// ---- "SET_WIND" ----
+
+int kind_name_item(int kind) {
+  switch (kind) {
+    case 101: return 0;
+    case RK_WINDOW: return 1;
+    case RK_DOOR: return 2;
+    case RK_BAY: return 3;
+    case RK_LUG: return 4;
+    case 113: return 5;
+    default: return 6;
+  }
+}
+
+std::intptr_t opening_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
+  auto* item = static_cast<WALL_OPENING*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG: {
+      const std::string label = d.text(471) + " " + txt_res_field(29104, kind_name_item(item->kind));
+      d.set_text(471, label.c_str());
+      // Windows and doors take the wall's depth and face; a lug stands on the face.
+      const bool through = item->kind == RK_WINDOW || item->kind == RK_DOOR;
+      if (through) item->depth = 0;
+      if (through || item->kind == RK_LUG) item->offset = 0;
+      for (int id : {473, 103}) d.show(id, !through);
+      for (int id : {474, 106}) d.show(id, !through && item->kind != RK_LUG);
+      show(d, 101, item->width);
+      show(d, 102, item->height);
+      show(d, 103, item->depth);
+      show(d, 105, item->elevation);
+      show(d, 106, item->offset);
+      return 1;
+    }
+    case plat::WM_COMMAND: {
+      const int id = static_cast<int>(plat::lo_word(wparam));
+      if (id == plat::IDOK) {
+        double v[4];
+        const int ids[4] = {101, 102, 103, 105};
+        for (int k = 0; k < 4; ++k)
+          if (!read_checked(d, ids[k], k < 2 ? kPositive : kNotNegative, &v[k])) return 1;
+        double offset = item->offset;
+        if (d.visible(106) && !read(d, 106, &offset)) return 1;
+        item->width = v[0];
+        item->height = v[1];
+        item->depth = d.visible(103) ? v[2] : 0;
+        item->elevation = v[3];
+        item->offset = d.visible(106) ? offset : 0;
+        d.end(1);
+      } else if (id == plat::IDCANCEL) {
+        d.end(0);
+      }
+      return 1;
+    }
+    case plat::WM_CLOSE: d.end(0); return 1;
+    default: return 0;
+  }
+}
+
 int standard_room_seam(ROOM_PARAMS* params) { return StandardRoomDialog(params); }
 
 }  // namespace
@@ -361,6 +492,20 @@ int WallDialog(ParamSet* record) {
   if (dlg_run_template("SET_WALL", plat::ui().main_window(), &wall_proc, &run, 1) != 1) return 0;
   ParamSetCopy(record, &copy);
   return 3;
+}
+
+int OpeningDefaultsDialog(WALL_OPENING* items) {
+  DefaultsRun run{items};
+  return dlg_run_template("SET_WDEFS", plat::ui().main_window(), &defaults_proc, &run, 1) == 1 ? 3 : 0;
+}
+
+int OpeningDialog(WALL_OPENING* item) {
+  WALL_OPENING copy{};
+  WallOpeningCopy(&copy, item);
+  const int r = dlg_run_template("SET_WIND", plat::ui().main_window(), &opening_proc, &copy, 1);
+  if (r == 1) WallOpeningCopy(item, &copy);
+  WallOpeningFree(&copy);
+  return r == 1 ? 3 : 0;
 }
 
 void room_dialogs_install() { room_seams.standard_room_dialog = &standard_room_seam; }

@@ -1,5 +1,5 @@
 // The room dialogs: the standard room ("STANDARD_ROOM"), the room defaults
-// ("SET_ROOM_DEF") and one wall ("SET_WALL"). Each edits a copy and writes
+// ("SET_ROOM_DEF"), one wall ("SET_WALL") and one opening ("SET_WIND"). Each edits a copy and writes
 // it back only on OK; 3 for OK, 0 for Cancel (or a template the language
 // library lacks).
 //
@@ -11,6 +11,7 @@
 
 struct ParamSet;
 struct ROOM_PARAMS;
+struct WALL_OPENING;
 
 // The record's values, looks, hanging levels and flags; also the opening
 // defaults' copy the dialog hands to its button 203 (written back on OK).
@@ -19,6 +20,16 @@ int RoomDefaultsDialog(ROOM_PARAMS* room);
 // The wall's values (ParamSetCopy, no openings); the hanging levels of the
 // module's room parameters gain the levels typed into combo 233.
 int WallDialog(ParamSet* record);
+
+// One opening ("SET_WIND"): width, height, depth, elevation and offset; a
+// window or door gets depth and offset 0 (the wall refits them), a lug
+// offset 0.
+int OpeningDialog(WALL_OPENING* item);
+
+// The defaults of the five opening kinds ("SET_WDEFS") edited in place (the
+// calling dialog's copy): 3 OK, 0 Cancel (entries switched away from keep
+// what was typed; the calling dialog discards its copy on its Cancel).
+int OpeningDefaultsDialog(WALL_OPENING* items);
 
 // Fills room_seams.standard_room_dialog.
 void room_dialogs_install();

@@ -1,0 +1,130 @@
+// Wall chains typed at the prompts: axis modes alternating, refused offsets,
+// ending without a segment, snapping switched off.
+#include "furniture/room/commands/wall_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/app/hooks.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/registration/ui_register.h"
+#include "furniture/frame/vocabulary.h"
+#include "furniture/room/commands/room_moves.h"
+#include "furniture/room/room_edit.h"
+#include "furniture/room/room_object.h"
+#include "furniture/state/module_state.h"
+#include "geom/model/o_record.h"
+#include "input/cursor_filter.h"
+#include "macro/tests/macro_scene_env.h"
+#include "ui/prompts/point_prompt.h"
+
+namespace {
+
+class WallChainTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, &RoomTypeRegister);
+    hook_set<HookVoidFn>(HOOK_ADD_TYPE_OPERATIONS, &RoomTypeOperations);
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    ui_registration_open = 1;
+    furn_register_tables();
+    ui_registration_open = 0;
+    ASSERT_TRUE(cmdreg_build_keyword_index());
+    saved_macro_ = macro_seams;
+    saved_point_ = point_prompt_seams;
+    saved_cursor_ = cursor_display;
+    point_prompts_install();
+  }
+  void TearDown() override {
+    for (ENT_HEADER* e : made_) obj_destroy(e, nullptr);
+    room_axis_snapping = 1;
+    room_capture_distance = 300;
+    macro_seams = saved_macro_;
+    point_prompt_seams = saved_point_;
+    cursor_display = saved_cursor_;
+    MacroSceneTest::TearDown();
+    hook_set<HookVoidFn>(HOOK_ADD_OBJECT_TYPES, nullptr);
+    hook_set<HookVoidFn>(HOOK_ADD_TYPE_OPERATIONS, nullptr);
+    furn_module_state.furn_room_type = 0;
+  }
+  // The chain answered with the lines; its result, the room in *out (kept).
+  int chain(ENT_HEADER* room, std::vector<std::string> lines, ENT_HEADER** out) {
+    macro_test::g_feed = lines;
+    macro_test::g_prompts.clear();
+    auto saved = macro_seams.read_line;
+    macro_seams.read_line = &macro_test::fed_line;
+    const int r = WallChainCreate(room, out);
+    macro_seams.read_line = saved;
+    macro_test::g_feed.clear();
+    if (*out) made_.push_back(*out);
+    return r;
+  }
+  // The walls as "x1,y1-x2,y2" in edge order.
+  static std::string walls(ENT_HEADER* room) {
+    std::string all;
+    for (int i = 1; i <= RoomEdgeCount(room); ++i) {
+      const ROOM_POINT* a = RoomPoint(room, RoomEdge(room, i)->first);
+      const ROOM_POINT* b = RoomPoint(room, RoomEdge(room, i)->second);
+      char one[96];
+      std::snprintf(one, sizeof one, "%s%g,%g-%g,%g", i > 1 ? " " : "", a->x, a->y, b->x, b->y);
+      all += one;
+    }
+    return all;
+  }
+  std::vector<ENT_HEADER*> made_;
+  MACRO_SEAMS saved_macro_{};
+  POINT_PROMPT_SEAMS saved_point_{};
+  CURSOR_DISPLAY saved_cursor_{};
+};
+
+TEST_F(WallChainTest, TypedPointsOffsetsAndModesMakeTheWalls) {
+  const struct {
+    std::vector<std::string> lines;
+    const char* walls;
+  } cases[] = {
+      // The X mode alternates with Y after each wall: an L of two offsets.
+      {{"^0,0,0", "byX", "3000", "2000", ""}, "0,0-3000,0 3000,0-3000,2000"},
+      // 0 is no offset (message 12537): asked again.
+      {{"^0,0,0", "byX", "0", "1000", ""}, "0,0-1000,0"},
+      // A point on the current one adds nothing.
+      {{"^0,0,0", "^0,0,0", "^0,800,0", ""}, "0,0-0,800"},
+  };
+  for (const auto& c : cases) {
+    ENT_HEADER* room = nullptr;
+    ASSERT_EQ(chain(nullptr, c.lines, &room), 3) << c.walls;
+    ASSERT_NE(room, nullptr) << c.walls;
+    EXPECT_EQ(walls(room), c.walls);
+  }
+  // Ended with no segment and no room (an empty answer takes the last point
+  // as the first, the next ends the chain): nothing is made.
+  ENT_HEADER* none = nullptr;
+  EXPECT_EQ(chain(nullptr, {"", ""}, &none), 3);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(chain(nullptr, {"^0,0,0", "<esc>"}, &none), 0);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(WallChainTest, SnappingToCornersCanBeSwitchedOff) {
+  ENT_HEADER* room = nullptr;
+  ASSERT_EQ(BuildStandardRoom(&RoomDefaultParams(), &room), 3);
+  made_.push_back(room);
+  ENT_HEADER* out = nullptr;
+  // Near the x of the corners at 4000: on, it moves there; off, it stays.
+  ASSERT_EQ(chain(room, {"^10000,10000,0", "^4100,10000,0", "OffGravitation", "^4100,8000,0", ""}, &out), 3);
+  const std::string all = walls(out);
+  EXPECT_NE(all.find("10000,10000-4000,10000"), std::string::npos) << all;
+  EXPECT_NE(all.find("4000,10000-4100,8000"), std::string::npos) << all;
+  EXPECT_EQ(RoomEdgeCount(out), RoomEdgeCount(room) + 2);
+  EXPECT_EQ(room_axis_snapping, 0);
+  // Ended at once with a room: an unchanged copy.
+  ENT_HEADER* copy = nullptr;
+  EXPECT_EQ(chain(room, {"", ""}, &copy), 3);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(walls(copy), walls(room));
+}
+
+}  // namespace
