@@ -136,6 +136,19 @@ class PDomain {
   // The point caught by the nearest vertex (kind 0) or working axis (kind 1)
   // strictly within the pick distance; 0 only when the view asks to stop.
   int SnapPoint(D_POINT* point, int draw, int* kind, int vertices_only);
+  // The signed length from the reference end (moving when the value is an
+  // increment, fixed when it is the total) to the cursor's foot on the
+  // segment's line as the view shows it (point out); negative against the
+  // fixed-to-moving sense. The foot snaps to vertices only; unsnapped it is
+  // rounded to the linear snap step when rounding is asked. The At form
+  // takes the view's world-to-view matrix.
+  double ProjectedLength(const D_POINT& fixed, const D_POINT& moving, int total, const D_POINT& cursor,
+                         D_POINT* out, int rounding, int* kind);
+  double ProjectedLengthAt(const MAT4& to_view, const D_POINT& fixed, const D_POINT& moving, int total,
+                           const D_POINT& cursor, D_POINT* out, int rounding, int* kind);
+  // The pick distance from the current view (the pick square's side as a
+  // world length); kept as it was without a view.
+  void RefreshPickDistance();
   // A point carried to the figure plane along the projection direction or
   // the normal; 0 when the line is parallel to the plane.
   int CarryToPlane(const D_POINT& point, D_POINT* out) const;

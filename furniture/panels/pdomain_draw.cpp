@@ -92,6 +92,8 @@ int PDomain::DrawContour(int added, int subtract) {
         continue;
       }
       p = on;
+      RefreshPickDistance();
+      RefreshSnap();
       int kind = 1;
       SnapPoint(&p, 0, &kind, 0);
     } else {
@@ -227,6 +229,8 @@ int PDomain::DrawContour(int added, int subtract) {
       if (cmd_check_break()) break;
       continue;
     }
+    RefreshPickDistance();
+    RefreshSnap();
     int kind = 1;
     SnapPoint(&p, 0, &kind, 0);
     const D_POINT from = state == kStateEnd ? middle : current;

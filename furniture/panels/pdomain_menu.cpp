@@ -185,6 +185,8 @@ int PDomain::MoveNodeFree() {
         if (ProjectToPlane() == 0) return 0;
         continue;
       }
+      RefreshPickDistance();
+      RefreshSnap();
       int kind = 1;
       SnapPoint(&to, 0, &kind, 0);
       inp_set_last_point(&to);
