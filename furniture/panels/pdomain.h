@@ -180,6 +180,11 @@ class PDomain {
   // The figure plane through the point with the normal (the work plane's
   // when the normal is null), and its frame.
   void SetPlaneAt(const D_POINT& point);
+  // A direction from a point: the point itself, or the point less the base
+  // (given, or asked through the base-point option, which then replaces it).
+  int AskDirection(const char* prompt, D_POINT* base, D_POINT* out);
+  // The figure frame turned so its x axis points along a given direction.
+  int SetPlaneXAxis();
   int EditMenu(CONTOUR* out);
   int RunOption(std::int32_t option);
   std::vector<std::int32_t> MenuList() const;
@@ -204,7 +209,24 @@ class PDomain {
   int DeleteContour();
   // A contour after the first picked by a point on it: 3 with its index, 2
   // when the point is on none, else the prompt's result.
-  int AskContour(const char* prompt, int* index, const std::int32_t* options);
+  int AskContour(const char* prompt, int* index, const std::int32_t* options, int first_too = 0);
+  // A displacement in the figure plane: a point given from the base point
+  // (its answer the displacement) or, after the two-points option, a base
+  // point and a second point. 3 with it; 2, 0 and others as the prompts.
+  int AskVector(const D_POINT& base, D_POINT* out);
+  // The moves and copies of contours after the first, and a contour put into
+  // the scene as a figure of its own (the edited figure keeps it).
+  int MoveContour(int copy);
+  int DetachContour();
+  // Once the pick is made: the contour's copy shifted by the displacement
+  // joins the figure (with the contour's cut flag) in one undo step, which
+  // a move also takes the original away in; 1 done, 0 failed.
+  int ApplyMoveContour(int index, const D_POINT& displacement, int copy);
+  // The contour as a new scene figure in a scene undo step of its own (the
+  // editor's command number); null when it cannot be built.
+  ENT_HEADER* ApplyDetach(int index);
+  // The middle of the contour's extents.
+  D_POINT ContourMiddle(int index) const;
 
   // Node and segment edits. The listed segment ends follow the point (or
   // the drag origin plus the displacement), carried to the plane.
