@@ -26,6 +26,7 @@
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
+#include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "scene/objops/objops.h"
 #include "scene/outline/body_crossings.h"
@@ -154,6 +155,7 @@ int cmd_esurf() {
   obj_add_to_scene(made);
   undo_note_added(made);
   undo_commit_step();
+  obj_store_output(made);
   return 3;
 }
 

@@ -29,6 +29,7 @@
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "macro/value.h"
 #include "render/draw/draw.h"
@@ -72,6 +73,7 @@ void fc_add_in_step(std::int32_t code, ENT_HEADER* made) {
   obj_add_to_scene(made);
   undo_note_added(made);
   undo_commit_step();
+  obj_store_output(made);
 }
 
 // One body picked under the filter; 3 with it.
@@ -212,6 +214,7 @@ int cmd_sew() {
   obj_add_to_scene(body);
   undo_note_added(body);
   undo_commit_step();
+  obj_store_output(body);
   return sewn ? 3 : 0;
 }
 

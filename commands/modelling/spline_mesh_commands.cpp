@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -11,6 +12,7 @@
 #include "geom/curves/spline_edit.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
+#include "geom/model/path_joints.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -46,6 +48,13 @@ constexpr int kSmRows = 16340, kSmCols = 16341, kSmPointText = 5084, kSmEarly = 
               kSmSizeSmall = 5087;
 constexpr int kSmPreviewSlot = 1;
 
+// The plane and one-chain marks of a new curve, computed afresh.
+void sm_mark_curve(ENT_HEADER* e) {
+  obj_plane_get(e, nullptr, nullptr);
+  if ((e->flags2 & CURVE_FLAT) && cntr_from_curves(e, nullptr) == 1)
+    e->flags2 = static_cast<std::uint16_t>(e->flags2 | CURVE_SIMPLE);
+}
+
 void sm_marks_clear() {
   for (std::int32_t id : {kKwContinue, kKwConvert, kKwDegree, kKwThrough, kKwControl, kKwEdit})
     keyword_set_checked(id, 0);
@@ -57,8 +66,9 @@ int sm_degree_check(double v) {
   return 0;
 }
 
-// The Spline object of a finished record in the scene, in the open step.
-int sm_spline_to_scene(SPLINE* s) {
+// The Spline object of a finished record in the scene, in the open step;
+// outside continuation its ends become the last curve's ends (its end the near one).
+int sm_spline_to_scene(SPLINE* s, bool continuation) {
   SPLINE_DATA data{};
   if (!spline_to_object_data(s, &data)) return 0;
   ENT_HEADER* e = ent_create_in_scene(OT_SPLINE, &data);
@@ -67,7 +77,8 @@ int sm_spline_to_scene(SPLINE* s) {
     return 0;
   }
   if (s->flags & SPL_CLOSED) e->flags2 |= CURVE_CLOSED;
-  obj_plane_get(e, nullptr, nullptr);
+  sm_mark_curve(e);
+  if (!continuation) path_end_pair_set(OT_SPLINE, ent_data(e), 0);
   undo_note_added(e);
   undo_commit_step();
   obj_store_output(e);
@@ -75,11 +86,11 @@ int sm_spline_to_scene(SPLINE* s) {
 }
 
 // The point loop from a record holding its first point (and tangent).
-int sm_enter(SPLINE* s) {
+int sm_enter(SPLINE* s, bool continuation) {
   const int r = spl_enter_points(s);
   int result = r;
   if ((r == 2 || r == 3) && s->degree < (s->flags & SPL_RATIONAL ? s->ctrl_count : s->fit_count))
-    result = sm_spline_to_scene(s) ? 3 : 0;
+    result = sm_spline_to_scene(s, continuation) ? 3 : 0;
   else if (r == 2 || r == 3)
     result = 0;
   return result;
@@ -115,8 +126,11 @@ int sm_convert() {
   ENT_HEADER* e = made.front();
   const auto* d = ent_data_as<SPLINE_DATA>(e);
   e->flags2 &= static_cast<std::uint16_t>(~(CURVE_FLAT | CURVE_CLOSED | CURVE_SIMPLE));
-  if (d->kind & SPL_DATA_CLOSED) e->flags2 |= CURVE_CLOSED;
-  obj_plane_get(e, nullptr, nullptr);
+  D_POINT ends[2], dirs[2];
+  const bool ends_meet = get_geo_endpoints_and_vectors(OT_SPLINE, d, ends, dirs) &&
+                         vec3_equal_tol(&ends[0], &ends[1], geo_tolerance);
+  if ((d->kind & SPL_DATA_CLOSED) || ends_meet) e->flags2 |= CURVE_CLOSED;
+  sm_mark_curve(e);
   obj_set_modified(e);
   obj_add_to_scene(e);
   undo_note_added(e);
@@ -133,11 +147,14 @@ int sm_continue() {
   obj_unhighlight_redraw(curve);
   D_POINT ends[2], dirs[2];
   if (!get_geo_endpoints_and_vectors(curve->type, ent_data(curve), ends, dirs)) return 0;
-  // The end nearer the pick, leaving the curve: the end forwards, the start backwards.
+  // The end nearer the pick becomes the last curve's near end; its guide
+  // point lies beyond it along the curve's tangent.
   const D_POINT near = inp_point_state.last_point;
   const bool from_start = vec3_distance(&near, &ends[0]) < vec3_distance(&near, &ends[1]);
-  const D_POINT first = from_start ? ends[0] : ends[1];
-  D_POINT t = from_start ? D_POINT{-dirs[0].x, -dirs[0].y, -dirs[0].z} : dirs[1];
+  if (!path_end_pair_set(curve->type, ent_data(curve), from_start ? 1 : 0)) return 0;
+  const D_POINT first = path_end_pair.near_end;
+  D_POINT t;
+  vec3_sub(&path_end_pair.near_guide, &path_end_pair.near_end, &t);
   SPLINE s{};
   if (!sm_record(&s)) return 0;
   bool ok = nurbs_append_point(&s, &first, 0) != 0;
@@ -149,7 +166,9 @@ int sm_continue() {
     ok = spline_set_tangent(&s, 0, &t) != 0;
   }
   inp_set_last_point(&first);
-  r = ok ? sm_enter(&s) : 0;
+  std::swap(path_end_pair.near_end, path_end_pair.far_end);
+  std::swap(path_end_pair.near_guide, path_end_pair.far_guide);
+  r = ok ? sm_enter(&s, true) : 0;
   spline_free(&s);
   return r;
 }
@@ -162,9 +181,14 @@ int cmd_spline() {
   SPLINE_MESH_SETTINGS& k = spline_mesh_settings;
   sm_marks_clear();
   undo_begin_step(kSplineCmd);
-  const auto end = [](int r) {
+  // The last curve's ends come back whenever the command does not end with a curve.
+  const PATH_END_PAIR saved_ends = path_end_pair;
+  const auto end = [&saved_ends](int r) {
     sm_marks_clear();
-    if (r != 3) undo_cancel_step();
+    if (r != 3) {
+      undo_cancel_step();
+      path_end_pair = saved_ends;
+    }
     return r;
   };
   for (;;) {
@@ -179,7 +203,7 @@ int cmd_spline() {
       int entered = nurbs_append_point(&s, &p, 0) ? 1 : 0;
       if (entered) {
         inp_set_last_point(&p);
-        entered = sm_enter(&s);
+        entered = sm_enter(&s, false);
       }
       spline_free(&s);
       return end(entered);
@@ -197,6 +221,7 @@ int cmd_spline() {
       case kKwEdit:
         sm_marks_clear();
         undo_cancel_step();
+        path_end_pair = saved_ends;
         return spl_pick_and_edit();
       case kKwConvert: return end(sm_convert());
       case kKwContinue: return end(sm_continue());

@@ -18,14 +18,18 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/surface/swung_surface.h"
+#include "input/drawq.h"
 #include "input/point_state.h"
+#include "input/rubber.h"
 #include "input/select/sel_list.h"
 #include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "render/draw/draw.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_value.h"
+#include "ui/prompts/rubber_draw.h"
 
 namespace {
 
@@ -86,6 +90,26 @@ void sw_extent(SwungSetup* s) {
   s->length = hi - lo;
 }
 
+// What the centre prompt's preview shows: the extent along the axis and the
+// cursor's foot on the axis.
+struct SwPreview {
+  D_POINT s0, s1, axis;
+  bool on = false;
+};
+SwPreview g_sw_preview;
+
+int swung_centre_preview(int x, int y) {
+  const SwPreview& v = g_sw_preview;
+  if (!v.on) return 1;
+  inp_rubber_segment(1, &v.s0, &v.s1);
+  D_POINT p, d, step, foot;
+  cursor_model_point(x, y, &p);
+  vec3_sub(&p, &v.s0, &d);
+  vec3_scale(&v.axis, vec3_dot(&d, &v.axis), &step);
+  vec3_add(&v.s0, &step, &foot);
+  return inp_rubber_marker(1, &foot, 1);
+}
+
 // The centre's distance from the extent's start: 3 with it, else the prompt's result.
 int sw_ask_centre(const SwungSetup& s, double* v) {
   static const std::int32_t keys[] = {kSwKwUndo, IDLIST_END};
@@ -93,7 +117,16 @@ int sw_ask_centre(const SwungSetup& s, double* v) {
   for (;;) {
     D_POINT picked{};
     double value = *v;
-    const int r = req_get_point_ex(0, keys, keys, txt_res_field(kSwTexts, 3), 0, nullptr, nullptr, &picked, &value);
+    D_POINT step;
+    vec3_scale(&s.axis, s.length, &step);
+    g_sw_preview.s0 = s.s0;
+    vec3_add(&s.s0, &step, &g_sw_preview.s1);
+    g_sw_preview.axis = s.axis;
+    g_sw_preview.on = true;
+    const int r = req_get_point_ex(0, keys, keys, txt_res_field(kSwTexts, 3), 0, nullptr, &swung_centre_preview,
+                                   &picked, &value);
+    g_sw_preview.on = false;
+    drawq_clear(1);
     bool inside = false;
     if (r == REQ_POINT) {
       // The picked point's foot on the axis, by its parameter along the extent.
@@ -231,6 +264,7 @@ int cmd_swungsurf() {
   obj_add_to_scene(made);
   undo_note_added(made);
   undo_commit_step();
+  obj_store_output(made);
   return end(3);
 }
 

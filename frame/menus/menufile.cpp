@@ -15,6 +15,7 @@
 #include "frame/interface.h"
 #include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
+#include "frame/panels/panel_registry.h"
 #include "frame/panels/reg_gate.h"
 #include "frame/seams.h"
 #include "platform/files/paths.h"
@@ -415,8 +416,11 @@ int menufile_load_panels(int position) {
     rec->parent = 0;
     if (!old) {
       blist_append(&panel_store->records, tops, top);
-      // The panel registry makes panel windows; a new panel waits for it.
+      // A tool panel of the user's own gets its panel record back (its
+      // window comes once it is placed); a menu has none.
+      const bool windowed = rec->panel == -1;
       rec->panel = 0;
+      if (windowed) panel_add_for_item(top);
       continue;
     }
     blist_insert_before(&panel_store->records, tops, old, top);

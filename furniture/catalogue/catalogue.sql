@@ -249,3 +249,15 @@ CREATE TABLE J7_GRP (GRID INTEGER, PARENTID INTEGER, NAME TEXT(255), PATH TEXT(2
 INSERT INTO J7_GRP VALUES (1, 0, 'Кухни', 'Kitchen');
 INSERT INTO J7_GRP VALUES (2, 1, 'Шкафы', 'Kitchen\Cabinets');
 CREATE TABLE MatLibList (Path TEXT(255));
+
+-- The cut and incut collections (table names: fields 2 to 4 of texts 29350
+-- and 29361): the tree of folders and items of each collection (Who), and the
+-- items' numbers and texts by the item's Who (Key1) and Id (Key2).
+CREATE TABLE CutCollection (Id INTEGER, Path TEXT(255), Who INTEGER);
+CREATE TABLE CutCollectionNum (Key1 INTEGER, Key2 INTEGER, Key3 INTEGER, ParCode INTEGER, ParValue DOUBLE);
+CREATE TABLE CutCollectionStr (Key1 INTEGER, Key2 INTEGER, Key3 INTEGER, ParCode INTEGER, ParValue TEXT(255));
+CREATE INDEX CutCollectionPaths ON CutCollection (Who, Path);
+CREATE TABLE IncutCollection (Id INTEGER, Path TEXT(255), Who INTEGER);
+CREATE TABLE IncutCollectionNum (Key1 INTEGER, Key2 INTEGER, Key3 INTEGER, ParCode INTEGER, ParValue DOUBLE);
+CREATE TABLE IncutCollectionStr (Key1 INTEGER, Key2 INTEGER, Key3 INTEGER, ParCode INTEGER, ParValue TEXT(255));
+CREATE INDEX IncutCollectionPaths ON IncutCollection (Who, Path);

@@ -9,6 +9,7 @@
 #include "frame/window/main_loop.h"
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
+#include "furniture/model/collection_entry.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
 #include "furniture/panels/panel_desc.h"
@@ -34,6 +35,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   panel_desc_install();
   panel_cut_install();
   panel_bands_install();
+  collections_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
   macro_state.mac_builtin_findobjeq_enabled = 0;

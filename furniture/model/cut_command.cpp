@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "core/binding/libbind.h"
 #include "core/msg/txt.h"
 #include "core/text/pathname.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/model/cut2.h"
 #include "furniture/model/cut_dbf.h"
+#include "furniture/model/cut_xml.h"
 #include "furniture/model/cut_rules.h"
 #include "furniture/model/unit_filters.h"
 #include "furniture/panels/cut2_services.h"
@@ -23,7 +25,7 @@
 namespace {
 
 constexpr std::int32_t kDone = 17002, kDbf = 28641, kCut2 = 28642, kXml = 28643;
-constexpr int kFormatPrompt = 29348, kOrderPrompt = 29349, kFilePrompt = 15572, kFilter = 5308;
+constexpr int kFormatPrompt = 29348, kOrderPrompt = 29349, kFilePrompt = 15572, kFilter = 5308, kUnnamed = 5059;
 constexpr std::uint32_t kFormatFlags = 1024, kOrderFlags = 10592;
 constexpr std::size_t kOrderChars = 9;
 
@@ -59,8 +61,15 @@ int choose_and_write(std::string proposed, const char* ext, int (*write)(const c
 int ExportCut2() { return choose_and_write(default_path("NRaskroyCut.cut2"), ".cut2", &WriteCut2File); }
 
 int ExportCuttingXml() {
-  // The XML writer is not there yet: nothing is written, nothing said.
-  return 0;
+  if (!lib_bindings.xmlb.New_DOMDocument) return 0;  // no XML library: nothing said
+  if (AskCuttingOrderNumber(CuttingOrderText) == 2) return 0;
+  // The export folder's text with the extension ".xml" (text 5059 without a folder).
+  std::string proposed = default_path("");
+  if (proposed.empty()) proposed = txt_load(kUnnamed);
+  char path[260] = {};
+  std::snprintf(path, sizeof path, "%s", proposed.c_str());
+  path_replace_ext(path, sizeof path, ".xml");
+  return choose_and_write(path, ".xml", &WriteCuttingXml);
 }
 
 int ExportCuttingDbf() {

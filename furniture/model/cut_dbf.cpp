@@ -4,27 +4,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/app/app_state.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
 #include "core/records/rcd.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/cut_rules.h"
+#include "furniture/model/dbf_out.h"
 #include "furniture/model/unit_numbers.h"
 #include "furniture/panels/cut2_services.h"
 
-namespace {
-
-struct Field {
-  const char* name;
-  char type;
-  std::uint8_t width, decimals;
-};
-constexpr Field kFields[] = {
+const DbfOutField kCuttingDbfFields[42] = {
     {"CUSTID", 'C', 5, 0},  {"CUSTNUM", 'C', 10, 0}, {"CODEIZD", 'N', 5, 0}, {"NP", 'C', 10, 0},
     {"G1", 'N', 10, 2},     {"G2", 'N', 10, 2},      {"MAT", 'C', 100, 0},   {"MATID", 'N', 5, 0},
     {"TMAT", 'C', 30, 0},   {"TMATID", 'N', 5, 0},   {"G3", 'N', 10, 2},     {"COUNT", 'N', 10, 2},
@@ -37,17 +29,13 @@ constexpr Field kFields[] = {
     {"DBX", 'N', 10, 2},    {"DBY", 'N', 10, 2},     {"UPD", 'N', 5, 0},     {"NPD", 'N', 5, 0},
     {"UROV", 'N', 5, 0},    {"RROV", 'N', 5, 0},
 };
-static_assert(std::size(kFields) == 42);
+
+namespace {
+
 constexpr const char* kEdges[4] = {"KBID", "KCID", "KDID", "KEID"};
 constexpr const char* kEdgeFields[4] = {"KB", "KC", "KD", "KE"}, *kEdgeTexts[4] = {"KNB", "KNC", "KND", "KNE"};
 constexpr const char* kFirstGrooves[4] = {"PAB", "PAC", "PAD", "PAE"}, *kSecondGrooves[4] = {"PFB", "PFC", "PFD", "PFE"};
 constexpr int kMsgFile = 13001, kMaxText = 34;
-
-struct Record {
-  RCD* table;
-  void text(const char* field, const std::string& value) const { rcd_put_by_name(table, field, value.c_str()); }
-  void number(const char* field, double value) const { rcd_put_by_name(table, field, &value); }
-};
 
 bool dbf_number(const ENT_HEADER* o, const char* name, double* v) { return elem_attr_get_number(o, name, v) != 0; }
 bool dbf_text(const ENT_HEADER* o, const char* name, std::string* v) { return elem_attr_get_text(o, name, v) != 0; }
@@ -72,7 +60,7 @@ double dbf_parse_number(const std::string& text) {
 }
 
 // The groove texts of "CNPropil": count, then groups of seven tokens.
-void grooves(const ENT_HEADER* o, int mode, const Record& r) {
+void grooves(const ENT_HEADER* o, int mode, const DbfOutRow& r) {
   std::array<std::string, 4> first{}, second{};
   std::string text;
   if (dbf_text(o, "CNPropil", &text)) {
@@ -93,7 +81,7 @@ void grooves(const ENT_HEADER* o, int mode, const Record& r) {
   }
 }
 
-void edges(const ENT_HEADER* o, int mode, const Record& r) {
+void edges(const ENT_HEADER* o, int mode, const DbfOutRow& r) {
   std::array<double, 4> thickness{};
   std::array<std::string, 4> texts{};
   std::array<bool, 4> named{};
@@ -136,7 +124,7 @@ int CollectCuttingDbfRecord(ENT_HEADER* o, int depth, RCD* table) {
     return 0;
 
   if (!rcd_blank(table)) return -1;
-  const Record r{table};
+  const DbfOutRow r{table};
   const int mode = CuttingTurnMode(o, CUT_FORMAT_DBF);
   r.text("CUSTID", std::to_string(mode));
   r.text("CUSTNUM", CuttingOrderText);
@@ -208,23 +196,9 @@ int CollectCuttingDbfRecord(ENT_HEADER* o, int depth, RCD* table) {
 }
 
 int WriteCuttingDbf(const char* path) {
-  std::vector<RCD_FIELD> fields(std::size(kFields));
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    std::snprintf(fields[i].name, sizeof fields[i].name, "%s", kFields[i].name);
-    fields[i].type = kFields[i].type;
-    fields[i].width = kFields[i].width;
-    fields[i].decimals = kFields[i].decimals;
-  }
   RCD table{};
-  // The table's text is DOS text, its header saying so.
-  const std::int32_t kept = app_state.dbf_dos_code_page;
-  app_state.dbf_dos_code_page = 1;
-  const int created = rcd_create(&table, nullptr, path, fields.data(), static_cast<int>(fields.size()));
-  app_state.dbf_dos_code_page = kept;
-  if (!created) {
-    rcd_put_message(&table);
+  if (!dbf_out_create(&table, path, kCuttingDbfFields, 42)) {
     msg_show(kMsgFile, path, 0);
-    rcd_close(&table);
     return 0;
   }
   RenumberUnitsForExport();
@@ -232,12 +206,5 @@ int WriteCuttingDbf(const char* path) {
                                     [&](ENT_HEADER* object, int depth) {
                                       return CollectCuttingDbfRecord(object, depth, &table) >= 0;
                                     });
-  const int closed = rcd_close(&table);
-  if (!ok || !closed) {
-    rcd_put_message(&table);
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return 0;
-  }
-  return 1;
+  return dbf_out_finish(&table, path, ok);
 }

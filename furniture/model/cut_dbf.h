@@ -4,8 +4,13 @@
 // record files in code page 866 with its language byte.
 #pragma once
 
+#include "furniture/model/dbf_out.h"
+
 struct ENT_HEADER;
 struct RCD;
+
+// The table's 42 fields in file order.
+extern const DbfOutField kCuttingDbfFields[42];
 
 // Creates the table and writes the records after renumbering the units. 1,
 // or 0 when the table cannot be created (its message and 13001 with the

@@ -7,14 +7,9 @@
 
 #include "core/records/rcd.h"
 #include "furniture/catalogue/memory/catalogue.h"
-#include "core/text/resfield.h"
-#include "furniture/catalogue/db_records.h"
-#include "furniture/catalogue/memory/long_table.h"
 #include "furniture/catalogue/memory/setting_texts.h"
 #include "platform/text/codepage.h"
 #include "furniture/elements/elem_attr.h"
-#include "furniture/elements/elem_desc.h"
-#include "furniture/model/seams.h"
 #include "furniture/model/unit_numbers.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -27,7 +22,7 @@ std::int32_t cutting_top_number = 0;
 
 namespace {
 
-constexpr int kFieldText = 6, kFieldNumber = 5, kUnnamedLong = 29470;
+constexpr int kFieldText = 6, kFieldNumber = 5;
 
 bool rule_number(const ENT_HEADER* object, const char* name, double* v) { return elem_attr_get_number(object, name, v) != 0; }
 
@@ -173,61 +168,45 @@ std::int32_t CuttingLeadingInteger(const std::string& text) {
 
 int CuttingLongDetail(ENT_HEADER* object, CutLongDetail* out) {
   *out = CutLongDetail{};
-  out->name = txt_res_field(kUnnamedLong, 0);
-  ElemDesc d;
-  if (!ElemDescFromObject(object, &d, 0)) return 0;
-  double length = 0, width = 0;
-  const bool resolved = furn_model_seams.longs.resolve && furn_model_seams.longs.resolve(&d, &length, &width);
-  switch (d.kind) {
-    case 1:
-      out->size[0] = d.panel.sizes[0];
-      if (resolved) out->size[1] = length - d.panel.sizes[2] - d.panel.sizes[3], out->size[2] = width;
-      break;
-    case 2:
-      out->size[0] = d.profile.length;
-      if (resolved) out->size[1] = length, out->size[2] = width;
-      break;
-    case 3:
-      out->size[0] = d.profile.length;
-      break;
-    default:
-      out->size[0] = d.rail.dims[0];
-      break;
-  }
-  out->sub_kind = d.sub_kind;
-  std::string long_name, material_name;
-  OID long_id{}, material_id{};
-  if (DbBridgeGetLongMaterialNames(d, &long_name, &long_id, &material_name, &material_id)) {
-    out->name = long_name + material_name;
-    out->material_name = material_name;
-    std::int32_t price = db_oid_number(material_id);
-    if (price < 0) {
-      const R3LongTable* longs = catmem_catalogue ? catmem_catalogue->long_table : nullptr;
-      price = longs ? longs->GetLinkedLongId(-price) : 0;
-    }
-    out->price_id = price;
-  }
-  ElemDescFree(&d);
+  LongCutData data;
+  const int unpacked = LongElementCutData(object, &data);
+  out->name = data.name;
+  if (!unpacked) return 0;
+  // The straight profile holds its catalogue length as z, the others as y.
+  out->size[0] = data.x;
+  out->size[1] = data.kind == 2 ? data.z : data.kind == 1 ? data.y : 0;
+  out->size[2] = data.kind == 2 ? data.y : data.kind == 1 ? data.z : 0;
+  out->material_name = data.material_name;
+  out->price_id = data.price_id;
+  out->sub_kind = data.sub_kind;
   return 1;
 }
 
 namespace {
 
-bool cut_walk_object(ENT_HEADER* object, int depth, const std::function<bool(ENT_HEADER*, int)>& visit) {
-  if (!visit(object, depth)) return false;
-  if (object->type != OT_GROUP) return true;
+int walk_member(ENT_HEADER* object, int depth, const std::function<int(ENT_HEADER*, int)>& visit) {
+  const int r = visit(object, depth);
+  if (r == 0) return 0;
+  if (r == 3 || object->type != OT_GROUP) return 1;
   for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(object)->members.first; m; m = m->links[0].next)
-    if (!cut_walk_object(m, depth + 1, visit)) return false;
-  return true;
+    if (!walk_member(m, depth + 1, visit)) return 0;
+  return 1;
 }
 
 }  // namespace
 
-bool CuttingWalkScene(const std::function<void(ENT_HEADER*)>& top,
-                      const std::function<bool(ENT_HEADER*, int)>& visit) {
-  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
+bool FurnWalkObjects(ENT_HEADER* first, int slot, const std::function<void(ENT_HEADER*)>& top,
+                     const std::function<int(ENT_HEADER*, int)>& visit) {
+  const ElemAttrNames names;  // the walks read attributes and define none
+  for (ENT_HEADER* e = first; e; e = e->links[slot].next) {
     if (top) top(e);
-    if (!cut_walk_object(e, 1, visit)) return false;
+    if (!walk_member(e, 1, visit)) return false;
   }
   return true;
+}
+
+bool CuttingWalkScene(const std::function<void(ENT_HEADER*)>& top,
+                      const std::function<bool(ENT_HEADER*, int)>& visit) {
+  return FurnWalkObjects(scene_state.scene_objects.first, 0, top,
+                         [&](ENT_HEADER* object, int depth) { return visit(object, depth) ? 1 : 0; });
 }

@@ -73,6 +73,13 @@ struct CutLongDetail {
 };
 int CuttingLongDetail(ENT_HEADER* object, CutLongDetail* out);
 
+// The objects linked in the slot from first (0 the scene's list, 1 the
+// selection) and the members of the groups below them, depth first in
+// member order, each with its depth (1 at the top); `top` runs before each
+// listed object. A visit answers 0 to stop (the walk gives false), 1 to go
+// on, 3 to go on without the object's members.
+bool FurnWalkObjects(ENT_HEADER* first, int slot, const std::function<void(ENT_HEADER*)>& top,
+                     const std::function<int(ENT_HEADER*, int)>& visit);
 // Every top-level object of the scene and the members of the groups below
 // it, depth first in member order, each with its depth (1 at the top); `top`
 // runs before each top-level object. Ends with false when a visit does.

@@ -5,6 +5,7 @@
 #pragma once
 
 struct ElemDesc;
+struct PanelDesc;
 
 // The long elements' catalogue resolution. Filled by the long-element
 // builders (panel elements, bent profiles and balustrades). Empty: a long
@@ -16,7 +17,15 @@ struct FURN_MODEL_LONG_SEAMS {
   int (*end_cut_reductions)(const ElemDesc* d, double* start, double* finish);
 };
 
+// The panels' facings. Filled by the panel facing records. Empty: a panel
+// has no facing (type and colour ids 0).
+struct FURN_MODEL_PANEL_SEAMS {
+  // The type and colour ids of the panel's last facing on side A (0) or F (1).
+  int (*facing_ids)(const PanelDesc* d, int side, int* type, int* colour);
+};
+
 struct FURN_MODEL_SEAMS {
   FURN_MODEL_LONG_SEAMS longs{};
+  FURN_MODEL_PANEL_SEAMS panels{};
 };
 extern FURN_MODEL_SEAMS furn_model_seams;

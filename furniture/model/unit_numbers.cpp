@@ -9,7 +9,11 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/requests.h"
 #include "furniture/elements/elem_attr.h"
+#include "core/text/resfield.h"
+#include "furniture/catalogue/memory/catalogue.h"
+#include "furniture/catalogue/memory/long_table.h"
 #include "furniture/elements/elem_desc.h"
+#include "furniture/model/seams.h"
 #include "geom/curves/contour.h"
 #include "geom/curves/contour_prim.h"
 #include "geom/curves/seg2d.h"
@@ -24,11 +28,7 @@
 
 namespace {
 
-bool carries(const ENT_HEADER* object, const char* name) {
-  const std::int32_t d = blk_find_by_name(name);
-  std::vector<char> buffer(ATTR_VALUE_MAX + 8);
-  return d > 0 && object && obj_get_attr(d, object, buffer.data());
-}
+bool carries(const ENT_HEADER* object, const char* name) { return elem_attr_present(object, name) != 0; }
 
 struct NumberingRun {
   double running = 1;
@@ -83,6 +83,7 @@ int ReadTextAttr(const char* name, const ENT_HEADER* object, char* out, int limi
 }
 
 int RenumberUnitsForExport() {
+  const ElemAttrNames names;
   NumberingRun run;
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) number_object(e, &run);
   return 1;
@@ -90,6 +91,7 @@ int RenumberUnitsForExport() {
 
 int RenumberUnitsInObject(ENT_HEADER* object) {
   if (!object) return 0;
+  const ElemAttrNames names;
   NumberingRun run;
   number_object(object, &run);
   return 1;
@@ -165,5 +167,67 @@ int DbBridgeGetLongMaterialNames(const ElemDesc& d, std::string* long_name, OID*
   *material_name = std::string(m.name, strnlen(m.name, sizeof m.name));
   *long_id = l.id;
   *material_id = m.id;
+  return 1;
+}
+
+int LongElementCutData(ENT_HEADER* object, LongCutData* out) {
+  *out = LongCutData{};
+  out->name = txt_res_field(29470, 0);
+  ElemDesc d;
+  if (!object || !ElemDescFromObject(object, &d, 0)) return 0;
+  out->kind = d.kind;
+  out->sub_kind = d.sub_kind;
+  double length = 0, width = 0;
+  const bool resolved = furn_model_seams.longs.resolve && furn_model_seams.longs.resolve(&d, &length, &width);
+  auto end_of = [&](int k, const ElemEnd& e) {
+    out->type[k] = e.mitre;
+    out->params[k][0] = e.angle;
+  };
+  switch (d.kind) {
+    case 1:
+      out->x = out->cut_length = d.panel.sizes[0];
+      if (resolved) out->y = length - d.panel.sizes[2] - d.panel.sizes[3], out->z = width;
+      for (int k = 0; k < 4; ++k) {
+        out->type[k] = d.panel.corners[k].cut.type;
+        for (int v = 0; v < 4; ++v) out->params[k][v] = d.panel.corners[k].cut.v[v];
+      }
+      break;
+    case 2: {
+      out->x = d.profile.length;
+      double start = 0, finish = 0;
+      if (furn_model_seams.longs.end_cut_reductions) furn_model_seams.longs.end_cut_reductions(&d, &start, &finish);
+      out->cut_length = out->x - start - finish;
+      if (resolved) out->y = width, out->z = length;
+      end_of(2, d.profile.start);
+      end_of(3, d.profile.finish);
+      break;
+    }
+    case 3: {
+      out->x = d.profile.length;
+      double own = 0;
+      const ENT_HEADER* holder = object->owner && object->owner->type == OT_GROUP ? object->owner : object;
+      out->cut_length = elem_attr_get_number(holder, "Length", &own) || elem_attr_get_number(object, "Length", &own)
+                            ? own
+                            : out->x;
+      break;
+    }
+    default:
+      out->x = out->cut_length = d.rail.dims[0];
+      break;
+  }
+  std::string long_name, material_name;
+  OID long_id{}, material_id{};
+  if (DbBridgeGetLongMaterialNames(d, &long_name, &long_id, &material_name, &material_id)) {
+    out->name = long_name + material_name;
+    out->material_name = material_name;
+    out->long_id = db_oid_number(long_id);
+    std::int32_t price = db_oid_number(material_id);
+    if (price < 0) {
+      const R3LongTable* longs = catmem_catalogue ? catmem_catalogue->long_table : nullptr;
+      price = longs ? longs->GetLinkedLongId(-price) : 0;
+    }
+    out->price_id = price;
+  }
+  ElemDescFree(&d);
   return 1;
 }

@@ -48,3 +48,23 @@ int DbBridgeGetLongMaterialNames(const ElemDesc& d, std::string* long_name, OID*
                                  OID* material_id);
 // The catalogue material of a description's kind (panel, profile or rail).
 OID ElemDescMaterial(const ElemDesc& d);
+
+// The cutting data of a long element from its element description: the
+// four end cuts (type and four values), the cut length and the sizes x, y, z
+// by kind (1: the section size, the catalogue length less the end
+// allowances, the catalogue width, end cuts 1 to 4 from the corners; 2: the
+// section size less what its angled ends take off, with the catalogue width
+// and length, end cuts 3 and 4 from its ends; 3: the section size, cut to
+// the object's (or its group's) "Length"; 4: the rail's first size), the
+// name (long element, a blank, its material; else text 29470) and ids.
+// 0 when the object has no description (the outputs zero, the name the default).
+struct LongCutData {
+  double type[4] = {0, 0, 0, 0};
+  double params[4][4] = {};
+  double cut_length = 0, x = 0, y = 0, z = 0;
+  std::string name;
+  std::string material_name;  // empty without names
+  std::int32_t long_id = 0, price_id = 0;
+  std::int32_t kind = 0, sub_kind = 0;
+};
+int LongElementCutData(ENT_HEADER* object, LongCutData* out);

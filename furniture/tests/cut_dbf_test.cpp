@@ -18,7 +18,7 @@
 
 namespace cut_dbf_test {
 
-using Row = std::map<std::string, std::string>;
+using Row = furn_test::DbfRow;
 
 class CuttingDbfTest : public furn_test::CutTest {
  protected:
@@ -32,34 +32,10 @@ class CuttingDbfTest : public furn_test::CutTest {
                  {201, 0.4, "E04", "8,Edge thin"},
                  {300, 0, "NC", "NoCutting"}});
   }
-  // The table's records, each field's text with its blanks at the end taken off.
   std::vector<Row> rows() {
     const std::string path = folder_.str() + "J7Ras.dbf";
     EXPECT_EQ(WriteCuttingDbf(path.c_str()), 1);
-    std::vector<Row> out;
-    RCD h{};
-    if (!rcd_open(&h, nullptr, path.c_str(), nullptr, 1)) return out;
-    for (int ok = rcd_first(&h); ok && !rcd_eof(&h); ok = rcd_skip_fwd(&h)) {
-      Row row;
-      for (int n = 0; n < rcd_field_count(&h); ++n) {
-        RCD_FIELD f{};
-        rcd_field_info(&h, n, &f);
-        char text[256] = {};
-        std::string value;
-        if (f.type == 'C') {
-          rcd_get(&h, n, text, sizeof text);
-          value = text;
-          while (!value.empty() && value.back() == ' ') value.pop_back();
-        } else {
-          double v = 0;
-          value = rcd_get(&h, n, &v, sizeof v) ? std::to_string(v) : "blank";
-        }
-        row[f.name] = value;
-      }
-      out.push_back(row);
-    }
-    rcd_close(&h);
-    return out;
+    return furn_test::read_dbf(path);
   }
   static std::string num(double v) { return std::to_string(v); }
 };

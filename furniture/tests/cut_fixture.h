@@ -6,13 +6,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/records/rcd.h"
 #include "furniture/catalogue/memory/catalogue.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/cut_rules.h"
+#include "furniture/tests/dbf_read.h"
 #include "furniture/tests/furn_fixture.h"
 #include "geom/model/o_list.h"
 #include "geom/model/scene_state.h"

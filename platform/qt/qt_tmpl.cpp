@@ -370,6 +370,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::ChooseNode:
         if (!tree_choose_path(s.id, s.path)) return false;
         return settle();
+      case Step::EditLabel: {
+        const int item = tree_visible_item(s.id, s.value);
+        if (!qobject_cast<QTreeWidget*>(w) || !item) return false;
+        take_focus(*c);
+        if (!tree_label_edit(s.id, item, s.more.empty() ? s.text.c_str() : nullptr)) return false;
+        return settle();
+      }
       default: return false;
     }
   }
@@ -907,6 +914,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     Ctl* c = find(id);
     QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
     return i ? cp1251(i->text(0)) : std::string();
+  }
+  void tree_set_text(int id, int item, const char* text) override {
+    Ctl* c = find(id);
+    QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
+    if (!i) return;
+    const Quiet quiet(*this);
+    i->setText(0, qstr(text));
   }
   int tree_visible_item(int id, int row) override {
     Ctl* c = find(id);

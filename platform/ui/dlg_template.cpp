@@ -202,6 +202,25 @@ int TmplDialog::tree_selection(int) { return 0; }
 std::intptr_t TmplDialog::tree_data(int, int) { return 0; }
 std::string TmplDialog::tree_text(int, int) { return {}; }
 int TmplDialog::tree_visible_item(int, int) { return 0; }
+void TmplDialog::tree_set_text(int, int, const char*) {}
+
+bool TmplDialog::tree_label_edit(int id, int item, const char* text) {
+  if (item <= 0) return false;
+  if (tree_selection(id) != item) {
+    const int old = tree_selection(id);
+    TreeViewNotify n{{id, TVN_SELCHANGING}, old, item, tree_data(id, old), tree_data(id, item)};
+    if (send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) return false;
+    tree_select(id, item);
+    n.hdr.code = TVN_SELCHANGED;
+    send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+  }
+  TreeLabelNotify n{{id, TVN_BEGINLABELEDIT}, item, tree_data(id, item), nullptr};
+  if (send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) return false;
+  n.hdr.code = TVN_ENDLABELEDIT;
+  n.text = text;
+  if (send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n)) && text) tree_set_text(id, item, text);
+  return true;
+}
 TmplDialog* TmplDialog::child_make(const char*, int, int, TmplProc, void*, std::intptr_t) { return nullptr; }
 bool TmplDialog::tab_has_image_list(int) { return false; }
 void TmplDialog::tab_set_image(int, int, int) {}

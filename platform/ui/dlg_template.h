@@ -42,6 +42,8 @@ enum : int {
   LVN_ITEMCHANGED = -101, // a list view's row changed its selection or check box: ListViewNotify
   TVN_SELCHANGING = -401, // a tree's selection is about to change (nonzero refuses): TreeViewNotify
   TVN_SELCHANGED = -402,  // ... and has changed
+  TVN_BEGINLABELEDIT = -410,  // a tree item's label is to be edited (nonzero refuses): TreeLabelNotify
+  TVN_ENDLABELEDIT = -411,    // ... and the edit ended (nonzero takes the text as the label)
 };
 // Row states a list view tells: selected, and its check box unchecked or checked.
 enum : unsigned { LVIS_SELECTED = 0x2, LVIS_UNCHECKED = 0x1000, LVIS_CHECKED = 0x2000 };
@@ -136,6 +138,14 @@ struct TreeViewNotify {
   NotifyHeader hdr;
   int old_item, new_item;
   std::intptr_t old_data, new_data;
+};
+// A tree item's label edited by the user: the item, its value and, at the
+// end, the text entered (null when the edit was cancelled).
+struct TreeLabelNotify {
+  NotifyHeader hdr;
+  int item;
+  std::intptr_t data;
+  const char* text;
 };
 struct UpDownNotify {
   NotifyHeader hdr;
@@ -298,6 +308,13 @@ class TmplDialog {
   // The item on row `row` (from 0) of those shown: every item whose parents
   // are all expanded, in the tree's order; 0 when there is none.
   virtual int tree_visible_item(int id, int row);
+  // An item's label changed by the program (nothing is told).
+  virtual void tree_set_text(int id, int item, const char* text);
+  // The user's edit of an item's label, as the script's `treeedit` plays it:
+  // TVN_BEGINLABELEDIT (a nonzero answer refuses the edit: false), then
+  // TVN_ENDLABELEDIT with the text (null: cancelled); a nonzero answer makes
+  // the text the label. The item is selected first, as a click would.
+  bool tree_label_edit(int id, int item, const char* text);
   // A child dialog: template `name` made inside this dialog with its top-left
   // corner at (x, y) of the client area, hidden until show(0, true); it lives
   // as long as this dialog. Null when the template is missing. The script's

@@ -493,6 +493,9 @@ class HeadlessTmplDialog final : public TmplDialog {
     const Item* i = tree_item(id, item);
     return i ? i->text : std::string();
   }
+  void tree_set_text(int id, int item, const char* text) override {
+    if (Item* i = tree_item(id, item)) i->text = text ? text : "";
+  }
   int tree_visible_item(int id, int row) override {
     const Control* c = tree(id);
     if (!c || row < 0) return 0;
@@ -743,6 +746,13 @@ class HeadlessTmplDialog final : public TmplDialog {
       case Step::Click: return click(c, s);
       case Step::SetRow: case Step::PressRow: return tmpl_object_step(c.object.get(), s);
       case Step::ChooseNode: return tree_choose_path(c.def.id, s.path);
+      case Step::EditLabel: {
+        if (c.def.cls != TmplClass::Tree) return false;
+        const int item = tree_visible_item(c.def.id, s.value);
+        if (!item) return false;
+        move_focus(s.id);
+        return tree_label_edit(s.id, item, s.more.empty() ? s.text.c_str() : nullptr);
+      }
       default: return false;
     }
   }

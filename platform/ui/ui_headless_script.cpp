@@ -337,6 +337,15 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
       else parts.back() += c;
     }
     step.path = std::move(parts);
+  } else if (kind == "treeedit") {
+    // treeedit ID ROW TEXT: the label of a tree's shown row edited to the
+    // rest of the line ('|' included; in double quotes, its blanks at the
+    // ends kept too); TEXT esc cancels.
+    step.kind = DialogStep::EditLabel;
+    ok = to_int(take_word(rest), id) && to_int(take_word(rest), step.value) && step.value >= 0;
+    if (rest == "esc") step.more = {1};
+    else if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') step.text = utf8_to_cp1251(rest.substr(1, rest.size() - 2));
+    else step.text = utf8_to_cp1251(rest);
   } else if (kind == "prop" || kind == "propbutton") {
     // prop ID CATEGORY|CAPTION|TEXT: a row of a control object set as the
     // user types or chooses it; propbutton ID CATEGORY|CAPTION: its button.

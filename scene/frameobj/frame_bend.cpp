@@ -8,6 +8,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "geom/surface/bend/bend_body.h"
 #include "geom/surface/bend/bend_map.h"
 #include "scene/frameobj/frame_items.h"
 
@@ -18,6 +19,9 @@ struct BendConversion {
   MAT4 frame;
 };
 static_assert(sizeof(BendConversion) <= sizeof(CONV_RESULT::record));
+
+// The walk hands a body over once a piece; it is bent whole at its first.
+const ENT_HEADER* g_bent_body = nullptr;
 
 // The source Frame's drawing attributes on a Frame made from its items.
 void frame_like_source(const ENT_HEADER* source, ENT_HEADER* made) {
@@ -88,6 +92,7 @@ ENT_HEADER* bend_frame_object(ENT_HEADER* frame, const BEND_RECORD* r, const MAT
 
 int bend_transform_record(const D_POINT points[4], double radius, double angle, std::uint8_t* record) {
   BendConversion c{};
+  g_bent_body = nullptr;
   if (!bend_frame_from_arc(points, &points[3], radius, angle, &c.bend, &c.frame)) return 0;
   std::memcpy(record, &c, sizeof c);
   return 1;
@@ -110,6 +115,11 @@ int bend_convert_element(const std::uint8_t* record, ENT_HEADER* element, const 
     case OT_SPLINE:
     case OT_POLYLINE: bent = bend_curve_object(element, &c.bend, &m); break;
     case OT_FRAME: bent = bend_frame_object(element, &c.bend, &m, made); break;
+    case OT_BREP:
+      // The body's own walk places its pieces; the frame is the bend's alone.
+      if (element != g_bent_body) bent = bend_body_object(element, &c.bend, &c.frame);
+      g_bent_body = element;
+      break;
     default: break;
   }
   if (bent) lst_append_in_slot(0, made, bent);

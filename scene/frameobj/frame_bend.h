@@ -25,7 +25,9 @@ ENT_HEADER* bend_frame_object(ENT_HEADER* frame, const BEND_RECORD* r, const MAT
 // the angle (radians). 1, or 0 when the points give no frame.
 int bend_transform_record(const D_POINT points[4], double radius, double angle, std::uint8_t* record);
 // One element (in the walk's transform) bent by the record into `made`:
-// Points, Lines, curves and Frames; other kinds make nothing. An element
+// Points, Lines, curves, Frames and bodies (a body once, at its first
+// piece; bodies inside Inserts are bent where their block places them);
+// other kinds make nothing. An element
 // whose bend fails is left out. Always 1.
 int bend_convert_element(const std::uint8_t* record, ENT_HEADER* element, const MAT4* transform, ENT_LIST* made);
 // Fills conv_seams with the two above.

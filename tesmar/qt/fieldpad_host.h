@@ -11,7 +11,7 @@
 
 namespace tesmar::qt {
 
-inline constexpr int kFieldpadId = 1058;
+inline constexpr int kFieldpadId = fieldpad::kHostControlId;
 
 using fieldpad::CFieldpad;
 

@@ -1,6 +1,7 @@
 // The program's wrappers of the controls and servers it drives by dispatch
-// id: the material preview control, the outside drawing program's view
-// control and its automation objects, and the material library editor.
+// id: the material preview control and the material library editor (the
+// outside drawing program's view control and automation drivers are the
+// drawing export's, exchange/kompas).
 // Each control wrapper stands for an object control of a template dialog,
 // made there from its class id (Create) or found there (Bind). A failed call
 // throws plat::ComError; the dialog procedures the toolkit calls run inside
@@ -44,30 +45,6 @@ class CNvxViewCtrl : public CComControl {
   void Nvx_SetSphEmissionF(float r, float g, float b);
   void Nvx_SetSphSpecularF(float r, float g, float b);
 };
-
-// The outside drawing program's view control: its one view command.
-class CVGAX : public CComControl {
- public:
-  CVGAX();
-  void ViewCommand(long command);
-};
-
-// A dispatch driver of the drawing program's automation objects: one object
-// held (none: every call throws E_POINTER).
-struct CDW_DRIVER {
-  plat::ComPtr<plat::IDispatch> object;
-};
-// The child object (property 5) attached to `child`, which gives up what it held.
-void cdw_attach_child(CDW_DRIVER& driver, CDW_DRIVER& child);
-// The child object (property 5); the caller owns the reference.
-plat::ComPtr<plat::IDispatch> cdw_get_child(CDW_DRIVER& driver);
-// The indexed object (method 9).
-plat::ComPtr<plat::IDispatch> cdw_get_indexed(CDW_DRIVER& driver, std::int16_t index);
-// The document closed (method 82), as the export dialog's end calls it.
-void cdw_call_on_close(CDW_DRIVER& driver);
-// The export call (method 42): its text.
-std::string cdw_export_call(CDW_DRIVER& driver, const std::string& a, const std::string& b, const std::string& c,
-                            bool flag);
 
 // Edits a material library in its own editor, owned by the window; the
 // call's result code, or -1 when the editor cannot be made or the call fails.

@@ -13,6 +13,7 @@
 #include "frame/panels/panel_store.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
+#include "frame/window/frame_state.h"
 #include "frame/window/mdi_kinds.h"
 #include "frame/window/window_seams.h"
 #include "platform/text/codepage.h"
@@ -70,9 +71,10 @@ bool editor_is_active(const MENUED_STATE* s) {
   return frame_host().active_child() == s->window;
 }
 
-// The editor whose window the frame closed on its own is forgotten.
+// The editor whose window the frame closed on its own is forgotten (not
+// while its window is still being made: the child's activation asks states).
 void prune() {
-  if (!g_me_editor) return;
+  if (!g_me_editor || !g_me_editor->window) return;
   const std::vector<plat::WindowHandle> live = frame_host().children();
   if (std::find(live.begin(), live.end(), g_me_editor->window) == live.end()) menued_drop();
 }
@@ -708,7 +710,14 @@ void menued_open() {
   s->root = panel_store ? build_copy(*s) : 0;
   if (s->root) {
     g_me_editor = std::move(s);
-    if (menued_open_window(reinterpret_cast<std::intptr_t>(g_me_editor.get()))) return;
+    if (menued_open_window(reinterpret_cast<std::intptr_t>(g_me_editor.get()))) {
+      // Its menu ids take part once its kind is current; a host that does not
+      // activate a new child by itself (the headless one) leaves that to us.
+      const plat::WindowHandle child = g_me_editor->window;
+      const std::int32_t kind = kind_of_window(child);
+      if (kind && kind != frame_state.kind_active) kind_activate(child, nullptr, child);
+      return;
+    }
     s = std::move(g_me_editor);
     if (s->form) plat::tmpl_host().destroy_modeless(s->form);
     panel_item_move_to_free(s->root);

@@ -20,7 +20,7 @@
 namespace com_controls_test {
 
 // A dispatch object that writes down each call: "id:flags:arg,arg" with each
-// argument as its type and text; property 5 and method 9 give a new one.
+// argument as its type and text.
 class Recorder final : public plat::IDispatch {
  public:
   explicit Recorder(std::vector<std::string>* log) : log_(log) {}
@@ -46,7 +46,7 @@ class Recorder final : public plat::IDispatch {
     return E_NOTIMPL;
   }
   HRESULT Invoke(plat::DISPID id, plat::REFIID, plat::LCID, std::uint16_t flags, plat::DISPPARAMS* params,
-                 plat::Variant* result, plat::EXCEPINFO*, std::uint32_t*) override {
+                 plat::Variant*, plat::EXCEPINFO*, std::uint32_t*) override {
     std::string line = std::to_string(id) + ":" + std::to_string(flags) + ":";
     for (std::uint32_t i = 0; i < params->cArgs; ++i) {
       const plat::Variant& v = params->rgvarg[params->cArgs - 1 - i];
@@ -55,8 +55,6 @@ class Recorder final : public plat::IDispatch {
     }
     log_->push_back(line);
     if (id == 99) return DISP_E_MEMBERNOTFOUND;
-    if (result && (id == 5 || id == 9)) *result = plat::Variant::from_dispatch(new Recorder(log_));
-    if (result && id == 42) *result = plat::Variant::from_text(u"готово");
     return S_OK;
   }
 
@@ -122,7 +120,6 @@ class ComControlsTest : public ::testing::Test {
 };
 
 constexpr plat::CLSID kNvx{0x242B1B8E, 0xED92, 0x11D4, {0xB3, 0x35, 0xF8, 0xE5, 0xB4, 0xA7, 0xB5, 0x60}};
-constexpr plat::CLSID kVgax{0x6B943E71, 0x5CA2, 0x435D, {0xAF, 0xA3, 0xD7, 0x81, 0x7B, 0x13, 0xAC, 0xA2}};
 
 TEST_F(ComControlsTest, ControlsAreMadeOnTheDialogAndCalledByIdWithTheirTypes) {
   // Absent classes: nothing is added and the wrappers stay unbound.
@@ -133,7 +130,6 @@ TEST_F(ComControlsTest, ControlsAreMadeOnTheDialogAndCalledByIdWithTheirTypes) {
     EXPECT_THROW(nvx.Nvx_SetSphTransparent(0.5f), plat::ComError);
   });
   offer(kNvx);
-  offer(kVgax);
   in_dialog([](plat::TmplDialog& d) {
     CNvxViewCtrl nvx;
     ASSERT_TRUE(nvx.Create(d, 300, {0, 0, 50, 50}));
@@ -143,29 +139,12 @@ TEST_F(ComControlsTest, ControlsAreMadeOnTheDialogAndCalledByIdWithTheirTypes) {
     nvx.Nvx_SetSphDiffuseF(0, 0, 1);
     nvx.Nvx_SetSphEmissionF(0, 1, 0);
     nvx.Nvx_SetSphSpecularF(1, 1, 1);
-    CVGAX view;
-    ASSERT_TRUE(view.Create(d, 301, {0, 50, 50, 100}));
-    view.ViewCommand(3);
     CNvxViewCtrl again;
     EXPECT_TRUE(again.Bind(d, 300));
   });
-  // Floats go as VT_R4 (4), the long as VT_I4 (3); methods have flags 1.
+  // Floats go as VT_R4 (4); methods have flags 1.
   EXPECT_EQ(g_log, (std::vector<std::string>{"6:1:4=0.5", "7:1:4=0.25", "8:1:4=1,4=0.5,4=0", "9:1:4=0,4=0,4=1",
-                                             "10:1:4=0,4=1,4=0", "11:1:4=1,4=1,4=1", "24:1:3=3"}));
-}
-
-TEST_F(ComControlsTest, DrawingProgramDriverCallsAndRaisesItsFailures) {
-  CDW_DRIVER doc;
-  EXPECT_THROW(cdw_call_on_close(doc), plat::ComError);
-  doc.object = plat::ComPtr<plat::IDispatch>(new Recorder(&g_log));
-  CDW_DRIVER child;
-  cdw_attach_child(doc, child);
-  ASSERT_TRUE(child.object);
-  EXPECT_TRUE(cdw_get_indexed(child, 2));
-  EXPECT_EQ(cdw_export_call(doc, "a.dxf", "", "Чертёж", true), "готово");
-  cdw_call_on_close(doc);
-  // VT_I2 (2) for the index, BSTR (8) and VT_BOOL (11) for the export.
-  EXPECT_EQ(g_log, (std::vector<std::string>{"5:2:", "9:1:2=2", "42:1:8=a.dxf,8=,8=Чертёж,11=-1", "82:1:"}));
+                                             "10:1:4=0,4=1,4=0", "11:1:4=1,4=1,4=1"}));
 }
 
 TEST_F(ComControlsTest, MaterialLibraryEditorIsMinusOneWhileAbsent) {

@@ -225,6 +225,15 @@ TEST_F(MenuEditorTest, OnlyUserPanelsAreRenamedOrDeleted) {
   EXPECT_EQ(panel_item(mine)->flags & (MENUED_USER | MENUED_CHANGED), MENUED_USER | MENUED_CHANGED);
   EXPECT_EQ(s->form->list_count(MENUED_LIST), 4);
   EXPECT_TRUE(on(1513));
+  // Renaming follows the same rule; the panel keeps its own name.
+  g_params = {{"Mine", "Still mine"}};
+  ASSERT_EQ(menued_on_command(s, 1514), 1);
+  EXPECT_EQ(copy_of(s, "Mine"), mine);
+  EXPECT_EQ(label(mine), "Still mine");
+  g_params = {{"TOOLS", "x"}, {"Ours", "Our menu"}};
+  ASSERT_EQ(menued_on_command(s, 1514), 1);
+  EXPECT_EQ(copy_of(s, "Ours"), mine);
+  EXPECT_EQ(boxes_.count(), 2u);
   // Answering No keeps it; Yes takes it off the list.
   boxes_.ui().push_answers({plat::IDNO, plat::IDYES});
   ASSERT_EQ(menued_on_command(s, 1513), 1);
@@ -312,6 +321,49 @@ TEST_F(MenuEditorTest, SavingReplacesThePanelsAndTheMenuFileReadsBack) {
   char command[PANEL_TEXT_BUFFER] = "";
   panel_item_text(panel_item(last)->tip, command, sizeof command);
   EXPECT_STREQ(command, "report;");
+}
+
+bool (*g_real_make_client)(plat::WindowHandle, std::intptr_t) = nullptr;
+
+TEST_F(MenuEditorTest, StatesAskedWhileTheWindowIsMadeKeepTheEditor) {
+  // A host that activates the new child asks the editor's states before its
+  // client exists; the editor must live on through that.
+  g_real_make_client = menued_window_seams.make_client;
+  menued_window_seams.make_client = [](plat::WindowHandle child, std::intptr_t param) {
+    std::uint16_t state = 0;
+    menued_state_hook(0, 1511, &state);
+    return g_real_make_client(child, param);
+  };
+  MENUED_STATE* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s->form, nullptr);
+  // Its kind is current, so the frame passes its menu ids on.
+  EXPECT_EQ(frame_state.kind_active, kind_by_class_name("MenuEditorMDI"));
+  EXPECT_TRUE(on(1511));
+}
+
+TEST_F(MenuEditorTest, ANewToolPanelGetsItsPanelWhenSavedAndADeletedOneGoes) {
+  MENUED_STATE* s = open();
+  g_params = {{"Mine", "My panel"}};
+  ASSERT_EQ(menued_on_command(s, 1511), 1);
+  ASSERT_EQ(menued_on_command(s, 1500), 1);
+  ASSERT_EQ(menued_on_command(s, 1517), 1);
+  const std::int32_t mine = panel_find_child_by_text("Mine", 0);
+  ASSERT_NE(mine, 0);
+  const PANEL* p = panel_rec<PANEL>(panel_item(mine)->panel);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->root, mine);
+  EXPECT_EQ(panel_item(mine)->children.count, 1);
+  // Deleted in the editor and saved, the panel and its record go.
+  paned_list_select(s->view, copy_of(s, "Mine"));
+  ASSERT_EQ(menued_on_command(s, 1520), 1);
+  boxes_.ui().push_answers({plat::IDYES});
+  ASSERT_EQ(menued_on_command(s, 1513), 1);
+  const std::int32_t panels_before = panel_list(PANEL_LIST_PANELS)->count;
+  ASSERT_EQ(menued_on_command(s, 1517), 1);
+  EXPECT_EQ(panel_find_child_by_text("Mine", 0), 0);
+  EXPECT_EQ(panel_list(PANEL_LIST_PANELS)->count, panels_before - 1);
+  EXPECT_EQ(copy_of(s, "Mine"), 0);
 }
 
 }  // namespace

@@ -23,8 +23,11 @@
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
+#include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/frameobj/frame_items.h"
 #include "scene/undo/undo.h"
@@ -143,8 +146,18 @@ bool hatch_collect_groups(std::vector<HatchGroup>* groups) {
 
 // The plane matrix turning the normal onto z, and the group's boundary in plane coordinates.
 bool hatch_boundary(const HatchGroup& g, HATCH_RECORD* r) {
+  // The plane faces the viewer of the current view, so that the pattern's
+  // angle reads as the user sees it.
+  D_POINT normal = g.normal;
+  if (views_state.view_current) {
+    const D_POINT origin{0, 0, 0};
+    D_POINT o, n;
+    view_world_to_view(&origin, &o);
+    view_world_to_view(&normal, &n);
+    if (n.z < o.z) normal = {-normal.x, -normal.y, -normal.z};
+  }
   MAT4 to_local;
-  if (!ocs_from_extrusion(&g.normal, &r->plane, &to_local)) return false;
+  if (!ocs_from_extrusion(&normal, &r->plane, &to_local)) return false;
   bool first = true;
   for (ENT_HEADER* c : g.curves) {
     BARR pts;
@@ -452,13 +465,16 @@ int cmd_hatch() {
     undo_cancel_step();
     return 0;
   }
+  ENT_HEADER* last = nullptr;
   while (ENT_HEADER* e = made.first) {
     lst_remove_in_slot(0, &made, e);
     obj_set_modified(e);
     obj_add_to_scene(e);
     undo_note_added(e);
+    last = e;
   }
   undo_commit_step();
+  if (last) obj_store_output(last);
   return 3;
 }
 

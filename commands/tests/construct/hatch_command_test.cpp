@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "render/views/view_coords.h"
 #include "scene/frameobj/frame_items.h"
 
 namespace {
@@ -67,6 +68,25 @@ TEST_F(HatchCommandTest, CurvesInOnePlaneMakeOneHatchAndParallelPlanesTwo) {
       EXPECT_EQ(r.style.scale, 1.0);
       EXPECT_GE(r.edges.size(), 12u * 2 / c.hatches);
     }
+  }
+}
+
+TEST_F(HatchCommandTest, TheHatchPlaneFacesTheViewer) {
+  for (double nz : {1.0, -1.0}) {
+    scene_state_clear();
+    scene_state_init();
+    ENT_HEADER* e = obj_alloc(OT_CIRCLE);
+    *ent_data_as<CIRCLE_DATA>(e) = CIRCLE_DATA{10, {0, 0, nz}, {0, 0, 0}};
+    named(e, "c");
+    type({"hatch c", ""});
+    ASSERT_EQ(hatches().size(), 1u) << nz;
+    HATCH_RECORD r;
+    ASSERT_EQ(hatch_record_read(hatches().front(), &r), 1);
+    const D_POINT origin{0, 0, 0}, axis{r.plane.m[2], r.plane.m[6], r.plane.m[10]};
+    D_POINT o, a;
+    view_world_to_view(&origin, &o);
+    view_world_to_view(&axis, &a);
+    EXPECT_GE(a.z, o.z) << nz;
   }
 }
 

@@ -21,11 +21,14 @@ class SplineMeshTest : public ModellingTest {
     ModellingTest::SetUp();
     if (HasFatalFailure()) return;
     spline_mesh_settings = SPLINE_MESH_SETTINGS{};
+    saved_ends_ = path_end_pair;
   }
   void TearDown() override {
     spline_mesh_settings = SPLINE_MESH_SETTINGS{};
+    path_end_pair = saved_ends_;
     ModellingTest::TearDown();
   }
+  PATH_END_PAIR saved_ends_{};
   static int count_said(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
     for (const std::string& l : lines) n += l.find(text) != std::string::npos;
@@ -69,6 +72,39 @@ TEST_F(SplineMeshTest, ASplineThroughFourPoints) {
   EXPECT_GE(hi.y, 10 - 1e-9);
   EXPECT_GE(hi.z, 5 - 1e-6);
   EXPECT_EQ(undo_count(), 1);
+}
+
+TEST_F(SplineMeshTest, ACircleConvertedAndALineContinued) {
+  ENT_HEADER* c = obj_alloc(OT_CIRCLE);
+  *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{10, {0, 0, 1}, {50, 0, 0}};
+  named(c, "c");
+  type({"spline bypath c"});
+  std::vector<ENT_HEADER*> made = scene_of(OT_SPLINE);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_TRUE(made.front()->flags2 & CURVE_CLOSED);
+  D_POINT lo, hi;
+  ASSERT_EQ(obj_extents(made.front(), &lo, &hi), 1);
+  EXPECT_NEAR(hi.x - lo.x, 20, 1e-6);
+  // Continued from the line's end nearer the last point, along the line.
+  line("ln", {0, 0, 0}, {10, 0, 0});
+  inp_point_state.last_point = D_POINT{9, 0, 0};
+  type({"spline OnSpline continue ln 20,5,0 30,0,0 done"});
+  made = scene_of(OT_SPLINE);
+  ASSERT_EQ(made.size(), 2u);
+  SPLINE s{};
+  ASSERT_EQ(spline_from_object_data(ent_data_as<SPLINE_DATA>(made.back()), &s), 1);
+  double start[3];
+  curve_point_at(&s, 0, start, 0);
+  EXPECT_NEAR(start[0], 10, 1e-9);
+  EXPECT_NEAR(start[1], 0, 1e-9);
+  spline_free(&s);
+  EXPECT_EQ(undo_count(), 2);
+  // A new spline's end becomes the last curve's near end; a cancel keeps them.
+  type({"spline OnSpline 0,50,0 10,60,0 20,50,0 done"});
+  EXPECT_NEAR(path_end_pair.near_end.x, 20, 1e-9);
+  EXPECT_NEAR(path_end_pair.near_end.y, 50, 1e-9);
+  type({"spline cancel"});
+  EXPECT_NEAR(path_end_pair.near_end.x, 20, 1e-9);
 }
 
 TEST_F(SplineMeshTest, AGridAskedRowByRowMakesOneSurface) {

@@ -266,3 +266,38 @@ TEST_F(MenuFileTest, DeeplyNestedPanelsAreDamagedAndLeaveTheBuiltInPanels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tool panel the user made comes back at the next start with a panel
+// record of its own; a menu of the user's comes back without one.
+TEST_F(MenuFileTest, NewToolPanelsOfTheFileGetTheirPanelRecord) {
+  MF_CONTENTS c;
+  for (const auto& [name, link] : {std::pair{"Mine", 1}, std::pair{"MyMenu", 0}}) {
+    MF_PANEL_RECORD top;
+    top.name = name;
+    top.caption = name;
+    top.flags = MF_PANEL_TOP | 0x0100 | 0x0400;
+    top.link = static_cast<std::uint8_t>(link);
+    MF_PANEL_RECORD item;
+    item.name = "New1";
+    item.caption = "Item";
+    item.flags = MF_PANEL_COMMAND;
+    item.command = "line;";
+    top.children.push_back(item);
+    c.panels.push_back(top);
+  }
+  write(menufile_serialize(c));
+  ASSERT_GT(load_all(), 0);
+  const std::int32_t mine = panel_find_child_by_text("Mine", 0);
+  ASSERT_NE(mine, 0);
+  const PANEL* p = panel_rec<PANEL>(panel_item(mine)->panel);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->root, mine);
+  EXPECT_EQ(panel_item(mine)->children.count, 1);
+  const std::int32_t menu = panel_find_child_by_text("MyMenu", 0);
+  ASSERT_NE(menu, 0);
+  EXPECT_EQ(panel_item(menu)->panel, 0);
+}
+
+}  // namespace

@@ -97,6 +97,15 @@ TEST_F(TmplQtTest, NodeStepChoosesTheTreeNodeAsHeadless) {
   EXPECT_EQ(r.messages, tmpl_scenario::kTreePathExpected);
 }
 
+TEST_F(TmplQtTest, TreeEditStepEditsTheLabelAsHeadless) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTreeLabelSteps).empty());
+  tmpl_scenario::TreeLabelLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeLabelLog::proc, &r, 0), 4);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreeLabelExpected);
+}
+
 // A procedure that adds a chosen row for each of the first two changes of the
 // list of several rows: rows it adds are left as it made them.
 struct GrowingRows {

@@ -449,4 +449,49 @@ inline const std::vector<std::string> kTreePathExpected = {
     "tree -401 6>4 15>13 now 6", "tree -402 6>4 15>13 now 4",
 };
 
+// Labels edited by the user: the top item refuses its edit, an accepted end
+// makes the text the label (blanks kept in quotes, '|' as typed), a cancelled
+// edit tells no text, a row that is not shown is refused. Each edit selects
+// its row first, as a click would.
+inline const char* kTreeLabelSteps =
+    "dialog\ntreeedit 701 0 x\ntreeedit 701 1 \" Новый|вид \"\ntreeedit 701 3 esc\ntreeedit 701 9 y\npress 110\n";
+struct TreeLabelLog {
+  std::vector<std::string> messages;
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* context) {
+    auto& self = *static_cast<TreeLabelLog*>(context);
+    if (m == WM_INITDIALOG) {
+      const int general = d.tree_add(701, 0, "Общие", 10);
+      d.tree_add(701, general, "Вид", 11);
+      d.tree_add(701, general, "Цвета", 12);
+      d.tree_add(701, 0, "Export", 13);
+      d.tree_expand(701, general, true);
+      return 1;
+    }
+    if (m == WM_NOTIFY) {
+      const auto* h = reinterpret_cast<const NotifyHeader*>(l);
+      if (h->code == TVN_BEGINLABELEDIT || h->code == TVN_ENDLABELEDIT) {
+        const auto* n = reinterpret_cast<const TreeLabelNotify*>(l);
+        self.messages.push_back(std::string(h->code == TVN_BEGINLABELEDIT ? "begin " : "end ") +
+                                std::to_string(n->item) + " " + std::to_string(n->data) + " " +
+                                (h->code == TVN_BEGINLABELEDIT ? "" : n->text ? cp1251_to_utf8(n->text) : "<none>"));
+        return h->code == TVN_BEGINLABELEDIT ? n->data == 10 : 1;
+      }
+      const auto* n = reinterpret_cast<const TreeViewNotify*>(l);
+      self.messages.push_back("tree " + std::to_string(h->code) + " " + std::to_string(n->new_item));
+      return 0;
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110) {
+      self.messages.push_back("label " + cp1251_to_utf8(d.tree_text(701, 2)));
+      d.end(d.tree_selection(701));
+    }
+    return 0;
+  }
+};
+inline const std::vector<std::string> kTreeLabelExpected = {
+    "tree -401 1", "tree -402 1", "begin 1 10 ",                          // refused
+    "tree -401 2", "tree -402 2", "begin 2 11 ", "end 2 11  Новый|вид ",
+    "tree -401 4", "tree -402 4", "begin 4 13 ", "end 4 13 <none>",
+    "label  Новый|вид ",
+};
+
 }  // namespace tmpl_scenario

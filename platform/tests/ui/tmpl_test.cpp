@@ -260,6 +260,17 @@ TEST_F(TmplTest, NodeStepChoosesTheTreeNodeByItsTexts) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "Tree: step refused (control 701)"), 1);
 }
 
+TEST_F(TmplTest, TreeEditStepEditsTheLabelOfItsRow) {
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTreeLabelSteps).empty());
+  std::vector<std::string> journal;
+  headless_ui().set_journal_sink([&journal](const std::string& line) { journal.push_back(line); });
+  tmpl_scenario::TreeLabelLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeLabelLog::proc, &r, 0), 4);
+  headless_ui().set_journal_sink(nullptr);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreeLabelExpected);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Tree: step refused (control 701)"), 2);
+}
+
 TEST(TmplReaderTest, TheNextControlInOrderGoesRoundAgain) {
   const std::vector<int> order{5, 7, 9};
   struct Case {

@@ -10,6 +10,7 @@
 #include "geom/kernel/elem_data.h"
 #include "geom/model/conv_walk.h"
 #include "geom/surface/bend/bend_map.h"
+#include "geom/surface/prim_make.h"
 #include "geom/tests/model/model_fixture.h"
 #include "scene/frameobj/frame_items.h"
 
@@ -93,6 +94,18 @@ TEST_F(FrameBendTest, TheConversionBendsRoundTheCircleThroughThreePoints) {
   ASSERT_EQ(made.last->type, OT_FRAME);
   EXPECT_EQ(frame_item_count(ent_data_as<FRAME_DATA>(made.last)), 3);
   obj_destroy_list(&made);
+  // A body handed over once a piece is bent once.
+  const double dims[3] = {20, 5, 5};
+  ENT_HEADER* b = prim_create_body(1, dims, nullptr);
+  ASSERT_NE(b, nullptr);
+  // Along the material, 7 to 12 from the bend's axis.
+  const D_POINT shift{2, -12, 0};
+  mat4_translate(&ent_data_as<BREP_DATA>(b)->xform, &shift);
+  for (int piece = 0; piece < 3; ++piece) ASSERT_EQ(conv_seams.convert_element(result.record, b, nullptr, &made), 1);
+  ASSERT_EQ(made.count, 1);
+  EXPECT_EQ(made.first->type, OT_BREP);
+  obj_destroy_list(&made);
+  obj_destroy(b, nullptr);
   obj_destroy(l, nullptr);
   obj_destroy(f, nullptr);
 }

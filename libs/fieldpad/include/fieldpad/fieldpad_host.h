@@ -18,11 +18,14 @@
 
 namespace fieldpad {
 
+// The id the suite's dialog templates give the control.
+inline constexpr int kHostControlId = 1058;
+
 class CFieldpad {
  public:
   // Binds to the dialog's control; false when the dialog has none (or it is
   // not a dispatch object).
-  bool Bind(plat::TmplDialog& dialog, int id) {
+  bool Bind(plat::TmplDialog& dialog, int id = kHostControlId) {
     dispatch_ = {};
     events_ = {};
     plat::IUnknown* object = dialog.control_object(id);
