@@ -136,6 +136,19 @@ class PDomain {
   // The point caught by the nearest vertex (kind 0) or working axis (kind 1)
   // strictly within the pick distance; 0 only when the view asks to stop.
   int SnapPoint(D_POINT* point, int draw, int* kind, int vertices_only);
+  // The signed length from the reference end (moving when the value is an
+  // increment, fixed when it is the total) to the cursor's foot on the
+  // segment's line as the view shows it (point out); negative against the
+  // fixed-to-moving sense. The foot snaps to vertices only; unsnapped it is
+  // rounded to the linear snap step when rounding is asked. The At form
+  // takes the view's world-to-view matrix.
+  double ProjectedLength(const D_POINT& fixed, const D_POINT& moving, int total, const D_POINT& cursor,
+                         D_POINT* out, int rounding, int* kind);
+  double ProjectedLengthAt(const MAT4& to_view, const D_POINT& fixed, const D_POINT& moving, int total,
+                           const D_POINT& cursor, D_POINT* out, int rounding, int* kind);
+  // The pick distance from the current view (the pick square's side as a
+  // world length); kept as it was without a view.
+  void RefreshPickDistance();
   // A point carried to the figure plane along the projection direction or
   // the normal; 0 when the line is parallel to the plane.
   int CarryToPlane(const D_POINT& point, D_POINT* out) const;
@@ -167,6 +180,11 @@ class PDomain {
   // The figure plane through the point with the normal (the work plane's
   // when the normal is null), and its frame.
   void SetPlaneAt(const D_POINT& point);
+  // A direction from a point: the point itself, or the point less the base
+  // (given, or asked through the base-point option, which then replaces it).
+  int AskDirection(const char* prompt, D_POINT* base, D_POINT* out);
+  // The figure frame turned so its x axis points along a given direction.
+  int SetPlaneXAxis();
   int EditMenu(CONTOUR* out);
   int RunOption(std::int32_t option);
   std::vector<std::int32_t> MenuList() const;
@@ -191,7 +209,24 @@ class PDomain {
   int DeleteContour();
   // A contour after the first picked by a point on it: 3 with its index, 2
   // when the point is on none, else the prompt's result.
-  int AskContour(const char* prompt, int* index, const std::int32_t* options);
+  int AskContour(const char* prompt, int* index, const std::int32_t* options, int first_too = 0);
+  // A displacement in the figure plane: a point given from the base point
+  // (its answer the displacement) or, after the two-points option, a base
+  // point and a second point. 3 with it; 2, 0 and others as the prompts.
+  int AskVector(const D_POINT& base, D_POINT* out);
+  // The moves and copies of contours after the first, and a contour put into
+  // the scene as a figure of its own (the edited figure keeps it).
+  int MoveContour(int copy);
+  int DetachContour();
+  // Once the pick is made: the contour's copy shifted by the displacement
+  // joins the figure (with the contour's cut flag) in one undo step, which
+  // a move also takes the original away in; 1 done, 0 failed.
+  int ApplyMoveContour(int index, const D_POINT& displacement, int copy);
+  // The contour as a new scene figure in a scene undo step of its own (the
+  // editor's command number); null when it cannot be built.
+  ENT_HEADER* ApplyDetach(int index);
+  // The middle of the contour's extents.
+  D_POINT ContourMiddle(int index) const;
 
   // Node and segment edits. The listed segment ends follow the point (or
   // the drag origin plus the displacement), carried to the plane.

@@ -28,6 +28,9 @@ constexpr std::int32_t kDrawDone = 17002, kRegion = 17397, kArc = 17395, kStraig
                        kUndoSegment = 17007, kTangentPoint = 17509, kThreePoint = 17505, kDefaultCode = 17403;
 constexpr int kTxtFirstPoint = 15921, kTxtSegment = 15918, kTxtDefaultCode = 15927;
 constexpr int kDrawMsgNoArc = 12625, kDrawMsgCodeRange = 12729, kDrawMsgCreate = 13004;
+constexpr std::int32_t kPlaneNormal = 17335, kPlaneBase = 17473, kPlaneXAxis = 17293, kPlaneFromObject = 17380,
+                       kPlaneProjection = 17444;
+constexpr int kTxtPlaneNormal = 15920, kTxtPlanePrompts = 15935, kDrawMsgNullNormal = 12662, kDrawMsgText = 13001;
 
 enum DrawState { kStateLine = 0, kStateTangentArc = 1, kStateTangentPoint = 2, kStateMiddle = 3, kStateEnd = 4 };
 
@@ -56,17 +59,115 @@ void PDomain::SetPlaneAt(const D_POINT& point) {
   plane_set = 1;
 }
 
+int PDomain::AskDirection(const char* prompt, D_POINT* base, D_POINT* out) {
+  D_POINT from = base ? *base : D_POINT{};
+  bool has_base = base != nullptr, new_base = false;
+  for (;;) {
+    const std::int32_t words[] = {kDrawDone, draw_on(kPlaneBase, !new_base), IDLIST_END};
+    if (has_base) inp_set_last_point(&from);
+    const std::string text = new_base ? std::string(txt_res_field(kTxtPlanePrompts, 7)) : std::string(prompt);
+    const int r = inp_get_point(0, 0, words, words, text.c_str(), nullptr);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kPlaneBase && !new_base) {
+      const std::string ask = txt_res_field(kTxtPlanePrompts, 6);
+      const int b = inp_get_point(0, 0, nullptr, nullptr, ask.c_str(), nullptr);
+      if (b != 3 && b != REQ_POINT) return b;
+      from = draw_answer();
+      has_base = new_base = true;
+      continue;
+    }
+    if (r != 3 && r != REQ_POINT) return r;
+    const D_POINT p = draw_answer();
+    *out = has_base ? D_POINT{p.x - from.x, p.y - from.y, p.z - from.z} : p;
+    if (base) *base = from;
+    return 3;
+  }
+}
+
+int PDomain::SetPlaneXAxis() {
+  D_POINT origin{0, 0, 0}, base;
+  mat4_xform_point(&local_to_world, &origin, &base);
+  for (;;) {
+    D_POINT direction;
+    const std::string prompt = txt_res_field(kTxtPlanePrompts, 9);
+    const int r = AskDirection(prompt.c_str(), &base, &direction);
+    if (r != 3) return r;
+    if (!vec3_normalize_tol(&direction) || std::fabs(vec3_dot(&direction, &plane_normal)) >= 1 - geo_tolerance) {
+      msg_show(kDrawMsgText, std::string(txt_res_field(kTxtPlanePrompts, 10)).c_str(), 0);
+      if (cmd_check_break()) return 0;
+      continue;
+    }
+    const D_POINT ahead{base.x + direction.x, base.y + direction.y, base.z + direction.z};
+    D_POINT on_x = ahead;
+    if (!CarryToPlane(ahead, &on_x)) on_x = ahead;
+    const D_POINT d{on_x.x - base.x, on_x.y - base.y, on_x.z - base.z};
+    const D_POINT& n = plane_normal;
+    const D_POINT in_plane{base.x + n.y * d.z - n.z * d.y, base.y + n.z * d.x - n.x * d.z,
+                           base.z + n.x * d.y - n.y * d.x};
+    MAT4 frame;
+    if (ucs_from_three_points(&base, &on_x, &in_plane, &frame)) {
+      MAT4 inverse;
+      if (mat4_invert(&frame, &inverse)) {
+        local_to_world = frame;
+        world_to_local = inverse;
+      }
+    }
+    return 3;
+  }
+}
+
 int PDomain::DrawContour(int added, int subtract) {
   int region = 0;
   bool started = false;
+  bool normal_known = plane_set || added;
   D_POINT first{};
   // The first point.
   for (;;) {
-    const std::int32_t options[] = {kDrawDone, draw_on(kRegion, region == 0), kDefaultCode, IDLIST_END};
+    const std::int32_t options[] = {kDrawDone,
+                                    draw_on(kRegion, region == 0),
+                                    draw_on(kPlaneNormal, !normal_known),
+                                    draw_on(kPlaneBase, !plane_set),
+                                    draw_on(kPlaneXAxis, plane_set != 0),
+                                    -kPlaneFromObject,
+                                    kPlaneProjection,
+                                    kDefaultCode,
+                                    IDLIST_END};
     const std::string prompt = txt_res_field(kTxtFirstPoint, added ? 1 + subtract : 0);
     const int r = inp_get_point(0, 0, options, options, prompt.c_str(), nullptr);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kRegion) {
       region = 1;
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kPlaneNormal && !normal_known) {
+      D_POINT n;
+      const int a = AskDirection(txt_res_field(kTxtPlaneNormal, 0), nullptr, &n);
+      if (a != 3) return a;
+      if (!vec3_normalize_tol(&n)) {
+        msg_show(kDrawMsgNullNormal, nullptr, 0);
+        if (cmd_check_break()) return 0;
+        continue;
+      }
+      plane_normal = n;
+      // A point is still to come.
+      plane_offset = 1e35;
+      normal_known = true;
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kPlaneBase && !plane_set) {
+      const std::string ask = txt_res_field(kTxtPlanePrompts, 8);
+      const int a = inp_get_point(0, 0, nullptr, nullptr, ask.c_str(), nullptr);
+      if (a != 3 && a != REQ_POINT) return a;
+      SetPlaneAt(draw_answer());
+      normal_known = true;
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kPlaneXAxis && plane_set) {
+      const int a = SetPlaneXAxis();
+      if (a != 3) return a;
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kPlaneProjection) {
+      const int a = SetProjectionDirection();
+      if (a != 3) return a;
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDefaultCode) {
@@ -92,6 +193,8 @@ int PDomain::DrawContour(int added, int subtract) {
         continue;
       }
       p = on;
+      RefreshPickDistance();
+      RefreshSnap();
       int kind = 1;
       SnapPoint(&p, 0, &kind, 0);
     } else {
@@ -227,6 +330,8 @@ int PDomain::DrawContour(int added, int subtract) {
       if (cmd_check_break()) break;
       continue;
     }
+    RefreshPickDistance();
+    RefreshSnap();
     int kind = 1;
     SnapPoint(&p, 0, &kind, 0);
     const D_POINT from = state == kStateEnd ? middle : current;

@@ -88,7 +88,6 @@ std::vector<std::int32_t> PDomain::MenuList() const {
   const bool may_add = !restricted && ((flags & PDOMAIN_REGION) ||
                                        ((flags & PDOMAIN_CLOSED) && (flags & PDOMAIN_KEPT)));
   const bool several = !restricted && contours.size() > 1;
-  // Moving, copying and detaching contours are not built yet: they stay off.
   return {kDone,
           IDLIST_SEPARATOR,
           on(kUndo, !history.empty()),
@@ -103,10 +102,10 @@ std::vector<std::int32_t> PDomain::MenuList() const {
           IDLIST_SEPARATOR,
           on(kAddContour, may_add),
           on(kAddCut, may_add),
-          on(kCopyContour, false),
-          on(kMoveContour, false),
+          on(kCopyContour, several),
+          on(kMoveContour, several),
           on(kDeleteContour, several),
-          on(kDetach, false),
+          on(kDetach, !restricted),
           IDLIST_SEPARATOR,
           kProjection,
           kCode,
@@ -185,6 +184,8 @@ int PDomain::MoveNodeFree() {
         if (ProjectToPlane() == 0) return 0;
         continue;
       }
+      RefreshPickDistance();
+      RefreshSnap();
       int kind = 1;
       SnapPoint(&to, 0, &kind, 0);
       inp_set_last_point(&to);
@@ -388,6 +389,9 @@ int PDomain::RunOption(std::int32_t option) {
     case kAddContour: return AddContourFromObject(0);
     case kAddCut: return AddContourFromObject(1);
     case kDeleteContour: return DeleteContour();
+    case kCopyContour: return MoveContour(1);
+    case kMoveContour: return MoveContour(0);
+    case kDetach: return DetachContour();
     default: msg_show(kMsgNotAvailable, nullptr, 0); return 3;
   }
 }

@@ -7,7 +7,10 @@
 #include "furniture/panels/pdomain.h"
 #include "geom/curves/intersect.h"
 #include "geom/kernel/lines.h"
+#include "macro/input_aids.h"
 #include "render/views/ucs_frames.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -198,4 +201,44 @@ int PDomain::SnapPoint(D_POINT* point, int draw, int* kind, int vertices_only) {
   }
   if (best < pick_distance) *point = caught;
   return 1;
+}
+
+void PDomain::RefreshPickDistance() {
+  if (!views_state.view_current) return;
+  D_POINT a, b, wa, wb;
+  view_unproject_point(0, 0, &a);
+  view_unproject_point(static_cast<std::int16_t>(view_coords_state.pick_size), 0, &b);
+  view_view_to_world(&a, &wa);
+  view_view_to_world(&b, &wb);
+  pick_distance = vec3_distance(&wa, &wb);
+}
+
+double PDomain::ProjectedLength(const D_POINT& fixed, const D_POINT& moving, int total, const D_POINT& cursor,
+                                D_POINT* out, int rounding, int* kind) {
+  const MAT4 to_view =
+      views_state.view_current ? views_state.view_current->proj.to_view : MAT4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                                                                                  0, 0, 0, 1}};
+  return ProjectedLengthAt(to_view, fixed, moving, total, cursor, out, rounding, kind);
+}
+
+double PDomain::ProjectedLengthAt(const MAT4& to_view, const D_POINT& fixed, const D_POINT& moving, int total,
+                                  const D_POINT& cursor, D_POINT* out, int rounding, int* kind) {
+  // The cursor's parameter on the segment as the view shows it.
+  D_POINT va, vb, vc, foot;
+  mat4_xform_point(&to_view, &fixed, &va);
+  mat4_xform_point(&to_view, &moving, &vb);
+  mat4_xform_point(&to_view, &cursor, &vc);
+  va.z = vb.z = vc.z = 0;
+  double t = 1;
+  if (pt2_project_on_line(&va, &vb, &vc, &foot)) t = seg2_param_of_point(&va, &vb, &foot);
+  const D_POINT ab = difference(moving, fixed);
+  *out = {fixed.x + t * ab.x, fixed.y + t * ab.y, fixed.z + t * ab.z};
+  int caught = 1;
+  SnapPoint(out, 0, &caught, 1);
+  if (kind) *kind = caught;
+  const D_POINT& reference = total ? fixed : moving;
+  const D_POINT along = difference(*out, reference);
+  double length = vec3_distance(out, &reference);
+  if (caught != 0 && rounding) snap_round_value(0, &length);
+  return vec3_dot(&along, &ab) < 0 ? -length : length;
 }

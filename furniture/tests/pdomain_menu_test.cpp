@@ -237,3 +237,88 @@ TEST_F(PDomainMenuTest, MovingASegmentStretchesItsNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDomainMenuTest, ContoursMoveCopyAndDetach) {
+  struct Case {
+    const char* edit;
+    int figures, contours;   // polylines in the scene; contours of the region
+    D_POINT kept, missing;   // vertices the region has and has not
+  };
+  const Case cases[] = {
+      // The typed point is the new place of the hole's middle (15, 15).
+      {"movehole 10,15,0 45,15,0 done", 2, 2, {40, 10, 0}, {10, 10, 0}},
+      {"copyhole 10,15,0 45,15,0 done", 2, 3, {10, 10, 0}, {60, 60, 0}},
+      {"movehole 10,15,0 2points 0,0,0 30,0,0 done", 2, 2, {40, 10, 0}, {10, 10, 0}},
+      // Undo brings the moved hole back and takes its copy away in one step.
+      {"movehole 10,15,0 45,15,0 undo done", 2, 2, {10, 10, 0}, {40, 10, 0}},
+      // Detached contours go into the scene; the region keeps them.
+      {"extract 10,15,0 50,0,0 done", 4, 2, {10, 10, 0}, {40, 10, 0}},
+  };
+  for (const Case& c : cases) {
+    named(square_polyline(10, 10, 10), "h");
+    type({"#f pline pdomain 0,0,0 100,0,0 100,50,0 0,50,0 close h done"});
+    type({std::string("EditPDomain f ") + c.edit});
+    const auto figures = scene_of(OT_POLYLINE);
+    ASSERT_EQ(static_cast<int>(figures.size()), c.figures) << c.edit;
+    const ENT_HEADER* region = nullptr;
+    for (const ENT_HEADER* e : figures)
+      if (ent_data_as<CONTOUR>(e)->flags & CNT_REGION) region = e;
+    ASSERT_NE(region, nullptr) << c.edit;
+    EXPECT_EQ(ent_data_as<CONTOUR>(region)->contour_count, c.contours) << c.edit;
+    EXPECT_TRUE(has_vertex(region, c.kept)) << c.edit;
+    EXPECT_FALSE(has_vertex(region, c.missing)) << c.edit;
+    if (c.figures == 4) {
+      // The outline and the hole as figures of their own, each one scene step.
+      int outlines = 0;
+      for (const ENT_HEADER* e : figures) outlines += has_vertex(e, {100, 50, 0}) && e != region;
+      EXPECT_EQ(outlines, 1);
+      type({"undo 2"});
+      EXPECT_EQ(scene_of(OT_POLYLINE).size(), 2u);
+    }
+    undo_clear_history();
+    while (scene_state.scene_objects.first) obj_destroy(scene_state.scene_objects.first, &scene_state.scene_objects);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDomainMenuTest, TheFirstPointsOptionsSetThePlaneAndItsFrame) {
+  struct Case {
+    const char* line;
+    D_POINT vertex;  // a vertex of the figure drawn
+    D_POINT x_axis;  // the figure frame's x axis; zero: not asked
+  };
+  const Case cases[] = {
+      // A normal along x: the figure stands in the yz plane.
+      {"pline normal 1,0,0 0,0,0 0,10,0 0,10,10 0,0,0", {0, 10, 10}, {}},
+      // The plane through a base point: points are carried onto it.
+      {"pline Origin 0,0,5 3,4,9 13,4,9 13,14,9 3,4,9", {13, 14, 5}, {1, 0, 0}},
+      // The frame turned to a direction given from its origin.
+      {"pline Origin 0,0,0 ox 0,1,0 0,0,0 10,0,0 10,10,0 0,0,0", {10, 10, 0}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    type({c.line});
+    const auto figures = scene_of(OT_POLYLINE);
+    ASSERT_EQ(figures.size(), 1u) << c.line;
+    EXPECT_TRUE(has_vertex(figures[0], c.vertex)) << c.line;
+    const MAT4& m = ent_data_as<CONTOUR>(figures[0])->placement;
+    const D_POINT x{m.m[0], m.m[4], m.m[8]};
+    if (c.x_axis.x != 0 || c.x_axis.y != 0 || c.x_axis.z != 0) {
+      EXPECT_TRUE(vec3_equal_tol(&x, &c.x_axis, 1e-9)) << c.line;
+    }
+    undo_clear_history();
+    while (scene_state.scene_objects.first) obj_destroy(scene_state.scene_objects.first, &scene_state.scene_objects);
+  }
+  // A null normal is refused.
+  type({"pline normal 0,0,0"});
+  EXPECT_TRUE(scene_of(OT_POLYLINE).empty());
+  bool refused = false;
+  for (const auto& l : macro_test::g_lines) refused |= l.text.find(macro_test::said(12662)) != std::string::npos;
+  EXPECT_TRUE(refused);
+}
+
+}  // namespace

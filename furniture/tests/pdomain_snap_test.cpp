@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "furniture/panels/pdomain.h"
+#include "geom/kernel/vp2.h"
 #include "geom/tests/model/model_fixture.h"
+#include "macro/macro_state.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -96,6 +100,59 @@ TEST_F(PDomainSnapTest, ABasePointGivesTwoAxesAndTheirCrossingsWithTheFigure) {
   }
   EXPECT_TRUE(on_bottom);
   EXPECT_TRUE(on_side);
+}
+
+TEST_F(PDomainSnapTest, ProjectedLengthIsSignedFromTheReferenceEnd) {
+  const D_POINT fixed{0, 0, 0}, moving{10, 0, 0};
+  const MAT4 to_view = model_test::identity();
+  struct Case {
+    int total;
+    D_POINT cursor;
+    double length;
+  };
+  // Off the line and in depth the cursor counts by its foot as the view shows it.
+  const Case cases[] = {{1, {13, 4, 7}, 13}, {0, {13, 4, 0}, 3}, {0, {7, -2, 0}, -3}, {1, {-2, 1, 0}, -2}};
+  for (const Case& c : cases) {
+    D_POINT out;
+    int kind = -1;
+    EXPECT_NEAR(d.ProjectedLengthAt(to_view, fixed, moving, c.total, c.cursor, &out, 0, &kind), c.length, 1e-9)
+        << c.cursor.x;
+    EXPECT_TRUE(snap_near(out, {c.length + (c.total ? 0 : 10), 0, 0})) << c.cursor.x;
+    EXPECT_EQ(kind, 1);
+  }
+  // Rounded to the linear snap step unless a vertex caught the foot.
+  const SNAP_GRID saved = macro_state.snap_grid;
+  macro_state.snap_grid.snap_on = 1;
+  D_POINT out;
+  int kind = -1;
+  EXPECT_NEAR(d.ProjectedLengthAt(to_view, fixed, moving, 1, {13.4, 1, 0}, &out, 1, &kind), 10, 1e-9);
+  ASSERT_EQ(d.AddVertex({13, 0, 0}, -1, -1), 1);
+  d.pick_distance = 1;
+  EXPECT_NEAR(d.ProjectedLengthAt(to_view, fixed, moving, 1, {13.4, 1, 0}, &out, 1, &kind), 13, 1e-9);
+  EXPECT_EQ(kind, 0);
+  macro_state.snap_grid = saved;
+}
+
+TEST_F(PDomainSnapTest, PickDistanceIsThePickSquareInWorldLength) {
+  VIEW_REC view{};
+  vp2_init(&view.proj.window);
+  vp2_set_device_rect(&view.proj.window, 0, 0, 100, 100);
+  vp2_set_world_window(&view.proj.window, 0, 0, 50, 50);
+  view.proj.kind = 0;
+  view.proj.to_view = model_test::identity();
+  view.proj.to_world = model_test::identity();
+  d.pick_distance = 7;
+  VIEW_REC* saved = views_state.view_current;
+  views_state.view_current = nullptr;
+  d.RefreshPickDistance();
+  EXPECT_EQ(d.pick_distance, 7);  // no view: kept
+  views_state.view_current = &view;
+  const std::int16_t size = view_coords_state.pick_size;
+  view_coords_state.pick_size = 10;
+  d.RefreshPickDistance();
+  EXPECT_NEAR(d.pick_distance, 5, 1e-9);
+  view_coords_state.pick_size = size;
+  views_state.view_current = saved;
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ int add_contour(CNT_BUILDER* b, const CONTOUR* c, const Mapping& map, bool backw
       CNT_PRIM p{};
       ok = cnt_next_element_args(c, &p, i, &cursor);
       if (ok && p.kind != CNTP_POINT) {
-        map_prim(&p, &c->placement, map);
+        // The walk's transform holds the figure's own placement already.
+        map_prim(&p, nullptr, map);
         pieces.push_back(p);
       } else {
         cntprim_free(&p);

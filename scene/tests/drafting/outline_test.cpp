@@ -401,3 +401,21 @@ TEST_F(OutlineTest, AReversedPolyLineIsCollectedFromItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutlineTest, APlacedPolyLineIsCollectedWhereItStands) {
+  // Corners (1, 1)..(3, 2) in its own frame, the frame 30 along x.
+  ENT_HEADER* poly = polyline({{1, 1, 0}, {3, 1, 0}, {3, 2, 0}, {1, 2, 0}}, 0, shifted(30, 0, 0));
+  CNT_BUILDER b;
+  cntb_init(&b, 0, nullptr, 0);
+  ASSERT_EQ(obj_outline_collect(&b, poly, nullptr), 1);
+  CONTOUR c{};
+  ASSERT_NE(cntb_take(&b, &c, 1), nullptr);
+  const std::vector<D_POINT> v = vertices(c);
+  ASSERT_FALSE(v.empty());
+  for (const D_POINT& p : v) EXPECT_TRUE(p.x > 30.5 && p.x < 33.5) << p.x;
+  cnt_free_points(&c);
+}
+
+}  // namespace
