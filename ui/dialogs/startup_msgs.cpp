@@ -17,6 +17,8 @@
 #include "ui/dialogs/wndplace.h"
 #include "ui/files/filedlg.h"
 
+std::int32_t start_show_pending = 1;
+
 namespace {
 
 constexpr const char* kWillTemplate = "#10014";

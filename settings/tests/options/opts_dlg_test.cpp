@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/ray_prefs.h"
+#include "core/app/app_record.h"
 #include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
@@ -20,6 +21,7 @@
 #include "core/text/textutil.h"
 #include "exchange/commands/export_commands.h"
 #include "exchange/draft2d/export2d_settings.h"
+#include "exchange/export3d/polydump.h"
 #include "exchange/export3d/export_walk.h"
 #include "frame/language.h"
 #include "platform/files/paths.h"
@@ -32,6 +34,9 @@
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_rst_pages.h"
+#include "input/point_state.h"
+#include "render/redraw/redraw.h"
+#include "ui/dialogs/color_pair.h"
 
 namespace {
 
@@ -494,6 +499,79 @@ TEST_F(OptsDialog, TheRasterPagesBoundTheSizeAndFollowThePresets) {
   EXPECT_EQ(run(busy, "dialog\npress 1\n"), plat::IDOK);
   EXPECT_EQ(g_seen.back(), "001");
   EXPECT_EQ(raster1_settings.mode, 1);
+}
+
+TEST_F(OptsDialog, WindowPagesStoreWhatDiffersAndTheLookRemakesTheFont) {
+  const bool made = !ui_record;
+  if (made) app_records_alloc();
+  const CMD_STYLE kept_styles[4] = {ui_record->cmd_styles[0], ui_record->cmd_styles[1], ui_record->cmd_styles[2],
+                                    ui_record->cmd_styles[3]};
+  const std::uint8_t kept_thick = app_record->thick_line_limit;
+  const std::int32_t kept_live = inp_live_interval;
+  const REG_SETTINGS kept_reg = reg_settings;
+  const COLOR_PAIR_SEAMS kept_seams = color_pair_seams;
+  color_pair_seams.pick_colour_index = [](int* index) { return *index = 33, 1; };
+  opts_refresh.command_font = [] { g_seen.push_back("font"); };
+
+  // Only kind 2's background: the font made anew and the frame laid out.
+  COptsStackedDlg colour(0, 2);
+  EXPECT_EQ(run(colour, "dialog\ncheck 503 1\npress 203\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"font", "layout", "panels"}));
+  EXPECT_EQ(ui_record->cmd_styles[2].word_b, 33);
+  EXPECT_EQ(ui_record->cmd_styles[1].word_b, kept_styles[1].word_b);
+
+  // A kind keeps its boxes while another is edited.
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(std::to_string(g_dialog->page(10037)->window()->check(432))); };
+  const std::uint8_t beep = ui_record->cmd_styles[0].beep;
+  COptsStackedDlg kinds(0, 2);
+  EXPECT_EQ(run(kinds, std::string("dialog\ncheck 432 ") + (beep ? "0" : "1") + "\ncheck 504 1\ncheck 501 1\npress 1\n"),
+            plat::IDOK);
+  EXPECT_EQ(g_seen.back(), beep ? "0" : "1");
+  EXPECT_EQ(ui_record->cmd_styles[0].beep, beep ? 0 : 1);
+  EXPECT_EQ(ui_record->cmd_styles[3].beep, kept_styles[3].beep);
+
+  // The work window: 30 mm is flagged and stored as 25.5, -5 ms flagged and stored as typed.
+  opts_refresh.panels_rebuild = [] {
+    COptsPage* p = g_dialog->page(10038);
+    g_seen.push_back((p->TipText(101).empty() ? "-" : "tip") + std::string(p->TipText(102).empty() ? "-" : "tip"));
+  };
+  COptsStackedDlg work(0, 3);
+  EXPECT_EQ(run(work, "dialog\nset 101 30\nfocus 102\nset 102 -5\nfocus 103\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "tiptip");
+  EXPECT_EQ(app_record->thick_line_limit, 255);
+  EXPECT_EQ(inp_live_interval, -5);
+
+  // Pages never shown store nothing; the dialog-box page stores its own box.
+  inp_live_interval = 500;
+  reg_settings.reg_work_no_help_button = 0;
+  opts_refresh.panels_rebuild = nullptr;
+  COptsStackedDlg boxes(0, 24);
+  EXPECT_EQ(run(boxes, "dialog\ncheck 432 1\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(reg_settings.reg_work_no_help_button, 1);
+  EXPECT_EQ(inp_live_interval, 500);
+  EXPECT_EQ(app_record->thick_line_limit, 255);
+
+  std::copy(kept_styles, kept_styles + 4, ui_record->cmd_styles);
+  app_record->thick_line_limit = kept_thick;
+  inp_live_interval = kept_live;
+  reg_settings = kept_reg;
+  color_pair_seams = kept_seams;
+  if (made) app_records_free();
+}
+
+TEST_F(OptsDialog, ThePolygonDumpColourIsTakenAtOnceAndBackOnCancel) {
+  const COLOR_PAIR_SEAMS kept = color_pair_seams;
+  color_pair_seams.pick_colour_index = [](int* index) { return *index = 77, 1; };
+  const POLYDUMP_OPTIONS before = polydump_options;
+  COptsStackedDlg cancel(50, 50);
+  EXPECT_EQ(run(cancel, "dialog\npress 203\ncheck 434 0\nesc\n"), plat::IDCANCEL);
+  EXPECT_EQ(polydump_options.colours[2], before.colours[2]);
+  EXPECT_EQ(polydump_options.pick[0], before.pick[0]);
+  COptsStackedDlg ok(50, 50);
+  EXPECT_EQ(run(ok, "dialog\npress 203\ncheck 434 0\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(polydump_options.colours[2], 77);  // class 2's button
+  EXPECT_EQ(polydump_options.pick[0], 0);       // the others' box
+  color_pair_seams = kept;
 }
 
 }  // namespace
