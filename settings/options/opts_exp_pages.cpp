@@ -17,6 +17,7 @@
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_lang_page.h"
 #include "settings/options/opts_rst_pages.h"
+#include "settings/options/opts_scene_pages.h"
 #include "settings/options/opts_switch_page.h"
 #include "settings/options/opts_undo_page.h"
 #include "settings/options/opts_window_pages.h"
@@ -456,6 +457,10 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10041: return new COptsAutosavePage(owner);
     case 10042: return new COptsMousePage(owner);
     case 10044: return new COptsUndoPage(owner);
+    case 10043: return new COptsTrickPage(owner);
+    case 10045: return new COptsCameraPage(owner);
+    case 10046: return new COptsApproximationPage(owner);
+    case 10047: return new COptsStDisplayPage(owner);
     case 10048: return new COptsSwitchPage(owner);
     case 10049: return new COptsCrdPage(owner);
     case 10055: return new COptsImpDXFPage(owner);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands/ray_prefs.h"
+#include "commands/stdisplay_values.h"
 #include "core/app/app_record.h"
 #include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
@@ -24,6 +26,9 @@
 #include "exchange/export3d/polydump.h"
 #include "exchange/export3d/export_walk.h"
 #include "frame/language.h"
+#include "furniture/elements/proto_options.h"
+#include "geom/model/approx_settings.h"
+#include "render/views/camera_settings.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
@@ -572,6 +577,56 @@ TEST_F(OptsDialog, ThePolygonDumpColourIsTakenAtOnceAndBackOnCancel) {
   EXPECT_EQ(polydump_options.colours[2], 77);  // class 2's button
   EXPECT_EQ(polydump_options.pick[0], 0);       // the others' box
   color_pair_seams = kept;
+}
+
+TEST_F(OptsDialog, ScenePagesCheckTheirRangesAndTheDisplayPageRedraws) {
+  const APPROX_SETTINGS kept_approx = approx_settings;
+  const CAMERA_SETTINGS kept_camera = camera_settings;
+  const STDISPLAY_VALUES kept_display = stdisplay_values;
+  const std::int32_t kept_params = proto_write_all_params;
+  opts_refresh.redraw_all = [] { g_seen.push_back("redraw"); };
+  opts_refresh.panels_rebuild = [] {
+    COptsPage* p = g_dialog->page(g_dialog->current_node() == 18 ? 10046 : 10045);
+    g_seen.push_back(p->TipText(101).empty() ? "-" : "tip");
+  };
+  struct Case {
+    int node;
+    const char* steps;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {18, "set 101 2\nfocus 102\n", "tip"},  // two segments: flagged, not stored
+      {18, "set 102 3\nfocus 101\n", "-"},
+      {19, "set 101 200\nfocus 201\n", "tip"},  // stored as the widest, 120 degrees
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    COptsStackedDlg dialog(0, c.node);
+    EXPECT_EQ(run(dialog, std::string("dialog\n") + c.steps + "press 1\n"), plat::IDOK);
+    EXPECT_EQ(g_seen.back(), c.tip) << c.steps;
+  }
+  EXPECT_EQ(approx_settings.approx_body_segments, kept_approx.approx_body_segments);
+  EXPECT_EQ(approx_settings.approx_circle_segments, 3);
+  EXPECT_NEAR(camera_settings.camera_half_angle * 180 / 3.141592653589793, 60, 1e-9);
+
+  // The display page redraws every view while its last box is checked, changed or not.
+  opts_refresh.panels_rebuild = nullptr;
+  stdisplay_values.redraw_switch = 1;
+  for (const auto& [node, redraws] : {std::pair{17, 1}, std::pair{16, 0}}) {
+    g_seen.clear();
+    COptsStackedDlg dialog(0, node);
+    EXPECT_EQ(run(dialog, "dialog\npress 1\n"), plat::IDOK);
+    EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "redraw"), redraws) << node;
+  }
+  // The last page stores on OK wherever the dialog was.
+  COptsStackedDlg trick(0, 23);
+  EXPECT_EQ(run(trick, std::string("dialog\ncheck 443 ") + (kept_params ? "0" : "1") + "\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(proto_write_all_params, kept_params ? 0 : 1);
+
+  approx_settings = kept_approx;
+  camera_settings = kept_camera;
+  stdisplay_values = kept_display;
+  proto_write_all_params = kept_params;
 }
 
 }  // namespace
