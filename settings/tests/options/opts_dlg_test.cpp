@@ -364,6 +364,20 @@ TEST(OptsJournalName, KeepsTwelveCharactersAndStaysInTheUserFolder) {
   }
 }
 
+TEST(OptsJournalName, AChosenFileCountsOnlyInTheUserFolder) {
+  struct Case {
+    const char* path;
+    bool ok;
+    const char* name;
+  };
+  for (const Case& c : {Case{"/home/u/.ordel/run.jou", true, "run.jou"}, Case{"/home/u/.ordel/sub/run.jou", false, ""},
+                        Case{"/tmp/run.jou", false, ""}, Case{"/home/u/.ordel/", false, ""}}) {
+    std::string name;
+    EXPECT_EQ(opts_journal_chosen(c.path, "/home/u/.ordel/", &name), c.ok) << c.path;
+    EXPECT_EQ(name, c.name) << c.path;
+  }
+}
+
 TEST_F(OptsDialog, TheJournalPageRefusesANameOutsideTheUserFolder) {
   const JOU_SETTINGS kept = jou_settings;
   jou_settings.on = 0;  // no journal line from the test
@@ -377,6 +391,11 @@ TEST_F(OptsDialog, TheJournalPageRefusesANameOutsideTheUserFolder) {
   COptsStackedDlg good(0, 9);
   EXPECT_EQ(run(good, "dialog\nset 101 abcdefghijklmnopqrst\npress 1\n"), plat::IDOK);
   EXPECT_STREQ(jou_settings.file_name, "abcdefghijkl");
+  // Chosen with the file dialog in the user folder.
+  COptsStackedDlg chosen(0, 9);
+  EXPECT_EQ(run(chosen, "file " + std::string(app_user_folder()) + "picked.jou\ndialog\npress 201\npress 1\n"),
+            plat::IDOK);
+  EXPECT_STREQ(jou_settings.file_name, "picked.jou");
   jou_settings = kept;
 }
 
