@@ -565,6 +565,17 @@ TEST_F(OptsDialog, WindowPagesStoreWhatDiffersAndTheLookRemakesTheFont) {
   EXPECT_EQ(app_record->thick_line_limit, 255);
   EXPECT_EQ(inp_live_interval, -5);
 
+  // Without the Help button OK and Cancel take the places to their right.
+  reg_settings.reg_work_no_help_button = 1;
+  opts_refresh.panels_rebuild = [] {
+    plat::TmplDialog& w = *g_dialog->window();
+    g_seen.push_back(std::to_string(w.visible(80)) + (w.rect(2).left > w.rect(1).left ? " ordered" : " crossed"));
+  };
+  COptsStackedDlg plain(0, 2);
+  EXPECT_EQ(run(plain, "dialog\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "0 ordered");
+  reg_settings.reg_work_no_help_button = 0;
+
   // Pages never shown store nothing; the dialog-box page stores its own box.
   inp_live_interval = 500;
   reg_settings.reg_work_no_help_button = 0;
