@@ -56,8 +56,35 @@ void ListView::resize(int width, int height) {
 plat::UiRect ListView::list_rect() const {
   plat::UiRect r{2, 2, width_ - 2, height_ - 2};
   if (model_.show_description) r.bottom -= kPane;
+  if (scroll_bar_shown()) r.right -= bar_width_;
   return r;
 }
+
+bool ListView::scroll_bar_shown() const {
+  if (bar_width_ <= 0) return false;
+  const int page = height_ - 4 - (model_.show_description ? kPane : 0);
+  int total = 0;
+  for (const Row& row : model_.rows()) total += row.height();
+  return total > page;
+}
+
+plat::UiRect ListView::scroll_bar_rect() const {
+  if (!scroll_bar_shown()) return {};
+  const plat::UiRect list = list_rect();
+  return {list.right, list.top, list.right + bar_width_, list.bottom};
+}
+
+int ListView::last_top() const {
+  if (!scroll_bar_shown()) return 0;
+  const plat::UiRect list = list_rect();
+  const auto& rows = model_.rows();
+  int below = 0, top = static_cast<int>(rows.size());
+  while (top > 0 && below + rows[static_cast<std::size_t>(top) - 1].height() <= list.bottom - list.top)
+    below += rows[static_cast<std::size_t>(--top)].height();
+  return top;
+}
+
+void ListView::set_top(int row) { top_ = std::clamp(row, 0, last_top()); }
 
 plat::UiRect ListView::description_rect() const {
   const plat::UiRect r = list_rect();
@@ -66,9 +93,12 @@ plat::UiRect ListView::description_rect() const {
 
 plat::UiRect ListView::row_rect(int row) const {
   const plat::UiRect list = list_rect();
-  int top = list.top;
   const auto& rows = model_.rows();
-  for (int i = 0; i < row && i < static_cast<int>(rows.size()); ++i) top += rows[static_cast<std::size_t>(i)].height();
+  // Rows above the first shown lie above the list.
+  const int first = std::min(top_, last_top());
+  int top = list.top;
+  for (int i = row; i < first; ++i) top -= rows[static_cast<std::size_t>(i)].height();
+  for (int i = first; i < row && i < static_cast<int>(rows.size()); ++i) top += rows[static_cast<std::size_t>(i)].height();
   const int h = row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)].height() : 0;
   return {list.left, top, list.right, top + h};
 }
@@ -77,13 +107,31 @@ int ListView::divider(int item_width) const {
   return static_cast<int>(static_cast<long long>(item_width) * model_.first_column_width() / 100);
 }
 
+plat::UiRect ListView::button_rect(int row) const {
+  const plat::UiRect r = row_rect(row);
+  const auto& rows = model_.rows();
+  if (r.bottom <= r.top || row < 0 || row >= static_cast<int>(rows.size())) return {};
+  const Row& item = rows[static_cast<std::size_t>(row)];
+  if (item.is_category || !item.has_button() || item.editor != Editor::edit) return {};
+  return {r.right - (r.bottom - r.top) - 4, r.top, r.right - 1, r.bottom - 1};
+}
+
+plat::UiRect ListView::editor_rect(int row) const {
+  const plat::UiRect r = row_rect(row);
+  if (r.bottom <= r.top) return {};
+  plat::UiRect cell{r.left + divider(r.right - r.left), r.top, r.right - 1, r.bottom - 1};
+  const plat::UiRect button = button_rect(row);
+  if (button.right > button.left) cell.right = button.left;
+  return cell;
+}
+
 ListHit ListView::hit_test(int x, int y) const {
   ListHit hit;
   const plat::UiRect list = list_rect();
   if (x < list.left || x >= list.right || y < list.top || y >= list.bottom) return hit;
   const auto& rows = model_.rows();
   int top = list.top;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (auto i = static_cast<std::size_t>(std::min(top_, last_top())); i < rows.size(); ++i) {
     const int h = rows[i].height();
     if (h > 0 && y >= top && y < top + h) {
       const Row& row = rows[i];
@@ -106,10 +154,14 @@ ListCursor ListView::cursor_at(int x, int y) const {
   const ListHit hit = hit_test(x, y);
   if (hit.row < 0) return ListCursor::arrow;
   if (!hit.category && !hit.own_window && hit.near_divider) return ListCursor::size_we;
+  if (hit.category) return ListCursor::arrow;
+  // Over the rows' own buttons (browse and push buttons, the colour picker): the hand.
   const Row& row = model_.rows()[static_cast<std::size_t>(hit.row)];
-  // The browse buttons sit at the value cell's right end, the row's height square.
   const plat::UiRect r = row_rect(hit.row);
-  if (!hit.category && row.has_button() && x >= r.right - (r.bottom - r.top) - 4) return ListCursor::hand;
+  const plat::UiRect button = button_rect(hit.row);
+  if (x >= button.left && x < button.right) return ListCursor::hand;
+  if (row.editor == Editor::button) return ListCursor::hand;
+  if (row.editor == Editor::colour && x >= r.left + divider(r.right - r.left)) return ListCursor::hand;
   return ListCursor::arrow;
 }
 
@@ -178,6 +230,7 @@ void ListView::draw_value(plat::Surface2D& s, const Row& row, const plat::UiRect
   const int h = cell.bottom - cell.top;
   int right = cell.right - 3;
   if (row.has_button() && row.editor == Editor::edit) {
+    // As button_rect gives it.
     const plat::UiRect button{cell.right - h - 4, cell.top, cell.right - 1, cell.bottom - 1};
     s.button_face(button, false);
     s.draw_text_centred(button, "...", 3, kText);
@@ -269,7 +322,7 @@ void ListView::draw(plat::Surface2D& s) const {
   const plat::UiRect list = list_rect();
   clip_ = list;
   s.set_clip(&list);
-  for (int i = 0; i < static_cast<int>(model_.rows().size()); ++i) {
+  for (int i = std::min(top_, last_top()); i < static_cast<int>(model_.rows().size()); ++i) {
     const plat::UiRect r = row_rect(i);
     if (r.top >= list.bottom) break;
     if (r.bottom > r.top || model_.rows()[static_cast<std::size_t>(i)].is_category) draw_row(s, i, r);

@@ -7,6 +7,7 @@
 // lines, captions and values, the description pane.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "libs/fieldpad/model.h"
@@ -31,12 +32,27 @@ class ListView {
 
   // The control's client size; the list and the description pane follow.
   void resize(int width, int height);
+  // A window's vertical scroll bar: this wide at the list's right edge while
+  // the rows are higher than the list (0, as headless: no bar, no scrolling).
+  void set_scroll_bar_width(int width) { bar_width_ = std::max(0, width); }
+  bool scroll_bar_shown() const;
+  plat::UiRect scroll_bar_rect() const;
+  // The list scrolls by rows: the first row shown, from 0 to last_top(), the
+  // smallest first row that still shows the last.
+  int top() const { return top_; }
+  int last_top() const;
+  void set_top(int row);
   plat::UiRect list_rect() const;
   plat::UiRect description_rect() const;
   // A row's rectangle in the control's coordinates (0 high while hidden).
   plat::UiRect row_rect(int row) const;
   // The caption cell's width of an item of this width.
   int divider(int item_width) const;
+  // Where a row's in-place editor goes: its value cell less the right and
+  // bottom grid lines, short of its browse button (empty for a hidden row).
+  plat::UiRect editor_rect(int row) const;
+  // A text row's browse button ("..."); empty when the row shows none.
+  plat::UiRect button_rect(int row) const;
 
   ListHit hit_test(int x, int y) const;
   ListCursor cursor_at(int x, int y) const;
@@ -64,6 +80,8 @@ class ListView {
 
   Model& model_;
   int width_ = 0, height_ = 0;
+  int bar_width_ = 0;
+  int top_ = 0;
   bool dragging_ = false;
   int selected_ = -1;
   int editing_ = -1;

@@ -284,6 +284,11 @@ class QtTmplDialog final : public QObject, public TmplDialog {
           send_click(pics->viewport(), QPoint(x, y), s.kind == Step::DoubleClick);
           return settle();
         }
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+          if (s.kind == Step::DoubleClick || s.value < 0 || s.value >= tabs->count()) return false;
+          tabs->setCurrentIndex(s.value);
+          return settle();
+        }
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
           if (s.kind == Step::DoubleClick || s.value < 0 || s.value >= combo->count()) return false;
           take_focus(*c);
@@ -914,6 +919,26 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       if (shown && seen++ == row) return (*it)->data(0, kTreeHandle).toInt();
     }
     return 0;
+  }
+  bool tree_choose_path(int id, const std::vector<std::string>& path) override {
+    Ctl* c = find(id);
+    auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
+    if (!tree || path.empty()) return false;
+    QTreeWidgetItem* item = tree->invisibleRootItem();
+    for (const std::string& part : path) {
+      const QString text = qstr(part);
+      QTreeWidgetItem* found = nullptr;
+      for (int i = 0; i < item->childCount() && !found; ++i)
+        if (item->child(i)->text(0) == text) found = item->child(i);
+      if (!found) return false;
+      item = found;
+    }
+    // The user opens the branches down to the node before clicking it.
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    take_focus(*c);
+    tree->scrollToItem(item);
+    send_click(tree->viewport(), tree->visualItemRect(item).center());
+    return true;
   }
   ToolbarCtl* toolbar(int id) override {
     Ctl* c = find(id);

@@ -649,10 +649,33 @@ class HeadlessTmplDialog final : public TmplDialog {
     }
     return nullptr;
   }
+  // The item the texts name from the top level down; 0 when there is none.
+  static int item_by_path(const Control& c, const std::vector<std::string>& path) {
+    int parent = 0;
+    for (const std::string& text : path) {
+      int found = 0;
+      for (std::size_t i = 0; i < c.items.size() && !found; ++i)
+        if (c.items[i].parent == parent && c.items[i].text == text) found = int(i) + 1;
+      if (!found) return 0;
+      parent = found;
+    }
+    return parent;
+  }
+  bool tree_choose_path(int id, const std::vector<std::string>& path) override {
+    Control* c = tree(id);
+    const int item = c ? item_by_path(*c, path) : 0;
+    if (!item) return false;
+    // The user opens the branches down to the node before clicking it.
+    for (int p = c->items[std::size_t(item) - 1].parent; p; p = c->items[std::size_t(p) - 1].parent)
+      c->items[std::size_t(p) - 1].expanded = true;
+    return click_tree_item(*c, item);
+  }
   // A tree's shown item clicked: the procedure may refuse the change.
   bool click_tree_item(Control& c, const Step& s) {
     const int item = tree_visible_item(c.def.id, s.value);
-    if (!item) return false;
+    return item && click_tree_item(c, item);
+  }
+  bool click_tree_item(Control& c, int item) {
     const int id = c.def.id;
     move_focus(id);
     Control* now = tree(id);
@@ -832,6 +855,16 @@ class HeadlessTmplDialog final : public TmplDialog {
   // A row of a list or drop list chosen (or double-clicked in a list).
   bool choose_row(Control& c, const Step& s) {
     if (c.def.cls == TmplClass::ListView && s.kind == Step::Select) return select_view_row(c, s);
+    if (c.def.cls == TmplClass::Tab) {
+      // A tab clicked: the procedure hears of a change only.
+      if (s.kind != Step::Select || s.value < 0 || s.value >= int(c.items.size())) return false;
+      if (c.selection != s.value) {
+        c.selection = s.value;
+        NotifyHeader h{c.def.id, TCN_SELCHANGE};
+        dispatch(WM_NOTIFY, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&h));
+      }
+      return true;
+    }
     if (c.def.cls != TmplClass::ComboBox && c.def.cls != TmplClass::ListBox) return false;
     if (s.value < 0 || s.value >= int(c.items.size())) return false;
     if (s.kind == Step::DoubleClick && c.def.cls != TmplClass::ListBox) return false;

@@ -88,6 +88,15 @@ TEST_F(TmplQtTest, TreeStepClicksTheShownItemAsHeadless) {
   EXPECT_EQ(r.messages, tmpl_scenario::kTreeExpected);
 }
 
+TEST_F(TmplQtTest, NodeStepChoosesTheTreeNodeAsHeadless) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTreePathSteps).empty());
+  tmpl_scenario::TreeLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeLog::proc, &r, 0), tmpl_scenario::kTreeCode);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreePathExpected);
+}
+
 // A procedure that adds a chosen row for each of the first two changes of the
 // list of several rows: rows it adds are left as it made them.
 struct GrowingRows {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/titled_pics.h"
 #include "platform/ui/ui_headless.h"
@@ -411,6 +412,7 @@ struct TreeLog {
       d.tree_add(701, general, "Цвета", 12);
       const int exchange = d.tree_add(701, 0, "Export", 13);
       d.tree_add(701, exchange, "DXF", 14);
+      d.tree_add(701, exchange, utf8_to_cp1251("Чертёж").c_str(), 15);
       d.tree_expand(701, general, true);
       if (d.tree_add(701, 99, "none", 0) || d.tree_visible_item(701, 4) || d.tree_visible_item(701, 3) != exchange)
         self.messages.push_back("bad tree");
@@ -438,5 +440,13 @@ inline const std::vector<std::string> kTreeExpected = {
 };
 // Export's value and its text's length.
 constexpr int kTreeCode = 13 * 100 + 6;
+
+// Nodes by their texts: a collapsed branch is opened for its node, a path that
+// names no node is refused, a top-level text alone names the top node.
+inline const char* kTreePathSteps = "dialog\nnode 701 Export|Чертёж\nnode 701 Export|PDF\nnode 701 Export\npress 110\n";
+inline const std::vector<std::string> kTreePathExpected = {
+    "tree -401 0>6 0>15 now 0", "tree -402 0>6 0>15 now 6",
+    "tree -401 6>4 15>13 now 6", "tree -402 6>4 15>13 now 4",
+};
 
 }  // namespace tmpl_scenario

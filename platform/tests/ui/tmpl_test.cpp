@@ -249,6 +249,17 @@ TEST_F(TmplTest, TreeStepClicksTheShownItemOfItsRow) {
   EXPECT_NE(std::find(journal.begin(), journal.end(), "Tree: step refused (control 701)"), journal.end());
 }
 
+TEST_F(TmplTest, NodeStepChoosesTheTreeNodeByItsTexts) {
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTreePathSteps).empty());
+  std::vector<std::string> journal;
+  headless_ui().set_journal_sink([&journal](const std::string& line) { journal.push_back(line); });
+  tmpl_scenario::TreeLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeLog::proc, &r, 0), tmpl_scenario::kTreeCode);
+  headless_ui().set_journal_sink(nullptr);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreePathExpected);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Tree: step refused (control 701)"), 1);
+}
+
 TEST(TmplReaderTest, TheNextControlInOrderGoesRoundAgain) {
   const std::vector<int> order{5, 7, 9};
   struct Case {

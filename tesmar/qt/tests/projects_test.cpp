@@ -2,20 +2,18 @@
 // control in the dialog templates, the project pane's commands, the module,
 // properties, new-item and preferences dialogs and the find pane. Texts are
 // Windows-1251.
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/com/control.h"
 #include "platform/files/paths.h"
 #include "platform/libraries/dynlib.h"
 #include "platform/qt/qt_backend.h"
@@ -51,6 +49,16 @@ Step press(int id) { return {Step::Press, id, 0, {}, 0}; }
 Step select(int id, int item) { return {Step::Select, id, item, {}, 0}; }
 Step set(int id, const std::string& text) { return {Step::SetText, id, 0, text, 0}; }
 Step esc() { return {Step::Esc, 0, 0, {}, 0}; }
+
+// A user's choice in a property row of the dialog's list, or a press of its
+// button (no text), as the answer script's lines give them.
+bool row_step(plat::TmplDialog& d, const char* caption, const char* text = nullptr) {
+  plat::ComPtr<plat::IControlScript> script;
+  plat::IUnknown* object = d.control_object(kFieldpadId);
+  if (!object || FAILED(object->QueryInterface(plat::IID_IControlScript, script.put_void()))) return false;
+  const std::vector<std::string> path{caption};
+  return text ? script->ScriptSetRow(path, text) : script->ScriptPressRow(path);
+}
 
 // What the registry's classes root holds under a key (its default value).
 std::optional<std::string> class_key(const std::string& key) {
@@ -106,7 +114,7 @@ class Projects : public tesmar_test::QtFixture {
   void fill_rows(std::vector<std::tuple<const char*, const char*, Variant>> rows) {
     dialog_probe() = [rows](plat::TmplDialog& d) {
       CFieldpad pad;
-      if (!pad.Bind(d)) return;  // a dialog without the control
+      if (!pad.Bind(d, tesmar::qt::kFieldpadId)) return;  // a dialog without the control
       for (const auto& [category, caption, value] : rows) pad.SetValue(category, caption, value);
     };
   }
@@ -298,15 +306,17 @@ TEST_F(Projects, ThePropertiesDialogWritesOnlyTheStartSettings) {
   // Without modules: only the language row, OK disabled.
   tesmar_test::write_bytes(vtp, tesmar_test::description("", {}));
   bool ok_enabled = true;
-  int rows = 0;
+  std::vector<bool> rows;
   dialog_probe() = [&](plat::TmplDialog& d) {
     ok_enabled = d.enabled(plat::IDOK);
-    auto* window = static_cast<QWidget*>(d.handle());
-    if (auto* table = window->findChild<QTableWidget*>(QStringLiteral("Fieldpad"))) rows = table->rowCount();
+    CFieldpad pad;
+    pad.Bind(d, tesmar::qt::kFieldpadId);
+    for (const char* caption : {"Язык проекта", "Стартовый модуль", "Дата сборки"})
+      rows.push_back(!pad.GetValue("", caption).is_empty());
   };
   EXPECT_EQ(RunProjectPropertiesDialog(frame().talk_man()), plat::IDCANCEL);
   EXPECT_FALSE(ok_enabled);
-  EXPECT_EQ(rows, 2);  // the category and "Язык проекта"
+  EXPECT_EQ(rows, (std::vector<bool>{true, false, false}));  // only "Язык проекта"
   // A missing element.
   tesmar_test::write_bytes(vtp, "<?xml version='1.0'?><P><LANG>VBScript</LANG><MODULS/></P>");
   EXPECT_EQ(RunProjectPropertiesDialog(frame().talk_man()), plat::IDCANCEL);
@@ -365,16 +375,12 @@ TEST_F(Projects, PreferencesKeepTheEditorFontUnlessConfirmed) {
   plat::LogFont chosen = tesmar::DefaultEditFont();
   std::snprintf(chosen.face_name, sizeof chosen.face_name, "%s", "Liberation Mono");
   dialog_probe() = [&](plat::TmplDialog& d) {
-    auto* window = static_cast<QWidget*>(d.handle());
-    auto* table = window->findChild<QTableWidget*>(QStringLiteral("Fieldpad"));
     CFieldpad pad;
-    pad.Bind(d);
+    pad.Bind(d, tesmar::qt::kFieldpadId);
     scroll_step = static_cast<int>(pad.GetValue("", "Шаг прокрутки").integer());
     pad.SetValue("", "Шаг прокрутки", Variant::from_i4(9));
     if (push_font) boxes_.ui().push_font_choice(chosen, 0);
-    for (int row = 0; table && row < table->rowCount(); ++row)
-      if (table->item(row, 0) && table->item(row, 0)->text() == QStringLiteral("Шрифт"))
-        if (auto* button = table->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(row))) button->click();
+    EXPECT_TRUE(row_step(d, "Шрифт"));
   };
   boxes_.ui().push_dialog_steps({esc()});
   frame().run_command(32828);
@@ -563,19 +569,8 @@ TEST_F(Projects, TheModuleDialogsFileFilterFollowsTheLanguageRow) {
   open_set({});
   // The user picks "JScript" in the list, then presses the file row's button.
   dialog_probe() = [](plat::TmplDialog& d) {
-    auto* table = static_cast<QWidget*>(d.handle())->findChild<QTableWidget*>(QStringLiteral("Fieldpad"));
-    ASSERT_NE(table, nullptr);
-    for (int row = 0; row < table->rowCount(); ++row) {
-      const QString caption = table->item(row, 0) ? table->item(row, 0)->text() : QString();
-      if (caption == QStringLiteral("Язык")) {
-        auto* combo = table->findChild<QComboBox*>(QStringLiteral("value%1").arg(row));
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(1);
-        emit combo->activated(1);
-      }
-      if (caption == QStringLiteral("Файл модуля"))
-        if (auto* button = table->findChild<QAbstractButton*>(QStringLiteral("button%1").arg(row))) button->click();
-    }
+    ASSERT_TRUE(row_step(d, "Язык", "JScript"));
+    ASSERT_TRUE(row_step(d, "Файл модуля"));
   };
   boxes_.ui().push_dialog_steps({esc()});
   pane().tree()->setCurrentItem(pane().tree()->topLevelItem(0));
