@@ -12,6 +12,7 @@
 #include "core/msg/txt.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "frame/window/main_loop.h"
 #include "input/point_state.h"
 #include "macro/macro_state.h"
 #include "platform/ui/ui.h"
@@ -21,7 +22,6 @@
 #include "render/views/view_rec.h"
 #include "settings/options/opts_exp_pages.h"
 #include "ui/dialogs/dlgrun.h"
-#include "ui/dialogs/startup_msgs.h"
 
 namespace {
 

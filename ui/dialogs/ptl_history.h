@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
 
 // What the furniture module's prototypes give the dialog; filled by their

@@ -18,8 +18,6 @@
 #include "ui/dialogs/wndplace.h"
 #include "ui/files/filedlg.h"
 
-std::int32_t start_show_pending = 1;
-
 namespace {
 
 constexpr const char* kWillTemplate = "#10014";

@@ -10,7 +10,5 @@
 // then, when messages were collected, the line "       ..." and one line a
 // collected message with its text id.
 std::string startup_messages_text();
-// Whether the program's main run shows the dialog right after it starts (1 at start).
-extern std::int32_t start_show_pending;
 // Fills the slot of dlg_entry_seams.
 void startup_messages_install();

@@ -12,6 +12,7 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "platform/files/paths.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "ui/dialogs/dlg_entries.h"
 
