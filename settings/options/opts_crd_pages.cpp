@@ -4,13 +4,17 @@
 #include <numbers>
 
 #include "geom/kernel/vec.h"
+#include "core/msg/txt.h"
+#include "core/settings/switches.h"
 #include "input/numtext.h"
+#include "input/osnap_seams.h"
 #include "input/point_state.h"
 #include "macro/macro_state.h"
 
 namespace {
 
-constexpr int kRelative = 431, kPolar = 432, kOrtho = 433, kSnapOn = 434, kGridOn = 435;
+constexpr int kRelative = 431, kPolar = 432, kOrtho = 433, kSnapOn = 434, kGridOn = 435, kUnbounded = 436;
+constexpr int kSnapMode = 231, kUnboundedSwitch = 17048, kListEnd = 0x7fff;
 constexpr int kGridStep = 234, kSnapStep = 235, kAngleStep = 236;
 constexpr double kGridSteps[] = {0.1, 0.5, 1, 5, 10, 50, 100, 500, 1000};
 constexpr double kSnapSteps[] = {0, 0.1, 0.5, 1, 5, 10};
@@ -56,6 +60,11 @@ bool COptsCrdPage::OnInitDialog() {
   w.set_check(kOrtho, s.ortho_default ? 1 : 0);
   w.set_check(kSnapOn, g.snap_on ? 1 : 0);
   w.set_check(kGridOn, g.grid_on ? 1 : 0);
+  const std::int32_t* unbounded = switch_flag(kUnboundedSwitch);
+  w.set_check(kUnbounded, unbounded && *unbounded ? 1 : 0);
+  w.list_reset(kSnapMode);
+  for (const std::int32_t* id = snap_mode_list(); id && *id && *id != kListEnd; ++id) w.list_add(kSnapMode, txt_load(*id));
+  w.list_select(kSnapMode, snap_mode_index(macro_state.osnap_default_mode));
   opts_fill_step_combo(w, kGridStep, kGridSteps, 9, g.grid_step, geo_tolerance);
   opts_fill_step_combo(w, kSnapStep, kSnapSteps, 6, g.snap_step[0], geo_tolerance);
   opts_fill_step_combo(w, kAngleStep, kSnapSteps, 6, g.snap_step[1] * kDegrees, geo_angle_tolerance);
@@ -70,6 +79,11 @@ bool COptsCrdPage::ApplyPage() {
   SNAP_GRID& g = macro_state.snap_grid;
   store_flag(kSnapOn, g.snap_on);
   store_flag(kGridOn, g.grid_on);
+  if (std::int32_t* unbounded = switch_flag(kUnboundedSwitch)) store_flag(kUnbounded, *unbounded);
+  if (const int mode = window()->list_selection(kSnapMode); mode >= 0) {
+    const std::int32_t id = snap_mode_id(mode);
+    if (id != macro_state.osnap_default_mode) macro_state.osnap_default_mode = id, mark_changed();
+  }
   // The steps change what the status shows nowhere: they leave the page unmarked.
   double v = 0;
   if (read_step(*this, kGridStep, 0, &v)) g.grid_step = v;

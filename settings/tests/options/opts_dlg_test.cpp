@@ -659,4 +659,19 @@ TEST_F(OptsDialog, ScenePagesCheckTheirRangesAndTheDisplayPageRedraws) {
   proto_write_all_params = kept_params;
 }
 
+TEST_F(OptsDialog, TheCoordinatePageSetsTheDefaultSnapAndUnboundedIntersections) {
+  const std::int32_t kept_mode = macro_state.osnap_default_mode;
+  std::int32_t* unbounded = switch_flag(17048);
+  ASSERT_NE(unbounded, nullptr);
+  const std::int32_t kept_unbounded = *unbounded;
+  macro_state.osnap_default_mode = 17058;
+  *unbounded = 0;
+  COptsStackedDlg dialog(0, 13);
+  EXPECT_EQ(run(dialog, "dialog\ncheck 436 1\nselect 231 1\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(*unbounded, 1);
+  EXPECT_EQ(macro_state.osnap_default_mode, 17744);
+  macro_state.osnap_default_mode = kept_mode;
+  *unbounded = kept_unbounded;
+}
+
 }  // namespace
