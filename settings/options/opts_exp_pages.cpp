@@ -463,6 +463,7 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10047: return new COptsStDisplayPage(owner);
     case 10048: return new COptsSwitchPage(owner);
     case 10049: return new COptsCrdPage(owner);
+    case 10051: return new COptsAutoSnapPage(owner);
     case 10055: return new COptsImpDXFPage(owner);
     case 10056: return new COptsImpIGSPage(owner);
     case 48: return new COptsExpJ7Page(owner);

@@ -674,4 +674,19 @@ TEST_F(OptsDialog, TheCoordinatePageSetsTheDefaultSnapAndUnboundedIntersections)
   *unbounded = kept_unbounded;
 }
 
+TEST_F(OptsDialog, TheSnapMarkerChangesAtOnceAndCancelPutsItBack) {
+  const REG_SETTINGS kept = reg_settings;
+  reg_settings.reg_osnap_marker_size = 9;
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(g_dialog->page(10051)->window()->text(101)); };
+  COptsStackedDlg cancel(0, 15);
+  EXPECT_EQ(run(cancel, "dialog\nset 101 25\nfocus 431\nesc\n"), plat::IDCANCEL);
+  EXPECT_EQ(reg_settings.reg_osnap_marker_size, 9);
+  COptsStackedDlg ok(0, 15);
+  EXPECT_EQ(run(ok, "dialog\nset 101 25\nfocus 431\ncheck 432 0\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "20");  // brought into 3..20 when the edit was left
+  EXPECT_EQ(reg_settings.reg_osnap_marker_size, 20);
+  EXPECT_EQ(reg_settings.reg_osnap_show_caption, 0);
+  reg_settings = kept;
+}
+
 }  // namespace
