@@ -18,7 +18,11 @@
 namespace {
 
 constexpr int kRelative = 431, kPolar = 432, kOrtho = 433, kSnapOn = 434, kGridOn = 435, kUnbounded = 436;
-constexpr int kSnapMode = 231, kUnboundedSwitch = 17048;
+constexpr int kSnapMode = 231, kUnboundedSwitch = 17048, kCoordSystem = 232;
+// The coordinate systems points are typed in, as the list shows them: world,
+// UCS, view, the view's own; each by its keyword's name.
+constexpr std::int32_t kCoordModes[4] = {3, 2, 1, 0};
+constexpr int kCoordNames[4] = {17100, 17101, 17119, 17100};
 constexpr int kGridStep = 234, kSnapStep = 235, kAngleStep = 236;
 constexpr double kGridSteps[] = {0.1, 0.5, 1, 5, 10, 50, 100, 500, 1000};
 constexpr double kSnapSteps[] = {0, 0.1, 0.5, 1, 5, 10};
@@ -67,6 +71,11 @@ bool COptsCrdPage::OnInitDialog() {
   const std::int32_t* unbounded = switch_flag(kUnboundedSwitch);
   w.set_check(kUnbounded, unbounded && *unbounded ? 1 : 0);
   w.list_reset(kSnapMode);
+  w.list_reset(kCoordSystem);
+  for (int i = 0; i < 4; ++i) {
+    w.list_add(kCoordSystem, txt_load(kCoordNames[i]));
+    if (kCoordModes[i] == s.coord_mode_default) w.list_select(kCoordSystem, i);
+  }
   snap_mode_list();  // the table loads on its first use
   for (int i = 0, n = snap_mode_count(); i < n; ++i) {
     char name[128] = "";
@@ -89,6 +98,12 @@ bool COptsCrdPage::ApplyPage() {
   store_flag(kSnapOn, g.snap_on);
   store_flag(kGridOn, g.grid_on);
   if (std::int32_t* unbounded = switch_flag(kUnboundedSwitch)) store_flag(kUnbounded, *unbounded);
+  if (const int cs = window()->list_selection(kCoordSystem); cs >= 0 && cs < 4) {
+    // The value and its working copy together.
+    const std::int32_t mode = kCoordModes[cs];
+    if (mode != inp_point_state.coord_mode_default || mode != inp_point_state.coord_mode)
+      inp_point_state.coord_mode_default = inp_point_state.coord_mode = mode, mark_changed();
+  }
   if (const int mode = window()->list_selection(kSnapMode); mode >= 0) {
     const std::int32_t id = snap_mode_id(mode);
     if (id != macro_state.osnap_default_mode) macro_state.osnap_default_mode = id, mark_changed();

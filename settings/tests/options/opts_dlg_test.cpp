@@ -666,10 +666,14 @@ TEST_F(OptsDialog, TheCoordinatePageSetsTheDefaultSnapAndUnboundedIntersections)
   const std::int32_t kept_unbounded = *unbounded;
   macro_state.osnap_default_mode = 17058;
   *unbounded = 0;
+  const INP_POINT_STATE kept_input = inp_point_state;
   COptsStackedDlg dialog(0, 13);
-  EXPECT_EQ(run(dialog, "dialog\ncheck 436 1\nselect 231 1\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(run(dialog, "dialog\ncheck 436 1\nselect 231 1\nselect 232 1\npress 1\n"), plat::IDOK);
   EXPECT_EQ(*unbounded, 1);
   EXPECT_EQ(macro_state.osnap_default_mode, 17744);
+  EXPECT_EQ(inp_point_state.coord_mode_default, 2);  // the UCS, typed and working alike
+  EXPECT_EQ(inp_point_state.coord_mode, 2);
+  inp_point_state = kept_input;
   macro_state.osnap_default_mode = kept_mode;
   *unbounded = kept_unbounded;
 }
