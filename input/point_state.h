@@ -45,6 +45,13 @@ static_assert(std::is_trivially_copyable_v<INP_POINT_STATE>);
 
 extern INP_POINT_STATE inp_point_state;
 
+// The shortest time between two refreshes of the live coordinate display while
+// a point is asked for, milliseconds (500 at start).
+extern std::int32_t inp_live_interval;
+// The views' right-click menu while a request runs: set, the request's second
+// keyword list is a submenu at the top; clear, the options come first (0 at start).
+extern std::int32_t view_menu_nested_list;
+
 // Start values: everything 0, the depth axis -1, coordinate modes 0 (the
 // view's own; effective 3 until a view says otherwise).
 void inp_point_state_reset();

@@ -9,6 +9,7 @@
 #include "settings/dialogs/status_sheet.h"
 #include "core/app/seams.h"
 #include "frame/panels/panel_registry.h"
+#include "frame/fonts.h"
 #include "frame/window/frame_layout.h"
 #include "furniture/frame/core_handlers.h"
 #include "render/palette/palette.h"
@@ -47,6 +48,7 @@ void settings_layer_init() {
   app_seams.options_dialog_run = options_run;
   furn_core_handlers.options = cmd_options;
   import_kind_seams.options_dialog = import_options;
+  opts_refresh.command_font = frame_apply_fonts;
   opts_refresh.colours = colours_refresh;
   opts_refresh.redraw_all = views_redraw;
   opts_refresh.frame_layout = frame_layout;

@@ -55,6 +55,7 @@ void app_records_alloc() {
     a.sheet_width_mm = 297.0f;
     a.sheet_height_mm = 210.0f;
     a.thick_line_limit = 9;
+    a.colour_cell_size = 16;
     a.byte_6 = 6;
     a.export_mode_a = 4;
     a.export_mode_b = 0;

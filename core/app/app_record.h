@@ -51,6 +51,7 @@ struct APP_RECORD {
   float option_float_a;
   float option_float_b;
   std::int32_t option_word;  // 1
+  std::int32_t colour_cell_size;  // 16: the colour-index chooser's cell, pixels
 };
 
 constexpr int UI_PENDING_SIZE = 257;
@@ -107,6 +108,7 @@ struct UI_RECORD {
   plat::LogFont status_font;      // the status bar's and panels' font
   plat::FontHandle status_font_handle;
   CMD_STYLE cmd_styles[4];        // the command window's line styles
+  std::uint32_t cmd_font_colour;  // the colour chosen with the command window's font
 };
 
 // Null until start-up allocates them (app_init_subsystems / app_alloc_buffers).

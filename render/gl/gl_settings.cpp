@@ -233,3 +233,5 @@ int render_settings_prepare() {
 
 // The back end is chosen when work starts: OpenGL, or the null one without it.
 void render_settings_select() { draw_ops_install(); }
+
+int& glset_preset() { return gl_state.gl_settings_preset; }

@@ -24,6 +24,9 @@ std::string gl_pf_describe(int number);
 // The information page's text into a file, as it stands; false keeps the old file.
 bool gl_info_save(const std::string& utf8_path, const std::string& text);
 
+// The work-window options' preset of the settings: 0 the stored block, 1..4 a fixed set.
+int& glset_preset();
+
 // The seams the frame calls: prepared with the keyword index, selected when work starts.
 int render_settings_prepare();
 void render_settings_select();

@@ -46,6 +46,8 @@ struct REDRAW_STATE {
   unsigned blink_interval = 500;
   int hover_repeat = 0;     // a repeated hover pass (the magnifier's) runs
   int checker_cell = 4;     // cell size of the checker writer
+  // Pictures drawn into a rectangle take their corner pixel's colour as transparent.
+  int pic_corner_transparent = 0;
 };
 extern REDRAW_STATE redraw_state;
 

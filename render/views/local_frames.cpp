@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/alloc/alloc.h"
+#include "geom/kernel/lines.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
 #include "geom/model/o_model.h"

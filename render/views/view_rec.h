@@ -57,6 +57,8 @@ struct VIEWS_STATE {
   // The views' rectangles in the Scene window's client area: left, top, right,
   // bottom; kept by the view layout.
   std::int16_t view_screen_rects[VIEW_COUNT][4] = {};
+  // The display mode of all views, 0..4.
+  std::int32_t view_display_mode = 3;
   // Null until the first view_hist_init.
   VIEW_HIST_BLOCK* view_hist = nullptr;
   std::int32_t view_layout_current = VIEW_LAYOUT_DEFAULT;

@@ -153,6 +153,13 @@ std::string node_caption(const OPTS_TREE_NODE& row) {
 bool COptsStackedDlg::OnInitDialog() {
   TStackedDialog::OnInitDialog();
   plat::TmplDialog& d = *window();
+  // Without the Help button, OK and Cancel move one place to the right, over its place.
+  if (reg_settings.reg_work_no_help_button && d.has_item(kHelp)) {
+    const plat::UiRect help = d.rect(kHelp), cancel = d.rect(plat::IDCANCEL);
+    d.show(kHelp, false);
+    d.move(plat::IDCANCEL, help);
+    d.move(plat::IDOK, cancel);
+  }
   m_bExcluded = tvi_export_busy != 0;
   m_Snapshot.take();
   m_Layout = opts_layout(m_nStart, m_nSelect, opt_get_int("Opts.Page", 0), m_bExcluded);

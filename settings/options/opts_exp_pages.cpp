@@ -9,6 +9,7 @@
 #include "exchange/commands/export_commands.h"
 #include "exchange/export3d/dxf_writer.h"
 #include "exchange/export3d/export_walk.h"
+#include "exchange/export3d/polydump.h"
 #include "geom/kernel/vec.h"
 #include "settings/options/opts_crd_pages.h"
 #include "settings/options/opts_env_pages.h"
@@ -16,8 +17,10 @@
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_lang_page.h"
 #include "settings/options/opts_rst_pages.h"
+#include "settings/options/opts_scene_pages.h"
 #include "settings/options/opts_switch_page.h"
 #include "settings/options/opts_undo_page.h"
+#include "settings/options/opts_window_pages.h"
 
 namespace {
 
@@ -395,6 +398,48 @@ std::intptr_t COptsExp3DSTLPage::OnMessage(unsigned message, std::uintptr_t wpar
   return 0;
 }
 
+// ---------------------------------------------------------------- polygon dump
+
+namespace {
+// Boxes 432..434 and buttons 202..204 for the classes 1, 2 and the others (0).
+constexpr int kDumpAll = 431, kFirstClassBox = 432, kFirstClassColour = 202;
+constexpr int kClassOf[3] = {1, 2, 0};
+
+void show_class_colours(plat::TmplDialog& w) {
+  for (int i = 0; i < 3; ++i)
+    w.set_text(kFirstClassColour + i, std::to_string(polydump_options.colours[kClassOf[i]]).c_str());
+  w.invalidate();
+}
+}  // namespace
+
+void COptsExp3DD_APage::PageShow() {
+  COptsPage::PageShow();
+  plat::TmplDialog& w = *window();
+  w.set_check(kDumpAll, polydump_options.all_objects ? 1 : 0);
+  for (int i = 0; i < 3; ++i) w.set_check(kFirstClassBox + i, polydump_options.pick[kClassOf[i]] ? 1 : 0);
+  show_class_colours(w);
+}
+
+void COptsExp3DD_APage::PageHide() {
+  if (!was_shown()) return;
+  store_flag(kDumpAll, polydump_options.all_objects);
+  for (int i = 0; i < 3; ++i) store_flag(kFirstClassBox + i, polydump_options.pick[kClassOf[i]]);
+}
+
+std::intptr_t COptsExp3DD_APage::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+  if (message != plat::WM_COMMAND || plat::hi_word(wparam) != plat::BN_CLICKED) return 0;
+  const int i = int(plat::lo_word(wparam)) - kFirstClassColour;
+  if (i < 0 || i > 2) return 0;
+  int index = polydump_options.colours[kClassOf[i]];
+  // A cancelled chooser changes nothing; Cancel of the dialog takes a choice back.
+  if (opts_pick_colour_index(&index) && index >= 0 && index <= 255 && index != polydump_options.colours[kClassOf[i]]) {
+    polydump_options.colours[kClassOf[i]] = index;
+    mark_changed();
+    show_class_colours(*window());
+  }
+  return 1;
+}
+
 // ---------------------------------------------------------------- the factory
 
 COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
@@ -405,17 +450,26 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10060: return new COptsExpPLTPage(owner);
     case 10061: return new COptsExpWMFPage(owner);
     case 10035: return new COptsLanguagePage(owner);
+    case 10037: return new COptsCmdWindowPage(owner);
+    case 10038: return new COptsWorkWindowPage(owner);
+    case 10054: return new COptsDialogBoxPage(owner);
     case 10036: return new COptsJournalPage(owner);
     case 10041: return new COptsAutosavePage(owner);
     case 10042: return new COptsMousePage(owner);
     case 10044: return new COptsUndoPage(owner);
+    case 10043: return new COptsTrickPage(owner);
+    case 10045: return new COptsCameraPage(owner);
+    case 10046: return new COptsApproximationPage(owner);
+    case 10047: return new COptsStDisplayPage(owner);
     case 10048: return new COptsSwitchPage(owner);
     case 10049: return new COptsCrdPage(owner);
+    case 10051: return new COptsAutoSnapPage(owner);
     case 10055: return new COptsImpDXFPage(owner);
     case 10056: return new COptsImpIGSPage(owner);
     case 48: return new COptsExpJ7Page(owner);
     case 10064: return new COptsExp3DDXFPage(owner);
     case 10065: return new COptsExp3DSTLPage(owner);
+    case 10066: return new COptsExp3DD_APage(owner);
     case 10062: return new COptsExpRST1Page(owner);
     case 10063: return new COptsExpRST2Page(owner);
     default: return nullptr;

@@ -94,6 +94,16 @@ class COptsExp3DSTLPage final : public COptsPage {
   void check_chord();
 };
 
+// The polygon dump (10066): all objects, the three classes taken from a
+// selection and each class's face colour (chosen and stored at once).
+class COptsExp3DD_APage final : public COptsPage {
+ public:
+  explicit COptsExp3DD_APage(COptsStackedDlg* owner) : COptsPage(10066, owner) {}
+  void PageShow() override;
+  void PageHide() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
+};
+
 // The checks the pages' edits make, without a window: the range text of a
 // value out of range, empty when it is in range.
 std::string opts_range_tip(unsigned unit_type, double value, double low, double high);

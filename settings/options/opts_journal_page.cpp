@@ -1,12 +1,15 @@
 #include "settings/options/opts_journal_page.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "core/app/app_record.h"
 #include "core/msg/jou.h"
 #include "core/msg/txt.h"
+#include "ui/files/filedlg.h"
 
 namespace {
-constexpr int kOn = 431, kKeep = 432, kFirstKind = 433, kName = 101;
+constexpr int kOn = 431, kKeep = 432, kFirstKind = 433, kName = 101, kChoose = 201;
 constexpr std::size_t kNameMost = 12;
 constexpr int kNameTip = 16720;
 }  // namespace
@@ -17,6 +20,26 @@ bool opts_journal_name(const std::string& typed, std::string* stored) {
     return false;
   *stored = name;
   return true;
+}
+
+bool opts_journal_chosen(const std::string& path, const std::string& user_folder, std::string* name) {
+  if (path.size() <= user_folder.size() || path.compare(0, user_folder.size(), user_folder) != 0) return false;
+  return opts_journal_name(path.substr(user_folder.size()), name);
+}
+
+void COptsJournalPage::choose_file() {
+  const std::string folder = app_user_folder();
+  char path[PATH_BUFFER_SIZE] = "";
+  std::snprintf(path, sizeof path, "%s%s", folder.c_str(), window()->text(kName).c_str());
+  if (!file_dialog_filtered_ex("*.jou;*.*", path, nullptr, 1, window()->handle())) return;
+  // Only a file of the user folder can be the journal.
+  std::string name;
+  if (opts_journal_chosen(path, folder, &name)) {
+    window()->set_text(kName, name.c_str());
+    HideTip(kName);
+  } else {
+    ShowTip(kName, txt_load(kNameTip));
+  }
 }
 
 bool COptsJournalPage::OnInitDialog() {
@@ -31,6 +54,10 @@ bool COptsJournalPage::OnInitDialog() {
 }
 
 std::intptr_t COptsJournalPage::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+  if (message == plat::WM_COMMAND && plat::lo_word(wparam) == kChoose && plat::hi_word(wparam) == plat::BN_CLICKED) {
+    choose_file();
+    return 1;
+  }
   if (message != plat::WM_COMMAND || plat::lo_word(wparam) != kName || plat::hi_word(wparam) != plat::EN_KILLFOCUS)
     return 0;
   std::string name;

@@ -9,6 +9,8 @@
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
 
+std::int32_t dlg_keep_place = 1;
+
 namespace {
 
 int g_modeless_waits = 0;  // commands waiting for a modeless window

@@ -8,6 +8,10 @@
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
 
+// When clear, dialogs that remember their place are moved into view as they
+// open (1 at start).
+extern std::int32_t dlg_keep_place;
+
 // Runs a template of the language library modally: the code its procedure
 // gave end(), or -1 when the template is missing (after the section is left).
 // Callers pass the main window as parent and 1 for stop_timer as a rule.

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <tuple>
+
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "platform/files/paths.h"
 #include "platform/ui/ui_headless.h"
+#include "ui/dialogs/colorx.h"
 #include "ui/dialogs/dlg_entries.h"
 
 namespace {
@@ -71,6 +75,23 @@ TEST_F(ColorPairDialog, ASchemeChosenOrAColourPickedGivesItsCode) {
   code = 57601 + 3;
   EXPECT_EQ(run("dialog\nselect 231 9\nesc\n", &code), 0);
   EXPECT_EQ(code, 57601 + 3);
+}
+
+// The palette chooser: a cell pressed is the colour; "-" (Cancel) keeps the old one.
+TEST_F(ColorPairDialog, ThePaletteChooserGivesTheCellPressed) {
+  std::uint8_t index = 9;
+  for (const auto& [steps, result, after] : {std::tuple{"dialog\npress 1239\n", 1, 239},
+                                             std::tuple{"dialog\npress 2\n", 0, 239},
+                                             std::tuple{"dialog\n", 0, 239}}) {
+    ASSERT_TRUE(plat::headless_ui().load_answer_script(steps).empty());
+    EXPECT_EQ(PickColorIndex(nullptr, &index), result) << steps;
+    EXPECT_EQ(index, after) << steps;
+  }
+  // Through the colour pair dialog's buttons.
+  colour_chooser_install();
+  int code = 57601;
+  EXPECT_EQ(run("dialog\npress 201\npress 1\ndialog\npress 1045\n", &code), 1);
+  EXPECT_EQ(code, 45 + 240 * 24);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands/ray_prefs.h"
+#include "commands/stdisplay_values.h"
+#include "core/app/app_record.h"
 #include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
@@ -20,8 +23,12 @@
 #include "core/text/textutil.h"
 #include "exchange/commands/export_commands.h"
 #include "exchange/draft2d/export2d_settings.h"
+#include "exchange/export3d/polydump.h"
 #include "exchange/export3d/export_walk.h"
 #include "frame/language.h"
+#include "furniture/elements/proto_options.h"
+#include "geom/model/approx_settings.h"
+#include "render/views/camera_settings.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
@@ -32,6 +39,9 @@
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_rst_pages.h"
+#include "input/point_state.h"
+#include "render/redraw/redraw.h"
+#include "ui/dialogs/color_pair.h"
 
 namespace {
 
@@ -354,6 +364,20 @@ TEST(OptsJournalName, KeepsTwelveCharactersAndStaysInTheUserFolder) {
   }
 }
 
+TEST(OptsJournalName, AChosenFileCountsOnlyInTheUserFolder) {
+  struct Case {
+    const char* path;
+    bool ok;
+    const char* name;
+  };
+  for (const Case& c : {Case{"/home/u/.ordel/run.jou", true, "run.jou"}, Case{"/home/u/.ordel/sub/run.jou", false, ""},
+                        Case{"/tmp/run.jou", false, ""}, Case{"/home/u/.ordel/", false, ""}}) {
+    std::string name;
+    EXPECT_EQ(opts_journal_chosen(c.path, "/home/u/.ordel/", &name), c.ok) << c.path;
+    EXPECT_EQ(name, c.name) << c.path;
+  }
+}
+
 TEST_F(OptsDialog, TheJournalPageRefusesANameOutsideTheUserFolder) {
   const JOU_SETTINGS kept = jou_settings;
   jou_settings.on = 0;  // no journal line from the test
@@ -367,6 +391,11 @@ TEST_F(OptsDialog, TheJournalPageRefusesANameOutsideTheUserFolder) {
   COptsStackedDlg good(0, 9);
   EXPECT_EQ(run(good, "dialog\nset 101 abcdefghijklmnopqrst\npress 1\n"), plat::IDOK);
   EXPECT_STREQ(jou_settings.file_name, "abcdefghijkl");
+  // Chosen with the file dialog in the user folder.
+  COptsStackedDlg chosen(0, 9);
+  EXPECT_EQ(run(chosen, "file " + std::string(app_user_folder()) + "picked.jou\ndialog\npress 201\npress 1\n"),
+            plat::IDOK);
+  EXPECT_STREQ(jou_settings.file_name, "picked.jou");
   jou_settings = kept;
 }
 
@@ -494,6 +523,174 @@ TEST_F(OptsDialog, TheRasterPagesBoundTheSizeAndFollowThePresets) {
   EXPECT_EQ(run(busy, "dialog\npress 1\n"), plat::IDOK);
   EXPECT_EQ(g_seen.back(), "001");
   EXPECT_EQ(raster1_settings.mode, 1);
+}
+
+TEST_F(OptsDialog, WindowPagesStoreWhatDiffersAndTheLookRemakesTheFont) {
+  const bool made = !ui_record;
+  if (made) app_records_alloc();
+  const CMD_STYLE kept_styles[4] = {ui_record->cmd_styles[0], ui_record->cmd_styles[1], ui_record->cmd_styles[2],
+                                    ui_record->cmd_styles[3]};
+  const std::uint8_t kept_thick = app_record->thick_line_limit;
+  const std::int32_t kept_live = inp_live_interval;
+  const REG_SETTINGS kept_reg = reg_settings;
+  const COLOR_PAIR_SEAMS kept_seams = color_pair_seams;
+  color_pair_seams.pick_colour_index = [](int* index) { return *index = 33, 1; };
+  opts_refresh.command_font = [] { g_seen.push_back("font"); };
+
+  // Only kind 2's background: the font made anew and the frame laid out.
+  COptsStackedDlg colour(0, 2);
+  EXPECT_EQ(run(colour, "dialog\ncheck 503 1\npress 203\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"font", "layout", "panels"}));
+  EXPECT_EQ(ui_record->cmd_styles[2].word_b, 33);
+  EXPECT_EQ(ui_record->cmd_styles[1].word_b, kept_styles[1].word_b);
+
+  // A kind keeps its boxes while another is edited.
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(std::to_string(g_dialog->page(10037)->window()->check(432))); };
+  const std::uint8_t beep = ui_record->cmd_styles[0].beep;
+  COptsStackedDlg kinds(0, 2);
+  EXPECT_EQ(run(kinds, std::string("dialog\ncheck 432 ") + (beep ? "0" : "1") + "\ncheck 504 1\ncheck 501 1\npress 1\n"),
+            plat::IDOK);
+  EXPECT_EQ(g_seen.back(), beep ? "0" : "1");
+  EXPECT_EQ(ui_record->cmd_styles[0].beep, beep ? 0 : 1);
+  EXPECT_EQ(ui_record->cmd_styles[3].beep, kept_styles[3].beep);
+
+  // The work window: 30 mm is flagged and stored as 25.5, -5 ms flagged and stored as typed.
+  opts_refresh.panels_rebuild = [] {
+    COptsPage* p = g_dialog->page(10038);
+    g_seen.push_back((p->TipText(101).empty() ? "-" : "tip") + std::string(p->TipText(102).empty() ? "-" : "tip"));
+  };
+  COptsStackedDlg work(0, 3);
+  EXPECT_EQ(run(work, "dialog\nset 101 30\nfocus 102\nset 102 -5\nfocus 103\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "tiptip");
+  EXPECT_EQ(app_record->thick_line_limit, 255);
+  EXPECT_EQ(inp_live_interval, -5);
+
+  // Without the Help button OK and Cancel take the places to their right.
+  reg_settings.reg_work_no_help_button = 1;
+  opts_refresh.panels_rebuild = [] {
+    plat::TmplDialog& w = *g_dialog->window();
+    g_seen.push_back(std::to_string(w.visible(80)) + (w.rect(2).left > w.rect(1).left ? " ordered" : " crossed"));
+  };
+  COptsStackedDlg plain(0, 2);
+  EXPECT_EQ(run(plain, "dialog\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "0 ordered");
+  reg_settings.reg_work_no_help_button = 0;
+
+  // Pages never shown store nothing; the dialog-box page stores its own box.
+  inp_live_interval = 500;
+  reg_settings.reg_work_no_help_button = 0;
+  opts_refresh.panels_rebuild = nullptr;
+  COptsStackedDlg boxes(0, 24);
+  EXPECT_EQ(run(boxes, "dialog\ncheck 432 1\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(reg_settings.reg_work_no_help_button, 1);
+  EXPECT_EQ(inp_live_interval, 500);
+  EXPECT_EQ(app_record->thick_line_limit, 255);
+
+  std::copy(kept_styles, kept_styles + 4, ui_record->cmd_styles);
+  app_record->thick_line_limit = kept_thick;
+  inp_live_interval = kept_live;
+  reg_settings = kept_reg;
+  color_pair_seams = kept_seams;
+  if (made) app_records_free();
+}
+
+TEST_F(OptsDialog, ThePolygonDumpColourIsTakenAtOnceAndBackOnCancel) {
+  const COLOR_PAIR_SEAMS kept = color_pair_seams;
+  color_pair_seams.pick_colour_index = [](int* index) { return *index = 77, 1; };
+  const POLYDUMP_OPTIONS before = polydump_options;
+  COptsStackedDlg cancel(50, 50);
+  EXPECT_EQ(run(cancel, "dialog\npress 203\ncheck 434 0\nesc\n"), plat::IDCANCEL);
+  EXPECT_EQ(polydump_options.colours[2], before.colours[2]);
+  EXPECT_EQ(polydump_options.pick[0], before.pick[0]);
+  COptsStackedDlg ok(50, 50);
+  EXPECT_EQ(run(ok, "dialog\npress 203\ncheck 434 0\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(polydump_options.colours[2], 77);  // class 2's button
+  EXPECT_EQ(polydump_options.pick[0], 0);       // the others' box
+  color_pair_seams = kept;
+}
+
+TEST_F(OptsDialog, ScenePagesCheckTheirRangesAndTheDisplayPageRedraws) {
+  const APPROX_SETTINGS kept_approx = approx_settings;
+  const CAMERA_SETTINGS kept_camera = camera_settings;
+  const STDISPLAY_VALUES kept_display = stdisplay_values;
+  const std::int32_t kept_params = proto_write_all_params;
+  opts_refresh.redraw_all = [] { g_seen.push_back("redraw"); };
+  opts_refresh.panels_rebuild = [] {
+    COptsPage* p = g_dialog->page(g_dialog->current_node() == 18 ? 10046 : 10045);
+    g_seen.push_back(p->TipText(101).empty() ? "-" : "tip");
+  };
+  struct Case {
+    int node;
+    const char* steps;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {18, "set 101 2\nfocus 102\n", "tip"},  // two segments: flagged, not stored
+      {18, "set 102 3\nfocus 101\n", "-"},
+      {19, "set 101 200\nfocus 201\n", "tip"},  // stored as the widest, 120 degrees
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    COptsStackedDlg dialog(0, c.node);
+    EXPECT_EQ(run(dialog, std::string("dialog\n") + c.steps + "press 1\n"), plat::IDOK);
+    EXPECT_EQ(g_seen.back(), c.tip) << c.steps;
+  }
+  EXPECT_EQ(approx_settings.approx_body_segments, kept_approx.approx_body_segments);
+  EXPECT_EQ(approx_settings.approx_circle_segments, 3);
+  EXPECT_NEAR(camera_settings.camera_half_angle * 180 / 3.141592653589793, 60, 1e-9);
+
+  // The display page redraws every view while its last box is checked, changed or not.
+  opts_refresh.panels_rebuild = nullptr;
+  stdisplay_values.redraw_switch = 1;
+  for (const auto& [node, redraws] : {std::pair{17, 1}, std::pair{16, 0}}) {
+    g_seen.clear();
+    COptsStackedDlg dialog(0, node);
+    EXPECT_EQ(run(dialog, "dialog\npress 1\n"), plat::IDOK);
+    EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "redraw"), redraws) << node;
+  }
+  // The last page stores on OK wherever the dialog was.
+  COptsStackedDlg trick(0, 23);
+  EXPECT_EQ(run(trick, std::string("dialog\ncheck 443 ") + (kept_params ? "0" : "1") + "\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(proto_write_all_params, kept_params ? 0 : 1);
+
+  approx_settings = kept_approx;
+  camera_settings = kept_camera;
+  stdisplay_values = kept_display;
+  proto_write_all_params = kept_params;
+}
+
+TEST_F(OptsDialog, TheCoordinatePageSetsTheDefaultSnapAndUnboundedIntersections) {
+  const std::int32_t kept_mode = macro_state.osnap_default_mode;
+  std::int32_t* unbounded = switch_flag(17048);
+  ASSERT_NE(unbounded, nullptr);
+  const std::int32_t kept_unbounded = *unbounded;
+  macro_state.osnap_default_mode = 17058;
+  *unbounded = 0;
+  const INP_POINT_STATE kept_input = inp_point_state;
+  COptsStackedDlg dialog(0, 13);
+  EXPECT_EQ(run(dialog, "dialog\ncheck 436 1\nselect 231 1\nselect 232 1\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(*unbounded, 1);
+  EXPECT_EQ(macro_state.osnap_default_mode, 17744);
+  EXPECT_EQ(inp_point_state.coord_mode_default, 2);  // the UCS, typed and working alike
+  EXPECT_EQ(inp_point_state.coord_mode, 2);
+  inp_point_state = kept_input;
+  macro_state.osnap_default_mode = kept_mode;
+  *unbounded = kept_unbounded;
+}
+
+TEST_F(OptsDialog, TheSnapMarkerChangesAtOnceAndCancelPutsItBack) {
+  const REG_SETTINGS kept = reg_settings;
+  reg_settings.reg_osnap_marker_size = 9;
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(g_dialog->page(10051)->window()->text(101)); };
+  COptsStackedDlg cancel(0, 15);
+  EXPECT_EQ(run(cancel, "dialog\nset 101 25\nfocus 431\nesc\n"), plat::IDCANCEL);
+  EXPECT_EQ(reg_settings.reg_osnap_marker_size, 9);
+  COptsStackedDlg ok(0, 15);
+  EXPECT_EQ(run(ok, "dialog\nset 101 25\nfocus 431\ncheck 432 0\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "20");  // brought into 3..20 when the edit was left
+  EXPECT_EQ(reg_settings.reg_osnap_marker_size, 20);
+  EXPECT_EQ(reg_settings.reg_osnap_show_caption, 0);
+  reg_settings = kept;
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "commands/stdisplay_values.h"
+
+STDISPLAY_VALUES stdisplay_values;

@@ -1,0 +1,3 @@
+#include "render/views/camera_settings.h"
+
+CAMERA_SETTINGS camera_settings;
