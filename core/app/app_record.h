@@ -51,6 +51,7 @@ struct APP_RECORD {
   float option_float_a;
   float option_float_b;
   std::int32_t option_word;  // 1
+  std::int32_t colorx_cell;  // the colour-index chooser's cell size in pixels (0: the least the screen allows)
 };
 
 constexpr int UI_PENDING_SIZE = 257;

@@ -246,6 +246,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::Grab: pump_pending(); return window_->grab().save(QString::fromUtf8(s.text.c_str()), "PNG");
       case Step::Help: send_key(window_, Qt::Key_F1); return settle();
       case Step::Command: return choose_command(s.id);
+      case Step::ClickAt:
+        if (s.more.size() != 2 || s.more[0] >= window_->width() || s.more[1] + top_ >= window_->height()) return false;
+        send_button(window_, s.value == 1 ? Qt::RightButton : Qt::LeftButton, QPoint(s.more[0], s.more[1] + top_));
+        return settle();
       default: break;
     }
     Ctl* c = find(s.id);

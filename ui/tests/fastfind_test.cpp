@@ -43,7 +43,7 @@ const char* kComboForm = R"(<?xml version="1.0" encoding="UTF-8"?>
  </widget>
 </ui>)";
 
-bool find_form(const char* name, std::string& xml) {
+bool fastfind_form(const char* name, std::string& xml) {
   if (std::strcmp(name, "Combo") == 0) {
     xml = kComboForm;
     return true;
@@ -108,7 +108,7 @@ class AutoComboTest : public ::testing::Test {
  protected:
   void SetUp() override {
     text_init_tables();
-    plat::tmpl_set_finder(&find_form);
+    plat::tmpl_set_finder(&fastfind_form);
   }
   void TearDown() override { plat::tmpl_set_finder(nullptr); }
   void Run(ComboRun& r, const std::vector<std::string>& texts) {
