@@ -14,6 +14,7 @@
 #include "frame/seams.h"
 #include "ui/dialogs/namechoice.h"
 #include "ui/dialogs/color_pair.h"
+#include "ui/dialogs/colorx.h"
 #include "ui/dialogs/panel_dialogs.h"
 #include "ui/dialogs/report_prompt.h"
 #include "ui/dialogs/startup_msgs.h"
@@ -49,6 +50,7 @@ void ui_layer_init() {
   window_list_install();
   udc_trinity_install();
   color_pair_dialog_install();
+  pic_cell_install();
 }
 
 void ui_cmdline_neighbours_install() {

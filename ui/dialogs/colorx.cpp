@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/app/app_record.h"
+#include "core/msg/txt.h"
+#include "core/text/resfield.h"
+#include "platform/gridkit/piccell.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
@@ -14,6 +17,7 @@ namespace {
 constexpr int kRows = 21;
 constexpr int kBlinkTimer = 9998;
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
+constexpr int kPairNames = 13982;
 
 int cells_in_row(int row) { return row < 2 || row == kRows - 1 ? 8 : 12; }
 int first_of_row(int row) { return row < 2 ? 8 * row : row == kRows - 1 ? 232 : 12 * row - 8; }
@@ -169,6 +173,16 @@ int colorx_index_clicked(int x, int y, int c, bool by_layer) {
 
 int colorx_cell_size(int wanted, int screen_height) {
   return std::min(std::max(wanted, screen_height / 100), screen_height / 23);
+}
+
+std::string colour_pair_name(int pair) {
+  const char* field = text_field_of(txt_load(kPairNames), pair);
+  return field ? field : "";
+}
+
+void pic_cell_install() {
+  gridkit::pic_cell_seams.index_rgb = &pal_index_to_rgb_impl;
+  gridkit::pic_cell_seams.pair_name = &colour_pair_name;
 }
 
 int PickColorAtCursor(int initial, int* out, int by_layer) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui/ui.h"
 
@@ -26,6 +27,11 @@ inline int colorx_enter_result(int current) { return current == 16 ? COLORX_BY_L
 // The cell side: the wanted size (the application record's) within
 // screen height / 100 .. screen height / 23.
 int colorx_cell_size(int wanted, int screen_height);
+
+// The name of fixed colour pair i (0..17): field i of text 13982.
+std::string colour_pair_name(int pair);
+// Fills the grid kit's picture cell slots: palette colours and pair names.
+void pic_cell_install();
 
 // The chooser at the mouse (parented to the main window) from `initial`: 3
 // with the index chosen stored through `out`, 0 when cancelled or the

@@ -9,6 +9,7 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "platform/files/paths.h"
+#include "platform/gridkit/piccell.h"
 #include "platform/ui/ui_headless.h"
 
 namespace {
@@ -100,6 +101,17 @@ TEST_F(ColorXDialog, EnterClicksAndCancelAnswerTheEntries) {
   play("dialog\nesc\n");
   EXPECT_EQ(PickColorIndex(nullptr, &index, 0, 1), 0);
   EXPECT_EQ(index, 16);
+}
+
+TEST_F(ColorXDialog, PictureCellsNameTheFixedPairsFromTheLanguage) {
+  const gridkit::PicCellSeams saved = gridkit::pic_cell_seams;
+  pic_cell_install();
+  gridkit::CGridCellPic cell;
+  cell.SetMode(gridkit::CGridCellPic::ModePair, 0);
+  cell.m_nColor = 57601 + 17;
+  EXPECT_EQ(cell.ShownText(), "Трава");
+  EXPECT_EQ(colour_pair_name(0), "Песок");
+  gridkit::pic_cell_seams = saved;
 }
 
 }  // namespace
