@@ -279,6 +279,10 @@ struct DIALOG_SEAMS {
   void (*wait_displays_stop)();
   // The number of open modeless dialogs. Empty: none.
   int (*modeless_count)();
+  // The dialog of the messages collected while the program started, shown
+  // only when there are some; 1 when none were shown or it ended with OK.
+  // The start-up messages dialog fills it. Empty: nothing shown.
+  int (*startup_messages)();
 };
 
 // The named resources: fonts, cursors, menus and bitmaps.

@@ -81,6 +81,7 @@
 #include "scene/attr/sys_attrs.h"
 #include "scene/drafting/draft_file.h"
 #include "scene/drafting/drafting.h"
+#include "scene/frameobj/frame_bend.h"
 #include "scene/describe/obj_describe.h"
 #include "scene/file/scene_pair.h"
 #include "scene/outline/min_distance.h"
@@ -196,6 +197,7 @@ int app_init_subsystems() {
   nearest_install();
   min_distance_install();
   scene_pair_install();
+  bend_conversions_install();
   describe_install();
   render_view_seams.view_ucs_axis = &ucs_check_axes_square;
   htab_store_init();  // before any object of the handle tables is made

@@ -15,9 +15,13 @@
 #endif
 #include "exchange/layer.h"
 #include "platform/text/codepage.h"
+#include "settings/dialogs/wait_boxes.h"
 #include "settings/layer.h"
 
 int main(int argc, char** argv) {
+  const bool wait_box = argc > 1 && std::string_view(argv[1]) == WAIT_BOX_KEY;
+  // The box's helper answers to no script of the program's.
+  if (wait_box) unsetenv("ORDEL_ANSWERS");
 #ifdef ORDEL_WITH_QT
   const plat::qtui::UiStart ui = plat::qtui::ui_start_from_environment(argc, argv);
   if (ui == plat::qtui::UiStart::Failed) return 2;
@@ -32,6 +36,8 @@ int main(int argc, char** argv) {
   if (ui == plat::qtui::UiStart::Qt && platform != "offscreen" && platform != "minimal")
     plat::gl_set_provider(&plat::gl_qt_provider());
 #endif
+  // Started again to show the wait box while the program is busy.
+  if (wait_box) return wait_box_helper_main();
   // The command line as one text, the way the program reads it.
   std::string command_line;
   bool first = true;

@@ -3,6 +3,8 @@
 #include "commands/import/import_command.h"
 #include "commands/statements.h"
 #include "frame/seams.h"
+#include "settings/dialogs/customise_actions.h"
+#include "settings/dialogs/customise.h"
 #include "settings/dialogs/intinfo.h"
 #include "settings/dialogs/status_sheet.h"
 #include "core/app/seams.h"
@@ -17,6 +19,7 @@
 #include "settings/options/opts_command.h"
 #include "settings/options/opts_dlg.h"
 #include "settings/options/opts_lang_page.h"
+#include "ui/menued/menued.h"
 
 namespace {
 void options_open(int node) { opts_dialog_run_node(node); }
@@ -29,6 +32,9 @@ int import_options() {
 void colours_refresh() { pal_update_gdi_colors(1); }
 void views_redraw() { view_redraw_all(nullptr); }
 void panels_rebuild() { panels_rebuild_all(); }
+int panel_params(plat::WindowHandle owner, std::string& name, std::string& caption) {
+  return menu_params_dialog(owner, name, caption, 0, 0) == 1 ? 1 : 0;
+}
 }  // namespace
 
 void settings_layer_init() {
@@ -36,6 +42,7 @@ void settings_layer_init() {
   frame_seams.commands.set_settings_handlers = &status_set_handlers;
   frame_seams.menuid.internal_info = &intinfo_show;
   status_install();
+  customise_install();
   app_seams.options_dialog_open = options_open;
   app_seams.options_dialog_run = options_run;
   furn_core_handlers.options = cmd_options;
@@ -46,4 +53,5 @@ void settings_layer_init() {
   opts_refresh.views_refresh = view_refresh_all;
   opts_refresh.panels_rebuild = panels_rebuild;
   opts_refresh.language_written = opts_language_written;
+  menued_seams.panel_params = &panel_params;
 }

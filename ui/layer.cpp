@@ -5,6 +5,7 @@
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/pending_cmd.h"
 #include "geom/model/body_check.h"
+#include "geom/surface/surf_record.h"
 #include "macro/cmdloop.h"
 #include "platform/ui/ui.h"
 #include "render/draw/hidden_view.h"
@@ -19,7 +20,9 @@
 #include "ui/dialogs/report_prompt.h"
 #include "ui/dialogs/startup_msgs.h"
 #include "ui/dialogs/window_list.h"
+#include "ui/menued/menued.h"
 #include "ui/dialogs/scene_info_dlg.h"
+#include "ui/editors/surf_edit.h"
 #include "ui/files/pathdlg.h"
 #include "ui/grid/agrid.h"
 #include "ui/prompts/popup_menu.h"
@@ -41,8 +44,12 @@ void ui_layer_init() {
   scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();
   body_check_seams.ask_repair = &req_ask_body_repair;
+  // The net editor is the surface editing dialogue of esurf.
+  surf_edit_seams.dialogue = &surf_edit_menu;
   frame_seams.menuid.toolbar_views = &panels_dialog_open;
   texted_install();
+  // After the text editor: the menu editor passes on what is not its own.
+  menued_install();
   app_seams.folder_dialog_run = &path_dialog_run;
   agrid_seams.select_font = &agrid_surface_select_font;
   report_prompt_install();

@@ -1,5 +1,6 @@
 #include "commands/construct/point_commands.h"
 
+#include "commands/construct/hatch/hatch_command.h"
 #include "commands/construct/settings_commands.h"
 
 #include <cmath>
@@ -535,6 +536,7 @@ void construct_set_handlers() {
   cmd_set_handler(kLineCommand, &cmd_draw_line);
   cmd_set_handler(kBpointCommand, &cmd_bpoint);
   settings_words_set_handlers();
+  hatch_set_handler();
 }
 
 void construct_layer_init() {

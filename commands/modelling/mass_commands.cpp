@@ -99,12 +99,16 @@ double object_density(ENT_HEADER* object, double fallback) {
   return object_number(object, SYS_ATTR_DENSITY, &density) ? density : fallback;
 }
 
+}  // namespace
+
 std::string mass_option_name(std::int32_t id) {
   std::string out;
   for (const char* p = txt_load(id); *p; ++p)
     if (*p != '&') out += *p;
   return out;
 }
+
+namespace {
 
 std::string mass_number_text(double value, int decimals) {
   char text[TEXT_NUMBER_SIZE];

@@ -32,4 +32,7 @@ std::string mix_report_text(int decimals, const double values[MP_COUNT]);
 // The density mix starts with: the "$Density" definition's default, else 1000.
 double mass_default_density();
 
+// The caption of an option as a name: its text without the '&' marks.
+std::string mass_option_name(std::int32_t id);
+
 void mass_commands_set_handlers();

@@ -40,13 +40,21 @@ void export2d_settings_fix() {
   if (r.view < 0 || r.view >= settings_layout_views()) r.view = active;
   if (r.background >= 240 || !r.background_chosen) {
     r.background_chosen = 0;
-    r.background = r.view == active ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER;
+    r.background = export2d_view_background(r.view);
   }
   if (r.width <= 0 || r.height <= 0) r.use_view_size = 1;
-  if (r.use_view_size && r.view >= 0 && r.view < VIEW_COUNT) {
-    const std::int16_t* rect = views_state.view_screen_rects[r.view];
-    r.width = rect[2] - rect[0] + 1, r.height = rect[3] - rect[1] + 1;
-  }
+  if (r.use_view_size) export2d_view_size(r.view, &r.width, &r.height);
+}
+
+std::uint8_t export2d_view_background(int view) {
+  return view == views_state.view_current_index ? CLR_MARKER_CURRENT : CLR_MARKER_OTHER;
+}
+
+bool export2d_view_size(int view, std::int32_t* width, std::int32_t* height) {
+  if (view < 0 || view >= VIEW_COUNT) return false;
+  const std::int16_t* rect = views_state.view_screen_rects[view];
+  *width = rect[2] - rect[0] + 1, *height = rect[3] - rect[1] + 1;
+  return true;
 }
 
 int export2d_ask_colour_and_size(int colour) {

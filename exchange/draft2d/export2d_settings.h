@@ -29,6 +29,11 @@ void export2d_settings_init(RASTER1_SETTINGS* record);
 // (a colour from 240 up, or one the user did not choose, becomes the view's
 // own background) and, with use view size, the view's screen size.
 void export2d_settings_fix();
+// The background a raster picture of the view has when none is chosen: the
+// active view's colour or that of the other views.
+std::uint8_t export2d_view_background(int view);
+// The view's screen size in pixels; false for no such view.
+bool export2d_view_size(int view, std::int32_t* width, std::int32_t* height);
 // The typed colour becomes the pen and background colour (below 240: the
 // user's choice), then width and height are asked (texts 15868, 15869) and
 // brought into 2..5000. 3, or the first answer that was not 3.

@@ -45,7 +45,7 @@ Variant CdwDriver::call(plat::DISPID id, std::uint16_t kind, const std::vector<V
   return result;
 }
 
-bool CVGAX::Attach(plat::IUnknown* object) {
+bool cdw::CVGAX::Attach(plat::IUnknown* object) {
   control_.release();
   if (!object) return false;
   plat::ComPtr<plat::IDispatch> dispatch;
@@ -54,12 +54,12 @@ bool CVGAX::Attach(plat::IUnknown* object) {
   return true;
 }
 
-bool CVGAX::cdw_attach_main(CdwDriver& main) const {
+bool cdw::CVGAX::cdw_attach_main(CdwDriver& main) const {
   main = driver_of(control_.method(cdwdraw::kControlDocument));
   return main.holds();
 }
 
-void CVGAX::cdw_view_command(int command) const {
+void cdw::CVGAX::cdw_view_command(int command) const {
   control_.method(cdwdraw::kControlViewCommand, {Variant::from_i4(command)});
 }
 

@@ -28,6 +28,9 @@ class CdwDriver {
   plat::ComPtr<plat::IDispatch> object_;
 };
 
+// The host window of the drawing program's view control. Its own namespace:
+// the window layer's control wrappers have a class of the same name.
+namespace cdw {
 // The host window of the drawing program's view control.
 class CVGAX {
  public:
@@ -42,6 +45,8 @@ class CVGAX {
  private:
   CdwDriver control_;
 };
+}  // namespace cdw
+using cdw::CVGAX;
 
 // The export object: one per dialog.
 struct CDW_EXPORT {

@@ -13,6 +13,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "ui/dialogs/dlg_entries.h"
+#include "ui/dialogs/dlg_place.h"
 #include "ui/dialogs/dlgrun.h"
 
 namespace {
@@ -46,14 +47,7 @@ CDW_EXPORT* doc(void* d) { return static_cast<CDW_EXPORT*>(d); }
 // host places the dialog.
 constexpr const char* kPlacementKey = "Kompas.Draft";
 
-void save_placement(plat::TmplDialog& d) {
-  const plat::UiRect frame = plat::ui().window_rect(d.handle()), client = d.rect(0);
-  const int w = client.right - client.left, h = client.bottom - client.top;
-  if (w <= 0 || h <= 0) return;
-  char text[96];
-  std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d", 0, 1, frame.left, frame.top, frame.left + w, frame.top + h);
-  opt_set_text(kPlacementKey, text);
-}
+void save_placement(plat::TmplDialog& d) { dlg_placement_save(d, kPlacementKey); }
 
 void restore_size(plat::TmplDialog& d) {
   std::string text;

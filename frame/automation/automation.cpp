@@ -1,5 +1,7 @@
 #include "frame/automation/automation.h"
 
+#include "frame/automation/accessors.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -535,6 +537,31 @@ HRESULT VOBJECT::Invoke(plat::DISPID id, const plat::IID& iid, plat::LCID, std::
   const void* converted = variant_to_value(value, kind);
   if (!converted || !member_set(id, converted)) return DISP_E_BADVARTYPE;
   return S_OK;
+}
+
+HRESULT vobj_property_get(void* object, std::int32_t property, plat::Variant* value) {
+  auto* o = static_cast<VOBJECT*>(object);
+  if (!o) return DISP_E_MEMBERNOTFOUND;
+  if (!value) return E_POINTER;
+  alignas(8) std::uint8_t buffer[VOBJ_BUFFER];
+  const int kind = o->member_kind(property);
+  if (!kind || !vobj_get_member(o, property, buffer, VOBJ_BUFFER)) return DISP_E_MEMBERNOTFOUND;
+  return variant_from_value(kind, buffer, value) ? S_OK : DISP_E_BADVARTYPE;
+}
+
+HRESULT vobj_property_put(void* object, std::int32_t property, const plat::Variant* value) {
+  auto* o = static_cast<VOBJECT*>(object);
+  if (!o) return DISP_E_MEMBERNOTFOUND;
+  if (!value) return E_POINTER;
+  const int kind = o->member_kind(property);
+  if (!kind) return DISP_E_MEMBERNOTFOUND;
+  VMEMBER_INFO info{};
+  if (kind == VK_OBJECT || !o->member_info(property, &info) || info.read_only || vt_of_kind(kind) == plat::VT_ERROR)
+    return DISP_E_BADVARTYPE;
+  plat::Variant converted;
+  if (const HRESULT hr = value->change_type(vt_of_kind(kind), converted); FAILED(hr)) return hr;
+  const void* stored = variant_to_value(converted, kind);
+  return stored && o->member_set(property, stored) ? S_OK : DISP_E_BADVARTYPE;
 }
 
 // ---- collections ----

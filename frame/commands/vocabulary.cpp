@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "frame/automation/accessors.h"
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 
@@ -1088,24 +1089,30 @@ namespace {
 
 std::int32_t cmd_developer_mode = 0;
 
-// The automation objects whose members these are come later: until then a
-// get or put finds no member.
-HRESULT prop_get_not_built(void*, plat::Variant*) { return DISP_E_MEMBERNOTFOUND; }
-HRESULT prop_put_not_built(void*, const plat::Variant*) { return DISP_E_MEMBERNOTFOUND; }
+// Each property number's routines, served by the automation objects.
+template <std::int32_t P>
+HRESULT prop_get(void* object, plat::Variant* value) {
+  return vobj_property_get(object, P, value);
+}
+template <std::int32_t P>
+HRESULT prop_put(void* object, const plat::Variant* value) {
+  return vobj_property_put(object, P, value);
+}
 
-constexpr PROP_ACCESSOR prop_accessor_row(std::int32_t property, std::int16_t value_type) {
-  return {&prop_get_not_built, &prop_put_not_built, property, value_type};
+template <std::int32_t P>
+constexpr PROP_ACCESSOR prop_accessor_row(std::int16_t value_type) {
+  return {&prop_get<P>, &prop_put<P>, P, value_type};
 }
 
 }  // namespace
 
 // Property accessors of the automation objects: property number and value type.
 const PROP_ACCESSOR vocab_accessors[] = {
-    prop_accessor_row(1, 6), prop_accessor_row(27, 3), prop_accessor_row(28, 3), prop_accessor_row(29, 3),
-    prop_accessor_row(38, 2), prop_accessor_row(50, 2), prop_accessor_row(39, 2), prop_accessor_row(41, 2),
-    prop_accessor_row(9, 0), prop_accessor_row(8, 0), prop_accessor_row(10, 0), prop_accessor_row(25, 0),
-    prop_accessor_row(3, 1), prop_accessor_row(23, 1), prop_accessor_row(30, 3), prop_accessor_row(31, 3),
-    prop_accessor_row(32, 3), prop_accessor_row(33, 3), prop_accessor_row(34, 3),
+    prop_accessor_row<1>(6), prop_accessor_row<27>(3), prop_accessor_row<28>(3), prop_accessor_row<29>(3),
+    prop_accessor_row<38>(2), prop_accessor_row<50>(2), prop_accessor_row<39>(2), prop_accessor_row<41>(2),
+    prop_accessor_row<9>(0), prop_accessor_row<8>(0), prop_accessor_row<10>(0), prop_accessor_row<25>(0),
+    prop_accessor_row<3>(1), prop_accessor_row<23>(1), prop_accessor_row<30>(3), prop_accessor_row<31>(3),
+    prop_accessor_row<32>(3), prop_accessor_row<33>(3), prop_accessor_row<34>(3),
 };
 
 namespace {

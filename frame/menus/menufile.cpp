@@ -557,6 +557,11 @@ void menufile_install_seams() {
 
 std::int32_t menufile_next_user_id_value() { return menufile_next_user_id; }
 
+std::int32_t menufile_take_user_id() {
+  if (menufile_next_user_id > MENUFILE_USER_ID_LAST) return 0;
+  return menufile_next_user_id++;
+}
+
 void menufile_state_reset() {
   menufile_version = MENUFILE_VERSION;
   menufile_next_user_id = MENUFILE_USER_ID_FIRST;

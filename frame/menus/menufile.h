@@ -19,6 +19,9 @@ constexpr std::int32_t MENUFILE_USER_ID_LAST = 19900;
 
 // The next id for a user menu item or sub-menu (18000 at start).
 std::int32_t menufile_next_user_id_value();
+// Takes that id for a new item (the next one follows it); 0 once the ids up
+// to MENUFILE_USER_ID_LAST are used.
+std::int32_t menufile_take_user_id();
 // The file's state back to the one at start: no file read, ids from the first.
 void menufile_state_reset();
 

@@ -67,6 +67,8 @@ void hand_frame_to_report_library() {
 // Phase 2; false when work does not start.
 bool start_work() {
   if (frame_seams.rendering.settings_select) frame_seams.rendering.settings_select();
+  // Right after the start-up steps, before work adds messages of its own.
+  if (start_show_pending && frame_seams.dialogs.startup_messages) frame_seams.dialogs.startup_messages();
   {
     // When the journal has had the title line since the frame came up, it is
     // not written twice by showing it here.
@@ -129,6 +131,8 @@ void run_commands() {
 }
 
 }  // namespace
+
+std::int32_t start_show_pending = 1;
 
 void app_main_loop() {
   msg_collected_items(&g_suppressed);

@@ -2,6 +2,12 @@
 // loop in its four phases, and the orderly end.
 #pragma once
 
+#include <cstdint>
+
+// Whether the start of work shows the messages collected while the program
+// started in their dialog (when there are any); on at first.
+extern std::int32_t start_show_pending;
+
 // Runs the program and shuts it down in order; the process's exit code (0 for
 // a normal end).
 int app_run();

@@ -5,6 +5,7 @@
 #include "frame/commands/cmdreg.h"
 #include "furniture/catalogue/engine_builtin.h"
 #include "furniture/frame/type_builtins.h"
+#include "furniture/room/commands/room_builtins.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_macro.h"
 #include "macro/builtins.h"
@@ -32,15 +33,15 @@ BUILTIN_ROW kApplication[] = {
     {1227, "GetSetPrmCur", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1228, "GetSetPrmObj", 5, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1229, "GetProfShift", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1230, "GetRoomInfo", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1231, "GetWallInfo", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1233, "GetWindInfo", 3, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1230, "GetRoomInfo", 0, &room_info_builtin, 0, 0, {0, 0}},
+    {1231, "GetWallInfo", 2, &room_info_builtin, 0, 0, {0, 0}},
+    {1233, "GetWindInfo", 3, &room_info_builtin, 0, 0, {0, 0}},
     {1232, "SetJ7Grp", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1239, "BanJ7Grp", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1235, "GetGuides", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1236, "GetCutting", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1237, "GetCutData", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1238, "GetFReport", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1235, "GetGuides", 0, &room_setting_text_builtin, 0, 0, {0, 0}},
+    {1236, "GetCutting", 0, &room_setting_text_builtin, 0, 0, {0, 0}},
+    {1237, "GetCutData", 0, &room_setting_text_builtin, 0, 0, {0, 0}},
+    {1238, "GetFReport", 0, &room_setting_text_builtin, 0, 0, {0, 0}},
     {1240, "BeginPanel", -2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1241, "EndPanel", 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1242, "GetNContPan", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},

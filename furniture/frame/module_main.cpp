@@ -9,9 +9,12 @@
 #include "frame/window/main_loop.h"
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
+#include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/room/defaults_db.h"
+#include "furniture/room/commands/room_commands.h"
+#include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_engine.h"
@@ -24,10 +27,13 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
   room_defaults_install();
   room_install();
+  room_commands_install();
+  room_dialogs_install();
   placement_install();
   tobj_install();
   panel_desc_install();
   panel_cut_install();
+  panel_bands_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
   macro_state.mac_builtin_findobjeq_enabled = 0;

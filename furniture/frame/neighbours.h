@@ -14,6 +14,9 @@ struct FURN_NEIGHBOURS {
   // The twelve position letters of the current room context: place type 1,
   // place type 0, then long-element kinds 0..9.
   const char* (*position_letters)();
+  // The room commands 7011..7017 by number: the command's result. Empty:
+  // message 5367 and 0.
+  int (*room_command)(std::int32_t number);
   // The class of a kind-102 member of a wall (0: none, 1.. a text item).
   int (*room_part_class)(const ENT_HEADER* object);
   // Whether the object carries a packed element description of kind 61 / 62.

@@ -6,6 +6,7 @@
 #include "core/alloc/alloc.h"
 #include "core/objects/scramble.h"
 #include "frame/commands/cmdreg.h"
+#include "furniture/room/commands/room_builtins.h"
 #include "macro/builtins.h"
 
 namespace {
@@ -50,7 +51,7 @@ CMD_RECORD g_words[2] = {
     {7080, nullptr, 9, 0, 0, nullptr, 0},
 };
 
-// Codes 1202..1212 and 1219..1222 have their routines later; the five others too.
+// Codes 1202..1212 and 1219..1222 have their routines later; four of the five others too.
 BUILTIN_ROW g_builtins[20] = {
     {1202, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1203, nullptr, 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1204, nullptr, 3, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1205, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
@@ -61,7 +62,7 @@ BUILTIN_ROW g_builtins[20] = {
     {1220, nullptr, 3, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1221, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1222, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1214, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1217, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1218, nullptr, 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1234, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1245, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1234, nullptr, 4, &room_report_builtin, 0, 0, {0, 0}},  {1245, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
 };
 
 void decode_all() {

@@ -6,22 +6,33 @@
 
 #include <iterator>
 
+#include "core/msg/msg.h"
 #include "frame/commands/vocabulary.h"
+#include "furniture/frame/neighbours.h"
 #include "furniture/frame/scrambled.h"
+#include "furniture/model/cut_command.h"
 #include "furniture/room/placement/place_hints.h"
 
 namespace {
 
+// The room commands reach their routines through the neighbours' table.
+template <std::int32_t Number>
+int room_command() {
+  if (furn_neighbours.room_command) return furn_neighbours.room_command(Number);
+  msg_show(5367, nullptr, 0);
+  return 0;
+}
+
 // The module's command words; their routines come with the module's commands.
 CMD_RECORD furn_commands[] = {
     {7001, "proba1", 6, 0, 0, nullptr, 0},
-    {7011, "ObCreate", 4, 0, 0, nullptr, 0},
-    {7012, "ObDelete", 5, 0, 0, nullptr, 0},
-    {7013, "ObMove", 5, 0, 0, nullptr, 0},
-    {7017, "ObToggle", 5, 0, 0, nullptr, 0},
-    {7014, "ObRendering", 5, 0, 0, nullptr, 0},
-    {7015, "ObEdit", 4, 0, 0, nullptr, 0},
-    {7016, "ObDefault", 5, 0, 0, nullptr, 0},
+    {7011, "ObCreate", 4, 0, 0, &room_command<7011>, 0},
+    {7012, "ObDelete", 5, 0, 0, &room_command<7012>, 0},
+    {7013, "ObMove", 5, 0, 0, &room_command<7013>, 0},
+    {7017, "ObToggle", 5, 0, 0, &room_command<7017>, 0},
+    {7014, "ObRendering", 5, 0, 0, &room_command<7014>, 0},
+    {7015, "ObEdit", 4, 0, 0, &room_command<7015>, 0},
+    {7016, "ObDefault", 5, 0, 0, &room_command<7016>, 0},
     {7049, "smart", 3, CM_ED, 0, nullptr, 0},
     {7077, "SetPosition", 6, CM_ED, 0, &SetPositionCommand, 0},
     {7056, "ordcomment", 6, CM_ED, 0, nullptr, 0},
@@ -38,7 +49,7 @@ CMD_RECORD furn_commands[] = {
     {7057, "trfilter", 5, 0, 0, nullptr, 0},
     {7054, "change", 6, 0, 0, nullptr, 0},
     {7055, "cutdraft", 4, 0, 0, nullptr, 0},
-    {7060, "cutting", 7, 0, 0, nullptr, 0},
+    {7060, "cutting", 7, 0, 0, &CuttingExportCommand, 0},
     {7061, "mobjdisplay", 8, 0, 0, nullptr, 0},
     {7062, "artexport", 9, 0, 0, nullptr, 0},
     {7065, "tobjservice", 5, 0, 0, nullptr, 0},

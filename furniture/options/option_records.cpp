@@ -575,3 +575,13 @@ void OptionRecordsFree() {
   o.created = false;
   OptionsDbClose();
 }
+
+int ModuleDbConnect() {
+  OptionsDbOpen();
+  return 1;
+}
+
+int ModuleDbDisconnect() {
+  OptionRecordsFree();
+  return 1;
+}

@@ -187,3 +187,11 @@ PlacementOptions& furn_placement_options();
 int OptionRecordsLoad();
 // Frees the records, then the shared recordset and the options connection.
 void OptionRecordsFree();
+
+// The module's database objects: the options connection on the main
+// database, which the defaults database shares, and its recordset; the
+// catalogue link id cleared. 1 (a missing database shows later, when the
+// defaults database is opened).
+int ModuleDbConnect();
+// The option records, then the recordset and the connection released. 1.
+int ModuleDbDisconnect();

@@ -1,7 +1,9 @@
 #include "furniture/panels/cut2_services.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/files/bfs.h"
@@ -11,7 +13,11 @@
 #include "platform/files/paths.h"
 #include "scene/file/scene_file_state.h"
 #include "scene/file/scene_info.h"
+#include "core/msg/txt.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui.h"
 #include "ui/dialogs/choice_dlg.h"
+#include "ui/dialogs/dlgrun.h"
 
 namespace {
 
@@ -61,6 +67,49 @@ int CutWriteRecord(BFS* stream, const CutRecord& record) {
 }
 int WriteCut2MaterialHeader(BFS* stream) { return CutWriteRecord(stream, Cut2MaterialHeader()); }
 int WriteCut2DetailHeader(BFS* stream) { return CutWriteRecord(stream, Cut2DetailHeader()); }
+
+namespace {
+
+std::intptr_t order_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
+  char* order = static_cast<char*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      d.set_caption(txt_load(29330));
+      d.set_text(100, txt_load(29349));
+      d.set_text(1, txt_load(17201));
+      d.set_text(2, txt_load(17001));
+      d.set_text(101, order);
+      return 1;
+    case plat::WM_COMMAND: {
+      const int id = static_cast<int>(plat::lo_word(wparam));
+      if (id == plat::IDOK) {
+        // The buffer holds 12 bytes; the order keeps 9 characters.
+        const std::string text = d.text(101).substr(0, 9);
+        std::memset(order, 0, 12);
+        std::memcpy(order, text.data(), text.size());
+        d.end(3);
+        return 1;
+      }
+      if (id == plat::IDCANCEL) {
+        d.end(2);
+        return 1;
+      }
+      return 0;
+    }
+    case plat::WM_CLOSE:
+      d.end(2);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int AskCuttingOrderNumber(char order[12]) {
+  const int r = dlg_run_template("CUT_ORDER", plat::ui().main_window(), &order_proc, order, 1);
+  return r == 3 ? 3 : 2;
+}
 
 std::string ScenePathBaseName() {
   const SCENE_INFO* info = scene_file_state.scene_info_current;

@@ -34,6 +34,11 @@ int WriteCut2DetailHeader(BFS* stream);
 // its second entry, 3 for the first, 0 when cancelled.
 int CutExportVariant();
 
+// The cutting order number edited in the dialog CUT_ORDER (title 29330,
+// prompt 29349, buttons 17201 and 17001), at most 9 characters kept in the
+// buffer of 12: 3 for the first button, 2 for the second, Esc or a close.
+int AskCuttingOrderNumber(char order[12]);
+
 // The current scene file's name without folder and extension ("" without one).
 std::string ScenePathBaseName();
 // 1 for a furniture unit: it has "UnitCode", or an "ObjType" of at most 9.

@@ -19,12 +19,12 @@ constexpr int kSegmentTexts = 12735;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 D_POINT add(const D_POINT& a, const D_POINT& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-D_POINT sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D_POINT point_minus(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 D_POINT mid(const D_POINT& a, const D_POINT& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
 
 // p turned about the axis through c along the unit n by the angle.
 D_POINT rotate_about(const D_POINT& p, const D_POINT& c, const D_POINT& n, double angle) {
-  const D_POINT v = sub(p, c);
+  const D_POINT v = point_minus(p, c);
   const double cs = std::cos(angle), sn = std::sin(angle), k = vec3_dot(&n, &v) * (1 - cs);
   const D_POINT cross{n.y * v.z - n.z * v.y, n.z * v.x - n.x * v.z, n.x * v.y - n.y * v.x};
   return {c.x + v.x * cs + cross.x * sn + n.x * k, c.y + v.y * cs + cross.y * sn + n.y * k,
@@ -82,7 +82,7 @@ int PDomain::ModifyAllAdjacen(std::vector<_PDOMAIN_ADJ>& list, int displacement,
   D_POINT target = displacement ? add(drag_origin, value) : value;
   D_POINT carried;
   if (line_plane_intersect(&plane_normal, plane_offset, &target, &along, &carried) == 1) target = carried;
-  const D_POINT d = sub(target, drag_origin);
+  const D_POINT d = point_minus(target, drag_origin);
   for (_PDOMAIN_ADJ& r : list) {
     _PDOMAIN_ITEM& s = *r.segment;
     if (r.kind == GEO_KIND_LINE) {
@@ -153,7 +153,7 @@ int PDomain::ApplyLength(int ci, int index, int end_moves, double value, int tot
   ARC_DATA arc{};
   if (s.kind == GEO_KIND_LINE) {
     const D_POINT a = end_moves ? s.start : s.end, b = end_moves ? s.end : s.start;
-    const D_POINT ab = sub(b, a);
+    const D_POINT ab = point_minus(b, a);
     const double length = vec3_length(&ab);
     if (length < geo_tolerance) return 0;
     const double t = total ? value / length : 1 + value / length;

@@ -21,6 +21,7 @@
 #include "geom/model/scene_state.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/solid/solid_state.h"
+#include "geom/surface/extrude_prism.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "scene/blocks/blockdefs.h"
@@ -37,7 +38,7 @@ int section_force_rebuild = 0;
 
 namespace {
 
-constexpr std::int32_t kStoredContour = 1, kBandRectangle = 1000;
+constexpr std::int32_t kStoredContour = 1, kBandRectangle = 1000, kSlotCut = 602;
 constexpr std::int32_t kButtRounded = 503, kButtRectangular = 1005, kButtBevelled = 1006;
 constexpr int kJointBytes = 28, kDataBytes = 64;
 
@@ -201,15 +202,30 @@ int PanelDescSetMaterial(PanelDesc* d, std::int32_t material) {
   }
   d->material_source = kind;
   double thickness = 0;
+  DB_SHEET_DETAILS sheet{};
+  const bool listed = sheet_details(material, &sheet);
   if (kind == PANEL_SOURCE_CURVE) {
+    // The drawn section stood up (its height along z) and run along y over
+    // the sheet's length, or the panel's height, or 600.
     CONTOUR c{};
+    ENT_HEADER* body = nullptr;
     if (section_contour_from_file(file, &c)) {
-      D_POINT lo{}, hi{};
-      g2_bbox(c.points, c.point_count, &lo, &hi, 0);
-      thickness = hi.y - lo.y;
+      const double length = listed && sheet.d3 >= 0.1 ? sheet.d3 : d->height() >= 0.1 ? d->height() : 600;
+      MAT4 stand;
+      mat4_identity(&stand);
+      mat4_rotate_axis(&stand, -1, std::numbers::pi / 2);
+      D_POINT along{0, 0, length};
+      if (!cntr_extrude_prism(&c, &stand, &along, 1, 1, &body, nullptr)) body = nullptr;
       cnt_free_points(&c);
     }
-    pnl_work_set_body(&d->section, nullptr);
+    D_POINT lo{}, hi{};
+    if (body && obj_extents(body, &lo, &hi) && pnl_work_set_body(&d->section, body)) {
+      thickness = hi.z - lo.z;
+      if (d->height() < 0.1) d->set_size(d->width(), hi.y - lo.y);
+    } else {
+      pnl_work_set_body(&d->section, nullptr);
+    }
+    if (body) obj_destroy(body, nullptr);
   } else if (kind == PANEL_SOURCE_OBJECT) {
     if (ENT_HEADER* g = section_group_from_file(file)) {
       D_POINT lo{}, hi{};
@@ -218,11 +234,9 @@ int PanelDescSetMaterial(PanelDesc* d, std::int32_t material) {
       obj_destroy(g, nullptr);
     }
   }
-  DB_SHEET_DETAILS sheet{};
-  const bool listed = sheet_details(material, &sheet);
   if (!(thickness > geo_tolerance)) {
-    thickness = listed && sheet.d2 > geo_tolerance ? sheet.d2 : 16;
-    if (kind != PANEL_SOURCE_CURVE) pnl_work_set_body(&d->section, nullptr);
+    thickness = kind == PANEL_SOURCE_CURVE ? 16 : listed && sheet.d2 > geo_tolerance ? sheet.d2 : 16;
+    pnl_work_set_body(&d->section, nullptr);
   }
   if (kind == PANEL_SOURCE_CATALOGUE && d->height() < 0.1)
     d->set_size(d->width(), listed && sheet.d3 >= 0.1 ? sheet.d3 : 600);
@@ -289,4 +303,29 @@ std::int32_t panel_buffer_load(ENT_HEADER* object) {
   buffer_loaded = true;
   if (!object || object->type != OT_GROUP || !PanelDescFromObject(object, &panel_buffer, 0)) return -1;
   return panel_buffer.outline_item;
+}
+
+void panel_shift_items(PanelDesc* panel, std::int32_t side, double x) {
+  if (side != 1 && side != 3 && side != 5 && side != 7) return;
+  for (std::int32_t i = 0; i < panel->section.ops.count; ++i) {
+    PNL_PLACE& place = pnl_op_at(&panel->section, i)->place;
+    if (place.mode == side || (side == 1 && place.mode == 9)) place.a[0] += x;
+    else if (side == 3 && place.mode == 9) place.a[1] += x;  // a point's coordinate along the right side
+  }
+}
+
+std::int32_t panel_list_draft_items(PanelDesc* panel, std::int32_t* ids, std::int32_t capacity) {
+  std::int32_t count = 0;
+  for (std::int32_t i = 0; i < panel->section.ops.count; ++i) {
+    const PNL_OP* op = pnl_op_at(&panel->section, i);
+    std::int32_t kind = 0, length = 0;
+    const std::uint8_t* params = nullptr;
+    if (op->item == panel->section.base_item || op->reference <= 0 ||
+        !pnl_ref_load_params(op->reference, &kind, &length, &params))
+      continue;
+    if (kind == kStoredContour || kind == kSlotCut) continue;
+    if (count < capacity) ids[count] = op->item;
+    ++count;
+  }
+  return count;
 }

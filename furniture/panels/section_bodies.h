@@ -67,6 +67,14 @@ int PanelDescSetMaterial(PanelDesc* d, std::int32_t material);
 int panel_edge_info(PanelDesc* panel, std::int32_t item, std::int32_t side, std::int32_t* id1, std::int32_t* id2,
                     std::int32_t* flags, double* length);
 
+// Moves the operations placed on a side (1, 3, 5, 7) along it by x; points
+// (mode 9) move with side 1 along x and with side 3 along y.
+void panel_shift_items(PanelDesc* panel, std::int32_t side, double x);
+// The items of the panel's operations placed by values (not the outline,
+// drawn contours or slots; the bend is a treatment): their count, the first capacity ids
+// into ids.
+std::int32_t panel_list_draft_items(PanelDesc* panel, std::int32_t* ids, std::int32_t capacity);
+
 // The current panel of the panel built-ins and whether it is loaded.
 int panel_buffer_loaded();
 void panel_buffer_release();

@@ -10,6 +10,7 @@
 #include "core/text/resfield.h"
 #include "furniture/catalogue/bridge.h"
 #include "furniture/options/option_records.h"
+#include "furniture/room/long_defaults.h"
 #include "furniture/room/room_seams.h"
 #include "furniture/state/module_state.h"
 
@@ -55,7 +56,10 @@ void set_levels(ROOM_PARAMS* room, const std::vector<double>& levels) {
 }  // namespace
 
 FURN_DEFAULTS::FURN_DEFAULTS() { RoomParamsInit(&room, 1); }
-FURN_DEFAULTS::~FURN_DEFAULTS() { FreeGroupTree(&groups); }
+FURN_DEFAULTS::~FURN_DEFAULTS() {
+  FreeGroupTree(&groups);
+  for (ElemDesc& d : long_defaults) ElemDescFree(&d);
+}
 
 ParamSet& furn_wall_template() {
   // Made once and kept for the program's life.
@@ -109,7 +113,7 @@ int LoadFurnitureDefaults() {
   for (int n = 0; n < 10; ++n) {
     std::memcpy(d->long_rows[n], cfg.data() + ORDEL_CONFIG_LONG_ROWS + ORDEL_CONFIG_LONG_ROW_SIZE * n,
                 ORDEL_CONFIG_LONG_ROW_SIZE);
-    if (room_seams.elem_desc_from_row) room_seams.elem_desc_from_row(n, d->long_rows[n]);
+    LongDescFromRow(n, d->long_rows[n], &d->long_defaults[n]);
   }
   LoadGroupTree(&d->groups, nullptr);
 
@@ -122,6 +126,7 @@ int LoadFurnitureDefaults() {
   RoomDefaultsLoad(&stored);
   for (const auto& [code, value] : stored.pairs) RoomParamsSetByCode(&room, code, value);
   if (memory_backend) set_levels(&room, kept);
+  d->module_options = stored.set2;
 
   FreeFurnitureDefaults();
   furn_defaults = d;
@@ -150,13 +155,14 @@ int SaveFurnitureDefaults() {
   for (int n = 0; n < 10; ++n) {
     std::uint8_t* row = cfg.data() + ORDEL_CONFIG_LONG_ROWS + ORDEL_CONFIG_LONG_ROW_SIZE * n;
     std::memcpy(row, d.long_rows[n], ORDEL_CONFIG_LONG_ROW_SIZE);
-    if (room_seams.elem_desc_to_row) room_seams.elem_desc_to_row(n, row);
+    LongDescToRow(d.long_defaults[n], row);
   }
   DbBridgeConfigIo(cfg.data(), ORDEL_CONFIG_SIZE, 1);
 
   ROOM_DEFAULTS stored;
   RoomDefaultsLoad(&stored);
   stored.pairs.clear();
+  stored.set2 = d.module_options;
   RoomParamsReport(
       &room, [](int code, double value, void* user) { static_cast<ROOM_DEFAULTS*>(user)->pairs.emplace_back(code, value); },
       1, &stored);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "furniture/elements/elem_desc.h"
+#include "furniture/options/option_records.h"
 #include "furniture/plugins/include/ordel/event_plugin.h"
 #include "furniture/room/defaults_tables.h"
 #include "furniture/room/wall_record.h"
@@ -19,11 +21,17 @@ struct FURN_DEFAULTS {
   char root_path[256]{};
   char model_path[256]{};
   ROOM_PARAMS room;
+  // The module's stored room block (value 999 and the mapping lists
+  // 1004..1008), as the options hold it at load time.
+  ROOM_SET2 module_options;
   std::int32_t module_values[2]{};  // 1 and 200000
   GROUP_TREE groups{};
   // The long-element defaults as the LLDefs rows hold them, row n for type n
   // (the configuration record's row layout).
   std::uint8_t long_rows[10][ORDEL_CONFIG_LONG_ROW_SIZE]{};
+  // Description n made from row n (long_defaults.h); saving writes it back
+  // over the row.
+  ElemDesc long_defaults[10];
 };
 // Null before the first load.
 extern FURN_DEFAULTS* furn_defaults;

@@ -16,6 +16,8 @@ struct ENT_HEADER;
 // The room parameters the builders start from: the defaults record's, else
 // the full defaults.
 const ROOM_PARAMS& RoomDefaultParams();
+// The same, to be changed (the room dialogs' hanging levels).
+ROOM_PARAMS& RoomModuleParams();
 
 // A wall along first (through middle, when given) to second, from the record.
 int AddWallToRoom(ENT_HEADER* room, ParamSet* record, const D_POINT* first, const D_POINT* middle,

@@ -12,11 +12,8 @@ struct ROOM_SEAMS {
   // The material library manager takes one library path of the stored list.
   // Empty: the list is read and dropped.
   void (*mat_lib_manager_add)(const char* path);
-  // The element code builds long-element description n from the LLDefs row
-  // (configuration record layout) and writes it back into a row; then it is
-  // told the defaults changed. Empty: no descriptions, the rows travel as read.
-  void (*elem_desc_from_row)(int type, const unsigned char* row);
-  void (*elem_desc_to_row)(int type, unsigned char* row);
+  // The element commands are told that the long-element defaults of a new
+  // record stand (their templates take them). Empty: nobody is told.
   void (*long_defaults_changed)();
   // The prototype libraries: the model of a window or door loaded from its
   // kind's library with the opening's prototype text (the loader keeps its

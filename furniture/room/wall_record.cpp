@@ -564,6 +564,10 @@ void RoomParamsReport(const ROOM_PARAMS* room, RoomParamsReportFn callback, int 
   for (int code = 12; code <= 17; ++code) report(code);
 }
 
+void RoomParamsSetHangLevels(ROOM_PARAMS* room, const double* levels, int count) {
+  room_set_hang_levels(room, levels, count);
+}
+
 int RoomParamsAddHangLevel(ROOM_PARAMS* room, double value) {
   for (std::int32_t i = 0; i < room->hang_count; ++i)
     if (room->hang_levels[i] == value) return i;

@@ -201,6 +201,8 @@ using RoomParamsReportFn = void (*)(int code, double value, void* user);
 void RoomParamsReport(const ROOM_PARAMS* room, RoomParamsReportFn callback, int all, void* user);
 // The index the value had or got.
 int RoomParamsAddHangLevel(ROOM_PARAMS* room, double value);
+// The hanging levels replaced by copies of these (none for count 0).
+void RoomParamsSetHangLevels(ROOM_PARAMS* room, const double* levels, int count);
 
 // The wall template values and looks from the standard-room parameters;
 // Hidden, WallNo and length 0 and no openings.

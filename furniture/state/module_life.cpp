@@ -20,8 +20,9 @@
 #include "furniture/frame/neighbours.h"
 #include "geom/model/scene_state.h"
 #include "furniture/frame/scrambled.h"
-#include "furniture/options/options_db.h"
 #include "furniture/options/option_records.h"
+#include "furniture/room/defaults_tables.h"
+#include "furniture/room/furniture_defaults.h"
 #include "furniture/state/module_state.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
@@ -74,7 +75,7 @@ int ModuleStateInit() {
   scene_state.scene_default_extents[1] = D_POINT{-500, -500, -500};
   prog_version_numbers[0] = 7;
   prog_version_numbers[1] = 4;
-  OptionsDbOpen();
+  ModuleDbConnect();
   furn_module_state.furn_answer = FURN_ANSWER{};
   call(furn_neighbours.smart_init);
   furn_module_state.furn_catalogue_db = furn_neighbours.catalogue_backend ? furn_neighbours.catalogue_backend() : 0;
@@ -89,7 +90,9 @@ void ModuleShutdown() {
   call(furn_neighbours.smart_free);
   call(furn_neighbours.catalogue_free);
   mem_free_null(&furn_module_state.furn_answer.text);
-  OptionRecordsFree();
+  FreeFurnitureDefaults();
+  FreeStdOpeningTables();
+  ModuleDbDisconnect();
   furn_scrambled_free();
   furn_instance_lock_release();
   if (furn_module_state.furn_state) {

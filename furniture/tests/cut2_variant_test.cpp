@@ -1,5 +1,5 @@
 // The cutting export's variant dialog answered headless: the second entry,
-// the first (preselected) and Esc.
+// the first (preselected) and Esc; the order number dialog likewise.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +40,25 @@ TEST_F(Cut2VariantTest, AnswersByEntry) {
   for (const Case& c : cases) {
     plat::headless_ui().load_answer_script(std::string("dialog\n") + c.steps);
     EXPECT_EQ(CutExportVariant(), c.result) << c.steps;
+  }
+}
+
+TEST_F(Cut2VariantTest, OrderNumberKeepsNineCharacters) {
+  struct Case {
+    const char* steps;
+    int result;
+    const char* order;
+  } const cases[] = {
+      {"set 101 123456789012\npress 1\n", 3, "123456789"},
+      {"set 101 A-17\npress 1\n", 3, "A-17"},
+      {"set 101 other\npress 2\n", 2, "A-17"},  // the second button leaves the order as it was
+      {"esc\n", 2, "A-17"},
+  };
+  char order[12] = "1";
+  for (const Case& c : cases) {
+    plat::headless_ui().load_answer_script(std::string("dialog\n") + c.steps);
+    EXPECT_EQ(AskCuttingOrderNumber(order), c.result) << c.steps;
+    EXPECT_STREQ(order, c.order) << c.steps;
   }
 }
 

@@ -83,4 +83,38 @@ TEST_F(FurnitureDefaultsTest, SavingWritesWholeLevelsAndTheOptionsStick) {
   EXPECT_EQ(furn_defaults->room.HWall, 2600);
 }
 
+TEST_F(FurnitureDefaultsTest, DescriptionsAndTheModuleBlockGoBackWithNothingLost) {
+  exec("UPDATE LLDefs SET sDt = '{0A0B0C0D-0001-0002-0102-030405060708}', p14 = 2.5 WHERE [type] = 0");
+  exec("UPDATE LLDefs SET p13 = 7.25, d3 = 55 WHERE [type] = 5");
+  ASSERT_EQ(LoadFurnitureDefaults(), 1);
+  ElemDesc& panel = furn_defaults->long_defaults[0];
+  ElemDesc& profile = furn_defaults->long_defaults[5];
+  EXPECT_EQ(panel.kind, ELEM_PANEL);
+  EXPECT_EQ(panel.panel.sides[0].attach.flags, 0x02);  // the third id only
+  EXPECT_EQ(profile.kind, ELEM_PROFILE);
+  EXPECT_EQ(profile.profile.length, 4000);
+  EXPECT_EQ(furn_defaults->long_defaults[7].kind, ELEM_BALUSTRADE);
+  profile.profile.length = 2400;
+  furn_defaults->module_options.value = 7;
+  ASSERT_EQ(SaveFurnitureDefaults(), 1);
+
+  ASSERT_TRUE(db_open_rows(furn_options_rs(), furn_options_db(),
+                           "SELECT sDt, p14, p13, d1, d3 FROM LLDefs ORDER BY [type]", {}));
+  EXPECT_EQ(rs_field_text(furn_options_rs(), "sDt"), "{0A0B0C0D-0001-0002-0102-030405060708}");
+  double v = 0;
+  rs_get_double_or_zero(furn_options_rs(), "p14", &v);
+  EXPECT_EQ(v, 2.5);
+  for (int i = 0; i < 5; ++i) furn_options_rs()->MoveNext();
+  rs_get_double_or_zero(furn_options_rs(), "d1", &v);
+  EXPECT_EQ(v, 2400);
+  rs_get_double_or_zero(furn_options_rs(), "p13", &v);
+  EXPECT_EQ(v, 7.25);  // a profile end's third parameter
+  rs_get_double_or_zero(furn_options_rs(), "d3", &v);
+  EXPECT_EQ(v, 55);  // not a profile's, kept
+  furn_options_rs()->Close();
+  // Reloaded from what was saved.
+  EXPECT_EQ(furn_defaults->long_defaults[5].profile.length, 2400);
+  EXPECT_EQ(furn_defaults->module_options.value, 7);
+}
+
 }  // namespace

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/elements/seams.h"
+#include "furniture/model/unit_numbers.h"
+#include "furniture/panels/panel_bands.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/model/conv_walk.h"
@@ -209,6 +213,99 @@ TEST_F(PanelBuildTest, BandsFollowTheThicknessAndButtsAttachOnce) {
   EXPECT_EQ(d.section.assigns.count, 2);
 }
 
+TEST_F(PanelBuildTest, BandsTakeTheSheetInAndBecomeBodies) {
+  panel_bands_install();
+  struct Uninstall {
+    ~Uninstall() { panel_bands_uninstall(); }
+  } uninstall;
+  const double r = 1250, arc = 2 * r * std::asin(350 / r);
+  struct Case {
+    const char* what;
+    bool arc_top;
+    std::vector<std::int32_t> sides;
+    double band;          // how far each band stands out
+    double sheet_area;    // of the sheet's outline after the offset
+    std::vector<double> lengths;  // of the band bodies, by side
+  } const cases[] = {
+      {"one side", false, {1}, 2, 700 * 448, {700}},
+      {"two sides meet mitred", false, {1, 2}, 2, 698 * 448, {700, 450}},
+      {"an arc", true, {3}, 2, 0, {arc}},
+      {"no band", false, {}, 2, 700 * 450, {}},
+  };
+  for (const Case& c : cases) {
+    PanelDesc d;
+    PanelDescInit(&d);
+    d.thickness = d.section.thickness = 16;
+    CONTOUR outline{};
+    OutlineSteps o(geo_tolerance, 0, 0);
+    o.move(0, 0);
+    o.line(700, 0);
+    o.line(700, 450);
+    if (c.arc_top) o.arc(350, 500, 0, 450);
+    else o.line(0, 450);
+    o.line(0, 0);
+    ASSERT_NE(o.take(&outline), nullptr);
+    const double whole = cnt_area(&outline);
+    const std::int32_t base = pnl_base_set_from_params(&d.section, 1, 0, &outline);
+    cnt_free_points(&outline);
+    ASSERT_GT(base, 0);
+    for (std::int32_t side : c.sides)
+      ASSERT_GT(pnl_assign_add_by_treatment(&d.section, base, side, GetSectionBody(5, 3, c.band, 16)), 0);
+    ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
+    ASSERT_NE(g, nullptr) << c.what;
+    std::vector<ENT_HEADER*> sheets, bands;
+    for (ENT_HEADER* b = ent_data_as<PANEL_DATA>(panel_member(g))->members.first; b; b = b->links[0].next) {
+      std::string type;
+      elem_attr_get_text(b, "FurnType", &type);
+      (type == "050000" ? bands : sheets).push_back(b);
+    }
+    ASSERT_EQ(sheets.size(), 1u) << c.what;
+    ASSERT_EQ(bands.size(), c.lengths.size()) << c.what;
+    int request[MP_COUNT] = {};
+    request[MP_VOLUME] = 1;
+    double out[MP_COUNT] = {};
+    // Sheet and bands fill the outline without gap or overlap.
+    ASSERT_EQ(mass_props_object(g, 1, 1, request, out), 1);
+    EXPECT_NEAR(out[MP_VOLUME], whole * 16, 1e-3 * whole) << c.what;
+    ASSERT_EQ(mass_props_object(sheets[0], 1, 1, request, out), 1);
+    if (c.sheet_area > 0) EXPECT_NEAR(out[MP_VOLUME], c.sheet_area * 16, 1e-3) << c.what;
+    else EXPECT_LT(out[MP_VOLUME], whole * 16 - 1000 * 16) << c.what;
+    std::vector<double> lengths;
+    for (ENT_HEADER* b : bands) {
+      lengths.push_back(number(b, "Length"));
+      std::string name;
+      elem_attr_get_text(b, "ElemName", &name);
+      EXPECT_EQ(name, "Кромка");
+    }
+    std::sort(lengths.begin(), lengths.end());
+    std::vector<double> want = c.lengths;
+    for (double& l : want) l = std::round(l);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(lengths, want) << c.what;
+    // The box of the group stays the outline's.
+    D_POINT lo{}, hi{};
+    ASSERT_EQ(obj_extents(g, &lo, &hi), 1);
+    EXPECT_NEAR(hi.x - lo.x, 700, 1e-6) << c.what;
+    // The sides of the built panel's outline, bands or not.
+    double sides[8];
+    ASSERT_EQ(ObjectPanelSideLengths(g, sides), 1);
+    EXPECT_NEAR(sides[0], 700, 1e-6) << c.what;
+    EXPECT_NEAR(sides[1], 450, 1e-6) << c.what;
+  }
+  // A band that leaves nothing of the sheet: the message, and the sheet keeps its outline.
+  PanelDesc d;
+  rectangle(&d);
+  for (std::int32_t side : {1, 3})
+    ASSERT_GT(pnl_assign_add_by_treatment(&d.section, d.section.base_item, side, GetSectionBody(5, 3, 300, 16)), 0);
+  ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
+  ASSERT_NE(g, nullptr);
+  int request[MP_COUNT] = {};
+  request[MP_VOLUME] = 1;
+  double out[MP_COUNT] = {};
+  ASSERT_EQ(mass_props_object(sheet_of(g), 1, 1, request, out), 1);
+  EXPECT_NEAR(out[MP_VOLUME], 700 * 450 * 16, 1e-3);
+}
+
 TEST_F(PanelBuildTest, BendRecordsBendTheSheet) {
   static BodyClassFn slot = &BendBody100;
   const BODY_CLASS_ROW bend{100, 4, &slot, 0x40, PANEL_BENT_BYTES};
@@ -287,6 +384,54 @@ TEST_F(PanelBuildTest, EdgeInfoMeasuresASideAndNamesItsBand) {
     EXPECT_EQ(id2, c.id2) << c.side;
     EXPECT_EQ(flags, c.flags) << c.side;
   }
+}
+
+TEST_F(PanelBuildTest, ItemsShiftAlongTheirSideAndListByValues) {
+  PanelDesc d;
+  rectangle(&d);
+  CONTOUR drawn{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  ASSERT_NE(o.take(&drawn), nullptr);
+  const double rect[2] = {20, 8};
+  struct Op {
+    std::int32_t mode, kind;
+  } const ops[] = {{1, 1000}, {3, 1000}, {9, 1000}, {7, 1}, {5, 1000}};
+  std::int32_t items[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    PNL_PLACE place{};
+    place.mode = ops[i].mode;
+    place.a[0] = 100, place.a[1] = 50;
+    place.flags = PNL_CUT;
+    items[i] = ops[i].kind == 1 ? pnl_op_add_from_params(&d.section, 1, 0, &drawn, &place)
+                                : pnl_op_add_from_params(&d.section, 1000, sizeof rect, rect, &place);
+    ASSERT_GT(items[i], 0);
+  }
+  cnt_free_points(&drawn);
+  panel_shift_items(&d, 1, 5);
+  panel_shift_items(&d, 3, 2);
+  panel_shift_items(&d, 4, 1000);  // no side
+  const double along[5] = {105, 102, 105, 100, 100}, across[5] = {50, 50, 52, 50, 50};
+  for (int i = 0; i < 5; ++i) {
+    PNL_OP* op = nullptr;
+    PNL_PAIR pair{};
+    std::int32_t index = -1;
+    ASSERT_EQ(pnl_op_find_by_item(&d.section, items[i], &op, &pair, &index), 1);
+    EXPECT_DOUBLE_EQ(op->place.a[0], along[i]) << i;
+    EXPECT_DOUBLE_EQ(op->place.a[1], across[i]) << i;
+  }
+  // A slot of the description adds a 602 cut, which is not listed either.
+  d.slots.push_back(PanelSlot{});
+  d.slots.back().position = 1;
+  d.slots.back().width = 4;
+  d.slots.back().depth = 3;
+  ENT_HEADER* g = PanelDescMakeObject(&d, nullptr);
+  ASSERT_NE(g, nullptr);
+  obj_destroy(g, nullptr);
+  std::int32_t ids[2] = {};
+  EXPECT_EQ(panel_list_draft_items(&d, ids, 2), 4);  // counts past the array
+  EXPECT_EQ(ids[0], items[0]);
+  EXPECT_EQ(ids[1], items[1]);
 }
 
 TEST_F(PanelBuildTest, SlantedOrArcOutlinesGetCurveBand) {

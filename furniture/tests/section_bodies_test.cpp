@@ -18,6 +18,7 @@
 #include "furniture/elements/profile_section.h"
 #include "furniture/elements/seams.h"
 #include "geom/curves/contour.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -193,16 +194,35 @@ TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
   ASSERT_EQ(scene_save((folder_.str() + "plate.j7").c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
   obj_destroy_list(&scene_state.scene_objects);
   write_outline("lines.j7");
+  // One closed path of the same 30 by 10 rectangle.
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  ASSERT_NE(path, nullptr);
+  auto* pd = ent_data_as<PATH_DATA>(path);
+  mat4_identity(&pd->placement);
+  pd->box[0] = D_POINT{0, 0, 0};
+  pd->box[1] = D_POINT{30, 10, 0};
+  const D_POINT corners[5] = {{0, 0, 0}, {30, 0, 0}, {30, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    ENT_HEADER* piece = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(piece) = LINE_DATA{corners[i], corners[i + 1]};
+    lst_append_in_slot(0, &pd->members, piece);
+    piece->owner = path;
+  }
+  lst_append_in_slot(0, &scene_state.scene_objects, path);
+  ASSERT_EQ(scene_save((folder_.str() + "edge.j7").c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
+  obj_destroy_list(&scene_state.scene_objects);
   furn_elem_seams.materials.section_file = [](std::int32_t material, char name[256]) {
-    std::snprintf(name, 256, "%s", material == 1 ? "PLATE.j7" : material == 2 ? "lines.j7" : "none.j7");
-    return material <= 3 ? 1 : 0;
+    const char* names[] = {"PLATE.j7", "lines.j7", "none.j7", "", "edge.j7"};
+    std::snprintf(name, 256, "%s", material >= 1 && material <= 5 ? names[material - 1] : "");
+    return material <= 5 && material != 4 ? 1 : 0;
   };
   struct Case {
     std::int32_t material, source;
     double thickness;
     bool body;
   } const cases[] = {{1, PANEL_SOURCE_OBJECT, 19, true}, {2, PANEL_SOURCE_CATALOGUE, 16, false},
-                     {3, PANEL_SOURCE_CATALOGUE, 16, false}, {4, PANEL_SOURCE_CATALOGUE, 16, false}};
+                     {3, PANEL_SOURCE_CATALOGUE, 16, false}, {4, PANEL_SOURCE_CATALOGUE, 16, false},
+                     {5, PANEL_SOURCE_CURVE, 10, true}};
   for (const Case& c : cases) {
     PanelDesc d;
     PanelDescInit(&d);
@@ -213,7 +233,13 @@ TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
     EXPECT_NEAR(d.thickness, c.thickness, 1e-9) << c.material;
     EXPECT_NEAR(d.section.thickness, c.thickness, 1e-9);
     EXPECT_EQ(d.section.body != nullptr, c.body) << c.material;
-    EXPECT_DOUBLE_EQ(d.height(), c.source == PANEL_SOURCE_CATALOGUE ? 600 : 0);
+    // The curve's body runs 600 along y (no sheet length, no height).
+    EXPECT_NEAR(d.height(), c.source == PANEL_SOURCE_OBJECT ? 0 : 600, 1e-9);
+    if (c.source == PANEL_SOURCE_CURVE) {
+      D_POINT lo{}, hi{};
+      ASSERT_EQ(obj_extents(d.section.body, &lo, &hi), 1);
+      EXPECT_NEAR(hi.x - lo.x, 30, 1e-9);
+    }
   }
 }
 

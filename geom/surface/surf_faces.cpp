@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "core/containers/barr.h"
+#include "geom/model/curve_collect.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_group.h"
+#include "geom/solid/cntr_assemble.h"
 #include "geom/solid/face_split.h"
 #include "geom/surface/surf_state.h"
 
@@ -79,4 +84,30 @@ int surf_cap_from_rings(CNTR* r, CNTR_SET* set, const std::vector<std::vector<D_
   if (!surf_face_from_rings(r, rings)) return 0;
   for (int f = 1; f <= r->nf; ++f) r->faces[f].material = material;
   return surf_face_add(r, set);
+}
+
+int face_from_contours(ENT_HEADER* first, ENT_HEADER** out) {
+  *out = nullptr;
+  std::vector<std::vector<D_POINT>> rings;
+  for (ENT_HEADER* e = first; e; e = e->links[1].next) {
+    BARR pts;
+    if (!obj_collect_curves(&pts, e, 0)) return 0;
+    std::vector<D_POINT> ring;
+    for (std::int32_t i = 0; i < pts.count; ++i) ring.push_back(curve_pt_at(&pts, i).p);
+    barr_free(&pts);
+    if (ring.size() < 3) return 0;
+    rings.push_back(std::move(ring));
+  }
+  if (rings.empty()) return 0;
+  surf_state.poly_counter = -32767;
+  CNTR_SET set{};
+  if (!cntr_set_init(&set)) return 0;
+  CNTR* record = cntr_new(CNTR_TYPE_FULL, CNTR_PIECE_VERTS, CNTR_PIECE_EDGES, CNTR_PIECE_RINGS, CNTR_PIECE_FACES, 1);
+  const bool ok = record && surf_face_from_rings(record, rings) && surf_face_add(record, &set);
+  cntr_free(&record);
+  if (!ok) {
+    cntr_set_make_bodies(&set, 2, 0, nullptr, nullptr);
+    return 0;
+  }
+  return obj_pick_and_group(&set, out) > 0 ? 1 : 0;
 }

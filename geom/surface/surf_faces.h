@@ -21,3 +21,10 @@ int surf_face_add(CNTR* r, CNTR_SET* set);
 // added to the set as surf_face_add adds it. 1 or 0.
 int surf_cap_from_rings(CNTR* r, CNTR_SET* set, const std::vector<std::vector<D_POINT>>& rings,
                         std::uint8_t material);
+
+// The flat face of a closed planar outer curve and its closed holes, the
+// curves linked in slot 1 from first (the outer one first), each taken as
+// the ring of its collected points: a surface body (several pieces when the
+// face passes the piece limits) in *out. 1, or 0 with nothing made.
+struct ENT_HEADER;
+int face_from_contours(ENT_HEADER* first, ENT_HEADER** out);

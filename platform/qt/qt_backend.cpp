@@ -586,6 +586,20 @@ void QtBackend::window_show(WindowHandle window, bool show) {
   if (auto* w = static_cast<QWidget*>(window)) w->setVisible(show);
 }
 
+void QtBackend::window_show_state(WindowHandle window, int state) {
+  auto* w = static_cast<QWidget*>(window);
+  if (!w) return;
+  if (state == 0) w->showMinimized();
+  else if (state == 1) w->showNormal();
+  else w->hide();
+}
+
+int QtBackend::window_state(WindowHandle window) {
+  const auto* w = static_cast<const QWidget*>(window);
+  if (!w) return 1;
+  return w->isMinimized() ? 0 : w->isMaximized() ? 3 : 1;
+}
+
 void QtBackend::window_set_font(WindowHandle window, FontHandle font) {
   if (auto* w = static_cast<QWidget*>(window)) w->setFont(font_of(font));
 }

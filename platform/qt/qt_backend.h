@@ -115,6 +115,8 @@ class QtBackend final : public UiBackend {
   std::string window_text(WindowHandle window) override;
   void window_enable(WindowHandle window, bool enable) override;
   void window_show(WindowHandle window, bool show) override;
+  void window_show_state(WindowHandle window, int state) override;
+  int window_state(WindowHandle window) override;
   void window_set_font(WindowHandle window, FontHandle font) override;
   Surface2D* window_surface(WindowHandle window) override;
   void combo_reset(WindowHandle combo) override;

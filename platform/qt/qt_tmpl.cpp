@@ -288,6 +288,11 @@ class QtTmplDialog final : public QObject, public TmplDialog {
           send_click(pics->viewport(), QPoint(x, y), s.kind == Step::DoubleClick);
           return settle();
         }
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+          if (s.kind == Step::DoubleClick || s.value < 0 || s.value >= tabs->count()) return false;
+          tabs->setCurrentIndex(s.value);
+          return settle();
+        }
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
           if (s.kind == Step::DoubleClick || s.value < 0 || s.value >= combo->count()) return false;
           take_focus(*c);

@@ -856,6 +856,16 @@ class HeadlessTmplDialog final : public TmplDialog {
   // A row of a list or drop list chosen (or double-clicked in a list).
   bool choose_row(Control& c, const Step& s) {
     if (c.def.cls == TmplClass::ListView && s.kind == Step::Select) return select_view_row(c, s);
+    if (c.def.cls == TmplClass::Tab) {
+      // A tab clicked: the procedure hears of a change only.
+      if (s.kind != Step::Select || s.value < 0 || s.value >= int(c.items.size())) return false;
+      if (c.selection != s.value) {
+        c.selection = s.value;
+        NotifyHeader h{c.def.id, TCN_SELCHANGE};
+        dispatch(WM_NOTIFY, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&h));
+      }
+      return true;
+    }
     if (c.def.cls != TmplClass::ComboBox && c.def.cls != TmplClass::ListBox) return false;
     if (s.value < 0 || s.value >= int(c.items.size())) return false;
     if (s.kind == Step::DoubleClick && c.def.cls != TmplClass::ListBox) return false;

@@ -168,6 +168,7 @@ std::optional<std::intptr_t> UiBackend::send_window_message(WindowHandle window,
 }
 
 void UiBackend::window_show_state(WindowHandle window, int state) { window_show(window, state != 2); }
+int UiBackend::window_state(WindowHandle) { return 1; }
 UiRect UiBackend::work_area() {
   const DisplayCaps caps = display_caps();
   return {0, 0, caps.width, caps.height};

@@ -575,6 +575,9 @@ class UiBackend {
   virtual void window_destroy(WindowHandle window);
   // Shows a window minimised (0), restored (1) or hidden (2).
   virtual void window_show_state(WindowHandle window, int state);
+  // How a top-level window stands: minimised (0), restored (1) or maximised
+  // (3). The default: restored.
+  virtual int window_state(WindowHandle window);
   // The part of the screen that windows may take (the screen less the task bar).
   virtual UiRect work_area();
 

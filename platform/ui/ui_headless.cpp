@@ -377,6 +377,12 @@ void HeadlessUi::window_set_text(WindowHandle w, const char* text) { window(w).t
 std::string HeadlessUi::window_text(WindowHandle w) { return window(w).text; }
 void HeadlessUi::window_enable(WindowHandle w, bool enable) { window(w).enabled = enable; }
 void HeadlessUi::window_show(WindowHandle w, bool show) { window(w).visible = show; }
+void HeadlessUi::window_show_state(WindowHandle w, int state) {
+  WindowState& s = window(w);
+  s.visible = state != 2;
+  if (state == 0 || state == 1) s.shown = state;
+}
+int HeadlessUi::window_state(WindowHandle w) { return window(w).shown; }
 void HeadlessUi::window_set_font(WindowHandle w, FontHandle font) { window(w).font = font; }
 
 Surface2D* HeadlessUi::window_surface(WindowHandle w) {

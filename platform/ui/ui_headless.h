@@ -124,6 +124,8 @@ class HeadlessUi final : public UiBackend {
   std::string window_text(WindowHandle window) override;
   void window_enable(WindowHandle window, bool enable) override;
   void window_show(WindowHandle window, bool show) override;
+  void window_show_state(WindowHandle window, int state) override;
+  int window_state(WindowHandle window) override;
   void window_set_font(WindowHandle window, FontHandle font) override;
   Surface2D* window_surface(WindowHandle window) override;
   void combo_reset(WindowHandle combo) override;
@@ -170,6 +172,7 @@ class HeadlessUi final : public UiBackend {
     std::string text;
     bool enabled = true;
     bool visible = true;
+    int shown = 1;  // as window_show_state last left it
     FontHandle font = nullptr;
     std::vector<std::pair<std::string, std::intptr_t>> items;  // a combo box's texts and data
     int selection = -1;

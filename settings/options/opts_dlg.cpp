@@ -13,12 +13,15 @@
 #include "core/text/ftype.h"
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
+#include "exchange/draft2d/export2d_settings.h"
 #include "exchange/export3d/export_walk.h"
 #include "frame/help.h"
 #include "frame/language.h"
 #include "frame/menus/menucmd.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui_headless.h"
+#include "settings/options/opts_rst_pages.h"
+#include "ui/dialogs/color_pair.h"
 
 OPTS_REFRESH opts_refresh{};
 
@@ -100,6 +103,10 @@ std::string opts_number_text(double value) {
   char text[64];
   plat::c_snprintf(text, sizeof text, "%.10g", value);
   return text;
+}
+
+int opts_pick_colour_index(int* index) {
+  return color_pair_seams.pick_colour_index && color_pair_seams.pick_colour_index(index) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -263,6 +270,8 @@ void COptsStackedDlg::OnOK() {
   if (e.language) msg_show(kMessage, txt_load(kRestartNotice), 0);
   opt_set_int("Opts.Page", m_nCurrent);
   close_pages();
+  // The raster pages store when hidden: the page shown at OK has stored only now.
+  if (opts_effects(flags, this, m_bExcluded).raster_records && raster1_settings.keep) opts_store_raster_records();
   TStackedDialog::OnOK();
 }
 

@@ -59,6 +59,9 @@ class COptsPage : public uitmpl::TStackedPage {
 int opts_eval_edit(const std::string& text, double* value, std::string* message);
 // A number as an edit shows it (C locale, up to ten significant digits).
 std::string opts_number_text(double value);
+// The colour-index chooser of the pages' colour buttons, starting at *index;
+// 1 with the chosen index, 0 when cancelled or when there is no chooser.
+int opts_pick_colour_index(int* index);
 
 class COptsStackedDlg final : public uitmpl::TStackedDialog {
  public:

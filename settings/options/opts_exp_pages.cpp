@@ -15,6 +15,7 @@
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_lang_page.h"
+#include "settings/options/opts_rst_pages.h"
 #include "settings/options/opts_switch_page.h"
 #include "settings/options/opts_undo_page.h"
 
@@ -196,16 +197,16 @@ std::intptr_t COptsExpDXFPage::OnMessage(unsigned message, std::uintptr_t wparam
 
 namespace {
 constexpr int kWidth = 101, kHeight = 102;
+}  // namespace
 
-void check_range(COptsPage& page, int id, double low, double high) {
+void opts_check_range(COptsPage& page, int id, double low, double high, unsigned unit_type) {
   double v = 0;
   std::string message;
   if (!opts_eval_edit(page.window()->text(id), &v, &message)) return page.ShowTip(id, message);
-  const std::string tip = opts_range_tip(7, v, low, high);
+  const std::string tip = opts_range_tip(unit_type, v, low, high);
   if (tip.empty()) page.HideTip(id);
   else page.ShowTip(id, tip);
 }
-}  // namespace
 
 void COptsExpPLTPage::load_own() {
   window()->set_text(kWidth, opts_number_text(export_command_state.plot_size[0]).c_str());
@@ -223,7 +224,7 @@ void COptsExpPLTPage::store_own() {
 }
 
 void COptsExpPLTPage::check_edit(int id) {
-  if (id == kWidth || id == kHeight) check_range(*this, id, 1, 840);
+  if (id == kWidth || id == kHeight) opts_check_range(*this, id, 1, 840);
 }
 
 void COptsExpWMFPage::load_own() {
@@ -246,7 +247,7 @@ void COptsExpWMFPage::store_own() {
 }
 
 void COptsExpWMFPage::check_edit(int id) {
-  if (id == kWidth || id == kHeight) check_range(*this, id, 10, 32766);
+  if (id == kWidth || id == kHeight) opts_check_range(*this, id, 10, 32766);
 }
 
 // ---------------------------------------------------------------- scene file
@@ -415,6 +416,8 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 48: return new COptsExpJ7Page(owner);
     case 10064: return new COptsExp3DDXFPage(owner);
     case 10065: return new COptsExp3DSTLPage(owner);
+    case 10062: return new COptsExpRST1Page(owner);
+    case 10063: return new COptsExpRST2Page(owner);
     default: return nullptr;
   }
 }

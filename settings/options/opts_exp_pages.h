@@ -97,6 +97,9 @@ class COptsExp3DSTLPage final : public COptsPage {
 // The checks the pages' edits make, without a window: the range text of a
 // value out of range, empty when it is in range.
 std::string opts_range_tip(unsigned unit_type, double value, double low, double high);
+// An edit left: its tip shows the range text when its value lies outside
+// low..high, the evaluation's words when it is no number; hidden otherwise.
+void opts_check_range(COptsPage& page, int id, double low, double high, unsigned unit_type = 7);
 // The smallest chord tolerance the STL page stores while tolerance meshing
 // is on: 100 times the length tolerance.
 double opts_stl_chord_limit();

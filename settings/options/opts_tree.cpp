@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "commands/ray_prefs.h"
 #include "core/settings/setblocks.h"
+#include "exchange/draft2d/export2d_settings.h"
 #include "exchange/commands/export_commands.h"
 #include "exchange/export3d/polydump.h"
 #include "scene/import/frg/import_buffer.h"
+#include "settings/options/opts_rst_pages.h"
 
 int tvi_export_busy = 0;
 
@@ -144,6 +147,19 @@ namespace {
 constexpr std::int16_t kFirstBlock = 1014, kLastBlock = 1043;
 }  // namespace
 
+namespace {
+// The exchange values kept outside the settings blocks.
+struct Region {
+  void* at;
+  std::size_t size;
+};
+std::vector<Region> kept_regions() {
+  return {{&export_command_state, sizeof export_command_state}, {&polydump_options, sizeof polydump_options},
+          {&import_settings, sizeof import_settings},           {&raster1_settings, sizeof raster1_settings},
+          {&ray_prefs, sizeof ray_prefs},                       {&opts_rst2_flag, sizeof opts_rst2_flag}};
+}
+}  // namespace
+
 void OptsExchangeSnapshot::take() {
   blocks_.clear();
   for (std::int16_t id = kFirstBlock; id <= kLastBlock; ++id) {
@@ -151,19 +167,23 @@ void OptsExchangeSnapshot::take() {
     const auto* v = static_cast<const std::uint8_t*>(settings_block_variable(id));
     if (size > 0 && v) blocks_.push_back({std::uint16_t(id), std::vector<std::uint8_t>(v, v + size)});
   }
-  command_state_.resize(sizeof export_command_state + sizeof polydump_options + sizeof import_settings);
-  std::uint8_t* at = command_state_.data();
-  std::memcpy(at, &export_command_state, sizeof export_command_state);
-  std::memcpy(at += sizeof export_command_state, &polydump_options, sizeof polydump_options);
-  std::memcpy(at + sizeof polydump_options, &import_settings, sizeof import_settings);
+  command_state_.clear();
+  for (const Region& r : kept_regions()) {
+    const auto* from = static_cast<const std::uint8_t*>(r.at);
+    command_state_.insert(command_state_.end(), from, from + r.size);
+  }
 }
 
 void OptsExchangeSnapshot::restore() const {
   for (const Block& b : blocks_)
     if (void* v = settings_block_variable(std::int16_t(b.id))) std::memcpy(v, b.bytes.data(), b.bytes.size());
-  if (command_state_.size() != sizeof export_command_state + sizeof polydump_options + sizeof import_settings) return;
-  const std::uint8_t* at = command_state_.data();
-  std::memcpy(&export_command_state, at, sizeof export_command_state);
-  std::memcpy(&polydump_options, at += sizeof export_command_state, sizeof polydump_options);
-  std::memcpy(&import_settings, at + sizeof polydump_options, sizeof import_settings);
+  const std::vector<Region> regions = kept_regions();
+  std::size_t total = 0;
+  for (const Region& r : regions) total += r.size;
+  if (command_state_.size() != total) return;
+  const std::uint8_t* from = command_state_.data();
+  for (const Region& r : regions) {
+    std::memcpy(r.at, from, r.size);
+    from += r.size;
+  }
 }

@@ -123,7 +123,7 @@ struct ModuleContext final : fieldpad::IFieldpadEvents {
   std::string row(const char* category, const char* caption) { return CFieldpad::text_of(pad.GetValue(category, caption)); }
 
   void init(plat::TmplDialog& d) {
-    pad.Bind(d);
+    pad.Bind(d, tesmar::qt::kFieldpadId);
     pad.Advise(this);
     const char* blank = "";
     if (!properties) {
@@ -230,7 +230,7 @@ struct PropertiesContext {
   }
 
   void fill(plat::TmplDialog& d) {
-    pad.Bind(d);
+    pad.Bind(d, tesmar::qt::kFieldpadId);
     pad.AddProperty(kProjectProps, "Язык проекта", CFieldpad::text(language), " ", 0, false);
     if (modules.empty()) {
       d.enable(plat::IDOK, false);
@@ -424,7 +424,7 @@ struct PreferencesContext final : fieldpad::IFieldpadEvents {
 
   void init(plat::TmplDialog& d) {
     font = values->font;
-    pad.Bind(d);
+    pad.Bind(d, tesmar::qt::kFieldpadId);
     pad.Advise(this);
     pad.AddProperty(kEditor, "Служебные слова", V::from_i4(values->color_keyword), kPrefDescription, fieldpad::ButtonColor, true);
     pad.AddProperty(kEditor, "Комментарий", V::from_i4(values->color_comment), kPrefDescription, fieldpad::ButtonColor, true);

@@ -214,7 +214,7 @@ std::intptr_t field_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t w
   auto& c = *static_cast<FieldContext*>(ctx);
   if (message == plat::WM_INITDIALOG) {
     guarded("dialog", [&] {
-      c.pad.Bind(d);
+      c.pad.Bind(d, tesmar::qt::kFieldpadId);
       c.pad.Advise(&c);
       c.form.Start(c);
     });

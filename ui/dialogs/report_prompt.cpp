@@ -27,61 +27,53 @@ constexpr std::uint32_t kPromptWhite = 0x00FFFFFF, kPromptBlack = 0;
 
 std::string rp_text_or_empty(void* value) { return value ? static_cast<const char*>(value) : ""; }
 
+constexpr const char* kReportPlace = "Alternative.Info";
+
+void report_init(plat::TmplDialog& d, REPORT_DIALOG& r) {
+  d.set_caption(r.title.c_str());
+  report_buttons(d, r.first, r.second);
+  r.anchors.take(d, {{kReportEdit, 0, 0, 100, 100},
+                     {kReportSecond, 50, 100, 50, 100},
+                     {plat::IDOK, 50, 100, 50, 100},
+                     {kReportSave, 50, 100, 50, 100}});
+  d.set_text(kReportEdit, report_text(r.lines ? *r.lines : std::vector<std::string>{}).c_str());
+  d.edit_select(kReportEdit, 0, 0);
+  if (!dlg_placement_restore(d, kReportPlace, r.anchors.width(), r.anchors.height())) wnd_center_on_desktop(d.handle());
+  d.set_focus(plat::IDOK);
+  d.post(plat::WM_COMMAND, kClearSelection, 0);
+}
+
+void report_save(plat::TmplDialog& d, const REPORT_DIALOG& r) {
+  char filter[512];
+  ftype_filter_string(filter, sizeof filter, 1, kReportTextKind, 0);
+  char path[PATH_BUFFER_SIZE];
+  const std::string proposal = report_save_proposal(r.title.c_str());
+  if (proposal.size() >= sizeof path) return;
+  std::memcpy(path, proposal.c_str(), proposal.size() + 1);
+  if (!file_dialog_filtered(filter, 1, path, nullptr, 1)) return;
+  // A file that cannot be written is reported; the dialog stays open.
+  if (!plat::write_file_atomic(file_native_name(path), d.text(kReportEdit)))
+    file_report(200 + static_cast<int>(plat::win_last_error()), path);
+}
+
 // The report: title, captions and the caller's lines.
 class AlterInfoDlg final : public DlgEntryObject {
  public:
   void TakeValues(void* const* values, int count) override {
     if (count < 4) return;
-    title_ = rp_text_or_empty(values[0]);
-    lines_ = static_cast<const std::vector<std::string>*>(values[1]);
-    first_ = rp_text_or_empty(values[2]);
-    second_ = rp_text_or_empty(values[3]);
+    report_.title = rp_text_or_empty(values[0]);
+    report_.lines = static_cast<const std::vector<std::string>*>(values[1]);
+    report_.first = rp_text_or_empty(values[2]);
+    report_.second = rp_text_or_empty(values[3]);
   }
-  int Run() override { return dlg_run_template(kReportTemplate, plat::ui().main_window(), &proc, this, 1); }
+  int Run() override {
+    return dlg_run_template(kReportTemplate, plat::ui().main_window(), &report_dialog_proc, &report_, 1);
+  }
   void GiveBack(void* const*, int) override {}
   void Destroy() override { delete this; }
 
  private:
-  static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t,
-                            void* context) {
-    auto* self = static_cast<AlterInfoDlg*>(context);
-    switch (message) {
-      case plat::WM_INITDIALOG: self->init(d); return 0;
-      case plat::WM_CLOSE: d.end(plat::IDCANCEL); return 1;
-      case plat::WM_COMMAND:
-        switch (static_cast<int>(plat::lo_word(wparam))) {
-          case kClearSelection: d.edit_select(kReportEdit, 0, 0); return 1;
-          case kReportSave: self->save(d); return 1;
-          case plat::IDOK:
-          case plat::IDCANCEL: d.end(static_cast<int>(plat::lo_word(wparam))); return 1;
-          default: return 0;
-        }
-      default: return 0;
-    }
-  }
-  void init(plat::TmplDialog& d) {
-    d.set_caption(title_.c_str());
-    report_buttons(d, first_, second_);
-    d.set_text(kReportEdit, report_text(lines_ ? *lines_ : std::vector<std::string>{}).c_str());
-    d.edit_select(kReportEdit, 0, 0);
-    d.set_focus(plat::IDOK);
-    d.post(plat::WM_COMMAND, kClearSelection, 0);
-  }
-  void save(plat::TmplDialog& d) {
-    char filter[512];
-    ftype_filter_string(filter, sizeof filter, 1, kReportTextKind, 0);
-    char path[PATH_BUFFER_SIZE];
-    const std::string proposal = report_save_proposal(title_.c_str());
-    if (proposal.size() >= sizeof path) return;
-    std::memcpy(path, proposal.c_str(), proposal.size() + 1);
-    if (!file_dialog_filtered(filter, 1, path, nullptr, 1)) return;
-    // A file that cannot be written is reported; the dialog stays open.
-    if (!plat::write_file_atomic(file_native_name(path), d.text(kReportEdit)))
-      file_report(200 + static_cast<int>(plat::win_last_error()), path);
-  }
-
-  std::string title_, first_, second_;
-  const std::vector<std::string>* lines_ = nullptr;
+  REPORT_DIALOG report_;
 };
 
 // The prompt: title, label text, the text (256 bytes, in and out) and the label's colour.
@@ -150,6 +142,36 @@ class GetSmbdDlg final : public DlgEntryObject {
 };
 
 }  // namespace
+
+std::intptr_t report_dialog_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                                 void* context) {
+  auto* r = static_cast<REPORT_DIALOG*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG: report_init(d, *r); return 0;
+    case plat::WM_GETMINMAXINFO: {
+      auto* mm = reinterpret_cast<plat::MinMaxInfo*>(lparam);
+      if (!mm || r->anchors.width() <= 0) return 0;
+      mm->min_width = r->anchors.width(), mm->min_height = r->anchors.height();
+      return 1;
+    }
+    case plat::WM_SIZE:
+      if (r->anchors.width() <= 0) return 0;
+      r->anchors.apply(d, static_cast<int>(plat::lo_word(static_cast<std::uintptr_t>(lparam))),
+                       static_cast<int>(plat::hi_word(static_cast<std::uintptr_t>(lparam))));
+      return 1;
+    case plat::WM_DESTROY: dlg_placement_save(d, kReportPlace); return 0;
+    case plat::WM_CLOSE: d.end(plat::IDCANCEL); return 1;
+    case plat::WM_COMMAND:
+      switch (static_cast<int>(plat::lo_word(wparam))) {
+        case kClearSelection: d.edit_select(kReportEdit, 0, 0); return 1;
+        case kReportSave: report_save(d, *r); return 1;
+        case plat::IDOK:
+        case plat::IDCANCEL: d.end(static_cast<int>(plat::lo_word(wparam))); return 1;
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
 
 void report_buttons(plat::TmplDialog& d, const std::string& first, const std::string& second) {
   if (!first.empty()) d.set_text(plat::IDOK, first.c_str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/dlg_template.h"
+#include "ui/dialogs/dlg_place.h"
 
 // The report's whole text: each line followed by CR LF.
 std::string report_text(const std::vector<std::string>& lines);
@@ -30,6 +31,18 @@ PROMPT_LABEL_COLOURS prompt_label_colours(int colour);
 // button captioned second, or hidden by "<<hide>>" with save and OK moved
 // right by half a step so that the pair stays centred.
 void report_buttons(plat::TmplDialog& dialog, const std::string& first, const std::string& second);
+
+// The report as its procedure sees it; the entry runs template 10017 modally
+// with report_dialog_proc over one of these. Its size and place are kept
+// under "Alternative.Info": text box stretched with the dialog, the three
+// buttons kept at the bottom centre, never smaller than the template.
+struct REPORT_DIALOG {
+  std::string title, first, second;
+  const std::vector<std::string>* lines = nullptr;
+  DlgAnchors anchors;
+};
+std::intptr_t report_dialog_proc(plat::TmplDialog& dialog, unsigned message, std::uintptr_t wparam,
+                                 std::intptr_t lparam, void* context);
 
 // Fills the two slots of dlg_entry_seams.
 void report_prompt_install();

@@ -8,6 +8,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/ftype.h"
+#include "frame/seams.h"
 #include "platform/files/paths.h"
 #include "platform/files/winerr.h"
 #include "platform/ui/dlg_template.h"
@@ -109,4 +110,5 @@ std::string startup_messages_text() {
 
 void startup_messages_install() {
   dlg_entry_seams.CWillDlg = [](int) -> DlgEntryObject* { return new WillDlg; };
+  frame_seams.dialogs.startup_messages = [] { return RunWillDialog(""); };
 }

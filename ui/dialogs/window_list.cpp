@@ -1,7 +1,8 @@
 #include "ui/dialogs/window_list.h"
 
 #include <cstdint>
-#include <map>
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace {
 constexpr const char* kListTemplate = "#10067";
 constexpr int kRows = 601, kActivate = 201, kCloseWindows = 202, kRestore = 203, kMinimise = 204;
 constexpr int kCloseAfter = 431, kListHelp = 80, kListTexts = 13723;
-enum : int { kMinimised = 0, kRestored = 1 };
+constexpr int kHeaders[3] = {471, 472, 473};
+constexpr int kHighlight = 13, kHighlightText = 14, kCellPad = 4;
+enum : int { kMinimised = 0, kRestored = 1, kMaximised = 3 };
 
 class AdmListDlg final : public DlgEntryObject {
  public:
@@ -29,14 +32,19 @@ class AdmListDlg final : public DlgEntryObject {
   void Destroy() override { delete this; }
 
  private:
-  static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t,
+  static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                             void* context) {
     auto* self = static_cast<AdmListDlg*>(context);
     switch (message) {
       case plat::WM_INITDIALOG:
+        self->place_headers(d);
+        for (int id : {kActivate, kCloseWindows, kRestore, kMinimise}) d.enable(id, false);
         self->fill(d);
         wnd_center_on_desktop(d.handle());
         return 0;
+      case plat::WM_DRAWITEM:
+        if (lparam) draw_row(d, *reinterpret_cast<const plat::DrawItem*>(lparam));
+        return 1;
       case plat::WM_CLOSE: d.end(plat::IDCANCEL); return 1;
       case plat::WM_COMMAND: {
         const int id = static_cast<int>(plat::lo_word(wparam));
@@ -69,10 +77,47 @@ class AdmListDlg final : public DlgEntryObject {
     }
     enable_buttons(d);
   }
-  std::string row_text(const MODELESS_DLG& m) {
-    const auto state = states_.find(m.window);
-    const int field = state != states_.end() && state->second == kMinimised ? 3 : 5;
+  static std::string row_text(const MODELESS_DLG& m) {
+    const int state = plat::ui().window_state(m.window);
+    const int field = state == kMinimised ? 3 : state == kMaximised ? 4 : 5;
     return m.title + "\t" + plat::ui().window_text(m.window) + "\t" + txt_res_field(kListTexts, field);
+  }
+  // The column titles over the list, each as wide as its column.
+  static void place_headers(plat::TmplDialog& d) {
+    const plat::UiRect list = d.rect(kRows);
+    const std::array<int, 3> widths = window_list_columns(list.right - list.left);
+    int x = list.left;
+    for (int c = 0; c < 3; ++c) {
+      plat::UiRect r = d.rect(kHeaders[c]);
+      const int h = r.bottom - r.top;
+      r.left = x, r.right = x + widths[static_cast<std::size_t>(c)], r.bottom = list.top, r.top = list.top - h;
+      d.move(kHeaders[c], r);
+      d.set_text(kHeaders[c], txt_res_field(kListTexts, c));
+      x = r.right;
+    }
+  }
+  // A row: its three tab-separated texts, each cut at its column.
+  static void draw_row(plat::TmplDialog& d, const plat::DrawItem& item) {
+    if (!item.surface || item.item_id < 0) return;
+    plat::Surface2D& s = *item.surface;
+    const bool selected = (item.state & plat::ODS_SELECTED) != 0;
+    s.fill_rect(item.rect, plat::ui().system_color(selected ? kHighlight : plat::COLOR_WINDOW));
+    const std::uint32_t ink = selected ? plat::ui().system_color(kHighlightText) : 0;
+    const plat::UiRect list = d.rect(kRows);
+    const std::array<int, 3> widths = window_list_columns(list.right - list.left);
+    std::size_t from = 0;
+    int x = item.rect.left;
+    for (int c = 0; c < 3; ++c) {
+      const std::size_t tab = c < 2 ? item.text.find('\t', from) : std::string::npos;
+      const std::string cell = item.text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+      const plat::UiRect clip{x, item.rect.top, x + widths[static_cast<std::size_t>(c)] - kCellPad, item.rect.bottom};
+      s.set_clip(&clip);
+      s.draw_text(x + kCellPad, item.rect.top + 1, cell.c_str(), static_cast<int>(cell.size()), ink);
+      x += widths[static_cast<std::size_t>(c)];
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    s.set_clip(nullptr);
   }
   std::vector<int> chosen(plat::TmplDialog& d) {
     std::vector<int> out;
@@ -97,7 +142,6 @@ class AdmListDlg final : public DlgEntryObject {
     if (entry_of(w) && plat::ui().window_exists(w)) {
       plat::ui().window_show_state(w, kRestored);
       plat::ui().window_activate(w);
-      states_[w] = kRestored;
     }
     d.end(plat::IDOK);
   }
@@ -107,7 +151,6 @@ class AdmListDlg final : public DlgEntryObject {
       plat::WindowHandle w = rows_[static_cast<std::size_t>(row)];
       if (!entry_of(w)) continue;
       modeless_remove(w);
-      states_.erase(w);
       if (plat::ui().window_exists(w)) plat::ui().window_destroy(w);
     }
     modeless_menu_rebuild();
@@ -123,7 +166,6 @@ class AdmListDlg final : public DlgEntryObject {
       const MODELESS_DLG* m = entry_of(w);
       if (!m || !plat::ui().window_exists(w)) continue;
       plat::ui().window_show_state(w, state);
-      states_[w] = state;
       const std::string text = row_text(*m);
       d.list_delete(kRows, row);
       d.list_insert(kRows, row, text.c_str());
@@ -133,11 +175,14 @@ class AdmListDlg final : public DlgEntryObject {
   }
 
   std::vector<plat::WindowHandle> rows_;
-  // The state this list last gave a window (the backend tells none).
-  std::map<plat::WindowHandle, int> states_;
 };
 
 }  // namespace
+
+std::array<int, 3> window_list_columns(int width) {
+  const int w = std::max(width, 0);
+  return {w * 40 / 100, w * 40 / 100, w * 20 / 100};
+}
 
 void window_list_install() {
   dlg_entry_seams.CAdmListDlg = [](int) -> DlgEntryObject* { return new AdmListDlg; };

@@ -13,6 +13,7 @@
 
 #include "core/msg/msg.h"
 #include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
 #include "frame/tests/frame_test_env.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
@@ -96,6 +97,48 @@ TEST_F(ReportPromptTest, WithoutTheSecondButtonThePairStaysCentred) {
   const int centre = (rects[2].left + rects[2].right) / 2;
   const int pair = (rects[0].left + rects[1].right) / 2;
   EXPECT_LE(std::abs(pair - centre), 1);
+}
+
+TEST_F(ReportPromptTest, TheReportKeepsItsSizeAndPlaceAndStretchesItsTextBox) {
+  opt_clear();
+  plat::TmplHost& host = plat::tmpl_host();
+  const std::vector<std::string> lines{"one", "two"};
+  REPORT_DIALOG first;
+  first.lines = &lines;
+  plat::TmplDialog* d = host.create_modeless(nullptr, "#10017", &report_dialog_proc, &first, 0);
+  ASSERT_NE(d, nullptr);
+  const plat::UiRect client = d->rect(0), edit = d->rect(101), ok = d->rect(1);
+  const int w = client.right + 200, h = client.bottom + 100;
+  d->move(0, {0, 0, w, h});
+  EXPECT_EQ(d->rect(101).right, edit.right + 200);
+  EXPECT_EQ(d->rect(101).bottom, edit.bottom + 100);
+  EXPECT_EQ(d->rect(101).left, edit.left);
+  EXPECT_EQ(d->rect(1).left, ok.left + 100);  // the buttons stay at the bottom centre
+  EXPECT_EQ(d->rect(1).top, ok.top + 100);
+  host.destroy_modeless(d);
+  std::string kept;
+  opt_get_string(&kept, "Alternative.Info", "");
+  EXPECT_FALSE(kept.empty());
+
+  REPORT_DIALOG again;
+  again.lines = &lines;
+  d = host.create_modeless(nullptr, "#10017", &report_dialog_proc, &again, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->rect(0).right, w);
+  EXPECT_EQ(d->rect(0).bottom, h);
+  EXPECT_EQ(d->rect(101).right, edit.right + 200);
+  host.destroy_modeless(d);
+
+  // A stored size below the template's opens at the template's.
+  opt_set_text("Alternative.Info", "0,1,10,10,20,20");
+  REPORT_DIALOG small;
+  small.lines = &lines;
+  d = host.create_modeless(nullptr, "#10017", &report_dialog_proc, &small, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->rect(0).right, client.right);
+  EXPECT_EQ(d->rect(0).bottom, client.bottom);
+  host.destroy_modeless(d);
+  opt_clear();
 }
 
 TEST_F(ReportPromptTest, ThePromptGivesAnyTextOnOkOnly) {

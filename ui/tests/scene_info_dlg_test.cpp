@@ -15,6 +15,7 @@
 #include "core/msg/txt.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_file_state.h"

@@ -83,4 +83,22 @@ TEST_F(WindowListTest, ButtonsFollowTheChosenRows) {
   }
 }
 
+TEST_F(WindowListTest, MinimiseAndRestoreReachTheWindows) {
+  two_windows();
+  const plat::WindowHandle first = modeless_list()[0].window, second = modeless_list()[1].window;
+  plat::headless_ui().push_dialog_steps({rows({0, 1}), press(204), rows({1}), press(203), press(2)});
+  EXPECT_EQ(RunAdmListDialog(), 2);
+  EXPECT_EQ(plat::ui().window_state(first), 0);
+  EXPECT_EQ(plat::ui().window_state(second), 1);
+  plat::ui().window_show_state(first, 1);
+}
+
+TEST(WindowListColumns, FortyFortyTwentyPerCentInWholePixels) {
+  const struct {
+    int width;
+    std::array<int, 3> columns;
+  } cases[] = {{380, {152, 152, 76}}, {99, {39, 39, 19}}, {0, {0, 0, 0}}, {-5, {0, 0, 0}}};
+  for (const auto& c : cases) EXPECT_EQ(window_list_columns(c.width), c.columns) << c.width;
+}
+
 }  // namespace

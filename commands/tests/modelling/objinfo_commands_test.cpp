@@ -3,6 +3,7 @@
 #include "commands/modelling/objinfo_commands.h"
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/text/resfield.h"
 #include "geom/solid/brep_stream.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "scene/undo/undo.h"

@@ -305,4 +305,32 @@ TEST_F(AutomationTest, ValuesConvertBetweenKinds) {
   EXPECT_EQ(vt_of_kind(11), plat::VT_ERROR);
 }
 
+// The command registry's accessors reach the same members by property number.
+TEST_F(AutomationTest, PropertyAccessorsAreServedByTheObjects) {
+  VOBJECT* screen = &vobj_screen();
+  const PROP_ACCESSOR* state = prop_accessor_find(VM_WINDOW_STATE);
+  const PROP_ACCESSOR* sides = prop_accessor_find(VM_SIDEPR);
+  const PROP_ACCESSOR* top = prop_accessor_find(VM_TOP);
+  ASSERT_TRUE(state && sides && top);
+  Variant value;
+  ASSERT_EQ(state->get(screen, &value), S_OK);
+  EXPECT_EQ(value.unsigned_integer(), 3u);
+  // A text written as a number converts to the member's kind; a refused value stays refused.
+  EXPECT_EQ(state->put(screen, &(value = Variant::from_utf8("2"))), S_OK);
+  EXPECT_EQ(headless_frame_host().frame_show_state(), 2);
+  EXPECT_EQ(state->put(screen, &(value = Variant::from_i4(5))), DISP_E_BADVARTYPE);
+  EXPECT_NE(state->put(screen, &(value = Variant::from_utf8("two"))), S_OK);
+  EXPECT_EQ(sides->put(screen, &(value = Variant::from_utf8("lrtb"))), S_OK);
+  ASSERT_EQ(sides->get(screen, &value), S_OK);
+  EXPECT_EQ(text(value), "LRTB");
+  EXPECT_EQ(top->put(screen, &(value = Variant::from_i4(20))), S_OK);
+  EXPECT_EQ(headless_frame_host().frame_rect().top, 20);
+  // Members an object lacks, and the object member, which cannot be written.
+  EXPECT_EQ(prop_accessor_find(VM_NAME)->get(screen, &value), DISP_E_MEMBERNOTFOUND);
+  const PROP_ACCESSOR* screen_member = prop_accessor_find(VM_SCREEN);
+  ASSERT_EQ(screen_member->get(&vobj_application(), &value), S_OK);
+  EXPECT_EQ(value.vt(), plat::VT_DISPATCH);
+  EXPECT_EQ(screen_member->put(&vobj_application(), &value), DISP_E_BADVARTYPE);
+}
+
 }  // namespace

@@ -123,6 +123,34 @@ TEST_F(MainLoopTest, AVetoOfWorkSkipsTheCommandLoop) {
   EXPECT_EQ(collected[count - 1].id, 5958);
 }
 
+TEST_F(MainLoopTest, TheStartUpMessagesDialogFollowsItsOption) {
+  static int shown = 0, collected_then = 0;
+  frame_seams.dialogs.startup_messages = [] {
+    ++shown;
+    msg_collected_items(&collected_then);
+    return 1;
+  };
+  for (const std::int32_t option : {1, 0}) {
+    shown = collected_then = 0;
+    start_show_pending = option;
+    msg_pending_add(4161, "collected at start", 0);
+    if (!host().frame_exists()) {
+      ASSERT_TRUE(host().create_frame("J7W32", "Ordel"));
+      frame_state.scene_window = host().create_scene_child();
+    }
+    app_main_loop();
+    EXPECT_EQ(shown, option) << option;
+    if (option) {
+      EXPECT_GE(collected_then, 1);  // shown before the collection is emptied
+    }
+    int left = -1;
+    msg_collected_items(&left);
+    EXPECT_EQ(left, 0) << option;
+  }
+  start_show_pending = 1;
+  frame_seams.dialogs.startup_messages = nullptr;
+}
+
 TEST_F(MainLoopTest, ADatabaseThatDoesNotOpenSkipsTheCommandLoop) {
   frame_seams.command_loop.run = [] { ++g_passes; };
   app_drafting_folder_set("/no/such/folder/");

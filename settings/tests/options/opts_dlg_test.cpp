@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "commands/ray_prefs.h"
 #include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/settings/setblocks.h"
 #include "core/settings/switches.h"
+#include "core/text/textutil.h"
 #include "exchange/commands/export_commands.h"
+#include "exchange/draft2d/export2d_settings.h"
 #include "exchange/export3d/export_walk.h"
 #include "frame/language.h"
 #include "platform/files/paths.h"
@@ -28,6 +31,7 @@
 #include "scene/undo/undo.h"
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
+#include "settings/options/opts_rst_pages.h"
 
 namespace {
 
@@ -49,6 +53,7 @@ class OptsDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(txt_lang_load((plat::program_folder() + "OrdelRu.so").c_str()));
+    text_init_tables();  // settings keys are compared without regard to case
     tmpl_language_finder_install();
     plat::headless_ui().clear_scripts();
     plat::headless_ui().set_echo_to_stderr(false);
@@ -426,6 +431,69 @@ TEST_F(OptsDialog, TheStlChordIsRefusedOnlyWhileMeshingByTolerance) {
     EXPECT_EQ(run(dialog, std::string("dialog\n") + c.steps + "press 1\n"), plat::IDOK);
     EXPECT_EQ(exp3d_option_real(EXP_STL_CHORD), c.stored) << c.steps;
   }
+}
+
+TEST_F(OptsDialog, TheRasterPagesBoundTheSizeAndFollowThePresets) {
+  // The picture size is brought into 2..5000, the edit's tip flagging it; Cancel takes it back.
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(g_dialog->page(10062)->TipText(101)); };
+  raster1_settings.width = raster1_settings.height = 300;
+  COptsStackedDlg cancel(41, 42);
+  EXPECT_EQ(run(cancel, "dialog\nset 101 1\nfocus 102\nselect 701 4\nesc\n"), plat::IDCANCEL);
+  EXPECT_EQ(raster1_settings.width, 300);
+  COptsStackedDlg size(41, 42);
+  EXPECT_EQ(run(size, "dialog\nset 101 1\nset 102 6000\nfocus 103\npress 1\n"), plat::IDOK);
+  EXPECT_NE(g_seen.back(), "");
+  EXPECT_EQ(raster1_settings.width, 2);
+  EXPECT_EQ(raster1_settings.height, 5000);
+
+  // The quality values: the preset mode follows whether they match a preset.
+  opts_refresh.panels_rebuild = [] {
+    plat::TmplDialog& w = *g_dialog->page(10063)->window();
+    g_seen.push_back(std::to_string(w.check(432)) + std::to_string(w.enabled(432)) + std::to_string(w.enabled(371)) +
+                     " " + std::to_string(w.pos(371)));
+  };
+  ray_prefs_take_preset(&ray_prefs, 5);
+  ray_prefs.p20 = 5 / 9.0;
+  struct Case {
+    const char* steps;
+    const char* seen;
+    double position;
+  };
+  const Case cases[] = {
+      {"set 104 3\nfocus 101\n", "010 5", -1 - 5 / 9.0},  // Q5 2 -> 3: custom
+      {"set 104 2\nfocus 101\n", "101 5", 5 / 9.0},       // back to 2: preset 5 again
+      {"set 105 9\nfocus 101\ncheck 432 1\n", "101 5", 5 / 9.0},  // custom, then the last preset back
+      {"scroll 371 7\n", "101 7", 7 / 9.0},
+  };
+  for (const Case& c : cases) {
+    COptsStackedDlg dialog(43, 43);
+    EXPECT_EQ(run(dialog, std::string("dialog\n") + c.steps + "press 1\n"), plat::IDOK);
+    EXPECT_EQ(g_seen.back(), c.seen) << c.steps;
+    EXPECT_NEAR(ray_prefs.p20, c.position, 1e-12) << c.steps;
+  }
+  EXPECT_EQ(ray_prefs_match_preset(&ray_prefs), 7);
+
+  // Kept with the user's settings only with the keep box.
+  opt_set_int("Ray.P7", -1);
+  COptsStackedDlg unkept(43, 43);
+  EXPECT_EQ(run(unkept, "dialog\nset 102 2\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(opt_get_int("Ray.P7", 0), -1);
+  COptsStackedDlg kept(43, 43);
+  EXPECT_EQ(run(kept, "dialog\ncheck 435 1\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(opt_get_int("Ray.P7", 0), ray_prefs.p7);
+  EXPECT_EQ(opt_get_int("Ray.P40", 0), 2);
+
+  // While the view export dialog is open the first page draws coloured lines and offers no view.
+  tvi_export_busy = 1;
+  raster1_settings.mode = 3;
+  opts_refresh.panels_rebuild = [] {
+    plat::TmplDialog& w = *g_dialog->page(10062)->window();
+    g_seen.push_back(std::to_string(w.visible(231)) + std::to_string(w.enabled(504)) + std::to_string(w.check(502)));
+  };
+  COptsStackedDlg busy(41, 42);
+  EXPECT_EQ(run(busy, "dialog\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(g_seen.back(), "001");
+  EXPECT_EQ(raster1_settings.mode, 1);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ class Projects : public tesmar_test::QtFixture {
   void fill_rows(std::vector<std::tuple<const char*, const char*, Variant>> rows) {
     dialog_probe() = [rows](plat::TmplDialog& d) {
       CFieldpad pad;
-      if (!pad.Bind(d)) return;  // a dialog without the control
+      if (!pad.Bind(d, tesmar::qt::kFieldpadId)) return;  // a dialog without the control
       for (const auto& [category, caption, value] : rows) pad.SetValue(category, caption, value);
     };
   }
@@ -310,7 +310,7 @@ TEST_F(Projects, ThePropertiesDialogWritesOnlyTheStartSettings) {
   dialog_probe() = [&](plat::TmplDialog& d) {
     ok_enabled = d.enabled(plat::IDOK);
     CFieldpad pad;
-    pad.Bind(d);
+    pad.Bind(d, tesmar::qt::kFieldpadId);
     for (const char* caption : {"Язык проекта", "Стартовый модуль", "Дата сборки"})
       rows.push_back(!pad.GetValue("", caption).is_empty());
   };
@@ -376,7 +376,7 @@ TEST_F(Projects, PreferencesKeepTheEditorFontUnlessConfirmed) {
   std::snprintf(chosen.face_name, sizeof chosen.face_name, "%s", "Liberation Mono");
   dialog_probe() = [&](plat::TmplDialog& d) {
     CFieldpad pad;
-    pad.Bind(d);
+    pad.Bind(d, tesmar::qt::kFieldpadId);
     scroll_step = static_cast<int>(pad.GetValue("", "Шаг прокрутки").integer());
     pad.SetValue("", "Шаг прокрутки", Variant::from_i4(9));
     if (push_font) boxes_.ui().push_font_choice(chosen, 0);

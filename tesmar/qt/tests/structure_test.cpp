@@ -86,7 +86,7 @@ TEST_F(StructureWindow, AFieldIsAddedThroughTheMenuAndTheFieldDialog) {
 
   dialog_probe() = [](plat::TmplDialog& d) {
     CFieldpad pad;
-    ASSERT_TRUE(pad.Bind(d));
+    ASSERT_TRUE(pad.Bind(d, tesmar::qt::kFieldpadId));
     pad.SetValue(nullptr, "Имя", CFieldpad::text("Total"));
     pad.SetValue(nullptr, "Тип", CFieldpad::text("4-х байтовое целое со знаком"));
     pad.SetValue(nullptr, "Индексируемость", CFieldpad::text("Да (Совпадения не допускаются)"));

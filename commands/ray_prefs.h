@@ -1,0 +1,60 @@
+// The rendered picture's preferences: nine quality values, ten built-in
+// quality presets and the preset position, kept between runs as the named
+// settings "Ray.P" followed by a number, together with the raster picture
+// export's values. Storing never fails (the settings store keeps what it is
+// given); loading keeps a value that was never stored.
+#pragma once
+
+#include <cstdint>
+
+struct RAY_PREFS {
+  // The quality part, in the layout of a preset: P1..P6, P8, P7, P9.
+  std::int32_t p[6] = {3, 2, 1, 0, 0, 2};
+  float p8 = 10;
+  std::int32_t p7 = 6;
+  float p9 = 10;
+  // i / 9 for preset i; negative while the values match no preset (-1 minus the last position).
+  double p20 = 3.0 / 9;
+  std::int32_t p21 = 0, p28 = 0, p22 = 0, p23 = 0, p24 = 0, p25 = 0, p27 = 0;
+  char p30[261] = "";
+  std::uint8_t p26 = 0;
+};
+extern RAY_PREFS ray_prefs;
+
+constexpr int RAY_PRESET_COUNT = 10;
+// The quality part of preset i (0..9).
+const RAY_PREFS& ray_preset(int i);
+// Copies preset i's quality part into the record, leaving the rest.
+void ray_prefs_take_preset(RAY_PREFS* prefs, int i);
+
+// The picture export values stored beside the preferences (P44, P40..P43,
+// P46, P48, P45, P49, P50).
+struct RAY_EXPORT_VALUES {
+  std::int32_t mode = 0, width = 0, height = 0, full_extents = 0, use_view_size = 0, background_chosen = 0,
+               shading = 0;
+  std::uint8_t background = 0, border_colour = 0;
+  std::int32_t border_width = 0;
+};
+
+std::int32_t ray_pref_get_int(int n, std::int32_t fallback);
+void ray_pref_set_int(int n, std::int32_t value);
+double ray_pref_get_double(int n, double fallback);
+void ray_pref_set_double(int n, double value);
+
+// Writes P61 (the JPEG quality), the quality part and P20; then the export
+// values when given, else P21..P28 and P30.
+void ray_prefs_store(const RAY_PREFS& prefs, const RAY_EXPORT_VALUES* export_values, int jpeg_quality);
+// Reads P61 into *jpeg_quality (when given), the quality part, P20, P21..P28
+// and P30, then the export values when given; each keeps its value when unset.
+void ray_prefs_load(RAY_PREFS* prefs, RAY_EXPORT_VALUES* export_values, int* jpeg_quality);
+
+// 1 when the quality part equals preset i: P4 equal (and P5 when P4 is not
+// 0); P2 alone when both have P2 = P3, else P1..P3; P6 and P7 equal; P8 and
+// P9 within 0.1.
+int ray_prefs_equal_preset(const RAY_PREFS& prefs, int preset);
+// The first equal preset with P20 set to index / 9; -1 when none, P20 then
+// made negative (left as it is when already negative).
+int ray_prefs_match_preset(RAY_PREFS* prefs);
+// The preset the position points at: round(position × 9), the position taken
+// as -position - 1 while negative, clamped to 0..9.
+int ray_prefs_preset_index(const RAY_PREFS& prefs);

@@ -1,0 +1,3 @@
+#include "furniture/elements/profile_desc.h"
+
+void ObjBlob62Init(ProfileDesc* d) { *d = ProfileDesc{}; }

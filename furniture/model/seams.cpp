@@ -1,0 +1,3 @@
+#include "furniture/model/seams.h"
+
+FURN_MODEL_SEAMS furn_model_seams;

@@ -1,0 +1,88 @@
+// Writes, through the scene writer, a scene of furniture units for the
+// whole-program cases of the exports: a cabinet (unit code 10, position 12)
+// holding two sheet details (group 17) with their sizes, texture directions
+// and names, and a long detail (object type 1) with its position.
+#include <cstdio>
+
+#include "frame/registration/ui_register.h"
+#include "frame/seams.h"
+#include "furniture/attrs/attr_defs.h"
+#include "furniture/elements/elem_attr.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/file/scene_body.h"
+#include "scene/tools/sample_scene.h"
+
+namespace {
+
+// A group holding one line, in the owner or the scene.
+ENT_HEADER* group(ENT_HEADER* owner, double length) {
+  ENT_HEADER* g = obj_alloc(OT_GROUP);
+  if (!g) return nullptr;
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(g)->placement);
+  ENT_HEADER* line = obj_alloc(OT_LINE);
+  if (line) {
+    *ent_data_as<LINE_DATA>(line) = LINE_DATA{{0, 0, 0}, {length, 0, 0}};
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(g)->members, line);
+    line->owner = g;
+  }
+  if (owner) {
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(owner)->members, g);
+    g->owner = owner;
+  } else {
+    lst_append_in_slot(0, &scene_state.scene_objects, g);
+  }
+  return g;
+}
+
+ENT_HEADER* sheet(ENT_HEADER* owner, const char* name, double x, double y, double z, double pan_dir) {
+  ENT_HEADER* g = group(owner, x);
+  if (!g) return nullptr;
+  elem_attr_set_text(g, "UnitCode", "20");
+  elem_attr_set_number(g, "GroupID", 17);
+  elem_attr_set_text(g, "ElemName", name);
+  elem_attr_set_number(g, "XUnit", x);
+  elem_attr_set_number(g, "YUnit", y);
+  elem_attr_set_number(g, "ZUnit", z);
+  elem_attr_set_number(g, "PanDir", pan_dir);
+  return g;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_furniture_scene FILE.j7\n");
+    return 2;
+  }
+  int ok = sample_model_setup();
+  if (ok) {
+    frame_seams.attributes.define = &attr_def_create;
+    ui_registration_open = 1;
+    AddModuleAttributes();
+    ui_registration_open = 0;
+  }
+  ENT_HEADER* cabinet = ok ? group(nullptr, 800) : nullptr;
+  ok = cabinet != nullptr;
+  if (ok) {
+    elem_attr_set_text(cabinet, "UnitCode", "10");
+    elem_attr_set_number(cabinet, "ObjType", 0);
+    elem_attr_set_number(cabinet, "PorNumber", 12);
+    ENT_HEADER* side = sheet(cabinet, "Side", 600, 400, 16, 2);
+    ENT_HEADER* shelf = sheet(cabinet, "Shelf", 300, 200, 18, 1);
+    ENT_HEADER* rail = group(cabinet, 700);
+    ok = side && shelf && rail;
+    if (ok) {
+      elem_attr_set_number(side, "ZUDCount", 2);
+      elem_attr_set_number(rail, "ObjType", 1);
+      elem_attr_set_number(rail, "Position", 4);
+    }
+  }
+  std::int32_t count = 0;
+  ok = ok && scene_save(argv[1], 0, &count, nullptr, nullptr, nullptr);
+  if (!ok) std::fprintf(stderr, "make_furniture_scene: %s could not be written\n", argv[1]);
+  return ok ? 0 : 1;
+}
