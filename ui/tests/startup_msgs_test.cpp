@@ -21,7 +21,7 @@ namespace {
 
 using Step = plat::HeadlessUi::DialogStep;
 
-Step press(int id) {
+Step press_step(int id) {
   Step s;
   s.kind = Step::Press, s.id = id;
   return s;
@@ -47,7 +47,7 @@ class StartupMessagesTest : public frame_test::StoreTest {
 };
 
 TEST_F(StartupMessagesTest, NoMessagesNoDialog) {
-  plat::headless_ui().push_dialog_steps({press(1)});
+  plat::headless_ui().push_dialog_steps({press_step(1)});
   EXPECT_EQ(RunWillDialog("Запуск"), 1);
   EXPECT_EQ(plat::headless_ui().take_dialog_steps().size(), 1u);  // the steps were not taken
 }
@@ -68,7 +68,7 @@ TEST_F(StartupMessagesTest, TheMessagesAndTheNoteAreSavedToANewFile) {
   EXPECT_NE(text.find("       ...\r\n4161: "), std::string::npos) << text;
 
   plat::headless_ui().push_file_choices({dir_.str() + "will.txt"});
-  plat::headless_ui().push_dialog_steps({press(80), press(80), press(201), press(1)});
+  plat::headless_ui().push_dialog_steps({press_step(80), press_step(80), press_step(201), press_step(1)});
   EXPECT_EQ(RunWillDialog("Запуск"), 1);
   std::ifstream in(dir_.str() + "will.txt", std::ios::binary);
   std::stringstream saved;
