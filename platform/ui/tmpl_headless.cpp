@@ -131,6 +131,11 @@ class HeadlessTmplDialog final : public TmplDialog {
         return true;
       case Step::Command: return choose_command(s.id);
       case Step::ClickAt: return click_at(s);
+      case Step::MoveAt:
+        if (s.more.size() != 2 || s.more[0] >= width_ || s.more[1] >= height_) return false;
+        dispatch(WM_MOUSEMOVE, 0, std::intptr_t(make_wparam(unsigned(s.more[0]), unsigned(s.more[1]))));
+        drain();
+        return true;
       default: break;
     }
     Control* c = find(s.id);

@@ -5,6 +5,7 @@
 #include "core/app/app_record.h"
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
+#include "frame/bars/status_bar.h"
 #include "platform/gridkit/piccell.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/dlg_template.h"
@@ -18,6 +19,7 @@ constexpr int kRows = 21;
 constexpr int kBlinkTimer = 9998;
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 constexpr int kPairNames = 13982;
+constexpr int kCurrentText = 13702, kByLayerText = 13703, kNoneText = 13704, kUnderText = 13705;
 
 int cells_in_row(int row) { return row < 2 || row == kRows - 1 ? 8 : 12; }
 int first_of_row(int row) { return row < 2 ? 8 * row : row == kRows - 1 ? 232 : 12 * row - 8; }
@@ -80,6 +82,22 @@ void paint(plat::Surface2D& s) {
   }
 }
 
+std::string text(int id) {
+  const char* t = txt_load(id);
+  return t ? t : "";
+}
+
+// The status bar: the current index and the one under the mouse.
+void show_hover(int mx, int my) {
+  const ColorX& x = g_chooser;
+  const int under = colorx_index_under(mx, my, x.cell, x.by_layer);
+  const auto describe = [](int index) {
+    return index == COLORX_BY_LAYER ? text(kByLayerText) : index < 0 ? text(kNoneText) : std::to_string(index);
+  };
+  const std::string line = text(kCurrentText) + describe(x.current) + text(kUnderText) + describe(under);
+  status_show_text(line.c_str());
+}
+
 // Where the chooser opens: at the mouse, or below the middle of the
 // placement window; then shifted onto the screen.
 void place(plat::TmplDialog& d) {
@@ -130,6 +148,9 @@ std::intptr_t colorx_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t 
       d.end(index);
       return 1;
     }
+    case plat::WM_MOUSEMOVE:
+      show_hover(static_cast<std::int16_t>(lparam & 0xFFFF), static_cast<std::int16_t>((lparam >> 16) & 0xFFFF));
+      return 1;
     case plat::WM_RBUTTONUP: d.end(-1); return 1;
     case plat::WM_CLOSE: d.end(colorx_enter_result(x.current)); return 1;
     case plat::WM_COMMAND:
@@ -169,6 +190,13 @@ int colorx_index_clicked(int x, int y, int c, bool by_layer) {
   if (by_layer && inside(colorx_by_layer_rect(c), x, y)) return COLORX_BY_LAYER;
   const int row = std::min(y / c, kRows - 1), column = x / c;
   return column < cells_in_row(row) ? first_of_row(row) + column : -1;
+}
+
+int colorx_index_under(int x, int y, int c, bool by_layer) {
+  if (c <= 0) return -1;
+  if (by_layer && inside(colorx_by_layer_rect(c), x, y)) return COLORX_BY_LAYER;
+  const int row = std::clamp(y / c, 0, kRows - 1);
+  return first_of_row(row) + std::clamp(x / c, 0, cells_in_row(row) - 1);
 }
 
 int colorx_cell_size(int wanted, int screen_height) {

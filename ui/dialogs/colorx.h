@@ -18,6 +18,10 @@ inline constexpr int COLORX_BY_LAYER = 242;
 plat::UiRect colorx_cell_rect(int index, int c);
 // The by-layer box: x 9c..11c, y c/3..1.67c.
 plat::UiRect colorx_by_layer_rect(int c);
+// The index under the mouse: columns beyond a row's end count as its last
+// cell, rows below the last as the last; 242 over the by-layer box when
+// shown. The status bar shows it with the current index while the mouse moves.
+int colorx_index_under(int x, int y, int c, bool by_layer);
 // What a left click chooses: the cell's index, 242 on the by-layer box when
 // shown, -1 beyond a row's last column (ignored; the chooser stays open). A
 // click below the last row counts as the last row.

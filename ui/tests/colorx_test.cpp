@@ -8,6 +8,8 @@
 
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
+#include "frame/bars/bars_state.h"
+#include "frame/bars/status_bar.h"
 #include "platform/files/paths.h"
 #include "platform/gridkit/piccell.h"
 #include "platform/ui/ui_headless.h"
@@ -44,6 +46,11 @@ TEST(ColorX, AClickChoosesItsCellOrNothing) {
       {-1, 5, false, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(colorx_index_clicked(c.x, c.y, 10, c.by_layer), c.chosen) << c.x << "," << c.y;
+  // Under the mouse, a row's last cell reaches to the chooser's edge.
+  EXPECT_EQ(colorx_index_under(95, 5, 10, false), 7);
+  EXPECT_EQ(colorx_index_under(95, 5, 10, true), 242);
+  EXPECT_EQ(colorx_index_under(200, 25, 10, false), 27);
+  EXPECT_EQ(colorx_index_under(5, 500, 10, false), 232);
   EXPECT_EQ(colorx_enter_result(16), 242);
   EXPECT_EQ(colorx_enter_result(17), 17);
   EXPECT_EQ(colorx_cell_size(0, 768), 7);
@@ -101,6 +108,16 @@ TEST_F(ColorXDialog, EnterClicksAndCancelAnswerTheEntries) {
   play("dialog\nesc\n");
   EXPECT_EQ(PickColorIndex(nullptr, &index, 0, 1), 0);
   EXPECT_EQ(index, 16);
+}
+
+TEST_F(ColorXDialog, TheStatusBarNamesTheCurrentIndexAndTheOneUnderTheMouse) {
+  const int c = colorx_cell_size(0, plat::ui().display_caps().height);
+  const std::string at = std::to_string(2 * c + c / 2) + " " + std::to_string(2 * c + c / 2);
+  play("dialog\nmoveat " + at + "\nesc\n");
+  int out = 0;
+  EXPECT_EQ(PickColorAtCursor(COLORX_BY_LAYER, &out, 1), 0);
+  EXPECT_STREQ(bars_state.status_bar.text, "Текущий цвет: ПОСЛОЮ; под курсором: 18");
+  status_show_text("");
 }
 
 TEST_F(ColorXDialog, PictureCellsNameTheFixedPairsFromTheLanguage) {
