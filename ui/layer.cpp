@@ -58,8 +58,8 @@ void ui_layer_init() {
   window_list_install();
   udc_trinity_install();
   color_pair_dialog_install();
-  colour_chooser_install();
   ptl_history_dialog_install();
+  pic_cell_install();
 }
 
 void ui_cmdline_neighbours_install() {

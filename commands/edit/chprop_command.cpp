@@ -24,6 +24,7 @@
 #include "scene/layers/layers.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
+#include "ui/dialogs/colorx.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/select/sel_prompt.h"
 
@@ -419,4 +420,12 @@ int cmd_chprop() {
   return 3;
 }
 
-void chprop_command_set_handler() { cmd_set_handler(kCommand, &cmd_chprop); }
+namespace {
+// An empty colour answer: the chooser at the mouse, the layer's colour offered.
+int pick_colour(int* colour) { return PickColorAtCursor(*colour, colour, 1); }
+}  // namespace
+
+void chprop_command_set_handler() {
+  cmd_set_handler(kCommand, &cmd_chprop);
+  chprop_seams.pick_colour_at_cursor = &pick_colour;
+}

@@ -166,10 +166,9 @@ ListCursor ListView::cursor_at(int x, int y) const {
 }
 
 void ListView::end_edit() {
-  if (editing_ < 0) return;
-  const int row = editing_;
-  editing_ = -1;
-  if (row < static_cast<int>(model_.rows().size())) model_.user_end_edit(row, false);
+  const int row = editing();
+  editing_id_ = 0;
+  if (row >= 0) model_.user_end_edit(row, false);
 }
 
 void ListView::mouse_down(int x, int y) {
@@ -186,17 +185,20 @@ void ListView::mouse_down(int x, int y) {
     return;
   }
   end_edit();
-  if (hit.near_divider) {
+  // The commit may have made the host change the rows: the point is hit again.
+  const ListHit now = hit_test(x, y);
+  if (now.row < 0 || now.category || now.own_window) return;
+  if (now.near_divider) {
     dragging_ = true;
     return;
   }
-  selected_ = hit.row;
-  const Row& row = model_.rows()[static_cast<std::size_t>(hit.row)];
+  selected_ = now.row;
+  const Row& row = model_.rows()[static_cast<std::size_t>(now.row)];
   if (row.enabled && row.editor != Editor::plain && row.editor != Editor::colour) {
-    editing_ = hit.row;
+    editing_id_ = row.id;
     // The edit starts from the value's text, unchanged.
-    model_.user_type(hit.row, row.editor == Editor::edit ? format_row_text(row.value) : row.edit_text);
-    model_.user_end_edit(hit.row, true);
+    model_.user_type(now.row, row.editor == Editor::edit ? format_row_text(row.value) : row.edit_text);
+    model_.user_end_edit(now.row, true);
   }
   description_ = row.description;
 }

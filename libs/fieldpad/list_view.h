@@ -68,7 +68,7 @@ class ListView {
   bool dragging() const { return dragging_; }
   int selected() const { return selected_; }
   // The row whose edit is open (a text, memo, choice, date or check row), -1 none.
-  int editing() const { return editing_; }
+  int editing() const { return editing_id_ ? model_.row_of_id(editing_id_) : -1; }
   const std::string& description() const { return description_; }
 
   // The whole control as it shows.
@@ -84,7 +84,7 @@ class ListView {
   int top_ = 0;
   bool dragging_ = false;
   int selected_ = -1;
-  int editing_ = -1;
+  int editing_id_ = 0;  // the edited row's control id (rows before it may come and go); 0 none
   std::string description_;
   mutable plat::UiRect clip_{};  // the list's clip while drawing
 };

@@ -155,6 +155,7 @@ class QtBackend final : public UiBackend {
   WindowHandle dialog_add_control(WindowHandle dialog, const UiControl& control) override;
   void window_move(WindowHandle window, const UiRect& rect) override;
   UiRect window_rect(WindowHandle window) override;
+  void window_to_screen(WindowHandle window, int* x, int* y) override;
   void window_focus(WindowHandle window) override;
   int dialog_focus(WindowHandle dialog) override;
   void check_set(WindowHandle button, int state) override;

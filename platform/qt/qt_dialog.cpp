@@ -341,6 +341,13 @@ UiRect QtBackend::window_rect(WindowHandle window) {
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+void QtBackend::window_to_screen(WindowHandle window, int* x, int* y) {
+  auto* w = static_cast<QWidget*>(window);
+  if (!w) return;
+  const QPoint p = w->mapToGlobal(QPoint(*x, *y));
+  *x = p.x(), *y = p.y();
+}
+
 void QtBackend::window_focus(WindowHandle window) {
   auto* w = static_cast<QWidget*>(window);
   if (!w) return;

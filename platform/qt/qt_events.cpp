@@ -58,9 +58,9 @@ void send_click(QWidget* widget, QPoint at, bool double_click) {
   }
 }
 
-void send_button(QWidget* widget, Qt::MouseButton button) {
+void send_button(QWidget* widget, Qt::MouseButton button, QPoint at) {
   if (!widget) return;
-  const QPoint at = widget->rect().center();
+  if (at.x() < 0) at = widget->rect().center();
   const QPointF local(at), global(widget->mapToGlobal(at));
   QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &press);

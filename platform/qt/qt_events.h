@@ -18,7 +18,7 @@ void send_key(QWidget* widget, int qt_key, Qt::KeyboardModifiers modifiers = Qt:
 void send_text(QWidget* widget, const QString& text);
 // A left click at a point of the widget (its centre when the point is null).
 void send_click(QWidget* widget, QPoint at = QPoint(-1, -1), bool double_click = false);
-// A mouse button pressed and released in the widget's middle.
-void send_button(QWidget* widget, Qt::MouseButton button);
+// A mouse button pressed and released at a point of the widget (its middle when none).
+void send_button(QWidget* widget, Qt::MouseButton button, QPoint at = QPoint(-1, -1));
 
 }  // namespace plat::qtui

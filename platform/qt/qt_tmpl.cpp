@@ -246,6 +246,17 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::Grab: pump_pending(); return window_->grab().save(QString::fromUtf8(s.text.c_str()), "PNG");
       case Step::Help: send_key(window_, Qt::Key_F1); return settle();
       case Step::Command: return choose_command(s.id);
+      case Step::MoveAt: {
+        if (s.more.size() != 2 || s.more[0] >= window_->width() || s.more[1] + top_ >= window_->height()) return false;
+        const QPointF at(s.more[0], s.more[1] + top_);
+        QMouseEvent move(QEvent::MouseMove, at, window_->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &move);
+        return settle();
+      }
+      case Step::ClickAt:
+        if (s.more.size() != 2 || s.more[0] >= window_->width() || s.more[1] + top_ >= window_->height()) return false;
+        send_button(window_, s.value == 1 ? Qt::RightButton : Qt::LeftButton, QPoint(s.more[0], s.more[1] + top_));
+        return settle();
       default: break;
     }
     Ctl* c = find(s.id);
@@ -1104,6 +1115,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
                  static_cast<std::intptr_t>(make_wparam(unsigned(s.width()), unsigned(std::max(s.height() - top_, 0)))));
       }
       if (event->type() == QEvent::KeyPress) return key(nullptr, static_cast<QKeyEvent*>(event));
+      // Moves reach the procedure of a dialog whose template asks for them (mouseTracking).
+      if (event->type() == QEvent::MouseMove && window_->hasMouseTracking())
+        dispatch(WM_MOUSEMOVE, 0, mouse_point(static_cast<QMouseEvent*>(event)));
       if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
           event->type() == QEvent::MouseButtonDblClick)
         return dispatch(mouse_message(static_cast<QMouseEvent*>(event)), 0,

@@ -130,6 +130,12 @@ class HeadlessTmplDialog final : public TmplDialog {
         drain();
         return true;
       case Step::Command: return choose_command(s.id);
+      case Step::ClickAt: return click_at(s);
+      case Step::MoveAt:
+        if (s.more.size() != 2 || s.more[0] >= width_ || s.more[1] >= height_) return false;
+        dispatch(WM_MOUSEMOVE, 0, std::intptr_t(make_wparam(unsigned(s.more[0]), unsigned(s.more[1]))));
+        drain();
+        return true;
       default: break;
     }
     Control* c = find(s.id);
@@ -919,6 +925,15 @@ class HeadlessTmplDialog final : public TmplDialog {
     return true;
   }
 
+  // The button down and up at a point of the client area, for the procedure.
+  bool click_at(const Step& s) {
+    if (s.more.size() != 2 || s.more[0] >= width_ || s.more[1] >= height_) return false;
+    const std::intptr_t at = std::intptr_t(make_wparam(unsigned(s.more[0]), unsigned(s.more[1])));
+    dispatch(s.value == 1 ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, 0, at);
+    if (!ended_) dispatch(s.value == 1 ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+    drain();
+    return true;
+  }
   // The button down and up in the control's middle, its hook seeing both.
   bool click(Control& c, const Step& s) {
     static constexpr unsigned kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};

@@ -140,6 +140,7 @@ void UiBackend::dialog_end(WindowHandle, int) {}
 WindowHandle UiBackend::dialog_add_control(WindowHandle, const UiControl&) { return nullptr; }
 void UiBackend::window_move(WindowHandle, const UiRect&) {}
 UiRect UiBackend::window_rect(WindowHandle) { return {0, 0, 0, 0}; }
+void UiBackend::window_to_screen(WindowHandle, int*, int*) {}
 void UiBackend::window_focus(WindowHandle) {}
 int UiBackend::dialog_focus(WindowHandle) { return 0; }
 void UiBackend::check_set(WindowHandle, int) {}

@@ -551,6 +551,9 @@ class UiBackend {
   // A window's rectangle (a control's in its dialog's client area) and moving it.
   virtual void window_move(WindowHandle window, const UiRect& rect);
   virtual UiRect window_rect(WindowHandle window);
+  // A point of a window's client area in screen pixels (the default, and a
+  // backend without a screen: left as it is).
+  virtual void window_to_screen(WindowHandle window, int* x, int* y);
   // Gives a control the focus; its dialog's procedure gets Focus when it moved.
   virtual void window_focus(WindowHandle window);
   // The id of the control that has the focus in a dialog; 0 none.

@@ -72,7 +72,7 @@ class HeadlessUi final : public UiBackend {
   // One user step in a dialog built in code.
   struct DialogStep {
     enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click, Tick, Command,
-                SetRow, PressRow, ChooseNode, EditLabel } kind = Enter;
+                SetRow, PressRow, ChooseNode, EditLabel, ClickAt, MoveAt } kind = Enter;
     int id = 0;
     int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position;
                        // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle);
@@ -81,6 +81,7 @@ class HeadlessUi final : public UiBackend {
     unsigned modifiers = 0;  // Key: KEYMOD_* of platform/ui/dlg_template.h
     // Select on a list of several chosen rows: the rows after `value`; the
     // step leaves exactly these rows chosen (value -1: none).
+    // ClickAt, MoveAt: the point of the client area (x, y); ClickAt: value the button.
     std::vector<int> more = {};
     // SetRow, PressRow: the row's path of texts in a control object
     // (Windows-1251); SetRow's text is the value typed or chosen.

@@ -362,6 +362,20 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
       step.path.assign(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(path));
       if (kind == "prop") step.text = parts.back();
     }
+  } else if (kind == "clickat") {
+    // clickat X Y [left|right]: a mouse button at a point of the dialog's client area.
+    step.kind = DialogStep::ClickAt;
+    int x = 0, y = 0;
+    ok = to_int(take_word(rest), x) && to_int(take_word(rest), y) && x >= 0 && y >= 0;
+    step.value = rest.empty() || rest == "left" ? 0 : rest == "right" ? 1 : -1;
+    ok = ok && step.value >= 0;
+    step.more = {x, y};
+  } else if (kind == "moveat") {
+    // moveat X Y: the mouse moved to a point of the dialog's client area.
+    step.kind = DialogStep::MoveAt;
+    int x = 0, y = 0;
+    ok = to_int(take_word(rest), x) && to_int(take_word(rest), y) && x >= 0 && y >= 0 && rest.empty();
+    step.more = {x, y};
   } else if (kind == "click") {
     // click ID right|middle|left: the mouse button on the control.
     step.kind = DialogStep::Click;

@@ -4,6 +4,7 @@
 
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
+#include "ui/dialogs/colorx.h"
 #include "ui/dialogs/dlg_entries.h"
 
 COLOR_PAIR_SEAMS color_pair_seams{};
@@ -139,8 +140,12 @@ class ColorPairEntry final : public DlgEntryObject {
   int* code_ = nullptr;
 };
 
+// A colour of the pair: a palette index, never the layer's.
+int pick_pair_colour(int* index) { return PickColorAtCursor(*index, index, 0) == 3 ? 1 : 0; }
+
 }  // namespace
 
 void color_pair_dialog_install() {
   dlg_entry_seams.CGetColorSchemeDlg = [](int) -> DlgEntryObject* { return new ColorPairEntry(); };
+  color_pair_seams.pick_colour_index = &pick_pair_colour;
 }

@@ -24,7 +24,8 @@ int color_pair_code(const COLOR_PAIR& pair);
 COLOR_PAIR color_pair_scheme(int k);
 
 // The colour-index chooser the two colour buttons open (starting at the
-// index given; 1 with the chosen index). Empty: the buttons choose nothing.
+// index given; 1 with the chosen index); color_pair_dialog_install fills it
+// with the chooser of ui/dialogs/colorx.h. Empty: the buttons choose nothing.
 struct COLOR_PAIR_SEAMS {
   int (*pick_colour_index)(int* index);
 };

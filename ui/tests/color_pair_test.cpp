@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <tuple>
+#include <string>
 
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
@@ -77,20 +77,14 @@ TEST_F(ColorPairDialog, ASchemeChosenOrAColourPickedGivesItsCode) {
   EXPECT_EQ(code, 57601 + 3);
 }
 
-// The palette chooser: a cell pressed is the colour; "-" (Cancel) keeps the old one.
-TEST_F(ColorPairDialog, ThePaletteChooserGivesTheCellPressed) {
-  std::uint8_t index = 9;
-  for (const auto& [steps, result, after] : {std::tuple{"dialog\npress 1239\n", 1, 239},
-                                             std::tuple{"dialog\npress 2\n", 0, 239},
-                                             std::tuple{"dialog\n", 0, 239}}) {
-    ASSERT_TRUE(plat::headless_ui().load_answer_script(steps).empty());
-    EXPECT_EQ(PickColorIndex(nullptr, &index), result) << steps;
-    EXPECT_EQ(index, after) << steps;
-  }
-  // Through the colour pair dialog's buttons.
-  colour_chooser_install();
+// The colour buttons open the palette chooser: the cell clicked is the colour.
+TEST_F(ColorPairDialog, AColourButtonTakesTheCellClickedInThePalette) {
+  color_pair_dialog_install();
+  const int c = colorx_cell_size(0, plat::ui().display_caps().height);
+  const plat::UiRect r = colorx_cell_rect(45, c);
+  const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
   int code = 57601;
-  EXPECT_EQ(run("dialog\npress 201\npress 1\ndialog\npress 1045\n", &code), 1);
+  EXPECT_EQ(run("dialog\npress 201\npress 1\ndialog\nclickat " + at + "\n", &code), 1);
   EXPECT_EQ(code, 45 + 240 * 24);
 }
 

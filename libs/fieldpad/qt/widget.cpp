@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -226,6 +227,12 @@ bool Widget::eventFilter(QObject* watched, QEvent* event) {
     close_editor(true);
     return true;
   }
+  // A text or memo left for another window (OK pressed, say) ends its edit,
+  // so that what was typed is not lost.
+  if (watched == editor_ && event->type() == QEvent::FocusOut &&
+      (qobject_cast<QLineEdit*>(editor_) || qobject_cast<QPlainTextEdit*>(editor_)) &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    close_editor(false);
   return QWidget::eventFilter(watched, event);
 }
 

@@ -93,6 +93,41 @@ TEST_F(FieldpadList, ClicksEditAndTheWheelCommits) {
   EXPECT_EQ(view_.row_rect(width).bottom - view_.row_rect(width).top, 20);
 }
 
+// A host that removes the first row when a property changes.
+struct Remover final : fieldpad::IFieldpadEvents {
+  fieldpad::Model* model = nullptr;
+  std::vector<std::string> heard;
+  void PropertyChanged(const std::string&, const std::string& n, const Variant&) override {
+    heard.push_back(plat::cp1251_to_utf8(n));
+    model->DelProperty(cp("Общие"), cp("Имя"));
+  }
+  void ButtonClicked(const std::string&, const std::string&, short, Variant&) override {}
+};
+
+TEST_F(FieldpadList, TheEditFollowsItsRowWhenTheHostChangesTheRows) {
+  model_.AddProperty(cp("Общие"), cp("Глубина"), Variant::from_r8(400), "", 0, true);
+  Remover host;
+  host.model = &model_;
+  model_.sink = &host;
+  const int depth = model_.find("", cp("Глубина"));
+  const int y = row_y(depth);
+  view_.mouse_down(divider_x() + 40, y);
+  ASSERT_EQ(view_.editing(), depth);
+  model_.user_type(depth, "450");
+  // The click commits, the host removes a row above: the point now lies below the rows.
+  view_.mouse_down(divider_x() + 40, y);
+  EXPECT_EQ(host.heard, std::vector<std::string>{"Глубина"});
+  EXPECT_EQ(view_.editing(), -1);
+
+  view_.mouse_down(divider_x() + 40, row_y(model_.find("", cp("Глубина"))));
+  const int row = view_.editing();
+  ASSERT_GE(row, 0);
+  model_.sink = nullptr;
+  model_.AddProperty(cp("Вид"), cp("Цвет"), Variant::from_i4(1), "", 0, true);
+  model_.DelProperty(cp("Общие"), cp("Ширина"));
+  EXPECT_EQ(view_.editing(), model_.find("", cp("Глубина")));
+}
+
 TEST_F(FieldpadList, TheFrameFollowsBorderStyleAndThePaneTheProperty) {
   plat::RasterSurface surface(300, 260, 0x00123456);
   std::vector<std::uint32_t> px;

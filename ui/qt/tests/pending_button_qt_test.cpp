@@ -14,6 +14,7 @@
 #include "frame/tests/panels/panel_fixture.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/qt/qt_window.h"
 #include "platform/ui/toolbar_ctl.h"
 #include "ui/cmdline/cmdline.h"
 #include "ui/layer.h"

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -165,6 +166,15 @@ TEST_F(FieldpadWidgetMouse, AClickEditsTheRowOverItsValueCell) {
   wheel_down();
   EXPECT_EQ(widget_->editor(), nullptr);
   EXPECT_EQ(sink_.heard, (std::vector<std::string>{"Ширина=750", "Имя=шкафy"}));
+
+  // Leaving the edit for another window commits it too.
+  click(value(row("Ширина")));
+  QTest::keyClicks(widget_->editor(), "5");
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(widget_->editor(), &out);
+  QApplication::processEvents();
+  EXPECT_EQ(widget_->editor(), nullptr);
+  EXPECT_EQ(sink_.heard.back(), "Ширина=750.005");
 }
 
 TEST_F(FieldpadWidgetMouse, RowsHigherThanTheListScrollByRows) {
