@@ -84,7 +84,7 @@ TEST_F(ColorPairDialog, AColourButtonTakesTheCellClickedInThePalette) {
   const plat::UiRect r = colorx_cell_rect(45, c);
   const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
   int code = 57601;
-  EXPECT_EQ(run("dialog\npress 201\npress 1\ndialog\nclickat " + at + "\n", &code), 1);
+  EXPECT_EQ(run(("dialog\npress 201\npress 1\ndialog\nclickat " + at + "\n").c_str(), &code), 1);
   EXPECT_EQ(code, 45 + 240 * 24);
 }
 
