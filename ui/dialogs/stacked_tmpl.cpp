@@ -105,9 +105,10 @@ std::intptr_t TStackedDialog::page_proc(plat::TmplDialog& d, unsigned message, s
   auto& self = *static_cast<TStackedDialog*>(context);
   TStackedPage* page = self.page_of(d);
   if (!page) return 0;
+  // Messages can come while the page is being made, before its WM_INITDIALOG.
+  page->m_pWnd = &d;
   switch (message) {
     case plat::WM_INITDIALOG:
-      page->m_pWnd = &d;
       return page->OnInitDialog() ? 1 : 0;
     case plat::WM_DESTROY: return 0;
     case plat::WM_COMMAND:
