@@ -167,24 +167,42 @@ int CreateOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
   return result;
 }
 
-int RemoveOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
-  *out = nullptr;
+namespace {
+
+// Asks for one opening of the room (prompt: the text's field of the kind). Nothing
+// picked: the prompt's answer; else a copy of the room to change with the
+// opening's wall and number (0 and no copy when it cannot be read or copied).
+int pick_opening_on_copy(int kind, ENT_HEADER* room, int prompt, ENT_HEADER** copy, std::int32_t* wall,
+                         std::int32_t* number) {
+  *copy = nullptr;
   if (!room) return 0;
   SEL_REQ_SAVE saved;
   sel_request_save(&saved);
   BeginRoomPartPick(room, kind);
   ENT_HEADER* picked = nullptr;
-  const int r = inp_pick_object_ex(0, txt_res_field(28714, opening_field(kind)), nullptr, &picked);
+  const int r = inp_pick_object_ex(0, txt_res_field(prompt, opening_field(kind)), nullptr, &picked);
   EndRoomPartPick();
   sel_request_restore(&saved);
   if (!picked) return r;
   WALL_OPENING item{};
   const int read = OpeningDataRead(picked, &item);
-  const std::int32_t number = item.number;
+  *number = item.number;
   WallOpeningFree(&item);
-  ENT_HEADER* copy = read && picked->owner ? RoomCopy(room) : nullptr;
-  if (!copy) return 0;
-  if (RemoveRoomOpening(copy, RoomWallNumber(picked->owner), number) != 3) {
+  if (!read || !picked->owner) return 0;
+  *wall = RoomWallNumber(picked->owner);
+  *copy = RoomCopy(room);
+  return *copy ? 3 : 0;
+}
+
+}  // namespace
+
+int RemoveOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
+  *out = nullptr;
+  ENT_HEADER* copy = nullptr;
+  std::int32_t wall = 0, number = 0;
+  const int r = pick_opening_on_copy(kind, room, 28714, &copy, &wall, &number);
+  if (!copy) return r;
+  if (RemoveRoomOpening(copy, wall, number) != 3) {
     obj_destroy(copy, nullptr);
     return 0;
   }
@@ -194,22 +212,11 @@ int RemoveOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
 
 int EditOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
   *out = nullptr;
-  if (!room) return 0;
-  SEL_REQ_SAVE saved;
-  sel_request_save(&saved);
-  BeginRoomPartPick(room, kind);
-  ENT_HEADER* picked = nullptr;
-  const int r = inp_pick_object_ex(0, txt_res_field(28716, opening_field(kind)), nullptr, &picked);
-  EndRoomPartPick();
-  sel_request_restore(&saved);
-  if (!picked) return r;
-  WALL_OPENING item{};
-  const int read = OpeningDataRead(picked, &item);
-  const std::int32_t number = item.number;
-  WallOpeningFree(&item);
-  ENT_HEADER* copy = read && picked->owner ? RoomCopy(room) : nullptr;
-  if (!copy) return 0;
-  const int done = EditRoomOpening(copy, RoomWallNumber(picked->owner), number);
+  ENT_HEADER* copy = nullptr;
+  std::int32_t wall = 0, number = 0;
+  const int r = pick_opening_on_copy(kind, room, 28716, &copy, &wall, &number);
+  if (!copy) return r;
+  const int done = EditRoomOpening(copy, wall, number);
   if (done != 3) {
     obj_destroy(copy, nullptr);
     return done;
