@@ -36,11 +36,17 @@
 #include "macro/macro_state.h"
 #include "scene/import/frg/import_buffer.h"
 #include "scene/undo/undo.h"
+#include "settings/options/opts_colour_pages.h"
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_rst_pages.h"
 #include "input/point_state.h"
+#include "render/palette/palette.h"
 #include "render/redraw/redraw.h"
+#include "platform/ui/raster.h"
+#include "scene/params/colours.h"
+#include "core/app/hooks.h"
+#include "furniture/state/module_state.h"
 #include "ui/dialogs/color_pair.h"
 
 namespace {
@@ -691,6 +697,112 @@ TEST_F(OptsDialog, TheSnapMarkerChangesAtOnceAndCancelPutsItBack) {
   EXPECT_EQ(reg_settings.reg_osnap_marker_size, 20);
   EXPECT_EQ(reg_settings.reg_osnap_show_caption, 0);
   reg_settings = kept;
+}
+
+TEST_F(OptsDialog, TheColourTablePageIsAppliedAfterTheViewColourPage) {
+  const CORE_COLOURS kept = core_colours;
+  const COLOR_PAIR_SEAMS seams = color_pair_seams;
+  const int row = opt_get_int("OptsX.Color.Row", 0), column = opt_get_int("OptsX.Color.Column", 0);
+  core_colours_reset();
+  color_pair_seams.pick_colour_index = [](int* index) { return *index = 100, 1; };
+  opts_refresh.colours = [] { g_seen.push_back("colours"); };
+  // View page (node 5): row 0 and row 2 to 100; table page (node 6, below):
+  // row 2 (its list row 3) to 100 as well, the odd rows' background chosen.
+  COptsStackedDlg dialog(0, 5);
+  EXPECT_EQ(run(dialog, "color 102030\ndialog\npress 201\npress 203\nselect 701 6\ndblclick 1017 3\n"
+                        "dblclick 1017 24\npress 1\n"),
+            plat::IDOK);
+  EXPECT_EQ(core_colours.clr_curr_vp, 7) << "the table, loaded before, wins for rows 0 to 12";
+  EXPECT_EQ(core_colours.clr_screen_bg, 100);
+  EXPECT_EQ(core_colours.clr_odd_rgb, 0x302010u);
+  EXPECT_EQ(opt_get_int("OptsX.Color.Row", -1), 24);
+  EXPECT_EQ(opt_get_int("OptsX.Color.Column", -1), 1);
+  EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "colours"), 1);
+  // Only looking at the table still counts as a change: the colours are refreshed.
+  g_seen.clear();
+  COptsStackedDlg look(0, 6);
+  EXPECT_EQ(run(look, "dialog\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "colours"), 1);
+  core_colours = kept;
+  color_pair_seams = seams;
+  opt_set_int("OptsX.Color.Row", row);
+  opt_set_int("OptsX.Color.Column", column);
+}
+
+TEST_F(OptsDialog, TheColourPagesBlinkOnlyWithAPeriodAndClampTheStoredRow) {
+  opts_refresh.views_refresh = nullptr;
+  const unsigned period = redraw_state.blink_interval;
+  const int stored = opt_get_int("OptsX.Color.Row", 0);
+  struct Case {
+    unsigned period;
+    int stored_row;
+    std::string seen;
+  };
+  const Case cases[] = {{0, 999, "no timer, row 25"}, {500, -3, "timer, row 0"}, {300, 4, "timer, row 4"}};
+  for (const Case& c : cases) {
+    redraw_state.blink_interval = c.period;
+    opt_set_int("OptsX.Color.Row", c.stored_row);
+    g_seen.clear();
+    opts_refresh.panels_rebuild = [] {
+      const auto* view = static_cast<COptsHonouredPage*>(g_dialog->page(10039));
+      const auto* table = static_cast<COptsColorsPage*>(g_dialog->page(10040));
+      g_seen.push_back(std::string(view->blinking() ? "timer" : "no timer") + ", row " +
+                       std::to_string(table->current_row()));
+    };
+    COptsStackedDlg ok(0, 5);
+    EXPECT_EQ(run(ok, "dialog\npress 1\n"), plat::IDOK);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0], c.seen) << c.period << " " << c.stored_row;
+  }
+  redraw_state.blink_interval = period;
+  opt_set_int("OptsX.Color.Row", stored);
+}
+
+TEST(OptsColourTable, TheModulesRowsFollowTheTwentyFiveAndAreWrittenBack) {
+  const HookFn kept = app_hooks[HOOK_MORE_COLOUR_SETTINGS];
+  const std::int32_t scheme = furn_module_state.furn_distance_scheme;
+  hook_set(HOOK_MORE_COLOUR_SETTINGS, &ModuleColourSettings);
+  std::vector<OPTS_COLOUR_ENTRY> rows = opts_colour_entries();
+  ASSERT_EQ(rows.size(), std::size_t(OPTS_COLOUR_ROWS + 6));
+  EXPECT_STREQ(rows[24].row.name, "rgbOddEven[1]");
+  EXPECT_STREQ(rows[26].row.name, "schemeDistance");
+  EXPECT_EQ(rows[26].value, std::uint32_t(scheme));
+  EXPECT_EQ(rows[28].row.kind, OPTS_COLOUR_INDEX);
+  opts_colour_write(rows[26].row, 57601 + 3);
+  EXPECT_EQ(furn_module_state.furn_distance_scheme, 57601 + 3);
+  furn_module_state.furn_distance_scheme = scheme;
+  app_hooks[HOOK_MORE_COLOUR_SETTINGS] = kept;
+  EXPECT_EQ(opts_colour_entries().size(), std::size_t(OPTS_COLOUR_ROWS));
+}
+
+TEST(OptsViewPreview, PaintsFourViewsAndBlinksThePolylinesOnlyWithADash) {
+  pal_init();
+  std::uint8_t colours[OPTS_VIEW_COLOURS];
+  for (int i = 0; i < OPTS_VIEW_COLOURS; ++i) colours[i] = std::uint8_t(20 + 7 * i);
+  const auto count = [](const plat::RasterSurface& s, int row, const std::uint8_t* c) {
+    int n = 0;
+    for (int y = 0; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x) n += s.pixel(x, y) == pal_rgb_of_index(c[row]) ? 1 : 0;
+    return n;
+  };
+  plat::RasterSurface s(200, 200);
+  opts_paint_view_preview(s, {0, 0, 200, 200}, colours, 0, false);
+  EXPECT_EQ(s.pixel(20, 180), pal_rgb_of_index(colours[0]));  // the current view, lower left
+  EXPECT_EQ(s.pixel(160, 40), pal_rgb_of_index(colours[1]));  // another view
+  EXPECT_EQ(s.pixel(0, 0), pal_rgb_of_index(colours[2]));     // the views' frames
+  EXPECT_EQ(s.pixel(3, 120), pal_rgb_of_index(colours[3]));   // the current view's frame
+  EXPECT_EQ(s.pixel(45, 45), pal_rgb_of_index(colours[6]));   // a grid dot
+  struct Case {
+    int dash;
+    bool swapped;
+    bool first, second;  // rows 11 and 12 drawn
+  };
+  for (const Case& c : {Case{0, false, true, false}, Case{0, true, false, true}, Case{4, false, true, true}}) {
+    plat::RasterSurface t(200, 200);
+    opts_paint_view_preview(t, {0, 0, 200, 200}, colours, c.dash, c.swapped);
+    EXPECT_EQ(count(t, 11, colours) > 0, c.first) << c.dash << c.swapped;
+    EXPECT_EQ(count(t, 12, colours) > 0, c.second) << c.dash << c.swapped;
+  }
 }
 
 }  // namespace
