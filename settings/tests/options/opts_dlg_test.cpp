@@ -699,6 +699,71 @@ TEST_F(OptsDialog, TheSnapMarkerChangesAtOnceAndCancelPutsItBack) {
   reg_settings = kept;
 }
 
+TEST_F(OptsDialog, TheTreeMenuSelectsTheItemClickedAndOpensOrClosesBranches) {
+  opts_refresh.views_refresh = nullptr;
+  // Headless the right click lands on the tree's row 10 (its middle).
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(tree_rows()); };
+  struct Case {
+    int stored;
+    std::string steps, rows;
+  };
+  const Case cases[] = {
+      // Node 10 taken; closing its level closes its sibling node 4.
+      {0, "popup 1004\ndialog\nclick 701 right\n", "1 2 3 24 4 7 8 9 10* 11 12 13 14 15 16 17 18 19 22 23 25 26 27 28 29 "
+                                                  "30 31 32 33 34 35 36 37 38 39 40 41 42 43 44 45 46 47 50"},
+      // Node 41 taken and its branch opened.
+      {37, "popup 1001\ndialog\nclick 701 right\n", "1 11 25 34 35 36 37 38 39 40 41* 42 43 44 45"},
+      // Node 41 taken and its open branch closed.
+      {42, "popup 1003\ndialog\nclick 701 right\n", "1 11 25 34 35 36 37 38 39 40 41* 44 45"},
+      // Beside the items: no menu, nothing selected anew.
+      {11, "popup 1003\ndialog\nclick 701 right\n", "1 11* 25 34"},
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    opt_set_int("Opts.Page", c.stored);
+    COptsStackedDlg dialog(0, 0);
+    EXPECT_EQ(run(dialog, c.steps + "press 1\n"), plat::IDOK);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0], c.rows) << c.steps;
+    plat::headless_ui().clear_scripts();
+  }
+  // The shown page follows the right click: node 10 shows the language page.
+  opt_set_int("Opts.Page", 0);
+  COptsStackedDlg dialog(0, 0);
+  EXPECT_EQ(run(dialog, "popup 1003\ndialog\nclick 701 right\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(opt_get_int("Opts.Page", 0), 10);
+  plat::headless_ui().clear_scripts();
+}
+
+TEST_F(OptsDialog, ButtonHintsFollowTheDialogBoxOptions) {
+  opts_refresh.views_refresh = nullptr;
+  const REG_SETTINGS kept = reg_settings;
+  struct Case {
+    std::int32_t hints, tall;
+    bool shown, one_line;
+  };
+  for (const Case& c : {Case{0, 1, false, false}, Case{1, 1, true, false}, Case{1, 0, true, true}}) {
+    reg_settings.reg_work_button_hint = c.hints;
+    reg_settings.reg_work_tall_hint = c.tall;
+    g_seen.clear();
+    opts_refresh.panels_rebuild = [] {
+      for (int id : {1, 2, 80}) g_seen.push_back(g_dialog->window()->tooltip(id));
+    };
+    COptsStackedDlg dialog(0, 0);
+    EXPECT_EQ(run(dialog, "dialog\npress 1\n"), plat::IDOK);
+    ASSERT_EQ(g_seen.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(!g_seen[std::size_t(i)].empty(), c.shown) << i;
+      EXPECT_EQ(g_seen[std::size_t(i)], c.shown ? opts_button_hint(i == 0 ? 1 : i == 1 ? 2 : 80) : "");
+    }
+    EXPECT_EQ(g_seen[0].find('\n') == std::string::npos, !c.shown || c.one_line);
+    if (c.shown) {
+      EXPECT_NE(g_seen[0], g_seen[1]);
+    }
+  }
+  reg_settings = kept;
+}
+
 TEST_F(OptsDialog, TheColourTablePageIsAppliedAfterTheViewColourPage) {
   const CORE_COLOURS kept = core_colours;
   const COLOR_PAIR_SEAMS seams = color_pair_seams;
