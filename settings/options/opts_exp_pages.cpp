@@ -466,6 +466,7 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10047: return new COptsStDisplayPage(owner);
     case 10048: return new COptsSwitchPage(owner);
     case 10049: return new COptsCrdPage(owner);
+    case 10050: return new COptsCCSPage(owner);
     case 10051: return new COptsAutoSnapPage(owner);
     case 10055: return new COptsImpDXFPage(owner);
     case 10056: return new COptsImpIGSPage(owner);

@@ -37,6 +37,7 @@
 #include "scene/import/frg/import_buffer.h"
 #include "scene/undo/undo.h"
 #include "settings/options/opts_colour_pages.h"
+#include "settings/options/opts_crd_pages.h"
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_rst_pages.h"
@@ -47,6 +48,12 @@
 #include "scene/params/colours.h"
 #include "core/app/hooks.h"
 #include "furniture/state/module_state.h"
+#include "geom/model/scene_state.h"
+#include "input/osnap_seams.h"
+#include "input/snap/osnap.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "scene/model/scene_model.h"
 #include "ui/dialogs/color_pair.h"
 
 namespace {
@@ -696,6 +703,84 @@ TEST_F(OptsDialog, TheSnapMarkerChangesAtOnceAndCancelPutsItBack) {
   EXPECT_EQ(g_seen.back(), "20");  // brought into 3..20 when the edit was left
   EXPECT_EQ(reg_settings.reg_osnap_marker_size, 20);
   EXPECT_EQ(reg_settings.reg_osnap_show_caption, 0);
+  reg_settings = kept;
+}
+
+TEST_F(OptsDialog, TheDrawingUnitChangesOnlyWhileTheSceneIsEmpty) {
+  opts_refresh.views_refresh = nullptr;
+  ASSERT_EQ(scene_state.scene_objects.first, nullptr);
+  opts_refresh.coordinates_dirty = [] { g_seen.push_back("coordinates"); };
+  opts_refresh.panels_rebuild = [] {
+    g_seen.push_back(g_dialog->page(10049)->window()->enabled(233) ? "enabled" : "disabled");
+  };
+  // The scene holds an object only as far as its list says so: nothing reads it.
+  const ENT_LIST kept = scene_state.scene_objects;
+  ENT_HEADER stand_in{};
+  struct Case {
+    bool drawn;
+    double unit;
+    std::string seen;
+  };
+  // Select 7 is the inch.
+  for (const Case& c : {Case{true, 1.0, "disabled"}, Case{false, 25.4, "coordinates enabled"}}) {
+    scene_unit_mm_set(1.0);
+    if (c.drawn) scene_state.scene_objects = {&stand_in, &stand_in, 1};
+    g_seen.clear();
+    COptsStackedDlg dialog(0, 13);
+    EXPECT_EQ(run(dialog, "dialog\nselect 233 7\npress 1\n"), plat::IDOK);
+    scene_state.scene_objects = kept;
+    std::string seen;
+    for (const std::string& s : g_seen) seen += (seen.empty() ? "" : " ") + s;
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(scene_unit_mm_get(), c.unit);
+  }
+  scene_unit_mm_set(1.0);
+}
+
+TEST_F(OptsDialog, EachViewButtonGivesItsOwnViewTheChosenMode) {
+  const VIEWS_STATE kept_views = views_state;
+  const VIEW_COORDS_STATE kept_coords = view_coords_state;
+  views_state.view_layout_current = 9;
+  for (VIEW_REC& v : views_state.view_array) v.flags |= VIEW_MEMBER;
+  struct Case {
+    int radio, button;
+    std::int32_t mode;
+  };
+  for (const Case& c : {Case{502, 201, 2}, Case{503, 202, 1}, Case{502, 203, 2}, Case{501, 204, 3}}) {
+    for (VIEW_COORD_STATE& s : view_coords_state.coord_state) s.mode = 0;
+    COptsStackedDlg dialog(0, 14);
+    EXPECT_EQ(run(dialog, "dialog\ncheck " + std::to_string(c.radio) + " 1\npress " + std::to_string(c.button) +
+                              "\npress 1\n"),
+              plat::IDOK);
+    for (int v = 0; v < 4; ++v)
+      EXPECT_EQ(view_coords_state.coord_state[v].mode, v == c.button - 201 ? c.mode : 0) << c.button << " " << v;
+  }
+  views_state = kept_views;
+  view_coords_state = kept_coords;
+}
+
+TEST(OptsSnapRows, TheMarkerIsDrawnInARowOnlyWhileMarkersAreShown) {
+  pal_init();
+  OSNAP_MODE mode{};
+  mode.id = 17744;
+  mode.marker = [](std::int32_t, int x, int y, int size, OsnapLineFn line) {
+    return osnap_marker_shape(OSNAP_MARK_SQUARE, x, y, size, line);
+  };
+  const REG_SETTINGS kept = reg_settings;
+  reg_settings.reg_osnap_marker_colour = 12;
+  reg_settings.reg_osnap_marker_size = 15;
+  const auto marked = [&mode] {
+    plat::RasterSurface s(200, 24);
+    opts_draw_snap_row(s, {0, 0, 200, 24}, &mode, true, false);
+    int n = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 200; ++x) n += s.pixel(x, y) == pal_rgb_of_index(12) ? 1 : 0;
+    return n;
+  };
+  reg_settings.reg_osnap_show_marker = 1;
+  EXPECT_GT(marked(), 8);
+  reg_settings.reg_osnap_show_marker = 0;
+  EXPECT_EQ(marked(), 0);
   reg_settings = kept;
 }
 
