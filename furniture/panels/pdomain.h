@@ -214,6 +214,9 @@ class PDomain {
   // figure, 1 for one added to the figure; 3 finished (editing goes on), 2
   // finished (the edit ends), 6 an option for the caller, 0 cancelled.
   int DrawContour(int added, int subtract);
+  // The code new segments get (0 to 254; 12729 otherwise): 3, or the
+  // prompt's result.
+  int AskDefaultCode();
   // The figure taken from a picked curve (the first point's from-object
   // option): its plane, frame, flags and contours, the object marked taken
   // as the first new contour's source. 0 after a message.

@@ -153,6 +153,17 @@ int PDomain::SetPlaneXAxis() {
   }
 }
 
+int PDomain::AskDefaultCode() {
+  int code = default_code;
+  const int a = req_ask_int(0, nullptr, nullptr, &code, txt_res_field(kTxtDefaultCode, 0), nullptr, 0, nullptr);
+  if (a != 3) return a;
+  if (code < 0 || code > 254)
+    msg_show(kDrawMsgCodeRange, nullptr, 0);
+  else
+    default_code = static_cast<std::uint8_t>(code);
+  return 3;
+}
+
 int PDomain::TakeFigureFrom(ENT_HEADER* picked, int region, int subtract) {
   std::uint16_t kind = 0;
   if (!geo_curve_endpoints(picked, &kind)) return 0;
@@ -279,16 +290,8 @@ int PDomain::DrawContour(int added, int subtract) {
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDefaultCode) {
-      int code = default_code;
-      const int a = req_ask_int(0, nullptr, nullptr, &code, txt_res_field(kTxtDefaultCode, 0), nullptr, 0, nullptr);
-      if (a == 3) {
-        if (code < 0 || code > 254)
-          msg_show(kDrawMsgCodeRange, nullptr, 0);
-        else
-          default_code = static_cast<std::uint8_t>(code);
-      }
       // A cancelled code goes back to the first point, not on from a point never given.
-      if (a == 0) return 0;
+      if (AskDefaultCode() == 0) return 0;
       continue;
     }
     if (r != 3 && r != REQ_POINT) return r;
@@ -366,6 +369,8 @@ int PDomain::DrawContour(int added, int subtract) {
                                     kUndoSegment,
                                     draw_on(kTangentPoint, state == kStateTangentArc || state == kStateMiddle),
                                     draw_on(kThreePoint, state == kStateTangentArc || state == kStateTangentPoint),
+                                    kPlaneProjection,
+                                    kDefaultCode,
                                     IDLIST_END};
     const D_POINT base = state == kStateEnd ? middle : current;
     inp_set_last_point(&base);
@@ -403,6 +408,19 @@ int PDomain::DrawContour(int added, int subtract) {
         state = kStateTangentPoint;
       } else if (chosen == kThreePoint) {
         state = kStateMiddle;
+      } else if (chosen == kPlaneProjection) {
+        const int a = SetProjectionDirection();
+        if (a != 3) {
+          result = a;
+          break;
+        }
+      } else if (chosen == kDefaultCode) {
+        // A cancelled code finishes the drawing.
+        const int a = AskDefaultCode();
+        if (a != 3) {
+          result = a == REQ_DONE ? (last_token_kind == 8 ? 2 : 3) : a;
+          break;
+        }
       } else if (chosen == kUndoSegment) {
         if (n == 0) {
           contours.erase(contours.begin() + static_cast<std::ptrdiff_t>(ci));

@@ -416,3 +416,23 @@ TEST_F(PDomainMenuTest, TakenPointsAreEchoed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default code given between segments goes to the segments drawn after it.
+TEST_F(PDomainMenuTest, TheSegmentPromptTakesADefaultCode) {
+  type({"pline 0,0,0 10,0,0 mapsection 9 10,10,0 0,0,0"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  const CONTOUR* c = ent_data_as<CONTOUR>(figures[0]);
+  ASSERT_EQ(cnt_piece_count(c, 0), 3);
+  const int codes[] = {0, 9, 9};
+  for (int i = 0; i < 3; ++i) {
+    CNT_PRIM p{};
+    ASSERT_EQ(cnt_get_nth_element_plain(c, &p, i, 0), 1);
+    EXPECT_EQ(p.attribute, codes[i]) << i;
+    cntprim_free(&p);
+  }
+}
+
+}  // namespace
