@@ -436,3 +436,44 @@ TEST_F(PDomainMenuTest, TheSegmentPromptTakesADefaultCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing: a single straight piece cannot be closed (the keyword is off, so
+// the macro stops and nothing is made; after two pieces it closes);
+// taking back the only piece of a tangent arc asks for the tangent's
+// direction instead.
+TEST_F(PDomainMenuTest, DrawingClosesAndTakesBackPieces) {
+  struct Case {
+    const char* line;
+    int pieces;  // 0: no figure
+    bool closed;
+    int first_kind;  // CNTP_ of the first piece
+  };
+  const Case cases[] = {
+      {"pline 0,0,0 10,0,0 close", 0, false, 0},
+      {"pline 0,0,0 10,0,0 10,10,0 close", 3, true, CNTP_LINE},
+      {"pline 0,0,0 10,0,0 arc undo 10,0,0 10,10,0 done", 1, false, CNTP_ARC},
+  };
+  for (const Case& c : cases) {
+    type({c.line});
+    const auto figures = scene_of(OT_POLYLINE);
+    if (!c.pieces) {
+      EXPECT_TRUE(figures.empty()) << c.line;
+      continue;
+    }
+    ASSERT_EQ(figures.size(), 1u) << c.line;
+    const CONTOUR* f = ent_data_as<CONTOUR>(figures[0]);
+    EXPECT_EQ(cnt_piece_count(f, 0), c.pieces) << c.line;
+    EXPECT_EQ((f->flags & PDOMAIN_CLOSED) != 0, c.closed) << c.line;
+    CNT_PRIM p{};
+    ASSERT_EQ(cnt_get_nth_element_plain(f, &p, 0, 0), 1) << c.line;
+    EXPECT_EQ(p.kind, c.first_kind) << c.line;
+    cntprim_free(&p);
+    EXPECT_TRUE(has_vertex(figures[0], {10, 10, 0})) << c.line;
+    undo_clear_history();
+    while (scene_state.scene_objects.first) obj_destroy(scene_state.scene_objects.first, &scene_state.scene_objects);
+  }
+}
+
+}  // namespace
