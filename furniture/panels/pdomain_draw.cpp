@@ -192,6 +192,12 @@ int PDomain::TakeFigureFrom(ENT_HEADER* picked, int region, int subtract) {
     return 0;
   }
   const std::size_t first = contours.size();
+  // Put back as they were when the contours cannot be had.
+  const MAT4 saved_to_world = local_to_world, saved_to_local = world_to_local;
+  const D_POINT saved_normal = plane_normal;
+  const double saved_offset = plane_offset;
+  const std::uint16_t saved_flags = flags;
+  const std::int32_t saved_mirrored = mirrored;
   local_to_world = record.placement;
   world_to_local = inverse;
   mirrored = mat4_is_mirror(&local_to_world) ? 1 : 0;
@@ -205,7 +211,18 @@ int PDomain::TakeFigureFrom(ENT_HEADER* picked, int region, int subtract) {
   if (cnt_index_count(&record) == 1 && !region) flags &= static_cast<std::uint16_t>(~PDOMAIN_REGION);
   const int loaded = LoadContours(&record, nullptr, &local_to_world, subtract, 0);
   cnt_free_points(&record);
-  if (!loaded || contours.size() == first) return 0;
+  if (!loaded || contours.size() == first) {
+    for (std::size_t i = first; i < contours.size(); ++i) ReleaseContour(contours[i]);
+    contours.resize(first);
+    local_to_world = saved_to_world;
+    world_to_local = saved_to_local;
+    plane_normal = saved_normal;
+    plane_offset = saved_offset;
+    flags = saved_flags;
+    mirrored = saved_mirrored;
+    msg_show(kDrawMsgNotContours, nullptr, 0);
+    return 0;
+  }
   contours[first].source = picked;
   obj_unhighlight_redraw(picked);
   picked->flags |= PDOMAIN_TAKEN;
