@@ -207,6 +207,11 @@ template <int Kind>
 int edit_opening(ENT_HEADER* room, ENT_HEADER** out) {
   return EditOpening(Kind, room, out);
 }
+template <int Kind>
+int move_opening(ENT_HEADER* room, ENT_HEADER** out) {
+  if (!room_command_seams.move_wall_opening) return not_available(room, out);
+  return room_command_seams.move_wall_opening(room, out, Kind);
+}
 
 // ---- The frame ----
 
@@ -332,8 +337,8 @@ int ObDeleteCommand() {
 
 int ObMoveCommand() {
   static const Option options[] = {{kWall, &MoveWallParallel}, {kNode, &MoveWallEnd},   {kFree, &DragPlanElement},
-                                   {kDoor, &not_available},     {kWindow, &not_available}, {kBay, &not_available},
-                                   {kLug, &not_available}};
+                                   {kDoor, &move_opening<RK_DOOR>},  {kWindow, &move_opening<RK_WINDOW>},
+                                   {kBay, &move_opening<RK_BAY>},    {kLug, &move_opening<RK_LUG>}};
   return run_frame(7013, options, 7);
 }
 
