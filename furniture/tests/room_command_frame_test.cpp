@@ -132,6 +132,15 @@ TEST_F(RoomCommandFrameTest, ANewStandardRoomIsOneStepAndNotYetBuiltElementsSayS
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(RoomEdgeCount(room), 4);
   EXPECT_EQ(undo_count(), 1);
+  // A door's prompt ended at once by ';': the room stays, no step.
+  {
+    Feed feed{"door", ";"};
+    ObCreateCommand();
+    EXPECT_EQ(the_room(), room);
+    EXPECT_EQ(undo_count(), 1);
+    cmd_line.line[0] = '\0';  // the ';' is the command loop's to take
+    cmd_line.pc = 0;
+  }
   // The looks without the organiser: no step.
   {
     Feed feed{"Room"};

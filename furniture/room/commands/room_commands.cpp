@@ -248,8 +248,10 @@ int run_frame(std::int32_t command, const Option* options, int count) {
   if (!chosen) return asked;
   ENT_HEADER* result = nullptr;
   const int r = chosen->handler(room, &result);
-  // The looks take a step also when the pick ended without a change.
-  const bool done = r == 3 || ((command == 7011 || command == 7014) && r == 2);
+  // The looks take a step also when the pick ended without a change, a wall
+  // chain ended by another command with what it built; a handler ended
+  // without a room to give (an opening's prompt ended) leaves the room.
+  const bool done = r == 3 || ((command == 7011 || command == 7014) && r == 2 && (result || !room));
   if (done) {
     swap_in(command, room, result);
   } else if (result) {
