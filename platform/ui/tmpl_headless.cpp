@@ -51,6 +51,7 @@ struct Control {
   std::unique_ptr<CTitledPicsWnd> strip;
   TmplDialog::TabImageDraw tab_images = nullptr;  // a tab control's image list
   ComPtr<IUnknown> object;  // an Object control's object (it has no window here)
+  std::string tip;
 };
 
 // An Object control's object from its class id; false when it cannot be made.
@@ -507,6 +508,18 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (!c || row < 0) return 0;
     int seen = 0;
     return visible_below(*c, 0, row, seen);
+  }
+  int tree_item_at(int id, int x, int y) override {
+    const Control* c = tree(id);
+    if (!c || x < 0 || y < 0 || x >= c->def.rect.right - c->def.rect.left) return 0;
+    return tree_visible_item(id, y / TMPL_ITEM_HEIGHT);
+  }
+  void set_tooltip(int id, const char* text) override {
+    if (Control* c = find(id)) c->tip = text ? text : "";
+  }
+  std::string tooltip(int id) override {
+    const Control* c = find(id);
+    return c ? c->tip : std::string();
   }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown) return false;
