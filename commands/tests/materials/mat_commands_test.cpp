@@ -1,0 +1,112 @@
+// The material routines: the work record filled from a slot, MatTable's
+// keywords, the keyword dispatch, and the selection modes' fall-back while a
+// macro runs.
+#include "commands/materials/mat_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "macro/run.h"
+#include "macro/tests/macro_scene_env.h"
+#include "ui/select/sel_modes.h"
+
+namespace {
+
+std::unique_ptr<MAPSET_WORK> sample() {
+  auto w = std::make_unique<MAPSET_WORK>();
+  for (int k = 0; k < MAPSET_MAX_VARIANTS; ++k) {
+    w->variants[k].mask = 7;
+    w->variants[k].set = 0;
+    w->variants[k].material = 100 + k;
+  }
+  w->variant_count = 9;
+  return w;
+}
+
+TEST(MatRecordFillSlot, OneIndexAllIndicesOrNone) {
+  const auto source = sample();
+  // Index 3: the codes before it cleared, entry 3 the slot's, nothing after it touched.
+  auto r = std::make_unique<MAPSET_WORK>();
+  mat_record_fill_slot(1, 3, r.get(), source.get(), 5);
+  EXPECT_EQ(r->variant_count, 4);
+  EXPECT_EQ(static_cast<std::uint32_t>(r->change_mask), ~std::uint32_t(0x200 | 0x20000 | 0x40000));
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(r->variants[k].mask, 0) << k;
+  EXPECT_EQ(r->variants[3].mask, -1);
+  EXPECT_EQ(r->variants[3].set, 1);
+  EXPECT_EQ(r->variants[3].material, 105);
+  EXPECT_EQ(r->variants[4].mask, 7);
+  EXPECT_EQ(r->variants[4].material, 104);
+  // Every index: variant 0 the slot, the rest empty; the record its own source.
+  auto all = sample();
+  mat_record_fill_slot(0, -1, all.get(), nullptr, 2);
+  EXPECT_EQ(all->change_mask, 0);
+  EXPECT_EQ(all->variant_count, MAPSET_MAX_VARIANTS);
+  EXPECT_EQ(all->variants[0].material, 102);
+  EXPECT_EQ(all->variants[0].mask, -1);
+  EXPECT_EQ(all->variants[1].mask, MAPSET_EMPTY_CODE);
+  EXPECT_EQ(all->variants[255].set, 0);
+  // A negative mode leaves no variants.
+  auto none = sample();
+  mat_record_fill_slot(-1, 3, none.get(), nullptr, 0);
+  EXPECT_EQ(none->variant_count, 0);
+  EXPECT_NE(none->change_mask, 0);
+}
+
+class MatCommandsTest : public macro_test::MacroSceneTest {
+ protected:
+  void TearDown() override {
+    mat_seams = {};
+    sel_modes_state = {};
+    MacroSceneTest::TearDown();
+  }
+  static int type(int (*command)(), std::initializer_list<std::string> typed) {
+    macro_test::Feed feed(typed);
+    cmd_line.line[0] = '\0';
+    cmd_line.pc = 0;
+    return command();
+  }
+};
+
+std::vector<std::string> g_files;
+
+TEST_F(MatCommandsTest, MatTableDeleteChangesNothingAndFilesGoToTheTable) {
+  mat_seams.table_file = [](const char* path, int merge) {
+    g_files.push_back(std::string(merge ? "merge " : "load ") + path);
+    return 1;
+  };
+  g_files.clear();
+  EXPECT_EQ(type(&cmd_mattable, {"delete"}), 3);
+  EXPECT_TRUE(g_files.empty());
+  EXPECT_EQ(type(&cmd_mattable, {"load", "\"a.mat\""}), 3);
+  EXPECT_EQ(type(&cmd_mattable, {"connect", "\"b.mat\""}), 3);
+  EXPECT_EQ(g_files, (std::vector<std::string>{"load a.mat", "merge b.mat"}));
+  // Without the table's dialog Enter says so and changes nothing.
+  EXPECT_EQ(type(&cmd_mattable, {""}), 0);
+  EXPECT_EQ(shown().back(), macro_test::said(5367));
+}
+
+TEST_F(MatCommandsTest, DispatchRoutesTheMaterialKeywordsOnly) {
+  EXPECT_EQ(mat_command_dispatch(17001), 0);
+  EXPECT_TRUE(shown().empty());
+  mat_seams.copy_by_faces = [] { return 3; };
+  EXPECT_EQ(mat_command_dispatch(17923), 3);
+  // The assignments need their dialogs: said once, nothing selected.
+  EXPECT_EQ(mat_command_dispatch(17734), 0);
+  EXPECT_EQ(shown(), (std::vector<std::string>{macro_test::said(5367)}));
+}
+
+TEST_F(MatCommandsTest, TheTreeModeIsNeverUsedWhileAMacroRuns) {
+  EXPECT_EQ(sel_mode_effective(SEL_MODE_TREE, 1), SEL_MODE_TREE);
+  EXPECT_EQ(sel_mode_effective(SEL_MODE_TREE, 0), SEL_MODE_WHOLE);
+  EXPECT_EQ(sel_mode_effective(SEL_MODE_PARTS, 0), SEL_MODE_PARTS);
+  const auto kept = mac_run.running;
+  mac_run.running |= MAC_RUNNING;
+  EXPECT_EQ(sel_mode_effective(SEL_MODE_TREE, 1), SEL_MODE_WHOLE);
+  mac_run.running = kept;
+}
+
+}  // namespace
