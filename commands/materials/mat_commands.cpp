@@ -6,6 +6,9 @@
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_types.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
@@ -84,9 +87,29 @@ int cmd_photo() {
   return 0;
 }
 
+ENT_HEADER* render_attr_test(ENT_HEADER* object) {
+  std::int32_t flag = 0;
+  if (!object) return nullptr;
+  omod_object_closure(object, &flag);
+  return flag ? object : nullptr;
+}
+
+ENT_HEADER* render_attr_find(ENT_HEADER* object) {
+  if (!object) return nullptr;
+  if (render_attr_test(object)) return object;
+  if (object->type == OT_INSERT || !omod_is_composite(object->type)) return nullptr;
+  for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(object)->members.first; m; m = m->links[0].next)
+    if (m->type != OT_INSERT && render_attr_find(m)) return object;
+  return nullptr;
+}
+
+ENT_HEADER* render_attr_root_filter(ENT_HEADER* object) { return object ? render_attr_find(obj_root(object)) : nullptr; }
+
 int cmd_rendbyattr() {
   if (!mat_seams.render_by_attr) return mat_not_available();
-  const int r = sel_pick_objects_prompt(txt_load(kMatPickPrompt));
+  sel_reset_request();
+  sel_req.root_finder = &render_attr_root_filter;
+  const int r = inp_select_objects_default(txt_load(kMatPickPrompt));
   if (r != 3) return r;
   sel_unhighlight_all();
   undo_begin_step(CMD_REND_BY_ATTR);
@@ -112,7 +135,7 @@ int mat_command_dispatch(std::int32_t keyword) {
 int mat_assign_to_selection(std::int32_t keyword) {
   if (!mat_seams.assign) return mat_not_available();
   const std::string prompt = txt_res_field(kMatAssignTexts, 2);
-  const int r = sel_select_with_modes(prompt.c_str(), nullptr, nullptr, nullptr, kMatMsgRefused,
+  const int r = sel_select_with_modes(prompt.c_str(), nullptr, &render_attr_root_filter, &render_attr_test, kMatMsgRefused,
                                       keyword != kMatKwByParameters, nullptr, nullptr, 0);
   if (r != 3) return r;
   const int applied = mat_seams.assign(keyword);

@@ -43,6 +43,15 @@ int mat_command_dispatch(std::int32_t keyword);
 int mat_assign_to_selection(std::int32_t keyword);
 int mat_copy_by_faces();
 
+struct ENT_HEADER;
+// What may be rendered by its attributes: the object itself when its closure
+// answer sets the flag (a body that is closed or open, a closed PolyLine),
+// else null; the object when it or any part of it passes (Inserts' parts not
+// looked into); that for an object's root.
+ENT_HEADER* render_attr_test(ENT_HEADER* object);
+ENT_HEADER* render_attr_find(ENT_HEADER* object);
+ENT_HEADER* render_attr_root_filter(ENT_HEADER* object);
+
 // Fills the mapping part of a work record from variant `slot` of the source
 // (null: the record itself, read before it changes). Every change bit but
 // 0x200, 0x20000 and 0x40000 with a mode, none without. Mode < 0: no

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "geom/curves/contour.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
 #include "macro/run.h"
 #include "macro/tests/macro_scene_env.h"
 #include "ui/select/sel_modes.h"
@@ -97,6 +102,29 @@ TEST_F(MatCommandsTest, DispatchRoutesTheMaterialKeywordsOnly) {
   // The assignments need their dialogs: said once, nothing selected.
   EXPECT_EQ(mat_command_dispatch(17734), 0);
   EXPECT_EQ(shown(), (std::vector<std::string>{macro_test::said(5367)}));
+}
+
+TEST_F(MatCommandsTest, OnlyClosedShapesAreRenderedByAttributes) {
+  ENT_HEADER* closed = obj_alloc(OT_POLYLINE);
+  ENT_HEADER* open = obj_alloc(OT_POLYLINE);
+  ENT_HEADER* line = obj_alloc(OT_LINE);
+  ASSERT_TRUE(closed && open && line);
+  ent_data_as<CONTOUR>(closed)->flags |= CNT_CLOSED;
+  EXPECT_EQ(render_attr_test(closed), closed);
+  EXPECT_EQ(render_attr_test(open), nullptr);
+  EXPECT_EQ(render_attr_find(line), nullptr);
+  // A group with a closed part passes as a whole, and is a part's root.
+  ENT_HEADER* group = obj_alloc(OT_GROUP);
+  ASSERT_TRUE(group);
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, open);
+  open->owner = group;
+  EXPECT_EQ(render_attr_find(group), nullptr);
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, closed);
+  closed->owner = group;
+  EXPECT_EQ(render_attr_find(group), group);
+  EXPECT_EQ(render_attr_root_filter(open), group);
+  obj_destroy(group, nullptr);
+  obj_destroy(line, nullptr);
 }
 
 TEST_F(MatCommandsTest, TheTreeModeIsNeverUsedWhileAMacroRuns) {
