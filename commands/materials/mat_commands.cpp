@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/o_types.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
@@ -19,6 +21,7 @@
 #include "render/views/view_gl.h"
 #include "scene/blocks/selection.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/number_ask.h"
 #include "ui/select/sel_modes.h"
 #include "ui/select/sel_prompt.h"
 
@@ -33,6 +36,8 @@ constexpr int kMatTablePrompt = 15807, kMatFilePrompt = 15658, kMatPickPrompt = 
 constexpr std::uint32_t kMatTableFlags = 1248, kMatFileFlags = 8192;
 constexpr int kMatMsgNotBuilt = 5367, kMatMsgNothingToShow = 13409, kMatMsgRefused = 5987;
 constexpr int kMatAssignTexts = 13954;
+constexpr int kMatParamPrompt = 16364, kMatValuePrompt = 16365;
+constexpr std::uint32_t kMatValueFlags = 2105350;
 constexpr int kMatRenderFailed = 200;
 constexpr std::uint32_t kMatKeptChanges = 0x200 | 0x20000 | 0x40000;
 
@@ -178,6 +183,39 @@ void mat_record_fill_slot(int mode, int index, MAPSET_WORK* record, const MAPSET
   record->variant_count = index + 1;
   for (int k = 0; k < index; ++k) record->variants[k].mask = 0;
   take(record->variants[index]);
+}
+
+int mat_edit_params(MAPSET_WORK* record) {
+  static const std::int32_t done[] = {17002, IDLIST_END};
+  int colour = 0;
+  for (;;) {
+    int number = 0;
+    int r = req_ask_int(0, done, done, &number, txt_load(kMatParamPrompt), nullptr, 1, nullptr);
+    if (r == REQ_DONE || (r == REQ_KEYWORD && inp_answer.chosen_id == 17002)) return 3;
+    if (r != 3) return 0;
+    r = req_ask(nullptr, nullptr, txt_load(kMatValuePrompt), kMatValueFlags);
+    if (r == REQ_DONE) return 3;
+    double value = 0;
+    if (r == REQ_REAL || r == REQ_INTEGER) {
+      value = req_answer_number();
+      if (number == 1 && model_seams.matlib_resolve_look_id)
+        value = static_cast<double>(model_seams.matlib_resolve_look_id(static_cast<std::int32_t>(value)));
+    } else if (r == REQ_STRING && number == 1) {
+      const char* name = req_answer_text();
+      value = name && *name && app_seams.mat_lib_find_look_by_name ? app_seams.mat_lib_find_look_by_name(name) : 0;
+    } else {
+      return 0;
+    }
+    if (number == 0) {
+      const int byte = value < 0 ? 255 : (static_cast<int>(value) & 0xFF);
+      if (value < 0) colour = 255;
+      else if (byte != 255) colour = byte;
+      continue;
+    }
+    if (number == 16) continue;
+    if (number == 11) value *= 0.01;
+    if (record) mapset_work_set_value(record, colour, number, static_cast<float>(value));
+  }
 }
 
 void mat_commands_set_handlers() {

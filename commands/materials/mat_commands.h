@@ -43,6 +43,13 @@ int mat_command_dispatch(std::int32_t keyword);
 int mat_assign_to_selection(std::int32_t keyword);
 int mat_copy_by_faces();
 
+// Edits the record's material parameters by number until done (3; 0 when
+// an answer cannot be taken): parameter 0 chooses the colour whose values
+// follow (a negative value 255, a byte of 255 keeps the choice), 1 the
+// material by its library number or name, 11 in percent, 16 ignored, the
+// others set as they are.
+int mat_edit_params(MAPSET_WORK* record);
+
 struct ENT_HEADER;
 // What may be rendered by its attributes: the object itself when its closure
 // answer sets the flag (a body that is closed or open, a closed PolyLine),

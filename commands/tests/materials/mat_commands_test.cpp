@@ -127,6 +127,21 @@ TEST_F(MatCommandsTest, OnlyClosedShapesAreRenderedByAttributes) {
   obj_destroy(line, nullptr);
 }
 
+TEST_F(MatCommandsTest, ParametersGoToTheChosenColourUntilDone) {
+  auto r = sample();
+  {
+    macro_test::Feed feed({"1", "5", "0", "2", "1", "7", "0", "255", "1", "8", "16", "9", "done"});
+    EXPECT_EQ(mat_edit_params(r.get()), 3);
+  }
+  EXPECT_EQ(r->variants[0].material, 5);
+  // A byte of 255 keeps colour 2; parameter 16 sets nothing.
+  EXPECT_EQ(r->variants[2].material, 8);
+  EXPECT_EQ(r->variants[1].material, 101);
+  // A text names a material only for parameter 1.
+  macro_test::Feed feed({"2", "\"oak\""});
+  EXPECT_EQ(mat_edit_params(r.get()), 0);
+}
+
 TEST_F(MatCommandsTest, TheTreeModeIsNeverUsedWhileAMacroRuns) {
   EXPECT_EQ(sel_mode_effective(SEL_MODE_TREE, 1), SEL_MODE_TREE);
   EXPECT_EQ(sel_mode_effective(SEL_MODE_TREE, 0), SEL_MODE_WHOLE);
