@@ -37,7 +37,7 @@ constexpr std::uint32_t kMatTableFlags = 1248, kMatFileFlags = 8192;
 constexpr int kMatMsgNotBuilt = 5367, kMatMsgNothingToShow = 13409, kMatMsgRefused = 5987;
 constexpr int kMatAssignTexts = 13954;
 constexpr int kMatParamPrompt = 16364, kMatValuePrompt = 16365;
-constexpr std::uint32_t kMatValueFlags = 2105350;
+constexpr std::uint32_t kMatValueFlags = 2105350, kMatConfirmFlags = 496;
 constexpr int kMatRenderFailed = 200;
 constexpr std::uint32_t kMatKeptChanges = 0x200 | 0x20000 | 0x40000;
 
@@ -143,6 +143,15 @@ int mat_assign_to_selection(std::int32_t keyword) {
   const int r = sel_select_with_modes(prompt.c_str(), nullptr, &render_attr_root_filter, &render_attr_test, kMatMsgRefused,
                                       keyword != kMatKwByParameters, nullptr, nullptr, 0);
   if (r != 3) return r;
+  if (keyword != kMatKwByParameters) {
+    // A last word before applying: an answer ended by ';' drops the selection.
+    const int last = req_ask(nullptr, nullptr, "", kMatConfirmFlags);
+    if (last == REQ_EMPTY && inp_answer.empty_reason == REQ_EMPTY_SEMI) {
+      sel_unhighlight_all();
+      sel_empty();
+      return 2;
+    }
+  }
   const int applied = mat_seams.assign(keyword);
   sel_unhighlight_all();
   sel_empty();

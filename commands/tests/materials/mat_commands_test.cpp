@@ -142,6 +142,33 @@ TEST_F(MatCommandsTest, ParametersGoToTheChosenColourUntilDone) {
   EXPECT_EQ(mat_edit_params(r.get()), 0);
 }
 
+int g_assigned = 0;
+
+TEST_F(MatCommandsTest, AssignmentsSelectThenApplyUnlessASemicolonEndsIt) {
+  mat_seams.assign = [](std::int32_t keyword) {
+    g_assigned = keyword;
+    return 3;
+  };
+  g_assigned = 0;
+  ENT_HEADER* shape = obj_alloc(OT_POLYLINE);
+  ASSERT_TRUE(shape);
+  ent_data_as<CONTOUR>(shape)->flags |= CNT_CLOSED;
+  lst_append_in_slot(0, &scene_state.scene_objects, shape);
+  {
+    macro_test::Feed feed({"all done;"});
+    EXPECT_EQ(mat_command_dispatch(17734), 2);
+  }
+  EXPECT_EQ(g_assigned, 0);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17734), 3);
+  }
+  EXPECT_EQ(g_assigned, 17734);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  obj_destroy(shape, &scene_state.scene_objects);
+}
+
 TEST_F(MatCommandsTest, TheTreeModeIsNeverUsedWhileAMacroRuns) {
   EXPECT_EQ(sel_mode_effective(SEL_MODE_TREE, 1), SEL_MODE_TREE);
   EXPECT_EQ(sel_mode_effective(SEL_MODE_TREE, 0), SEL_MODE_WHOLE);
