@@ -19,6 +19,7 @@
 #include "commands/import/import_command.h"
 #include "commands/import/import_wmf.h"
 #include "commands/layers_command.h"
+#include "commands/materials/mat_commands.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
 #include "commands/recent_commands.h"
@@ -77,6 +78,7 @@ void commands_set_handlers() {
   path_command_set_handlers();
   arcs_spl_set_handlers();
   layers_command_set_handlers();
+  mat_commands_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
@@ -86,6 +88,8 @@ void commands_set_handlers() {
 void commands_layer_init() {
   frame_seams.commands.set_core_handlers = &commands_set_handlers;
   frame_seams.commands.scene_close_confirm = &scene_ask_save;
+  // The property command's material keywords are the material routines'.
+  chprop_seams.chprop_extra_option = &mat_command_dispatch;
   modeless_seams_install();
   undo_commands_layer_init();
   views_layer_init();
