@@ -1,6 +1,7 @@
 #include "commands/construct/point_commands.h"
 
 #include "commands/construct/hatch/hatch_command.h"
+#include "commands/construct/attr_commands.h"
 #include "commands/construct/settings_commands.h"
 
 #include <cmath>
@@ -536,6 +537,7 @@ void construct_set_handlers() {
   cmd_set_handler(kLineCommand, &cmd_draw_line);
   cmd_set_handler(kBpointCommand, &cmd_bpoint);
   settings_words_set_handlers();
+  attr_words_set_handlers();
   hatch_set_handler();
 }
 

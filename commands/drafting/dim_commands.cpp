@@ -128,7 +128,8 @@ class DimcSession {
     record_.kind = kind_;
     record_.style = style_;
     if (drafting_state.draft_settings) record_.d = drafting_state.draft_settings->dim;
-    record_.length_factor = 1.0;
+    const double coeff = scene_state.ent_defaults.value_coeff;
+    record_.length_factor = coeff > 1e-6 ? coeff : 1.0;
   }
 
   // The record as a Dim object in the scene, one undo step; null when it
