@@ -1,5 +1,7 @@
 #include "commands/construct/hatch_planes.h"
 
+#include "commands/construct/hatch/hatch_command.h"
+
 #include <cmath>
 
 #include "geom/kernel/vec.h"
@@ -7,6 +9,7 @@
 #include "geom/model/curve_plane.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
+#include "ui/styles/hatch_dialog.h"
 
 namespace {
 
@@ -71,4 +74,13 @@ int hatch_walk_geometry(ENT_HEADER* object, OMOD_WALK* walk) {
     case OT_POLYLINE: return hatch_group_contour(walk, object);
     default: return 3;
   }
+}
+
+int hatch_style_from_dialog(HATCH_STYLE* style) {
+  double angle = style->angle, scale = style->scale;
+  std::uint16_t pattern = style->pattern;
+  std::uint8_t mode = style->scale_mode;
+  const int r = hatch_style_dialog(&angle, &scale, &pattern, &mode);
+  if (r == 3) *style = HATCH_STYLE{angle, scale, pattern, mode};
+  return r;
 }

@@ -42,3 +42,9 @@ int hatch_walk_before(ENT_HEADER* object, OMOD_WALK* walk);
 int hatch_walk_geometry(ENT_HEADER* object, OMOD_WALK* walk);
 // Groups one contour: one neither closed nor planar is passed over (3).
 int hatch_group_contour(OMOD_WALK* walk, ENT_HEADER* object);
+
+struct HATCH_STYLE;
+// The hatch style dialog on the hatch command's style (the slot
+// hatch_seams.style_dialog): 3 with the style changed, 2 cancelled, 0 when
+// its pattern is not usable at its scale.
+int hatch_style_from_dialog(HATCH_STYLE* style);

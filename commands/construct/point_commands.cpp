@@ -2,6 +2,7 @@
 
 #include "commands/construct/hatch/hatch_command.h"
 #include "commands/construct/attr_commands.h"
+#include "commands/construct/hatch_planes.h"
 #include "commands/construct/settings_commands.h"
 
 #include <cmath>
@@ -542,6 +543,7 @@ void construct_set_handlers() {
 }
 
 void construct_layer_init() {
+  hatch_seams.style_dialog = &hatch_style_from_dialog;
   if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &prompt_echo_line;
   if (!settings_word_seams.display_changed)
     settings_word_seams.display_changed = [] {

@@ -7,7 +7,11 @@
 
 #include <vector>
 
+#include "commands/construct/hatch/hatch_command.h"
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/msg/tmpl_lookup.h"
+#include "platform/ui/ui_headless.h"
+#include "testing/headless_boxes.h"
 #include "geom/model/o_walk.h"
 #include "scene/drafting/drafting.h"
 
@@ -114,6 +118,27 @@ TEST_F(HatchPlanesTest, OpenContoursAndOtherObjectsMakeNoPlane) {
   EXPECT_EQ(hatch_walk_geometry(square, &walk), 3);
   EXPECT_EQ(table_.count, 1);
   obj_destroy(square, nullptr);
+}
+
+TEST_F(HatchPlanesTest, TheHatchCommandsParameterWordOpensTheStyleDialog) {
+  tmpl_language_finder_install();
+  ordel_test::HeadlessBoxes boxes;
+  hatch_style = HATCH_STYLE{};
+  hatch_seams.style_dialog = &hatch_style_from_dialog;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 1001 90\nset 1004 2.5\npress 1202\n").empty());
+  // The selection asks only when there is something to choose.
+  circle(0, 1);
+  type({"hatch parameter"});
+  EXPECT_NEAR(hatch_style.angle, 3.14159265358979323846 / 2, 1e-12);
+  EXPECT_EQ(hatch_style.scale, 2.5);
+  EXPECT_EQ(hatch_style.pattern, 0);
+  // Cancelled, the style stays.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 1004 7\npress 1203\n").empty());
+  type({"hatch parameter"});
+  EXPECT_EQ(hatch_style.scale, 2.5);
+  hatch_seams = HATCH_SEAMS{};
+  hatch_style = HATCH_STYLE{};
+  plat::tmpl_set_finder(nullptr);
 }
 
 }  // namespace
