@@ -1,6 +1,7 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
+#include "commands/drafting/dimgroup.h"
 #include "commands/drafting/dim_size.h"
 #include "commands/drafting/note_commands.h"
 
@@ -695,6 +696,7 @@ int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
 
 void dim_commands_set_handlers() {
   dim_scale_set_handlers();
+  dimgroup_set_handlers();
   note_commands_set_handlers();
   dimedit_set_handlers();
   cmd_set_handler(kDimLdimCommand, &cmd_ldim);
