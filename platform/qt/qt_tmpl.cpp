@@ -26,7 +26,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -61,6 +63,17 @@
 
 namespace plat::qtui {
 namespace {
+
+// Where a user clicks a check box: on its box. (Qt takes a click only on
+// the box and its text, and a box's control is often wider than both.)
+QPoint check_box_point(QAbstractButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  const bool radio = qobject_cast<QRadioButton*>(&button) != nullptr;
+  const QRect box = button.style()->subElementRect(
+      radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, &button);
+  return box.isValid() ? box.center() : QPoint(-1, -1);
+}
 
 using Step = HeadlessUi::DialogStep;
 
@@ -280,7 +293,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         auto* box = qobject_cast<QAbstractButton*>(w);
         if (!box || !tmpl_is_check_box(c->def) || s.value < 0 || s.value > (is_tristate(*c) ? 2 : 1)) return false;
         take_focus(*c);
-        for (int clicks = 0; clicks < 3 && !ended_ && check(s.id) != s.value; ++clicks) send_click(w), settle();
+        for (int clicks = 0; clicks < 3 && !ended_ && check(s.id) != s.value; ++clicks)
+          send_click(w, check_box_point(*box)), settle();
         return true;
       }
       case Step::Select:
@@ -1350,8 +1364,28 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this,
                        [this, id, tree] { tree_selection_changed(id, tree); });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-      QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id] {
-        if (quiet_ || opening_) return;
+      QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id, tabs](int now) {
+        if (quiet_ || opening_) {
+          tab_shown_[id] = now;
+          return;
+        }
+        // Asked with the old tab still current; a nonzero answer keeps it.
+        const auto before = tab_shown_.find(id);
+        if (before != tab_shown_.end() && before->second != now && before->second >= 0) {
+          const int old = before->second;
+          {
+            const Quiet quiet(*this);
+            tabs->setCurrentIndex(old);
+          }
+          NotifyHeader asking{id, TCN_SELCHANGING};
+          if (dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&asking)) != 0) {
+            drain();
+            return;
+          }
+          const Quiet quiet(*this);
+          tabs->setCurrentIndex(now);
+        }
+        tab_shown_[id] = now;
         NotifyHeader h{id, TCN_SELCHANGE};
         dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&h));
         drain();
@@ -1558,6 +1592,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   int top_ = 0;  // the menu bar's height above the client area
   int focus_ = 0;
   int quiet_ = 0;
+  // The tab each tab control shows as the program knows it (asked before a change).
+  std::map<int, int> tab_shown_;
   int depth_ = 0;
   bool opening_ = false, ended_ = false, destroyed_ = false;
   int code_ = 0;
