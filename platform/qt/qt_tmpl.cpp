@@ -392,6 +392,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::SetRow: case Step::PressRow:
         if (!tmpl_object_step(c->object.get(), s)) return false;
         return settle();
+      case Step::Grid:
+        if (!tmpl_grid_step(s, [&](unsigned m, std::uintptr_t wp, std::intptr_t lp) { return to_hook(*c, m, wp, lp); }))
+          return false;
+        return settle();
       case Step::ChooseNode:
         if (!tree_choose_path(s.id, s.path)) return false;
         return settle();

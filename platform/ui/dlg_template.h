@@ -215,6 +215,18 @@ class IUnknown;
 // The procedure: the message and its parameters; nonzero when it handled the
 // message. For WM_INITDIALOG nonzero lets the host put the focus on the first
 // control that takes it.
+// The answer script's grid steps reach a grid control's hook (set_hook) as
+// these messages, on both hosts; the hook answers nonzero when it took the
+// step. Click: wparam row, lparam column. Type: lparam a TmplGridType.
+// Key: wparam the virtual key, lparam KEYMOD_* bits. Rows: wparam the first
+// row, lparam the last, selected whole.
+enum : unsigned { TMPL_GRID_CLICK = 0x8F01, TMPL_GRID_TYPE = 0x8F02, TMPL_GRID_KEY = 0x8F03, TMPL_GRID_ROWS = 0x8F04 };
+struct TmplGridType {
+  int row, col;
+  const char* text;  // Windows-1251
+  bool escape;       // ended with Escape rather than Enter
+};
+
 using TmplProc = std::intptr_t (*)(TmplDialog& dialog, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                                    void* context);
 
