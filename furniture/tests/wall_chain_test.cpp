@@ -185,4 +185,19 @@ TEST_F(WallChainTest, ThePreviewConstrainsSnapsAndOffersTheOffset) {
   EXPECT_EQ(p.x, 1);
 }
 
+TEST_F(WallChainTest, AChainPastTwoHundredWallsIsBuilt) {
+  // A staircase of 250 walls into a new room: the plan grows past 200 edges.
+  std::vector<std::string> lines = {"^0,0,0", "byX"};
+  lines.insert(lines.end(), 250, "1000");
+  lines.push_back("");
+  ENT_HEADER* room = nullptr;
+  ASSERT_EQ(chain(nullptr, lines, &room), 3);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(RoomEdgeCount(room), 250);
+  EXPECT_EQ(RoomPointCount(room), 251);
+  const ROOM_POINT* last = RoomPoint(room, RoomEdge(room, 250)->second);
+  EXPECT_EQ(last->x, 125000);
+  EXPECT_EQ(last->y, 125000);
+}
+
 }  // namespace

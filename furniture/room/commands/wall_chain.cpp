@@ -301,11 +301,9 @@ int chain_build(Chain& c, int result, ENT_HEADER** out) {
   if (!c.room && c.segments.empty()) return result;
   ENT_HEADER* target = c.room ? RoomCopy(c.room) : RoomNew();
   if (!target) return 0;
-  for (auto& [start, end] : c.segments) {
-    if (!AddWallToRoom(target, &c.work, &start, nullptr, &end)) {
-      obj_destroy(target, nullptr);
-      return 0;
-    }
+  if (!AddWallsToRoom(target, &c.work, c.segments)) {
+    obj_destroy(target, nullptr);
+    return 0;
   }
   if (!c.segments.empty() && !RoomRefreshExtents(target)) {
     obj_destroy(target, nullptr);
