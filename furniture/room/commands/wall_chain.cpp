@@ -26,7 +26,6 @@
 #include "macro/input_aids.h"
 #include "platform/text/numfmt.h"
 #include "render/aux/aux_draw.h"
-#include "render/views/view_coords.h"
 #include "ui/prompts/point_value.h"
 #include "ui/prompts/rubber_draw.h"
 
@@ -142,28 +141,6 @@ D_POINT chain_snap(const Chain& c, D_POINT p, bool next_stage, ChainSnap* how = 
   return p;
 }
 
-// The cursor dropped onto the plane z = 0 of the user coordinate system
-// (along its z axis); as it is when that gives no finite point.
-D_POINT chain_on_user_plane(const D_POINT& p) {
-  D_POINT u, w;
-  ucs_point_by_global_inverse(&p, &u);
-  u.z = 0;
-  ucs_point_by_global(&u, &w);
-  return std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) ? w : p;
-}
-
-// The body of a wall of the record from a to b, as a box.
-void chain_draw_wall(const ParamSet& record, const D_POINT& a, const D_POINT& b) {
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
-  if (length <= 0) return;
-  MAT4 frame;
-  MatrixFromOriginAndDir(&frame, &a, &b);
-  const double t = record.Thickness;
-  const double y0 = record.SidePlace == 1 ? -t / 2 : 0, y1 = record.SidePlace == 2 ? -t : record.SidePlace == 1 ? t / 2 : t;
-  const D_POINT lo{0, y0, 0}, hi{length, y1, record.HWall};
-  view_draw_box(-1, &lo, &hi, &frame, 1, 0, 0, 7, 0);
-}
-
 constexpr std::uint8_t kChainColours[3] = {7, 0, 0};
 
 // What the preview shows of the point: the corners, the current point, the
@@ -183,8 +160,8 @@ void chain_draw(const Chain& c, const D_POINT& p, const ChainSnap& how) {
       break;
     default: view_mark_point_all(-1, &p, 0, 1, kChainColours); break;
   }
-  for (const auto& [start, end] : c.segments) chain_draw_wall(c.work, start, end);
-  if (!c.first_stage) chain_draw_wall(c.work, c.current, p);
+  for (const auto& [start, end] : c.segments) DrawWallBox(c.work, start, end);
+  if (!c.first_stage) DrawWallBox(c.work, c.current, p);
 }
 
 // The point request's preview.
@@ -203,12 +180,12 @@ int chain_angle_preview(int x, int y) {
   if (!c) return 1;
   D_POINT p;
   cursor_model_point(x, y, &p);
-  p = chain_on_user_plane(p);
+  p = on_user_plane(p);
   const double d = std::hypot(p.x - c->current.x, p.y - c->current.y);
   if (d <= 0) return 1;
   const D_POINT end{c->current.x + 1000 * (p.x - c->current.x) / d, c->current.y + 1000 * (p.y - c->current.y) / d,
                     c->current.z};
-  chain_draw_wall(c->work, c->current, end);
+  DrawWallBox(c->work, c->current, end);
   return 1;
 }
 
@@ -338,7 +315,7 @@ D_POINT WallChainPreview(const D_POINT& cursor, int draw, int* marker) {
   *marker = -1;
   Chain* c = g_chain;
   if (!c) return cursor;
-  D_POINT p = chain_on_user_plane(cursor);
+  D_POINT p = on_user_plane(cursor);
   bool offered = false;
   double value = 0;
   if (!c->first_stage) {
