@@ -1364,8 +1364,28 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this,
                        [this, id, tree] { tree_selection_changed(id, tree); });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-      QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id] {
-        if (quiet_ || opening_) return;
+      QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id, tabs](int now) {
+        if (quiet_ || opening_) {
+          tab_shown_[id] = now;
+          return;
+        }
+        // Asked with the old tab still current; a nonzero answer keeps it.
+        const auto before = tab_shown_.find(id);
+        if (before != tab_shown_.end() && before->second != now && before->second >= 0) {
+          const int old = before->second;
+          {
+            const Quiet quiet(*this);
+            tabs->setCurrentIndex(old);
+          }
+          NotifyHeader asking{id, TCN_SELCHANGING};
+          if (dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&asking)) != 0) {
+            drain();
+            return;
+          }
+          const Quiet quiet(*this);
+          tabs->setCurrentIndex(now);
+        }
+        tab_shown_[id] = now;
         NotifyHeader h{id, TCN_SELCHANGE};
         dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&h));
         drain();
@@ -1572,6 +1592,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   int top_ = 0;  // the menu bar's height above the client area
   int focus_ = 0;
   int quiet_ = 0;
+  // The tab each tab control shows as the program knows it (asked before a change).
+  std::map<int, int> tab_shown_;
   int depth_ = 0;
   bool opening_ = false, ended_ = false, destroyed_ = false;
   int code_ = 0;

@@ -872,9 +872,12 @@ class HeadlessTmplDialog final : public TmplDialog {
   bool choose_row(Control& c, const Step& s) {
     if (c.def.cls == TmplClass::ListView && s.kind == Step::Select) return select_view_row(c, s);
     if (c.def.cls == TmplClass::Tab) {
-      // A tab clicked: the procedure hears of a change only.
+      // A tab clicked: the procedure is asked first (a nonzero answer keeps
+      // the page shown), then hears of the change.
       if (s.kind != Step::Select || s.value < 0 || s.value >= int(c.items.size())) return false;
       if (c.selection != s.value) {
+        NotifyHeader asking{c.def.id, TCN_SELCHANGING};
+        if (dispatch(WM_NOTIFY, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&asking)) != 0) return true;
         c.selection = s.value;
         NotifyHeader h{c.def.id, TCN_SELCHANGE};
         dispatch(WM_NOTIFY, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&h));

@@ -52,7 +52,7 @@ constexpr std::uint32_t kPointOrNumber = REQ_F_POINT | REQ_F_REAL | REQ_F_LINE_E
 // Message 13001 with a field of text 29489.
 void tell(int field) { msg_show(13001, txt_res_field(29489, field), 0); }
 
-D_POINT answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
+D_POINT moves_answer_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
 // The unit normal to the right of a->b in the plan; zero for a point.
 D_POINT right_of(const D_POINT& a, const D_POINT& b) {
@@ -189,7 +189,7 @@ int ask_corner(ENT_HEADER* copy, int* vertex) {
     g_move.room = copy;
     const int r = ask_previewed(kCornerPick, nullptr, txt_load(28804), REQ_F_POINT);
     if (r != REQ_POINT) return r;
-    const D_POINT p = answer_point();
+    const D_POINT p = moves_answer_point();
     D_POINT foot{};
     if (NearestEdgeSnapped(&p, copy, room_capture_distance, &foot) < 0 && (*vertex = vertex_at(copy, foot))) return r;
     tell(0);
@@ -286,7 +286,7 @@ int MoveWallParallelAsk(ENT_HEADER* copy, std::int32_t wall_number) {
     shift = {n.x * d, n.y * d, 0};
   } else if (r == REQ_POINT) {
     // The foot on the wall's perpendicular through its midpoint.
-    const D_POINT p = on_user_plane(answer_point());
+    const D_POINT p = on_user_plane(moves_answer_point());
     const double along = (p.x - ends[2].x) * n.x + (p.y - ends[2].y) * n.y;
     shift = {n.x * along, n.y * along, 0};
   } else {
@@ -321,7 +321,7 @@ int MoveWallEndAsk(ENT_HEADER* copy, int vertex, int edge) {
   if (r == REQ_REAL) {
     along = req_answer_number();  // towards the fixed end: a positive one shortens the wall
   } else if (r == REQ_POINT) {
-    const D_POINT p = on_user_plane(answer_point());
+    const D_POINT p = on_user_plane(moves_answer_point());
     along = (p.x - corner.x) * u.x + (p.y - corner.y) * u.y;
   } else {
     return r;
@@ -387,7 +387,7 @@ int DragPlanElement(ENT_HEADER* room, ENT_HEADER** out) {
     g_move.room = copy;
     const int r = ask_previewed(kDragPick, options, txt_load(28709), REQ_F_POINT);
     if (r != REQ_POINT) return finish(copy, r, out);
-    const D_POINT p = answer_point();
+    const D_POINT p = moves_answer_point();
     if ((hit = NearestEdgeSnapped(&p, copy, room_capture_distance, &foot)) != 0) break;
     tell(2);
   }
@@ -403,7 +403,7 @@ int DragPlanElement(ENT_HEADER* room, ENT_HEADER** out) {
     take_wall_values(copy, hit);
     const int r = ask_previewed(kDragWall, nullptr, txt_load(28711), REQ_F_POINT);
     if (r != REQ_POINT) return finish(copy, r, out);
-    const D_POINT p = answer_point();
+    const D_POINT p = moves_answer_point();
     const D_POINT s{p.x - h.x, p.y - h.y, a->z}, t{p.x + h.x, p.y + h.y, b->z};
     SetEdgeEnds(copy, first, second, &s, &t);
     MarkEdgesAtVertex(copy, first);
@@ -415,7 +415,7 @@ int DragPlanElement(ENT_HEADER* room, ENT_HEADER** out) {
     g_move.corner = point_of(copy, vertex);
     const int r = ask_previewed(kDragCorner, nullptr, txt_load(28710), REQ_F_POINT);
     if (r != REQ_POINT) return finish(copy, r, out);
-    D_POINT p = answer_point();
+    D_POINT p = moves_answer_point();
     D_POINT on_face{}, face[2], other[2];
     if (NearestWallFace(&p, copy, room_capture_distance, &on_face, face, other)) p = on_face;
     move_vertex(copy, vertex, p);
