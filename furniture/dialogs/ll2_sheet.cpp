@@ -1,0 +1,323 @@
+#include "furniture/dialogs/ll2_sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/settings/opt.h"
+#include "core/text/resfield.h"
+#include "core/text/typedval.h"
+#include "furniture/model/collection_entry.h"
+#include "furniture/options/option_records.h"
+#include "platform/text/numfmt.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui.h"
+#include "ui/dialogs/dlg_entries.h"
+
+namespace {
+
+constexpr int kSettingsKeyText = 29683, kPictureNamesText = 29389, kPictureLibraryText = 29356;
+constexpr int kPageCountAll = 4;
+
+std::string ll2_text_field(int id, int n) {
+  const char* text = txt_res_field(id, n);
+  return text ? text : "";
+}
+
+std::string settings_key(const char* suffix) { return ll2_text_field(kSettingsKeyText, 0) + suffix; }
+
+int side_row(const ElemDesc& d) { return std::clamp(d.sub_kind, 0, 2); }
+
+std::string number_text(double v) { return plat::c_format("%.15g", v); }
+
+// Every field but the panel part (which owns its arrays and is no page's to edit).
+void copy_values(ElemDesc& to, const ElemDesc& from) {
+  to.kind = from.kind, to.sub_kind = from.sub_kind, to.element = from.element, to.reference = from.reference;
+  to.common_int = from.common_int, to.common_real = from.common_real;
+  to.panel = from.panel, to.profile = from.profile, to.rail = from.rail;
+  to.editing = from.editing, to.filled = from.filled, to.ask_size = from.ask_size;
+}
+
+}  // namespace
+
+bool CLL2PlatePage::EvalEdit(int id, double* value) {
+  const std::string text = window()->text(id);
+  double v = 0;
+  std::string ignored, message;
+  if (value_from_text_typed(&v, ignored, text.c_str(), 5, nullptr, &message) == 5) {
+    *value = v;
+    return true;
+  }
+  plat::ui().message_box(window()->handle(), message.c_str(), window()->caption().c_str(),
+                         plat::MB_OK | plat::MB_ICONERROR);
+  return false;
+}
+
+// --- Side values
+
+bool CLL2PlateSetSideDlg::OnInitDialog() {
+  const int row = side_row(data_.Desc);
+  for (int k = 0; k < 4; ++k) {
+    window()->set_text(471 + k, (" " + LongKindSideName(row, k) + ":").c_str());
+    window()->set_text(101 + k, number_text(data_.Desc.panel.sides[k].value).c_str());
+  }
+  return true;
+}
+
+void CLL2PlateSetSideDlg::Store() {
+  for (int k = 0; k < 4; ++k) {
+    double v = 0;
+    // The value evaluated is the value stored; a text that does not evaluate keeps the old one.
+    if (EvalEdit(101 + k, &v)) data_.Desc.panel.sides[k].value = v;
+    window()->set_text(101 + k, number_text(data_.Desc.panel.sides[k].value).c_str());
+  }
+}
+
+bool CLL2PlateSetSideDlg::OnKillActive() {
+  Store();
+  return true;
+}
+
+void CLL2PlateSetSideDlg::OnOK() { Store(); }
+
+// --- Angle cuts
+
+bool CLL2PlateSetAngleDlg::OnInitDialog() {
+  ready_ = false;
+  PicCut = 0;
+  pic_names_.clear();
+  for (int i = 0, n = txt_res_field_count(kPictureNamesText); i < n; ++i)
+    pic_names_.push_back(ll2_text_field(kPictureNamesText, i));
+  CurCut = std::clamp(data_.CutSel, 0, 3);
+  plat::TmplDialog& d = *window();
+  for (int k = 0; k < 4; ++k) {
+    d.list_reset(231 + k);
+    for (int kind : CCollectionRecords::kCutKinds) d.list_add(231 + k, CCollectionRecords::CutKindName(kind).c_str());
+    d.list_select(231 + k, 0);
+    d.show(487 + k, false);
+  }
+  for (int k = 0; k < 4; ++k) {
+    Items[k] = CUT_RECORD{};
+    Items[k].Name = data_.Desc.panel.cut_names[k];
+  }
+  Refresh();
+  ShowPicture(0);
+  return true;
+}
+
+std::string CLL2PlateSetAngleDlg::Title(int k) const {
+  const std::string side = LongKindSideName(side_row(data_.Desc), 4 + k);
+  const char* name = data_.Desc.panel.cut_names[k];
+  return name[0] ? " " + side + " (" + std::string(name, strnlen(name, ELEM_CUT_NAME_SIZE)) + ") " : " " + side + " ";
+}
+
+void CLL2PlateSetAngleDlg::SetTitle(int k) { window()->set_text(301 + k, Title(k).c_str()); }
+
+void CLL2PlateSetAngleDlg::ShowKind(int k) {
+  plat::TmplDialog& d = *window();
+  const ElemCornerCut& cut = data_.Desc.panel.corners[k].cut;
+  const int kind = CCollectionRecords::kCutKinds[std::clamp(d.list_selection(231 + k), 0, 6)];
+  for (int i = 0; i < 4; ++i) {
+    d.show(471 + 4 * k + i, false);
+    d.show(101 + 4 * k + i, false);
+    d.set_text(101 + 4 * k + i, number_text(cut.v[i]).c_str());
+  }
+  for (int i = 0; i < CCollectionRecords::CutKindValueCount(kind); ++i) {
+    d.set_text(471 + 4 * k + i, CCollectionRecords::CutKindCaption(kind, i).c_str());
+    d.show(471 + 4 * k + i, true);
+    d.show(101 + 4 * k + i, true);
+  }
+}
+
+void CLL2PlateSetAngleDlg::Refresh() {
+  ready_ = false;
+  for (int k = 0; k < 4; ++k) {
+    // A kind the list does not offer shows as the first.
+    window()->list_select(231 + k, std::max(CCollectionRecords::CutKindIndex(data_.Desc.panel.corners[k].cut.type), 0));
+    ShowKind(k);
+    SetTitle(k);
+  }
+  ready_ = true;
+}
+
+void CLL2PlateSetAngleDlg::KindChanged(int k) {
+  const int code = CCollectionRecords::kCutKinds[std::clamp(window()->list_selection(231 + k), 0, 6)];
+  ElemCornerCut& cut = data_.Desc.panel.corners[k].cut;
+  if (cut.type == code) return;
+  ready_ = false;
+  cut.type = code;  // the values are kept
+  ShowKind(k);
+  ready_ = true;
+  CutEdited(k);
+  window()->invalidate();
+}
+
+void CLL2PlateSetAngleDlg::CutEdited(int k) {
+  if (!ready_) return;
+  std::memset(data_.Desc.panel.cut_names[k], 0, ELEM_CUT_NAME_SIZE);
+  SetTitle(k);
+  if (k == PicCut) window()->set_text(492, Title(k).c_str());
+}
+
+void CLL2PlateSetAngleDlg::StoreCut(int k) {
+  ElemCornerCut& cut = data_.Desc.panel.corners[k].cut;
+  cut.type = CCollectionRecords::kCutKinds[std::clamp(window()->list_selection(231 + k), 0, 6)];
+  for (int i = 0; i < 4; ++i) {
+    double v = 0;
+    if (EvalEdit(101 + 4 * k + i, &v)) cut.v[i] = v;
+  }
+}
+
+void CLL2PlateSetAngleDlg::FromCollection(int k) {
+  CUT_RECORD r;
+  if (RunCuttingCollectionApply(&r, data_.Desc.sub_kind) == 1) {
+    ElemCornerCut& cut = data_.Desc.panel.corners[k].cut;
+    cut.type = r.Kind;
+    std::copy(std::begin(r.Values), std::end(r.Values), cut.v);
+    Items[k] = r;
+    char* name = data_.Desc.panel.cut_names[k];
+    std::memset(name, 0, ELEM_CUT_NAME_SIZE);
+    std::memcpy(name, r.Name.data(), std::min<std::size_t>(r.Name.size(), ELEM_CUT_NAME_SIZE - 1));
+    Refresh();
+  }
+  ShowPicture(k);
+}
+
+void CLL2PlateSetAngleDlg::ApplyToAll() {
+  StoreCut(CurCut);
+  const ElemCornerCut from = data_.Desc.panel.corners[CurCut].cut;
+  for (int k = 0; k < 4; ++k) {
+    if (k == CurCut) continue;
+    data_.Desc.panel.corners[k].cut = from;
+    Items[k] = Items[CurCut];
+  }
+  Refresh();
+}
+
+void CLL2PlateSetAngleDlg::ShowPicture(int k) {
+  const bool other = k != PicCut;
+  PicCut = std::clamp(k, 0, 3);
+  window()->set_text(492, Title(PicCut).c_str());
+  if (other) window()->invalidate();
+}
+
+void CLL2PlateSetAngleDlg::DrawPicture(plat::Surface2D* surface) {
+  plat::UiRect r = window()->rect(491);
+  r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
+  surface->fill_rect(r, plat::ui().system_color(plat::COLOR_BTNFACE));
+  const std::size_t item = std::size_t(std::clamp(window()->list_selection(231 + PicCut), 0, 6) + 1);
+  if (item >= pic_names_.size()) return;
+  CCollectionRecords::DrawPicture("OrdelPanel|AngleCutting|" + pic_names_[item], surface, r);
+}
+
+std::intptr_t CLL2PlateSetAngleDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  if (message == plat::WM_PAINT) {
+    if (auto* surface = reinterpret_cast<plat::Surface2D*>(lparam)) DrawPicture(surface);
+    return 0;
+  }
+  if (message != plat::WM_COMMAND) return 0;
+  const int id = int(plat::lo_word(wparam));
+  const unsigned code = plat::hi_word(wparam);
+  if (id >= 101 && id <= 116) {
+    const int k = (id - 101) / 4;
+    if (code == plat::EN_SETFOCUS) ShowPicture(k);
+    else if (code == plat::EN_KILLFOCUS) CurCut = k;
+    else if (code == plat::EN_CHANGE) CutEdited(k);
+    return 1;
+  }
+  if (id >= 231 && id <= 234) {
+    const int k = id - 231;
+    if (code == plat::CBN_SELCHANGE) KindChanged(k);
+    else if (code == plat::CBN_SETFOCUS) ShowPicture(k);
+    else if (code == plat::CBN_KILLFOCUS) CurCut = k;
+    return 1;
+  }
+  if (id >= 201 && id <= 204 && code == plat::BN_CLICKED) {
+    FromCollection(id - 201);
+    return 1;
+  }
+  if (id == 205 && code == plat::BN_CLICKED) {
+    ApplyToAll();
+    return 1;
+  }
+  return 0;
+}
+
+bool CLL2PlateSetAngleDlg::OnKillActive() {
+  for (int k = 0; k < 4; ++k) StoreCut(k);
+  return true;
+}
+
+void CLL2PlateSetAngleDlg::OnOK() {
+  for (int k = 0; k < 4; ++k) StoreCut(k);
+  data_.CutSel = CurCut;
+}
+
+// --- The sheet
+
+CLL2SetDlg::CLL2SetDlg(const char* caption, int start_page, int mode)
+    : TmplSheet(caption ? caption : "", start_page), sides_(Data), angles_(Data) {
+  Data.Mode = mode;
+  // The first page (long element, material and trims) and the edge bands are not built yet.
+  if (mode != 0) return;
+  Data.SideSel = std::clamp(opt_get_int(settings_key("S").c_str(), 0), 0, 3);
+  Data.CutSel = std::clamp(opt_get_int(settings_key("A").c_str(), 0), 0, 3);
+  Data.EdgeSel = std::clamp(opt_get_int(settings_key("E").c_str(), 0), 0, 7);
+  AddPage(&sides_);
+  AddPage(&angles_);
+  // The remembered page: the one of that kind, else the next there is, else the last.
+  int page = opt_get_int(settings_key("").c_str(), 0);
+  page = page < 1 ? 0 : std::min(page, kPageCountAll - 1);
+  const CLL2PlatePage* pages[] = {&sides_, &angles_};
+  int index = GetPageCount() - 1;
+  for (int i = GetPageCount() - 1; i >= 0; --i)
+    if (pages[i]->kind() >= page) index = i;
+  Data.CurPage = pages[index]->kind();
+  SetStartPage(index);
+}
+
+CLL2SetDlg::~CLL2SetDlg() {
+  if (Data.Mode != 0) return;
+  opt_set_int(settings_key("").c_str(), Data.CurPage);
+  opt_set_int(settings_key("S").c_str(), Data.SideSel);
+  opt_set_int(settings_key("A").c_str(), Data.CutSel);
+  opt_set_int(settings_key("E").c_str(), Data.EdgeSel);
+}
+
+// --- The entry function's object
+
+namespace {
+
+class LL2Entry final : public DlgEntryObject {
+ public:
+  void TakeValues(void* const* values, int count) override {
+    caller_ = count > 0 ? static_cast<ElemDesc*>(values[0]) : nullptr;
+    mode_ = count > 1 && values[1] ? *static_cast<const int*>(values[1]) : 0;
+  }
+  int Run() override {
+    if (!caller_) return DLG_END_FAILED;
+    CLL2SetDlg sheet(ll2_text_field(TXT_LONG_ELEMENT_CAPTION, 0).c_str(), 0, mode_);
+    copy_values(sheet.Data.Desc, *caller_);
+    const int code = sheet.DoModal(plat::ui().main_window());
+    copy_values(result_, sheet.Data.Desc);
+    return code;
+  }
+  // The working copy over the caller's description (its panel part stays as it is).
+  void GiveBack(void* const*, int) override {
+    if (caller_) copy_values(*caller_, result_);
+  }
+  void Destroy() override { delete this; }
+
+ private:
+  ElemDesc* caller_ = nullptr;
+  int mode_ = 0;
+  ElemDesc result_;
+};
+
+}  // namespace
+
+void long_element_dialogs_install() {
+  dlg_entry_seams.CLongElementDlg = [](int variant) -> DlgEntryObject* {
+    return variant == LONG_ELEMENT_LL2 ? new LL2Entry() : nullptr;
+  };
+}

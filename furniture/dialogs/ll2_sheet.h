@@ -1,0 +1,108 @@
+// The plate property sheet (the long-element dialog of sub-kinds 0..2): pages
+// over one working copy of the element description, run by the long-element
+// entry function (dlg_entry_seams.CLongElementDlg, variant LONG_ELEMENT_LL2),
+// which copies the working copy back unless the sheet was cancelled. The
+// sheet keeps its page and the pages' current side, cut and edge in the user
+// settings under the key of text 29683 (+ "S", "A", "E").
+//
+// The pages run on the template hosts through plat::TmplDialog: the side
+// values (template 6038) and the angle cuts (6039). Their edits take
+// expressions; a text that does not evaluate keeps the stored value and
+// shows the evaluator's words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "furniture/elements/elem_desc.h"
+#include "furniture/model/collection_records.h"
+#include "ui/dialogs/tmplsheet.h"
+
+// What the pages share: the working description, the page shown last and the remembered selections.
+struct LL2SheetData {
+  ElemDesc Desc;
+  int Mode = 0;
+  int CurPage = 0;
+  int SideSel = 0;
+  int CutSel = 0;
+  int EdgeSel = 0;
+};
+
+// Page kinds.
+enum : int { LL2_PAGE_COLOUR = 0, LL2_PAGE_SIDES = 1, LL2_PAGE_ANGLES = 2, LL2_PAGE_EDGES = 3 };
+
+class CLL2PlatePage : public uitmpl::TmplSheetPage {
+ public:
+  CLL2PlatePage(int template_id, LL2SheetData& data, int kind) : TmplSheetPage(template_id), data_(data), kind_(kind) {}
+  bool OnSetActive() override {
+    data_.CurPage = kind_;
+    return true;
+  }
+  int kind() const { return kind_; }
+
+ protected:
+  // The edit's text as an expression: true with its value; else its words
+  // shown and false (the caller keeps what it had).
+  bool EvalEdit(int id, double* value);
+  LL2SheetData& data_;
+  int kind_;
+};
+
+class CLL2PlateSetSideDlg final : public CLL2PlatePage {
+ public:
+  explicit CLL2PlateSetSideDlg(LL2SheetData& data) : CLL2PlatePage(6038, data, LL2_PAGE_SIDES) {}
+  bool OnInitDialog() override;
+  bool OnKillActive() override;
+  void OnOK() override;
+
+ private:
+  void Store();
+};
+
+class CLL2PlateSetAngleDlg final : public CLL2PlatePage {
+ public:
+  explicit CLL2PlateSetAngleDlg(LL2SheetData& data) : CLL2PlatePage(6039, data, LL2_PAGE_ANGLES) {}
+  bool OnInitDialog() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
+  bool OnKillActive() override;
+  void OnOK() override;
+
+  int CurCut = 0;  // the cut the apply-to-all command copies from
+  int PicCut = 0;  // the cut whose picture is shown
+  CUT_RECORD Items[4];
+
+ private:
+  void Refresh();
+  void ShowKind(int k);
+  void SetTitle(int k);
+  std::string Title(int k) const;
+  void KindChanged(int k);
+  void CutEdited(int k);
+  void StoreCut(int k);
+  void FromCollection(int k);
+  void ApplyToAll();
+  void ShowPicture(int k);
+  void DrawPicture(plat::Surface2D* surface);
+
+  bool ready_ = false;
+  std::vector<std::string> pic_names_;
+};
+
+class CLL2SetDlg final : public uitmpl::TmplSheet {
+ public:
+  // Pages in their order; with mode 0 the remembered page and selections are read.
+  CLL2SetDlg(const char* caption, int start_page, int mode);
+  // With mode 0 the page shown last and the selections are remembered.
+  ~CLL2SetDlg() override;
+
+  LL2SheetData Data;
+
+ private:
+  CLL2PlateSetSideDlg sides_;
+  CLL2PlateSetAngleDlg angles_;
+};
+
+// The long-element entry function's dialogs from this module (the plate
+// sheet; the other long-element dialogs are not built: their variants make nothing).
+void long_element_dialogs_install();

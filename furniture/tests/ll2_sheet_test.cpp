@@ -1,0 +1,113 @@
+// The plate property sheet through the long-element entry function on the
+// headless template host, with the interpreter for the edits' expressions:
+// Cancel leaves the caller's description as it was, the remembered page and
+// selections, the side values and the angle cuts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
+#include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/tests/main_db_copy.h"
+#include "macro/tests/macro_scene_env.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
+#include "testing/headless_boxes.h"
+#include "ui/dialogs/dlg_entries.h"
+
+namespace {
+
+class LL2SheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTest> {
+ protected:
+  void SetUp() override {
+    MainDbCopyOver::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    opt_clear();
+    kept_ = dlg_entry_seams.CLongElementDlg;
+    long_element_dialogs_install();
+    desc_.kind = ELEM_PANEL;
+    desc_.sub_kind = 1;
+    for (int k = 0; k < 4; ++k) {
+      desc_.panel.sides[k].value = 10 + k;
+      desc_.panel.corners[k].cut.type = CCollectionRecords::kCutKinds[k];
+      for (int i = 0; i < 4; ++i) desc_.panel.corners[k].cut.v[i] = k * 10 + i;
+    }
+    std::strcpy(desc_.panel.cut_names[1], "Ф1");
+  }
+  void TearDown() override {
+    dlg_entry_seams.CLongElementDlg = kept_;
+    opt_clear();
+    plat::tmpl_set_finder(nullptr);
+    MainDbCopyOver::TearDown();
+  }
+  int Run(const std::string& steps) {
+    EXPECT_TRUE(boxes_.ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;
+    return RunLongElementDialog(&desc_, 0);
+  }
+  static std::string key(const char* suffix) { return std::string("LongElementSheet.Page") + suffix; }
+
+  ordel_test::HeadlessBoxes boxes_;
+  DlgClassSlot kept_ = nullptr;
+  ElemDesc desc_;
+};
+
+TEST_F(LL2SheetTest, CancelLeavesTheDescriptionAsItWas) {
+  const ElemPanelBlock before = desc_.panel;
+  ASSERT_EQ(Run("dialog\nset 101 55\nselect 12320 1\nset 105 3\nselect 231 6\nesc\n"), 0);
+  EXPECT_EQ(std::memcmp(&desc_.panel.sides, &before.sides, sizeof before.sides), 0);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(desc_.panel.corners[k].cut, before.corners[k].cut) << k;
+  EXPECT_EQ(std::memcmp(desc_.panel.cut_names, before.cut_names, sizeof before.cut_names), 0);
+  EXPECT_EQ(opt_get_int(key("").c_str(), -9), 2);  // the page shown last is remembered also then
+}
+
+TEST_F(LL2SheetTest, SideValuesAreTheirExpressionsValues) {
+  ASSERT_EQ(Run("dialog\nset 101 2*150\nset 102 (2\nset 104 -7.5\npress 1\n"), 1);
+  EXPECT_EQ(desc_.panel.sides[0].value, 300);
+  EXPECT_EQ(desc_.panel.sides[1].value, 11);  // does not evaluate: kept, and the words shown
+  EXPECT_EQ(desc_.panel.sides[3].value, -7.5);
+  EXPECT_EQ(boxes_.count(), 1u);
+}
+
+TEST_F(LL2SheetTest, TheRememberedPageIsHeldToThePagesThereAre) {
+  struct Case {
+    int stored, shown;  // the page kind
+  } cases[] = {{5, 2}, {-3, 1}, {2, 2}, {0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    opt_set_int(key("").c_str(), c.stored);
+    ASSERT_EQ(Run("dialog\npress 1\n"), 1);
+    EXPECT_EQ(opt_get_int(key("").c_str(), -9), c.shown);
+  }
+}
+
+TEST_F(LL2SheetTest, AngleCutsKeepTheirKindsValuesAndCollectionNames) {
+  desc_.panel.corners[3].cut.type = 6;  // not offered: shown as the first kind, stored as 0
+  opt_set_int(key("").c_str(), 2);
+  ASSERT_EQ(Run("dialog\n"
+                "set 109 4*5\n"  // cut 2's first value
+                "press 1\n"),
+            1);
+  EXPECT_EQ(desc_.panel.corners[2].cut.v[0], 20);
+  // Cut 0's kind has no values: its edits are hidden, its values kept.
+  EXPECT_EQ(desc_.panel.corners[0].cut, (ElemCornerCut{0, {0, 1, 2, 3}}));
+  EXPECT_EQ(desc_.panel.corners[3].cut.type, 0);
+  EXPECT_STREQ(desc_.panel.cut_names[1], "Ф1");  // cut 1 not typed into: its name stays
+
+  ASSERT_EQ(Run("dialog\nset 105 3\npress 1\n"), 1);  // typing into cut 1 clears its name
+  EXPECT_STREQ(desc_.panel.cut_names[1], "");
+  EXPECT_EQ(desc_.panel.corners[1].cut.v[0], 3);
+}
+
+TEST_F(LL2SheetTest, ApplyToAllCopiesTheCurrentCut) {
+  opt_set_int(key("").c_str(), 2);
+  // The current cut is the one whose control the focus left last.
+  ASSERT_EQ(Run("dialog\nfocus 109\npress 205\npress 1\n"), 1);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(desc_.panel.corners[k].cut, desc_.panel.corners[2].cut) << k;
+  EXPECT_STREQ(desc_.panel.cut_names[1], "Ф1");  // collection names stay
+  EXPECT_EQ(opt_get_int(key("A").c_str(), -9), 2);
+}
+
+}  // namespace
