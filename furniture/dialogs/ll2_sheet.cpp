@@ -53,6 +53,98 @@ bool CLL2PlatePage::EvalEdit(int id, double* value) {
   return false;
 }
 
+// --- Size and trims
+
+namespace {
+constexpr int kRangeText = 13984, kNotPositiveText = 12528, kTitleText = 29671, kSubKindNames = 29310;
+constexpr const char* kTrimSumMessage = "Сумма подрезок не может быть больше ширины панели (%s + %s = %s >= %s)";
+}  // namespace
+
+bool CLL2PlateSetColDlg::OnInitDialog() {
+  plat::TmplDialog& d = *window();
+  stored_ = false;
+  const ElemDesc& desc = data_.Desc;
+  char title[512];
+  std::snprintf(title, sizeof title, ll2_text_field(kTitleText, 0).c_str(),
+                ll2_text_field(kSubKindNames, desc.sub_kind).c_str());
+  d.set_text(479, title);
+  const bool plate = desc.sub_kind >= 0 && desc.sub_kind <= 2;
+  d.show(201, plate);
+  d.show(233, plate);
+  d.show(473, desc.ask_size != 0);
+  d.show(103, desc.ask_size != 0);
+  for (int id : {101, 102, 106}) d.enable(id, false);
+  if (data_.Mode != 0)
+    for (int id : {103, 104, 105}) d.enable(id, false);
+  d.set_text(103, number_text(desc.panel.sizes[0]).c_str());
+  d.set_text(104, number_text(desc.panel.sizes[3]).c_str());
+  d.set_text(105, number_text(desc.panel.sizes[2]).c_str());
+  for (int id : {101, 102, 106}) d.set_text(id, "0");
+  return true;
+}
+
+bool CLL2PlateSetColDlg::OnSetActive() {
+  stored_ = false;
+  return CLL2PlatePage::OnSetActive();
+}
+
+bool CLL2PlateSetColDlg::Fail(int id, const std::string& text) {
+  // An evaluation's failure has shown its words already.
+  if (!text.empty())
+    plat::ui().message_box(window()->handle(), text.c_str(), window()->caption().c_str(),
+                           plat::MB_OK | plat::MB_ICONERROR);
+  window()->set_focus(id);
+  stored_ = false;
+  return false;
+}
+
+bool CLL2PlateSetColDlg::Check() {
+  window()->set_focus(231);
+  if (data_.Desc.ask_size) {
+    if (!EvalEdit(103, &size_)) return Fail(103, {});
+    if (size_ <= 0) return Fail(103, ll2_text_field(kNotPositiveText, 0));
+  }
+  if (!EvalEdit(104, &trim1_)) return Fail(104, {});
+  if (!EvalEdit(105, &trim2_)) return Fail(105, {});
+  const double width = data_.Desc.panel.sizes[1];
+  std::string range;
+  value_format_by_unit(range, 7, 0, width);
+  if (trim1_ < 0 || trim1_ >= width) return Fail(104, range);
+  if (trim2_ < 0 || trim2_ >= width) return Fail(105, range);
+  if (trim1_ + trim2_ >= width) {
+    const auto f = [](double v) { return plat::c_format("%.3f", v); };
+    char text[512];
+    std::snprintf(text, sizeof text, kTrimSumMessage, f(trim1_).c_str(), f(trim2_).c_str(), f(trim1_ + trim2_).c_str(),
+                  f(width).c_str());
+    return Fail(104, text);
+  }
+  return true;
+}
+
+void CLL2PlateSetColDlg::Store() {
+  if (stored_) return;
+  window()->set_focus(231);
+  stored_ = true;
+  // The values the check evaluated ("2*150" stores 300).
+  if (data_.Desc.ask_size) data_.Desc.panel.sizes[0] = size_;
+  data_.Desc.panel.sizes[3] = trim1_;
+  data_.Desc.panel.sizes[2] = trim2_;
+}
+
+bool CLL2PlateSetColDlg::OnKillActive() {
+  if (!Check()) return false;
+  Store();
+  return true;
+}
+
+bool CLL2PlateSetColDlg::OnApply() {
+  if (!Check()) return false;
+  OnOK();
+  return true;
+}
+
+void CLL2PlateSetColDlg::OnOK() { Store(); }
+
 // --- Side values
 
 bool CLL2PlateSetSideDlg::OnInitDialog() {
@@ -256,9 +348,10 @@ void CLL2PlateSetAngleDlg::OnOK() {
 // --- The sheet
 
 CLL2SetDlg::CLL2SetDlg(const char* caption, int start_page, int mode)
-    : TmplSheet(caption ? caption : "", start_page), sides_(Data), angles_(Data) {
+    : TmplSheet(caption ? caption : "", start_page), first_(Data), sides_(Data), angles_(Data) {
   Data.Mode = mode;
-  // The first page (long element, material and trims) and the edge bands are not built yet.
+  AddPage(&first_);
+  // The edge bands' page is not built yet.
   if (mode != 0) return;
   Data.SideSel = std::clamp(opt_get_int(settings_key("S").c_str(), 0), 0, 3);
   Data.CutSel = std::clamp(opt_get_int(settings_key("A").c_str(), 0), 0, 3);
@@ -268,7 +361,7 @@ CLL2SetDlg::CLL2SetDlg(const char* caption, int start_page, int mode)
   // The remembered page: the one of that kind, else the next there is, else the last.
   int page = opt_get_int(settings_key("").c_str(), 0);
   page = page < 1 ? 0 : std::min(page, kPageCountAll - 1);
-  const CLL2PlatePage* pages[] = {&sides_, &angles_};
+  const CLL2PlatePage* pages[] = {&first_, &sides_, &angles_};
   int index = GetPageCount() - 1;
   for (int i = GetPageCount() - 1; i >= 0; --i)
     if (pages[i]->kind() >= page) index = i;

@@ -5,8 +5,8 @@
 // sheet keeps its page and the pages' current side, cut and edge in the user
 // settings under the key of text 29683 (+ "S", "A", "E").
 //
-// The pages run on the template hosts through plat::TmplDialog: the side
-// values (template 6038) and the angle cuts (6039). Their edits take
+// The pages run on the template hosts through plat::TmplDialog: the size and
+// trims (template 6052), the side values (6038) and the angle cuts (6039). Their edits take
 // expressions; a text that does not evaluate keeps the stored value and
 // shows the evaluator's words.
 #pragma once
@@ -47,6 +47,33 @@ class CLL2PlatePage : public uitmpl::TmplSheetPage {
   bool EvalEdit(int id, double* value);
   LL2SheetData& data_;
   int kind_;
+};
+
+// The first page: the plate's size (asked only with the description's
+// ask-size flag) and its two trims, checked against its width. Its lists of
+// long elements, materials and colours are not built yet: they stay empty,
+// so only the size and the trims are stored.
+class CLL2PlateSetColDlg final : public CLL2PlatePage {
+ public:
+  explicit CLL2PlateSetColDlg(LL2SheetData& data) : CLL2PlatePage(6052, data, LL2_PAGE_COLOUR) {}
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+  bool OnApply() override;
+  void OnOK() override;
+
+  int SelLong = -1, SelMaterial = -1, SelColour = -1;
+
+ private:
+  // The size and trims evaluated and checked; false (with the message shown
+  // and the focus on the edit) when one fails.
+  bool Check();
+  void Store();
+  // A failed check: the message box, the focus on the edit.
+  bool Fail(int id, const std::string& text);
+
+  bool stored_ = false;
+  double size_ = 0, trim1_ = 0, trim2_ = 0;  // as the check evaluated them
 };
 
 class CLL2PlateSetSideDlg final : public CLL2PlatePage {
@@ -99,6 +126,7 @@ class CLL2SetDlg final : public uitmpl::TmplSheet {
   LL2SheetData Data;
 
  private:
+  CLL2PlateSetColDlg first_;
   CLL2PlateSetSideDlg sides_;
   CLL2PlateSetAngleDlg angles_;
 };

@@ -9,6 +9,7 @@
 
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
+#include "core/text/resfield.h"
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/tests/main_db_copy.h"
 #include "macro/tests/macro_scene_env.h"
@@ -30,6 +31,8 @@ class LL2SheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTest
     long_element_dialogs_install();
     desc_.kind = ELEM_PANEL;
     desc_.sub_kind = 1;
+    desc_.panel.sizes[0] = 1200;  // size, width, second trim, first trim
+    desc_.panel.sizes[1] = 600;
     for (int k = 0; k < 4; ++k) {
       desc_.panel.sides[k].value = 10 + k;
       desc_.panel.corners[k].cut.type = CCollectionRecords::kCutKinds[k];
@@ -56,7 +59,8 @@ class LL2SheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTest
 
 TEST_F(LL2SheetTest, CancelLeavesTheDescriptionAsItWas) {
   const ElemPanelBlock before = desc_.panel;
-  ASSERT_EQ(Run("dialog\nset 101 55\nselect 12320 1\nset 105 3\nselect 231 6\nesc\n"), 0);
+  opt_set_int(key("").c_str(), 1);
+  ASSERT_EQ(Run("dialog\nset 101 55\nselect 12320 2\nset 105 3\nselect 231 6\nesc\n"), 0);
   EXPECT_EQ(std::memcmp(&desc_.panel.sides, &before.sides, sizeof before.sides), 0);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(desc_.panel.corners[k].cut, before.corners[k].cut) << k;
   EXPECT_EQ(std::memcmp(desc_.panel.cut_names, before.cut_names, sizeof before.cut_names), 0);
@@ -64,6 +68,7 @@ TEST_F(LL2SheetTest, CancelLeavesTheDescriptionAsItWas) {
 }
 
 TEST_F(LL2SheetTest, SideValuesAreTheirExpressionsValues) {
+  opt_set_int(key("").c_str(), 1);
   ASSERT_EQ(Run("dialog\nset 101 2*150\nset 102 (2\nset 104 -7.5\npress 1\n"), 1);
   EXPECT_EQ(desc_.panel.sides[0].value, 300);
   EXPECT_EQ(desc_.panel.sides[1].value, 11);  // does not evaluate: kept, and the words shown
@@ -74,7 +79,7 @@ TEST_F(LL2SheetTest, SideValuesAreTheirExpressionsValues) {
 TEST_F(LL2SheetTest, TheRememberedPageIsHeldToThePagesThereAre) {
   struct Case {
     int stored, shown;  // the page kind
-  } cases[] = {{5, 2}, {-3, 1}, {2, 2}, {0, 1}};
+  } cases[] = {{5, 2}, {-3, 0}, {2, 2}, {1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     opt_set_int(key("").c_str(), c.stored);
@@ -108,6 +113,34 @@ TEST_F(LL2SheetTest, ApplyToAllCopiesTheCurrentCut) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(desc_.panel.corners[k].cut, desc_.panel.corners[2].cut) << k;
   EXPECT_STREQ(desc_.panel.cut_names[1], "Ф1");  // collection names stay
   EXPECT_EQ(opt_get_int(key("A").c_str(), -9), 2);
+}
+
+TEST_F(LL2SheetTest, TrimsMustLeaveSomeOfTheWidth) {
+  ASSERT_EQ(Run("dialog\nset 104 300\nset 105 300\npress 1\nset 104 299.9\npress 1\n"), 1);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), "Сумма подрезок не может быть больше ширины панели (300.000 + 300.000 = 600.000 >= 600.000)");
+  EXPECT_EQ(desc_.panel.sizes[3], 299.9);
+  EXPECT_EQ(desc_.panel.sizes[2], 300);
+  EXPECT_EQ(desc_.panel.sizes[0], 1200);  // not asked for
+
+  // A trim equal to the width, or below 0, fails the range before the sum; an expression's value is stored.
+  boxes_.ui().reset_record();
+  ASSERT_EQ(Run("dialog\nset 104 600\npress 1\nset 104 -1\npress 1\nset 104 2*100\nset 105 0\npress 1\n"), 1);
+  ASSERT_EQ(boxes_.count(), 2u);
+  EXPECT_EQ(boxes_.last_text(), "Значение должно быть от 0 до 600");
+  EXPECT_EQ(desc_.panel.sizes[3], 200);
+}
+
+TEST_F(LL2SheetTest, TheSizeIsAskedOnlyWhenTheCallerSaysSo) {
+  desc_.ask_size = 1;
+  ASSERT_EQ(Run("dialog\nset 103 0\npress 1\nset 103 2*150\npress 1\n"), 1);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), txt_res_field(12528, 0));
+  EXPECT_EQ(desc_.panel.sizes[0], 300);
+
+  desc_.ask_size = 0;  // the edit is hidden: typing into it is refused, the size stays
+  ASSERT_EQ(Run("dialog\nset 103 5\npress 1\n"), 1);
+  EXPECT_EQ(desc_.panel.sizes[0], 300);
 }
 
 }  // namespace
