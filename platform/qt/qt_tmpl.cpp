@@ -26,7 +26,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -62,6 +64,17 @@
 
 namespace plat::qtui {
 namespace {
+
+// Where a user clicks a check box: on its box. (Qt takes a click only on
+// the box and its text, and a box's control is often wider than both.)
+QPoint check_box_point(QAbstractButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  const bool radio = qobject_cast<QRadioButton*>(&button) != nullptr;
+  const QRect box = button.style()->subElementRect(
+      radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, &button);
+  return box.isValid() ? box.center() : QPoint(-1, -1);
+}
 
 using Step = HeadlessUi::DialogStep;
 
@@ -281,7 +294,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         auto* box = qobject_cast<QAbstractButton*>(w);
         if (!box || !tmpl_is_check_box(c->def) || s.value < 0 || s.value > (is_tristate(*c) ? 2 : 1)) return false;
         take_focus(*c);
-        for (int clicks = 0; clicks < 3 && !ended_ && check(s.id) != s.value; ++clicks) send_click(w), settle();
+        for (int clicks = 0; clicks < 3 && !ended_ && check(s.id) != s.value; ++clicks)
+          send_click(w, check_box_point(*box)), settle();
         return true;
       }
       case Step::Select:

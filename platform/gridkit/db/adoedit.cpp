@@ -115,9 +115,11 @@ int CAdoGridCtrl::SetFieldFromCell(int row, int col, Writer writer) {
     return rs.SetFieldValue(index, *value);
   }
   if (ado_is_date_type(t)) {
-    // A text that is no date writes day 0 rather than failing.
+    // An emptied date is null; a text that is no date is refused, so that
+    // the old value stays rather than day 0 being stored.
+    if (text.empty()) return rs.SetFieldValue(index, plat::Variant::null());
     double d = 0;
-    if (!CGridCellDateTime::ParseDateTime(text, d)) d = 0;
+    if (!CGridCellDateTime::ParseDateTime(text, d)) return 0;
     return rs.SetFieldValue(index, OleDateTime{d, kOleValid});
   }
   if (ado_is_text_type(t)) {
@@ -520,28 +522,68 @@ int CAdoGridCtrl::DeleteSelectedRows() {
   if (!Hook(m_pfnBeforeDelete, range.minRow, range.maxRow)) return 0;
   std::vector<bool> selected;
   for (int r = range.minRow; r <= range.maxRow; ++r) selected.push_back(GetCell(r, range.minCol)->IsSelected());
+  // All the selected records go, or none: a record that cannot go (a
+  // relation holds it) takes the ones deleted before it back.
+  const int level = m_pConnection ? m_pConnection->BeginTransaction() : 0;
   int row = range.minRow;
+  bool failed = false;
+  std::vector<int> gone;
   for (const bool sel : selected) {
-    if (!sel) {
-      ++row;
-      continue;
+    const int r = row++;
+    if (!sel) continue;
+    // The records below a deleted one have moved up in the recordset.
+    const int position = r - static_cast<int>(gone.size());
+    if (m_pRecordset->SetAbsolutePosition(position) != position || !m_pRecordset->Delete()) {
+      failed = true;
+      break;
     }
-    if (m_pRecordset->SetAbsolutePosition(row) != row) return 0;
-    m_nCurRow = m_pRecordset->GetAbsolutePosition();
-    if (!m_pRecordset->Delete()) {
-      if (m_pfnAfterDelete) Hook(m_pfnAfterDelete, 0);
-      else
-        plat::ui().message_box(nullptr, plat::utf8_to_cp1251("Ошибка удаления (Возможно есть связанные записи)!").c_str(),
-                               "", plat::MB_OK);
-      return 0;
-    }
-    DeleteRow(row);
-    deleted_any_ = true;
+    gone.push_back(r);
   }
+  if (failed) {
+    if (level > 0) {
+      m_pConnection->RollbackTransaction();
+      if (!gone.empty()) ReloadAfterRollback();
+    } else {
+      for (auto it = gone.rbegin(); it != gone.rend(); ++it) DeleteRow(*it);
+      deleted_any_ = !gone.empty();
+    }
+    if (m_pfnAfterDelete) Hook(m_pfnAfterDelete, 0);
+    else
+      plat::ui().message_box(nullptr, plat::utf8_to_cp1251("Ошибка удаления (Возможно есть связанные записи)!").c_str(),
+                             "", plat::MB_OK);
+    return 0;
+  }
+  if (level > 0 && m_pConnection->CommitTransaction() != 0) {
+    m_pConnection->RollbackTransaction();
+    if (!gone.empty()) ReloadAfterRollback();
+    if (m_pfnAfterDelete) Hook(m_pfnAfterDelete, 0);
+    return 0;
+  }
+  // Each deletion shifted the rows below it up by one.
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) DeleteRow(*it);
+  if (!gone.empty()) m_nCurRow = gone.front();
+  deleted_any_ = !gone.empty();
   Invalidate();
   Hook(m_pfnAfterDelete, 1);
   m_nChanges |= 4;
   return 1;
+}
+
+void CAdoGridCtrl::ReloadAfterRollback() {
+  // The recordset forgot the records it deleted; the database has them back.
+  m_pRecordset->Requery();
+  const int records = std::max(0, m_pRecordset->GetRecordCount());
+  const int fields = static_cast<int>(m_arFormats.size());
+  SetRowCount(records + 2);
+  for (int r = 1; r <= records + 1; ++r) SetItemImage(r, 0, -1);
+  LoadAllRows(records, fields);
+  InitNewRowCells(records + 1, fields);
+  SetItemText(records + 1, 0, "");
+  SetItemImage(records + 1, 0, kMarkNewRow);
+  FillDefaults(records + 1);
+  m_nCurRow = std::clamp(m_nCurRow, 1, records + 1);
+  if (m_nCurRow <= records) SetItemImage(m_nCurRow, 0, kMarkCurrent);
+  Invalidate();
 }
 
 int CAdoGridCtrl::RenumberRows() {

@@ -53,12 +53,15 @@ struct tagM_REPTBL {
   int number = 0;
   std::string name;
   std::string caption;
+  int first_flag = 0, second_flag = 0;  // the caller's (1 in every use)
 };
 struct tagM_REPFLD {
   int number = 0;
   std::string name;
   int table = 0;  // the number of its table
   std::string caption;
+  int type = 0;  // the recordset's type code: 3, 11, 135, 202, 203
+  int size = 0;  // 255 a short text, 65536 a long one, else 0
 };
 
 // Field type families (the database library's type codes).

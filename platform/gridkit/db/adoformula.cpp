@@ -2,11 +2,13 @@
 // table) and formulas (texts beginning with '=', computed by the macro
 // language with the row's fields bound to the owner's variables).
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/gridkit/db/adogrid.h"
 #include "platform/libraries/export.h"
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
+#include "platform/ui/ui.h"
 
 namespace gridkit::db {
 
@@ -15,6 +17,9 @@ AdoGridSeams adogrid_seams;
 namespace {
 
 constexpr const char* kFormulaError = "Error!";
+// The message whose text leads a reported failure (empty in the language
+// library: the detail is the whole message).
+constexpr int kLoadFailedText = 13001;
 
 std::string without_blanks(std::string text) {
   std::erase(text, ' ');
@@ -89,6 +94,7 @@ void CAdoGridCtrl::LoadLookupList(int field) {
       } catch (const plat::ComError& e) {
         load_error_ = e.code();  // the options read so far stay
         texts->resize(pairs->size());
+        ReportUnreadOption(f.name, static_cast<int>(pairs->size()) + 1);
       }
     }
     rs->Close();
@@ -98,20 +104,25 @@ void CAdoGridCtrl::LoadLookupList(int field) {
   }
 }
 
+void CAdoGridCtrl::ReportUnreadOption(const std::string& field, int record) {
+  // The grid is incomplete: nothing in it may be written.
+  SetEditable(false);
+  char head[256] = "";
+  if (adogrid_seams.text) adogrid_seams.text(kLoadFailedText, head, sizeof head);
+  char detail[320];
+  std::snprintf(detail, sizeof detail, plat::utf8_to_cp1251("Список поля %s: значение записи %d не читается").c_str(),
+                field.c_str(), record);
+  const std::string message = std::string(head) + detail;
+  plat::ui().message_box(nullptr, message.c_str(), "", plat::MB_OK | plat::MB_ICONWARNING);
+}
+
 void CAdoGridCtrl::SetLookupCell(int row, int col, const tagADO_COLFORMAT& f, const plat::Variant& value,
                                  int no_selection) {
-  if (!f.pairs || f.pairs->empty()) {
-    SetCellType(row, col, CGridCellAdoCombo::Class());
-    if (auto* list = dynamic_cast<CGridCellAdoCombo*>(GetCell(row, col))) {
-      list->SetOwner(this);
-      list->SetFocusButton(true);
-    }
-    SetEditable(false);  // an empty list makes the whole grid read-only
-    return;
-  }
+  // A field without options is read-only by itself (SetLookupFieldCell); the
+  // rest of the grid stays editable.
   SetLookupFieldCell(*this, row, col, f, value, no_selection != 0, this);
   if (auto* list = dynamic_cast<CGridCellAdoCombo*>(GetCell(row, col))) {
-    list->SetImageList(f.pairs->front().images);
+    if (f.pairs && !f.pairs->empty()) list->SetImageList(f.pairs->front().images);
     list->SetFocusButton(true);
   }
 }

@@ -220,7 +220,7 @@ class CAdoGridCtrl : public CGridCtrl, public GridRecordOwner {
   // --- Lookup lists and formulas ---
   // Makes a cell the list of a lookup field, with the option whose stored
   // value equals value chosen unless no_selection; a field without options
-  // makes the whole grid uneditable.
+  // is read-only (the rest of the grid is not).
   void SetLookupCell(int row, int col, const tagADO_COLFORMAT& f, const plat::Variant& value, int no_selection);
   // Evaluates a text in the macro language: TRUE with a number (VT_R8) or a
   // text (VT_BSTR) in *out (out may be null); FALSE leaves *out empty.
@@ -265,6 +265,11 @@ class CAdoGridCtrl : public CGridCtrl, public GridRecordOwner {
   void SetTextValue(int row, int col, const std::string& text);
   // The record being typed could not be added: its row is the last row again.
   void DropPendingRow();
+  // A lookup option whose shown value does not read as text: the message,
+  // and the grid becomes read-only.
+  void ReportUnreadOption(const std::string& field, int record);
+  // After a rolled-back deletion: the rows loaded again from the database.
+  void ReloadAfterRollback();
   // The current record's marker moves to row.
   void MoveCurrentRow(int row);
 

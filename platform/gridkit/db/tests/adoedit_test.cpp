@@ -41,13 +41,18 @@ TEST_F(CatalogueGrid, AnEditWritesItsFieldAtOnceByTheFieldsType) {
     if (c.stored) EXPECT_EQ(gk::ValueText(v), c.stored) << c.field;
     else EXPECT_TRUE(v.is_null()) << c.field << " " << gk::ValueText(v);
   }
-  // A date, and a text that is no date, which writes day 0.
+  // A date; a text that is no date is refused and the date stays; an
+  // emptied date is null.
+  exec("UPDATE Notes SET Txt = 'other'");  // changed behind the grid: only the edited field is written
   end_edit(1, 5, "3.4.2021");
   EXPECT_EQ(value("SELECT Made FROM Notes").real(), 44289.0);
+  EXPECT_EQ(read("SELECT Txt FROM Notes"), "other");
+  const std::string shown = grid().GetItemText(1, 5);
   end_edit(1, 5, "xyz");
-  const plat::Variant zero = value("SELECT Made FROM Notes");
-  EXPECT_EQ(zero.vt(), plat::VT_DATE);
-  EXPECT_EQ(zero.real(), 0.0);
+  EXPECT_EQ(value("SELECT Made FROM Notes").real(), 44289.0);
+  EXPECT_EQ(grid().GetItemText(1, 5), shown);
+  end_edit(1, 5, "");
+  EXPECT_TRUE(value("SELECT Made FROM Notes").is_null());
   writes += 2;
   // The same number written differently changes nothing.
   end_edit(1, 3, "8");
@@ -198,6 +203,28 @@ TEST_F(CatalogueGrid, DeletingRemovesOnlyTheSelectedRowsInOrder) {
   grid().SetSelectedRange(1, 1, 1, 1);
   grid().OnKeyDown('Y', gk::MOD_CTRL);
   EXPECT_EQ(read("SELECT COUNT(*) FROM Parts"), "1");
+}
+
+TEST_F(CatalogueGrid, ADeletionARelationRefusesDeletesNothing) {
+  exec("CREATE TABLE Uses (ID COUNTER PRIMARY KEY, PartID LONG)");
+  exec("INSERT INTO Uses (PartID) VALUES (3)");
+  exec("ALTER TABLE Uses ADD CONSTRAINT UsesPart FOREIGN KEY (PartID) REFERENCES Parts (ID)");
+  ASSERT_EQ(open("SELECT ID, Name FROM Parts ORDER BY ID"), 1);  // b, a, c; c is held
+  grid().SetSelectedRange(1, 1, 3, 1);
+  grid().OnKeyDown(gk::VK_DELETE, 0);
+  EXPECT_EQ(boxes_.last_text(), plat::utf8_to_cp1251("Ошибка удаления (Возможно есть связанные записи)!"));
+  EXPECT_EQ(read("SELECT COUNT(*) FROM Parts"), "3");
+  EXPECT_EQ(grid().GetRowCount(), 5);
+  EXPECT_EQ(column(2), "b;a;c;");
+  EXPECT_EQ(grid().m_nChanges, 0);
+  // The grid still stands on the records: an edit reaches the right one.
+  ASSERT_EQ(grid().SetCellValue(2, 2, "aa"), 1);
+  EXPECT_EQ(read("SELECT Name FROM Parts WHERE ID = 2"), "aa");
+  // Without the held record the rest goes.
+  grid().SetSelectedRange(1, 1, 2, 1);
+  grid().OnKeyDown(gk::VK_DELETE, 0);
+  EXPECT_EQ(read("SELECT COUNT(*) FROM Parts"), "1");
+  EXPECT_EQ(column(2), "c;");
 }
 
 }  // namespace

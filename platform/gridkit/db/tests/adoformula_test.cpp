@@ -2,6 +2,8 @@
 // through the grid's seams by a small stand-in for the macro language here
 // (the macro layer's own tests check the interpreter behind the seams):
 // "name=value" assigns, "=name" and "=name*factor" read a variable.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -191,11 +193,41 @@ TEST_F(CatalogueGrid, LookupFieldsShowTheOptionsOfAnotherTableAndStoreTheChosenV
   // No options: the whole grid can no longer be edited.
   lookups[1].statement = "SELECT ID, Name FROM Kinds WHERE ID < 0";
   ASSERT_EQ(open("SELECT ID, Kind, Label FROM Items"), 1);
-  EXPECT_FALSE(grid().IsEditable());
+  EXPECT_TRUE(grid().IsEditable());  // only the field without options is read-only
+  EXPECT_FALSE(grid().IsCellEditable(1, 2));
+  EXPECT_TRUE(grid().IsCellEditable(1, 3));
+  EXPECT_EQ(grid().SetCellValue(1, 3, "y"), 1);
+  EXPECT_EQ(read("SELECT Label FROM Items WHERE ID = 1"), "y");
   gk::tagADO_COLFORMAT f;
   ASSERT_EQ(grid().GetColumnFormat(1, f), 1);
   ASSERT_TRUE(f.pairs);
   EXPECT_TRUE(f.pairs->empty());
+}
+
+TEST_F(CatalogueGrid, AnOptionThatDoesNotReadAsTextIsReportedAndBarsEditing) {
+  exec("CREATE TABLE Bins (ID COUNTER PRIMARY KEY, Made DATETIME)");
+  exec("CREATE TABLE Items (ID COUNTER PRIMARY KEY, Kind LONG)");
+  exec("INSERT INTO Items (Kind) VALUES (1)");
+  exec("INSERT INTO Bins (Made) VALUES (NULL)");
+  exec("INSERT INTO Bins (Made) VALUES (NULL)");
+  {
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &file), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(file, "UPDATE Bins SET Made = 1e12 WHERE ID = 2", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(file);
+    sqlite3_close(file);
+  }
+  std::vector<tagADO_LOOKUP> lookups{{1, "Bins", "ID", "Made", "Items", "Kind", nullptr, "ORDER BY ID", ""}};
+  grid().m_pLookups = &lookups;
+  ASSERT_EQ(open("SELECT ID, Kind FROM Items"), 1);
+  const std::string said = boxes_.last_text();
+  EXPECT_NE(said.find("Kind"), std::string::npos) << said;
+  EXPECT_NE(said.find(" 2 "), std::string::npos) << said;
+  EXPECT_FALSE(grid().IsEditable());
+  gk::tagADO_COLFORMAT f;
+  ASSERT_EQ(grid().GetColumnFormat(1, f), 1);
+  ASSERT_TRUE(f.pairs);
+  EXPECT_EQ(f.pairs->size(), 1u);  // the options before it stay
 }
 
 // What the grid draws: the caption row, the record numbers with the current
