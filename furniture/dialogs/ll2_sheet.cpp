@@ -7,8 +7,10 @@
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
+#include "furniture/catalogue/bridge.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/options/option_records.h"
+#include "furniture/state/module_state.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
@@ -60,6 +62,172 @@ constexpr int kRangeText = 13984, kNotPositiveText = 12528, kTitleText = 29671, 
 constexpr const char* kTrimSumMessage = "Сумма подрезок не может быть больше ширины панели (%s + %s = %s >= %s)";
 }  // namespace
 
+namespace {
+
+// A list answer's names, each cut to 511 characters, and its current position (1-based, 0 none); the answer freed.
+std::vector<std::string> take_names(DB_REQUEST& r, int slot, int* current) {
+  std::vector<std::string> names;
+  *current = 0;
+  if (!r.list) return names;
+  const DB_LIST_ANSWER& a = *r.list;
+  for (std::int32_t i = 0; i < a.count; ++i)
+    names.emplace_back(a.text + a.offsets[i], std::size_t(std::clamp(a.lengths[i], 0, 511)));
+  *current = a.marks[0];
+  DbBridgeFreeAnswer(&r.list, slot);
+  return names;
+}
+
+void copy_text(char* to, std::size_t size, const char* from) {
+  std::memset(to, 0, size);
+  std::strncpy(to, from, size - 1);
+}
+
+}  // namespace
+
+bool CLL2PlateSetColDlg::LongAt(int position, DB_LONG_INFO* out) {
+  DB_REQUEST r{};
+  r.command = 2;
+  r.argument = LongGroup;
+  r.number_a = data_.Desc.sub_kind;
+  r.number_b = position;
+  return DbBridgeRequestLong(out, &r) != 0;
+}
+
+bool CLL2PlateSetColDlg::MaterialAt(int position, DB_MATERIAL_INFO* out) {
+  DB_REQUEST r{};
+  r.command = 2;
+  r.argument = MaterialGroup;
+  r.number_a = position;
+  copy_text(r.text, sizeof r.text, LongRec.category);
+  return DbBridgeCommand(out, &r) != 0;
+}
+
+void CLL2PlateSetColDlg::FillLongs(bool by_position) {
+  plat::TmplDialog& d = *window();
+  d.list_reset(231);
+  SelLong = -1;
+  DB_REQUEST r{};
+  r.command = 1;
+  r.argument = LongGroup;
+  r.number_a = data_.Desc.sub_kind;
+  r.ids[0] = oid_of(data_.Desc.element);
+  DB_LONG_INFO ignored;
+  int current = 0;
+  const bool answered = DbBridgeRequestLong(&ignored, &r) != 0;
+  const std::vector<std::string> names = take_names(r, DB_LONG, &current);
+  if (!answered || names.empty()) return;
+  for (const std::string& n : names) d.list_add(231, n.c_str());
+  SelLong = std::max(current - 1, 0);
+  const OID own = oid_of(data_.Desc.element);
+  const bool got = by_position ? LongAt(SelLong + 1, &LongRec) : DbBridgeGetLongById(&LongRec, &own) != 0;
+  if (!got) LongRec = DB_LONG_INFO{};
+  d.list_select(231, SelLong);
+}
+
+void CLL2PlateSetColDlg::ShowDetails(const OID* sheet) {
+  DB_SHEET_DETAILS details{};
+  const bool got = sheet && DbBridgeGetSheetMaterial(&details, sheet) != 0;
+  const double values[3] = {got ? details.d1 : 0, got ? details.d2 : 0, got ? details.d3 : 0};
+  const int ids[3] = {101, 102, 106};
+  for (int i = 0; i < 3; ++i) window()->set_text(ids[i], number_text(values[i]).c_str());
+}
+
+void CLL2PlateSetColDlg::FillMaterials(bool by_position) {
+  plat::TmplDialog& d = *window();
+  plat::UiBackend& ui = plat::ui();
+  const plat::CursorHandle kept = ui.set_cursor(ui.wait_cursor());
+  d.list_reset(232);
+  SelMaterial = -1;
+  d.enable(232, SelLong >= 0);
+  if (SelLong >= 0 && (!by_position || LongAt(SelLong + 1, &LongRec))) {
+    DB_REQUEST r{};
+    r.command = 1;
+    r.argument = MaterialGroup;
+    r.ids[0] = oid_of(data_.Desc.panel.material);
+    copy_text(r.text, sizeof r.text, LongRec.category);
+    DB_MATERIAL_INFO ignored;
+    int current = 0;
+    const bool answered = DbBridgeCommand(&ignored, &r) != 0;
+    const OID sheet = r.ids[1];
+    const std::vector<std::string> names = take_names(r, DB_MATERIAL, &current);
+    if (answered) {
+      if (!names.empty()) {
+        SelMaterial = std::max(current - 1, 0);
+        for (const std::string& n : names) d.list_add(232, n.c_str());
+        d.list_select(232, SelMaterial);
+      }
+      ShowDetails(&sheet);
+    }
+  }
+  ui.set_cursor(kept);
+  MaterialSelected();
+}
+
+std::int32_t CLL2PlateSetColDlg::ColourKey() const {
+  return furn_module_state.furn_catalogue_db ? 0 : std::int32_t(db_oid_number(MaterialRec.id));
+}
+
+void CLL2PlateSetColDlg::FillColours() {
+  plat::TmplDialog& d = *window();
+  d.list_reset(233);
+  SelColour = -1;
+  if (data_.Desc.sub_kind < 0 || data_.Desc.sub_kind > 2) return;
+  DB_REQUEST r{};
+  r.command = 1;
+  r.argument = ColourGroup;
+  r.number_a = ColourKey();
+  r.number_b = data_.Desc.common_int;
+  DB_ANGLE_COVER ignored;
+  int current = 0;
+  const bool answered = DbBridgeRequestList(&ignored, &r) != 0;
+  const std::vector<std::string> names = take_names(r, DB_COVER, &current);
+  if (!answered) return;
+  for (const std::string& n : names) d.list_add(233, n.c_str());
+  SelColour = names.empty() ? -1 : std::clamp(current, 0, int(names.size()) - 1);
+  d.list_select(233, SelColour);
+}
+
+void CLL2PlateSetColDlg::LongSelected() {
+  SelLong = window()->list_selection(231);
+  FillMaterials(true);
+  FillColours();
+  DB_LONG_INFO l;
+  if (SelLong < 0 || !LongAt(SelLong + 1, &l)) return;
+  // The long element's default bands: the four sides, then the four cut edges.
+  for (int k = 0; k < 8; ++k) {
+    ElemAttach& band = k < 4 ? data_.Desc.panel.sides[k].attach : data_.Desc.panel.corners[k - 4].attach;
+    band.flags &= std::uint8_t(~1u);
+    if (!DbBridgeIsNullOid(&l.ids[k])) {
+      band.profile = obj_id_of(l.ids[k]);
+      band.flags |= 1;
+    } else {
+      band.profile = ObjId{};
+    }
+  }
+}
+
+void CLL2PlateSetColDlg::MaterialSelected() {
+  SelMaterial = window()->list_selection(232);
+  if (SelMaterial < 0) return;
+  if (MaterialAt(SelMaterial + 1, &MaterialRec)) {
+    ShowDetails(&MaterialRec.fourth_id);
+  } else {
+    ShowDetails(nullptr);
+  }
+  window()->invalidate();
+  FillColours();
+}
+
+std::intptr_t CLL2PlateSetColDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+  if (message != plat::WM_COMMAND || plat::hi_word(wparam) != plat::CBN_SELCHANGE) return 0;
+  switch (int(plat::lo_word(wparam))) {
+    case 231: LongSelected(); return 1;
+    case 232: MaterialSelected(); return 1;
+    case 233: SelColour = window()->list_selection(233); return 1;
+    default: return 0;
+  }
+}
+
 bool CLL2PlateSetColDlg::OnInitDialog() {
   plat::TmplDialog& d = *window();
   stored_ = false;
@@ -80,6 +248,12 @@ bool CLL2PlateSetColDlg::OnInitDialog() {
   d.set_text(104, number_text(desc.panel.sizes[3]).c_str());
   d.set_text(105, number_text(desc.panel.sizes[2]).c_str());
   for (int id : {101, 102, 106}) d.set_text(id, "0");
+  FillLongs(false);
+  FillMaterials(false);
+  if (!furn_module_state.furn_catalogue_db) {
+    d.enable(233, false);
+    d.enable(483, false);
+  }
   return true;
 }
 
@@ -129,6 +303,40 @@ void CLL2PlateSetColDlg::Store() {
   if (data_.Desc.ask_size) data_.Desc.panel.sizes[0] = size_;
   data_.Desc.panel.sizes[3] = trim1_;
   data_.Desc.panel.sizes[2] = trim2_;
+  if (SelLong < 0) return;
+  ElemDesc& desc = data_.Desc;
+  desc.common_int = 0;
+  DB_LONG_INFO a;
+  const bool got = LongAt(SelLong + 1, &a);
+  if (!got) a = DB_LONG_INFO{};
+  std::int32_t key = a.cover_number;
+  if (got && SelMaterial >= 0) {
+    desc.element = obj_id_of(a.id);
+    DB_MATERIAL_INFO m;
+    if (MaterialAt(SelMaterial + 1, &m)) desc.panel.material = obj_id_of(m.id);
+    if (!furn_module_state.furn_catalogue_db) {
+      // The in-memory catalogue ties a plate's long element to its material by number.
+      OID element = oid_of(desc.element);
+      const std::int32_t material = std::int32_t(db_oid_number(oid_of(desc.panel.material)));
+      if (std::int32_t(db_oid_number(element)) != -material) {
+        element.kind = static_cast<std::uint32_t>(-material);
+        desc.element = obj_id_of(element);
+        key = material;
+      }
+    }
+  }
+  if (!furn_module_state.furn_catalogue_db) desc.common_int = key;
+  if (desc.sub_kind >= 0 && desc.sub_kind <= 2 && SelColour >= 0) {
+    DB_REQUEST r{};
+    r.command = 2;
+    r.argument = ColourGroup;
+    r.number_a = key;
+    r.number_b = SelColour;
+    DB_ANGLE_COVER colour;
+    if (DbBridgeRequestList(&colour, &r)) desc.common_int = colour.number;
+  } else {
+    desc.common_int = 0;
+  }
 }
 
 bool CLL2PlateSetColDlg::OnKillActive() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "furniture/catalogue/requests.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/collection_records.h"
 #include "ui/dialogs/tmplsheet.h"
@@ -49,22 +50,39 @@ class CLL2PlatePage : public uitmpl::TmplSheetPage {
   int kind_;
 };
 
-// The first page: the plate's size (asked only with the description's
-// ask-size flag) and its two trims, checked against its width. Its lists of
-// long elements, materials and colours are not built yet: they stay empty,
-// so only the size and the trims are stored.
+// The first page: the plate's long element, material and colour from the
+// catalogue bridge's lists (list 231 long elements of the sub-kind's type,
+// 232 the materials the long element allows, with the sheet material's three
+// details in 101, 102, 106; 233 the colours), its size (asked only with the
+// description's ask-size flag) and its two trims, checked against its width.
+// Choosing a long element takes its default edge bands. The colour of the
+// description is its `common_int`.
 class CLL2PlateSetColDlg final : public CLL2PlatePage {
  public:
   explicit CLL2PlateSetColDlg(LL2SheetData& data) : CLL2PlatePage(6052, data, LL2_PAGE_COLOUR) {}
   bool OnInitDialog() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
   bool OnSetActive() override;
   bool OnKillActive() override;
   bool OnApply() override;
   void OnOK() override;
 
   int SelLong = -1, SelMaterial = -1, SelColour = -1;
+  int LongGroup = 0, MaterialGroup = 0, ColourGroup = 0;
+  DB_LONG_INFO LongRec{};
+  DB_MATERIAL_INFO MaterialRec{};
 
  private:
+  // The long element at a 1-based position of list 231 (false: none).
+  bool LongAt(int position, DB_LONG_INFO* out);
+  bool MaterialAt(int position, DB_MATERIAL_INFO* out);
+  void FillLongs(bool by_position);
+  void FillMaterials(bool by_position);
+  void FillColours();
+  void LongSelected();
+  void MaterialSelected();
+  void ShowDetails(const OID* sheet);
+  std::int32_t ColourKey() const;
   // The size and trims evaluated and checked; false (with the message shown
   // and the focus on the edit) when one fails.
   bool Check();

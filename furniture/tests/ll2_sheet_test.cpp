@@ -10,6 +10,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/tests/main_db_copy.h"
 #include "macro/tests/macro_scene_env.h"
@@ -141,6 +142,74 @@ TEST_F(LL2SheetTest, TheSizeIsAskedOnlyWhenTheCallerSaysSo) {
   desc_.ask_size = 0;  // the edit is hidden: typing into it is refused, the size stays
   ASSERT_EQ(Run("dialog\nset 103 5\npress 1\n"), 1);
   EXPECT_EQ(desc_.panel.sizes[0], 300);
+}
+
+// A catalogue bridge answering the first page's requests: two long elements
+// (the second current), three materials (the first current), two colours.
+double sent(const DB_PARAM_BLOCK* b, int code) {
+  for (std::int32_t i = 0; i < b->num_count; ++i)
+    if (b->nums[i].ParCode == code) return b->nums[i].Value;
+  return -1;
+}
+int long_slot(DB_PARAM_BLOCK* b) {
+  const int command = int(sent(b, 1));
+  DbAnswer a(command == 0 ? 1010 : 1006);
+  if (command == 1) {
+    a.name_list({"Плита А", "Плита Б"}, {2});
+  } else {
+    const int position = command == 0 ? 2 : int(sent(b, 21));
+    a.oid(1001, db_oid_of(10 + position));
+    a.text(1004, "ЛДСП", 50);
+    a.num(1008, 70 + position);
+    a.oid(1009, db_oid_of(500 + position));  // the first side's band; the others none
+  }
+  return a.commit(b);
+}
+int material_slot(DB_PARAM_BLOCK* b) {
+  const int command = int(sent(b, 1));
+  DbAnswer a(1006);
+  if (command == 1) {
+    a.name_list({"Дуб", "Бук", "Ясень"}, {1});
+  } else {
+    a.oid(1001, db_oid_of(100 + int(sent(b, 20))));
+  }
+  return a.commit(b);
+}
+int colour_slot(DB_PARAM_BLOCK* b) {
+  const int command = int(sent(b, 1));
+  DbAnswer a(1011);
+  if (command == 1) a.name_list({"Белый", "Серый"}, {1});
+  else a.num(1001, 300 + int(sent(b, 21)));
+  return a.commit(b);
+}
+
+int compare_slot(DB_PARAM_BLOCK* b) {
+  DbAnswer a(1017);
+  a.num(3, b->oid_count == 2 && std::memcmp(&b->oids[0].Oid, &b->oids[1].Oid, sizeof(OID)) == 0 ? 1 : 0);
+  return a.commit(b);
+}
+
+TEST_F(LL2SheetTest, TheFirstPageTakesTheLongElementMaterialAndColourFromTheBridge) {
+  struct Slots {
+    OBDB_FUNCS kept = OBdbFunc;
+    ~Slots() { OBdbFunc = kept; }
+  } slots;
+  OBdbFunc.pLong = &long_slot;
+  OBdbFunc.pMaterial = &material_slot;
+  OBdbFunc.pCover = &colour_slot;
+  OBdbFunc.pCompareOid = &compare_slot;
+  desc_.sub_kind = 0;
+  ASSERT_EQ(Run("dialog\nselect 231 0\nselect 232 2\npress 1\n"), 1);
+  EXPECT_EQ(db_oid_number(oid_of(desc_.panel.material)), 103);
+  // The in-memory catalogue ties the long element's number to the material's.
+  EXPECT_EQ(db_oid_number(oid_of(desc_.element)), -103);
+  // The colours are listed for the material's number; the current one (its position read from 0) is stored.
+  EXPECT_EQ(desc_.common_int, 301);
+  // The chosen long element's default bands: the first side's, the others cleared.
+  EXPECT_EQ(desc_.panel.sides[0].attach.flags & 1, 1);
+  EXPECT_EQ(db_oid_number(oid_of(desc_.panel.sides[0].attach.profile)), 501);
+  EXPECT_EQ(desc_.panel.sides[1].attach.flags & 1, 0);
+  EXPECT_EQ(cat_handle_live(), 0);
 }
 
 }  // namespace
