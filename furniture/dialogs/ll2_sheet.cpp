@@ -553,23 +553,232 @@ void CLL2PlateSetAngleDlg::OnOK() {
   data_.CutSel = CurCut;
 }
 
+// --- Edge bands
+
+namespace {
+constexpr int kBandEntries = 29681, kApplyTargets = 29684;
+constexpr double kBandList = 201, kColourList = 205;
+}  // namespace
+
+ElemAttach& CLL2PlateSetEdgeColDlg::Band(int e) {
+  return e < 4 ? data_.Desc.panel.sides[e].attach : data_.Desc.panel.corners[e - 4].attach;
+}
+
+bool CLL2PlateSetEdgeColDlg::OnInitDialog() {
+  plat::TmplDialog& d = *window();
+  const int row = side_row(data_.Desc);
+  for (int e = 0; e < 8; ++e) d.set_text(471 + e, (" " + LongKindSideName(row, e) + ":").c_str());
+  d.list_reset(239);
+  for (int i = 0, n = txt_res_field_count(kApplyTargets); i < n; ++i)
+    d.list_add(239, ll2_text_field(kApplyTargets, i).c_str());
+  ApplyMode = 2;
+  d.list_select(239, ApplyMode);
+  BandGroup = 0;
+  CurEdge = std::clamp(data_.EdgeSel, 0, 7);
+  return true;
+}
+
+void CLL2PlateSetEdgeColDlg::BandLists(int group) {
+  plat::TmplDialog& d = *window();
+  const std::string none = ll2_text_field(kBandEntries, 0);
+  for (int e = 4 * group; e < 4 * group + 4; ++e) {
+    d.list_reset(231 + e);
+    d.list_add(231 + e, none.c_str());
+  }
+  DB_REQUEST r{};
+  r.command = 3;
+  r.argument = BandGroup;
+  r.number_a = kBandList;
+  r.number_b = 4;
+  for (int k = 0; k < 4; ++k) r.ids[k] = oid_of(Band(4 * group + k).profile);
+  r.ids[4] = oid_of(data_.Desc.panel.material);
+  DB_MATERIAL_INFO ignored;
+  const bool answered = DbBridgeCommand(&ignored, &r) != 0;
+  std::int32_t marks[4] = {0, 0, 0, 0};
+  if (r.list) std::copy(std::begin(r.list->marks), std::end(r.list->marks), marks);
+  int current = 0;
+  const std::vector<std::string> names = take_names(r, DB_MATERIAL, &current);
+  for (int k = 0; k < 4; ++k) {
+    const int e = 4 * group + k;
+    ElemAttach& band = Band(e);
+    int position = 0;
+    if (band.flags & 1) {
+      position = answered ? marks[k] : 0;
+      // A band the list does not hold loses its flag; its id stays.
+      if (position == 0) band.flags &= std::uint8_t(~1u);
+    }
+    for (const std::string& n : names) d.list_add(231 + e, n.c_str());
+    d.list_select(231 + e, std::clamp(position, 0, int(names.size())));
+  }
+}
+
+void CLL2PlateSetEdgeColDlg::BandRead(int e) {
+  const int selection = window()->list_selection(231 + e);
+  if (selection < 0) return;
+  ElemAttach& band = Band(e);
+  band.flags &= std::uint8_t(~1u);
+  band.profile = ObjId{};
+  if (selection > 0) {
+    DB_REQUEST r{};
+    r.command = 4;
+    r.argument = BandGroup;
+    r.number_a = kBandList;
+    r.number_b = selection;
+    r.ids[0] = oid_of(data_.Desc.panel.material);
+    DB_MATERIAL_INFO m;
+    if (DbBridgeCommand(&m, &r)) {
+      band.flags |= 1;
+      band.profile = obj_id_of(m.id);
+    }
+  }
+  BandSel[e] = selection;
+}
+
+void CLL2PlateSetEdgeColDlg::ColourList(int e) {
+  plat::TmplDialog& d = *window();
+  d.list_reset(241 + e);
+  ColourSel[e] = 0;
+  ElemAttach& band = Band(e);
+  if (!(band.flags & 1)) return;
+  DB_REQUEST r{};
+  r.command = 3;
+  r.argument = BandGroup;
+  r.number_a = kColourList;
+  r.number_b = 1;
+  r.ids[0] = oid_of(band.profile);
+  r.ids[1] = oid_of(band.colour);
+  r.ids[4] = oid_of(data_.Desc.panel.material);
+  DB_MATERIAL_INFO ignored;
+  int current = 0;
+  const bool answered = DbBridgeCommand(&ignored, &r) != 0;
+  const std::vector<std::string> names = take_names(r, DB_MATERIAL, &current);
+  if (!answered || names.empty()) return;
+  int selection = 0;
+  // Several colours: a choose entry first, then the colours, the current one chosen.
+  if (names.size() > 1) {
+    d.list_add(241 + e, ll2_text_field(kBandEntries, 3).c_str());
+    selection = std::clamp(current, 0, int(names.size()));
+  }
+  for (const std::string& n : names) d.list_add(241 + e, n.c_str());
+  d.list_select(241 + e, selection);
+}
+
+void CLL2PlateSetEdgeColDlg::ColourRead(int e) {
+  plat::TmplDialog& d = *window();
+  const int selection = d.list_selection(241 + e);
+  if (selection < 0) return;
+  ElemAttach& band = Band(e);
+  if (selection > 0) {
+    DB_REQUEST r{};
+    r.command = 4;
+    r.argument = BandGroup;
+    r.number_a = kColourList;
+    r.number_b = selection;
+    r.ids[0] = oid_of(band.profile);
+    r.ids[1] = oid_of(data_.Desc.panel.material);
+    DB_MATERIAL_INFO m;
+    band.colour = DbBridgeCommand(&m, &r) ? obj_id_of(m.id) : ObjId{};
+  } else {
+    // A band of one colour is its own colour.
+    band.colour = d.list_count(241 + e) == 1 ? band.profile : ObjId{};
+  }
+  ColourSel[e] = selection;
+}
+
+void CLL2PlateSetEdgeColDlg::Apply() {
+  static constexpr int kSingle[] = {3, 1, 0, 2, 4, 5, 6, 7};  // modes 3..10
+  plat::TmplDialog& d = *window();
+  BandRead(CurEdge);
+  ColourRead(CurEdge);
+  const int band_selection = d.list_selection(231 + CurEdge), colour_selection = d.list_selection(241 + CurEdge);
+  std::vector<int> targets;
+  if (ApplyMode == 1) targets = {4, 5, 6, 7};
+  else if (ApplyMode == 2) targets = {0, 1, 2, 3, 4, 5, 6, 7};
+  else if (ApplyMode >= 3 && ApplyMode <= 10) targets = {kSingle[ApplyMode - 3]};
+  else targets = {0, 1, 2, 3};
+  const ElemAttach from = Band(CurEdge);
+  for (int e : targets) {
+    if (e == CurEdge) continue;
+    ElemAttach& band = Band(e);
+    band.flags &= std::uint8_t(~1u);
+    band.profile = ObjId{};
+    band.colour = ObjId{};
+    if (from.flags & 1) {
+      band.flags |= 1;
+      band.profile = from.profile;
+    }
+    band.colour = from.colour;
+    ColourList(e);
+    d.list_select(231 + e, band_selection);
+    d.list_select(241 + e, colour_selection);
+  }
+  d.invalidate();
+}
+
+bool CLL2PlateSetEdgeColDlg::OnSetActive() {
+  CLL2PlatePage::OnSetActive();
+  for (int group = 0; group < 2; ++group) {
+    BandLists(group);
+    for (int e = 4 * group; e < 4 * group + 4; ++e) ColourList(e);
+    for (int e = 4 * group; e < 4 * group + 4; ++e) ColourRead(e);
+  }
+  return true;
+}
+
+std::intptr_t CLL2PlateSetEdgeColDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+  if (message != plat::WM_COMMAND) return 0;
+  const int id = int(plat::lo_word(wparam));
+  const unsigned code = plat::hi_word(wparam);
+  if ((id >= 231 && id <= 238) || (id >= 241 && id <= 248)) {
+    const int e = id >= 241 ? id - 241 : id - 231;
+    if (code == plat::CBN_KILLFOCUS) CurEdge = e;
+    if (code != plat::CBN_SELCHANGE) return 1;
+    if (id <= 238) {
+      BandRead(e);
+      ColourList(e);
+    }
+    ColourRead(e);
+    window()->invalidate();
+    return 1;
+  }
+  if (id == 239 && code == plat::CBN_SELCHANGE) {
+    ApplyMode = window()->list_selection(239);
+    return 1;
+  }
+  if (id == 209 && code == plat::BN_CLICKED) {
+    Apply();
+    return 1;
+  }
+  return 0;
+}
+
+bool CLL2PlateSetEdgeColDlg::OnKillActive() {
+  for (int e = 0; e < 8; ++e) BandRead(e);
+  return true;
+}
+
+void CLL2PlateSetEdgeColDlg::OnOK() {
+  for (int e = 0; e < 8; ++e) BandRead(e);
+  data_.EdgeSel = CurEdge;
+}
+
 // --- The sheet
 
 CLL2SetDlg::CLL2SetDlg(const char* caption, int start_page, int mode)
-    : TmplSheet(caption ? caption : "", start_page), first_(Data), sides_(Data), angles_(Data) {
+    : TmplSheet(caption ? caption : "", start_page), first_(Data), sides_(Data), angles_(Data), edges_(Data) {
   Data.Mode = mode;
   AddPage(&first_);
-  // The edge bands' page is not built yet.
   if (mode != 0) return;
   Data.SideSel = std::clamp(opt_get_int(settings_key("S").c_str(), 0), 0, 3);
   Data.CutSel = std::clamp(opt_get_int(settings_key("A").c_str(), 0), 0, 3);
   Data.EdgeSel = std::clamp(opt_get_int(settings_key("E").c_str(), 0), 0, 7);
   AddPage(&sides_);
   AddPage(&angles_);
+  AddPage(&edges_);
   // The remembered page: the one of that kind, else the next there is, else the last.
   int page = opt_get_int(settings_key("").c_str(), 0);
   page = page < 1 ? 0 : std::min(page, kPageCountAll - 1);
-  const CLL2PlatePage* pages[] = {&first_, &sides_, &angles_};
+  const CLL2PlatePage* pages[] = {&first_, &sides_, &angles_, &edges_};
   int index = GetPageCount() - 1;
   for (int i = GetPageCount() - 1; i >= 0; --i)
     if (pages[i]->kind() >= page) index = i;

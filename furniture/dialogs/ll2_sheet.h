@@ -5,8 +5,9 @@
 // sheet keeps its page and the pages' current side, cut and edge in the user
 // settings under the key of text 29683 (+ "S", "A", "E").
 //
-// The pages run on the template hosts through plat::TmplDialog: the size and
-// trims (template 6052), the side values (6038) and the angle cuts (6039). Their edits take
+// The pages run on the template hosts through plat::TmplDialog: the long
+// element, material, size and trims (template 6052), the side values (6038),
+// the angle cuts (6039) and the edge bands (6049). Their edits take
 // expressions; a text that does not evaluate keeps the stored value and
 // shows the evaluator's words.
 #pragma once
@@ -134,6 +135,36 @@ class CLL2PlateSetAngleDlg final : public CLL2PlatePage {
   std::vector<std::string> pic_names_;
 };
 
+// The edge bands page: a band and a band colour for each of the plate's
+// eight edges (the four sides, then the edges of the four angle cuts) from the
+// catalogue bridge's band and colour lists for the plate's material; 209
+// copies the band of the edge whose combo the focus left last to the edges
+// chosen in 239. Each activation brings the description in line with the
+// lists: a band they do not hold loses its flag (and keeps its id).
+class CLL2PlateSetEdgeColDlg final : public CLL2PlatePage {
+ public:
+  explicit CLL2PlateSetEdgeColDlg(LL2SheetData& data) : CLL2PlatePage(6049, data, LL2_PAGE_EDGES) {}
+  bool OnInitDialog() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+  void OnOK() override;
+
+  int CurEdge = 0;
+  int ApplyMode = 2;
+  int BandGroup = 0;
+  int BandSel[8] = {};
+  int ColourSel[8] = {};
+
+ private:
+  ElemAttach& Band(int e);
+  void BandLists(int group);
+  void BandRead(int e);
+  void ColourList(int e);
+  void ColourRead(int e);
+  void Apply();
+};
+
 class CLL2SetDlg final : public uitmpl::TmplSheet {
  public:
   // Pages in their order; with mode 0 the remembered page and selections are read.
@@ -147,6 +178,7 @@ class CLL2SetDlg final : public uitmpl::TmplSheet {
   CLL2PlateSetColDlg first_;
   CLL2PlateSetSideDlg sides_;
   CLL2PlateSetAngleDlg angles_;
+  CLL2PlateSetEdgeColDlg edges_;
 };
 
 // The long-element entry function's dialogs from this module (the plate

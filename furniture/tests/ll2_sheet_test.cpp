@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
@@ -80,7 +81,7 @@ TEST_F(LL2SheetTest, SideValuesAreTheirExpressionsValues) {
 TEST_F(LL2SheetTest, TheRememberedPageIsHeldToThePagesThereAre) {
   struct Case {
     int stored, shown;  // the page kind
-  } cases[] = {{5, 2}, {-3, 0}, {2, 2}, {1, 1}};
+  } cases[] = {{5, 3}, {-3, 0}, {2, 2}, {1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     opt_set_int(key("").c_str(), c.stored);
@@ -210,6 +211,85 @@ TEST_F(LL2SheetTest, TheFirstPageTakesTheLongElementMaterialAndColourFromTheBrid
   EXPECT_EQ(db_oid_number(oid_of(desc_.panel.sides[0].attach.profile)), 501);
   EXPECT_EQ(desc_.panel.sides[1].attach.flags & 1, 0);
   EXPECT_EQ(cat_handle_live(), 0);
+}
+
+// Bands and their colours: band A (601, one colour) and band B (602, two
+// colours, the second current) for any material.
+int band_slot(DB_PARAM_BLOCK* b) {
+  const int command = int(sent(b, 1)), list = int(sent(b, 20));
+  auto oid = [b](int code) {
+    for (std::int32_t i = 0; i < b->oid_count; ++i)
+      if (b->oids[i].ParCode == code) return db_oid_number(b->oids[i].Oid);
+    return std::int32_t{0};
+  };
+  DbAnswer a(1006);
+  if (command == 3 && list == 201) {
+    std::vector<std::int32_t> marks;
+    for (int k = 0; k < 4; ++k) marks.push_back(oid(40 + k) == 601 ? 1 : oid(40 + k) == 602 ? 2 : 0);
+    a.name_list({"Кромка А", "Кромка Б"}, marks);
+  } else if (command == 3 && list == 205) {
+    if (oid(40) == 601) a.name_list({"Белая"}, {1});
+    else a.name_list({"Серая", "Чёрная"}, {2});
+  } else if (command == 4) {
+    a.oid(1001, db_oid_of((list == 201 ? 600 : 700) + int(sent(b, 21))));
+  }
+  return a.commit(b);
+}
+
+class LL2EdgesTest : public LL2SheetTest {
+ protected:
+  void SetUp() override {
+    LL2SheetTest::SetUp();
+    if (HasFatalFailure()) return;
+    OBdbFunc.pMaterial = &band_slot;
+    OBdbFunc.pCompareOid = &compare_slot;
+    band(0, 601);
+    band(1, 999);  // not in the list
+    opt_set_int(key("").c_str(), 3);
+  }
+  void TearDown() override {
+    OBdbFunc = kept_slots_;
+    LL2SheetTest::TearDown();
+  }
+  void band(int side, int id) {
+    desc_.panel.sides[side].attach.flags = 1;
+    desc_.panel.sides[side].attach.profile = obj_id_of(db_oid_of(id));
+  }
+  // Flag, band and colour of edge e as "f band colour".
+  std::string edge(int e) {
+    const ElemAttach& b = e < 4 ? desc_.panel.sides[e].attach : desc_.panel.corners[e - 4].attach;
+    return std::to_string(b.flags & 1) + " " + std::to_string(db_oid_number(oid_of(b.profile))) + " " +
+           std::to_string(db_oid_number(oid_of(b.colour)));
+  }
+  OBDB_FUNCS kept_slots_ = OBdbFunc;
+};
+
+TEST_F(LL2EdgesTest, BandsFollowTheListsAndTheirColours) {
+  ASSERT_EQ(Run("dialog\nselect 233 2\nselect 234 1\nselect 234 0\npress 1\n"), 1);
+  EXPECT_EQ(edge(0), "1 601 601");  // one colour: the band is its own colour
+  EXPECT_EQ(edge(1), "0 0 0");      // not in the list: no band
+  EXPECT_EQ(edge(2), "1 602 702");  // the current of two colours
+  EXPECT_EQ(edge(3), "0 0 601");    // chosen, then "no band": the colour list empties, the colour stays unread
+  EXPECT_EQ(opt_get_int(key("E").c_str(), -1), 2);  // the edge whose combo the focus left last
+}
+
+TEST_F(LL2EdgesTest, ApplyCopiesTheCurrentEdgesBandToTheChosenEdges) {
+  struct Case {
+    const char* steps;
+    const char* edges[8];
+  } cases[] = {
+      {"select 239 5\n", {"1 602 702", "0 0 0", "1 602 702", "0 0 0", "0 0 0", "0 0 0", "0 0 0", "0 0 0"}},
+      {"select 239 2\n", {"1 602 702", "1 602 702", "1 602 702", "1 602 702", "1 602 702", "1 602 702", "1 602 702",
+                          "1 602 702"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    desc_ = ElemDesc{};
+    desc_.kind = ELEM_PANEL;
+    band(0, 601);
+    ASSERT_EQ(Run(std::string("dialog\nselect 233 2\n") + c.steps + "press 209\npress 1\n"), 1);
+    for (int e = 0; e < 8; ++e) EXPECT_EQ(edge(e), c.edges[e]) << e;
+  }
 }
 
 }  // namespace
