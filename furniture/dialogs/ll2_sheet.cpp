@@ -84,16 +84,16 @@ void copy_text(char* to, std::size_t size, const char* from) {
 
 }  // namespace
 
-bool CLL2PlateSetColDlg::LongAt(int position, DB_LONG_INFO* out) {
+bool CLongLists::LongAt(int position, DB_LONG_INFO* out) {
   DB_REQUEST r{};
   r.command = 2;
   r.argument = LongGroup;
-  r.number_a = data_.Desc.sub_kind;
+  r.number_a = LongDesc->sub_kind;
   r.number_b = position;
   return DbBridgeRequestLong(out, &r) != 0;
 }
 
-bool CLL2PlateSetColDlg::MaterialAt(int position, DB_MATERIAL_INFO* out) {
+bool CLongLists::MaterialAt(int position, DB_MATERIAL_INFO* out) {
   DB_REQUEST r{};
   r.command = 2;
   r.argument = MaterialGroup;
@@ -102,15 +102,15 @@ bool CLL2PlateSetColDlg::MaterialAt(int position, DB_MATERIAL_INFO* out) {
   return DbBridgeCommand(out, &r) != 0;
 }
 
-void CLL2PlateSetColDlg::FillLongs(bool by_position) {
-  plat::TmplDialog& d = *window();
+void CLongLists::FillLongs(bool by_position) {
+  plat::TmplDialog& d = *LongDialog;
   d.list_reset(231);
   SelLong = -1;
   DB_REQUEST r{};
   r.command = 1;
   r.argument = LongGroup;
-  r.number_a = data_.Desc.sub_kind;
-  r.ids[0] = oid_of(data_.Desc.element);
+  r.number_a = LongDesc->sub_kind;
+  r.ids[0] = oid_of(LongDesc->element);
   DB_LONG_INFO ignored;
   int current = 0;
   const bool answered = DbBridgeRequestLong(&ignored, &r) != 0;
@@ -118,10 +118,54 @@ void CLL2PlateSetColDlg::FillLongs(bool by_position) {
   if (!answered || names.empty()) return;
   for (const std::string& n : names) d.list_add(231, n.c_str());
   SelLong = std::max(current - 1, 0);
-  const OID own = oid_of(data_.Desc.element);
+  const OID own = oid_of(LongDesc->element);
   const bool got = by_position ? LongAt(SelLong + 1, &LongRec) : DbBridgeGetLongById(&LongRec, &own) != 0;
   if (!got) LongRec = DB_LONG_INFO{};
   d.list_select(231, SelLong);
+}
+
+bool CLongLists::FillMaterialList(bool by_position, OID* sheet) {
+  plat::TmplDialog& d = *LongDialog;
+  d.list_reset(232);
+  SelMaterial = -1;
+  d.enable(232, SelLong >= 0);
+  if (SelLong < 0 || (by_position && !LongAt(SelLong + 1, &LongRec))) return false;
+  DB_REQUEST r{};
+  r.command = 1;
+  r.argument = MaterialGroup;
+  r.ids[0] = oid_of(*LongMaterial);
+  copy_text(r.text, sizeof r.text, LongRec.category);
+  DB_MATERIAL_INFO ignored;
+  int current = 0;
+  const bool answered = DbBridgeCommand(&ignored, &r) != 0;
+  *sheet = r.ids[1];
+  const std::vector<std::string> names = take_names(r, DB_MATERIAL, &current);
+  if (!answered) return false;
+  if (!names.empty()) {
+    SelMaterial = std::max(current - 1, 0);
+    for (const std::string& n : names) d.list_add(232, n.c_str());
+    d.list_select(232, SelMaterial);
+  }
+  return true;
+}
+
+bool CLongLists::StoreLongAndMaterial(DB_LONG_INFO* a) {
+  const bool got = SelLong >= 0 && LongAt(SelLong + 1, a);
+  if (!got) *a = DB_LONG_INFO{};
+  if (!got || SelMaterial < 0) return got;
+  LongDesc->element = obj_id_of(a->id);
+  DB_MATERIAL_INFO m;
+  if (MaterialAt(SelMaterial + 1, &m)) *LongMaterial = obj_id_of(m.id);
+  if (!furn_module_state.furn_catalogue_db) {
+    // The in-memory catalogue ties a long element to its material by number.
+    OID element = oid_of(LongDesc->element);
+    const std::int32_t material = std::int32_t(db_oid_number(oid_of(*LongMaterial)));
+    if (std::int32_t(db_oid_number(element)) != -material) {
+      element.kind = static_cast<std::uint32_t>(-material);
+      LongDesc->element = obj_id_of(element);
+    }
+  }
+  return got;
 }
 
 void CLL2PlateSetColDlg::ShowDetails(const OID* sheet) {
@@ -133,32 +177,10 @@ void CLL2PlateSetColDlg::ShowDetails(const OID* sheet) {
 }
 
 void CLL2PlateSetColDlg::FillMaterials(bool by_position) {
-  plat::TmplDialog& d = *window();
   plat::UiBackend& ui = plat::ui();
   const plat::CursorHandle kept = ui.set_cursor(ui.wait_cursor());
-  d.list_reset(232);
-  SelMaterial = -1;
-  d.enable(232, SelLong >= 0);
-  if (SelLong >= 0 && (!by_position || LongAt(SelLong + 1, &LongRec))) {
-    DB_REQUEST r{};
-    r.command = 1;
-    r.argument = MaterialGroup;
-    r.ids[0] = oid_of(data_.Desc.panel.material);
-    copy_text(r.text, sizeof r.text, LongRec.category);
-    DB_MATERIAL_INFO ignored;
-    int current = 0;
-    const bool answered = DbBridgeCommand(&ignored, &r) != 0;
-    const OID sheet = r.ids[1];
-    const std::vector<std::string> names = take_names(r, DB_MATERIAL, &current);
-    if (answered) {
-      if (!names.empty()) {
-        SelMaterial = std::max(current - 1, 0);
-        for (const std::string& n : names) d.list_add(232, n.c_str());
-        d.list_select(232, SelMaterial);
-      }
-      ShowDetails(&sheet);
-    }
-  }
+  OID sheet{};
+  if (FillMaterialList(by_position, &sheet)) ShowDetails(&sheet);
   ui.set_cursor(kept);
   MaterialSelected();
 }
@@ -230,6 +252,9 @@ std::intptr_t CLL2PlateSetColDlg::OnMessage(unsigned message, std::uintptr_t wpa
 
 bool CLL2PlateSetColDlg::OnInitDialog() {
   plat::TmplDialog& d = *window();
+  LongDialog = &d;
+  LongDesc = &data_.Desc;
+  LongMaterial = &data_.Desc.panel.material;
   stored_ = false;
   const ElemDesc& desc = data_.Desc;
   char title[512];
@@ -307,24 +332,11 @@ void CLL2PlateSetColDlg::Store() {
   ElemDesc& desc = data_.Desc;
   desc.common_int = 0;
   DB_LONG_INFO a;
-  const bool got = LongAt(SelLong + 1, &a);
-  if (!got) a = DB_LONG_INFO{};
+  const bool got = StoreLongAndMaterial(&a);
   std::int32_t key = a.cover_number;
-  if (got && SelMaterial >= 0) {
-    desc.element = obj_id_of(a.id);
-    DB_MATERIAL_INFO m;
-    if (MaterialAt(SelMaterial + 1, &m)) desc.panel.material = obj_id_of(m.id);
-    if (!furn_module_state.furn_catalogue_db) {
-      // The in-memory catalogue ties a plate's long element to its material by number.
-      OID element = oid_of(desc.element);
-      const std::int32_t material = std::int32_t(db_oid_number(oid_of(desc.panel.material)));
-      if (std::int32_t(db_oid_number(element)) != -material) {
-        element.kind = static_cast<std::uint32_t>(-material);
-        desc.element = obj_id_of(element);
-        key = material;
-      }
-    }
-  }
+  // A long element renumbered after its material (the in-memory catalogue) keys the colours by the material.
+  if (got && SelMaterial >= 0 && db_oid_number(oid_of(desc.element)) != db_oid_number(a.id))
+    key = std::int32_t(db_oid_number(oid_of(desc.panel.material)));
   if (!furn_module_state.furn_catalogue_db) desc.common_int = key;
   if (desc.sub_kind >= 0 && desc.sub_kind <= 2 && SelColour >= 0) {
     DB_REQUEST r{};

@@ -51,6 +51,37 @@ class CLL2PlatePage : public uitmpl::TmplSheetPage {
   int kind_;
 };
 
+// The long elements of the description's type (list 231) and the materials
+// the chosen one allows (list 232) over the catalogue bridge, shared by the
+// plate's first page and the long-element dialogs. Set `LongDialog`,
+// `LongDesc` and `LongMaterial` (the description's material id) first.
+class CLongLists {
+ public:
+  int SelLong = -1, SelMaterial = -1;
+  int LongGroup = 0, MaterialGroup = 0;
+  DB_LONG_INFO LongRec{};
+  DB_MATERIAL_INFO MaterialRec{};
+
+ protected:
+  // The long element or material at a 1-based position of its list; false: none.
+  bool LongAt(int position, DB_LONG_INFO* out);
+  bool MaterialAt(int position, DB_MATERIAL_INFO* out);
+  // List 231 with the description's long element current; the record of the
+  // one selected by its position, else by the description's id.
+  void FillLongs(bool by_position);
+  // List 232 for the selected long element (fetched again by position when
+  // asked); true when the bridge answered, with the sheet material it names.
+  bool FillMaterialList(bool by_position, OID* sheet);
+  // The selected long element and material into the description; under the
+  // in-memory catalogue the long element's number follows the material's
+  // negated. The long element fetched (zeroed when none) and whether one was.
+  bool StoreLongAndMaterial(DB_LONG_INFO* fetched);
+
+  plat::TmplDialog* LongDialog = nullptr;
+  ElemDesc* LongDesc = nullptr;
+  ObjId* LongMaterial = nullptr;
+};
+
 // The first page: the plate's long element, material and colour from the
 // catalogue bridge's lists (list 231 long elements of the sub-kind's type,
 // 232 the materials the long element allows, with the sheet material's three
@@ -58,7 +89,7 @@ class CLL2PlatePage : public uitmpl::TmplSheetPage {
 // description's ask-size flag) and its two trims, checked against its width.
 // Choosing a long element takes its default edge bands. The colour of the
 // description is its `common_int`.
-class CLL2PlateSetColDlg final : public CLL2PlatePage {
+class CLL2PlateSetColDlg final : public CLL2PlatePage, public CLongLists {
  public:
   explicit CLL2PlateSetColDlg(LL2SheetData& data) : CLL2PlatePage(6052, data, LL2_PAGE_COLOUR) {}
   bool OnInitDialog() override;
@@ -68,16 +99,10 @@ class CLL2PlateSetColDlg final : public CLL2PlatePage {
   bool OnApply() override;
   void OnOK() override;
 
-  int SelLong = -1, SelMaterial = -1, SelColour = -1;
-  int LongGroup = 0, MaterialGroup = 0, ColourGroup = 0;
-  DB_LONG_INFO LongRec{};
-  DB_MATERIAL_INFO MaterialRec{};
+  int SelColour = -1;
+  int ColourGroup = 0;
 
  private:
-  // The long element at a 1-based position of list 231 (false: none).
-  bool LongAt(int position, DB_LONG_INFO* out);
-  bool MaterialAt(int position, DB_MATERIAL_INFO* out);
-  void FillLongs(bool by_position);
   void FillMaterials(bool by_position);
   void FillColours();
   void LongSelected();
