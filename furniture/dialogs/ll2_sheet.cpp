@@ -15,6 +15,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
 #include "ui/dialogs/dlg_entries.h"
+#include "ui/dialogs/dlgrun.h"
 
 namespace {
 
@@ -32,6 +33,18 @@ int side_row(const ElemDesc& d) { return std::clamp(d.sub_kind, 0, 2); }
 
 std::string number_text(double v) { return plat::c_format("%.15g", v); }
 
+// The edit's expression evaluated; its words shown when it does not evaluate.
+bool eval_edit(plat::TmplDialog& d, int id, double* value) {
+  double v = 0;
+  std::string ignored, message;
+  if (value_from_text_typed(&v, ignored, d.text(id).c_str(), 5, nullptr, &message) == 5) {
+    *value = v;
+    return true;
+  }
+  plat::ui().message_box(d.handle(), message.c_str(), d.caption().c_str(), plat::MB_OK | plat::MB_ICONERROR);
+  return false;
+}
+
 // Every field but the panel part (which owns its arrays and is no page's to edit).
 void copy_values(ElemDesc& to, const ElemDesc& from) {
   to.kind = from.kind, to.sub_kind = from.sub_kind, to.element = from.element, to.reference = from.reference;
@@ -42,18 +55,7 @@ void copy_values(ElemDesc& to, const ElemDesc& from) {
 
 }  // namespace
 
-bool CLL2PlatePage::EvalEdit(int id, double* value) {
-  const std::string text = window()->text(id);
-  double v = 0;
-  std::string ignored, message;
-  if (value_from_text_typed(&v, ignored, text.c_str(), 5, nullptr, &message) == 5) {
-    *value = v;
-    return true;
-  }
-  plat::ui().message_box(window()->handle(), message.c_str(), window()->caption().c_str(),
-                         plat::MB_OK | plat::MB_ICONERROR);
-  return false;
-}
+bool CLL2PlatePage::EvalEdit(int id, double* value) { return eval_edit(*window(), id, value); }
 
 // --- Size and trims
 
@@ -806,18 +808,195 @@ CLL2SetDlg::~CLL2SetDlg() {
   opt_set_int(settings_key("E").c_str(), Data.EdgeSel);
 }
 
+// --- Profiles and bent elements
+
+namespace {
+
+constexpr int kEndKindTexts[2] = {29666, 29667};
+constexpr double kEndPi = 3.141592653589793;
+// Controls of the two end cuts: kind combo, the three edits and their captions.
+constexpr int kEndCombo[2] = {233, 234}, kEndEdit[2] = {106, 110}, kEndCaption[2] = {476, 480};
+
+int end_edit(int k, int i) { return kEndEdit[k] + i; }
+int end_caption(int k, int i) { return kEndCaption[k] + i; }
+
+double end_value(const ElemEnd& e, int i) {
+  if (i == 0) return e.angle;
+  double v = 0;
+  std::memcpy(&v, e.rest.data() + 8 * (i - 1), sizeof v);
+  return v;
+}
+void set_end_value(ElemEnd& e, int i, double v) {
+  if (i == 0) e.angle = v;
+  else std::memcpy(e.rest.data() + 8 * (i - 1), &v, sizeof v);
+}
+
+}  // namespace
+
+int CLLLongSetDlg::DoModal() {
+  const int code = dlg_run_template(bent_ ? "#6036" : "#6040", plat::ui().main_window(), &proc, this, 1);
+  d_ = nullptr;
+  return code;
+}
+
+void CLLLongSetDlg::ShowEnd(int k) {
+  plat::TmplDialog& d = *d_;
+  const ElemEnd& e = End(k);
+  const int kind = std::clamp(d.list_selection(kEndCombo[k]), 0, 1);
+  if (e.mitre == 1) {
+    d.set_text(end_edit(k, 0), number_text(e.angle / kEndPi * 180).c_str());
+    for (int i = 1; i < 3; ++i) d.set_text(end_edit(k, i), number_text(end_value(e, i)).c_str());
+  }
+  for (int i = 0; i < 3; ++i) {
+    d.show(end_edit(k, i), false);
+    d.show(end_caption(k, i), false);
+  }
+  const int count = std::clamp(txt_res_field_int(kEndKindTexts[kind], 1), 0, 3);
+  for (int i = 0; i < count; ++i) {
+    d.set_text(end_caption(k, i), ll2_text_field(kEndKindTexts[kind], 2 + i).c_str());
+    d.show(end_caption(k, i), true);
+    d.show(end_edit(k, i), true);
+  }
+}
+
+void CLLLongSetDlg::StoreEnds() {
+  for (int k = 0; k < 2; ++k) {
+    ElemEnd& e = End(k);
+    e.mitre = std::clamp(d_->list_selection(kEndCombo[k]), 0, 1);
+    // A cut of kind 0 keeps the values it had.
+    if (e.mitre != 1) continue;
+    double v = 0;
+    if (eval_edit(*d_, end_edit(k, 0), &v)) e.angle = v / 180 * kEndPi;
+    for (int i = 1; i < 3; ++i)
+      if (eval_edit(*d_, end_edit(k, i), &v)) set_end_value(e, i, v);
+  }
+}
+
+void CLLLongSetDlg::MaterialSelected() {
+  lists_.SelMaterial = d_->list_selection(232);
+  const bool got = lists_.SelMaterial >= 0 && lists_.MaterialAt(lists_.SelMaterial + 1, &lists_.MaterialRec);
+  if (!got) lists_.MaterialRec = DB_MATERIAL_INFO{};
+  if (!bent_) {
+    DB_PROFILE_DETAILS details{};
+    const bool detail = got && DbBridgeGetProfile(&details, &lists_.MaterialRec.fourth_id) != 0;
+    d_->set_text(113, number_text(detail ? details.sizes[2] : 0).c_str());
+  }
+  d_->invalidate();
+}
+
+void CLLLongSetDlg::OnInit() {
+  plat::TmplDialog& d = *d_;
+  lists_.LongDialog = &d;
+  lists_.LongDesc = &Desc;
+  lists_.LongMaterial = &Desc.profile.profile;
+  char title[512];
+  std::snprintf(title, sizeof title, ll2_text_field(kTitleText, 0).c_str(),
+                ll2_text_field(kSubKindNames, Desc.sub_kind).c_str());
+  d.set_text(483, title);
+  lists_.FillLongs(false);
+  if (bent_) {
+    for (int i = 0; i < 3; ++i) d.set_text(101 + i, number_text(Desc.profile.arc[i]).c_str());
+  } else {
+    d.enable(113, false);
+    d.set_text(103, number_text(Desc.profile.length).c_str());
+    for (int id : {103, 473, 303}) d.show(id, Desc.ask_size != 0);
+  }
+  for (int k = 0; k < 2; ++k) {
+    End(k).mitre = std::clamp(End(k).mitre, 0, 1);
+    d.list_reset(kEndCombo[k]);
+    for (int kind = 0; kind < 2; ++kind) d.list_add(kEndCombo[k], ll2_text_field(kEndKindTexts[kind], 0).c_str());
+    d.list_select(kEndCombo[k], End(k).mitre);
+  }
+  OID sheet{};
+  lists_.FillMaterialList(false, &sheet);
+  MaterialSelected();
+  for (int k = 0; k < 2; ++k) ShowEnd(k);
+  d.show(484, false);
+  d.show(485, false);
+  if (mode_ != 0) {
+    for (int id : {101, 102, 103, 233, 234}) d.enable(id, false);
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < 3; ++i) d.enable(end_edit(k, i), false);
+  }
+}
+
+bool CLLLongSetDlg::Store() {
+  StoreEnds();
+  double v = 0;
+  if (!bent_ && Desc.ask_size && eval_edit(*d_, 103, &v)) Desc.profile.length = v;
+  if (lists_.SelLong < 0) return !bent_;
+  DB_LONG_INFO a;
+  lists_.StoreLongAndMaterial(&a);
+  if (bent_)
+    for (int i = 0; i < 3; ++i)
+      if (eval_edit(*d_, 101 + i, &v)) Desc.profile.arc[i] = v;
+  return true;
+}
+
+std::intptr_t CLLLongSetDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t,
+                                  void* context) {
+  auto* self = static_cast<CLLLongSetDlg*>(context);
+  if (message == plat::WM_INITDIALOG) {
+    self->d_ = &d;
+    self->OnInit();
+    return 1;
+  }
+  if (message == plat::WM_CLOSE) {
+    d.end(plat::IDCANCEL);
+    return 1;
+  }
+  if (message != plat::WM_COMMAND) return 0;
+  const int id = int(plat::lo_word(wparam));
+  const unsigned code = plat::hi_word(wparam);
+  switch (id) {
+    case plat::IDOK:
+      // A bent element whose store fails stays open; a profile closes.
+      if (self->Store() || !self->bent_) d.end(plat::IDOK);
+      return 1;
+    case plat::IDCANCEL: d.end(plat::IDCANCEL); return 1;
+    case 231:
+      if (code == plat::CBN_SELCHANGE) {
+        self->lists_.SelLong = d.list_selection(231);
+        OID sheet{};
+        self->lists_.FillMaterialList(true, &sheet);
+        self->MaterialSelected();
+      }
+      return 1;
+    case 232:
+      if (code == plat::CBN_SELCHANGE) self->MaterialSelected();
+      return 1;
+    case 233:
+    case 234:
+      if (code == plat::CBN_SELCHANGE) {
+        const int k = id - 233;
+        self->End(k).mitre = std::clamp(d.list_selection(id), 0, 1);
+        self->ShowEnd(k);
+      }
+      return 1;
+    default: return 0;
+  }
+}
+
 // --- The entry function's object
 
 namespace {
 
 class LL2Entry final : public DlgEntryObject {
  public:
+  explicit LL2Entry(int variant) : variant_(variant) {}
   void TakeValues(void* const* values, int count) override {
     caller_ = count > 0 ? static_cast<ElemDesc*>(values[0]) : nullptr;
     mode_ = count > 1 && values[1] ? *static_cast<const int*>(values[1]) : 0;
   }
   int Run() override {
     if (!caller_) return DLG_END_FAILED;
+    if (variant_ != LONG_ELEMENT_LL2) {
+      CLLLongSetDlg dialog(variant_ == LONG_ELEMENT_BENT, mode_);
+      copy_values(dialog.Desc, *caller_);
+      const int code = dialog.DoModal();
+      copy_values(result_, dialog.Desc);
+      return code;
+    }
     CLL2SetDlg sheet(ll2_text_field(TXT_LONG_ELEMENT_CAPTION, 0).c_str(), 0, mode_);
     copy_values(sheet.Data.Desc, *caller_);
     const int code = sheet.DoModal(plat::ui().main_window());
@@ -831,6 +1010,7 @@ class LL2Entry final : public DlgEntryObject {
   void Destroy() override { delete this; }
 
  private:
+  int variant_;
   ElemDesc* caller_ = nullptr;
   int mode_ = 0;
   ElemDesc result_;
@@ -840,6 +1020,6 @@ class LL2Entry final : public DlgEntryObject {
 
 void long_element_dialogs_install() {
   dlg_entry_seams.CLongElementDlg = [](int variant) -> DlgEntryObject* {
-    return variant == LONG_ELEMENT_LL2 ? new LL2Entry() : nullptr;
+    return variant == LONG_ELEMENT_BALUSTER ? nullptr : new LL2Entry(variant);
   };
 }

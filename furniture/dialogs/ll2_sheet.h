@@ -206,6 +206,40 @@ class CLL2SetDlg final : public uitmpl::TmplSheet {
   CLL2PlateSetEdgeColDlg edges_;
 };
 
+// The long-element dialogs of profiles (template 6040, kind 2) and bent
+// elements (6036, kind 3): the long element and material lists, the two end
+// cuts (kind 0 none, kind 1 an angle in degrees and two values; texts 29666
+// and 29667) and the kind's numbers: a profile's size (edit 103, only when the
+// caller asks for it) and its profile detail (113), a bent element's three
+// values (101..103). A bent element without a long element cannot be
+// confirmed; a profile always can.
+class CLLLongSetDlg {
+ public:
+  CLLLongSetDlg(bool bent, int mode) : bent_(bent), mode_(mode) {}
+  // 1 OK, 2 Cancel, -1 when the template is missing.
+  int DoModal();
+  ElemDesc Desc;  // the working copy
+
+ private:
+  struct Lists final : CLongLists {
+    friend class CLLLongSetDlg;
+  };
+  static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                            void* context);
+  void OnInit();
+  ElemEnd& End(int k) { return k == 0 ? Desc.profile.start : Desc.profile.finish; }
+  void ShowEnd(int k);
+  void StoreEnds();
+  void MaterialSelected();
+  bool Store();
+
+  bool bent_;
+  int mode_;
+  Lists lists_;
+  plat::TmplDialog* d_ = nullptr;
+};
+
 // The long-element entry function's dialogs from this module (the plate
-// sheet; the other long-element dialogs are not built: their variants make nothing).
+// sheet, the profile and the bent-element dialogs; the baluster dialog is not
+// built: its variant makes nothing).
 void long_element_dialogs_install();

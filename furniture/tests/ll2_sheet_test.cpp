@@ -292,4 +292,56 @@ TEST_F(LL2EdgesTest, ApplyCopiesTheCurrentEdgesBandToTheChosenEdges) {
   }
 }
 
+TEST_F(LL2SheetTest, AProfilesEndCutsAreEditedInDegreesAndKeptWhenSwitchedOff) {
+  desc_ = ElemDesc{};
+  desc_.kind = ELEM_PROFILE;
+  desc_.sub_kind = 3;
+  desc_.profile.length = 2500;
+  desc_.profile.finish.mitre = 1;
+  desc_.profile.finish.angle = 0.5;
+  // The size is not asked for: its edit is hidden and typing into it is refused.
+  ASSERT_EQ(Run("dialog\nselect 233 1\nset 106 45\nset 107 3\nselect 234 0\nset 103 9\npress 1\n"), 1);
+  EXPECT_EQ(desc_.profile.start.mitre, 1);
+  EXPECT_EQ(desc_.profile.start.angle, 0.7853981633974483);
+  double second = 0;
+  std::memcpy(&second, desc_.profile.start.rest.data(), sizeof second);
+  EXPECT_EQ(second, 3);
+  EXPECT_EQ(desc_.profile.finish.mitre, 0);
+  EXPECT_EQ(desc_.profile.finish.angle, 0.5);  // switched off: the old angle stays
+  EXPECT_EQ(desc_.profile.length, 2500);
+
+  desc_.ask_size = 1;
+  ASSERT_EQ(Run("dialog\nset 103 2*1000\npress 1\n"), 1);
+  EXPECT_EQ(desc_.profile.length, 2000);
+}
+
+TEST_F(LL2SheetTest, ABentElementNeedsALongElement) {
+  desc_ = ElemDesc{};
+  desc_.kind = ELEM_BENT_PROFILE;
+  desc_.sub_kind = 4;
+  // No list from the bridge: OK keeps the dialog open, without a message.
+  ASSERT_EQ(Run("dialog\nset 101 7\npress 1\nesc\n"), 0);
+  EXPECT_EQ(boxes_.count(), 0u);
+  EXPECT_EQ(desc_.profile.arc[0], 0);
+
+  struct Slots {
+    OBDB_FUNCS kept = OBdbFunc;
+    ~Slots() { OBdbFunc = kept; }
+  } slots;
+  OBdbFunc.pLong = &long_slot;
+  OBdbFunc.pMaterial = &material_slot;
+  ASSERT_EQ(Run("dialog\nset 101 2*5\nset 102 1\npress 1\n"), 1);
+  EXPECT_EQ(desc_.profile.arc[0], 10);
+  EXPECT_EQ(desc_.profile.arc[1], 1);
+  EXPECT_EQ(db_oid_number(oid_of(desc_.profile.profile)), 101);
+  EXPECT_EQ(db_oid_number(oid_of(desc_.element)), -101);
+}
+
+TEST_F(LL2SheetTest, TheBalusterDialogIsNotThereYet) {
+  desc_ = ElemDesc{};
+  desc_.kind = ELEM_BALUSTRADE;
+  desc_.sub_kind = 7;
+  EXPECT_EQ(Run("dialog\npress 1\n"), 0);
+}
+
 }  // namespace

@@ -65,4 +65,22 @@ TEST_F(LL2SheetQtTest, TheAnglePageShowsEachCutsKindValuesAndCollectionName) {
       << picture;
 }
 
+TEST_F(LL2SheetQtTest, TheProfileDialogShowsItsEndCutsAndAskedSize) {
+  ElemDesc desc;
+  desc.kind = ELEM_PROFILE;
+  desc.sub_kind = 3;
+  desc.ask_size = 1;
+  desc.profile.length = 2500;
+  desc.profile.start.mitre = 1;
+  desc.profile.start.angle = 0.7853981633974483;
+  const std::string picture = folder_.str() + "profile.png";
+  ASSERT_TRUE(boxes_.ui().load_answer_script("dialog\ngrab " + picture + "\nesc\n").empty());
+  EXPECT_EQ(RunLongElementDialog(&desc, 0), 0);
+  EXPECT_EQ(ordel_test::picture_mismatch(
+                ordel_test::file_bytes(ordel_test::build_path(FURNITURE_QT_TEST_DATA) + "profile.png"),
+                ordel_test::file_bytes(picture)),
+            "")
+      << picture;
+}
+
 }  // namespace
