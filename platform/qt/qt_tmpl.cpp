@@ -32,6 +32,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -466,6 +467,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->isEditable() ? combo->setEditText(t) : void();
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
     else if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setValue(t.toInt());
+    else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(t);  // a group box's text is its title
     else w->setProperty("text", t);
   }
   std::string text(int id) override {
@@ -477,6 +479,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (auto* combo = qobject_cast<QComboBox*>(w)) return cp1251(combo->currentText());
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return cp1251(b->text());
     if (auto* spin = qobject_cast<QSpinBox*>(w)) return std::to_string(spin->value());
+    if (auto* group = qobject_cast<QGroupBox*>(w)) return cp1251(group->title());
     return cp1251(w->property("text").toString());
   }
   void set_int(int id, long value) override { set_text(id, std::to_string(value).c_str()); }
