@@ -5,6 +5,7 @@
 #include "commands/views/view_nav.h"
 #include "commands/views/view_zoom.h"
 #include "commands/views/view_picture.h"
+#include "commands/views/reper_command.h"
 #include "core/app/modal.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
@@ -294,4 +295,5 @@ void views_set_handlers() {
   cmd_set_handler(CMD_REDRAW, &cmd_redraw);
   cmd_set_handler(CMD_REGEN, &cmd_regen);
   cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);
+  cmd_set_handler(CMD_NEW_REPER, &cmd_newreper);
 }

@@ -270,19 +270,25 @@ typename CLibVRT<T>::Node* CLibVRT<T>::StartTree(const char* root_name) {
 template <class T>
 typename CLibVRT<T>::Node* CLibVRT<T>::AddByComponents(const std::vector<std::string>& parts, const T& payload,
                                                        int is_folder) {
-  Node* folder = GetLibraryRoot();
-  if (parts.empty() || !folder) return nullptr;
-  // Each folder on the way is a child of the one before it, so an entry never
-  // lands in a folder of the same name elsewhere in the tree.
-  for (std::size_t i = 0; folder && i + 1 < parts.size(); ++i) {
-    Node* c = folder->first_child;
-    while (c && (c->data.is_file || CompareNames(c->data.name.c_str(), parts[i].c_str()) != 0)) c = c->next;
-    folder = c;
-  }
+  if (parts.empty()) return nullptr;
+  Node* folder = FolderByComponents(parts, parts.size() - 1);
   if (!folder) return nullptr;
   Node* n = AddNode(folder, payload, is_folder, 1);
   if (n && !is_folder) ++file_count;
   return n;
+}
+
+template <class T>
+typename CLibVRT<T>::Node* CLibVRT<T>::FolderByComponents(const std::vector<std::string>& parts, std::size_t count) {
+  Node* folder = GetLibraryRoot();
+  // Each folder on the way is a child of the one before it, so an entry never
+  // lands in a folder of the same name elsewhere in the tree.
+  for (std::size_t i = 0; folder && i < count && i < parts.size(); ++i) {
+    Node* c = folder->first_child;
+    while (c && (c->data.is_file || CompareNames(c->data.name.c_str(), parts[i].c_str()) != 0)) c = c->next;
+    folder = c;
+  }
+  return folder;
 }
 
 template class CLibVRT<CFileNodeVRT>;

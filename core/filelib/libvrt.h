@@ -192,6 +192,9 @@ class CLibVRT {
   // it) into the folder the others lead to from the library root node, after
   // its last child; null when that folder is not in the tree.
   Node* AddByComponents(const std::vector<std::string>& parts, const T& payload, int is_folder);
+  // The folder the first `count` components lead to from the library root
+  // node (the root itself for none); null when it is not in the tree.
+  Node* FolderByComponents(const std::vector<std::string>& parts, std::size_t count);
   // The folder that receives the element a path names: the library root node
   // for one component, else the folder node all but the last component name;
   // null when that folder does not exist.

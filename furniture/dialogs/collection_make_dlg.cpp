@@ -50,6 +50,136 @@ std::string trim_blanks(const std::string& s) {
 
 }  // namespace
 
+void CollectionBuildTree(plat::TmplDialog& d, CTreeItems& tree, CCutCollectionLibVrt* Library, const std::string& path) {
+  tree.Reset(d, MAKE_ID_TREE);
+  if (!Library || !Library->GetLibraryRoot()) return;
+  VRT_NODE* top = Library->GetLibraryRoot();
+  const int top_item = tree.Add(d, MAKE_ID_TREE, 0, top->data.name.c_str(), reinterpret_cast<std::intptr_t>(top));
+  std::function<void(VRT_NODE*, int)> add = [&](VRT_NODE* node, int item) {
+    for (VRT_NODE* c = Library->GetFirstChild(node); c; c = Library->GetNextSibling(c))
+      add(c, tree.Add(d, MAKE_ID_TREE, item, c->data.name.c_str(), reinterpret_cast<std::intptr_t>(c)));
+  };
+  add(top, top_item);
+  std::vector<std::string> parts;
+  CFileLibVRT::SplitPath(path.c_str(), Library->separator, parts);
+  int at = top_item;
+  d.tree_expand(MAKE_ID_TREE, top_item, true);
+  for (const std::string& part : parts) {
+    d.tree_expand(MAKE_ID_TREE, at, true);
+    int found = 0;
+    for (int child : tree.Children(at))
+      if (!found && d.tree_text(MAKE_ID_TREE, child) == part) found = child;
+    if (!found) break;
+    at = found;
+  }
+  d.tree_select(MAKE_ID_TREE, at);
+}
+
+std::intptr_t CollectionLabelEnd(plat::TmplDialog& d, CCutCollectionLibVrt* Library, const plat::TreeLabelNotify& n,
+                                 const std::string& label_start) {
+  auto* node = reinterpret_cast<VRT_NODE*>(n.data);
+  if (!n.text || !node || !Library || node == Library->GetLibraryRoot()) return 0;
+  std::string text = n.text;
+  std::vector<std::string> warnings;
+  char line[512];
+  const std::string trimmed = trim_blanks(text);
+  if (trimmed != text) {
+    std::snprintf(line, sizeof line, make_text_field(kNameWarnings, 0).c_str(), int(warnings.size() + 1));
+    warnings.push_back(line);
+    text = trimmed;
+  }
+  const char sep = Library->separator;
+  if (text.find(sep) != std::string::npos) {
+    std::replace(text.begin(), text.end(), sep, '_');
+    std::snprintf(line, sizeof line, make_text_field(kNameWarnings, 1).c_str(), int(warnings.size() + 1), sep);
+    warnings.push_back(line);
+  }
+  // A folder's row ends with the separator, which must fit as well.
+  const std::size_t parent = Library->RowPath(Library->GetParent(node)).size() + (Library->IsFile(node) ? 0 : 1);
+  if (parent + text.size() >= kMakePathMax + 1) {
+    const std::size_t keep = std::max<std::size_t>(1, kMakePathMax > parent ? kMakePathMax - parent : 1);
+    text.resize(std::min(text.size(), keep));
+    std::snprintf(line, sizeof line, make_text_field(kNameWarnings, 2).c_str(), int(warnings.size() + 1), int(kMakePathMax));
+    warnings.push_back(line);
+  }
+  if (!warnings.empty()) {
+    std::string all;
+    for (const std::string& w : warnings) all += (all.empty() ? "" : "\n") + w;
+    plat::ui().message_box(d.handle(), all.c_str(), d.caption().c_str(), plat::MB_OK | plat::MB_ICONWARNING);
+  }
+  if (text.empty()) text = label_start;
+  // A name the rows cannot take (a path below it would grow too long) leaves the old one shown.
+  if (text != node->data.name && !Library->RenameNode(node, text.c_str())) text = node->data.name;
+  d.tree_set_text(MAKE_ID_TREE, n.item, text.c_str());
+  return 0;
+}
+
+void CollectionDropRowsBelow(CCutCollectionLibVrt& lib, int text_id, VRT_NODE* folder) {
+  // The parameter rows of every item below the folder go with it, so a
+  // number given again never meets old values.
+  for (VRT_NODE* c = lib.GetFirstChild(folder); c; c = lib.GetNextSibling(c)) {
+    if (lib.IsFile(c)) CCollectionRecords::DeleteRows(text_id, lib.GetWho(), c->data.tag);
+    else CollectionDropRowsBelow(lib, text_id, c);
+  }
+}
+
+VRT_NODE* CollectionCheckBelow(plat::TmplDialog& d, CCutCollectionLibVrt& lib, VRT_NODE* node,
+                               int (*check)(std::int32_t who, std::int32_t id), int counts[3]) {
+  int total = 0;
+  std::function<void(VRT_NODE*)> count = [&](VRT_NODE* n) {
+    for (VRT_NODE* c = lib.GetFirstChild(n); c; c = lib.GetNextSibling(c)) lib.IsFile(c) ? void(++total) : count(c);
+  };
+  count(node);
+  d.set_range(MAKE_ID_PROGRESS, 0, total);
+  d.set_pos(MAKE_ID_PROGRESS, 0);
+  d.show(MAKE_ID_PROGRESS, true);
+  counts[0] = counts[1] = counts[2] = 0;
+  int position = 0;
+  VRT_NODE* first = nullptr;
+  std::function<void(VRT_NODE*)> walk = [&](VRT_NODE* n) {
+    if (lib.IsFile(n)) {
+      std::int32_t size = 0;
+      void* block = lib.ReadItemByPath(lib.RowPath(n).c_str(), &size);
+      if (!block) return;
+      CC_ROW r;
+      cc_row_from_bytes(block, r);
+      VFree(block);
+      const int flags = check(r.who, r.id);
+      d.set_pos(MAKE_ID_PROGRESS, ++position);
+      for (int k = 0; k < 3; ++k) counts[k] += (flags >> k) & 1;
+      if (flags && !first) first = n;
+      return;
+    }
+    for (VRT_NODE* c = lib.GetFirstChild(n); c; c = lib.GetNextSibling(c)) walk(c);
+  };
+  walk(node);
+  return first;
+}
+
+void CollectionPopupMenu(plat::TmplDialog& d, int text_id, const std::vector<int>& greyed,
+                         const std::vector<int>& checked, const std::function<void(int)>& run) {
+  const int fields = txt_res_field_count(text_id);
+  std::vector<plat::UiMenuItem> menu;
+  for (int i = 0; i < fields; ++i) {
+    const std::string text = make_text_field(text_id, i);
+    const auto at = std::size_t(i);
+    if (!text.empty() && text[0] == '-') menu.push_back({0, {}, true, false, false});
+    else
+      menu.push_back({1001 + i, text, false, at < greyed.size() && greyed[at] != 0,
+                      at < checked.size() && checked[at] != 0});
+  }
+  int x = 0, y = 0;
+  plat::ui().cursor_position(&x, &y);
+  plat::ui().popup_menu_to(d.handle(), menu, x, y, run);
+}
+
+void CollectionDrawFrame(plat::TmplDialog& d, plat::Surface2D* surface, bool item) {
+  plat::UiRect r = d.rect(MAKE_ID_PICTURE_FRAME);
+  r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
+  surface->fill_rect(r, plat::ui().system_color(plat::COLOR_BTNFACE));
+  if (item) CCollectionRecords::DrawPicture(d.text(MAKE_ID_PICTURE), surface, r);
+}
+
 int CCutCollectionMakeDlg::DoModal() {
   const int code = dlg_run_template("#6042", plat::ui().main_window(), &proc, this, 1);
   d_ = nullptr;
@@ -79,30 +209,7 @@ void CCutCollectionMakeDlg::SetCaption() {
   d_->set_caption(caption.c_str());
 }
 
-void CCutCollectionMakeDlg::BuildTree(const std::string& path) {
-  tree_.Reset(*d_, MAKE_ID_TREE);
-  if (!Library || !Library->GetLibraryRoot()) return;
-  VRT_NODE* top = Library->GetLibraryRoot();
-  const int top_item = tree_.Add(*d_, MAKE_ID_TREE, 0, top->data.name.c_str(), reinterpret_cast<std::intptr_t>(top));
-  std::function<void(VRT_NODE*, int)> add = [&](VRT_NODE* node, int item) {
-    for (VRT_NODE* c = Library->GetFirstChild(node); c; c = Library->GetNextSibling(c))
-      add(c, tree_.Add(*d_, MAKE_ID_TREE, item, c->data.name.c_str(), reinterpret_cast<std::intptr_t>(c)));
-  };
-  add(top, top_item);
-  std::vector<std::string> parts;
-  CFileLibVRT::SplitPath(path.c_str(), Library->separator, parts);
-  int at = top_item;
-  d_->tree_expand(MAKE_ID_TREE, top_item, true);
-  for (const std::string& part : parts) {
-    d_->tree_expand(MAKE_ID_TREE, at, true);
-    int found = 0;
-    for (int child : tree_.Children(at))
-      if (!found && d_->tree_text(MAKE_ID_TREE, child) == part) found = child;
-    if (!found) break;
-    at = found;
-  }
-  d_->tree_select(MAKE_ID_TREE, at);
-}
+void CCutCollectionMakeDlg::BuildTree(const std::string& path) { CollectionBuildTree(*d_, tree_, Library, path); }
 
 VRT_NODE* CCutCollectionMakeDlg::SelectedNode() {
   return reinterpret_cast<VRT_NODE*>(d_->tree_data(MAKE_ID_TREE, d_->tree_selection(MAKE_ID_TREE)));
@@ -200,63 +307,20 @@ void CCutCollectionMakeDlg::OnLeave(int item) {
 }
 
 std::intptr_t CCutCollectionMakeDlg::OnLabelEnd(const plat::TreeLabelNotify& n) {
-  auto* node = reinterpret_cast<VRT_NODE*>(n.data);
-  if (!n.text || !node || !Library || node == Library->GetLibraryRoot()) return 0;
-  std::string text = n.text;
-  std::vector<std::string> warnings;
-  char line[512];
-  const std::string trimmed = trim_blanks(text);
-  if (trimmed != text) {
-    std::snprintf(line, sizeof line, make_text_field(kNameWarnings, 0).c_str(), int(warnings.size() + 1));
-    warnings.push_back(line);
-    text = trimmed;
-  }
-  const char sep = Library->separator;
-  if (text.find(sep) != std::string::npos) {
-    std::replace(text.begin(), text.end(), sep, '_');
-    std::snprintf(line, sizeof line, make_text_field(kNameWarnings, 1).c_str(), int(warnings.size() + 1), sep);
-    warnings.push_back(line);
-  }
-  // A folder's row ends with the separator, which must fit as well.
-  const std::size_t parent = Library->RowPath(Library->GetParent(node)).size() + (Library->IsFile(node) ? 0 : 1);
-  if (parent + text.size() >= kMakePathMax + 1) {
-    const std::size_t keep = std::max<std::size_t>(1, kMakePathMax > parent ? kMakePathMax - parent : 1);
-    text.resize(std::min(text.size(), keep));
-    std::snprintf(line, sizeof line, make_text_field(kNameWarnings, 2).c_str(), int(warnings.size() + 1), int(kMakePathMax));
-    warnings.push_back(line);
-  }
-  if (!warnings.empty()) {
-    std::string all;
-    for (const std::string& w : warnings) all += (all.empty() ? "" : "\n") + w;
-    plat::ui().message_box(d_->handle(), all.c_str(), d_->caption().c_str(), plat::MB_OK | plat::MB_ICONWARNING);
-  }
-  if (text.empty()) text = label_start_;
-  // A name the rows cannot take (a path below it would grow too long) leaves the old one shown.
-  if (text != node->data.name && !Library->RenameNode(node, text.c_str())) text = node->data.name;
-  d_->tree_set_text(MAKE_ID_TREE, n.item, text.c_str());
-  return 0;
+  return CollectionLabelEnd(*d_, Library, n, label_start_);
 }
 
 void CCutCollectionMakeDlg::OnContextMenu() {
   if (!Library) return;
   VRT_NODE* node = SelectedNode();
   const bool item = node && Library->IsFile(node);
-  const int fields = txt_res_field_count(kMakeMenuText);
-  std::vector<int> greyed(std::size_t(std::max(fields, 14)), 0), checked(greyed.size(), 0);
+  std::vector<int> greyed(std::size_t(std::max(txt_res_field_count(kMakeMenuText), 14)), 0), checked(greyed.size(), 0);
   checked[std::size_t(std::clamp(Type, 0, 2))] = 1;
   for (int command : {CCM_EXPAND, CCM_EXPAND_LEVEL, CCM_COLLAPSE, CCM_COLLAPSE_LEVEL, CCM_CHECK, CCM_NEW_FOLDER,
                       CCM_NEW_ITEM})
     greyed[std::size_t(command - 1001)] = item ? 1 : 0;
   greyed[std::size_t(CCM_DELETE - 1001)] = node == Library->GetLibraryRoot() ? 1 : 0;
-  std::vector<plat::UiMenuItem> menu;
-  for (int i = 0; i < fields; ++i) {
-    const std::string text = make_text_field(kMakeMenuText, i);
-    if (!text.empty() && text[0] == '-') menu.push_back({0, {}, true, false, false});
-    else menu.push_back({1001 + i, text, false, greyed[std::size_t(i)] != 0, checked[std::size_t(i)] != 0});
-  }
-  int x = 0, y = 0;
-  plat::ui().cursor_position(&x, &y);
-  plat::ui().popup_menu_to(d_->handle(), menu, x, y, [this](int command) { OnCommand(command); });
+  CollectionPopupMenu(*d_, kMakeMenuText, greyed, checked, [this](int command) { OnCommand(command); });
 }
 
 void CCutCollectionMakeDlg::OnCommand(int command) {
@@ -306,15 +370,7 @@ void CCutCollectionMakeDlg::Delete() {
   if (Library->IsFile(node)) {
     StoreCutting(8);
   } else {
-    // The parameter rows of every item below the folder go with it, so a
-    // number given again never meets old values.
-    std::function<void(VRT_NODE*)> drop = [&](VRT_NODE* n) {
-      for (VRT_NODE* c = Library->GetFirstChild(n); c; c = Library->GetNextSibling(c)) {
-        if (Library->IsFile(c)) CCollectionRecords::DeleteRows(CC_TEXT_CUTTINGS, Library->GetWho(), c->data.tag);
-        else drop(c);
-      }
-    };
-    drop(node);
+    CollectionDropRowsBelow(*Library, CC_TEXT_CUTTINGS, node);
   }
   const std::string parent_path = Library->RowPath(parent);
   if (!Library->RemoveNode(node, 1)) return;
@@ -339,35 +395,7 @@ void CCutCollectionMakeDlg::Check() {
   if (!node || Library->IsFile(node)) return;
   plat::UiBackend& ui = plat::ui();
   const plat::CursorHandle kept = ui.set_cursor(ui.wait_cursor());
-  int total = 0;
-  std::function<void(VRT_NODE*)> count = [&](VRT_NODE* n) {
-    for (VRT_NODE* c = Library->GetFirstChild(n); c; c = Library->GetNextSibling(c))
-      Library->IsFile(c) ? void(++total) : count(c);
-  };
-  count(node);
-  d_->set_range(MAKE_ID_PROGRESS, 0, total);
-  d_->set_pos(MAKE_ID_PROGRESS, 0);
-  d_->show(MAKE_ID_PROGRESS, true);
-  CheckCounts[0] = CheckCounts[1] = CheckCounts[2] = 0;
-  int position = 0;
-  VRT_NODE* first = nullptr;
-  std::function<void(VRT_NODE*)> walk = [&](VRT_NODE* n) {
-    if (Library->IsFile(n)) {
-      std::int32_t size = 0;
-      void* block = Library->ReadItemByPath(Library->RowPath(n).c_str(), &size);
-      if (!block) return;
-      CC_ROW r;
-      cc_row_from_bytes(block, r);
-      VFree(block);
-      const int flags = CCollectionRecords::CheckCutting(r.who, r.id);
-      d_->set_pos(MAKE_ID_PROGRESS, ++position);
-      for (int k = 0; k < 3; ++k) CheckCounts[k] += (flags >> k) & 1;
-      if (flags && !first) first = n;
-      return;
-    }
-    for (VRT_NODE* c = Library->GetFirstChild(n); c; c = Library->GetNextSibling(c)) walk(c);
-  };
-  walk(node);
+  VRT_NODE* first = CollectionCheckBelow(*d_, *Library, node, &CCollectionRecords::CheckCutting, CheckCounts);
   if (first) {
     // Selected as a click would: the shown cutting is saved first.
     OnLeave(d_->tree_selection(MAKE_ID_TREE));
@@ -422,10 +450,7 @@ std::intptr_t CCutCollectionMakeDlg::proc(plat::TmplDialog& d, unsigned message,
     case plat::WM_PAINT: {
       auto* surface = reinterpret_cast<plat::Surface2D*>(lparam);
       if (!self->ready_ || !surface) return 0;
-      plat::UiRect r = d.rect(MAKE_ID_PICTURE_FRAME);
-      r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
-      surface->fill_rect(r, plat::ui().system_color(plat::COLOR_BTNFACE));
-      if (!self->no_item_) CCollectionRecords::DrawPicture(d.text(MAKE_ID_PICTURE), surface, r);
+      CollectionDrawFrame(d, surface, !self->no_item_);
       return 0;
     }
     case plat::WM_NOTIFY: {

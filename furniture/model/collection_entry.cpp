@@ -21,6 +21,7 @@ constexpr int kMissingTableText = 29352;
 constexpr const char* kRunKeys[3] = {"CuttingCollection.DesktopRun", "CuttingCollection.CorniceRun",
                                      "CuttingCollection.WallPanelRun"};
 constexpr const char* kIncutRunKey = "IncutCollection.NameRun";
+constexpr const char* kIncutPathKey = "IncutCollection.Name";
 constexpr const char* kTypeKey = "CuttingCollection.Type";
 constexpr const char* kPathKeys[3] = {"CuttingCollection.Desktop", "CuttingCollection.Cornice",
                                       "CuttingCollection.WallPanel"};
@@ -60,13 +61,16 @@ std::unique_ptr<CCutCollectionLibVrt> entry_library(int text_id, int who) {
 
 namespace {
 
-constexpr std::int32_t kCuttingCollectionItem = 28486;
+constexpr std::int32_t kCuttingCollectionItem = 28486, kIncutCollectionItem = 28485;
 
 void cutting_collection_routine(std::uint32_t) { RunCuttingCollection(); }
+void incut_collection_routine(std::uint32_t) { RunIncutCollection(); }
 
 void collection_menu_commands() {
   menucmd_add_text_item(0, kCuttingCollectionItem, MC_ROUTINE, nullptr,
                         reinterpret_cast<const void*>(&cutting_collection_routine));
+  menucmd_add_text_item(0, kIncutCollectionItem, MC_ROUTINE, nullptr,
+                        reinterpret_cast<const void*>(&incut_collection_routine));
 }
 
 }  // namespace
@@ -103,6 +107,29 @@ int RunCuttingCollection() {
   if (ok) {
     opt_set_int(kTypeKey, dialog.Type);
     for (int t = 0; t < 3; ++t) opt_set_text(kPathKeys[t], dialog.Paths[t].c_str());
+    db_trans_commit(db, &transaction, nullptr);
+  } else {
+    db_trans_rollback(db, &transaction, nullptr);
+  }
+  return ok ? 1 : 0;
+}
+
+int RunIncutCollection() {
+  if (!CollectionTablesPresent(CC_TEXT_INCUTS)) return 0;
+  CIncutCollectionMakeDlg dialog;
+  CADODataBase* db = furn_options_db();
+  int transaction = 0;
+  db_trans_begin(db, &transaction, nullptr);
+  // Without its library the editor shows an empty tree.
+  CCutCollectionLibVrt lib;
+  lib.Open(entry_text_field(CC_TEXT_INCUTS, 2).c_str(), entry_text_field(CC_TEXT_INCUTS, 1).c_str(),
+           std::to_string(CC_WHO_INCUTS).c_str(), '|');
+  dialog.Library = &lib;
+  dialog.Path = entry_setting(kIncutPathKey);
+  const bool ok = dialog.DoModal() == plat::IDOK;
+  lib.Close();
+  if (ok) {
+    opt_set_text(kIncutPathKey, dialog.Path.c_str());
     db_trans_commit(db, &transaction, nullptr);
   } else {
     db_trans_rollback(db, &transaction, nullptr);

@@ -7,8 +7,8 @@
 // Settings: "CuttingCollection.Type" (the editor's panel type, clamped to
 // 0..2), "CuttingCollection.Desktop", ".Cornice", ".WallPanel" (the editor's
 // path of each type), "CuttingCollection.DesktopRun", ".CorniceRun",
-// ".WallPanelRun" (the apply dialog's folder by panel type) and
-// "IncutCollection.NameRun".
+// ".WallPanelRun" (the apply dialog's folder by panel type),
+// "IncutCollection.Name" (the incut editor's path) and "IncutCollection.NameRun".
 #pragma once
 
 #include "furniture/model/collection_records.h"
@@ -20,8 +20,10 @@ int CollectionTablesPresent(int text_id);
 // The cutting collection editor inside one transaction of the module's
 // connection: committed when the editor ends with OK (1), else rolled back (0).
 int RunCuttingCollection();
+// The incut collection editor, the same way.
+int RunIncutCollection();
 
-// The panel item 28486 (the cutting collection editor) in the program's
+// The panel items 28486 and 28485 (the cutting and incut editors) in the program's
 // menu-command table: the module's menu-command slot (6) registers it until
 // the module's own menu-command table is there.
 void collections_install();

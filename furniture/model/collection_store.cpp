@@ -250,9 +250,23 @@ int CCutCollectionEngine::ReadAll(std::vector<CC_ROW>& out) {
   if (!connection_) return 0;
   out.reserve(std::size_t(count_));
   if (count_ > 0 && !list_->MoveFirst()) return 0;
-  for (std::int32_t i = 0; i < count_ && !list_->IsEOF(); ++i, list_->MoveNext()) {
-    CC_ROW row;
-    if (read_row(list_.get(), row)) out.push_back(row);
+  // The fields are found once: by name on every row they cost more than the rows.
+  CADORecordset* rs = list_.get();
+  const int id_at = rs_field_index(rs, "Id", nullptr), path_at = rs_field_index(rs, "Path", nullptr),
+            who_at = rs_field_index(rs, "Who", nullptr);
+  if (id_at < 0) return 1;
+  auto number = [rs](int at) {
+    long v = 0;
+    return at >= 0 && rs->GetFieldValue(at, v) && !rs->IsFieldNull(at) ? std::int32_t(v) : std::int32_t{0};
+  };
+  std::string path;
+  for (std::int32_t i = 0; i < count_ && !rs->IsEOF(); ++i, rs->MoveNext()) {
+    long id = 0;
+    if (!rs->GetFieldValue(id_at, id)) continue;
+    if (rs->IsFieldNull(id_at)) id = 0;
+    path.clear();
+    if (path_at >= 0 && !rs->IsFieldNull(path_at)) variant_to_text(path, rs->GetFieldAsStr(path_at));
+    out.push_back(cc_row_make(std::int32_t(id), path, number(who_at)));
   }
   return 1;
 }
@@ -327,11 +341,22 @@ void CCutCollectionLibVrt::load_tree() {
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     return (a.folder ? a.parts.size() : SIZE_MAX) < (b.folder ? b.parts.size() : SIZE_MAX);
   });
+  // Rows of one folder come together: the folder found for the row before
+  // serves while the components above the name are the same (the tree gains
+  // no folder that could match first, as folders are added before items and
+  // each after the ones before it).
+  const std::vector<std::string>* above = nullptr;
+  VRT_NODE* folder = nullptr;
   for (const Row& r : rows) {
+    const std::size_t depth = r.parts.size() - 1;
+    if (!above || above->size() != r.parts.size() || !std::equal(r.parts.begin(), r.parts.begin() + std::ptrdiff_t(depth), above->begin()))
+      folder = FolderByComponents(r.parts, depth);
+    above = &r.parts;
+    if (!folder) continue;
     CFileNodeVRT payload;
     payload.SetName(r.parts.back().c_str());
     payload.SetTag(r.record.id);
-    AddByComponents(r.parts, payload, r.folder ? 1 : 0);
+    if (AddNode(folder, payload, r.folder ? 1 : 0, 1) && !r.folder) ++file_count;
   }
 }
 

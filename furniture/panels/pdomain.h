@@ -88,6 +88,27 @@ struct _PDOMAIN_VERTEX {
   std::int32_t axis[2];
 };
 
+// What the running prompt's cursor callbacks draw from; each prompt fills
+// what its callback reads before it asks.
+struct PDOMAIN_PROMPT {
+  // Drawing: the state (0 straight, 1 tangent arc, 2 tangent point, 3 and 4
+  // a three-point arc's middle and end); picks: the pick mode.
+  std::int32_t mode = 0;
+  std::int32_t end_nearer = 0;  // a segment pick in mode 1: the end is nearer
+  std::int32_t carry = 0;       // cursor points go onto the figure plane first
+  std::int32_t show_all = 0;    // every working axis is drawn
+  std::int32_t total = 1;       // the length prompt's value: the total, else an increment
+  D_POINT current{}, tangent{}, middle{};
+  D_POINT fixed{}, moving{};    // the length prompt's segment ends
+  double number = 0;            // the length the cursor shows
+  // The arc whose sweep the length prompt asks, and how.
+  const _PDOMAIN_ITEM* segment = nullptr;
+  std::int32_t end_moves = 1;
+  std::int32_t by_length = 0;
+  // The segment ends that follow the cursor (node moves and lengths).
+  const std::vector<_PDOMAIN_ADJ>* adjacent = nullptr;
+};
+
 // Figure flags kept by the editor.
 constexpr std::uint16_t PDOMAIN_REGION = 0x01;
 constexpr std::uint16_t PDOMAIN_CLOSED = 0x20;
@@ -149,6 +170,22 @@ class PDomain {
   // The pick distance from the current view (the pick square's side as a
   // world length); kept as it was without a view.
   void RefreshPickDistance();
+  // The preview of every contour in preview slot 1 (with the node markers),
+  // the source object redrawn in its own colours, the direction arrow.
+  void DrawPDomain(int markers);
+  // A picked segment highlighted; in pick mode 1 its nearer end marked (and
+  // noted in the prompt). The view's may-continue answer.
+  int DrawPickedSegment(const _PDOMAIN_ITEM& segment, const D_POINT& cursor);
+  // The listed segments as they would follow the point (which as listed),
+  // or with displacement set as they would move by it (whole ones too).
+  void DrawAdjacent(const std::vector<_PDOMAIN_ADJ>& list, const D_POINT& point, int displacement = 0);
+  // The working axes in slot 1: all, or those of one vertex.
+  void DrawAxes(const _PDOMAIN_VERTEX* vertex);
+  // The arc the drawing prompt would make to p (tangent, or through the
+  // stored middle point); 0 when none.
+  int DrawArcTo(const D_POINT& p, _PDOMAIN_ITEM* out) const;
+  // A taken point's coordinates as a command-window line when the echo is on.
+  static void EchoPoint(const D_POINT& p);
   // A point carried to the figure plane along the projection direction or
   // the normal; 0 when the line is parallel to the plane.
   int CarryToPlane(const D_POINT& point, D_POINT* out) const;
@@ -177,6 +214,13 @@ class PDomain {
   // figure, 1 for one added to the figure; 3 finished (editing goes on), 2
   // finished (the edit ends), 6 an option for the caller, 0 cancelled.
   int DrawContour(int added, int subtract);
+  // The code new segments get (0 to 254; 12729 otherwise): 3, or the
+  // prompt's result.
+  int AskDefaultCode();
+  // The figure taken from a picked curve (the first point's from-object
+  // option): its plane, frame, flags and contours, the object marked taken
+  // as the first new contour's source. 0 after a message.
+  int TakeFigureFrom(ENT_HEADER* picked, int region, int subtract);
   // The figure plane through the point with the normal (the work plane's
   // when the normal is null), and its frame.
   void SetPlaneAt(const D_POINT& point);
@@ -185,12 +229,20 @@ class PDomain {
   int AskDirection(const char* prompt, D_POINT* base, D_POINT* out);
   // The figure frame turned so its x axis points along a given direction.
   int SetPlaneXAxis();
+  // The option menu; its check marks are cleared and the preview slot
+  // restarted on every way out.
   int EditMenu(CONTOUR* out);
+  int RunMenu(CONTOUR* out);
+  // The option run with its check mark (undo and the projection direction
+  // leave the marks as they are).
+  int RunChecked(std::int32_t option);
   int RunOption(std::int32_t option);
   std::vector<std::int32_t> MenuList() const;
   int AskNode(const std::int32_t* options, const char* prompt, int mode, int* contour, int* previous, int* next,
               int* arc);
-  int AskSegment(const std::int32_t* options, const char* prompt, int* contour, int* index, D_POINT* at);
+  // Pick mode: 1 the nearer end is shown (and noted), 2 the segment's code.
+  int AskSegment(const std::int32_t* options, const char* prompt, int* contour, int* index, D_POINT* at,
+                 int mode = 0);
   int MoveNodeFree();
   int ChangeSegmentLength();
   int DeleteNode();
@@ -202,6 +254,8 @@ class PDomain {
   // the start, 1 at the end, 2 through a middle point): 3 replaced, 1 left as
   // it was (the prompt ended), 2/6/0 as the prompts.
   int ReshapeArc(int contour, int index);
+  // The arc between a and b that the point makes in the present arc mode; 0 none.
+  int ReshapedArc(const D_POINT& a, const D_POINT& b, const D_POINT& p, ARC_DATA* out) const;
   int SetProjectionDirection();
   // Contour options: contours added from picked curves (or drawn), a picked
   // contour after the first one removed.
@@ -236,6 +290,14 @@ class PDomain {
   // -1 for a missing neighbour.
   int ApplyNodeMove(int ci, int previous, int next, const D_POINT& target);
   int ApplyLength(int ci, int index, int end_moves, double value, int total, int arc_by_length);
+  // The arc with the new sweep (radians, the sense kept), its fixed end
+  // staying; the moving end's new place.
+  void ArcWithSweep(const _PDOMAIN_ITEM& s, int end_moves, double sweep, ARC_DATA* out, D_POINT* moved) const;
+  // The value a point gives an arc's length prompt: the sweep from the fixed
+  // end to the point's direction about the centre, run the arc's way, as
+  // the total or the change, in degrees or as a length; 0 at the centre.
+  int ArcValueFromPoint(const _PDOMAIN_ITEM& s, int end_moves, int total, int by_length, const D_POINT& point,
+                        double* value) const;
   int ApplyDeleteNode(int ci, int previous, int next);
   int ApplySplit(int ci, int index);
   int ApplyArcToLine(int ci, int index);
@@ -273,6 +335,7 @@ class PDomain {
   std::vector<_PDOMAIN_VERTEX> vertices;
   std::int32_t show_all_axes = 0;
   std::int32_t mirrored = 0;
+  PDOMAIN_PROMPT context;
   // The kind of the last prompt's end as the prompt loops note it; 8 a
   // cancel that ends the command.
   std::int32_t last_token_kind = 0;
@@ -290,6 +353,22 @@ class PDomain {
 
 // The editor an entry point runs, for the cursor callbacks; null between calls.
 extern PDomain* pdomain_running;
+// The cursor callbacks of the editor's prompts (screen position in; the
+// view's may-continue answer): the length prompt, the free node move, the
+// contour-pick and first-point prompts, the drawing prompt; the segment and
+// node picks.
+int pdomain_snap_draw_cb(int x, int y);
+int pdomain_node_snap_cb(int x, int y);
+int pdomain_plane_snap_cb(int x, int y);
+int pdomain_draw_snap_cb(int x, int y);
+int pdomain_segment_pick_cb(int x, int y);
+// The arc length prompt's: the arc up to the cursor.
+int pdomain_arc_length_cb(int x, int y);
+// The arc reshape's: the arc the cursor would make between the context's ends.
+int pdomain_reshape_cb(int x, int y);
+// The segment move's: the listed segments moved by the cursor less the drag origin.
+int pdomain_move_cb(int x, int y);
+int pdomain_node_pick_cb(int x, int y);
 // Edits a "PolyLine" object in place; 0 (message 5233) for another type.
 int EditPolyLineObject(ENT_HEADER* object);
 // The "EditPDomain" command: picks a figure and edits it.

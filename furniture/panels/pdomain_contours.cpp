@@ -40,7 +40,9 @@ int PDomain::AskContour(const char* prompt, int* index, const std::int32_t* opti
   for (const std::int32_t* p = options; p && *p != IDLIST_END; ++p)
     if (*p != IDLIST_SEPARATOR) words.push_back(*p);
   words.push_back(IDLIST_END);
-  const int r = inp_point_option_prompt(0, words.data(), options, nullptr, prompt, nullptr);
+  // The segment under the cursor shows which contour a click takes.
+  context.mode = 0;
+  const int r = inp_point_option_prompt(0, words.data(), options, nullptr, prompt, &pdomain_segment_pick_cb);
   if (r != 3 && r != REQ_POINT) return r;
   const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
   _PDOMAIN_ITEM *previous = nullptr, *segment = nullptr, *next = nullptr;

@@ -11,16 +11,25 @@
 #include "geom/curves/arc_construct.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/lines.h"
+#include "geom/model/curve_ends.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_types.h"
+#include "input/select/sel_list.h"
+#include "input/select/typeset.h"
 #include "input/point_state.h"
+#include "macro/input_aids.h"
 #include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "render/views/ucs_frames.h"
 #include "render/views/view_coords.h"
+#include "scene/drafting/outline.h"
 #include "scene/objops/objops.h"
+#include "ui/select/pick_prompt.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
+#include "ui/prompts/pt2_prompt.h"
 
 namespace {
 
@@ -30,6 +39,7 @@ constexpr int kTxtFirstPoint = 15921, kTxtSegment = 15918, kTxtDefaultCode = 159
 constexpr int kDrawMsgNoArc = 12625, kDrawMsgCodeRange = 12729, kDrawMsgCreate = 13004;
 constexpr std::int32_t kPlaneNormal = 17335, kPlaneBase = 17473, kPlaneXAxis = 17293, kPlaneFromObject = 17380,
                        kPlaneProjection = 17444;
+constexpr int kTxtFromObject = 15925, kDrawMsgRegionOpen = 12724, kDrawMsgNotContours = 12722;
 constexpr int kTxtPlaneNormal = 15920, kTxtPlanePrompts = 15935, kDrawMsgNullNormal = 12662, kDrawMsgText = 13001;
 
 enum DrawState { kStateLine = 0, kStateTangentArc = 1, kStateTangentPoint = 2, kStateMiddle = 3, kStateEnd = 4 };
@@ -38,6 +48,35 @@ std::int32_t draw_on(std::int32_t id, bool enabled) { return enabled ? id : -id;
 D_POINT draw_answer() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
 
 }  // namespace
+
+void PDomain::EchoPoint(const D_POINT& p) {
+  if (!pt2_prompt_state.echo) return;
+  char x[FMT_POINT_SIZE], y[FMT_POINT_SIZE], z[FMT_POINT_SIZE], line[3 * FMT_POINT_SIZE + 8];
+  std::snprintf(line, sizeof line, "%s, %s, %s", fmt_fixed_c(p.x, 8, 3, x, sizeof x), fmt_fixed_c(p.y, 8, 3, y, sizeof y),
+                fmt_fixed_c(p.z, 8, 3, z, sizeof z));
+  prompt_echo_line(line);
+}
+
+int PDomain::DrawArcTo(const D_POINT& p, _PDOMAIN_ITEM* out) const {
+  D_POINT l[4];
+  const D_POINT* w[4] = {&context.current, &p, &context.tangent, &context.middle};
+  for (int k = 0; k < 4; ++k) {
+    mat4_xform_point(&world_to_local, w[k], &l[k]);
+    l[k].z = 0;
+  }
+  ARC_DATA arc{};
+  int ok = 0;
+  if (context.mode == kStateEnd)
+    ok = arc_from_3points(&l[0], &l[3], &l[1], &arc);
+  else
+    ok = !vec3_equal_tol(&l[0], &l[2], geo_tolerance) && arc_from_ends_tangent(&l[0], &l[1], &l[2], 0, &arc);
+  if (!ok) return 0;
+  omod_call_transform(GEO_KIND_ARC, &arc, &local_to_world);
+  arc.start = context.current;
+  arc.end = p;
+  *out = _PDOMAIN_ITEM::Arc(arc);
+  return 1;
+}
 
 void PDomain::SetPlaneAt(const D_POINT& point) {
   if (vec3_length(&plane_normal) < geo_tolerance) inp_work_plane_normal(&plane_normal);
@@ -115,6 +154,84 @@ int PDomain::SetPlaneXAxis() {
   }
 }
 
+int PDomain::AskDefaultCode() {
+  int code = default_code;
+  const int a = req_ask_int(0, nullptr, nullptr, &code, txt_res_field(kTxtDefaultCode, 0), nullptr, 0, nullptr);
+  if (a != 3) return a;
+  if (code < 0 || code > 254)
+    msg_show(kDrawMsgCodeRange, nullptr, 0);
+  else
+    default_code = static_cast<std::uint8_t>(code);
+  return 3;
+}
+
+int PDomain::TakeFigureFrom(ENT_HEADER* picked, int region, int subtract) {
+  std::uint16_t kind = 0;
+  if (!geo_curve_endpoints(picked, &kind)) return 0;
+  if (region && !(kind & CURVE_CLOSED)) {
+    msg_show(kDrawMsgRegionOpen, nullptr, 0);
+    return 0;
+  }
+  // The preparation checks that the curves lie in one plane (12552). It
+  // chains the curves linked after the object in the slot it is given: the
+  // picked one goes alone (its links of that slot put back afterwards), and
+  // a PolyLine gives its own contours.
+  CONTOUR record{};
+  const CONTOUR_ITEM item{picked, picked->type == OT_POLYLINE ? 1 : 0};
+  const ENT_LINKS links = picked->links[1];
+  picked->links[1] = ENT_LINKS{};
+  const int prepared = contour_entity_prepare(&item, &record, 1);
+  picked->links[1] = links;
+  if (!prepared) {
+    msg_show(kDrawMsgNotContours, nullptr, 0);
+    return 0;
+  }
+  MAT4 inverse;
+  if (!mat4_invert(&record.placement, &inverse)) {
+    cnt_free_points(&record);
+    msg_show(kDrawMsgNotContours, nullptr, 0);
+    return 0;
+  }
+  const std::size_t first = contours.size();
+  // Put back as they were when the contours cannot be had.
+  const MAT4 saved_to_world = local_to_world, saved_to_local = world_to_local;
+  const D_POINT saved_normal = plane_normal;
+  const double saved_offset = plane_offset;
+  const std::uint16_t saved_flags = flags;
+  const std::int32_t saved_mirrored = mirrored;
+  local_to_world = record.placement;
+  world_to_local = inverse;
+  mirrored = mat4_is_mirror(&local_to_world) ? 1 : 0;
+  D_POINT origin{0, 0, 0}, normal{0, 0, 1}, at;
+  mat4_xform_point_dir(&local_to_world, &origin, &normal);
+  mat4_xform_point(&local_to_world, &origin, &at);
+  plane_normal = normal;
+  vec3_normalize(&plane_normal);
+  plane_offset = -vec3_dot(&plane_normal, &at);
+  flags = record.flags & (PDOMAIN_REGION | PDOMAIN_CLOSED | PDOMAIN_KEPT);
+  if (cnt_index_count(&record) == 1 && !region) flags &= static_cast<std::uint16_t>(~PDOMAIN_REGION);
+  const int loaded = LoadContours(&record, nullptr, &local_to_world, subtract, 0);
+  cnt_free_points(&record);
+  if (!loaded || contours.size() == first) {
+    for (std::size_t i = first; i < contours.size(); ++i) ReleaseContour(contours[i]);
+    contours.resize(first);
+    local_to_world = saved_to_world;
+    world_to_local = saved_to_local;
+    plane_normal = saved_normal;
+    plane_offset = saved_offset;
+    flags = saved_flags;
+    mirrored = saved_mirrored;
+    msg_show(kDrawMsgNotContours, nullptr, 0);
+    return 0;
+  }
+  contours[first].source = picked;
+  obj_unhighlight_redraw(picked);
+  picked->flags |= PDOMAIN_TAKEN;
+  plane_set = 1;
+  modified = 1;
+  return 1;
+}
+
 int PDomain::DrawContour(int added, int subtract) {
   int region = 0;
   bool started = false;
@@ -127,12 +244,16 @@ int PDomain::DrawContour(int added, int subtract) {
                                     draw_on(kPlaneNormal, !normal_known),
                                     draw_on(kPlaneBase, !plane_set),
                                     draw_on(kPlaneXAxis, plane_set != 0),
-                                    -kPlaneFromObject,
+                                    draw_on(kPlaneFromObject, !normal_known),
                                     kPlaneProjection,
                                     kDefaultCode,
                                     IDLIST_END};
     const std::string prompt = txt_res_field(kTxtFirstPoint, added ? 1 + subtract : 0);
-    const int r = inp_get_point(0, 0, options, options, prompt.c_str(), nullptr);
+    DrawPDomain(1);
+    context.carry = 1;
+    context.show_all = show_all_axes;
+    const int r = inp_get_point(0, 0, options, options, prompt.c_str(),
+                                plane_set || added ? &pdomain_plane_snap_cb : nullptr);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kRegion) {
       region = 1;
       continue;
@@ -165,22 +286,30 @@ int PDomain::DrawContour(int added, int subtract) {
       if (a != 3) return a;
       continue;
     }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kPlaneFromObject && !normal_known) {
+      OMOD_TYPESET types{};
+      bitset_add(&types, omod_table.none);
+      for (int t : {OT_LINE, OT_ARC, OT_CIRCLE, OT_PATH, OT_SPLINE, OT_POLYLINE}) bitset_add(&types, t);
+      ENT_HEADER* picked = nullptr;
+      const D_POINT last = inp_point_state.last_point;
+      const std::string ask = txt_res_field(kTxtFromObject, 0);
+      const int a = inp_pick_object_filtered(&types, 0, ask.c_str(), nullptr, &picked);
+      if (a != 3) return a;
+      if (!picked) continue;
+      if (TakeFigureFrom(picked, region, subtract)) return region ? 3 : 2;
+      if (cmd_check_break()) return 0;
+      inp_set_last_point(&last);
+      obj_unhighlight_redraw(picked);
+      continue;
+    }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kPlaneProjection) {
       const int a = SetProjectionDirection();
       if (a != 3) return a;
       continue;
     }
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kDefaultCode) {
-      int code = default_code;
-      const int a = req_ask_int(0, nullptr, nullptr, &code, txt_res_field(kTxtDefaultCode, 0), nullptr, 0, nullptr);
-      if (a == 3) {
-        if (code < 0 || code > 254)
-          msg_show(kDrawMsgCodeRange, nullptr, 0);
-        else
-          default_code = static_cast<std::uint8_t>(code);
-      }
       // A cancelled code goes back to the first point, not on from a point never given.
-      if (a == 0) return 0;
+      if (AskDefaultCode() == 0) return 0;
       continue;
     }
     if (r != 3 && r != REQ_POINT) return r;
@@ -197,6 +326,7 @@ int PDomain::DrawContour(int added, int subtract) {
       RefreshSnap();
       int kind = 1;
       SnapPoint(&p, 0, &kind, 0);
+      EchoPoint(p);
     } else {
       SetPlaneAt(p);
     }
@@ -231,26 +361,19 @@ int PDomain::DrawContour(int added, int subtract) {
     current = item.end;
     segs().push_back(std::move(item));
   };
+  // The drawing prompt's context: what its callback and the arcs read.
+  auto fill_context = [&]() {
+    context.mode = state;
+    context.current = current;
+    context.tangent = tangent;
+    context.middle = middle;
+    context.carry = 1;
+    context.show_all = show_all_axes;
+  };
   // The arc from the current point to p in the present state; 0 when none.
   auto arc_to = [&](const D_POINT& p, _PDOMAIN_ITEM* out) {
-    D_POINT l[4];
-    const D_POINT* w[4] = {&current, &p, &tangent, &middle};
-    for (int k = 0; k < 4; ++k) {
-      mat4_xform_point(&world_to_local, w[k], &l[k]);
-      l[k].z = 0;
-    }
-    ARC_DATA arc{};
-    int ok = 0;
-    if (state == kStateEnd)
-      ok = arc_from_3points(&l[0], &l[3], &l[1], &arc);
-    else
-      ok = !vec3_equal_tol(&l[0], &l[2], geo_tolerance) && arc_from_ends_tangent(&l[0], &l[1], &l[2], 0, &arc);
-    if (!ok) return 0;
-    omod_call_transform(GEO_KIND_ARC, &arc, &local_to_world);
-    arc.start = current;
-    arc.end = p;
-    *out = _PDOMAIN_ITEM::Arc(arc);
-    return 1;
+    fill_context();
+    return DrawArcTo(p, out);
   };
   int result = 0;
   for (;;) {
@@ -264,11 +387,15 @@ int PDomain::DrawContour(int added, int subtract) {
                                     kUndoSegment,
                                     draw_on(kTangentPoint, state == kStateTangentArc || state == kStateMiddle),
                                     draw_on(kThreePoint, state == kStateTangentArc || state == kStateTangentPoint),
+                                    kPlaneProjection,
+                                    kDefaultCode,
                                     IDLIST_END};
     const D_POINT base = state == kStateEnd ? middle : current;
     inp_set_last_point(&base);
     const std::string prompt = txt_res_field(kTxtSegment, state == kStateEnd ? 1 : state);
-    const int r = inp_get_point(0, 0, options, options, prompt.c_str(), nullptr);
+    DrawPDomain(1);
+    fill_context();
+    const int r = inp_get_point(0, 0, options, options, prompt.c_str(), &pdomain_draw_snap_cb);
     const std::int32_t chosen = r == REQ_KEYWORD ? inp_answer.chosen_id : 0;
     bool closing = chosen == kClose;
     bool by_enter = false;
@@ -299,6 +426,19 @@ int PDomain::DrawContour(int added, int subtract) {
         state = kStateTangentPoint;
       } else if (chosen == kThreePoint) {
         state = kStateMiddle;
+      } else if (chosen == kPlaneProjection) {
+        const int a = SetProjectionDirection();
+        if (a != 3) {
+          result = a;
+          break;
+        }
+      } else if (chosen == kDefaultCode) {
+        // A cancelled code finishes the drawing.
+        const int a = AskDefaultCode();
+        if (a != 3) {
+          result = a == REQ_DONE ? (last_token_kind == 8 ? 2 : 3) : a;
+          break;
+        }
       } else if (chosen == kUndoSegment) {
         if (n == 0) {
           contours.erase(contours.begin() + static_cast<std::ptrdiff_t>(ci));
@@ -334,6 +474,7 @@ int PDomain::DrawContour(int added, int subtract) {
     RefreshSnap();
     int kind = 1;
     SnapPoint(&p, 0, &kind, 0);
+    EchoPoint(p);
     const D_POINT from = state == kStateEnd ? middle : current;
     if (vec3_equal_tol(&p, &from, geo_tolerance)) {
       msg_show(kDrawMsgNoArc, nullptr, 0);

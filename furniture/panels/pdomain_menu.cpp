@@ -12,6 +12,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
 #include "input/point_state.h"
+#include "input/rubber.h"
 #include "input/select/sel_list.h"
 #include "input/select/typeset.h"
 #include "macro/cmdloop.h"
@@ -21,6 +22,7 @@
 #include "scene/objops/objops.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/point_value.h"
 #include "ui/select/pick_prompt.h"
 
 PDomain* pdomain_running = nullptr;
@@ -32,11 +34,12 @@ constexpr std::int32_t kDone = 17002, kUndo = 17007, kLength = 17445, kMoveFree 
                        kMoveSegment = 17447, kToggleArc = 17448, kSplit = 17449, kAddContour = 17441,
                        kAddCut = 17480, kCopyContour = 17474, kMoveContour = 17442, kDeleteContour = 17443,
                        kDetach = 17475, kProjection = 17444, kCode = 17403;
+constexpr std::int32_t kBasePoint = 17109;
 constexpr std::int32_t kIncrement = 17326, kTotal = 17327, kByAngle = 17362, kByLength = 17363;
 constexpr int kTxtMenu = 16342, kTxtPrompts = 15935, kTxtPickFigure = 5823, kTxtNewPoint = 15775,
               kTxtLengthIncrement = 15818, kTxtLengthTotal = 15826, kTxtArcLengthIncrement = 15862,
               kTxtArcLengthTotal = 15863, kTxtAngleIncrement = 15846, kTxtAngleTotal = 15847, kTxtCode = 15927,
-              kTxtDisplacement = 15733;
+              kTxtDisplacement = 15733, kTxtBasePoint = 15523, kTxtSecondPoint = 15522;
 constexpr int kMsgNotFigure = 5233, kMenuMsgFault = 13004, kMenuMsgText = 13001, kMsgNoNode = 13346,
               kMsgNoSegment = 13115,
               kMsgNotAvailable = 5367, kNodeTexts = 12734;
@@ -116,7 +119,9 @@ int PDomain::AskNode(const std::int32_t* options, const char* prompt, int mode, 
                      int* next, int* arc) {
   for (;;) {
     const std::vector<std::int32_t> words = keywords_of(options);
-    const int r = inp_point_option_prompt(0, words.data(), options, nullptr, prompt, nullptr);
+    DrawPDomain(1);
+    context.mode = mode;
+    const int r = inp_point_option_prompt(0, words.data(), options, nullptr, prompt, &pdomain_node_pick_cb);
     if (r != 3 && r != REQ_POINT) return r;
     _PDOMAIN_ITEM *p = nullptr, *n = nullptr, *a = nullptr;
     if (PickNode(answer_point(), mode, &p, &n, contour, &a)) {
@@ -130,10 +135,13 @@ int PDomain::AskNode(const std::int32_t* options, const char* prompt, int mode, 
   }
 }
 
-int PDomain::AskSegment(const std::int32_t* options, const char* prompt, int* contour, int* index, D_POINT* at) {
+int PDomain::AskSegment(const std::int32_t* options, const char* prompt, int* contour, int* index, D_POINT* at,
+                        int mode) {
   for (;;) {
     const std::vector<std::int32_t> words = keywords_of(options);
-    const int r = inp_point_option_prompt(0, words.data(), options, nullptr, prompt, nullptr);
+    DrawPDomain(1);
+    context.mode = mode;
+    const int r = inp_point_option_prompt(0, words.data(), options, nullptr, prompt, &pdomain_segment_pick_cb);
     if (r != 3 && r != REQ_POINT) return r;
     _PDOMAIN_ITEM *p = nullptr, *s = nullptr, *n = nullptr;
     *at = answer_point();
@@ -173,9 +181,20 @@ int PDomain::MoveNodeFree() {
     const D_POINT node = previous >= 0 ? segs[static_cast<std::size_t>(previous)].end
                                        : segs[static_cast<std::size_t>(next)].start;
     inp_set_last_point(&node);
+    // The segments on both sides, as the cursor would pull them.
+    std::vector<_PDOMAIN_ADJ> following;
+    auto& live = contours[static_cast<std::size_t>(ci)].segments;
+    if (previous >= 0) SaveSegment(&following, &live[static_cast<std::size_t>(previous)], 1, nullptr, 0);
+    if (next >= 0 && next != previous) SaveSegment(&following, &live[static_cast<std::size_t>(next)], 0, nullptr, 0);
+    context.adjacent = &following;
+    context.show_all = show_all_axes;
+    struct Unlist {
+      PDOMAIN_PROMPT& c;
+      ~Unlist() { c.adjacent = nullptr; }
+    } unlist{context};
     D_POINT to;
     for (;;) {
-      const int a = inp_get_point(0, 0, nullptr, nullptr, menu_text(kTxtNewPoint, 0).c_str(), nullptr);
+      const int a = inp_get_point(0, 0, nullptr, nullptr, menu_text(kTxtNewPoint, 0).c_str(), &pdomain_node_snap_cb);
       if (a != 3 && a != REQ_POINT) {
         if (a == REQ_DONE && last_token_kind != 8) break;
         return a;
@@ -188,6 +207,7 @@ int PDomain::MoveNodeFree() {
       RefreshSnap();
       int kind = 1;
       SnapPoint(&to, 0, &kind, 0);
+      EchoPoint(to);
       inp_set_last_point(&to);
       ApplyNodeMove(ci, previous, next, to);
       break;
@@ -201,14 +221,34 @@ int PDomain::ChangeSegmentLength() {
     const std::vector<std::int32_t> list = MenuList();
     int ci = -1, index = -1;
     D_POINT at;
-    const int r = AskSegment(list.data(), menu_text(kTxtPrompts, 3).c_str(), &ci, &index, &at);
+    const int r = AskSegment(list.data(), menu_text(kTxtPrompts, 3).c_str(), &ci, &index, &at, 1);
     if (r != 3) return r;
-    const _PDOMAIN_ITEM& s = contours[static_cast<std::size_t>(ci)].segments[static_cast<std::size_t>(index)];
+    auto& segs = contours[static_cast<std::size_t>(ci)].segments;
+    _PDOMAIN_ITEM& s = segs[static_cast<std::size_t>(index)];
     if (s.kind != GEO_KIND_LINE && s.kind != GEO_KIND_ARC) {
       msg_show(kMenuMsgText, menu_text(12735, 2).c_str(), 0);
       continue;
     }
     const int end_moves = vec3_distance(&at, &s.end) < vec3_distance(&at, &s.start) ? 1 : 0;
+    // The length prompt's context: the segment's line as the one axis, its
+    // ends, and the segment and its neighbour at the moving end following.
+    SnapToSegmentAxis(s);
+    std::vector<_PDOMAIN_ADJ> following;
+    SaveSegment(&following, &s, end_moves, nullptr, 0);
+    const int neighbour = Neighbour(ci, index, end_moves ? 1 : -1);
+    if (neighbour >= 0 && neighbour != index)
+      SaveSegment(&following, &segs[static_cast<std::size_t>(neighbour)], end_moves ? 0 : 1, nullptr, 0);
+    context.fixed = end_moves ? s.start : s.end;
+    context.moving = end_moves ? s.end : s.start;
+    context.show_all = show_all_axes;
+    context.adjacent = &following;
+    struct Unlist {
+      PDOMAIN_PROMPT& c;
+      ~Unlist() {
+        c.adjacent = nullptr;
+        keyword_set_checked_list(0, kIncrement, kTotal, IDLIST_END);
+      }
+    } unlist{context};
     for (;;) {
       const bool arc = s.kind == GEO_KIND_ARC;
       const std::int32_t options[] = {on(kIncrement, total != 0), on(kTotal, total == 0),
@@ -224,7 +264,32 @@ int PDomain::ChangeSegmentLength() {
           value = by_length ? std::fabs(s.geometry.arc.sweep) * s.geometry.arc.radius
                             : std::fabs(s.geometry.arc.sweep) * 180 / std::numbers::pi;
       }
-      const int a = req_ask_double(0, options, options, &value, menu_text(prompt, 0).c_str(), nullptr);
+      keyword_set_checked(kTotal, total);
+      keyword_set_checked(kIncrement, !total);
+      int a = 0;
+      if (arc) {
+        context.segment = &s;
+        context.end_moves = end_moves;
+        context.by_length = by_length;
+        context.total = total;
+        D_POINT picked;
+        a = req_get_point_ex(0, options, options, menu_text(prompt, 0).c_str(), 0x20, nullptr, &pdomain_arc_length_cb,
+                             &picked, &value);
+        context.segment = nullptr;
+        // A point gives the sweep up to it; one that gives none ends the prompt.
+        if (a == REQ_POINT) a = ArcValueFromPoint(s, end_moves, total, by_length, picked, &value) ? 3 : REQ_DONE;
+      } else {
+        // A point gives the length along the segment as the view shows it.
+        context.total = total;
+        D_POINT picked;
+        a = req_get_point_ex(0, options, options, menu_text(prompt, 0).c_str(), 0x20, nullptr, &pdomain_snap_draw_cb,
+                             &picked, &value);
+        if (a == REQ_POINT) {
+          D_POINT foot;
+          value = ProjectedLength(context.fixed, context.moving, total, picked, &foot, 1, nullptr);
+          a = 3;
+        }
+      }
       if (a == REQ_KEYWORD) {
         switch (inp_answer.chosen_id) {
           case kIncrement: total = 0; continue;
@@ -278,11 +343,41 @@ int PDomain::MoveSegment() {
     }
     list_segment(index, 3);
     const D_POINT middle = s.middle;
+    drag_origin = middle;
     inp_set_last_point(&middle);
+    context.adjacent = &adj;
+    struct Unlist {
+      PDOMAIN_PROMPT& c;
+      ~Unlist() { c.adjacent = nullptr; }
+    } unlist{context};
+    bool by_base = false;
     D_POINT to;
     int a = 0;
     for (;;) {
-      a = inp_point_option_prompt(0, nullptr, nullptr, nullptr, menu_text(kTxtDisplacement, 0).c_str(), nullptr);
+      const std::int32_t options[] = {kDone, on(kBasePoint, !by_base), on(kProjection, !by_base), IDLIST_END};
+      const std::vector<std::int32_t> words = keywords_of(options);
+      const std::string text = menu_text(by_base ? kTxtSecondPoint : kTxtDisplacement, 0);
+      a = inp_point_option_prompt(0, words.data(), options, nullptr, text.c_str(), &pdomain_move_cb);
+      if (a == REQ_KEYWORD && inp_answer.chosen_id == kBasePoint && !by_base) {
+        // A base point of its own: the displacement runs from it.
+        const std::string ask = menu_text(kTxtBasePoint, 0);
+        a = inp_get_point(0, 0, nullptr, nullptr, ask.c_str(), nullptr);
+        if (a != 3 && a != REQ_POINT) break;
+        D_POINT base;
+        if (!CarryToPlane(answer_point(), &base)) {
+          a = 0;
+          break;
+        }
+        drag_origin = base;
+        inp_set_last_point(&base);
+        by_base = true;
+        continue;
+      }
+      if (a == REQ_KEYWORD && inp_answer.chosen_id == kProjection && !by_base) {
+        a = SetProjectionDirection();
+        if (a != 3) break;
+        continue;
+      }
       if ((a == 3 || a == REQ_POINT) && !CarryToPlane(answer_point(), &to)) {
         if (ProjectToPlane() == 0) {
           a = 0;
@@ -298,8 +393,7 @@ int PDomain::MoveSegment() {
       return a;
     }
     CommitStep(1);
-    drag_origin = middle;
-    ModifyAllAdjacen(adj, 1, D_POINT{to.x - middle.x, to.y - middle.y, to.z - middle.z});
+    ModifyAllAdjacen(adj, 1, D_POINT{to.x - drag_origin.x, to.y - drag_origin.y, to.z - drag_origin.z});
     RebuildPreview(ci);
   }
 }
@@ -360,7 +454,7 @@ int PDomain::SetSegmentCode() {
     const std::vector<std::int32_t> list = MenuList();
     int ci = -1, index = -1;
     D_POINT at;
-    const int r = AskSegment(list.data(), menu_text(kTxtPrompts, 14).c_str(), &ci, &index, &at);
+    const int r = AskSegment(list.data(), menu_text(kTxtPrompts, 14).c_str(), &ci, &index, &at, 2);
     if (r != 3) return r;
     for (;;) {
       int code = contours[static_cast<std::size_t>(ci)].segments[static_cast<std::size_t>(index)].code;
@@ -396,13 +490,44 @@ int PDomain::RunOption(std::int32_t option) {
   }
 }
 
+namespace {
+
+// The menu's options unchecked.
+void uncheck_menu(const std::vector<std::int32_t>& list) {
+  for (std::int32_t id : list)
+    if (id != IDLIST_SEPARATOR && id != IDLIST_END) keyword_set_checked(id < 0 ? -id : id, 0);
+}
+
+}  // namespace
+
 int PDomain::EditMenu(CONTOUR* out) {
+  struct Leave {
+    PDomain& d;
+    ~Leave() {
+      uncheck_menu(d.MenuList());
+      inp_marker_redraw(1);
+    }
+  } leave{*this};
+  return RunMenu(out);
+}
+
+int PDomain::RunChecked(std::int32_t option) {
+  if (option != kUndo && option != kProjection) {
+    uncheck_menu(MenuList());
+    keyword_set_checked(option, 1);
+  }
+  return RunOption(option);
+}
+
+int PDomain::RunMenu(CONTOUR* out) {
   // A closed figure just drawn goes on with its holes.
   std::int32_t remembered = create_mode && (flags & PDOMAIN_CLOSED) ? kAddContour : kMoveFree;
   std::int32_t option = remembered;
   bool chosen = true;  // the first option runs without the menu prompt
   for (;;) {
     int r = 6;
+    DrawPDomain(1);
+    uncheck_menu(MenuList());
     if (!chosen) {
       const std::vector<std::int32_t> list = MenuList();
       r = req_ask(list.data(), list.data(), menu_text(kTxtMenu, 0).c_str(), REQ_F_KEYWORD);
@@ -414,7 +539,7 @@ int PDomain::EditMenu(CONTOUR* out) {
     chosen = false;
     if (r == REQ_KEYWORD || (r == 6 && option)) {
       if (option != kUndo && option != kProjection) remembered = option;
-      r = RunOption(option);
+      r = RunChecked(option);
       if ((option == kUndo || option == kProjection) && r == 3) {
         option = remembered;
         chosen = true;
@@ -427,7 +552,7 @@ int PDomain::EditMenu(CONTOUR* out) {
           break;
         }
         if (option != kUndo && option != kProjection) remembered = option;
-        r = RunOption(option);
+        r = RunChecked(option);
         if ((option == kUndo || option == kProjection) && r == 3) {
           option = remembered;
           chosen = true;

@@ -140,6 +140,43 @@ int PDomain::ApplyNodeMove(int ci, int previous, int next, const D_POINT& target
   return 3;
 }
 
+void PDomain::ArcWithSweep(const _PDOMAIN_ITEM& s, int end_moves, double sweep, ARC_DATA* out, D_POINT* moved) const {
+  ARC_DATA arc = s.geometry.arc;
+  const double h = std::copysign(std::fabs(sweep), arc.sweep);
+  D_POINT n = arc.normal;
+  vec3_normalize(&n);
+  // The fixed end stays; the arc keeps its circle and gets the new sweep.
+  D_POINT target;
+  if (end_moves) {
+    target = h == kTwoPi || h == -kTwoPi ? arc.start : rotate_about(arc.start, arc.centre, n, h);
+    arc.end = target;
+  } else {
+    target = h == kTwoPi || h == -kTwoPi ? arc.end : rotate_about(arc.end, arc.centre, n, -h);
+    arc.start_angle += arc.sweep - h;
+    arc.start = target;
+  }
+  arc.sweep = h;
+  *out = arc;
+  if (moved) *moved = target;
+}
+
+int PDomain::ArcValueFromPoint(const _PDOMAIN_ITEM& s, int end_moves, int total, int by_length, const D_POINT& point,
+                               double* value) const {
+  const ARC_DATA& a = s.geometry.arc;
+  D_POINT n = a.normal, u = point_minus(end_moves ? a.start : a.end, a.centre), p;
+  if (!vec3_normalize(&n) || !vec3_normalize(&u) || !CarryToPlane(point, &p)) return 0;
+  const D_POINT v{n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x};
+  const D_POINT w = point_minus(p, a.centre);
+  if (vec3_length(&w) < geo_tolerance) return 0;
+  // Measured from the fixed end the way the arc runs towards the moving one.
+  const double towards = (a.sweep < 0 ? -1 : 1) * (end_moves ? 1 : -1);
+  double h = towards * std::atan2(vec3_dot(&w, &v), vec3_dot(&w, &u));
+  if (h < 0) h += kTwoPi;
+  if (!total) h -= std::fabs(a.sweep);
+  *value = by_length ? h * a.radius : h * 180 / std::numbers::pi;
+  return 1;
+}
+
 int PDomain::ApplyLength(int ci, int index, int end_moves, double value, int total, int arc_by_length) {
   if (ci < 0 || ci >= static_cast<int>(contours.size())) return 0;
   auto& segs = contours[static_cast<std::size_t>(ci)].segments;
@@ -159,27 +196,14 @@ int PDomain::ApplyLength(int ci, int index, int end_moves, double value, int tot
     const double t = total ? value / length : 1 + value / length;
     target = {a.x + t * ab.x, a.y + t * ab.y, a.z + t * ab.z};
   } else {
-    arc = s.geometry.arc;
-    double h = arc_by_length ? value / arc.radius : value * std::numbers::pi / 180;
-    if (!total) h += std::fabs(arc.sweep);
+    double h = arc_by_length ? value / s.geometry.arc.radius : value * std::numbers::pi / 180;
+    if (!total) h += std::fabs(s.geometry.arc.sweep);
     if (h > kTwoPi - geo_angle_tolerance) h = kTwoPi;
     if (std::fabs(h) < geo_angle_tolerance) {
       msg_show(kMsgZeroSweep, nullptr, 0);
       return 1;
     }
-    h = std::copysign(std::fabs(h), arc.sweep);
-    D_POINT n = arc.normal;
-    vec3_normalize(&n);
-    // The fixed end stays; the arc keeps its circle and gets the new sweep.
-    if (end_moves) {
-      target = h == kTwoPi || h == -kTwoPi ? arc.start : rotate_about(arc.start, arc.centre, n, h);
-      arc.end = target;
-    } else {
-      target = h == kTwoPi || h == -kTwoPi ? arc.end : rotate_about(arc.end, arc.centre, n, -h);
-      arc.start_angle += arc.sweep - h;
-      arc.start = target;
-    }
-    arc.sweep = h;
+    ArcWithSweep(s, end_moves, h, &arc, &target);
   }
   std::vector<_PDOMAIN_ADJ> list;
   list.reserve(2);

@@ -1,9 +1,18 @@
 // The figure editor's picks: nodes and segments under a pick square in view
-// coordinates, and the input's last point carried onto the figure plane.
+// coordinates, the input's last point carried onto the figure plane, the
+// preview of the figure and the pick prompts' highlights.
 #include <cmath>
 
+#include <cstdio>
+
 #include "core/msg/msg.h"
+#include "core/settings/opt.h"
 #include "furniture/panels/pdomain.h"
+#include "input/rubber.h"
+#include "render/aux/aux_draw.h"
+#include "render/redraw/redraw.h"
+#include "scene/objops/objops.h"
+#include "ui/prompts/rubber_draw.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/lines.h"
 #include "input/point_state.h"
@@ -52,6 +61,9 @@ int current_aperture(PDOMAIN_APERTURE* out) {
   out->half = (high[0] - low[0]) / 2.0;
   return out->half > 0;
 }
+
+constexpr int kPreviewSlot = 1;
+constexpr int kMarkNode = 1, kMarkMiddle = 4;
 
 }  // namespace
 
@@ -178,4 +190,97 @@ int PDomain::ProjectToPlane() {
   }
   msg_show(kMsgParallel, nullptr, 0);
   return cmd_check_break() ? 0 : 1;
+}
+
+void PDomain::DrawPDomain(int markers) {
+  if (source_object) obj_redraw_in_color(source_object, 241);
+  inp_marker_redraw(kPreviewSlot);
+  std::vector<D_POINT> chain;
+  for (const _PDOMAIN_CONTOUR& c : contours) {
+    const auto& segs = c.segments;
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+      const _PDOMAIN_ITEM& s = segs[i];
+      rubber_set_color_a(kPreviewSlot, c.subtract ? cut_colour : contour_colour);
+      if (markers) {
+        inp_rubber_marker(kPreviewSlot, &s.start, kMarkNode);
+        if (i + 1 == segs.size() && !vec3_equal_tol(&s.end, &segs.front().start, geo_tolerance))
+          inp_rubber_marker(kPreviewSlot, &s.end, kMarkNode);
+      }
+      if (!pdomain_segment_chain(s, kDisplayPrecision, &chain)) continue;
+      for (std::size_t k = 1; k < chain.size(); ++k) inp_rubber_segment(kPreviewSlot, &chain[k - 1], &chain[k]);
+      if (markers && s.kind == GEO_KIND_ARC) inp_rubber_marker(kPreviewSlot, &s.middle, kMarkMiddle);
+    }
+  }
+  if (contours.empty() || contours.front().segments.empty()) return;
+  // The direction points are carried along, one unit from the first node.
+  const D_POINT from = contours.front().segments.front().start;
+  D_POINT along = use_projection ? projection_direction : plane_normal;
+  if (!vec3_normalize(&along)) return;
+  const D_POINT to{from.x + along.x, from.y + along.y, from.z + along.z};
+  static constexpr std::int32_t kXs[8] = {0, 0, 11, 11, 20, 11, 11, 0};
+  static constexpr std::int32_t kYs[8] = {0, 2, 2, 4, 0, -4, -2, -2};
+  rubber_set_param_b(kPreviewSlot, reg_settings.reg_osnap_marker_size);
+  rubber_set_color_a(kPreviewSlot, reg_settings.reg_screen_highlight_strong_colour);
+  rubber_set_color_c(kPreviewSlot, reg_settings.reg_screen_highlight_strong_colour);
+  inp_rubber_polyline(kPreviewSlot, kXs, kYs, 8);
+  inp_rubber_point_or_line(kPreviewSlot, &from, &to);
+}
+
+int PDomain::DrawPickedSegment(const _PDOMAIN_ITEM& segment, const D_POINT& cursor) {
+  const int colour = reg_settings.reg_screen_highlight_strong_colour;
+  const std::uint8_t colours[3] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour),
+                                   static_cast<std::uint8_t>(colour)};
+  if (context.mode == 1) {
+    context.end_nearer = vec3_distance(&cursor, &segment.end) < vec3_distance(&cursor, &segment.start) ? 1 : 0;
+    view_mark_point_all(-1, context.end_nearer ? &segment.end : &segment.start, kMarkNode,
+                        reg_settings.reg_osnap_marker_size, colours);
+  }
+  if (segment.kind == GEO_KIND_LINE)
+    return view_mark_segment_all(-1, &segment.geometry.line.start, &segment.geometry.line.end, colour);
+  if (segment.kind == GEO_KIND_ARC) return inp_rubber_arc(-1, nullptr, &segment.geometry.arc, 0, colour);
+  return wnd_redraw_may_continue();
+}
+
+int pdomain_segment_pick_cb(int x, int y) {
+  PDomain* d = pdomain_running;
+  if (!d) return 1;
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  _PDOMAIN_ITEM *previous = nullptr, *segment = nullptr, *next = nullptr;
+  int contour = -1;
+  if (!d->PickSegment(at, &previous, &segment, &next, &contour)) return wnd_redraw_may_continue();
+  const int go_on = d->DrawPickedSegment(*segment, at);
+  if (d->context.mode == 2) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%d", segment->code);
+    const int offset = reg_settings.reg_osnap_marker_size / 2 + 3;
+    view_draw_overlay_text(x + offset, y + offset, 0, code);
+  }
+  return go_on;
+}
+
+int pdomain_node_pick_cb(int x, int y) {
+  PDomain* d = pdomain_running;
+  if (!d) return 1;
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  _PDOMAIN_ITEM *previous = nullptr, *next = nullptr, *arc = nullptr;
+  int contour = -1;
+  if (!d->PickNode(at, d->context.mode, &previous, &next, &contour, &arc)) return wnd_redraw_may_continue();
+  const int colour = reg_settings.reg_screen_highlight_strong_colour;
+  const std::uint8_t colours[3] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour),
+                                   static_cast<std::uint8_t>(colour)};
+  const int size = reg_settings.reg_osnap_marker_size;
+  if (arc) {
+    if (!d->DrawPickedSegment(*arc, at)) return 0;
+    return view_mark_point_all(-1, &arc->middle, kMarkMiddle, size, colours);
+  }
+  if (previous && !d->DrawPickedSegment(*previous, at)) return 0;
+  if (next && !d->DrawPickedSegment(*next, at)) return 0;
+  const D_POINT& node = previous ? previous->end : next->start;
+  if (!view_mark_point_all(-1, &node, kMarkNode, size, colours)) return 0;
+  // The line that would take the node's place when it is deleted.
+  if (d->context.mode != 0 && previous && next)
+    return view_draw_segment(&previous->start, &next->end, -1, 1, 5, 5, colour, 0);
+  return 1;
 }

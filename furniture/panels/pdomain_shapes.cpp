@@ -1,7 +1,10 @@
 // The figure editor's arc reshaping and its projection direction.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/msg/msg.h"
+#include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/panels/pdomain.h"
@@ -12,7 +15,9 @@
 #include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
 
 namespace {
 
@@ -35,7 +40,35 @@ void take_arc(_PDOMAIN_ITEM& s, const ARC_DATA& arc) {
 
 }  // namespace
 
+int PDomain::ReshapedArc(const D_POINT& a, const D_POINT& b, const D_POINT& p, ARC_DATA* out) const {
+  if (arc_mode == 2) return ArcThrough(a, p, b, out);
+  // In the plane's frame: the arc leaves its tangent end towards the point.
+  const D_POINT& from = arc_mode == 0 ? a : b;
+  const D_POINT& to = arc_mode == 0 ? b : a;
+  D_POINT l[3];
+  const D_POINT* w[3] = {&from, &to, &p};
+  for (int k = 0; k < 3; ++k) {
+    mat4_xform_point(&world_to_local, w[k], &l[k]);
+    l[k].z = 0;
+  }
+  ARC_DATA arc{};
+  if (vec3_equal_tol(&l[0], &l[2], geo_tolerance) || !arc_from_ends_tangent(&l[0], &l[1], &l[2], 0, &arc)) return 0;
+  if (arc_mode == 1) {
+    std::swap(arc.start, arc.end);
+    arc.start_angle += arc.sweep;
+    arc.sweep = -arc.sweep;
+  }
+  omod_call_transform(GEO_KIND_ARC, &arc, &local_to_world);
+  arc.start = a;
+  arc.end = b;
+  *out = arc;
+  return 1;
+}
+
 int PDomain::ReshapeArc(int ci, int index) {
+  struct Uncheck {
+    ~Uncheck() { keyword_set_checked_list(0, kTangentStart, kTangentEnd, kThroughMiddle, IDLIST_END); }
+  } uncheck;
   if (ci < 0 || ci >= static_cast<int>(contours.size())) return 0;
   auto& segs = contours[static_cast<std::size_t>(ci)].segments;
   if (index < 0 || index >= static_cast<int>(segs.size())) return 0;
@@ -61,7 +94,12 @@ int PDomain::ReshapeArc(int ci, int index) {
     inp_set_last_point(&base);
     const std::string prompt =
         arc_mode == 2 ? txt_res_field(kTxtMiddlePoint, 0) : txt_res_field(kTxtTangentPoint, 2);
-    const int r = inp_point_option_prompt(0, options, options, nullptr, prompt.c_str(), nullptr);
+    keyword_set_checked(kTangentStart, arc_mode == 0);
+    keyword_set_checked(kTangentEnd, arc_mode == 1);
+    keyword_set_checked(kThroughMiddle, arc_mode == 2);
+    context.fixed = a;
+    context.moving = b;
+    const int r = inp_point_option_prompt(0, options, options, nullptr, prompt.c_str(), &pdomain_reshape_cb);
     if (r == REQ_KEYWORD) {
       const std::int32_t id = inp_answer.chosen_id;
       if (id == kTangentStart || id == kTangentEnd || id == kThroughMiddle) {
@@ -78,31 +116,7 @@ int PDomain::ReshapeArc(int ci, int index) {
       continue;
     }
     ARC_DATA arc{};
-    int ok = 0;
-    if (arc_mode == 2) {
-      ok = ArcThrough(a, p, b, &arc);
-    } else {
-      // In the plane's frame: the arc leaves its tangent end towards the point.
-      const D_POINT& from = arc_mode == 0 ? a : b;
-      const D_POINT& to = arc_mode == 0 ? b : a;
-      D_POINT l[3];
-      const D_POINT* w[3] = {&from, &to, &p};
-      for (int k = 0; k < 3; ++k) {
-        mat4_xform_point(&world_to_local, w[k], &l[k]);
-        l[k].z = 0;
-      }
-      ok = !vec3_equal_tol(&l[0], &l[2], geo_tolerance) && arc_from_ends_tangent(&l[0], &l[1], &l[2], 0, &arc);
-      if (ok) {
-        if (arc_mode == 1) {
-          std::swap(arc.start, arc.end);
-          arc.start_angle += arc.sweep;
-          arc.sweep = -arc.sweep;
-        }
-        omod_call_transform(GEO_KIND_ARC, &arc, &local_to_world);
-        arc.start = a;
-        arc.end = b;
-      }
-    }
+    const int ok = ReshapedArc(a, b, p, &arc);
     if (!ok) {
       msg_show(kShapeMsgNoArc, nullptr, 0);
       if (cmd_check_break()) return 0;
@@ -150,4 +164,21 @@ int PDomain::SetProjectionDirection() {
   use_projection = 1;
   projection_direction = v;
   return 3;
+}
+
+int pdomain_reshape_cb(int x, int y) {
+  PDomain* d = pdomain_running;
+  if (!d) return 1;
+  D_POINT at, p;
+  cursor_model_point(x, y, &at);
+  if (!d->CarryToPlane(at, &p)) return 1;
+  ARC_DATA arc;
+  std::vector<D_POINT> chain;
+  if (!d->ReshapedArc(d->context.fixed, d->context.moving, p, &arc) ||
+      !pdomain_segment_chain(_PDOMAIN_ITEM::Arc(arc), 0.2, &chain))
+    return 1;
+  const int colour = reg_settings.reg_screen_highlight_strong_colour;
+  for (std::size_t k = 1; k < chain.size(); ++k)
+    if (!view_draw_segment(&chain[k - 1], &chain[k], -1, 1, 0, 0, colour, 0)) return 0;
+  return 1;
 }

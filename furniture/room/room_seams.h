@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct ENT_HEADER;
+struct MAPSET;
 struct WALL_OPENING;
 struct ROOM_PARAMS;
 
@@ -27,5 +28,15 @@ struct ROOM_SEAMS {
   // The standard-room dialog on a record: 3 OK (the record changed), 0
   // cancelled. Empty: the record's values stand, as after OK.
   int (*standard_room_dialog)(ROOM_PARAMS* params);
+  // The looks buttons of the room dialogs with their organiser flag set: the
+  // material organiser's mapper dialog on the count mapping sets (title
+  // text, kind 3 for a room's walls, floor and ceiling, 1 for a wall);
+  // nonzero when they changed. Empty: the looks stay.
+  int (*run_material_mappers)(int title, int kind, MAPSET* const* sets, int count);
+  // The prototype picker on an opening: the library path (256 bytes), the
+  // prototype id and its info text (owned, VMalloc) in and out; 3 when one
+  // was chosen. The current prototype library stays what it was. Empty:
+  // message 5367, nothing chosen.
+  int (*proto_picker)(char* library, std::int32_t* id, char** info);
 };
 extern ROOM_SEAMS room_seams;

@@ -119,6 +119,41 @@ TEST_F(PDomainEditTest, AnArcSweepBecomesAFullTurnAtThreeSixtyAndRefusesZero) {
   EXPECT_EQ(d.history.size(), steps);
 }
 
+// A point given to an arc's length prompt: the sweep from the fixed end to
+// its direction, run the arc's way, whichever end moves and however it turns.
+TEST_F(PDomainEditTest, APointGivesAnArcTheSweepUpToIt) {
+  struct Case {
+    double sweep;  // of the quarter arc from (5, 0)
+    int end_moves, total, by_length;
+    D_POINT point;
+    double value;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+      {pi / 2, 1, 1, 0, {-9, 0, 4}, 180},     // carried onto the plane
+      {pi / 2, 1, 0, 0, {-9, 0, 0}, 90},
+      {pi / 2, 1, 1, 1, {0, -5, 0}, 7.5 * pi},
+      {pi / 2, 0, 1, 0, {0, -5, 0}, 180},     // the start moves: measured back from the end
+      {-pi / 2, 1, 1, 0, {-5, 0, 0}, 180},    // clockwise
+      {-pi / 2, 1, 1, 0, {0, 5, 0}, 270},
+  };
+  for (const Case& c : cases) {
+    ARC_DATA a{};
+    a.radius = 5;
+    a.normal = {0, 0, 1};
+    a.start = {5, 0, 0};
+    a.end = {0, c.sweep > 0 ? 5.0 : -5.0, 0};
+    a.sweep = c.sweep;
+    const _PDOMAIN_ITEM s = _PDOMAIN_ITEM::Arc(a);
+    d.plane_normal = {0, 0, 1};
+    double value = 0;
+    ASSERT_EQ(d.ArcValueFromPoint(s, c.end_moves, c.total, c.by_length, c.point, &value), 1);
+    EXPECT_NEAR(value, c.value, 1e-9) << c.sweep << " " << c.point.x << "," << c.point.y;
+  }
+  double value = 0;
+  EXPECT_EQ(d.ArcValueFromPoint(_PDOMAIN_ITEM::Arc(ARC_DATA{}), 1, 1, 0, {0, 0, 0}, &value), 0);
+}
+
 TEST_F(PDomainEditTest, DeletingANodeJoinsItsSegmentsIntoALine) {
   struct Case {
     int previous, next;

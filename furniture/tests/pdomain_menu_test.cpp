@@ -14,6 +14,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/scene_state.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/pt2_prompt.h"
 
 namespace {
 
@@ -319,6 +320,160 @@ TEST_F(PDomainMenuTest, TheFirstPointsOptionsSetThePlaneAndItsFrame) {
   bool refused = false;
   for (const auto& l : macro_test::g_lines) refused |= l.text.find(macro_test::said(12662)) != std::string::npos;
   EXPECT_TRUE(refused);
+}
+
+}  // namespace
+
+namespace {
+
+// pline's path option: the figure is taken from a picked curve, which stays
+// as it was; a region refuses an open curve.
+TEST_F(PDomainMenuTest, PathTakesTheFigureFromACurve) {
+  struct Case {
+    const char* line;
+    bool square;       // the curve picked is the square, else a line
+    int pieces;        // of the new figure; 0: none made
+    bool closed;
+    int message;       // said, 0 none
+  };
+  const Case cases[] = {
+      {"pline path h", true, 4, true, 0},
+      {"pline path h", false, 1, false, 0},
+      {"pline pdomain path h done", false, 0, false, 12724},
+  };
+  for (const Case& c : cases) {
+    ENT_HEADER* curve = c.square ? named(square_polyline(0, 0, 10), "h") : line("h", {0, 0, 0}, {10, 5, 0});
+    macro_test::g_lines.clear();
+    type({c.line});
+    std::vector<ENT_HEADER*> made;
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
+      if (e != curve) made.push_back(e);
+    EXPECT_EQ(curve->flags & PDOMAIN_TAKEN, 0u) << c.line;
+    if (c.pieces) {
+      ASSERT_EQ(made.size(), 1u) << c.line;
+      ASSERT_EQ(made[0]->type, OT_POLYLINE) << c.line;
+      const CONTOUR* f = ent_data_as<CONTOUR>(made[0]);
+      EXPECT_EQ(cnt_piece_count(f, 0), c.pieces) << c.line;
+      EXPECT_EQ((f->flags & PDOMAIN_CLOSED) != 0, c.closed) << c.line;
+      EXPECT_TRUE(has_vertex(made[0], {10, c.square ? 0.0 : 5.0, 0})) << c.line;
+    } else {
+      EXPECT_TRUE(made.empty()) << c.line;
+    }
+    bool said = false;
+    for (const auto& l : macro_test::g_lines) said |= c.message && l.text.find(macro_test::said(c.message)) != std::string::npos;
+    EXPECT_EQ(said, c.message != 0) << c.line;
+    undo_clear_history();
+    while (scene_state.scene_objects.first) obj_destroy(scene_state.scene_objects.first, &scene_state.scene_objects);
+  }
+}
+
+TEST_F(PDomainMenuTest, ASegmentMovesFromABasePointOfItsOwn) {
+  named(square_polyline(0, 0, 10), "p");
+  type({"EditPDomain p MoveItem 5,0,0 2points 20,20,0 20,17,0 done"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_TRUE(has_vertex(figures[0], {0, -3, 0}));
+  EXPECT_TRUE(has_vertex(figures[0], {10, -3, 0}));
+  EXPECT_FALSE(has_vertex(figures[0], {0, 0, 0}));
+}
+
+// The option running is checked; leaving the menu clears every mark.
+TEST_F(PDomainMenuTest, TheRunningOptionIsChecked) {
+  const auto checked = [](std::int32_t id) {
+    const KEYWORD_RECORD* k = keyword_find(id);
+    return k && (k->state & 1) != 0;
+  };
+  ENT_HEADER* e = square_polyline(0, 0, 10);
+  {
+    PDomain d(nullptr);
+    ASSERT_EQ(d.LoadPDomain(ent_data_as<CONTOUR>(e)), 1);
+    {
+      Feed feed{"done"};
+      d.RunChecked(17449);
+    }
+    EXPECT_TRUE(checked(17449));
+    CONTOUR out{};
+    Feed feed{"done"};
+    EXPECT_EQ(d.EditMenu(&out), 2);
+    EXPECT_FALSE(checked(17449));
+    EXPECT_FALSE(checked(17446));
+  }
+  obj_destroy(e, nullptr);
+}
+
+// With the echo on, every point taken onto the plane is written out.
+TEST_F(PDomainMenuTest, TakenPointsAreEchoed) {
+  for (int echo : {1, 0}) {
+    pt2_prompt_state.echo = echo;
+    testing::internal::CaptureStdout();
+    type({"pline 0,0,0 10,0,0 10,10,0 0,0,0"});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("  10.000,   10.000,    0.000") != std::string::npos, echo == 1) << out;
+    undo_clear_history();
+    while (scene_state.scene_objects.first) obj_destroy(scene_state.scene_objects.first, &scene_state.scene_objects);
+  }
+  pt2_prompt_state = PT2_PROMPT_STATE{};
+}
+
+}  // namespace
+
+namespace {
+
+// The default code given between segments goes to the segments drawn after it.
+TEST_F(PDomainMenuTest, TheSegmentPromptTakesADefaultCode) {
+  type({"pline 0,0,0 10,0,0 mapsection 9 10,10,0 0,0,0"});
+  const auto figures = scene_of(OT_POLYLINE);
+  ASSERT_EQ(figures.size(), 1u);
+  const CONTOUR* c = ent_data_as<CONTOUR>(figures[0]);
+  ASSERT_EQ(cnt_piece_count(c, 0), 3);
+  const int codes[] = {0, 9, 9};
+  for (int i = 0; i < 3; ++i) {
+    CNT_PRIM p{};
+    ASSERT_EQ(cnt_get_nth_element_plain(c, &p, i, 0), 1);
+    EXPECT_EQ(p.attribute, codes[i]) << i;
+    cntprim_free(&p);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Drawing: a single straight piece cannot be closed (the keyword is off, so
+// the macro stops and nothing is made; after two pieces it closes);
+// taking back the only piece of a tangent arc asks for the tangent's
+// direction instead.
+TEST_F(PDomainMenuTest, DrawingClosesAndTakesBackPieces) {
+  struct Case {
+    const char* line;
+    int pieces;  // 0: no figure
+    bool closed;
+    int first_kind;  // CNTP_ of the first piece
+  };
+  const Case cases[] = {
+      {"pline 0,0,0 10,0,0 close", 0, false, 0},
+      {"pline 0,0,0 10,0,0 10,10,0 close", 3, true, CNTP_LINE},
+      {"pline 0,0,0 10,0,0 arc undo 10,0,0 10,10,0 done", 1, false, CNTP_ARC},
+  };
+  for (const Case& c : cases) {
+    type({c.line});
+    const auto figures = scene_of(OT_POLYLINE);
+    if (!c.pieces) {
+      EXPECT_TRUE(figures.empty()) << c.line;
+      continue;
+    }
+    ASSERT_EQ(figures.size(), 1u) << c.line;
+    const CONTOUR* f = ent_data_as<CONTOUR>(figures[0]);
+    EXPECT_EQ(cnt_piece_count(f, 0), c.pieces) << c.line;
+    EXPECT_EQ((f->flags & PDOMAIN_CLOSED) != 0, c.closed) << c.line;
+    CNT_PRIM p{};
+    ASSERT_EQ(cnt_get_nth_element_plain(f, &p, 0, 0), 1) << c.line;
+    EXPECT_EQ(p.kind, c.first_kind) << c.line;
+    cntprim_free(&p);
+    EXPECT_TRUE(has_vertex(figures[0], {10, 10, 0})) << c.line;
+    undo_clear_history();
+    while (scene_state.scene_objects.first) obj_destroy(scene_state.scene_objects.first, &scene_state.scene_objects);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The figure editor's snap lists: axes and their crossings in the figure
-// plane, the refresh from the base lists, and the snap of a point.
+// plane, the refresh from the base lists, and the snap of a point; the
+// preview and what the cursor callbacks take from the cursor.
 #include <gtest/gtest.h>
 
 #include "furniture/panels/pdomain.h"
+#include "geom/kernel/viewdef.h"
 #include "geom/kernel/vp2.h"
+#include "input/drawq.h"
+#include "macro/scanner.h"
 #include "geom/tests/model/model_fixture.h"
 #include "macro/macro_state.h"
 #include "render/views/view_coords.h"
@@ -153,6 +157,74 @@ TEST_F(PDomainSnapTest, PickDistanceIsThePickSquareInWorldLength) {
   EXPECT_NEAR(d.pick_distance, 5, 1e-9);
   view_coords_state.pick_size = size;
   views_state.view_current = saved;
+}
+
+D_POINT g_pdomain_cursor;
+int pdomain_cursor_point(int, int, double* p) {
+  p[0] = g_pdomain_cursor.x, p[1] = g_pdomain_cursor.y, p[2] = g_pdomain_cursor.z;
+  return 1;
+}
+
+// In a plan view: the preview covers the figure, the length callback takes
+// the cursor's length along the segment, the picks' callbacks find what the
+// cursor is over and the segment pick notes its nearer end.
+TEST_F(PDomainSnapTest, ThePreviewAndTheCallbacksFollowTheCursor) {
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  req_set_preview_callbacks(&pdomain_cursor_point, &pdomain_cursor_point);
+  drawq_init();
+  _PDOMAIN_CONTOUR c;
+  c.segments.push_back(_PDOMAIN_ITEM::Line({0, 0, 0}, {10, 0, 0}));
+  c.segments.push_back(_PDOMAIN_ITEM::Line({10, 0, 0}, {10, 10, 0}));
+  c.segments.push_back(_PDOMAIN_ITEM::Line({10, 10, 0}, {0, 0, 0}));
+  d.contours.push_back(std::move(c));
+  d.flags = PDOMAIN_CLOSED;
+  d.DrawPDomain(1);
+  float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+  drawq_replay_extents(1, 0, low, high);
+  EXPECT_NEAR(low[0], 0, 0.2);
+  EXPECT_NEAR(low[1], 0, 0.2);
+  EXPECT_NEAR(high[0], 10, 0.2);
+  EXPECT_NEAR(high[1], 10, 0.2);
+
+  PDomain* const saved = pdomain_running;
+  EXPECT_EQ(pdomain_snap_draw_cb(0, 0), 1);  // no running editor: nothing drawn
+  pdomain_running = &d;
+  d.context.fixed = {0, 0, 0};
+  d.context.moving = {10, 0, 0};
+  struct Case {
+    int total;
+    D_POINT cursor;
+    double number;
+  };
+  const Case cases[] = {{1, {13, 4, 0}, 13}, {0, {13, 4, 0}, 3}, {1, {-2, 1, 0}, -2}};
+  for (const Case& k : cases) {
+    d.context.total = k.total;
+    g_pdomain_cursor = k.cursor;
+    EXPECT_EQ(pdomain_snap_draw_cb(0, 0), 1);
+    EXPECT_NEAR(d.context.number, k.number, 1e-9) << k.cursor.x;
+  }
+  g_pdomain_cursor = {10, 0.1, 0};
+  d.context.mode = 1;
+  EXPECT_EQ(pdomain_node_pick_cb(0, 0), 1);
+  g_pdomain_cursor = {8, 0.1, 0};
+  EXPECT_EQ(pdomain_segment_pick_cb(0, 0), 1);
+  EXPECT_EQ(d.context.end_nearer, 1);
+  g_pdomain_cursor = {1, 0.1, 0};
+  EXPECT_EQ(pdomain_segment_pick_cb(0, 0), 1);
+  EXPECT_EQ(d.context.end_nearer, 0);
+  d.context.mode = 0;
+  d.context.current = {0, 0, 0};
+  g_pdomain_cursor = {5, 5, 0};
+  EXPECT_EQ(pdomain_draw_snap_cb(0, 0), 1);
+  EXPECT_EQ(pdomain_plane_snap_cb(0, 0), 1);
+
+  pdomain_running = saved;
+  drawq_shutdown();
+  req_set_preview_callbacks(nullptr, nullptr);
+  views_free();
 }
 
 }  // namespace

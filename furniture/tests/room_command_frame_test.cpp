@@ -9,14 +9,18 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/registration/ui_register.h"
 #include "furniture/frame/vocabulary.h"
+#include "furniture/room/commands/room_command_seams.h"
+#include "furniture/room/commands/room_openings.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/room/room_object.h"
 #include "furniture/room/room_plan.h"
 #include "furniture/state/module_state.h"
+#include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "macro/request.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
@@ -128,15 +132,42 @@ TEST_F(RoomCommandFrameTest, ANewStandardRoomIsOneStepAndNotYetBuiltElementsSayS
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(RoomEdgeCount(room), 4);
   EXPECT_EQ(undo_count(), 1);
+  // A door's prompt ended at once by ';': the room stays, no step.
+  {
+    Feed feed{"door", ";"};
+    ObCreateCommand();
+    EXPECT_EQ(the_room(), room);
+    EXPECT_EQ(undo_count(), 1);
+    cmd_line.line[0] = '\0';  // the ';' is the command loop's to take
+    cmd_line.pc = 0;
+  }
   // The looks without the organiser: no step.
   {
     Feed feed{"Room"};
     EXPECT_EQ(ObRenderingCommand(), 0);
   }
-  Feed feed{"lug"};
-  EXPECT_EQ(ObMoveCommand(), 0);
-  EXPECT_EQ(the_room(), room);
-  EXPECT_EQ(undo_count(), 1);
+  {
+    Feed feed{"lug"};
+    EXPECT_EQ(ObMoveCommand(), 0);
+    EXPECT_EQ(the_room(), room);
+    EXPECT_EQ(undo_count(), 1);
+  }
+  // With the opening mover there, its copy comes in as one step of its own.
+  static int moved_kind = 0;
+  const auto saved = room_command_seams;
+  room_command_seams.move_wall_opening = [](ENT_HEADER* current, ENT_HEADER** out, int kind) {
+    moved_kind = kind;
+    *out = RoomCopy(current);
+    return 3;
+  };
+  {
+    Feed feed{"window"};
+    EXPECT_EQ(ObMoveCommand(), 3);
+  }
+  room_command_seams = saved;
+  EXPECT_EQ(moved_kind, RK_WINDOW);
+  EXPECT_NE(the_room(), room);
+  EXPECT_EQ(undo_count(), 2);
 }
 
 TEST_F(RoomCommandFrameTest, DeletingEveryWallLeavesAnEmptyPlan) {
@@ -191,6 +222,46 @@ TEST_F(RoomCommandFrameTest, AWallEditedThroughItsDialogAndTheDefaultsThroughThe
   ParamSetInit(&furn_wall_template());
   FreeFurnitureDefaults();
   plat::tmpl_set_finder(nullptr);
+}
+
+// The picking prompt's reader: whether any opening body shows while it asks.
+ENT_HEADER* g_picked_room = nullptr;
+int g_pick_bodies_shown = -1;
+int shown_bodies(ENT_LIST* list) {
+  int n = 0;
+  for (ENT_HEADER* e = list ? list->first : nullptr; e; e = e->links[0].next) {
+    const int kind = RoomPartKind(e);
+    if (kind == RK_WINDOW_BODY || kind == RK_DOOR_BODY || kind == RK_BAY_BODY || kind == RK_LUG_BODY)
+      n += (e->flags & ENT_HIDDEN) ? 0 : 1;
+    else
+      n += shown_bodies(omod_member_list(e));
+  }
+  return n;
+}
+int body_watching_line(const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* c, ReqLineFn f,
+                  int n) {
+  g_pick_bodies_shown = shown_bodies(RoomMembers(g_picked_room));
+  return macro_test::fed_line(prompt, a, b, c, f, n);
+}
+
+TEST_F(RoomCommandFrameTest, OpeningBodiesShowOnlyWhileAnOpeningIsPicked) {
+  ENT_HEADER* room = scene_room();
+  WALL_OPENING window{};
+  WallOpeningInit(&window, RK_WINDOW);
+  ASSERT_EQ(PlaceOpeningAt(room, &window, {1000, -100, 0}), 3);
+  WallOpeningFree(&window);
+  ASSERT_EQ(shown_bodies(RoomMembers(room)), 0);
+  g_picked_room = room;
+  for (auto handler : {&RemoveOpening, &EditOpening}) {
+    g_pick_bodies_shown = -1;
+    Feed feed{"<esc>"};
+    macro_seams.read_line = &body_watching_line;
+    ENT_HEADER* out = nullptr;
+    handler(RK_WINDOW, room, &out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_GT(g_pick_bodies_shown, 0);
+    EXPECT_EQ(shown_bodies(RoomMembers(room)), 0);
+  }
 }
 
 }  // namespace

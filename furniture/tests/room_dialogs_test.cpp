@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/msg/tmpl_lookup.h"
+#include "core/msg/txt.h"
+#include "frame/seams.h"
+#include "furniture/catalogue/catalogue_seams.h"
 #include "core/text/resfield.h"
 #include "furniture/room/defaults_tables.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/room_edit.h"
+#include "furniture/room/room_seams.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
@@ -153,6 +158,83 @@ TEST_F(RoomDialogsTest, TheOpeningDefaultsByKind) {
   EXPECT_EQ(boxes_.last_text(), txt_res_field(13984, 2));
   EXPECT_EQ(items[0].depth, 5);
   for (WALL_OPENING& o : items) WallOpeningFree(&o);
+}
+
+struct ButtonCalls {
+  int title = 0, kind = 0, count = 0, help = 0;
+};
+ButtonCalls g_calls;
+
+TEST_F(RoomDialogsTest, TheButtonsOpenLooksHelpPrototypesAndLibraries) {
+  const ROOM_SEAMS saved_room = room_seams;
+  const auto saved_help = frame_seams.help;
+  const auto saved_catalogue = catalogue_seams;
+  g_calls = {};
+  room_seams.run_material_mappers = [](int title, int kind, MAPSET* const*, int count) {
+    g_calls.title = title, g_calls.kind = kind, g_calls.count = count;
+    return 1;
+  };
+  frame_seams.help.html_call = [](void*, const char*, int, std::intptr_t) {
+    ++g_calls.help;
+    return 1;
+  };
+  // The organiser ticked: its mappers on the walls', floor's and ceiling's
+  // looks; help from the module's file.
+  ROOM_PARAMS room;
+  RoomParamsInit(&room, 0);
+  script("check 437 1\npress 201\npress 80\npress 2\n");
+  EXPECT_EQ(StandardRoomDialog(&room), 0);
+  EXPECT_EQ(g_calls.title, 29220);
+  EXPECT_EQ(g_calls.kind, 3);
+  EXPECT_EQ(g_calls.count, 3);
+  EXPECT_EQ(g_calls.help, 1);
+  ParamSet wall;
+  script("check 437 1\npress 201\npress 2\n");
+  EXPECT_EQ(WallDialog(&wall), 0);
+  EXPECT_EQ(g_calls.title, 29221);
+  EXPECT_EQ(g_calls.kind, 1);
+  EXPECT_EQ(g_calls.count, 1);
+
+  // The prototype of a door from the door defaults' library; the picker's
+  // library goes back there. Without a picker: 5367.
+  WallOpeningInit(&furn_opening_defaults[1], RK_DOOR);
+  std::snprintf(furn_opening_defaults[1].name, sizeof furn_opening_defaults[1].name, "%s", "/libs/doors.ptl");
+  room_seams.proto_picker = [](char* library, std::int32_t* id, char**) {
+    if (std::strcmp(library, "/libs/doors.ptl") != 0) return 0;
+    std::snprintf(library, 256, "%s", "/libs/other.ptl");
+    *id = 42;
+    return 3;
+  };
+  WALL_OPENING door{};
+  WallOpeningInit(&door, RK_DOOR);
+  script("press 201\npress 1\n");
+  ASSERT_EQ(OpeningDialog(&door), 3);
+  EXPECT_EQ(door.proto_id, 42);
+  EXPECT_STREQ(furn_opening_defaults[1].name, "/libs/other.ptl");
+  room_seams.proto_picker = nullptr;
+  shown();
+  script("press 201\npress 2\n");
+  EXPECT_EQ(OpeningDialog(&door), 0);
+  const std::vector<std::string> told = shown();
+  EXPECT_NE(std::find(told.begin(), told.end(), std::string(txt_load(5367))), told.end());
+  WallOpeningFree(&door);
+
+  // Browsing for a library: shown in 104 when the check takes it.
+  WALL_OPENING items[STD_OPENING_KINDS]{};
+  for (int i = 0; i < STD_OPENING_KINDS; ++i) WallOpeningInit(&items[i], RK_WINDOW);
+  catalogue_seams.proto_library_check = [](const char* path) { return std::strstr(path, "bad") ? 0 : 1; };
+  plat::headless_ui().push_file_choices({"/libs/windows.ptl", "/libs/bad.ptl"});
+  script("press 201\npress 1\n");
+  ASSERT_EQ(OpeningDefaultsDialog(items), 3);
+  EXPECT_STREQ(items[0].name, "/libs/windows.ptl");
+  script("press 201\npress 1\n");
+  ASSERT_EQ(OpeningDefaultsDialog(items), 3);
+  EXPECT_STREQ(items[0].name, "/libs/windows.ptl");
+  for (WALL_OPENING& o : items) WallOpeningFree(&o);
+
+  room_seams = saved_room;
+  frame_seams.help = saved_help;
+  catalogue_seams = saved_catalogue;
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "furniture/room/room_object.h"
 #include "furniture/room/room_plan.h"
 #include "furniture/state/module_state.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "macro/request.h"
 #include "input/cursor_filter.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/ui/dlg_template.h"
@@ -214,6 +217,133 @@ TEST_F(RoomMovesTest, AnEditedOpeningGoesToTheEndOfItsWall) {
   ParamSetFromWall(FindWallByNumber(room_, wall_no), &record, 1);
   EXPECT_EQ(record.opening(1)->width, 500);
   plat::tmpl_set_finder(nullptr);
+}
+
+// The create prompt's line reader: the cursor previewed at a point first.
+D_POINT g_cursor{};
+double g_offered = 0;
+int previewed_line(const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* c, ReqLineFn f,
+                   int n) {
+  if (OpeningPreview(g_cursor, 1)) g_offered = inp_req.number_count ? inp_req.numbers[0] : -1;
+  return macro_test::fed_line(prompt, a, b, c, f, n);
+}
+
+TEST_F(RoomMovesTest, ATypedNumberPlacesAlongTheWallLastPreviewed) {
+  tmpl_language_finder_install();
+  ordel_test::HeadlessBoxes boxes;
+  WallOpeningInit(&furn_opening_defaults[1], RK_DOOR);
+  furn_opening_defaults[1].width = 800;
+  // The door dialog first (17319: 900 wide), then 1500 typed with the cursor
+  // near the middle of the outer face of the wall along x.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 101 900\npress 1\n").empty());
+  g_cursor = {2000, -100, 0};
+  g_offered = 0;
+  Feed feed{"parameter", "1500"};
+  macro_seams.read_line = &previewed_line;
+  ENT_HEADER* out = nullptr;
+  ASSERT_EQ(CreateOpening(RK_DOOR, room_, &out), 3);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(opening_preview.room, nullptr);  // the preview forgets the command's room
+  D_POINT scratch[2];
+  const int edge = OpeningBoxAt(out, furn_opening_defaults[1], g_cursor, scratch);
+  ParamSet record;
+  ParamSetFromWall(FindWallByNumber(out, RoomEdge(out, edge)->wall_no), &record, 1);
+  ASSERT_EQ(record.opening_count(), 1);
+  EXPECT_NEAR(record.opening(0)->position, 1500, 1e-6);
+  EXPECT_EQ(record.opening(0)->width, 900);
+  // The face's end to the box's far side was offered as the default number.
+  EXPECT_GT(g_offered, 0);
+  // The door went into the defaults with the dialog's width.
+  EXPECT_EQ(furn_opening_defaults[1].width, 900);
+  obj_destroy(out, nullptr);
+  // A number typed before any wall was previewed changes nothing.
+  g_cursor = {90000, 90000, 0};
+  Feed none{"1500"};
+  macro_seams.read_line = &previewed_line;
+  ASSERT_EQ(CreateOpening(RK_DOOR, room_, &out), 3);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(RoomEdgeCount(out), RoomEdgeCount(room_));
+  ParamSetFromWall(FindWallByNumber(out, RoomEdge(out, edge)->wall_no), &record, 1);
+  EXPECT_EQ(record.opening_count(), 0);
+  obj_destroy(out, nullptr);
+  for (WALL_OPENING& o : furn_opening_defaults) WallOpeningFree(&o);
+  plat::tmpl_set_finder(nullptr);
+}
+
+TEST_F(RoomMovesTest, ABayDeeperThanTheWallIsPreviewedThinner) {
+  ParamSet record;
+  ParamSetFromWall(FindWallByNumber(room_, 1), &record, 0);
+  const struct {
+    int kind;
+    double depth, expected;
+  } cases[] = {
+      {RK_BAY, record.Thickness + 500, record.Thickness - 20},
+      {RK_BAY, 50, 50},
+      {RK_WINDOW, 500, record.Thickness},
+      {RK_LUG, 300, -300},  // a lug stands out of the face, unlimited
+  };
+  for (const auto& c : cases) {
+    WALL_OPENING item{};
+    WallOpeningInit(&item, c.kind);
+    item.kind = c.kind;
+    item.depth = c.depth;
+    D_POINT corners[2];
+    ASSERT_NE(OpeningBoxAt(room_, item, {2000, -100, 0}, corners), 0) << c.kind;
+    EXPECT_NEAR(std::fabs(corners[1].y - corners[0].y), std::fabs(c.expected), 1e-6) << c.kind << " " << c.depth;
+    WallOpeningFree(&item);
+  }
+}
+
+// The move prompts' line reader: the cursor previewed at the first prompt.
+D_POINT g_move_cursor{};
+D_POINT g_move_previewed{};
+double g_move_offered = 0;
+bool g_move_done = false;
+int move_previewed_line(const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* c, ReqLineFn f,
+                        int n) {
+  if (!g_move_done) {
+    g_move_previewed = RoomMovePreview(g_move_cursor, 1, &g_move_offered);
+    g_move_done = true;
+  }
+  return macro_test::fed_line(prompt, a, b, c, f, n);
+}
+
+TEST_F(RoomMovesTest, ThePreviewsOfferTheShiftAndTheDistance) {
+  const ROOM_EDGE e = *RoomEdge(room_, 1);
+  const D_POINT a = point(e.first), b = point(e.second);
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  const D_POINT right{(b.y - a.y) / len, -(b.x - a.x) / len, 0};
+  const D_POINT mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+  const D_POINT along{(b.x - a.x) / len, (b.y - a.y) / len, 0};
+  const struct {
+    int which;  // 0 parallel, 1 the end along the wall
+    D_POINT cursor, expected;
+    double offered;
+  } cases[] = {
+      {0, {mid.x + 500.4 * right.x + 50 * along.x, mid.y + 500.4 * right.y + 50 * along.y, 0},
+       {mid.x + 500.4 * right.x, mid.y + 500.4 * right.y, 0}, 500},
+      {1, {a.x + 700 * along.x + 80 * right.x, a.y + 700 * along.y + 80 * right.y, 0},
+       {a.x + 700 * along.x, a.y + 700 * along.y, 0}, 700},
+  };
+  for (const auto& c : cases) {
+    Feed feed{"<esc>"};
+    macro_seams.read_line = &move_previewed_line;
+    g_move_cursor = c.cursor;
+    g_move_done = false;
+    if (c.which == 0) MoveWallParallelAsk(room_, e.wall_no);
+    else MoveWallEndAsk(room_, e.first, 1);
+    EXPECT_NEAR(g_move_previewed.x, c.expected.x, 1e-6) << c.which;
+    EXPECT_NEAR(g_move_previewed.y, c.expected.y, 1e-6) << c.which;
+    EXPECT_EQ(g_move_offered, c.offered) << c.which;
+  }
+  // The corner prompt marks the corner near the cursor; no move runs: the cursor.
+  double offered = 1;
+  const D_POINT p = RoomMovePreview({1, 2, 0}, 0, &offered);
+  EXPECT_EQ(p.x, 1);
+  EXPECT_EQ(offered, 0);
+  // The room is as it was: the previews move nothing.
+  EXPECT_NEAR(point(e.first).x, a.x, 1e-9);
+  EXPECT_NEAR(point(e.second).y, b.y, 1e-9);
 }
 
 }  // namespace

@@ -26,10 +26,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -61,6 +64,17 @@
 
 namespace plat::qtui {
 namespace {
+
+// Where a user clicks a check box: on its box. (Qt takes a click only on
+// the box and its text, and a box's control is often wider than both.)
+QPoint check_box_point(QAbstractButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  const bool radio = qobject_cast<QRadioButton*>(&button) != nullptr;
+  const QRect box = button.style()->subElementRect(
+      radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, &button);
+  return box.isValid() ? box.center() : QPoint(-1, -1);
+}
 
 using Step = HeadlessUi::DialogStep;
 
@@ -280,7 +294,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         auto* box = qobject_cast<QAbstractButton*>(w);
         if (!box || !tmpl_is_check_box(c->def) || s.value < 0 || s.value > (is_tristate(*c) ? 2 : 1)) return false;
         take_focus(*c);
-        for (int clicks = 0; clicks < 3 && !ended_ && check(s.id) != s.value; ++clicks) send_click(w), settle();
+        for (int clicks = 0; clicks < 3 && !ended_ && check(s.id) != s.value; ++clicks)
+          send_click(w, check_box_point(*box)), settle();
         return true;
       }
       case Step::Select:
@@ -452,6 +467,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->isEditable() ? combo->setEditText(t) : void();
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
     else if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setValue(t.toInt());
+    else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(t);  // a group box's text is its title
     else w->setProperty("text", t);
   }
   std::string text(int id) override {
@@ -463,6 +479,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (auto* combo = qobject_cast<QComboBox*>(w)) return cp1251(combo->currentText());
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return cp1251(b->text());
     if (auto* spin = qobject_cast<QSpinBox*>(w)) return std::to_string(spin->value());
+    if (auto* group = qobject_cast<QGroupBox*>(w)) return cp1251(group->title());
     return cp1251(w->property("text").toString());
   }
   void set_int(int id, long value) override { set_text(id, std::to_string(value).c_str()); }
@@ -937,6 +954,20 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     const Quiet quiet(*this);
     i->setText(0, qstr(text));
   }
+  int tree_item_at(int id, int x, int y) override {
+    Ctl* c = find(id);
+    auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
+    QTreeWidgetItem* item = tree ? tree->itemAt(tree->viewport()->mapFrom(tree, QPoint(x, y))) : nullptr;
+    return item ? item->data(0, kTreeHandle).toInt() : 0;
+  }
+  void set_tooltip(int id, const char* text) override {
+    Ctl* c = find(id);
+    if (c && c->widget) c->widget->setToolTip(qstr(text ? text : ""));
+  }
+  std::string tooltip(int id) override {
+    Ctl* c = find(id);
+    return c && c->widget ? cp1251(c->widget->toolTip()) : std::string();
+  }
   int tree_visible_item(int id, int row) override {
     Ctl* c = find(id);
     auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
@@ -1137,7 +1168,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case QEvent::MouseButtonDblClick: {
         if (!c->hook) return false;
         auto* m = static_cast<QMouseEvent*>(event);
-        return c->hook(*this, mouse_message(m), 0, mouse_point(m), c->hook_context) != 0;
+        // A tree's viewport tells its point in the tree's own area.
+        const QPoint p = static_cast<QWidget*>(watched)->mapTo(c->widget, m->position().toPoint());
+        const auto at = static_cast<std::intptr_t>(make_wparam(unsigned(p.x()), unsigned(p.y())));
+        return c->hook(*this, mouse_message(m), 0, at, c->hook_context) != 0;
       }
       case QEvent::Paint:
         if (tmpl_owner_drawn(c->def) == ODT_COMBOBOX) return paint_combo(*c);
@@ -1257,6 +1291,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   Ctl* by_widget(QWidget* w) {
     for (Ctl& c : ctls_)
       if (c.widget == w) return &c;
+    // A tree's clicks arrive on its viewport.
+    for (Ctl& c : ctls_)
+      if (auto* tree = qobject_cast<QTreeWidget*>(c.widget); tree && tree->viewport() == w) return &c;
     return nullptr;
   }
   static bool is_tristate(const Ctl& c) {
@@ -1272,6 +1309,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     ctls_.push_back(std::move(made));
     const int id = def.id;
     w->installEventFilter(this);
+    if (auto* tree = qobject_cast<QTreeWidget*>(w)) tree->viewport()->installEventFilter(this);
     auto note = [this, id](unsigned code) {
       if (quiet_ || opening_) return;
       if (Ctl* c = find(id)) notify(*c, code);
@@ -1354,8 +1392,28 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this,
                        [this, id, tree] { tree_selection_changed(id, tree); });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-      QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id] {
-        if (quiet_ || opening_) return;
+      QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id, tabs](int now) {
+        if (quiet_ || opening_) {
+          tab_shown_[id] = now;
+          return;
+        }
+        // Asked with the old tab still current; a nonzero answer keeps it.
+        const auto before = tab_shown_.find(id);
+        if (before != tab_shown_.end() && before->second != now && before->second >= 0) {
+          const int old = before->second;
+          {
+            const Quiet quiet(*this);
+            tabs->setCurrentIndex(old);
+          }
+          NotifyHeader asking{id, TCN_SELCHANGING};
+          if (dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&asking)) != 0) {
+            drain();
+            return;
+          }
+          const Quiet quiet(*this);
+          tabs->setCurrentIndex(now);
+        }
+        tab_shown_[id] = now;
         NotifyHeader h{id, TCN_SELCHANGE};
         dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&h));
         drain();
@@ -1562,6 +1620,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   int top_ = 0;  // the menu bar's height above the client area
   int focus_ = 0;
   int quiet_ = 0;
+  // The tab each tab control shows as the program knows it (asked before a change).
+  std::map<int, int> tab_shown_;
   int depth_ = 0;
   bool opening_ = false, ended_ = false, destroyed_ = false;
   int code_ = 0;

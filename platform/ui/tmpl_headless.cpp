@@ -51,6 +51,7 @@ struct Control {
   std::unique_ptr<CTitledPicsWnd> strip;
   TmplDialog::TabImageDraw tab_images = nullptr;  // a tab control's image list
   ComPtr<IUnknown> object;  // an Object control's object (it has no window here)
+  std::string tip;
 };
 
 // An Object control's object from its class id; false when it cannot be made.
@@ -508,6 +509,18 @@ class HeadlessTmplDialog final : public TmplDialog {
     int seen = 0;
     return visible_below(*c, 0, row, seen);
   }
+  int tree_item_at(int id, int x, int y) override {
+    const Control* c = tree(id);
+    if (!c || x < 0 || y < 0 || x >= c->def.rect.right - c->def.rect.left) return 0;
+    return tree_visible_item(id, y / TMPL_ITEM_HEIGHT);
+  }
+  void set_tooltip(int id, const char* text) override {
+    if (Control* c = find(id)) c->tip = text ? text : "";
+  }
+  std::string tooltip(int id) override {
+    const Control* c = find(id);
+    return c ? c->tip : std::string();
+  }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown) return false;
     if (control.id > 0 && find(control.id)) return false;
@@ -873,9 +886,12 @@ class HeadlessTmplDialog final : public TmplDialog {
   bool choose_row(Control& c, const Step& s) {
     if (c.def.cls == TmplClass::ListView && s.kind == Step::Select) return select_view_row(c, s);
     if (c.def.cls == TmplClass::Tab) {
-      // A tab clicked: the procedure hears of a change only.
+      // A tab clicked: the procedure is asked first (a nonzero answer keeps
+      // the page shown), then hears of the change.
       if (s.kind != Step::Select || s.value < 0 || s.value >= int(c.items.size())) return false;
       if (c.selection != s.value) {
+        NotifyHeader asking{c.def.id, TCN_SELCHANGING};
+        if (dispatch(WM_NOTIFY, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&asking)) != 0) return true;
         c.selection = s.value;
         NotifyHeader h{c.def.id, TCN_SELCHANGE};
         dispatch(WM_NOTIFY, std::uintptr_t(c.def.id), reinterpret_cast<std::intptr_t>(&h));

@@ -196,6 +196,29 @@ std::int32_t attr_def_create(const char* name, const char* title, int type, doub
   return blk_create(name, title, type, field_of(width, 255), field_of(precision, 65535), flags, default_value);
 }
 
+int attr_yesno_values(std::int32_t definition, const char* no_text, const char* yes_text, std::int32_t* no,
+                      std::int32_t* yes) {
+  std::int32_t values[2] = {};
+  const char* texts[2] = {no_text ? no_text : "", yes_text ? yes_text : ""};
+  for (std::uint8_t truth = 0; truth < 2; ++truth) {
+    bool added = false;
+    if (!yesno_item(definition, truth, &values[truth], &added)) return 0;
+    std::uint8_t bytes[ATTR_YESNO_SIZE] = {};
+    if (!attr_value_get(values[truth], bytes, sizeof bytes)) return 0;
+    std::uint8_t wanted[ATTR_YESNO_SIZE] = {truth};
+    text_copy_term(reinterpret_cast<char*>(wanted + 1), texts[truth], ATTR_YESNO_SIZE - 1);
+    if (std::memcmp(bytes, wanted, sizeof bytes) == 0) continue;
+    ATTR_VALUE r{};
+    if (!attr_value_fetch(values[truth], &r)) return 0;
+    attr_value_mark_free(&r);
+    if (!attr_value_store(&r, wanted)) return 0;
+    attr_value_put(values[truth], &r);
+  }
+  if (no) *no = values[0];
+  if (yes) *yes = values[1];
+  return 1;
+}
+
 int blk_delete(std::int32_t number) {
   ATTR_DEF* d = blk_at(number);
   for (std::int32_t v = d->values.first; v;) {

@@ -56,5 +56,11 @@ void blk_put(std::int32_t number, const ATTR_DEF* record);
 // as it was and the answer is 0.
 int blk_change_type(std::int32_t number, int type);
 
+// A yes/no definition's two values, found or added (no first, then yes),
+// given the texts (at most 8 characters kept) where theirs differ; their
+// numbers in *no and *yes when given. 0 when a value cannot be stored.
+int attr_yesno_values(std::int32_t definition, const char* no_text, const char* yes_text, std::int32_t* no,
+                      std::int32_t* yes);
+
 // 1 when the object's attribute set holds a pair of the item (a definition).
 int obj_has_subobject(const ENT_HEADER* object, std::int32_t item);

@@ -8,6 +8,8 @@
 #include "frame/help.h"
 #include "geom/kernel/vec.h"
 #include "platform/ui/dlg_template.h"
+#include "ui/prompts/cam_preview.h"
+#include "render/raster/raster.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_rec.h"
@@ -29,6 +31,13 @@ double into_turn(double a) {
   if (a >= kTwoPi) a -= kTwoPi;
   return a;
 }
+
+// The preview picture the pixel writer draws into while the axes are drawn.
+struct ReperPicture {
+  plat::Surface2D* surface = nullptr;
+  plat::UiRect rect{};
+};
+ReperPicture g_picture;
 
 struct ReperRun {
   VIEW_CAMERA* caller = nullptr;
@@ -66,10 +75,18 @@ void set_working(ReperRun& run) {
   }
 }
 
+// The direction frame's outline for the working record in the current view.
+void frame_outline(const ReperRun& run) {
+  if (run.kind != ReperRecord::frame || !views_state.view_current) return;
+  VIEW_PROJ copy = views_state.view_current->proj;
+  cam_draw_glyph_in(&run.working, &copy, views_state.view_current_index);
+}
+
 void view_refresh(plat::TmplDialog& d, ReperRun& run) {
   d.set_pos(REPER_ELEVATION_BAR, run.elevation_pos);
   d.set_pos(REPER_SECOND_BAR, run.second_pos);
   set_working(run);
+  frame_outline(run);
   const D_POINT dir = reper_direction(run.angles.elevation, run.angles.azimuth);
   d.set_text(REPER_X, reper_number_text(dir.x).c_str());
   d.set_text(REPER_Y, reper_number_text(dir.y).c_str());
@@ -87,13 +104,7 @@ void mode_refresh(plat::TmplDialog& d, ReperRun& run) {
 }
 
 void apply(const ReperRun& run, const VIEW_CAMERA& record) {
-  if (record.flags & REPER_NOT_APPLIED) return;
-  VIEW_REC* view = views_state.view_current;
-  const int index = views_state.view_current_index;
-  view_hist_push(index, 0);
-  out2d_segment(view, &record, &viewdef_state.view_scene_extents[0], &viewdef_state.view_scene_extents[1]);
-  view_hist_save(index);
-  view_redraw_all(nullptr);
+  reper_apply_to_view(&record);
   (void)run;
 }
 
@@ -245,7 +256,12 @@ int reper_draw_axis(plat::Surface2D& s, const plat::UiRect& rect, int pass, int 
   const int reach = std::max(std::min(rect.right - rect.left, rect.bottom - rect.top) / 2 - 8, 1);
   const int x = cx + int(std::lround(v.x * reach)), y = cy - int(std::lround(v.y * reach));
   if (x == cx && y == cy) return 0;
-  s.draw_line(cx, cy, x, y, far ? kFarColour : kAxisColours[axis], 1);
+  {
+    const ReperPicture kept = g_picture;
+    g_picture = {&s, rect};
+    raster_line_solid(cx, cy, x, y, int(far ? kFarColour : kAxisColours[axis]), &reper_axes_pixel);
+    g_picture = kept;
+  }
   static const char* const kLetters[3] = {"x", "y", "z"};
   int w = 0, h = 0;
   s.text_extent("y", 1, &w, &h);
@@ -260,4 +276,22 @@ void reper_draw_axes(plat::Surface2D& s, const plat::UiRect& rect, const REPER_A
   s.fill_rect({rect.left, rect.top, rect.right + 1, rect.bottom + 1}, kBackground);
   for (int pass : {1, 0})
     for (int axis = 0; axis < 3; ++axis) reper_draw_axis(s, rect, pass, axis, angles);
+}
+
+int reper_axes_pixel(int x, int y, int colour) {
+  const plat::UiRect& r = g_picture.rect;
+  if (g_picture.surface && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+    g_picture.surface->fill_rect({x, y, x + 1, y + 1}, std::uint32_t(colour));
+  return 1;
+}
+
+int reper_apply_to_view(const VIEW_CAMERA* record) {
+  VIEW_REC* view = views_state.view_current;
+  if (!record || !view || (record->flags & REPER_NOT_APPLIED)) return 0;
+  const int index = views_state.view_current_index;
+  view_hist_push(index, 0);
+  const int r = out2d_segment(view, record, &viewdef_state.view_scene_extents[0], &viewdef_state.view_scene_extents[1]);
+  view_hist_save(index);
+  view_redraw_all(nullptr);
+  return r;
 }

@@ -49,9 +49,18 @@ enum class ReperRecord { camera, frame };
 // Runs the dialog over the main window for the record: 3 when confirmed (the
 // record then holds the new direction and twist), 0 otherwise.
 int reper_dialog_run(VIEW_CAMERA* record, ReperRecord kind);
+// Turns the current view to the record (its previous state kept in the
+// view's history) and draws it again: 1, 0 for a record that is never
+// applied, no current view or a record the view refuses.
+int reper_apply_to_view(const VIEW_CAMERA* record);
 
 // The axis cross for the angles into a rectangle of a surface: the axes
 // pointing away first, then the near ones, each with its letter.
 void reper_draw_axes(plat::Surface2D& surface, const plat::UiRect& rect, const REPER_ANGLES& angles);
 // One axis (0 x, 1 y, 2 z) of the pass (1 far, 0 near); 1 when it was drawn.
+// The line goes pixel by pixel through reper_axes_pixel.
 int reper_draw_axis(plat::Surface2D& surface, const plat::UiRect& rect, int pass, int axis, const REPER_ANGLES& angles);
+// Sets one pixel (0x00BBGGRR) of the preview picture being drawn, pixels
+// outside the preview's rectangle (right and bottom inclusive) left out;
+// always 1, so that a line goes on to its end.
+int reper_axes_pixel(int x, int y, int colour);

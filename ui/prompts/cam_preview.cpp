@@ -92,6 +92,13 @@ int cam_angle_from_point(const D_POINT* point, double* angle, int mode) {
   return 1;
 }
 
+int cam_draw_glyph_in(const VIEW_CAMERA* camera, VIEW_PROJ* view, int target_view) {
+  if (target_view < 0 || target_view >= VIEW_COUNT) return 0;
+  CAMERA_OUTLINE outline{};
+  if (!camera_outline(camera, view, &outline)) return 0;
+  return cam_draw_glyph(outline, *camera, target_view);
+}
+
 int cam_draw_glyph_all(const VIEW_CAMERA* camera, VIEW_PROJ* view) {
   CAMERA_OUTLINE outline{};
   if (!camera_outline(camera, view, &outline)) return 0;

@@ -53,3 +53,6 @@ int cam_angle_from_point(const D_POINT* point, double* angle, int mode);
 // The glyph of the camera (view set up from it, with the outline) in every
 // visible view; 0 when a drawing was interrupted or the camera gives no view.
 int cam_draw_glyph_all(const VIEW_CAMERA* camera, VIEW_PROJ* view);
+// The glyph in one view (0 when the view number is out of range, the camera
+// gives no view or the drawing was interrupted).
+int cam_draw_glyph_in(const VIEW_CAMERA* camera, VIEW_PROJ* view, int target_view);

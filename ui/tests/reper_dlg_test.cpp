@@ -12,6 +12,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
 #include "render/views/view_rec.h"
 #include "testing/headless_boxes.h"
@@ -65,6 +66,33 @@ TEST(ReperScroll, StepsStopAtTheEndsWithABeep) {
   EXPECT_EQ(reper_number_text(90), "90.000");
   EXPECT_EQ(reper_number_text(-0.00001), "0.000");
   EXPECT_EQ(reper_number_text(-0.7071067), "-0.707");
+}
+
+TEST(ReperAxes, DrawnPixelByPixelInsideThePreviewOnly) {
+  plat::RasterSurface surface(120, 120, 0x123456);
+  const plat::UiRect rect{10, 10, 109, 109};
+  // Looking straight down: x and y lie in the picture, z points at the viewer.
+  REPER_ANGLES a;
+  a.elevation = kPi / 2;
+  a.azimuth = kPi / 2;
+  reper_draw_axes(surface, rect, a);
+  const std::uint32_t colours[3] = {0x0000C0, 0x00A000, 0xC00000};
+  int coloured[3] = {};
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const std::uint32_t p = surface.pixel(x, y);
+      const bool inside = x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+      if (!inside) {
+        ASSERT_EQ(p, 0x123456u) << x << "," << y;
+        continue;
+      }
+      for (int k = 0; k < 3; ++k) coloured[k] += p == colours[k];
+    }
+  EXPECT_GT(coloured[0], 20);
+  EXPECT_GT(coloured[1], 20);
+  EXPECT_EQ(coloured[2], 0);
+  // Outside a drawing the writer has no picture and still lets a line go on.
+  EXPECT_EQ(reper_axes_pixel(-5, 70, 0), 1);
 }
 
 class ReperDialogTest : public macro_test::MacroTest {

@@ -10,6 +10,8 @@
 #include "core/settings/opt.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/tests/collection_fixture.h"
+#include "furniture/tests/fieldpad_class.h"
+#include "core/text/resfield.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
@@ -108,6 +110,28 @@ TEST_F(CollectionQtTest, TheIncutApplyDialogHandsBackThePickedIncutAsHeadless) {
   EXPECT_EQ(r.Title, "Паз");
   EXPECT_EQ(r.Shape, 3);
   same_picture("incut_apply.png", picture);
+}
+
+TEST_F(CollectionQtTest, TheIncutEditorRebuildsItsRowsByTheShapeAsHeadless) {
+  furn_test::FieldpadClass pad;
+  ASSERT_NO_FATAL_FAILURE(pad.Offer());
+  const std::string picture = grab("incut_editor.png");
+  // One field at a time: the language texts share one buffer.
+  auto field = [](int id, int n) { return std::string(txt_res_field(id, n)); };
+  const std::string shape = field(29368, 1) + "|" + field(29369, 1) + "|" + field(29373, 1);
+  const std::string fourth = field(29368, 2) + "|" + field(29373, 6) + "|12.5";
+  script("dialog\n"
+         "click 701 right\nmenu 1008\n"
+         "click 701 right\nmenu 1009\n"
+         "set 105 Паз\n"
+         "prop 999 " + shape + "\n"
+         "prop 999 " + fourth + "\n"
+         "grab " + picture + "\n"
+         "press 1\n");
+  ASSERT_EQ(RunIncutCollection(), 1);
+  EXPECT_EQ(rows("SELECT ParCode, ParValue FROM IncutCollectionNum WHERE Key2 = 2 AND ParCode IN (3, 7) ORDER BY ParCode"),
+            Rows({"3;3.0", "7;12.5"}));
+  same_picture("incut_editor.png", picture);
 }
 
 }  // namespace

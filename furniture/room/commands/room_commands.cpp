@@ -207,6 +207,11 @@ template <int Kind>
 int edit_opening(ENT_HEADER* room, ENT_HEADER** out) {
   return EditOpening(Kind, room, out);
 }
+template <int Kind>
+int move_opening(ENT_HEADER* room, ENT_HEADER** out) {
+  if (!room_command_seams.move_wall_opening) return not_available(room, out);
+  return room_command_seams.move_wall_opening(room, out, Kind);
+}
 
 // ---- The frame ----
 
@@ -243,8 +248,10 @@ int run_frame(std::int32_t command, const Option* options, int count) {
   if (!chosen) return asked;
   ENT_HEADER* result = nullptr;
   const int r = chosen->handler(room, &result);
-  // The looks take a step also when the pick ended without a change.
-  const bool done = r == 3 || ((command == 7011 || command == 7014) && r == 2);
+  // The looks take a step also when the pick ended without a change, a wall
+  // chain ended by another command with what it built; a handler ended
+  // without a room to give (an opening's prompt ended) leaves the room.
+  const bool done = r == 3 || ((command == 7011 || command == 7014) && r == 2 && (result || !room));
   if (done) {
     swap_in(command, room, result);
   } else if (result) {
@@ -332,8 +339,8 @@ int ObDeleteCommand() {
 
 int ObMoveCommand() {
   static const Option options[] = {{kWall, &MoveWallParallel}, {kNode, &MoveWallEnd},   {kFree, &DragPlanElement},
-                                   {kDoor, &not_available},     {kWindow, &not_available}, {kBay, &not_available},
-                                   {kLug, &not_available}};
+                                   {kDoor, &move_opening<RK_DOOR>},  {kWindow, &move_opening<RK_WINDOW>},
+                                   {kBay, &move_opening<RK_BAY>},    {kLug, &move_opening<RK_LUG>}};
   return run_frame(7013, options, 7);
 }
 

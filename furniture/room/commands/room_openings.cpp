@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/containers/barr.h"
 #include "core/msg/msg.h"
@@ -16,14 +17,21 @@
 #include "furniture/room/room_plan.h"
 #include "furniture/room/wall_body.h"
 #include "furniture/room/wall_geometry.h"
+#include "furniture/room/placement/place_step.h"
+#include "furniture/room/placement/place_table.h"
 #include "furniture/room/wall_record.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "input/cursor_filter.h"
 #include "input/select/sel_req.h"
+#include "macro/input_aids.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
+#include "render/views/view_gl.h"
+#include "ui/prompts/rubber_draw.h"
 #include "ui/select/pick_prompt.h"
 
 namespace {
@@ -46,38 +54,53 @@ int rebuild_wall(ENT_HEADER* copy, ENT_HEADER* wall, ParamSet* record, int edge)
 
 }  // namespace
 
-int OpeningBoxAt(ENT_HEADER* room, const WALL_OPENING& item, const D_POINT& point, D_POINT corners[2]) {
-  D_POINT p{point.x, point.y, 0}, foot{}, face[2], other[2];
-  const int edge = NearestWallFace(&p, room, 10 * room_capture_distance, &foot, face, other);
+namespace {
+
+// The box of an opening fitted into the wall face near a point: the edge
+// (0 none), the face's ends, the face frame and the box in it.
+struct FaceBox {
+  int edge = 0;
+  D_POINT face[2]{};
+  MAT4 on_face{};
+  D_POINT local[2]{};
+  D_POINT corners[2]{};  // in the edge's frame
+};
+
+int face_box(ENT_HEADER* room, const WALL_OPENING& item, const D_POINT& point, FaceBox* box) {
+  D_POINT p{point.x, point.y, 0}, foot{}, other[2];
+  const int edge = NearestWallFace(&p, room, 10 * room_capture_distance, &foot, box->face, other);
   if (!edge) return 0;
   ENT_HEADER* wall = FindWallByNumber(room, RoomEdge(room, edge)->wall_no);
   if (!wall) return 0;
   ParamSet record;
   ParamSetFromWall(wall, &record, 0);
+  const D_POINT* face = box->face;
   const double length = std::hypot(face[1].x - face[0].x, face[1].y - face[0].y);
   double c = std::hypot(foot.x - face[0].x, foot.y - face[0].y);
   if (length < c + item.width) c = length - item.width;
-  double depth = record.Thickness;
-  if (item.kind == RK_BAY) depth = std::fabs(item.depth) > record.Thickness ? record.Thickness - 20 : item.depth;
+  double depth = item.kind == RK_BAY ? item.depth : record.Thickness;
   if (item.kind == RK_LUG) depth = -item.depth;
-  MAT4 on_face, edge_frame, to_edge;
-  MatrixFromOriginAndDir(&on_face, &face[0], &face[1]);
+  else if (std::fabs(depth) > record.Thickness) depth = record.Thickness - 20;
+  MAT4 edge_frame, to_edge;
+  MatrixFromOriginAndDir(&box->on_face, &face[0], &face[1]);
   if (!WallPlacementMatrix(&edge_frame, room, edge) || !mat4_invert(&edge_frame, &to_edge)) return 0;
-  const D_POINT local[2] = {{c, 0, item.elevation}, {c + item.width, depth, item.elevation + item.height}};
+  box->local[0] = {c, 0, item.elevation};
+  box->local[1] = {c + item.width, depth, item.elevation + item.height};
   for (int k = 0; k < 2; ++k) {
     D_POINT world;
-    mat4_xform_point(&on_face, &local[k], &world);
-    mat4_xform_point(&to_edge, &world, &corners[k]);
+    mat4_xform_point(&box->on_face, &box->local[k], &world);
+    mat4_xform_point(&to_edge, &world, &box->corners[k]);
   }
+  box->edge = edge;
   return edge;
 }
 
-int PlaceOpeningAt(ENT_HEADER* copy, WALL_OPENING* item, const D_POINT& point) {
-  D_POINT corners[2];
-  const int edge = OpeningBoxAt(copy, *item, point, corners);
-  if (!edge) return 3;  // no wall near: nothing changes
+// The item placed into the copy's wall of the edge from the box corners (in
+// the edge's frame): 3, or 0 when the wall is missing or cannot be built.
+int place_box(ENT_HEADER* copy, WALL_OPENING* item, int edge, const D_POINT corners[2]) {
+  const ROOM_EDGE* e = RoomEdge(copy, edge);
   ENT_HEADER* wall = nullptr;
-  if (!FindRoomWall(RoomEdge(copy, edge)->wall_no, copy, &wall)) return 0;
+  if (!e || !FindRoomWall(e->wall_no, copy, &wall)) return 0;
   ParamSet record;
   ParamSetFromWallWithLooks(wall, &record);
   item->elevation = std::min(corners[0].z, corners[1].z);
@@ -88,6 +111,75 @@ int PlaceOpeningAt(ENT_HEADER* copy, WALL_OPENING* item, const D_POINT& point) {
   RefitOpening(&record, item);
   record.add_opening(*item);
   return rebuild_wall(copy, wall, &record, edge);
+}
+
+}  // namespace
+
+OPENING_PREVIEW opening_preview;
+
+int OpeningBoxAt(ENT_HEADER* room, const WALL_OPENING& item, const D_POINT& point, D_POINT corners[2]) {
+  FaceBox box;
+  if (!face_box(room, item, point, &box)) return 0;
+  corners[0] = box.corners[0];
+  corners[1] = box.corners[1];
+  return box.edge;
+}
+
+int PlaceOpeningAt(ENT_HEADER* copy, WALL_OPENING* item, const D_POINT& point) {
+  D_POINT corners[2];
+  const int edge = OpeningBoxAt(copy, *item, point, corners);
+  if (!edge) return 3;  // no wall near: nothing changes
+  return place_box(copy, item, edge, corners);
+}
+
+int OpeningPreview(const D_POINT& point, int draw) {
+  OPENING_PREVIEW& s = opening_preview;
+  s.edge = 0;
+  if (!s.room || !s.item) return 0;
+  D_POINT p{point.x, point.y, 0};
+  SnapCursorToRoom(&p);
+  FaceBox box;
+  if (!face_box(s.room, *s.item, p, &box)) return 0;
+  if (draw) {
+    view_draw_box(-1, &box.local[0], &box.local[1], &box.on_face, 1, 0, 0, 7, 0);
+    // From the face's end to the box's far side, and from its start to the near side.
+    const D_POINT far_local{box.local[1].x, 0, box.local[0].z}, near_local{box.local[0].x, 0, 0};
+    D_POINT far_end, near_end;
+    mat4_xform_point(&box.on_face, &far_local, &far_end);
+    mat4_xform_point(&box.on_face, &near_local, &near_end);
+    inp_rubber_line_default(-1, &box.face[1], &far_end, 7, 7);
+    view_mark_midpoint(&box.face[1], &far_end, 0, 57600);
+    if (s.item->kind != RK_LUG) {
+      double rest = std::hypot(far_end.x - box.face[1].x, far_end.y - box.face[1].y);
+      snap_round_value(0, &rest);
+      req_set_default_numbers(1, &rest);
+    }
+    inp_rubber_line_default(-1, &box.face[0], &near_end, 7, 7);
+  }
+  s.edge = s.last_edge = box.edge;
+  s.corners[0] = box.corners[0];
+  s.corners[1] = box.corners[1];
+  return box.edge;
+}
+
+void ShowOpeningBodies(ENT_HEADER* room, int show) {
+  if (!room) return;
+  // Walls hold their openings, openings their bodies.
+  std::vector<ENT_LIST*> lists{RoomMembers(room)};
+  while (!lists.empty()) {
+    ENT_LIST* list = lists.back();
+    lists.pop_back();
+    for (ENT_HEADER* e = list ? list->first : nullptr; e; e = e->links[0].next) {
+      const int kind = RoomPartKind(e);
+      if (kind == RK_WINDOW_BODY || kind == RK_DOOR_BODY || kind == RK_BAY_BODY || kind == RK_LUG_BODY) {
+        if (show) e->flags = ENT_EDGES_ONLY;
+        else e->flags |= ENT_HIDDEN;
+      } else if (ENT_LIST* members = omod_member_list(e)) {
+        lists.push_back(members);
+      }
+    }
+  }
+  view_redraw_all(nullptr);
 }
 
 int RemoveRoomOpening(ENT_HEADER* copy, std::int32_t wall_number, std::int32_t opening_number) {
@@ -133,31 +225,94 @@ int EditRoomOpening(ENT_HEADER* copy, std::int32_t wall_number, std::int32_t ope
   return rebuild_wall(copy, wall, &record, edge);
 }
 
+namespace {
+
+// The create prompt's cursor: doors, windows and bays on the grid, lugs as they are.
+int opening_point_preview(int x, int y) {
+  D_POINT p;
+  cursor_model_point(x, y, &p);
+  if (cursor_display.show_axes) cursor_display.show_axes(1);
+  snap_point_to_grid(&p, &p);
+  OpeningPreview(p, 1);
+  return 1;
+}
+int lug_preview(int x, int y) {
+  D_POINT p;
+  cursor_model_point(x, y, &p);
+  OpeningPreview(p, 1);
+  return 1;
+}
+
+// The box of the last previewed wall at the distance along it (3 with the
+// edge and corners), or 0 when no wall has been previewed.
+int box_of_number(double along, int* edge, D_POINT corners[2]) {
+  if (!opening_preview.last_edge) return 0;
+  snap_round_value(0, &along);
+  *edge = opening_preview.last_edge;
+  for (int k = 0; k < 2; ++k) corners[k] = {along, opening_preview.corners[k].y, opening_preview.corners[k].z};
+  return 3;
+}
+
+}  // namespace
+
 int CreateOpening(int kind, ENT_HEADER* room, ENT_HEADER** out) {
   *out = nullptr;
   if (!room) return 0;
   ENT_HEADER* copy = RoomCopy(room);
   if (!copy) return 0;
+  PlacementStateOpen();
   WALL_OPENING item{};
   WallOpeningInit(&item, RK_WINDOW);
   WallOpeningCopy(&item, &furn_opening_defaults[defaults_index(kind)]);
   item.kind = kind;
+  opening_preview = OPENING_PREVIEW{room, &item};
   static const std::int32_t words[] = {17319, IDLIST_END};
-  const std::uint32_t flags = REQ_F_POINT | REQ_F_KEYWORD | (kind == RK_LUG ? 0u : REQ_F_REAL);
+  const bool lug = kind == RK_LUG;
+  const std::uint32_t flags = REQ_F_POINT | REQ_F_KEYWORD | REQ_F_LINE_EMPTY | (lug ? 0u : REQ_F_REAL);
   int r = 0;
   for (;;) {
-    r = req_ask(words, words, txt_res_field(28713, opening_field(kind)), flags);
-    if (r != REQ_KEYWORD) break;
-    msg_show(5367, nullptr, 0);  // the opening dialog is not there yet
+    req_reset();
+    req_set_prompt(txt_res_field(28713, opening_field(kind)));
+    req_set_keyword_list(words);
+    req_set_option_list(words);
+    req_set_flags(flags);
+    if (lug) {
+      req_set_draw_callback(&lug_preview);
+    } else {
+      // The distance the preview measures is the request's live value.
+      req_set_value_labels(1, inp_req.prompt, nullptr, nullptr);
+      req_set_point_callback(&opening_point_preview);
+    }
+    r = req_run();
+    if (r != REQ_KEYWORD || inp_answer.chosen_id != 17319) break;
+    if (OpeningDialog(&item) == 3 && lug) WallOpeningCopy(&furn_opening_defaults[defaults_index(kind)], &item);
   }
   int result = r;
-  if (r == REQ_POINT) {
-    const D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-    result = PlaceOpeningAt(copy, &item, p);
-    if (result == 3 && kind == RK_DOOR) WallOpeningCopy(&furn_opening_defaults[defaults_index(kind)], &item);
-  } else if (r == REQ_REAL || r == REQ_EMPTY) {
-    result = 3;  // no wall previewed yet: nothing changes
+  int edge = 0;
+  D_POINT corners[2];
+  if (r == REQ_KEYWORD) {
+    result = 0;
+  } else if (r == REQ_POINT) {
+    D_POINT p{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    if (!lug) snap_point_to_grid(&p, &p);
+    if (OpeningPreview(p, 0)) {
+      edge = opening_preview.edge;
+      corners[0] = opening_preview.corners[0];
+      corners[1] = opening_preview.corners[1];
+    }
+    result = 3;
+  } else if (!lug && (r == REQ_REAL || r == REQ_EMPTY)) {
+    // A number, or Enter taking the offered one, along the last wall previewed.
+    const double along = r == REQ_REAL ? req_answer_number() : inp_req.numbers[0];
+    if (r == REQ_REAL || inp_req.number_count > 0) box_of_number(along, &edge, corners);
+    result = 3;
   }
+  if (result == 3 && edge) {
+    result = place_box(copy, &item, edge, corners);
+    if (result == 3 && kind == RK_DOOR) WallOpeningCopy(&furn_opening_defaults[defaults_index(kind)], &item);
+  }
+  opening_preview = OPENING_PREVIEW{};
+  PlacementStateRelease();
   WallOpeningFree(&item);
   if (result == 3) {
     *out = copy;
@@ -179,8 +334,11 @@ int pick_opening_on_copy(int kind, ENT_HEADER* room, int prompt, ENT_HEADER** co
   SEL_REQ_SAVE saved;
   sel_request_save(&saved);
   BeginRoomPartPick(room, kind);
+  // The bodies show while the user picks.
+  ShowOpeningBodies(room, 1);
   ENT_HEADER* picked = nullptr;
   const int r = inp_pick_object_ex(0, txt_res_field(prompt, opening_field(kind)), nullptr, &picked);
+  ShowOpeningBodies(room, 0);
   EndRoomPartPick();
   sel_request_restore(&saved);
   if (!picked) return r;

@@ -9,13 +9,35 @@
 
 #include <cstdint>
 
+#include "geom/kernel/vec.h"
+
 struct ENT_HEADER;
 struct WALL_OPENING;
-struct D_POINT;
+
+// What the create prompt's preview found last: the room and opening it
+// fits, the wall edge under the cursor (0 none), the last edge found and the
+// box's opposite corners in that edge's frame. A typed number places the
+// opening along the last edge found.
+struct OPENING_PREVIEW {
+  ENT_HEADER* room = nullptr;
+  const WALL_OPENING* item = nullptr;
+  int edge = 0;
+  int last_edge = 0;
+  D_POINT corners[2]{};
+};
+extern OPENING_PREVIEW opening_preview;
 
 // The box of the item at the point: the edge of the wall face found (0 none)
 // and its two opposite corners in the edge's frame.
 int OpeningBoxAt(ENT_HEADER* room, const WALL_OPENING& item, const D_POINT& point, D_POINT corners[2]);
+// The preview's opening fitted at the point (snapped to the room, z 0):
+// the edge found (0 none); with draw, the box, the rubber lines from the
+// face's ends with the distance to the face's end offered as the request's
+// default number (not for lugs).
+int OpeningPreview(const D_POINT& point, int draw);
+// The room's opening bodies shown as edges (show 1) or hidden again (0),
+// the views redrawn.
+void ShowOpeningBodies(ENT_HEADER* room, int show);
 // The item placed at the point into a copy of the room: 3 placed (also when
 // no wall is near: nothing changes), 0 failed.
 int PlaceOpeningAt(ENT_HEADER* copy, WALL_OPENING* item, const D_POINT& point);

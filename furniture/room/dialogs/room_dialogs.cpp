@@ -4,10 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/text/ftype.h"
+#include "frame/help.h"
+#include "furniture/catalogue/catalogue_seams.h"
 #include "core/text/numbers/numtext.h"
 #include "input/numtext.h"
 #include "platform/text/numfmt.h"
@@ -20,7 +25,9 @@
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
 #include "ui/dialogs/calcedit.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/files/filedlg.h"
 
 namespace {
 
@@ -68,6 +75,34 @@ std::int16_t side_place_of(plat::TmplDialog& d, int id, std::int16_t kept) {
 }
 
 std::int16_t clamp_side(int side) { return static_cast<std::int16_t>(side < 0 ? 0 : side > 2 ? 2 : side); }
+
+constexpr int kLooks = 201, kHelp = 80, kEtched = 481;
+
+// The looks button: the organiser's mapper dialog or the mapping dialog on the sets.
+void edit_looks(bool organiser, int title, int kind, MAPSET* const* sets, int count) {
+  if (organiser) {
+    if (room_seams.run_material_mappers) room_seams.run_material_mappers(title, kind, sets, count);
+    return;
+  }
+  RunMappingDialog(txt_load(title), kind, const_cast<MAPSET**>(sets));
+}
+
+// Buttons every room dialog shares: 1 when the id was one of them.
+bool common_button(int id) {
+  if (id != kHelp) return false;
+  help_open_start(2);  // the module's help
+  return true;
+}
+
+// The separator line of frame 481: shadow, then highlight below it.
+void paint_etched(plat::TmplDialog& d, std::intptr_t surface) {
+  if (!surface || !d.has_item(kEtched)) return;
+  auto& s = *reinterpret_cast<plat::Surface2D*>(surface);
+  const plat::UiRect r = d.rect(kEtched);
+  const int y = (r.top + r.bottom) / 2;
+  s.draw_line(r.left, y, r.right - 1, y, plat::ui().system_color(plat::COLOR_BTNSHADOW), 1);
+  s.draw_line(r.left, y + 1, r.right - 1, y + 1, plat::ui().system_color(plat::COLOR_BTNHIGHLIGHT), 1);
+}
 
 // The module's copy of the five opening defaults a room dialog edits.
 struct OpeningDefaultsCopy {
@@ -188,9 +223,13 @@ bool room_ok(plat::TmplDialog& d, RoomRun& run) {
   return true;
 }
 
-std::intptr_t room_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
+std::intptr_t room_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                        void* context) {
   auto* run = static_cast<RoomRun*>(context);
   switch (message) {
+    case plat::WM_PAINT:
+      paint_etched(d, lparam);
+      return 0;
     case plat::WM_INITDIALOG:
       if (run->standard) {
         d.list_reset(233);
@@ -215,6 +254,10 @@ std::intptr_t room_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
         show_room(d, *run);
       } else if (id == 203) {
         OpeningDefaultsDialog(run->openings);
+      } else if (id == kLooks) {
+        MAPSET* const sets[3] = {&run->room->wall_looks, &run->room->floor_looks, &run->room->ceiling_looks};
+        edit_looks(run->room->organiser != 0, 29220, 3, sets, 3);
+      } else if (common_button(id)) {
       } else if (id == 437 || id == 438) {
         (id == 437 ? run->room->organiser : run->room->wall_contact) = d.check(id) ? 1 : 0;
       } else if (run->standard && id == 233 && note == plat::CBN_SELCHANGE) {
@@ -343,6 +386,11 @@ std::intptr_t wall_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
         d.end(0);
       } else if (id == 233 && note == plat::CBN_KILLFOCUS) {
         take_level(d, *run);
+      } else if (id == kLooks) {
+        MAPSET* const sets[1] = {&run->record->looks};
+        edit_looks(d.check(437), 29221, 1, sets, 1);
+      } else {
+        common_button(id);
       }
       return 1;
     }
@@ -374,6 +422,20 @@ void take_entry(plat::TmplDialog& d, WALL_OPENING* e) {
   if (dlg_get_double(&d, 103, &v, 0, 0, nullptr) == 1) e->depth = v;
   if (dlg_get_double(&d, 105, &v, 0, 0, nullptr) == 1) e->elevation = v;
   std::snprintf(e->name, sizeof e->name, "%s", d.text(104).c_str());
+}
+
+// A prototype library chosen for field 104 (from its text, else the current
+// library): shown there when it is a valid library.
+void browse_library(plat::TmplDialog& d) {
+  char path[PATH_BUFFER_SIZE];
+  std::string start = d.text(104);
+  if (start.empty() && room_seams.proto_current_library) start = room_seams.proto_current_library();
+  std::snprintf(path, sizeof path, "%s", start.c_str());
+  const std::string kind = std::string("*") + ftype_ext(44);
+  if (!file_dialog_filtered_ex(kind.c_str(), path, txt_load(13381), 0, d.handle())) return;
+  if (std::strlen(path) > 255) return;  // the entry holds no longer path
+  if (catalogue_seams.proto_library_check && !catalogue_seams.proto_library_check(path)) return;
+  d.set_text(104, path);
 }
 
 std::intptr_t defaults_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
@@ -412,6 +474,10 @@ std::intptr_t defaults_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
         check_on_leave(d, id, kPositive);
       } else if ((id == 103 || id == 105) && note == plat::EN_KILLFOCUS) {
         check_on_leave(d, id, kNotNegative);
+      } else if (id == 201) {
+        browse_library(d);
+      } else {
+        common_button(id);
       }
       return 1;
     }
@@ -432,6 +498,21 @@ int kind_name_item(int kind) {
     case 113: return 5;
     default: return 6;
   }
+}
+
+// The opening's prototype from its kind's library; a changed library path
+// goes back into that kind's defaults.
+void pick_prototype(WALL_OPENING* item) {
+  if (!room_seams.proto_picker) {
+    msg_show(5367, nullptr, 0);
+    return;
+  }
+  const int kind = std::min(std::max(static_cast<int>(item->kind), 101), 116);
+  WALL_OPENING& defaults = furn_opening_defaults[OpeningDefaultsIndex(kind)];
+  char library[sizeof defaults.name];
+  std::snprintf(library, sizeof library, "%s", defaults.name);
+  if (room_seams.proto_picker(library, &item->proto_id, &item->proto_info) == 3)
+    std::snprintf(defaults.name, sizeof defaults.name, "%s", library);
 }
 
 std::intptr_t opening_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
@@ -470,6 +551,10 @@ std::intptr_t opening_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t
         d.end(1);
       } else if (id == plat::IDCANCEL) {
         d.end(0);
+      } else if (id == 201) {
+        pick_prototype(item);
+      } else {
+        common_button(id);
       }
       return 1;
     }

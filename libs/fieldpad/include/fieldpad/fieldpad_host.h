@@ -40,6 +40,10 @@ class CFieldpad {
   }
 
   long PropLang() { return static_cast<long>(get(kPropLang).integer()); }
+  void SetPropLang(long language) {
+    plat::invoke_helper(dispatch_.get(), kPropLang, plat::DISPATCH_PROPERTYPUT,
+                        {plat::Variant::from_i4(static_cast<std::int32_t>(language))});
+  }
   void Clear() { call(kClear, {}); }
   // A null category matches the caption in any category.
   void AddProperty(const char* category, const char* caption, const plat::Variant& value, const char* description,
