@@ -14,6 +14,7 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/edit/chprop_command.h"
 #include "commands/text/text_command.h"
+#include "commands/text/text_sources.h"
 #include "commands/edit/edit_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/import/import_command.h"
@@ -75,6 +76,7 @@ void commands_set_handlers() {
   edit_commands_set_handlers();
   chprop_command_set_handler();
   text_command_set_handler();
+  text_sources_install();
   path_command_set_handlers();
   arcs_spl_set_handlers();
   layers_command_set_handlers();
