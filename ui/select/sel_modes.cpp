@@ -26,7 +26,7 @@ namespace {
 constexpr int kOptionsMax = 100;
 constexpr int kTreeTexts = 15919;  // field 3 the tree's title, field 4 the prompt in tree mode
 constexpr int kMsgNotBuilt = 5367, kMsgNothingInTree = 13113, kMsgSelectedCount = 13120;
-constexpr std::int32_t kCancel = 17001;
+constexpr std::int32_t kCancelWord = 17001;
 constexpr std::uint32_t kChoiceFlags = 0x20560;
 
 // The caller's callbacks while its prompt runs.
@@ -116,16 +116,16 @@ int sel_select_with_modes(const char* prompt, const OMOD_TYPESET* types, SelRoot
 }
 
 std::int32_t ask_keyword_choice(int prompt_id, std::int32_t keyword, const char* detail) {
-  const std::int32_t options[] = {keyword, kCancel, IDLIST_END};
+  const std::int32_t options[] = {keyword, kCancelWord, IDLIST_END};
   std::string prompt = txt_load(prompt_id);
   mac_block_counter(1);
   const int r = req_ask(options, options, prompt.c_str(), kChoiceFlags);
   mac_block_counter(0);
   if (r == REQ_KEYWORD) return inp_answer.chosen_id;
-  if (r != REQ_EMPTY) return kCancel;
+  if (r != REQ_EMPTY) return kCancelWord;
   char title[256];
   std::snprintf(title, sizeof title, "%s", txt_load(15680));
   std::int32_t index = 0;
-  if (!warn_dialog_two_texts(title, prompt.c_str(), detail, options, &index)) return kCancel;
-  return index == 0 ? keyword : kCancel;
+  if (!warn_dialog_two_texts(title, prompt.c_str(), detail, options, &index)) return kCancelWord;
+  return index == 0 ? keyword : kCancelWord;
 }

@@ -14,6 +14,7 @@
 
 namespace {
 
+using modelling_test::Feed;
 using modelling_test::ModellingTest;
 
 class FaceCommandsTest : public ModellingTest {
