@@ -1,6 +1,7 @@
 #include "commands/construct/style_commands.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/msg/msg.h"
@@ -12,6 +13,8 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "scene/drafting/draft_info.h"
+#include "macro/cmdloop.h"
+#include "ui/prompts/fileprompt.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/yesno.h"
 
@@ -19,12 +22,13 @@ STYLE_WORD_SEAMS style_word_seams;
 
 namespace {
 
-constexpr std::int32_t kWordStyle = 152, kWordFirst = 153, kWordLast = 159;
+constexpr std::int32_t kWordFont = 150, kWordStyle = 152, kWordFirst = 153, kWordLast = 159;
 constexpr std::int32_t kKwDone = 17002, kKwList = 17603, kEnd = 32767;
 constexpr int kPrompts[7] = {16185, 16186, 16187, 16188, 16189, 16190, 16283};
 constexpr int kDialogTitle = 16184, kMsgNotAvailable = 5367;
 constexpr int kMsgHeight = 13271, kMsgWidth = 13272, kMsgSlant = 13273;
 constexpr double kSlantMax = 45;
+constexpr int kPromptFont = 16182;
 
 int refuse(int id) {
   msg_show(id, nullptr, 0);
@@ -132,11 +136,44 @@ int text_style_pick(std::uint8_t* set_as_current) {
   return 3;
 }
 
+int cmd_font() {
+  DRAFT_INFO* info = drafting_state.draft_info;
+  if (!info) return 0;
+  mac_block_counter(1);
+  for (;;) {
+    char path[DRAFT_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%s", info->font_path);
+    const std::string prompt = req_prompt_shape(txt_load(kPromptFont), ':');
+    const int r = inp_file_name_prompt_va(path, prompt.c_str(), 0, 1, nullptr, ".shx", nullptr);
+    if (r != 3) {
+      mac_block_counter(0);
+      return r;
+    }
+    std::snprintf(info->font_path, sizeof info->font_path, "%s", path);
+    int error = 0;
+    if (const std::int32_t block = draft_load_file(path, &error)) {
+      info->text_font = block;
+      if (!info->dim_font) info->dim_font = block;
+      mac_block_counter(0);
+      return 3;
+    }
+    // The loader has named the file and what is wrong with it.
+    switch (error) {
+      case DRAFT_ERR_DATA:
+      case DRAFT_ERR_NO_CHARS:
+      case DRAFT_ERR_TOO_LARGE:
+      case DRAFT_ERR_NOT_FOUND: break;
+      default: mac_block_counter(0); return 0;
+    }
+  }
+}
+
 int cmd_style_group() {
   std::uint8_t current = 2;
   return text_style_pick(&current);
 }
 
 void style_words_set_handlers() {
+  cmd_set_handler(kWordFont, &cmd_font);
   for (std::int32_t word = kWordStyle; word <= kWordLast; ++word) cmd_set_handler(word, &cmd_style_group);
 }

@@ -24,6 +24,13 @@ struct STYLE_WORD_SEAMS {
 };
 extern STYLE_WORD_SEAMS style_word_seams;
 
+// font (150): a shape font file (".shx") loaded and made the current text
+// font (and the first font when there is none); the name asked is the last
+// font file's by default. The loader names a file it cannot take and why;
+// a damaged or missing one asks for the name again, one that cannot be read
+// or stored ends the word with 0. 3 loaded, else the file prompt's result.
+int cmd_font();
+
 // The values of the running word (its command number: 152 all, 153..159 one).
 int text_style_pick(std::uint8_t* set_as_current);
 int cmd_style_group();

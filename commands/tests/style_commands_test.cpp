@@ -9,6 +9,9 @@
 #include "commands/service.h"
 #include "macro/tests/macro_scene_env.h"
 #include "scene/drafting/draft_info.h"
+#include "testing/temp_folder.h"
+
+#include <fstream>
 
 namespace {
 
@@ -95,6 +98,32 @@ TEST_F(StyleWordsTest, StyleAloneOpensTheDialog) {
   run({"style"});
   EXPECT_EQ(g_dialogs, 1);
   EXPECT_EQ(style().height, 42);
+}
+
+TEST_F(StyleWordsTest, FontLoadsAShapeFileAndNamesOneItCannotRead) {
+  const ordel_test::TempFolder folder{"style_words_font"};
+  const std::string good = folder.str() + "/t.shx", bad = folder.str() + "/bad.shx";
+  // A shape file: the signature, shapes 0 (the font head) and 'A' (one stroke), three bytes after.
+  std::string file("AutoCAD-86 shapes 1.0\r\n\x1a", 24);
+  // first 0, last 65, two shapes: 0 of 9 bytes, 65 of 4.
+  for (int v : {0, 65, 2, 0, 9, 65, 4}) file += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  // Shape 0: name, above 5, below 2, modes 0, end; 'A': one vector of length 1 to the east, end.
+  file += std::string("Test\0\x05\x02\x00\x00", 9);
+  file += std::string("A\0\x10\x00", 4);
+  file += std::string(3, '\0');
+  std::ofstream(good, std::ios::binary) << file;
+  std::ofstream(bad, std::ios::binary) << "not a font at all";
+  run({"font \"" + bad + "\""});
+  EXPECT_EQ(drafting_state.draft_info->text_font, 0);
+  // Named once, by the loader.
+  const std::vector<std::string> lines = shown();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(bad), std::string::npos);
+  run({"font \"" + good + "\""});
+  const std::int32_t block = drafting_state.draft_info->text_font;
+  EXPECT_NE(block, 0);
+  EXPECT_EQ(drafting_state.draft_info->dim_font, block) << "the first font loaded";
+  EXPECT_EQ(std::string(drafting_state.draft_info->font_path), good);
 }
 
 }  // namespace
