@@ -186,4 +186,21 @@ TEST_F(PrintRun, PreprintFittedPrintsTheFirstPageOncePerCopy) {
   EXPECT_TRUE(box_texts().empty());
 }
 
+TEST_F(PrintRun, ASheetSetOfMoreThanAHundredSheetsIsAskedAboutFirst) {
+  print_seams.preview_dialog = [] {
+    print_open_default_printer();
+    print_ctx->settings.fit_to_page = 0;
+    print_ctx->settings.visible_only = 1;
+    print_ctx->settings.scale = 0.01;  // 100 x 100 units at 0.01 a millimetre: 10 m each way
+    return 1;
+  };
+  print_preview_run(0);  // the box's default answer: No
+  ASSERT_EQ(boxes_.count(), 1u);
+  std::string question = txt_load(4905);
+  question.resize(question.find('%'));
+  EXPECT_EQ(boxes_.last_text().substr(0, question.size()), question);
+  EXPECT_EQ(pages(), 0);
+  EXPECT_TRUE(std::find(g_log.begin(), g_log.end(), "begin") == g_log.end());
+}
+
 }  // namespace print_run_cases
