@@ -8,6 +8,7 @@
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
 #include "exchange/print/print_page.h"
+#include "exchange/print/print_preview_dlg.h"
 #include "frame/seams.h"
 #include "furniture/frame/core_handlers.h"
 #include "platform/ui/dlg_template.h"
@@ -235,4 +236,5 @@ void print_install() {
   furn_core_handlers.prdirect = &print_direct_run;
   furn_core_handlers.prsetup = &cmd_prsetup;
   frame_seams.reports.print_preview_run = &print_preview_run;
+  print_seams.preview_dialog = &print_preview_dialog;
 }

@@ -31,9 +31,10 @@ std::vector<int> print_page_order(int across, int down, int from, int to, int co
 // between start_page and end_page; reports 4906 or 4907 at the end.
 void print_run_document(const std::vector<int>& pages, int (*draw)(int page));
 
-// The page set-up and preview dialog of "preprint": 1 when it ended with OK
-// (settings stored, a printer left in the job). Empty: the job prints with
-// its stored settings on the default printer.
+// The page set-up and preview dialog of "preprint" (print_preview_dlg.h, put
+// here by print_install): 1 when it ended with OK (settings stored, a printer
+// left in the job). Empty: the job prints with its stored settings on the
+// default printer.
 struct PRINT_SEAMS {
   int (*preview_dialog)() = nullptr;
 };

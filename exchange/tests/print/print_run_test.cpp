@@ -12,6 +12,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "exchange/print/print_page.h"
+#include "exchange/print/print_preview_dlg.h"
 #include "exchange/tests/print/recording_device.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
@@ -201,6 +202,70 @@ TEST_F(PrintRun, ASheetSetOfMoreThanAHundredSheetsIsAskedAboutFirst) {
   EXPECT_EQ(boxes_.last_text().substr(0, question.size()), question);
   EXPECT_EQ(pages(), 0);
   EXPECT_TRUE(std::find(g_log.begin(), g_log.end(), "begin") == g_log.end());
+}
+
+using Step = plat::HeadlessUi::DialogStep;
+Step step(Step::Kind kind, int id = 0, int value = 0, const std::string& text = {}) {
+  Step s;
+  s.kind = kind, s.id = id, s.value = value, s.text = text;
+  return s;
+}
+
+// The page set-up dialog played by steps; what it stored under "Print.PP", read without repair.
+PRINT_SETTINGS page_setup(std::vector<Step> steps) {
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(steps);
+  print_seams.preview_dialog = &print_preview_dialog;
+  print_preview_run(0);
+  std::uint8_t bytes[PRINT_SETTINGS_SIZE] = {};
+  PRINT_SETTINGS s;
+  s.reserved = -1;  // left so when nothing was stored
+  print_settings_decode(bytes, opt_get_raw("Print.PP", bytes, PRINT_SETTINGS_SIZE, OPT_ANY), &s);
+  return s;
+}
+
+TEST_F(PrintRun, PageSetupOkStoresItsSettingsWithSizeModeAndGapZero) {
+  PRINT_SETTINGS s = page_setup({step(Step::Check, 435, 1), step(Step::Press, 1)});
+  ASSERT_EQ(s.reserved, 0);
+  EXPECT_EQ(s.black_white, 1);
+  EXPECT_EQ(s.size_mode, 0);
+  EXPECT_EQ(s.frame_gap_mm, 0);
+  EXPECT_EQ(pages(), 1);  // fitted: one page
+  PRINT_SETTINGS loaded;
+  print_settings_load(PRINT_SET_PP, &loaded);
+  EXPECT_EQ(loaded.frame_gap_mm, 1);
+}
+
+TEST_F(PrintRun, ATypedScaleIsLimitedAndKeptWhereItsSheetsCanBePrinted) {
+  // A visible window of 0.001 units: even the smallest scale needs one sheet.
+  VP2_MAP& window = views_state.view_array[0].proj.window;
+  window.wx0 = window.wy0 = 0, window.wx1 = window.wy1 = 0.001;
+  struct Case {
+    const char* typed;
+    double stored;
+  };
+  for (const Case& c : {Case{"0", 0.00001}, Case{"1000000", 100000}, Case{"2.5", 2.5}}) {
+    const PRINT_SETTINGS s = page_setup({step(Step::Check, 433, 0), step(Step::Check, 431, 1),
+                                         step(Step::SetText, 106, 0, c.typed), step(Step::Focus, 109),
+                                         step(Step::Press, 1)});
+    EXPECT_EQ(s.scale, c.stored) << c.typed;
+    EXPECT_EQ(s.fit_to_page, 0);
+  }
+}
+
+TEST_F(PrintRun, TheAllViewsEntryChecksFitToPage) {
+  const int views = print_layout_views();
+  PRINT_SETTINGS s = page_setup({step(Step::Check, 433, 0), step(Step::Select, 231, views), step(Step::Press, 1)});
+  EXPECT_EQ(s.all_views, 1);
+  EXPECT_EQ(s.fit_to_page, 1);
+  s = page_setup({step(Step::Select, 231, 0), step(Step::Press, 1)});
+  EXPECT_EQ(s.all_views, 0);
+}
+
+TEST_F(PrintRun, CancelInThePageSetupStoresAndPrintsNothing) {
+  const PRINT_SETTINGS s = page_setup({step(Step::Check, 435, 1), step(Step::Press, 2)});
+  EXPECT_EQ(s.reserved, -1);
+  EXPECT_EQ(pages(), 0);
+  EXPECT_TRUE(box_texts().empty());
 }
 
 }  // namespace print_run_cases
