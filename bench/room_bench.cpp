@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_main.h"
@@ -154,12 +155,62 @@ void BM_occt_room_pieces(benchmark::State& state) {
   obj_destroy(r, nullptr);
 }
 
+// A chain of n walls 1000 long as the wall drawing command ends it: a
+// staircase of steps along x and y, added to a new room at once.
+std::vector<std::pair<D_POINT, D_POINT>> chain(int n) {
+  std::vector<std::pair<D_POINT, D_POINT>> walls;
+  D_POINT p{0, 0, 0};
+  for (int i = 0; i < n; ++i) {
+    const D_POINT q{p.x + (i % 2 ? 0 : 1000), p.y + (i % 2 ? 1000 : 0), 0};
+    walls.emplace_back(p, q);
+    p = q;
+  }
+  return walls;
+}
+
+ENT_HEADER* chain_room(int n, bool one_by_one) {
+  ENT_HEADER* r = RoomNew();
+  ParamSet w;
+  const auto walls = chain(n);
+  bool ok = true;
+  if (one_by_one) {
+    for (const auto& [p, q] : walls) ok = ok && AddWallToRoom(r, &w, &p, nullptr, &q);
+  } else {
+    ok = AddWallsToRoom(r, &w, walls);
+  }
+  if (!ok) bench_differ("the chain's walls could not be built");
+  return r;
+}
+
+void BM_wall_chain(benchmark::State& state) {
+  model();
+  // Added at once, the walls are those the adds one by one give.
+  static const bool same = [] {
+    ENT_HEADER* a = chain_room(12, true);
+    ENT_HEADER* b = chain_room(12, false);
+    const bool equal = our_pieces(a).size() == 36 && our_pieces(a) == our_pieces(b);
+    obj_destroy(a, nullptr);
+    obj_destroy(b, nullptr);
+    return equal;
+  }();
+  bench_require(same, "a chain added at once differs from its walls added one by one");
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    ENT_HEADER* r = chain_room(n, false);
+    benchmark::DoNotOptimize(r);
+    obj_destroy(r, nullptr);
+  }
+}
+
 BENCHMARK(BM_rebuild_room)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_occt_room_pieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_wall_chain)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 [[maybe_unused]] const bool kRatios[] = {
     bench_ratio({"rebuild of an eight-wall room, three openings a wall / Open CASCADE prisms and cuts",
                  "BM_rebuild_room", "BM_occt_room_pieces", {}, 3}),
+    // Twice the walls: four times the work grows with their square, eight with their cube.
+    bench_ratio({"a chain of 200 walls / of 100", "BM_wall_chain/200", "BM_wall_chain/100", {}, 5}),
 };
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/edit/chprop_command.h"
 #include "commands/text/text_command.h"
+#include "commands/text/text_sources.h"
 #include "commands/edit/edit_commands.h"
 #include "commands/frame_picture.h"
 #include "commands/import/import_command.h"
 #include "commands/import/import_wmf.h"
 #include "commands/layers_command.h"
+#include "commands/materials/mat_commands.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
 #include "commands/recent_commands.h"
@@ -74,9 +76,11 @@ void commands_set_handlers() {
   edit_commands_set_handlers();
   chprop_command_set_handler();
   text_command_set_handler();
+  text_sources_install();
   path_command_set_handlers();
   arcs_spl_set_handlers();
   layers_command_set_handlers();
+  mat_commands_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
@@ -86,6 +90,8 @@ void commands_set_handlers() {
 void commands_layer_init() {
   frame_seams.commands.set_core_handlers = &commands_set_handlers;
   frame_seams.commands.scene_close_confirm = &scene_ask_save;
+  // The property command's material keywords are the material routines'.
+  chprop_seams.chprop_extra_option = &mat_command_dispatch;
   modeless_seams_install();
   undo_commands_layer_init();
   views_layer_init();

@@ -2,6 +2,7 @@
 
 #include "commands/import/import_command.h"
 #include "commands/statements.h"
+#include "frame/bars/status_bar.h"
 #include "frame/seams.h"
 #include "settings/dialogs/customise_actions.h"
 #include "settings/dialogs/customise.h"
@@ -31,6 +32,11 @@ int import_options() {
   return opts_dialog_run_node(25 + kind) == 1 ? 3 : 0;
 }
 void colours_refresh() { pal_update_gdi_colors(1); }
+// The coordinate modes the status bar's items show are drawn anew.
+void coordinates_dirty() {
+  status_reset();
+  status_items_redraw();
+}
 void views_redraw() { view_redraw_all(nullptr); }
 void panels_rebuild() { panels_rebuild_all(); }
 int panel_params(plat::WindowHandle owner, std::string& name, std::string& caption) {
@@ -50,6 +56,7 @@ void settings_layer_init() {
   import_kind_seams.options_dialog = import_options;
   opts_refresh.command_font = frame_apply_fonts;
   opts_refresh.colours = colours_refresh;
+  opts_refresh.coordinates_dirty = coordinates_dirty;
   opts_refresh.redraw_all = views_redraw;
   opts_refresh.frame_layout = frame_layout;
   opts_refresh.views_refresh = view_refresh_all;

@@ -16,6 +16,8 @@
 #include "ui/dialogs/namechoice.h"
 #include "ui/dialogs/color_pair.h"
 #include "ui/dialogs/colorx.h"
+#include "ui/dialogs/selcolor.h"
+#include "ui/dialogs/sel_filters.h"
 #include "ui/dialogs/ptl_history.h"
 #include "ui/dialogs/panel_dialogs.h"
 #include "ui/dialogs/report_prompt.h"
@@ -60,6 +62,7 @@ void ui_layer_init() {
   color_pair_dialog_install();
   ptl_history_dialog_install();
   pic_cell_install();
+  sel_filter_seams.RunSelectByColorFilterDialog = &RunSelectByColorFilterDialog;
 }
 
 void ui_cmdline_neighbours_install() {

@@ -1,6 +1,8 @@
 #include "commands/construct/point_commands.h"
 
 #include "commands/construct/hatch/hatch_command.h"
+#include "commands/construct/attr_commands.h"
+#include "commands/construct/hatch_planes.h"
 #include "commands/construct/settings_commands.h"
 
 #include <cmath>
@@ -536,10 +538,12 @@ void construct_set_handlers() {
   cmd_set_handler(kLineCommand, &cmd_draw_line);
   cmd_set_handler(kBpointCommand, &cmd_bpoint);
   settings_words_set_handlers();
+  attr_words_set_handlers();
   hatch_set_handler();
 }
 
 void construct_layer_init() {
+  hatch_seams.style_dialog = &hatch_style_from_dialog;
   if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &prompt_echo_line;
   if (!settings_word_seams.display_changed)
     settings_word_seams.display_changed = [] {

@@ -1,6 +1,7 @@
 #include "commands/drafting/dim_commands.h"
 #include "commands/drafting/dim_edit.h"
 #include "commands/drafting/dim_scale.h"
+#include "commands/drafting/dimgroup.h"
 #include "commands/drafting/dim_size.h"
 #include "commands/drafting/note_commands.h"
 
@@ -128,7 +129,8 @@ class DimcSession {
     record_.kind = kind_;
     record_.style = style_;
     if (drafting_state.draft_settings) record_.d = drafting_state.draft_settings->dim;
-    record_.length_factor = 1.0;
+    const double coeff = scene_state.ent_defaults.value_coeff;
+    record_.length_factor = coeff > 1e-6 ? coeff : 1.0;
   }
 
   // The record as a Dim object in the scene, one undo step; null when it
@@ -694,6 +696,7 @@ int cmd_rdim() { return cmd_ddim_rdim(kDimRdimCommand); }
 
 void dim_commands_set_handlers() {
   dim_scale_set_handlers();
+  dimgroup_set_handlers();
   note_commands_set_handlers();
   dimedit_set_handlers();
   cmd_set_handler(kDimLdimCommand, &cmd_ldim);

@@ -14,6 +14,7 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/cons_preview.h"
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
 #include "macro/request.h"

@@ -98,6 +98,8 @@ int sm_enter(SPLINE* s, bool continuation) {
 
 int sm_record(SPLINE* s) {
   const SPLINE_MESH_SETTINGS& k = spline_mesh_settings;
+  // What an earlier edit left in the preview state must not reach this spline.
+  spline_preview_reset(&spl_edit_state, s);
   if (spline_init(k.degree, k.point_mode & 0x100 ? SPL_RATIONAL : 0, s, 35)) return 1;
   msg_show(kSmNoMemory, nullptr, 0);
   return 0;
@@ -185,6 +187,8 @@ int cmd_spline() {
   const PATH_END_PAIR saved_ends = path_end_pair;
   const auto end = [&saved_ends](int r) {
     sm_marks_clear();
+    // The record the preview drew was the command's own.
+    spl_edit_state.rec = nullptr;
     if (r != 3) {
       undo_cancel_step();
       path_end_pair = saved_ends;
@@ -228,6 +232,15 @@ int cmd_spline() {
       default: return end(0);
     }
   }
+}
+
+void spline_preview_reset(SPL_EDIT_STATE* slot, SPLINE* s) {
+  *s = SPLINE{};
+  *slot = SPL_EDIT_STATE{};
+  slot->rec = s;
+  slot->sel[4] = 0;
+  slot->sel[5] = -1;
+  slot->sel[6] = 0;
 }
 
 int mesh_grid_neighbours(const std::vector<D_POINT>& grid, int cols, int i, int j, int only_neighbours,

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "geom/curves/spline.h"
 #include "geom/kernel/vec.h"
+#include "ui/editors/spl_pick.h"
 
 // The answers kept for the run: the spline degree (2 at start; 2..9) and
 // point mode (0x100: the points are control points), the last mesh size.
@@ -20,6 +22,11 @@ struct SPLINE_MESH_SETTINGS {
   std::int32_t mesh_cols = 2;
 };
 extern SPLINE_MESH_SETTINGS spline_mesh_settings;
+
+// Empties the spline record and the preview state and makes the record the
+// one the preview draws: not gone on from an object, the default preview
+// colour (-1), nothing changed yet. The record must hold nothing allocated.
+void spline_preview_reset(SPL_EDIT_STATE* slot, SPLINE* s);
 
 // The grid's neighbours of point (i, j), cols points a row: the point
 // itself (unless only_neighbours), the one above and the one to the left,

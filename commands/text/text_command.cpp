@@ -16,6 +16,7 @@
 #include "macro/scanner.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
+#include "scene/drafting/shape_font.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
@@ -42,6 +43,7 @@ constexpr std::int32_t kTextAnchorKeywords[] = {kTextSnap, kTextStyle, kTextAlig
 constexpr std::int32_t kTextDirectionKeywords[] = {kTextAngle, IDLIST_END};
 constexpr int kTextPromptLine = 16151, kTextPromptAnchor = 16194, kTextPromptPoint = 13245, kTextPromptDirection = 16273,
               kTextPromptAngle = 15932;
+constexpr int kTextStyleTitle = 16184;
 constexpr int kTextMsgLines = 13274, kTextMsgEmpty = 13275, kTextMsgAnchor = 13276, kTextMsgDirection = 13321,
               kTextMsgUnavailable = 5367;
 constexpr double kTextEmptyBox = 1e35;
@@ -57,11 +59,15 @@ int check_anchor(double v) {
 }
 
 // A source of its own: its value, or the message that it is not built.
-int run_source(std::int32_t keyword, char** value, std::int32_t* length) {
+int run_source(std::int32_t keyword, TEXT_REC* text, char** value, std::int32_t* length) {
   int (*source)(char**, std::int32_t*) = nullptr;
   switch (keyword) {
-    case kTextString: source = text_seams.string_dialog; break;
-    case kTextEditor: source = text_seams.editor_dialog; break;
+    case kTextString:
+      if (text_seams.string_dialog) return text_seams.string_dialog(text, nullptr, value, length);
+      break;
+    case kTextEditor:
+      if (text_seams.editor_dialog) return text_seams.editor_dialog(nullptr, value, length, 0);
+      break;
     case kTextAttribute: source = text_seams.from_attribute; break;
     case kTextFile:
     case kTextOem:
@@ -90,9 +96,34 @@ void text_anchor_offset(int anchor, double* fx, double* fy) {
 }
 
 int text_typed_input(TXT_LIST* list, const std::int32_t* keywords) {
+  int changed = 0;
+  return text_typed_input_given(nullptr, list, keywords, &changed);
+}
+
+int text_typed_input_given(const char* given, TXT_LIST* list, const std::int32_t* keywords, int* changed) {
+  TXT_LIST shown{};
+  if (!txtlist_init(&shown, 0)) {
+    msg_show(13012, nullptr, 0);
+    return 0;
+  }
+  if (given && !text_value_to_list(given, text_value_length(given), &shown)) {
+    txtlist_free(&shown);
+    return 0;
+  }
+  const auto leave = [&shown](int r) {
+    txtlist_free(&shown);
+    return r;
+  };
+  *changed = 0;
   for (bool first = true;; first = false) {
     req_reset();
-    req_set_prompt(txt_load(kTextPromptLine));
+    // The given line of this pass in double quotes after the prompt.
+    std::string prompt = txt_load(kTextPromptLine);
+    char line[TXTLIST_LINE_MAX + 1] = "";
+    const std::int32_t pass = txtlist_count(list) + 1;
+    const bool has_line = given && pass <= txtlist_count(&shown) && txtlist_get_entry(&shown, pass, line, nullptr) >= 0;
+    if (has_line) prompt += std::string(" \"") + line + "\"";
+    req_set_prompt(prompt.c_str());
     // The first pass offers the sources, the later ones "done".
     static constexpr std::int32_t kDone[] = {17002, IDLIST_END};
     const std::int32_t* offered = first ? keywords : kDone;
@@ -105,30 +136,66 @@ int text_typed_input(TXT_LIST* list, const std::int32_t* keywords) {
     int r = req_run();
     if (r == REQ_KEYWORD && !first) r = REQ_EMPTY;
     if (r == REQ_STRING) {
+      if (!has_line || std::strcmp(line, req_answer_text()) != 0) *changed = 1;
       if (!txtlist_add(list, req_answer_text())) {
         msg_show(13012, nullptr, 0);
-        return 0;
+        return leave(0);
       }
       continue;
     }
-    if (r == REQ_KEYWORD) return 6;
-    if (r != REQ_EMPTY && r != REQ_DONE) return r;
-    const std::int32_t n = txtlist_count(list);
+    if (r == REQ_KEYWORD) return leave(6);
+    if (r != REQ_EMPTY && r != REQ_DONE) return leave(r);
+    std::int32_t n = txtlist_count(list);
+    if (given && n < txtlist_count(&shown)) {
+      // Fewer lines than given: a change; none typed: the given text as it is.
+      if (n > 0) {
+        *changed = 1;
+      } else {
+        for (std::int32_t k = 1; k <= txtlist_count(&shown); ++k) {
+          txtlist_get_entry(&shown, k, line, nullptr);
+          if (!txtlist_add(list, line)) {
+            msg_show(13012, nullptr, 0);
+            return leave(0);
+          }
+        }
+        n = txtlist_count(list);
+      }
+    }
     if (n <= 0) {
       msg_show(kTextMsgEmpty, nullptr, 0);
-      return 2;
+      return leave(2);
     }
-    msg_show(kTextMsgLines, std::to_string(n).c_str(), 0);
-    return 3;
+    if (*changed) msg_show(kTextMsgLines, std::to_string(n).c_str(), 0);
+    return leave(3);
   }
 }
 
-int text_place(TEXT_REC* text) {
-  text_update_extents(text);
-  if (box_empty(*text)) {
-    msg_show(kTextMsgEmpty, nullptr, 0);
-    return 0;
+int text_layout_check(TEXT_REC* text) {
+  // A text that lays out to no stroke at all (blanks, or characters its font
+  // lacks) is empty, whatever box the layout reports for it.
+  int strokes = 0;
+  const TEXT_STYLE style = text->style;
+  draft_draw_text_blocks(
+      text->font, text->text, &style, nullptr,
+      [](const D_POINT*, const D_POINT*, void* user) {
+        ++*static_cast<int*>(user);
+        return 1;
+      },
+      &strokes);
+  if (strokes > 0) {
+    text_update_extents(text);
+    if (!box_empty(*text)) return 3;
   }
+  text->box[0] = {kTextEmptyBox, kTextEmptyBox, kTextEmptyBox};
+  text->box[1] = {-kTextEmptyBox, -kTextEmptyBox, -kTextEmptyBox};
+  msg_show(kTextMsgEmpty, nullptr, 0);
+  return 0;
+}
+
+int text_anchor_index() { return text_anchor; }
+
+int text_place(TEXT_REC* text) {
+  if (text_layout_check(text) != 3) return 0;
   D_POINT point{0, 0, 0};
   for (;;) {
     const int r = inp_get_point(0, 1, kTextAnchorKeywords, kTextAnchorKeywords, txt_load(kTextPromptPoint), nullptr);
@@ -150,6 +217,20 @@ int text_place(TEXT_REC* text) {
       }
     } else if (inp_answer.chosen_id == kTextAlign) {
       text_first_line = !text_first_line;
+    } else if (inp_answer.chosen_id == kTextStyle && text_seams.style_dialog) {
+      // The text's own style; the module's stays unless the dialog makes it the current one.
+      TEXT_STYLE style = text->style;
+      std::int32_t font = text->font;
+      std::uint8_t as_current = 0;
+      if (text_seams.style_dialog(txt_load(kTextStyleTitle), &style, &font, &as_current) == 3) {
+        text->style = style;
+        text->font = font;
+        if (as_current && drafting_state.draft_info) {
+          drafting_state.draft_info->text_style = style;
+          drafting_state.draft_info->text_font = font;
+        }
+        if (text_layout_check(text) != 3) return 0;
+      }
     }
   }
   // The anchor on the box, or on the first line's box.
@@ -223,7 +304,7 @@ int cmd_text() {
       msg_show(kTextMsgUnavailable, nullptr, 0);
       continue;
     }
-    const int s = run_source(inp_answer.chosen_id, &value, &length);
+    const int s = run_source(inp_answer.chosen_id, &t, &value, &length);
     if (s == -1) continue;
     if (s != 3) {
       std::free(value);

@@ -45,9 +45,29 @@ std::int32_t status_kind_at(int position) {
 
 }  // namespace
 
+namespace {
+std::string g_sample;             // cell 1's sample text; empty: the duration
+std::uint32_t g_sample_colour = 0;
+}  // namespace
+
 void status_reset() {
   status_shown = StatusLastShown{};
   bars_state.status_last_duration = -1;
+  g_sample.clear();
+}
+
+void status_show_sample(const char* text, std::uint32_t colour) {
+  const std::string t = text ? text : "";
+  if (t == g_sample && colour == g_sample_colour) return;
+  g_sample = t;
+  g_sample_colour = colour;
+  status_shown.duration = -3;  // cell 1 is drawn again
+  status_items_redraw();
+}
+
+const char* status_sample_text(std::uint32_t* colour) {
+  if (colour) *colour = g_sample_colour;
+  return g_sample.c_str();
 }
 
 std::int32_t status_current_kind() {
@@ -187,6 +207,7 @@ int duration_format(long milliseconds, char* buffer, int size) {
 
 void status_show_duration(long milliseconds, long) {
   bars_state.status_last_duration = milliseconds;
+  g_sample.clear();
   if (status_current_kind() != status_kind_at(kStatusSceneKind) || !bars_state.status_bar.window) return;
   if (plat::wnd_exists(bars_state.status_bar.window)) plat::wnd_invalidate(bars_state.status_bar.window);
 }
@@ -196,7 +217,10 @@ void status_clear_cell(int cell) {
     status_show_text("");
     return;
   }
-  if (cell == 1) bars_state.status_last_duration = -1;
+  if (cell == 1) {
+    bars_state.status_last_duration = -1;
+    g_sample.clear();
+  }
   status_items_redraw();
 }
 
@@ -226,6 +250,7 @@ int status_item_editor_mode(std::int32_t, void* device, const plat::UiRect* cell
 int status_item_duration(std::int32_t, void* device, const plat::UiRect* cell, int force) {
   if (!force && status_shown.duration == bars_state.status_last_duration) return 0;
   status_shown.duration = bars_state.status_last_duration;
+  if (!g_sample.empty()) return status_rect_text_draw(status_surface(device), *cell, g_sample.c_str(), g_sample_colour, false);
   char text[64] = "";
   if (bars_state.status_last_duration >= 0) duration_format(bars_state.status_last_duration, text, sizeof text);
   return status_rect_text_draw(status_surface(device), *cell, text, status_button_text(), false);

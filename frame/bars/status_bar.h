@@ -42,6 +42,12 @@ void status_draw_items(plat::Surface2D* surface, int force);
 int duration_format(long milliseconds, char* buffer, int size);
 // A command's duration for cell 1; shown when the current kind is the scene kind.
 void status_show_duration(long milliseconds, long colour);
+// A text in cell 1 in a colour (the colour chooser's sample of the colour
+// under the mouse) until the next duration or until the cell is emptied;
+// null or "" takes it away.
+void status_show_sample(const char* text, std::uint32_t colour);
+// Cell 1's sample text ("" for none) and its colour.
+const char* status_sample_text(std::uint32_t* colour);
 // Empties a cell: 0 its text, 1 the duration (a command runs: the next
 // prompt shows how long it took); other cells draw their items again.
 void status_clear_cell(int cell);

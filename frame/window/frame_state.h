@@ -27,6 +27,7 @@ struct FRAME_STATE {
   std::int32_t menu_changes;       // counts changes of the bar's items; the host redraws it
   std::int32_t kind_active;        // the current window kind; 0 none
   std::int32_t frame_disabled;     // set while a modal window blocks the frame
+  FRAME_AREA document_area;        // the document windows' area, after the bars (client pixels)
 };
 extern FRAME_STATE frame_state;
 // Back to the state at start.

@@ -112,6 +112,8 @@ struct ElemDesc {
   ElemRailBlock rail;
   std::int16_t editing = 0;
   std::int32_t filled = 0;
+  // Set by the caller of the long-element dialogs: they ask for the size. Never stored.
+  std::int32_t ask_size = 0;
   PanelDesc panel_part;
 };
 

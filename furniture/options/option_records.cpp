@@ -156,6 +156,11 @@ std::string LongKindList::GetGridCell(int row, int column) const {
   return grid[std::clamp(row, 0, kRows - 1)][std::clamp(column, 0, kColumns - 1)];
 }
 
+std::string LongKindSideName(int row, int column) {
+  if (furn_options.created && furn_options.long_kinds.grid_count) return furn_options.long_kinds.GetGridCell(row, column);
+  return default_grid_cell(std::clamp(row, 0, LongKindList::kRows - 1), std::clamp(column, 0, LongKindList::kColumns - 1));
+}
+
 std::vector<std::string> LongKindList::CopyGrid() const {
   std::vector<std::string> out;
   for (const auto& row : grid) out.insert(out.end(), std::begin(row), std::end(row));

@@ -181,6 +181,10 @@ struct FURN_OPTIONS {
   WorkOptions work;
   bool created = false;
 };
+// A cell of the long-element kinds' side-name table of the session (row: the
+// plate's sub-kind 0..2; columns 0..3 its sides, 4..7 its angle cuts), or its
+// default while the records are not loaded.
+std::string LongKindSideName(int row, int column);
 // The placement options of the session (their defaults before a load).
 PlacementOptions& furn_placement_options();
 // Creates and loads them in their order (as the catalogue binding does). 1 when every read succeeded.

@@ -14,6 +14,7 @@
 #include "geom/model/curve_ends.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
+#include "input/select/sel_list.h"
 #include "input/select/typeset.h"
 #include "input/point_state.h"
 #include "macro/input_aids.h"

@@ -36,8 +36,10 @@ ROOM_PARAMS& RoomModuleParams() {
 
 const ROOM_PARAMS& RoomDefaultParams() { return RoomModuleParams(); }
 
-int AddWallToRoom(ENT_HEADER* room, ParamSet* record, const D_POINT* first, const D_POINT* middle,
-                  const D_POINT* second) {
+namespace {
+
+// AddWallToRoom but the rebuild.
+int add_wall(ENT_HEADER* room, ParamSet* record, const D_POINT* first, const D_POINT* middle, const D_POINT* second) {
   ROOM_CONTOUR* c = RoomContourOf(room);
   ENT_LIST* members = RoomMembers(room);
   if (!c || !members) return 0;
@@ -59,8 +61,26 @@ int AddWallToRoom(ENT_HEADER* room, ParamSet* record, const D_POINT* first, cons
   }
   wall->owner = room;
   lst_append_in_slot(0, members, wall);
+  return 1;
+}
+
+}  // namespace
+
+int AddWallToRoom(ENT_HEADER* room, ParamSet* record, const D_POINT* first, const D_POINT* middle,
+                  const D_POINT* second) {
+  if (!add_wall(room, record, first, middle, second)) return 0;
   RebuildRoom(room);
   return 1;
+}
+
+int AddWallsToRoom(ENT_HEADER* room, ParamSet* record, const std::vector<std::pair<D_POINT, D_POINT>>& walls) {
+  // A rebuild makes every wall from the final plan and the walls' records,
+  // so the ones between the adds change nothing that stays.
+  int ok = 1;
+  for (const auto& [first, second] : walls)
+    if (!(ok = add_wall(room, record, &first, nullptr, &second))) break;
+  if (!walls.empty()) RebuildRoom(room);
+  return ok;
 }
 
 int DeleteWallFromRoom(ENT_HEADER* wall, ENT_HEADER* room) {

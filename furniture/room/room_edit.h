@@ -7,6 +7,9 @@
 // was); a wall that cannot be built keeps its old object in a rebuild.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "furniture/room/room_contour.h"
 #include "furniture/room/wall_record.h"
 #include "geom/kernel/vec.h"
@@ -22,6 +25,10 @@ ROOM_PARAMS& RoomModuleParams();
 // A wall along first (through middle, when given) to second, from the record.
 int AddWallToRoom(ENT_HEADER* room, ParamSet* record, const D_POINT* first, const D_POINT* middle,
                   const D_POINT* second);
+// Straight walls from the record, each added as AddWallToRoom adds one, the
+// room rebuilt once after the last: what adding them one by one gives. 1, or
+// 0 at the first wall that cannot be added (the walls before it stay).
+int AddWallsToRoom(ENT_HEADER* room, ParamSet* record, const std::vector<std::pair<D_POINT, D_POINT>>& walls);
 // The new edge count; 0 when the room has no such wall.
 int DeleteWallFromRoom(ENT_HEADER* wall, ENT_HEADER* room);
 // Every wall built again from its edge and record, then floor and ceiling. 1.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/alloc/alloc.h"
@@ -221,8 +223,45 @@ ENT_HEADER* FindWallByNumber(ENT_HEADER* room, std::int32_t number) {
   return nullptr;
 }
 
+namespace {
+
+// The walls' values of the innermost scope's room, by wall number.
+struct WallValues {
+  ENT_HEADER* room = nullptr;
+  std::unordered_map<std::int32_t, std::pair<double, int>> by_number;
+};
+std::vector<WallValues> g_wall_values;
+
+}  // namespace
+
+WallValuesScope::WallValuesScope(ENT_HEADER* room) {
+  WallValues values;
+  values.room = room;
+  if (ENT_LIST* members = RoomMembers(room)) {
+    for (ENT_HEADER* m = members->first; m; m = m->links[0].next) {
+      const int kind = RoomPartKind(m);
+      if (kind != RK_WALL && kind != RK_WALL_PIECE) continue;
+      ParamSet record;
+      ParamSetFromWall(m, &record, 0);
+      // The first of a number, as FindWallByNumber finds it.
+      values.by_number.emplace(record.WallNo, std::make_pair(record.Thickness, int(record.SidePlace)));
+    }
+  }
+  g_wall_values.push_back(std::move(values));
+}
+
+WallValuesScope::~WallValuesScope() { g_wall_values.pop_back(); }
+
 int WallThicknessAndSide(ENT_HEADER* room, int edge, double* thickness, int* side) {
   const ROOM_EDGE* e = RoomEdge(room, edge);
+  if (e && !g_wall_values.empty() && g_wall_values.back().room == room) {
+    const auto& known = g_wall_values.back().by_number;
+    const auto found = known.find(e->wall_no);
+    if (found == known.end()) return 0;
+    *thickness = found->second.first;
+    *side = found->second.second;
+    return 1;
+  }
   ENT_HEADER* wall = e ? FindWallByNumber(room, e->wall_no) : nullptr;
   if (!wall) return 0;
   ParamSet record;

@@ -68,6 +68,16 @@ void ClearCurrentRoom();
 ENT_HEADER* FindWallByNumber(ENT_HEADER* room, std::int32_t number);
 // The wall of an edge: its Thickness and SidePlace. 0 without one.
 int WallThicknessAndSide(ENT_HEADER* room, int edge, double* thickness, int* side);
+// While one lives, WallThicknessAndSide answers for the room from the walls
+// as they were when it began (read once, not searched for each edge): for
+// code that asks for many edges while the room's children stay as they are.
+class WallValuesScope {
+ public:
+  explicit WallValuesScope(ENT_HEADER* room);
+  ~WallValuesScope();
+  WallValuesScope(const WallValuesScope&) = delete;
+  WallValuesScope& operator=(const WallValuesScope&) = delete;
+};
 // The other edge at an end point of edge; -1 a point past the count, 0 none,
 // 1 with it (several: the lowest, unless more than one lies below edge: 0).
 int EdgesAtPoint(ENT_HEADER* room, int edge, int point, int* out);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/alloc/alloc.h"
 #include "furniture/room/defaults_tables.h"
@@ -280,11 +281,24 @@ int CutWallFootprints(ENT_HEADER* room, const ParamSet* record, int edge, BARR* 
   CONTOUR own{};
   if (!WallFootprintContour(room, record, edge, &own)) return 0;
   barr_append(contours, &own);
+  const WallValuesScope values(room);
+  // The earlier walls' records by wall number, read once (the first wall of
+  // a number among the children, as FindWallByNumber finds it): a search a
+  // wall would make the room's rebuild grow with the fourth power of its walls.
+  std::unordered_map<std::int32_t, ParamSet> walls;
+  if (ENT_LIST* members = edge > 1 ? RoomMembers(room) : nullptr) {
+    for (ENT_HEADER* m = members->first; m; m = m->links[0].next) {
+      const int kind = RoomPartKind(m);
+      if (kind != RK_WALL && kind != RK_WALL_PIECE) continue;
+      ParamSet read;
+      ParamSetFromWall(m, &read, 0);
+      if (!walls.count(read.WallNo)) ParamSetCopy(&walls[read.WallNo], &read);
+    }
+  }
   for (int i = 1; i < edge; ++i) {
-    ENT_HEADER* wall = FindWallByNumber(room, RoomEdge(room, i)->wall_no);
-    if (!wall) continue;
-    ParamSet earlier;
-    ParamSetFromWall(wall, &earlier, 0);
+    const auto found = walls.find(RoomEdge(room, i)->wall_no);
+    if (found == walls.end()) continue;
+    const ParamSet& earlier = found->second;
     if (!WallFootprintsOverlap(room, edge, record->Thickness, record->SidePlace, i, earlier.Thickness,
                                earlier.SidePlace))
       continue;

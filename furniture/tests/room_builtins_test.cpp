@@ -13,6 +13,7 @@
 #include "furniture/room/commands/room_command_seams.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/room/room_object.h"
+#include "furniture/state/module_state.h"
 #include "geom/model/o_list.h"
 #include "macro/tests/macro_scene_env.h"
 

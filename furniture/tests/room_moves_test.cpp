@@ -294,4 +294,56 @@ TEST_F(RoomMovesTest, ABayDeeperThanTheWallIsPreviewedThinner) {
   }
 }
 
+// The move prompts' line reader: the cursor previewed at the first prompt.
+D_POINT g_move_cursor{};
+D_POINT g_move_previewed{};
+double g_move_offered = 0;
+bool g_move_done = false;
+int move_previewed_line(const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* c, ReqLineFn f,
+                        int n) {
+  if (!g_move_done) {
+    g_move_previewed = RoomMovePreview(g_move_cursor, 1, &g_move_offered);
+    g_move_done = true;
+  }
+  return macro_test::fed_line(prompt, a, b, c, f, n);
+}
+
+TEST_F(RoomMovesTest, ThePreviewsOfferTheShiftAndTheDistance) {
+  const ROOM_EDGE e = *RoomEdge(room_, 1);
+  const D_POINT a = point(e.first), b = point(e.second);
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  const D_POINT right{(b.y - a.y) / len, -(b.x - a.x) / len, 0};
+  const D_POINT mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+  const D_POINT along{(b.x - a.x) / len, (b.y - a.y) / len, 0};
+  const struct {
+    int which;  // 0 parallel, 1 the end along the wall
+    D_POINT cursor, expected;
+    double offered;
+  } cases[] = {
+      {0, {mid.x + 500.4 * right.x + 50 * along.x, mid.y + 500.4 * right.y + 50 * along.y, 0},
+       {mid.x + 500.4 * right.x, mid.y + 500.4 * right.y, 0}, 500},
+      {1, {a.x + 700 * along.x + 80 * right.x, a.y + 700 * along.y + 80 * right.y, 0},
+       {a.x + 700 * along.x, a.y + 700 * along.y, 0}, 700},
+  };
+  for (const auto& c : cases) {
+    Feed feed{"<esc>"};
+    macro_seams.read_line = &move_previewed_line;
+    g_move_cursor = c.cursor;
+    g_move_done = false;
+    if (c.which == 0) MoveWallParallelAsk(room_, e.wall_no);
+    else MoveWallEndAsk(room_, e.first, 1);
+    EXPECT_NEAR(g_move_previewed.x, c.expected.x, 1e-6) << c.which;
+    EXPECT_NEAR(g_move_previewed.y, c.expected.y, 1e-6) << c.which;
+    EXPECT_EQ(g_move_offered, c.offered) << c.which;
+  }
+  // The corner prompt marks the corner near the cursor; no move runs: the cursor.
+  double offered = 1;
+  const D_POINT p = RoomMovePreview({1, 2, 0}, 0, &offered);
+  EXPECT_EQ(p.x, 1);
+  EXPECT_EQ(offered, 0);
+  // The room is as it was: the previews move nothing.
+  EXPECT_NEAR(point(e.first).x, a.x, 1e-9);
+  EXPECT_NEAR(point(e.second).y, b.y, 1e-9);
+}
+
 }  // namespace

@@ -127,4 +127,77 @@ TEST_F(WallChainTest, SnappingToCornersCanBeSwitchedOff) {
   EXPECT_EQ(walls(copy), walls(room));
 }
 
+// The prompts' line reader: after skipping the first answers, the cursor
+// previewed once before the next answer.
+D_POINT g_chain_cursor{};
+D_POINT g_chain_previewed{};
+int g_chain_skip = 0;
+int g_chain_marker = -2;
+double g_chain_offered = 0;
+int chain_previewed_line(const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* c,
+                         ReqLineFn f, int n) {
+  if (g_chain_skip-- == 0) {
+    g_chain_previewed = WallChainPreview(g_chain_cursor, 1, &g_chain_marker);
+    g_chain_offered = inp_req.number_count ? inp_req.numbers[0] : 0;
+  }
+  return macro_test::fed_line(prompt, a, b, c, f, n);
+}
+
+TEST_F(WallChainTest, ThePreviewConstrainsSnapsAndOffersTheOffset) {
+  ENT_HEADER* room = nullptr;
+  ASSERT_EQ(BuildStandardRoom(&RoomDefaultParams(), &room), 3);
+  made_.push_back(room);
+  const struct {
+    std::vector<std::string> before;  // answered before the previewed prompt
+    D_POINT cursor;
+    double x, y;
+    int marker;
+    double offered;
+  } cases[] = {
+      // Free: near the corners' x only, one axis.
+      {{"^10000,10000,0"}, {4100, 9000, 0}, 4000, 9000, 1, 0},
+      // Near a wall face: on the face.
+      {{"^10000,10000,0"}, {2000, 2900, 0}, 2000, 3000, 3, 0},
+      // On the X axis of the current point: the cursor's x, the offset offered.
+      {{"^10000,10000,0", "byX"}, {7000, 12000, 0}, 7000, 10000, 0, -3000},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = c.before;
+    lines.push_back("<esc>");
+    macro_test::g_feed = lines;
+    g_chain_cursor = c.cursor;
+    g_chain_skip = static_cast<int>(c.before.size());
+    g_chain_marker = -2;
+    macro_seams.read_line = &chain_previewed_line;
+    ENT_HEADER* out = nullptr;
+    EXPECT_EQ(WallChainCreate(room, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(g_chain_marker, c.marker) << c.cursor.x;
+    EXPECT_NEAR(g_chain_previewed.x, c.x, 1e-6) << c.cursor.x;
+    EXPECT_NEAR(g_chain_previewed.y, c.y, 1e-6) << c.cursor.x;
+    EXPECT_EQ(g_chain_offered, c.offered) << c.cursor.x;
+  }
+  macro_seams.read_line = saved_macro_.read_line;
+  // Outside the command the cursor stays as it is.
+  int marker = 0;
+  const D_POINT p = WallChainPreview({1, 2, 0}, 0, &marker);
+  EXPECT_EQ(marker, -1);
+  EXPECT_EQ(p.x, 1);
+}
+
+TEST_F(WallChainTest, AChainPastTwoHundredWallsIsBuilt) {
+  // A staircase of 250 walls into a new room: the plan grows past 200 edges.
+  std::vector<std::string> lines = {"^0,0,0", "byX"};
+  lines.insert(lines.end(), 250, "1000");
+  lines.push_back("");
+  ENT_HEADER* room = nullptr;
+  ASSERT_EQ(chain(nullptr, lines, &room), 3);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(RoomEdgeCount(room), 250);
+  EXPECT_EQ(RoomPointCount(room), 251);
+  const ROOM_POINT* last = RoomPoint(room, RoomEdge(room, 250)->second);
+  EXPECT_EQ(last->x, 125000);
+  EXPECT_EQ(last->y, 125000);
+}
+
 }  // namespace

@@ -23,6 +23,8 @@ struct ENT_DEFAULTS {
   std::int32_t by_layer_line_type;
   std::int32_t by_layer_scale;
   std::int32_t by_layer_width;
+  // New dimensions take it as their length factor (the reciprocal of the scale valcoeff asks).
+  double value_coeff = 1.0;
 };
 
 // A block definition (one element of block_table). Its members are in no

@@ -7,6 +7,7 @@
 
 #include "platform/gridkit/gridctrl.h"
 #include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 #include "platform/types/calendar.h"
 
 namespace gridkit {
@@ -188,6 +189,12 @@ void CGridCellNumeric::SetNoValue(const plat::Variant& kept) {
 void CGridCellNumeric::SetText(std::string_view text) {
   double v = 0.0;
   editor_changed_ = false;
+  if (locale_) {
+    // A text that does not read leaves value and text as they were.
+    std::string t = text.empty() && !nullable_ ? std::string("0") : std::string(text);
+    if (ParseText(t)) text_ = t;
+    return;
+  }
   if (ParseNumber(text, v)) {
     SetNumber(v);
   } else {
@@ -198,8 +205,282 @@ void CGridCellNumeric::SetText(std::string_view text) {
 }
 
 bool CGridCellNumeric::ValidateEdit(const std::string& text) {
+  if (locale_) return true;  // SetText keeps the cell as it was when the text does not read
   double v = 0.0;
   return text.empty() || ParseNumber(text, v);
+}
+
+// --- Numbers in the user's conventions ---
+
+namespace {
+
+// What a cell of a style allows and how it writes a negative number.
+struct NumRules {
+  bool decimal = false, currency = false, is_signed = false;
+  char point = '.';        // the decimal separator
+  std::string digits;      // the native digits, '0' to '9' in order
+  char minus = '-';
+  int negative = -1;       // the negative format; -1 unsigned
+  bool parens = false;     // "(" and ")" allowed
+};
+
+NumRules num_rules(int style, bool force_point) {
+  const plat::NumberLocale& loc = plat::number_locale();
+  NumRules r;
+  r.decimal = (style & CGridCellNumeric::StyleDecimal) != 0;
+  r.currency = (style & CGridCellNumeric::StyleCurrency) != 0;
+  r.is_signed = (style & CGridCellNumeric::StyleSigned) != 0;
+  r.digits = loc.native_digits.size() == 10 ? loc.native_digits : "0123456789";
+  const std::string& sep = r.currency ? loc.money_decimal : loc.decimal;
+  r.point = force_point || sep.empty() ? '.' : sep[0];
+  if (r.is_signed) {
+    r.minus = loc.negative_sign.empty() ? '-' : loc.negative_sign[0];
+    r.negative = r.currency ? loc.negative_currency : loc.negative_number;
+    const int n = r.negative;
+    r.parens = r.currency ? (n == 0 || n == 4 || n == 14 || n == 15) : n == 0;
+  }
+  return r;
+}
+
+bool has(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+
+// The sign put to a number's text by the negative format.
+std::string signed_text(const NumRules& r, const std::string& text) {
+  const std::string m(1, r.minus);
+  if (r.parens && (r.negative == 0 || r.currency)) return "(" + text + ")";
+  switch (r.negative) {
+    case 0: case 1: return m + text;
+    case 2: return m + " " + text;
+    case 3: return text + m;
+    case 4: return text + " " + m;
+    default: return r.currency && r.negative < 9 && r.negative != 3 && r.negative != 7 ? m + text : text + m;
+  }
+}
+
+std::string native(const NumRules& r, std::string text) {
+  for (char& c : text)
+    if (c >= '0' && c <= '9') c = r.digits[static_cast<std::size_t>(c - '0')];
+  return text;
+}
+
+}  // namespace
+
+int CGridCellNumeric::SetNumberStyle(int style) {
+  if ((style & StyleDecimal) && (style & StyleCurrency)) return -1;
+  const int old = style_;
+  style_ = style;
+  locale_ = true;
+  return old;
+}
+
+std::string CGridCellNumeric::LocaleFormat(double value) const {
+  const plat::NumberLocale& loc = plat::number_locale();
+  const NumRules r = num_rules(style_, force_point_);
+  const double a = std::fabs(value);
+  char buffer[400];
+  if (r.currency) {
+    plat::c_snprintf(buffer, sizeof buffer, "%.*f", std::clamp(loc.money_digits, 0, 9), a);
+  } else if (!r.decimal) {
+    plat::c_snprintf(buffer, sizeof buffer, "%.0f", std::trunc(a));
+  } else if (decimals_ > 0) {
+    plat::c_snprintf(buffer, sizeof buffer, "%.*f", std::min(decimals_, 15), a);
+  } else {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, a, std::chars_format::fixed).ptr;
+    *end = '\0';
+  }
+  std::string text = buffer;
+  const std::size_t dot = text.find('.');
+  std::string whole = text.substr(0, dot), fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if (!loc.group.empty() && loc.grouping > 0 && !force_point_) {
+    std::string grouped;
+    const int n = static_cast<int>(whole.size());
+    for (int i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % loc.grouping == 0) grouped += loc.group;
+      grouped += whole[static_cast<std::size_t>(i)];
+    }
+    whole = grouped;
+  }
+  if (!loc.leading_zero && whole == "0" && !fraction.empty()) whole.clear();
+  text = fraction.empty() ? whole : whole + r.point + fraction;
+  const bool negative = value < 0 && text.find_first_of("123456789") != std::string::npos;
+  if (negative) text = signed_text(r.is_signed ? r : num_rules(style_ | StyleSigned, force_point_), text);
+  return native(r, text);
+}
+
+bool CGridCellNumeric::ParseText(std::string& text) {
+  const NumRules r = num_rules(style_, force_point_);
+  const bool fractional = r.decimal || r.currency;
+  std::string t = text;
+  if (fractional) {
+    std::replace(t.begin(), t.end(), r.point, '.');
+  } else if (const std::size_t dot = t.find('.'); dot != std::string::npos) {
+    t.erase(dot);
+  }
+  std::string allowed = r.digits;
+  if (fractional) allowed += '.';
+  if (r.is_signed) {
+    allowed += r.minus;
+    if (r.parens) allowed += "()";
+  }
+  for (std::size_t i = t.size(); i-- > 0;) {
+    const char c = t[i];
+    if (!has(allowed, c)) {
+      t.erase(i, 1);
+    } else if (const std::size_t k = r.digits.find(c); k != std::string::npos) {
+      t[i] = static_cast<char>('0' + k);
+    }
+  }
+  if (r.is_signed) {
+    const bool marked = has(t, r.minus) || (r.negative == 0 && (has(t, '(') || has(t, ')')));
+    if (marked) {
+      std::erase_if(t, [&](char c) { return c == r.minus || c == '(' || c == ')'; });
+      t.insert(t.begin(), '-');
+    }
+  }
+  if (text.empty() && nullable_) {
+    variant_ = plat::Variant::null();
+    has_value_ = false;
+    return true;
+  }
+  if (t.empty()) return false;
+  char* end = nullptr;
+  const double value = plat::c_strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || !std::isfinite(value) || t.find_first_of("eE") != std::string::npos) return false;
+  const double kept = fractional ? value : std::trunc(value);
+  number_ = kept;
+  has_value_ = true;
+  kept_ = plat::Variant();
+  if (nullable_) variant_ = plat::Variant::from_r8(kept);
+  text = LocaleFormat(kept);
+  return true;
+}
+
+double CGridCellNumeric::GetValue() const {
+  if (!nullable_) return number_;
+  return variant_.vt() == plat::VT_R8 ? variant_.real() : 0.0;
+}
+
+int CGridCellNumeric::GetValueVariant(plat::Variant& out) const {
+  out = nullable_ ? variant_ : plat::Variant::from_r8(number_);
+  return 1;
+}
+
+bool CGridCellNumeric::SetValue(double value) {
+  char buffer[400];
+  plat::c_snprintf(buffer, sizeof buffer, "%.9f", value);
+  SetText(buffer);
+  SetState(GetState() | GVIS_MODIFIED);
+  nullable_ = false;
+  return std::fabs(number_ - value) < 1e-9;
+}
+
+void CGridCellNumeric::SetValueVariant(const plat::Variant& value) {
+  if (value.is_null()) {
+    variant_ = plat::Variant::null();
+    number_ = 0;
+    has_value_ = false;
+    SetState(GetState() | GVIS_MODIFIED);
+  } else {
+    plat::Variant real;
+    if (value.change_type(plat::VT_R8, real) != S_OK) {
+      variant_ = plat::Variant::null();
+      number_ = 0;
+      has_value_ = false;
+    } else {
+      SetValue(real.real());
+      variant_ = plat::Variant::from_r8(number_);
+    }
+  }
+  nullable_ = true;
+}
+
+void CGridCellNumeric::SetCommitOnEnter(int on) {
+  commit_on_enter_ = on != 0;
+  if (commit_on_enter_) text_.clear();
+}
+
+std::string CGridCellNumeric::EditorText() const {
+  if (nullable_ && variant_.is_null()) return {};
+  const NumRules r = num_rules(style_, force_point_);
+  const plat::NumberLocale& loc = plat::number_locale();
+  const double value = GetValue();
+  char buffer[400];
+  plat::c_snprintf(buffer, sizeof buffer, "%.9f", value);
+  std::string text = buffer;
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  std::erase(text, '-');
+  if (!loc.leading_zero && text.size() > 1 && text.front() == '0') text.erase(0, 1);
+  std::replace(text.begin(), text.end(), '.', r.point);
+  if (value < 0 && text.find_first_of("123456789") != std::string::npos) {
+    const std::string m(1, r.minus);
+    if (r.negative == 0) text = "(" + text + ")";
+    else if (r.negative == 1 || r.negative == 2) text = m + text;
+    else if (r.negative >= 3) text += m;
+  }
+  return native(r, text);
+}
+
+bool CGridCellNumeric::AcceptsTyped(std::string_view text) const {
+  const NumRules r = num_rules(style_, force_point_);
+  std::string allowed = r.digits;
+  if (r.currency) allowed += std::string(1, r.point) + ".";
+  else if (r.decimal) allowed += r.point;
+  if (r.is_signed) {
+    allowed += r.minus;
+    if (r.parens) allowed += "()";
+  }
+  for (const char c : text)
+    if (!has(allowed, c)) return false;
+  const auto count = [&](char c) { return std::count(text.begin(), text.end(), c); };
+  const std::size_t n = text.size();
+  if (r.is_signed) {
+    if (r.negative == 0) {
+      const auto open = count('('), close = count(')');
+      if (open > 1 || close > 1) return false;
+      if (open == 1 && text.front() != '(') return false;
+      if (close == 1 && text.back() != ')') return false;
+      if ((open || close) && has(text, r.minus)) return false;
+    }
+    const auto minus = count(r.minus);
+    if (minus > 1) return false;
+    if (minus == 1) {
+      const std::size_t at = text.find(r.minus);
+      if (r.negative <= 2 ? at != 0 : at != n - 1) return false;
+    }
+  }
+  if ((r.decimal || r.currency) && count(r.point) > 1) return false;
+  return true;
+}
+
+bool CGridCellNumeric::Edit(int row, int col, const plat::UiRect& rect, GridPoint point, unsigned id, unsigned ch) {
+  if (!locale_) return CGridCell::Edit(row, col, rect, point, id, ch);
+  if (!grid_ || editing_) return false;
+  EditorRequest request;
+  request.row = row;
+  request.col = col;
+  request.rect = rect;
+  request.id = id;
+  request.first_char = ch;
+  request.text = EditorText();
+  request.select_all = true;
+  // Wide enough for the text and six blanks, within the grid.
+  int w = 0, h = 0;
+  plat::ui().text_size(nullptr, (request.text + "      ").c_str(), &w, &h);
+  if (w > rect.right - rect.left) {
+    request.rect.right = rect.left + w;
+    if (grid_->ClientWidth() > 0) request.rect.right = std::min(request.rect.right, grid_->ClientWidth());
+  }
+  request.check = [this](std::string_view text) { return AcceptsTyped(text); };
+  request.silent = (style_ & StyleSilent) != 0;
+  request.on_end = [this](unsigned key, const std::string& text) {
+    if ((key == VK_RETURN && commit_on_enter_) || (key == 0 && text.empty())) commit_requested_ = true;
+  };
+  editing_ = true;
+  if (!grid_->OpenEditor(request)) editing_ = false;
+  return editing_;
 }
 
 // --- Dates ---

@@ -147,7 +147,8 @@ class CGridCellNumeric : public CGridCell {
   const GridCellClass& GetRuntimeClass() const override { return Class(); }
   CGridCellNumeric() { format_ = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS; }
 
-  void SetStyle(int style) { style_ = style; SetNumber(number_); }
+  // The kit's own styles, always with "." as the point.
+  void SetStyle(int style) { style_ = style, locale_ = false; SetNumber(number_); }
   int GetStyle() const { return style_; }
   // Decimals a real number shows (0: as many as it needs).
   void SetDecimals(int decimals) { decimals_ = decimals; if (has_value_) SetNumber(number_); }
@@ -166,17 +167,62 @@ class CGridCellNumeric : public CGridCell {
   bool EditorChanged() const { return editor_changed_; }
   void SetEditorChanged(bool on) { editor_changed_ = on; }
 
-  // A number text also sets the value; anything else clears it.
+  // A number text also sets the value; anything else clears it. A cell set
+  // up with SetNumberStyle reads the text in the user's conventions instead
+  // and keeps its value and text when the text does not read.
   void SetText(std::string_view text) override;
   bool ValidateEdit(const std::string& text) override;
 
+  // --- Numbers in the user's conventions (plat::number_locale()) ---
+  enum : int { StyleDecimal = 1, StyleCurrency = 2, StyleSigned = 4, StyleSilent = 8 };
+  // The style bits (0: an unsigned whole number): the previous ones; -1 and
+  // no change when decimal and currency are asked together.
+  int SetNumberStyle(int style);
+  int GetNumberStyle() const { return style_; }
+  // The decimal separator is always "." whatever the user's.
+  void SetForcePoint(bool on) { force_point_ = on; }
+  bool GetForcePoint() const { return force_point_; }
+  // A nullable cell's number (0 when its value is null), else the last set.
+  double GetValue() const;
+  int GetValueVariant(plat::Variant& out) const;
+  // The value through the text ("%.9f"): true when what the cell keeps
+  // differs from it by less than 1e-9 (a whole-number cell drops fractions).
+  // The cell is then not nullable.
+  bool SetValue(double value);
+  // Null, or a value converted to a number (one that does not convert is
+  // null); the cell is nullable afterwards.
+  void SetValueVariant(const plat::Variant& value);
+  bool IsNullable() const { return nullable_; }
+  // For a cell whose stored value is null: its text is emptied, and Enter
+  // in its editor asks the owner to write the edit even when unchanged.
+  void SetCommitOnEnter(int on);
+  bool GetCommitOnEnter() const { return commit_on_enter_; }
+  bool GetCommitRequested() const { return commit_requested_; }
+  void SetCommitRequested(bool on) { commit_requested_ = on; }
+  // Reads a typed text in the user's conventions, stores its value and puts
+  // the text as the cell shows it into text: false when it does not read
+  // (the cell unchanged).
+  bool ParseText(std::string& text);
+  // The editor's start text and its check of each change.
+  std::string EditorText() const;
+  bool AcceptsTyped(std::string_view text) const;
+  bool Edit(int row, int col, const plat::UiRect& rect, GridPoint point, unsigned id, unsigned ch) override;
+
  private:
+  std::string LocaleFormat(double value) const;
+
   int style_ = Integer;
   int decimals_ = 0;
   double number_ = 0.0;
   bool has_value_ = true;
   bool editor_changed_ = false;
   plat::Variant kept_;
+  bool locale_ = false;  // set up with SetNumberStyle
+  bool force_point_ = false;
+  bool commit_on_enter_ = false;
+  bool commit_requested_ = false;
+  bool nullable_ = true;
+  plat::Variant variant_ = plat::Variant::null();
 };
 
 // A date and time (an OLE date), shown as "dd.mm.yyyy h:mm:ss" (no time at

@@ -9,27 +9,36 @@ namespace gridkit {
 
 namespace {
 
-// The line edit (also the date-time edit, typed as text).
+// The line edit (also the date-time edit, typed as text). It starts with
+// the caret behind its text (or the whole text selected when asked), or with
+// the typed character; typing replaces the selection.
 class HeadlessEdit final : public CInPlaceEditor {
  public:
   HeadlessEdit(CGridCtrl& grid, EditorRequest request) : CInPlaceEditor(std::move(request)), grid_(grid) {
     text_ = request_.text;
+    const int n = static_cast<int>(text_.size());
+    sel_ = {request_.select_all ? 0 : n, n};
     const unsigned ch = request_.first_char;
-    if (ch >= 0x20 && ch != 0x7F) text_.assign(1, static_cast<char>(ch));
+    if (ch >= 0x20 && ch != 0x7F) change(std::string(1, static_cast<char>(ch)), 1);
   }
   std::string Text() const override { return text_; }
+  std::pair<int, int> GetSel() const override { return sel_; }
   void Type(std::string_view text) override {
     for (char c : text) {
       if (c == '\r' || c == '\n') return Key(VK_RETURN, false);
       if (c == '\t') return Key(VK_TAB, false);
-      text_ += c;
+      const auto [a, b] = sel_;
+      change(text_.substr(0, static_cast<std::size_t>(a)) + c + text_.substr(static_cast<std::size_t>(b)), a + 1);
     }
   }
   void Key(unsigned vk, bool shift) override {
     switch (vk) {
-      case VK_BACK:
-        if (!text_.empty()) text_.pop_back();
+      case VK_BACK: {
+        auto [a, b] = sel_;
+        if (a == b && a > 0) --a;
+        if (a != b) change(text_.substr(0, static_cast<std::size_t>(a)) + text_.substr(static_cast<std::size_t>(b)), a);
         return;
+      }
       case VK_ESCAPE:
         return end(VK_ESCAPE, request_.text, false);
       case VK_RETURN:
@@ -44,14 +53,25 @@ class HeadlessEdit final : public CInPlaceEditor {
   void KillFocus() override { end(0, text_, false); }
 
  private:
+  // A change the check refuses leaves text and selection as they were.
+  void change(std::string text, int caret) {
+    if (request_.check && !request_.check(text)) {
+      if (!request_.silent) plat::ui().beep(0);
+      return;
+    }
+    text_ = std::move(text);
+    sel_ = {caret, caret};
+  }
   void end(unsigned key, const std::string& text, bool shift) {
     if (ended_) return;
     ended_ = true;
     const EditorRequest r = request_;
+    if (r.on_end) r.on_end(key, text);
     grid_.EndInPlaceEdit(r.row, r.col, key, text, shift);  // may destroy this editor's owner slot
   }
   CGridCtrl& grid_;
   std::string text_;
+  std::pair<int, int> sel_;
   bool ended_ = false;
 };
 

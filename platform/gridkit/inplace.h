@@ -5,7 +5,9 @@
 // takes typed characters and keys from tests; the Qt view makes real widgets.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,14 @@ struct EditorRequest {
   // (after the current one, then from the first); else the first option
   // starting with the typed text.
   bool letter_search = false;
+  // Text: a change the check refuses is undone (with a beep unless silent),
+  // the text and its selection as they were before it; null accepts all.
+  std::function<bool(std::string_view)> check;
+  bool silent = false;
+  bool select_all = false;  // Text: the whole text starts selected (else the caret is at its end)
+  // Text: told as the edit ends, before the grid hears of it, with the key
+  // that ended it (0: the focus left) and the text.
+  std::function<void(unsigned key, const std::string& text)> on_end;
 };
 
 class CInPlaceEditor {
@@ -45,6 +55,8 @@ class CInPlaceEditor {
   virtual std::string Text() const = 0;
   // List: the item chosen now (-1 none).
   virtual int CurSel() const { return -1; }
+  // Text: the selection (start, end; equal for a caret).
+  virtual std::pair<int, int> GetSel() const { return {0, 0}; }
   // Typing and keys as the user gives them (tests drive the headless form
   // with these): printable Windows-1251 characters go into the text;
   // Enter, Tab, the arrows and Escape end the edit.

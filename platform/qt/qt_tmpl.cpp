@@ -32,6 +32,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -392,6 +393,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::SetRow: case Step::PressRow:
         if (!tmpl_object_step(c->object.get(), s)) return false;
         return settle();
+      case Step::Grid:
+        if (!tmpl_grid_step(s, [&](unsigned m, std::uintptr_t wp, std::intptr_t lp) { return to_hook(*c, m, wp, lp); }))
+          return false;
+        return settle();
       case Step::ChooseNode:
         if (!tree_choose_path(s.id, s.path)) return false;
         return settle();
@@ -462,6 +467,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     else if (auto* combo = qobject_cast<QComboBox*>(w)) combo->isEditable() ? combo->setEditText(t) : void();
     else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
     else if (auto* spin = qobject_cast<QSpinBox*>(w)) spin->setValue(t.toInt());
+    else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(t);  // a group box's text is its title
     else w->setProperty("text", t);
   }
   std::string text(int id) override {
@@ -473,6 +479,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (auto* combo = qobject_cast<QComboBox*>(w)) return cp1251(combo->currentText());
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return cp1251(b->text());
     if (auto* spin = qobject_cast<QSpinBox*>(w)) return std::to_string(spin->value());
+    if (auto* group = qobject_cast<QGroupBox*>(w)) return cp1251(group->title());
     return cp1251(w->property("text").toString());
   }
   void set_int(int id, long value) override { set_text(id, std::to_string(value).c_str()); }
@@ -947,6 +954,20 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     const Quiet quiet(*this);
     i->setText(0, qstr(text));
   }
+  int tree_item_at(int id, int x, int y) override {
+    Ctl* c = find(id);
+    auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
+    QTreeWidgetItem* item = tree ? tree->itemAt(tree->viewport()->mapFrom(tree, QPoint(x, y))) : nullptr;
+    return item ? item->data(0, kTreeHandle).toInt() : 0;
+  }
+  void set_tooltip(int id, const char* text) override {
+    Ctl* c = find(id);
+    if (c && c->widget) c->widget->setToolTip(qstr(text ? text : ""));
+  }
+  std::string tooltip(int id) override {
+    Ctl* c = find(id);
+    return c && c->widget ? cp1251(c->widget->toolTip()) : std::string();
+  }
   int tree_visible_item(int id, int row) override {
     Ctl* c = find(id);
     auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
@@ -1147,7 +1168,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case QEvent::MouseButtonDblClick: {
         if (!c->hook) return false;
         auto* m = static_cast<QMouseEvent*>(event);
-        return c->hook(*this, mouse_message(m), 0, mouse_point(m), c->hook_context) != 0;
+        // A tree's viewport tells its point in the tree's own area.
+        const QPoint p = static_cast<QWidget*>(watched)->mapTo(c->widget, m->position().toPoint());
+        const auto at = static_cast<std::intptr_t>(make_wparam(unsigned(p.x()), unsigned(p.y())));
+        return c->hook(*this, mouse_message(m), 0, at, c->hook_context) != 0;
       }
       case QEvent::Paint:
         if (tmpl_owner_drawn(c->def) == ODT_COMBOBOX) return paint_combo(*c);
@@ -1267,6 +1291,9 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   Ctl* by_widget(QWidget* w) {
     for (Ctl& c : ctls_)
       if (c.widget == w) return &c;
+    // A tree's clicks arrive on its viewport.
+    for (Ctl& c : ctls_)
+      if (auto* tree = qobject_cast<QTreeWidget*>(c.widget); tree && tree->viewport() == w) return &c;
     return nullptr;
   }
   static bool is_tristate(const Ctl& c) {
@@ -1282,6 +1309,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     ctls_.push_back(std::move(made));
     const int id = def.id;
     w->installEventFilter(this);
+    if (auto* tree = qobject_cast<QTreeWidget*>(w)) tree->viewport()->installEventFilter(this);
     auto note = [this, id](unsigned code) {
       if (quiet_ || opening_) return;
       if (Ctl* c = find(id)) notify(*c, code);

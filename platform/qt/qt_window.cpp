@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 #include "platform/ui/guard.h"
 
 namespace plat::qtui {
@@ -388,7 +391,27 @@ void QtWindows::kill_timer(WindowHandle window, unsigned id) {
   timers_.erase({window, id});
 }
 
+namespace {
+
+// The user's number conventions from the system locale; what the locale
+// cannot say (negative formats, leading zero) keeps the record's defaults.
+void install_number_locale() {
+  const QLocale loc = QLocale::system();
+  plat::NumberLocale n;
+  const auto one = [](const QString& s, const std::string& fallback) {
+    const std::string t = plat::utf16_to_cp1251(s.toStdU16String());
+    return t.size() == 1 ? t : fallback;
+  };
+  n.decimal = n.money_decimal = one(loc.decimalPoint(), ".");
+  n.group = (loc.numberOptions() & QLocale::OmitGroupSeparator) ? std::string() : one(loc.groupSeparator(), "");
+  n.negative_sign = one(loc.negativeSign(), "-");
+  plat::set_number_locale(n);
+}
+
+}  // namespace
+
 void install_qt_windows() {
+  install_number_locale();
   if (!g_windows) g_windows = std::make_unique<QtWindows>();
   wnd_set_layer(g_windows.get());
 }

@@ -90,4 +90,15 @@ int rand15() {
   return static_cast<int>((g_rand15_seed >> 16) & 0x7FFFu);
 }
 
+namespace {
+NumberLocale& the_number_locale() {
+  static NumberLocale locale;
+  return locale;
+}
+}  // namespace
+
+const NumberLocale& number_locale() { return the_number_locale(); }
+void set_number_locale(const NumberLocale& locale) { the_number_locale() = locale; }
+
 }  // namespace plat
+

@@ -25,4 +25,25 @@ void rand15_seed(std::uint32_t seed);
 int rand15();
 constexpr int kRand15Max = 32767;
 
+// The user's conventions for numbers typed and shown on screen (never in
+// files). Headless the defaults below hold; the Qt backend fills the record
+// from the system locale at its start. Characters are Windows-1251.
+struct NumberLocale {
+  std::string decimal = ".";        // the number decimal separator
+  std::string money_decimal = ".";  // the currency one
+  std::string group;                // the group separator; empty: no grouping
+  int grouping = 3;                 // digits a group
+  std::string negative_sign = "-";
+  // Where a negative number's sign goes: 0 "(1.1)", 1 "-1.1", 2 "- 1.1",
+  // 3 "1.1-", 4 "1.1 -"; the currency one in the same numbering, its 0, 4,
+  // 14 and 15 using parentheses.
+  int negative_number = 1;
+  int negative_currency = 1;
+  int money_digits = 2;             // decimals of a currency amount
+  int leading_zero = 1;             // 0: ".5" rather than "0.5"
+  std::string native_digits = "0123456789";
+};
+const NumberLocale& number_locale();
+void set_number_locale(const NumberLocale& locale);
+
 }  // namespace plat

@@ -167,6 +167,7 @@ bool tmpl_multi_select(const TmplControl& c) {
 unsigned tmpl_owner_drawn(const TmplControl& c) {
   if (c.cls == TmplClass::ComboBox && (c.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return ODT_COMBOBOX;
   if (c.cls == TmplClass::ListBox && (c.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) return ODT_LISTBOX;
+  if (c.cls == TmplClass::ListView && (c.style & LVS_OWNERDRAWFIXED)) return ODT_LISTVIEW;
   return 0;
 }
 
@@ -202,6 +203,7 @@ int TmplDialog::tree_selection(int) { return 0; }
 std::intptr_t TmplDialog::tree_data(int, int) { return 0; }
 std::string TmplDialog::tree_text(int, int) { return {}; }
 int TmplDialog::tree_visible_item(int, int) { return 0; }
+int TmplDialog::tree_item_at(int, int, int) { return 0; }
 void TmplDialog::tree_set_text(int, int, const char*) {}
 
 bool TmplDialog::tree_label_edit(int id, int item, const char* text) {

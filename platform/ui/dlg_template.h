@@ -95,7 +95,9 @@ TmplClass tmpl_class_from_name(const std::string& win_class);
 const char* tmpl_class_name(TmplClass cls);
 
 // Owner-drawn control types (MeasureItem::ctl_type) and draw actions/states.
-enum : unsigned { ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4 };
+enum : unsigned { ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_LISTVIEW = 102 };
+// A list view whose rows the procedure draws (check box included).
+enum : unsigned { LVS_OWNERDRAWFIXED = 0x0400 };
 enum : unsigned { ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4 };
 enum : unsigned { ODS_SELECTED = 1, ODS_DISABLED = 4, ODS_FOCUS = 0x10, ODS_COMBOBOXEDIT = 0x1000 };
 
@@ -213,6 +215,18 @@ class IUnknown;
 // The procedure: the message and its parameters; nonzero when it handled the
 // message. For WM_INITDIALOG nonzero lets the host put the focus on the first
 // control that takes it.
+// The answer script's grid steps reach a grid control's hook (set_hook) as
+// these messages, on both hosts; the hook answers nonzero when it took the
+// step. Click: wparam row, lparam column. Type: lparam a TmplGridType.
+// Key: wparam the virtual key, lparam KEYMOD_* bits. Rows: wparam the first
+// row, lparam the last, selected whole.
+enum : unsigned { TMPL_GRID_CLICK = 0x8F01, TMPL_GRID_TYPE = 0x8F02, TMPL_GRID_KEY = 0x8F03, TMPL_GRID_ROWS = 0x8F04 };
+struct TmplGridType {
+  int row, col;
+  const char* text;  // Windows-1251
+  bool escape;       // ended with Escape rather than Enter
+};
+
 using TmplProc = std::intptr_t (*)(TmplDialog& dialog, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                                    void* context);
 
@@ -308,6 +322,10 @@ class TmplDialog {
   // The item on row `row` (from 0) of those shown: every item whose parents
   // are all expanded, in the tree's order; 0 when there is none.
   virtual int tree_visible_item(int id, int row);
+  // The item at a point of the tree control's own area, as its mouse
+  // messages give the point; 0 beside the items. Headless the rows are
+  // TMPL_ITEM_HEIGHT pixels high from the top. The default: none.
+  virtual int tree_item_at(int id, int x, int y);
   // An item's label changed by the program (nothing is told).
   virtual void tree_set_text(int id, int item, const char* text);
   // The user's edit of an item's label, as the script's `treeedit` plays it:
@@ -386,6 +404,13 @@ class TmplDialog {
   // (at WM_DESTROY). Hosts whose dialogs are no windows of a toolkit leave it
   // where it is: false then.
   virtual bool embed_window(WindowHandle window);
+  // A control's tooltip (an empty text removes it), and the one it has. The
+  // defaults keep none.
+  virtual void set_tooltip(int id, const char* text) { (void)id, (void)text; }
+  virtual std::string tooltip(int id) {
+    (void)id;
+    return {};
+  }
   // A control made at run time; false when its id is taken or its class cannot be made.
   virtual bool add_control(const TmplControl& control) = 0;
   // The client area drawn again: WM_PAINT comes (at once headless).

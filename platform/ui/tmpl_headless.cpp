@@ -51,6 +51,7 @@ struct Control {
   std::unique_ptr<CTitledPicsWnd> strip;
   TmplDialog::TabImageDraw tab_images = nullptr;  // a tab control's image list
   ComPtr<IUnknown> object;  // an Object control's object (it has no window here)
+  std::string tip;
 };
 
 // An Object control's object from its class id; false when it cannot be made.
@@ -508,6 +509,18 @@ class HeadlessTmplDialog final : public TmplDialog {
     int seen = 0;
     return visible_below(*c, 0, row, seen);
   }
+  int tree_item_at(int id, int x, int y) override {
+    const Control* c = tree(id);
+    if (!c || x < 0 || y < 0 || x >= c->def.rect.right - c->def.rect.left) return 0;
+    return tree_visible_item(id, y / TMPL_ITEM_HEIGHT);
+  }
+  void set_tooltip(int id, const char* text) override {
+    if (Control* c = find(id)) c->tip = text ? text : "";
+  }
+  std::string tooltip(int id) override {
+    const Control* c = find(id);
+    return c ? c->tip : std::string();
+  }
   bool add_control(const TmplControl& control) override {
     if (control.cls == TmplClass::Unknown) return false;
     if (control.id > 0 && find(control.id)) return false;
@@ -751,6 +764,7 @@ class HeadlessTmplDialog final : public TmplDialog {
         return true;
       case Step::Click: return click(c, s);
       case Step::SetRow: case Step::PressRow: return tmpl_object_step(c.object.get(), s);
+      case Step::Grid: return tmpl_grid_step(s, [&](unsigned m, std::uintptr_t w, std::intptr_t l) { return to_hook(c, m, w, l); });
       case Step::ChooseNode: return tree_choose_path(c.def.id, s.path);
       case Step::EditLabel: {
         if (c.def.cls != TmplClass::Tree) return false;
@@ -1220,6 +1234,23 @@ void tmpl_play_script(const char* name, const std::function<bool(const HeadlessU
     Step s;
     s.kind = k;
     if (!ended()) step(s);
+  }
+}
+
+bool tmpl_grid_step(const HeadlessUi::DialogStep& s,
+                    const std::function<bool(unsigned, std::uintptr_t, std::intptr_t)>& to_hook) {
+  const auto& m = s.more;
+  switch (s.value) {
+    case TMPL_GRID_CLICK: case TMPL_GRID_ROWS:
+      return m.size() == 2 && to_hook(unsigned(s.value), std::uintptr_t(m[0]), m[1]);
+    case TMPL_GRID_KEY:
+      return m.size() == 2 && to_hook(TMPL_GRID_KEY, std::uintptr_t(m[0]), m[1]);
+    case TMPL_GRID_TYPE: {
+      if (m.size() != 3) return false;
+      TmplGridType typed{m[0], m[1], s.text.c_str(), m[2] != 0};
+      return to_hook(TMPL_GRID_TYPE, 0, reinterpret_cast<std::intptr_t>(&typed));
+    }
+    default: return false;
   }
 }
 

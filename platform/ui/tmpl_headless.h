@@ -24,6 +24,10 @@ void tmpl_play_script(const char* name, const std::function<bool(const HeadlessU
 // A SetRow or PressRow step on an Object control's object, through its
 // IControlScript; false when the object has none or refuses the step.
 bool tmpl_object_step(IUnknown* object, const HeadlessUi::DialogStep& step);
+// A grid step handed to a grid control's hook as its TMPL_GRID_* message;
+// false when the hook does not take it.
+bool tmpl_grid_step(const HeadlessUi::DialogStep& step,
+                    const std::function<bool(unsigned, std::uintptr_t, std::intptr_t)>& to_hook);
 
 // A host's modeless dialog taken out of its list (null when it is not there).
 template <class Dialog>

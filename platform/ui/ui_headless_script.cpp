@@ -376,6 +376,35 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
     int x = 0, y = 0;
     ok = to_int(take_word(rest), x) && to_int(take_word(rest), y) && x >= 0 && y >= 0 && rest.empty();
     step.more = {x, y};
+  } else if (kind == "gridclick" || kind == "gridrows") {
+    // gridclick ID ROW COL: a click on a grid's cell; gridrows ID FIRST LAST:
+    // those rows selected whole.
+    step.kind = DialogStep::Grid;
+    step.value = kind == "gridclick" ? TMPL_GRID_CLICK : TMPL_GRID_ROWS;
+    int a = 0, b = 0;
+    ok = to_int(take_word(rest), id) && to_int(take_word(rest), a) && to_int(rest, b) && a >= 0 && b >= 0;
+    step.more = {a, b};
+  } else if (kind == "gridtype") {
+    // gridtype ID ROW COL enter|esc TEXT: the text typed into a grid's cell,
+    // the edit ended with Enter or Escape.
+    step.kind = DialogStep::Grid;
+    step.value = TMPL_GRID_TYPE;
+    int row = 0, col = 0;
+    ok = to_int(take_word(rest), id) && to_int(take_word(rest), row) && to_int(take_word(rest), col) && row >= 0 &&
+         col >= 0;
+    const std::string_view end = take_word(rest);
+    ok = ok && (end == "enter" || end == "esc");
+    step.more = {row, col, end == "esc" ? 1 : 0};
+    step.text = utf8_to_cp1251(rest);
+  } else if (kind == "gridkey") {
+    // gridkey ID KEY: a key on a grid.
+    step.kind = DialogStep::Grid;
+    step.value = TMPL_GRID_KEY;
+    KeyChord chord;
+    ok = to_int(take_word(rest), id) && key_chord_parse(rest, chord) && chord.vk;
+    step.more = {static_cast<int>(chord.vk),
+                 static_cast<int>((chord.ctrl ? KEYMOD_CTRL : 0u) | (chord.shift ? KEYMOD_SHIFT : 0u) |
+                                  (chord.alt ? KEYMOD_ALT : 0u))};
   } else if (kind == "click") {
     // click ID right|middle|left: the mouse button on the control.
     step.kind = DialogStep::Click;

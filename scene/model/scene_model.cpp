@@ -23,6 +23,7 @@
 static double scene_unit_mm = 1.0;
 
 void scene_unit_mm_set(double mm) { scene_unit_mm = mm; }
+double scene_unit_mm_get() { return scene_unit_mm; }
 SCENE_MODEL_SEAMS scene_model_seams{};
 
 namespace {

@@ -27,6 +27,7 @@ extern SCENE_MODEL_SEAMS scene_model_seams;
 // carry it, and a file written with another unit is read scaled to this one.
 // The coordinate page of the options sets it while the scene is empty.
 void scene_unit_mm_set(double mm);
+double scene_unit_mm_get();
 
 // An empty scene with the program's object defaults and a new scene
 // information record; objects deleted from the scene go to the selection and

@@ -1,6 +1,7 @@
 #include "settings/options/opts_crd_pages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <numbers>
@@ -14,6 +15,13 @@
 #include "core/settings/opt.h"
 #include "input/point_state.h"
 #include "macro/macro_state.h"
+#include "render/palette/palette.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_hist_block.h"
+#include "render/views/view_rec.h"
+#include "scene/model/scene_model.h"
+#include "scene/select/select.h"
+#include "ui/values/pval.h"
 
 namespace {
 
@@ -23,7 +31,7 @@ constexpr int kSnapMode = 231, kUnboundedSwitch = 17048, kCoordSystem = 232;
 // UCS, view, the view's own; each by its keyword's name.
 constexpr std::int32_t kCoordModes[4] = {3, 2, 1, 0};
 constexpr int kCoordNames[4] = {17100, 17101, 17119, 17100};
-constexpr int kGridStep = 234, kSnapStep = 235, kAngleStep = 236;
+constexpr int kGridStep = 234, kSnapStep = 235, kAngleStep = 236, kUnit = 233, kUnitLabel = 473;
 constexpr double kGridSteps[] = {0.1, 0.5, 1, 5, 10, 50, 100, 500, 1000};
 constexpr double kSnapSteps[] = {0, 0.1, 0.5, 1, 5, 10};
 constexpr double kDegrees = 180 / std::numbers::pi;
@@ -83,6 +91,15 @@ bool COptsCrdPage::OnInitDialog() {
     w.list_add(kSnapMode, name);
   }
   w.list_select(kSnapMode, snap_mode_index(macro_state.osnap_default_mode));
+  // The drawing unit changes only while nothing is drawn in the old one.
+  w.list_reset(kUnit);
+  for (int i = 0; i < STYLE_UNIT_COUNT; ++i) {
+    w.list_add(kUnit, txt_load(style_unit_texts[i]));
+    if (std::fabs(style_unit_mm[i] - scene_unit_mm_get()) <= 1e-9 * style_unit_mm[i]) w.list_select(kUnit, i);
+  }
+  const bool empty = scene_is_empty_after() != 0;
+  w.enable(kUnit, empty);
+  w.enable(kUnitLabel, empty);
   opts_fill_step_combo(w, kGridStep, kGridSteps, 9, g.grid_step, geo_tolerance);
   opts_fill_step_combo(w, kSnapStep, kSnapSteps, 6, g.snap_step[0], geo_tolerance);
   opts_fill_step_combo(w, kAngleStep, kSnapSteps, 6, g.snap_step[1] * kDegrees, geo_angle_tolerance);
@@ -108,11 +125,95 @@ bool COptsCrdPage::ApplyPage() {
     const std::int32_t id = snap_mode_id(mode);
     if (id != macro_state.osnap_default_mode) macro_state.osnap_default_mode = id, mark_changed();
   }
+  if (const int unit = window()->list_selection(kUnit); window()->enabled(kUnit) && unit >= 0 && unit < STYLE_UNIT_COUNT)
+    if (style_unit_mm[unit] != scene_unit_mm_get()) scene_unit_mm_set(style_unit_mm[unit]), mark_changed();
   // The steps change what the status shows nowhere: they leave the page unmarked.
   double v = 0;
   if (read_step(*this, kGridStep, 0, &v)) g.grid_step = v;
   if (read_step(*this, kSnapStep, 0, &v)) g.snap_step[0] = v;
   if (read_step(*this, kAngleStep, 360, &v)) g.snap_step[1] = v / kDegrees;
+  return true;
+}
+
+// ---------------------------------------------------------------- view coordinate systems
+
+namespace {
+constexpr int kFirstViewCs = 201, kFirstModeRadio = 501;
+constexpr std::int32_t kRadioModes[3] = {3, 2, 1};
+}  // namespace
+
+const char* opts_view_mode_name(std::int32_t mode) {
+  return txt_load(mode == 1 ? 17119 : mode == 2 ? 17101 : 17100);
+}
+
+plat::UiRect opts_view_button_place(const plat::UiRect& area, int view) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  // The views' bounds on the screen, every member view counted.
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  for (int i = 0; i < VIEW_COUNT; ++i) {
+    const std::int16_t* r = views_state.view_screen_rects[i];
+    if (!(views_state.view_array[i].flags & VIEW_MEMBER) || r[2] <= r[0] || r[3] <= r[1]) continue;
+    left = any ? std::min(left, int(r[0])) : r[0];
+    top = any ? std::min(top, int(r[1])) : r[1];
+    right = any ? std::max(right, int(r[2])) : r[2];
+    bottom = any ? std::max(bottom, int(r[3])) : r[3];
+    any = true;
+  }
+  const std::int16_t* r = views_state.view_screen_rects[view];
+  if (!any || r[2] <= r[0] || r[3] <= r[1]) {
+    const int col = view % 2, row = view / 2;
+    return {area.left + col * w / 2, area.top + row * h / 2, area.left + (col + 1) * w / 2, area.top + (row + 1) * h / 2};
+  }
+  const auto sx = [&](int x) { return area.left + int(std::lround(double(x - left) * w / (right - left))); };
+  const auto sy = [&](int y) { return area.top + int(std::lround(double(y - top) * h / (bottom - top))); };
+  return {sx(r[0]), sy(r[1]), sx(r[2]), sy(r[3])};
+}
+
+void COptsCCSPage::show_mode(int view) {
+  std::string name = opts_view_mode_name(modes_[view]);
+  name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
+  window()->set_text(kFirstViewCs + view, name.c_str());
+}
+
+bool COptsCCSPage::OnInitDialog() {
+  plat::TmplDialog& w = *window();
+  giving_ = 3;
+  for (int i = 0; i < 3; ++i) w.set_check(kFirstModeRadio + i, i == 0 ? 1 : 0);
+  const plat::UiRect area = w.rect(kFirstViewCs);
+  for (int i = 0; i < VIEW_COUNT; ++i) {
+    modes_[i] = view_coords_state.coord_state[i].mode;
+    const plat::UiRect place = opts_view_button_place(area, i);
+    // A pixel apart, as the views are.
+    w.move(kFirstViewCs + i, {place.left + 1, place.top + 1, place.right - 1, place.bottom - 1});
+    w.show(kFirstViewCs + i, (views_state.view_array[i].flags & VIEW_MEMBER) != 0);
+    show_mode(i);
+  }
+  return true;
+}
+
+std::intptr_t COptsCCSPage::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+  if (message != plat::WM_COMMAND || plat::hi_word(wparam) != plat::BN_CLICKED) return 0;
+  const int id = int(plat::lo_word(wparam));
+  if (id >= kFirstModeRadio && id < kFirstModeRadio + 3) {
+    giving_ = kRadioModes[id - kFirstModeRadio];
+    for (int i = 0; i < 3; ++i) window()->set_check(kFirstModeRadio + i, kFirstModeRadio + i == id ? 1 : 0);
+    return 1;
+  }
+  if (id < kFirstViewCs || id >= kFirstViewCs + VIEW_COUNT) return 0;
+  modes_[id - kFirstViewCs] = giving_;
+  show_mode(id - kFirstViewCs);
+  return 1;
+}
+
+bool COptsCCSPage::ApplyPage() {
+  if (!was_shown()) return true;
+  const int layout = std::clamp(int(views_state.view_layout_current), 0, VIEW_LAYOUTS - 1);
+  for (int i = 0; i < view_layout_count[layout] && i < VIEW_COUNT; ++i)
+    if (view_coords_state.coord_state[i].mode != modes_[i]) {
+      view_coords_state.coord_state[i].mode = modes_[i];
+      mark_changed();
+    }
   return true;
 }
 
@@ -124,6 +225,42 @@ constexpr int kSize = 101, kSizeSpin = 331, kColour = 201;
 
 std::int16_t marker_size_of(double v) { return std::int16_t(std::clamp(std::trunc(v), 3.0, 20.0)); }
 }  // namespace
+
+namespace {
+// Where the marker of a row goes while it is drawn (the marker routine draws
+// through a plain line function).
+plat::Surface2D* g_marker_surface = nullptr;
+std::uint32_t g_marker_colour = 0;
+int marker_line(int x0, int y0, int x1, int y1) {
+  g_marker_surface->draw_line(x0, y0, x1, y1, g_marker_colour, 1);
+  return 1;
+}
+constexpr int kRowHeight = 24, kBoxSide = 12, kMarkerColumn = 24;
+constexpr std::uint32_t kRowBack = 0x00FFFFFF, kRowChosen = 0x00FFE8D0, kRowInk = 0x00000000, kBoxEdge = 0x00808080;
+}  // namespace
+
+void opts_draw_snap_row(plat::Surface2D& s, const plat::UiRect& r, const OSNAP_MODE* mode, bool checked, bool selected) {
+  s.fill_rect(r, selected ? kRowChosen : kRowBack);
+  const int mid = (r.top + r.bottom) / 2;
+  const plat::UiRect box{r.left + 3, mid - kBoxSide / 2, r.left + 3 + kBoxSide, mid + kBoxSide / 2};
+  s.fill_rect(box, kBoxEdge);
+  s.fill_rect({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, kRowBack);
+  if (checked) {
+    s.draw_line(box.left + 3, mid, box.left + 5, box.bottom - 4, kRowInk, 2);
+    s.draw_line(box.left + 5, box.bottom - 4, box.right - 3, box.top + 3, kRowInk, 2);
+  }
+  if (mode && reg_settings.reg_osnap_show_marker) {
+    g_marker_surface = &s;
+    g_marker_colour = pal_rgb_of_index(reg_settings.reg_osnap_marker_colour);
+    (mode->marker ? mode->marker : &osnap_marker)(mode->id, box.right + kMarkerColumn / 2 + 2, mid,
+                                                  reg_settings.reg_osnap_marker_size, &marker_line);
+    g_marker_surface = nullptr;
+  }
+  if (mode) {
+    const char* name = txt_load(mode->name_text);
+    s.draw_text(box.right + kMarkerColumn + 6, mid - 7, name, int(std::strlen(name)), kRowInk);
+  }
+}
 
 void COptsAutoSnapPage::show_colour() {
   window()->set_text(kColour, std::to_string(reg_settings.reg_osnap_marker_colour).c_str());
@@ -153,9 +290,24 @@ bool COptsAutoSnapPage::OnInitDialog() {
 
 std::intptr_t COptsAutoSnapPage::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
   plat::TmplDialog& w = *window();
+  if (message == plat::WM_MEASUREITEM && int(wparam) == kModes) {
+    // Room for the largest marker.
+    if (auto* m = reinterpret_cast<plat::MeasureItem*>(lparam)) m->item_height = kRowHeight;
+    return 1;
+  }
+  if (message == plat::WM_DRAWITEM && int(wparam) == kModes) {
+    const auto* d = reinterpret_cast<const plat::DrawItem*>(lparam);
+    if (d && d->surface)
+      opts_draw_snap_row(*d->surface, d->rect,
+                         d->item_id >= 0 && d->item_id < osnap_state.count ? &osnap_state.modes[d->item_id] : nullptr,
+                         w.list_checked(kModes, d->item_id),
+                         (d->state & plat::ODS_SELECTED) != 0);
+    return 1;
+  }
   if ((message == plat::WM_VSCROLL || message == plat::WM_HSCROLL) && lparam == kSizeSpin) {
     reg_settings.reg_osnap_marker_size = marker_size_of(w.pos(kSizeSpin));
     w.set_text(kSize, std::to_string(reg_settings.reg_osnap_marker_size).c_str());
+    w.invalidate();
     return 1;
   }
   if (message != plat::WM_COMMAND) return 0;
@@ -167,6 +319,7 @@ std::intptr_t COptsAutoSnapPage::OnMessage(unsigned message, std::uintptr_t wpar
     if (opts_eval_edit(w.text(kSize), &v, &message_text)) reg_settings.reg_osnap_marker_size = marker_size_of(v);
     w.set_text(kSize, std::to_string(reg_settings.reg_osnap_marker_size).c_str());
     w.set_pos(kSizeSpin, reg_settings.reg_osnap_marker_size);
+    w.invalidate();
     return 1;
   }
   if (code != plat::BN_CLICKED) return 0;
@@ -174,6 +327,7 @@ std::intptr_t COptsAutoSnapPage::OnMessage(unsigned message, std::uintptr_t wpar
     for (int i = 0; i < w.list_count(kModes); ++i) w.list_set_checked(kModes, i, id == kAllOn);
   } else if (id == kMarker) {
     reg_settings.reg_osnap_show_marker = w.check(kMarker) == 1 ? 1 : 0;
+    w.invalidate();
   } else if (id == kColour) {
     int index = reg_settings.reg_osnap_marker_colour;
     if (opts_pick_colour_index(&index) && index >= 0 && index <= 255) {

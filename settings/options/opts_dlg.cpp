@@ -1,5 +1,6 @@
 #include "settings/options/opts_dlg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "frame/language.h"
 #include "frame/menus/menucmd.h"
 #include "platform/text/numfmt.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_headless.h"
 #include "settings/options/opts_rst_pages.h"
 #include "ui/dialogs/color_pair.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr int kTemplate = 10034, kFrame = 1018, kTree = 701, kHelp = 80;
 constexpr int kTipOffset = 1000;  // a tip edit's label in its page's template
 constexpr int kMessage = 13001, kRestartNotice = 13961;
+constexpr int kButtonHints = 16713, kTreeMenu = 13987, kTreeMenuBase = 1000;
 }  // namespace
 
 // ---------------------------------------------------------------- the page base
@@ -160,6 +163,10 @@ bool COptsStackedDlg::OnInitDialog() {
     d.move(plat::IDCANCEL, help);
     d.move(plat::IDOK, cancel);
   }
+  // Hints over OK, Cancel and Help when the dialog-box page asks for them.
+  if (reg_settings.reg_work_button_hint)
+    for (int id : {int(plat::IDOK), int(plat::IDCANCEL), kHelp}) d.set_tooltip(id, opts_button_hint(id).c_str());
+  d.set_hook(kTree, &COptsStackedDlg::tree_hook, this);
   m_bExcluded = tvi_export_busy != 0;
   m_Snapshot.take();
   m_Layout = opts_layout(m_nStart, m_nSelect, opt_get_int("Opts.Page", 0), m_bExcluded);
@@ -207,7 +214,72 @@ void COptsStackedDlg::select_row(int index) {
   ShowPage(row.page_id, row.page_arg);
 }
 
+std::string opts_button_hint(int id) {
+  const int field = id == plat::IDOK ? 0 : id == plat::IDCANCEL ? 1 : 3;
+  std::string hint = txt_res_field(kButtonHints, field);
+  if (field != 3) hint = hint + "\n" + txt_res_field(kButtonHints, 3);
+  // A flat hint is one line.
+  if (!reg_settings.reg_work_tall_hint) std::replace(hint.begin(), hint.end(), '\n', ' ');
+  return hint;
+}
+
+std::intptr_t COptsStackedDlg::tree_hook(plat::TmplDialog& d, unsigned message, std::uintptr_t, std::intptr_t lparam,
+                                         void* context) {
+  if (message != plat::WM_RBUTTONUP) return 0;
+  auto* self = static_cast<COptsStackedDlg*>(context);
+  const int x = std::int16_t(plat::lo_word(std::uintptr_t(lparam))), y = std::int16_t(plat::hi_word(std::uintptr_t(lparam)));
+  const int item = d.tree_item_at(kTree, x, y);
+  if (!item) return 1;  // beside the items: no menu
+  if (item != d.tree_selection(kTree)) {
+    // Selected as a click would: the page shown is left, the item's shown.
+    self->HideCurrentPage();
+    d.tree_select(kTree, item);
+    const std::intptr_t index = d.tree_data(kTree, item);
+    if (index >= 0 && index < std::intptr_t(self->m_Layout.nodes.size())) self->select_row(int(index));
+  }
+  std::vector<plat::UiMenuItem> menu;
+  for (int i = 0, n = txt_res_field_count(kTreeMenu); i < n; ++i)
+    menu.push_back({kTreeMenuBase + 1 + i, txt_res_field(kTreeMenu, i), false, false, false});
+  int cx = 0, cy = 0;
+  plat::ui().cursor_position(&cx, &cy);
+  // The command comes back as a message once the menu is gone.
+  plat::ui().popup_menu_to(d.handle(), menu, cx, cy, [&d](int command) {
+    d.post(plat::WM_COMMAND, plat::make_wparam(unsigned(command), 0), 0);
+  });
+  return 1;
+}
+
+void COptsStackedDlg::expand_from_menu(int command) {
+  plat::TmplDialog& d = *window();
+  const int selected = d.tree_selection(kTree);
+  const auto at = std::find(m_Handles.begin(), m_Handles.end(), selected);
+  if (!selected || at == m_Handles.end()) return;
+  const int position = int(at - m_Handles.begin());
+  const bool expand = command <= kTreeMenuBase + 2;
+  const bool level = command == kTreeMenuBase + 2 || command == kTreeMenuBase + 4;
+  // An item's branch: the item and every item below it.
+  const auto branch = [&](int root) {
+    for (std::size_t i = 0; i < m_Items.size(); ++i) {
+      int up = int(i);
+      while (up >= 0 && up != root) up = m_Items[std::size_t(up)].parent;
+      if (up == root) d.tree_expand(kTree, m_Handles[i], expand);
+    }
+  };
+  if (!level) {
+    branch(position);
+  } else {
+    for (std::size_t i = 0; i < m_Items.size(); ++i)
+      if (m_Items[i].parent == m_Items[std::size_t(position)].parent) branch(int(i));
+  }
+  d.tree_select(kTree, selected);  // scrolled into view
+}
+
 std::intptr_t COptsStackedDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  if (message == plat::WM_COMMAND && plat::hi_word(wparam) == 0 && plat::lo_word(wparam) > kTreeMenuBase &&
+      plat::lo_word(wparam) <= kTreeMenuBase + 4) {
+    expand_from_menu(int(plat::lo_word(wparam)));
+    return 1;
+  }
   if (message == plat::WM_NOTIFY) {
     const auto* n = reinterpret_cast<const plat::TreeViewNotify*>(lparam);
     if (n->hdr.id != kTree) return 0;

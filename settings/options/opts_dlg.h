@@ -83,6 +83,11 @@ class COptsStackedDlg final : public uitmpl::TStackedDialog {
   bool one_node() const { return m_nStart != 0 && !m_Layout.branch.empty(); }
 
  private:
+  static std::intptr_t tree_hook(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                                 void* context);
+  // The tree menu's commands: 1001 expands the selected item's branch, 1002
+  // its and its siblings', 1003 and 1004 collapse them.
+  void expand_from_menu(int command);
   void select_row(int index);
   void close_pages();
 
@@ -110,6 +115,9 @@ struct OPTS_REFRESH {
   void (*language_written)(int language);  // the registry values of the language
 };
 extern OPTS_REFRESH opts_refresh;
+
+// The hint of OK, Cancel or Help (any other id), one line unless hints are tall.
+std::string opts_button_hint(int id);
 
 // The page classes by id (null for an id with no page yet).
 COptsPage* opts_make_page(int id, COptsStackedDlg* owner);

@@ -11,6 +11,7 @@
 #include "exchange/export3d/export_walk.h"
 #include "exchange/export3d/polydump.h"
 #include "geom/kernel/vec.h"
+#include "settings/options/opts_colour_pages.h"
 #include "settings/options/opts_crd_pages.h"
 #include "settings/options/opts_env_pages.h"
 #include "settings/options/opts_imp_pages.h"
@@ -452,6 +453,8 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10035: return new COptsLanguagePage(owner);
     case 10037: return new COptsCmdWindowPage(owner);
     case 10038: return new COptsWorkWindowPage(owner);
+    case 10039: return new COptsHonouredPage(owner);
+    case 10040: return new COptsColorsPage(owner);
     case 10054: return new COptsDialogBoxPage(owner);
     case 10036: return new COptsJournalPage(owner);
     case 10041: return new COptsAutosavePage(owner);
@@ -463,6 +466,7 @@ COptsPage* opts_make_page(int id, COptsStackedDlg* owner) {
     case 10047: return new COptsStDisplayPage(owner);
     case 10048: return new COptsSwitchPage(owner);
     case 10049: return new COptsCrdPage(owner);
+    case 10050: return new COptsCCSPage(owner);
     case 10051: return new COptsAutoSnapPage(owner);
     case 10055: return new COptsImpDXFPage(owner);
     case 10056: return new COptsImpIGSPage(owner);

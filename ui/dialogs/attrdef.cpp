@@ -118,7 +118,9 @@ int attrdef_name_message(const std::vector<ATTR_DEF_EDIT>& entries, std::size_t 
   if (cut.empty()) return self + 1 == entries.size() ? 0 : kMsgEmptyName;
   if (!identifier(cut)) return kMsgNotIdentifier;
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (i != self && !entries[i].deleted && text_cmp_nocase(entries[i].name.c_str(), cut.c_str()) == 0)
+    // A stored definition deleted in the list keeps its name until the list is applied.
+    if (i != self && (!entries[i].deleted || entries[i].number) &&
+        text_cmp_nocase(entries[i].name.c_str(), cut.c_str()) == 0)
       return kMsgNameTaken;
   return 0;
 }

@@ -46,7 +46,8 @@ int attrdef_read_fields(const ATTRDEF_FIELDS& fields, ATTR_DEF_EDIT* record, int
 // The message a name gets in entry `self` of the list (0 when it may have
 // it): empty only on the last entry (the unnamed one that makes a new
 // definition), else an identifier of the macro language that no other
-// entry has in any letter case.
+// entry has in any letter case (a stored definition deleted in the list
+// keeps its name until the list is applied).
 int attrdef_name_message(const std::vector<ATTR_DEF_EDIT>& entries, std::size_t self, const std::string& name);
 
 // Controls of "Attr_Define" besides the fields above.

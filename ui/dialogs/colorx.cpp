@@ -6,6 +6,7 @@
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "frame/bars/status_bar.h"
+#include "frame/window/frame_state.h"
 #include "platform/gridkit/piccell.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/dlg_template.h"
@@ -19,7 +20,7 @@ constexpr int kRows = 21;
 constexpr int kBlinkTimer = 9998;
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 constexpr int kPairNames = 13982;
-constexpr int kCurrentText = 13702, kByLayerText = 13703, kNoneText = 13704, kUnderText = 13705;
+constexpr int kCurrentText = 13702, kByLayerText = 13703, kNoneText = 13704, kUnderText = 13705, kColourSampleText = 13706;
 
 int cells_in_row(int row) { return row < 2 || row == kRows - 1 ? 8 : 12; }
 int first_of_row(int row) { return row < 2 ? 8 * row : row == kRows - 1 ? 232 : 12 * row - 8; }
@@ -96,6 +97,9 @@ void show_hover(int mx, int my) {
   };
   const std::string line = text(kCurrentText) + describe(x.current) + text(kUnderText) + describe(under);
   status_show_text(line.c_str());
+  // Over a cell the second cell shows a sample in its colour.
+  if (under >= 0 && under < 240) status_show_sample(text(kColourSampleText).c_str(), pal_index_to_rgb_impl(under));
+  else status_show_sample(nullptr, 0);
 }
 
 // Where the chooser opens: at the mouse, or below the middle of the
@@ -111,8 +115,16 @@ void place(plat::TmplDialog& d) {
     plat::ui().cursor_position(&x, &y);
   }
   const plat::DisplayCaps screen = plat::ui().display_caps();
-  x = std::max(0, std::min(x, screen.width - w));
-  y = std::max(0, std::min(y, screen.height - h));
+  int right = 0, bottom = 0;
+  const plat::WindowHandle main = plat::ui().main_window();
+  if (main && frame_state.document_area.width > 0) {
+    int top = 0;
+    right = frame_state.document_area.x + frame_state.document_area.width;
+    plat::ui().window_to_screen(main, &right, &top);
+    const plat::UiRect f = plat::ui().window_rect(main);
+    if (f.bottom > f.top) bottom = f.bottom;
+  }
+  colorx_fit(&x, &y, w, h, screen.width, screen.height, right, bottom);
   d.move(0, {0, 0, w, h});
   plat::ui().window_move(d.handle(), {x, y, x + w, y + h});
 }
@@ -171,6 +183,13 @@ int run_chooser(int initial, int by_layer, plat::WindowHandle placement, bool pl
 }
 
 }  // namespace
+
+void colorx_fit(int* x, int* y, int w, int h, int screen_w, int screen_h, int area_right, int frame_bottom) {
+  *x = std::max(0, std::min(*x, screen_w - w));
+  *y = std::max(0, std::min(*y, screen_h - h));
+  if (area_right > 0) *x = std::min(*x, area_right - w);
+  if (frame_bottom > 0) *y = std::min(*y, frame_bottom - h);
+}
 
 plat::UiRect colorx_cell_rect(int index, int c) {
   if (index < 0 || index >= 240) return {};

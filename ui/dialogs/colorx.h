@@ -31,6 +31,10 @@ inline int colorx_enter_result(int current) { return current == 16 ? COLORX_BY_L
 // The cell side: the wanted size (the application record's) within
 // screen height / 100 .. screen height / 23.
 int colorx_cell_size(int wanted, int screen_height);
+// The chooser's top left shifted onto the screen, then its right edge kept
+// within the document area's right edge and its bottom above the main
+// frame's (each 0: not known).
+void colorx_fit(int* x, int* y, int w, int h, int screen_w, int screen_h, int area_right, int frame_bottom);
 
 // The name of fixed colour pair i (0..17): field i of text 13982.
 std::string colour_pair_name(int pair);

@@ -8,6 +8,7 @@
 #include "core/msg/msg.h"
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menufile.h"
+#include "frame/panels/image_list.h"
 #include "frame/panels/panel_items.h"
 #include "frame/panels/panel_registry.h"
 #include "frame/panels/panel_store.h"
@@ -18,6 +19,7 @@
 #include "frame/window/window_seams.h"
 #include "platform/text/codepage.h"
 #include "ui/files/filedlg.h"
+#include "ui/menued/menued_layout.h"
 #include "ui/menued/menued_window.h"
 
 MENUED_SEAMS menued_seams;
@@ -534,6 +536,42 @@ bool apply_copy(MENUED_STATE& s) {
 
 void save_failed(MENUED_STATE& s) { ask(&s, text_of(6064), 6063, plat::MB_OK | plat::MB_ICONERROR); }
 
+// The form's controls that move with its width.
+constexpr int kFormControls[] = {MENUED_TREE_CAPTION, MENUED_TREE,           MENUED_LIST_CAPTION,  MENUED_LIST,
+                                 MENUED_KIND,         MENUED_CHECK,          MENUED_CAPTION,       MENUED_STATUS_A,
+                                 MENUED_ACTION_A,     MENUED_STATUS_B,       MENUED_ACTION_B,      MENUED_ACTION_B_CLEAR,
+                                 MENUED_LINE1,        MENUED_LINE2,          MENUED_IMAGE1,        MENUED_IMAGE1_CHOOSE,
+                                 MENUED_IMAGE1_CLEAR, MENUED_IMAGE2,         MENUED_IMAGE2_CHOOSE, MENUED_IMAGE2_CLEAR};
+
+}  // namespace
+
+void menued_form_size(MENUED_STATE& s, plat::TmplDialog& d, int width) {
+  if (width <= 0) return;
+  if (s.form_places.empty()) {
+    for (int id : kFormControls)
+      if (d.has_item(id)) s.form_places.emplace_back(id, d.rect(id));
+    s.form_width = width;
+    return;
+  }
+  for (const auto& [id, rect] : s.form_places)
+    d.move(id, menued_form_place(rect, s.form_width, width, id == MENUED_IMAGE1 || id == MENUED_IMAGE2));
+  d.invalidate();
+}
+
+void menued_form_paint_images(const MENUED_STATE& s, plat::TmplDialog& d, plat::Surface2D& surface) {
+  if (!s.item) return;
+  const std::int16_t images[2] = {s.fields.image1, s.fields.image2};
+  const int controls[2] = {MENUED_IMAGE1, MENUED_IMAGE2};
+  for (int k = 0; k < 2; ++k) {
+    if (images[k] < 0 || images[k] >= image_list_count()) continue;
+    const plat::UiRect r = d.rect(controls[k]);
+    const int x = (r.left + r.right - IMAGE_WIDTH) / 2, y = (r.top + r.bottom - IMAGE_HEIGHT) / 2;
+    image_list_draw(images[k], surface, x, y, false, nullptr);
+  }
+}
+
+namespace {
+
 // --- the form's procedure and the window ---
 
 std::intptr_t form_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
@@ -632,6 +670,7 @@ std::intptr_t form_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
           set_store_text(&p->label, s->fields.caption);
           paned_tree_update(s->view, s->item);
           flush(*s);
+          d.invalidate();
           return 1;
         }
         case MENUED_ACTION_B_CLEAR:
@@ -643,6 +682,12 @@ std::intptr_t form_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wp
         default: return 0;
       }
     }
+    case plat::WM_SIZE:
+      if (s) menued_form_size(*s, d, static_cast<int>(lparam & 0xFFFF));
+      return 0;
+    case plat::WM_PAINT:
+      if (s && lparam) menued_form_paint_images(*s, d, *reinterpret_cast<plat::Surface2D*>(lparam));
+      return 0;
     case plat::WM_NOTIFY: {
       if (!s || s->filling || !lparam) return 0;
       const auto* hdr = reinterpret_cast<const plat::NotifyHeader*>(lparam);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/dlg_template.h"
 #include "ui/menued/paned.h"
@@ -73,6 +75,9 @@ struct MENUED_STATE {
   // Each copy's panel in the panel list; 0 for a panel made in the editor.
   std::map<std::int32_t, std::int32_t> sources;
   bool filling = false;  // the form is being filled: its news are not the user's
+  // The form's controls as it was first sized, and its width then.
+  std::vector<std::pair<int, plat::UiRect>> form_places;
+  int form_width = 0;
 };
 
 // What the editor asks of the dialogs that come later. Empty: message 5367,
@@ -87,6 +92,13 @@ struct MENUED_SEAMS {
   int (*choose_action)(plat::WindowHandle owner, std::int32_t* menu_id);
 };
 extern MENUED_SEAMS menued_seams;
+
+// Paints the item's two image previews (1411, 1412) into the form's surface
+// after the form's own painting: each picture of the shared image list
+// centred in its control; none for -1.
+void menued_form_paint_images(const MENUED_STATE& s, plat::TmplDialog& form, plat::Surface2D& surface);
+// The form laid out for its new width (the first call records the places).
+void menued_form_size(MENUED_STATE& s, plat::TmplDialog& form, int width);
 
 // The open editor; null while none is.
 MENUED_STATE* menued_current();

@@ -25,6 +25,16 @@ double menued_drag_ratio(int window_width, int cursor_x, int grab_offset) {
   return static_cast<double>(edge) / window_width;
 }
 
+plat::UiRect menued_form_place(const plat::UiRect& r, int recorded_width, int width, bool fixed_width) {
+  if (recorded_width <= 0 || width <= 0) return r;
+  const auto scaled = [&](int x) {
+    return static_cast<int>((static_cast<long long>(x) * width + recorded_width / 2) / recorded_width);
+  };
+  const int left = scaled(r.left);
+  const int right = fixed_width ? left + (r.right - r.left) : std::max(scaled(r.right), left + 1);
+  return {left, r.top, right, r.bottom};
+}
+
 char* paned_item_display_text(char* text, unsigned flags) {
   std::string s = text;
   if (flags & PANED_SEPARATOR) {

@@ -29,6 +29,13 @@ MENUED_LAYOUT menued_layout_rects(int width, int height, double ratio, int panel
 // grab offset; negative when the window is too narrow to split.
 double menued_drag_ratio(int window_width, int cursor_x, int grab_offset);
 
+// The item form laid out again for a new width: a control's left and right
+// edges as recorded when the form was first sized, in a form recorded_width
+// wide, carried into the new width in proportion (the form's columns share
+// it); a control of fixed width (a picture) keeps its width. Its top and
+// bottom stay. At least one pixel wide.
+plat::UiRect menued_form_place(const plat::UiRect& recorded, int recorded_width, int width, bool fixed_width);
+
 // Item flags that change how an item's text shows.
 enum : unsigned {
   PANED_SUBMENU = 0x02,

@@ -48,10 +48,16 @@ int view_number_in_range(double value) {
   return 0;
 }
 
-}  // namespace
+// A view of the current layout: 1..4 (else 12512), and set up (else 12513).
+int view_number_of_layout(double value) {
+  if (!view_number_in_range(value)) return 0;
+  if (views_state.view_array[static_cast<int>(value) - 1].flags & VIEW_MEMBER) return 1;
+  msg_show(12513, nullptr, 0);
+  return 0;
+}
 
-int ask_layer_number(const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
-                     std::int16_t* view, int keep_empty) {
+int ask_view_with_check(const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
+                        std::int16_t* view, int keep_empty, int (*check)(double)) {
   constexpr std::uint32_t kFlags = REQ_F_ANY_VIEW | REQ_F_KEYWORD | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY |
                                    REQ_F_NUMBER | REQ_F_POINT;
   char current[8];
@@ -63,7 +69,7 @@ int ask_layer_number(const std::int32_t* keywords, const std::int32_t* options, 
   req_set_default_text(current);
   req_set_short_param(18);
   req_set_flags(kFlags);
-  req_set_check_callback(&view_number_in_range);
+  req_set_check_callback(check);
   const int r = req_run();
   req_set_default_text("");
   switch (r) {
@@ -74,6 +80,18 @@ int ask_layer_number(const std::int32_t* keywords, const std::int32_t* options, 
       return keep_empty ? REQ_EMPTY : 3;
     default: return r;
   }
+}
+
+}  // namespace
+
+int ask_layer_number(const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
+                     std::int16_t* view, int keep_empty) {
+  return ask_view_with_check(keywords, options, prompt, view, keep_empty, &view_number_in_range);
+}
+
+int ask_view_number(const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
+                    std::int16_t* view, int allow_empty) {
+  return ask_view_with_check(keywords, options, prompt, view, allow_empty, &view_number_of_layout);
 }
 
 int view_point_prompt(int text_id, const std::int32_t* options, D_POINT* point, int* x, int* y, int* keyword) {

@@ -21,3 +21,7 @@ int view_second_point_prompt(int text_id, const D_POINT* first, D_POINT* point);
 // when keep_empty is set); other results, a keyword's 6 among them, as they are.
 int ask_layer_number(const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
                      std::int16_t* view, int keep_empty);
+// The same, refusing also a view that is not a member of the current layout
+// (VIEW_MEMBER; 12513).
+int ask_view_number(const std::int32_t* keywords, const std::int32_t* options, const char* prompt,
+                    std::int16_t* view, int allow_empty);

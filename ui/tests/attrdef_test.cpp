@@ -102,9 +102,11 @@ TEST_F(AttrDefRules, NamesAreIdentifiersOnceInAnyCase) {
       {2, "2nd", 13332},   {2, "a b", 13332},    {2, "_x$1", 0},       {2, "Ширина", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(attrdef_name_message(list, c.self, c.name), c.message) << c.name;
-  // A deleted entry's name is free again.
+  // A deleted entry's name is free again, but a stored one's only once the list is applied.
   list[0].deleted = true;
   EXPECT_EQ(attrdef_name_message(list, 2, "HEIGHT"), 0);
+  list[0].number = 4;
+  EXPECT_EQ(attrdef_name_message(list, 2, "HEIGHT"), 13236);
 }
 
 }  // namespace attrdef_test
@@ -238,6 +240,10 @@ TEST_F(AttrDefDialogTest, EscapeWithChangesAsksAndNoThrowsThemAway) {
   // Without changes Escape just closes.
   script("dialog\nesc\n");
   EXPECT_EQ(attrdef_dialog_run(), 0);
+  // Enter on a field moves on and applies nothing; Close asks nothing.
+  script("dialog\nset 1001 Depth\nenter\npress 1202\n");
+  EXPECT_EQ(attrdef_dialog_run(), 0);
+  EXPECT_EQ(blk_find_by_name("Depth"), 0);
 }
 
 }  // namespace attrdef_dialog_test

@@ -10,6 +10,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "frame/bars/bars_state.h"
 #include "frame/bars/status_bar.h"
+#include "render/palette/palette.h"
 #include "platform/files/paths.h"
 #include "platform/gridkit/piccell.h"
 #include "platform/ui/ui_headless.h"
@@ -56,6 +57,18 @@ TEST(ColorX, AClickChoosesItsCellOrNothing) {
   EXPECT_EQ(colorx_cell_size(0, 768), 7);
   EXPECT_EQ(colorx_cell_size(20, 768), 20);
   EXPECT_EQ(colorx_cell_size(50, 768), 33);
+  // Placement: onto the screen, then within the document area and the frame.
+  const struct {
+    int x, y, area_right, frame_bottom;
+    int fx, fy;
+  } fits[] = {{500, 300, 0, 0, 500, 300},     {1000, 700, 0, 0, 904, 558}, {-5, -5, 0, 0, 0, 0},
+              {500, 300, 550, 400, 430, 190}, {500, 300, 900, 0, 500, 300}};
+  for (const auto& f : fits) {
+    int x = f.x, y = f.y;
+    colorx_fit(&x, &y, 120, 210, 1024, 768, f.area_right, f.frame_bottom);
+    EXPECT_EQ(x, f.fx) << f.x << "," << f.y;
+    EXPECT_EQ(y, f.fy) << f.x << "," << f.y;
+  }
 }
 
 class ColorXDialog : public ::testing::Test {
@@ -117,7 +130,13 @@ TEST_F(ColorXDialog, TheStatusBarNamesTheCurrentIndexAndTheOneUnderTheMouse) {
   int out = 0;
   EXPECT_EQ(PickColorAtCursor(COLORX_BY_LAYER, &out, 1), 0);
   EXPECT_STREQ(bars_state.status_bar.text, "Текущий цвет: ПОСЛОЮ; под курсором: 18");
+  // The second cell: a sample in the colour under the mouse.
+  std::uint32_t colour = 0;
+  EXPECT_STREQ(status_sample_text(&colour), "Образец цвета");
+  EXPECT_EQ(colour, pal_index_to_rgb_impl(18));
   status_show_text("");
+  status_clear_cell(1);
+  EXPECT_STREQ(status_sample_text(nullptr), "");
 }
 
 TEST_F(ColorXDialog, PictureCellsNameTheFixedPairsFromTheLanguage) {

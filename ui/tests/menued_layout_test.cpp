@@ -70,4 +70,26 @@ TEST(PanelItemText, DisplayForms) {
   EXPECT_EQ(std::string(full, 4), "{A}<");
 }
 
+TEST(MenuEditorFormPlace, ControlsShareTheNewWidthInProportion) {
+  const struct {
+    plat::UiRect recorded;
+    int recorded_width, width;
+    bool fixed;
+    plat::UiRect placed;
+  } cases[] = {
+      {{100, 316, 612, 340}, 620, 1240, false, {200, 316, 1224, 340}},
+      {{318, 476, 342, 500}, 620, 1240, true, {636, 476, 660, 500}},   // a picture keeps its width
+      {{100, 316, 612, 340}, 620, 310, false, {50, 316, 306, 340}},
+      {{8, 4, 9, 20}, 620, 62, false, {1, 4, 2, 20}},                  // never narrower than a pixel
+      {{8, 4, 300, 20}, 0, 800, false, {8, 4, 300, 20}},               // nothing recorded yet
+  };
+  for (const auto& c : cases) {
+    const plat::UiRect r = menued_form_place(c.recorded, c.recorded_width, c.width, c.fixed);
+    EXPECT_EQ(r.left, c.placed.left) << c.width;
+    EXPECT_EQ(r.top, c.placed.top) << c.width;
+    EXPECT_EQ(r.right, c.placed.right) << c.width;
+    EXPECT_EQ(r.bottom, c.placed.bottom) << c.width;
+  }
+}
+
 }  // namespace

@@ -13,9 +13,11 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "frame/menus/menufile.h"
+#include "frame/panels/image_list.h"
 #include "frame/panels/reg_gate.h"
 #include "frame/tests/panels/panel_fixture.h"
 #include "platform/files/paths.h"
+#include "platform/ui/raster.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 #include "ui/menued/menued_window.h"
@@ -364,6 +366,51 @@ TEST_F(MenuEditorTest, ANewToolPanelGetsItsPanelWhenSavedAndADeletedOneGoes) {
   EXPECT_EQ(panel_find_child_by_text("Mine", 0), 0);
   EXPECT_EQ(panel_list(PANEL_LIST_PANELS)->count, panels_before - 1);
   EXPECT_EQ(copy_of(s, "Mine"), 0);
+}
+
+
+int g_image = 0;
+
+TEST_F(MenuEditorTest, TheFormShowsTheItemsPicturesAndFollowsItsWidth) {
+  // One picture: green inside a white border, white being transparent.
+  PICTURE strip;
+  strip.width = IMAGE_WIDTH, strip.height = IMAGE_HEIGHT;
+  strip.pixels.assign(std::size_t(IMAGE_WIDTH) * IMAGE_HEIGHT, 0x00FFFFFF);
+  for (int y = 1; y < IMAGE_HEIGHT - 1; ++y)
+    for (int x = 1; x < IMAGE_WIDTH - 1; ++x) strip.pixels[std::size_t(y) * IMAGE_WIDTH + x] = 0x0000A000;
+  std::int32_t count = 0;
+  g_image = image_list_add_strip(strip, &count);
+  ASSERT_GE(g_image, 0);
+  menued_seams.choose_image = [](plat::WindowHandle, int* image) {
+    *image = g_image;
+    return 1;
+  };
+  MENUED_STATE* s = open();
+  pick(s, "Extra");
+  menued_select_item(s, panel_item(s->panel)->children.first);
+  s->form->send(plat::WM_COMMAND, plat::make_wparam(unsigned(MENUED_IMAGE2_CHOOSE), plat::BN_CLICKED), 0);
+  ASSERT_EQ(s->fields.image2, g_image);
+  const plat::UiRect whole = s->form->rect(0);
+  plat::RasterSurface surface(whole.right, whole.bottom, 0x00C0C0C0);
+  menued_form_paint_images(*s, *s->form, surface);
+  const plat::UiRect first = s->form->rect(MENUED_IMAGE1), second = s->form->rect(MENUED_IMAGE2);
+  EXPECT_EQ(surface.pixel((second.left + second.right) / 2, (second.top + second.bottom) / 2), 0x0000A000u);
+  EXPECT_EQ(surface.pixel((first.left + first.right) / 2, (first.top + first.bottom) / 2), 0x00C0C0C0u);
+
+  // Twice as wide: the columns share the width, the pictures keep theirs.
+  ASSERT_FALSE(s->form_places.empty());
+  const plat::UiRect caption = s->form->rect(MENUED_CAPTION);
+  s->form->move(0, {0, 0, 2 * whole.right, whole.bottom});
+  const plat::UiRect wide = s->form->rect(MENUED_CAPTION), picture = s->form->rect(MENUED_IMAGE2);
+  EXPECT_NEAR(wide.left, 2 * caption.left, 1);
+  EXPECT_NEAR(wide.right, 2 * caption.right, 1);
+  EXPECT_EQ(wide.top, caption.top);
+  EXPECT_EQ(picture.right - picture.left, second.right - second.left);
+  EXPECT_NEAR(picture.left, 2 * second.left, 1);
+  // Back to the width it was made with: every control where it was.
+  s->form->move(0, whole);
+  EXPECT_EQ(s->form->rect(MENUED_CAPTION).left, caption.left);
+  EXPECT_EQ(s->form->rect(MENUED_CAPTION).right, caption.right);
 }
 
 }  // namespace

@@ -258,6 +258,11 @@ PVAL_LIST* rval_list_create(std::int16_t type, int count, int flag, const void* 
   return new (record->list) RVAL_LIST(type, flag, count, values, text_ids, normal, selected);
 }
 
+const double style_unit_mm[STYLE_UNIT_COUNT] = {1,     10,    100,   1000,   1000000, 0.254,  2.54,   25.4,
+                                                304.8, 44.45, 177.8, 711.2, 2133.6,  1066800, 7467600};
+const std::int32_t style_unit_texts[STYLE_UNIT_COUNT] = {16314, 16315, 16316, 16317, 16318, 16319, 16320, 16321,
+                                                         16322, 16323, 16324, 16325, 16326, 16327, 16328};
+
 // Lists whose value is the item's index.
 namespace {
 
@@ -371,10 +376,6 @@ class MappersList final : public PVAL_LIST {
 
 // The style dialogs' value arrays.
 constexpr double kSteps[] = {0, 0.1, 0.5, 1, 5, 10};
-constexpr double kUnits[] = {1, 10, 100, 1000, 1000000, 0.254, 2.54, 25.4, 304.8, 44.45, 177.8, 711.2, 2133.6,
-                             1066800, 7467600};
-constexpr std::int32_t kUnitTexts[] = {16314, 16315, 16316, 16317, 16318, 16319, 16320, 16321,
-                                       16322, 16323, 16324, 16325, 16326, 16327, 16328};
 constexpr std::int32_t kOrder[] = {3, 2, 1, 0};
 constexpr std::int32_t kOrderTexts[] = {16332, 16333, 16334, 16335};
 constexpr std::uint8_t kFive[] = {255, 0, 1, 2, 3};
@@ -422,7 +423,8 @@ char* mapper_kind_label(int k, char* buffer) {
 
 void style_lists_init() {
   g_style_lists[0] = rval_list_create(PVAL_DOUBLE, 6, 0, kSteps, nullptr, nullptr, nullptr);
-  g_style_lists[1] = rval_list_create(PVAL_DOUBLE, 15, 1, kUnits, kUnitTexts, nullptr, nullptr);
+  g_style_lists[1] =
+      rval_list_create(PVAL_DOUBLE, STYLE_UNIT_COUNT, 1, style_unit_mm, style_unit_texts, nullptr, nullptr);
   g_style_lists[2] = rval_list_create(PVAL_INT, 4, 1, kOrder, kOrderTexts, nullptr, nullptr);
   g_style_lists[3] = rval_list_create(PVAL_BYTE, 5, 1, kFive, kFiveTextsA, nullptr, nullptr);
   g_style_lists[4] = rval_list_create(PVAL_BYTE, 5, 1, kFive, kFiveTextsB, nullptr, nullptr);

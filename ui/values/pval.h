@@ -105,6 +105,12 @@ PVAL_LIST* mappers_list_get();       // the texture mappers after two fixed item
 // The number k, and for 1 to 6 ". " and its name.
 char* mapper_kind_label(int k, char* buffer);
 
+// The drawing units of the second style list: one unit's length in
+// millimetres and its name's text id.
+constexpr int STYLE_UNIT_COUNT = 15;
+extern const double style_unit_mm[STYLE_UNIT_COUNT];
+extern const std::int32_t style_unit_texts[STYLE_UNIT_COUNT];
+
 // The seven value lists of the style dialogs, made at start-up (the frame's
 // style-list seam); the n-th (0 to 6) after that, null before.
 void style_lists_init();

@@ -4,11 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "commands/stdisplay_values.h"
 #include "core/containers/barr.h"
 #include "core/containers/bstream.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/curves/curves_state.h"
+#include "geom/model/approx_settings.h"
 #include "geom/model/curve_collect.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/curve_plane.h"
@@ -144,6 +147,28 @@ bool hatch_collect_groups(std::vector<HatchGroup>* groups) {
   return true;
 }
 
+// While it lives, the approximation value of curves and bodies (and the
+// sampling step the curve collection reads) is the display's one.
+class HatchSampling {
+ public:
+  HatchSampling() : deviation_(approx_settings.approx_chord_deviation), step_(curves_state.curve_sample_step) {
+    const double v = stdisplay_values.size;
+    if (v > 0 && std::isfinite(v)) {
+      approx_settings.approx_chord_deviation = v;
+      curves_state.curve_sample_step = v;
+    }
+  }
+  ~HatchSampling() {
+    approx_settings.approx_chord_deviation = deviation_;
+    curves_state.curve_sample_step = step_;
+  }
+  HatchSampling(const HatchSampling&) = delete;
+  HatchSampling& operator=(const HatchSampling&) = delete;
+
+ private:
+  double deviation_, step_;
+};
+
 // The plane matrix turning the normal onto z, and the group's boundary in plane coordinates.
 bool hatch_boundary(const HatchGroup& g, HATCH_RECORD* r) {
   // The plane faces the viewer of the current view, so that the pattern's
@@ -158,6 +183,9 @@ bool hatch_boundary(const HatchGroup& g, HATCH_RECORD* r) {
   }
   MAT4 to_local;
   if (!ocs_from_extrusion(&normal, &r->plane, &to_local)) return false;
+  // The boundary is sampled at the display's approximation value, not the
+  // bodies' one: both holders of the latter take it and get theirs back.
+  const HatchSampling sampling;
   bool first = true;
   for (ENT_HEADER* c : g.curves) {
     BARR pts;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/stdisplay_values.h"
 #include "commands/tests/modelling/modelling_env.h"
+#include "geom/curves/curves_state.h"
+#include "geom/model/approx_settings.h"
 #include "render/views/view_coords.h"
 #include "scene/frameobj/frame_items.h"
 
@@ -22,8 +25,10 @@ class HatchCommandTest : public ModellingTest {
     ModellingTest::SetUp();
     if (HasFatalFailure()) return;
     hatch_style = HATCH_STYLE{};
+    kept_display_ = stdisplay_values;
   }
   void TearDown() override {
+    stdisplay_values = kept_display_;
     hatch_style = HATCH_STYLE{};
     hatch_seams = HATCH_SEAMS{};
     ModellingTest::TearDown();
@@ -41,6 +46,7 @@ class HatchCommandTest : public ModellingTest {
     }
     return out;
   }
+  STDISPLAY_VALUES kept_display_;
   static std::int32_t items(ENT_HEADER* frame) { return frame_item_count(ent_data_as<FRAME_DATA>(frame)); }
 };
 
@@ -129,6 +135,28 @@ TEST_F(HatchCommandTest, ARebuildWithoutLinesDeletesTheHatchAndTheRecordReadsBac
   type({"hatch edit h"});
   EXPECT_TRUE(hatches().empty());
   EXPECT_EQ(scene_of(OT_CIRCLE).size(), 1u);
+}
+
+TEST_F(HatchCommandTest, TheBoundaryIsSampledAtTheDisplaysApproximationValue) {
+  const double kept_deviation = approx_settings.approx_chord_deviation;
+  const double kept_step = curves_state.curve_sample_step;
+  std::size_t edges[2] = {};
+  const double display[2] = {0.01, 2.0};
+  for (int k = 0; k < 2; ++k) {
+    scene_state_clear();
+    scene_state_init();
+    circle("c", {0, 0, 0}, 100);
+    stdisplay_values.size = display[k];
+    type({"hatch c", ""});
+    ASSERT_EQ(hatches().size(), 1u) << display[k];
+    HATCH_RECORD r;
+    ASSERT_EQ(hatch_record_read(hatches().front(), &r), 1);
+    edges[k] = r.edges.size();
+    // The bodies' value and the sampling step are back as they were.
+    EXPECT_EQ(approx_settings.approx_chord_deviation, kept_deviation);
+    EXPECT_EQ(curves_state.curve_sample_step, kept_step);
+  }
+  EXPECT_GT(edges[0], 2 * edges[1]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 namespace {
 
+using modelling_test::Feed;
 using modelling_test::ModellingTest;
 
 class FaceCommandsTest : public ModellingTest {
@@ -107,7 +108,7 @@ TEST_F(FaceCommandsTest, EquidistantRemembersItsDistanceAndPutsTheToleranceBack)
                         {{"equidistant f", "", "no"}, 4.0}};
   for (const Case& c : cases) {
     const std::size_t before = scene_of(OT_BREP).size();
-    Feed feed(std::initializer_list<std::string>{});
+    macro_test::Feed feed(std::initializer_list<std::string>{});
     macro_test::g_feed = c.lines;
     mac_cmd_loop();
     EXPECT_EQ(offset_settings.distance, c.distance);

@@ -20,6 +20,7 @@
 #include "render/aux/aux_draw.h"
 #include "render/raster/raster.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/view_coords.h"
 
 // The drawing layer's font table (render/ops/draw_ops.h, whose font record
 // clashes with the core's in this program's unity build).

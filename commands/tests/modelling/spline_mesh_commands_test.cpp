@@ -74,6 +74,32 @@ TEST_F(SplineMeshTest, ASplineThroughFourPoints) {
   EXPECT_EQ(undo_count(), 1);
 }
 
+TEST_F(SplineMeshTest, ASplineStartsFromAClearPreviewState) {
+  const SPL_EDIT_STATE kept = spl_edit_state;
+  // As an earlier edit of a coloured spline that went on from an object leaves it.
+  SPLINE stale{};
+  spl_edit_state.rec = &stale;
+  spl_edit_state.sel[4] = 1;
+  spl_edit_state.sel[5] = 7;
+  spl_edit_state.sel[6] = 1;
+  SPLINE s{};
+  s.degree = 3;
+  spline_preview_reset(&spl_edit_state, &s);
+  EXPECT_EQ(spl_edit_state.rec, &s);
+  EXPECT_EQ(s.degree, 0);
+  EXPECT_EQ(spl_edit_state.sel[4], 0);
+  EXPECT_EQ(spl_edit_state.sel[5], -1);
+  EXPECT_EQ(spl_edit_state.sel[6], 0);
+  spl_edit_state.rec = &stale;
+  spl_edit_state.sel[5] = 7;
+  type({"spline OnSpline 0,0,0 10,0,0 10,10,0 done"});
+  EXPECT_EQ(scene_of(OT_SPLINE).size(), 1u);
+  // The command's own record is not left behind as the one the preview draws.
+  EXPECT_EQ(spl_edit_state.rec, nullptr);
+  EXPECT_EQ(spl_edit_state.sel[5], -1);
+  spl_edit_state = kept;
+}
+
 TEST_F(SplineMeshTest, ACircleConvertedAndALineContinued) {
   ENT_HEADER* c = obj_alloc(OT_CIRCLE);
   *ent_data_as<CIRCLE_DATA>(c) = CIRCLE_DATA{10, {0, 0, 1}, {50, 0, 0}};

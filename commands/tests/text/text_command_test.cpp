@@ -6,9 +6,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "commands/text/text_sources.h"
+#include "core/msg/tmpl_lookup.h"
+#include "geom/model/o_attr.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/files/paths.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "testing/temp_folder.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "scene/tests/drafting/draft_fixture.h"
@@ -16,6 +27,13 @@
 namespace {
 
 using macro_test::Feed;
+using Step = plat::HeadlessUi::DialogStep;
+
+Step txt_step(Step::Kind kind, int id = 0, std::string text = {}) {
+  Step s;
+  s.kind = kind, s.id = id, s.text = std::move(text);
+  return s;
+}
 
 class TextCommandTest : public macro_test::MacroSceneTest {
  protected:
@@ -31,6 +49,8 @@ class TextCommandTest : public macro_test::MacroSceneTest {
   }
   void TearDown() override {
     text_seams = {};
+    plat::headless_ui().clear_scripts();
+    plat::tmpl_set_finder(nullptr);
     undo_kinds_clear();
     MacroSceneTest::TearDown();
     draft_info_free();
@@ -46,6 +66,22 @@ class TextCommandTest : public macro_test::MacroSceneTest {
     std::string s(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
     std::free(b);
     return s;
+  }
+  // A text object of the value, placed at the origin, named for the macro.
+  static ENT_HEADER* text_object(const char* name, const char* value) {
+    TEXT_REC t;
+    std::memset(&t, 0, sizeof t);
+    t.style = drafting_state.draft_info->text_style;
+    t.font = drafting_state.draft_info->text_font;
+    t.text = draft_set_block(DRAFT_LIST_TEXTS, value, static_cast<std::int32_t>(std::strlen(value)) + 1);
+    MAT4 m;
+    mat4_identity(&m);
+    std::memcpy(&t.placement, &m, sizeof m);
+    EXPECT_EQ(text_layout_check(&t), 3);
+    ENT_HEADER* e = ent_create_in_scene(OT_TEXT, &t);
+    EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
+    EXPECT_EQ(obj_store_output(e), 1);
+    return e;
   }
   std::vector<std::uint8_t> font_;
 };
@@ -89,6 +125,129 @@ TEST_F(TextCommandTest, OneLineStoredPlainAndEnterAtTheNumberAsksTheDialog) {
 TEST_F(TextCommandTest, NothingTypedCreatesNothing) {
   EXPECT_EQ(run({""}), 2);
   EXPECT_EQ(scene_state.scene_objects.count, 0);
+}
+
+TEST_F(TextCommandTest, EachSourceGivesTheValuePlaced) {
+  text_sources_install();
+  tmpl_language_finder_install();
+  blk_create_stores();
+  attr_seams_install();
+  ENT_HEADER* line = macro_test::scene_line(0);
+  EXPECT_TRUE(mac_set_output_target(mac_lookup_var("obj", 0, 0)));
+  EXPECT_EQ(obj_store_output(line), 1);
+  const std::int32_t lines = attr_def_create("notes", "", ATTR_LINES, 30, 255, 0, nullptr);
+  ASSERT_GT(lines, 0);
+  ASSERT_TRUE(obj_set_attr(lines, line, "\x01one\0two\0\x01"));
+  ordel_test::TempFolder folder{"text_sources"};
+  const std::string file = folder.str() + "t.txt";
+  ASSERT_TRUE(plat::write_file_atomic(file, "first\r\nsecond\r\n"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed;
+    std::vector<std::vector<Step>> dialogs;  // each dialog's steps
+    std::string value;
+  };
+  const std::string two("\x01" "first\0second\0\x01", 15);
+  const Case cases[] = {
+      {"the one-line dialog", {"string", "0,0", ""}, {{txt_step(Step::SetText, 1001, "Hi"), txt_step(Step::Press, 1)}},
+       std::string("Hi\0", 3)},
+      {"the one-line dialog handing over to the editor",
+       {"string", "0,0", ""},
+       {{txt_step(Step::SetText, 1001, "Hi"), txt_step(Step::Press, 1201)},
+        {txt_step(Step::SetText, 1000, "Hi\r\nthere"), txt_step(Step::Command, 1411)}},
+       std::string("\x01Hi\0there\0\x01", 11)},
+      {"the editor",
+       {"teditor", "0,0", ""},
+       {{txt_step(Step::SetText, 1000, "first\r\nsecond"), txt_step(Step::Command, 1411)}},
+       two},
+      {"a file", {"file \"" + file + "\"", "0,0", ""}, {}, two},
+      {"an attribute", {"attribute", "obj", "\"nothing\"", "\"notes\"", "0,0", ""}, {},
+       std::string("\x01one\0two\0\x01", 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = scene_state.scene_objects.count;
+    for (const std::vector<Step>& d : c.dialogs) plat::headless_ui().push_dialog_steps(d);
+    Feed feed(std::initializer_list<std::string>{});
+    macro_test::g_feed = c.typed;
+    ASSERT_EQ(cmd_text(), 3);
+    ASSERT_EQ(scene_state.scene_objects.count, before + 1);
+    ENT_HEADER* made = scene_state.scene_objects.last;
+    ASSERT_EQ(made->type, OT_TEXT);
+    EXPECT_EQ(value_of(made), c.value);
+  }
+  // The attribute the object lacks was named and asked again.
+  const std::vector<std::string> messages = shown();
+  EXPECT_NE(std::find(messages.begin(), messages.end(), macro_test::said(13242, "nothing")), messages.end());
+  blk_free_stores();
+}
+
+TEST_F(TextCommandTest, EditingReplacesTextsInOneStep) {
+  text_sources_install();
+  tmpl_language_finder_install();
+  const std::int32_t blocks[2] = {ent_data_as<TEXT_REC>(text_object("t", "Hi"))->text,
+                                   ent_data_as<TEXT_REC>(text_object("u", "Yo"))->text};
+  const int steps = undo_count();
+  // The unchanged string confirmed in the one-line dialog still replaces the text.
+  plat::headless_ui().push_dialog_steps({txt_step(Step::Press, 1)});
+  ASSERT_EQ(run({"edit", "t", "", "u", "\"Bye\"", "", ""}), 3);
+  EXPECT_EQ(undo_count(), steps + 1);
+  ASSERT_EQ(scene_state.scene_objects.count, 2);
+  std::vector<std::string> values;
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
+    // Each a new text with a string of its own.
+    const std::int32_t block = ent_data_as<TEXT_REC>(e)->text;
+    EXPECT_TRUE(block != blocks[0] && block != blocks[1]);
+    values.push_back(value_of(e));
+  }
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<std::string>{std::string("Bye\0", 4), std::string("Hi\0", 3)}));
+  ASSERT_EQ(undo_steps_back(1), 1);
+  values.clear();
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) values.push_back(value_of(e));
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<std::string>{std::string("Hi\0", 3), std::string("Yo\0", 3)}));
+
+  // Style mode: the dialog once, its style on each text picked.
+  static int asked = 0;
+  text_seams.style_dialog = [](const char*, TEXT_STYLE* style, std::int32_t*, std::uint8_t*) {
+    ++asked;
+    style->height *= 2;
+    return 3;
+  };
+  const double height = drafting_state.draft_info->text_style.height;
+  ASSERT_EQ(run({"edit", "style", "t", "u", ""}), 3);
+  EXPECT_EQ(asked, 1);
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
+    EXPECT_EQ(ent_data_as<TEXT_REC>(e)->style.height, 2 * height);
+  EXPECT_EQ(drafting_state.draft_info->text_style.height, height);
+  // Nothing picked: no step.
+  const int now = undo_count();
+  EXPECT_EQ(run({"edit", ""}), 2);
+  EXPECT_EQ(undo_count(), now);
+}
+
+TEST_F(TextCommandTest, TheAnchorDialogStartsOnTheCurrentPoint) {
+  text_sources_install();
+  tmpl_language_finder_install();
+  // Anchor 7 kept, then Enter at the number: the dialog shows 7 checked, OK keeps it.
+  ASSERT_EQ(run({"\"A\"", "", "snap", "7", "0,0", ""}), 3);
+  plat::headless_ui().push_dialog_steps({txt_step(Step::Press, 1)});
+  ASSERT_EQ(run({"\"A\"", "", "snap", "", "0,0", ""}), 3);
+  EXPECT_EQ(text_anchor_index(), 6);
+  // A click on point 3 and OK.
+  plat::headless_ui().push_dialog_steps({txt_step(Step::Press, 1203), txt_step(Step::Press, 1)});
+  ASSERT_EQ(run({"\"A\"", "", "snap", "", "0,0", ""}), 3);
+  EXPECT_EQ(text_anchor_index(), 2);
+  // An empty text is refused by the layout check and leaves the record's other fields.
+  TEXT_REC t;
+  std::memset(&t, 0, sizeof t);
+  t.font = drafting_state.draft_info->text_font;
+  t.text = draft_set_block(DRAFT_LIST_TEXTS, "", 1);
+  t.style = drafting_state.draft_info->text_style;
+  EXPECT_EQ(text_layout_check(&t), 0);
+  EXPECT_EQ(shown().back(), macro_test::said(13275));
+  EXPECT_EQ(t.font, drafting_state.draft_info->text_font);
 }
 
 }  // namespace

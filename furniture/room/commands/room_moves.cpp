@@ -14,12 +14,36 @@
 #include "furniture/room/wall_geometry.h"
 #include "furniture/room/wall_record.h"
 #include "geom/model/o_record.h"
+#include "macro/input_aids.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
+#include "render/views/view_coords.h"
+#include "ui/prompts/rubber_draw.h"
 #include "ui/select/pick_prompt.h"
 
 double room_capture_distance = 300;
 int room_axis_snapping = 1;
+
+D_POINT on_user_plane(const D_POINT& p) {
+  D_POINT u, w;
+  ucs_point_by_global_inverse(&p, &u);
+  u.z = 0;
+  ucs_point_by_global(&u, &w);
+  return std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) ? w : p;
+}
+
+void DrawWallBox(const ParamSet& record, const D_POINT& a, const D_POINT& b) {
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  if (length <= 0) return;
+  MAT4 frame;
+  MatrixFromOriginAndDir(&frame, &a, &b);
+  const double t = record.Thickness;
+  const double y0 = record.SidePlace == 1 ? -t / 2 : 0;
+  const double y1 = record.SidePlace == 2 ? -t : record.SidePlace == 1 ? t / 2 : t;
+  const D_POINT lo{0, y0, 0}, hi{length, y1, record.HWall};
+  view_draw_box(-1, &lo, &hi, &frame, 1, 0, 0, 7, 0);
+}
 
 namespace {
 
@@ -64,6 +88,90 @@ std::vector<int> edges_at(ENT_HEADER* room, int vertex) {
 }
 
 
+// ---- Previews ----
+
+// What the running request of a move previews; kind 0 nothing.
+enum : int { kNoPreview, kParallel, kCornerPick, kAlongWall, kDragPick, kDragWall, kDragCorner };
+struct MovePreview {
+  int kind = kNoPreview;
+  ENT_HEADER* room = nullptr;
+  D_POINT ends[3]{};      // the wall's start, end and midpoint (parallel, dragged wall)
+  D_POINT normal{};       // to the wall's right (parallel); along the wall from the corner (along)
+  D_POINT corner{}, fixed{};
+  int vertex = 0, first = 0, second = 0, edge = 0;
+  double thickness = 0, height = 0;
+  int side = 0;
+};
+MovePreview g_move;
+
+constexpr std::uint8_t kMoveColours[3] = {7, 0, 0};
+
+D_POINT point_of(ENT_HEADER* room, int vertex) {
+  const ROOM_POINT* p = RoomPoint(room, vertex);
+  return {p->x, p->y, p->z};
+}
+
+// The record's values of the wall of an edge, for its box.
+void take_wall_values(ENT_HEADER* room, int edge) {
+  g_move.thickness = 300, g_move.height = 2700, g_move.side = 0;
+  double t = 0;
+  int side = 0;
+  if (WallThicknessAndSide(room, edge, &t, &side)) g_move.thickness = t, g_move.side = side;
+  if (ENT_HEADER* wall = FindWallByNumber(room, RoomEdge(room, edge)->wall_no)) {
+    ParamSet record;
+    ParamSetFromWall(wall, &record, 0);
+    g_move.height = record.HWall;
+  }
+}
+
+void wall_box(const D_POINT& a, const D_POINT& b) {
+  ParamSet record;
+  record.Thickness = g_move.thickness;
+  record.HWall = g_move.height;
+  record.SidePlace = static_cast<std::int16_t>(g_move.side);
+  DrawWallBox(record, a, b);
+}
+
+void draw_plan(ENT_HEADER* room) {
+  for (int i = 1, n = RoomEdgeCount(room); i <= n; ++i) {
+    const D_POINT a = point_of(room, RoomEdge(room, i)->first), b = point_of(room, RoomEdge(room, i)->second);
+    view_draw_segment(&a, &b, -1, 1, 0, 0, 7, 0);
+  }
+}
+
+// The far ends of the walls at a corner but the one given (0 none).
+std::vector<D_POINT> far_ends(ENT_HEADER* room, int vertex, int except) {
+  std::vector<D_POINT> out;
+  for (int e : edges_at(room, vertex)) {
+    if (e == except) continue;
+    const ROOM_EDGE* edge = RoomEdge(room, e);
+    out.push_back(point_of(room, edge->first == vertex ? edge->second : edge->first));
+  }
+  return out;
+}
+
+int move_preview(int x, int y) {
+  D_POINT p;
+  cursor_model_point(x, y, &p);
+  double offered = 0;
+  RoomMovePreview(p, 1, &offered);
+  return 1;
+}
+
+// A request of a move with its preview.
+int ask_previewed(int kind, const std::int32_t* options, const char* prompt, std::uint32_t flags) {
+  g_move.kind = kind;
+  req_reset();
+  req_set_prompt(prompt);
+  req_set_option_list(options);
+  req_set_flags(flags);
+  if (flags & REQ_F_REAL) req_set_value_labels(1, inp_req.prompt, nullptr, nullptr);
+  req_set_point_callback(&move_preview);
+  const int r = req_run();
+  g_move.kind = kNoPreview;
+  return r;
+}
+
 // The handler's ending: the copy handed out on 3, destroyed otherwise.
 int finish(ENT_HEADER* copy, int r, ENT_HEADER** out) {
   if (r == 3) {
@@ -78,7 +186,8 @@ int finish(ENT_HEADER* copy, int r, ENT_HEADER** out) {
 // REQ_POINT with the corner's point number, or the request's result.
 int ask_corner(ENT_HEADER* copy, int* vertex) {
   for (;;) {
-    const int r = req_ask(nullptr, nullptr, txt_load(28804), REQ_F_POINT);
+    g_move.room = copy;
+    const int r = ask_previewed(kCornerPick, nullptr, txt_load(28804), REQ_F_POINT);
     if (r != REQ_POINT) return r;
     const D_POINT p = moves_answer_point();
     D_POINT foot{};
@@ -89,6 +198,74 @@ int ask_corner(ENT_HEADER* copy, int* vertex) {
 
 }  // namespace
 
+D_POINT RoomMovePreview(const D_POINT& cursor, int draw, double* offered) {
+  *offered = 0;
+  MovePreview& m = g_move;
+  ENT_HEADER* room = m.room;
+  if (m.kind == kNoPreview || !room) return cursor;
+  const D_POINT p = on_user_plane(cursor);
+  switch (m.kind) {
+    case kParallel: {
+      const double along = (p.x - m.ends[2].x) * m.normal.x + (p.y - m.ends[2].y) * m.normal.y;
+      const D_POINT shift{m.normal.x * along, m.normal.y * along, 0};
+      const D_POINT a{m.ends[0].x + shift.x, m.ends[0].y + shift.y, m.ends[0].z};
+      const D_POINT b{m.ends[1].x + shift.x, m.ends[1].y + shift.y, m.ends[1].z};
+      const D_POINT mid{m.ends[2].x + shift.x, m.ends[2].y + shift.y, m.ends[2].z};
+      *offered = std::trunc(along);
+      req_set_default_numbers(1, offered);
+      if (draw) {
+        draw_plan(room);
+        inp_rubber_line_default(-1, &m.ends[2], &mid, 7, 7);
+        wall_box(a, b);
+      }
+      return mid;
+    }
+    case kCornerPick:
+    case kDragPick: {
+      D_POINT foot{};
+      const int hit = NearestEdgeSnapped(&p, room, room_capture_distance, &foot);
+      if (draw && hit < 0) view_draw_marker_all(-1, &foot, 7, 5, kMoveColours);
+      if (draw && hit > 0 && m.kind == kDragPick) {
+        const D_POINT a = point_of(room, RoomEdge(room, hit)->first), b = point_of(room, RoomEdge(room, hit)->second);
+        view_draw_segment(&a, &b, -1, 3, 0, 0, 7, 0);
+      }
+      return hit ? foot : p;
+    }
+    case kAlongWall: {
+      const double along = (p.x - m.corner.x) * m.normal.x + (p.y - m.corner.y) * m.normal.y;
+      const D_POINT to{m.corner.x + m.normal.x * along, m.corner.y + m.normal.y * along, m.corner.z};
+      *offered = std::trunc(along);
+      req_set_default_numbers(1, offered);
+      if (draw) {
+        inp_rubber_line_default(-1, &m.fixed, &to, 7, 7);
+        wall_box(m.fixed, to);
+      }
+      return to;
+    }
+    case kDragWall: {
+      const D_POINT h{(m.ends[1].x - m.ends[0].x) / 2, (m.ends[1].y - m.ends[0].y) / 2, 0};
+      const D_POINT s{p.x - h.x, p.y - h.y, m.ends[0].z}, t{p.x + h.x, p.y + h.y, m.ends[1].z};
+      if (draw) {
+        wall_box(s, t);
+        for (const D_POINT& f : far_ends(room, m.first, m.edge)) inp_rubber_line_default(-1, &f, &s, 7, 7);
+        for (const D_POINT& f : far_ends(room, m.second, m.edge)) inp_rubber_line_default(-1, &f, &t, 7, 7);
+      }
+      return p;
+    }
+    case kDragCorner: {
+      D_POINT to = p, on_face{}, face[2], other[2];
+      if (NearestWallFace(&to, room, room_capture_distance, &on_face, face, other)) to = on_face;
+      if (draw)
+        for (const D_POINT& f : far_ends(room, m.vertex, 0)) {
+          inp_rubber_line_default(-1, &f, &to, 7, 7);
+          wall_box(f, to);
+        }
+      return to;
+    }
+    default: return cursor;
+  }
+}
+
 int MoveWallParallelAsk(ENT_HEADER* copy, std::int32_t wall_number) {
   int edge = 0, first = 0, second = 0;
   D_POINT ends[3];
@@ -96,16 +273,20 @@ int MoveWallParallelAsk(ENT_HEADER* copy, std::int32_t wall_number) {
   int neighbours[2];
   D_POINT first_line[2], second_line[2];
   EdgeNeighbours(copy, edge, first, second, neighbours, first_line, second_line);
-  const int r = req_ask(nullptr, nullptr, txt_load(28712), kPointOrNumber);
-  if (r == REQ_DONE || r == REQ_EMPTY) return 3;
   const D_POINT n = right_of(ends[0], ends[1]);
+  g_move.room = copy;
+  g_move.ends[0] = ends[0], g_move.ends[1] = ends[1], g_move.ends[2] = ends[2];
+  g_move.normal = n;
+  take_wall_values(copy, edge);
+  const int r = ask_previewed(kParallel, nullptr, txt_load(28712), kPointOrNumber);
+  if (r == REQ_DONE || r == REQ_EMPTY) return 3;
   D_POINT shift{};
   if (r == REQ_REAL) {
     const double d = req_answer_number();
     shift = {n.x * d, n.y * d, 0};
   } else if (r == REQ_POINT) {
     // The foot on the wall's perpendicular through its midpoint.
-    const D_POINT p = moves_answer_point();
+    const D_POINT p = on_user_plane(moves_answer_point());
     const double along = (p.x - ends[2].x) * n.x + (p.y - ends[2].y) * n.y;
     shift = {n.x * along, n.y * along, 0};
   } else {
@@ -131,13 +312,16 @@ int MoveWallEndAsk(ENT_HEADER* copy, int vertex, int edge) {
   const double len = std::hypot(fixed.x - corner.x, fixed.y - corner.y);
   if (len <= 0) return 0;
   const D_POINT u{(fixed.x - corner.x) / len, (fixed.y - corner.y) / len, 0};
-  const int r = req_ask(nullptr, nullptr, txt_load(28710), kPointOrNumber);
+  g_move.room = copy;
+  g_move.corner = corner, g_move.fixed = fixed, g_move.normal = u;
+  take_wall_values(copy, edge);
+  const int r = ask_previewed(kAlongWall, nullptr, txt_load(28710), kPointOrNumber);
   if (r == REQ_DONE || r == REQ_EMPTY) return 3;
   double along = 0;
   if (r == REQ_REAL) {
     along = req_answer_number();  // towards the fixed end: a positive one shortens the wall
   } else if (r == REQ_POINT) {
-    const D_POINT p = moves_answer_point();
+    const D_POINT p = on_user_plane(moves_answer_point());
     along = (p.x - corner.x) * u.x + (p.y - corner.y) * u.y;
   } else {
     return r;
@@ -200,7 +384,8 @@ int DragPlanElement(ENT_HEADER* room, ENT_HEADER** out) {
   int hit = 0;
   D_POINT foot{};
   for (;;) {
-    const int r = req_ask(nullptr, options, txt_load(28709), REQ_F_POINT);
+    g_move.room = copy;
+    const int r = ask_previewed(kDragPick, options, txt_load(28709), REQ_F_POINT);
     if (r != REQ_POINT) return finish(copy, r, out);
     const D_POINT p = moves_answer_point();
     if ((hit = NearestEdgeSnapped(&p, copy, room_capture_distance, &foot)) != 0) break;
@@ -213,7 +398,10 @@ int DragPlanElement(ENT_HEADER* room, ENT_HEADER** out) {
     const ROOM_POINT* a = RoomPoint(copy, first);
     const ROOM_POINT* b = RoomPoint(copy, second);
     const D_POINT h{(b->x - a->x) / 2, (b->y - a->y) / 2, 0};
-    const int r = req_ask(nullptr, nullptr, txt_load(28711), REQ_F_POINT);
+    g_move.ends[0] = {a->x, a->y, a->z}, g_move.ends[1] = {b->x, b->y, b->z};
+    g_move.first = first, g_move.second = second, g_move.edge = hit;
+    take_wall_values(copy, hit);
+    const int r = ask_previewed(kDragWall, nullptr, txt_load(28711), REQ_F_POINT);
     if (r != REQ_POINT) return finish(copy, r, out);
     const D_POINT p = moves_answer_point();
     const D_POINT s{p.x - h.x, p.y - h.y, a->z}, t{p.x + h.x, p.y + h.y, b->z};
@@ -223,7 +411,9 @@ int DragPlanElement(ENT_HEADER* room, ENT_HEADER** out) {
   } else {
     const int vertex = vertex_at(copy, foot);
     if (!vertex) return finish(copy, 0, out);
-    const int r = req_ask(nullptr, nullptr, txt_load(28710), REQ_F_POINT);
+    g_move.vertex = vertex;
+    g_move.corner = point_of(copy, vertex);
+    const int r = ask_previewed(kDragCorner, nullptr, txt_load(28710), REQ_F_POINT);
     if (r != REQ_POINT) return finish(copy, r, out);
     D_POINT p = moves_answer_point();
     D_POINT on_face{}, face[2], other[2];

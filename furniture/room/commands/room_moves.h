@@ -8,7 +8,10 @@
 
 #include <cstdint>
 
+#include "geom/kernel/vec.h"
+
 struct ENT_HEADER;
+class ParamSet;
 
 // The capture distance (300 at start) and the axis-snapping switch (on) of
 // the room's point requests; they last while the program runs.
@@ -24,4 +27,18 @@ int DragPlanElement(ENT_HEADER* room, ENT_HEADER** out);
 // 28712), and of the corner `vertex` of edge `edge` (a point on the wall's
 // line, or a distance towards the wall's other end; prompt 28710).
 int MoveWallParallelAsk(ENT_HEADER* copy, std::int32_t wall_number);
+
+// The running move's preview of a cursor point (model coordinates): the new
+// midpoint of a wall moved parallel (its shift offered), the corner found at
+// the point, the moved corner on its wall (its distance offered), the point a
+// dragged wall's middle or corner goes to; drawn with draw set (the plan,
+// markers, rubber lines from the neighbours' far corners, the moved walls as
+// boxes). *offered: the number offered (0 none). Outside a move: the cursor.
+D_POINT RoomMovePreview(const D_POINT& cursor, int draw, double* offered);
+
+// The point dropped onto the plane z = 0 of the user coordinate system
+// along its z axis (as it is when that gives no finite point).
+D_POINT on_user_plane(const D_POINT& p);
+// The body of a wall of the record from a to b, drawn as a box.
+void DrawWallBox(const ParamSet& record, const D_POINT& a, const D_POINT& b);
 int MoveWallEndAsk(ENT_HEADER* copy, int vertex, int edge);

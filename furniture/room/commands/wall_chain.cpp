@@ -23,8 +23,11 @@
 #include "input/point_state.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "macro/input_aids.h"
 #include "platform/text/numfmt.h"
+#include "render/aux/aux_draw.h"
 #include "ui/prompts/point_value.h"
+#include "ui/prompts/rubber_draw.h"
 
 namespace {
 
@@ -55,23 +58,30 @@ struct Chain {
   D_POINT current{};
   int mode = kChainFree;
   double polar = 0;  // radians
+  bool first_stage = true;
 };
+
+// The chain the running request previews; null outside the command.
+Chain* g_chain = nullptr;
 
 D_POINT chain_answer_point() { return {inp_answer.point[0], inp_answer.point[1], 0}; }
 bool chain_same_point(const D_POINT& a, const D_POINT& b) { return std::hypot(a.x - b.x, a.y - b.y) <= 1e-6; }
 
 // Nearest x and y among the candidates replace the point's within the
 // capture distance (when snapping is on).
-void chain_axis_snap(D_POINT* p, const std::vector<D_POINT>& candidates) {
-  if (!room_axis_snapping) return;
+// 0 nothing, 1 x, 2 y, 3 both taken.
+int chain_axis_snap(D_POINT* p, const std::vector<D_POINT>& candidates) {
+  if (!room_axis_snapping) return 0;
   double best_x = room_capture_distance, best_y = room_capture_distance;
   double x = p->x, y = p->y;
+  int taken = 0;
   for (const D_POINT& c : candidates) {
-    if (std::fabs(c.x - p->x) < best_x) best_x = std::fabs(c.x - p->x), x = c.x;
-    if (std::fabs(c.y - p->y) < best_y) best_y = std::fabs(c.y - p->y), y = c.y;
+    if (std::fabs(c.x - p->x) < best_x) best_x = std::fabs(c.x - p->x), x = c.x, taken |= 1;
+    if (std::fabs(c.y - p->y) < best_y) best_y = std::fabs(c.y - p->y), y = c.y, taken |= 2;
   }
   p->x = x;
   p->y = y;
+  return taken;
 }
 
 std::vector<D_POINT> chain_contour_points(ENT_HEADER* room) {
@@ -83,20 +93,31 @@ std::vector<D_POINT> chain_contour_points(ENT_HEADER* room) {
   return out;
 }
 
+// Markers of a snapped point: 0 none, 1 one axis, 2 both axes, 3 the foot
+// on a wall face, 4 slid along a face to a corner's x or y.
+struct ChainSnap {
+  int marker = 0;
+  D_POINT face[2]{};
+};
+
 // A free point snapped to the room: onto a wall face near it (slid along
 // the face to a corner's x or y when that is nearer than the capture
 // distance), else to the corners' axes.
-D_POINT chain_snap(const Chain& c, D_POINT p, bool next_stage) {
+D_POINT chain_snap(const Chain& c, D_POINT p, bool next_stage, ChainSnap* how = nullptr) {
+  ChainSnap ignored;
+  ChainSnap& h = how ? *how : ignored;
+  h.marker = 0;
   std::vector<D_POINT> corners = chain_contour_points(c.room);
   if (next_stage) corners.push_back(c.current);
   if (!c.room) {
-    if (next_stage && c.mode <= kChainY) chain_axis_snap(&p, {c.current});
+    if (next_stage && c.mode <= kChainY) h.marker = chain_axis_snap(&p, {c.current}) == 3 ? 2 : 0;
     return p;
   }
   if (c.mode != kChainFree) return p;
-  D_POINT foot{}, face[2], other[2];
-  if (NearestWallFace(&p, c.room, room_capture_distance, &foot, face, other)) {
+  D_POINT foot{}, other[2];
+  if (NearestWallFace(&p, c.room, room_capture_distance, &foot, h.face, other)) {
     if (room_axis_snapping) {
+      const D_POINT* face = h.face;
       const double dx = face[1].x - face[0].x, dy = face[1].y - face[0].y;
       for (const D_POINT& k : corners) {
         // The point of the face line with the corner's x, or with its y.
@@ -105,14 +126,80 @@ D_POINT chain_snap(const Chain& c, D_POINT p, bool next_stage) {
           if (std::fabs(d) < 1e-9) continue;
           const double t = ((axis ? k.y : k.x) - (axis ? face[0].y : face[0].x)) / d;
           const D_POINT on{face[0].x + t * dx, face[0].y + t * dy, 0};
-          if (std::hypot(on.x - foot.x, on.y - foot.y) < room_capture_distance) return on;
+          if (std::hypot(on.x - foot.x, on.y - foot.y) < room_capture_distance) {
+            h.marker = 4;
+            return on;
+          }
         }
       }
     }
+    h.marker = 3;
     return foot;
   }
-  chain_axis_snap(&p, corners);
+  const int taken = chain_axis_snap(&p, corners);
+  h.marker = taken == 3 ? 2 : taken ? 1 : 0;
   return p;
+}
+
+constexpr std::uint8_t kChainColours[3] = {7, 0, 0};
+
+// What the preview shows of the point: the corners, the current point, the
+// snap's marker and, in the next stage, the wall to it.
+void chain_draw(const Chain& c, const D_POINT& p, const ChainSnap& how) {
+  for (const D_POINT& k : chain_contour_points(c.room)) view_mark_point_all(-1, &k, 0, 1, kChainColours);
+  if (!c.first_stage) view_mark_point_all(-1, &c.current, 0, 1, kChainColours);
+  switch (how.marker) {
+    case 1: view_draw_marker_all(-1, &p, 5, 3, kChainColours); break;
+    case 2: view_draw_marker_all(-1, &p, 7, 5, kChainColours); break;
+    case 4: view_draw_marker_all(-1, &p, 9, 5, kChainColours); break;
+    case 3:
+      for (const D_POINT& end : how.face) {
+        inp_rubber_line_default(-1, &end, &p, 7, 7);
+        view_mark_midpoint(&end, &p, 0, 57600);
+      }
+      break;
+    default: view_mark_point_all(-1, &p, 0, 1, kChainColours); break;
+  }
+  for (const auto& [start, end] : c.segments) DrawWallBox(c.work, start, end);
+  if (!c.first_stage) DrawWallBox(c.work, c.current, p);
+}
+
+// The point request's preview.
+int chain_preview(int x, int y) {
+  D_POINT p;
+  cursor_model_point(x, y, &p);
+  int marker = 0;
+  WallChainPreview(p, 1, &marker);
+  return 1;
+}
+
+// The angle request's preview: a wall 1000 long from the current point
+// towards the cursor.
+int chain_angle_preview(int x, int y) {
+  Chain* c = g_chain;
+  if (!c) return 1;
+  D_POINT p;
+  cursor_model_point(x, y, &p);
+  p = on_user_plane(p);
+  const double d = std::hypot(p.x - c->current.x, p.y - c->current.y);
+  if (d <= 0) return 1;
+  const D_POINT end{c->current.x + 1000 * (p.x - c->current.x) / d, c->current.y + 1000 * (p.y - c->current.y) / d,
+                    c->current.z};
+  DrawWallBox(c->work, c->current, end);
+  return 1;
+}
+
+// A point request of the chain with its preview; the typed or offered
+// number is the request's live value.
+int chain_request(const std::int32_t* words, const std::int32_t* options, const char* prompt, std::uint32_t flags) {
+  req_reset();
+  req_set_prompt(prompt);
+  req_set_keyword_list(words);
+  req_set_option_list(options);
+  req_set_flags(flags);
+  if (flags & REQ_F_REAL) req_set_value_labels(1, inp_req.prompt, nullptr, nullptr);
+  req_set_point_callback(&chain_preview);
+  return req_run();
 }
 
 void chain_mark_options(const Chain& c) {
@@ -191,11 +278,9 @@ int chain_build(Chain& c, int result, ENT_HEADER** out) {
   if (!c.room && c.segments.empty()) return result;
   ENT_HEADER* target = c.room ? RoomCopy(c.room) : RoomNew();
   if (!target) return 0;
-  for (auto& [start, end] : c.segments) {
-    if (!AddWallToRoom(target, &c.work, &start, nullptr, &end)) {
-      obj_destroy(target, nullptr);
-      return 0;
-    }
+  if (!AddWallsToRoom(target, &c.work, c.segments)) {
+    obj_destroy(target, nullptr);
+    return 0;
   }
   if (!c.segments.empty() && !RoomRefreshExtents(target)) {
     obj_destroy(target, nullptr);
@@ -217,27 +302,59 @@ int chain_ask_next(Chain& c) {
   for (std::int32_t id : options)
     if (id > 0 && id != kChainSeparator) words.push_back(id);
   switch (c.mode) {
-    case kChainX: return req_ask(words.data(), options.data(), txt_res_field(29481, 1), kChainPointOrNumberFlags);
-    case kChainY: return req_ask(words.data(), options.data(), txt_res_field(29481, 2), kChainPointOrNumberFlags);
-    case kChainPolarLength: return req_ask(words.data(), options.data(), txt_load(28720), kChainPointOrNumberFlags);
-    default: return req_ask(words.data(), options.data(), txt_load(28702), kChainPointFlags);
+    case kChainX: return chain_request(words.data(), options.data(), txt_res_field(29481, 1), kChainPointOrNumberFlags);
+    case kChainY: return chain_request(words.data(), options.data(), txt_res_field(29481, 2), kChainPointOrNumberFlags);
+    case kChainPolarLength: return chain_request(words.data(), options.data(), txt_load(28720), kChainPointOrNumberFlags);
+    default: return chain_request(words.data(), options.data(), txt_load(28702), kChainPointFlags);
   }
 }
 
 }  // namespace
+
+D_POINT WallChainPreview(const D_POINT& cursor, int draw, int* marker) {
+  *marker = -1;
+  Chain* c = g_chain;
+  if (!c) return cursor;
+  D_POINT p = on_user_plane(cursor);
+  bool offered = false;
+  double value = 0;
+  if (!c->first_stage) {
+    if (c->mode == kChainX || c->mode == kChainY) {
+      const bool along_x = c->mode == kChainX;
+      value = std::trunc(along_x ? p.x - c->current.x : p.y - c->current.y);
+      p = along_x ? D_POINT{p.x, c->current.y, c->current.z} : D_POINT{c->current.x, p.y, c->current.z};
+      offered = true;
+    } else if (c->mode == kChainPolarLength) {
+      const double t = (p.x - c->current.x) * std::cos(c->polar) + (p.y - c->current.y) * std::sin(c->polar);
+      p = {c->current.x + t * std::cos(c->polar), c->current.y + t * std::sin(c->polar), c->current.z};
+      value = std::trunc(t);
+      offered = true;
+    }
+  }
+  ChainSnap how;
+  p = chain_snap(*c, p, !c->first_stage, &how);
+  if (offered) req_set_default_numbers(1, &value);
+  if (draw) chain_draw(*c, p, how);
+  *marker = how.marker;
+  return p;
+}
 
 int WallChainCreate(ENT_HEADER* room, ENT_HEADER** out) {
   *out = nullptr;
   Chain c;
   c.room = room;
   ParamSetCopy(&c.work, &furn_wall_template());
-  bool first_stage = true;
+  // The previews read the chain while its requests run.
+  struct Previewed {
+    explicit Previewed(Chain* c) { g_chain = c; }
+    ~Previewed() { g_chain = nullptr; }
+  } previewed(&c);
   for (;;) {
     chain_mark_options(c);
-    if (first_stage) {
+    if (c.first_stage) {
       static const std::int32_t options[] = {kChainWallParameters, kChainSeparator, kChainCapture, kChainSnapOn, kChainSnapOff, IDLIST_END};
       static const std::int32_t words[] = {kChainWallParameters, kChainCapture, kChainSnapOn, kChainSnapOff, IDLIST_END};
-      const int r = req_ask(words, options, txt_load(28701), kChainPointFlags);
+      const int r = chain_request(words, options, txt_load(28701), kChainPointFlags);
       if (r == REQ_KEYWORD) {
         int ended = 0;
         if (chain_common_option(c, inp_answer.chosen_id, &ended) < 0) return ended == REQ_DONE ? chain_build(c, 2, out) : 0;
@@ -247,7 +364,7 @@ int WallChainCreate(ENT_HEADER* room, ENT_HEADER** out) {
         const D_POINT p = r == REQ_POINT ? chain_answer_point() : D_POINT{inp_point_state.last_point.x, inp_point_state.last_point.y, 0};
         c.current = chain_snap(c, p, false);
         c.mode = kChainFree;
-        first_stage = false;
+        c.first_stage = false;
         continue;
       }
       if (r == REQ_DONE) return chain_build(c, 3, out);
@@ -258,7 +375,7 @@ int WallChainCreate(ENT_HEADER* room, ENT_HEADER** out) {
     // Polar and angle modes ask their angle first.
     if (c.mode == kChainPolarAngle || (c.mode == kChainFromPrevious && !c.segments.empty())) {
       double angle = 0;
-      const int a = ask_angle(&angle, REQ_F_REAL);
+      const int a = ask_angle_echo(&angle, REQ_F_REAL, &chain_angle_preview, nullptr, nullptr);
       if (a != 3) {
         if (a == REQ_DONE) return chain_build(c, 3, out);
         if (a == REQ_COMMAND) return chain_build(c, 2, out);
@@ -294,13 +411,13 @@ int WallChainCreate(ENT_HEADER* room, ENT_HEADER** out) {
       switch (id) {
         case kChainStepBack:
           if (c.segments.empty()) {
-            first_stage = true;
+            c.first_stage = true;
           } else {
             c.segments.pop_back();
             c.current = c.starts.back();
             c.starts.pop_back();
             c.mode = kChainFree;
-            if (c.segments.empty()) first_stage = true;
+            if (c.segments.empty()) c.first_stage = true;
           }
           break;
         case kChainSwapSide: c.work.SidePlace = static_cast<std::int16_t>(c.work.SidePlace == 2 ? 0 : 2); break;

@@ -12,6 +12,17 @@
 // not be built (nothing of the chain is kept).
 #pragma once
 
+#include "geom/kernel/vec.h"
+
 struct ENT_HEADER;
 
 int WallChainCreate(ENT_HEADER* room, ENT_HEADER** out);
+
+// The running chain's preview of a cursor point (model coordinates): the
+// point its mode and snaps make of it, with draw set drawn (the corners, the
+// current point, the snap's marker, the walls so far and the one to the
+// point); an offset or length it measures is offered as the request's
+// default number. The marker: 0 none, 1 one axis, 2 both axes, 3 the foot on
+// a wall face, 4 slid along a face to a corner's x or y; -1 and the cursor
+// when no chain runs.
+D_POINT WallChainPreview(const D_POINT& cursor, int draw, int* marker);

@@ -85,8 +85,30 @@ class QtInPlace final : public QObject, public gk::CInPlaceEditor {
       case gk::EditorKind::Text: {
         auto* edit = new QLineEdit(parent);
         const unsigned ch = request.first_char;
-        edit->setText(qstr(ch >= 0x20 && ch != 0x7F ? std::string(1, static_cast<char>(ch)) : request.text));
+        edit->setText(qstr(request.text));
+        if (request.select_all) edit->selectAll();
+        last_ = request.text;
+        if (ch >= 0x20 && ch != 0x7F) {
+          // The typed character replaces the text unless the check refuses it.
+          const std::string typed(1, static_cast<char>(ch));
+          if (!request.check || request.check(typed)) edit->setText(qstr(last_ = typed));
+          else if (!request.silent) plat::ui().beep(0);
+        }
         edit->setFrame(false);
+        if (request.check) {
+          // A refused change is undone: the text and the selection before it.
+          QObject::connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+            const std::string t = cp1251(text);
+            if (request_.check(t)) {
+              last_ = t;
+              return;
+            }
+            if (!request_.silent) plat::ui().beep(0);
+            edit->setText(qstr(last_));
+            edit->setSelection(sel_.first, sel_.second - sel_.first);
+            if (sel_.first == sel_.second) edit->setCursorPosition(sel_.first);
+          });
+        }
         widget_ = edit;
         break;
       }
@@ -121,8 +143,26 @@ class QtInPlace final : public QObject, public gk::CInPlaceEditor {
     auto* b = qobject_cast<QComboBox*>(widget_);
     return b ? b->currentIndex() : -1;
   }
+  std::pair<int, int> GetSel() const override {
+    auto* e = qobject_cast<QLineEdit*>(widget_);
+    if (!e) return {0, 0};
+    if (!e->hasSelectedText()) return {e->cursorPosition(), e->cursorPosition()};
+    return {e->selectionStart(), e->selectionEnd()};
+  }
   void Type(std::string_view text) override {
-    if (auto* e = qobject_cast<QLineEdit*>(widget_)) e->insert(qstr(text));
+    auto* e = qobject_cast<QLineEdit*>(widget_);
+    if (!e) return;
+    if (request_.check) {
+      const auto [a, b] = GetSel();
+      QString next = e->text();
+      next.replace(a, b - a, qstr(text));
+      if (!request_.check(cp1251(next))) {
+        if (!request_.silent) plat::ui().beep(0);
+        return;
+      }
+      last_ = cp1251(next);
+    }
+    e->insert(qstr(text));
   }
   void Key(unsigned vk, bool shift) override {
     if (vk == gk::VK_ESCAPE) {
@@ -149,6 +189,7 @@ class QtInPlace final : public QObject, public gk::CInPlaceEditor {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != widget_) return false;
     if (event->type() == QEvent::KeyPress) {
+      sel_ = GetSel();  // what a refused change puts back
       auto* k = static_cast<QKeyEvent*>(event);
       const int vk = vk_from_qt_key(k->key() == Qt::Key_Backtab ? Qt::Key_Tab : k->key());
       const bool shift = (k->modifiers() & Qt::ShiftModifier) || k->key() == Qt::Key_Backtab;
@@ -181,12 +222,15 @@ class QtInPlace final : public QObject, public gk::CInPlaceEditor {
     if (ended_) return;
     ended_ = true;
     const gk::EditorRequest r = request_;
+    if (r.on_end) r.on_end(key, text);
     grid_.EndInPlaceEdit(r.row, r.col, key, text, shift);
   }
 
   gk::CGridCtrl& grid_;
   QPointer<QWidget> widget_;
   bool ended_ = false;
+  std::string last_;            // the last text the check accepted
+  std::pair<int, int> sel_{0, 0};
 };
 
 }  // namespace

@@ -106,6 +106,48 @@ TEST_F(TmplQtTest, TreeEditStepEditsTheLabelAsHeadless) {
   EXPECT_EQ(r.messages, tmpl_scenario::kTreeLabelExpected);
 }
 
+// A tree's right click reaches its hook with a point of the tree's own area,
+// where tree_item_at finds an item; a button keeps the tooltip it is given.
+struct TreeMenuLog {
+  std::vector<std::string> seen;
+  static std::intptr_t hook(TmplDialog& d, unsigned m, std::uintptr_t, std::intptr_t l, void* context) {
+    if (m != WM_RBUTTONUP) return 0;
+    const int item = d.tree_item_at(701, std::int16_t(lo_word(std::uintptr_t(l))), std::int16_t(hi_word(std::uintptr_t(l))));
+    static_cast<TreeMenuLog*>(context)->seen.push_back(item ? "item " + d.tree_text(701, item) : "none");
+    return 1;
+  }
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t, void* context) {
+    auto& self = *static_cast<TreeMenuLog*>(context);
+    if (m == WM_INITDIALOG) {
+      for (int i = 0; i < 12; ++i) d.tree_add(701, 0, ("n" + std::to_string(i)).c_str(), i);
+      d.set_hook(701, &TreeMenuLog::hook, &self);
+      d.set_tooltip(110, "OK");
+      self.seen.push_back(d.tooltip(110));
+      self.seen.push_back(d.tree_item_at(701, 5, 3) == d.tree_visible_item(701, 0) ? "first" : "not first");
+      return 1;
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110) d.end(1);
+    return 0;
+  }
+};
+
+TEST_F(TmplQtTest, ATreesRightClickFindsItsItemAndButtonsKeepTheirTooltips) {
+  for (bool qt : {false, true}) {
+    if (qt) start_qt();
+    headless_ui().clear_scripts();
+    ASSERT_TRUE(headless_ui().load_answer_script("dialog\nclick 701 right\npress 110\n").empty());
+    TreeMenuLog r;
+    EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", TreeMenuLog::proc, &r, 0), 1);
+    ASSERT_EQ(r.seen.size(), 3u) << qt;
+    EXPECT_EQ(r.seen[0], "OK");
+    // Headless rows are 16 pixels: the middle of 200 is row 6.
+    if (!qt) {
+      EXPECT_EQ(r.seen[1], "first");
+    }
+    EXPECT_EQ(r.seen[2].rfind(qt ? "item n" : "item n6", 0), 0u) << r.seen[2];
+  }
+}
+
 // A procedure that adds a chosen row for each of the first two changes of the
 // list of several rows: rows it adds are left as it made them.
 struct GrowingRows {

@@ -36,11 +36,24 @@
 #include "macro/macro_state.h"
 #include "scene/import/frg/import_buffer.h"
 #include "scene/undo/undo.h"
+#include "settings/options/opts_colour_pages.h"
+#include "settings/options/opts_crd_pages.h"
 #include "settings/options/opts_imp_pages.h"
 #include "settings/options/opts_journal_page.h"
 #include "settings/options/opts_rst_pages.h"
 #include "input/point_state.h"
+#include "render/palette/palette.h"
 #include "render/redraw/redraw.h"
+#include "platform/ui/raster.h"
+#include "scene/params/colours.h"
+#include "core/app/hooks.h"
+#include "furniture/state/module_state.h"
+#include "geom/model/scene_state.h"
+#include "input/osnap_seams.h"
+#include "input/snap/osnap.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "scene/model/scene_model.h"
 #include "ui/dialogs/color_pair.h"
 
 namespace {
@@ -691,6 +704,255 @@ TEST_F(OptsDialog, TheSnapMarkerChangesAtOnceAndCancelPutsItBack) {
   EXPECT_EQ(reg_settings.reg_osnap_marker_size, 20);
   EXPECT_EQ(reg_settings.reg_osnap_show_caption, 0);
   reg_settings = kept;
+}
+
+TEST_F(OptsDialog, TheDrawingUnitChangesOnlyWhileTheSceneIsEmpty) {
+  opts_refresh.views_refresh = nullptr;
+  ASSERT_EQ(scene_state.scene_objects.first, nullptr);
+  opts_refresh.coordinates_dirty = [] { g_seen.push_back("coordinates"); };
+  opts_refresh.panels_rebuild = [] {
+    g_seen.push_back(g_dialog->page(10049)->window()->enabled(233) ? "enabled" : "disabled");
+  };
+  // The scene holds an object only as far as its list says so: nothing reads it.
+  const ENT_LIST kept = scene_state.scene_objects;
+  ENT_HEADER stand_in{};
+  struct Case {
+    bool drawn;
+    double unit;
+    std::string seen;
+  };
+  // Select 7 is the inch.
+  for (const Case& c : {Case{true, 1.0, "disabled"}, Case{false, 25.4, "coordinates enabled"}}) {
+    scene_unit_mm_set(1.0);
+    if (c.drawn) scene_state.scene_objects = {&stand_in, &stand_in, 1};
+    g_seen.clear();
+    COptsStackedDlg dialog(0, 13);
+    EXPECT_EQ(run(dialog, "dialog\nselect 233 7\npress 1\n"), plat::IDOK);
+    scene_state.scene_objects = kept;
+    std::string seen;
+    for (const std::string& s : g_seen) seen += (seen.empty() ? "" : " ") + s;
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(scene_unit_mm_get(), c.unit);
+  }
+  scene_unit_mm_set(1.0);
+}
+
+TEST_F(OptsDialog, EachViewButtonGivesItsOwnViewTheChosenMode) {
+  const VIEWS_STATE kept_views = views_state;
+  const VIEW_COORDS_STATE kept_coords = view_coords_state;
+  views_state.view_layout_current = 9;
+  for (VIEW_REC& v : views_state.view_array) v.flags |= VIEW_MEMBER;
+  struct Case {
+    int radio, button;
+    std::int32_t mode;
+  };
+  for (const Case& c : {Case{502, 201, 2}, Case{503, 202, 1}, Case{502, 203, 2}, Case{501, 204, 3}}) {
+    for (VIEW_COORD_STATE& s : view_coords_state.coord_state) s.mode = 0;
+    COptsStackedDlg dialog(0, 14);
+    EXPECT_EQ(run(dialog, "dialog\ncheck " + std::to_string(c.radio) + " 1\npress " + std::to_string(c.button) +
+                              "\npress 1\n"),
+              plat::IDOK);
+    for (int v = 0; v < 4; ++v)
+      EXPECT_EQ(view_coords_state.coord_state[v].mode, v == c.button - 201 ? c.mode : 0) << c.button << " " << v;
+  }
+  views_state = kept_views;
+  view_coords_state = kept_coords;
+}
+
+TEST(OptsSnapRows, TheMarkerIsDrawnInARowOnlyWhileMarkersAreShown) {
+  pal_init();
+  OSNAP_MODE mode{};
+  mode.id = 17744;
+  mode.marker = [](std::int32_t, int x, int y, int size, OsnapLineFn line) {
+    return osnap_marker_shape(OSNAP_MARK_SQUARE, x, y, size, line);
+  };
+  const REG_SETTINGS kept = reg_settings;
+  reg_settings.reg_osnap_marker_colour = 12;
+  reg_settings.reg_osnap_marker_size = 15;
+  const auto marked = [&mode] {
+    plat::RasterSurface s(200, 24);
+    opts_draw_snap_row(s, {0, 0, 200, 24}, &mode, true, false);
+    int n = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 200; ++x) n += s.pixel(x, y) == pal_rgb_of_index(12) ? 1 : 0;
+    return n;
+  };
+  reg_settings.reg_osnap_show_marker = 1;
+  EXPECT_GT(marked(), 8);
+  reg_settings.reg_osnap_show_marker = 0;
+  EXPECT_EQ(marked(), 0);
+  reg_settings = kept;
+}
+
+TEST_F(OptsDialog, TheTreeMenuSelectsTheItemClickedAndOpensOrClosesBranches) {
+  opts_refresh.views_refresh = nullptr;
+  // Headless the right click lands on the tree's row 10 (its middle).
+  opts_refresh.panels_rebuild = [] { g_seen.push_back(tree_rows()); };
+  struct Case {
+    int stored;
+    std::string steps, rows;
+  };
+  const Case cases[] = {
+      // Node 10 taken; closing its level closes its sibling node 4.
+      {0, "popup 1004\ndialog\nclick 701 right\n", "1 2 3 24 4 7 8 9 10* 11 12 13 14 15 16 17 18 19 22 23 25 26 27 28 29 "
+                                                  "30 31 32 33 34 35 36 37 38 39 40 41 42 43 44 45 46 47 50"},
+      // Node 41 taken and its branch opened.
+      {37, "popup 1001\ndialog\nclick 701 right\n", "1 11 25 34 35 36 37 38 39 40 41* 42 43 44 45"},
+      // Node 41 taken and its open branch closed.
+      {42, "popup 1003\ndialog\nclick 701 right\n", "1 11 25 34 35 36 37 38 39 40 41* 44 45"},
+      // Beside the items: no menu, nothing selected anew.
+      {11, "popup 1003\ndialog\nclick 701 right\n", "1 11* 25 34"},
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    opt_set_int("Opts.Page", c.stored);
+    COptsStackedDlg dialog(0, 0);
+    EXPECT_EQ(run(dialog, c.steps + "press 1\n"), plat::IDOK);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0], c.rows) << c.steps;
+    plat::headless_ui().clear_scripts();
+  }
+  // The shown page follows the right click: node 10 shows the language page.
+  opt_set_int("Opts.Page", 0);
+  COptsStackedDlg dialog(0, 0);
+  EXPECT_EQ(run(dialog, "popup 1003\ndialog\nclick 701 right\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(opt_get_int("Opts.Page", 0), 10);
+  plat::headless_ui().clear_scripts();
+}
+
+TEST_F(OptsDialog, ButtonHintsFollowTheDialogBoxOptions) {
+  opts_refresh.views_refresh = nullptr;
+  const REG_SETTINGS kept = reg_settings;
+  struct Case {
+    std::int32_t hints, tall;
+    bool shown, one_line;
+  };
+  for (const Case& c : {Case{0, 1, false, false}, Case{1, 1, true, false}, Case{1, 0, true, true}}) {
+    reg_settings.reg_work_button_hint = c.hints;
+    reg_settings.reg_work_tall_hint = c.tall;
+    g_seen.clear();
+    opts_refresh.panels_rebuild = [] {
+      for (int id : {1, 2, 80}) g_seen.push_back(g_dialog->window()->tooltip(id));
+    };
+    COptsStackedDlg dialog(0, 0);
+    EXPECT_EQ(run(dialog, "dialog\npress 1\n"), plat::IDOK);
+    ASSERT_EQ(g_seen.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(!g_seen[std::size_t(i)].empty(), c.shown) << i;
+      EXPECT_EQ(g_seen[std::size_t(i)], c.shown ? opts_button_hint(i == 0 ? 1 : i == 1 ? 2 : 80) : "");
+    }
+    EXPECT_EQ(g_seen[0].find('\n') == std::string::npos, !c.shown || c.one_line);
+    if (c.shown) {
+      EXPECT_NE(g_seen[0], g_seen[1]);
+    }
+  }
+  reg_settings = kept;
+}
+
+TEST_F(OptsDialog, TheColourTablePageIsAppliedAfterTheViewColourPage) {
+  const CORE_COLOURS kept = core_colours;
+  const COLOR_PAIR_SEAMS seams = color_pair_seams;
+  const int row = opt_get_int("OptsX.Color.Row", 0), column = opt_get_int("OptsX.Color.Column", 0);
+  core_colours_reset();
+  color_pair_seams.pick_colour_index = [](int* index) { return *index = 100, 1; };
+  opts_refresh.colours = [] { g_seen.push_back("colours"); };
+  // View page (node 5): row 0 and row 2 to 100; table page (node 6, below):
+  // row 2 (its list row 3) to 100 as well, the odd rows' background chosen.
+  COptsStackedDlg dialog(0, 5);
+  EXPECT_EQ(run(dialog, "color 102030\ndialog\npress 201\npress 203\nselect 701 6\ndblclick 1017 3\n"
+                        "dblclick 1017 24\npress 1\n"),
+            plat::IDOK);
+  EXPECT_EQ(core_colours.clr_curr_vp, 7) << "the table, loaded before, wins for rows 0 to 12";
+  EXPECT_EQ(core_colours.clr_screen_bg, 100);
+  EXPECT_EQ(core_colours.clr_odd_rgb, 0x302010u);
+  EXPECT_EQ(opt_get_int("OptsX.Color.Row", -1), 24);
+  EXPECT_EQ(opt_get_int("OptsX.Color.Column", -1), 1);
+  EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "colours"), 1);
+  // Only looking at the table still counts as a change: the colours are refreshed.
+  g_seen.clear();
+  COptsStackedDlg look(0, 6);
+  EXPECT_EQ(run(look, "dialog\npress 1\n"), plat::IDOK);
+  EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "colours"), 1);
+  core_colours = kept;
+  color_pair_seams = seams;
+  opt_set_int("OptsX.Color.Row", row);
+  opt_set_int("OptsX.Color.Column", column);
+}
+
+TEST_F(OptsDialog, TheColourPagesBlinkOnlyWithAPeriodAndClampTheStoredRow) {
+  opts_refresh.views_refresh = nullptr;
+  const unsigned period = redraw_state.blink_interval;
+  const int stored = opt_get_int("OptsX.Color.Row", 0);
+  struct Case {
+    unsigned period;
+    int stored_row;
+    std::string seen;
+  };
+  const Case cases[] = {{0, 999, "no timer, row 25"}, {500, -3, "timer, row 0"}, {300, 4, "timer, row 4"}};
+  for (const Case& c : cases) {
+    redraw_state.blink_interval = c.period;
+    opt_set_int("OptsX.Color.Row", c.stored_row);
+    g_seen.clear();
+    opts_refresh.panels_rebuild = [] {
+      const auto* view = static_cast<COptsHonouredPage*>(g_dialog->page(10039));
+      const auto* table = static_cast<COptsColorsPage*>(g_dialog->page(10040));
+      g_seen.push_back(std::string(view->blinking() ? "timer" : "no timer") + ", row " +
+                       std::to_string(table->current_row()));
+    };
+    COptsStackedDlg ok(0, 5);
+    EXPECT_EQ(run(ok, "dialog\npress 1\n"), plat::IDOK);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0], c.seen) << c.period << " " << c.stored_row;
+  }
+  redraw_state.blink_interval = period;
+  opt_set_int("OptsX.Color.Row", stored);
+}
+
+TEST(OptsColourTable, TheModulesRowsFollowTheTwentyFiveAndAreWrittenBack) {
+  const HookFn kept = app_hooks[HOOK_MORE_COLOUR_SETTINGS];
+  const std::int32_t scheme = furn_module_state.furn_distance_scheme;
+  hook_set(HOOK_MORE_COLOUR_SETTINGS, &ModuleColourSettings);
+  std::vector<OPTS_COLOUR_ENTRY> rows = opts_colour_entries();
+  ASSERT_EQ(rows.size(), std::size_t(OPTS_COLOUR_ROWS + 6));
+  EXPECT_STREQ(rows[24].row.name, "rgbOddEven[1]");
+  EXPECT_STREQ(rows[26].row.name, "schemeDistance");
+  EXPECT_EQ(rows[26].value, std::uint32_t(scheme));
+  EXPECT_EQ(rows[28].row.kind, OPTS_COLOUR_INDEX);
+  opts_colour_write(rows[26].row, 57601 + 3);
+  EXPECT_EQ(furn_module_state.furn_distance_scheme, 57601 + 3);
+  furn_module_state.furn_distance_scheme = scheme;
+  app_hooks[HOOK_MORE_COLOUR_SETTINGS] = kept;
+  EXPECT_EQ(opts_colour_entries().size(), std::size_t(OPTS_COLOUR_ROWS));
+}
+
+TEST(OptsViewPreview, PaintsFourViewsAndBlinksThePolylinesOnlyWithADash) {
+  pal_init();
+  std::uint8_t colours[OPTS_VIEW_COLOURS];
+  for (int i = 0; i < OPTS_VIEW_COLOURS; ++i) colours[i] = std::uint8_t(20 + 7 * i);
+  const auto count = [](const plat::RasterSurface& s, int row, const std::uint8_t* c) {
+    int n = 0;
+    for (int y = 0; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x) n += s.pixel(x, y) == pal_rgb_of_index(c[row]) ? 1 : 0;
+    return n;
+  };
+  plat::RasterSurface s(200, 200);
+  opts_paint_view_preview(s, {0, 0, 200, 200}, colours, 0, false);
+  EXPECT_EQ(s.pixel(20, 180), pal_rgb_of_index(colours[0]));  // the current view, lower left
+  EXPECT_EQ(s.pixel(160, 40), pal_rgb_of_index(colours[1]));  // another view
+  EXPECT_EQ(s.pixel(0, 0), pal_rgb_of_index(colours[2]));     // the views' frames
+  EXPECT_EQ(s.pixel(3, 120), pal_rgb_of_index(colours[3]));   // the current view's frame
+  EXPECT_EQ(s.pixel(45, 45), pal_rgb_of_index(colours[6]));   // a grid dot
+  struct Case {
+    int dash;
+    bool swapped;
+    bool first, second;  // rows 11 and 12 drawn
+  };
+  for (const Case& c : {Case{0, false, true, false}, Case{0, true, false, true}, Case{4, false, true, true}}) {
+    plat::RasterSurface t(200, 200);
+    opts_paint_view_preview(t, {0, 0, 200, 200}, colours, c.dash, c.swapped);
+    EXPECT_EQ(count(t, 11, colours) > 0, c.first) << c.dash << c.swapped;
+    EXPECT_EQ(count(t, 12, colours) > 0, c.second) << c.dash << c.swapped;
+  }
 }
 
 }  // namespace

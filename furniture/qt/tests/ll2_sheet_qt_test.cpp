@@ -1,0 +1,86 @@
+// The plate property sheet on Qt widgets, offscreen: opened on its angle page
+// as the remembered page says, grabbed and compared with the expected picture,
+// and cancelled.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
+#include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/tests/main_db_copy.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/dlg_template.h"
+#include "testing/build_paths.h"
+#include "testing/headless_boxes.h"
+#include "testing/picture_compare.h"
+#include "ui/dialogs/dlg_entries.h"
+
+namespace {
+
+class LL2SheetQtTest : public furn_test::MainDbCopy {
+ protected:
+  void SetUp() override {
+    MainDbCopy::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    opt_clear();
+    kept_ = dlg_entry_seams.CLongElementDlg;
+    long_element_dialogs_install();
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+  }
+  void TearDown() override {
+    plat::qtui::ui_stop_qt();
+    dlg_entry_seams.CLongElementDlg = kept_;
+    opt_clear();
+    plat::tmpl_set_finder(nullptr);
+    MainDbCopy::TearDown();
+  }
+
+  ordel_test::HeadlessBoxes boxes_;
+  DlgClassSlot kept_ = nullptr;
+};
+
+TEST_F(LL2SheetQtTest, TheAnglePageShowsEachCutsKindValuesAndCollectionName) {
+  ElemDesc desc;
+  desc.kind = ELEM_PANEL;
+  desc.sub_kind = 0;
+  for (int k = 0; k < 4; ++k) {
+    desc.panel.corners[k].cut.type = CCollectionRecords::kCutKinds[k + 1];
+    for (int i = 0; i < 4; ++i) desc.panel.corners[k].cut.v[i] = k * 10 + i + 0.5;
+  }
+  std::strcpy(desc.panel.cut_names[2], "Фаска");
+  opt_set_int("LongElementSheet.Page", 2);
+  const std::string picture = folder_.str() + "ll2_angles.png";
+  ASSERT_TRUE(boxes_.ui().load_answer_script("dialog\ngrab " + picture + "\nesc\n").empty());
+  EXPECT_EQ(RunLongElementDialog(&desc, 0), 0);
+  EXPECT_EQ(ordel_test::picture_mismatch(
+                ordel_test::file_bytes(ordel_test::build_path(FURNITURE_QT_TEST_DATA) + "ll2_angles.png"),
+                ordel_test::file_bytes(picture)),
+            "")
+      << picture;
+}
+
+TEST_F(LL2SheetQtTest, TheProfileDialogShowsItsEndCutsAndAskedSize) {
+  ElemDesc desc;
+  desc.kind = ELEM_PROFILE;
+  desc.sub_kind = 3;
+  desc.ask_size = 1;
+  desc.profile.length = 2500;
+  desc.profile.start.mitre = 1;
+  desc.profile.start.angle = 0.7853981633974483;
+  const std::string picture = folder_.str() + "profile.png";
+  ASSERT_TRUE(boxes_.ui().load_answer_script("dialog\ngrab " + picture + "\nesc\n").empty());
+  EXPECT_EQ(RunLongElementDialog(&desc, 0), 0);
+  EXPECT_EQ(ordel_test::picture_mismatch(
+                ordel_test::file_bytes(ordel_test::build_path(FURNITURE_QT_TEST_DATA) + "profile.png"),
+                ordel_test::file_bytes(picture)),
+            "")
+      << picture;
+}
+
+}  // namespace
