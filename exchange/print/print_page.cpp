@@ -50,7 +50,6 @@ void page_outline_edges(const PRINT_IRECT& r, bool left, bool top, bool right, b
   if (right) s->draw_line(x1, y0, x1, y1, kPageBlack, 1);
   if (bottom) s->draw_line(x0, y1, x1, y1, kPageBlack, 1);
 }
-void page_outline(const PRINT_IRECT& r) { page_outline_edges(r, true, true, true, true); }
 
 void page_clip_to(const PRINT_IRECT* r, int grow = 0) {
   plat::Surface2D* s = page_surface();
@@ -113,6 +112,8 @@ double page_take_sum(const std::vector<double>& takes, int count) {
 }
 
 }  // namespace
+
+void print_outline(const PRINT_IRECT& r) { page_outline_edges(r, true, true, true, true); }
 
 int print_pen_width_px(int width) {
   if (!print_ctx) return 1;
@@ -362,8 +363,8 @@ int page_fitted() {
     page_clip_to(&g.drawing);
     print_draw_view();
     page_clip_to(nullptr);
-    if (s.frame_drawing) page_outline(g.drawing);
-    if (s.frame_print_area) page_outline(g.frame);
+    if (s.frame_drawing) print_outline(g.drawing);
+    if (s.frame_print_area) print_outline(g.frame);
     return 1;
   }
   const int kept = c.view, views = print_layout_views();
@@ -381,8 +382,8 @@ int page_fitted() {
     page_clip_to(nullptr);
   }
   for (int v = 0; v < views; ++v) {
-    if (s.frame_print_area) page_outline(rects[v]);
-    if (s.frame_drawing && used[v].right >= used[v].left) page_outline(used[v]);
+    if (s.frame_print_area) print_outline(rects[v]);
+    if (s.frame_drawing && used[v].right >= used[v].left) print_outline(used[v]);
   }
   c.view = kept;
   return 1;

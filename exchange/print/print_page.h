@@ -17,6 +17,9 @@ int print_pen_width_px(int width);
 // The colour a line of colour index `colour` prints in (0x00BBGGRR).
 std::uint32_t print_line_rgb(int colour);
 
+// A rectangle's outline (paper pixels) with the black pen one pixel wide.
+void print_outline(const PRINT_IRECT& r);
+
 // The replay's callbacks of the vector path.
 void print_line_callback(const VP2_MAP* map, double x0, double y0, double x1, double y1);
 int print_colour_callback(int colour);

@@ -9,6 +9,7 @@
 #include "core/text/textutil.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
+#include "exchange/print/print_view_images.h"
 #include "frame/seams.h"
 #include "furniture/frame/core_handlers.h"
 #include "platform/ui/dlg_template.h"
@@ -229,6 +230,40 @@ void print_preview_run(int preview_only) {
                                                   c.settings.fit_to_page != 0);
   print_run_document(pages, &draw_preprint_page);
   c.error = false;
+}
+
+namespace {
+
+// The images of the view image job being printed.
+struct RunImages {
+  const std::vector<CViewImage*>* images = nullptr;
+  const std::vector<PRINT_IMAGE_ENTRY>* entries = nullptr;
+  std::vector<int> sheets;
+} g_run_images;
+
+int draw_image_sheet(int page) {
+  const int i = g_run_images.sheets[static_cast<std::size_t>(page - 1)];
+  const PRINT_SETTINGS& s = print_ctx->settings;
+  const PRINT_IMAGE_ENTRY& e = (*g_run_images.entries)[static_cast<std::size_t>(i)];
+  return print_image_sheet((*g_run_images.images)[static_cast<std::size_t>(i)], e,
+                           print_image_scale(e, s.common_scale, s.scale));
+}
+
+}  // namespace
+
+void print_view_images_run(const std::vector<CViewImage*>& images, const std::vector<PRINT_IMAGE_ENTRY>& entries,
+                           int copies) {
+  PrintJob job(PRINT_SET_TVI, false);
+  PRINT_CONTEXT& c = job.context();
+  g_run_images = {&images, &entries, print_image_sheets(entries, copies)};
+  if (!g_run_images.sheets.empty() && print_open_default_printer()) {
+    // Sheets numbered from 1 in printing order.
+    std::vector<int> pages(g_run_images.sheets.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<int>(i) + 1;
+    print_run_document(pages, &draw_image_sheet);
+    c.error = false;
+  }
+  g_run_images = {};
 }
 
 void print_install() {

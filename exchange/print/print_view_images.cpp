@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "core/text/numbers/numtext.h"
+#include "exchange/print/print_page.h"
 #include "frame/print_maps.h"
+#include "render/displist/dl_view_replay.h"
 #include "render/views/view_image.h"
 
 namespace {
@@ -120,4 +122,51 @@ std::vector<int> print_image_sheets(const std::vector<PRINT_IMAGE_ENTRY>& entrie
     if (entries[i].selected)
       for (int copy = 0; copy < std::max(copies, 1); ++copy) sheets.push_back(static_cast<int>(i));
   return sheets;
+}
+
+int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale) {
+  PRINT_CONTEXT& c = *print_ctx;
+  const PRINT_SETTINGS& s = c.settings;
+  PRINT_GEOMETRY& g = c.page;
+  c.counter = c.shown = 0;
+  double w[4];
+  if (!print_image_window(image, s.visible_only, w) || (!s.fit_to_page && scale <= 0)) return 0;
+  const PRINT_IRECT frame{std::max(g.frame.left, g.printable.left), std::max(g.frame.top, g.printable.top),
+                          std::min(g.frame.right, g.printable.right), std::min(g.frame.bottom, g.printable.bottom)};
+  PRINT_IRECT device = frame;
+  if (!s.fit_to_page) {
+    const double ww = w[2] - w[0], wh = w[3] - w[1];
+    if (entry.fit_scale > 0 && scale / entry.fit_scale < 1) {
+      // Only what fills the frame from the window's left and top edges.
+      w[2] = std::min(w[2], w[0] + (g.frame_mm.right - g.frame_mm.left) * scale);
+      w[1] = std::max(w[1], w[3] - (g.frame_mm.bottom - g.frame_mm.top) * scale);
+    } else {
+      const PRINT_MRECT placed = print_image_place(g.frame_mm, ww, wh, scale, s.align_x, s.align_y);
+      print_mm_rect_to_device(&device, placed, &frame);
+    }
+  }
+  const float first[2] = {static_cast<float>(w[0]), static_cast<float>(w[1])};
+  const float second[2] = {static_cast<float>(w[2]), static_cast<float>(w[3])};
+  if (!print_mapping_from_window(&c.output, plat::UiRect{device.left, device.top, device.right, device.bottom}, first,
+                                 second))
+    return 0;
+  std::int16_t x0, y0, x1, y1;
+  vp2_world_to_device(&c.output, w[0], w[3], &x0, &y0);
+  vp2_world_to_device(&c.output, w[2], w[1], &x1, &y1);
+  g.drawing = {x0, y0, x1, y1};
+  if (s.frame_print_area) print_outline(frame);
+  if (s.frame_drawing) {
+    PRINT_IRECT gap;
+    print_mm_rect_to_device(&gap, PRINT_MRECT{s.frame_gap_mm, s.frame_gap_mm, 0, 0}, nullptr);
+    print_outline(PRINT_IRECT{std::max(x0 - gap.left, frame.left), std::max(y0 - gap.top, frame.top),
+                              std::min(x1 + gap.left, frame.right), std::min(y1 + gap.top, frame.bottom)});
+  }
+  const DL_REPLAY_HOOKS kept = dl_replay_hooks;
+  dl_replay_hooks = DL_REPLAY_HOOKS{};
+  dl_replay_hooks.line = &print_line_callback;
+  dl_replay_hooks.colour = &print_colour_callback;
+  dl_replay_hooks.width = &print_width_callback;
+  view_displist_replay(&c.output, &image->view.display_list, nullptr, 240, nullptr);
+  dl_replay_hooks = kept;
+  return 1;
 }

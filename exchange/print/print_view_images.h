@@ -42,3 +42,14 @@ PRINT_MRECT print_image_place(const PRINT_MRECT& frame, double width, double hei
                               int align_y);
 // The sheets in printing order: each selected image (its index) once per copy.
 std::vector<int> print_image_sheets(const std::vector<PRINT_IMAGE_ENTRY>& entries, int copies);
+// Draws one image's sheet on the job's page: fitted into the frame, or at
+// its scale where the placement puts it (only the part that fills the frame
+// from the window's left and top when it does not fit), the outlines as
+// switched, then its lines. 0 when the image cannot be mapped (the sheet
+// stays empty).
+int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale);
+// Prints the selected images, one a sheet, each once per copy, on the
+// default printer with the "Print.TVI" settings (the layout dialog's work
+// while it is not built): the job frame of the print commands.
+void print_view_images_run(const std::vector<CViewImage*>& images, const std::vector<PRINT_IMAGE_ENTRY>& entries,
+                           int copies);

@@ -13,18 +13,20 @@
 #include "core/settings/opt.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
+#include "exchange/print/print_view_images.h"
 #include "exchange/tests/print/recording_device.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
 #include "render/palette/palette.h"
 #include "render/tests/displist/dl_fixture.h"
+#include "render/views/view_image.h"
 
 namespace print_run_cases {
 
 using print_test::RecordingDevice;
 
 std::vector<std::string> g_log;
-RecordingDevice* g_device = nullptr;
+std::vector<print_test::RecordingPage> g_pages;  // the last device's pages, kept when the job ends
 std::function<void()> g_on_page;
 int g_copies = 1;
 bool g_cancel_dialog = false;
@@ -32,7 +34,7 @@ bool g_cancel_dialog = false;
 std::unique_ptr<plat::PrintDevice> make_device() {
   auto d = std::make_unique<RecordingDevice>(&g_log);
   d->on_page = g_on_page;
-  g_device = d.get();
+  d->keep = &g_pages;
   return d;
 }
 
@@ -52,8 +54,8 @@ class PrintRun : public dl_test::DisplistTest {
     dl_replay_hooks.line = [](const VP2_MAP*, double, double, double, double) {};
     screen_ = dl_replay_hooks;
     g_log.clear();
+    g_pages.clear();
     g_on_page = nullptr;
-    g_device = nullptr;
     g_copies = 1;
     g_cancel_dialog = false;
     print_device_source.open_default = [](const plat::PrintPageSetup&) { return make_device(); };
@@ -119,7 +121,7 @@ TEST_F(PrintRun, DirectPrintingPrintsOnePageAndSavesNothing) {
   std::string name = txt_load(4168);
   name += txt_load(4105);  // the loaded texts share their buffers
   EXPECT_EQ(g_log, (std::vector<std::string>{"begin " + name, "page", "end page", "end"}));
-  ASSERT_NE(g_device, nullptr);
+  EXPECT_EQ(g_pages.size(), 1u);
   EXPECT_TRUE(box_texts().empty());
   std::uint8_t bytes[PRINT_SETTINGS_SIZE];
   EXPECT_EQ(opt_get_raw("Print.PrDirect", bytes, PRINT_SETTINGS_SIZE, OPT_ANY), 0);
@@ -177,8 +179,8 @@ TEST_F(PrintRun, PreprintFittedPrintsTheFirstPageOncePerCopy) {
   };
   print_preview_run(0);
   EXPECT_EQ(pages(), 2);
-  ASSERT_NE(g_device, nullptr);
-  EXPECT_EQ(g_device->pages.back().lines.size(), 1u);
+  ASSERT_EQ(g_pages.size(), 2u);
+  EXPECT_EQ(g_pages.back().lines.size(), 1u);
   // Cancel in the dialog: nothing.
   g_log.clear();
   print_seams.preview_dialog = [] { return 0; };
@@ -266,6 +268,35 @@ TEST_F(PrintRun, CancelInThePageSetupStoresAndPrintsNothing) {
   EXPECT_EQ(s.reserved, -1);
   EXPECT_EQ(pages(), 0);
   EXPECT_TRUE(box_texts().empty());
+}
+
+TEST_F(PrintRun, SelectedViewImagesPrintOneASheetEachOncePerCopy) {
+  std::vector<CViewImage> images(3);
+  std::vector<CViewImage*> list;
+  const std::uint8_t colours[] = {3, 4, 5};
+  for (int i = 0; i < 3; ++i) {
+    view_image_create(&images[i]);
+    BSTREAM& s = images[i].view.display_list;
+    header(s, object(colours[i]), colours[i]);
+    segment(s, 0, 0, 50, 50 + 10 * i);
+    end(s);
+    VP2_MAP& m = images[i].view.proj.window;
+    m.wx0 = m.wy0 = 0, m.wx1 = m.wy1 = 100;
+    list.push_back(&images[i]);
+  }
+  std::vector<PRINT_IMAGE_ENTRY> entries(3);
+  entries[0].selected = entries[2].selected = 1;
+  print_view_images_run(list, entries, 3);
+  ASSERT_EQ(g_pages.size(), 6u);
+  std::vector<std::uint32_t> got;
+  for (const auto& page : g_pages) {
+    ASSERT_EQ(page.lines.size(), 1u);
+    got.push_back(page.lines[0].colour);
+  }
+  const std::uint32_t a = pal_index_to_rgb_impl(3), c = pal_index_to_rgb_impl(5);
+  EXPECT_EQ(got, (std::vector<std::uint32_t>{a, a, a, c, c, c}));
+  EXPECT_TRUE(box_texts().empty());
+  for (CViewImage& i : images) view_image_destroy(&i);
 }
 
 }  // namespace print_run_cases

@@ -43,6 +43,11 @@ class RecordingPage final : public plat::Surface2D {
 class RecordingDevice final : public plat::PrintDevice {
  public:
   explicit RecordingDevice(std::vector<std::string>* log) : log_(log) {}
+  ~RecordingDevice() override {
+    if (keep) *keep = pages;
+  }
+  RecordingDevice(const RecordingDevice&) = delete;
+  RecordingDevice& operator=(const RecordingDevice&) = delete;
   plat::PrintMetrics metrics() const override { return metrics_; }
   std::string description() const override { return "recorder"; }
   bool begin_document(const std::string& name, const std::string& output) override {
@@ -74,6 +79,7 @@ class RecordingDevice final : public plat::PrintDevice {
   bool refuse_document = false;
   std::function<void()> on_page;
   std::vector<RecordingPage> pages;
+  std::vector<RecordingPage>* keep = nullptr;  // gets the pages when the job lets the device go
 
   // A4 portrait at 254 dpi (a pixel is 0.1 mm), 4 mm unprintable all round.
   static plat::PrintMetrics a4() {
