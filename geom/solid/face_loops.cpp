@@ -154,8 +154,10 @@ int face_bridge_holes(CNTR* r, int f) {
 int face_loops_simplify(CNTR* r, int limit) {
   if (!r->faces || r->nf < 1) return 1;
   for (int f = 1; f <= r->nf; ++f) {
-    if (!r->faces[f].ring) continue;
-    if (r->rings[r->faces[f].ring].next && !face_bridge_holes(r, f)) return 0;
+    const int first = r->faces[f].ring;
+    if (!first) continue;
+    if (first < 1 || first > r->nr) return 0;
+    if (r->rings[first].next && !face_bridge_holes(r, f)) return 0;
     double box[6];
     if (face_box_and_count(r, box, f, limit)) continue;
     int unchanged = 0;
