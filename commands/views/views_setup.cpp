@@ -4,6 +4,7 @@
 
 #include "commands/views/view_nav.h"
 #include "commands/views/view_zoom.h"
+#include "commands/views/stdisplay_command.h"
 #include "commands/views/view_picture.h"
 #include "commands/views/reper_command.h"
 #include "core/app/modal.h"
@@ -292,6 +293,7 @@ int cmd_regen() {
 void views_set_handlers() {
   view_nav_set_handlers();
   view_zoom_set_handlers();
+  stdisplay_set_handler();
   cmd_set_handler(CMD_REDRAW, &cmd_redraw);
   cmd_set_handler(CMD_REGEN, &cmd_regen);
   cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);
