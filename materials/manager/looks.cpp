@@ -60,7 +60,7 @@ std::int32_t MatLibFindLookByName(const char* name) { return MatLibFindLook(name
 
 std::int32_t matlib_look_count() { return looks.count; }
 
-const char* matlib_name_copy(const char* text) {
+char* matlib_name_copy(const char* text) {
   if (!text) return nullptr;
   if (!names_ready) {
     pool_init(&names);

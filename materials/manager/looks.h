@@ -37,7 +37,7 @@ std::int32_t MatLibRegisterLook(const char* path, MT_ITEM* item, MatLibRelease r
 void matlib_look_unbind(std::int32_t look);
 
 // The name pool: texts that live as long as the manager (names, display texts, paths).
-const char* matlib_name_copy(const char* text);
+char* matlib_name_copy(const char* text);
 
 // The look-number map of the scene being read: the look a stored number
 // (1-based) stands for; 0 when none was set.

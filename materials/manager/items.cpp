@@ -1,0 +1,114 @@
+#include "materials/manager/items.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/alloc/alloc.h"
+#include "core/text/textutil.h"
+
+MT_IMAGES mt_images;
+
+namespace {
+
+void copy_or_empty(char* out, int size, const char* text) {
+  if (out && size > 0) text_copy_term(out, text ? text : "", size);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// text[0..length) without its outer blanks, into out.
+void copy_trimmed(char* out, int size, const char* text, std::size_t length) {
+  if (!out || size <= 0) return;
+  while (length > 0 && is_blank(*text)) ++text, --length;
+  while (length > 0 && is_blank(text[length - 1])) --length;
+  const std::size_t n = length < static_cast<std::size_t>(size - 1) ? length : static_cast<std::size_t>(size - 1);
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+void MaterialColorsDefault(MaterialColors* out) {
+  *out = MaterialColors{{0.8f, 0.8f, 0.8f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0, 0, 0, 1.0f}, {0, 0, 0, 1.0f}, 0};
+}
+
+void MatLibDotsToUnderscores(char* text) {
+  for (; text && *text; ++text)
+    if (*text == '.') *text = '_';
+}
+
+void MatLibParseTitle(const char* title, char* name, int name_size, char* description, int description_size) {
+  copy_or_empty(name, name_size, "");
+  copy_or_empty(description, description_size, "");
+  if (!title) return;
+  const char* p = title;
+  while (is_blank(*p)) ++p;
+  const char* close = *p == '[' ? std::strchr(p + 1, ']') : nullptr;
+  if (!close) {
+    copy_trimmed(description, description_size, title, std::strlen(title));
+    return;
+  }
+  copy_trimmed(name, name_size, p + 1, static_cast<std::size_t>(close - p - 1));
+  copy_trimmed(description, description_size, close + 1, std::strlen(close + 1));
+}
+
+void MT_ITEM::GetName(char* out, int size) const { copy_or_empty(out, size, name); }
+
+void MT_ITEM::SetName(const char* text) {
+  if (!text || !*text) {
+    name = nullptr;
+    return;
+  }
+  char* copy = matlib_name_copy(text);
+  MatLibDotsToUnderscores(copy);
+  name = copy;
+}
+
+void MT_ITEM::GetDisplayText(char* out, int size) const { copy_or_empty(out, size, display_text); }
+
+void MT_ITEM::SetDisplayText(const char* text) { display_text = text && *text ? matlib_name_copy(text) : nullptr; }
+
+void MT_ITEM::GetShownText(char* out, int size) const {
+  copy_or_empty(out, size, display_text && *display_text ? display_text : name && *name ? name : "?");
+}
+
+int MT_ITEM::Image() const { return mt_images.item; }
+int MT_ITEM::SelectedImage() const { return mt_images.item; }
+int MT_FOLDER::Image() const { return mt_images.folder; }
+int MT_TEXFOLDER::Image() const { return mt_images.textures; }
+int MT_TEXVAULTFOLDER::Image() const { return mt_images.texvault; }
+int MT_MAT::Image() const { return mt_images.material; }
+int MT_PIC::Image() const { return mt_images.picture; }
+
+void MT_MAT::Reset() {
+  MaterialColorsDefault(&colours);
+  std::memset(extras, 0, sizeof extras);
+  texture_width = texture_height = 1.0f;
+  shift_h = shift_v = 0.0f;
+  library_number = 0;
+  texture_look = 0;
+}
+
+int MT_MAT::GetColours(MaterialColors* out) const {
+  if (out) *out = colours;
+  return 1;
+}
+
+void MT_PIC::Release() {
+  if (pixel_block) VFree(pixel_block);
+  format = 0;
+  file_path = nullptr;
+  offset = -1;
+  source_width = source_height = width = height = 0;
+  pixels = nullptr;
+  pixel_block = nullptr;
+  texture = 0;
+}
+
+int mt_pic_held_side(int side) {
+  if (side < 1) return 0;
+  const int s = side > 512 ? 512 : side;
+  int c = 1;
+  while (!(c <= s && s <= 2 * c)) c *= 2;
+  return s - c < 2 * c - s ? c : 2 * c;
+}
