@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/alloc/alloc.h"
 #include "core/text/textutil.h"
@@ -111,4 +112,20 @@ int mt_pic_held_side(int side) {
   int c = 1;
   while (!(c <= s && s <= 2 * c)) c *= 2;
   return s - c < 2 * c - s ? c : 2 * c;
+}
+
+MT_ITEM* MT_ITEM::PlaceCopy(void* at) const { return new (at) MT_ITEM(*this); }
+MT_ITEM* MT_FOLDER::PlaceCopy(void* at) const { return new (at) MT_FOLDER(*this); }
+MT_ITEM* MT_TEXFOLDER::PlaceCopy(void* at) const { return new (at) MT_TEXFOLDER(*this); }
+MT_ITEM* MT_LIBFOLDER::PlaceCopy(void* at) const { return new (at) MT_LIBFOLDER(*this); }
+MT_ITEM* MT_TEXVAULTFOLDER::PlaceCopy(void* at) const { return new (at) MT_TEXVAULTFOLDER(*this); }
+MT_ITEM* MT_MAT::PlaceCopy(void* at) const { return new (at) MT_MAT(*this); }
+MT_ITEM* MT_PIC::PlaceCopy(void* at) const { return new (at) MT_PIC(*this); }
+
+std::size_t mt_item_max_size() {
+  std::size_t size = sizeof(MT_ITEM);
+  for (const std::size_t s : {sizeof(MT_FOLDER), sizeof(MT_TEXFOLDER), sizeof(MT_LIBFOLDER), sizeof(MT_TEXVAULTFOLDER),
+                              sizeof(MT_MAT), sizeof(MT_PIC)})
+    if (s > size) size = s;
+  return size;
 }

@@ -5,6 +5,7 @@
 // the manager's name pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "materials/manager/looks.h"
@@ -56,6 +57,8 @@ struct MT_ITEM {
   virtual void Release() {}
   virtual int GetColours(MaterialColors*) const { return 0; }
   virtual int LibraryNumber() const { return 0; }
+  // A copy of this item, of its own class, made in place at `at` (the tree's payload).
+  virtual MT_ITEM* PlaceCopy(void* at) const;
 
   std::uint32_t marker = MT_ITEM_MARKER;
   std::int32_t own_index = 0;
@@ -66,28 +69,33 @@ struct MT_ITEM {
 };
 
 struct MT_FOLDER : MT_ITEM {
+  MT_ITEM* PlaceCopy(void* at) const override;
   int Image() const override;
   int SelectedImage() const override { return Image(); }
   int FolderKind() const override { return MT_KIND_FOLDER; }
 };
 
 struct MT_TEXFOLDER : MT_FOLDER {
+  MT_ITEM* PlaceCopy(void* at) const override;
   int Image() const override;
   int FolderKind() const override { return MT_KIND_FOLDER | MT_KIND_TEXTURES; }
 };
 
 struct MT_LIBFOLDER : MT_FOLDER {
+  MT_ITEM* PlaceCopy(void* at) const override;
   int FolderKind() const override { return MT_KIND_LIBRARY; }
   const char* FilePath() const override { return library_path; }
   const char* library_path = nullptr;
 };
 
 struct MT_TEXVAULTFOLDER : MT_LIBFOLDER {
+  MT_ITEM* PlaceCopy(void* at) const override;
   int Image() const override;
   int FolderKind() const override { return MT_KIND_LIBRARY | MT_KIND_TEXVAULT; }
 };
 
 struct MT_MAT : MT_ITEM {
+  MT_ITEM* PlaceCopy(void* at) const override;
   MT_MAT() { Reset(); }
   int Image() const override;
   int IsMaterial() const override { return 1; }
@@ -104,6 +112,7 @@ struct MT_MAT : MT_ITEM {
 };
 
 struct MT_PIC : MT_ITEM {
+  MT_ITEM* PlaceCopy(void* at) const override;
   int Image() const override;
   int IsPicture() const override { return 1; }
   // A standalone picture's file; a library picture (offset >= 0) gives none.
@@ -124,6 +133,9 @@ struct MT_PIC : MT_ITEM {
 // The size a picture side is held at: capped at 512, then the nearest power
 // of two, a tie going to the larger one. 0 for a side below 1.
 int mt_pic_held_side(int side);
+
+// Large enough for an item of any class.
+std::size_t mt_item_max_size();
 
 // The image indexes of the classes in the command panel's icon list; -1
 // until the tree views set them.

@@ -7,7 +7,9 @@
 
 #include "core/app/seams.h"
 #include "core/text/textutil.h"
+#include "frame/seams.h"
 #include "materials/layer.h"
+#include "materials/manager/manager.h"
 
 namespace {
 
@@ -25,8 +27,11 @@ class LooksTest : public ::testing::Test {
     released.clear();
   }
   void TearDown() override {
+    MatLibDestroy();  // the layer's start makes the manager
     matlib_looks_reset();
     app_seams.mat_lib_find_look_by_name = nullptr;
+    frame_seams.matlib.add_group = nullptr;
+    frame_seams.matlib.add_material = nullptr;
   }
 };
 
