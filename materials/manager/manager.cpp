@@ -114,8 +114,12 @@ std::int32_t MatLibManager::KeptFolder(Kept which, bool create) {
     if (!parent) return 0;
   }
   const KeptSpec& spec = kKept[which];
-  kept_[which] = which == kRtTx || which == kAtTx ? AddItem(MT_TEXFOLDER{}, parent, spec.name, txt_load(spec.text))
-                                                  : AddItem(MT_FOLDER{}, parent, spec.name, txt_load(spec.text));
+  // A buffer of its own: the shared text buffers may hold the caller's text.
+  char text[TXT_BUFFER_SIZE];
+  txt_lang_string(spec.text, text, sizeof text);
+  const char* display = *text ? text : nullptr;
+  kept_[which] = which == kRtTx || which == kAtTx ? AddItem(MT_TEXFOLDER{}, parent, spec.name, display)
+                                                  : AddItem(MT_FOLDER{}, parent, spec.name, display);
   return kept_[which];
 }
 

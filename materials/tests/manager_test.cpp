@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/app/seams.h"
+#include "core/msg/lang_text.h"
 #include "core/text/textutil.h"
 #include "frame/seams.h"
 #include "materials/layer.h"
@@ -162,7 +164,10 @@ TEST_F(ManagerTest, TheLastPictureTakesItsFoldersAndTheLookWaits) {
 TEST_F(ManagerTest, TheFrameBuildsTheStandardMaterialsThroughTheLayer) {
   materials_layer_init();
   ASSERT_NE(frame_seams.matlib.add_group, nullptr);
-  void* group = frame_seams.matlib.add_group(nullptr, "", "Стандартные");
+  // The frame hands its titles over in the shared text buffers.
+  char* title = txt_load(6273);
+  std::strcpy(title, "Стандартные");
+  void* group = frame_seams.matlib.add_group(nullptr, "", title);
   ASSERT_NE(group, nullptr);
   const float rgb[3] = {0.5f, 0.5f, 0.5f};
   const float extra[7] = {0, 1, 1, 0, 0, 0, 0.1f};
