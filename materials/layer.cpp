@@ -5,6 +5,7 @@
 
 #include "core/app/seams.h"
 #include "frame/seams.h"
+#include "geom/model/o_seams.h"
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
 
@@ -39,6 +40,7 @@ void materials_layer_init() {
   app_seams.mat_lib_find_look_by_name = find_look_by_name;
   frame_seams.matlib.add_group = add_group;
   frame_seams.matlib.add_material = add_material;
+  model_seams.matlib_resolve_look_id = MatLibResolveLookId;
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/app/product.h"
 #include "core/msg/lang_text.h"
 #include "core/text/textutil.h"
 
@@ -182,6 +183,30 @@ std::int32_t MatLibManager::EditableLibrary(std::int32_t index) {
   return n == 2 && chain[1] == kept_[kLb] && (ItemAt(index)->FolderKind() & MT_KIND_LIBRARY) ? index : 0;
 }
 
+namespace {
+
+int is_library_material(std::int32_t, void* payload, void* n) {
+  const auto* item = static_cast<MT_ITEM*>(payload);
+  return item->IsMaterial() && item->LibraryNumber() == *static_cast<std::int32_t*>(n) ? 0 : 1;
+}
+
+}  // namespace
+
+std::int32_t MatLibManager::FindLibraryMaterial(std::int32_t n) {
+  const std::int32_t lb = KeptFolder(kLb, false);
+  if (!lb || n <= 0) return 0;
+  const std::int32_t found = tree_.find_first(is_library_material, &n, true, lb);
+  return found ? ItemAt(found)->look : 0;
+}
+
+std::int32_t MatLibManager::FindMaterialInLibrary(std::int32_t n, const char* library_folder) {
+  const std::int32_t lb = KeptFolder(kLb, false);
+  const std::int32_t library = lb ? FindChild(lb, library_folder) : 0;
+  if (!library || n <= 0) return 0;
+  const std::int32_t found = tree_.find_first(is_library_material, &n, true, library);
+  return found ? ItemAt(found)->look : 0;
+}
+
 void MatLibManager::Removed(std::int32_t, void* payload, void*) {
   auto* item = static_cast<MT_ITEM*>(payload);
   item->Release();
@@ -229,6 +254,21 @@ void MatLibDestroy() {
   delete g_manager;
   g_manager = nullptr;
   matlib_looks_reset();
+}
+
+std::int32_t MatLibResolveLookId(std::int32_t n) {
+  if (!g_manager) return 0;
+  char library[300] = {};
+  app_product_info(15, library);
+  std::int32_t look = 0;
+  if (*library) {
+    std::string folder = std::string(library) + "_iml";
+    MatLibDotsToUnderscores(folder.data());
+    look = g_manager->FindMaterialInLibrary(n, folder.c_str());
+  } else {
+    look = g_manager->FindLibraryMaterial(n);
+  }
+  return look == 0 && n > 0 ? -n : look;
 }
 
 std::int32_t MatLibAddBuiltinFolder(std::int32_t parent, const char* name, const char* display_text) {

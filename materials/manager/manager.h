@@ -54,6 +54,10 @@ class MatLibManager {
   // last item), with *list_flag 1 when the stored file list changes; 0: none.
   std::int32_t DeletableRoot(std::int32_t index, int* list_flag);
   std::int32_t EditableLibrary(std::int32_t index);
+  // The look of the first material in tree order under Lb (or inside the one
+  // library folder named) whose library number is n; 0 when none.
+  std::int32_t FindLibraryMaterial(std::int32_t n);
+  std::int32_t FindMaterialInLibrary(std::int32_t n, const char* library_folder);
   void DeleteItem(std::int32_t index);
   int DeleteRequested(std::int32_t index);
   void Clear();
@@ -76,6 +80,10 @@ class MatLibManager {
 MatLibManager* matlib_manager();
 void MatLibCreate();
 void MatLibDestroy();
+// The look of library material n: in the library the product names (kind 15,
+// its folder is "<name>_iml"), else in any loaded one; -n when n > 0 finds
+// none; 0 without a manager.
+std::int32_t MatLibResolveLookId(std::int32_t n);
 std::int32_t MatLibAddBuiltinFolder(std::int32_t parent, const char* name, const char* display_text);
 std::int32_t MatLibAddBuiltinMaterial(std::int32_t folder, const char* name, const char* display_text,
                                       const float values[17]);

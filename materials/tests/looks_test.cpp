@@ -8,6 +8,7 @@
 #include "core/app/seams.h"
 #include "core/text/textutil.h"
 #include "frame/seams.h"
+#include "geom/model/o_seams.h"
 #include "materials/layer.h"
 #include "materials/manager/manager.h"
 
@@ -32,6 +33,7 @@ class LooksTest : public ::testing::Test {
     app_seams.mat_lib_find_look_by_name = nullptr;
     frame_seams.matlib.add_group = nullptr;
     frame_seams.matlib.add_material = nullptr;
+    model_seams.matlib_resolve_look_id = nullptr;
   }
 };
 

@@ -9,6 +9,7 @@
 #include "core/msg/lang_text.h"
 #include "core/text/textutil.h"
 #include "frame/seams.h"
+#include "geom/model/o_seams.h"
 #include "materials/layer.h"
 
 namespace {
@@ -25,6 +26,7 @@ class ManagerTest : public ::testing::Test {
     app_seams.mat_lib_find_look_by_name = nullptr;
     frame_seams.matlib.add_group = nullptr;
     frame_seams.matlib.add_material = nullptr;
+    model_seams.matlib_resolve_look_id = nullptr;
   }
   std::string path(std::int32_t index) {
     char out[1024];
@@ -161,6 +163,26 @@ TEST_F(ManagerTest, TheLastPictureTakesItsFoldersAndTheLookWaits) {
   EXPECT_EQ(m_->duplicate_met, 1);
 }
 
+TEST_F(ManagerTest, ResolvesLibraryNumbersToLooks) {
+  EXPECT_EQ(MatLibResolveLookId(7), -7);  // no library at all
+  std::int32_t tx = 0, oak = 0;
+  library("oak.iml", &tx, &oak);
+  static_cast<MT_MAT*>(m_->ItemAt(oak))->library_number = 3;
+  std::int32_t tx2 = 0, pine = 0;
+  const std::int32_t pine_lib = library("pine.iml", &tx2, &pine);
+  static_cast<MT_MAT*>(m_->ItemAt(pine))->library_number = 7;
+  const std::int32_t pine7 = m_->ItemAt(pine)->look;
+  EXPECT_EQ(MatLibResolveLookId(7), pine7);
+  EXPECT_EQ(MatLibResolveLookId(3), m_->ItemAt(oak)->look);
+  EXPECT_EQ(MatLibResolveLookId(8), -8);
+  EXPECT_EQ(MatLibResolveLookId(0), 0);
+  EXPECT_EQ(m_->FindMaterialInLibrary(7, "PINE_IML"), pine7);
+  EXPECT_EQ(m_->FindMaterialInLibrary(3, "pine_iml"), 0);
+  EXPECT_EQ(m_->FindMaterialInLibrary(7, "fir_iml"), 0);
+  m_->DeleteItem(pine_lib);
+  EXPECT_EQ(MatLibResolveLookId(7), -7);
+}
+
 TEST_F(ManagerTest, TheFrameBuildsTheStandardMaterialsThroughTheLayer) {
   materials_layer_init();
   ASSERT_NE(frame_seams.matlib.add_group, nullptr);
@@ -178,6 +200,9 @@ TEST_F(ManagerTest, TheFrameBuildsTheStandardMaterialsThroughTheLayer) {
   m_->LookItem(look)->GetColours(&c);
   EXPECT_FLOAT_EQ(c.shininess, 64.0f);
   EXPECT_FLOAT_EQ(c.diffuse[3], 1.0f);
+  // Stored material numbers of objects resolve through the manager.
+  ASSERT_NE(model_seams.matlib_resolve_look_id, nullptr);
+  EXPECT_EQ(model_seams.matlib_resolve_look_id(7), -7);
 }
 
 }  // namespace
