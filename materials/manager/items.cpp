@@ -1,11 +1,16 @@
 #include "materials/manager/items.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "core/alloc/alloc.h"
+#include "core/msg/lang_text.h"
+#include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
 #include "core/text/textutil.h"
+#include "platform/text/numfmt.h"
 
 MT_IMAGES mt_images;
 
@@ -27,7 +32,28 @@ void copy_trimmed(char* out, int size, const char* text, std::size_t length) {
   out[n] = '\0';
 }
 
+std::uint32_t u32_at(const std::uint8_t* b, int at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+float f32_at(const std::uint8_t* b, int at) {
+  const std::uint32_t bits = u32_at(b, at);
+  float v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
 }  // namespace
+
+void MaterialColorsFromRecord(const std::uint8_t* r, MaterialColors* out) {
+  const float t = f32_at(r, 68);
+  *out = MaterialColors{{f32_at(r, 12), f32_at(r, 16), f32_at(r, 20), 1.0f - t},
+                        {f32_at(r, 0), f32_at(r, 4), f32_at(r, 8), t},
+                        {f32_at(r, 24), f32_at(r, 28), f32_at(r, 32), 1.0f},
+                        {f32_at(r, 36), f32_at(r, 40), f32_at(r, 44), 1.0f},
+                        f32_at(r, 64)};
+}
 
 void MaterialColorsDefault(MaterialColors* out) {
   *out = MaterialColors{{0.8f, 0.8f, 0.8f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0, 0, 0, 1.0f}, {0, 0, 0, 1.0f}, 0};
@@ -88,6 +114,30 @@ void MT_MAT::Reset() {
   shift_h = shift_v = 0.0f;
   library_number = 0;
   texture_look = 0;
+}
+
+void MT_MAT::FillFromRecord(const std::uint8_t* r, std::int32_t number, std::int32_t texture) {
+  Reset();
+  MaterialColorsFromRecord(r, &colours);
+  for (int k = 0; k < 9; ++k) extras[k] = u32_at(r, 68 + 4 * k);
+  extras[9] = u32_at(r, 108);
+  extras[10] = u32_at(r, 112);
+  library_number = number;
+  texture_look = texture;
+  const float w = f32_at(r, 48), h = f32_at(r, 52);
+  // Not above 0 (NaN included): the renderer divides by the tile size.
+  if (!(w > 0) || !(h > 0)) {
+    char ws[32], hs[32], text[TXT_BUFFER_SIZE + 64];
+    plat::c_snprintf(ws, sizeof ws, "%g", static_cast<double>(w));
+    plat::c_snprintf(hs, sizeof hs, "%g", static_cast<double>(h));
+    std::snprintf(text, sizeof text, txt_load(5977), static_cast<int>(number), ws, hs);
+    msg_show(TXT_ID_BARE, text, 0);
+  } else {
+    texture_width = w;
+    texture_height = h;
+  }
+  shift_h = f32_at(r, 56);
+  shift_v = f32_at(r, 60);
 }
 
 int MT_MAT::GetColours(MaterialColors* out) const {

@@ -26,6 +26,12 @@ static_assert(sizeof(MaterialColors) == 68);
 // The default colour record: a matt light grey, opaque.
 void MaterialColorsDefault(MaterialColors* out);
 
+// A library's material record: 116 bytes, little-endian.
+constexpr int MATLIB_RECORD_SIZE = 116;
+// The record's colours (its first colour is the ambient one); a transparency t
+// gives diffuse alpha 1 - t and ambient alpha t.
+void MaterialColorsFromRecord(const std::uint8_t* record, MaterialColors* out);
+
 // Folder kind bits.
 enum : int { MT_KIND_FOLDER = 1, MT_KIND_TEXTURES = 2, MT_KIND_LIBRARY = 4, MT_KIND_TEXVAULT = 8 };
 
@@ -102,6 +108,9 @@ struct MT_MAT : MT_ITEM {
   int GetColours(MaterialColors* out) const override;
   int LibraryNumber() const override { return library_number; }
   void Reset();
+  // From a library record: colours, extras, tile size (a size not above 0
+  // gives 1 x 1 after message 5977) and shift.
+  void FillFromRecord(const std::uint8_t* record, std::int32_t number, std::int32_t texture);
 
   MaterialColors colours{};
   std::uint32_t extras[11]{};  // the library record's values passed on to the renderer

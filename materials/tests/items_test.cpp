@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -97,6 +98,54 @@ TEST_F(ItemsTest, LiveInTheTreesPayloadsAndReleaseTheirPixels) {
   EXPECT_EQ(pic->texture, 0);
   EXPECT_EQ(pic->offset, -1);
   item->~MT_ITEM();
+}
+
+// A library record as the library files hold it: little-endian fields.
+struct Record {
+  std::uint8_t b[MATLIB_RECORD_SIZE] = {};
+  void f(int at, float v) { std::memcpy(b + at, &v, 4); }
+  void u(int at, std::uint32_t v) { std::memcpy(b + at, &v, 4); }
+};
+
+TEST_F(ItemsTest, AMaterialFillsFromALibraryRecord) {
+  Record r;
+  const float colours[12] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.01f, 0.02f, 0.03f};
+  for (int k = 0; k < 12; ++k) r.f(4 * k, colours[k]);
+  r.f(48, 600.0f);
+  r.f(52, 300.0f);
+  r.f(56, 5.0f);
+  r.f(60, -5.0f);
+  r.f(64, 96.0f);
+  r.f(68, 0.25f);  // transparency
+  r.u(100, 0x00FF00FFu);
+  r.u(104, 2);  // the picture: not an extra
+  r.u(108, 7);
+  r.u(112, 8);
+  MT_MAT m;
+  m.FillFromRecord(r.b, 4, 17);
+  EXPECT_EQ(m.library_number, 4);
+  EXPECT_EQ(m.texture_look, 17);
+  EXPECT_FLOAT_EQ(m.texture_width, 600.0f);
+  EXPECT_FLOAT_EQ(m.texture_height, 300.0f);
+  EXPECT_FLOAT_EQ(m.shift_h, 5.0f);
+  EXPECT_FLOAT_EQ(m.shift_v, -5.0f);
+  const float expected[17] = {0.4f, 0.5f, 0.6f, 0.75f, 0.1f, 0.2f, 0.3f, 0.25f, 0.7f,
+                              0.8f, 0.9f, 1.0f,  0.01f, 0.02f, 0.03f, 1.0f, 96.0f};
+  const float* got = &m.colours.diffuse[0];
+  for (int k = 0; k < 17; ++k) EXPECT_FLOAT_EQ(got[k], expected[k]) << k;
+  EXPECT_EQ(m.extras[8], 0x00FF00FFu);
+  EXPECT_EQ(m.extras[9], 7u);
+  EXPECT_EQ(m.extras[10], 8u);
+
+  // A tile size not above 0 becomes 1 x 1; the shift still comes through.
+  for (const float bad : {0.0f, -2.0f}) {
+    r.f(52, bad);
+    m.FillFromRecord(r.b, 4, 0);
+    EXPECT_FLOAT_EQ(m.texture_width, 1.0f);
+    EXPECT_FLOAT_EQ(m.texture_height, 1.0f);
+    EXPECT_FLOAT_EQ(m.shift_h, 5.0f);
+    EXPECT_EQ(m.texture_look, 0);
+  }
 }
 
 TEST(MtPicHeldSide, CapsThenRoundsToThePowerOfTwoNearest) {
