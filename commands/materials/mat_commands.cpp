@@ -21,6 +21,7 @@
 #include "render/views/view_gl.h"
 #include "scene/blocks/selection.h"
 #include "scene/undo/undo.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/select/sel_modes.h"
 #include "ui/select/sel_prompt.h"
@@ -65,8 +66,7 @@ int cmd_mattable() {
   static const std::int32_t options[] = {kMatKwMerge, kMatKwLoad, kMatKwTableDone, IDLIST_END};
   const int r = req_ask(options, options, txt_load(kMatTablePrompt), kMatTableFlags);
   if (r == REQ_EMPTY) {
-    if (!mat_seams.table_dialog) return mat_not_available();
-    mat_seams.table_dialog();
+    RunMatTableDialog();
     view_prepare_all_gl();
     return 3;
   }

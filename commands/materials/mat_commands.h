@@ -16,8 +16,6 @@ struct MAT_SEAMS {
   // The material table's file operation on a path: write (1) or load (0);
   // 1 done, else 0 after its own message.
   int (*table_file)(const char* path, int write);
-  // The material table dialog.
-  void (*table_dialog)();
   // The scene's picture with the render settings dialog: 0 shown, 2 nothing
   // to show, else it failed.
   int (*render_picture)();

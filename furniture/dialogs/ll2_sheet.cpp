@@ -1,6 +1,7 @@
 #include "furniture/dialogs/ll2_sheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -808,17 +809,16 @@ CLL2SetDlg::~CLL2SetDlg() {
   opt_set_int(settings_key("E").c_str(), Data.EdgeSel);
 }
 
-// --- Profiles and bent elements
+// --- Profiles, bent elements and balusters
 
 namespace {
 
-constexpr int kEndKindTexts[2] = {29666, 29667};
+constexpr int kEndKindTexts[2] = {29666, 29667}, kVariantsText = 29682;
 constexpr double kEndPi = 3.141592653589793;
 // Controls of the two end cuts: kind combo, the three edits and their captions.
-constexpr int kEndCombo[2] = {233, 234}, kEndEdit[2] = {106, 110}, kEndCaption[2] = {476, 480};
-
-int end_edit(int k, int i) { return kEndEdit[k] + i; }
-int end_caption(int k, int i) { return kEndCaption[k] + i; }
+constexpr int kEndCombos[2][2] = {{233, 234}, {235, 234}};
+constexpr int kEndEdits[2][2][3] = {{{106, 107, 108}, {110, 111, 112}}, {{109, 116, 117}, {110, 111, 112}}};
+constexpr int kEndCaptions[2][2][3] = {{{476, 477, 478}, {480, 481, 482}}, {{479, 486, 487}, {480, 481, 482}}};
 
 double end_value(const ElemEnd& e, int i) {
   if (i == 0) return e.angle;
@@ -831,52 +831,141 @@ void set_end_value(ElemEnd& e, int i, double v) {
   else std::memcpy(e.rest.data() + 8 * (i - 1), &v, sizeof v);
 }
 
+// A baluster's values in its rail block: the two sizes, the five values, the three variant values.
+enum : int { RAIL_DIMS = 0, RAIL_VALUES = 2, RAIL_VARIANT = 7 };
+
 }  // namespace
 
 int CLLLongSetDlg::DoModal() {
-  const int code = dlg_run_template(bent_ ? "#6036" : "#6040", plat::ui().main_window(), &proc, this, 1);
+  const char* name = baluster() ? "#6035" : bent() ? "#6036" : "#6040";
+  const int code = dlg_run_template(name, plat::ui().main_window(), &proc, this, 1);
   d_ = nullptr;
   return code;
 }
 
+ElemEnd& CLLLongSetDlg::End(int k) {
+  if (baluster()) return k == 0 ? Desc.rail.start : Desc.rail.finish;
+  return k == 0 ? Desc.profile.start : Desc.profile.finish;
+}
+int CLLLongSetDlg::EndCombo(int k) const { return kEndCombos[baluster() ? 1 : 0][k]; }
+int CLLLongSetDlg::EndEdit(int k, int i) const { return kEndEdits[baluster() ? 1 : 0][k][i]; }
+int CLLLongSetDlg::EndCaption(int k, int i) const { return kEndCaptions[baluster() ? 1 : 0][k][i]; }
+
 void CLLLongSetDlg::ShowEnd(int k) {
   plat::TmplDialog& d = *d_;
   const ElemEnd& e = End(k);
-  const int kind = std::clamp(d.list_selection(kEndCombo[k]), 0, 1);
+  const int kind = std::clamp(d.list_selection(EndCombo(k)), 0, 1);
   if (e.mitre == 1) {
-    d.set_text(end_edit(k, 0), number_text(e.angle / kEndPi * 180).c_str());
-    for (int i = 1; i < 3; ++i) d.set_text(end_edit(k, i), number_text(end_value(e, i)).c_str());
+    d.set_text(EndEdit(k, 0), number_text(e.angle / kEndPi * 180).c_str());
+    for (int i = 1; i < 3; ++i) d.set_text(EndEdit(k, i), number_text(end_value(e, i)).c_str());
   }
   for (int i = 0; i < 3; ++i) {
-    d.show(end_edit(k, i), false);
-    d.show(end_caption(k, i), false);
+    d.show(EndEdit(k, i), false);
+    d.show(EndCaption(k, i), false);
   }
   const int count = std::clamp(txt_res_field_int(kEndKindTexts[kind], 1), 0, 3);
   for (int i = 0; i < count; ++i) {
-    d.set_text(end_caption(k, i), ll2_text_field(kEndKindTexts[kind], 2 + i).c_str());
-    d.show(end_caption(k, i), true);
-    d.show(end_edit(k, i), true);
+    d.set_text(EndCaption(k, i), ll2_text_field(kEndKindTexts[kind], 2 + i).c_str());
+    d.show(EndCaption(k, i), true);
+    d.show(EndEdit(k, i), true);
   }
 }
 
 void CLLLongSetDlg::StoreEnds() {
   for (int k = 0; k < 2; ++k) {
     ElemEnd& e = End(k);
-    e.mitre = std::clamp(d_->list_selection(kEndCombo[k]), 0, 1);
+    e.mitre = std::clamp(d_->list_selection(EndCombo(k)), 0, 1);
     // A cut of kind 0 keeps the values it had.
     if (e.mitre != 1) continue;
     double v = 0;
-    if (eval_edit(*d_, end_edit(k, 0), &v)) e.angle = v / 180 * kEndPi;
+    if (eval_edit(*d_, EndEdit(k, 0), &v)) e.angle = v / 180 * kEndPi;
     for (int i = 1; i < 3; ++i)
-      if (eval_edit(*d_, end_edit(k, i), &v)) set_end_value(e, i, v);
+      if (eval_edit(*d_, EndEdit(k, i), &v)) set_end_value(e, i, v);
   }
+}
+
+void CLLLongSetDlg::ReadVariantValues() {
+  for (int i = 0; i < 3; ++i) {
+    double v = 0;
+    if (eval_edit(*d_, 106 + i, &v)) Desc.rail.dims[RAIL_VARIANT + i] = v;
+  }
+}
+
+void CLLLongSetDlg::ShowVariant() {
+  plat::TmplDialog& d = *d_;
+  const int variant = std::clamp(Desc.rail.run_form, 0, 1);
+  d.set_check(501, variant == 0 ? 1 : 0);
+  d.set_check(502, variant == 1 ? 1 : 0);
+  for (int i = 0; i < 3; ++i) {
+    d.set_text(106 + i, number_text(Desc.rail.dims[RAIL_VARIANT + i]).c_str());
+    d.show(106 + i, false);
+    d.show(476 + i, false);
+  }
+  const int count = std::clamp(txt_res_field_int(kVariantsText, 5 * variant + 1), 0, 3);
+  for (int i = 0; i < count; ++i) {
+    d.set_text(476 + i, ll2_text_field(kVariantsText, 5 * variant + 2 + i).c_str());
+    d.show(476 + i, true);
+    d.show(106 + i, true);
+  }
+}
+
+void CLLLongSetDlg::ApplyBaluster() {
+  if (!ready_) return;
+  ReadVariantValues();
+  double* dims = Desc.rail.dims;
+  for (int i = 0; i < 5; ++i) dims[RAIL_VALUES + i] = baluster_.values[2 + i];
+  if (std::fabs(dims[RAIL_VARIANT]) < 0.5) dims[RAIL_VARIANT] = baluster_.values[7];
+  if (std::fabs(dims[RAIL_VARIANT + 1]) < 0.5) dims[RAIL_VARIANT + 1] = baluster_.values[8];
+  dims[RAIL_VARIANT + 2] = baluster_.values[9];
+  for (int i = 0; i < 5; ++i) d_->set_text(101 + i, number_text(dims[RAIL_VALUES + i]).c_str());
+  Desc.rail.run_form = std::clamp(Desc.rail.run_form, 0, 1);
+  ShowVariant();
+}
+
+void CLLLongSetDlg::LongSelected() {
+  lists_.SelLong = d_->list_selection(231);
+  if (baluster()) {
+    const bool got = lists_.SelLong >= 0 && lists_.LongAt(lists_.SelLong + 1, &lists_.LongRec);
+    if (!got) {
+      lists_.LongRec = DB_LONG_INFO{};
+      d_->enable(plat::IDOK, false);
+    }
+    Desc.element = obj_id_of(lists_.LongRec.id);
+  }
+  FillMaterials();
+}
+
+void CLLLongSetDlg::FillMaterials() {
+  OID sheet{};
+  lists_.FillMaterialList(!baluster(), &sheet);
+  if (!baluster()) {
+    MaterialSelected();
+    return;
+  }
+  // The material is taken at once, with the baluster material's values.
+  const bool got = lists_.SelMaterial >= 0 && lists_.MaterialAt(lists_.SelMaterial + 1, &lists_.MaterialRec);
+  if (!got) lists_.MaterialRec = DB_MATERIAL_INFO{};
+  if (got) Desc.rail.material = obj_id_of(lists_.MaterialRec.id);
+  if (!got || !DbBridgeGetBalusterMaterial(&baluster_, &lists_.MaterialRec.fourth_id)) baluster_ = DB_BALUSTER_DETAILS{};
+  else ApplyBaluster();
+  d_->enable(plat::IDOK, got);
 }
 
 void CLLLongSetDlg::MaterialSelected() {
   lists_.SelMaterial = d_->list_selection(232);
   const bool got = lists_.SelMaterial >= 0 && lists_.MaterialAt(lists_.SelMaterial + 1, &lists_.MaterialRec);
   if (!got) lists_.MaterialRec = DB_MATERIAL_INFO{};
-  if (!bent_) {
+  if (baluster()) {
+    bool ok = got;
+    if (got) Desc.rail.material = obj_id_of(lists_.MaterialRec.id);
+    if (!got || !DbBridgeGetBalusterMaterial(&baluster_, &lists_.MaterialRec.fourth_id)) {
+      baluster_ = DB_BALUSTER_DETAILS{};
+      ok = false;
+    } else {
+      ApplyBaluster();
+    }
+    d_->enable(plat::IDOK, ok);
+  } else if (!bent()) {
     DB_PROFILE_DETAILS details{};
     const bool detail = got && DbBridgeGetProfile(&details, &lists_.MaterialRec.fourth_id) != 0;
     d_->set_text(113, number_text(detail ? details.sizes[2] : 0).c_str());
@@ -888,13 +977,16 @@ void CLLLongSetDlg::OnInit() {
   plat::TmplDialog& d = *d_;
   lists_.LongDialog = &d;
   lists_.LongDesc = &Desc;
-  lists_.LongMaterial = &Desc.profile.profile;
+  lists_.LongMaterial = baluster() ? &Desc.rail.material : &Desc.profile.profile;
   char title[512];
   std::snprintf(title, sizeof title, ll2_text_field(kTitleText, 0).c_str(),
                 ll2_text_field(kSubKindNames, Desc.sub_kind).c_str());
   d.set_text(483, title);
-  lists_.FillLongs(false);
-  if (bent_) {
+  ready_ = false;
+  if (baluster()) {
+    for (int i = 0; i < 5; ++i) d.set_text(101 + i, number_text(Desc.rail.dims[RAIL_VALUES + i]).c_str());
+    Desc.rail.run_form = std::clamp(Desc.rail.run_form, 0, 1);
+  } else if (bent()) {
     for (int i = 0; i < 3; ++i) d.set_text(101 + i, number_text(Desc.profile.arc[i]).c_str());
   } else {
     d.enable(113, false);
@@ -903,31 +995,52 @@ void CLLLongSetDlg::OnInit() {
   }
   for (int k = 0; k < 2; ++k) {
     End(k).mitre = std::clamp(End(k).mitre, 0, 1);
-    d.list_reset(kEndCombo[k]);
-    for (int kind = 0; kind < 2; ++kind) d.list_add(kEndCombo[k], ll2_text_field(kEndKindTexts[kind], 0).c_str());
-    d.list_select(kEndCombo[k], End(k).mitre);
+    d.list_reset(EndCombo(k));
+    for (int kind = 0; kind < 2; ++kind) d.list_add(EndCombo(k), ll2_text_field(kEndKindTexts[kind], 0).c_str());
+    d.list_select(EndCombo(k), End(k).mitre);
   }
-  OID sheet{};
-  lists_.FillMaterialList(false, &sheet);
-  MaterialSelected();
+  if (baluster()) {
+    d.list_reset(233);
+    for (int v = 0; v < 2; ++v) d.list_add(233, ll2_text_field(kVariantsText, 5 * v).c_str());
+    d.list_select(233, Desc.rail.run_form);
+    ShowVariant();
+  }
+  lists_.FillLongs(false);
+  FillMaterials();
   for (int k = 0; k < 2; ++k) ShowEnd(k);
   d.show(484, false);
   d.show(485, false);
+  ready_ = true;
   if (mode_ != 0) {
-    for (int id : {101, 102, 103, 233, 234}) d.enable(id, false);
+    for (int id : {101, 102, 103, 104, 105, 233, 234, 235, 106, 107, 108}) d.enable(id, false);
     for (int k = 0; k < 2; ++k)
-      for (int i = 0; i < 3; ++i) d.enable(end_edit(k, i), false);
+      for (int i = 0; i < 3; ++i) d.enable(EndEdit(k, i), false);
   }
 }
 
 bool CLLLongSetDlg::Store() {
-  StoreEnds();
   double v = 0;
-  if (!bent_ && Desc.ask_size && eval_edit(*d_, 103, &v)) Desc.profile.length = v;
-  if (lists_.SelLong < 0) return !bent_;
+  if (baluster()) {
+    Desc.rail.run_form = std::clamp(d_->list_selection(233), 0, 1);
+    ReadVariantValues();
+    StoreEnds();
+    Desc.rail.dims[RAIL_DIMS] = baluster_.values[0];
+    Desc.rail.dims[RAIL_DIMS + 1] = baluster_.values[1];
+    for (int i = 0; i < 5; ++i)
+      if (eval_edit(*d_, 101 + i, &v)) Desc.rail.dims[RAIL_VALUES + i] = v;
+    // The fifth value counts whole: below 1 it is none, and the baluster cannot be confirmed.
+    if (static_cast<long long>(Desc.rail.dims[RAIL_VALUES + 4]) == 0) {
+      d_->set_focus(105);
+      return false;
+    }
+    return true;
+  }
+  StoreEnds();
+  if (!bent() && Desc.ask_size && eval_edit(*d_, 103, &v)) Desc.profile.length = v;
+  if (lists_.SelLong < 0) return !bent();
   DB_LONG_INFO a;
   lists_.StoreLongAndMaterial(&a);
-  if (bent_)
+  if (bent())
     for (int i = 0; i < 3; ++i)
       if (eval_edit(*d_, 101 + i, &v)) Desc.profile.arc[i] = v;
   return true;
@@ -948,33 +1061,32 @@ std::intptr_t CLLLongSetDlg::proc(plat::TmplDialog& d, unsigned message, std::ui
   if (message != plat::WM_COMMAND) return 0;
   const int id = int(plat::lo_word(wparam));
   const unsigned code = plat::hi_word(wparam);
-  switch (id) {
-    case plat::IDOK:
-      // A bent element whose store fails stays open; a profile closes.
-      if (self->Store() || !self->bent_) d.end(plat::IDOK);
-      return 1;
-    case plat::IDCANCEL: d.end(plat::IDCANCEL); return 1;
-    case 231:
-      if (code == plat::CBN_SELCHANGE) {
-        self->lists_.SelLong = d.list_selection(231);
-        OID sheet{};
-        self->lists_.FillMaterialList(true, &sheet);
-        self->MaterialSelected();
-      }
-      return 1;
-    case 232:
-      if (code == plat::CBN_SELCHANGE) self->MaterialSelected();
-      return 1;
-    case 233:
-    case 234:
-      if (code == plat::CBN_SELCHANGE) {
-        const int k = id - 233;
-        self->End(k).mitre = std::clamp(d.list_selection(id), 0, 1);
-        self->ShowEnd(k);
-      }
-      return 1;
-    default: return 0;
+  if (id == plat::IDOK) {
+    // A store that fails keeps the dialog open, but a profile's never does.
+    if (self->Store() || !(self->bent() || self->baluster())) d.end(plat::IDOK);
+    return 1;
   }
+  if (id == plat::IDCANCEL) {
+    d.end(plat::IDCANCEL);
+    return 1;
+  }
+  if (code != plat::CBN_SELCHANGE) return 0;
+  if (id == 231) {
+    self->LongSelected();
+  } else if (id == 232) {
+    self->MaterialSelected();
+  } else if (id == 233 && self->baluster()) {
+    self->ReadVariantValues();
+    self->Desc.rail.run_form = std::clamp(d.list_selection(233), 0, 1);
+    self->ShowVariant();
+  } else if (id == self->EndCombo(0) || id == self->EndCombo(1)) {
+    const int k = id == self->EndCombo(0) ? 0 : 1;
+    self->End(k).mitre = std::clamp(d.list_selection(id), 0, 1);
+    self->ShowEnd(k);
+  } else {
+    return 0;
+  }
+  return 1;
 }
 
 // --- The entry function's object
@@ -991,7 +1103,7 @@ class LL2Entry final : public DlgEntryObject {
   int Run() override {
     if (!caller_) return DLG_END_FAILED;
     if (variant_ != LONG_ELEMENT_LL2) {
-      CLLLongSetDlg dialog(variant_ == LONG_ELEMENT_BENT, mode_);
+      CLLLongSetDlg dialog(variant_, mode_);
       copy_values(dialog.Desc, *caller_);
       const int code = dialog.DoModal();
       copy_values(result_, dialog.Desc);
@@ -1020,6 +1132,6 @@ class LL2Entry final : public DlgEntryObject {
 
 void long_element_dialogs_install() {
   dlg_entry_seams.CLongElementDlg = [](int variant) -> DlgEntryObject* {
-    return variant == LONG_ELEMENT_BALUSTER ? nullptr : new LL2Entry(variant);
+    return new LL2Entry(variant);
   };
 }

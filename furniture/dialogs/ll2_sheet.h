@@ -19,6 +19,7 @@
 #include "furniture/catalogue/requests.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/collection_records.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/tmplsheet.h"
 
 // What the pages share: the working description, the page shown last and the remembered selections.
@@ -206,16 +207,19 @@ class CLL2SetDlg final : public uitmpl::TmplSheet {
   CLL2PlateSetEdgeColDlg edges_;
 };
 
-// The long-element dialogs of profiles (template 6040, kind 2) and bent
-// elements (6036, kind 3): the long element and material lists, the two end
-// cuts (kind 0 none, kind 1 an angle in degrees and two values; texts 29666
-// and 29667) and the kind's numbers: a profile's size (edit 103, only when the
-// caller asks for it) and its profile detail (113), a bent element's three
-// values (101..103). A bent element without a long element cannot be
-// confirmed; a profile always can.
+// The long-element dialogs of profiles (template 6040, kind 2), bent
+// elements (6036, kind 3) and balusters (6035, sub-kind 7): the long element
+// and material lists, the two end cuts (kind 0 none, kind 1 an angle in
+// degrees and two values; texts 29666 and 29667) and the kind's numbers: a
+// profile's size (edit 103, only when the caller asks for it) and its profile
+// detail (113), a bent element's three values (101..103), a baluster's five
+// values (101..105, the fifth at least 1) and its variant (combo 233, radio
+// buttons 501/502) with the variant's values (106..108; text 29682), which the
+// baluster material fills. A bent element without a long element cannot be
+// confirmed, nor a baluster whose material cannot be read; a profile always can.
 class CLLLongSetDlg {
  public:
-  CLLLongSetDlg(bool bent, int mode) : bent_(bent), mode_(mode) {}
+  CLLLongSetDlg(int variant, int mode) : variant_(variant), mode_(mode) {}
   // 1 OK, 2 Cancel, -1 when the template is missing.
   int DoModal();
   ElemDesc Desc;  // the working copy
@@ -226,20 +230,32 @@ class CLLLongSetDlg {
   };
   static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                             void* context);
+  bool bent() const { return variant_ == LONG_ELEMENT_BENT; }
+  bool baluster() const { return variant_ == LONG_ELEMENT_BALUSTER; }
   void OnInit();
-  ElemEnd& End(int k) { return k == 0 ? Desc.profile.start : Desc.profile.finish; }
+  ElemEnd& End(int k);
+  int EndCombo(int k) const;
+  int EndEdit(int k, int i) const;
+  int EndCaption(int k, int i) const;
   void ShowEnd(int k);
   void StoreEnds();
+  void LongSelected();
+  void FillMaterials();
   void MaterialSelected();
+  // The baluster material's values into the description and the edits.
+  void ApplyBaluster();
+  void ShowVariant();
+  void ReadVariantValues();
   bool Store();
 
-  bool bent_;
+  int variant_;
   int mode_;
   Lists lists_;
+  DB_BALUSTER_DETAILS baluster_{};
+  bool ready_ = false;
   plat::TmplDialog* d_ = nullptr;
 };
 
-// The long-element entry function's dialogs from this module (the plate
-// sheet, the profile and the bent-element dialogs; the baluster dialog is not
-// built: its variant makes nothing).
+// The long-element entry function's dialogs from this module: the plate
+// sheet, the profile, bent-element and baluster dialogs.
 void long_element_dialogs_install();

@@ -337,11 +337,29 @@ TEST_F(LL2SheetTest, ABentElementNeedsALongElement) {
   EXPECT_EQ(db_oid_number(oid_of(desc_.element)), -101);
 }
 
-TEST_F(LL2SheetTest, TheBalusterDialogIsNotThereYet) {
+TEST_F(LL2SheetTest, ABalusterTakesItsMaterialsValuesAndNeedsAWholeFifthValue) {
   desc_ = ElemDesc{};
   desc_.kind = ELEM_BALUSTRADE;
   desc_.sub_kind = 7;
-  EXPECT_EQ(Run("dialog\npress 1\n"), 0);
+  desc_.rail.dims[8] = 7;  // the second variant value is kept, being set
+  // Without a material OK stays disabled.
+  ASSERT_EQ(Run("dialog\npress 1\nesc\n"), 0);
+
+  struct Slots {
+    OBDB_FUNCS kept = OBdbFunc;
+    ~Slots() { OBdbFunc = kept; }
+  } slots;
+  OBdbFunc.pLong = &long_slot;
+  OBdbFunc.pMaterial = &material_slot;
+  OBdbFunc.pCompareOid = &compare_slot;  // the material names no baluster material: the standard one
+  // A material chosen brings its baluster material's values (at the start they wait for the dialog
+  // to be ready); a fifth value of 0.7 counts as none: OK keeps the dialog, without a message; 1.2 goes.
+  ASSERT_EQ(Run("dialog\nselect 232 1\nset 105 0.7\npress 1\nset 105 1.2\npress 1\n"), 1);
+  EXPECT_EQ(boxes_.count(), 0u);
+  const double* dims = desc_.rail.dims;
+  EXPECT_EQ(std::vector<double>(dims, dims + 10),
+            (std::vector<double>{60, 200, 50, 50, 100, 100, 1.2, 600, 7, 100}));
+  EXPECT_EQ(db_oid_number(oid_of(desc_.rail.material)), 102);
 }
 
 }  // namespace

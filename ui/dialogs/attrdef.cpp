@@ -415,10 +415,11 @@ int check_name(plat::TmplDialog& d, AttrDefRun& run) {
     d.list_select(ATTRDEF_LIST, row);
   }
   if (was_last) {
+    const bool system = (e.flags & ATTR_FLAG_SYSTEM) != 0;  // e dies with the push below
     run.entries.push_back(placeholder());
     const int added = d.list_add(ATTRDEF_LIST, lang_text(kPlaceholderText).c_str());
     if (added >= 0) d.list_set_data(ATTRDEF_LIST, added, static_cast<std::intptr_t>(run.entries.size() - 1));
-    d.enable(ATTRDEF_DELETE, !(e.flags & ATTR_FLAG_SYSTEM));
+    d.enable(ATTRDEF_DELETE, !system);
   }
   run.filling = false;
   return 1;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kTemplate = "Hatch_G_Style";
 constexpr int kAngle = 1001, kMinSpacing = 1002, kMaxSpacing = 1003, kScale = 1004;
-constexpr int kOk = 1202, kCancel = 1203, kHelp = 1100, kPictures = 1201, kScaleFlag = 1220, kPatterns = 1450;
+constexpr int kOk = 1202, kCancelButton = 1203, kHelp = 1100, kPictures = 1201, kScaleFlag = 1220, kPatterns = 1450;
 constexpr int kSample = 1400;
 // A combo box's list closed with a choice, and without one.
 constexpr unsigned kSelEndOk = 9, kSelEndCancel = 10;
@@ -131,7 +131,7 @@ std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
             default: break;
           }
           return 1;
-        case kCancel: d.end(0); return 1;
+        case kCancelButton: d.end(0); return 1;
         case kOk:
         case kPictures:
           // A value typed and not yet left counts, as the user sees it.

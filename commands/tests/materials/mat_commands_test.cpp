@@ -89,9 +89,9 @@ TEST_F(MatCommandsTest, MatTableDeleteChangesNothingAndFilesGoToTheTable) {
   EXPECT_EQ(type(&cmd_mattable, {"load", "\"a.mat\""}), 3);
   EXPECT_EQ(type(&cmd_mattable, {"connect", "\"b.mat\""}), 3);
   EXPECT_EQ(g_files, (std::vector<std::string>{"load a.mat", "merge b.mat"}));
-  // Without the table's dialog Enter says so and changes nothing.
-  EXPECT_EQ(type(&cmd_mattable, {""}), 0);
-  EXPECT_EQ(shown().back(), macro_test::said(5367));
+  // Enter runs the table's dialog through its entry and succeeds whatever it answers.
+  EXPECT_EQ(type(&cmd_mattable, {""}), 3);
+  EXPECT_EQ(g_files.size(), 2u);
 }
 
 TEST_F(MatCommandsTest, DispatchRoutesTheMaterialKeywordsOnly) {

@@ -83,4 +83,20 @@ TEST_F(LL2SheetQtTest, TheProfileDialogShowsItsEndCutsAndAskedSize) {
       << picture;
 }
 
+TEST_F(LL2SheetQtTest, TheBalusterDialogShowsItsValuesAndVariant) {
+  ElemDesc desc;
+  desc.kind = ELEM_BALUSTRADE;
+  desc.sub_kind = 7;
+  desc.rail.run_form = 1;
+  for (int i = 0; i < 10; ++i) desc.rail.dims[i] = 10 * (i + 1);
+  const std::string picture = folder_.str() + "baluster.png";
+  ASSERT_TRUE(boxes_.ui().load_answer_script("dialog\ngrab " + picture + "\nesc\n").empty());
+  EXPECT_EQ(RunLongElementDialog(&desc, 0), 0);
+  EXPECT_EQ(ordel_test::picture_mismatch(
+                ordel_test::file_bytes(ordel_test::build_path(FURNITURE_QT_TEST_DATA) + "baluster.png"),
+                ordel_test::file_bytes(picture)),
+            "")
+      << picture;
+}
+
 }  // namespace
