@@ -259,38 +259,52 @@ bool load_compositions(CADORecordset* rs) {
     const auto f = m.find(code);
     return f == m.end() ? 0 : f->second;
   };
-  // Each holder's array is made once and handed to its cache entry: the
-  // items are large, copying them again cost a tenth of the start.
-  std::map<std::int32_t, std::unique_ptr<OCArray<_COMPOSITION_ITEM>>> by_holder;
-  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
-    const auto component = static_cast<std::int32_t>(int_at(rs, 2));
-    const TObjProductRow* product = tobj_product_row(component);
+  // Each holder's array is sized once and filled in place, then handed to
+  // its cache entry: the items are large, growing or copying them cost more
+  // than reading the rows. The rows come grouped by holder.
+  struct Child {
+    std::int32_t holder, composition_id, child_number;
+    const TObjProductRow* product;
+    std::string number;
+  };
+  std::vector<Child> children;
+  const bool any = tobj_first(rs);
+  if (any) children.reserve(static_cast<std::size_t>(rs->GetRecordCount()));
+  for (bool on = any; on && !rs->IsEOF(); rs->MoveNext()) {
+    const TObjProductRow* product = tobj_product_row(static_cast<std::int32_t>(int_at(rs, 2)));
     if (!product) continue;
-    _COMPOSITION_ITEM item{};
-    item.composition_id = static_cast<std::int32_t>(int_at(rs, 0));
-    item.component_code = component;
-    copy_field(item.composition_number, text_at(rs, 3));
-    copy_field(item.product_func, product->func);
-    copy_field(item.product_name, product->name);
-    copy_field(item.product_draw, product->draw);
-    item.child_number = static_cast<std::int32_t>(int_at(rs, 4));
-    item.usage_level = product->level;
-    item.backup_count = count_of(backups, item.component_code);
-    item.attr_count = count_of(attrs, item.component_code);
-    item.valid_count = count_of(rules, item.component_code);
-    auto& items = by_holder[static_cast<std::int32_t>(int_at(rs, 1))];
-    if (!items) items = std::make_unique<OCArray<_COMPOSITION_ITEM>>();
-    items->Add(item);
+    children.push_back(Child{static_cast<std::int32_t>(int_at(rs, 1)), static_cast<std::int32_t>(int_at(rs, 0)),
+                             static_cast<std::int32_t>(int_at(rs, 4)), product, text_at(rs, 3)});
   }
   rs->Close();
-  for (auto& [holder, items] : by_holder) {
+  for (std::size_t first = 0; first < children.size();) {
+    std::size_t end = first;
+    while (end < children.size() && children[end].holder == children[first].holder) ++end;
+    auto items = std::make_unique<OCArray<_COMPOSITION_ITEM>>();
+    items->SetSize(static_cast<int>(end - first));
+    for (std::size_t i = first; i < end; ++i) {
+      const Child& c = children[i];
+      _COMPOSITION_ITEM& item = items->ElementAt(static_cast<int>(i - first));
+      item.composition_id = c.composition_id;
+      item.component_code = c.product->code;
+      copy_field(item.composition_number, c.number);
+      copy_field(item.product_func, c.product->func);
+      copy_field(item.product_name, c.product->name);
+      copy_field(item.product_draw, c.product->draw);
+      item.child_number = c.child_number;
+      item.usage_level = c.product->level;
+      item.backup_count = count_of(backups, item.component_code);
+      item.attr_count = count_of(attrs, item.component_code);
+      item.valid_count = count_of(rules, item.component_code);
+    }
     TObjParamTable t{};
     t.kind = 3;
-    t.key = holder;
+    t.key = children[first].holder;
     t.count = items->GetSize();
     t.items = items.get();
     if (!tobj_cache_add(t)) return false;
     items.release();
+    first = end;
   }
   return true;
 }
