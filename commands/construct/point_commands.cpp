@@ -4,6 +4,7 @@
 #include "commands/construct/attr_commands.h"
 #include "commands/construct/hatch_planes.h"
 #include "commands/construct/settings_commands.h"
+#include "commands/construct/style_commands.h"
 
 #include <cmath>
 #include <cstring>
@@ -539,6 +540,7 @@ void construct_set_handlers() {
   cmd_set_handler(kBpointCommand, &cmd_bpoint);
   settings_words_set_handlers();
   attr_words_set_handlers();
+  style_words_set_handlers();
   hatch_set_handler();
 }
 

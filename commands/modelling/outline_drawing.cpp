@@ -10,6 +10,7 @@
 #include "geom/curves/contour_prim.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_entity.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"

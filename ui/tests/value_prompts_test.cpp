@@ -19,6 +19,8 @@ namespace {
 using macro_test::Feed;
 using macro_test::said;
 
+int g_probe_drawn = -1;
+
 class ValuePromptsTest : public macro_test::MacroTest {
  protected:
   void SetUp() override {
@@ -234,6 +236,52 @@ TEST_F(ValuePromptsTest, ViewNumberRefusesAViewOutsideTheLayout) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], said(12512));
   EXPECT_EQ(lines[1], said(12513));
+}
+
+
+struct LiveCall {
+  int x;
+  double value;
+};
+std::vector<LiveCall> g_live;
+int live_keep(int x, int, double value, void* user) {
+  g_live.push_back({x, value});
+  return *static_cast<int*>(user);
+}
+
+TEST_F(ValuePromptsTest, TheSliderCallsTheLiveCallbackAndOffersItsValue) {
+  set_view_rect(0, 500);
+  // Sets the range, the step and the flags as the question does, then
+  // draws as the request would on mouse moves while it waits.
+  struct Case {
+    int flags;
+    int live_result;
+    int drawn;  // what the drawing answers
+  };
+  for (const Case c : {Case{ASK_RANGE_NO_BAR, 1, 1}, Case{ASK_RANGE_NO_BAR, 0, 0},
+                       Case{ASK_RANGE_NO_BAR | ASK_RANGE_LIVE_LAST, 7, 7}}) {
+    g_live.clear();
+    int live_result = c.live_result;
+    int drawn = -1;
+    struct Probe {
+      static int line(const char*, const std::int32_t*, const std::int32_t*, const char*, ReqLineFn, int) {
+        g_probe_drawn = ask_slider_draw(130, 10);
+        return REQ_END;
+      }
+    };
+    auto saved = macro_seams.read_line;
+    macro_seams.read_line = &Probe::line;
+    double value = 0;
+    ask_number_in_range(c.flags | ASK_RANGE_DEFAULT_NUMBER, nullptr, nullptr, "x", 0, 100, 5, &live_keep,
+                        &live_result, &value);
+    macro_seams.read_line = saved;
+    drawn = g_probe_drawn;
+    ASSERT_EQ(g_live.size(), 1u) << c.flags;
+    EXPECT_EQ(g_live[0].x, 130);
+    // (130 - 10) / 480 of the range, to the step: 25.
+    EXPECT_EQ(g_live[0].value, 25);
+    EXPECT_EQ(drawn, c.drawn) << c.flags;
+  }
 }
 
 }  // namespace
