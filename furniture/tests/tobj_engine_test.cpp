@@ -134,6 +134,23 @@ TEST_F(TObjEngineTest, StartCachesInputParametersAndCompositions) {
                                             "102:N:4:Board.mac"}));
 }
 
+// A child whose component is not in the catalogue is left out; a holder
+// with no other child gets no entry.
+TEST_F(TObjEngineTest, ChildOfAMissingProductIsLeftOut) {
+  CADODataBase* db = furn_options_db();
+  ASSERT_TRUE(db->Execute("INSERT INTO TComposition VALUES (9001, 100, 98, '1', 5)"));
+  ASSERT_TRUE(db->Execute("INSERT INTO TComposition VALUES (9002, 101, 98, '1', 1)"));
+  ASSERT_EQ(TObjEngineStartup(), 1);
+  const int cabinet = 100, side = 101;
+  TObjParamTable* composition = nullptr;
+  ASSERT_GE(TObjCacheFind(3, &cabinet, &composition), 0);
+  ASSERT_EQ(composition->items->GetSize(), 4);
+  EXPECT_EQ(composition->items->GetAt(3).child_number, 4);
+  EXPECT_STREQ(composition->items->GetAt(0).product_name, tobj_product_row(101)->name);
+  EXPECT_EQ(composition->items->GetAt(0).usage_level, tobj_product_row(101)->level);
+  EXPECT_EQ(TObjCacheFind(3, &side, nullptr), -1);
+}
+
 }  // namespace
 
 namespace {

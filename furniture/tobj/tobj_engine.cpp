@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/msg/lang_text.h"
@@ -58,6 +60,12 @@ std::string text_at(CADORecordset* rs, int column) {
   return out;
 }
 
+// A column mostly left empty: the test is cheaper than making its text.
+std::string optional_text_at(CADORecordset* rs, int column) {
+  if (rs->IsFieldEmpty(column)) return {};
+  return text_at(rs, column);
+}
+
 // The product rows; counts: each product's input parameter rows (as the
 // input parameters' load found them).
 bool load_products(CADORecordset* rs, const std::map<std::int32_t, std::int32_t>& counts) {
@@ -108,9 +116,27 @@ char* owned(const std::string& text) {
   return out;
 }
 
+// One input parameter row, its texts and value cell owned until a table
+// takes them.
 struct InRow {
   std::int32_t code, type, is_public, level, dependence_id;
-  std::string name, prompt, value, dependence_name, condition;
+  char *name, *prompt, *dependence_name, *condition;
+  void* value;
+};
+
+// Each text and cell is made once, straight from the row, and handed on to
+// the product's table (no staged copies).
+struct InRows {
+  std::vector<InRow> rows;
+  ~InRows() {
+    for (InRow& r : rows) {
+      std::free(r.name);
+      std::free(r.prompt);
+      std::free(r.dependence_name);
+      std::free(r.condition);
+      std::free(r.value);
+    }
+  }
 };
 
 // Kind 1: one table per product with input parameters, in display order;
@@ -121,17 +147,30 @@ bool load_input_params(CADORecordset* rs, std::map<std::int32_t, std::int32_t>* 
   rs->Close();
   for (std::string& c : g_consts) g_const_names.push_back(c.data());
   const std::vector<char*>& const_names = g_const_names;
-  std::vector<InRow> rows;
+  InRows in;
+  std::vector<InRow>& rows = in.rows;
   if (!tobj_open(rs, "SELECT ParamCode, ParamName, ParamPrompt, ParamValue, DependenceName, Condition, ParamTypeID, "
                      "ParamPublic, UsageLevel, DependenceID FROM TParameters WHERE ParamMode = 1 "
                      "ORDER BY ParamCode, USort"))
     return false;
-  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
-    rows.push_back(InRow{static_cast<std::int32_t>(int_at(rs, 0)), static_cast<std::int32_t>(int_at(rs, 6)),
-                         int_at(rs, 7) != 0 ? 1 : 0, static_cast<std::int32_t>(int_at(rs, 8)),
-                         static_cast<std::int32_t>(int_at(rs, 9)), text_at(rs, 1), text_at(rs, 2), text_at(rs, 3),
-                         text_at(rs, 4), text_at(rs, 5)});
+  const bool any = tobj_first(rs);
+  if (any) rows.reserve(static_cast<std::size_t>(rs->GetRecordCount()));
+  bool ok = true;
+  for (bool on = any; ok && on && !rs->IsEOF(); rs->MoveNext()) {
+    const auto type = static_cast<std::int32_t>(int_at(rs, 6));
+    InRow& r = rows.emplace_back(InRow{static_cast<std::int32_t>(int_at(rs, 0)), type, int_at(rs, 7) != 0 ? 1 : 0,
+                                       static_cast<std::int32_t>(int_at(rs, 8)),
+                                       static_cast<std::int32_t>(int_at(rs, 9)), nullptr, nullptr, nullptr, nullptr,
+                                       nullptr});
+    r.name = owned(text_at(rs, 1));
+    r.prompt = owned(text_at(rs, 2));
+    r.dependence_name = owned(optional_text_at(rs, 4));
+    r.condition = owned(optional_text_at(rs, 5));
+    r.value = tobj_cell_new(type, text_at(rs, 3).c_str());
+    ok = r.name && r.prompt && r.dependence_name && r.condition && r.value;
+  }
   rs->Close();
+  if (!ok) return false;
   for (std::size_t first = 0; first < rows.size();) {
     std::size_t end = first;
     while (end < rows.size() && rows[end].code == rows[first].code) ++end;
@@ -161,21 +200,20 @@ bool load_input_params(CADORecordset* rs, std::map<std::int32_t, std::int32_t>* 
     t.arrays[TOBJ_IN_LEVELS] = levels;
     t.arrays[TOBJ_IN_DEPENDENCE_IDS] = dependence_ids;
     t.arrays[TOBJ_IN_CONST_INDEX] = const_index;
-    bool ok = names && prompts && values && dependence_names && conditions && types && publics && levels &&
-              dependence_ids && const_index;
+    ok = names && prompts && values && dependence_names && conditions && types && publics && levels &&
+         dependence_ids && const_index;
     for (std::size_t i = 0; ok && i < n; ++i) {
-      const InRow& r = rows[first + i];
-      names[i] = owned(r.name);
-      prompts[i] = owned(r.prompt);
-      dependence_names[i] = owned(r.dependence_name);
-      conditions[i] = owned(r.condition);
-      values[i] = tobj_cell_new(r.type, r.value.c_str());
+      InRow& r = rows[first + i];
+      names[i] = std::exchange(r.name, nullptr);
+      prompts[i] = std::exchange(r.prompt, nullptr);
+      dependence_names[i] = std::exchange(r.dependence_name, nullptr);
+      conditions[i] = std::exchange(r.condition, nullptr);
+      values[i] = std::exchange(r.value, nullptr);
       types[i] = r.type;
       publics[i] = r.is_public;
       levels[i] = r.level;
       dependence_ids[i] = r.dependence_id;
-      const_index[i] = TObjFindName(r.name.c_str(), const_names.data(), static_cast<int>(const_names.size()), 0);
-      ok = names[i] && prompts[i] && dependence_names[i] && conditions[i] && values[i];
+      const_index[i] = TObjFindName(names[i], const_names.data(), static_cast<int>(const_names.size()), 0);
     }
     if (!ok || !tobj_cache_add(t)) {
       tobj_table_free(&t);
@@ -196,7 +234,7 @@ std::map<std::int32_t, std::int32_t> counts_by(CADORecordset* rs, const char* sq
   return out;
 }
 
-void copy_field(char (&out)[TOBJ_TEXT], const std::string& text) {
+void copy_field(char (&out)[TOBJ_TEXT], std::string_view text) {
   const std::size_t n = text.size() < TOBJ_TEXT - 1 ? text.size() : TOBJ_TEXT - 1;
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
@@ -211,43 +249,62 @@ bool load_compositions(CADORecordset* rs) {
   const auto attrs = counts_by(rs, "SELECT ProductCode AS K, COUNT(*) AS N FROM TAttributes GROUP BY ProductCode", &ok);
   const auto rules = counts_by(rs, "SELECT ValidProduct AS K, COUNT(*) AS N FROM TValids GROUP BY ValidProduct", &ok);
   if (!ok) return false;
-  if (!tobj_open(rs, "SELECT c.CompositionID, c.HolderCode, c.ComponentCode, c.CompositionNumber, c.ChildNumber, "
-                     "p.ProductFunc, p.ProductName, p.ProductDraw, p.UsageLevel FROM TComposition c INNER JOIN "
-                     "TProduct p ON c.ComponentCode = p.ProductCode ORDER BY c.HolderCode, c.ChildNumber"))
+  // The component's own fields come from the product rows already loaded
+  // (a component without one is left out, as a join would): reading them
+  // again field by field cost a third of this load.
+  if (!tobj_open(rs, "SELECT CompositionID, HolderCode, ComponentCode, CompositionNumber, ChildNumber FROM "
+                     "TComposition ORDER BY HolderCode, ChildNumber"))
     return false;
   auto count_of = [](const std::map<std::int32_t, std::int32_t>& m, std::int32_t code) {
     const auto f = m.find(code);
     return f == m.end() ? 0 : f->second;
   };
-  // Each holder's array is made once and handed to its cache entry: the
-  // items are large, copying them again cost a tenth of the start.
-  std::map<std::int32_t, std::unique_ptr<OCArray<_COMPOSITION_ITEM>>> by_holder;
-  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext()) {
-    _COMPOSITION_ITEM item{};
-    item.composition_id = static_cast<std::int32_t>(int_at(rs, 0));
-    item.component_code = static_cast<std::int32_t>(int_at(rs, 2));
-    copy_field(item.composition_number, text_at(rs, 3));
-    copy_field(item.product_func, text_at(rs, 5));
-    copy_field(item.product_name, text_at(rs, 6));
-    copy_field(item.product_draw, text_at(rs, 7));
-    item.child_number = static_cast<std::int32_t>(int_at(rs, 4));
-    item.usage_level = static_cast<std::int32_t>(int_at(rs, 8));
-    item.backup_count = count_of(backups, item.component_code);
-    item.attr_count = count_of(attrs, item.component_code);
-    item.valid_count = count_of(rules, item.component_code);
-    auto& items = by_holder[static_cast<std::int32_t>(int_at(rs, 1))];
-    if (!items) items = std::make_unique<OCArray<_COMPOSITION_ITEM>>();
-    items->Add(item);
+  // Each holder's array is sized once and filled in place, then handed to
+  // its cache entry: the items are large, growing or copying them cost more
+  // than reading the rows. The rows come grouped by holder.
+  struct Child {
+    std::int32_t holder, composition_id, child_number;
+    const TObjProductRow* product;
+    std::string number;
+  };
+  std::vector<Child> children;
+  const bool any = tobj_first(rs);
+  if (any) children.reserve(static_cast<std::size_t>(rs->GetRecordCount()));
+  for (bool on = any; on && !rs->IsEOF(); rs->MoveNext()) {
+    const TObjProductRow* product = tobj_product_row(static_cast<std::int32_t>(int_at(rs, 2)));
+    if (!product) continue;
+    children.push_back(Child{static_cast<std::int32_t>(int_at(rs, 1)), static_cast<std::int32_t>(int_at(rs, 0)),
+                             static_cast<std::int32_t>(int_at(rs, 4)), product, text_at(rs, 3)});
   }
   rs->Close();
-  for (auto& [holder, items] : by_holder) {
+  for (std::size_t first = 0; first < children.size();) {
+    std::size_t end = first;
+    while (end < children.size() && children[end].holder == children[first].holder) ++end;
+    auto items = std::make_unique<OCArray<_COMPOSITION_ITEM>>();
+    items->SetSize(static_cast<int>(end - first));
+    for (std::size_t i = first; i < end; ++i) {
+      const Child& c = children[i];
+      _COMPOSITION_ITEM& item = items->ElementAt(static_cast<int>(i - first));
+      item.composition_id = c.composition_id;
+      item.component_code = c.product->code;
+      copy_field(item.composition_number, c.number);
+      copy_field(item.product_func, c.product->func);
+      copy_field(item.product_name, c.product->name);
+      copy_field(item.product_draw, c.product->draw);
+      item.child_number = c.child_number;
+      item.usage_level = c.product->level;
+      item.backup_count = count_of(backups, item.component_code);
+      item.attr_count = count_of(attrs, item.component_code);
+      item.valid_count = count_of(rules, item.component_code);
+    }
     TObjParamTable t{};
     t.kind = 3;
-    t.key = holder;
+    t.key = children[first].holder;
     t.count = items->GetSize();
     t.items = items.get();
     if (!tobj_cache_add(t)) return false;
     items.release();
+    first = end;
   }
   return true;
 }
