@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/containers/blist.h"
@@ -14,10 +15,13 @@
 #include "frame/help.h"
 #include "geom/kernel/vec.h"
 #include "macro/eval.h"
+#include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
 #include "render/palette/palette.h"
 #include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_texts.h"
 #include "scene/drafting/shape_font.h"
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/wndplace.h"
@@ -42,6 +46,8 @@ constexpr double kSlantMax = 45;
 constexpr int kBoxTextMax = 28;
 
 TEXT_STYLE_EDIT* g_edit = nullptr;
+std::string g_last_previewed;
+constexpr std::size_t kDescriptionSize = 80;
 
 double* value_of(TEXT_STYLE& s, int box) {
   switch (box) {
@@ -310,6 +316,42 @@ int font_sample_paint(plat::Surface2D& surface, const plat::UiRect& rect, const 
   draft_draw_styled_text(font, &style, text, &gt_style::SAMPLE::draw, &s);
   surface.set_clip(nullptr);
   return s.segments;
+}
+
+const std::string& font_file_last_previewed() { return gt_style::g_last_previewed; }
+
+int font_file_preview_show(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle, int,
+                           const char* path, int, int) {
+  plat::Surface2D* surface = preview ? plat::ui().window_surface(preview) : nullptr;
+  const plat::UiRect area = surface ? plat::UiRect{0, 0, surface->width(), surface->height()} : plat::UiRect{};
+  std::string description;
+  int result = 1;
+  if (path && path[0]) {
+    // Read here rather than through the loader, which reports every failure.
+    const auto bytes = plat::read_file(plat::cp1251_to_utf8(path), 40u * 65536u);
+    int error = DRAFT_ERR_IO;
+    std::size_t size = 0;
+    char name[gt_style::kDescriptionSize] = {};
+    std::uint8_t* font =
+        bytes ? shape_font_from_bytes(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
+                                      std::string(plat::path_file_name(path)).c_str(), &size, name, sizeof name, &error)
+              : nullptr;
+    if (font) {
+      gt_style::g_last_previewed = path;
+      description = name;
+      if (surface) font_sample_paint(*surface, area, font, font_sample_style(), font_sample_text);
+      std::free(font);
+    } else if (error == DRAFT_ERR_IO) {
+      result = 0;
+    } else {
+      description = txt_load(draft_font_error_text(error));
+      if (surface) style_sample_paint(*surface, area);
+    }
+  } else if (surface) {
+    style_sample_paint(*surface, area);
+  }
+  if (info) plat::ui().window_set_text(info, description.c_str());
+  return result;
 }
 
 int font_file_choose(std::int32_t* font) {

@@ -49,6 +49,16 @@ int font_file_choose(std::int32_t* font);
 const TEXT_STYLE& font_sample_style();
 extern const char font_sample_text[];
 
+// The preview pane of the open-file dialog for a font file (the picture
+// registry's font preview): the sample text in the sample style on the
+// pane, the font's own name in the information window. A file that is no
+// font shows why (the drafting data's font messages) over the bare
+// background; 0 when the file cannot be read. Quiet: nothing is reported.
+int font_file_preview_show(plat::WindowHandle preview, plat::WindowHandle info, plat::WindowHandle text, int kind,
+                           const char* path, int fit, int reserved);
+// The font file shown last by font_file_preview_show; empty before one.
+const std::string& font_file_last_previewed();
+
 // The sample background (style_sample_paint) and the text in the font and
 // style fitted to the rectangle less 2 pixels, with a tenth of the text's
 // size as margin. A null font or an empty text leaves the background alone.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "geom/kernel/vec.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/ui/raster.h"
+#include "render/pictures/pictures.h"
+#include "testing/temp_folder.h"
+#include "ui/files/filedlg.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/tests/drafting/draft_fixture.h"
@@ -179,6 +183,43 @@ TEST_F(TextStyleDialogTest, TheSampleFitsTheTextInsideTheControl) {
   // No font, or a text with nothing to draw: only the background.
   EXPECT_EQ(font_sample_paint(s, r, nullptr, font_sample_style(), font_sample_text), 0);
   EXPECT_EQ(font_sample_paint(s, r, font, font_sample_style(), "\x01\x01"), 0);
+}
+
+TEST_F(TextStyleDialogTest, TheFileDialogPreviewsAFontQuietly) {
+  pictures_install();
+  pictures_seams.font_preview = &font_file_preview_show;
+  const ordel_test::TempFolder folder{"font_preview"};
+  const std::string good = folder.str() + "/t.shx", bad = folder.str() + "/bad.shx";
+  // The signature, shapes 0 (the head, named "Test") and 'A' (one stroke east).
+  std::string file("AutoCAD-86 shapes 1.0\r\n\x1a", 24);
+  for (int v : {0, 65, 2, 0, 9, 65, 4}) file += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  file += std::string("Test\0\x05\x02\x00\x00", 9);
+  file += std::string("A\0\x10\x00", 4);
+  file += std::string(3, '\0');
+  std::ofstream(good, std::ios::binary) << file;
+  std::ofstream(bad, std::ios::binary) << "not a font at all";
+  int preview = 0, info = 0, title = 0;
+  const auto ink = [&] {
+    std::vector<std::uint32_t> px;
+    EXPECT_TRUE(plat::ui().window_surface(&preview)->read_pixels(px));
+    int n = 0;
+    for (std::uint32_t p : px) n += (p & 0xFFFFFF) == 0 ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(file_dialog_preview(&preview, &info, &title, good.c_str()), 1);
+  EXPECT_EQ(plat::ui().window_text(&info), "Test");
+  EXPECT_GT(ink(), 0);
+  EXPECT_EQ(font_file_last_previewed(), good);
+  // Not a font: why, over the bare background; unreadable: nothing. Never a message.
+  EXPECT_EQ(file_dialog_preview(&preview, &info, &title, bad.c_str()), 1);
+  EXPECT_EQ(plat::ui().window_text(&info), txt_load(13440));
+  EXPECT_EQ(ink(), 0);
+  EXPECT_EQ(file_dialog_preview(&preview, &info, &title, (folder.str() + "/none.shx").c_str()), 0);
+  EXPECT_EQ(font_file_last_previewed(), good);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(boxes_.count(), 0u);
+  pictures_seams = PICTURES_SEAMS{};
+  filetype_registry_clear();
 }
 
 }  // namespace
