@@ -6,6 +6,7 @@
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
 #include "exchange/kompas/kompas_dlg.h"
+#include "exchange/print/print_run.h"
 
 void exchange_layer_init() {
   exp3d_options_defaults();
@@ -14,4 +15,5 @@ void exchange_layer_init() {
   draft_output_install();
   export2d_settings_init(&raster1_settings);
   kompas_install();
+  print_install();
 }

@@ -83,6 +83,7 @@
 #include "scene/drafting/drafting.h"
 #include "scene/frameobj/frame_bend.h"
 #include "scene/describe/obj_describe.h"
+#include "scene/export/mesh_storage.h"
 #include "scene/file/scene_pair.h"
 #include "scene/outline/min_distance.h"
 #include "scene/outline/obj_nearest.h"
@@ -197,6 +198,7 @@ int app_init_subsystems() {
   nearest_install();
   min_distance_install();
   scene_pair_install();
+  mesh_storage_install();
   bend_conversions_install();
   describe_install();
   render_view_seams.view_ucs_axis = &ucs_check_axes_square;

@@ -16,6 +16,7 @@
 #include "exchange/layer.h"
 #include "platform/text/codepage.h"
 #include "settings/dialogs/wait_boxes.h"
+#include "materials/layer.h"
 #include "settings/layer.h"
 
 int main(int argc, char** argv) {
@@ -52,5 +53,6 @@ int main(int argc, char** argv) {
   app_seams.module_main = &ModuleMain;
   exchange_layer_init();
   settings_layer_init();
+  materials_layer_init();
   GuardedWinMain(nullptr, nullptr, command_line.c_str(), 0);
 }

@@ -11,6 +11,7 @@
 #include "render/views/view_hist.h"
 #include "render/views/view_link.h"
 #include "render/views/view_rec.h"
+#include "render/views/view_zoom_ops.h"
 
 namespace {
 
@@ -53,16 +54,6 @@ void window_change(Change change) {
   }
   view_hist_save(view);
   view_redraw_one(view);
-}
-
-void zoom_factor(double factor) {
-  window_change([factor] {
-    const VP2_MAP& w = views_state.view_current->proj.window;
-    const D_POINT centre{(w.wx0 + w.wx1) / 2, (w.wy0 + w.wy1) / 2, 0};
-    int bits = 0;
-    // The picture grows by the factor: the window shrinks by it.
-    view_window_zoom(views_state.view_current, &bits, 1.0 / factor, &centre);
-  });
 }
 
 void zoom_fit(bool recompute) {
@@ -120,7 +111,8 @@ int cmd_zoom() {
         msg_show(kMsgNotPositive, nullptr, 0);
         return 0;
       }
-      each_view(all, [factor] { zoom_factor(factor); });
+      // The picture grows by the factor: the window shrinks by it.
+      view_zoom_factor(all ? -1 : 4, factor, 0);
       return 3;
     }
     if (r != REQ_KEYWORD) return r;

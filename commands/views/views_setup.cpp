@@ -4,6 +4,7 @@
 
 #include "commands/views/view_nav.h"
 #include "commands/views/view_zoom.h"
+#include "commands/views/stdisplay_command.h"
 #include "commands/views/view_picture.h"
 #include "commands/views/reper_command.h"
 #include "core/app/modal.h"
@@ -30,6 +31,8 @@
 #include "render/marks/marks.h"
 #include "render/draw/draw_setup.h"
 #include "render/redraw/redraw.h"
+#include "render/views/stored_view_ops.h"
+#include "render/views/view_zoom_ops.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
@@ -224,6 +227,8 @@ void views_layer_init() {
   view_nav_hooks.second_point_prompt = &view_second_point_prompt;
   view_picture_seams.view_picture_soft = &view_picture_soft_draw;
   view_nav_hooks.scene_extents_recompute = &views_extents_recompute;
+  view_nav_hooks.zoom_previous = [] { view_zoom_previous(4, 0); };
+  view_nav_hooks.store_view = [] { stored_view_add_current(nullptr); };
   draw_seams.progress_begin = [](const char* text, std::int32_t total) {
     g_draw_progress = {progress_begin(text, total, nullptr), 0};
   };
@@ -292,6 +297,7 @@ int cmd_regen() {
 void views_set_handlers() {
   view_nav_set_handlers();
   view_zoom_set_handlers();
+  stdisplay_set_handler();
   cmd_set_handler(CMD_REDRAW, &cmd_redraw);
   cmd_set_handler(CMD_REGEN, &cmd_regen);
   cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);

@@ -79,6 +79,16 @@ void make_store() {
   // The undo limit until the options, the undo command or a scene set it.
   const std::int16_t undo_limit = 3;
   std::memcpy(settings_block_variable(16), &undo_limit, 2);
+  // The display switches: base point and redraw on, the first three drawing
+  // switches on; display accuracy 0.2, zoom margin 5 %, arrow size 20.
+  const std::int32_t ab[3] = {0, 1, 1};
+  std::memcpy(settings_block_variable(1001), ab, sizeof ab);
+  const double accuracy = 0.2, margin = 0.05;
+  std::memcpy(settings_block_variable(1002), &accuracy, 8);
+  std::memcpy(settings_block_variable(1003), &margin, 8);
+  *static_cast<std::uint8_t*>(settings_block_variable(1004)) = 20;
+  const std::int32_t d[6] = {1, 1, 1, 0, 0, 0};
+  std::memcpy(settings_block_variable(1005), d, sizeof d);
 }
 
 void reg(std::uint8_t mask, std::int16_t id, void* variable, std::int32_t size, SetBlockWriter w, SetBlockReader r) {

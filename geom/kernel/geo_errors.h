@@ -17,6 +17,7 @@ enum GeoText : int {
   GEO_TXT_ARC_ON_CENTRE = 13179,    // an arc's start point on its centre
   GEO_TXT_POINTS_COINCIDE = 13180,  // two points that must differ coincide
   GEO_TXT_NO_TANGENT_ARC = 13183,   // no arc in the direction touches the object
+  GEO_TXT_TANGENT_ENDS_COINCIDE = 13195,  // a constructed segment whose ends coincide
   GEO_TXT_CHORD_TOO_LONG = 13187,   // a chord longer than the diameter
   GEO_TXT_SWEEP_RANGE = 13188,      // a sweep out of range or without a centre
 };

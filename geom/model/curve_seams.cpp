@@ -4,6 +4,8 @@
 
 #include "core/app/seams.h"
 #include "geom/curves/egraph.h"
+#include "geom/curves/g2_tangent.h"
+#include "geom/curves/tangent_line.h"
 #include "geom/kernel/grid_cells.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
@@ -36,16 +38,32 @@ int cs_path_arcs(void* path, void** made, std::int32_t* count, double length_tol
   return 1;
 }
 
+// A circle turning counter-clockwise (1) is touched by the line running
+// along it, so its orientation is the sign of its radius.
+int cs_tangent_segment(const double circle1[3], int dir1, const double circle2[3], int dir2, D_POINT* start,
+                       D_POINT* end) {
+  const D_POINT circles[2] = {{circle1[0], circle1[1], circle1[2]}, {circle2[0], circle2[1], circle2[2]}};
+  const std::int16_t signs[2] = {static_cast<std::int16_t>(dir1 < 0 ? -1 : 1),
+                                 static_cast<std::int16_t>(dir2 < 0 ? -1 : 1)};
+  D_POINT t[2];
+  if (!tangent_two_circles(circles, signs, t)) return 0;
+  *start = t[0];
+  *end = t[1];
+  return 1;
+}
+
 }  // namespace
 
 void curve_seams_install() {
   app_seams.rect_grid_coverage = &cs_grid_coverage;
   app_seams.path_arc_approximate = &cs_path_arcs;
+  g2_tangent_seams.dim_build_geometry = &cs_tangent_segment;
   egraph_contour_seams_install();
 }
 
 void curve_seams_remove() {
   if (app_seams.rect_grid_coverage == &cs_grid_coverage) app_seams.rect_grid_coverage = nullptr;
   if (app_seams.path_arc_approximate == &cs_path_arcs) app_seams.path_arc_approximate = nullptr;
+  if (g2_tangent_seams.dim_build_geometry == &cs_tangent_segment) g2_tangent_seams.dim_build_geometry = nullptr;
   egraph_contour_seams_remove();
 }

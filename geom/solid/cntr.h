@@ -215,7 +215,7 @@ int cntr_nbr_stream_get_hook(CNTR* r);
 
 // --- Geometry ---------------------------------------------------------------
 
-// A ring walk that does not come back within ne steps is broken (1001).
+// A ring walk that does not come back within 2 × ne steps is broken (1001).
 int cntr_check(CNTR* r);
 int cntr_face_plane(CNTR* r, int f);
 float cntr_dihedral(const CNTR* r, int e, const CNTR_PLANE* a, const CNTR_PLANE* b);

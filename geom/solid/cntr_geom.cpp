@@ -20,14 +20,15 @@ D_POINT normal_of(const CNTR_PLANE& p) { return {p.a, p.b, p.c}; }
 double distance(const CNTR_PLANE& p, const D_POINT& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
 
 // The uses of ring k in order; false when an edge number or vertex is out of
-// range or the ring does not come back within ne steps.
+// range or the ring does not come back within 2 × ne steps (a ring may use an
+// edge both ways, as a bridge to a hole does).
 bool ring_uses(const CNTR* r, int k, std::vector<int>* uses) {
   uses->clear();
   if (k < 1 || k > r->nr) return false;
   const int first = r->rings[k].edge;
   int e = first;
   for (int steps = 0;; ++steps) {
-    if (steps >= r->ne || !cntr_edge_valid(r, e)) return false;
+    if (steps >= 2 * r->ne || !cntr_edge_valid(r, e)) return false;
     const int v = cntr_use_start(r, e);
     if (v < 1 || v > r->nv) return false;
     uses->push_back(e);

@@ -107,6 +107,11 @@ class QtBackend final : public UiBackend {
   void quit_served();
   int quit_code() const { return quit_code_; }
   WindowHandle main_window() override { return main_window_.data(); }
+  // Printers through Qt's printing (qt_print_device.cpp).
+  std::unique_ptr<PrintDevice> open_default_printer(const PrintPageSetup& setup) override;
+  std::unique_ptr<PrintDevice> choose_printer(WindowHandle owner, PrintDialogRequest& request,
+                                              bool* cancelled) override;
+  std::string default_printer_name() override;
   std::uint32_t system_color(int index) override;
   void draw_lines(WindowHandle window, const UiLine* lines, int count) override;
 

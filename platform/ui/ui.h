@@ -311,6 +311,10 @@ class Surface2D {
   virtual void draw_text_centred(const UiRect& rect, const char* text, int length, std::uint32_t color);
 };
 
+class PrintDevice;
+struct PrintPageSetup;
+struct PrintDialogRequest;
+
 // A picture of the program's own windows, taken on the fatal path.
 class WindowCapture {
  public:
@@ -388,6 +392,16 @@ class UiBackend {
   // A picture of the program's own windows (never the whole screen); null when
   // there is nothing to capture.
   virtual std::unique_ptr<WindowCapture> capture_program_windows() = 0;
+
+  // Printers (print_device.h): the default printer set up for a page, or the
+  // one the print dialog chose (the request's setup and copies come back);
+  // null when there is none or the dialog was cancelled (`cancelled` set).
+  // The defaults have no printer.
+  virtual std::unique_ptr<PrintDevice> open_default_printer(const PrintPageSetup& setup);
+  virtual std::unique_ptr<PrintDevice> choose_printer(WindowHandle owner, PrintDialogRequest& request,
+                                                      bool* cancelled);
+  // The default printer's name; empty when there is none.
+  virtual std::string default_printer_name() { return {}; }
 
   // The colour dialog: initial RGB colour and 16 custom colours (in/out);
   // the chosen colour, or -1 when cancelled.

@@ -17,6 +17,7 @@
 #include "geom/model/o_walk.h"
 #include "geom/model/path_joints.h"
 #include "geom/solid/cntr.h"
+#include "geom/solid/face_loops.h"
 #include "geom/solid/tri_cut.h"
 
 MESH_STORAGE_SEAMS mesh_storage_seams{};
@@ -201,11 +202,19 @@ void walk_pass(const ENT_LIST* list, int pass) {
   }
 }
 
+int mesh_faces_single_loops(CNTR* r) { return face_loops_simplify(r, kBigFace); }
+
 int write_line(BFS* s, const char* text) {
   return txtstg_write_line(text, static_cast<std::int32_t>(std::strlen(text)), s);
 }
 
 }  // namespace
+
+void mesh_storage_install() { mesh_storage_seams.mesh_split_faces = &mesh_faces_single_loops; }
+
+void mesh_storage_remove() {
+  if (mesh_storage_seams.mesh_split_faces == &mesh_faces_single_loops) mesh_storage_seams.mesh_split_faces = nullptr;
+}
 
 int txtstg_write_line(const char* text, std::int32_t length, BFS* stream) {
   return bfs_write(stream, static_cast<std::uint32_t>(length), text) && bfs_write(stream, 2, "\r\n") ? 1 : 0;

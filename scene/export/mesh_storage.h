@@ -27,6 +27,10 @@ struct MESH_STORAGE_SEAMS {
   int (*mesh_split_faces)(CNTR* mesh);
 };
 extern MESH_STORAGE_SEAMS mesh_storage_seams;
+// Fills mesh_split_faces with the geometry's face simplification (holes
+// bridged, faces cut below 128 vertices); the remove clears what it filled.
+void mesh_storage_install();
+void mesh_storage_remove();
 
 constexpr std::int32_t MESH_CHUNK_LIMIT = 32766;
 

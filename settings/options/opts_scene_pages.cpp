@@ -5,13 +5,13 @@
 #include <numbers>
 #include <string>
 
-#include "commands/stdisplay_values.h"
 #include "core/app/app_state.h"
 #include "core/text/typedval.h"
 #include "furniture/elements/proto_options.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/approx_settings.h"
 #include "render/views/camera_settings.h"
+#include "render/views/display_switches.h"
 #include "settings/options/opts_exp_pages.h"
 
 namespace {
@@ -59,7 +59,7 @@ void enable_flags(plat::TmplDialog& w) {
 
 bool COptsStDisplayPage::OnInitDialog() {
   plat::TmplDialog& w = *window();
-  const STDISPLAY_VALUES& s = stdisplay_values;
+  const STDISPLAY_VALUES s = stdisplay_values_get();
   for (int i = 0; i < 3; ++i) w.set_check(kSwitches[i], s.switches[i] ? 1 : 0);
   w.set_text(kSize, opts_number_text(s.size).c_str());
   w.set_text(kPercent, std::to_string(std::lround(s.fraction * 100)).c_str());
@@ -93,7 +93,7 @@ std::intptr_t COptsStDisplayPage::OnMessage(unsigned message, std::uintptr_t wpa
 bool COptsStDisplayPage::ApplyPage() {
   if (!was_shown()) return true;
   plat::TmplDialog& w = *window();
-  STDISPLAY_VALUES& s = stdisplay_values;
+  STDISPLAY_VALUES s = stdisplay_values_get();
   for (int i = 0; i < 3; ++i) store_flag(kSwitches[i], s.switches[i]);
   double v = 0;
   if (read_number(*this, kSize, &v)) store_value(*this, s.size, v);
@@ -108,6 +108,7 @@ bool COptsStDisplayPage::ApplyPage() {
     if (w.check(kFirstFlag + i) == 1) flags |= kFlagBits[i];
   store_value(*this, s.flags, flags);
   store_flag(kRedraw, s.redraw_switch);
+  stdisplay_values_set(s);
   // Checked, every view is drawn again on OK, even when it was checked before.
   if (s.redraw_switch) m_nFlags |= OPTS_FLAG_REDRAW | OPTS_FLAG_CHANGED;
   return true;

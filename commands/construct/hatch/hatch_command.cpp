@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/stdisplay_values.h"
 #include "core/containers/barr.h"
 #include "core/containers/bstream.h"
 #include "core/msg/msg.h"
+#include "render/views/display_switches.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/curves/curves_state.h"
@@ -152,7 +152,7 @@ bool hatch_collect_groups(std::vector<HatchGroup>* groups) {
 class HatchSampling {
  public:
   HatchSampling() : deviation_(approx_settings.approx_chord_deviation), step_(curves_state.curve_sample_step) {
-    const double v = stdisplay_values.size;
+    const double v = display_accuracy();
     if (v > 0 && std::isfinite(v)) {
       approx_settings.approx_chord_deviation = v;
       curves_state.curve_sample_step = v;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/stdisplay_values.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/curves/curves_state.h"
 #include "geom/model/approx_settings.h"
+#include "render/views/display_switches.h"
 #include "render/views/view_coords.h"
 #include "scene/frameobj/frame_items.h"
 
@@ -25,10 +25,10 @@ class HatchCommandTest : public ModellingTest {
     ModellingTest::SetUp();
     if (HasFatalFailure()) return;
     hatch_style = HATCH_STYLE{};
-    kept_display_ = stdisplay_values;
+    kept_display_ = stdisplay_values_get();
   }
   void TearDown() override {
-    stdisplay_values = kept_display_;
+    stdisplay_values_set(kept_display_);
     hatch_style = HATCH_STYLE{};
     hatch_seams = HATCH_SEAMS{};
     ModellingTest::TearDown();
@@ -146,7 +146,7 @@ TEST_F(HatchCommandTest, TheBoundaryIsSampledAtTheDisplaysApproximationValue) {
     scene_state_clear();
     scene_state_init();
     circle("c", {0, 0, 0}, 100);
-    stdisplay_values.size = display[k];
+    display_accuracy_set(display[k]);
     type({"hatch c", ""});
     ASSERT_EQ(hatches().size(), 1u) << display[k];
     HATCH_RECORD r;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands/views/view_nav.h"
@@ -20,6 +21,9 @@
 #include "platform/ui/window_headless.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_hist.h"
+#include "render/views/view_zoom_ops.h"
+#include "core/scenefile/views.h"
+#include "core/msg/txt.h"
 #include "ui/scene/scene_view.h"
 #include "ui/values/pval.h"
 
@@ -526,6 +530,19 @@ TEST_F(ViewNav, TheSeamsAnswerFromTheViews) {
   EXPECT_NE(proj().window.wx0, wx0);
   nav_state.middle_pan = 0;
   EXPECT_EQ(scene_view_seams.middle_pan(200, 150), 0);
+  // The navigation stores the current view under a generated name and steps
+  // back through the view's own history.
+  ASSERT_NE(view_nav_hooks.store_view, nullptr);
+  view_nav_hooks.store_view();
+  ASSERT_EQ(views_count(), 1);
+  EXPECT_EQ(std::string(views_find(nullptr, 1)->name), std::string(txt_load(5335)) + "1");
+  views_table_free();
+  ASSERT_EQ(view_hist_init(1), 1);
+  const VP2_MAP before = proj().window;
+  view_zoom_factor(4, 2, 0);
+  EXPECT_NE(proj().window.wx0, before.wx0);
+  view_nav_hooks.zoom_previous();
+  EXPECT_NEAR(proj().window.wx0, before.wx0, 1e-4);  // the history keeps floats
   frame_seams = frame_before;
   settings_neighbours = settings_before;
   scene_view_seams = scene_before;

@@ -9,6 +9,7 @@
 
 #include "geom/kernel/elem_data.h"
 #include "geom/model/o_entity.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_types.h"
 #include "geom/surface/surf_record.h"
 #include "geom/tests/surface/surf_fixture.h"

@@ -246,6 +246,22 @@ TEST_F(PictureTest, ABoxMeshWithEdges) {
   EXPECT_NE(at(32, 24), 0x0000FFu);
 }
 
+TEST(PictureSizes, FittedIntoTheLimitsAlongTheTighterSide) {
+  struct Case {
+    int w, h, max_w, max_h, out_w, out_h;
+  };
+  for (const Case& c : {Case{4000, 1000, 2048, 2048, 2048, 512}, Case{1000, 4000, 2048, 2048, 512, 2048},
+                        Case{2048, 2048, 2048, 2048, 2048, 2048}, Case{640, 480, 2048, 2048, 640, 480}}) {
+    int w = 0, h = 0;
+    image_fit_size(c.w, c.h, c.max_w, c.max_h, &w, &h);
+    EXPECT_EQ(w, c.out_w) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.out_h) << c.w << "x" << c.h;
+    image_scale_size(c.out_w, c.out_h, c.out_w * c.out_h, &w, &h);
+    EXPECT_EQ(w, c.out_w);  // within the budget: unchanged
+    EXPECT_EQ(h, c.out_h);
+  }
+}
+
 TEST_F(PictureTest, SizesFittedAndTheRetry) {
   int w = 0, h = 0;
   image_fit_size(3000, 1000, 2048, 2048, &w, &h);

@@ -179,6 +179,34 @@ TEST_F(MeshStorageTest, AFaceOf128VerticesOrMoreIsCutIntoSmallPolygons) {
   EXPECT_NEAR(area, 0.5 * kSides * 100 * std::sin(2 * 3.14159265358979323846 / kSides), 1e-3);
 }
 
+TEST_F(MeshStorageTest, WithTheFaceSimplificationALargeFaceIsHalvedIntoTwoPolygons) {
+  constexpr int kSides = 130;
+  facet_body::Faces f;
+  facet_body::Loop loop;
+  for (int i = 0; i < kSides; ++i) {
+    const double t = 2 * 3.14159265358979323846 * i / kSides;
+    f.points.push_back({10 * std::cos(t), 10 * std::sin(t), 0});
+    loop.push_back(i);
+  }
+  f.loops.push_back(loop);
+  ENT_HEADER* b = facet_body::body(f, model_test::identity());
+  ASSERT_NE(b, nullptr);
+  lst_append(&list_, b);
+  mesh_storage_install();
+  const int written = mesh_storage_export(&list_, (dir_.str() + "big.txt").c_str());
+  mesh_storage_remove();
+  ASSERT_EQ(written, 1);
+  const Chunk c = read_chunk(dir_.str() + "0.obn");
+  ASSERT_EQ(c.elements.size(), 2u);
+  std::size_t corners = 0;
+  for (const Element& e : c.elements) {
+    EXPECT_LT(e.indices.size(), 128u);
+    corners += e.indices.size();
+  }
+  EXPECT_EQ(corners, kSides + 4u);  // the cut adds two corners to each half
+  EXPECT_EQ(mesh_storage_seams.mesh_split_faces, nullptr);
+}
+
 TEST_F(MeshStorageTest, AnIndexThatCannotBeWrittenFailsTheExport) {
   lst_append(&list_, line({0, 0, 0}, {1, 0, 0}));
   EXPECT_EQ(mesh_storage_export(&list_, (dir_.str() + "none/x.txt").c_str()), 0);

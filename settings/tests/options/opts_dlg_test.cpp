@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "commands/ray_prefs.h"
-#include "commands/stdisplay_values.h"
 #include "core/app/app_record.h"
 #include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
@@ -29,6 +28,7 @@
 #include "furniture/elements/proto_options.h"
 #include "geom/model/approx_settings.h"
 #include "render/views/camera_settings.h"
+#include "render/views/display_switches.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
@@ -625,7 +625,7 @@ TEST_F(OptsDialog, ThePolygonDumpColourIsTakenAtOnceAndBackOnCancel) {
 TEST_F(OptsDialog, ScenePagesCheckTheirRangesAndTheDisplayPageRedraws) {
   const APPROX_SETTINGS kept_approx = approx_settings;
   const CAMERA_SETTINGS kept_camera = camera_settings;
-  const STDISPLAY_VALUES kept_display = stdisplay_values;
+  const STDISPLAY_VALUES kept_display = stdisplay_values_get();
   const std::int32_t kept_params = proto_write_all_params;
   opts_refresh.redraw_all = [] { g_seen.push_back("redraw"); };
   opts_refresh.panels_rebuild = [] {
@@ -654,7 +654,9 @@ TEST_F(OptsDialog, ScenePagesCheckTheirRangesAndTheDisplayPageRedraws) {
 
   // The display page redraws every view while its last box is checked, changed or not.
   opts_refresh.panels_rebuild = nullptr;
-  stdisplay_values.redraw_switch = 1;
+  STDISPLAY_VALUES redrawing = kept_display;
+  redrawing.redraw_switch = 1;
+  stdisplay_values_set(redrawing);
   for (const auto& [node, redraws] : {std::pair{17, 1}, std::pair{16, 0}}) {
     g_seen.clear();
     COptsStackedDlg dialog(0, node);
@@ -668,7 +670,7 @@ TEST_F(OptsDialog, ScenePagesCheckTheirRangesAndTheDisplayPageRedraws) {
 
   approx_settings = kept_approx;
   camera_settings = kept_camera;
-  stdisplay_values = kept_display;
+  stdisplay_values_set(kept_display);
   proto_write_all_params = kept_params;
 }
 

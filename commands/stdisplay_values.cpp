@@ -1,3 +1,0 @@
-#include "commands/stdisplay_values.h"
-
-STDISPLAY_VALUES stdisplay_values;

@@ -1,0 +1,172 @@
+#include "exchange/print/print_view_images.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/text/numbers/numtext.h"
+#include "exchange/print/print_page.h"
+#include "frame/print_maps.h"
+#include "render/displist/dl_view_replay.h"
+#include "render/views/view_image.h"
+
+namespace {
+
+constexpr double kFitsFrom = 0.9999;
+constexpr int kImageDeviceLimit = 32767;
+
+}  // namespace
+
+bool print_image_window(CViewImage* image, int visible_only, double w[4]) {
+  if (!image) return false;
+  const VP2_MAP& visible = image->view.proj.window;
+  if (visible_only || view_image_is_empty(image)) {
+    w[0] = visible.wx0, w[1] = visible.wy0, w[2] = visible.wx1, w[3] = visible.wy1;
+    return true;
+  }
+  float lo[2], hi[2];
+  view_get_float_extents(image, lo, hi);
+  w[0] = lo[0], w[1] = lo[1], w[2] = hi[0], w[3] = hi[1];
+  return true;
+}
+
+double print_images_fit_scales(const std::vector<CViewImage*>& images, std::vector<PRINT_IMAGE_ENTRY>* entries) {
+  entries->resize(images.size());
+  double largest = 0;
+  const PRINT_GEOMETRY& g = print_ctx->page;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    PRINT_IMAGE_ENTRY& e = (*entries)[i];
+    double scale = 1, w[4];
+    VP2_MAP map;
+    const PRINT_IRECT& f = g.frame;
+    const bool device_fits = std::max({std::abs(f.left), std::abs(f.top), std::abs(f.right), std::abs(f.bottom)}) <=
+                             kImageDeviceLimit;
+    if (device_fits && print_image_window(images[i], print_ctx->settings.visible_only, w)) {
+      const float first[2] = {static_cast<float>(w[0]), static_cast<float>(w[1])};
+      const float second[2] = {static_cast<float>(w[2]), static_cast<float>(w[3])};
+      if (print_mapping_from_window(&map, plat::UiRect{f.left, f.top, f.right, f.bottom}, first, second)) {
+        std::int16_t x0, y0, x1, y1;
+        vp2_world_to_device(&map, w[0], w[3], &x0, &y0);
+        vp2_world_to_device(&map, w[2], w[1], &x1, &y1);
+        PRINT_MRECT used;
+        print_device_rect_to_mm(&used, PRINT_IRECT{x0, y0, x1, y1}, nullptr);
+        const double uw = used.right - used.left, uh = used.bottom - used.top;
+        if (uw > 0 && uh > 0) scale = std::max((w[2] - w[0]) / uw, (w[3] - w[1]) / uh);
+      }
+    }
+    e.fit_scale = e.chosen_scale = e.kept_scale = scale;
+    largest = std::max(largest, scale);
+  }
+  return largest;
+}
+
+double print_image_scale(const PRINT_IMAGE_ENTRY& entry, int common_scale_on, double common_scale) {
+  return common_scale_on ? common_scale : entry.chosen_scale;
+}
+
+bool print_image_fits(const PRINT_IMAGE_ENTRY& entry, double scale) {
+  return entry.fit_scale <= 0 || scale / entry.fit_scale >= kFitsFrom;
+}
+
+std::string print_image_fit_percent(const PRINT_IMAGE_ENTRY& entry, double scale) {
+  const double ratio = entry.fit_scale > 0 ? scale / entry.fit_scale : 1;
+  char buf[TEXT_NUMBER_SIZE];
+  text_format_number(ratio * ratio * 100, 9, 2, 0, 0, 0, buf);
+  std::string text;
+  for (const char* p = buf; *p; ++p)
+    if (*p != ' ') text += *p;
+  return text;
+}
+
+void print_view_images_select(int operation, int current, std::vector<PRINT_IMAGE_ENTRY>* entries,
+                              int common_scale_on, double common_scale) {
+  const int n = static_cast<int>(entries->size());
+  for (int i = 0; i < n; ++i) {
+    PRINT_IMAGE_ENTRY& e = (*entries)[i];
+    switch (operation) {
+      case 1: e.selected = 1; break;
+      case 2: e.selected = 0; break;
+      case 3: e.selected = i <= current; break;
+      case 4: e.selected = i >= current; break;
+      case 5: e.selected = i == current; break;
+      case 6: e.selected = i != current; break;
+      case 7: e.selected = print_image_fits(e, print_image_scale(e, common_scale_on, common_scale)); break;
+      default: return;
+    }
+  }
+}
+
+void print_images_common_scale(std::vector<PRINT_IMAGE_ENTRY>* entries, bool on) {
+  for (PRINT_IMAGE_ENTRY& e : *entries) {
+    if (on)
+      e.kept_scale = e.chosen_scale;
+    else
+      e.chosen_scale = e.kept_scale;
+  }
+}
+
+PRINT_MRECT print_image_place(const PRINT_MRECT& frame, double width, double height, double scale, int align_x,
+                              int align_y) {
+  const double w = width / scale, h = height / scale;
+  double x = frame.left, y = frame.top;
+  const double fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+  if (align_x == 2) x += (fw - w) / 2;
+  if (align_x == 3) x += fw - w;
+  if (align_y == 2) y += (fh - h) / 2;
+  if (align_y == 3) y += fh - h;
+  return {x, y, x + w, y + h};
+}
+
+std::vector<int> print_image_sheets(const std::vector<PRINT_IMAGE_ENTRY>& entries, int copies) {
+  std::vector<int> sheets;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].selected)
+      for (int copy = 0; copy < std::max(copies, 1); ++copy) sheets.push_back(static_cast<int>(i));
+  return sheets;
+}
+
+int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale) {
+  PRINT_CONTEXT& c = *print_ctx;
+  const PRINT_SETTINGS& s = c.settings;
+  PRINT_GEOMETRY& g = c.page;
+  c.counter = c.shown = 0;
+  double w[4];
+  if (!print_image_window(image, s.visible_only, w) || (!s.fit_to_page && scale <= 0)) return 0;
+  const PRINT_IRECT frame{std::max(g.frame.left, g.printable.left), std::max(g.frame.top, g.printable.top),
+                          std::min(g.frame.right, g.printable.right), std::min(g.frame.bottom, g.printable.bottom)};
+  PRINT_IRECT device = frame;
+  if (!s.fit_to_page) {
+    const double ww = w[2] - w[0], wh = w[3] - w[1];
+    if (entry.fit_scale > 0 && scale / entry.fit_scale < 1) {
+      // Only what fills the frame from the window's left and top edges.
+      w[2] = std::min(w[2], w[0] + (g.frame_mm.right - g.frame_mm.left) * scale);
+      w[1] = std::max(w[1], w[3] - (g.frame_mm.bottom - g.frame_mm.top) * scale);
+    } else {
+      const PRINT_MRECT placed = print_image_place(g.frame_mm, ww, wh, scale, s.align_x, s.align_y);
+      print_mm_rect_to_device(&device, placed, &frame);
+    }
+  }
+  const float first[2] = {static_cast<float>(w[0]), static_cast<float>(w[1])};
+  const float second[2] = {static_cast<float>(w[2]), static_cast<float>(w[3])};
+  if (!print_mapping_from_window(&c.output, plat::UiRect{device.left, device.top, device.right, device.bottom}, first,
+                                 second))
+    return 0;
+  std::int16_t x0, y0, x1, y1;
+  vp2_world_to_device(&c.output, w[0], w[3], &x0, &y0);
+  vp2_world_to_device(&c.output, w[2], w[1], &x1, &y1);
+  g.drawing = {x0, y0, x1, y1};
+  if (s.frame_print_area) print_outline(frame);
+  if (s.frame_drawing) {
+    PRINT_IRECT gap;
+    print_mm_rect_to_device(&gap, PRINT_MRECT{s.frame_gap_mm, s.frame_gap_mm, 0, 0}, nullptr);
+    print_outline(PRINT_IRECT{std::max(x0 - gap.left, frame.left), std::max(y0 - gap.top, frame.top),
+                              std::min(x1 + gap.left, frame.right), std::min(y1 + gap.top, frame.bottom)});
+  }
+  const DL_REPLAY_HOOKS kept = dl_replay_hooks;
+  dl_replay_hooks = DL_REPLAY_HOOKS{};
+  dl_replay_hooks.line = &print_line_callback;
+  dl_replay_hooks.colour = &print_colour_callback;
+  dl_replay_hooks.width = &print_width_callback;
+  view_displist_replay(&c.output, &image->view.display_list, nullptr, 240, nullptr);
+  dl_replay_hooks = kept;
+  return 1;
+}

@@ -1,0 +1,213 @@
+#include "exchange/print/print_page.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "exchange/tests/print/recording_device.h"
+#include "render/palette/palette.h"
+#include "render/tests/displist/dl_fixture.h"
+#include "render/views/view_rec.h"
+
+namespace print_page_cases {
+
+using print_test::Line;
+using print_test::RecordingDevice;
+
+class PrintPage : public dl_test::DisplistTest {
+ protected:
+  void SetUp() override {
+    DisplistTest::SetUp();
+    pal_init();
+    hooks_ = dl_replay_hooks;
+    auto device = std::make_unique<RecordingDevice>(&log_);
+    device_ = device.get();
+    job_.device = std::move(device);
+    print_ctx = &job_;
+  }
+  void TearDown() override {
+    print_ctx = nullptr;
+    EXPECT_EQ(dl_replay_hooks.line, hooks_.line) << "the replay's hooks put back";
+    DisplistTest::TearDown();
+  }
+  // The job's page geometry from the device, the settings as they are now.
+  void take_metrics() { print_apply_metrics(device_->metrics_); }
+  // One object of the colour and width in view 0, its segments in world units.
+  void draw(std::uint8_t colour, std::uint8_t width, const std::vector<std::array<float, 4>>& segments) {
+    BSTREAM& s = list(0);
+    header(s, object(colour), colour, 0, DL_OBJECT, width);
+    for (const auto& g : segments) segment(s, g[0], g[1], g[2], g[3]);
+  }
+  const std::vector<Line>& page_lines() {
+    device_->start_page();
+    end(list(0));
+    print_page_direct();
+    return device_->pages.back().lines;
+  }
+  PRINT_CONTEXT job_;
+  RecordingDevice* device_ = nullptr;
+  std::vector<std::string> log_;
+  DL_REPLAY_HOOKS hooks_;
+};
+
+TEST_F(PrintPage, PenWidthsFollowTheWidthByteOrTheSettingsAndNeverFallBelowAPixel) {
+  struct Case {
+    int dpi, width;
+    double pen_mm;
+    int px;
+  };
+  for (const Case& c : {Case{254, 0, 0.2, 2}, Case{254, 5, 0.2, 5}, Case{254, 0, 0, 1}, Case{25, 1, 0.2, 1},
+                        Case{600, 0, 0.35, 8}, Case{600, 10, 0, 24}}) {
+    job_.page.metrics.dpi_x = c.dpi;
+    job_.settings.pen_width_mm = c.pen_mm;
+    EXPECT_EQ(print_pen_width_px(c.width), c.px) << c.dpi << " dpi, width " << c.width;
+  }
+  print_ctx = nullptr;
+  EXPECT_EQ(print_pen_width_px(0), 1);
+  print_ctx = &job_;
+}
+
+TEST_F(PrintPage, LineColoursFollowBlackWhiteAndWhiteAsGrey) {
+  draw(15, 0, {{10, 10, 90, 10}});
+  draw(5, 3, {{10, 20, 90, 20}});
+  job_.settings.visible_only = 1;
+  job_.settings.frame_drawing = 0;
+  device_->metrics_.accepts_bitmaps = false;
+  take_metrics();
+  struct Case {
+    int black_white, white_as_grey;
+    std::uint32_t of15, of5;
+  };
+  for (const Case& c : {Case{0, 1, 0xC0C0C0, pal_index_to_rgb_impl(5)},
+                        Case{0, 0, pal_index_to_rgb_impl(15), pal_index_to_rgb_impl(5)}, Case{1, 1, 0, 0}}) {
+    job_.settings.black_white = c.black_white, job_.settings.white_as_grey = c.white_as_grey;
+    const std::vector<Line> lines = page_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].colour, c.of15);
+    EXPECT_EQ(lines[1].colour, c.of5);
+    EXPECT_EQ(lines[0].width, 2);  // width byte 0: the settings' 0.2 mm
+    EXPECT_EQ(lines[1].width, 3);  // 0.3 mm at 0.1 mm a pixel
+    // The points are the printer's own: from the printable corner.
+    EXPECT_GE(lines[0].x0, 0);
+    EXPECT_LT(lines[0].x1, device_->metrics_.printable_width);
+  }
+}
+
+TEST_F(PrintPage, ViewsThatGoAsPicturesFallBackToLinesWhereThePrinterTakesNone) {
+  draw(5, 0, {{10, 10, 90, 90}});
+  job_.settings.visible_only = 1, job_.settings.frame_drawing = 0, job_.settings.wire_as_bitmap = 1;
+  take_metrics();
+  page_lines();
+  EXPECT_EQ(device_->pages.back().pictures.size(), 1u);
+  EXPECT_TRUE(device_->pages.back().lines.empty());
+  // A printer without pictures: the same view as lines.
+  device_->metrics_.accepts_bitmaps = false;
+  take_metrics();
+  EXPECT_EQ(page_lines().size(), 1u);
+  EXPECT_TRUE(device_->pages.back().pictures.empty());
+  // A shaded view whose picture cannot be made prints as lines too.
+  device_->metrics_.accepts_bitmaps = true;
+  take_metrics();
+  job_.settings.wire_as_bitmap = 0;
+  views_state.view_array[0].flags |= VIEW_GL;
+  const std::size_t lines = page_lines().size();
+  EXPECT_EQ(lines + device_->pages.back().pictures.size(), 1u);
+}
+
+TEST_F(PrintPage, ASinglePointDrawingIsFittedWithATwentyUnitWindow) {
+  draw(5, 0, {{40, 30, 40, 30}});
+  end(list(0));
+  double w[4];
+  views_state.view_array[0].proj.kind = 0;
+  ASSERT_TRUE(print_view_window(0, 0, w));
+  EXPECT_DOUBLE_EQ(w[0], 30);
+  EXPECT_DOUBLE_EQ(w[1], 20);
+  EXPECT_DOUBLE_EQ(w[2], 50);
+  EXPECT_DOUBLE_EQ(w[3], 40);
+  views_state.view_array[0].proj.kind = 1;
+  ASSERT_TRUE(print_view_window(0, 0, w));
+  EXPECT_DOUBLE_EQ(w[2], 40);
+  // The visible window, whatever is drawn.
+  ASSERT_TRUE(print_view_window(0, 1, w));
+  EXPECT_DOUBLE_EQ(w[2], 100);
+  EXPECT_FALSE(print_view_window(7, 1, w));
+}
+
+TEST_F(PrintPage, SheetsTakeTheFramesStartThenWholePrintableWidths) {
+  const std::vector<double> across = print_sheet_takes(1000, 200, 200, 210, 190);
+  EXPECT_EQ(across, (std::vector<double>{200, 210, 210, 210, 200}));
+  EXPECT_EQ(print_sheet_takes(500, 287, 287, 297, 277), (std::vector<double>{287, 287}));
+  EXPECT_EQ(print_sheet_takes(150, 200, 200, 210, 190), (std::vector<double>{150}));
+  EXPECT_TRUE(print_sheet_takes(1e9, 200, 200, 210, 190).empty());
+  // The whole A4 sheet printable, margins of 10 mm, a window of 1000 x 500 at scale 1.
+  device_->metrics_.offset_x = device_->metrics_.offset_y = 0;
+  device_->metrics_.printable_width = 2100, device_->metrics_.printable_height = 2970;
+  for (double& m : job_.settings.margins) m = 10;
+  take_metrics();
+  VP2_MAP& window = views_state.view_array[0].proj.window;
+  window.wx0 = 0, window.wy0 = 0, window.wx1 = 1000, window.wy1 = 500;
+  job_.settings.visible_only = 1;
+  int pages_across = 0, pages_down = 0;
+  double width = 0, height = 0;
+  ASSERT_EQ(print_count_sheets(1, &pages_across, &pages_down, &width, &height), 1);
+  EXPECT_EQ(pages_across, 5);
+  EXPECT_EQ(pages_down, 2);
+  EXPECT_NEAR(width, 1030, 1);
+  EXPECT_NEAR(height, 574, 0.5);
+  EXPECT_EQ(print_count_sheets(1e-9, &pages_across, &pages_down, &width, &height), 0);
+  EXPECT_EQ(pages_across, 5);
+}
+
+TEST_F(PrintPage, TilesOfASheetSetDrawOnlyTheSetsOuterEdges) {
+  VP2_MAP& window = views_state.view_array[0].proj.window;
+  window.wx0 = 0, window.wy0 = 0, window.wx1 = 500, window.wy1 = 400;
+  end(list(0));
+  job_.settings.visible_only = 1, job_.settings.fit_to_page = 0, job_.settings.scale = 1;
+  job_.settings.frame_print_area = 1, job_.settings.frame_drawing = 1;
+  take_metrics();
+  int across = 0, down = 0;
+  ASSERT_EQ(print_count_sheets(1, &across, &down, nullptr, nullptr), 1);
+  ASSERT_EQ(across, 3);
+  ASSERT_EQ(down, 2);
+  struct Case {
+    int column, row;
+    bool left, top, right, bottom;
+  };
+  for (const Case& c : {Case{0, 0, true, true, false, false}, Case{2, 1, false, false, true, true},
+                        Case{1, 0, false, true, false, false}}) {
+    device_->start_page();
+    ASSERT_EQ(print_page_preprint(c.column, c.row), 1);
+    const std::vector<Line>& lines = device_->pages.back().lines;
+    int vertical = 0, horizontal = 0;
+    for (const Line& l : lines) {
+      EXPECT_EQ(l.colour, 0u);
+      EXPECT_EQ(l.width, 1);
+      vertical += l.x0 == l.x1, horizontal += l.y0 == l.y1;
+    }
+    EXPECT_EQ(vertical, 2 * (c.left + c.right)) << c.column << "," << c.row;
+    EXPECT_EQ(horizontal, 2 * (c.top + c.bottom)) << c.column << "," << c.row;
+  }
+}
+
+TEST_F(PrintPage, APageThatCannotBeMappedIsToldAndStaysEmpty) {
+  VP2_MAP& window = views_state.view_array[0].proj.window;
+  window.wx1 = window.wx0;  // no width
+  end(list(0));
+  take_metrics();
+  lines().clear();
+  device_->start_page();
+  EXPECT_EQ(print_page_print(), 0);
+  EXPECT_TRUE(device_->pages.back().lines.empty());
+  ASSERT_FALSE(lines().empty());
+  EXPECT_NE(lines().back().find(txt_load(5175)), std::string::npos);
+  // prdirect says nothing.
+  lines().clear();
+  EXPECT_EQ(print_page_direct(), 1);
+  EXPECT_TRUE(lines().empty());
+}
+
+}  // namespace print_page_cases

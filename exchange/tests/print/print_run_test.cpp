@@ -1,0 +1,302 @@
+#include "exchange/print/print_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
+#include "exchange/print/print_page.h"
+#include "exchange/print/print_preview_dlg.h"
+#include "exchange/print/print_view_images.h"
+#include "exchange/tests/print/recording_device.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/messages.h"
+#include "render/palette/palette.h"
+#include "render/tests/displist/dl_fixture.h"
+#include "render/views/view_image.h"
+
+namespace print_run_cases {
+
+using print_test::RecordingDevice;
+
+std::vector<std::string> g_log;
+std::vector<print_test::RecordingPage> g_pages;  // the last device's pages, kept when the job ends
+std::function<void()> g_on_page;
+int g_copies = 1;
+bool g_cancel_dialog = false;
+
+std::unique_ptr<plat::PrintDevice> make_device() {
+  auto d = std::make_unique<RecordingDevice>(&g_log);
+  d->on_page = g_on_page;
+  d->keep = &g_pages;
+  return d;
+}
+
+// Cancel in the "Printing" window, as the user presses it.
+void press_cancel() {
+  for (plat::TmplDialog* d : plat::tmpl_host().modeless()) d->send(plat::WM_COMMAND, plat::IDCANCEL, 0);
+}
+
+class PrintRun : public dl_test::DisplistTest {
+ protected:
+  void SetUp() override {
+    DisplistTest::SetUp();
+    pal_init();
+    tmpl_language_finder_install();
+    hooks_ = dl_replay_hooks;
+    // The views' replay as the screen has it, to see it come back.
+    dl_replay_hooks.line = [](const VP2_MAP*, double, double, double, double) {};
+    screen_ = dl_replay_hooks;
+    g_log.clear();
+    g_pages.clear();
+    g_on_page = nullptr;
+    g_copies = 1;
+    g_cancel_dialog = false;
+    print_device_source.open_default = [](const plat::PrintPageSetup&) { return make_device(); };
+    print_device_source.choose = [](plat::PrintDialogRequest& r, bool* cancelled) -> std::unique_ptr<plat::PrintDevice> {
+      *cancelled = g_cancel_dialog;
+      if (g_cancel_dialog) return nullptr;
+      r.copies = g_copies;
+      return make_device();
+    };
+    segment_in_view();
+  }
+  void TearDown() override {
+    EXPECT_EQ(dl_replay_hooks.line, screen_.line) << "the views draw as before";
+    EXPECT_TRUE(plat::tmpl_host().modeless().empty()) << "no window left";
+    EXPECT_EQ(print_ctx, nullptr);
+    dl_replay_hooks = hooks_;
+    print_device_source = {};
+    print_seams = {};
+    plat::tmpl_set_finder(nullptr);
+    opt_clear();
+    DisplistTest::TearDown();
+  }
+  static void segment_in_view() {
+    BSTREAM& s = list(0);
+    header(s, object(5), 5);
+    segment(s, 10, 10, 90, 90);
+    end(s);
+  }
+  std::vector<std::string> box_texts() const {
+    std::vector<std::string> out;
+    for (const auto& b : boxes_.shown()) out.push_back(b.text);
+    return out;
+  }
+  int pages() const {
+    int n = 0;
+    for (const std::string& l : g_log) n += l == "page";
+    return n;
+  }
+  DL_REPLAY_HOOKS hooks_, screen_;
+};
+
+TEST_F(PrintRun, PagesComeInTheOrderOfTheRangeCopiesAndCollation) {
+  using V = std::vector<int>;
+  struct Case {
+    int across, down, from, to, copies;
+    bool collate, fit;
+    V pages;
+  };
+  for (const Case& c : {Case{2, 2, 0, 0, 3, true, false, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}},
+                        Case{2, 2, 0, 0, 3, false, false, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}},
+                        Case{2, 2, 2, 3, 2, true, true, {1, 1}},
+                        Case{2, 2, 2, 9, 1, true, false, {1, 2, 3, 4}},
+                        Case{2, 2, 2, 3, 1, true, false, {2, 3}},
+                        Case{1, 1, 0, 0, 2, true, false, {1, 1}},
+                        Case{1, 1, 0, 0, 0, true, false, {}}}) {
+    EXPECT_EQ(print_page_order(c.across, c.down, c.from, c.to, c.copies, c.collate, c.fit), c.pages)
+        << c.across << "x" << c.down << " " << c.from << ".." << c.to << " copies " << c.copies;
+  }
+}
+
+TEST_F(PrintRun, DirectPrintingPrintsOnePageAndSavesNothing) {
+  EXPECT_EQ(print_direct_run(), 3);
+  std::string name = txt_load(4168);
+  name += txt_load(4105);  // the loaded texts share their buffers
+  EXPECT_EQ(g_log, (std::vector<std::string>{"begin " + name, "page", "end page", "end"}));
+  EXPECT_EQ(g_pages.size(), 1u);
+  EXPECT_TRUE(box_texts().empty());
+  std::uint8_t bytes[PRINT_SETTINGS_SIZE];
+  EXPECT_EQ(opt_get_raw("Print.PrDirect", bytes, PRINT_SETTINGS_SIZE, OPT_ANY), 0);
+}
+
+TEST_F(PrintRun, WithoutAPrinterTheJobIsToldAsFailedAndNothingIsPrinted) {
+  print_device_source = {};  // the headless backend has no printer
+  EXPECT_EQ(print_direct_run(), 3);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(box_texts(), std::vector<std::string>{txt_load(4906)});
+}
+
+TEST_F(PrintRun, CancelInThePrintingWindowEndsTheJobWithTheAbortTextOnly) {
+  g_on_page = &press_cancel;
+  print_direct_run();
+  EXPECT_EQ(box_texts(), std::vector<std::string>{txt_load(4907)});
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "abort"), 1);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "end"), 0);
+}
+
+TEST_F(PrintRun, APageRefusedAfterCancelReportsAFailure) {
+  print_seams.preview_dialog = [] {
+    print_open_default_printer();
+    print_ctx->dialog.copies = 2;
+    return 1;
+  };
+  g_on_page = &press_cancel;
+  print_preview_run(0);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{txt_load(4906)});
+  EXPECT_EQ(pages(), 1);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "refused"), 1);
+}
+
+TEST_F(PrintRun, ThePrintDialogsCopiesPrintAndACancelledDialogPrintsNothing) {
+  g_copies = 3;
+  print_run();
+  EXPECT_EQ(pages(), 3);
+  EXPECT_TRUE(box_texts().empty());
+  std::uint8_t bytes[PRINT_SETTINGS_SIZE];
+  EXPECT_EQ(opt_get_raw("Print.Print", bytes, PRINT_SETTINGS_SIZE, OPT_ANY), PRINT_SETTINGS_SIZE);
+  g_log.clear();
+  g_cancel_dialog = true;
+  print_run();
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(box_texts().empty());
+}
+
+TEST_F(PrintRun, PreprintFittedPrintsTheFirstPageOncePerCopy) {
+  print_seams.preview_dialog = [] {
+    print_open_default_printer();
+    print_ctx->settings.fit_to_page = 1;
+    print_ctx->dialog.copies = 2;
+    print_ctx->dialog.from_page = 2, print_ctx->dialog.to_page = 3;
+    return 1;
+  };
+  print_preview_run(0);
+  EXPECT_EQ(pages(), 2);
+  ASSERT_EQ(g_pages.size(), 2u);
+  EXPECT_EQ(g_pages.back().lines.size(), 1u);
+  // Cancel in the dialog: nothing.
+  g_log.clear();
+  print_seams.preview_dialog = [] { return 0; };
+  print_preview_run(0);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(box_texts().empty());
+}
+
+TEST_F(PrintRun, ASheetSetOfMoreThanAHundredSheetsIsAskedAboutFirst) {
+  print_seams.preview_dialog = [] {
+    print_open_default_printer();
+    print_ctx->settings.fit_to_page = 0;
+    print_ctx->settings.visible_only = 1;
+    print_ctx->settings.scale = 0.01;  // 100 x 100 units at 0.01 a millimetre: 10 m each way
+    return 1;
+  };
+  print_preview_run(0);  // the box's default answer: No
+  ASSERT_EQ(boxes_.count(), 1u);
+  std::string question = txt_load(4905);
+  question.resize(question.find('%'));
+  EXPECT_EQ(boxes_.last_text().substr(0, question.size()), question);
+  EXPECT_EQ(pages(), 0);
+  EXPECT_TRUE(std::find(g_log.begin(), g_log.end(), "begin") == g_log.end());
+}
+
+using Step = plat::HeadlessUi::DialogStep;
+Step step(Step::Kind kind, int id = 0, int value = 0, const std::string& text = {}) {
+  Step s;
+  s.kind = kind, s.id = id, s.value = value, s.text = text;
+  return s;
+}
+
+// The page set-up dialog played by steps; what it stored under "Print.PP", read without repair.
+PRINT_SETTINGS page_setup(std::vector<Step> steps) {
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(steps);
+  print_seams.preview_dialog = &print_preview_dialog;
+  print_preview_run(0);
+  std::uint8_t bytes[PRINT_SETTINGS_SIZE] = {};
+  PRINT_SETTINGS s;
+  s.reserved = -1;  // left so when nothing was stored
+  print_settings_decode(bytes, opt_get_raw("Print.PP", bytes, PRINT_SETTINGS_SIZE, OPT_ANY), &s);
+  return s;
+}
+
+TEST_F(PrintRun, PageSetupOkStoresItsSettingsWithSizeModeAndGapZero) {
+  PRINT_SETTINGS s = page_setup({step(Step::Check, 435, 1), step(Step::Press, 1)});
+  ASSERT_EQ(s.reserved, 0);
+  EXPECT_EQ(s.black_white, 1);
+  EXPECT_EQ(s.size_mode, 0);
+  EXPECT_EQ(s.frame_gap_mm, 0);
+  EXPECT_EQ(pages(), 1);  // fitted: one page
+  PRINT_SETTINGS loaded;
+  print_settings_load(PRINT_SET_PP, &loaded);
+  EXPECT_EQ(loaded.frame_gap_mm, 1);
+}
+
+TEST_F(PrintRun, ATypedScaleIsLimitedAndKeptWhereItsSheetsCanBePrinted) {
+  // A visible window of 0.001 units: even the smallest scale needs one sheet.
+  VP2_MAP& window = views_state.view_array[0].proj.window;
+  window.wx0 = window.wy0 = 0, window.wx1 = window.wy1 = 0.001;
+  struct Case {
+    const char* typed;
+    double stored;
+  };
+  for (const Case& c : {Case{"0", 0.00001}, Case{"1000000", 100000}, Case{"2.5", 2.5}}) {
+    const PRINT_SETTINGS s = page_setup({step(Step::Check, 433, 0), step(Step::Check, 431, 1),
+                                         step(Step::SetText, 106, 0, c.typed), step(Step::Focus, 109),
+                                         step(Step::Press, 1)});
+    EXPECT_EQ(s.scale, c.stored) << c.typed;
+    EXPECT_EQ(s.fit_to_page, 0);
+  }
+}
+
+TEST_F(PrintRun, TheAllViewsEntryChecksFitToPage) {
+  const int views = print_layout_views();
+  PRINT_SETTINGS s = page_setup({step(Step::Check, 433, 0), step(Step::Select, 231, views), step(Step::Press, 1)});
+  EXPECT_EQ(s.all_views, 1);
+  EXPECT_EQ(s.fit_to_page, 1);
+  s = page_setup({step(Step::Select, 231, 0), step(Step::Press, 1)});
+  EXPECT_EQ(s.all_views, 0);
+}
+
+TEST_F(PrintRun, CancelInThePageSetupStoresAndPrintsNothing) {
+  const PRINT_SETTINGS s = page_setup({step(Step::Check, 435, 1), step(Step::Press, 2)});
+  EXPECT_EQ(s.reserved, -1);
+  EXPECT_EQ(pages(), 0);
+  EXPECT_TRUE(box_texts().empty());
+}
+
+TEST_F(PrintRun, SelectedViewImagesPrintOneASheetEachOncePerCopy) {
+  std::vector<CViewImage> images(3);
+  std::vector<CViewImage*> list;
+  const std::uint8_t colours[] = {3, 4, 5};
+  for (int i = 0; i < 3; ++i) {
+    view_image_create(&images[i]);
+    BSTREAM& s = images[i].view.display_list;
+    header(s, object(colours[i]), colours[i]);
+    segment(s, 0, 0, 50, 50 + 10 * i);
+    end(s);
+    VP2_MAP& m = images[i].view.proj.window;
+    m.wx0 = m.wy0 = 0, m.wx1 = m.wy1 = 100;
+    list.push_back(&images[i]);
+  }
+  std::vector<PRINT_IMAGE_ENTRY> entries(3);
+  entries[0].selected = entries[2].selected = 1;
+  print_view_images_run(list, entries, 3);
+  ASSERT_EQ(g_pages.size(), 6u);
+  std::vector<std::uint32_t> got;
+  for (const auto& page : g_pages) {
+    ASSERT_EQ(page.lines.size(), 1u);
+    got.push_back(page.lines[0].colour);
+  }
+  const std::uint32_t a = pal_index_to_rgb_impl(3), c = pal_index_to_rgb_impl(5);
+  EXPECT_EQ(got, (std::vector<std::uint32_t>{a, a, a, c, c, c}));
+  EXPECT_TRUE(box_texts().empty());
+  for (CViewImage& i : images) view_image_destroy(&i);
+}
+
+}  // namespace print_run_cases

@@ -1,0 +1,112 @@
+#include "exchange/print/print_view_images.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "exchange/tests/print/recording_device.h"
+#include "geom/tests/geo_test.h"
+#include "render/views/view_image.h"
+
+namespace print_view_images_cases {
+
+class PrintViewImages : public geo_test::GeoMessagesTest {
+ protected:
+  void SetUp() override {
+    GeoMessagesTest::SetUp();
+    print_ctx = &job_;
+    print_apply_metrics(print_test::RecordingDevice::a4());  // frame 201.9 x 288.9 mm
+  }
+  void TearDown() override {
+    for (CViewImage& i : images_) view_image_destroy(&i);
+    print_ctx = nullptr;
+    GeoMessagesTest::TearDown();
+  }
+  // Images whose visible windows are w x h units.
+  std::vector<CViewImage*> make(std::initializer_list<std::pair<double, double>> sizes) {
+    images_.resize(sizes.size());
+    std::vector<CViewImage*> out;
+    std::size_t i = 0;
+    for (auto [w, h] : sizes) {
+      CViewImage& image = images_[i++];
+      view_image_create(&image);
+      VP2_MAP& m = image.view.proj.window;
+      m.wx0 = 0, m.wy0 = 0, m.wx1 = w, m.wy1 = h;
+      out.push_back(&image);
+    }
+    job_.settings.visible_only = 1;
+    return out;
+  }
+  PRINT_CONTEXT job_;
+  std::vector<CViewImage> images_;
+};
+
+TEST_F(PrintViewImages, SelectedImagesPrintOnceACopyInListOrder) {
+  std::vector<PRINT_IMAGE_ENTRY> e(5);
+  e[1].selected = e[3].selected = 1;
+  EXPECT_EQ(print_image_sheets(e, 3), (std::vector<int>{1, 1, 1, 3, 3, 3}));
+  EXPECT_EQ(print_image_sheets(e, 0), (std::vector<int>{1, 3}));
+}
+
+TEST_F(PrintViewImages, FitScalesAndWhatFitsAtHalfOfIt) {
+  std::vector<PRINT_IMAGE_ENTRY> e;
+  const double largest = print_images_fit_scales(make({{2019, 1000}, {100, 2889}, {50, 50}}), &e);
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_NEAR(e[0].fit_scale, 10, 0.1);  // the width tells: 2019 units on 201.9 mm
+  EXPECT_NEAR(e[1].fit_scale, 10, 0.1);  // the height
+  EXPECT_EQ(largest, std::max({e[0].fit_scale, e[1].fit_scale, e[2].fit_scale}));
+  EXPECT_EQ(e[0].chosen_scale, e[0].fit_scale);
+  EXPECT_TRUE(print_image_fits(e[0], e[0].fit_scale));
+  EXPECT_FALSE(print_image_fits(e[0], e[0].fit_scale / 2));
+  EXPECT_EQ(print_image_fit_percent(e[0], e[0].fit_scale / 2), "25.00");
+  // Operation 7 keeps exactly the images that fit at their scales.
+  e[1].chosen_scale = e[1].fit_scale / 2;
+  print_view_images_select(7, 0, &e, 0, 0);
+  EXPECT_EQ(e[0].selected + 2 * e[1].selected + 4 * e[2].selected, 5);
+  // With a common scale too small for all but the smallest image.
+  print_view_images_select(7, 0, &e, 1, e[2].fit_scale);
+  EXPECT_EQ(e[0].selected + 2 * e[1].selected + 4 * e[2].selected, 4);
+}
+
+TEST_F(PrintViewImages, SelectionOperationsAroundTheCurrentImage) {
+  struct Case {
+    int operation;
+    std::vector<int> selected;
+  };
+  for (const Case& c : {Case{1, {1, 1, 1, 1}}, Case{2, {0, 0, 0, 0}}, Case{3, {1, 1, 0, 0}}, Case{4, {0, 1, 1, 1}},
+                        Case{5, {0, 1, 0, 0}}, Case{6, {1, 0, 1, 1}}, Case{9, {1, 0, 1, 0}}}) {
+    std::vector<PRINT_IMAGE_ENTRY> e(4);
+    e[0].selected = e[2].selected = 1;
+    print_view_images_select(c.operation, 1, &e, 0, 0);
+    std::vector<int> got;
+    for (const auto& x : e) got.push_back(x.selected);
+    EXPECT_EQ(got, c.selected) << "operation " << c.operation;
+  }
+}
+
+TEST_F(PrintViewImages, TheCommonScaleKeepsAndRestoresEachImagesScale) {
+  std::vector<PRINT_IMAGE_ENTRY> e(2);
+  e[0].chosen_scale = 3, e[1].chosen_scale = 7;
+  print_images_common_scale(&e, true);
+  EXPECT_EQ(print_image_scale(e[0], 1, 20), 20);
+  e[0].chosen_scale = e[1].chosen_scale = 20;  // what the common scale's field wrote
+  print_images_common_scale(&e, false);
+  EXPECT_EQ(e[0].chosen_scale, 3);
+  EXPECT_EQ(e[1].chosen_scale, 7);
+}
+
+TEST_F(PrintViewImages, ImagesAreCentredOrSetAtTheLeftAndTop) {
+  const PRINT_MRECT frame{10, 10, 200, 287};
+  struct Case {
+    int align_x, align_y;
+    double left, top;
+  };
+  for (const Case& c : {Case{2, 2, 55, 98.5}, Case{1, 1, 10, 10}, Case{0, 0, 10, 10}, Case{3, 3, 100, 187}}) {
+    const PRINT_MRECT r = print_image_place(frame, 1000, 1000, 10, c.align_x, c.align_y);
+    EXPECT_DOUBLE_EQ(r.left, c.left) << c.align_x;
+    EXPECT_DOUBLE_EQ(r.top, c.top) << c.align_y;
+    EXPECT_DOUBLE_EQ(r.right - r.left, 100);
+  }
+}
+
+}  // namespace print_view_images_cases

@@ -1,0 +1,44 @@
+#include "input/elem_value.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/msg/lang_text.h"
+
+const std::int32_t elem_value_text_ids[15] = {6261, 6262, 6263, 6264, 6265, 6266, 6267, 6290,
+                                              6309, 6310, 6311, 6312, 6313, 6314, 6315};
+ELEM_VALUE_SEAMS elem_value_seams;
+
+namespace {
+
+void append(char* out, int cap, const char* text) {
+  const std::size_t used = std::strlen(out);
+  if (cap <= 0 || used + 1 >= static_cast<std::size_t>(cap)) return;
+  std::snprintf(out + used, static_cast<std::size_t>(cap) - used, "%s", text);
+}
+
+}  // namespace
+
+int elem_value_text(const ELEM_VALUE_DESC* desc, int numbered, int zero_plain, std::uint8_t value, char* out,
+                    int cap) {
+  if (cap <= 0) return 0;
+  out[0] = '\0';
+  char number[8];
+  std::snprintf(number, sizeof number, "%d", value);
+  if (numbered) {
+    append(out, cap, number);
+    append(out, cap, ".");
+  }
+  if (value == 0 && zero_plain) {
+    append(out, cap, txt_load(elem_value_text_ids[0]));
+    return 1;
+  }
+  if (desc && (desc->flags & ELEM_VALUE_KEYED_LIST) && desc->list_id && elem_value_seams.list_text)
+    return elem_value_seams.list_text(desc->list_id, value, out, cap);
+  if (value >= 15) {
+    if (!numbered) append(out, cap, number);
+  } else {
+    append(out, cap, txt_load(elem_value_text_ids[value]));
+  }
+  return 1;
+}

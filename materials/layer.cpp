@@ -1,0 +1,48 @@
+#include "materials/layer.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/app/seams.h"
+#include "frame/seams.h"
+#include "geom/model/o_seams.h"
+#include "materials/manager/looks.h"
+#include "materials/manager/manager.h"
+
+namespace {
+
+int find_look_by_name(const char* name) { return MatLibFindLookByName(name); }
+
+// Groups travel through the frame as their tree index.
+void* add_group(void* parent, const char* key, const char* name) {
+  const auto folder = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(parent));
+  return reinterpret_cast<void*>(static_cast<std::intptr_t>(MatLibAddBuiltinFolder(folder, key, name)));
+}
+
+void add_material(void* group, const char* key, const char* name, const float ambient[3], const float diffuse[3],
+                  const float specular[3], float shininess, const float extra[7]) {
+  float values[17];
+  for (int k = 0; k < 3; ++k) {
+    values[k] = ambient[k];
+    values[3 + k] = diffuse[k];
+    values[6 + k] = specular[k];
+  }
+  values[9] = shininess;
+  for (int k = 0; k < 7; ++k) values[10 + k] = extra[k];
+  const auto folder = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(group));
+  // A group the manager refused (0) must not put its materials into In itself.
+  if (folder) MatLibAddBuiltinMaterial(folder, key, name, values);
+}
+
+}  // namespace
+
+void materials_layer_init() {
+  app_seams.mat_lib_find_look_by_name = find_look_by_name;
+  frame_seams.matlib.add_group = add_group;
+  frame_seams.matlib.add_material = add_material;
+  model_seams.matlib_resolve_look_id = MatLibResolveLookId;
+  if (!matlib_manager()) {
+    MatLibCreate();
+    std::atexit(MatLibDestroy);
+  }
+}

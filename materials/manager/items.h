@@ -1,0 +1,154 @@
+// The items of the material manager's tree: folders, texture folders, library
+// folders, materials and pictures. Items are built by placement inside the
+// tree's payloads and used in place; nothing in them owns memory but a
+// picture's pixel block, which the release operation frees. Texts live in
+// the manager's name pool.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "materials/manager/looks.h"
+
+constexpr std::uint32_t MT_ITEM_MARKER = 0x12345678;
+
+// 17 floats: diffuse, ambient, specular and emission as red, green, blue,
+// alpha, then the shininess (0..128).
+struct MaterialColors {
+  float diffuse[4];
+  float ambient[4];
+  float specular[4];
+  float emission[4];
+  float shininess;
+};
+static_assert(sizeof(MaterialColors) == 68);
+
+// The default colour record: a matt light grey, opaque.
+void MaterialColorsDefault(MaterialColors* out);
+
+// A library's material record: 116 bytes, little-endian.
+constexpr int MATLIB_RECORD_SIZE = 116;
+// The record's colours (its first colour is the ambient one); a transparency t
+// gives diffuse alpha 1 - t and ambient alpha t.
+void MaterialColorsFromRecord(const std::uint8_t* record, MaterialColors* out);
+
+// Folder kind bits.
+enum : int { MT_KIND_FOLDER = 1, MT_KIND_TEXTURES = 2, MT_KIND_LIBRARY = 4, MT_KIND_TEXVAULT = 8 };
+
+// Every '.' of text becomes '_' (names are parts of dotted look paths).
+void MatLibDotsToUnderscores(char* text);
+// "[name] description": the text between '[' and ']' after leading blanks is
+// the name, the rest (blanks trimmed) the description; without brackets the
+// whole title is the description. Out buffers hold size bytes.
+void MatLibParseTitle(const char* title, char* name, int name_size, char* description, int description_size);
+
+struct MT_ITEM {
+  MT_ITEM() = default;
+  MT_ITEM(const MT_ITEM&) = default;
+  MT_ITEM& operator=(const MT_ITEM&) = default;
+  virtual ~MT_ITEM() = default;
+
+  virtual void GetName(char* out, int size) const;
+  virtual void SetName(const char* text);
+  virtual void GetDisplayText(char* out, int size) const;
+  virtual void SetDisplayText(const char* text);
+  // The display text, else the name, else "?".
+  virtual void GetShownText(char* out, int size) const;
+  virtual int Image() const;
+  virtual int SelectedImage() const;
+  virtual int FolderKind() const { return 0; }
+  virtual int IsPicture() const { return 0; }
+  virtual int IsMaterial() const { return 0; }
+  virtual const char* FilePath() const { return nullptr; }
+  virtual void Release() {}
+  virtual int GetColours(MaterialColors*) const { return 0; }
+  virtual int LibraryNumber() const { return 0; }
+  // A copy of this item, of its own class, made in place at `at` (the tree's payload).
+  virtual MT_ITEM* PlaceCopy(void* at) const;
+
+  std::uint32_t marker = MT_ITEM_MARKER;
+  std::int32_t own_index = 0;
+  std::int32_t look = 0;
+  const char* name = nullptr;
+  const char* display_text = nullptr;
+  void* tree_handle = nullptr;
+};
+
+struct MT_FOLDER : MT_ITEM {
+  MT_ITEM* PlaceCopy(void* at) const override;
+  int Image() const override;
+  int SelectedImage() const override { return Image(); }
+  int FolderKind() const override { return MT_KIND_FOLDER; }
+};
+
+struct MT_TEXFOLDER : MT_FOLDER {
+  MT_ITEM* PlaceCopy(void* at) const override;
+  int Image() const override;
+  int FolderKind() const override { return MT_KIND_FOLDER | MT_KIND_TEXTURES; }
+};
+
+struct MT_LIBFOLDER : MT_FOLDER {
+  MT_ITEM* PlaceCopy(void* at) const override;
+  int FolderKind() const override { return MT_KIND_LIBRARY; }
+  const char* FilePath() const override { return library_path; }
+  const char* library_path = nullptr;
+};
+
+struct MT_TEXVAULTFOLDER : MT_LIBFOLDER {
+  MT_ITEM* PlaceCopy(void* at) const override;
+  int Image() const override;
+  int FolderKind() const override { return MT_KIND_LIBRARY | MT_KIND_TEXVAULT; }
+};
+
+struct MT_MAT : MT_ITEM {
+  MT_ITEM* PlaceCopy(void* at) const override;
+  MT_MAT() { Reset(); }
+  int Image() const override;
+  int IsMaterial() const override { return 1; }
+  int GetColours(MaterialColors* out) const override;
+  int LibraryNumber() const override { return library_number; }
+  void Reset();
+  // From a library record: colours, extras, tile size (a size not above 0
+  // gives 1 x 1 after message 5977) and shift.
+  void FillFromRecord(const std::uint8_t* record, std::int32_t number, std::int32_t texture);
+
+  MaterialColors colours{};
+  std::uint32_t extras[11]{};  // the library record's values passed on to the renderer
+  float texture_width = 1.0f, texture_height = 1.0f;  // millimetres, always > 0
+  float shift_h = 0.0f, shift_v = 0.0f;
+  std::int32_t library_number = 0;
+  std::int32_t texture_look = 0;
+};
+
+struct MT_PIC : MT_ITEM {
+  MT_ITEM* PlaceCopy(void* at) const override;
+  int Image() const override;
+  int IsPicture() const override { return 1; }
+  // A standalone picture's file; a library picture (offset >= 0) gives none.
+  const char* FilePath() const override { return offset < 0 ? file_path : nullptr; }
+  // Frees the pixel block; every picture field back to its default.
+  void Release() override;
+
+  std::int32_t format = 0;
+  const char* file_path = nullptr;
+  std::int32_t offset = -1;
+  std::int32_t source_width = 0, source_height = 0;
+  std::int32_t width = 0, height = 0;
+  std::uint8_t* pixels = nullptr;
+  void* pixel_block = nullptr;  // from VMalloc
+  std::int32_t texture = 0;
+};
+
+// The size a picture side is held at: capped at 512, then the nearest power
+// of two, a tie going to the larger one. 0 for a side below 1.
+int mt_pic_held_side(int side);
+
+// Large enough for an item of any class.
+std::size_t mt_item_max_size();
+
+// The image indexes of the classes in the command panel's icon list; -1
+// until the tree views set them.
+struct MT_IMAGES {
+  int item = -1, folder = -1, texvault = -1, picture = -1, textures = -1, library_node = -1, material = -1;
+};
+extern MT_IMAGES mt_images;

@@ -1,0 +1,89 @@
+// The material manager: one object that keeps every item (built-in
+// materials, loaded libraries, pictures) in its tree and numbers their looks
+// (materials/manager/looks.h). Tree indexes stay inside the subsystem; only
+// look numbers leave it. Invalid indexes and looks reach the empty item, whose
+// own index is 0, so callers always get an object to ask.
+#pragma once
+
+#include <cstdint>
+
+#include "core/containers/itemtree.h"
+#include "materials/manager/items.h"
+
+constexpr int MATLIB_MAX_ANCESTORS = 20;
+
+class MatLibManager {
+ public:
+  MatLibManager();
+  ~MatLibManager();
+  MatLibManager(const MatLibManager&) = delete;
+  MatLibManager& operator=(const MatLibManager&) = delete;
+
+  MT_ITEM* ItemAt(std::int32_t index);
+  MT_ITEM* LookItem(std::int32_t look);
+  int IsValidItem(std::int32_t index);
+  // The dotted path from the top folder down; the length of the whole path
+  // (out holds what fits of it).
+  int GetItemPath(std::int32_t index, char* out, int size);
+  // The item, its parent, ... up to the top folder; their count.
+  int GetAncestors(std::int32_t index, std::int32_t* out, int size);
+  // The direct child of folder with that name (no regard to case), else 0.
+  std::int32_t FindChild(std::int32_t folder, const char* name);
+  // The tree itself, for walking it (the tree views).
+  ItemTree& Tree() { return tree_; }
+
+  // A copy of the prototype under parent ("Tx" folders first, the rest last),
+  // named and titled when given; its tree index, 0 on failure.
+  std::int32_t AddItem(const MT_ITEM& prototype, std::int32_t parent, const char* name, const char* display_text);
+  // A material or picture item whose look is registered under its path.
+  std::int32_t AddLookItem(const MT_ITEM& prototype, std::int32_t parent, const char* name,
+                           const char* display_text);
+
+  // The kept folders, created on first need ("Tx" inside Rt, At).
+  enum Kept { kIn, kRt, kRtTx, kAt, kAtTx, kLb, kKeptCount };
+  std::int32_t KeptFolder(Kept which, bool create);
+  // f when f or an ancestor is In (0: In itself, made when missing), else 0.
+  std::int32_t InternalFolder(std::int32_t folder);
+  std::int32_t AddInternalFolder(std::int32_t parent, const char* name, const char* display_text);
+  // Colours in the order ambient RGB, diffuse RGB, specular RGB, shininess as
+  // a fraction, ambient, diffuse and specular alpha, emission RGBA. The look.
+  std::int32_t AddInternalMaterial(std::int32_t folder, const char* name, const char* display_text,
+                                   const float values[17]);
+
+  // The item to delete for a request on index (emptied folders go with their
+  // last item), with *list_flag 1 when the stored file list changes; 0: none.
+  std::int32_t DeletableRoot(std::int32_t index, int* list_flag);
+  std::int32_t EditableLibrary(std::int32_t index);
+  // The look of the first material in tree order under Lb (or inside the one
+  // library folder named) whose library number is n; 0 when none.
+  std::int32_t FindLibraryMaterial(std::int32_t n);
+  std::int32_t FindMaterialInLibrary(std::int32_t n, const char* library_folder);
+  void DeleteItem(std::int32_t index);
+  int DeleteRequested(std::int32_t index);
+  void Clear();
+
+  int list_changed = 0;
+  int files_loaded = 0;
+  int duplicate_met = 0;
+  std::int32_t selected = -1;
+
+ private:
+  int TopFolderIs(std::int32_t index, Kept which);
+  static void Removed(std::int32_t index, void* payload, void* self);
+
+  ItemTree tree_;
+  MT_ITEM empty_;
+  std::int32_t kept_[kKeptCount] = {};
+};
+
+// The one manager; null before MatLibCreate and after MatLibDestroy.
+MatLibManager* matlib_manager();
+void MatLibCreate();
+void MatLibDestroy();
+// The look of library material n: in the library the product names (kind 15,
+// its folder is "<name>_iml"), else in any loaded one; -n when n > 0 finds
+// none; 0 without a manager.
+std::int32_t MatLibResolveLookId(std::int32_t n);
+std::int32_t MatLibAddBuiltinFolder(std::int32_t parent, const char* name, const char* display_text);
+std::int32_t MatLibAddBuiltinMaterial(std::int32_t folder, const char* name, const char* display_text,
+                                      const float values[17]);
