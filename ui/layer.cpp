@@ -24,6 +24,7 @@
 #include "ui/dialogs/startup_msgs.h"
 #include "ui/dialogs/window_list.h"
 #include "ui/menued/menued.h"
+#include "render/pictures/pictures.h"
 #include "ui/dialogs/scene_info_dlg.h"
 #include "ui/editors/surf_edit.h"
 #include "ui/files/pathdlg.h"
@@ -32,6 +33,7 @@
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
 #include "ui/texted/texted.h"
+#include "ui/styles/text_style_dialog.h"
 
 void ui_layer_init() {
   if (plat::ui().headless()) cmdline_headless_window_create();
@@ -43,6 +45,7 @@ void ui_layer_init() {
   // command prompt's repeat switch may start one still pressed again.
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
   // The projected display draws its list through the hidden-line drawing.
+  pictures_seams.font_preview = &font_file_preview_show;
   scan_display_seams.draw_projected = &view_draw_projected;
   scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();

@@ -546,6 +546,7 @@ void construct_set_handlers() {
 
 void construct_layer_init() {
   hatch_seams.style_dialog = &hatch_style_from_dialog;
+  style_word_seams.text_style_dialog = &text_style_from_dialog;
   if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &prompt_echo_line;
   if (!settings_word_seams.display_changed)
     settings_word_seams.display_changed = [] {

@@ -17,6 +17,7 @@
 #include "ui/prompts/fileprompt.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/yesno.h"
+#include "ui/styles/text_style_dialog.h"
 
 STYLE_WORD_SEAMS style_word_seams;
 
@@ -171,6 +172,11 @@ int cmd_font() {
 int cmd_style_group() {
   std::uint8_t current = 2;
   return text_style_pick(&current);
+}
+
+int text_style_from_dialog(int title, TEXT_STYLE* style, std::int32_t* font) {
+  std::uint8_t disabled = 2;
+  return text_style_dialog(txt_load(title), style, font, &disabled);
 }
 
 void style_words_set_handlers() {

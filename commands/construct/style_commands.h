@@ -35,4 +35,8 @@ int cmd_font();
 int text_style_pick(std::uint8_t* set_as_current);
 int cmd_style_group();
 
+// The text style dialog on the current values, titled by a text id, with
+// the set-as-current box disabled (style_word_seams.text_style_dialog).
+int text_style_from_dialog(int title, TEXT_STYLE* style, std::int32_t* font);
+
 void style_words_set_handlers();

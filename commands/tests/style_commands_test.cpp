@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "commands/service.h"
+#include "core/msg/tmpl_lookup.h"
+#include "platform/ui/dlg_template.h"
 #include "macro/tests/macro_scene_env.h"
 #include "scene/drafting/draft_info.h"
+#include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
 #include <fstream>
@@ -23,6 +26,18 @@ int fake_dialog(int, TEXT_STYLE* style, std::int32_t*) {
   ++g_dialogs;
   style->height = 42;
   return 3;
+}
+
+// A shape file: the signature, shapes 0 (the font head) and 'A' (one stroke), three bytes after.
+void write_shape_file(const std::string& path) {
+  std::string file("AutoCAD-86 shapes 1.0\r\n\x1a", 24);
+  // first 0, last 65, two shapes: 0 of 9 bytes, 65 of 4.
+  for (int v : {0, 65, 2, 0, 9, 65, 4}) file += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  // Shape 0: name, above 5, below 2, modes 0, end; 'A': one vector of length 1 to the east, end.
+  file += std::string("Test\0\x05\x02\x00\x00", 9);
+  file += std::string("A\0\x10\x00", 4);
+  file += std::string(3, '\0');
+  std::ofstream(path, std::ios::binary) << file;
 }
 
 class StyleWordsTest : public macro_test::MacroSceneTest {
@@ -103,15 +118,7 @@ TEST_F(StyleWordsTest, StyleAloneOpensTheDialog) {
 TEST_F(StyleWordsTest, FontLoadsAShapeFileAndNamesOneItCannotRead) {
   const ordel_test::TempFolder folder{"style_words_font"};
   const std::string good = folder.str() + "/t.shx", bad = folder.str() + "/bad.shx";
-  // A shape file: the signature, shapes 0 (the font head) and 'A' (one stroke), three bytes after.
-  std::string file("AutoCAD-86 shapes 1.0\r\n\x1a", 24);
-  // first 0, last 65, two shapes: 0 of 9 bytes, 65 of 4.
-  for (int v : {0, 65, 2, 0, 9, 65, 4}) file += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-  // Shape 0: name, above 5, below 2, modes 0, end; 'A': one vector of length 1 to the east, end.
-  file += std::string("Test\0\x05\x02\x00\x00", 9);
-  file += std::string("A\0\x10\x00", 4);
-  file += std::string(3, '\0');
-  std::ofstream(good, std::ios::binary) << file;
+  write_shape_file(good);
   std::ofstream(bad, std::ios::binary) << "not a font at all";
   run({"font \"" + bad + "\""});
   EXPECT_EQ(drafting_state.draft_info->text_font, 0);
@@ -124,6 +131,22 @@ TEST_F(StyleWordsTest, FontLoadsAShapeFileAndNamesOneItCannotRead) {
   EXPECT_NE(block, 0);
   EXPECT_EQ(drafting_state.draft_info->dim_font, block) << "the first font loaded";
   EXPECT_EQ(std::string(drafting_state.draft_info->font_path), good);
+}
+
+TEST_F(StyleWordsTest, TheStyleDialogTakesValuesAndLoadsAFontThroughItsButton) {
+  style_word_seams.text_style_dialog = &text_style_from_dialog;
+  const ordel_test::HeadlessBoxes boxes;
+  tmpl_language_finder_install();
+  const ordel_test::TempFolder folder{"style_words_dialog"};
+  const std::string good = folder.str() + "/t.shx";
+  write_shape_file(good);
+  // The font button closes the dialog, asks for the file and opens it again.
+  ASSERT_TRUE(boxes.ui().load_answer_script("dialog\nset 1001 7\npress 1201\ndialog\npress 1202\n").empty());
+  run({"style list \"" + good + "\""});
+  plat::tmpl_set_finder(nullptr);
+  EXPECT_EQ(style().height, 7);
+  EXPECT_NE(drafting_state.draft_info->text_font, 0);
+  EXPECT_EQ(draft_font_file_name(drafting_state.draft_info->text_font), "t.shx");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "scene/attr/attr_values.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
+#include "ui/styles/text_style_dialog.h"
 #include "scene/undo/undo.h"
 #include "ui/dialogs/teddlg.h"
 #include "ui/dialogs/text_dialogs.h"
@@ -350,4 +351,5 @@ void text_sources_install() {
   text_seams.editor_dialog = text_entity_edit_dialog;
   text_seams.edit_existing = text_edit_existing;
   text_seams.snap_dialog = text_snap_dialog;
+  text_seams.style_dialog = text_style_dialog;
 }

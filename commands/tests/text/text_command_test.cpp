@@ -227,6 +227,17 @@ TEST_F(TextCommandTest, EditingReplacesTextsInOneStep) {
   EXPECT_EQ(undo_count(), now);
 }
 
+TEST_F(TextCommandTest, StyleModeTakesTheStyleTypedInTheTextStyleDialog) {
+  text_sources_install();
+  tmpl_language_finder_install();
+  text_object("t", "Hi");
+  const double height = drafting_state.draft_info->text_style.height;
+  plat::headless_ui().push_dialog_steps({txt_step(Step::SetText, 1001, "9"), txt_step(Step::Press, 1202)});
+  ASSERT_EQ(run({"edit", "style", "t", ""}), 3);
+  EXPECT_EQ(ent_data_as<TEXT_REC>(scene_state.scene_objects.first)->style.height, 9);
+  EXPECT_EQ(drafting_state.draft_info->text_style.height, height);
+}
+
 TEST_F(TextCommandTest, TheAnchorDialogStartsOnTheCurrentPoint) {
   text_sources_install();
   tmpl_language_finder_install();

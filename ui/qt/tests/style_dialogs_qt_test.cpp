@@ -13,7 +13,9 @@
 #include "testing/build_paths.h"
 #include "testing/picture_compare.h"
 #include "testing/temp_folder.h"
+#include "scene/tests/drafting/draft_fixture.h"
 #include "ui/styles/hatch_dialog.h"
+#include "ui/styles/text_style_dialog.h"
 
 namespace {
 
@@ -51,6 +53,21 @@ TEST_F(StyleDialogsQt, TheHatchStyleShowsItsSampleAndTakesTheTypedScale) {
   EXPECT_NEAR(angle, 0.7853981633974483, 1e-12);
   EXPECT_EQ(scale, 2);
   EXPECT_EQ(mismatch(path, "hatch_g_style.png"), "");
+}
+
+TEST_F(StyleDialogsQt, TheTextStyleShowsItsFontSampleAndTakesTheTypedHeight) {
+  draft_test::draft_setup(draft_test::test_font());
+  const std::string path = folder_.str() + "/gt_style.png";
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 1003 20\nfocus 1001\ngrab " + path +
+                                                     "\nset 1001 2.5\npress 1202\n").empty());
+  TEXT_STYLE style = font_sample_style();
+  std::int32_t font = drafting_state.draft_info->text_font;
+  std::uint8_t as_current = 0;
+  EXPECT_EQ(text_style_dialog("Стиль текста", &style, &font, &as_current), 3);
+  draft_info_free();
+  EXPECT_EQ(style.height, 2.5);
+  EXPECT_EQ(style.oblique, 20);
+  EXPECT_EQ(mismatch(path, "gt_style.png"), "");
 }
 
 }  // namespace
