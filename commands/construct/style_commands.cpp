@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::int32_t kWordFont = 150, kWordStyle = 152, kWordFirst = 153, kWordLast = 159;
 constexpr std::int32_t kKwDone = 17002, kKwList = 17603, kEnd = 32767;
-constexpr int kPrompts[7] = {16185, 16186, 16187, 16188, 16189, 16190, 16283};
+constexpr int kPrompts[7] = {16185, 16186, 16187, 16188, 16189, 16193, 16283};
 constexpr int kDialogTitle = 16184, kMsgNotAvailable = 5367;
 constexpr int kMsgHeight = 13271, kMsgWidth = 13272, kMsgSlant = 13273;
 constexpr double kSlantMax = 45;
