@@ -27,6 +27,7 @@
 #include "render/pictures/pictures.h"
 #include "ui/dialogs/scene_info_dlg.h"
 #include "ui/editors/surf_edit.h"
+#include "ui/dialogs/sel_by_name.h"
 #include "ui/files/pathdlg.h"
 #include "ui/grid/agrid.h"
 #include "ui/prompts/popup_menu.h"
@@ -57,6 +58,7 @@ void ui_layer_init() {
   // After the text editor: the menu editor passes on what is not its own.
   menued_install();
   app_seams.folder_dialog_run = &path_dialog_run;
+  browse_seams.browse_dialog = &path_dialog_browse;
   agrid_seams.select_font = &agrid_surface_select_font;
   report_prompt_install();
   startup_messages_install();

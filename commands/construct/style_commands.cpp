@@ -39,13 +39,24 @@ int height_check(double v) { return std::fabs(v) < geo_tolerance ? refuse(kMsgHe
 int width_check(double v) { return std::fabs(v) < 100 * geo_angle_tolerance ? refuse(kMsgWidth) : 1; }
 int slant_check(double v) { return v < -kSlantMax || v > kSlantMax ? refuse(kMsgSlant) : 1; }
 
-double* value_of(TEXT_STYLE& s, int item) {
+// By member, not by pointer: the style record is packed, its doubles unaligned.
+double style_item_value(const TEXT_STYLE& s, int item) {
   switch (item) {
-    case 0: return &s.height;
-    case 1: return &s.width_factor;
-    case 2: return &s.oblique;
-    case 3: return &s.spacing;
-    default: return &s.line_spacing;
+    case 0: return s.height;
+    case 1: return s.width_factor;
+    case 2: return s.oblique;
+    case 3: return s.spacing;
+    default: return s.line_spacing;
+  }
+}
+
+void set_style_item_value(TEXT_STYLE& s, int item, double v) {
+  switch (item) {
+    case 0: s.height = v; break;
+    case 1: s.width_factor = v; break;
+    case 2: s.oblique = v; break;
+    case 3: s.spacing = v; break;
+    default: s.line_spacing = v; break;
   }
 }
 
@@ -111,7 +122,9 @@ int text_style_pick(std::uint8_t* set_as_current) {
     const bool first_of_all = all && item == 0;
     int r;
     if (item < 5) {
-      r = ask_number_item(item, first_of_all, all, value_of(work, item));
+      double value = style_item_value(work, item);
+      r = ask_number_item(item, first_of_all, all, &value);
+      if (r == 3) set_style_item_value(work, item, value);
     } else {
       const std::uint8_t bit = item == 5 ? TEXT_STYLE_VERTICAL : TEXT_STYLE_FIXED_PITCH;
       int on = work.flags & bit ? 1 : 0;

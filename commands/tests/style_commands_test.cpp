@@ -66,17 +66,17 @@ class StyleWordsTest : public macro_test::MacroSceneTest {
 
 TEST_F(StyleWordsTest, StyleAsksEveryValueAndACancelKeepsThoseGiven) {
   run({"style 2.5 80 10 5 20 yes no"});
-  EXPECT_EQ(style().height, 2.5);
-  EXPECT_EQ(style().width_factor, 80);
-  EXPECT_EQ(style().oblique, 10);
-  EXPECT_EQ(style().spacing, 5);
-  EXPECT_EQ(style().line_spacing, 20);
-  EXPECT_EQ(style().flags, TEXT_STYLE_VERTICAL);
+  EXPECT_EQ(+style().height, 2.5);
+  EXPECT_EQ(+style().width_factor, 80);
+  EXPECT_EQ(+style().oblique, 10);
+  EXPECT_EQ(+style().spacing, 5);
+  EXPECT_EQ(+style().line_spacing, 20);
+  EXPECT_EQ(+style().flags, TEXT_STYLE_VERTICAL);
   // Cancelled at the third value: the first two stay.
   run({"style 3 90", ""});
-  EXPECT_EQ(style().height, 3);
-  EXPECT_EQ(style().width_factor, 90);
-  EXPECT_EQ(style().oblique, 10);
+  EXPECT_EQ(+style().height, 3);
+  EXPECT_EQ(+style().width_factor, 90);
+  EXPECT_EQ(+style().oblique, 10);
 }
 
 TEST_F(StyleWordsTest, SingleWordsRefuseOutOfRangeValuesAndEnterChangesNothing) {
@@ -95,9 +95,9 @@ TEST_F(StyleWordsTest, SingleWordsRefuseOutOfRangeValuesAndEnterChangesNothing) 
   for (const Case& c : cases) {
     drafting_state.draft_info->text_style = TEXT_STYLE{0, 5, 100, 0, 10, 50};
     run(c.typed);
-    EXPECT_EQ(style().height, c.height) << c.typed[0];
-    EXPECT_EQ(style().width_factor, c.width) << c.typed[0];
-    EXPECT_EQ(style().oblique, c.slant) << c.typed[0];
+    EXPECT_EQ(+style().height, c.height) << c.typed[0];
+    EXPECT_EQ(+style().width_factor, c.width) << c.typed[0];
+    EXPECT_EQ(+style().oblique, c.slant) << c.typed[0];
     const std::vector<std::string> lines = shown();
     if (c.refused) {
       ASSERT_FALSE(lines.empty()) << c.typed[0];
@@ -108,11 +108,11 @@ TEST_F(StyleWordsTest, SingleWordsRefuseOutOfRangeValuesAndEnterChangesNothing) 
 
 TEST_F(StyleWordsTest, StyleAloneOpensTheDialog) {
   run({"style"});
-  EXPECT_EQ(style().height, 5) << "no dialog: nothing changes";
+  EXPECT_EQ(+style().height, 5) << "no dialog: nothing changes";
   style_word_seams.text_style_dialog = &fake_dialog;
   run({"style"});
   EXPECT_EQ(g_dialogs, 1);
-  EXPECT_EQ(style().height, 42);
+  EXPECT_EQ(+style().height, 42);
 }
 
 TEST_F(StyleWordsTest, FontLoadsAShapeFileAndNamesOneItCannotRead) {
@@ -121,7 +121,7 @@ TEST_F(StyleWordsTest, FontLoadsAShapeFileAndNamesOneItCannotRead) {
   write_shape_file(good);
   std::ofstream(bad, std::ios::binary) << "not a font at all";
   run({"font \"" + bad + "\""});
-  EXPECT_EQ(drafting_state.draft_info->text_font, 0);
+  EXPECT_EQ(+drafting_state.draft_info->text_font, 0);
   // Named once, by the loader.
   const std::vector<std::string> lines = shown();
   ASSERT_EQ(lines.size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(StyleWordsTest, FontLoadsAShapeFileAndNamesOneItCannotRead) {
   run({"font \"" + good + "\""});
   const std::int32_t block = drafting_state.draft_info->text_font;
   EXPECT_NE(block, 0);
-  EXPECT_EQ(drafting_state.draft_info->dim_font, block) << "the first font loaded";
+  EXPECT_EQ(+drafting_state.draft_info->dim_font, block) << "the first font loaded";
   EXPECT_EQ(std::string(drafting_state.draft_info->font_path), good);
 }
 
@@ -144,8 +144,8 @@ TEST_F(StyleWordsTest, TheStyleDialogTakesValuesAndLoadsAFontThroughItsButton) {
   ASSERT_TRUE(boxes.ui().load_answer_script("dialog\nset 1001 7\npress 1201\ndialog\npress 1202\n").empty());
   run({"style list \"" + good + "\""});
   plat::tmpl_set_finder(nullptr);
-  EXPECT_EQ(style().height, 7);
-  EXPECT_NE(drafting_state.draft_info->text_font, 0);
+  EXPECT_EQ(+style().height, 7);
+  EXPECT_NE(+drafting_state.draft_info->text_font, 0);
   EXPECT_EQ(draft_font_file_name(drafting_state.draft_info->text_font), "t.shx");
 }
 

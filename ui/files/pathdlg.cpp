@@ -1,5 +1,6 @@
 #include "ui/files/pathdlg.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/app/product.h"
@@ -91,5 +92,16 @@ int path_dialog_run(const char* caption, const char* title, char* path) {
   if (dialog.Run() != 1) return -1;
   std::strncpy(path, dialog.GetChosenPath(), PATH_BUFFER_SIZE - 1);
   path[PATH_BUFFER_SIZE - 1] = '\0';
+  return 1;
+}
+
+int path_dialog_browse(char* folder, char* text) {
+  char path[PATH_BUFFER_SIZE];
+  std::snprintf(path, sizeof path, "%s", folder ? folder : "");
+  if (path_dialog_run(nullptr, nullptr, path) != 1) return -1;
+  const std::size_t n = std::strlen(path);
+  if (n == 0 || path[n - 1] != '/') std::snprintf(path + n, sizeof path - n, "/");
+  if (folder) std::snprintf(folder, 260, "%s", path);
+  if (text) std::snprintf(text, 256, "%s", path);
   return 1;
 }

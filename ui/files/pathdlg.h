@@ -42,3 +42,8 @@ class CPathDialog {
 // path in (the folder offered; may be empty) and out (PATH_BUFFER_SIZE). 1
 // when a folder was accepted, -1 otherwise (path unchanged).
 int path_dialog_run(const char* caption, const char* title, char* path);
+
+// The browse dialog that `browse_run` calls: the chooser starts at folder (260
+// bytes); on OK the chosen folder, ending in '/', goes to text (256 bytes) and
+// becomes the remembered folder. 1 when chosen, -1 otherwise.
+int path_dialog_browse(char* folder, char* text);

@@ -49,13 +49,24 @@ TEXT_STYLE_EDIT* g_edit = nullptr;
 std::string g_last_previewed;
 constexpr std::size_t kDescriptionSize = 80;
 
-double* value_of(TEXT_STYLE& s, int box) {
+// By member, not by pointer: the style record is packed, its doubles unaligned.
+double value_of(const TEXT_STYLE& s, int box) {
   switch (box) {
-    case kHeight: return &s.height;
-    case kWidth: return &s.width_factor;
-    case kSlant: return &s.oblique;
-    case kSpacing: return &s.spacing;
-    default: return &s.line_spacing;
+    case kHeight: return s.height;
+    case kWidth: return s.width_factor;
+    case kSlant: return s.oblique;
+    case kSpacing: return s.spacing;
+    default: return s.line_spacing;
+  }
+}
+
+void set_value_of(TEXT_STYLE& s, int box, double v) {
+  switch (box) {
+    case kHeight: s.height = v; break;
+    case kWidth: s.width_factor = v; break;
+    case kSlant: s.oblique = v; break;
+    case kSpacing: s.spacing = v; break;
+    default: s.line_spacing = v; break;
   }
 }
 
@@ -85,7 +96,7 @@ void show_font(plat::TmplDialog& d, std::int32_t font) {
 }
 
 void show_box(plat::TmplDialog& d, TEXT_STYLE_EDIT& e, int box) {
-  d.set_text(box, text_style_number(*value_of(e.style, box)).c_str());
+  d.set_text(box, text_style_number(value_of(e.style, box)).c_str());
   e.edited[box - kHeight] = 0;
 }
 
@@ -280,9 +291,8 @@ int text_style_take(TEXT_STYLE_EDIT* e, int box, const char* text) {
     e->refused = 1;
     return 0;
   }
-  double* value = gt_style::value_of(e->style, box);
-  if (*value != v) {
-    *value = v;
+  if (gt_style::value_of(e->style, box) != v) {
+    gt_style::set_value_of(e->style, box, v);
     e->modified = 1;
   }
   e->edited[box - gt_style::kHeight] = 0;

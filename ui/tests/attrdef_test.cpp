@@ -197,7 +197,8 @@ TEST_F(AttrDefDialogTest, DeletingAsksOnceAndTakesTheValuesOffFirst) {
   ASSERT_GT(a, 0);
   ASSERT_GT(b, 0);
   ASSERT_TRUE(scene_set_attr(a, "oak"));
-  ASSERT_TRUE(scene_set_attr(b, "7"));
+  const double seven = 7;
+  ASSERT_TRUE(scene_set_attr(b, reinterpret_cast<const char*>(&seven)));
   // The first answer of the question (yes) deletes both.
   script("dialog\nselect 1300 0\npress 1203\npress 1203\npress 1201\nbutton 0\n");
   ordel_test::ZwarnRecord questions;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "core/app/seams.h"
 #include "core/msg/lang_text.h"
+#include "ui/dialogs/sel_by_name.h"
 #include "frame/tests/frame_test_env.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
@@ -117,6 +119,24 @@ TEST_F(PathDialogTest, CancelThroughTheSeam) {
   EXPECT_EQ(std::string(path), root());
   app_seams.folder_dialog_run = nullptr;
   EXPECT_EQ(ui().load_answer_script("folder\n"), std::vector<int>{1});
+}
+
+// browse_run's chooser: a cancel keeps text and folder; a choice ends in '/'
+// and is remembered as the next start.
+TEST_F(PathDialogTest, BrowseGivesTheFolderWithItsSlashAndRemembersIt) {
+  browse_seams.browse_dialog = &path_dialog_browse;
+  std::snprintf(browse_folder, sizeof browse_folder, "%s", "/offered/");
+  char text[256] = "kept";
+  ASSERT_TRUE(ui().load_answer_script("folder cancel\n").empty());
+  EXPECT_EQ(browse_run(text), -1);
+  EXPECT_STREQ(text, "kept");
+  EXPECT_STREQ(browse_folder, "/offered/");
+  ASSERT_TRUE(ui().load_answer_script("folder " + root() + "\n").empty());
+  EXPECT_EQ(browse_run(text), 1);
+  EXPECT_EQ(std::string(text), root() + "/");
+  EXPECT_EQ(std::string(browse_folder), root() + "/");
+  browse_seams.browse_dialog = nullptr;
+  browse_folder[0] = '\0';
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(TextDialogsTest, TheLineComesBackByEachButtonWithWhatWasPutIn) {
   plat::headless_ui().push_dialog_steps({txt_step(Step::Press, 1203), txt_step(Step::Press, 1205), txt_step(Step::Press, 1)});
   EXPECT_EQ(txtstring_dialog_run(&run), 1);
   EXPECT_STREQ(run.line, "A");
-  EXPECT_EQ(run.style.height, 42);
+  EXPECT_EQ(+run.style.height, 42);
 }
 
 TEST_F(TextDialogsTest, TheSampleFillsTheControlLessItsMargins) {

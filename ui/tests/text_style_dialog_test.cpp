@@ -118,9 +118,9 @@ TEST_F(TextStyleDialogTest, TypedValuesFontAndSwitchesComeBackOnOk) {
   std::uint8_t as_current = 0;
   ASSERT_EQ(run(&style, &font, &as_current), 3);
   EXPECT_TRUE(journal_has("step refused (control 1220)"));
-  EXPECT_EQ(style.height, 2.5);
-  EXPECT_EQ(style.oblique, 10);
-  EXPECT_EQ(style.width_factor, 100);
+  EXPECT_EQ(+style.height, 2.5);
+  EXPECT_EQ(+style.oblique, 10);
+  EXPECT_EQ(+style.width_factor, 100);
   EXPECT_EQ(style.flags, TEXT_STYLE_VERTICAL | TEXT_STYLE_FIXED_PITCH);
   EXPECT_EQ(font, fonts_[1]);
   EXPECT_EQ(as_current, 1);
@@ -140,7 +140,7 @@ TEST_F(TextStyleDialogTest, ARefusedValueHoldsTheDialogUntilMended) {
   std::int32_t font = fonts_[0];
   std::uint8_t as_current = 0;
   ASSERT_EQ(run(&style, &font, &as_current), 3);
-  EXPECT_EQ(style.oblique, 45);
+  EXPECT_EQ(+style.oblique, 45);
   EXPECT_EQ(shown(), std::vector<std::string>{macro_test::said(13273)});
 }
 
@@ -155,7 +155,7 @@ TEST_F(TextStyleDialogTest, EscapeAfterAChangeAsksWhetherToKeepIt) {
     TEXT_STYLE style = font_sample_style();
     std::int32_t font = fonts_[0];
     EXPECT_EQ(run(&style, &font, nullptr), c.result) << c.answer;
-    EXPECT_EQ(style.height, c.height) << c.answer;
+    EXPECT_EQ(+style.height, c.height) << c.answer;
   }
   script("dialog\nesc\n");
   TEXT_STYLE style = font_sample_style();

@@ -219,8 +219,8 @@ TEST_F(TextCommandTest, EditingReplacesTextsInOneStep) {
   ASSERT_EQ(run({"edit", "style", "t", "u", ""}), 3);
   EXPECT_EQ(asked, 1);
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
-    EXPECT_EQ(ent_data_as<TEXT_REC>(e)->style.height, 2 * height);
-  EXPECT_EQ(drafting_state.draft_info->text_style.height, height);
+    EXPECT_EQ(+ent_data_as<TEXT_REC>(e)->style.height, 2 * height);
+  EXPECT_EQ(+drafting_state.draft_info->text_style.height, height);
   // Nothing picked: no step.
   const int now = undo_count();
   EXPECT_EQ(run({"edit", ""}), 2);
@@ -234,8 +234,8 @@ TEST_F(TextCommandTest, StyleModeTakesTheStyleTypedInTheTextStyleDialog) {
   const double height = drafting_state.draft_info->text_style.height;
   plat::headless_ui().push_dialog_steps({txt_step(Step::SetText, 1001, "9"), txt_step(Step::Press, 1202)});
   ASSERT_EQ(run({"edit", "style", "t", ""}), 3);
-  EXPECT_EQ(ent_data_as<TEXT_REC>(scene_state.scene_objects.first)->style.height, 9);
-  EXPECT_EQ(drafting_state.draft_info->text_style.height, height);
+  EXPECT_EQ(+ent_data_as<TEXT_REC>(scene_state.scene_objects.first)->style.height, 9);
+  EXPECT_EQ(+drafting_state.draft_info->text_style.height, height);
 }
 
 TEST_F(TextCommandTest, TheAnchorDialogStartsOnTheCurrentPoint) {
@@ -258,7 +258,7 @@ TEST_F(TextCommandTest, TheAnchorDialogStartsOnTheCurrentPoint) {
   t.style = drafting_state.draft_info->text_style;
   EXPECT_EQ(text_layout_check(&t), 0);
   EXPECT_EQ(shown().back(), macro_test::said(13275));
-  EXPECT_EQ(t.font, drafting_state.draft_info->text_font);
+  EXPECT_EQ(+t.font, +drafting_state.draft_info->text_font);
 }
 
 }  // namespace

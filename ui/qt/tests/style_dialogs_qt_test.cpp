@@ -65,8 +65,8 @@ TEST_F(StyleDialogsQt, TheTextStyleShowsItsFontSampleAndTakesTheTypedHeight) {
   std::uint8_t as_current = 0;
   EXPECT_EQ(text_style_dialog("Стиль текста", &style, &font, &as_current), 3);
   draft_info_free();
-  EXPECT_EQ(style.height, 2.5);
-  EXPECT_EQ(style.oblique, 20);
+  EXPECT_EQ(+style.height, 2.5);
+  EXPECT_EQ(+style.oblique, 20);
   EXPECT_EQ(mismatch(path, "gt_style.png"), "");
 }
 
