@@ -334,14 +334,14 @@ TEST_F(LL2SheetTest, GroupButtonsFilterTheListsAndGiveTheGroupsBack) {
     std::int32_t kind;
     int sub_kind;
     const char* steps;
-    int result;
+    int result;  // the entry function's: 1 OK, 0 cancelled
     Calls calls;
     int long_group, material_group;  // carried by the last list requests
   } const cases[] = {
       {"plate: long-element group, OK", ELEM_PANEL, 0, "dialog\npress 201\npress 1\n", 1, {"0 1 0", "0 2 7"}, 7, 0},
       {"profile: both groups, OK", ELEM_PROFILE, 3, "dialog\npress 201\npress 202\npress 1\n", 1,
        {"0 1 0", "1 1 0", "0 2 7", "1 2 9"}, 7, 9},
-      {"profile: a group, Cancel", ELEM_PROFILE, 3, "dialog\npress 202\npress 2\n", 2, {"1 1 0", "1 2 9"}, 0, 9},
+      {"profile: a group, Cancel", ELEM_PROFILE, 3, "dialog\npress 202\npress 2\n", 0, {"1 1 0", "1 2 9"}, 0, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
