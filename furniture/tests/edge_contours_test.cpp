@@ -156,6 +156,34 @@ TEST_F(EdgeContoursTest, BandOffsetsMoveOnlyTheirOwnSideAndKeepCodes) {
   }
 }
 
+TEST_F(EdgeContoursTest, TheInwardPassBuildsTheBandBodiesUnlessReentered) {
+  base({{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}});
+  assign(code_at(0, 0), edge("in", EDGE_PROP_BAND, 2, EDGE_FLAG_INWARD));
+  // An object attached before stays, after the bodies.
+  ENT_HEADER* other = obj_alloc(OT_LINE);
+  ASSERT_NE(other, nullptr);
+  lst_append_in_slot(0, &w_.attached, other);
+  for (int reentry : {1, 0}) {
+    SCOPED_TRACE(reentry);
+    edge_bodies_reentry = reentry;
+    CONTOUR c{};
+    ASSERT_EQ(cnt_copy(&outline_, &c), 1);
+    EXPECT_EQ(OffsetByEdgeBand(&c, &w_, 1), 1);
+    cnt_free_points(&c);
+    ASSERT_EQ(w_.attached.count, reentry ? 1 : 2);
+    EXPECT_EQ(w_.attached.last, other);
+  }
+  // The body stands on the taken-in side: 100 long, 2 out of the new edge, as high as the panel.
+  ENT_HEADER* body = w_.attached.first;
+  EXPECT_EQ(body->type, OT_BREP);
+  EXPECT_NEAR(volume(body), 100 * 2 * 16, 1e-3);
+  D_POINT lo{}, hi{};
+  ASSERT_EQ(obj_extents(body, &lo, &hi), 1);
+  EXPECT_NEAR(lo.y, 0, 1e-6);
+  EXPECT_NEAR(hi.y, 2, 1e-6);
+  obj_destroy_list(&w_.attached);
+}
+
 TEST_F(EdgeContoursTest, DistanceCallbacksFollowTheFlagAndTheKind) {
   base({{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}});
   const std::uint32_t bottom = code_at(0, 0), right = code_at(100, 0), top = code_at(100, 60);
