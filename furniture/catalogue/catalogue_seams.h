@@ -40,5 +40,10 @@ struct CATALOGUE_SEAMS {
   int (*painter_known)(int painter) = nullptr;
   // The panel collection's item list (count out). Empty: no collection.
   const CAT_PANEL_ENTRY* (*panel_list)(std::int32_t* count) = nullptr;
+  // The serving back end's group chooser: code 1 lets the user choose a group
+  // of the list kind (0 long elements, 1 materials, 2 bands, 4 colours) from
+  // the given one, 1 with the chosen group in out; code 2 releases a group.
+  // Empty: there is no chooser (0).
+  int (*group_request)(int list_kind, int code, int group, int* out) = nullptr;
 };
 extern CATALOGUE_SEAMS catalogue_seams;

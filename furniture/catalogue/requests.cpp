@@ -265,6 +265,15 @@ int DbBridgeRequestLong(DB_LONG_INFO* l, DB_REQUEST* r) {
   return ok ? 1 : 0;
 }
 
+int DbBridgeGroupRequest(int* out, int list_kind, int code, int group) {
+  if (code != 1 && code != 2) return 0;
+  if (!catalogue_seams.group_request) return 0;
+  int chosen = group;
+  if (!catalogue_seams.group_request(list_kind, code, group, &chosen)) return 0;
+  if (code == 1 && out) *out = chosen;
+  return 1;
+}
+
 int DbBridgeRequestList(DB_ANGLE_COVER* a, DB_REQUEST* r) {
   *a = DB_ANGLE_COVER{};
   const int command = r->command;

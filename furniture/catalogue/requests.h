@@ -60,6 +60,10 @@ int DbBridgeCommand(DB_MATERIAL_INFO* m, DB_REQUEST* request);
 int DbBridgeRequestLong(DB_LONG_INFO* l, DB_REQUEST* request);
 // Angle-cover commands 0..2.
 int DbBridgeRequestList(DB_ANGLE_COVER* c, DB_REQUEST* request);
+// Group choice of a list kind (0 long elements, 1 materials, 2 bands, 4
+// colours): code 1 chooses one starting from group, 1 with it in out; code 2
+// releases group. 0 when the back end has no group chooser or refused.
+int DbBridgeGroupRequest(int* out, int list_kind, int code, int group);
 int DbBridgeGetSheetMaterial(DB_SHEET_DETAILS* d, const OID* id);
 int DbBridgeGetProfile(DB_PROFILE_DETAILS* d, const OID* id);
 int DbBridgeGetBalusterMaterial(DB_BALUSTER_DETAILS* d, const OID* id);

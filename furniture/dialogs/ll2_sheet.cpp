@@ -171,6 +171,19 @@ bool CLongLists::StoreLongAndMaterial(DB_LONG_INFO* a) {
   return got;
 }
 
+bool CLongLists::ChooseGroup(int list_kind, int* group) {
+  int chosen = *group;
+  if (!DbBridgeGroupRequest(&chosen, list_kind, 1, *group)) return false;
+  *group = chosen;
+  return true;
+}
+
+void CLongLists::ReleaseGroups() {
+  if (LongGroup) DbBridgeGroupRequest(nullptr, 0, 2, LongGroup);
+  if (MaterialGroup) DbBridgeGroupRequest(nullptr, 1, 2, MaterialGroup);
+  LongGroup = MaterialGroup = 0;
+}
+
 void CLL2PlateSetColDlg::ShowDetails(const OID* sheet) {
   DB_SHEET_DETAILS details{};
   const bool got = sheet && DbBridgeGetSheetMaterial(&details, sheet) != 0;
@@ -244,6 +257,16 @@ void CLL2PlateSetColDlg::MaterialSelected() {
 }
 
 std::intptr_t CLL2PlateSetColDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+  if (message == plat::WM_COMMAND && plat::hi_word(wparam) == plat::BN_CLICKED) {
+    const int id = int(plat::lo_word(wparam));
+    if (id == 201 && ChooseGroup(0, &LongGroup)) {
+      FillLongs(true);
+      FillMaterials(true);
+    } else if (id == 202 && ChooseGroup(1, &MaterialGroup)) {
+      FillMaterials(true);
+    }
+    return id == 201 || id == 202 ? 1 : 0;
+  }
   if (message != plat::WM_COMMAND || plat::hi_word(wparam) != plat::CBN_SELCHANGE) return 0;
   switch (int(plat::lo_word(wparam))) {
     case 231: LongSelected(); return 1;
@@ -366,7 +389,16 @@ bool CLL2PlateSetColDlg::OnApply() {
   return true;
 }
 
-void CLL2PlateSetColDlg::OnOK() { Store(); }
+void CLL2PlateSetColDlg::OnOK() {
+  Store();
+  OnCancel();
+}
+
+void CLL2PlateSetColDlg::OnCancel() {
+  ReleaseGroups();
+  if (ColourGroup) DbBridgeGroupRequest(nullptr, 4, 2, ColourGroup);
+  ColourGroup = 0;
+}
 
 // --- Side values
 
@@ -730,13 +762,17 @@ void CLL2PlateSetEdgeColDlg::Apply() {
   d.invalidate();
 }
 
-bool CLL2PlateSetEdgeColDlg::OnSetActive() {
-  CLL2PlatePage::OnSetActive();
+void CLL2PlateSetEdgeColDlg::Refill() {
   for (int group = 0; group < 2; ++group) {
     BandLists(group);
     for (int e = 4 * group; e < 4 * group + 4; ++e) ColourList(e);
     for (int e = 4 * group; e < 4 * group + 4; ++e) ColourRead(e);
   }
+}
+
+bool CLL2PlateSetEdgeColDlg::OnSetActive() {
+  CLL2PlatePage::OnSetActive();
+  Refill();
   return true;
 }
 
@@ -764,6 +800,14 @@ std::intptr_t CLL2PlateSetEdgeColDlg::OnMessage(unsigned message, std::uintptr_t
     Apply();
     return 1;
   }
+  if (id >= 201 && id <= 208 && code == plat::BN_CLICKED) {
+    // The eight group buttons choose the one band group.
+    if (CLongLists::ChooseGroup(2, &BandGroup)) {
+      Refill();
+      window()->invalidate();
+    }
+    return 1;
+  }
   return 0;
 }
 
@@ -775,6 +819,12 @@ bool CLL2PlateSetEdgeColDlg::OnKillActive() {
 void CLL2PlateSetEdgeColDlg::OnOK() {
   for (int e = 0; e < 8; ++e) BandRead(e);
   data_.EdgeSel = CurEdge;
+  OnCancel();
+}
+
+void CLL2PlateSetEdgeColDlg::OnCancel() {
+  if (BandGroup) DbBridgeGroupRequest(nullptr, 2, 2, BandGroup);
+  BandGroup = 0;
 }
 
 // --- The sheet
@@ -1055,6 +1105,7 @@ std::intptr_t CLLLongSetDlg::proc(plat::TmplDialog& d, unsigned message, std::ui
     return 1;
   }
   if (message == plat::WM_CLOSE) {
+    self->lists_.ReleaseGroups();
     d.end(plat::IDCANCEL);
     return 1;
   }
@@ -1063,11 +1114,24 @@ std::intptr_t CLLLongSetDlg::proc(plat::TmplDialog& d, unsigned message, std::ui
   const unsigned code = plat::hi_word(wparam);
   if (id == plat::IDOK) {
     // A store that fails keeps the dialog open, but a profile's never does.
-    if (self->Store() || !(self->bent() || self->baluster())) d.end(plat::IDOK);
+    if (self->Store() || !(self->bent() || self->baluster())) {
+      self->lists_.ReleaseGroups();
+      d.end(plat::IDOK);
+    }
     return 1;
   }
   if (id == plat::IDCANCEL) {
+    self->lists_.ReleaseGroups();
     d.end(plat::IDCANCEL);
+    return 1;
+  }
+  if (code == plat::BN_CLICKED && (id == 201 || id == 202)) {
+    if (id == 201 && CLongLists::ChooseGroup(0, &self->lists_.LongGroup)) {
+      self->lists_.FillLongs(true);
+      self->LongSelected();
+    } else if (id == 202 && CLongLists::ChooseGroup(1, &self->lists_.MaterialGroup)) {
+      self->FillMaterials();
+    }
     return 1;
   }
   if (code != plat::CBN_SELCHANGE) return 0;

@@ -63,6 +63,10 @@ class CLongLists {
   DB_LONG_INFO LongRec{};
   DB_MATERIAL_INFO MaterialRec{};
 
+  // A group button: a group of the list kind chosen through the bridge from
+  // *group, which takes it; false when none was chosen (no chooser, or cancelled).
+  static bool ChooseGroup(int list_kind, int* group);
+
  protected:
   // The long element or material at a 1-based position of its list; false: none.
   bool LongAt(int position, DB_LONG_INFO* out);
@@ -77,6 +81,8 @@ class CLongLists {
   // in-memory catalogue the long element's number follows the material's
   // negated. The long element fetched (zeroed when none) and whether one was.
   bool StoreLongAndMaterial(DB_LONG_INFO* fetched);
+  // The long-element and material groups given back when set, and cleared.
+  void ReleaseGroups();
 
   plat::TmplDialog* LongDialog = nullptr;
   ElemDesc* LongDesc = nullptr;
@@ -99,6 +105,7 @@ class CLL2PlateSetColDlg final : public CLL2PlatePage, public CLongLists {
   bool OnKillActive() override;
   bool OnApply() override;
   void OnOK() override;
+  void OnCancel() override;
 
   int SelColour = -1;
   int ColourGroup = 0;
@@ -175,6 +182,7 @@ class CLL2PlateSetEdgeColDlg final : public CLL2PlatePage {
   bool OnSetActive() override;
   bool OnKillActive() override;
   void OnOK() override;
+  void OnCancel() override;
 
   int CurEdge = 0;
   int ApplyMode = 2;
@@ -185,6 +193,8 @@ class CLL2PlateSetEdgeColDlg final : public CLL2PlatePage {
  private:
   ElemAttach& Band(int e);
   void BandLists(int group);
+  // Every band and colour list again (activation, a new band group).
+  void Refill();
   void BandRead(int e);
   void ColourList(int e);
   void ColourRead(int e);

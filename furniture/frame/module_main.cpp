@@ -10,6 +10,7 @@
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/drawing/edge_contours.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
@@ -36,6 +37,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   panel_desc_install();
   panel_cut_install();
   panel_bands_install();
+  edge_contours_install();
   collections_install();
   long_element_dialogs_install();
   furn_fill_hooks();

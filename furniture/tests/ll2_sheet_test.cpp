@@ -11,6 +11,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/tests/main_db_copy.h"
@@ -290,6 +291,88 @@ TEST_F(LL2EdgesTest, ApplyCopiesTheCurrentEdgesBandToTheChosenEdges) {
     ASSERT_EQ(Run(std::string("dialog\nselect 233 2\n") + c.steps + "press 209\npress 1\n"), 1);
     for (int e = 0; e < 8; ++e) EXPECT_EQ(edge(e), c.edges[e]) << e;
   }
+}
+
+// The group buttons: a chooser giving group 7 for long elements, 9 for
+// materials and 5 for bands, the calls it had, and the groups the list
+// requests carried.
+std::vector<std::string> g_group_calls;
+std::vector<int> g_long_groups, g_material_groups;
+int grouped_long_slot(DB_PARAM_BLOCK* b) {
+  if (int(sent(b, 1)) == 1) g_long_groups.push_back(int(sent(b, 2)));
+  return long_slot(b);
+}
+int grouped_material_slot(DB_PARAM_BLOCK* b) {
+  if (int(sent(b, 1)) == 1) g_material_groups.push_back(int(sent(b, 2)));
+  return material_slot(b);
+}
+int grouped_band_slot(DB_PARAM_BLOCK* b) {
+  if (int(sent(b, 1)) == 3 && int(sent(b, 20)) == 201) g_material_groups.push_back(int(sent(b, 2)));
+  return band_slot(b);
+}
+int group_chooser(int kind, int code, int group, int* out) {
+  g_group_calls.push_back(std::to_string(kind) + " " + std::to_string(code) + " " + std::to_string(group));
+  if (code == 1) *out = kind == 0 ? 7 : kind == 1 ? 9 : 5;
+  return 1;
+}
+
+TEST_F(LL2SheetTest, GroupButtonsFilterTheListsAndGiveTheGroupsBack) {
+  struct Slots {
+    OBDB_FUNCS kept = OBdbFunc;
+    ~Slots() {
+      OBdbFunc = kept;
+      catalogue_seams.group_request = nullptr;
+    }
+  } slots;
+  OBdbFunc.pLong = &grouped_long_slot;
+  OBdbFunc.pMaterial = &grouped_material_slot;
+  OBdbFunc.pCover = &colour_slot;
+  OBdbFunc.pCompareOid = &compare_slot;
+  using Calls = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::int32_t kind;
+    int sub_kind;
+    const char* steps;
+    int result;  // the entry function's: 1 OK, 0 cancelled
+    Calls calls;
+    int long_group, material_group;  // carried by the last list requests
+  } const cases[] = {
+      {"plate: long-element group, OK", ELEM_PANEL, 0, "dialog\npress 201\npress 1\n", 1, {"0 1 0", "0 2 7"}, 7, 0},
+      {"profile: both groups, OK", ELEM_PROFILE, 3, "dialog\npress 201\npress 202\npress 1\n", 1,
+       {"0 1 0", "1 1 0", "0 2 7", "1 2 9"}, 7, 9},
+      {"profile: a group, Cancel", ELEM_PROFILE, 3, "dialog\npress 202\npress 2\n", 0, {"1 1 0", "1 2 9"}, 0, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool chooser : {true, false}) {
+      catalogue_seams.group_request = chooser ? &group_chooser : nullptr;
+      g_group_calls.clear(), g_long_groups.clear(), g_material_groups.clear();
+      desc_ = ElemDesc{};
+      desc_.kind = c.kind;
+      desc_.sub_kind = c.sub_kind;
+      desc_.panel.sizes[1] = 600;  // a plate's width, which its trims are checked against
+      ASSERT_EQ(Run(c.steps), c.result);
+      // Without a chooser the buttons change nothing and nothing is given back.
+      EXPECT_EQ(g_group_calls, chooser ? c.calls : Calls{});
+      ASSERT_FALSE(g_long_groups.empty());
+      ASSERT_FALSE(g_material_groups.empty());
+      EXPECT_EQ(g_long_groups.back(), chooser ? c.long_group : 0);
+      EXPECT_EQ(g_material_groups.back(), chooser ? c.material_group : 0);
+    }
+  }
+}
+
+TEST_F(LL2EdgesTest, AnyGroupButtonChoosesTheBandGroup) {
+  OBdbFunc.pMaterial = &grouped_band_slot;
+  catalogue_seams.group_request = &group_chooser;
+  g_group_calls.clear(), g_material_groups.clear();
+  ASSERT_EQ(Run("dialog\npress 206\npress 1\n"), 1);
+  catalogue_seams.group_request = nullptr;
+  EXPECT_EQ(g_group_calls, (std::vector<std::string>{"2 1 0", "2 2 5"}));
+  ASSERT_FALSE(g_material_groups.empty());
+  EXPECT_EQ(g_material_groups.back(), 5);  // the band lists asked again with the group
+  EXPECT_EQ(edge(0), "1 601 601");
 }
 
 TEST_F(LL2SheetTest, AProfilesEndCutsAreEditedInDegreesAndKeptWhenSwitchedOff) {
