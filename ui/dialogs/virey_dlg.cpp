@@ -1,0 +1,155 @@
+#include "ui/dialogs/virey_dlg.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "core/text/ftype.h"
+#include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/wndplace.h"
+#include "ui/files/filedlg.h"
+
+VIREY_SEAMS virey_seams;
+
+namespace {
+
+constexpr int kRender = 1201, kSave = 1202, kSettings = 1203, kStop = 1204, kProgressive = 431;
+constexpr int kPicture = 1402;
+constexpr std::int64_t kAskAfterMs = 30000;
+constexpr int kStopText = 6285, kStopCaption = 6049, kBadFile = 13410, kErrorCaption = 6063;
+constexpr int kFilterText = 6270, kTitle = 16348;
+
+}  // namespace
+
+void CViewReyDlg::buttons(plat::TmplDialog& d, bool running) {
+  for (int id : {kRender, kSave, kSettings, kProgressive}) d.enable(id, !running);
+  d.enable(kSave, !running && r_->image_created);
+  d.enable(kStop, running);
+}
+
+bool CViewReyDlg::Stop(plat::WindowHandle owner) {
+  if (!r_->running) return false;
+  if (ray_render_now_ms() - r_->start_ms > kAskAfterMs &&
+      ui_message_box(owner, txt_load(kStopText), txt_load(kStopCaption),
+                     plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2, 1) == plat::IDNO)
+    return false;
+  r_->stop_request = true;
+  return true;
+}
+
+void CViewReyDlg::rows_done(void* data, plat::Picture*, int, int, int) {
+  auto* self = static_cast<CViewReyDlg*>(data);
+  if (self->wnd_) self->wnd_->invalidate();
+}
+
+void CViewReyDlg::Render(plat::TmplDialog& d) {
+  buttons(d, true);
+  RAY_RENDER_SETTINGS& s = r_->settings;
+  int w = s.width, h = s.height;
+  if (s.size_mode == 0) {
+    w = r_->width, h = r_->height;
+    if (virey_seams.view_size) virey_seams.view_size(&w, &h);
+  } else if (s.size_mode == 1) {
+    const plat::UiRect rc = d.rect(kPicture);
+    w = rc.right - rc.left, h = rc.bottom - rc.top;
+  }
+  if (w > 0 && h > 0 && (w != r_->width || h != r_->height)) view_render_resize(r_, w, h);
+  d.invalidate();
+  s.progressive = d.check(kProgressive) == 1 ? 1 : 0;
+  view_render_run(r_, 1, &rows_done, this);
+  if (s.auto_save && s.file[0]) SaveTo(d, s.file);
+  buttons(d, false);
+  d.invalidate();
+}
+
+bool CViewReyDlg::SaveTo(plat::TmplDialog& d, const char* path) {
+  const int quality = virey_seams.jpeg_quality ? virey_seams.jpeg_quality() : 75;
+  if (view_render_save(r_, path, std::min(quality, 100))) return true;
+  ui_message_box(d.handle(), txt_load(kBadFile), txt_load(kErrorCaption), plat::MB_OK | plat::MB_ICONERROR, 1);
+  return false;
+}
+
+void CViewReyDlg::Save(plat::TmplDialog& d) {
+  const std::string filter = ftype_filter_build(txt_load(kFilterText), 0, 27, 30, 31, 33, 0);
+  char path[PATH_BUFFER_SIZE] = "";
+  std::strncpy(path, r_->settings.file, sizeof path - 1);
+  if (!file_dialog_filtered(filter.c_str(), 1, path, txt_load(kTitle), 1)) return;
+  // A name without an extension is a ".bmp" picture.
+  char ext[PATH_BUFFER_SIZE];
+  if (!path_get_ext(path, ext) && std::strlen(path) + 4 < sizeof path) std::strcat(path, ".bmp");
+  SaveTo(d, path);
+}
+
+std::intptr_t CViewReyDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                                void* context) {
+  auto& self = *static_cast<CViewReyDlg*>(context);
+  RAY_RENDERER* r = self.r_;
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      self.wnd_ = &d;
+      d.set_check(kProgressive, r->settings.progressive ? 1 : 0);
+      self.buttons(d, false);
+      d.enable(kSave, false);
+      wnd_center_on_desktop(d.handle());
+      if (r->settings.start_at_once) d.post(plat::WM_COMMAND, kRender, 0);
+      return 1;
+    case plat::WM_DESTROY: self.wnd_ = nullptr; return 0;
+    case plat::WM_DRAWITEM: {
+      if (int(wparam) != kPicture) return 0;
+      const auto* item = reinterpret_cast<const plat::DrawItem*>(lparam);
+      if (!item || !item->surface || r->image.empty()) return 1;
+      const int w = r->image.width(), h = r->image.height();
+      std::vector<std::uint32_t> px(std::size_t(w) * std::size_t(h));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[std::size_t(y) * std::size_t(w) + std::size_t(x)] = r->image.colour(x, y);
+      const plat::UiRect dst{item->rect.left, item->rect.top, std::min(item->rect.right, item->rect.left + w),
+                             std::min(item->rect.bottom, item->rect.top + h)};
+      const int sw = dst.right - dst.left, sh = dst.bottom - dst.top;
+      if (sw <= 0 || sh <= 0) return 1;
+      // The picture at its own scale from the window's corner, cut where the window ends.
+      std::vector<std::uint32_t> cut(std::size_t(sw) * std::size_t(sh));
+      for (int y = 0; y < sh; ++y)
+        std::copy_n(px.begin() + std::ptrdiff_t(y) * w, sw, cut.begin() + std::ptrdiff_t(y) * sw);
+      item->surface->draw_image(cut.data(), sw, sh, dst, -1);
+      return 1;
+    }
+    case plat::WM_CLOSE: d.post(plat::WM_COMMAND, plat::IDOK, 0); return 1;
+    case plat::WM_COMMAND:
+      switch (int(plat::lo_word(wparam))) {
+        case kRender: self.Render(d); return 1;
+        case kSave: self.Save(d); return 1;
+        case kSettings: {
+          if (!virey_seams.settings_dialog) return 1;
+          const plat::UiRect rc = d.rect(kPicture);
+          int vw = r->width, vh = r->height;
+          if (virey_seams.view_size) virey_seams.view_size(&vw, &vh);
+          r->settings.progressive = d.check(kProgressive) == 1 ? 1 : 0;
+          if (virey_seams.settings_dialog(r, vw, vh, rc.right - rc.left, rc.bottom - rc.top))
+            d.set_check(kProgressive, r->settings.progressive ? 1 : 0);
+          return 1;
+        }
+        case kStop: self.Stop(d.handle()); return 1;
+        case plat::IDOK:
+        case plat::IDCANCEL:
+          if (r->running) {
+            if (self.Stop(d.handle())) d.post(plat::WM_COMMAND, plat::IDOK, 0);
+            return 1;
+          }
+          d.end(0);
+          return 1;
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
+
+int CViewReyDlg::Run() {
+  return plat::tmpl_host().run_modal(nullptr, "VIREY_DLG", &proc, this, reinterpret_cast<std::intptr_t>(r_));
+}
+
+int view_render_dialog(RAY_RENDERER* r) {
+  CViewReyDlg dialog(r);
+  dialog.Run();
+  return 1;
+}
