@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kBuildProgressText = 6289;
+constexpr int kPhBuildProgressText = 6289;
 
 // The last render's report for the settings dialog's status page.
 std::string photo_report(const RAY_RENDERER& r) {
@@ -63,7 +63,7 @@ int photo_render_picture() {
   ray_prefs_to_render(ray_prefs, &ray_render_settings);
   RAY_RENDERER r;
   view_render_image_init(&r);
-  const int built = ray_scene_build(&r, scene_state.scene_objects.first, 0, txt_load(kBuildProgressText));
+  const int built = ray_scene_build(&r, scene_state.scene_objects.first, 0, txt_load(kPhBuildProgressText));
   if (built != 0) {
     view_render_image_free(&r);
     return built == 2 ? 2 : 1;

@@ -14,9 +14,9 @@ RAY_RENDER_SETTINGS ray_render_settings;
 
 namespace {
 
-constexpr double kTinyExtent = 1e-200;
-constexpr std::int64_t kReportMs = 1000;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr double kRrTinyExtent = 1e-200;
+constexpr std::int64_t kRrReportMs = 1000;
+constexpr std::uint32_t kRrWhite = 0x00FFFFFF;
 
 
 D_POINT rr_add(const D_POINT& a, const D_POINT& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -73,15 +73,15 @@ void rr_background(const RAY_RENDERER& r, float out[3]) {
 }
 
 // One sample pattern: N × N rays centred on the pixel's point.
-struct SamplePattern {
+struct RrSamplePattern {
   int n = 1;
   D_POINT first{};  // offset of the first sample from the pixel's point
   D_POINT sub_col{}, sub_row{};
   double weight = 1;
 };
 
-SamplePattern rr_pattern(const RAY_RENDERER& r, int n) {
-  SamplePattern p;
+RrSamplePattern rr_pattern(const RAY_RENDERER& r, int n) {
+  RrSamplePattern p;
   p.n = n;
   if (n < 2) return p;
   const double w = n == 2 ? 0.25 : 1.0 / 3.0;
@@ -93,9 +93,9 @@ SamplePattern rr_pattern(const RAY_RENDERER& r, int n) {
 }
 
 // The run's working state.
-class RenderLoop {
+class RrRenderLoop {
  public:
-  RenderLoop(RAY_RENDERER& r, bool interactive) : r_(r), interactive_(interactive) {}
+  RrRenderLoop(RAY_RENDERER& r, bool interactive) : r_(r), interactive_(interactive) {}
 
   void prepare() {
     int n1 = 1, n2 = 1;
@@ -157,7 +157,7 @@ class RenderLoop {
           }
           drew = true;
         }
-        if (ray_render_now_ms() - last_report_ >= kReportMs) tell(0, r_.height);
+        if (ray_render_now_ms() - last_report_ >= kRrReportMs) tell(0, r_.height);
       }
       if (drew) tell(0, r_.height);
       if (rows_split) return true;
@@ -194,7 +194,7 @@ class RenderLoop {
   }
 
   void report(int row) {
-    if (row > reported_ && ray_render_now_ms() - last_report_ >= kReportMs) tell(reported_, row - reported_);
+    if (row > reported_ && ray_render_now_ms() - last_report_ >= kRrReportMs) tell(reported_, row - reported_);
   }
 
   // Looks at the window messages every message-interval rays; false on a stop request.
@@ -231,7 +231,7 @@ class RenderLoop {
     const bool parallel = r_.view.kind != 1;
     const D_POINT from = parallel ? rr_add(rr_add(r_.origin2, rr_scale(r_.col_step, col)), rr_scale(r_.row_step, row))
                                   : r_.view.eye;
-    const SamplePattern* p = nullptr;
+    const RrSamplePattern* p = nullptr;
     const bool covered = adaptive_ && r_.coverage[std::size_t(row) * std::size_t(r_.width) + std::size_t(col)];
     if (!adaptive_ || covered) p = has_a_ ? &pattern_a_ : nullptr;
     else p = has_b_ ? &pattern_b_ : nullptr;
@@ -252,7 +252,7 @@ class RenderLoop {
   RAY_RENDERER& r_;
   bool interactive_;
   bool adaptive_ = false, has_a_ = false, has_b_ = false;
-  SamplePattern pattern_a_, pattern_b_;
+  RrSamplePattern pattern_a_, pattern_b_;
   float background_[3] = {1, 1, 1};
   std::int32_t since_pump_ = 0;
   std::int64_t last_report_ = 0;
@@ -326,7 +326,7 @@ int ray_scene_build(RAY_RENDERER* r, ENT_HEADER* first, int slot, const char* pr
   if (r->primitives == 0 || !any) return 2;
   double f = 0;
   for (int a = 0; a < 3; ++a) f = std::max(f, double(box[a + 3]) - box[a]);
-  if (!(f > kTinyExtent)) f = 1;
+  if (!(f > kRrTinyExtent)) f = 1;
   r->epsilon = 1e-7 * f;
   double lo[3], hi[3];
   for (int a = 0; a < 3; ++a) {
@@ -368,7 +368,7 @@ void view_render_state_copy(RAY_RENDERER* r, const VIEW_PROJ* view) {
 void view_render_resize(RAY_RENDERER* r, int width, int height) {
   plat::Picture made;
   if (!made.create(width, height, 24)) return;
-  made.clear(kWhite);
+  made.clear(kRrWhite);
   r->image = std::move(made);
   r->width = width;
   r->height = height;
@@ -453,8 +453,8 @@ int view_render_run(RAY_RENDERER* r, int interactive, RayRowFn row_fn, void* dat
   rr_background(*r, ts.background);
   rt_state.root = r->root.get();
   rt_state.counts = RT_COUNTS{};
-  r->image.clear(kWhite);
-  RenderLoop loop(*r, interactive != 0);
+  r->image.clear(kRrWhite);
+  RrRenderLoop loop(*r, interactive != 0);
   loop.prepare();
   if (row_fn) row_fn(data, &r->image, 0, r->height, 0);
   const bool finished = interactive && r->settings.progressive ? loop.progressive() : loop.rows();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kBmp = 27, kGif = 30, kJpg = 31, kTga = 33, kPng = 36;
+constexpr int kRsvBmp = 27, kRsvGif = 30, kRsvJpg = 31, kRsvTga = 33, kRsvPng = 36;
 
 std::vector<std::uint32_t> rsv_palette() {
   std::vector<std::uint32_t> pal;
@@ -61,15 +61,15 @@ int view_render_save(const RAY_RENDERER* r, const char* path, int jpeg_quality) 
   if (!r || !path || r->image.empty()) return 0;
   const std::string native = plat::cp1251_to_utf8(path);
   switch (ftype_of_name(path)) {
-    case kBmp: return ray_picture_dither_8(r->image).save(native, plat::PictureFormat::Bmp) == 0 ? 1 : 0;
-    case kGif: return ray_picture_dither_8(r->image).save(native, plat::PictureFormat::Gif) == 0 ? 1 : 0;
-    case kTga: return r->image.save(native, plat::PictureFormat::Tga) == 0 ? 1 : 0;
-    case kJpg: {
+    case kRsvBmp: return ray_picture_dither_8(r->image).save(native, plat::PictureFormat::Bmp) == 0 ? 1 : 0;
+    case kRsvGif: return ray_picture_dither_8(r->image).save(native, plat::PictureFormat::Gif) == 0 ? 1 : 0;
+    case kRsvTga: return r->image.save(native, plat::PictureFormat::Tga) == 0 ? 1 : 0;
+    case kRsvJpg: {
       plat::Picture copy = r->image;
       copy.set_quality(std::clamp(jpeg_quality, 0, 100));
       return copy.save(native, plat::PictureFormat::Jpeg) == 0 ? 1 : 0;
     }
-    case kPng: {
+    case kRsvPng: {
       plat::RasterSurface s(r->image.width(), r->image.height());
       std::vector<std::uint32_t> px(std::size_t(r->image.width()) * std::size_t(r->image.height()));
       for (int y = 0; y < r->image.height(); ++y)

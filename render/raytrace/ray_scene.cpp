@@ -14,11 +14,11 @@
 
 namespace {
 
-struct Facet {
+struct RsFacet {
   D_POINT n, a, b, c;
 };
 // The facets of the object being meshed; the mesher's seam has no context.
-std::vector<Facet>* g_rs_facets = nullptr;
+std::vector<RsFacet>* g_rs_facets = nullptr;
 
 int rs_take_facet(const D_POINT* normal, const D_POINT* a, const D_POINT* b, const D_POINT* c) {
   if (!g_rs_facets) return 0;
@@ -27,19 +27,19 @@ int rs_take_facet(const D_POINT* normal, const D_POINT* a, const D_POINT* b, con
 }
 
 // Corner numbers are 16-bit: a mesh holds at most this many facets.
-constexpr std::size_t kFacetsPerMesh = 21000;
+constexpr std::size_t kRsFacetsPerMesh = 21000;
 
-void rs_add_meshes(RAY_RENDERER* r, const std::vector<Facet>& facets, std::uint8_t colour) {
+void rs_add_meshes(RAY_RENDERER* r, const std::vector<RsFacet>& facets, std::uint8_t colour) {
   RT_MATERIAL m;
   const std::uint32_t rgb = pal_rgb_of_index(colour);
   const float c[3] = {pal_red(rgb) / 255.0f, pal_green(rgb) / 255.0f, pal_blue(rgb) / 255.0f};
   for (int i = 0; i < 3; ++i) m.diffuse[i] = c[i], m.ambient[i] = c[i];
-  for (std::size_t from = 0; from < facets.size(); from += kFacetsPerMesh) {
+  for (std::size_t from = 0; from < facets.size(); from += kRsFacetsPerMesh) {
     RT_MESH mesh;
     mesh.object = r->objects + 1;
-    const std::size_t to = std::min(facets.size(), from + kFacetsPerMesh);
+    const std::size_t to = std::min(facets.size(), from + kRsFacetsPerMesh);
     for (std::size_t k = from; k < to; ++k) {
-      const Facet& f = facets[k];
+      const RsFacet& f = facets[k];
       const auto base = std::uint16_t(mesh.positions.size() / 3);
       const auto normal = std::uint16_t(mesh.normals.size() / 3);
       for (const D_POINT* p : {&f.a, &f.b, &f.c}) {
@@ -70,7 +70,7 @@ int ray_scene_collect_objects(RAY_RENDERER* r, ENT_HEADER* first, int slot) {
       ok = 0;
       break;
     }
-    std::vector<Facet> facets;
+    std::vector<RsFacet> facets;
     g_rs_facets = &facets;
     const STL_MESH_OPTIONS options;
     ok = stl_mesh_object(e, &options);

@@ -14,24 +14,24 @@ VIREY_SEAMS virey_seams;
 
 namespace {
 
-constexpr int kRender = 1201, kSave = 1202, kSettings = 1203, kStop = 1204, kProgressive = 431;
-constexpr int kPicture = 1402;
-constexpr std::int64_t kAskAfterMs = 30000;
-constexpr int kStopText = 6285, kStopCaption = 6049, kBadFile = 13410, kErrorCaption = 6063;
-constexpr int kFilterText = 6270, kTitle = 16348;
+constexpr int kVrRender = 1201, kVrSave = 1202, kVrSettings = 1203, kVrStop = 1204, kVrProgressive = 431;
+constexpr int kVrPicture = 1402;
+constexpr std::int64_t kVrAskAfterMs = 30000;
+constexpr int kVrStopText = 6285, kVrStopCaption = 6049, kVrBadFile = 13410, kVrErrorCaption = 6063;
+constexpr int kVrFilterText = 6270, kVrTitle = 16348;
 
 }  // namespace
 
 void CViewReyDlg::buttons(plat::TmplDialog& d, bool running) {
-  for (int id : {kRender, kSave, kSettings, kProgressive}) d.enable(id, !running);
-  d.enable(kSave, !running && r_->image_created);
-  d.enable(kStop, running);
+  for (int id : {kVrRender, kVrSave, kVrSettings, kVrProgressive}) d.enable(id, !running);
+  d.enable(kVrSave, !running && r_->image_created);
+  d.enable(kVrStop, running);
 }
 
 bool CViewReyDlg::Stop(plat::WindowHandle owner) {
   if (!r_->running) return false;
-  if (ray_render_now_ms() - r_->start_ms > kAskAfterMs &&
-      ui_message_box(owner, txt_load(kStopText), txt_load(kStopCaption),
+  if (ray_render_now_ms() - r_->start_ms > kVrAskAfterMs &&
+      ui_message_box(owner, txt_load(kVrStopText), txt_load(kVrStopCaption),
                      plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2, 1) == plat::IDNO)
     return false;
   r_->stop_request = true;
@@ -51,12 +51,12 @@ void CViewReyDlg::Render(plat::TmplDialog& d) {
     w = r_->width, h = r_->height;
     if (virey_seams.view_size) virey_seams.view_size(&w, &h);
   } else if (s.size_mode == 1) {
-    const plat::UiRect rc = d.rect(kPicture);
+    const plat::UiRect rc = d.rect(kVrPicture);
     w = rc.right - rc.left, h = rc.bottom - rc.top;
   }
   if (w > 0 && h > 0 && (w != r_->width || h != r_->height)) view_render_resize(r_, w, h);
   d.invalidate();
-  s.progressive = d.check(kProgressive) == 1 ? 1 : 0;
+  s.progressive = d.check(kVrProgressive) == 1 ? 1 : 0;
   view_render_run(r_, 1, &rows_done, this);
   if (s.auto_save && s.file[0]) SaveTo(d, s.file);
   buttons(d, false);
@@ -66,15 +66,17 @@ void CViewReyDlg::Render(plat::TmplDialog& d) {
 bool CViewReyDlg::SaveTo(plat::TmplDialog& d, const char* path) {
   const int quality = virey_seams.jpeg_quality ? virey_seams.jpeg_quality() : 75;
   if (view_render_save(r_, path, std::min(quality, 100))) return true;
-  ui_message_box(d.handle(), txt_load(kBadFile), txt_load(kErrorCaption), plat::MB_OK | plat::MB_ICONERROR, 1);
+  ui_message_box(d.handle(), txt_load(kVrBadFile), txt_load(kVrErrorCaption), plat::MB_OK | plat::MB_ICONERROR, 1);
   return false;
 }
 
 void CViewReyDlg::Save(plat::TmplDialog& d) {
-  const std::string filter = ftype_filter_build(txt_load(kFilterText), 0, 27, 30, 31, 33, 0);
+  const std::string filter = ftype_filter_build(txt_load(kVrFilterText), 0, 27, 30, 31, 33, 0);
   char path[PATH_BUFFER_SIZE] = "";
-  std::strncpy(path, r_->settings.file, sizeof path - 1);
-  if (!file_dialog_filtered(filter.c_str(), 1, path, txt_load(kTitle), 1)) return;
+  const std::size_t kept = std::min(strnlen(r_->settings.file, sizeof r_->settings.file), sizeof path - 1);
+  std::memcpy(path, r_->settings.file, kept);
+  path[kept] = '\0';
+  if (!file_dialog_filtered(filter.c_str(), 1, path, txt_load(kVrTitle), 1)) return;
   // A name without an extension is a ".bmp" picture.
   char ext[PATH_BUFFER_SIZE];
   if (!path_get_ext(path, ext) && std::strlen(path) + 4 < sizeof path) std::strcat(path, ".bmp");
@@ -88,15 +90,15 @@ std::intptr_t CViewReyDlg::proc(plat::TmplDialog& d, unsigned message, std::uint
   switch (message) {
     case plat::WM_INITDIALOG:
       self.wnd_ = &d;
-      d.set_check(kProgressive, r->settings.progressive ? 1 : 0);
+      d.set_check(kVrProgressive, r->settings.progressive ? 1 : 0);
       self.buttons(d, false);
-      d.enable(kSave, false);
+      d.enable(kVrSave, false);
       wnd_center_on_desktop(d.handle());
-      if (r->settings.start_at_once) d.post(plat::WM_COMMAND, kRender, 0);
+      if (r->settings.start_at_once) d.post(plat::WM_COMMAND, kVrRender, 0);
       return 1;
     case plat::WM_DESTROY: self.wnd_ = nullptr; return 0;
     case plat::WM_DRAWITEM: {
-      if (int(wparam) != kPicture) return 0;
+      if (int(wparam) != kVrPicture) return 0;
       const auto* item = reinterpret_cast<const plat::DrawItem*>(lparam);
       if (!item || !item->surface || r->image.empty()) return 1;
       const int w = r->image.width(), h = r->image.height();
@@ -117,19 +119,19 @@ std::intptr_t CViewReyDlg::proc(plat::TmplDialog& d, unsigned message, std::uint
     case plat::WM_CLOSE: d.post(plat::WM_COMMAND, plat::IDOK, 0); return 1;
     case plat::WM_COMMAND:
       switch (int(plat::lo_word(wparam))) {
-        case kRender: self.Render(d); return 1;
-        case kSave: self.Save(d); return 1;
-        case kSettings: {
+        case kVrRender: self.Render(d); return 1;
+        case kVrSave: self.Save(d); return 1;
+        case kVrSettings: {
           if (!virey_seams.settings_dialog) return 1;
-          const plat::UiRect rc = d.rect(kPicture);
+          const plat::UiRect rc = d.rect(kVrPicture);
           int vw = r->width, vh = r->height;
           if (virey_seams.view_size) virey_seams.view_size(&vw, &vh);
-          r->settings.progressive = d.check(kProgressive) == 1 ? 1 : 0;
+          r->settings.progressive = d.check(kVrProgressive) == 1 ? 1 : 0;
           if (virey_seams.settings_dialog(r, vw, vh, rc.right - rc.left, rc.bottom - rc.top))
-            d.set_check(kProgressive, r->settings.progressive ? 1 : 0);
+            d.set_check(kVrProgressive, r->settings.progressive ? 1 : 0);
           return 1;
         }
-        case kStop: self.Stop(d.handle()); return 1;
+        case kVrStop: self.Stop(d.handle()); return 1;
         case plat::IDOK:
         case plat::IDCANCEL:
           if (r->running) {

@@ -16,11 +16,12 @@
 #include "platform/files/paths.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui_headless.h"
+#include "render/palette/palette.h"
 
 namespace {
 
-std::vector<std::string> g_lines;
-std::int64_t g_clock = 0;
+std::vector<std::string> g_vr_lines;
+std::int64_t g_vr_clock = 0;
 
 std::string vr_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -34,15 +35,18 @@ class ViewReyDialog : public ::testing::Test {
     tmpl_language_finder_install();
     plat::headless_ui().clear_scripts();
     plat::headless_ui().set_echo_to_stderr(false);
-    plat::headless_ui().set_journal_sink([](const std::string& line) { g_lines.push_back(line); });
-    g_lines.clear();
-    g_clock = 0;
+    plat::headless_ui().set_journal_sink([](const std::string& line) { g_vr_lines.push_back(line); });
+    g_vr_lines.clear();
+    g_vr_clock = 0;
     seams_ = ray_render_seams;
-    ray_render_seams.clock_ms = [] { return g_clock; };
+    ray_render_seams.clock_ms = [] { return g_vr_clock; };
     plat::rand15_seed(1);
+    pal_init();
     view_render_image_init(&r_);
     const D_POINT a{20, 20, 10}, b{80, 20, 10}, c{80, 80, 10}, d{20, 80, 10};
-    ray_scene_add_mesh(&r_, rt_test::mesh_from({{a, b, c}, {a, c, d}}), RT_MATERIAL{});
+    RT_MATERIAL grey;
+    for (int i = 0; i < 3; ++i) grey.ambient[i] = 0.3f;
+    ray_scene_add_mesh(&r_, rt_test::mesh_from({{a, b, c}, {a, c, d}}), grey);
     ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
     VIEW_PROJ v{};
     ASSERT_TRUE(view_init_plan(&v, 0, 0, 15, 11));
@@ -63,7 +67,7 @@ class ViewReyDialog : public ::testing::Test {
     EXPECT_EQ(view_render_dialog(&r_), 1);
   }
   bool journal_has(const std::string& part) const {
-    for (const std::string& line : g_lines)
+    for (const std::string& line : g_vr_lines)
       if (line.find(part) != std::string::npos) return true;
     return false;
   }
@@ -94,21 +98,21 @@ TEST_F(ViewReyDialog, StopAsksOnlyAfterThirtySeconds) {
   // At 10 s: stopped at once, no question.
   pumps = 0;
   ray_render_seams.pump = [] {
-    if (++pumps == 5) g_clock = 10000, dialog->Stop(nullptr);
+    if (++pumps == 5) g_vr_clock = 10000, dialog->Stop(nullptr);
   };
   EXPECT_EQ(view_render_run(&r_, 1, nullptr, nullptr), 0);
   EXPECT_FALSE(journal_has(txt_load(6285)));
   // At 31 s the question comes; No renders on.
-  g_clock = 0;
+  g_vr_clock = 0;
   pumps = 0;
   ray_render_seams.pump = [] {
-    if (++pumps == 5) g_clock = 31000, dialog->Stop(nullptr);
+    if (++pumps == 5) g_vr_clock = 31000, dialog->Stop(nullptr);
   };
   ASSERT_TRUE(plat::headless_ui().load_answer_script("box no\n").empty());
   EXPECT_EQ(view_render_run(&r_, 1, nullptr, nullptr), 1);
   EXPECT_TRUE(journal_has(txt_load(6285)));
   // Yes stops.
-  g_clock = 0;
+  g_vr_clock = 0;
   pumps = 0;
   ASSERT_TRUE(plat::headless_ui().load_answer_script("box yes\n").empty());
   EXPECT_EQ(view_render_run(&r_, 1, nullptr, nullptr), 0);

@@ -14,13 +14,14 @@
 #include "geom/kernel/viewdef.h"
 #include "geom/tests/raytrace/rt_build.h"
 #include "platform/text/numfmt.h"
+#include "render/palette/palette.h"
 
 namespace {
 
 using rt_test::Tri3;
 
 // n small triangles on a grid in the plane z = 0 (flat) or sloping in z.
-std::vector<Tri3> soup(int n, bool flat) {
+std::vector<Tri3> rr_soup(int n, bool flat) {
   std::vector<Tri3> out;
   for (int i = 0; i < n; ++i) {
     const double x = (i % 100) * 1.0, y = (i / 100) * 1.0, z = flat ? 0 : 0.01 * i;
@@ -30,13 +31,13 @@ std::vector<Tri3> soup(int n, bool flat) {
 }
 
 // The top of a box 20..80 × 20..80 at height 10, facing +z, and its sides.
-std::vector<Tri3> box_top() {
+std::vector<Tri3> rr_box_top() {
   const D_POINT a{20, 20, 10}, b{80, 20, 10}, c{80, 80, 10}, d{20, 80, 10};
   const D_POINT e{20, 20, 0}, f{80, 20, 0};
   return {{a, b, c}, {a, c, d}, {e, f, b}, {e, b, a}};
 }
 
-RT_MATERIAL grey() {
+RT_MATERIAL rr_grey() {
   RT_MATERIAL m;
   for (int i = 0; i < 3; ++i) m.diffuse[i] = 0.6f, m.ambient[i] = 0.2f;
   return m;
@@ -50,6 +51,7 @@ class RayRender : public ::testing::Test {
     ray_render_settings = RAY_RENDER_SETTINGS{};
     ray_render_settings.background_index = 7;
     plat::rand15_seed(1);
+    pal_init();
     view_render_image_init(&r_);
   }
   void TearDown() override {
@@ -60,12 +62,14 @@ class RayRender : public ::testing::Test {
   }
   // A plan view over 0..100 × 0..100 of a picture width × height.
   void plan_view(int width, int height) {
+    // The camera maps the view's window onto the picture's pixels, whatever
+    // the view's own device rectangle.
     VIEW_PROJ v{};
-    ASSERT_TRUE(view_init_plan(&v, 0, 0, std::int16_t(width - 1), std::int16_t(height - 1)));
+    ASSERT_TRUE(view_init_plan(&v, 0, 0, 99, 99));
     view_render_resize(&r_, width, height);
     view_render_state_copy(&r_, &v);
   }
-  void add(const std::vector<Tri3>& tris) { ray_scene_add_mesh(&r_, rt_test::mesh_from(tris), grey()); }
+  void add(const std::vector<Tri3>& tris) { ray_scene_add_mesh(&r_, rt_test::mesh_from(tris), rr_grey()); }
   int white_pixels() const {
     int n = 0;
     for (int y = 0; y < r_.height; ++y)
@@ -85,7 +89,7 @@ TEST_F(RayRender, TheOctreeDeepensWithThePrimitiveCount) {
   for (const auto& c : cases) {
     view_render_image_free(&r_);
     view_render_image_init(&r_);
-    add(soup(c.tris, false));
+    add(rr_soup(c.tris, false));
     ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0) << c.tris;
     EXPECT_EQ(r_.depth, c.depth) << c.tris;
     // Every triangle is in some leaf, and the leaves lie depth - 1 levels down.
@@ -112,7 +116,7 @@ TEST_F(RayRender, AFlatSceneIsWidenedByAHundredthOfItsSize) {
 
 TEST_F(RayRender, NoTrianglesOrNoCameraRenderNothing) {
   EXPECT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 2);
-  add(box_top());
+  add(rr_box_top());
   ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
   EXPECT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 0);  // no picture, no view
   view_render_resize(&r_, 4, 4);
@@ -129,7 +133,7 @@ TEST_F(RayRender, EachPixelTakesTheSamplesItsSettingsAsk) {
     view_render_image_free(&r_);
     ray_render_settings.adaptive_mark = c.adaptive, ray_render_settings.n1 = c.n1, ray_render_settings.n2 = c.n2;
     view_render_image_init(&r_);
-    add(box_top());
+    add(rr_box_top());
     ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
     plan_view(6, 5);
     // Adaptive: every pixel covered.
@@ -145,7 +149,7 @@ TEST_F(RayRender, EachPixelTakesTheSamplesItsSettingsAsk) {
 TEST_F(RayRender, ProgressivePassesTraceEachPixelOnce) {
   ray_render_settings.progressive = 1;
   view_render_image_init(&r_);
-  add(box_top());
+  add(rr_box_top());
   ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
   static std::vector<int> calls;
   calls.clear();
@@ -169,7 +173,7 @@ TEST_F(RayRender, ProgressivePassesTraceEachPixelOnce) {
 TEST_F(RayRender, AStoppedRenderKeepsThePixelsDrawnSoFar) {
   ray_render_settings.message_interval = 1;
   view_render_image_init(&r_);
-  add(box_top());
+  add(rr_box_top());
   ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
   plan_view(10, 10);
   static RAY_RENDERER* running;
@@ -186,7 +190,7 @@ TEST_F(RayRender, AStoppedRenderKeepsThePixelsDrawnSoFar) {
 
 TEST_F(RayRender, ALitBoxSeenFromAboveShowsItsTopOverTheBackground) {
   view_render_image_init(&r_);
-  add(box_top());
+  add(rr_box_top());
   RT_LIGHT sun;
   sun.type = RT_LIGHT_DIRECTIONAL;
   sun.direction = {0, 0, -1};
@@ -205,14 +209,14 @@ TEST_F(RayRender, ALitBoxSeenFromAboveShowsItsTopOverTheBackground) {
   EXPECT_EQ(r_.image.colour(5, 5), first);
 }
 
-std::string file_bytes(const std::string& path) {
+std::string rr_file_bytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 TEST_F(RayRender, ThePictureIsSavedByItsExtension) {
   view_render_image_init(&r_);
-  add(box_top());
+  add(rr_box_top());
   ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
   plan_view(12, 10);
   ASSERT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 1);
@@ -224,12 +228,12 @@ TEST_F(RayRender, ThePictureIsSavedByItsExtension) {
   for (const auto& c : cases) {
     const std::string path = dir + c.name;
     ASSERT_EQ(view_render_save(&r_, path.c_str(), 90), 1) << c.name;
-    const std::string bytes = file_bytes(path);
+    const std::string bytes = rr_file_bytes(path);
     ASSERT_GT(bytes.size(), 18u) << c.name;
     EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic) << c.name;
   }
   // A BMP is written with 8 bits a pixel.
-  const std::string bmp = file_bytes(dir + "r.bmp");
+  const std::string bmp = rr_file_bytes(dir + "r.bmp");
   EXPECT_EQ(int(std::uint8_t(bmp[28])), 8);
   EXPECT_EQ(view_render_save(&r_, (dir + "r.xyz").c_str(), 90), 0);
   // The dither keeps flat colours flat: the box top's pixels all take one entry.

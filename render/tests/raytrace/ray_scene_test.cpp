@@ -5,6 +5,7 @@
 #include "geom/kernel/viewdef.h"
 #include "geom/tests/model/model_fixture.h"
 #include "platform/text/numfmt.h"
+#include "render/palette/palette.h"
 #include "render/raytrace/ray_render.h"
 
 namespace {
@@ -14,6 +15,7 @@ class RayScene : public model_test::ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     plat::rand15_seed(1);
+    pal_init();
     view_render_image_init(&r_);
   }
   void TearDown() override {
