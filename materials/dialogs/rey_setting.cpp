@@ -8,7 +8,6 @@
 #include "core/text/ftype.h"
 #include "frame/helpers/wnd_helpers.h"
 #include "platform/text/numfmt.h"
-#include "ui/dialogs/clridxbtn.h"
 #include "ui/dialogs/colorx.h"
 #include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/dlgrun.h"
@@ -122,7 +121,7 @@ void CReySizeDlg::choose_colour(plat::TmplDialog& d) {
   std::uint8_t index = work_->p26;
   if (!PickColorIndex(d.handle(), &index, 1, 0)) return;
   work_->p26 = index;
-  d.invalidate();
+  d.set_int(kRsBackground, index);
 }
 
 std::intptr_t CReySizeDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
@@ -141,6 +140,7 @@ std::intptr_t CReySizeDlg::proc(plat::TmplDialog& d, unsigned message, std::uint
       d.enable(kRsFile, r.p25 != 0);
       d.enable(kRsBrowse, r.p25 != 0);
       self.show_mode(d, r.p22);
+      d.set_int(kRsBackground, r.p26);
       const int percent = std::clamp(int(*ray_prefs_p61), 0, 100);
       d.set_range(kRsPercentSpin, 0, 100 / kRsPercentStep);
       d.set_pos(kRsPercentSpin, percent / kRsPercentStep);
@@ -148,14 +148,6 @@ std::intptr_t CReySizeDlg::proc(plat::TmplDialog& d, unsigned message, std::uint
       return 1;
     }
     case plat::WM_DESTROY: self.wnd_ = nullptr; return 0;
-    case plat::WM_DRAWITEM:
-      if (int(wparam) != kRsBackground) return 0;
-      {
-        CClrIdxBtn button;
-        button.m_nColorIndex = r.p26;
-        button.DrawItem(reinterpret_cast<const plat::DrawItem*>(lparam));
-      }
-      return 1;
     case plat::WM_VSCROLL:
     case plat::WM_HSCROLL:
       if (lparam != kRsPercentSpin) return 0;

@@ -97,24 +97,19 @@ std::intptr_t CViewReyDlg::proc(plat::TmplDialog& d, unsigned message, std::uint
       if (r->settings.start_at_once) d.post(plat::WM_COMMAND, kVrRender, 0);
       return 1;
     case plat::WM_DESTROY: self.wnd_ = nullptr; return 0;
-    case plat::WM_DRAWITEM: {
-      if (int(wparam) != kVrPicture) return 0;
-      const auto* item = reinterpret_cast<const plat::DrawItem*>(lparam);
-      if (!item || !item->surface || r->image.empty()) return 1;
-      const int w = r->image.width(), h = r->image.height();
-      std::vector<std::uint32_t> px(std::size_t(w) * std::size_t(h));
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[std::size_t(y) * std::size_t(w) + std::size_t(x)] = r->image.colour(x, y);
-      const plat::UiRect dst{item->rect.left, item->rect.top, std::min(item->rect.right, item->rect.left + w),
-                             std::min(item->rect.bottom, item->rect.top + h)};
-      const int sw = dst.right - dst.left, sh = dst.bottom - dst.top;
-      if (sw <= 0 || sh <= 0) return 1;
-      // The picture at its own scale from the window's corner, cut where the window ends.
+    case plat::WM_PAINT: {
+      auto* surface = reinterpret_cast<plat::Surface2D*>(lparam);
+      if (!surface || r->image.empty()) return 0;
+      // The picture at its own scale from the picture window's corner, cut where the window ends.
+      const plat::UiRect area = d.rect(kVrPicture);
+      const int sw = std::min(area.right - area.left, r->image.width());
+      const int sh = std::min(area.bottom - area.top, r->image.height());
+      if (sw <= 0 || sh <= 0) return 0;
       std::vector<std::uint32_t> cut(std::size_t(sw) * std::size_t(sh));
       for (int y = 0; y < sh; ++y)
-        std::copy_n(px.begin() + std::ptrdiff_t(y) * w, sw, cut.begin() + std::ptrdiff_t(y) * sw);
-      item->surface->draw_image(cut.data(), sw, sh, dst, -1);
-      return 1;
+        for (int x = 0; x < sw; ++x) cut[std::size_t(y) * std::size_t(sw) + std::size_t(x)] = r->image.colour(x, y);
+      surface->draw_image(cut.data(), sw, sh, {area.left, area.top, area.left + sw, area.top + sh}, -1);
+      return 0;
     }
     case plat::WM_CLOSE: d.post(plat::WM_COMMAND, plat::IDOK, 0); return 1;
     case plat::WM_COMMAND:
