@@ -161,8 +161,9 @@ std::intptr_t CReySizeDlg::proc(plat::TmplDialog& d, unsigned message, std::uint
   if (id >= kRsModeRadio && id < kRsModeRadio + 3) {
     // Leaving the custom mode keeps what was typed for coming back.
     if (d.enabled(kRsWidth)) {
-      r.p23 = rey_read_int(d, kRsWidth, r.p23) > 1 ? rey_read_int(d, kRsWidth, r.p23) : r.p23;
-      r.p24 = rey_read_int(d, kRsHeight, r.p24) > 1 ? rey_read_int(d, kRsHeight, r.p24) : r.p24;
+      const int w = rey_read_int(d, kRsWidth, r.p23), h = rey_read_int(d, kRsHeight, r.p24);
+      if (w > 1) r.p23 = w;
+      if (h > 1) r.p24 = h;
     }
     self.show_mode(d, id - kRsModeRadio);
     return 1;
