@@ -6,8 +6,15 @@
 #include <cstring>
 
 #include "core/settings/opt.h"
+#include "render/raytrace/ray_render.h"
 
 RAY_PREFS ray_prefs;
+std::string ray_last_report;
+
+namespace {
+std::int32_t own_p61 = 100;
+}  // namespace
+std::int32_t* ray_prefs_p61 = &own_p61;
 
 namespace {
 
@@ -121,4 +128,57 @@ int ray_prefs_match_preset(RAY_PREFS* prefs) {
 int ray_prefs_preset_index(const RAY_PREFS& prefs) {
   const double position = prefs.p20 < 0 ? -prefs.p20 - 1 : prefs.p20;
   return std::clamp(int(std::lround(position * 9)), 0, RAY_PRESET_COUNT - 1);
+}
+
+int RaySettingsMatchPreset(RaySettings* settings) { return ray_prefs_match_preset(settings); }
+
+void RaySettingsStore(const RaySettings& settings) { ray_prefs_store(settings, nullptr, *ray_prefs_p61); }
+
+const RAY_QUALITY_EDIT ray_quality_edits[RAY_QUALITY_EDITS] = {
+    {0, 3, 1, false}, {1, 3, 1, false},   {1, 3, 1, false},  {0, 5, 1, false},
+    {1, 10, 1, false}, {0, 100, 5, true}, {1, 10, 1, false}, {0, 100, 5, true}};
+
+double ray_quality_edit_value(const RAY_PREFS& r, int k) {
+  switch (k) {
+    case 0: case 1: case 2: return r.p[k];
+    case 3: case 4: return r.p[k + 1];
+    case 5: return r.p8;
+    case 6: return r.p7;
+    default: return r.p9;
+  }
+}
+
+void ray_quality_edit_set(RAY_PREFS* r, int k, double v) {
+  k = std::clamp(k, 0, RAY_QUALITY_EDITS - 1);
+  v = std::clamp(v, ray_quality_edits[k].low, ray_quality_edits[k].high);
+  const std::int32_t whole = std::int32_t(std::trunc(v + 0.1));
+  switch (k) {
+    case 0: case 1: case 2: r->p[k] = whole; break;
+    case 3: case 4: r->p[k + 1] = whole; break;
+    case 5: r->p8 = float(v); break;
+    case 6: r->p7 = whole; break;
+    default: r->p9 = float(v); break;
+  }
+}
+
+void ray_prefs_to_render(const RAY_PREFS& p, RAY_RENDER_SETTINGS* out) {
+  out->adaptive_mark = p.p[0];
+  out->n1 = p.p[1];
+  out->n2 = p.p[2];
+  out->shading_a = p.p[3];
+  out->shading_b = p.p[4];
+  out->shading_c = p.p[5];
+  out->shading_c_percent = p.p8;
+  out->shading_d = p.p7;
+  out->shading_d_percent = p.p9;
+  out->show_coverage = p.p21;
+  out->progressive = p.p28;
+  out->size_mode = p.p22;
+  out->width = p.p22 == 0 ? p.mode_size[0][0] : p.p22 == 1 ? p.mode_size[1][0] : p.p23;
+  out->height = p.p22 == 0 ? p.mode_size[0][1] : p.p22 == 1 ? p.mode_size[1][1] : p.p24;
+  out->auto_save = p.p25;
+  out->start_at_once = p.p27;
+  std::memcpy(out->file, p.p30, sizeof out->file);
+  out->file[sizeof out->file - 1] = '\0';
+  out->background_index = p.p26;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct RAY_PREFS {
   // The quality part, in the layout of a preset: P1..P6, P8, P7, P9.
@@ -18,8 +19,14 @@ struct RAY_PREFS {
   std::int32_t p21 = 0, p28 = 0, p22 = 0, p23 = 0, p24 = 0, p25 = 0, p27 = 0;
   char p30[261] = "";
   std::uint8_t p26 = 0;
+  // The settings dialog's store check (never stored itself).
+  std::int32_t store = 0;
+  // The picture sizes size modes 0 and 1 stand for: width, height each.
+  std::int32_t mode_size[2][2] = {{500, 500}, {500, 500}};
 };
 extern RAY_PREFS ray_prefs;
+// The record the ray tracer's settings dialog edits.
+using RaySettings = RAY_PREFS;
 
 constexpr int RAY_PRESET_COUNT = 10;
 // The quality part of preset i (0..9).
@@ -35,6 +42,15 @@ struct RAY_EXPORT_VALUES {
   std::uint8_t background = 0, border_colour = 0;
   std::int32_t border_width = 0;
 };
+
+// P61: one process-wide byte (0..100) that the raster export's JPEG quality
+// and the ray tracer's picture-size percentage share. The export commands
+// above point this at theirs; until then it points at a value of its own.
+extern std::int32_t* ray_prefs_p61;
+
+// The last rendering's report for the settings dialog's status page; empty
+// when there has been none.
+extern std::string ray_last_report;
 
 std::int32_t ray_pref_get_int(int n, std::int32_t fallback);
 void ray_pref_set_int(int n, std::int32_t value);
@@ -58,3 +74,28 @@ int ray_prefs_match_preset(RAY_PREFS* prefs);
 // The preset the position points at: round(position × 9), the position taken
 // as -position - 1 while negative, clamped to 0..9.
 int ray_prefs_preset_index(const RAY_PREFS& prefs);
+
+// The same for the settings dialog's callers: the preset index or -1.
+int RaySettingsMatchPreset(RaySettings* settings);
+// Stores the record as "Ray.P" settings (P61 from *ray_prefs_p61, the
+// quality part, P20, P21..P28 and P30).
+void RaySettingsStore(const RaySettings& settings);
+
+// The quality values as their eight edits show them (Q1, Q2, Q3, Q5, Q6, Q7,
+// Q8, Q9; Q4 is a list): range and spin step.
+struct RAY_QUALITY_EDIT {
+  double low, high, step;
+  bool real;
+};
+constexpr int RAY_QUALITY_EDITS = 8;
+extern const RAY_QUALITY_EDIT ray_quality_edits[RAY_QUALITY_EDITS];
+double ray_quality_edit_value(const RAY_PREFS& prefs, int k);
+// Clamped to the edit's range; a whole value is taken as (value + 0.1)
+// truncated, so 2.95 gives 3.
+void ray_quality_edit_set(RAY_PREFS* prefs, int k, double value);
+
+struct RAY_RENDER_SETTINGS;
+// The renderer's settings from the record: the quality part, show-coverage
+// (P21), progressive (P28), the size mode and sizes, saving, start at once,
+// the file and the background colour.
+void ray_prefs_to_render(const RAY_PREFS& prefs, RAY_RENDER_SETTINGS* out);

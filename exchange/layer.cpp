@@ -1,5 +1,6 @@
 #include "exchange/layer.h"
 
+#include "commands/ray_prefs.h"
 #include "exchange/commands/export_commands.h"
 #include "exchange/draft2d/draft_output.h"
 #include "exchange/draft2d/export2d_settings.h"
@@ -16,4 +17,6 @@ void exchange_layer_init() {
   export2d_settings_init(&raster1_settings);
   kompas_install();
   print_install();
+  // One P61 byte: the JPEG quality here is the ray tracer's picture percentage.
+  ray_prefs_p61 = &export_command_state.jpeg_quality;
 }

@@ -30,3 +30,9 @@ extern ELEM_VALUE_SEAMS elem_value_seams;
 // already numbered), or the name of the value. 1, or the list's answer.
 int elem_value_text(const ELEM_VALUE_DESC* desc, int numbered, int zero_plain, std::uint8_t value, char* out,
                     int cap);
+
+struct ENT_HEADER;
+// Marks in carried[256] the values the faces of the body's pieces carry
+// (every face's value byte, 0 included); 1, or 0 when the body could not be
+// read (not a body, or a piece that cannot be read).
+int elem_body_values(ENT_HEADER* body, std::uint8_t carried[256]);

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "commands/materials/photo_render.h"
 #include "core/app/seams.h"
 #include "frame/seams.h"
 #include "geom/model/o_seams.h"
+#include "materials/dialogs/rey_setting.h"
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
 
@@ -41,6 +43,8 @@ void materials_layer_init() {
   frame_seams.matlib.add_group = add_group;
   frame_seams.matlib.add_material = add_material;
   model_seams.matlib_resolve_look_id = MatLibResolveLookId;
+  rey_setting_install();
+  photo_render_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

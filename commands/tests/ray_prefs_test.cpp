@@ -10,6 +10,7 @@
 
 #include "core/settings/opt.h"
 #include "core/text/textutil.h"
+#include "render/raytrace/ray_render.h"
 
 namespace {
 
@@ -89,6 +90,40 @@ TEST(RayPrefs, StoredAsRayPSettingsAndLoadedBack) {
   EXPECT_EQ(loaded.p21, 7);
   EXPECT_STREQ(loaded.p30, "sky.bmp");
   opt_clear();
+}
+
+TEST(RayPrefs, TheRenderSettingsComeFromTheRecordByTheirNumbers) {
+  RAY_PREFS p;
+  ray_prefs_take_preset(&p, 8);  // 3, 3, 2, 2, 3, 4, 5.0, 10, 5.0
+  p.p21 = 1, p.p28 = 1, p.p25 = 1, p.p27 = 1, p.p26 = 17;
+  p.p23 = 800, p.p24 = 600;
+  p.mode_size[0][0] = 320, p.mode_size[0][1] = 200, p.mode_size[1][0] = 640, p.mode_size[1][1] = 400;
+  std::strcpy(p.p30, "out.bmp");
+  const struct {
+    int mode, width, height;
+  } sizes[] = {{0, 320, 200}, {1, 640, 400}, {2, 800, 600}};
+  for (const auto& c : sizes) {
+    p.p22 = c.mode;
+    RAY_RENDER_SETTINGS s;
+    ray_prefs_to_render(p, &s);
+    EXPECT_EQ(s.size_mode, c.mode);
+    EXPECT_EQ(s.width, c.width) << c.mode;
+    EXPECT_EQ(s.height, c.height) << c.mode;
+    EXPECT_EQ(s.adaptive_mark, 3);
+    EXPECT_EQ(s.n1, 3);
+    EXPECT_EQ(s.n2, 2);
+    EXPECT_EQ(s.shading_a, 2);
+    EXPECT_EQ(s.shading_b, 3);
+    EXPECT_EQ(s.shading_c, 4);
+    EXPECT_FLOAT_EQ(s.shading_c_percent, 5.0f);
+    EXPECT_EQ(s.shading_d, 10);
+    EXPECT_EQ(s.show_coverage, 1);
+    EXPECT_EQ(s.progressive, 1);
+    EXPECT_EQ(s.auto_save, 1);
+    EXPECT_EQ(s.start_at_once, 1);
+    EXPECT_EQ(s.background_index, 17);
+    EXPECT_STREQ(s.file, "out.bmp");
+  }
 }
 
 }  // namespace

@@ -194,137 +194,27 @@ std::intptr_t COptsExpRST1Page::OnMessage(unsigned message, std::uintptr_t wpara
 // ---------------------------------------------------------------- the quality values
 
 namespace {
-constexpr int kFirstEdit = 101, kEdits = 8, kFirstSpin = 331, kQ4 = 231;
-constexpr int kFlag = 431, kPresetMode = 432, kSlider = 371, kSliderLabels[] = {479, 480};
-constexpr int kQ4Texts[] = {6282, 6283, 6284};
-
-// The edits in order: Q1, Q2, Q3, Q5, Q6, Q7, Q8, Q9.
-struct QualityEdit {
-  double low, high, step;
-  bool real;
-};
-constexpr QualityEdit kQuality[kEdits] = {{0, 3, 1, false},  {1, 3, 1, false},   {1, 3, 1, false},
-                                          {0, 5, 1, false},  {1, 10, 1, false},  {0, 100, 5, true},
-                                          {1, 10, 1, false}, {0, 100, 5, true}};
-
-double quality_value(const RAY_PREFS& r, int k) {
-  switch (k) {
-    case 0: case 1: case 2: return r.p[k];
-    case 3: case 4: return r.p[k + 1];
-    case 5: return r.p8;
-    case 6: return r.p7;
-    default: return r.p9;
-  }
-}
-
-void set_quality_value(RAY_PREFS& r, int k, double v) {
-  v = std::clamp(v, kQuality[k].low, kQuality[k].high);
-  // Whole values: the clamped value plus 0.1, truncated (2.95 gives 3).
-  const std::int32_t whole = std::int32_t(std::trunc(v + 0.1));
-  switch (k) {
-    case 0: case 1: case 2: r.p[k] = whole; break;
-    case 3: case 4: r.p[k + 1] = whole; break;
-    case 5: r.p8 = float(v); break;
-    case 6: r.p7 = whole; break;
-    default: r.p9 = float(v); break;
-  }
-}
+constexpr int kFlag = 431;
 }  // namespace
-
-void COptsExpRST2Page::show_preset_mode(bool on) {
-  plat::TmplDialog& w = *window();
-  w.set_check(kPresetMode, on ? 1 : 0);
-  w.enable(kPresetMode, !on);
-  w.enable(kSlider, on);
-  for (int id : kSliderLabels) w.enable(id, on);
-}
-
-void COptsExpRST2Page::show_values() {
-  plat::TmplDialog& w = *window();
-  for (int k = 0; k < kEdits; ++k) {
-    const double v = quality_value(ray_prefs, k);
-    w.set_text(kFirstEdit + k, opts_number_text(v).c_str());
-    w.set_pos(kFirstSpin + k, int(std::lround(v / kQuality[k].step)));
-  }
-  w.list_select(kQ4, std::clamp(ray_prefs.p[3], 0, 2));
-}
-
-void COptsExpRST2Page::read_values() {
-  plat::TmplDialog& w = *window();
-  for (int k = 0; k < kEdits; ++k) {
-    double v = 0;
-    if (read_edit(w, kFirstEdit + k, &v)) set_quality_value(ray_prefs, k, v);
-  }
-  const int q4 = w.list_selection(kQ4);
-  if (q4 >= 0 && q4 <= 2) ray_prefs.p[3] = q4;
-}
-
-void COptsExpRST2Page::rematch() {
-  read_values();
-  const int preset = ray_prefs_match_preset(&ray_prefs);
-  if (preset >= 0) window()->set_pos(kSlider, preset);
-  show_preset_mode(preset >= 0);
-}
 
 void COptsExpRST2Page::PageShow() {
   COptsPage::PageShow();
   plat::TmplDialog& w = *window();
-  w.list_reset(kQ4);
-  for (int text : kQ4Texts) w.list_add(kQ4, txt_load(text));
-  if (!spins_ready_) {
-    for (int k = 0; k < kEdits; ++k)
-      w.set_range(kFirstSpin + k, int(kQuality[k].low / kQuality[k].step), int(kQuality[k].high / kQuality[k].step));
-    w.set_range(kSlider, 0, RAY_PRESET_COUNT - 1, 1);
-    spins_ready_ = true;
-  }
-  show_values();
+  quality_.Show(w);
   w.set_check(kFlag, opts_rst2_flag ? 1 : 0);
-  w.set_pos(kSlider, ray_prefs_preset_index(ray_prefs));
-  show_preset_mode(ray_prefs.p20 >= 0);
   w.set_check(kKeep, raster1_settings.keep ? 1 : 0);
 }
 
 void COptsExpRST2Page::PageHide() {
   if (!was_shown()) return;
-  read_values();
+  quality_.Read(*window());
   opts_rst2_flag = window()->check(kFlag) == 1 ? 1 : 0;
   raster1_settings.keep = window()->check(kKeep) == 1 ? 1 : 0;
   mark_changed();
 }
 
 std::intptr_t COptsExpRST2Page::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
-  plat::TmplDialog& w = *window();
-  if (message == plat::WM_VSCROLL || message == plat::WM_HSCROLL) {
-    if (lparam == kSlider) {
-      ray_prefs_take_preset(&ray_prefs, w.pos(kSlider));
-      ray_prefs_match_preset(&ray_prefs);
-      show_values();
-      return 1;
-    }
-    const int k = int(lparam) - kFirstSpin;
-    if (k < 0 || k >= kEdits) return 0;
-    w.set_text(kFirstEdit + k, opts_number_text(w.pos(int(lparam)) * kQuality[k].step).c_str());
-    rematch();
-    return 1;
-  }
-  if (message != plat::WM_COMMAND) return 0;
-  const int id = int(plat::lo_word(wparam)), code = int(plat::hi_word(wparam));
-  if ((code == plat::EN_KILLFOCUS && id >= kFirstEdit && id < kFirstEdit + kEdits) ||
-      (id == kQ4 && code == plat::CBN_SELCHANGE)) {
-    rematch();
-    return 1;
-  }
-  if (id == kPresetMode && code == plat::BN_CLICKED) {
-    if (w.check(kPresetMode) != 1) return 1;
-    const int preset = ray_prefs_preset_index(ray_prefs);
-    ray_prefs_take_preset(&ray_prefs, preset);
-    ray_prefs.p20 = preset / 9.0;
-    show_values();
-    w.set_pos(kSlider, preset);
-    show_preset_mode(true);
-    return 1;
-  }
-  return 0;
+  return quality_.OnMessage(*window(), message, wparam, lparam);
 }
 
 void opts_store_raster_records() {

@@ -4,6 +4,7 @@
 // are exchange pages: they load when shown and store when hidden.
 #pragma once
 
+#include "commands/ray_quality_controls.h"
 #include "settings/options/opts_dlg.h"
 
 class COptsExpRST1Page final : public COptsPage {
@@ -34,13 +35,7 @@ class COptsExpRST2Page final : public COptsPage {
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
 
  private:
-  void read_values();
-  void show_values();
-  void show_preset_mode(bool on);
-  // The values re-read and matched against the presets.
-  void rematch();
-
-  bool spins_ready_ = false;
+  RayQualityControls quality_{&ray_prefs};
 };
 
 // The second page's own check box (431), kept for the run.

@@ -5,10 +5,11 @@
 #include "core/app/break_check.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "input/elem_value.h"
 #include "macro/cmdloop.h"
 #include "ui/prompts/number_ask.h"
 
-ELEM_VALUE_PICK_SEAMS elem_value_pick_seams;
+ELEM_VALUE_PICK_SEAMS elem_value_pick_seams{nullptr, &elem_body_values};
 
 namespace {
 

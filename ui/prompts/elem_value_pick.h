@@ -17,8 +17,8 @@ struct ELEM_VALUE_PICK_SEAMS {
   int (*pick_element)(const char* prompt, const std::int32_t* options, const std::int32_t* keywords,
                       ENT_HEADER** body, int* value, int* no_elements) = nullptr;
   // Marks in carried[256] the values the body's faces carry; 1, or 0 when the
-  // body could not be read. Filled by the owner of the face values.
-  int (*body_values)(ENT_HEADER* body, std::uint8_t carried[256]) = nullptr;
+  // body could not be read. elem_body_values (input/elem_value.h) unless replaced.
+  int (*body_values)(ENT_HEADER* body, std::uint8_t carried[256]) = nullptr;  // see the definition
 };
 extern ELEM_VALUE_PICK_SEAMS elem_value_pick_seams;
 

@@ -1,0 +1,245 @@
+// The ray-traced picture of a view: the octree's depth and box, the samples
+// each pixel takes, progressive passes, stopping, and a lit box seen from
+// above.
+#include "render/raytrace/ray_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "geom/kernel/viewdef.h"
+#include "geom/tests/raytrace/rt_build.h"
+#include "platform/text/numfmt.h"
+#include "render/palette/palette.h"
+
+namespace {
+
+using rt_test::Tri3;
+
+// n small triangles on a grid in the plane z = 0 (flat) or sloping in z.
+std::vector<Tri3> rr_soup(int n, bool flat) {
+  std::vector<Tri3> out;
+  for (int i = 0; i < n; ++i) {
+    const double x = (i % 100) * 1.0, y = (i / 100) * 1.0, z = flat ? 0 : 0.01 * i;
+    out.push_back({{x, y, z}, {x + 0.8, y, z}, {x, y + 0.8, z}});
+  }
+  return out;
+}
+
+// The top of a box 20..80 × 20..80 at height 10, facing +z, and its sides.
+std::vector<Tri3> rr_box_top() {
+  const D_POINT a{20, 20, 10}, b{80, 20, 10}, c{80, 80, 10}, d{20, 80, 10};
+  const D_POINT e{20, 20, 0}, f{80, 20, 0};
+  return {{a, b, c}, {a, c, d}, {e, f, b}, {e, b, a}};
+}
+
+RT_MATERIAL rr_grey() {
+  RT_MATERIAL m;
+  for (int i = 0; i < 3; ++i) m.diffuse[i] = 0.6f, m.ambient[i] = 0.2f;
+  return m;
+}
+
+class RayRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_seams_ = ray_render_seams;
+    saved_settings_ = ray_render_settings;
+    ray_render_settings = RAY_RENDER_SETTINGS{};
+    ray_render_settings.background_index = 7;
+    plat::rand15_seed(1);
+    pal_init();
+    view_render_image_init(&r_);
+  }
+  void TearDown() override {
+    view_render_image_free(&r_);
+    ray_render_seams = saved_seams_;
+    ray_render_settings = saved_settings_;
+    rt_reset();
+  }
+  // A plan view over 0..100 × 0..100 of a picture width × height.
+  void plan_view(int width, int height) {
+    // The camera maps the view's window onto the picture's pixels, whatever
+    // the view's own device rectangle.
+    VIEW_PROJ v{};
+    ASSERT_TRUE(view_init_plan(&v, 0, 0, 99, 99));
+    view_render_resize(&r_, width, height);
+    view_render_state_copy(&r_, &v);
+  }
+  void add(const std::vector<Tri3>& tris) { ray_scene_add_mesh(&r_, rt_test::mesh_from(tris), rr_grey()); }
+  int white_pixels() const {
+    int n = 0;
+    for (int y = 0; y < r_.height; ++y)
+      for (int x = 0; x < r_.width; ++x) n += r_.image.colour(x, y) == 0x00FFFFFF;
+    return n;
+  }
+
+  RAY_RENDERER r_;
+  RAY_RENDER_SEAMS saved_seams_;
+  RAY_RENDER_SETTINGS saved_settings_;
+};
+
+TEST_F(RayRender, TheOctreeDeepensWithThePrimitiveCount) {
+  const struct {
+    int tris, depth;
+  } cases[] = {{999, 5}, {1000, 6}, {10000, 7}};
+  for (const auto& c : cases) {
+    view_render_image_free(&r_);
+    view_render_image_init(&r_);
+    add(rr_soup(c.tris, false));
+    ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0) << c.tris;
+    EXPECT_EQ(r_.depth, c.depth) << c.tris;
+    // Every triangle is in some leaf, and the leaves lie depth - 1 levels down.
+    int levels = 1;
+    for (const RT_NODE* n = r_.root.get(); n->children; n = &n->children[0]) ++levels;
+    EXPECT_EQ(levels, c.depth - 1) << c.tris;
+    std::size_t in_leaves = 0;
+    const float everything[6] = {-1e9f, -1e9f, -1e9f, 1e9f, 1e9f, 1e9f};
+    ASSERT_GT(ray_octree_query(&r_, everything), 0);
+    for (const RT_NODE* leaf : r_.leaves) in_leaves += leaf->tris.size();
+    EXPECT_GE(in_leaves, std::size_t(c.tris)) << c.tris;
+  }
+}
+
+TEST_F(RayRender, AFlatSceneIsWidenedByAHundredthOfItsSize) {
+  add({{{0, 0, 5}, {10, 0, 5}, {0, 4, 5}}});
+  ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+  EXPECT_NEAR(r_.box_min.z, 5 - 0.1, 1e-6);
+  EXPECT_NEAR(r_.box_max.z, 5 + 0.1, 1e-6);
+  EXPECT_NEAR(r_.box_min.x, -1e-6, 1e-9);   // other axes by the epsilon
+  EXPECT_NEAR(r_.box_max.y, 4 + 1e-6, 1e-6);
+  EXPECT_DOUBLE_EQ(r_.ray_length, 20);
+}
+
+TEST_F(RayRender, NoTrianglesOrNoCameraRenderNothing) {
+  EXPECT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 2);
+  add(rr_box_top());
+  ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 0);  // no picture, no view
+  view_render_resize(&r_, 4, 4);
+  EXPECT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 0);  // no view state
+  EXPECT_EQ(white_pixels(), 16);
+}
+
+TEST_F(RayRender, EachPixelTakesTheSamplesItsSettingsAsk) {
+  struct Case {
+    int adaptive, n1, n2, rays_a_pixel;
+  };
+  const Case cases[] = {{0, 4, 1, 9}, {0, 1, 2, 4}, {0, 1, 1, 1}, {0, 3, 2, 9}, {1, 2, 1, 4}};
+  for (const Case& c : cases) {
+    view_render_image_free(&r_);
+    ray_render_settings.adaptive_mark = c.adaptive, ray_render_settings.n1 = c.n1, ray_render_settings.n2 = c.n2;
+    view_render_image_init(&r_);
+    add(rr_box_top());
+    ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+    plan_view(6, 5);
+    // Adaptive: every pixel covered.
+    ray_render_seams.coverage = [](const RAY_RENDERER* r, std::uint8_t* mask, std::uint8_t mark) {
+      std::fill(mask, mask + r->width * r->height, mark);
+    };
+    ASSERT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(r_.counts.primary, std::uint64_t(30 * c.rays_a_pixel)) << c.n1 << " " << c.n2;
+    ray_render_seams.coverage = nullptr;
+  }
+}
+
+TEST_F(RayRender, ProgressivePassesTraceEachPixelOnce) {
+  ray_render_settings.progressive = 1;
+  view_render_image_init(&r_);
+  add(rr_box_top());
+  ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+  static std::vector<int> calls;
+  calls.clear();
+  const RayRowFn rows = [](void*, plat::Picture*, int first, int count, int finished) {
+    calls.push_back(finished ? first * 1000 + count : -1);
+  };
+  // A 1 × 1 picture: its pixel in the first pass.
+  plan_view(1, 1);
+  ASSERT_EQ(view_render_run(&r_, 1, rows, nullptr), 1);
+  EXPECT_EQ(r_.counts.primary, 1u);
+  EXPECT_NE(r_.image.colour(0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(calls.front(), -1);
+  EXPECT_EQ(calls.back(), 1);
+  // No wider than high: every pixel once.
+  view_render_resize(&r_, 8, 9);
+  ASSERT_EQ(view_render_run(&r_, 1, nullptr, nullptr), 1);
+  EXPECT_EQ(r_.counts.primary, 72u);
+  EXPECT_EQ(white_pixels(), 0);
+}
+
+TEST_F(RayRender, AStoppedRenderKeepsThePixelsDrawnSoFar) {
+  ray_render_settings.message_interval = 1;
+  view_render_image_init(&r_);
+  add(rr_box_top());
+  ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+  plan_view(10, 10);
+  static RAY_RENDERER* running;
+  static int pumped;
+  running = &r_;
+  pumped = 0;
+  ray_render_seams.pump = [] {
+    if (++pumped == 25) running->stop_request = true;
+  };
+  EXPECT_EQ(view_render_run(&r_, 1, nullptr, nullptr), 0);
+  EXPECT_EQ(white_pixels(), 100 - 24);
+  EXPECT_FALSE(r_.running);
+}
+
+TEST_F(RayRender, ALitBoxSeenFromAboveShowsItsTopOverTheBackground) {
+  view_render_image_init(&r_);
+  add(rr_box_top());
+  RT_LIGHT sun;
+  sun.type = RT_LIGHT_DIRECTIONAL;
+  sun.direction = {0, 0, -1};
+  for (int i = 0; i < 3; ++i) sun.diffuse[i] = 1, sun.ambient[i] = 0.2f;
+  r_.lights.push_back(sun);
+  ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+  plan_view(20, 20);
+  ASSERT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 1);
+  const std::uint32_t top = r_.image.colour(10, 10), corner = r_.image.colour(0, 0);
+  EXPECT_NE(top, corner);
+  EXPECT_EQ(r_.image.colour(12, 8), top);  // one lit face, one colour
+  EXPECT_EQ(r_.background_rays, std::uint64_t(400 - 12 * 12));
+  // The same seed, the same picture.
+  const std::uint32_t first = r_.image.colour(5, 5);
+  ASSERT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(r_.image.colour(5, 5), first);
+}
+
+std::string rr_file_bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST_F(RayRender, ThePictureIsSavedByItsExtension) {
+  view_render_image_init(&r_);
+  add(rr_box_top());
+  ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+  plan_view(12, 10);
+  ASSERT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 1);
+  const std::string dir = ::testing::TempDir();
+  const struct {
+    const char* name;
+    std::string magic;
+  } cases[] = {{"r.bmp", "BM"}, {"r.gif", "GIF8"}, {"r.jpg", "\xFF\xD8"}, {"r.png", "\x89PNG"}, {"r.tga", ""}};
+  for (const auto& c : cases) {
+    const std::string path = dir + c.name;
+    ASSERT_EQ(view_render_save(&r_, path.c_str(), 90), 1) << c.name;
+    const std::string bytes = rr_file_bytes(path);
+    ASSERT_GT(bytes.size(), 18u) << c.name;
+    EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic) << c.name;
+  }
+  // A BMP is written with 8 bits a pixel.
+  const std::string bmp = rr_file_bytes(dir + "r.bmp");
+  EXPECT_EQ(int(std::uint8_t(bmp[28])), 8);
+  EXPECT_EQ(view_render_save(&r_, (dir + "r.xyz").c_str(), 90), 0);
+  // The dither keeps flat colours flat: the box top's pixels all take one entry.
+  const plat::Picture eight = ray_picture_dither_8(r_.image);
+  EXPECT_EQ(eight.bits(), 8);
+  EXPECT_EQ(eight.colour(0, 0), eight.colour(1, 0));
+}
+
+}  // namespace
