@@ -7,6 +7,7 @@
 #include "frame/seams.h"
 #include "furniture/room/room_seams.h"
 #include "geom/model/o_seams.h"
+#include "materials/dialogs/mattable_dlg.h"
 #include "materials/library_table.h"
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
@@ -60,6 +61,7 @@ void materials_layer_init() {
   room_seams.mat_lib_manager_add = add_listed_file;
   render_hooks.matlib_forget_textures = forget_textures;
   material_library_seams.library_table = matlib_library_table;
+  mattable_dialog_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);
