@@ -130,6 +130,21 @@ TEST_F(MatTableTest, LoadsALibraryChosenInTheOpenDialog) {
   EXPECT_NE(boxes.last_text().find("oak_iml"), std::string::npos);
 }
 
+TEST_F(MatTableTest, EditingALibraryRemovedMeanwhileDeletesItAndShowsTheLoadError) {
+  ordel_test::HeadlessBoxes boxes;
+  matlib_test::Library lib;
+  lib.materials = {{"[Oak] Дуб", 0}};
+  matlib_test::write_library(dir_.str(), "oak", lib);
+  ASSERT_NE(MatLibLoadFile((dir_.str() + "oak.iml").c_str(), nullptr), 0);
+  for (const char* ext : {".iml", ".lml", ".ibl"}) std::filesystem::remove(dir_.str() + "oak" + ext);
+  const std::string lb = txt_load(6258), title = lib.title;
+  EXPECT_EQ(run("node 1042 " + plat::cp1251_to_utf8(lb + "|" + title) + "\npress 1058\npress 1\n"), 1);
+  EXPECT_EQ(m_->FindLibraryFolder("oak_iml"), 0);
+  ASSERT_GE(boxes.count(), 1u);
+  EXPECT_NE(boxes.last_text().find(dir_.str() + "oak.iml"), std::string::npos);
+  EXPECT_EQ(m_->list_changed, 1);
+}
+
 TEST(MatShowItem, IndexZeroEmptiesEveryWindowAndDisablesBothButtons) {
   MatShowWindows w;  // no dialog: only the colour callback
   static int no_colours = -1;
