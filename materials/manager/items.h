@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "materials/manager/looks.h"
+
+struct BFS;
 #include "platform/image/image_read.h"
 
 constexpr std::uint32_t MT_ITEM_MARKER = 0x12345678;
@@ -81,6 +83,10 @@ struct MT_ITEM {
   virtual int LibraryNumber() const { return 0; }
   // 1 when this item filled its part of the record.
   virtual int FillLookInfo(LookInfo*) { return 0; }
+  // The item's data in a scene's looks table (tagged fields: a tag byte, a
+  // size byte and the bytes; tag 0 ends). 1, or 0 on failure.
+  virtual int WriteStream(BFS*) { return 0; }
+  virtual int ReadStream(BFS*) { return 0; }
   // A copy of this item, of its own class, made in place at `at` (the tree's payload).
   virtual MT_ITEM* PlaceCopy(void* at) const;
 
@@ -126,6 +132,11 @@ struct MT_MAT : MT_ITEM {
   int GetColours(MaterialColors* out) const override;
   int LibraryNumber() const override { return library_number; }
   int FillLookInfo(LookInfo* info) override;
+  // Tags 18 colours, 19 extras, 2 and 3 tile size, 4 and 5 shift, 20 the
+  // texture look's number in the file being written (read back through the
+  // look-number map).
+  int WriteStream(BFS* stream) override;
+  int ReadStream(BFS* stream) override;
   void Reset();
   // From a library record: colours, extras, tile size (a size not above 0
   // gives 1 x 1 after message 5977) and shift.
@@ -148,6 +159,11 @@ struct MT_PIC : MT_ITEM {
   // Frees the pixel block; every picture field back to its default.
   void Release() override;
   int FillLookInfo(LookInfo* info) override;
+  // A 4-byte length, that many bytes of JPEG (none without pixels), then tag
+  // 21 with the source size. Data shorter than the length are passed over to
+  // the length; reading takes no more than the length.
+  int WriteStream(BFS* stream) override;
+  int ReadStream(BFS* stream) override;
 
   // A picture file (path Windows-1251, full): its kind gives the format.
   // Linked, the path (a copy the caller keeps in the name pool) stays and
