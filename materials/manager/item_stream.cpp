@@ -97,8 +97,9 @@ int MT_PIC::WriteStream(BFS* s) {
       for (int y = 0; y < height; ++y) {
         const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(height - 1 - y) * row;
         for (int x = 0; x < width; ++x)
-          p.set_pixel(x, y, static_cast<std::uint32_t>(src[3 * x]) << 16 | static_cast<std::uint32_t>(src[3 * x + 1]) << 8 |
-                                src[3 * x + 2]);
+          p.set_pixel(x, y,
+                      static_cast<std::uint32_t>(src[3 * x]) << 16 | static_cast<std::uint32_t>(src[3 * x + 1]) << 8 |
+                          src[3 * x + 2]);
       }
       p.set_quality(75);
       jpeg = p.encode(plat::PictureFormat::Jpeg);

@@ -144,10 +144,86 @@ std::int32_t MatLibManager::AddLibraryFolder(const char* name, const char* path,
   return AddItem(prototype, KeptFolder(kLb, true), name, display_text);
 }
 
-// Every count and offset of the files is checked against their sizes before
-// anything is added, and a failure after the folder was added takes the
-// folder away again, so that a damaged library leaves nothing behind and a
-// second try is not refused as a duplicate.
+namespace {
+
+// A library's indexes as read and checked: every count and offset against
+// the files' sizes, before anything is added.
+struct LibFiles {
+  std::string title;
+  std::int32_t materials = 0, pictures = 0;
+  std::vector<std::uint8_t> index_records, picture_records;
+  std::string lbl, lml;  // UTF-8; lbl empty: the pictures are passed over
+  const std::uint8_t* index_record(std::int32_t i) const {
+    return &index_records[static_cast<std::size_t>(i) * kIndexRecord];
+  }
+  const std::uint8_t* picture_record(std::int32_t k) const {
+    return &picture_records[static_cast<std::size_t>(k) * kPictureRecord];
+  }
+};
+
+// Reads count records of size bytes after a header of its own size and
+// signature; 0, or the error id.
+int lib_read_index(const std::string& path, int header_size, const char* signature, int record_size,
+                   std::uint8_t* header, std::int32_t* count, std::vector<std::uint8_t>* records) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !lib_read_at(in, 0, header, header_size)) return header_size == kIndexHeader ? kErrLibrary : kErrDamaged;
+  *count = lib_i32(header + 20);
+  if (!lib_signature_is(header, signature) || *count < 0 ||
+      static_cast<std::uintmax_t>(header_size) + static_cast<std::uintmax_t>(*count) * record_size >
+          lib_file_size(path))
+    return kErrDamaged;
+  records->resize(static_cast<std::size_t>(*count) * static_cast<std::size_t>(record_size));
+  if (*count > 0 && !lib_read_at(in, static_cast<std::uint64_t>(header_size), records->data(),
+                                 static_cast<int>(records->size())))
+    return kErrDamaged;
+  return 0;
+}
+
+int lib_read_files(const LibPath& p, LibFiles* out, std::string* error_text) {
+  const std::string folder8 = plat::cp1251_to_utf8(p.folder), stem8 = plat::cp1251_to_utf8(p.stem);
+  const std::string iml = plat::cp1251_to_utf8(p.full);
+  std::uint8_t header[kIndexHeader];
+  if (!plat::file_exists(iml)) return kErrLibrary;
+  if (const int e = lib_read_index(iml, kIndexHeader, "RARIZED_V1.0", kIndexRecord, header, &out->materials,
+                                   &out->index_records))
+    return e;
+  out->title = lib_field_text(header + 24, 64, 63);
+  const std::string ibl = lib_companion(folder8, stem8, ".ibl");
+  std::uint8_t picture_header[kPictureHeader];
+  if (ibl.empty() || !std::ifstream(ibl, std::ios::binary)) {
+    if (error_text) *error_text = p.folder + p.stem + ".ibl";
+    return kErrPictureIndex;
+  }
+  if (const int e = lib_read_index(ibl, kPictureHeader, "LOOKJPG_V1.0", kPictureRecord, picture_header,
+                                   &out->pictures, &out->picture_records))
+    return e;
+  int picture_count = 0, material_count = 0, last_material = -1;
+  for (std::int32_t k = 0; k < out->pictures; ++k)
+    if (lib_i32(out->picture_record(k) + 32) >= 0) ++picture_count;
+  for (std::int32_t i = 0; i < out->materials; ++i)
+    if (lib_i32(out->index_record(i) + 32) >= 0) ++material_count, last_material = i;
+  if (picture_count > 0) out->lbl = lib_companion(folder8, stem8, ".lbl");
+  if (!out->lbl.empty()) {
+    const std::uintmax_t size = lib_file_size(out->lbl);
+    for (std::int32_t k = 0; k < out->pictures; ++k) {
+      const std::int64_t at = lib_i32(out->picture_record(k) + 32), bytes = lib_i32(out->picture_record(k) + 36);
+      if (at >= 0 && (bytes < 0 || static_cast<std::uintmax_t>(at + bytes) > size)) return kErrDamaged;
+    }
+  }
+  if (material_count > 0) {
+    out->lml = lib_companion(folder8, stem8, ".lml");
+    if (out->lml.empty() ||
+        static_cast<std::uintmax_t>(last_material + 1) * kMaterialRecord > lib_file_size(out->lml))
+      return kErrDamaged;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// A failure after the folder was added takes the folder away again, so that
+// a damaged library leaves nothing behind and a second try is not refused as
+// a duplicate.
 std::int32_t MatLibManager::ReadLibrary(const char* path, const char* display_text, int* error,
                                         std::string* error_text) {
   set_failure(error, kErrLibrary, error_text, path ? path : "");
@@ -157,83 +233,25 @@ std::int32_t MatLibManager::ReadLibrary(const char* path, const char* display_te
   const std::int32_t lb = KeptFolder(kLb, false);
   if (lb && FindChildByName(name.c_str(), lb, error, error_text)) return 0;
   set_failure(error, kErrLibrary, error_text, p.full);
-
-  const std::string folder8 = plat::cp1251_to_utf8(p.folder), stem8 = plat::cp1251_to_utf8(p.stem);
-  const std::string iml = plat::cp1251_to_utf8(p.full);
-  std::ifstream index(iml, std::ios::binary);
-  std::uint8_t header[kIndexHeader];
-  if (!plat::file_exists(iml) || !index || !lib_read_at(index, 0, header, kIndexHeader)) return 0;
-  if (error) *error = kErrDamaged;
-  const std::int32_t materials = lib_i32(header + 20);
-  if (!lib_signature_is(header, "RARIZED_V1.0") || materials < 0 ||
-      static_cast<std::uintmax_t>(kIndexHeader) + static_cast<std::uintmax_t>(materials) * kIndexRecord >
-          lib_file_size(iml))
-    return 0;
-  std::vector<std::uint8_t> index_records(static_cast<std::size_t>(materials) * kIndexRecord);
-  if (materials > 0 && !lib_read_at(index, kIndexHeader, index_records.data(), static_cast<int>(index_records.size())))
-    return 0;
-  index.close();
-  int material_count = 0;
-  for (std::int32_t i = 0; i < materials; ++i)
-    if (lib_i32(&index_records[static_cast<std::size_t>(i) * kIndexRecord + 32]) >= 0) ++material_count;
-
-  if (error) *error = kErrPictureIndex;
-  const std::string ibl = lib_companion(folder8, stem8, ".ibl");
-  std::ifstream picture_index(ibl, std::ios::binary);
-  if (ibl.empty() || !picture_index) {
-    if (error_text) *error_text = p.folder + p.stem + ".ibl";
+  LibFiles files;
+  if (const int e = lib_read_files(p, &files, error_text)) {
+    if (error) *error = e;
     return 0;
   }
   if (error) *error = kErrDamaged;
-  std::uint8_t picture_header[kPictureHeader];
-  if (!lib_read_at(picture_index, 0, picture_header, kPictureHeader)) return 0;
-  const std::int32_t pictures = lib_i32(picture_header + 20);
-  if (!lib_signature_is(picture_header, "LOOKJPG_V1.0") || pictures < 0 ||
-      static_cast<std::uintmax_t>(kPictureHeader) + static_cast<std::uintmax_t>(pictures) * kPictureRecord >
-          lib_file_size(ibl))
-    return 0;
-  std::vector<std::uint8_t> picture_records(static_cast<std::size_t>(pictures) * kPictureRecord);
-  if (pictures > 0 &&
-      !lib_read_at(picture_index, kPictureHeader, picture_records.data(), static_cast<int>(picture_records.size())))
-    return 0;
-  picture_index.close();
-  int picture_count = 0;
-  for (std::int32_t k = 0; k < pictures; ++k)
-    if (lib_i32(&picture_records[static_cast<std::size_t>(k) * kPictureRecord + 32]) >= 0) ++picture_count;
-
-  const std::string lbl = picture_count > 0 ? lib_companion(folder8, stem8, ".lbl") : std::string();
-  if (!lbl.empty()) {
-    const std::uintmax_t size = lib_file_size(lbl);
-    for (std::int32_t k = 0; k < pictures; ++k) {
-      const std::uint8_t* r = &picture_records[static_cast<std::size_t>(k) * kPictureRecord];
-      const std::int64_t at = lib_i32(r + 32), bytes = lib_i32(r + 36);
-      if (at >= 0 && (bytes < 0 || static_cast<std::uintmax_t>(at + bytes) > size)) return 0;
-    }
-  }
-  std::string lml;
   std::ifstream records;
-  if (material_count > 0) {
-    lml = lib_companion(folder8, stem8, ".lml");
-    records.open(lml, std::ios::binary);
-    const std::uintmax_t size = lml.empty() ? 0 : lib_file_size(lml);
-    if (lml.empty() || !records) return 0;
-    for (std::int32_t i = materials - 1; i >= 0; --i) {
-      if (lib_i32(&index_records[static_cast<std::size_t>(i) * kIndexRecord + 32]) < 0) continue;
-      if (static_cast<std::uintmax_t>(i + 1) * kMaterialRecord > size) return 0;
-      break;
-    }
-  }
+  if (!files.lml.empty()) records.open(files.lml, std::ios::binary);
+  if (!files.lml.empty() && !records) return 0;
 
-  const std::string title = lib_field_text(header + 24, 64, 63);
-  const char* shown = display_text && *display_text ? display_text : title.c_str();
+  const char* shown = display_text && *display_text ? display_text : files.title.c_str();
   const std::int32_t folder = AddLibraryFolder(name.c_str(), p.full.c_str(), shown);
   if (!folder) return 0;
-  std::vector<std::int32_t> picture_looks(static_cast<std::size_t>(pictures), 0);
-  if (!lbl.empty()) {
-    const char* data_path = matlib_name_copy(plat::utf8_to_cp1251(lbl).c_str());
+  std::vector<std::int32_t> picture_looks(static_cast<std::size_t>(files.pictures), 0);
+  if (!files.lbl.empty()) {
+    const char* data_path = matlib_name_copy(plat::utf8_to_cp1251(files.lbl).c_str());
     const std::int32_t tx = AddItem(MT_TEXFOLDER{}, folder, "Tx", nullptr);
-    for (std::int32_t k = 0; k < pictures && tx; ++k) {
-      const std::uint8_t* r = &picture_records[static_cast<std::size_t>(k) * kPictureRecord];
+    for (std::int32_t k = 0; k < files.pictures && tx; ++k) {
+      const std::uint8_t* r = files.picture_record(k);
       if (lib_i32(r + 32) < 0) continue;
       std::string item_name, description;
       lib_title_parts(lib_field_text(r, 32, 32), k + 1, &item_name, &description);
@@ -247,21 +265,17 @@ std::int32_t MatLibManager::ReadLibrary(const char* path, const char* display_te
       picture_looks[static_cast<std::size_t>(k)] = ItemAt(added)->look;
     }
   }
-  for (std::int32_t i = 0; i < materials; ++i) {
-    if (lib_i32(&index_records[static_cast<std::size_t>(i) * kIndexRecord + 32]) < 0) continue;
+  for (std::int32_t i = 0; i < files.materials; ++i) {
+    if (lib_i32(files.index_record(i) + 32) < 0) continue;
     std::uint8_t record[kMaterialRecord];
-    if (!lib_read_at(records, static_cast<std::uint64_t>(i) * kMaterialRecord, record, kMaterialRecord)) {
-      DeleteItem(folder);
-      return 0;
-    }
-    const std::int32_t k = lib_i32(record + 104);
-    const std::int32_t texture = k >= 1 && k <= pictures ? picture_looks[static_cast<std::size_t>(k - 1)] : 0;
     std::string item_name, description;
-    lib_title_parts(lib_field_text(&index_records[static_cast<std::size_t>(i) * kIndexRecord], 32, 32), i + 1,
-                    &item_name, &description);
+    lib_title_parts(lib_field_text(files.index_record(i), 32, 32), i + 1, &item_name, &description);
     MT_MAT material;
-    material.FillFromRecord(record, i + 1, texture);
-    if (!AddLookItem(material, folder, item_name.c_str(), description.c_str())) {
+    const bool read = lib_read_at(records, static_cast<std::uint64_t>(i) * kMaterialRecord, record, kMaterialRecord);
+    const std::int32_t k = read ? lib_i32(record + 104) : 0;
+    const std::int32_t texture = k >= 1 && k <= files.pictures ? picture_looks[std::size_t(k - 1)] : 0;
+    if (read) material.FillFromRecord(record, i + 1, texture);
+    if (!read || !AddLookItem(material, folder, item_name.c_str(), description.c_str())) {
       DeleteItem(folder);
       return 0;
     }

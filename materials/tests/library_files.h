@@ -88,8 +88,10 @@ inline void write_library(const std::string& folder, const std::string& name, co
     const Picture& pic = lib.pictures[k];
     const std::string data = pic.jpeg.empty() ? grey_jpeg() : pic.jpeg;
     put_text(ibl, 24 + 56 * k, pic.title, 32);
-    put32(ibl, 24 + 56 * k + 32, static_cast<std::uint32_t>(pic.offset != -2 ? pic.offset : static_cast<int>(lbl.size())));
-    put32(ibl, 24 + 56 * k + 36, static_cast<std::uint32_t>(pic.length != -2 ? pic.length : static_cast<int>(data.size())));
+    const int at = pic.offset != -2 ? pic.offset : static_cast<int>(lbl.size());
+    const int length = pic.length != -2 ? pic.length : static_cast<int>(data.size());
+    put32(ibl, 24 + 56 * k + 32, static_cast<std::uint32_t>(at));
+    put32(ibl, 24 + 56 * k + 36, static_cast<std::uint32_t>(length));
     lbl += data;
   }
   lml.resize(lml.size() - std::min(lib.lml_cut, lml.size()));
