@@ -6,10 +6,14 @@
 #include "commands/materials/photo_render.h"
 #include "core/app/seams.h"
 #include "frame/seams.h"
+#include "furniture/room/room_seams.h"
 #include "geom/model/o_seams.h"
 #include "materials/dialogs/rey_setting.h"
+#include "materials/dialogs/mattable_dlg.h"
+#include "materials/library_table.h"
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
+#include "render/ops/render_hooks.h"
 
 namespace {
 
@@ -36,15 +40,32 @@ void add_material(void* group, const char* key, const char* name, const float am
   if (folder) MatLibAddBuiltinMaterial(folder, key, name, values);
 }
 
+void load_file_list() {
+  if (MatLibManager* m = matlib_manager()) m->LoadFileList();
+}
+
+// A path of the furniture module's own list (its hook 44 took the list over).
+void add_listed_file(const char* path) { MatLibLoadFile(path, nullptr); }
+
+void forget_textures() {
+  if (MatLibManager* m = matlib_manager()) m->ReleaseTextures();
+}
+
 }  // namespace
 
 void materials_layer_init() {
   app_seams.mat_lib_find_look_by_name = find_look_by_name;
   frame_seams.matlib.add_group = add_group;
   frame_seams.matlib.add_material = add_material;
+  frame_seams.matlib.load_file_list = load_file_list;
+  frame_seams.matlib.save_state = MatLibSaveFileList;
   model_seams.matlib_resolve_look_id = MatLibResolveLookId;
   rey_setting_install();
   photo_render_install();
+  room_seams.mat_lib_manager_add = add_listed_file;
+  render_hooks.matlib_forget_textures = forget_textures;
+  material_library_seams.library_table = matlib_library_table;
+  mattable_dialog_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

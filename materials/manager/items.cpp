@@ -150,6 +150,7 @@ void MT_PIC::Release() {
   format = 0;
   file_path = nullptr;
   offset = -1;
+  length = 0;
   source_width = source_height = width = height = 0;
   pixels = nullptr;
   pixel_block = nullptr;

@@ -10,6 +10,9 @@
 
 #include "materials/manager/looks.h"
 
+struct BFS;
+#include "platform/image/image_read.h"
+
 constexpr std::uint32_t MT_ITEM_MARKER = 0x12345678;
 
 // 17 floats: diffuse, ambient, specular and emission as red, green, blue,
@@ -31,6 +34,21 @@ constexpr int MATLIB_RECORD_SIZE = 116;
 // The record's colours (its first colour is the ambient one); a transparency t
 // gives diffuse alpha 1 - t and ambient alpha t.
 void MaterialColorsFromRecord(const std::uint8_t* record, MaterialColors* out);
+
+// What a look gives the renderer (MatLibManager::GetLookInfo): the
+// material's part, then its texture picture's part. The caller owns it.
+struct LookInfo {
+  MaterialColors colours;
+  std::uint32_t extras[11];  // the library record's values passed on (MT_MAT::extras)
+  std::int32_t picture_width, picture_height;
+  const std::uint8_t* pixels;  // 24-bit rows from the bottom, each padded to 4 bytes; null: only the texture
+  float texture_width, texture_height;
+  float shift_h, shift_v;
+  std::uint8_t material_valid, picture_valid;
+  std::int32_t picture_item;    // tree index of the picture whose part was filled
+  std::int32_t* texture_slot;   // the picture's renderer texture, for the renderer to fill
+  void** pixel_block_slot;      // given only for pictures that can be read again from their file
+};
 
 // Folder kind bits.
 enum : int { MT_KIND_FOLDER = 1, MT_KIND_TEXTURES = 2, MT_KIND_LIBRARY = 4, MT_KIND_TEXVAULT = 8 };
@@ -63,6 +81,12 @@ struct MT_ITEM {
   virtual void Release() {}
   virtual int GetColours(MaterialColors*) const { return 0; }
   virtual int LibraryNumber() const { return 0; }
+  // 1 when this item filled its part of the record.
+  virtual int FillLookInfo(LookInfo*) { return 0; }
+  // The item's data in a scene's looks table (tagged fields: a tag byte, a
+  // size byte and the bytes; tag 0 ends). 1, or 0 on failure.
+  virtual int WriteStream(BFS*) { return 0; }
+  virtual int ReadStream(BFS*) { return 0; }
   // A copy of this item, of its own class, made in place at `at` (the tree's payload).
   virtual MT_ITEM* PlaceCopy(void* at) const;
 
@@ -107,6 +131,12 @@ struct MT_MAT : MT_ITEM {
   int IsMaterial() const override { return 1; }
   int GetColours(MaterialColors* out) const override;
   int LibraryNumber() const override { return library_number; }
+  int FillLookInfo(LookInfo* info) override;
+  // Tags 18 colours, 19 extras, 2 and 3 tile size, 4 and 5 shift, 20 the
+  // texture look's number in the file being written (read back through the
+  // look-number map).
+  int WriteStream(BFS* stream) override;
+  int ReadStream(BFS* stream) override;
   void Reset();
   // From a library record: colours, extras, tile size (a size not above 0
   // gives 1 x 1 after message 5977) and shift.
@@ -128,10 +158,34 @@ struct MT_PIC : MT_ITEM {
   const char* FilePath() const override { return offset < 0 ? file_path : nullptr; }
   // Frees the pixel block; every picture field back to its default.
   void Release() override;
+  int FillLookInfo(LookInfo* info) override;
+  // A 4-byte length, that many bytes of JPEG (none without pixels), then tag
+  // 21 with the source size. Data shorter than the length are passed over to
+  // the length; reading takes no more than the length.
+  int WriteStream(BFS* stream) override;
+  int ReadStream(BFS* stream) override;
+
+  // A picture file (path Windows-1251, full): its kind gives the format.
+  // Linked, the path (a copy the caller keeps in the name pool) stays and
+  // the pixels go; else the pixels stay. 1 when the file was read.
+  int LoadFile(int linked, const char* path, const char* item_name, const char* text);
+  // A device-independent bitmap block (information header, colours, pixels) as
+  // the clipboard gives it. 1 on success.
+  int FromDib(const void* block, std::size_t size, const char* item_name, const char* text);
+  // A JPEG inside a library's picture data file; no pixels until they are needed.
+  void LinkToLibrary(const char* data_path, std::int32_t at, std::int32_t bytes);
+  // 1 when pixels are held or could be read again from the file.
+  int EnsurePixels();
+  // Takes a decoded picture as its pixels: each side capped at 512 and
+  // rounded to a power of two (mt_pic_held_side), 24 bits. 1 on success.
+  int AdoptPixels(const plat::DecodedImage& decoded);
+  // The renderer lets the texture go (its context is gone or the picture goes).
+  void ReleaseTexture() { texture = 0; }
 
   std::int32_t format = 0;
   const char* file_path = nullptr;
   std::int32_t offset = -1;
+  std::int32_t length = 0;  // bytes of a library picture at offset; 0: up to the file's end
   std::int32_t source_width = 0, source_height = 0;
   std::int32_t width = 0, height = 0;
   std::uint8_t* pixels = nullptr;

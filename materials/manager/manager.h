@@ -5,7 +5,9 @@
 // own index is 0, so callers always get an object to ask.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/containers/itemtree.h"
 #include "materials/manager/items.h"
@@ -62,12 +64,53 @@ class MatLibManager {
   int DeleteRequested(std::int32_t index);
   void Clear();
 
+  // Name, dotted path and display text of an item (empty for index 0); each out may be null.
+  void GetItemTexts(std::int32_t index, std::string* name, std::string* path, std::string* display_text);
+  // The look's material part and then its texture picture's part (or the
+  // look's own picture); with material_only the material's part alone.
+  void GetLookInfo(std::int32_t look, LookInfo* info, int material_only);
+  // Every picture forgets its renderer texture.
+  void ReleaseTextures();
+
+  // Loading. Each gives the new item's tree index, or 0 with *error a text id
+  // and *error_text the path or name concerned (4287 library file missing or
+  // unreadable, 4288 no picture index, 4289 damaged, 4294 already loaded, 5180
+  // picture not read, 6280 no clipboard picture, 13007 no full path). Paths
+  // are Windows-1251.
+  // 1 when a direct child of folder is named name (*error 4294, the name into *copy).
+  int FindChildByName(const char* name, std::int32_t folder, int* error, std::string* copy);
+  std::int32_t FindLibraryFolder(const char* name);
+  // The item already loaded from that file: a library under Lb, a picture
+  // under At.Tx (linked) or Rt.Tx. *error 13007 when the path cannot be made
+  // full, else 4294.
+  std::int32_t FindLoadedFile(int linked, const char* path, int* error, std::string* name);
+  // A library (".iml") or else a picture linked to its file.
+  std::int32_t LoadFile(const char* path, const char* display_text, int* error, std::string* error_text);
+  std::int32_t ReadLibrary(const char* path, const char* display_text, int* error, std::string* error_text);
+  // Under At.Tx (linked: pixels read again from the file when needed) or Rt.Tx.
+  std::int32_t LoadPictureFile(int linked, const char* path, const char* display_text, int* error,
+                               std::string* error_text);
+  // A clipboard bitmap block under Rt.Tx.
+  std::int32_t AddPictureFromDib(const void* block, std::size_t size, const char* name, const char* display_text,
+                                 int* error, std::string* error_text);
+  // name followed by the first number from 1 that no child of folder has.
+  std::string MakeUniqueName(const char* name, std::int32_t folder);
+
+  // The stored list of library files and linked pictures: read when work
+  // starts (unless the furniture module's hook 44 takes it), written when it
+  // ends if it changed (unless hook 45 takes it).
+  void LoadFileList();
+  void SaveFileList();
+
   int list_changed = 0;
+  // The folder of the last library file the user opened (Windows-1251); empty: the working folder.
+  std::string last_folder;
   int files_loaded = 0;
   int duplicate_met = 0;
   std::int32_t selected = -1;
 
  private:
+  std::int32_t AddLibraryFolder(const char* name, const char* path, const char* display_text);
   int TopFolderIs(std::int32_t index, Kept which);
   static void Removed(std::int32_t index, void* payload, void* self);
 
@@ -87,3 +130,15 @@ std::int32_t MatLibResolveLookId(std::int32_t n);
 std::int32_t MatLibAddBuiltinFolder(std::int32_t parent, const char* name, const char* display_text);
 std::int32_t MatLibAddBuiltinMaterial(std::int32_t folder, const char* name, const char* display_text,
                                       const float values[17]);
+// The built-in materials (through the frame) and then the stored file list.
+void MatLibStartup();
+void MatLibSaveFileList();
+// MatLibManager::LoadFile, errors not reported.
+std::int32_t MatLibLoadFile(const char* path, const char* display_text);
+// The remembered folder of library files, else the working folder (with a final '/').
+std::string MatLibLastFolderGet();
+void MatLibLastFolderSet(const char* folder);
+// 1 and the default library's full path (Windows-1251): the registry's
+// DefTexvault when that file exists, else the first "*.iml" of the program
+// folder (no regard to case); 0 when there is none.
+int MatLibDefaultLibraryPath(std::string* out);
