@@ -11,8 +11,10 @@
 #include "core/text/resfield.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
+#include "exchange/print/print_sheet_preview.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/ui.h"
 #include "render/views/view_rec.h"
 
 namespace {
@@ -22,7 +24,7 @@ enum : int {
   ID_BLACK = 435, ID_GREY = 436, ID_FRAME_AREA = 437, ID_FRAME_DRAWING = 438, ID_PREVIEW = 439,
   ID_BY_SCALE = 501, ID_BY_SIZE = 502, ID_SCALE_LABEL = 476, ID_WIDTH_LABEL = 477, ID_HEIGHT_LABEL = 478,
   ID_MARGIN_LEFT = 102, ID_MARGIN_BOTTOM = 105, ID_SCALE = 106, ID_WIDTH = 107, ID_HEIGHT = 108, ID_PEN = 109,
-  ID_PRINTER = 201,
+  ID_PRINTER = 201, ID_SHEETS = 481,
 };
 constexpr int kUnitDecimals[PRINT_UNIT_COUNT] = {3, 2, 1, 1, 0};
 constexpr double kScaleMin = 0.00001, kScaleMax = 100000, kSizeMin = 1e-20, kSizeMax = 1e35;
@@ -46,8 +48,19 @@ class CPrintPreviewDlg {
       self->init(d);
       return 1;
     }
-    if (message == plat::WM_COMMAND) self->command(d, static_cast<int>(wparam & 0xFFFF), static_cast<int>(wparam >> 16));
+    if (message == plat::WM_COMMAND) {
+      self->command(d, static_cast<int>(wparam & 0xFFFF), static_cast<int>(wparam >> 16));
+      if (d.has_item(ID_SHEETS)) d.invalidate();
+    }
+    if (message == plat::WM_PAINT) self->paint(d);
     return 0;
+  }
+
+  // The sheets' picture on the preview area's own surface (none headless).
+  void paint(plat::TmplDialog& d) {
+    plat::WindowHandle item = plat::ui().dialog_item(d.handle(), ID_SHEETS);
+    plat::Surface2D* surface = item ? plat::ui().window_surface(item) : nullptr;
+    if (surface) print_sheet_preview(*surface, {0, 0, surface->width(), surface->height()});
   }
 
   PRINT_SETTINGS& s() { return c_.settings; }

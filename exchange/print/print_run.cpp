@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "core/app/hooks.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
 #include "exchange/print/print_view_images.h"
+#include "exchange/print/tvi_dialogs.h"
 #include "frame/seams.h"
 #include "furniture/frame/core_handlers.h"
 #include "platform/ui/dlg_template.h"
@@ -255,8 +257,17 @@ void print_view_images_run(const std::vector<CViewImage*>& images, const std::ve
                            int copies) {
   PrintJob job(PRINT_SET_TVI, false);
   PRINT_CONTEXT& c = job.context();
-  g_run_images = {&images, &entries, print_image_sheets(entries, copies)};
+  std::vector<PRINT_IMAGE_ENTRY> scaled = entries;
+  g_run_images = {&images, &scaled, print_image_sheets(entries, copies)};
   if (!g_run_images.sheets.empty() && print_open_default_printer()) {
+    // Images no layout has scaled yet print at the scale that fits them on the frame.
+    std::vector<PRINT_IMAGE_ENTRY> fitted;
+    print_images_fit_scales(images, &fitted);
+    for (std::size_t i = 0; i < scaled.size() && i < fitted.size(); ++i)
+      if (scaled[i].fit_scale <= 0) {
+        scaled[i].fit_scale = fitted[i].fit_scale;
+        if (scaled[i].chosen_scale <= 0) scaled[i].chosen_scale = scaled[i].kept_scale = fitted[i].fit_scale;
+      }
     // Sheets numbered from 1 in printing order.
     std::vector<int> pages(g_run_images.sheets.size());
     for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<int>(i) + 1;
@@ -272,4 +283,8 @@ void print_install() {
   furn_core_handlers.prsetup = &cmd_prsetup;
   frame_seams.reports.print_preview_run = &print_preview_run;
   print_seams.preview_dialog = &print_preview_dialog;
+  // The view image list's buttons call these slots; the module's own list leaves them alone.
+  hook_set(HOOK_VIEW_IMAGES_PRINT, static_cast<HookViewImagesFn>(&print_view_images));
+  hook_set(HOOK_VIEW_IMAGES_EXPORT, static_cast<HookViewImagesFn>(&export_view_images));
+  tvi_dialogs_install();
 }

@@ -5,9 +5,11 @@
 
 #include "core/text/numbers/numtext.h"
 #include "exchange/print/print_page.h"
+#include "exchange/print/tvi_dialogs.h"
 #include "frame/print_maps.h"
 #include "render/displist/dl_view_replay.h"
 #include "render/views/view_image.h"
+#include "ui/dialogs/dlg_entries.h"
 
 namespace {
 
@@ -79,6 +81,15 @@ std::string print_image_fit_percent(const PRINT_IMAGE_ENTRY& entry, double scale
 
 void print_view_images_select(int operation, int current, std::vector<PRINT_IMAGE_ENTRY>* entries,
                               int common_scale_on, double common_scale) {
+  if (operation == 8) {
+    // The choice in the view selection dialog; its OK writes the entries back.
+    TVI_CONTEXT c;
+    c.entries = *entries;
+    c.common_scale = common_scale_on, c.scale = common_scale;
+    RunTviSelectDialog(&c);
+    for (std::size_t i = 0; i < entries->size(); ++i) (*entries)[i].selected = c.entries[i].selected;
+    return;
+  }
   const int n = static_cast<int>(entries->size());
   for (int i = 0; i < n; ++i) {
     PRINT_IMAGE_ENTRY& e = (*entries)[i];

@@ -30,7 +30,8 @@ double print_image_scale(const PRINT_IMAGE_ENTRY& entry, int common_scale_on, do
 bool print_image_fits(const PRINT_IMAGE_ENTRY& entry, double scale);
 std::string print_image_fit_percent(const PRINT_IMAGE_ENTRY& entry, double scale);
 // The layout's selection operations 1..7 around the current image (7: all
-// that fit at their scale); others do nothing.
+// that fit at their scale), 8 the view selection dialog (tvi_dialogs.h);
+// others do nothing.
 void print_view_images_select(int operation, int current, std::vector<PRINT_IMAGE_ENTRY>* entries,
                               int common_scale_on, double common_scale);
 // The common scale switched on (each chosen scale kept) or off (restored).
@@ -50,6 +51,8 @@ std::vector<int> print_image_sheets(const std::vector<PRINT_IMAGE_ENTRY>& entrie
 int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale);
 // Prints the selected images, one a sheet, each once per copy, on the
 // default printer with the "Print.TVI" settings (the layout dialog's work
-// while it is not built): the job frame of the print commands.
+// while it is not built): the job frame of the print commands. An entry
+// without a fit scale (none computed yet) takes the one of the job's frame,
+// and as its chosen scale when it has none either.
 void print_view_images_run(const std::vector<CViewImage*>& images, const std::vector<PRINT_IMAGE_ENTRY>& entries,
                            int copies);

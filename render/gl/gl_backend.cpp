@@ -438,12 +438,17 @@ void gl_init_state(int back_buffer) {
   glDrawBuffer(back_buffer ? GL_BACK : GL_FRONT);
 }
 
-void gl_client_size(int* width, int* height) {
-  *width = *height = 0;
-  GL_CTX* c = gl_state.gl_current_ctx;
+void draw_target_client_rect(int rect[4]) {
+  rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  const GL_CTX* c = gl_state.gl_current_ctx;
   if (!c) return;
-  int rect[4] = {c->rect[0], c->rect[1], c->rect[2], c->rect[3]};
   if (c->window) client_rect_of(c->window, rect);
+  else std::copy(c->rect, c->rect + 4, rect);
+}
+
+void gl_client_size(int* width, int* height) {
+  int rect[4];
+  draw_target_client_rect(rect);
   *width = rect[2] - rect[0];
   *height = rect[3] - rect[1];
 }

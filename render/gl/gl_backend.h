@@ -37,6 +37,10 @@ void gl_palette_colour(int index);
 int gl_lists_create();
 void gl_lists_delete();
 void gl_init_state(int back_buffer);
+// The current drawing target's client rectangle (left, top, right, bottom):
+// its window's, else the one the target keeps (a picture's size); zeros
+// without a current target.
+void draw_target_client_rect(int rect[4]);
 // The client width and height of the current context.
 void gl_client_size(int* width, int* height);
 

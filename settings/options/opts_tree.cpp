@@ -10,8 +10,6 @@
 #include "scene/import/frg/import_buffer.h"
 #include "settings/options/opts_rst_pages.h"
 
-int tvi_export_busy = 0;
-
 namespace {
 constexpr int kEnv = 16715, kImp = 16716, kExp = 16717;
 }  // namespace

@@ -37,7 +37,8 @@ enum : std::uint32_t {
   OPTS_FLAG_REDRAW = 0x100,
 };
 
-// Set while the view export dialog is open: the second raster page is left out.
+// Set while the view export dialog is open: the second raster page is left out
+// (exchange/print/tvi_dialogs.cpp owns it).
 extern int tvi_export_busy;
 
 // What the dialog shows for a start node (0: the whole tree) and a node to

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/msg/lang_text.h"
+#include "exchange/print/print_sheet_preview.h"
 #include "exchange/tests/print/recording_device.h"
+#include "platform/ui/raster.h"
 #include "render/palette/palette.h"
 #include "render/tests/displist/dl_fixture.h"
 #include "render/views/view_rec.h"
@@ -208,6 +210,53 @@ TEST_F(PrintPage, APageThatCannotBeMappedIsToldAndStaysEmpty) {
   lines().clear();
   EXPECT_EQ(print_page_direct(), 1);
   EXPECT_TRUE(lines().empty());
+}
+
+// The page set-up's picture on a 350 x 350 area: the set of 2 x 2 sheets
+// at the scale, white paper with its shadow, the drawing crossed without the
+// preview drawing, its lines with it, the sheets divided in the middle.
+TEST_F(PrintPage, TheSheetPreviewShowsTheSetItsShadowAndTheDrawing) {
+  draw(5, 0, {{0, 50, 100, 50}});
+  end(list(0));
+  job_.settings.visible_only = 1;
+  job_.settings.frame_print_area = job_.settings.frame_drawing = job_.settings.fit_to_page = 0;
+  for (double& m : job_.settings.margins) m = 10;
+  take_metrics();  // frame 190 x 277 mm; the window is 100 x 100 units
+  job_.settings.scale = 0.3;  // 333 x 333 mm: 2 x 2 sheets
+  ASSERT_EQ(print_count_sheets(job_.settings.scale, &job_.pages_across, &job_.pages_down, nullptr, nullptr), 1);
+  ASSERT_EQ(job_.pages_across, 2);
+  ASSERT_EQ(job_.pages_down, 2);
+  const plat::UiRect area{0, 0, 350, 350};
+  // 420 x 594 mm in 340 pixels of height: k 0.5724; centred across.
+  const double k = 340.0 / 594, left = (350 - 10 - 420 * k) / 2;
+  auto px = [&](double mm_x, double mm_y) { return std::pair<int, int>{int(left + mm_x * k + 0.5), int(mm_y * k + 0.5)}; };
+  plat::RasterSurface crossed(350, 350);
+  job_.settings.preview_drawing = 0;
+  ASSERT_EQ(print_sheet_preview(crossed, area), 1);
+  EXPECT_EQ(crossed.pixel(2, 2), PRINT_PREVIEW_BACKGROUND);
+  const auto [sx, sy] = px(420, 594);
+  EXPECT_EQ(crossed.pixel(sx + 5, sy + 5), PRINT_PREVIEW_SHADOW);  // below and right of the set
+  EXPECT_EQ(crossed.pixel(px(5, 5).first, px(5, 5).second), PRINT_PREVIEW_PAPER);  // in the margin
+  const double half = 100 / 0.3 / 2;
+  const auto [cx, cy] = px(10 + half, 10 + half);  // the drawing's centre, where its diagonals cross
+  EXPECT_EQ(crossed.pixel(cx, cy), PRINT_PREVIEW_CROSS);
+  const auto [mx, my] = px(210, 400);  // the boundary between the columns
+  EXPECT_EQ(crossed.pixel(mx, my), PRINT_PREVIEW_DIVISION);
+
+  plat::RasterSurface lines(350, 350);
+  job_.settings.preview_drawing = 1;
+  ASSERT_EQ(print_sheet_preview(lines, area), 1);
+  int on_line = 0;  // the view's line through the middle, within a pixel of it
+  for (int y = cy - 2; y <= cy + 2; ++y) on_line += lines.pixel(cx + 20, y) == print_line_rgb(5);
+  EXPECT_EQ(on_line, 1);
+  EXPECT_NE(lines.pixel(cx + 20, cy + 20), PRINT_PREVIEW_CROSS);  // no diagonals
+  EXPECT_EQ(lines.pixel(px(10 + half, 10 + 60).first, px(10 + half, 10 + 60).second), PRINT_PREVIEW_FRAME);
+
+  // More than 100 sheets a direction: the background only.
+  job_.pages_across = 101;
+  plat::RasterSurface many(350, 350);
+  EXPECT_EQ(print_sheet_preview(many, area), 0);
+  EXPECT_EQ(many.pixel(cx, cy), PRINT_PREVIEW_BACKGROUND);
 }
 
 }  // namespace print_page_cases

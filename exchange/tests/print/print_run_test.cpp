@@ -14,6 +14,7 @@
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
 #include "exchange/print/print_view_images.h"
+#include "exchange/print/tvi_dialogs.h"
 #include "exchange/tests/print/recording_device.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
@@ -297,6 +298,35 @@ TEST_F(PrintRun, SelectedViewImagesPrintOneASheetEachOncePerCopy) {
   EXPECT_EQ(got, (std::vector<std::uint32_t>{a, a, a, c, c, c}));
   EXPECT_TRUE(box_texts().empty());
   for (CViewImage& i : images) view_image_destroy(&i);
+}
+
+// The list's print button: the images the list has selected, each at the
+// scale that fits it (no layout has scaled them), once.
+TEST_F(PrintRun, TheListsPrintButtonPrintsItsSelectedImagesFitted) {
+  CViewImageList list;
+  view_image_list_init(&list);
+  for (int i = 0; i < 3; ++i) {
+    auto* image = new CViewImage;
+    view_image_create(image);
+    BSTREAM& s = image->view.display_list;
+    header(s, object(3), 3);
+    segment(s, 0, 0, 500, 500);
+    end(s);
+    VP2_MAP& m = image->view.proj.window;
+    m.wx0 = m.wy0 = 0, m.wx1 = m.wy1 = 1000;
+    image->value_a = i != 1;
+    list.images.push_back(image);
+  }
+  EXPECT_EQ(print_view_images(nullptr, "TVI", &list, 0), 1);
+  ASSERT_EQ(g_pages.size(), 2u);
+  for (const auto& page : g_pages) EXPECT_EQ(page.lines.size(), 1u);
+  EXPECT_EQ(tvi_context, nullptr);
+  // Nothing selected: no job.
+  for (CViewImage* image : list.images) image->value_a = 0;
+  g_pages.clear();
+  EXPECT_EQ(print_view_images(nullptr, "TVI", &list, 0), 0);
+  EXPECT_TRUE(g_pages.empty());
+  view_image_list_free(&list);
 }
 
 }  // namespace print_run_cases

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -260,6 +261,34 @@ TEST(PictureSizes, FittedIntoTheLimitsAlongTheTighterSide) {
     EXPECT_EQ(w, c.out_w);  // within the budget: unchanged
     EXPECT_EQ(h, c.out_h);
   }
+}
+
+TEST(PictureSizes, TheTargetsRectangleIsItsWindowsElseTheOneItKeeps) {
+  const GL_STATE kept_state = gl_state;
+  const RENDER_HOOKS kept_hooks = render_hooks;
+  GL_CTX target;
+  target.rect[0] = 5, target.rect[1] = 6, target.rect[2] = 645, target.rect[3] = 486;
+  int r[4] = {1, 1, 1, 1};
+  gl_state.gl_current_ctx = nullptr;
+  draw_target_client_rect(r);
+  EXPECT_EQ(r[2] - r[0] + r[3] - r[1], 0);
+  gl_state.gl_current_ctx = &target;
+  draw_target_client_rect(r);
+  EXPECT_EQ(std::vector<int>(r, r + 4), (std::vector<int>{5, 6, 645, 486}));
+  int w = 0, h = 0;
+  gl_client_size(&w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  static int window_marker = 0;
+  target.window = &window_marker;
+  render_hooks.window_client_size = [](void*, int* cw, int* ch) {
+    *cw = 300, *ch = 200;
+    return true;
+  };
+  draw_target_client_rect(r);
+  EXPECT_EQ(std::vector<int>(r, r + 4), (std::vector<int>{0, 0, 300, 200}));
+  gl_state = kept_state;
+  render_hooks = kept_hooks;
 }
 
 TEST_F(PictureTest, SizesFittedAndTheRetry) {

@@ -1,0 +1,139 @@
+#include "exchange/print/print_sheet_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "exchange/print/print_job.h"
+#include "exchange/print/print_page.h"
+#include "geom/kernel/vp2.h"
+#include "render/displist/dl_replay.h"
+#include "render/displist/dl_view_replay.h"
+#include "render/views/view_rec.h"
+
+namespace {
+
+constexpr int kPreviewSheetLimit = 100;
+
+// What the preview's replay draws on, for its callbacks.
+struct PREVIEW_REPLAY {
+  plat::Surface2D* surface = nullptr;
+  int colour = 0;
+} g_preview_replay;
+
+void preview_line(const VP2_MAP* map, double x0, double y0, double x1, double y1) {
+  plat::Surface2D* s = g_preview_replay.surface;
+  double c[4];
+  if (!s || !map || !dl_clip_line(x0, y0, x1, y1, map->wx0, map->wy0, map->wx1, map->wy1, c)) return;
+  std::int16_t a, b, e, f;
+  vp2_world_to_device(map, c[0], c[1], &a, &b);
+  vp2_world_to_device(map, c[2], c[3], &e, &f);
+  s->draw_line(a, b, e, f, print_line_rgb(g_preview_replay.colour), 1);
+}
+
+int preview_colour(int colour) {
+  const int previous = g_preview_replay.colour;
+  g_preview_replay.colour = colour;
+  return previous;
+}
+
+// A rectangle of millimetres on the picture.
+struct PREVIEW_PLACE {
+  double k = 1, x = 0, y = 0;
+  plat::UiRect at(double left, double top, double right, double bottom) const {
+    return {static_cast<int>(std::lround(x + left * k)), static_cast<int>(std::lround(y + top * k)),
+            static_cast<int>(std::lround(x + right * k)), static_cast<int>(std::lround(y + bottom * k))};
+  }
+};
+
+void preview_outline(plat::Surface2D& s, const plat::UiRect& r, std::uint32_t colour) {
+  s.draw_line(r.left, r.top, r.right, r.top, colour, 1);
+  s.draw_line(r.right, r.top, r.right, r.bottom, colour, 1);
+  s.draw_line(r.right, r.bottom, r.left, r.bottom, colour, 1);
+  s.draw_line(r.left, r.bottom, r.left, r.top, colour, 1);
+}
+
+void preview_crossed(plat::Surface2D& s, const plat::UiRect& r) {
+  preview_outline(s, r, PRINT_PREVIEW_CROSS);
+  s.draw_line(r.left, r.top, r.right, r.bottom, PRINT_PREVIEW_CROSS, 1);
+  s.draw_line(r.left, r.bottom, r.right, r.top, PRINT_PREVIEW_CROSS, 1);
+}
+
+// The view's lines on the drawing's rectangle of the picture; false when it cannot be mapped.
+bool preview_lines(plat::Surface2D& s, const plat::UiRect& drawing, const double w[4], int view) {
+  if (drawing.right <= drawing.left || drawing.bottom <= drawing.top || w[2] <= w[0] || w[3] <= w[1]) return false;
+  VP2_MAP map{};
+  vp2_set_device_rect(&map, static_cast<std::int16_t>(drawing.left), static_cast<std::int16_t>(drawing.top),
+                      static_cast<std::int16_t>(drawing.right), static_cast<std::int16_t>(drawing.bottom));
+  vp2_set_world_window(&map, w[0], w[1], w[2], w[3]);
+  const DL_REPLAY_HOOKS kept = dl_replay_hooks;
+  dl_replay_hooks = DL_REPLAY_HOOKS{};
+  dl_replay_hooks.line = &preview_line;
+  dl_replay_hooks.colour = &preview_colour;
+  g_preview_replay = {&s, 0};
+  s.set_clip(&drawing);
+  view_displist_replay(&map, &views_state.view_array[view].display_list, nullptr, 240, nullptr);
+  s.set_clip(nullptr);
+  g_preview_replay = {};
+  dl_replay_hooks = kept;
+  return true;
+}
+
+}  // namespace
+
+int print_sheet_preview(plat::Surface2D& surface, const plat::UiRect& area) {
+  surface.fill_rect(area, PRINT_PREVIEW_BACKGROUND);
+  if (!print_ctx || !print_ctx->has_metrics) return 0;
+  PRINT_CONTEXT& c = *print_ctx;
+  const PRINT_SETTINGS& s = c.settings;
+  const PRINT_GEOMETRY& g = c.page;
+  double w[4];
+  if (c.view < 0 || c.view >= VIEW_COUNT || !print_view_window(c.view, s.visible_only, w)) return 0;
+  const int across = s.fit_to_page ? 1 : c.pages_across, down = s.fit_to_page ? 1 : c.pages_down;
+  if (across < 1 || down < 1 || across > kPreviewSheetLimit || down > kPreviewSheetLimit) return 0;
+  const double paper_w = g.paper_mm.right - g.paper_mm.left, paper_h = g.paper_mm.bottom - g.paper_mm.top;
+  const double set_w = across * paper_w, set_h = down * paper_h;
+  const int aw = area.right - area.left, ah = area.bottom - area.top;
+  if (set_w <= 0 || set_h <= 0 || aw < 2 || ah < 2) return 0;
+
+  // The set keeps 34/35 of the area, the rest is its shadow's.
+  const int shadow = std::max(aw / 35, 1);
+  PREVIEW_PLACE p;
+  p.k = std::min(aw * 34.0 / 35 / set_w, ah * 34.0 / 35 / set_h);
+  p.x = area.left + (aw - shadow - set_w * p.k) / 2, p.y = area.top + (ah - shadow - set_h * p.k) / 2;
+  const double right_margin = paper_w - g.frame_mm.right, bottom_margin = paper_h - g.frame_mm.bottom;
+  const plat::UiRect paper = p.at(0, 0, set_w, set_h);
+  const plat::UiRect frame = p.at(g.frame_mm.left, g.frame_mm.top, set_w - right_margin, set_h - bottom_margin);
+  surface.fill_rect({paper.left + shadow, paper.top + shadow, paper.right + shadow, paper.bottom + shadow},
+                    PRINT_PREVIEW_SHADOW);
+  surface.fill_rect(paper, PRINT_PREVIEW_PAPER);
+  surface.fill_rect(frame, PRINT_PREVIEW_FRAME);
+
+  // The drawing: fitted into the frame, or its window at the scale from the frame's corner.
+  plat::UiRect drawing;
+  if (s.fit_to_page) {
+    VP2_MAP map;
+    PRINT_IRECT used;
+    if (!print_fit_view(&map, g.frame, &used, s.visible_only)) return 0;
+    PRINT_MRECT mm;
+    print_device_rect_to_mm(&mm, used, nullptr);
+    drawing = p.at(mm.left, mm.top, mm.right, mm.bottom);
+  } else {
+    const double scale = s.scale > 0 ? s.scale : 1;
+    drawing = p.at(g.frame_mm.left, g.frame_mm.top, g.frame_mm.left + (w[2] - w[0]) / scale,
+                   g.frame_mm.top + (w[3] - w[1]) / scale);
+    drawing.right = std::min(drawing.right, frame.right), drawing.bottom = std::min(drawing.bottom, frame.bottom);
+  }
+  if (!s.preview_drawing || !preview_lines(surface, drawing, w, c.view)) preview_crossed(surface, drawing);
+  if (s.frame_print_area) preview_outline(surface, frame, PRINT_PREVIEW_CROSS);
+  if (s.frame_drawing) preview_outline(surface, drawing, PRINT_PREVIEW_CROSS);
+  for (int i = 1; i < across; ++i) {
+    const int x = static_cast<int>(std::lround(p.x + i * paper_w * p.k));
+    surface.draw_line(x, paper.top, x, paper.bottom, PRINT_PREVIEW_DIVISION, 1);
+  }
+  for (int j = 1; j < down; ++j) {
+    const int y = static_cast<int>(std::lround(p.y + j * paper_h * p.k));
+    surface.draw_line(paper.left, y, paper.right, y, PRINT_PREVIEW_DIVISION, 1);
+  }
+  return 1;
+}
