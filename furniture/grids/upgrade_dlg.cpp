@@ -48,11 +48,11 @@ class UpgradeClickProbe : public gdb::CExAdoGridCtrl {
   }
 };
 
-// A number cell's value (the loaded cells are numeric; a text is read too).
+// A whole number in a cell.
 int upgrade_cell_int(const gk::CGridCtrl& grid, int row, int col) {
-  if (!grid.IsValid(row, col)) return 0;
-  if (auto* n = dynamic_cast<gk::CGridCellNumeric*>(grid.GetCell(row, col))) return static_cast<int>(n->GetValue());
-  return std::atoi(grid.GetItemText(row, col).c_str());
+  // The shown text: a field's numeric cell keeps the field's own value type
+  // (a whole number of any width), which its text always gives.
+  return grid.IsValid(row, col) ? std::atoi(grid.GetItemText(row, col).c_str()) : 0;
 }
 
 bool upgrade_set_cell_int(gk::CGridCtrl& grid, int row, int col, int value) {
@@ -341,6 +341,8 @@ void CTObjUpgradeDlg::VersionSelected(plat::TmplDialog& d, int row) {
   if (version != current_version_) {
     current_version_ = version;
     statements_.Close(1);
+    statements_.SetRowCount(1);
+    statements_.SetColumnCount(1);
     statements_.Invalidate();
     d.set_text(kUpgradeStatementEdit, "");
     if (version != 0) {

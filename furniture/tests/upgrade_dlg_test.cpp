@@ -226,7 +226,8 @@ TEST_F(UpgradeEditorTest, AStatementThatCannotBeStoredKeepsTheSaveButtonAndLocks
   // Both presses of 201 reach it (it stays enabled), OK does not: Esc ends.
   script("dialog\ncheck 431 1\nset 101 insert into A values (1234567890)\npress 201\npress 201\npress 1\n");
   EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
-  ASSERT_EQ(boxes_.count(), 2u);
+  // Each press: the database library's own error box, then the editor's.
+  ASSERT_EQ(boxes_.count(), 4u);
   EXPECT_EQ(boxes_.last_text(), "Не удалось сохранить текст запроса");
   EXPECT_EQ(statements()[2], "3|2|drop table A|1");
 }
