@@ -21,10 +21,8 @@ bool make_tmpl_grid_view(plat::TmplDialog& dialog, int id, gridkit::CGridCtrl& g
     delete holder->layout();
     layout = new QVBoxLayout(holder);
   }
-  // Inside the placeholder's frame, which stays the grid's border.
-  const auto* frame = qobject_cast<QFrame*>(holder);
-  const int inset = frame ? frame->frameWidth() : 0;
-  layout->setContentsMargins(inset, inset, inset, inset);
+  // A layout fills the placeholder's contents: its frame stays the grid's border.
+  layout->setContentsMargins(0, 0, 0, 0);
   auto* view = new CGridView(grid, holder);
   view->setFrameShape(QFrame::NoFrame);
   layout->addWidget(view);
