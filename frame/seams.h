@@ -155,10 +155,11 @@ struct MENUID_SEAMS {
   // organiser (1319), the menu editor panel (1340), the user images dialog and
   // the action chooser (1341, 1342: 1 when they changed the tables), the
   // toolbar views dialog (1363, the panel), the internal information dialog
-  // (1383), the developer commands (1384-1387). The settings layer fills the
-  // internal information dialog's; the menu editor panel, the two
-  // customisation dialogs and the developer commands fill theirs when they
-  // are built.
+  // (1383), the developer commands (1384-1386), the catalogue upgrade script
+  // editor (1387: 1 when it ended with OK). The settings layer fills the
+  // internal information dialog's, the furniture module the upgrade editor's;
+  // the menu editor panel, the two customisation dialogs and the developer
+  // commands fill theirs when they are built.
   void (*view_navigation)(std::uint32_t menu_id);
   void (*material_organiser)(std::uint32_t menu_id);
   void (*menu_editor_open)();
@@ -166,6 +167,7 @@ struct MENUID_SEAMS {
   void (*toolbar_views)(std::int32_t panel);
   void (*internal_info)();
   void (*developer_command)(std::uint32_t menu_id);
+  int (*upgrade_editor)();
   // After a panel view routine: the panels rebuilt, a panel's toolbar
   // updated, a panel window redrawn, panel layout n applied to a panel (the
   // panel registry fills these), the command panel laid out again after the

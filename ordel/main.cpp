@@ -10,6 +10,7 @@
 #ifdef ORDEL_WITH_QT
 #include "frame/qt/qt_frame_host.h"
 #include "platform/gl/qt/qt_gl_provider.h"
+#include "platform/qt/gridkit/tmplview.h"
 #include "platform/qt/qt_ui.h"
 #include "ui/qt/cmdwnd_widget.h"
 #endif
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   if (ui == plat::qtui::UiStart::Failed) return 2;
   if (ui == plat::qtui::UiStart::Qt) {
     qt_frame_install();
+    plat::qtui::tmpl_grid_views_install();
     qt_frame_seams.frame_command_window_factory = &uiqt::cmdwnd_widget_create;
   }
   // On a real display the views draw into the toolkit's windows; offscreen and

@@ -459,6 +459,10 @@ void developer_routine(std::uint32_t id) {
   if (frame_seams.menuid.developer_command) frame_seams.menuid.developer_command(id);
   else not_built(id);
 }
+void upgrade_editor_routine(std::uint32_t id) {
+  if (frame_seams.menuid.upgrade_editor) frame_seams.menuid.upgrade_editor();
+  else not_built(id);
+}
 void timing_routine(std::uint32_t id) {
   if (frame_seams.menuid.timing_command) frame_seams.menuid.timing_command(static_cast<std::int32_t>(id));
   else not_built(id);
@@ -503,7 +507,7 @@ constexpr RoutineRow kDeveloperRows[] = {
     {1383, 1383, 0x0012, &menuid_view_routine, H_NONE},
     {1384, 1384, 0x0012, &developer_routine, H_NONE},
     {1385, 1386, 0x0012, &developer_routine, H_RENDER},
-    {1387, 1387, 0x0012, &developer_routine, H_NONE},
+    {1387, 1387, 0x0012, &upgrade_editor_routine, H_NONE},
     {1388, 1388, 0x0012, &timing_routine, H_VIEW},
     {1389, 1389, 0x0012, &timing_routine, H_NONE},
 };

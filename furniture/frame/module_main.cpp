@@ -11,6 +11,7 @@
 #include "furniture/frame/hook_table.h"
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/drawing/edge_contours.h"
+#include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
@@ -40,6 +41,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   edge_contours_install();
   collections_install();
   long_element_dialogs_install();
+  upgrade_editor_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
   macro_state.mac_builtin_findobjeq_enabled = 0;

@@ -1,5 +1,7 @@
 #include "platform/gridkit/tmplgrid.h"
 
+#include <algorithm>
+
 #include "platform/gridkit/gridctrl.h"
 #include "platform/ui/dlg_template.h"
 
@@ -23,7 +25,17 @@ bool click(CGridCtrl& grid, int row, int col) {
   return true;
 }
 
+TmplGridViewMaker g_tmpl_grid_view_maker = nullptr;
+
 }  // namespace
+
+void tmpl_grid_set_view_maker(TmplGridViewMaker maker) { g_tmpl_grid_view_maker = maker; }
+
+bool tmpl_grid_show(plat::TmplDialog& dialog, int id, CGridCtrl& grid) {
+  const plat::UiRect r = dialog.rect(id);
+  grid.SetViewport(grid.ScrollX(), grid.ScrollY(), std::max(r.right - r.left, 1), std::max(r.bottom - r.top, 1));
+  return g_tmpl_grid_view_maker && g_tmpl_grid_view_maker(dialog, id, grid);
+}
 
 bool tmpl_grid_play(CGridCtrl& grid, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
   switch (message) {

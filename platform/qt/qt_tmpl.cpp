@@ -450,6 +450,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
   bool ended() const { return ended_; }
   int code() const { return code_; }
   QDialog* window() const { return window_; }
+  QWidget* control_widget(int id) {
+    Ctl* c = find(id);
+    return c ? c->widget.data() : nullptr;
+  }
 
   // TmplDialog.
   WindowHandle handle() override { return window_.data(); }
@@ -1724,6 +1728,11 @@ class QtTmplHost final : public TmplHost {
 TmplHost& qt_tmpl_host() {
   static QtTmplHost host;
   return host;
+}
+
+QWidget* tmpl_control_widget(TmplDialog& dialog, int id) {
+  auto* d = dynamic_cast<QtTmplDialog*>(&dialog);
+  return d ? d->control_widget(id) : nullptr;
 }
 
 }  // namespace plat::qtui

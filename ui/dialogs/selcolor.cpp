@@ -103,8 +103,7 @@ void CSetSelColorFiltersDlg::Open(plat::TmplDialog& d) {
     grid_.SetColumnWidth(col, opt_get_int(kSelColourWidthKeys[col], kSelColourWidthDefaults[col]));
   }
   for (int i = 0; i < count; ++i) FillRow(i + 1, sel_req.colour_list[i]);
-  const plat::UiRect r = d.rect(kSelColourGridId);
-  grid_.SetViewport(0, 0, std::max(r.right - r.left, 1), std::max(r.bottom - r.top, 1));
+  gridkit::tmpl_grid_show(d, kSelColourGridId, grid_);
   SelectRow(count > 0 ? 1 : -1);
   d.set_check(kSelColourKeepBox, sel_req.lock_colours ? 1 : 0);
   grid_.SetOwner([this, &d](const gridkit::NM_GRIDVIEW& n) -> std::intptr_t {
