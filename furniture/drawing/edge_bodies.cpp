@@ -22,6 +22,8 @@
 #include "geom/surface/outline_steps.h"
 #include "geom/surface/profile_sweep.h"
 #include "geom/surface/section_shape.h"
+#include "scene/panel/pnl_codes.h"
+#include "scene/panel/pnl_query.h"
 #include "scene/named/named_tables.h"
 #include "scene/objops/objops.h"
 #include "scene/panel/pnl_registry.h"
@@ -158,6 +160,61 @@ void eb_tag(ENT_HEADER* body, const EDGE_PROP* prop, std::int32_t k, double leng
   edbuf_clear();
   const std::int32_t values[3] = {static_cast<std::int32_t>(std::lround(length)), material, colour};
   pnl_tag_values_set(body, values);
+}
+
+// How far p lies from the piece (a line; an arc by its end points and circle).
+double eb_distance_to(const CNT_PRIM& e, const D_POINT& p) {
+  const D_POINT a = eb_start(e), b = eb_end(e);
+  const double to_ends = std::min(std::hypot(p.x - a.x, p.y - a.y), std::hypot(p.x - b.x, p.y - b.y));
+  if (e.kind == CNTP_ARC) {
+    SEG2D_CIRCLE c{};
+    if (!seg2d_arc_circle(&e, &c)) return to_ends;
+    const double u = seg2d_param_of_point(&e, &p);
+    return u >= 0 && u <= 1 ? std::fabs(std::hypot(p.x - c.centre.x, p.y - c.centre.y) - c.radius) : to_ends;
+  }
+  const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+  const double u = len2 > 0 ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2, 0.0, 1.0) : 0;
+  return std::hypot(p.x - (a.x + u * (b.x - a.x)), p.y - (a.y + u * (b.y - a.y)));
+}
+
+// Whether any piece of one outline crosses or touches a piece of the other.
+bool eb_outlines_meet(const CONTOUR* a, const CONTOUR* b) {
+  std::vector<EDGE_ELEMENT> ea, eb;
+  for (std::int32_t i = 0; i < std::max(a->contour_count, 1); ++i)
+    for (const EDGE_ELEMENT& e : edge_elements_of(a, i)) ea.push_back(e);
+  for (std::int32_t i = 0; i < std::max(b->contour_count, 1); ++i)
+    for (const EDGE_ELEMENT& e : edge_elements_of(b, i)) eb.push_back(e);
+  for (const EDGE_ELEMENT& x : ea)
+    for (const EDGE_ELEMENT& y : eb) {
+      D_POINT at[2] = {};
+      std::int16_t count = 0;
+      if (cntprim_intersect(&x.prim, 1, &y.prim, 1, at, &count) && count > 0) return true;
+      // Touching and overlapping pieces, which the crossing test may not report.
+      for (const D_POINT& p : {eb_start(x.prim), eb_end(x.prim)})
+        if (eb_distance_to(y.prim, p) <= geo_tolerance) return true;
+      for (const D_POINT& p : {eb_start(y.prim), eb_end(y.prim)})
+        if (eb_distance_to(x.prim, p) <= geo_tolerance) return true;
+    }
+  return false;
+}
+
+// The outline of an item that neither cuts nor adds to the panel outline,
+// when it lies in the panel plane: in panel coordinates, its elements coded
+// by item and side as the properties are found. False otherwise.
+bool eb_item_outline(PNL_WORK* panel, const PNL_OP& op, CONTOUR* out) {
+  if (op.cls != PNL_OP_IDLE) return false;
+  CONTOUR c{};
+  D_POINT normal{};
+  if (!pnl_op_outline_placed(panel, op.item, &c, &normal, nullptr)) return false;
+  if (std::fabs(normal.x) > geo_tolerance || std::fabs(normal.y) > geo_tolerance || !c.points) {
+    cnt_free_points(&c);
+    return false;
+  }
+  cnt_bake_placement(&c);
+  for (std::int32_t i = 0; i < c.point_count; ++i)
+    c.points[i].tag = static_cast<std::uint32_t>(pnl_code_make(op.item, static_cast<std::int32_t>(c.points[i].tag)));
+  *out = c;
+  return true;
 }
 
 }  // namespace
@@ -365,8 +422,32 @@ std::int32_t BuildEdgeBodyRuns(const PNL_WORK* panel, const std::vector<EDGE_ELE
   return made;
 }
 
+void edge_elements_gather(std::vector<EDGE_ELEMENT>* elements, int closed) {
+  if (!elements || elements->size() < 2) return;
+  // Whether b continues a straight on from a's end.
+  auto straight_on = [](const EDGE_ELEMENT& a, const EDGE_ELEMENT& b) {
+    if (a.prim.kind != CNTP_LINE || b.prim.kind != CNTP_LINE) return false;
+    const D_POINT e = a.prim.g.line.end, s = b.prim.g.line.start;
+    if (std::hypot(e.x - s.x, e.y - s.y) > geo_tolerance) return false;
+    D_POINT da{}, db{};
+    if (!seg2d_direction(&a.prim, 1, &da) || !seg2d_direction(&b.prim, 0, &db)) return false;
+    return std::fabs(eb_cross(da, db)) <= geo_angle_tolerance && da.x * db.x + da.y * db.y > 0;
+  };
+  std::vector<EDGE_ELEMENT> joined;
+  for (const EDGE_ELEMENT& e : *elements) {
+    if (!joined.empty() && straight_on(joined.back(), e)) joined.back().prim.g.line.end = e.prim.g.line.end;
+    else joined.push_back(e);
+  }
+  // A closed run may start in the middle of a straight side.
+  if (closed && joined.size() > 2 && straight_on(joined.back(), joined.front())) {
+    joined.back().prim.g.line.end = joined.front().prim.g.line.end;
+    joined.erase(joined.begin());
+  }
+  *elements = std::move(joined);
+}
+
 std::int32_t BuildEdgeBodies(const PNL_WORK* panel, const CONTOUR* outline, std::int32_t i, std::int32_t k,
-                             double thickness, const MAT4* move, ENT_LIST* out) {
+                             double thickness, const MAT4* move, ENT_LIST* out, int gather) {
   const std::vector<EDGE_ELEMENT> elements = edge_elements_of(outline, i);
   if (elements.empty()) return 0;
   const double sense = eb_sense(outline);
@@ -377,17 +458,31 @@ std::int32_t BuildEdgeBodies(const PNL_WORK* panel, const CONTOUR* outline, std:
   if (any) return BuildEdgeBodyRuns(panel, elements, corners, closed, sense, thickness, move, k, out);
   EDGE_PROP prop;
   if (!edge_prop_get(panel, elements.front().code, k, &prop)) return 0;
-  return EdgeBodyFromRecord(&prop, elements, closed, sense, thickness, nullptr, nullptr, move, k, out);
+  std::vector<EDGE_ELEMENT> along = elements;
+  if (gather) edge_elements_gather(&along, closed);
+  return EdgeBodyFromRecord(&prop, std::move(along), closed, sense, thickness, nullptr, nullptr, move, k, out);
 }
 
 std::int32_t BuildEdgeBodiesAll(PNL_WORK* panel, const CONTOUR* outline, std::int32_t k, const MAT4* move,
-                                ENT_LIST* out) {
+                                ENT_LIST* out, int gather) {
   if (!panel || !outline || !outline->points) return 0;
-  std::int32_t made = 0;
-  for (std::int32_t kind : {EDGE_PROP_BUTT, EDGE_PROP_BAND}) {
-    if (k && kind != k) continue;
-    for (std::int32_t i = 0; i < std::max(outline->contour_count, 1); ++i)
-      made += BuildEdgeBodies(panel, outline, i, kind, panel->thickness, move, out);
+  auto along = [&](const CONTOUR* c) {
+    std::int32_t n = 0;
+    for (std::int32_t kind : {EDGE_PROP_BUTT, EDGE_PROP_BAND}) {
+      if (k && kind != k) continue;
+      for (std::int32_t i = 0; i < std::max(c->contour_count, 1); ++i)
+        n += BuildEdgeBodies(panel, c, i, kind, panel->thickness, move, out, gather);
+    }
+    return n;
+  };
+  std::int32_t made = along(outline);
+  // Items lying on the panel that reach its outline carry bodies along their own outlines.
+  for (std::int32_t idx = 0; idx < panel->ops.count; ++idx) {
+    const PNL_OP op = *pnl_op_at(panel, idx);
+    CONTOUR item{};
+    if (!eb_item_outline(panel, op, &item)) continue;
+    if (eb_outlines_meet(outline, &item)) made += along(&item);
+    cnt_free_points(&item);
   }
   edbuf_clear();
   if (made > 0) {
@@ -433,7 +528,7 @@ int butt_bodies_build(void* work, void* outline, void*, int) {
   if (!w || !c) return 0;
   ENT_LIST made{};
   lst_init(&made);
-  const std::int32_t n = BuildEdgeBodiesAll(w, c, EDGE_PROP_BUTT, nullptr, &made);
+  const std::int32_t n = BuildEdgeBodiesAll(w, c, EDGE_PROP_BUTT, nullptr, &made, 1);
   edge_bodies_reentry = 0;
   while (ENT_HEADER* e = made.last) {
     lst_remove_in_slot(0, &made, e);

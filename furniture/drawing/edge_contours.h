@@ -143,15 +143,23 @@ int EdgeBodyFromRecord(const EDGE_PROP* prop, std::vector<EDGE_ELEMENT> run, int
 std::int32_t BuildEdgeBodyRuns(const PNL_WORK* panel, const std::vector<EDGE_ELEMENT>& elements,
                                const std::vector<EDGE_CORNER>& corners, int closed, double sense, double thickness,
                                const MAT4* move, std::int32_t k, ENT_LIST* out);
-// The edge bodies of property kind k along contour i of the outline; their count.
+// Consecutive lines running straight on joined into one (the last with the
+// first when closed), each keeping the first one's code.
+void edge_elements_gather(std::vector<EDGE_ELEMENT>* elements, int closed);
+// The edge bodies of property kind k along contour i of the outline; their
+// count. With gather a body along the whole contour (no corner taken) runs
+// along its elements gathered into one new contour first, so a side split
+// into pieces gives one face.
 std::int32_t BuildEdgeBodies(const PNL_WORK* panel, const CONTOUR* outline, std::int32_t i, std::int32_t k,
-                             double thickness, const MAT4* move, ENT_LIST* out);
-// Every contour of the panel outline, kinds 1 and 2 (k 0) or the one kind;
-// any body made sets the re-entry switch, clears the pending command flag and
-// leaves the 12-byte hand-on record (count, kind, 0) in the entry data
-// buffer. The number of bodies.
+                             double thickness, const MAT4* move, ENT_LIST* out, int gather = 0);
+// Every contour of the panel outline, then every item that neither cuts nor
+// adds (lying in the panel plane) whose outline meets the panel outline,
+// along its own outline; kinds 1 and 2 (k 0) or the one kind. Any body made
+// sets the re-entry switch, clears the pending command flag and leaves the
+// 12-byte hand-on record (count, kind, 0) in the entry data buffer. The
+// number of bodies.
 std::int32_t BuildEdgeBodiesAll(PNL_WORK* panel, const CONTOUR* outline, std::int32_t k, const MAT4* move,
-                                ENT_LIST* out);
+                                ENT_LIST* out, int gather = 0);
 // Cuts the contour (kind other than 2) and each item whose flag has
 // EDGE_FLAG_CUT_ITEM by every cut outline, each replaced by the single
 // result; a cut that leaves none or several keeps that one as it was. The

@@ -433,4 +433,147 @@ TEST_F(EdgeContoursTest, ItemCutsReplaceOnlyWhatTheyCutIntoOnePiece) {
   for (CONTOUR& c : across) cnt_free_points(&c);
 }
 
+TEST_F(EdgeContoursTest, GatheringJoinsOnlyLinesRunningStraightOn) {
+  auto line = [](double x1, double y1, double x2, double y2) {
+    EDGE_ELEMENT e;
+    seg2d_set_line(&e.prim, x1, y1, x2, y2);
+    return e;
+  };
+  auto arc = [](double x1, double y1, double mx, double my, double x2, double y2) {
+    EDGE_ELEMENT e;
+    seg2d_set_arc(&e.prim, x1, y1, x2, y2, mx, my);
+    return e;
+  };
+  // A square whose bottom is split at x 5, starting in the middle of it.
+  const std::vector<EDGE_ELEMENT> square = {line(5, 0, 10, 0), line(10, 0, 10, 10), line(10, 10, 0, 10),
+                                            line(0, 10, 0, 0), line(0, 0, 5, 0)};
+  struct Case {
+    const char* what;
+    std::vector<EDGE_ELEMENT> in;
+    int closed;
+    std::size_t count;
+    D_POINT first, last;  // the first element's start, the last one's end
+  } const cases[] = {
+      {"two pieces straight on", {line(0, 0, 4, 0), line(4, 0, 10, 0)}, 0, 1, {0, 0, 0}, {10, 0, 0}},
+      {"three pieces, one code each", {line(0, 0, 1, 1), line(1, 1, 2, 2), line(2, 2, 5, 5)}, 0, 1, {}, {5, 5, 0}},
+      {"a bend stays", {line(0, 0, 4, 0), line(4, 0, 4, 10)}, 0, 2, {0, 0, 0}, {4, 10, 0}},
+      {"turning back stays", {line(0, 0, 10, 0), line(10, 0, 5, 0)}, 0, 2, {0, 0, 0}, {5, 0, 0}},
+      {"a gap stays", {line(0, 0, 4, 0), line(4.5, 0, 10, 0)}, 0, 2, {0, 0, 0}, {10, 0, 0}},
+      {"an arc between", {line(-5, 0, 0, 0), arc(0, 0, 5, 5, 10, 0), line(10, 0, 15, 0)}, 0, 3, {-5, 0, 0}, {15, 0, 0}},
+      {"closed: the split side joined across the start", square, 1, 4, {10, 0, 0}, {10, 0, 0}},
+      {"open: the ends stay apart", square, 0, 5, {5, 0, 0}, {5, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<EDGE_ELEMENT> v = c.in;
+    for (std::size_t i = 0; i < v.size(); ++i) v[i].code = static_cast<std::uint32_t>(100 + i);
+    edge_elements_gather(&v, c.closed);
+    ASSERT_EQ(v.size(), c.count);
+    D_POINT s{}, t{}, u{}, z{};
+    seg2d_end_points(&v.front().prim, &s, &t);
+    seg2d_end_points(&v.back().prim, &u, &z);
+    EXPECT_NEAR(s.x, c.first.x, 1e-9);
+    EXPECT_NEAR(s.y, c.first.y, 1e-9);
+    EXPECT_NEAR(z.x, c.last.x, 1e-9);
+    EXPECT_NEAR(z.y, c.last.y, 1e-9);
+    if (c.count == 1) {
+      EXPECT_EQ(v.front().code, 100u);
+    }
+  }
+  std::vector<EDGE_ELEMENT> none;
+  edge_elements_gather(&none, 1);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(EdgeContoursTest, AGatheredButtRoundASplitSideIsTheSameBody) {
+  // The bottom has a point in its middle: two pieces of one side.
+  base({{0, 0, 0}, {50, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}});
+  ASSERT_EQ(edge_elements_of(&outline_, 0).size(), 5u);
+  ASSERT_GT(pnl_assign_add_by_treatment(&w_, item_, -1, edge("butt", EDGE_PROP_BUTT, 2, 0)), 0);
+  for (int gather : {0, 1}) {
+    SCOPED_TRACE(gather);
+    obj_destroy_list(&bodies_);
+    lst_init(&bodies_);
+    ASSERT_EQ(BuildEdgeBodies(&w_, &outline_, 0, EDGE_PROP_BUTT, 16, nullptr, &bodies_, gather), 1);
+    EXPECT_NEAR(volume(bodies_.first), (104 * 64 - 6000) * 16, 1e-3);
+    D_POINT lo{}, hi{};
+    ASSERT_EQ(obj_extents(bodies_.first, &lo, &hi), 1);
+    EXPECT_NEAR(lo.x, -2, 1e-6);
+    EXPECT_NEAR(lo.y, -2, 1e-6);
+    EXPECT_NEAR(hi.x, 102, 1e-6);
+    EXPECT_NEAR(hi.y, 62, 1e-6);
+  }
+}
+
+TEST_F(EdgeContoursTest, ItemsMeetingTheOutlineGetBodiesAlongTheirOwnOutline) {
+  struct Case {
+    const char* what;
+    double x, y;  // where the item's 40 x 20 rectangle is placed
+    std::int32_t flags;
+    int from_top;
+    std::int32_t bodies;  // beyond those of the panel outline
+    double area;          // of the ring they cover
+  } const cases[] = {
+      {"crossing the right side", 80, 20, 0, 0, 4, 44 * 24 - 800},
+      {"touching the top from inside", 30, 40, 0, 0, 4, 44 * 24 - 800},
+      {"placed from the other face", 80, 20, 0, 1, 4, 44 * 24 - 800},
+      {"inside, apart", 30, 20, 0, 0, 0, 0},
+      {"outside, apart", 200, 0, 0, 0, 0, 0},
+      {"a cut: in the outline already", 80, 20, PNL_CUT, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pnl_work_release(&w_);
+    pnl_work_init(&w_);
+    w_.thickness = 16;
+    base({{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}});
+    CONTOUR r{};
+    OutlineSteps o(geo_tolerance, 0, 0);
+    o.polygon({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}});
+    ASSERT_NE(o.take(&r), nullptr);
+    PNL_PLACE p{};
+    p.mode = 9;
+    p.a[0] = c.x, p.a[1] = c.y, p.a[3] = c.from_top ? 1 : 0;
+    p.normal = {0, 0, 1};
+    p.flags = c.flags;
+    const std::int32_t item = pnl_op_add_from_params(&w_, 1, 0, &r, &p);
+    cnt_free_points(&r);
+    ASSERT_GT(item, 0);
+    ASSERT_GT(pnl_assign_add_by_treatment(&w_, item, -1, edge("item band", EDGE_PROP_BAND, 2, 0)), 0);
+    cnt_free_points(&outline_);
+    outline_ = CONTOUR{};
+    ASSERT_EQ(pnl_outline_build_simple(&w_, &outline_), 1);
+    ENT_LIST own{};
+    lst_init(&own);
+    const std::int32_t along_outline = BuildEdgeBodies(&w_, &outline_, 0, EDGE_PROP_BAND, 16, nullptr, &own);
+    obj_destroy_list(&own);
+    obj_destroy_list(&bodies_);
+    lst_init(&bodies_);
+    edge_bodies_reentry = 0;
+    const std::int32_t made = BuildEdgeBodiesAll(&w_, &outline_, EDGE_PROP_BAND, nullptr, &bodies_);
+    edbuf_clear();
+    EXPECT_EQ(made, along_outline + c.bodies);
+    ASSERT_EQ(bodies_.count, made);
+    EXPECT_EQ(edge_bodies_reentry, made > 0 ? 1 : 0);
+    if (!c.bodies) continue;
+    // The item's bodies come after the outline's, round the item's rectangle.
+    ENT_HEADER* b = bodies_.first;
+    for (std::int32_t i = 0; i < along_outline; ++i) b = b->links[0].next;
+    double sum = 0;
+    D_POINT lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
+    for (; b; b = b->links[0].next) {
+      sum += volume(b);
+      D_POINT l{}, h{};
+      ASSERT_EQ(obj_extents(b, &l, &h), 1);
+      lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), 0};
+      hi = {std::max(hi.x, h.x), std::max(hi.y, h.y), 0};
+    }
+    EXPECT_NEAR(sum, c.area * 16, 1e-3);
+    EXPECT_NEAR(lo.x, c.x - 2, 1e-6);
+    EXPECT_NEAR(hi.x, c.x + 42, 1e-6);
+    EXPECT_NEAR(lo.y, c.y - 2, 1e-6);  // from either face the item covers the same place
+    EXPECT_NEAR(hi.y, c.y + 22, 1e-6);
+  }
+}
+
 }  // namespace
