@@ -265,7 +265,7 @@ int cam_set_clipping(VIEW_CAMERA* line, int which) {
     cam_preview_begin(*line, which ? CAM_STEP_FRONT_CLIP : CAM_STEP_BACK_CLIP);
     D_POINT p{};
     double d = which ? line->front : line->back;
-    const int r = req_get_point_ex(0, keywords, options, camtxt(kPromptClip + which), 2048, nullptr,
+    const int r = req_get_point_ex(0, keywords, options, camtxt(kPromptClip + which), 0, nullptr,
                                    &cam_preview_callback, &p, &d);
     if (r == REQ_KEYWORD) {
       if (inp_answer.chosen_id == kUnbind) {
@@ -582,6 +582,7 @@ int camera_new_by_points(VIEW_CAMERA* line, int number, int* view_io, const std:
   if (r == REQ_EMPTY) p = inp_point_state.last_point;
   else if (r != REQ_LABEL) return r;
   *line = VIEW_CAMERA{};
+  line->lens = camera_settings.camera_half_angle;
   line->eye = line->target = p;
   camera_edit_state.line = line;
   const int s = cam_second_point(line);
@@ -617,6 +618,7 @@ int camera_new_toward_origin(VIEW_CAMERA* line, int number, int* view_io, const 
   }
   *line = VIEW_CAMERA{};
   line->flags = VIEWDEF_PARALLEL;
+  line->lens = camera_settings.camera_half_angle;
   line->eye = line->target = origin;
   camera_edit_state.line = line;
   cam_preview_begin(*line, CAM_STEP_EYE);

@@ -144,7 +144,9 @@ int views_epure(int n, int* failed) {
     vec3_sub(&vi.proj.eye, &vi.proj.target, &dir_i);
     vec3_sub(&line.eye, &line.target, &dir_l);
     const bool same_direction = vec3_distance(&dir_i, &dir_l) <= geo_tolerance * std::max(1.0, d);
-    const bool replace = !(view_axis_aligned(&vn.proj, &vi.proj, axis, &offset) && !same_direction);
+    // A view that already looks that way along the shared axis at the same
+    // scale keeps its projection and only takes the range.
+    const bool replace = !(view_axis_aligned(&vn.proj, &vi.proj, axis, &offset) && same_direction);
     view_hist_push(i, replace ? 1 : 0);
     if (replace) {
       if (!setup_view(vi.proj, line, false)) {
@@ -283,7 +285,9 @@ int view_from_drawn_line(VIEW_CAMERA* line) {
     if (r != REQ_LABEL) return r;
     break;
   }
-  const double c = std::atan2(pa.y - pb.y, pa.x - pb.x) - GEO_HALF_PI;
+  // The polar angle of the line, first point less second: turned back by it,
+  // a quarter about x and forth again, the view looks square to the line.
+  const double c = std::atan2(pa.y - pb.y, pa.x - pb.x);
   const double distance = std::hypot(pb.x - pa.x, pb.y - pa.y);
   VIEW_CAMERA along{};
   if (!view_line_along(current, c, variant, distance, &along)) return 0;

@@ -6,6 +6,7 @@
 #include "frame/commands/cmdreg.h"
 #include "input/drawq.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "render/views/clip_box.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"

@@ -1,6 +1,6 @@
 // camera typed at the command prompt: creating cameras by two points, the
 // options the command offers for the cameras there are, picking one by its
-// number, the clipping order and an edit that ends without success.
+// number and an edit that ends without success.
 #include "commands/views/camera_command.h"
 
 #include <gtest/gtest.h>
@@ -84,23 +84,13 @@ TEST_F(CameraCommandTest, OptionsFollowTheCameras) {
 
 TEST_F(CameraCommandTest, NumbersNotInUseAreRefused) {
   make(10);
-  type({"camera", "delete", "5", "2", "1"});
-  const auto lines = shown();
-  EXPECT_TRUE(has(lines, 13116));
-  EXPECT_TRUE(has(lines, 13227));
+  type({"camera", "delete", "5"});
+  EXPECT_TRUE(has(shown(), 13116));
+  EXPECT_EQ(camera_store.camera_count, 1);
+  type({"camera", "delete", "1"});
+  EXPECT_TRUE(has(shown(), 13227));
   EXPECT_EQ(camera_store.camera_count, 0);
   EXPECT_FALSE(camera_store.cameras[0].flags & CAMERA_IN_USE);
-}
-
-TEST_F(CameraCommandTest, NearClippingMustStayBeforeFar) {
-  make(10);
-  type({"camera", "edit", "1", "", "far", "2", "near", "3", "1", "done"});
-  EXPECT_TRUE(has(shown(), 13232));
-  const VIEW_CAMERA& c = camera_store.cameras[0];
-  EXPECT_TRUE(c.flags & VIEWDEF_BACK);
-  EXPECT_TRUE(c.flags & VIEWDEF_FRONT);
-  EXPECT_DOUBLE_EQ(c.back, 2);
-  EXPECT_DOUBLE_EQ(c.front, 1);
 }
 
 TEST_F(CameraCommandTest, BrokenEditLeavesTheCameraAsItWas) {

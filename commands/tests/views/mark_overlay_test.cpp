@@ -73,6 +73,7 @@ TEST_F(MarkOverlayTest, AxisSizeZeroGivesTwentyAndOwnLabelsEighteen) {
   mark_state.axis_text_size = 0;
   mark_object_set_axes(light_, 1);
   EXPECT_EQ(mark_state.label_size, 20);
+  g_labels.clear();  // what the capture drew
   mark_object_draw(-1);
   ASSERT_EQ(g_labels.size(), 3u);
   for (const Label& l : g_labels) EXPECT_EQ(l.size, 18) << l.text;
@@ -86,17 +87,20 @@ TEST_F(MarkOverlayTest, AxisSizeZeroGivesTwentyAndOwnLabelsEighteen) {
 TEST_F(MarkOverlayTest, OwnerLabelsOnlyInModeSevenAndOnlyWithAnOwner) {
   mark_state.axis_text_size = 24;
   mark_object_set_axes(light_, 1);
+  g_labels.clear();
   mark_object_draw(-1);
   EXPECT_EQ(g_labels.size(), 3u);  // no owner: its own labels alone
   g_labels.clear();
   owner_ = light_at({0, 9, 0});
   light_->owner = owner_;
   mark_object_set_axes(light_, 1);
+  g_labels.clear();
   mark_object_draw(-1);
   EXPECT_EQ(g_labels.size(), 3u);  // mode 3 leaves the owner out
   g_labels.clear();
   mark_object_set_owner_axes(light_, 1);
   EXPECT_EQ(mark_state.mode, 7);
+  g_labels.clear();
   mark_object_draw(-1);
   ASSERT_EQ(g_labels.size(), 6u);
   EXPECT_EQ(g_labels[0].size, 24);  // the owner's first

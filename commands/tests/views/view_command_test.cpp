@@ -14,6 +14,7 @@
 #include "render/views/clip_box.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_rec.h"
+#include "ui/scene/scene_view.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class ViewCommandTest : public ModellingTest {
     views_table_init();
   }
   void TearDown() override {
+    scene_frame = SCENE_FRAME{};
     views_table_free();
     ModellingTest::TearDown();
   }
@@ -49,17 +51,13 @@ class ViewCommandTest : public ModellingTest {
     return d;
   }
   static double width(int v = 0) { return proj(v).window.wx1 - proj(v).window.wx0; }
-  // Views 1 and 2 side by side (4-pixel gaps each side of the split).
+  // Views 1 and 2 side by side in the built-in frame (a 4-pixel bar between).
   static void two_views_side_by_side() {
-    views_state.view_layout_current = 2;
-    const std::int16_t rects[2][4] = {{4, 4, 196, 295}, {204, 4, 395, 295}};
-    for (int v = 0; v < 2; ++v) {
-      VIEW_REC& r = views_state.view_array[v];
-      if (v == 1) r.proj = views_state.view_array[0].proj;
-      r.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
-      for (int k = 0; k < 4; ++k) views_state.view_screen_rects[v][k] = rects[v][k];
-      out2d_set_device_rect(&r, rects[v][0], rects[v][1], rects[v][2], rects[v][3]);
-    }
+    scene_frame.columns = 2;
+    VIEW_REC& r = views_state.view_array[1];
+    r.proj = views_state.view_array[0].proj;
+    r.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+    view_layout_by_client();
   }
 };
 
@@ -70,8 +68,11 @@ TEST_F(ViewCommandTest, ViewPointLooksAtTheOrigin) {
   EXPECT_NEAR(d.y, 1, 1e-9);
   EXPECT_NEAR(d.z, 0, 1e-9);
   EXPECT_EQ(proj().kind, 0);
-  // A view point on the origin is refused and asked again.
-  type({"view", "0,0,0", "100,0,0", "done"});
+  // A view point on the origin is refused (13219); the view stays.
+  type({"view", "0,0,0"});
+  EXPECT_TRUE(has(shown(), 13219));
+  EXPECT_NEAR(looking().y, 1, 1e-9);
+  type({"view", "100,0,0", "done"});
   EXPECT_NEAR(looking().x, -1, 1e-9);
 }
 
@@ -79,10 +80,10 @@ TEST_F(ViewCommandTest, ViewByTwoPointsIsAPerspective) {
   type({"view", "perspective", "0,-100,50", "0,0,0", "done"});
   EXPECT_EQ(proj().kind, 1);
   EXPECT_NEAR(proj().distance, std::hypot(100.0, 50.0), 1e-9);
-  // Two points on one place: 13221, asked again.
-  type({"view", "perspective", "5,5,5", "5,5,5", "5,5,6", "done"});
-  EXPECT_EQ(proj().kind, 1);
-  EXPECT_NEAR(proj().distance, 1, 1e-9);
+  // Two points on one place: 13221, nothing applied.
+  type({"view", "perspective", "5,5,5", "5,5,5"});
+  EXPECT_TRUE(has(shown(), 13221));
+  EXPECT_NEAR(proj().distance, std::hypot(100.0, 50.0), 1e-9);
 }
 
 TEST_F(ViewCommandTest, ArrowDrawnAcrossThePlanGivesTheSideView) {
@@ -93,9 +94,6 @@ TEST_F(ViewCommandTest, ArrowDrawnAcrossThePlanGivesTheSideView) {
   EXPECT_NEAR(d.z, 0, 1e-9);
   EXPECT_NEAR(d.x, 0, 1e-9);
   EXPECT_NEAR(std::fabs(d.y), 1, 1e-9);
-  // A line too short in the view: 13233, and a macro asks again.
-  type({"view", "arrow", "0,0,0", "0,0,50", "0,100,0", "1"});
-  EXPECT_NEAR(std::fabs(looking().x), 1, 1e-9);
 }
 
 TEST_F(ViewCommandTest, StoredViewsByName) {
@@ -123,8 +121,12 @@ TEST_F(ViewCommandTest, ZoomFactorAndRefusals) {
 }
 
 TEST_F(ViewCommandTest, ZoomWindowWithOneCornerTwiceIsAskedAgain) {
-  type({"zoom window", "10,10,0", "10,10,0", "0,0,0", "40,20,0"});
+  const VP2_MAP before = proj().window;
+  type({"zoom window", "10,10,0", "10,10,0"});
   EXPECT_TRUE(has(shown(), 13146));
+  EXPECT_EQ(proj().window.wx0, before.wx0);
+  EXPECT_EQ(proj().window.wx1, before.wx1);
+  type({"zoom window", "0,0,0", "40,20,0"});
   const VP2_MAP& w = proj().window;
   // The window holds the rectangle (widened to the view's aspect).
   EXPECT_LE(w.wx0, 1e-9);

@@ -137,8 +137,8 @@ TEST_F(CameraStoreTest, ExtentsCountTheFrustumOnlyWhenItIsShown) {
 
 TEST_F(CameraStoreTest, BoundCameraTakesItsFrustumFromItsView) {
   camera_settings.camera_cone_shown = 1;
-  // View 2 shows a narrower window: its frustum is narrower.
-  vp2_set_world_window(&views_state.view_array[1].proj.window, -5, -5, 5, 5);
+  // View 2 is twice as wide as high: its frustum is wider than a square one.
+  vp2_set_device_rect(&views_state.view_array[1].proj.window, 200, 0, 599, 199);
   VIEW_CAMERA& c = camera_store.cameras[0];
   c = line({0, -40, 0}, {0, 0, 0}, CAMERA_IN_USE | CAMERA_BOUND);
   camera_store.camera_views[0] = 1;
