@@ -71,6 +71,7 @@
 #include "render/palette/palette.h"
 #include "render/pictures/mfout.h"
 #include "render/pictures/pictures.h"
+#include "render/views/camera_store.h"
 #include "render/views/view_image.h"
 #include "render/views/render_view_seams.h"
 #include "render/views/ucs_frames.h"
@@ -224,8 +225,9 @@ int app_init_subsystems() {
   scene_state_init();
   // A new scene applies the auto-save settings afresh.
   frame_seams.scene.scene_new = [] {
-    // The named frames belong to the scene that goes.
+    // The named frames and the cameras belong to the scene that goes.
     ucs_release_all();
+    camera_store_clear();
     const int made = scene_model_new();
     autosave_restart();
     return made;

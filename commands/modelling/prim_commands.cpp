@@ -309,21 +309,30 @@ int box_ask_missing(bool three_points, BoxShape* box) {
 
 }  // namespace
 
-int cmd_box() {
+int prim_box_prompt(MAT4* frame, D_POINT* size, D_POINT* first) {
   bool three_points = false;
-  D_POINT first{};
-  int r = box_ask_first(&first, &three_points);
+  int r = box_ask_first(first, &three_points);
   if (r != 3) return r;
   BoxShape box;
-  g_band_from = first;
-  r = three_points ? box_by_three_points(first, &box) : box_by_corners(first, &box);
+  g_band_from = *first;
+  r = three_points ? box_by_three_points(*first, &box) : box_by_corners(*first, &box);
   if (r != 3) return r;
   if (box.missing >= 0) {
     r = box_ask_missing(three_points, &box);
     if (r != 3) return r;
   }
+  *frame = box.frame;
+  *size = box.size;
+  return 3;
+}
+
+int cmd_box() {
+  MAT4 frame;
+  D_POINT size{}, first{};
+  const int r = prim_box_prompt(&frame, &size, &first);
+  if (r != 3) return r;
   const D_POINT origin{0, 0, 0};
-  ENT_HEADER* body = solid_make_box(&box.size, &origin, &box.frame);
+  ENT_HEADER* body = solid_make_box(&size, &origin, &frame);
   if (!body) return 0;
   return prim_add_body(body, kBox, &first);
 }

@@ -29,6 +29,10 @@ int cmd_pyramid();
 D_POINT prim_answer_point();
 // A point, or Enter for the last point when empty_is_last: 3 with it, else
 // the prompt's result.
+// The box's question (first corner, then the opposite corner or three
+// points, and a missing side): 3 with its frame and its sizes in that frame
+// and the first corner, else the prompt's result.
+int prim_box_prompt(MAT4* frame, D_POINT* size, D_POINT* first);
 int prim_ask_point(int prompt, const std::int32_t* keys, int empty_is_last, int (*draw)(int x, int y), D_POINT* out);
 // Into the scene in one undo step of the command, stored into the macro's
 // output variable; the last point becomes *last (when given). 3.

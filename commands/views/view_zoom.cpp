@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/views/view_command.h"
 #include "commands/views/view_nav.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -80,17 +81,13 @@ void zoom_previous() {
   view_redraw_one(view);
 }
 
-// 3 with the window set, else the prompt's result.
+// 3 with the window set, else the prompt's result (6 with a keyword
+// answered there, which the command takes as typed at its own question).
 int zoom_window() {
-  D_POINT corners[2];
-  const int r = view_nav_hooks.window_prompt ? view_nav_hooks.window_prompt(TXT_NAV_WINDOW, corners) : REQ_DONE;
+  double rect[4];
+  const int r = zoom_window_prompt(rect);
   if (r != REQ_LABEL) return r;
-  window_change([&corners] {
-    int bits = 0;
-    view_set_window(&views_state.view_current->proj, &bits, std::min(corners[0].x, corners[1].x),
-                    std::min(corners[0].y, corners[1].y), std::max(corners[0].x, corners[1].x),
-                    std::max(corners[0].y, corners[1].y));
-  });
+  view_zoom_window(4, rect[0], rect[1], rect[2], rect[3], 1);
   return REQ_LABEL;
 }
 
@@ -99,12 +96,14 @@ int zoom_window() {
 int cmd_zoom() {
   if (!views_state.view_current) return 0;
   bool all = false;
+  bool pending_keyword = false;
   for (;;) {
     const std::int32_t one[] = {NAV_ALL, NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kViewAll, kAdjust, IDLIST_END};
     const std::int32_t every[] = {NAV_ALL, -NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS, kOneView, kAdjust, IDLIST_END};
     const std::int32_t words[] = {NAV_ALL,  NAV_WINDOW, NAV_PREVIOUS, NAV_EXTENTS,
                                   kViewAll, kOneView,   kAdjust,      IDLIST_END};
-    const int r = req_ask(words, all ? every : one, txt_load(kZoomPrompt), kZoomFlags);
+    int r = pending_keyword ? REQ_KEYWORD : req_ask(words, all ? every : one, txt_load(kZoomPrompt), kZoomFlags);
+    pending_keyword = false;
     if (r == REQ_REAL || r == REQ_INTEGER) {
       const double factor = req_answer_number();
       if (!(factor > 0)) {
@@ -134,7 +133,12 @@ int cmd_zoom() {
       case NAV_WINDOW:
         // A window is the current view's alone.
         if (all) continue;
-        return zoom_window() == REQ_BREAK ? 0 : 3;
+        r = zoom_window();
+        if (r == REQ_KEYWORD) {
+          pending_keyword = true;
+          continue;
+        }
+        return r == REQ_BREAK ? 0 : 3;
       case kViewAll: all = true; continue;
       case kOneView: all = false; continue;
       default: return 0;

@@ -4,6 +4,11 @@
 
 #include "commands/views/view_nav.h"
 #include "commands/views/view_zoom.h"
+#include "commands/views/view_command.h"
+#include "commands/views/visbox_command.h"
+#include "render/views/camera_store.h"
+#include "render/views/clip_box.h"
+#include "render/views/loupe.h"
 #include "commands/views/stdisplay_command.h"
 #include "commands/views/view_picture.h"
 #include "commands/views/reper_command.h"
@@ -78,6 +83,7 @@ void views_start() {
   if (w <= 0 || h <= 0) w = 800, h = 600;
   views_start_layout(w, h);
   view_hist_init(1);
+  camera_store_clear();
 }
 
 void views_stop() {
@@ -136,6 +142,14 @@ void navigation_menu(std::uint32_t id) {
     view_gl_settings_cmd(0);
     return;
   }
+  if (id >= MENU_LOUPE_TOGGLE && id <= MENU_LOUPE_ZOOM_OUT) {
+    // The lens drawn again at the cursor after a change.
+    if (loupe_menu_change(static_cast<int>(id))) {
+      view_redraw_if_pending();
+      cursor_track_position();
+    }
+    return;
+  }
   char status[kMenuStatusSize];
   menucmd_status_text_by_id(0xFFFFFFFFu, 1, static_cast<std::int32_t>(id), status, sizeof status);
   msg_show(kMenuNotBuilt, status, 1);
@@ -158,6 +172,8 @@ int views_extents_recompute() {
     lo[k] = std::min(a[k], b[k]);
     hi[k] = std::max(a[k], b[k]);
   }
+  // While the clip box is on, a fit fits the box.
+  clip_box_extents_override();
   return r;
 }
 
@@ -205,6 +221,10 @@ void views_layer_init() {
                                        }};
   point_prompts_install();
   pick_prompts_install();
+  // The magnifier divides the pick aperture while it is active.
+  loupe_reset();
+  // The clip box's edges go into the captured overlays.
+  redraw_seams.clip_box_edges = [](int view) { view_clip_box_draw(view); };
   // dim_create places angles by the dimension commands' rules.
   dim_place_install();
   // EditObject on a Spline runs the spline editor.
@@ -297,6 +317,8 @@ int cmd_regen() {
 void views_set_handlers() {
   view_nav_set_handlers();
   view_zoom_set_handlers();
+  view_commands_set_handlers();
+  visbox_set_handler();
   stdisplay_set_handler();
   cmd_set_handler(CMD_REDRAW, &cmd_redraw);
   cmd_set_handler(CMD_REGEN, &cmd_regen);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/containers/barr.h"
 #include "core/files/bfs.h"
@@ -112,15 +113,28 @@ int views_read(BFS* stream, int skip) {
   std::uint16_t count = 0;
   if (!sf::get_u16(stream, &size) || !sf::get_u16(stream, &count)) return 0;
   if (count == 0) return 1;
+  // Each view takes its state and at least its name's length byte: a count
+  // the size cannot hold is refused before anything is read.
+  if (static_cast<std::uint32_t>(count) * (VIEW_STATE_SIZE + 1) + 3 > size) return 0;
   std::uint8_t zero = 0;
   if (!sf::get_u8(stream, &zero)) return 0;
+  // All views are read before any is appended: a damaged section leaves the
+  // table as it was.
+  std::vector<STORED_VIEW> read;
+  read.reserve(skip ? 0 : count);
+  std::uint32_t used = 3;
   for (int i = 0; i < count; ++i) {
     STORED_VIEW v{};
     char name[256];
-    if (!bfs_read_exact(stream, VIEW_STATE_SIZE, v.state) || !bfs_read_string_len(stream, name, nullptr)) return 0;
+    std::uint8_t length = 0;
+    if (!bfs_read_exact(stream, VIEW_STATE_SIZE, v.state) || !bfs_read_string_len(stream, name, &length)) return 0;
+    used += VIEW_STATE_SIZE + 1u + length;
+    if (used > size) return 0;
     text_copy_limited(v.name, name, VIEW_NAME_MAX, 0);
-    if (!skip && !views_append(&v)) return 0;
+    if (!skip) read.push_back(v);
   }
+  for (const STORED_VIEW& v : read)
+    if (!views_append(&v)) return 0;
   return 1;
 }
 

@@ -86,6 +86,7 @@ void set_plane(VIEW_PLANE* p, D_POINT n, D_POINT through) { *p = {n, -vec3_dot(&
 
 void report(VIEW_PROJ* v) {
   if (view_report_changes && viewdef_seams.view_mark_changed_box) viewdef_seams.view_mark_changed_box(v);
+  if (viewdef_seams.view_extra_planes) viewdef_seams.view_extra_planes(v);
 }
 
 void box_corner(const D_POINT* a, const D_POINT* b, int i, D_POINT* out) { pt3_pick_coords(a, b, i, out); }

@@ -99,6 +99,9 @@ extern VIEWDEF_STATE viewdef_state;
 // nobody is told.
 struct VIEWDEF_SEAMS {
   void (*view_mark_changed_box)(VIEW_PROJ* view) = nullptr;
+  // After every camera set-up: planes appended after the view's own (the
+  // clip box while it is on). Null: none.
+  void (*view_extra_planes)(VIEW_PROJ* view) = nullptr;
 };
 extern VIEWDEF_SEAMS viewdef_seams;
 

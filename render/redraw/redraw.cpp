@@ -250,6 +250,7 @@ void redraw_begin_capture(int selector) {
     if (view_select(slot, selector, &view) && redraw_seams.clip_box_edges) redraw_seams.clip_box_edges(static_cast<int>(view));
   for (int slot = 0; slot < VIEW_COUNT; ++slot)
     if (view_select(slot, selector, &view) && redraw_seams.preview_layers) redraw_seams.preview_layers(static_cast<int>(view));
+  if (redraw_seams.overlay) redraw_seams.overlay(selector);
   if (redraw_seams.decorations) redraw_seams.decorations(selector);
   r.capture_target = nullptr;
   r.draw_mode = DRAW_NORMAL;

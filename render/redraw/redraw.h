@@ -69,6 +69,9 @@ struct REDRAW_SEAMS {
   // preview layers, drawn into a capture. Empty: nothing.
   void (*clip_box_edges)(int view) = nullptr;
   void (*preview_layers)(int view) = nullptr;
+  // The overlay drawn over the preview layers of the selected views (the
+  // marked object of the object lists). Empty: nothing.
+  void (*overlay)(int selector) = nullptr;
   // The decorations (grid, axes, last point, redraw hooks) of the selected
   // views, after their own background step. Empty: nothing.
   void (*decorations)(int selector) = nullptr;

@@ -122,6 +122,36 @@ TEST_F(ViewsTest, AShortSectionFailsTheRead) {
   EXPECT_EQ(views_count(), 0);
 }
 
+TEST_F(ViewsTest, ADamagedSectionLeavesTheTableAsItWas) {
+  const STORED_VIEW kept = make_view("kept", 9);
+  struct Case {
+    const char* what;
+    unsigned size, count;
+    int whole_views;  // written whole before the damage
+  };
+  for (const Case& c : {Case{"second view cut short", 3 + 2 * 123, 2, 1},
+                        Case{"count beyond the size", 3 + 123, 200, 1},
+                        Case{"names beyond the size", 3 + 123 - 1, 1, 1}}) {
+    views_table_init();
+    ASSERT_EQ(views_append(&kept), 1);
+    Bytes bytes;
+    sf_test::put_u16(bytes, c.size);
+    sf_test::put_u16(bytes, c.count);
+    sf_test::put_u8(bytes, 0);
+    for (int i = 0; i < c.whole_views; ++i) {
+      bytes.insert(bytes.end(), VIEW_STATE_SIZE, 7);
+      sf_test::put_u8(bytes, 5);
+      for (char ch : std::string("abcd")) sf_test::put_u8(bytes, static_cast<std::uint8_t>(ch));
+      sf_test::put_u8(bytes, 0);
+    }
+    MemStream s(bytes);
+    s.get()->quiet_eof = 1;
+    EXPECT_EQ(views_read(s.get(), 0), 0) << c.what;
+    ASSERT_EQ(views_count(), 1) << c.what;
+    EXPECT_STREQ(views_find(nullptr, 1)->name, "kept") << c.what;
+  }
+}
+
 // A scene file's beginning as the import sees it through its seams: the
 // header checks pass, the extents, a body version, a layer table of one byte,
 // the count of sub-sections, frames and ambient light, then the views.

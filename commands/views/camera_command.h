@@ -1,0 +1,55 @@
+// The camera command (83) and the view-line dialogues it shares with `view`:
+// a view line built from two points, from a view or towards the origin, then
+// edited from a menu (move a point or the whole line, along it, roll, near
+// and far clipping, bind to a view). A bound camera's view is set aside while
+// it is edited and takes the camera when the edit ends.
+//
+// Results are the requests': 3 done, 0 broken off, 2 cancelled, 6 a keyword
+// (its id in inp_answer.chosen_id). Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "geom/kernel/viewdef.h"
+
+constexpr int CMD_CAMERA = 83;
+
+// The view line the dialogues edit, for the rubber band and the set-aside
+// view; and `view`'s user coordinate switch (the origin the view point is
+// taken from).
+struct CAMERA_EDIT_STATE {
+  VIEW_CAMERA* line = nullptr;
+  int use_ucs = 0;
+};
+extern CAMERA_EDIT_STATE camera_edit_state;
+
+int cmd_camera();
+// number: the camera 0..3, or -1 for a view line that is no camera (`view`);
+// view_io: the view a bound line belongs to.
+int camera_new_by_points(VIEW_CAMERA* line, int number, int* view_io, const std::int32_t* options,
+                         const std::int32_t* keywords);
+int camera_new_from_view(VIEW_CAMERA* line, int number, int* view_io, const std::int32_t* options,
+                         const std::int32_t* keywords);
+int camera_new_toward_origin(VIEW_CAMERA* line, int number, int* view_io, const std::int32_t* options,
+                             const std::int32_t* keywords);
+// The edit menu; 3 when it ended normally (a bound line is then put into its
+// view), else the result that ended it. The line is changed only by
+// sub-dialogues that succeed.
+int camera_edit_loop(VIEW_CAMERA* line, int* view_io);
+// A camera in use by a pick in a view or its number 1..4: 3 with the index.
+int camera_pick(int* number_out, const std::int32_t* keywords, const std::int32_t* options, const char* prompt);
+// Message 13223 (13224 reversed) with the camera's number, or 13225 (13226).
+void camera_report(const VIEW_CAMERA* line, int number);
+// The markers of one line in the preview slot of the cameras; all cameras'
+// markers (drawn set once they are there).
+int camera_draw_markers(const VIEW_CAMERA* line, int size);
+int camera_draw_all_markers(int size, int* drawn);
+void camera_erase_markers();
+// The line into view 0..3 (history pushed as a camera change, saved; the view
+// rebuilt): 3, or 0 when the view refuses it.
+int camera_line_to_view(const VIEW_CAMERA* line, int view);
+// The first camera whose projected line crosses the pick box about (x, y)
+// in the current view's coordinates; -1 none.
+int camera_pick_at(double x, double y);
+
+void camera_command_set_handler();
