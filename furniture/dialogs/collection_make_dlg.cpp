@@ -114,6 +114,28 @@ std::intptr_t CollectionLabelEnd(plat::TmplDialog& d, CCutCollectionLibVrt* Libr
   return 0;
 }
 
+std::intptr_t CollectionTreeNotify(plat::TmplDialog& d, int tree, const plat::NotifyHeader& h,
+                                   CCutCollectionLibVrt* library, std::string& label_start,
+                                   const std::function<void(int)>& leave, const std::function<void()>& show) {
+  switch (h.code) {
+    case plat::TVN_SELCHANGING:
+      leave(reinterpret_cast<const plat::TreeViewNotify&>(h).old_item);
+      return 0;
+    case plat::TVN_SELCHANGED:
+      show();
+      return 0;
+    case plat::TVN_BEGINLABELEDIT: {
+      const auto& n = reinterpret_cast<const plat::TreeLabelNotify&>(h);
+      if (library && reinterpret_cast<VRT_NODE*>(n.data) == library->GetLibraryRoot()) return 1;
+      label_start = d.tree_text(tree, n.item);
+      return 0;
+    }
+    case plat::TVN_ENDLABELEDIT:
+      return CollectionLabelEnd(d, library, reinterpret_cast<const plat::TreeLabelNotify&>(h), label_start);
+    default: return 0;
+  }
+}
+
 void CollectionDropRowsBelow(CCutCollectionLibVrt& lib, int text_id, VRT_NODE* folder) {
   // The parameter rows of every item below the folder go with it, so a
   // number given again never meets old values.
@@ -306,10 +328,6 @@ void CCutCollectionMakeDlg::OnLeave(int item) {
   last_saved_ = cur_;
 }
 
-std::intptr_t CCutCollectionMakeDlg::OnLabelEnd(const plat::TreeLabelNotify& n) {
-  return CollectionLabelEnd(*d_, Library, n, label_start_);
-}
-
 void CCutCollectionMakeDlg::OnContextMenu() {
   if (!Library) return;
   VRT_NODE* node = SelectedNode();
@@ -456,22 +474,8 @@ std::intptr_t CCutCollectionMakeDlg::proc(plat::TmplDialog& d, unsigned message,
     case plat::WM_NOTIFY: {
       const auto* h = reinterpret_cast<const plat::NotifyHeader*>(lparam);
       if (int(wparam) != MAKE_ID_TREE || !h) return 0;
-      if (h->code == plat::TVN_SELCHANGING) {
-        self->OnLeave(reinterpret_cast<const plat::TreeViewNotify*>(h)->old_item);
-        return 0;
-      }
-      if (h->code == plat::TVN_SELCHANGED) {
-        self->ShowSelected();
-        return 0;
-      }
-      if (h->code == plat::TVN_BEGINLABELEDIT) {
-        const auto* n = reinterpret_cast<const plat::TreeLabelNotify*>(h);
-        if (self->Library && reinterpret_cast<VRT_NODE*>(n->data) == self->Library->GetLibraryRoot()) return 1;
-        self->label_start_ = d.tree_text(MAKE_ID_TREE, n->item);
-        return 0;
-      }
-      if (h->code == plat::TVN_ENDLABELEDIT) return self->OnLabelEnd(*reinterpret_cast<const plat::TreeLabelNotify*>(h));
-      return 0;
+      return CollectionTreeNotify(d, MAKE_ID_TREE, *h, self->Library, self->label_start_,
+                                  [self](int item) { self->OnLeave(item); }, [self] { self->ShowSelected(); });
     }
     case plat::WM_CLOSE:
       d.end(plat::IDCANCEL);

@@ -37,6 +37,12 @@ void CollectionBuildTree(plat::TmplDialog& d, CTreeItems& tree, CCutCollectionLi
 // warning box, then the node renamed; answers the notification.
 std::intptr_t CollectionLabelEnd(plat::TmplDialog& d, CCutCollectionLibVrt* library, const plat::TreeLabelNotify& n,
                                  const std::string& label_start);
+// The tree's notifications, answered alike by both editors: the shown node
+// left (saved) before the selection moves, the new one shown, the library's
+// root never renamed, a rename repaired by CollectionLabelEnd.
+std::intptr_t CollectionTreeNotify(plat::TmplDialog& d, int tree, const plat::NotifyHeader& h,
+                                   CCutCollectionLibVrt* library, std::string& label_start,
+                                   const std::function<void(int)>& leave, const std::function<void()>& show);
 // The parameter rows of every item below the folder.
 void CollectionDropRowsBelow(CCutCollectionLibVrt& library, int text_id, VRT_NODE* folder);
 // Every item in and below the node checked with the progress bar moving; the
@@ -93,7 +99,6 @@ class CCutCollectionMakeDlg {
   void StoreCutting(int mode);
   void DrawPicture();
   void OnLeave(int item);
-  std::intptr_t OnLabelEnd(const plat::TreeLabelNotify& n);
   void OnContextMenu();
   void OnCommand(int command);
   void SwitchType(int type);

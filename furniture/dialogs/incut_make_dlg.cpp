@@ -312,24 +312,8 @@ std::intptr_t CIncutCollectionMakeDlg::proc(plat::TmplDialog& d, unsigned messag
     case plat::WM_NOTIFY: {
       const auto* h = reinterpret_cast<const plat::NotifyHeader*>(lparam);
       if (int(wparam) != INCUT_ID_TREE || !h) return 0;
-      if (h->code == plat::TVN_SELCHANGING) {
-        self->OnLeave(reinterpret_cast<const plat::TreeViewNotify*>(h)->old_item);
-        return 0;
-      }
-      if (h->code == plat::TVN_SELCHANGED) {
-        self->ShowSelected();
-        return 0;
-      }
-      if (h->code == plat::TVN_BEGINLABELEDIT) {
-        const auto* n = reinterpret_cast<const plat::TreeLabelNotify*>(h);
-        if (self->Library && reinterpret_cast<VRT_NODE*>(n->data) == self->Library->GetLibraryRoot()) return 1;
-        self->label_start_ = d.tree_text(INCUT_ID_TREE, n->item);
-        return 0;
-      }
-      if (h->code == plat::TVN_ENDLABELEDIT)
-        return CollectionLabelEnd(d, self->Library, *reinterpret_cast<const plat::TreeLabelNotify*>(h),
-                                  self->label_start_);
-      return 0;
+      return CollectionTreeNotify(d, INCUT_ID_TREE, *h, self->Library, self->label_start_,
+                                  [self](int item) { self->OnLeave(item); }, [self] { self->ShowSelected(); });
     }
     case plat::WM_CLOSE:
       d.end(plat::IDCANCEL);
