@@ -9,6 +9,7 @@
 #include "furniture/panels/pdomain.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/o_model.h"
+#include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "input/select/sel_list.h"
 #include "input/select/typeset.h"
