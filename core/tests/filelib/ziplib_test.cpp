@@ -183,13 +183,19 @@ TEST_F(ZipLibTest, AFailedReadKeepsTheArchiveCause) {
   ASSERT_EQ(lib.OpenItem("s.txt"), 1);
   char buffer[6];
   std::memset(buffer, 'x', sizeof buffer);
-  EXPECT_EQ(lib.Read(buffer, 6), -1);
-  EXPECT_EQ(std::string(buffer, 6), std::string(6, '\0'));
-  // The classic cipher checks a password by one byte, so one wrong password
-  // in 256 passes the check and fails later as damaged data instead.
-  EXPECT_THAT(lib.GetArchiveError(),
-              ::testing::AnyOf(kZipCauseWrongPassword, kZipCauseZlibFirst + 4, kZipCauseCrc));
-  lib.CloseItem();
+  // The classic cipher checks a password by one byte (its header is random),
+  // so one wrong password in 256 passes the check: the bytes then come out
+  // garbled and the entry's CRC refuses them when the item is closed.
+  if (lib.Read(buffer, 6) == -1) {
+    EXPECT_EQ(std::string(buffer, 6), std::string(6, '\0'));
+    EXPECT_THAT(lib.GetArchiveError(),
+                ::testing::AnyOf(kZipCauseWrongPassword, kZipCauseZlibFirst + 4, kZipCauseCrc));
+    lib.CloseItem();
+  } else {
+    EXPECT_NE(std::string(buffer, 6), "secret");
+    EXPECT_EQ(lib.CloseItem(), 0);
+    EXPECT_THAT(lib.GetArchiveError(), ::testing::AnyOf(kZipCauseZlibFirst + 4, kZipCauseCrc));
+  }
   ASSERT_EQ(lib.SetArchivePassword("right"), 1);
   ASSERT_EQ(lib.OpenItem("s.txt"), 1);
   EXPECT_EQ(lib.Read(buffer, 6), 6);
