@@ -13,6 +13,10 @@
 #include "render/screen/screen_maps.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
+#include "input/anchors.h"
+#include "macro/request.h"
+#include "macro/scanner.h"
+#include "ui/prompts/ledit_markers.h"
 #include "ui/prompts/path_vertex_prompt.h"
 
 namespace {
@@ -107,6 +111,65 @@ TEST_F(PathPreview, EverySideOfASquareGetsAnArrow) {
   pic_clear(0);
   pathed_preview(&list_, 4, 1, 0);
   EXPECT_GT(drawn(), plain + 4 * 8);
+}
+
+// Drawn pixels in a square of the screen.
+int pvt_lit_near(int cx, int cy, int r) {
+  int n = 0;
+  for (int y = std::max(0, cy - r); y <= std::min(kHeight - 1, cy + r); ++y)
+    for (int x = std::max(0, cx - r); x <= std::min(kWidth - 1, cx + r); ++x)
+      n += screen_maps.screen_map[y * screen_maps.stride + x] != 0;
+  return n;
+}
+
+// A vertex being moved: a rubber line from each far end to the cursor.
+TEST_F(PathPreview, TheCornerRubberRunsFromBothFarEndsToTheCursor) {
+  req_reset();
+  const D_POINT far_a{5, 5, 0}, far_b{55, 5, 0}, cursor{30, 25, 0};
+  view_slot_set(0, &far_a);
+  view_slot_set(1, &far_b);
+  std::int16_t ax, ay, bx, by, cx, cy;
+  view_project_point(&far_a, &ax, &ay);
+  view_project_point(&far_b, &bx, &by);
+  view_project_point(&cursor, &cx, &cy);
+  redraw_state.pass_background = 15;  // the rubber colour of this pass
+  EXPECT_NE(pathed_corner_rubber_cb(cx, cy), 0);
+  EXPECT_GT(pvt_lit_near(ax, ay, 1), 0);
+  EXPECT_GT(pvt_lit_near(bx, by, 1), 0);
+  EXPECT_GT(pvt_lit_near((ax + cx) / 2, (ay + cy) / 2, 1), 0);
+  EXPECT_GT(pvt_lit_near((bx + cx) / 2, (by + cy) / 2, 1), 0);
+  EXPECT_EQ(pvt_lit_near((ax + bx) / 2, (ay + by) / 2, 1), 0);  // no line between the far ends
+}
+
+// ledit's markers: a click within the pick square about one gives its index,
+// the first when squares overlap; a click beside all of them gives none.
+TEST_F(PathPreview, AMarkerIsPickedWithinThePickSquare) {
+  const auto pick_size = view_coords_state.pick_size;
+  view_coords_state.pick_size = 4;
+  const D_POINT pts[3] = {{10, 15, 0}, {30, 15, 0}, {31, 15, 0}};
+  std::int16_t sx, sy;
+  view_project_point(&pts[1], &sx, &sy);
+  const struct {
+    const char* what;
+    int dx, dy;
+    int found, index;
+  } cases[] = {
+      {"on the middle marker", 0, 0, 1, 1},
+      {"a pixel off it, the next one nearer but later", 1, 1, 1, 1},
+      {"beside every marker", 0, 12, 0, -1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    inp_answer.screen_x = static_cast<std::int16_t>(sx + k.dx);
+    inp_answer.screen_y = static_cast<std::int16_t>(sy + k.dy);
+    int index = -1;
+    EXPECT_EQ(ledit_marker_at_pick(0, 3, pts, &index), k.found);
+    EXPECT_EQ(index, k.index);
+    EXPECT_EQ(views_state.view_current_index, 0);
+  }
+  int index = -1;
+  EXPECT_EQ(ledit_marker_at_pick(99, 3, pts, &index), 0);  // no such view
+  view_coords_state.pick_size = pick_size;
 }
 
 }  // namespace
