@@ -14,6 +14,10 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "input/anchors.h"
+#include "render/aux/aux_draw.h"
+#include "render/displist/dl_replay.h"
+#include "render/draw/lightset.h"
+#include "render/marks/marks.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "ui/prompts/ledit_markers.h"
@@ -170,6 +174,51 @@ TEST_F(PathPreview, AMarkerIsPickedWithinThePickSquare) {
   int index = -1;
   EXPECT_EQ(ledit_marker_at_pick(99, 3, pts, &index), 0);  // no such view
   view_coords_state.pick_size = pick_size;
+}
+
+// The end marker: on an open list only, shape 3 where the last element ends
+// a piece, else the plain one; a closed list shows its first start alone.
+TEST_F(PathPreview, TheEndMarkerShowsWhereAPieceEnds) {
+  // The raster markers, taken out again however the test ends.
+  struct Marks {
+    AUX_SEAMS aux = aux_seams;
+    LIGHT_MARK_SEAMS lights = light_mark_seams;
+    DL_REPLAY_SEAMS replay = dl_replay_seams;
+    Marks() { ras_marks_install(); }
+    ~Marks() {
+      aux_seams = aux;
+      light_mark_seams = lights;
+      dl_replay_seams = replay;
+    }
+  } marks;
+  auto around = [](const D_POINT& p) {
+    std::int16_t x, y;
+    view_project_point(&p, &x, &y);
+    std::vector<std::uint8_t> px;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const int cx = x + dx, cy = y + dy;
+        const bool in = cx >= 0 && cy >= 0 && cx < kWidth && cy < kHeight;
+        px.push_back(in ? screen_maps.screen_map[cy * screen_maps.stride + cx] : 0);
+      }
+    return px;
+  };
+  auto drawn = [&](std::uint16_t last_flags, const D_POINT& at) {
+    static_cast<PATH_ELEM*>(barr_at(&list_, list_.count - 1))->flags = last_flags;
+    pic_clear(0);
+    pathed_preview(&list_, list_.count, 0, 0);
+    return around(at);
+  };
+  const D_POINT end{50, 15, 0};
+  add_line({10, 15, 0}, end);
+  const auto plain_end = drawn(0, end);
+  EXPECT_NE(drawn(PATHED_ENDS, end), plain_end);
+  EXPECT_NE(plain_end, std::vector<std::uint8_t>(81, 0));  // an open list marks its end
+  barr_free(&list_);
+  ASSERT_EQ(barr_init(&list_, sizeof(PATH_ELEM)), 1);
+  const D_POINT corners[4] = {{10, 5, 0}, {50, 5, 0}, {50, 25, 0}, {10, 25, 0}};
+  for (int i = 0; i < 4; ++i) add_line(corners[i], corners[(i + 1) % 4]);
+  EXPECT_EQ(drawn(PATHED_ENDS, corners[0]), drawn(0, corners[0]));
 }
 
 }  // namespace
