@@ -479,12 +479,24 @@ int ledit_preview_arc_point(int x, int y) {
   return 1;
 }
 
+void ledit_preview_joined(const D_POINT* point) { le_draw_joined(point, nullptr); }
+
 int ledit_preview_joined_cb(int x, int y) {
   D_POINT at;
   cursor_model_point(x, y, &at);
-  le_draw_joined(&at, nullptr);
+  ledit_preview_joined(&at);
   return 1;
 }
+
+int ledit_line_length(int mode, ENT_HEADER* line) {
+  if (!line || line->type != OT_LINE) return 0;
+  ledit_state.total = mode ? 1 : 0;
+  return le_line_length(line, inp_point_state.last_point);
+}
+
+int ledit_line_point(ENT_HEADER* line) { return line && line->type == OT_LINE ? le_point_edit(line) : 0; }
+
+int ledit_arc_point(ENT_HEADER* arc) { return arc && arc->type == OT_ARC ? le_point_edit(arc) : 0; }
 
 int ledit_arc_through_points(const D_POINT points[3], int moving, const D_POINT* point, ARC_DATA* out) {
   D_POINT p[3] = {points[0], points[1], points[2]};
@@ -585,9 +597,9 @@ int cmd_ledit() {
     }
     if (r != REQ_LABEL || !object) return r;
     obj_unhighlight_redraw(object);
-    const D_POINT pick = inp_point_state.last_point;
-    if (ledit_state.by_point) return le_point_edit(object);
-    return object->type == OT_LINE ? le_line_length(object, pick) : le_arc_sweep(object, pick);
+    const bool line = object->type == OT_LINE;
+    if (ledit_state.by_point) return line ? ledit_line_point(object) : ledit_arc_point(object);
+    return line ? ledit_line_length(ledit_state.total, object) : le_arc_sweep(object, inp_point_state.last_point);
   }
 }
 
