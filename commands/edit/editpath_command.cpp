@@ -23,6 +23,7 @@
 #include "geom/model/o_types.h"
 #include "geom/model/path_elems.h"
 #include "geom/model/path_joints.h"
+#include "input/anchors.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
@@ -33,6 +34,7 @@
 #include "scene/undo/undo.h"
 #include "ui/prompts/path_vertex_prompt.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
 #include "ui/select/pick_prompt.h"
 
 std::int16_t editpath_arc_mode = 0;
@@ -109,22 +111,12 @@ int ep_fillet_vertex(EditRun& run, std::int32_t vertex) {
   }
 }
 
-// Every corner with one radius asked at the first; 3 done, 2 or the code.
 int ep_fillet_all(EditRun& run) {
-  if (run.list.count < 2) return 3;
   double r = pathed_prompt_state.last_radius;
-  const int asked = pathed_ask_corner_radius(ep_at(&run.list, 0), ep_at(&run.list, 1), &r, 0);
-  if (asked == REQ_DONE) return REQ_DONE;
-  if (asked == REQ_KEYWORD) return 3;
-  if (asked != REQ_LABEL) {
-    msg_show(12663, nullptr, 0);
-    return 0;
-  }
+  std::int32_t count = run.list.count;
+  const int result = pathed_fillet_all(&r, &run.modified, &run.list, &count, run.closed ? PATHED_PATH_CLOSED : 0);
   pathed_prompt_state.last_radius = r;
-  const std::int32_t made = pathed_fillet_every(&run.list, r, run.closed);
-  if (made) run.modified = 1;
-  msg_show(12703, std::to_string(made).c_str(), 1);
-  return 3;
+  return result;
 }
 
 // Where the circle about the vertex crosses element e (bounded), the
@@ -206,7 +198,11 @@ int ep_move_vertex(EditRun& run, std::int32_t vertex) {
     msg_show(12664, nullptr, 0);
     return 0;
   }
-  const int r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
+  // Rubber lines from the far ends of both lines, one at an end vertex.
+  view_slot_set(0, ea ? &ea->p0 : &eb->p1);
+  if (ea && eb) view_slot_set(1, &eb->p1);
+  const int r =
+      inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), ea && eb ? &pathed_corner_rubber_cb : &rubber_cb_line);
   if (r != REQ_LABEL && r != REQ_EMPTY) return -r;
   const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
   if (ea) {
@@ -535,3 +531,19 @@ int cmd_editpath() {
 }
 
 void editpath_set_handlers() { cmd_set_handler(kEditpath, &cmd_editpath); }
+
+int pathed_fillet_all(double* radius, int* modified, BARR* list, std::int32_t* count, int path_flags) {
+  if (list->count < 2) return 3;
+  const int asked = pathed_ask_corner_radius(ep_at(list, 0), ep_at(list, 1), radius, 0);
+  if (asked == REQ_DONE) return REQ_DONE;
+  if (asked == REQ_KEYWORD) return 3;
+  if (asked != REQ_LABEL) {
+    msg_show(12663, nullptr, 0);
+    return 0;
+  }
+  const std::int32_t made = pathed_fillet_every(list, *radius, (path_flags & PATHED_PATH_CLOSED) != 0);
+  if (made) *modified = 1;
+  *count = list->count;
+  msg_show(12703, std::to_string(made).c_str(), 1);
+  return 3;
+}

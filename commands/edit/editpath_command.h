@@ -20,4 +20,11 @@ int cmd_editpath();
 // The arcs of the list replaced by lines, one picked at a time; 3 when the
 // user finished with Enter, else the prompt's code.
 int pathed_arcs_to_lines(int* modified, BARR* list);
+// Every corner of the list filleted with one radius, asked at the first
+// corner (the default and the answer in *radius); corners that cannot be
+// filleted stay. 3 when the pass ran (12703 with the number made) or the
+// user chose a keyword, 2 when the prompt was left empty, 0 otherwise
+// (12663). *count is the list's new length.
+constexpr int PATHED_PATH_CLOSED = 0x10;
+int pathed_fillet_all(double* radius, int* modified, BARR* list, std::int32_t* count, int path_flags);
 void editpath_set_handlers();

@@ -34,6 +34,7 @@
 #include "render/draw/draw.h"
 #include "render/views/view_coords.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/ledit_markers.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 #include "ui/prompts/rubber_draw.h"
@@ -249,33 +250,18 @@ int le_arc_sweep(ENT_HEADER* arc, const D_POINT& pick) {
 int le_pick_marker(int count, const D_POINT* points, int prompt, int* index) {
   static const std::int32_t keys[] = {kLeFirst, kLeFull, kLeDone, kLeByCoord, IDLIST_END};
   for (;;) {
-    for (int i = 0; i < count; ++i) inp_rubber_marker(1, &points[i], 3);
-    req_reset();
-    req_set_prompt(txt_load(prompt));
-    req_set_keyword_list(keys);
-    req_set_option_list(keys);
-    req_set_flags(3073);
-    int r = req_run();
+    int r = ledit_pick_marker(count, keys, index, txt_load(prompt), points);
     if (r == REQ_KEYWORD && le_mode_keyword(inp_answer.chosen_id)) continue;
-    if (r == REQ_KEYWORD && inp_answer.chosen_id == kLeByCoord) {
-      r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
-      if (r != REQ_LABEL) return r;
-    }
-    if (r != REQ_POINT && r != REQ_LABEL) return r;
-    *index = -1;
-    if (r == REQ_POINT) {
-      const int half = inp_pick_aperture();
-      for (int i = 0; i < count && *index < 0; ++i) {
-        std::int16_t sx = 0, sy = 0;
-        view_project_point(&points[i], &sx, &sy);
-        if (std::abs(sx - inp_answer.screen_x) <= half && std::abs(sy - inp_answer.screen_y) <= half) *index = i;
+    if (r != REQ_KEYWORD || inp_answer.chosen_id != kLeByCoord) return r;
+    r = inp_get_point(0, 0, nullptr, nullptr, txt_load(15775), nullptr);
+    if (r != REQ_LABEL) return r;
+    const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    for (int i = 0; i < count; ++i) {
+      if (vec3_equal_tol(&at, &points[i], geo_tolerance)) {
+        *index = i;
+        return REQ_LABEL;
       }
-    } else {
-      const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-      for (int i = 0; i < count && *index < 0; ++i)
-        if (vec3_equal_tol(&at, &points[i], geo_tolerance)) *index = i;
     }
-    if (*index >= 0) return REQ_LABEL;
     msg_show(13346, nullptr, 0);
     if (cmd_check_break()) return REQ_BREAK;
   }
@@ -493,12 +479,24 @@ int ledit_preview_arc_point(int x, int y) {
   return 1;
 }
 
+void ledit_preview_joined(const D_POINT* point) { le_draw_joined(point, nullptr); }
+
 int ledit_preview_joined_cb(int x, int y) {
   D_POINT at;
   cursor_model_point(x, y, &at);
-  le_draw_joined(&at, nullptr);
+  ledit_preview_joined(&at);
   return 1;
 }
+
+int ledit_line_length(int mode, ENT_HEADER* line) {
+  if (!line || line->type != OT_LINE) return 0;
+  ledit_state.total = mode ? 1 : 0;
+  return le_line_length(line, inp_point_state.last_point);
+}
+
+int ledit_line_point(ENT_HEADER* line) { return line && line->type == OT_LINE ? le_point_edit(line) : 0; }
+
+int ledit_arc_point(ENT_HEADER* arc) { return arc && arc->type == OT_ARC ? le_point_edit(arc) : 0; }
 
 int ledit_arc_through_points(const D_POINT points[3], int moving, const D_POINT* point, ARC_DATA* out) {
   D_POINT p[3] = {points[0], points[1], points[2]};
@@ -599,9 +597,9 @@ int cmd_ledit() {
     }
     if (r != REQ_LABEL || !object) return r;
     obj_unhighlight_redraw(object);
-    const D_POINT pick = inp_point_state.last_point;
-    if (ledit_state.by_point) return le_point_edit(object);
-    return object->type == OT_LINE ? le_line_length(object, pick) : le_arc_sweep(object, pick);
+    const bool line = object->type == OT_LINE;
+    if (ledit_state.by_point) return line ? ledit_line_point(object) : ledit_arc_point(object);
+    return line ? ledit_line_length(ledit_state.total, object) : le_arc_sweep(object, inp_point_state.last_point);
   }
 }
 

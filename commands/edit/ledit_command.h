@@ -89,8 +89,16 @@ int ledit_preview_length(int x, int y);
 int ledit_preview_sweep(int x, int y);
 // The arc through the three points with the moving one at the cursor.
 int ledit_preview_arc_point(int x, int y);
-// The joined items with their ends at the cursor.
+// The joined items with their ends at the point; at the cursor.
+void ledit_preview_joined(const D_POINT* point);
 int ledit_preview_joined_cb(int x, int y);
+
+// The edits of a picked object (the last point the pick): a Line's length in
+// value mode `mode` (1 the new total, 0 added), a defining point of a Line
+// or an Arc moved. Command results; 0 for an object of another type.
+int ledit_line_length(int mode, ENT_HEADER* line);
+int ledit_line_point(ENT_HEADER* line);
+int ledit_arc_point(ENT_HEADER* arc);
 
 int cmd_ledit();
 int cmd_moveadjacency();

@@ -8,16 +8,19 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/model/path_elems.h"
+#include "input/anchors.h"
 #include "input/point_state.h"
 #include "input/rubber.h"
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_pick.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
+#include "ui/prompts/rubber_draw.h"
 
 PATHED_PROMPT_STATE pathed_prompt_state;
 
@@ -164,4 +167,12 @@ int pv_radius_check(double v) {
 int pathed_ask_corner_radius(const PATH_ELEM* a, const PATH_ELEM*, double* value, int field) {
   const std::string extra = text_field_of(txt_load(15725), field);
   return pathed_ask_radius(&a->p1, extra.c_str(), value, &pv_radius_check);
+}
+
+int pathed_corner_rubber_cb(int x, int y) {
+  constexpr int kRubberColour = 240;
+  D_POINT at;
+  cursor_model_point(x, y, &at);
+  if (!view_mark_segment_all(-1, view_slot(0), &at, kRubberColour)) return 0;
+  return view_mark_segment_all(-1, view_slot(1), &at, kRubberColour);
 }

@@ -39,3 +39,6 @@ int pathed_ask_radius(const D_POINT* corner, const char* extra, double* value, i
 // The radius of the corner between A and B (at least the length
 // tolerance): text field `field` of 15725. 3 with *value.
 int pathed_ask_corner_radius(const PATH_ELEM* a, const PATH_ELEM* b, double* value, int field);
+// Rubber lines from view point slots 0 and 1 to the cursor: the two lines
+// meeting at a vertex being moved.
+int pathed_corner_rubber_cb(int x, int y);

@@ -126,6 +126,20 @@ TEST_F(EditpathTest, BreaksAndInsertedVertices) {
   }
 }
 
+// A moved vertex carries the ends of both lines meeting there; a vertex
+// given beside the path is refused and asked again.
+TEST_F(EditpathTest, AMovedVertexCarriesBothLines) {
+  shown();
+  type({"editpath r move bycoord", "5,5,0", "20,0,0", "25,-5,0", "", ""});
+  EXPECT_TRUE(has(shown(), 13001));
+  const auto paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  ASSERT_EQ(members(paths[0]), 4);
+  ENT_HEADER* first = ent_data_as<PATH_DATA>(paths[0])->members.first;
+  EXPECT_TRUE(at(ent_data_as<LINE_DATA>(first)->end, 25, -5));
+  EXPECT_TRUE(at(ent_data_as<LINE_DATA>(first->links[0].next)->start, 25, -5));
+}
+
 TEST_F(EditpathTest, ReversingMarksTheNewPath) {
   type({"editpath r reorient", ""});
   const auto paths = scene_of(OT_PATH);

@@ -107,6 +107,8 @@ TEST_F(PolyOffsetTest, OffsetsOfSimpleShapes) {
       {"a taper from 1 to 3", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, 1, 3, 0,
        {{{0, 1, 0}, {8, 2, 0}, {7, 10, 0}}}},
       {"collapsed whole", rect, true, 3, 3, 0, {{}}},
+      // A taper so steep that a corner's collapse limit is nothing at once.
+      {"a limit of nothing: the reduced copy", rect, true, 1, 1e9, 0, {rect}},
       {"a bevel used up on the way: one vertex fewer", {{0, 0, 0}, {20, 0, 0}, {20, 9, 0}, {19, 10, 0}, {0, 10, 0}},
        true, 3, 3, 0, {{{3, 3, 0}, {17, 3, 0}, {17, 7, 0}, {3, 7, 0}}}},
   };
