@@ -12,6 +12,7 @@
 #include "frame/commands/cmdreg.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_record.h"
+#include "input/cons_preview.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "scene/drafting/draft_info.h"
@@ -20,6 +21,7 @@
 #include "scene/undo/undo.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
 
 TEXT_SEAMS text_seams;
 
@@ -194,11 +196,76 @@ int text_layout_check(TEXT_REC* text) {
 
 int text_anchor_index() { return text_anchor; }
 
+namespace {
+
+// The point of the text's box that goes on the placement point: the anchor
+// on the whole box, or on the first line's box.
+D_POINT text_place_anchor(const TEXT_REC* text) {
+  double fx = 0, fy = 0;
+  text_anchor_offset(text_anchor, &fx, &fy);
+  const D_POINT lo = text->box[0], hi = text->box[1];
+  double bottom = lo.y;
+  if (text_first_line) {
+    // One line height down from the top.
+    double h = 0;
+    text_line_offsets(text, 2, &h);
+    bottom = std::max(lo.y, hi.y - h);
+  }
+  return {lo.x + fx * (hi.x - lo.x), bottom + fy * (hi.y - bottom), 0};
+}
+
+// The text's matrix: the anchor moved onto the point, turned by the angle about it.
+MAT4 text_place_matrix(const D_POINT& anchor, double angle, const D_POINT& point) {
+  MAT4 m;
+  mat4_identity(&m);
+  const D_POINT back{-anchor.x, -anchor.y, 0};
+  mat4_translate(&m, &back);
+  mat4_rotate_axis(&m, -3, angle);
+  mat4_translate(&m, &point);
+  return m;
+}
+
+// What the rubber band of the placement shows: the text's box at the cursor
+// while the point is asked, then turned towards the cursor about the point.
+struct TextPlacePreview {
+  const TEXT_REC* text = nullptr;
+  bool turning = false;
+  D_POINT point{};
+};
+TextPlacePreview text_place_shown;
+
+int text_place_box_preview(int x, int y) {
+  if (!text_place_shown.text) return 1;
+  D_POINT cursor;
+  cursor_model_point(x, y, &cursor);
+  if (!vec3_is_finite(&cursor)) return 1;
+  const D_POINT anchor = text_place_anchor(text_place_shown.text);
+  D_POINT at = cursor;
+  double angle = 0;
+  if (text_place_shown.turning) {
+    at = text_place_shown.point;
+    const double dx = cursor.x - at.x, dy = cursor.y - at.y;
+    if (std::hypot(dx, dy) > geo_tolerance) angle = std::atan2(dy, dx);
+    if (!draw_line_preview(&at, &cursor)) return 0;
+  }
+  const MAT4 m = text_place_matrix(anchor, angle, at);
+  const D_POINT lo = text_place_shown.text->box[0], hi = text_place_shown.text->box[1];
+  return draw_box_preview(&lo, &hi, &m);
+}
+
+}  // namespace
+
 int text_place(TEXT_REC* text) {
+  // The preview goes with every way out of the prompts.
+  struct PreviewOff {
+    ~PreviewOff() { text_place_shown = TextPlacePreview{}; }
+  } preview_off;
+  text_place_shown = TextPlacePreview{text, false, {}};
   if (text_layout_check(text) != 3) return 0;
   D_POINT point{0, 0, 0};
   for (;;) {
-    const int r = inp_get_point(0, 1, kTextAnchorKeywords, kTextAnchorKeywords, txt_load(kTextPromptPoint), nullptr);
+    const int r =
+        inp_get_point(0, 1, kTextAnchorKeywords, kTextAnchorKeywords, txt_load(kTextPromptPoint), &text_place_box_preview);
     // The point prompt answers 3 with a point.
     if (r == 3) point = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
     if (r == 3 || r == REQ_EMPTY) break;
@@ -233,22 +300,13 @@ int text_place(TEXT_REC* text) {
       }
     }
   }
-  // The anchor on the box, or on the first line's box.
-  double fx = 0, fy = 0;
-  text_anchor_offset(text_anchor, &fx, &fy);
-  const D_POINT lo = text->box[0], hi = text->box[1];
-  double bottom = lo.y;
-  if (text_first_line) {
-    // The box of the first line only: one line height down from the top.
-    double h = 0;
-    text_line_offsets(text, 2, &h);
-    bottom = std::max(lo.y, hi.y - h);
-  }
-  const D_POINT anchor{lo.x + fx * (hi.x - lo.x), bottom + fy * (hi.y - bottom), 0};
+  const D_POINT anchor = text_place_anchor(text);
+  text_place_shown.turning = true;
+  text_place_shown.point = point;
   double angle = 0;
   for (;;) {
-    const int r =
-        inp_get_point(0, 1, kTextDirectionKeywords, kTextDirectionKeywords, txt_load(kTextPromptDirection), nullptr);
+    const int r = inp_get_point(0, 1, kTextDirectionKeywords, kTextDirectionKeywords, txt_load(kTextPromptDirection),
+                                &text_place_box_preview);
     if (r == REQ_EMPTY) break;
     if (r == 3) {
       const D_POINT second{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
@@ -267,13 +325,7 @@ int text_place(TEXT_REC* text) {
     angle = degrees * GEO_PI / 180;
     break;
   }
-  MAT4 m;
-  mat4_identity(&m);
-  const D_POINT back{-anchor.x, -anchor.y, 0};
-  mat4_translate(&m, &back);
-  mat4_rotate_axis(&m, -3, angle);
-  mat4_translate(&m, &point);
-  text->placement = m;
+  text->placement = text_place_matrix(anchor, angle, point);
   return 3;
 }
 

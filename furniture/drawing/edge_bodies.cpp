@@ -217,6 +217,32 @@ bool eb_item_outline(PNL_WORK* panel, const PNL_OP& op, CONTOUR* out) {
   return true;
 }
 
+// Whether a property of the item's elements, of the kinds asked, wants the
+// item itself among the results.
+bool eb_item_copied(const PNL_WORK* panel, const CONTOUR* item, std::int32_t k) {
+  for (std::int32_t i = 0; i < std::max(item->contour_count, 1); ++i)
+    for (const EDGE_ELEMENT& e : edge_elements_of(item, i))
+      for (std::int32_t kind : {EDGE_PROP_BUTT, EDGE_PROP_BAND}) {
+        EDGE_PROP prop;
+        if ((!k || kind == k) && edge_prop_get(panel, e.code, kind, &prop) && (prop.flags & EDGE_FLAG_COPY_ITEM))
+          return true;
+      }
+  return false;
+}
+
+// The item's outline as a PolyLine of its own after the bodies, moved as they are.
+void eb_copy_item(const CONTOUR* item, const MAT4* move, ENT_LIST* out) {
+  CONTOUR copy{};
+  if (!cnt_copy(item, &copy)) return;
+  ENT_HEADER* e = ent_alloc_typed(OT_POLYLINE, &copy);
+  if (!e) {
+    cnt_free_points(&copy);
+    return;
+  }
+  if (move) obj_transform_tree(e, move);
+  lst_append_in_slot(0, out, e);
+}
+
 }  // namespace
 
 std::vector<EDGE_CORNER> ClassifyCorners(const PNL_WORK* panel, const std::vector<EDGE_ELEMENT>& elements,
@@ -481,7 +507,10 @@ std::int32_t BuildEdgeBodiesAll(PNL_WORK* panel, const CONTOUR* outline, std::in
     const PNL_OP op = *pnl_op_at(panel, idx);
     CONTOUR item{};
     if (!eb_item_outline(panel, op, &item)) continue;
-    if (eb_outlines_meet(outline, &item)) made += along(&item);
+    if (eb_outlines_meet(outline, &item)) {
+      made += along(&item);
+      if (out && eb_item_copied(panel, &item, k)) eb_copy_item(&item, move, out);
+    }
     cnt_free_points(&item);
   }
   edbuf_clear();

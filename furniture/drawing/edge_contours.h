@@ -154,7 +154,9 @@ std::int32_t BuildEdgeBodies(const PNL_WORK* panel, const CONTOUR* outline, std:
                              double thickness, const MAT4* move, ENT_LIST* out, int gather = 0);
 // Every contour of the panel outline, then every item that neither cuts nor
 // adds (lying in the panel plane) whose outline meets the panel outline,
-// along its own outline; kinds 1 and 2 (k 0) or the one kind. Any body made
+// along its own outline; kinds 1 and 2 (k 0) or the one kind. Such an item
+// whose elements' properties have EDGE_FLAG_COPY_ITEM is also put into out,
+// after its bodies, as a PolyLine of its outline (not counted). Any body made
 // sets the re-entry switch, clears the pending command flag and leaves the
 // 12-byte hand-on record (count, kind, 0) in the entry data buffer. The
 // number of bodies.

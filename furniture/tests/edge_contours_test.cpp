@@ -513,6 +513,8 @@ TEST_F(EdgeContoursTest, ItemsMeetingTheOutlineGetBodiesAlongTheirOwnOutline) {
     int from_top;
     std::int32_t bodies;  // beyond those of the panel outline
     double area;          // of the ring they cover
+    std::int32_t record_flags = 0;  // of the item's band
+    bool copied = false;            // the item's outline follows its bodies
   } const cases[] = {
       {"crossing the right side", 80, 20, 0, 0, 4, 44 * 24 - 800},
       {"touching the top from inside", 30, 40, 0, 0, 4, 44 * 24 - 800},
@@ -520,6 +522,9 @@ TEST_F(EdgeContoursTest, ItemsMeetingTheOutlineGetBodiesAlongTheirOwnOutline) {
       {"inside, apart", 30, 20, 0, 0, 0, 0},
       {"outside, apart", 200, 0, 0, 0, 0, 0},
       {"a cut: in the outline already", 80, 20, PNL_CUT, 0, 0, 0},
+      {"a band that copies its item", 80, 20, 0, 0, 4, 44 * 24 - 800, EDGE_FLAG_COPY_ITEM, true},
+      {"copying, but the item apart", 30, 20, 0, 0, 0, 0, EDGE_FLAG_COPY_ITEM, false},
+      {"copying from the other face", 80, 20, 0, 1, 4, 44 * 24 - 800, EDGE_FLAG_COPY_ITEM, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -539,7 +544,7 @@ TEST_F(EdgeContoursTest, ItemsMeetingTheOutlineGetBodiesAlongTheirOwnOutline) {
     const std::int32_t item = pnl_op_add_from_params(&w_, 1, 0, &r, &p);
     cnt_free_points(&r);
     ASSERT_GT(item, 0);
-    ASSERT_GT(pnl_assign_add_by_treatment(&w_, item, -1, edge("item band", EDGE_PROP_BAND, 2, 0)), 0);
+    ASSERT_GT(pnl_assign_add_by_treatment(&w_, item, -1, edge(c.record_flags ? "item band copied" : "item band", EDGE_PROP_BAND, 2, c.record_flags)), 0);
     cnt_free_points(&outline_);
     outline_ = CONTOUR{};
     ASSERT_EQ(pnl_outline_build_simple(&w_, &outline_), 1);
@@ -553,15 +558,26 @@ TEST_F(EdgeContoursTest, ItemsMeetingTheOutlineGetBodiesAlongTheirOwnOutline) {
     const std::int32_t made = BuildEdgeBodiesAll(&w_, &outline_, EDGE_PROP_BAND, nullptr, &bodies_);
     edbuf_clear();
     EXPECT_EQ(made, along_outline + c.bodies);
-    ASSERT_EQ(bodies_.count, made);
+    ASSERT_EQ(bodies_.count, made + (c.copied ? 1 : 0));
     EXPECT_EQ(edge_bodies_reentry, made > 0 ? 1 : 0);
+    if (c.copied) {
+      // The item's own outline, last, where the item lies on the panel.
+      ENT_HEADER* copy = bodies_.last;
+      ASSERT_EQ(copy->type, OT_POLYLINE);
+      D_POINT l{}, h{};
+      ASSERT_EQ(obj_extents(copy, &l, &h), 1);
+      EXPECT_NEAR(l.x, c.x, 1e-6);
+      EXPECT_NEAR(h.x, c.x + 40, 1e-6);
+      EXPECT_NEAR(l.y, c.y, 1e-6);
+      EXPECT_NEAR(h.y, c.y + 20, 1e-6);
+    }
     if (!c.bodies) continue;
     // The item's bodies come after the outline's, round the item's rectangle.
     ENT_HEADER* b = bodies_.first;
     for (std::int32_t i = 0; i < along_outline; ++i) b = b->links[0].next;
     double sum = 0;
     D_POINT lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
-    for (; b; b = b->links[0].next) {
+    for (std::int32_t i = 0; i < c.bodies; ++i, b = b->links[0].next) {
       sum += volume(b);
       D_POINT l{}, h{};
       ASSERT_EQ(obj_extents(b, &l, &h), 1);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gridkit/gridctrl.h"
 #include "platform/text/codepage.h"
@@ -149,25 +150,26 @@ bool CGridCellNumeric::ParseNumber(std::string_view text, double& value) {
 }
 
 std::string CGridCellNumeric::Format(double value) const {
-  char buffer[64];
-  switch (style_) {
-    case Integer:
-      std::snprintf(buffer, sizeof buffer, "%.0f", std::trunc(value));
-      break;
-    case Currency:
-      std::snprintf(buffer, sizeof buffer, "%.2f", value);
-      break;
-    default: {
-      if (decimals_ > 0) {
-        std::snprintf(buffer, sizeof buffer, "%.*f", std::min(decimals_, 15), value);
-        break;
-      }
-      const auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
-      *r.ptr = '\0';
-      break;
-    }
+  // Fixed notation as printf's "%.Nf" gives it, without its cost per cell.
+  char buffer[400];
+  char* const last = buffer + sizeof buffer - 1;
+  std::to_chars_result r{buffer, std::errc{}};
+  if (!std::isfinite(value)) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    r.ptr = buffer + std::strlen(buffer);
+  } else if (style_ == Integer && std::fabs(value) < 9e15) {
+    r = std::to_chars(buffer, last, static_cast<long long>(value));
+  } else if (style_ == Integer) {
+    r = std::to_chars(buffer, last, std::trunc(value), std::chars_format::fixed, 0);
+  } else if (style_ == Currency) {
+    r = std::to_chars(buffer, last, value, std::chars_format::fixed, 2);
+  } else if (decimals_ > 0) {
+    r = std::to_chars(buffer, last, value, std::chars_format::fixed, std::min(decimals_, 15));
+  } else {
+    r = std::to_chars(buffer, last, value);
   }
-  std::string out = buffer;
+  if (r.ec != std::errc{}) r.ptr = buffer;
+  std::string out(buffer, r.ptr);
   if (out == "-0") out = "0";
   return out;
 }

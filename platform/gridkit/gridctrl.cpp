@@ -820,6 +820,7 @@ CInPlaceEditor* CGridCtrl::OpenEditor(const EditorRequest& request) {
 void CGridCtrl::EndInPlaceEdit(int row, int col, unsigned key, const std::string& text, bool shift) {
   if (!editor_) return;
   retired_editor_ = std::move(editor_);
+  retired_editor_->Retire();
   edit_end_key_ = key;
   OnEndEditCell(row, col, key == VK_ESCAPE ? retired_editor_->Request().text : text);
   switch (key) {
@@ -865,7 +866,10 @@ void CGridCtrl::CancelEditorFrom(int row, int col) {
 
 void CGridCtrl::DestroyCell(int row, int col) {
   // An editor over a cell that goes goes with it, unended: nothing is left to take its text.
-  if (editor_ && editor_->Request().row == row && editor_->Request().col == col) retired_editor_ = std::move(editor_);
+  if (editor_ && editor_->Request().row == row && editor_->Request().col == col) {
+    retired_editor_ = std::move(editor_);
+    retired_editor_->Retire();
+  }
   if (CGridCellBase* cell = GetCell(row, col)) {
     cell->SetState(0);
     rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)].reset();

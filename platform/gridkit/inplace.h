@@ -66,6 +66,10 @@ class CInPlaceEditor {
   virtual void Choose(int index) { (void)index; }
   // The focus leaves the editor: it ends accepted, key 0.
   virtual void KillFocus() = 0;
+  // The grid has let the editor go (ended, or its cell gone): it stops
+  // showing and takes no more input. It is destroyed later, once the call
+  // that ended it has returned.
+  virtual void Retire() {}
   const EditorRequest& Request() const { return request_; }
 
  protected:

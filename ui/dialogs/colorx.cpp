@@ -6,12 +6,14 @@
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "frame/bars/status_bar.h"
+#include "frame/helpers/ltype_sample.h"
 #include "frame/window/frame_state.h"
 #include "platform/gridkit/piccell.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
 #include "render/palette/palette.h"
+#include "scene/params/colours.h"
 #include "ui/dialogs/dlgrun.h"
 
 namespace {
@@ -230,6 +232,10 @@ std::string colour_pair_name(int pair) {
 void pic_cell_install() {
   gridkit::pic_cell_seams.index_rgb = &pal_index_to_rgb_impl;
   gridkit::pic_cell_seams.pair_name = &colour_pair_name;
+  // Black on the current view's background, as the drawing shows it.
+  gridkit::pic_cell_seams.line_sample = [](plat::Surface2D& surface, const plat::UiRect& rect, int line_type) {
+    line_type_sample_draw(surface, rect, 0, core_colours.clr_curr_vp, line_type);
+  };
 }
 
 int PickColorAtCursor(int initial, int* out, int by_layer) {

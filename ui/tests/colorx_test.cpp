@@ -13,7 +13,9 @@
 #include "render/palette/palette.h"
 #include "platform/files/paths.h"
 #include "platform/gridkit/piccell.h"
+#include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
+#include "scene/params/colours.h"
 
 namespace {
 
@@ -147,6 +149,20 @@ TEST_F(ColorXDialog, PictureCellsNameTheFixedPairsFromTheLanguage) {
   cell.m_nColor = 57601 + 17;
   EXPECT_EQ(cell.ShownText(), "Трава");
   EXPECT_EQ(colour_pair_name(0), "Песок");
+  gridkit::pic_cell_seams = saved;
+}
+
+TEST_F(ColorXDialog, ALineTypeCellDrawsItsSampleOnTheViewBackground) {
+  const gridkit::PicCellSeams saved = gridkit::pic_cell_seams;
+  pic_cell_install();
+  gridkit::CGridCellPic cell;
+  cell.SetMode(gridkit::CGridCellPic::ModeLineType, 0);
+  plat::RasterSurface surface(40, 12, 0x123456);
+  cell.Draw(surface, 0, 0, {0, 0, 40, 12});
+  // A white frame, the view's background inside it and a solid black line across the middle.
+  EXPECT_EQ(surface.pixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(surface.pixel(20, 2), pal_index_to_rgb_impl(core_colours.clr_curr_vp));
+  for (int x = 3; x <= 36; ++x) ASSERT_EQ(surface.pixel(x, 5), pal_index_to_rgb_impl(0)) << x;
   gridkit::pic_cell_seams = saved;
 }
 

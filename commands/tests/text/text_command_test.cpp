@@ -11,15 +11,20 @@
 #include <vector>
 
 #include "commands/text/text_sources.h"
+#include "commands/views/views_setup.h"
 #include "core/msg/tmpl_lookup.h"
 #include "geom/model/o_attr.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_rec.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "testing/temp_folder.h"
+#include "ui/prompts/rubber_draw.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "scene/tests/drafting/draft_fixture.h"
@@ -259,6 +264,77 @@ TEST_F(TextCommandTest, TheAnchorDialogStartsOnTheCurrentPoint) {
   EXPECT_EQ(text_layout_check(&t), 0);
   EXPECT_EQ(shown().back(), macro_test::said(13275));
   EXPECT_EQ(+t.font, +drafting_state.draft_info->text_font);
+}
+
+}  // namespace
+
+namespace {
+
+// The rubber band of the placement, looked at while each of its prompts waits:
+// the cursor's model point comes from the test, the preview pixels are
+// counted in the screen map (colour 240 drawn as the pass's background, here
+// a colour of its own).
+struct PlacePreviewSeen {
+  D_POINT cursor{};
+  std::vector<std::string> prompts;           // the prompts that had a rubber band of their own
+  std::vector<std::vector<std::uint8_t>> maps;  // the map at each cursor position
+  bool stopped = false;                       // a callback answered 0
+};
+PlacePreviewSeen g_place_seen;
+
+int place_cursor_point(int, int, double* p) {
+  p[0] = g_place_seen.cursor.x, p[1] = g_place_seen.cursor.y, p[2] = g_place_seen.cursor.z;
+  return 1;
+}
+
+int place_read_line(const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* c, ReqLineFn d,
+                    int e) {
+  const ReqPointFn draw = inp_req.draw_callback;
+  if (draw && draw != &rubber_cb_default && draw != &rubber_cb_nothing) {
+    g_place_seen.prompts.emplace_back(prompt);
+    const ReqPreviewFn first = inp_req.preview_callback_1, second = inp_req.preview_callback_2;
+    req_set_preview_callbacks(&place_cursor_point, &place_cursor_point);
+    for (const D_POINT at : {D_POINT{0, 0, 0}, D_POINT{60, 40, 0}}) {
+      g_place_seen.cursor = at;
+      pic_clear(0);
+      if (!draw(10, 10)) g_place_seen.stopped = true;
+      const std::size_t n = static_cast<std::size_t>(screen_maps.height) * static_cast<std::size_t>(screen_maps.stride);
+      g_place_seen.maps.emplace_back(screen_maps.screen_map, screen_maps.screen_map + n);
+    }
+    req_set_preview_callbacks(first, second);
+  }
+  return macro_test::fed_line(prompt, a, b, c, d, e);
+}
+
+TEST_F(TextCommandTest, PlacingShowsTheTextsBoxAtTheCursorThenTurningAboutThePoint) {
+  views_start_layout(400, 300);
+  const bool own_maps = screen_maps.maps_missing != 0;
+  if (own_maps) {
+    ASSERT_EQ(pic_alloc(400, 300), 1);
+  }
+  const std::uint8_t saved_background = redraw_state.pass_background;
+  redraw_state.pass_background = 9;
+  g_place_seen = PlacePreviewSeen{};
+  {
+    Feed feed({"\"ABC\"", "", "100,50", "200,50"});
+    macro_seams.read_line = &place_read_line;
+    ASSERT_EQ(cmd_text(), 3);
+  }
+  redraw_state.pass_background = saved_background;
+  if (own_maps) pic_free();
+  views_free();
+
+  // The point and the direction prompts each drew, and the drawing followed the cursor.
+  ASSERT_EQ(g_place_seen.prompts.size(), 2u);
+  EXPECT_FALSE(g_place_seen.stopped);
+  ASSERT_EQ(g_place_seen.maps.size(), 4u);
+  const auto preview_pixels = [](const std::vector<std::uint8_t>& map) {
+    return std::count(map.begin(), map.end(), std::uint8_t{9});
+  };
+  for (const auto& map : g_place_seen.maps) EXPECT_GT(preview_pixels(map), 0);
+  EXPECT_NE(g_place_seen.maps[0], g_place_seen.maps[1]);
+  EXPECT_NE(g_place_seen.maps[2], g_place_seen.maps[3]);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/libraries/export.h"
 #include "platform/text/codepage.h"
@@ -73,7 +74,7 @@ int CAdoGridCtrl::LoadColumnInfo(int records, int fields) {
   load_error_ = S_OK;
   Invalidate();
   SetColumnCount(fields + 1);
-  SetRowCount(records + 2);
+  SetRowCount(1);  // the captions; the records' rows once the columns' kinds are known
   SetFixedRowCount(1);
   SetFixedColumnCount(1);
   SetSingleRowSelection(true);
@@ -102,6 +103,18 @@ int CAdoGridCtrl::LoadColumnInfo(int records, int fields) {
     SetItemFormat(0, i + 1, GetItemFormat(0, i + 1) | DT_CENTER);
   }
   for (int i = 0; i < fields; ++i) LoadLookupList(i);
+  // Numeric columns get numeric cells as the rows are made, not a cell each replaced as it loads.
+  for (int i = 0; i < fields; ++i)
+    if (NumericCellField(m_arFormats[static_cast<std::size_t>(i)]))
+      SetColumnCellType(i + 1, &CGridCellNumeric::Class());
+  SetRowCount(records + 2);
+  // They keep the layout of the cell they would have replaced.
+  const std::unique_ptr<CGridCellBase> plain(GetDefaultCellType().create());
+  for (int i = 0; i < fields; ++i) {
+    if (!NumericCellField(m_arFormats[static_cast<std::size_t>(i)])) continue;
+    SetColumnCellType(i + 1, nullptr);
+    for (int r = 1; r < records + 2; ++r) GetCell(r, i + 1)->SetFormat(plain->GetFormat());
+  }
   SetItemImage(1, 0, kMarkCurrent);
   SetItemImage(records + 1, 0, kMarkNewRow);
   LoadAllRows(records, fields);

@@ -255,6 +255,11 @@ class CAdoGridCtrl : public CGridCtrl, public GridRecordOwner {
   // The lookup list of a field from the first definition that serves it.
   virtual void LoadLookupList(int field);
   bool TextModeField(const tagADO_COLFORMAT& f) const { return m_nTextMode == -1 || (m_nTextMode == 1 && f.listed); }
+  // Whether loading a record gives the field's cell the numeric kind.
+  bool NumericCellField(const tagADO_COLFORMAT& f) const {
+    return !TextModeField(f) && !f.pairs && !m_bKeepCellTypes &&
+           (ado_is_int_type(f.type) || ado_is_real_type(f.type) || f.type == 6);
+  }
   int Hook(AdoGridHook hook, int a = 0, int b = 0, int c = 0);
 
  private:

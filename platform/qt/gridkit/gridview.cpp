@@ -122,6 +122,17 @@ class QtInPlace final : public QObject, public gk::CInPlaceEditor {
     widget_->setFocus(Qt::OtherFocusReason);
   }
 
+  void Retire() override {
+    ended_ = true;
+    if (!widget_) return;
+    widget_->removeEventFilter(this);
+    QObject::disconnect(widget_, nullptr, this, nullptr);
+    // The grid takes the focus back from the editor it covered.
+    QWidget* view = widget_->parentWidget() ? widget_->parentWidget()->parentWidget() : nullptr;
+    if (widget_->hasFocus() && view) view->setFocus(Qt::OtherFocusReason);
+    widget_->hide();
+  }
+
   ~QtInPlace() override {
     if (widget_) {
       widget_->removeEventFilter(this);

@@ -2,6 +2,10 @@
 // for each test and the defaults put back after it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "platform/gridkit/gridctrl.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui_headless.h"
@@ -154,6 +158,34 @@ TEST_F(NumCell, TheEditorIsWidenedToItsTextAndSixBlanks) {
   plat::ui().text_size(nullptr, "123456,5      ", &w, &h);
   EXPECT_EQ(r.right - r.left, w);
   grid_.GetEditor()->Key(gk::VK_ESCAPE);
+}
+
+}  // namespace
+
+namespace {
+
+// The kit's own styles 4, 5 and 6 write C-locale texts as printf's fixed
+// forms do, whatever the value's size or sign.
+TEST(KitNumberStyles, TextsAreThoseOfPrintfsFixedForms) {
+  gk::CGridCellNumeric n;
+  const double values[] = {0.0, -0.0, 0.3, -0.3, 2.7, -2.7, 12.5, 0.125, 0.005, 1.005, -1234567.875, 8.99e15,
+                           9.5e15, -1e17, 1e300, 123456789012.345};
+  char expected[512];
+  for (const double v : values) {
+    n.SetStyle(gk::CGridCellNumeric::Integer);
+    n.SetNumber(v);
+    std::snprintf(expected, sizeof expected, "%.0f", std::trunc(v));
+    EXPECT_EQ(n.GetText(), std::string(expected) == "-0" ? "0" : expected) << v;
+    n.SetStyle(gk::CGridCellNumeric::Currency);
+    n.SetNumber(v);
+    std::snprintf(expected, sizeof expected, "%.2f", v);
+    EXPECT_EQ(n.GetText(), std::string(expected) == "-0" ? "0" : expected) << v;
+    n.SetStyle(gk::CGridCellNumeric::Real);
+    n.SetDecimals(3);
+    n.SetNumber(v);
+    std::snprintf(expected, sizeof expected, "%.3f", v);
+    EXPECT_EQ(n.GetText(), expected) << v;
+  }
 }
 
 }  // namespace

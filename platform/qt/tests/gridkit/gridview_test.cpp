@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "platform/qt/gridkit/gridview.h"
@@ -96,6 +97,28 @@ TEST_F(GridView, F2AndTypingEditInALineEditThatEndsWithEnterOrEscape) {
   key(Qt::Key_Escape);
   EXPECT_EQ(grid.GetItemText(1, 1), "1,1x");
   EXPECT_EQ(codes.back(), gk::GVN_ENDLABELEDIT);
+}
+
+TEST_F(GridView, AnEndedEditorStopsShowingAndTheGridHasTheFocusAgain) {
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(1, 1));
+  key(Qt::Key_F2);
+  QPointer<QLineEdit> ended = qobject_cast<QLineEdit*>(view->editor_widget());
+  ASSERT_NE(ended, nullptr);
+  QTest::keyClicks(ended, "x");
+  key(Qt::Key_Return);
+  // The grid keeps the ended editor until its call has returned: its widget must not show over the new text.
+  EXPECT_TRUE(ended.isNull() || !ended->isVisible());
+  EXPECT_TRUE(view->hasFocus());
+  EXPECT_EQ(grid.GetItemText(1, 1), "1,1x");
+
+  // Rows going away under an open editor take it off the screen too.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(3, 2));
+  key(Qt::Key_F2);
+  QPointer<QLineEdit> dropped = qobject_cast<QLineEdit*>(view->editor_widget());
+  ASSERT_NE(dropped, nullptr);
+  grid.SetRowCount(2);
+  EXPECT_EQ(view->editor_widget(), nullptr);
+  EXPECT_TRUE(dropped.isNull() || !dropped->isVisible());
 }
 
 TEST_F(GridView, CtrlACAndVUseTheGridsClipboard) {
