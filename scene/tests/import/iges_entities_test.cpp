@@ -149,7 +149,9 @@ TEST_F(IgesEntityTest, VertexListsPropertiesAndPlanes) {
   const std::int32_t level = reader_.add(406, 3, "406,2,7,5HFLOOR;");
   const std::int32_t plane = reader_.add(108, 0, "108,0.,0.,1.,5.,0,1.,2.,3.,10.;");
   reader_.add(108, 0, "108,0.,0.,1.,5.,3,1.,2.,3.,10.;");
-  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 0, 1, 1, 0}));
+  const std::int32_t empty = reader_.add(502, 1, "502,0;");  // no point: not converted
+  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(reader_.entry(empty)->object, nullptr);
   ENT_HEADER* g = reader_.entry(pts)->object;
   ASSERT_EQ(g->type, OT_GROUP);
   const auto* gd = ent_data_as<GROUP_DATA>(g);
