@@ -34,7 +34,7 @@ struct EzRecord {
 
 D_POINT ez_point(const EzRecord& r, std::size_t at) { return {r.v[at], r.v[at + 1], r.v[at + 2]}; }
 
-void expect_point_near(const D_POINT& got, const D_POINT& want, const std::string& what) {
+void ez_expect_point(const D_POINT& got, const D_POINT& want, const std::string& what) {
   EXPECT_NEAR(got.x, want.x, 1e-9) << what;
   EXPECT_NEAR(got.y, want.y, 1e-9) << what;
   EXPECT_NEAR(got.z, want.z, 1e-9) << what;
@@ -51,24 +51,24 @@ D_POINT ez_turn(const D_POINT& centre, const D_POINT& start, D_POINT n, double a
           centre.z + v.z * c + x.z * s + n.z * d * (1 - c)};
 }
 
-void expect_line(const ENT_HEADER* e, const EzRecord& r, const std::string& what) {
+void ez_expect_line(const ENT_HEADER* e, const EzRecord& r, const std::string& what) {
   ASSERT_EQ(e->type, OT_LINE) << what;
   const auto* l = ent_data_as<LINE_DATA>(e);
-  expect_point_near(l->start, ez_point(r, 0), what + " start");
-  expect_point_near(l->end, ez_point(r, 3), what + " end");
+  ez_expect_point(l->start, ez_point(r, 0), what + " start");
+  ez_expect_point(l->end, ez_point(r, 3), what + " end");
 }
 
 // ARC: centre, radius, normal, start, end, mid-point, sweep (ezdxf's order).
-void expect_arc(const ENT_HEADER* e, const EzRecord& r, const std::string& what) {
+void ez_expect_arc(const ENT_HEADER* e, const EzRecord& r, const std::string& what) {
   ASSERT_EQ(e->type, OT_ARC) << what;
   const auto* a = ent_data_as<ARC_DATA>(e);
-  expect_point_near(a->centre, ez_point(r, 0), what + " centre");
+  ez_expect_point(a->centre, ez_point(r, 0), what + " centre");
   EXPECT_NEAR(a->radius, r.v[3], 1e-9) << what;
-  expect_point_near(a->start, ez_point(r, 7), what + " start");
-  expect_point_near(a->end, ez_point(r, 10), what + " end");
+  ez_expect_point(a->start, ez_point(r, 7), what + " start");
+  ez_expect_point(a->end, ez_point(r, 10), what + " end");
   EXPECT_NEAR(std::fabs(a->sweep), r.v[16], 1e-9) << what;
   // The way round: the mid-point of the sweep about the arc's own normal.
-  expect_point_near(ez_turn(a->centre, a->start, a->normal, a->sweep / 2), ez_point(r, 13), what + " mid");
+  ez_expect_point(ez_turn(a->centre, a->start, a->normal, a->sweep / 2), ez_point(r, 13), what + " mid");
 }
 
 class DxfEzdxfTest : public ModelTest {
@@ -149,15 +149,15 @@ TEST_F(DxfEzdxfTest, EntitiesWrittenByEzdxfConvertToWhatEzdxfReports) {
     const std::string what = w.kind + " record " + std::to_string(i);
     ASSERT_LT(at, got.size()) << what;
     const ENT_HEADER* e = got[at++];
-    if (w.kind == "LINE") expect_line(e, w, what);
-    if (w.kind == "ARC") expect_arc(e, w, what);
+    if (w.kind == "LINE") ez_expect_line(e, w, what);
+    if (w.kind == "ARC") ez_expect_arc(e, w, what);
     if (w.kind == "CIRCLE") {
       ASSERT_EQ(e->type, OT_CIRCLE) << what;
       const auto* c = ent_data_as<CIRCLE_DATA>(e);
-      expect_point_near(c->centre, ez_point(w, 0), what);
+      ez_expect_point(c->centre, ez_point(w, 0), what);
       EXPECT_NEAR(c->radius, w.v[3], 1e-9) << what;
       const double n = std::sqrt(c->normal.x * c->normal.x + c->normal.y * c->normal.y + c->normal.z * c->normal.z);
-      expect_point_near({c->normal.x / n, c->normal.y / n, c->normal.z / n}, ez_point(w, 4), what + " normal");
+      ez_expect_point({c->normal.x / n, c->normal.y / n, c->normal.z / n}, ez_point(w, 4), what + " normal");
     }
     if (w.kind == "PATH") {
       ASSERT_EQ(e->type, OT_PATH) << what;
@@ -166,8 +166,8 @@ TEST_F(DxfEzdxfTest, EntitiesWrittenByEzdxfConvertToWhatEzdxfReports) {
       for (const ENT_HEADER* m = path->members.first; m; m = m->links[0].next) {
         const EzRecord& mw = want[++i];
         const std::string mwhat = what + " member " + mw.kind + " " + std::to_string(i);
-        if (mw.kind == "LINE") expect_line(m, mw, mwhat);
-        if (mw.kind == "ARC") expect_arc(m, mw, mwhat);
+        if (mw.kind == "LINE") ez_expect_line(m, mw, mwhat);
+        if (mw.kind == "ARC") ez_expect_arc(m, mw, mwhat);
       }
     }
     if (w.kind == "INSERT") {
