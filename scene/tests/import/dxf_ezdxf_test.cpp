@@ -1,7 +1,7 @@
 // DXF entities of an R12 file written by ezdxf (python3-ezdxf), converted
 // through the tests' group reader, against what ezdxf reports of the same
 // entities: lines, circles and arcs in object coordinates, bulge polylines,
-// an insert array, polyface and polygon meshes, faces and solids.
+// an insert array, texts, polyface and polygon meshes, faces and solids.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +13,16 @@
 #include <vector>
 
 #include "geom/model/o_mass_props.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
 #include "geom/tests/model/model_fixture.h"
 #include "scene/import/dxf_common.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_seams.h"
+#include "scene/drafting/draft_types.h"
+#include "scene/drafting/drafting.h"
 #include "scene/import/dxf_entities.h"
+#include "scene/tests/drafting/draft_fixture.h"
 #include "scene/tests/import/dxf_test_reader.h"
 #include "testing/build_paths.h"
 #include "testing/run_program.h"
@@ -74,7 +80,11 @@ void ez_expect_arc(const ENT_HEADER* e, const EzRecord& r, const std::string& wh
 class DxfEzdxfTest : public ModelTest {
  protected:
   void SetUp() override {
+    drafting_install();
     ModelTest::SetUp();
+    font_ = draft_test::test_font();
+    draft_test::draft_setup(font_);
+    draft_seams = DRAFT_SEAMS{};
     lst_init(&list_);
     barr_init(&faces_, sizeof(DXF_FACE));
     BLOCK_DEF b{};
@@ -85,7 +95,10 @@ class DxfEzdxfTest : public ModelTest {
     obj_destroy_list(&list_);
     barr_free(&faces_);
     block_at(0)->uses = 0;
+    draft_info_free();
+    draft_seams = DRAFT_SEAMS{};
     ModelTest::TearDown();
+    omod_clear_cell_providers();
   }
   // Every entity of the ENTITIES section to its converter, as the file reader
   // does; the faces become meshes at the end.
@@ -100,6 +113,7 @@ class DxfEzdxfTest : public ModelTest {
       if (name == "LINE" || name == "3DLINE") result = dxf_import_line(&list_);
       if (name == "CIRCLE") result = dxf_import_circle(&list_);
       if (name == "ARC") result = dxf_import_arc(&list_);
+      if (name == "TEXT") result = dxf_import_text(&list_);
       if (name == "SOLID") result = dxf_import_solid(&list_, &faces_);
       if (name == "3DFACE") result = dxf_import_3dface(&faces_);
       if (name == "INSERT") result = dxf_import_insert(&list_, 0);
@@ -116,6 +130,7 @@ class DxfEzdxfTest : public ModelTest {
   }
   ENT_LIST list_{};
   BARR faces_{};
+  std::vector<std::uint8_t> font_;
 };
 
 TEST_F(DxfEzdxfTest, EntitiesWrittenByEzdxfConvertToWhatEzdxfReports) {
@@ -175,6 +190,16 @@ TEST_F(DxfEzdxfTest, EntitiesWrittenByEzdxfConvertToWhatEzdxfReports) {
       const auto* ins = ent_data_as<INSERT_DATA>(e);
       cells_got.push_back({ins->placement.m[3], ins->placement.m[7], ins->placement.m[11]});
       cells_want.push_back({w.v[0], w.v[1], w.v[2]});
+    }
+    if (w.kind == "TEXT") {
+      ASSERT_EQ(e->type, OT_TEXT) << what;
+      const auto* t = ent_data_as<TEXT_REC>(e);
+      const MAT4 m = t->placement;
+      ez_expect_point({m[3], m[7], m[11]}, ez_point(w, 0), what + " insert");
+      EXPECT_NEAR(t->style.height * draft_text_height(), w.v[3], 1e-9) << what;
+      EXPECT_NEAR(std::atan2(m[4], m[0]), w.v[4], 1e-9) << what;
+      EXPECT_NEAR(+t->style.width_factor, 100 * w.v[5], 1e-9) << what;
+      EXPECT_NEAR(+t->style.oblique, w.v[6], 1e-9) << what;
     }
     if (w.kind == "MESH") {
       ASSERT_EQ(e->type, OT_BREP) << what;

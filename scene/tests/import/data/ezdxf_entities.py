@@ -63,6 +63,12 @@ ins = msp.add_blockref('B1', (10, 5), dxfattribs={'rotation': 30, 'column_count'
 for v in ins.multi_insert():
     out.append(f'INSERT {p(v.dxf.insert)}')
 
+# Texts: the insertion point, height, rotation, relative width and oblique angle.
+for at, h, rot, w, obl in [((10, 20, 0), 2.5, 30, 0.8, 15), ((-3, 4.5, 0), 1.25, 0, 1, 0)]:
+    t = msp.add_text('AB', dxfattribs={'insert': at, 'height': h, 'rotation': rot, 'width': w, 'oblique': obl})
+    out.append(f'TEXT {p(t.dxf.insert)} {t.dxf.height!r} {math.radians(t.dxf.rotation)!r} {t.dxf.width!r} '
+               f'{t.dxf.oblique!r}')
+
 def mesh_rec(mesh, closed):
     d = mesh.optimize_vertices(9).diagnose()
     out.append(f'MESH {d.surface_area()!r} {abs(d.volume()) if closed else 0.0!r} {int(closed)}')
