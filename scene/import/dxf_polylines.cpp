@@ -250,7 +250,7 @@ int dp_add_segment(PolylineRun* run, D_POINT p, D_POINT q, double b) {
   *ent_data_as<ARC_DATA>(e) = a;
   e->colour = static_cast<std::uint8_t>(run->colour);
   e->layer = static_cast<std::uint8_t>(run->layer);
-  if (b < 0) e->flags |= 0x20;
+  if (b < 0) e->flags2 |= ENT2_REVERSED_PATH;
   lst_append(&run->segments, e);
   return 1;
 }

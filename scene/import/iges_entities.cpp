@@ -710,9 +710,12 @@ int conic_arc_to_spline(const double conic[6], const D_POINT* start, const D_POI
     if (-C * det < -tol || -F / A <= 0 || -F / C <= 0) return 0;
     const double a = std::sqrt(-F / A), b = std::sqrt(-F / C);
     if (a <= tol) return 0;
-    const double t1 = std::acos(std::clamp(x1 / a, -1.0, 1.0));
-    double t2 = std::acos(std::clamp(x2 / a, -1.0, 1.0));
-    if (t2 < t1) t2 += 3.14159265358979323846;
+    // Eccentric anomalies with their quadrants: an angle from x alone puts the
+    // shoulder of an arc that runs below the x axis off its middle, and the
+    // weight made through it leaves the ellipse.
+    const double t1 = std::atan2(y1 / b, x1 / a);
+    double t2 = std::atan2(y2 / b, x2 / a);
+    if (t2 < t1) t2 += 2 * 3.14159265358979323846;
     const double tm = (t1 + t2) / 2;
     s.x = a * std::cos(tm);
     s.y = b * std::sin(tm);

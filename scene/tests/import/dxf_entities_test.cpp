@@ -268,7 +268,7 @@ TEST_F(DxfEntityTest, BulgesMakeArcsAboutTheirCentres) {
     EXPECT_NEAR(a->start.x, c.sx, 1e-9) << c.bulge;
     EXPECT_NEAR(a->start.y, c.sy, 1e-9) << c.bulge;
     EXPECT_GT(a->sweep, 0);
-    EXPECT_EQ((arc->flags & 0x20) != 0, c.reversed) << c.bulge;
+    EXPECT_EQ((arc->flags2 & ENT2_REVERSED_PATH) != 0, c.reversed) << c.bulge;
   }
 }
 

@@ -4,10 +4,12 @@
 // the readers' seam while it lives.
 #pragma once
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/import/dxf_common.h"
@@ -16,14 +18,19 @@ namespace dxf_test {
 
 class GroupReader {
  public:
-  explicit GroupReader(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-      std::size_t b = 0;
-      while (b < line.size() && line[b] == ' ') ++b;
-      lines_.push_back(line.substr(b));
+  // The lines are views into the reader's own copy of the text, trimmed of
+  // blanks and CR, so that a large text is split without a copy a line.
+  explicit GroupReader(const std::string& text) : text_(text) {
+    lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
+    std::size_t at = 0;
+    while (at < text_.size()) {
+      std::size_t end = text_.find('\n', at);
+      if (end == std::string::npos) end = text_.size();
+      std::size_t b = at, e = end;
+      while (b < e && text_[b] == ' ') ++b;
+      while (e > b && (text_[e - 1] == '\r' || text_[e - 1] == ' ')) --e;
+      lines_.emplace_back(text_.data() + b, e - b);
+      at = end + 1;
     }
     group_ = DXF_GROUP{};
     mat4_identity(&group_.ocs);
@@ -51,8 +58,8 @@ class GroupReader {
   static int read(DXF_GROUP* g) { return active_->next(g); }
   bool pair(int* code, std::string* value) {
     if (at_ + 1 >= lines_.size()) return false;
-    *code = std::atoi(lines_[at_].c_str());
-    *value = lines_[at_ + 1];
+    *code = std::atoi(std::string(lines_[at_]).c_str());
+    value->assign(lines_[at_ + 1]);
     at_ += 2;
     g_line_ = static_cast<int>(at_);
     return true;
@@ -92,7 +99,8 @@ class GroupReader {
     return 1;
   }
 
-  std::vector<std::string> lines_;
+  std::string text_;
+  std::vector<std::string_view> lines_;
   std::size_t at_ = 0;
   int g_line_ = 0;
   int reads_ = 0;

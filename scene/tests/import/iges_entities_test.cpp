@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/app/seams.h"
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
+#include "geom/curves/spline.h"
 #include "geom/model/curve_ends.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_types.h"
@@ -147,7 +149,9 @@ TEST_F(IgesEntityTest, VertexListsPropertiesAndPlanes) {
   const std::int32_t level = reader_.add(406, 3, "406,2,7,5HFLOOR;");
   const std::int32_t plane = reader_.add(108, 0, "108,0.,0.,1.,5.,0,1.,2.,3.,10.;");
   reader_.add(108, 0, "108,0.,0.,1.,5.,3,1.,2.,3.,10.;");
-  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 0, 1, 1, 0}));
+  const std::int32_t empty = reader_.add(502, 1, "502,0;");  // no point: not converted
+  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(reader_.entry(empty)->object, nullptr);
   ENT_HEADER* g = reader_.entry(pts)->object;
   ASSERT_EQ(g->type, OT_GROUP);
   const auto* gd = ent_data_as<GROUP_DATA>(g);
@@ -285,6 +289,28 @@ TEST_F(IgesEntityTest, AHalfEllipseBecomesTwoSegmentsWeightedByARootOfAHalf) {
   EXPECT_NEAR(m.x * m.x / 16 + m.y * m.y / 4, 1, 1e-12);
   EXPECT_GT(m.x, 0);
   EXPECT_GT(m.y, 0);
+}
+
+TEST_F(IgesEntityTest, ConicArcsBelowTheAxisStayOnTheirEllipse) {
+  // Counter-clockwise from (0, 2) round by (-4, 0) and (0, -2) to (4, 0), and
+  // from the first quadrant to the third: the shoulders lie below the axis.
+  const std::int32_t long_way = reader_.add(104, 1, "104,0.0625,0.,0.25,0.,0.,-1.,0.,0.,2.,4.,0.;");
+  const std::int32_t down =
+      reader_.add(104, 1, "104,0.0625,0.,0.25,0.,0.,-1.,0.,3.464101615137754,1.,-2.,-1.732050807568877;");
+  EXPECT_EQ(reader_.run(), (std::vector<int>{1, 1}));
+  for (const std::int32_t at : {long_way, down}) {
+    SPLINE sp;
+    ASSERT_EQ(spline_from_object_data(ent_data_as<SPLINE_DATA>(reader_.entry(at)->object), &sp), 1);
+    double lowest = 0;
+    for (int i = 0; i <= 16; ++i) {
+      double p[3];
+      ASSERT_EQ(curve_point_at(&sp, i / 16.0, p, 0), 1);
+      EXPECT_NEAR(p[0] * p[0] / 16 + p[1] * p[1] / 4, 1, 1e-12) << at << " " << i;
+      lowest = std::min(lowest, p[1]);
+    }
+    spline_free(&sp);
+    EXPECT_LT(lowest, -1.7) << at;
+  }
 }
 
 }  // namespace

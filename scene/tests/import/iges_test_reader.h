@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class Reader {
       rest.erase(0, cut);
     }
     chunks.push_back(rest);
+    de.parameter_lines = static_cast<std::int32_t>(chunks.size());
     for (const std::string& chunk : chunks) {
       char line[128];
       std::snprintf(line, sizeof line, "%-64.64s %7d%c%7d", chunk.c_str(), de.sequence, 'P',
@@ -78,6 +80,71 @@ class Reader {
     }
     barr_append(&ctx_.entries, &de);
     return de.sequence;
+  }
+  // The directory entries and parameter lines of a whole file (S, G and T
+  // lines passed over); false when the directory is not whole.
+  bool load(const std::string& file) {
+    std::istringstream in(file);
+    std::vector<std::string> d;
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+      if (line.size() < 73) continue;
+      if (line[72] == 'D') d.push_back(line);
+      if (line[72] == 'P') lines_.push_back(line.substr(0, 80));
+    }
+    if (d.size() % 2) return false;
+    auto field = [](const std::string& l, int i) { return std::atoi(l.substr(static_cast<std::size_t>(8 * i), 8).c_str()); };
+    for (std::size_t k = 0; k < d.size(); k += 2) {
+      IGES_DE de{};
+      de.sequence = static_cast<std::int32_t>(k) + 1;
+      de.type = field(d[k], 0);
+      de.parameter_pointer = field(d[k], 1);
+      de.structure = field(d[k], 2);
+      de.line_font = field(d[k], 3);
+      de.level = field(d[k], 4);
+      de.view = field(d[k], 5);
+      de.matrix_pointer = field(d[k], 6);
+      de.line_weight = field(d[k + 1], 1);
+      de.colour = field(d[k + 1], 2);
+      de.parameter_lines = field(d[k + 1], 3);
+      de.form = field(d[k + 1], 4);
+      barr_append(&ctx_.entries, &de);
+    }
+    return true;
+  }
+  // The entries added as a whole file in millimetres: Start, Global,
+  // Directory Entry, Parameter Data and Terminate sections.
+  std::string file_text() const {
+    std::string out;
+    char buf[128];
+    auto put = [&](const std::string& data, char section, int number) {
+      std::snprintf(buf, sizeof buf, "%-72.72s%c%07d\n", data.c_str(), section, number);
+      out += buf;
+    };
+    put("Ordel test writer", 'S', 1);
+    const std::string global =
+        "1H,,1H;,4Htest,6Ht.iges,4Htest,4Htest,32,308,15,308,15,4Htest,1.,2,2HMM,1,0.01,"
+        "15H20261216.120000,1.E-08,100.,4Htest,4Htest,11,0,15H20261216.120000;";
+    int g = 0;
+    for (std::size_t at = 0; at < global.size();) {
+      std::size_t cut = global.size() - at <= 72 ? global.size() : global.find_last_of(",;", at + 71) + 1;
+      put(global.substr(at, cut - at), 'G', ++g);
+      at = cut;
+    }
+    for (std::int32_t i = 0; i < ctx_.entries.count; ++i) {
+      const auto* de = static_cast<const IGES_DE*>(barr_at(const_cast<BARR*>(&ctx_.entries), i));
+      std::snprintf(buf, sizeof buf, "%8d%8d%8d%8d%8d%8d%8d%8d%8s", de->type, de->parameter_pointer, 0, 0, 0, 0,
+                    de->matrix_pointer, 0, "00000000");
+      put(buf, 'D', de->sequence);
+      std::snprintf(buf, sizeof buf, "%8d%8d%8d%8d%8d%8s%8s%8s%8d", de->type, 0, de->colour, de->parameter_lines,
+                    de->form, "", "", "", 0);
+      put(buf, 'D', de->sequence + 1);
+    }
+    for (const std::string& l : lines_) out += l + "\n";
+    std::snprintf(buf, sizeof buf, "S%07dG%07dD%07dP%07d", 1, g, 2 * ctx_.entries.count,
+                  static_cast<int>(lines_.size()));
+    put(buf, 'T', 1);
+    return out;
   }
   // Every entry to its converter in order, as the file reader does; the results.
   std::vector<int> run() {
