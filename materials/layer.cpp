@@ -13,6 +13,7 @@
 #include "materials/library_table.h"
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
+#include "materials/manager/scene_looks.h"
 #include "render/ops/render_hooks.h"
 
 namespace {
@@ -66,6 +67,7 @@ void materials_layer_init() {
   render_hooks.matlib_forget_textures = forget_textures;
   material_library_seams.library_table = matlib_library_table;
   mattable_dialog_install();
+  matlib_scene_looks_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);
