@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/params/rendinfo.h"
 #include "core/scenefile/materials.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "geom/tests/geo_test.h"
+#include "materials/manager/draw_looks.h"
 #include "materials/manager/manager.h"
 #include "platform/files/paths.h"
 #include "platform/image/picture.h"
@@ -219,6 +221,72 @@ TEST_F(SceneLooksTest, AnEmptyTableAndADamagedEntry) {
   EXPECT_EQ(load("bad.j7"), 0);
   EXPECT_EQ(MatLibFindLook("Rt.Tx.ClpBrd1"), 0);
   EXPECT_EQ(matlib_manager()->KeptFolder(MatLibManager::kRt, false), 0);
+}
+
+// The render list's questions: a slot with its own look, a slot that takes
+// part 0's, the render record's fields and the packed mapping record.
+TEST_F(SceneLooksTest, TheRendererGetsEachSlotsLookAndMapping) {
+  own_looks();
+  ENT_HEADER* e = line_with({{0, material_}, {2, m1_}});
+  float alpha = 0, offset[2] = {9, 9};
+  int width = 0, height = 0, code = 0;
+  // Part 0: the textured material, its tile size and shift.
+  ASSERT_EQ(matlib_slot_look(e, 0, &alpha, &width, &height, offset, &code), 1);
+  EXPECT_EQ(width, 400);
+  EXPECT_GT(height, 0);
+  EXPECT_EQ(code, 0);
+  // Part 5 has none of its own: part 0's look.
+  ASSERT_EQ(matlib_slot_look(e, 5, &alpha, &width, &height, offset, &code), 1);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(code, 5);
+  // Part 2: a built-in material without texture (no size), its diffuse alpha.
+  ASSERT_EQ(matlib_slot_look(e, 2, &alpha, &width, &height, offset, &code), 1);
+  EXPECT_EQ(width, 0);
+  EXPECT_FLOAT_EQ(alpha, 1.0f);
+  // A look without item, and no look at all.
+  ENT_HEADER* bare = line_with({{0, MatLibRegisterLook("Lb.x_iml.y", nullptr, nullptr, nullptr)}});
+  EXPECT_EQ(matlib_slot_look(bare, 0, &alpha, &width, &height, offset, &code), 0);
+  EXPECT_EQ(matlib_slot_look(line_with({}), 0, &alpha, &width, &height, offset, &code), 0);
+
+  float t = 0;
+  std::uint8_t kind = 0, mode = 9, colour = 0;
+  EXPECT_EQ(matlib_material_of(e, 0, &t, &kind, &mode, &colour), 0);  // no render record
+  REND_INFO r = rend_info_default();
+  r.transparency = 0.5f;
+  r.selector12 = 2;
+  ext_set_rec15(e, &r);
+  ASSERT_EQ(matlib_material_of(e, 0, &t, &kind, &mode, &colour), 1);
+  EXPECT_FLOAT_EQ(t, 0.5f);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(mode, 1);  // switched on without a colour: the object's colour
+  r.colour = 17;
+  ext_set_rec15(e, &r);
+  ASSERT_EQ(matlib_material_of(e, 0, &t, &kind, &mode, &colour), 1);
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(colour, 17);
+  r.switch17 = 0;
+  ext_set_rec15(e, &r);
+  ASSERT_EQ(matlib_material_of(e, 0, &t, &kind, &mode, &colour), 1);
+  EXPECT_EQ(mode, 0);
+
+  TEX_MAP map = tex_map_default();
+  map.selector14 = 2;
+  map.selector15 = 3;
+  map.scale_u = 2.5f;
+  map.angle = 90;
+  ASSERT_TRUE(ext_list_put(3, EXT_LIST4, e, &map));
+  std::uint8_t record[25] = {};
+  ASSERT_EQ(matlib_slot_mapping(e, 3, record), 1);
+  EXPECT_EQ(record[3], 2);
+  EXPECT_EQ(record[4], 3);
+  float su = 0, angle = 0;
+  std::memcpy(&su, record + 5, 4);
+  std::memcpy(&angle, record + 21, 4);
+  EXPECT_FLOAT_EQ(su, 2.5f);
+  EXPECT_FLOAT_EQ(angle, 90);
+  ASSERT_EQ(matlib_slot_mapping(e, 4, record), 1);  // none of its own, none at part 0: the default
+  std::memcpy(&su, record + 5, 4);
+  EXPECT_FLOAT_EQ(su, 1.0f);
 }
 
 }  // namespace scene_looks_cases
