@@ -10,9 +10,12 @@
 #include "geom/model/o_seams.h"
 #include "materials/dialogs/rey_setting.h"
 #include "materials/dialogs/mattable_dlg.h"
+#include "materials/dialogs/texcalc_dlg.h"
 #include "materials/library_table.h"
+#include "materials/manager/draw_looks.h"
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
+#include "materials/manager/scene_looks.h"
 #include "render/ops/render_hooks.h"
 
 namespace {
@@ -66,6 +69,9 @@ void materials_layer_init() {
   render_hooks.matlib_forget_textures = forget_textures;
   material_library_seams.library_table = matlib_library_table;
   mattable_dialog_install();
+  texcalc_dialog_install();
+  matlib_scene_looks_install();
+  matlib_draw_looks_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

@@ -1,5 +1,6 @@
 // Ordel: the furniture design program. The one place that names every layer:
 // the core runs whichever module the program chooses.
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,12 +12,14 @@
 #include "frame/qt/qt_frame_host.h"
 #include "platform/gl/qt/qt_gl_provider.h"
 #include "platform/qt/gridkit/tmplview.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_ui.h"
 #include "ui/qt/cmdwnd_widget.h"
 #endif
 #include "exchange/layer.h"
 #include "platform/text/codepage.h"
 #include "settings/dialogs/wait_boxes.h"
+#include "materials/dialogs/mattable_dlg.h"
 #include "materials/layer.h"
 #include "settings/layer.h"
 
@@ -56,5 +59,14 @@ int main(int argc, char** argv) {
   exchange_layer_init();
   settings_layer_init();
   materials_layer_init();
+  if (ui == plat::qtui::UiStart::Qt) {
+    // The material table pastes the system clipboard's picture.
+    mattable_seams.clipboard_dib = [](std::size_t* size) -> const void* {
+      static std::string held;
+      held = plat::qtui::clipboard_dib();
+      *size = held.size();
+      return held.empty() ? nullptr : held.data();
+    };
+  }
   GuardedWinMain(nullptr, nullptr, command_line.c_str(), 0);
 }

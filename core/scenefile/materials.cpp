@@ -46,6 +46,10 @@ void material_marks_clear(void* manager) {
   for (int i = 0; i < n; ++i) material_section_seam.entry_set_number(manager, i, 0);
 }
 
+void material_mark_used(std::int32_t look) {
+  if (look > 0 && material_section_seam.mark_used) material_section_seam.mark_used(nullptr, look);
+}
+
 int material_section_write(void* manager, BFS* stream) {
   if (material_have_writer()) {
     const int n = material_section_seam.entry_count(manager);
@@ -87,6 +91,14 @@ int material_section_read(void* manager, BFS* stream, std::int32_t version) {
       return 0;
     if ((item_kind != kMatPicture && item_kind != kMatMaterial) || length > bfs_bytes_left(stream)) return 0;
     const bool picture = item_kind == kMatPicture;
+    // An entry of a library stays the library's when that is loaded.
+    if (kind == kMatInFolder && m.find_bound) {
+      if (const std::int32_t bound = m.find_bound(manager, name)) {
+        if (bfs_read(stream, nullptr, length) != length) return 0;
+        g_material_map.push_back(bound);
+        continue;
+      }
+    }
     const std::string key = std::string("Rt.") + (picture ? "Tx." : "") + path;
     std::int32_t number = m.find_item ? m.find_item(manager, key.c_str()) : 0;
     if (number != 0 || !m.create_item) {

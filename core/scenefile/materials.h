@@ -47,11 +47,18 @@ struct MATERIAL_SECTION_SEAM {
   // data of `length` bytes from the stream; its entry's number, or 0 on failure.
   std::int32_t (*create_item)(void* manager, const char* key, const char* path_name, const char* title,
                               int is_picture, BFS* stream, std::uint32_t length);
+  // Writing: marks a look the saved objects use (and the looks it needs) as used.
+  void (*mark_used)(void* manager, std::int32_t look);
+  // Reading an entry stored with its data under a name: the entry of that
+  // name when its item is there, else 0 (the data then make one under the root).
+  std::int32_t (*find_bound)(void* manager, const char* name);
 };
 // Filled by the material manager when it starts; empty until then.
 extern MATERIAL_SECTION_SEAM material_section_seam;
 
 void material_marks_clear(void* manager);
+// An object's material (a look number; none below 1) goes into the section.
+void material_mark_used(std::int32_t look);
 int material_section_write(void* manager, BFS* stream);
 int material_section_read(void* manager, BFS* stream, std::int32_t version);
 // The entry made or found for a number read from the file; 0 when none.

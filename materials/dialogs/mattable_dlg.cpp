@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "materials/dialogs/selectmat_page.h"
 #include "materials/manager/manager.h"
 #include "render/screen/screen_maps.h"
 #include "ui/dialogs/dlg_entries.h"
@@ -21,18 +22,7 @@ int CMatTableDlg::Run() {
 }
 
 void CMatTableDlg::Colours(const MaterialColors* c, int no_colours, void* context) {
-  auto* self = static_cast<CMatTableDlg*>(context);
-  if (!self->sphere_.bound()) return;
-  if (no_colours || !c) {
-    self->sphere_.Nvx_SetSphTransparent(1);
-    return;
-  }
-  self->sphere_.Nvx_SetSphColorF(c->ambient[0], c->ambient[1], c->ambient[2]);
-  self->sphere_.Nvx_SetSphDiffuseF(c->diffuse[0], c->diffuse[1], c->diffuse[2]);
-  self->sphere_.Nvx_SetSphSpecularF(c->specular[0], c->specular[1], c->specular[2]);
-  self->sphere_.Nvx_SetSphEmissionF(c->emission[0], c->emission[1], c->emission[2]);
-  self->sphere_.Nvx_SetSphTransparent(c->ambient[3]);
-  self->sphere_.Nvx_SetSphShininnes(c->shininess);
+  CSelectMatDlg::SetPreviewColours(c, no_colours, &static_cast<CMatTableDlg*>(context)->sphere_);
 }
 
 void CMatTableDlg::ShowSelection(plat::TmplDialog& d) {

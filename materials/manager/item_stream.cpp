@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alloc/alloc.h"
 #include "core/files/bfs.h"
 #include "materials/manager/items.h"
 #include "platform/image/image_read.h"
@@ -90,7 +91,10 @@ int MT_MAT::ReadStream(BFS* s) {
 
 int MT_PIC::WriteStream(BFS* s) {
   std::vector<std::uint8_t> jpeg;
-  if (EnsurePixels()) {
+  if (jpeg_block) {
+    const auto* kept = static_cast<const std::uint8_t*>(jpeg_block);
+    jpeg.assign(kept, kept + jpeg_length);
+  } else if (EnsurePixels()) {
     plat::Picture p;
     if (p.create(width, height, 24)) {
       const int row = (width * 3 + 3) & ~3;
@@ -131,6 +135,10 @@ int MT_PIC::ReadStream(BFS* s) {
     plat::DecodedImage decoded;
     if (!plat::image_decode(plat::IMAGE_JPEG, data.data(), data.size(), decoded) || !AdoptPixels(decoded)) return 0;
     format = plat::IMAGE_JPEG;
+    // Encoding the decoded pixels again would give other bytes at every save.
+    jpeg_block = VMalloc(static_cast<std::int32_t>(length));
+    std::memcpy(jpeg_block, data.data(), length);
+    jpeg_length = length;
   }
   std::int32_t size[2] = {width, height};
   const int ok = read_fields(s, [&](std::uint8_t tag, std::uint8_t bytes) -> void* {

@@ -147,6 +147,9 @@ int MT_MAT::GetColours(MaterialColors* out) const {
 
 void MT_PIC::Release() {
   if (pixel_block) VFree(pixel_block);
+  if (jpeg_block) VFree(jpeg_block);
+  jpeg_block = nullptr;
+  jpeg_length = 0;
   format = 0;
   file_path = nullptr;
   offset = -1;

@@ -191,6 +191,10 @@ struct MT_PIC : MT_ITEM {
   std::uint8_t* pixels = nullptr;
   void* pixel_block = nullptr;  // from VMalloc
   std::int32_t texture = 0;
+  // The JPEG bytes a scene gave these pixels (VMalloc): written again as they
+  // are, so that a scene saved, opened and saved keeps its bytes.
+  void* jpeg_block = nullptr;
+  std::uint32_t jpeg_length = 0;
 };
 
 // The size a picture side is held at: capped at 512, then the nearest power

@@ -5,6 +5,7 @@
 #include "core/alloc/alloc.h"
 #include "core/containers/barr.h"
 #include "core/containers/rtab.h"
+#include "core/scenefile/materials.h"
 #include "core/text/textutil.h"
 
 namespace {
@@ -103,7 +104,8 @@ std::int32_t matlib_map_get(std::int32_t stored) {
   const void* p = stored >= 1 ? barr_at(&look_map, stored - 1) : nullptr;
   std::int32_t look = 0;
   if (p) std::memcpy(&look, p, sizeof look);
-  return look;
+  // The scene reader's map: what the looks table of the file being read made so far.
+  return look ? look : material_number_map(stored);
 }
 
 void matlib_map_clear() {

@@ -40,7 +40,8 @@ void matlib_look_unbind(std::int32_t look);
 char* matlib_name_copy(const char* text);
 
 // The look-number map of the scene being read: the look a stored number
-// (1-based) stands for; 0 when none was set.
+// (1-based) stands for (set here, else as the scene reader's looks table
+// made it); 0 when none was set.
 int matlib_map_set(std::int32_t stored, std::int32_t look);
 std::int32_t matlib_map_get(std::int32_t stored);
 void matlib_map_clear();

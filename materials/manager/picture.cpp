@@ -64,6 +64,10 @@ bool decode_picture_file(int format, const char* path, std::int32_t offset, std:
 
 int MT_PIC::AdoptPixels(const plat::DecodedImage& decoded) {
   if (pixel_block) VFree(pixel_block);
+  // Other pixels: the bytes a scene gave the old ones no longer show them.
+  if (jpeg_block) VFree(jpeg_block);
+  jpeg_block = nullptr;
+  jpeg_length = 0;
   width = height = 0;
   pixels = nullptr;
   pixel_block = nullptr;

@@ -1,10 +1,13 @@
 // What a body writes: the marks of the attribute items, pool shapes and block
 // definitions that the saved objects use, and the numbers they get.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/alloc/alloc.h"
+#include "core/scenefile/materials.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
@@ -54,6 +57,18 @@ void mark_set(std::int32_t set) {
 
 void mark_object(ENT_HEADER* e);
 
+// The looks of the object's parts go into the looks table.
+void mark_materials(const ENT_HEADER* e) {
+  const OBJ_EXT* x = ext_get(e, EXT_LIST2);
+  if (!x) return;
+  for (EXT_ITEM* i = x->list2; i; i = i->next) {
+    if (i->key == EXT_FREE_KEY) continue;
+    std::int32_t look = 0;
+    std::memcpy(&look, ext_item_data(i), sizeof look);
+    material_mark_used(look);
+  }
+}
+
 void walk_block(std::int32_t index) {
   SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   if (index < 0 || index >= static_cast<std::int32_t>(m.block_walked.size()) || m.block_walked[index]) return;
@@ -68,6 +83,7 @@ void mark_object(ENT_HEADER* e) {
   SCENE_WRITE_MARKS& m = scene_file_state.scene_marks;
   if (scene_file_seams.draft_mark_object) scene_file_seams.draft_mark_object(e);
   mark_set(e->attr_set);
+  mark_materials(e);
   switch (e->type) {
     case OT_INSERT: {
       const std::int32_t b = ent_data_as<INSERT_DATA>(e)->block;
@@ -126,6 +142,8 @@ int scene_mark_used(ENT_LIST* list, int slot, int whole_scene, SCENE_MEASURE* me
   m.block_uses.assign(scene_state.block_table.count, 0);
   m.block_numbers.assign(scene_state.block_table.count, -1);
   m.block_walked.assign(scene_state.block_table.count, 0);
+  // Numbers of an earlier save must not reach this one's objects.
+  material_marks_clear(nullptr);
   if (scene_file_seams.draft_clear_marks) scene_file_seams.draft_clear_marks();
   if (scene_file_seams.shape_tables_clear_marks) scene_file_seams.shape_tables_clear_marks();
   for (std::int32_t i = 0; i < scene_state.block_table.count; ++i)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QDir>
 #include <QPalette>
 #include <QScreen>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
@@ -278,6 +281,33 @@ TEST_F(QtBackendTest, ScreenAndColoursComeFromQt) {
   EXPECT_EQ(qt().system_color(plat::COLOR_BTNFACE),
             static_cast<std::uint32_t>(face.red() | face.green() << 8 | face.blue() << 16));
   EXPECT_EQ(qt().system_color(19), 0u);  // no such colour
+}
+
+// The clipboard's picture as a bitmap block: 24 bits, rows from the bottom,
+// each padded to 4 bytes, blue first; none without a picture.
+TEST_F(QtBackendTest, TheClipboardsPictureComesAsABitmapBlock) {
+  QClipboard* board = QGuiApplication::clipboard();
+  ASSERT_TRUE(board);
+  board->clear();
+  EXPECT_TRUE(plat::qtui::clipboard_dib().empty());
+  QImage image(5, 3, QImage::Format_RGB32);
+  image.fill(QColor(0x10, 0x20, 0x30));
+  image.setPixel(0, 0, qRgb(0xC0, 0x80, 0x40));  // the top row's first pixel
+  board->setImage(image);
+  const std::string dib = plat::qtui::clipboard_dib();
+  ASSERT_EQ(dib.size(), 40u + 16u * 3u);  // 5 pixels: 15 bytes, padded to 16
+  const auto* b = reinterpret_cast<const unsigned char*>(dib.data());
+  EXPECT_EQ(b[0], 40);
+  EXPECT_EQ(b[4], 5);
+  EXPECT_EQ(b[8], 3);
+  EXPECT_EQ(b[14], 24);
+  const unsigned char* top = b + 40 + 16 * 2;  // the last row stored
+  EXPECT_EQ(top[0], 0x40);
+  EXPECT_EQ(top[1], 0x80);
+  EXPECT_EQ(top[2], 0xC0);
+  EXPECT_EQ(b[40], 0x30);  // the bottom row: blue first
+  EXPECT_EQ(b[42], 0x10);
+  board->clear();
 }
 
 TEST_F(QtBackendTest, WaitCursorAndTicks) {

@@ -1,0 +1,79 @@
+#include "materials/manager/draw_looks.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "geom/model/o_ext.h"
+#include "materials/manager/manager.h"
+#include "render/draw/draw.h"
+
+namespace {
+
+// Edge modes of the render list: none, the object's current colour, a colour index.
+constexpr std::uint8_t kDrawEdgeNone = 0, kDrawEdgeCurrent = 1, kDrawEdgeIndex = 3;
+
+std::int32_t draw_slot_look_number(const ENT_HEADER* object, int slot) {
+  const std::int32_t* own = slot > 0 && slot < EXT_FREE_KEY ? ext_list_value(object, slot) : nullptr;
+  const std::int32_t* first = ext_list_value(object, 0);
+  return own ? *own : first ? *first : 0;
+}
+
+void draw_put_f32(std::uint8_t* at, float v) { std::memcpy(at, &v, sizeof v); }
+
+}  // namespace
+
+int matlib_material_of(ENT_HEADER* object, int, float* transparency, std::uint8_t* kind, std::uint8_t* edge_mode,
+                       std::uint8_t* edge_colour) {
+  // The organiser's override is not there yet: an object shows its own record.
+  const REND_INFO* r = object ? ext_get_rec15(object) : nullptr;
+  if (!r) return 0;
+  *transparency = r->transparency;
+  *kind = r->selector12;
+  *edge_mode = !r->switch17 ? kDrawEdgeNone : r->colour ? kDrawEdgeIndex : kDrawEdgeCurrent;
+  *edge_colour = r->colour;
+  return 1;
+}
+
+int matlib_slot_look(ENT_HEADER* object, int slot, float* alpha, int* width, int* height, float offset[2],
+                     int* code) {
+  MatLibManager* m = matlib_manager();
+  const std::int32_t look = object && m ? draw_slot_look_number(object, slot) : 0;
+  if (look <= 0) return 0;
+  LookInfo info{};
+  m->GetLookInfo(look, &info, 0);
+  if (!info.material_valid && !info.picture_valid) return 0;
+  *alpha = info.material_valid ? info.colours.diffuse[3] : 1.0f;
+  const bool textured = info.picture_valid != 0;
+  *width = textured ? static_cast<int>(std::lround(info.texture_width > 0 ? info.texture_width : 1)) : 0;
+  *height = textured ? static_cast<int>(std::lround(info.texture_height > 0 ? info.texture_height : 1)) : 0;
+  offset[0] = info.shift_h;
+  offset[1] = info.shift_v;
+  *code = slot;
+  return 1;
+}
+
+int matlib_slot_mapping(ENT_HEADER* object, int slot, std::uint8_t record[25]) {
+  const TEX_MAP* own = object && slot > 0 && slot < EXT_FREE_KEY
+                           ? static_cast<const TEX_MAP*>(ext_list_data(object, EXT_LIST4, slot))
+                           : nullptr;
+  const TEX_MAP* first = object ? static_cast<const TEX_MAP*>(ext_list_data(object, EXT_LIST4, 0)) : nullptr;
+  const TEX_MAP& t = own ? *own : first ? *first : tex_map_default();
+  // The record is packed: five bytes, then five floats.
+  record[0] = t.smooth;
+  record[1] = t.multiply;
+  record[2] = t.mix;
+  record[3] = t.selector14;
+  record[4] = t.selector15;
+  draw_put_f32(record + 5, t.scale_u);
+  draw_put_f32(record + 9, t.scale_v);
+  draw_put_f32(record + 13, t.shift_u);
+  draw_put_f32(record + 17, t.shift_v);
+  draw_put_f32(record + 21, t.angle);
+  return 1;
+}
+
+void matlib_draw_looks_install() {
+  draw_seams.material_of = matlib_material_of;
+  draw_seams.slot_look = matlib_slot_look;
+  draw_seams.slot_mapping = matlib_slot_mapping;
+}

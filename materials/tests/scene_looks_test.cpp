@@ -1,0 +1,293 @@
+// The looks a scene's objects use, through the scene file: what the looks
+// table holds of each kind of look, and a scene saved, opened in a fresh
+// manager and saved again to the same bytes.
+#include "materials/manager/scene_looks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/params/rendinfo.h"
+#include "core/scenefile/materials.h"
+#include "geom/model/o_ext.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_seams.h"
+#include "geom/model/scene_state.h"
+#include "geom/tests/geo_test.h"
+#include "materials/manager/draw_looks.h"
+#include "materials/manager/manager.h"
+#include "platform/files/paths.h"
+#include "platform/image/picture.h"
+#include "scene/drafting/drafting.h"
+#include "scene/file/scene_body.h"
+#include "scene/file/scene_read.h"
+#include "scene/model/scene_model.h"
+#include "scene/tools/sample_scene.h"
+#include "testing/temp_folder.h"
+
+namespace {
+namespace scene_looks_cases {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::size_t find_bytes(const Bytes& b, const std::string& s) {
+  for (std::size_t i = 0; i + s.size() <= b.size(); ++i)
+    if (std::memcmp(b.data() + i, s.data(), s.size()) == 0) return i;
+  return std::string::npos;
+}
+
+class SceneLooksTest : public geo_test::GeoMessagesTest {
+ protected:
+  void SetUp() override {
+    geo_test::GeoMessagesTest::SetUp();
+    ASSERT_TRUE(sample_model_setup());
+    ASSERT_TRUE(sample_draft_setup());
+    start_manager();
+  }
+  void TearDown() override {
+    sample_model_free();
+    sample_draft_free();
+    MatLibDestroy();
+    material_section_seam = {};
+    model_seams.mat_id_to_number = nullptr;
+    model_seams.mat_number_to_id = nullptr;
+    geo_test::GeoMessagesTest::TearDown();
+  }
+  // A manager as a run starts it: the built-in materials In.Std.m1, m2.
+  void start_manager() {
+    MatLibDestroy();
+    MatLibCreate();
+    matlib_scene_looks_install();
+    const std::int32_t group = MatLibAddBuiltinFolder(0, "Std", "Стандартные");
+    const float v[17] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.25f, 1, 1, 1, 0, 0, 0, 0};
+    m1_ = MatLibAddBuiltinMaterial(group, "m1", "Первый", v);
+    m2_ = MatLibAddBuiltinMaterial(group, "m2", "Второй", v);
+  }
+  // A picture pasted under Rt.Tx and a material of the scene's own under Rt textured with it.
+  void own_looks() {
+    plat::Picture p;
+    ASSERT_TRUE(p.create(40, 30, 24));
+    p.clear(0x2080E0);
+    const std::vector<std::uint8_t> bmp = p.encode(plat::PictureFormat::Bmp);
+    int error = 0;
+    std::string text;
+    MatLibManager* m = matlib_manager();
+    const std::int32_t pic = m->AddPictureFromDib(bmp.data() + 14, bmp.size() - 14, "ClpBrd1", "Снимок", &error, &text);
+    ASSERT_NE(pic, 0) << error;
+    picture_ = m->ItemAt(pic)->look;
+    MT_MAT lacquer;
+    lacquer.colours.diffuse[1] = 0.75f;
+    lacquer.texture_width = 400;
+    lacquer.texture_look = picture_;
+    const std::int32_t mat = m->AddLookItem(lacquer, m->KeptFolder(MatLibManager::kRt, true), "Lak", "Лак");
+    ASSERT_NE(mat, 0);
+    material_ = m->ItemAt(mat)->look;
+  }
+  // A Line whose parts have those looks (part key, look).
+  static ENT_HEADER* line_with(std::initializer_list<std::pair<int, std::int32_t>> parts) {
+    const D_POINT a{0, 0, 0}, b{10, 0, 0};
+    ENT_HEADER* e = obj_new_line(&a, &b);
+    EXPECT_NE(e, nullptr);
+    for (const auto& [key, look] : parts) EXPECT_TRUE(ext_list2_put(e, look, key));
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
+    return e;
+  }
+  static std::int32_t part_look(const ENT_HEADER* e, int key) {
+    const void* data = ext_list_data(e, EXT_LIST2, key);
+    std::int32_t look = 0;
+    if (data) std::memcpy(&look, data, sizeof look);
+    return look;
+  }
+  static ENT_HEADER* nth(int n) {
+    ENT_HEADER* e = scene_state.scene_objects.first;
+    for (int i = 1; i < n && e; ++i) e = e->links[0].next;
+    return e;
+  }
+  Bytes save(const std::string& name) {
+    std::int32_t count = 0;
+    EXPECT_TRUE(scene_save((folder_.str() + name).c_str(), 0, &count, nullptr, nullptr, nullptr));
+    const auto bytes = plat::read_file(folder_.str() + name);
+    return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{};
+  }
+  int load(const std::string& name) {
+    D_POINT box[2];
+    return scene_load_file((folder_.str() + name).c_str(), &box[0], &box[1], nullptr, nullptr,
+                           &scene_state.scene_objects, nullptr, 0);
+  }
+
+  ordel_test::TempFolder folder_{"scene_looks"};
+  std::int32_t m1_ = 0, m2_ = 0, picture_ = 0, material_ = 0;
+};
+
+// The table holds the used looks alone: the picture first with its data, then
+// the built-in material and the library's by name, the scene's own material
+// with its data; numbering follows that order and the objects store it.
+TEST_F(SceneLooksTest, TheTableKeepsTheUsedLooksPicturesFirst) {
+  own_looks();
+  const std::int32_t named = MatLibRegisterLook("Lb.oak_iml.Dub", nullptr, nullptr, nullptr);
+  line_with({{0, m1_}, {3, material_}});
+  line_with({{0, named}});
+  const Bytes file = save("a.j7");
+  ASSERT_FALSE(file.empty());
+  // Used: the picture (through the material), m1, the library's name, the material; m2 not.
+  EXPECT_EQ(MatLibSaveNumber(picture_), 1);
+  EXPECT_EQ(MatLibSaveNumber(m1_), 2);
+  EXPECT_EQ(MatLibSaveNumber(material_), 3);
+  EXPECT_EQ(MatLibSaveNumber(named), 4);
+  EXPECT_EQ(MatLibSaveNumber(m2_), 0);
+  EXPECT_NE(find_bytes(file, std::string("\x02\x08" "ClpBrd1", 9)), std::string::npos);
+  EXPECT_NE(find_bytes(file, "In.Std.m1"), std::string::npos);
+  EXPECT_NE(find_bytes(file, "Lb.oak_iml.Dub"), std::string::npos);
+  EXPECT_EQ(find_bytes(file, "In.Std.m2"), std::string::npos);
+  EXPECT_LT(find_bytes(file, "ClpBrd1"), find_bytes(file, "In.Std.m1"));
+  EXPECT_LT(find_bytes(file, "In.Std.m1"), find_bytes(file, "Lak"));
+}
+
+// A fresh run (a new manager with the built-in materials alone) opens the
+// scene: the scene's own picture and material come back under Rt with their
+// data, the library's look is known by name without item, the objects get
+// the looks back, and saving again gives the same bytes.
+TEST_F(SceneLooksTest, ASceneSavedOpenedInAFreshRunAndSavedKeepsItsBytes) {
+  own_looks();
+  const std::int32_t named = MatLibRegisterLook("Lb.oak_iml.Dub", nullptr, nullptr, nullptr);
+  line_with({{0, m1_}, {3, material_}});
+  line_with({{0, named}, {1, picture_}});
+  const Bytes first = save("first.j7");
+
+  ASSERT_TRUE(scene_model_new());
+  start_manager();
+  ASSERT_EQ(load("first.j7"), 1);
+  MatLibManager* m = matlib_manager();
+  const std::int32_t pic = MatLibFindLook("Rt.Tx.ClpBrd1"), mat = MatLibFindLook("Rt.Lak");
+  const std::int32_t lib = MatLibFindLook("Lb.oak_iml.Dub");
+  ASSERT_GT(pic, 0);
+  ASSERT_GT(mat, 0);
+  ASSERT_GT(lib, 0);
+  const auto* picture = static_cast<const MT_PIC*>(m->LookItem(pic));
+  ASSERT_TRUE(picture->IsPicture());
+  EXPECT_EQ(picture->width, 32);
+  EXPECT_EQ(picture->source_width, 40);
+  ASSERT_NE(picture->pixels, nullptr);
+  EXPECT_NEAR(picture->pixels[2], 0xE0, 8);  // red
+  const auto* material = static_cast<const MT_MAT*>(m->LookItem(mat));
+  ASSERT_TRUE(material->IsMaterial());
+  EXPECT_FLOAT_EQ(material->colours.diffuse[1], 0.75f);
+  EXPECT_FLOAT_EQ(material->texture_width, 400);
+  EXPECT_EQ(material->texture_look, pic);
+  std::string title;
+  m->GetItemTexts(material->own_index, nullptr, nullptr, &title);
+  EXPECT_EQ(title, "Лак");
+  EXPECT_EQ(MatLibValidEntry(lib)->item, nullptr);  // its library is not loaded
+
+  ASSERT_NE(nth(2), nullptr);
+  EXPECT_EQ(part_look(nth(1), 0), m1_);
+  EXPECT_EQ(part_look(nth(1), 3), mat);
+  EXPECT_EQ(part_look(nth(2), 0), lib);
+  EXPECT_EQ(part_look(nth(2), 1), pic);
+
+  EXPECT_EQ(save("again.j7"), first);
+
+  // Opened once more in this run: the items there are taken, none made twice.
+  ASSERT_TRUE(scene_model_new());
+  const std::int32_t looks = matlib_look_count();
+  ASSERT_EQ(load("again.j7"), 1);
+  EXPECT_EQ(matlib_look_count(), looks);
+  EXPECT_EQ(part_look(nth(1), 3), mat);
+  EXPECT_EQ(save("third.j7"), first);
+}
+
+// A scene whose objects use no look holds an empty table, and a damaged entry
+// (its data cut inside the picture) refuses the file and leaves no item.
+TEST_F(SceneLooksTest, AnEmptyTableAndADamagedEntry) {
+  line_with({});
+  const Bytes plain = save("plain.j7");
+  own_looks();
+  line_with({{0, picture_}});
+  Bytes file = save("pic.j7");
+  ASSERT_GT(file.size(), plain.size());
+  // The picture's outer length claims more than the file holds.
+  const std::size_t at = find_bytes(file, std::string("\x02\x08" "ClpBrd1", 9));
+  ASSERT_NE(at, std::string::npos);
+  std::size_t length_at = at + 10;  // past the kind, the name and its end
+  length_at += 1 + file[length_at];  // the title
+  length_at += 1;                    // the type byte
+  file[length_at + 3] = 0x7F;
+  ASSERT_TRUE(plat::write_file_atomic(folder_.str() + "bad.j7", std::string(file.begin(), file.end())));
+  ASSERT_TRUE(scene_model_new());
+  start_manager();
+  EXPECT_EQ(load("bad.j7"), 0);
+  EXPECT_EQ(MatLibFindLook("Rt.Tx.ClpBrd1"), 0);
+  EXPECT_EQ(matlib_manager()->KeptFolder(MatLibManager::kRt, false), 0);
+}
+
+// The render list's questions: a slot with its own look, a slot that takes
+// part 0's, the render record's fields and the packed mapping record.
+TEST_F(SceneLooksTest, TheRendererGetsEachSlotsLookAndMapping) {
+  own_looks();
+  ENT_HEADER* e = line_with({{0, material_}, {2, m1_}});
+  float alpha = 0, offset[2] = {9, 9};
+  int width = 0, height = 0, code = 0;
+  // Part 0: the textured material, its tile size and shift.
+  ASSERT_EQ(matlib_slot_look(e, 0, &alpha, &width, &height, offset, &code), 1);
+  EXPECT_EQ(width, 400);
+  EXPECT_GT(height, 0);
+  EXPECT_EQ(code, 0);
+  // Part 5 has none of its own: part 0's look.
+  ASSERT_EQ(matlib_slot_look(e, 5, &alpha, &width, &height, offset, &code), 1);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(code, 5);
+  // Part 2: a built-in material without texture (no size), its diffuse alpha.
+  ASSERT_EQ(matlib_slot_look(e, 2, &alpha, &width, &height, offset, &code), 1);
+  EXPECT_EQ(width, 0);
+  EXPECT_FLOAT_EQ(alpha, 1.0f);
+  // A look without item, and no look at all.
+  ENT_HEADER* bare = line_with({{0, MatLibRegisterLook("Lb.x_iml.y", nullptr, nullptr, nullptr)}});
+  EXPECT_EQ(matlib_slot_look(bare, 0, &alpha, &width, &height, offset, &code), 0);
+  EXPECT_EQ(matlib_slot_look(line_with({}), 0, &alpha, &width, &height, offset, &code), 0);
+
+  float t = 0;
+  std::uint8_t kind = 0, mode = 9, colour = 0;
+  EXPECT_EQ(matlib_material_of(e, 0, &t, &kind, &mode, &colour), 0);  // no render record
+  REND_INFO r = rend_info_default();
+  r.transparency = 0.5f;
+  r.selector12 = 2;
+  ext_set_rec15(e, &r);
+  ASSERT_EQ(matlib_material_of(e, 0, &t, &kind, &mode, &colour), 1);
+  EXPECT_FLOAT_EQ(t, 0.5f);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(mode, 1);  // switched on without a colour: the object's colour
+  r.colour = 17;
+  ext_set_rec15(e, &r);
+  ASSERT_EQ(matlib_material_of(e, 0, &t, &kind, &mode, &colour), 1);
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(colour, 17);
+  r.switch17 = 0;
+  ext_set_rec15(e, &r);
+  ASSERT_EQ(matlib_material_of(e, 0, &t, &kind, &mode, &colour), 1);
+  EXPECT_EQ(mode, 0);
+
+  TEX_MAP map = tex_map_default();
+  map.selector14 = 2;
+  map.selector15 = 3;
+  map.scale_u = 2.5f;
+  map.angle = 90;
+  ASSERT_TRUE(ext_list_put(3, EXT_LIST4, e, &map));
+  std::uint8_t record[25] = {};
+  ASSERT_EQ(matlib_slot_mapping(e, 3, record), 1);
+  EXPECT_EQ(record[3], 2);
+  EXPECT_EQ(record[4], 3);
+  float su = 0, angle = 0;
+  std::memcpy(&su, record + 5, 4);
+  std::memcpy(&angle, record + 21, 4);
+  EXPECT_FLOAT_EQ(su, 2.5f);
+  EXPECT_FLOAT_EQ(angle, 90);
+  ASSERT_EQ(matlib_slot_mapping(e, 4, record), 1);  // none of its own, none at part 0: the default
+  std::memcpy(&su, record + 5, 4);
+  EXPECT_FLOAT_EQ(su, 1.0f);
+}
+
+}  // namespace scene_looks_cases
+}  // namespace
