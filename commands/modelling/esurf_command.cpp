@@ -23,6 +23,7 @@
 #include "geom/surface/surf_builder.h"
 #include "geom/surface/surf_record.h"
 #include "geom/surface/surf_revolve.h"
+#include "geom/surface/surf_state.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
@@ -110,9 +111,15 @@ int cmd_esurf() {
   }
   obj_unhighlight_redraw(body);
   const MAT4 placement = ent_data_as<BREP_DATA>(body)->xform;
+  // The net is built and edited where the body stands, so that picked and
+  // typed points are the scene's: the surface's definition is carried out of
+  // this frame into the builder, and its samples back into it.
+  const MAT4 kept_frame = surf_state.construction_frame;
+  surf_state.construction_frame = placement;
   ENT_HEADER* temp = nullptr;
   SURF_DEF def{};
   const auto fail = [&](int result) {
+    surf_state.construction_frame = kept_frame;
     surf_record_free(&def);
     if (temp) obj_destroy(temp, nullptr);
     undo_cancel_step();
@@ -148,6 +155,7 @@ int cmd_esurf() {
     obj_destroy(made, nullptr);
     return fail(0);
   }
+  surf_state.construction_frame = kept_frame;
   surf_record_free(&def);
   if (temp) obj_destroy(temp, nullptr);
   obj_delete_from_scene(body);

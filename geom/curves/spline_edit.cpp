@@ -14,7 +14,9 @@ namespace {
 bool ctrl_form(const SPLINE* s) { return (s->flags & SPL_RATIONAL) != 0; }
 bool closed(const SPLINE* s) { return (s->flags & SPL_CLOSED) != 0; }
 int point_count(const SPLINE* s) { return ctrl_form(s) ? s->ctrl_count : s->fit_count; }
-bool knots_fit(const SPLINE* s) { return s->knot_count == s->ctrl_count + s->degree + 1; }
+// Counted with the degree the evaluators use: a record with no more control
+// points than its degree is evaluated at a lower one.
+bool knots_fit(const SPLINE* s) { return s->knot_count == s->ctrl_count + spline_effective_degree(s) + 1; }
 
 D_POINT cart(const HPOINT& h) {
   D_POINT p;
@@ -138,8 +140,12 @@ int move_fit(SPLINE* s, int i, const D_POINT* p) {
 
 // Drops the last point (the first is dropped between two reversals).
 int drop_last(SPLINE* s) {
+  FitBackup b;
+  if (!ctrl_form(s)) b.take(s);
   const int p = s->degree;
-  if (p < s->ctrl_count && s->knot_count >= p + 2) {
+  // Only with an interior knot: a single span's knots would all fold onto
+  // its start, leaving nothing to normalise.
+  if (p + 1 < s->ctrl_count && s->knot_count >= p + 2) {
     const int c = s->knot_count;
     for (int k = c - p - 1; k <= c - 2; ++k) s->knots[k] = s->knots[c - p - 2];
     --s->ctrl_count;
@@ -149,7 +155,10 @@ int drop_last(SPLINE* s) {
       const int n = s->ctrl_count;
       if (n >= 1 && n - 1 < s->fit_count) hpoint_from_point(&s->ctrl[n - 1], &s->fit_points[n - 1], 1);
     }
-    if (!normalise(s)) return 0;
+    if (!normalise(s)) {
+      if (!ctrl_form(s)) b.restore(s);
+      return 0;
+    }
   } else {
     if (s->ctrl_count > 0) --s->ctrl_count;
     if (s->fit_count > 0) --s->fit_count;
@@ -162,7 +171,7 @@ int drop_last(SPLINE* s) {
       --s->tangent_count;
     }
   }
-  return edit_rebuild(s);
+  return rebuild_or_restore(s, b);
 }
 
 int delete_ctrl(SPLINE* s, int i) {
@@ -368,11 +377,15 @@ int spline_insert_point(SPLINE* s, int i, const D_POINT* point) {
   if (!curve_nearest_to_point(s, point, &t, &dist) || !std::isfinite(t)) return 0;
   double xyz[3];
   if (!curve_point_at(s, t, xyz, 0)) return 0;
+  // The curve's nearest point may be a neighbour itself (a point given past
+  // an end): two coincident fit points cannot be interpolated.
+  const D_POINT on = {xyz[0], xyz[1], xyz[2]};
+  if (vec3_distance(&on, &f[i - 1]) < geo_tolerance || vec3_distance(&on, &f[i]) < geo_tolerance) return 0;
   FitBackup b;
   b.take(s);
   shift_up(s->fit_points, i, n);
   shift_up(s->tangents, i, n);
-  s->fit_points[i] = {xyz[0], xyz[1], xyz[2]};
+  s->fit_points[i] = on;
   s->tangents[i] = {{0, 0, 0}, 0};
   s->fit_count = static_cast<std::int16_t>(n + 1);
   return rebuild_or_restore(s, b);

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/text/resfield.h"
 #include "geom/surface/prim_make.h"
+#include "geom/surface/surf_net.h"
 #include "geom/surface/surf_record.h"
+#include "geom/surface/surf_state.h"
 
 namespace {
 
@@ -58,6 +62,34 @@ TEST_F(EsurfCommandTest, ASphereBecomesAnEditedSurfaceInItsPlace) {
   EXPECT_NEAR(hi.x, 150, 0.5);
   EXPECT_NEAR(hi.z - lo.z, 100, 0.5);
   EXPECT_EQ(undo_count(), 1);
+}
+
+// The net stands where the body does: its points are the scene's, so a point
+// moved to a typed place is there in the edited body, and the frame the net
+// was built in is put back afterwards.
+TEST_F(EsurfCommandTest, TheNetIsEditedWhereThePlacedBodyStands) {
+  primitive("s", 3, {50, 16, 8}, {100, 0, 0});
+  static D_POINT first;
+  first = {};
+  surf_edit_seams.dialogue = [](SURF_BUILDER* b) {
+    D_POINT p;
+    double w = 1;
+    hpoint_to_point(static_cast<const HPOINT*>(barr_at(&b->ctrl, 0)), &p, &w);
+    first = p;
+    const D_POINT to = {100, 0, 300};
+    return surf_net_move_point(b, 0, 0, &to) == 1 ? 3 : 0;
+  };
+  type({"esurf s"});
+  EXPECT_NEAR(first.x, 100, 1e-9) << "the pole of the sphere at its place";
+  const std::vector<ENT_HEADER*> bodies = scene_of(OT_BREP);
+  ASSERT_EQ(bodies.size(), 1u);
+  D_POINT lo, hi;
+  ASSERT_EQ(obj_extents(bodies.front(), &lo, &hi), 1);
+  EXPECT_NEAR(std::max(std::fabs(lo.z), std::fabs(hi.z)), 300, 1e-6);
+  EXPECT_LT(hi.x, 151);
+  MAT4 id;
+  mat4_identity(&id);
+  EXPECT_EQ(std::memcmp(&surf_state.construction_frame, &id, sizeof id), 0);
 }
 
 TEST_F(EsurfCommandTest, APrismHasNoSurfaceAndACancelChangesNothing) {

@@ -260,6 +260,39 @@ TEST_F(SplineEditTest, DroppingAndDeletingControlPoints) {
   EXPECT_EQ(s->ctrl_count, 3);
 }
 
+// One span (degree + 1 points): dropping an end leaves the curve of the
+// points that stay, one degree lower, in both forms; the knots of a single
+// span have nothing to fold onto.
+TEST_F(SplineEditTest, DroppingAnEndOfOneSpanKeepsACurve) {
+  for (int which : {0, 1}) {
+    Owned c, f;
+    spline_test::make_ctrl(c.get(), 3, {{0, 0, 0}, {3, 1, 0}, {6, -1, 0}, {9, 0, 0}}, {0, 0, 0, 0, 1, 1, 1, 1});
+    ASSERT_EQ(spline_drop_end_point(c.get(), which), 1) << which;
+    EXPECT_EQ(c->ctrl_count, 3);
+    EXPECT_EQ(c->knot_count, 6);
+    EXPECT_TRUE(near(point_at(c.get(), 0), which ? D_POINT{0, 0, 0} : D_POINT{3, 1, 0}, 1e-9)) << which;
+    EXPECT_TRUE(near(point_at(c.get(), 1), which ? D_POINT{6, -1, 0} : D_POINT{9, 0, 0}, 1e-9)) << which;
+    spline_test::make_fit(f.get(), 3, {{0, 0, 0}, {3, 1, 0}, {6, -1, 0}, {9, 0, 0}});
+    ASSERT_EQ(spline_rebuild(f.get(), 1), 1);
+    ASSERT_EQ(spline_drop_end_point(f.get(), which), 1) << which;
+    ASSERT_EQ(f->fit_count, 3);
+    EXPECT_TRUE(near(f->fit_points[0], which ? D_POINT{0, 0, 0} : D_POINT{3, 1, 0}, 0)) << which;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(near(point_at(f.get(), f->params[i]), f->fit_points[i], 1e-9)) << i;
+  }
+}
+
+// A point given past an end has that end as its nearest curve point: as a
+// new fit point it would coincide with its neighbour, so it is refused.
+TEST_F(SplineEditTest, AnInsertedFitPointOnItsNeighbourIsRefused) {
+  Owned s;
+  fit5(s.get());
+  const std::vector<D_POINT> before = fit_of(s.get());
+  const D_POINT past_start = {-3, -1, 0};
+  EXPECT_EQ(spline_insert_point(s.get(), 1, &past_start), 0);
+  EXPECT_EQ(fit_of(s.get()).size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(near(s->fit_points[i], before[i], 0)) << i;
+}
+
 // Our curve against the oracle's at 1,000 parameters (theirs at map(t)).
 template <typename Map>
 ::testing::AssertionResult agrees(const SPLINE* ours, const Handle(Geom_BSplineCurve) & theirs, Map map) {
