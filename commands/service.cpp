@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/arcs_path_command.h"
+#include "commands/attributes/attr_commands.h"
 #include "commands/construct/arcs_spl_command.h"
 #include "commands/construct/path_command.h"
 #include "commands/config_commands.h"
@@ -81,6 +82,7 @@ void commands_set_handlers() {
   arcs_spl_set_handlers();
   layers_command_set_handlers();
   mat_commands_set_handlers();
+  attr_commands_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;

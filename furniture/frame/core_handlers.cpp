@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
+#include "commands/attributes/attr_commands.h"
 #include "commands/save_command.h"
 #include "commands/save_update.h"
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/pdomain.h"
 
-FURN_CORE_HANDLERS furn_core_handlers{};
+FURN_CORE_HANDLERS furn_core_handlers{&cmd_attribute, &cmd_attrobj};
 
 namespace {
 
