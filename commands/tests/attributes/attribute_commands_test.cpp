@@ -7,6 +7,10 @@
 
 #include "commands/attributes/attr_ask.h"
 #include "commands/attributes/attr_commands.h"
+#include "commands/attributes/drawing_commands.h"
+#include "scene/attr/sys_attrs.h"
+#include "scene/layers/layers.h"
+#include "ui/select/sel_prompt.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/model/o_attr.h"
 #include "scene/attr/attr_defs.h"
@@ -179,6 +183,122 @@ TEST_F(AttributeCommandsTest, AttrobjSceneSetAndAttrinfo) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find(": 3") != l.npos; }),
             1);
   EXPECT_TRUE(contains(lines, "Length: 3"));
+}
+
+}  // namespace
+
+namespace {
+
+int add_system_row(const char* name, int title_id, int type, double width, double decimals, int flags,
+                   const void* fallback) {
+  return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
+}
+
+class DrawingCommandsTest : public AttributeCommandsTest {
+ protected:
+  void SetUp() override {
+    AttributeCommandsTest::SetUp();
+    if (HasFatalFailure()) return;
+    sys_attr_defs_register(&add_system_row);
+    selbyattr_mode = 0;
+    ASSERT_TRUE(layer_table_reset());
+  }
+  void TearDown() override {
+    while (ENT_HEADER* e = scene_state.scene_selection.first) sel_remove(e, nullptr, 1);
+    std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
+    layer_table_free();
+    AttributeCommandsTest::TearDown();
+  }
+  static ENT_HEADER* member(ENT_HEADER* group, ENT_HEADER* e) {
+    lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(group)->members, e);
+    e->owner = group;
+    return e;
+  }
+  static ENT_HEADER* group(const char* name) {
+    ENT_HEADER* g = obj_alloc(OT_GROUP);
+    mat4_identity(&ent_data_as<GROUP_DATA>(g)->placement);
+    return named(g, name);
+  }
+  static void set_len(ENT_HEADER* e, double v) {
+    ASSERT_TRUE(obj_set_attr(blk_find_by_name("len"), e, reinterpret_cast<const char*>(&v)));
+  }
+  static std::vector<ENT_HEADER*> selection() {
+    std::vector<ENT_HEADER*> out;
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(DrawingCommandsTest, EditObjectRefusesATypeWithoutEditor) {
+  line("l1", {0, 0, 0}, {1, 0, 0});
+  shown();
+  type({"EditObject l1"});
+  EXPECT_TRUE(contains(shown(), said(13111)));
+  EXPECT_EQ(undo_count(), 0);
+}
+
+TEST_F(DrawingCommandsTest, SelbyattrClimbsToTheOwnerOrSelectsTheParts) {
+  blk_create("len", "Length", ATTR_NUMBER, 10, 1, 0, nullptr);
+  ENT_HEADER* g = group("g1");
+  ENT_HEADER* a = member(g, obj_alloc(OT_LINE));
+  ENT_HEADER* b = member(g, obj_alloc(OT_LINE));
+  ENT_HEADER* c = member(g, obj_alloc(OT_LINE));
+  set_len(g, 5);
+  set_len(a, 5);
+  set_len(b, 0.5);
+  std::snprintf(sel_prompt_state.sel_attr_expr_text, sizeof sel_prompt_state.sel_attr_expr_text, "len>1");
+  // Mode 1: the part's owner holds too, so the owner is taken.
+  selbyattr_mode = 1;
+  EXPECT_EQ(selbyattr_root_finder(a), g);
+  EXPECT_EQ(selbyattr_root_finder(b), g);  // a false part does not stop the climb
+  selbyattr_mode = 0;
+  EXPECT_EQ(selbyattr_root_finder(c), g);
+  // Mode 2 over the group: its matching parts, counted with 13120.
+  shown();
+  type({"selbyattr \"len>1\" Child g1 done"});
+  EXPECT_EQ(selection(), std::vector<ENT_HEADER*>{a});
+  EXPECT_TRUE(contains(shown(), said(13120, "1")));
+}
+
+TEST_F(DrawingCommandsTest, ScaleviewScalesGeometryAndKeepsTheLook) {
+  ENT_HEADER* l = line("l1", {1, 0, 0}, {2, 0, 0});
+  l->line_scale = 1;
+  ENT_HEADER* t = obj_alloc(OT_TEXT);
+  mat4_identity(&ent_data_as<TEXT_DATA>(t)->placement);
+  t->line_scale = 1;
+  named(t, "t1");
+  shown();
+  // s = 2, w = 1: the geometry doubles about the origin, widths stay, texts halve.
+  type({"scaleview l1 t1 done 0,0,0 2 1"});
+  const LINE_DATA* d = ent_data_as<LINE_DATA>(l);
+  EXPECT_DOUBLE_EQ(d->start.x, 2);
+  EXPECT_DOUBLE_EQ(d->end.x, 4);
+  EXPECT_FLOAT_EQ(l->line_scale, 1);
+  EXPECT_FLOAT_EQ(t->line_scale, 0.5f);
+  EXPECT_EQ(undo_count(), 1);
+  // s = -1, w = 3 mirrors through the base and multiplies widths (texts too: k = 1).
+  type({"scaleview l1 t1 done 0,0,0 -1 3"});
+  EXPECT_DOUBLE_EQ(d->start.x, -2);
+  EXPECT_FLOAT_EQ(l->line_scale, 3);
+  EXPECT_FLOAT_EQ(t->line_scale, 1.5f);
+  ASSERT_TRUE(undo_steps_back(2));
+  EXPECT_DOUBLE_EQ(d->start.x, 1);
+  EXPECT_FLOAT_EQ(t->line_scale, 1);
+}
+
+TEST_F(DrawingCommandsTest, MlayerMakesTheNamedLayerInOneUndoStep) {
+  ENT_HEADER* l = line("l1", {0, 0, 0}, {1, 0, 0});
+  ASSERT_TRUE(obj_set_attr(sys_attrs_state.sys_attr_defs[SYS_ATTR_LAYER], l, "walls"));
+  const int layers = layer_table.count;
+  type({"mlayer l1 done"});
+  const int index = layer_find("walls");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(layer_table.count, layers + 1);
+  EXPECT_EQ(l->layer, index);
+  EXPECT_EQ(undo_count(), 1);
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(layer_find("walls"), -1);
+  EXPECT_EQ(l->layer, 0);
 }
 
 }  // namespace
