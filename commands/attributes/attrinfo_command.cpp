@@ -3,6 +3,7 @@
 #include "commands/attributes/attr_ask.h"
 #include "commands/attributes/attr_commands.h"
 #include "commands/attributes/drawing_commands.h"
+#include "commands/attributes/report_commands.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "frame/commands/cmdreg.h"
@@ -92,4 +93,5 @@ int cmd_attrinfo() {
 void attr_commands_set_handlers() {
   cmd_set_handler(kCommand, &cmd_attrinfo);
   drawing_commands_set_handlers();
+  cmd_set_handler(90, &cmd_report);
 }

@@ -19,6 +19,7 @@
 
 namespace {
 
+using macro_test::Feed;
 using macro_test::said;
 using modelling_test::ModellingTest;
 
