@@ -15,8 +15,29 @@
 #include "macro/scanner.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
+#include "ui/dialogs/attrdlg.h"
 
-ATTR_DIALOG_SEAMS attr_dialog_seams{};
+namespace attr_ask_impl {
+
+// "W_Rec" over the allowed set's definitions, or every definition.
+int choose_in_dialog(const char* title, std::int32_t allowed_set, std::vector<std::int32_t>* chosen) {
+  const std::vector<ATTR_PAIR> allowed = attr_set_pairs(allowed_set);
+  BARR picked{};
+  barr_init(&picked, sizeof(ATTR_PAIR));
+  std::int32_t remembered = 0;
+  const int r = attrdlg_choose(title, allowed_set ? allowed.data() : nullptr, int(allowed.size()), &picked,
+                               &remembered);
+  for (std::int32_t i = 0; r == 3 && i < picked.count; ++i)
+    chosen->push_back(static_cast<const ATTR_PAIR*>(barr_at(&picked, i))->definition);
+  if (r == 3 && remembered)
+    for (const ATTR_PAIR& p : attr_set_pairs(remembered)) chosen->push_back(p.definition);
+  barr_free(&picked);
+  return r;
+}
+
+}  // namespace attr_ask_impl
+
+ATTR_DIALOG_SEAMS attr_dialog_seams{&attr_ask_impl::choose_in_dialog, nullptr, nullptr};
 
 namespace attr_ask_impl {
 

@@ -1,0 +1,194 @@
+#include "ui/dialogs/attrdlg.h"
+
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "frame/help.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui.h"
+#include "scene/attr/attr_defs.h"
+#include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/wndplace.h"
+
+ATTRDLG_SEAMS attrdlg_seams{};
+
+namespace {
+
+struct ChooserRun {
+  const char* title;
+  std::vector<ATTR_PAIR> offered;
+  bool given;
+  BARR* chosen;
+  std::int32_t* result;
+};
+
+constexpr int kHelpChooser = 12006;
+
+void chooser_show(plat::TmplDialog& d, const ChooserRun& run, int list, int caption, int kind) {
+  const int row = d.list_selection(list);
+  std::string caption_text, kind_text;
+  if (row >= 0) {
+    const std::intptr_t i = d.list_data(list, row);
+    if (i >= 0 && std::size_t(i) < run.offered.size())
+      if (const ATTR_DEF* def = blk_lookup(run.offered[std::size_t(i)].definition)) {
+        caption_text = def->prompt;
+        kind_text = attrdlg_kind_word(def->type);
+      }
+  }
+  d.set_text(caption, caption_text.c_str());
+  d.set_text(kind, kind_text.c_str());
+}
+
+void chooser_buttons(plat::TmplDialog& d) {
+  const bool offered = d.list_count(ATTRDLG_OFFERED) > 0, chosen = d.list_count(ATTRDLG_CHOSEN) > 0;
+  d.enable(ATTRDLG_TAKE, offered);
+  d.enable(ATTRDLG_TAKE_ALL, offered);
+  d.enable(ATTRDLG_BACK, chosen);
+  d.enable(ATTRDLG_RESET, chosen);
+  d.enable(plat::IDOK, chosen);
+}
+
+void chooser_reset(plat::TmplDialog& d, const ChooserRun& run) {
+  d.list_reset(ATTRDLG_OFFERED);
+  d.list_reset(ATTRDLG_CHOSEN);
+  for (std::size_t i = 0; i < run.offered.size(); ++i) {
+    const ATTR_DEF* def = blk_lookup(run.offered[i].definition);
+    const int row = d.list_add(ATTRDLG_OFFERED, def ? def->name : "");
+    if (row >= 0) d.list_set_data(ATTRDLG_OFFERED, row, std::intptr_t(i));
+  }
+  if (!run.offered.empty()) d.list_select(ATTRDLG_OFFERED, 0);
+  chooser_show(d, run, ATTRDLG_OFFERED, ATTRDLG_OFFERED_CAPTION, ATTRDLG_OFFERED_KIND);
+  d.set_text(ATTRDLG_CHOSEN_CAPTION, "");
+  d.set_text(ATTRDLG_CHOSEN_KIND, "");
+  chooser_buttons(d);
+  d.set_focus(ATTRDLG_TAKE);
+}
+
+// The selected offered entry to the end of the chosen list.
+void chooser_take(plat::TmplDialog& d, const ChooserRun& run) {
+  const int row = d.list_selection(ATTRDLG_OFFERED);
+  if (row < 0) return;
+  const std::intptr_t data = d.list_data(ATTRDLG_OFFERED, row);
+  const std::string text = d.list_text(ATTRDLG_OFFERED, row);
+  d.list_delete(ATTRDLG_OFFERED, row);
+  const bool had_selection = d.list_selection(ATTRDLG_CHOSEN) >= 0;
+  const int at = d.list_add(ATTRDLG_CHOSEN, text.c_str());
+  if (at >= 0) d.list_set_data(ATTRDLG_CHOSEN, at, data);
+  if (!had_selection && at >= 0) {
+    d.list_select(ATTRDLG_CHOSEN, at);
+    chooser_show(d, run, ATTRDLG_CHOSEN, ATTRDLG_CHOSEN_CAPTION, ATTRDLG_CHOSEN_KIND);
+  }
+  const int left = d.list_count(ATTRDLG_OFFERED);
+  if (left > 0) d.list_select(ATTRDLG_OFFERED, row < left ? row : left - 1);
+  chooser_show(d, run, ATTRDLG_OFFERED, ATTRDLG_OFFERED_CAPTION, ATTRDLG_OFFERED_KIND);
+  chooser_buttons(d);
+  if (left == 0) d.set_focus(ATTRDLG_BACK);
+}
+
+// The selected chosen entry back into the offered list at its first place.
+void chooser_back(plat::TmplDialog& d, const ChooserRun& run) {
+  const int row = d.list_selection(ATTRDLG_CHOSEN);
+  if (row < 0) return;
+  const std::intptr_t data = d.list_data(ATTRDLG_CHOSEN, row);
+  const std::string text = d.list_text(ATTRDLG_CHOSEN, row);
+  d.list_delete(ATTRDLG_CHOSEN, row);
+  int at = 0;
+  const int n = d.list_count(ATTRDLG_OFFERED);
+  while (at < n && d.list_data(ATTRDLG_OFFERED, at) < data) ++at;
+  const bool had_selection = d.list_selection(ATTRDLG_OFFERED) >= 0;
+  const int put = d.list_insert(ATTRDLG_OFFERED, at, text.c_str());
+  if (put >= 0) d.list_set_data(ATTRDLG_OFFERED, put, data);
+  if (!had_selection && put >= 0) {
+    d.list_select(ATTRDLG_OFFERED, put);
+    chooser_show(d, run, ATTRDLG_OFFERED, ATTRDLG_OFFERED_CAPTION, ATTRDLG_OFFERED_KIND);
+  }
+  const int left = d.list_count(ATTRDLG_CHOSEN);
+  if (left > 0) d.list_select(ATTRDLG_CHOSEN, row < left ? row : left - 1);
+  chooser_show(d, run, ATTRDLG_CHOSEN, ATTRDLG_CHOSEN_CAPTION, ATTRDLG_CHOSEN_KIND);
+  chooser_buttons(d);
+  if (left == 0) d.set_focus(ATTRDLG_TAKE);
+}
+
+std::intptr_t chooser_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t,
+                           void* context) {
+  auto* run = static_cast<ChooserRun*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      d.set_caption(run->title ? run->title : "");
+      wnd_center_on_desktop(d.handle());
+      chooser_reset(d, *run);
+      d.enable(ATTRDLG_REMEMBERED,
+               !run->given && attrdlg_seams.remembered_set && attrdlg_seams.remembered_set() != 0);
+      return 0;
+    case plat::WM_CLOSE:
+      d.end(0);
+      return 1;
+    case plat::WM_COMMAND: {
+      const int id = int(plat::lo_word(wparam));
+      const unsigned code = plat::hi_word(wparam);
+      if (id == plat::IDOK) {
+        if (d.list_count(ATTRDLG_CHOSEN) == 0) return 1;
+        for (int row = 0, rows = d.list_count(ATTRDLG_CHOSEN); row < rows; ++row) {
+          const std::intptr_t i = d.list_data(ATTRDLG_CHOSEN, row);
+          if (i >= 0 && std::size_t(i) < run->offered.size()) barr_append(run->chosen, &run->offered[std::size_t(i)]);
+        }
+        *run->result = 0;
+        d.end(1);
+      } else if (id == ATTRDLG_REMEMBERED) {
+        *run->result = attrdlg_seams.remembered_set ? attrdlg_seams.remembered_set() : 0;
+        d.end(1);
+      } else if (id == plat::IDCANCEL) {
+        *run->result = 0;
+        d.end(0);
+      } else if (id == ATTRDLG_HELP) {
+        help_show_topic(kHelpChooser);
+      } else if (id == ATTRDLG_TAKE || (id == ATTRDLG_OFFERED && code == plat::LBN_DBLCLK)) {
+        chooser_take(d, *run);
+      } else if (id == ATTRDLG_TAKE_ALL) {
+        while (d.list_count(ATTRDLG_OFFERED) > 0) {
+          d.list_select(ATTRDLG_OFFERED, 0);
+          chooser_take(d, *run);
+        }
+      } else if (id == ATTRDLG_BACK || (id == ATTRDLG_CHOSEN && code == plat::LBN_DBLCLK)) {
+        chooser_back(d, *run);
+      } else if (id == ATTRDLG_RESET) {
+        chooser_reset(d, *run);
+      } else if (id == ATTRDLG_OFFERED && code == plat::LBN_SELCHANGE) {
+        chooser_show(d, *run, ATTRDLG_OFFERED, ATTRDLG_OFFERED_CAPTION, ATTRDLG_OFFERED_KIND);
+      } else if (id == ATTRDLG_CHOSEN && code == plat::LBN_SELCHANGE) {
+        chooser_show(d, *run, ATTRDLG_CHOSEN, ATTRDLG_CHOSEN_CAPTION, ATTRDLG_CHOSEN_KIND);
+      }
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+const char* attrdlg_kind_word(int kind) {
+  static const int words[4] = {17571, 17573, 17574, 17583};
+  static std::string shown[4];
+  if (kind < 0 || kind > 3) return "";
+  std::string text = txt_load(words[kind]);
+  std::string plain;
+  for (char c : text)
+    if (c != '&') plain += c;
+  shown[kind] = plain;
+  return shown[kind].c_str();
+}
+
+int attrdlg_choose(const char* title, const ATTR_PAIR* pairs, int count, BARR* chosen, std::int32_t* result) {
+  std::int32_t unused = 0;
+  ChooserRun run{title, {}, pairs != nullptr, chosen, result ? result : &unused};
+  if (pairs) {
+    run.offered.assign(pairs, pairs + count);
+  } else {
+    for (std::int32_t d = attr_table.used.first; d; d = blk_next(d)) run.offered.push_back(ATTR_PAIR{d, 0});
+  }
+  *run.result = 0;
+  const int r = dlg_run_template("W_Rec", plat::ui().main_window(), &chooser_proc, &run, 1);
+  if (r < 0) return 0;
+  return r == 1 ? 3 : 2;
+}

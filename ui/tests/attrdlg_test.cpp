@@ -1,0 +1,81 @@
+// The attribute chooser "W_Rec" driven by answer scripts: the chosen order,
+// the offered list's order after entries come back, and OK while nothing is
+// chosen.
+#include "ui/dialogs/attrdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/msg/tmpl_lookup.h"
+#include "geom/model/o_attr.h"
+#include "macro/tests/macro_test_env.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "testing/headless_boxes.h"
+
+namespace {
+
+class AttrChooserTest : public macro_test::MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    blk_create_stores();
+    attr_sets_init();
+    attr_seams_install();
+    for (const char* name : {"a", "b", "c", "d"}) blk_create(name, name, ATTR_TEXT, 10, 10, 0, nullptr);
+    barr_init(&chosen_, sizeof(ATTR_PAIR));
+  }
+  void TearDown() override {
+    barr_free(&chosen_);
+    attr_seams_remove();
+    attr_sets_free();
+    blk_free_stores();
+    plat::tmpl_set_finder(nullptr);
+    plat::headless_ui().clear_scripts();
+    MacroTest::TearDown();
+  }
+  static void script(const std::string& text) {
+    ASSERT_TRUE(plat::headless_ui().load_answer_script(text).empty()) << text;
+  }
+  std::vector<std::string> chosen_names() const {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; i < chosen_.count; ++i)
+      out.push_back(blk_at(static_cast<const ATTR_PAIR*>(barr_at(&chosen_, i))->definition)->name);
+    return out;
+  }
+  BARR chosen_{};
+  ordel_test::HeadlessBoxes boxes_;
+};
+
+TEST_F(AttrChooserTest, TheChosenOrderIsTheUsers) {
+  // c, then a; OK.
+  script("dialog\nselect 1301 2\npress 1201\nselect 1301 0\npress 1201\npress 1\n");
+  std::int32_t result = -1;
+  EXPECT_EQ(attrdlg_choose("T", nullptr, 0, &chosen_, &result), 3);
+  EXPECT_EQ(chosen_names(), (std::vector<std::string>{"c", "a"}));
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(AttrChooserTest, EntriesTakenBackKeepTheOfferedOrder) {
+  // OK while nothing is chosen does nothing. All taken, d and a back: the
+  // offered list is a, d again, so taking all adds them in that order.
+  script("dialog\npress 1\npress 1202\nselect 1302 3\npress 1203\nselect 1302 0\npress 1203\npress 1202\n"
+         "press 1\n");
+  std::int32_t result = -1;
+  EXPECT_EQ(attrdlg_choose("T", nullptr, 0, &chosen_, &result), 3);
+  EXPECT_EQ(chosen_names(), (std::vector<std::string>{"b", "c", "a", "d"}));
+  // Cancel appends nothing.
+  script("dialog\npress 1202\npress 2\n");
+  barr_free(&chosen_);
+  barr_init(&chosen_, sizeof(ATTR_PAIR));
+  EXPECT_EQ(attrdlg_choose("T", nullptr, 0, &chosen_, &result), 2);
+  EXPECT_EQ(chosen_.count, 0);
+}
+
+}  // namespace
