@@ -464,3 +464,9 @@ int attr_show_values(int title, const std::vector<ATTR_PAIR>& pairs) {
   }
   return 3;
 }
+
+void attr_dialogs_install() {
+  attr_dialog_seams.info = [](const char* title, const std::vector<ATTR_PAIR>& pairs) {
+    return attrdlg_info_pairs(title, pairs.data(), int(pairs.size()), nullptr);
+  };
+}

@@ -1,14 +1,20 @@
 #include "ui/dialogs/attrdlg.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/msg/lang_text.h"
+#include "core/settings/opt.h"
+#include "input/txtlist.h"
 #include "frame/help.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
 #include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_values.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/teddlg.h"
 #include "ui/dialogs/wndplace.h"
 
 ATTRDLG_SEAMS attrdlg_seams{};
@@ -191,4 +197,157 @@ int attrdlg_choose(const char* title, const ATTR_PAIR* pairs, int count, BARR* c
   const int r = dlg_run_template("W_Rec", plat::ui().main_window(), &chooser_proc, &run, 1);
   if (r < 0) return 0;
   return r == 1 ? 3 : 2;
+}
+
+// ---- the attribute viewer ----
+
+plat::UiRect attrdlg_info_rect{0, 0, 0, 0};
+
+namespace {
+
+constexpr int kHelpViewer = 12005;
+constexpr int kViewerWidth = 450, kViewerHeight = 350;
+constexpr const char* kInfoKeys[4] = {"info_rec_dc.Left", "info_rec_dc.Top", "info_rec_dc.Right",
+                                      "info_rec_dc.Bottom"};
+
+struct ViewerRun {
+  const char* title;
+  std::vector<ATTR_PAIR> pairs;
+};
+
+bool viewer_has_text(const ViewerRun& run, int row) {
+  if (row < 0 || std::size_t(row) >= run.pairs.size()) return false;
+  const ATTR_DEF* def = blk_lookup(run.pairs[std::size_t(row)].definition);
+  return def && def->type == ATTR_LINES && run.pairs[std::size_t(row)].value;
+}
+
+int add_text_line(void* list, const char* text) { return txtlist_add(static_cast<TXT_LIST*>(list), text) ? 1 : 0; }
+
+void viewer_show_text(plat::TmplDialog& d, const ViewerRun& run) {
+  const int row = d.list_selection(ATTRINFO_LIST);
+  if (!viewer_has_text(run, row)) return;
+  const ATTR_PAIR& p = run.pairs[std::size_t(row)];
+  TXT_LIST list{};
+  if (!txtlist_init(&list, 0)) return;
+  attr_value_list_text(p.definition, p.value, &add_text_line, &list);
+  teddlg_run(blk_at(p.definition)->prompt, TEDDLG_FILL | TEDDLG_READ_ONLY, d.handle(), &list);
+  txtlist_free(&list);
+}
+
+// The rows as columns of text: each cell padded to its column's widest.
+void viewer_fill(plat::TmplDialog& d, const ViewerRun& run) {
+  std::vector<ATTRDLG_CELLS> rows;
+  std::size_t widths[3] = {0, 0, 0};
+  for (const ATTR_PAIR& p : run.pairs) {
+    rows.push_back(attrdlg_info_cells(p));
+    widths[0] = std::max(widths[0], rows.back().name.size());
+    widths[1] = std::max(widths[1], rows.back().kind.size());
+    widths[2] = std::max(widths[2], rows.back().caption.size());
+  }
+  d.list_reset(ATTRINFO_LIST);
+  const auto pad = [](std::string s, std::size_t n) { return s.append(n + 2 - s.size(), ' '); };
+  for (const ATTRDLG_CELLS& c : rows) {
+    const std::string line = pad(c.name, widths[0]) + pad(c.kind, widths[1]) + pad(c.caption, widths[2]) + c.value;
+    d.list_add(ATTRINFO_LIST, line.c_str());
+  }
+  if (!rows.empty()) d.list_select(ATTRINFO_LIST, 0);
+  d.enable(ATTRINFO_TEXT, viewer_has_text(run, d.list_selection(ATTRINFO_LIST)));
+}
+
+void viewer_place(plat::TmplDialog& d) {
+  if (attrdlg_rect_valid(attrdlg_info_rect)) {
+    plat::ui().window_move(d.handle(), attrdlg_info_rect);
+    return;
+  }
+  const plat::UiRect area = plat::ui().work_area();
+  const int left = area.left + (area.right - area.left - kViewerWidth) / 2;
+  const int top = area.top + (area.bottom - area.top - kViewerHeight) / 2;
+  plat::ui().window_move(d.handle(), plat::UiRect{left, top, left + kViewerWidth, top + kViewerHeight});
+}
+
+std::intptr_t viewer_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t,
+                          void* context) {
+  auto* run = static_cast<ViewerRun*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      d.set_caption(run->title ? run->title : "");
+      viewer_fill(d, *run);
+      viewer_place(d);
+      return 0;
+    case plat::WM_CLOSE:
+      attrdlg_info_rect = plat::ui().window_rect(d.handle());
+      d.end(1);
+      return 1;
+    case plat::WM_COMMAND: {
+      const int id = int(plat::lo_word(wparam));
+      const unsigned code = plat::hi_word(wparam);
+      if (id == plat::IDOK || id == plat::IDCANCEL) {
+        attrdlg_info_rect = plat::ui().window_rect(d.handle());
+        d.end(1);
+      } else if (id == ATTRINFO_HELP) {
+        help_show_topic(kHelpViewer);
+      } else if (id == ATTRINFO_TEXT || (id == ATTRINFO_LIST && code == plat::LBN_DBLCLK)) {
+        viewer_show_text(d, *run);
+      } else if (id == ATTRINFO_LIST && code == plat::LBN_SELCHANGE) {
+        d.enable(ATTRINFO_TEXT, viewer_has_text(*run, d.list_selection(ATTRINFO_LIST)));
+      }
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+ATTRDLG_CELLS attrdlg_info_cells(const ATTR_PAIR& pair) {
+  ATTRDLG_CELLS c;
+  const ATTR_DEF* def = blk_lookup(pair.definition);
+  if (!def) return c;
+  c.name = def->name;
+  c.kind = attrdlg_kind_word(def->type);
+  c.caption = def->prompt;
+  if (!pair.value) return c;
+  if (def->type == ATTR_YESNO && def->width == 0) {
+    std::uint8_t bytes[ATTR_YESNO_SIZE] = {};
+    const bool set = attr_value_get(pair.value, bytes, sizeof bytes) && bytes[0];
+    c.value = set ? "[x]" : "[  ]";
+    return c;
+  }
+  char text[ATTR_TEXT_MAX + 4] = "";
+  c.value = attr_value_to_text(pair.definition, pair.value, 0, text, sizeof text);
+  return c;
+}
+
+bool attrdlg_rect_valid(const plat::UiRect& r) { return r.left < r.right && r.top < r.bottom; }
+
+void attrdlg_info_place_load() {
+  int* fields[4] = {&attrdlg_info_rect.left, &attrdlg_info_rect.top, &attrdlg_info_rect.right,
+                    &attrdlg_info_rect.bottom};
+  for (int i = 0; i < 4; ++i) *fields[i] = opt_get_int(kInfoKeys[i], 0);
+}
+
+void attrdlg_info_place_save() {
+  const int fields[4] = {attrdlg_info_rect.left, attrdlg_info_rect.top, attrdlg_info_rect.right,
+                         attrdlg_info_rect.bottom};
+  for (int i = 0; i < 4; ++i) opt_set_int(kInfoKeys[i], fields[i]);
+}
+
+int attrdlg_info(const char* title, std::int32_t attribute_set, plat::WindowHandle owner) {
+  ViewerRun run{title, {}};
+  if (attribute_set > 0 && attribute_set <= attr_state.sets.count && attr_rec_get(attribute_set)->count > 0) {
+    ATTR_SET_REC head{};
+    if (ATTR_PAIR* pairs = attr_load_pairs(attribute_set, &head)) {
+      run.pairs.assign(pairs, pairs + head.count);
+      std::free(pairs);
+    }
+  }
+  return attrdlg_info_pairs(title, run.pairs.data(), int(run.pairs.size()), owner);
+}
+
+int attrdlg_info_pairs(const char* title, const ATTR_PAIR* pairs, int count, plat::WindowHandle owner) {
+  ViewerRun run{title, std::vector<ATTR_PAIR>(pairs, pairs + count)};
+  attrdlg_info_place_load();
+  const int r = dlg_run_template("Info_Rec", owner ? owner : plat::ui().main_window(), &viewer_proc, &run, 1);
+  if (r >= 0) attrdlg_info_place_save();
+  return r < 0 ? 2 : 3;
 }

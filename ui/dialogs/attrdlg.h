@@ -1,13 +1,16 @@
-// The attribute chooser "W_Rec": the user takes attribute definitions from the
+// The attribute dialogs. The chooser "W_Rec": the user takes attribute definitions from the
 // offered list (1301) into the chosen list (1302) in an order of his own;
 // the caption and kind word of the selected entry of each list show in
-// 1401/1402 and 1403/1404. Main thread only.
+// 1401/1402 and 1403/1404. The viewer "Info_Rec" lists a set's pairs with
+// name, kind, caption and value. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/containers/barr.h"
 #include "geom/model/o_attr.h"
+#include "platform/ui/ui.h"
 
 enum : int {
   ATTRDLG_OFFERED = 1301, ATTRDLG_CHOSEN = 1302, ATTRDLG_TAKE = 1201, ATTRDLG_TAKE_ALL = 1202,
@@ -31,3 +34,26 @@ struct ATTRDLG_SEAMS {
   std::int32_t (*remembered_set)();
 };
 extern ATTRDLG_SEAMS attrdlg_seams;
+
+// ---- the attribute viewer "Info_Rec" ----
+enum : int { ATTRINFO_LIST = 1301, ATTRINFO_TEXT = 1201, ATTRINFO_HELP = 1100 };
+
+// The four cells of a pair's row: name, kind word, caption and value (a flag
+// without width "[x]" or "[  ]"; empty without a value).
+struct ATTRDLG_CELLS {
+  std::string name, kind, caption, value;
+};
+ATTRDLG_CELLS attrdlg_info_cells(const ATTR_PAIR& pair);
+
+// The viewer's remembered rectangle (left, top, right, bottom; 0 at start).
+extern plat::UiRect attrdlg_info_rect;
+// A rectangle counts when left < right and top < bottom.
+bool attrdlg_rect_valid(const plat::UiRect& rect);
+// The four "info_rec_dc." settings, read and written.
+void attrdlg_info_place_load();
+void attrdlg_info_place_save();
+// Shows the pairs of the set read-only; owner null: the main window. 3 closed
+// with OK or Esc, 2 when the dialog cannot run.
+int attrdlg_info(const char* title, std::int32_t attribute_set, plat::WindowHandle owner);
+// The same over pairs the caller holds.
+int attrdlg_info_pairs(const char* title, const ATTR_PAIR* pairs, int count, plat::WindowHandle owner);

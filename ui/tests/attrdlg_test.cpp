@@ -14,7 +14,9 @@
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/attr/attr_defs.h"
+#include "core/settings/opt.h"
 #include "scene/attr/attr_seams.h"
+#include "scene/attr/attr_values.h"
 #include "testing/headless_boxes.h"
 
 namespace {
@@ -76,6 +78,47 @@ TEST_F(AttrChooserTest, EntriesTakenBackKeepTheOfferedOrder) {
   barr_init(&chosen_, sizeof(ATTR_PAIR));
   EXPECT_EQ(attrdlg_choose("T", nullptr, 0, &chosen_, &result), 2);
   EXPECT_EQ(chosen_.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class AttrViewerTest : public AttrChooserTest {};
+
+TEST_F(AttrViewerTest, FlagsShowTheirStateAndMissingValuesNothing) {
+  const std::int32_t flag = blk_create("f", "Flag", ATTR_YESNO, 0, 0, 0, nullptr);
+  const std::int32_t len = blk_create("n", "Len", ATTR_NUMBER, 8, 1, 0, nullptr);
+  std::int32_t no = 0, yes = 0, value = 0;
+  ASSERT_TRUE(attr_yesno_values(flag, nullptr, nullptr, &no, &yes));
+  blk_at(flag)->width = 0;
+  const double x = 2.5;
+  ASSERT_TRUE(attr_find_value(len, &x, &value));
+  EXPECT_EQ(attrdlg_info_cells({flag, yes}).value, "[x]");
+  EXPECT_EQ(attrdlg_info_cells({flag, no}).value, "[  ]");
+  EXPECT_EQ(attrdlg_info_cells({len, 0}).value, "");
+  const ATTRDLG_CELLS c = attrdlg_info_cells({len, value});
+  EXPECT_EQ(c.name, "n");
+  EXPECT_EQ(c.caption, "Len");
+  EXPECT_EQ(c.value, "2.5");
+}
+
+TEST_F(AttrViewerTest, ABadRememberedRectangleOpensAtItsOwnSize) {
+  const std::int32_t len = blk_create("n", "Len", ATTR_NUMBER, 8, 1, 0, nullptr);
+  const ATTR_PAIR pair{len, 0};
+  for (const char* key : {"info_rec_dc.Left", "info_rec_dc.Top", "info_rec_dc.Right", "info_rec_dc.Bottom"})
+    opt_set_int(key, 100);
+  script("dialog\npress 1\n");
+  EXPECT_EQ(attrdlg_info_pairs("T", &pair, 1, nullptr), 3);
+  EXPECT_EQ(opt_get_int("info_rec_dc.Right", 0) - opt_get_int("info_rec_dc.Left", 0), 450);
+  EXPECT_EQ(opt_get_int("info_rec_dc.Bottom", 0) - opt_get_int("info_rec_dc.Top", 0), 350);
+  // A good one is kept.
+  opt_set_int("info_rec_dc.Left", 10), opt_set_int("info_rec_dc.Top", 20);
+  opt_set_int("info_rec_dc.Right", 510), opt_set_int("info_rec_dc.Bottom", 420);
+  script("dialog\npress 1\n");
+  EXPECT_EQ(attrdlg_info_pairs("T", &pair, 1, nullptr), 3);
+  EXPECT_EQ(opt_get_int("info_rec_dc.Left", 0), 10);
+  EXPECT_EQ(opt_get_int("info_rec_dc.Right", 0), 510);
 }
 
 }  // namespace
