@@ -322,7 +322,6 @@ int attr_set_choose(int name_prompt, int list_prompt, std::int32_t allowed_set, 
     }
     if (answer == kAll) {
       if (allowed_set) {
-        attr_add_ref(allowed_set, 0);
         *set_out = allowed_set;
         return allowed.empty() ? 2 : 3;
       }

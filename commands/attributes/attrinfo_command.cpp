@@ -10,6 +10,7 @@
 #include "geom/model/scene_state.h"
 #include "input/select/sel_list.h"
 #include "macro/request.h"
+#include "macro/run.h"
 #include "macro/scanner.h"
 #include "scene/objops/objops.h"
 #include "ui/prompts/yesno.h"
@@ -80,6 +81,7 @@ int attr_info_dialogue() {
 }
 
 int cmd_attrinfo() {
+  if (mac_is_running()) attr_select_mode = 0;
   if (attr_table.used.count == 0) {
     msg_show(kMsgNoDefinitions, nullptr, 0);
     return 0;

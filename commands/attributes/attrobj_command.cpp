@@ -15,6 +15,7 @@
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
 #include "macro/request.h"
+#include "macro/run.h"
 #include "macro/scanner.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/blocks/blockdefs.h"
@@ -376,6 +377,8 @@ void obj_attr_remove(ENT_HEADER* object, std::int32_t definition) {
 }
 
 int cmd_attrobj() {
+  // A macro's answers were written for picks in a view.
+  if (mac_is_running()) attr_select_mode = 0;
   if (attr_table.used.count == 0) {
     msg_show(kMsgNoDefinitions, nullptr, 0);
     return 0;
