@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "core/msg/lang_text.h"
+#include "core/msg/msg.h"
 #include "core/settings/opt.h"
 #include "input/txtlist.h"
 #include "frame/help.h"
@@ -350,4 +352,89 @@ int attrdlg_info_pairs(const char* title, const ATTR_PAIR* pairs, int count, pla
   const int r = dlg_run_template("Info_Rec", owner ? owner : plat::ui().main_window(), &viewer_proc, &run, 1);
   if (r >= 0) attrdlg_info_place_save();
   return r < 0 ? 2 : 3;
+}
+
+// ---- the attribute editor's rows ----
+
+namespace {
+
+constexpr int kMsgBadColour = 13334;
+
+std::string attrdlg_trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+}  // namespace
+
+int attrdlg_colour_parse(const char* text, int rgb[3]) {
+  int values[3] = {0, 0, 0};
+  int n = 0;
+  const char* p = text;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+    if (!*p) break;
+    if (n == 3 || *p < '0' || *p > '9') return 0;
+    long v = 0;
+    while (*p >= '0' && *p <= '9') {
+      v = v * 10 + (*p - '0');
+      if (v > 255) return 0;
+      ++p;
+    }
+    values[n++] = int(v);
+  }
+  if (n == 0) return 0;
+  for (int i = 0; i < 3; ++i) rgb[i] = values[i];
+  return 1;
+}
+
+double attrdlg_colour_value(const int rgb[3]) { return rgb[0] + 256.0 * rgb[1] + 65536.0 * rgb[2]; }
+
+int attrdlg_edit_commit(const std::vector<ATTRDLG_EDIT_ROW>& rows, std::vector<ATTR_PAIR>* out, int* bad_row) {
+  std::vector<double> numbers(rows.size(), 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ATTR_DEF* def = blk_lookup(rows[i].pair.definition);
+    if (!def || !rows[i].modified || def->type != ATTR_NUMBER) continue;
+    const std::string text = attrdlg_trimmed(rows[i].text);
+    if (text.empty()) continue;
+    bool good = false;
+    if (def->flags & ATTR_FLAG_COLOUR) {
+      int rgb[3];
+      good = attrdlg_colour_parse(text.c_str(), rgb) != 0;
+      if (good) numbers[i] = attrdlg_colour_value(rgb);
+      else msg_show(kMsgBadColour, text.c_str(), 0);
+    } else {
+      good = app_seams.mac_eval_number_arg && app_seams.mac_eval_number_arg(text.c_str(), &numbers[i], 0);
+    }
+    if (!good) {
+      if (bad_row) *bad_row = int(i);
+      return 0;
+    }
+  }
+  out->clear();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ATTRDLG_EDIT_ROW& row = rows[i];
+    ATTR_PAIR pair = row.pair;
+    const ATTR_DEF* def = blk_lookup(pair.definition);
+    if (def && row.modified) {
+      pair.value = 0;
+      int made = 1;
+      if (def->type == ATTR_YESNO) {
+        std::int32_t no = 0, yes = 0;
+        if (row.state != 2) made = attr_yesno_values(pair.definition, nullptr, nullptr, &no, &yes);
+        if (row.state != 2) pair.value = row.state ? yes : no;
+      } else if (def->type == ATTR_LINES) {
+        std::vector<const char*> texts;
+        for (const std::string& l : row.lines) texts.push_back(l.c_str());
+        made = attr_value_from_text_list(texts.data(), std::int32_t(texts.size()), pair.definition, &pair.value);
+      } else if (!attrdlg_trimmed(row.text).empty() || (def->type == ATTR_TEXT && !row.text.empty())) {
+        if (def->type == ATTR_NUMBER) made = attr_find_value(pair.definition, &numbers[i], &pair.value);
+        else made = attr_find_value(pair.definition, row.text.c_str(), &pair.value);
+      }
+      if (!made) return 0;
+    }
+    out->push_back(pair);
+  }
+  return 3;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/containers/barr.h"
 #include "geom/model/o_attr.h"
@@ -57,3 +58,27 @@ void attrdlg_info_place_save();
 int attrdlg_info(const char* title, std::int32_t attribute_set, plat::WindowHandle owner);
 // The same over pairs the caller holds.
 int attrdlg_info_pairs(const char* title, const ATTR_PAIR* pairs, int count, plat::WindowHandle owner);
+
+// ---- the attribute editor's rows and what OK makes of them ----
+
+// One attribute's row: its pair as given, the value control's text, a flag's
+// state (0, 1; 2 none: the empty entry or the undecided check box) and a
+// multi-line text's lines, and whether the user changed it.
+struct ATTRDLG_EDIT_ROW {
+  ATTR_PAIR pair{};
+  std::string text;
+  int state = 2;
+  std::vector<std::string> lines;
+  bool modified = false;
+};
+// A colour typed as up to three whole numbers 0..255 (red, green, blue; missing
+// ones 0). 1 with them, 0 for anything else.
+int attrdlg_colour_parse(const char* text, int rgb[3]);
+// A colour's value: red + 256 green + 65536 blue.
+double attrdlg_colour_value(const int rgb[3]);
+// OK's rules: every modified number with a non-empty text must read (a
+// colour as a colour: else message 13334) — else *bad_row is its index and
+// 0; then out gets one pair per row: unmodified rows keep theirs, a cleared
+// text or number and a flag's state 2 give no value, others the value found
+// in or added to the definition's list. 3, or 0 when a value cannot be made.
+int attrdlg_edit_commit(const std::vector<ATTRDLG_EDIT_ROW>& rows, std::vector<ATTR_PAIR>* out, int* bad_row);

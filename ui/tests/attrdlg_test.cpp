@@ -122,3 +122,47 @@ TEST_F(AttrViewerTest, ABadRememberedRectangleOpensAtItsOwnSize) {
 }
 
 }  // namespace
+
+namespace {
+
+class AttrEditRowsTest : public AttrChooserTest {};
+
+TEST_F(AttrEditRowsTest, OkRulesKeepClearAndRefuse) {
+  const std::int32_t text = blk_create("txt", "Text", ATTR_TEXT, 10, 10, 0, nullptr);
+  const std::int32_t number = blk_create("num", "Num", ATTR_NUMBER, 8, 1, 0, nullptr);
+  const std::int32_t colour = blk_create("col", "Col", ATTR_NUMBER, 12, 0, ATTR_FLAG_COLOUR, nullptr);
+  blk_at(colour)->flags |= ATTR_FLAG_COLOUR;
+  const std::int32_t flag = blk_create("flg", "Flag", ATTR_YESNO, 3, 0, 0, nullptr);
+  std::int32_t old_text = 0, kept = 0;
+  ASSERT_TRUE(attr_find_value(text, "door", &old_text));
+  const double seven = 7;
+  ASSERT_TRUE(attr_find_value(number, &seven, &kept));
+  std::vector<ATTRDLG_EDIT_ROW> rows(4);
+  rows[0].pair = {text, old_text}, rows[0].text = "", rows[0].modified = true;  // cleared: no value
+  rows[1].pair = {number, kept}, rows[1].text = "junk";                        // untouched: kept
+  rows[2].pair = {colour, 0}, rows[2].text = "10 20 30", rows[2].modified = true;
+  rows[3].pair = {flag, 0}, rows[3].state = 1, rows[3].modified = true;
+  std::vector<ATTR_PAIR> out;
+  int bad = -1;
+  ASSERT_EQ(attrdlg_edit_commit(rows, &out, &bad), 3);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0].value, 0);
+  EXPECT_EQ(out[1].value, kept);
+  char colour_text[64] = "";
+  EXPECT_STREQ(attr_value_to_text(colour, out[2].value, 0, colour_text, sizeof colour_text), "10 20 30");
+  std::uint8_t bytes[ATTR_YESNO_SIZE] = {};
+  ASSERT_TRUE(attr_value_get(out[3].value, bytes, sizeof bytes));
+  EXPECT_EQ(bytes[0], 1);
+  // A first number of 256 is no colour: 13334 and the row named.
+  rows[2].text = "256 0 0";
+  shown();
+  EXPECT_EQ(attrdlg_edit_commit(rows, &out, &bad), 0);
+  EXPECT_EQ(bad, 2);
+  EXPECT_EQ(shown(), std::vector<std::string>{macro_test::said(13334, "256 0 0")});
+  int rgb[3];
+  EXPECT_TRUE(attrdlg_colour_parse("255", rgb));
+  EXPECT_EQ(rgb[1], 0);
+  for (const char* refused : {"", "1 2 3 4", "-1", "a"}) EXPECT_FALSE(attrdlg_colour_parse(refused, rgb)) << refused;
+}
+
+}  // namespace
