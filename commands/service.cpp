@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "commands/arcs_path_command.h"
+#include "commands/attributes/attr_ask.h"
+#include "commands/attributes/attr_commands.h"
 #include "commands/construct/arcs_spl_command.h"
 #include "commands/construct/path_command.h"
 #include "commands/config_commands.h"
@@ -81,6 +83,7 @@ void commands_set_handlers() {
   arcs_spl_set_handlers();
   layers_command_set_handlers();
   mat_commands_set_handlers();
+  attr_commands_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
@@ -93,6 +96,7 @@ void commands_layer_init() {
   // The property command's material keywords are the material routines'.
   chprop_seams.chprop_extra_option = &mat_command_dispatch;
   modeless_seams_install();
+  attr_dialogs_install();
   undo_commands_layer_init();
   views_layer_init();
   preview_install();

@@ -645,16 +645,40 @@ void rep_page_put_number(REPORT* r, int line, int column, double value, int widt
 int rep_page_run(REPORT* r, const char* path) {
   r->pages.clear();
   const std::vector<ReportColumn> cols = columns(r);
+  const std::string count_name = item_text(r, r->count_variable);
+  struct RowState {
+    ~RowState() { rep_row_clear(); }
+  } row_state;
   for (std::size_t i = 0; i < r->results.size(); ++i) {
+    // The row's attributes and count are variables of its expressions, as in a table run.
+    rep_row_set(r->results[i].object, 1, static_cast<std::int32_t>(i + 1));
+    const std::int32_t l1 = mac_state ? mac_state->array1.count : 0, la = mac_state ? mac_state->block_a.count : 0;
+    const std::int32_t l2 = mac_state ? mac_state->array2.count : 0, lb = mac_state ? mac_state->block_b.count : 0;
+    const std::int32_t l3 = mac_state ? mac_state->array3.count : 0;
+    const auto unwind = [&] {
+      if (!mac_state) return;
+      mac_state_unwind2(l1, la);
+      mac_state_unwind3(l2, lb, l3);
+    };
+    define_row_variables(r->results[i]);
+    if (!count_name.empty() && app_seams.mac_assign_var) {
+      const double count = r->results[i].count;
+      app_seams.mac_assign_var(count_name.c_str(), 5, &count);
+    }
     int at = 0;
     for (const ReportColumn& c : cols) {
       std::string text;
-      if (!cell(r, c, r->results[i], &text)) return 0;
+      if (!cell(r, c, r->results[i], &text)) {
+        unwind();
+        return 0;
+      }
       const int width = std::min(c.width, kPageWidth - at);
       if (width <= 0) break;
       rep_page_put(r, static_cast<int>(i), at, width, text.c_str(), c.type == 'N' ? REP_RIGHT : REP_LEFT);
       at += c.width + 1;
     }
+    unwind();
+    rep_row_clear();
   }
   return rep_page_output(r, path);
 }

@@ -2,13 +2,17 @@
 
 #include <cstdint>
 
+#include "commands/attributes/attr_commands.h"
+#include "commands/attributes/report_commands.h"
 #include "commands/save_command.h"
 #include "commands/save_update.h"
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/pdomain.h"
 
-FURN_CORE_HANDLERS furn_core_handlers{};
+FURN_CORE_HANDLERS furn_core_handlers{
+    .attribute = &cmd_attribute, .attrobj = &cmd_attrobj, .putreport = &cmd_putreport, .dbase = &cmd_dbase,
+    .exp3d = nullptr, .exp2d = nullptr, .print = nullptr, .prdirect = nullptr, .prsetup = nullptr, .options = nullptr};
 
 namespace {
 

@@ -81,7 +81,8 @@ TEST_F(VocabularyTest, TheModuleGivesPreprintItsRoutine) {
 namespace {
 
 // Menu items of commands without a routine, or with the core's stand-in, are
-// disabled once the module has given its routines; preprint's stays enabled.
+// disabled once the module has given its routines; preprint's stays enabled,
+// and so do the attribute and table commands the module now gives.
 TEST_F(VocabularyTest, MenuItemsWithoutARoutineAreDisabled) {
   build();
   ui_registration_open = 1;
@@ -91,8 +92,8 @@ TEST_F(VocabularyTest, MenuItemsWithoutARoutineAreDisabled) {
     const char* text;
     bool disabled;
   } items[] = {
-      {30001, ";preprint", false}, {30002, ";attribute", true}, {30003, ";proba1", true},
-      {30004, ";save", false},     {30005, ";dBase", true},
+      {30001, ";preprint", false}, {30002, ";attribute", false}, {30003, ";proba1", true},
+      {30004, ";save", false},     {30005, ";dBase", false},
   };
   for (const auto& i : items) menucmd_add_item(0, i.menu_id, 0, MC_TEXT, 0, 0, nullptr, i.text, nullptr);
   menucmd_build_index();
