@@ -124,14 +124,11 @@ void named_tables_init(int first) {
     barr_init(&named_tables.shape_kinds, sizeof(SHAPE_KIND_ROW));
     barr_init(&named_tables.body_classes, sizeof(BODY_CLASS_ROW));
     barr_init(&named_tables.id_pairs, sizeof(ID_PAIR));
-    // Kind 1 (a stored contour record) has no generator here yet; the others
-    // are the profile shapes by code.
-    const SHAPE_KIND_ROW stored{1, nullptr, nullptr};
-    shape_kinds_add(&stored, 1);
+    // The shape kinds are the profile shapes by code.
     std::int32_t n = 0;
     const PROFILE_SHAPE_KIND* kinds = profile_shape_kinds(&n);
     for (std::int32_t i = 0; i < n; ++i) {
-      const SHAPE_KIND_ROW row{kinds[i].code, kinds[i].generate, nullptr};
+      const SHAPE_KIND_ROW row{kinds[i].code, kinds[i].generate, kinds[i].params, kinds[i].corners};
       shape_kinds_add(&row, 1);
     }
     const BODY_CLASS_ROW classes[] = {
