@@ -1,6 +1,7 @@
 #include "commands/construct/path_command.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,17 +26,20 @@
 #include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/views/view_coords.h"
 #include "scene/drafting/drafting.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/optlist.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/select/pick_prompt.h"
+#include "ui/select/sel_prompt.h"
+#include "scene/blocks/selection.h"
 
 namespace {
 
 constexpr std::int32_t kPcPath = 1002;
-constexpr std::int32_t kPcPolylineOption = 17396, kPcCreate = 17217, kPcDuplicate = 17299, kPcUndo = 17007, kPcBack = 17002;
-constexpr int kPcFirstPrompt = 15602, kPcFinishPrompt = 15604, kPcChoosePrompt = 15605;
+constexpr std::int32_t kPcSelectOption = 17568, kPcPolylineOption = 17396, kPcCreate = 17217, kPcDuplicate = 17299, kPcUndo = 17007, kPcBack = 17002;
+constexpr int kPcFirstPrompt = 15602, kPcSelectPrompt = 15603, kPcFinishPrompt = 15604, kPcChoosePrompt = 15605;
 constexpr int kPcPathMade = 12562, kPcNotContinuing = 12597, kPcNothingLeft = 13126, kPcBreak = 13003;
 constexpr int kPcExplodeTexts = 5984;
 
@@ -98,13 +102,48 @@ struct PathRun {
   }
 };
 
-// Every other curve of the scene that may be picked.
-void pc_fill_candidates(PathRun* run, ENT_HEADER* first) {
+// Every other curve of the scene that may be picked, or of the chosen set
+// when one was selected.
+void pc_fill_candidates(PathRun* run, ENT_HEADER* first, const std::vector<ENT_HEADER*>* set) {
   run->clear_candidates();
+  if (set) {
+    for (ENT_HEADER* o : *set)
+      if (o != first && !(o->flags & ENT_HIDDEN) && pc_candidate_type(o) && sel_pick_root(o) == o)
+        lst_append_in_slot(1, &run->candidates, o);
+    return;
+  }
   for (ENT_HEADER* o = scene_state.scene_objects.first; o; o = o->links[0].next) {
     if (o == first || (o->flags & ENT_HIDDEN) || !pc_candidate_type(o) || sel_pick_root(o) != o) continue;
     lst_append_in_slot(1, &run->candidates, o);
   }
+}
+
+// Where the last click picked, in model coordinates.
+D_POINT pc_click_point() {
+  D_POINT view{}, out{};
+  view_unproject_point(sel_state.sel_pick_at[0], sel_state.sel_pick_at[1], &view);
+  view_view_to_world(&view, &out);
+  return out;
+}
+
+// The user selects a set of curves, then the first curve among them. 3 with
+// *first and the set (the selection emptied and unhighlighted); other
+// results as they came.
+int pc_pick_from_set(ENT_HEADER** first, int* picked, std::vector<ENT_HEADER*>* set) {
+  static const std::int32_t none[] = {IDLIST_END};
+  pc_types(true);
+  const std::string select_prompt = txt_load(kPcSelectPrompt);
+  const int s = sel_select_objects_simple(0, nullptr, select_prompt.c_str());
+  if (s != REQ_LABEL) return s;
+  pc_types(true);
+  sel_req.root_finder = &sel_root_selected;
+  int type = 0;
+  const std::string prompt = txt_load(kPcFirstPrompt);
+  const int r = inp_pick_object_same_list(0, prompt.c_str(), none, 0, 0, nullptr, &type, first, picked);
+  for (ENT_HEADER* o = scene_state.scene_selection.first; o; o = o->links[1].next) set->push_back(o);
+  sel_unhighlight_all();
+  sel_empty();
+  return r == REQ_LABEL && *first ? REQ_LABEL : (r == REQ_LABEL ? 0 : r);
 }
 
 // Several curves continue the chain: the user picks one (3, the others back
@@ -320,19 +359,38 @@ int pc_grow(PathRun* run, int* result) {
 
 }  // namespace
 
+int path_orient_by_pick(ENT_HEADER* first, const D_POINT* pick) {
+  if (!pick) return 0;
+  const D_POINT s = pc_end(first, 0), e = pc_end(first, 1);
+  D_POINT vs{}, ve{}, vp{};
+  view_world_to_view(&s, &vs);
+  view_world_to_view(&e, &ve);
+  view_world_to_view(pick, &vp);
+  if (std::hypot(ve.x - vp.x, ve.y - vp.y) >= std::hypot(vs.x - vp.x, vs.y - vp.y)) return 0;
+  curve_toggle_reversed(first);
+  return 1;
+}
+
 int cmd_path() {
-  static const std::int32_t options[] = {kPcPolylineOption, IDLIST_END};
+  static const std::int32_t options[] = {kPcSelectOption, kPcPolylineOption, IDLIST_END};
   for (;;) {
     PathRun run;
     pc_types(true);
     int type = 0, picked = 0;
     ENT_HEADER* first = nullptr;
     const std::string prompt = txt_load(kPcFirstPrompt);
-    const int r = inp_pick_object_same_list(0, prompt.c_str(), options, 0, PICK_HIGHLIGHT, nullptr, &type, &first,
-                                            &picked);
+    int r = inp_pick_object_same_list(0, prompt.c_str(), options, 0, PICK_HIGHLIGHT, nullptr, &type, &first, &picked);
     if (r == REQ_KEYWORD && inp_answer.chosen_id == kPcPolylineOption) return path_explode_polyline();
+    std::vector<ENT_HEADER*> set;
+    const bool from_set = r == REQ_KEYWORD && inp_answer.chosen_id == kPcSelectOption;
+    if (from_set) r = pc_pick_from_set(&first, &picked, &set);
     if (r != REQ_LABEL || !first) return r;
-    pc_fill_candidates(&run, first);
+    // The chain grows away from the end nearer a click.
+    if (picked) {
+      const D_POINT at = pc_click_point();
+      path_orient_by_pick(first, &at);
+    }
+    pc_fill_candidates(&run, first, from_set ? &set : nullptr);
     run.s = pc_end(first, 0);
     run.take(first, true);
     int result = 0;

@@ -9,6 +9,13 @@
 // it was), other prompt results as they came.
 #pragma once
 
+#include "geom/kernel/vec.h"
+
+struct ENT_HEADER;
+
 int cmd_path();
+// Turns the first curve when its end lies nearer the pick point than its
+// start, seen in the current view; 1 when it was turned (null: never).
+int path_orient_by_pick(ENT_HEADER* first, const D_POINT* pick);
 int path_explode_polyline();
 void path_command_set_handlers();

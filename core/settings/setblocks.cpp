@@ -9,6 +9,7 @@
 #include "core/files/bfs.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/settings/switches.h"
 
 SET_BLOCKS set_blocks{};
 
@@ -371,6 +372,7 @@ void* settings_block_variable(std::int16_t id) {
     case 12: return set_blocks.set_block12;
     case 19: return set_blocks.set_templates;
     case 1044: return set_blocks.set_gl_modes;
+    case 1046: return &switch_table.keep_unused;
     case 1047: return set_blocks.set_matrix;
     case 2019: return app_state.umenu_file_name;
     default: break;

@@ -17,6 +17,7 @@ struct OutlineSteps {
   CNT_BUILDER b{};
   double t;
   std::uint8_t attribute;
+  std::uint32_t link = 0;  // the tag of the pieces fed next
   bool ok = true;
   D_POINT at{};
 
@@ -24,6 +25,7 @@ struct OutlineSteps {
 
   void add(CNT_PRIM* p, const D_POINT& end) {
     p->attribute = attribute;
+    p->link = link;
     if (ok && !cntb_add_primitive(&b, p, t, 0)) ok = false;
     at = end;
   }

@@ -285,8 +285,9 @@ CONTOUR* code_503(std::int32_t size, const void* params, CONTOUR* out, std::int3
 }
 
 const PROFILE_SHAPE_KIND kKinds[] = {
-    {2, nullptr, &shape_check_288},
-    {3, nullptr, &shape_check_288},
+    {1, &shape_copy_stored, nullptr},
+    {2, &shape_rect_corners, &shape_check_288, &shape_outline_rect_params, &shape_outline_rect_corners},
+    {3, &shape_quad_arcs, &shape_check_288, &shape_outline_quad_params, &shape_outline_quad_corners},
     {500, &code_500, nullptr},
     {501, &code_501, nullptr},
     {502, &code_502, nullptr},

@@ -57,10 +57,16 @@ int profile_cut_record(ENT_HEADER** body, const PROFILE_CUT_RECORD* record, doub
 // section shapes 0, 15, 3 and 0 with (x / 2, y, z).
 using ProfileShapeFn = CONTOUR* (*)(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
 using ProfileCheckFn = int (*)(const void* params, std::int32_t size);
+// The 64-byte parameter record of a block (four corner points, x and y);
+// the corners the same as eight doubles. 1, or 0 when the block is refused.
+using ProfileParamsFn = int (*)(const void* params, std::int32_t size, std::uint8_t record[64]);
+using ProfileCornersFn = int (*)(const void* params, std::int32_t size, double corners[8]);
 struct PROFILE_SHAPE_KIND {
   std::int32_t code;
   ProfileShapeFn generate;
   ProfileCheckFn check;  // null: every block goes to the generator
+  ProfileParamsFn params = nullptr;
+  ProfileCornersFn corners = nullptr;
 };
 // The rows in registration order; *count gets their number.
 const PROFILE_SHAPE_KIND* profile_shape_kinds(std::int32_t* count);
@@ -69,6 +75,30 @@ CONTOUR* profile_shape_build(std::int32_t code, std::int32_t size, const void* p
                              std::int32_t* items);
 // 1 exactly when the block is 288 bytes (the records of codes 2 and 3).
 int shape_check_288(const void* params, std::int32_t size);
+
+// Code 1: a stored contour record, little-endian: the 16 doubles of the
+// placement, the 16-bit flags, the point and loop counts (int32), then the
+// points (31 bytes each: x, y, value, 16-bit flags, 32-bit tag, attribute
+// byte) and the loop starts (int32 each). The counts must fill the block
+// exactly. *items gets the largest tag plus 1.
+constexpr std::int32_t STORED_CONTOUR_HEADER = 138, STORED_CONTOUR_POINT = 31;
+CONTOUR* shape_copy_stored(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+
+// The 288-byte records of codes 2 and 3 (doubles and int32, little-endian):
+// width at 0 and height at 8 (code 2: the rectangle from (0, 0) to (W, H));
+// code 3's four corner points (x, y) from 16 and the bulges of its four
+// sides from 80 (side i runs from point i to point i + 1); both codes' four
+// corner treatments from 112, 36 bytes each: the kind (int32) and four
+// sizes, as corner_apply takes them. Sides and corner pieces get the tag and
+// attribute pairs (8, 7), (2, 8), (4, 9), (6, 10) in order; *items gets 10.
+constexpr std::int32_t SHAPE_OUTLINE_BYTES = 288, SHAPE_OUTLINE_POINTS = 16, SHAPE_OUTLINE_BULGES = 80,
+                       SHAPE_OUTLINE_CORNERS = 112, SHAPE_OUTLINE_CORNER_BYTES = 36;
+CONTOUR* shape_rect_corners(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+CONTOUR* shape_quad_arcs(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
+int shape_outline_rect_params(const void* params, std::int32_t size, std::uint8_t record[64]);
+int shape_outline_quad_params(const void* params, std::int32_t size, std::uint8_t record[64]);
+int shape_outline_rect_corners(const void* params, std::int32_t size, double corners[8]);
+int shape_outline_quad_corners(const void* params, std::int32_t size, double corners[8]);
 CONTOUR* shape_rectangle(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
 CONTOUR* shape_arch(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
 CONTOUR* shape_arch_notched(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);

@@ -79,6 +79,7 @@ void exchange(SCENE_KEPT* kept) {
   std::swap(scene_state.ent_defaults, kept->defaults);
   std::swap(scene_file_state.scene_info_current, kept->info);
   std::swap(app_state.scene_changed, kept->changed);
+  if (named_tables.ready) named_tables_exchange(&kept->named);
 }
 
 }  // namespace
@@ -134,6 +135,8 @@ int scene_model_set_aside(SCENE_KEPT* kept) {
   undo_history_set_aside(&kept->undo);
   exchange(kept);
   kept->held = true;
+  // The named entries start again empty, their ids from 1.
+  if (named_tables.ready) named_tables_init(0);
   // The object defaults stay as they were, the layer table's reset aside.
   scene_state.ent_defaults = kept->defaults;
   scene_file_state.scene_info_current = fresh;

@@ -10,6 +10,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/scene_state.h"
 #include "scene/attr/attr_defs.h"
+#include "scene/named/named_tables.h"
 #include "scene/undo/undo.h"
 
 struct SCENE_INFO;
@@ -61,6 +62,7 @@ struct SCENE_KEPT {
   ENT_DEFAULTS defaults{};
   SCENE_INFO* info = nullptr;
   int changed = 0;
+  NAMED_KEPT named{};
 };
 // Moves the current scene into *kept and leaves an empty one as
 // scene_model_new makes it. 1; 0 when the empty scene cannot be made (the

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/files/bfs.h"
+#include "core/settings/switches.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_panel.h"
 #include "geom/model/o_types.h"
@@ -124,14 +125,11 @@ void named_tables_init(int first) {
     barr_init(&named_tables.shape_kinds, sizeof(SHAPE_KIND_ROW));
     barr_init(&named_tables.body_classes, sizeof(BODY_CLASS_ROW));
     barr_init(&named_tables.id_pairs, sizeof(ID_PAIR));
-    // Kind 1 (a stored contour record) has no generator here yet; the others
-    // are the profile shapes by code.
-    const SHAPE_KIND_ROW stored{1, nullptr, nullptr};
-    shape_kinds_add(&stored, 1);
+    // The shape kinds are the profile shapes by code.
     std::int32_t n = 0;
     const PROFILE_SHAPE_KIND* kinds = profile_shape_kinds(&n);
     for (std::int32_t i = 0; i < n; ++i) {
-      const SHAPE_KIND_ROW row{kinds[i].code, kinds[i].generate, nullptr};
+      const SHAPE_KIND_ROW row{kinds[i].code, kinds[i].generate, kinds[i].params, kinds[i].corners};
       shape_kinds_add(&row, 1);
     }
     const BODY_CLASS_ROW classes[] = {
@@ -166,6 +164,14 @@ void named_tables_free(int full) {
   const std::int32_t save_all = named_tables.save_all;
   named_tables = NAMED_TABLES{};
   named_tables.save_all = save_all;
+}
+
+void named_tables_exchange(NAMED_KEPT* kept) {
+  std::swap(named_tables.items, kept->items);
+  std::swap(named_tables.shapes, kept->shapes);
+  std::swap(named_tables.bodies, kept->bodies);
+  std::swap(named_tables.next_shape_id, kept->next_shape_id);
+  std::swap(named_tables.next_body_id, kept->next_body_id);
 }
 
 void named_tables_reset() {
@@ -396,7 +402,7 @@ int body_merge_loaded(NAMED_BODY* record) {
 int named_tables_write(BFS* stream) {
   using namespace named_tables_work;
   const auto chosen = [](std::int32_t table, std::int32_t id) {
-    return named_tables.save_all || id_pair_find(id, table) != nullptr;
+    return named_tables.save_all || switch_table.keep_unused || id_pair_find(id, table) != nullptr;
   };
   std::uint8_t n4[4];
   std::int32_t count = 0;

@@ -85,7 +85,9 @@ struct NAMED_TABLES {
   BARR id_pairs;     // ID_PAIR, sorted before each search
   std::int32_t next_shape_id;
   std::int32_t next_body_id;
-  std::int32_t save_all;  // the named_save_all switch
+  // Saving every entry, not only those objects use: this or the switch
+  // 17483 (switch_table.keep_unused, carried by the scene as block 1046).
+  std::int32_t save_all;
   bool ready;
 };
 extern NAMED_TABLES named_tables;
@@ -96,6 +98,15 @@ void named_tables_init(int first);
 // full: everything (shutdown); else the entries and their data only.
 void named_tables_free(int full);
 void named_tables_reset();
+// A scene's entries while another scene is read in its place.
+struct NAMED_KEPT {
+  VSTORE items{};
+  BARR shapes{}, bodies{};
+  std::int32_t next_shape_id = 1, next_body_id = 1;
+};
+// Exchanges the scene's entries (items, shapes, bodies and next ids) with
+// *kept; the registrations stay.
+void named_tables_exchange(NAMED_KEPT* kept);
 void shape_kinds_add(const SHAPE_KIND_ROW* rows, std::int32_t n);
 std::int32_t body_classes_add(const BODY_CLASS_ROW* rows, std::int32_t n);
 std::int32_t body_class_min_size(std::int32_t kind);

@@ -31,12 +31,6 @@ void put_f64(std::uint8_t* at, double x) {
   std::memcpy(&v, &x, 8);
   put_u(at, v, 8);
 }
-double get_f64(const std::uint8_t* at) {
-  const std::uint64_t v = get_u(at, 8);
-  double x;
-  std::memcpy(&x, &v, 8);
-  return x;
-}
 std::int32_t get_i32(const std::uint8_t* at) { return static_cast<std::int32_t>(get_u(at, 4)); }
 
 NAMED_SHAPE* shape_at(std::int32_t i) { return static_cast<NAMED_SHAPE*>(barr_at(&named_tables.shapes, i)); }
@@ -250,39 +244,7 @@ int pnl_contour_bytes(const CONTOUR* c) {
 }
 
 int pnl_contour_from_bytes(const std::uint8_t* bytes, std::int32_t length, CONTOUR* out) {
-  if (!bytes || !out || length < kContourHeader) return 0;
-  const std::int32_t points = get_i32(bytes + 130), contours = get_i32(bytes + 134);
-  if (points <= 0 || contours <= 0 || points > (length - kContourHeader) / kPointBytes ||
-      static_cast<std::int64_t>(points) * kPointBytes + static_cast<std::int64_t>(contours) * 4 !=
-          length - kContourHeader)
-    return 0;
-  CONTOUR c{};
-  for (int k = 0; k < 16; ++k) c.placement.m[k] = get_f64(bytes + 8 * k);
-  c.flags = static_cast<std::uint16_t>(get_u(bytes + 128, 2));
-  CONTOUR made{};
-  std::vector<CNT_PT> pts(static_cast<std::size_t>(points));
-  std::vector<std::int32_t> starts(static_cast<std::size_t>(contours));
-  const std::uint8_t* at = bytes + kContourHeader;
-  for (std::int32_t i = 0; i < points; ++i, at += kPointBytes) {
-    CNT_PT& p = pts[static_cast<std::size_t>(i)];
-    p.x = get_f64(at);
-    p.y = get_f64(at + 8);
-    p.value = get_f64(at + 16);
-    p.flags = static_cast<std::uint16_t>(get_u(at + 24, 2));
-    p.tag = static_cast<std::uint32_t>(get_u(at + 26, 4));
-    p.attribute = at[30];
-  }
-  for (std::int32_t i = 0; i < contours; ++i, at += 4) {
-    starts[static_cast<std::size_t>(i)] = get_i32(at);
-    if (starts[static_cast<std::size_t>(i)] < 0 || starts[static_cast<std::size_t>(i)] >= points) return 0;
-  }
-  c.points = pts.data();
-  c.starts = starts.data();
-  c.point_count = points;
-  c.contour_count = contours;
-  if (!cnt_copy(&c, &made)) return 0;
-  *out = made;
-  return 1;
+  return out && shape_copy_stored(length, bytes, out, nullptr) ? 1 : 0;
 }
 
 int pnl_registry_work::params_store(VSTORE* store, std::int32_t* item, const void* params, std::int32_t kind,

@@ -16,6 +16,8 @@
 #include "scene/file/scene_info.h"
 #include "scene/layers/layers.h"
 #include "scene/model/scene_model.h"
+#include "scene/named/named_tables.h"
+#include "scene/panel/pnl_registry.h"
 #include "scene/undo/undo.h"
 
 namespace {
@@ -174,6 +176,8 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
   undo_commit_step();
   scene_info_set_path(scene_file_state.scene_info_current, "/w/old.j7");
   app_state.scene_changed = 1;
+  const double rail[2] = {40, 20};
+  ASSERT_EQ(pnl_shape_define("Rail", 1000, sizeof rail, rail), 1);
   ENT_HEADER* first = scene_state.scene_objects.first;
   const std::int32_t held = scene_state.obj_live_count;
 
@@ -191,7 +195,9 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
     EXPECT_NE(blk_find_by_name("$Own"), 0);
     EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "");
     EXPECT_EQ(app_state.scene_changed, 0);
+    EXPECT_EQ(named_tables.shapes.count, 0);
     // What the read makes meanwhile.
+    ASSERT_EQ(pnl_shape_define("Door", 1000, sizeof rail, rail), 1);  // ids start again at 1
     undo_begin_step(3);
     ENT_HEADER* made = obj_alloc(OT_LINE);
     lst_append_in_slot(0, &scene_state.scene_objects, made);
@@ -207,6 +213,8 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
       EXPECT_GE(layer_find("doors"), 0);
       EXPECT_NE(blk_find_by_name("Glass"), 0);
       EXPECT_EQ(blk_find_by_name("Wood"), 0);
+      EXPECT_EQ(pnl_shape_id_by_name("Door"), 1);  // the read scene's entries stay
+      EXPECT_EQ(pnl_shape_id_by_name("Rail"), -1);
     } else {
       scene_model_take_back(&kept);
       EXPECT_EQ(scene_state.obj_live_count, held);
@@ -221,6 +229,8 @@ TEST(SceneModel, ASceneSetAsideComesBackWholeOrGoesWhole) {
       EXPECT_EQ(layer_find("doors"), -1);
       EXPECT_NE(blk_find_by_name("Wood"), 0);
       EXPECT_EQ(blk_find_by_name("Glass"), 0);
+      EXPECT_EQ(pnl_shape_id_by_name("Rail"), 1);
+      EXPECT_EQ(pnl_shape_id_by_name("Door"), -1);
       EXPECT_STREQ(scene_info_path(scene_file_state.scene_info_current), "/w/old.j7");
       EXPECT_EQ(app_state.scene_changed, 1);
     }

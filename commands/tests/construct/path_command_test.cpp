@@ -5,6 +5,9 @@
 #include "commands/construct/path_command.h"
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "geom/curves/spline.h"
+#include "geom/model/curve_ends.h"
+#include "geom/tests/curves/spline_fixtures.h"
 #include "geom/model/path_joints.h"
 #include "scene/undo/undo.h"
 
@@ -95,6 +98,60 @@ TEST_F(PathCommandTest, APolylineExplodesIntoAPathKeptOrReplacing) {
     EXPECT_EQ(scene_of(OT_POLYLINE).size(), c.polylines);
     obj_destroy_list(&scene_state.scene_objects);
   }
+}
+
+TEST_F(PathCommandTest, ASelectedSetLimitsTheCandidates) {
+  line("a", {0, 0, 0}, {10, 0, 0});
+  line("b", {10, 0, 0}, {20, 0, 0});
+  line("c", {10, 0, 0}, {10, 10, 0});  // continues as well, but is not in the set
+  type({"path select a b", "", "a create"});
+  const auto paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(members(paths[0]), 2);
+  EXPECT_EQ(scene_of(OT_LINE).size(), 1u);
+  EXPECT_EQ(lst_count(&scene_state.scene_selection), 0);
+}
+
+TEST_F(PathCommandTest, TheChainGrowsAwayFromTheEndNearerThePick) {
+  ENT_HEADER* l = line("l1", {0, 0, 0}, {10, 0, 0});
+  const D_POINT near_start{1, 1, 0}, near_end{9, 1, 0};
+  EXPECT_EQ(path_orient_by_pick(l, nullptr), 0);
+  EXPECT_EQ(path_orient_by_pick(l, &near_start), 0);
+  ASSERT_EQ(path_orient_by_pick(l, &near_end), 1);
+  D_POINT start{};
+  geo_curve_end_point(l, &start, 0);
+  EXPECT_NEAR(start.x, 10, 1e-9);  // the end nearer the pick starts the path
+}
+
+TEST_F(PathCommandTest, AChainBackAtItsStartStopsAndSplinesAreNoChoice) {
+  triangle();
+  line("e", {0, 0, 0}, {-10, 0, 0});  // touches the start, where the chain closes
+  type({"path l1 create"});
+  auto paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(members(paths[0]), 3);
+  EXPECT_EQ(scene_of(OT_LINE).size(), 1u);
+  obj_destroy_list(&scene_state.scene_objects);
+
+  // Two continuations at (10, 0): a spline, which cannot be chosen, and a line.
+  line("a", {20, 0, 0}, {10, 0, 0});
+  line("b", {10, 0, 0}, {10, -10, 0});
+  SPLINE sp;
+  spline_test::make_ctrl(&sp, 2, {{10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {0, 0, 0, 1, 1, 1}, {1, 1, 1});
+  ENT_HEADER* e = obj_alloc(OT_SPLINE);
+  ASSERT_EQ(spline_to_object_data(&sp, ent_data_as<SPLINE_DATA>(e)), 1);
+  spline_free(&sp);
+  named(e, "s");
+  // Picking the spline is refused (a macro's refused answer ends the command,
+  // every curve back as it was); the line can be chosen.
+  type({"path a s"});
+  EXPECT_EQ(scene_of(OT_PATH).size(), 0u);
+  EXPECT_EQ(scene_of(OT_LINE).size(), 2u);
+  type({"path a b create"});
+  paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(members(paths[0]), 2);
+  EXPECT_EQ(scene_of(OT_SPLINE).size(), 1u);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // a panel group (a 600 by 400 sheet of thickness 16 with one slot, built from
 // its description, carrying its tag-61 blob) and a straight profile 700 long
 // with a mitred finish in a group carrying its element description (tag 60).
+// With "named" after the file, the scene also keeps a named shape "Rail" (a
+// 40 by 20 rectangle, shape kind 1000) that no object uses, all entries saved.
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "frame/registration/ui_register.h"
@@ -67,8 +70,9 @@ ENT_HEADER* profile_group() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: furn_scene FILE.j7\n");
+  const bool named = argc == 3 && std::strcmp(argv[2], "named") == 0;
+  if (argc != 2 && !named) {
+    std::fprintf(stderr, "usage: furn_scene FILE.j7 [named]\n");
     return 2;
   }
   int ok = sample_model_setup();
@@ -84,6 +88,11 @@ int main(int argc, char** argv) {
   ENT_HEADER* panel = ok ? panel_group() : nullptr;
   ENT_HEADER* profile = ok ? profile_group() : nullptr;
   ok = panel && profile;
+  if (ok && named) {
+    const double rail[2] = {40, 20};
+    ok = pnl_shape_define("Rail", 1000, sizeof rail, rail) > 0;
+    named_tables.save_all = 1;
+  }
   if (ok) {
     lst_append_in_slot(0, &scene_state.scene_objects, panel);
     lst_append_in_slot(0, &scene_state.scene_objects, profile);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "geom/curves/contour_bool.h"
 #include "geom/surface/prim_make.h"
@@ -166,6 +168,7 @@ TEST_F(ProfileCut, ASplittingCutLeavesTheBodyWithoutAResultList) {
   obj_destroy(body, nullptr);
 }
 
+// The 288-byte records of codes 2 and 3, and a stored contour record (code 1).
 }  // namespace section_shape_test
 
 namespace section_shape_test {
@@ -233,6 +236,106 @@ TEST_F(ProfileShapes, OutlinesByCode) {
     EXPECT_TRUE(geo_test::near_xy(box_min(), k.lo, 1e-9));
     EXPECT_TRUE(geo_test::near_xy(box_max(), k.hi, 1e-9));
   }
+}
+
+// The 288-byte records of codes 2 and 3, and a stored contour record (code 1).
+class ShapeRecords : public ProfileShapes {
+ protected:
+  static void put(std::vector<std::uint8_t>* b, std::size_t at, double v) { std::memcpy(b->data() + at, &v, 8); }
+  static void corner(std::vector<std::uint8_t>* b, int i, std::int32_t kind, double d1, double d2 = 0) {
+    const std::size_t at = SHAPE_OUTLINE_CORNERS + SHAPE_OUTLINE_CORNER_BYTES * static_cast<std::size_t>(i);
+    std::memcpy(b->data() + at, &kind, 4);
+    put(b, at + 4, d1);
+    put(b, at + 12, d2);
+  }
+  CONTOUR* run(std::int32_t code, const std::vector<std::uint8_t>& b, std::int32_t* items) {
+    cnt_free_points(&c);
+    c = CONTOUR{};
+    return profile_shape_build(code, static_cast<std::int32_t>(b.size()), b.data(), &c, items);
+  }
+};
+
+TEST_F(ShapeRecords, RectangleCornersAndBulgedQuads) {
+  std::vector<std::uint8_t> rect(SHAPE_OUTLINE_BYTES, 0);
+  put(&rect, 0, 10);
+  put(&rect, 8, 4);
+  corner(&rect, 2, 1, 1, 1);  // a chamfer at (10, 4)
+  std::int32_t items = 0;
+  ASSERT_NE(run(2, rect, &items), nullptr);
+  EXPECT_EQ(items, 10);
+  EXPECT_TRUE(c.flags & CNT_CLOSED);
+  EXPECT_NEAR(cnt_area(&c), 40 - 0.5, 1e-9);
+  // The sides' pairs: tags 8, 2, 4, 6 with attributes 7 to 10.
+  int pairs = 0;
+  for (std::int32_t i = 0; i < c.point_count; ++i) {
+    const std::uint32_t tag = c.points[i].tag;
+    const int attribute = c.points[i].attribute;
+    if ((tag == 8 && attribute == 7) || (tag == 2 && attribute == 8) || (tag == 4 && attribute == 9) ||
+        (tag == 6 && attribute == 10))
+      ++pairs;
+  }
+  EXPECT_GE(pairs, 4);
+  double corners[8];
+  ASSERT_EQ(shape_outline_rect_corners(rect.data(), SHAPE_OUTLINE_BYTES, corners), 1);
+  EXPECT_DOUBLE_EQ(corners[4], 10);
+  EXPECT_DOUBLE_EQ(corners[5], 4);
+  std::uint8_t record[64];
+  ASSERT_EQ(shape_outline_rect_params(rect.data(), SHAPE_OUTLINE_BYTES, record), 1);
+  double x2 = 0;
+  std::memcpy(&x2, record + 32, 8);
+  EXPECT_DOUBLE_EQ(x2, 10);
+
+  corner(&rect, 0, 4, 20);  // a fillet larger than the rectangle
+  EXPECT_EQ(run(2, rect, &items), nullptr);
+  corner(&rect, 0, 0, 0);
+  put(&rect, 0, 0);
+  EXPECT_EQ(run(2, rect, &items), nullptr);  // no width
+  rect.push_back(0);
+  EXPECT_EQ(run(2, rect, &items), nullptr);  // 289 bytes
+
+  std::vector<std::uint8_t> quad(SHAPE_OUTLINE_BYTES, 0);
+  const double pts[8] = {0, 0, 10, 0, 10, 4, 0, 4};
+  for (int i = 0; i < 8; ++i) put(&quad, SHAPE_OUTLINE_POINTS + 8 * static_cast<std::size_t>(i), pts[i]);
+  ASSERT_NE(run(3, quad, &items), nullptr);
+  EXPECT_NEAR(cnt_area(&c), 40, 1e-9);
+  put(&quad, SHAPE_OUTLINE_BULGES, 1);  // the lower side bulges outwards, down to y = -1
+  ASSERT_NE(run(3, quad, &items), nullptr);
+  EXPECT_TRUE(geo_test::near_xy(box_min(), {0, -1, 0}, 1e-6));
+  EXPECT_GT(cnt_area(&c), 45);
+  ASSERT_EQ(shape_outline_quad_corners(quad.data(), SHAPE_OUTLINE_BYTES, corners), 1);
+  EXPECT_DOUBLE_EQ(corners[7], 4);
+}
+
+TEST_F(ShapeRecords, StoredContourComesBackWithItsTags) {
+  const SECTION_SHAPE s{12, 4, 2, 0, 0, 5};
+  CONTOUR tube{};
+  ASSERT_NE(section_shape_contour(&s, &tube), nullptr);
+  for (std::int32_t i = 0; i < tube.point_count; ++i) tube.points[i].tag = static_cast<std::uint32_t>(i + 3);
+  std::vector<std::uint8_t> b(STORED_CONTOUR_HEADER);
+  std::memcpy(b.data(), tube.placement.m, 128);
+  std::memcpy(b.data() + 128, &tube.flags, 2);
+  std::memcpy(b.data() + 130, &tube.point_count, 4);
+  std::memcpy(b.data() + 134, &tube.contour_count, 4);
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(tube.points);
+  b.insert(b.end(), raw, raw + STORED_CONTOUR_POINT * tube.point_count);
+  const auto* starts = reinterpret_cast<const std::uint8_t*>(tube.starts);
+  b.insert(b.end(), starts, starts + 4 * tube.contour_count);
+  std::int32_t items = 0;
+  ASSERT_NE(run(1, b, &items), nullptr);
+  EXPECT_EQ(items, tube.point_count + 3);
+  ASSERT_EQ(c.point_count, tube.point_count);
+  EXPECT_EQ(c.contour_count, 2);
+  EXPECT_NEAR(cnt_area(&c), cnt_area(&tube), 1e-12);
+  const int got = c.points[1].attribute, want = tube.points[1].attribute;
+  EXPECT_EQ(got, want);
+  // Without a record the builder's current contour takes it, loops and all.
+  CONTOUR* current = shape_copy_stored(static_cast<std::int32_t>(b.size()), b.data(), nullptr, nullptr);
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->contour_count, 2);
+  EXPECT_NEAR(cnt_area(current), cnt_area(&tube), 1e-9);
+  b.push_back(0);  // counts that do not fill the block exactly
+  EXPECT_EQ(run(1, b, &items), nullptr);
+  cnt_free_points(&tube);
 }
 
 }  // namespace section_shape_test

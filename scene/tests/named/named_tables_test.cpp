@@ -183,7 +183,9 @@ TEST_F(NamedTables, CountsBeyondTheSectionAreRefused) {
 TEST_F(NamedTables, RegistrationsAndTheSceneSlots) {
   ASSERT_NE(shape_kind_find(1003), nullptr);
   EXPECT_NE(shape_kind_find(1003)->build, nullptr);
-  EXPECT_EQ(shape_kind_find(1)->build, nullptr);
+  EXPECT_EQ(shape_kind_find(1)->build, &shape_copy_stored);
+  EXPECT_EQ(shape_kind_find(2)->params, &shape_outline_rect_params);
+  EXPECT_EQ(shape_kind_find(3)->corners, &shape_outline_quad_corners);
   EXPECT_EQ(named_tables.shape_kinds.count, 14);
   EXPECT_EQ(named_tables.body_classes.count, 5);
   EXPECT_EQ(body_class_min_size(2), 28);
