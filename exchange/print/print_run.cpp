@@ -13,6 +13,7 @@
 #include "exchange/print/print_tvi_layout.h"
 #include "exchange/print/print_view_images.h"
 #include "exchange/print/tvi_dialogs.h"
+#include "exchange/print/view_images_cmd.h"
 #include "frame/seams.h"
 #include "furniture/frame/core_handlers.h"
 #include "platform/ui/dlg_template.h"
@@ -319,6 +320,7 @@ void print_install() {
   furn_core_handlers.print = &print_run;
   furn_core_handlers.prdirect = &print_direct_run;
   furn_core_handlers.prsetup = &cmd_prsetup;
+  furn_core_handlers.view_images = &cmd_view_images;
   frame_seams.reports.print_preview_run = &print_preview_run;
   print_seams.preview_dialog = &print_preview_dialog;
   print_seams.image_layout = &print_tvi_layout_dialog;
