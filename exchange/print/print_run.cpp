@@ -16,6 +16,7 @@
 #include "exchange/print/view_images_cmd.h"
 #include "frame/seams.h"
 #include "furniture/frame/core_handlers.h"
+#include "furniture/frame/hook_table.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
 #include "render/views/view_image.h"
@@ -327,5 +328,8 @@ void print_install() {
   // The view image list's buttons call these slots; the module's own list leaves them alone.
   hook_set(HOOK_VIEW_IMAGES_PRINT, static_cast<HookViewImagesFn>(&print_view_images));
   hook_set(HOOK_VIEW_IMAGES_EXPORT, static_cast<HookViewImagesFn>(&export_view_images));
+  // The module's own pair of slots for the same two buttons leads to the same routines.
+  furn_later_slots.print_layout = reinterpret_cast<HookFn>(&print_view_images);
+  furn_later_slots.print_preview = reinterpret_cast<HookFn>(&export_view_images);
   tvi_dialogs_install();
 }
