@@ -24,8 +24,8 @@ enum HookSlot : int {
   HOOK_ADD_STORED_VALUES = 12,  // void (): the module's parameter blocks (attr_def_add)
   HOOK_ADD_ATTRIBUTES = 13,     // void (): the module's attribute definitions and registrations
   HOOK_AFTER_SNAP_SETTINGS = 14,  // void (): after "Osnaps.Flags" is read
-  HOOK_VIEW_LIST_BUTTON1 = 15,  // void (plat::WindowHandle dialog): stored-view list, button 203
-  HOOK_VIEW_LIST_BUTTON2 = 16,  // void (plat::WindowHandle dialog): the same, button 204
+  HOOK_VIEW_LIST_BUTTON1 = 15,  // HookViewImagesFn: the module's slot for the view image list's print (as 58)
+  HOOK_VIEW_LIST_BUTTON2 = 16,  // HookViewImagesFn: the same for its export (as 59)
   HOOK_AUTOSAVE = 17,           // int (void* block): the auto-save settings block; nonzero takes the operation over
   HOOK_MORE_SETTINGS = 18,      // int (int request, const OPT_REG_ITEM** table): request 0 gives the
                                 // module's registered settings (core/settings/opt.h); nonzero = given

@@ -10,12 +10,16 @@
 #include "core/text/textutil.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
+#include "exchange/print/print_tvi_layout.h"
 #include "exchange/print/print_view_images.h"
 #include "exchange/print/tvi_dialogs.h"
+#include "exchange/print/view_images_cmd.h"
 #include "frame/seams.h"
 #include "furniture/frame/core_handlers.h"
+#include "furniture/frame/hook_table.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
+#include "render/views/view_image.h"
 #include "render/views/view_rec.h"
 
 PRINT_SEAMS print_seams{};
@@ -253,38 +257,79 @@ int draw_image_sheet(int page) {
 
 }  // namespace
 
+namespace {
+
+// Images no layout has scaled yet print at the scale that fits them on the frame.
+void run_images_fill_scales(const std::vector<CViewImage*>& images, std::vector<PRINT_IMAGE_ENTRY>* scaled) {
+  std::vector<PRINT_IMAGE_ENTRY> fitted;
+  print_images_fit_scales(images, &fitted);
+  for (std::size_t i = 0; i < scaled->size() && i < fitted.size(); ++i) {
+    PRINT_IMAGE_ENTRY& e = (*scaled)[i];
+    if (e.fit_scale > 0) continue;
+    e.fit_scale = fitted[i].fit_scale;
+    if (e.chosen_scale <= 0) e.chosen_scale = e.kept_scale = fitted[i].fit_scale;
+  }
+}
+
+// The sheets of the job's printer, numbered from 1 in printing order.
+void run_images_document(const std::vector<CViewImage*>& images, const std::vector<PRINT_IMAGE_ENTRY>& entries,
+                         int copies) {
+  std::vector<PRINT_IMAGE_ENTRY> scaled = entries;
+  run_images_fill_scales(images, &scaled);
+  g_run_images = {&images, &scaled, print_image_sheets(scaled, copies)};
+  std::vector<int> pages(g_run_images.sheets.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<int>(i) + 1;
+  if (!pages.empty()) print_run_document(pages, &draw_image_sheet);
+  print_ctx->error = false;
+  g_run_images = {};
+}
+
+}  // namespace
+
 void print_view_images_run(const std::vector<CViewImage*>& images, const std::vector<PRINT_IMAGE_ENTRY>& entries,
                            int copies) {
   PrintJob job(PRINT_SET_TVI, false);
+  if (print_image_sheets(entries, copies).empty() || !print_open_default_printer()) return;
+  run_images_document(images, entries, copies);
+}
+
+int print_view_images_job(TVI_CONTEXT* t) {
+  if (!t || !t->list) return 0;
+  PrintJob job(PRINT_SET_TVI, false);
   PRINT_CONTEXT& c = job.context();
-  std::vector<PRINT_IMAGE_ENTRY> scaled = entries;
-  g_run_images = {&images, &scaled, print_image_sheets(entries, copies)};
-  if (!g_run_images.sheets.empty() && print_open_default_printer()) {
-    // Images no layout has scaled yet print at the scale that fits them on the frame.
-    std::vector<PRINT_IMAGE_ENTRY> fitted;
-    print_images_fit_scales(images, &fitted);
-    for (std::size_t i = 0; i < scaled.size() && i < fitted.size(); ++i)
-      if (scaled[i].fit_scale <= 0) {
-        scaled[i].fit_scale = fitted[i].fit_scale;
-        if (scaled[i].chosen_scale <= 0) scaled[i].chosen_scale = scaled[i].kept_scale = fitted[i].fit_scale;
-      }
-    // Sheets numbered from 1 in printing order.
-    std::vector<int> pages(g_run_images.sheets.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<int>(i) + 1;
-    print_run_document(pages, &draw_image_sheet);
-    c.error = false;
+  c.dialog.copies = 1;
+  c.dialog.collate = true;
+  c.dialog.max_page = c.dialog.to_page = static_cast<int>(t->entries.size());
+  c.dialog.from_page = t->current + 1;
+  if (!print_seams.image_layout) {
+    if (print_image_sheets(t->entries, 1).empty() || !print_open_default_printer()) return 0;
+    run_images_document(t->list->images, t->entries, 1);
+    return 1;
   }
-  g_run_images = {};
+  // The default printer, else the print dialog; a failing dialog ends the job (4906), a cancelled one leaves
+  // the layout without a printer.
+  if (!print_open_default_printer()) {
+    c.error = false;
+    if (!print_choose_printer()) return 0;
+  }
+  if (!print_seams.image_layout(t)) return 0;
+  if (c.device) run_images_document(t->list->images, t->entries, std::max(c.dialog.copies, 1));
+  return 1;
 }
 
 void print_install() {
   furn_core_handlers.print = &print_run;
   furn_core_handlers.prdirect = &print_direct_run;
   furn_core_handlers.prsetup = &cmd_prsetup;
+  furn_core_handlers.view_images = &cmd_view_images;
   frame_seams.reports.print_preview_run = &print_preview_run;
   print_seams.preview_dialog = &print_preview_dialog;
+  print_seams.image_layout = &print_tvi_layout_dialog;
   // The view image list's buttons call these slots; the module's own list leaves them alone.
   hook_set(HOOK_VIEW_IMAGES_PRINT, static_cast<HookViewImagesFn>(&print_view_images));
   hook_set(HOOK_VIEW_IMAGES_EXPORT, static_cast<HookViewImagesFn>(&export_view_images));
+  // The module's own pair of slots for the same two buttons leads to the same routines.
+  furn_later_slots.print_layout = reinterpret_cast<HookFn>(&print_view_images);
+  furn_later_slots.print_preview = reinterpret_cast<HookFn>(&export_view_images);
   tvi_dialogs_install();
 }

@@ -35,10 +35,20 @@ void print_run_document(const std::vector<int>& pages, int (*draw)(int page));
 // here by print_install): 1 when it ended with OK (settings stored, a printer
 // left in the job). Empty: the job prints with its stored settings on the
 // default printer.
+// The view images' layout (print_tvi_layout.h): 1 when printing was
+// confirmed. Empty: the selected images print with the stored settings.
+struct TVI_CONTEXT;
 struct PRINT_SEAMS {
   int (*preview_dialog)() = nullptr;
+  int (*image_layout)(TVI_CONTEXT* context) = nullptr;
 };
 extern PRINT_SEAMS print_seams;
+
+// The view image list's print button: the job with "Print.TVI", the default
+// printer (else the print dialog), the layout, then each selected image once
+// per copy on its sheet. 1 when the layout was confirmed (or, without one,
+// when images were selected and a printer was there).
+int print_view_images_job(TVI_CONTEXT* context);
 
 // Fills the print commands' slots of the furniture module's handlers and the
 // frame's "preprint" slot.

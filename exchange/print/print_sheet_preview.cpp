@@ -9,6 +9,8 @@
 #include "geom/kernel/vp2.h"
 #include "render/displist/dl_replay.h"
 #include "render/displist/dl_view_replay.h"
+#include "exchange/print/print_view_images.h"
+#include "render/views/view_image.h"
 #include "render/views/view_rec.h"
 
 namespace {
@@ -60,7 +62,7 @@ void preview_crossed(plat::Surface2D& s, const plat::UiRect& r) {
 }
 
 // The view's lines on the drawing's rectangle of the picture; false when it cannot be mapped.
-bool preview_lines(plat::Surface2D& s, const plat::UiRect& drawing, const double w[4], int view) {
+bool preview_lines(plat::Surface2D& s, const plat::UiRect& drawing, const double w[4], const BSTREAM* list) {
   if (drawing.right <= drawing.left || drawing.bottom <= drawing.top || w[2] <= w[0] || w[3] <= w[1]) return false;
   VP2_MAP map{};
   vp2_set_device_rect(&map, static_cast<std::int16_t>(drawing.left), static_cast<std::int16_t>(drawing.top),
@@ -72,7 +74,7 @@ bool preview_lines(plat::Surface2D& s, const plat::UiRect& drawing, const double
   dl_replay_hooks.colour = &preview_colour;
   g_preview_replay = {&s, 0};
   s.set_clip(&drawing);
-  view_displist_replay(&map, &views_state.view_array[view].display_list, nullptr, 240, nullptr);
+  view_displist_replay(&map, list, nullptr, 240, nullptr);
   s.set_clip(nullptr);
   g_preview_replay = {};
   dl_replay_hooks = kept;
@@ -124,7 +126,7 @@ int print_sheet_preview(plat::Surface2D& surface, const plat::UiRect& area) {
                    g.frame_mm.top + (w[3] - w[1]) / scale);
     drawing.right = std::min(drawing.right, frame.right), drawing.bottom = std::min(drawing.bottom, frame.bottom);
   }
-  if (!s.preview_drawing || !preview_lines(surface, drawing, w, c.view)) preview_crossed(surface, drawing);
+  if (!s.preview_drawing || !preview_lines(surface, drawing, w, &views_state.view_array[c.view].display_list)) preview_crossed(surface, drawing);
   if (s.frame_print_area) preview_outline(surface, frame, PRINT_PREVIEW_CROSS);
   if (s.frame_drawing) preview_outline(surface, drawing, PRINT_PREVIEW_CROSS);
   for (int i = 1; i < across; ++i) {
@@ -134,6 +136,51 @@ int print_sheet_preview(plat::Surface2D& surface, const plat::UiRect& area) {
   for (int j = 1; j < down; ++j) {
     const int y = static_cast<int>(std::lround(p.y + j * paper_h * p.k));
     surface.draw_line(paper.left, y, paper.right, y, PRINT_PREVIEW_DIVISION, 1);
+  }
+  return 1;
+}
+
+int print_image_sheet_preview(plat::Surface2D& surface, const plat::UiRect& area, CViewImage* image,
+                              const PRINT_IMAGE_ENTRY& entry, double scale) {
+  surface.fill_rect(area, PRINT_PREVIEW_BACKGROUND);
+  if (!print_ctx || !print_ctx->has_metrics || !image) return 0;
+  const PRINT_SETTINGS& s = print_ctx->settings;
+  const PRINT_GEOMETRY& g = print_ctx->page;
+  const double paper_w = g.paper_mm.right - g.paper_mm.left, paper_h = g.paper_mm.bottom - g.paper_mm.top;
+  const int aw = area.right - area.left, ah = area.bottom - area.top;
+  if (paper_w <= 0 || paper_h <= 0 || aw < 2 || ah < 2) return 0;
+  const int shadow = std::max(std::min(aw, ah) / 35, 1);
+  PREVIEW_PLACE p;
+  p.k = std::min((aw - shadow) / paper_w, (ah - shadow) / paper_h);
+  p.x = area.left + (aw - shadow - paper_w * p.k) / 2, p.y = area.top + (ah - shadow - paper_h * p.k) / 2;
+  const plat::UiRect paper = p.at(0, 0, paper_w, paper_h);
+  const PRINT_MRECT& pm = g.printable_mm;
+  const plat::UiRect printable = p.at(pm.left, pm.top, pm.right, pm.bottom);
+  const plat::UiRect frame = p.at(g.frame_mm.left, g.frame_mm.top, g.frame_mm.right, g.frame_mm.bottom);
+  surface.fill_rect({paper.left + shadow, paper.top + shadow, paper.right + shadow, paper.bottom + shadow},
+                    PRINT_PREVIEW_SHADOW);
+  surface.fill_rect(paper, PRINT_PREVIEW_PAPER);
+  surface.fill_rect(printable, PRINT_PREVIEW_PAPER);
+  surface.fill_rect(frame, PRINT_PREVIEW_FRAME);
+  // The drawing where the sheet puts it: the printer's rectangle brought to millimetres.
+  VP2_MAP map{};
+  double w[4];
+  if (!print_image_sheet_map(image, entry, scale, &map, nullptr, w)) return 0;
+  std::int16_t x0, y0, x1, y1;
+  vp2_world_to_device(&map, w[0], w[3], &x0, &y0);
+  vp2_world_to_device(&map, w[2], w[1], &x1, &y1);
+  PRINT_MRECT mm;
+  print_device_rect_to_mm(&mm, PRINT_IRECT{x0, y0, x1, y1}, &g.frame_mm);
+  const plat::UiRect drawing = p.at(mm.left, mm.top, mm.right, mm.bottom);
+  if (!s.preview_drawing || !preview_lines(surface, drawing, w, view_image_display(image)))
+    preview_crossed(surface, drawing);
+  if (s.frame_print_area) preview_outline(surface, frame, PRINT_PREVIEW_CROSS);
+  if (s.frame_drawing) {
+    const double gap = s.frame_gap_mm;
+    preview_outline(surface,
+                    p.at(std::max(mm.left - gap, g.frame_mm.left), std::max(mm.top - gap, g.frame_mm.top),
+                         std::min(mm.right + gap, g.frame_mm.right), std::min(mm.bottom + gap, g.frame_mm.bottom)),
+                    PRINT_PREVIEW_CROSS);
   }
   return 1;
 }

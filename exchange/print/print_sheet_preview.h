@@ -7,6 +7,9 @@
 
 #include "platform/ui/ui.h"
 
+struct CViewImage;
+struct PRINT_IMAGE_ENTRY;
+
 // Colours of the picture (0x00BBGGRR).
 enum : unsigned {
   PRINT_PREVIEW_BACKGROUND = 0x00C0C0C0u,
@@ -20,3 +23,8 @@ enum : unsigned {
 // Draws the picture inside `area`: 1; 0 with the background only (no printer
 // metrics yet, the view cannot be mapped, or more than 100 sheets a direction).
 int print_sheet_preview(plat::Surface2D& surface, const plat::UiRect& area);
+// One view image's sheet as it prints at `scale`: the paper with its shadow,
+// the printable area, the frame, the image (its lines, or its rectangle
+// crossed) and the outlines asked for. 0 with the background only.
+int print_image_sheet_preview(plat::Surface2D& surface, const plat::UiRect& area, CViewImage* image,
+                              const PRINT_IMAGE_ENTRY& entry, double scale);

@@ -135,13 +135,11 @@ std::vector<int> print_image_sheets(const std::vector<PRINT_IMAGE_ENTRY>& entrie
   return sheets;
 }
 
-int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale) {
-  PRINT_CONTEXT& c = *print_ctx;
-  const PRINT_SETTINGS& s = c.settings;
-  PRINT_GEOMETRY& g = c.page;
-  c.counter = c.shown = 0;
-  double w[4];
-  if (!print_image_window(image, s.visible_only, w) || (!s.fit_to_page && scale <= 0)) return 0;
+bool print_image_sheet_map(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale, VP2_MAP* map,
+                           PRINT_IRECT* frame_out, double w[4]) {
+  const PRINT_SETTINGS& s = print_ctx->settings;
+  const PRINT_GEOMETRY& g = print_ctx->page;
+  if (!print_image_window(image, s.visible_only, w) || (!s.fit_to_page && scale <= 0)) return false;
   const PRINT_IRECT frame{std::max(g.frame.left, g.printable.left), std::max(g.frame.top, g.printable.top),
                           std::min(g.frame.right, g.printable.right), std::min(g.frame.bottom, g.printable.bottom)};
   PRINT_IRECT device = frame;
@@ -156,11 +154,21 @@ int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double 
       print_mm_rect_to_device(&device, placed, &frame);
     }
   }
+  if (frame_out) *frame_out = frame;
   const float first[2] = {static_cast<float>(w[0]), static_cast<float>(w[1])};
   const float second[2] = {static_cast<float>(w[2]), static_cast<float>(w[3])};
-  if (!print_mapping_from_window(&c.output, plat::UiRect{device.left, device.top, device.right, device.bottom}, first,
-                                 second))
-    return 0;
+  return print_mapping_from_window(map, plat::UiRect{device.left, device.top, device.right, device.bottom}, first,
+                                   second) != 0;
+}
+
+int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale) {
+  PRINT_CONTEXT& c = *print_ctx;
+  const PRINT_SETTINGS& s = c.settings;
+  PRINT_GEOMETRY& g = c.page;
+  c.counter = c.shown = 0;
+  double w[4];
+  PRINT_IRECT frame;
+  if (!print_image_sheet_map(image, entry, scale, &c.output, &frame, w)) return 0;
   std::int16_t x0, y0, x1, y1;
   vp2_world_to_device(&c.output, w[0], w[3], &x0, &y0);
   vp2_world_to_device(&c.output, w[2], w[1], &x1, &y1);

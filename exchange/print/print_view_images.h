@@ -43,6 +43,11 @@ PRINT_MRECT print_image_place(const PRINT_MRECT& frame, double width, double hei
                               int align_y);
 // The sheets in printing order: each selected image (its index) once per copy.
 std::vector<int> print_image_sheets(const std::vector<PRINT_IMAGE_ENTRY>& entries, int copies);
+// The mapping of an image's sheet on the job's printer (fitted, placed at
+// its scale, or only the part that fills the frame), the frame clipped to the
+// printable area and the window it maps; false when it cannot be mapped.
+bool print_image_sheet_map(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale, VP2_MAP* map,
+                           PRINT_IRECT* frame, double window[4]);
 // Draws one image's sheet on the job's page: fitted into the frame, or at
 // its scale where the placement puts it (only the part that fills the frame
 // from the window's left and top when it does not fit), the outlines as

@@ -534,11 +534,7 @@ int export_view_images(void* window, const char* kind, void* list, int index) {
 int print_view_images(void* window, const char* kind, void* list, int index) {
   if (!list) return 0;
   TviContextScope scope(window, kind, list, index);
-  TVI_CONTEXT& c = scope.context();
-  if (std::none_of(c.entries.begin(), c.entries.end(), [](const PRINT_IMAGE_ENTRY& e) { return e.selected != 0; }))
-    return 0;
-  print_view_images_run(c.list->images, c.entries, 1);
-  return 1;
+  return print_view_images_job(&scope.context());
 }
 
 void tvi_dialogs_install() {

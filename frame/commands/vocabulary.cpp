@@ -335,6 +335,8 @@ CMD_RECORD vocab_commands_null[] = {
     {160, "dBase", 5, 0, 0, &cmd_nosuchfeature, 0},
     // The program's own: the frame window written as a picture.
     {9103, "FramePicture", 12, 0, 0, nullptr, 0},
+    // The program's own: the views of the layout in the view image list.
+    {9104, "ViewImages", 10, 0, 0, nullptr, 0},
 };
 
 // Cmd_Z keywords.

@@ -72,7 +72,7 @@ TEST_F(StartupSequenceTest, StartsRunsAndEnds) {
   ASSERT_EQ(app_core_init(nullptr, "", 0), 1);
   EXPECT_EQ(app_record->pick_size, 13);  // the screen's height over 80
   EXPECT_STREQ(ui_record->logo_picture_path, "");
-  EXPECT_EQ(cmdreg_command_count(), 284);
+  EXPECT_EQ(cmdreg_command_count(), 285);
   EXPECT_NE(mapper_find(1), nullptr);  // the core's texture mappers
   EXPECT_EQ(logo_state_value().progress, 6);
   EXPECT_EQ(logo_state_value().progress_range, 7);

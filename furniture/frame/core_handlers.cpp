@@ -37,6 +37,7 @@ void furn_set_core_handlers() {
   give(2023, h.prdirect);
   give(2022, h.prsetup);
   give(2008, h.options);
+  give(9104, h.view_images);
   give(2002, &cmd_preprint);
   // EditPDomain and the figure type's EditObject cell.
   pdomain_install();

@@ -7,6 +7,7 @@
 // owners; an empty entry keeps the core's handler.
 struct FURN_CORE_HANDLERS {
   CmdHandler attribute, attrobj, putreport, dbase, exp3d, exp2d, print, prdirect, prsetup, options;
+  CmdHandler view_images;  // the program's own "ViewImages" (9104)
 };
 extern FURN_CORE_HANDLERS furn_core_handlers;
 

@@ -10,7 +10,7 @@ struct FURN_LATER_SLOTS {
   HookFn room_type_register, room_type_operations;          // 8, 11: the Room type
   HookFn add_kind_names, resolve_pick, filter_room, register_mappers, window_title, count_inserted;
                                                             // 10, 21, 41, 46, 47, 50: small callbacks
-  HookFn print_layout, print_preview;                       // 15, 16: printing
+  HookFn print_layout, print_preview;                       // 15, 16: printing (HookViewImagesFn)
   HookFn object_block_read, param_object_query, tree_fill, param_object_built;  // 35, 49, 51, 54
   HookFn material_info, material_files_load, material_files_store;             // 43..45
   HookFn keep_log_on_fatal;                                 // 53: the module log

@@ -41,7 +41,7 @@ class VocabularyTest : public ::testing::Test {
 
 TEST_F(VocabularyTest, TheWholeVocabulary) {
   build();
-  EXPECT_EQ(cmdreg_command_count(), 320);
+  EXPECT_EQ(cmdreg_command_count(), 321);
   EXPECT_EQ(cmdreg_keyword_count(), 798);
   EXPECT_EQ(cmdreg_autoname_count(), 61);
   EXPECT_EQ(cmd_find(7011)->holder, HOLDER_APPLICATION);
@@ -61,7 +61,7 @@ TEST_F(VocabularyTest, TheWholeVocabulary) {
 TEST_F(VocabularyTest, DeveloperModeAddsTenCommands) {
   cmd_set_developer_mode(1);
   build();
-  EXPECT_EQ(cmdreg_command_count(), 330);
+  EXPECT_EQ(cmdreg_command_count(), 331);
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
+#include "core/text/resfield.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
+#include "exchange/print/print_tvi_layout.h"
 #include "exchange/print/print_view_images.h"
 #include "exchange/print/tvi_dialogs.h"
 #include "exchange/tests/print/recording_device.h"
+#include "platform/text/numfmt.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
 #include "render/palette/palette.h"
@@ -327,6 +330,109 @@ TEST_F(PrintRun, TheListsPrintButtonPrintsItsSelectedImagesFitted) {
   EXPECT_EQ(print_view_images(nullptr, "TVI", &list, 0), 0);
   EXPECT_TRUE(g_pages.empty());
   view_image_list_free(&list);
+}
+
+// The list's print button through the layout: images of one line each, A and
+// C selected; the layout's steps, its confirmation answered as scripted.
+class PrintImageLayout : public PrintRun {
+ protected:
+  void SetUp() override {
+    PrintRun::SetUp();
+    view_image_list_init(&list_);
+    const double sizes[] = {100, 100, 1000};
+    for (int i = 0; i < 3; ++i) {
+      auto* image = new CViewImage;
+      view_image_create(image);
+      BSTREAM& s = image->view.display_list;
+      header(s, object(3), 3);
+      segment(s, 0, 0, static_cast<float>(sizes[i]), static_cast<float>(sizes[i]));
+      end(s);
+      vp2_set_world_window(&image->view.proj.window, 0, 0, sizes[i], sizes[i]);
+      view_image_set_title(image, i == 0 ? "A" : i == 1 ? "B" : "C");
+      image->value_a = i != 1;
+      list_.images.push_back(image);
+    }
+    print_seams.image_layout = &print_tvi_layout_dialog;
+  }
+  void TearDown() override {
+    view_image_list_free(&list_);
+    PrintRun::TearDown();
+  }
+  int run(std::vector<Step> steps, int current = 0) {
+    ordel_test::HeadlessBoxes::ui().push_dialog_steps(steps);
+    return print_view_images(nullptr, "TVI", &list_, current);
+  }
+  bool stored() const {
+    std::uint8_t bytes[PRINT_SETTINGS_SIZE];
+    return opt_get_raw("Print.TVI", bytes, PRINT_SETTINGS_SIZE, OPT_ANY) == PRINT_SETTINGS_SIZE;
+  }
+  CViewImageList list_;
+};
+
+TEST_F(PrintImageLayout, OkAsksWithTheCountThenPrintsTheSelectedImagesAndStoresTheSettings) {
+  ASSERT_EQ(run({step(Step::Check, 433, 1), step(Step::Press, 1)}), 1);
+  EXPECT_EQ(pages(), 2);
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(box_texts()[0], plat::c_format(txt_load(4292), 2));
+  EXPECT_TRUE(stored());
+  EXPECT_EQ(tvi_context, nullptr);
+}
+
+TEST_F(PrintImageLayout, CancelInTheLayoutOrInItsQuestionPrintsNothing) {
+  EXPECT_EQ(run({step(Step::Press, 2)}), 0);
+  EXPECT_EQ(pages(), 0);
+  EXPECT_FALSE(stored());
+  ordel_test::HeadlessBoxes::ui().push_answers({plat::IDCANCEL});
+  EXPECT_EQ(run({step(Step::Check, 433, 1), step(Step::Press, 1), step(Step::Press, 2)}), 0);
+  EXPECT_EQ(pages(), 0);
+  EXPECT_FALSE(stored());
+}
+
+TEST_F(PrintImageLayout, SelectionOperationsAndTheCurrentImagesBoxChooseTheSheets) {
+  // "Only the current image" on the second, then the first added by its box.
+  ASSERT_EQ(run({step(Step::Check, 433, 1), step(Step::Select, 233, 5), step(Step::Press, 202),
+                 step(Step::Check, 440, 1), step(Step::Press, 1)},
+                1),
+            1);
+  EXPECT_EQ(pages(), 2);
+  EXPECT_EQ(box_texts().back(), plat::c_format(txt_load(4292), 2));
+}
+
+TEST_F(PrintImageLayout, ImagesThatDoNotFitAreListedAndTheWarningCanLeaveThemOut) {
+  // A common scale at which only the two small images fit: C is listed.
+  const std::vector<Step> layout = {step(Step::Check, 433, 0), step(Step::Check, 441, 1),
+                                    step(Step::SetText, 111, 0, "1"), step(Step::Press, 1)};
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(layout);
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Press, 201)});  // the warning's "only those that fit"
+  ASSERT_EQ(print_view_images(nullptr, "TVI", &list_, 0), 1);
+  EXPECT_EQ(pages(), 1);
+  EXPECT_TRUE(box_texts().empty());
+  EXPECT_EQ(list_.images[2]->value_a, 1) << "the list's own flags stay";
+  g_log.clear();
+  // The warning's Cancel keeps the layout open; its own Cancel ends it.
+  std::vector<Step> steps = layout;
+  steps.push_back(step(Step::Press, 2));
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(steps);
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Press, 2)});
+  EXPECT_EQ(print_view_images(nullptr, "TVI", &list_, 0), 0);
+  EXPECT_EQ(pages(), 0);
+  // Its OK prints them all, the part that fits of C.
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(layout);
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Press, 1)});
+  EXPECT_EQ(print_view_images(nullptr, "TVI", &list_, 0), 1);
+  EXPECT_EQ(pages(), 2);
+}
+
+TEST_F(PrintImageLayout, TheWarningsLinesNameEachSelectedImageThatDoesNotFit) {
+  std::vector<PRINT_IMAGE_ENTRY> e(3);
+  e[0] = {10, 5, 5, 1, "A"};
+  e[1] = {10, 5, 5, 0, "B"};
+  e[2] = {10, 10, 10, 1, "C"};
+  const std::string format = txt_res_field(TXT_TVI_IMAGES, 1);
+  EXPECT_EQ(print_tvi_unfit_lines(e, 0, 0, 0),
+            std::vector<std::string>{plat::c_format(format.c_str(), 1, "A", "25.00")});
+  EXPECT_TRUE(print_tvi_unfit_lines(e, 1, 0, 0).empty());  // fitted to the sheet: everything fits
+  EXPECT_EQ(print_tvi_unfit_lines(e, 0, 1, 5).size(), 2u);  // the common scale tells
 }
 
 }  // namespace print_run_cases

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "exchange/print/print_sheet_preview.h"
 #include "exchange/tests/print/recording_device.h"
 #include "geom/tests/geo_test.h"
+#include "platform/ui/raster.h"
 #include "render/views/view_image.h"
 
 namespace print_view_images_cases {
@@ -107,6 +111,42 @@ TEST_F(PrintViewImages, ImagesAreCentredOrSetAtTheLeftAndTop) {
     EXPECT_DOUBLE_EQ(r.top, c.top) << c.align_y;
     EXPECT_DOUBLE_EQ(r.right - r.left, 100);
   }
+}
+
+// The layout's picture of one sheet: the image where its placement puts it.
+TEST_F(PrintViewImages, TheSheetPictureShowsTheImageWhereItsPlacementPutsIt) {
+  std::vector<CViewImage*> images = make({{50, 50}});
+  std::vector<PRINT_IMAGE_ENTRY> e;
+  print_images_fit_scales(images, &e);
+  PRINT_SETTINGS& s = job_.settings;
+  s.fit_to_page = s.preview_drawing = s.frame_print_area = s.frame_drawing = 0;
+  const PRINT_GEOMETRY& g = job_.page;
+  const double paper_w = g.paper_mm.right - g.paper_mm.left, paper_h = g.paper_mm.bottom - g.paper_mm.top;
+  const plat::UiRect area{0, 0, 350, 350};
+  const double k = std::min(340 / paper_w, 340 / paper_h), left = (340 - paper_w * k) / 2;
+  auto px = [&](double x, double y) { return std::pair<int, int>{int(left + x * k + 0.5), int(y * k + 0.5)}; };
+  const PRINT_MRECT& f = g.frame_mm;
+  struct Case {
+    int align;
+    double centre_x, centre_y;  // where the 50 mm square's diagonals cross
+  };
+  for (const Case& c : {Case{0, f.left + 25, f.top + 25}, Case{2, (f.left + f.right) / 2, (f.top + f.bottom) / 2}}) {
+    s.align_x = s.align_y = c.align;
+    plat::RasterSurface picture(350, 350);
+    ASSERT_EQ(print_image_sheet_preview(picture, area, images[0], e[0], 1), 1);
+    const auto [x, y] = px(c.centre_x, c.centre_y);
+    int crossed = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) crossed += picture.pixel(x + dx, y + dy) == PRINT_PREVIEW_CROSS;
+    EXPECT_GT(crossed, 0) << "align " << c.align;
+    const auto [ox, oy] = px(c.align ? f.left + 25 : (f.left + f.right) / 2, c.align ? f.top + 25 : (f.top + f.bottom) / 2);
+    EXPECT_EQ(picture.pixel(ox, oy), PRINT_PREVIEW_FRAME) << "align " << c.align;
+  }
+  // Without metrics: the background only.
+  job_.has_metrics = false;
+  plat::RasterSurface none(350, 350);
+  EXPECT_EQ(print_image_sheet_preview(none, area, images[0], e[0], 1), 0);
+  EXPECT_EQ(none.pixel(175, 175), PRINT_PREVIEW_BACKGROUND);
 }
 
 }  // namespace print_view_images_cases

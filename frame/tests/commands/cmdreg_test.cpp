@@ -101,7 +101,7 @@ TEST_F(CmdRegTest, ANameShorterThanItsAbbreviationNeverMatches) {
 }
 
 TEST_F(CmdRegTest, CountsHoldersAndFallbacks) {
-  EXPECT_EQ(cmdreg_command_count(), 284);  // the core's, without the developer commands
+  EXPECT_EQ(cmdreg_command_count(), 285);  // the core's, without the developer commands
   EXPECT_EQ(cmdreg_keyword_count(), 662);
   EXPECT_EQ(cmdreg_autoname_count(), 61);
   EXPECT_EQ(cmdreg_function_count(), 0);
@@ -129,7 +129,7 @@ TEST_F(CmdRegTest, CountsHoldersAndFallbacks) {
 
   std::int32_t count = 0;
   const CMD_RECORD** copy = cmdreg_copy_command_index(&count);
-  ASSERT_EQ(count, 284);
+  ASSERT_EQ(count, 285);
   EXPECT_EQ(copy[0]->number, 1);  // "quit"
   VFree(copy);
   EXPECT_EQ(cmdreg_copy_function_index(&count), nullptr);
@@ -223,7 +223,7 @@ TEST_F(CmdRegTest, TheStartUpRegistersItsTablesInOrder) {
   }
   const std::vector<Seen> expected = {
       {REG_COMMANDS, 165, 1}, {REG_COMMANDS, 87, 4},  {REG_COMMANDS, 18, 5}, {REG_COMMANDS, 1, 3},
-      {REG_COMMANDS, 13, 7},  {REG_KEYWORDS, 351, 1}, {REG_KEYWORDS, 258, 4}, {REG_KEYWORDS, 47, 5},
+      {REG_COMMANDS, 14, 7},  {REG_KEYWORDS, 351, 1}, {REG_KEYWORDS, 258, 4}, {REG_KEYWORDS, 47, 5},
       {REG_KEYWORDS, 6, 3},   {REG_AUTONAMES, 55, 0}, {REG_AUTONAMES, 6, 0}, {REG_PROP_ACCESSORS, 19, 0},
       {REG_TEXT_RANGE, 0, 0},
   };
@@ -254,7 +254,7 @@ TEST_F(CmdRegTest, DeveloperCommandsOnlyInDeveloperMode) {
   cmdreg_free();
   cmd_set_developer_mode(1);
   build();
-  EXPECT_EQ(cmdreg_command_count(), 294);
+  EXPECT_EQ(cmdreg_command_count(), 295);
   EXPECT_EQ(scan("NewRubbers"), 236);
   EXPECT_EQ(cmd_find(236)->holder, HOLDER_CMD_Z_IN_HOME);
 }
