@@ -12,7 +12,8 @@
 
 FURN_CORE_HANDLERS furn_core_handlers{
     .attribute = &cmd_attribute, .attrobj = &cmd_attrobj, .putreport = &cmd_putreport, .dbase = &cmd_dbase,
-    .exp3d = nullptr, .exp2d = nullptr, .print = nullptr, .prdirect = nullptr, .prsetup = nullptr, .options = nullptr};
+    .exp3d = nullptr, .exp2d = nullptr, .print = nullptr, .prdirect = nullptr, .prsetup = nullptr, .options = nullptr,
+    .view_images = nullptr};
 
 namespace {
 
