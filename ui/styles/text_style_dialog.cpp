@@ -378,7 +378,8 @@ int font_glyphs_hook(plat::WindowHandle owner, const char* path) {
 }
 
 FontGlyphsHookScope::FontGlyphsHookScope() : before_(file_dialog_look()), text_before_(file_dialog_look_text()) {
-  file_dialog_look_set(&font_glyphs_hook, txt_load(gt_style::kGlyphsButton));
+  // No button while there is no glyph table to open.
+  if (draft_code_seams.glyph_pick) file_dialog_look_set(&font_glyphs_hook, txt_load(gt_style::kGlyphsButton));
 }
 
 FontGlyphsHookScope::~FontGlyphsHookScope() { file_dialog_look_set(before_, text_before_.c_str()); }

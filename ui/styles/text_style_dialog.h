@@ -66,7 +66,8 @@ const std::string& font_file_last_previewed();
 // load: the loader says why) is not a failure: 1.
 int font_glyphs_hook(plat::WindowHandle owner, const char* path);
 // While it lives, open dialogs offer the glyph table of the previewed font
-// (button text 32000); the hook that was set before comes back after it.
+// (button text 32000) when the glyph table seam is set; the hook that was
+// set before comes back after it.
 class FontGlyphsHookScope {
  public:
   FontGlyphsHookScope();

@@ -272,7 +272,12 @@ TEST_F(TextStyleDialogTest, TheGlyphTableShowsThePreviewedFontWhileAFontIsAsked)
     EXPECT_STREQ(file_dialog_look_text(), txt_load(32000));
   }
   EXPECT_EQ(file_dialog_look(), nullptr);
+  // Without a glyph table there is no button to offer.
   draft_code_seams = DRAFT_CODE_SEAMS{};
+  {
+    const FontGlyphsHookScope glyphs;
+    EXPECT_EQ(file_dialog_look(), nullptr);
+  }
   pictures_seams = PICTURES_SEAMS{};
   filetype_registry_clear();
 }
