@@ -158,7 +158,11 @@ int cmd_font() {
     char path[DRAFT_PATH_SIZE];
     std::snprintf(path, sizeof path, "%s", info->font_path);
     const std::string prompt = req_prompt_shape(txt_load(kPromptFont), ':');
-    const int r = inp_file_name_prompt_va(path, prompt.c_str(), 0, 1, nullptr, ".shx", nullptr);
+    int r = 0;
+    {
+      const FontGlyphsHookScope glyphs;
+      r = inp_file_name_prompt_va(path, prompt.c_str(), 0, 1, nullptr, ".shx", nullptr);
+    }
     if (r != 3) {
       mac_block_counter(0);
       return r;

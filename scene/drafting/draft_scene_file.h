@@ -57,10 +57,12 @@ std::int32_t draft_scene_font_block(const char* stored_name);
 // five f64), the format byte, the rounding step and the tolerance scale; the
 // defaults every new dimension copies; the arrow kind byte; the measure and
 // size factors; then what the dimension commands keep (i16 kind filter, f64
-// spacing, i16 linear kind, entry mode and angular kind).
-constexpr std::uint16_t DRAFT_SETTINGS_LAYOUT = 1;
+// spacing, i16 linear kind, entry mode and angular kind), then the value
+// coefficient new dimensions take (f64). Layout 1 ends before the coefficient.
+constexpr std::uint16_t DRAFT_SETTINGS_LAYOUT = 2;
+constexpr std::uint16_t DRAFT_SETTINGS_LAYOUT_FIRST = 1;
 int draft_settings_write(BFS* stream);
-// Takes the block's content (`length` bytes) into the settings. A block of a
-// newer layout is passed over (1, nothing taken); one that ends early or holds
+// Takes the block's content (`length` bytes) into the settings; one of layout
+// 1 leaves the value coefficient alone. A block of a newer layout is passed over (1, nothing taken); one that ends early or holds
 // a value the settings cannot take changes nothing and answers 0.
 int draft_settings_read(BFS* stream, std::uint32_t length);

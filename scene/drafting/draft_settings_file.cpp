@@ -1,6 +1,7 @@
 // The drafting settings as a scene file keeps them: the dimension styles of
 // the four kinds (fonts by file name, templates by their text), the defaults
-// every new dimension copies and what the dimension commands keep.
+// every new dimension copies, what the dimension commands keep and the value
+// coefficient new dimensions take.
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "core/files/bfs.h"
 #include "core/files/bfs_le.h"
+#include "geom/model/scene_state.h"
 #include "scene/drafting/dim_settings.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_scene_file.h"
@@ -140,15 +142,17 @@ int draft_settings_write(BFS* s) {
   const DIM_COMMAND_SETTINGS& c = dim_command_settings;
   return put_defaults(s, d->dim) && sf::put_u8(s, d->default_arrow_kind) && sf::put_f64(s, d->dim_factor) &&
          sf::put_f64(s, d->size_factor) && sf::put_i16(s, c.kind_filter) && sf::put_f64(s, c.spacing_factor) &&
-         sf::put_i16(s, c.linear_kind) && sf::put_i16(s, c.entry_mode) && sf::put_i16(s, c.angular_kind);
+         sf::put_i16(s, c.linear_kind) && sf::put_i16(s, c.entry_mode) && sf::put_i16(s, c.angular_kind) &&
+         sf::put_f64(s, scene_state.ent_defaults.value_coeff);
 }
 
 int draft_settings_read(BFS* s, std::uint32_t length) {
   SettingsIn in(s, length);
   const auto layout = in.number<std::uint16_t>();
   if (!in.ok()) return 0;
-  // Layout 0 (written without a draft record) and newer layouts bring nothing we take.
-  if (layout != DRAFT_SETTINGS_LAYOUT) return 1;
+  // Layout 0 (written without a draft record) and newer layouts bring nothing
+  // we take; layout 1 ends before the value coefficient.
+  if (layout != DRAFT_SETTINGS_LAYOUT && layout != DRAFT_SETTINGS_LAYOUT_FIRST) return 1;
   std::array<FileStyle, 4> styles;
   for (FileStyle& f : styles) {
     f.font = in.bytes(DRAFT_PATH_SIZE, true);
@@ -168,10 +172,15 @@ int draft_settings_read(BFS* s, std::uint32_t length) {
   c.linear_kind = in.number<std::int16_t>();
   c.entry_mode = in.number<std::int16_t>();
   c.angular_kind = in.number<std::int16_t>();
+  const bool has_coeff = layout != DRAFT_SETTINGS_LAYOUT_FIRST;
+  const double value_coeff = has_coeff ? in.number<double>() : 1.0;
   // Everything is checked before anything is taken.
-  if (!in.ok() || in.left() != 0 || !dim_command_settings_valid(c)) return 0;
+  if (!in.ok() || in.left() != 0 || !dim_command_settings_valid(c) || !(value_coeff > 0)) return 0;
   DRAFT_SETTINGS* d = drafting_state.draft_settings;
-  if (!d || !drafting_state.draft_info) return 1;
+  if (!d || !drafting_state.draft_info) {
+    if (has_coeff) scene_state.ent_defaults.value_coeff = value_coeff;
+    return 1;
+  }
   std::int32_t templates[4] = {};
   for (int k = 0; k < 4; ++k) {
     // A style without a template keeps none.
@@ -200,5 +209,7 @@ int draft_settings_read(BFS* s, std::uint32_t length) {
   d->dim_factor = dim_factor;
   d->size_factor = size_factor;
   dim_command_settings = c;
+  // An older file had no say in it: the coefficient stays as it was.
+  if (has_coeff) scene_state.ent_defaults.value_coeff = value_coeff;
   return 1;
 }

@@ -23,6 +23,10 @@ struct {
   std::string text;
   void* context = nullptr;
 } g_options;
+struct {
+  FileDialogLookFn look = nullptr;
+  std::string text;
+} g_look;
 
 plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : nullptr; }
 
@@ -46,6 +50,11 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
   } else if (save && file_dialog_info_enabled()) {
     dialog.info_text = txt_load(kInfoButton);
     dialog.info_button = [](void*) { filedlg_seams.scene_info_dialog_open(); };
+  } else if (!save && g_look.look) {
+    dialog.info_text = g_look.text;
+    dialog.info_button = [](void*) {
+      if (g_look.look) g_look.look(main_window(), nullptr);
+    };
   }
   if (!dialog.folder)
     dialog.preview = [](plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* file,
@@ -67,6 +76,14 @@ int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::
   if (!type || !type->preview) return 0;
   return type->preview(pane, info, title, type->kind, path, 1, 0);
 }
+
+void file_dialog_look_set(FileDialogLookFn look, const char* text) {
+  g_look.look = look;
+  g_look.text = look && text ? text : "";
+}
+
+FileDialogLookFn file_dialog_look() { return g_look.look; }
+const char* file_dialog_look_text() { return g_look.text.c_str(); }
 
 void file_dialog_options_set(FileDialogOptionsFn options, const char* text, void* context) {
   g_options.button = options;

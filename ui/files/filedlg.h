@@ -36,6 +36,14 @@ int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::
 using FileDialogOptionsFn = void (*)(int filter_index, void* context);
 void file_dialog_options_set(FileDialogOptionsFn options, const char* text, void* context);
 
+// A look into the file the open dialogs preview: while set, open dialogs show
+// a button of that text, and pressing it calls look(owner, null) while the
+// dialog stays open (null: the file the preview showed last). Null clears it.
+using FileDialogLookFn = int (*)(plat::WindowHandle owner, const char* path);
+void file_dialog_look_set(FileDialogLookFn look, const char* text);
+FileDialogLookFn file_dialog_look();
+const char* file_dialog_look_text();
+
 struct FILEDLG_SEAMS {
   // Opens the scene information dialog. Empty: the button stays off.
   void (*scene_info_dialog_open)();

@@ -26,8 +26,10 @@
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/wndplace.h"
 #include "ui/dialogs/zwarn.h"
+#include "ui/files/filedlg.h"
 #include "ui/prompts/fileprompt.h"
 #include "ui/prompts/number_ask.h"
+#include "ui/styles/draft_codes.h"
 #include "ui/styles/hatch_dialog.h"
 
 const char font_sample_text[] = "\x01" "AaBb" "\x00" "\xC0\xE0\xC1\xE1" "\x00" "\x01";
@@ -40,7 +42,7 @@ constexpr int kOk = 1202, kCancelButton = 1203, kHelp = 1100, kLoad = 1201;
 constexpr int kVertical = 1220, kFixed = 1221, kAsCurrent = 1222, kFonts = 1450, kSample = 1408;
 // A combo box's list closed without a choice.
 constexpr unsigned kSelEndCancel = 10;
-constexpr int kHelpTopic = 12019, kPromptFont = 16182;
+constexpr int kHelpTopic = 12019, kPromptFont = 16182, kGlyphsButton = 32000;
 constexpr int kMsgHeight = 13271, kMsgWidth = 13272, kMsgSlant = 13273;
 constexpr double kSlantMax = 45;
 constexpr int kBoxTextMax = 28;
@@ -364,12 +366,31 @@ int font_file_preview_show(plat::WindowHandle preview, plat::WindowHandle info, 
   return result;
 }
 
+int font_glyphs_hook(plat::WindowHandle owner, const char* path) {
+  const std::string file = path && path[0] ? std::string(path) : gt_style::g_last_previewed;
+  // Without a table to show it in, the font is not loaded into the record.
+  if (file.empty() || !draft_code_seams.glyph_pick || !drafting_state.draft_info) return 1;
+  int error = 0;
+  const std::int32_t font = draft_load_file(file.c_str(), &error);
+  int code = 0;
+  if (font) draft_code_seams.glyph_pick(owner, font, &code);
+  return 1;
+}
+
+FontGlyphsHookScope::FontGlyphsHookScope() : before_(file_dialog_look()), text_before_(file_dialog_look_text()) {
+  // No button while there is no glyph table to open.
+  if (draft_code_seams.glyph_pick) file_dialog_look_set(&font_glyphs_hook, txt_load(gt_style::kGlyphsButton));
+}
+
+FontGlyphsHookScope::~FontGlyphsHookScope() { file_dialog_look_set(before_, text_before_.c_str()); }
+
 int font_file_choose(std::int32_t* font) {
   DRAFT_INFO* info = drafting_state.draft_info;
   if (!info) return 0;
   char path[DRAFT_PATH_SIZE];
   std::snprintf(path, sizeof path, "%s", info->font_path);
   const std::string prompt = req_prompt_shape(txt_load(gt_style::kPromptFont), ':');
+  const FontGlyphsHookScope glyphs;
   const int r = inp_file_name_prompt_va(path, prompt.c_str(), 0, 1, nullptr, ".shx", nullptr);
   if (r != 3) return 2;
   int error = 0;

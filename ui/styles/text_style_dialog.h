@@ -59,6 +59,27 @@ int font_file_preview_show(plat::WindowHandle preview, plat::WindowHandle info, 
 // The font file shown last by font_file_preview_show; empty before one.
 const std::string& font_file_last_previewed();
 
+// The glyph table of a font file, for the file dialog's look button while a
+// font file is asked for: the file (null or empty: the one the preview showed
+// last) is loaded as a font of the drafting record and its glyphs shown by the
+// glyph table seam. Nothing to show (no file, no table, a file that does not
+// load: the loader says why) is not a failure: 1.
+int font_glyphs_hook(plat::WindowHandle owner, const char* path);
+// While it lives, open dialogs offer the glyph table of the previewed font
+// (button text 32000) when the glyph table seam is set; the hook that was
+// set before comes back after it.
+class FontGlyphsHookScope {
+ public:
+  FontGlyphsHookScope();
+  ~FontGlyphsHookScope();
+  FontGlyphsHookScope(const FontGlyphsHookScope&) = delete;
+  FontGlyphsHookScope& operator=(const FontGlyphsHookScope&) = delete;
+
+ private:
+  int (*before_)(plat::WindowHandle, const char*);
+  std::string text_before_;
+};
+
 // The sample background (style_sample_paint) and the text in the font and
 // style fitted to the rectangle less 2 pixels, with a tenth of the text's
 // size as margin. A null font or an empty text leaves the background alone.

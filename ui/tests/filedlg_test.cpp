@@ -102,6 +102,26 @@ TEST_F(FileDialogTest, AKindGivesTheFilterAndOnlySavingAddsTheExtension) {
   EXPECT_EQ(file_dialog_filtered_ex("*.mac", path, "Макрос", 1, nullptr), 0);
 }
 
+// The look button is offered on open dialogs only, and only while a look is set.
+TEST_F(FileDialogTest, OpenDialogsOfferTheLookWhileItIsSet) {
+  static int looks = 0;
+  const FileDialogLookFn look = [](plat::WindowHandle, const char*) { return ++looks; };
+  char path[PATH_BUFFER_SIZE] = "/w/a";
+  file_dialog_look_set(look, "Знаки");
+  EXPECT_EQ(file_dialog_look(), look);
+  EXPECT_STREQ(file_dialog_look_text(), "Знаки");
+  file_dialog_filtered(kFilter, 1, path, "Открыть", 0);
+  file_dialog_filtered(kFilter, 1, path, "Сохранить", 1);
+  file_dialog_look_set(nullptr, "Знаки");
+  EXPECT_STREQ(file_dialog_look_text(), "");
+  file_dialog_filtered(kFilter, 1, path, "Открыть", 0);
+  ASSERT_EQ(ui().file_choices().size(), 3u);
+  EXPECT_TRUE(ui().file_choices()[0].info_button);
+  EXPECT_FALSE(ui().file_choices()[1].info_button);
+  EXPECT_FALSE(ui().file_choices()[2].info_button);
+  EXPECT_EQ(looks, 0);
+}
+
 TEST_F(FileDialogTest, ThePreviewPaneShowsWhatThePictureRegistryKnows) {
   pictures_install();
   const ordel_test::TempFolder folder{"filedlg_preview"};

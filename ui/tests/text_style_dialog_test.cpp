@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/msg/tmpl_lookup.h"
@@ -17,6 +18,7 @@
 #include "render/pictures/pictures.h"
 #include "testing/temp_folder.h"
 #include "ui/files/filedlg.h"
+#include "ui/styles/draft_codes.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/tests/drafting/draft_fixture.h"
@@ -218,6 +220,64 @@ TEST_F(TextStyleDialogTest, TheFileDialogPreviewsAFontQuietly) {
   EXPECT_EQ(font_file_last_previewed(), good);
   EXPECT_TRUE(shown().empty());
   EXPECT_EQ(boxes_.count(), 0u);
+  pictures_seams = PICTURES_SEAMS{};
+  filetype_registry_clear();
+}
+
+// The glyph table of the font file the file dialog previewed last, or of
+// the file named; a font prompt offers it for as long as it asks.
+TEST_F(TextStyleDialogTest, TheGlyphTableShowsThePreviewedFontWhileAFontIsAsked) {
+  pictures_install();
+  pictures_seams.font_preview = &font_file_preview_show;
+  const ordel_test::TempFolder folder{"font_glyphs"};
+  const std::string good = folder.str() + "/g.shx", bad = folder.str() + "/bad.shx";
+  std::string file("AutoCAD-86 shapes 1.0\r\n\x1a", 24);
+  for (int v : {0, 65, 2, 0, 9, 65, 4}) file += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  file += std::string("Test\0\x05\x02\x00\x00", 9);
+  file += std::string("A\0\x10\x00", 4);
+  file += std::string(3, '\0');
+  std::ofstream(good, std::ios::binary) << file;
+  std::ofstream(bad, std::ios::binary) << "not a font at all";
+  static std::vector<std::pair<plat::WindowHandle, std::int32_t>> picks;
+  picks.clear();
+  int preview = 0, info = 0, title = 0, owner = 0;
+  ASSERT_EQ(file_dialog_preview(&preview, &info, &title, good.c_str()), 1);
+  // No table to show it in: nothing is loaded.
+  draft_code_seams.glyph_pick = nullptr;
+  EXPECT_EQ(font_glyphs_hook(&owner, nullptr), 1);
+  draft_code_seams.glyph_pick = [](plat::WindowHandle w, std::int32_t font, int* code) {
+    picks.emplace_back(w, font);
+    *code = 65;
+    return 1;
+  };
+  EXPECT_EQ(font_glyphs_hook(&owner, nullptr), 1);
+  EXPECT_EQ(font_glyphs_hook(&owner, ""), 1);
+  int error = 0;
+  const std::int32_t loaded = draft_load_file(good.c_str(), &error);
+  ASSERT_NE(loaded, 0);
+  ASSERT_EQ(picks.size(), 2u);
+  for (const auto& p : picks) {
+    EXPECT_EQ(p.first, &owner);
+    EXPECT_EQ(p.second, loaded);
+  }
+  // A file named that does not load: the loader says why, no table.
+  EXPECT_EQ(font_glyphs_hook(&owner, bad.c_str()), 1);
+  EXPECT_EQ(picks.size(), 2u);
+  EXPECT_FALSE(shown().empty());
+  // The font prompt offers the look while it asks, and takes it away after.
+  file_dialog_look_set(nullptr, nullptr);
+  {
+    const FontGlyphsHookScope glyphs;
+    EXPECT_EQ(file_dialog_look(), &font_glyphs_hook);
+    EXPECT_STREQ(file_dialog_look_text(), txt_load(32000));
+  }
+  EXPECT_EQ(file_dialog_look(), nullptr);
+  // Without a glyph table there is no button to offer.
+  draft_code_seams = DRAFT_CODE_SEAMS{};
+  {
+    const FontGlyphsHookScope glyphs;
+    EXPECT_EQ(file_dialog_look(), nullptr);
+  }
   pictures_seams = PICTURES_SEAMS{};
   filetype_registry_clear();
 }

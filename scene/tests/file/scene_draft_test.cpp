@@ -560,6 +560,7 @@ class DraftSettingsFileTest : public DraftFileTest {
   void SetUp() override {
     DraftFileTest::SetUp();
     saved_commands_ = dim_command_settings;
+    saved_coeff_ = scene_state.ent_defaults.value_coeff;
     before_ = app_record;
     record_.merge_load = 1;
     app_record = &record_;
@@ -567,6 +568,7 @@ class DraftSettingsFileTest : public DraftFileTest {
   void TearDown() override {
     app_record = before_;
     dim_command_settings = saved_commands_;
+    scene_state.ent_defaults.value_coeff = saved_coeff_;
     draft_settings_defaults();
     DraftFileTest::TearDown();
   }
@@ -587,14 +589,16 @@ class DraftSettingsFileTest : public DraftFileTest {
     d.dim_factor = 2;
     d.size_factor = 1.5;
     dim_command_settings = {2, 3.0, DIM_LINEAR_HORIZONTAL, DIM_STATE_BASELINE, 1};
+    scene_state.ent_defaults.value_coeff = 0.25;
   }
   // The tail's block of the settings: where its content starts in the file.
   static std::size_t block_at(const Bytes& file) {
-    const std::string tag("\xFE\xFF\x01\x00", 4);
+    const std::string tag("\xFE\xFF\x02\x00", 4);
     const std::size_t at = find(file, tag);
     return at == std::string::npos ? at : at + 2;
   }
   DIM_COMMAND_SETTINGS saved_commands_;
+  double saved_coeff_ = 1.0;
   APP_RECORD record_{};
   APP_RECORD* before_ = nullptr;
 };
@@ -607,6 +611,7 @@ TEST_F(DraftSettingsFileTest, TheSettingsComeBackWithTheSceneAndSaveToTheSameByt
   draft_settings_defaults();
   dim_command_settings = DIM_COMMAND_SETTINGS{};
   ASSERT_TRUE(scene_model_new());
+  scene_state.ent_defaults.value_coeff = 1.0;
   ASSERT_EQ(load("settings.j7"), 1) << ::testing::PrintToString(lines());
   const DRAFT_SETTINGS& d = settings();
   EXPECT_EQ(draft_text_lines(d.dim_styles[0].text_template), std::vector<std::string>{"L=<>"});
@@ -630,14 +635,17 @@ TEST_F(DraftSettingsFileTest, TheSettingsComeBackWithTheSceneAndSaveToTheSameByt
   EXPECT_EQ(c.linear_kind, DIM_LINEAR_HORIZONTAL);
   EXPECT_EQ(c.entry_mode, DIM_STATE_BASELINE);
   EXPECT_EQ(c.angular_kind, 1);
+  EXPECT_EQ(scene_state.ent_defaults.value_coeff, 0.25);
   EXPECT_EQ(save("again.j7"), first);
   // A load that merges without taking the file's settings leaves them alone.
   draft_settings_defaults();
   dim_command_settings = DIM_COMMAND_SETTINGS{};
   record_.merge_load = 0;
   ASSERT_TRUE(scene_model_new());
+  scene_state.ent_defaults.value_coeff = 1.0;
   ASSERT_EQ(load("settings.j7"), 1);
   EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW);
+  EXPECT_EQ(scene_state.ent_defaults.value_coeff, 1.0);
   EXPECT_EQ(draft_text_lines(settings().dim_styles[0].text_template), std::vector<std::string>{"<>"});
 }
 
@@ -662,9 +670,11 @@ TEST_F(DraftSettingsFileTest, ADamagedSettingsBlockChangesNothing) {
   const Bytes file = save("d.j7");
   const std::size_t at = block_at(file);
   ASSERT_NE(at, std::string::npos);
-  // The last fields: kind filter, spacing, linear kind, entry mode and
-  // angular kind, then the six zero bytes that end the tail.
-  const std::size_t angular = file.size() - 6 - 2, entry = angular - 2, linear = entry - 2, spacing = linear - 8;
+  // The last fields: kind filter, spacing, linear kind, entry mode, angular
+  // kind and the value coefficient, then the six zero bytes that end the tail.
+  const std::size_t coeff = file.size() - 6 - 8, angular = coeff - 2, entry = angular - 2, linear = entry - 2,
+                    spacing = linear - 8;
+  const std::uint8_t minus_one[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0xBF};
   const std::uint8_t nan[8] = {0, 0, 0, 0, 0, 0, 0xF8, 0x7F};
   const struct {
     const char* what;
@@ -675,10 +685,13 @@ TEST_F(DraftSettingsFileTest, ADamagedSettingsBlockChangesNothing) {
       {"linear kind 0", [&](Bytes& b) { b[linear] = 0; }, 0},
       {"angular kind 2", [&](Bytes& b) { b[angular] = 2; }, 0},
       {"spacing NaN", [&](Bytes& b) { std::memcpy(&b[spacing], nan, 8); }, 0},
+      {"value coefficient NaN", [&](Bytes& b) { std::memcpy(&b[coeff], nan, 8); }, 0},
+      {"value coefficient 0", [&](Bytes& b) { std::memset(&b[coeff], 0, 8); }, 0},
+      {"value coefficient -1", [&](Bytes& b) { std::memcpy(&b[coeff], minus_one, 8); }, 0},
       {"a font name without its zero",
        [&](Bytes& b) { b[at + 2 + 4 + get32(b, at + 2) - 1] = 'x'; }, 0},
       {"a font name longer than a path", [&](Bytes& b) { put32(b, at + 2, 100000); }, 0},
-      {"a layout to come", [&](Bytes& b) { b[at] = 2; }, 1},
+      {"a layout to come", [&](Bytes& b) { b[at] = 3; }, 1},
   };
   for (const auto& c : cases) {
     Bytes changed = file;
@@ -686,8 +699,10 @@ TEST_F(DraftSettingsFileTest, ADamagedSettingsBlockChangesNothing) {
     ASSERT_TRUE(scene_model_new());
     draft_settings_defaults();
     dim_command_settings = DIM_COMMAND_SETTINGS{};
+    scene_state.ent_defaults.value_coeff = 1.0;
     lines().clear();
     EXPECT_EQ(load_bytes(changed), c.loads) << c.what;
+    EXPECT_EQ(scene_state.ent_defaults.value_coeff, 1.0) << c.what;
     EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW) << c.what;
     EXPECT_EQ(+settings().dim.arrow_size, 4) << c.what;
     EXPECT_EQ(draft_text_lines(settings().dim_styles[0].text_template), std::vector<std::string>{"<>"}) << c.what;
@@ -698,6 +713,30 @@ TEST_F(DraftSettingsFileTest, ADamagedSettingsBlockChangesNothing) {
   ASSERT_TRUE(scene_model_new());
   EXPECT_EQ(load_bytes(cut), 0);
   EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW);
+}
+
+// A block of the first layout ends before the value coefficient: its
+// settings are taken, the coefficient stays, and the next save writes the
+// current layout.
+TEST_F(DraftSettingsFileTest, AFirstLayoutBlockOpensAndKeepsTheValueCoefficient) {
+  change_settings();
+  const Bytes file = save("now.j7");
+  const std::size_t at = block_at(file);
+  ASSERT_NE(at, std::string::npos);
+  Bytes older = file;
+  older[at] = 1;
+  const auto coeff_at = older.end() - 6 - 8;
+  older.erase(coeff_at, coeff_at + 8);
+  put32(older, at - 6, get32(older, at - 6) - 8);
+  draft_settings_defaults();
+  dim_command_settings = DIM_COMMAND_SETTINGS{};
+  ASSERT_TRUE(scene_model_new());
+  scene_state.ent_defaults.value_coeff = 0.25;
+  ASSERT_EQ(load_bytes(older), 1) << ::testing::PrintToString(lines());
+  EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_BASELINE);
+  EXPECT_EQ(+settings().dim.arrow_size, 6);
+  EXPECT_EQ(scene_state.ent_defaults.value_coeff, 0.25);
+  EXPECT_EQ(save("again.j7"), file);
 }
 
 }  // namespace scene_draft_cases
