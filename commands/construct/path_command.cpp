@@ -26,6 +26,7 @@
 #include "macro/obj_refs.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/views/ucs_frames.h"
 #include "render/views/view_coords.h"
 #include "scene/drafting/drafting.h"
 #include "scene/undo/undo.h"
@@ -201,7 +202,9 @@ ENT_HEADER* pc_new_path(ENT_LIST* members) {
   omod_set_default_attrs(path);
   obj_set_modified(path);
   auto* d = ent_data_as<PATH_DATA>(path);
-  mat4_identity(&d->placement);
+  // The members stay in world coordinates; the path keeps the frame it was
+  // built in (the user's frame when one is set) as its placement.
+  ucs_get_matrix_first(&d->placement);
   d->members = *members;
   lst_init(members);
   for (ENT_HEADER* m = d->members.first; m; m = m->links[0].next) m->owner = path;

@@ -9,6 +9,7 @@
 #include "geom/model/curve_ends.h"
 #include "geom/tests/curves/spline_fixtures.h"
 #include "geom/model/path_joints.h"
+#include "render/views/view_coords.h"
 #include "scene/undo/undo.h"
 
 namespace {
@@ -152,6 +153,31 @@ TEST_F(PathCommandTest, AChainBackAtItsStartStopsAndSplinesAreNoChoice) {
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(members(paths[0]), 2);
   EXPECT_EQ(scene_of(OT_SPLINE).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PathCommandTest, APathBuiltInAUserFrameKeepsTheFrameAndItsCurvesStay) {
+  MAT4 frame;
+  mat4_identity(&frame);
+  frame[3] = 100;  // the user's origin at x = 100
+  view_coords_state.ucs_pair[1] = frame;
+  ASSERT_EQ(mat4_invert(&frame, &view_coords_state.ucs_pair[0]), 1);
+  view_coords_state.coord_override = 2;
+  triangle();
+  type({"path l1 create"});
+  view_coords_state.coord_override = 0;
+  const auto paths = scene_of(OT_PATH);
+  ASSERT_EQ(paths.size(), 1u);
+  const PATH_DATA* d = ent_data_as<PATH_DATA>(paths[0]);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(d->placement[i], frame[i]) << i;
+  D_POINT a{}, b{};
+  geo_curve_end_point(d->members.first, &a, 0);
+  geo_curve_end_point(d->members.first, &b, 1);
+  EXPECT_EQ(a.x, 0);
+  EXPECT_EQ(b.x, 40);
 }
 
 }  // namespace
