@@ -4,7 +4,6 @@
 #include "furniture/grids/upgrade_dlg.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,6 +15,7 @@
 #include "core/tests/test_env.h"
 #include "core/text/textutil.h"
 #include "dabrix/CADODataBase.h"
+#include "furniture/tests/sqlite_file.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
@@ -26,33 +26,9 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-void upg_test_sql(const std::string& path, const std::string& text) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << text;
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
+void upg_test_sql(const std::string& path, const std::string& text) { sqlite_file::exec(path, text); }
 
-Rows upg_test_rows(const std::string& path, const std::string& text) {
-  Rows out;
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db, text.c_str(), -1, &s, nullptr), SQLITE_OK) << text;
-  while (s && sqlite3_step(s) == SQLITE_ROW) {
-    std::string row;
-    for (int i = 0; i < sqlite3_column_count(s); ++i) {
-      const unsigned char* t = sqlite3_column_text(s, i);
-      row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
-    }
-    out.push_back(row);
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return out;
-}
+Rows upg_test_rows(const std::string& path, const std::string& text) { return sqlite_file::rows(path, text, "NULL"); }
 
 class UpgradeEditorTest : public ::testing::Test {
  protected:
