@@ -468,4 +468,10 @@ void attr_dialogs_install() {
   attr_dialog_seams.info = [](const char* title, const std::vector<ATTR_PAIR>& pairs) {
     return attrdlg_info_pairs(title, pairs.data(), int(pairs.size()), nullptr);
   };
+  attr_dialog_seams.edit = [](const char* title, std::vector<ATTR_PAIR>* pairs, ENT_HEADER*, int) {
+    std::vector<ATTR_PAIR> out;
+    if (attrdlg_edit(title, pairs->data(), int(pairs->size()), &out, nullptr) != 3) return 2;
+    *pairs = out;
+    return 3;
+  };
 }

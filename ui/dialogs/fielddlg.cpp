@@ -361,6 +361,11 @@ bool fd_build(plat::TmplDialog& d) {
   const int width = total + 10 + (s.has_picture ? 325 : 0);
   const int height = std::max(y, s.has_picture ? frame_top + kPictureHeight : 0) + s.ch + 14;
   d.move(0, {0, 0, width, height});
+  {
+    // The window takes the size too, so that centring and remembering see it.
+    const plat::UiRect at = plat::ui().window_rect(d.handle());
+    plat::ui().window_move(d.handle(), {at.left, at.top, at.left + width, at.top + height});
+  }
   wnd_center_on_desktop(d.handle());
   d.set_focus(FIELDDLG_OK);
   s.initialised = true;
