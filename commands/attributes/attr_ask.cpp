@@ -10,6 +10,7 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
+#include "frame/commands/cmdreg.h"
 #include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
@@ -428,7 +429,12 @@ int attr_list_flag_ask(std::int32_t definition) {
   const bool set = (d->flags & ATTR_FLAG_LIST) != 0;
   const std::string prompt = text_of(kTextListFlag) + " " + text_of(set ? kTextFlagSet : kTextFlagClear);
   static const std::int32_t options[] = {kOn, kOff, kToggle, ATTR_LIST_END};
-  const int r = ask(prompt.c_str(), nullptr, options, options, kKeywordFlags | REQ_F_LINE_EMPTY);
+  // The keyword of the current state is offered as the default.
+  const KEYWORD_RECORD* current = keyword_find(set ? kOff : kOn);
+  const std::string shown = current && current->keyword ? current->keyword : "";
+  const int r = ask(prompt.c_str(), shown.c_str(), options, options,
+                    kKeywordFlags | REQ_F_LINE_EMPTY | REQ_F_GROUPS | REQ_F_COMMA_EMPTY);
+  req_set_default_text("");
   if (r == REQ_EMPTY || r == REQ_DONE) return 3;
   if (r != REQ_KEYWORD) return r;
   d = blk_at(definition);

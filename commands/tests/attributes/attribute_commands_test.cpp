@@ -184,6 +184,30 @@ TEST_F(AttributeCommandsTest, AnEmptyValueAnswerEditsInTheDialog) {
   plat::tmpl_set_finder(nullptr);
 }
 
+// The value-list flag question offers the keyword of the flag's state.
+std::vector<std::string> g_defaults;
+int default_recording_line(const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* shown,
+                           ReqLineFn f, int mode) {
+  g_defaults.push_back(shown ? shown : "");
+  return macro_test::fed_line(prompt, a, b, shown, f, mode);
+}
+
+TEST_F(AttributeCommandsTest, TheListFlagQuestionOffersTheCurrentStatesKeyword) {
+  const std::int32_t n = blk_create("n", "", ATTR_TEXT, 10, 10, 0, nullptr);
+  for (const bool set : {false, true}) {
+    if (set) blk_at(n)->flags |= ATTR_FLAG_LIST;
+    else blk_at(n)->flags &= std::uint8_t(~ATTR_FLAG_LIST);
+    g_defaults.clear();
+    Feed feed{};
+    macro_test::g_feed = {"attribute edit \"n\" enum", "", "done", "done"};
+    macro_seams.read_line = &default_recording_line;
+    mac_cmd_loop();
+    ASSERT_GE(g_defaults.size(), 2u);
+    EXPECT_EQ(g_defaults[1], set ? "off" : "on");
+    EXPECT_EQ((blk_at(n)->flags & ATTR_FLAG_LIST) != 0, set);  // an empty answer keeps it
+  }
+}
+
 TEST_F(AttributeCommandsTest, AttrobjSceneSetAndAttrinfo) {
   shown();
   EXPECT_EQ(run({"attrinfo info"}), 0);  // no definitions: nothing asked
