@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kEdScrollBar = 17;
 constexpr int kEdHelp = 12007;
+constexpr int kEdFrame = 496, kEdNameWord = 495, kEdKindWord = 494;  // below the rows' ids
 constexpr unsigned kEdRowFocused = plat::WM_USER + 1;
 constexpr const char* kEditKeys[4] = {"record_dc.Left", "record_dc.Top", "record_dc.Right", "record_dc.Bottom"};
 constexpr const char* kTedKeys[4] = {"TedDlg.Left", "TedDlg.Top", "TedDlg.Right", "TedDlg.Bottom"};
@@ -269,14 +270,14 @@ bool ed_build(EdRun& run, plat::TmplDialog& d) {
     d.set_range(ATTRDLG_EDIT_SCROLL, 0, n - run.visible, 0);
     d.set_pos(ATTRDLG_EDIT_SCROLL, 0);
   }
-  if (!ed_add(run, d, plat::TmplClass::Button, -1, plat::BS_GROUPBOX, {5, 4, frame_right, 4 + frame_h}, "")) return false;
+  if (!ed_add(run, d, plat::TmplClass::Button, kEdFrame, plat::BS_GROUPBOX, {5, 4, frame_right, 4 + frame_h}, "")) return false;
   const int y = frame_h + 12, bh = run.ch + 10;
   const int name_w = ed_width(name_word, run.font), kind_w = ed_width(kind_word, run.font);
   const int kind_box = frame_right - kw;
-  if (!ed_add(run, d, plat::TmplClass::Static, -1, plat::SS_LEFT, {5, y + 5, 5 + name_w, y + 5 + run.ch}, name_word) ||
+  if (!ed_add(run, d, plat::TmplClass::Static, kEdNameWord, plat::SS_LEFT, {5, y + 5, 5 + name_w, y + 5 + run.ch}, name_word) ||
       !ed_add(run, d, plat::TmplClass::Static, ATTRDLG_EDIT_NAME, plat::SS_CENTER,
               {10 + name_w, y, 10 + name_w + kw, y + bh}, "") ||
-      !ed_add(run, d, plat::TmplClass::Static, -1, plat::SS_LEFT,
+      !ed_add(run, d, plat::TmplClass::Static, kEdKindWord, plat::SS_LEFT,
               {kind_box - 5 - kind_w, y + 5, kind_box - 5, y + 5 + run.ch}, kind_word) ||
       !ed_add(run, d, plat::TmplClass::Static, ATTRDLG_EDIT_KIND, plat::SS_CENTER, {kind_box, y, frame_right, y + bh}, ""))
     return false;

@@ -24,6 +24,8 @@ constexpr int kScrollBar = 17;  // a vertical scroll bar's width
 constexpr int kPictureWidth = 320, kPictureHeight = 240;
 constexpr unsigned kRowFocused = plat::WM_USER + 1, kRefresh = plat::WM_USER + 2, kRefocus = plat::WM_USER + 3;
 constexpr std::size_t kTextLimit = 255, kNumberLimit = 20;
+// The frames and the description: ids of their own, below the rows'.
+constexpr int kFdFrame = 496, kFdKindBox = 495, kFdDescription = 494;
 
 // A field as the dialog keeps it: the caller's record copied, its values and
 // the current one.
@@ -335,17 +337,17 @@ bool fd_build(plat::TmplDialog& d) {
     d.set_range(FIELDDLG_SCROLL, 0, n - s.visible, 0);
     d.set_pos(FIELDDLG_SCROLL, 0);
   }
-  if (!fd_add(d, plat::TmplClass::Button, -1, plat::BS_GROUPBOX, {5, frame_top, total, frame_top + frame_h}, ""))
+  if (!fd_add(d, plat::TmplClass::Button, kFdFrame, plat::BS_GROUPBOX, {5, frame_top, total, frame_top + frame_h}, ""))
     return false;
   const int y = frame_top + frame_h + 4;
-  if (!fd_add(d, plat::TmplClass::Button, -1, plat::BS_GROUPBOX, {total - 85, y, total + 5, y + s.ch + 10}, "") ||
+  if (!fd_add(d, plat::TmplClass::Button, kFdKindBox, plat::BS_GROUPBOX, {total - 85, y, total + 5, y + s.ch + 10}, "") ||
       !fd_add(d, plat::TmplClass::Static, FIELDDLG_KIND, plat::SS_CENTER, {total - 84, y + 3, total + 4, y + 3 + s.ch + 6},
               ""))
     return false;
   if (lines) {
     const unsigned align = s.alignment == 1 ? plat::SS_CENTER : s.alignment == 2 ? plat::SS_RIGHT : plat::SS_LEFT;
     const int w = total + (s.has_picture ? 325 : 0);
-    if (!fd_add(d, plat::TmplClass::Static, -1, align, {5, 4, 5 + w, 4 + desc_h}, s.description)) return false;
+    if (!fd_add(d, plat::TmplClass::Static, kFdDescription, align, {5, 4, 5 + w, 4 + desc_h}, s.description)) return false;
   }
   const int bh = s.ch + 10;
   if (!fd_add(d, plat::TmplClass::Button, FIELDDLG_OK, plat::BS_DEFPUSHBUTTON | plat::WS_TABSTOP | plat::WS_GROUP,
