@@ -289,3 +289,38 @@ TEST_F(FieldDlgTest, FewRowsHaveNoScrollBarAndTheKindShowsForTheFocusedField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The description above the rows (an empty line one blank) moves the rows
+// down; the disabling flags reach their controls.
+TEST_F(FieldDlgTest, DescriptionAndDisabledParts) {
+  char a[300] = "", b[300] = "";
+  double c = 0;
+  std::vector<FIELDDLG_ITEM> items{fd_item("a", FIELDDLG_TEXT, FIELDDLG_LABEL_OFF | FIELDDLG_VALUE_OFF, a),
+                                   fd_item("b", FIELDDLG_TEXT, FIELDDLG_SIDE_CHECK | FIELDDLG_SIDE_OFF, b),
+                                   fd_item("c", FIELDDLG_NUMBER, FIELDDLG_SIDE_CHECK, &c)};
+  items[2].side_check = 1;
+  add_probe(items);
+  std::string description;
+  int first_top = 0;
+  std::vector<bool> enabled;
+  g_probe = [&](plat::TmplDialog& d) {
+    description = d.text(494);
+    first_top = d.rect(fielddlg_value_id(0)).top;
+    for (int id : {501, 500, 506, 504, 510, 508}) enabled.push_back(d.enabled(id));
+  };
+  const char* lines[] = {"first", "", "third", nullptr};
+  script("dialog\nselect 512 1\npress 1201\n");
+  EXPECT_EQ(run(items, &probe_change, "", lines), 1);
+  EXPECT_EQ(description, "first\r\n \r\nthird");
+  int cw = 0, ch = 0;
+  text_extent_in_font("9", nullptr, &cw, &ch);
+  EXPECT_EQ(first_top, 3 * ch + 12);
+  // label a, value a, side b, value b (its box clear), side c, value c (ticked)
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, true, true}));
+  EXPECT_EQ(items[1].side_check, 0);
+  EXPECT_EQ(items[2].side_check, 1);
+}
+
+}  // namespace
