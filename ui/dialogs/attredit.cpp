@@ -344,6 +344,17 @@ void ed_end(plat::TmplDialog& d, int code) {
   d.end(code);
 }
 
+// A field takes no more than its limit: a text the larger of its width and
+// its longest text, plus one; a number its width plus one.
+std::string ed_limited(const EdRow& r, std::string text) {
+  const ATTR_DEF* def = blk_lookup(r.data.pair.definition);
+  if (!def) return text;
+  const bool number = r.kind == EdKind::Number || r.kind == EdKind::Colour;
+  const std::size_t limit = number ? std::size_t(def->width) + 1 : std::size_t(std::max<int>(def->width, def->precision)) + 1;
+  if (text.size() > limit) text.resize(limit);
+  return text;
+}
+
 // The rows' texts and states from their controls, and OK's rules over them.
 void ed_confirm(EdRun& run, plat::TmplDialog& d) {
   std::vector<ATTRDLG_EDIT_ROW> rows;
@@ -352,7 +363,7 @@ void ed_confirm(EdRun& run, plat::TmplDialog& d) {
     const int id = ed_value_id(int(i));
     if (r.kind == EdKind::FlagList) r.data.state = std::clamp(d.list_selection(id), 0, 2);
     else if (r.kind == EdKind::FlagCheck) r.data.state = d.check(id);
-    else if (r.kind != EdKind::Lines) r.data.text = d.text(id);
+    else if (r.kind != EdKind::Lines) r.data.text = ed_limited(r, d.text(id));
     rows.push_back(r.data);
   }
   int bad = -1;

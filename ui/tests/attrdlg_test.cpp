@@ -199,6 +199,11 @@ TEST_F(AttrEditorTest, AClearedTextLosesItsValueAndAnUntouchedOneKeepsIt) {
   double x = 0;
   ASSERT_TRUE(attr_value_get(out[1].value, &x, sizeof x));
   EXPECT_EQ(x, 8.0);
+  // A text longer than the field takes is cut to its limit.
+  script("dialog\nset 500 abcdefghijklmnopqrst\npress 1201\n");
+  ASSERT_EQ(attrdlg_edit("T", pairs.data(), 2, &out, nullptr), 3);
+  char cut[64] = "";
+  EXPECT_EQ(std::string(attr_value_to_text(text_, out[0].value, 0, cut, sizeof cut)).size(), 11u);
   // Every ending remembers the editor's rectangle.
   EXPECT_LT(opt_get_int("record_dc.Left", 0), opt_get_int("record_dc.Right", 0));
   EXPECT_LT(opt_get_int("record_dc.Top", 0), opt_get_int("record_dc.Bottom", 0));
