@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "core/files/filetest.h"
 #include "core/msg/lang_text.h"
 #include "core/text/numbers/numtext.h"
@@ -631,10 +632,13 @@ std::intptr_t fielddlg_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
     case kRefocus: d.set_focus(value_id(int(wparam))); return 1;
     case plat::WM_DESTROY: s.dialog = nullptr; return 0;
     case plat::WM_PAINT:
-      if (s.has_picture && lparam && recdlg_seams.recdlg_picture_painter) {
+      if (s.has_picture && lparam) {
+        // Inside the pane's sunken edge: the picture routines of the file's kind.
         const plat::UiRect& r = s.picture_rect;
-        recdlg_seams.recdlg_picture_painter(reinterpret_cast<plat::Surface2D*>(lparam),
-                                            {r.left + 4, r.top + 4, r.right - 4, r.bottom - 4}, s.picture.c_str());
+        const plat::UiRect inner{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
+        auto* surface = reinterpret_cast<plat::Surface2D*>(lparam);
+        if (recdlg_seams.recdlg_picture_painter) recdlg_seams.recdlg_picture_painter(surface, inner, s.picture.c_str());
+        else if (app_seams.picture_file_draw) app_seams.picture_file_draw(surface, s.picture.c_str(), &inner);
       }
       return 0;
     default: return 0;

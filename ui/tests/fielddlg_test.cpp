@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/seams.h"
 #include "core/msg/tmpl_lookup.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/ui/dlg_template.h"
@@ -321,6 +322,43 @@ TEST_F(FieldDlgTest, DescriptionAndDisabledParts) {
   EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, true, true}));
   EXPECT_EQ(items[1].side_check, 0);
   EXPECT_EQ(items[2].side_check, 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_drawn_path;
+plat::UiRect g_drawn_rect{};
+void record_picture(plat::Surface2D*, const char* path, const plat::UiRect* rect) {
+  g_drawn_path = path;
+  g_drawn_rect = *rect;
+}
+
+// A picture file that exists gets its pane, painted through the picture routines.
+TEST_F(FieldDlgTest, APictureThatExistsIsPaintedInItsPane) {
+  const std::string path = ::testing::TempDir() + "fielddlg_picture.bmp";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("BM", f);
+  std::fclose(f);
+  const auto saved = app_seams.picture_file_draw;
+  app_seams.picture_file_draw = &record_picture;
+  g_drawn_path.clear();
+  double x = 0;
+  std::vector<FIELDDLG_ITEM> items{fd_item("x", FIELDDLG_NUMBER, 0, &x)};
+  add_probe(items);
+  plat::UiRect pane{};
+  g_probe = [&](plat::TmplDialog& d) { pane = d.rect(FIELDDLG_PICTURE); };
+  script("dialog\nselect 504 1\npress 1202\n");
+  EXPECT_EQ(run(items, &probe_change, path.c_str()), 0);
+  app_seams.picture_file_draw = saved;
+  std::remove(path.c_str());
+  EXPECT_EQ(pane.right - pane.left, 320);
+  EXPECT_EQ(pane.bottom - pane.top, 240);
+  EXPECT_EQ(g_drawn_path, path);
+  EXPECT_EQ(g_drawn_rect.left, pane.left + 4);
+  EXPECT_EQ(g_drawn_rect.bottom, pane.bottom - 4);
 }
 
 }  // namespace
