@@ -10,6 +10,7 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
+#include "frame/commands/cmdreg.h"
 #include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
@@ -140,8 +141,8 @@ int store_answer(std::int32_t definition, const ATTR_DEF& d, int r, std::int32_t
 }
 
 }  // namespace attr_ask_impl
-
-using namespace attr_ask_impl;
+// The functions below open the helpers' namespace each for itself, so that its
+// names stay out of the other units of a unity batch.
 
 std::string attr_range_text(int low, int high) {
   return "(" + std::to_string(low) + " - " + std::to_string(high) + ")";
@@ -156,6 +157,7 @@ int compare_i16(const void* a, const void* b) {
 
 int text_line_ask(const std::int32_t* options, const std::int32_t* keywords, const char* prompt, int block,
                   std::uint32_t flags) {
+  using namespace attr_ask_impl;
   flags |= ATTR_TEXT_LINE_FLAGS;
   if (block) {
     flags |= REQ_F_NO_BLOCK;
@@ -176,6 +178,7 @@ int text_line_ask(const std::int32_t* options, const std::int32_t* keywords, con
 
 int attr_def_name_ask(std::uint32_t flags, int block, const std::int32_t* options, const std::int32_t* keywords,
                       const char* prompt, char* name_out, std::int32_t* number_out, int must_be_new) {
+  using namespace attr_ask_impl;
   for (;;) {
     const int r = text_line_ask(options, keywords, prompt, block, flags);
     if (r != 3) return r;
@@ -194,6 +197,7 @@ int attr_def_name_ask(std::uint32_t flags, int block, const std::int32_t* option
 }
 
 int attr_label_ask(char* label, int no_default) {
+  using namespace attr_ask_impl;
   const std::string quoted = "\"" + std::string(no_default ? "" : label) + "\"";
   const int r = ask(text_of(kPromptLabel).c_str(), quoted.c_str(), nullptr, nullptr, kLabelFlags);
   if (r == REQ_STRING) {
@@ -208,6 +212,7 @@ int attr_label_ask(char* label, int no_default) {
 }
 
 int attr_kind_ask(std::uint8_t* kind_out) {
+  using namespace attr_ask_impl;
   static const std::int32_t kinds[] = {kKindText, kKindLines, kKindNumber, kKindSwitch, ATTR_LIST_END};
   const int r = req_ask(kinds, kinds, text_of(kPromptKind).c_str(), kKeywordFlags);
   if (r != REQ_KEYWORD) return r;
@@ -217,6 +222,7 @@ int attr_kind_ask(std::uint8_t* kind_out) {
 }
 
 int attr_sizes_ask(ATTR_DEF* d, int is_new, char value_names[2][ATTR_SWITCH_NAME_MAX + 1]) {
+  using namespace attr_ask_impl;
   if (d->type >= 4) return 0;
   if (d->type == ATTR_YESNO) {
     bool empty = false;
@@ -254,6 +260,7 @@ int attr_sizes_ask(ATTR_DEF* d, int is_new, char value_names[2][ATTR_SWITCH_NAME
 }
 
 std::int32_t attr_set_of_definitions(const std::vector<std::int32_t>& definitions) {
+  using namespace attr_ask_impl;
   if (definitions.empty()) return 0;
   std::vector<ATTR_PAIR> pairs;
   for (std::int32_t d : definitions) pairs.push_back(ATTR_PAIR{d, 0});
@@ -263,6 +270,7 @@ std::int32_t attr_set_of_definitions(const std::vector<std::int32_t>& definition
 }
 
 std::vector<ATTR_PAIR> attr_set_pairs(std::int32_t set) {
+  using namespace attr_ask_impl;
   std::vector<ATTR_PAIR> out;
   if (set <= 0 || set > attr_state.sets.count) return out;
   ATTR_SET_REC* rec = attr_rec_get(set);
@@ -277,6 +285,7 @@ std::vector<ATTR_PAIR> attr_set_pairs(std::int32_t set) {
 
 int attr_set_choose(int name_prompt, int list_prompt, std::int32_t allowed_set, std::int32_t* set_out,
                     int take_all) {
+  using namespace attr_ask_impl;
   *set_out = 0;
   const std::vector<ATTR_PAIR> allowed = attr_set_pairs(allowed_set);
   const auto is_allowed = [&](std::int32_t d) {
@@ -345,6 +354,7 @@ int attr_set_choose(int name_prompt, int list_prompt, std::int32_t allowed_set, 
 }
 
 int attr_value_ask(const char* prompt, std::int32_t definition, ATTR_PAIR* value_record) {
+  using namespace attr_ask_impl;
   const ATTR_DEF d = *blk_at(definition);
   std::string shown;
   std::uint32_t flags = kTextValueFlags;
@@ -380,6 +390,7 @@ int attr_value_ask(const char* prompt, std::int32_t definition, ATTR_PAIR* value
 
 int attr_values_ask(int prompt, std::int32_t set, std::int32_t* set_out, int dialog_first, ENT_HEADER* object,
                     int flag) {
+  using namespace attr_ask_impl;
   std::vector<ATTR_PAIR> pairs = attr_set_pairs(set);
   if (pairs.empty()) return 2;
   bool given = false;
@@ -407,6 +418,7 @@ int attr_values_ask(int prompt, std::int32_t set, std::int32_t* set_out, int dia
 }
 
 int attr_default_value_edit(std::int32_t definition) {
+  using namespace attr_ask_impl;
   ATTR_PAIR pair{definition, blk_at(definition)->default_value};
   const int r = attr_value_ask(text_of(kPromptDefault).c_str(), definition, &pair);
   if (r == REQ_EMPTY) {
@@ -424,11 +436,17 @@ int attr_default_value_edit(std::int32_t definition) {
 }
 
 int attr_list_flag_ask(std::int32_t definition) {
+  using namespace attr_ask_impl;
   ATTR_DEF* d = blk_at(definition);
   const bool set = (d->flags & ATTR_FLAG_LIST) != 0;
   const std::string prompt = text_of(kTextListFlag) + " " + text_of(set ? kTextFlagSet : kTextFlagClear);
   static const std::int32_t options[] = {kOn, kOff, kToggle, ATTR_LIST_END};
-  const int r = ask(prompt.c_str(), nullptr, options, options, kKeywordFlags | REQ_F_LINE_EMPTY);
+  // The keyword of the current state is offered as the default.
+  const KEYWORD_RECORD* current = keyword_find(set ? kOff : kOn);
+  const std::string shown = current && current->keyword ? current->keyword : "";
+  const int r = ask(prompt.c_str(), shown.c_str(), options, options,
+                    kKeywordFlags | REQ_F_LINE_EMPTY | REQ_F_GROUPS | REQ_F_COMMA_EMPTY);
+  req_set_default_text("");
   if (r == REQ_EMPTY || r == REQ_DONE) return 3;
   if (r != REQ_KEYWORD) return r;
   d = blk_at(definition);
@@ -438,6 +456,7 @@ int attr_list_flag_ask(std::int32_t definition) {
 }
 
 int attr_value_list_edit(std::int32_t definition) {
+  using namespace attr_ask_impl;
   const bool is_switch = blk_at(definition)->type == ATTR_YESNO;
   const std::int32_t options[] = {kDone, is_switch ? -kListFlag : kListFlag, is_switch ? -kDefault : kDefault,
                                   ATTR_LIST_END};
@@ -452,6 +471,7 @@ int attr_value_list_edit(std::int32_t definition) {
 }
 
 int attr_show_values(int title, const std::vector<ATTR_PAIR>& pairs) {
+  using namespace attr_ask_impl;
   if (attr_dialog_seams.info) return attr_dialog_seams.info(text_of(title).c_str(), pairs);
   for (const ATTR_PAIR& p : pairs) {
     const ATTR_DEF* d = blk_lookup(p.definition);
@@ -465,7 +485,14 @@ int attr_show_values(int title, const std::vector<ATTR_PAIR>& pairs) {
 }
 
 void attr_dialogs_install() {
+  using namespace attr_ask_impl;
   attr_dialog_seams.info = [](const char* title, const std::vector<ATTR_PAIR>& pairs) {
     return attrdlg_info_pairs(title, pairs.data(), int(pairs.size()), nullptr);
+  };
+  attr_dialog_seams.edit = [](const char* title, std::vector<ATTR_PAIR>* pairs, ENT_HEADER*, int) {
+    std::vector<ATTR_PAIR> out;
+    if (attrdlg_edit(title, pairs->data(), int(pairs->size()), &out, nullptr) != 3) return 2;
+    *pairs = out;
+    return 3;
   };
 }

@@ -74,7 +74,8 @@ struct ATTR_DIALOG_SEAMS {
   int (*edit)(const char* title, std::vector<ATTR_PAIR>* pairs, ENT_HEADER* object, int flag);
 };
 extern ATTR_DIALOG_SEAMS attr_dialog_seams;
-// The program's dialogs: "Info_Rec" shows values (the chooser is there from the start).
+// The program's dialogs: "Info_Rec" shows values, the editor on "Rec_Dlg" edits them (the
+// chooser is there from the start).
 void attr_dialogs_install();
 
 // The values of the pairs shown: the dialog, or a message line each

@@ -44,10 +44,11 @@ int ask_label(ATTR_DEF* d, int no_default) {
 }
 
 }  // namespace attribute_cmd
-
-using namespace attribute_cmd;
+// The functions below open the helpers' namespace each for itself, so that its
+// names stay out of the other units of a unity batch.
 
 int attribute_define() {
+  using namespace attribute_cmd;
   ATTR_DEF d{};
   int r = attr_def_name_ask(0, 0, nullptr, nullptr, txt_load(kPromptName), d.name, nullptr, 1);
   if (r != 3) return r;
@@ -73,6 +74,7 @@ int attribute_define() {
 }
 
 int attribute_edit() {
+  using namespace attribute_cmd;
   char name[ATTR_NAME_MAX + 1] = "";
   std::int32_t number = 0;
   int r = attr_def_name_ask(0, 0, nullptr, nullptr, txt_load(kPromptName), name, &number, 0);
@@ -126,6 +128,7 @@ int attribute_edit() {
 }
 
 int attribute_delete() {
+  using namespace attribute_cmd;
   std::int32_t set = 0;
   const int r = attr_set_choose(kPromptName, kPromptDeleteList, 0, &set, 0);
   if (r != 3) return r;
@@ -140,6 +143,7 @@ int attribute_delete() {
 }
 
 int cmd_attribute() {
+  using namespace attribute_cmd;
   static const std::int32_t options[] = {kDefine, kEdit, kDelete, kDialog, ATTR_LIST_END};
   const int r = req_ask(options, options, txt_load(kPromptAction), kKeywordFlags);
   if (r != REQ_KEYWORD) return r;

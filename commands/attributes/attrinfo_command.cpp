@@ -55,10 +55,11 @@ int show_picked(std::int32_t kind, bool* shown) {
 }
 
 }  // namespace attrinfo_cmd
-
-using namespace attrinfo_cmd;
+// The functions below open the helpers' namespace each for itself, so that its
+// names stay out of the other units of a unity batch.
 
 int attr_info_dialogue() {
+  using namespace attrinfo_cmd;
   bool shown = false;
   for (;;) {
     ATTR_TARGET t;
@@ -81,6 +82,7 @@ int attr_info_dialogue() {
 }
 
 int cmd_attrinfo() {
+  using namespace attrinfo_cmd;
   if (mac_is_running()) attr_select_mode = 0;
   if (attr_table.used.count == 0) {
     msg_show(kMsgNoDefinitions, nullptr, 0);
@@ -93,6 +95,7 @@ int cmd_attrinfo() {
 }
 
 void attr_commands_set_handlers() {
+  using namespace attrinfo_cmd;
   cmd_set_handler(kCommand, &cmd_attrinfo);
   drawing_commands_set_handlers();
   cmd_set_handler(90, &cmd_report);

@@ -261,11 +261,12 @@ int remove_attributes() {
 }
 
 }  // namespace attrobj_cmd
-
-using namespace attrobj_cmd;
+// The functions below open the helpers' namespace each for itself, so that its
+// names stay out of the other units of a unity batch.
 
 int attr_target_choose(int prompt, int pick_prompt, int allow_exit, ATTR_TARGET* target, std::int32_t* kind_out,
                        int allow_many, AttrTreeHandler tree_handler, int need_set) {
+  using namespace attrobj_cmd;
   for (;;) {
     const int mode = attr_select_mode;
     std::vector<std::int32_t> options = {allow_exit ? kExit : -kExit,
@@ -332,6 +333,7 @@ int attr_target_choose(int prompt, int pick_prompt, int allow_exit, ATTR_TARGET*
 }
 
 int attr_target_values_edit(const ATTR_TARGET& target, int allow_many, ENT_HEADER* dialog_object, int flag) {
+  using namespace attrobj_cmd;
   (void)allow_many;
   if (!target.set) return 3;
   std::int32_t chosen = 0;
@@ -345,6 +347,7 @@ int attr_target_values_edit(const ATTR_TARGET& target, int allow_many, ENT_HEADE
 }
 
 int attr_tree_show_values(ENT_HEADER* object, int, int) {
+  using namespace attrobj_cmd;
   if (tree_busy) return 1;
   tree_busy = true;
   const std::int32_t set = obj_attr_set_id(object);
@@ -355,6 +358,7 @@ int attr_tree_show_values(ENT_HEADER* object, int, int) {
 }
 
 int attr_tree_edit_values(ENT_HEADER* object, int flag) {
+  using namespace attrobj_cmd;
   if (tree_busy) return 1;
   tree_busy = true;
   ATTR_TARGET t;
@@ -367,8 +371,10 @@ int attr_tree_edit_values(ENT_HEADER* object, int flag) {
 }
 
 int attr_tree_item_chosen(std::uint32_t item_flags) { return item_flags & 0x100 ? 1 : 0; }
+  using namespace attrobj_cmd;
 
 void obj_attr_remove(ENT_HEADER* object, std::int32_t definition) {
+  using namespace attrobj_cmd;
   const std::int32_t current = obj_attr_set_id(object);
   if (!current) return;
   const std::int32_t one = attr_set_of_definitions({definition});
@@ -377,6 +383,7 @@ void obj_attr_remove(ENT_HEADER* object, std::int32_t definition) {
 }
 
 int cmd_attrobj() {
+  using namespace attrobj_cmd;
   // A macro's answers were written for picks in a view.
   if (mac_is_running()) attr_select_mode = 0;
   if (attr_table.used.count == 0) {

@@ -155,10 +155,11 @@ int layer_for(const char* name) {
 }
 
 }  // namespace drawing_cmds
-
-using namespace drawing_cmds;
+// The functions below open the helpers' namespace each for itself, so that its
+// names stay out of the other units of a unity batch.
 
 int cmd_editobject() {
+  using namespace drawing_cmds;
   const std::string prompt = txt_res_field(kTextEditPrompt, 0);
   for (;;) {
     sel_reset_request();
@@ -175,6 +176,7 @@ int cmd_editobject() {
 }
 
 ENT_HEADER* selbyattr_root_finder(ENT_HEADER* picked) {
+  using namespace drawing_cmds;
   if (!picked) return nullptr;
   if (selbyattr_mode == 1) {
     ENT_HEADER* best = nullptr;
@@ -190,6 +192,7 @@ ENT_HEADER* selbyattr_root_finder(ENT_HEADER* picked) {
 }
 
 int selbyattr_part_visitor(ENT_HEADER* object, OMOD_WALK*) {
+  using namespace drawing_cmds;
   int match = 0;
   const int r = sel_eval_attr_expr(object, expression(), &match);
   if (r == 1) return cmd_check_break() ? 0 : 2;
@@ -201,6 +204,7 @@ int selbyattr_part_visitor(ENT_HEADER* object, OMOD_WALK*) {
 }
 
 int cmd_selbyattr() {
+  using namespace drawing_cmds;
   if (!scene_state.scene_objects.first) {
     msg_show(kMsgNoObjects, nullptr, 1);
     return 0;
@@ -261,6 +265,7 @@ int cmd_selbyattr() {
 }
 
 int scaleview_adjust_object(ENT_HEADER* object, OMOD_WALK* walk) {
+  using namespace drawing_cmds;
   auto* work = reinterpret_cast<ScaleWork*>(walk->user[0]);
   if (typeset_test(&omod_table.trait_sets[0], object->type)) return 1;
   ENT_HEADER* top = top_of(object);
@@ -284,6 +289,7 @@ int scaleview_adjust_object(ENT_HEADER* object, OMOD_WALK* walk) {
 }
 
 int cmd_scaleview() {
+  using namespace drawing_cmds;
   const D_POINT last = inp_point_state.last_point;
   sel_reset_request();
   int r = inp_select_objects_default(txt_load(kPromptSelect));
@@ -343,12 +349,14 @@ int cmd_scaleview() {
 }
 
 ENT_HEADER* mlayer_root_finder(ENT_HEADER* picked) {
+  using namespace drawing_cmds;
   ENT_HEADER* root = picked ? obj_root(picked) : nullptr;
   const std::int32_t layer_def = sys_attrs_state.sys_attr_defs[SYS_ATTR_LAYER];
   return root && layer_def && obj_has_subobject(root, layer_def) ? root : nullptr;
 }
 
 int cmd_mlayer() {
+  using namespace drawing_cmds;
   sel_reset_request();
   sel_req.root_finder = &mlayer_root_finder;
   const int r = inp_select_objects_default(txt_load(kPromptLayer));
@@ -377,6 +385,7 @@ int cmd_mlayer() {
 }
 
 void drawing_commands_set_handlers() {
+  using namespace drawing_cmds;
   cmd_set_handler(kEditObject, &cmd_editobject);
   cmd_set_handler(kSelByAttr, &cmd_selbyattr);
   cmd_set_handler(kScaleView, &cmd_scaleview);

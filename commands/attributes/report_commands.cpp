@@ -53,7 +53,7 @@ enum : int {
   kPromptParameters = 16158, kPromptRepObjects = 16159, kPromptSummary = 16195, kPromptSummaryExpression = 16196,
   kPromptSummaryName = 16197, kPromptDbfObjects = 16198, kPromptDbfFile = 16199, kPromptExdFile = 16200,
 };
-constexpr std::uint32_t kKeywordFlags = 1024, kLineFlags = 2105344, kTextOptionFlags = 2106368;
+constexpr std::uint32_t kReportKeywordFlags = 1024, kLineFlags = 2105344, kTextOptionFlags = 2106368;
 constexpr int kTitleMax = 79, kHeaderMax = 5, kConditionMax = 20, kNameMax = 10;
 
 std::int32_t store_text(REPORT* r, const std::string& text) {
@@ -333,10 +333,11 @@ int ask_conditions(REPORT* r) {
 }
 
 }  // namespace report_cmd
-
-using namespace report_cmd;
+// The functions below open the helpers' namespace each for itself, so that its
+// names stay out of the other units of a unity batch.
 
 bool report_field_name_valid(const char* name) {
+  using namespace report_cmd;
   const std::size_t n = std::strlen(name);
   if (n == 0 || n > std::size_t(kNameMax)) return false;
   const auto latin = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
@@ -347,12 +348,13 @@ bool report_field_name_valid(const char* name) {
 }
 
 int report_field_ask(REPORT* r, int section) {
+  using namespace report_cmd;
   std::string heading;
   int kind = -1;
   for (;;) {
     const std::int32_t options[] = {kDone, kFieldString, kAttribute, kFieldValue, kFieldText, kFieldDelimiter,
                                     kFieldExpression, heading.empty() ? kFieldHeading : -kFieldHeading, kEnd};
-    const int a = req_ask(options, options, txt_load(kPromptField), kKeywordFlags);
+    const int a = req_ask(options, options, txt_load(kPromptField), kReportKeywordFlags);
     if (a != REQ_KEYWORD) return a == REQ_DONE || a == REQ_EMPTY ? 2 : a;
     const std::int32_t k = inp_answer.chosen_id;
     if (k == kDone) return 2;
@@ -450,6 +452,7 @@ int report_field_ask(REPORT* r, int section) {
 }
 
 int report_fields_ask(REPORT* r, int section, int* added) {
+  using namespace report_cmd;
   for (;;) {
     const int a = report_field_ask(r, section);
     if (a == 2) return 3;
@@ -459,6 +462,7 @@ int report_fields_ask(REPORT* r, int section, int* added) {
 }
 
 int report_summary_field_ask(REPORT* r, int not_first) {
+  using namespace report_cmd;
   const std::int32_t options[] = {not_first ? kDone : -kDone, kFieldString, kKindLines, kKindNumber, kKindSwitch,
                                   kEnd};
   std::string expression;
@@ -515,6 +519,7 @@ int report_summary_field_ask(REPORT* r, int not_first) {
 }
 
 int report_summary_fields_ask(REPORT* r, int* added) {
+  using namespace report_cmd;
   for (;;) {
     const int a = report_summary_field_ask(r, *added > 0);
     if (a == 2) return *added > 0 ? 3 : 2;
@@ -524,6 +529,7 @@ int report_summary_fields_ask(REPORT* r, int* added) {
 }
 
 int cmd_report() {
+  using namespace report_cmd;
   ReportHolder h;
   REPORT* r = &h.r;
   r->text_kind = 1;
@@ -538,7 +544,7 @@ int cmd_report() {
   int result = 2;
   for (;;) {
     options[0] = fields > 0 ? kDone : -kDone;
-    const int a = req_ask(options.data(), options.data(), txt_load(kPromptMain), kKeywordFlags);
+    const int a = req_ask(options.data(), options.data(), txt_load(kPromptMain), kReportKeywordFlags);
     std::int32_t k = a == REQ_KEYWORD ? inp_answer.chosen_id : 0;
     if (a == REQ_DONE || a == REQ_EMPTY || a == REQ_END || k == kDone) break;
     if (a != REQ_KEYWORD) return a;
@@ -700,6 +706,6 @@ int run_definition(bool table) {
 
 }  // namespace report_cmd
 
-int cmd_putreport() { return run_definition(false); }
+int cmd_putreport() { return report_cmd::run_definition(false); }
 
-int cmd_dbase() { return run_definition(true); }
+int cmd_dbase() { return report_cmd::run_definition(true); }

@@ -24,7 +24,7 @@ STYLE_WORD_SEAMS style_word_seams;
 namespace {
 
 constexpr std::int32_t kWordFont = 150, kWordStyle = 152, kWordFirst = 153, kWordLast = 159;
-constexpr std::int32_t kKwDone = 17002, kKwList = 17603, kEnd = 32767;
+constexpr std::int32_t kStyleKwDone = 17002, kStyleKwList = 17603, kStyleEnd = 32767;
 constexpr int kPrompts[7] = {16185, 16186, 16187, 16188, 16189, 16193, 16283};
 constexpr int kDialogTitle = 16184, kMsgNotAvailable = 5367;
 constexpr int kMsgHeight = 13271, kMsgWidth = 13272, kMsgSlant = 13273;
@@ -78,8 +78,8 @@ int run_dialog(TEXT_STYLE* style) {
 // One numeric item: 3 with the value taken, else the request's result (11
 // with an empty answer, its reason in inp_answer.empty_reason).
 int ask_number_item(int item, bool first_of_all, bool in_sequence, double* value) {
-  static const std::int32_t kFirst[] = {kKwDone, kKwList, kEnd};
-  static const std::int32_t kLater[] = {kKwDone, kEnd};
+  static const std::int32_t kFirst[] = {kStyleKwDone, kStyleKwList, kStyleEnd};
+  static const std::int32_t kLater[] = {kStyleKwDone, kStyleEnd};
   static constexpr ReqCheckFn kChecks[3] = {&height_check, &width_check, &slant_check};
   std::uint32_t flags = REQ_F_KEYWORD | REQ_F_SEMI_EMPTY | REQ_F_COMMA_EMPTY | REQ_F_NUMBER | REQ_F_REAL;
   if (first_of_all) flags |= REQ_F_END_EMPTY;
@@ -132,8 +132,8 @@ int text_style_pick(std::uint8_t* set_as_current) {
       if (r == 3) work.flags = static_cast<std::uint8_t>(on ? work.flags | bit : work.flags & ~bit);
     }
     if (r == 3) continue;
-    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwList) return run_dialog(&work);
-    if (r == REQ_KEYWORD && inp_answer.chosen_id == kKwDone) break;
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kStyleKwList) return run_dialog(&work);
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kStyleKwDone) break;
     if (r == REQ_EMPTY) {
       if (first_of_all) return inp_answer.empty_reason == REQ_EMPTY_END ? run_dialog(&work) : 2;
       if (!all) return 2;

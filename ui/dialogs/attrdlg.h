@@ -82,3 +82,23 @@ double attrdlg_colour_value(const int rgb[3]);
 // text or number and a flag's state 2 give no value, others the value found
 // in or added to the definition's list. 3, or 0 when a value cannot be made.
 int attrdlg_edit_commit(const std::vector<ATTRDLG_EDIT_ROW>& rows, std::vector<ATTR_PAIR>* out, int* bad_row);
+
+// ---- the attribute editor on "Rec_Dlg" ----
+// Row i's controls from 500 + 4 i: value, label, "...", colour swatch.
+enum : int {
+  ATTRDLG_EDIT_FIRST = 500, ATTRDLG_EDIT_SCROLL = 499, ATTRDLG_EDIT_NAME = 498, ATTRDLG_EDIT_KIND = 497,
+  ATTRDLG_EDIT_OK = 1201, ATTRDLG_EDIT_CANCEL = 1202,
+};
+// One row per pair (count of them), a control by the attribute's kind. OK:
+// *out gets one pair per row by attrdlg_edit_commit's rules. 3 confirmed, 0
+// otherwise (cancelled, nothing to edit, a value that cannot be made).
+// owner null: the main window.
+int attrdlg_edit(const char* title, const ATTR_PAIR* pairs, int count, std::vector<ATTR_PAIR>* out,
+                 plat::WindowHandle owner);
+// The editor's and the text editor dialog's remembered rectangles ("record_dc."
+// and "TedDlg." settings), read and written. The editor writes its own on every
+// ending; it always opens centred.
+extern plat::UiRect attrdlg_edit_rect;
+extern plat::UiRect attrdlg_ted_rect;
+void attredit_place_load();
+void attredit_place_save();

@@ -118,10 +118,18 @@ char* recdlg_value_text(std::int32_t n, char* out, int raw) {
   } else if (e->type == RECDLG_NUMBER && length == 8) {
     double x = 0;
     std::memcpy(&x, value, 8);
-    const int trim = raw ? 0 : 1;
-    text_format_number(x, 10, num_length_decimals, trim, trim, 0, out);
+    recdlg_number_text(x, out, raw);
   }
   return out;
+}
+
+char* recdlg_number_text(double value, char* out, int raw) {
+  const int trim = raw ? 0 : 1;
+  return text_format_number(value, 10, num_length_decimals, trim, trim, 0, out);
+}
+
+int recdlg_row_top(int row, int first, int visible, int top, int pitch) {
+  return row >= first && row < first + visible ? top + (row - first) * pitch : -10 * pitch;
 }
 
 std::int32_t recdlg_next_entry(std::int32_t n) {
@@ -189,8 +197,7 @@ void recdlg_scroll_rows(plat::WindowHandle dialog, int first) {
   if (first == recdlg.first_visible) return;
   const int n = recdlg.row_count;
   const auto place = [&](int i) {
-    const bool shown = i >= first && i < first + recdlg.visible_rows;
-    const int y = shown ? recdlg.top + (i - first) * recdlg.row_height : -10 * recdlg.row_height;
+    const int y = recdlg_row_top(i, first, recdlg.visible_rows, recdlg.top, recdlg.row_height);
     recdlg_place_row(static_cast<std::int16_t>(i), dialog, static_cast<std::int16_t>(y));
   };
   // Rows move in the direction of the scroll, so that none passes over another.

@@ -82,6 +82,12 @@ int recdlg_get_value(std::int32_t n, void* out);
 // default decimals, blanks and trailing zeros trimmed unless raw. Returns out
 // (TEXT_NUMBER_SIZE bytes for numbers, 256 for texts).
 char* recdlg_value_text(std::int32_t n, char* out, int raw);
+// A number as the rows show it: 10 wide with the default decimals, blanks and
+// trailing zeros trimmed unless raw. Returns out (TEXT_NUMBER_SIZE bytes).
+char* recdlg_number_text(double value, char* out, int raw);
+// The y of a row when first is the first of visible rows shown from top on,
+// pitch apart; a row not shown sits at -10 pitches, out of sight.
+int recdlg_row_top(int row, int first, int visible, int top, int pitch);
 // The entry after n; 0 at the end of the list, -1 for an index not in it.
 std::int32_t recdlg_next_entry(std::int32_t n);
 // Stores the value into the entry record, appends it to the list and gives its

@@ -166,3 +166,93 @@ TEST_F(AttrEditRowsTest, OkRulesKeepClearAndRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor window on "Rec_Dlg" played by answer scripts.
+class AttrEditorTest : public AttrChooserTest {
+ protected:
+  void SetUp() override {
+    AttrChooserTest::SetUp();
+    if (HasFatalFailure()) return;
+    text_ = blk_create("txt", "Text", ATTR_TEXT, 10, 10, 0, nullptr);
+    number_ = blk_create("num", "Num", ATTR_NUMBER, 8, 1, 0, nullptr);
+    ASSERT_TRUE(attr_find_value(text_, "door", &door_));
+    const double seven = 7;
+    ASSERT_TRUE(attr_find_value(number_, &seven, &seven_));
+  }
+  std::int32_t text_ = 0, number_ = 0, door_ = 0, seven_ = 0;
+};
+
+TEST_F(AttrEditorTest, AClearedTextLosesItsValueAndAnUntouchedOneKeepsIt) {
+  const std::vector<ATTR_PAIR> pairs{{text_, door_}, {number_, seven_}};
+  std::vector<ATTR_PAIR> out;
+  script("dialog\nset 500\npress 1201\n");
+  ASSERT_EQ(attrdlg_edit("T", pairs.data(), 2, &out, nullptr), 3);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].value, 0);
+  EXPECT_EQ(out[1].value, seven_);
+  // A number is an expression.
+  script("dialog\nset 504 2*4\npress 1201\n");
+  ASSERT_EQ(attrdlg_edit("T", pairs.data(), 2, &out, nullptr), 3);
+  EXPECT_EQ(out[0].value, door_);
+  double x = 0;
+  ASSERT_TRUE(attr_value_get(out[1].value, &x, sizeof x));
+  EXPECT_EQ(x, 8.0);
+  // A text longer than the field takes is cut to its limit.
+  script("dialog\nset 500 abcdefghijklmnopqrst\npress 1201\n");
+  ASSERT_EQ(attrdlg_edit("T", pairs.data(), 2, &out, nullptr), 3);
+  char cut[64] = "";
+  EXPECT_EQ(std::string(attr_value_to_text(text_, out[0].value, 0, cut, sizeof cut)).size(), 11u);
+  // Every ending remembers the editor's rectangle.
+  EXPECT_LT(opt_get_int("record_dc.Left", 0), opt_get_int("record_dc.Right", 0));
+  EXPECT_LT(opt_get_int("record_dc.Top", 0), opt_get_int("record_dc.Bottom", 0));
+}
+
+TEST_F(AttrEditorTest, ABadColourIsRefusedOnOkAndTheDialogStays) {
+  const std::int32_t colour = blk_create("col", "Col", ATTR_NUMBER, 12, 0, ATTR_FLAG_COLOUR, nullptr);
+  blk_at(colour)->flags |= ATTR_FLAG_COLOUR;
+  const ATTR_PAIR pair{colour, 0};
+  std::vector<ATTR_PAIR> out;
+  shown();
+  script("dialog\nset 500 256 0 0\npress 1201\nset 500 10 20 30\npress 1201\n");
+  ASSERT_EQ(attrdlg_edit("T", &pair, 1, &out, nullptr), 3);
+  EXPECT_EQ(shown(), std::vector<std::string>{macro_test::said(13334, "256 0 0")});
+  char text[64] = "";
+  EXPECT_STREQ(attr_value_to_text(colour, out[0].value, 0, text, sizeof text), "10 20 30");
+}
+
+TEST_F(AttrEditorTest, FlagsBoxAndListAndTheEscQuestion) {
+  const std::int32_t box = blk_create("fbox", "Box", ATTR_YESNO, 0, 0, 0, nullptr);
+  blk_at(box)->width = 0;  // a check box (the definition gives switches a width of their own)
+  const std::int32_t list = blk_create("flist", "List", ATTR_YESNO, 3, 0, 0, nullptr);
+  std::int32_t no = 0, yes = 0;
+  ASSERT_TRUE(attr_yesno_values(list, nullptr, nullptr, &no, &yes));
+  const std::vector<ATTR_PAIR> pairs{{box, 0}, {list, yes}};
+  std::vector<ATTR_PAIR> out;
+  // Unchanged Esc asks nothing: the next "dialog" is the next editor's.
+  script("dialog\nesc\ndialog\ncheck 500 1\nselect 504 2\nesc\n");
+  EXPECT_EQ(attrdlg_edit("T", pairs.data(), 2, &out, nullptr), 0);
+  EXPECT_TRUE(out.empty());
+  // Changed: the question's default stores.
+  ASSERT_EQ(attrdlg_edit("T", pairs.data(), 2, &out, nullptr), 3);
+  ASSERT_EQ(out.size(), 2u);
+  ASSERT_NE(out[0].value, 0);
+  std::uint8_t bytes[ATTR_YESNO_SIZE] = {};
+  ASSERT_TRUE(attr_value_get(out[0].value, bytes, sizeof bytes));
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(out[1].value, 0);  // the empty entry: no value
+}
+
+TEST_F(AttrEditorTest, EnterMovesOnAndConfirmsOnTheLastRow) {
+  const std::vector<ATTR_PAIR> pairs{{text_, door_}, {number_, seven_}};
+  std::vector<ATTR_PAIR> out;
+  script("dialog\nset 500 gate\nkey 500 Enter\npress 1202\n");
+  EXPECT_EQ(attrdlg_edit("T", pairs.data(), 2, &out, nullptr), 0);
+  script("dialog\nset 500 gate\nkey 500 Enter\nkey 504 Enter\n");
+  ASSERT_EQ(attrdlg_edit("T", pairs.data(), 2, &out, nullptr), 3);
+  char text[64] = "";
+  EXPECT_STREQ(attr_value_to_text(text_, out[0].value, 0, text, sizeof text), "gate");
+}
+
+}  // namespace

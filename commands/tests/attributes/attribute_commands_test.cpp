@@ -12,6 +12,9 @@
 #include "scene/layers/layers.h"
 #include "ui/select/sel_prompt.h"
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/msg/tmpl_lookup.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "geom/model/o_attr.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
@@ -163,6 +166,46 @@ TEST_F(AttributeCommandsTest, AttrobjGivesEditsAndRemovesValues) {
   obj_attr_remove(l1, len);
   EXPECT_EQ(value_of(l1, "len"), "<none>");
   EXPECT_EQ(value_of(l2, "len"), "<none>");
+}
+
+// An empty answer at a value opens the editor over the set's values.
+TEST_F(AttributeCommandsTest, AnEmptyValueAnswerEditsInTheDialog) {
+  tmpl_language_finder_install();
+  attr_dialogs_install();
+  blk_create("len", "Length", ATTR_NUMBER, 10, 1, 0, nullptr);
+  blk_create("title", "Title", ATTR_TEXT, 20, 20, 0, nullptr);
+  ENT_HEADER* l1 = line("l1", {0, 0, 0}, {1, 0, 0});
+  EXPECT_EQ(run({"attrobj attach \"len\" \"title\" done l1 12.5 \"door\" done"}), 3);
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 500 6*7\nset 504\npress 1201\n").empty());
+  EXPECT_EQ(run({"attrobj edit l1 \"len\" \"title\" done ,", "done"}), 3);
+  EXPECT_EQ(value_of(l1, "len"), "42");
+  EXPECT_EQ(obj_attr_find(blk_find_by_name("title"), l1), 0);  // cleared in the dialog: the pair has no value
+  attr_dialog_seams = {};
+  plat::tmpl_set_finder(nullptr);
+}
+
+// The value-list flag question offers the keyword of the flag's state.
+std::vector<std::string> g_defaults;
+int default_recording_line(const char* prompt, const std::int32_t* a, const std::int32_t* b, const char* shown,
+                           ReqLineFn f, int mode) {
+  g_defaults.push_back(shown ? shown : "");
+  return macro_test::fed_line(prompt, a, b, shown, f, mode);
+}
+
+TEST_F(AttributeCommandsTest, TheListFlagQuestionOffersTheCurrentStatesKeyword) {
+  const std::int32_t n = blk_create("n", "", ATTR_TEXT, 10, 10, 0, nullptr);
+  for (const bool set : {false, true}) {
+    if (set) blk_at(n)->flags |= ATTR_FLAG_LIST;
+    else blk_at(n)->flags &= std::uint8_t(~ATTR_FLAG_LIST);
+    g_defaults.clear();
+    Feed feed{};
+    macro_test::g_feed = {"attribute edit \"n\" enum", "", "done", "done"};
+    macro_seams.read_line = &default_recording_line;
+    mac_cmd_loop();
+    ASSERT_GE(g_defaults.size(), 2u);
+    EXPECT_EQ(g_defaults[1], set ? "off" : "on");
+    EXPECT_EQ((blk_at(n)->flags & ATTR_FLAG_LIST) != 0, set);  // an empty answer keeps it
+  }
 }
 
 TEST_F(AttributeCommandsTest, AttrobjSceneSetAndAttrinfo) {

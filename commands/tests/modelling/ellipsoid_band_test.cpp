@@ -15,6 +15,7 @@
 
 namespace {
 
+using macro_test::said;
 using modelling_test::ModellingTest;
 
 class EllipsoidBandTest : public ModellingTest {

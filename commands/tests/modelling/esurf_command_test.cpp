@@ -12,6 +12,7 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/text/resfield.h"
+#include "geom/model/o_extents.h"
 #include "geom/surface/prim_make.h"
 #include "geom/surface/surf_net.h"
 #include "geom/surface/surf_record.h"

@@ -10,9 +10,11 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/text/resfield.h"
+#include "geom/model/o_extents.h"
 
 namespace {
 
+using macro_test::Feed;
 using modelling_test::ModellingTest;
 
 class SplineMeshTest : public ModellingTest {

@@ -8,6 +8,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "render/views/view_rec.h"
 #include "ui/dialogs/reper_dlg.h"
