@@ -141,8 +141,10 @@ int ig_read_global_section(IGES_CTX* ctx) {
       pos = 0;
     }
     while (pos < kFreeColumns && ctx->line[pos] == ' ') ++pos;
-    if (pos < kFreeColumns && ctx->line[pos] == ctx->record_delimiter[0]) done = true;
-    else if (pos < kFreeColumns && ctx->line[pos] == ctx->parameter_delimiter[0]) ++pos;
+    // The parameter delimiter first: right after "1H;" the old record
+    // delimiter ";" is the new parameter delimiter.
+    if (pos < kFreeColumns && ctx->line[pos] == ctx->parameter_delimiter[0]) ++pos;
+    else if (pos < kFreeColumns && ctx->line[pos] == ctx->record_delimiter[0]) done = true;
   }
 }
 
