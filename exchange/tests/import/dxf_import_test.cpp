@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/app/break_check.h"
 #include "core/text/resfield.h"
 #include "geom/kernel/elem_data.h"
 #include "geom/model/o_types.h"
@@ -205,6 +206,22 @@ TEST_F(ImportTest, ReadErrorsStopWithWhatWasRead) {
   EXPECT_EQ(read(b.s, dxf_reader), 0);
   EXPECT_TRUE(shown(12578));
   EXPECT_EQ(read(std::string("0\n"), dxf_reader), 0);
+}
+
+TEST_F(ImportTest, ABreakStopsTheImportAndKeepsWhatWasRead) {
+  std::string file = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 200; ++i)
+    file += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n30\n0\n11\n" + std::to_string(i) + "\n21\n1\n31\n0\n";
+  file += "0\nENDSEC\n0\nEOF\n";
+  user_break_arm();
+  user_break_key(0x11, true);
+  user_break_key('C', true);
+  const std::int32_t read_before_break = read(file, dxf_reader);
+  user_break_prompt();
+  EXPECT_TRUE(shown(13003));
+  EXPECT_GT(read_before_break, 0);
+  EXPECT_LT(read_before_break, 200);
+  EXPECT_EQ(list_.count, read_before_break);
 }
 
 }  // namespace
