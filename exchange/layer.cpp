@@ -6,6 +6,7 @@
 #include "exchange/draft2d/export2d_settings.h"
 #include "exchange/export3d/exp3d_dispatch.h"
 #include "exchange/export3d/export_walk.h"
+#include "exchange/import/import_install.h"
 #include "exchange/kompas/kompas_dlg.h"
 #include "exchange/print/print_run.h"
 
@@ -17,6 +18,7 @@ void exchange_layer_init() {
   export2d_settings_init(&raster1_settings);
   kompas_install();
   print_install();
+  import_readers_install();
   // One P61 byte: the JPEG quality here is the ray tracer's picture percentage.
   ray_prefs_p61 = &export_command_state.jpeg_quality;
 }

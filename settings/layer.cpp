@@ -26,9 +26,11 @@
 namespace {
 void options_open(int node) { opts_dialog_run_node(node); }
 int options_run(int node) { return opts_dialog_run_node(node) == 1 ? 1 : 0; }
-// The import file dialog's settings button: the node of the kind chosen (26..33).
+// The import file dialog's settings button: the node of the kind chosen (26..33);
+// point grids (the ninth kind) have their options on the DXF page.
 int import_options() {
-  const int kind = import_settings.filter >= 1 && import_settings.filter <= 8 ? import_settings.filter : 1;
+  int kind = import_settings.filter >= 1 && import_settings.filter <= 8 ? import_settings.filter : 1;
+  if (import_settings.filter == 9) kind = 2;
   return opts_dialog_run_node(25 + kind) == 1 ? 3 : 0;
 }
 void colours_refresh() { pal_update_gdi_colors(1); }

@@ -38,6 +38,8 @@ constexpr int kDefaultName = 5253, kNoMemory = 5287, kNotAvailable = 5367;
 constexpr int kRead = 12570, kCount = 12572, kBlocks = 12575, kShow = 13001;
 constexpr std::uint32_t kKindFlags = 1120;
 constexpr int kPathSize = 260;
+constexpr std::int32_t kGridKeyword = 17620;  // the vocabulary's "grid"
+constexpr int kGridFilter = 32601;
 constexpr int kReportSize = 127;
 // The extents' empty values: the single-precision value of 1e35.
 constexpr double kEmpty = 1.0000000409184788e35;
@@ -51,7 +53,7 @@ struct KindRow {
   bool asks_collect;
 };
 // In the order of the filters.
-constexpr KindRow kKinds[8] = {
+constexpr KindRow kKinds[IMPORT_KIND_COUNT] = {
     {17216, IMPORT_FRG, 46, 0, ".frg", true},
     {17266, IMPORT_DXF, 42, 0, ".dxf", false},
     {17565, IMPORT_STL, 0, 5280, ".stl", false},
@@ -60,6 +62,7 @@ constexpr KindRow kKinds[8] = {
     {17267, IMPORT_EXCHANGE, 0, 5283, "", false},
     {17269, IMPORT_WMF, 38, 0, ".wmf", true},
     {17271, IMPORT_EXCHANGE_ENTITY, 0, 5387, ".igs", false},
+    {kGridKeyword, IMPORT_GRID, 0, kGridFilter, ".txt", false},
 };
 
 bool collects(int kind) {
@@ -86,6 +89,8 @@ std::int32_t run_reader(int kind, BFS* s, const char* path, ENT_LIST* list, int 
       return k.wmf ? k.wmf(path, list, collect) : -1;
     case IMPORT_EXCHANGE_ENTITY:
       return k.exchange_entity ? k.exchange_entity(s, list) : -1;
+    case IMPORT_GRID:
+      return k.grid ? k.grid(s, list) : -1;
     default:
       return -1;
   }
@@ -110,6 +115,8 @@ bool served(int kind) {
       return k.wmf != nullptr;
     case IMPORT_EXCHANGE_ENTITY:
       return k.exchange_entity != nullptr;
+    case IMPORT_GRID:
+      return k.grid != nullptr;
     default:
       return false;
   }
@@ -135,29 +142,23 @@ class ImportSettingsInPlace {
   IMPORT_ROUNDING rounding_;
 };
 
-// The eight filters as one dialog filter; empty when a text is missing.
+// The filters as one dialog filter; empty when a text is missing.
 std::string build_filters() {
-  char* table[8] = {};
-  for (int i = 0; i < 8; ++i) {
-    const std::string text = kKinds[i].file_kind ? ftype_filter_one(kKinds[i].file_kind) : txt_load(kKinds[i].filter_text);
-    table[i] = static_cast<char*>(mem_dup(text.c_str(), static_cast<std::int32_t>(text.size() + 1)));
-  }
   std::string filter;
-  for (char* t : table) filter += t;
+  for (const KindRow& k : kKinds) filter += k.file_kind ? ftype_filter_one(k.file_kind) : std::string(txt_load(k.filter_text));
   filter += '|';
-  free_text_table8(table);
   return filter;
 }
 
 int ask_kind(int* filter) {
-  std::int32_t keys[9];
-  for (int i = 0; i < 8; ++i) keys[i] = kKinds[i].keyword;
-  keys[8] = IDLIST_END;
+  std::int32_t keys[IMPORT_KIND_COUNT + 1];
+  for (int i = 0; i < IMPORT_KIND_COUNT; ++i) keys[i] = kKinds[i].keyword;
+  keys[IMPORT_KIND_COUNT] = IDLIST_END;
   const std::string prompt = txt_load(kKindPrompt);
   const int r = req_ask(keys, keys, prompt.c_str(), kKindFlags);
   if (r == REQ_EMPTY) return 3;
   if (r != REQ_KEYWORD) return r;
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < IMPORT_KIND_COUNT; ++i)
     if (kKinds[i].keyword == inp_answer.chosen_id) {
       *filter = i + 1;
       if (!kKinds[i].asks_collect) return 3;
@@ -257,12 +258,12 @@ int import_options_hook() { return import_kind_seams.options_dialog ? import_kin
 
 int cmd_import() {
   const std::string filters = build_filters();
-  int filter = import_settings.filter >= 1 && import_settings.filter <= 8 ? import_settings.filter : 1;
+  int filter = import_settings.filter >= 1 && import_settings.filter <= IMPORT_KIND_COUNT ? import_settings.filter : 1;
   int r = ask_kind(&filter);
   if (r != 3) return r;
-  const char* exts[9];
-  for (int i = 0; i < 8; ++i) exts[i] = kKinds[i].ext;
-  exts[8] = nullptr;
+  const char* exts[IMPORT_KIND_COUNT + 1];
+  for (int i = 0; i < IMPORT_KIND_COUNT; ++i) exts[i] = kKinds[i].ext;
+  exts[IMPORT_KIND_COUNT] = nullptr;
   // No folder remembered yet: the current one, so that the report names the file whole.
   std::string folder = import_settings.folder;
   if (folder.empty() && path_resolve(".", folder) && folder.back() != '/') folder += '/';

@@ -1,4 +1,4 @@
-// The import command (1015): a drawing or model file of one of eight kinds
+// The import command (1015): a drawing or model file of one of nine kinds
 // read into the scene, moved into the current user frame, in one undo step,
 // with a report of what was read. FRG drawings are read here; the other kinds
 // go to their readers through the seams below.
@@ -24,7 +24,9 @@ enum ImportKind : int {
   IMPORT_EXCHANGE = 301,
   IMPORT_STL = 302,
   IMPORT_EXCHANGE_ENTITY = 303,
+  IMPORT_GRID = 310,  // point-grid text files, the ninth filter
 };
+constexpr int IMPORT_KIND_COUNT = 9;
 
 // Filled by the owners of the file readers and of the options dialog. Each
 // reader answers the number of elements or entities it read; the elements
@@ -37,6 +39,7 @@ struct IMPORT_KIND_SEAMS {
   int (*exchange_count)(BFS* stream, ENT_LIST* list);
   int (*wmf)(const char* path, ENT_LIST* list, int collect);
   int (*exchange_entity)(BFS* stream, ENT_LIST* list);
+  int (*grid)(BFS* stream, ENT_LIST* list);
   // The general options dialog at the page of the import settings: 3 when
   // confirmed. Empty: the options button does nothing (0).
   int (*options_dialog)();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/files/bfs.h"
@@ -83,7 +84,7 @@ int write_value(BFS* s, int code, const char* text, double real, std::int32_t in
   if (code == 999 && is_binary()) return 1;
   if (!write_code(s, code)) return 0;
   if (given == 1 && kind == DXF_VALUE_REAL) real = integer;
-  if (given == 2 && (kind == DXF_VALUE_INT16 || kind == DXF_VALUE_INT32)) integer = static_cast<std::int32_t>(std::lround(real));
+  if (given == 2 && kind != DXF_VALUE_TEXT && kind != DXF_VALUE_REAL && kind != DXF_VALUE_CHUNK) integer = static_cast<std::int32_t>(std::lround(real));
   char t[TEXT_NUMBER_SIZE + 16];
   switch (kind) {
     case DXF_VALUE_TEXT:
@@ -108,8 +109,36 @@ int write_value(BFS* s, int code, const char* text, double real, std::int32_t in
       }
       plat::c_snprintf(t, sizeof t, "%6d\r\n", static_cast<int>(static_cast<std::int16_t>(integer)));
       return put(s, t, std::strlen(t));
+    case DXF_VALUE_INT8:
+      if (is_binary()) {
+        const auto b = static_cast<std::uint8_t>(integer);
+        return put(s, &b, 1);
+      }
+      plat::c_snprintf(t, sizeof t, "%6d\r\n", static_cast<int>(static_cast<std::int8_t>(integer)));
+      return put(s, t, std::strlen(t));
+    case DXF_VALUE_CHUNK: {
+      // Text hex digits; binary a length byte and the bytes (at most 127 of them).
+      if (!text) text = "";
+      if (!is_binary()) return put(s, text, std::strlen(text)) && put(s, "\r\n", 2);
+      std::uint8_t b[128] = {};
+      std::size_t n = 0;
+      for (const char* p = text; p[0] && p[1] && n < 127; p += 2) {
+        unsigned v = 0;
+        if (std::sscanf(p, "%2x", &v) != 1) break;
+        b[1 + n++] = static_cast<std::uint8_t>(v);
+      }
+      b[0] = static_cast<std::uint8_t>(n);
+      return put(s, b, n + 1);
+    }
+    case DXF_VALUE_INT64:
     case DXF_VALUE_INT32:
     default:
+      if (is_binary() && kind == DXF_VALUE_INT64) {
+        const auto v = static_cast<std::uint64_t>(static_cast<std::int64_t>(integer));
+        std::uint8_t b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        return put(s, b, 8);
+      }
       if (is_binary()) {
         const auto v = static_cast<std::uint32_t>(integer);
         const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),

@@ -113,6 +113,13 @@ const FILETYPE_REC* filetype_of_path(const char* path) {
   return nullptr;
 }
 
+int filetype_index_of_path(const char* path) {
+  const FILETYPE_REC* type = filetype_of_path(path);
+  for (std::size_t i = 0; type && i < g_registry.size(); ++i)
+    if (g_registry[i] == type) return static_cast<int>(i);
+  return -1;
+}
+
 void pictures_install() {
   for (const FILETYPE_REC& own : kOwnTypes)
     if (std::find(g_registry.begin(), g_registry.end(), &own) == g_registry.end()) g_registry.push_back(&own);

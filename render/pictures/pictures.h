@@ -36,6 +36,8 @@ struct FILETYPE_REC {
 void filetype_register(const FILETYPE_REC* records, int count);
 void filetype_registry_clear();
 const FILETYPE_REC* filetype_of_path(const char* path);
+// The registration index of that type, or -1.
+int filetype_index_of_path(const char* path);
 // Registers the kinds drawn here (bitmaps, raster kinds, ".pic") and fills
 // the core's picture_file_draw.
 void pictures_install();

@@ -41,6 +41,9 @@ enum : int {
 };
 // Refuses a section by name (an error message); 0.
 int scene_read_refuse(int section);
+// The dialog that asks where a file not found went: 1 with the new path, 0
+// cancelled, 2 passed over (the file dialogs' NEW_LOCATION).
+int scene_ask_new_location(std::string* path);
 
 // Texts: a part of the body whose length does not agree with what it holds
 // (its argument: the part's name, a field of SCENE_TXT_PART_NAMES).

@@ -484,6 +484,8 @@ int load_external(std::int32_t index) {
 
 }  // namespace scene_read_sections_detail
 
+int scene_ask_new_location(std::string* path) { return scene_read_sections_detail::ask_new_location(path); }
+
 void scene_dos_text(char* text) {
   for (; *text; ++text) *text = static_cast<char>(plat::cp866_to_1251(static_cast<unsigned char>(*text)));
 }

@@ -11,11 +11,19 @@ struct GroupRange {
   DxfValueKind kind;
 };
 
+// Every code's value sized by its range, so that a reader keeps in step with
+// files of later writers (1004 before the texts around it).
 constexpr GroupRange kGroups[] = {
-    {0, 9, DXF_VALUE_TEXT},         {10, 59, DXF_VALUE_REAL},       {60, 79, DXF_VALUE_INT16},
-    {140, 147, DXF_VALUE_REAL},     {170, 178, DXF_VALUE_INT16},    {210, 239, DXF_VALUE_REAL},
-    {270, 289, DXF_VALUE_INT16},    {999, 1009, DXF_VALUE_TEXT},    {1010, 1059, DXF_VALUE_REAL},
-    {1060, 1070, DXF_VALUE_INT16},  {1071, 1079, DXF_VALUE_INT32},
+    {0, 9, DXF_VALUE_TEXT},        {10, 59, DXF_VALUE_REAL},      {60, 79, DXF_VALUE_INT16},
+    {90, 99, DXF_VALUE_INT32},     {100, 109, DXF_VALUE_TEXT},    {110, 149, DXF_VALUE_REAL},
+    {160, 169, DXF_VALUE_INT64},   {170, 179, DXF_VALUE_INT16},   {210, 239, DXF_VALUE_REAL},
+    {270, 279, DXF_VALUE_INT16},   {280, 299, DXF_VALUE_INT8},    {300, 309, DXF_VALUE_TEXT},
+    {310, 319, DXF_VALUE_CHUNK},   {320, 369, DXF_VALUE_TEXT},    {370, 389, DXF_VALUE_INT16},
+    {390, 399, DXF_VALUE_TEXT},    {400, 409, DXF_VALUE_INT16},   {410, 419, DXF_VALUE_TEXT},
+    {420, 429, DXF_VALUE_INT32},   {430, 439, DXF_VALUE_TEXT},    {440, 459, DXF_VALUE_INT32},
+    {460, 469, DXF_VALUE_REAL},    {470, 479, DXF_VALUE_TEXT},    {480, 481, DXF_VALUE_TEXT},
+    {999, 999, DXF_VALUE_TEXT},    {1004, 1004, DXF_VALUE_CHUNK}, {1000, 1009, DXF_VALUE_TEXT},
+    {1010, 1059, DXF_VALUE_REAL},  {1060, 1070, DXF_VALUE_INT16}, {1071, 1079, DXF_VALUE_INT32},
 };
 
 constexpr std::int16_t kDecimalsBlock = 1022;

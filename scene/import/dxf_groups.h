@@ -13,6 +13,9 @@ enum DxfValueKind : int {
   DXF_VALUE_REAL,      // text: export_format_real; binary: 8-byte double
   DXF_VALUE_INT16,     // text: "%6d"; binary: 2 bytes
   DXF_VALUE_INT32,     // text: "%12d"; binary: 4 bytes
+  DXF_VALUE_INT8,      // text: "%6d"; binary: 1 byte (280..289, 290..299 true/false)
+  DXF_VALUE_CHUNK,     // text: hexadecimal digits; binary: a length byte and the bytes
+  DXF_VALUE_INT64,     // text: "%d"; binary: 8 bytes
 };
 
 DxfValueKind dxf_group_value_kind(int code);

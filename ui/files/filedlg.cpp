@@ -6,18 +6,21 @@
 
 #include "core/app/app_record.h"
 #include "core/files/fileio.h"
+#include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
 #include "platform/files/winerr.h"
 #include "render/pictures/pictures.h"
+#include "scene/file/scene_read.h"
 
 FILEDLG_SEAMS filedlg_seams{};
 
 namespace {
 
-constexpr int kInfoButton = 15575;
+constexpr int kInfoButton = 15575, kFilterTooLong = 32602;
 int g_info_enabled = 0;
+int g_preview_on = 1;
 struct {
   FileDialogOptionsFn button = nullptr;
   std::string text;
@@ -33,7 +36,7 @@ plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : n
 // Runs the backend's dialog; the filter index chosen, 0 when cancelled or
 // when the chosen path does not fit the caller's buffer (then said).
 int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_index, char* path, const char* title,
-                    int save) {
+                    int save, bool preview = true) {
   plat::UiFileDialog dialog;
   dialog.title = title ? title : "";
   dialog.filter = filter ? filter : "";
@@ -56,7 +59,7 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
       if (g_look.look) g_look.look(main_window(), nullptr);
     };
   }
-  if (!dialog.folder)
+  if (!dialog.folder && preview)
     dialog.preview = [](plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* file,
                         void*) { file_dialog_preview(pane, info, title, file); };
   if (!plat::ui().choose_file(owner, dialog)) return 0;
@@ -70,6 +73,97 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
 }
 
 }  // namespace
+
+int file_dialog_run(plat::WindowHandle owner, char* path, const char* title, const char* filter, int filter_index,
+                    const char* default_ext, int open) {
+  if (filter && std::strlen(filter) > FILE_DIALOG_FILTER_MAX) {
+    msg_show(kFilterTooLong, nullptr, 0);
+    return 0;
+  }
+  (void)default_ext;
+  return run_file_dialog(owner ? owner : main_window(), filter, filter_index, path, title, !open,
+                         g_preview_on != 0);
+}
+
+int file_dialog_run_simple(plat::WindowHandle owner, char* path, const char* title, const char* filter,
+                           int filter_index, const char* default_ext, int open) {
+  if (filter && std::strlen(filter) > FILE_DIALOG_FILTER_MAX) {
+    msg_show(kFilterTooLong, nullptr, 0);
+    return 0;
+  }
+  (void)default_ext;
+  return run_file_dialog(owner ? owner : main_window(), filter, filter_index, path, title, !open, false);
+}
+
+void file_dialog_preview_set(int on) { g_preview_on = on != 0; }
+int file_dialog_preview_on() { return g_preview_on; }
+
+void path_collapse_backslashes(std::string& path) {
+  for (std::size_t at; (at = path.find("\\\\")) != std::string::npos;) path.erase(at, 1);
+}
+
+std::string filter_from_strings(const char* filter) {
+  std::string out;
+  if (!filter) return out;
+  for (const char* p = filter; *p; p += std::strlen(p) + 1) {
+    out += p;
+    out += '|';
+  }
+  return out;
+}
+
+std::vector<std::string> filter_strings(const std::string& filter) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t bar; (bar = filter.find('|', at)) != std::string::npos; at = bar + 1) out.push_back(filter.substr(at, bar - at));
+  return out;
+}
+
+int file_dialog_run_at_folder(plat::WindowHandle owner, char* path, int size, const char* title, const char* filter,
+                              int filter_index, int flags) {
+  if (!path || size < 2) return 0;
+  std::string start = path;
+  if (start.empty()) {
+    if (!path_resolve(".", start)) start.clear();
+    if (!start.empty() && start.back() != '/') start += '/';
+  }
+  path_collapse_backslashes(start);
+  // A start that names only a folder offers no file name.
+  const bool no_name = !start.empty() && (start[0] == '.' || start.back() == '\\' || start.back() == '/');
+  if (no_name && start[0] == '.') {
+    std::string resolved;
+    if (path_resolve(start.c_str(), resolved)) start = resolved + "/";
+  }
+  const std::string bars = filter_from_strings(filter);
+  if (bars.size() > FILE_DIALOG_FILTER_MAX) {
+    msg_show(kFilterTooLong, nullptr, 0);
+    return 0;
+  }
+  char buffer[PATH_BUFFER_SIZE];
+  std::snprintf(buffer, sizeof buffer, "%s", start.c_str());
+  const int chosen = run_file_dialog(owner ? owner : main_window(), bars.c_str(), filter_index, buffer, title,
+                                     (flags & 1) == 0, g_preview_on != 0);
+  if (!chosen) return 0;
+  if (std::strlen(buffer) >= static_cast<std::size_t>(size)) {
+    file_report(200 + plat::kErrorFilenameExcedRange, buffer);
+    return 0;
+  }
+  std::snprintf(path, static_cast<std::size_t>(size), "%s", buffer);
+  return chosen;
+}
+
+int file_ext_is_registered(const char* name, int* index) {
+  const int i = name ? filetype_index_of_path(name) : -1;
+  if (index) *index = i;
+  return i >= 0 ? 1 : 0;
+}
+
+int file_dialog_hook_new_location(char* buffer) {
+  std::string path = buffer ? buffer : "";
+  const int r = scene_ask_new_location(&path);
+  if (r == 1 && buffer) std::snprintf(buffer, PATH_BUFFER_SIZE, "%s", path.c_str());
+  return r;
+}
 
 int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path) {
   const FILETYPE_REC* type = path ? filetype_of_path(path) : nullptr;

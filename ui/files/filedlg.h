@@ -5,6 +5,9 @@
 // of PATH_BUFFER_SIZE; a chosen path that would not fit counts as cancelled.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/ui.h"
 
 constexpr int PATH_BUFFER_SIZE = 260;
@@ -43,6 +46,43 @@ using FileDialogLookFn = int (*)(plat::WindowHandle owner, const char* path);
 void file_dialog_look_set(FileDialogLookFn look, const char* text);
 FileDialogLookFn file_dialog_look();
 const char* file_dialog_look_text();
+
+// The program's file dialogs by the names commands and macros use. owner:
+// null for the main window. path (PATH_BUFFER_SIZE) gives the start (its
+// folder, else the current one, and its name) and takes the full path
+// chosen. The filter index chosen, 0 when cancelled. A filter over 500
+// characters is refused at once with message 32602 (result 0).
+// file_dialog_run previews the registered document types while the preview
+// switch is on; file_dialog_run_simple never previews. default_ext may be
+// null; open: the file must exist.
+constexpr int FILE_DIALOG_FILTER_MAX = 500;
+int file_dialog_run(plat::WindowHandle owner, char* path, const char* title, const char* filter, int filter_index,
+                    const char* default_ext, int open);
+int file_dialog_run_simple(plat::WindowHandle owner, char* path, const char* title, const char* filter,
+                           int filter_index, const char* default_ext, int open);
+// The preview switch of file_dialog_run (on at start).
+void file_dialog_preview_set(int on);
+int file_dialog_preview_on();
+// A dialog starting at the folder of path (size bytes): an empty path is
+// first the current work folder; doubled backslashes are made single, again
+// and again; a path that starts with '.' or ends with a separator offers no
+// name. filter: description and pattern strings each ended by a NUL, a
+// second NUL at the end. flags bit 0: open (the file must exist), else save
+// without the overwrite question. The process's current folder never changes.
+int file_dialog_run_at_folder(plat::WindowHandle owner, char* path, int size, const char* title, const char* filter,
+                              int filter_index, int flags);
+// Every doubled backslash made one, until none is left.
+void path_collapse_backslashes(std::string& path);
+// A filter of NUL-ended strings (ended by an empty one) as the '|' form.
+std::string filter_from_strings(const char* filter);
+// The strings the platform's dialog receives: each description and pattern of a '|' filter.
+std::vector<std::string> filter_strings(const std::string& filter);
+// 1 with the index of the first registered document type whose extension
+// ends the name (letter case ignored, the dot included), else 0.
+int file_ext_is_registered(const char* name, int* index);
+// The new location of a file not found: 1 with the buffer (PATH_BUFFER_SIZE)
+// holding it, 0 cancelled, 2 the file passed over. The scene reader's dialog.
+int file_dialog_hook_new_location(char* buffer);
 
 struct FILEDLG_SEAMS {
   // Opens the scene information dialog. Empty: the button stays off.

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/msg/txt.h"
 #include "frame/tests/frame_test_env.h"
@@ -135,6 +137,79 @@ TEST_F(FileDialogTest, ThePreviewPaneShowsWhatThePictureRegistryKnows) {
   EXPECT_EQ(plat::ui().window_text(&info), expected);
   EXPECT_EQ(file_dialog_preview(&pane, &info, &title, other.c_str()), 0);  // no kind of the registry
   EXPECT_EQ(file_dialog_preview(&pane, &info, &title, nullptr), 0);
+  filetype_registry_clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, FiltersReachTheDialogAsTheirStrings) {
+  EXPECT_EQ(filter_strings("Чертежи|*.dxf|Все|*.*|"), (std::vector<std::string>{"Чертежи", "*.dxf", "Все", "*.*"}));
+  static const char kZeros[] = "Чертежи\0*.dxf\0Все\0*.*\0";
+  EXPECT_EQ(filter_from_strings(kZeros), "Чертежи|*.dxf|Все|*.*|");
+  char path[PATH_BUFFER_SIZE] = "/w/a.dxf";
+  ui().push_file_choice("/w/b.dxf", 2);
+  EXPECT_EQ(file_dialog_run(nullptr, path, "Открыть", "Чертежи|*.dxf|Все|*.*|", 1, "dxf", 1), 2);
+  EXPECT_STREQ(path, "/w/b.dxf");
+  ASSERT_EQ(ui().file_choices().size(), 1u);
+  EXPECT_FALSE(ui().file_choices()[0].save);
+  EXPECT_EQ(filter_strings(ui().file_choices()[0].filter).size(), 4u);
+}
+
+TEST_F(FileDialogTest, AFilterOverFiveHundredCharactersIsRefusedAtOnce) {
+  char path[PATH_BUFFER_SIZE] = "/w/a";
+  const std::string longest = "Все|" + std::string(FILE_DIALOG_FILTER_MAX - 5, '*') + "|";
+  const std::string over = longest + "x";
+  ui().push_file_choices({"/w/b", "/w/c"});
+  EXPECT_EQ(file_dialog_run(nullptr, path, "Открыть", over.c_str(), 1, nullptr, 1), 0);
+  EXPECT_EQ(file_dialog_run_simple(nullptr, path, "Открыть", over.c_str(), 1, nullptr, 1), 0);
+  EXPECT_TRUE(ui().file_choices().empty());
+  EXPECT_EQ(file_dialog_run_simple(nullptr, path, "Открыть", longest.c_str(), 1, nullptr, 1), 1);
+  EXPECT_STREQ(path, "/w/b");
+}
+
+TEST_F(FileDialogTest, AtAFolderDoubledBackslashesBecomeOne) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"a\\\\b", "a\\b"}, {"a\\\\\\\\b", "a\\b"}, {"a\\b", "a\\b"}, {"\\\\\\", "\\"}, {"", ""}};
+  for (const auto& c : cases) {
+    std::string p = c.in;
+    path_collapse_backslashes(p);
+    EXPECT_EQ(p, c.out) << c.in;
+  }
+  static const char kFilters[] = "Сцены\0*.j7\0";
+  char path[PATH_BUFFER_SIZE] = "C:\\\\work\\\\a.j7";
+  const std::string cwd = std::filesystem::current_path().string();
+  ui().push_file_choice("/w/b.j7", 1);
+  EXPECT_EQ(file_dialog_run_at_folder(nullptr, path, sizeof path, "Открыть", kFilters, 1, 1), 1);
+  EXPECT_STREQ(path, "/w/b.j7");
+  ASSERT_EQ(ui().file_choices().size(), 1u);
+  EXPECT_EQ(ui().file_choices()[0].initial, "C:\\work\\a.j7");
+  EXPECT_EQ(ui().file_choices()[0].filter, "Сцены|*.j7|");
+  EXPECT_EQ(std::filesystem::current_path().string(), cwd);  // the current folder never changes
+  // An empty path starts at the current folder; a short buffer does not take a long path.
+  char empty[PATH_BUFFER_SIZE] = "";
+  ui().push_file_choice("/w/c.j7", 1);
+  EXPECT_EQ(file_dialog_run_at_folder(nullptr, empty, sizeof empty, "Сохранить", kFilters, 1, 0), 1);
+  EXPECT_EQ(ui().file_choices()[1].initial, cwd + "/");
+  char small[6] = "x";
+  ui().push_file_choice("/w/long.j7", 1);
+  EXPECT_EQ(file_dialog_run_at_folder(nullptr, small, sizeof small, "Сохранить", kFilters, 1, 0), 0);
+  EXPECT_STREQ(small, "x");
+}
+
+TEST_F(FileDialogTest, RegisteredDocumentTypesByExtension) {
+  static const FILETYPE_REC kTypes[] = {{nullptr, nullptr, 42, 0, 0}};
+  filetype_registry_clear();
+  filetype_register(kTypes, 1);
+  int index = -7;
+  EXPECT_EQ(file_ext_is_registered("/w/Plan.DXF", &index), 1);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(file_ext_is_registered("/w/plan.dxf.bak", &index), 0);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(file_ext_is_registered("/w/dxf", &index), 0);
   filetype_registry_clear();
 }
 
