@@ -225,6 +225,45 @@ void cnt_transform_apply(const MAT4* m, CONTOUR* c) {
     cnt_bake_placement(c);
 }
 
+namespace {
+
+// The smooth marks of a loop whose every piece is a line from one point to
+// the next, straight from the points (each line's direction taken once, as
+// seg2d_direction takes it); false when the loop has other pieces.
+bool mark_straight_loop(CONTOUR* c, std::int32_t first, std::int32_t last) {
+  for (std::int32_t k = first; k < last; ++k) {
+    const std::uint16_t f = c->points[k].flags;
+    if (!(f & CNT_PT_VERTEX) || !(f & CNT_PT_LINE) || (f & CNT_PT_LAST)) return false;
+  }
+  const auto direction = [c](std::int32_t k, D_POINT* d) {
+    const D_POINT a = {c->points[k].x, c->points[k].y, 0}, b = {c->points[k + 1].x, c->points[k + 1].y, 0};
+    return g2_direction(&a, &b, d) && g2_normalize(d);
+  };
+  const auto mark = [c](std::int32_t index, bool on) {
+    const std::uint16_t f = c->points[index].flags;
+    c->points[index].flags = static_cast<std::uint16_t>(on ? f | CNT_PT_SMOOTH : f & ~CNT_PT_SMOOTH);
+  };
+  D_POINT head{}, before{}, here{};
+  const bool head_ok = direction(first, &head);
+  bool before_ok = head_ok;
+  before = head;
+  for (std::int32_t k = first + 1; k < last; ++k) {
+    const bool ok = direction(k, &here);
+    mark(k, before_ok && ok && smooth_turn(&before, &here));
+    before = here;
+    before_ok = ok;
+  }
+  const CNT_PT &f = c->points[first], &l = c->points[last];
+  if (last - first > 1 && f.x == l.x && f.y == l.y) {
+    const bool on = before_ok && head_ok && smooth_turn(&before, &head);
+    mark(first, on);
+    mark(last, on);
+  }
+  return true;
+}
+
+}  // namespace
+
 void cnt_mark_smooth_vertices(CONTOUR* c) {
   if (!has_points(c)) return;
   auto smooth = [](const CNT_PRIM& a, const CNT_PRIM& b) {
@@ -241,6 +280,7 @@ void cnt_mark_smooth_vertices(CONTOUR* c) {
   for (std::int32_t i = 0; i < c->contour_count; ++i) {
     const std::int32_t first = cnt_index_at(c, i), last = cnt_contour_last(c, i);
     if (first < 0 || last <= first) continue;
+    if (mark_straight_loop(c, first, last)) continue;
     marks.clear();
     CNT_PRIM head{}, prev{};
     std::size_t count = 0;
