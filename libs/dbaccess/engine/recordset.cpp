@@ -149,6 +149,10 @@ void Recordset::show(std::shared_ptr<RowSet> set) {
 
 namespace {
 
+// Set once the spare storage below is destroyed (at exit or when the library
+// is unloaded): row sets that end after it keep nothing.
+bool spare_storage_gone = false;
+
 // The storage one ended row set leaves, kept while it is not too large.
 struct SpareStorage {
   static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
@@ -156,11 +160,12 @@ struct SpareStorage {
   std::vector<Row> rows;
   std::vector<Cell> cells;
   TextStore::Blocks blocks;
+  ~SpareStorage() { spare_storage_gone = true; }
 };
 
-SpareStorage& spare_storage() {
-  static auto* spare = new SpareStorage;  // never destroyed: row sets may end after the statics
-  return *spare;
+SpareStorage* spare_storage() {
+  static SpareStorage spare;
+  return spare_storage_gone ? nullptr : &spare;
 }
 
 template <class T>
@@ -174,17 +179,22 @@ void keep_larger(std::vector<T>* kept, std::vector<T>* given) {
 
 RowSet::~RowSet() {
   cells.clear();  // before the texts they point to
+  SpareStorage* kept = spare_storage();
+  if (!kept) return;
   TextStore::Blocks blocks = texts.release_blocks();
-  SpareStorage& spare = spare_storage();
+  SpareStorage& spare = *kept;
   const std::lock_guard<std::mutex> hold(spare.lock);
   keep_larger(&spare.rows, &rows);
   keep_larger(&spare.cells, &cells);
-  if (blocks.size() > spare.blocks.size() && blocks.size() * sizeof(char16_t) * TextStore::kBlockUnits <= SpareStorage::kMaxBytes)
+  if (blocks.size() > spare.blocks.size() &&
+      blocks.size() * sizeof(char16_t) * TextStore::kBlockUnits <= SpareStorage::kMaxBytes)
     std::swap(spare.blocks, blocks);
 }
 
 void RowSet::take_spare_storage() {
-  SpareStorage& spare = spare_storage();
+  SpareStorage* kept = spare_storage();
+  if (!kept) return;
+  SpareStorage& spare = *kept;
   const std::lock_guard<std::mutex> hold(spare.lock);
   if (rows.empty() && rows.capacity() < spare.rows.capacity()) std::swap(rows, spare.rows);
   if (cells.empty() && cells.capacity() < spare.cells.capacity()) std::swap(cells, spare.cells);
