@@ -1,6 +1,8 @@
 #include "geom/curves/chain_cross.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "core/msg/msg.h"
@@ -87,23 +89,123 @@ int collinear_overlap_kind(const LINE_DATA* a, const LINE_DATA* b) {
   return -1;
 }
 
+namespace {
+
+// Below this many segments every pair is tried; above it the pairs come from
+// a grid of the segments' plane boxes.
+constexpr std::int64_t kChainGridFrom = 64;
+
+// The segments by the cells of a uniform grid over their boxes (grown by the
+// tolerance) in x and y. Two segments whose boxes are not disjoint share a
+// cell, so the pairs of a segment that can meet are among its cells' others.
+class ChainSegmentGrid {
+ public:
+  explicit ChainSegmentGrid(const std::vector<Segment>& seg) {
+    const double e = geo_tolerance;
+    x0_ = y0_ = HUGE_VAL;
+    double x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const Segment& g : seg) {
+      x0_ = std::fmin(x0_, g.box[0].x - e);
+      y0_ = std::fmin(y0_, g.box[0].y - e);
+      x1 = std::fmax(x1, g.box[1].x + e);
+      y1 = std::fmax(y1, g.box[1].y + e);
+    }
+    side_ = static_cast<std::int32_t>(
+        std::clamp(std::sqrt(static_cast<double>(seg.size())), 1.0, 1024.0));
+    w_ = std::fmax((x1 - x0_) / side_, 1e-300);
+    h_ = std::fmax((y1 - y0_) / side_, 1e-300);
+    first_.assign(static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_) + 1, 0);
+    for (const Segment& g : seg) visit(g, [&](std::size_t c) { ++first_[c + 1]; });
+    for (std::size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
+    // Long segments across many cells: no better than every pair.
+    if (first_.back() > 16 * seg.size() + 1024) return;
+    usable_ = true;
+    ids_.resize(first_.back());
+    std::vector<std::size_t> fill(first_.begin(), first_.end() - 1);
+    for (std::size_t k = 0; k < seg.size(); ++k)
+      visit(seg[k], [&](std::size_t c) { ids_[fill[c]++] = static_cast<std::int32_t>(k); });
+  }
+
+  bool usable() const { return usable_; }
+  // The segments after i that share a cell with it, ascending.
+  void later(const std::vector<Segment>& seg, std::int32_t i, std::vector<std::int32_t>* out) const {
+    out->clear();
+    visit(seg[static_cast<std::size_t>(i)], [&](std::size_t c) {
+      const auto b = ids_.begin() + static_cast<std::ptrdiff_t>(first_[c]);
+      const auto e = ids_.begin() + static_cast<std::ptrdiff_t>(first_[c + 1]);
+      out->insert(out->end(), std::upper_bound(b, e, i), e);  // each cell's ids ascend
+    });
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  }
+
+ private:
+  std::int32_t cell(double v, double o, double size) const {
+    const double c = std::floor((v - o) / size);
+    return !(c >= 0) ? 0 : c >= side_ ? side_ - 1 : static_cast<std::int32_t>(c);
+  }
+  template <class F>
+  void visit(const Segment& g, F f) const {
+    const double e = geo_tolerance;
+    const std::int32_t cx0 = cell(g.box[0].x - e, x0_, w_), cx1 = cell(g.box[1].x + e, x0_, w_);
+    const std::int32_t cy0 = cell(g.box[0].y - e, y0_, h_), cy1 = cell(g.box[1].y + e, y0_, h_);
+    for (std::int32_t y = cy0; y <= cy1; ++y)
+      for (std::int32_t x = cx0; x <= cx1; ++x)
+        f(static_cast<std::size_t>(y) * static_cast<std::size_t>(side_) + static_cast<std::size_t>(x));
+  }
+
+  double x0_, y0_, w_ = 1, h_ = 1;
+  std::int32_t side_ = 1;
+  bool usable_ = false;
+  std::vector<std::size_t> first_;
+  std::vector<std::int32_t> ids_;
+};
+
+}  // namespace
+
 int chain_self_crosses(const BARR* chain, int closed) {
   std::vector<Segment> seg;
   if (!load(chain, &seg)) return 0;
   const std::int64_t n = static_cast<std::int64_t>(seg.size());
   GeoProgressRun progress(CHAIN_TXT_PROGRESS, n * (n - 1) / 2);
+  // Pairs whose boxes are disjoint are apart and leave nothing behind, so
+  // trying only the others, in the same order, gives the same answer.
+  const auto answer = [&](std::int64_t i, std::int64_t j) {
+    const PairAnswer r = pair_test(seg[static_cast<std::size_t>(i)], seg[static_cast<std::size_t>(j)]);
+    if (r == kFailed) return 0;
+    if (r == kOverlap) return 2;
+    if (r == kTouch && j != i + 1 && !(closed && i == 0 && j == n - 1)) return 2;
+    return 1;
+  };
+  const auto every_pair = [&] {
+    for (std::int64_t i = 0; i + 1 < n; ++i) {
+      if (geo_user_break()) {
+        msg_show(kBreakText, nullptr, 0);
+        return 0;
+      }
+      for (std::int64_t j = i + 1; j < n; ++j) {
+        progress.advance();
+        const int r = answer(i, j);
+        if (r != 1) return r;
+      }
+    }
+    return 1;
+  };
+  if (n < kChainGridFrom) return every_pair();
+  const ChainSegmentGrid grid(seg);
+  if (!grid.usable()) return every_pair();
+  std::vector<std::int32_t> near;
   for (std::int64_t i = 0; i + 1 < n; ++i) {
     if (geo_user_break()) {
       msg_show(kBreakText, nullptr, 0);
       return 0;
     }
-    for (std::int64_t j = i + 1; j < n; ++j) {
-      progress.advance();
-      const PairAnswer r = pair_test(seg[static_cast<std::size_t>(i)], seg[static_cast<std::size_t>(j)]);
-      if (r == kFailed) return 0;
-      if (r == kOverlap) return 2;
-      if (r == kTouch && j != i + 1 && !(closed && i == 0 && j == n - 1)) return 2;
+    grid.later(seg, static_cast<std::int32_t>(i), &near);
+    for (const std::int32_t j : near) {
+      const int r = answer(i, j);
+      if (r != 1) return r;
     }
+    progress.advance_by(n - 1 - i);
   }
   return 1;
 }

@@ -6,8 +6,9 @@
 // Results: 1 no crossing, 2 crossing, 0 failure or break (a chain with a
 // point that is not finite fails). A failing segment
 // intersection shows message 13001 with text 5048; a user break in the self
-// test shows 13003. The tests are quadratic in the segments, the box test
-// first; they run under a progress level with text 5047.
+// test shows 13003. The box test comes first; a long chain's self test tries
+// only the segments near each through a grid, the others every pair. They
+// run under a progress level with text 5047.
 #pragma once
 
 #include "core/containers/barr.h"

@@ -205,24 +205,142 @@ int has_flag(const CONTOUR* c, std::uint16_t f) {
 // First point of the contour (its first loop's first point).
 D_POINT first_point(const CONTOUR* c) { return {c->points[0].x, c->points[0].y, 0}; }
 
+// Odd crossings of the +x ray from q over the ring at(0) … at(count - 1);
+// a vertex the ray passes through counts once.
+template <class At>
+int ring_crossings_odd(const D_POINT* q, std::int32_t count, const At& at, double tol) {
+  int crossings = 0;
+  const D_POINT far = {q->x + 10, q->y, 0};
+  for (std::int32_t i = 0; i + 1 < count; ++i) {
+    const D_POINT a = at(i);
+    const D_POINT b = at(i + 1);
+    if (q->y < std::fmin(a.y, b.y) - tol || q->y > std::fmax(a.y, b.y) + tol) continue;
+    D_POINT x{};
+    if (!seg2_line_intersection(q, &far, &a, &b, &x)) continue;
+    if (x.x <= q->x + tol) continue;
+    const bool at_a = std::fabs(x.y - a.y) <= tol, at_b = std::fabs(x.y - b.y) <= tol;
+    if (at_a && at_b) continue;
+    if (at_a && a.y > b.y) continue;
+    if (at_b && b.y > a.y) continue;
+    ++crossings;
+  }
+  return crossings & 1;
+}
+
 // Inside any loop of the contour by the ray rule: odd crossings over all loops.
+// The loops are read in place, closed by their first point where they end elsewhere.
 int contour_point_inside(const D_POINT* q, const CONTOUR* c, double tol) {
   int inside = 0;
   std::int32_t i = 0;
-  std::vector<D_POINT> ring;
   while (i < c->point_count) {
     std::int32_t end = i;
     while (end < c->point_count - 1 && !(c->points[end].flags & CNT_PT_LAST)) ++end;
-    ring.clear();
-    for (std::int32_t k = i; k <= end; ++k) ring.push_back({c->points[k].x, c->points[k].y, 0});
-    if (ring.size() > 2) {
-      if (!pt2_equal_tol(&ring.front(), &ring.back(), 0)) ring.push_back(ring.front());
-      inside ^= ring_point_inside(q, ring.data(), static_cast<std::int32_t>(ring.size()), tol);
+    const std::int32_t count = end - i + 1;
+    if (count > 2) {
+      const CNT_PT* ring = c->points + i;
+      const D_POINT front = {ring[0].x, ring[0].y, 0}, back = {ring[count - 1].x, ring[count - 1].y, 0};
+      const std::int32_t closing = pt2_equal_tol(&front, &back, 0) ? 0 : 1;
+      const auto at = [ring, count](std::int32_t k) {
+        const CNT_PT& p = ring[k < count ? k : 0];
+        return D_POINT{p.x, p.y, 0};
+      };
+      inside ^= ring_crossings_odd(q, count + closing, at, tol);
     }
     i = end + 1;
   }
   return inside;
 }
+
+// The edges of a contour's loops (as contour_point_inside closes them) by
+// horizontal band: the loop classification asks many points, and each needs
+// only the edges whose rise reaches its y.
+class EdgeBands {
+ public:
+  EdgeBands(const CONTOUR* c, double tol) : tol_(tol) {
+    edges_.reserve(static_cast<std::size_t>(std::max(c->point_count, 0)) + static_cast<std::size_t>(std::max(c->contour_count, 0)));
+    std::int32_t i = 0;
+    while (i < c->point_count) {
+      std::int32_t end = i;
+      while (end < c->point_count - 1 && !(c->points[end].flags & CNT_PT_LAST)) ++end;
+      const std::int32_t count = end - i + 1;
+      if (count > 2) {
+        const CNT_PT* ring = c->points + i;
+        const D_POINT front = {ring[0].x, ring[0].y, 0}, back = {ring[count - 1].x, ring[count - 1].y, 0};
+        const std::int32_t n = count + (pt2_equal_tol(&front, &back, 0) ? 0 : 1);
+        for (std::int32_t k = 0; k + 1 < n; ++k) {
+          const CNT_PT& a = ring[k];
+          const CNT_PT& b = ring[k + 1 < count ? k + 1 : 0];
+          edges_.push_back({{a.x, a.y, 0}, {b.x, b.y, 0}});
+        }
+      }
+      i = end + 1;
+    }
+    if (edges_.empty()) return;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const Edge& e : edges_) {
+      lo = std::fmin(lo, std::fmin(e.a.y, e.b.y) - tol_);
+      hi = std::fmax(hi, std::fmax(e.a.y, e.b.y) + tol_);
+    }
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return;  // every edge in the one band
+    bands_ = static_cast<std::int32_t>(std::clamp<std::size_t>(edges_.size() / 4, 1, 4096));
+    y0_ = lo;
+    height_ = std::fmax((hi - lo) / bands_, 1e-300);
+    build_index();
+  }
+
+  int inside(const D_POINT* q) const {
+    if (bands_ <= 1 || std::isnan(q->y)) return all(q);
+    const auto b = static_cast<std::size_t>(band(q->y));
+    int odd = 0;
+    for (std::int32_t k = first_[b]; k < first_[b + 1]; ++k) odd ^= crosses(q, ids_[static_cast<std::size_t>(k)]);
+    return odd;
+  }
+
+ private:
+  struct Edge {
+    D_POINT a, b;
+  };
+  int crosses(const D_POINT* q, std::int32_t id) const {
+    const Edge& e = edges_[static_cast<std::size_t>(id)];
+    return ring_crossings_odd(q, 2, [&e](std::int32_t k) { return k == 0 ? e.a : e.b; }, tol_);
+  }
+  int all(const D_POINT* q) const {
+    int odd = 0;
+    for (std::size_t k = 0; k < edges_.size(); ++k) odd ^= crosses(q, static_cast<std::int32_t>(k));
+    return odd;
+  }
+  // Monotone in y, so an edge whose rise holds y is in y's band.
+  std::int32_t band(double y) const {
+    const double b = std::floor((y - y0_) / height_);
+    return !(b >= 0) ? 0 : b >= bands_ ? bands_ - 1 : static_cast<std::int32_t>(b);
+  }
+  void range(const Edge& e, std::int32_t* b0, std::int32_t* b1) const {
+    *b0 = band(std::fmin(e.a.y, e.b.y) - tol_);
+    *b1 = band(std::fmax(e.a.y, e.b.y) + tol_);
+  }
+  void build_index() {
+    first_.assign(static_cast<std::size_t>(bands_) + 1, 0);
+    std::int32_t b0, b1;
+    for (const Edge& e : edges_) {
+      range(e, &b0, &b1);
+      for (std::int32_t b = b0; b <= b1; ++b) ++first_[static_cast<std::size_t>(b) + 1];
+    }
+    for (std::size_t b = 1; b < first_.size(); ++b) first_[b] += first_[b - 1];
+    ids_.resize(static_cast<std::size_t>(first_.back()));
+    std::vector<std::int32_t> fill(first_.begin(), first_.end() - 1);
+    for (std::size_t k = 0; k < edges_.size(); ++k) {
+      range(edges_[k], &b0, &b1);
+      for (std::int32_t b = b0; b <= b1; ++b)
+        ids_[static_cast<std::size_t>(fill[static_cast<std::size_t>(b)]++)] = static_cast<std::int32_t>(k);
+    }
+  }
+
+  double tol_;
+  std::vector<Edge> edges_;
+  std::int32_t bands_ = 0;
+  double y0_ = 0, height_ = 1;
+  std::vector<std::int32_t> first_, ids_;
+};
 
 // Answers of the build besides 1: 7, and 2 (A inside B), 3 (B inside A), 6
 // (apart) when the inputs cannot meet.
@@ -233,6 +351,10 @@ int Graph::build(const CONTOUR* a, const CONTOUR* b) {
     if (c->point_count <= 0 || !has_flag(c, CNT_PT_FIRST) || !has_flag(c, CNT_PT_LAST)) return CNT_BOOL_NO_LOOPS;
   box_a_ = contour_box(a);
   box_b_ = contour_box(b);
+  // Room for the crossings too, so the tables seldom move.
+  const std::size_t room = static_cast<std::size_t>(a->point_count) + static_cast<std::size_t>(b->point_count);
+  v_.reserve(room + room / 4 + 16);
+  n_.reserve(room + room / 4 + 16);
   enter(a, 1);
   const std::int32_t a_count = static_cast<std::int32_t>(v_.size());
   enter(b, 2);
@@ -544,8 +666,8 @@ bool loop_inside_loop(const Loop& inner, const Loop& outer, double tol) {
   return ring_point_inside(&probe, ring.data(), static_cast<std::int32_t>(ring.size()), tol) != 0;
 }
 
-bool in_result(const D_POINT& q, const CONTOUR* a, const CONTOUR* b, int op, double tol) {
-  const bool ia = contour_point_inside(&q, a, tol) != 0, ib = contour_point_inside(&q, b, tol) != 0;
+bool in_result(const D_POINT& q, const EdgeBands& a, const EdgeBands& b, int op) {
+  const bool ia = a.inside(&q) != 0, ib = b.inside(&q) != 0;
   return op == CNT_BOOL_DIFFERENCE ? ia && !ib : op == CNT_BOOL_UNION ? ia || ib : ia && ib;
 }
 
@@ -561,6 +683,7 @@ double ring_area2(const Loop& l) {
 // (Judging loops by their orientation and nesting alone keeps the holes of a
 // union or an island inside a hole wrongly.)
 void classify_loops(std::vector<Loop>* loops, const CONTOUR* a, const CONTOUR* b, int op, double tol) {
+  const EdgeBands in_a(a, tol), in_b(b, tol);
   for (Loop& l : *loops) {
     l.owner = -1;
     if (l.sign == 0) continue;
@@ -580,7 +703,7 @@ void classify_loops(std::vector<Loop>* loops, const CONTOUR* a, const CONTOUR* b
     const double step = std::fmax(2 * tol, longest * 1e-6);
     const D_POINT mid = {(p.x + e.x) / 2, (p.y + e.y) / 2, 0};
     const D_POINT left = {mid.x - dy * step, mid.y + dx * step, 0}, right = {mid.x + dy * step, mid.y - dx * step, 0};
-    if (in_result(left, a, b, op, tol) && !in_result(right, a, b, op, tol)) l.owner = l.sign == 1 ? 0 : -2;
+    if (in_result(left, in_a, in_b, op) && !in_result(right, in_a, in_b, op)) l.owner = l.sign == 1 ? 0 : -2;
   }
   for (Loop& l : *loops) {
     if (l.owner != -2) continue;
@@ -734,22 +857,7 @@ int seg2_point_on(const D_POINT* p, const D_POINT* a, const D_POINT* b, double t
 }
 
 int ring_point_inside(const D_POINT* q, const D_POINT* ring, std::int32_t count, double tol) {
-  int crossings = 0;
-  const D_POINT far = {q->x + 10, q->y, 0};
-  for (std::int32_t i = 0; i + 1 < count; ++i) {
-    const D_POINT& a = ring[i];
-    const D_POINT& b = ring[i + 1];
-    if (q->y < std::fmin(a.y, b.y) - tol || q->y > std::fmax(a.y, b.y) + tol) continue;
-    D_POINT x{};
-    if (!seg2_line_intersection(q, &far, &a, &b, &x)) continue;
-    if (x.x <= q->x + tol) continue;
-    const bool at_a = std::fabs(x.y - a.y) <= tol, at_b = std::fabs(x.y - b.y) <= tol;
-    if (at_a && at_b) continue;
-    if (at_a && a.y > b.y) continue;
-    if (at_b && b.y > a.y) continue;
-    ++crossings;
-  }
-  return crossings & 1;
+  return cnt_bool_work::ring_crossings_odd(q, count, [ring](std::int32_t k) { return ring[k]; }, tol);
 }
 
 int ring_orientation_sign(const D_POINT* ring, std::int32_t count) {

@@ -1,6 +1,8 @@
 // The contour record: transforms, measures, inside tests, reversal and the
 // region check.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geom/curves/chain_cross.h"
@@ -11,10 +13,24 @@
 #include "geom/curves/curve_sample.h"
 #include "geom/curves/predicates.h"
 #include "geom/kernel/arc_frame.h"
+#include "geom/kernel/plane2.h"
 
 namespace {
 
 constexpr double kSmoothAngle = 0.5235987755982988;  // π/6
+constexpr double kSmoothCos = 0.8660254037844387;    // its cosine
+
+// |vec2_signed_angle(a, b)| < kSmoothAngle. The arc cosine is taken only near
+// the border: away from it the cosine alone decides, with a margin far above
+// the arc cosine's rounding.
+bool smooth_turn(const D_POINT* a, const D_POINT* b) {
+  D_POINT u, w;
+  if (!g2_normalize_to(a, &u) || !g2_normalize_to(b, &w)) return true;  // the angle counts as 0
+  const double d = std::clamp(g2_dot(&u, &w), -1.0, 1.0);
+  if (d > kSmoothCos + 1e-9) return true;
+  if (d < kSmoothCos - 1e-9) return false;
+  return std::acos(d) < kSmoothAngle;
+}
 
 bool has_points(const CONTOUR* c) { return c && c->points && c->starts && c->point_count > 0 && c->contour_count > 0; }
 
@@ -209,38 +225,98 @@ void cnt_transform_apply(const MAT4* m, CONTOUR* c) {
     cnt_bake_placement(c);
 }
 
+namespace {
+
+// The smooth marks of a loop whose every piece is a line from one point to
+// the next, straight from the points (each line's direction taken once, as
+// seg2d_direction takes it); false when the loop has other pieces.
+bool mark_straight_loop(CONTOUR* c, std::int32_t first, std::int32_t last) {
+  for (std::int32_t k = first; k < last; ++k) {
+    const std::uint16_t f = c->points[k].flags;
+    if (!(f & CNT_PT_VERTEX) || !(f & CNT_PT_LINE) || (f & CNT_PT_LAST)) return false;
+  }
+  const auto direction = [c](std::int32_t k, D_POINT* d) {
+    const D_POINT a = {c->points[k].x, c->points[k].y, 0}, b = {c->points[k + 1].x, c->points[k + 1].y, 0};
+    return g2_direction(&a, &b, d) && g2_normalize(d);
+  };
+  const auto mark = [c](std::int32_t index, bool on) {
+    const std::uint16_t f = c->points[index].flags;
+    c->points[index].flags = static_cast<std::uint16_t>(on ? f | CNT_PT_SMOOTH : f & ~CNT_PT_SMOOTH);
+  };
+  D_POINT head{}, before{}, here{};
+  const bool head_ok = direction(first, &head);
+  bool before_ok = head_ok;
+  before = head;
+  for (std::int32_t k = first + 1; k < last; ++k) {
+    const bool ok = direction(k, &here);
+    mark(k, before_ok && ok && smooth_turn(&before, &here));
+    before = here;
+    before_ok = ok;
+  }
+  const CNT_PT &f = c->points[first], &l = c->points[last];
+  if (last - first > 1 && f.x == l.x && f.y == l.y) {
+    const bool on = before_ok && head_ok && smooth_turn(&before, &head);
+    mark(first, on);
+    mark(last, on);
+  }
+  return true;
+}
+
+}  // namespace
+
 void cnt_mark_smooth_vertices(CONTOUR* c) {
   if (!has_points(c)) return;
-  std::vector<CNT_PRIM> pieces;
-  std::vector<std::int32_t> starts;
+  auto smooth = [](const CNT_PRIM& a, const CNT_PRIM& b) {
+    D_POINT da, db;
+    return seg2d_direction(&a, 1, &da) && seg2d_direction(&b, 0, &db) && smooth_turn(&da, &db);
+  };
+  auto mark = [&](std::int32_t index, bool on) {
+    const std::uint16_t f = c->points[index].flags;
+    c->points[index].flags = static_cast<std::uint16_t>(on ? f | CNT_PT_SMOOTH : f & ~CNT_PT_SMOOTH);
+  };
+  // Only neighbouring pieces are compared, so the pieces are read one by one;
+  // the marks wait until the whole contour has been read.
+  std::vector<std::pair<std::int32_t, bool>> marks;
   for (std::int32_t i = 0; i < c->contour_count; ++i) {
     const std::int32_t first = cnt_index_at(c, i), last = cnt_contour_last(c, i);
-    if (first < 0 || last <= first || !contour_pieces(c, i, &pieces)) {
-      free_pieces(&pieces);
-      continue;
-    }
-    auto smooth = [](const CNT_PRIM& a, const CNT_PRIM& b) {
-      D_POINT da, db;
-      return seg2d_direction(&a, 1, &da) && seg2d_direction(&b, 0, &db) &&
-             std::fabs(vec2_signed_angle(&da, &db)) < kSmoothAngle;
-    };
-    auto mark = [&](std::int32_t index, bool on) {
-      const std::uint16_t f = c->points[index].flags;
-      c->points[index].flags = static_cast<std::uint16_t>(on ? f | CNT_PT_SMOOTH : f & ~CNT_PT_SMOOTH);
-    };
+    if (first < 0 || last <= first) continue;
+    if (mark_straight_loop(c, first, last)) continue;
+    marks.clear();
+    CNT_PRIM head{}, prev{};
+    std::size_t count = 0;
+    bool read = true;
     // Each piece starts where the one before it ended.
-    std::int32_t s = first;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      if (k > 0) mark(s, smooth(pieces[k - 1], pieces[k]));
-      s += cnt_piece_span(c, s) > 0 ? cnt_piece_span(c, s) : 1;
+    std::int32_t s = first, cursor = 0;
+    while (cursor >= 0) {
+      const std::int32_t at = first + cursor;
+      CNT_PRIM p{};
+      if (!cnt_next_element_args(c, &p, i, &cursor)) {
+        read = false;
+        break;
+      }
+      if (count > 0) marks.emplace_back(s, smooth(prev, p));
+      if (cursor >= 0) {
+        // The piece just read starts at s as a rule and tells its span itself.
+        const std::int32_t span =
+            s != at ? cnt_piece_span(c, s) : p.kind != CNTP_POINT ? first + cursor - s : 0;
+        s += span > 0 ? span : 1;
+      }
+      if (count >= 2) cntprim_free(&prev);  // the head stays for the closing pair
+      if (count == 0) head = p;
+      prev = p;
+      ++count;
     }
-    const CNT_PT &f = c->points[first], &l = c->points[last];
-    if (pieces.size() > 1 && f.x == l.x && f.y == l.y) {
-      const bool on = smooth(pieces.back(), pieces.front());
-      mark(first, on);
-      mark(last, on);
+    if (read) {
+      for (const auto& [index, on] : marks) mark(index, on);
+      const CNT_PT &f = c->points[first], &l = c->points[last];
+      if (count > 1 && f.x == l.x && f.y == l.y) {
+        const bool on = smooth(prev, head);
+        mark(first, on);
+        mark(last, on);
+      }
     }
-    free_pieces(&pieces);
+    if (count >= 2) cntprim_free(&prev);
+    if (count >= 1) cntprim_free(&head);
   }
 }
 

@@ -33,6 +33,11 @@ class GeoProgressRun {
   void advance() {
     if (++done_ >= next_) report();
   }
+  // Units done at once.
+  void advance_by(std::int64_t units) {
+    done_ += units;
+    if (done_ >= next_) report();
+  }
 
  private:
   void report();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/msg/txt.h"
 #include "geom/curves/contour.h"
 #include "geom/kernel/geo_progress.h"
+#include "geom/kernel/vec.h"
 #include "geom/tests/geo_test.h"
 
 namespace {
@@ -123,6 +125,60 @@ TEST_F(ChainCrossTest, CollinearOverlapKinds) {
   const D_POINT s = {1, 5, 0}, e = {1, 9, 0}, p = {1, 6, 0};
   EXPECT_DOUBLE_EQ(segment_param(&s, &e, &p), 0.25);
   EXPECT_DOUBLE_EQ(segment_param(&s, &s, &p), 0);
+}
+
+// Chains long enough that the self test looks for the pairs through its
+// grid: a rising spiral, and the same with a crossing, a touch or an overlap
+// far along it, a closing point, a segment across the whole chain.
+TEST_F(ChainCrossTest, LongChainsFindTheSamePairs) {
+  struct LongChain {
+    BARR a{};
+    LongChain() { barr_init(&a, sizeof(CHAIN_PT)); }
+    LongChain(const LongChain&) = delete;
+    LongChain& operator=(const LongChain&) = delete;
+    ~LongChain() { barr_free(&a); }
+    void add(D_POINT p) {
+      const CHAIN_PT c = {p, CHAIN_VERTEX, 0};
+      barr_append(&a, &c);
+    }
+  };
+  const int kPoints = 400;
+  // A spiral (rising by z a point) or, with closing, a circle back to its first point.
+  const auto at = [](int k, double z, bool circle) {
+    const double t = circle ? GEO_TWO_PI * k / kPoints : 0.02 * k, r = circle ? 5 : 5 + 0.05 * k;
+    return D_POINT{r * std::cos(t), r * std::sin(t), z * k};
+  };
+  struct Case {
+    const char* what;
+    double z;  // rise per point
+    int tail;  // 0 none, 1 in to the middle and out, 2 to a far vertex, 3 to the vertex two before, 4 closing
+    int closed;
+    int result;
+  } cases[] = {
+      {"flat spiral", 0, 0, 0, 1},
+      {"rising spiral", 0.01, 0, 0, 1},
+      {"flat spiral crossed at its end", 0, 1, 0, 2},
+      {"rising spiral passing over itself", 0.01, 1, 0, 1},
+      {"rising spiral ending on a far vertex", 0.01, 2, 0, 2},
+      {"flat spiral ending on the vertex two before", 0, 3, 0, 2},
+      {"circle closed at its start", 0, 4, 1, 1},
+      {"the circle taken as open", 0, 4, 0, 2},
+  };
+  for (const Case& c : cases) {
+    LongChain chain;
+    const bool circle = c.tail == 4;
+    for (int k = 0; k < kPoints; ++k) chain.add(at(k, c.z, circle));
+    const double top = c.z * (kPoints - 1);
+    if (c.tail == 1) {
+      chain.add({0, 0, top});
+      chain.add({10, 0, top});
+    }
+    if (c.tail == 2) chain.add(at(100, c.z, false));
+    if (c.tail == 3) chain.add(at(kPoints - 3, c.z, false));
+    if (c.tail == 4) chain.add(at(0, c.z, true));
+    EXPECT_EQ(chain_self_check(&chain.a, c.closed), c.result) << c.what;
+  }
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(ChainCrossTest, ProgressCountsPairsAndTheBreakStopsTheSelfTest) {

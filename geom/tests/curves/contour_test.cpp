@@ -9,6 +9,8 @@
 #include "geom/curves/contour_builder.h"
 #include "geom/curves/contour_path.h"
 #include "geom/curves/contour_prim.h"
+#include "geom/kernel/plane2.h"
+#include "geom/kernel/vec.h"
 #include "geom/tests/curves/contour_fixtures.h"
 #include "geom/tests/geo_test.h"
 
@@ -425,6 +427,75 @@ TEST_F(ContourTest, TransformsAndSmoothJoints) {
   EXPECT_EQ(s.c.points[3].flags & CNT_PT_SMOOTH, CNT_PT_SMOOTH);
   EXPECT_EQ(s.c.points[4].flags & CNT_PT_SMOOTH, 0);
   EXPECT_EQ(s.c.points[0].flags & CNT_PT_SMOOTH, 0);
+}
+
+// The smooth marks against the join angle taken the slow way, with turns
+// on both sides of the 30° border and an arc among the lines.
+// The smooth marks against the join angle taken the slow way, with turns on
+// both sides of the 30° border, over lines only and with an arc among them.
+TEST_F(ContourTest, SmoothMarksFollowTheJoinAngleAtItsBorder) {
+  constexpr double border = 0.5235987755982988;  // π/6
+  const double turns[] = {0.1,           border - 1e-13, border, border + 1e-13, -border, -(border - 1e-12),
+                          -(border + 1e-9), 0.5,          0.6,    1.0,            2.0,     -0.3,
+                          0,             border - 1e-8,  0.25};
+  for (const bool with_arc : {true, false}) {
+    SCOPED_TRACE(with_arc ? "with an arc" : "lines only");
+    CNT_BUILDER b;
+    cntb_init(&b, 0, nullptr, 0);
+    D_POINT at = {0, 0, 0};
+    double heading = 0;
+    int k = 0;
+    for (const double turn : turns) {
+      heading += turn;
+      const D_POINT next = {at.x + 3 * std::cos(heading), at.y + 3 * std::sin(heading), 0};
+      if (k++ == 5 && with_arc) {
+        // A quarter of a circle starting along the heading.
+        const D_POINT c = {at.x - 3 * std::sin(heading), at.y + 3 * std::cos(heading), 0};
+        const D_POINT mid = {c.x + 3 * std::sin(heading + GEO_PI / 4), c.y - 3 * std::cos(heading + GEO_PI / 4), 0};
+        const D_POINT end = {c.x + 3 * std::sin(heading + GEO_PI / 2), c.y - 3 * std::cos(heading + GEO_PI / 2), 0};
+        const CNT_PRIM quarter = contour_test::arc(at, mid, end);
+        ASSERT_EQ(cntb_add_primitive(&b, &quarter, 1e-7, 0), 1);
+        at = end;
+        heading += GEO_PI / 2;
+        continue;
+      }
+      const CNT_PRIM leg = contour_test::line(at, next);
+      ASSERT_EQ(cntb_add_primitive(&b, &leg, 1e-7, 0), 1);
+      at = next;
+    }
+    ASSERT_EQ(cntb_close(&b, 1, 1e-7, 0), 1);
+    Taken t;
+    ASSERT_NE(cntb_take(&b, &t.c, 1), nullptr);
+
+    const auto smooth = [](const CNT_PRIM& a, const CNT_PRIM& e) {
+      D_POINT da, de;
+      return seg2d_direction(&a, 1, &da) && seg2d_direction(&e, 0, &de) &&
+             std::fabs(vec2_signed_angle(&da, &de)) < border;
+    };
+    std::vector<CNT_PRIM> pieces;
+    std::vector<std::int32_t> starts;
+    for (std::int32_t s = 0; s + 1 < t.c.point_count;) {
+      CNT_PRIM p{};
+      std::int32_t next = 0;
+      ASSERT_EQ(cnt_get_element(&t.c, &p, s, nullptr, nullptr, &next), 1);
+      pieces.push_back(p);
+      starts.push_back(s);
+      s = next;
+    }
+    ASSERT_GT(pieces.size(), std::size(turns));
+    int marked = 0;
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+      const bool on = (t.c.points[starts[k]].flags & CNT_PT_SMOOTH) != 0;
+      EXPECT_EQ(on, smooth(pieces[k - 1], pieces[k])) << "vertex " << starts[k];
+      marked += on;
+    }
+    const bool closing = smooth(pieces.back(), pieces.front());
+    EXPECT_EQ((t.c.points[0].flags & CNT_PT_SMOOTH) != 0, closing);
+    EXPECT_EQ((t.c.points[t.c.point_count - 1].flags & CNT_PT_SMOOTH) != 0, closing);
+    EXPECT_GT(marked, 3);
+    EXPECT_LT(marked, static_cast<int>(pieces.size()) - 3);
+    for (CNT_PRIM& p : pieces) cntprim_free(&p);
+  }
 }
 
 }  // namespace

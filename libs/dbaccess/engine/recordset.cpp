@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "dabrix/ado_enums.h"
 #include "libs/dbaccess/engine/errors.h"
@@ -146,10 +147,66 @@ void Recordset::show(std::shared_ptr<RowSet> set) {
   move_to(0);
 }
 
+namespace {
+
+// Set once the spare storage below is destroyed (at exit or when the library
+// is unloaded): row sets that end after it keep nothing.
+bool spare_storage_gone = false;
+
+// The storage one ended row set leaves, kept while it is not too large.
+struct SpareStorage {
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+  std::mutex lock;
+  std::vector<Row> rows;
+  std::vector<Cell> cells;
+  TextStore::Blocks blocks;
+  ~SpareStorage() { spare_storage_gone = true; }
+};
+
+SpareStorage* spare_storage() {
+  static SpareStorage spare;
+  return spare_storage_gone ? nullptr : &spare;
+}
+
+template <class T>
+void keep_larger(std::vector<T>* kept, std::vector<T>* given) {
+  given->clear();
+  if (given->capacity() > kept->capacity() && given->capacity() * sizeof(T) <= SpareStorage::kMaxBytes)
+    std::swap(*kept, *given);
+}
+
+}  // namespace
+
+RowSet::~RowSet() {
+  cells.clear();  // before the texts they point to
+  SpareStorage* kept = spare_storage();
+  if (!kept) return;
+  TextStore::Blocks blocks = texts.release_blocks();
+  SpareStorage& spare = *kept;
+  const std::lock_guard<std::mutex> hold(spare.lock);
+  keep_larger(&spare.rows, &rows);
+  keep_larger(&spare.cells, &cells);
+  if (blocks.size() > spare.blocks.size() &&
+      blocks.size() * sizeof(char16_t) * TextStore::kBlockUnits <= SpareStorage::kMaxBytes)
+    std::swap(spare.blocks, blocks);
+}
+
+void RowSet::take_spare_storage() {
+  SpareStorage* kept = spare_storage();
+  if (!kept) return;
+  SpareStorage& spare = *kept;
+  const std::lock_guard<std::mutex> hold(spare.lock);
+  if (rows.empty() && rows.capacity() < spare.rows.capacity()) std::swap(rows, spare.rows);
+  if (cells.empty() && cells.capacity() < spare.cells.capacity()) std::swap(cells, spare.cells);
+  texts.reuse_blocks(std::move(spare.blocks));
+  spare.blocks.clear();
+}
+
 std::shared_ptr<RowSet> Recordset::read_rows(const Statement& statement, Connection& connection,
                                              long long stamp) const {
   sqlite3_stmt* const s = statement.get();
   auto set = std::make_shared<RowSet>();
+  set->take_spare_storage();
   const int first = statement.hidden_rowid() ? 1 : 0;
   const int columns = sqlite3_column_count(s) - first;
   const auto width = static_cast<std::size_t>(columns);

@@ -31,6 +31,12 @@ struct Row {
 
 // The rows of one opening of a source.
 struct RowSet {
+  RowSet() = default;
+  RowSet(const RowSet&) = delete;
+  RowSet& operator=(const RowSet&) = delete;
+  // Leaves its storage for the next reading (see take_spare_storage).
+  ~RowSet();
+
   std::vector<Field> fields;
   std::vector<Row> rows;
   // The texts that cells read with the rows point to; declared before the cells.
@@ -50,6 +56,11 @@ struct RowSet {
     return {cells.data() + row * fields.size(), fields.size()};
   }
   std::span<Cell> cells_of(std::size_t row) { return {cells.data() + row * fields.size(), fields.size()}; }
+
+  // Empty rows, cells and text blocks with the room the last row set that
+  // ended left: a large reading otherwise takes fresh pages from the system
+  // each time, and touching them first is most of what it costs.
+  void take_spare_storage();
 };
 
 class Recordset final : public Counted<IDbxRecordset> {

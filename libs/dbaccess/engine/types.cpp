@@ -212,25 +212,36 @@ ColumnType column_type_of_storage(int storage_class) {
 
 // --- Kept texts ---
 
-namespace {
-
-// Units in a block of the store; a longer text gets a block of its own.
-constexpr std::size_t kStoreBlock = 16384;
-
-}  // namespace
-
 char16_t* TextStore::room(std::size_t units) {
   if (units <= left_) return free_;
-  if (units > kStoreBlock / 4) {
+  if (units > kBlockUnits / 4) {
     // A block of its own: the block being filled goes on being used.
-    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-    return blocks_.back().get();
+    own_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    return own_.back().get();
   }
-  blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kStoreBlock));
+  if (spare_.empty()) {
+    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockUnits));
+  } else {
+    blocks_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+  }
   free_ = blocks_.back().get();
-  left_ = kStoreBlock;
+  left_ = kBlockUnits;
   return free_;
 }
+
+TextStore::Blocks TextStore::release_blocks() {
+  Blocks out = std::move(blocks_);
+  blocks_.clear();
+  for (auto& b : spare_) out.push_back(std::move(b));
+  spare_.clear();
+  own_.clear();
+  free_ = nullptr;
+  left_ = 0;
+  return out;
+}
+
+void TextStore::reuse_blocks(Blocks blocks) { spare_ = std::move(blocks); }
 
 std::u16string_view TextStore::keep_utf8(std::string_view utf8) {
   // Each byte gives at most one unit (four give a surrogate pair).

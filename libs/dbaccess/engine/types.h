@@ -59,10 +59,20 @@ class TextStore {
   // The text in UTF-16, converted as plat::utf8_to_utf16 converts it, kept.
   std::u16string_view keep_utf8(std::string_view utf8);
 
+  // The blocks of the common size, for another store to fill again; the store
+  // keeps none of its texts then (no one may read them any more).
+  using Blocks = std::vector<std::unique_ptr<char16_t[]>>;
+  static constexpr std::size_t kBlockUnits = 16384;  // a longer text gets a block of its own
+  Blocks release_blocks();
+  // Blocks of the common size (from release_blocks) used before new ones.
+  void reuse_blocks(Blocks blocks);
+
  private:
   char16_t* room(std::size_t units);
 
-  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  Blocks blocks_;  // of the common size
+  Blocks own_;     // a long text's each
+  Blocks spare_;
   char16_t* free_ = nullptr;
   std::size_t left_ = 0;
 };

@@ -603,6 +603,47 @@ TEST_F(RecordsetTest, TextsStayWhileACloneHoldsTheRows) {
   EXPECT_EQ(rows, 3001);
 }
 
+// Row sets that end leave their storage to the next reading: each reading
+// still shows its own texts, long ones too, while others end around it.
+TEST_F(RecordsetTest, ReadingsAfterOthersEndedShowTheirOwnTexts) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_.str() + "rs.db").c_str(), &db), SQLITE_OK);
+  const char* fill =
+      "CREATE TABLE memo (id LONG, t MEMO);"
+      "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 4000)"
+      " INSERT INTO memo SELECT i, 'строка ' || i || replace(printf('%.*c', i % 50 + 1, 'x'), 'x', 'ж') FROM k;"
+      "INSERT INTO memo VALUES (0, replace(printf('%.*c', 9000, 'x'), 'x', 'Ё'));";
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, plat::cp1251_to_utf8(fill).c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+
+  const auto want = [](std::int64_t id) {
+    return id == 0 ? std::string(9000, '\xA8')
+                   : "строка " + std::to_string(id) + std::string(static_cast<std::size_t>(id % 50 + 1), '\xE6');
+  };
+  // Every row of the recordset from where it stands; the count read.
+  const auto check = [&](Recordset& rs, int text_field) {
+    long rows = 0;
+    for (rs.move_first(); !rs.eof(); rs.move_next(), ++rows) {
+      const std::int64_t id = rs.value(1 - text_field).value().integer();
+      EXPECT_EQ(text_of(rs.value(text_field)), want(id)) << id;
+    }
+    return rows;
+  };
+  open("SELECT id, t FROM memo ORDER BY id")->close();
+  const Ref<Recordset> down = open("SELECT id, t FROM memo ORDER BY id DESC");
+  const Ref<Recordset> even = open("SELECT t, id FROM memo WHERE id MOD 2 = 0");
+  EXPECT_EQ(check(*down, 1), 4001);
+  down->close();
+  const Ref<Recordset> odd = open("SELECT id, t FROM memo WHERE id MOD 2 = 1 ORDER BY id DESC");
+  EXPECT_EQ(check(*even, 0), 2001);
+  EXPECT_EQ(check(*odd, 1), 2000);
+  even->close();
+  odd->close();
+  EXPECT_EQ(check(*open("SELECT t, id FROM memo WHERE id < 10 OR id > 3990"), 0), 20);
+}
+
 TEST_F(RecordsetTest, RequerySeesChangesOfAnotherConnection) {
   const Ref<Recordset> rs = open("SELECT id, name, qty FROM furn WHERE qty >= 2");
   rs->set_sort("name");
