@@ -11,6 +11,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_text.h"
@@ -216,6 +219,17 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
       dialog.setMinMax(1, request.max_page);
     }
     dialog.setOptions(options);
+    // The program's own options: a tab with the button that opens them.
+    if (request.options) {
+      auto* tab = new QWidget;
+      tab->setWindowTitle(qstr(request.options_caption));
+      auto* layout = new QVBoxLayout(tab);
+      auto* button = new QPushButton(qstr(request.options_caption), tab);
+      layout->addWidget(button);
+      layout->addStretch(1);
+      QObject::connect(button, &QPushButton::clicked, tab, [&request] { request.options(); });
+      dialog.setOptionTabs({tab});
+    }
     if (dialog.exec() != QDialog::Accepted) {
       if (cancelled) *cancelled = true;
       return nullptr;
@@ -224,7 +238,9 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
     request.collate = printer->collateCopies();
     request.from_page = printer->fromPage();
     request.to_page = printer->toPage();
-    request.to_file = false;  // Qt's own file choice stays with the printer
+    // Printing to a file: the program asks for the file before the document starts.
+    request.to_file = printer->outputFormat() == QPrinter::PdfFormat;
+    request.file_name = request.to_file ? cp1251(printer->outputFileName()) : std::string();
     request.setup = setup_of(*printer);
     printer->setCopyCount(1);
   }
