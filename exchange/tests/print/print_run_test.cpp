@@ -542,6 +542,38 @@ TEST_F(PrintImageLayout, ImagesThatDoNotFitAreListedAndTheWarningCanLeaveThemOut
   EXPECT_EQ(pages(), 2);
 }
 
+// An image's scale typed in the layout is the one it prints at, also after another printer was
+// chosen there (its margins then limited by that printer).
+TEST_F(PrintImageLayout, AScaleTypedForAnImagePrintsAlsoAfterThePrinterChanged) {
+  // The printer chosen there keeps 10 mm unprintable all round.
+  print_device_source.choose = [](plat::PrintDialogRequest&, bool* cancelled) -> std::unique_ptr<plat::PrintDevice> {
+    *cancelled = false;
+    auto d = std::make_unique<RecordingDevice>(&g_log);
+    d->metrics_.offset_x = d->metrics_.offset_y = 100;
+    d->metrics_.printable_width = 1900, d->metrics_.printable_height = 2770;
+    d->keep = &g_pages;
+    return d;
+  };
+  for (const bool change : {false, true}) {
+    // Only A, typed at 2 units a millimetre.
+    std::vector<Step> steps = {step(Step::Check, 433, 0), step(Step::Select, 233, 5), step(Step::SetText, 106, 0, "2"),
+                               step(Step::Focus, 109)};
+    if (change) steps.push_back(step(Step::Press, 201));
+    steps.push_back(step(Step::Press, 1));
+    ASSERT_EQ(run(steps), 1);
+    ASSERT_EQ(g_pages.size(), 1u);
+    int left = 1 << 30, right = -(1 << 30);
+    for (const print_test::Line& l : g_pages[0].lines)
+      left = std::min({left, l.x0, l.x1}), right = std::max({right, l.x0, l.x1});
+    EXPECT_NEAR(right - left, 500, 2) << "A's 100 units at 2 a millimetre: 50 mm at 254 dpi; printer changed " << change;
+    std::uint8_t bytes[PRINT_SETTINGS_SIZE] = {};
+    PRINT_SETTINGS stored;
+    ASSERT_TRUE(print_settings_decode(bytes, opt_get_raw("Print.TVI", bytes, PRINT_SETTINGS_SIZE, OPT_ANY), &stored));
+    for (double m : stored.margins) EXPECT_NEAR(m, change ? 10 : 4, 1e-9) << "limited by the printer";
+    g_pages.clear();
+  }
+}
+
 TEST_F(PrintImageLayout, TheWarningsLinesNameEachSelectedImageThatDoesNotFit) {
   std::vector<PRINT_IMAGE_ENTRY> e(3);
   e[0] = {10, 5, 5, 1, "A"};
