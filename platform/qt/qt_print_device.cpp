@@ -205,10 +205,13 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
   if (cancelled) *cancelled = false;
   QString pdf;
   std::unique_ptr<QPrinter> printer = make_printer(&pdf);
+  // An unattended run prints to its file without asking.
+  const bool ask = pdf.isEmpty() && !scripted_;
+  // Without a printer the dialog still offers printing to a file.
+  if (!printer && ask) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (!printer) return nullptr;
   apply_setup(*printer, request.setup);
-  // An unattended run prints to its file without asking.
-  if (pdf.isEmpty() && !scripted_) {
+  if (ask) {
     printer->setCopyCount(std::max(request.copies, 1));
     printer->setCollateCopies(request.collate);
     QPrintDialog dialog(printer.get(), static_cast<QWidget*>(owner));
@@ -243,6 +246,7 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
     request.file_name = request.to_file ? cp1251(printer->outputFileName()) : std::string();
     request.setup = setup_of(*printer);
     printer->setCopyCount(1);
+    if (!request.to_file && !printer->isValid()) return nullptr;
   }
   return std::make_unique<QtPrintDevice>(std::move(printer), pdf);
 }
