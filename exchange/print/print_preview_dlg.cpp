@@ -242,8 +242,11 @@ class CPrintPreviewDlg {
       d.set_focus(balloon_);
       return;
     }
-    double v = s().scale;
-    read(d, ID_SCALE, &v, false);
+    double v = 0;
+    if (!read(d, ID_SCALE, &v, false)) {  // not a number: the scale as it was
+      show(d, ID_SCALE, s().scale, false);
+      return;
+    }
     const bool taken = take_scale(d, v);
     too_many_ = false;
     set_balloon(d, !taken || too_many_shown());

@@ -250,11 +250,14 @@ TEST_F(PrintRun, ATypedScaleIsLimitedAndKeptWhereItsSheetsCanBePrinted) {
     const char* typed;
     double stored;
   };
-  for (const Case& c : {Case{"0", 0.00001}, Case{"1000000", 100000}, Case{"2.5", 2.5}}) {
+  for (const Case& c : {Case{"0", 0.00001}, Case{"1000000", 100000}, Case{"2.5", 2.5}, Case{"abc", -1}}) {
     const PRINT_SETTINGS s = page_setup({step(Step::Check, 433, 0), step(Step::Check, 431, 1),
                                          step(Step::SetText, 106, 0, c.typed), step(Step::Focus, 109),
                                          step(Step::Press, 1)});
-    EXPECT_EQ(s.scale, c.stored) << c.typed;
+    if (c.stored > 0)
+      EXPECT_EQ(s.scale, c.stored) << c.typed;
+    else
+      EXPECT_GT(s.scale, 0.00001) << "not a number: not taken as 0";
     EXPECT_EQ(s.fit_to_page, 0);
   }
 }
