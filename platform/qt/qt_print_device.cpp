@@ -3,6 +3,8 @@
 // program counts copies itself, so the printer always makes one.
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/print_device.h"
+#include "platform/ui/print_answers.h"
+#include "platform/ui/ui_headless.h"
 
 #if ORDEL_QT_PRINT
 #include <QPageLayout>
@@ -247,6 +249,24 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
     request.setup = setup_of(*printer);
     printer->setCopyCount(1);
     if (!request.to_file && !printer->isValid()) return nullptr;
+  } else if (scripted_) {
+    // The answer script plays the dialog: the options button, then what was chosen.
+    PrintAnswer answer;
+    if (print_answer_take(answer)) {
+      headless_ui().journal(answer.cancel ? std::string("print dialog -> cancel")
+                                          : "print dialog -> copies " + std::to_string(answer.copies) +
+                                                (answer.file.empty() ? std::string() : ", file " + answer.file));
+      if (answer.cancel) {
+        if (cancelled) *cancelled = true;
+        return nullptr;
+      }
+      if (answer.options && request.options) request.options();
+      request.copies = answer.copies;
+      request.collate = answer.collate;
+      request.from_page = answer.from_page, request.to_page = answer.to_page;
+      request.to_file = !answer.file.empty();
+      request.file_name = answer.file;
+    }
   }
   return std::make_unique<QtPrintDevice>(std::move(printer), pdf);
 }
