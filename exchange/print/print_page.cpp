@@ -244,17 +244,21 @@ int print_raster_view(plat::Surface2D* surface, std::vector<std::uint32_t>* imag
   return 1;
 }
 
+int print_shaded_mode(int view) {
+  if (!print_ctx || view < 0 || view >= VIEW_COUNT || !page_job().page.metrics.accepts_bitmaps) return -1;
+  const VIEW_REC& v = views_state.view_array[view];
+  if (!(v.flags & VIEW_GL)) return -1;
+  return (v.flags & VIEW_GL_MODE1) ? (page_job().settings.black_white ? 5 : 4) : 2;
+}
+
 int print_draw_view() {
   PRINT_CONTEXT& c = page_job();
   const PRINT_SETTINGS& s = c.settings;
   const VIEW_REC& v = views_state.view_array[c.view];
   if (c.page.metrics.accepts_bitmaps) {
     const int line_colour = s.white_as_grey ? 7 : 15;
-    int mode = -1;
-    if (v.flags & VIEW_GL)
-      mode = (v.flags & VIEW_GL_MODE1) ? (s.black_white ? 5 : 4) : 2;
-    else if (s.wire_as_bitmap)
-      mode = s.black_white ? 0 : 1;
+    int mode = print_shaded_mode(c.view);
+    if (mode < 0 && s.wire_as_bitmap) mode = s.black_white ? 0 : 1;
     if (mode >= 0) {
       const int colour = mode == 2 ? s.background_colour : 15;
       if (print_raster_view(page_surface(), nullptr, c.output, c.page.drawing, c.view, mode, colour, s.white_as_grey,
@@ -328,10 +332,7 @@ int print_page_direct() {
   return 1;
 }
 
-namespace {
-
-// The layout's views laid out in the frame as they lie on the screen.
-PRINT_IRECT page_view_rect(int view, const PRINT_IRECT& frame) {
+PRINT_IRECT print_layout_view_rect(int view, const PRINT_IRECT& frame) {
   const int views = print_layout_views();
   int l = 32767, t = 32767, r = -32767, b = -32767;
   for (int i = 0; i < views; ++i) {
@@ -348,6 +349,8 @@ PRINT_IRECT page_view_rect(int view, const PRINT_IRECT& frame) {
   return {frame.left + static_cast<int>((s[0] - l) * fx), frame.top + static_cast<int>((s[1] - t) * fy),
           frame.left + static_cast<int>((s[2] - l) * fx), frame.top + static_cast<int>((s[3] - t) * fy)};
 }
+
+namespace {
 
 int page_fitted() {
   PRINT_CONTEXT& c = page_job();
@@ -371,7 +374,7 @@ int page_fitted() {
   std::vector<PRINT_IRECT> rects(views), used(views);
   for (int v = 0; v < views; ++v) {
     c.view = v;
-    rects[v] = page_view_rect(v, g.frame);
+    rects[v] = print_layout_view_rect(v, g.frame);
     if (!print_fit_view(&c.output, rects[v], &used[v], s.visible_only)) {
       used[v] = {0, 0, -1, -1};
       continue;

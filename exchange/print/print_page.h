@@ -37,6 +37,13 @@ int print_fit_view(VP2_MAP* out, const PRINT_IRECT& device, PRINT_IRECT* used, i
 // the printer takes pictures and the view is shaded (or wire views go as
 // pictures), else, or when the picture fails, as lines. 1.
 int print_draw_view();
+// The picture mode a view goes in where the printer takes pictures: 2 shaded,
+// 4 shaded with edges, 5 the same in black and white; -1 lines (a wire view,
+// or a printer without pictures).
+int print_shaded_mode(int view);
+// Where view `view` of the layout lies inside a frame (paper pixels), as the
+// views lie on the screen.
+PRINT_IRECT print_layout_view_rect(int view, const PRINT_IRECT& frame);
 // A view as a picture onto the used rectangle: modes 0 two colours, 1 palette
 // colours (lines of the display list), 2 shaded on `colour`, 4 shaded with
 // edges, 5 the same in black and white. With a surface the picture goes to it

@@ -28,6 +28,9 @@ enum : int {
 };
 constexpr int kUnitDecimals[PRINT_UNIT_COUNT] = {3, 2, 1, 1, 0};
 constexpr double kScaleMin = 0.00001, kScaleMax = 100000, kSizeMin = 1e-20, kSizeMax = 1e35;
+constexpr int kPreviewSheetsShown = 100, TXT_PREVIEW = 16714, kTooManyField = 2;
+// Sent to itself after a field was left: its group (2..5 margins, 6 scale, 7 width, 8 height).
+constexpr unsigned kFieldLeft = 1124;
 
 }  // namespace
 
@@ -50,6 +53,10 @@ class CPrintPreviewDlg {
     }
     if (message == plat::WM_COMMAND) {
       self->command(d, static_cast<int>(wparam & 0xFFFF), static_cast<int>(wparam >> 16));
+      if (d.has_item(ID_SHEETS)) d.invalidate();
+    }
+    if (message == kFieldLeft) {
+      self->field_left(d, static_cast<int>(wparam));
       if (d.has_item(ID_SHEETS)) d.invalidate();
     }
     if (message == plat::WM_PAINT) self->paint(d);
@@ -100,7 +107,6 @@ class CPrintPreviewDlg {
       if (colour == s().background_colour) d.list_select(ID_BACKGROUND, at);
     }
     s().frame_gap_mm = 0, s().size_mode = 0;
-    d.show(ID_BY_SIZE, false);
     d.set_check(ID_VISIBLE, s().visible_only != 0);
     d.set_check(ID_FIT, s().fit_to_page != 0);
     d.set_check(ID_BLACK, s().black_white != 0);
@@ -153,8 +159,11 @@ class CPrintPreviewDlg {
       show(d, ID_HEIGHT, g.frame_mm.bottom - g.frame_mm.top);
       return true;
     }
-    double width = 0, height = 0;
+    double width = 0, height = 0, w[4];
     if (!print_count_sheets(s().scale, &c_.pages_across, &c_.pages_down, &width, &height)) return false;
+    // Giving the size, the fields show the drawing's printed size; else the paper its sheets take.
+    if (s().size_mode == 1 && print_view_window(c_.view, s().visible_only, w))
+      width = (w[2] - w[0]) / s().scale, height = (w[3] - w[1]) / s().scale;
     show(d, ID_SCALE, s().scale, false);
     show(d, ID_WIDTH, width);
     show(d, ID_HEIGHT, height);
@@ -170,27 +179,83 @@ class CPrintPreviewDlg {
     show_margins(d);
   }
 
-  // A scale typed or made from the printed size: limited, then the sheets again.
-  void take_scale(plat::TmplDialog& d, double scale) {
+  // A scale typed or made from the printed size: limited, then the sheets again; false (the
+  // previous scale shown again) when its sheets cannot be counted.
+  bool take_scale(plat::TmplDialog& d, double scale) {
     const double kept = s().scale;
     s().scale = std::clamp(scale, kScaleMin, kScaleMax);
     if (!recompute(d)) {
       s().scale = kept;
       show(d, ID_SCALE, kept, false);
+      return false;
     }
+    return true;
   }
 
-  void scale_from_size(plat::TmplDialog& d) {
-    double w[4], width = 0, height = 0;
-    if (!print_view_window(c_.view, s().visible_only, w)) return;
-    read(d, ID_WIDTH, &width);
-    read(d, ID_HEIGHT, &height);
-    width = std::clamp(width, kSizeMin, kSizeMax), height = std::clamp(height, kSizeMin, kSizeMax);
-    take_scale(d, std::max((w[2] - w[0]) / width, (w[3] - w[1]) / height));
+  bool too_many_shown() const {
+    return c_.pages_across > kPreviewSheetsShown || c_.pages_down > kPreviewSheetsShown;
+  }
+
+  // The printed size typed: the scale it gives shown, its sheets counted; taken when the
+  // field's message comes back.
+  void size_edited(plat::TmplDialog& d, int id) {
+    double w[4], size = 0;
+    last_field_ = id == ID_WIDTH ? 7 : 8;
+    if (print_view_window(c_.view, s().visible_only, w)) {
+      // The size typed decides; the other one follows from the drawing's proportions.
+      read(d, id, &size);
+      size = std::clamp(size, kSizeMin, kSizeMax);
+      const double scale = std::clamp((id == ID_WIDTH ? w[2] - w[0] : w[3] - w[1]) / size, kScaleMin, kScaleMax);
+      int across = 0, down = 0;
+      too_many_ = !c_.has_metrics || !print_count_sheets(scale, &across, &down, nullptr, nullptr);
+      if (!too_many_) {
+        c_.pages_across = across, c_.pages_down = down;
+        show(d, ID_SCALE, scale, false);
+      }
+    }
+    d.post(kFieldLeft, static_cast<std::uintptr_t>(last_field_), 0);
+  }
+
+  // The warning that the sheets are too many, beside the scale (or the height) field.
+  void set_balloon(plat::TmplDialog& d, bool on) {
+    if (balloon_) d.set_tooltip(balloon_, "");
+    balloon_ = 0;
+    if (!on) return;
+    balloon_ = last_field_ == 6 || last_field_ == 7 ? ID_SCALE : ID_HEIGHT;
+    d.set_tooltip(balloon_, txt_res_field(TXT_PREVIEW, kTooManyField));
+  }
+
+  // A field group left: margins taken, or the scale (typed or from the size) taken and the
+  // sheets counted, with the warning when they are too many.
+  void field_left(plat::TmplDialog& d, int group) {
+    if (group <= 1) return;
+    c_.device_changed = false;
+    if (group <= 5) {
+      read_margins(d);
+      recompute(d);
+      return;
+    }
+    if (group > 8) return;
+    if (group >= 7 && (too_many_ || too_many_shown())) {
+      if (too_many_) show(d, ID_SCALE, s().scale, false);
+      set_balloon(d, true);
+      d.set_focus(balloon_);
+      return;
+    }
+    double v = 0;
+    if (!read(d, ID_SCALE, &v, false)) {  // not a number: the scale as it was
+      show(d, ID_SCALE, s().scale, false);
+      return;
+    }
+    const bool taken = take_scale(d, v);
+    too_many_ = false;
+    set_balloon(d, !taken || too_many_shown());
   }
 
   void command(plat::TmplDialog& d, int id, int code) {
     const bool clicked = code == plat::BN_CLICKED;
+    // Another choice made: the warning has been seen.
+    if (balloon_ && id != plat::IDOK && (clicked || code == plat::CBN_SELCHANGE)) set_balloon(d, false);
     switch (id) {
       case ID_VIEWS:
         if (code != plat::CBN_SELCHANGE) return;
@@ -238,16 +303,19 @@ class CPrintPreviewDlg {
       case ID_BY_SIZE:
         if (!clicked) return;
         s().size_mode = id == ID_BY_SIZE ? 1 : 0;
+        d.set_check(ID_BY_SCALE, s().size_mode == 0);
+        d.set_check(ID_BY_SIZE, s().size_mode == 1);
         enable_states(d);
         return;
-      case ID_SCALE: {
-        double v;
-        if (code == plat::EN_KILLFOCUS && read(d, ID_SCALE, &v, false)) take_scale(d, v);
+      case ID_SCALE:
+        if (code == plat::EN_KILLFOCUS && s().size_mode == 0 && !s().fit_to_page) {
+          last_field_ = 6;
+          d.post(kFieldLeft, 6, 0);
+        }
         return;
-      }
       case ID_WIDTH:
       case ID_HEIGHT:
-        if (code == plat::EN_KILLFOCUS) scale_from_size(d);
+        if (code == plat::EN_KILLFOCUS && s().size_mode == 1 && !s().fit_to_page) size_edited(d, id);
         return;
       case ID_PEN: {
         double v;
@@ -278,6 +346,12 @@ class CPrintPreviewDlg {
   }
 
   void ok(plat::TmplDialog& d) {
+    // The warning stands: the scale field gets the focus once, the next OK goes on.
+    if (balloon_) {
+      set_balloon(d, false);
+      d.set_focus(ID_SCALE);
+      return;
+    }
     s().size_mode = 0, s().frame_gap_mm = 0;
     read_margins(d);
     double v;
@@ -293,6 +367,9 @@ class CPrintPreviewDlg {
   }
 
   PRINT_CONTEXT& c_;
+  int last_field_ = 5;     // the group of the field left last
+  int balloon_ = 0;        // the field the warning stands beside; 0 none
+  bool too_many_ = false;  // the size typed needs more than 32,767 frames
 };
 
 int print_preview_dialog() {

@@ -148,7 +148,8 @@ int print_doc_info(std::string* name, std::string* output) {
   dialog.title = txt_load(4171);
   dialog.filter = txt_load(4172);
   dialog.save = true;
-  dialog.path = g_last_print_file;
+  // The last file printed to, else the one the print dialog named.
+  dialog.path = g_last_print_file.empty() ? print_ctx->dialog.file_name : g_last_print_file;
   if (!plat::ui().choose_file(plat::ui().main_window(), dialog) || dialog.path.empty()) return 0;
   if (dialog.path.size() > 257) dialog.path.resize(257);
   g_last_print_file = *output = dialog.path;

@@ -8,6 +8,7 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
+#include "exchange/print/print_options_dlg.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
 #include "exchange/print/print_tvi_layout.h"
@@ -32,7 +33,7 @@ constexpr int kCountItem = 472;
 constexpr long kProgressEvery = 5000;
 constexpr long kPumpEvery = 256;
 constexpr int kAskAboveSheets = 100;
-constexpr int TXT_PRINT_FAILED = 4906, TXT_PRINT_ABORTED = 4907, TXT_MANY_SHEETS = 4905;
+constexpr int TXT_PRINT_FAILED = 4906, TXT_PRINT_ABORTED = 4907, TXT_MANY_SHEETS = 4905, TXT_PEN_OPTIONS = 32800;
 
 // The frame of one job: its context named by print_ctx, its settings loaded,
 // the replay's callbacks kept and put back however the job ends; a step that
@@ -189,6 +190,9 @@ int print_run() {
   c.dialog.copies = 1;
   c.dialog.collate = true;
   c.dialog.to_file = false;
+  // Only this job's print dialog offers the pen options.
+  c.dialog.options = [] { print_options_dialog(plat::ui().main_window()); };
+  c.dialog.options_caption = txt_load(TXT_PEN_OPTIONS);
   if (!print_choose_printer() || !c.device) return kRunDone;  // a failure is reported by the frame
   const std::vector<int> pages = print_page_order(1, 1, 0, 0, c.dialog.copies, true, true);
   print_run_document(pages, &draw_print_page);

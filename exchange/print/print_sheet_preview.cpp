@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "exchange/print/print_job.h"
 #include "exchange/print/print_page.h"
@@ -73,12 +74,64 @@ bool preview_lines(plat::Surface2D& s, const plat::UiRect& drawing, const double
   dl_replay_hooks.line = &preview_line;
   dl_replay_hooks.colour = &preview_colour;
   g_preview_replay = {&s, 0};
-  s.set_clip(&drawing);
+  // The mapping puts the window's right and bottom edges on the rectangle's last pixels: the
+  // clip takes them in.
+  const plat::UiRect clip{drawing.left, drawing.top, drawing.right + 1, drawing.bottom + 1};
+  s.set_clip(&clip);
   view_displist_replay(&map, list, nullptr, 240, nullptr);
   s.set_clip(nullptr);
   g_preview_replay = {};
   dl_replay_hooks = kept;
   return true;
+}
+
+// A view on a rectangle of the picture: a shaded view as the picture printing sends of it,
+// else (or when no picture can be made) its lines; false when it cannot be mapped.
+bool preview_view(plat::Surface2D& s, const plat::UiRect& r, const double w[4], int view) {
+  const int mode = print_shaded_mode(view);
+  if (mode >= 0 && r.right > r.left && r.bottom > r.top && w[2] > w[0] && w[3] > w[1]) {
+    VP2_MAP map{};
+    vp2_set_device_rect(&map, static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
+                        static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom));
+    vp2_set_world_window(&map, w[0], w[1], w[2], w[3]);
+    const PRINT_SETTINGS& st = print_ctx->settings;
+    const PRINT_IRECT used{r.left, r.top, r.right - 1, r.bottom - 1};
+    std::vector<std::uint32_t> image;
+    if (print_raster_view(nullptr, &image, map, used, view, mode, mode == 2 ? st.background_colour : 251,
+                          st.white_as_grey, 0, st.white_as_grey ? 7 : 15) &&
+        image.size() == static_cast<std::size_t>(r.right - r.left) * (r.bottom - r.top)) {
+      s.draw_image(image.data(), r.right - r.left, r.bottom - r.top, r, -1);
+      return true;
+    }
+  }
+  return preview_lines(s, r, w, &views_state.view_array[view].display_list);
+}
+
+// Every view of the layout fitted into its place on the frame, each with the outlines asked for.
+void preview_all_views(plat::Surface2D& surface, const PREVIEW_PLACE& p) {
+  PRINT_CONTEXT& c = *print_ctx;
+  const PRINT_SETTINGS& s = c.settings;
+  const int kept = c.view, views = print_layout_views();
+  for (int v = 0; v < views; ++v) {
+    c.view = v;
+    const PRINT_IRECT place = print_layout_view_rect(v, c.page.frame);
+    PRINT_MRECT place_mm, used_mm;
+    print_device_rect_to_mm(&place_mm, place, nullptr);
+    VP2_MAP map;
+    PRINT_IRECT used;
+    double w[4];
+    const bool fitted = print_view_window(v, s.visible_only, w) && print_fit_view(&map, place, &used, s.visible_only);
+    plat::UiRect drawing{};
+    if (fitted) {
+      print_device_rect_to_mm(&used_mm, used, nullptr);
+      drawing = p.at(used_mm.left, used_mm.top, used_mm.right, used_mm.bottom);
+      if (!s.preview_drawing || !preview_view(surface, drawing, w, v)) preview_crossed(surface, drawing);
+    }
+    if (s.frame_print_area) preview_outline(surface, p.at(place_mm.left, place_mm.top, place_mm.right, place_mm.bottom),
+                                            PRINT_PREVIEW_CROSS);
+    if (s.frame_drawing && fitted) preview_outline(surface, drawing, PRINT_PREVIEW_CROSS);
+  }
+  c.view = kept;
 }
 
 }  // namespace
@@ -111,6 +164,10 @@ int print_sheet_preview(plat::Surface2D& surface, const plat::UiRect& area) {
   surface.fill_rect(paper, PRINT_PREVIEW_PAPER);
   surface.fill_rect(frame, PRINT_PREVIEW_FRAME);
 
+  if (s.fit_to_page && s.all_views) {
+    preview_all_views(surface, p);
+    return 1;
+  }
   // The drawing: fitted into the frame, or its window at the scale from the frame's corner.
   plat::UiRect drawing;
   if (s.fit_to_page) {
@@ -126,7 +183,7 @@ int print_sheet_preview(plat::Surface2D& surface, const plat::UiRect& area) {
                    g.frame_mm.top + (w[3] - w[1]) / scale);
     drawing.right = std::min(drawing.right, frame.right), drawing.bottom = std::min(drawing.bottom, frame.bottom);
   }
-  if (!s.preview_drawing || !preview_lines(surface, drawing, w, &views_state.view_array[c.view].display_list)) preview_crossed(surface, drawing);
+  if (!s.preview_drawing || !preview_view(surface, drawing, w, c.view)) preview_crossed(surface, drawing);
   if (s.frame_print_area) preview_outline(surface, frame, PRINT_PREVIEW_CROSS);
   if (s.frame_drawing) preview_outline(surface, drawing, PRINT_PREVIEW_CROSS);
   for (int i = 1; i < across; ++i) {

@@ -32,6 +32,9 @@ constexpr int kHelpTopic = 12442, TXT_SELECT_OPS = 4120, TXT_ALIGN_X = 4121, TXT
 constexpr int kLayoutUnitDecimals[PRINT_UNIT_COUNT] = {3, 2, 1, 1, 0};
 constexpr double kLayoutScaleMin = 0.00001, kLayoutScaleMax = 100000, kGapMax = 25.4;
 constexpr double kFrameWidthsLimit = 32767;
+// Posted to itself after a printer change: the margins taken again (1124), then the scale of
+// the scale field edited last (1125), both against the new printer's limits.
+constexpr unsigned kLayoutMarginsAgain = 1124, kLayoutScaleAgain = 1125;
 
 std::string layout_number(double value, int decimals) {
   char buf[TEXT_NUMBER_SIZE];
@@ -136,8 +139,31 @@ class CTviLayoutDlg {
       self->command(d, static_cast<int>(wparam & 0xFFFF), static_cast<int>(wparam >> 16));
       if (d.has_item(LAY_PREVIEW)) d.invalidate();
     }
+    if (message == kLayoutMarginsAgain || message == kLayoutScaleAgain) {
+      self->device_changed(d, message);
+      if (d.has_item(LAY_PREVIEW)) d.invalidate();
+    }
     if (message == plat::WM_PAINT) self->paint(d);
     return 0;
+  }
+
+  // The two messages of a printer change: margins limited again and every image fitted again;
+  // the scale field edited last read again, then the current image and (still after the
+  // change) the margins shown.
+  void device_changed(plat::TmplDialog& d, unsigned message) {
+    const bool changed = c_.device_changed;
+    c_.device_changed = false;
+    if (message == kLayoutMarginsAgain) {
+      // Fitting again shows the fit scales; the scale typed waits for the second message.
+      const std::string typed = d.text(last_scale_field_);
+      read_margins(d);
+      if (changed) d.set_text(last_scale_field_, typed.c_str());
+      return;
+    }
+    read_scale(d, last_scale_field_);
+    show_current(d);
+    show_pen(d);
+    if (changed) show_margins(d);
   }
 
   PRINT_SETTINGS& s() { return c_.settings; }
@@ -289,17 +315,19 @@ class CTviLayoutDlg {
   void show_margins(plat::TmplDialog& d) {
     for (int i = 0; i < 4; ++i) d.set_text(LAY_MARGIN_LEFT + i, layout_number(s().margins[i], 2).c_str());
   }
-  // Margins are millimetres whatever the unit; limited as the printer allows, then every image fitted again.
-  void read_margins(plat::TmplDialog& d) {
+  // Margins are millimetres whatever the unit; limited as the printer allows, then (unless
+  // only taken for printing) every image fitted again.
+  void read_margins(plat::TmplDialog& d, bool refit_images = true) {
     for (int i = 0; i < 4; ++i) {
       double v;
       if (print_number_parse(d.text(LAY_MARGIN_LEFT + i).c_str(), 7, &v)) s().margins[i] = v;
     }
     if (c_.has_metrics) print_apply_metrics(c_.page.metrics);
     show_margins(d);
-    if (c_.has_metrics) refit(d);
+    if (c_.has_metrics && refit_images) refit(d);
   }
   void read_scale(plat::TmplDialog& d, int id) {
+    last_scale_field_ = id;
     double v;
     if (print_number_parse(d.text(id).c_str(), 7, &v)) set_scale(d, v, id == LAY_COMMON);
   }
@@ -388,7 +416,14 @@ class CTviLayoutDlg {
           return;
         }
         c_.error = false;
-        if (c_.device) take_printer(d);
+        if (c_.device) {
+          // The scale typed stays and is checked against the new printer's frame.
+          const std::string typed = d.text(last_scale_field_);
+          take_printer(d);
+          d.set_text(last_scale_field_, typed.c_str());
+          d.post(kLayoutMarginsAgain, 0, 0);
+          d.post(kLayoutScaleAgain, 0, 0);
+        }
         return;
       case LAY_HELP: if (clicked) help_show_topic(kHelpTopic); return;
       case plat::IDOK: ok(d); return;
@@ -403,7 +438,8 @@ class CTviLayoutDlg {
   }
 
   void ok(plat::TmplDialog& d) {
-    read_margins(d);
+    // Fitting again here would put back every scale typed.
+    read_margins(d, false);
     read_pen(d);
     if (!s().fit_to_page) {
       if (!s().common_scale) read_scale(d, LAY_SCALE);
@@ -419,6 +455,7 @@ class CTviLayoutDlg {
   PRINT_CONTEXT& c_;
   TVI_CONTEXT& t_;
   double common_ = 1;  // the common scale as field 111 shows it
+  int last_scale_field_ = LAY_SCALE;
 };
 
 int print_tvi_layout_dialog(TVI_CONTEXT* context) {

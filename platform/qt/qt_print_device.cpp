@@ -3,6 +3,8 @@
 // program counts copies itself, so the printer always makes one.
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/print_device.h"
+#include "platform/ui/print_answers.h"
+#include "platform/ui/ui_headless.h"
 
 #if ORDEL_QT_PRINT
 #include <QPageLayout>
@@ -11,6 +13,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_text.h"
@@ -202,10 +207,13 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
   if (cancelled) *cancelled = false;
   QString pdf;
   std::unique_ptr<QPrinter> printer = make_printer(&pdf);
+  // An unattended run prints to its file without asking.
+  const bool ask = pdf.isEmpty() && !scripted_;
+  // Without a printer the dialog still offers printing to a file.
+  if (!printer && ask) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (!printer) return nullptr;
   apply_setup(*printer, request.setup);
-  // An unattended run prints to its file without asking.
-  if (pdf.isEmpty() && !scripted_) {
+  if (ask) {
     printer->setCopyCount(std::max(request.copies, 1));
     printer->setCollateCopies(request.collate);
     QPrintDialog dialog(printer.get(), static_cast<QWidget*>(owner));
@@ -216,6 +224,17 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
       dialog.setMinMax(1, request.max_page);
     }
     dialog.setOptions(options);
+    // The program's own options: a tab with the button that opens them.
+    if (request.options) {
+      auto* tab = new QWidget;
+      tab->setWindowTitle(qstr(request.options_caption));
+      auto* layout = new QVBoxLayout(tab);
+      auto* button = new QPushButton(qstr(request.options_caption), tab);
+      layout->addWidget(button);
+      layout->addStretch(1);
+      QObject::connect(button, &QPushButton::clicked, tab, [&request] { request.options(); });
+      dialog.setOptionTabs({tab});
+    }
     if (dialog.exec() != QDialog::Accepted) {
       if (cancelled) *cancelled = true;
       return nullptr;
@@ -224,9 +243,30 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
     request.collate = printer->collateCopies();
     request.from_page = printer->fromPage();
     request.to_page = printer->toPage();
-    request.to_file = false;  // Qt's own file choice stays with the printer
+    // Printing to a file: the program asks for the file before the document starts.
+    request.to_file = printer->outputFormat() == QPrinter::PdfFormat;
+    request.file_name = request.to_file ? cp1251(printer->outputFileName()) : std::string();
     request.setup = setup_of(*printer);
     printer->setCopyCount(1);
+    if (!request.to_file && !printer->isValid()) return nullptr;
+  } else if (scripted_) {
+    // The answer script plays the dialog: the options button, then what was chosen.
+    PrintAnswer answer;
+    if (print_answer_take(answer)) {
+      headless_ui().journal(answer.cancel ? std::string("print dialog -> cancel")
+                                          : "print dialog -> copies " + std::to_string(answer.copies) +
+                                                (answer.file.empty() ? std::string() : ", file " + answer.file));
+      if (answer.cancel) {
+        if (cancelled) *cancelled = true;
+        return nullptr;
+      }
+      if (answer.options && request.options) request.options();
+      request.copies = answer.copies;
+      request.collate = answer.collate;
+      request.from_page = answer.from_page, request.to_page = answer.to_page;
+      request.to_file = !answer.file.empty();
+      request.file_name = answer.file;
+    }
   }
   return std::make_unique<QtPrintDevice>(std::move(printer), pdf);
 }

@@ -55,7 +55,9 @@ class PrintDevice {
 };
 
 // The print dialog: the page set up and the copies wanted. `options` runs the
-// program's own options (a button of the dialog) when set.
+// program's own options (a button of the dialog, captioned `options_caption`)
+// when set. Printing to a file chosen there sets `to_file` and gives the name
+// the dialog showed; the program asks for the file itself.
 struct PrintDialogRequest {
   PrintPageSetup setup;
   int copies = 1;
@@ -63,7 +65,9 @@ struct PrintDialogRequest {
   int from_page = 0, to_page = 0;  // out: the range asked (0, 0: none)
   int max_page = 0;                // in: pages there are (0: no range offered)
   bool to_file = false;          // out: the user chose printing to a file
+  std::string file_name;         // out: the file the dialog named (with to_file)
   std::function<void()> options;
+  std::string options_caption;
 };
 
 }  // namespace plat

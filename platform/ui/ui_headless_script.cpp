@@ -6,6 +6,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/print_answers.h"
 #include "platform/ui/ui_headless.h"
 #include "platform/ui/window_headless.h"
 
@@ -164,6 +165,31 @@ Read read_prompt_answer(HeadlessUi& ui, std::string_view kind, std::string_view 
     else if (rest == "button") ui.push_button_choices({BOX_NOT_SHOWN});
     else return Read::refused;
     return Read::taken;
+  }
+  if (kind == "printer") {
+    // "printer cancel", or words in any order: copies N, nocollate, pages A B, options, file PATH (last).
+    PrintAnswer answer;
+    bool ok = true;
+    if (rest == "cancel") {
+      answer.cancel = true;
+    } else {
+      while (ok && !rest.empty()) {
+        const std::string_view word = take_word(rest);
+        if (word == "copies") ok = to_int(take_word(rest), answer.copies) && answer.copies > 0;
+        else if (word == "nocollate") answer.collate = false;
+        else if (word == "pages") ok = to_int(take_word(rest), answer.from_page) && to_int(take_word(rest), answer.to_page);
+        else if (word == "options") answer.options = true;
+        else if (word == "file") {
+          ok = !rest.empty();
+          answer.file = utf8_to_cp1251(rest);
+          rest = {};
+        } else {
+          ok = false;
+        }
+      }
+    }
+    if (ok) print_answer_push(std::move(answer));
+    return taken_if(ok);
   }
   if (kind == "folder") {
     if (rest == "cancel") ui.push_folder_answer(std::nullopt);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,6 +259,97 @@ TEST_F(PrintPage, TheSheetPreviewShowsTheSetItsShadowAndTheDrawing) {
   plat::RasterSurface many(350, 350);
   EXPECT_EQ(print_sheet_preview(many, area), 0);
   EXPECT_EQ(many.pixel(cx, cy), PRINT_PREVIEW_BACKGROUND);
+}
+
+// The pixels of one colour in a picture: how many lie in the box's outer columns and rows.
+struct ColourBox {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  int count = 0;
+};
+ColourBox colour_box(const plat::RasterSurface& picture, std::uint32_t colour, int x0 = 0, int x1 = 1 << 30) {
+  ColourBox b;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, picture.width()); ++x)
+      if (picture.pixel(x, y) == colour) {
+        b.left = std::min(b.left, x), b.top = std::min(b.top, y);
+        b.right = std::max(b.right, x), b.bottom = std::max(b.bottom, y);
+        ++b.count;
+      }
+  return b;
+}
+int colour_in_column(const plat::RasterSurface& picture, std::uint32_t colour, int x) {
+  int n = 0;
+  for (int y = 0; y < picture.height(); ++y) n += picture.pixel(x, y) == colour;
+  return n;
+}
+int colour_in_row(const plat::RasterSurface& picture, std::uint32_t colour, int y) {
+  int n = 0;
+  for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) == colour;
+  return n;
+}
+
+// A square fitted on one sheet from its own extents: its right and bottom sides lie on the last
+// pixels of the drawing's rectangle and are pictured like the left and top ones.
+TEST_F(PrintPage, TheSheetPreviewShowsLinesOnTheDrawingsRightAndBottomEdges) {
+  draw(5, 0, {{0, 0, 100, 0}, {100, 0, 100, 100}, {100, 100, 0, 100}, {0, 100, 0, 0}});
+  end(list(0));
+  job_.settings.visible_only = 0;
+  job_.settings.fit_to_page = 1;
+  job_.settings.frame_print_area = job_.settings.frame_drawing = 0;
+  take_metrics();
+  plat::RasterSurface picture(350, 350);
+  ASSERT_EQ(print_sheet_preview(picture, {0, 0, 350, 350}), 1);
+  const ColourBox b = colour_box(picture, print_line_rgb(5));
+  ASSERT_GT(b.count, 0);
+  const int side = b.bottom - b.top;
+  ASSERT_GT(side, 50);
+  EXPECT_GE(colour_in_column(picture, print_line_rgb(5), b.left), side);
+  EXPECT_GE(colour_in_column(picture, print_line_rgb(5), b.right), side) << "the right side";
+  EXPECT_GE(colour_in_row(picture, print_line_rgb(5), b.top), side);
+  EXPECT_GE(colour_in_row(picture, print_line_rgb(5), b.bottom), side) << "the bottom side";
+}
+
+// All views of a two-view layout fitted on one sheet: each view's drawing in its own place, side
+// by side as on the screen, with its place outlined.
+TEST_F(PrintPage, TheSheetPreviewOfAllViewsPicturesEachViewInItsPlace) {
+  const std::int32_t kept_layout = views_state.view_layout_current;
+  std::int16_t kept_rects[2][4];
+  std::memcpy(kept_rects, views_state.view_screen_rects, sizeof kept_rects);
+  views_state.view_layout_current = 1;  // two views
+  const std::int16_t left[4] = {0, 0, 400, 600}, right[4] = {400, 0, 800, 600};
+  std::memcpy(views_state.view_screen_rects[0], left, sizeof left);
+  std::memcpy(views_state.view_screen_rects[1], right, sizeof right);
+  draw(5, 0, {{0, 0, 100, 100}});
+  end(list(0));
+  BSTREAM& second = list(1);
+  header(second, object(6), 6);
+  segment(second, 0, 100, 100, 0);
+  end(second);
+  job_.settings.visible_only = 0;
+  job_.settings.fit_to_page = job_.settings.all_views = job_.settings.preview_drawing = 1;
+  job_.settings.frame_print_area = 1, job_.settings.frame_drawing = 0;
+  device_->metrics_.accepts_bitmaps = false;
+  take_metrics();
+  plat::RasterSurface picture(350, 350);
+  ASSERT_EQ(print_sheet_preview(picture, {0, 0, 350, 350}), 1);
+  const ColourBox a = colour_box(picture, print_line_rgb(5)), b = colour_box(picture, print_line_rgb(6));
+  ASSERT_GT(a.count, 0);
+  ASSERT_GT(b.count, 0);
+  EXPECT_LT(a.right, b.left) << "the first view left of the second";
+  // Each diagonal runs its own way.
+  EXPECT_EQ(picture.pixel(a.left, a.bottom), print_line_rgb(5));
+  EXPECT_EQ(picture.pixel(b.left, b.top), print_line_rgb(6));
+  // The places' outlines: a line between the two drawings.
+  EXPECT_GT(colour_in_column(picture, PRINT_PREVIEW_CROSS, (a.right + b.left) / 2), 0);
+  // Without the drawing each place shows its rectangle crossed, nothing in the views' colours.
+  job_.settings.preview_drawing = 0;
+  plat::RasterSurface crossed(350, 350);
+  ASSERT_EQ(print_sheet_preview(crossed, {0, 0, 350, 350}), 1);
+  EXPECT_EQ(colour_box(crossed, print_line_rgb(5)).count + colour_box(crossed, print_line_rgb(6)).count, 0);
+  EXPECT_GT(colour_box(crossed, PRINT_PREVIEW_CROSS, 0, 175).count, 0);
+  EXPECT_GT(colour_box(crossed, PRINT_PREVIEW_CROSS, 175).count, 0);
+  views_state.view_layout_current = kept_layout;
+  std::memcpy(views_state.view_screen_rects, kept_rects, sizeof kept_rects);
 }
 
 }  // namespace print_page_cases

@@ -12,6 +12,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "exchange/print/print_options_dlg.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
 #include "exchange/print/print_tvi_layout.h"
@@ -249,11 +250,14 @@ TEST_F(PrintRun, ATypedScaleIsLimitedAndKeptWhereItsSheetsCanBePrinted) {
     const char* typed;
     double stored;
   };
-  for (const Case& c : {Case{"0", 0.00001}, Case{"1000000", 100000}, Case{"2.5", 2.5}}) {
+  for (const Case& c : {Case{"0", 0.00001}, Case{"1000000", 100000}, Case{"2.5", 2.5}, Case{"abc", -1}}) {
     const PRINT_SETTINGS s = page_setup({step(Step::Check, 433, 0), step(Step::Check, 431, 1),
                                          step(Step::SetText, 106, 0, c.typed), step(Step::Focus, 109),
                                          step(Step::Press, 1)});
-    EXPECT_EQ(s.scale, c.stored) << c.typed;
+    if (c.stored > 0)
+      EXPECT_EQ(s.scale, c.stored) << c.typed;
+    else
+      EXPECT_GT(s.scale, 0.00001) << "not a number: not taken as 0";
     EXPECT_EQ(s.fit_to_page, 0);
   }
 }
@@ -272,6 +276,124 @@ TEST_F(PrintRun, CancelInThePageSetupStoresAndPrintsNothing) {
   EXPECT_EQ(s.reserved, -1);
   EXPECT_EQ(pages(), 0);
   EXPECT_TRUE(box_texts().empty());
+}
+
+TEST_F(PrintRun, APrintedSizeGivesTheScaleAndItsSheets) {
+  // The segment's 80 × 80 units printed 500 mm wide: 0.16 units a millimetre, 3 × 2 A4 sheets.
+  // The height follows the width; one typed last decides.
+  PRINT_SETTINGS s = page_setup({step(Step::Check, 433, 0), step(Step::Press, 502),
+                                 step(Step::SetText, 107, 0, "500"), step(Step::Focus, 109), step(Step::Press, 1)});
+  EXPECT_NEAR(s.scale, 80 / 500.0, 1e-5);
+  EXPECT_EQ(s.size_mode, 0) << "the mode lasts as long as the dialog";
+  EXPECT_EQ(pages(), 6);
+  s = page_setup({step(Step::Check, 433, 0), step(Step::Press, 502), step(Step::SetText, 107, 0, "500"),
+                  step(Step::Focus, 108), step(Step::SetText, 108, 0, "100"), step(Step::Focus, 109), step(Step::Press, 1)});
+  EXPECT_NEAR(s.scale, 80 / 100.0, 1e-5);
+}
+
+TEST_F(PrintRun, APrintedSizeOfTooManySheetsIsWarnedAboutOnce) {
+  // 100 m wide: about 500 sheets across. The first OK only warns; Cancel then keeps the old settings.
+  const std::vector<Step> typed = {step(Step::Check, 433, 0), step(Step::Press, 502),
+                                   step(Step::SetText, 107, 0, "100000"), step(Step::Focus, 109),
+                                   step(Step::Press, 1)};
+  std::vector<Step> steps = typed;
+  steps.push_back(step(Step::Press, 2));
+  EXPECT_EQ(page_setup(steps).reserved, -1);
+  EXPECT_EQ(pages(), 0);
+  // A second OK takes it; the run asks about the sheets first (its default: No).
+  steps = typed;
+  steps.push_back(step(Step::Press, 1));
+  const PRINT_SETTINGS s = page_setup(steps);
+  EXPECT_NEAR(s.scale, 80 / 100000.0, 1e-7);
+  EXPECT_EQ(pages(), 0);
+  EXPECT_EQ(boxes_.count(), 1u);
+}
+
+TEST_F(PrintRun, TheSizeFieldsAreReadOnlyInTheSizeMode) {
+  // Without the size mode a width typed changes nothing.
+  const PRINT_SETTINGS s = page_setup({step(Step::Check, 433, 0), step(Step::SetText, 106, 0, "2"),
+                                       step(Step::Focus, 107), step(Step::SetText, 107, 0, "500"),
+                                       step(Step::Focus, 109), step(Step::Press, 1)});
+  EXPECT_EQ(s.scale, 2);
+}
+
+TEST_F(PrintRun, ThePenOptionsShowTheWidthInTheUnitAndOkTakesThem) {
+  PRINT_CONTEXT job;
+  print_ctx = &job;
+  job.settings.pen_width_mm = 0.2, job.settings.unit = 2;
+  // In inches 0.2 mm shows as 0.008, which OK reads back.
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(
+      {step(Step::Select, 231, 0), step(Step::Check, 431, 1), step(Step::Check, 432, 0), step(Step::Press, 1)});
+  EXPECT_EQ(print_options_dialog(nullptr), 1);
+  EXPECT_DOUBLE_EQ(job.settings.pen_width_mm, 0.008 * 25.4);
+  EXPECT_EQ(job.settings.black_white, 1);
+  EXPECT_EQ(job.settings.white_as_grey, 0);
+  EXPECT_EQ(job.settings.unit, 2) << "the unit is the dialog's own";
+  // A width typed in centimetres, limited to 25.5 mm.
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(
+      {step(Step::Select, 231, 1), step(Step::SetText, 101, 0, "3"), step(Step::Press, 1)});
+  EXPECT_EQ(print_options_dialog(nullptr), 1);
+  EXPECT_EQ(job.settings.pen_width_mm, 25.5);
+  // Cancel leaves them.
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Check, 431, 0), step(Step::SetText, 101, 0, "1"),
+                                                     step(Step::Press, 2)});
+  EXPECT_EQ(print_options_dialog(nullptr), 0);
+  EXPECT_EQ(job.settings.black_white, 1);
+  EXPECT_EQ(job.settings.pen_width_mm, 25.5);
+  print_ctx = nullptr;
+}
+
+TEST_F(PrintRun, OnlyThePrintCommandsDialogOffersThePenOptions) {
+  // The user presses the options button in the print dialog and asks for black lines.
+  static bool offered;
+  offered = false;
+  print_device_source.choose = [](plat::PrintDialogRequest& r, bool* cancelled) -> std::unique_ptr<plat::PrintDevice> {
+    *cancelled = false;
+    offered = static_cast<bool>(r.options);
+    if (r.options) r.options();
+    return make_device();
+  };
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Check, 431, 1), step(Step::Press, 1)});
+  print_run();
+  EXPECT_TRUE(offered);
+  ASSERT_EQ(g_pages.size(), 1u);
+  ASSERT_FALSE(g_pages[0].lines.empty());
+  for (const print_test::Line& l : g_pages[0].lines) EXPECT_EQ(l.colour, 0u) << "black after the options";
+  // The page set-up's printer button does not offer them.
+  print_seams.preview_dialog = [] {
+    print_choose_printer();
+    return 0;
+  };
+  print_preview_run(0);
+  EXPECT_FALSE(offered);
+}
+
+TEST_F(PrintRun, PrintingToAFileAsksForItsNameAndACancelledNamePrintsNothing) {
+  print_device_source.choose = [](plat::PrintDialogRequest& r, bool* cancelled) -> std::unique_ptr<plat::PrintDevice> {
+    *cancelled = false;
+    r.to_file = true;
+    r.file_name = "/tmp/named.pdf";
+    return make_device();
+  };
+  auto& ui = ordel_test::HeadlessBoxes::ui();
+  ui.push_file_choice("", 0);
+  print_run();
+  EXPECT_EQ(pages(), 0);
+  EXPECT_TRUE(std::none_of(g_log.begin(), g_log.end(), [](const std::string& l) { return l.rfind("begin", 0) == 0; }));
+  EXPECT_TRUE(box_texts().empty()) << "a cancelled name is no failure";
+  ui.push_file_choice("/tmp/chosen.pdf", 0);
+  print_run();
+  EXPECT_EQ(pages(), 1);
+  ASSERT_FALSE(g_log.empty());
+  EXPECT_NE(std::find_if(g_log.begin(), g_log.end(),
+                         [](const std::string& l) { return l.rfind("begin", 0) == 0 && l.find("> /tmp/chosen.pdf") != std::string::npos; }),
+            g_log.end());
+  // The name chosen last is offered next, before the one the print dialog named.
+  ui.push_file_choice("", 0);
+  print_run();
+  ASSERT_FALSE(ui.file_choices().empty());
+  EXPECT_EQ(ui.file_choices().back().initial, "/tmp/chosen.pdf");
+  EXPECT_TRUE(ui.file_choices().back().save);
 }
 
 TEST_F(PrintRun, SelectedViewImagesPrintOneASheetEachOncePerCopy) {
@@ -421,6 +543,38 @@ TEST_F(PrintImageLayout, ImagesThatDoNotFitAreListedAndTheWarningCanLeaveThemOut
   ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Press, 1)});
   EXPECT_EQ(print_view_images(nullptr, "TVI", &list_, 0), 1);
   EXPECT_EQ(pages(), 2);
+}
+
+// An image's scale typed in the layout is the one it prints at, also after another printer was
+// chosen there (its margins then limited by that printer).
+TEST_F(PrintImageLayout, AScaleTypedForAnImagePrintsAlsoAfterThePrinterChanged) {
+  // The printer chosen there keeps 10 mm unprintable all round.
+  print_device_source.choose = [](plat::PrintDialogRequest&, bool* cancelled) -> std::unique_ptr<plat::PrintDevice> {
+    *cancelled = false;
+    auto d = std::make_unique<RecordingDevice>(&g_log);
+    d->metrics_.offset_x = d->metrics_.offset_y = 100;
+    d->metrics_.printable_width = 1900, d->metrics_.printable_height = 2770;
+    d->keep = &g_pages;
+    return d;
+  };
+  for (const bool change : {false, true}) {
+    // Only A, typed at 2 units a millimetre.
+    std::vector<Step> steps = {step(Step::Check, 433, 0), step(Step::Select, 233, 5), step(Step::SetText, 106, 0, "2"),
+                               step(Step::Focus, 109)};
+    if (change) steps.push_back(step(Step::Press, 201));
+    steps.push_back(step(Step::Press, 1));
+    ASSERT_EQ(run(steps), 1);
+    ASSERT_EQ(g_pages.size(), 1u);
+    int left = 1 << 30, right = -(1 << 30);
+    for (const print_test::Line& l : g_pages[0].lines)
+      left = std::min({left, l.x0, l.x1}), right = std::max({right, l.x0, l.x1});
+    EXPECT_NEAR(right - left, 500, 2) << "A's 100 units at 2 a millimetre: 50 mm at 254 dpi; printer changed " << change;
+    std::uint8_t bytes[PRINT_SETTINGS_SIZE] = {};
+    PRINT_SETTINGS stored;
+    ASSERT_TRUE(print_settings_decode(bytes, opt_get_raw("Print.TVI", bytes, PRINT_SETTINGS_SIZE, OPT_ANY), &stored));
+    for (double m : stored.margins) EXPECT_NEAR(m, change ? 10 : 4, 1e-9) << "limited by the printer";
+    g_pages.clear();
+  }
 }
 
 TEST_F(PrintImageLayout, TheWarningsLinesNameEachSelectedImageThatDoesNotFit) {

@@ -8,6 +8,7 @@
 
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/print_answers.h"
 #include "platform/ui/ui_headless.h"
 #include "platform/ui/window_headless.h"
 
@@ -317,6 +318,42 @@ TEST(UiAnswerFile, TheEnvironmentNamesTheFileReadAtStart) {
   EXPECT_EQ(journal.back(), "answer file cannot be read: " + path + ".missing");
   unsetenv("ORDEL_ANSWERS");
   std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat;
+
+// The print dialog's lines: what the user chose there, in order; lines that say nothing readable are refused.
+TEST_F(UiAnswerScript, PrinterLinesAnswerThePrintDialogsInOrder) {
+  const std::vector<int> refused = ui.load_answer_script(
+      "printer copies 3 nocollate pages 2 5 options file /w/Мои файлы/a.pdf\n"
+      "printer cancel\n"
+      "printer copies 0\n"
+      "printer pages 2\n"
+      "printer colour\n"
+      "printer file\n"
+      "printer\n");
+  EXPECT_EQ(refused, (std::vector<int>{3, 4, 5, 6}));
+  PrintAnswer a;
+  ASSERT_TRUE(print_answer_take(a));
+  EXPECT_FALSE(a.cancel);
+  EXPECT_EQ(a.copies, 3);
+  EXPECT_FALSE(a.collate);
+  EXPECT_EQ(a.from_page, 2);
+  EXPECT_EQ(a.to_page, 5);
+  EXPECT_TRUE(a.options);
+  EXPECT_EQ(a.file, utf8_to_cp1251("/w/Мои файлы/a.pdf"));
+  ASSERT_TRUE(print_answer_take(a));
+  EXPECT_TRUE(a.cancel);
+  ASSERT_TRUE(print_answer_take(a));  // a bare line: the dialog's defaults
+  EXPECT_FALSE(a.cancel);
+  EXPECT_EQ(a.copies, 1);
+  EXPECT_TRUE(a.collate);
+  EXPECT_TRUE(a.file.empty());
+  EXPECT_FALSE(print_answer_take(a));
 }
 
 }  // namespace
