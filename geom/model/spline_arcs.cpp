@@ -10,6 +10,7 @@
 #include "geom/curves/spline_restructure.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/kernel/mat4.h"
+#include "geom/kernel/vec.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 
@@ -21,6 +22,16 @@ constexpr double SA_STEP_START = 0.001;
 // The bisection gives up below this parameter step.
 constexpr double SA_STEP_MIN = 1e-9;
 constexpr int SA_MIN_SAMPLES = 64;
+constexpr int SA_MAX_SAMPLES = 4096;
+constexpr int SA_GAP_DEPTH = 16;
+// A part this much flatter than the tolerance is a line: an arc through it
+// would be of no use and, as the part gets straighter, of no sure shape.
+constexpr double SA_FLAT = 1e-3;
+// The most an arc may turn beyond the piece it replaces.
+constexpr double SA_TURN_SLACK_MAX = GEO_PI / 4;
+// Bounds on the pieces of one part: arcs, then chords by halving.
+constexpr int SA_MAX_PIECES = 1000;
+constexpr int SA_CHORD_DEPTH = 12;
 
 D_POINT cart(const HPOINT& h) {
   D_POINT p;
@@ -82,36 +93,103 @@ int emit_arc(const ArcsRun& r, const ARC_DATA& arc) {
   return 1;
 }
 
-// The arc from Q0 tangent to the curve that ends at the point e.
-int tangent_arc_to(const SPL_SEG* q, const HPOINT d[2], const D_POINT& e, ARC_DATA* arc) {
-  SPL_SEG s = *q;
-  hpoint_from_point(&s.q[2], &e, 1);
-  return arc_tangent_to_end(&s, d, arc);
+// A piece of a segment as it is emitted: a line or an arc.
+struct SaPiece {
+  bool is_line = false;
+  ARC_DATA arc{};
+  D_POINT start{}, end{};
+};
+
+int emit_piece(const ArcsRun& r, const SaPiece& p) {
+  return p.is_line ? emit_line(r, p.start, p.end) : emit_arc(r, p.arc);
 }
 
-// Covers the segment (fitted from its Q0) by arcs within the tolerance.
+// The same curve with equal end weights: evenly spaced parameters then lie
+// far more evenly along it.
+SPL_SEG sa_standard_form(const SPL_SEG& q) {
+  const double w0 = q.q[0].w, w2 = q.q[2].w;
+  if (!(w0 > 0) || !(w2 > 0)) return q;
+  const double rho = std::sqrt(w0 / w2);
+  const double scale[3] = {1 / w0, rho / w0, rho * rho / w0};
+  SPL_SEG out;
+  for (int i = 0; i < 3; ++i) {
+    const HPOINT& h = q.q[i];
+    out.q[i] = {h.x * scale[i], h.y * scale[i], h.z * scale[i], h.w * scale[i]};
+  }
+  return out;
+}
+
+// How far the middle point stands off the chord. The curve keeps inside the
+// triangle of its points, so no point of it is further from the chord.
+double seg_flatness(const SPL_SEG& q) {
+  const D_POINT p0 = cart(q.q[0]), p1 = cart(q.q[1]), p2 = cart(q.q[2]);
+  return vec3_segment_distance(&p1, &p0, &p2);
+}
+
+// Signed turn from direction u to direction v in the plane.
+double sa_turn(const D_POINT& u, const D_POINT& v) { return std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y); }
+
+// The tangent arc turns twice the angle between the start tangent and the
+// chord; the piece turns from P0→P1 to P1→P2. Near-degenerate triangles give
+// arcs that turn the other way or go almost all round the circle while
+// every curve point still lies near them: such an arc is refused. A little
+// more turn than the piece's is allowed where it moves the arc by no more
+// than about the tolerance.
+bool sa_arc_follows(const SPL_SEG& piece, double tol) {
+  const D_POINT p0 = cart(piece.q[0]), p1 = cart(piece.q[1]), p2 = cart(piece.q[2]);
+  const D_POINT t0 = {p1.x - p0.x, p1.y - p0.y, 0}, t1 = {p2.x - p1.x, p2.y - p1.y, 0};
+  const D_POINT chord = {p2.x - p0.x, p2.y - p0.y, 0};
+  const double turn = sa_turn(t0, t1), half = sa_turn(t0, chord);
+  if (turn * half <= 0) return false;
+  const double length = std::hypot(chord.x, chord.y);
+  const double slack = length > 0 ? std::min(SA_TURN_SLACK_MAX, 8 * tol / length) : SA_TURN_SLACK_MAX;
+  return 2 * std::fabs(half) <= std::fabs(turn) + slack;
+}
+
+// The piece over 0..m of q: a line when the part is as good as straight,
+// else the tangent arc to C(m); 1 when it is within the tolerance.
+int sa_piece_over(const SPL_SEG& q, double m, double tol, SaPiece* out) {
+  SPL_SEG part = q, rest;
+  if (m < 1) seg_split(&q, m, &part, &rest);
+  part = sa_standard_form(part);
+  out->start = cart(part.q[0]);
+  out->end = cart(part.q[2]);
+  out->is_line = seg_flatness(part) <= tol * SA_FLAT;
+  if (out->is_line) return 1;
+  HPOINT d[2];
+  seg_derivative(&d[0], &part, &d[1]);
+  if (!arc_tangent_to_end(&part, d, &out->arc) || !sa_arc_follows(part, tol)) return 0;
+  double dev = 0;
+  arc_deviation(0, 1, &out->arc, &part, &dev);
+  return dev <= tol;
+}
+
+// Chords down to the tolerance, a bounded number of them.
+int sa_fit_chords(const ArcsRun& r, const SPL_SEG& q, int depth) {
+  if (depth >= SA_CHORD_DEPTH || seg_flatness(q) <= r.tolerance) return emit_line(r, cart(q.q[0]), cart(q.q[2]));
+  SPL_SEG left, right;
+  seg_split(&q, 0.5, &left, &right);
+  return sa_fit_chords(r, left, depth + 1) && sa_fit_chords(r, right, depth + 1);
+}
+
+// Covers the segment (fitted from its Q0) by arcs within the tolerance, and
+// by lines where it is as good as straight.
 int seg_fit_arcs(const ArcsRun& r, SPL_SEG q) {
   const double tol = r.tolerance;
-  for (;;) {
-    HPOINT d[2];
-    seg_derivative(&d[0], &q, &d[1]);
-    ARC_DATA arc{};
-    double dev = 0;
-    if (arc_tangent_to_end(&q, d, &arc)) {
-      arc_deviation(0, 1, &arc, &q, &dev);
-      if (dev <= tol) return emit_arc(r, arc);
-    }
+  for (int pieces = 0;; ++pieces) {
+    q = sa_standard_form(q);
+    // A part that wants this many pieces is no longer fitted by arcs.
+    if (pieces >= SA_MAX_PIECES) return sa_fit_chords(r, q, 0);
+    SaPiece piece;
+    if (sa_piece_over(q, 1, tol, &piece)) return emit_piece(r, piece);
     double a = 0, b = 1, e = SA_STEP_START;
     bool found = false;
-    ARC_DATA best{};
+    SaPiece best;
     for (;;) {
       const double m = a + (b - a) / 2;
-      ARC_DATA trial{};
-      if (tangent_arc_to(&q, d, cart_at(&q, m), &trial)) arc_deviation(0, m, &trial, &q, &dev);
-      const bool ok = trial.radius > 0 && dev <= tol;
-      if (ok) {
+      if (sa_piece_over(q, m, tol, &piece)) {
         a = m;
-        best = trial;
+        best = piece;
         found = true;
       } else {
         b = m;
@@ -120,9 +198,8 @@ int seg_fit_arcs(const ArcsRun& r, SPL_SEG q) {
       if (!found && e < SA_STEP_MIN) break;
       if (found && b - a <= e) break;
     }
-    // No arc meets the tolerance however short: the part is a line.
-    if (!found) return emit_line(r, cart(q.q[0]), cart(q.q[2]));
-    if (!emit_arc(r, best)) return 0;
+    if (!found) return sa_fit_chords(r, q, 0);
+    if (!emit_piece(r, best)) return 0;
     SPL_SEG left, right;
     seg_split(&q, a, &left, &right);
     q = right;
@@ -130,16 +207,12 @@ int seg_fit_arcs(const ArcsRun& r, SPL_SEG q) {
 }
 
 int seg_to_arcs(const ArcsRun& r, const SPL_SEG* q) {
-  if (seg_is_straight(q)) return emit_line(r, cart(q->q[0]), cart(q->q[2]));
+  // Collinear within the angle tolerance may still bow out by more than the
+  // tolerance over a long segment, or run past its end and back.
+  if (seg_is_straight(q) && seg_flatness(*q) <= r.tolerance) return emit_line(r, cart(q->q[0]), cart(q->q[2]));
   // A segment one arc already covers (a circular one) stays whole.
-  HPOINT d[2];
-  seg_derivative(&d[0], q, &d[1]);
-  ARC_DATA whole{};
-  double dev = 0;
-  if (arc_tangent_to_end(q, d, &whole)) {
-    arc_deviation(0, 1, &whole, q, &dev);
-    if (dev <= r.tolerance) return emit_arc(r, whole);
-  }
+  SaPiece whole;
+  if (sa_piece_over(*q, 1, r.tolerance, &whole)) return emit_piece(r, whole);
   const double t = seg_max_curvature(0, 1, q);
   SPL_SEG parts[2];
   seg_split(q, t, &parts[0], &parts[1]);
@@ -274,29 +347,47 @@ void arc_deviation(double a, double b, const ARC_DATA* arc, const SPL_SEG* q, do
   const int n = arc_local_matrix(&eval, arc, 1, curves_state.curve_sample_step);
   if (n < 0) return;
   // Never fewer samples than would show a bulge between them.
-  const int steps = std::max(n, SA_MIN_SAMPLES);
+  const int steps = std::clamp(n, SA_MIN_SAMPLES, SA_MAX_SAMPLES);
   D_POINT axis = arc->normal, s0;
   vec3_normalize(&axis);
   vec3_sub(&arc->start, &arc->centre, &s0);
   const double sweep = std::fabs(arc->sweep);
-  for (int f = 0; f <= steps; ++f) {
-    // How far the curve's point lies from the arc: off its circle within the
-    // sweep, else from the nearer end.
-    const D_POINT p = cart_at(q, a + f * (b - a) / steps);
+  // How far a curve point lies from the arc: off its circle within the
+  // sweep, else from the nearer end.
+  auto off_arc = [&](const D_POINT& p) {
     D_POINT v, x;
     vec3_sub(&p, &arc->centre, &v);
     vec3_cross(&s0, &v, &x);
     double turn = std::atan2(vec3_dot(&axis, &x), vec3_dot(&s0, &v));
     if (turn < 0) turn += GEO_TWO_PI;
-    double d;
-    if (turn <= sweep + geo_angle_tolerance) {
-      const double off = vec3_dot(&axis, &v);
-      const double in_plane = std::sqrt(std::max(0.0, vec3_dot(&v, &v) - off * off));
-      d = std::hypot(in_plane - arc->radius, off);
-    } else {
-      d = std::min(vec3_distance(&p, &arc->start), vec3_distance(&p, &arc->end));
-    }
-    *deviation = std::max(*deviation, d);
+    if (turn > sweep + geo_angle_tolerance)
+      return std::min(vec3_distance(&p, &arc->start), vec3_distance(&p, &arc->end));
+    const double off = vec3_dot(&axis, &v);
+    const double in_plane = std::sqrt(std::max(0.0, vec3_dot(&v, &v) - off * off));
+    return std::hypot(in_plane - arc->radius, off);
+  };
+  // Weights far from 1 crowd evenly spaced parameters into part of the
+  // curve: a gap longer than an even share of the arc is halved.
+  const double gap = arc->radius * sweep / SA_MIN_SAMPLES;
+  struct Sample {
+    double t;
+    D_POINT p;
+  };
+  auto sample = [&](double t) { return Sample{t, cart_at(q, t)}; };
+  auto fill = [&](auto&& self, const Sample& u, const Sample& v, int depth) -> void {
+    if (depth >= SA_GAP_DEPTH || !(vec3_distance(&u.p, &v.p) > gap)) return;
+    const Sample m = sample((u.t + v.t) / 2);
+    *deviation = std::max(*deviation, off_arc(m.p));
+    self(self, u, m, depth + 1);
+    self(self, m, v, depth + 1);
+  };
+  Sample last = sample(a);
+  *deviation = off_arc(last.p);
+  for (int f = 1; f <= steps; ++f) {
+    const Sample next = sample(a + f * (b - a) / steps);
+    *deviation = std::max(*deviation, off_arc(next.p));
+    fill(fill, last, next, 0);
+    last = next;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "geom/curves/curve_eval.h"
-#include "geom/curves/curve_nearest.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/tests/curves/spline_fixtures.h"
 #include "geom/tests/model/model_fixture.h"
@@ -37,8 +36,25 @@ class SplineArcsTest : public model_test::ModelTest {
   }
   // Every made object's points (41 a piece) within tol of the spline.
   ::testing::AssertionResult within(const SPLINE* s, double tol) {
+    // Samples no further apart than a 2000th of the curve's length: weights
+    // far from 1 crowd evenly spaced parameters into a few places.
+    std::vector<double> ts;
     std::vector<D_POINT> dense;
-    for (int i = 0; i <= 1000; ++i) dense.push_back(spline_test::point_at(s, i / 1000.0));
+    double length = 0;
+    for (int i = 0; i <= 1000; ++i) {
+      ts.push_back(i / 1000.0);
+      dense.push_back(spline_test::at(s, i / 1000.0));
+      if (i > 0) length += vec3_distance(&dense[dense.size() - 2], &dense.back());
+    }
+    for (std::size_t i = 0; i + 1 < dense.size();) {
+      if (vec3_distance(&dense[i], &dense[i + 1]) > length / 2000 && ts[i + 1] - ts[i] > 1e-12) {
+        const double t = (ts[i] + ts[i + 1]) / 2;
+        ts.insert(ts.begin() + static_cast<std::ptrdiff_t>(i) + 1, t);
+        dense.insert(dense.begin() + static_cast<std::ptrdiff_t>(i) + 1, spline_test::at(s, t));
+      } else {
+        ++i;
+      }
+    }
     for (ENT_HEADER* e : made()) {
       for (int k = 0; k <= 40; ++k) {
         D_POINT p;
@@ -50,12 +66,30 @@ class SplineArcsTest : public model_test::ModelTest {
           arc_local_matrix(&eval, ent_data_as<ARC_DATA>(e), 1, 0.01);
           arc_point_at(&eval, k / 40.0, &p);
         }
-        double best = 1e300, t = 0;
-        for (std::size_t i = 0; i < dense.size(); ++i) {
+        // Each sample nearer than both neighbours is refined between them
+        // (the curve may pass near itself, so the nearest sample alone may
+        // stand on the wrong branch).
+        auto off = [&](double t) {
+          const D_POINT c = spline_test::at(s, t);
+          return vec3_distance(&c, &p);
+        };
+        const std::size_t last = dense.size() - 1;
+        double best = 1e300;
+        for (std::size_t i = 0; i <= last; ++i) {
           const double d = vec3_distance(&dense[i], &p);
-          if (d < best) best = d, t = static_cast<double>(i) / (dense.size() - 1);
+          best = std::min(best, d);
+          if ((i > 0 && vec3_distance(&dense[i - 1], &p) < d) || (i < last && vec3_distance(&dense[i + 1], &p) < d))
+            continue;
+          double lo = ts[i > 0 ? i - 1 : 0], hi = ts[i < last ? i + 1 : last];
+          while (hi - lo > 1e-12) {
+            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (off(m1) < off(m2))
+              hi = m2;
+            else
+              lo = m1;
+          }
+          best = std::min(best, off(lo));
         }
-        curve_nearest_to_point(s, &p, &t, &best);
         // The deviation is measured at samples; between them it may run over a little.
         if (best > tol * 1.01)
           return ::testing::AssertionFailure() << "a point of a " << (e->type == OT_LINE ? "line" : "arc") << " at "
@@ -126,6 +160,43 @@ TEST_F(SplineArcsTest, ArcsStayWithinTheToleranceAndJoinWithCommonTangents) {
   EXPECT_GT(shared, 3);
 }
 
+TEST_F(SplineArcsTest, ARepeatedControlPointEndsQuicklyWithinTheTolerance) {
+  // The doubled point with two weights leaves a part that is straight but for
+  // a hook a hundredth of the tolerance long: arcs of huge radius, some going
+  // all the way round, were once made there by the hundred thousand.
+  Owned s;
+  spline_test::make_ctrl(s.get(), 2,
+                         {{56.952261924743652, 59.359061717987061, 0},
+                          {56.952261924743652, 59.359061717987061, 0},
+                          {26.373291015625, 25.030088424682617, 0},
+                          {83.515685796737671, 45.424789190292358, 0}},
+                         {0, 0, 0, 0.5, 1, 1, 1}, {2.9045664787292482, 1.5731649518013, 2.3817520856857302, 2.8047210693359377});
+  ASSERT_EQ(spline_to_arcs(spline_object(s.get()), &out_, 1e-3), 1);
+  const std::vector<ENT_HEADER*> v = made();
+  EXPECT_LT(v.size(), 200u);
+  EXPECT_TRUE(within(s.get(), 1e-3));
+  // The curve turns less than a half turn: so does every arc of it.
+  for (ENT_HEADER* e : v) {
+    if (e->type != OT_ARC) continue;
+    EXPECT_LT(std::fabs(ent_data_as<ARC_DATA>(e)->sweep), GEO_PI / 2);
+  }
+}
+
+TEST_F(SplineArcsTest, AlmostCollinearPointsBowingOutAreNotOneLine) {
+  // Points on one line within the angle tolerance, the middle one past the
+  // end: the curve runs out to it and back, which one line would cut short.
+  Owned s;
+  spline_test::make_ctrl(s.get(), 2,
+                         {{43.377608060836792, 16.532671451568604, 0},
+                          {43.377608060836792, 16.532671451568604, 0},
+                          {3.6416828632354736, 49.277877807617188, 0},
+                          {25.924164056777954, 30.948913097381592, 0}},
+                         {0, 0, 0, 0.5, 1, 1, 1}, {1.3967042088508606, 1.4378287315368652, 1.5453211188316345, 1.7892809033393859});
+  ASSERT_EQ(spline_to_arcs(spline_object(s.get()), &out_, 1e-3), 1);
+  EXPECT_GT(made().size(), 2u);
+  EXPECT_TRUE(within(s.get(), 1e-3));
+}
+
 TEST_F(SplineArcsTest, RefusesWhatItCannotConvert) {
   Owned straight, cubic;
   spline_test::make_ctrl(straight.get(), 2, {{0, 0, 0}, {1, 1, 1}, {3, 3, 3}, {4, 4, 4}}, {0, 0, 0, 0.5, 1, 1, 1});
@@ -136,3 +207,4 @@ TEST_F(SplineArcsTest, RefusesWhatItCannotConvert) {
 }
 
 }  // namespace
+
