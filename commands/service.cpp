@@ -23,11 +23,13 @@
 #include "commands/import/import_wmf.h"
 #include "commands/layers_command.h"
 #include "commands/materials/mat_commands.h"
+#include "commands/materials/mat_data.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
 #include "commands/recent_commands.h"
 #include "commands/save_update.h"
 #include "commands/select_command.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "commands/setvar_command.h"
 #include "commands/solid/boolean.h"
 #include "commands/undo_commands.h"
@@ -95,6 +97,7 @@ void commands_layer_init() {
   frame_seams.commands.scene_close_confirm = &scene_ask_save;
   // The property command's material keywords are the material routines'.
   chprop_seams.chprop_extra_option = &mat_command_dispatch;
+  dlg_entry_seams.obj_list_transform = &obj_list_transform;
   modeless_seams_install();
   attr_dialogs_install();
   undo_commands_layer_init();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "commands/materials/mat_commands.h"
 #include "commands/materials/photo_render.h"
 #include "core/app/seams.h"
 #include "frame/seams.h"
@@ -10,12 +11,14 @@
 #include "geom/model/o_seams.h"
 #include "materials/dialogs/rey_setting.h"
 #include "materials/dialogs/mattable_dlg.h"
+#include "materials/dialogs/objmat_dlg.h"
 #include "materials/dialogs/texcalc_dlg.h"
 #include "materials/library_table.h"
 #include "materials/manager/draw_looks.h"
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
 #include "materials/manager/scene_looks.h"
+#include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
 
 namespace {
@@ -70,6 +73,8 @@ void materials_layer_init() {
   material_library_seams.library_table = matlib_library_table;
   mattable_dialog_install();
   texcalc_dialog_install();
+  objmat_dialog_install();
+  mat_seams.table_file = [](const char* path, int library) { return mat_load_file(path, library, nullptr) ? 1 : 0; };
   matlib_scene_looks_install();
   matlib_draw_looks_install();
   if (!matlib_manager()) {

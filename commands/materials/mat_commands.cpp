@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/materials/mat_data.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -11,6 +12,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
@@ -40,6 +42,7 @@ constexpr int kMatAssignTexts = 13954;
 constexpr int kMatParamPrompt = 16364, kMatValuePrompt = 16365;
 constexpr std::uint32_t kMatValueFlags = 2105350, kMatConfirmFlags = 496;
 constexpr int kMatRenderFailed = 200;
+constexpr std::int32_t kMatUndoStep = 34;
 constexpr std::uint32_t kMatKeptChanges = 0x200 | 0x20000 | 0x40000;
 
 int mat_not_available() {
@@ -137,8 +140,28 @@ int mat_command_dispatch(std::int32_t keyword) {
   }
 }
 
+namespace {
+
+// The object material dialog on the selection's material data; on OK the
+// records go back on the objects in one undo step (34, the command's own).
+int mat_assign_by_dialog() {
+  MATDATA* data = matdata_collect(&scene_state.scene_selection, 1);
+  if (!data) return 0;
+  const int ok = RunObjMatDialog(0, data->records.data(), static_cast<int>(data->records.size()),
+                                 &scene_state.scene_selection, scene_state.scene_selection.count, nullptr);
+  if (ok) {
+    undo_begin_step(kMatUndoStep);
+    matdata_apply(data, 1);
+    undo_commit_step();
+  }
+  matdata_free(data);
+  return ok ? 3 : 0;
+}
+
+}  // namespace
+
 int mat_assign_to_selection(std::int32_t keyword) {
-  if (!mat_seams.assign) return mat_not_available();
+  if (keyword != kMatKwObjectMaterial && !mat_seams.assign) return mat_not_available();
   const std::string prompt = txt_res_field(kMatAssignTexts, 2);
   const int r = sel_select_with_modes(prompt.c_str(), nullptr, &render_attr_root_filter, &render_attr_test, kMatMsgRefused,
                                       keyword != kMatKwByParameters, nullptr, nullptr, 0);
@@ -152,7 +175,7 @@ int mat_assign_to_selection(std::int32_t keyword) {
       return 2;
     }
   }
-  const int applied = mat_seams.assign(keyword);
+  const int applied = keyword == kMatKwObjectMaterial ? mat_assign_by_dialog() : mat_seams.assign(keyword);
   sel_unhighlight_all();
   sel_empty();
   return applied;

@@ -13,9 +13,10 @@
 constexpr std::int32_t CMD_MAT_TABLE = 245, CMD_REND_BY_ATTR = 246, CMD_PHOTO = 248;
 
 struct MAT_SEAMS {
-  // The material table's file operation on a path: write (1) or load (0);
+  // The material table's file operation on a path: connect a library or a
+  // picture linked to its file (1), or load a picture held in memory (0);
   // 1 done, else 0 after its own message.
-  int (*table_file)(const char* path, int write);
+  int (*table_file)(const char* path, int library);
   // The scene's picture with the render settings dialog: 0 shown, 2 nothing
   // to show, else it failed.
   int (*render_picture)();

@@ -180,7 +180,7 @@ TEST_F(UndoCommandsTest, StartUpRegistersTheJournalsKinds) {
   frame_seams.undo.kinds_register();
   ui_registration_open = 0;
   EXPECT_EQ(ui_undo_kind_max_size_value(), 225);  // a Text's type data
-  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 23);
+  EXPECT_EQ(panel_list(PANEL_LIST_UNDO_KINDS)->count, 24);  // the materials kind 25 the last
 
   ENT_HEADER* e = macro_test::scene_line(0);
   e->colour = 3;

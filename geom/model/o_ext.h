@@ -105,6 +105,15 @@ void ext_work_release(EXT_WORK* work);
 int ext_work_in_use();
 int ext_unpack(const ENT_HEADER* object, EXT_WORK* work);
 void ext_pack(ENT_HEADER* object, const EXT_WORK* work);
+// A material record edited for the object put on it: the header's fields
+// whose state bits are set (0x400, 0x800, 0x1000, 0x10000, and 0x200,
+// 0x40000 with 0x20000 the style number); per part below the record's count,
+// unless a part after 0 is absent from the record: bit 0x8000 of its value
+// mask clear lets it follow the object, set gives it the record's own flag,
+// and an own part takes the look (mask bit 0) and the placement fields of the
+// mask. Fields whose bits are clear keep the object's values.
+void ext_apply_work(ENT_HEADER* object, const EXT_WORK* record);
+constexpr std::int32_t EXT_PART_STORED = 0x8000, EXT_PART_LOOK = 0x1;
 int ext_write(BFS* stream, const ENT_HEADER* object, int convert);
 // A version of 13635 or less has no block: flag 0x400 and 1.
 int ext_read(BFS* stream, ENT_HEADER* object, std::int32_t version, int convert);

@@ -5,6 +5,7 @@
 
 #include "materials/dialogs/selectmat_page.h"
 #include "materials/manager/manager.h"
+#include "platform/ui/ui.h"
 #include "render/screen/screen_maps.h"
 #include "ui/dialogs/dlg_entries.h"
 
@@ -25,9 +26,12 @@ void CMatTableDlg::Colours(const MaterialColors* c, int no_colours, void* contex
   CSelectMatDlg::SetPreviewColours(c, no_colours, &static_cast<CMatTableDlg*>(context)->sphere_);
 }
 
-void CMatTableDlg::ShowSelection(plat::TmplDialog& d) {
+void CMatTableDlg::ShowSelection(plat::TmplDialog& d, plat::Surface2D* surface, bool painting) {
   MatShowWindows w;
   w.dialog = &d;
+  w.preview = painting && !surface ? 0 : ID_PICTURE;
+  w.surface = surface;
+  w.background = plat::ui().system_color(plat::COLOR_BTNFACE);
   w.path = ID_PATH;
   w.file = ID_FILE;
   w.size = ID_SIZE;
@@ -87,7 +91,7 @@ std::intptr_t CMatTableDlg::proc(plat::TmplDialog& d, unsigned message, std::uin
       self->ShowSelection(d);
       return 1;
     case plat::WM_PAINT:
-      if (!self->busy_) self->ShowSelection(d);
+      if (!self->busy_) self->ShowSelection(d, reinterpret_cast<plat::Surface2D*>(lparam), true);
       return 0;
     case plat::WM_NOTIFY: {
       const auto* n = reinterpret_cast<const plat::TreeViewNotify*>(lparam);

@@ -43,7 +43,7 @@ class CMatTableDlg {
  private:
   static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                             void* context);
-  void ShowSelection(plat::TmplDialog& d);
+  void ShowSelection(plat::TmplDialog& d, plat::Surface2D* surface = nullptr, bool painting = false);
   // A command's work with the busy flag set; 1 when the views should redraw.
   int Command(plat::TmplDialog& d, int id);
   static void Colours(const MaterialColors* colours, int no_colours, void* self);

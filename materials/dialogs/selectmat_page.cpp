@@ -1,5 +1,7 @@
 #include "materials/dialogs/selectmat_page.h"
 
+#include "platform/ui/ui.h"
+
 namespace {
 
 constexpr plat::UiRect kSelectSpherePlace{316, 26, 176, 150};
@@ -24,12 +26,16 @@ void CSelectMatDlg::Colours(const MaterialColors* colours, int no_colours, void*
   SetPreviewColours(colours, no_colours, &static_cast<CSelectMatDlg*>(self)->sphere_);
 }
 
-void CSelectMatDlg::ShowSelected() {
+void CSelectMatDlg::ShowSelected(plat::Surface2D* surface, bool painting) {
   if (!window_) return;
   MatShowWindows w;
   w.dialog = window_;
   w.path = ID_PATH;
   w.size = ID_SIZE;
+  // A paint without a surface draws no picture (and asks for no paint again).
+  w.preview = painting && !surface ? 0 : ID_PICTURE;
+  w.surface = surface;
+  w.background = plat::ui().system_color(plat::COLOR_BTNFACE);
   w.colours = &Colours;
   w.colours_data = this;
   // The labelled nodes (-1, 0) have no item: everything empty, no colours.
@@ -76,7 +82,7 @@ std::intptr_t CSelectMatDlg::proc(plat::TmplDialog& d, unsigned message, std::ui
       self->ShowSelected();
       return 1;
     case plat::WM_PAINT:
-      if (!self->updating_) self->ShowSelected();
+      if (!self->updating_) self->ShowSelected(reinterpret_cast<plat::Surface2D*>(lparam), true);
       return 0;
     case plat::WM_NOTIFY: {
       const auto* n = reinterpret_cast<const plat::TreeViewNotify*>(lparam);
@@ -85,6 +91,10 @@ std::intptr_t CSelectMatDlg::proc(plat::TmplDialog& d, unsigned message, std::ui
         self->ShowSelected();
         if (self->change_) self->change_(0, self->owner_);
         if (self->selection_) self->selection_(0, self->owner_);
+        return 1;
+      }
+      if (n->hdr.code == plat::NM_DBLCLK && reinterpret_cast<const plat::TreeClickNotify*>(lparam)->item) {
+        if (self->double_click_) self->double_click_(0, self->owner_);
         return 1;
       }
       return 0;

@@ -22,8 +22,8 @@ class CSelectMatDlg {
   static constexpr std::int32_t kHasLook = 0x1;
 
   using Callback = void (*)(int value, void* owner);
-  // change(0), close(1 OK / 0 Cancel), double-click(0) and selection(0), each
-  // optional. The template host tells no double-click on a tree yet.
+  // change(0), close(1 OK / 0 Cancel), double-click(0) on a node and
+  // selection(0), each optional.
   void SetCallbacks(Callback change, Callback close, Callback double_click, Callback selection, void* owner) {
     change_ = change, close_ = close, double_click_ = double_click, selection_ = selection, owner_ = owner;
   }
@@ -40,7 +40,7 @@ class CSelectMatDlg {
                             void* context);
 
  private:
-  void ShowSelected();
+  void ShowSelected(plat::Surface2D* surface = nullptr, bool painting = false);
   static void Colours(const MaterialColors* colours, int no_colours, void* self);
 
   plat::TmplDialog* window_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/params/mapper.h"
 #include "frame/help.h"
 #include "geom/model/o_ext.h"
+#include "platform/ui/ui.h"
 #include "render/screen/screen_maps.h"
 #include "scene/undo/undo.h"
 #include "ui/dialogs/dlg_entries.h"
@@ -30,6 +31,8 @@ int CSetTexCalcDlg::Run() {
 }
 
 void CSetTexCalcDlg::Init(plat::TmplDialog& d) {
+  for (int id : {int{ID_NAMES}, int{ID_MODE}, int{ID_LISTS}, int{ID_NO_ORDER}, int{ID_ROWS}, 471, 472, 473, 474, 475, int{ID_APPLY}})
+    d.set_font(id, plat::ui().dialog_font());
   const std::uint32_t flags = texcalc_flags(record_);
   combo_fill_pval_int(&d, ID_MODE, crd_tex_list_get(),
                       (flags & kTexCalcMode) ? record_->defaults.selector10 : kTexCalcNoMode);

@@ -12,6 +12,7 @@
 
 struct BFS;
 #include "platform/image/image_read.h"
+#include "platform/ui/ui.h"
 
 constexpr std::uint32_t MT_ITEM_MARKER = 0x12345678;
 
@@ -179,6 +180,12 @@ struct MT_PIC : MT_ITEM {
   // Takes a decoded picture as its pixels: each side capped at 512 and
   // rounded to a power of two (mt_pic_held_side), 24 bits. 1 on success.
   int AdoptPixels(const plat::DecodedImage& decoded);
+  // The held pixels fitted into the rectangle (the aspect kept, centred),
+  // turned by the angle in degrees (kept within 0 to 360; below 0.01 none),
+  // the corners a turn leaves in the background colour; the drawn picture's
+  // size (a null surface: the size alone). 0 when there are no pixels.
+  int Draw(plat::Surface2D* surface, const plat::UiRect& rect, double angle, std::uint32_t background,
+           int* drawn_width, int* drawn_height);
   // The renderer lets the texture go (its context is gone or the picture goes).
   void ReleaseTexture() { texture = 0; }
 

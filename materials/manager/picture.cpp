@@ -1,7 +1,10 @@
 // Pictures of the material manager: reading them from picture files, library
 // data files and clipboard bitmaps into a held block of 24-bit pixels, and
 // what materials and pictures hand the renderer.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -176,6 +179,51 @@ int MT_PIC::EnsurePixels() {
   source_width = decoded.width;
   source_height = decoded.height;
   return AdoptPixels(decoded);
+}
+
+int MT_PIC::Draw(plat::Surface2D* surface, const plat::UiRect& rect, double angle, std::uint32_t background,
+                 int* drawn_width, int* drawn_height) {
+  if (!EnsurePixels() || width <= 0 || height <= 0) return 0;
+  // The held rows: 24-bit BGR from the bottom, each padded to 4 bytes.
+  const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  const auto at = [&](int x, int y) {
+    const std::uint8_t* p = pixels + static_cast<std::size_t>(height - 1 - y) * row + static_cast<std::size_t>(x) * 3;
+    return static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+  };
+  angle = std::fmod(angle, 360.0);
+  if (angle < 0) angle += 360.0;
+  int w = width, h = height;
+  std::vector<std::uint32_t> out;
+  if (angle > 0.01 && angle < 359.99) {
+    // Turned about the centre into its bounding box, each pixel taken from the nearest source pixel.
+    const double a = angle * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
+    w = static_cast<int>(std::ceil(std::fabs(width * c) + std::fabs(height * s)));
+    h = static_cast<int>(std::ceil(std::fabs(width * s) + std::fabs(height * c)));
+    out.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), background);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+        const int sx = static_cast<int>(std::floor(dx * c + dy * s + width / 2.0));
+        const int sy = static_cast<int>(std::floor(-dx * s + dy * c + height / 2.0));
+        if (sx >= 0 && sx < width && sy >= 0 && sy < height)
+          out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = at(sx, sy);
+      }
+  } else {
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = at(x, y);
+  }
+  if (drawn_width) *drawn_width = w;
+  if (drawn_height) *drawn_height = h;
+  if (!surface) return 1;
+  const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
+  if (rw <= 0 || rh <= 0) return 1;
+  const double scale = std::min(static_cast<double>(rw) / w, static_cast<double>(rh) / h);
+  const int dw = std::max(1, static_cast<int>(w * scale)), dh = std::max(1, static_cast<int>(h * scale));
+  const plat::UiRect dst{rect.left + (rw - dw) / 2, rect.top + (rh - dh) / 2, rect.left + (rw - dw) / 2 + dw,
+                         rect.top + (rh - dh) / 2 + dh};
+  surface->draw_image(out.data(), w, h, dst, -1);
+  return 1;
 }
 
 int MT_PIC::FillLookInfo(LookInfo* info) {

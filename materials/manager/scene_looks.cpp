@@ -102,6 +102,16 @@ void MatLibMarkUsed(std::int32_t look) {
   }
 }
 
+void MatLibReleaseLook(std::int32_t look) {
+  for (int depth = 0; depth < kLooksChainLimit; ++depth) {
+    LOOK_ENTRY* e = MatLibValidEntry(look);
+    if (!e || e->save_number != -1) return;
+    e->save_number = 0;
+    if (!e->item || !e->item->IsMaterial()) return;
+    look = static_cast<const MT_MAT*>(e->item)->texture_look;
+  }
+}
+
 std::int32_t MatLibSaveNumber(std::int32_t look) {
   const LOOK_ENTRY* e = MatLibValidEntry(look);
   return e && e->save_number > 0 ? e->save_number : 0;
@@ -115,4 +125,5 @@ void matlib_scene_looks_install() {
                                                 looks_create_item,  looks_mark_used,  looks_find_bound};
   model_seams.mat_id_to_number = looks_id_to_number;
   model_seams.mat_number_to_id = MatLibLookOfSaveNumber;
+  model_seams.mat_release = MatLibReleaseLook;
 }

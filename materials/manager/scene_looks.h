@@ -9,6 +9,9 @@
 
 // The look and the looks its material needs (its texture) are used by the scene being written.
 void MatLibMarkUsed(std::int32_t look);
+// The reverse for an object that no longer uses the look: the look and its
+// texture chain lose the used mark they got (numbered looks keep their number).
+void MatLibReleaseLook(std::int32_t look);
 // The look's number in the file being written, or 0.
 std::int32_t MatLibSaveNumber(std::int32_t look);
 // The look a number of the file being read stands for, or 0.

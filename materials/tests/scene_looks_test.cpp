@@ -17,16 +17,21 @@
 #include "geom/model/o_seams.h"
 #include "geom/model/scene_state.h"
 #include "geom/tests/geo_test.h"
+#include "core/msg/tmpl_lookup.h"
+#include "materials/dialogs/objmat_dlg.h"
 #include "materials/manager/draw_looks.h"
 #include "materials/manager/manager.h"
 #include "platform/files/paths.h"
 #include "platform/image/picture.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
 #include "scene/drafting/drafting.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_read.h"
 #include "scene/model/scene_model.h"
 #include "scene/tools/sample_scene.h"
 #include "testing/temp_folder.h"
+#include "ui/dialogs/dlg_entries.h"
 
 namespace {
 namespace scene_looks_cases {
@@ -53,6 +58,7 @@ class SceneLooksTest : public geo_test::GeoMessagesTest {
     MatLibDestroy();
     material_section_seam = {};
     model_seams.mat_id_to_number = nullptr;
+    model_seams.mat_release = nullptr;
     model_seams.mat_number_to_id = nullptr;
     geo_test::GeoMessagesTest::TearDown();
   }
@@ -287,6 +293,58 @@ TEST_F(SceneLooksTest, TheRendererGetsEachSlotsLookAndMapping) {
   ASSERT_EQ(matlib_slot_mapping(e, 4, record), 1);  // none of its own, none at part 0: the default
   std::memcpy(&su, record + 5, 4);
   EXPECT_FLOAT_EQ(su, 1.0f);
+}
+
+// An object that lets its looks go takes back their used marks, with the
+// texture its material needs; a look another object marked stays used as
+// long as nobody releases it.
+TEST_F(SceneLooksTest, ReleasingAnObjectsMaterialsClearsTheirUsedMarks) {
+  own_looks();
+  ENT_HEADER* a = line_with({{0, m1_}, {3, material_}});
+  MATERIAL_ENTRY_INFO info{};
+  const auto used = [&](std::int32_t look) { return material_section_seam.entry_used(nullptr, look - 1, &info); };
+  for (std::int32_t look : {m1_, material_, m2_}) material_mark_used(look);
+  ASSERT_EQ(used(picture_), 1);  // through the material's texture
+  ext_release_materials(a);
+  EXPECT_EQ(used(m1_), 0);
+  EXPECT_EQ(used(material_), 0);
+  EXPECT_EQ(used(picture_), 0);
+  EXPECT_EQ(used(m2_), 1);  // not the object's
+  // Nothing marked: nothing to release, nothing changes.
+  ext_release_materials(a);
+  EXPECT_EQ(used(m2_), 1);
+}
+
+// A Line given a look by the object material dialog (its record unpacked,
+// the look page's choice, the record put back) keeps it through a save and
+// an open in a fresh run, and the second save has the first one's bytes.
+TEST_F(SceneLooksTest, ALookGivenByTheDialogSurvivesSaveAndOpen) {
+  tmpl_language_finder_install();
+  const DLG_ENTRY_SEAMS seams = dlg_entry_seams;
+  objmat_dialog_install();
+  ENT_HEADER* e = line_with({});
+  auto* record = new EXT_WORK{};
+  ext_unpack(e, record);
+  EXT_WORK* records[] = {record};
+  const std::string pick =
+      "node 1042 " + plat::cp1251_to_utf8(std::string(txt_load(6272)) + "|Стандартные|Второй") + "\n";
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick + "enter\n").empty());
+  int preview = 0;
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, &preview, 1, nullptr), 1);
+  ext_apply_work(e, record);
+  delete record;
+  dlg_entry_seams = seams;
+  plat::tmpl_set_finder(nullptr);
+  ASSERT_EQ(part_look(e, 0), m2_);
+  const Bytes first = save("given.j7");
+  EXPECT_NE(find_bytes(first, "In.Std.m2"), std::string::npos);
+
+  ASSERT_TRUE(scene_model_new());
+  start_manager();
+  ASSERT_EQ(load("given.j7"), 1);
+  ASSERT_NE(nth(1), nullptr);
+  EXPECT_EQ(part_look(nth(1), 0), MatLibFindLook("In.Std.m2"));
+  EXPECT_EQ(save("again.j7"), first);
 }
 
 }  // namespace scene_looks_cases

@@ -8,6 +8,9 @@
 #include "core/msg/msg.h"
 #include "core/text/ftype.h"
 #include "materials/manager/manager.h"
+#include "frame/helpers/wnd_helpers.h"
+#include "macro/request.h"
+#include "macro/scanner.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
 #include "ui/dialogs/dlgrun.h"
@@ -21,6 +24,8 @@ constexpr int kTopNodeText = 6207, kLibraryNodeText = 6252;
 constexpr int kFilterCaption = 6270, kOpenTitle = 16347;
 constexpr int kDeleteQuestion = 6058, kDeleteCaption = 6049;
 constexpr int kNoClipboardPicture = 6280;
+constexpr int kLoadPrompt = 15658;
+constexpr std::uint32_t kLoadPromptFlags = 8192;
 
 std::string tree_label(int id) {
   const std::string text = txt_load(id);
@@ -117,21 +122,35 @@ std::int32_t MatTreeView::SelectedLook() {
   return m && m->IsValidItem(index) ? m->ItemAt(index)->look : -1;
 }
 
-std::int32_t MatTreeView::LoadFileByPath(const char* path, int* duplicate) {
+std::int32_t mat_load_file(const char* path, int library, int* duplicate) {
   MatLibManager* m = matlib_manager();
   if (!m || !path) return 0;
   m->last_folder = folder_part(path);
   m->duplicate_met = 0;
   int error = 0;
   std::string text;
-  const std::int32_t index = m->LoadFile(path, nullptr, &error, &text);
+  const std::int32_t index =
+      library ? m->LoadFile(path, nullptr, &error, &text) : m->LoadPictureFile(0, path, nullptr, &error, &text);
   if (!index) {
     msg_show_boxed(error, text.c_str(), 0);
     return 0;
   }
   if (duplicate) *duplicate = m->duplicate_met;
-  RefreshItem(index);
   return index;
+}
+
+std::int32_t MatTreeView::LoadFileByPath(const char* path, int* duplicate) {
+  const std::int32_t index = mat_load_file(path, 1, duplicate);
+  if (index) RefreshItem(index);
+  return index;
+}
+
+int MatTreeView::LoadFileByPrompt(int library) {
+  const int r = req_ask(nullptr, nullptr, txt_load(kLoadPrompt), kLoadPromptFlags);
+  if (r != REQ_STRING) return r;
+  const std::string path = req_answer_text();
+  if (const std::int32_t index = mat_load_file(path.c_str(), library, nullptr); index && dialog_) RefreshItem(index);
+  return 3;
 }
 
 std::int32_t MatTreeView::LoadFileByDialog(int library, int* duplicate) {
@@ -256,7 +275,25 @@ void mat_show_item(std::int32_t index, const MatShowWindows& w) {
     int flag = 0;
     if (w.delete_button) w.dialog->enable(w.delete_button, valid && m->DeletableRoot(index, &flag) != 0);
     if (w.edit_button) w.dialog->enable(w.edit_button, valid && m->EditableLibrary(index) != 0);
-    if (w.size) {
+    if (w.preview) {
+      MT_PIC* picture = valid ? shown_picture(m, index) : nullptr;
+      if (w.surface) {
+        const plat::UiRect r = w.dialog->rect(w.preview);
+        w.surface->fill_rect(r, w.background);
+        int dw = 0, dh = 0;
+        std::string size;
+        if (picture && picture->Draw(w.surface, r, w.angle, w.background, &dw, &dh)) {
+          char text[64];
+          std::snprintf(text, sizeof text, "%i x %i", dw, dh);
+          size = text;
+        } else {
+          panel_draw_cross_bitmap(w.surface, r);
+        }
+        if (w.size) w.dialog->set_text(w.size, size.c_str());
+      } else {
+        w.dialog->invalidate();
+      }
+    } else if (w.size) {
       MT_PIC* picture = valid ? shown_picture(m, index) : nullptr;
       std::string size;
       if (picture && picture->EnsurePixels()) {

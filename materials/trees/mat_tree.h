@@ -16,6 +16,7 @@
 #include "materials/manager/items.h"
 
 namespace plat {
+class Surface2D;
 class TmplDialog;
 }
 
@@ -25,10 +26,18 @@ extern int mat_tree_filling;
 
 // The windows an item is shown in: controls of one dialog (0: not given) and
 // the colour callback (no_colours 1 when the item has none).
+// The preview control shows the item's picture (a material's texture) fitted
+// and turned by the angle on the background colour, else the "CROSS"
+// picture; it is drawn on the surface of the dialog's paint, and without one
+// the dialog is asked to paint (the size window then waits for the paint).
 struct MatShowWindows {
   plat::TmplDialog* dialog = nullptr;
   int path = 0, shown = 0, file = 0, size = 0;
   int delete_button = 0, edit_button = 0;
+  int preview = 0;
+  plat::Surface2D* surface = nullptr;
+  std::uint32_t background = 0xC0C0C0;
+  double angle = 0;
   void (*colours)(const MaterialColors* colours, int no_colours, void* data) = nullptr;
   void* colours_data = nullptr;
 };
@@ -61,6 +70,10 @@ class MatTreeView {
   // A bitmap block as the clipboard gives it (null: nothing there) under
   // Rt.Tx, named name (empty: "New") followed by the first free number.
   std::int32_t PastePicture(const void* dib, std::size_t size, const char* name);
+  // Asks for a file name (prompt 15658) and loads it as LoadFileByPath with
+  // library set, else as a picture held in memory; the prompt's result (3
+  // when a name was typed, whether or not it loaded).
+  int LoadFileByPrompt(int library);
   // Deletes the selected item after question 6058 (unless no_confirm) and
   // selects the next sibling, else the previous one, else the parent. 1 deleted.
   int DeleteSelected(int no_confirm);
@@ -77,6 +90,10 @@ class MatTreeView {
 
 // The item's dotted path, shown text, file path and held size ("%i x %i"), each out may be null.
 void mat_item_texts(std::int32_t index, std::string* path, std::string* shown, std::string* file, std::string* size);
+// A library or a picture linked to its file (library 1), or a picture held
+// in memory (0), from a full path: the new item's tree index, or 0 after the
+// failure's message. The file's folder is remembered.
+std::int32_t mat_load_file(const char* path, int library, int* duplicate);
 void mat_look_texts(std::int32_t look, std::string* path, std::string* shown, std::string* file, std::string* size);
 // Shows an item (0 or an invalid index: every window emptied, both buttons off).
 void mat_show_item(std::int32_t index, const MatShowWindows& windows);

@@ -81,7 +81,7 @@ using Step = HeadlessUi::DialogStep;
 // A list view row's check state as the procedure was last told it.
 constexpr int kCheckSeen = Qt::UserRole + 1;
 // A tree item's handle and the program's value.
-constexpr int kTreeHandle = Qt::UserRole + 2, kTreeData = Qt::UserRole + 3;
+constexpr int kTreeHandle = Qt::UserRole + 2, kTreeData = Qt::UserRole + 3, kTreeState = Qt::UserRole + 4;
 
 struct Ctl {
   TmplControl def;
@@ -327,10 +327,10 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         }
         if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
           QTreeWidgetItem* item = tree_item(*c, tree_visible_item(s.id, s.value));
-          if (s.kind == Step::DoubleClick || !item) return false;
+          if (!item) return false;
           take_focus(*c);
           tree->scrollToItem(item);
-          send_click(tree->viewport(), tree->visualItemRect(item).center());
+          send_click(tree->viewport(), tree->visualItemRect(item).center(), s.kind == Step::DoubleClick);
           return settle();
         }
         auto* list = qobject_cast<QListWidget*>(w);
@@ -400,6 +400,14 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       case Step::ChooseNode:
         if (!tree_choose_path(s.id, s.path)) return false;
         return settle();
+      case Step::TreeState: {
+        // The check box a state image shows toggled as a click on it would.
+        QTreeWidgetItem* item = tree_item(*c, tree_visible_item(s.id, s.value));
+        if (!qobject_cast<QTreeWidget*>(w) || !item || !item->data(0, kTreeState).toInt()) return false;
+        take_focus(*c);
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return settle();
+      }
       case Step::EditLabel: {
         const int item = tree_visible_item(s.id, s.value);
         if (!qobject_cast<QTreeWidget*>(w) || !item) return false;
@@ -958,6 +966,24 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     const Quiet quiet(*this);
     i->setText(0, qstr(text));
   }
+  void tree_set_state(int id, int item, int state) override {
+    Ctl* c = find(id);
+    QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
+    if (!i) return;
+    const Quiet quiet(*this);
+    i->setData(0, kTreeState, state);
+    if (state <= 0) {
+      i->setData(0, Qt::CheckStateRole, QVariant());
+      return;
+    }
+    i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
+    i->setCheckState(0, state == 2 ? Qt::Checked : state == 3 ? Qt::PartiallyChecked : Qt::Unchecked);
+  }
+  int tree_state(int id, int item) override {
+    Ctl* c = find(id);
+    QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
+    return i ? i->data(0, kTreeState).toInt() : 0;
+  }
   int tree_item_at(int id, int x, int y) override {
     Ctl* c = find(id);
     auto* tree = c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr;
@@ -1395,6 +1421,24 @@ class QtTmplDialog final : public QObject, public TmplDialog {
       tree->setHeaderHidden(true);
       QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this,
                        [this, id, tree] { tree_selection_changed(id, tree); });
+      QObject::connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, id](QTreeWidgetItem* item) {
+        if (quiet_ || opening_ || !item) return;
+        TreeClickNotify n{{id, NM_DBLCLK}, item->data(0, kTreeHandle).toInt(), false};
+        dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+        drain();
+      });
+      // A state image's check box the user clicked: the image shows the
+      // procedure's state again and the procedure hears of the click.
+      QObject::connect(tree, &QTreeWidget::itemChanged, this, [this, id](QTreeWidgetItem* item, int column) {
+        if (quiet_ || opening_ || !item || column != 0) return;
+        const int handle = item->data(0, kTreeHandle).toInt();
+        const int state = item->data(0, kTreeState).toInt();
+        if (!state) return;
+        tree_set_state(id, handle, state);
+        TreeClickNotify n{{id, NM_CLICK}, handle, true};
+        dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+        drain();
+      });
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
       QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, id, tabs](int now) {
         if (quiet_ || opening_) {

@@ -205,6 +205,8 @@ std::string TmplDialog::tree_text(int, int) { return {}; }
 int TmplDialog::tree_visible_item(int, int) { return 0; }
 int TmplDialog::tree_item_at(int, int, int) { return 0; }
 void TmplDialog::tree_set_text(int, int, const char*) {}
+void TmplDialog::tree_set_state(int, int, int) {}
+int TmplDialog::tree_state(int, int) { return 0; }
 
 bool TmplDialog::tree_label_edit(int id, int item, const char* text) {
   if (item <= 0) return false;

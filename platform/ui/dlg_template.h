@@ -44,6 +44,8 @@ enum : int {
   TVN_SELCHANGED = -402,  // ... and has changed
   TVN_BEGINLABELEDIT = -410,  // a tree item's label is to be edited (nonzero refuses): TreeLabelNotify
   TVN_ENDLABELEDIT = -411,    // ... and the edit ended (nonzero takes the text as the label)
+  NM_CLICK = -2,              // a tree's item clicked: TreeClickNotify
+  NM_DBLCLK = -3,             // ... double-clicked (after the click has selected it)
 };
 // Row states a list view tells: selected, and its check box unchecked or checked.
 enum : unsigned { LVIS_SELECTED = 0x2, LVIS_UNCHECKED = 0x1000, LVIS_CHECKED = 0x2000 };
@@ -140,6 +142,13 @@ struct TreeViewNotify {
   NotifyHeader hdr;
   int old_item, new_item;
   std::intptr_t old_data, new_data;
+};
+// A tree's item clicked or double-clicked by the user (0: beside the items),
+// and whether the click fell on its state image.
+struct TreeClickNotify {
+  NotifyHeader hdr;
+  int item;
+  bool on_state;
 };
 // A tree item's label edited by the user: the item, its value and, at the
 // end, the text entered (null when the edit was cancelled).
@@ -328,6 +337,12 @@ class TmplDialog {
   virtual int tree_item_at(int id, int x, int y);
   // An item's label changed by the program (nothing is told).
   virtual void tree_set_text(int id, int item, const char* text);
+  // An item's state image: 0 none, 1 clear, 2 checked, 3 the third state,
+  // set by the program (nothing is told). A user's click on the image tells
+  // NM_CLICK with on_state; the state is the procedure's to change. The
+  // defaults: no state images.
+  virtual void tree_set_state(int id, int item, int state);
+  virtual int tree_state(int id, int item);
   // The user's edit of an item's label, as the script's `treeedit` plays it:
   // TVN_BEGINLABELEDIT (a nonzero answer refuses the edit: false), then
   // TVN_ENDLABELEDIT with the text (null: cancelled); a nonzero answer makes

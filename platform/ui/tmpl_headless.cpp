@@ -33,6 +33,7 @@ struct Item {
   bool checked = false; // a list view row's box
   int parent = 0;        // a tree item's parent (0: the top level)
   bool expanded = false; // a tree item's children shown
+  int state = 0;         // a tree item's state image
 };
 
 struct Control {
@@ -503,6 +504,13 @@ class HeadlessTmplDialog final : public TmplDialog {
   void tree_set_text(int id, int item, const char* text) override {
     if (Item* i = tree_item(id, item)) i->text = text ? text : "";
   }
+  void tree_set_state(int id, int item, int state) override {
+    if (Item* i = tree_item(id, item)) i->state = state;
+  }
+  int tree_state(int id, int item) override {
+    const Item* i = tree_item(id, item);
+    return i ? i->state : 0;
+  }
   int tree_visible_item(int id, int row) override {
     const Control* c = tree(id);
     if (!c || row < 0) return 0;
@@ -697,6 +705,30 @@ class HeadlessTmplDialog final : public TmplDialog {
     const int item = tree_visible_item(c.def.id, s.value);
     return item && click_tree_item(c, item);
   }
+  // A shown item double-clicked: the first press selects it as a click does,
+  // the second tells NM_DBLCLK.
+  bool double_click_tree_item(Control& c, const Step& s) {
+    const int id = c.def.id;
+    const int item = tree_visible_item(id, s.value);
+    if (!item) return false;
+    click_tree_item(c, item);
+    if (ended_ || !tree(id)) return true;
+    tree_click_notify(id, NM_DBLCLK, item, false);
+    return true;
+  }
+  // A shown item's state image clicked: told, the state left to the procedure.
+  bool click_tree_state(Control& c, const Step& s) {
+    const int id = c.def.id;
+    const int item = c.def.cls == TmplClass::Tree ? tree_visible_item(id, s.value) : 0;
+    if (!item || !tree_item(id, item)->state) return false;
+    move_focus(id);
+    if (!ended_ && tree(id)) tree_click_notify(id, NM_CLICK, item, true);
+    return true;
+  }
+  void tree_click_notify(int id, int code, int item, bool on_state) {
+    TreeClickNotify n{{id, code}, item, on_state};
+    dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+  }
   bool click_tree_item(Control& c, int item) {
     const int id = c.def.id;
     move_focus(id);
@@ -749,7 +781,11 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (c.strip) return click_picture(c, s);
         if (c.def.cls == TmplClass::Tree) return click_tree_item(c, s);
         return choose_row(c, s);
-      case Step::DoubleClick: return c.strip ? click_picture(c, s) : choose_row(c, s);
+      case Step::DoubleClick:
+        if (c.strip) return click_picture(c, s);
+        if (c.def.cls == TmplClass::Tree) return double_click_tree_item(c, s);
+        return choose_row(c, s);
+      case Step::TreeState: return click_tree_state(c, s);
       case Step::Tick: return tick_row(c, s);
       case Step::Scroll: return scroll_to(c, s);
       case Step::Press: return press(c, s);

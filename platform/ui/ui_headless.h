@@ -72,7 +72,7 @@ class HeadlessUi final : public UiBackend {
   // One user step in a dialog built in code.
   struct DialogStep {
     enum Kind { SetText, Check, Select, Scroll, Press, Enter, Esc, Close, DoubleClick, Focus, Grab, Help, Key, Click, Tick, Command,
-                SetRow, PressRow, ChooseNode, EditLabel, ClickAt, MoveAt, Grid } kind = Enter;
+                SetRow, PressRow, ChooseNode, EditLabel, ClickAt, MoveAt, Grid, TreeState } kind = Enter;
     int id = 0;
     int value = 0;     // Check: the state; Select, DoubleClick: the item; Scroll: the position;
                        // Key: the virtual key; Click: the button (0 left, 1 right, 2 middle);
@@ -87,6 +87,7 @@ class HeadlessUi final : public UiBackend {
     // (Windows-1251); SetRow's text is the value typed or chosen.
     // ChooseNode: a tree's node by the texts from its top level down.
     // EditLabel: a tree's shown row (value) gets the label `text`; more {1}: cancelled.
+    // TreeState: the state image of a tree's shown row (value) clicked.
     // Grid: value the TMPL_GRID_* message; more its numbers (see the reader).
     std::vector<std::string> path = {};
   };

@@ -363,6 +363,10 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
       else parts.back() += c;
     }
     step.path = std::move(parts);
+  } else if (kind == "treestate") {
+    // treestate ID ROW: the state image of a tree's shown row clicked.
+    step.kind = DialogStep::TreeState;
+    ok = to_int(take_word(rest), id) && to_int(rest, step.value) && step.value >= 0;
   } else if (kind == "treeedit") {
     // treeedit ID ROW TEXT: the label of a tree's shown row edited to the
     // rest of the line ('|' included; in double quotes, its blanks at the

@@ -135,6 +135,12 @@ int undo_swap_text_data(std::int32_t code, ENT_HEADER* object, void* out, const 
 // The program's on/off switches (core/settings/switches.h) as a whole; no object.
 constexpr std::int32_t UNDO_KIND_SWITCHES = 24;
 int undo_swap_switches(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// The materials of the object and its parts, their texture mappings, the
+// mapping defaults and the style number (the extension's part sections):
+// saved as a heap copy of their unpacked form, swapped by pointer; the
+// release notice frees the copy.
+constexpr std::int32_t UNDO_KIND_MATERIALS = 25;
+int undo_swap_materials(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 
 // ---- The step --------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The registry of change kinds and the handlers of the scene's own kinds.
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/alloc/alloc.h"
@@ -85,6 +86,7 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {UNDO_KIND_BLOB, static_cast<std::int32_t>(sizeof(std::uint8_t*)), 0, undo_swap_blob},
       {UNDO_KIND_TEXT_DATA, static_cast<std::int32_t>(sizeof(TEXT_DATA)), 2, undo_swap_text_data},
       {UNDO_KIND_SWITCHES, static_cast<std::int32_t>(sizeof(SWITCH_TABLE)), 0, undo_swap_switches},
+      {UNDO_KIND_MATERIALS, static_cast<std::int32_t>(sizeof(EXT_WORK*)), UNDO_REDRAW_ERASE, undo_swap_materials},
   };
   *count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
   return kRows;
@@ -195,4 +197,24 @@ int undo_swap_text_data(std::int32_t code, ENT_HEADER* object, void* out, const 
   if (!object || code != UNDO_KIND_TEXT_DATA || object->type != OT_TEXT) return 0;
   if (!out) return 1;
   return swap_field(ent_data(object), sizeof(TEXT_DATA), out, value);
+}
+
+int undo_swap_materials(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (code != UNDO_KIND_MATERIALS) return 0;
+  EXT_WORK* saved = nullptr;
+  if (value) std::memcpy(&saved, value, sizeof saved);
+  if (!out) {
+    delete saved;
+    return 1;
+  }
+  if (!object) return 0;
+  auto* current = new (std::nothrow) EXT_WORK{};
+  if (!current) return 0;
+  ext_unpack(object, current);
+  if (saved) {
+    ext_pack(object, saved);
+    delete saved;
+  }
+  std::memcpy(out, &current, sizeof current);
+  return 1;
 }

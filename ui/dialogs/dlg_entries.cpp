@@ -164,28 +164,23 @@ void* dlg_published_selection(int* count) {
   return g_published_list;
 }
 
-int RunObjMatDialog(int modeless, void* data, int data_key, void* sel_list, int sel_count, void* sel_data) {
-  if (data_key == 0) return 0;
-  EntryRun run(dlg_entry_seams.CSetObjMatDlg, "CSetObjMatDlg", {data, &data_key, sel_list, &sel_count, sel_data, &modeless});
+int RunObjMatDialog(int modeless, EXT_WORK* const* records, int count, void* sel_list, int sel_count, void* sel_data) {
+  if (count <= 0 || !records) return 0;
+  EntryRun run(dlg_entry_seams.CSetObjMatDlg, "CSetObjMatDlg",
+               {const_cast<EXT_WORK**>(records), &count, sel_list, &sel_count, sel_data, &modeless});
   if (!run) return 0;
   run.take();
-  if (!run->Flag(DLG_VALUE_RESULT)) return 0;  // the dialog refused the data
+  if (!run->Flag(DLG_VALUE_RESULT)) return 0;  // the dialog refused the records
   int result = 0;
   {
     std::unique_ptr<PublishedSelection> published;
-    if (sel_list || sel_data) {
-      int count = 0;
-      void* prepared = run->PreparedSelection(&count);
-      published = std::make_unique<PublishedSelection>(prepared, count, sel_data);
-    }
+    if (sel_list || sel_data) published = std::make_unique<PublishedSelection>(sel_list, sel_count, sel_data);
     if (modeless) {
       PostedRequest posted;
       if (input_post_value(1, 2))
         if (void* window = run->CreateModeless(TMPL_OBJ_MAT)) result = dlg_wait_modeless_for(window, 1);
     } else {
-      const int code = run.run(1);
-      if (code == DLG_END_OK) run.give_back();
-      result = ok_of(code);
+      result = ok_of(run.run(1));
     }
   }
   if (result) {

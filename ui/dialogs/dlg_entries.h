@@ -56,12 +56,6 @@ class DlgEntryObject {
     (void)template_id;
     return nullptr;
   }
-  // The selection list the dialog prepared while it loaded its values, and
-  // its count; null when none.
-  virtual void* PreparedSelection(int* count) {
-    *count = 0;
-    return nullptr;
-  }
   // Ends the object (the entry function's last step).
   virtual void Destroy() = 0;
 
@@ -126,14 +120,16 @@ constexpr int TXT_LONG_ELEMENT_CAPTION = 29680, TXT_BAD_ELEMENT_KIND = 29668, TX
 // open step is reset. The pool record is given back on every way out.
 int RunTexCalcDialog(EXT_WORK* work, void* sel_list, int sel_count, void* sel_data, int apply);
 constexpr int UNDO_CODE_TEXCALC = 34, MSG_NO_WORK_RECORD = 13004;
-// Key 0: 0. The dialog loads the data for the key and takes the selection and
-// the modeless flag (TakeValues; then Flag(DLG_VALUE_RESULT) 0 refuses: 0).
-// With a selection, the list the dialog prepared is published and
-// highlighted until the function ends, however it ends. Modeless: the window
-// of template 3006 waits for a posted 1 (the result); modal: 1 on OK. On
-// success the store operation runs and the scene is marked modified; the
-// views are redrawn when the dialog asks; the clean-up runs last.
-int RunObjMatDialog(int modeless, void* data, int data_key, void* sel_list, int sel_count, void* sel_data);
+// One material record per object (count of them; none or no array: 0). The
+// dialog copies the records (TakeValues: the array, the count, the preview
+// list, its count, the preview data, the modeless flag; then
+// Flag(DLG_VALUE_RESULT) 0 refuses: 0). With a preview list or data, that
+// list is published and highlighted until the function ends, however it
+// ends. Modeless: the window of template 3006 waits for a posted 1 (the
+// result); modal: 1 on OK. On success the store operation copies the records
+// back over the caller's and the scene is marked modified; the views are
+// redrawn when the dialog asks; the clean-up runs last.
+int RunObjMatDialog(int modeless, EXT_WORK* const* records, int count, void* sel_list, int sel_count, void* sel_data);
 constexpr int TMPL_OBJ_MAT = 3006;
 // The selection the object material dialog publishes while it runs; null
 // (count 0) otherwise.

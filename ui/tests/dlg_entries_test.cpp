@@ -35,8 +35,6 @@ struct EntryScript {
   int variant = -1;
   int taken = -1;
   int made = 0, destroyed = 0;
-  void* prepared = nullptr;  // the selection the dialog prepares
-  int prepared_count = 0;
   int modeless_template = 0;
 };
 EntryScript ge;
@@ -62,10 +60,6 @@ class EntryDialog final : public DlgEntryObject {
     ge.modeless_template = template_id;
     ge.log.push_back("window");
     return nullptr;
-  }
-  void* PreparedSelection(int* count) override {
-    *count = ge.prepared_count;
-    return ge.prepared;
   }
   void Destroy() override {
     ++ge.destroyed;
@@ -341,17 +335,19 @@ TEST_F(DlgEntriesTest, ObjectMaterialPublishesItsSelectionOnlyWhileItRuns) {
                          " " + std::to_string(published));
     return 1;
   };
-  int prepared = 0, selection = 0;
-  ge.prepared = &prepared;
-  ge.prepared_count = 4;
+  int selection = 0;
+  EXT_WORK record{};
+  EXT_WORK* records[] = {&record};
   ge.flags[DLG_VALUE_RESULT] = 1;
   ge.flags[DLG_FLAG_REDRAW] = 1;
 
-  EXPECT_EQ(RunObjMatDialog(0, nullptr, 0, &selection, 1, nullptr), 0);  // key 0: nothing made
+  // No records: nothing made.
+  EXPECT_EQ(RunObjMatDialog(0, records, 0, &selection, 1, nullptr), 0);
+  EXPECT_EQ(RunObjMatDialog(0, nullptr, 1, &selection, 1, nullptr), 0);
   EXPECT_EQ(ge.made, 0);
 
-  EXPECT_EQ(RunObjMatDialog(0, nullptr, 5, &selection, 1, nullptr), 1);
-  EXPECT_EQ(ge.log, (std::vector<std::string>{"take", "run 1", "back", "store", "clean"}));
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, &selection, 4, nullptr), 1);
+  EXPECT_EQ(ge.log, (std::vector<std::string>{"take", "run 1", "store", "clean"}));
   EXPECT_EQ(g_services, (std::vector<std::string>{"on 4 published 4", "off 4 published 4"}));
   EXPECT_EQ(ge.taken, 6);
   int count = -1;
@@ -361,14 +357,14 @@ TEST_F(DlgEntriesTest, ObjectMaterialPublishesItsSelectionOnlyWhileItRuns) {
   // Cancelled: nothing stored, the clean-up still runs; without a selection nothing is published.
   ge.log.clear(), g_services.clear();
   ge.end_code = DLG_END_CANCEL;
-  EXPECT_EQ(RunObjMatDialog(0, nullptr, 5, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, nullptr, 0, nullptr), 0);
   EXPECT_EQ(ge.log, (std::vector<std::string>{"take", "run 1", "clean"}));
   EXPECT_TRUE(g_services.empty());
 
-  // Refused data: 0 at once.
+  // Refused records: 0 at once.
   ge.log.clear();
   ge.flags[DLG_VALUE_RESULT] = 0;
-  EXPECT_EQ(RunObjMatDialog(0, nullptr, 5, &selection, 1, nullptr), 0);
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, &selection, 1, nullptr), 0);
   EXPECT_EQ(ge.log, (std::vector<std::string>{"take"}));
 
   // Modeless with a command waiting but no window: 0, and the highlight and
@@ -377,7 +373,7 @@ TEST_F(DlgEntriesTest, ObjectMaterialPublishesItsSelectionOnlyWhileItRuns) {
   ge.flags[DLG_VALUE_RESULT] = 1;
   const int nesting = cmd_state.nesting;
   cmd_state.nesting = 1;
-  EXPECT_EQ(RunObjMatDialog(1, nullptr, 5, &selection, 1, nullptr), 0);
+  EXPECT_EQ(RunObjMatDialog(1, records, 1, &selection, 1, nullptr), 0);
   EXPECT_EQ(ge.modeless_template, TMPL_OBJ_MAT);
   EXPECT_EQ(ge.log, (std::vector<std::string>{"take", "window", "clean"}));
   EXPECT_EQ(g_services.size(), 2u);

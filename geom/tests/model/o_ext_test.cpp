@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/alloc/alloc.h"
 #include "core/files/bfs.h"
 #include "geom/tests/model/model_fixture.h"
@@ -47,6 +49,51 @@ TEST_F(ExtTest, PartCountsAndPackingAsDifferencesFromPartZero) {
   ext_list_put(0, EXT_LIST2, object_, nullptr);
   ext_list_put(2, EXT_LIST2, object_, nullptr);
   EXPECT_EQ(object_->ext, nullptr);
+}
+
+// An edited record put on the object: only the fields whose bits are set
+// change; a part without 0x8000 follows the object again; a part absent from
+// the record keeps what it had.
+TEST_F(ExtTest, AnEditedRecordChangesOnlyWhatItsBitsSay) {
+  EXT_WORK* w = ext_work_alloc();
+  ASSERT_NE(w, nullptr);
+  ext_unpack(object_, w);
+  w->part_count = 4;
+  for (int i : {0, 1, 2, 3}) w->own[i] = 1;
+  w->material[0] = 5, w->material[1] = 6, w->material[2] = 7, w->material[3] = 8;
+  w->mapping[2].angle = 45;
+  w->defaults.transparency = 0.25f;
+  ext_pack(object_, w);
+
+  EXT_WORK* edit = ext_work_alloc();
+  ASSERT_NE(edit, nullptr);
+  std::memset(edit, 0, sizeof *edit);
+  edit->state = static_cast<std::int32_t>(REND_MASK_COLOUR);  // the colour alone
+  edit->defaults.colour = 9;
+  edit->defaults.transparency = 0.9f;  // its bit clear: kept
+  edit->part_count = 4;
+  edit->list1[1] = edit->list1[2] = 1;  // part 3 absent
+  edit->third[0] = EXT_PART_STORED | EXT_PART_LOOK, edit->own[0] = 1, edit->material[0] = 11;
+  edit->third[1] = 0;  // nothing stored: follows the object
+  edit->third[2] = static_cast<std::int32_t>(EXT_PART_STORED | TEX_MASK_SCALE_U), edit->own[2] = 1;
+  edit->material[2] = 99;  // no look bit: kept
+  edit->mapping[2].scale_u = 3;
+  edit->material[3] = 42;
+  ext_apply_work(object_, edit);
+
+  ext_unpack(object_, w);
+  EXPECT_EQ(w->defaults.colour, 9);
+  EXPECT_FLOAT_EQ(w->defaults.transparency, 0.25f);
+  EXPECT_EQ(w->material[0], 11);
+  EXPECT_EQ(w->own[1], 0);
+  EXPECT_EQ(w->material[1], 11);
+  EXPECT_EQ(w->own[2], 1);
+  EXPECT_EQ(w->material[2], 7);
+  EXPECT_FLOAT_EQ(w->mapping[2].scale_u, 3);
+  EXPECT_FLOAT_EQ(w->mapping[2].angle, 45);
+  EXPECT_EQ(w->material[3], 8);
+  ext_work_release(edit);
+  ext_work_release(w);
 }
 
 TEST_F(ExtTest, AStyleNumberTheTableDoesNotKnowRoundTrips) {

@@ -1,0 +1,329 @@
+#include "materials/dialogs/objmat_dlg.h"
+
+#include "core/msg/lang_text.h"
+#include "platform/ui/keys.h"
+#include "core/params/mapper.h"
+#include "frame/helpers/wnd_helpers.h"
+#include "render/draw/draw.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_gl.h"
+#include "ui/dialogs/dlg_entries.h"
+#include "ui/dialogs/wndplace.h"
+
+namespace {
+
+constexpr int kObjMatFirstPartName = 32450, kObjMatNamedParts = 15;
+constexpr std::uint32_t kObjMatNamedList = 0x20000;
+constexpr int kObjMatLookPage = 6010, kObjMatPlacePage = 6067, kObjMatRenderPage = 6096;
+constexpr std::int32_t kObjMatPartsPerRecord = 256;
+
+std::string objmat_title(const EXT_WORK& r, int part) {
+  std::string title = ObjMatPartName(r, 0, 0, 0);
+  if (part > 0) title += ":" + ObjMatPartName(r, 0, 0, part);
+  return title;
+}
+
+}  // namespace
+
+std::string ObjMatPartName(const EXT_WORK& record, int number, int part0, int part) {
+  std::string name = number ? std::to_string(part) + ". " : std::string();
+  if (part == 0 && part0) return name;
+  const auto state = static_cast<std::uint32_t>(record.state);
+  char text[TXT_BUFFER_SIZE];
+  if ((state & kObjMatNamedList) && record.style != 0 && record.style != -1) {
+    char listed[MAPPER_NAME_SIZE];
+    if (mapper_variant_name(record.style, part, listed)) return name + listed;
+  }
+  if (part >= 0 && part < kObjMatNamedParts) {
+    txt_lang_string(kObjMatFirstPartName + part, text, sizeof text);
+    return name + text;
+  }
+  return name + std::to_string(part);
+}
+
+CSetObjMatDlg::CSetObjMatDlg(EXT_WORK* const* records, int count, void* sel_list, int sel_count, void* sel_data)
+    : sel_list_(sel_list), sel_count_(sel_count), sel_data_(sel_data) {
+  for (int r = 0; records && r < count; ++r) {
+    if (!records[r]) continue;
+    records_.push_back(std::make_unique<EXT_WORK>(*records[r]));
+    callers_.push_back(records[r]);
+  }
+  look_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
+                     [](int ok, void* self) {
+                       auto* me = static_cast<CSetObjMatDlg*>(self);
+                       if (me->window_) me->window_->send(plat::WM_COMMAND, ok ? plat::IDOK : plat::IDCANCEL, 0);
+                     },
+                     nullptr, nullptr, this);
+  place_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
+                      [](int ok, void* self) {
+                        auto* me = static_cast<CSetObjMatDlg*>(self);
+                        if (me->window_) me->window_->send(plat::WM_COMMAND, ok ? plat::IDOK : plat::IDCANCEL, 0);
+                      },
+                      this);
+  rend_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
+                     [](int ok, void* self) {
+                       auto* me = static_cast<CSetObjMatDlg*>(self);
+                       if (me->window_) me->window_->send(plat::WM_COMMAND, ok ? plat::IDOK : plat::IDCANCEL, 0);
+                     },
+                     this);
+}
+
+int CSetObjMatDlg::Run() {
+  if (records_.empty()) return DLG_END_FAILED;
+  return plat::tmpl_host().run_modal(nullptr, ("#" + std::to_string(kTemplate)).c_str(), &proc, this, 0);
+}
+
+void CSetObjMatDlg::CopyBack() {
+  for (std::size_t r = 0; r < records_.size(); ++r) {
+    *callers_[r] = *records_[r];
+    // The tree's handles were the dialog's; the caller's slots keep none.
+    for (int i = 0; i < EXT_PARTS; ++i) callers_[r]->user[i] = 0;
+  }
+}
+
+int CSetObjMatDlg::PartState(const EXT_WORK& r, int part) {
+  const auto mask = static_cast<std::uint32_t>(r.third[part]);
+  if (!(mask & EXT_PART_STORED)) return kStateNone;
+  return r.own[part] ? kStateOwn : kStateFollows;
+}
+
+void CSetObjMatDlg::SetPartState(EXT_WORK* r, int part, int state) {
+  if (state == kStateNone) {
+    r->third[part] &= ~EXT_PART_STORED;
+    return;
+  }
+  r->third[part] |= EXT_PART_STORED;
+  r->own[part] = state == kStateOwn ? 1 : 0;
+}
+
+int CSetObjMatDlg::NodeOf(int r, int part) const {
+  if (r < 0 || r >= static_cast<int>(records_.size()) || part < 0 || part >= EXT_PARTS) return 0;
+  return records_[static_cast<std::size_t>(r)]->user[part];
+}
+
+void CSetObjMatDlg::FillTree() {
+  plat::TmplDialog& d = *window_;
+  d.tree_reset(ID_TREE);
+  for (std::size_t r = 0; r < records_.size(); ++r) {
+    EXT_WORK& rec = *records_[r];
+    for (int& handle : rec.user) handle = 0;
+    const auto base = static_cast<std::intptr_t>(r) * kObjMatPartsPerRecord;
+    const int top = d.tree_add(ID_TREE, 0, ObjMatPartName(rec, 1, 0, 0).c_str(), base);
+    rec.user[0] = top;
+    d.tree_set_state(ID_TREE, top, kStateOwn);
+    for (int i = 1; i < rec.part_count && i < EXT_PARTS; ++i) {
+      if (!rec.list1[i]) continue;
+      const int node = d.tree_add(ID_TREE, top, ObjMatPartName(rec, 1, 0, i).c_str(), base + i);
+      rec.user[i] = node;
+      d.tree_set_state(ID_TREE, node, PartState(rec, i));
+    }
+  }
+  const int first = NodeOf(0, 0);
+  d.tree_expand(ID_TREE, first, true);
+  d.tree_select(ID_TREE, first);
+  sel_record_ = 0, sel_part_ = 0;
+}
+
+void CSetObjMatDlg::Init(plat::TmplDialog& d) {
+  window_ = &d;
+  busy_ = 1;
+  d.set_font(ID_TAB, plat::ui().dialog_font());
+  d.set_font(ID_TREE, plat::ui().dialog_font());
+  FillTree();
+  dlg_tab_add_page(d, ID_TAB, kObjMatLookPage, -1, 1, &CSelectMatDlg::proc, "#3010", &look_);
+  dlg_tab_add_page(d, ID_TAB, kObjMatPlacePage, -1, 0, &CTexPlaceDlg::proc, "#3009", &place_);
+  dlg_tab_add_page(d, ID_TAB, kObjMatRenderPage, -1, 0, &CAddRendDlg::proc, "#3011", &rend_);
+  // The space bar on the tree changes the selected node's state, as a click on its image.
+  d.set_hook(
+      ID_TREE,
+      [](plat::TmplDialog& w, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) -> std::intptr_t {
+        if (message != plat::WM_KEYDOWN || wparam != plat::VK_SPACE) return 0;
+        if (const int node = w.tree_selection(ID_TREE)) static_cast<CSetObjMatDlg*>(context)->StateClicked(node);
+        return 1;
+      },
+      this);
+  d.set_focus(ID_TREE);
+  ShowSelection();
+  busy_ = 0;
+  wnd_fit_to_view_corner(d.handle());
+}
+
+void CSetObjMatDlg::StorePages() {
+  if (sel_record_ < 0 || sel_part_ < 0) return;
+  EXT_WORK& r = *records_[static_cast<std::size_t>(sel_record_)];
+  const int i = sel_part_;
+  look_.Read(&r.third[i], &r.material[i]);
+  place_.Read(&r.third[i], &r.mapping[i]);
+  rend_.Read(&r.state, &r.defaults);
+}
+
+void CSetObjMatDlg::ShowSelection() {
+  if (sel_record_ < 0 || sel_part_ < 0) return;
+  const EXT_WORK& r = *records_[static_cast<std::size_t>(sel_record_)];
+  const int i = sel_part_;
+  const std::string title = objmat_title(r, i);
+  const int was = busy_;
+  busy_ = 1;
+  look_.Show(r.third[i], r.material[i]);
+  look_.SetTitle(title.c_str());
+  place_.Show(r.third[i], r.mapping[i]);
+  place_.SetTitle(title.c_str());
+  rend_.Show(static_cast<std::uint32_t>(r.state), r.defaults);
+  busy_ = was;
+}
+
+void CSetObjMatDlg::Select(int node) {
+  if (busy_ || !window_) return;
+  const std::intptr_t data = window_->tree_data(ID_TREE, node);
+  int r = static_cast<int>(data / kObjMatPartsPerRecord), i = static_cast<int>(data % kObjMatPartsPerRecord);
+  if (r < 0 || r >= static_cast<int>(records_.size())) r = -1, i = 0;
+  if (r >= 0 && i >= records_[static_cast<std::size_t>(r)]->part_count) i = 0;
+  if (r == sel_record_ && i == sel_part_) return;
+  StorePages();
+  sel_record_ = r, sel_part_ = i;
+  if (r < 0) return;
+  EXT_WORK& rec = *records_[static_cast<std::size_t>(r)];
+  if (i > 0 && !rec.own[i] && (rec.third[i] & EXT_PART_STORED)) {
+    rec.third[i] = rec.third[0] | EXT_PART_STORED;
+    rec.material[i] = rec.material[0];
+    rec.mapping[i] = rec.mapping[0];
+  }
+  ShowSelection();
+}
+
+void CSetObjMatDlg::SyncStates() {
+  if (!window_) return;
+  for (auto& rec : records_)
+    for (int i = 1; i < rec->part_count && i < EXT_PARTS; ++i)
+      if (rec->user[i]) SetPartState(rec.get(), i, window_->tree_state(ID_TREE, rec->user[i]));
+}
+
+void CSetObjMatDlg::StateClicked(int node) {
+  const int state = window_->tree_state(ID_TREE, node);
+  if (!state) return;
+  window_->tree_set_state(ID_TREE, node, state % 3 + 1);
+  window_->post(plat::WM_COMMAND, CMD_STATE, window_->tree_data(ID_TREE, node));
+}
+
+void CSetObjMatDlg::StateChanged(std::intptr_t data) {
+  const int r = static_cast<int>(data / kObjMatPartsPerRecord), i = static_cast<int>(data % kObjMatPartsPerRecord);
+  const int node = NodeOf(r, i);
+  if (!node) return;
+  EXT_WORK& rec = *records_[static_cast<std::size_t>(r)];
+  const int state = window_->tree_state(ID_TREE, node);
+  if (i == 0) {
+    // The object's own node shows its own material and nothing else.
+    if (state != kStateOwn) window_->tree_set_state(ID_TREE, node, kStateOwn);
+    return;
+  }
+  if (state == PartState(rec, i)) return;
+  SetPartState(&rec, i, state);
+  if (r != sel_record_ || i != sel_part_) {
+    window_->tree_select(ID_TREE, node);
+    Select(node);
+  } else if (!rec.own[i] && (rec.third[i] & EXT_PART_STORED)) {
+    rec.third[i] = rec.third[0] | EXT_PART_STORED;
+    rec.material[i] = rec.material[0];
+    rec.mapping[i] = rec.mapping[0];
+    ShowSelection();
+  }
+  Apply(0);
+}
+
+void CSetObjMatDlg::Apply(int full) {
+  if (busy_ || (!sel_list_ && !sel_data_)) return;
+  StorePages();
+  SyncStates();
+  if (full) {
+    views_changed_ = 2;
+    view_mark_all_for_redraw();
+    return;
+  }
+  views_changed_ = views_changed_ ? views_changed_ : 1;
+  view_refresh_all();
+}
+
+std::intptr_t CSetObjMatDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                                  void* context) {
+  auto* self = static_cast<CSetObjMatDlg*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      self->Init(d);
+      return 1;
+    case plat::WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const plat::NotifyHeader*>(lparam);
+      if (hdr->id == ID_TAB && hdr->code == plat::TCN_SELCHANGE) {
+        dlg_tab_show_current(d, ID_TAB, d.tab_selection(ID_TAB));
+        return 1;
+      }
+      if (hdr->id != ID_TREE) return 0;
+      if (hdr->code == plat::TVN_SELCHANGED) {
+        self->Select(reinterpret_cast<const plat::TreeViewNotify*>(lparam)->new_item);
+        return 1;
+      }
+      if (hdr->code == plat::NM_CLICK) {
+        const auto* click = reinterpret_cast<const plat::TreeClickNotify*>(lparam);
+        if (click->on_state && click->item) self->StateClicked(click->item);
+        return 1;
+      }
+      return 0;
+    }
+    case plat::WM_COMMAND: {
+      const int id = static_cast<int>(plat::lo_word(wparam));
+      if (id == CMD_STATE) {
+        self->StateChanged(lparam);
+        return 1;
+      }
+      if (plat::hi_word(wparam) != plat::BN_CLICKED) return 0;
+      if (id == plat::IDOK) {
+        self->StorePages();
+        self->SyncStates();
+        d.end(DLG_END_OK);
+        return 1;
+      }
+      if (id == plat::IDCANCEL) {
+        d.end(DLG_END_CANCEL);
+        return 1;
+      }
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+namespace {
+
+// Values: the record array, its count, the preview list, its count, the
+// preview data, the modeless flag.
+class ObjMatEntry final : public DlgEntryObject {
+ public:
+  void TakeValues(void* const* values, int count) override {
+    if (count < 6 || !values[0] || !values[1]) return;
+    const int n = *static_cast<int*>(values[1]);
+    if (n <= 0) return;
+    dialog_ = new CSetObjMatDlg(static_cast<EXT_WORK* const*>(values[0]), n, values[2],
+                                values[3] ? *static_cast<int*>(values[3]) : 0, values[4]);
+  }
+  int Run() override { return dialog_ ? dialog_->Run() : DLG_END_FAILED; }
+  void GiveBack(void* const*, int) override {}
+  int Store() override {
+    if (dialog_) dialog_->CopyBack();
+    return 1;
+  }
+  int Flag(int which) override {
+    if (which == DLG_VALUE_RESULT) return dialog_ ? 1 : 0;
+    if (which == DLG_FLAG_REDRAW) return dialog_ && dialog_->views_changed() ? 1 : 0;
+    return 0;
+  }
+  void Destroy() override { delete this; }
+
+ private:
+  ~ObjMatEntry() { delete dialog_; }
+  CSetObjMatDlg* dialog_ = nullptr;
+};
+
+}  // namespace
+
+void objmat_dialog_install() {
+  dlg_entry_seams.CSetObjMatDlg = [](int) -> DlgEntryObject* { return new ObjMatEntry(); };
+}

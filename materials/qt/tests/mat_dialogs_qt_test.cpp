@@ -1,0 +1,188 @@
+// The material dialogs and pages on Qt widgets, offscreen, answered by the
+// same script steps as headless: what they store comes out the same, a
+// double-click in the look page's tree reaches its owner, the object
+// material dialog's state images answer a click, and a picture of each as
+// it shows is compared with the expected one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/msg/tmpl_lookup.h"
+#include "core/params/mapper.h"
+#include "frame/tests/frame_test_env.h"
+#include "geom/model/o_ext.h"
+#include "materials/dialogs/objmat_dlg.h"
+#include "materials/dialogs/selectmat_page.h"
+#include "materials/dialogs/texcalc_dlg.h"
+#include "materials/dialogs/texplace_page.h"
+#include "materials/manager/manager.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
+#include "scene/undo/undo.h"
+#include "testing/build_paths.h"
+#include "testing/picture_compare.h"
+#include "testing/temp_folder.h"
+#include "ui/dialogs/dlg_entries.h"
+
+namespace {
+
+struct LookHost {
+  CSelectMatDlg page;
+  std::int32_t mask = 0, look = 0;
+  int double_clicks = 0;
+};
+
+std::intptr_t look_host_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                             void* context) {
+  auto* o = static_cast<LookHost*>(context);
+  if (message == plat::WM_INITDIALOG) {
+    o->page.SetCallbacks(nullptr,
+                         [](int ok, void* owner) {
+                           auto* self = static_cast<LookHost*>(owner);
+                           self->page.Read(&self->mask, &self->look);
+                           self->page.window()->end(ok ? 1 : 2);
+                         },
+                         [](int, void* owner) { ++static_cast<LookHost*>(owner)->double_clicks; }, nullptr, o);
+    CSelectMatDlg::proc(d, message, wparam, lparam, &o->page);
+    o->page.Show(o->mask, o->look);
+    return 1;
+  }
+  return CSelectMatDlg::proc(d, message, wparam, lparam, &o->page);
+}
+
+struct PlaceHost {
+  CTexPlaceDlg page;
+  std::int32_t mask = 0;
+  TEX_MAP record{};
+};
+
+std::intptr_t place_host_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                              void* context) {
+  auto* o = static_cast<PlaceHost*>(context);
+  if (message == plat::WM_INITDIALOG) {
+    o->page.SetCallbacks(nullptr,
+                         [](int ok, void* owner) {
+                           auto* self = static_cast<PlaceHost*>(owner);
+                           self->page.Read(&self->mask, &self->record);
+                           self->page.window()->end(ok ? 1 : 2);
+                         },
+                         o);
+    CTexPlaceDlg::proc(d, message, wparam, lparam, &o->page);
+    o->page.Show(o->mask, o->record);
+    return 1;
+  }
+  return CTexPlaceDlg::proc(d, message, wparam, lparam, &o->page);
+}
+
+class MatDialogsQt : public frame_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    rend_info_defaults();
+    mat_record_init();
+    seams_ = dlg_entry_seams;
+    mapper_registry_free();
+    mapper_register_core();
+    mapper_registry_sort();
+    MatLibCreate();
+    const float v[17] = {0.8f, 0.6f, 0.1f, 1, 0.9f, 0.7f, 0.2f, 1, 0.9f, 0.9f, 0.9f, 1, 0, 0, 0, 1, 40};
+    const std::int32_t folder = MatLibAddBuiltinFolder(0, "Std", "Стандартные");
+    gold_ = MatLibAddBuiltinMaterial(folder, "m1", "Золото", v);
+    silver_ = MatLibAddBuiltinMaterial(folder, "m2", "Серебро", v);
+    char name[] = "t";
+    char* argv[] = {name, nullptr};
+    ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+  }
+  void TearDown() override {
+    plat::qtui::ui_stop_qt();
+    MatLibDestroy();
+    mapper_registry_free();
+    dlg_entry_seams = seams_;
+    plat::tmpl_set_finder(nullptr);
+    plat::headless_ui().clear_scripts();
+    StoreTest::TearDown();
+  }
+  std::string shot(const char* name) const { return folder_.str() + "/" + name; }
+  static std::string mismatch(const std::string& written, const char* expected) {
+    return ordel_test::picture_mismatch(ordel_test::file_bytes(ordel_test::build_path(MATERIALS_QT_TEST_DATA) + expected),
+                                        ordel_test::file_bytes(written));
+  }
+  static std::string pick(const char* name) {
+    return "node 1042 " + plat::cp1251_to_utf8(std::string(txt_load(6272)) + "|Стандартные|" + name) + "\n";
+  }
+
+  DLG_ENTRY_SEAMS seams_{};
+  std::int32_t gold_ = 0, silver_ = 0;
+  const ordel_test::TempFolder folder_{"mat_dialogs_qt"};
+};
+
+// The texture calculation dialog in the program's dialog font: the mode, the
+// list and the order rows, and OK storing the ticked rows as headless.
+TEST_F(MatDialogsQt, TheTextureCalculatorShowsAndStoresItsOrder) {
+  EXT_WORK work{};
+  work.state = 0x40000;
+  work.defaults = rend_info_default();
+  work.defaults.level_count = 2;
+  work.defaults.levels[0] = 3, work.defaults.levels[1] = 1;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("texcalc.png") + "\ntick 601 2 1\npress 1\n").empty());
+  CSetTexCalcDlg dialog(&work, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(dialog.Run(), 1);
+  EXPECT_EQ(work.defaults.level_count, 3);
+  EXPECT_EQ(work.defaults.levels[2], 2);
+  EXPECT_EQ(mismatch(shot("texcalc.png"), "texcalc.png"), "");
+}
+
+// The placement page with some fields undetermined, and a typed scale carried
+// to its twin under the lock.
+TEST_F(MatDialogsQt, ThePlacementPageShowsUndeterminedFields) {
+  PlaceHost o;
+  o.mask = static_cast<std::int32_t>(TEX_MASK_ALL & ~(TEX_MASK_SMOOTH | TEX_MASK_SHIFT_V));
+  o.record = tex_map_default();
+  o.record.angle = 30;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("texplace.png") +
+                                                     "\nset 1018 2.5\nfocus 1023\nenter\n").empty());
+  EXPECT_EQ(plat::tmpl_host().run_modal(nullptr, "#3009", &place_host_proc, &o, 0), 1);
+  EXPECT_FLOAT_EQ(o.record.scale_v, 2.5f);
+  EXPECT_EQ(o.mask & TEX_MASK_SHIFT_V, 0);
+  EXPECT_EQ(mismatch(shot("texplace.png"), "texplace.png"), "");
+}
+
+// The look page: the chosen material with its colours on the sphere, and a
+// double-click on a node reaching the owner's callback.
+TEST_F(MatDialogsQt, TheLookPageShowsTheLookAndTellsADoubleClick) {
+  LookHost o;
+  o.mask = CSelectMatDlg::kHasLook;
+  o.look = gold_;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("selectmat.png") + "\n" + pick("Серебро") +
+                                                     "dblclick 1042 0\nenter\n").empty());
+  EXPECT_EQ(plat::tmpl_host().run_modal(nullptr, "#3010", &look_host_proc, &o, 0), 1);
+  EXPECT_EQ(o.double_clicks, 1);
+  EXPECT_EQ(mismatch(shot("selectmat.png"), "selectmat.png"), "");
+}
+
+// The object material dialog: its tree with the state images and the look
+// page; a click on a part's image makes it the part's own, as headless.
+TEST_F(MatDialogsQt, TheObjectMaterialDialogAnswersAsHeadless) {
+  EXT_WORK in{};
+  in.state = -1;
+  in.defaults = rend_info_default();
+  in.part_count = 4;
+  for (int i = 0; i < 4; ++i) in.third[i] = -1, in.material[i] = gold_, in.mapping[i] = tex_map_default();
+  in.list1[0] = in.list1[2] = in.list1[3] = 1;
+  in.own[0] = in.own[3] = 1;
+  in.material[3] = silver_;
+  EXT_WORK* records[] = {&in};
+  int preview = 0;
+  CSetObjMatDlg dialog(records, 1, &preview, 1, nullptr);
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("objmat.png") + "\ntreestate 1057 1\n" +
+                                                     pick("Серебро") + "enter\n").empty());
+  EXPECT_EQ(dialog.Run(), 1);
+  EXPECT_EQ(CSetObjMatDlg::PartState(dialog.record(0), 2), CSetObjMatDlg::kStateOwn);
+  EXPECT_EQ(dialog.record(0).material[2], silver_);
+  EXPECT_EQ(mismatch(shot("objmat.png"), "objmat.png"), "");
+}
+
+}  // namespace

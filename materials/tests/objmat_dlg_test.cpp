@@ -1,0 +1,235 @@
+// The object material dialog headless on records made by hand (the tree of
+// parts and its state images, the pages storing into the selected part,
+// Cancel), and the material command's path from the selection through the
+// dialog to the objects' parts, with undo.
+#include "materials/dialogs/objmat_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "commands/materials/mat_commands.h"
+#include "core/msg/lang_text.h"
+#include "core/msg/tmpl_lookup.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_types.h"
+#include "macro/tests/macro_scene_env.h"
+#include "materials/manager/manager.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
+#include "scene/undo/undo.h"
+#include "ui/dialogs/dlg_entries.h"
+
+namespace {
+namespace objmat_cases {
+
+class ObjMatTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    rend_info_defaults();
+    mat_record_init();
+    seams_ = dlg_entry_seams;
+    objmat_dialog_install();
+    int count = 0;
+    const UNDO_KIND_ROW* rows = undo_core_kinds(&count);
+    for (int i = 0; i < count; ++i) undo_kind_add(rows[i].code, rows[i].size, rows[i].redraw_flags, rows[i].handler);
+    MatLibCreate();
+    const float v[17] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.5f, 1, 1, 1, 0, 0, 0, 1};
+    const std::int32_t folder = MatLibAddBuiltinFolder(0, "Std", "Стандартные");
+    gold_ = MatLibAddBuiltinMaterial(folder, "m1", "Золото", v);
+    silver_ = MatLibAddBuiltinMaterial(folder, "m2", "Серебро", v);
+    ASSERT_GT(gold_, 0);
+    ASSERT_GT(silver_, 0);
+  }
+  void TearDown() override {
+    MatLibDestroy();
+    undo_free_history();  // its saved materials go while their kind is known
+    undo_kinds_clear();
+    dlg_entry_seams = seams_;
+    plat::tmpl_set_finder(nullptr);
+    MacroSceneTest::TearDown();
+  }
+  // The look page's step choosing a built-in material by its shown name.
+  static std::string pick(const char* name) {
+    return "node 1042 " + plat::cp1251_to_utf8(std::string(txt_load(6272)) + "|Стандартные|" + name) + "\n";
+  }
+  // An object with parts 0 to 5: 2 and 3 present, 2 following the object
+  // (state 1), 3 with its own silver (state 2); 5 absent but own.
+  EXT_WORK sample() const {
+    EXT_WORK r{};
+    r.state = -1;
+    r.defaults = rend_info_default();
+    r.part_count = 6;
+    for (int i = 0; i < 6; ++i) {
+      r.third[i] = -1;
+      r.material[i] = silver_;
+      r.mapping[i] = tex_map_default();
+    }
+    r.list1[0] = r.list1[2] = r.list1[3] = 1;
+    r.own[0] = r.own[3] = r.own[5] = 1;
+    r.material[0] = gold_;
+    r.material[2] = 0;
+    return r;
+  }
+  // The dialog on one record; its end code.
+  int run(CSetObjMatDlg& dialog, const std::string& steps) {
+    EXPECT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + steps).empty()) << steps;
+    return dialog.Run();
+  }
+
+  DLG_ENTRY_SEAMS seams_{};
+  std::int32_t gold_ = 0, silver_ = 0;
+  int preview_ = 0;  // a preview target for the dialogs
+};
+
+// The tree holds the object and its present parts; a part that follows the
+// object shows (and so takes) the object's look when selected; the object's
+// own node cannot leave its state, and then nothing is applied.
+TEST_F(ObjMatTest, TheTreeShowsPresentPartsAndTheObjectNodeKeepsItsState) {
+  EXT_WORK in = sample();
+  EXT_WORK* records[] = {&in};
+  {
+    CSetObjMatDlg d(records, 1, &preview_, 1, nullptr);
+    EXPECT_EQ(run(d, "treestate 1057 0\nenter\n"), DLG_END_OK);
+    const EXT_WORK& r = d.record(0);
+    EXPECT_NE(r.user[0], 0);
+    EXPECT_NE(r.user[2], 0);
+    EXPECT_NE(r.user[3], 0);
+    EXPECT_EQ(r.user[1], 0);  // absent: no node
+    EXPECT_EQ(r.user[5], 0);
+    EXPECT_EQ(CSetObjMatDlg::PartState(r, 0), CSetObjMatDlg::kStateOwn);
+    EXPECT_EQ(d.views_changed(), 0);  // the object's node put back, nothing applied
+    EXPECT_EQ(r.material[5], silver_);  // an absent part keeps its values
+    EXPECT_EQ(r.own[5], 1);
+  }
+  {
+    CSetObjMatDlg d(records, 1, &preview_, 1, nullptr);
+    EXPECT_EQ(run(d, "select 1057 1\nenter\n"), DLG_END_OK);
+    const EXT_WORK& r = d.record(0);
+    EXPECT_EQ(r.material[2], gold_);  // the object's look, stored into the part
+    EXPECT_EQ(CSetObjMatDlg::PartState(r, 2), CSetObjMatDlg::kStateFollows);
+    EXPECT_EQ(r.material[3], silver_);
+  }
+  EXPECT_EQ(ObjMatPartName(in, 1, 0, 2), "2. " + std::string(txt_load(32452)));
+  EXPECT_EQ(ObjMatPartName(in, 1, 1, 0), "0. ");
+  EXPECT_EQ(ObjMatPartName(in, 0, 0, 20), "20");
+}
+
+// A click on a part's state image walks 1 -> 2 -> 3 and selects the part;
+// its look is then the page's. Cancel leaves the caller's record as it was.
+TEST_F(ObjMatTest, StateClicksAndTheLookPageChangeTheSelectedPart) {
+  struct Case {
+    std::string steps;
+    int state;
+    bool silver_on_2;
+  } cases[] = {
+      {"treestate 1057 1\n" + pick("Серебро") + "enter\n", CSetObjMatDlg::kStateOwn, true},
+      {"treestate 1057 1\ntreestate 1057 1\nenter\n", CSetObjMatDlg::kStateNone, false},
+      {"select 1057 1\nkey 1057 Space\nenter\n", CSetObjMatDlg::kStateOwn, false},
+  };
+  for (const Case& c : cases) {
+    EXT_WORK in = sample();
+    EXT_WORK* records[] = {&in};
+    CSetObjMatDlg d(records, 1, &preview_, 1, nullptr);
+    EXPECT_EQ(run(d, c.steps), DLG_END_OK) << c.steps;
+    const EXT_WORK& r = d.record(0);
+    EXPECT_EQ(CSetObjMatDlg::PartState(r, 2), c.state) << c.steps;
+    if (c.silver_on_2) { EXPECT_EQ(r.material[2], silver_) << c.steps; }
+    EXPECT_EQ(d.views_changed(), 1) << c.steps;
+  }
+
+  // Through the entry function: Cancel after changes leaves the caller's
+  // record byte for byte; OK copies the look over it.
+  EXT_WORK in = sample();
+  const EXT_WORK before = in;
+  EXT_WORK* records[] = {&in};
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ntreestate 1057 1\n" + pick("Серебро") + "esc\n").empty());
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, &preview_, 1, nullptr), 0);
+  EXPECT_EQ(std::memcmp(&in, &before, sizeof in), 0);
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick("Серебро") + "enter\n").empty());
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, &preview_, 1, nullptr), 1);
+  EXPECT_EQ(in.material[0], silver_);
+  EXPECT_EQ(in.user[0], 0);  // the dialog's tree handles stay the dialog's
+}
+
+// The render page: a degree typed sets 0x400 with the value / 100, clamped;
+// "by default" clears the kind; a record without a bit shows and keeps it unset.
+TEST_F(ObjMatTest, TheRenderPageStoresTheHeaderWithItsBits) {
+  struct Case {
+    std::uint32_t state_in;
+    std::string steps;
+    std::uint32_t set, clear;
+    float transparency;
+  } cases[] = {
+      {~0u, "select 1044 2\nset 1033 40\nfocus 1040\nenter\n", REND_MASK_TRANSPARENCY, 0, 0.4f},
+      {~0u, "select 1044 2\nset 1033 140\nfocus 1040\nenter\n", REND_MASK_TRANSPARENCY, 0, 1.0f},
+      {~0u, "select 1044 2\nselect 1040 0\nenter\n", 0, REND_MASK_SELECTOR12, 0},
+      {~0u, "select 1044 2\nselect 1040 2\nenter\n", REND_MASK_SELECTOR12, 0, 0},
+      {~REND_MASK_TRANSPARENCY & ~REND_MASK_SWITCH17, "enter\n", 0, REND_MASK_TRANSPARENCY | REND_MASK_SWITCH17, 0},
+      {~REND_MASK_SWITCH17, "select 1044 2\ncheck 1049 1\nenter\n", REND_MASK_SWITCH17, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXT_WORK in = sample();
+    in.state = static_cast<std::int32_t>(c.state_in);
+    in.defaults.selector12 = 0;
+    EXT_WORK* records[] = {&in};
+    CSetObjMatDlg d(records, 1, &preview_, 1, nullptr);
+    EXPECT_EQ(run(d, c.steps), DLG_END_OK) << c.steps;
+    const auto state = static_cast<std::uint32_t>(d.record(0).state);
+    EXPECT_EQ(state & c.set, c.set) << c.steps;
+    EXPECT_EQ(state & c.clear, 0u) << c.steps;
+    if (c.set & REND_MASK_TRANSPARENCY) { EXPECT_FLOAT_EQ(d.record(0).defaults.transparency, c.transparency) << c.steps; }
+    if (c.set & REND_MASK_SELECTOR12) { EXPECT_EQ(d.record(0).defaults.selector12, 1) << c.steps; }
+    if (c.set & REND_MASK_SWITCH17) { EXPECT_EQ(d.record(0).defaults.switch17, 1) << c.steps; }
+  }
+}
+
+// The command's keyword 17721: the selection's material data through the
+// dialog onto the objects in one undo step 34, which undo and redo replay.
+TEST_F(ObjMatTest, TheMappingKeywordGivesTheSelectedObjectsALookWithUndo) {
+  // Closed outlines: what the command lets be picked.
+  const auto shape = [] {
+    ENT_HEADER* e = obj_alloc(OT_POLYLINE);
+    ent_data_as<CONTOUR>(e)->flags |= CNT_CLOSED;
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
+    return e;
+  };
+  ENT_HEADER* a = shape();
+  ENT_HEADER* b = shape();
+  ext_list2_put(b, silver_, 0);
+  const auto look = [](const ENT_HEADER* e) {
+    const std::int32_t* v = ext_list_value(e, 0);
+    return v ? *v : 0;
+  };
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick("Золото") + "enter\n").empty());
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17721), 3);
+  }
+  EXPECT_EQ(look(a), gold_);
+  EXPECT_EQ(look(b), silver_);  // the second object's node was never shown
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 34);
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  ASSERT_TRUE(undo_steps_back(1));
+  EXPECT_EQ(look(a), 0);
+  EXPECT_EQ(look(b), silver_);
+  ASSERT_TRUE(undo_steps_forward(1));
+  EXPECT_EQ(look(a), gold_);
+
+  // Cancelled: nothing changes and no step is kept.
+  const int steps = undo_count();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick("Серебро") + "esc\n").empty());
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17721), 0);
+  }
+  EXPECT_EQ(look(a), gold_);
+  EXPECT_EQ(undo_count(), steps);
+}
+
+}  // namespace objmat_cases
+}  // namespace
