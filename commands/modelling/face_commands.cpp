@@ -12,6 +12,7 @@
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/import/body_offset.h"
+#include "geom/kernel/lines.h"
 #include "geom/model/body_check.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
