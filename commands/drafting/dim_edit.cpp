@@ -28,6 +28,7 @@
 #include "scene/drafting/drafting.h"
 #include "scene/undo/undo.h"
 #include "ui/drafting/dim_place.h"
+#include "ui/styles/dim_style_dialog.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
@@ -461,4 +462,7 @@ int dimedit_run(ENT_HEADER* dimension) {
 
 int cmd_dimedit() { return dimedit_run(nullptr); }
 
-void dimedit_set_handlers() { cmd_set_handler(kEditCommand, &cmd_dimedit); }
+void dimedit_set_handlers() {
+  cmd_set_handler(kEditCommand, &cmd_dimedit);
+  dimedit_seams.graphic_style_dialog = &dim_graphic_style_dialog;
+}

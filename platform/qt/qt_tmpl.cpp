@@ -89,6 +89,7 @@ struct Ctl {
   TmplProc hook = nullptr;
   void* hook_context = nullptr;
   std::vector<int> heights;           // owner-drawn items, as measured
+  std::vector<int> widths;
   std::vector<std::intptr_t> data;    // the items' data
   int pos = 0;                        // an up-down's position the procedure last saw
   std::shared_ptr<ToolbarCtl> toolbar;  // a toolbar's buttons; its widget paints them
@@ -685,6 +686,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (auto* combo = qobject_cast<QComboBox*>(c->widget)) combo->clear();
     else if (auto* list = qobject_cast<QListWidget*>(c->widget)) list->clear();
     c->heights.clear();
+    c->widths.clear();
     c->data.clear();
   }
   int list_add(int id, const char* text) override { return list_insert(id, -1, text); }
@@ -706,10 +708,12 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     }
     c->data.insert(c->data.begin() + index, 0);
     c->heights.insert(c->heights.begin() + index, TMPL_ITEM_HEIGHT);
+    c->widths.insert(c->widths.begin() + index, 0);
     if (const unsigned type = tmpl_owner_drawn(c->def)) {
       MeasureItem m{type, id, index, c->widget->width(), TMPL_ITEM_HEIGHT, 0};
       owner_draw(*c, WM_MEASUREITEM, reinterpret_cast<std::intptr_t>(&m));
       c->heights[std::size_t(index)] = std::max(1, m.item_height);
+      c->widths[std::size_t(index)] = std::max(1, m.item_width);
     }
     return index;
   }
@@ -721,6 +725,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     else if (auto* list = qobject_cast<QListWidget*>(c->widget)) delete list->takeItem(index);
     c->data.erase(c->data.begin() + index);
     c->heights.erase(c->heights.begin() + index);
+    c->widths.erase(c->widths.begin() + index);
   }
   int list_count(int id) override {
     Ctl* c = find(id);
@@ -1148,6 +1153,12 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     Ctl* c = find(id);
     return c && index >= 0 && index < int(c->heights.size()) ? c->heights[std::size_t(index)] : TMPL_ITEM_HEIGHT;
   }
+  // A column's width in a list of columns; 0 elsewhere (the list's own width).
+  int item_width(int id, int index) {
+    Ctl* c = find(id);
+    return c && tmpl_multi_column(c->def) && index >= 0 && index < int(c->widths.size()) ? c->widths[std::size_t(index)]
+                                                                                         : 0;
+  }
   void draw_item(int id, int index, QPainter& painter, const QRect& where, unsigned state) {
     Ctl* c = find(id);
     if (!c || index < 0 || where.isEmpty()) return;
@@ -1396,6 +1407,13 @@ class QtTmplDialog final : public QObject, public TmplDialog {
         if (Ctl* c = find(id)) note(tmpl_dblclick_notification(c->def));
       });
       if (tmpl_owner_drawn(def)) list->setItemDelegate(new OwnerDrawDelegate(*this, id, list));
+      if (tmpl_multi_column(def)) {
+        list->setFlow(QListView::TopToBottom);
+        list->setWrapping(true);
+        list->setUniformItemSizes(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      }
     } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
       QObject::connect(spin, &QSpinBox::valueChanged, this, [this, id, spin](int value) {
         Ctl* c = find(id);
@@ -1686,7 +1704,8 @@ class QtTmplDialog final : public QObject, public TmplDialog {
 };
 
 QSize OwnerDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  return {option.rect.width(), dialog_.item_height(id_, index.row())};
+  const int column = dialog_.item_width(id_, index.row());
+  return {column > 0 ? column : option.rect.width(), dialog_.item_height(id_, index.row())};
 }
 
 void OwnerDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

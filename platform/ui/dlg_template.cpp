@@ -164,6 +164,10 @@ bool tmpl_multi_select(const TmplControl& c) {
   return c.cls == TmplClass::ListBox && (c.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL));
 }
 
+bool tmpl_multi_column(const TmplControl& c) {
+  return c.cls == TmplClass::ListBox && (c.style & LBS_MULTICOLUMN);
+}
+
 unsigned tmpl_owner_drawn(const TmplControl& c) {
   if (c.cls == TmplClass::ComboBox && (c.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return ODT_COMBOBOX;
   if (c.cls == TmplClass::ListBox && (c.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) return ODT_LISTBOX;

@@ -85,7 +85,7 @@ enum : unsigned {
   CBS_OWNERDRAWVARIABLE = 0x20, CBS_SORT = 0x100,
   // List box.
   LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20,
-  LBS_EXTENDEDSEL = 0x800,
+  LBS_MULTICOLUMN = 0x200, LBS_EXTENDEDSEL = 0x800,
   // Scroll bar.
   SBS_VERT = 0x1,
   // Any window.
@@ -214,6 +214,10 @@ bool tmpl_is_push_button(const TmplControl& c);
 bool tmpl_multi_select(const TmplControl& c);
 // The owner-drawn type (ODT_*) of a control whose items the procedure draws; 0 none.
 unsigned tmpl_owner_drawn(const TmplControl& c);
+// A list box of columns (LBS_MULTICOLUMN): items fill a column from the top
+// down, then the next one to the right, and the list scrolls sideways. An
+// owner-drawn one's columns are as wide as WM_MEASUREITEM makes an item.
+bool tmpl_multi_column(const TmplControl& c);
 // The items' height a host offers WM_MEASUREITEM.
 constexpr int TMPL_ITEM_HEIGHT = 16;
 

@@ -28,6 +28,7 @@ struct Item {
   std::string text;
   std::intptr_t data = 0;
   int height = TMPL_ITEM_HEIGHT;
+  int width = 0;   // an owner-drawn item's, as measured
   int image = -1;  // a tab's picture
   bool chosen = false;  // a row of a list of several chosen rows
   bool checked = false; // a list view row's box
@@ -335,6 +336,7 @@ class HeadlessTmplDialog final : public TmplDialog {
       MeasureItem m{type, id, index, c->def.rect.right - c->def.rect.left, TMPL_ITEM_HEIGHT, 0};
       owner_draw(*c, WM_MEASUREITEM, reinterpret_cast<std::intptr_t>(&m));
       c->items[std::size_t(index)].height = std::max(1, m.item_height);
+      c->items[std::size_t(index)].width = std::max(1, m.item_width);
     }
     return index;
   }
@@ -1099,10 +1101,18 @@ class HeadlessTmplDialog final : public TmplDialog {
         if (c.selection >= 0) draw_item(c, c.selection, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, ODS_COMBOBOXEDIT);
         continue;
       }
+      const auto state_of = [&c](int i) {
+        return (tmpl_multi_select(c.def) ? c.items[std::size_t(i)].chosen : i == c.selection) ? unsigned(ODS_SELECTED)
+                                                                                                : 0u;
+      };
+      if (tmpl_multi_column(c.def)) {
+        paint_columns(c, state_of);
+        continue;
+      }
       int y = r.top + 1;
       for (int i = 0; i < int(c.items.size()) && y < r.bottom - 1; ++i) {
         const int h = c.items[std::size_t(i)].height;
-        draw_item(c, i, {r.left + 1, y, r.right - 1, std::min(y + h, r.bottom - 1)}, (tmpl_multi_select(c.def) ? c.items[std::size_t(i)].chosen : i == c.selection) ? unsigned(ODS_SELECTED) : 0u);
+        draw_item(c, i, {r.left + 1, y, r.right - 1, std::min(y + h, r.bottom - 1)}, state_of(i));
         y += h;
       }
     }
@@ -1153,6 +1163,20 @@ class HeadlessTmplDialog final : public TmplDialog {
     std::vector<std::uint32_t> pixels;
     own.read_pixels(pixels);
     surface_->draw_image(pixels.data(), w, h, r, -1);
+  }
+  // Columns of the first item's size from the left, as many as the list
+  // shows whole or in part (the list is not scrolled headless).
+  template <class StateOf>
+  void paint_columns(Control& c, const StateOf& state_of) {
+    if (c.items.empty()) return;
+    const UiRect& r = c.def.rect;
+    const int w = c.items.front().width, h = c.items.front().height;
+    const int rows = std::max(1, (r.bottom - r.top - 2) / h);
+    for (int i = 0; i < int(c.items.size()); ++i) {
+      const int x = r.left + 1 + (i / rows) * w, y = r.top + 1 + (i % rows) * h;
+      if (x >= r.right - 1) break;
+      draw_item(c, i, {x, y, std::min(x + w, r.right - 1), std::min(y + h, r.bottom - 1)}, state_of(i));
+    }
   }
   void draw_item(Control& c, int index, const UiRect& r, unsigned state) {
     const Item& it = c.items[std::size_t(index)];

@@ -120,6 +120,17 @@ bool HeadlessUi::choose_open_file(WindowHandle owner, const char* title, const c
 bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
   const ModalScope modal(&ui() == this);
   FileAnswer answer{{}, 0};
+  while (!file_answers_.empty() && file_answers_.front().press) {
+    const std::string shown = std::move(file_answers_.front().path);
+    file_answers_.pop_front();
+    if (dialog.save || !dialog.info_button) {
+      journal(dialog.title + ": no button to press");
+      continue;
+    }
+    if (dialog.preview) dialog.preview(nullptr, nullptr, nullptr, shown.c_str(), dialog.preview_context);
+    journal(dialog.title + ": " + shown + " -> " + dialog.info_text);
+    dialog.info_button(dialog.info_context);
+  }
   if (!file_answers_.empty()) {
     answer = std::move(file_answers_.front());
     file_answers_.pop_front();

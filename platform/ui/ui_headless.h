@@ -245,6 +245,10 @@ class HeadlessUi final : public UiBackend {
   void push_file_choice(std::string path, int filter_index) {
     file_answers_.push_back({std::move(path), filter_index});
   }
+  // A step of the next file dialog before its answer: the file previewed and
+  // the dialog's extra button pressed (nothing when it has none); the dialog
+  // stays for the next answer.
+  void push_file_press(std::string path) { file_answers_.push_back({std::move(path), 0, true}); }
   void clear_file_choices() { file_answers_.clear(); }
 
   // Answers for the next button boxes: a button's index, BOX_NOT_SHOWN for
@@ -356,6 +360,7 @@ class HeadlessUi final : public UiBackend {
   struct FileAnswer {
     std::string path;
     int filter_index;
+    bool press = false;
   };
   std::deque<FileAnswer> file_answers_;
   std::deque<int> button_answers_;

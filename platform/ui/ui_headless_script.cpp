@@ -145,6 +145,12 @@ Read read_prompt_answer(HeadlessUi& ui, std::string_view kind, std::string_view 
     return taken_if(ok);
   }
   if (kind == "file") {
+    std::string_view shown = rest;
+    if (take_word(shown) == "press") {
+      if (shown.empty()) return Read::refused;
+      ui.push_file_press(utf8_to_cp1251(shown));
+      return Read::taken;
+    }
     bool ok = true;
     int index = 0;
     if (!rest.empty() && rest.front() == '#') {

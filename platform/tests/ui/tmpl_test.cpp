@@ -317,4 +317,64 @@ TEST(TmplScriptTest, DialogStepsOfTemplatesAreRead) {
   EXPECT_TRUE(ui.take_dialog_steps().empty());
 }
 
+// A list of columns (300): items of 30 by 20 pixels, three to a column in a
+// list 62 pixels high, drawn from the top down and then to the right; the
+// last column shown is cut at the list's edge and what lies beyond is not drawn.
+constexpr const char* kColumnsForm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Cols</class>
+ <widget class="QDialog" name="Cols">
+  <property name="geometry"><rect><x>0</x><y>0</y><width>200</width><height>100</height></rect></property>
+  <widget class="QListWidget" name="cols">
+   <property name="geometry"><rect><x>10</x><y>10</y><width>75</width><height>62</height></rect></property>
+   <property name="ctlId" stdset="0"><number>300</number></property>
+   <property name="winStyle" stdset="0"><string>0x50910211</string></property>
+  </widget>
+ </widget>
+</ui>
+)";
+
+struct Columns {
+  std::map<int, UiRect> drawn;
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t, std::intptr_t l, void* context) {
+    auto& self = *static_cast<Columns*>(context);
+    switch (m) {
+      case WM_INITDIALOG:
+        for (int i = 0; i < 10; ++i) d.list_add(300, std::to_string(i).c_str());
+        d.post(WM_USER, 0, 0);
+        return 1;
+      case WM_MEASUREITEM: {
+        auto* mi = reinterpret_cast<MeasureItem*>(l);
+        mi->item_width = 30, mi->item_height = 20;
+        return 1;
+      }
+      case WM_DRAWITEM: {
+        const auto* di = reinterpret_cast<const DrawItem*>(l);
+        self.drawn[di->item_id] = di->rect;
+        return 1;
+      }
+      case WM_USER:
+        d.invalidate();
+        d.end(1);
+        return 1;
+      default: return 0;
+    }
+  }
+};
+
+TEST_F(TmplTest, AListOfColumnsFillsAColumnBeforeTheNext) {
+  forms()["Cols"] = kColumnsForm;
+  Columns c;
+  ASSERT_EQ(tmpl_host().run_modal(nullptr, "Cols", Columns::proc, &c, 0), 1);
+  ASSERT_EQ(c.drawn.size(), 9u);
+  const auto same = [](const UiRect& a, const UiRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  EXPECT_TRUE(same(c.drawn[0], UiRect{11, 11, 41, 31}));
+  EXPECT_TRUE(same(c.drawn[2], UiRect{11, 51, 41, 71}));
+  EXPECT_TRUE(same(c.drawn[4], UiRect{41, 31, 71, 51}));
+  EXPECT_TRUE(same(c.drawn[7], UiRect{71, 31, 84, 51}));
+  EXPECT_EQ(c.drawn.count(9), 0u);
+}
+
 }  // namespace

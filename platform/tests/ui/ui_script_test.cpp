@@ -320,6 +320,31 @@ TEST(UiAnswerFile, TheEnvironmentNamesTheFileReadAtStart) {
   std::remove(path.c_str());
 }
 
+// "file press" previews a file in the next open dialog and presses its extra
+// button, then the dialog takes the next file line; a dialog without the
+// button (a save dialog here) only says so.
+TEST_F(UiAnswerScript, FilePressPreviewsAndPressesTheOpenDialogsButtonFirst) {
+  const std::vector<int> refused =
+      ui.load_answer_script("file press /w/Шрифт.shx\nfile /w/a.shx\nfile press\nfile press /w/b.shx\nfile /w/c\n");
+  EXPECT_EQ(refused, (std::vector<int>{3}));
+  static std::vector<std::string> seen;
+  seen.clear();
+  UiFileDialog open;
+  open.info_text = "look";
+  open.info_button = [](void*) { seen.push_back("pressed"); };
+  open.preview = [](WindowHandle pane, WindowHandle, WindowHandle, const char* path, void*) {
+    seen.push_back(pane ? "pane?" : path);
+  };
+  ASSERT_TRUE(ui.choose_file(nullptr, open));
+  EXPECT_EQ(open.path, "/w/a.shx");
+  EXPECT_EQ(seen, (std::vector<std::string>{utf8_to_cp1251("/w/Шрифт.shx"), "pressed"}));
+  UiFileDialog save = open;
+  save.save = true;
+  ASSERT_TRUE(ui.choose_file(nullptr, save));
+  EXPECT_EQ(save.path, "/w/c");
+  EXPECT_EQ(seen.size(), 2u);
+}
+
 }  // namespace
 
 namespace {
