@@ -10,7 +10,7 @@ struct ENT_HEADER;
 
 // The undo kind of a note's whole data, which the edit of a note inside a
 // group saves (the group keeps the note in its list).
-constexpr std::int32_t NOTE_UNDO_KIND = 24;
+constexpr std::int32_t NOTE_UNDO_KIND = 26;  // 24 is the switches' kind
 
 // The text dialog, owned above the commands: 3 with the edited text, 2 when
 // cancelled. Empty: "not available" and the note keeps its text.

@@ -920,3 +920,11 @@ TEST_F(DimCommandsTest, DimCreateMakesAnglesThroughTheCommandsBuilder) {
 }
 
 }  // namespace dim_commands_test
+
+// A second registration under the same code replaces the first handler, so
+// the note's kind must not be one of the core's.
+TEST(NoteUndoKind, IsNoneOfTheCoreKinds) {
+  int n = 0;
+  const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+  for (int i = 0; i < n; ++i) EXPECT_NE(rows[i].code, NOTE_UNDO_KIND);
+}

@@ -140,6 +140,7 @@ int undo_swap_switches(std::int32_t code, ENT_HEADER* object, void* out, const v
 // saved as a heap copy of their unpacked form, swapped by pointer; the
 // release notice frees the copy.
 constexpr std::int32_t UNDO_KIND_MATERIALS = 25;
+// 26: a Note's whole data (commands/drafting/note_commands.h).
 int undo_swap_materials(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 
 // ---- The step --------------------------------------------------------------
