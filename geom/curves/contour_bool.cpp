@@ -227,10 +227,11 @@ int ring_crossings_odd(const D_POINT* q, std::int32_t count, const At& at, doubl
   return crossings & 1;
 }
 
-// Inside any loop of the contour by the ray rule: odd crossings over all loops.
-// The loops are read in place, closed by their first point where they end elsewhere.
-int contour_point_inside(const D_POINT* q, const CONTOUR* c, double tol) {
-  int inside = 0;
+// Each loop of the contour with more than two points, read in place: f(ring,
+// count, n) where n is count + 1 when the loop ends away from its first point
+// (it is closed by that point).
+template <class F>
+void contour_loops_closed(const CONTOUR* c, const F& f) {
   std::int32_t i = 0;
   while (i < c->point_count) {
     std::int32_t end = i;
@@ -239,15 +240,22 @@ int contour_point_inside(const D_POINT* q, const CONTOUR* c, double tol) {
     if (count > 2) {
       const CNT_PT* ring = c->points + i;
       const D_POINT front = {ring[0].x, ring[0].y, 0}, back = {ring[count - 1].x, ring[count - 1].y, 0};
-      const std::int32_t closing = pt2_equal_tol(&front, &back, 0) ? 0 : 1;
-      const auto at = [ring, count](std::int32_t k) {
-        const CNT_PT& p = ring[k < count ? k : 0];
-        return D_POINT{p.x, p.y, 0};
-      };
-      inside ^= ring_crossings_odd(q, count + closing, at, tol);
+      f(ring, count, count + (pt2_equal_tol(&front, &back, 0) ? 0 : 1));
     }
     i = end + 1;
   }
+}
+
+// Inside any loop of the contour by the ray rule: odd crossings over all loops.
+int contour_point_inside(const D_POINT* q, const CONTOUR* c, double tol) {
+  int inside = 0;
+  contour_loops_closed(c, [&](const CNT_PT* ring, std::int32_t count, std::int32_t n) {
+    const auto at = [ring, count](std::int32_t k) {
+      const CNT_PT& p = ring[k < count ? k : 0];
+      return D_POINT{p.x, p.y, 0};
+    };
+    inside ^= ring_crossings_odd(q, n, at, tol);
+  });
   return inside;
 }
 
@@ -258,23 +266,13 @@ class EdgeBands {
  public:
   EdgeBands(const CONTOUR* c, double tol) : tol_(tol) {
     edges_.reserve(static_cast<std::size_t>(std::max(c->point_count, 0)) + static_cast<std::size_t>(std::max(c->contour_count, 0)));
-    std::int32_t i = 0;
-    while (i < c->point_count) {
-      std::int32_t end = i;
-      while (end < c->point_count - 1 && !(c->points[end].flags & CNT_PT_LAST)) ++end;
-      const std::int32_t count = end - i + 1;
-      if (count > 2) {
-        const CNT_PT* ring = c->points + i;
-        const D_POINT front = {ring[0].x, ring[0].y, 0}, back = {ring[count - 1].x, ring[count - 1].y, 0};
-        const std::int32_t n = count + (pt2_equal_tol(&front, &back, 0) ? 0 : 1);
-        for (std::int32_t k = 0; k + 1 < n; ++k) {
-          const CNT_PT& a = ring[k];
-          const CNT_PT& b = ring[k + 1 < count ? k + 1 : 0];
-          edges_.push_back({{a.x, a.y, 0}, {b.x, b.y, 0}});
-        }
+    contour_loops_closed(c, [this](const CNT_PT* ring, std::int32_t count, std::int32_t n) {
+      for (std::int32_t k = 0; k + 1 < n; ++k) {
+        const CNT_PT& a = ring[k];
+        const CNT_PT& b = ring[k + 1 < count ? k + 1 : 0];
+        edges_.push_back({{a.x, a.y, 0}, {b.x, b.y, 0}});
       }
-      i = end + 1;
-    }
+    });
     if (edges_.empty()) return;
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (const Edge& e : edges_) {
