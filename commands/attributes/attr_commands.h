@@ -41,6 +41,18 @@ int attr_tree_item_chosen(std::uint32_t item_flags);
 // The object's set without the definition; nothing for an object without a set.
 void obj_attr_remove(ENT_HEADER* object, std::int32_t definition);
 
+// The scene objects tree as the target dialogue opens it. The tree belongs to
+// the objects tree dialog's unit, which fills this when it is there.
+struct ATTR_TREE_SEAMS {
+  // The tree over one object and its parts (object given) or over the
+  // scene's objects (null), titled. With an item command the user works on
+  // the items there and nothing is chosen. 3 with *chosen the object of the
+  // chosen item; else the dialog's result. Empty: the dialogue says 33100.
+  int (*attr_objects_tree)(ENT_HEADER* object, const char* title, AttrTreeHandler item_command,
+                           ENT_HEADER** chosen);
+};
+extern ATTR_TREE_SEAMS attr_tree_seams;
+
 // The selection mode of the target dialogue: 0 pick, 1 pick group members,
 // 2 the objects tree.
 extern int attr_select_mode;

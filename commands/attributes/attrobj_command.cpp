@@ -7,6 +7,7 @@
 #include "commands/attributes/attr_commands.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_seams.h"
@@ -26,6 +27,7 @@
 #include "ui/select/sel_prompt.h"
 
 int attr_select_mode = 0;
+ATTR_TREE_SEAMS attr_tree_seams{};
 
 namespace attrobj_cmd {
 
@@ -41,11 +43,26 @@ enum : int {
   kPromptAssignList = 16162, kPromptValues = 16163, kPromptBlock = 16164, kPromptTarget = 16165,
   kPromptSource = 16166, kPromptEditTarget = 16167, kPromptRemoveTarget = 16168, kPromptRemoveList = 16169,
   kPromptPickMany = 16171, kPromptConfirm = 16172, kPromptRemovePick = 16176, kPromptRemoveConfirm = 16177,
-  kTitleValues = 5323,
+  kTitleValues = 5323, kTreeTexts = 15919, kMsgNoTree = 33100,
 };
 constexpr std::uint32_t kKeywordFlags = 1024;
 
 bool tree_busy = false;
+
+// The objects tree over one object or the scene (field n of 15919 its
+// title). 3 with *chosen; 2 after the item command's tree; without the tree
+// its message and 2.
+int open_tree(ENT_HEADER* object, int title_field, AttrTreeHandler item_command, ENT_HEADER** chosen) {
+  *chosen = nullptr;
+  if (!attr_tree_seams.attr_objects_tree) {
+    msg_show(kMsgNoTree, nullptr, 0);
+    return 2;
+  }
+  const std::string title = txt_res_field(kTreeTexts, title_field);
+  const int r = attr_tree_seams.attr_objects_tree(object, title.c_str(), item_command, chosen);
+  if (item_command) return 2;
+  return r == 3 && *chosen ? 3 : r == 3 ? 2 : r;
+}
 
 std::int32_t target_set(const ATTR_TARGET& t) {
   if (t.object) return obj_attr_set_id(t.object);
@@ -282,12 +299,20 @@ int attr_target_choose(int prompt, int pick_prompt, int allow_exit, ATTR_TARGET*
     sel_reset_request();
     // Mode 1 takes the member hit, not its group.
     if (mode == 1) sel_req.root_finder = [](ENT_HEADER* e) { return e; };
+    // In tree mode the pick names the object whose tree to open.
+    const std::string shown = mode == 2 ? std::string(txt_res_field(kTreeTexts, 0)) : std::string(txt_load(prompt));
     mac_block_counter(1);
-    int r = inp_pick_object(1, txt_load(prompt), options.data(), options.data(), 0, 0, nullptr, &type, &object,
-                            &picked);
+    int r = inp_pick_object(1, shown.c_str(), options.data(), options.data(), 0, 0, nullptr, &type, &object, &picked);
     mac_block_counter(0);
     ATTR_TARGET t;
-    if (r == 3 && object) {
+    if (r == 3 && object && mode == 2) {
+      const int tree = open_tree(object, 1, nullptr, &t.object);
+      if (tree == 0) return 0;
+      if (tree != 3) {
+        if (cmd_check_break()) return 0;
+        continue;
+      }
+    } else if (r == 3 && object) {
       t.object = object;
     } else if (r == REQ_KEYWORD) {
       const std::int32_t k = inp_answer.chosen_id;
@@ -297,8 +322,11 @@ int attr_target_choose(int prompt, int pick_prompt, int allow_exit, ATTR_TARGET*
         continue;
       }
       if (k == kAllAtOnce || k == kOneByOne) {
-        // The objects tree is not there to work in: mode 2 ends here.
-        if (mode == 2) return 2;
+        // In tree mode the user works on the tree's items with the handler there.
+        if (mode == 2) {
+          ENT_HEADER* none = nullptr;
+          return open_tree(nullptr, 5, tree_handler, &none);
+        }
         sel_reset_request();
         if (sel_select_objects(0, nullptr, nullptr, txt_load(pick_prompt), 1) != 3) return 2;
         *kind_out = k;
@@ -315,6 +343,13 @@ int attr_target_choose(int prompt, int pick_prompt, int allow_exit, ATTR_TARGET*
         t.block = index;
       } else if (k == kSceneSet) {
         // the scene's own set: neither object nor block
+      } else if (k == kTree) {
+        const int tree = open_tree(nullptr, 5, nullptr, &t.object);
+        if (tree == 0) return 0;
+        if (tree != 3) {
+          if (cmd_check_break()) return 0;
+          continue;
+        }
       } else {
         return 2;
       }
@@ -371,7 +406,6 @@ int attr_tree_edit_values(ENT_HEADER* object, int flag) {
 }
 
 int attr_tree_item_chosen(std::uint32_t item_flags) { return item_flags & 0x100 ? 1 : 0; }
-  using namespace attrobj_cmd;
 
 void obj_attr_remove(ENT_HEADER* object, std::int32_t definition) {
   using namespace attrobj_cmd;

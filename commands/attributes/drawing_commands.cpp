@@ -34,6 +34,7 @@
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
+#include "ui/prompts/xform_preview.h"
 #include "ui/select/pick_prompt.h"
 #include "ui/select/sel_prompt.h"
 
@@ -107,19 +108,28 @@ ENT_HEADER* top_of(ENT_HEADER* e) {
   return e;
 }
 
-// The scale: a number not nearly 0. 3 with it.
+// The scale: a number, or a picked point measured from the base point along
+// the selection's box, not nearly 0. 3 with it.
 int ask_scale(double* s) {
   for (;;) {
     D_POINT point{};
     double value = 1;
-    const int r = req_get_point_ex(0, nullptr, nullptr, txt_load(kPromptScale), RPX_NO_BLOCK, nullptr, nullptr,
-                                   &point, &value);
+    xform_state.xform_first_call = 1;
+    const int r = req_get_point_ex(0, nullptr, nullptr, txt_load(kPromptScale), RPX_NO_BLOCK, nullptr,
+                                   &dyn_scale_preview, &point, &value);
     if (r == REQ_POINT) {
-      // A picked point gives no factor without the dynamic view step.
-      msg_show(TXT_ID_BARE, txt_load(kTextViewStep), 0);
+      if (view_dyn_update()) {
+        view_dyn_step(&point, &value, nullptr);
+      } else {
+        // The box lies on the base point: nothing to measure a point by.
+        msg_show(TXT_ID_BARE, txt_load(kTextViewStep), 0);
+        if (cmd_check_break()) return 0;
+        continue;
+      }
     } else if (r != 3) {
       return r;
-    } else if (std::fabs(value) < geo_angle_tolerance) {
+    }
+    if (std::fabs(value) < geo_angle_tolerance) {
       msg_show(TXT_ID_BARE, txt_load(kTextZeroScale), 0);
     } else {
       *s = value;
@@ -306,10 +316,15 @@ int cmd_scaleview() {
     return r;
   }
   undo_begin_step(kScaleView);
+  // The selection's box for the preview and for a factor given by a point.
+  D_POINT low, high;
+  if (!sel_extents_center(0, &low, &high)) low = high = last;
+  inp_set_ref_points(&low, &high);
   D_POINT base = last;
   r = inp_get_point(0, 1, nullptr, nullptr, txt_load(kPromptBase), nullptr);
   if (r == 3) base = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
   else if (r != 2 && r != REQ_EMPTY) return fail(r);
+  xform_state.xform_base_point = base;
   mac_block_counter(1);
   double s = 1;
   r = ask_scale(&s);

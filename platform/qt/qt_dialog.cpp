@@ -330,8 +330,18 @@ void QtBackend::dialog_end(WindowHandle dialog, int result) {
 }
 
 void QtBackend::window_move(WindowHandle window, const UiRect& rect) {
-  if (auto* w = static_cast<QWidget*>(window))
+  auto* w = static_cast<QWidget*>(window);
+  if (!w) return;
+  if (!w->isWindow()) {
     w->setGeometry(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
+    return;
+  }
+  // A window's rectangle, as window_rect gives it, is its frame's: the
+  // client takes what the frame leaves, so that a rectangle read and put
+  // back leaves the window where it was.
+  const int dw = w->frameGeometry().width() - w->width(), dh = w->frameGeometry().height() - w->height();
+  w->move(rect.left, rect.top);
+  w->resize(std::max(rect.right - rect.left - dw, 1), std::max(rect.bottom - rect.top - dh, 1));
 }
 
 UiRect QtBackend::window_rect(WindowHandle window) {

@@ -61,6 +61,7 @@
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/tmpl_headless.h"
 #include "platform/ui/ui_headless.h"
+#include "platform/ui/tmpl_more.h"
 
 namespace plat::qtui {
 namespace {
@@ -146,7 +147,7 @@ void show_resource_pictures(QWidget& form) {
   }
 }
 
-class QtTmplDialog final : public QObject, public TmplDialog {
+class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogMore {
  public:
   QtTmplDialog(std::string name, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), proc_(proc), context_(context), modal_(modal) {}
@@ -450,6 +451,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (destroyed_) return;
     for (auto& page : pages_) page->destroy();
     ended_ = true;
+    set_capture(false);
     if (window_) window_->hide();
     for (std::size_t i = 0; i < ctls_.size(); ++i)
       if (ctls_[i].hook) to_hook(ctls_[i], WM_DESTROY, 0, 0);
@@ -677,6 +679,21 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (auto* plain = c ? qobject_cast<QPlainTextEdit*>(c->widget) : nullptr) plain->setReadOnly(on);
     if (auto* line = c ? qobject_cast<QLineEdit*>(c->widget) : nullptr) line->setReadOnly(on);
   }
+  void edit_set_limit(int id, int chars) override {
+    Ctl* c = find(id);
+    QLineEdit* line = c ? qobject_cast<QLineEdit*>(c->widget) : nullptr;
+    if (auto* combo = c ? qobject_cast<QComboBox*>(c->widget) : nullptr) line = combo->lineEdit();
+    if (!line) return;
+    const Quiet quiet(*this);
+    // QLineEdit's own default is 32767: "no limit" as far as it goes.
+    line->setMaxLength(chars > 0 ? chars : 32767);
+  }
+  void set_capture(bool on) override {
+    if (!window_) return;
+    if (on && QWidget::mouseGrabber() != window_) window_->grabMouse();
+    if (!on && QWidget::mouseGrabber() == window_) window_->releaseMouse();
+  }
+  bool has_capture() override { return window_ && QWidget::mouseGrabber() == window_; }
   std::string caption() override { return cp1251(window_->windowTitle()); }
 
   void list_reset(int id) override {
@@ -1146,6 +1163,7 @@ class QtTmplDialog final : public QObject, public TmplDialog {
     if (ended_) return;
     ended_ = true;
     code_ = code;
+    set_capture(false);
   }
 
   // Owner-drawn items: the height measured, the picture the procedure drew.

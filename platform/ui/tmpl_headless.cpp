@@ -17,6 +17,7 @@
 #include "platform/ui/png_write.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/titled_pics.h"
+#include "platform/ui/tmpl_more.h"
 #include "platform/ui/toolbar_ctl.h"
 #include "platform/ui/ui_headless.h"
 
@@ -45,6 +46,7 @@ struct Control {
   int selection = -1;
   int min = 0, max = 100, page = 0, pos = 0;
   int sel_start = 0, sel_end = 0;  // an edit's selection
+  std::size_t limit = 0;           // the most characters typed in; 0 none
   std::optional<std::string> undo;  // an edit's text before its last change
   FontHandle font = nullptr;
   TmplProc hook = nullptr;
@@ -82,7 +84,7 @@ bool read_template(const char* name, TmplProc proc, TmplDialogDesc& desc) {
 // What a tab control's border and its row of tabs take from its rectangle.
 constexpr int kTabBorder = 4, kTabRow = 22;
 
-class HeadlessTmplDialog final : public TmplDialog {
+class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore {
  public:
   HeadlessTmplDialog(std::string name, TmplDialogDesc desc, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), caption_(desc.caption), width_(desc.width), height_(desc.height), proc_(proc),
@@ -172,6 +174,7 @@ class HeadlessTmplDialog final : public TmplDialog {
   void set_text(int id, const char* text) override {
     if (Control* c = find(id)) {
       c->def.text = text ? text : "";
+      cut_to_limit(*c);
       c->sel_start = c->sel_end = 0;
       c->undo.reset();
     }
@@ -289,7 +292,8 @@ class HeadlessTmplDialog final : public TmplDialog {
       case EditOp::Clear:
       case EditOp::Paste: {
         if (read_only) return false;
-        const std::string put = op == EditOp::Paste ? ui().clipboard_text() : std::string();
+        std::string put = op == EditOp::Paste ? ui().clipboard_text() : std::string();
+        if (c->limit) put.resize(std::min(put.size(), c->limit - std::min(c->limit, c->def.text.size() - (b - a))));
         if (a == b && put.empty()) return false;
         if (op == EditOp::Cut) ui().set_clipboard_text(c->def.text.substr(a, b - a));
         c->undo = c->def.text;
@@ -318,6 +322,17 @@ class HeadlessTmplDialog final : public TmplDialog {
   void edit_set_read_only(int id, bool on) override {
     if (Control* c = find(id)) c->def.style = on ? (c->def.style | ES_READONLY) : (c->def.style & ~ES_READONLY);
   }
+  void edit_set_limit(int id, int chars) override {
+    Control* c = find(id);
+    if (!c || !limited_kind(*c)) return;
+    c->limit = std::size_t(std::max(chars, 0));
+    cut_to_limit(*c);
+    clamp_selection(*c);
+  }
+  void set_capture(bool on) override {
+    captured_ = on;
+  }
+  bool has_capture() override { return captured_; }
   std::string caption() override { return caption_; }
 
   void list_reset(int id) override {
@@ -593,6 +608,7 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (ended_) return;
     ended_ = true;
     code_ = code;
+    captured_ = false;
   }
 
   RasterSurface& surface() {
@@ -631,6 +647,14 @@ class HeadlessTmplDialog final : public TmplDialog {
     return false;
   }
   void command_of_menu(int command) { dispatch(WM_COMMAND, make_wparam(unsigned(command), 0), 0); }
+  // Single-line edits and editable combo boxes take a limit.
+  static bool limited_kind(const Control& c) {
+    if (c.def.cls == TmplClass::Edit) return !(c.def.style & ES_MULTILINE);
+    return c.def.cls == TmplClass::ComboBox && (c.def.style & 0x3) != CBS_DROPDOWNLIST;
+  }
+  static void cut_to_limit(Control& c) {
+    if (c.limit && c.def.text.size() > c.limit) c.def.text.resize(c.limit);
+  }
   static void clamp_selection(Control& c) {
     const int size = int(c.def.text.size());
     c.sel_start = std::clamp(c.sel_start, 0, size);
@@ -825,6 +849,7 @@ class HeadlessTmplDialog final : public TmplDialog {
     if (c.hook && !s.text.empty()) return type_through_hook(c, s.text, code);
     c.undo = c.def.text;
     c.def.text = s.text;
+    cut_to_limit(c);
     c.sel_start = c.sel_end = int(c.def.text.size());
     notify(c, code);
     return true;
@@ -845,6 +870,8 @@ class HeadlessTmplDialog final : public TmplDialog {
       if (to_hook(*c, WM_CHAR, static_cast<unsigned char>(ch), 0)) continue;
       if (!(c = find(id))) return true;
       clamp_selection(*c);
+      // Past the limit a key puts nothing in.
+      if (c->limit && c->def.text.size() - std::size_t(c->sel_end - c->sel_start) >= c->limit) continue;
       c->def.text.replace(std::size_t(c->sel_start), std::size_t(c->sel_end - c->sel_start), 1, ch);
       c->sel_start = c->sel_end = c->sel_start + 1;
       typed = true;
@@ -1202,6 +1229,7 @@ class HeadlessTmplDialog final : public TmplDialog {
   bool opening_ = false;
   bool broken_ = false;
   bool ended_ = false, destroyed_ = false;
+  bool captured_ = false;
   std::vector<UiMenuItem> menus_;
   bool menu_bar_ = false;
   int code_ = 0;

@@ -13,8 +13,11 @@
 #include "core/settings/opt.h"
 #include "core/text/textutil.h"
 #include "frame/help.h"
+#include "geom/model/scene_state.h"
 #include "input/txtlist.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/tmpl_more.h"
+#include "render/palette/palette.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "ui/dialogs/attrdlg.h"
@@ -133,6 +136,17 @@ std::vector<std::string> ed_value_texts(std::int32_t definition) {
   return out;
 }
 
+// A field takes no more than its limit: a text the larger of its width and
+// its longest text, plus one; a number its width plus one, a colour at least
+// "255 255 255" whatever its width. 0: no definition, no limit.
+std::size_t ed_limit(const EdRow& r) {
+  const ATTR_DEF* def = blk_lookup(r.data.pair.definition);
+  if (!def) return 0;
+  if (r.kind == EdKind::Colour) return std::max<std::size_t>(std::size_t(def->width) + 1, 11);
+  if (r.kind == EdKind::Number) return std::size_t(def->width) + 1;
+  return std::size_t(std::max<int>(def->width, def->precision)) + 1;
+}
+
 bool ed_add(EdRun& run, plat::TmplDialog& d, plat::TmplClass cls, int id, unsigned style, const plat::UiRect& r,
             const std::string& text) {
   plat::TmplControl c;
@@ -213,6 +227,7 @@ bool ed_make_row(EdRun& run, plat::TmplDialog& d, int i, int right, int content,
                     r.data.text))
           return false;
       }
+      plat::tmpl_edit_set_limit(d, vid, int(ed_limit(r)));
       break;
     }
   }
@@ -344,14 +359,9 @@ void ed_end(plat::TmplDialog& d, int code) {
   d.end(code);
 }
 
-// A field takes no more than its limit: a text the larger of its width and
-// its longest text, plus one; a number its width plus one.
 std::string ed_limited(const EdRow& r, std::string text) {
-  const ATTR_DEF* def = blk_lookup(r.data.pair.definition);
-  if (!def) return text;
-  const bool number = r.kind == EdKind::Number || r.kind == EdKind::Colour;
-  const std::size_t limit = number ? std::size_t(def->width) + 1 : std::size_t(std::max<int>(def->width, def->precision)) + 1;
-  if (text.size() > limit) text.resize(limit);
+  const std::size_t limit = ed_limit(r);
+  if (limit && text.size() > limit) text.resize(limit);
   return text;
 }
 
@@ -418,14 +428,14 @@ void ed_more(EdRun& run, plat::TmplDialog& d, int row) {
     }
   } else if (r.kind == EdKind::Colour) {
     int rgb[3] = {0, 0, 0};
+    char text[ATTR_TEXT_MAX + 4] = "";
     long start = 0;
-    if (attrdlg_colour_parse(d.text(id).c_str(), rgb)) {
+    if (attrdlg_colour_parse(d.text(id).c_str(), rgb) ||
+        (def->default_value &&
+         attrdlg_colour_parse(attr_value_to_text(r.data.pair.definition, def->default_value, 0, text, sizeof text), rgb)))
       start = long(attrdlg_colour_value(rgb));
-    } else if (def->default_value) {
-      char text[ATTR_TEXT_MAX + 4] = "";
-      if (attrdlg_colour_parse(attr_value_to_text(r.data.pair.definition, def->default_value, 0, text, sizeof text), rgb))
-        start = long(attrdlg_colour_value(rgb));
-    }
+    else
+      start = long(pal_index_to_rgb_impl(scene_state.ent_defaults.colour));
     const long chosen = dlg_choose_color(d.handle(), start);
     if (chosen >= 0 && chosen != start) {
       char text[40];

@@ -11,6 +11,7 @@
 #include "core/text/numbers/numtext.h"
 #include "macro/eval.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/tmpl_more.h"
 #include "ui/dialogs/attrdlg.h"
 #include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/dlgrun.h"
@@ -64,6 +65,10 @@ struct FdState {
   bool any_side = false, any_more = false, any_notify = false, any_dynamic = false;
   plat::UiRect picture_rect{};
   plat::TmplDialog* dialog = nullptr;
+  // While the right button is held the dialog sits out of the way, here
+  // is where it was.
+  bool shrunk = false;
+  plat::UiRect place{};
 };
 FdState* g_fd = nullptr;
 
@@ -279,6 +284,7 @@ bool fd_make_row(plat::TmplDialog& d, const FdLayout& l, int row, int y) {
         return false;
     }
     if (f.flags & FIELDDLG_LABEL_OFF) d.enable(label_id(row), false);
+    plat::tmpl_edit_set_limit(d, value_id(row), int(f.kind == FIELDDLG_NUMBER ? kNumberLimit : kTextLimit));
   }
   fd_load_value(d, row);
   if (f.flags & FIELDDLG_VALUE_OFF) d.enable(value_id(row), false);
@@ -425,6 +431,22 @@ void fd_number_left(plat::TmplDialog& d, int row) {
   double x = 0;
   if (fd_evaluate(text, &x)) d.set_text(value_id(row), fd_number_text(x).c_str());
   else d.post(kRefocus, std::uintptr_t(row), 0);
+}
+
+// The right button held on the dialog: it shrinks to a dot in the screen's
+// corner, so the scene under it shows, and comes back on release.
+void fd_shrink(plat::TmplDialog& d, bool on) {
+  FdState& s = *g_fd;
+  if (on == s.shrunk) return;
+  s.shrunk = on;
+  if (on) {
+    s.place = plat::ui().window_rect(d.handle());
+    plat::tmpl_set_capture(d, true);
+    plat::ui().window_move(d.handle(), {0, 0, 2, 2});
+  } else {
+    plat::ui().window_move(d.handle(), s.place);
+    plat::tmpl_set_capture(d, false);
+  }
 }
 
 void fd_leave(plat::TmplDialog& d) {
@@ -610,6 +632,11 @@ std::intptr_t fielddlg_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
       return 1;
     }
     case plat::WM_CLOSE: fd_leave(d); return 1;
+    case plat::WM_RBUTTONDOWN: fd_shrink(d, true); return 1;
+    case plat::WM_RBUTTONUP:
+    case plat::WM_LBUTTONDOWN:  // a release lost to another window: any press brings it back
+      fd_shrink(d, false);
+      return 1;
     case plat::WM_VSCROLL: {
       if (int(lparam) != FIELDDLG_SCROLL) return 0;
       const int n = int(s.fields.size()), page = std::max(1, s.visible - 1);
@@ -630,7 +657,10 @@ std::intptr_t fielddlg_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
     case kRowFocused: fd_row_focused(d, int(wparam)); return 1;
     case kRefresh: fielddlg_refresh(d); return 1;
     case kRefocus: d.set_focus(value_id(int(wparam))); return 1;
-    case plat::WM_DESTROY: s.dialog = nullptr; return 0;
+    case plat::WM_DESTROY:
+      if (s.shrunk) fd_shrink(d, false);
+      s.dialog = nullptr;
+      return 0;
     case plat::WM_PAINT:
       if (s.has_picture && lparam) {
         // Inside the pane's sunken edge: the picture routines of the file's kind.

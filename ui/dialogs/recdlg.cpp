@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/alloc/alloc.h"
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/text/textutil.h"
 #include "input/numtext.h"
@@ -225,7 +226,15 @@ void recdlg_paint_picture(plat::WindowHandle window) {
   recdlg_seams.recdlg_picture_painter(surface, {1, 1, surface->width() - 1, surface->height() - 1}, recdlg.picture);
 }
 
+namespace {
+// The picture kit's routine for the picture's kind, when the program has one.
+void recdlg_paint_by_kind(plat::Surface2D* surface, const plat::UiRect& rect, const char* path) {
+  if (app_seams.picture_file_draw) app_seams.picture_file_draw(surface, path, &rect);
+}
+}  // namespace
+
 void recdlg_kit_install() {
+  if (!recdlg_seams.recdlg_picture_painter) recdlg_seams.recdlg_picture_painter = &recdlg_paint_by_kind;
   setvar_kit.open = &recdlg_open;
   setvar_kit.close = &recdlg_close;
   setvar_kit.add_value = [](int number, const void* value, std::int32_t* index) {

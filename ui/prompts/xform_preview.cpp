@@ -251,39 +251,53 @@ int dyn_mirror_preview(int x, int y) {
   return draw_moved(m);
 }
 
+int view_dyn_update() {
+  view_world_to_view(&xform_state.xform_base_point, &g_scale.base_view);
+  g_scale.base_view.z = 0;
+  g_scale.distance = 0;
+  const MAT4 cm = coordinate_matrix();
+  D_POINT box[2];
+  ref_box(box);
+  for (int i = 0; i < 8; ++i) {
+    const D_POINT corner = {box[i & 1].x, box[(i >> 1) & 1].y, box[(i >> 2) & 1].z};
+    D_POINT w, v;
+    mat4_xform_point(&cm, &corner, &w);
+    view_world_to_view(&w, &v);
+    const double d = std::hypot(v.x - g_scale.base_view.x, v.y - g_scale.base_view.y);
+    if (d > g_scale.distance) {
+      g_scale.distance = d;
+      g_scale.corner_view = v;
+      g_scale.corner_world = w;
+    }
+  }
+  if (g_scale.distance < geo_tolerance) return 0;
+  g_scale.dx = (g_scale.corner_view.x - g_scale.base_view.x) / g_scale.distance;
+  g_scale.dy = (g_scale.corner_view.y - g_scale.base_view.y) / g_scale.distance;
+  return 1;
+}
+
+int view_dyn_step(const D_POINT* point, double* factor, D_POINT* foot) {
+  if (g_scale.distance < geo_tolerance) return 0;
+  D_POINT v;
+  view_world_to_view(point, &v);
+  const double along = (v.x - g_scale.base_view.x) * g_scale.dx + (v.y - g_scale.base_view.y) * g_scale.dy;
+  *factor = along / g_scale.distance;
+  if (foot) {
+    const D_POINT on_line{g_scale.base_view.x + along * g_scale.dx, g_scale.base_view.y + along * g_scale.dy, v.z};
+    view_view_to_world(&on_line, foot);
+  }
+  return 1;
+}
+
 int dyn_scale_preview(int x, int y) {
   xform_state.xform_last_drawn = 0;
   if (xform_state.xform_first_call) {
     first_call_box();
-    view_world_to_view(&xform_state.xform_base_point, &g_scale.base_view);
-    g_scale.base_view.z = 0;
-    g_scale.distance = 0;
-    const MAT4 cm = coordinate_matrix();
-    D_POINT box[2];
-    ref_box(box);
-    for (int i = 0; i < 8; ++i) {
-      const D_POINT corner = {box[i & 1].x, box[(i >> 1) & 1].y, box[(i >> 2) & 1].z};
-      D_POINT w, v;
-      mat4_xform_point(&cm, &corner, &w);
-      view_world_to_view(&w, &v);
-      const double d = std::hypot(v.x - g_scale.base_view.x, v.y - g_scale.base_view.y);
-      if (d > g_scale.distance) {
-        g_scale.distance = d;
-        g_scale.corner_view = v;
-        g_scale.corner_world = w;
-      }
-    }
-    if (g_scale.distance > 0) {
-      g_scale.dx = (g_scale.corner_view.x - g_scale.base_view.x) / g_scale.distance;
-      g_scale.dy = (g_scale.corner_view.y - g_scale.base_view.y) / g_scale.distance;
-    }
+    view_dyn_update();
   }
-  if (g_scale.distance < geo_tolerance) return wnd_redraw_may_continue();
-  D_POINT p, v;
-  if (!xp_cursor(x, y, &p)) return wnd_redraw_may_continue();
-  view_world_to_view(&p, &v);
-  const double along = (v.x - g_scale.base_view.x) * g_scale.dx + (v.y - g_scale.base_view.y) * g_scale.dy;
-  const double f = along / g_scale.distance;
+  D_POINT p;
+  double f = 0;
+  if (!xp_cursor(x, y, &p) || !view_dyn_step(&p, &f, nullptr)) return wnd_redraw_may_continue();
   if (std::fabs(f) < geo_tolerance) return wnd_redraw_may_continue();
   char text[64];
   std::snprintf(text, sizeof text, "%g", f);

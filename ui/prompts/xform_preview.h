@@ -62,6 +62,15 @@ struct XformPreviewListScope {
   XformPreviewListScope& operator=(const XformPreviewListScope&) = delete;
 };
 int dyn_mirror_preview(int x, int y);
+// The scale preview. Its measure, which the scale questions also use for a
+// picked point: view_dyn_update finds, in the current view, the corner of the
+// reference box farthest from the base point and the direction to it (0 when
+// it lies on the base point); view_dyn_step gives the factor of a world
+// point: its signed distance from the base along that direction, over the
+// corner's distance, and the point's foot on that line (foot may be null);
+// 0 without a measure.
+int view_dyn_update();
+int view_dyn_step(const D_POINT* point, double* factor, D_POINT* foot);
 int dyn_scale_preview(int x, int y);
 // The insert command's preview: the Insert made at the base point (the user
 // frame's origin, in the frame's turn), given as the preview list with its

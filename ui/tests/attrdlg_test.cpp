@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/msg/tmpl_lookup.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/scene_state.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "render/palette/palette.h"
 #include "scene/attr/attr_defs.h"
 #include "core/settings/opt.h"
 #include "scene/attr/attr_seams.h"
@@ -220,6 +223,31 @@ TEST_F(AttrEditorTest, ABadColourIsRefusedOnOkAndTheDialogStays) {
   EXPECT_EQ(shown(), std::vector<std::string>{macro_test::said(13334, "256 0 0")});
   char text[64] = "";
   EXPECT_STREQ(attr_value_to_text(colour, out[0].value, 0, text, sizeof text), "10 20 30");
+}
+
+// The colour dialog of an empty colour row without a default starts from the
+// current drawing colour: answering that colour changes nothing, black does.
+TEST_F(AttrEditorTest, TheColourDialogStartsFromTheDrawingColour) {
+  const std::int32_t colour = blk_create("col", "Col", ATTR_NUMBER, 12, 0, ATTR_FLAG_COLOUR, nullptr);
+  blk_at(colour)->flags |= ATTR_FLAG_COLOUR;
+  const ATTR_PAIR pair{colour, 0};
+  const std::uint8_t saved = scene_state.ent_defaults.colour;
+  scene_state.ent_defaults.colour = 12;
+  const std::uint32_t rgb = pal_index_to_rgb_impl(12);
+  ASSERT_NE(rgb, 0u);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02X%02X%02X", unsigned(pal_red(rgb)), unsigned(pal_green(rgb)),
+                unsigned(pal_blue(rgb)));
+  std::vector<ATTR_PAIR> out;
+  script(std::string("color ") + hex + "\ndialog\npress 502\npress 1201\n");
+  ASSERT_EQ(attrdlg_edit("T", &pair, 1, &out, nullptr), 3);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].value, 0);
+  script("color 000000\ndialog\npress 502\npress 1201\n");
+  ASSERT_EQ(attrdlg_edit("T", &pair, 1, &out, nullptr), 3);
+  char text[64] = "";
+  EXPECT_STREQ(attr_value_to_text(colour, out[0].value, 0, text, sizeof text), "0 0 0");
+  scene_state.ent_defaults.colour = saved;
 }
 
 TEST_F(AttrEditorTest, FlagsBoxAndListAndTheEscQuestion) {

@@ -15,6 +15,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/tmpl_more.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
 #include "ui/dialogs/textext.h"
@@ -268,6 +269,55 @@ TEST_F(FieldDlgTest, MoreRowsThanFitScroll) {
   for (int i = 0; i < n - visible; ++i) EXPECT_LT(tops[std::size_t(i)], 0) << i;
   for (int i = n - visible + 1; i < n; ++i) EXPECT_EQ(tops[std::size_t(i)] - tops[std::size_t(i - 1)], pitch) << i;
   EXPECT_GT(tops[std::size_t(n - visible)], 0);
+}
+
+// Typing stops at a field's limit: 20 characters for a number, 255 for a text.
+TEST_F(FieldDlgTest, TypingStopsAtTheFieldsLimit) {
+  double x = 0;
+  char text[300] = "";
+  std::vector<FIELDDLG_ITEM> items{fd_item("x", FIELDDLG_NUMBER, 0, &x), fd_item("t", FIELDDLG_TEXT, 0, text)};
+  add_probe(items);
+  std::size_t text_shown = 0;
+  g_probe = [&](plat::TmplDialog& d) { text_shown = d.text(fielddlg_value_id(1)).size(); };
+  // The number's last "+11" does not go in.
+  script("dialog\nset 500 1+2+3+4+5+6+7+8+9+10+11\nset 504 " + std::string(300, 'z') +
+         "\nselect 508 1\npress 1201\n");
+  EXPECT_EQ(run(items, &probe_change), 1);
+  EXPECT_EQ(text_shown, 255u);
+  EXPECT_EQ(x, 55.0);
+  EXPECT_EQ(std::string(text), std::string(255, 'z'));
+}
+
+// The right button held on the dialog puts it out of the way, a dot in the
+// screen's corner with the mouse taken; its release puts it back.
+TEST_F(FieldDlgTest, TheRightButtonHeldShrinksTheDialogUntilReleased) {
+  double x = 0;
+  std::vector<FIELDDLG_ITEM> items{fd_item("x", FIELDDLG_NUMBER, 0, &x)};
+  add_probe(items);
+  plat::UiRect before{}, held{}, after{};
+  bool taken = false, kept = true;
+  g_probe = [&](plat::TmplDialog& d) {
+    before = plat::ui().window_rect(d.handle());
+    d.send(plat::WM_RBUTTONDOWN, 0, plat::make_wparam(5, 5));
+    held = plat::ui().window_rect(d.handle());
+    taken = plat::tmpl_has_capture(d);
+    d.send(plat::WM_RBUTTONUP, 0, plat::make_wparam(1, 1));
+    after = plat::ui().window_rect(d.handle());
+    kept = plat::tmpl_has_capture(d);
+  };
+  script("dialog\nselect 504 1\npress 1202\n");
+  EXPECT_EQ(run(items, &probe_change), 0);
+  EXPECT_GT(before.right - before.left, 2);
+  EXPECT_EQ(held.left, 0);
+  EXPECT_EQ(held.top, 0);
+  EXPECT_EQ(held.right, 2);
+  EXPECT_EQ(held.bottom, 2);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_FALSE(kept);
 }
 
 TEST_F(FieldDlgTest, FewRowsHaveNoScrollBarAndTheKindShowsForTheFocusedField) {

@@ -10,9 +10,11 @@
 #include "commands/attributes/drawing_commands.h"
 #include "scene/attr/sys_attrs.h"
 #include "scene/layers/layers.h"
+#include "ui/prompts/point_prompt.h"
 #include "ui/select/sel_prompt.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/msg/tmpl_lookup.h"
+#include "core/msg/ui_text.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "geom/model/o_attr.h"
@@ -166,6 +168,39 @@ TEST_F(AttributeCommandsTest, AttrobjGivesEditsAndRemovesValues) {
   obj_attr_remove(l1, len);
   EXPECT_EQ(value_of(l1, "len"), "<none>");
   EXPECT_EQ(value_of(l2, "len"), "<none>");
+}
+
+// Tree mode: a picked object opens its tree and the chosen item is the
+// target; the whole scene's tree opens from its keyword. Without the tree the
+// command says so and asks again, where another mode still works.
+ENT_HEADER* g_tree_choice = nullptr;
+std::vector<ENT_HEADER*> g_tree_over;
+int fake_tree(ENT_HEADER* object, const char*, AttrTreeHandler, ENT_HEADER** chosen) {
+  g_tree_over.push_back(object);
+  *chosen = g_tree_choice;
+  return 3;
+}
+
+TEST_F(AttributeCommandsTest, TreeModeChoosesTheTargetInTheObjectsTree) {
+  blk_create("len", "Length", ATTR_NUMBER, 10, 1, 0, nullptr);
+  ENT_HEADER* l1 = line("l1", {0, 0, 0}, {1, 0, 0});
+  ENT_HEADER* l2 = line("l2", {0, 1, 0}, {1, 1, 0});
+  EXPECT_EQ(run({"attrobj attach \"len\" done l1 1 done"}), 3);
+  shown();
+  // The message drops the rest of its line, as 13242's does.
+  EXPECT_EQ(run({"attrobj edit tree l2", "wholly l1 \"len\" done 2 done"}), 3);
+  EXPECT_TRUE(contains(shown(), said(33100)));
+  EXPECT_EQ(value_of(l1, "len"), "2");
+  attr_tree_seams.attr_objects_tree = &fake_tree;
+  g_tree_choice = l1;
+  g_tree_over.clear();
+  EXPECT_EQ(run({"attrobj edit tree l2 \"len\" done 3 done"}), 3);
+  EXPECT_EQ(value_of(l1, "len"), "3");
+  EXPECT_EQ(run({"attrobj edit AllScene \"len\" done 4 done"}), 3);
+  EXPECT_EQ(value_of(l1, "len"), "4");
+  EXPECT_EQ(g_tree_over, (std::vector<ENT_HEADER*>{l2, nullptr}));
+  attr_tree_seams = {};
+  attr_select_mode = 0;
 }
 
 // An empty answer at a value opens the editor over the set's values.
@@ -328,6 +363,27 @@ TEST_F(DrawingCommandsTest, ScaleviewScalesGeometryAndKeepsTheLook) {
   ASSERT_TRUE(undo_steps_back(2));
   EXPECT_DOUBLE_EQ(d->start.x, 1);
   EXPECT_FLOAT_EQ(t->line_scale, 1);
+}
+
+// A picked point gives the factor: its distance from the base along the way
+// to the box corner farthest from it, over that corner's distance. A point on
+// the base gives 0, which is refused and asked again.
+TEST_F(DrawingCommandsTest, ScaleviewTakesTheFactorFromAPickedPoint) {
+  point_prompts_install();  // the "^" coordinate entry
+  ENT_HEADER* l = line("l1", {1, 0, 0}, {2, 0, 0});
+  l->line_scale = 1;
+  shown();
+  type({"scaleview l1 done 0,0,0 ^0,0,0", "^4,0,0 1"});
+  EXPECT_TRUE(contains(shown(), said(TXT_ID_BARE, txt_load(5126))));
+  const LINE_DATA* d = ent_data_as<LINE_DATA>(l);
+  EXPECT_NEAR(d->start.x, 2, 1e-9);
+  EXPECT_NEAR(d->end.x, 4, 1e-9);
+  // Beyond the base, away from the box: a negative factor mirrors.
+  type({"scaleview l1 done 0,0,0 ^-2,0,0 1"});
+  EXPECT_NEAR(d->start.x, -1, 1e-9);
+  EXPECT_NEAR(d->end.x, -2, 1e-9);
+  EXPECT_EQ(undo_count(), 2);
+  macro_seams.req_coordinate_entry = nullptr;
 }
 
 TEST_F(DrawingCommandsTest, MlayerMakesTheNamedLayerInOneUndoStep) {

@@ -219,6 +219,17 @@ TEST_F(TmplQtTest, ASubclassedEditHearsTypedCharactersFirstOnRealWidgets) {
   EXPECT_EQ(t.width, "750");
 }
 
+TEST_F(TmplQtTest, LimitedEditsCutWhatIsTypedAndGivenOnRealWidgets) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kLimitedSteps).empty());
+  tmpl_scenario::Limited t;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Limited::proc, &t, 0), 1);
+  EXPECT_EQ(t.given, "6000");
+  EXPECT_EQ(t.name, "abc");
+  EXPECT_EQ(t.width, "1234");
+}
+
 TEST_F(TmplQtTest, GrabShowsTheDialogWithItsOwnerDrawnItem) {
   start_qt();
   ordel_test::TempFolder dir("tmpl_qt");

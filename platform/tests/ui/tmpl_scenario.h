@@ -8,6 +8,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/titled_pics.h"
+#include "platform/ui/tmpl_more.h"
 #include "platform/ui/ui_headless.h"
 
 namespace tmpl_scenario {
@@ -262,6 +263,30 @@ struct Typed {
 };
 inline const char* kTypedSteps = "dialog\nset 101 a1b\nset 102 750\npress 110\n";
 inline const std::vector<std::string> kTypedChars = {"97", "49", "98"};
+
+// Limited edits: the name (101, subclassed, its hook keeping no key) takes 3
+// characters, the width (102) 4, which cuts the program's "600000" and what
+// the user types.
+struct Limited {
+  std::string name, width, given;
+  static std::intptr_t hook_proc(TmplDialog&, unsigned, std::uintptr_t, std::intptr_t, void*) { return 0; }
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t, void* c) {
+    auto& self = *static_cast<Limited*>(c);
+    if (m == WM_INITDIALOG) {
+      d.set_hook(101, hook_proc, c);
+      tmpl_edit_set_limit(d, 101, 3);
+      tmpl_edit_set_limit(d, 102, 4);
+      d.set_text(102, "600000");
+      self.given = d.text(102);
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110) {
+      self.name = d.text(101), self.width = d.text(102);
+      d.end(1);
+    }
+    return 0;
+  }
+};
+inline const char* kLimitedSteps = "dialog\nset 101 abcde\nset 102 123456\npress 110\n";
 
 // A list of several chosen rows (105) beside a list of one (106), and a
 // button whose end code is the mask of the rows chosen in 105.

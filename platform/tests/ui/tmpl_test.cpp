@@ -13,6 +13,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/tmpl_headless.h"
+#include "platform/ui/tmpl_more.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -194,6 +195,15 @@ TEST_F(TmplTest, ASubclassedEditHearsTypedCharactersFirst) {
   EXPECT_EQ(t.width, "750");
 }
 
+TEST_F(TmplTest, LimitedEditsCutWhatIsTypedAndGiven) {
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kLimitedSteps).empty());
+  tmpl_scenario::Limited t;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Order", tmpl_scenario::Limited::proc, &t, 0), 1);
+  EXPECT_EQ(t.given, "6000");
+  EXPECT_EQ(t.name, "abc");
+  EXPECT_EQ(t.width, "1234");
+}
+
 TEST_F(TmplTest, ModelessDialogLivesUntilItEnds) {
   tmpl_scenario::Hooked h;
   TmplDialog* d = tmpl_host().create_modeless(nullptr, "Order", tmpl_scenario::Hooked::proc, &h, 0);
@@ -210,6 +220,37 @@ TEST_F(TmplTest, ModelessDialogLivesUntilItEnds) {
   EXPECT_TRUE(ok);
   d->end(3);
   EXPECT_TRUE(tmpl_host().modeless().empty());
+  tmpl_host().destroy_modeless(d);
+}
+
+// A paste fills only the room the limit leaves; a multi-line edit or a pick-only
+// list takes no limit; the mouse taken stays with the dialog until it ends.
+TEST_F(TmplTest, APasteFillsTheRoomLeftAndTheCaptureEndsWithTheDialog) {
+  tmpl_scenario::Hooked h;
+  TmplDialog* d = tmpl_host().create_modeless(nullptr, "Order", tmpl_scenario::Hooked::proc, &h, 0);
+  ASSERT_NE(d, nullptr);
+  tmpl_edit_set_limit(*d, 101, 5);
+  d->set_text(101, "ab");
+  d->edit_select(101, 2, 2);
+  ui().set_clipboard_text("12345");
+  ASSERT_TRUE(d->edit_op(101, TmplDialog::EditOp::Paste));
+  EXPECT_EQ(d->text(101), "ab123");
+  d->edit_select(101, 0, 1);  // "a" replaced: room for one
+  ASSERT_TRUE(d->edit_op(101, TmplDialog::EditOp::Paste));
+  EXPECT_EQ(d->text(101), "1b123");
+  tmpl_edit_set_limit(*d, 101, 0);
+  d->edit_select(101, -1, -1);
+  d->edit_select(101, 5, 5);
+  ASSERT_TRUE(d->edit_op(101, TmplDialog::EditOp::Paste));
+  EXPECT_EQ(d->text(101), "1b12312345");
+  tmpl_edit_set_limit(*d, 104, 1);  // the pick-only material list
+  d->set_text(104, "MDF");
+  EXPECT_EQ(d->text(104), "MDF");
+  EXPECT_FALSE(tmpl_has_capture(*d));
+  tmpl_set_capture(*d, true);
+  EXPECT_TRUE(tmpl_has_capture(*d));
+  d->end(0);
+  EXPECT_FALSE(tmpl_has_capture(*d));
   tmpl_host().destroy_modeless(d);
 }
 

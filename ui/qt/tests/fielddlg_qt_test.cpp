@@ -10,6 +10,7 @@
 #include "macro/tests/macro_test_env.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/tmpl_more.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
 #include "ui/dialogs/fielddlg.h"
@@ -103,6 +104,43 @@ TEST_F(FieldDlgQtTest, ValuesEnterEscAndScrollingAsHeadless) {
   const int hidden = int(rows.size()) - visible;
   for (int i = 0; i < hidden; ++i) EXPECT_LT(g_tops[std::size_t(i)], 0) << i;
   EXPECT_GT(g_tops.back(), 0);
+}
+
+// The right button held shrinks the real window to a dot in the screen's
+// corner with the mouse taken; its release gives the window its place back.
+plat::UiRect g_before{}, g_held{}, g_after{};
+bool g_taken = false, g_kept = true;
+void fdq_shrink_probe(FIELDDLG_ITEM*, int) {
+  plat::TmplDialog* d = fielddlg_running();
+  if (!d) return;
+  g_before = plat::ui().window_rect(d->handle());
+  d->send(plat::WM_RBUTTONDOWN, 0, plat::make_wparam(5, 5));
+  g_held = plat::ui().window_rect(d->handle());
+  g_taken = plat::tmpl_has_capture(*d);
+  d->send(plat::WM_RBUTTONUP, 0, plat::make_wparam(1, 1));
+  g_after = plat::ui().window_rect(d->handle());
+  g_kept = plat::tmpl_has_capture(*d);
+}
+
+TEST_F(FieldDlgQtTest, TheRightButtonHeldShrinksTheWindowUntilReleased) {
+  char probe[300] = "";
+  const char* probe_values[] = {"a", "b", nullptr};
+  std::vector<FIELDDLG_ITEM> items{fdq_item("p", FIELDDLG_TEXT, FIELDDLG_NOTIFY | FIELDDLG_DYNAMIC, probe)};
+  items[0].values = reinterpret_cast<const void* const*>(probe_values);
+  script("dialog\nselect 500 1\npress 1202\n");
+  EXPECT_EQ(recdlg_run(nullptr, "Поля", "", 0, nullptr, items.data(), 1, &fdq_shrink_probe, nullptr), 0);
+  EXPECT_GT(g_before.right - g_before.left, 2);
+  EXPECT_EQ(g_held.left, 0);
+  EXPECT_EQ(g_held.top, 0);
+  // The toolkit keeps a window a few pixels across.
+  EXPECT_LE(g_held.right, 8);
+  EXPECT_LE(g_held.bottom, 8);
+  EXPECT_TRUE(g_taken);
+  EXPECT_EQ(g_after.left, g_before.left);
+  EXPECT_EQ(g_after.top, g_before.top);
+  EXPECT_EQ(g_after.right, g_before.right);
+  EXPECT_EQ(g_after.bottom, g_before.bottom);
+  EXPECT_FALSE(g_kept);
 }
 
 }  // namespace
