@@ -13,8 +13,10 @@
 #include "exchange/print/print_sheet_preview.h"
 #include "exchange/tests/print/recording_device.h"
 #include "platform/ui/raster.h"
+#include "render/ops/draw_ops.h"
 #include "render/palette/palette.h"
 #include "render/tests/displist/dl_fixture.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 
 namespace print_page_cases {
@@ -286,6 +288,75 @@ int colour_in_row(const plat::RasterSurface& picture, std::uint32_t colour, int 
   int n = 0;
   for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) == colour;
   return n;
+}
+
+// The back end's picture of a shaded view: its left half blue, its right half red (blue,
+// green, red from the bottom row, rows padded to four bytes).
+int half_blue_half_red(PIC_REQUEST* r) {
+  const int row = (r->width * 3 + 3) & ~3;
+  for (int y = 0; y < r->height; ++y)
+    for (int x = 0; x < r->width; ++x) {
+      std::uint8_t* p = r->pixels + y * row + x * 3;
+      const bool left = x < r->width / 2;
+      p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255;
+    }
+  *r->out_width = r->width, *r->out_height = r->height;
+  return 1;
+}
+
+// A shaded view pictured as printing sends it: the back end's picture on the drawing's rectangle
+// and none of its lines; in black and white (the second shaded mode) grey; as lines when the
+// printer takes no pictures or the picture cannot be made.
+TEST_F(PrintPage, TheSheetPreviewPicturesAShadedViewAsItPrints) {
+  draw(5, 0, {{0, 0, 100, 100}});
+  end(list(0));
+  view_gl_install_backend();
+  const DRAW_OPS kept_ops = draw_ops;
+  draw_ops.render_picture = &half_blue_half_red;
+  VIEW_REC& v = views_state.view_array[0];
+  const std::uint8_t kept_flags = v.flags;
+  v.flags |= VIEW_GL;
+  job_.settings.visible_only = 1, job_.settings.fit_to_page = job_.settings.preview_drawing = 1;
+  job_.settings.frame_print_area = job_.settings.frame_drawing = job_.settings.all_views = 0;
+  job_.settings.black_white = 0;
+  take_metrics();
+  constexpr std::uint32_t kBlue = 0x00FF0000u, kRed = 0x000000FFu;
+  plat::RasterSurface shaded(350, 350);
+  ASSERT_EQ(print_sheet_preview(shaded, {0, 0, 350, 350}), 1);
+  const ColourBox blue = colour_box(shaded, kBlue), red = colour_box(shaded, kRed);
+  ASSERT_GT(blue.count, 100);
+  ASSERT_GT(red.count, 100);
+  EXPECT_EQ(blue.right + 1, red.left) << "the halves meet";
+  EXPECT_EQ(blue.top, red.top);
+  EXPECT_EQ(blue.bottom, red.bottom);
+  EXPECT_NEAR(red.right - blue.left, blue.bottom - blue.top, 2) << "the square window's picture is square";
+  EXPECT_EQ(blue.count + red.count, (red.right - blue.left + 1) * (blue.bottom - blue.top + 1)) << "filled whole";
+  EXPECT_EQ(colour_box(shaded, print_line_rgb(5)).count, 0) << "no lines over the picture";
+  // The second shaded mode in black and white: the same picture in greys.
+  v.flags |= VIEW_GL_MODE1;
+  job_.settings.black_white = 1;
+  plat::RasterSurface grey(350, 350);
+  ASSERT_EQ(print_sheet_preview(grey, {0, 0, 350, 350}), 1);
+  EXPECT_EQ(colour_box(grey, kBlue).count + colour_box(grey, kRed).count, 0);
+  const std::uint32_t dark = grey.pixel((blue.left + blue.right) / 2, (blue.top + blue.bottom) / 2);
+  const std::uint32_t light = grey.pixel((red.left + red.right) / 2, (red.top + red.bottom) / 2);
+  for (std::uint32_t g : {dark, light}) {
+    EXPECT_EQ(g & 0xFF, (g >> 8) & 0xFF);
+    EXPECT_EQ(g & 0xFF, (g >> 16) & 0xFF);
+  }
+  EXPECT_LT(dark & 0xFF, light & 0xFF) << "blue is darker than red";
+  // No pictures on the printer, or none from the back end: the view's lines.
+  for (const bool bitmaps : {false, true}) {
+    device_->metrics_.accepts_bitmaps = bitmaps;
+    draw_ops.render_picture = bitmaps ? [](PIC_REQUEST*) { return 0; } : &half_blue_half_red;
+    take_metrics();
+    plat::RasterSurface lines(350, 350);
+    ASSERT_EQ(print_sheet_preview(lines, {0, 0, 350, 350}), 1);
+    EXPECT_GT(colour_box(lines, print_line_rgb(5)).count, 100) << bitmaps;
+    EXPECT_EQ(colour_box(lines, kBlue).count, 0) << bitmaps;
+  }
+  v.flags = kept_flags;
+  draw_ops = kept_ops;
 }
 
 // A square fitted on one sheet from its own extents: its right and bottom sides lie on the last
