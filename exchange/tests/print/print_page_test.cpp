@@ -423,4 +423,55 @@ TEST_F(PrintPage, TheSheetPreviewOfAllViewsPicturesEachViewInItsPlace) {
   std::memcpy(views_state.view_screen_rects, kept_rects, sizeof kept_rects);
 }
 
+// A layout of two views of which the screen shows only the first (the second never laid out keeps
+// its placeholder rectangle): all views print and picture the first alone, in the whole frame.
+// With none open (nothing laid out yet) each view of the layout has its place.
+TEST_F(PrintPage, AllViewsTakeOnlyTheViewsOnTheScreen) {
+  const std::int32_t kept_layout = views_state.view_layout_current;
+  std::int16_t kept_rects[2][4];
+  std::memcpy(kept_rects, views_state.view_screen_rects, sizeof kept_rects);
+  const std::uint8_t kept_flags[2] = {views_state.view_array[0].flags, views_state.view_array[1].flags};
+  views_state.view_layout_current = 1;  // two views
+  const std::int16_t screen[4] = {0, 0, 800, 600}, placeholder[4] = {0, 0, 100, 100};
+  std::memcpy(views_state.view_screen_rects[0], screen, sizeof screen);
+  std::memcpy(views_state.view_screen_rects[1], placeholder, sizeof placeholder);
+  views_state.view_array[0].flags |= VIEW_OPEN;
+  views_state.view_array[1].flags &= static_cast<std::uint8_t>(~VIEW_OPEN);
+  draw(5, 0, {{0, 0, 100, 100}});
+  end(list(0));
+  BSTREAM& second = list(1);
+  header(second, object(6), 6);
+  segment(second, 0, 100, 100, 0);
+  end(second);
+  job_.settings.visible_only = 0;
+  job_.settings.fit_to_page = job_.settings.all_views = job_.settings.preview_drawing = 1;
+  job_.settings.frame_print_area = job_.settings.frame_drawing = 0;
+  device_->metrics_.accepts_bitmaps = false;
+  take_metrics();
+  EXPECT_TRUE(print_layout_view_shown(0));
+  EXPECT_FALSE(print_layout_view_shown(1));
+  const PRINT_IRECT frame{0, 0, 2000, 1000};
+  const PRINT_IRECT whole = print_layout_view_rect(0, frame);
+  EXPECT_EQ(whole.right - whole.left, 2000);
+  EXPECT_EQ(whole.bottom - whole.top, 1000);
+  plat::RasterSurface picture(350, 350);
+  ASSERT_EQ(print_sheet_preview(picture, {0, 0, 350, 350}), 1);
+  EXPECT_GT(colour_box(picture, print_line_rgb(5)).count, 0);
+  EXPECT_EQ(colour_box(picture, print_line_rgb(6)).count, 0) << "the view off the screen is not pictured";
+  device_->start_page();
+  ASSERT_EQ(print_page_preprint(1, 1), 1);
+  ASSERT_EQ(device_->pages.back().lines.size(), 1u) << "nor printed";
+  // Nothing laid out: both views, side by side as their rectangles say.
+  views_state.view_array[0].flags &= static_cast<std::uint8_t>(~VIEW_OPEN);
+  EXPECT_TRUE(print_layout_view_shown(0));
+  EXPECT_TRUE(print_layout_view_shown(1));
+  EXPECT_FALSE(print_layout_view_shown(2)) << "beyond the layout";
+  device_->start_page();
+  ASSERT_EQ(print_page_preprint(1, 1), 1);
+  EXPECT_EQ(device_->pages.back().lines.size(), 2u);
+  views_state.view_layout_current = kept_layout;
+  std::memcpy(views_state.view_screen_rects, kept_rects, sizeof kept_rects);
+  views_state.view_array[0].flags = kept_flags[0], views_state.view_array[1].flags = kept_flags[1];
+}
+
 }  // namespace print_page_cases
