@@ -312,6 +312,12 @@ TEST_F(PrintRun, APrintedSizeGivesTheScaleAndItsSheets) {
   s = page_setup({step(Step::Check, 433, 0), step(Step::Press, 502), step(Step::SetText, 107, 0, "500"),
                   step(Step::Focus, 108), step(Step::SetText, 108, 0, "100"), step(Step::Focus, 109), step(Step::Press, 1)});
   EXPECT_NEAR(s.scale, 80 / 100.0, 1e-5);
+  // A width of 0 is computed as 1e-20: the largest scale, one sheet.
+  const int before = pages();
+  s = page_setup({step(Step::Check, 433, 0), step(Step::Press, 502), step(Step::SetText, 107, 0, "0"),
+                  step(Step::Focus, 109), step(Step::Press, 1)});
+  EXPECT_EQ(s.scale, 100000);
+  EXPECT_EQ(pages() - before, 1);
 }
 
 TEST_F(PrintRun, APrintedSizeOfTooManySheetsIsWarnedAboutOnce) {
