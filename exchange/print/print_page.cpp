@@ -332,10 +332,22 @@ int print_page_direct() {
   return 1;
 }
 
+bool print_layout_view_shown(int view) {
+  const int views = std::min(print_layout_views(), static_cast<int>(VIEW_COUNT));
+  if (view < 0 || view >= views) return false;
+  // A view the frame has not laid out keeps a placeholder rectangle: not the screen's.
+  const auto open = [](int v) { return (views_state.view_array[v].flags & VIEW_OPEN) != 0; };
+  if (open(view)) return true;
+  for (int v = 0; v < views; ++v)
+    if (open(v)) return false;
+  return true;
+}
+
 PRINT_IRECT print_layout_view_rect(int view, const PRINT_IRECT& frame) {
   const int views = print_layout_views();
   int l = 32767, t = 32767, r = -32767, b = -32767;
   for (int i = 0; i < views; ++i) {
+    if (!print_layout_view_shown(i)) continue;
     const std::int16_t* s = views_state.view_screen_rects[i];
     l = std::min<int>(l, s[0]), t = std::min<int>(t, s[1]), r = std::max<int>(r, s[2]), b = std::max<int>(b, s[3]);
   }
@@ -375,7 +387,7 @@ int page_fitted() {
   for (int v = 0; v < views; ++v) {
     c.view = v;
     rects[v] = print_layout_view_rect(v, g.frame);
-    if (!print_fit_view(&c.output, rects[v], &used[v], s.visible_only)) {
+    if (!print_layout_view_shown(v) || !print_fit_view(&c.output, rects[v], &used[v], s.visible_only)) {
       used[v] = {0, 0, -1, -1};
       continue;
     }
@@ -385,6 +397,7 @@ int page_fitted() {
     page_clip_to(nullptr);
   }
   for (int v = 0; v < views; ++v) {
+    if (!print_layout_view_shown(v)) continue;
     if (s.frame_print_area) print_outline(rects[v]);
     if (s.frame_drawing && used[v].right >= used[v].left) print_outline(used[v]);
   }

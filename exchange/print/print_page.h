@@ -41,8 +41,12 @@ int print_draw_view();
 // 4 shaded with edges, 5 the same in black and white; -1 lines (a wire view,
 // or a printer without pictures).
 int print_shaded_mode(int view);
+// Whether a view of the layout is on the screen and so printed with all
+// views: an open one; when none of the layout's views is open (nothing laid
+// out yet), each of them.
+bool print_layout_view_shown(int view);
 // Where view `view` of the layout lies inside a frame (paper pixels), as the
-// views lie on the screen.
+// views on the screen lie.
 PRINT_IRECT print_layout_view_rect(int view, const PRINT_IRECT& frame);
 // A view as a picture onto the used rectangle: modes 0 two colours, 1 palette
 // colours (lines of the display list), 2 shaded on `colour`, 4 shaded with

@@ -4,6 +4,7 @@
 #include "core/app/app_record.h"
 #include "core/msg/lang_text.h"
 #include "exchange/print/print_job.h"
+#include "frame/help.h"
 #include "render/views/view_rec.h"
 
 PRINT_CONTEXT* print_ctx = nullptr;
@@ -12,6 +13,8 @@ PRINT_DEVICE_SOURCE print_device_source{};
 namespace {
 
 constexpr double kPrinterMinFrameMm = 5;
+// The print dialog's and its printer set-up's help topics.
+constexpr int kPrintHelpTopic = 12441, kPrintSetupHelpTopic = 12440;
 std::string g_last_print_file;  // proposed again until the program ends
 
 int printer_settings_io(PrintSet set, int save) {
@@ -114,6 +117,8 @@ int print_choose_printer() {
   PRINT_CONTEXT& c = *print_ctx;
   c.device_changed = true;
   c.dialog.setup = printer_setup_of(c.settings);
+  c.dialog.help = [] { help_show_topic(kPrintHelpTopic); };
+  c.dialog.setup_help = [] { help_show_topic(kPrintSetupHelpTopic); };
   bool cancelled = false;
   c.device = print_device_source.choose ? print_device_source.choose(c.dialog, &cancelled)
                                         : plat::ui().choose_printer(plat::ui().main_window(), c.dialog, &cancelled);

@@ -248,15 +248,15 @@ namespace {
 struct RunImages {
   const std::vector<CViewImage*>* images = nullptr;
   const std::vector<PRINT_IMAGE_ENTRY>* entries = nullptr;
-  std::vector<int> sheets;
+  std::vector<PRINT_IMAGE_SHEET> sheets;
 } g_run_images;
 
 int draw_image_sheet(int page) {
-  const int i = g_run_images.sheets[static_cast<std::size_t>(page - 1)];
+  const PRINT_IMAGE_SHEET& sheet = g_run_images.sheets[static_cast<std::size_t>(page - 1)];
+  const auto i = static_cast<std::size_t>(sheet.image);
   const PRINT_SETTINGS& s = print_ctx->settings;
-  const PRINT_IMAGE_ENTRY& e = (*g_run_images.entries)[static_cast<std::size_t>(i)];
-  return print_image_sheet((*g_run_images.images)[static_cast<std::size_t>(i)], e,
-                           print_image_scale(e, s.common_scale, s.scale));
+  const PRINT_IMAGE_ENTRY& e = (*g_run_images.entries)[i];
+  return print_image_sheet((*g_run_images.images)[i], e, print_image_scale(e, s.common_scale, s.scale), sheet.tile);
 }
 
 }  // namespace
@@ -280,7 +280,17 @@ void run_images_document(const std::vector<CViewImage*>& images, const std::vect
                          int copies) {
   std::vector<PRINT_IMAGE_ENTRY> scaled = entries;
   run_images_fill_scales(images, &scaled);
-  g_run_images = {&images, &scaled, print_image_sheets(scaled, copies)};
+  // Tiled images can take many sheets each: above the limit, asked first (one copy counted).
+  const std::size_t once = print_image_sheet_list(images, scaled, 1).size();
+  if (once > kAskAboveSheets &&
+      once > static_cast<std::size_t>(std::count_if(scaled.begin(), scaled.end(),
+                                                    [](const PRINT_IMAGE_ENTRY& e) { return e.selected != 0; }))) {
+    const std::string question = text_format_strings(txt_load(TXT_MANY_SHEETS), {std::to_string(once)});
+    if (plat::ui().message_box(plat::ui().main_window(), question.c_str(), "Ordel",
+                               plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2) != plat::IDYES)
+      return;
+  }
+  g_run_images = {&images, &scaled, print_image_sheet_list(images, scaled, copies)};
   std::vector<int> pages(g_run_images.sheets.size());
   for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<int>(i) + 1;
   if (!pages.empty()) print_run_document(pages, &draw_image_sheet);

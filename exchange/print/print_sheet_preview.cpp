@@ -113,6 +113,7 @@ void preview_all_views(plat::Surface2D& surface, const PREVIEW_PLACE& p) {
   const PRINT_SETTINGS& s = c.settings;
   const int kept = c.view, views = print_layout_views();
   for (int v = 0; v < views; ++v) {
+    if (!print_layout_view_shown(v)) continue;
     c.view = v;
     const PRINT_IRECT place = print_layout_view_rect(v, c.page.frame);
     PRINT_MRECT place_mm, used_mm;

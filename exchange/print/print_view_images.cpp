@@ -135,17 +135,75 @@ std::vector<int> print_image_sheets(const std::vector<PRINT_IMAGE_ENTRY>& entrie
   return sheets;
 }
 
+bool print_image_cut(const PRINT_IMAGE_ENTRY& entry, double scale) {
+  return !print_ctx->settings.fit_to_page && entry.fit_scale > 0 && scale / entry.fit_scale < 1;
+}
+
+namespace {
+
+// Sheets needed for a length of the window when one sheet takes a share of it.
+int image_tile_count(double length, double share) {
+  if (!(share > 0) || !(length > share)) return 1;
+  const double n = std::ceil(length / share - 1e-9);
+  return n >= kImageDeviceLimit ? kImageDeviceLimit : std::max(static_cast<int>(n), 1);
+}
+
+void image_tiles_of(const double w[4], double scale, int* across, int* down) {
+  const PRINT_MRECT& f = print_ctx->page.frame_mm;
+  *across = image_tile_count(w[2] - w[0], (f.right - f.left) * scale);
+  *down = image_tile_count(w[3] - w[1], (f.bottom - f.top) * scale);
+}
+
+}  // namespace
+
+void print_image_tiles(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale, int* across, int* down) {
+  *across = *down = 1;
+  double w[4];
+  if (print_ctx->settings.sheet_option != PRINT_SHEET_TILE || !print_image_cut(entry, scale) ||
+      !print_image_window(image, print_ctx->settings.visible_only, w))
+    return;
+  image_tiles_of(w, scale, across, down);
+}
+
+std::vector<PRINT_IMAGE_SHEET> print_image_sheet_list(const std::vector<CViewImage*>& images,
+                                                      const std::vector<PRINT_IMAGE_ENTRY>& entries, int copies) {
+  const PRINT_SETTINGS& s = print_ctx->settings;
+  std::vector<PRINT_IMAGE_SHEET> sheets;
+  for (std::size_t i = 0; i < entries.size() && i < images.size(); ++i) {
+    const PRINT_IMAGE_ENTRY& e = entries[i];
+    if (!e.selected) continue;
+    int across = 1, down = 1;
+    print_image_tiles(images[i], e, print_image_scale(e, s.common_scale, s.scale), &across, &down);
+    for (int copy = 0; copy < std::max(copies, 1); ++copy)
+      for (int tile = 0; tile < across * down; ++tile) sheets.push_back({static_cast<int>(i), tile});
+  }
+  return sheets;
+}
+
 bool print_image_sheet_map(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale, VP2_MAP* map,
-                           PRINT_IRECT* frame_out, double w[4]) {
+                           PRINT_IRECT* frame_out, double w[4], int tile) {
   const PRINT_SETTINGS& s = print_ctx->settings;
   const PRINT_GEOMETRY& g = print_ctx->page;
   if (!print_image_window(image, s.visible_only, w) || (!s.fit_to_page && scale <= 0)) return false;
   const PRINT_IRECT frame{std::max(g.frame.left, g.printable.left), std::max(g.frame.top, g.printable.top),
                           std::min(g.frame.right, g.printable.right), std::min(g.frame.bottom, g.printable.bottom)};
   PRINT_IRECT device = frame;
-  if (!s.fit_to_page) {
+  const bool cut = print_image_cut(entry, scale);
+  if (cut && s.sheet_option == PRINT_SHEET_TILE) {
+    // The tile's share of the window, at the scale, from the frame's top-left corner.
+    int across = 1, down = 1;
+    image_tiles_of(w, scale, &across, &down);
+    tile = std::clamp(tile, 0, across * down - 1);
+    const PRINT_MRECT& f = g.frame_mm;
+    const double share_x = (f.right - f.left) * scale, share_y = (f.bottom - f.top) * scale;
+    const double left = w[0] + (tile % across) * share_x, top = w[3] - (tile / across) * share_y;
+    w[0] = left, w[2] = std::min(w[2], left + share_x);
+    w[3] = top, w[1] = std::max(w[1], top - share_y);
+    const PRINT_MRECT placed{f.left, f.top, f.left + (w[2] - w[0]) / scale, f.top + (w[3] - w[1]) / scale};
+    print_mm_rect_to_device(&device, placed, &frame);
+  } else if (!s.fit_to_page && !(cut && s.sheet_option == PRINT_SHEET_REDUCE)) {
     const double ww = w[2] - w[0], wh = w[3] - w[1];
-    if (entry.fit_scale > 0 && scale / entry.fit_scale < 1) {
+    if (cut) {
       // Only what fills the frame from the window's left and top edges.
       w[2] = std::min(w[2], w[0] + (g.frame_mm.right - g.frame_mm.left) * scale);
       w[1] = std::max(w[1], w[3] - (g.frame_mm.bottom - g.frame_mm.top) * scale);
@@ -161,14 +219,14 @@ bool print_image_sheet_map(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, do
                                    second) != 0;
 }
 
-int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale) {
+int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale, int tile) {
   PRINT_CONTEXT& c = *print_ctx;
   const PRINT_SETTINGS& s = c.settings;
   PRINT_GEOMETRY& g = c.page;
   c.counter = c.shown = 0;
   double w[4];
   PRINT_IRECT frame;
-  if (!print_image_sheet_map(image, entry, scale, &c.output, &frame, w)) return 0;
+  if (!print_image_sheet_map(image, entry, scale, &c.output, &frame, w, tile)) return 0;
   std::int16_t x0, y0, x1, y1;
   vp2_world_to_device(&c.output, w[0], w[3], &x0, &y0);
   vp2_world_to_device(&c.output, w[2], w[1], &x1, &y1);

@@ -43,17 +43,37 @@ PRINT_MRECT print_image_place(const PRINT_MRECT& frame, double width, double hei
                               int align_y);
 // The sheets in printing order: each selected image (its index) once per copy.
 std::vector<int> print_image_sheets(const std::vector<PRINT_IMAGE_ENTRY>& entries, int copies);
+// What an image that does not fit its frame at its scale prints (the
+// warning's sheet option): the part that fills the frame from the window's
+// left and top, the whole image reduced into the frame, or the image at its
+// scale on as many sheets as it needs, across then down.
+enum : int { PRINT_SHEET_PART = 0, PRINT_SHEET_REDUCE = 1, PRINT_SHEET_TILE = 2 };
+// Whether the image is cut by its frame at that scale (the job's settings tell).
+bool print_image_cut(const PRINT_IMAGE_ENTRY& entry, double scale);
+// The sheets an image takes across and down: one each unless it is cut and
+// tiled. At most 32,767 each way.
+void print_image_tiles(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale, int* across, int* down);
+struct PRINT_IMAGE_SHEET {
+  int image = 0;
+  int tile = 0;  // across then down, from 0
+  bool operator==(const PRINT_IMAGE_SHEET&) const = default;
+};
+// The sheets of the job in printing order: each selected image's tiles once
+// per copy, at the scales the job's settings give.
+std::vector<PRINT_IMAGE_SHEET> print_image_sheet_list(const std::vector<CViewImage*>& images,
+                                                      const std::vector<PRINT_IMAGE_ENTRY>& entries, int copies);
 // The mapping of an image's sheet on the job's printer (fitted, placed at
 // its scale, or only the part that fills the frame), the frame clipped to the
 // printable area and the window it maps; false when it cannot be mapped.
 bool print_image_sheet_map(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale, VP2_MAP* map,
-                           PRINT_IRECT* frame, double window[4]);
+                           PRINT_IRECT* frame, double window[4], int tile = 0);
 // Draws one image's sheet on the job's page: fitted into the frame, or at
-// its scale where the placement puts it (only the part that fills the frame
-// from the window's left and top when it does not fit), the outlines as
-// switched, then its lines. 0 when the image cannot be mapped (the sheet
-// stays empty).
-int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale);
+// its scale where the placement puts it (when it does not fit, as the sheet
+// option says: the part that fills the frame from the window's left and top,
+// reduced into the frame, or the tile's part of the window at the frame's
+// top-left corner), the outlines as switched, then its lines. 0 when the
+// image cannot be mapped (the sheet stays empty).
+int print_image_sheet(CViewImage* image, const PRINT_IMAGE_ENTRY& entry, double scale, int tile = 0);
 // Prints the selected images, one a sheet, each once per copy, on the
 // default printer with the "Print.TVI" settings (the layout dialog's work
 // while it is not built): the job frame of the print commands. An entry

@@ -7,6 +7,10 @@
 #include "platform/ui/ui_headless.h"
 
 #if ORDEL_QT_PRINT
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -192,6 +196,49 @@ std::unique_ptr<QPrinter> make_printer(QString* pdf) {
   return printer;
 }
 
+// A Help button in a dialog's own button box (a nested one when it has none
+// of its own), once; the button only asks for help and ends nothing.
+void add_help_button(QWidget* dialog, const std::function<void()>& help) {
+  QList<QDialogButtonBox*> boxes = dialog->findChildren<QDialogButtonBox*>(Qt::FindDirectChildrenOnly);
+  if (boxes.isEmpty()) boxes = dialog->findChildren<QDialogButtonBox*>();
+  if (boxes.isEmpty() || boxes.front()->property("ordelHelp").toBool()) return;
+  QDialogButtonBox* box = boxes.front();
+  box->setProperty("ordelHelp", true);
+  QPushButton* button = box->addButton(QDialogButtonBox::Help);
+  QObject::connect(button, &QPushButton::clicked, box, [help] { help(); });
+}
+
+// While the print dialog runs, the printer set-up it opens (a dialog of its
+// own below it) gets the set-up's Help button when it is shown.
+class SetupHelpFilter final : public QObject {
+ public:
+  SetupHelpFilter(QDialog* print, std::function<void()> help) : print_(print), help_(std::move(help)) {
+    if (help_) QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~SetupHelpFilter() override {
+    if (help_) QCoreApplication::instance()->removeEventFilter(this);
+  }
+  SetupHelpFilter(const SetupHelpFilter&) = delete;
+  SetupHelpFilter& operator=(const SetupHelpFilter&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* shown = qobject_cast<QDialog*>(watched);
+    // The file chooser of printing to a file and message boxes are not the set-up.
+    if (!shown || shown == print_ || shown->inherits("QFileDialog") || shown->inherits("QMessageBox")) return false;
+    for (QWidget* w = shown->parentWidget(); w; w = w->parentWidget())
+      if (w == print_) {
+        add_help_button(shown, help_);
+        break;
+      }
+    return false;
+  }
+
+ private:
+  QDialog* print_;
+  std::function<void()> help_;
+};
+
 }  // namespace
 
 std::unique_ptr<PrintDevice> QtBackend::open_default_printer(const PrintPageSetup& setup) {
@@ -235,6 +282,8 @@ std::unique_ptr<PrintDevice> QtBackend::choose_printer(WindowHandle owner, Print
       QObject::connect(button, &QPushButton::clicked, tab, [&request] { request.options(); });
       dialog.setOptionTabs({tab});
     }
+    if (request.help) add_help_button(&dialog, request.help);
+    const SetupHelpFilter setup_help(&dialog, request.setup_help);
     if (dialog.exec() != QDialog::Accepted) {
       if (cancelled) *cancelled = true;
       return nullptr;

@@ -56,8 +56,10 @@ class PrintDevice {
 
 // The print dialog: the page set up and the copies wanted. `options` runs the
 // program's own options (a button of the dialog, captioned `options_caption`)
-// when set. Printing to a file chosen there sets `to_file` and gives the name
-// the dialog showed; the program asks for the file itself.
+// when set; `help` and `setup_help` answer the Help buttons of the dialog and
+// of its printer set-up, when set. Printing to a file chosen there sets
+// `to_file` and gives the name the dialog showed; the program asks for the
+// file itself.
 struct PrintDialogRequest {
   PrintPageSetup setup;
   int copies = 1;
@@ -68,6 +70,8 @@ struct PrintDialogRequest {
   std::string file_name;         // out: the file the dialog named (with to_file)
   std::function<void()> options;
   std::string options_caption;
+  std::function<void()> help;
+  std::function<void()> setup_help;
 };
 
 }  // namespace plat

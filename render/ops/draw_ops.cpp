@@ -56,7 +56,8 @@ void draw_null_backend_install() {
 }
 
 void font_table_alloc() {
-  draw_ops_state.font_table = static_cast<FONT_RECORD*>(std::calloc(FONT_TABLE_SIZE, sizeof(FONT_RECORD)));
+  draw_ops_state.font_table =
+      static_cast<RASTER_FONT_RECORD*>(std::calloc(FONT_TABLE_SIZE, sizeof(RASTER_FONT_RECORD)));
 }
 
 void font_table_free() {

@@ -72,7 +72,7 @@ struct PIC_REQUEST {
 
 // The font table of the text drawing: room for a fixed number of records, each
 // with one owned buffer, and a second buffer released with it.
-struct FONT_RECORD {
+struct RASTER_FONT_RECORD {
   int used;
   std::int16_t widths[224];   // glyph widths of codes 32..255
   void* buffer;               // owned
@@ -84,7 +84,7 @@ struct DRAW_OPS_STATE {
   // The detached slot: plots one point in window pixels; null until a back end sets it.
   int (*dop_point)(int x, int y, int colour) = nullptr;
   // FONT_TABLE_SIZE records; null until font_table_alloc.
-  FONT_RECORD* font_table = nullptr;
+  RASTER_FONT_RECORD* font_table = nullptr;
   void* font_second_buffer = nullptr;
 };
 extern DRAW_OPS_STATE draw_ops_state;

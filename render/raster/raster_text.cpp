@@ -123,7 +123,7 @@ int font_add_bitmap(int height, const int* widths, const std::uint32_t* columns)
   if (!block) return 0;
   RASTER_FONT& f = *new (block) RASTER_FONT{};
   f.columns = reinterpret_cast<std::uint32_t*>(static_cast<char*>(block) + sizeof(RASTER_FONT));
-  FONT_RECORD& record = draw_ops_state.font_table[n];
+  RASTER_FONT_RECORD& record = draw_ops_state.font_table[n];
   for (int i = 0, at = 0; i < 224; ++i) {
     f.widths[i] = std::max(0, widths[i]);
     f.offsets[i] = at;

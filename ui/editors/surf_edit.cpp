@@ -18,7 +18,10 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "render/aux/aux_draw.h"
+#include "render/draw/draw.h"
+#include "render/redraw/redraw.h"
 #include "render/views/view_coords.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_pick.h"
 #include "ui/editors/spl_checks.h"
 #include "ui/prompts/number_ask.h"
@@ -700,7 +703,25 @@ int surf_show_net() {
 void surf_hide_net() { st().sel[2] = 0; }
 
 int surf_preview_views(const D_POINT* low, const D_POINT* high, int colour1, int colour2) {
-  return view_draw_box(-1, low, high, nullptr, 1, 0, 0, colour1, colour2);
+  // Only a box with depth on every axis has faces to render; a flat one
+  // stays lines in a shaded view as well.
+  const bool solid = high->x != low->x && high->y != low->y && high->z != low->z;
+  unsigned view = 0;
+  for (int slot = 0; slot < VIEW_COUNT; ++slot) {
+    if (!view_select(slot, -1, &view)) continue;
+    const int v = static_cast<int>(view);
+    if (solid && view_is_rendered(v)) {
+      // Over the saved scene, and not saved with it: the next preview starts
+      // from the scene again.
+      view_render_object(v, nullptr, 2, view_depth_margin);
+      render_preview_box(low, high, nullptr, colour1, 0);
+      view_lock_draw_once(v, 1);
+    } else if (!view_draw_box(v, low, high, nullptr, 1, 0, 0, colour1, colour2)) {
+      return 0;
+    }
+    if (!wnd_redraw_may_continue()) return 0;
+  }
+  return wnd_redraw_may_continue();
 }
 
 int surf_edit_point_menu() {

@@ -50,5 +50,7 @@ int surf_pick_point(const std::int32_t* options, const char* prompt);
 int surf_pick_row(const std::int32_t* options, const char* prompt, D_POINT* picked);
 int surf_show_net();
 void surf_hide_net();
-// The preview box of an object from its two corners in each view; the redraw answer.
+// The preview box of an object from its two corners in each usable view: in
+// a shaded view a box with depth on every axis is rendered over the scene,
+// else its edges are drawn in the two colours. 0 when the redraw must stop.
 int surf_preview_views(const D_POINT* low, const D_POINT* high, int colour1, int colour2);

@@ -13,8 +13,10 @@
 #include "exchange/print/print_sheet_preview.h"
 #include "exchange/tests/print/recording_device.h"
 #include "platform/ui/raster.h"
+#include "render/ops/draw_ops.h"
 #include "render/palette/palette.h"
 #include "render/tests/displist/dl_fixture.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 
 namespace print_page_cases {
@@ -288,6 +290,75 @@ int colour_in_row(const plat::RasterSurface& picture, std::uint32_t colour, int 
   return n;
 }
 
+// The back end's picture of a shaded view: its left half blue, its right half red (blue,
+// green, red from the bottom row, rows padded to four bytes).
+int half_blue_half_red(PIC_REQUEST* r) {
+  const int row = (r->width * 3 + 3) & ~3;
+  for (int y = 0; y < r->height; ++y)
+    for (int x = 0; x < r->width; ++x) {
+      std::uint8_t* p = r->pixels + y * row + x * 3;
+      const bool left = x < r->width / 2;
+      p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255;
+    }
+  *r->out_width = r->width, *r->out_height = r->height;
+  return 1;
+}
+
+// A shaded view pictured as printing sends it: the back end's picture on the drawing's rectangle
+// and none of its lines; in black and white (the second shaded mode) grey; as lines when the
+// printer takes no pictures or the picture cannot be made.
+TEST_F(PrintPage, TheSheetPreviewPicturesAShadedViewAsItPrints) {
+  draw(5, 0, {{0, 0, 100, 100}});
+  end(list(0));
+  view_gl_install_backend();
+  const DRAW_OPS kept_ops = draw_ops;
+  draw_ops.render_picture = &half_blue_half_red;
+  VIEW_REC& v = views_state.view_array[0];
+  const std::uint8_t kept_flags = v.flags;
+  v.flags |= VIEW_GL;
+  job_.settings.visible_only = 1, job_.settings.fit_to_page = job_.settings.preview_drawing = 1;
+  job_.settings.frame_print_area = job_.settings.frame_drawing = job_.settings.all_views = 0;
+  job_.settings.black_white = 0;
+  take_metrics();
+  constexpr std::uint32_t kBlue = 0x00FF0000u, kRed = 0x000000FFu;
+  plat::RasterSurface shaded(350, 350);
+  ASSERT_EQ(print_sheet_preview(shaded, {0, 0, 350, 350}), 1);
+  const ColourBox blue = colour_box(shaded, kBlue), red = colour_box(shaded, kRed);
+  ASSERT_GT(blue.count, 100);
+  ASSERT_GT(red.count, 100);
+  EXPECT_EQ(blue.right + 1, red.left) << "the halves meet";
+  EXPECT_EQ(blue.top, red.top);
+  EXPECT_EQ(blue.bottom, red.bottom);
+  EXPECT_NEAR(red.right - blue.left, blue.bottom - blue.top, 2) << "the square window's picture is square";
+  EXPECT_EQ(blue.count + red.count, (red.right - blue.left + 1) * (blue.bottom - blue.top + 1)) << "filled whole";
+  EXPECT_EQ(colour_box(shaded, print_line_rgb(5)).count, 0) << "no lines over the picture";
+  // The second shaded mode in black and white: the same picture in greys.
+  v.flags |= VIEW_GL_MODE1;
+  job_.settings.black_white = 1;
+  plat::RasterSurface grey(350, 350);
+  ASSERT_EQ(print_sheet_preview(grey, {0, 0, 350, 350}), 1);
+  EXPECT_EQ(colour_box(grey, kBlue).count + colour_box(grey, kRed).count, 0);
+  const std::uint32_t dark = grey.pixel((blue.left + blue.right) / 2, (blue.top + blue.bottom) / 2);
+  const std::uint32_t light = grey.pixel((red.left + red.right) / 2, (red.top + red.bottom) / 2);
+  for (std::uint32_t g : {dark, light}) {
+    EXPECT_EQ(g & 0xFF, (g >> 8) & 0xFF);
+    EXPECT_EQ(g & 0xFF, (g >> 16) & 0xFF);
+  }
+  EXPECT_LT(dark & 0xFF, light & 0xFF) << "blue is darker than red";
+  // No pictures on the printer, or none from the back end: the view's lines.
+  for (const bool bitmaps : {false, true}) {
+    device_->metrics_.accepts_bitmaps = bitmaps;
+    draw_ops.render_picture = bitmaps ? [](PIC_REQUEST*) { return 0; } : &half_blue_half_red;
+    take_metrics();
+    plat::RasterSurface lines(350, 350);
+    ASSERT_EQ(print_sheet_preview(lines, {0, 0, 350, 350}), 1);
+    EXPECT_GT(colour_box(lines, print_line_rgb(5)).count, 100) << bitmaps;
+    EXPECT_EQ(colour_box(lines, kBlue).count, 0) << bitmaps;
+  }
+  v.flags = kept_flags;
+  draw_ops = kept_ops;
+}
+
 // A square fitted on one sheet from its own extents: its right and bottom sides lie on the last
 // pixels of the drawing's rectangle and are pictured like the left and top ones.
 TEST_F(PrintPage, TheSheetPreviewShowsLinesOnTheDrawingsRightAndBottomEdges) {
@@ -350,6 +421,57 @@ TEST_F(PrintPage, TheSheetPreviewOfAllViewsPicturesEachViewInItsPlace) {
   EXPECT_GT(colour_box(crossed, PRINT_PREVIEW_CROSS, 175).count, 0);
   views_state.view_layout_current = kept_layout;
   std::memcpy(views_state.view_screen_rects, kept_rects, sizeof kept_rects);
+}
+
+// A layout of two views of which the screen shows only the first (the second never laid out keeps
+// its placeholder rectangle): all views print and picture the first alone, in the whole frame.
+// With none open (nothing laid out yet) each view of the layout has its place.
+TEST_F(PrintPage, AllViewsTakeOnlyTheViewsOnTheScreen) {
+  const std::int32_t kept_layout = views_state.view_layout_current;
+  std::int16_t kept_rects[2][4];
+  std::memcpy(kept_rects, views_state.view_screen_rects, sizeof kept_rects);
+  const std::uint8_t kept_flags[2] = {views_state.view_array[0].flags, views_state.view_array[1].flags};
+  views_state.view_layout_current = 1;  // two views
+  const std::int16_t screen[4] = {0, 0, 800, 600}, placeholder[4] = {0, 0, 100, 100};
+  std::memcpy(views_state.view_screen_rects[0], screen, sizeof screen);
+  std::memcpy(views_state.view_screen_rects[1], placeholder, sizeof placeholder);
+  views_state.view_array[0].flags |= VIEW_OPEN;
+  views_state.view_array[1].flags &= static_cast<std::uint8_t>(~VIEW_OPEN);
+  draw(5, 0, {{0, 0, 100, 100}});
+  end(list(0));
+  BSTREAM& second = list(1);
+  header(second, object(6), 6);
+  segment(second, 0, 100, 100, 0);
+  end(second);
+  job_.settings.visible_only = 0;
+  job_.settings.fit_to_page = job_.settings.all_views = job_.settings.preview_drawing = 1;
+  job_.settings.frame_print_area = job_.settings.frame_drawing = 0;
+  device_->metrics_.accepts_bitmaps = false;
+  take_metrics();
+  EXPECT_TRUE(print_layout_view_shown(0));
+  EXPECT_FALSE(print_layout_view_shown(1));
+  const PRINT_IRECT frame{0, 0, 2000, 1000};
+  const PRINT_IRECT whole = print_layout_view_rect(0, frame);
+  EXPECT_EQ(whole.right - whole.left, 2000);
+  EXPECT_EQ(whole.bottom - whole.top, 1000);
+  plat::RasterSurface picture(350, 350);
+  ASSERT_EQ(print_sheet_preview(picture, {0, 0, 350, 350}), 1);
+  EXPECT_GT(colour_box(picture, print_line_rgb(5)).count, 0);
+  EXPECT_EQ(colour_box(picture, print_line_rgb(6)).count, 0) << "the view off the screen is not pictured";
+  device_->start_page();
+  ASSERT_EQ(print_page_preprint(1, 1), 1);
+  ASSERT_EQ(device_->pages.back().lines.size(), 1u) << "nor printed";
+  // Nothing laid out: both views, side by side as their rectangles say.
+  views_state.view_array[0].flags &= static_cast<std::uint8_t>(~VIEW_OPEN);
+  EXPECT_TRUE(print_layout_view_shown(0));
+  EXPECT_TRUE(print_layout_view_shown(1));
+  EXPECT_FALSE(print_layout_view_shown(2)) << "beyond the layout";
+  device_->start_page();
+  ASSERT_EQ(print_page_preprint(1, 1), 1);
+  EXPECT_EQ(device_->pages.back().lines.size(), 2u);
+  views_state.view_layout_current = kept_layout;
+  std::memcpy(views_state.view_screen_rects, kept_rects, sizeof kept_rects);
+  views_state.view_array[0].flags = kept_flags[0], views_state.view_array[1].flags = kept_flags[1];
 }
 
 }  // namespace print_page_cases

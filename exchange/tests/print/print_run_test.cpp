@@ -12,6 +12,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "core/text/textutil.h"
 #include "exchange/print/print_options_dlg.h"
 #include "exchange/print/print_page.h"
 #include "exchange/print/print_preview_dlg.h"
@@ -19,6 +20,7 @@
 #include "exchange/print/print_view_images.h"
 #include "exchange/print/tvi_dialogs.h"
 #include "exchange/tests/print/recording_device.h"
+#include "frame/seams.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
@@ -119,6 +121,27 @@ TEST_F(PrintRun, PagesComeInTheOrderOfTheRangeCopiesAndCollation) {
     EXPECT_EQ(print_page_order(c.across, c.down, c.from, c.to, c.copies, c.collate, c.fit), c.pages)
         << c.across << "x" << c.down << " " << c.from << ".." << c.to << " copies " << c.copies;
   }
+}
+
+// The Help buttons of the print dialog and of its printer set-up, as each print dialog the
+// jobs open offers them (here pressed by the dialog's stand-in, which is then cancelled).
+TEST_F(PrintRun, ThePrintDialogAndItsSetUpOpenTheirHelpTopics) {
+  static std::vector<std::intptr_t> topics;
+  topics.clear();
+  frame_seams.help.html_call = [](void*, const char*, int, std::intptr_t data) {
+    topics.push_back(data);
+    return 1;
+  };
+  print_device_source.choose = [](plat::PrintDialogRequest& r, bool* cancelled) -> std::unique_ptr<plat::PrintDevice> {
+    *cancelled = true;
+    if (r.help) r.help();
+    if (r.setup_help) r.setup_help();
+    return nullptr;
+  };
+  EXPECT_EQ(print_run(), 3);
+  frame_seams.help.html_call = nullptr;
+  EXPECT_EQ(topics, (std::vector<std::intptr_t>{12441, 12440}));
+  EXPECT_EQ(pages(), 0);
 }
 
 TEST_F(PrintRun, DirectPrintingPrintsOnePageAndSavesNothing) {
@@ -289,6 +312,12 @@ TEST_F(PrintRun, APrintedSizeGivesTheScaleAndItsSheets) {
   s = page_setup({step(Step::Check, 433, 0), step(Step::Press, 502), step(Step::SetText, 107, 0, "500"),
                   step(Step::Focus, 108), step(Step::SetText, 108, 0, "100"), step(Step::Focus, 109), step(Step::Press, 1)});
   EXPECT_NEAR(s.scale, 80 / 100.0, 1e-5);
+  // A width of 0 is computed as 1e-20: the largest scale, one sheet.
+  const int before = pages();
+  s = page_setup({step(Step::Check, 433, 0), step(Step::Press, 502), step(Step::SetText, 107, 0, "0"),
+                  step(Step::Focus, 109), step(Step::Press, 1)});
+  EXPECT_EQ(s.scale, 100000);
+  EXPECT_EQ(pages() - before, 1);
 }
 
 TEST_F(PrintRun, APrintedSizeOfTooManySheetsIsWarnedAboutOnce) {
@@ -543,6 +572,63 @@ TEST_F(PrintImageLayout, ImagesThatDoNotFitAreListedAndTheWarningCanLeaveThemOut
   ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Press, 1)});
   EXPECT_EQ(print_view_images(nullptr, "TVI", &list_, 0), 1);
   EXPECT_EQ(pages(), 2);
+}
+
+// The warning's sheet options: C (1000 units at a common scale of 1, 5 x 4 frames) reduced
+// into its sheet or printed on twenty; the option is stored with the settings. Above 100
+// sheets the run asks first.
+TEST_F(PrintImageLayout, TheWarningsSheetOptionReducesOrTilesTheImagesThatDoNotFit) {
+  const auto layout = [](const char* scale) {
+    return std::vector<Step>{step(Step::Check, 433, 0), step(Step::Check, 441, 1), step(Step::SetText, 111, 0, scale),
+                             step(Step::Press, 1)};
+  };
+  const auto stored_option = [] {
+    std::uint8_t bytes[PRINT_SETTINGS_SIZE] = {};
+    PRINT_SETTINGS s;
+    EXPECT_TRUE(print_settings_decode(bytes, opt_get_raw("Print.TVI", bytes, PRINT_SETTINGS_SIZE, OPT_ANY), &s));
+    return s.sheet_option;
+  };
+  // Reduced: C's diagonal spans the frame's width (a pixel is 0.1 mm), A's its 100 mm.
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(layout("1"));
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Check, 502, 1), step(Step::Press, 1)});
+  ASSERT_EQ(print_view_images(nullptr, "TVI", &list_, 0), 1);
+  ASSERT_EQ(g_pages.size(), 2u);
+  const auto width = [](const print_test::RecordingPage& page) {
+    int left = 1 << 30, right = -(1 << 30);
+    for (const print_test::Line& l : page.lines) left = std::min({left, l.x0, l.x1}), right = std::max({right, l.x0, l.x1});
+    return right - left;
+  };
+  EXPECT_NEAR(width(g_pages[0]), 1000, 2);
+  EXPECT_NEAR(width(g_pages[1]), 2020, 20);
+  EXPECT_EQ(stored_option(), PRINT_SHEET_REDUCE);
+  // Tiled: A, then C on 5 x 4 sheets, each with its piece of the diagonal at the scale.
+  g_log.clear(), g_pages.clear();
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(layout("1"));
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Check, 503, 1), step(Step::Press, 1)});
+  ASSERT_EQ(print_view_images(nullptr, "TVI", &list_, 0), 1);
+  EXPECT_EQ(pages(), 21);
+  EXPECT_EQ(stored_option(), PRINT_SHEET_TILE);
+  ASSERT_EQ(g_pages.size(), 21u);
+  // The diagonal runs from the bottom-left sheet to the top-right one, each piece at the scale.
+  int drawn = 0;
+  for (std::size_t i = 1; i < g_pages.size(); ++i) {
+    if (g_pages[i].lines.empty()) continue;
+    ++drawn;
+    EXPECT_LE(width(g_pages[i]), 2021) << "sheet " << i;
+  }
+  EXPECT_GE(drawn, 5);
+  EXPECT_LT(drawn, 20);
+  EXPECT_TRUE(box_texts().empty());
+  // At 0.2, A needs 3 x 2 sheets and C 25 x 18: asked with the count (the option kept), and No
+  // prints nothing.
+  g_log.clear(), g_pages.clear();
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps(layout("0.2"));
+  ordel_test::HeadlessBoxes::ui().push_dialog_steps({step(Step::Press, 1)});
+  ordel_test::HeadlessBoxes::ui().push_answers({plat::IDNO});
+  EXPECT_EQ(print_view_images(nullptr, "TVI", &list_, 0), 1);
+  EXPECT_EQ(pages(), 0);
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(box_texts()[0], text_format_strings(txt_load(4905), {std::to_string(3 * 2 + 25 * 18)}));
 }
 
 // An image's scale typed in the layout is the one it prints at, also after another printer was

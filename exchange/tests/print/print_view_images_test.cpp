@@ -113,6 +113,73 @@ TEST_F(PrintViewImages, ImagesAreCentredOrSetAtTheLeftAndTop) {
   }
 }
 
+// What the warning's sheet option makes of an image 1000 x 500 printed at 1 (it
+// needs 5 x 2 frames) beside a small one that fits: the part that fills one
+// frame, the image reduced into it, or every frame's share on a sheet of its own.
+TEST_F(PrintViewImages, AnImageThatDoesNotFitPrintsItsPartReducedOrOnSeveralSheets) {
+  std::vector<CViewImage*> images = make({{1000, 500}, {50, 50}});
+  std::vector<PRINT_IMAGE_ENTRY> e;
+  print_images_fit_scales(images, &e);
+  for (PRINT_IMAGE_ENTRY& x : e) x.selected = 1, x.chosen_scale = 1;
+  PRINT_SETTINGS& s = job_.settings;
+  s.fit_to_page = s.common_scale = 0;
+  const PRINT_MRECT& f = job_.page.frame_mm;
+  const double fw = f.right - f.left, fh = f.bottom - f.top;
+  ASSERT_TRUE(print_image_cut(e[0], 1));
+  ASSERT_FALSE(print_image_cut(e[1], 1));
+  using Sheets = std::vector<PRINT_IMAGE_SHEET>;
+  struct Case {
+    int option;
+    double window[4];  // of the first sheet
+    double device_w, device_h;  // its device rectangle in millimetres
+  };
+  for (const Case& c : {Case{PRINT_SHEET_PART, {0, 500 - fh, fw, 500}, fw, fh},
+                        Case{PRINT_SHEET_REDUCE, {0, 0, 1000, 500}, fw, fh},
+                        Case{PRINT_SHEET_TILE, {0, 500 - fh, fw, 500}, fw, fh}}) {
+    s.sheet_option = c.option;
+    VP2_MAP map;
+    PRINT_IRECT frame;
+    double w[4];
+    ASSERT_TRUE(print_image_sheet_map(images[0], e[0], 1, &map, &frame, w, 0)) << c.option;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(w[k], c.window[k], 1e-9) << "option " << c.option << " edge " << k;
+    EXPECT_NEAR(map.dx1 - map.dx0, c.device_w * 10, 1) << c.option;
+    EXPECT_NEAR(map.dy1 - map.dy0, c.device_h * 10, 1) << c.option;
+    if (c.option != PRINT_SHEET_TILE) {
+      EXPECT_EQ(print_image_sheet_list(images, e, 2), (Sheets{{0, 0}, {0, 0}, {1, 0}, {1, 0}})) << c.option;
+    }
+  }
+  // Tiled: 5 across, 2 down, each copy the whole set; the small image one sheet.
+  int across = 0, down = 0;
+  print_image_tiles(images[0], e[0], 1, &across, &down);
+  EXPECT_EQ(across * 10 + down, 52);
+  print_image_tiles(images[1], e[1], 1, &across, &down);
+  EXPECT_EQ(across * 10 + down, 11);
+  const Sheets sheets = print_image_sheet_list(images, e, 2);
+  ASSERT_EQ(sheets.size(), 22u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(sheets[i], (PRINT_IMAGE_SHEET{0, i % 10})) << i;
+  EXPECT_EQ(sheets[21], (PRINT_IMAGE_SHEET{1, 0}));
+  // The second row's second sheet: the next frame's share across, the rest of the height down,
+  // at the frame's corner and at the scale (a pixel is 0.1 mm).
+  VP2_MAP map;
+  PRINT_IRECT frame;
+  double w[4];
+  ASSERT_TRUE(print_image_sheet_map(images[0], e[0], 1, &map, &frame, w, 6));
+  EXPECT_NEAR(w[0], fw, 1e-9);
+  EXPECT_NEAR(w[2], 2 * fw, 1e-9);
+  EXPECT_NEAR(w[1], 0, 1e-9);
+  EXPECT_NEAR(w[3], 500 - fh, 1e-9);
+  EXPECT_EQ(map.dx0, frame.left);
+  EXPECT_EQ(map.dy0, frame.top);
+  EXPECT_NEAR(map.dy1 - map.dy0, (500 - fh) * 10, 1);
+  // The last sheet ends at the image's right edge.
+  ASSERT_TRUE(print_image_sheet_map(images[0], e[0], 1, &map, &frame, w, 9));
+  EXPECT_NEAR(w[2], 1000, 1e-9);
+  EXPECT_NEAR(map.dx1 - map.dx0, (1000 - 4 * fw) * 10, 1);
+  // Fitted to the page nothing is cut, whatever the option.
+  s.fit_to_page = 1;
+  EXPECT_EQ(print_image_sheet_list(images, e, 1), (Sheets{{0, 0}, {1, 0}}));
+}
+
 // The layout's picture of one sheet: the image where its placement puts it.
 TEST_F(PrintViewImages, TheSheetPictureShowsTheImageWhereItsPlacementPutsIt) {
   std::vector<CViewImage*> images = make({{50, 50}});

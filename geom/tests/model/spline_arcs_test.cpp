@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "geom/curves/curve_eval.h"
@@ -89,6 +91,28 @@ class SplineArcsTest : public model_test::ModelTest {
               lo = m1;
           }
           best = std::min(best, off(lo));
+        }
+        // Where weights far from 1 crowd the curve into a sharp turn the samples may all miss
+        // the nearest point: then a scan of the whole parameter range, refined at its best.
+        if (best > tol * 1.01) {
+          constexpr int kScan = 200000;
+          std::vector<double> scan(kScan + 1);
+          for (int q = 0; q <= kScan; ++q) scan[q] = off(static_cast<double>(q) / kScan);
+          // Each local minimum of the scan that comes near refined between its neighbours.
+          for (int q = 0; q <= kScan; ++q) {
+            if ((q > 0 && scan[q - 1] < scan[q]) || (q < kScan && scan[q + 1] < scan[q]) || scan[q] > 100 * tol)
+              continue;
+            double lo = std::max(q - 1, 0) / static_cast<double>(kScan);
+            double hi = std::min(q + 1, kScan) / static_cast<double>(kScan);
+            while (hi - lo > 1e-13) {
+              const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+              if (off(m1) < off(m2))
+                hi = m2;
+              else
+                lo = m1;
+            }
+            best = std::min({best, scan[q], off(lo)});
+          }
         }
         // The deviation is measured at samples; between them it may run over a little.
         if (best > tol * 1.01)
@@ -195,6 +219,38 @@ TEST_F(SplineArcsTest, AlmostCollinearPointsBowingOutAreNotOneLine) {
   ASSERT_EQ(spline_to_arcs(spline_object(s.get()), &out_, 1e-3), 1);
   EXPECT_GT(made().size(), 2u);
   EXPECT_TRUE(within(s.get(), 1e-3));
+}
+
+// Rational quadratics of four to six random points with weights from 0.01 to 100: sharp turns
+// where the weights crowd the curve, long nearly straight stretches beside them. Every piece
+// stays within the tolerance (the cases are those of a longer run that came nearest to it).
+TEST_F(SplineArcsTest, ExtremeWeightsStayWithinTheTolerance) {
+  std::uint32_t seed = 12345;
+  const auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / 16777216.0;
+  };
+  const std::vector<int> runs = {23, 57, 91, 100, 151, 187, 195, 213, 252, 287};
+  for (int run = 0; run <= runs.back(); ++run) {
+    const int n = 4 + static_cast<int>(rnd() * 3);
+    std::vector<D_POINT> points;
+    std::vector<double> weights;
+    for (int i = 0; i < n; ++i) {
+      const double x = rnd() * 100, y = rnd() * 100;
+      points.push_back({x, y, 0});
+      weights.push_back(std::pow(10.0, rnd() * 4 - 2));
+    }
+    if (std::find(runs.begin(), runs.end(), run) == runs.end()) continue;
+    std::vector<double> knots = {0, 0, 0};
+    for (int i = 1; i < n - 2; ++i) knots.push_back(static_cast<double>(i) / (n - 2));
+    knots.insert(knots.end(), {1, 1, 1});
+    Owned s;
+    spline_test::make_ctrl(s.get(), 2, points, knots, weights);
+    obj_destroy_list(&out_);
+    ASSERT_EQ(spline_to_arcs(spline_object(s.get()), &out_, 1e-3), 1) << run;
+    EXPECT_LT(made().size(), 1000u) << run;
+    EXPECT_TRUE(within(s.get(), 1e-3)) << run;
+  }
 }
 
 TEST_F(SplineArcsTest, RefusesWhatItCannotConvert) {

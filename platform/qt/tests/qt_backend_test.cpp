@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QImage>
 #include <QDir>
 #include <QPalette>
@@ -12,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <cstdlib>
 #include <fstream>
 #include <atomic>
 #include <stdexcept>
@@ -26,6 +31,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/modal_hooks.h"
+#include "platform/ui/print_device.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
@@ -491,6 +497,57 @@ TEST_F(QtBackendTest, PeekedInputIsHeldWhileADrawingPollsAndDeliveredInOrder) {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(w.got, (std::vector<int>{Qt::Key_B, Qt::Key_D}));
+}
+
+// The print dialog's Help button, and the one a dialog it opens (its printer
+// set-up; here a stand-in with a button box of its own) gets when shown: each
+// asks for its help and ends nothing. Then the print dialog is cancelled.
+TEST_F(QtBackendTest, ThePrintDialogAndItsSetUpHaveHelpButtons) {
+  if (std::getenv("ORDEL_PRINT_PDF")) GTEST_SKIP() << "jobs go to a file without the dialog";
+  const bool scripted = qt().scripted();
+  qt().set_scripted(false);
+  int help = 0, setup_help = 0;
+  bool dialog_seen = false, still_open = false, setup_closed = false;
+  plat::PrintDialogRequest request;
+  request.help = [&] { ++help; };
+  request.setup_help = [&] { ++setup_help; };
+  const auto help_button = [](QWidget* dialog) -> QPushButton* {
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>(Qt::FindDirectChildrenOnly))
+      if (QPushButton* b = box->button(QDialogButtonBox::Help)) return b;
+    return nullptr;
+  };
+  QTimer poll;
+  int tries = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* print = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!print && ++tries < 200) return;
+    poll.stop();
+    if (!print) return;
+    dialog_seen = true;
+    if (QPushButton* b = help_button(print)) b->click();
+    still_open = print->isVisible();
+    auto* setup = new QDialog(print);
+    new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, setup);
+    setup->show();
+    QCoreApplication::processEvents();
+    if (QPushButton* b = help_button(setup)) b->click();
+    setup_closed = !setup->isVisible();
+    setup->reject();
+    print->reject();
+  });
+  poll.start(10);
+  bool cancelled = false;
+  const std::unique_ptr<plat::PrintDevice> device = qt().choose_printer(nullptr, request, &cancelled);
+  poll.stop();
+  qt().set_scripted(scripted);
+  if (!dialog_seen && !cancelled) GTEST_SKIP() << "built without Qt's printing";
+  EXPECT_TRUE(dialog_seen);
+  EXPECT_EQ(help, 1);
+  EXPECT_TRUE(still_open) << "Help ends nothing";
+  EXPECT_EQ(setup_help, 1);
+  EXPECT_FALSE(setup_closed);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(device, nullptr);
 }
 
 }  // namespace
