@@ -12,6 +12,11 @@
 #include "commands/config_commands.h"
 #include "commands/const_commands.h"
 #include "commands/construct/circle_commands.h"
+#include "commands/construct/delete_command.h"
+#include "commands/construct/move_command.h"
+#include "commands/construct/rotate_command.h"
+#include "commands/construct/setucs_command.h"
+#include "commands/modelling/mirror_scale.h"
 #include "commands/construct/point_commands.h"
 #include "commands/drafting/dim_commands.h"
 #include "commands/edit/chprop_command.h"
@@ -86,6 +91,11 @@ void commands_set_handlers() {
   layers_command_set_handlers();
   mat_commands_set_handlers();
   attr_commands_set_handlers();
+  move_set_handlers();
+  delete_set_handlers();
+  rotate_set_handlers();
+  setucs_set_handlers();
+  mirror_scale_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;

@@ -18,6 +18,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "geom/model/path_joints.h"
 #include "geom/model/scene_state.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"

@@ -7,14 +7,17 @@
 #include "scene/objops/objops.h"
 
 int sel_add(ENT_HEADER* object, int append) {
-  if (!object || (object->flags2 & ENT2_SELECTED)) return 0;
+  if (!object) return 0;
+  // The previous command's selection goes first: an object it left with the
+  // selected bit is picked afresh.
+  if (append && sel_state.sel_empty_on_append) {
+    sel_state.sel_empty_on_append = 0;
+    // What the previous command left selected may still be drawn highlighted.
+    for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) obj_unhighlight_redraw(e);
+    sel_empty();
+  }
+  if (object->flags2 & ENT2_SELECTED) return 0;
   if (append) {
-    if (sel_state.sel_empty_on_append) {
-      sel_state.sel_empty_on_append = 0;
-      // What the previous command left selected may still be drawn highlighted.
-      for (ENT_HEADER* e = scene_state.scene_selection.first; e; e = e->links[1].next) obj_unhighlight_redraw(e);
-      sel_empty();
-    }
     sel_list_put(object);
   } else {
     object->flags2 |= ENT2_SELECTED;

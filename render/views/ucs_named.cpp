@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text/codepage.h"
+#include "render/views/ucs_history.h"
 #include "render/views/view_coords.h"
 #include "scene/file/scene_file_seams.h"
 
@@ -86,16 +87,25 @@ void ucs_named_transform(const MAT4* matrix) {
   for (std::size_t i = 0; i < newer; ++i) mat4_premultiply(&g_frames[i].matrix, matrix);
 }
 
-void ucs_release_all() {
+namespace {
+
+void ucs_named_clear() {
   g_frames.clear();
   g_frames.shrink_to_fit();
   g_older = 0;
 }
 
+}  // namespace
+
+void ucs_release_all() {
+  ucs_named_clear();
+  ucs_history_clear();
+}
+
 void ucs_named_set_aside(UCS_NAMED_KEPT* kept) {
   kept->frames = std::move(g_frames);
   kept->older = g_older;
-  ucs_release_all();
+  ucs_named_clear();
 }
 
 void ucs_named_take_back(UCS_NAMED_KEPT* kept) {
@@ -116,6 +126,8 @@ int ucs_undo_kind(std::int32_t code, ENT_HEADER*, void* out, const void* value) 
   }
   std::memcpy(out, &view_coords_state.ucs_pair[0], sizeof(MAT4));
   if (value) {
+    // Taking a change back or forth is itself a change the history keeps.
+    ucs_history_push();
     view_coords_state.ucs_pair[0] = to_ucs;
     view_coords_state.ucs_pair[1] = to_world;
   }

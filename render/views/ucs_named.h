@@ -43,7 +43,7 @@ void ucs_named_mark_boundary();
 // Premultiplies the matrix of every frame from the head up to the older part
 // (frame := matrix x frame).
 void ucs_named_transform(const MAT4* matrix);
-// Frees the list (a new scene, the end of the program).
+// Frees the list and the UCS history (a new scene, the end of the program).
 void ucs_release_all();
 
 // The list of a scene set aside while another is read in its place: taken

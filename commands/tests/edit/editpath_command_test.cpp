@@ -113,7 +113,7 @@ TEST_F(EditpathTest, BreaksAndInsertedVertices) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    Feed feed({});
+    macro_test::Feed feed({});
     macro_test::g_feed.assign(k.feed.begin(), k.feed.end());
     mac_cmd_loop();
     const auto paths = scene_of(OT_PATH);

@@ -9,6 +9,7 @@
 
 #include "commands/tests/edit/edit_env.h"
 #include "geom/model/o_types.h"
+#include "geom/model/path_joints.h"
 #include "input/rubber.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/scenefile/views.h"
 #include "geom/tests/geo_test.h"
 #include "geom/model/scene_state.h"
+#include "render/views/ucs_history.h"
 #include "render/views/view_coords.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
@@ -97,9 +98,19 @@ TEST_F(UcsNamedTest, TheUndoJournalTakesTheGlobalPairBackAndForth) {
   ASSERT_EQ(undo_steps_back(1), 1);
   EXPECT_EQ(view_coords_state.ucs_pair[0][3], 0);
   EXPECT_EQ(view_coords_state.ucs_pair[1][3], 0);
+  // Each way is a change the history keeps: the system it replaced.
+  ASSERT_EQ(ucs_history_count(), 1);
   ASSERT_EQ(undo_steps_forward(1), 1);
   EXPECT_EQ(view_coords_state.ucs_pair[0][3], -10);
   EXPECT_EQ(view_coords_state.ucs_pair[1][7], 20);
+  EXPECT_EQ(ucs_history_count(), 2);
+  int changed = 0;
+  ucs_history_pop(&changed);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(view_coords_state.ucs_pair[1][3], 0);
+  EXPECT_EQ(ucs_history_count(), 1);
+  ucs_release_all();
+  EXPECT_EQ(ucs_history_count(), 0);
   undo_free_history();
   undo_kinds_clear();
   view_coords_reset();
