@@ -35,6 +35,7 @@
 #include "ui/scene/scene_wnd.h"
 #include "ui/texted/texted.h"
 #include "ui/styles/glyph_table.h"
+#include "ui/styles/item_pictures.h"
 #include "ui/styles/text_style_dialog.h"
 
 void ui_layer_init() {
@@ -49,6 +50,7 @@ void ui_layer_init() {
   // The projected display draws its list through the hidden-line drawing.
   pictures_seams.font_preview = &font_file_preview_show;
   glyph_table_install();
+  item_pictures_install();
   scan_display_seams.draw_projected = &view_draw_projected;
   scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();
