@@ -34,6 +34,7 @@
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
 #include "ui/texted/texted.h"
+#include "ui/styles/dim_text_dialog.h"
 #include "ui/styles/glyph_table.h"
 #include "ui/styles/item_pictures.h"
 #include "ui/styles/text_style_dialog.h"
@@ -51,6 +52,7 @@ void ui_layer_init() {
   pictures_seams.font_preview = &font_file_preview_show;
   glyph_table_install();
   item_pictures_install();
+  dim_text_dialog_install();
   scan_display_seams.draw_projected = &view_draw_projected;
   scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();
