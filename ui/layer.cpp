@@ -34,7 +34,9 @@
 #include "ui/prompts/yesno.h"
 #include "ui/scene/scene_wnd.h"
 #include "ui/texted/texted.h"
+#include "ui/styles/dim_text_dialog.h"
 #include "ui/styles/glyph_table.h"
+#include "ui/styles/item_pictures.h"
 #include "ui/styles/text_style_dialog.h"
 
 void ui_layer_init() {
@@ -49,6 +51,8 @@ void ui_layer_init() {
   // The projected display draws its list through the hidden-line drawing.
   pictures_seams.font_preview = &font_file_preview_show;
   glyph_table_install();
+  item_pictures_install();
+  dim_text_dialog_install();
   scan_display_seams.draw_projected = &view_draw_projected;
   scan_display_seams.scan_run = &proj_scan_run;
   ui_cmdline_neighbours_install();

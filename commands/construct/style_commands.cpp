@@ -157,7 +157,8 @@ int cmd_font() {
   for (;;) {
     char path[DRAFT_PATH_SIZE];
     std::snprintf(path, sizeof path, "%s", info->font_path);
-    const std::string prompt = req_prompt_shape(txt_load(kPromptFont), ':');
+    // The file prompt marks its own question, on the line and in the dialog's title.
+    const std::string prompt = txt_load(kPromptFont);
     int r = 0;
     {
       const FontGlyphsHookScope glyphs;

@@ -29,6 +29,7 @@
 #include "scene/undo/undo.h"
 #include "ui/drafting/dim_place.h"
 #include "ui/styles/dim_style_dialog.h"
+#include "ui/styles/dim_text_dialog.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/rubber_draw.h"
@@ -465,4 +466,7 @@ int cmd_dimedit() { return dimedit_run(nullptr); }
 void dimedit_set_handlers() {
   cmd_set_handler(kEditCommand, &cmd_dimedit);
   dimedit_seams.graphic_style_dialog = &dim_graphic_style_dialog;
+  dimedit_seams.text_style_dialog = [](DIM_REC* d) {
+    return dim_text_style_dialog(d->kind, dim_measured_value(d), &d->style);
+  };
 }

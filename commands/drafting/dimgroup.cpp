@@ -17,10 +17,12 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "render/views/view_coords.h"
+#include "scene/drafting/draft_info.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/select/pick_prompt.h"
+#include "ui/styles/dim_style_dialog.h"
 
 DIMGROUP_STATE dimgroup_state;
 
@@ -91,6 +93,40 @@ int set_direction(DIMGROUP_REC* r, std::int32_t mode) {
 }
 
 // The rebuilt group in place of the old one, in the open step.
+// The first dimension of a group dimension (itself when it stands alone).
+const DIM_REC* dimgroup_member_dim(ENT_HEADER* group) {
+  if (group->type == OT_DIM) return ent_data_as<DIM_REC>(group);
+  if (group->type != OT_GROUP) return nullptr;
+  for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(group)->members.first; m; m = m->links[0].next)
+    if (m->type == OT_DIM) return ent_data_as<DIM_REC>(m);
+  return nullptr;
+}
+
+// For the rebuild, the current dimension style takes the edited dimension's
+// graphic part and linear text height; the old values come back after it.
+struct DimgroupStyleScope {
+  DRAFT_SETTINGS* settings = drafting_state.draft_settings;
+  DIM_DEFAULTS graphic{};
+  double height = 0;
+  explicit DimgroupStyleScope(const DIMGROUP_STATE& s) {
+    if (!settings || !s.has_dim) {
+      settings = nullptr;
+      return;
+    }
+    graphic = settings->dim;
+    height = settings->dim_styles[0].text.height;
+    settings->dim = s.dim.d;
+    settings->dim_styles[0].text.height = s.dim.style.text.height;
+  }
+  ~DimgroupStyleScope() {
+    if (!settings) return;
+    settings->dim = graphic;
+    settings->dim_styles[0].text.height = height;
+  }
+  DimgroupStyleScope(const DimgroupStyleScope&) = delete;
+  DimgroupStyleScope& operator=(const DimgroupStyleScope&) = delete;
+};
+
 ENT_HEADER* apply(ENT_HEADER* old) {
   DIMGROUP_STATE& s = st();
   if (s.taken) {
@@ -99,7 +135,11 @@ ENT_HEADER* apply(ENT_HEADER* old) {
     dimgroup_sort(&s.rec);
   }
   s.rec.chain_flags = flags_of(s, s.rec.chain_flags);
-  ENT_HEADER* made = dim_chain_rebuild(&s.rec, nullptr, 0);
+  ENT_HEADER* made = nullptr;
+  {
+    const DimgroupStyleScope style(s);
+    made = dim_chain_rebuild(&s.rec, nullptr, 0);
+  }
   if (!made) return nullptr;
   for (ENT_HEADER* e = made; e;) {
     e->colour = old->colour;
@@ -217,7 +257,11 @@ void on_keyword(std::int32_t id) {
       s.order = id;
       dimgroup_sort(&s.rec);
       break;
-    case kKwStyle: msg_show(kMsgNotAvailable, nullptr, 0); break;
+    case kKwStyle:
+      // The graphic style of the dimensions, taken by the rebuild.
+      if (!s.has_dim) msg_show(kMsgNotAvailable, nullptr, 0);
+      else dim_graphic_style_dialog(&s.dim);
+      break;
     default: break;
   }
 }
@@ -390,6 +434,9 @@ int cmd_dimgroup() {
     }
     s.rec = read;
     s.taken = 0;
+    const DIM_REC* member = dimgroup_member_dim(group);
+    s.has_dim = member ? 1 : 0;
+    if (member) s.dim = *member;
     s.direction = read.chain_flags & DIM_CHAIN_HORIZONTAL ? kKwHorizontal
                   : read.chain_flags & DIM_CHAIN_VERTICAL ? kKwVertical
                                                             : kKwFree;

@@ -3,7 +3,8 @@
 // 405) picked and edited: points added, moved and deleted, the direction
 // (horizontal, vertical, free), the order (a chain, or baseline sets from
 // the first or the last point), the dimension line's place and the step of
-// stacked baseline lines; Enter rebuilds it in place as one undo step.
+// stacked baseline lines, the graphic style (style); Enter rebuilds it in
+// place as one undo step, in the style of its first dimension.
 //
 // The point list is the chain's descriptor (scene/drafting/dim_chain.h):
 // flags (bit 0 from the first point, bit 1 from the last, bit 3
@@ -16,6 +17,7 @@
 
 #include "geom/kernel/mat4.h"
 #include "scene/drafting/dim_chain.h"
+#include "scene/drafting/draft_types.h"
 
 struct ENT_HEADER;
 
@@ -29,6 +31,8 @@ struct DIMGROUP_STATE {
   int taken = 0;                   // a point moved that is not put down yet
   D_POINT taken_point{};
   DIMGROUP_REC rec;                // the record being edited
+  DIM_REC dim{};                   // a member dimension's data: the style the rebuild takes
+  int has_dim = 0;
 };
 extern DIMGROUP_STATE dimgroup_state;
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/msg/tmpl_lookup.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "macro/tests/macro_test_env.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
@@ -156,6 +159,27 @@ TEST_F(DimGroupTest, AddingBetweenTwoPointsMakesTwoDimensionsInOneStep) {
   EXPECT_EQ(undo_count(), 1);
   ASSERT_TRUE(undo_steps_back(1));
   EXPECT_EQ(points_now(), (std::vector<double>{0, 30}));
+}
+
+// "style" edits the graphic style of the dimensions, which the rebuild takes;
+// the current dimension style is left as it was.
+TEST_F(DimGroupTest, TheStyleDialogsValuesReachTheRebuiltDimensions) {
+  tmpl_language_finder_install();
+  chain({0, 30});
+  const double current_before = drafting_state.draft_settings->dim.arrow_size;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 1001 7\npress 1202\n").empty());
+  type({"dimgroup g style add 10,0", ""});
+  plat::tmpl_set_finder(nullptr);
+  int dims = 0;
+  EXPECT_EQ(points_now(&dims), (std::vector<double>{0, 10, 30}));
+  EXPECT_EQ(dims, 2);
+  for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(carrier())->members.first; m; m = m->links[0].next)
+    if (m->type == OT_DIM) {
+      EXPECT_EQ(+ent_data_as<DIM_REC>(m)->d.arrow_size, 7.0);
+    }
+  const double current_after = drafting_state.draft_settings->dim.arrow_size;
+  EXPECT_EQ(current_after, current_before);
+  EXPECT_EQ(undo_count(), 1);
 }
 
 TEST_F(DimGroupTest, PointsArePickedByTheirNumberAndATakenPointComesBack) {

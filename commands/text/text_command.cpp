@@ -225,14 +225,28 @@ MAT4 text_place_matrix(const D_POINT& anchor, double angle, const D_POINT& point
   return m;
 }
 
-// What the rubber band of the placement shows: the text's box at the cursor
-// while the point is asked, then turned towards the cursor about the point.
+// What the rubber band of the placement shows: the text at the cursor while
+// the point is asked, then turned towards the cursor about the point; a text
+// of several lines in its box.
 struct TextPlacePreview {
   const TEXT_REC* text = nullptr;
   bool turning = false;
+  bool several_lines = false;
   D_POINT point{};
 };
 TextPlacePreview text_place_shown;
+
+int text_place_stroke(const D_POINT* a, const D_POINT* b, void*) { return draw_line_preview(a, b); }
+
+// The text's strokes through the matrix; its box when it has no font to draw with.
+int text_place_draw(const TEXT_REC* text, const MAT4& m) {
+  const D_POINT lo = text->box[0], hi = text->box[1];
+  if (text_place_shown.several_lines && !draw_box_preview(&lo, &hi, &m)) return 0;
+  const TEXT_STYLE style = text->style;
+  const int r = draft_draw_text_blocks(text->font, text->text, &style, &m, &text_place_stroke, nullptr);
+  if (r < 0) return text_place_shown.several_lines ? 1 : draw_box_preview(&lo, &hi, &m);
+  return r;
+}
 
 int text_place_box_preview(int x, int y) {
   if (!text_place_shown.text) return 1;
@@ -249,8 +263,7 @@ int text_place_box_preview(int x, int y) {
     if (!draw_line_preview(&at, &cursor)) return 0;
   }
   const MAT4 m = text_place_matrix(anchor, angle, at);
-  const D_POINT lo = text_place_shown.text->box[0], hi = text_place_shown.text->box[1];
-  return draw_box_preview(&lo, &hi, &m);
+  return text_place_draw(text_place_shown.text, m);
 }
 
 }  // namespace
@@ -260,7 +273,7 @@ int text_place(TEXT_REC* text) {
   struct PreviewOff {
     ~PreviewOff() { text_place_shown = TextPlacePreview{}; }
   } preview_off;
-  text_place_shown = TextPlacePreview{text, false, {}};
+  text_place_shown = TextPlacePreview{text, false, draft_text_lines(text->text).size() > 1, {}};
   if (text_layout_check(text) != 3) return 0;
   D_POINT point{0, 0, 0};
   for (;;) {

@@ -156,6 +156,7 @@ std::int32_t draft_list_add(int list, std::int32_t before, const void* data, std
     return 0;
   }
   if (length > drafting_state.draft_info->largest) drafting_state.draft_info->largest = length;
+  draft_index_follow(list);
   return number;
 }
 
@@ -236,6 +237,7 @@ int draft_list_find(int list, const char* text, std::int32_t* block) {
 void draft_list_remove(int list, std::int32_t block) {
   if (!drafting_state.draft_info || list < DRAFT_LIST_ARROWS || list >= DRAFT_LIST_COUNT || block == 0) return;
   give_back(list, block);
+  draft_index_follow(list);
 }
 
 int draft_block_list(std::int32_t block) {
@@ -268,20 +270,32 @@ int draft_set_named(int list, const void* data, std::int32_t length) {
   return 1;
 }
 
+namespace {
+void build_list_index(int list) {
+  std::int32_t*& index = drafting_state.draft_info->indexes[list - DRAFT_LIST_ARROWS];
+  if (index) VFree(index);
+  const BLIST_HEAD& head = drafting_state.draft_info->lists[list];
+  index = static_cast<std::int32_t*>(VMalloc((head.count + 1) * static_cast<std::int32_t>(sizeof(std::int32_t))));
+  std::int32_t k = 0;
+  for (std::int32_t b = head.first; b && k < head.count; ++k) {
+    index[k] = b;
+    b = entry_or_die(b)->links.next;
+  }
+}
+}  // namespace
+
 int draft_build_indexes() {
   if (!drafting_state.draft_info) return 0;
-  for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) {
-    std::int32_t*& index = drafting_state.draft_info->indexes[list - DRAFT_LIST_ARROWS];
-    if (index) VFree(index);
-    const BLIST_HEAD& head = drafting_state.draft_info->lists[list];
-    index = static_cast<std::int32_t*>(VMalloc((head.count + 1) * static_cast<std::int32_t>(sizeof(std::int32_t))));
-    std::int32_t k = 0;
-    for (std::int32_t b = head.first; b && k < head.count; ++k) {
-      index[k] = b;
-      b = entry_or_die(b)->links.next;
-    }
-  }
+  for (int list = DRAFT_LIST_ARROWS; list < DRAFT_LIST_COUNT; ++list) build_list_index(list);
   return 1;
+}
+
+void draft_index_follow(int list) {
+  // An index made before an item was added or removed would be read past its
+  // end, or give a block that is gone.
+  if (drafting_state.draft_info && list >= DRAFT_LIST_ARROWS && list < DRAFT_LIST_COUNT &&
+      drafting_state.draft_info->indexes[list - DRAFT_LIST_ARROWS])
+    build_list_index(list);
 }
 
 int draft_get_item(int list, std::int32_t position, void* buffer, std::int32_t* length) {

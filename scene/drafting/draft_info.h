@@ -114,6 +114,8 @@ const std::uint8_t* draft_font_bytes(std::int32_t block, std::int32_t* length);
 // 0 when there is none or it is longer than that.
 int draft_get_item(int list, std::int32_t position, void* buffer, std::int32_t* length);
 int draft_build_indexes();
+// Rebuilds the index of list 2..5 when it has one (adding and removing items do).
+void draft_index_follow(int list);
 int draft_default_block(int list, std::uint8_t* work);
 int draft_info_read(int* error);
 int draft_info_write(int* error);

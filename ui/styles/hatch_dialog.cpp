@@ -266,7 +266,11 @@ int hatch_style_dialog(double* angle, double* scale, std::uint16_t* index, std::
     if (!e.picture_request) break;
     e.picture_request = 0;
     int chosen = 0;
-    if (hatch_dialog_seams.picture_pick && hatch_dialog_seams.picture_pick(kHatchList, e.index, &chosen))
+    if (!hatch_dialog_seams.picture_pick || !hatch_dialog_seams.picture_pick(kHatchList, e.index, &chosen)) continue;
+    // A pattern the dialog could not show at the scale leaves the one it had.
+    std::vector<std::uint8_t> p;
+    if (chosen >= 0 && chosen <= 0xFFFF && hatch_pattern_default(chosen, &p) == chosen &&
+        hatch_pattern_extent(p, 0, e.scale, nullptr, nullptr))
       e.index = static_cast<std::uint16_t>(chosen);
   }
   *angle = e.angle * kToRadians;

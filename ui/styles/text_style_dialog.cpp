@@ -28,7 +28,6 @@
 #include "ui/dialogs/zwarn.h"
 #include "ui/files/filedlg.h"
 #include "ui/prompts/fileprompt.h"
-#include "ui/prompts/number_ask.h"
 #include "ui/styles/draft_codes.h"
 #include "ui/styles/hatch_dialog.h"
 
@@ -389,7 +388,8 @@ int font_file_choose(std::int32_t* font) {
   if (!info) return 0;
   char path[DRAFT_PATH_SIZE];
   std::snprintf(path, sizeof path, "%s", info->font_path);
-  const std::string prompt = req_prompt_shape(txt_load(gt_style::kPromptFont), ':');
+  // The file prompt marks its own question, on the line and in the dialog's title.
+  const std::string prompt = txt_load(gt_style::kPromptFont);
   const FontGlyphsHookScope glyphs;
   const int r = inp_file_name_prompt_va(path, prompt.c_str(), 0, 1, nullptr, ".shx", nullptr);
   if (r != 3) return 2;

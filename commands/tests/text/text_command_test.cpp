@@ -337,4 +337,44 @@ TEST_F(TextCommandTest, PlacingShowsTheTextsBoxAtTheCursorThenTurningAboutThePoi
   EXPECT_EQ(scene_state.scene_objects.count, 1);
 }
 
+// A line of text shows its strokes, not its box: in "AB" (the test font's A
+// leaves the pen where it started) the top edge of A, 10 long, lies over the
+// stroke of B, 19 long, where the text's box would give a top as long as its
+// base.
+TEST_F(TextCommandTest, PlacingShowsTheTextsStrokes) {
+  views_start_layout(400, 300);
+  const bool own_maps = screen_maps.maps_missing != 0;
+  if (own_maps) {
+    ASSERT_EQ(pic_alloc(400, 300), 1);
+  }
+  const std::uint8_t saved_background = redraw_state.pass_background;
+  redraw_state.pass_background = 9;
+  g_place_seen = PlacePreviewSeen{};
+  {
+    Feed feed({"\"AB\"", "", "100,50", ""});
+    macro_seams.read_line = &place_read_line;
+    ASSERT_EQ(cmd_text(), 3);
+  }
+  const int stride = screen_maps.stride;
+  redraw_state.pass_background = saved_background;
+  if (own_maps) pic_free();
+  views_free();
+  ASSERT_FALSE(g_place_seen.maps.empty());
+  // The cursor at (60, 40), inside the view.
+  ASSERT_GE(g_place_seen.maps.size(), 2u);
+  const std::vector<std::uint8_t>& map = g_place_seen.maps[1];
+  int top = -1, bottom = -1;
+  for (std::size_t i = 0; i < map.size(); ++i)
+    if (map[i] == 9) {
+      const int row = static_cast<int>(i) / stride;
+      if (top < 0) top = row;
+      bottom = row;
+    }
+  ASSERT_LT(top, bottom) << top;
+  const auto inked = [&](int row) {
+    return std::count(map.begin() + row * stride, map.begin() + (row + 1) * stride, std::uint8_t{9});
+  };
+  EXPECT_LT(4 * inked(top), 3 * inked(bottom)) << inked(top) << " " << inked(bottom);
+}
+
 }  // namespace
