@@ -16,6 +16,7 @@
 #include "frame/window/frame_commands.h"
 #include "macro/cmdloop.h"
 #include "render/draw/draw.h"
+#include "render/views/camera_store.h"
 #include "render/views/ucs_named.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
@@ -88,9 +89,12 @@ int scene_open_file(const char* path, int step) {
   ucs_named_set_aside(&frames);
   float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   if (scene_file_seams.ambient) scene_file_seams.ambient(ambient);
+  // And the cameras, which a new scene clears.
+  const CAMERA_STORE cameras = camera_store;
   const auto take_back = [&] {
     scene_model_take_back(&kept);
     ucs_named_take_back(&frames);
+    camera_store = cameras;
     if (scene_file_seams.ambient_set) scene_file_seams.ambient_set(ambient);
   };
   if (!frame_seams.scene.scene_new || !frame_seams.scene.scene_new()) {

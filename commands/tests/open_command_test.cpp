@@ -36,6 +36,7 @@
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_run_env.h"
 #include "macro/tests/macro_scene_env.h"
+#include "render/views/camera_store.h"
 #include "render/views/ucs_named.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
@@ -56,7 +57,10 @@ int g_new_calls = 0;
 int g_new_result = 1;
 int counting_new() {
   ++g_new_calls;
-  return g_new_result && scene_model_new();
+  if (!g_new_result) return 0;
+  // As the program's new scene: the cameras go with the scene.
+  camera_store_clear();
+  return scene_model_new();
 }
 int g_hook_result = 1;
 int after_open() { return g_hook_result; }
@@ -174,6 +178,12 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
   scene_file_seams.ambient_set = [](const float rgba[4]) { std::copy(rgba, rgba + 4, ambient); };
   ASSERT_EQ(scene_open_file(plan.c_str()), 3);
   step_adding_line(19, -5);
+  // A camera the damaged files would clear with the scene.
+  camera_store_clear();
+  const D_POINT eye{0, -100, 50}, target{0, 0, 0};
+  ASSERT_EQ(viewdef_init(&camera_store.cameras[2], &eye, &target, 0), 1);
+  camera_store.cameras[2].flags |= CAMERA_IN_USE;
+  camera_store.camera_count = 1;
   // Settings the damaged files would bring over them: the frame and the light stay.
   MAT4 m;
   mat4_identity(&m);
@@ -218,7 +228,10 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
     ASSERT_EQ(ucs_named_count(), 1);
     EXPECT_STREQ(ucs_named_at(0)->name, "Стол");
     EXPECT_EQ(ambient[1], 0.5f);
+    EXPECT_EQ(camera_store.camera_count, 1);
+    EXPECT_EQ(camera_store.cameras[2].flags, CAMERA_IN_USE);
   }
+  camera_store_clear();
   scene_file_seams.ambient = nullptr;
   scene_file_seams.ambient_set = nullptr;
   ucs_release_all();
@@ -226,6 +239,54 @@ TEST_F(OpenCommandTest, AFileThatCannotBeReadLeavesTheSceneAsItWas) {
   std::int32_t count = 0;
   ASSERT_TRUE(scene_save((w_ + "kept.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
   EXPECT_EQ(count, objects);
+}
+
+// The cameras go with the scene file: saved, opened into a scene whose
+// cameras the new scene cleared, and saved again, the two files are one from
+// the end of the header on. A file placed into the scene (not opened) leaves
+// the cameras as they are, and so does one without cameras.
+TEST_F(OpenCommandTest, CamerasGoWithTheSceneFile) {
+  const SCENE_FILE_SEAMS kept = scene_file_seams;
+  scene_file_seams.construction_table = [](std::uint8_t table[324]) { return camera_store_table(table); };
+  scene_file_seams.construction_table_read = [](const std::uint8_t table[324], int) {
+    camera_store_take_table(table);
+  };
+  macro_test::scene_line(0);
+  camera_store_clear();
+  const D_POINT eyes[2] = {{0, -100, 50}, {200, 0, 10}}, target{0, 0, 0};
+  for (int i = 0; i < 2; ++i) {
+    VIEW_CAMERA& c = camera_store.cameras[i + 1];
+    ASSERT_EQ(viewdef_init(&c, &eyes[i], &target, 0), 1);
+    c.flags |= CAMERA_IN_USE;
+  }
+  ASSERT_EQ(viewdef_set_front_clip(&camera_store.cameras[2], 20), 1);
+  camera_store.camera_count = 2;
+  const CAMERA_STORE before = camera_store;
+  std::int32_t count = 0;
+  ASSERT_TRUE(scene_save((w_ + "cams.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
+  ASSERT_EQ(scene_open_file((w_ + "cams.j7").c_str()), 3);
+  EXPECT_EQ(camera_store.camera_count, 2);
+  for (int i = 0; i < CAMERA_MAX; ++i) {
+    std::uint8_t a[VIEW_DEF_SIZE], b[VIEW_DEF_SIZE];
+    viewdef_write(&before.cameras[i], a);
+    viewdef_write(&camera_store.cameras[i], b);
+    EXPECT_TRUE(std::equal(a, a + VIEW_DEF_SIZE, b)) << i;
+  }
+  ASSERT_TRUE(scene_save((w_ + "cams2.j7").c_str(), 0, &count, nullptr, nullptr, nullptr));
+  const std::string first = file_text(w_ + "cams.j7"), second = file_text(w_ + "cams2.j7");
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(first.substr(284), second.substr(284));
+  // Placed into the scene: the file's cameras are not taken.
+  camera_store.cameras[1].flags = 0;
+  camera_store.camera_count = 1;
+  EXPECT_EQ(maclib_load_info((w_ + "cams.j7").c_str(), 0, nullptr, 0, nullptr), 3);
+  EXPECT_EQ(camera_store.camera_count, 1);
+  EXPECT_EQ(camera_store.cameras[1].flags, 0);
+  // A file without cameras opened: none are left.
+  ASSERT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
+  EXPECT_EQ(camera_store.camera_count, 0);
+  scene_file_seams = kept;
+  camera_store_clear();
 }
 
 // The scene gives way to the file's objects in one undo step; the scene takes
@@ -349,6 +410,12 @@ TEST_F(OpenCommandTest, TheAfterOpenHookCanRefuse) {
 // its ambient light and its drawing unit, so that opening a file and saving it
 // again writes the same bytes; a program with another unit reads it scaled.
 TEST_F(OpenCommandTest, AnOpenedSceneSavesAgainWithItsViewsLightAndUnit) {
+  // A camera the damaged files would clear with the scene.
+  camera_store_clear();
+  const D_POINT eye{0, -100, 50}, target{0, 0, 0};
+  ASSERT_EQ(viewdef_init(&camera_store.cameras[2], &eye, &target, 0), 1);
+  camera_store.cameras[2].flags |= CAMERA_IN_USE;
+  camera_store.camera_count = 1;
   static float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   scene_file_seams.ambient = [](float rgba[4]) { std::copy(ambient, ambient + 4, rgba); };
   scene_file_seams.ambient_set = [](const float rgba[4]) { std::copy(rgba, rgba + 4, ambient); };

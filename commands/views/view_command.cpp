@@ -20,6 +20,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
+#include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/reper_dlg.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr std::int32_t kUser = 17024, kReper = 17220, kPerspective = 17552, kEdit = 17200, kArrow = 17562,
                        kSave = 17284, kRestore = 17662, kHorizontal = 17025, kVertical = 17026;
+constexpr int kRestoreViewText = 5332;
 constexpr std::int32_t kAll = 17003, kPrevious = 17012, kExtents = 17073, kAdjust = 17564;
 constexpr int kPromptName = 16368, kPromptArrowFirst = 16104, kPromptArrowSecond = 16105,
               kPromptArrowView = 16109, kPromptEpure = 16130, kPromptWindowFirst = 16129,
@@ -43,9 +45,11 @@ constexpr int kOptionsViewsPage = 19;
 // Neighbours lie within this many pixels of each other.
 constexpr unsigned kNeighbourGap = 10;
 
+// Shown, or behind a maximised view of the layout; not set aside.
 bool view_usable_neighbour(int v) {
   const std::uint8_t f = views_state.view_array[v].flags;
-  return (f & VIEW_OPEN) && !(f & VIEW_HIDDEN);
+  const bool member = view_layouts_active() && (f & VIEW_MEMBER);
+  return ((f & VIEW_OPEN) || member) && !(f & VIEW_HIDDEN);
 }
 
 // The view line applied to the current view; 3, or 0 when it is refused.
@@ -78,9 +82,24 @@ int view_line_along(const VIEW_REC& current, double c, int variant, double dista
 struct ViewRect {
   int left, top, right, bottom;
 };
+// The view's pane in the layout, where it lies also while a view is maximised.
 ViewRect view_rect_of(int v) {
+  std::int16_t pane[4];
   const std::int16_t* r = views_state.view_screen_rects[v];
+  if (view_layouts_active()) {
+    view_layout_pane(views_state.view_layout_current, v, pane);
+    r = pane;
+  }
   return {r[0], r[1], r[2], r[3]};
+}
+
+// The view's window as it is on its pane: a maximised view's refitted there.
+VP2_MAP window_on_pane(int v, const ViewRect& pane) {
+  VIEW_PROJ p = views_state.view_array[v].proj;
+  if (views_state.view_array[v].flags & VIEW_EXCLUSIVE)
+    view_set_device_rect_plain(&p, static_cast<std::int16_t>(pane.left), static_cast<std::int16_t>(pane.top),
+                               static_cast<std::int16_t>(pane.right), static_cast<std::int16_t>(pane.bottom));
+  return p.window;
 }
 
 void window_settle(int v, bool changed, bool replaced, int* failed) {
@@ -106,7 +125,7 @@ int views_epure(int n, int* failed) {
   if (n < 0 || n >= VIEW_COUNT || !view_usable_neighbour(n)) return 0;
   const VIEW_REC& vn = views_state.view_array[n];
   const ViewRect r = view_rect_of(n);
-  const VP2_MAP w = vn.proj.window;
+  const VP2_MAP w = window_on_pane(n, r);
   const double d = vn.proj.distance;
   int neighbours = 0;
   for (int i = 0; i < VIEW_COUNT; ++i) {
@@ -295,7 +314,24 @@ int view_from_drawn_line(VIEW_CAMERA* line) {
   return camera_line_to_view(line, target);
 }
 
+namespace {
+
+// While `view` runs, its restore option reads as restoring a view; the word's
+// own text comes back when the command ends, however it ends.
+struct RestoreTextSwap {
+  RestoreTextSwap() {
+    if (const KEYWORD_RECORD* k = keyword_find(kRestore))
+      keyword_set_text_id(kRestore, kRestoreViewText, 0, k->image1, k->image2);
+  }
+  ~RestoreTextSwap() { keyword_restore(kRestore); }
+  RestoreTextSwap(const RestoreTextSwap&) = delete;
+  RestoreTextSwap& operator=(const RestoreTextSwap&) = delete;
+};
+
+}  // namespace
+
 int cmd_view() {
+  const RestoreTextSwap restore_text;
   const D_POINT last = inp_point_state.last_point;
   camera_edit_state = CAMERA_EDIT_STATE{};
   static const std::int32_t kLists[] = {kUser, kReper, kPerspective, kEdit, kArrow, kSave, kRestore, IDLIST_END};

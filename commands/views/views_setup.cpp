@@ -43,6 +43,8 @@
 #include "render/views/view_gl.h"
 #include "render/views/ucs_named.h"
 #include "render/views/view_hist.h"
+#include "render/views/view_layout.h"
+#include "render/views/view_layout_switch.h"
 #include "ui/drafting/dim_place.h"
 #include "ui/editors/spl_edit.h"
 #include "ui/prompts/point_prompt.h"
@@ -133,6 +135,25 @@ void views_fit_loaded_scene() {
     view_fit_box(&v.proj, &lo, &hi, &moved);
   }
   view_mark_all_views();
+}
+
+// The Scene window's views: by its own frame until a layout was switched
+// to, then the current layout's panes, the splitters moving its ratios.
+void scene_layout(int /*forced*/, int /*redraw*/) {
+  if (!view_layouts_active()) {
+    scene_frame_layout();
+    return;
+  }
+  views_place(hover_state.client_rect);
+  HOVER_STATE& s = hover_state;
+  s.splitter_count = std::min(view_layout_state.splitter_count, SCENE_MAX_SPLITTERS);
+  for (int i = 0; i < s.splitter_count; ++i) {
+    const VIEW_SPLITTER& from = view_layout_state.splitters[i];
+    SCENE_SPLITTER& to = s.splitters[i];
+    std::copy(from.rect, from.rect + 4, to.rect);
+    to.ratio_x = from.ratio_x >= 0 ? &view_layout_state.ratios[from.ratio_x] : nullptr;
+    to.ratio_y = from.ratio_y >= 0 ? &view_layout_state.ratios[from.ratio_y] : nullptr;
+  }
 }
 
 // The frame's menu routines of the views: 1318 opens the drawing settings;
@@ -233,6 +254,9 @@ void views_layer_init() {
   ras_marks_install();
   snap_modes_install();
   scene_view_seams.snap_marker = [] { osnap_draw_marker(); };
+  scene_view_seams.layout = &scene_layout;
+  // The set-ups that report their changes mark the views' records.
+  viewdef_seams.view_mark_changed_box = &view_mark_changed_box;
   scene_view_seams.middle_pan = [](int x, int y) {
     if (!nav_state.middle_pan) return 0;
     view_mid_button_pan(x, y);
@@ -275,6 +299,11 @@ void views_layer_init() {
   };
   ucs_named_install();
   scene_file_seams.views_settings_loaded = &views_take_loaded_settings;
+  // The cameras go in the scene file's frame.
+  scene_file_seams.construction_table = [](std::uint8_t table[324]) { return camera_store_table(table); };
+  scene_file_seams.construction_table_read = [](const std::uint8_t table[324], int) {
+    camera_store_take_table(table);
+  };
   scene_open_seams.views_fit_scene = &views_fit_loaded_scene;
   config_seams.views_history_clear = &views_history_clear;
   config_seams.views_layout = [] { view_layout_by_client(); };

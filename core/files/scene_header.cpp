@@ -9,7 +9,11 @@
 namespace {
 
 constexpr int kBadScene = 12576;
-constexpr std::uint32_t kExtraBlock = 324;
+constexpr std::uint32_t kExtraBlock = SCENE_FRAME_TABLE_SIZE;
+
+// The frame's table of the last header read: its count and bytes.
+std::uint16_t g_table_count = 0;
+std::uint8_t g_table[SCENE_FRAME_TABLE_SIZE] = {};
 
 bool read_point(BFS* s, SCENE_EXTENT_POINT* p) {
   std::uint8_t bytes[24];
@@ -32,12 +36,9 @@ bool read_header(BFS* s, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void*
     std::uint8_t field[2];
     if (!bfs_read_exact(s, 2, field)) return false;
     if ((field[0] | field[1]) != 0) {
-      // Passed over, but it must be there whole.
-      const std::uint8_t skip = s->skip;
-      s->skip = 1;
-      const bool whole = bfs_read(s, nullptr, kExtraBlock) == kExtraBlock;
-      s->skip = skip;
-      if (!whole) return false;
+      // It must be there whole; the scene loader decides whether it is taken.
+      if (!bfs_read_exact(s, kExtraBlock, g_table)) return false;
+      if (!s->skip) g_table_count = static_cast<std::uint16_t>(field[0] | (field[1] << 8));
     }
   }
   if (!read_point(s, min) || !read_point(s, max)) return false;
@@ -53,8 +54,14 @@ bool read_header(BFS* s, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void*
 int scene_read_header(BFS* stream, SCENE_EXTENT_POINT* min, SCENE_EXTENT_POINT* max, void* info,
                       std::uint8_t* version) {
   app_state.scene_error_code = 0;
+  g_table_count = 0;
   std::uint8_t ver = 0;
   if (read_header(stream, min, max, info, version ? version : &ver)) return 1;
   msg_show(app_state.scene_error_code ? app_state.scene_error_code : kBadScene, nullptr, 0);
   return 0;
+}
+
+int scene_header_frame_table(std::uint8_t out[SCENE_FRAME_TABLE_SIZE]) {
+  if (g_table_count) std::memcpy(out, g_table, sizeof g_table);
+  return g_table_count;
 }

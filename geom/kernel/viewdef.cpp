@@ -10,6 +10,12 @@ VIEWDEF_STATE viewdef_state{};
 VIEWDEF_SEAMS viewdef_seams{};
 static int view_report_changes = 0;
 
+int viewdef_change_reports(int on) {
+  const int was = view_report_changes;
+  view_report_changes = on ? 1 : 0;
+  return was;
+}
+
 namespace {
 
 constexpr D_POINT kOrigin = {0, 0, 0};

@@ -104,6 +104,9 @@ struct VIEWDEF_SEAMS {
   void (*view_extra_planes)(VIEW_PROJ* view) = nullptr;
 };
 extern VIEWDEF_SEAMS viewdef_seams;
+// Turns the change reports of the set-ups (view_mark_changed_box) on or off;
+// the state before.
+int viewdef_change_reports(int on);
 
 // Definition.
 int viewdef_init(VIEW_DEF* def, const D_POINT* eye, const D_POINT* target, int parallel);

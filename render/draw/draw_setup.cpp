@@ -15,6 +15,7 @@
 #include "render/ops/render_hooks.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/camera_store.h"
 #include "render/views/decor.h"
 #include "render/views/pick_types.h"
 #include "render/views/view_gl.h"
@@ -117,7 +118,11 @@ void draw_fill_seams() {
     return r;
   };
   // Plain views only: the lists over an OpenGL picture are not drawn yet.
-  view_gl_hooks.draw_decorations = &last_point_marker_draw;
+  // The cameras are drawn with the view, so a repaint keeps them.
+  view_gl_hooks.draw_decorations = [](int view) {
+    last_point_marker_draw(view);
+    if (slot_ok(view) && !(views_state.view_array[view].flags & VIEW_GL)) camera_draw_view(view);
+  };
   redraw_seams.decorations = &view_decorations_draw;
   view_gl_hooks.replay_lists = [](int view, int overlay) {
     if (overlay == 0) view_draw_plain(view);

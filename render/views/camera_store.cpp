@@ -1,6 +1,7 @@
 #include "render/views/camera_store.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geom/kernel/vec.h"
 #include "render/aux/aux_draw.h"
@@ -46,7 +47,45 @@ int camstore_points(const VIEW_CAMERA* c, int frustum_view, D_POINT clip[4], D_P
   return camera_frustum_points(c, own, frustum);
 }
 
+// A camera read from a file: its numbers finite and the setters accepting
+// its points, lens and clipping in order (on a scratch copy).
+bool camstore_record_sound(const VIEW_CAMERA& c) {
+  const double numbers[] = {c.eye.x,  c.eye.y, c.eye.z, c.target.x, c.target.y,
+                            c.target.z, c.lens,  c.twist, c.front,    c.back};
+  for (double n : numbers)
+    if (!std::isfinite(n)) return false;
+  const bool parallel = (c.flags & VIEWDEF_PARALLEL) != 0;
+  VIEW_CAMERA t{};
+  if (!viewdef_init(&t, &c.eye, &c.target, parallel ? 1 : 0)) return false;
+  if (!parallel && !viewdef_set_lens(&t, c.lens)) return false;
+  if ((c.flags & VIEWDEF_FRONT) && !viewdef_set_front_clip(&t, c.front)) return false;
+  if ((c.flags & VIEWDEF_BACK) && !viewdef_set_back_clip(&t, c.back)) return false;
+  return true;
+}
+
 }  // namespace
+
+int camera_store_table(std::uint8_t out[CAMERA_TABLE_SIZE]) {
+  for (int i = 0; i < CAMERA_MAX; ++i) {
+    VIEW_CAMERA c = camera_store.cameras[i];
+    if (!(c.flags & CAMERA_IN_USE)) c = VIEW_CAMERA{};
+    c.flags = static_cast<std::uint8_t>(c.flags & ~CAMERA_BOUND);
+    viewdef_write(&c, out + i * VIEW_DEF_SIZE);
+  }
+  return camera_store.camera_count;
+}
+
+void camera_store_take_table(const std::uint8_t table[CAMERA_TABLE_SIZE]) {
+  camera_store_clear();
+  for (int i = 0; i < CAMERA_MAX; ++i) {
+    VIEW_CAMERA c{};
+    viewdef_read(table + i * VIEW_DEF_SIZE, &c);
+    if (!(c.flags & CAMERA_IN_USE) || !camstore_record_sound(c)) continue;
+    c.flags = static_cast<std::uint8_t>(c.flags & ~CAMERA_BOUND);
+    camera_store.cameras[i] = c;
+    ++camera_store.camera_count;
+  }
+}
 
 void camera_store_clear() {
   for (VIEW_CAMERA& c : camera_store.cameras) c = VIEW_CAMERA{};
@@ -151,25 +190,53 @@ int camera_figure(const VIEW_CAMERA* camera, int frustum_view, int view, CAMERA_
   return out->segment_count + out->marker_count > 0;
 }
 
+namespace {
+
+int camstore_colour(const VIEW_CAMERA* camera, int highlighted) {
+  return highlighted ? CAMERA_HIGHLIGHT
+         : (camera->flags & CAMERA_BOUND) ? camera_store.colour_bound
+                                          : camera_store.colour;
+}
+
+// The camera in one view; 1 when nothing was refused.
+int camstore_draw_in_view(const VIEW_CAMERA* camera, int frustum_view, int view, int colour) {
+  CAMERA_FIGURE f;
+  if (!camera_figure(camera, frustum_view, view, &f)) return 1;
+  // The highlight takes the camera off: the view's own background.
+  const int c = colour == CAMERA_HIGHLIGHT ? (view == views_state.view_current_index ? 245 : 246) : colour;
+  const std::uint8_t colours[2] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c)};
+  const VIEW_PROJ& v = views_state.view_array[view].proj;
+  for (int i = 0; i < f.segment_count; ++i)
+    if (!view_draw_view_segment(&v.window, f.segments[i][0], f.segments[i][1], f.segments[i][2], f.segments[i][3],
+                                c))
+      return 0;
+  for (int i = 0; i < f.marker_count; ++i)
+    if (!view_mark_point_all(view, &f.marker_points[i], f.marker_kinds[i], camera_store.marker_size, colours))
+      return 0;
+  return 1;
+}
+
+int camstore_frustum_view(int index) {
+  const VIEW_CAMERA& c = camera_store.cameras[index];
+  return (c.flags & CAMERA_BOUND) ? camera_store.camera_views[index] : -1;
+}
+
+}  // namespace
+
 int camera_draw_in_views(const VIEW_CAMERA* camera, int frustum_view, int highlighted) {
   if (!camera_settings.camera_shown) return 1;
-  const int colour = highlighted                        ? CAMERA_HIGHLIGHT
-                     : (camera->flags & CAMERA_BOUND) ? camera_store.colour_bound
-                                                      : camera_store.colour;
-  for (int view = 0; view < VIEW_COUNT; ++view) {
-    CAMERA_FIGURE f;
-    if (!camera_figure(camera, frustum_view, view, &f)) continue;
-    // The highlight takes the camera off: the view's own background.
-    const int c = colour == CAMERA_HIGHLIGHT ? (view == views_state.view_current_index ? 245 : 246) : colour;
-    const std::uint8_t colours[2] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c)};
-    const VIEW_PROJ& v = views_state.view_array[view].proj;
-    for (int i = 0; i < f.segment_count; ++i)
-      if (!view_draw_view_segment(&v.window, f.segments[i][0], f.segments[i][1], f.segments[i][2],
-                                  f.segments[i][3], c))
-        return 0;
-    for (int i = 0; i < f.marker_count; ++i)
-      if (!view_mark_point_all(view, &f.marker_points[i], f.marker_kinds[i], camera_store.marker_size, colours))
-        return 0;
+  const int colour = camstore_colour(camera, highlighted);
+  for (int view = 0; view < VIEW_COUNT; ++view)
+    if (!camstore_draw_in_view(camera, frustum_view, view, colour)) return 0;
+  return 1;
+}
+
+int camera_draw_view(int view) {
+  if (!camera_settings.camera_shown) return 1;
+  for (int i = 0; i < CAMERA_MAX; ++i) {
+    const VIEW_CAMERA& c = camera_store.cameras[i];
+    if (!(c.flags & CAMERA_IN_USE)) continue;
+    if (!camstore_draw_in_view(&c, camstore_frustum_view(i), view, camstore_colour(&c, 0))) return 0;
   }
   return 1;
 }
@@ -178,7 +245,7 @@ int camera_draw_one(int index, int highlighted) {
   if (index < 0 || index >= CAMERA_MAX) return 1;
   const VIEW_CAMERA& c = camera_store.cameras[index];
   if (!(c.flags & CAMERA_IN_USE)) return 1;
-  return camera_draw_in_views(&c, (c.flags & CAMERA_BOUND) ? camera_store.camera_views[index] : -1, highlighted);
+  return camera_draw_in_views(&c, camstore_frustum_view(index), highlighted);
 }
 
 int camera_draw_all(int highlighted) {
@@ -194,7 +261,7 @@ void camera_extents_in_view(int view, double low[2], double high[2]) {
     const VIEW_CAMERA& c = camera_store.cameras[i];
     if (!(c.flags & CAMERA_IN_USE)) continue;
     CAMERA_FIGURE f;
-    if (!camera_figure(&c, (c.flags & CAMERA_BOUND) ? camera_store.camera_views[i] : -1, view, &f)) continue;
+    if (!camera_figure(&c, camstore_frustum_view(i), view, &f)) continue;
     auto widen = [&](double x, double y) {
       low[0] = std::min(low[0], x), low[1] = std::min(low[1], y);
       high[0] = std::max(high[0], x), high[1] = std::max(high[1], y);

@@ -40,6 +40,18 @@ extern CAMERA_STORE camera_store;
 // The four records and the count zeroed (a new scene, start-up).
 void camera_store_clear();
 
+// The cameras as the scene file's frame keeps them: four view lines of
+// VIEW_DEF_SIZE bytes (zeros for a record out of use) and the count as the
+// answer. The binding is not written, as the file has no place for the bound
+// view's index: a reopened camera is a free one.
+constexpr int CAMERA_TABLE_SIZE = CAMERA_MAX * VIEW_DEF_SIZE;
+int camera_store_table(std::uint8_t out[CAMERA_TABLE_SIZE]);
+// Takes such a table in place of the four cameras. A record in use whose
+// numbers are not finite, whose eye meets its target or whose clipping
+// distances are out of order is dropped; the count is the records kept. The
+// count the file gives is not trusted.
+void camera_store_take_table(const std::uint8_t table[CAMERA_TABLE_SIZE]);
+
 // Clip points of a camera: [0] the eye, [1] the target (exchanged for the
 // reversed kind), [2] the near point, [3] the far point (each on the line at
 // its distance from the eye; written whatever the clipping switches). The
@@ -79,6 +91,9 @@ int camera_draw_in_views(const VIEW_CAMERA* camera, int frustum_view, int highli
 // Camera index when it is in use, with its own view when bound.
 int camera_draw_one(int index, int highlighted);
 int camera_draw_all(int highlighted);
+// Every camera in use in one view, in its own colour: what a redraw of the
+// view draws after its objects.
+int camera_draw_view(int view);
 // Widens a view's 2D box (view coordinates) by every camera in use that the
 // view shows; nothing for a 2D view or while the camera display is off.
 void camera_extents_in_view(int view, double low[2], double high[2]);

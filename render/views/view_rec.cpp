@@ -1,5 +1,7 @@
 #include "render/views/view_rec.h"
 
+#include "geom/kernel/lines.h"
+
 VIEWS_STATE views_state;
 
 void views_init() {
@@ -22,6 +24,19 @@ void views_init() {
 
 void views_free() {
   for (VIEW_REC& v : views_state.view_array) bstream_free(&v.display_list);
+}
+
+void view_mark_changed_box(VIEW_PROJ* view) {
+  for (int v = 0; v < VIEW_COUNT; ++v) {
+    if (&views_state.view_array[v].proj != view) continue;
+    views_state.view_boxes_changed = static_cast<std::uint8_t>(views_state.view_boxes_changed | (1u << v));
+    for (int i = 0; i < 8; ++i) {
+      D_POINT corner;
+      pt3_pick_coords(&view->box_min, &view->box_max, i, &corner);
+      mat4_xform_point(&view->to_world, &corner, &views_state.view_box_corners[v][i]);
+    }
+    return;
+  }
 }
 
 int view_set_current(int view) {

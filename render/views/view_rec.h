@@ -62,8 +62,18 @@ struct VIEWS_STATE {
   // Null until the first view_hist_init.
   VIEW_HIST_BLOCK* view_hist = nullptr;
   std::int32_t view_layout_current = VIEW_LAYOUT_DEFAULT;
+  // Set-ups reported while viewdef_change_reports is on: a bit per view
+  // whose camera was set up again, and the corners of its box in the world
+  // (corner i as pt3_pick_coords numbers it).
+  std::uint8_t view_boxes_changed = 0;
+  D_POINT view_box_corners[VIEW_COUNT][8] = {};
 };
 extern VIEWS_STATE views_state;
+
+// The set-up report of a view record's projection (viewdef_seams): marks the
+// view changed and keeps its box's corners. A projection that is no view
+// record's (a copy) is not reported.
+void view_mark_changed_box(VIEW_PROJ* view);
 
 // Makes the four records: plan views on a 0..100 mapping, empty display
 // lists, no flags; view 0 current. views_free frees the display lists.

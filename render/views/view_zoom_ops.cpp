@@ -7,6 +7,7 @@
 #include "geom/model/scene_state.h"
 #include "render/displist/dl_extents.h"
 #include "render/redraw/redraw.h"
+#include "render/views/camera_store.h"
 #include "render/views/display_switches.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
@@ -72,8 +73,15 @@ void view_zoom_to(int selector, int /*skip*/, int plain, int no_margin, int drop
   each_selected(selector, [&](int view) {
     VIEW_REC& r = views_state.view_array[view];
     view_displist_extents(&r, plain ? 0 : 1);
-    if (r.box_2d[0] >= VIEW_BOX2D_EMPTY) return;
-    double x0 = r.box_2d[0], y0 = r.box_2d[1], x1 = r.box_2d[2], y1 = r.box_2d[3];
+    double low[2] = {VIEW_BOX2D_EMPTY, VIEW_BOX2D_EMPTY}, high[2] = {-VIEW_BOX2D_EMPTY, -VIEW_BOX2D_EMPTY};
+    if (r.box_2d[0] < VIEW_BOX2D_EMPTY) {
+      low[0] = r.box_2d[0], low[1] = r.box_2d[1];
+      high[0] = r.box_2d[2], high[1] = r.box_2d[3];
+    }
+    // The cameras the view shows are part of what it shows.
+    if (!plain) camera_extents_in_view(view, low, high);
+    if (low[0] > high[0] || low[1] > high[1]) return;
+    double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
     widen(x0, x1, margin);
     widen(y0, y1, margin);
     view_hist_push(view, 0);

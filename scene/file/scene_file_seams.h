@@ -28,9 +28,12 @@ struct SCENE_FILE_SEAMS {
   void (*ambient)(float rgba[4]);
   // The size of one drawing unit. Empty: 1.0.
   double (*model_unit)();
-  // The construction reference table: its count and its 324 bytes. Filled
-  // by the construction tools' camera list, not built yet. Empty: 0.
+  // The construction reference table (the four cameras): its count and its
+  // 324 bytes. Filled by the camera store. Empty: 0.
   int (*construction_table)(std::uint8_t table[324]);
+  // Takes the table of a file read while its settings are taken (as the named
+  // views are), when its count is not 0. Empty: passed over.
+  void (*construction_table_read)(const std::uint8_t table[324], int count);
   // Whether unused block definitions are kept in a whole-scene save: the
   // "saveblocks" switch of the switch command and its option page, not built
   // yet. Empty: 0.

@@ -410,6 +410,9 @@ int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* in
   SCENE_EXTENT_POINT lo{}, hi{};
   std::uint8_t version = 0;
   int ok = scene_read_header(&stream, &lo, &hi, record, &version);
+  // The frame's cameras, kept before the body can read other files.
+  std::uint8_t cameras[SCENE_FRAME_TABLE_SIZE];
+  const int camera_count = ok ? scene_header_frame_table(cameras) : 0;
   if (ok) {
     if (!block) std::strncpy(record->path, path, sizeof record->path - 1);
     D_POINT box[2] = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
@@ -419,6 +422,9 @@ int scene_load_file(const char* path, D_POINT* min, D_POINT* max, SCENE_INFO* in
     std::int32_t count = 0;
     ok = scene_read_body(&stream, &loaded, 1, &count, version, version < kHeaderWithInfo ? info : nullptr);
     scene_file_state.scene_reader.dos = dos;
+    // A file whose settings are taken brings its cameras as it brings its named views.
+    if (ok && camera_count && app_record && app_record->merge_load && scene_file_seams.construction_table_read)
+      scene_file_seams.construction_table_read(cameras, camera_count);
     const double own_unit = program_unit();
     if (ok && file_unit != own_unit && own_unit > 0) {
       const double k = file_unit / own_unit;

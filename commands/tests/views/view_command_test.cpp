@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/app/seams.h"
+#include "core/msg/txt.h"
 #include "core/scenefile/views.h"
 #include "geom/kernel/vec.h"
 #include "render/views/clip_box.h"
+#include "commands/views/view_nav.h"
+#include "frame/commands/cmdreg.h"
 #include "render/views/view_hist.h"
+#include "render/views/view_layout.h"
+#include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "ui/scene/scene_view.h"
 
@@ -177,6 +183,52 @@ TEST_F(ViewCommandTest, VisboxDefinesThenClips) {
   EXPECT_EQ(clip_box_state.edges_shown, 0);
   EXPECT_FALSE(proj().clip_flags & VIEW_CLIP_BOX);
   clip_box_state = CLIP_BOX_STATE{};
+}
+
+// A maximised view's neighbours lie behind it: epure turns them as their
+// panes of the layout place them, taking the height range of the first view's
+// window as it is on its own pane.
+TEST_F(ViewCommandTest, EpureOfAMaximisedViewTurnsTheNeighbourBehindIt) {
+  view_layout_switch.client[2] = 799, view_layout_switch.client[3] = 599;
+  ASSERT_EQ(view_set_layout(2, 0), 1);
+  type({"view", "0,-100,0", "done"});
+  ASSERT_EQ(view_maximize(0, 0), 1);
+  ASSERT_FALSE(views_state.view_array[1].flags & VIEW_OPEN);
+  const D_POINT front = looking(0);
+  std::int16_t pane[4];
+  view_layout_pane(2, 0, pane);
+  VIEW_PROJ on_pane = proj(0);
+  ASSERT_EQ(view_set_device_rect_plain(&on_pane, pane[0], pane[1], pane[2], pane[3]), 1);
+  type({"epure", "1"});
+  EXPECT_FALSE(has(shown(), 13235));
+  const D_POINT side = looking(1);
+  EXPECT_NEAR(vec3_dot(&front, &side), 0, 1e-9);
+  EXPECT_NEAR(proj(1).window.wy0, on_pane.window.wy0, 1e-6);
+  EXPECT_NEAR(proj(1).window.wy1, on_pane.window.wy1, 1e-6);
+  // The maximised view itself is left as it was.
+  EXPECT_TRUE(views_state.view_array[0].flags & VIEW_EXCLUSIVE);
+  view_layout_switch = VIEW_LAYOUT_SWITCH{};
+  view_layout_state = VIEW_LAYOUT_STATE{};
+}
+
+// While `view` runs its restore option names the view (text 5332); the word's
+// own text is back afterwards.
+std::string g_restore_text;
+
+TEST_F(ViewCommandTest, TheRestoreOptionNamesTheViewWhileViewRuns) {
+  const std::string own = keyword_text(17662);
+  const auto saved = view_nav_hooks.restore_view_dialog;
+  view_nav_hooks.restore_view_dialog = [] { g_restore_text = keyword_text(17662); };
+  g_restore_text.clear();
+  type({"view", "restore", ""});
+  view_nav_hooks.restore_view_dialog = saved;
+  const auto without_hot = [](std::string t) {
+    std::erase(t, '&');
+    return t;
+  };
+  EXPECT_EQ(g_restore_text, without_hot(txt_load(5332)));
+  EXPECT_EQ(keyword_text(17662), own);
+  EXPECT_EQ(own, without_hot(txt_load(17662)));
 }
 
 int g_page = -1;

@@ -25,6 +25,8 @@
 #include "render/ops/mesh_batch.h"
 #include "render/ops/render_hooks.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/camera_settings.h"
+#include "render/views/camera_store.h"
 #include "render/views/pick_types.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
@@ -880,6 +882,50 @@ TEST(EdgePass, TheSettingOrTheMaterialChoosesItsColour) {
   for (const Case& c : cases)
     EXPECT_EQ(draw_edge_pass_colour(c.setting, 9, 4, 6, static_cast<std::uint8_t>(c.mode), 11), c.colour)
         << c.setting << ' ' << c.mode;
+}
+
+// A camera is part of its views' picture: a view drawn again shows it again
+// over the background, in the camera colour, as long as the camera display
+// is on; a camera out of use or a view that is not redrawn shows none.
+TEST_F(DrawTest, ACameraIsDrawnAgainWhenItsViewIsRepainted) {
+  const DrawSeamsKept kept;
+  const CAMERA_SETTINGS kept_settings = camera_settings;
+  draw_fill_seams();
+  ASSERT_EQ(pic_alloc(100, 100), 1);
+  for (int v = 0; v < 2; ++v) {
+    VP2_MAP& m = views_state.view_array[v].proj.window;
+    vp2_set_device_rect(&m, 0, 0, 99, 99);
+    vp2_set_world_window(&m, 0, 0, 100, 100);
+    views_state.view_array[v].flags = VIEW_DRAWN | VIEW_OPEN;
+  }
+  camera_store_clear();
+  VIEW_CAMERA& c = camera_store.cameras[1];
+  const D_POINT eye{10, 50, 0}, target{90, 50, 0};
+  ASSERT_EQ(viewdef_init(&c, &eye, &target, 0), 1);
+  c.flags |= CAMERA_IN_USE;
+  camera_store.camera_count = 1;
+  const auto count = [](int colour) {
+    return std::count(screen_maps.screen_map, screen_maps.screen_map + screen_maps.map_size, colour);
+  };
+  const int colour = camera_store.colour;
+  struct Case {
+    int shown;
+    bool in_use;
+  } const cases[] = {{1, true}, {1, true}, {0, true}, {1, false}};
+  for (const Case& k : cases) {
+    camera_settings.camera_shown = k.shown;
+    c.flags = static_cast<std::uint8_t>(k.in_use ? (c.flags | CAMERA_IN_USE) : (c.flags & ~CAMERA_IN_USE));
+    pic_clear(0);
+    view_redraw_one(0);
+    if (k.shown && k.in_use) {
+      EXPECT_GE(count(colour), 79) << k.shown << k.in_use;  // the segment and its markers
+    } else {
+      EXPECT_EQ(count(colour), 0) << k.shown << k.in_use;
+    }
+  }
+  camera_settings = kept_settings;
+  camera_store_clear();
+  pic_free();
 }
 
 }  // namespace

@@ -189,4 +189,54 @@ TEST_F(CameraStoreTest, SettingAsideNeedsALayoutOfSeveralViews) {
   EXPECT_EQ(camera_store.set_aside, CAMERA_NO_VIEW);
 }
 
+// The scene file's table: the cameras in use at their places, the others
+// zeros, the binding left out; taken back it writes the same bytes.
+TEST_F(CameraStoreTest, TheTableGoesBackAndForthUnchangedWithoutTheBinding) {
+  camera_store.cameras[0] = line({0, -10, 5}, {0, 0, 5}, CAMERA_IN_USE);
+  ASSERT_EQ(viewdef_set_front_clip(&camera_store.cameras[0], 2), 1);
+  ASSERT_EQ(viewdef_set_back_clip(&camera_store.cameras[0], 8), 1);
+  camera_store.cameras[2] = line({1, 2, 3}, {4, 5, 6}, static_cast<std::uint8_t>(CAMERA_IN_USE | CAMERA_BOUND));
+  camera_store.camera_views[2] = 1;
+  camera_store.cameras[3] = line({7, 7, 7}, {8, 8, 8}, 0);  // out of use: not written
+  camera_store.camera_count = 2;
+  std::uint8_t first[CAMERA_TABLE_SIZE];
+  ASSERT_EQ(camera_store_table(first), 2);
+  for (int i = 3 * VIEW_DEF_SIZE; i < CAMERA_TABLE_SIZE; ++i) ASSERT_EQ(first[i], 0) << i;
+  EXPECT_EQ(first[2 * VIEW_DEF_SIZE], CAMERA_IN_USE);  // bound no longer
+  camera_store_clear();
+  camera_store_take_table(first);
+  EXPECT_EQ(camera_store.camera_count, 2);
+  EXPECT_EQ(camera_store.cameras[0].flags, int{CAMERA_IN_USE} | VIEWDEF_FRONT | VIEWDEF_BACK);
+  EXPECT_DOUBLE_EQ(camera_store.cameras[0].front, 2);
+  EXPECT_DOUBLE_EQ(camera_store.cameras[2].target.z, 6);
+  EXPECT_EQ(camera_store.cameras[3].flags, 0);
+  std::uint8_t second[CAMERA_TABLE_SIZE];
+  ASSERT_EQ(camera_store_table(second), 2);
+  EXPECT_TRUE(std::equal(first, first + CAMERA_TABLE_SIZE, second));
+}
+
+// A damaged table: a record whose numbers are not finite, whose eye meets its
+// target or whose clipping is out of order is dropped, and the count is what
+// was kept, not what the file said.
+TEST_F(CameraStoreTest, ADamagedRecordOfTheTableIsDropped) {
+  const VIEW_CAMERA good = line({0, 0, 0}, {10, 0, 0}, CAMERA_IN_USE);
+  VIEW_CAMERA bad[4] = {good, good, good, good};
+  bad[0].eye.y = std::nan("");
+  bad[1].target = bad[1].eye;
+  bad[2].flags |= VIEWDEF_FRONT | VIEWDEF_BACK;
+  bad[2].front = 3, bad[2].back = 2;
+  bad[3].lens = 5;
+  for (int broken = 0; broken < 4; ++broken) {
+    SCOPED_TRACE(broken);
+    std::uint8_t table[CAMERA_TABLE_SIZE] = {};
+    viewdef_write(&bad[broken], table);
+    viewdef_write(&good, table + VIEW_DEF_SIZE);
+    camera_store_clear();
+    camera_store_take_table(table);
+    EXPECT_EQ(camera_store.camera_count, 1);
+    EXPECT_EQ(camera_store.cameras[0].flags, 0);
+    EXPECT_EQ(camera_store.cameras[1].flags, CAMERA_IN_USE);
+  }
+}
+
 }  // namespace camera_store_test

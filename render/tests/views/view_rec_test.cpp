@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class ViewRecordsTest : public ::testing::Test {
@@ -62,6 +64,39 @@ TEST_F(ViewRecordsTest, CameraOfAViewRebuildsIt) {
   for (int i = 0; i < 16; ++i)
     EXPECT_NEAR(copy.proj.to_view[i], views_state.view_array[2].proj.to_view[i], 1e-12) << i;
   EXPECT_EQ(views_state.view_array[2].display_list.write_chunk, nullptr);  // the display list is apart from the camera
+}
+
+// The set-up reports: while they are on, a camera set up on a view record
+// marks that view and keeps its box's corners in the world; a copy of a
+// projection and set-ups with the reports off mark nothing.
+TEST_F(ViewRecordsTest, SetUpsMarkTheirViewWhileReportsAreOn) {
+  const VIEWDEF_SEAMS kept = viewdef_seams;
+  viewdef_seams.view_mark_changed_box = &view_mark_changed_box;
+  views_state.view_boxes_changed = 0;
+  const D_POINT eye{0, -100, 0}, target{0, 0, 0}, lo{-10, -20, -30}, hi{10, 20, 30};
+  VIEW_CAMERA c{};
+  ASSERT_EQ(viewdef_init(&c, &eye, &target, 1), 1);
+  ASSERT_EQ(view_setup(&views_state.view_array[1].proj, &c, &lo, &hi), 1);
+  EXPECT_EQ(views_state.view_boxes_changed, 0);  // reports off
+  const int was = viewdef_change_reports(1);
+  EXPECT_EQ(was, 0);
+  VIEW_PROJ copy = views_state.view_array[2].proj;
+  ASSERT_EQ(view_setup(&copy, &c, &lo, &hi), 1);
+  EXPECT_EQ(views_state.view_boxes_changed, 0);
+  ASSERT_EQ(view_setup(&views_state.view_array[2].proj, &c, &lo, &hi), 1);
+  EXPECT_EQ(views_state.view_boxes_changed, 1 << 2);
+  // The box's corners are the world box's, looked at from the front.
+  D_POINT min = views_state.view_box_corners[2][0], max = min;
+  for (const D_POINT& p : views_state.view_box_corners[2]) {
+    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+  }
+  EXPECT_NEAR(min.x, -10, 1e-9);
+  EXPECT_NEAR(max.y, 20, 1e-9);
+  EXPECT_NEAR(min.z, -30, 1e-9);
+  EXPECT_EQ(viewdef_change_reports(was), 1);
+  views_state.view_boxes_changed = 0;
+  viewdef_seams = kept;
 }
 
 }  // namespace

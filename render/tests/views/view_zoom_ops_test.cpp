@@ -12,6 +12,8 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "render/displist/dl_format.h"
+#include "render/views/camera_settings.h"
+#include "render/views/camera_store.h"
 #include "render/views/display_switches.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_rec.h"
@@ -104,6 +106,47 @@ TEST_F(ViewZoomOps, FitWidensByTheMarginAndAPointByTen) {
   view_zoom_to(-1, 0, 1, 0, 0);
   EXPECT_EQ(window(0), before);
   EXPECT_EQ(history(0) + history(1), 0);
+}
+
+// A fit takes in the cameras the view shows, unless it asks for the plain
+// extents or the camera display is off; a view that shows only a camera fits it.
+TEST_F(ViewZoomOps, FitTakesInTheCamerasTheViewShows) {
+  const CAMERA_SETTINGS kept_settings = camera_settings;
+  VIEW_REC& r = views_state.view_array[0];
+  ASSERT_EQ(view_init_plan(&r.proj, 0, 0, 200, 100), 1);
+  vp2_set_world_window(&r.proj.window, 0, 0, 200, 100);
+  camera_store_clear();
+  VIEW_CAMERA& c = camera_store.cameras[0];
+  const D_POINT eye{300, 25, 0}, target{250, 25, 0};
+  ASSERT_EQ(viewdef_init(&c, &eye, &target, 0), 1);
+  c.flags |= CAMERA_IN_USE;
+  camera_store.camera_count = 1;
+  display_zoom_margin_set(0);
+  struct Case {
+    bool objects;
+    int plain, shown;
+    double low_x, high_x;
+  } const cases[] = {
+      {true, 0, 1, 0, 300},     // the line and the camera
+      {true, 1, 1, 0, 100},     // plain: the line only
+      {true, 0, 0, 0, 100},     // the camera display off
+      {false, 0, 1, 250, 300},  // only the camera
+  };
+  for (const Case& k : cases) {
+    bstream_free(&list(0));
+    if (k.objects) segment(0, 0, 0, 100, 50);
+    end(0);
+    camera_settings.camera_shown = k.shown;
+    vp2_set_world_window(&r.proj.window, 0, 0, 200, 100);
+    view_zoom_to(4, 0, k.plain, 1, 0);
+    const std::array<double, 4> w = window(0);
+    // The window keeps the device's aspect; its width shows the fitted range.
+    EXPECT_NEAR((w[0] + w[2]) / 2, (k.low_x + k.high_x) / 2, 1e-6) << k.objects << k.plain << k.shown;
+    EXPECT_LE(w[0], k.low_x + 1e-6);
+    EXPECT_GE(w[2], k.high_x - 1e-6);
+  }
+  camera_settings = kept_settings;
+  camera_store_clear();
 }
 
 TEST_F(ViewZoomOps, WindowFactorAndPreviousLeaveTheirHistory) {
