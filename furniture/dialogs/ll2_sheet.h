@@ -109,6 +109,7 @@ class CLL2PlateSetColDlg final : public CLL2PlatePage, public CLongLists {
 
   int SelColour = -1;
   int ColourGroup = 0;
+  ElemDesc Backup;  // the description as the page found it: what the change marks compare with
 
  private:
   void FillMaterials(bool by_position);
@@ -132,6 +133,7 @@ class CLL2PlateSetSideDlg final : public CLL2PlatePage {
  public:
   explicit CLL2PlateSetSideDlg(LL2SheetData& data) : CLL2PlatePage(6038, data, LL2_PAGE_SIDES) {}
   bool OnInitDialog() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
   bool OnKillActive() override;
   void OnOK() override;
 
@@ -165,6 +167,7 @@ class CLL2PlateSetAngleDlg final : public CLL2PlatePage {
   void DrawPicture(plat::Surface2D* surface);
 
   bool ready_ = false;
+  bool coloured_ = false;  // the titles go into the coloured labels
   std::vector<std::string> pic_names_;
 };
 
@@ -257,12 +260,17 @@ class CLLLongSetDlg {
   void ShowVariant();
   void ReadVariantValues();
   bool Store();
+  // The change marks of the two lists' captions, against the description as it came.
+  void MarkLong();
+  void MarkMaterial(bool got);
 
   int variant_;
   int mode_;
   Lists lists_;
   DB_BALUSTER_DETAILS baluster_{};
+  ElemDesc Backup;
   bool ready_ = false;
+  bool coloured_ = false;
   plat::TmplDialog* d_ = nullptr;
 };
 

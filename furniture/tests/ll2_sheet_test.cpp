@@ -6,18 +6,22 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "frame/seams.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/state/module_state.h"
 #include "furniture/tests/main_db_copy.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
 #include "ui/dialogs/dlg_entries.h"
 
@@ -363,6 +367,86 @@ TEST_F(LL2SheetTest, GroupButtonsFilterTheListsAndGiveTheGroupsBack) {
   }
 }
 
+// The swatches through the material library's slot: a material whose
+// colour is 200 + its position, colour n drawn as look 1000 + n.
+int swatch_material_slot(DB_PARAM_BLOCK* b) {
+  const int command = int(sent(b, 1));
+  DbAnswer a(1006);
+  if (command == 1) {
+    a.name_list({"Дуб", "Бук", "Ясень"}, {1});
+  } else {
+    a.oid(1001, db_oid_of(100 + int(sent(b, 20))));
+    a.oid(1002, db_oid_of(200 + int(sent(b, 20))));
+  }
+  return a.commit(b);
+}
+int look_colour_slot(DB_PARAM_BLOCK* b) {
+  OID id{};
+  if (b->oids && b->oid_count > 0) id = b->oids[0].Oid;
+  DbAnswer a(1008);
+  a.text(2, "Цвет", 64);
+  a.num(5, 1000 + db_oid_number(id));
+  a.oid(1, id);
+  return a.commit(b);
+}
+std::vector<std::pair<int, int>> g_swatches;  // look, control
+int g_swatch_colours = 0;
+void record_swatch(std::int32_t look, plat::TmplDialog*, int control, plat::Surface2D* surface, std::uint32_t,
+                   double angle, void (*colours)(const float*, int, void*), void* view) {
+  EXPECT_NE(surface, nullptr);
+  EXPECT_EQ(angle, 0);
+  g_swatches.emplace_back(look, control);
+  // The plate dialogs pass no preview control: the colours go nowhere.
+  const float values[17] = {};
+  if (colours) colours(values, 0, view), ++g_swatch_colours;
+}
+struct SwatchSlot {
+  SwatchSlot() {
+    frame_seams.matlib.show_look = &record_swatch;
+    g_swatches.clear();
+    g_swatch_colours = 0;
+  }
+  ~SwatchSlot() { frame_seams.matlib.show_look = nullptr; }
+};
+
+TEST_F(LL2SheetTest, TheFirstPagesSwatchIsTheLookOfTheMaterialsColour) {
+  struct Slots {
+    OBDB_FUNCS kept = OBdbFunc;
+    ~Slots() { OBdbFunc = kept; }
+  } slots;
+  OBdbFunc.pLong = &long_slot;
+  OBdbFunc.pMaterial = &swatch_material_slot;
+  OBdbFunc.pCover = &colour_slot;
+  OBdbFunc.pCompareOid = &compare_slot;
+  OBdbFunc.pColor = &look_colour_slot;
+  desc_.sub_kind = 0;
+  {
+    SwatchSlot swatch;
+    ASSERT_EQ(Run("dialog\nselect 232 2\npress 1\n"), 1);
+    ASSERT_FALSE(g_swatches.empty());
+    EXPECT_EQ(g_swatches.back(), std::make_pair(1203, 821));  // the third material's colour 203
+    EXPECT_GT(g_swatch_colours, 0);
+  }
+  // Without the library nothing is drawn, and the page works as before.
+  g_swatches.clear();
+  ASSERT_EQ(Run("dialog\nselect 232 1\npress 1\n"), 1);
+  EXPECT_TRUE(g_swatches.empty());
+  EXPECT_EQ(db_oid_number(oid_of(desc_.panel.material)), 102);
+}
+
+TEST_F(LL2EdgesTest, EachEdgeShowsItsBandColoursSwatch) {
+  OBdbFunc.pColor = &look_colour_slot;
+  SwatchSlot swatch;
+  ASSERT_EQ(Run("dialog\nselect 233 2\npress 1\n"), 1);
+  ASSERT_GE(g_swatches.size(), 8u);
+  // The last paint: edge 0's band is its own colour 601, edge 2's colour 702,
+  // the others have none (look 0 without asking the catalogue).
+  const std::vector<std::pair<int, int>> last(g_swatches.end() - 8, g_swatches.end());
+  const std::vector<std::pair<int, int>> expected = {{1601, 821}, {0, 822}, {1702, 823}, {0, 824},
+                                                     {0, 825},    {0, 826}, {0, 827},    {0, 828}};
+  EXPECT_EQ(last, expected);
+}
+
 TEST_F(LL2EdgesTest, AnyGroupButtonChoosesTheBandGroup) {
   OBdbFunc.pMaterial = &grouped_band_slot;
   catalogue_seams.group_request = &group_chooser;
@@ -443,6 +527,97 @@ TEST_F(LL2SheetTest, ABalusterTakesItsMaterialsValuesAndNeedsAWholeFifthValue) {
   EXPECT_EQ(std::vector<double>(dims, dims + 10),
             (std::vector<double>{60, 200, 50, 50, 100, 100, 1.2, 600, 7, 100}));
   EXPECT_EQ(db_oid_number(oid_of(desc_.rail.material)), 102);
+}
+
+// The dialog options set for one test, the module's settings put back after.
+struct DialogOptionsSet {
+  explicit DialogOptionsSet(int source, int coloured, int marks) {
+    FURN_SETTINGS& s = furn_module_state.furn_settings;
+    s.long_cutting = source, s.caption_style = coloured, s.mark_updated = marks;
+  }
+  ~DialogOptionsSet() { furn_module_state.furn_settings = kept; }
+  FURN_SETTINGS kept = furn_module_state.furn_settings;
+};
+
+// A control's text as the last dialog (or page) holding that id left it.
+std::string shown_text(plat::HeadlessUi& ui, int id) {
+  const auto& shown = ui.dialogs();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+    if (plat::WindowHandle item = ui.dialog_item(it->handle, id)) return plat::cp1251_to_utf8(ui.window_text(item));
+  return "<none>";
+}
+
+TEST_F(LL2SheetTest, TheAngleCutSourceLimitsHowCutsAreEdited) {
+  opt_set_int(key("").c_str(), 2);
+  struct Case {
+    int source;
+    const char* steps;
+    double value;      // cut 2's first value after
+    std::size_t shown;  // dialogs shown: the sheet, and the collection's when its button worked
+  } cases[] = {
+      {0, "set 109 77\npress 201\n", 77, 2},
+      {1, "set 109 77\npress 201\n", 77, 1},  // typed only
+      {2, "set 109 77\npress 201\n", 20, 2},  // from collections only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    DialogOptionsSet options(c.source, 0, 0);
+    boxes_.ui().reset_record();
+    ASSERT_EQ(Run(std::string("dialog\n") + c.steps + "press 1\n"), 1);
+    EXPECT_EQ(desc_.panel.corners[2].cut.v[0], c.value);
+    EXPECT_EQ(boxes_.ui().dialogs().size(), c.shown);
+  }
+}
+
+TEST_F(LL2SheetTest, ColouredCaptionsTakeTheCutsTitlesFromTheGroupBoxes) {
+  opt_set_int(key("").c_str(), 2);
+  for (int coloured : {0, 1}) {
+    SCOPED_TRACE(coloured);
+    DialogOptionsSet options(0, coloured, 0);
+    boxes_.ui().reset_record();
+    ASSERT_EQ(Run("dialog\nesc\n"), 0);
+    const std::string title = shown_text(boxes_.ui(), coloured ? 488 : 302);
+    EXPECT_NE(title.find("(Ф1)"), std::string::npos) << title;  // cut 1's title with its collection name
+    if (coloured) {
+      EXPECT_EQ(shown_text(boxes_.ui(), 302), "");
+    }
+  }
+}
+
+TEST_F(LL2SheetTest, ChangeMarksTellWhatTheListsChanged) {
+  struct Slots {
+    OBDB_FUNCS kept = OBdbFunc;
+    ~Slots() { OBdbFunc = kept; }
+  } slots;
+  OBdbFunc.pLong = &long_slot;
+  OBdbFunc.pMaterial = &material_slot;
+  OBdbFunc.pCover = &colour_slot;
+  OBdbFunc.pCompareOid = &compare_slot;
+  desc_.sub_kind = 0;
+  desc_.panel.material = obj_id_of(db_oid_of(101));  // the list's current material
+  struct Case {
+    int marks;
+    std::int32_t element;  // the description's long element
+    const char* steps;
+    const char* long_caption;
+    const char* material_caption;
+  } cases[] = {
+      // The in-memory catalogue stores the long element as the material's number negated.
+      {1, -101, "", "Длинный элемент", "Материал"},
+      {1, -101, "select 232 2\n", "Длинный элемент", "Материал*"},
+      {1, 0, "", "Длинный элемент*", "Материал"},
+      {0, 0, "select 232 2\n", "Длинный элемент", "Материал"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.marks) + " " + std::to_string(c.element) + " " + c.steps);
+    DialogOptionsSet options(0, 0, c.marks);
+    boxes_.ui().reset_record();
+    desc_.element = obj_id_of(db_oid_of(c.element));
+    ASSERT_EQ(Run(std::string("dialog\n") + c.steps + "esc\n"), 0);
+    EXPECT_EQ(shown_text(boxes_.ui(), 481), c.long_caption);
+    EXPECT_EQ(shown_text(boxes_.ui(), 482), c.material_caption);
+    EXPECT_EQ(shown_text(boxes_.ui(), 483), std::string("Цвет") + (c.marks && c.element == 0 ? "*" : ""));
+  }
 }
 
 }  // namespace

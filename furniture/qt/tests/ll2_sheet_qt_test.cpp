@@ -1,6 +1,6 @@
-// The plate property sheet on Qt widgets, offscreen: opened on its angle page
-// as the remembered page says, grabbed and compared with the expected picture,
-// and cancelled.
+// The plate property sheet on Qt widgets, offscreen: opened on each page as
+// the remembered page says, grabbed and compared with the expected picture,
+// and cancelled; likewise the profile, bent-element and baluster dialogs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,9 +41,54 @@ class LL2SheetQtTest : public furn_test::MainDbCopy {
     MainDbCopy::TearDown();
   }
 
+  // Runs the dialog, grabs it into `name` and cancels; the picture's mismatch with the expected one.
+  std::string Grab(ElemDesc* desc, const char* name) {
+    const std::string picture = folder_.str() + name;
+    SCOPED_TRACE(picture);
+    EXPECT_TRUE(boxes_.ui().load_answer_script("dialog\ngrab " + picture + "\nesc\n").empty());
+    EXPECT_EQ(RunLongElementDialog(desc, 0), 0);
+    std::system(("mkdir -p /tmp/pics140 && cp " + picture + " /tmp/pics140/").c_str());  // TEMPORARY
+    return ordel_test::picture_mismatch(
+        ordel_test::file_bytes(ordel_test::build_path(FURNITURE_QT_TEST_DATA) + name), ordel_test::file_bytes(picture));
+  }
+
   ordel_test::HeadlessBoxes boxes_;
   DlgClassSlot kept_ = nullptr;
 };
+
+// The first, side and edge pages of a plate whose size is asked, its sides
+// bowed and two edges banded (without a catalogue the lists are empty).
+TEST_F(LL2SheetQtTest, ThePlatesFirstSideAndEdgePages) {
+  ElemDesc desc;
+  desc.kind = ELEM_PANEL;
+  desc.sub_kind = 0;
+  desc.ask_size = 1;
+  desc.panel.sizes[0] = 1200;
+  desc.panel.sizes[1] = 600;
+  desc.panel.sizes[2] = 5;
+  desc.panel.sizes[3] = 2.5;
+  for (int k = 0; k < 4; ++k) desc.panel.sides[k].value = 10 * k + 0.5;
+  desc.panel.sides[0].attach.flags = 1;
+  desc.panel.sides[0].attach.profile = obj_id_of(db_oid_of(601));
+  struct Page {
+    int page;
+    const char* picture;
+  } pages[] = {{0, "ll2_first.png"}, {1, "ll2_sides.png"}, {3, "ll2_edges.png"}};
+  for (const Page& p : pages) {
+    opt_set_int("LongElementSheet.Page", p.page);
+    EXPECT_EQ(Grab(&desc, p.picture), "") << folder_.str() << p.picture;
+  }
+}
+
+TEST_F(LL2SheetQtTest, TheBentElementDialogShowsItsThreeValues) {
+  ElemDesc desc;
+  desc.kind = ELEM_BENT_PROFILE;
+  desc.sub_kind = 4;
+  desc.profile.arc[0] = 10;
+  desc.profile.arc[1] = 1.5;
+  desc.profile.arc[2] = 300;
+  EXPECT_EQ(Grab(&desc, "bent.png"), "") << folder_.str() << "bent.png";
+}
 
 TEST_F(LL2SheetQtTest, TheAnglePageShowsEachCutsKindValuesAndCollectionName) {
   ElemDesc desc;
