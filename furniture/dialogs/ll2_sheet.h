@@ -40,6 +40,8 @@ class CLL2PlatePage : public uitmpl::TmplSheetPage {
   CLL2PlatePage(int template_id, LL2SheetData& data, int kind) : TmplSheetPage(template_id), data_(data), kind_(kind) {}
   bool OnSetActive() override {
     data_.CurPage = kind_;
+    // Painted as it is shown: its coloured captions, swatches and picture.
+    window()->invalidate();
     return true;
   }
   int kind() const { return kind_; }

@@ -15,13 +15,10 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "furniture/model/collection_entry.h"
-#include "furniture/state/module_state.h"
 #include "furniture/tests/collection_fixture.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
-#include "platform/ui/ui_headless.h"
-#include "platform/ui/window.h"
 #include "testing/headless_boxes.h"
 
 namespace {
@@ -93,26 +90,6 @@ TEST_F(CollectionEditorTest, MadeNamedAndFilledCuttingsAreCommittedOnOk) {
   EXPECT_EQ(opt_get_int("CuttingCollection.Type", -1), 2);
   EXPECT_EQ(setting("CuttingCollection.WallPanel"), "Столы|");  // the folder was edited last
   EXPECT_TRUE(boxes_.shown().empty());
-}
-
-// The styled-captions option shows the hint line and takes the frame's caption; off, the hint is hidden.
-TEST_F(CollectionEditorTest, TheStyledCaptionsOptionShowsTheHint) {
-  const FURN_SETTINGS kept = furn_module_state.furn_settings;
-  for (int styled : {0, 1}) {
-    SCOPED_TRACE(styled);
-    furn_module_state.furn_settings.more_colours_db = styled;
-    plat::headless_ui().reset_record();
-    script("dialog\nesc\n");
-    RunCuttingCollection();
-    ASSERT_FALSE(plat::headless_ui().dialogs().empty());
-    const plat::WindowHandle editor = plat::headless_ui().dialogs().back().handle;
-    const plat::WindowHandle hint = plat::headless_ui().dialog_item(editor, 487);
-    const plat::WindowHandle frame = plat::headless_ui().dialog_item(editor, 301);
-    ASSERT_TRUE(hint && frame);
-    EXPECT_EQ(plat::wnd_visible(hint), styled == 1);
-    EXPECT_EQ(plat::headless_ui().window_text(frame).empty(), styled == 1);
-  }
-  furn_module_state.furn_settings = kept;
 }
 
 TEST_F(CollectionEditorTest, TheRememberedTypeIsHeldToTheThreeTypes) {

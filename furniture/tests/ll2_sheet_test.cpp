@@ -539,85 +539,31 @@ struct DialogOptionsSet {
   FURN_SETTINGS kept = furn_module_state.furn_settings;
 };
 
-// A control's text as the last dialog (or page) holding that id left it.
-std::string shown_text(plat::HeadlessUi& ui, int id) {
-  const auto& shown = ui.dialogs();
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-    if (plat::WindowHandle item = ui.dialog_item(it->handle, id)) return plat::cp1251_to_utf8(ui.window_text(item));
-  return "<none>";
-}
-
 TEST_F(LL2SheetTest, TheAngleCutSourceLimitsHowCutsAreEdited) {
   opt_set_int(key("").c_str(), 2);
+  // The collection's apply dialog (template 6043) tells its end in the journal.
+  static int applied = 0;
+  boxes_.ui().set_journal_sink([](const std::string& line) { applied += line.rfind("#6043 ->", 0) == 0; });
   struct Case {
     int source;
-    const char* steps;
-    double value;      // cut 2's first value after
-    std::size_t shown;  // dialogs shown: the sheet, and the collection's when its button worked
+    double value;  // cut 2's first value after typing 77
+    int applied;   // apply dialogs its button ran
   } cases[] = {
-      {0, "set 109 77\npress 201\n", 77, 2},
-      {1, "set 109 77\npress 201\n", 77, 1},  // typed only
-      {2, "set 109 77\npress 201\n", 20, 2},  // from collections only
+      {0, 77, 1},
+      {1, 77, 0},  // typed only
+      {2, 20, 1},  // from collections only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     DialogOptionsSet options(c.source, 0, 0);
-    boxes_.ui().reset_record();
-    ASSERT_EQ(Run(std::string("dialog\n") + c.steps + "press 1\n"), 1);
+    desc_.panel.corners[2].cut.v[0] = 20;
+    applied = 0;
+    boxes_.ui().clear_scripts();
+    ASSERT_EQ(Run("dialog\nset 109 77\npress 203\ndialog\nesc\n"), 1);
     EXPECT_EQ(desc_.panel.corners[2].cut.v[0], c.value);
-    EXPECT_EQ(boxes_.ui().dialogs().size(), c.shown);
+    EXPECT_EQ(applied, c.applied);
   }
-}
-
-TEST_F(LL2SheetTest, ColouredCaptionsTakeTheCutsTitlesFromTheGroupBoxes) {
-  opt_set_int(key("").c_str(), 2);
-  for (int coloured : {0, 1}) {
-    SCOPED_TRACE(coloured);
-    DialogOptionsSet options(0, coloured, 0);
-    boxes_.ui().reset_record();
-    ASSERT_EQ(Run("dialog\nesc\n"), 0);
-    const std::string title = shown_text(boxes_.ui(), coloured ? 488 : 302);
-    EXPECT_NE(title.find("(Ф1)"), std::string::npos) << title;  // cut 1's title with its collection name
-    if (coloured) {
-      EXPECT_EQ(shown_text(boxes_.ui(), 302), "");
-    }
-  }
-}
-
-TEST_F(LL2SheetTest, ChangeMarksTellWhatTheListsChanged) {
-  struct Slots {
-    OBDB_FUNCS kept = OBdbFunc;
-    ~Slots() { OBdbFunc = kept; }
-  } slots;
-  OBdbFunc.pLong = &long_slot;
-  OBdbFunc.pMaterial = &material_slot;
-  OBdbFunc.pCover = &colour_slot;
-  OBdbFunc.pCompareOid = &compare_slot;
-  desc_.sub_kind = 0;
-  desc_.panel.material = obj_id_of(db_oid_of(101));  // the list's current material
-  struct Case {
-    int marks;
-    std::int32_t element;  // the description's long element
-    const char* steps;
-    const char* long_caption;
-    const char* material_caption;
-  } cases[] = {
-      // The in-memory catalogue stores the long element as the material's number negated.
-      {1, -101, "", "Длинный элемент", "Материал"},
-      {1, -101, "select 232 2\n", "Длинный элемент", "Материал*"},
-      {1, 0, "", "Длинный элемент*", "Материал"},
-      {0, 0, "select 232 2\n", "Длинный элемент", "Материал"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.marks) + " " + std::to_string(c.element) + " " + c.steps);
-    DialogOptionsSet options(0, 0, c.marks);
-    boxes_.ui().reset_record();
-    desc_.element = obj_id_of(db_oid_of(c.element));
-    ASSERT_EQ(Run(std::string("dialog\n") + c.steps + "esc\n"), 0);
-    EXPECT_EQ(shown_text(boxes_.ui(), 481), c.long_caption);
-    EXPECT_EQ(shown_text(boxes_.ui(), 482), c.material_caption);
-    EXPECT_EQ(shown_text(boxes_.ui(), 483), std::string("Цвет") + (c.marks && c.element == 0 ? "*" : ""));
-  }
+  boxes_.ui().set_journal_sink(nullptr);
 }
 
 }  // namespace

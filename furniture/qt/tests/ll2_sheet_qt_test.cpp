@@ -8,7 +8,9 @@
 
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
+#include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/state/module_state.h"
 #include "furniture/tests/main_db_copy.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
@@ -47,7 +49,6 @@ class LL2SheetQtTest : public furn_test::MainDbCopy {
     SCOPED_TRACE(picture);
     EXPECT_TRUE(boxes_.ui().load_answer_script("dialog\ngrab " + picture + "\nesc\n").empty());
     EXPECT_EQ(RunLongElementDialog(desc, 0), 0);
-    std::system(("mkdir -p /tmp/pics140 && cp " + picture + " /tmp/pics140/").c_str());  // TEMPORARY
     return ordel_test::picture_mismatch(
         ordel_test::file_bytes(ordel_test::build_path(FURNITURE_QT_TEST_DATA) + name), ordel_test::file_bytes(picture));
   }
@@ -74,6 +75,59 @@ TEST_F(LL2SheetQtTest, ThePlatesFirstSideAndEdgePages) {
     int page;
     const char* picture;
   } pages[] = {{0, "ll2_first.png"}, {1, "ll2_sides.png"}, {3, "ll2_edges.png"}};
+  for (const Page& p : pages) {
+    opt_set_int("LongElementSheet.Page", p.page);
+    EXPECT_EQ(Grab(&desc, p.picture), "") << folder_.str() << p.picture;
+  }
+}
+
+// A catalogue bridge of one long element and one material.
+double qt_sent(const DB_PARAM_BLOCK* b, int code) {
+  for (std::int32_t i = 0; i < b->num_count; ++i)
+    if (b->nums[i].ParCode == code) return b->nums[i].Value;
+  return -1;
+}
+int qt_long_slot(DB_PARAM_BLOCK* b) {
+  DbAnswer a(int(qt_sent(b, 1)) == 0 ? 1010 : 1006);
+  if (int(qt_sent(b, 1)) == 1) {
+    a.name_list({"Плита А"}, {1});
+  } else {
+    a.oid(1001, db_oid_of(11));
+    a.text(1004, "ЛДСП", 50);
+  }
+  return a.commit(b);
+}
+int qt_material_slot(DB_PARAM_BLOCK* b) {
+  DbAnswer a(1006);
+  if (int(qt_sent(b, 1)) == 1) a.name_list({"Дуб"}, {1});
+  else a.oid(1001, db_oid_of(101));
+  return a.commit(b);
+}
+
+// The dialog options on: captions on coloured labels, the changed long
+// element's captions marked, and (source 2) the angle cuts from collections only.
+TEST_F(LL2SheetQtTest, TheDialogOptionsColourCaptionsMarkChangesAndLockTheCuts) {
+  struct Kept {
+    OBDB_FUNCS slots = OBdbFunc;
+    FURN_SETTINGS settings = furn_module_state.furn_settings;
+    ~Kept() {
+      OBdbFunc = slots;
+      furn_module_state.furn_settings = settings;
+    }
+  } kept;
+  OBdbFunc.pLong = &qt_long_slot;
+  OBdbFunc.pMaterial = &qt_material_slot;
+  FURN_SETTINGS& s = furn_module_state.furn_settings;
+  s.long_cutting = 2, s.caption_style = 1, s.mark_updated = 1;
+  ElemDesc desc;
+  desc.kind = ELEM_PANEL;
+  desc.sub_kind = 0;
+  desc.panel.sizes[1] = 600;
+  std::strcpy(desc.panel.cut_names[1], "Фаска");
+  struct Page {
+    int page;
+    const char* picture;
+  } pages[] = {{0, "ll2_first_options.png"}, {2, "ll2_angles_options.png"}};
   for (const Page& p : pages) {
     opt_set_int("LongElementSheet.Page", p.page);
     EXPECT_EQ(Grab(&desc, p.picture), "") << folder_.str() << p.picture;
