@@ -9,6 +9,10 @@
 
 struct MENU_TREE;
 struct INDICATOR_VIEW;
+namespace plat {
+class Surface2D;
+class TmplDialog;
+}
 
 // A menu state hook: answers a query about a menu id (query 0: the state word).
 using MenuStateHookFn = int (*)(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a,
@@ -346,6 +350,13 @@ struct MATLIB_SEAMS {
   // empty); its result, and the branch it ended at in out (out_size bytes).
   // Empty: there is no organiser.
   int (*run_organizer)(const char* branch, char* out, int out_size);
+  // Draws a look into control `control` of a dialog on the surface of its
+  // paint, over the background colour, turned by angle degrees, and hands the
+  // look's 17 colour values (reset 1: it has none) to colours with context.
+  // Empty: no swatch, as when there is no manager.
+  void (*show_look)(std::int32_t look, plat::TmplDialog* dialog, int control, plat::Surface2D* surface,
+                    std::uint32_t background, double angle,
+                    void (*colours)(const float* values, int reset, void* context), void* context);
 };
 
 // The user settings file.

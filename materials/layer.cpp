@@ -65,6 +65,7 @@ void materials_layer_init() {
   frame_seams.matlib.add_material = add_material;
   frame_seams.matlib.load_file_list = load_file_list;
   frame_seams.matlib.save_state = MatLibSaveFileList;
+  frame_seams.matlib.show_look = mat_show_look_swatch;
   model_seams.matlib_resolve_look_id = MatLibResolveLookId;
   rey_setting_install();
   photo_render_install();

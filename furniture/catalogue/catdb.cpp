@@ -454,9 +454,13 @@ int catdb_color(DB_PARAM_BLOCK* b) {
   OID found{};
   std::string name, art;
   if (!read_oid("GuidID", &found) || !read_text("Name", &name, 64) || !read_text("Art", &art, 32)) return fail();
+  // A catalogue whose colour table names their looks answers them; the demo's does not.
+  std::int32_t look = 0;
+  if (has_field("LookNum") && !read_int("LookNum", &look)) look = 0;
   DbAnswer a(1008);
   a.text(2, name.c_str(), 64);
   a.text(3, art.c_str(), 32);
+  a.num(5, look);
   a.oid(1, found);
   rs()->Close();
   return a.commit(b);

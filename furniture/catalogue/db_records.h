@@ -47,6 +47,7 @@ struct DB_COLOR_INFO {
   char code[33];          // 3
   char description[256];  // 4
   std::int32_t painter;   // the painter its parameter set was reset for
+  std::int32_t look;      // 5: the material library's look drawn as its swatch (0: none)
 };
 
 // The object id whose number is n (the in-memory catalogue's ids).

@@ -417,6 +417,7 @@ int DbBridgeGetColor(DB_COLOR_INFO* col, const OID* id, int painter) {
       if (s.ParCode == 3) copy_name(col->code, sizeof col->code, t.substr(0, 32).c_str());
       if (s.ParCode == 4) copy_name(col->description, sizeof col->description, t.c_str());
     }
+    c.get(5, &col->look);
     col->id = *id;
     const bool known = catalogue_seams.painter_known && catalogue_seams.painter_known(painter);
     col->painter = known ? painter : DB_DEFAULT_PAINTER;

@@ -8,9 +8,11 @@
 
 #include "core/alloc/alloc.h"
 #include "core/text/resfield.h"
+#include "furniture/state/module_state.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
+#include "render/palette/palette.h"
 #include "ui/dialogs/dlgrun.h"
 
 COLLECTION_DIALOG_SEAMS collection_dialog_seams;
@@ -202,6 +204,30 @@ void CollectionDrawFrame(plat::TmplDialog& d, plat::Surface2D* surface, bool ite
   if (item) CCollectionRecords::DrawPicture(d.text(MAKE_ID_PICTURE), surface, r);
 }
 
+bool CollectionStyled() { return furn_module_state.furn_settings.more_colours_db != 0; }
+
+void CollectionStyleInit(plat::TmplDialog& d) {
+  const bool styled = CollectionStyled();
+  d.show(MAKE_ID_HINT, styled);
+  if (styled) d.set_text(301, "");
+}
+
+void CollectionStylePaint(plat::TmplDialog& d, plat::Surface2D* surface) {
+  if (!surface || !CollectionStyled()) return;
+  if (d.visible(MAKE_ID_HINT)) surface->fill_rect(d.rect(MAKE_ID_HINT), pal_rgb_of_index(215));
+  for (int id = 476; id <= 479; ++id)
+    if (d.visible(id)) surface->fill_rect(d.rect(id), pal_rgb_of_index(222));
+}
+
+const std::vector<DLG_ANCHOR>& CollectionEditorAnchors() {
+  static const std::vector<DLG_ANCHOR> anchors = {{MAKE_ID_TREE, 0, 0, 0, 100},
+                                                  {MAKE_ID_PROGRESS, 0, 100, 0, 100},
+                                                  {80, 100, 100, 100, 100},
+                                                  {plat::IDOK, 100, 100, 100, 100},
+                                                  {plat::IDCANCEL, 100, 100, 100, 100}};
+  return anchors;
+}
+
 int CCutCollectionMakeDlg::DoModal() {
   const int code = dlg_run_template("#6042", plat::ui().main_window(), &proc, this, 1);
   d_ = nullptr;
@@ -210,7 +236,8 @@ int CCutCollectionMakeDlg::DoModal() {
 
 void CCutCollectionMakeDlg::OnInit() {
   row_ = CC_ROW{};
-  d_->show(MAKE_ID_HINT, false);
+  CollectionStyleInit(*d_);
+  place_.Start(*d_, "Collection.Cutting", CollectionEditorAnchors());
   d_->set_hook(MAKE_ID_TREE, &tree_hook, this);
   BuildTree(Paths[std::clamp(Type, 0, 2)]);
   row_.who = -1;
@@ -460,6 +487,7 @@ std::intptr_t CCutCollectionMakeDlg::tree_hook(plat::TmplDialog&, unsigned messa
 std::intptr_t CCutCollectionMakeDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
                                           std::intptr_t lparam, void* context) {
   auto* self = static_cast<CCutCollectionMakeDlg*>(context);
+  if (self->place_.Message(d, message, lparam)) return 1;
   switch (message) {
     case plat::WM_INITDIALOG:
       self->d_ = &d;
@@ -468,6 +496,7 @@ std::intptr_t CCutCollectionMakeDlg::proc(plat::TmplDialog& d, unsigned message,
     case plat::WM_PAINT: {
       auto* surface = reinterpret_cast<plat::Surface2D*>(lparam);
       if (!self->ready_ || !surface) return 0;
+      CollectionStylePaint(d, surface);
       CollectionDrawFrame(d, surface, !self->no_item_);
       return 0;
     }

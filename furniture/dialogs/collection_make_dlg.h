@@ -54,6 +54,15 @@ void CollectionPopupMenu(plat::TmplDialog& d, int text_id, const std::vector<int
                          const std::vector<int>& checked, const std::function<void(int)>& run);
 // The picture frame cleared and, for an item, its picture drawn.
 void CollectionDrawFrame(plat::TmplDialog& d, plat::Surface2D* surface, bool item);
+// The module's styled-captions option (numeric defaults group 7, key 3, code
+// 1): on, the editors show their hint line 487 on palette colour 215, the
+// frame 301 loses its caption and the field labels 476..479 stand on palette
+// colour 222; off, the hint is hidden. Init at the start, paint at each paint.
+bool CollectionStyled();
+void CollectionStyleInit(plat::TmplDialog& d);
+void CollectionStylePaint(plat::TmplDialog& d, plat::Surface2D* surface);
+// The editors' anchors: the tree grows downwards, the bar and the buttons follow the bottom.
+const std::vector<DLG_ANCHOR>& CollectionEditorAnchors();
 
 // Commands of the editor's context menu.
 enum : int {
@@ -110,6 +119,7 @@ class CCutCollectionMakeDlg {
 
   plat::TmplDialog* d_ = nullptr;
   CTreeItems tree_;
+  CCollectionPlace place_;
   std::string caption_;
   CC_ROW row_{};
   CUT_RECORD cur_;
@@ -176,6 +186,7 @@ class CIncutCollectionMakeDlg final : private fieldpad::IFieldpadEvents {
   plat::TmplDialog* d_ = nullptr;
   fieldpad::CFieldpad pad_;
   CTreeItems tree_;
+  CCollectionPlace place_;
   CC_ROW row_{};
   INCUT_RECORD cur_;
   INCUT_RECORD last_saved_;

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "core/alloc/alloc.h"
+#include "core/text/helpers.h"
 #include "core/text/resfield.h"
+#include "frame/panels/resources.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/titled_pics.h"
@@ -38,10 +40,18 @@ std::string run_format2(const std::string& format, const std::string& a, const s
   return text;
 }
 
-// The item's picture on a plain cell: the library's picture drawn into it
-// when the library has it.
-plat::StripPicture run_cell_picture(const std::string& name) {
+}  // namespace
+
+plat::StripPicture CollectionCellPicture(const std::string& name) {
   plat::RasterSurface surface(kRunPictureWidth, kRunPictureHeight, 0x00FFFFFF);
+  // The cell's ground is the language library's bitmap 8503; a missing picture leaves it plain.
+  const void* data = nullptr;
+  int length = 0;
+  PICTURE ground;
+  if (res_find(res_language_module(), "8503", LANG_RES_BITMAP, &data, &length) &&
+      picture_from_png(data, std::size_t(length), &ground))
+    surface.draw_image(ground.pixels.data(), ground.width, ground.height,
+                       plat::UiRect{0, 0, kRunPictureWidth, kRunPictureHeight}, -1);
   CCollectionRecords::DrawPicture(name, &surface, plat::UiRect{0, 0, kRunPictureWidth, kRunPictureHeight});
   plat::StripPicture out;
   out.width = kRunPictureWidth;
@@ -50,7 +60,32 @@ plat::StripPicture run_cell_picture(const std::string& name) {
   return out;
 }
 
-}  // namespace
+void CCollectionPlace::Start(plat::TmplDialog& d, const char* key, const std::vector<DLG_ANCHOR>& anchors) {
+  key_ = key;
+  anchors_.take(d, anchors);
+  dlg_placement_restore(d, key, anchors_.width(), anchors_.height());
+}
+
+bool CCollectionPlace::Message(plat::TmplDialog& d, unsigned message, std::intptr_t lparam) {
+  if (!key_) return false;
+  switch (message) {
+    case plat::WM_GETMINMAXINFO: {
+      auto* mm = reinterpret_cast<plat::MinMaxInfo*>(lparam);
+      if (!mm || anchors_.width() <= 0) return false;
+      mm->min_width = anchors_.width(), mm->min_height = anchors_.height();
+      return true;
+    }
+    case plat::WM_SIZE:
+      if (anchors_.width() <= 0) return false;
+      anchors_.apply(d, int(plat::lo_word(std::uintptr_t(lparam))), int(plat::hi_word(std::uintptr_t(lparam))));
+      return true;
+    case plat::WM_DESTROY:
+      dlg_placement_save(d, key_);
+      key_ = nullptr;
+      return false;
+    default: return false;
+  }
+}
 
 // --- Tree items ---
 
@@ -109,6 +144,16 @@ void CCollectionRunDlg<Item>::OnInit() {
     pics->SetCellSize(kRunCellWidth, kRunCellHeight);
   }
   d_->show(RUN_ID_PROGRESS, false);
+  // The tree grows downwards, the strip both ways; the line, the bar and the buttons follow the bottom.
+  place_.Start(*d_, place_key(),
+               {{RUN_ID_TREE, 0, 0, 0, 100},
+                {strip_id_, 0, 0, 100, 100},
+                {RUN_ID_STRIP_PLACE, 0, 0, 100, 100},
+                {RUN_ID_INFO, 0, 100, 100, 100},
+                {RUN_ID_PROGRESS, 0, 100, 0, 100},
+                {80, 100, 100, 100, 100},
+                {plat::IDOK, 100, 100, 100, 100},
+                {plat::IDCANCEL, 100, 100, 100, 100}});
   d_->set_hook(RUN_ID_TREE, &tree_hook, this);
   BuildTree();
   ready_ = true;
@@ -183,7 +228,7 @@ void CCollectionRunDlg<Item>::FillStrip() {
     VFree(block);
     Item item;
     LoadRecord(row, item);
-    item.Bitmap = std::make_shared<const plat::StripPicture>(run_cell_picture(Picture(item)));
+    item.Bitmap = std::make_shared<const plat::StripPicture>(CollectionCellPicture(Picture(item)));
     Items.push_back(std::move(item));
   }
   if (progress) d_->show(RUN_ID_PROGRESS, false);
@@ -249,6 +294,7 @@ template <class Item>
 std::intptr_t CCollectionRunDlg<Item>::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
                                             std::intptr_t lparam, void* context) {
   auto* self = static_cast<CCollectionRunDlg*>(context);
+  if (self->place_.Message(d, message, lparam)) return 1;
   switch (message) {
     case plat::WM_INITDIALOG:
       self->d_ = &d;

@@ -14,6 +14,8 @@
 #include "furniture/model/collection_records.h"
 #include "furniture/model/collection_store.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/titled_pics.h"
+#include "ui/dialogs/dlg_place.h"
 
 // A tree control's items as the dialog added them, with their parents (the
 // template tree tells no parents).
@@ -30,6 +32,25 @@ class CTreeItems {
 
 // The item and every one below it expanded (action 2) or collapsed (1), depth first; 1.
 int ExpandTreeBranch(plat::TmplDialog& dialog, int tree_id, const CTreeItems& items, int item, int action);
+
+// What the resizable collection dialogs keep: their controls' anchors, and
+// their place and size under a section name ("Collection.Cutting",
+// "Collection.CuttingRun", "Collection.Incut", "Collection.IncutRun").
+class CCollectionPlace {
+ public:
+  // At the dialog's start: anchors taken, the kept place put back.
+  void Start(plat::TmplDialog& d, const char* key, const std::vector<DLG_ANCHOR>& anchors);
+  // The minimum size, a new size and the end (the place kept); true when handled.
+  bool Message(plat::TmplDialog& d, unsigned message, std::intptr_t lparam);
+
+ private:
+  DlgAnchors anchors_;
+  const char* key_ = nullptr;
+};
+
+// A strip cell's picture (104 x 88): the language library's bitmap 8503 as
+// its ground, the picture library's item of that name drawn over it.
+plat::StripPicture CollectionCellPicture(const std::string& picture);
 
 // What the two apply dialogs share; Item is _CC_ITEM or _IC_ITEM.
 template <class Item>
@@ -70,12 +91,15 @@ class CCollectionRunDlg {
   void OnContextMenu();
   void OnMenu(int command);
 
+  const char* place_key() const { return strip_id_ == 777 ? "Collection.CuttingRun" : "Collection.IncutRun"; }
+
   const char* templ_;
   int strip_id_;
   bool strip_tab_stop_;
   int menu_text_;
   bool ready_ = false;
   CTreeItems tree_;
+  CCollectionPlace place_;
 };
 
 class CCutCollectionRunDlg : public CCollectionRunDlg<_CC_ITEM> {

@@ -19,7 +19,6 @@ enum : int {
   INCUT_ID_PICTURE = 108,
   INCUT_ID_CHOOSE_PICTURE = 201,
   INCUT_ID_PROGRESS = 361,
-  INCUT_ID_HINT = 487,
   INCUT_ID_TREE = 701,
   INCUT_ID_PROPERTIES = 999,
 };
@@ -55,7 +54,8 @@ void CIncutCollectionMakeDlg::OnInit() {
   last_saved_ = cur_;
   KindSel = CCollectionRecords::IncutKindIndex(cur_.Kind);
   ShapeSel = CCollectionRecords::IncutShapeIndex(cur_.Shape);
-  d_->show(INCUT_ID_HINT, false);
+  CollectionStyleInit(*d_);
+  place_.Start(*d_, "Collection.Incut", CollectionEditorAnchors());
   d_->set_hook(INCUT_ID_TREE, &tree_hook, this);
   if (!pad_.Bind(*d_, INCUT_ID_PROPERTIES)) {
     d_->end(-1);
@@ -296,6 +296,7 @@ std::intptr_t CIncutCollectionMakeDlg::tree_hook(plat::TmplDialog&, unsigned mes
 std::intptr_t CIncutCollectionMakeDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
                                             std::intptr_t lparam, void* context) {
   auto* self = static_cast<CIncutCollectionMakeDlg*>(context);
+  if (self->place_.Message(d, message, lparam)) return 1;
   switch (message) {
     case plat::WM_INITDIALOG:
       self->d_ = &d;
@@ -306,7 +307,10 @@ std::intptr_t CIncutCollectionMakeDlg::proc(plat::TmplDialog& d, unsigned messag
       return 0;
     case plat::WM_PAINT: {
       auto* surface = reinterpret_cast<plat::Surface2D*>(lparam);
-      if (self->ready_ && surface) CollectionDrawFrame(d, surface, !self->no_item_);
+      if (self->ready_ && surface) {
+        CollectionStylePaint(d, surface);
+        CollectionDrawFrame(d, surface, !self->no_item_);
+      }
       return 0;
     }
     case plat::WM_NOTIFY: {

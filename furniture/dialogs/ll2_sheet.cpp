@@ -9,6 +9,7 @@
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
 #include "furniture/catalogue/bridge.h"
+#include "furniture/dialogs/swatch.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/options/option_records.h"
 #include "furniture/state/module_state.h"
@@ -57,6 +58,37 @@ void copy_values(ElemDesc& to, const ElemDesc& from) {
 }  // namespace
 
 bool CLL2PlatePage::EvalEdit(int id, double* value) { return eval_edit(*window(), id, value); }
+
+// --- Coloured captions and change marks
+
+namespace {
+
+std::uint32_t ll2_rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
+
+void ll2_caption_gradient(plat::TmplDialog& d, plat::Surface2D* surface, int id, std::uint32_t to) {
+  if (!surface || !d.visible(id)) return;
+  const plat::UiRect r = d.rect(id);
+  const int w = std::max(r.right - r.left, 1);
+  for (int x = r.left; x < r.right; ++x) {
+    std::uint32_t c = 0;
+    for (int shift : {0, 8, 16}) {
+      const int b = int((to >> shift) & 0xFF);
+      c |= std::uint32_t(255 + (b - 255) * (x - r.left) / w) << shift;
+    }
+    surface->fill_rect({x, r.top, x + 1, r.bottom}, c);
+  }
+}
+
+void ll2_change_mark(plat::TmplDialog& d, int id, bool marked) {
+  std::string text = d.text(id);
+  const bool has = !text.empty() && text.back() == '*';
+  if (has == marked) return;
+  if (marked) text += '*';
+  else text.pop_back();
+  d.set_text(id, text.c_str());
+}
+
+}  // namespace
 
 // --- Size and trims
 
@@ -231,6 +263,11 @@ void CLL2PlateSetColDlg::LongSelected() {
   FillColours();
   DB_LONG_INFO l;
   if (SelLong < 0 || !LongAt(SelLong + 1, &l)) return;
+  if (furn_dialog_options().MarkChanges) {
+    const bool other = db_oid_number(l.id) != db_oid_number(oid_of(Backup.element));
+    ll2_change_mark(*window(), 481, other);
+    ll2_change_mark(*window(), 483, other);
+  }
   // The long element's default bands: the four sides, then the four cut edges.
   for (int k = 0; k < 8; ++k) {
     ElemAttach& band = k < 4 ? data_.Desc.panel.sides[k].attach : data_.Desc.panel.corners[k - 4].attach;
@@ -247,16 +284,29 @@ void CLL2PlateSetColDlg::LongSelected() {
 void CLL2PlateSetColDlg::MaterialSelected() {
   SelMaterial = window()->list_selection(232);
   if (SelMaterial < 0) return;
+  const bool marks = furn_dialog_options().MarkChanges != 0;
   if (MaterialAt(SelMaterial + 1, &MaterialRec)) {
+    if (marks)
+      ll2_change_mark(*window(), 482,
+                      db_oid_number(MaterialRec.id) != db_oid_number(oid_of(Backup.panel.material)));
     ShowDetails(&MaterialRec.fourth_id);
   } else {
+    if (marks) ll2_change_mark(*window(), 482, false);
     ShowDetails(nullptr);
   }
   window()->invalidate();
   FillColours();
 }
 
-std::intptr_t CLL2PlateSetColDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+std::intptr_t CLL2PlateSetColDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  if (message == plat::WM_PAINT) {
+    // The title's colours and the swatch of the selected material's colour.
+    if (auto* surface = reinterpret_cast<plat::Surface2D*>(lparam)) {
+      if (furn_dialog_options().ColouredCaptions) ll2_caption_gradient(*window(), surface, 479, ll2_rgb(255, 204, 102));
+      furn_draw_swatch(*window(), 821, surface, MaterialRec.second_id, 0);
+    }
+    return 0;
+  }
   if (message == plat::WM_COMMAND && plat::hi_word(wparam) == plat::BN_CLICKED) {
     const int id = int(plat::lo_word(wparam));
     if (id == 201 && ChooseGroup(0, &LongGroup)) {
@@ -282,6 +332,7 @@ bool CLL2PlateSetColDlg::OnInitDialog() {
   LongDesc = &data_.Desc;
   LongMaterial = &data_.Desc.panel.material;
   stored_ = false;
+  copy_values(Backup, data_.Desc);
   const ElemDesc& desc = data_.Desc;
   char title[512];
   std::snprintf(title, sizeof title, ll2_text_field(kTitleText, 0).c_str(),
@@ -304,6 +355,15 @@ bool CLL2PlateSetColDlg::OnInitDialog() {
   if (!furn_module_state.furn_catalogue_db) {
     d.enable(233, false);
     d.enable(483, false);
+  }
+  if (furn_dialog_options().MarkChanges) {
+    // Stored at once, as shown: the marks then tell what the lists changed.
+    size_ = desc.panel.sizes[0], trim1_ = desc.panel.sizes[3], trim2_ = desc.panel.sizes[2];
+    Store();
+    const bool other = db_oid_number(oid_of(data_.Desc.element)) != db_oid_number(oid_of(Backup.element));
+    ll2_change_mark(d, 481, other);
+    ll2_change_mark(d, 483, other);
+    ll2_change_mark(d, 482, false);
   }
   return true;
 }
@@ -411,6 +471,13 @@ bool CLL2PlateSetSideDlg::OnInitDialog() {
   return true;
 }
 
+std::intptr_t CLL2PlateSetSideDlg::OnMessage(unsigned message, std::uintptr_t, std::intptr_t lparam) {
+  if (message == plat::WM_PAINT && furn_dialog_options().ColouredCaptions)
+    for (int k = 0; k < 4; ++k)
+      ll2_caption_gradient(*window(), reinterpret_cast<plat::Surface2D*>(lparam), 471 + k, ll2_rgb(153, 204, 102));
+  return 0;
+}
+
 void CLL2PlateSetSideDlg::Store() {
   for (int k = 0; k < 4; ++k) {
     double v = 0;
@@ -441,7 +508,21 @@ bool CLL2PlateSetAngleDlg::OnInitDialog() {
     d.list_reset(231 + k);
     for (int kind : CCollectionRecords::kCutKinds) d.list_add(231 + k, CCollectionRecords::CutKindName(kind).c_str());
     d.list_select(231 + k, 0);
-    d.show(487 + k, false);
+  }
+  // Titles in the coloured labels, or in the group boxes; where the cuts come from.
+  const DialogOptions options = furn_dialog_options();
+  coloured_ = options.ColouredCaptions != 0;
+  for (int k = 0; k < 4; ++k) {
+    d.show(487 + k, coloured_);
+    if (coloured_) d.set_text(301 + k, "");
+    if (options.AngleCutSource == 1) d.enable(201 + k, false);
+    if (options.AngleCutSource == 2) {
+      d.enable(231 + k, false);
+      for (int i = 0; i < 4; ++i) {
+        d.enable(101 + 4 * k + i, false);
+        d.enable(471 + 4 * k + i, false);
+      }
+    }
   }
   for (int k = 0; k < 4; ++k) {
     Items[k] = CUT_RECORD{};
@@ -458,7 +539,7 @@ std::string CLL2PlateSetAngleDlg::Title(int k) const {
   return name[0] ? " " + side + " (" + std::string(name, strnlen(name, ELEM_CUT_NAME_SIZE)) + ") " : " " + side + " ";
 }
 
-void CLL2PlateSetAngleDlg::SetTitle(int k) { window()->set_text(301 + k, Title(k).c_str()); }
+void CLL2PlateSetAngleDlg::SetTitle(int k) { window()->set_text((coloured_ ? 487 : 301) + k, Title(k).c_str()); }
 
 void CLL2PlateSetAngleDlg::ShowKind(int k) {
   plat::TmplDialog& d = *window();
@@ -559,7 +640,11 @@ void CLL2PlateSetAngleDlg::DrawPicture(plat::Surface2D* surface) {
 
 std::intptr_t CLL2PlateSetAngleDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
   if (message == plat::WM_PAINT) {
-    if (auto* surface = reinterpret_cast<plat::Surface2D*>(lparam)) DrawPicture(surface);
+    if (auto* surface = reinterpret_cast<plat::Surface2D*>(lparam)) {
+      if (coloured_)
+        for (int k = 0; k < 4; ++k) ll2_caption_gradient(*window(), surface, 487 + k, ll2_rgb(222, 153, 77));
+      DrawPicture(surface);
+    }
     return 0;
   }
   if (message != plat::WM_COMMAND) return 0;
@@ -776,7 +861,18 @@ bool CLL2PlateSetEdgeColDlg::OnSetActive() {
   return true;
 }
 
-std::intptr_t CLL2PlateSetEdgeColDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
+std::intptr_t CLL2PlateSetEdgeColDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+  if (message == plat::WM_PAINT) {
+    if (auto* surface = reinterpret_cast<plat::Surface2D*>(lparam)) {
+      const bool coloured = furn_dialog_options().ColouredCaptions != 0;
+      for (int e = 0; e < 8; ++e) {
+        if (coloured)
+          ll2_caption_gradient(*window(), surface, 471 + e, e < 4 ? ll2_rgb(153, 204, 102) : ll2_rgb(222, 153, 77));
+        furn_draw_swatch(*window(), 821 + e, surface, oid_of(Band(e).colour), 0);
+      }
+    }
+    return 0;
+  }
   if (message != plat::WM_COMMAND) return 0;
   const int id = int(plat::lo_word(wparam));
   const unsigned code = plat::hi_word(wparam);
@@ -972,8 +1068,22 @@ void CLLLongSetDlg::ApplyBaluster() {
   ShowVariant();
 }
 
+void CLLLongSetDlg::MarkLong() {
+  if (!furn_dialog_options().MarkChanges) return;
+  DB_LONG_INFO l;
+  const bool got = lists_.SelLong >= 0 && lists_.LongAt(lists_.SelLong + 1, &l);
+  ll2_change_mark(*d_, bent() ? 474 : 471, got && db_oid_number(l.id) != db_oid_number(oid_of(Backup.element)));
+}
+
+void CLLLongSetDlg::MarkMaterial(bool got) {
+  if (!furn_dialog_options().MarkChanges) return;
+  const ObjId& stored = baluster() ? Backup.rail.material : Backup.profile.profile;
+  ll2_change_mark(*d_, bent() ? 475 : 472, got && db_oid_number(lists_.MaterialRec.id) != db_oid_number(oid_of(stored)));
+}
+
 void CLLLongSetDlg::LongSelected() {
   lists_.SelLong = d_->list_selection(231);
+  if (ready_) MarkLong();
   if (baluster()) {
     const bool got = lists_.SelLong >= 0 && lists_.LongAt(lists_.SelLong + 1, &lists_.LongRec);
     if (!got) {
@@ -1005,6 +1115,7 @@ void CLLLongSetDlg::MaterialSelected() {
   lists_.SelMaterial = d_->list_selection(232);
   const bool got = lists_.SelMaterial >= 0 && lists_.MaterialAt(lists_.SelMaterial + 1, &lists_.MaterialRec);
   if (!got) lists_.MaterialRec = DB_MATERIAL_INFO{};
+  if (ready_) MarkMaterial(got);
   if (baluster()) {
     bool ok = got;
     if (got) Desc.rail.material = obj_id_of(lists_.MaterialRec.id);
@@ -1025,6 +1136,7 @@ void CLLLongSetDlg::MaterialSelected() {
 
 void CLLLongSetDlg::OnInit() {
   plat::TmplDialog& d = *d_;
+  copy_values(Backup, Desc);
   lists_.LongDialog = &d;
   lists_.LongDesc = &Desc;
   lists_.LongMaterial = baluster() ? &Desc.rail.material : &Desc.profile.profile;
@@ -1058,13 +1170,27 @@ void CLLLongSetDlg::OnInit() {
   lists_.FillLongs(false);
   FillMaterials();
   for (int k = 0; k < 2; ++k) ShowEnd(k);
-  d.show(484, false);
-  d.show(485, false);
+  // The end cuts' titles in the coloured labels, or in their group boxes.
+  coloured_ = furn_dialog_options().ColouredCaptions != 0;
+  for (int k = 0; k < 2; ++k) {
+    if (coloured_) {
+      d.set_text(484 + k, (" " + d.text(301 + k) + " ").c_str());
+      d.set_text(301 + k, "");
+    }
+    d.show(484 + k, coloured_);
+  }
   ready_ = true;
   if (mode_ != 0) {
     for (int id : {101, 102, 103, 104, 105, 233, 234, 235, 106, 107, 108}) d.enable(id, false);
     for (int k = 0; k < 2; ++k)
       for (int i = 0; i < 3; ++i) d.enable(EndEdit(k, i), false);
+  }
+  if (furn_dialog_options().MarkChanges) {
+    // Stored at once: the marks then tell what the lists changed.
+    Store();
+    ll2_change_mark(d, bent() ? 474 : 471,
+                    db_oid_number(oid_of(Desc.element)) != db_oid_number(oid_of(Backup.element)));
+    ll2_change_mark(d, bent() ? 475 : 472, false);
   }
 }
 
@@ -1096,9 +1222,19 @@ bool CLLLongSetDlg::Store() {
   return true;
 }
 
-std::intptr_t CLLLongSetDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t,
+std::intptr_t CLLLongSetDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                                   void* context) {
   auto* self = static_cast<CLLLongSetDlg*>(context);
+  if (message == plat::WM_PAINT) {
+    if (auto* surface = reinterpret_cast<plat::Surface2D*>(lparam)) {
+      if (self->coloured_) {
+        ll2_caption_gradient(d, surface, 483, ll2_rgb(255, 204, 102));
+        for (int id : {484, 485}) ll2_caption_gradient(d, surface, id, ll2_rgb(127, 127, 212));
+      }
+      furn_draw_swatch(d, 821, surface, self->lists_.MaterialRec.second_id, 0);
+    }
+    return 0;
+  }
   if (message == plat::WM_INITDIALOG) {
     self->d_ = &d;
     self->OnInit();

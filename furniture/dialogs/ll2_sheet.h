@@ -40,6 +40,8 @@ class CLL2PlatePage : public uitmpl::TmplSheetPage {
   CLL2PlatePage(int template_id, LL2SheetData& data, int kind) : TmplSheetPage(template_id), data_(data), kind_(kind) {}
   bool OnSetActive() override {
     data_.CurPage = kind_;
+    // Painted as it is shown: its coloured captions, swatches and picture.
+    window()->invalidate();
     return true;
   }
   int kind() const { return kind_; }
@@ -109,6 +111,7 @@ class CLL2PlateSetColDlg final : public CLL2PlatePage, public CLongLists {
 
   int SelColour = -1;
   int ColourGroup = 0;
+  ElemDesc Backup;  // the description as the page found it: what the change marks compare with
 
  private:
   void FillMaterials(bool by_position);
@@ -132,6 +135,7 @@ class CLL2PlateSetSideDlg final : public CLL2PlatePage {
  public:
   explicit CLL2PlateSetSideDlg(LL2SheetData& data) : CLL2PlatePage(6038, data, LL2_PAGE_SIDES) {}
   bool OnInitDialog() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
   bool OnKillActive() override;
   void OnOK() override;
 
@@ -165,6 +169,7 @@ class CLL2PlateSetAngleDlg final : public CLL2PlatePage {
   void DrawPicture(plat::Surface2D* surface);
 
   bool ready_ = false;
+  bool coloured_ = false;  // the titles go into the coloured labels
   std::vector<std::string> pic_names_;
 };
 
@@ -257,12 +262,17 @@ class CLLLongSetDlg {
   void ShowVariant();
   void ReadVariantValues();
   bool Store();
+  // The change marks of the two lists' captions, against the description as it came.
+  void MarkLong();
+  void MarkMaterial(bool got);
 
   int variant_;
   int mode_;
   Lists lists_;
   DB_BALUSTER_DETAILS baluster_{};
+  ElemDesc Backup;
   bool ready_ = false;
+  bool coloured_ = false;
   plat::TmplDialog* d_ = nullptr;
 };
 

@@ -10,6 +10,11 @@ FURN_MODULE_STATE furn_module_state{};
 
 void furn_module_state_reset() { furn_module_state = FURN_MODULE_STATE{}; }
 
+DialogOptions furn_dialog_options() {
+  const FURN_SETTINGS& s = furn_module_state.furn_settings;
+  return {s.long_cutting, s.caption_style, s.mark_updated};
+}
+
 namespace {
 
 const OPT_REG_ITEM kSettings[] = {

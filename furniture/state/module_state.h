@@ -31,6 +31,16 @@ struct FURN_SETTINGS {
       more_colours_db, mark_updated, edging_colour, add_by_set, add_post_processing, long_cutting, caption_style;
 };
 
+// The furniture dialogs' options, from the work settings: where angle cuts
+// come from ("Smart.LL.Cutting": 0 typed or from a collection, 1 typed only,
+// no collection buttons, 2 from collections only), captions drawn as coloured
+// labels ("M.Work.nCaptionStyle" nonzero) and changed fields' captions marked
+// with a trailing "*" ("M.Work.MarkUpdated" nonzero).
+struct DialogOptions {
+  std::int32_t AngleCutSource, ColouredCaptions, MarkChanges;
+};
+DialogOptions furn_dialog_options();
+
 class EventDll;
 
 // The protocol options: registry values named by text 29316 items 0..4 and

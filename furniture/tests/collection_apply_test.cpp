@@ -2,6 +2,7 @@
 // template host, answered by answer scripts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "furniture/dialogs/collection_run_dlg.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/tests/collection_fixture.h"
 #include "platform/ui/dlg_template.h"
@@ -151,6 +153,38 @@ TEST_F(CollectionApplyTest, AnIncutIsPickedFromItsCollection) {
   EXPECT_EQ(r.Shape, 3);
   EXPECT_EQ(r.Params[0], 12);
   EXPECT_EQ(setting("IncutCollection.NameRun"), "Пазы|");
+}
+
+// A cell whose picture the library does not hold keeps the ground of bitmap 8503: its grey frame, white inside.
+TEST_F(CollectionApplyTest, ACellWithoutItsPictureShowsThePlainGround) {
+  const plat::StripPicture cell = CollectionCellPicture("нет такой");
+  ASSERT_EQ(cell.width, 104);
+  ASSERT_EQ(cell.height, 88);
+  ASSERT_EQ(cell.pixels.size(), std::size_t(104 * 88));
+  for (int at : {0, 103, 87 * 104, 87 * 104 + 103}) EXPECT_EQ(cell.pixels[std::size_t(at)] & 0xFFFFFFu, 0xA0A0A0u) << at;
+  EXPECT_EQ(cell.pixels[std::size_t(44 * 104 + 52)] & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+// The apply dialog keeps its place and size under its section; a larger size kept is shown again.
+TEST_F(CollectionApplyTest, TheDialogKeepsItsPlaceAndSize) {
+  collections();
+  const auto size = [](const std::string& text) {
+    int v[6] = {};
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return std::string("?");
+    return std::to_string(v[4] - v[2]) + "x" + std::to_string(v[5] - v[3]);
+  };
+  CUT_RECORD r;
+  script("dialog\nesc\n");
+  EXPECT_EQ(RunCuttingCollectionApply(&r, 0), 0);
+  EXPECT_EQ(size(setting("Collection.CuttingRun")), "560x400");  // the template's
+  opt_set_text("Collection.CuttingRun", "0,1,10,20,710,520");
+  script("dialog\nesc\n");
+  EXPECT_EQ(RunCuttingCollectionApply(&r, 0), 0);
+  EXPECT_EQ(size(setting("Collection.CuttingRun")), "700x500");
+  opt_set_text("Collection.CuttingRun", "0,1,10,20,110,120");  // never below the template's size
+  script("dialog\nesc\n");
+  EXPECT_EQ(RunCuttingCollectionApply(&r, 0), 0);
+  EXPECT_EQ(size(setting("Collection.CuttingRun")), "560x400");
 }
 
 TEST_F(CollectionApplyTest, AMissingTableIsReportedAndNoDialogRuns) {

@@ -6,18 +6,22 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "frame/seams.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/state/module_state.h"
 #include "furniture/tests/main_db_copy.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
 #include "ui/dialogs/dlg_entries.h"
 
@@ -363,6 +367,86 @@ TEST_F(LL2SheetTest, GroupButtonsFilterTheListsAndGiveTheGroupsBack) {
   }
 }
 
+// The swatches through the material library's slot: a material whose
+// colour is 200 + its position, colour n drawn as look 1000 + n.
+int swatch_material_slot(DB_PARAM_BLOCK* b) {
+  const int command = int(sent(b, 1));
+  DbAnswer a(1006);
+  if (command == 1) {
+    a.name_list({"Дуб", "Бук", "Ясень"}, {1});
+  } else {
+    a.oid(1001, db_oid_of(100 + int(sent(b, 20))));
+    a.oid(1002, db_oid_of(200 + int(sent(b, 20))));
+  }
+  return a.commit(b);
+}
+int look_colour_slot(DB_PARAM_BLOCK* b) {
+  OID id{};
+  if (b->oids && b->oid_count > 0) id = b->oids[0].Oid;
+  DbAnswer a(1008);
+  a.text(2, "Цвет", 64);
+  a.num(5, 1000 + db_oid_number(id));
+  a.oid(1, id);
+  return a.commit(b);
+}
+std::vector<std::pair<int, int>> g_swatches;  // look, control
+int g_swatch_colours = 0;
+void record_swatch(std::int32_t look, plat::TmplDialog*, int control, plat::Surface2D* surface, std::uint32_t,
+                   double angle, void (*colours)(const float*, int, void*), void* view) {
+  EXPECT_NE(surface, nullptr);
+  EXPECT_EQ(angle, 0);
+  g_swatches.emplace_back(look, control);
+  // The plate dialogs pass no preview control: the colours go nowhere.
+  const float values[17] = {};
+  if (colours) colours(values, 0, view), ++g_swatch_colours;
+}
+struct SwatchSlot {
+  SwatchSlot() {
+    frame_seams.matlib.show_look = &record_swatch;
+    g_swatches.clear();
+    g_swatch_colours = 0;
+  }
+  ~SwatchSlot() { frame_seams.matlib.show_look = nullptr; }
+};
+
+TEST_F(LL2SheetTest, TheFirstPagesSwatchIsTheLookOfTheMaterialsColour) {
+  struct Slots {
+    OBDB_FUNCS kept = OBdbFunc;
+    ~Slots() { OBdbFunc = kept; }
+  } slots;
+  OBdbFunc.pLong = &long_slot;
+  OBdbFunc.pMaterial = &swatch_material_slot;
+  OBdbFunc.pCover = &colour_slot;
+  OBdbFunc.pCompareOid = &compare_slot;
+  OBdbFunc.pColor = &look_colour_slot;
+  desc_.sub_kind = 0;
+  {
+    SwatchSlot swatch;
+    ASSERT_EQ(Run("dialog\nselect 232 2\npress 1\n"), 1);
+    ASSERT_FALSE(g_swatches.empty());
+    EXPECT_EQ(g_swatches.back(), std::make_pair(1203, 821));  // the third material's colour 203
+    EXPECT_GT(g_swatch_colours, 0);
+  }
+  // Without the library nothing is drawn, and the page works as before.
+  g_swatches.clear();
+  ASSERT_EQ(Run("dialog\nselect 232 1\npress 1\n"), 1);
+  EXPECT_TRUE(g_swatches.empty());
+  EXPECT_EQ(db_oid_number(oid_of(desc_.panel.material)), 102);
+}
+
+TEST_F(LL2EdgesTest, EachEdgeShowsItsBandColoursSwatch) {
+  OBdbFunc.pColor = &look_colour_slot;
+  SwatchSlot swatch;
+  ASSERT_EQ(Run("dialog\nselect 233 2\npress 1\n"), 1);
+  ASSERT_GE(g_swatches.size(), 8u);
+  // The last paint: edge 0's band is its own colour 601, edge 2's colour 702,
+  // the others have none (look 0 without asking the catalogue).
+  const std::vector<std::pair<int, int>> last(g_swatches.end() - 8, g_swatches.end());
+  const std::vector<std::pair<int, int>> expected = {{1601, 821}, {0, 822}, {1702, 823}, {0, 824},
+                                                     {0, 825},    {0, 826}, {0, 827},    {0, 828}};
+  EXPECT_EQ(last, expected);
+}
+
 TEST_F(LL2EdgesTest, AnyGroupButtonChoosesTheBandGroup) {
   OBdbFunc.pMaterial = &grouped_band_slot;
   catalogue_seams.group_request = &group_chooser;
@@ -443,6 +527,43 @@ TEST_F(LL2SheetTest, ABalusterTakesItsMaterialsValuesAndNeedsAWholeFifthValue) {
   EXPECT_EQ(std::vector<double>(dims, dims + 10),
             (std::vector<double>{60, 200, 50, 50, 100, 100, 1.2, 600, 7, 100}));
   EXPECT_EQ(db_oid_number(oid_of(desc_.rail.material)), 102);
+}
+
+// The dialog options set for one test, the module's settings put back after.
+struct DialogOptionsSet {
+  explicit DialogOptionsSet(int source, int coloured, int marks) {
+    FURN_SETTINGS& s = furn_module_state.furn_settings;
+    s.long_cutting = source, s.caption_style = coloured, s.mark_updated = marks;
+  }
+  ~DialogOptionsSet() { furn_module_state.furn_settings = kept; }
+  FURN_SETTINGS kept = furn_module_state.furn_settings;
+};
+
+TEST_F(LL2SheetTest, TheAngleCutSourceLimitsHowCutsAreEdited) {
+  opt_set_int(key("").c_str(), 2);
+  // The collection's apply dialog (template 6043) tells its end in the journal.
+  static int applied = 0;
+  boxes_.ui().set_journal_sink([](const std::string& line) { applied += line.rfind("#6043 ->", 0) == 0; });
+  struct Case {
+    int source;
+    double value;  // cut 2's first value after typing 77
+    int applied;   // apply dialogs its button ran
+  } cases[] = {
+      {0, 77, 1},
+      {1, 77, 0},  // typed only
+      {2, 20, 1},  // from collections only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    DialogOptionsSet options(c.source, 0, 0);
+    desc_.panel.corners[2].cut.v[0] = 20;
+    applied = 0;
+    boxes_.ui().clear_scripts();
+    ASSERT_EQ(Run("dialog\nset 109 77\npress 203\ndialog\nesc\n"), 1);
+    EXPECT_EQ(desc_.panel.corners[2].cut.v[0], c.value);
+    EXPECT_EQ(applied, c.applied);
+  }
+  boxes_.ui().set_journal_sink(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
@@ -13,6 +14,7 @@
 #include "core/text/textutil.h"
 #include "materials/manager/manager.h"
 #include "materials/tests/library_files.h"
+#include "materials/trees/mat_tree.h"
 #include "platform/files/paths.h"
 #include "platform/image/picture.h"
 #include "platform/text/codepage.h"
@@ -143,6 +145,38 @@ TEST_F(MatTableTest, EditingALibraryRemovedMeanwhileDeletesItAndShowsTheLoadErro
   ASSERT_GE(boxes.count(), 1u);
   EXPECT_NE(boxes.last_text().find(dir_.str() + "oak.iml"), std::string::npos);
   EXPECT_EQ(m_->list_changed, 1);
+}
+
+// The frame's swatch call hands on a look's 17 colour values; an unknown look has none.
+TEST_F(MatTableTest, TheSwatchCallPassesTheLooksColoursOn) {
+  const std::int32_t look = MatLibFindLookByName("In.Std.m1");
+  ASSERT_GT(look, 0);
+  struct Seen {
+    std::vector<float> values;
+    int reset = -1;
+  };
+  const auto keep = [](const float* values, int reset, void* context) {
+    auto* seen = static_cast<Seen*>(context);
+    seen->values.assign(values, values + 17);
+    seen->reset = reset;
+  };
+  Seen known, unknown;
+  mat_show_look_swatch(look, nullptr, 821, nullptr, 0, 0, keep, &known);
+  EXPECT_EQ(known.reset, 0);
+  MaterialColors expected;
+  ASSERT_TRUE(m_->LookItem(look)->GetColours(&expected));
+  ASSERT_EQ(known.values.size(), 17u);
+  EXPECT_EQ(known.values[0], expected.diffuse[0]);
+  EXPECT_EQ(known.values[7], expected.ambient[3]);  // the transparency
+  EXPECT_EQ(known.values[16], expected.shininess);
+  mat_show_look_swatch(look + 1000, nullptr, 821, nullptr, 0, 0, keep, &unknown);
+  EXPECT_EQ(unknown.reset, 1);
+  // Without a manager nothing is called.
+  MatLibDestroy();
+  Seen none;
+  mat_show_look_swatch(look, nullptr, 821, nullptr, 0, 0, keep, &none);
+  EXPECT_EQ(none.reset, -1);
+  MatLibCreate();
 }
 
 TEST(MatShowItem, IndexZeroEmptiesEveryWindowAndDisablesBothButtons) {

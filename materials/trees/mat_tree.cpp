@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/msg/lang_text.h"
@@ -316,4 +317,35 @@ void mat_show_item(std::int32_t index, const MatShowWindows& w) {
 void mat_show_look(std::int32_t look, const MatShowWindows& windows) {
   MatLibManager* m = matlib_manager();
   mat_show_item(m ? m->LookItem(look)->own_index : 0, windows);
+}
+
+namespace {
+struct MatSwatchColours {
+  void (*colours)(const float* values, int reset, void* context);
+  void* context;
+};
+}  // namespace
+
+void mat_show_look_swatch(std::int32_t look, plat::TmplDialog* dialog, int control, plat::Surface2D* surface,
+                          std::uint32_t background, double angle,
+                          void (*colours)(const float* values, int reset, void* context), void* context) {
+  if (!matlib_manager()) return;
+  MatSwatchColours pass{colours, context};
+  MatShowWindows w;
+  w.dialog = dialog;
+  w.preview = dialog && surface ? control : 0;  // without a surface the dialog would be asked to paint again
+  w.surface = surface;
+  w.background = background;
+  w.angle = angle;
+  if (colours) {
+    w.colours = [](const MaterialColors* c, int none, void* data) {
+      static_assert(sizeof(MaterialColors) == 17 * sizeof(float));
+      float values[17];
+      std::memcpy(values, c, sizeof values);
+      const auto* p = static_cast<const MatSwatchColours*>(data);
+      p->colours(values, none, p->context);
+    };
+    w.colours_data = &pass;
+  }
+  mat_show_look(look, w);
 }

@@ -98,3 +98,9 @@ void mat_look_texts(std::int32_t look, std::string* path, std::string* shown, st
 // Shows an item (0 or an invalid index: every window emptied, both buttons off).
 void mat_show_item(std::int32_t index, const MatShowWindows& windows);
 void mat_show_look(std::int32_t look, const MatShowWindows& windows);
+// The frame's swatch call (frame_seams.matlib.show_look): a look in control
+// `control` of the dialog (none: only the colours), its 17 colour values to
+// colours (reset 1 when it has none); nothing without a manager.
+void mat_show_look_swatch(std::int32_t look, plat::TmplDialog* dialog, int control, plat::Surface2D* surface,
+                          std::uint32_t background, double angle,
+                          void (*colours)(const float* values, int reset, void* context), void* context);

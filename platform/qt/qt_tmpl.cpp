@@ -1457,6 +1457,10 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
       tree->setHeaderHidden(true);
       QObject::connect(tree, &QTreeWidget::itemSelectionChanged, this,
                        [this, id, tree] { tree_selection_changed(id, tree); });
+      QObject::connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                       [this, id](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                         end_label_edit(id, hint == QAbstractItemDelegate::RevertModelCache);
+                       });
       QObject::connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, id](QTreeWidgetItem* item) {
         if (quiet_ || opening_ || !item) return;
         TreeClickNotify n{{id, NM_DBLCLK}, item->data(0, kTreeHandle).toInt(), false};
@@ -1582,6 +1586,47 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
   }
   // Enter and Esc: the control's hook first; a multi-line edit that wants
   // Enter keeps it; otherwise the default button (1 when none shows) or 2.
+  // F2 on a tree: the procedure is asked (TVN_BEGINLABELEDIT, nonzero refuses)
+  // and the selected item's label opens in place; its end is told as the
+  // script's treeedit tells it (TVN_ENDLABELEDIT, the text null when Esc
+  // cancelled it), and the label takes the text only when the answer is nonzero.
+  bool begin_label_edit(Ctl& c) {
+    auto* tree = qobject_cast<QTreeWidget*>(c.widget);
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    if (!item || label_edit_.id) return false;
+    const int id = c.def.id, handle = item->data(0, kTreeHandle).toInt();
+    TreeLabelNotify n{{id, TVN_BEGINLABELEDIT}, handle, tree_data(id, handle), nullptr};
+    if (dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) {
+      drain();
+      return true;
+    }
+    label_edit_ = {id, handle, item->text(0)};
+    {
+      const Quiet quiet(*this);
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    tree->editItem(item, 0);
+    return true;
+  }
+  void end_label_edit(int id, bool cancelled) {
+    if (label_edit_.id != id) return;
+    const LabelEdit was = label_edit_;
+    label_edit_ = {};
+    Ctl* c = find(id);
+    QTreeWidgetItem* item = c ? tree_item(*c, was.item) : nullptr;
+    if (!item) return;
+    const std::string text = cp1251(item->text(0));
+    {
+      const Quiet quiet(*this);
+      item->setText(0, was.before);
+      item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    }
+    TreeLabelNotify n{{id, TVN_ENDLABELEDIT}, was.item, tree_data(id, was.item), cancelled ? nullptr : text.c_str()};
+    if (dispatch(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n)) && !cancelled)
+      tree_set_text(id, was.item, text.c_str());
+    drain();
+  }
+
   bool key(Ctl* c, QKeyEvent* e) {
     unsigned modifiers = 0;
     if (e->modifiers() & Qt::ControlModifier) modifiers |= KEYMOD_CTRL;
@@ -1609,6 +1654,7 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
       drain();
       return true;
     }
+    if (e->key() == Qt::Key_F2 && c && begin_label_edit(*c)) return true;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (!enter && e->key() != Qt::Key_Escape) return false;
     if (enter && c && c->def.cls == TmplClass::Edit && (c->def.style & ES_MULTILINE) && (c->def.style & ES_WANTRETURN))
@@ -1704,6 +1750,12 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
   int top_ = 0;  // the menu bar's height above the client area
   int focus_ = 0;
   int quiet_ = 0;
+  // The label the user edits in place (id 0: none) and its text before.
+  struct LabelEdit {
+    int id = 0, item = 0;
+    QString before;
+  };
+  LabelEdit label_edit_;
   // The tab each tab control shows as the program knows it (asked before a change).
   std::map<int, int> tab_shown_;
   int depth_ = 0;

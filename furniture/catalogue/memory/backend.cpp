@@ -27,6 +27,7 @@ int color(const OID& id, DbAnswer* a) {
   if (!catmem_catalogue || !catmem_catalogue->GetColorInfo(&c)) return 0;
   a->text(2, c.name, 64);
   a->text(3, c.code, 32);
+  a->num(5, c.look);
   a->oid(1, c.id);
   return 1;
 }

@@ -434,6 +434,8 @@ int R3_LL::GetColorInfo(DB_COLOR_INFO* color) {
   catmem_copy(color->name, sizeof color->name, plat::c_format("Цвет %d", number));
   catmem_copy(color->code, sizeof color->code, plat::c_format("Артикул %d", number));
   color->id = db_oid_of(number);
+  // The in-memory catalogue numbers its colours by the library's looks.
+  color->look = number;
   return 1;
 }
 

@@ -9,12 +9,14 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "furniture/model/collection_entry.h"
+#include "furniture/state/module_state.h"
 #include "furniture/tests/collection_fixture.h"
 #include "furniture/tests/fieldpad_class.h"
 #include "core/text/resfield.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "render/palette/palette.h"
 #include "testing/build_paths.h"
 #include "testing/headless_boxes.h"
 #include "testing/picture_compare.h"
@@ -30,6 +32,7 @@ class CollectionQtTest : public furn_test::CollectionDb {
     if (HasFatalFailure()) return;
     tmpl_language_finder_install();
     opt_clear();
+    pal_init();  // the styled labels' palette colours
     char name[] = "t";
     char* argv[] = {name, nullptr};
     ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
@@ -74,6 +77,19 @@ TEST_F(CollectionQtTest, TheEditorMakesAndFillsACuttingAsHeadless) {
             Rows({"4;1.0", "5;2.5", "6;0.001", "7;0.0", "8;0.0"}));
   EXPECT_EQ(opt_get_int("CuttingCollection.Type", -1), 0);
   same_picture("editor.png", picture);
+}
+
+// The styled-captions option is on by default (the other editor pictures show
+// the hint line and the labels on their colours); off, the hint is hidden and
+// the frame keeps its caption.
+TEST_F(CollectionQtTest, WithoutStyledCaptionsTheEditorHidesItsHint) {
+  const FURN_SETTINGS kept = furn_module_state.furn_settings;
+  furn_module_state.furn_settings.more_colours_db = 0;
+  const std::string picture = grab("editor_plain.png");
+  script("dialog\ngrab " + picture + "\nesc\n");
+  RunCuttingCollection();
+  furn_module_state.furn_settings = kept;
+  same_picture("editor_plain.png", picture);
 }
 
 TEST_F(CollectionQtTest, TheApplyDialogHandsBackThePickedCuttingAsHeadless) {

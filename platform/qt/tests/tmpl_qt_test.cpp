@@ -3,9 +3,12 @@
 // the headless host gives it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <map>
 
 #include "platform/qt/qt_tmpl.h"
@@ -104,6 +107,76 @@ TEST_F(TmplQtTest, TreeEditStepEditsTheLabelAsHeadless) {
   tmpl_scenario::TreeLabelLog r;
   EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeLabelLog::proc, &r, 0), 4);
   EXPECT_EQ(r.messages, tmpl_scenario::kTreeLabelExpected);
+}
+
+// F2 on a tree opens the selected label in place; Enter ends it with the
+// typed text (kept when the procedure answers nonzero), Esc cancels it.
+struct F2Log {
+  std::vector<std::string> seen;
+  const char* typed = "";
+  bool cancel = false, keep = true;
+  int first = 0;
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* context) {
+    auto& self = *static_cast<F2Log*>(context);
+    if (m == WM_INITDIALOG) {
+      self.first = d.tree_add(701, 0, "a", 1);
+      d.tree_add(701, 0, "b", 2);
+      d.tree_select(701, self.first);
+      return 1;
+    }
+    if (m == WM_NOTIFY && w == 701) {
+      const auto* n = reinterpret_cast<const TreeLabelNotify*>(l);
+      if (n->hdr.code == TVN_BEGINLABELEDIT) {
+        self.seen.push_back("begin " + d.tree_text(701, n->item));
+        d.post(WM_USER + 1, 0, 0);
+        return 0;
+      }
+      if (n->hdr.code == TVN_ENDLABELEDIT) {
+        self.seen.push_back(n->text ? std::string("end ") + n->text : "end cancelled");
+        return self.keep ? 1 : 0;
+      }
+    }
+    if (m == WM_USER + 1) {
+      // The user types into the label's editor and ends it.
+      QLineEdit* editor = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (!editor) editor = top->findChild<QLineEdit*>();
+      if (!editor) {
+        self.seen.push_back("no editor");
+        return 1;
+      }
+      editor->setText(QString::fromUtf8(self.typed));
+      QKeyEvent key(QEvent::KeyPress, self.cancel ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(editor, &key);
+      return 1;
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110) {
+      self.seen.push_back("label " + d.tree_text(701, self.first));
+      d.end(1);
+    }
+    return 0;
+  }
+};
+
+TEST_F(TmplQtTest, F2EditsATreesLabelInPlace) {
+  start_qt();
+  struct Case {
+    const char* typed;
+    bool cancel, keep;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"new", false, true, {"begin a", "end new", "label new"}},
+      {"new", false, false, {"begin a", "end new", "label a"}},  // refused by the procedure
+      {"new", true, true, {"begin a", "end cancelled", "label a"}},
+  };
+  for (const Case& c : cases) {
+    headless_ui().clear_scripts();
+    ASSERT_TRUE(headless_ui().load_answer_script("dialog\nkey 701 F2\npress 110\n").empty());
+    F2Log r;
+    r.typed = c.typed, r.cancel = c.cancel, r.keep = c.keep;
+    EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", F2Log::proc, &r, 0), 1);
+    EXPECT_EQ(r.seen, c.seen) << c.cancel << c.keep;
+  }
 }
 
 // A tree's right click reaches its hook with a point of the tree's own area,
