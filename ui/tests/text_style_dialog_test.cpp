@@ -14,6 +14,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "geom/kernel/vec.h"
 #include "macro/tests/macro_test_env.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/raster.h"
 #include "render/pictures/pictures.h"
 #include "testing/temp_folder.h"
