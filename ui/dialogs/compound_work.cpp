@@ -578,15 +578,9 @@ void CCompoundWorkDlg::new_folder() {
   char text[256] = {};
   std::strncpy(text, cw_text(kWorkTitles, 3).c_str(), sizeof text - 1);
   if (!RunGetSmbdDialog(cw_text(kWorkTitles, 6).c_str(), cw_text(kWorkTitles, 7).c_str(), text, kWorkLabelColour)) return;
-  const std::string parent = cw_path(*library_, folder);
-  std::string name = text, message;
-  if (compound_check_name(parent, library_->separator, name, message)) cw_box(message, plat::MB_OK | plat::MB_ICONWARNING);
-  if (name.empty()) name = cw_text(kWorkTitles, 3);
-  if (static_cast<int>(name.size()) > kWorkNameMax)
-    return cw_error(cw_format(cw_text(kWorkNotes, 0), name.c_str(), static_cast<int>(name.size())));
-  const std::string path = parent + name;
-  if (!library_->AddFolder(path.c_str(), 1)) return cw_error(cw_format(cw_text(kWorkTitles, 4), name.c_str()));
-  select_path(path + library_->separator, true);
+  std::string path;
+  if (!compound_new_folder(*library_, folder, text, &path)) return;
+  select_path(path, true);
 }
 
 void CCompoundWorkDlg::add_file() {
@@ -751,6 +745,20 @@ int compound_check_name(const std::string& parent_path, char separator, std::str
     note(cw_format(cw_text(kWorkNameNotes, 2), corrections + 1, 255));
   }
   return corrections;
+}
+
+int compound_new_folder(CCompoundLibVrt& library, VRT_NODE* folder, const char* text, std::string* made) {
+  if (made) made->clear();
+  const std::string parent = cw_path(library, folder);
+  std::string name = text ? text : "", message;
+  if (compound_check_name(parent, library.separator, name, message)) cw_box(message, plat::MB_OK | plat::MB_ICONWARNING);
+  if (name.empty()) name = cw_text(kWorkTitles, 3);
+  if (static_cast<int>(name.size()) > kWorkNameMax)
+    return cw_error(cw_format(cw_text(kWorkNotes, 0), name.c_str(), static_cast<int>(name.size()))), 0;
+  const std::string path = parent + name;
+  if (!library.AddFolder(path.c_str(), 1)) return cw_error(cw_format(cw_text(kWorkTitles, 4), name.c_str())), 0;
+  if (made) *made = path + library.separator;
+  return 1;
 }
 
 int compound_copy_node(CCompoundLibVrt& library, VRT_NODE* target, VRT_NODE* source) {

@@ -20,6 +20,11 @@
 // of text 13936 saying what was done (a newline between them) in message.
 int compound_check_name(const std::string& parent_path, char separator, std::string& name, std::string& message);
 
+// A new folder in the folder node: the name checked (a warning box says what
+// was corrected), an empty one becomes field 3 of text 5409, one of more than
+// 31 characters is refused. Its path (ending with the separator) in made.
+int compound_new_folder(CCompoundLibVrt& library, VRT_NODE* folder, const char* name, std::string* made);
+
 // The node copied into the folder node target under its own name: an item
 // with its bytes, a folder with everything below it. Refused (0, nothing
 // made) when target is the node itself or lies below it.
