@@ -25,6 +25,7 @@
 #include "ui/dialogs/window_list.h"
 #include "ui/dialogs/alter_pic.h"
 #include "ui/dialogs/compound_work.h"
+#include "ui/dialogs/prepared_ware.h"
 #include "ui/menued/menued.h"
 #include "render/pictures/pictures.h"
 #include "ui/dialogs/scene_info_dlg.h"
@@ -69,6 +70,7 @@ void ui_layer_init() {
   window_list_install();
   alter_pic_install();
   compound_work_install();
+  prepared_ware_install();
   udc_trinity_install();
   color_pair_dialog_install();
   ptl_history_dialog_install();

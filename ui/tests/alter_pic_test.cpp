@@ -21,12 +21,12 @@ namespace {
 
 using Step = plat::HeadlessUi::DialogStep;
 
-Step press(int id) {
+Step ap_press(int id) {
   Step s;
   s.kind = Step::Press, s.id = id;
   return s;
 }
-Step pick(int id, int item, Step::Kind kind = Step::Select) {
+Step ap_pick(int id, int item, Step::Kind kind = Step::Select) {
   Step s;
   s.kind = kind, s.id = id, s.value = item;
   return s;
@@ -104,11 +104,11 @@ TEST_F(AlterPicTest, NamesListPreselectsAndChooses) {
     std::vector<Step> steps;
     int result, shown;
   } cases[] = {
-      {"index 3 of two names preselects the first", 3, {press(1)}, 1, 0},
-      {"a negative index too", -1, {press(1)}, 1, 0},
-      {"the second preselected", 1, {press(1)}, 2, 1},
-      {"double click chooses", 0, {pick(1301, 1, Step::DoubleClick)}, 2, 1},
-      {"cancel", 1, {press(2)}, 0, 1},
+      {"index 3 of two names preselects the first", 3, {ap_press(1)}, 1, 0},
+      {"a negative index too", -1, {ap_press(1)}, 1, 0},
+      {"the second preselected", 1, {ap_press(1)}, 2, 1},
+      {"double click chooses", 0, {ap_pick(1301, 1, Step::DoubleClick)}, 2, 1},
+      {"cancel", 1, {ap_press(2)}, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,7 +122,7 @@ TEST_F(AlterPicTest, NamesListPreselectsAndChooses) {
 
 TEST_F(AlterPicTest, AnEmptyListKeepsTheDialogOpenOnOk) {
   Names none({});
-  plat::headless_ui().push_dialog_steps({press(1), press(1), press(2)});
+  plat::headless_ui().push_dialog_steps({ap_press(1), ap_press(1), ap_press(2)});
   EXPECT_EQ(alter_pic_macro_list(&none.list, nullptr, nullptr, nullptr, 0, 0), 0);
   EXPECT_TRUE(plat::headless_ui().take_dialog_steps().empty());
 }
@@ -130,7 +130,7 @@ TEST_F(AlterPicTest, AnEmptyListKeepsTheDialogOpenOnOk) {
 TEST_F(AlterPicTest, AWidePromptWidensOnlyThePrompt) {
   Names two({"a", "b"});
   const std::string wide(63, 'w');  // 504 pixels in the headless font
-  plat::headless_ui().push_dialog_steps({press(1)});
+  plat::headless_ui().push_dialog_steps({ap_press(1)});
   EXPECT_EQ(alter_pic_macro_list(&two.list, nullptr, nullptr, ("x\r\n" + wide).c_str(), 1, 0), 1);
   ASSERT_TRUE(host_.seen.has_prompt);
   EXPECT_EQ(host_.seen.prompt.right - host_.seen.prompt.left, 504);
@@ -143,12 +143,12 @@ TEST_F(AlterPicTest, AWidePromptWidensOnlyThePrompt) {
 
 TEST_F(AlterPicTest, PicturesShowTheChosenNameAndChooseByDoubleClick) {
   Names names({"Один", "Два", "Три"}), files({"a.pic", "b.pic", "c.pic"});
-  plat::headless_ui().push_dialog_steps({pick(1300, 2), press(1)});
+  plat::headless_ui().push_dialog_steps({ap_pick(1300, 2), ap_press(1)});
   EXPECT_EQ(alter_pic_macro_list(&names.list, &files.list, nullptr, nullptr, 0, 0), 3);
   EXPECT_EQ(host_.seen.name, "Три");
-  plat::headless_ui().push_dialog_steps({pick(1300, 1, Step::DoubleClick)});
+  plat::headless_ui().push_dialog_steps({ap_pick(1300, 1, Step::DoubleClick)});
   EXPECT_EQ(alter_pic_macro_list(&names.list, &files.list, nullptr, nullptr, 0, 0), 2);
-  plat::headless_ui().push_dialog_steps({press(2)});
+  plat::headless_ui().push_dialog_steps({ap_press(2)});
   EXPECT_EQ(alter_pic_macro_list(&names.list, &files.list, nullptr, nullptr, 0, 1), 0);
   EXPECT_EQ(host_.seen.name, "Два");
 }

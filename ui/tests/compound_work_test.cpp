@@ -25,22 +25,22 @@ namespace {
 
 using Step = plat::HeadlessUi::DialogStep;
 
-Step press(int id) {
+Step cw_press(int id) {
   Step s;
   s.kind = Step::Press, s.id = id;
   return s;
 }
-Step row(int r, Step::Kind kind = Step::Select) {
+Step cw_row(int r, Step::Kind kind = Step::Select) {
   Step s;
   s.kind = kind, s.id = 701, s.value = r;
   return s;
 }
-Step key(unsigned vk) {
+Step cw_key(unsigned vk) {
   Step s;
   s.kind = Step::Key, s.id = 701, s.value = static_cast<int>(vk);
   return s;
 }
-Step edit(int r, const std::string& text) {
+Step cw_edit(int r, const std::string& text) {
   Step s;
   s.kind = Step::EditLabel, s.id = 701, s.value = r, s.text = text;
   return s;
@@ -112,31 +112,31 @@ TEST_F(CompoundWorkTest, TheResultPathSelectsItsNodeOrTheRootOrTheDeepestFound) 
   };
   for (const auto& c : cases) {
     std::string data = c.in;
-    EXPECT_EQ(run(0, data, {press(1)}), 1) << c.in;
+    EXPECT_EQ(run(0, data, {cw_press(1)}), 1) << c.in;
     EXPECT_EQ(data, c.out) << c.in;
   }
 }
 
 TEST_F(CompoundWorkTest, ChoosingAnItemRefusesFoldersAndTakesADoubleClick) {
   std::string data;
-  EXPECT_EQ(run(2, data, {press(1), press(2)}), 0);  // the root: OK is off
+  EXPECT_EQ(run(2, data, {cw_press(1), cw_press(2)}), 0);  // the root: OK is off
   data.clear();
-  EXPECT_EQ(run(2, data, {row(3), press(1)}), 1);
+  EXPECT_EQ(run(2, data, {cw_row(3), cw_press(1)}), 1);
   EXPECT_EQ(data, "A|b.txt");
   data.clear();
-  EXPECT_EQ(run(2, data, {row(4, Step::DoubleClick)}), 1);
+  EXPECT_EQ(run(2, data, {cw_row(4, Step::DoubleClick)}), 1);
   EXPECT_EQ(data, "top.bin");
   data.clear();
-  EXPECT_EQ(run(2, data, {row(1, Step::DoubleClick), press(2)}), 0);  // a folder: nothing
+  EXPECT_EQ(run(2, data, {cw_row(1, Step::DoubleClick), cw_press(2)}), 0);  // a folder: nothing
 }
 
 TEST_F(CompoundWorkTest, DeletingTheRootAsksEmptiesTheLibraryAndKeepsIt) {
   std::string data;
   plat::headless_ui().push_answers({plat::IDNO});
-  EXPECT_EQ(run(0, data, {key(plat::VK_DELETE), press(2)}), 0);
+  EXPECT_EQ(run(0, data, {cw_key(plat::VK_DELETE), cw_press(2)}), 0);
   EXPECT_EQ(paths().size(), 4u);
   plat::headless_ui().push_answers({plat::IDYES});
-  EXPECT_EQ(run(0, data, {key(plat::VK_DELETE), press(1)}), 1);
+  EXPECT_EQ(run(0, data, {cw_key(plat::VK_DELETE), cw_press(1)}), 1);
   EXPECT_TRUE(paths().empty());
   EXPECT_EQ(data, "");
   CCompoundLibVrt lib;
@@ -145,19 +145,19 @@ TEST_F(CompoundWorkTest, DeletingTheRootAsksEmptiesTheLibraryAndKeepsIt) {
 
 TEST_F(CompoundWorkTest, DeletingAnItemSelectsItsNextSibling) {
   std::string data = "A|b.txt";
-  EXPECT_EQ(run(0, data, {key(plat::VK_DELETE), press(1)}), 1);
+  EXPECT_EQ(run(0, data, {cw_key(plat::VK_DELETE), cw_press(1)}), 1);
   EXPECT_EQ(data, "A|C|");
   EXPECT_EQ(paths(), (std::vector<std::string>{"A|", "A|C|", "top.bin"}));
 }
 
 TEST_F(CompoundWorkTest, LabelEditsRenameAndBlanksRevert) {
   std::string data;
-  EXPECT_EQ(run(0, data, {edit(4, "  new.bin "), row(4), press(1)}), 1);
+  EXPECT_EQ(run(0, data, {cw_edit(4, "  new.bin "), cw_row(4), cw_press(1)}), 1);
   EXPECT_EQ(data, "new.bin");
   EXPECT_EQ(paths(), (std::vector<std::string>{"A|", "A|C|", "A|b.txt", "new.bin"}));
   ASSERT_FALSE(plat::headless_ui().boxes().empty());  // the trim was said
   data.clear();
-  EXPECT_EQ(run(0, data, {edit(1, "   "), edit(0, "Root"), press(1)}), 1);
+  EXPECT_EQ(run(0, data, {cw_edit(1, "   "), cw_edit(0, "Root"), cw_press(1)}), 1);
   EXPECT_EQ(paths(), (std::vector<std::string>{"A|", "A|C|", "A|b.txt", "new.bin"}));
 }
 
@@ -171,14 +171,14 @@ TEST_F(CompoundWorkTest, AddedFileNamesOf31AreTakenAnd32Refused) {
   }
   std::string data;
   plat::headless_ui().push_file_choices({ok, longer});
-  EXPECT_EQ(run(0, data, {key(plat::VK_INSERT), key(plat::VK_INSERT), press(2)}), 0);
+  EXPECT_EQ(run(0, data, {cw_key(plat::VK_INSERT), cw_key(plat::VK_INSERT), cw_press(2)}), 0);
   const std::vector<std::string> now = paths();
   EXPECT_EQ(now.size(), 5u);
   EXPECT_EQ(now.back(), std::string(27, 'k') + ".txt");
   // The same name again: No goes back to the dialog, which is then cancelled.
   plat::headless_ui().push_answers({plat::IDNO});
   plat::headless_ui().push_file_choices({ok, ""});
-  EXPECT_EQ(run(0, data, {key(plat::VK_INSERT), press(2)}), 0);
+  EXPECT_EQ(run(0, data, {cw_key(plat::VK_INSERT), cw_press(2)}), 0);
   EXPECT_EQ(paths().size(), 5u);
 }
 
