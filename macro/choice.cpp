@@ -12,6 +12,7 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/cmdloop.h"
+#include "macro/macro_state.h"
 #include "macro/scanner.h"
 #include "platform/ui/ui.h"
 
@@ -275,6 +276,9 @@ int alt_menu_pictures(const char* title) {
   const std::vector<std::string> items = lines_of(&lists.items);
   if (items.empty()) return 2;
   const int selected = std::max(preselected(s, txtlist_count(&lists.items)), 0);
+  if (macro_seams.alter_pic_macro_list)
+    return store_choice(macro_seams.alter_pic_macro_list(&lists.items, &lists.second, title,
+                                                         joined(&lists.extra).c_str(), s.flag, selected));
   return store_choice(list_choice(title, items, lines_of(&lists.second), joined(&lists.extra), selected, "", ""));
 }
 
@@ -286,6 +290,9 @@ int alt_menu_list(const char* title) {
   const std::vector<std::string> items = lines_of(&lists.items);
   if (items.empty()) return 2;
   const int selected = std::max(preselected(s, txtlist_count(&lists.items)), 0);
+  if (macro_seams.alter_pic_macro_list)
+    return store_choice(
+        macro_seams.alter_pic_macro_list(&lists.items, nullptr, title, joined(&lists.extra).c_str(), s.flag, selected));
   return store_choice(list_choice(title, items, {}, joined(&lists.extra), selected, "", ""));
 }
 

@@ -9,6 +9,8 @@
 
 #include "geom/kernel/vec.h"
 
+struct TXT_LIST;
+
 using ReqLineFn = int (*)(int x, int y, char* text);
 
 // The snap and grid settings (the snap and grid commands set them).
@@ -74,5 +76,10 @@ struct MACRO_SEAMS {
   // The connection-property test that picks how a procedure is selected from
   // on a server (tests put a stand-in here). Empty: the connection's own test.
   int (*adb_select_from_server)(void* db) = nullptr;
+  // The list choice dialogs of `alternative list` and `picbox` (names, the
+  // pictures' files or null, caption, prompt, alignment, 0-based index to
+  // preselect): 0 cancelled, else the 1-based choice. Empty: the plain list.
+  int (*alter_pic_macro_list)(const TXT_LIST* names, const TXT_LIST* pictures, const char* caption,
+                              const char* prompt, int alignment, int initial) = nullptr;
 };
 extern MACRO_SEAMS macro_seams;

@@ -23,6 +23,9 @@
 #include "ui/dialogs/report_prompt.h"
 #include "ui/dialogs/startup_msgs.h"
 #include "ui/dialogs/window_list.h"
+#include "ui/dialogs/alter_pic.h"
+#include "ui/dialogs/compound_work.h"
+#include "ui/dialogs/prepared_ware.h"
 #include "ui/menued/menued.h"
 #include "render/pictures/pictures.h"
 #include "ui/dialogs/scene_info_dlg.h"
@@ -69,6 +72,9 @@ void ui_layer_init() {
   report_prompt_install();
   startup_messages_install();
   window_list_install();
+  alter_pic_install();
+  compound_work_install();
+  prepared_ware_install();
   udc_trinity_install();
   color_pair_dialog_install();
   ptl_history_dialog_install();

@@ -369,7 +369,21 @@ int RunColorSchemeDialog(int* scheme, const char* text) {
   return ok_of(run_common(dlg_entry_seams.CGetColorSchemeDlg, "CGetColorSchemeDlg", {field.bytes, scheme}));
 }
 
-int RunPreparedWareDialog(char*, int) { return 0; }
+int RunPreparedWarePicker(char* out) {
+  PREPARED_WARE_LIST list;
+  if (!dlg_entry_seams.prepared_ware_list || !dlg_entry_seams.prepared_ware_list(&list)) return 0;
+  Text256 path(nullptr);
+  const int code = run_common(dlg_entry_seams.CPreparedWareAddDlg, "CPreparedWareAddDlg", {path.bytes});
+  if (code == DLG_END_OK) {
+    std::memcpy(out, path.bytes, sizeof path.bytes);
+    out[sizeof path.bytes - 1] = '\0';
+    return 1;
+  }
+  out[0] = '\0';
+  return 0;
+}
+
+int RunPreparedWareDialog(char* out, int) { return RunPreparedWarePicker(out); }
 
 int RunTviExportDialog(void* object) {
   return run_common(dlg_entry_seams.CTVIExportDlg, "CTVIExportDlg", {object}) == DLG_END_CANCEL ? 0 : 1;

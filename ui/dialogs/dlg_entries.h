@@ -14,8 +14,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct EXT_WORK;
+
+// The furniture module's prepared-ware list as the ware picker reads it: the
+// folders' names and paths (a folder of the disk or a ZIP library, with an
+// inner folder after '|'), and the current entry (-1 none).
+struct PREPARED_WARE_LIST {
+  std::vector<std::string> names, paths;
+  int current = -1;
+};
 
 // End codes of a run: 1 OK, 2 Cancel, -1 could not run, others the dialog's own.
 enum : int { DLG_END_FAILED = -1, DLG_END_OK = 1, DLG_END_CANCEL = 2 };
@@ -83,6 +93,13 @@ struct DLG_ENTRY_SEAMS {
   // Values: the library slot (CFileLibVRT**, the dialog may put another
   // library there), the title, the file name, the data, the flag word.
   DlgClassSlot CCompoundWorkDlg;
+  // The prepared ware picker: one value, the result path (256 bytes).
+  DlgClassSlot CPreparedWareAddDlg;
+  // The prepared-ware list filled in: 1; 0 when the list or one of the two
+  // database objects it reads through is missing. Empty: no list. The second
+  // makes an entry the list's current one.
+  int (*prepared_ware_list)(PREPARED_WARE_LIST* out);
+  void (*prepared_ware_set_current)(int index);
   // The assistant window: starts it with its title, 1 when it runs; tells it
   // to end, 1 when it ended (it is then gone). Empty: the assistant cannot
   // start, and an end succeeds at once.
@@ -216,7 +233,11 @@ void StopAssistantAndWait();
 // Whether the assistant runs, and whether an end is waiting for its pause.
 int assistant_running();
 int assistant_end_pending();
-// Shows nothing, leaves the text and gives 0.
+// The prepared ware picker when the prepared-ware list is there (else 0,
+// nothing shown, out unchanged): on OK out (256 bytes) receives the chosen
+// ware's path and the result is 1; otherwise out becomes empty, 0.
+int RunPreparedWarePicker(char* out);
+// The same (the second value unused).
 int RunPreparedWareDialog(char* out, int unused);
 // 1 unless the dialog ended with Cancel (a failed run counts as done).
 int RunTviExportDialog(void* object);

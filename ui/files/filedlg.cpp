@@ -6,6 +6,7 @@
 
 #include "core/app/app_record.h"
 #include "core/files/fileio.h"
+#include "core/files/filetest.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/ftype.h"
@@ -18,7 +19,7 @@ FILEDLG_SEAMS filedlg_seams{};
 
 namespace {
 
-constexpr int kInfoButton = 15575, kFilterTooLong = 32602;
+constexpr int kInfoButton = 15575, kFilterTooLong = 32602, kFileHeld = 5767;
 int g_info_enabled = 0;
 int g_preview_on = 1;
 struct {
@@ -35,8 +36,31 @@ plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : n
 
 // Runs the backend's dialog; the filter index chosen, 0 when cancelled or
 // when the chosen path does not fit the caller's buffer (then said).
+// What the extended dialog shows of the file that became current.
+void show_file_information(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title,
+                           const char* file, bool preview) {
+  if (preview) file_dialog_preview(pane, info, title, file);
+  const std::string line = file_dialog_info_text(file);
+  if (line.empty() || !info) return;
+  const std::string shown = plat::ui().window_text(info);
+  plat::ui().window_set_text(info, (shown.empty() ? line : shown + "\r\n" + line).c_str());
+}
+
+// The default extension added to a name chosen without one: always when
+// saving; when opening, only when the name alone names no file and the name
+// with it does. The path stays as chosen when the result would not fit.
+void add_default_ext(std::string& chosen, const char* default_ext, bool save) {
+  if (!default_ext || !*default_ext) return;
+  const std::size_t slash = chosen.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+  if (name.empty() || name.find('.') != std::string::npos) return;
+  const std::string with = chosen + (default_ext[0] == '.' ? "" : ".") + default_ext;
+  if (with.size() >= PATH_BUFFER_SIZE) return;
+  if (save || (!file_exists(chosen.c_str(), 0) && file_exists(with.c_str(), 0))) chosen = with;
+}
+
 int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_index, char* path, const char* title,
-                    int save, bool preview = true) {
+                    int save, bool preview = true, bool information = false, const char* default_ext = nullptr) {
   plat::UiFileDialog dialog;
   dialog.title = title ? title : "";
   dialog.filter = filter ? filter : "";
@@ -59,11 +83,16 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
       if (g_look.look) g_look.look(main_window(), nullptr);
     };
   }
-  if (!dialog.folder && preview)
+  if (!dialog.folder && (preview || information)) {
+    dialog.preview_context = reinterpret_cast<void*>(static_cast<std::intptr_t>(preview ? 1 : 0));
     dialog.preview = [](plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* file,
-                        void*) { file_dialog_preview(pane, info, title, file); };
+                        void* with_preview) {
+      show_file_information(pane, info, title, file, with_preview != nullptr);
+    };
+  }
   if (!plat::ui().choose_file(owner, dialog)) return 0;
   if (dialog.path.empty()) return 0;
+  add_default_ext(dialog.path, default_ext, save != 0);
   if (dialog.path.size() >= PATH_BUFFER_SIZE) {
     file_report(200 + plat::kErrorFilenameExcedRange, dialog.path.c_str());
     return 0;
@@ -80,9 +109,8 @@ int file_dialog_run(plat::WindowHandle owner, char* path, const char* title, con
     msg_show(kFilterTooLong, nullptr, 0);
     return 0;
   }
-  (void)default_ext;
   return run_file_dialog(owner ? owner : main_window(), filter, filter_index, path, title, !open,
-                         g_preview_on != 0);
+                         g_preview_on != 0, true, default_ext);
 }
 
 int file_dialog_run_simple(plat::WindowHandle owner, char* path, const char* title, const char* filter,
@@ -91,8 +119,8 @@ int file_dialog_run_simple(plat::WindowHandle owner, char* path, const char* tit
     msg_show(kFilterTooLong, nullptr, 0);
     return 0;
   }
-  (void)default_ext;
-  return run_file_dialog(owner ? owner : main_window(), filter, filter_index, path, title, !open, false);
+  return run_file_dialog(owner ? owner : main_window(), filter, filter_index, path, title, !open, false, false,
+                         default_ext);
 }
 
 void file_dialog_preview_set(int on) { g_preview_on = on != 0; }
@@ -142,7 +170,7 @@ int file_dialog_run_at_folder(plat::WindowHandle owner, char* path, int size, co
   char buffer[PATH_BUFFER_SIZE];
   std::snprintf(buffer, sizeof buffer, "%s", start.c_str());
   const int chosen = run_file_dialog(owner ? owner : main_window(), bars.c_str(), filter_index, buffer, title,
-                                     (flags & 1) == 0, g_preview_on != 0);
+                                     (flags & 1) == 0, g_preview_on != 0, true);
   if (!chosen) return 0;
   if (std::strlen(buffer) >= static_cast<std::size_t>(size)) {
     file_report(200 + plat::kErrorFilenameExcedRange, buffer);
@@ -163,6 +191,14 @@ int file_dialog_hook_new_location(char* buffer) {
   const int r = scene_ask_new_location(&path);
   if (r == 1 && buffer) std::snprintf(buffer, PATH_BUFFER_SIZE, "%s", path.c_str());
   return r;
+}
+
+std::string file_dialog_info_text(const char* path) {
+  if (!path || !*path) return {};
+  char size[64], date[64];
+  if (file_info_text(path, size, date)) return std::string(size) + "  " + date;
+  // There, but refused to the program's shared open: another program holds it.
+  return file_exists(path, 0) ? txt_load(kFileHeld) : std::string();
 }
 
 int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path) {

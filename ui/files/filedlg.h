@@ -28,6 +28,11 @@ int file_dialog_filtered_ex(const char* kind, char* path, const char* title, int
 // when its owner's dialog has closed, whatever the answer.
 void file_dialog_info_enable(int on);
 int file_dialog_info_enabled();
+// The line file_dialog_run adds to the information of the current file: its
+// size (grouped digits and text 5309), two blanks and the local date and time
+// of its last writing; text 5767 when another program holds the file; empty
+// when there is no such file.
+std::string file_dialog_info_text(const char* path);
 // The preview pane's drawing of a file: the picture registry's preview of its
 // kind (fitted); 0 when its kind has none or it cannot be shown.
 int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path);
@@ -52,9 +57,11 @@ const char* file_dialog_look_text();
 // folder, else the current one, and its name) and takes the full path
 // chosen. The filter index chosen, 0 when cancelled. A filter over 500
 // characters is refused at once with message 32602 (result 0).
-// file_dialog_run previews the registered document types while the preview
-// switch is on; file_dialog_run_simple never previews. default_ext may be
-// null; open: the file must exist.
+// file_dialog_run shows the current file's size and date (file_dialog_info_text)
+// and previews the registered document types while the preview switch is on;
+// file_dialog_run_simple does neither. default_ext (may be null) is added to
+// a name chosen without an extension: when saving always, when opening if
+// only the name with it exists. open: the file must exist.
 constexpr int FILE_DIALOG_FILTER_MAX = 500;
 int file_dialog_run(plat::WindowHandle owner, char* path, const char* title, const char* filter, int filter_index,
                     const char* default_ext, int open);

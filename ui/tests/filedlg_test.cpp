@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/filelib/compound.h"
+#include "core/files/fileio.h"
 #include "core/msg/txt.h"
 #include "frame/tests/frame_test_env.h"
 #include "platform/files/paths.h"
@@ -211,6 +213,61 @@ TEST_F(FileDialogTest, RegisteredDocumentTypesByExtension) {
   EXPECT_EQ(index, -1);
   EXPECT_EQ(file_ext_is_registered("/w/dxf", &index), 0);
   filetype_registry_clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, TheInformationLineGivesSizeAndDateOrSaysTheFileIsHeld) {
+  const ordel_test::TempFolder folder{"filedlg_info"};
+  const std::string file = folder.str() + "a.dxf", held = folder.str() + "held.jcf";
+  ASSERT_TRUE(plat::write_file_atomic(file, std::string(1234, 'x')));
+  const std::string line = file_dialog_info_text(file.c_str());
+  char size[64], date[64];
+  ASSERT_TRUE(file_info_text(file.c_str(), size, date));
+  EXPECT_EQ(line, std::string(size) + "  " + date);
+  EXPECT_NE(line.find(txt_load(5309)), std::string::npos);
+  EXPECT_EQ(file_dialog_info_text((folder.str() + "none").c_str()), "");
+  EXPECT_EQ(file_dialog_info_text(nullptr), "");
+  CCompoundLibVrt library;  // holds its file alone while open
+  ASSERT_TRUE(library.Create(held.c_str(), "", "*.*", '|'));
+  EXPECT_EQ(file_dialog_info_text(held.c_str()), txt_load(5767));
+  library.Close();
+  EXPECT_NE(file_dialog_info_text(held.c_str()), txt_load(5767));
+}
+
+TEST_F(FileDialogTest, TheDefaultExtensionCompletesANameWithoutOne) {
+  const ordel_test::TempFolder folder{"filedlg_ext"};
+  const std::string base = folder.str();
+  ASSERT_TRUE(plat::write_file_atomic(base + "plan.dxf", "x"));
+  ASSERT_TRUE(plat::write_file_atomic(base + "both", "x"));
+  ASSERT_TRUE(plat::write_file_atomic(base + "both.dxf", "x"));
+  const struct {
+    const char* chosen;
+    const char* ext;
+    int open;
+    std::string result;
+  } cases[] = {
+      {"new", "dxf", 0, base + "new.dxf"},      // saving: always
+      {"new", ".dxf", 0, base + "new.dxf"},     // with its dot
+      {"new.txt", "dxf", 0, base + "new.txt"},  // a name with an extension keeps it
+      {"plan", "dxf", 1, base + "plan.dxf"},    // opening: the name with it exists
+      {"both", "dxf", 1, base + "both"},        // ... unless the name alone does
+      {"none", "dxf", 1, base + "none"},        // ... or neither does
+      {"new", nullptr, 0, base + "new"},
+      {"new", "", 0, base + "new"},
+  };
+  for (const auto& c : cases) {
+    char path[PATH_BUFFER_SIZE] = "";
+    ui().push_file_choice(base + c.chosen, 1);
+    EXPECT_EQ(file_dialog_run(nullptr, path, "", "Чертежи|*.dxf|", 1, c.ext, c.open), 1) << c.chosen;
+    EXPECT_EQ(path, c.result) << c.chosen << " " << (c.ext ? c.ext : "null");
+    std::strcpy(path, "");
+    ui().push_file_choice(base + c.chosen, 1);
+    EXPECT_EQ(file_dialog_run_simple(nullptr, path, "", "Чертежи|*.dxf|", 1, c.ext, c.open), 1) << c.chosen;
+    EXPECT_EQ(path, c.result) << c.chosen;
+  }
 }
 
 }  // namespace

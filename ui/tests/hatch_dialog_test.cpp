@@ -12,6 +12,7 @@
 
 #include "core/msg/tmpl_lookup.h"
 #include "macro/tests/macro_test_env.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/drafting/draft_info.h"

@@ -144,7 +144,8 @@ TEST(HatchPattern, ATooDensePatternStopsAtTheCapAndAnUnusableOneDrawsNothing) {
   EXPECT_TRUE(none.empty());
   // A block cut short ends at its last whole family.
   std::vector<std::uint8_t> cut = pattern("c", {{0, 0, 0, 0, 5}, {90, 0, 0, 0, 5}});
-  cut.resize(cut.size() - 3);
+  ASSERT_GT(cut.size(), 3u);
+  cut.erase(cut.end() - 3, cut.end());
   EXPECT_EQ(ys(fill(cut, 0, 1, &r)).size(), 13u);
   EXPECT_EQ(r, 1);
 }
