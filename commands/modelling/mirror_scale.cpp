@@ -216,27 +216,6 @@ int cmd_mirror() {
   return REQ_LABEL;
 }
 
-namespace {
-
-// The factor of a picked point: its distance from the base over that of the
-// box's farthest corner. 0 when the box gives no measure.
-int ms_factor_of_point(const D_POINT& base, const D_POINT& point, const D_POINT box[2], double* f) {
-  MAT4 to_world;
-  ucs_get_matrix_first(&to_world);
-  double far = 0;
-  for (int i = 0; i < 8; ++i) {
-    const D_POINT corner = {box[i & 1].x, box[(i >> 1) & 1].y, box[(i >> 2) & 1].z};
-    D_POINT w;
-    mat4_xform_point(&to_world, &corner, &w);
-    far = std::fmax(far, vec3_distance(&w, &base));
-  }
-  if (!(far > geo_tolerance) || !std::isfinite(far)) return 0;
-  *f = vec3_distance(&point, &base) / far;
-  return 1;
-}
-
-}  // namespace
-
 int cmd_scale() {
   MsLastPointKept kept;
   cons_state.cons_ctx = {};
@@ -250,10 +229,7 @@ int cmd_scale() {
   scale_remembered.copies = static_cast<std::int16_t>(count);
   if (r == REQ_KEYWORD) return ms_cancel(REQ_KEYWORD);
   if (r != REQ_LABEL) return ms_cancel(r);
-  MAT4 to_user;
-  ucs_get_matrix_second(&to_user);
-  D_POINT box[2];
-  scene_bbox(&box[0], &box[1], &to_user);
+  // The selection's box is the preview's and the point measure's reference.
   D_POINT lo, hi;
   sel_extents_center(0, &lo, &hi);
   r = inp_get_point(0, 1, nullptr, nullptr, txt_load(kMsPromptBase), nullptr);
@@ -269,7 +245,8 @@ int cmd_scale() {
                          &picked, &f);
     int text = 0;
     if (r == REQ_POINT) {
-      if (ms_factor_of_point(base, picked, box, &f))
+      // The same measure the preview shows: along the box's farthest corner.
+      if (view_dyn_update() && view_dyn_step(&picked, &f, nullptr))
         r = REQ_LABEL;
       else
         text = kMsTextNoFactor;

@@ -375,4 +375,7 @@ void item_pictures_install() {
   draft_code_seams.item_pick = &item_pic::pick;
   hatch_dialog_seams.picture_pick = &item_pic::pick_for_hatch;
   value_prompt_seams.line_type_pick = &item_pic::pick_line_type;
+  int n = 0;
+  for (int kind : {DRAFT_LIST_LINETYPES, DRAFT_LIST_ARROWS, DRAFT_LIST_HATCHES})
+    style_picture_list_set(n++, ft_list_for_kind(kind));
 }

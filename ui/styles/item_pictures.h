@@ -50,5 +50,6 @@ FT_LIST* ft_list_for_kind(int kind);
 int font_style_get(plat::WindowHandle owner, int kind, std::int16_t* index);
 
 // Makes the picker the one that the drafting codes, the dimension and hatch
-// style dialogs and the line type question open.
+// style dialogs and the line type question open, and gives the style
+// dialogs' combo boxes the picture lists.
 void item_pictures_install();

@@ -204,7 +204,8 @@ TEST_F(ItemPicturesTest, TheValueListsDrawOnlyTheirItems) {
     EXPECT_EQ(list->DrawItem(0, &s, &r, plat::ODA_DRAWENTIRE, plat::ODS_SELECTED), 1);
     EXPECT_EQ(s.pixel(0, 0), plat::ui().system_color(13));
   }
-  // The style dialogs keep the lists of line types, arrowheads and patterns.
+  // The install gives the style dialogs the lists of line types, arrowheads
+  // and patterns; making the other style lists again keeps them.
   style_lists_init();
   EXPECT_EQ(style_picture_list(0), ft_list_for_kind(DRAFT_LIST_LINETYPES));
   EXPECT_EQ(style_picture_list(1), ft_list_for_kind(DRAFT_LIST_ARROWS));

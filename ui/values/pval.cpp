@@ -19,7 +19,6 @@
 #include "platform/ui/dlg_template.h"
 #include "ui/dialogs/palette.h"
 #include "ui/dialogs/textext.h"
-#include "ui/styles/item_pictures.h"
 
 PVAL_SEAMS pval_seams;
 
@@ -432,12 +431,14 @@ void style_lists_init() {
   g_style_lists[4] = rval_list_create(PVAL_BYTE, 5, 1, kFive, kFiveTextsB, nullptr, nullptr);
   g_style_lists[5] = rval_list_create(PVAL_BYTE, 5, 1, kFive, kFiveTextsC, nullptr, nullptr);
   g_style_lists[6] = rval_list_create(PVAL_INT, 3, 1, kThree, kThreeTexts, nullptr, nullptr);
-  int n = 0;
-  for (int kind : {4, 2, 5}) g_picture_lists[n++] = ft_list_for_kind(kind);
 }
 
 PVAL_LIST* style_picture_list(int n) {
   return n >= 0 && n < STYLE_PICTURE_LIST_COUNT ? g_picture_lists[n] : nullptr;
+}
+
+void style_picture_list_set(int n, PVAL_LIST* list) {
+  if (n >= 0 && n < STYLE_PICTURE_LIST_COUNT) g_picture_lists[n] = list;
 }
 
 PVAL_LIST* style_list(int n) { return n >= 0 && n < STYLE_LIST_COUNT ? g_style_lists[n] : nullptr; }

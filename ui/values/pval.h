@@ -116,9 +116,11 @@ extern const std::int32_t style_unit_texts[STYLE_UNIT_COUNT];
 void style_lists_init();
 PVAL_LIST* style_list(int n);
 enum { STYLE_LIST_COUNT = 7 };
-// The drafting items by picture the style dialogs' combo boxes show, kept by
-// style_lists_init: 0 line types, 1 arrowheads, 2 hatch patterns; null before.
+// The drafting items by picture the style dialogs' combo boxes show: 0 line
+// types, 1 arrowheads, 2 hatch patterns; null until the picture layer gives
+// them (it lies above the value lists).
 PVAL_LIST* style_picture_list(int n);
+void style_picture_list_set(int n, PVAL_LIST* list);
 enum { STYLE_PICTURE_LIST_COUNT = 3 };
 
 // What the lists read of other subsystems. Empty: no snap modes; the view
