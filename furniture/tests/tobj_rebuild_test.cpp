@@ -13,6 +13,7 @@
 #include "furniture/tobj/tobj_edit.h"
 #include "furniture/tobj/tobj_input.h"
 #include "furniture/tobj/tobj_query.h"
+#include "furniture/tobj/tobj_set.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_types.h"
 #include "platform/ui/dlg_template.h"
@@ -197,6 +198,60 @@ TEST_F(TObjRebuildTest, AValueLeftOutOfItsListAndAProductWithoutRows) {
   ASSERT_EQ(TestTObj(object, 3), 1);
   EXPECT_EQ(tobj_state->own.count, 0);
   TObjFreeQueryTables();
+}
+
+// Mode 2 builds the article afresh; mode 3 keeps what the user changed on
+// its parts (here the shelf's thickness entered as 20).
+TEST_F(TObjRebuildTest, TheArticleModesAndThePartsTheUserChanged) {
+  ASSERT_GT(blk_create("CatID", "CatID", ATTR_TEXT, 20, 255, 2, nullptr), 0);
+  auto shelf_thickness = [](ENT_HEADER* group) {
+    ENT_HEADER* e = ent_data_as<COMPOSITE_DATA>(group)->members.first;
+    for (int k = 0; k < 4 && e; ++k) e = e->links[0].next;  // the fifth member: the shelf
+    D_POINT lo, hi;
+    EXPECT_TRUE(e && obj_extents(e, &lo, &hi));
+    return hi.z - lo.z;
+  };
+  for (const int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(TObjPlaceByArticle(nullptr, 0, "ШК600", 0, 0), 3);
+    ENT_HEADER* group = last();
+    ASSERT_TRUE(obj_set_attr(blk_find_by_name("Article"), group, "ШК600"));
+    ASSERT_TRUE(obj_set_attr(blk_find_by_name("CatID"), group, "Demo"));
+    ENT_HEADER* shelf = ent_data_as<COMPOSITE_DATA>(group)->members.first;
+    for (int k = 0; k < 4; ++k) shelf = shelf->links[0].next;
+    furn_test::Rows rows;
+    rows.add("L", 1, "568");
+    rows.add("D", 1, "560");
+    rows.add("T", 1, "20", TOBJ_FLAG_LOCAL);
+    ASSERT_EQ(TObjParseCalcStack("100;102,4(1)"), 1);
+    ASSERT_EQ(TObjWriteDescription(shelf, 102, nullptr, rows.count(), rows.names.data(), rows.values.data(),
+                                   rows.types.data(), rows.flags.data(), nullptr, nullptr, 0, nullptr, nullptr,
+                                   nullptr, nullptr),
+              1);
+    TObjClearCalcStack();
+    ENT_HEADER* list[1] = {group};
+    ASSERT_EQ(tobj_rebuild_list(list, 1, mode, 2028, nullptr), 1);
+    EXPECT_NEAR(shelf_thickness(list[0]), mode == 3 ? 20 : 16, 1e-6);
+    obj_destroy(list[0], &scene_state.scene_objects);
+  }
+}
+
+// An object's entered values go into the set it names.
+TEST_F(TObjRebuildTest, AnObjectsValuesGoBackIntoItsSet) {
+  ENT_HEADER* object = cabinet_with_w("700");
+  exec("INSERT INTO TSetParams VALUES (1, 1, 0, 'W', 'Ширина', 1, '640', 0, 1)");
+  exec("INSERT INTO TSetParams VALUES (2, 1, 0, 'H', 'Высота', 1, '800', 0, 2)");
+  ASSERT_GT(blk_create("CatID", "CatID", ATTR_TEXT, 20, 255, 2, nullptr), 0);
+  int had_set = 7;
+  EXPECT_EQ(TObjRefreshFromSet(object, "CatID", &had_set), 1);
+  EXPECT_EQ(had_set, 0);
+  ASSERT_TRUE(obj_set_attr(blk_find_by_name("CatID"), object, "demo"));
+  EXPECT_EQ(TObjRefreshFromSet(object, "CatID", &had_set), 1);
+  EXPECT_EQ(had_set, 1);
+  ASSERT_EQ(tobj_state->set_code, 1);
+  const TObjSetParams& set = tobj_state->set;
+  EXPECT_EQ(*static_cast<double*>(set.values[0]), 700);  // entered (from the article's rows)
+  EXPECT_EQ(*static_cast<double*>(set.values[1]), 800);  // a catalogue value: not taken
 }
 
 }  // namespace tobj_rebuild_test
