@@ -154,4 +154,56 @@ TEST_F(TObjPlaceTest, AnArticleTheSetDoesNotShow) {
   tobj_state->set_code = 0;
 }
 
+// A text parameter's prompt answered empty says so and asks again; a typed
+// text replaces the value.
+TEST_F(TObjPlaceTest, ATextParameterAskedAgainAfterAnEmptyAnswer) {
+  exec("INSERT INTO TParameters VALUES (60, 100, 'Decor', 'Дуб', 'Декор', 5, 0, 1, 0, '', '', 1, 9)");
+  exec("INSERT INTO TArticleParams VALUES (1, 60, Null, 'Дуб', 0, '', 1)");
+  restart();
+  ASSERT_EQ(TObjPlaceByArticle(nullptr, 0, "ШК600", 0, 0), 3);
+  EXPECT_EQ(param(last(), "Decor"), "Дуб;A");
+  shown();
+  {
+    Feed feed{"", "\"Бук\"", ""};
+    on_line("\"ШК600\" \"Decor\" \"*\"");
+    ASSERT_EQ(TObjPlaceByArticle(nullptr, 0, nullptr, 0, 0), 3);
+  }
+  EXPECT_TRUE(said(plat::c_format(txt_load(5842), "Decor")));
+  EXPECT_EQ(param(last(), "Decor"), "Бук;L");
+}
+
+// The editor's result replaces the object in one step; without the editor, 5367.
+TEST_F(TObjPlaceTest, EditingThroughTheEditor) {
+  ASSERT_EQ(TObjPlaceByArticle(nullptr, 0, "ШК600", 0, 0), 3);
+  ENT_HEADER* object = last();
+  ENT_HEADER* out = nullptr;
+  shown();
+  EXPECT_EQ(TObjEditAndReplace(object, 0, &out), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{txt_load(5367)});
+  static int answer = 0;
+  tobj_mark_seams.editor_run = [](ENT_HEADER*, ENT_HEADER** made) {
+    if (answer != 3) return answer;
+    *made = macro_test::scene_line(5);
+    return 3;
+  };
+  answer = 2;
+  EXPECT_EQ(TObjEditAndReplace(object, 0, &out), 2);
+  EXPECT_EQ(scene_count(), 1);
+  EXPECT_EQ(last(), object);
+  EXPECT_EQ(object->flags & 0x100u, 0u);
+  answer = 3;
+  const int steps = undo_count();
+  EXPECT_EQ(TObjEditAndReplace(object, 0, &out), 3);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(scene_count(), 1);
+  EXPECT_EQ(last(), out);
+  std::vector<char> value(ATTR_VALUE_MAX + 1);
+  EXPECT_TRUE(obj_get_attr(blk_find_by_name("Article"), out, value.data()));  // taken from the copy
+  EXPECT_EQ(undo_count(), steps + 1);
+  ASSERT_EQ(undo_steps_back(1), 1);
+  EXPECT_EQ(scene_count(), 1);
+  EXPECT_EQ(last(), object);
+  tobj_mark_seams.editor_run = nullptr;
+}
+
 }  // namespace tobj_place_test
