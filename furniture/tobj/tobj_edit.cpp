@@ -144,6 +144,19 @@ std::string ed_picture() {
   return plat::file_exists(first) ? first : tobj_default_pictures_folder() + file;
 }
 
+// The part-list item the dialog's answer takes the place of.
+void ed_drop_part_item(const char* name, const std::string& stack) {
+  for (std::int32_t p = tobj_part_list.count - 1; p >= 0; --p) {
+    const auto* item = static_cast<const TObjPartItem*>(barr_at(&tobj_part_list, p));
+    if (!item->name || !item->owner || text_cmp_nocase(item->name, name) != 0 || stack != item->owner) continue;
+    std::free(item->owner);
+    std::free(item->name);
+    std::free(item->value);
+    std::free(item->std_value);
+    barr_delete_at(&tobj_part_list, p);
+  }
+}
+
 // Steps 5 to 7; 1 confirmed.
 int ed_dialog() {
   TObjOwnParams& own = tobj_state->own;
@@ -173,18 +186,7 @@ int ed_dialog() {
     if (level == -1) f.flags |= FIELDDLG_HIDDEN;
     else if (level < user) f.flags |= FIELDDLG_VALUE_OFF | FIELDDLG_SIDE_OFF;
     f.side_check = (own.flags[i] & TOBJ_FLAG_SOURCE) ? 1 : 0;
-    if (f.side_check) {
-      for (std::int32_t p = tobj_part_list.count - 1; p >= 0; --p) {
-        const auto* item = static_cast<const TObjPartItem*>(barr_at(&tobj_part_list, p));
-        if (item->name && item->owner && text_cmp_nocase(item->name, own.names[i]) == 0 && stack == item->owner) {
-          std::free(item->owner);
-          std::free(item->name);
-          std::free(item->value);
-          std::free(item->std_value);
-          barr_delete_at(&tobj_part_list, p);
-        }
-      }
-    }
+    if (f.side_check) ed_drop_part_item(own.names[i], stack);
     if (type == 1 || type == 3 || type == 7 || type == 8) {
       f.kind = FIELDDLG_NUMBER;
       numbers[k] = own.values[i] ? *static_cast<const double*>(own.values[i]) : 0;
