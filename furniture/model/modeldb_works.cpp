@@ -6,6 +6,7 @@
 
 #include "core/app/product.h"
 #include "core/msg/jou.h"
+#include "core/msg/lang_text.h"
 #include "furniture/model/modeldb_params.h"
 #include "furniture/model/seams.h"
 #include "platform/types/calendar.h"
@@ -13,6 +14,8 @@
 #include "scene/file/scene_info.h"
 
 namespace {
+
+constexpr int kWorksMissingText = 34000;
 
 void vers_param(VERS_ROW* row, const std::string& name, std::int16_t type, double number, const std::string& text) {
   PARAM_ROW p;
@@ -241,7 +244,7 @@ bool ModelDbWriteVersion(MODEL_DB* db) {
 
 bool ModelDbWriteWorks(MODEL_DB* db) {
   if (!furn_model_seams.scene.works_next) {
-    jou_append("Модель: таблицы обработок нет, строки TWorks не записаны", 1, 0);
+    jou_append(txt_load(kWorksMissingText), 1, 0);
     return true;
   }
   bool all = true;
