@@ -268,6 +268,30 @@ TEST_F(ModelDbWriteTest, EachMaterialIsPricedOnce) {
   EXPECT_EQ(count("TPrice"), "0");
 }
 
+// The works table's works: a work whose data are too short is left out and
+// the next is still written; each work's parameters go to TParams.
+TEST_F(ModelDbWriteTest, WorksRowsSkipAShortWorkAndGoOn) {
+  element(nullptr, "200000");
+  furn_model_seams.scene.works_next = [](std::int32_t after, MODEL_WORK_DATA* out) {
+    *out = MODEL_WORK_DATA{};
+    if (after >= 3) return 1;
+    out->id = after + 1;
+    out->name = "W" + std::to_string(out->id);
+    out->type = 3;
+    out->data.assign(out->id == 2 ? 4 : 8, 0);
+    const double allowance = 1.5 * out->id;
+    if (out->id != 2) std::memcpy(out->data.data(), &allowance, sizeof allowance);
+    return 1;
+  };
+  ASSERT_EQ(ModelDbWrite(path_.c_str(), 0), 1);
+  EXPECT_EQ(rows("SELECT WorkPos, Name, Type, IsParametric FROM TWorks ORDER BY WorkPos"),
+            (std::vector<std::string>{"1|W1|3|-1", "3|W3|3|-1"}));
+  EXPECT_EQ(rows("SELECT UnitPos, Hold1, Hold2, ParamName, NumValue FROM TParams WHERE HoldTable = 'TWorks' "
+                 "ORDER BY ParamID"),
+            (std::vector<std::string>{"0|1|0|Allowance|1.5", "0|1|1|PanPolyType|0.0", "0|3|0|Allowance|4.5",
+                                      "0|3|1|PanPolyType|0.0"}));
+}
+
 TEST(ModelDbParams, RowsRoundAndInbuiltValuesParse) {
   PARAM_ROW p;
   ParamRowSet(&p, "TPanels", 1, 2, 3, "Width", 0, 12.34567, "");
