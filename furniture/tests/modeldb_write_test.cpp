@@ -18,6 +18,7 @@
 #include "core/text/textutil.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/modeldb_params.h"
+#include "furniture/model/modeldb_paths.h"
 #include "furniture/model/seams.h"
 #include "furniture/tests/cut_fixture.h"
 #include "geom/model/o_attr.h"
@@ -290,6 +291,39 @@ TEST_F(ModelDbWriteTest, WorksRowsSkipAShortWorkAndGoOn) {
                  "ORDER BY ParamID"),
             (std::vector<std::string>{"0|1|0|Allowance|1.5", "0|1|1|PanPolyType|0.0", "0|3|0|Allowance|4.5",
                                       "0|3|1|PanPolyType|0.0"}));
+}
+
+// Contour and slot rows of one owner share its parameters; each row writes
+// its own (Hold1 its number); Length and Square are whole numbers.
+TEST_F(ModelDbWriteTest, PathAndSlotRowsWriteTheirOwnParameters) {
+  MODEL_DB db;
+  ASSERT_TRUE(db.Open(path_.c_str(), 0));
+  std::vector<PARAM_ROW> shared;
+  PATH_ROW a, b;
+  a.params = b.params = &shared;
+  a.PathID = 1;
+  a.Length = 2000.5;
+  a.Square = 24000.4;
+  b.PathID = 2;
+  b.Length = 3.5;
+  for (PATH_ROW* r : {&a, &b}) {
+    PARAM_ROW p;
+    ParamRowSet(&p, "TPaths", r->PathID, 1, 1, "X1", 0, r->PathID * 10.0, "");
+    PathRowAddParam(r, p);
+  }
+  EXPECT_TRUE(PathRowWrite(a, &db, 7));
+  EXPECT_TRUE(PathRowWrite(b, &db, 7));
+  std::vector<SLOT_ROW> slots;
+  ASSERT_TRUE(SlotsFromPropilText("1,1,0,10,4,8,50,0", 16, 500, &shared, &slots));
+  ASSERT_EQ(slots.size(), 1u);
+  EXPECT_TRUE(SlotRowWrite(slots[0], &db, 7));
+  db.Close();
+  EXPECT_EQ(rows("SELECT PathID, PanelPos, IsParametric, IsTCuts, Length, Square FROM TPaths ORDER BY PathID"),
+            (std::vector<std::string>{"1|7|-1|0|2000|24000", "2|7|-1|0|4|-1"}));
+  EXPECT_EQ(rows("SELECT UnitPos, HoldTable, Hold1, ParamName, NumValue FROM TParams ORDER BY ParamID"),
+            (std::vector<std::string>{"7|TPaths|1|X1|10.0", "7|TPaths|2|X1|20.0", "7|TSlots|1|SlotType|1.0"}));
+  EXPECT_EQ(rows("SELECT SlotPos, PanelPos, Plane, BegX, BegY, EndX, EndY, Width, Depth, Map, IsParametric FROM TSlots"),
+            std::vector<std::string>{"1|7|-1|50.0|16.0|550.0|16.0|4.0|8.0|0|-1"});
 }
 
 TEST(ModelDbParams, RowsRoundAndInbuiltValuesParse) {
