@@ -11,7 +11,6 @@
 #include "commands/attributes/attr_commands.h"
 #include "core/alloc/alloc.h"
 #include "core/binding/dbbind.h"
-#include "core/files/filetest.h"
 #include "core/msg/jou.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
@@ -556,7 +555,9 @@ int ModelDbRenumber(int flag) {
 int ModelDbWrite(const char* path, int writePrices) {
   if (!scene_state.scene_objects.first || !path) return 0;
   const std::string file = path;
-  const bool existed = file_access_check(path, 0) != -1;
+  // Whatever is at the path (a file, a folder) is never removed.
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(plat::cp1251_to_utf8(file), ec) || ec;
   MODEL_DB db;
   auto abandon = [&](bool rollback) {
     if (rollback && db.connection) db.connection->RollbackTransaction();

@@ -237,6 +237,10 @@ TEST_F(ModelDbWriteTest, ExistingFileOrEmptySceneWritesNothing) {
     ::chmod(path_.c_str(), 0644);
     std::filesystem::remove(path_);
   }
+  // A folder at the path is no database and stays.
+  std::filesystem::create_directory(path_);
+  EXPECT_EQ(ModelDbWrite(path_.c_str(), 0), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(path_));
 }
 
 // A numbering that fails ends the write: rolled back and the new file gone.
