@@ -4,6 +4,7 @@
 
 #include "frame/commands/cmdreg.h"
 #include "furniture/catalogue/engine_builtin.h"
+#include "furniture/frame/model_builtins.h"
 #include "furniture/frame/type_builtins.h"
 #include "furniture/room/commands/room_builtins.h"
 #include "furniture/tobj/tobj_descr.h"
@@ -19,7 +20,7 @@ BUILTIN_ROW kApplication[] = {
     {1215, "GetLngMatN", -2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1223, "GetLongsAI", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1224, "SetLongsAI", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1216, "KonstrMod", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1216, "KonstrMod", 1, &ProductionTableBuiltin, 0, 0, {0, 0}},
     {157, "ChangePInfo", 3, &change_pinfo_builtin, 0, 0, {0, 0}},
     {445, "gettobjprm", 1, &tobj_macro_builtin, 0, 0, {0, 0}},
     {446, "gettobjbyid", 3, &tobj_macro_builtin, 0, 0, {0, 0}},
@@ -52,7 +53,7 @@ BUILTIN_ROW kApplication[] = {
     {1248, "GetPan6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1247, "SetProf6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1248, "GetProf6Par", 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1250, "Renumerate", -1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1250, "Renumerate", -1, &renumerate_builtin, 0, 0, {0, 0}},
     {1251, "GetYADSubst", 1, &yad_subst_builtin, 0, 0, {0, 0}},
     {1252, "SetYADSubst", 2, &yad_subst_builtin, 0, 0, {0, 0}},
     {1253, "GetFurnType", 2, &furn_type_builtin, 0, 0, {0, 0}},

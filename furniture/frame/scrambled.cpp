@@ -6,6 +6,7 @@
 #include "core/alloc/alloc.h"
 #include "core/objects/scramble.h"
 #include "frame/commands/cmdreg.h"
+#include "furniture/frame/model_builtins.h"
 #include "furniture/room/commands/room_builtins.h"
 #include "macro/builtins.h"
 
@@ -61,8 +62,8 @@ BUILTIN_ROW g_builtins[20] = {
     {1212, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1219, nullptr, 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1220, nullptr, 3, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1221, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1222, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1214, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1217, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1218, nullptr, 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1234, nullptr, 4, &room_report_builtin, 0, 0, {0, 0}},  {1245, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1217, nullptr, 1, &ProductionTableBuiltin, 0, 0, {0, 0}},  {1218, nullptr, 1, &ProductionTableBuiltin, 0, 0, {0, 0}},
+    {1234, nullptr, 4, &room_report_builtin, 0, 0, {0, 0}},  {1245, nullptr, -1, &model_db_builtin, 0, 0, {0, 0}},
 };
 
 void decode_all() {

@@ -4,6 +4,10 @@
 // While a slot is empty the exports go on as each line says.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 struct ElemDesc;
 struct PanelDesc;
 
@@ -24,8 +28,37 @@ struct FURN_MODEL_PANEL_SEAMS {
   int (*facing_ids)(const PanelDesc* d, int side, int* type, int* colour);
 };
 
+
+// The material price entries of the furniture module's price cache. Filled by
+// the price cache. Empty: a material's TPrice row holds its PriceID only.
+struct FURN_MODEL_PRICE_SEAMS {
+  // A number or a text parameter of the price entry; 1 when it has one of that kind.
+  int (*num_param)(int price_id, const char* name, double* value);
+  int (*text_param)(int price_id, const char* name, std::string* value);
+};
+
+// The furniture elements' numbering and the scene's machining works. Filled by
+// the element numbering and the works table. Empty: the model database numbers
+// the elements itself, and writes no TWorks rows (journalled).
+struct MODEL_WORK_DATA {
+  std::int32_t id = 0;  // 0: no more works
+  std::string name;
+  std::int32_t type = 0;
+  std::int32_t poly_kind = 0;
+  std::vector<std::uint8_t> poly;  // the polygon data after its kind
+  std::vector<std::uint8_t> data;  // the type's data block
+};
+struct FURN_MODEL_SCENE_SEAMS {
+  // Numbers the furniture elements (flag nonzero: only clears the old numbers); 1 or 0.
+  int (*renumber)(int flag);
+  // The next work after the one given (0: the first); its id 0 when there are no more.
+  int (*works_next)(std::int32_t after, MODEL_WORK_DATA* out);
+};
+
 struct FURN_MODEL_SEAMS {
   FURN_MODEL_LONG_SEAMS longs{};
   FURN_MODEL_PANEL_SEAMS panels{};
+  FURN_MODEL_PRICE_SEAMS prices{};
+  FURN_MODEL_SCENE_SEAMS scene{};
 };
 extern FURN_MODEL_SEAMS furn_model_seams;

@@ -1,8 +1,12 @@
 // Writes, through the scene writer, a scene of furniture units for the
 // whole-program cases of the exports: a cabinet (unit code 10, position 12)
 // holding two sheet details (group 17) with their sizes, texture directions
-// and names, and a long detail (object type 1) with its position.
+// and names, and a long detail (object type 1) with its position. With
+// "typed" after the file the units also carry furniture types (the cabinet
+// "100000" with its article, the sheets "010100" with a price id, the long
+// detail "030000"), for the model database.
 #include <cstdio>
+#include <string>
 
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
@@ -54,8 +58,9 @@ ENT_HEADER* sheet(ENT_HEADER* owner, const char* name, double x, double y, doubl
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_furniture_scene FILE.j7\n");
+  const bool typed = argc == 3 && std::string(argv[2]) == "typed";
+  if (argc != 2 && !typed) {
+    std::fprintf(stderr, "usage: make_furniture_scene FILE.j7 [typed]\n");
     return 2;
   }
   int ok = sample_model_setup();
@@ -79,6 +84,16 @@ int main(int argc, char** argv) {
       elem_attr_set_number(side, "ZUDCount", 2);
       elem_attr_set_number(rail, "ObjType", 1);
       elem_attr_set_number(rail, "Position", 4);
+    }
+    if (ok && typed) {
+      elem_attr_set_text(cabinet, "FurnType", "100000");
+      elem_attr_set_text(cabinet, "UnitName", "Cabinet");
+      elem_attr_set_text(cabinet, "Article", "CB-800");
+      for (ENT_HEADER* sheet_unit : {side, shelf}) {
+        elem_attr_set_text(sheet_unit, "FurnType", "010100");
+        elem_attr_set_number(sheet_unit, "PriceID", 5);
+      }
+      elem_attr_set_text(rail, "FurnType", "030000");
     }
   }
   std::int32_t count = 0;

@@ -148,6 +148,9 @@ void Catalog::append_table(Table& table) {
     create_link(c, link);
   } else {
     create_table(c, table.definition());
+    // Descriptions given to the columns before the table existed go in with it.
+    for (const Ref<Column>& col : table.columns_)
+      if (!col->description_.empty()) write_note(c, table.name_, col->def_.name, "description", col->description_);
     if (props.size() == kTablePropertyCount && property_bool(props[kPropHiddenInAccess]))
       write_note(c, table.name_, "", "hidden", "1");
   }

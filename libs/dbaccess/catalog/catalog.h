@@ -227,6 +227,7 @@ class Column final : public Element {
   Properties properties();
 
  private:
+  friend class Catalog;
   friend class Table;
   friend class Index;
   friend class Key;

@@ -425,6 +425,24 @@ TEST_F(CatalogTest, HiddenFlagAndDescriptionsAreKeptAndFollowTheirNames) {
   EXPECT_EQ(description("Записи", "body"), "");
 }
 
+// A description given to a column of a table not yet in the database goes in with the table.
+TEST_F(CatalogTest, DescriptionsOfAFreshTablesColumnsGoInWithTheTable) {
+  Ref<Table> fresh = make_ref<Table>();
+  fresh->set_name("Детали");
+  fresh->set_parent_catalog(catalog_);
+  Ref<Column> a = column("a", ado::adInteger, 0);
+  a->set_parent_catalog(catalog_);
+  a->properties().item("Description").set(dbx::text_variant("номер"));
+  fresh->append_column(*a);
+  fresh->append_column(*column("b", ado::adVarWChar, 20));
+  catalog_->append_table(*fresh);
+  auto description = [&](const char* col) {
+    return dbx::cp1251_of(catalog_->table(std::string("Детали"))->column(std::string(col))->properties().item("Description").get().bstr());
+  };
+  EXPECT_EQ(description("a"), "номер");
+  EXPECT_EQ(description("b"), "");
+}
+
 TEST_F(CatalogTest, PrimaryKeyAddedAndDroppedOnAnExistingTable) {
   exec("CREATE TABLE t (a LONG NOT NULL, b TEXT(5))");
   exec("INSERT INTO t VALUES (1, 'x')");

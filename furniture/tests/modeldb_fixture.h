@@ -1,0 +1,61 @@
+// The database library bound for a test's scope, a temporary folder for the
+// model databases, and the written file read back through the SQLite C API.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "core/binding/dbbind.h"
+#include "core/tests/test_env.h"
+#include "core/text/textutil.h"
+#include "testing/temp_folder.h"
+
+namespace furn_test {
+
+class ModelDbFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
+  void SetUp() override {
+    text_init_tables();
+    bound_here_ = !dbb_library_loaded();
+    if (bound_here_) {
+      ASSERT_EQ(dbb_load_ado_library(), 1);
+    }
+  }
+  void TearDown() override {
+    if (bound_here_) dbb_unload_ado_library();
+  }
+  std::string file(const char* name) const { return folder_.str() + name; }
+
+  // Each row's columns joined by '|', NULL as "~" (UTF-8 texts).
+  static std::vector<std::string> rows(const std::string& path, const std::string& sql) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const unsigned char* t = sqlite3_column_text(s, i);
+        row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "~");
+      }
+      out.push_back(row);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+  }
+  static std::string one(const std::string& path, const std::string& sql) {
+    const std::vector<std::string> r = rows(path, sql);
+    return r.empty() ? std::string("<none>") : r.front();
+  }
+
+  ordel_test::TempFolder folder_{"furn_modeldb"};
+  bool bound_here_ = false;
+};
+
+}  // namespace furn_test

@@ -1,0 +1,124 @@
+// Contour and slot rows: the segments' parameters of a loop, and slots placed
+// from a cut and from the "CNPropil" text.
+#include "furniture/model/modeldb_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geom/curves/contour.h"
+#include "geom/kernel/vec.h"
+#include "geom/surface/outline_steps.h"
+
+namespace {
+
+// Each parameter as "segment:kind name=value".
+std::vector<std::string> listed(const std::vector<PARAM_ROW>& params) {
+  std::vector<std::string> out;
+  for (const PARAM_ROW& p : params) {
+    char v[48];
+    std::snprintf(v, sizeof v, "%g", p.NumValue);
+    out.push_back(std::to_string(p.Hold3) + ":" + std::to_string(p.Hold2) + " " + p.ParamName + "=" + v);
+  }
+  return out;
+}
+
+TEST(ModelDbPaths, RectangleGivesFourLinesOfFourRows) {
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.move(0, 0);
+  o.line(600, 0);
+  o.line(600, 400);
+  o.line(0, 400);
+  o.line(0, 0);
+  CONTOUR c{};
+  ASSERT_NE(o.take(&c), nullptr);
+  std::vector<PARAM_ROW> params;
+  PATH_ROW row;
+  row.params = &params;
+  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 1, 0));
+  cnt_free_points(&c);
+  ASSERT_EQ(params.size(), 16u);
+  const std::vector<std::string> p = listed(params);
+  EXPECT_EQ(p[0], "1:1 X1=0");
+  EXPECT_EQ(p[2], "1:1 X2=600");
+  EXPECT_EQ(p[15], "4:1 Y2=0");
+  for (const PARAM_ROW& r : params) {
+    EXPECT_EQ(r.HoldTable, "TPaths");
+    EXPECT_EQ(r.Hold1, 1);
+  }
+  EXPECT_EQ(row.Length, 2000);
+  EXPECT_EQ(row.Square, 240000);
+}
+
+TEST(ModelDbPaths, CircleOfTwoArcsIsWrittenOnce) {
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.move(100, 0);
+  o.arc(0, 100, -100, 0);
+  o.arc(0, -100, 100, 0);
+  CONTOUR c{};
+  ASSERT_NE(o.take(&c), nullptr);
+  std::vector<PARAM_ROW> params;
+  PATH_ROW row;
+  row.params = &params;
+  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 2, 0));
+  cnt_free_points(&c);
+  EXPECT_EQ(listed(params), (std::vector<std::string>{"1:3 XC=0", "1:3 YC=0", "1:3 R=100"}));
+  EXPECT_NEAR(row.Length, 2 * std::acos(-1.0) * 100, 1e-6);
+}
+
+TEST(ModelDbPaths, ArcGivesItsPointHalfwayAlong) {
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.move(0, 0);
+  o.line(100, 0);
+  o.arc(100 + 50 * std::sin(0.3), 50 - 50 * std::cos(0.3), 150, 50);  // a quarter, not through its middle
+  o.line(0, 50);
+  o.line(0, 0);
+  CONTOUR c{};
+  ASSERT_NE(o.take(&c), nullptr);
+  std::vector<PARAM_ROW> params;
+  PATH_ROW row;
+  row.params = &params;
+  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 1, 0));
+  cnt_free_points(&c);
+  const std::vector<std::string> p = listed(params);
+  ASSERT_EQ(p.size(), 4u + 6 + 4 + 4);
+  EXPECT_EQ(p[4], "2:2 X1=100");
+  EXPECT_EQ(p[8], "2:2 XM=135.355");
+  EXPECT_EQ(p[9], "2:2 YM=14.645");
+}
+
+// A slot of length 0 takes the diagonal and SlotType 1; the text's slot on face A
+// along X starts at (q, w + p) set off half its width.
+TEST(ModelDbPaths, PropilTextPlacesItsSlots) {
+  std::vector<PARAM_ROW> params;
+  std::vector<SLOT_ROW> slots;
+  ASSERT_TRUE(SlotsFromPropilText("1,1,0,10,4,8,50,0", 16, 500, &params, &slots));
+  ASSERT_EQ(slots.size(), 1u);
+  const SLOT_ROW& s = slots[0];
+  EXPECT_EQ(s.SlotPos, 1);
+  EXPECT_EQ(s.Plane, 1);
+  EXPECT_EQ(s.Width, 4);
+  EXPECT_EQ(s.Depth, 8);
+  EXPECT_EQ(s.BegX, 50);
+  EXPECT_EQ(s.BegY, 16);  // the origin (50, 14) set off half the width to the side normal x direction
+  EXPECT_EQ(s.EndX, 550);
+  EXPECT_EQ(listed(params), std::vector<std::string>{"0:0 SlotType=1"});
+
+  struct Case {
+    const char* text;
+    bool ok;
+    std::size_t slots;
+  } const cases[] = {{"1", false, 0}, {"0,1", true, 0}, {"2,1,0,10,4,8,50,0", false, 0},
+                     {"2,1,1,5,4,8,50,100,0,0,0,3,3,0,20", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<PARAM_ROW> p;
+    std::vector<SLOT_ROW> out;
+    EXPECT_EQ(SlotsFromPropilText(c.text, 16, 500, &p, &out), c.ok);
+    EXPECT_EQ(out.size(), c.slots);
+  }
+}
+
+}  // namespace
