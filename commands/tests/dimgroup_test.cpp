@@ -167,8 +167,13 @@ TEST_F(DimGroupTest, TheStyleDialogsValuesReachTheRebuiltDimensions) {
   tmpl_language_finder_install();
   chain({0, 30});
   const double current_before = drafting_state.draft_settings->dim.arrow_size;
+  // The current line width is lent the old object's for the rebuild only.
+  carrier()->line_width = 4;
+  scene_state.ent_defaults.line_width = 7;
   ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 1001 7\npress 1202\n").empty());
   type({"dimgroup g style add 10,0", ""});
+  EXPECT_EQ(scene_state.ent_defaults.line_width, 7);
+  EXPECT_EQ(carrier()->line_width, 4);
   plat::tmpl_set_finder(nullptr);
   int dims = 0;
   EXPECT_EQ(points_now(&dims), (std::vector<double>{0, 10, 30}));
