@@ -370,6 +370,6 @@ void layers_command_set_handlers() {
   if (!layers_seams.layers_dialog)
     layers_seams.layers_dialog = [] {
       int changed = 0;
-      return layers_dialog_run(&changed) ? changed : 0;
+      return layer_flags_refresh(&changed) ? changed : 0;
     };
 }
