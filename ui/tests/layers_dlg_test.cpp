@@ -15,6 +15,7 @@
 #include "platform/text/numfmt.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -201,6 +202,27 @@ TEST_F(LayersDialogTest, ANewCurrentLayerIsOneUndoEntryOfTheDefaults) {
   ASSERT_EQ(layers_dialog_run(&changed), 1);
   undo_commit_step();
   EXPECT_EQ(changed, 0);
+}
+
+// The rows go to a layer file (an added row too, though the dialog is then
+// cancelled); a smaller table takes the layers the file adds.
+TEST_F(LayersDialogTest, LayerFilesSaveTheRowsAndLoadAppendsTheLayersTheyAdd) {
+  make({"A", "B"});
+  const ordel_test::TempFolder folder{"layers_dlg"};
+  const std::string path = folder.str() + "/rows.lrs";
+  play("press 202\npress 201\npress 2\nfile " + path + "\n");
+  EXPECT_EQ(layers_dialog_run(nullptr), 0);
+  EXPECT_EQ(layer_table.count, 3);
+  ASSERT_TRUE(layer_table_reset());
+  Layers_dlg dialog(scene_state.ent_defaults);
+  play("press 204\npress 1\nfile " + path + "\n");
+  ASSERT_EQ(dialog.DoModal(), plat::IDOK);
+  EXPECT_EQ(dialog.Grid().GetRowCount(), 5);
+  ASSERT_EQ(layer_table.count, 4);
+  EXPECT_EQ(layer_find("A"), 1);
+  EXPECT_EQ(layer_find("B"), 2);
+  EXPECT_STREQ(layer_at(&layer_table, 3)->name, plat::c_format(txt_load(9519), 4).c_str());
+  EXPECT_EQ(dialog.Changed(), 1);
 }
 
 TEST_F(LayersDialogTest, TheLayerListStaysOnTheScreen) {
