@@ -379,6 +379,8 @@ int edit_step() {
 
 }  // namespace
 
+int dimgroup_preview(int x, int y) { return preview(x, y); }
+
 int dimgroup_write_block(ENT_HEADER* object, const DIMGROUP_REC* rec) { return obj_attach_block(object, rec); }
 
 int dimgroup_read_block(ENT_HEADER* object, DIMGROUP_REC* rec) {
