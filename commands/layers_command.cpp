@@ -16,6 +16,7 @@
 #include "render/views/view_gl.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
+#include "ui/dialogs/layers_dlg.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/select/pick_prompt.h"
 
@@ -276,7 +277,9 @@ int dialog_on_enter(Run& run) {
   layer_in_use_refresh();
   const int changed = layers_seams.layers_dialog();
   if (changed < 0) return 2;
-  if (changed) run.touched = true, run.redraw = true;
+  // The dialog's undo entries (layer records, appended layers, the
+  // defaults) belong to this command's step.
+  if (changed) run.saved = true, run.touched = true, run.redraw = true;
   return 3;
 }
 
@@ -362,4 +365,11 @@ int layer_prompt(int text_id, int* layer, char* name, int allow_all) {
 
 int cmd_layers() { return layers_cmd::run_command(); }
 
-void layers_command_set_handlers() { cmd_set_handler(CMD_LAYERS, &cmd_layers); }
+void layers_command_set_handlers() {
+  cmd_set_handler(CMD_LAYERS, &cmd_layers);
+  if (!layers_seams.layers_dialog)
+    layers_seams.layers_dialog = [] {
+      int changed = 0;
+      return layer_flags_refresh(&changed) ? changed : 0;
+    };
+}

@@ -17,8 +17,10 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "render/views/view_coords.h"
+#include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/dim_preview.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/select/pick_prompt.h"
@@ -103,12 +105,15 @@ const DIM_REC* dimgroup_member_dim(ENT_HEADER* group) {
 }
 
 // For the rebuild, the current dimension style takes the edited dimension's
-// graphic part and linear text height; the old values come back after it.
+// graphic part and linear text height, and the current line width the old
+// object's; the old values come back after it.
 struct DimgroupStyleScope {
   DRAFT_SETTINGS* settings = drafting_state.draft_settings;
   DIM_DEFAULTS graphic{};
   double height = 0;
-  explicit DimgroupStyleScope(const DIMGROUP_STATE& s) {
+  std::uint8_t line_width = scene_state.ent_defaults.line_width;
+  DimgroupStyleScope(const DIMGROUP_STATE& s, const ENT_HEADER* old) {
+    if (old) scene_state.ent_defaults.line_width = old->line_width;
     if (!settings || !s.has_dim) {
       settings = nullptr;
       return;
@@ -119,6 +124,7 @@ struct DimgroupStyleScope {
     settings->dim_styles[0].text.height = s.dim.style.text.height;
   }
   ~DimgroupStyleScope() {
+    scene_state.ent_defaults.line_width = line_width;
     if (!settings) return;
     settings->dim = graphic;
     settings->dim_styles[0].text.height = height;
@@ -137,7 +143,7 @@ ENT_HEADER* apply(ENT_HEADER* old) {
   s.rec.chain_flags = flags_of(s, s.rec.chain_flags);
   ENT_HEADER* made = nullptr;
   {
-    const DimgroupStyleScope style(s);
+    const DimgroupStyleScope style(s, old);
     made = dim_chain_rebuild(&s.rec, nullptr, 0);
   }
   if (!made) return nullptr;
@@ -163,9 +169,60 @@ ENT_HEADER* apply(ENT_HEADER* old) {
   return made;
 }
 
-// The preview of the edited record: extension lines from each point to the
-// dimension line and the line itself (stepped out for baseline sets).
+// The group as Enter would make it, drawn whole (lines, arrowheads, texts)
+// and dropped: 1 drawn, 0 stopped by a waiting mouse move, -1 when it cannot
+// be made.
+int preview_whole() {
+  const DIMGROUP_STATE& s = st();
+  if (s.rec.points.GetSize() < 2) return -1;
+  DIMGROUP_REC rec = s.rec;
+  rec.chain_flags = flags_of(s, rec.chain_flags);
+  ENT_HEADER* made = nullptr;
+  {
+    const DimgroupStyleScope style(s, nullptr);
+    made = dim_chain_rebuild(&rec, nullptr, 0);
+  }
+  if (!made) return -1;
+  struct Run {
+    DIM_REC* d;
+    int stopped;
+  } run{nullptr, 0};
+  const DraftSegmentFn segment = [](const D_POINT* a, const D_POINT* b, void* user) {
+    auto* r = static_cast<Run*>(user);
+    if (dim_preview_segment_cb(a, b, r->d)) return 1;
+    r->stopped = 1;
+    return 0;
+  };
+  const auto draw = [&](ENT_HEADER* e) {
+    if (e->type != OT_DIM || run.stopped) return;
+    DIM_REC* d = ent_data_as<DIM_REC>(e);
+    std::int32_t n = 0;
+    const std::uint8_t* font = d->style.font ? draft_font_bytes(d->style.font, &n) : nullptr;
+    char* text_template =
+        d->style.text_template ? reinterpret_cast<char*>(draft_block_copy(d->style.text_template, &n)) : nullptr;
+    run.d = d;
+    if (font && text_template) {
+      dim_generate_geometry(d, font, text_template, segment, &run);
+    } else {
+      const auto at = [](const PK_POINT& p) { return D_POINT{p.x, p.y, p.z}; };
+      const D_POINT e0 = at(d->ends[0]), e1 = at(d->ends[1]), o0 = at(d->objects[0]), o1 = at(d->objects[1]);
+      if (segment(&e0, &e1, &run) && segment(&o0, &e0, &run)) segment(&o1, &e1, &run);
+    }
+    std::free(text_template);
+  };
+  if (made->type == OT_GROUP)
+    for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(made)->members.first; m; m = m->links[0].next) draw(m);
+  else
+    draw(made);
+  obj_destroy(made, nullptr);
+  return run.stopped ? 0 : 1;
+}
+
+// The preview of the edited record: the group as it would be made; else
+// extension lines from each point to the dimension line and the line itself
+// (stepped out for baseline sets).
 int preview(int, int) {
+  if (const int whole = preview_whole(); whole >= 0) return whole;
   const DIMGROUP_REC& r = st().rec;
   const int n = r.points.GetSize();
   if (n < 1) return 1;
@@ -321,6 +378,8 @@ int edit_step() {
 }
 
 }  // namespace
+
+int dimgroup_preview(int x, int y) { return preview(x, y); }
 
 int dimgroup_write_block(ENT_HEADER* object, const DIMGROUP_REC* rec) { return obj_attach_block(object, rec); }
 

@@ -59,5 +59,10 @@ void dimgroup_sort(DIMGROUP_REC* rec);
 // 3 with the point taken; keywords and Enter as the request gave them.
 int dimgroup_pick_point(DIMGROUP_REC* rec, const std::int32_t* options, D_POINT* taken, const MAT4* matrix);
 
+// The preview of dimgroup_state's record as rubber lines (the cursor is not
+// used): the group as Enter would make it, or its extension and dimension
+// lines when it cannot be made. 1 drawn, 0 stopped by a waiting mouse move.
+int dimgroup_preview(int x, int y);
+
 int cmd_dimgroup();
 void dimgroup_set_handlers();

@@ -16,6 +16,12 @@
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "scene/tests/drafting/draft_fixture.h"
+#include "geom/kernel/vp2.h"
+#include "render/palette/palette.h"
+#include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -167,8 +173,13 @@ TEST_F(DimGroupTest, TheStyleDialogsValuesReachTheRebuiltDimensions) {
   tmpl_language_finder_install();
   chain({0, 30});
   const double current_before = drafting_state.draft_settings->dim.arrow_size;
+  // The current line width is lent the old object's for the rebuild only.
+  carrier()->line_width = 4;
+  scene_state.ent_defaults.line_width = 7;
   ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 1001 7\npress 1202\n").empty());
   type({"dimgroup g style add 10,0", ""});
+  EXPECT_EQ(scene_state.ent_defaults.line_width, 7);
+  EXPECT_EQ(carrier()->line_width, 4);
   plat::tmpl_set_finder(nullptr);
   int dims = 0;
   EXPECT_EQ(points_now(&dims), (std::vector<double>{0, 10, 30}));
@@ -227,6 +238,47 @@ TEST_F(DimGroupTest, ANegativeStepIsRefusedAndBaselineSetsStepOut) {
     if (m->type == OT_DIM) values.push_back(std::round(dim_measured_value(ent_data_as<DIM_REC>(m))));
   std::sort(values.begin(), values.end());
   EXPECT_EQ(values, (std::vector<double>{10, 30}));
+}
+
+}  // namespace
+
+namespace {
+
+// The preview draws the group as Enter would make it: besides the extension
+// and dimension lines, the texts over the line (a plan view of 100 by 100 on
+// a 101-pixel picture).
+TEST_F(DimGroupTest, ThePreviewDrawsTheWholeGroupOverItsLines) {
+  pal_init();
+  ASSERT_EQ(pic_alloc(101, 101), 1);
+  pic_clear(0);
+  views_init();
+  view_coords_reset();
+  ASSERT_EQ(view_init_plan(&views_state.view_array[0].proj, 0, 0, 100, 100), 1);
+  view_set_current(0);
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  views_state.view_screen_rects[0][0] = views_state.view_screen_rects[0][1] = 0;
+  views_state.view_screen_rects[0][2] = views_state.view_screen_rects[0][3] = 100;
+  redraw_state = REDRAW_STATE{};
+  redraw_state.pass_background = 9;
+  chain({10, 40, 90});
+  ASSERT_EQ(dimgroup_read_block(carrier(), &dimgroup_state.rec), 1);
+  EXPECT_EQ(dimgroup_preview(0, 0), 1);
+  // Pixels above the dimension line (y = 5) and off the extension lines:
+  // only the texts and arrowheads draw there.
+  const VP2_MAP* w = &views_state.view_array[0].proj.window;
+  int above = 0;
+  for (double y = 6; y <= 30; y += 0.5)
+    for (double x = 0; x <= 100; x += 0.5) {
+      if (std::fabs(x - 10) < 1 || std::fabs(x - 40) < 1 || std::fabs(x - 90) < 1) continue;
+      D_POINT p{x, y, 0}, v;
+      view_world_to_view(&p, &v);
+      const int px = vp2_world_x_to_device(w, v.x), py = vp2_world_y_to_device(w, v.y);
+      above += screen_maps.screen_map[py * screen_maps.stride + px] != 0;
+    }
+  EXPECT_GT(above, 0);
+  redraw_state = REDRAW_STATE{};
+  views_free();
+  pic_free();
 }
 
 }  // namespace

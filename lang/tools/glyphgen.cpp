@@ -254,6 +254,33 @@ int main(int argc, char** argv) {
       for (int d = 0; d < 2; ++d) icon.line(3 + d, 3, 12 + d, 12, mark), icon.line(12 + d, 3, 3 + d, 12, mark);
     ok &= write(dir + "/icons/" + std::to_string(8511 + i) + ".png", icon, true);
   }
+  // The layer grids' pictures (16 by 16): the row marks (an ordinary layer,
+  // the current one), on, off, locked, unlocked, used and not used.
+  Canvas marks(32, 16, kWhite);
+  marks.frame(4, 4, 11, 11, kGrey);
+  marks.disc(24, 8, 4, 0xFF20A040), marks.frame(19, 3, 28, 12, kBlack);
+  ok &= write(dir + "/bitmaps/4002.png", marks, false);
+  const auto layer_pic = [&](int id, auto draw) {
+    Canvas pic(16, 16, kWhite);
+    draw(pic);
+    ok &= write(dir + "/bitmaps/" + std::to_string(id) + ".png", pic, false);
+  };
+  const auto bulb = [](Canvas& c, std::uint32_t glass) {
+    c.disc(8, 6, 5, glass), c.rect(6, 11, 10, 14, kGrey);
+  };
+  const auto lock = [](Canvas& c, bool closed) {
+    c.rect(3, 8, 12, 14, 0xFFD0A020), c.frame(3, 8, 12, 14, kBlack);
+    c.frame(5, 2, 10, 8, kBlack);
+    if (!closed) c.line(10, 4, 10, 8, kWhite), c.line(10, 2, 13, 2, kBlack), c.line(13, 2, 13, 5, kBlack);
+  };
+  layer_pic(4004, [&](Canvas& c) { bulb(c, 0xFFF0E040); });
+  layer_pic(4005, [&](Canvas& c) { bulb(c, 0xFF505060); });
+  layer_pic(4006, [&](Canvas& c) { lock(c, true); });
+  layer_pic(4007, [&](Canvas& c) { lock(c, false); });
+  layer_pic(4008, [&](Canvas& c) {
+    for (int d = 0; d < 2; ++d) c.line(3, 8 + d, 6, 11 + d, kBlack), c.line(6, 11 + d, 12, 4 + d, kBlack);
+  });
+  layer_pic(4009, [&](Canvas& c) { c.frame(4, 4, 11, 11, 0xFFC0C0C0); });
   if (!ok) std::fprintf(stderr, "glyphgen: a file could not be written below %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

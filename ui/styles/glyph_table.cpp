@@ -7,40 +7,19 @@
 #include "core/msg/txt.h"
 #include "geom/kernel/vec.h"
 #include "geom/kernel/vp2.h"
-#include "platform/ui/dlg_template.h"
-#include "platform/ui/messages.h"
 #include "render/palette/palette.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/shape_font.h"
-#include "ui/dialogs/dlgrun.h"
-#include "ui/dialogs/wndplace.h"
+#include "ui/styles/cell_picker.h"
 #include "ui/styles/draft_codes.h"
 #include "ui/styles/text_style_dialog.h"
 
 namespace glyph_tab {
 
-constexpr const char* kTemplate = "FontPic";
-constexpr int kList = 1300, kHidden[2] = {471, 101};
 constexpr int kCaption = 16243;
 constexpr int kColumns = 16, kRows = 6;
 constexpr int kButtonWidth = 90, kButtonHeight = 28;
-// The horizontal scroll bar under the list: the toolkits' usual height.
-constexpr int kScrollBarHeight = 17;
-constexpr int kHighlight = 13, kHighlightText = 14;
-
-// The table's working record.
-struct GLYPH_TABLE {
-  std::string caption;
-  int label_height = 0;  // the strip under a glyph that shows its code
-  int cell_height = 0;
-  int cell_width = 0;
-  const std::uint8_t* font = nullptr;
-  std::vector<int> codes;
-  int code = 0;  // out: the code chosen
-};
-
-std::uint32_t sys(int index) { return plat::ui().system_color(index); }
 
 std::string three_digits(int code) {
   char text[16];
@@ -78,92 +57,6 @@ struct PICTURE {
     return 1;
   }
 };
-
-void frame_rect(plat::Surface2D& s, const plat::UiRect& r, std::uint32_t colour) {
-  s.fill_rect({r.left, r.top, r.right, r.top + 1}, colour);
-  s.fill_rect({r.left, r.bottom - 1, r.right, r.bottom}, colour);
-  s.fill_rect({r.left, r.top, r.left + 1, r.bottom}, colour);
-  s.fill_rect({r.right - 1, r.top, r.right, r.bottom}, colour);
-}
-
-void init(plat::TmplDialog& d, GLYPH_TABLE& t) {
-  d.set_caption(t.caption.c_str());
-  const plat::FontHandle font = plat::ui().dialog_font();
-  int nine_w = 0, nine_h = 0;
-  plat::ui().text_size(font, "9", &nine_w, &nine_h);
-  t.label_height = std::max(1, nine_h);
-  const int picture = 4 * std::max(1, nine_w) + 3;
-  t.cell_width = picture;
-  t.cell_height = picture + t.label_height;
-  const int list_w = kColumns * t.cell_width + 3;
-  const int list_h = kRows * t.cell_height + 5 + kScrollBarHeight;
-  d.move(kList, {8, 8, 8 + list_w, 8 + list_h});
-  const int e = (list_w - 2 * kButtonWidth) / 3, y = list_h + 16;
-  d.move(plat::IDOK, {e + 8, y, e + 8 + kButtonWidth, y + kButtonHeight});
-  d.move(plat::IDCANCEL, {2 * e + 8 + kButtonWidth, y, 2 * e + 8 + 2 * kButtonWidth, y + kButtonHeight});
-  for (int id : kHidden) d.show(id, false);
-  for (int id : {kList, int(plat::IDOK), int(plat::IDCANCEL)}) d.set_font(id, font);
-  d.move(0, {0, 0, list_w + 16, list_h + 52});
-  d.list_reset(kList);
-  for (int code : t.codes) {
-    const int at = d.list_add(kList, three_digits(code).c_str());
-    if (at >= 0) d.list_set_data(kList, at, code);
-  }
-  wnd_center_on_desktop(d.handle());
-}
-
-void draw_cell(const GLYPH_TABLE& t, const plat::DrawItem& it) {
-  if (!it.surface || it.item_id < 0) return;
-  plat::Surface2D& s = *it.surface;
-  const bool selected = (it.state & plat::ODS_SELECTED) != 0;
-  const plat::UiRect& r = it.rect;
-  const plat::UiRect label{r.left + 1, std::max(r.top + 1, r.bottom - 1 - t.label_height), r.right - 1, r.bottom - 1};
-  if (it.action & plat::ODA_DRAWENTIRE) {
-    s.fill_rect({r.left + 1, r.top + 1, r.right - 1, label.top}, sys(plat::COLOR_WINDOW));
-    glyph_cell_paint(s, {r.left + 1, r.top + 1, r.right - 1, label.top}, t.font, static_cast<int>(it.item_data));
-  }
-  frame_rect(s, r, selected ? sys(kHighlight) : sys(plat::COLOR_BTNSHADOW));
-  s.fill_rect(label, selected ? sys(kHighlight) : sys(plat::COLOR_BTNFACE));
-  const std::string text = three_digits(static_cast<int>(it.item_data));
-  int w = 0, h = 0;
-  s.text_extent(text.c_str(), static_cast<int>(text.size()), &w, &h);
-  s.draw_text(label.left + std::max(0, (label.right - label.left - w) / 2), label.top, text.c_str(),
-              static_cast<int>(text.size()), selected ? sys(kHighlightText) : 0);
-}
-
-void take_choice(plat::TmplDialog& d, GLYPH_TABLE& t) {
-  const int at = d.list_selection(kList);
-  t.code = at >= 0 ? static_cast<int>(d.list_data(kList, at)) : 0;
-  d.end(1);
-}
-
-std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
-                   void* context) {
-  GLYPH_TABLE& t = *static_cast<GLYPH_TABLE*>(context);
-  switch (message) {
-    case plat::WM_INITDIALOG: init(d, t); return 1;
-    case plat::WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<plat::MeasureItem*>(lparam)) {
-        m->item_width = t.cell_width;
-        m->item_height = t.cell_height;
-      }
-      return 1;
-    case plat::WM_DRAWITEM:
-      if (lparam) draw_cell(t, *reinterpret_cast<const plat::DrawItem*>(lparam));
-      return 1;
-    case plat::WM_CLOSE: d.post(plat::WM_COMMAND, plat::IDCANCEL, 0); return 1;
-    case plat::WM_COMMAND:
-      switch (static_cast<int>(plat::lo_word(wparam))) {
-        case plat::IDOK: take_choice(d, t); return 1;
-        case plat::IDCANCEL: d.end(0); return 1;
-        case kList:
-          if (plat::hi_word(wparam) == plat::LBN_DBLCLK && d.list_selection(kList) >= 0) take_choice(d, t);
-          return 1;
-        default: return 0;
-      }
-    default: return 0;
-  }
-}
 
 int seam_pick(plat::WindowHandle owner, std::int32_t font, int* code) { return glyph_table_run(owner, font, code); }
 
@@ -218,15 +111,24 @@ int glyph_cell_paint(plat::Surface2D& surface, const plat::UiRect& rect, const s
 int glyph_table_run(plat::WindowHandle owner, std::int32_t font, int* code) {
   if (code) *code = 0;
   std::int32_t length = 0;
-  glyph_tab::GLYPH_TABLE t;
-  t.font = draft_font_bytes(font, &length);
-  if (!t.font) return 0;
-  t.codes = glyph_table_codes(t.font);
-  t.caption = std::string(txt_load(glyph_tab::kCaption)) + " " + draft_font_file_name(font);
-  const int r = dlg_run_template(glyph_tab::kTemplate, owner ? owner : plat::ui().main_window(), &glyph_tab::proc,
-                                 &t, 1);
-  if (r != 1) return 0;
-  if (code) *code = t.code;
+  const std::uint8_t* bytes = draft_font_bytes(font, &length);
+  if (!bytes) return 0;
+  CELL_PICKER p;
+  p.caption = std::string(txt_load(glyph_tab::kCaption)) + " " + draft_font_file_name(font);
+  int nine_w = 0, nine_h = 0;
+  plat::ui().text_size(plat::ui().dialog_font(), "9", &nine_w, &nine_h);
+  p.label_height = std::max(1, nine_h);
+  p.cell_width = 4 * std::max(1, nine_w) + 3;
+  p.cell_height = p.cell_width + p.label_height;
+  p.columns = glyph_tab::kColumns, p.rows = glyph_tab::kRows;
+  p.button_width = glyph_tab::kButtonWidth, p.button_height = glyph_tab::kButtonHeight;
+  p.centre_label = true;
+  for (const int c : glyph_table_codes(bytes)) p.items.push_back({glyph_tab::three_digits(c), c});
+  p.paint = [bytes](plat::Surface2D& s, const plat::UiRect& r, std::intptr_t c) {
+    glyph_cell_paint(s, r, bytes, static_cast<int>(c));
+  };
+  if (!cell_picker_run(owner, p)) return 0;
+  if (code) *code = static_cast<int>(p.chosen);
   return 1;
 }
 

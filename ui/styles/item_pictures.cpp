@@ -9,29 +9,21 @@
 #include "geom/curves/dash/dash_walk.h"
 #include "geom/kernel/vec.h"
 #include "geom/kernel/vp2.h"
-#include "platform/ui/dlg_template.h"
-#include "platform/ui/messages.h"
 #include "render/palette/palette.h"
 #include "scene/drafting/dim_layout.h"
 #include "scene/drafting/draft_dash.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "scene/drafting/shape_font.h"
-#include "ui/dialogs/dlgrun.h"
-#include "ui/dialogs/wndplace.h"
 #include "ui/prompts/value_prompts.h"
+#include "ui/styles/cell_picker.h"
 #include "ui/styles/draft_codes.h"
 #include "ui/styles/hatch_dialog.h"
 #include "ui/styles/hatch_pattern.h"
 
 namespace item_pic {
 
-constexpr const char* kTemplate = "FontPic";
-constexpr int kList = 1300, kHidden[2] = {471, 101};
 constexpr int kCaptionBase = 16250, kTooDense = 13350;
-constexpr int kButtonWidth = 60, kButtonHeight = 23;
-// The horizontal scroll bar under the list: the toolkits' usual height.
-constexpr int kScrollBarHeight = 17;
 constexpr int kHighlight = 13, kHighlightText = 14;
 constexpr std::uint32_t kSampleBackground = 0x00FFFFFF;
 // Any of selected, focused and checked marks a combo item.
@@ -159,121 +151,18 @@ void paint_hatch(PICTURE_PEN& pen, const plat::UiRect& r, const std::vector<std:
   }
 }
 
-// The picker's working record.
-struct ITEM_PICKER {
-  std::string caption;
-  int label_height = 0;  // the strip under a picture that shows its number and name
-  int cell_height = 0;
-  int cell_width = 0;
-  int columns = 1;
-  int rows = 1;
-  int kind = 0;
-  int index = 0;  // in: the item selected first; out: the item chosen
-};
-
-// Cell sizes from the width w and height h of the text "w".
-void measure_cells(ITEM_PICKER& t, int w, int h) {
+// Cell sizes of a kind from the width w and height h of the text "w".
+void measure_cells(CELL_PICKER& p, int kind, int w, int h) {
   struct SHAPE {
     int width_w, width_add, height_w, height_add, columns, rows;
   };
   static constexpr SHAPE kShapes[4] = {{11, 3, 3, 3, 5, 2}, {6, 3, 3, 3, 6, 6}, {19, 3, 2, 3, 2, 5}, {15, 0, 8, 3, 5, 4}};
-  const SHAPE& s = kShapes[t.kind - DRAFT_LIST_ARROWS];
-  t.label_height = h;
-  t.cell_width = s.width_w * w + s.width_add;
-  t.cell_height = s.height_w * w + s.height_add + h;
-  t.columns = s.columns;
-  t.rows = s.rows;
-}
-
-void frame_cell(plat::Surface2D& s, const plat::UiRect& r, std::uint32_t colour) {
-  s.fill_rect({r.left, r.top, r.right, r.top + 1}, colour);
-  s.fill_rect({r.left, r.bottom - 1, r.right, r.bottom}, colour);
-  s.fill_rect({r.left, r.top, r.left + 1, r.bottom}, colour);
-  s.fill_rect({r.right - 1, r.top, r.right, r.bottom}, colour);
-}
-
-void init(plat::TmplDialog& d, ITEM_PICKER& t) {
-  d.set_caption(t.caption.c_str());
-  const plat::FontHandle font = plat::ui().dialog_font();
-  int w = 0, h = 0;
-  plat::ui().text_size(font, "w", &w, &h);
-  measure_cells(t, std::max(1, w), std::max(1, h));
-  const int inner_w = t.columns * t.cell_width;
-  const int list_w = inner_w + 3;
-  const int list_h = t.rows * t.cell_height + 5 + kScrollBarHeight;
-  d.move(kList, {8, 8, 8 + list_w, 8 + list_h});
-  const int e = (inner_w - 117) / 3, y = list_h + 16;
-  d.move(plat::IDOK, {e + 8, y, e + 8 + kButtonWidth, y + kButtonHeight});
-  d.move(plat::IDCANCEL, {2 * e + 68, y, 2 * e + 68 + kButtonWidth, y + kButtonHeight});
-  for (int id : kHidden) d.show(id, false);
-  for (int id : {kList, int(plat::IDOK), int(plat::IDCANCEL), kHidden[0], kHidden[1]}) d.set_font(id, font);
-  d.move(0, {0, 0, inner_w + 19, list_h + 47});
-  d.list_reset(kList);
-  const int count = item_count(t.kind);
-  for (int i = 0; i < count; ++i) {
-    const int at = d.list_add(kList, item_picture_label(t.kind, i).c_str());
-    if (at >= 0) d.list_set_data(kList, at, i);
-  }
-  if (t.index >= 0 && t.index < count) d.list_select(kList, t.index);
-  wnd_center_on_desktop(d.handle());
-}
-
-void draw_cell(const ITEM_PICKER& t, const plat::DrawItem& it) {
-  if (!it.surface || it.item_id < 0) return;
-  plat::Surface2D& s = *it.surface;
-  const bool selected = (it.state & plat::ODS_SELECTED) != 0;
-  const plat::UiRect& r = it.rect;
-  const plat::UiRect label{r.left + 1, std::max(r.top + 1, r.bottom - 1 - t.label_height), r.right - 1, r.bottom - 1};
-  const int index = static_cast<int>(it.item_data);
-  if (it.action & plat::ODA_DRAWENTIRE) {
-    const plat::UiRect picture{r.left + 1, r.top + 1, r.right - 1, label.top};
-    s.fill_rect(picture, sys(plat::COLOR_WINDOW));
-    s.set_clip(&picture);
-    item_picture_paint(s, picture, t.kind, index, pal_rgb_of_index(0));
-    s.set_clip(nullptr);
-  }
-  frame_cell(s, r, selected ? sys(kHighlight) : sys(plat::COLOR_BTNSHADOW));
-  s.fill_rect(label, selected ? sys(kHighlight) : sys(plat::COLOR_BTNFACE));
-  const std::string text = item_picture_label(t.kind, index);
-  s.set_clip(&label);
-  s.draw_text(label.left + 2, label.top, text.c_str(), static_cast<int>(text.size()),
-              selected ? sys(kHighlightText) : 0);
-  s.set_clip(nullptr);
-}
-
-void take_choice(plat::TmplDialog& d, ITEM_PICKER& t) {
-  t.index = 0;
-  const int at = d.list_selection(kList);
-  if (at >= 0) t.index = static_cast<int>(d.list_data(kList, at));
-  d.end(1);
-}
-
-std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
-                   void* context) {
-  ITEM_PICKER& t = *static_cast<ITEM_PICKER*>(context);
-  switch (message) {
-    case plat::WM_INITDIALOG: init(d, t); return 1;
-    case plat::WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<plat::MeasureItem*>(lparam)) {
-        m->item_width = t.cell_width;
-        m->item_height = t.cell_height;
-      }
-      return 1;
-    case plat::WM_DRAWITEM:
-      if (lparam) draw_cell(t, *reinterpret_cast<const plat::DrawItem*>(lparam));
-      return 1;
-    case plat::WM_CLOSE: d.post(plat::WM_COMMAND, plat::IDCANCEL, 0); return 1;
-    case plat::WM_COMMAND:
-      switch (static_cast<int>(plat::lo_word(wparam))) {
-        case plat::IDOK: take_choice(d, t); return 1;
-        case plat::IDCANCEL: d.end(0); return 1;
-        case kList:
-          if (plat::hi_word(wparam) == plat::LBN_DBLCLK && d.list_selection(kList) >= 0) take_choice(d, t);
-          return 1;
-        default: return 0;
-      }
-    default: return 0;
-  }
+  const SHAPE& s = kShapes[kind - DRAFT_LIST_ARROWS];
+  p.label_height = h;
+  p.cell_width = s.width_w * w + s.width_add;
+  p.cell_height = s.height_w * w + s.height_add + h;
+  p.columns = s.columns;
+  p.rows = s.rows;
 }
 
 // The seams of the callers, each the picker from their current item.
@@ -360,14 +249,19 @@ int font_style_get(plat::WindowHandle owner, int kind, std::int16_t* index) {
     *index = 0;
     return 1;
   }
-  item_pic::ITEM_PICKER t;
-  t.kind = kind;
-  t.index = *index;
-  t.caption = txt_load(item_pic::kCaptionBase + kind);
-  const int r =
-      dlg_run_template(item_pic::kTemplate, owner ? owner : plat::ui().main_window(), &item_pic::proc, &t, 1);
-  if (r != 1) return 0;
-  *index = static_cast<std::int16_t>(t.index);
+  CELL_PICKER p;
+  p.caption = txt_load(item_pic::kCaptionBase + kind);
+  int w = 0, h = 0;
+  plat::ui().text_size(plat::ui().dialog_font(), "w", &w, &h);
+  item_pic::measure_cells(p, kind, std::max(1, w), std::max(1, h));
+  const int count = item_pic::item_count(kind);
+  for (int i = 0; i < count; ++i) p.items.push_back({item_picture_label(kind, i), i});
+  p.selected = *index >= 0 && *index < count ? *index : -1;
+  p.paint = [kind](plat::Surface2D& s, const plat::UiRect& r, std::intptr_t i) {
+    item_picture_paint(s, r, kind, static_cast<int>(i), pal_rgb_of_index(0));
+  };
+  if (!cell_picker_run(owner, p)) return 0;
+  *index = static_cast<std::int16_t>(p.chosen);
   return 1;
 }
 

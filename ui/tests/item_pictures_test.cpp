@@ -20,7 +20,9 @@
 #include "platform/ui/ui_headless.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/tests/drafting/draft_fixture.h"
+#include "ui/dialogs/pvalcombo.h"
 #include "ui/prompts/value_prompts.h"
+#include "ui/tests/calc_fixture.h"
 #include "ui/styles/draft_codes.h"
 #include "ui/styles/hatch_dialog.h"
 #include "ui/styles/hatch_pattern.h"
@@ -211,6 +213,37 @@ TEST_F(ItemPicturesTest, TheValueListsDrawOnlyTheirItems) {
   EXPECT_EQ(style_picture_list(1), ft_list_for_kind(DRAFT_LIST_ARROWS));
   EXPECT_EQ(style_picture_list(2), ft_list_for_kind(DRAFT_LIST_HATCHES));
   EXPECT_EQ(style_picture_list(3), nullptr);
+}
+
+// The dialog kit's combo boxes show a kind's items by their pictures: the
+// value selects the item, the combo's owner-drawn items are the list's.
+TEST_F(ItemPicturesTest, AKitComboShowsTheItemsPictures) {
+  plat::tmpl_set_finder(&calc_test::find_form);
+  FT_LIST* list = ft_list_for_kind(DRAFT_LIST_LINETYPES);
+  int items = -1, selected = -1, drawn = -1, chosen = -1;
+  std::vector<std::uint32_t> pixels;
+  calc_test::Script s;
+  s.init = [&](plat::TmplDialog& d) {
+    ASSERT_EQ(combo_fill_pval_int(&d, 201, list, 1), 1);
+    items = d.list_count(201);
+    selected = d.list_selection(201);
+    EXPECT_EQ(combo_pval_list_of_item(201, &d), list);
+    plat::RasterSurface surface(150, 15, kPaper);
+    plat::DrawItem item{};
+    item.ctl_type = plat::ODT_COMBOBOX, item.ctl_id = 201, item.item_id = 1;
+    item.action = plat::ODA_DRAWENTIRE, item.rect = {0, 0, 150, 15}, item.surface = &surface;
+    item.item_data = 1;
+    drawn = dlg_drawitem_pval(&d, 201, &item);
+    surface.read_pixels(pixels);
+  };
+  s.ok = [&](plat::TmplDialog& d) { combo_get_pval(&d, 201, &chosen, PVAL_INT, 0, 0, nullptr); };
+  plat::headless_ui().push_dialog_steps({calc_test::step(calc_test::Step::Press, 1)});
+  EXPECT_EQ(calc_test::run(s, "Units"), 1);
+  EXPECT_EQ(items, list->GetCount());
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(drawn, 1);
+  EXPECT_LT(std::count(pixels.begin(), pixels.end(), kPaper), static_cast<long>(pixels.size()));
+  EXPECT_EQ(chosen, 1);
 }
 
 // Adding an item after the indexes were made reaches the lists at once.
