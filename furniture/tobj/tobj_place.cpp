@@ -9,6 +9,7 @@
 
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
 #include "core/text/helpers.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
