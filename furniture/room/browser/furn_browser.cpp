@@ -18,6 +18,7 @@
 #include "frame/help.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/catalogue/catmem.h"
+#include "furniture/catalogue/memory/setting_texts.h"
 #include "furniture/room/furniture_defaults.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
@@ -75,7 +76,9 @@ std::string browser_join(const std::string& folder, const std::string& name) {
   return out;
 }
 
-std::string browser_native(const std::string& cp1251) { return plat::path_to_native(plat::cp1251_to_utf8(cp1251)); }
+// A relative path is taken from the program folder (as the catalogue's
+// setting texts are), each part found without regard to case.
+std::string browser_native(const std::string& cp1251) { return catmem_native_path(plat::cp1251_to_utf8(cp1251)); }
 
 // Every group that is the parent of another gets its has-children flag.
 void browser_mark_parents(GROUP_TREE* tree) {
@@ -145,7 +148,7 @@ void browser_tiles_fill(plat::TmplDialog& d, BrowserRecord& r, int group) {
   browser_last_group = group;
   const GROUP_ITEM& g = tree->items[group];
   if (!g.path || !*g.path) return;
-  r.folder = browser_join(r.root, g.path);
+  r.folder = plat::utf8_to_cp1251(browser_native(browser_join(r.root, g.path)));
   r.files = BrowserListFiles(r.folder);
   for (const std::string& f : r.files) {
     d.list_add(BR_NAMES, f.c_str());

@@ -142,12 +142,11 @@ int MeasureSideDistances(int draw) {
     if (len < 1e-9) continue;
     dir = {dir.x / len, dir.y / len, dir.z / len};
     double best = 1e300;
-    for (const PLACE_DESC& o : place_table->objects)
-      if (o.unic_id != c.unic_id || o.owner != place_run.moved) {
-        if (o.owner == place_run.moved) continue;
-        const double t = ray_into_box(o, from, dir);
-        if (t >= 0 || (t > -0.5 && t != -1)) best = std::min(best, t);
-      }
+    for (const PLACE_DESC& o : place_table->objects) {
+      if (o.owner == place_run.moved || (c.unic_id > 0 && o.unic_id == c.unic_id)) continue;  // itself
+      const double t = ray_into_box(o, from, dir);
+      if (t != -1) best = std::min(best, t);
+    }
     for (const PLACE_DESC& o : place_table->room) {
       if (o.obj_type == 114) continue;  // the floor
       const double t = ray_into_box(o, from, dir);
