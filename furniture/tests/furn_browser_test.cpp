@@ -208,17 +208,21 @@ TEST_F(BrowserFilterTest, TwoNamesShowAtMostTwoOfTenFiles) {
   f.width = 40;
   RCD h{};
   ASSERT_TRUE(rcd_create(&h, nullptr, table.c_str(), &f, 1));
-  for (const char* name : {"F3.J7", "f7.j7", "missing.j7"}) {
+  touch("Ten/Шкаф.j7");
+  for (const std::string& name : {std::string("F3.J7"), std::string("f7.j7"), std::string("missing.j7"),
+                                  plat::utf8_to_cp1251("шКАФ.J7")}) {
     rcd_blank(&h);
-    rcd_put(&h, 0, name);
+    rcd_put(&h, 0, name.c_str());
     ASSERT_TRUE(rcd_update(&h));
   }
   rcd_close(&h);
   ASSERT_EQ(LoadBrowserNameFilter(table.c_str()), 1);
-  EXPECT_EQ(BrowserNameFilter().size(), 3u);
-  EXPECT_EQ(BrowserListFiles(folder_.str() + "Ten"), (std::vector<std::string>{"f3.j7", "f7.j7"}));
+  EXPECT_EQ(BrowserNameFilter().size(), 4u);
+  // Case ignored, the Cyrillic letters folded too.
+  EXPECT_EQ(BrowserListFiles(folder_.str() + "Ten"),
+            (std::vector<std::string>{plat::utf8_to_cp1251("Шкаф.j7"), "f3.j7", "f7.j7"}));
   ClearBrowserNameFilter();
-  EXPECT_EQ(BrowserListFiles(folder_.str() + "Ten").size(), 10u);
+  EXPECT_EQ(BrowserListFiles(folder_.str() + "Ten").size(), 11u);
   // A missing table or none at all: no filter, and that is no failure.
   EXPECT_EQ(LoadBrowserNameFilter((folder_.str() + "none.dbf").c_str()), 1);
   EXPECT_EQ(LoadBrowserNameFilter(""), 1);
