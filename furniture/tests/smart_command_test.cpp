@@ -211,6 +211,24 @@ TEST_F(SmartTest, TheCommitIsOneUndoStep) {
   undo_free_history();
 }
 
+// Nothing to lean against and the default start taken: the object moves in
+// steps of 10 along x and y until it is free of the cabinet standing there.
+TEST_F(SmartTest, AnInitialDropThatCollidesMovesInStepsOfTen) {
+  number(in_scene(cabinet({0, 0, 0}, {25, 25, 25}, 0, 0, 1)), FA_UnicID, 1);
+  PlacementStateOpen();
+  ENT_HEADER* moved = cabinet({0, 0, 0}, {10, 10, 10}, 0, 0, 2);
+  number(moved, FA_UnicID, 2);
+  move(moved, 500, 700, 0);
+  place_run.moved = moved;
+  ASSERT_EQ(SmartInitialDrop(), 1);
+  const MAT4& m = ent_data_as<COMPOSITE_DATA>(moved)->placement;
+  EXPECT_NEAR(m[3], 30, 1e-9);
+  EXPECT_NEAR(m[7], 30, 1e-9);
+  EXPECT_NEAR(m[11], 0, 1e-9);
+  obj_destroy(moved, nullptr);
+  place_run.moved = nullptr;
+}
+
 TEST(SmartAlign, CornersAlignAndSmallDifferencesMoveNothing) {
   const double moved[2] = {0, 600};
   struct Row {

@@ -358,7 +358,13 @@ int SmartInitialDrop() {
     if (placed) break;
   }
   if (!placed) {
-    DefaultPlacementHeight(&found);
+    // The default start is a move of the object from where it stands.
+    MAT4 start_move;
+    DefaultPlacementHeight(&start_move);
+    // It leaves the world description in the run: its own one back.
+    if (!PlacementRunBegin(moved)) return 0;
+    found = place_run.start;
+    mat4_premultiply(&found, &start_move);
     const D_POINT step{10, own.place_type == 1 ? 0.0 : 10.0, 0};
     for (int k = 0; k < 100 && PlacedObjectCollides(&place_run.start, &found); ++k) mat4_translate(&found, &step);
   }
