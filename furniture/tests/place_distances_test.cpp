@@ -1,9 +1,14 @@
-// The placement run's typed distances and edited gaps.
+// The placement run's typed distances and edited gaps, and the gaps dialog.
 #include "furniture/room/smart/place_distances.h"
 
 #include <gtest/gtest.h>
 
+#include "core/msg/tmpl_lookup.h"
+#include "core/tests/test_env.h"
+#include "core/text/textutil.h"
 #include "furniture/room/placement/place_desc.h"
+#include "furniture/room/smart/placement_run.h"
+#include "platform/ui/ui_headless.h"
 
 namespace {
 
@@ -62,6 +67,29 @@ TEST(PlaceDistances, GapOneFromZeroToTenMovesTenAlongXAndIsStored) {
 TEST(PlaceDistances, GapNumbersAreOneToSix) {
   for (long n : {0L, 7L, -1L}) EXPECT_FALSE(GapNumberValid(n)) << n;
   for (long n = 1; n <= 6; ++n) EXPECT_TRUE(GapNumberValid(n)) << n;
+}
+
+}  // namespace
+
+// The gaps dialog on the headless template host: the six gaps shown, a field
+// typed, OK; cancel leaves them.
+
+namespace {
+
+TEST(PlaceGapsDialog, TheSixGapsAreEditedOrKept) {
+  ASSERT_TRUE(test_env::load_language());
+  text_init_tables();
+  tmpl_language_finder_install();
+  double gaps[6] = {0, 2, 0, 0, 1.5, 0};
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 1001 10\npress 1\n").empty());
+  ASSERT_EQ(RunGapsDialog(gaps), 1);
+  const double edited[6] = {10, 2, 0, 0, 1.5, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(gaps[i], edited[i]) << i;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nset 1002 99\npress 2\n").empty());
+  EXPECT_EQ(RunGapsDialog(gaps), 0);
+  EXPECT_DOUBLE_EQ(gaps[1], 2);
+  plat::headless_ui().clear_scripts();
+  plat::tmpl_set_finder(nullptr);
 }
 
 }  // namespace

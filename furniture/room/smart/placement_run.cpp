@@ -8,6 +8,7 @@
 
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/text/numbers/numtext.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/attrs/attr_defs.h"
@@ -285,6 +286,51 @@ int RunAlign(int on_top) {
   return 3;
 }
 
+namespace {
+
+std::intptr_t gaps_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t, void* context) {
+  double* gaps = static_cast<double*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      for (int i = 0; i < 6; ++i) {
+        char text[TEXT_NUMBER_SIZE];
+        text_format_number_trim(gaps[i], 20, 3, 1, 0, text);
+        d.set_text(1001 + i, text);
+      }
+      return 1;
+    case plat::WM_COMMAND: {
+      const int id = static_cast<int>(plat::lo_word(wparam));
+      if (id == plat::IDOK) {
+        for (int i = 0; i < 6; ++i) {
+          const std::string t = d.text(1001 + i);
+          char* end = nullptr;
+          const double v = std::strtod(t.c_str(), &end);
+          if (end != t.c_str()) gaps[i] = v;  // a field that is no number keeps its gap
+        }
+        d.end(plat::IDOK);
+        return 1;
+      }
+      if (id == plat::IDCANCEL) {
+        d.end(plat::IDCANCEL);
+        return 1;
+      }
+      return 0;
+    }
+    case plat::WM_CLOSE: d.end(plat::IDCANCEL); return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int RunGapsDialog(double gaps[6]) {
+  double edited[6];
+  std::copy(gaps, gaps + 6, edited);
+  if (dlg_run_template("PLACE_GAPS", plat::ui().main_window(), &gaps_proc, edited, 1) != plat::IDOK) return 0;
+  std::copy(edited, edited + 6, gaps);
+  return 1;
+}
+
 int RunGaps() {
   double old_gaps[6] = {}, gaps[6] = {};
   ParseGapValue(place_run.moved, old_gaps);
@@ -322,6 +368,7 @@ int RunGaps() {
     }
     if (r != REQ_EMPTY) return r;
     if (!typed && mac_is_running()) return 2;
+    if (!typed && !RunGapsDialog(gaps)) return 0;
     break;
   }
   const D_POINT shift = GapShift(old_gaps, gaps);

@@ -36,6 +36,9 @@ int RunVector();
 int RunTurn();
 int RunAlign(int on_top);
 int RunGaps();
+// The gaps dialog ("PLACE_GAPS", six fields 1001..1006): 1 when confirmed,
+// the gaps edited; 0 cancelled, the gaps as they were.
+int RunGapsDialog(double gaps[6]);
 // The distances dialog ("PLACE_DIST") over the measured distances: 1 when
 // confirmed with the move into `move`.
 int RunDistancesDialog();
