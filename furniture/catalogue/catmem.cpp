@@ -67,6 +67,8 @@ int catmem_pick_files(DB_PARAM_BLOCK* b) {
   return cat_browser_answer(b);
 }
 
+const CATMEM_PICK_STATE* catmem_pick_request() { return &catmem_pick_state; }
+
 int cat_browser_answer(DB_PARAM_BLOCK* b) {
   std::int32_t result[10] = {};
   if (!catalogue_seams.furn_show_furniture_browser || !catalogue_seams.furn_show_furniture_browser(result)) return 0;

@@ -43,6 +43,9 @@ struct CATMEM_PICK_STATE {
   char last_text[260];
 };
 
+// The last request slot 4 stored (the browser reads its flags and text).
+const CATMEM_PICK_STATE* catmem_pick_request();
+
 int catmem_open(DB_PARAM_BLOCK* b);
 int catmem_close(DB_PARAM_BLOCK* b);
 int catmem_get_account(DB_PARAM_BLOCK* b);

@@ -22,6 +22,7 @@
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_engine.h"
+#include "furniture/room/browser/furn_browser.h"
 #include "macro/builtins.h"
 #include "macro/layer.h"
 #include "scene/info/scene_stamp.h"
@@ -34,6 +35,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   room_commands_install();
   room_dialogs_install();
   placement_install();
+  furn_browser_install();
   tobj_install();
   panel_desc_install();
   panel_cut_install();

@@ -12,6 +12,7 @@
 #include "furniture/frame/scrambled.h"
 #include "furniture/model/cut_command.h"
 #include "furniture/room/placement/place_hints.h"
+#include "furniture/room/smart/smart_command.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ CMD_RECORD furn_commands[] = {
     {7014, "ObRendering", 5, 0, 0, &room_command<7014>, 0},
     {7015, "ObEdit", 4, 0, 0, &room_command<7015>, 0},
     {7016, "ObDefault", 5, 0, 0, &room_command<7016>, 0},
-    {7049, "smart", 3, CM_ED, 0, nullptr, 0},
+    {7049, "smart", 3, CM_ED, 0, &SmartCommand, 0},
     {7077, "SetPosition", 6, CM_ED, 0, &SetPositionCommand, 0},
     {7056, "ordcomment", 6, CM_ED, 0, nullptr, 0},
     {7071, "ordposition", 6, CM_ED, 0, nullptr, 0},

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "core/records/rcd.h"
 #include "platform/text/codepage.h"
 #include "scene/file/scene_body.h"
+#include "scene/file/scene_info.h"
 #include "scene/tools/sample_scene.h"
 
 namespace {
@@ -130,6 +132,43 @@ bool write_profiles(const std::filesystem::path& source, const std::string& root
   return true;
 }
 
+// A furniture file: the wire box of the sample scene, the title in its
+// header and a one-colour picture of a cabinet front (a frame, two doors).
+bool write_furniture(const std::filesystem::path& source, const std::string& root) {
+  for (const std::string& line : lines_of(source)) {
+    if (trim(line).empty() || line[0] == '#') continue;
+    const std::size_t bar = line.find('|');
+    if (bar == std::string::npos) return fail(source.string() + ": " + line);
+    const std::string file = trim(line.substr(0, bar));
+    const std::string title = trim(line.substr(bar + 1));
+    const std::string path = root + file;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    SCENE_INFO* info = scene_info_new();
+    scene_info_set_title(info, plat::utf8_to_cp1251(title).c_str());
+    info->preview_kind = 1;
+    std::memset(info->picture, 0, SCENE_PREVIEW_MONO_BYTES);
+    const int doors = file.find("2") != std::string::npos ? 2 : 1;
+    auto dot = [&](int x, int y) {
+      const int bit = y * SCENE_PREVIEW_WIDTH + x;
+      info->picture[bit / 8] = static_cast<std::uint8_t>(info->picture[bit / 8] | (0x80 >> (bit % 8)));
+    };
+    const int x0 = 28, x1 = 75, y0 = 8, y1 = 79;
+    for (int x = x0; x <= x1; ++x) dot(x, y0), dot(x, y1);
+    for (int y = y0; y <= y1; ++y) {
+      dot(x0, y), dot(x1, y);
+      if (doors == 2) dot((x0 + x1) / 2, y);
+    }
+    for (int y = 40; y <= 46; ++y) dot(doors == 2 ? (x0 + x1) / 2 - 4 : x1 - 6, y);
+    std::int32_t count = 0;
+    int ok = sample_model_setup() && box_scene_fill(0);
+    ok = ok && scene_save(plat::utf8_to_cp1251(path).c_str(), 0, &count, info, nullptr, nullptr);
+    sample_model_free();
+    vfree_if_set(info);
+    if (!ok) return fail(path + ": not written");
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +186,7 @@ int main(int argc, char** argv) {
     const bool ok = ext == ".table"  ? write_table(s, root)
                     : ext == ".text" ? write_text(s, root)
                     : s.filename() == "profiles.list" ? write_profiles(s, root)
+                    : s.filename() == "furniture.list" ? write_furniture(s, root)
                                                        : true;
     if (!ok) return 1;
   }

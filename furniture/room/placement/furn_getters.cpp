@@ -83,6 +83,12 @@ int furn_attr_set_number(ENT_HEADER* object, int attr, double value) {
   return obj_set_attr(definition, object, bytes) != 0;
 }
 
+int furn_attr_set_text(ENT_HEADER* object, int attr, const char* text) {
+  const std::int32_t definition = definition_of(attr);
+  if (!definition || !object || !text) return 0;
+  return obj_set_attr(definition, object, text) != 0;
+}
+
 int IsFurnitureObject(const ENT_HEADER* object) {
   char code[32];
   if (text_of(object, FA_FurnType, code, sizeof code) && std::strncmp(code, "010000", 6) != 0) return 1;

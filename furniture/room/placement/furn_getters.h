@@ -38,3 +38,5 @@ int attr_number_by_def(std::int32_t definition, const ENT_HEADER* object, double
 int furn_attr_truth(const ENT_HEADER* object, int attr);
 // Sets a number attribute of the module; 1 when stored.
 int furn_attr_set_number(ENT_HEADER* object, int attr, double value);
+// Sets a text attribute of the module; 1 when stored.
+int furn_attr_set_text(ENT_HEADER* object, int attr, const char* text);
