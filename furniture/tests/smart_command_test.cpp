@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/tests/capture.h"
+#include "core/text/resfield.h"
 #include "frame/seams.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/room/smart/placement_run.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/msg/tmpl_lookup.h"
+#include "furniture/tests/tobj_compute_fixture.h"
 #include "furniture/tests/tobj_place_fixture.h"
 #include "furniture/tobj/tobj_create.h"
 #include "furniture/tobj/tobj_edit.h"

@@ -14,6 +14,7 @@
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/room/placement/place_desc.h"
+#include "furniture/room/placement/place_helpers.h"
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/placement/place_math.h"
 #include "furniture/room/placement/place_step.h"

@@ -23,6 +23,10 @@
 #include "furniture/room/smart/batch_file.h"
 #include "furniture/room/smart/placement_run.h"
 #include "furniture/room/smart/smart_seams.h"
+#include "furniture/tobj/tobj_create.h"
+#include "furniture/tobj/tobj_place.h"
+#include "furniture/tobj/tobj_query.h"
+#include "furniture/tobj/tobj_set.h"
 #include "furniture/state/module_state.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_group.h"
@@ -73,7 +77,11 @@ ENT_HEADER* smart_top(ENT_HEADER* e) {
   return e;
 }
 
-bool smart_set_open(char* name, int size) { return smart_seams.set_open && smart_seams.set_open(name, size); }
+bool smart_set_open(char* name, int size) {
+  const std::string set = tobj_set_title_text();
+  std::snprintf(name, static_cast<std::size_t>(size), "%s", set.c_str());
+  return !set.empty();
+}
 
 // Kind 0 and 10: a scene file inserted; its title becomes the unit name.
 int smart_insert_file(const std::string& path, std::vector<ENT_HEADER*>* objects, std::string* unit_name) {
@@ -97,14 +105,13 @@ int smart_article_message(const char* article) {
   return 0;
 }
 
+// The rebuild's step after each rebuilt object.
+void smart_mark_auxiliary(ENT_HEADER* object) { MarkAuxiliaryParts(object); }
+
 // An article built anew through the engine (detached): the object or null.
 ENT_HEADER* smart_by_article(const char* article, int force_edit) {
-  if (!smart_seams.place_by_article) {
-    msg_show(5367, nullptr, 0);
-    return nullptr;
-  }
   ENT_HEADER* made = nullptr;
-  const int r = smart_seams.place_by_article(&made, 1, article, 0, force_edit);
+  const int r = TObjPlaceByArticle(&made, 1, article, 0, force_edit);
   if (r != 3) {
     if (made) obj_destroy(made, nullptr);
     return nullptr;
@@ -144,7 +151,7 @@ int smart_entry(const BATCH_CURSOR& entry, std::vector<ENT_HEADER*>* objects, st
       char article[256] = "";
       if (!furn_attr_text((*objects)[0], FA_Article, article, sizeof article) || !article[0]) return 3;
       int found = 0, visible = 1, code = -1;
-      if (!smart_seams.lookup_article || !smart_seams.lookup_article(article, &found, &visible, &code)) {
+      if (!TObjLookupArticle(article, &found, &visible, &code, nullptr)) {
         smart_destroy_all(objects);
         return 0;
       }
@@ -181,7 +188,7 @@ int smart_entry(const BATCH_CURSOR& entry, std::vector<ENT_HEADER*>* objects, st
       char set[128] = "";
       if (!smart_set_open(set, sizeof set)) return 0;
       int found = 0, visible = 1, code = -1;
-      if (!smart_seams.lookup_article || !smart_seams.lookup_article(text.c_str(), &found, &visible, &code) ||
+      if (!TObjLookupArticle(text.c_str(), &found, &visible, &code, nullptr) ||
           !found || !visible)
         return smart_article_message(text.c_str());
       ENT_HEADER* made = smart_by_article(text.c_str(), entry.value8);
@@ -630,11 +637,7 @@ int SmartCommand() {
     }
     case kRebuild:
       if (!catalogue) return 0;
-      if (!smart_seams.rebuild_command) {
-        msg_show(5367, nullptr, 0);
-        return 0;
-      }
-      return smart_seams.rebuild_command();
+      return TObjRebuildCommand(TObjOwnerPickFilter, SMART_UNDO_CODE, smart_mark_auxiliary);
     case kProto:
       if (!smart_seams.prototype_action) {
         msg_show(5367, nullptr, 0);
