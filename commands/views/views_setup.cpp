@@ -6,6 +6,7 @@
 #include "commands/views/view_zoom.h"
 #include "commands/views/view_command.h"
 #include "commands/views/visbox_command.h"
+#include "commands/views/vport_command.h"
 #include "render/views/camera_store.h"
 #include "render/views/clip_box.h"
 #include "render/views/loupe.h"
@@ -349,6 +350,7 @@ void views_set_handlers() {
   view_commands_set_handlers();
   visbox_set_handler();
   stdisplay_set_handler();
+  vport_set_handler();
   cmd_set_handler(CMD_REDRAW, &cmd_redraw);
   cmd_set_handler(CMD_REGEN, &cmd_regen);
   cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);
