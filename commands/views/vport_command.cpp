@@ -8,7 +8,7 @@
 #include "frame/commands/cmdreg.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
-#include "render/screen/screen_maps.h"
+#include "render/views/view_frames.h"
 #include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "scene/params/colours.h"
@@ -151,7 +151,7 @@ int vport_colours() {
   r = req_run();
   if (r != REQ_INTEGER) return r;
   *colour = static_cast<std::uint8_t>(req_answer_short() & 0xFF);
-  view_refresh_all();
+  view_reapply_frame_style();
   return 3;
 }
 

@@ -18,7 +18,9 @@
 #include "render/views/camera_store.h"
 #include "render/views/decor.h"
 #include "render/views/pick_types.h"
+#include "render/views/view_frames.h"
 #include "render/views/view_gl.h"
+#include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/objops/objops.h"
@@ -122,6 +124,10 @@ void draw_fill_seams() {
   view_gl_hooks.draw_decorations = [](int view) {
     last_point_marker_draw(view);
     if (slot_ok(view) && !(views_state.view_array[view].flags & VIEW_GL)) camera_draw_view(view);
+  };
+  // The frames around the panes of a layout (the Scene window's own frame draws none).
+  view_gl_hooks.draw_frame = [](int view) {
+    if (view_layouts_active()) view_frame_mark(view);
   };
   redraw_seams.decorations = &view_decorations_draw;
   view_gl_hooks.replay_lists = [](int view, int overlay) {

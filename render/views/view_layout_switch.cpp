@@ -4,6 +4,7 @@
 
 #include "core/msg/msg.h"
 #include "render/views/camera_store.h"
+#include "render/views/view_frames.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_layout.h"
@@ -70,8 +71,15 @@ void apply_layout_record(int view) {
 
 // What the layout shows: every view's pane and its drawing from the lists made again.
 void show_layout() {
-  for (int v = 0; v < VIEW_COUNT; ++v)
-    if (views_state.view_array[v].flags & VIEW_GL) view_gl_panel_place(v);
+  // An OpenGL view's panel shows over its pane only while the view shows: a
+  // view behind a maximised one keeps its panel hidden.
+  for (int v = 0; v < VIEW_COUNT; ++v) {
+    const VIEW_REC& r = views_state.view_array[v];
+    if (!(r.flags & VIEW_GL) || !r.panel) continue;
+    if (r.flags & VIEW_OPEN) view_gl_panel_place(v);
+    else if (view_panel_host.show) view_panel_host.show(r.panel, 0);
+  }
+  views_clear_margins();
   view_redraw_all(nullptr);
 }
 

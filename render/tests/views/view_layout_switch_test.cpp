@@ -8,10 +8,12 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_layout.h"
 #include "render/views/view_rec.h"
@@ -226,6 +228,32 @@ TEST_F(ViewLayoutSwitch, SavedWindowsAreTheStartOfEveryPaneChange) {
   views_forget_saved_windows();
   EXPECT_EQ(view_layout_switch.windows_saved, 0);
   EXPECT_EQ(view_layout_switch.keep_scale, 0);
+}
+
+// A view drawn by OpenGL behind a maximised view keeps its panel hidden; the
+// layout restored shows it again over its pane.
+std::vector<std::pair<void*, int>> g_panel_shows;
+
+TEST_F(ViewLayoutSwitch, PanelsOfViewsBehindAMaximisedOneStayHidden) {
+  ASSERT_EQ(view_set_layout(2, 0), 1);
+  const VIEW_PANEL_HOST saved = view_panel_host;
+  view_panel_host = {};
+  view_panel_host.show = [](void* panel, int show) { g_panel_shows.emplace_back(panel, show); };
+  int panel_of_view_2 = 0;
+  VIEW_REC& second = views_state.view_array[1];
+  second.panel = &panel_of_view_2;
+  second.flags |= VIEW_GL;
+  g_panel_shows.clear();
+  ASSERT_EQ(view_maximize(0, 0), 1);
+  ASSERT_FALSE(g_panel_shows.empty());
+  EXPECT_EQ(g_panel_shows.back(), std::make_pair(static_cast<void*>(&panel_of_view_2), 0));
+  g_panel_shows.clear();
+  ASSERT_EQ(view_maximize(0, 1), 1);
+  ASSERT_FALSE(g_panel_shows.empty());
+  EXPECT_EQ(g_panel_shows.back(), std::make_pair(static_cast<void*>(&panel_of_view_2), 1));
+  second.panel = nullptr;
+  second.flags &= static_cast<std::uint8_t>(~VIEW_GL);
+  view_panel_host = saved;
 }
 
 }  // namespace view_layout_switch_test
