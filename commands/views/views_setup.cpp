@@ -255,6 +255,17 @@ void views_layer_init() {
   ras_marks_install();
   snap_modes_install();
   scene_view_seams.snap_marker = [] { osnap_draw_marker(); };
+  // The magnifier's lens at the cursor, the hover's routines and the snap
+  // marker drawn again inside it through its mapping.
+  scene_view_seams.loupe = [](int x, int y, int static_due) { loupe_draw(x, y, static_due); };
+  loupe_hooks.overlays = [](int x, int y) {
+    const HOVER_STATE& s = hover_state;
+    int first = 1, second = 1;
+    if (s.hover_draw_1) first = s.hover_draw_1(x, y);
+    if (first && s.hover_draw_2) second = s.hover_draw_2(x, y);
+    if (first && second) osnap_draw_marker();
+    return first && second ? 1 : 0;
+  };
   scene_view_seams.layout = &scene_layout;
   // The set-ups that report their changes mark the views' records.
   viewdef_seams.view_mark_changed_box = &view_mark_changed_box;
