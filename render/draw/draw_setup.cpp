@@ -6,6 +6,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_cut.h"
 #include "render/displist/dl_format.h"
 #include "render/displist/dl_replay.h"
 #include "render/displist/draw_xform.h"
@@ -88,7 +89,13 @@ void draw_stop() {
 void draw_fill_seams() {
   model_seams.obj_redraw = &model_redraw;
   model_seams.draw_discard_display = &draw_discard_display;
-  model_seams.views_release_object = &draw_discard_display;
+  // An object freed leaves the views' lists (its records cut out); what is
+  // left of it (the render list's records, a member's inside its owner's) is
+  // marked hidden.
+  model_seams.views_release_object = [](ENT_HEADER* object) {
+    displist_cut_object(object);
+    draw_discard_display(object);
+  };
   model_seams.fsm_write_mesh = &draw_body_write_mesh;
   model_seams.fsm_write_edges = &draw_body_write_edges;
   model_seams.fsm_write_edges_planes = &draw_body_write_edges;
