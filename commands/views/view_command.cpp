@@ -93,12 +93,16 @@ ViewRect view_rect_of(int v) {
   return {r[0], r[1], r[2], r[3]};
 }
 
-// The view's window as it is on its pane: a maximised view's refitted there.
+// The view's window as it is on its pane: a maximised view's as restoring it
+// gives it back (its centre and scale kept).
 VP2_MAP window_on_pane(int v, const ViewRect& pane) {
   VIEW_PROJ p = views_state.view_array[v].proj;
-  if (views_state.view_array[v].flags & VIEW_EXCLUSIVE)
-    view_set_device_rect_plain(&p, static_cast<std::int16_t>(pane.left), static_cast<std::int16_t>(pane.top),
-                               static_cast<std::int16_t>(pane.right), static_cast<std::int16_t>(pane.bottom));
+  if (views_state.view_array[v].flags & VIEW_EXCLUSIVE) {
+    vp2_set_device_rect_keep_scale(&p.window, static_cast<std::int16_t>(pane.left),
+                                   static_cast<std::int16_t>(pane.top), static_cast<std::int16_t>(pane.right),
+                                   static_cast<std::int16_t>(pane.bottom));
+    view_perspective_limit_window(&p);
+  }
   return p.window;
 }
 

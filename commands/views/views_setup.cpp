@@ -6,6 +6,7 @@
 #include "commands/views/view_zoom.h"
 #include "commands/views/view_command.h"
 #include "commands/views/visbox_command.h"
+#include "commands/views/vport_command.h"
 #include "render/views/camera_store.h"
 #include "render/views/clip_box.h"
 #include "render/views/loupe.h"
@@ -254,6 +255,17 @@ void views_layer_init() {
   ras_marks_install();
   snap_modes_install();
   scene_view_seams.snap_marker = [] { osnap_draw_marker(); };
+  // The magnifier's lens at the cursor, the hover's routines and the snap
+  // marker drawn again inside it through its mapping.
+  scene_view_seams.loupe = [](int x, int y, int static_due) { loupe_draw(x, y, static_due); };
+  loupe_hooks.overlays = [](int x, int y) {
+    const HOVER_STATE& s = hover_state;
+    int first = 1, second = 1;
+    if (s.hover_draw_1) first = s.hover_draw_1(x, y);
+    if (first && s.hover_draw_2) second = s.hover_draw_2(x, y);
+    if (first && second) osnap_draw_marker();
+    return first && second ? 1 : 0;
+  };
   scene_view_seams.layout = &scene_layout;
   // The set-ups that report their changes mark the views' records.
   viewdef_seams.view_mark_changed_box = &view_mark_changed_box;
@@ -349,6 +361,7 @@ void views_set_handlers() {
   view_commands_set_handlers();
   visbox_set_handler();
   stdisplay_set_handler();
+  vport_set_handler();
   cmd_set_handler(CMD_REDRAW, &cmd_redraw);
   cmd_set_handler(CMD_REGEN, &cmd_regen);
   cmd_set_handler(CMD_VIEW_PICTURE, &cmd_view_picture);

@@ -6,6 +6,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_seams.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_cut.h"
 #include "render/displist/dl_format.h"
 #include "render/displist/dl_replay.h"
 #include "render/displist/draw_xform.h"
@@ -18,7 +19,9 @@
 #include "render/views/camera_store.h"
 #include "render/views/decor.h"
 #include "render/views/pick_types.h"
+#include "render/views/view_frames.h"
 #include "render/views/view_gl.h"
+#include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/objops/objops.h"
@@ -86,7 +89,13 @@ void draw_stop() {
 void draw_fill_seams() {
   model_seams.obj_redraw = &model_redraw;
   model_seams.draw_discard_display = &draw_discard_display;
-  model_seams.views_release_object = &draw_discard_display;
+  // An object freed leaves the views' lists (its records cut out); what is
+  // left of it (the render list's records, a member's inside its owner's) is
+  // marked hidden.
+  model_seams.views_release_object = [](ENT_HEADER* object) {
+    displist_cut_object(object);
+    draw_discard_display(object);
+  };
   model_seams.fsm_write_mesh = &draw_body_write_mesh;
   model_seams.fsm_write_edges = &draw_body_write_edges;
   model_seams.fsm_write_edges_planes = &draw_body_write_edges;
@@ -122,6 +131,10 @@ void draw_fill_seams() {
   view_gl_hooks.draw_decorations = [](int view) {
     last_point_marker_draw(view);
     if (slot_ok(view) && !(views_state.view_array[view].flags & VIEW_GL)) camera_draw_view(view);
+  };
+  // The frames around the panes of a layout (the Scene window's own frame draws none).
+  view_gl_hooks.draw_frame = [](int view) {
+    if (view_layouts_active()) view_frame_mark(view);
   };
   redraw_seams.decorations = &view_decorations_draw;
   view_gl_hooks.replay_lists = [](int view, int overlay) {

@@ -10,6 +10,7 @@
 
 #include "platform/libraries/boundary.h"
 #include "render/gl/gl_backend.h"
+#include "render/gl/gl_regions.h"
 #include "render/gl/gl_settings.h"
 #include "render/ops/render_hooks.h"
 
@@ -345,7 +346,23 @@ void buf_methods_build() {
   }
   // The platform's buffer regions: its extension string is empty here, so the
   // entry points never count and the method is never offered.
-  (void)wgl_has_extension("WGL_ARB_buffer_region");
+  const bool arb = wgl_has_extension("WGL_ARB_buffer_region") != 0;
+  gl_arb_region_procs.create = reinterpret_cast<decltype(gl_arb_region_procs.create)>(
+      ext_proc(arb, "wglCreateBufferRegionARB"));
+  gl_arb_region_procs.remove = reinterpret_cast<decltype(gl_arb_region_procs.remove)>(
+      ext_proc(arb, "wglDeleteBufferRegionARB"));
+  gl_arb_region_procs.save = reinterpret_cast<decltype(gl_arb_region_procs.save)>(
+      ext_proc(arb, "wglSaveBufferRegionARB"));
+  gl_arb_region_procs.restore = reinterpret_cast<decltype(gl_arb_region_procs.restore)>(
+      ext_proc(arb, "wglRestoreBufferRegionARB"));
+  if (arb_regions_available()) {
+    BUF_METHOD m = method_with(
+        3, [](int i, const int* r, GL_CTX* c) { arb_region_save(i, r, c); },
+        [](int i, const int* r, GL_CTX* c) { arb_region_restore(i, r, c); }, &arb_region_create, &arb_region_delete);
+    m.name = "WGL_ARB_buffer_region";
+    add_method(0, m);
+    add_method(1, m);
+  }
 
   int colour_not_recommended = 0;
   if (pix_colour_layout_probe(&colour_not_recommended)) {

@@ -11,6 +11,7 @@
 #include "render/ops/draw_ops.h"
 #include "render/ops/render_hooks.h"
 #include "render/redraw/redraw.h"
+#include "render/views/clip_box.h"
 #include "render/views/view_cull.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_pick.h"
@@ -355,6 +356,17 @@ void view_gl_modes_take(const std::int32_t modes[VIEW_COUNT]) {
   }
 }
 
+const double (*view_gl_clip_planes())[4] {
+  static double planes[6][4];
+  const CLIP_BOX_STATE& c = clip_box_state;
+  if (!c.clip_on || !c.defined) return nullptr;
+  for (int i = 0; i < 6; ++i) {
+    planes[i][0] = c.plane_normals[i].x, planes[i][1] = c.plane_normals[i].y;
+    planes[i][2] = c.plane_normals[i].z, planes[i][3] = c.plane_d[i];
+  }
+  return planes;
+}
+
 int view_setup_projection(VIEW_REC* view, const int* sub, int type, double margin, int mode1, int background) {
   VIEW_PROJ& p = view->proj;
   view_background_index = background;
@@ -385,7 +397,8 @@ int view_setup_projection(VIEW_REC* view, const int* sub, int type, double margi
       recomputed = true;
     }
     const double k = p.depth_near / p.distance;
-    draw_ops.set_camera(sub, 0, &m, w.wx0 * k, w.wx1 * k, w.wy0 * k, w.wy1 * k, p.depth_near, p.depth_far, nullptr);
+    draw_ops.set_camera(sub, 0, &m, w.wx0 * k, w.wx1 * k, w.wy0 * k, w.wy1 * k, p.depth_near, p.depth_far,
+                        view_gl_clip_planes());
     D_POINT dir;
     vec3_sub(&p.target, &p.eye, &dir);
     draw_ops.set_lights(&p.eye, &dir, 0);
@@ -409,7 +422,8 @@ int view_setup_projection(VIEW_REC* view, const int* sub, int type, double margi
       p.render_state = 1;
       recomputed = true;
     }
-    draw_ops.set_camera(sub, 1, &p.to_view, w.wx0, w.wx1, w.wy0, w.wy1, p.depth_near, p.depth_far, nullptr);
+    draw_ops.set_camera(sub, 1, &p.to_view, w.wx0, w.wx1, w.wy0, w.wy1, p.depth_near, p.depth_far,
+                        view_gl_clip_planes());
     const D_POINT centre{(w.wx0 + w.wx1) / 2, (w.wy0 + w.wy1) / 2, p.depth_near * -10};
     D_POINT light, dir;
     mat4_xform_point(&p.to_world, &centre, &light);

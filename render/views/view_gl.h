@@ -125,6 +125,10 @@ void view_gl_show_raster(int view);
 void view_gl_render_all(int mode2_only, int no_present);
 void view_gl_refresh_all();
 
+// The clip box's six faces as OpenGL clip planes 0..5 (a, b, c, d in world
+// coordinates, a point kept where a x + b y + c z + d >= 0) while the clip is
+// on; null otherwise.
+const double (*view_gl_clip_planes())[4];
 void view_prepare_draw(int view, int draw_frame);
 void view_prepare_all_gl();
 int view_redraw_all(void* objects);

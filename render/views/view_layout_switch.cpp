@@ -4,6 +4,7 @@
 
 #include "core/msg/msg.h"
 #include "render/views/camera_store.h"
+#include "render/views/view_frames.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_layout.h"
@@ -70,8 +71,15 @@ void apply_layout_record(int view) {
 
 // What the layout shows: every view's pane and its drawing from the lists made again.
 void show_layout() {
-  for (int v = 0; v < VIEW_COUNT; ++v)
-    if (views_state.view_array[v].flags & VIEW_GL) view_gl_panel_place(v);
+  // An OpenGL view's panel shows over its pane only while the view shows: a
+  // view behind a maximised one keeps its panel hidden.
+  for (int v = 0; v < VIEW_COUNT; ++v) {
+    const VIEW_REC& r = views_state.view_array[v];
+    if (!(r.flags & VIEW_GL) || !r.panel) continue;
+    if (r.flags & VIEW_OPEN) view_gl_panel_place(v);
+    else if (view_panel_host.show) view_panel_host.show(r.panel, 0);
+  }
+  views_clear_margins();
   view_redraw_all(nullptr);
 }
 
@@ -92,8 +100,26 @@ int view_update_rect(int view) {
   std::int16_t* old = views_state.view_screen_rects[view];
   if (std::equal(r, r + 4, old)) return 0;
   std::copy(r, r + 4, old);
-  out2d_set_device_rect(&v, r[0], r[1], r[2], r[3]);
+  if (view_layout_switch.windows_saved) v.proj.window = v.saved_window;
+  if (view_layout_switch.keep_scale) {
+    vp2_set_device_rect_keep_scale(&v.proj.window, r[0], r[1], r[2], r[3]);
+    view_perspective_limit_window(&v.proj);
+  } else {
+    out2d_set_device_rect(&v, r[0], r[1], r[2], r[3]);
+  }
   return 1;
+}
+
+void views_save_windows(int keep_scale) {
+  for (VIEW_REC& v : views_state.view_array)
+    if (v.flags & VIEW_DRAWN) v.saved_window = v.proj.window;
+  view_layout_switch.windows_saved = 1;
+  view_layout_switch.keep_scale = keep_scale ? 1 : 0;
+}
+
+void views_forget_saved_windows() {
+  view_layout_switch.windows_saved = 0;
+  view_layout_switch.keep_scale = 0;
 }
 
 int views_place(const std::int16_t client[4]) {
@@ -112,7 +138,9 @@ int views_update_rects(int force) {
 
 int view_set_layout(int layout, int reset_ratios) {
   if (!layout_real(layout)) return 0;
-  const int old = views_state.view_layout_current;
+  // Before the first switch the Scene window's own frame shows the views,
+  // whatever layout number they carry: that switch is always made.
+  const int old = view_layout_switch.active ? views_state.view_layout_current : VIEW_LAYOUT_NONE;
   VIEW_HIST_BLOCK* store = views_state.view_hist;
   view_layout_switch.active = 1;
   if (layout == old) {
@@ -167,6 +195,13 @@ int view_make_current(int view) {
 
 namespace {
 
+void update_rect_keeping_scale(int view) {
+  const int keep = view_layout_switch.keep_scale;
+  view_layout_switch.keep_scale = 1;
+  view_update_rect(view);
+  view_layout_switch.keep_scale = keep;
+}
+
 void maximise(int view) {
   view_layout_switch.maximised = 1;
   VIEW_REC& v = views_state.view_array[view];
@@ -175,7 +210,8 @@ void maximise(int view) {
   view_set_mode_bits(kInLayout);
   v.flags |= VIEW_OPEN | VIEW_EXCLUSIVE;
   view_layout_state.splitter_count = 0;
-  view_update_rect(view);
+  // The view keeps its centre and scale, so restoring it gives its picture back.
+  update_rect_keeping_scale(view);
   view_set_current(view);
   show_layout();
 }
@@ -189,7 +225,7 @@ void restore(int view) {
   }
   view_unhide_temporary();
   view_set_mode_bits(kInLayout | VIEW_OPEN);
-  for (int v = 0; v < VIEW_COUNT; ++v) view_update_rect(v);
+  for (int v = 0; v < VIEW_COUNT; ++v) update_rect_keeping_scale(v);
   view_set_current(view);
   show_layout();
 }

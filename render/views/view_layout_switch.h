@@ -18,6 +18,8 @@ struct VIEW_LAYOUT_SWITCH {
   std::int16_t client[4] = {0, 0, 799, 599};  // the Scene window's client area
   int maximised = 0;                          // maximised mode of the current layout
   int active = 0;                             // a layout was switched to
+  int windows_saved = 0;                      // the views' windows were saved (views_save_windows)
+  int keep_scale = 0;                         // a pane that changes keeps its view's centre and scale
 };
 extern VIEW_LAYOUT_SWITCH view_layout_switch;
 
@@ -46,6 +48,11 @@ int view_maximize(int view, int mode);
 // Makes the view current and draws the views again when it was not. 1, or 0
 // after message 12512 or 12513.
 int view_make_current(int view);
+// Keeps every view's window; until forgotten a pane that changes starts from
+// it, and with keep_scale the view keeps its centre and scale in the new pane
+// (else its world window).
+void views_save_windows(int keep_scale);
+void views_forget_saved_windows();
 // The low five flag bits of every view in use set to `bits`.
 void view_set_mode_bits(std::uint8_t bits);
 // The view's pane in a layout as it lies when no view is maximised.

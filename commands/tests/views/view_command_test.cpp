@@ -195,10 +195,10 @@ TEST_F(ViewCommandTest, EpureOfAMaximisedViewTurnsTheNeighbourBehindIt) {
   ASSERT_EQ(view_maximize(0, 0), 1);
   ASSERT_FALSE(views_state.view_array[1].flags & VIEW_OPEN);
   const D_POINT front = looking(0);
-  std::int16_t pane[4];
-  view_layout_pane(2, 0, pane);
-  VIEW_PROJ on_pane = proj(0);
-  ASSERT_EQ(view_set_device_rect_plain(&on_pane, pane[0], pane[1], pane[2], pane[3]), 1);
+  // Restoring the view gives back its window on its pane.
+  ASSERT_EQ(view_maximize(0, 1), 1);
+  const VIEW_PROJ on_pane = proj(0);
+  ASSERT_EQ(view_maximize(0, 0), 1);
   type({"epure", "1"});
   EXPECT_FALSE(has(shown(), 13235));
   const D_POINT side = looking(1);

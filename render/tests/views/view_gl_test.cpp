@@ -19,6 +19,7 @@
 #include "render/redraw/redraw.h"
 #include "render/tests/gl/gl_fixture.h"
 #include "render/views/view_gl.h"
+#include "render/views/clip_box.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_pick.h"
 #include "testing/picture_compare.h"
@@ -249,11 +250,16 @@ TEST_F(ViewGl, AFailedContextReportsByItsStage) {
 struct ViewCameraSeen {
   int kind = -1;
   double left = 0, right = 0, bottom = 0, top = 0, near_plane = 0, far_plane = 0;
+  bool planes = false;
+  double plane[6][4] = {};
 };
 ViewCameraSeen g_camera;
 int record_camera(const int*, int kind, const MAT4*, double l, double r, double b, double t, double n, double f,
-                  const double (*)[4]) {
-  g_camera = {kind, l, r, b, t, n, f};
+                  const double (*planes)[4]) {
+  g_camera = {kind, l, r, b, t, n, f, planes != nullptr, {}};
+  if (planes)
+    for (int i = 0; i < 6; ++i)
+      for (int k = 0; k < 4; ++k) g_camera.plane[i][k] = planes[i][k];
   return 0;
 }
 int no_lights(const D_POINT*, const D_POINT*, int) { return 0; }
@@ -418,6 +424,33 @@ TEST_F(ViewGl, AnOpenGlPictureExportIsTheAskedSizeInTwentyFourBits) {
   EXPECT_EQ(head[18] | head[19] << 8, 50);
   EXPECT_EQ(head[22] | head[23] << 8, 30);
   EXPECT_EQ(head[28], 24);
+}
+
+
+// While the clip box clips, an OpenGL view's camera carries its six faces as
+// clip planes 0..5 (inside: a x + b y + c z + d >= 0); off, none.
+TEST_F(ViewGl, TheClipBoxGoesToTheBackEndAsSixPlanes) {
+  draw_ops.set_camera = &record_camera;
+  draw_ops.set_lights = &no_lights;
+  VIEW_REC& v = views_state.view_array[0];
+  MAT4 frame;
+  mat4_identity(&frame);
+  const D_POINT size{10, 20, 30};
+  clip_box_set(&frame, &size);
+  clip_box_state.clip_on = 1;
+  view_setup_projection(&v, nullptr, 0, 0.5, 0, 245);
+  ASSERT_TRUE(g_camera.planes);
+  const D_POINT inside{5, 10, 15}, outside{5, 10, 31};
+  bool outside_cut = false;
+  for (const auto& p : g_camera.plane) {
+    EXPECT_GE(p[0] * inside.x + p[1] * inside.y + p[2] * inside.z + p[3], 0);
+    if (p[0] * outside.x + p[1] * outside.y + p[2] * outside.z + p[3] < 0) outside_cut = true;
+  }
+  EXPECT_TRUE(outside_cut);
+  clip_box_state.clip_on = 0;
+  view_setup_projection(&v, nullptr, 0, 0.5, 0, 245);
+  EXPECT_FALSE(g_camera.planes);
+  clip_box_state = CLIP_BOX_STATE{};
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_layout.h"
 #include "render/views/view_rec.h"
@@ -71,6 +73,21 @@ TEST_F(ViewLayoutSwitch, ALayoutShowsItsViewsInTheirPanes) {
   EXPECT_EQ(view_set_layout(10, 0), 0);
   EXPECT_EQ(view_set_layout(-1, 0), 0);
   EXPECT_EQ(views_state.view_layout_current, 4);
+}
+
+// Before the first switch the views carry the start's layout number while the
+// Scene window's own frame shows view 1 alone: switching to that number still
+// takes in all its views.
+TEST_F(ViewLayoutSwitch, TheFirstSwitchToTheStartsLayoutNumberIsMade) {
+  views_state.view_layout_current = 9;
+  views_state.view_array[0].flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  for (int v = 1; v < VIEW_COUNT; ++v) views_state.view_array[v].flags = 0;
+  ASSERT_EQ(view_set_layout(9, 0), 1);
+  EXPECT_TRUE(view_layouts_active());
+  for (int v = 0; v < VIEW_COUNT; ++v) {
+    EXPECT_EQ(flags(v) & 0x1F, VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER) << v;
+    EXPECT_EQ(rect(v), pane(9, v)) << v;
+  }
 }
 
 // The current layout again changes nothing with the default ratios; moved
@@ -169,6 +186,74 @@ TEST_F(ViewLayoutSwitch, ViewsOutsideTheLayoutAreRefusedWithTheirMessage) {
   }
   EXPECT_EQ(view_layout_switch.maximised, 0);
   EXPECT_EQ(views_state.view_current_index, 0);
+}
+
+// Maximised and restored, a view shows again what it showed: it keeps its
+// centre and scale through both, so its window comes back.
+TEST_F(ViewLayoutSwitch, MaximiseAndRestoreGiveTheWindowBack) {
+  ASSERT_EQ(view_set_layout(2, 0), 1);
+  VIEW_PROJ& p = views_state.view_array[1].proj;
+  ASSERT_EQ(vp2_set_world_window(&p.window, 10, 20, 50, 140) & 0xFFFF, 0);
+  const VP2_MAP before = p.window;
+  const double scale = before.scale;
+  ASSERT_EQ(view_maximize(1, 0), 1);
+  EXPECT_NEAR(p.window.scale, scale, 1e-12);
+  EXPECT_NEAR((p.window.wx0 + p.window.wx1) / 2, (before.wx0 + before.wx1) / 2, 1e-9);
+  EXPECT_GT(p.window.wx1 - p.window.wx0, before.wx1 - before.wx0);
+  ASSERT_EQ(view_maximize(1, 1), 1);
+  EXPECT_NEAR(p.window.wx0, before.wx0, 1e-9);
+  EXPECT_NEAR(p.window.wy0, before.wy0, 1e-9);
+  EXPECT_NEAR(p.window.wx1, before.wx1, 1e-9);
+  EXPECT_NEAR(p.window.wy1, before.wy1, 1e-9);
+}
+
+// Saved windows: a pane that changes starts from the saved window; with
+// keep_scale the view keeps its scale, else its world window; forgotten, the
+// pane takes the view as it stands.
+TEST_F(ViewLayoutSwitch, SavedWindowsAreTheStartOfEveryPaneChange) {
+  ASSERT_EQ(view_set_layout(2, 0), 1);
+  VIEW_PROJ& p = views_state.view_array[0].proj;
+  const VP2_MAP saved = p.window;
+  views_save_windows(1);
+  ASSERT_EQ(vp2_zoom(&p.window, 2.0) & 0xFFFF, 0);  // a zoom after the save
+  std::int16_t client[4] = {0, 0, 999, 599};
+  ASSERT_EQ(views_place(client), 1);
+  EXPECT_NEAR(p.window.scale, saved.scale, 1e-12);
+  EXPECT_NEAR((p.window.wy0 + p.window.wy1) / 2, (saved.wy0 + saved.wy1) / 2, 1e-9);
+  views_save_windows(0);
+  const VP2_MAP wide = p.window;
+  client[2] = 699;
+  ASSERT_EQ(views_place(client), 1);
+  EXPECT_NE(p.window.scale, wide.scale);
+  views_forget_saved_windows();
+  EXPECT_EQ(view_layout_switch.windows_saved, 0);
+  EXPECT_EQ(view_layout_switch.keep_scale, 0);
+}
+
+// A view drawn by OpenGL behind a maximised view keeps its panel hidden; the
+// layout restored shows it again over its pane.
+std::vector<std::pair<void*, int>> g_panel_shows;
+
+TEST_F(ViewLayoutSwitch, PanelsOfViewsBehindAMaximisedOneStayHidden) {
+  ASSERT_EQ(view_set_layout(2, 0), 1);
+  const VIEW_PANEL_HOST saved = view_panel_host;
+  view_panel_host = {};
+  view_panel_host.show = [](void* panel, int show) { g_panel_shows.emplace_back(panel, show); };
+  int panel_of_view_2 = 0;
+  VIEW_REC& second = views_state.view_array[1];
+  second.panel = &panel_of_view_2;
+  second.flags |= VIEW_GL;
+  g_panel_shows.clear();
+  ASSERT_EQ(view_maximize(0, 0), 1);
+  ASSERT_FALSE(g_panel_shows.empty());
+  EXPECT_EQ(g_panel_shows.back(), std::make_pair(static_cast<void*>(&panel_of_view_2), 0));
+  g_panel_shows.clear();
+  ASSERT_EQ(view_maximize(0, 1), 1);
+  ASSERT_FALSE(g_panel_shows.empty());
+  EXPECT_EQ(g_panel_shows.back(), std::make_pair(static_cast<void*>(&panel_of_view_2), 1));
+  second.panel = nullptr;
+  second.flags &= static_cast<std::uint8_t>(~VIEW_GL);
+  view_panel_host = saved;
 }
 
 }  // namespace view_layout_switch_test
