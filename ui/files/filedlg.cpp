@@ -304,7 +304,8 @@ int path_add_filter_ext(char* path, const char* filter, int n) {
 }
 
 int file_dialog_filtered(const char* filter, int filter_index, char* path, const char* title, int save) {
-  const int chosen = run_file_dialog(main_window(), filter, filter_index, path, title, save);
+  // The prompts' dialogs are the extended one too: information, preview and its switches.
+  const int chosen = run_file_dialog(main_window(), filter, filter_index, path, title, save, false, true);
   if (chosen) path_add_filter_ext(path, filter, chosen);
   return chosen;
 }
@@ -312,7 +313,7 @@ int file_dialog_filtered(const char* filter, int filter_index, char* path, const
 int file_dialog_filtered_ex(const char* kind, char* path, const char* title, int save, plat::WindowHandle owner) {
   std::string filter;
   ftype_filter_for_mask(filter, kind);
-  const int chosen = run_file_dialog(owner ? owner : main_window(), filter.c_str(), 1, path, title, save);
+  const int chosen = run_file_dialog(owner ? owner : main_window(), filter.c_str(), 1, path, title, save, false, true);
   if (!chosen) return 0;
   if (save) path_add_filter_ext(path, filter.c_str(), chosen);
   return 1;

@@ -13,7 +13,8 @@
 constexpr int PATH_BUFFER_SIZE = 260;
 
 // The open (save 0) or save dialog owned by the main window, offering path
-// and the filter_index-th filter (from 1). The index of the filter chosen, 0
+// and the filter_index-th filter (from 1), with file_dialog_run's
+// information, preview and own controls. The index of the filter chosen, 0
 // when cancelled (path unchanged). The chosen filter's extension is added to
 // the name when it has another or none.
 int file_dialog_filtered(const char* filter, int filter_index, char* path, const char* title, int save);
