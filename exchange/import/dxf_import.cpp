@@ -34,7 +34,7 @@ namespace {
 
 constexpr char kSentinel[] = "AutoCAD Binary DXF\r\n\x1a";  // and its NUL: 22 bytes
 constexpr int kSentinelSize = 22;
-constexpr int kBadCode = 12577, kReadFailed = 12578, kBreak = 13003, kDimFailed = 13338, kDxfTitle = 5004;
+constexpr int kBadCode = 12577, kReadFailed = 12578, kBreak = 13003, kDxfTitle = 5004;
 constexpr int kTextRoom = 258;
 // Groups between two looks at the progress display and the break keys.
 constexpr unsigned kPollEvery = 256;
@@ -248,16 +248,6 @@ int dx_line_type_number(const char* name) {
   return 0;
 }
 
-// The layer of the entity's code 8 group: found, else 0; the current one
-// when the import ignores the file's layers. Its colour when found.
-int dx_layer_of(const char* name, int* colour) {
-  if (import_settings.into_current_layer) return layer_current();
-  const int found = layer_find(name);
-  if (found < 0) return 0;
-  if (const LAYER_RECORD* l = layer_at(&layer_table, found)) *colour = l->colour;
-  return found;
-}
-
 void dx_faces_finish(BARR* faces, ENT_LIST* list, int* ok) {
   if (faces->count > 0 && !dxf_faces_to_meshes(faces, list)) *ok = 0;
   barr_free(faces);
@@ -271,6 +261,14 @@ bool dx_skip_to_code0(DXF_GROUP* g) {
 }
 
 }  // namespace
+
+int dxf_entity_layer(const char* name, int* colour) {
+  if (import_settings.into_current_layer) return layer_current();
+  const int found = layer_find(name);
+  if (found < 0) return 0;
+  if (const LAYER_RECORD* l = layer_at(&layer_table, found)) *colour = l->colour;
+  return found;
+}
 
 double dxf_parse_coord(const char* text) {
   if (!import_rounding.round) return std::strtod(text, nullptr);
@@ -488,44 +486,11 @@ int dxf_read_point(ENT_LIST* list) {
   for (;;) {
     if (!dxf_read_group(g)) return 0;
     if (g->code == 0) break;
-    if (g->code == 8) layer = dx_layer_of(g->text, &colour);
+    if (g->code == 8) layer = dxf_entity_layer(g->text, &colour);
     else if (g->code == 10) at = g->point;
     else if (g->code == 62) colour = dxf_colour_to_index(g->int_value);
   }
   return dxf_make_entity(OT_POINT, colour, layer, &at, list, 0, nullptr, 0, 0, 0);
-}
-
-int dxf_read_dimension(ENT_LIST* list, std::int32_t first_block) {
-  DXF_GROUP* g = dxf_group_current;
-  int colour = scene_state.ent_defaults.colour;
-  int layer = import_settings.into_current_layer ? layer_current() : 0;
-  char block[257] = "";
-  int kind = 0;
-  for (;;) {
-    if (!dxf_read_group(g)) return 0;
-    if (g->code == 0) break;
-    if (g->code == 2) dx_copy(block, sizeof block, g->text);
-    else if (g->code == 8) layer = dx_layer_of(g->text, &colour);
-    else if (g->code == 62) colour = dxf_colour_to_index(g->int_value);
-    else if (g->code == 70) kind = g->flags_value & 15;
-  }
-  if (kind >= 6) {
-    msg_show(13001, txt_res_field(kDxfTitle, 1), 1);
-    return 1;
-  }
-  std::int32_t index = first_block < 0 ? 0 : first_block;
-  if (!block[0] || !blockdef_find(block, &index)) return 1;
-  MAT4 identity;
-  mat4_identity(&identity);
-  ENT_HEADER* e = blockdef_make_insert(index, &identity);
-  if (!e) {
-    msg_show(kDimFailed, nullptr, 0);
-    return 1;
-  }
-  e->colour = static_cast<std::uint8_t>(colour);
-  e->layer = static_cast<std::uint8_t>(layer);
-  lst_append(list, e);
-  return 1;
 }
 
 std::int32_t dxf_import(BFS* stream, ENT_LIST* list) {

@@ -62,6 +62,8 @@
 #include "platform/ui/tmpl_headless.h"
 #include "platform/ui/ui_headless.h"
 #include "platform/ui/tmpl_more.h"
+#include "platform/ui/tmpl_lists.h"
+#include "platform/ui/tree_drag.h"
 
 namespace plat::qtui {
 namespace {
@@ -147,7 +149,7 @@ void show_resource_pictures(QWidget& form) {
   }
 }
 
-class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogMore {
+class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogMore, public TmplDialogLists {
  public:
   QtTmplDialog(std::string name, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), proc_(proc), context_(context), modal_(modal) {}
@@ -411,6 +413,14 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
         return settle();
       }
       case Step::EditLabel: {
+        if (s.more.size() == 3 && s.more[0] == kTreeDragStepMark) {
+          // A drag, played with the mouse on the tree as a user drags.
+          const int item = tree_visible_item(s.id, s.value), target = tree_visible_item(s.id, s.more[1]);
+          if (!qobject_cast<QTreeWidget*>(w) || !item || !target) return false;
+          take_focus(*c);
+          if (!mouse_drag(*c, item, target, s.more[2] != 0)) return false;
+          return settle();
+        }
         const int item = tree_visible_item(s.id, s.value);
         if (!qobject_cast<QTreeWidget*>(w) || !item) return false;
         take_focus(*c);
@@ -678,6 +688,19 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     Ctl* c = find(id);
     if (auto* plain = c ? qobject_cast<QPlainTextEdit*>(c->widget) : nullptr) plain->setReadOnly(on);
     if (auto* line = c ? qobject_cast<QLineEdit*>(c->widget) : nullptr) line->setReadOnly(on);
+  }
+  // The list's rows scroll sideways while they are wider than it (Qt
+  // measures the rows itself); the extent is kept for the asking.
+  void list_set_extent(int id, int pixels) override {
+    Ctl* c = find(id);
+    auto* list = c ? qobject_cast<QListWidget*>(c->widget) : nullptr;
+    if (!list) return;
+    extents_[id] = std::max(pixels, 0);
+    list->setHorizontalScrollBarPolicy(pixels > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  }
+  int list_extent(int id) override {
+    const auto at = extents_.find(id);
+    return at == extents_.end() ? 0 : at->second;
   }
   void edit_set_limit(int id, int chars) override {
     Ctl* c = find(id);
@@ -1220,6 +1243,7 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     }
     Ctl* c = by_widget(static_cast<QWidget*>(watched));
     if (!c) return false;
+    if (tree_drag_event(*c, static_cast<QWidget*>(watched), event)) return true;
     switch (event->type()) {
       case QEvent::KeyPress: return key(c, static_cast<QKeyEvent*>(event));
       case QEvent::MouseButtonPress:
@@ -1627,6 +1651,67 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     drain();
   }
 
+  // The mouse on a tree's viewport: a left press starts a possible drag;
+  // moved past the drag distance it is one (the tree's own handling of the
+  // moves kept from it, so the selection stays); the release on another item
+  // drops there (Ctrl: a copy). True when the event is taken.
+  bool tree_drag_event(Ctl& c, QWidget* viewport, QEvent* event) {
+    auto* tree = qobject_cast<QTreeWidget*>(c.widget);
+    if (!tree || tree->viewport() != viewport) return false;
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+      return false;
+    auto* m = static_cast<QMouseEvent*>(event);
+    const QPoint at = m->position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+      drag_ = {};
+      QTreeWidgetItem* item = m->button() == Qt::LeftButton ? tree->itemAt(at) : nullptr;
+      if (item) drag_ = {c.def.id, item->data(0, kTreeHandle).toInt(), at, false};
+      return false;
+    }
+    if (drag_.id != c.def.id) return false;
+    if (type == QEvent::MouseMove) {
+      if (!(m->buttons() & Qt::LeftButton)) {
+        drag_ = {};
+        return false;
+      }
+      if (!drag_.moving && (at - drag_.from).manhattanLength() < QApplication::startDragDistance()) return false;
+      if (!drag_.moving) viewport->setCursor(Qt::DragMoveCursor);
+      drag_.moving = true;
+      return true;
+    }
+    const TreeDragState was = drag_;
+    drag_ = {};
+    if (!was.moving) return false;
+    viewport->unsetCursor();
+    QTreeWidgetItem* on = tree->itemAt(at);
+    const int target = on ? on->data(0, kTreeHandle).toInt() : 0;
+    if (target != was.item) tmpl_tree_drag(*this, was.id, was.item, target, (m->modifiers() & Qt::ControlModifier) != 0);
+    drain();
+    return true;
+  }
+  // The script's treedrag: pressed on the item, moved onto the target, released.
+  bool mouse_drag(Ctl& c, int item, int target, bool copy) {
+    auto* tree = qobject_cast<QTreeWidget*>(c.widget);
+    QTreeWidgetItem* from = tree ? tree_item(c, item) : nullptr;
+    QTreeWidgetItem* to = tree ? tree_item(c, target) : nullptr;
+    if (!from || !to) return false;
+    QWidget* view = tree->viewport();
+    const QPoint a = tree->visualItemRect(from).center(), b = tree->visualItemRect(to).center();
+    const Qt::KeyboardModifiers held = copy ? Qt::ControlModifier : Qt::NoModifier;
+    const auto send = [view](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+                             Qt::KeyboardModifiers mods) {
+      QMouseEvent e(type, QPointF(p), QPointF(view->mapToGlobal(p)), button, buttons, mods);
+      QCoreApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, held);
+    const QPoint beyond = a + QPoint(0, QApplication::startDragDistance() + 1);
+    send(QEvent::MouseMove, beyond, Qt::NoButton, Qt::LeftButton, held);
+    send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, held);
+    send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, held);
+    return true;
+  }
+
   bool key(Ctl* c, QKeyEvent* e) {
     unsigned modifiers = 0;
     if (e->modifiers() & Qt::ControlModifier) modifiers |= KEYMOD_CTRL;
@@ -1756,8 +1841,17 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     QString before;
   };
   LabelEdit label_edit_;
+  // A tree's item pressed with the left button, dragged once the mouse has
+  // moved far enough: dropped on another item, the procedure hears it.
+  struct TreeDragState {
+    int id = 0, item = 0;
+    QPoint from;
+    bool moving = false;
+  };
+  TreeDragState drag_;
   // The tab each tab control shows as the program knows it (asked before a change).
   std::map<int, int> tab_shown_;
+  std::map<int, int> extents_;
   int depth_ = 0;
   bool opening_ = false, ended_ = false, destroyed_ = false;
   int code_ = 0;

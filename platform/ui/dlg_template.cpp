@@ -1,6 +1,7 @@
 // The process-wide pieces of the template host: the finder, the modal hooks
 // and the choice of host.
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/tree_drag.h"
 
 #include <cstring>
 
@@ -212,16 +213,34 @@ void TmplDialog::tree_set_text(int, int, const char*) {}
 void TmplDialog::tree_set_state(int, int, int) {}
 int TmplDialog::tree_state(int, int) { return 0; }
 
-bool TmplDialog::tree_label_edit(int id, int item, const char* text) {
-  if (item <= 0) return false;
-  if (tree_selection(id) != item) {
-    const int old = tree_selection(id);
-    TreeViewNotify n{{id, TVN_SELCHANGING}, old, item, tree_data(id, old), tree_data(id, item)};
-    if (send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) return false;
-    tree_select(id, item);
-    n.hdr.code = TVN_SELCHANGED;
-    send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+// The item made the selected one as a click would (the procedure may refuse).
+static bool tmpl_tree_click_select(TmplDialog& d, int id, int item) {
+  if (d.tree_selection(id) == item) return true;
+  const int old = d.tree_selection(id);
+  TreeViewNotify n{{id, TVN_SELCHANGING}, old, item, d.tree_data(id, old), d.tree_data(id, item)};
+  if (d.send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) return false;
+  d.tree_select(id, item);
+  n.hdr.code = TVN_SELCHANGED;
+  d.send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+  return true;
+}
+
+bool tmpl_tree_drag(TmplDialog& d, int id, int item, int target, bool copy) {
+  if (item <= 0 || !tmpl_tree_click_select(d, id, item)) return false;
+  TreeDragNotify n{{id, TVN_BEGINDRAG}, item, 0, copy, false};
+  if (d.send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) return false;
+  n.target = target;
+  if (target > 0) {
+    n.hdr.code = TVN_DRAGOVER;
+    n.accepted = d.send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n)) != 0;
   }
+  n.hdr.code = TVN_ENDDRAG;
+  d.send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n));
+  return true;
+}
+
+bool TmplDialog::tree_label_edit(int id, int item, const char* text) {
+  if (item <= 0 || !tmpl_tree_click_select(*this, id, item)) return false;
   TreeLabelNotify n{{id, TVN_BEGINLABELEDIT}, item, tree_data(id, item), nullptr};
   if (send(WM_NOTIFY, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(&n))) return false;
   n.hdr.code = TVN_ENDLABELEDIT;

@@ -12,6 +12,8 @@
 #include "platform/com/classes.h"
 #include "platform/com/control.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/tmpl_lists.h"
+#include "platform/ui/tree_drag.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/png_write.h"
@@ -84,7 +86,7 @@ bool read_template(const char* name, TmplProc proc, TmplDialogDesc& desc) {
 // What a tab control's border and its row of tabs take from its rectangle.
 constexpr int kTabBorder = 4, kTabRow = 22;
 
-class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore {
+class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, public TmplDialogLists {
  public:
   HeadlessTmplDialog(std::string name, TmplDialogDesc desc, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), caption_(desc.caption), width_(desc.width), height_(desc.height), proc_(proc),
@@ -332,6 +334,14 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore {
   void set_capture(bool on) override {
     captured_ = on;
   }
+  void list_set_extent(int id, int pixels) override {
+    if (find(id)) extents_[id] = std::max(pixels, 0);
+  }
+  int list_extent(int id) override {
+    const auto at = extents_.find(id);
+    return at == extents_.end() ? 0 : at->second;
+  }
+  std::map<int, int> extents_;
   bool has_capture() override { return captured_; }
   std::string caption() override { return caption_; }
 
@@ -830,6 +840,12 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore {
       case Step::ChooseNode: return tree_choose_path(c.def.id, s.path);
       case Step::EditLabel: {
         if (c.def.cls != TmplClass::Tree) return false;
+        if (s.more.size() == 3 && s.more[0] == kTreeDragStepMark) {
+          const int item = tree_visible_item(c.def.id, s.value), target = tree_visible_item(c.def.id, s.more[1]);
+          if (!item || !target) return false;
+          move_focus(s.id);
+          return tmpl_tree_drag(*this, s.id, item, target, s.more[2] != 0);
+        }
         const int item = tree_visible_item(c.def.id, s.value);
         if (!item) return false;
         move_focus(s.id);

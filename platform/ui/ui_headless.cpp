@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/text/codepage.h"
+#include "platform/ui/file_dialog_more.h"
 #include "platform/ui/window_headless.h"
 
 namespace plat {
@@ -120,9 +121,19 @@ bool HeadlessUi::choose_open_file(WindowHandle owner, const char* title, const c
 bool HeadlessUi::choose_file(WindowHandle, UiFileDialog& dialog) {
   const ModalScope modal(&ui() == this);
   FileAnswer answer{{}, 0};
+  int height = kHeadlessFileDialogHeight;
   while (!file_answers_.empty() && file_answers_.front().press) {
     const std::string shown = std::move(file_answers_.front().path);
     file_answers_.pop_front();
+    if (int control = 0, value = 0; file_control_of(shown, &control, &value)) {
+      journal(dialog.title + ": " + file_control_play(dialog, control, value, &height));
+      continue;
+    }
+    if (std::string picture; file_grab_of(shown, &picture)) {
+      const UiFileDialogMore* more = file_dialog_more();
+      journal(dialog.title + ": " + (more && more->grab ? more->grab(picture) : "grab refused"));
+      continue;
+    }
     if (dialog.save || !dialog.info_button) {
       journal(dialog.title + ": no button to press");
       continue;

@@ -6,7 +6,9 @@
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/file_dialog_more.h"
 #include "platform/ui/print_answers.h"
+#include "platform/ui/tree_drag.h"
 #include "platform/ui/ui_headless.h"
 #include "platform/ui/window_headless.h"
 
@@ -146,7 +148,25 @@ Read read_prompt_answer(HeadlessUi& ui, std::string_view kind, std::string_view 
   }
   if (kind == "file") {
     std::string_view shown = rest;
-    if (take_word(shown) == "press") {
+    const std::string_view first = take_word(shown);
+    // file check 431 1, file check 432 0, file press 201, file press 202: a
+    // step on the next dialog's own controls (platform/ui/file_dialog_more.h).
+    if (first == "check" || first == "press") {
+      std::string_view words = shown;
+      int control = 0, value = 0;
+      if (to_int(take_word(words), control) &&
+          (first == "check" ? (control == 431 || control == 432) && to_int(words, value)
+                            : (control == 201 || control == 202) && words.empty())) {
+        ui.push_file_press(file_control_answer(control, value));
+        return Read::taken;
+      }
+    }
+    if (first == "grab") {
+      if (shown.empty()) return Read::refused;
+      ui.push_file_press(file_grab_answer(std::string(shown)));
+      return Read::taken;
+    }
+    if (first == "press") {
       if (shown.empty()) return Read::refused;
       ui.push_file_press(utf8_to_cp1251(shown));
       return Read::taken;
@@ -373,6 +393,15 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
     // treestate ID ROW: the state image of a tree's shown row clicked.
     step.kind = DialogStep::TreeState;
     ok = to_int(take_word(rest), id) && to_int(rest, step.value) && step.value >= 0;
+  } else if (kind == "treedrag") {
+    // treedrag ID ROW ROW [ctrl]: a tree's shown row dragged onto another
+    // shown row (Ctrl held: a copy), carried as a label-edit step
+    // (platform/ui/tree_drag.h).
+    step.kind = DialogStep::EditLabel;
+    int target = 0;
+    ok = to_int(take_word(rest), id) && to_int(take_word(rest), step.value) && step.value >= 0 &&
+         to_int(take_word(rest), target) && target >= 0 && (rest.empty() || rest == "ctrl");
+    step.more = {kTreeDragStepMark, target, rest == "ctrl" ? 1 : 0};
   } else if (kind == "treeedit") {
     // treeedit ID ROW TEXT: the label of a tree's shown row edited to the
     // rest of the line ('|' included; in double quotes, its blanks at the

@@ -571,6 +571,12 @@ ENT_HEADER* dim_place_default(DIM_REC* d, int option, const D_POINT points[3], c
 
 ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POINT* text_point, int option,
                        const char* text, const DIM_PLANE* plane, double value, double length_factor) {
+  return dim_create_styled(first, second, text_point, option, text, plane, value, length_factor, nullptr);
+}
+
+ENT_HEADER* dim_create_styled(const D_POINT* first, const D_POINT* second, const D_POINT* text_point, int option,
+                              const char* text, const DIM_PLANE* plane, double value, double length_factor,
+                              const DIM_TEXT_STYLE* style) {
   if (!drafting_state.draft_settings || option < 0 || option > 3) return nullptr;
   static constexpr std::int32_t kOptions[4] = {2, 1, 3, 5};
   dim_build_running = 1;
@@ -580,7 +586,7 @@ ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POIN
 
   DIM_REC d;
   std::memset(&d, 0, sizeof d);
-  d.style = drafting_state.draft_settings->dim_styles[0];
+  d.style = style ? *style : drafting_state.draft_settings->dim_styles[0];
   d.d = drafting_state.draft_settings->dim;
   d.length_factor = length_factor;
 

@@ -52,6 +52,10 @@ struct DIM_PLANE;
 // option 0..3: linear, angular, radius, diameter (the builder's options 2, 1, 3, 5).
 ENT_HEADER* dim_create(const D_POINT* first, const D_POINT* second, const D_POINT* text_point, int option,
                        const char* text, const DIM_PLANE* plane, double value, double length_factor);
+// dim_create with this text style in place of the linear one (null: that one).
+ENT_HEADER* dim_create_styled(const D_POINT* first, const D_POINT* second, const D_POINT* text_point, int option,
+                              const char* text, const DIM_PLANE* plane, double value, double length_factor,
+                              const DIM_TEXT_STYLE* style);
 // The drafting's own placement of dim_create (option 0..3; no angular): the
 // points in an identity frame, the linear one's line through the text point.
 // The new object, not in the scene; null when the points give none.

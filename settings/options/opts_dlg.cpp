@@ -24,6 +24,7 @@
 #include "platform/ui/ui_headless.h"
 #include "settings/options/opts_rst_pages.h"
 #include "ui/dialogs/color_pair.h"
+#include "ui/dialogs/dlg_place.h"
 
 OPTS_REFRESH opts_refresh{};
 
@@ -31,7 +32,7 @@ namespace {
 constexpr int kTemplate = 10034, kFrame = 1018, kTree = 701, kHelp = 80;
 constexpr int kTipOffset = 1000;  // a tip edit's label in its page's template
 constexpr int kMessage = 13001, kRestartNotice = 13961;
-constexpr int kButtonHints = 16713, kTreeMenu = 13987, kTreeMenuBase = 1000;
+constexpr int kTreeMenu = 13987, kTreeMenuBase = 1000;
 }  // namespace
 
 // ---------------------------------------------------------------- the page base
@@ -214,14 +215,7 @@ void COptsStackedDlg::select_row(int index) {
   ShowPage(row.page_id, row.page_arg);
 }
 
-std::string opts_button_hint(int id) {
-  const int field = id == plat::IDOK ? 0 : id == plat::IDCANCEL ? 1 : 3;
-  std::string hint = txt_res_field(kButtonHints, field);
-  if (field != 3) hint = hint + "\n" + txt_res_field(kButtonHints, 3);
-  // A flat hint is one line.
-  if (!reg_settings.reg_work_tall_hint) std::replace(hint.begin(), hint.end(), '\n', ' ');
-  return hint;
-}
+std::string opts_button_hint(int id) { return dlg_button_hint(id); }
 
 std::intptr_t COptsStackedDlg::tree_hook(plat::TmplDialog& d, unsigned message, std::uintptr_t, std::intptr_t lparam,
                                          void* context) {

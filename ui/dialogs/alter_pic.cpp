@@ -9,9 +9,20 @@
 #include "macro/macro_state.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/tmpl_lists.h"
 #include "render/pictures/pictures.h"
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/wndplace.h"
+
+int alter_pic_names_extent(const std::vector<std::string>& names) {
+  int widest = 0;
+  for (const std::string& name : names) {
+    int w = 0, h = 0;
+    if (!name.empty()) plat::ui().text_size(plat::ui().dialog_font(), name.c_str(), &w, &h);
+    widest = std::max(widest, w);
+  }
+  return widest;
+}
 
 namespace {
 
@@ -109,6 +120,7 @@ void alter_pic_init(plat::TmplDialog& d, AlterPicRun& run) {
     const int index = d.list_add(list, name.c_str());
     if (index >= 0 && run.with_pictures) d.list_set_data(list, index, kWhite);
   }
+  if (!run.with_pictures) plat::tmpl_list_set_extent(d, kNameList, alter_pic_names_extent(run.names));
   const int count = static_cast<int>(run.names.size());
   if (count > 0) {
     const int first = run.selection >= 0 && run.selection < count ? run.selection : 0;

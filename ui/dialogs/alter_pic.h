@@ -34,5 +34,9 @@ struct ALTER_PIC_LAYOUT {
 ALTER_PIC_LAYOUT alter_pic_layout(bool pictures, int prompt_width, int prompt_height, int count, int line_height,
                                   int scroll_height);
 
+// The horizontal extent "Macro_List" gives its list 1301: the widest name in
+// the dialog font, in pixels (0 for none).
+int alter_pic_names_extent(const std::vector<std::string>& names);
+
 // Fills macro_seams.alter_pic_macro_list.
 void alter_pic_install();

@@ -20,10 +20,12 @@
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/tree_drag.h"
 #include "render/pictures/pictures.h"
 #include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/dlg_place.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/wndplace.h"
 #include "ui/files/filedlg.h"
 
 namespace {
@@ -308,6 +310,15 @@ std::intptr_t CCompoundWorkDlg::proc(plat::TmplDialog& d, unsigned message, std:
         return 0;
       }
       if (h->code == plat::TVN_ENDLABELEDIT) return self->end_label_edit(*reinterpret_cast<const plat::TreeLabelNotify*>(lparam));
+      // Drags: any item may be dragged; a folder (or the root) takes the drop.
+      if (h->code == plat::TVN_BEGINDRAG) return 0;
+      if (h->code == plat::TVN_DRAGOVER)
+        return compound_tree_can_drop(reinterpret_cast<const plat::TreeDragNotify*>(lparam)->target);
+      if (h->code == plat::TVN_ENDDRAG) {
+        const auto* n = reinterpret_cast<const plat::TreeDragNotify*>(lparam);
+        compound_tree_on_drop(n->item, n->target, n->copy ? 1 : 0, n->accepted ? 1 : 0);
+        return 1;
+      }
       if (h->code == plat::NM_DBLCLK) {
         if (self->choose_item_ && !self->selected_is_folder_ && self->selected_node()) self->ok();
         return 1;
@@ -338,10 +349,8 @@ std::intptr_t CCompoundWorkDlg::tree_hook(plat::TmplDialog& d, unsigned message,
     const int item = d.tree_selection(kWorkTree);
     switch (wparam) {
       case kWorkKeyF2:
-        if (item && item != self->items_.root()) {
-          self->old_label_ = d.tree_text(kWorkTree, item);
-        }
-        return 1;
+        // The host opens the label in place (TVN_BEGINLABELEDIT keeps the old one); never the root's.
+        return item && item != self->items_.root() ? 0 : 1;
       case plat::VK_DELETE: d.post(plat::WM_COMMAND, CMD_DELETE, 0); return 1;
       case plat::VK_INSERT: d.post(plat::WM_COMMAND, CMD_ADD_FILE, 0); return 1;
       default: return 0;
@@ -367,6 +376,11 @@ void CCompoundWorkDlg::init() {
   if (!title_.empty()) d_->set_caption(title_.c_str());
   library_fixed_ = flags_ & 1;
   choose_item_ = (flags_ >> 1) & 1;
+  // The options' dialog-box switches: no Help button (OK moves half a step
+  // right into the gap), and hints over the buttons.
+  if (reg_settings.reg_work_no_help_button) dlg_item_hide_shift(*d_, kWorkHelp, 1, int(plat::IDOK), 0);
+  if (reg_settings.reg_work_button_hint)
+    for (int id : {int(plat::IDOK), kWorkHelp}) d_->set_tooltip(id, dlg_button_hint(id).c_str());
   anchors_.take(*d_, {{plat::IDOK, 50, 100, 50, 100},
                       {kWorkHelp, 50, 100, 50, 100},
                       {kWorkPreview, 100, 0, 100, 0},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings/opt.h"
+#include "core/text/resfield.h"
 
 void DlgAnchors::take(plat::TmplDialog& d, const std::vector<DLG_ANCHOR>& anchors) {
   const plat::UiRect client = d.rect(0);
@@ -54,4 +55,13 @@ int dlg_placement_restore(plat::TmplDialog& d, const char* key, int min_width, i
   const int y = std::max(std::min(v[3], area.bottom - fh), area.top);
   plat::ui().window_move(d.handle(), {x, y, x + fw, y + fh});
   return 1;
+}
+
+std::string dlg_button_hint(int id) {
+  constexpr int kButtonHints = 16713;
+  const int field = id == plat::IDOK ? 0 : id == plat::IDCANCEL ? 1 : 3;
+  std::string hint = txt_res_field(kButtonHints, field);
+  if (field != 3) hint = hint + "\n" + txt_res_field(kButtonHints, 3);
+  if (!reg_settings.reg_work_tall_hint) std::replace(hint.begin(), hint.end(), '\n', ' ');
+  return hint;
 }

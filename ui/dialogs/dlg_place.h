@@ -3,6 +3,7 @@
 // that they open where and as large as they were closed.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/dlg_template.h"
@@ -41,3 +42,8 @@ void dlg_placement_save(plat::TmplDialog& dialog, const char* key);
 // below min_width x min_height) and its corner there, the whole window kept
 // on the work area. 0, the dialog unchanged, when nothing usable is stored.
 int dlg_placement_restore(plat::TmplDialog& dialog, const char* key, int min_width, int min_height);
+
+// The hint of a dialog's OK (1), Cancel (2) or Help (80) button when the
+// options ask for button hints: the button's line of text 16713 and its
+// last line, on one line when the options ask for flat hints.
+std::string dlg_button_hint(int id);

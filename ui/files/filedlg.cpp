@@ -12,6 +12,7 @@
 #include "core/text/ftype.h"
 #include "core/text/textutil.h"
 #include "platform/files/winerr.h"
+#include "platform/ui/file_dialog_more.h"
 #include "render/pictures/pictures.h"
 #include "scene/file/scene_read.h"
 
@@ -20,8 +21,16 @@ FILEDLG_SEAMS filedlg_seams{};
 namespace {
 
 constexpr int kInfoButton = 15575, kFilterTooLong = 32602, kFileHeld = 5767;
+constexpr int kCollapse = 13733, kExpand = 13734, kOptionsButton = 34100, kTypeFlagBox = 34101, kPreviewBox = 34102;
 int g_info_enabled = 0;
 int g_preview_on = 1;
+int g_type_flag = 1;
+// The extended dialog's heights, kept from one dialog to the next.
+struct {
+  int expanded = 1;
+  int full = 0;
+  int collapsed = 0;
+} g_size;
 struct {
   FileDialogOptionsFn button = nullptr;
   std::string text;
@@ -39,7 +48,7 @@ plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : n
 // What the extended dialog shows of the file that became current.
 void show_file_information(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title,
                            const char* file, bool preview) {
-  if (preview) file_dialog_preview(pane, info, title, file);
+  if (preview) file_dialog_preview(pane, info, title, file, g_type_flag);
   const std::string line = file_dialog_info_text(file);
   if (line.empty() || !info) return;
   const std::string shown = plat::ui().window_text(info);
@@ -84,12 +93,30 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
     };
   }
   if (!dialog.folder && (preview || information)) {
-    dialog.preview_context = reinterpret_cast<void*>(static_cast<std::intptr_t>(preview ? 1 : 0));
+    // 1 previews always, 2 while the preview switch is on.
+    dialog.preview_context = reinterpret_cast<void*>(static_cast<std::intptr_t>(information ? 2 : preview ? 1 : 0));
     dialog.preview = [](plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* file,
-                        void* with_preview) {
-      show_file_information(pane, info, title, file, with_preview != nullptr);
+                        void* how) {
+      const auto mode = reinterpret_cast<std::intptr_t>(how);
+      show_file_information(pane, info, title, file, mode == 1 || (mode == 2 && g_preview_on));
     };
   }
+  plat::UiFileDialogMore more;
+  if (!dialog.folder && information) {
+    g_size.expanded = 1;
+    if (!dialog.info_button && dialog.info_text.empty()) dialog.info_text = txt_load(kOptionsButton);
+    more.preview_switch = &g_preview_on;
+    more.preview_switch_text = txt_load(kPreviewBox);
+    more.type_flag = &g_type_flag;
+    more.type_flag_text = txt_load(kTypeFlagBox);
+    more.type_flag_allowed = [](const char* file) {
+      const FILETYPE_REC* type = file ? filetype_of_path(file) : nullptr;
+      return g_preview_on && type && (type->flags & FILETYPE_VIEW_BUTTON) != 0;
+    };
+    more.collapse_text = txt_load(kCollapse);
+    more.resize = &file_dialog_resize;
+  }
+  const plat::FileDialogMoreScope scope(!dialog.folder && information ? &more : nullptr);
   if (!plat::ui().choose_file(owner, dialog)) return 0;
   if (dialog.path.empty()) return 0;
   add_default_ext(dialog.path, default_ext, save != 0);
@@ -109,8 +136,8 @@ int file_dialog_run(plat::WindowHandle owner, char* path, const char* title, con
     msg_show(kFilterTooLong, nullptr, 0);
     return 0;
   }
-  return run_file_dialog(owner ? owner : main_window(), filter, filter_index, path, title, !open,
-                         g_preview_on != 0, true, default_ext);
+  return run_file_dialog(owner ? owner : main_window(), filter, filter_index, path, title, !open, false, true,
+                         default_ext);
 }
 
 int file_dialog_run_simple(plat::WindowHandle owner, char* path, const char* title, const char* filter,
@@ -125,6 +152,21 @@ int file_dialog_run_simple(plat::WindowHandle owner, char* path, const char* tit
 
 void file_dialog_preview_set(int on) { g_preview_on = on != 0; }
 int file_dialog_preview_on() { return g_preview_on; }
+void file_dialog_type_flag_set(int on) { g_type_flag = on != 0; }
+int file_dialog_type_flag() { return g_type_flag; }
+
+std::string file_dialog_resize(int height, int info_top, int* new_height) {
+  if (g_size.expanded) {
+    g_size.full = height;
+    *new_height = info_top - 1;
+    g_size.expanded = 0;
+    return txt_load(kExpand);
+  }
+  g_size.collapsed = height;
+  *new_height = g_size.full;
+  g_size.expanded = 1;
+  return txt_load(kCollapse);
+}
 
 void path_collapse_backslashes(std::string& path) {
   for (std::size_t at; (at = path.find("\\\\")) != std::string::npos;) path.erase(at, 1);
@@ -170,7 +212,7 @@ int file_dialog_run_at_folder(plat::WindowHandle owner, char* path, int size, co
   char buffer[PATH_BUFFER_SIZE];
   std::snprintf(buffer, sizeof buffer, "%s", start.c_str());
   const int chosen = run_file_dialog(owner ? owner : main_window(), bars.c_str(), filter_index, buffer, title,
-                                     (flags & 1) == 0, g_preview_on != 0, true);
+                                     (flags & 1) == 0, false, true);
   if (!chosen) return 0;
   if (std::strlen(buffer) >= static_cast<std::size_t>(size)) {
     file_report(200 + plat::kErrorFilenameExcedRange, buffer);
@@ -201,10 +243,11 @@ std::string file_dialog_info_text(const char* path) {
   return file_exists(path, 0) ? txt_load(kFileHeld) : std::string();
 }
 
-int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path) {
+int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path,
+                        int type_flag) {
   const FILETYPE_REC* type = path ? filetype_of_path(path) : nullptr;
   if (!type || !type->preview) return 0;
-  return type->preview(pane, info, title, type->kind, path, 1, 0);
+  return type->preview(pane, info, title, type->kind, path, type_flag, 0);
 }
 
 void file_dialog_look_set(FileDialogLookFn look, const char* text) {
@@ -261,7 +304,8 @@ int path_add_filter_ext(char* path, const char* filter, int n) {
 }
 
 int file_dialog_filtered(const char* filter, int filter_index, char* path, const char* title, int save) {
-  const int chosen = run_file_dialog(main_window(), filter, filter_index, path, title, save);
+  // The prompts' dialogs are the extended one too: information, preview and its switches.
+  const int chosen = run_file_dialog(main_window(), filter, filter_index, path, title, save, false, true);
   if (chosen) path_add_filter_ext(path, filter, chosen);
   return chosen;
 }
@@ -269,7 +313,7 @@ int file_dialog_filtered(const char* filter, int filter_index, char* path, const
 int file_dialog_filtered_ex(const char* kind, char* path, const char* title, int save, plat::WindowHandle owner) {
   std::string filter;
   ftype_filter_for_mask(filter, kind);
-  const int chosen = run_file_dialog(owner ? owner : main_window(), filter.c_str(), 1, path, title, save);
+  const int chosen = run_file_dialog(owner ? owner : main_window(), filter.c_str(), 1, path, title, save, false, true);
   if (!chosen) return 0;
   if (save) path_add_filter_ext(path, filter.c_str(), chosen);
   return 1;

@@ -13,7 +13,8 @@
 constexpr int PATH_BUFFER_SIZE = 260;
 
 // The open (save 0) or save dialog owned by the main window, offering path
-// and the filter_index-th filter (from 1). The index of the filter chosen, 0
+// and the filter_index-th filter (from 1), with file_dialog_run's
+// information, preview and own controls. The index of the filter chosen, 0
 // when cancelled (path unchanged). The chosen filter's extension is added to
 // the name when it has another or none.
 int file_dialog_filtered(const char* filter, int filter_index, char* path, const char* title, int save);
@@ -35,7 +36,9 @@ int file_dialog_info_enabled();
 std::string file_dialog_info_text(const char* path);
 // The preview pane's drawing of a file: the picture registry's preview of its
 // kind (fitted); 0 when its kind has none or it cannot be shown.
-int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path);
+// type_flag: the document type flag handed to the kind's preview.
+int file_dialog_preview(plat::WindowHandle pane, plat::WindowHandle info, plat::WindowHandle title, const char* path,
+                        int type_flag = 1);
 
 // The export dialogs' options button: while set, save dialogs show it in the
 // place of the scene-information button, and pressing it calls
@@ -67,9 +70,21 @@ int file_dialog_run(plat::WindowHandle owner, char* path, const char* title, con
                     const char* default_ext, int open);
 int file_dialog_run_simple(plat::WindowHandle owner, char* path, const char* title, const char* filter,
                            int filter_index, const char* default_ext, int open);
-// The preview switch of file_dialog_run (on at start).
+// The preview switch of file_dialog_run (on at start), its check box beside
+// the preview; with it off nothing is previewed.
 void file_dialog_preview_set(int on);
 int file_dialog_preview_on();
+// The document type flag (on at start) handed to a kind's preview, its check
+// box enabled for the kinds registered with FILETYPE_VIEW_BUTTON.
+void file_dialog_type_flag_set(int on);
+int file_dialog_type_flag();
+// The collapse button of file_dialog_run: expanded (as every dialog opens),
+// the height is kept and the dialog ends one pixel above its preview's
+// information line; collapsed, the kept height comes back. The new height
+// into new_height, the button's next caption (13734, 13733) returned.
+std::string file_dialog_resize(int height, int info_top, int* new_height);
+// file_dialog_run's options button stays there, disabled, when no options
+// routine (file_dialog_options_set) applies.
 // A dialog starting at the folder of path (size bytes): an empty path is
 // first the current work folder; doubled backslashes are made single, again
 // and again; a path that starts with '.' or ends with a separator offers no

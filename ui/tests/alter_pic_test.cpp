@@ -15,6 +15,7 @@
 #include "input/txtlist.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/tmpl_headless.h"
+#include "platform/ui/tmpl_lists.h"
 #include "platform/ui/ui_headless.h"
 
 namespace {
@@ -38,6 +39,7 @@ struct Seen {
   plat::UiRect client{}, list{}, prompt{}, ok{};
   int selection = -2;
   bool has_prompt = false;
+  int extent = 0;
 };
 
 class SpyHost final : public plat::TmplHost {
@@ -66,6 +68,7 @@ class SpyHost final : public plat::TmplHost {
     s.has_prompt = d.has_item(1299);
     s.prompt = d.rect(1299);
     s.selection = d.list_selection(list);
+    s.extent = plat::tmpl_list_extent(d, list);
     return r;
   }
   plat::TmplProc proc_ = nullptr;
@@ -118,6 +121,20 @@ TEST_F(AlterPicTest, NamesListPreselectsAndChooses) {
     EXPECT_FALSE(host_.seen.has_prompt);
     EXPECT_TRUE(plat::headless_ui().take_dialog_steps().empty());
   }
+}
+
+// The name list scrolls over its widest name; the picture strip has no extent.
+TEST_F(AlterPicTest, TheNameListScrollsOverItsWidestName) {
+  const std::string wide(120, 'W');
+  Names names({"Дуб", wide, "Ясень"});
+  plat::headless_ui().push_dialog_steps({ap_press(1)});
+  EXPECT_EQ(alter_pic_macro_list(&names.list, nullptr, nullptr, nullptr, 0, 0), 1);
+  const int widest = alter_pic_names_extent({"Дуб", wide, "Ясень"});
+  EXPECT_EQ(widest, alter_pic_names_extent({wide}));
+  EXPECT_GT(widest, alter_pic_names_extent({"Дуб", "Ясень"}));
+  EXPECT_GT(widest, host_.seen.list.right - host_.seen.list.left);  // wider than the list: it scrolls
+  EXPECT_EQ(host_.seen.extent, widest);
+  EXPECT_EQ(alter_pic_names_extent({}), 0);
 }
 
 TEST_F(AlterPicTest, AnEmptyListKeepsTheDialogOpenOnOk) {

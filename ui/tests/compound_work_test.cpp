@@ -17,6 +17,7 @@
 #include "frame/tests/frame_test_env.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/tree_drag.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/temp_folder.h"
 #include "ui/dialogs/dlg_entries.h"
@@ -43,6 +44,13 @@ Step cw_key(unsigned vk) {
 Step cw_edit(int r, const std::string& text) {
   Step s;
   s.kind = Step::EditLabel, s.id = 701, s.value = r, s.text = text;
+  return s;
+}
+
+// A drag of shown row `from` onto row `onto` as the script's treedrag plays it.
+Step cw_drag(int from, int onto, bool ctrl) {
+  Step s;
+  s.kind = Step::EditLabel, s.id = 701, s.value = from, s.more = {plat::kTreeDragStepMark, onto, ctrl ? 1 : 0};
   return s;
 }
 
@@ -247,6 +255,29 @@ TEST_F(CompoundWorkTest, DropsMoveOrCopyAndNeverIntoThemselves) {
   EXPECT_EQ(n.folders, 2);
   EXPECT_EQ(n.items, 3);
   EXPECT_EQ(n.bytes, 13);
+}
+
+// Drags in the dialog: Ctrl copies, a plain drop moves, an item takes no
+// drop, a folder onto its own child is refused; the new node is selected.
+TEST_F(CompoundWorkTest, TreeDragsMoveOrCopyIntoFolders) {
+  std::string data;
+  // top.bin (row 4) with Ctrl onto C (row 2): a copy, selected as the result.
+  EXPECT_EQ(run(0, data, {cw_drag(4, 2, true), cw_press(1)}), 1);
+  EXPECT_EQ(data, "A|C|top.bin");
+  EXPECT_EQ(paths(), (std::vector<std::string>{"A|", "A|C|", "A|C|top.bin", "A|b.txt", "top.bin"}));
+  // Rows now: 0 root, 1 A, 2 C, 3 C|top.bin, 4 b.txt, 5 top.bin. b.txt onto
+  // the item top.bin: no drop.
+  data.clear();
+  EXPECT_EQ(run(0, data, {cw_drag(4, 5, false), cw_press(2)}), 0);
+  EXPECT_EQ(paths().size(), 5u);
+  // A (row 1) onto its own child C (row 2): refused, nothing moves.
+  EXPECT_EQ(run(0, data, {cw_drag(1, 2, false), cw_press(2)}), 0);
+  EXPECT_EQ(paths().size(), 5u);
+  // C (row 2) without Ctrl onto the root: moved there.
+  data.clear();
+  EXPECT_EQ(run(0, data, {cw_drag(2, 0, false), cw_press(1)}), 1);
+  EXPECT_EQ(data, "C|");
+  EXPECT_EQ(paths(), (std::vector<std::string>{"A|", "A|b.txt", "C|", "C|top.bin", "top.bin"}));
 }
 
 TEST_F(CompoundWorkTest, ACopiedLibraryHoldsTheSameTree) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "core/msg/txt.h"
 #include "frame/tests/frame_test_env.h"
 #include "platform/files/paths.h"
+#include "platform/ui/file_dialog_more.h"
 #include "render/pictures/pictures.h"
 #include "testing/temp_folder.h"
 
@@ -268,6 +270,106 @@ TEST_F(FileDialogTest, TheDefaultExtensionCompletesANameWithoutOne) {
     EXPECT_EQ(file_dialog_run_simple(nullptr, path, "", "Чертежи|*.dxf|", 1, c.ext, c.open), 1) << c.chosen;
     EXPECT_EQ(path, c.result) << c.chosen;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The extended dialog's collapse button: collapsed, the dialog ends a pixel
+// above the preview's information line; expanded, its height comes back,
+// twice over. Pressed headless through the answer script, as Qt would.
+TEST_F(FileDialogTest, CollapseAndExpandTwiceRestoreTheHeight) {
+  const struct {
+    int height, info_top, want;
+    int caption;
+  } steps[] = {{400, 300, 299, 13734}, {299, 300, 400, 13733}, {380, 250, 249, 13734}, {249, 250, 380, 13733}};
+  for (const auto& s : steps) {
+    int height = -1;
+    EXPECT_EQ(file_dialog_resize(s.height, s.info_top, &height), txt_load(s.caption));
+    EXPECT_EQ(height, s.want);
+  }
+  std::vector<std::string> journal;
+  ui().set_journal_sink([&journal](const std::string& line) { journal.push_back(line); });
+  for (int k = 0; k < 4; ++k) ui().push_file_press(plat::file_control_answer(202, 0));
+  ui().push_file_choice("/w/b.dxf", 1);
+  char path[PATH_BUFFER_SIZE] = "/w/a.dxf";
+  ASSERT_EQ(file_dialog_run(nullptr, path, "Открыть", "Чертежи|*.dxf|", 1, nullptr, 1), 1);
+  const int full = plat::kHeadlessFileDialogHeight, low = plat::kHeadlessFileDialogInfoTop - 1;
+  const std::string collapse = txt_load(13733), expand = txt_load(13734);
+  const std::vector<std::string> want = {
+      "Открыть: 202 -> " + expand + ", " + std::to_string(low),
+      "Открыть: 202 -> " + collapse + ", " + std::to_string(full),
+      "Открыть: 202 -> " + expand + ", " + std::to_string(low),
+      "Открыть: 202 -> " + collapse + ", " + std::to_string(full), "Открыть: /w/b.dxf"};
+  EXPECT_EQ(journal, want);
+  // The simple dialog has none of it.
+  journal.clear();
+  ui().push_file_press(plat::file_control_answer(202, 0));
+  ui().push_file_choice("/w/b.dxf", 1);
+  ASSERT_EQ(file_dialog_run_simple(nullptr, path, "Открыть", "Чертежи|*.dxf|", 1, nullptr, 1), 1);
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal[0], "Открыть: 202: not there or disabled");
+  ui().set_journal_sink(nullptr);
+}
+
+// The preview switch (432) and the document type flag (431): with the
+// switch off nothing is previewed; the flag only for a kind registered with
+// the view button, and it reaches the kind's preview. The options button
+// (201) is there, disabled, without an options routine.
+int g_preview_calls = 0, g_preview_flag = -1;
+int counting_preview(plat::WindowHandle, plat::WindowHandle, plat::WindowHandle, int, const char*, int flag, int) {
+  ++g_preview_calls;
+  g_preview_flag = flag;
+  return 1;
+}
+
+TEST_F(FileDialogTest, ThePreviewSwitchAndTheTypeFlag) {
+  static const FILETYPE_REC kTypes[] = {{&counting_preview, nullptr, 42, FILETYPE_VIEW_BUTTON, 0},
+                                        {&counting_preview, nullptr, 43, 0, 0}};
+  filetype_registry_clear();
+  filetype_register(kTypes, 2);
+  file_dialog_look_set([](plat::WindowHandle, const char*) { return 1; }, "Знаки");
+  std::vector<std::string> journal;
+  ui().set_journal_sink([&journal](const std::string& line) { journal.push_back(line); });
+  char path[PATH_BUFFER_SIZE] = "/w/a.dxf";
+  const char* kTwo = "Чертежи|*.dxf|Таблицы|*.dbf|";
+  const auto run = [&](std::initializer_list<std::pair<int, int>> controls, const char* previewed) {
+    g_preview_calls = 0;
+    g_preview_flag = -1;
+    for (const auto& [control, value] : controls) ui().push_file_press(plat::file_control_answer(control, value));
+    ui().push_file_press(previewed);
+    ui().push_file_choice("/w/b.dxf", 1);
+    std::strcpy(path, previewed);
+    return file_dialog_run(nullptr, path, "Открыть", kTwo, 1, nullptr, 1);
+  };
+  // Kind 42 is ".dxf" (with the view button), 43 ".lst".
+  const std::string with_button = "/w/a.dxf";
+  ASSERT_EQ(run({{432, 0}}, with_button.c_str()), 1);
+  EXPECT_EQ(g_preview_calls, 0);
+  EXPECT_EQ(file_dialog_preview_on(), 0);
+  ASSERT_EQ(run({{432, 1}, {431, 0}}, with_button.c_str()), 1);
+  EXPECT_EQ(g_preview_calls, 1);
+  EXPECT_EQ(g_preview_flag, 0);
+  EXPECT_EQ(file_dialog_type_flag(), 0);
+  ASSERT_EQ(run({{431, 1}}, with_button.c_str()), 1);
+  EXPECT_EQ(g_preview_flag, 1);
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "Открыть: 431 -> 0"), journal.end());
+  // A kind without the view button leaves the flag alone.
+  journal.clear();
+  ASSERT_EQ(run({{431, 0}}, "/w/a.lst"), 1);
+  EXPECT_EQ(file_dialog_type_flag(), 1);
+  EXPECT_EQ(journal[0], "Открыть: 431: not there or disabled");
+  file_dialog_look_set(nullptr, nullptr);
+  journal.clear();
+  ui().push_file_press(plat::file_control_answer(201, 0));
+  ui().push_file_choice("/w/b.dxf", 1);
+  ASSERT_EQ(file_dialog_run(nullptr, path, "Открыть", kTwo, 1, nullptr, 1), 1);
+  EXPECT_EQ(journal[0], "Открыть: 201: not there or disabled");
+  ui().set_journal_sink(nullptr);
+  file_dialog_preview_set(1);
+  file_dialog_type_flag_set(1);
+  filetype_registry_clear();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/files/bfs.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/txt.h"
 #include "core/tests/capture.h"
 #include "core/text/resfield.h"
+#include "exchange/import/dxf_import.h"
+#include "exchange/import/import_install.h"
+#include "geom/kernel/elem_data.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_slots.h"
 #include "geom/model/o_types.h"
@@ -25,6 +30,7 @@
 #include "render/views/view_image.h"
 #include "scene/frameobj/frame_items.h"
 #include "scene/layers/layers.h"
+#include "scene/import/dxf_common.h"
 #include "scene/import/frg/frg.h"
 #include "testing/temp_folder.h"
 
@@ -267,6 +273,34 @@ TEST_F(DraftOutput, PlainDxfHasOnlyTwoDimensionalLines) {
   EXPECT_EQ(b.find("\r\n 30\r\n", b.find("ENTITIES")), std::string::npos);
   EXPECT_NE(b.find("\r\n 21\r\n"), std::string::npos);
   EXPECT_NE(b.find("EOF"), std::string::npos);
+}
+
+// The DXF import reads the plain 2D DXF back: the same two lines, one
+// across and one up, in the ratio of their lengths.
+TEST_F(DraftOutput, PlainDxfReadsBackThroughTheImport) {
+  draw(3, {{10, 10, 50, 10}, {50, 10, 50, 60}});
+  ASSERT_EQ(export_to(DRAFT_DXF, "r.dxf"), 1);
+  ASSERT_EQ(layer_table_reset(), 1);
+  const IMPORT_READER_SEAMS kept = import_reader_seams;
+  import_readers_install();
+  ENT_LIST read;
+  lst_init(&read);
+  BFS s{};
+  ASSERT_EQ(bfs_open(&s, path("r.dxf").c_str(), 1), 1);
+  EXPECT_EQ(dxf_import(&s, &read), 2);
+  bfs_close(&s);
+  ASSERT_EQ(read.count, 2);
+  const ENT_HEADER* a = read.first;
+  const ENT_HEADER* b = a->links[0].next;
+  ASSERT_EQ(a->type, OT_LINE);
+  ASSERT_EQ(b->type, OT_LINE);
+  const LINE_DATA la = *ent_data_as<LINE_DATA>(a), lb = *ent_data_as<LINE_DATA>(b);
+  EXPECT_NEAR(la.start.y, la.end.y, 1e-6);
+  EXPECT_NEAR(lb.start.x, lb.end.x, 1e-6);
+  EXPECT_NEAR(std::fabs(lb.end.y - lb.start.y) / std::fabs(la.end.x - la.start.x), 50.0 / 40.0, 1e-3);
+  obj_destroy_list(&read);
+  import_reader_seams = kept;
+  layer_table_free();
 }
 
 TEST_F(DraftOutput, SceneOutputMakesLinesAndPutsTheCreationValuesBack) {

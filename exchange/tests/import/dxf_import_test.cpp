@@ -161,7 +161,9 @@ TEST_F(ImportTest, LayersBlocksPointsAndDimensions) {
            {0, "LINE"}, {8, "Walls 2"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "0"}, {21, "9"}, {31, "0"},
            {0, "ENDSEC"}, {0, "EOF"}});
   const std::int32_t blocks_before = scene_state.block_table.count;
-  EXPECT_EQ(read(file, dxf_reader), 3);
+  // Without drafting settings the measured dimension makes nothing (its
+  // objects are read in dxf_dimension_test).
+  EXPECT_EQ(read(file, dxf_reader), 2);
   const int walls = layer_find("Walls 2");
   ASSERT_GE(walls, 0);
   EXPECT_EQ(layer_at(&layer_table, walls)->colour, 12);
@@ -172,12 +174,11 @@ TEST_F(ImportTest, LayersBlocksPointsAndDimensions) {
   EXPECT_DOUBLE_EQ(member.start.x, 0);  // moved by minus the base point
   EXPECT_DOUBLE_EQ(member.end.x, 10);
   const auto v = objects();
-  ASSERT_EQ(v.size(), 3u);
+  ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[0]->type, OT_POINT);
   EXPECT_EQ(v[0]->colour, 12);
   EXPECT_EQ(v[0]->layer, walls);
-  EXPECT_EQ(v[1]->type, OT_INSERT);  // the measured dimension's picture
-  EXPECT_EQ(v[2]->type, OT_LINE);    // read after the dimension of kind 6
+  EXPECT_EQ(v[1]->type, OT_LINE);  // read after the dimensions
   bool warned = false;
   const std::string warning = txt_res_field(5004, 1);
   for (const std::string& l : lines()) warned = warned || l.find(warning) != std::string::npos;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "exchange/export3d/export_walk.h"
 #include "exchange/import/dxf_import.h"
@@ -15,7 +16,9 @@
 #include "geom/model/o_types.h"
 #include "scene/import/dxf_common.h"
 #include "scene/import/iges_entities.h"
+#include "scene/drafting/draft_seams.h"
 #include "scene/layers/layers.h"
+#include "scene/tests/drafting/draft_fixture.h"
 
 namespace {
 
@@ -97,6 +100,51 @@ TEST_F(DxfRoundTripTest, TheProgramsExportReadsBack) {
     layer_table_free();
     ASSERT_EQ(layer_table_reset(), 1);
   }
+}
+
+// Dimensions of the program's export come back as dimension objects of their
+// kind measuring the same, their blocks stored as block definitions.
+TEST_F(DxfRoundTripTest, DimensionsReadBackAsDimensions) {
+  const std::vector<std::uint8_t> font = draft_test::test_font();
+  draft_test::draft_setup(font);
+  const DRAFT_SEAMS saved = draft_seams;
+  draft_seams = DRAFT_SEAMS{};
+  const D_POINT a{0, 0, 0}, b{40, 0, 0}, t{20, 10, 0}, c{100, 0, 0}, r{112, 16, 0};
+  ENT_HEADER* linear = dim_create(&a, &b, &t, 0, nullptr, nullptr, 0, 1.0);
+  ENT_HEADER* radius = dim_create(&c, &r, &r, 2, nullptr, nullptr, 0, 1.0);
+  ASSERT_NE(linear, nullptr);
+  ASSERT_NE(radius, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, linear);
+  lst_append_in_slot(0, &scene_state.scene_objects, radius);
+  exp3d_option_set(EXP_DXF_RELEASE, 12);
+  exp3d_option_set(EXP_DXF_BINARY, 0);
+  ASSERT_EQ(slot_export_3d(EXP3D_DXF, path("d.dxf").c_str(), nullptr), 1);
+  obj_destroy_list(&scene_state.scene_objects);
+
+  const std::int32_t blocks_before = scene_state.block_table.count;
+  ENT_LIST list;
+  lst_init(&list);
+  BFS s{};
+  ASSERT_EQ(bfs_open(&s, path("d.dxf").c_str(), 1), 1);
+  EXPECT_EQ(dxf_import(&s, &list), 2);
+  bfs_close(&s);
+  EXPECT_EQ(scene_state.block_table.count, blocks_before + 2);
+  ASSERT_EQ(list.count, 2);
+  const struct {
+    int kind;
+    double value;
+  } want[] = {{DIM_KIND_LINEAR, 40}, {DIM_KIND_RADIAL, 20}};
+  const ENT_HEADER* e = list.first;
+  for (const auto& w : want) {
+    ASSERT_EQ(e->type, OT_DIM);
+    const DIM_REC* d = ent_data_as<DIM_REC>(e);
+    EXPECT_EQ(d->kind, w.kind);
+    EXPECT_NEAR(dim_measured_value(d), w.value, 1e-6);
+    e = e->links[0].next;
+  }
+  obj_destroy_list(&list);
+  draft_seams = saved;
+  draft_info_free();
 }
 
 }  // namespace

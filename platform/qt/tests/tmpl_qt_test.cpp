@@ -109,6 +109,16 @@ TEST_F(TmplQtTest, TreeEditStepEditsTheLabelAsHeadless) {
   EXPECT_EQ(r.messages, tmpl_scenario::kTreeLabelExpected);
 }
 
+// The drag played with the mouse on the tree: the same notifications as headless.
+TEST_F(TmplQtTest, TreeDragStepDragsWithTheMouse) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTreeDragSteps).empty());
+  tmpl_scenario::TreeDragLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeDragLog::proc, &r, 0), 1);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreeDragExpected);
+}
+
 // F2 on a tree opens the selected label in place; Enter ends it with the
 // typed text (kept when the procedure answers nonzero), Esc cancels it.
 struct F2Log {

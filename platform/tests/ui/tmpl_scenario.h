@@ -7,6 +7,7 @@
 
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/tree_drag.h"
 #include "platform/ui/titled_pics.h"
 #include "platform/ui/tmpl_more.h"
 #include "platform/ui/ui_headless.h"
@@ -517,6 +518,50 @@ inline const std::vector<std::string> kTreeLabelExpected = {
     "tree -401 2", "tree -402 2", "begin 2 11 ", "end 2 11  Новый|вид ",
     "tree -401 4", "tree -402 4", "begin 4 13 ", "end 4 13 <none>",
     "label  Новый|вид ",
+};
+
+// Drags by the user: each selects its item first as a click would, asks the
+// target (TVN_DRAGOVER: Цвета takes drops, Вид does not) and tells the end
+// with that answer and Ctrl; the top item refuses to be dragged; a row that
+// is not shown is refused.
+inline const char* kTreeDragSteps =
+    "dialog\ntreedrag 701 2 3 ctrl\ntreedrag 701 3 2\ntreedrag 701 0 2\ntreedrag 701 1 9\npress 110\n";
+struct TreeDragLog {
+  std::vector<std::string> messages;
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* context) {
+    auto& self = *static_cast<TreeDragLog*>(context);
+    if (m == WM_INITDIALOG) {
+      const int general = d.tree_add(701, 0, "Общие", 10);
+      d.tree_add(701, general, "Вид", 11);
+      d.tree_add(701, general, "Цвета", 12);
+      d.tree_add(701, 0, "Export", 13);
+      d.tree_expand(701, general, true);
+      return 1;
+    }
+    if (m == WM_NOTIFY) {
+      const auto* h = reinterpret_cast<const NotifyHeader*>(l);
+      if (h->code == TVN_BEGINDRAG || h->code == TVN_DRAGOVER || h->code == TVN_ENDDRAG) {
+        const auto* n = reinterpret_cast<const TreeDragNotify*>(l);
+        const char* what = h->code == TVN_BEGINDRAG ? "begin " : h->code == TVN_DRAGOVER ? "over " : "end ";
+        self.messages.push_back(what + std::to_string(n->item) + ">" + std::to_string(n->target) +
+                                (n->copy ? " copy" : "") + (n->accepted ? " accepted" : ""));
+        if (h->code == TVN_BEGINDRAG) return d.tree_data(701, n->item) == 10;
+        if (h->code == TVN_DRAGOVER) return d.tree_data(701, n->target) == 12;
+        return 1;
+      }
+      const auto* n = reinterpret_cast<const TreeViewNotify*>(l);
+      if (h->code == TVN_SELCHANGED) self.messages.push_back("selected " + std::to_string(n->new_item));
+      return 0;
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110) d.end(d.tree_selection(701));
+    return 0;
+  }
+};
+// Rows: 0 Общие (1), 1 Вид (2), 2 Цвета (3), 3 Export (4).
+inline const std::vector<std::string> kTreeDragExpected = {
+    "selected 3", "begin 3>0 copy", "over 3>4 copy", "end 3>4 copy",  // Export refuses the drop
+    "selected 4", "begin 4>0", "over 4>3", "end 4>3 accepted",
+    "selected 1", "begin 1>0",                                          // refused
 };
 
 }  // namespace tmpl_scenario

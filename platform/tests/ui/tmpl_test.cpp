@@ -312,6 +312,18 @@ TEST_F(TmplTest, TreeEditStepEditsTheLabelOfItsRow) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "Tree: step refused (control 701)"), 2);
 }
 
+TEST_F(TmplTest, TreeDragStepTellsTheDrag) {
+  ASSERT_TRUE(headless_ui().load_answer_script(tmpl_scenario::kTreeDragSteps).empty());
+  std::vector<std::string> journal;
+  headless_ui().set_journal_sink([&journal](const std::string& line) { journal.push_back(line); });
+  tmpl_scenario::TreeDragLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeDragLog::proc, &r, 0), 1);
+  headless_ui().set_journal_sink(nullptr);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreeDragExpected);
+  // The refused drag and the row that is not shown.
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Tree: step refused (control 701)"), 2);
+}
+
 TEST(TmplReaderTest, TheNextControlInOrderGoesRoundAgain) {
   const std::vector<int> order{5, 7, 9};
   struct Case {
