@@ -13,6 +13,7 @@
 #include "commands/const_commands.h"
 #include "commands/construct/circle_commands.h"
 #include "commands/construct/delete_command.h"
+#include "commands/construct/group_commands.h"
 #include "commands/construct/move_command.h"
 #include "commands/construct/rotate_command.h"
 #include "commands/construct/setucs_command.h"
@@ -93,6 +94,7 @@ void commands_set_handlers() {
   attr_commands_set_handlers();
   move_set_handlers();
   delete_set_handlers();
+  group_commands_set_handlers();
   rotate_set_handlers();
   setucs_set_handlers();
   mirror_scale_set_handlers();
