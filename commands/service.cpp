@@ -14,6 +14,7 @@
 #include "commands/construct/circle_commands.h"
 #include "commands/construct/delete_command.h"
 #include "commands/construct/group_commands.h"
+#include "commands/construct/trim_break.h"
 #include "commands/construct/move_command.h"
 #include "commands/construct/rotate_command.h"
 #include "commands/construct/setucs_command.h"
@@ -95,6 +96,7 @@ void commands_set_handlers() {
   move_set_handlers();
   delete_set_handlers();
   group_commands_set_handlers();
+  trim_break_set_handlers();
   rotate_set_handlers();
   setucs_set_handlers();
   mirror_scale_set_handlers();
