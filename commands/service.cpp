@@ -19,6 +19,7 @@
 #include "commands/construct/rotate_command.h"
 #include "commands/construct/setucs_command.h"
 #include "commands/modelling/mirror_scale.h"
+#include "commands/modelling/chamfer_command.h"
 #include "commands/construct/point_commands.h"
 #include "commands/drafting/dim_commands.h"
 #include "commands/edit/chprop_command.h"
@@ -100,6 +101,7 @@ void commands_set_handlers() {
   rotate_set_handlers();
   setucs_set_handlers();
   mirror_scale_set_handlers();
+  chamfer_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;

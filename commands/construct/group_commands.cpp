@@ -19,6 +19,7 @@
 #include "geom/model/scene_state.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
+#include "input/select/typeset.h"
 #include "macro/obj_refs.h"
 #include "macro/scanner.h"
 #include "scene/blocks/block_insert.h"

@@ -23,6 +23,7 @@
 #include "input/select/nearest.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
+#include "input/select/typeset.h"
 #include "macro/cmdloop.h"
 #include "macro/scanner.h"
 #include "render/views/view_coords.h"
