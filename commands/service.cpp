@@ -20,6 +20,7 @@
 #include "commands/construct/setucs_command.h"
 #include "commands/modelling/mirror_scale.h"
 #include "commands/modelling/chamfer_command.h"
+#include "commands/modelling/member_commands.h"
 #include "commands/construct/point_commands.h"
 #include "commands/drafting/dim_commands.h"
 #include "commands/edit/chprop_command.h"
@@ -102,6 +103,7 @@ void commands_set_handlers() {
   setucs_set_handlers();
   mirror_scale_set_handlers();
   chamfer_set_handlers();
+  member_commands_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
