@@ -14,6 +14,7 @@
 #include "commands/construct/circle_commands.h"
 #include "commands/construct/delete_command.h"
 #include "commands/construct/group_commands.h"
+#include "commands/construct/new_command.h"
 #include "commands/construct/trim_break.h"
 #include "commands/construct/move_command.h"
 #include "commands/construct/rotate_command.h"
@@ -98,6 +99,7 @@ void commands_set_handlers() {
   move_set_handlers();
   delete_set_handlers();
   group_commands_set_handlers();
+  new_command_set_handlers();
   trim_break_set_handlers();
   rotate_set_handlers();
   setucs_set_handlers();
@@ -113,6 +115,7 @@ void commands_set_handlers() {
 void commands_layer_init() {
   frame_seams.commands.set_core_handlers = &commands_set_handlers;
   frame_seams.commands.scene_close_confirm = &scene_ask_save;
+  frame_seams.scene.scene_new = &scene_new;
   // The property command's material keywords are the material routines'.
   chprop_seams.chprop_extra_option = &mat_command_dispatch;
   dlg_entry_seams.obj_list_transform = &obj_list_transform;
