@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr std::int32_t kOpenWord = 20, kNewWord = 39;
+constexpr std::int32_t kOpenWord = 20;
 constexpr int kOpenPrompt = 15566, kOpenFilter = 5213, kNotScene = 12576;
 constexpr int kSceneKind = 1, kArchiveKind = 45;
 constexpr int kPathSize = 260;
@@ -45,18 +45,7 @@ const char* extension_of(const char* path) {
 
 void open_command_install() {
   cmd_set_handler(kOpenWord, &cmd_open);
-  cmd_set_handler(kNewWord, &cmd_new);
   scene_open_seams.title_mark = &title_mark_modified;
-}
-
-int cmd_new() {
-  if (!frame_seams.scene.scene_new || !frame_seams.scene.scene_new()) return 0;
-  // The new scene has no file of its own: save auto asks for a name.
-  if (app_record) app_record->scene_file[0] = '\0';
-  scene_window_set_title(nullptr);
-  title_mark_modified(0);
-  view_mark_all_views();
-  return 3;
 }
 
 int cmd_open() {

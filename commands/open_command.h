@@ -1,5 +1,4 @@
-// The open command (20) and new (39): a scene file, or an empty scene, takes
-// the current scene's place. The
+// The open command (20): a scene file takes the current scene's place. The
 // scene named on the command line comes through it too, as "open <path>".
 // Results: 3 opened; 0 not opened; else the result of the prompt that ended
 // the command.
@@ -9,9 +8,6 @@
 // serves and the frame's new-scene slot when nothing fills it.
 void open_command_install();
 int cmd_open();
-// "new" (39): the scene emptied through the frame's new-scene slot, without a
-// file name; 3, or 0 when it could not be emptied.
-int cmd_new();
 // Empties the scene through the frame's new-scene slot and loads the file
 // (a plain path or a "library|member") in one undo step; the after-open hook
 // must agree. 3, else the loader's result, or 0 when the scene could not be

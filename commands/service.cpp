@@ -13,10 +13,15 @@
 #include "commands/const_commands.h"
 #include "commands/construct/circle_commands.h"
 #include "commands/construct/delete_command.h"
+#include "commands/construct/group_commands.h"
+#include "commands/construct/new_command.h"
+#include "commands/construct/trim_break.h"
 #include "commands/construct/move_command.h"
 #include "commands/construct/rotate_command.h"
 #include "commands/construct/setucs_command.h"
 #include "commands/modelling/mirror_scale.h"
+#include "commands/modelling/chamfer_command.h"
+#include "commands/modelling/member_commands.h"
 #include "commands/construct/point_commands.h"
 #include "commands/drafting/dim_commands.h"
 #include "commands/edit/chprop_command.h"
@@ -93,9 +98,14 @@ void commands_set_handlers() {
   attr_commands_set_handlers();
   move_set_handlers();
   delete_set_handlers();
+  group_commands_set_handlers();
+  new_command_set_handlers();
+  trim_break_set_handlers();
   rotate_set_handlers();
   setucs_set_handlers();
   mirror_scale_set_handlers();
+  chamfer_set_handlers();
+  member_commands_set_handlers();
   cmd_set_handler(AUTOSAVE_COMMAND, [] {
     autosave_run();
     return 3;
@@ -105,6 +115,7 @@ void commands_set_handlers() {
 void commands_layer_init() {
   frame_seams.commands.set_core_handlers = &commands_set_handlers;
   frame_seams.commands.scene_close_confirm = &scene_ask_save;
+  frame_seams.scene.scene_new = &scene_new;
   // The property command's material keywords are the material routines'.
   chprop_seams.chprop_extra_option = &mat_command_dispatch;
   dlg_entry_seams.obj_list_transform = &obj_list_transform;

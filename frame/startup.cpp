@@ -223,15 +223,9 @@ int app_init_subsystems() {
   menufile_install_seams();
   named_resources_install_seams();
   scene_state_init();
-  // A new scene applies the auto-save settings afresh.
-  frame_seams.scene.scene_new = [] {
-    // The named frames and the cameras belong to the scene that goes.
-    ucs_release_all();
-    camera_store_clear();
-    const int made = scene_model_new();
-    autosave_restart();
-    return made;
-  };
+  // The command layer's scene_new empties the scene; without it (a frame
+  // alone) the model's own reset stands in.
+  if (!frame_seams.scene.scene_new) frame_seams.scene.scene_new = &scene_model_new;
   frame_seams.scene.object_count = [] { return scene_state.scene_objects.count; };
   frame_seams.scene.objects_destroy = [] { obj_destroy_list(&scene_state.scene_objects); };
   frame_seams.scene.block_count = [] { return scene_state.block_table.count; };

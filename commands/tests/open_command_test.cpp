@@ -327,19 +327,18 @@ TEST_F(OpenCommandTest, AnOpenedScenesWindowShowsNoChangedMark) {
   frame_host().destroy_frame();
 }
 
-// "new" empties the scene through the frame's slot and forgets its file.
+// "new" empties the scene and forgets its file.
 TEST_F(OpenCommandTest, NewEmptiesTheSceneAndForgetsItsFile) {
   ASSERT_EQ(scene_open_file((w_ + "plan.j7").c_str()), 3);
-  g_new_calls = 0;
   type({"new"});
-  EXPECT_EQ(g_new_calls, 1);
   EXPECT_EQ(scene_state.scene_objects.count, 0);
   EXPECT_STREQ(app_record->scene_file, "");
   EXPECT_EQ(cmd_state.modified_mark, 0);
-  // A scene that cannot be emptied is kept.
+  // A scene the furniture module will not let go is kept.
   macro_test::scene_line(0);
-  g_new_result = 0;
+  hook_set(HOOK_BEFORE_NEW_SCENE, +[]() -> int { return 0; });
   type({"new"});
+  hook_set(HOOK_BEFORE_NEW_SCENE, static_cast<int (*)()>(nullptr));
   EXPECT_EQ(scene_state.scene_objects.count, 1);
   shown();
 }

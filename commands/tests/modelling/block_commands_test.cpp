@@ -19,6 +19,7 @@
 namespace {
 
 using modelling_test::ModellingTest;
+using macro_test::Feed;
 
 class BlockCommandsTest : public ModellingTest {
  protected:

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "commands/tests/edit/edit_env.h"
+#include "scene/blocks/selection.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/point_prompt.h"
 
 namespace {
 
@@ -105,6 +107,31 @@ TEST_F(MirrorScaleTest, MirrorInAPlaneThroughThreePoints) {
   type({"mirror a done 3points 0,0,1 1,0,1 0,1,1"});
   EXPECT_TRUE(at(seg(a).start, 1, 2, -1));
   EXPECT_TRUE(at(seg(a).end, 1, 2, -3));
+}
+
+// A point answers the factor as the preview measures it: its distance from
+// the base along the box's farthest corner over that corner's. The '^' entry
+// is the point prompts' own seam, installed here as the program does.
+TEST_F(MirrorScaleTest, APointAnswersTheFactorThroughTheCommandLoop) {
+  point_prompts_install();
+  struct Case {
+    const char* point;
+    double end_x;  // the line's end after scaling about the origin
+  };
+  const Case cases[] = {{"^20,0,0", 20}, {"^5,3,0", 5}, {"^-10,0,0", -10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    ENT_HEADER* a = line("a", {0, 0, 0}, {10, 0, 0});
+    type({std::string("scale a done 0,0,0 ") + c.point});
+    EXPECT_NEAR(seg(a).end.x, c.end_x, 1e-9);
+    EXPECT_NEAR(seg(a).end.y, 0, 1e-9);
+    ASSERT_EQ(undo_count(), 1);
+    EXPECT_EQ(undo_history_record(0)->code, 1013);
+    undo_clear_history();
+    sel_empty();
+    while (ENT_HEADER* e = scene_state.scene_objects.first) obj_destroy(e, &scene_state.scene_objects);
+  }
+  macro_seams.req_coordinate_entry = nullptr;
 }
 
 }  // namespace
