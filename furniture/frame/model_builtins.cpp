@@ -7,6 +7,7 @@
 #include "core/msg/msg.h"
 #include "furniture/model/cut_rules.h"
 #include "furniture/model/modeldb.h"
+#include "furniture/model/modeldb_write.h"
 #include "furniture/model/prod_tables.h"
 #include "macro/value.h"
 

@@ -22,6 +22,7 @@
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_engine.h"
+#include "furniture/tobj/tobj_set.h"
 #include "furniture/room/browser/furn_browser.h"
 #include "macro/builtins.h"
 #include "macro/layer.h"
@@ -37,6 +38,8 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   placement_install();
   furn_browser_install();
   tobj_install();
+  tobj_set_install();  // after the engine: the start of work then chooses the set
+  if (!furn_later_slots.window_title) furn_later_slots.window_title = reinterpret_cast<HookFn>(&tobj_set_title_hook);
   panel_desc_install();
   panel_cut_install();
   panel_bands_install();

@@ -8,6 +8,7 @@
 #include "frame/commands/cmdreg.h"
 #include "furniture/frame/model_builtins.h"
 #include "furniture/room/commands/room_builtins.h"
+#include "furniture/state/module_life.h"
 #include "macro/builtins.h"
 
 namespace {
@@ -83,6 +84,7 @@ void decode_all() {
 
 void furn_register_scrambled() {
   decode_all();
+  module_life_seams.furn_free_scrambled = &furn_scrambled_free;
   cmdreg_register_table(REG_COMMANDS, g_words, 2);
   cmdreg_register_table(REG_FUNCTIONS, g_builtins, 1);
   cmdreg_register_table(REG_FUNCTIONS, g_builtins + 1, 19);

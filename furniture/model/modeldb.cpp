@@ -17,8 +17,6 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/frame/type_builtins.h"
 #include "furniture/model/cut_rules.h"
-#include "furniture/model/modeldb_params.h"
-#include "furniture/model/modeldb_works.h"
 #include "furniture/model/seams.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_attr.h"
@@ -178,27 +176,6 @@ std::string mdb_prim_text(const ENT_HEADER* o) {
   return mdb_joined_lines(d, value, "\r\n", false);
 }
 
-// --- the walk of the elements ---
-
-struct MdbWalkRun {
-  MODEL_DB* db;
-  int status;
-};
-
-int mdb_dispatch_visit(ENT_HEADER* object, OMOD_WALK* walk) {
-  if (!ModelDbIsElement(object)) return 1;
-  auto* run = reinterpret_cast<MdbWalkRun*>(walk->user[0]);
-  char type[7];
-  ReadFurnTypeAttr(object, type);
-  ELEM_RECORD* record = ModelDbMakeRecord(type);
-  if (!record) return 1;
-  const bool read = record->Read(object);
-  const bool written = record->Write(run->db);
-  if (!read || !written) run->status = 0;
-  delete record;
-  return 1;
-}
-
 // --- the numbering ---
 
 void mdb_children(ENT_HEADER* object, std::vector<ENT_HEADER*>* out) {
@@ -289,12 +266,6 @@ bool mdb_type_begins(ENT_HEADER* o, const char* prefix) {
   char type[7];
   ReadFurnTypeAttr(o, type);
   return std::strncmp(type, prefix, std::strlen(prefix)) == 0 && elem_attr_present(o, "FurnType");
-}
-
-// The new file goes when the write could not finish.
-void mdb_drop_file(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove(plat::cp1251_to_utf8(path), ec);
 }
 
 }  // namespace
@@ -466,32 +437,6 @@ bool ELEM_RECORD::Read(ENT_HEADER* object) {
   return true;
 }
 
-bool ELEM_RECORD::Write(MODEL_DB* db) {
-  MdbRow row(db, MT_ELEMS);
-  if (!row.added()) return false;
-  row.i32("UnitPos", UnitPos).i32("ParentPos", ParentPos).i32("TopParentPos", TopParentPos);
-  row.i32("DetailPos", DetailPos).i32("CommonPos", CommonPos).i32("LevelPos", LevelPos);
-  row.text("FurnType", FurnType).i32("FurnKind", FurnKind).text("Name", Name).i32("PriceID", PriceID);
-  row.dbl("XUnit", XUnit).dbl("YUnit", YUnit).dbl("ZUnit", ZUnit);
-  static const char* const kMatrix[12] = {"MatrA11", "MatrA12", "MatrA13", "MatrA14", "MatrA21", "MatrA22",
-                                          "MatrA23", "MatrA24", "MatrA31", "MatrA32", "MatrA33", "MatrA34"};
-  for (int i = 0; i < 12; ++i) row.dbl(kMatrix[i], matrix[i]);
-  row.memo("Data", Data);
-  if (!row.Done()) return false;
-  bool ok = true;
-  for (const ATTR_ROW& a : attributes) {
-    MdbRow r(db, MT_ATTRIBUTES);
-    r.i32("UnitPos", UnitPos).text("Name", a.Name).i32("AttrType", a.AttrType).dbl("AttrReal", a.AttrReal);
-    r.text("AttrString", a.AttrString).memo("AttrText", a.has_text ? a.AttrText : std::string());
-    ok = r.Done() && ok;
-  }
-  for (const PARAM_ROW& p : params) ParamRowWrite(p, db, UnitPos);
-  std::int32_t position = 0;
-  for (const HOLE_ROW& h : holes) HoleRowWrite(h, db, UnitPos, ++position);
-  ModelDbAddMaterial(db, PriceID);
-  return ok;
-}
-
 bool HoleRowWrite(const HOLE_ROW& row, MODEL_DB* db, std::int32_t unitPos, std::int32_t holePos) {
   MdbRow r(db, MT_HOLES);
   if (!r.added()) return false;
@@ -510,14 +455,6 @@ int ModelDbIsElement(const ENT_HEADER* object) {
   char type[7];
   ReadFurnTypeAttr(object, type);
   return std::strncmp(type, "010000", 6) != 0 ? 1 : 0;
-}
-
-ELEM_RECORD* ModelDbMakeRecord(const char* furn_type) {
-  const std::string t = furn_type ? furn_type : "";
-  if (t.size() >= 1 && t[0] == '1') return new OBJECT_RECORD;
-  // The panel, profile, accessory, band and long-element records come with
-  // their own writers; until then those elements get their TElems rows.
-  return new ELEM_RECORD;
 }
 
 ENT_HEADER* FindBaseGeometry(ENT_HEADER* object) {
@@ -550,39 +487,4 @@ void ModelDbResetAttrList() {
 int ModelDbRenumber(int flag) {
   if (furn_model_seams.scene.renumber) return furn_model_seams.scene.renumber(flag) ? 1 : 0;
   return mdb_own_renumber(flag);
-}
-
-int ModelDbWrite(const char* path, int writePrices) {
-  if (!scene_state.scene_objects.first || !path) return 0;
-  const std::string file = path;
-  // Whatever is at the path (a file, a folder) is never removed.
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(plat::cp1251_to_utf8(file), ec) || ec;
-  MODEL_DB db;
-  auto abandon = [&](bool rollback) {
-    if (rollback && db.connection) db.connection->RollbackTransaction();
-    db.Close();
-    if (!existed) mdb_drop_file(file);
-    return 0;
-  };
-  if (!db.Open(path, writePrices)) return existed ? (db.Close(), 0) : abandon(false);
-  if (db.connection->BeginTransaction() < 1) return abandon(false);
-  if (!ModelDbRenumber(0)) return abandon(true);
-  if (!ModelDbWriteVersion(&db)) return abandon(true);
-  ModelDbWriteWorks(&db);
-  MdbWalkRun run{&db, 1};
-  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
-    OMOD_WALK walk;
-    omod_walk_init(&walk);
-    walk.mode = 0;
-    walk.pre = &mdb_dispatch_visit;
-    walk.user[0] = reinterpret_cast<std::intptr_t>(&run);
-    if (omod_walk_object(e, &walk) == 0) return abandon(true);
-  }
-  // Recordsets go before the commit so that nothing of theirs is pending.
-  for (auto& rs : db.recordsets)
-    if (rs && rs->IsOpen()) rs->Close();
-  if (db.connection->CommitTransaction() != 0) return abandon(true);
-  db.Close();
-  return run.status;
 }

@@ -103,8 +103,6 @@ class ELEM_RECORD {
 // One THoles row of the element's hole at its place in the list (from 1).
 bool HoleRowWrite(const HOLE_ROW& row, MODEL_DB* db, std::int32_t unitPos, std::int32_t holePos);
 
-// The record of the class the FurnType selects.
-ELEM_RECORD* ModelDbMakeRecord(const char* furn_type);
 // 1 for a furniture element: a FurnType that does not begin "010000".
 int ModelDbIsElement(const ENT_HEADER* object);
 
@@ -114,9 +112,6 @@ ENT_HEADER* FindBaseGeometry(ENT_HEADER* object);
 // The first panel object of the tree; null when none.
 ENT_HEADER* FindPanelGeometry(ENT_HEADER* object);
 
-// Writes the model database of the scene into a new file. 1 when every
-// element was read and written, else 0.
-int ModelDbWrite(const char* path, int writePrices);
 
 // The numbering the rows carry: UnitPos, ParentPos, TopParentPos and
 // DetailPos cleared on every element, and with flag 0 given anew (LevelPos

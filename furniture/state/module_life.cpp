@@ -19,7 +19,6 @@
 #include "furniture/elements/section_shapes.h"
 #include "furniture/frame/neighbours.h"
 #include "geom/model/scene_state.h"
-#include "furniture/frame/scrambled.h"
 #include "furniture/options/option_records.h"
 #include "furniture/room/defaults_tables.h"
 #include "furniture/room/furniture_defaults.h"
@@ -93,7 +92,7 @@ void ModuleShutdown() {
   FreeFurnitureDefaults();
   FreeStdOpeningTables();
   ModuleDbDisconnect();
-  furn_scrambled_free();
+  if (module_life_seams.furn_free_scrambled) module_life_seams.furn_free_scrambled();
   furn_instance_lock_release();
   if (furn_module_state.furn_state) {
     VFree(furn_module_state.furn_state);

@@ -32,6 +32,9 @@ struct MODULE_LIFE_SEAMS {
   // Whether another instance of the program runs (the frame host's answer);
   // empty: a lock file in $XDG_RUNTIME_DIR/Vorn/ decides.
   int (*furn_other_instance)() = nullptr;
+  // Frees the module's decoded scrambled names; filled when they are
+  // registered.
+  void (*furn_free_scrambled)() = nullptr;
 };
 extern MODULE_LIFE_SEAMS module_life_seams;
 int furn_instance_lock_taken();

@@ -1,6 +1,7 @@
 // The model database writer over scenes of furniture elements, the file read
 // back through the SQLite C API.
 #include "furniture/model/modeldb.h"
+#include "furniture/model/modeldb_write.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

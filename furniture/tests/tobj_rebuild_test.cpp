@@ -11,6 +11,7 @@
 #include "furniture/tests/tobj_compute_fixture.h"
 #include "furniture/tests/tobj_place_fixture.h"
 #include "furniture/tobj/tobj_create.h"
+#include "furniture/tobj/tobj_rebuild.h"
 #include "furniture/tobj/tobj_edit.h"
 #include "furniture/tobj/tobj_input.h"
 #include "furniture/tobj/tobj_query.h"

@@ -12,7 +12,6 @@
 #include "core/text/resfield.h"
 #include "core/app/hooks.h"
 #include "frame/window/frame_commands.h"
-#include "furniture/frame/hook_table.h"
 #include "furniture/tests/tobj_compute_fixture.h"
 #include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_set.h"
@@ -170,15 +169,11 @@ TEST_F(TObjSetTest, TheStartOfWorkChoosesTheOptionsSet) {
   opt_set_int("M.Catalog.Set", 1);
   ASSERT_EQ(tobj_start_with_set(), 1);
   EXPECT_EQ(tobj_state->set_code, 1);
-  const HookFn saved_slot = furn_later_slots.window_title;
-  furn_later_slots.window_title = nullptr;
-  tobj_set_install();
-  app_hooks[HOOK_WINDOW_TITLE] = furn_later_slots.window_title;
+  app_hooks[HOOK_WINDOW_TITLE] = reinterpret_cast<HookFn>(&tobj_set_title_hook);
   EXPECT_EQ(scene_window_title("a.j3d"), plat::c_format(txt_load(33800), "a.j3d", "Demo"));
   ClearCurrentSet();
   EXPECT_EQ(scene_window_title("a.j3d"), "a.j3d");
   app_hooks[HOOK_WINDOW_TITLE] = nullptr;
-  furn_later_slots.window_title = saved_slot;
   // A set that is not there: the engine runs without one.
   TObjEngineRelease();
   opt_set_int("M.Catalog.Set", 77);

@@ -1,9 +1,10 @@
 // Creating a parametric object in the scene from the engine's own-parameter
-// table, rebuilding one in place, finding the object that owns a picked
-// entity, and the rebuild command over a selection.
+// table, rebuilding one in place and finding the object that owns a picked
+// entity.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct ENT_HEADER;
 
@@ -24,24 +25,8 @@ int TObjRebuildObject(ENT_HEADER* object, ENT_HEADER** new_object);
 ENT_HEADER* TObjFindOwner(ENT_HEADER* entity);
 // The owner as above; in modes 2 and 3 only with a non-empty "Article".
 ENT_HEADER* TObjOwnerPickFilter(ENT_HEADER* entity);
-
-struct TOBJ_REBUILD_SEAMS {
-  // The module's whole-scene variant of mode 4 over the selection; empty: 3.
-  int (*refresh_selection)() = nullptr;
-};
-extern TOBJ_REBUILD_SEAMS tobj_rebuild_seams;
-
-// The rebuild command's mode (0..4), kept between runs.
-extern int tobj_rebuild_mode;
-using TObjPickFilter = ENT_HEADER* (*)(ENT_HEADER*);
-using TObjAfterEach = void (*)(ENT_HEADER*);
-// The selection result, or mode 4's.
-int TObjRebuildCommand(TObjPickFilter pick_filter, std::int32_t undo_id, TObjAfterEach after_each);
-
-// The command's option list for the mode in force (17431 and 17432 disabled
-// without a "CatID" template); ends with 32767.
-void tobj_rebuild_options(std::int32_t out[6]);
-// Rebuilds the listed objects in the mode (the command's work after the
-// selection): each replaced one is swapped in its slot of the list; all
-// replacements form one undo step undo_id. The number replaced.
-int tobj_rebuild_list(ENT_HEADER** objects, int count, int mode, std::int32_t undo_id, TObjAfterEach after_each);
+// The new group put where the old one stands: its own placement taken back,
+// then the old one's matrix.
+void tobj_take_place(ENT_HEADER* made, ENT_HEADER* old);
+// The attribute's text on the object ("" without it).
+std::string tobj_attr_text(const char* name, const ENT_HEADER* e);

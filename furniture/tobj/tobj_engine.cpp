@@ -18,7 +18,6 @@
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_life.h"
 #include "furniture/tobj/tobj_consts.h"
-#include "furniture/tobj/tobj_set.h"
 #include "furniture/tobj/tobj_state.h"
 #include "platform/text/numfmt.h"
 #include "scene/attr/attr_defs.h"
@@ -468,5 +467,4 @@ bool tobj_std_excluded(const char* name) {
 void tobj_install() {
   module_life_seams.furn_start_engine = &TObjEngineStartup;
   module_life_seams.furn_end_engine = &TObjEngineRelease;
-  tobj_set_install();
 }

@@ -17,7 +17,6 @@
 #include "core/text/typedval.h"
 #include "dabrix/CADORecordset.h"
 #include "frame/window/frame_commands.h"
-#include "furniture/frame/hook_table.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_life.h"
 #include "furniture/tobj/tobj_consts.h"
@@ -83,14 +82,14 @@ std::string set_value_text(int type, const void* cell) {
   return t;
 }
 
-void set_title_hook(char* title, int size) {
+}  // namespace
+
+void tobj_set_title_hook(char* title, int size) {
   const std::string name = tobj_set_title_text();
   if (name.empty() || size <= 0) return;
   const std::string whole = plat::c_format(txt_load(kTxtTitle), title, name.c_str());
   std::snprintf(title, static_cast<std::size_t>(size), "%s", whole.c_str());
 }
-
-}  // namespace
 
 std::string tobj_base_folder() { return plat::program_folder(); }
 std::string tobj_default_pictures_folder() { return plat::program_folder() + "tobj/pics/"; }
@@ -340,5 +339,4 @@ int tobj_start_with_set() {
 
 void tobj_set_install() {
   module_life_seams.furn_start_engine = &tobj_start_with_set;
-  if (!furn_later_slots.window_title) furn_later_slots.window_title = reinterpret_cast<HookFn>(&set_title_hook);
 }

@@ -38,6 +38,8 @@ void ClearCurrentSet();
 // The window title's text for the set ("" without one): hook slot 47 appends it.
 std::string tobj_set_title_text();
 void tobj_refresh_title();
+// The window title hook (slot 47): appends the set's name to the title.
+void tobj_set_title_hook(char* title, int size);
 
 // A visible set by name (case-insensitive), else by code, else the first by
 // order made current: 1; 0 after 5953 (unknown) or 5861.

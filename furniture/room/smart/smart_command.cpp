@@ -24,6 +24,7 @@
 #include "furniture/room/smart/placement_run.h"
 #include "furniture/room/smart/smart_seams.h"
 #include "furniture/tobj/tobj_create.h"
+#include "furniture/tobj/tobj_rebuild.h"
 #include "furniture/tobj/tobj_place.h"
 #include "furniture/tobj/tobj_query.h"
 #include "furniture/tobj/tobj_set.h"
