@@ -26,18 +26,6 @@
 
 namespace {
 
-// Names reach the database as bound values; the message names the statement
-// as it reads with the values in place.
-CADORecordset* query(const char* sql, const std::vector<DB_VALUE>& values, const std::string& shown) {
-  ++tobj_statements_opened;
-  CADORecordset* rs = tobj_state ? tobj_state->rs : nullptr;
-  CADOCommand* command = rs ? furn_options_command(sql, values) : nullptr;
-  if (rs) rs->Close();
-  if (command && rs->Execute(command)) return rs;
-  msg_show(TXT_ID_BARE, plat::c_format(txt_load(5861), shown.c_str()).c_str(), 0);
-  return nullptr;
-}
-
 long int_at(CADORecordset* rs, const char* name) {
   long v = 0;
   if (!rs->IsFieldNull(name)) rs->GetFieldValue(name, v);
@@ -52,6 +40,18 @@ void copy_field(char (&out)[TOBJ_TEXT], const char* text) {
 
 }  // namespace
 
+// Names reach the database as bound values; the message names the statement
+// as it reads with the values in place.
+CADORecordset* tobj_bound_query(const char* sql, const std::vector<DB_VALUE>& values, const std::string& shown) {
+  ++tobj_statements_opened;
+  CADORecordset* rs = tobj_state ? tobj_state->rs : nullptr;
+  CADOCommand* command = rs ? furn_options_command(sql, values) : nullptr;
+  if (rs) rs->Close();
+  if (command && rs->Execute(command)) return rs;
+  msg_show(TXT_ID_BARE, plat::c_format(txt_load(5861), shown.c_str()).c_str(), 0);
+  return nullptr;
+}
+
 int tobj_user_level() { return opt_get_int("TObj.UserLevel", 0); }
 int tobj_article_kind() { return opt_get_int("TObj.ArticleKind", 0); }
 
@@ -63,7 +63,7 @@ int TObjLookupArticle(const char* name, int* found, int* visible, int* code, int
   if (!tobj_state || !tobj_state->db) return 1;
   const char* n = name ? name : "";
   CADORecordset* rs =
-      query("select ArticleCode, Article, ArticleTypeID from TArticles where ArticleName = ?", {n},
+      tobj_bound_query("select ArticleCode, Article, ArticleTypeID from TArticles where ArticleName = ?", {n},
             plat::c_format("select ArticleCode, Article, ArticleTypeID from TArticles where ArticleName = '%s'", n));
   if (!rs) {
     *visible = 0;
@@ -89,7 +89,7 @@ int TObjLookupArticle(const char* name, int* found, int* visible, int* code, int
     return 1;
   }
   if (order_code.empty()) return 1;
-  rs = query("SELECT c.CatalogID from TCatalogItems c where c.Article = ? and c.CatalogID = ? and c.visibl <> 0",
+  rs = tobj_bound_query("SELECT c.CatalogID from TCatalogItems c where c.Article = ? and c.CatalogID = ? and c.visibl <> 0",
              {order_code.c_str(), static_cast<std::int32_t>(set)},
              plat::c_format("SELECT c.CatalogID from TCatalogItems c where c.Article = '%s' and c.CatalogID = %d "
                             "and c.visibl <> 0",
@@ -108,7 +108,7 @@ int TObjReadArticles(const char* name, int* count, char*** names, std::int32_t**
   *count = 0;
   if (!tobj_state) return 0;
   const char* n = name ? name : "";
-  CADORecordset* rs = query(
+  CADORecordset* rs = tobj_bound_query(
       "SELECT ArticleCode, ArticleName, ProductCode, ArticlePrompt, ArticleDraw, Height, Width, Depth FROM TArticles "
       "WHERE ArticleName = ? ",
       {n},
@@ -309,7 +309,7 @@ int QPGetArticleParams(const char* article_name, std::int32_t article_code, int*
   std::string bound = kSql;
   for (std::size_t at = bound.find("%d"); at != std::string::npos; at = bound.find("%d", at)) bound.replace(at, 2, "?");
   const int code = article_code;
-  CADORecordset* rs = query(bound.c_str(), {article_code, set, article_code, set},
+  CADORecordset* rs = tobj_bound_query(bound.c_str(), {article_code, set, article_code, set},
                             plat::c_format(kSql, code, static_cast<int>(set), code, static_cast<int>(set)));
   if (!rs) return 0;
   struct Row {

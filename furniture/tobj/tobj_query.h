@@ -3,13 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/objects/dbhelp.h"
 #include "core/params/ocarray.h"
 #include "furniture/tobj/tobj_state.h"
+
+class CADORecordset;
 
 // Module settings read by the engine.
 int tobj_user_level();    // "TObj.UserLevel", 0: every product and parameter
 int tobj_article_kind();  // "TObj.ArticleKind": 2 checks kind 3, else kind 0
+
+// A statement with bound values on the engine's recordset: the recordset, or
+// null after 5861 naming `shown` (the statement as it reads with the values).
+CADORecordset* tobj_bound_query(const char* sql, const std::vector<DB_VALUE>& values, const std::string& shown);
 
 // Outputs start as found 0, visible 1, code -1, kind -1 (code and kind may be
 // null); 1, or 0 when a statement fails (visible 0).

@@ -21,6 +21,7 @@
 #include "furniture/state/module_life.h"
 #include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_engine.h"
+#include "furniture/tobj/tobj_query.h"
 #include "macro/value.h"
 #include "platform/files/paths.h"
 #include "platform/text/numfmt.h"
@@ -36,17 +37,6 @@ constexpr int kTxtTitle = 33800;       // the scene title with the set
 
 std::string g_pictures;  // empty: the default folder
 
-// A statement with bound values on the engine's recordset; the message shows
-// it with the values in place.
-CADORecordset* set_query(const char* sql, const std::vector<DB_VALUE>& values, const std::string& shown) {
-  ++tobj_statements_opened;
-  CADORecordset* rs = tobj_state ? tobj_state->rs : nullptr;
-  CADOCommand* command = rs ? furn_options_command(sql, values) : nullptr;
-  if (rs) rs->Close();
-  if (command && rs->Execute(command)) return rs;
-  msg_show(TXT_ID_BARE, plat::c_format(txt_load(5861), shown.c_str()).c_str(), 0);
-  return nullptr;
-}
 
 void set_copy_field(char (&out)[TOBJ_TEXT], const std::string& text) {
   const std::size_t n = text.size() < TOBJ_TEXT - 1 ? text.size() : TOBJ_TEXT - 1;
@@ -128,7 +118,7 @@ int QuerySets(const char* name, int code) {
   CADORecordset* rs = nullptr;
   // The name goes as a bound value, so a quote in it is only a character.
   if (*n) {
-    rs = set_query((std::string(kHead) + "where Visible And lcase(SetName)=lcase(?)").c_str(), {n},
+    rs = tobj_bound_query((std::string(kHead) + "where Visible And lcase(SetName)=lcase(?)").c_str(), {n},
                    std::string(kHead) + "where Visible And lcase(SetName)=lcase('" + n + "')");
   } else {
     const std::string sql = code != 0 ? std::string(kHead) + "Where Visible And SetCode = " + std::to_string(code)
