@@ -362,6 +362,13 @@ MdbRow& MdbRow::null_or_text(const char* column, const std::string* v) {
         ok_;
   return *this;
 }
+MdbRow& MdbRow::matrix(const double (&m)[12]) {
+  static const char* const kColumns[12] = {"MatrA11", "MatrA12", "MatrA13", "MatrA14", "MatrA21", "MatrA22",
+                                           "MatrA23", "MatrA24", "MatrA31", "MatrA32", "MatrA33", "MatrA34"};
+  for (int i = 0; i < 12; ++i) dbl(kColumns[i], m[i]);
+  return *this;
+}
+
 bool MdbRow::Done() {
   if (!rs_) return false;
   return rs_->Update() && ok_;
@@ -441,9 +448,7 @@ bool HoleRowWrite(const HOLE_ROW& row, MODEL_DB* db, std::int32_t unitPos, std::
   MdbRow r(db, MT_HOLES);
   if (!r.added()) return false;
   r.i32("UnitPos", unitPos).i32("HolePos", holePos);
-  static const char* const kMatrix[12] = {"MatrA11", "MatrA12", "MatrA13", "MatrA14", "MatrA21", "MatrA22",
-                                          "MatrA23", "MatrA24", "MatrA31", "MatrA32", "MatrA33", "MatrA34"};
-  for (int i = 0; i < 12; ++i) r.dbl(kMatrix[i], row.matrix[i]);
+  r.matrix(row.matrix);
   r.dbl("Diameter", row.Diameter).dbl("Depth", row.Depth).i32("HolderPos", row.HolderPos);
   return r.Done();
 }

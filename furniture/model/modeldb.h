@@ -62,6 +62,8 @@ class MdbRow {
   MdbRow& money(const char* column, double v);
   MdbRow& null_or_dbl(const char* column, const double* v);
   MdbRow& null_or_text(const char* column, const std::string* v);
+  // The twelve position columns "MatrA11" … "MatrA34", row by row.
+  MdbRow& matrix(const double (&m)[12]);
   // Update; true when AddNew, every set and the update succeeded.
   bool Done();
 

@@ -52,9 +52,7 @@ bool ELEM_RECORD::Write(MODEL_DB* db) {
   row.i32("DetailPos", DetailPos).i32("CommonPos", CommonPos).i32("LevelPos", LevelPos);
   row.text("FurnType", FurnType).i32("FurnKind", FurnKind).text("Name", Name).i32("PriceID", PriceID);
   row.dbl("XUnit", XUnit).dbl("YUnit", YUnit).dbl("ZUnit", ZUnit);
-  static const char* const kMatrix[12] = {"MatrA11", "MatrA12", "MatrA13", "MatrA14", "MatrA21", "MatrA22",
-                                          "MatrA23", "MatrA24", "MatrA31", "MatrA32", "MatrA33", "MatrA34"};
-  for (int i = 0; i < 12; ++i) row.dbl(kMatrix[i], matrix[i]);
+  row.matrix(matrix);
   row.memo("Data", Data);
   if (!row.Done()) return false;
   bool ok = true;

@@ -27,6 +27,7 @@
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/tobj_compute_fixture.h"
+#include "furniture/tests/tobj_place_fixture.h"
 #include "furniture/tobj/tobj_build.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_engine.h"
@@ -55,25 +56,8 @@ class TObjBuildTest : public furn_test::MainDbCopyOver<modelling_test::Modelling
   void SetUp() override {
     MainDbCopyOver::SetUp();
     if (HasFatalFailure()) return;
-    // The vocabulary again with the module's commands, keywords and built-ins,
-    // as at start-up (a product macro's words meet the module's keywords).
-    mac_release();
-    cmdreg_free();
-    panel_store_free();
-    ASSERT_TRUE(panel_store_init());
-    ui_registration_open = 1;
-    vocab_register_core();
-    furn_register_tables();
-    ui_registration_open = 0;
-    ASSERT_TRUE(cmdreg_build_command_index());
-    ASSERT_TRUE(cmdreg_build_keyword_index());
-    ASSERT_TRUE(cmdreg_build_function_index());
-    mac_setup();
-    mac_control_set_handlers();
-    commands_set_handlers();
-    blk_create_stores();
-    attr_seams_install();
-    ASSERT_GT(blk_create(txt_load(5810), txt_load(5805), ATTR_LINES, 30, 255, 2, nullptr), 0);
+    furn_test::register_module_vocabulary();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(TObjEngineStartup(), 1);
     shown();
   }

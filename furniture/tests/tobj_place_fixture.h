@@ -39,29 +39,37 @@
 
 namespace furn_test {
 
+// The vocabulary registered again with the module's words, as at start-up
+// (a product macro's words meet the module's keywords), then the attribute
+// stores with the description definition. Callers check HasFatalFailure().
+inline void register_module_vocabulary() {
+  mac_release();
+  cmdreg_free();
+  panel_store_free();
+  ASSERT_TRUE(panel_store_init());
+  ui_registration_open = 1;
+  vocab_register_core();
+  furn_register_tables();
+  ui_registration_open = 0;
+  ASSERT_TRUE(cmdreg_build_command_index());
+  ASSERT_TRUE(cmdreg_build_keyword_index());
+  ASSERT_TRUE(cmdreg_build_function_index());
+  mac_setup();
+  mac_control_set_handlers();
+  commands_set_handlers();
+  blk_create_stores();
+  attr_seams_install();
+  ASSERT_GT(blk_create(txt_load(5810), txt_load(5805), ATTR_LINES, 30, 255, 2, nullptr), 0);
+}
+
 // The engine with the module's vocabulary, so that product macros run.
 class TObjPlaceTest : public furn_test::MainDbCopyOver<modelling_test::ModellingTest> {
  protected:
   void SetUp() override {
     MainDbCopyOver::SetUp();
     if (HasFatalFailure()) return;
-    mac_release();
-    cmdreg_free();
-    panel_store_free();
-    ASSERT_TRUE(panel_store_init());
-    ui_registration_open = 1;
-    vocab_register_core();
-    furn_register_tables();
-    ui_registration_open = 0;
-    ASSERT_TRUE(cmdreg_build_command_index());
-    ASSERT_TRUE(cmdreg_build_keyword_index());
-    ASSERT_TRUE(cmdreg_build_function_index());
-    mac_setup();
-    mac_control_set_handlers();
-    commands_set_handlers();
-    blk_create_stores();
-    attr_seams_install();
-    ASSERT_GT(blk_create(txt_load(5810), txt_load(5805), ATTR_LINES, 30, 255, 2, nullptr), 0);
+    register_module_vocabulary();
+    if (HasFatalFailure()) return;
     ASSERT_GT(blk_create("Stand", "Stand", ATTR_TEXT, 10, 20, 2, nullptr), 0);
     ASSERT_EQ(TObjEngineStartup(), 1);
     tobj_prompting = 1;
