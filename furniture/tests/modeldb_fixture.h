@@ -13,6 +13,10 @@
 #include "core/binding/dbbind.h"
 #include "core/tests/test_env.h"
 #include "core/text/textutil.h"
+#include "furniture/elements/elem_attr.h"
+#include "geom/model/o_attr.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_table.h"
 #include "testing/temp_folder.h"
 
 namespace furn_test {
@@ -61,6 +65,26 @@ class ModelDbLibrary {
   bool bound_here_ = false;
   bool loaded_ = false;
 };
+
+// The attributes of the older panels, which the module itself does not
+// define: "CurvePath", "FurnPath", "PathSide", "Fix", "FRZTRC", "CNPropil".
+inline void define_older_panel_attributes() {
+  struct Def {
+    const char* name;
+    int type;
+  } const defs[] = {{"CurvePath", ATTR_NUMBER}, {"FurnPath", ATTR_NUMBER}, {"PathSide", ATTR_NUMBER},
+                    {"Fix", ATTR_LINES},        {"FRZTRC", ATTR_TEXT},     {"CNPropil", ATTR_TEXT}};
+  for (const Def& d : defs)
+    ASSERT_GT(attr_def_create(d.name, d.name, d.type, d.type == ATTR_NUMBER ? 10 : 30, d.type == ATTR_NUMBER ? 3 : 255,
+                              0, nullptr),
+              0)
+        << d.name;
+}
+// An older panel that reads without failing: flat and without fixing lines.
+inline void make_older_panel(ENT_HEADER* panel) {
+  elem_attr_set_number(panel, "CurvePath", 0);
+  EXPECT_TRUE(obj_set_attr(blk_find_by_name("Fix"), panel, "\x01\x01"));
+}
 
 class ModelDbFiles : public ::testing::Test {
  protected:

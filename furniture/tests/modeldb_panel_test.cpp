@@ -46,17 +46,7 @@ class ModelDbPanelTest : public furn_test::ElemTest {
     ModelDbResetAttrList();
     kept_seams_ = furn_model_seams;
     path_ = folder_.str() + "m.mdb";
-    // The attributes of the older panels, which the module itself does not define.
-    struct Def {
-      const char* name;
-      int type;
-    } const defs[] = {{"CurvePath", ATTR_NUMBER}, {"FurnPath", ATTR_NUMBER}, {"PathSide", ATTR_NUMBER},
-                      {"Fix", ATTR_LINES},        {"FRZTRC", ATTR_TEXT},     {"CNPropil", ATTR_TEXT}};
-    for (const Def& d : defs)
-      ASSERT_GT(attr_def_create(d.name, d.name, d.type, d.type == ATTR_NUMBER ? 10 : 30,
-                                d.type == ATTR_NUMBER ? 3 : 255, 0, nullptr),
-                0)
-          << d.name;
+    furn_test::define_older_panel_attributes();
   }
   void TearDown() override {
     furn_model_seams = kept_seams_;
