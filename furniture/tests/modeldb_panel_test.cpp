@@ -411,3 +411,43 @@ TEST_F(ModelDbPanelTest, DescriptionShapeGivesFormAndParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where an edge code lies: the loop and the segment within it, both from 1,
+// over an outline with a hole; a code that no piece carries is not found.
+TEST(ModelDbFixes, EdgeCodeLocatesLoopAndSegment) {
+  OutlineSteps o(geo_tolerance, 0, 1);
+  auto loop = [&](std::initializer_list<D_POINT> corners, std::uint32_t first_code) {
+    o.move(corners.begin()->x, corners.begin()->y);
+    std::uint32_t code = first_code;
+    for (auto c = corners.begin() + 1; c != corners.end(); ++c) {
+      o.link = code;
+      code += 1000;
+      o.line(c->x, c->y);
+    }
+    o.link = code;
+    o.line(corners.begin()->x, corners.begin()->y);
+    o.close();
+  };
+  loop({{0, 0, 0}, {700, 0, 0}, {700, 450, 0}, {0, 450, 0}}, 1001);
+  loop({{100, 100, 0}, {100, 200, 0}, {200, 200, 0}, {200, 100, 0}}, 1007);
+  CONTOUR c{};
+  ASSERT_NE(o.take_closed(&c), nullptr);
+  ASSERT_EQ(c.contour_count, 2);
+  struct Case {
+    std::int32_t code;
+    bool found;
+    std::int32_t path, segment;
+  } const cases[] = {{1001, true, 1, 1}, {3001, true, 1, 3}, {4001, true, 1, 4}, {2007, true, 2, 2},
+                     {5001, false, 0, 0}, {1002, false, 0, 0}};
+  for (const Case& k : cases) {
+    std::int32_t path = 0, segment = 0;
+    EXPECT_EQ(FixLocateSegment(&c, k.code, &path, &segment), k.found) << k.code;
+    EXPECT_EQ(path, k.path) << k.code;
+    EXPECT_EQ(segment, k.segment) << k.code;
+  }
+  cnt_free_points(&c);
+}
+
+}  // namespace
