@@ -318,16 +318,17 @@ bool mdb_boxes_overlap(ENT_HEADER* geometry, ENT_HEADER* hole) {
   return ghi.x >= hlo.x && glo.x < hhi.x && ghi.y >= hlo.y && glo.y < hhi.y && ghi.z >= hlo.z && glo.z < hhi.z;
 }
 
-void mdb_collect_holes(ENT_HEADER* o, ENT_HEADER* geometry, ENT_HEADER* element, ELEM_RECORD* r) {
-  if (o != geometry && mdb_type_begins(o, "8006") && mdb_int_attr(o, "HoleType") > 1 && mdb_boxes_overlap(geometry, o)) {
-    HOLE_ROW h;
-    HoleRowInit(&h, o, element);
-    if (HoleRowRead(&h, o)) r->AddHole(h);
-  }
+// The scene's hole objects in walk order.
+void mdb_find_holes(ENT_HEADER* o, std::vector<ENT_HEADER*>* out) {
+  if (mdb_type_begins(o, "8006") && mdb_int_attr(o, "HoleType") > 1) out->push_back(o);
   std::vector<ENT_HEADER*> children;
   mdb_children(o, &children);
-  for (ENT_HEADER* c : children) mdb_collect_holes(c, geometry, element, r);
+  for (ENT_HEADER* c : children) mdb_find_holes(c, out);
 }
+
+// While a write runs the holes are looked for once, not once an element.
+bool mdb_holes_cached = false;
+std::vector<ENT_HEADER*> mdb_hole_cache;
 
 }  // namespace
 
@@ -372,9 +373,23 @@ bool HoleRowRead(HOLE_ROW* row, ENT_HEADER* holeObject) {
 
 bool CollectElementHoles(ELEM_RECORD* record, ENT_HEADER* geometry, ENT_HEADER* element) {
   if (!geometry) return true;
-  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next)
-    mdb_collect_holes(e, geometry, element, record);
+  std::vector<ENT_HEADER*> found;
+  if (!mdb_holes_cached)
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) mdb_find_holes(e, &found);
+  for (ENT_HEADER* o : mdb_holes_cached ? mdb_hole_cache : found) {
+    if (o == geometry || !mdb_boxes_overlap(geometry, o)) continue;
+    HOLE_ROW h;
+    HoleRowInit(&h, o, element);
+    if (HoleRowRead(&h, o)) record->AddHole(h);
+  }
   return true;
+}
+
+void ModelDbHolesCache(bool on) {
+  mdb_hole_cache.clear();
+  mdb_holes_cached = on;
+  if (on)
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) mdb_find_holes(e, &mdb_hole_cache);
 }
 
 // --- MODEL_DB ---

@@ -111,6 +111,9 @@ bool HoleRowRead(HOLE_ROW* row, ENT_HEADER* holeObject);
 // Every hole of the scene ("8006", HoleType above 1) whose box meets the
 // geometry's, read into the record's hole rows.
 bool CollectElementHoles(ELEM_RECORD* record, ENT_HEADER* geometry, ENT_HEADER* element);
+// On: the scene's holes are found once and kept for the elements that follow
+// (the scene must not change meanwhile); off: forgotten.
+void ModelDbHolesCache(bool on);
 // One THoles row of the element's hole at its place in the list (from 1).
 bool HoleRowWrite(const HOLE_ROW& row, MODEL_DB* db, std::int32_t unitPos, std::int32_t holePos);
 

@@ -98,14 +98,19 @@ int ModelDbWrite(const char* path, int writePrices) {
   if (!ModelDbWriteVersion(&db)) return abandon(true);
   ModelDbWriteWorks(&db);
   MdbWalkRun run{&db, 1};
+  ModelDbHolesCache(true);
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
     OMOD_WALK walk;
     omod_walk_init(&walk);
     walk.mode = 0;
     walk.pre = &mdb_dispatch_visit;
     walk.user[0] = reinterpret_cast<std::intptr_t>(&run);
-    if (omod_walk_object(e, &walk) == 0) return abandon(true);
+    if (omod_walk_object(e, &walk) == 0) {
+      ModelDbHolesCache(false);
+      return abandon(true);
+    }
   }
+  ModelDbHolesCache(false);
   // Recordsets go before the commit so that nothing of theirs is pending.
   for (auto& rs : db.recordsets)
     if (rs && rs->IsOpen()) rs->Close();
