@@ -364,6 +364,26 @@ TEST_F(ModelDbPanelTest, HolesInThePanelGeometry) {
   EXPECT_FALSE(HoleRowRead(&row, fitting));  // no hole
 }
 
+// An element's "ProtoParams" set: the variables of the group its FurnType
+// names become "TElems" parameters, numbers and texts; other groups do not.
+TEST_F(ModelDbPanelTest, PrototypeParametersOfTheElementsGroup) {
+  ENT_HEADER* e = element(nullptr, "200000");
+  const std::int32_t set = scratch_init();
+  ASSERT_GT(set, 0);
+  ASSERT_TRUE(scratch_set_variable(set, "200000", "W", SCRATCH_NUMBER, 12.34567, nullptr, nullptr));
+  ASSERT_TRUE(scratch_set_variable(set, "200000", "Kind", SCRATCH_TEXT, 0, "Door", nullptr));
+  ASSERT_TRUE(scratch_set_variable(set, "300000", "H", SCRATCH_NUMBER, 7, nullptr, nullptr));
+  ASSERT_TRUE(scratch_save_object_attr(set, "ProtoParams", e));
+  scratch_delete_set(set);
+  ASSERT_EQ(ModelDbWrite(path_.c_str(), 0), 1);
+  EXPECT_EQ(rows("SELECT UnitPos, Hold1, Hold2, Hold3, ParamName, ParamType, NumValue, StrValue FROM TParams "
+                 "WHERE HoldTable = 'TElems' ORDER BY ParamID"),
+            (std::vector<std::string>{"1|0|0|0|W|0|12.346|~", "1|0|0|0|Kind|1|0.0|Door"}));
+  // The set opened for reading is gone again.
+  const std::vector<SCRATCH_SET>* store = scratch_store_get();
+  EXPECT_TRUE(!store || store->empty());
+}
+
 // The shape kinds of a description: FormType, the bend's parameters and
 // BendAxis 1 only for the axis code 1; a plain rectangle is curved only with
 // an inset or a cut.
