@@ -5,57 +5,103 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/binding/dbbind.h"
 #include "core/tests/test_env.h"
 #include "core/text/textutil.h"
+#include "furniture/elements/elem_attr.h"
+#include "geom/model/o_attr.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_table.h"
 #include "testing/temp_folder.h"
 
 namespace furn_test {
 
+// Each row's columns joined by '|', NULL as "~" (UTF-8 texts). The text
+// columns name the database library's collation; bytes compare here.
+inline std::vector<std::string> modeldb_rows(const std::string& path, const std::string& sql) {
+  std::vector<std::string> out;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
+    const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(n1, n2)));
+    return c ? c : n1 - n2;
+  });
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
+  while (s && sqlite3_step(s) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+      const unsigned char* t = sqlite3_column_text(s, i);
+      row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "~");
+    }
+    out.push_back(row);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+// The database library bound while one lives, unless it already was.
+class ModelDbLibrary {
+ public:
+  ModelDbLibrary() {
+    text_init_tables();
+    bound_here_ = !dbb_library_loaded();
+    if (bound_here_) loaded_ = dbb_load_ado_library() == 1;
+  }
+  ~ModelDbLibrary() {
+    if (bound_here_ && loaded_) dbb_unload_ado_library();
+  }
+  ModelDbLibrary(const ModelDbLibrary&) = delete;
+  ModelDbLibrary& operator=(const ModelDbLibrary&) = delete;
+  bool ready() const { return !bound_here_ || loaded_; }
+
+ private:
+  bool bound_here_ = false;
+  bool loaded_ = false;
+};
+
+// The attributes of the older panels, which the module itself does not
+// define: "CurvePath", "FurnPath", "PathSide", "Fix", "FRZTRC", "CNPropil".
+inline void define_older_panel_attributes() {
+  struct Def {
+    const char* name;
+    int type;
+  } const defs[] = {{"CurvePath", ATTR_NUMBER}, {"FurnPath", ATTR_NUMBER}, {"PathSide", ATTR_NUMBER},
+                    {"Fix", ATTR_LINES},        {"FRZTRC", ATTR_TEXT},     {"CNPropil", ATTR_TEXT}};
+  for (const Def& d : defs)
+    ASSERT_GT(attr_def_create(d.name, d.name, d.type, d.type == ATTR_NUMBER ? 10 : 30, d.type == ATTR_NUMBER ? 3 : 255,
+                              0, nullptr),
+              0)
+        << d.name;
+}
+// An older panel that reads without failing: flat and without fixing lines.
+inline void make_older_panel(ENT_HEADER* panel) {
+  elem_attr_set_number(panel, "CurvePath", 0);
+  EXPECT_TRUE(obj_set_attr(blk_find_by_name("Fix"), panel, "\x01\x01"));
+}
+
 class ModelDbFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
-  void SetUp() override {
-    text_init_tables();
-    bound_here_ = !dbb_library_loaded();
-    if (bound_here_) {
-      ASSERT_EQ(dbb_load_ado_library(), 1);
-    }
-  }
-  void TearDown() override {
-    if (bound_here_) dbb_unload_ado_library();
-  }
+  void SetUp() override { ASSERT_TRUE(library_.ready()); }
   std::string file(const char* name) const { return folder_.str() + name; }
 
-  // Each row's columns joined by '|', NULL as "~" (UTF-8 texts).
   static std::vector<std::string> rows(const std::string& path, const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
-    while (s && sqlite3_step(s) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        const unsigned char* t = sqlite3_column_text(s, i);
-        row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "~");
-      }
-      out.push_back(row);
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
+    return modeldb_rows(path, sql);
   }
   static std::string one(const std::string& path, const std::string& sql) {
     const std::vector<std::string> r = rows(path, sql);
     return r.empty() ? std::string("<none>") : r.front();
   }
 
+  ModelDbLibrary library_;
   ordel_test::TempFolder folder_{"furn_modeldb"};
-  bool bound_here_ = false;
 };
 
 }  // namespace furn_test
