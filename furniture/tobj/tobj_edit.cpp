@@ -307,7 +307,12 @@ int TestTObj(ENT_HEADER* object, int mode) {
     return 0;
   }
   mac_mark_value_stack();
-  const bool merged = ed_merge(stored);
+  bool merged = ed_merge(stored);
+  if (merged && tobj_seams.assign_dependence_types) {
+    TObjOwnParams& own = tobj_state->own;
+    merged = tobj_seams.assign_dependence_types(own.count, own.names, own.types, own.values, own.dependence_ids,
+                                                own.dependence_names) != 0;
+  }
   mac_release_value_stack();
   if (!merged) {
     TObjFreeQueryTables();
