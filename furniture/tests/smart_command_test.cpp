@@ -15,7 +15,9 @@
 #include "core/text/resfield.h"
 #include "frame/seams.h"
 #include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/room/smart/place_distances.h"
 #include "furniture/room/smart/placement_run.h"
+#include "furniture/room/placement/place_step.h"
 #include "furniture/tests/placement_fixture.h"
 #include "geom/model/o_list.h"
 #include "scene/undo/undo.h"
@@ -250,6 +252,48 @@ TEST(SmartAlign, CornersAlignAndSmallDifferencesMoveNothing) {
     SCOPED_TRACE(r.what);
     EXPECT_DOUBLE_EQ(AlignCornerMove(moved, r.other, r.corner, r.on_top), r.move);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The distances measured around a floor cabinet: another cabinet 500 to its
+// right, and a box of another place type 200 to its right that only the
+// boxes see, not the plan outlines of place type 2.
+TEST_F(SmartTest, SideDistancesByPlaceType) {
+  PlacementStateOpen();
+  ENT_HEADER* far = in_scene(cabinet({1000, 0, 0}, {500, 500, 700}, 0, 0));
+  number(far, FA_UnicID, 1);
+  ENT_HEADER* near = in_scene(cabinet({700, 100, 0}, {200, 200, 700}, 0, 3));
+  number(near, FA_UnicID, 2);
+  ASSERT_EQ(PlaceTableAdd(far), 1);
+  ASSERT_EQ(PlaceTableAdd(near), 1);
+  struct Row {
+    int place_type;
+    double right;
+  };
+  for (const Row r : {Row{0, 200}, Row{2, 500}}) {
+    SCOPED_TRACE(r.place_type);
+    ENT_HEADER* moved = cabinet({0, 0, 0}, {500, 500, 700}, 0, r.place_type);
+    number(moved, FA_UnicID, 3);
+    place_run.moved = moved;
+    ASSERT_EQ(PlacementRunBegin(moved), 1);
+    ASSERT_EQ(MeasureSideDistances(0), 1);
+    EXPECT_NEAR(place_side_distances.d[2], r.right, 1e-6);
+    EXPECT_EQ(place_side_distances.d[0], -1);  // nothing to the left
+    // Typing the right distance 100 moves it to the right by the difference.
+    const D_POINT shift = ShiftFromDistances(100, -1, -1, -1);
+    EXPECT_NEAR(shift.x, r.right - 100, 1e-6);
+    obj_destroy(moved, nullptr);
+    place_run.moved = nullptr;
+  }
+  // A plain body is not measured.
+  ENT_HEADER* plain = box({0, 0, 0}, {10, 10, 10});
+  place_run.moved = plain;
+  EXPECT_EQ(MeasureSideDistances(0), 0);
+  obj_destroy(plain, nullptr);
+  place_run.moved = nullptr;
 }
 
 }  // namespace
