@@ -72,9 +72,17 @@ double run_bottom() {
 }
 
 int run_ask(const char* prompt, const std::int32_t* options, std::uint32_t flags, ReqPointFn hover) {
+  // The options can be typed too (a macro answers them by their words); the
+  // disabled ones cannot.
+  std::vector<std::int32_t> words;
+  for (const std::int32_t* p = options; p && *p != IDLIST_END; ++p)
+    if (*p > 0 && *p != IDLIST_SEPARATOR) words.push_back(*p);
+  words.push_back(IDLIST_END);
   req_reset();
   req_set_prompt(prompt);
   req_set_option_list(options);
+  if (options) req_set_keyword_list(words.data());
+  if (options) flags |= REQ_F_KEYWORD;
   req_set_flags(flags);
   if (hover) req_set_point_callback(hover);
   return req_run();
