@@ -18,6 +18,7 @@
 #include "furniture/tobj/tobj_set.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_types.h"
+#include "furniture/tobj/tobj_dialog.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "input/cursor_filter.h"
 #include "platform/ui/dlg_template.h"
@@ -354,6 +355,40 @@ TEST_F(TObjRebuildTest, TheModuleAssignsTheDependenceTypes) {
   heard.answer = 0;
   EXPECT_EQ(TestTObj(object, 3), 0);
   EXPECT_EQ(tobj_state->own.count, 0);
+}
+
+// While the edit dialog runs, the module's callbacks see the table and which
+// rows depend on which.
+TEST_F(TObjRebuildTest, TheEditDialogShowsTheModuleItsTable) {
+  exec("INSERT INTO TParameters VALUES (50, 100, 'Z', '1', 'Зависит', 21, 0, 1, 7, 'W', '', 1, 9)");
+  ENT_HEADER* object = cabinet_with_w("700");
+  ASSERT_NE(object, nullptr);
+  struct Seen {
+    int calls = 0, count = -1;
+    bool items = true;
+    std::vector<std::string> measured;
+  };
+  static Seen seen;
+  seen = Seen{};
+  tobj_dialog_seams.list_width = [](FIELDDLG_ITEM* items, int index, FieldDlgTextWidth, void*) {
+    ++seen.calls;
+    seen.count = tobj_dialog_rows ? tobj_dialog_rows->count : -1;
+    seen.items = tobj_dialog_items != nullptr;
+    seen.measured.push_back(tobj_dialog_rows ? tobj_dialog_rows->names[index] : "");
+    (void)items;
+    return 100;
+  };
+  struct Clear {
+    ~Clear() { tobj_dialog_seams = TOBJ_DIALOG_SEAMS{}; }
+  } clear;
+  script_dialog("dialog\npress 1201\n");
+  ASSERT_EQ(TestTObj(object, 2), 1);
+  EXPECT_EQ(tobj_dialog_rows, nullptr);  // withdrawn
+  ASSERT_GT(seen.calls, 0);
+  EXPECT_EQ(seen.count, tobj_state->own.count);
+  EXPECT_FALSE(seen.items);
+  for (const std::string& name : seen.measured) EXPECT_EQ(name, "Z");  // only the dependent row
+  TObjFreeQueryTables();
 }
 
 }  // namespace tobj_rebuild_test
