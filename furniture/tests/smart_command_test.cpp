@@ -297,3 +297,39 @@ TEST_F(SmartTest, SideDistancesByPlaceType) {
 }
 
 }  // namespace
+
+namespace {
+
+ENT_HEADER* g_measure_room = nullptr;
+
+// A hanging cabinet at 1500 measures to the walls on its front face: a
+// hidden wall counts to its record's height as a shown one does.
+TEST_F(SmartTest, HiddenWallsCountToTheirHeight) {
+  double left[2] = {};
+  for (const int hidden : {0, 1}) {
+    SCOPED_TRACE(hidden);
+    ParamSet record;
+    wall_record(&record);
+    record.Hidden = static_cast<std::int16_t>(hidden);
+    g_measure_room = room_of({{0, 0, 0}, {3000, 0, 0}, {3000, 3000, 0}, {0, 3000, 0}}, &record);
+    ParamSetFreeOpenings(&record);
+    furn_neighbours.current_room = [] { return g_measure_room; };
+    PlacementStateOpen();
+    ASSERT_EQ(PlaceTableRebuildRoom(), 1);
+    ENT_HEADER* moved = cabinet({500, 1000, 1500}, {500, 300, 700}, 0, 1);
+    place_run.moved = moved;
+    ASSERT_EQ(PlacementRunBegin(moved), 1);
+    ASSERT_EQ(MeasureSideDistances(0), 1);
+    EXPECT_EQ(place_side_distances.second_is_z, 1);
+    left[hidden] = place_side_distances.d[0];
+    EXPECT_GT(left[hidden], 0);
+    obj_destroy(moved, nullptr);
+    place_run.moved = nullptr;
+    PlacementStateRelease();
+  }
+  EXPECT_NEAR(left[1], left[0], 1e-6);
+  furn_neighbours.current_room = nullptr;
+  g_measure_room = nullptr;
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/frame/neighbours.h"
+#include "furniture/options/option_records.h"
 #include "furniture/room/browser/furn_browser.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/room/placement/place_helpers.h"
@@ -553,7 +554,8 @@ int smart_add_road() {
     smart_drop_moved();
     return 0;
   }
-  const int r = PlacementRun(0);
+  // The run's first prompt when the placement options ask for it.
+  const int r = PlacementRun(furn_placement_options().on != 0 ? 1 : 0);
   if (r != 3) return r;
   PlaceTableAdd(place_run.moved);
   return SmartCommit();
