@@ -15,6 +15,8 @@
 #include "core/text/resfield.h"
 #include "frame/seams.h"
 #include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/options/option_records.h"
+#include "furniture/room/placement/place_modes.h"
 #include "furniture/room/smart/place_distances.h"
 #include "furniture/room/smart/placement_run.h"
 #include "furniture/room/placement/place_step.h"
@@ -330,6 +332,36 @@ TEST_F(SmartTest, HiddenWallsCountToTheirHeight) {
   EXPECT_NEAR(left[1], left[0], 1e-6);
   furn_neighbours.current_room = nullptr;
   g_measure_room = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The sizes an item must have to go into an opening (the default
+// tolerances: width 8, depth 0, height 8); the initial drop and the
+// embedding mode share the test.
+TEST(SmartDrop, OpeningSizesAgainstTheTolerances) {
+  furn_placement_options() = PlacementOptions{};
+  struct Row {
+    const char* what;
+    D_POINT item, opening;
+    const char* message;  // null: fits
+  };
+  const Row rows[] = {
+      {"the same sizes", {600, 500, 700}, {600, 500, 700}, nullptr},
+      {"wider by the tolerance", {600, 500, 700}, {608, 500, 700}, nullptr},
+      {"wider beyond it", {600, 500, 700}, {609, 500, 700}, "Габариты по ширине не подходят"},
+      {"narrower", {600, 500, 700}, {599, 500, 700}, "Габариты по ширине не подходят"},
+      {"lower", {600, 500, 700}, {600, 500, 699}, "Габариты по высоте не подходят"},
+      {"shallower", {600, 500, 700}, {600, 499, 700}, "Габариты по глубине не подходят"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const char* m = EmbeddingSizeMismatch(r.item, r.opening);
+    if (!r.message) EXPECT_EQ(m, nullptr);
+    else EXPECT_STREQ(m ? m : "", r.message);
+  }
 }
 
 }  // namespace
