@@ -24,7 +24,9 @@
 #include "furniture/room/smart/place_distances.h"
 #include "furniture/room/wall_record.h"
 #include "render/aux/aux_draw.h"
+#include "render/views/view_coords.h"
 #include "geom/model/o_record.h"
+#include "input/cursor_filter.h"
 #include "input/drawq.h"
 #include "geom/model/o_types.h"
 #include "input/select/sel_req.h"
@@ -334,8 +336,44 @@ int RunDrag() {
   }
 }
 
+namespace {
+
+// While it lives the user coordinates are the moved object's frame, so that
+// typed coordinates go along its own axes.
+class RunObjectFrame {
+ public:
+  RunObjectFrame() : saved_override_(view_coords_state.coord_override) {
+    saved_[0] = view_coords_state.ucs_pair[0];
+    saved_[1] = view_coords_state.ucs_pair[1];
+    MAT4 back;
+    if (!mat4_invert(&place_run.start, &back)) return;
+    view_coords_state.ucs_pair[1] = place_run.start;
+    view_coords_state.ucs_pair[0] = back;
+    view_coords_state.coord_override = COORD_MODE_UCS;
+    coord_mode_resolve();
+  }
+  ~RunObjectFrame() {
+    view_coords_state.ucs_pair[0] = saved_[0];
+    view_coords_state.ucs_pair[1] = saved_[1];
+    view_coords_state.coord_override = saved_override_;
+    coord_mode_resolve();
+  }
+  RunObjectFrame(const RunObjectFrame&) = delete;
+  RunObjectFrame& operator=(const RunObjectFrame&) = delete;
+
+ private:
+  MAT4 saved_[2];
+  std::int32_t saved_override_;
+};
+
+}  // namespace
+
 int RunVector() {
-  const int r = run_ask(txt_load(15733), kSubModes, REQ_F_POINT, &vector_hover);
+  int r = 0;
+  {
+    RunObjectFrame frame;
+    r = run_ask(txt_load(15733), kSubModes, REQ_F_POINT, &vector_hover);
+  }
   if (r == REQ_KEYWORD) {
     g_next = inp_answer.chosen_id;
     return 6;
