@@ -21,6 +21,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/tree_drag.h"
+#include "platform/ui/tree_pics.h"
 #include "render/pictures/pictures.h"
 #include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/dlg_place.h"
@@ -161,18 +162,33 @@ void cw_report_lines(CCompoundLibVrt& lib, VRT_NODE* node, std::vector<std::stri
   for (VRT_NODE* c = lib.GetFirstChild(node); c; c = lib.GetNextSibling(c)) cw_report_lines(lib, c, lines, depth + 1);
 }
 
+// The tree's pictures: a strip of the language resources, 16 pixels a
+// picture on the strips' clear colour; folders show picture 0, items 1.
+constexpr const char* kWorkTreePictures = "Tree16c24";
+constexpr int kWorkPictureWidth = 16, kWorkFolderPicture = 0, kWorkItemPicture = 1;
+constexpr std::int64_t kWorkPictureMask = 0xFF00FF;
+
 // The tree control's items as the dialog added them, with their parents.
 struct CwItems {
   std::vector<int> parents;  // by item - 1
+  bool pictures = false;     // the tree has its picture list
   void reset(plat::TmplDialog& d) {
     d.tree_reset(kWorkTree);
     parents.clear();
+  }
+  // The picture list made anew from the strip; without it items show none.
+  void load_pictures(plat::TmplDialog& d) {
+    plat::TreePictures list;
+    pictures = plat::tree_pictures_from_bitmap(kWorkTreePictures, kWorkPictureWidth, kWorkPictureMask, list);
+    plat::tmpl_tree_set_pictures(d, kWorkTree, list);
   }
   int add(plat::TmplDialog& d, int parent, const std::string& text, VRT_NODE* node) {
     const int item = d.tree_add(kWorkTree, parent, text.c_str(), reinterpret_cast<std::intptr_t>(node));
     if (item > 0) {
       if (parents.size() < static_cast<std::size_t>(item)) parents.resize(static_cast<std::size_t>(item), 0);
       parents[static_cast<std::size_t>(item - 1)] = parent;
+      const int picture = node && node->data.is_file ? kWorkItemPicture : kWorkFolderPicture;
+      if (pictures) plat::tmpl_tree_set_item_pictures(d, kWorkTree, item, picture, picture);
     }
     return item;
   }
@@ -225,7 +241,10 @@ class CCompoundWorkDlg final : public DlgEntryObject {
   void init();
   void fill_tree();
   void fill_below(VRT_NODE* node, int item);
-  void reload_tree() { select_path(result_path_, true); }
+  void reload_tree() {
+    items_.load_pictures(*d_);
+    select_path(result_path_, true);
+  }
   void select_path(const std::string& path, bool refill);
   void show_item(int item);
   void sel_changed();
