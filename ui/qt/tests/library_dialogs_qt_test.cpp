@@ -10,6 +10,7 @@
 
 #include "core/filelib/compound.h"
 #include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
 #include "frame/tests/frame_test_env.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui/png_write.h"
@@ -93,6 +94,29 @@ TEST_F(LibraryDialogsQt, TheCompoundLibraryShowsItsTreeWithPicturesAndThePreview
   EXPECT_EQ(result, 1);
   EXPECT_STREQ(data, "red.png");
   EXPECT_EQ(mismatch(path, "compound.png"), "");
+}
+
+// Without the Help button OK and Cancel stand centred, on Qt as headless.
+TEST_F(LibraryDialogsQt, WithoutHelpOkAndCancelStandCentred) {
+  const std::filesystem::path kept = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  {
+    CCompoundLibVrt lib;
+    ASSERT_TRUE(lib.Create("lib.jcf", "", "*.*", '|'));
+    ASSERT_TRUE(lib.AddFolder("A", 1));
+    ASSERT_TRUE(lib.Close());
+  }
+  const REG_SETTINGS settings = reg_settings;
+  reg_settings.reg_work_no_help_button = 1;
+  const std::string path = folder_.str() + "compound_no_help.png";
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + path + "\npress 2\n").empty());
+  char name[260] = "lib.jcf", data[260] = {};
+  std::int32_t flags = 0;
+  const int result = RunCompoundWorkDialog(nullptr, name, data, &flags);
+  reg_settings = settings;
+  std::filesystem::current_path(kept);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(mismatch(path, "compound_no_help.png"), "");
 }
 
 PREPARED_WARE_LIST g_qt_wares;
