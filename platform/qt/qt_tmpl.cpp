@@ -55,6 +55,7 @@
 #include "platform/qt/qt_tmpl.h"
 #include "platform/qt/qt_titled_pics.h"
 #include "platform/qt/qt_toolbar.h"
+#include "platform/qt/qt_tree_pics.h"
 #include "platform/qt/qt_window.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/guard.h"
@@ -64,6 +65,7 @@
 #include "platform/ui/tmpl_more.h"
 #include "platform/ui/tmpl_lists.h"
 #include "platform/ui/tree_drag.h"
+#include "platform/ui/tree_pics.h"
 
 namespace plat::qtui {
 namespace {
@@ -149,7 +151,8 @@ void show_resource_pictures(QWidget& form) {
   }
 }
 
-class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogMore, public TmplDialogLists {
+class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogMore, public TmplDialogLists,
+                           public TmplDialogTreePics {
  public:
   QtTmplDialog(std::string name, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), proc_(proc), context_(context), modal_(modal) {}
@@ -975,6 +978,7 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     const Quiet quiet(*this);
     tree->clear();
     c->tree_selection = 0;
+    c->tree_next = 1;  // numbered from 1 again, as the headless host does: procedures keep tables by handle
   }
   void tree_expand(int id, int item, bool on) override {
     Ctl* c = find(id);
@@ -1028,6 +1032,27 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     Ctl* c = find(id);
     QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
     return i ? i->data(0, kTreeState).toInt() : 0;
+  }
+  // Item pictures: platform/qt/qt_tree_pics.
+  void tree_set_pictures(int id, const TreePictures& list) override {
+    Ctl* c = find(id);
+    const Quiet quiet(*this);
+    qt_tree_set_pictures(c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr, list);
+  }
+  int tree_picture_count(int id) override {
+    Ctl* c = find(id);
+    return qt_tree_picture_count(c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr);
+  }
+  void tree_set_item_pictures(int id, int item, int normal, int selected) override {
+    Ctl* c = find(id);
+    const Quiet quiet(*this);
+    if (c) qt_tree_set_item_pictures(qobject_cast<QTreeWidget*>(c->widget), tree_item(*c, item), normal, selected);
+  }
+  bool tree_item_pictures(int id, int item, int* normal, int* selected) override {
+    Ctl* c = find(id);
+    QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
+    if (i) qt_tree_item_pictures(i, normal, selected);
+    return i != nullptr;
   }
   int tree_item_at(int id, int x, int y) override {
     Ctl* c = find(id);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "platform/com/classes.h"
 #include "platform/com/control.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/titled_pics.h"
 #include "platform/ui/tmpl_more.h"
 #include "platform/ui/toolbar_ctl.h"
+#include "platform/ui/tree_pics.h"
 #include "platform/ui/ui_headless.h"
 
 namespace plat {
@@ -86,7 +88,8 @@ bool read_template(const char* name, TmplProc proc, TmplDialogDesc& desc) {
 // What a tab control's border and its row of tabs take from its rectangle.
 constexpr int kTabBorder = 4, kTabRow = 22;
 
-class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, public TmplDialogLists {
+class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, public TmplDialogLists,
+                                 public TmplDialogTreePics {
  public:
   HeadlessTmplDialog(std::string name, TmplDialogDesc desc, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), caption_(desc.caption), width_(desc.width), height_(desc.height), proc_(proc),
@@ -342,6 +345,23 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, publi
     return at == extents_.end() ? 0 : at->second;
   }
   std::map<int, int> extents_;
+  // Tree pictures are only kept here, for the procedure and tests to read back.
+  void tree_set_pictures(int id, const TreePictures& list) override {
+    if (tree(id)) tree_pics_.set_list(id, list);
+  }
+  int tree_picture_count(int id) override {
+    const TreePictures* list = tree_pics_.list(id);
+    return list ? int(list->pictures.size()) : 0;
+  }
+  void tree_set_item_pictures(int id, int item, int normal, int selected) override {
+    if (tree_item(id, item)) tree_pics_.set_item(id, item, normal, selected);
+  }
+  bool tree_item_pictures(int id, int item, int* normal, int* selected) override {
+    if (!tree_item(id, item)) return false;
+    std::tie(*normal, *selected) = tree_pics_.item(id, item);
+    return true;
+  }
+  TreePicturesTable tree_pics_;
   bool has_capture() override { return captured_; }
   std::string caption() override { return caption_; }
 
@@ -508,7 +528,7 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, publi
     return int(c->items.size());
   }
   void tree_reset(int id) override {
-    if (Control* c = tree(id)) c->items.clear(), c->selection = 0;
+    if (Control* c = tree(id)) c->items.clear(), c->selection = 0, tree_pics_.reset_items(id);
   }
   void tree_expand(int id, int item, bool on) override {
     if (Item* i = tree_item(id, item)) i->expanded = on;
