@@ -1642,8 +1642,12 @@ class QtTmplDialog final : public QObject,
       // A list view makes its first row current when the focus arrives; a
       // list box selects nothing then.
       const Quiet quiet(*this);
+      auto* rows = c.def.cls == TmplClass::ListView ? qobject_cast<QListWidget*>(c.widget) : nullptr;
+      const int before = rows ? rows->currentRow() : -1;
       c.widget->setFocus(Qt::OtherFocusReason);
       pump_pending();
+      // A list view of none chosen keeps none, as the headless host does.
+      if (rows && before < 0 && rows->currentRow() >= 0) rows->setCurrentRow(-1);
     }
     move_focus(c.def.id);  // also when the window is not the active one
   }
