@@ -30,6 +30,7 @@ constexpr int kList = 600, kImport = 201, kDelete = 202, kHelp = 80;
 constexpr int kColumnTitles = 5013, kImportTitle = 6123, kImportFailed = 13421, kErrorCaption = 6063;
 constexpr int kHelpTopic = 12029;
 constexpr int kFirstColumn = 250, kNarrowestSecond = 100;
+constexpr int kListBorders = 4;  // the list's frame, both sides
 constexpr int kSceneKind = 1;
 constexpr int kTimeAt = VIEW_DEF_SIZE + 4 * 8;
 
@@ -68,7 +69,7 @@ void svd_fill(plat::TmplDialog& d, SvdRun& run) {
 void svd_start(plat::TmplDialog& d, SvdRun& run) {
   const std::string titles = txt_load(kColumnTitles);
   const plat::UiRect r = d.rect(kList);
-  const int second = std::max(kNarrowestSecond, (r.right - r.left) - kFirstColumn);
+  const int second = std::max(kNarrowestSecond, (r.right - r.left) - kListBorders - kFirstColumn);
   plat::tmpl_list_set_columns(d, kList,
                               {{text_field_of(titles.c_str(), 0), kFirstColumn},
                                {text_field_of(titles.c_str(), 1), second}});
