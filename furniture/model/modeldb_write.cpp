@@ -7,6 +7,7 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "furniture/frame/type_builtins.h"
+#include "furniture/model/modeldb_longs.h"
 #include "furniture/model/modeldb_params.h"
 #include "furniture/model/modeldb_works.h"
 #include "geom/model/o_types.h"
@@ -72,8 +73,8 @@ bool ELEM_RECORD::Write(MODEL_DB* db) {
 ELEM_RECORD* ModelDbMakeRecord(const char* furn_type) {
   const std::string t = furn_type ? furn_type : "";
   if (t.size() >= 1 && t[0] == '1') return new OBJECT_RECORD;
-  // The panel, profile, accessory, band and long-element records come with
-  // their own writers; until then those elements get their TElems rows.
+  if (ELEM_RECORD* r = ModelDbMakeLongsRecord(furn_type)) return r;
+  // The panel records come with their own writer; until then panels get their TElems rows.
   return new ELEM_RECORD;
 }
 

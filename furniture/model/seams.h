@@ -9,6 +9,8 @@
 #include <vector>
 
 struct ElemDesc;
+struct ENT_HEADER;
+struct MAT4;
 struct PanelDesc;
 
 // The long elements' catalogue resolution. Filled by the long-element
@@ -55,10 +57,22 @@ struct FURN_MODEL_SCENE_SEAMS {
   int (*works_next)(std::int32_t after, MODEL_WORK_DATA* out);
 };
 
+// The edge bands drawn on panel edges and their machining definitions.
+// Filled by the panel machining records. Empty: a band on a panel edge is
+// not read (its TElems row is still written).
+struct FURN_MODEL_BAND_SEAMS {
+  // The band object's machining id, its length, and the width of its strip
+  // in the coordinates of the panel frame given; 1 or 0.
+  int (*strip)(const ENT_HEADER* band, const MAT4* panel_frame, std::int32_t* work_id, double* length, double* width);
+  // The machining definition of the id: its material id and its data block; 1 when it exists.
+  int (*definition)(std::int32_t work_id, std::int32_t* material_id, std::vector<std::uint8_t>* data);
+};
+
 struct FURN_MODEL_SEAMS {
   FURN_MODEL_LONG_SEAMS longs{};
   FURN_MODEL_PANEL_SEAMS panels{};
   FURN_MODEL_PRICE_SEAMS prices{};
   FURN_MODEL_SCENE_SEAMS scene{};
+  FURN_MODEL_BAND_SEAMS bands{};
 };
 extern FURN_MODEL_SEAMS furn_model_seams;

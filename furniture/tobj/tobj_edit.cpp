@@ -8,6 +8,7 @@
 
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "frame/window/frame_commands.h"
