@@ -24,6 +24,7 @@
 #include "furniture/tests/cut_fixture.h"
 #include "geom/model/o_attr.h"
 #include "geom/solid/cntr.h"
+#include "platform/text/codepage.h"
 #include "scene/attr/attr_defs.h"
 
 namespace {
