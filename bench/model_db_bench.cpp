@@ -20,6 +20,8 @@
 #include "core/binding/dbbind.h"
 #include "core/msg/lang_text.h"
 #include "core/text/textutil.h"
+#include "dabrix/CADODataBase.h"
+#include "dabrix/CADORecordset.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
 #include "furniture/attrs/attr_defs.h"
@@ -218,6 +220,6 @@ BENCHMARK(BM_sqlite_model_db)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_model_db_write)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool mdb_bench_ratios = bench_ratio(
-    {"model database of 2,000 panels, ModelDbWrite / SQLite C API", "BM_model_db_write", "BM_sqlite_model_db", {}, 4.0, true});
+    {"model database of 2,000 panels, ModelDbWrite / SQLite C API", "BM_model_db_write/real_time", "BM_sqlite_model_db/real_time", {}, 4.0, true});
 
 }  // namespace
