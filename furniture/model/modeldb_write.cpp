@@ -7,6 +7,7 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "furniture/frame/type_builtins.h"
+#include "furniture/model/modeldb_longs.h"
 #include "furniture/model/modeldb_panel.h"
 #include "furniture/model/modeldb_params.h"
 #include "furniture/model/modeldb_works.h"
@@ -74,8 +75,7 @@ ELEM_RECORD* ModelDbMakeRecord(const char* furn_type) {
   const std::string t = furn_type ? furn_type : "";
   if (t.rfind("01", 0) == 0) return new PANEL_RECORD;
   if (t.size() >= 1 && t[0] == '1') return new OBJECT_RECORD;
-  // The profile, accessory, band and long-element records come with their
-  // own writers; until then those elements get their TElems rows.
+  if (ELEM_RECORD* r = ModelDbMakeLongsRecord(furn_type)) return r;
   return new ELEM_RECORD;
 }
 

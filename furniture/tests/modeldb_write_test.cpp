@@ -25,6 +25,7 @@
 #include "furniture/tests/modeldb_fixture.h"
 #include "geom/model/o_attr.h"
 #include "geom/solid/cntr.h"
+#include "platform/text/codepage.h"
 #include "scene/attr/attr_defs.h"
 
 namespace {
