@@ -13,6 +13,7 @@
 #include "furniture/model/modeldb_write.h"
 #include "furniture/tests/modeldb_fixture.h"
 #include "geom/model/o_attr.h"
+#include "macro/scratch/scratch.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_table.h"
 
@@ -216,21 +217,21 @@ TEST_F(ModelDbLongsTest, ParametricBandsReadTheirParameters) {
   };
   for (const Case& c : cases) {
     ENT_HEADER* band = element(nullptr, "050000");
-    ASSERT_TRUE(obj_set_attr(blk_find_by_name("ProtoParams"), band, "Band1"));
     elem_attr_set_number(band, "DetailPos", 4);
-    BAND_RECORD r;
+    // The band's numbers are the variables of its prototype set's own group.
+    const std::int32_t set = scratch_init();
+    ASSERT_GT(set, 0);
     auto param = [&](const char* name, double v) {
-      PARAM_ROW p;
-      p.HoldTable = "TElems";
-      p.ParamName = name;
-      p.NumValue = v;
-      r.AddParam(p);
+      ASSERT_TRUE(scratch_set_variable(set, "050000", name, SCRATCH_NUMBER, v, nullptr, nullptr));
     };
     param("BegX", 10);
     param("Length", 300);
     param("ColorID", 7.8);
     if (c.side) param("Side", 2);
     if (c.width) param("Width", 22);
+    ASSERT_TRUE(scratch_save_object_attr(set, "ProtoParams", band));
+    scratch_delete_set(set);
+    BAND_RECORD r;
     EXPECT_EQ(r.Read(band), c.read) << c.what;
     EXPECT_EQ(r.WorkID, c.work) << c.what;
     EXPECT_EQ(r.band_number, 4) << c.what;
