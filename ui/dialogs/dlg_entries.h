@@ -144,8 +144,8 @@ constexpr int UNDO_CODE_TEXCALC = 34, MSG_NO_WORK_RECORD = 13004;
 // list is published and highlighted until the function ends, however it
 // ends. Modeless: the window of template 3006 waits for a posted 1 (the
 // result); modal: 1 on OK. On success the store operation copies the records
-// back over the caller's and the scene is marked modified; the views are
-// redrawn when the dialog asks; the clean-up runs last.
+// back over the caller's and the scene is marked modified; the clean-up
+// runs, then the views are redrawn when the dialog asks.
 int RunObjMatDialog(int modeless, EXT_WORK* const* records, int count, void* sel_list, int sel_count, void* sel_data);
 constexpr int TMPL_OBJ_MAT = 3006;
 // The selection the object material dialog publishes while it runs; null
