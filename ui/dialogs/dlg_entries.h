@@ -157,6 +157,8 @@ int RunMatTableDialog();
 // The dialog loads kind and data first (TakeValues, then Flag(DLG_VALUE_RESULT)
 // 0 refuses: 0, nothing shown); the name (at most 255 characters) goes in; on
 // OK the store operation's result, else 0; the clean-up runs in both cases.
+// The mapper dialog takes kind as the number of mapping sets and data as the
+// array of that many MAPSET pointers.
 int RunMappingDialog(const char* name, int kind, void* data);
 int RunMatFindOptsDialog(int* a, int* b, int* c, int* d);
 // The record's save flag (the int at save_flag) is cleared before the run; on
