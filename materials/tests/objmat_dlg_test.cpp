@@ -18,6 +18,8 @@
 #include "geom/curves/contour.h"
 #include "geom/model/o_types.h"
 #include "macro/tests/macro_scene_env.h"
+#include "materials/dialogs/mat_assign.h"
+#include "materials/dialogs/texcalc_dlg.h"
 #include "materials/manager/draw_looks.h"
 #include "materials/manager/manager.h"
 #include "platform/text/codepage.h"
@@ -305,6 +307,63 @@ TEST_F(ObjMatTest, TheModelessWindowPostsItsAnswer) {
   CSetObjMatDlg empty(nothing, 0, nullptr, 0, nullptr);
   EXPECT_EQ(empty.CreateModeless(), nullptr);
   ui_record = saved;
+}
+
+// By parameters (17733): only what is typed reaches the selected objects, in
+// one undo step 34; a part keeps its own look. The texture coordinates
+// keyword (17734) runs the calculation dialog on the first object's record
+// and applies it in its own step; the material sets (17922) are not there.
+TEST_F(ObjMatTest, TheOtherKeywordsGiveLooksByParametersAndByTheCalculator) {
+  const auto saved = mat_seams;
+  mat_assign_install();
+  texcalc_dialog_install();
+  dlg_entry_seams.obj_list_transform = &obj_list_transform;
+  ENT_HEADER* objects[2] = {obj_alloc(OT_POLYLINE), obj_alloc(OT_POLYLINE)};
+  for (ENT_HEADER* e : objects) {
+    ent_data_as<CONTOUR>(e)->flags |= CNT_CLOSED;
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
+  }
+  REND_INFO own = rend_info_default();
+  own.transparency = 0.3f;
+  ext_set_rec15(objects[1], &own);
+  const auto look = [](const ENT_HEADER* e) {
+    const std::int32_t* v = ext_list_value(e, 0);
+    return v ? *v : 0;
+  };
+  const int steps = undo_count();
+  {
+    macro_test::Feed feed({"all done", "1", std::to_string(gold_), "2", "4", "done"});
+    EXPECT_EQ(mat_command_dispatch(17733), 3);
+  }
+  EXPECT_EQ(undo_count(), steps + 1);
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 34);
+  for (ENT_HEADER* e : objects) {
+    EXPECT_EQ(look(e), gold_);
+    const auto* mapping = static_cast<const TEX_MAP*>(ext_list_data(e, EXT_LIST4, 0));
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_FLOAT_EQ(mapping->scale_u, 4);
+  }
+  ASSERT_NE(ext_get_rec15(objects[1]), nullptr);
+  EXPECT_FLOAT_EQ(ext_get_rec15(objects[1])->transparency, 0.3f);  // not typed: kept
+
+  // The calculator: check 431 cleared stores an own order on both objects.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ncheck 431 0\ntick 601 0 1\npress 1\n").empty());
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17734), 3);
+  }
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 34);
+  for (ENT_HEADER* e : objects) {
+    ASSERT_NE(ext_get_rec15(e), nullptr);
+    EXPECT_EQ(ext_get_rec15(e)->level_count, 1);
+  }
+  EXPECT_EQ(look(objects[0]), gold_);
+
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17922), 0);
+  }
+  mat_seams = saved;
 }
 
 }  // namespace objmat_cases
