@@ -10,6 +10,8 @@
 #include "furniture/room/room_seams.h"
 #include "geom/model/o_seams.h"
 #include "materials/dialogs/rey_setting.h"
+#include "materials/dialogs/mappers_dlg.h"
+#include "materials/dialogs/mat_assign.h"
 #include "materials/dialogs/mattable_dlg.h"
 #include "materials/dialogs/objmat_dlg.h"
 #include "materials/dialogs/texcalc_dlg.h"
@@ -75,6 +77,8 @@ void materials_layer_init() {
   mattable_dialog_install();
   texcalc_dialog_install();
   objmat_dialog_install();
+  mappers_dialog_install();
+  mat_assign_install();
   mat_seams.table_file = [](const char* path, int library) { return mat_load_file(path, library, nullptr) ? 1 : 0; };
   matlib_scene_looks_install();
   matlib_draw_looks_install();

@@ -289,8 +289,7 @@ ORDEL_EXPORT std::int32_t R4MappingDlg(OrdelDbBlock* plugin_block) {
   for (_NumUniPar& r : nums) r.Key1 = 2001;
   for (_StrUniPar& r : strs) r.Key1 = 2001;
   if (!protocol_seams.furn_run_mapping_dialog ||
-      !protocol_seams.furn_run_mapping_dialog(29222, 1, nums.data(), static_cast<int>(nums.size()), strs.data(),
-                               static_cast<int>(strs.size())))
+      !protocol_seams.furn_run_mapping_dialog(29222, 1, &nums, &strs))
     return 0;
   for (_NumUniPar& r : nums) {
     r.Key1 = 2001;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/text/guid.h"
 #include "furniture/state/module_state.h"
@@ -87,9 +88,10 @@ struct PROTOCOL_SEAMS {
   // Tests: the milliseconds the protocol reads (null: the steady clock).
   std::int64_t (*prot_clock)() = nullptr;
   // The parameter mapping dialog (caption text 29222, mode 1) over numbers and
-  // texts, changed in place; 1 confirmed. Empty: cancelled.
-  int (*furn_run_mapping_dialog)(int caption, int mode, _NumUniPar* nums, int num_count, _StrUniPar* strs,
-                                 int str_count) = nullptr;
+  // texts; on 1 (confirmed) the lists hold the dialog's values, as many as it
+  // gives. Empty: cancelled.
+  int (*furn_run_mapping_dialog)(int caption, int mode, std::vector<_NumUniPar>* nums,
+                                 std::vector<_StrUniPar>* strs) = nullptr;
   // What ends the catalogue link on the fatal-error path (the bridge's session end).
   void (*prot_fatal_session_end)() = nullptr;
 };

@@ -217,10 +217,10 @@ TEST_F(PluginTest, OptionRowsCaptionEachEventWithWhetherItWasFound) {
 }
 
 // The mapping dialog confirms with the first number doubled.
-int confirm_doubled(int caption, int mode, _NumUniPar* nums, int num_count, _StrUniPar*, int) {
+int confirm_doubled(int caption, int mode, std::vector<_NumUniPar>* nums, std::vector<_StrUniPar>*) {
   EXPECT_EQ(caption, 29222);
   EXPECT_EQ(mode, 1);
-  if (num_count > 0) nums[0].Value *= 2;
+  if (!nums->empty()) (*nums)[0].Value *= 2;
   return 1;
 }
 

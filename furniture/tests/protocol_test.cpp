@@ -310,7 +310,7 @@ TEST_F(ProtocolTest, MappingDialogCancelledGivesNoAnswer) {
   EXPECT_EQ(R4MappingDlg(reinterpret_cast<OrdelDbBlock*>(&b)), 0);
   EXPECT_EQ(b.ans_nums, nullptr);
   EXPECT_EQ(b.ans_num_count, 0);
-  protocol_seams.furn_run_mapping_dialog = [](int, int, _NumUniPar*, int, _StrUniPar*, int) { return 0; };
+  protocol_seams.furn_run_mapping_dialog = [](int, int, std::vector<_NumUniPar>*, std::vector<_StrUniPar>*) { return 0; };
   EXPECT_EQ(R4MappingDlg(reinterpret_cast<OrdelDbBlock*>(&b)), 0);
   EXPECT_EQ(b.ans_nums, nullptr);
   protocol_seams.furn_run_mapping_dialog = nullptr;

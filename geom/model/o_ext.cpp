@@ -525,31 +525,38 @@ void ext_pack(ENT_HEADER* object, const EXT_WORK* work) {
   }
 }
 
-void ext_apply_work(ENT_HEADER* object, const EXT_WORK* record) {
-  if (!object || !record) return;
-  auto* now = new EXT_WORK{};
-  ext_unpack(object, now);
+int ext_merge_work(const ENT_HEADER* object, const EXT_WORK* record, EXT_WORK* out) {
+  if (!object || !record || !out) return 0;
+  EXT_WORK& now = *out;
+  ext_unpack(object, &now);
   const auto state = static_cast<std::uint32_t>(record->state);
-  rend_info_apply(&now->defaults, state & REND_MASK_ALL, &record->defaults);
-  if (state & 0x20000) now->style = record->style;
-  const int n = record->part_count < now->part_count ? record->part_count : now->part_count;
+  rend_info_apply(&now.defaults, state & REND_MASK_ALL, &record->defaults);
+  if (state & 0x20000) now.style = record->style;
+  const int n = record->part_count < now.part_count ? record->part_count : now.part_count;
   for (int i = 0; i < n && i < EXT_PARTS; ++i) {
     if (i > 0 && !record->list1[i]) continue;
     const auto mask = static_cast<std::uint32_t>(record->third[i]);
     if (i > 0) {
       if (!(mask & EXT_PART_STORED)) {
-        now->own[i] = 0;
+        now.own[i] = 0;
         continue;
       }
-      now->own[i] = record->own[i] ? 1 : 0;
-      if (!now->own[i]) continue;
+      now.own[i] = record->own[i] ? 1 : 0;
+      if (!now.own[i]) continue;
     }
-    if (mask & EXT_PART_LOOK) now->material[i] = record->material[i];
-    tex_map_apply(&now->mapping[i], mask & TEX_MASK_ALL, &record->mapping[i]);
+    if (mask & EXT_PART_LOOK) now.material[i] = record->material[i];
+    tex_map_apply(&now.mapping[i], mask & TEX_MASK_ALL, &record->mapping[i]);
   }
   // Parts that follow the object carry part 0's values, as unpacking gives them.
-  for (int i = 1; i < now->part_count && i < EXT_PARTS; ++i)
-    if (!now->own[i]) now->material[i] = now->material[0], now->mapping[i] = now->mapping[0];
+  for (int i = 1; i < now.part_count && i < EXT_PARTS; ++i)
+    if (!now.own[i]) now.material[i] = now.material[0], now.mapping[i] = now.mapping[0];
+  return 1;
+}
+
+void ext_apply_work(ENT_HEADER* object, const EXT_WORK* record) {
+  if (!object || !record) return;
+  auto* now = new EXT_WORK{};
+  ext_merge_work(object, record, now);
   ext_pack(object, now);
   delete now;
 }

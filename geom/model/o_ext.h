@@ -113,6 +113,9 @@ void ext_pack(ENT_HEADER* object, const EXT_WORK* work);
 // and an own part takes the look (mask bit 0) and the placement fields of the
 // mask. Fields whose bits are clear keep the object's values.
 void ext_apply_work(ENT_HEADER* object, const EXT_WORK* record);
+// What ext_apply_work would leave on the object, unpacked into out and the
+// object untouched (a preview's view of it); 0 without object, record or out.
+int ext_merge_work(const ENT_HEADER* object, const EXT_WORK* record, EXT_WORK* out);
 constexpr std::int32_t EXT_PART_STORED = 0x8000, EXT_PART_LOOK = 0x1;
 int ext_write(BFS* stream, const ENT_HEADER* object, int convert);
 // A version of 13635 or less has no block: flag 0x400 and 1.

@@ -1,6 +1,10 @@
 #include "materials/dialogs/objmat_dlg.h"
 
+#include "core/app/post_input.h"
 #include "core/msg/lang_text.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_list.h"
+#include "materials/manager/draw_looks.h"
 #include "platform/ui/keys.h"
 #include "core/params/mapper.h"
 #include "frame/helpers/wnd_helpers.h"
@@ -48,29 +52,53 @@ CSetObjMatDlg::CSetObjMatDlg(EXT_WORK* const* records, int count, void* sel_list
     records_.push_back(std::make_unique<EXT_WORK>(*records[r]));
     callers_.push_back(records[r]);
   }
+  if (const auto* list = static_cast<const ENT_LIST*>(sel_list))
+    for (ENT_HEADER* e = list->first; e && preview_objects_.size() < records_.size(); e = e->links[1].next)
+      preview_objects_.push_back(e);
   look_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
                      [](int ok, void* self) {
-                       auto* me = static_cast<CSetObjMatDlg*>(self);
-                       if (me->window_) me->window_->send(plat::WM_COMMAND, ok ? plat::IDOK : plat::IDCANCEL, 0);
+                       static_cast<CSetObjMatDlg*>(self)->End(ok);
                      },
                      nullptr, nullptr, this);
   place_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
                       [](int ok, void* self) {
-                        auto* me = static_cast<CSetObjMatDlg*>(self);
-                        if (me->window_) me->window_->send(plat::WM_COMMAND, ok ? plat::IDOK : plat::IDCANCEL, 0);
+                        static_cast<CSetObjMatDlg*>(self)->End(ok);
                       },
                       this);
   rend_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
                      [](int ok, void* self) {
-                       auto* me = static_cast<CSetObjMatDlg*>(self);
-                       if (me->window_) me->window_->send(plat::WM_COMMAND, ok ? plat::IDOK : plat::IDCANCEL, 0);
+                       static_cast<CSetObjMatDlg*>(self)->End(ok);
                      },
                      this);
+}
+
+CSetObjMatDlg::~CSetObjMatDlg() { EndPreview(); }
+
+void CSetObjMatDlg::EndPreview() {
+  if (!preview_objects_.empty()) matlib_preview_clear();
+  preview_objects_.clear();
 }
 
 int CSetObjMatDlg::Run() {
   if (records_.empty()) return DLG_END_FAILED;
   return plat::tmpl_host().run_modal(nullptr, ("#" + std::to_string(kTemplate)).c_str(), &proc, this, 0);
+}
+
+plat::TmplDialog* CSetObjMatDlg::CreateModeless() {
+  if (records_.empty()) return nullptr;
+  modeless_ = true;
+  return plat::tmpl_host().create_modeless(nullptr, ("#" + std::to_string(kTemplate)).c_str(), &proc, this, 0);
+}
+
+void CSetObjMatDlg::End(int ok) {
+  if (window_) window_->send(plat::WM_COMMAND, plat::make_wparam(ok ? plat::IDOK : plat::IDCANCEL, plat::BN_CLICKED), 0);
+}
+
+void CSetObjMatDlg::Preview() {
+  if (preview_objects_.empty()) return;
+  std::vector<const EXT_WORK*> records;
+  for (const auto& r : records_) records.push_back(r.get());
+  matlib_preview_set(preview_objects_.data(), records.data(), static_cast<int>(preview_objects_.size()));
 }
 
 void CSetObjMatDlg::CopyBack() {
@@ -144,6 +172,7 @@ void CSetObjMatDlg::Init(plat::TmplDialog& d) {
       this);
   d.set_focus(ID_TREE);
   ShowSelection();
+  Preview();
   busy_ = 0;
   wnd_fit_to_view_corner(d.handle());
 }
@@ -234,6 +263,7 @@ void CSetObjMatDlg::Apply(int full) {
   if (busy_ || (!sel_list_ && !sel_data_)) return;
   StorePages();
   SyncStates();
+  Preview();
   if (full) {
     views_changed_ = 2;
     view_mark_all_for_redraw();
@@ -278,11 +308,14 @@ std::intptr_t CSetObjMatDlg::proc(plat::TmplDialog& d, unsigned message, std::ui
       if (id == plat::IDOK) {
         self->StorePages();
         self->SyncStates();
-        d.end(DLG_END_OK);
+        // The modeless window waits to be destroyed by the command it answers.
+        if (self->modeless_) txtparam_set_value(1);
+        else d.end(DLG_END_OK);
         return 1;
       }
       if (id == plat::IDCANCEL) {
-        d.end(DLG_END_CANCEL);
+        if (self->modeless_) txtparam_set_value(2);
+        else d.end(DLG_END_CANCEL);
         return 1;
       }
       return 0;
@@ -305,6 +338,10 @@ class ObjMatEntry final : public DlgEntryObject {
                                 values[3] ? *static_cast<int*>(values[3]) : 0, values[4]);
   }
   int Run() override { return dialog_ ? dialog_->Run() : DLG_END_FAILED; }
+  void* CreateModeless(int) override {
+    plat::TmplDialog* d = dialog_ ? dialog_->CreateModeless() : nullptr;
+    return d ? d->handle() : nullptr;
+  }
   void GiveBack(void* const*, int) override {}
   int Store() override {
     if (dialog_) dialog_->CopyBack();
@@ -314,6 +351,9 @@ class ObjMatEntry final : public DlgEntryObject {
     if (which == DLG_VALUE_RESULT) return dialog_ ? 1 : 0;
     if (which == DLG_FLAG_REDRAW) return dialog_ && dialog_->views_changed() ? 1 : 0;
     return 0;
+  }
+  void CleanUp() override {
+    if (dialog_) dialog_->EndPreview();
   }
   void Destroy() override { delete this; }
 

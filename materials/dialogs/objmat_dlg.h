@@ -29,13 +29,22 @@ class CSetObjMatDlg {
   enum : int { kStateFollows = 1, kStateOwn = 2, kStateNone = 3 };
 
   // Copies of the records; the selection is the preview's target (none: no
-  // preview, Apply does nothing).
+  // preview, Apply does nothing). With a list (an ENT_LIST walked by its
+  // selection link) record r previews on its r-th object while the dialog lives.
   CSetObjMatDlg(EXT_WORK* const* records, int count, void* sel_list, int sel_count, void* sel_data);
+  ~CSetObjMatDlg();
+  CSetObjMatDlg(const CSetObjMatDlg&) = delete;
+  CSetObjMatDlg& operator=(const CSetObjMatDlg&) = delete;
 
   // The end code of the modal run (1 OK, 2 Cancel, -1 without the template).
   int Run();
+  // The modeless window, shown; OK posts 1 and Cancel 2 to the waiting
+  // command (the wait destroys the window). Null without records or template.
+  plat::TmplDialog* CreateModeless();
   // The edited records over the caller's.
   void CopyBack();
+  // The views show the objects as they are again.
+  void EndPreview();
   // 0 the views were not touched, 1 previewed, 2 a full redraw asked for.
   int views_changed() const { return views_changed_; }
   const EXT_WORK& record(int r) const { return *records_[static_cast<std::size_t>(r)]; }
@@ -57,12 +66,16 @@ class CSetObjMatDlg {
   void StateChanged(std::intptr_t data);
   void Apply(int full);
   int NodeOf(int r, int part) const;
+  void Preview();
+  void End(int ok);
 
   std::vector<std::unique_ptr<EXT_WORK>> records_;
   std::vector<EXT_WORK*> callers_;
   void* sel_list_;
   int sel_count_;
   void* sel_data_;
+  std::vector<ENT_HEADER*> preview_objects_;
+  bool modeless_ = false;
   plat::TmplDialog* window_ = nullptr;
   CSelectMatDlg look_;
   CTexPlaceDlg place_;

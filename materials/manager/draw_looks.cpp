@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "geom/model/o_ext.h"
 #include "materials/manager/manager.h"
@@ -20,12 +22,40 @@ std::int32_t draw_slot_look_number(const ENT_HEADER* object, int slot) {
 
 void draw_put_f32(std::uint8_t* at, float v) { std::memcpy(at, &v, sizeof v); }
 
+// The objects a running material dialog previews, each with what its record
+// would leave on it.
+std::unordered_map<const ENT_HEADER*, std::unique_ptr<EXT_WORK>> g_draw_preview;
+
+const EXT_WORK* draw_preview_of(const ENT_HEADER* object) {
+  if (g_draw_preview.empty() || !object) return nullptr;
+  const auto it = g_draw_preview.find(object);
+  return it == g_draw_preview.end() || it->second->part_count <= 0 ? nullptr : it->second.get();
+}
+
+int draw_preview_part(const EXT_WORK& w, int slot) { return slot > 0 && slot < w.part_count && slot < EXT_PARTS ? slot : 0; }
+
 }  // namespace
+
+void matlib_preview_set(ENT_HEADER* const* objects, const EXT_WORK* const* records, int count) {
+  g_draw_preview.clear();
+  for (int i = 0; objects && records && i < count; ++i) {
+    if (!objects[i] || !records[i]) continue;
+    auto merged = std::make_unique<EXT_WORK>();
+    if (ext_merge_work(objects[i], records[i], merged.get())) g_draw_preview[objects[i]] = std::move(merged);
+  }
+}
+
+void matlib_preview_clear() { g_draw_preview.clear(); }
+
+int matlib_preview_count() { return static_cast<int>(g_draw_preview.size()); }
 
 int matlib_material_of(ENT_HEADER* object, int, float* transparency, std::uint8_t* kind, std::uint8_t* edge_mode,
                        std::uint8_t* edge_colour) {
   // The organiser's override is not there yet: an object shows its own record.
-  const REND_INFO* r = object ? ext_get_rec15(object) : nullptr;
+  const EXT_WORK* preview = draw_preview_of(object);
+  const REND_INFO* r = preview ? (rend_info_equal(&preview->defaults, &rend_info_default()) ? nullptr : &preview->defaults)
+                       : object ? ext_get_rec15(object)
+                                : nullptr;
   if (!r) return 0;
   *transparency = r->transparency;
   *kind = r->selector12;
@@ -37,7 +67,10 @@ int matlib_material_of(ENT_HEADER* object, int, float* transparency, std::uint8_
 int matlib_slot_look(ENT_HEADER* object, int slot, float* alpha, int* width, int* height, float offset[2],
                      int* code) {
   MatLibManager* m = matlib_manager();
-  const std::int32_t look = object && m ? draw_slot_look_number(object, slot) : 0;
+  const EXT_WORK* preview = draw_preview_of(object);
+  const std::int32_t look = !object || !m ? 0
+                            : preview     ? preview->material[draw_preview_part(*preview, slot)]
+                                          : draw_slot_look_number(object, slot);
   if (look <= 0) return 0;
   LookInfo info{};
   m->GetLookInfo(look, &info, 0);
@@ -53,10 +86,12 @@ int matlib_slot_look(ENT_HEADER* object, int slot, float* alpha, int* width, int
 }
 
 int matlib_slot_mapping(ENT_HEADER* object, int slot, std::uint8_t record[25]) {
-  const TEX_MAP* own = object && slot > 0 && slot < EXT_FREE_KEY
+  const EXT_WORK* preview = draw_preview_of(object);
+  const TEX_MAP* own = preview ? &preview->mapping[draw_preview_part(*preview, slot)]
+                       : object && slot > 0 && slot < EXT_FREE_KEY
                            ? static_cast<const TEX_MAP*>(ext_list_data(object, EXT_LIST4, slot))
                            : nullptr;
-  const TEX_MAP* first = object ? static_cast<const TEX_MAP*>(ext_list_data(object, EXT_LIST4, 0)) : nullptr;
+  const TEX_MAP* first = object && !preview ? static_cast<const TEX_MAP*>(ext_list_data(object, EXT_LIST4, 0)) : nullptr;
   const TEX_MAP& t = own ? *own : first ? *first : tex_map_default();
   // The record is packed: five bytes, then five floats.
   record[0] = t.smooth;

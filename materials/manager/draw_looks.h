@@ -20,3 +20,12 @@ int matlib_slot_look(ENT_HEADER* object, int slot, float* alpha, int* width, int
 int matlib_slot_mapping(ENT_HEADER* object, int slot, std::uint8_t record[25]);
 
 void matlib_draw_looks_install();
+
+struct EXT_WORK;
+// The material dialog's live preview: until it is cleared (or set again) the
+// three answers above show each listed object as its record would leave it
+// (ext_merge_work); the objects themselves are not changed.
+void matlib_preview_set(ENT_HEADER* const* objects, const EXT_WORK* const* records, int count);
+void matlib_preview_clear();
+// The objects previewed now.
+int matlib_preview_count();

@@ -10,11 +10,17 @@
 #include <string>
 
 #include "commands/materials/mat_commands.h"
+#include "commands/materials/mat_data.h"
+#include "core/app/app_record.h"
+#include "core/app/post_input.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_types.h"
 #include "macro/tests/macro_scene_env.h"
+#include "materials/dialogs/mat_assign.h"
+#include "materials/dialogs/texcalc_dlg.h"
+#include "materials/manager/draw_looks.h"
 #include "materials/manager/manager.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
@@ -93,7 +99,7 @@ TEST_F(ObjMatTest, TheTreeShowsPresentPartsAndTheObjectNodeKeepsItsState) {
   EXT_WORK in = sample();
   EXT_WORK* records[] = {&in};
   {
-    CSetObjMatDlg d(records, 1, &preview_, 1, nullptr);
+    CSetObjMatDlg d(records, 1, nullptr, 0, &preview_);
     EXPECT_EQ(run(d, "treestate 1057 0\nenter\n"), DLG_END_OK);
     const EXT_WORK& r = d.record(0);
     EXPECT_NE(r.user[0], 0);
@@ -107,7 +113,7 @@ TEST_F(ObjMatTest, TheTreeShowsPresentPartsAndTheObjectNodeKeepsItsState) {
     EXPECT_EQ(r.own[5], 1);
   }
   {
-    CSetObjMatDlg d(records, 1, &preview_, 1, nullptr);
+    CSetObjMatDlg d(records, 1, nullptr, 0, &preview_);
     EXPECT_EQ(run(d, "select 1057 1\nenter\n"), DLG_END_OK);
     const EXT_WORK& r = d.record(0);
     EXPECT_EQ(r.material[2], gold_);  // the object's look, stored into the part
@@ -134,7 +140,7 @@ TEST_F(ObjMatTest, StateClicksAndTheLookPageChangeTheSelectedPart) {
   for (const Case& c : cases) {
     EXT_WORK in = sample();
     EXT_WORK* records[] = {&in};
-    CSetObjMatDlg d(records, 1, &preview_, 1, nullptr);
+    CSetObjMatDlg d(records, 1, nullptr, 0, &preview_);
     EXPECT_EQ(run(d, c.steps), DLG_END_OK) << c.steps;
     const EXT_WORK& r = d.record(0);
     EXPECT_EQ(CSetObjMatDlg::PartState(r, 2), c.state) << c.steps;
@@ -148,10 +154,10 @@ TEST_F(ObjMatTest, StateClicksAndTheLookPageChangeTheSelectedPart) {
   const EXT_WORK before = in;
   EXT_WORK* records[] = {&in};
   ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ntreestate 1057 1\n" + pick("Серебро") + "esc\n").empty());
-  EXPECT_EQ(RunObjMatDialog(0, records, 1, &preview_, 1, nullptr), 0);
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, nullptr, 0, &preview_), 0);
   EXPECT_EQ(std::memcmp(&in, &before, sizeof in), 0);
   ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick("Серебро") + "enter\n").empty());
-  EXPECT_EQ(RunObjMatDialog(0, records, 1, &preview_, 1, nullptr), 1);
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, nullptr, 0, &preview_), 1);
   EXPECT_EQ(in.material[0], silver_);
   EXPECT_EQ(in.user[0], 0);  // the dialog's tree handles stay the dialog's
 }
@@ -177,7 +183,7 @@ TEST_F(ObjMatTest, TheRenderPageStoresTheHeaderWithItsBits) {
     in.state = static_cast<std::int32_t>(c.state_in);
     in.defaults.selector12 = 0;
     EXT_WORK* records[] = {&in};
-    CSetObjMatDlg d(records, 1, &preview_, 1, nullptr);
+    CSetObjMatDlg d(records, 1, nullptr, 0, &preview_);
     EXPECT_EQ(run(d, c.steps), DLG_END_OK) << c.steps;
     const auto state = static_cast<std::uint32_t>(d.record(0).state);
     EXPECT_EQ(state & c.set, c.set) << c.steps;
@@ -229,6 +235,135 @@ TEST_F(ObjMatTest, TheMappingKeywordGivesTheSelectedObjectsALookWithUndo) {
   }
   EXPECT_EQ(look(a), gold_);
   EXPECT_EQ(undo_count(), steps);
+}
+
+// While the dialog lives the selected objects draw as their edited records
+// would leave them, the objects themselves unchanged; the entry's clean-up
+// ends the preview. A second object's record previews on the second object.
+TEST_F(ObjMatTest, TheViewsPreviewTheEditedRecordsUntilTheDialogEnds) {
+  ENT_HEADER* objects[2] = {obj_alloc(OT_POLYLINE), obj_alloc(OT_POLYLINE)};
+  for (ENT_HEADER* e : objects) {
+    ent_data_as<CONTOUR>(e)->flags |= CNT_CLOSED;
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
+    lst_append_in_slot(1, &scene_state.scene_selection, e);
+  }
+  ext_list2_put(objects[1], silver_, 0);
+  MATDATA* data = matdata_collect(&scene_state.scene_selection, 1);
+  ASSERT_NE(data, nullptr);
+  const auto shows_look = [](ENT_HEADER* e) {
+    float alpha = 0, offset[2] = {};
+    int w = 0, h = 0, code = 0;
+    return matlib_slot_look(e, 0, &alpha, &w, &h, offset, &code);
+  };
+  const auto transparency = [](ENT_HEADER* e) {
+    float t = -1;
+    std::uint8_t kind = 0, mode = 0, colour = 0;
+    return matlib_material_of(e, 0, &t, &kind, &mode, &colour) ? t : -1.0f;
+  };
+  {
+    CSetObjMatDlg d(data->records.data(), 2, &scene_state.scene_selection, 2, nullptr);
+    EXPECT_EQ(run(d, pick("Золото") + "select 1044 2\nset 1033 40\nfocus 1040\nenter\n"), DLG_END_OK);
+    EXPECT_EQ(matlib_preview_count(), 2);
+    EXPECT_EQ(shows_look(objects[0]), 1);
+    EXPECT_FLOAT_EQ(transparency(objects[0]), 0.4f);
+    EXPECT_EQ(shows_look(objects[1]), 1);  // its own silver, untouched by the first record
+    EXPECT_FLOAT_EQ(transparency(objects[1]), -1.0f);
+    EXPECT_EQ(ext_list_value(objects[0], 0), nullptr);  // the object itself keeps no look
+    d.EndPreview();
+    EXPECT_EQ(matlib_preview_count(), 0);
+    EXPECT_EQ(shows_look(objects[0]), 0);
+    EXPECT_FLOAT_EQ(transparency(objects[0]), -1.0f);
+  }
+  // Through the entry: cancelled, nothing previews afterwards and the record stays.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick("Золото") + "esc\n").empty());
+  EXPECT_EQ(RunObjMatDialog(0, data->records.data(), 2, &scene_state.scene_selection, 2, nullptr), 0);
+  EXPECT_EQ(matlib_preview_count(), 0);
+  EXPECT_EQ(data->records[0]->material[0], 0);
+  matdata_free(data);
+}
+
+// The modeless form answers the waiting command: OK posts 1 (the records
+// stored first), Cancel posts 2; the window stays for the wait to destroy.
+TEST_F(ObjMatTest, TheModelessWindowPostsItsAnswer) {
+  UI_RECORD interface_record{};
+  UI_RECORD* const saved = ui_record;
+  ui_record = &interface_record;
+  for (const int ok : {1, 0}) {
+    EXT_WORK in = sample();
+    EXT_WORK* records[] = {&in};
+    CSetObjMatDlg d(records, 1, nullptr, 0, &preview_);
+    plat::TmplDialog* w = d.CreateModeless();
+    ASSERT_NE(w, nullptr);
+    int posted = 0;
+    EXPECT_EQ(txtparam_take_value(&posted), 0);
+    w->send(plat::WM_COMMAND, plat::make_wparam(ok ? plat::IDOK : plat::IDCANCEL, plat::BN_CLICKED), 0);
+    EXPECT_EQ(txtparam_take_value(&posted), 1);
+    EXPECT_EQ(posted, ok ? 1 : 2);
+    EXPECT_EQ(plat::tmpl_host().modeless().size(), 1u);
+    plat::tmpl_host().destroy_modeless(w);
+  }
+  EXT_WORK none{};
+  EXT_WORK* nothing[] = {&none};
+  CSetObjMatDlg empty(nothing, 0, nullptr, 0, nullptr);
+  EXPECT_EQ(empty.CreateModeless(), nullptr);
+  ui_record = saved;
+}
+
+// By parameters (17733): only what is typed reaches the selected objects, in
+// one undo step 34; a part keeps its own look. The texture coordinates
+// keyword (17734) runs the calculation dialog on the first object's record
+// and applies it in its own step; the material sets (17922) are not there.
+TEST_F(ObjMatTest, TheOtherKeywordsGiveLooksByParametersAndByTheCalculator) {
+  const auto saved = mat_seams;
+  mat_assign_install();
+  texcalc_dialog_install();
+  dlg_entry_seams.obj_list_transform = &obj_list_transform;
+  ENT_HEADER* objects[2] = {obj_alloc(OT_POLYLINE), obj_alloc(OT_POLYLINE)};
+  for (ENT_HEADER* e : objects) {
+    ent_data_as<CONTOUR>(e)->flags |= CNT_CLOSED;
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
+  }
+  REND_INFO own = rend_info_default();
+  own.transparency = 0.3f;
+  ext_set_rec15(objects[1], &own);
+  const auto look = [](const ENT_HEADER* e) {
+    const std::int32_t* v = ext_list_value(e, 0);
+    return v ? *v : 0;
+  };
+  const int steps = undo_count();
+  {
+    macro_test::Feed feed({"all done", "1", std::to_string(gold_), "2", "4", "done"});
+    EXPECT_EQ(mat_command_dispatch(17733), 3);
+  }
+  EXPECT_EQ(undo_count(), steps + 1);
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 34);
+  for (ENT_HEADER* e : objects) {
+    EXPECT_EQ(look(e), gold_);
+    const auto* mapping = static_cast<const TEX_MAP*>(ext_list_data(e, EXT_LIST4, 0));
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_FLOAT_EQ(mapping->scale_u, 4);
+  }
+  ASSERT_NE(ext_get_rec15(objects[1]), nullptr);
+  EXPECT_FLOAT_EQ(ext_get_rec15(objects[1])->transparency, 0.3f);  // not typed: kept
+
+  // The calculator: check 431 cleared stores an own order on both objects.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ncheck 431 0\ntick 601 0 1\npress 1\n").empty());
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17734), 3);
+  }
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 34);
+  for (ENT_HEADER* e : objects) {
+    ASSERT_NE(ext_get_rec15(e), nullptr);
+    EXPECT_EQ(ext_get_rec15(e)->level_count, 1);
+  }
+  EXPECT_EQ(look(objects[0]), gold_);
+
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17922), 0);
+  }
+  mat_seams = saved;
 }
 
 }  // namespace objmat_cases

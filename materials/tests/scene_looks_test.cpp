@@ -330,7 +330,7 @@ TEST_F(SceneLooksTest, ALookGivenByTheDialogSurvivesSaveAndOpen) {
       "node 1042 " + plat::cp1251_to_utf8(std::string(txt_load(6272)) + "|Стандартные|Второй") + "\n";
   ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick + "enter\n").empty());
   int preview = 0;
-  EXPECT_EQ(RunObjMatDialog(0, records, 1, &preview, 1, nullptr), 1);
+  EXPECT_EQ(RunObjMatDialog(0, records, 1, nullptr, 0, &preview), 1);
   ext_apply_work(e, record);
   delete record;
   dlg_entry_seams = seams;

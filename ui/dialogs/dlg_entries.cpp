@@ -187,8 +187,10 @@ int RunObjMatDialog(int modeless, EXT_WORK* const* records, int count, void* sel
     run->Store();
     title_mark_modified(1);
   }
-  if (run->Flag(DLG_FLAG_REDRAW)) view_redraw_all(nullptr);
+  // The clean-up ends the dialog's preview, so the redraw shows the objects as they are.
+  const bool redraw = run->Flag(DLG_FLAG_REDRAW) != 0;
   run->CleanUp();
+  if (redraw) view_redraw_all(nullptr);
   return result;
 }
 

@@ -144,8 +144,8 @@ constexpr int UNDO_CODE_TEXCALC = 34, MSG_NO_WORK_RECORD = 13004;
 // list is published and highlighted until the function ends, however it
 // ends. Modeless: the window of template 3006 waits for a posted 1 (the
 // result); modal: 1 on OK. On success the store operation copies the records
-// back over the caller's and the scene is marked modified; the views are
-// redrawn when the dialog asks; the clean-up runs last.
+// back over the caller's and the scene is marked modified; the clean-up
+// runs, then the views are redrawn when the dialog asks.
 int RunObjMatDialog(int modeless, EXT_WORK* const* records, int count, void* sel_list, int sel_count, void* sel_data);
 constexpr int TMPL_OBJ_MAT = 3006;
 // The selection the object material dialog publishes while it runs; null
@@ -157,6 +157,8 @@ int RunMatTableDialog();
 // The dialog loads kind and data first (TakeValues, then Flag(DLG_VALUE_RESULT)
 // 0 refuses: 0, nothing shown); the name (at most 255 characters) goes in; on
 // OK the store operation's result, else 0; the clean-up runs in both cases.
+// The mapper dialog takes kind as the number of mapping sets and data as the
+// array of that many MAPSET pointers.
 int RunMappingDialog(const char* name, int kind, void* data);
 int RunMatFindOptsDialog(int* a, int* b, int* c, int* d);
 // The record's save flag (the int at save_flag) is cleared before the run; on

@@ -1,7 +1,8 @@
 // The material dialogs and pages on Qt widgets, offscreen, answered by the
 // same script steps as headless: what they store comes out the same, a
 // double-click in the look page's tree reaches its owner, the object
-// material dialog's state images answer a click, and a picture of each as
+// material dialog's state images answer a click, the mapper dialog marks a
+// changed part, and a picture of each as
 // it shows is compared with the expected one.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "core/params/mapper.h"
 #include "frame/tests/frame_test_env.h"
 #include "geom/model/o_ext.h"
+#include "materials/dialogs/mappers_dlg.h"
 #include "materials/dialogs/objmat_dlg.h"
 #include "materials/dialogs/selectmat_page.h"
 #include "materials/dialogs/texcalc_dlg.h"
@@ -176,13 +178,37 @@ TEST_F(MatDialogsQt, TheObjectMaterialDialogAnswersAsHeadless) {
   in.material[3] = silver_;
   EXT_WORK* records[] = {&in};
   int preview = 0;
-  CSetObjMatDlg dialog(records, 1, &preview, 1, nullptr);
+  CSetObjMatDlg dialog(records, 1, nullptr, 0, &preview);
   ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("objmat.png") + "\ntreestate 1057 1\n" +
                                                      pick("Серебро") + "enter\n").empty());
   EXPECT_EQ(dialog.Run(), 1);
   EXPECT_EQ(CSetObjMatDlg::PartState(dialog.record(0), 2), CSetObjMatDlg::kStateOwn);
   EXPECT_EQ(dialog.record(0).material[2], silver_);
   EXPECT_EQ(mismatch(shot("objmat.png"), "objmat.png"), "");
+}
+
+// The mapper dialog on two elements under its title: a part whose look was
+// changed shows its mark, and OK writes the look into the element's set.
+TEST_F(MatDialogsQt, TheMapperDialogMarksAChangedPart) {
+  MAPSET sets[2]{};
+  for (MAPSET& s : sets) {
+    mapset_init(&s, 1005);
+    for (int i = 0; i < s.variant_count; ++i) s.entries[i].material = gold_;
+  }
+  MAPSET* list[] = {&sets[0], &sets[1]};
+  EXT_WORK r{};
+  unipar_set_to_record(sets[0], &r);
+  r.state |= 0x20000;
+  const std::string part2 = plat::cp1251_to_utf8(ObjMatPartName(r, 0, 0, 0) + "|" + ObjMatPartName(r, 0, 0, 2));
+  dlg_entry_seams = seams_;
+  mappers_dialog_install();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nnode 1057 " + part2 + "\n" + pick("Серебро") +
+                                                     "grab " + shot("mappers.png") + "\nenter\n").empty());
+  EXPECT_EQ(RunMappingDialog("Материалы стены", 2, list), 1);
+  EXPECT_EQ(sets[0].entries[2].material, silver_);
+  EXPECT_EQ(sets[1].entries[2].material, gold_);
+  for (MAPSET& s : sets) mapset_free(&s);
+  EXPECT_EQ(mismatch(shot("mappers.png"), "mappers.png"), "");
 }
 
 }  // namespace
