@@ -28,6 +28,7 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/modeldb_schema.h"
 #include "furniture/model/modeldb_write.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -49,8 +50,64 @@ std::string mdb_bench_folder() {
   return f;
 }
 
-// A cabinet per ten panels, each panel with its sizes, name, material and
-// slot and fixing texts, so that every panel row the writer knows is made.
+// The attributes of the older panels, which the module does not define.
+bool mdb_bench_define_panel_attributes() {
+  struct Def {
+    const char* name;
+    int type;
+  } const defs[] = {{"CurvePath", ATTR_NUMBER}, {"FurnPath", ATTR_NUMBER}, {"PathSide", ATTR_NUMBER},
+                    {"Fix", ATTR_LINES},        {"FRZTRC", ATTR_TEXT},     {"CNPropil", ATTR_TEXT}};
+  for (const Def& d : defs)
+    if (attr_def_create(d.name, d.name, d.type, d.type == ATTR_NUMBER ? 10 : 30, d.type == ATTR_NUMBER ? 3 : 255, 0,
+                        nullptr) <= 0)
+      return false;
+  return true;
+}
+
+ENT_HEADER* mdb_bench_member(ENT_HEADER* owner, ENT_HEADER* member) {
+  lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(owner)->members, member);
+  member->owner = owner;
+  return member;
+}
+
+ENT_HEADER* mdb_bench_composite(int type) {
+  ENT_HEADER* e = obj_alloc(type);
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(e)->placement);
+  return e;
+}
+
+// The lines of "Fix": three groups of three texts and the type, side, face.
+std::string mdb_bench_fix_lines() {
+  static const char* const tokens[] = {"a", "b", "c", "12,1,1", "a", "b", "c", "0,2,1", "a", "b", "c", "7,2,1"};
+  std::string v("\x01", 1);
+  for (const char* t : tokens) v += std::string(t) + '\0';
+  return v + '\x01';
+}
+
+// An older panel of w by h told by its attributes: a rectangular "FurnPath"
+// contour of four numbered sides, fixing lines, three butts and a slot.
+bool mdb_bench_panel(ENT_HEADER* panel, double w, double h) {
+  elem_attr_set_number(panel, "CurvePath", 0);
+  elem_attr_set_text(panel, "FRZTRC", "1,2,10,5,0,0,0,0,0,0,0,0,0,0,2,3,20,45,0,0,0,3,1,4,6,0,0,0");
+  elem_attr_set_number(panel, "Facer_B", w);
+  elem_attr_set_number(panel, "Facer_D", w);
+  elem_attr_set_number(panel, "Facer_E", h);
+  elem_attr_set_text(panel, "CNPropil", "1,1,0,10,4,8,50,0");
+  static const std::string fix = mdb_bench_fix_lines();
+  if (!obj_set_attr(blk_find_by_name("Fix"), panel, fix.c_str())) return false;
+  ENT_HEADER* path = mdb_bench_member(panel, mdb_bench_composite(OT_PATH));
+  elem_attr_set_number(path, "FurnPath", 1);
+  const D_POINT corners[5] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}, {0, 0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    ENT_HEADER* side = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(side) = LINE_DATA{corners[i], corners[i + 1]};
+    elem_attr_set_number(mdb_bench_member(path, side), "PathSide", 4 - i);
+  }
+  return true;
+}
+
+// A cabinet per ten panels, each panel with its sizes, name, material, and
+// the contour, fixing lines, butts and slot of an older panel.
 void mdb_bench_scene() {
   static const bool ready = [] {
     plat::set_program_folder(MODEL_DB_BENCH_PROGRAM_DIR);
@@ -62,27 +119,26 @@ void mdb_bench_scene() {
     ui_registration_open = 1;
     AddModuleAttributes();
     ui_registration_open = 0;
+    if (!mdb_bench_define_panel_attributes()) return false;
     ENT_HEADER* cabinet = nullptr;
     for (int i = 0; i < kPanels; ++i) {
       if (i % 10 == 0) {
-        cabinet = obj_alloc(OT_GROUP);
-        mat4_identity(&ent_data_as<COMPOSITE_DATA>(cabinet)->placement);
+        cabinet = mdb_bench_composite(OT_GROUP);
         lst_append_in_slot(0, &scene_state.scene_objects, cabinet);
         elem_attr_set_text(cabinet, "FurnType", "100000");
         elem_attr_set_text(cabinet, "UnitName", "Cabinet");
       }
-      ENT_HEADER* g = obj_alloc(OT_GROUP);
-      mat4_identity(&ent_data_as<COMPOSITE_DATA>(g)->placement);
-      lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(cabinet)->members, g);
-      g->owner = cabinet;
+      ENT_HEADER* g = mdb_bench_member(cabinet, mdb_bench_composite(OT_GROUP));
       elem_attr_set_text(g, "FurnType", "010100");
       elem_attr_set_text(g, "ElemName", i % 2 ? "Side" : "Shelf");
-      elem_attr_set_number(g, "XUnit", 300 + i % 400);
-      elem_attr_set_number(g, "YUnit", 200 + i % 300);
+      const double w = 300 + i % 400, h = 200 + i % 300;
+      elem_attr_set_number(g, "XUnit", w);
+      elem_attr_set_number(g, "YUnit", h);
       elem_attr_set_number(g, "ZUnit", 16);
       elem_attr_set_number(g, "PanDir", i % 3);
       elem_attr_set_number(g, "PriceID", 5 + i % 7);
       elem_attr_set_number(g, "Posit", 14);
+      if (!mdb_bench_panel(g, w, h)) return false;
     }
     return true;
   }();
@@ -201,6 +257,10 @@ void mdb_bench_check() {
     for (int t = 0; t < MT_COUNT; ++t)
       bench_require(written[t] >= 0 && written[t] == anchor[t], std::string("the row count of ") + ModelTableName(t));
     bench_require(written[MT_ELEMS] == kPanels + kPanels / 10, "the TElems rows");
+    bench_require(written[MT_PANELS] == kPanels, "the TPanels rows");
+    const int per_panel[][2] = {{MT_PATHS, 1}, {MT_FIXES, 2}, {MT_BUTTS, 3}, {MT_SLOTS, 1}};
+    for (const auto& [t, n] : per_panel)
+      bench_require(written[t] == static_cast<long long>(n) * kPanels, std::string("the rows of ") + ModelTableName(t));
     return true;
   }();
   (void)checked;
