@@ -69,16 +69,21 @@ int cam_ask_point(int prompt, std::uint32_t flags, const std::int32_t* keywords,
   return r;
 }
 
-// Unbinding ends the setting aside; the view shows the scene again.
+// Unbinding ends the setting aside; the view shows the scene again. Its
+// lists hold the camera's picture after a preview, so they are built anew.
 void cam_end_aside() {
   const int view = camera_store.set_aside;
+  const bool drawn_over = camera_store.preview_drawn != 0;
   view_unhide_temporary();
-  if (view >= 0 && view < VIEW_COUNT) view_redraw_one(view);
+  if (view < 0 || view >= VIEW_COUNT) return;
+  if (drawn_over) view_regen(view);
+  else view_redraw_one(view);
 }
 
 void cam_refresh_markers(const VIEW_CAMERA& line) {
   camera_erase_markers();
   camera_draw_markers(&line, camera_store.marker_size);
+  camera_preview_aside(&line);
 }
 
 // The second point of a line from its first (13221 for one on the first).
@@ -508,6 +513,27 @@ int camera_line_to_view(const VIEW_CAMERA* line, int view) {
   return view_regen(view) ? 3 : 0;
 }
 
+int camera_preview_aside(const VIEW_CAMERA* line) {
+  const int view = camera_store.set_aside;
+  if (!line || view < 0 || view >= VIEW_COUNT) return 0;
+  VIEW_REC& v = views_state.view_array[view];
+  VIEW_CAMERA def = *line;
+  def.flags &= static_cast<std::uint8_t>(~(CAMERA_IN_USE | CAMERA_BOUND));
+  VIEW_PROJ through = v.proj;
+  if (!setup_view(through, def, false)) return 0;
+  // The view is lent its shown state and the camera's projection for one
+  // drawing; its own come back whatever the drawing answers.
+  const VIEW_PROJ kept = v.proj;
+  const std::uint8_t kept_flags = v.flags;
+  v.proj = through;
+  v.flags = static_cast<std::uint8_t>((v.flags & ~VIEW_HIDDEN) | VIEW_OPEN);
+  const int drawn = view_regen(view);
+  v.proj = kept;
+  v.flags = kept_flags;
+  camera_store.preview_drawn = 1;
+  return drawn;
+}
+
 int camera_pick_at(double x, double y) {
   float low[2], high[2];
   view_pick_aperture(x, y, low, high);
@@ -658,6 +684,7 @@ int camera_edit_loop(VIEW_CAMERA* line, int* view_io) {
       if (bound) {
         view_hide_temporary(*view_io);
         camera_store.edit_pending = 1;
+        camera_preview_aside(line);
       }
       const std::int32_t along = (line->flags & VIEWDEF_PARALLEL) ? -kAlong : kAlong;
       const std::int32_t bound_options[] = {kDone, kMove, along, kRoll, kFar, kNear, -kFocus, kRebind, kUnbind,

@@ -48,6 +48,10 @@ void camera_erase_markers();
 // The line into view 0..3 (history pushed as a camera change, saved; the view
 // rebuilt): 3, or 0 when the view refuses it.
 int camera_line_to_view(const VIEW_CAMERA* line, int view);
+// The set-aside view (camera_store.set_aside) drawn once as the line sees
+// it, its own projection and state kept; marks it drawn over. 0 when no view
+// is set aside or the line gives no view.
+int camera_preview_aside(const VIEW_CAMERA* line);
 // The first camera whose projected line crosses the pick box about (x, y)
 // in the current view's coordinates; -1 none.
 int camera_pick_at(double x, double y);

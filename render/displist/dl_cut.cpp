@@ -103,21 +103,33 @@ int displist_cut(BSTREAM* list, BSTREAM_POS start) {
   return 1;
 }
 
+DL_CUT_SEAMS dl_cut_seams;
+
+namespace {
+
+// The object's own start record in the list at its position, cut out.
+bool cut_object_in(BSTREAM* list, ENT_HEADER* object, DL_POS* position) {
+  const BSTREAM_POS at = displist_live_pos(list, *position);
+  if (!at.chunk) return false;
+  std::uint8_t head[1 + 16];
+  if (!bstream_read_at(at, sizeof head, head) || head[0] != DL_OBJECT) return false;
+  if (dl_decode_object(head + 1).object != object) return false;
+  if (!displist_cut(list, at)) return false;
+  *position = DL_POS{};
+  return true;
+}
+
+}  // namespace
+
 int displist_cut_object(ENT_HEADER* object) {
   if (displist_lists_off) return 1;
   if (!object) return 0;
   int cut = 0;
-  for (int v = 0; v < VIEW_COUNT; ++v) {
-    BSTREAM* list = &views_state.view_array[v].display_list;
-    const BSTREAM_POS at = displist_live_pos(list, object->view_pos[v]);
-    if (!at.chunk) continue;
-    std::uint8_t head[1 + 16];
-    if (!bstream_read_at(at, sizeof head, head) || head[0] != DL_OBJECT) continue;
-    if (dl_decode_object(head + 1).object != object) continue;
-    if (displist_cut(list, at)) {
-      object->view_pos[v] = DL_POS{};
-      cut = 1;
-    }
+  for (int v = 0; v < VIEW_COUNT; ++v)
+    if (cut_object_in(&views_state.view_array[v].display_list, object, &object->view_pos[v])) cut = 1;
+  if (cut_object_in(&displist_state.displist5, object, &object->render_pos)) {
+    cut = 1;
+    if (dl_cut_seams.shared_list_cut) dl_cut_seams.shared_list_cut();
   }
   return cut;
 }

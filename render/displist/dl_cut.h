@@ -17,7 +17,15 @@ BSTREAM_POS displist_object_end(BSTREAM_POS start);
 int displist_cut(BSTREAM* list, BSTREAM_POS start);
 // While set (the "display lists off" switch), nothing is cut.
 extern int displist_lists_off;
-// The object's records cut out of every view's list that holds them (its
-// position in each cleared); 1 when anything was cut, and at once while the
-// lists are off. A member's records inside its owner's are left to the owner.
+// The object's records cut out of every view's list that holds them and out
+// of the shared list (its positions cleared); 1 when anything was cut, and at
+// once while the lists are off. A member's records inside its owner's are
+// left to the owner.
 int displist_cut_object(ENT_HEADER* object);
+
+// Filled by the drawing layer: the order it keeps of the shared list's
+// objects goes stale when one is cut. Empty: nothing.
+struct DL_CUT_SEAMS {
+  void (*shared_list_cut)() = nullptr;
+};
+extern DL_CUT_SEAMS dl_cut_seams;

@@ -141,6 +141,7 @@ void draw_fill_seams() {
     if (overlay == 0) view_draw_plain(view);
   };
   view_gl_hooks.rebuild_lists = [](void*) { return draw_scene_rebuild(); };
+  dl_cut_seams.shared_list_cut = &render_sorted_invalidate;
   render_hooks.light_list_collect = &lightset_collect_gl;
   scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {
     lights_from_lamp_markers(list, slot, first);

@@ -291,4 +291,5 @@ void view_unhide_temporary() {
   }
   camera_store.set_aside = CAMERA_NO_VIEW;
   camera_store.edit_pending = 0;
+  camera_store.preview_drawn = 0;
 }

@@ -34,6 +34,8 @@ struct CAMERA_STORE {
   int marker_size = 4;
   int set_aside = CAMERA_NO_VIEW;  // the view hidden while a camera is edited
   int edit_pending = 0;
+  int preview_drawn = 0;  // the set-aside view shows the camera's picture
+
 };
 extern CAMERA_STORE camera_store;
 
@@ -99,6 +101,7 @@ int camera_draw_view(int view);
 void camera_extents_in_view(int view, double low[2], double high[2]);
 
 // Sets the view aside (hidden) while a camera is edited: only outside layout
-// 0 and while the current view is not maximised.
+// 0 and while the current view is not maximised. Ending it forgets the
+// preview mark as well; whoever drew the preview redraws the view.
 void view_hide_temporary(int view);
 void view_unhide_temporary();

@@ -1,6 +1,7 @@
 // camera typed at the command prompt: creating cameras by two points, the
 // options the command offers for the cameras there are, picking one by its
-// number and an edit that ends without success.
+// number, an edit that ends without success, and the view a bound camera
+// sets aside showing the scene through the camera while it is edited.
 #include "commands/views/camera_command.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,12 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/kernel/vec.h"
 #include "render/views/camera_store.h"
+#include "render/views/view_gl.h"
+#include "render/views/view_layout.h"
+#include "render/views/view_layout_switch.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -102,6 +108,105 @@ TEST_F(CameraCommandTest, BrokenEditLeavesTheCameraAsItWas) {
   EXPECT_EQ(c.flags, before.flags);
   EXPECT_DOUBLE_EQ(c.back, before.back);
   EXPECT_EQ(camera_store.camera_count, 1);
+}
+
+// Each replay of view 1's lists: the eye its projection had then, and
+// whether it was on the screen.
+struct AsideReplay {
+  D_POINT eye;
+  bool open;
+  bool far_clipped;
+};
+std::vector<AsideReplay> g_aside_replays;
+
+class CameraAsideTest : public CameraCommandTest {
+ protected:
+  void SetUp() override {
+    CameraCommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    saved_hooks_ = view_gl_hooks;
+    view_gl_hooks = {};
+    view_gl_hooks.replay_lists = [](int view, int) {
+      if (view != 1) return;
+      const VIEW_REC& v = views_state.view_array[1];
+      VIEW_DEF def{};
+      viewdef_from_view(&v.proj, &def);
+      g_aside_replays.push_back(
+          {def.eye, (v.flags & VIEW_OPEN) && !(v.flags & VIEW_HIDDEN), (def.flags & VIEWDEF_BACK) != 0});
+    };
+    g_aside_replays.clear();
+    view_layout_switch.client[2] = 799, view_layout_switch.client[3] = 599;
+    ASSERT_EQ(view_set_layout(2, 0), 1);
+    ASSERT_TRUE(views_state.view_array[1].flags & VIEW_OPEN);
+    eye_before_ = eye_of(views_state.view_array[1].proj);
+  }
+  void TearDown() override {
+    view_gl_hooks = saved_hooks_;
+    view_layout_switch = VIEW_LAYOUT_SWITCH{};
+    view_layout_state = VIEW_LAYOUT_STATE{};
+    CameraCommandTest::TearDown();
+  }
+  static D_POINT eye_of(const VIEW_PROJ& p) {
+    VIEW_DEF def{};
+    viewdef_from_view(&p, &def);
+    return def.eye;
+  }
+  static bool same(const D_POINT& a, const D_POINT& b) { return vec3_distance(&a, &b) < 1e-6; }
+  // Whether view 1 was drawn, on the screen, looking from the point (and
+  // clipped far when asked).
+  static bool previewed_from(const D_POINT& eye, bool far_clipped = false) {
+    for (const AsideReplay& r : g_aside_replays)
+      if (r.open && same(r.eye, eye) && (!far_clipped || r.far_clipped)) return true;
+    return false;
+  }
+  static void expect_view_back() {
+    const VIEW_REC& v = views_state.view_array[1];
+    EXPECT_TRUE(v.flags & VIEW_OPEN);
+    EXPECT_FALSE(v.flags & VIEW_HIDDEN);
+    EXPECT_EQ(camera_store.set_aside, CAMERA_NO_VIEW);
+    EXPECT_EQ(camera_store.preview_drawn, 0);
+  }
+  VIEW_GL_HOOKS saved_hooks_{};
+  D_POINT eye_before_{};
+};
+
+// Bound to view 2 (index 1), the edited camera is what the set-aside view
+// shows, step by step; at the end the view takes the camera.
+TEST_F(CameraAsideTest, TheSetAsideViewShowsTheCameraBeingEdited) {
+  type({"camera", "create", "40,-60,30", "0,0,0", "done"});
+  ASSERT_EQ(camera_store.camera_count, 1);
+  ASSERT_FALSE(same(eye_before_, D_POINT{40, -60, 30}));
+  ASSERT_FALSE(previewed_from(D_POINT{40, -60, 30}));
+  const D_POINT eye = {40, -60, 30};
+  type({"camera", "on", "1", "2", "far", "50", "done"});
+  EXPECT_TRUE(previewed_from(eye));
+  EXPECT_TRUE(previewed_from(eye, true));
+  EXPECT_TRUE(camera_store.cameras[0].flags & VIEWDEF_BACK);
+  expect_view_back();
+  EXPECT_TRUE(same(eye_of(views_state.view_array[1].proj), eye));
+}
+
+// An edit broken off leaves the view as it was before the preview, on the
+// screen, and its last drawing is its own.
+TEST_F(CameraAsideTest, ABrokenEditGivesTheViewItsOwnPictureBack) {
+  type({"camera", "create", "40,-60,30", "0,0,0", "done"});
+  type({"camera", "on", "1", "2"});
+  EXPECT_TRUE(previewed_from(D_POINT{40, -60, 30}));
+  expect_view_back();
+  EXPECT_TRUE(same(eye_of(views_state.view_array[1].proj), eye_before_));
+  ASSERT_FALSE(g_aside_replays.empty());
+  EXPECT_TRUE(g_aside_replays.back().open);
+  EXPECT_TRUE(same(g_aside_replays.back().eye, eye_before_));
+}
+
+// In the single-view layout nothing is set aside, so nothing is previewed.
+TEST_F(CameraAsideTest, LayoutZeroSetsNothingAside) {
+  ASSERT_EQ(view_set_layout(0, 0), 1);
+  type({"camera", "create", "40,-60,30", "0,0,0", "done"});
+  g_aside_replays.clear();
+  type({"camera", "on", "1", "2"});
+  EXPECT_FALSE(previewed_from(D_POINT{40, -60, 30}));
+  EXPECT_EQ(camera_store.set_aside, CAMERA_NO_VIEW);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Cutting objects out of a view's display list: a middle object jumped over,
-// the last one cut off so the list is written on from its start, and
-// positions that hold no object start left alone.
+// the last one cut off so the list is written on from its start, positions
+// that hold no object start left alone, and the shared list cut as well.
 #include "render/displist/dl_cut.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +103,41 @@ TEST_F(DisplistCut, OnlyAnObjectStartIsCut) {
   EXPECT_EQ(replayed(), (std::vector<double>{10}));
   // Records crossing into the next chunk: the end is found there.
   EXPECT_EQ(displist_object_end(at).chunk, at.chunk);
+}
+
+int g_shared_cuts = 0;
+
+// An object recorded in the shared list too leaves it, and the drawing
+// layer hears of it; one only in a view's list does not trouble it.
+TEST_F(DisplistCut, TheSharedListLosesTheObjectToo) {
+  dl_cut_seams.shared_list_cut = [] { ++g_shared_cuts; };
+  g_shared_cuts = 0;
+  ENT_HEADER* only_view = add(1);
+  ENT_HEADER* both = add(2);
+  BSTREAM& shared = displist_state.displist5;
+  BSTREAM_POS at = bstream_tell(&shared);
+  header(shared, both, 7);
+  if (!at.chunk) at = {shared.chunks.first, BSTREAM_HEAD};
+  both->render_pos = DL_POS{at.chunk, at.offset};
+  segment(shared, 20, 0, 25, 5);
+  end(shared);
+  const std::int32_t total = shared.total;
+  ASSERT_GT(total, 0);
+  EXPECT_EQ(displist_cut_object(only_view), 1);
+  EXPECT_EQ(g_shared_cuts, 0);
+  EXPECT_EQ(displist_cut_object(both), 1);
+  EXPECT_EQ(g_shared_cuts, 1);
+  EXPECT_EQ(both->render_pos.chunk, nullptr);
+  EXPECT_EQ(both->view_pos[0].chunk, nullptr);
+  EXPECT_LT(shared.total, total);
+  const BSTREAM_POS write = bstream_tell(&shared);
+  EXPECT_EQ(write.chunk, at.chunk);
+  EXPECT_EQ(write.offset, at.offset);
+  std::uint8_t first = 0xff;
+  ASSERT_TRUE(bstream_read_at(at, 1, &first));
+  EXPECT_EQ(first, DL_END);
+  EXPECT_EQ(displist_cut_object(both), 0);
+  dl_cut_seams = {};
 }
 
 }  // namespace
