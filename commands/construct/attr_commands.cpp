@@ -7,6 +7,7 @@
 #include "frame/commands/cmdreg.h"
 #include "geom/model/scene_state.h"
 #include "macro/cmd_state.h"
+#include "render/palette/palette.h"
 #include "render/screen/screen_maps.h"
 #include "scene/params/colours.h"
 #include "scene/undo/undo.h"
@@ -79,6 +80,7 @@ int cmd_bgcolor() {
   const int r = ask_colour_index(&value, 0);
   if (r == 3 && value >= 0 && value <= kLastPlainColour && value != core_colours.clr_curr_vp) {
     core_colours.clr_curr_vp = static_cast<std::uint8_t>(value);
+    pal_view_backgrounds_chosen();
     view_refresh_all();
   }
   return r;

@@ -11,6 +11,7 @@
 #include "render/views/clip_box.h"
 #include "render/views/loupe.h"
 #include "commands/views/stdisplay_command.h"
+#include "commands/views/stored_view_dlg.h"
 #include "commands/views/view_picture.h"
 #include "commands/views/reper_command.h"
 #include "core/app/modal.h"
@@ -285,6 +286,7 @@ void views_layer_init() {
   view_nav_hooks.scene_extents_recompute = &views_extents_recompute;
   view_nav_hooks.zoom_previous = [] { view_zoom_previous(4, 0); };
   view_nav_hooks.store_view = [] { stored_view_add_current(nullptr); };
+  view_nav_hooks.restore_view_dialog = &stored_view_dialog_restore;
   draw_seams.progress_begin = [](const char* text, std::int32_t total) {
     g_draw_progress = {progress_begin(text, total, nullptr), 0};
   };

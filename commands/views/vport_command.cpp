@@ -11,6 +11,7 @@
 #include "render/views/view_frames.h"
 #include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
+#include "render/palette/palette.h"
 #include "scene/params/colours.h"
 #include "ui/dialogs/scheme_dlg.h"
 #include "ui/prompts/view_prompts.h"
@@ -151,6 +152,7 @@ int vport_colours() {
   r = req_run();
   if (r != REQ_INTEGER) return r;
   *colour = static_cast<std::uint8_t>(req_answer_short() & 0xFF);
+  if (colour == &core_colours.clr_curr_vp) pal_view_backgrounds_chosen();
   view_reapply_frame_style();
   return 3;
 }

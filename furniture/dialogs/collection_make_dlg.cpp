@@ -14,6 +14,7 @@
 #include "platform/ui/ui.h"
 #include "render/palette/palette.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/library_tree_pics.h"
 
 COLLECTION_DIALOG_SEAMS collection_dialog_seams;
 
@@ -56,10 +57,12 @@ void CollectionBuildTree(plat::TmplDialog& d, CTreeItems& tree, CCutCollectionLi
   tree.Reset(d, MAKE_ID_TREE);
   if (!Library || !Library->GetLibraryRoot()) return;
   VRT_NODE* top = Library->GetLibraryRoot();
-  const int top_item = tree.Add(d, MAKE_ID_TREE, 0, top->data.name.c_str(), reinterpret_cast<std::intptr_t>(top));
+  const int top_item =
+      tree.Add(d, MAKE_ID_TREE, 0, top->data.name.c_str(), reinterpret_cast<std::intptr_t>(top), LIBRARY_TREE_FOLDER);
   std::function<void(VRT_NODE*, int)> add = [&](VRT_NODE* node, int item) {
     for (VRT_NODE* c = Library->GetFirstChild(node); c; c = Library->GetNextSibling(c))
-      add(c, tree.Add(d, MAKE_ID_TREE, item, c->data.name.c_str(), reinterpret_cast<std::intptr_t>(c)));
+      add(c, tree.Add(d, MAKE_ID_TREE, item, c->data.name.c_str(), reinterpret_cast<std::intptr_t>(c),
+                      Library->IsFile(c) ? LIBRARY_TREE_ITEM : LIBRARY_TREE_FOLDER));
   };
   add(top, top_item);
   std::vector<std::string> parts;

@@ -13,6 +13,7 @@
 #include "platform/ui/titled_pics.h"
 #include "platform/ui/ui.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/library_tree_pics.h"
 
 namespace {
 
@@ -92,13 +93,15 @@ bool CCollectionPlace::Message(plat::TmplDialog& d, unsigned message, std::intpt
 void CTreeItems::Reset(plat::TmplDialog& d, int tree_id) {
   d.tree_reset(tree_id);
   parents_.clear();
+  pictures_ = library_tree_load_pictures(d, tree_id);
 }
 
-int CTreeItems::Add(plat::TmplDialog& d, int tree_id, int parent, const char* text, std::intptr_t data) {
+int CTreeItems::Add(plat::TmplDialog& d, int tree_id, int parent, const char* text, std::intptr_t data, int picture) {
   const int item = d.tree_add(tree_id, parent, text, data);
   if (item > 0) {
     if (parents_.size() < std::size_t(item)) parents_.resize(std::size_t(item), 0);
     parents_[std::size_t(item - 1)] = parent;
+    if (pictures_) library_tree_set_picture(d, tree_id, item, picture);
   }
   return item;
 }
@@ -167,12 +170,14 @@ void CCollectionRunDlg<Item>::BuildTree() {
   tree_.Reset(*d_, RUN_ID_TREE);
   if (!Library || !Library->GetLibraryRoot()) return;
   VRT_NODE* top = Library->GetLibraryRoot();
-  const int top_item = tree_.Add(*d_, RUN_ID_TREE, 0, Library->title.c_str(), reinterpret_cast<std::intptr_t>(top));
+  const int top_item =
+      tree_.Add(*d_, RUN_ID_TREE, 0, Library->title.c_str(), reinterpret_cast<std::intptr_t>(top), LIBRARY_TREE_FOLDER);
   struct Walk {
     static void folders(CCollectionRunDlg& self, VRT_NODE* node, int item) {
       for (VRT_NODE* c = self.Library->GetFirstChild(node); c; c = self.Library->GetNextSibling(c)) {
         if (self.Library->IsFile(c)) continue;
-        const int child = self.tree_.Add(*self.d_, RUN_ID_TREE, item, c->data.name.c_str(), reinterpret_cast<std::intptr_t>(c));
+        const int child = self.tree_.Add(*self.d_, RUN_ID_TREE, item, c->data.name.c_str(),
+                                         reinterpret_cast<std::intptr_t>(c), LIBRARY_TREE_FOLDER);
         folders(self, c, child);
       }
     }

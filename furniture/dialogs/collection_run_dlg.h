@@ -21,13 +21,17 @@
 // template tree tells no parents).
 class CTreeItems {
  public:
+  // The tree emptied and its picture list made anew from "Tree16c24".
   void Reset(plat::TmplDialog& d, int tree_id);
-  int Add(plat::TmplDialog& d, int tree_id, int parent, const char* text, std::intptr_t data);
+  // picture: LIBRARY_TREE_FOLDER or _ITEM (ui/dialogs/library_tree_pics.h),
+  // shown when the list is there.
+  int Add(plat::TmplDialog& d, int tree_id, int parent, const char* text, std::intptr_t data, int picture);
   std::vector<int> Children(int item) const;
   int Parent(int item) const;
 
  private:
   std::vector<int> parents_;  // by item - 1
+  bool pictures_ = false;
 };
 
 // The item and every one below it expanded (action 2) or collapsed (1), depth first; 1.

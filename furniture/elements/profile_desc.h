@@ -25,3 +25,12 @@ struct ProfileDesc {
 
 // Every field 0 (the module's current profile at start and before each read).
 void ObjBlob62Init(ProfileDesc* d);
+
+struct ENT_HEADER;
+// 1 when the object's blob is a profile description (tag 62).
+int IsObjBlob62(const ENT_HEADER* object);
+// The record from the object's tag-62 blob (cleared first); the texture flag
+// and the developed length may be missing. 1 or 0 (record cleared).
+int ObjBlob62Read(const ENT_HEADER* object, ProfileDesc* d);
+// Writes the record as the object's tag-62 blob (196 bytes). 1 or 0.
+int ProfileDescToBlob(ENT_HEADER* object, const ProfileDesc* d);

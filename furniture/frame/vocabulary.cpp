@@ -10,6 +10,7 @@
 #include "frame/commands/vocabulary.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/frame/scrambled.h"
+#include "furniture/model/artexport.h"
 #include "furniture/model/cut_command.h"
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/smart/smart_command.h"
@@ -52,7 +53,7 @@ CMD_RECORD furn_commands[] = {
     {7055, "cutdraft", 4, 0, 0, nullptr, 0},
     {7060, "cutting", 7, 0, 0, &CuttingExportCommand, 0},
     {7061, "mobjdisplay", 8, 0, 0, nullptr, 0},
-    {7062, "artexport", 9, 0, 0, nullptr, 0},
+    {7062, "artexport", 9, 0, 0, &ArtExport, 0},
     {7065, "tobjservice", 5, 0, 0, nullptr, 0},
     {7066, "fixing", 3, 0, 0, nullptr, 0},
     {7075, "holes", 5, 0, 0, nullptr, 0},

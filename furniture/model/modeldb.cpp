@@ -1,5 +1,6 @@
 #include "furniture/model/modeldb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
+#include "macro/scratch/scratch.h"
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
 #include "scene/attr/attr_defs.h"
@@ -268,7 +270,127 @@ bool mdb_type_begins(ENT_HEADER* o, const char* prefix) {
   return std::strncmp(type, prefix, std::strlen(prefix)) == 0 && elem_attr_present(o, "FurnType");
 }
 
+// The scratch set of the id, read straight from the store (no messages).
+const SCRATCH_SET* mdb_scratch_set(std::int32_t id) {
+  const std::vector<SCRATCH_SET>* store = scratch_store_get();
+  if (!store) return nullptr;
+  for (const SCRATCH_SET& s : *store)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+const SCRATCH_GROUP* mdb_scratch_group(const SCRATCH_SET* set, const char* name) {
+  if (!set) return nullptr;
+  for (const SCRATCH_GROUP& g : set->groups)
+    if (!g.substitution && g.name == name) return &g;
+  return nullptr;
+}
+
+// The prototype parameters of the element's "ProtoParams" set, its group named
+// by the FurnType, as TElems parameters. False when the set cannot be opened.
+bool mdb_read_proto_params(ELEM_RECORD* r, const ENT_HEADER* o) {
+  if (!elem_attr_present(o, "ProtoParams")) return true;
+  const std::int32_t set = scratch_load_object_attr("ProtoParams", o);
+  if (!set) return false;
+  bool ok = true;
+  if (const SCRATCH_GROUP* g = mdb_scratch_group(mdb_scratch_set(set), r->FurnType))
+    for (const SCRATCH_VARIABLE& v : g->variables) {
+      PARAM_ROW p;
+      p.HoldTable = "TElems";
+      p.ParamName = mdb_cut(v.name);
+      if (v.type == SCRATCH_NUMBER) {
+        p.NumValue = mdb_round(v.number);
+      } else if (v.type == SCRATCH_TEXT) {
+        p.ParamType = 1;
+        p.StrValue = mdb_cut(v.text);
+      } else {
+        ok = false;
+        break;
+      }
+      r->AddParam(p);
+    }
+  scratch_delete_set(set);
+  return ok;
+}
+
+bool mdb_boxes_overlap(ENT_HEADER* geometry, ENT_HEADER* hole) {
+  D_POINT glo{}, ghi{}, hlo{}, hhi{};
+  if (!obj_extents_tr(geometry, &glo, &ghi, nullptr) || !obj_extents_tr(hole, &hlo, &hhi, nullptr)) return false;
+  return ghi.x >= hlo.x && glo.x < hhi.x && ghi.y >= hlo.y && glo.y < hhi.y && ghi.z >= hlo.z && glo.z < hhi.z;
+}
+
+// The scene's hole objects in walk order.
+void mdb_find_holes(ENT_HEADER* o, std::vector<ENT_HEADER*>* out) {
+  if (mdb_type_begins(o, "8006") && mdb_int_attr(o, "HoleType") > 1) out->push_back(o);
+  std::vector<ENT_HEADER*> children;
+  mdb_children(o, &children);
+  for (ENT_HEADER* c : children) mdb_find_holes(c, out);
+}
+
+// While a write runs the holes are looked for once, not once an element.
+bool mdb_holes_cached = false;
+std::vector<ENT_HEADER*> mdb_hole_cache;
+
 }  // namespace
+
+// --- holes ---
+
+void HoleRowInit(HOLE_ROW* row, ENT_HEADER* holeObject, ENT_HEADER* element) {
+  *row = HOLE_ROW{};
+  MAT4 inverse;
+  mat4_identity(&inverse);
+  if (element && mdb_has_frame(element)) {
+    const MAT4 own = mdb_frame(element);
+    if (!mat4_invert(&own, &inverse)) mat4_identity(&inverse);
+  }
+  MAT4 position = mdb_frame(holeObject);
+  mat4_premultiply(&position, &inverse);
+  for (int i = 0; i < 12; ++i) row->matrix[i] = mdb_round(position.m[i]) + 0.0;
+}
+
+bool HoleRowRead(HOLE_ROW* row, ENT_HEADER* holeObject) {
+  if (!holeObject || !elem_attr_present(holeObject, "ProtoParams") || !mdb_type_begins(holeObject, "8006")) return false;
+  const std::int32_t set = scratch_load_object_attr("ProtoParams", holeObject);
+  if (!set) return false;
+  const std::int32_t type = mdb_int_attr(holeObject, "HoleType");
+  row->HolderPos = 0;
+  for (ENT_HEADER* up = holeObject->owner; up; up = up->owner)
+    if (ModelDbIsElement(up)) {
+      row->HolderPos = std::max<std::int32_t>(mdb_int_attr(up, "UnitPos"), 0);
+      break;
+    }
+  char code[7];
+  ReadFurnTypeAttr(holeObject, code);
+  const SCRATCH_GROUP* group = mdb_scratch_group(mdb_scratch_set(set), code);
+  auto number = [&](const char* name, double* out) {
+    if (!group) return;
+    for (const SCRATCH_VARIABLE& v : group->variables)
+      if (v.name == name && v.type == SCRATCH_NUMBER) *out = v.number;
+  };
+  if (type == 2) number("h1", &row->Depth), number("d1", &row->Diameter);
+  if (type == 3) number("h2", &row->Depth), number("d2", &row->Diameter);
+  return scratch_delete_set(set) != 0;
+}
+
+bool CollectElementHoles(ELEM_RECORD* record, ENT_HEADER* geometry, ENT_HEADER* element) {
+  if (!geometry) return true;
+  std::vector<ENT_HEADER*> found;
+  if (!mdb_holes_cached)
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) mdb_find_holes(e, &found);
+  for (ENT_HEADER* o : mdb_holes_cached ? mdb_hole_cache : found) {
+    if (o == geometry || !mdb_boxes_overlap(geometry, o)) continue;
+    HOLE_ROW h;
+    HoleRowInit(&h, o, element);
+    if (HoleRowRead(&h, o)) record->AddHole(h);
+  }
+  return true;
+}
+
+void ModelDbHolesCache(bool on) {
+  mdb_hole_cache.clear();
+  mdb_holes_cached = on;
+  if (on)
+    for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) mdb_find_holes(e, &mdb_hole_cache);
+}
 
 // --- MODEL_DB ---
 
@@ -441,7 +563,12 @@ bool ELEM_RECORD::Read(ENT_HEADER* object) {
     YUnit = mdb_round(hi.y - lo.y);
     ZUnit = mdb_round(hi.z - lo.z);
   }
-  return true;
+  const bool params = mdb_read_proto_params(this, object);
+  // Holes of panels (in their panel geometry) and profiles.
+  bool holes = true;
+  if (FurnType[0] == '0' && (FurnType[1] == '1' || FurnType[1] == '2'))
+    holes = CollectElementHoles(this, FurnType[1] == '2' ? object : FindPanelGeometry(object), object);
+  return params && holes;
 }
 
 bool HoleRowWrite(const HOLE_ROW& row, MODEL_DB* db, std::int32_t unitPos, std::int32_t holePos) {

@@ -102,6 +102,18 @@ class ELEM_RECORD {
   ENT_HEADER* object_ = nullptr;
 };
 
+// The hole's placement relative to the element; sizes 0.
+void HoleRowInit(HOLE_ROW* row, ENT_HEADER* holeObject, ENT_HEADER* element);
+// Diameter and depth from the hole's "ProtoParams" set (h1, d1 for HoleType 2;
+// h2, d2 for 3) and the unit position of the element that holds it; false
+// for an object that is no hole ("8006") or has no "ProtoParams".
+bool HoleRowRead(HOLE_ROW* row, ENT_HEADER* holeObject);
+// Every hole of the scene ("8006", HoleType above 1) whose box meets the
+// geometry's, read into the record's hole rows.
+bool CollectElementHoles(ELEM_RECORD* record, ENT_HEADER* geometry, ENT_HEADER* element);
+// On: the scene's holes are found once and kept for the elements that follow
+// (the scene must not change meanwhile); off: forgotten.
+void ModelDbHolesCache(bool on);
 // One THoles row of the element's hole at its place in the list (from 1).
 bool HoleRowWrite(const HOLE_ROW& row, MODEL_DB* db, std::int32_t unitPos, std::int32_t holePos);
 

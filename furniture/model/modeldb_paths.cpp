@@ -10,7 +10,13 @@
 #include "geom/curves/contour_prim.h"
 #include "geom/curves/spline.h"
 #include "geom/kernel/mat4.h"
+#include "geom/kernel/elem_data.h"
 #include "geom/kernel/plane2.h"
+#include "geom/model/curve_collect.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_model.h"
+#include "geom/model/o_types.h"
+#include "furniture/elements/elem_attr.h"
 
 namespace {
 
@@ -52,7 +58,8 @@ int PathRowAddParam(PATH_ROW* row, const PARAM_ROW& param) {
   return static_cast<int>(row->params->size());
 }
 
-bool PathRowFromLoop(PATH_ROW* row, const CONTOUR* contour, std::int32_t loop, std::int32_t pathId, int isTCuts) {
+bool PathRowFromLoop(PATH_ROW* row, const CONTOUR* contour, std::int32_t loop, std::int32_t pathId, int isTCuts,
+                     const PATH_WORKS* works) {
   row->IsTCuts = isTCuts ? 1 : 0;
   row->PathID = pathId;
   row->IsParametric = 1;
@@ -69,6 +76,12 @@ bool PathRowFromLoop(PATH_ROW* row, const CONTOUR* contour, std::int32_t loop, s
   while (ok && cursor >= 0 && cnt_next_element(&one, &prim, 0, &cursor, nullptr, nullptr)) {
     if (prim.kind == CNTP_POINT) continue;
     sink.segment++;
+    if (works && works->bound) {
+      std::vector<std::int32_t> ids;
+      works->bound(works->context, static_cast<std::int32_t>(prim.link), &ids);
+      sink.kind = 0;
+      for (std::int32_t id : ids) sink.add("WorkID", id);
+    }
     sink.kind = circle ? 3 : prim.kind;
     switch (sink.kind) {
       case CNTP_LINE:
@@ -125,6 +138,128 @@ bool PathRowFromLoop(PATH_ROW* row, const CONTOUR* contour, std::int32_t loop, s
   return ok && measured && any;
 }
 
+namespace {
+
+D_POINT paths_xform(const MAT4& m, const D_POINT& p) {
+  D_POINT out{};
+  mat4_xform_point(&m, &p, &out);
+  return out;
+}
+
+// The point of the arc halfway through its sweep: its start turned about the
+// normal by half the sweep.
+D_POINT paths_arc_middle(const ARC_DATA& a) {
+  D_POINT n = a.normal;
+  const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (len < 1e-12) return a.start;
+  n = {n.x / len, n.y / len, n.z / len};
+  const D_POINT v{a.start.x - a.centre.x, a.start.y - a.centre.y, a.start.z - a.centre.z};
+  const double t = a.sweep / 2, c = std::cos(t), s = std::sin(t);
+  const double dot = n.x * v.x + n.y * v.y + n.z * v.z;
+  const D_POINT cross{n.y * v.z - n.z * v.y, n.z * v.x - n.x * v.z, n.x * v.y - n.y * v.x};
+  return {a.centre.x + v.x * c + cross.x * s + n.x * dot * (1 - c),
+          a.centre.y + v.y * c + cross.y * s + n.y * dot * (1 - c),
+          a.centre.z + v.z * c + cross.z * s + n.z * dot * (1 - c)};
+}
+
+// Length of the member's collected points, and those points into the outline.
+double paths_collected(ENT_HEADER* member, const MAT4& to_plane, std::vector<D_POINT>* outline) {
+  BARR pts;
+  if (!obj_collect_curves(&pts, member, 0)) return 0;
+  double length = 0;
+  for (std::int32_t i = 0; i < pts.count; ++i) {
+    const D_POINT p = curve_pt_at(&pts, i).p;
+    if (i) {
+      const D_POINT q = curve_pt_at(&pts, i - 1).p;
+      length += std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+    }
+    outline->push_back(paths_xform(to_plane, p));
+  }
+  barr_free(&pts);
+  return length;
+}
+
+}  // namespace
+
+bool PathRowFromObject(PATH_ROW* row, ENT_HEADER* object, std::int32_t pathId, int isTCuts) {
+  row->IsTCuts = isTCuts ? 1 : 0;
+  row->PathID = pathId;
+  row->IsParametric = 1;
+  if (!object || object->type != OT_PATH) return false;
+  MAT4 to_plane;
+  mat4_identity(&to_plane);
+  MAT4 frame;
+  int mirror = 0;
+  if (omod_object_frame(object, &frame, &mirror) && !mat4_invert(&frame, &to_plane)) mat4_identity(&to_plane);
+  const ENT_LIST& members = ent_data_as<PATH_DATA>(object)->members;
+  const bool backwards = (object->flags2 & ENT2_REVERSED_PATH) != 0;
+  PathSink sink{row};
+  double length = 0;
+  bool measured = true;
+  std::vector<D_POINT> outline;
+  for (ENT_HEADER* m = backwards ? members.last : members.first; m; m = backwards ? m->links[0].prev : m->links[0].next) {
+    const bool reversed = backwards != ((m->flags2 & ENT2_REVERSED_PATH) != 0);
+    double side = 0;
+    sink.segment = elem_attr_get_number(m, "PathSide", &side) && std::isfinite(side) ? static_cast<std::int32_t>(side) : 0;
+    switch (m->type) {
+      case OT_LINE: {
+        const LINE_DATA& l = *ent_data_as<LINE_DATA>(m);
+        D_POINT a = paths_xform(to_plane, l.start), b = paths_xform(to_plane, l.end);
+        if (reversed) std::swap(a, b);
+        sink.kind = 1;
+        sink.add("X1", a.x), sink.add("Y1", a.y), sink.add("X2", b.x), sink.add("Y2", b.y);
+        length += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+        outline.push_back(a);
+        outline.push_back(b);
+        break;
+      }
+      case OT_ARC: {
+        const ARC_DATA& arc = *ent_data_as<ARC_DATA>(m);
+        D_POINT a = paths_xform(to_plane, arc.start), b = paths_xform(to_plane, arc.end);
+        const D_POINT mid = paths_xform(to_plane, paths_arc_middle(arc));
+        if (reversed) std::swap(a, b);
+        sink.kind = 2;
+        sink.add("X1", a.x), sink.add("Y1", a.y), sink.add("X2", b.x), sink.add("Y2", b.y);
+        sink.add("XM", mid.x), sink.add("YM", mid.y);
+        length += std::fabs(arc.radius * arc.sweep);
+        std::vector<D_POINT> pts;
+        paths_collected(m, to_plane, &pts);
+        if (reversed) std::reverse(pts.begin(), pts.end());
+        outline.insert(outline.end(), pts.begin(), pts.end());
+        break;
+      }
+      case OT_SPLINE: {
+        const SPLINE_DATA& sp = *ent_data_as<SPLINE_DATA>(m);
+        sink.kind = 4;
+        sink.add("NumKnots", sp.point_count);
+        for (int k = 0; k < sp.point_count && sp.points; ++k) sink.add("X", sp.points[k].x), sink.add("Y", sp.points[k].y);
+        std::vector<D_POINT> pts;
+        const double l = paths_collected(m, to_plane, &pts);
+        if (pts.empty()) measured = false;
+        length += l;
+        if (reversed) std::reverse(pts.begin(), pts.end());
+        outline.insert(outline.end(), pts.begin(), pts.end());
+        break;
+      }
+      default: break;
+    }
+  }
+  row->Length = length;
+  // The area of the outline through its points, when it closes.
+  row->Square = -1;
+  if (outline.size() >= 3) {
+    const D_POINT& f = outline.front();
+    const D_POINT& l = outline.back();
+    if (std::fabs(f.x - l.x) < 1e-6 && std::fabs(f.y - l.y) < 1e-6) {
+      double twice = 0;
+      for (std::size_t i = 1; i < outline.size(); ++i)
+        twice += outline[i - 1].x * outline[i].y - outline[i].x * outline[i - 1].y;
+      row->Square = std::fabs(twice) / 2;
+    }
+  }
+  return measured && members.first != nullptr;
+}
+
 bool PathRowWrite(const PATH_ROW& row, MODEL_DB* db, std::int32_t panelPos) {
   MdbRow r(db, MT_PATHS);
   if (!r.added()) return false;
@@ -134,7 +269,7 @@ bool PathRowWrite(const PATH_ROW& row, MODEL_DB* db, std::int32_t panelPos) {
   bool ok = true;
   if (row.params)
     for (const PARAM_ROW& p : *row.params)
-      if (p.Hold1 == row.PathID) ok = ParamRowWrite(p, db, panelPos) && ok;
+      if (p.Hold1 == row.PathID && p.HoldTable == "TPaths") ok = ParamRowWrite(p, db, panelPos) && ok;
   return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "geom/kernel/vec.h"
 
 struct CONTOUR;
+struct ENT_HEADER;
 
 struct PATH_ROW {
   std::int32_t PathID = 0;
@@ -23,11 +24,22 @@ struct PATH_ROW {
 };
 void PathRowClear(PATH_ROW* row);
 int PathRowAddParam(PATH_ROW* row, const PARAM_ROW& param);
+// The machining works bound to the pieces of a contour: the ids of the works
+// on the piece with that edge code, appended in the contour's order.
+struct PATH_WORKS {
+  void (*bound)(const void* context, std::int32_t edgeCode, std::vector<std::int32_t>* works) = nullptr;
+  const void* context = nullptr;
+};
 // Contour loop of the contour (plane coordinates): lines kind 1, arcs kind 2
 // with the point halfway along, a loop that is one circle kind 3 once. A
-// spline run gives "NumKnots" and its control points. False when the
-// perimeter cannot be measured, else true when a segment was written whole.
-bool PathRowFromLoop(PATH_ROW* row, const CONTOUR* contour, std::int32_t loop, std::int32_t pathId, int isTCuts);
+// spline run gives "NumKnots" and its control points. Each piece's works
+// come first as kind 0 ("WorkID"). False when the perimeter cannot be
+// measured, else true when a segment was written whole.
+bool PathRowFromLoop(PATH_ROW* row, const CONTOUR* contour, std::int32_t loop, std::int32_t pathId, int isTCuts,
+                     const PATH_WORKS* works = nullptr);
+// A path object of lines, arcs and splines, in its own plane; each member's
+// segment number is its "PathSide". False when its length cannot be measured.
+bool PathRowFromObject(PATH_ROW* row, ENT_HEADER* object, std::int32_t pathId, int isTCuts);
 bool PathRowWrite(const PATH_ROW& row, MODEL_DB* db, std::int32_t panelPos);
 
 struct SLOT_CUT {

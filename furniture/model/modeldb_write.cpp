@@ -7,6 +7,8 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "furniture/frame/type_builtins.h"
+#include "furniture/model/modeldb_longs.h"
+#include "furniture/model/modeldb_panel.h"
 #include "furniture/model/modeldb_params.h"
 #include "furniture/model/modeldb_works.h"
 #include "geom/model/o_types.h"
@@ -71,9 +73,9 @@ bool ELEM_RECORD::Write(MODEL_DB* db) {
 
 ELEM_RECORD* ModelDbMakeRecord(const char* furn_type) {
   const std::string t = furn_type ? furn_type : "";
+  if (t.rfind("01", 0) == 0) return new PANEL_RECORD;
   if (t.size() >= 1 && t[0] == '1') return new OBJECT_RECORD;
-  // The panel, profile, accessory, band and long-element records come with
-  // their own writers; until then those elements get their TElems rows.
+  if (ELEM_RECORD* r = ModelDbMakeLongsRecord(furn_type)) return r;
   return new ELEM_RECORD;
 }
 
@@ -96,14 +98,19 @@ int ModelDbWrite(const char* path, int writePrices) {
   if (!ModelDbWriteVersion(&db)) return abandon(true);
   ModelDbWriteWorks(&db);
   MdbWalkRun run{&db, 1};
+  ModelDbHolesCache(true);
   for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) {
     OMOD_WALK walk;
     omod_walk_init(&walk);
     walk.mode = 0;
     walk.pre = &mdb_dispatch_visit;
     walk.user[0] = reinterpret_cast<std::intptr_t>(&run);
-    if (omod_walk_object(e, &walk) == 0) return abandon(true);
+    if (omod_walk_object(e, &walk) == 0) {
+      ModelDbHolesCache(false);
+      return abandon(true);
+    }
   }
+  ModelDbHolesCache(false);
   // Recordsets go before the commit so that nothing of theirs is pending.
   for (auto& rs : db.recordsets)
     if (rs && rs->IsOpen()) rs->Close();

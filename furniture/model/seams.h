@@ -9,6 +9,8 @@
 #include <vector>
 
 struct ElemDesc;
+struct ENT_HEADER;
+struct MAT4;
 struct PanelDesc;
 
 // The long elements' catalogue resolution. Filled by the long-element
@@ -55,10 +57,62 @@ struct FURN_MODEL_SCENE_SEAMS {
   int (*works_next)(std::int32_t after, MODEL_WORK_DATA* out);
 };
 
+// The edge bands drawn on panel edges and their machining definitions.
+// Filled by the panel machining records. Empty: a band on a panel edge is
+// not read (its TElems row is still written).
+struct FURN_MODEL_BAND_SEAMS {
+  // The band object's machining id, its length, and the width of its strip
+  // in the coordinates of the panel frame given; 1 or 0.
+  int (*strip)(const ENT_HEADER* band, const MAT4* panel_frame, std::int32_t* work_id, double* length, double* width);
+  // The machining definition of the id: its material id and its data block; 1 when it exists.
+  int (*definition)(std::int32_t work_id, std::int32_t* material_id, std::vector<std::uint8_t>* data);
+};
+
+// The production export's neighbours: the unit table and its pictures and
+// parameters (the catalogue), the module's report runs, prototype tables and
+// scene file (the project file set), the export views and their macros.
+// Filled by their owners. Each empty slot writes nothing, counts as done and
+// says so in the journal; an empty view list has no views.
+struct MODEL_EXPORT_VIEW {
+  std::string name;
+  std::string macro;                  // empty: none
+  std::vector<std::int32_t> objects;  // handed to the macro
+  std::uint8_t ticked = 0;
+  std::int32_t id = 0;
+};
+struct FURN_MODEL_EXPORT_SEAMS {
+  // The three key lists made (flag 1: ask at conflicts); 0 when the user cancelled. Freed by release_keys.
+  int (*collect_keys)(int flag);
+  void (*release_keys)();
+  void (*clear_display_filter)();
+  void (*init_display_filters)();
+  void (*render_preview)();
+  void (*assign_product_codes)();
+  // A module report (".exd" in the root folder) run over all objects into the output; 1 or 0.
+  int (*run_report)(const char* output, const char* report);
+  int (*fill_custom_table)(const char* path);
+  int (*link_custom_units)(const char* path);
+  void (*write_unit_thumbnails)(int flag);
+  void (*write_custom_param_table)();
+  int (*write_proto_param_table)(const char* path);
+  int (*write_proto_list_file)(const char* path);
+  int (*write_project_scene)(const char* path);
+  // The module's export views; the tick dialog (3 accepted).
+  std::vector<MODEL_EXPORT_VIEW>* (*views)();
+  int (*ask_views)(std::vector<MODEL_EXPORT_VIEW>* views);
+  // The pictures of the ticked views without a macro; one view as picture n.
+  int (*write_view_pictures)(const std::vector<MODEL_EXPORT_VIEW>& views, const char* base);
+  int (*write_view_picture)(const char* base, int number);
+  // A view's macro over its objects, then the nested command loop's result (3 to go on).
+  int (*run_view_macro)(const char* path, const std::vector<std::int32_t>& objects);
+};
+
 struct FURN_MODEL_SEAMS {
   FURN_MODEL_LONG_SEAMS longs{};
   FURN_MODEL_PANEL_SEAMS panels{};
   FURN_MODEL_PRICE_SEAMS prices{};
   FURN_MODEL_SCENE_SEAMS scene{};
+  FURN_MODEL_BAND_SEAMS bands{};
+  FURN_MODEL_EXPORT_SEAMS exports{};
 };
 extern FURN_MODEL_SEAMS furn_model_seams;

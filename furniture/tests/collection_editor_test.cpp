@@ -19,7 +19,9 @@
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/tree_pics.h"
 #include "testing/headless_boxes.h"
+#include "testing/tmpl_spy_host.h"
 
 namespace {
 
@@ -90,6 +92,25 @@ TEST_F(CollectionEditorTest, MadeNamedAndFilledCuttingsAreCommittedOnOk) {
   EXPECT_EQ(opt_get_int("CuttingCollection.Type", -1), 2);
   EXPECT_EQ(setting("CuttingCollection.WallPanel"), "Столы|");  // the folder was edited last
   EXPECT_TRUE(boxes_.shown().empty());
+}
+
+// The tree's pictures ("Tree16c24"): the collection node and folders the
+// folder picture, cuttings the item picture, also after the tree is built anew.
+TEST_F(CollectionEditorTest, TheTreeShowsFolderAndItemPictures) {
+  ordel_test::TmplSpyHost spy;
+  std::vector<std::string> seen;
+  spy.seen = [&seen](plat::TmplDialog& d, unsigned message, std::uintptr_t w) {
+    if (message != plat::WM_COMMAND || plat::lo_word(w) != plat::IDOK) return;
+    seen.push_back("count " + std::to_string(plat::tmpl_tree_picture_count(d, 701)));
+    for (int item = 1; d.tree_data(701, item); ++item) {
+      int normal = 0, selected = 0;
+      plat::tmpl_tree_item_pictures(d, 701, item, &normal, &selected);
+      seen.push_back(std::to_string(normal) + "/" + std::to_string(selected));
+    }
+  };
+  script("dialog\nclick 701 right\nmenu 1012\nselect 701 1\nclick 701 right\nmenu 1013\npress 1\n");
+  ASSERT_EQ(RunCuttingCollection(), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"count 2", "0/0", "0/0", "1/1"}));
 }
 
 TEST_F(CollectionEditorTest, TheRememberedTypeIsHeldToTheThreeTypes) {

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/barr.h"
 #include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/vec.h"
 #include "geom/surface/outline_steps.h"
 
@@ -122,3 +125,74 @@ TEST(ModelDbPaths, PropilTextPlacesItsSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// A closed loop of a spline run of the points and a line back to its start.
+bool spline_loop(std::initializer_list<D_POINT> points, CONTOUR* out) {
+  OutlineSteps o(geo_tolerance, 0, 0);
+  CNT_PRIM p{};
+  p.kind = CNTP_SPLINE;
+  p.g.spline.degree = static_cast<std::int32_t>(points.size()) - 1;
+  barr_init(&p.g.spline.pieces, sizeof(BEZIER_PIECE));
+  BEZIER_PIECE piece{};
+  piece.degree = static_cast<std::int16_t>(points.size() - 1);
+  int i = 0;
+  for (const D_POINT& q : points) piece.points[i++] = HPOINT{q.x, q.y, 0, 1};
+  barr_append(&p.g.spline.pieces, &piece);
+  o.move(points.begin()->x, points.begin()->y);
+  o.add(&p, *(points.end() - 1));
+  cntprim_free(&p);
+  o.line(points.begin()->x, points.begin()->y);
+  return o.take(out) != nullptr;
+}
+
+}  // namespace
+
+// A spline of five control points: "NumKnots" 5 and the points in order,
+// then the closing line.
+TEST(ModelDbPaths, SplineGivesItsKnots) {
+  CONTOUR c{};
+  ASSERT_TRUE(spline_loop({{0, 0, 0}, {100, 80, 0}, {200, 0, 0}, {300, 80, 0}, {400, 0, 0}}, &c));
+  std::vector<PARAM_ROW> params;
+  PATH_ROW row;
+  row.params = &params;
+  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 1, 0));
+  cnt_free_points(&c);
+  const std::vector<std::string> p = listed(params);
+  ASSERT_EQ(p.size(), 1u + 10 + 4);
+  EXPECT_EQ(p[0], "1:4 NumKnots=5");
+  EXPECT_EQ(p[1], "1:4 X=0");
+  EXPECT_EQ(p[4], "1:4 Y=80");
+  EXPECT_EQ(p[9], "1:4 X=400");
+  EXPECT_EQ(p[10], "1:4 Y=0");
+  EXPECT_EQ(p[11], "2:1 X1=400");
+}
+
+// Works bound to a piece come first under kind 0, looked up by the piece's
+// edge code; pieces without works have none.
+TEST(ModelDbPaths, BoundWorksComeBeforeTheirSegment) {
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.move(0, 0);
+  for (const D_POINT& q : {D_POINT{600, 0, 0}, D_POINT{600, 400, 0}, D_POINT{0, 400, 0}, D_POINT{0, 0, 0}}) {
+    ++o.link;  // edge codes 1..4
+    o.line(q.x, q.y);
+  }
+  CONTOUR c{};
+  ASSERT_NE(o.take(&c), nullptr);
+  const PATH_WORKS works{[](const void*, std::int32_t code, std::vector<std::int32_t>* out) {
+                           if (code == 2) out->insert(out->end(), {7, 9});
+                         },
+                         nullptr};
+  std::vector<PARAM_ROW> params;
+  PATH_ROW row;
+  row.params = &params;
+  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 1, 0, &works));
+  cnt_free_points(&c);
+  const std::vector<std::string> p = listed(params);
+  ASSERT_EQ(p.size(), 18u);
+  EXPECT_EQ(p[3], "1:1 Y2=0");
+  EXPECT_EQ(p[4], "2:0 WorkID=7");
+  EXPECT_EQ(p[5], "2:0 WorkID=9");
+  EXPECT_EQ(p[6], "2:1 X1=600");
+}

@@ -22,8 +22,10 @@
 #include "furniture/model/modeldb_paths.h"
 #include "furniture/model/seams.h"
 #include "furniture/tests/cut_fixture.h"
+#include "furniture/tests/modeldb_fixture.h"
 #include "geom/model/o_attr.h"
 #include "geom/solid/cntr.h"
+#include "platform/text/codepage.h"
 #include "scene/attr/attr_defs.h"
 
 namespace {
@@ -95,16 +97,18 @@ class ModelDbWriteTest : public furn_test::CutTest {
 };
 
 // A cabinet of three panels: the numbers the rows carry, one TElems row each
-// and the furniture object's TObjects row.
+// (and a TPanels row) and the furniture object's TObjects row.
 TEST_F(ModelDbWriteTest, CabinetOfThreePanelsIsNumberedAndWritten) {
   ENT_HEADER* plain = composite(OT_GROUP);  // plain geometry before the cabinet counts in DetailPos
   lst_append_in_slot(0, &scene_state.scene_objects, plain);
   ENT_HEADER* cabinet = element(nullptr, "100000");
   elem_attr_set_text(cabinet, "UnitName", "Cabinet");
   elem_attr_set_text(cabinet, "Article", "A-1");
+  furn_test::define_older_panel_attributes();
   ENT_HEADER* panels[3];
   for (int i = 0; i < 3; ++i) {
     panels[i] = element(cabinet, "010100");
+    furn_test::make_older_panel(panels[i]);
     elem_attr_set_text(panels[i], "ElemName", ("Side" + std::to_string(i + 1)).c_str());
   }
   elem_attr_set_number(panels[1], "CommonPos", 42);
@@ -116,6 +120,7 @@ TEST_F(ModelDbWriteTest, CabinetOfThreePanelsIsNumberedAndWritten) {
   EXPECT_EQ(rows("SELECT UnitPos, PlaceType, Article, ExArticle, IsStandart, Cataloque, Library FROM TObjects"),
             std::vector<std::string>{"1|-1|A-1|~|-1|0|0"});
   EXPECT_EQ(number(panels[2], "UnitPos"), 4);
+  EXPECT_EQ(rows("SELECT UnitPos FROM TPanels ORDER BY UnitPos"), (std::vector<std::string>{"2", "3", "4"}));
   EXPECT_EQ(count("TVersion"), "1");
   EXPECT_EQ(count("TPrice"), "0");
 }

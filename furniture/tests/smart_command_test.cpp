@@ -15,7 +15,11 @@
 #include "core/text/resfield.h"
 #include "frame/seams.h"
 #include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/options/option_records.h"
+#include "furniture/room/placement/place_modes.h"
+#include "furniture/room/smart/place_distances.h"
 #include "furniture/room/smart/placement_run.h"
+#include "furniture/room/placement/place_step.h"
 #include "furniture/tests/placement_fixture.h"
 #include "geom/model/o_list.h"
 #include "scene/undo/undo.h"
@@ -249,6 +253,114 @@ TEST(SmartAlign, CornersAlignAndSmallDifferencesMoveNothing) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     EXPECT_DOUBLE_EQ(AlignCornerMove(moved, r.other, r.corner, r.on_top), r.move);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The distances measured around a floor cabinet: another cabinet 500 to its
+// right, and a box of another place type 200 to its right that only the
+// boxes see, not the plan outlines of place type 2.
+TEST_F(SmartTest, SideDistancesByPlaceType) {
+  PlacementStateOpen();
+  ENT_HEADER* far = in_scene(cabinet({1000, 0, 0}, {500, 500, 700}, 0, 0));
+  number(far, FA_UnicID, 1);
+  ENT_HEADER* near = in_scene(cabinet({700, 100, 0}, {200, 200, 700}, 0, 3));
+  number(near, FA_UnicID, 2);
+  ASSERT_EQ(PlaceTableAdd(far), 1);
+  ASSERT_EQ(PlaceTableAdd(near), 1);
+  struct Row {
+    int place_type;
+    double right;
+  };
+  for (const Row r : {Row{0, 200}, Row{2, 500}}) {
+    SCOPED_TRACE(r.place_type);
+    ENT_HEADER* moved = cabinet({0, 0, 0}, {500, 500, 700}, 0, r.place_type);
+    number(moved, FA_UnicID, 3);
+    place_run.moved = moved;
+    ASSERT_EQ(PlacementRunBegin(moved), 1);
+    ASSERT_EQ(MeasureSideDistances(0), 1);
+    EXPECT_NEAR(place_side_distances.d[2], r.right, 1e-6);
+    EXPECT_EQ(place_side_distances.d[0], -1);  // nothing to the left
+    // Typing the right distance 100 moves it to the right by the difference.
+    const D_POINT shift = ShiftFromDistances(100, -1, -1, -1);
+    EXPECT_NEAR(shift.x, r.right - 100, 1e-6);
+    obj_destroy(moved, nullptr);
+    place_run.moved = nullptr;
+  }
+  // A plain body is not measured.
+  ENT_HEADER* plain = box({0, 0, 0}, {10, 10, 10});
+  place_run.moved = plain;
+  EXPECT_EQ(MeasureSideDistances(0), 0);
+  obj_destroy(plain, nullptr);
+  place_run.moved = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+ENT_HEADER* g_measure_room = nullptr;
+
+// A hanging cabinet at 1500 measures to the walls on its front face: a
+// hidden wall counts to its record's height as a shown one does.
+TEST_F(SmartTest, HiddenWallsCountToTheirHeight) {
+  double left[2] = {};
+  for (const int hidden : {0, 1}) {
+    SCOPED_TRACE(hidden);
+    ParamSet record;
+    wall_record(&record);
+    record.Hidden = static_cast<std::int16_t>(hidden);
+    g_measure_room = room_of({{0, 0, 0}, {3000, 0, 0}, {3000, 3000, 0}, {0, 3000, 0}}, &record);
+    ParamSetFreeOpenings(&record);
+    furn_neighbours.current_room = [] { return g_measure_room; };
+    PlacementStateOpen();
+    ASSERT_EQ(PlaceTableRebuildRoom(), 1);
+    ENT_HEADER* moved = cabinet({500, 1000, 1500}, {500, 300, 700}, 0, 1);
+    place_run.moved = moved;
+    ASSERT_EQ(PlacementRunBegin(moved), 1);
+    ASSERT_EQ(MeasureSideDistances(0), 1);
+    EXPECT_EQ(place_side_distances.second_is_z, 1);
+    left[hidden] = place_side_distances.d[0];
+    EXPECT_GT(left[hidden], 0);
+    obj_destroy(moved, nullptr);
+    place_run.moved = nullptr;
+    PlacementStateRelease();
+  }
+  EXPECT_NEAR(left[1], left[0], 1e-6);
+  furn_neighbours.current_room = nullptr;
+  g_measure_room = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The sizes an item must have to go into an opening (the default
+// tolerances: width 8, depth 0, height 8); the initial drop and the
+// embedding mode share the test.
+TEST(SmartDrop, OpeningSizesAgainstTheTolerances) {
+  furn_placement_options() = PlacementOptions{};
+  struct Row {
+    const char* what;
+    D_POINT item, opening;
+    const char* message;  // null: fits
+  };
+  const Row rows[] = {
+      {"the same sizes", {600, 500, 700}, {600, 500, 700}, nullptr},
+      {"wider by the tolerance", {600, 500, 700}, {608, 500, 700}, nullptr},
+      {"wider beyond it", {600, 500, 700}, {609, 500, 700}, "Габариты по ширине не подходят"},
+      {"narrower", {600, 500, 700}, {599, 500, 700}, "Габариты по ширине не подходят"},
+      {"lower", {600, 500, 700}, {600, 500, 699}, "Габариты по высоте не подходят"},
+      {"shallower", {600, 500, 700}, {600, 499, 700}, "Габариты по глубине не подходят"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const char* m = EmbeddingSizeMismatch(r.item, r.opening);
+    if (!r.message) EXPECT_EQ(m, nullptr);
+    else EXPECT_STREQ(m ? m : "", r.message);
   }
 }
 

@@ -56,6 +56,10 @@ TEST_F(TObjPlaceTest, ParametersEditedOnTheCommandLine) {
       {{"\"ШК600\""}, 0, "", ""},
       // The prompting keyword switched off: no editing at all.
       {{"standard \"ШК600\""}, 3, "600;A", "1"},
+      // An empty answer with the cancel key (";") ends the editing without
+      // the dialog; at the article prompt it ends the call with 2.
+      {{"\"ШК600\";"}, 3, "600;A", "1"},
+      {{";"}, 2, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.size());

@@ -18,7 +18,12 @@
 #include "furniture/tobj/tobj_set.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_types.h"
+#include "furniture/tobj/tobj_dialog.h"
+#include "furniture/tobj/tobj_engine.h"
+#include "input/cursor_filter.h"
 #include "platform/ui/dlg_template.h"
+#include "render/draw/draw.h"
+#include "render/views/view_coords.h"
 
 namespace tobj_rebuild_test {
 
@@ -44,6 +49,10 @@ class TObjRebuildTest : public furn_test::TObjPlaceTest {
   }
   static void script_dialog(const std::string& text) {
     ASSERT_TRUE(plat::headless_ui().load_answer_script(text).empty()) << text;
+  }
+  static std::string attr(ENT_HEADER* e, const char* name) {
+    std::vector<char> value(ATTR_VALUE_MAX + 1);
+    return obj_get_attr(blk_find_by_name(name), e, value.data()) ? value.data() : "<none>";
   }
   static std::string own(const char* name) {
     const TObjOwnParams& o = tobj_state->own;
@@ -103,6 +112,8 @@ TEST_F(TObjRebuildTest, RebuildingKeepsTheLookAndTheModesDecideOverTheSet) {
     int mode;
     double width;
   };
+  ASSERT_GT(blk_create("Note", "Note", ATTR_TEXT, 20, 255, 2, nullptr), 0);
+  ASSERT_TRUE(obj_set_attr(blk_find_by_name("Note"), last(), "kept"));
   for (const Case& c : {Case{1, 700}, Case{0, 640}}) {
     ENT_HEADER* list[1] = {last()};
     const int steps = undo_count();
@@ -110,6 +121,9 @@ TEST_F(TObjRebuildTest, RebuildingKeepsTheLookAndTheModesDecideOverTheSet) {
     D_POINT lo, hi;
     ASSERT_TRUE(obj_extents(list[0], &lo, &hi));
     EXPECT_NEAR(hi.x - lo.x, c.width, 1e-6) << c.mode;
+    // The description tells what was built, not the old object's value.
+    EXPECT_EQ(param(list[0], "W"), c.mode == 1 ? "700;A" : "640;S") << c.mode;
+    EXPECT_EQ(attr(list[0], "Note"), "kept") << c.mode;  // what the new one lacked
     EXPECT_EQ(list[0], last());
     EXPECT_EQ(scene_count(), 1);
     EXPECT_EQ(undo_count(), steps + 1);  // one step for the command
@@ -254,6 +268,127 @@ TEST_F(TObjRebuildTest, AnObjectsValuesGoBackIntoItsSet) {
   const TObjSetParams& set = tobj_state->set;
   EXPECT_EQ(*static_cast<double*>(set.values[0]), 700);  // entered (from the article's rows)
   EXPECT_EQ(*static_cast<double*>(set.values[1]), 800);  // a catalogue value: not taken
+}
+
+// A new object is built in its own coordinates and then put into the user
+// coordinates; a rebuild leaves it where it stood.
+TEST_F(TObjRebuildTest, TheUserCoordinatesPlaceANewObject) {
+  ASSERT_EQ(TObjPlaceByArticle(nullptr, 0, "ШК600", 0, 0), 3);
+  D_POINT lo0, hi0;
+  ASSERT_TRUE(obj_extents(last(), &lo0, &hi0));
+  obj_destroy(last(), &scene_state.scene_objects);
+
+  // The user coordinates: turned a quarter about z and moved to (1000, 2000, 50).
+  const VIEW_COORDS_STATE saved = view_coords_state;
+  MAT4 to_world;
+  mat4_identity(&to_world);
+  mat4_rotate_axis(&to_world, 3, 90);
+  const D_POINT origin{1000, 2000, 50};
+  mat4_translate(&to_world, &origin);
+  view_coords_state.ucs_pair[1] = to_world;
+  ASSERT_EQ(mat4_invert(&to_world, &view_coords_state.ucs_pair[0]), 1);
+  view_coords_state.coord_override = COORD_MODE_UCS;
+  struct Restore {
+    VIEW_COORDS_STATE s;
+    ~Restore() { view_coords_state = s; }
+  } restore{saved};
+
+  ASSERT_EQ(TObjPlaceByArticle(nullptr, 0, "ШК600", 0, 0), 3);
+  EXPECT_EQ(view_coords_state.coord_override, COORD_MODE_UCS);  // put back
+  EXPECT_EQ(draw_state.suppressed, 0);
+  D_POINT lo, hi;
+  ASSERT_TRUE(obj_extents(last(), &lo, &hi));
+  // Once turned and moved: x from -y, y from x.
+  EXPECT_NEAR(lo.x, 1000 - hi0.y, 1e-6);
+  EXPECT_NEAR(hi.x, 1000 - lo0.y, 1e-6);
+  EXPECT_NEAR(lo.y, 2000 + lo0.x, 1e-6);
+  EXPECT_NEAR(hi.y, 2000 + hi0.x, 1e-6);
+  EXPECT_NEAR(lo.z, 50 + lo0.z, 1e-6);
+
+  // Rebuilt in every mode, it stays where it stood.
+  ASSERT_GT(blk_create("CatID", "CatID", ATTR_TEXT, 20, 255, 2, nullptr), 0);
+  ASSERT_TRUE(obj_set_attr(blk_find_by_name("Article"), last(), "ШК600"));
+  ASSERT_TRUE(obj_set_attr(blk_find_by_name("CatID"), last(), "Demo"));
+  for (const int mode : {0, 1, 2, 3}) {
+    ENT_HEADER* list[1] = {last()};
+    ASSERT_EQ(tobj_rebuild_list(list, 1, mode, 2028, nullptr), 1) << mode;
+    D_POINT a, b;
+    ASSERT_TRUE(obj_extents(list[0], &a, &b));
+    EXPECT_NEAR(a.x, lo.x, 1e-6) << mode;
+    EXPECT_NEAR(a.y, lo.y, 1e-6) << mode;
+    EXPECT_NEAR(b.x, hi.x, 1e-6) << mode;
+    EXPECT_NEAR(b.z, hi.z, 1e-6) << mode;
+  }
+  EXPECT_EQ(scene_count(), 1);
+}
+
+// The module hears about the dependences of a tested object's table; its
+// refusal fails the test and frees the tables.
+TEST_F(TObjRebuildTest, TheModuleAssignsTheDependenceTypes) {
+  ENT_HEADER* object = cabinet_with_w("700");
+  ASSERT_NE(object, nullptr);
+  struct Heard {
+    int calls = 0, count = 0, answer = 1;
+  };
+  static Heard heard;
+  heard = Heard{};
+  tobj_seams.assign_dependence_types = [](int count, char* const* names, std::int32_t* types, void* const*,
+                                          const std::int32_t*, char* const*) {
+    ++heard.calls;
+    heard.count = count;
+    const int w = TObjFindName("W", names, count, 0);
+    if (w >= 0) types[w] = 7;  // the module's type for W
+    return heard.answer;
+  };
+  struct Clear {
+    ~Clear() { tobj_seams.assign_dependence_types = nullptr; }
+  } clear;
+  ASSERT_EQ(TestTObj(object, 3), 1);
+  EXPECT_EQ(heard.calls, 1);
+  EXPECT_EQ(heard.count, tobj_state->own.count);
+  const int w = TObjFindName("W", tobj_state->own.names, tobj_state->own.count, 0);
+  ASSERT_GE(w, 0);
+  EXPECT_EQ(tobj_state->own.types[w], 7);
+  TObjFreeQueryTables();
+  EXPECT_EQ(TestTObj(object, 0), 1);  // the header alone: not asked
+  EXPECT_EQ(heard.calls, 1);
+  heard.answer = 0;
+  EXPECT_EQ(TestTObj(object, 3), 0);
+  EXPECT_EQ(tobj_state->own.count, 0);
+}
+
+// While the edit dialog runs, the module's callbacks see the table and which
+// rows depend on which.
+TEST_F(TObjRebuildTest, TheEditDialogShowsTheModuleItsTable) {
+  exec("INSERT INTO TParameters VALUES (50, 100, 'Z', '1', 'Зависит', 21, 0, 1, 7, 'W', '', 1, 9)");
+  ENT_HEADER* object = cabinet_with_w("700");
+  ASSERT_NE(object, nullptr);
+  struct Seen {
+    int calls = 0, count = -1;
+    bool items = true;
+    std::vector<std::string> measured;
+  };
+  static Seen seen;
+  seen = Seen{};
+  tobj_dialog_seams.list_width = [](FIELDDLG_ITEM* items, int index, FieldDlgTextWidth, void*) {
+    ++seen.calls;
+    seen.count = tobj_dialog_rows ? tobj_dialog_rows->count : -1;
+    seen.items = tobj_dialog_items != nullptr;
+    seen.measured.push_back(tobj_dialog_rows ? tobj_dialog_rows->names[index] : "");
+    (void)items;
+    return 100;
+  };
+  struct Clear {
+    ~Clear() { tobj_dialog_seams = TOBJ_DIALOG_SEAMS{}; }
+  } clear;
+  script_dialog("dialog\npress 1201\n");
+  ASSERT_EQ(TestTObj(object, 2), 1);
+  EXPECT_EQ(tobj_dialog_rows, nullptr);  // withdrawn
+  ASSERT_GT(seen.calls, 0);
+  EXPECT_EQ(seen.count, tobj_state->own.count);
+  EXPECT_FALSE(seen.items);
+  for (const std::string& name : seen.measured) EXPECT_EQ(name, "Z");  // only the dependent row
+  TObjFreeQueryTables();
 }
 
 }  // namespace tobj_rebuild_test

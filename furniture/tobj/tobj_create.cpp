@@ -32,6 +32,10 @@
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "platform/text/numfmt.h"
+#include "input/cursor_filter.h"
+#include "render/draw/draw.h"
+#include "render/views/ucs_frames.h"
+#include "render/views/view_coords.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 
@@ -67,6 +71,18 @@ void cr_empty_article_consts() {
 
 }  // namespace
 
+void tobj_placement_frame(MAT4* out) { ucs_get_matrix_first(out); }
+
+TObjFrameIdentity::TObjFrameIdentity() : saved_override_(view_coords_state.coord_override) {
+  view_coords_state.coord_override = COORD_MODE_WORLD;
+}
+
+TObjFrameIdentity::~TObjFrameIdentity() { view_coords_state.coord_override = saved_override_; }
+
+TObjBuildScope::TObjBuildScope() : saved_suppressed_(draw_state.suppressed) { draw_state.suppressed = 1; }
+
+TObjBuildScope::~TObjBuildScope() { draw_state.suppressed = saved_suppressed_; }
+
 // The build of the own-parameter table at a placement, the journal suspended;
 // what it made, its result.
 int tobj_build_own(const TObjPlacement& place, const char* article, ENT_HEADER** made) {
@@ -81,7 +97,11 @@ int tobj_build_own(const TObjPlacement& place, const char* article, ENT_HEADER**
                              own.std_types, own.std_values, own.std_flags};
   a.place = place;
   a.new_object = made;
-  const int r = TObjBuildProduct(a);
+  int r = 0;
+  {
+    TObjBuildScope scope;
+    r = TObjBuildProduct(a);
+  }
   if (journal) undo_start_journal();
   return r;
 }
@@ -103,6 +123,9 @@ int TObjCreateFromTable(const TObjCreateArgs& args) {
   }
   if (r == 3 && made) {
     cr_article_consts(args.articleName, args.articlePrompt);
+    MAT4 frame;
+    tobj_placement_frame(&frame);
+    obj_transform_tree(made, &frame);
     D_POINT lo, hi;
     if (obj_extents(made, &lo, &hi)) scene_extents_add(&lo, &hi);
     TObjBackupRequest backup{made, tobj_state->product_code, tobj_state->own.count, tobj_state->own.names, 0, 1};

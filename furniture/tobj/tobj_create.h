@@ -6,7 +6,39 @@
 #include <cstdint>
 #include <string>
 
+#include "geom/kernel/mat4.h"
+
 struct ENT_HEADER;
+
+// The placement frame: the current user coordinates to the world.
+void tobj_placement_frame(MAT4* out);
+
+// While it lives the placement frame is the identity, so that products are
+// built in their own coordinates.
+class TObjFrameIdentity {
+ public:
+  TObjFrameIdentity();
+  ~TObjFrameIdentity();
+  TObjFrameIdentity(const TObjFrameIdentity&) = delete;
+  TObjFrameIdentity& operator=(const TObjFrameIdentity&) = delete;
+
+ private:
+  std::int32_t saved_override_;
+};
+
+// A build's surroundings: the frame as above and drawing suppressed (objects
+// and the views' redraws), both put back at the end.
+class TObjBuildScope {
+ public:
+  TObjBuildScope();
+  ~TObjBuildScope();
+  TObjBuildScope(const TObjBuildScope&) = delete;
+  TObjBuildScope& operator=(const TObjBuildScope&) = delete;
+
+ private:
+  TObjFrameIdentity frame_;
+  int saved_suppressed_;
+};
 
 struct TObjCreateArgs {
   const char* articleName;

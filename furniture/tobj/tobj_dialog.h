@@ -61,7 +61,8 @@ int tobj_param_items(const TObjParamRows& rows, std::vector<TObjParamItem>* item
 void tobj_param_copy_back(const TObjParamRows& rows, const std::vector<TObjParamItem>& items);
 
 // The table the product dialog publishes to the module's list callbacks while
-// it is open; null otherwise.
+// it is open; null otherwise. The test's edit dialog publishes its rows with
+// no item records (its rows are the record dialog's fields).
 extern const TObjParamRows* tobj_dialog_rows;
 extern std::vector<TObjParamItem>* tobj_dialog_items;
 

@@ -8,10 +8,12 @@
 
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "frame/window/frame_commands.h"
 #include "furniture/tobj/tobj_descr.h"
+#include "furniture/tobj/tobj_dialog.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "furniture/tobj/tobj_query.h"
 #include "furniture/tobj/tobj_set.h"
@@ -185,6 +187,12 @@ int ed_dialog() {
     const int level = own.levels ? own.levels[i] : 0;
     if (level == -1) f.flags |= FIELDDLG_HIDDEN;
     else if (level < user) f.flags |= FIELDDLG_VALUE_OFF | FIELDDLG_SIDE_OFF;
+    // The module's callbacks refill a dependent row when the row it depends on changes.
+    if (own.dependence_names && TObjFindName(own.names[i], own.dependence_names, own.count, 0) >= 0)
+      f.flags |= FIELDDLG_NOTIFY;
+    if (own.dependence_ids && own.dependence_ids[i] && own.dependence_names && own.dependence_names[i] &&
+        *own.dependence_names[i])
+      f.flags |= FIELDDLG_DYNAMIC;
     f.side_check = (own.flags[i] & TOBJ_FLAG_SOURCE) ? 1 : 0;
     if (f.side_check) ed_drop_part_item(own.names[i], stack);
     if (type == 1 || type == 3 || type == 7 || type == 8) {
@@ -233,8 +241,14 @@ int ed_dialog() {
   const std::string title = user == 0 ? plat::c_format(txt_res_field(4300, 1), code, tobj_state->product_name)
                                       : plat::c_format(txt_res_field(4300, 4), tobj_state->product_name);
   const char* lines[] = {title.c_str(), nullptr};
+  // The table is the module's while the dialog runs (no item records: the rows are fields here).
+  const TObjParamRows rows{own.count, own.names, own.prompts, own.types, own.values, own.flags, own.levels,
+                           nullptr, own.dependence_ids, own.dependence_names};
+  tobj_dialog_rows = &rows;
+  tobj_dialog_items = nullptr;
   const int r = recdlg_run(nullptr, txt_res_field(4300, 0), ed_picture().c_str(), 0, lines, fields.data(),
-                           own.count, nullptr, nullptr);
+                           own.count, tobj_dialog_seams.list_refill, tobj_dialog_seams.list_width);
+  tobj_dialog_rows = nullptr;
   if (r == 2) {
     msg_show(TXT_ID_BARE, plat::c_format(txt_res_field(5938, 1), code, tobj_state->product_name).c_str(), 0);
     return 0;
@@ -307,7 +321,12 @@ int TestTObj(ENT_HEADER* object, int mode) {
     return 0;
   }
   mac_mark_value_stack();
-  const bool merged = ed_merge(stored);
+  bool merged = ed_merge(stored);
+  if (merged && tobj_seams.assign_dependence_types) {
+    TObjOwnParams& own = tobj_state->own;
+    merged = tobj_seams.assign_dependence_types(own.count, own.names, own.types, own.values, own.dependence_ids,
+                                                own.dependence_names) != 0;
+  }
   mac_release_value_stack();
   if (!merged) {
     TObjFreeQueryTables();

@@ -10,6 +10,12 @@ struct TOBJ_SEAMS {
   // Runs "global_tobj.mac" once the engine's data is loaded; 0 stops the
   // start. Empty: counted as run.
   int (*run_global_macro)() = nullptr;
+  // The module's types by dependence: each parameter with a dependence takes
+  // the type the module's "AssignDependenceType" gives (negated while the
+  // parameter it depends on has no value); 1, or 0 after telling why.
+  // Empty: the types are kept, 1.
+  int (*assign_dependence_types)(int count, char* const* names, std::int32_t* types, void* const* values,
+                                 const std::int32_t* dependence_ids, char* const* dependence_names) = nullptr;
 };
 extern TOBJ_SEAMS tobj_seams;
 

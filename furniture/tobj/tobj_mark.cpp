@@ -94,7 +94,10 @@ void tobj_copy_missing_attributes(const ENT_HEADER* source, ENT_HEADER* target) 
     attr_share(source, target);
     return;
   }
-  if (attr_merge_sets(-from, &into)) obj_attr_replace_set(target, into);
+  // Only what the target lacks: a plain merge would give it the source's
+  // values too, the old description among them.
+  std::int32_t missing = 0;
+  if (attr_subtract_sets(from, into, &missing) && missing) obj_attr_replace_set(target, missing);
 }
 
 int TObjEditAndReplace(ENT_HEADER* object, int undo_mode, ENT_HEADER** out) {

@@ -97,6 +97,10 @@ int pl_ask(const char* prompt, std::uint32_t flags, const std::int32_t* options,
   return req_run();
 }
 
+// An empty answer given with the cancel key: the command line types ";"
+// for it (a ";" typed by hand reads the same).
+bool pl_cancel_key(int r) { return r == REQ_EMPTY && inp_answer.empty_reason == REQ_EMPTY_SEMI; }
+
 // Step 3: the article's name asked for; 1 with the name, else the call's result in *result.
 bool pl_ask_article(int detach, std::string* name, int* result, int* kept_option) {
   for (;;) {
@@ -108,7 +112,11 @@ bool pl_ask_article(int detach, std::string* name, int* result, int* kept_option
       tobj_prompting = inp_answer.chosen_id == kPromptOn ? 1 : 0;
       continue;
     }
-    if (r == REQ_EMPTY || (r == REQ_DONE && detach)) {
+    if ((r == REQ_DONE || pl_cancel_key(r)) && !detach) {
+      *result = 2;
+      return false;
+    }
+    if (r == REQ_EMPTY || r == REQ_DONE) {
       // The article browser; empty: as cancelled.
       std::string chosen;
       int option = tobj_prompting;
@@ -124,10 +132,6 @@ bool pl_ask_article(int detach, std::string* name, int* result, int* kept_option
       }
       *name = chosen;
       return true;
-    }
-    if (r == REQ_DONE) {
-      *result = 2;
-      return false;
     }
     if (r == REQ_STRING) {
       const std::string typed = req_answer_text();
@@ -230,7 +234,7 @@ int pl_edit_row(PlRows& rows, int i) {
         pl_take(rows, i, tobj_text_new(req_answer_text()));
         return 1;
       }
-      if (r == REQ_DONE || r == REQ_EMPTY) {
+      if (r == REQ_DONE || (r == REQ_EMPTY && !pl_cancel_key(r))) {
         msg_show(TXT_ID_BARE, bad.c_str(), 0);
         if (cmd_check_break()) return 1;
         continue;
@@ -260,7 +264,7 @@ int pl_edit_rows(PlRows& rows, const std::string& article, const std::string& pi
     const int r = pl_ask(prompt.c_str(), pass == 0 ? kAskFlags : kAskLaterFlags, words, words, "\"\"");
     if (r == REQ_DONE || pl_value_answer(r) || (r == REQ_KEYWORD && inp_answer.chosen_id == KW_DONE)) return -1;
     if (r == REQ_EMPTY) {
-      if (pass > 0) return -1;
+      if (pass > 0 || pl_cancel_key(r)) return -1;
       return TObjParamDialog(0, article.c_str(), picture.c_str(), rows.count, rows.names, rows.prompts, rows.types,
                              rows.values, rows.flags, rows.levels, rows.changed.data(), nullptr, nullptr)
                  ? -1

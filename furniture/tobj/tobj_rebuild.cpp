@@ -5,11 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
@@ -96,8 +91,12 @@ int tobj_rebuild_list(ENT_HEADER** objects, int count, int mode, std::int32_t un
           continue;
         }
       }
-      if (mode == 3) TObjCollectParts(old);
-      r = TObjPlaceByArticle(&made, 1, article.c_str(), mode == 3 ? 1 : 0, 0);
+      {
+        // Built where the old one stands, not where the user coordinates put it.
+        TObjFrameIdentity identity;
+        if (mode == 3) TObjCollectParts(old);
+        r = TObjPlaceByArticle(&made, 1, article.c_str(), mode == 3 ? 1 : 0, 0);
+      }
       if (had_set) TObjRestoreSetContext(&saved);
       if (r == 3 && made) {
         if (mode == 3) {

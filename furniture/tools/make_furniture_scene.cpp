@@ -4,7 +4,9 @@
 // and names, and a long detail (object type 1) with its position. With
 // "typed" after the file the units also carry furniture types (the cabinet
 // "100000" with its article, the sheets "010100" with a price id, the long
-// detail "030000"), for the model database.
+// detail "030000"), for the model database. With "machined" instead the
+// side is moreover a panel of the older kind with its machining: butts,
+// fixing lines, a slot and its contour as a path of four lines.
 #include <cstdio>
 #include <string>
 
@@ -12,11 +14,13 @@
 #include "frame/seams.h"
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/elem_attr.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_table.h"
 #include "scene/file/scene_body.h"
 #include "scene/tools/sample_scene.h"
 
@@ -55,12 +59,50 @@ ENT_HEADER* sheet(ENT_HEADER* owner, const char* name, double x, double y, doubl
   return g;
 }
 
+// The side's machining, in the attributes of the older panels, which the
+// module itself does not define.
+bool machine_side(ENT_HEADER* side) {
+  struct Def {
+    const char* name;
+    int type;
+  } const defs[] = {{"CurvePath", ATTR_NUMBER}, {"FurnPath", ATTR_NUMBER}, {"PathSide", ATTR_NUMBER},
+                    {"Fix", ATTR_LINES},        {"FRZTRC", ATTR_TEXT},     {"CNPropil", ATTR_TEXT}};
+  for (const Def& d : defs)
+    if (attr_def_create(d.name, d.name, d.type, d.type == ATTR_NUMBER ? 10 : 30, d.type == ATTR_NUMBER ? 3 : 255, 0,
+                        nullptr) <= 0)
+      return false;
+  elem_attr_set_number(side, "CurvePath", 0);
+  elem_attr_set_text(side, "FRZTRC", "1,2,10,5,0,0,0,0,0,0,0,0,0,0,2,3,20,45,0,0,0,0,0,0,0,0,0,0");
+  elem_attr_set_number(side, "Facer_B", 600);
+  elem_attr_set_number(side, "Facer_D", 600);
+  static const char fix[] = "\x01" "a\0b\0c\0" "12,1,1\0" "a\0b\0c\0" "7,2,1\0" "\x01";
+  if (!obj_set_attr(blk_find_by_name("Fix"), side, fix)) return false;
+  elem_attr_set_text(side, "CNPropil", "1,1,0,10,4,8,50,300");
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  if (!path) return false;
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(path)->placement);
+  lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(side)->members, path);
+  path->owner = side;
+  elem_attr_set_number(path, "FurnPath", 1);
+  const D_POINT corners[5] = {{0, 0, 0}, {600, 0, 0}, {600, 400, 0}, {0, 400, 0}, {0, 0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    ENT_HEADER* line = obj_alloc(OT_LINE);
+    if (!line) return false;
+    *ent_data_as<LINE_DATA>(line) = LINE_DATA{corners[i], corners[i + 1]};
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(path)->members, line);
+    line->owner = path;
+    elem_attr_set_number(line, "PathSide", i + 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool typed = argc == 3 && std::string(argv[2]) == "typed";
+  const bool machined = argc == 3 && std::string(argv[2]) == "machined";
+  const bool typed = machined || (argc == 3 && std::string(argv[2]) == "typed");
   if (argc != 2 && !typed) {
-    std::fprintf(stderr, "usage: make_furniture_scene FILE.j7 [typed]\n");
+    std::fprintf(stderr, "usage: make_furniture_scene FILE.j7 [typed|machined]\n");
     return 2;
   }
   int ok = sample_model_setup();
@@ -94,6 +136,13 @@ int main(int argc, char** argv) {
         elem_attr_set_number(sheet_unit, "PriceID", 5);
       }
       elem_attr_set_text(rail, "FurnType", "030000");
+    }
+    // The shelf is a flat panel of the older kind without machining.
+    if (ok && machined) {
+      ok = machine_side(side);
+      elem_attr_set_number(shelf, "CurvePath", 0);
+      static const char none[] = "\x01\x01";
+      ok = ok && obj_set_attr(blk_find_by_name("Fix"), shelf, none);
     }
   }
   std::int32_t count = 0;

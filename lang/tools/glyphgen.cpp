@@ -1,7 +1,7 @@
 // Draws the language library's simple pictures: the toolbar strips (16 by 15
 // pictures side by side, magenta where nothing is drawn), the cursors (32 by
 // 32 with alpha, and their hot spots), the window kinds' icons, the camera
-// icon and the logo picture.
+// icon, the logo picture and the library trees' pictures.
 //   glyphgen LANGUAGE_FOLDER
 // writes bitmaps/*.png, cursors/*.png and *.hot, and icons/*.png below it.
 #include <png.h>
@@ -281,6 +281,14 @@ int main(int argc, char** argv) {
     for (int d = 0; d < 2; ++d) c.line(3, 8 + d, 6, 11 + d, kBlack), c.line(6, 11 + d, 12, 4 + d, kBlack);
   });
   layer_pic(4009, [&](Canvas& c) { c.frame(4, 4, 11, 11, 0xFFC0C0C0); });
+  // The library trees' pictures (16 by 16 on the strips' clear colour): a folder, an item.
+  Canvas tree(32, 16, kClear);
+  tree.rect(1, 4, 14, 13, 0xFFE8C050), tree.rect(1, 2, 6, 4, 0xFFE8C050);
+  tree.frame(1, 4, 14, 13, 0xFF806020), tree.line(1, 2, 6, 2, 0xFF806020), tree.line(1, 2, 1, 4, 0xFF806020),
+      tree.line(6, 2, 7, 4, 0xFF806020);
+  tree.rect(19, 1, 28, 14, kWhite), tree.frame(19, 1, 28, 14, kGrey), tree.line(26, 1, 28, 3, kGrey);
+  for (int y = 4; y <= 11; y += 2) tree.line(21, y, 26, y, 0xFF4060A0);
+  ok &= write(dir + "/bitmaps/Tree16c24.png", tree, false);
   if (!ok) std::fprintf(stderr, "glyphgen: a file could not be written below %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWindow>
 #include <cerrno>
 #include <csignal>
@@ -103,6 +105,8 @@ bool ui_start_qt(int, char**) {
 void ui_stop_qt() {
   if (!run_) return;
   remove_qt_windows();
+  // What was put off for deletion (the surfaces of closed dialogs) goes now: no loop runs after this.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ui_set_backend(nullptr);
   tmpl_set_host(nullptr);
   delete run_;

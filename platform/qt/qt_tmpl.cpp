@@ -50,11 +50,13 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_keys.h"
+#include "platform/qt/qt_list_columns.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tmpl.h"
 #include "platform/qt/qt_titled_pics.h"
 #include "platform/qt/qt_toolbar.h"
+#include "platform/qt/qt_tree_pics.h"
 #include "platform/qt/qt_window.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/guard.h"
@@ -64,6 +66,7 @@
 #include "platform/ui/tmpl_more.h"
 #include "platform/ui/tmpl_lists.h"
 #include "platform/ui/tree_drag.h"
+#include "platform/ui/tree_pics.h"
 
 namespace plat::qtui {
 namespace {
@@ -149,7 +152,12 @@ void show_resource_pictures(QWidget& form) {
   }
 }
 
-class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogMore, public TmplDialogLists {
+class QtTmplDialog final : public QObject,
+                           public TmplDialog,
+                           public TmplDialogMore,
+                           public TmplDialogLists,
+                           public TmplDialogListView,
+                           public TmplDialogTreePics {
  public:
   QtTmplDialog(std::string name, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), proc_(proc), context_(context), modal_(modal) {}
@@ -413,6 +421,16 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
         return settle();
       }
       case Step::EditLabel: {
+        if (auto* rows = qobject_cast<QListWidget*>(w); rows && c->def.cls == TmplClass::ListView) {
+          // The click that selects the row, then the edit.
+          if (s.value < 0 || s.value >= rows->count() || !(c->def.style & LVS_EDITLABELS)) return false;
+          take_focus(*c);
+          rows->setCurrentRow(s.value);
+          settle();
+          if (ended_ || !tmpl_list_label_edit(*this, s.id, s.value, s.more.empty() ? s.text.c_str() : nullptr))
+            return false;
+          return settle();
+        }
         if (s.more.size() == 3 && s.more[0] == kTreeDragStepMark) {
           // A drag, played with the mouse on the tree as a user drags.
           const int item = tree_visible_item(s.id, s.value), target = tree_visible_item(s.id, s.more[1]);
@@ -698,6 +716,36 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     extents_[id] = std::max(pixels, 0);
     list->setHorizontalScrollBarPolicy(pixels > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   }
+  // A list view's columns, on the list widget (platform/qt/qt_list_columns.h).
+  QListWidget* list_view_widget(int id) {
+    Ctl* c = find(id);
+    return c && c->def.cls == TmplClass::ListView ? qobject_cast<QListWidget*>(c->widget) : nullptr;
+  }
+  void list_set_columns(int id, const std::vector<TmplColumn>& columns) override {
+    QListWidget* list = list_view_widget(id);
+    if (!list) return;
+    const Quiet quiet(*this);
+    ListColumnsEdit edit{[this, id](int row) { return tmpl_list_label_edit_begins(*this, id, row); },
+                         [this, id](int row, const char* text) {
+                           tmpl_list_label_edit_ends(*this, id, row, text);
+                           drain();
+                         }};
+    qt_list_set_columns(list, columns, (find(id)->def.style & LVS_EDITLABELS) ? &edit : nullptr);
+  }
+  std::vector<TmplColumn> list_columns(int id) override {
+    QListWidget* list = list_view_widget(id);
+    return list ? qt_list_columns(list) : std::vector<TmplColumn>{};
+  }
+  void list_set_cell(int id, int row, int column, const char* text) override {
+    QListWidget* list = list_view_widget(id);
+    if (!list) return;
+    const Quiet quiet(*this);
+    qt_list_set_cell(list, row, column, text ? text : "");
+  }
+  std::string list_cell(int id, int row, int column) override {
+    QListWidget* list = list_view_widget(id);
+    return list ? qt_list_cell(list, row, column) : std::string();
+  }
   int list_extent(int id) override {
     const auto at = extents_.find(id);
     return at == extents_.end() ? 0 : at->second;
@@ -975,6 +1023,7 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     const Quiet quiet(*this);
     tree->clear();
     c->tree_selection = 0;
+    c->tree_next = 1;  // numbered from 1 again, as the headless host does: procedures keep tables by handle
   }
   void tree_expand(int id, int item, bool on) override {
     Ctl* c = find(id);
@@ -1028,6 +1077,27 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
     Ctl* c = find(id);
     QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
     return i ? i->data(0, kTreeState).toInt() : 0;
+  }
+  // Item pictures: platform/qt/qt_tree_pics.
+  void tree_set_pictures(int id, const TreePictures& list) override {
+    Ctl* c = find(id);
+    const Quiet quiet(*this);
+    qt_tree_set_pictures(c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr, list);
+  }
+  int tree_picture_count(int id) override {
+    Ctl* c = find(id);
+    return qt_tree_picture_count(c ? qobject_cast<QTreeWidget*>(c->widget) : nullptr);
+  }
+  void tree_set_item_pictures(int id, int item, int normal, int selected) override {
+    Ctl* c = find(id);
+    const Quiet quiet(*this);
+    if (c) qt_tree_set_item_pictures(qobject_cast<QTreeWidget*>(c->widget), tree_item(*c, item), normal, selected);
+  }
+  bool tree_item_pictures(int id, int item, int* normal, int* selected) override {
+    Ctl* c = find(id);
+    QTreeWidgetItem* i = c ? tree_item(*c, item) : nullptr;
+    if (i) qt_tree_item_pictures(i, normal, selected);
+    return i != nullptr;
   }
   int tree_item_at(int id, int x, int y) override {
     Ctl* c = find(id);
@@ -1422,6 +1492,11 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
                          if (previous) row_changed(id, view, view->row(previous), LVIS_SELECTED, 0);
                          if (current) row_changed(id, view, view->row(current), 0, LVIS_SELECTED);
                        });
+      QObject::connect(view, &QListWidget::itemDoubleClicked, this, [this, id, view](QListWidgetItem* item) {
+        if (quiet_ || opening_ || ended_) return;
+        tmpl_list_activate(*this, id, view->row(item));
+        drain();
+      });
       QObject::connect(view, &QListWidget::itemChanged, this, [this, id, view](QListWidgetItem* item) {
         const bool checked = item->checkState() == Qt::Checked;
         if (item->data(kCheckSeen).toBool() == checked) return;
@@ -1592,8 +1667,12 @@ class QtTmplDialog final : public QObject, public TmplDialog, public TmplDialogM
       // A list view makes its first row current when the focus arrives; a
       // list box selects nothing then.
       const Quiet quiet(*this);
+      auto* rows = c.def.cls == TmplClass::ListView ? qobject_cast<QListWidget*>(c.widget) : nullptr;
+      const int before = rows ? rows->currentRow() : -1;
       c.widget->setFocus(Qt::OtherFocusReason);
       pump_pending();
+      // A list view of none chosen keeps none, as the headless host does.
+      if (rows && before < 0 && rows->currentRow() >= 0) rows->setCurrentRow(-1);
     }
     move_focus(c.def.id);  // also when the window is not the active one
   }

@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "platform/com/classes.h"
 #include "platform/com/control.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/tmpl_list_view.h"
 #include "platform/ui/tmpl_lists.h"
 #include "platform/ui/tree_drag.h"
 #include "platform/ui/keys.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/titled_pics.h"
 #include "platform/ui/tmpl_more.h"
 #include "platform/ui/toolbar_ctl.h"
+#include "platform/ui/tree_pics.h"
 #include "platform/ui/ui_headless.h"
 
 namespace plat {
@@ -38,6 +41,7 @@ struct Item {
   int parent = 0;        // a tree item's parent (0: the top level)
   bool expanded = false; // a tree item's children shown
   int state = 0;         // a tree item's state image
+  std::vector<std::string> cells{};  // a list view row's texts after its first column
 };
 
 struct Control {
@@ -86,7 +90,11 @@ bool read_template(const char* name, TmplProc proc, TmplDialogDesc& desc) {
 // What a tab control's border and its row of tabs take from its rectangle.
 constexpr int kTabBorder = 4, kTabRow = 22;
 
-class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, public TmplDialogLists {
+class HeadlessTmplDialog final : public TmplDialog,
+                                 public TmplDialogMore,
+                                 public TmplDialogLists,
+                                 public TmplDialogListView,
+                                 public TmplDialogTreePics {
  public:
   HeadlessTmplDialog(std::string name, TmplDialogDesc desc, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), caption_(desc.caption), width_(desc.width), height_(desc.height), proc_(proc),
@@ -342,6 +350,49 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, publi
     return at == extents_.end() ? 0 : at->second;
   }
   std::map<int, int> extents_;
+  // Tree pictures are only kept here, for the procedure and tests to read back.
+  void tree_set_pictures(int id, const TreePictures& list) override {
+    if (tree(id)) tree_pics_.set_list(id, list);
+  }
+  int tree_picture_count(int id) override {
+    const TreePictures* list = tree_pics_.list(id);
+    return list ? int(list->pictures.size()) : 0;
+  }
+  void tree_set_item_pictures(int id, int item, int normal, int selected) override {
+    if (tree_item(id, item)) tree_pics_.set_item(id, item, normal, selected);
+  }
+  bool tree_item_pictures(int id, int item, int* normal, int* selected) override {
+    if (!tree_item(id, item)) return false;
+    std::tie(*normal, *selected) = tree_pics_.item(id, item);
+    return true;
+  }
+  TreePicturesTable tree_pics_;
+  void list_set_columns(int id, const std::vector<TmplColumn>& columns) override {
+    const Control* c = find(id);
+    if (c && c->def.cls == TmplClass::ListView) columns_[id] = columns;
+  }
+  std::vector<TmplColumn> list_columns(int id) override {
+    const auto at = columns_.find(id);
+    return at == columns_.end() ? std::vector<TmplColumn>{} : at->second;
+  }
+  void list_set_cell(int id, int row, int column, const char* text) override {
+    const Control* c = find(id);
+    Item* i = c && c->def.cls == TmplClass::ListView ? item(id, row) : nullptr;
+    if (!i || column < 0) return;
+    if (column == 0) {
+      i->text = text ? text : "";
+      return;
+    }
+    if (i->cells.size() < std::size_t(column)) i->cells.resize(std::size_t(column));
+    i->cells[std::size_t(column) - 1] = text ? text : "";
+  }
+  std::string list_cell(int id, int row, int column) override {
+    const Item* i = item(id, row);
+    if (!i || column < 0) return {};
+    if (column == 0) return i->text;
+    return std::size_t(column) <= i->cells.size() ? i->cells[std::size_t(column) - 1] : std::string();
+  }
+  std::map<int, std::vector<TmplColumn>> columns_;
   bool has_capture() override { return captured_; }
   std::string caption() override { return caption_; }
 
@@ -508,7 +559,7 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, publi
     return int(c->items.size());
   }
   void tree_reset(int id) override {
-    if (Control* c = tree(id)) c->items.clear(), c->selection = 0;
+    if (Control* c = tree(id)) c->items.clear(), c->selection = 0, tree_pics_.reset_items(id);
   }
   void tree_expand(int id, int item, bool on) override {
     if (Item* i = tree_item(id, item)) i->expanded = on;
@@ -839,6 +890,7 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, publi
       case Step::Grid: return tmpl_grid_step(s, [&](unsigned m, std::uintptr_t w, std::intptr_t l) { return to_hook(c, m, w, l); });
       case Step::ChooseNode: return tree_choose_path(c.def.id, s.path);
       case Step::EditLabel: {
+        if (c.def.cls == TmplClass::ListView) return edit_row_label(c, s);
         if (c.def.cls != TmplClass::Tree) return false;
         if (s.more.size() == 3 && s.more[0] == kTreeDragStepMark) {
           const int item = tree_visible_item(c.def.id, s.value), target = tree_visible_item(c.def.id, s.more[1]);
@@ -939,6 +991,20 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, publi
     row_changed(*now, s.value, before, row_state(*now, s.value));
     return true;
   }
+  // A list view's row double-clicked: selected by the first click, then activated.
+  bool activate_view_row(Control& c, const Step& s) {
+    const int id = c.def.id;
+    if (!select_view_row(c, s)) return false;
+    if (!ended_ && find(id)) tmpl_list_activate(*this, id, s.value);
+    return true;
+  }
+  // A list view's row label edited in place after the click that selects it.
+  bool edit_row_label(Control& c, const Step& s) {
+    const int id = c.def.id;
+    if (s.value < 0 || s.value >= int(c.items.size()) || !(c.def.style & LVS_EDITLABELS)) return false;
+    if (!select_view_row(c, s) || ended_ || !find(id)) return false;
+    return tmpl_list_label_edit(*this, id, s.value, s.more.empty() ? s.text.c_str() : nullptr);
+  }
   // A list view's box clicked until it shows the state.
   bool tick_row(Control& c, const Step& s) {
     if (c.def.cls != TmplClass::ListView || s.value < 0 || s.value >= int(c.items.size())) return false;
@@ -966,6 +1032,7 @@ class HeadlessTmplDialog final : public TmplDialog, public TmplDialogMore, publi
   // A row of a list or drop list chosen (or double-clicked in a list).
   bool choose_row(Control& c, const Step& s) {
     if (c.def.cls == TmplClass::ListView && s.kind == Step::Select) return select_view_row(c, s);
+    if (c.def.cls == TmplClass::ListView) return activate_view_row(c, s);
     if (c.def.cls == TmplClass::Tab) {
       // A tab clicked: the procedure is asked first (a nonzero answer keeps
       // the page shown), then hears of the change.

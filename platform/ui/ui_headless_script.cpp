@@ -402,10 +402,10 @@ bool read_dialog_step(std::string_view kind, std::string_view rest, DialogStep& 
     ok = to_int(take_word(rest), id) && to_int(take_word(rest), step.value) && step.value >= 0 &&
          to_int(take_word(rest), target) && target >= 0 && (rest.empty() || rest == "ctrl");
     step.more = {kTreeDragStepMark, target, rest == "ctrl" ? 1 : 0};
-  } else if (kind == "treeedit") {
+  } else if (kind == "treeedit" || kind == "rowedit") {
     // treeedit ID ROW TEXT: the label of a tree's shown row edited to the
     // rest of the line ('|' included; in double quotes, its blanks at the
-    // ends kept too); TEXT esc cancels.
+    // ends kept too); TEXT esc cancels. rowedit: a list view's row's.
     step.kind = DialogStep::EditLabel;
     ok = to_int(take_word(rest), id) && to_int(take_word(rest), step.value) && step.value >= 0;
     if (rest == "esc") step.more = {1};

@@ -8,6 +8,8 @@
 #include "render/displist/dl_walk.h"
 #include "render/views/view_rec.h"
 
+int displist_lists_off = 0;
+
 namespace {
 
 // Bytes from a to b along the list's chunks (a before b), -1 when b does not follow a.
@@ -102,6 +104,7 @@ int displist_cut(BSTREAM* list, BSTREAM_POS start) {
 }
 
 int displist_cut_object(ENT_HEADER* object) {
+  if (displist_lists_off) return 1;
   if (!object) return 0;
   int cut = 0;
   for (int v = 0; v < VIEW_COUNT; ++v) {

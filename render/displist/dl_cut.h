@@ -15,7 +15,9 @@ BSTREAM_POS displist_object_end(BSTREAM_POS start);
 // Cuts the object's records that start at `start` out of the list. 1, or 0
 // when `start` holds no object start record.
 int displist_cut(BSTREAM* list, BSTREAM_POS start);
+// While set (the "display lists off" switch), nothing is cut.
+extern int displist_lists_off;
 // The object's records cut out of every view's list that holds them (its
-// position in each cleared); 1 when anything was cut. A member's records
-// inside its owner's are left to the owner.
+// position in each cleared); 1 when anything was cut, and at once while the
+// lists are off. A member's records inside its owner's are left to the owner.
 int displist_cut_object(ENT_HEADER* object);

@@ -74,10 +74,19 @@ void pal_update_gdi_colors(int with_blink) {
   pal_set_entry(251, u.system_color(plat::COLOR_BTNHIGHLIGHT));
   pal_set_entry(247, u.system_color(plat::COLOR_INFOBK));
   pal_set_entry(242, 0);
+  if (pal_state.view_backgrounds_chosen) {
+    pal_set_entry(245, pal_state.derived.background);
+    pal_set_entry(246, pal_state.derived.foreground);
+  }
   if (with_blink) {
     pal_state.derived.blink[0] = pal_rgb_of_index(core_colours.clr_blink1);
     pal_state.derived.blink[1] = pal_rgb_of_index(core_colours.clr_blink2);
     pal_state.derived.blink[2] = pal_rgb_of_index(core_colours.clr_rubber_blink1);
     pal_state.derived.blink[3] = pal_rgb_of_index(core_colours.clr_rubber_blink2);
   }
+}
+
+void pal_view_backgrounds_chosen() {
+  pal_state.view_backgrounds_chosen = true;
+  pal_update_gdi_colors(0);
 }

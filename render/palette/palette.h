@@ -54,9 +54,16 @@ struct PAL_DERIVED {
 struct PAL_STATE {
   std::uint8_t pal_entries[256][4] = {};
   PAL_DERIVED derived{};
+  // Entries 245 and 246 (the views' backgrounds) follow the colour settings
+  // once the user has chosen one; until then they stay black.
+  bool view_backgrounds_chosen = false;
 };
 extern PAL_STATE pal_state;
 
 // Caches the background and foreground; entries 248..251 and 247 from the
 // backend's system colours, 242 black; with_blink also the blink colours.
+// Once the views' backgrounds were chosen, also entries 245 (the current
+// view's background colour) and 246 (the other views').
 void pal_update_gdi_colors(int with_blink);
+// A background colour was chosen: entries 245 and 246 follow the settings from now on.
+void pal_view_backgrounds_chosen();

@@ -55,6 +55,21 @@ int stored_view_add_current(const char* name) {
   return 1;
 }
 
+int stored_view_rename(int index, const char* name) {
+  STORED_VIEW* entry = index > 0 ? views_find(nullptr, index) : nullptr;
+  if (!entry || !name || !*name) return 0;
+  text_copy_limited(entry->name, name, VIEW_NAME_MAX - 1, 0);
+  if (scene_open_seams.title_mark) scene_open_seams.title_mark(1);
+  return 1;
+}
+
+int stored_view_delete(int index) {
+  if (index < 1 || index > views_count()) return 0;
+  views_delete(index);
+  if (scene_open_seams.title_mark) scene_open_seams.title_mark(1);
+  return 1;
+}
+
 int view_restore_stored(int view, const char* name, int index) {
   if (view < 0 || view >= VIEW_COUNT) return 0;
   VIEW_REC& r = views_state.view_array[view];

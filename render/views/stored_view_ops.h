@@ -13,6 +13,11 @@ constexpr int STORED_VIEW_NAME_PREFIX = 5335;
 // cut to 79 characters; the scene is marked modified. 1, or 0 when the table
 // cannot grow.
 int stored_view_add_current(const char* name);
+// Renames the stored view at the 1-based index (cut to 79 characters; an
+// empty name changes nothing) or deletes it; either marks the scene
+// modified. 1, or 0 for an index out of range.
+int stored_view_rename(int index, const char* name);
+int stored_view_delete(int index);
 // The name a view stored without one gets now.
 void stored_view_next_name(char out[80]);
 // Puts the stored view of that name (or, without a name, at the 1-based

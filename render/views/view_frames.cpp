@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/screen/screen_maps.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "scene/params/colours.h"
@@ -63,6 +64,13 @@ void view_frame_draw(int view) {
   const int from = to == CLR_MARKER_CURRENT ? CLR_MARKER_OTHER : CLR_MARKER_CURRENT;
   pic_recolour_rect(r[0], r[1], r[2] - r[0] + 1, r[3] - r[1] + 1, from, to);
   redraw_add_dirty(r[0], r[1], r[2], r[3]);
+}
+
+void view_frame_repaint(int view) {
+  if (!frame_view_shown(view)) return;
+  if (view_layouts_active()) view_frame_mark(view);
+  if (views_state.view_array[view].flags & VIEW_GL) view_prepare_draw(view, 0);
+  else view_frame_draw(view);
 }
 
 void view_set_frame_style(int style) {

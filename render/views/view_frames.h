@@ -26,6 +26,11 @@ void view_frame_mark(int view);
 // A plain view's background recoloured in place to its state's colour (245
 // current, 246 others), without drawing it again.
 void view_frame_draw(int view);
+// A view's frame and background told again after the current view changed:
+// the lines outside its pane (once a layout was switched to), then a plain
+// view's background recoloured in place or an OpenGL view drawn again on its
+// state's clear colour.
+void view_frame_repaint(int view);
 // Styles outside 0..4 become 0; the frames of the shown views are drawn again
 // and the views refreshed.
 void view_set_frame_style(int style);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/msg/msg.h"
+#include "render/redraw/redraw.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/camera_store.h"
 #include "render/views/view_frames.h"
 #include "render/views/view_gl.h"
@@ -187,9 +189,15 @@ void view_set_mode_bits(std::uint8_t bits) {
 
 int view_make_current(int view) {
   if (!view_checked(view)) return 0;
-  if (view == views_state.view_current_index) return 1;
+  const int old = views_state.view_current_index;
+  if (view == old) return 1;
   view_set_current(view);
-  show_layout();
+  view_redraw_if_pending();
+  // Only the two frames change: the pictures stay and swap their backgrounds.
+  draw_batch_begin();
+  if (old >= 0 && old < VIEW_COUNT) view_frame_repaint(old);
+  view_frame_repaint(view);
+  draw_batch_end();
   return 1;
 }
 

@@ -45,8 +45,9 @@ int view_set_layout(int layout, int reset_ratios);
 // Mode 0 maximises the view, 1 restores the layout (making the view current),
 // 2 toggles; other modes do nothing. 1, or 0 after message 12512 or 12513.
 int view_maximize(int view, int mode);
-// Makes the view current and draws the views again when it was not. 1, or 0
-// after message 12512 or 12513.
+// Makes the view current when it was not: a pending redraw is run, and the
+// old and the new current view get their frames and backgrounds again (the
+// pictures are not drawn again). 1, or 0 after message 12512 or 12513.
 int view_make_current(int view);
 // Keeps every view's window; until forgotten a pane that changes starts from
 // it, and with keep_scale the view keeps its centre and scale in the new pane

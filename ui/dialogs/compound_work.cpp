@@ -25,6 +25,7 @@
 #include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/dlg_place.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/library_tree_pics.h"
 #include "ui/dialogs/wndplace.h"
 #include "ui/files/filedlg.h"
 
@@ -164,15 +165,21 @@ void cw_report_lines(CCompoundLibVrt& lib, VRT_NODE* node, std::vector<std::stri
 // The tree control's items as the dialog added them, with their parents.
 struct CwItems {
   std::vector<int> parents;  // by item - 1
+  bool pictures = false;     // the tree has its picture list
   void reset(plat::TmplDialog& d) {
     d.tree_reset(kWorkTree);
     parents.clear();
   }
+  // The picture list made anew; without it items show none. Folders and the
+  // root show the folder picture, items the item picture.
+  void load_pictures(plat::TmplDialog& d) { pictures = library_tree_load_pictures(d, kWorkTree); }
   int add(plat::TmplDialog& d, int parent, const std::string& text, VRT_NODE* node) {
     const int item = d.tree_add(kWorkTree, parent, text.c_str(), reinterpret_cast<std::intptr_t>(node));
     if (item > 0) {
       if (parents.size() < static_cast<std::size_t>(item)) parents.resize(static_cast<std::size_t>(item), 0);
       parents[static_cast<std::size_t>(item - 1)] = parent;
+      if (pictures)
+        library_tree_set_picture(d, kWorkTree, item, node && node->data.is_file ? LIBRARY_TREE_ITEM : LIBRARY_TREE_FOLDER);
     }
     return item;
   }
@@ -225,7 +232,10 @@ class CCompoundWorkDlg final : public DlgEntryObject {
   void init();
   void fill_tree();
   void fill_below(VRT_NODE* node, int item);
-  void reload_tree() { select_path(result_path_, true); }
+  void reload_tree() {
+    items_.load_pictures(*d_);
+    select_path(result_path_, true);
+  }
   void select_path(const std::string& path, bool refill);
   void show_item(int item);
   void sel_changed();
@@ -376,12 +386,14 @@ void CCompoundWorkDlg::init() {
   if (!title_.empty()) d_->set_caption(title_.c_str());
   library_fixed_ = flags_ & 1;
   choose_item_ = (flags_ >> 1) & 1;
-  // The options' dialog-box switches: no Help button (OK moves half a step
-  // right into the gap), and hints over the buttons.
-  if (reg_settings.reg_work_no_help_button) dlg_item_hide_shift(*d_, kWorkHelp, 1, int(plat::IDOK), 0);
+  // The options' dialog-box switches: no Help button (OK and Cancel, left of
+  // it, move half a step right to stay centred), and hints over the buttons.
+  if (reg_settings.reg_work_no_help_button)
+    dlg_item_hide_shift(*d_, kWorkHelp, 1, int(plat::IDOK), int(plat::IDCANCEL), 0);
   if (reg_settings.reg_work_button_hint)
     for (int id : {int(plat::IDOK), kWorkHelp}) d_->set_tooltip(id, dlg_button_hint(id).c_str());
   anchors_.take(*d_, {{plat::IDOK, 50, 100, 50, 100},
+                      {plat::IDCANCEL, 50, 100, 50, 100},
                       {kWorkHelp, 50, 100, 50, 100},
                       {kWorkPreview, 100, 0, 100, 0},
                       {kWorkFrame, 100, 0, 100, 0},

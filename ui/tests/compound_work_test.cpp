@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,8 +19,11 @@
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/tree_drag.h"
+#include "platform/ui/tree_pics.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/temp_folder.h"
+#include "testing/tmpl_spy_host.h"
+#include "ui/dialogs/dlg_place.h"
 #include "ui/dialogs/dlg_entries.h"
 
 namespace {
@@ -293,6 +297,81 @@ TEST_F(CompoundWorkTest, ACopiedLibraryHoldsTheSameTree) {
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   EXPECT_EQ(a, b);
+}
+
+// What the dialog showed once it had opened.
+struct CwShown {
+  std::vector<std::string> pictures;  // "name n/s" for each item
+  int picture_count = 0;
+  bool help_shown = false;
+  plat::UiRect ok{}, cancel{}, help{};
+  std::string ok_tip, help_tip;
+};
+
+void cw_watch_opening(ordel_test::TmplSpyHost& spy, CwShown& shown) {
+  spy.seen = [&shown](plat::TmplDialog& d, unsigned message, std::uintptr_t) {
+    if (message != plat::WM_INITDIALOG) return;
+    shown.picture_count = plat::tmpl_tree_picture_count(d, 701);
+    for (int item = 1; d.tree_data(701, item); ++item) {
+      int normal = 0, selected = 0;
+      plat::tmpl_tree_item_pictures(d, 701, item, &normal, &selected);
+      shown.pictures.push_back(d.tree_text(701, item) + " " + std::to_string(normal) + "/" + std::to_string(selected));
+    }
+    shown.help_shown = d.visible(80);
+    shown.ok = d.rect(1), shown.cancel = d.rect(2), shown.help = d.rect(80);
+    shown.ok_tip = d.tooltip(1), shown.help_tip = d.tooltip(80);
+  };
+}
+
+// The tree's pictures from "Tree16c24": folders (and the root) 0, items 1.
+TEST_F(CompoundWorkTest, TheTreeShowsFolderAndItemPictures) {
+  ordel_test::TmplSpyHost spy;
+  CwShown shown;
+  cw_watch_opening(spy, shown);
+  std::string data;
+  EXPECT_EQ(run(0, data, {cw_press(1)}), 1);
+  EXPECT_EQ(shown.picture_count, 2);
+  std::vector<std::string> expected{path_ + " 0/0", "A 0/0", "C 0/0", "b.txt 1/1", "top.bin 1/1"};
+  std::sort(expected.begin(), expected.end());
+  std::sort(shown.pictures.begin(), shown.pictures.end());
+  EXPECT_EQ(shown.pictures, expected);
+}
+
+// The options' dialog-box switches: without the Help button OK and Cancel
+// move half its step right, centred again; hints put the buttons' texts on
+// OK and Help.
+TEST_F(CompoundWorkTest, TheHelpAndHintSwitchesChangeTheButtons) {
+  const REG_SETTINGS kept = reg_settings;
+  ordel_test::TmplSpyHost spy;
+  CwShown plain, no_help, hints;
+  std::string data;
+  reg_settings.reg_work_no_help_button = 0, reg_settings.reg_work_button_hint = 0;
+  cw_watch_opening(spy, plain);
+  EXPECT_EQ(run(0, data, {cw_press(1)}), 1);
+  reg_settings.reg_work_no_help_button = 1;
+  cw_watch_opening(spy, no_help);
+  EXPECT_EQ(run(0, data, {cw_press(1)}), 1);
+  reg_settings.reg_work_no_help_button = 0, reg_settings.reg_work_button_hint = 1;
+  cw_watch_opening(spy, hints);
+  EXPECT_EQ(run(0, data, {cw_press(1)}), 1);
+  reg_settings = kept;
+
+  EXPECT_TRUE(plain.help_shown);
+  EXPECT_FALSE(no_help.help_shown);
+  const int half_gap = (plain.help.left - plain.cancel.left) / 2;  // half the button step
+  ASSERT_GT(half_gap, 0);
+  EXPECT_EQ(no_help.ok.left, plain.ok.left + half_gap);
+  EXPECT_EQ(no_help.cancel.left, plain.cancel.left + half_gap);
+  EXPECT_EQ(no_help.ok.top, plain.ok.top);
+  EXPECT_EQ((no_help.ok.left + no_help.cancel.right) / 2, (plain.ok.left + plain.help.right) / 2);
+  EXPECT_EQ(hints.ok.left, plain.ok.left);
+
+  EXPECT_EQ(plain.ok_tip, "");
+  EXPECT_EQ(plain.help_tip, "");
+  EXPECT_EQ(hints.ok_tip, dlg_button_hint(1));
+  EXPECT_EQ(hints.help_tip, dlg_button_hint(80));
+  EXPECT_NE(hints.ok_tip, "");
+  EXPECT_NE(hints.ok_tip, hints.help_tip);
 }
 
 }  // namespace

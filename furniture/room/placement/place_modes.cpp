@@ -315,6 +315,14 @@ void PlaceModeHangBelow() {
   push(w, last, 3, -1, nullptr);
 }
 
+const char* EmbeddingSizeMismatch(const D_POINT& item, const D_POINT& opening) {
+  const double dw = opening.x - item.x, dd = opening.y - item.y, dh = opening.z - item.z;
+  if (dw < -0.1 || dw > PlacementTolerance(&options(), 0)) return kWidthMismatch;
+  if (dh < -0.1 || dh > PlacementTolerance(&options(), 2)) return kHeightMismatch;
+  if (dd < -0.1 || dd < PlacementTolerance(&options(), 1)) return kDepthMismatch;
+  return nullptr;
+}
+
 void PlaceModeEmbedding() {
   MAT4 last;
   if (!place_table || !start(&last)) return;
@@ -342,12 +350,7 @@ void PlaceModeEmbedding() {
       }
     }
     if (!po) continue;
-    const double dw = pn->vector.x - po->vector.x, dd = pn->vector.y - po->vector.y, dh = pn->vector.z - po->vector.z;
-    const char* message = nullptr;
-    if (dw < -0.1 || dw > PlacementTolerance(&options(), 0)) message = kWidthMismatch;
-    else if (dh < -0.1 || dh > PlacementTolerance(&options(), 2)) message = kHeightMismatch;
-    else if (dd < -0.1 || dd < PlacementTolerance(&options(), 1)) message = kDepthMismatch;
-    if (message) {
+    if (const char* message = EmbeddingSizeMismatch(po->vector, pn->vector)) {
       std::snprintf(place_run.message, sizeof place_run.message, "%s", message);
       ViewTextMarker(-1, &n.corners[5], message);
       continue;

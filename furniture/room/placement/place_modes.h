@@ -16,4 +16,8 @@ int PlaceModeSoftContact();
 void PlaceModeStackOnTop();
 void PlaceModeHangBelow();
 void PlaceModeEmbedding();
+// The size test of an object's item (bit 0x1000) against an opening item
+// (bit 0x800) on their vectors (x width, y depth, z height): the mismatch
+// text, or null when it fits the placement tolerances.
+const char* EmbeddingSizeMismatch(const D_POINT& item, const D_POINT& opening);
 void PlaceModePairing();

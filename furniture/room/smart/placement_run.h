@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "geom/kernel/mat4.h"
+
 // The sub-modes (their option ids).
 enum : std::int32_t {
   RUN_DRAG = 28576, RUN_VECTOR = 28577, RUN_TURN = 28578, RUN_EDGE = 28615, RUN_TOP = 28614, RUN_GAPS = 28616,
@@ -29,6 +31,11 @@ int PlacementRun(int ask_first);
 // The four side distances of the moved object at its current placement
 // (place_side_distances); 1, 0 when it has no description.
 int MeasureSideDistances(int draw);
+// The same at a placement: walls count up to their record's height; place
+// type 2 measures in plan to the bottom outlines of floor furniture and long
+// elements of kind 0. With draw, each distance from 0.5 is shown as a
+// dimension line, and the height of an object standing above 0.5 too.
+int MeasureSideDistancesAt(const MAT4* placement, int draw);
 // Each sub-mode's handler: 3 done, 6 another sub-mode chosen, 2 finished
 // without a move, 0 failure.
 int RunDrag();

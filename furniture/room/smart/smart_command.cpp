@@ -1,5 +1,6 @@
 #include "furniture/room/smart/smart_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,10 +14,13 @@
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/frame/neighbours.h"
+#include "furniture/options/option_records.h"
 #include "furniture/room/browser/furn_browser.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/room/placement/place_helpers.h"
+#include "furniture/room/placement/place_candidates.h"
 #include "furniture/room/placement/place_hints.h"
+#include "furniture/room/placement/place_modes.h"
 #include "furniture/room/placement/place_step.h"
 #include "furniture/room/placement/place_table.h"
 #include "furniture/room/placement/placement_seams.h"
@@ -350,13 +354,30 @@ int SmartInitialDrop() {
   CollectFreeContacts(own.place_type, own.position, &contacts);
   MAT4 found{};
   bool placed = false;
+  // A hanging object goes to the hang level wherever it is aligned.
+  double lift = 0;
+  if (own.place_type == 1) {
+    PlaceCurrentAt(&place_run.start);
+    const PLACE_DESC& at = place_run.current_desc;
+    lift = place_run.hang_level - std::min({at.corners[0].z, at.corners[1].z, at.corners[2].z, at.corners[3].z});
+  }
   for (const FREE_CONTACT& c : contacts) {
+    // Into an opening only the last item that fits its sizes.
+    int fitting = -1;
+    if (c.kind == 0x800)
+      for (int i = 0; i < own.contact_count; ++i)
+        if ((own.contacts[i].kind & 0x1000) && !EmbeddingSizeMismatch(own.contacts[i].vector, c.vector)) fitting = i;
     for (int i = 0; i < own.contact_count && !placed; ++i) {
       const PLACE_CONTACT& item = own.contacts[i];
       if (((c.kind & 2) && !(item.kind & 4)) || ((c.kind & 1) && !(item.kind & 8))) continue;
+      if (c.kind == 0x800 && i != fitting) continue;
       D_POINT a1 = item.p1, b1 = c.p1;
       MAT4 m;
       AlignSegmentsFlat(&a1, &item.p2, &b1, &c.p2, 0, &m);
+      if (lift != 0) {
+        const D_POINT up{0, 0, lift};
+        mat4_translate(&m, &up);
+      }
       if (!PlacedObjectCollides(&place_run.start, &m)) {
         found = m;
         placed = true;
@@ -533,7 +554,8 @@ int smart_add_road() {
     smart_drop_moved();
     return 0;
   }
-  const int r = PlacementRun(0);
+  // The run's first prompt when the placement options ask for it.
+  const int r = PlacementRun(furn_placement_options().on != 0 ? 1 : 0);
   if (r != 3) return r;
   PlaceTableAdd(place_run.moved);
   return SmartCommit();
@@ -599,6 +621,7 @@ int SmartCommand() {
                                   c * kRebuild, c * kProto, c * kArticle, kRenumber, IDLIST_END};
   static const std::int32_t keywords[] = {kAdd,     kCopy,    kMove,   kReplace,  kInspect,  kDelete,
                                           kRebuild, kProto,   kArticle, kRenumber, kContinue, IDLIST_END};
+  keyword_set_checked_ids(0, keywords);
   const int asked = req_ask(keywords, options, txt_load(28740), 1024);
   if (asked != REQ_KEYWORD) return asked;
   const std::int32_t option = inp_answer.chosen_id;

@@ -147,12 +147,17 @@ void Catalog::append_table(Table& table) {
     link.provider = text_of(props[kPropLinkProvider]);
     create_link(c, link);
   } else {
+    // The table and the descriptions given to its columns before it existed
+    // go in as one change.
+    Savepoint whole(c);
     create_table(c, table.definition());
-    // Descriptions given to the columns before the table existed go in with it.
+    std::vector<Note> notes;
     for (const Ref<Column>& col : table.columns_)
-      if (!col->description_.empty()) write_note(c, table.name_, col->def_.name, "description", col->description_);
+      if (!col->description_.empty()) notes.push_back(Note{col->def_.name, "description", col->description_});
     if (props.size() == kTablePropertyCount && property_bool(props[kPropHiddenInAccess]))
-      write_note(c, table.name_, "", "hidden", "1");
+      notes.push_back(Note{"", "hidden", "1"});
+    write_notes(c, table.name_, notes);
+    whole.release();
   }
   table.attach(Ref<Catalog>::share(this), table.name_);
 }

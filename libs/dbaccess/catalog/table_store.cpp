@@ -689,15 +689,28 @@ std::string read_note(Connection& c, std::string_view table, std::string_view co
 
 void write_note(Connection& c, std::string_view table, std::string_view column, std::string_view what,
                 std::string_view value) {
+  write_notes(c, table, {Note{std::string(column), std::string(what), std::string(value)}});
+}
+
+void write_notes(Connection& c, std::string_view table, const std::vector<Note>& notes) {
+  if (notes.empty()) return;
+  // The table's definition is read once for all its notes, and they go in as
+  // one change: a commit each costs the disk's syncs.
   TableDef def = current(c, table);
-  const std::string col = column.empty() ? std::string() : named_item(def.columns, column, "поля", def.name).name;
+  std::vector<std::string> columns;
+  columns.reserve(notes.size());
+  for (const Note& n : notes)
+    columns.push_back(n.column.empty() ? std::string() : named_item(def.columns, n.column, "поля", def.name).name);
   as_one_change(c, [&] {
     exec(c, "CREATE TABLE IF NOT EXISTS " + notes_table() +
                 " (table_name TEXT NOT NULL, column_name TEXT NOT NULL, what TEXT NOT NULL, value TEXT NOT NULL)");
-    exec(c, "DELETE FROM " + notes_table() + " WHERE table_name = ?1 AND column_name = ?2 AND what = ?3",
-         {u8(def.name), u8(col), u8(what)});
-    if (!value.empty())
-      exec(c, "INSERT INTO " + notes_table() + " VALUES (?1, ?2, ?3, ?4)", {u8(def.name), u8(col), u8(what), u8(value)});
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      exec(c, "DELETE FROM " + notes_table() + " WHERE table_name = ?1 AND column_name = ?2 AND what = ?3",
+           {u8(def.name), u8(columns[i]), u8(notes[i].what)});
+      if (!notes[i].value.empty())
+        exec(c, "INSERT INTO " + notes_table() + " VALUES (?1, ?2, ?3, ?4)",
+             {u8(def.name), u8(columns[i]), u8(notes[i].what), u8(notes[i].value)});
+    }
   });
 }
 

@@ -111,6 +111,11 @@ void rename_table(Connection& connection, std::string_view name, std::string_vie
 std::string read_note(Connection& connection, std::string_view table, std::string_view column, std::string_view what);
 void write_note(Connection& connection, std::string_view table, std::string_view column, std::string_view what,
                 std::string_view value);
+// Several notes of one table as one change, in the order given.
+struct Note {
+  std::string column, what, value;
+};
+void write_notes(Connection& connection, std::string_view table, const std::vector<Note>& notes);
 
 // Column changes: ALTER where SQLite makes them, else a rebuild. A required
 // column added to a table with rows keeps Null in those rows (nulls_kept).

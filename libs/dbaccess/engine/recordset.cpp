@@ -308,6 +308,10 @@ void Recordset::close() {
   cancel_update();
   rows_.reset();
   statement_.reset();
+  write_st_ = Statement();
+  reader_st_ = Statement();
+  write_sql_.clear();
+  reader_sql_.clear();
   view_.clear();
   filter_.clear();
   sort_.clear();
@@ -341,6 +345,8 @@ std::size_t Recordset::row_index(long bookmark) const {
 }
 
 long Recordset::view_position(long bookmark) const {
+  // A row just added stands last.
+  if (!view_.empty() && view_.back() == bookmark) return static_cast<long>(view_.size() - 1);
   const auto it = std::find(view_.begin(), view_.end(), bookmark);
   return it == view_.end() ? -1 : static_cast<long>(it - view_.begin());
 }
@@ -379,6 +385,7 @@ void Recordset::rebuild_view() {
     for (const Keyed& k : shown) view_.push_back(k.bookmark);
   }
   seen_changes_ = set.changes;
+  seen_removals_ = set.removals;
   seen_next_bookmark_ = set.next_bookmark;
   on_removed_ = false;
 }
@@ -388,6 +395,18 @@ void Recordset::rebuild_view() {
 // where its row stood.
 void Recordset::follow_changes() const {
   const std::vector<Row>& rows = rows_->rows;
+  // Rows only added (the common case of a writer): they join the view at its
+  // end, which keeps a run of additions linear.
+  if (rows_->removals == seen_removals_) {
+    const bool at_end = pos_ >= static_cast<long>(view_.size()) && !on_removed_;
+    const auto first = std::lower_bound(rows.begin(), rows.end(), seen_next_bookmark_,
+                                        [](const Row& r, long b) { return r.bookmark < b; });
+    for (auto it = first; it != rows.end(); ++it) view_.push_back(it->bookmark);
+    if (at_end) pos_ = static_cast<long>(view_.size());
+    seen_changes_ = rows_->changes;
+    seen_next_bookmark_ = rows_->next_bookmark;
+    return;
+  }
   std::vector<long> kept;
   kept.reserve(view_.size());
   long before = 0;
@@ -411,6 +430,7 @@ void Recordset::follow_changes() const {
   }
   view_ = std::move(kept);
   seen_changes_ = rows_->changes;
+  seen_removals_ = rows_->removals;
   seen_next_bookmark_ = rows_->next_bookmark;
 }
 

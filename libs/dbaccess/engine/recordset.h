@@ -49,8 +49,10 @@ struct RowSet {
   bool linked = false;  // some field comes from a linked table
   // Rows stay in bookmark order: read ones from 1, added ones after them.
   long next_bookmark = 1;
-  // Counts rows added and removed, so that recordsets sharing the rows follow.
+  // Counts rows added and removed, so that recordsets sharing the rows follow;
+  // removals alone, so that a view that only gained rows extends at its end.
   std::uint64_t changes = 0;
+  std::uint64_t removals = 0;
 
   std::span<const Cell> cells_of(std::size_t row) const {
     return {cells.data() + row * fields.size(), fields.size()};
@@ -243,6 +245,11 @@ class Recordset final : public Counted<IDbxRecordset> {
   Ref<Connection> connection_;
   std::string source_;
   std::shared_ptr<Statement> statement_;  // kept for requery(); shared with clones
+  // The last write and read-back statements of update(), reused while their
+  // text and connection stay: a run of AddNew/Update prepares them once.
+  mutable std::string write_sql_, reader_sql_;
+  mutable Statement write_st_, reader_st_;
+  const Statement& reusable(Statement& slot, std::string& key, const std::string& sql) const;
   std::shared_ptr<RowSet> rows_;
   std::string filter_;
   std::string sort_;
@@ -251,6 +258,7 @@ class Recordset final : public Counted<IDbxRecordset> {
 
   mutable std::vector<long> view_;
   mutable std::uint64_t seen_changes_ = 0;
+  mutable std::uint64_t seen_removals_ = 0;
   mutable long seen_next_bookmark_ = 1;
   mutable long pos_ = 0;  // in the view: -1 before the first row, view_.size() after the last
   // The current row was removed: pos_ is where the row after it now stands.

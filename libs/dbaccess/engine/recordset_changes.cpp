@@ -46,6 +46,13 @@ void bind_cell(Connection& connection, sqlite3_stmt* st, int index, const Cell& 
   if (rc != SQLITE_OK) connection.fail(rc);
 }
 
+struct StatementReset {
+  sqlite3_stmt* st;
+  ~StatementReset() {
+    if (st) sqlite3_reset(st);
+  }
+};
+
 }  // namespace
 
 void Recordset::check_writable() const {
@@ -151,7 +158,9 @@ void Recordset::update() {
   const bool dbase = connection_->is_dbase();
   if (!dbase) sql += " RETURNING _rowid_";
 
-  const Statement st = prepare_on(*connection_, sql);
+  const Statement& st = reusable(write_st_, write_sql_, sql);
+  // A kept statement is left reset whatever happens, holding no lock.
+  const StatementReset reset_write{st.get()};
   for (std::size_t k = 0; k < columns.size(); ++k)
     bind_cell(*connection_, st.get(), static_cast<int>(k + 1), pending_[columns[k]]);
   if (!adding) sqlite3_bind_int64(st.get(), static_cast<int>(columns.size() + 1), set.rows[row_at].rowid);
@@ -172,7 +181,17 @@ void Recordset::update() {
   if (!written) raise(kErrNoCurrentRecord, "Изменяемой записи больше нет в таблице");
 
   // Read back: defaults, the counter and the stored forms of the values show.
-  std::vector<Cell> cells = read_row(row_reader(), rowid);
+  std::vector<Cell> cells;
+  {
+    const RowSet& fields = *rows_;
+    std::string reader = "SELECT ";
+    for (std::size_t i = 0; i < fields.fields.size(); ++i)
+      reader += (i ? ", " : "") + quoted(fields.fields[i].base_column);
+    reader += " FROM " + quoted(fields.base_table) + " WHERE _rowid_ = ?1";
+    const Statement& read = reusable(reader_st_, reader_sql_, reader);
+    const StatementReset reset_read{read.get()};
+    cells = read_row(read, rowid);
+  }
   if (cells.empty()) cells = pending_;
   if (adding) {
     set.cells.insert(set.cells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
@@ -221,6 +240,7 @@ void Recordset::delete_current() {
   set.cells.erase(first_cell, first_cell + static_cast<std::ptrdiff_t>(set.fields.size()));
   set.rows.erase(set.rows.begin() + static_cast<std::ptrdiff_t>(at));
   ++set.changes;
+  ++set.removals;
   sync();
 }
 
@@ -244,9 +264,25 @@ void Recordset::resync() {
     kept_cells.insert(kept_cells.end(), std::make_move_iterator(fresh[i].begin()),
                       std::make_move_iterator(fresh[i].end()));
   }
-  if (kept.size() != set.rows.size()) ++set.changes;
+  if (kept.size() != set.rows.size()) {
+    ++set.changes;
+    ++set.removals;
+  }
   set.rows = std::move(kept);
   set.cells = std::move(kept_cells);
+}
+
+const Statement& Recordset::reusable(Statement& slot, std::string& key, const std::string& sql) const {
+  if (slot.get() && key == sql && sqlite3_db_handle(slot.get()) == connection_->db()) {
+    sqlite3_reset(slot.get());
+    sqlite3_clear_bindings(slot.get());
+    return slot;
+  }
+  slot = Statement();
+  key.clear();
+  slot = prepare_on(*connection_, sql);
+  key = sql;
+  return slot;
 }
 
 Statement Recordset::row_reader() const {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <map>
 
 #include "platform/qt/qt_tmpl.h"
@@ -117,6 +118,40 @@ TEST_F(TmplQtTest, TreeDragStepDragsWithTheMouse) {
   tmpl_scenario::TreeDragLog r;
   EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreeDragLog::proc, &r, 0), 1);
   EXPECT_EQ(r.messages, tmpl_scenario::kTreeDragExpected);
+}
+
+// Item pictures as the headless host keeps them, shown as the items' icons:
+// the selected picture in the icon's selected mode, the mask colour clear.
+TEST_F(TmplQtTest, TreeItemsShowTheirPicturesAsIcons) {
+  start_qt();
+  headless_ui().clear_scripts();
+  ASSERT_TRUE(headless_ui().load_answer_script("dialog\npress 110\n").empty());
+  struct Shown {
+    tmpl_scenario::TreePicturesLog log;
+    std::vector<QRgb> pixels;
+    QSize icon_size;
+    static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* context) {
+      auto& self = *static_cast<Shown*>(context);
+      if (m == WM_COMMAND && lo_word(w) == 110) {
+        auto* tree = qobject_cast<QTreeWidget*>(qtui::tmpl_control_widget(d, 701));
+        if (tree && tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1) {
+          self.icon_size = tree->iconSize();
+          const QTreeWidgetItem* folder = tree->topLevelItem(0);
+          const QTreeWidgetItem* item = folder->child(0);
+          for (const auto& [i, mode] : {std::pair{folder, QIcon::Normal}, std::pair{item, QIcon::Normal},
+                                        std::pair{item, QIcon::Selected}}) {
+            const QImage image = i->icon(0).pixmap(QSize(2, 1), 1.0, mode).toImage();
+            for (int x = 0; x < 2; ++x) self.pixels.push_back(image.isNull() ? 1u : image.pixel(x, 0));
+          }
+        }
+      }
+      return tmpl_scenario::TreePicturesLog::proc(d, m, w, l, &self.log);
+    }
+  } r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", Shown::proc, &r, 0), 1);
+  EXPECT_EQ(r.log.messages, tmpl_scenario::kTreePicturesExpected);
+  EXPECT_EQ(r.icon_size, QSize(2, 1));
+  EXPECT_EQ(r.pixels, (std::vector<QRgb>{0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0u, 0xFFFF0000u, 0xFFFF0000u}));
 }
 
 // F2 on a tree opens the selected label in place; Enter ends it with the

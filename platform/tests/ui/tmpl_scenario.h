@@ -8,6 +8,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/tree_drag.h"
+#include "platform/ui/tree_pics.h"
 #include "platform/ui/titled_pics.h"
 #include "platform/ui/tmpl_more.h"
 #include "platform/ui/ui_headless.h"
@@ -562,6 +563,58 @@ inline const std::vector<std::string> kTreeDragExpected = {
     "selected 3", "begin 3>0 copy", "over 3>4 copy", "end 3>4 copy",  // Export refuses the drop
     "selected 4", "begin 4>0", "over 4>3", "end 4>3 accepted",
     "selected 1", "begin 1>0",                                          // refused
+};
+
+
+// Item pictures: a list of two 2 x 1 pictures (red, then green with a
+// masked blue pixel), items given theirs, read back, the list replaced, the
+// tree emptied and filled again (handles and pictures start afresh).
+inline TreePictures tree_pictures_two() {
+  TreePictures list;
+  list.width = 2, list.height = 1, list.mask = 0xFF0000;
+  list.pictures = {{0x0000FF, 0x0000FF}, {0x00FF00, 0xFF0000}};
+  return list;
+}
+struct TreePicturesLog {
+  std::vector<std::string> messages;
+  static std::string pics(TmplDialog& d, int item) {
+    int normal = 0, selected = 0;
+    const bool there = tmpl_tree_item_pictures(d, 701, item, &normal, &selected);
+    return there ? std::to_string(normal) + "/" + std::to_string(selected) : "none";
+  }
+  static std::intptr_t proc(TmplDialog& d, unsigned m, std::uintptr_t w, std::intptr_t l, void* context) {
+    auto& self = *static_cast<TreePicturesLog*>(context);
+    (void)l;
+    if (m == WM_INITDIALOG) {
+      const int folder = d.tree_add(701, 0, "Folder", 1);
+      const int item = d.tree_add(701, folder, "Item", 2);
+      self.messages.push_back("count " + std::to_string(tmpl_tree_picture_count(d, 701)));
+      tmpl_tree_set_pictures(d, 701, tree_pictures_two());
+      tmpl_tree_set_item_pictures(d, 701, folder, 0, 0);
+      tmpl_tree_set_item_pictures(d, 701, item, 1, 0);
+      tmpl_tree_set_item_pictures(d, 701, 9, 1, 1);  // no such item
+      self.messages.push_back("count " + std::to_string(tmpl_tree_picture_count(d, 701)));
+      for (int i : {folder, item, 9}) self.messages.push_back(std::to_string(i) + " " + pics(d, i));
+      d.tree_expand(701, folder, true);
+      d.tree_select(701, item);
+      return 1;
+    }
+    if (m == WM_COMMAND && lo_word(w) == 110) {
+      // A replaced list keeps the items' indexes; an emptied tree their pictures not.
+      TreePictures one = tree_pictures_two();
+      one.pictures.pop_back();
+      tmpl_tree_set_pictures(d, 701, one);
+      self.messages.push_back("count " + std::to_string(tmpl_tree_picture_count(d, 701)) + " 2 " + pics(d, 2));
+      d.tree_reset(701);
+      const int again = d.tree_add(701, 0, "New", 3);
+      self.messages.push_back(std::to_string(again) + " " + pics(d, again));
+      d.end(1);
+    }
+    return 0;
+  }
+};
+inline const std::vector<std::string> kTreePicturesExpected = {
+    "count 0", "count 2", "1 0/0", "2 1/0", "9 none", "count 1 2 1/0", "1 -1/-1",
 };
 
 }  // namespace tmpl_scenario

@@ -13,7 +13,9 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/modal_hooks.h"
 #include "platform/ui/tmpl_headless.h"
+#include "platform/ui/png_write.h"
 #include "platform/ui/tmpl_more.h"
+#include "platform/ui/tree_pics.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -322,6 +324,46 @@ TEST_F(TmplTest, TreeDragStepTellsTheDrag) {
   EXPECT_EQ(r.messages, tmpl_scenario::kTreeDragExpected);
   // The refused drag and the row that is not shown.
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "Tree: step refused (control 701)"), 2);
+}
+
+TEST_F(TmplTest, TreeItemsKeepTheirPictures) {
+  ASSERT_TRUE(headless_ui().load_answer_script("dialog\npress 110\n").empty());
+  tmpl_scenario::TreePicturesLog r;
+  EXPECT_EQ(tmpl_host().run_modal(nullptr, "Tree", tmpl_scenario::TreePicturesLog::proc, &r, 0), 1);
+  EXPECT_EQ(r.messages, tmpl_scenario::kTreePicturesExpected);
+}
+
+TEST(TreePicturesTest, AStripIsCutIntoPicturesAndItsMaskMadeClear) {
+  // Three 2 x 1 cells and a column left over: 0x00BBGGRR pixels, blue the mask.
+  static std::string g_strip;
+  {
+    RasterSurface strip(7, 1);
+    const std::uint32_t pixels[] = {0x0000FF, 0x0000FF, 0x00FF00, 0xFF0000, 0x102030, 0x102030, 0x777777};
+    for (int x = 0; x < 7; ++x) strip.fill_rect({x, 0, x + 1, 1}, pixels[x]);
+    g_strip = png_bytes(strip).value_or("");
+  }
+  tmpl_set_picture_finder([](const char* name, int kind, std::string& out) {
+    if (std::string(name) != "Strip" || kind != 2) return false;
+    out = g_strip;
+    return true;
+  });
+  TreePictures list;
+  ASSERT_TRUE(tree_pictures_from_bitmap("Strip", 2, 0xFF0000, list));
+  EXPECT_EQ(list.width, 2);
+  EXPECT_EQ(list.height, 1);
+  ASSERT_EQ(list.pictures.size(), 3u);
+  EXPECT_EQ(list.pictures[2], (std::vector<std::uint32_t>{0x102030, 0x102030}));
+  // As a toolkit's icon: red and green in ARGB, the masked pixel clear.
+  EXPECT_EQ(tree_picture_argb(list, 0), (std::vector<std::uint32_t>{0xFFFF0000u, 0xFFFF0000u}));
+  EXPECT_EQ(tree_picture_argb(list, 1), (std::vector<std::uint32_t>{0xFF00FF00u, 0u}));
+  EXPECT_TRUE(tree_picture_argb(list, 3).empty());
+  EXPECT_TRUE(tree_picture_argb(list, -1).empty());
+  // Missing, or narrower than one picture: no list.
+  EXPECT_FALSE(tree_pictures_from_bitmap("Other", 2, -1, list));
+  EXPECT_TRUE(list.pictures.empty());
+  EXPECT_FALSE(tree_pictures_from_bitmap("Strip", 8, -1, list));
+  EXPECT_FALSE(tree_pictures_from_bitmap("Strip", 0, -1, list));
+  tmpl_set_picture_finder(nullptr);
 }
 
 TEST(TmplReaderTest, TheNextControlInOrderGoesRoundAgain) {

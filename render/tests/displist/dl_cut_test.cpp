@@ -59,6 +59,22 @@ TEST_F(DisplistCut, AMiddleObjectIsJumpedOverAndTheRestStaysReachable) {
   EXPECT_EQ(displist_cut_object(b), 0);
 }
 
+// With the display lists off the cut answers 1 and leaves the list and the
+// object's position as they were.
+TEST_F(DisplistCut, WithTheListsOffNothingIsCut) {
+  add(1);
+  ENT_HEADER* b = add(2);
+  const DL_POS b_at = b->view_pos[0];
+  const std::int32_t total = list(0).total;
+  displist_lists_off = 1;
+  EXPECT_EQ(displist_cut_object(b), 1);
+  EXPECT_EQ(displist_cut_object(nullptr), 1);
+  displist_lists_off = 0;
+  EXPECT_EQ(b->view_pos[0].chunk, b_at.chunk);
+  EXPECT_EQ(list(0).total, total);
+  EXPECT_EQ(replayed(), (std::vector<double>{10, 20}));
+}
+
 TEST_F(DisplistCut, TheLastObjectIsCutOffAndTheListGoesOnFromItsStart) {
   add(1);
   ENT_HEADER* b = add(2);

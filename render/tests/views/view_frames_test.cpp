@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "render/draw/view_redraws.h"
 #include "render/screen/screen_maps.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "scene/params/colours.h"
@@ -92,6 +94,50 @@ TEST_F(ViewFrames, TheBackgroundIsRecolouredInPlace) {
   EXPECT_EQ(at(150, 50), CLR_MARKER_CURRENT);
   EXPECT_EQ(at(22, 22), 7);
   EXPECT_EQ(at(2, 2), CLR_MARKER_CURRENT);
+}
+
+// Another view made current: the two backgrounds swap in place and the
+// frames are drawn again; no picture is drawn anew.
+TEST_F(ViewFrames, MakingAViewCurrentRepaintsOnlyTheTwoFrames) {
+  static int replays = 0;
+  replays = 0;
+  const VIEW_GL_HOOKS saved = view_gl_hooks;
+  view_gl_hooks.replay_lists = [](int, int) { ++replays; };
+  views_state.view_layout_current = 2;  // two views side by side
+  view_layout_switch.active = 1;
+  view_frame_state.style = 0;
+  pic_fill_rect(10, 10, 80, 80, CLR_MARKER_CURRENT, 1);
+  pic_fill_rect(110, 10, 80, 80, CLR_MARKER_OTHER, 1);
+  pic_fill_rect(20, 20, 5, 5, 7, 1);
+  EXPECT_EQ(view_make_current(1), 1);
+  EXPECT_EQ(views_state.view_current_index, 1);
+  EXPECT_EQ(at(50, 50), CLR_MARKER_OTHER);
+  EXPECT_EQ(at(150, 50), CLR_MARKER_CURRENT);
+  EXPECT_EQ(at(22, 22), 7);
+  // The new current view's frame lines, the old one's of another view.
+  EXPECT_EQ(at(109, 50), core_colours.clr_curr_vp_border);
+  EXPECT_EQ(at(9, 50), CLR_MARKER_OTHER);
+  EXPECT_EQ(replays, 0);
+  // The current view again: nothing.
+  pic_fill_rect(110, 10, 80, 80, 3, 1);
+  EXPECT_EQ(view_make_current(1), 1);
+  EXPECT_EQ(at(150, 50), 3);
+  view_gl_hooks = saved;
+}
+
+// The frame redraw by view: a shown view's background takes its state's
+// colour; a view that is not shown is left alone.
+TEST_F(ViewFrames, TheFrameRedrawTellsOnlyAShownViewsState) {
+  pic_fill_rect(10, 10, 80, 80, CLR_MARKER_CURRENT, 1);
+  pic_fill_rect(110, 10, 80, 80, CLR_MARKER_OTHER, 1);
+  view_set_current(1);
+  views_state.view_array[1].flags = 0;
+  view_frame_redraw(0);
+  view_frame_redraw(1);
+  view_frame_redraw(7);
+  EXPECT_EQ(at(50, 50), CLR_MARKER_OTHER);
+  EXPECT_EQ(at(150, 50), CLR_MARKER_OTHER);
+  EXPECT_EQ(view_redraw(9, 0, 1), 0);
 }
 
 }  // namespace

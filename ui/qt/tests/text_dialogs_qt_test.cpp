@@ -11,6 +11,7 @@
 #include "platform/qt/qt_ui.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/tests/drafting/draft_fixture.h"
+#include "testing/build_paths.h"
 #include "testing/picture_compare.h"
 #include "ui/dialogs/text_dialogs.h"
 

@@ -573,6 +573,34 @@ TEST_F(RecordsetTest, ClonesShareTheRows) {
   EXPECT_EQ(rs->record_count(), 2);
 }
 
+// A run of rows added, then one deleted, then more added: a clone follows each
+// step (added rows at its end, the deleted one gone), and every row is written.
+TEST_F(RecordsetTest, ClonesFollowAddsAfterADeletion) {
+  const Ref<Recordset> rs = open("furn", adOpenStatic, adCmdTable);
+  const Ref<Recordset> copy = rs->clone();
+  const long before = copy->record_count();
+  for (const char* name : {"А1", "А2", "А3"}) {
+    rs->add_new();
+    rs->set_value(1, text(name));
+    rs->update();
+  }
+  EXPECT_EQ(copy->record_count(), before + 3);
+  copy->move_last();
+  EXPECT_EQ(text_of(copy->value(1)), "А3");
+  copy->move_previous();
+  copy->delete_current();
+  rs->add_new();
+  rs->set_value(1, text("А4"));
+  rs->update();
+  EXPECT_EQ(copy->record_count(), before + 3);
+  copy->move_last();
+  EXPECT_EQ(text_of(copy->value(1)), "А4");
+  copy->move_previous();
+  EXPECT_EQ(text_of(copy->value(1)), "А3");
+  const Ref<Recordset> fresh = open("furn", adOpenStatic, adCmdTable);
+  EXPECT_EQ(fresh->record_count(), before + 3);
+}
+
 // The texts a recordset read stay readable while any recordset holds its rows:
 // enough rows to fill several blocks of texts, one text longer than a block,
 // read through a clone after the recordset that read them closed.

@@ -1,0 +1,156 @@
+// The production export over a scene of furniture elements, in a module
+// folder of the test, the neighbours' steps taken by stand-ins.
+#include "furniture/model/artexport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/tests/modeldb_fixture.h"
+
+namespace {
+
+std::string art_test_root;
+std::vector<MODEL_EXPORT_VIEW> art_test_views;
+std::vector<std::string> art_test_calls;
+
+class ArtExportTest : public furn_test::ModelDbScene {
+ protected:
+  void SetUp() override {
+    ModelDbScene::SetUp();
+    if (HasFatalFailure()) return;
+    art_test_root = folder_.str() + "module/";
+    std::filesystem::create_directories(art_test_root);
+    catalogue_seams.module_path = [] { return art_test_root.c_str(); };
+    art_test_views.clear();
+    art_test_calls.clear();
+    FURN_MODEL_EXPORT_SEAMS& x = furn_model_seams.exports;
+    // Each report writes its output naming itself.
+    x.run_report = [](const char* output, const char* report) {
+      art_test_calls.push_back(std::string("report ") + report);
+      std::ofstream(output) << report;
+      return 1;
+    };
+    x.views = [] { return &art_test_views; };
+    x.ask_views = [](std::vector<MODEL_EXPORT_VIEW>*) { return 3; };
+    x.write_view_pictures = [](const std::vector<MODEL_EXPORT_VIEW>& views, const char*) {
+      for (const MODEL_EXPORT_VIEW& v : views)
+        if (v.ticked && v.macro.empty()) art_test_calls.push_back("picture " + v.name);
+      return 1;
+    };
+    x.run_view_macro = [](const char* path, const std::vector<std::int32_t>& objects) {
+      art_test_calls.push_back("macro " + std::filesystem::path(path).filename().string() + " " +
+                               std::to_string(objects.size()));
+      return 3;
+    };
+    x.write_view_picture = [](const char*, int number) {
+      art_test_calls.push_back("picture " + std::to_string(number));
+      return 1;
+    };
+  }
+  void TearDown() override {
+    catalogue_seams.module_path = nullptr;
+    ModelDbScene::TearDown();
+  }
+  static void put(const char* name) { std::ofstream(art_test_root + name) << "definition"; }
+  static bool has(const char* name) { return std::filesystem::exists(art_test_root + name); }
+  static std::string read(const char* name) {
+    std::ifstream in(art_test_root + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(ArtExportTest, WritesTheSetAndItsMarker) {
+  element(nullptr, "100000");
+  put("Ordel.exd");
+  put("ZIROVO.EXD");
+  put("ORDELC.EXD");
+  put("ORDELR.EXD");  // no "ORDELS.EXD"
+  ASSERT_EQ(ArtExport(), 3);
+  EXPECT_EQ(art_test_calls, (std::vector<std::string>{"report Ordel.exd", "report ZIROVO.EXD", "report ORDELC.EXD",
+                                                       "report ORDELR.EXD"}));
+  EXPECT_FALSE(has("CUSTOM.dbf"));
+  EXPECT_EQ(read("CUSTOM.dst"), "Ordel.exd");  // moved
+  EXPECT_TRUE(has("CUSTOM.dsk"));
+  EXPECT_TRUE(has("CUSTOM.dsc"));
+  EXPECT_FALSE(has("CUSTOM.dss"));
+  EXPECT_TRUE(has("CUSTOM.dsr"));
+  for (const char* table : {"BOutTbl.dbf", "LOutTbl.dbf", "BendTbl.dbf", "NewCustom.MDB"}) EXPECT_TRUE(has(table)) << table;
+  EXPECT_EQ(read("CUSTOM.EXM"), "-1\r\n");
+  EXPECT_EQ(read("ORDEL.MPR"), art_test_root + "CUSTOM\r\n");
+}
+
+TEST_F(ArtExportTest, RefusedWithoutTheUnitTableReport) {
+  element(nullptr, "100000");
+  // No unit table report: nothing written, an old marker gone.
+  put("ORDEL.MPR");
+  EXPECT_EQ(ArtExport(), 0);
+  EXPECT_FALSE(has("ORDEL.MPR"));
+  EXPECT_FALSE(has("BOutTbl.dbf"));
+  EXPECT_FALSE(has("NewCustom.MDB"));
+  EXPECT_TRUE(art_test_calls.empty());
+
+  put("Ordel.exd");
+  // A unit table report that fails aborts before the tables.
+  furn_model_seams.exports.run_report = [](const char*, const char*) { return 0; };
+  EXPECT_EQ(ArtExport(), 0);
+  EXPECT_FALSE(has("BOutTbl.dbf"));
+
+  // A cancelled view choice.
+  art_test_views.push_back(MODEL_EXPORT_VIEW{"A", "", {}, 1, 7});
+  furn_model_seams.exports.ask_views = [](std::vector<MODEL_EXPORT_VIEW>*) { return 2; };
+  EXPECT_EQ(ArtExport(), 0);
+}
+
+// Three ticked views, the second with a macro: its picture is number 2.
+TEST_F(ArtExportTest, ViewsWithAMacroAndTheirList) {
+  element(nullptr, "100000");
+  put("Ordel.exd");
+  art_test_views = {MODEL_EXPORT_VIEW{"A", "", {}, 1, 11}, MODEL_EXPORT_VIEW{"B", "b.mac", {4, 5}, 1, -12},
+                    MODEL_EXPORT_VIEW{"C", "", {}, 0, 13}, MODEL_EXPORT_VIEW{"D", "", {}, 1, 14}};
+  ASSERT_EQ(ArtExport(), 3);
+  EXPECT_EQ(art_test_calls, (std::vector<std::string>{"report Ordel.exd", "picture A", "picture D", "macro b.mac 2",
+                                                       "picture 2"}));
+  EXPECT_EQ(read("CUSTOM.EXM"), "3\r\n11\r\n-12\r\n14\r\n");
+
+  // None ticked: -1 alone.
+  for (MODEL_EXPORT_VIEW& v : art_test_views) v.ticked = 0;
+  art_test_calls.clear();
+  ASSERT_EQ(ArtExport(), 3);
+  EXPECT_EQ(read("CUSTOM.EXM"), "-1\r\n");
+  EXPECT_EQ(art_test_calls, std::vector<std::string>{"report Ordel.exd"});
+
+  // A view macro whose command loop does not end with 3 aborts before the list.
+  art_test_views[1].ticked = 1;
+  std::filesystem::remove(art_test_root + "CUSTOM.EXM");
+  furn_model_seams.exports.run_view_macro = [](const char*, const std::vector<std::int32_t>&) { return 0; };
+  EXPECT_EQ(ArtExport(), 0);
+  EXPECT_FALSE(has("CUSTOM.EXM"));
+  EXPECT_FALSE(has("ORDEL.MPR"));
+}
+
+// A model database that cannot be written is warned of; the marker still comes.
+TEST_F(ArtExportTest, FailingModelDatabaseStillEndsWithTheMarker) {
+  element(nullptr, "100000");
+  put("Ordel.exd");
+  std::filesystem::create_directories(art_test_root + "NewCustom.MDB/kept");
+  ASSERT_EQ(ArtExport(), 3);
+  EXPECT_TRUE(std::filesystem::is_directory(art_test_root + "NewCustom.MDB/kept"));
+  EXPECT_EQ(read("ORDEL.MPR"), art_test_root + "CUSTOM\r\n");
+}
+
+TEST_F(ArtExportTest, EmptySceneExportsNothing) {
+  put("Ordel.exd");
+  EXPECT_EQ(ArtExport(), 0);
+  EXPECT_TRUE(art_test_calls.empty());
+  EXPECT_FALSE(has("CUSTOM.EXM"));
+}
+
+}  // namespace
