@@ -18,6 +18,7 @@
 #include "macro/scanner.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
+#include "render/redraw/redraw.h"
 #include "render/views/local_frames.h"
 #include "render/views/ucs_frames.h"
 #include "render/views/ucs_history.h"
@@ -172,16 +173,12 @@ int uc_rotate(int* changed) {
   double angle = 0;
   {
     const XformRotateFrameScope scope(&axis);
-    r = ask_angle_echo(&angle, 0, nullptr, nullptr, nullptr);
+    r = ask_angle_echo(&angle, 0, &ucs_rotate_preview, nullptr, nullptr);
   }
   if (r == REQ_DONE) return REQ_LABEL;
   if (r != REQ_LABEL) return r;
-  MAT4 back;
-  if (!mat4_invert(&axis, &back)) return 0;
-  MAT4 frame = view_coords_state.ucs_pair[1];
-  mat4_premultiply(&frame, &back);
-  mat4_rotate_axis(&frame, -3, angle);
-  mat4_premultiply(&frame, &axis);
+  MAT4 frame;
+  if (!ucs_turned(axis, angle, &frame)) return 0;
   return uc_install(frame, changed);
 }
 
@@ -314,6 +311,27 @@ std::intptr_t uc_name_proc(plat::TmplDialog& d, unsigned message, std::uintptr_t
 }
 
 }  // namespace
+
+int ucs_turned(const MAT4& axis, double angle, MAT4* out) {
+  MAT4 back;
+  if (!mat4_invert(&axis, &back)) return 0;
+  MAT4 frame = view_coords_state.ucs_pair[1];
+  mat4_premultiply(&frame, &back);
+  mat4_rotate_axis(&frame, -3, angle);
+  mat4_premultiply(&frame, &axis);
+  *out = frame;
+  return 1;
+}
+
+int ucs_rotate_preview(int x, int y) {
+  double angle = 0;
+  MAT4 turned;
+  const MAT4* axis = cons_state.xform_rotate_frame;
+  if (!axis || !dyn_rotate_cursor_angle(x, y, &angle) || !ucs_turned(*axis, angle, &turned))
+    return wnd_redraw_may_continue();
+  frame_preview_state.frame = turned;
+  return frame_tripod_show(&turned);
+}
 
 int ucs_name_dialog(int mode, std::string* name) {
   UcNameDialog dialog;

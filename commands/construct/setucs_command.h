@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "geom/kernel/mat4.h"
+
 int cmd_setucs();
 // The three name options: 3 done, else the request's result; *changed 1
 // when the UCS was set.
@@ -23,5 +25,12 @@ int ucs_object_tree_pick();
 // The by-object pick filter: one candidate passes when it has a frame, which
 // is shown as unit axes; several pass.
 int ucs_object_pick_filter(int x, int y, void* candidates, int count);
+
+// The current UCS turned by angle (radians) about the z axis of the axis
+// frame (world): A x Rz x A^-1 x UCS. 0 when the axis frame has no inverse.
+int ucs_turned(const MAT4& axis, double angle, MAT4* out);
+// The angle prompt's preview of rotate: the UCS it would give at the cursor,
+// kept in frame_preview_state.frame and drawn as a tripod.
+int ucs_rotate_preview(int x, int y);
 
 void setucs_set_handlers();

@@ -4,10 +4,12 @@
 #include "commands/construct/setucs_command.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "commands/tests/edit/edit_env.h"
 #include "core/app/seams.h"
+#include "macro/scanner.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/blocks/selection.h"
@@ -16,6 +18,9 @@
 #include "render/views/ucs_named.h"
 #include "render/views/view_coords.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/frame_preview.h"
+#include "ui/prompts/point_value.h"
+#include "ui/prompts/xform_preview.h"
 
 namespace {
 
@@ -197,6 +202,45 @@ TEST_F(SetucsTest, APointAtTheOriginIsRefused) {
   EXPECT_TRUE(has(shown(), 5162));
   EXPECT_TRUE(at(origin(), 0, 0));
   EXPECT_EQ(undo_count(), 0);
+}
+
+double g_uc_preview_angle = 0;
+int uc_test_cursor(int, int, double* p) {
+  p[0] = p[1] = p[2] = 0;
+  return 1;
+}
+
+// While the angle is asked, the preview shows the UCS that angle gives: the
+// origin at (3, 0, 0) turned a quarter about the z axis through (1, 0, 0)
+// lands at (1, 2, 0) with x along y; without an axis frame nothing is shown.
+TEST_F(SetucsTest, TheRotatePreviewShowsTheSystemTheAngleGives) {
+  type({"setucs move 3,0,0"});
+  req_set_preview_callbacks(&uc_test_cursor, &uc_test_cursor);
+  xform_preview_seams.dyn_rotate_angle = [](int, int, double* a) {
+    *a = g_uc_preview_angle;
+    return 1;
+  };
+  MAT4 axis_frame;
+  mat4_identity(&axis_frame);
+  axis_frame.m[3] = 1;
+  const MAT4 before = frame();
+  g_uc_preview_angle = M_PI / 2;
+  frame_preview_state.frame = before;
+  ucs_rotate_preview(10, 10);
+  EXPECT_EQ(std::memcmp(&frame_preview_state.frame, &before, sizeof before), 0);
+  {
+    const XformRotateFrameScope scope(&axis_frame);
+    ucs_rotate_preview(10, 10);
+  }
+  const MAT4 shown = frame_preview_state.frame;
+  xform_preview_seams.dyn_rotate_angle = nullptr;
+  req_set_preview_callbacks(nullptr, nullptr);
+  EXPECT_NEAR(shown.m[3], 1, 1e-9);
+  EXPECT_NEAR(shown.m[7], 2, 1e-9);
+  EXPECT_NEAR(shown.m[0], 0, 1e-9);
+  EXPECT_NEAR(shown.m[4], 1, 1e-9);
+  // The UCS itself is untouched until the angle is given.
+  EXPECT_EQ(std::memcmp(&frame(), &before, sizeof before), 0);
 }
 
 }  // namespace
