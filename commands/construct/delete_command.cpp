@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "commands/modelling/objinfo_commands.h"
+#include "core/app/hooks.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
+#include "core/settings/opt.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
@@ -17,6 +21,10 @@
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
+#include "render/views/view_coords.h"
+#include "scene/describe/obj_describe.h"
+#include "scene/objops/objops.h"
 #include "scene/blocks/selection.h"
 #include "scene/undo/undo.h"
 #include "ui/select/sel_prompt.h"
@@ -25,6 +33,9 @@ namespace {
 
 constexpr std::int32_t kDlCommand = 11;
 constexpr int kDlPrompt = 16038, kDlMsgEmpty = 13112, kDlMsgLocked = 12678;
+constexpr int kDlHoverTexts = 5395, kDlNone = 15830, kDlNoneField = 1;
+constexpr int kDlLabelSize = 260;
+constexpr std::uint8_t kDlByLayer = 242;
 
 bool dl_locked(ENT_HEADER* e) { return model_seams.ent_on_flagged_layer && model_seams.ent_on_flagged_layer(e, 0); }
 
@@ -49,7 +60,79 @@ void dl_complete_groups() {
   }
 }
 
+// The object's label: the furniture module's first, else the core's description.
+std::string dl_label(ENT_HEADER* object) {
+  char label[kDlLabelSize] = {};
+  if (const auto hook = hook_get<int (*)(ENT_HEADER*, int, char*)>(HOOK_OBJECT_LABEL)) {
+    const int answer = hook(object, 0, label);
+    if (answer >= 1 && answer <= 3) {
+      label[kDlLabelSize - 1] = '\0';
+      return label;
+    }
+  }
+  obj_describe(label, sizeof label, object);
+  return label;
+}
+
+// The selection prompt's undo of a pick: a deleted object comes back.
+int dl_pick_taken_back(ENT_HEADER* object) {
+  if (!undo_unremove_object(object)) obj_unhighlight_redraw(object);
+  return 1;
+}
+
+int dl_delete_on_pick() {
+  undo_begin_step(kDlCommand);
+  sel_reset_request();
+  sel_set_pick_filter(&delete_hover_text);
+  sel_req.mode = SEL_MODE_IMMEDIATE;
+  sel_req.on_select = &delete_picked_object;
+  sel_req.on_unselect = &dl_pick_taken_back;
+  const int r = sel_select_objects_simple(0, nullptr, txt_load(kDlPrompt));
+  sel_req.mode = SEL_MODE_NORMAL;
+  sel_req.on_select = nullptr;
+  sel_req.on_unselect = nullptr;
+  // The picked objects are out of the scene (or stayed, refused): none stays selected.
+  while (ENT_HEADER* e = scene_state.scene_selection.first) sel_list_take(e);
+  if (r == REQ_LABEL && undo_current_record()->removed.count)
+    undo_commit_step();
+  else
+    undo_cancel_step();
+  return r;
+}
+
 }  // namespace
+
+void delete_picked_object(ENT_HEADER* object) {
+  if (dl_locked(object)) {
+    msg_show(kDlMsgLocked, nullptr, 0);
+    obj_unhighlight_redraw(object);
+    return;
+  }
+  obj_erase(object);
+  lst_remove_in_slot(0, &scene_state.scene_objects, object);
+  undo_note_removed(object);
+  model_mark_modified();
+}
+
+std::string delete_hover_lines(ENT_HEADER* object) {
+  char layer[LAYER_NAME_SIZE + 64];
+  objinfo_layer_name(object, layer, sizeof layer);
+  const std::string colour =
+      object->colour == kDlByLayer ? txt_res_field(kDlNone, kDlNoneField) : std::to_string(object->colour);
+  // Each field copied before the next load reuses the buffer.
+  const std::string layer_label = txt_res_field(kDlHoverTexts, 1);
+  const std::string colour_label = txt_res_field(kDlHoverTexts, 2);
+  return dl_label(object) + "\r\n" + layer_label + layer + "\r\n" + colour_label + colour;
+}
+
+int delete_hover_text(int x, int y, void* picked, int flag) {
+  if (flag != 1 || !picked) return 1;
+  ENT_HEADER* object = static_cast<ENT_HEADER**>(picked)[0];
+  if (!object) return 1;
+  const std::string text = delete_hover_lines(object);
+  const int h = inp_pick_aperture() / 2 + 3;
+  return view_draw_overlay_text(x + h, y + h, 0, text.c_str());
+}
 
 void scene_extents_reset(int add_default) {
   if (scene_state.scene_objects.count) return;
@@ -112,8 +195,15 @@ int cmd_delete() {
     msg_show(kDlMsgEmpty, nullptr, 0);
     return 0;
   }
+  int r = 0;
+  if (opt_get_int(DELETE_ON_PICK_KEY, 0)) {
+    r = dl_delete_on_pick();
+    scene_extents_reset(0);
+    return r;
+  }
   sel_reset_request();
-  const int r = sel_select_objects_simple(0, nullptr, txt_load(kDlPrompt));
+  sel_set_pick_filter(&delete_hover_text);
+  r = sel_select_objects_simple(0, nullptr, txt_load(kDlPrompt));
   if (r == REQ_LABEL) {
     undo_begin_step(kDlCommand);
     if (delete_selection())

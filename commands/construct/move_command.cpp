@@ -6,6 +6,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "frame/commands/cmdreg.h"
+#include "geom/kernel/vec.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
 #include "geom/model/scene_state.h"
@@ -16,14 +17,17 @@
 #include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/draw/draw.h"
 #include "render/views/ucs_frames.h"
 #include "render/views/ucs_named.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/number_ask.h"
+#include "ui/prompts/place_against.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 #include "ui/prompts/xform_preview.h"
+#include "ui/select/pick_prompt.h"
 #include "ui/select/sel_prompt.h"
 
 MOVE_REMEMBERED move_remembered;
@@ -32,14 +36,15 @@ namespace {
 
 constexpr std::int32_t kMvCommand = 12;
 constexpr std::int32_t kMvMove = 17118, kMvCopy = 17103, kMvCopies = 17484, kMvMany = 17336, kMvBase = 17109,
-                       kMvDone = 17002;
+                       kMvDone = 17002, kMvAgainst = 17298, kMvGap = 17297;
 constexpr std::int32_t kMvNone = 0x7fff;
 
 // Whether the last move_selection changed the scene: a step without a change
 // is not kept.
 bool g_mv_changed = false;
 constexpr int kMvPromptSelect = 15732, kMvPromptOffset = 15733, kMvPromptTarget = 15522, kMvPromptBase = 15523,
-              kMvPromptMoveCopy = 15730, kMvPromptCount = 15735;
+              kMvPromptMoveCopy = 15730, kMvPromptCount = 15735, kMvPromptAgainst = 15736,
+              kMvPromptSide = 15737, kMvPromptGap = 15738;
 
 // The input's last point, given back on every way out of the command.
 struct MvLastPointKept {
@@ -126,8 +131,8 @@ int mv_many_places() {
 // The displacement from the selection's centre, or from a base point to a
 // destination. 3 with *d; else the result that ended it.
 int mv_ask_displacement(const D_POINT& centre, D_POINT* d) {
-  static const std::int32_t keys[] = {kMvBase, kMvMany, IDLIST_END};
-  static const std::int32_t shown[] = {kMvBase, IDLIST_END};
+  static const std::int32_t keys[] = {kMvBase, kMvAgainst, kMvMany, IDLIST_END};
+  static const std::int32_t shown[] = {kMvBase, kMvAgainst, IDLIST_END};
   xform_state.xform_base_point = centre;
   xform_state.xform_preview_mode = 2;
   xform_state.xform_first_call = 1;
@@ -142,6 +147,12 @@ int mv_ask_displacement(const D_POINT& centre, D_POINT* d) {
   if (r == REQ_DONE) {
     *d = {0, 0, 0};
     return REQ_LABEL;
+  }
+  if (r == REQ_KEYWORD && inp_answer.chosen_id == kMvAgainst) {
+    MAT4 against;
+    r = move_against_object(&against);
+    if (r == REQ_LABEL) *d = {against.m[3], against.m[7], against.m[11]};
+    return r;
   }
   if (r != REQ_KEYWORD || inp_answer.chosen_id != kMvBase) return r;
   xform_state.xform_preview_mode = 0;
@@ -171,6 +182,60 @@ int move_ask_copies(int prompt_id, std::int16_t* remembered, int* count) {
     *count = *remembered;
     return REQ_LABEL;
   }
+  return r;
+}
+
+int move_against_object(MAT4* out) {
+  mat4_identity(out);
+  cons_state.cons_ctx = {};
+  place_against_state_reset();
+  PLACE_AGAINST_STATE& pa = place_against_state;
+  pa.gap = move_remembered.gap;
+  sel_unhighlight_all();
+  ENT_HEADER* picked = nullptr;
+  int r = inp_pick_object_filtered(nullptr, 0, txt_load(kMvPromptAgainst), nullptr, &picked);
+  if (r != REQ_LABEL) return r;
+  if (!picked) return REQ_DONE;
+  pa.reference = picked;
+  pa.reference_selected = lst_check_in_slot(1, &scene_state.scene_selection, picked) ? 1 : 0;
+  static const std::int32_t keys[] = {kMvDone, kMvGap, IDLIST_END};
+  D_POINT total{0, 0, 0};
+  for (;;) {
+    place_against_boxes();
+    const D_POINT last = inp_point_state.last_point;
+    cons_state.cons_first_draw = 1;
+    r = inp_get_point(0, 1, keys, keys, txt_load(kMvPromptSide), &place_against_preview);
+    if (r == REQ_LABEL) {
+      const D_POINT at = mv_answer();
+      D_POINT d;
+      if (!place_against_offset(&at, &d)) continue;
+      D_POINT moved_last;
+      vec3_add(&last, &d, &moved_last);
+      inp_set_last_point(&moved_last);
+      const MAT4 step = mv_shift(d);
+      sel_transform_each_in_place(&step);
+      vec3_add(&total, &d, &total);
+      pa.moved = mv_shift(total);
+      view_mark_all_views();
+      continue;
+    }
+    if (r == REQ_KEYWORD && inp_answer.chosen_id == kMvGap) {
+      double gap = move_remembered.gap;
+      r = req_get_point_ex(0, nullptr, nullptr, txt_load(kMvPromptGap), 0x10060, nullptr, nullptr, nullptr, &gap);
+      if (r != REQ_LABEL) break;
+      move_remembered.gap = gap;
+      pa.gap = gap;
+      continue;
+    }
+    if (r == REQ_KEYWORD || r == REQ_DONE || r == REQ_EMPTY) r = REQ_LABEL;
+    break;
+  }
+  // The preview moves are taken back: the caller moves with undo.
+  const D_POINT back{-total.x, -total.y, -total.z};
+  const MAT4 undo_move = mv_shift(back);
+  sel_transform_each_in_place(&undo_move);
+  if (r == REQ_LABEL) *out = mv_shift(total);
+  place_against_state_reset();
   return r;
 }
 

@@ -23,6 +23,12 @@ int cmd_move();
 // pointers mean copy 0, count 1, no keyword. 3 done, 2 ended by a cancel, 0
 // failure, else the result that ended a question.
 int move_selection(int ask, int* copy, int* count, int* keyword);
+// Placing the selection against a picked object (the displacement prompt's
+// attach): each point puts the selection against the object's side nearest
+// to it at the remembered gap, shown at once; the gap keyword asks a new gap.
+// Ends on a cancel, done or an empty answer with 3 and the summed translation
+// in *out; the selection is back where it was whatever the result.
+int move_against_object(MAT4* out);
 // Every selected object transformed in place: no undo, no redraw.
 void sel_transform_each_in_place(const MAT4* m);
 // The copies question shared with the other transform commands: prompt text

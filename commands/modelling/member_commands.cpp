@@ -24,6 +24,7 @@
 #include "input/select/typeset.h"
 #include "macro/obj_refs.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "scene/blocks/selection.h"
 #include "scene/drafting/drafting.h"
 #include "scene/objops/objops.h"
@@ -38,6 +39,7 @@ constexpr std::int32_t kMbDelete = 1080, kMbReplace = 1081, kMbBorder = 1073, kM
 constexpr int kMbPromptDelete = 15888, kMbPromptReplace = 15889, kMbPromptBy = 15890, kMbPromptBorder = 34402;
 constexpr int kMbMsgEmpty = 13112, kMbMsgLocked = 12678, kMbMsgText = 13001, kMbAskKeep = 5900, kMbPathCount = 5901;
 constexpr std::uint16_t kMbReversed = ENT2_REVERSED_PATH;
+constexpr int kMbPreviewColour = 252;
 
 ENT_HEADER* g_mb_first_root = nullptr;
 
@@ -172,6 +174,20 @@ int border_build(ENT_HEADER* body, ENT_HEADER** out) {
   return 3;
 }
 
+int border_preview(ENT_HEADER* group) {
+  int drawn = 0;
+  for (ENT_HEADER* path = ent_data_as<GROUP_DATA>(group)->members.first; path; path = path->links[0].next) {
+    if (path->type != OT_PATH) continue;
+    for (ENT_HEADER* l = ent_data_as<PATH_DATA>(path)->members.first; l; l = l->links[0].next) {
+      if (l->type != OT_LINE) continue;
+      const LINE_DATA* d = ent_data_as<LINE_DATA>(l);
+      if (!inp_rubber_line_default(-1, &d->start, &d->end, kMbPreviewColour, kMbPreviewColour)) return -1;
+      ++drawn;
+    }
+  }
+  return drawn;
+}
+
 int cmd_delobjing() {
   if (!scene_state.scene_objects.count) {
     msg_show(kMbMsgEmpty, nullptr, 0);
@@ -267,6 +283,7 @@ int cmd_border() {
   ENT_HEADER* group = nullptr;
   r = border_build(body, &group);
   if (r != REQ_LABEL) return r;
+  border_preview(group);
   const std::string count = std::string(txt_load(kMbPathCount)) + ": " +
                             std::to_string(ent_data_as<GROUP_DATA>(group)->members.count);
   msg_show(kMbMsgText, count.c_str(), 1);

@@ -19,5 +19,8 @@ int border_build(ENT_HEADER* body, ENT_HEADER** out);
 // backwards marked reversed; the Paths become the group's members. 1, or 0
 // when a Path could not be made (the Paths so far kept).
 int border_chain_lines(ENT_HEADER* group);
+// The border's lines as rubber-band segments (colour 252) in every view: how
+// many were drawn, or -1 when the drawing was interrupted.
+int border_preview(ENT_HEADER* group);
 
 void member_commands_set_handlers();

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/construct/new_command.h"
 #include "core/msg/lang_text.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "core/app/hooks.h"
 #include "frame/window/frame_commands.h"
+#include "furniture/state/module_life.h"
 #include "furniture/tests/tobj_compute_fixture.h"
 #include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_set.h"
@@ -74,6 +76,38 @@ TEST_F(TObjSetTest, ChoosingASetByNameCodeOrOrder) {
   EXPECT_EQ(tobj_set_title_text(), "O'Brien");
   ClearCurrentSet();
   EXPECT_EQ(tobj_set_title_text(), "");
+}
+
+// The module's start makes the end of the edit state a reset of a new
+// scene: after new no set, parameters, title or set folder are left.
+TEST_F(TObjSetTest, ANewSceneEndsTheEditState) {
+  struct Kept {
+    MODULE_LIFE_SEAMS life = module_life_seams;
+    TOBJ_SET_SEAMS set = tobj_set_seams;
+    ~Kept() {
+      module_life_seams = life;
+      tobj_set_seams = set;
+      scene_new_resets[SCENE_NEW_EDIT_STATE].reset = nullptr;
+    }
+  } kept;
+  add_params();
+  exec("INSERT INTO TSet VALUES (3, 'Local', 'Своя папка', '', 'pics\\local\\', 1, 3)");
+  exec("INSERT INTO TSetParams VALUES (6, 3, 0, 'H', 'Высота', 1, '720', 0, 1)");
+  ASSERT_EQ(QuerySets(nullptr, 3), 1);
+  ASSERT_EQ(Execute_QPGetSetParams(), 1);
+  ASSERT_EQ(tobj_state->set.count, 1);
+  tobj_set_install();
+  ASSERT_NE(scene_new_resets[SCENE_NEW_EDIT_STATE].reset, nullptr);
+  EXPECT_EQ(tobj_set_seams.end_edit_state, &tobj_edit_params_free);
+  EXPECT_EQ(scene_new(), 1);
+  EXPECT_EQ(tobj_state->set_code, 0);
+  EXPECT_EQ(tobj_state->set.count, 0);
+  EXPECT_EQ(tobj_state->set.names, nullptr);
+  EXPECT_EQ(tobj_set_title_text(), "");
+  EXPECT_EQ(tobj_pictures_folder(), tobj_default_pictures_folder());
+  // Ending it again, with nothing left, changes nothing.
+  tobj_edit_params_free();
+  EXPECT_EQ(tobj_state->set_code, 0);
 }
 
 TEST_F(TObjSetTest, ParametersWithTheUsersLastEdits) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/construct/new_command.h"
 #include "core/app/hooks.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
@@ -101,6 +102,10 @@ void ClearCurrentSet() {
     tobj_set_seams.clear_current_set();
     return;
   }
+  tobj_edit_params_free();
+}
+
+void tobj_edit_params_free() {
   g_pictures.clear();
   if (!tobj_state) return;
   tobj_set_params_free(&tobj_state->set);
@@ -329,4 +334,9 @@ int tobj_start_with_set() {
 
 void tobj_set_install() {
   module_life_seams.furn_start_engine = &tobj_start_with_set;
+  if (!tobj_set_seams.end_edit_state) tobj_set_seams.end_edit_state = &tobj_edit_params_free;
+  scene_new_resets[SCENE_NEW_EDIT_STATE].reset = [] {
+    tobj_edit_params_free();
+    return 1;
+  };
 }

@@ -35,6 +35,9 @@ const std::string& tobj_pictures_folder();
 
 // No set: the table freed, code 0, texts empty, the default pictures folder.
 void ClearCurrentSet();
+// Ends the edit state: ClearCurrentSet's own clearing (never the set
+// command's, which writes values back). Nothing to do without a set.
+void tobj_edit_params_free();
 // The window title's text for the set ("" without one): hook slot 47 appends it.
 std::string tobj_set_title_text();
 void tobj_refresh_title();
@@ -68,5 +71,6 @@ void TObjRestoreSetContext(TObjSetContext* saved);
 // The start of work: the engine, then the set the module options name
 // ("M.Catalog.Set") made current. The engine's result.
 int tobj_start_with_set();
-// Puts the start above and the title hook in place (before the hook table is filled).
+// Puts the start above and the title hook in place (before the hook table is
+// filled), and makes the end of the edit state a reset of a new scene.
 void tobj_set_install();

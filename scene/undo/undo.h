@@ -155,6 +155,9 @@ void undo_note_added(ENT_HEADER* object);    // after linking it into the scene
 // 0 when the step did not add it.
 int undo_unadd_object(ENT_HEADER* object);
 void undo_note_removed(ENT_HEADER* object);  // after unlinking it from the scene
+// Puts an object the open step removed back into the scene (appended, drawn)
+// and forgets its removal; 0 when the step did not remove it.
+int undo_unremove_object(ENT_HEADER* object);
 // Before a value of a registered kind changes; unknown kinds, kinds without a
 // handler and kinds of size 0 are ignored.
 void undo_save_object_data(std::int32_t code, ENT_HEADER* object);

@@ -193,6 +193,16 @@ void undo_note_removed(ENT_HEADER* object) {
   lst_append_in_slot(0, &undo_journal.current.removed, object);
 }
 
+int undo_unremove_object(ENT_HEADER* object) {
+  UNDO_RECORD* r = &undo_journal.current;
+  if (!object || !lst_contains_in_slot(0, &r->removed, object)) return 0;
+  lst_remove_in_slot(0, &r->removed, object);
+  undo_batch_begin();
+  undo_scene_return(object, 1);
+  undo_batch_end();
+  return 1;
+}
+
 void undo_save_object_data(std::int32_t code, ENT_HEADER* object) {
   const UNDO_KIND_DESC* kind = undo_kind_find(code);
   if (!kind || !kind->handler || kind->size == 0) return;

@@ -151,6 +151,13 @@ int frame_preview_rotate(double angle, MAT4* out) {
   return 1;
 }
 
+int frame_tripod_show(const MAT4* frame) {
+  view_update_pixel_size();
+  const double s = kTripodPixels * anchors_state.view_pixel_size;
+  const D_POINT o{0, 0, 0}, e{s, s, s};
+  return frame_tripod_draw(&o, &e, -1, frame) ? wnd_redraw_may_continue() : 0;
+}
+
 int frame_preview(int x, int y) {
   FRAME_PREVIEW_STATE& s = frame_preview_state;
   if (s.first_call) {

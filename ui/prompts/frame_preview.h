@@ -49,6 +49,9 @@ void frame_preview_state_reset();
 // The view drawer's answer: 0 when the drawing was interrupted.
 int frame_tripod_draw(const D_POINT* origin, const D_POINT* extents, int highlight, const MAT4* matrix);
 
+// The tripod of a frame (frame to world) at the preview's size; the redraw's answer.
+int frame_tripod_show(const MAT4* frame);
+
 // The frame from P0 (origin), P1 (on axis a) and P2 (in the plane of axes a
 // and b), right-handed; with offset set the frame keeps its axes and moves
 // to P0. 0 when the points give no frame (the frame is then left as it was).

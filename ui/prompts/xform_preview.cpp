@@ -172,25 +172,29 @@ int dyn_move_preview(int x, int y) {
   return draw_moved(m);
 }
 
-int dyn_rotate_preview(int x, int y) {
-  xform_state.xform_last_drawn = 0;
-  first_call_box();
+int dyn_rotate_cursor_angle(int x, int y, double* angle) {
   D_POINT p;
-  if (!xp_cursor(x, y, &p)) return wnd_redraw_may_continue();
-  double a = 0;
+  if (!xp_cursor(x, y, &p)) return 0;
+  if (xform_preview_seams.dyn_rotate_angle) return xform_preview_seams.dyn_rotate_angle(x, y, angle);
   MAT4 to_frame;
-  const bool framed = cons_state.xform_rotate_frame && mat4_invert(cons_state.xform_rotate_frame, &to_frame);
-  if (xform_preview_seams.dyn_rotate_angle) {
-    if (!xform_preview_seams.dyn_rotate_angle(x, y, &a)) return wnd_redraw_may_continue();
-  } else if (framed) {
+  if (cons_state.xform_rotate_frame && mat4_invert(cons_state.xform_rotate_frame, &to_frame)) {
     // Measured as a picked answer would be: the cursor's view ray met in the frame's plane.
     D_POINT v;
     view_world_to_view(&p, &v);
-    if (!meas_angle_in_frame(&v, cons_state.xform_rotate_frame, &a)) return wnd_redraw_may_continue();
-  } else {
-    a = std::atan2(p.y - xform_state.xform_base_point.y, p.x - xform_state.xform_base_point.x);
-    if (a < 0) a += GEO_TWO_PI;
+    return meas_angle_in_frame(&v, cons_state.xform_rotate_frame, angle);
   }
+  *angle = std::atan2(p.y - xform_state.xform_base_point.y, p.x - xform_state.xform_base_point.x);
+  if (*angle < 0) *angle += GEO_TWO_PI;
+  return 1;
+}
+
+int dyn_rotate_preview(int x, int y) {
+  xform_state.xform_last_drawn = 0;
+  first_call_box();
+  double a = 0;
+  if (!dyn_rotate_cursor_angle(x, y, &a)) return wnd_redraw_may_continue();
+  MAT4 to_frame;
+  const bool framed = cons_state.xform_rotate_frame && mat4_invert(cons_state.xform_rotate_frame, &to_frame);
   // No turn at all, or a whole one: nothing to show.
   if (std::fabs(a) < 1e-6 || std::fabs(a - GEO_TWO_PI) < 1e-6) return wnd_redraw_may_continue();
   if (a > GEO_PI) a -= GEO_TWO_PI;

@@ -53,6 +53,10 @@ int sel_extents_center(int set_base, D_POINT* first, D_POINT* second);
 void inp_set_ref_points(const D_POINT* first, const D_POINT* second);
 
 int dyn_move_preview(int x, int y);
+// The rotation preview's angle at the cursor (radians): the seam's, else in
+// the rotate frame as a picked answer is measured, else about the base point.
+// 0 when the cursor gives none.
+int dyn_rotate_cursor_angle(int x, int y, double* angle);
 int dyn_rotate_preview(int x, int y);
 // Sets the list for one prompt and clears it on every way out.
 struct XformPreviewListScope {

@@ -3,7 +3,13 @@
 // rebuild it without them.
 #include "commands/construct/delete_command.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
+
+#include "core/app/hooks.h"
+#include "core/settings/opt.h"
+#include "scene/describe/obj_describe.h"
 
 #include "commands/tests/edit/edit_env.h"
 #include "scene/blocks/selection.h"
@@ -73,6 +79,50 @@ TEST_F(DeleteCommandTest, SomeMembersRebuildTheGroupWithoutThem) {
   ASSERT_EQ(undo_steps_back(1), 1);
   ASSERT_EQ(scene_count(), 1);
   EXPECT_EQ(members_of(scene_state.scene_objects.first), 3);
+}
+
+// Delete on pick: each picked object leaves the scene at once, the prompt's
+// undo (here of c) brings the last one back into the scene, and one undo
+// step takes back the rest.
+TEST_F(DeleteCommandTest, DeletingOnPickTakesEachObjectAtOnce) {
+  ASSERT_TRUE(opt_set_int(DELETE_ON_PICK_KEY, 1));
+  ENT_HEADER* a = line("a", {0, 0, 0}, {1, 0, 0});
+  line("b", {0, 1, 0}, {1, 1, 0});
+  ENT_HEADER* c = line("c", {0, 2, 0}, {1, 2, 0});
+  type({"delete a c undo done"});
+  opt_set_int(DELETE_ON_PICK_KEY, 0);
+  EXPECT_EQ(scene_count(), 2);
+  EXPECT_FALSE(lst_contains_in_slot(0, &scene_state.scene_objects, a));
+  EXPECT_TRUE(lst_contains_in_slot(0, &scene_state.scene_objects, c));
+  EXPECT_EQ(scene_state.scene_selection.count, 0);
+  ASSERT_EQ(undo_count(), 1);
+  EXPECT_EQ(undo_history_record(0)->code, 11);
+  ASSERT_EQ(undo_steps_back(1), 1);
+  EXPECT_EQ(scene_count(), 3);
+}
+
+// The hover note: the furniture module's label when it gives one, else the
+// core's description; the layer ("по слою" without one) and the colour.
+TEST_F(DeleteCommandTest, TheHoverNoteNamesLabelLayerAndColour) {
+  ENT_HEADER* a = line("a", {0, 0, 0}, {1, 0, 0});
+  a->layer = 255;
+  a->colour = 242;
+  char described[256];
+  obj_describe(described, sizeof described, a);
+  EXPECT_EQ(delete_hover_lines(a), std::string(described) + "\r\nСлой: по слою\r\nЦвет: по слою");
+  a->colour = 5;
+  hook_set(HOOK_OBJECT_LABEL, +[](ENT_HEADER*, int, char* label) -> int {
+    std::snprintf(label, 260, "%s", "Шкаф");
+    return 1;
+  });
+  EXPECT_EQ(delete_hover_lines(a), "Шкаф\r\nСлой: по слою\r\nЦвет: 5");
+  // 4: the module leaves it to the core.
+  hook_set(HOOK_OBJECT_LABEL, +[](ENT_HEADER*, int, char*) -> int { return 4; });
+  EXPECT_EQ(delete_hover_lines(a).substr(0, std::string(described).size()), described);
+  hook_set(HOOK_OBJECT_LABEL, static_cast<int (*)(ENT_HEADER*, int, char*)>(nullptr));
+  // Only flag 1 draws; anything else passes the candidate.
+  EXPECT_EQ(delete_hover_text(0, 0, nullptr, 1), 1);
+  EXPECT_EQ(delete_hover_text(0, 0, &a, 0), 1);
 }
 
 TEST_F(DeleteCommandTest, AnEmptySceneIsRefused) {

@@ -88,6 +88,55 @@ TEST_F(MoveRotateTest, CancellingThePlacementAtManyPointsKeepsTheCopiesMade) {
   EXPECT_EQ(undo_count(), 1);
 }
 
+// attach: each point puts the selection against the picked object's side
+// nearest to it, at the gap, its middle along the side following the point
+// within the side's length; the boxes are measured again after each point.
+TEST_F(MoveRotateTest, PlacingAgainstAnObjectStandsOffTheNearestSideByTheGap) {
+  const struct {
+    const char* answers;
+    D_POINT start;
+    double gap;
+  } cases[] = {
+      // The high x side at 20: 20 + 0.1; y centred on 1.
+      {"21,1,0 done", {20.1, -1.5, 0}, 0.1},
+      // A gap of 2 below the low y side: 0 - 2 - 5; the middle (x) at the point's 12.
+      {"permit 2 12,-3,0 ;", {12, -7, 0}, 2},
+      // Two points: first the high x side, then under the low y side from there.
+      {"21,1,0 12,-3,0 done", {12, -5.1, 0}, 0.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    move_remembered = MOVE_REMEMBERED{};
+    ENT_HEADER* a = line("a", {0, 0, 0}, {0, 5, 0});
+    ENT_HEADER* b = line("b", {10, 0, 0}, {20, 4, 0});
+    const int before = undo_count();
+    type({std::string("move a done attach b ") + c.answers, ";"});
+    EXPECT_NEAR(seg(a).start.x, c.start.x, 1e-9);
+    EXPECT_NEAR(seg(a).start.y, c.start.y, 1e-9);
+    EXPECT_NEAR(seg(a).end.y - seg(a).start.y, 5, 1e-9);
+    EXPECT_TRUE(at(seg(b).start, 10, 0));
+    EXPECT_EQ(scene_count(), 2);
+    EXPECT_EQ(move_remembered.gap, c.gap);
+    ASSERT_EQ(undo_count(), before + 1);
+    EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 12);
+    ASSERT_EQ(undo_steps_back(1), 1);
+    EXPECT_TRUE(at(seg(a).start, 0, 0));
+    lst_init(&scene_state.scene_selection);
+    while (ENT_HEADER* e = scene_state.scene_objects.first) obj_destroy(e, &scene_state.scene_objects);
+  }
+}
+
+TEST_F(MoveRotateTest, PlacingAgainstAnObjectWithCopiesRepeatsTheDisplacement) {
+  line("a", {0, 0, 0}, {0, 5, 0});
+  line("b", {10, 0, 0}, {20, 4, 0});
+  type({"move a done attach b 21,2,0 done copy 2"});
+  const auto s = starts();
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_TRUE(at(s[0], 0, 0));
+  EXPECT_TRUE(at(s[2], 20.1, -0.5));
+  EXPECT_TRUE(at(s[3], 40.2, -1));
+}
+
 TEST_F(MoveRotateTest, ANegativeCountIsRefused) {
   line("a", {0, 0, 0}, {0, 5, 0});
   shown();

@@ -148,4 +148,38 @@ TEST_F(MemberCommandsTest, BorderOfOneOpenFaceIsOneClosedPathOfItsEdges) {
   EXPECT_EQ(scene_of(OT_GROUP).size(), 1u);
 }
 
+// A closed surface has no free edges: an empty group, reported as 0 paths.
+// The preview shows each border line once.
+TEST_F(MemberCommandsTest, BorderOfAClosedSurfaceIsAGroupWithoutPaths) {
+  type({"box 0,0,0 10,20,5"});
+  ASSERT_EQ(scene_of(OT_BREP).size(), 1u);
+  ENT_HEADER* body = scene_of(OT_BREP)[0];
+  ent_data_as<BREP_DATA>(body)->open = 1;  // the closed box taken as a surface
+  remember(body, "s");
+  ENT_HEADER* group = nullptr;
+  ASSERT_EQ(border_build(body, &group), 3);
+  EXPECT_EQ(members(group).count, 0);
+  EXPECT_EQ(border_preview(group), 0);
+  obj_destroy(group, nullptr);
+  shown();
+  type({"border s yes"});
+  EXPECT_TRUE(has_text(shown(), txt_load(5901) + std::string(": 0")));
+  const auto groups = scene_of(OT_GROUP);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(members(groups[0]).count, 0);
+
+  ENT_HEADER* p = square_polyline(0, 30, 10);
+  named(p, "outline");
+  type({"face outline", ""});
+  ENT_HEADER* face = nullptr;
+  for (ENT_HEADER* b : scene_of(OT_BREP))
+    if (b != body) face = b;
+  ASSERT_NE(face, nullptr);
+  ASSERT_EQ(border_build(face, &group), 3);
+  const int drawn = border_preview(group);
+  // Headless views may refuse the drawing; when they draw, each line is one segment.
+  EXPECT_TRUE(drawn == 4 || drawn == -1) << drawn;
+  obj_destroy(group, nullptr);
+}
+
 }  // namespace
