@@ -177,8 +177,8 @@ TEST_F(MemberCommandsTest, BorderOfAClosedSurfaceIsAGroupWithoutPaths) {
   ASSERT_NE(face, nullptr);
   ASSERT_EQ(border_build(face, &group), 3);
   const int drawn = border_preview(group);
-  // Headless views may refuse the drawing; when they draw, each line is one segment.
-  EXPECT_TRUE(drawn == 4 || drawn == -1) << drawn;
+  // Each border line is drawn once, as one segment.
+  EXPECT_EQ(drawn, 4);
   obj_destroy(group, nullptr);
 }
 
