@@ -14,16 +14,8 @@
 
 namespace {
 
-constexpr int kMappersLookPage = 6010, kMappersPlacePage = 6067, kMappersRenderPage = 6096;
-constexpr std::int32_t kMappersPartsPerRecord = 256;
 constexpr std::uint32_t kMappersNamedList = 0x20000;
 constexpr std::uint32_t kMappersPageBits = CAddRendDlg::kBits;
-
-std::string mappers_title(const EXT_WORK& r, int part) {
-  std::string title = ObjMatPartName(r, 0, 0, 0);
-  if (part > 0) title += ":" + ObjMatPartName(r, 0, 0, part);
-  return title;
-}
 
 }  // namespace
 
@@ -69,23 +61,24 @@ CSetMappersDlg::CSetMappersDlg(MAPSET* const* sets, int count, const char* title
   for (int i = 0; sets && i < count; ++i) {
     auto record = std::make_unique<EXT_WORK>();
     if (sets[i]) unipar_set_to_record(*sets[i], record.get());
-    records_.push_back(std::move(record));
+    pages_.records.push_back(std::move(record));
   }
   const auto close = [](int ok, void* self) { static_cast<CSetMappersDlg*>(self)->End(ok); };
-  look_.SetCallbacks([](int, void* self) { static_cast<CSetMappersDlg*>(self)->LookChanged(); }, close, nullptr,
-                     nullptr, this);
-  place_.SetCallbacks(nullptr, close, this);
-  rend_.SetCallbacks(nullptr, close, this);
+  pages_.look.SetCallbacks([](int, void* self) { static_cast<CSetMappersDlg*>(self)->LookChanged(); }, close,
+                           nullptr, nullptr, this);
+  pages_.place.SetCallbacks(nullptr, close, this);
+  pages_.rend.SetCallbacks(nullptr, close, this);
 }
 
 int CSetMappersDlg::Run() {
-  if (records_.empty()) return DLG_END_FAILED;
+  if (pages_.records.empty()) return DLG_END_FAILED;
   return plat::tmpl_host().run_modal(nullptr, ("#" + std::to_string(kTemplate)).c_str(), &proc, this, 0);
 }
 
 int CSetMappersDlg::StoreInto(MAPSET* const* sets, int count) const {
-  for (int i = 0; sets && i < count && i < static_cast<int>(records_.size()); ++i)
-    if (sets[i]) unipar_set_from_record(*records_[static_cast<std::size_t>(i)], sets[i]);
+  const auto& records = pages_.records;
+  for (int i = 0; sets && i < count && i < static_cast<int>(records.size()); ++i)
+    if (sets[i]) unipar_set_from_record(*records[static_cast<std::size_t>(i)], sets[i]);
   return 1;
 }
 
@@ -96,16 +89,17 @@ void CSetMappersDlg::End(int ok) {
 void CSetMappersDlg::FillTree() {
   plat::TmplDialog& d = *window_;
   d.tree_reset(ID_TREE);
-  nodes_.assign(records_.size(), {});
-  marked_.assign(records_.size(), {});
-  for (std::size_t r = 0; r < records_.size(); ++r) {
-    EXT_WORK& rec = *records_[r];
+  const auto& records = pages_.records;
+  nodes_.assign(records.size(), {});
+  marked_.assign(records.size(), {});
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    EXT_WORK& rec = *records[r];
     // The parts are named by the set's mapper.
     rec.state |= static_cast<std::int32_t>(kMappersNamedList);
     const int n = std::max(rec.part_count, 1);
     nodes_[r].assign(static_cast<std::size_t>(n), 0);
     marked_[r].assign(static_cast<std::size_t>(n), false);
-    const auto base = static_cast<std::intptr_t>(r) * kMappersPartsPerRecord;
+    const auto base = static_cast<std::intptr_t>(r) * CMatRecordPages::kPartsPerRecord;
     const int top = d.tree_add(ID_TREE, 0, ObjMatPartName(rec, 0, 0, 0).c_str(), base);
     nodes_[r][0] = top;
     for (int i = 1; i < rec.part_count; ++i)
@@ -113,64 +107,31 @@ void CSetMappersDlg::FillTree() {
     d.tree_expand(ID_TREE, top, true);
   }
   d.tree_select(ID_TREE, nodes_[0][0]);
-  sel_record_ = 0, sel_part_ = 0;
+  pages_.sel_record = 0, pages_.sel_part = 0;
 }
 
 void CSetMappersDlg::Init(plat::TmplDialog& d) {
   window_ = &d;
-  busy_ = 1;
+  pages_.busy = 1;
   d.set_font(ID_TAB, plat::ui().dialog_font());
   d.set_font(ID_TREE, plat::ui().dialog_font());
   if (!title_.empty()) d.set_caption(title_.c_str());
   FillTree();
-  dlg_tab_add_page(d, ID_TAB, kMappersLookPage, -1, 1, &CSelectMatDlg::proc, "#3010", &look_);
-  dlg_tab_add_page(d, ID_TAB, kMappersPlacePage, -1, 0, &CTexPlaceDlg::proc, "#3009", &place_);
-  dlg_tab_add_page(d, ID_TAB, kMappersRenderPage, -1, 0, &CAddRendDlg::proc, "#3011", &rend_);
+  pages_.AddPages(d, ID_TAB);
   d.set_focus(ID_TREE);
-  ShowSelection();
-  busy_ = 0;
+  pages_.ShowSelection();
+  pages_.busy = 0;
   wnd_fit_to_view_corner(d.handle());
 }
 
-void CSetMappersDlg::StorePages() {
-  if (sel_record_ < 0 || sel_part_ < 0) return;
-  EXT_WORK& r = *records_[static_cast<std::size_t>(sel_record_)];
-  const int i = sel_part_;
-  look_.Read(&r.third[i], &r.material[i]);
-  place_.Read(&r.third[i], &r.mapping[i]);
-  rend_.Read(&r.state, &r.defaults);
-}
-
-void CSetMappersDlg::ShowSelection() {
-  if (sel_record_ < 0 || sel_part_ < 0) return;
-  const EXT_WORK& r = *records_[static_cast<std::size_t>(sel_record_)];
-  const int i = sel_part_;
-  const std::string title = mappers_title(r, i);
-  const int was = busy_;
-  busy_ = 1;
-  look_.Show(r.third[i], r.material[i]);
-  look_.SetTitle(title.c_str());
-  place_.Show(r.third[i], r.mapping[i]);
-  place_.SetTitle(title.c_str());
-  rend_.Show(static_cast<std::uint32_t>(r.state), r.defaults);
-  busy_ = was;
-}
-
 void CSetMappersDlg::Select(int node) {
-  if (busy_ || !window_) return;
-  const std::intptr_t data = window_->tree_data(ID_TREE, node);
-  int r = static_cast<int>(data / kMappersPartsPerRecord), i = static_cast<int>(data % kMappersPartsPerRecord);
-  if (r < 0 || r >= static_cast<int>(records_.size())) r = -1, i = 0;
-  if (r >= 0 && i >= records_[static_cast<std::size_t>(r)]->part_count) i = 0;
-  if (r == sel_record_ && i == sel_part_) return;
-  StorePages();
-  sel_record_ = r, sel_part_ = i;
-  if (r >= 0) ShowSelection();
+  if (pages_.busy || !window_) return;
+  if (pages_.MoveTo(window_->tree_data(ID_TREE, node))) pages_.ShowSelection();
 }
 
 void CSetMappersDlg::LookChanged() {
-  if (busy_ || !window_ || sel_record_ < 0 || sel_part_ <= 0) return;
-  const auto r = static_cast<std::size_t>(sel_record_), i = static_cast<std::size_t>(sel_part_);
+  if (pages_.busy || !window_ || pages_.sel_record < 0 || pages_.sel_part <= 0) return;
+  const auto r = static_cast<std::size_t>(pages_.sel_record), i = static_cast<std::size_t>(pages_.sel_part);
   if (i >= marked_[r].size() || marked_[r][i]) return;
   marked_[r][i] = true;
   const int node = nodes_[r][i];
@@ -200,7 +161,7 @@ std::intptr_t CSetMappersDlg::proc(plat::TmplDialog& d, unsigned message, std::u
       if (plat::hi_word(wparam) != plat::BN_CLICKED) return 0;
       const int id = static_cast<int>(plat::lo_word(wparam));
       if (id == plat::IDOK) {
-        self->StorePages();
+        self->pages_.StorePages();
         d.end(DLG_END_OK);
         return 1;
       }

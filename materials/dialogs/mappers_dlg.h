@@ -15,9 +15,7 @@
 
 #include "core/params/mapset.h"
 #include "geom/model/o_ext.h"
-#include "materials/dialogs/addrend_page.h"
-#include "materials/dialogs/selectmat_page.h"
-#include "materials/dialogs/texplace_page.h"
+#include "materials/dialogs/record_pages.h"
 #include "platform/ui/dlg_template.h"
 
 // A set as a material record: its mapper code as the named list (state bit
@@ -42,8 +40,8 @@ class CSetMappersDlg {
   int Run();
   // The edited records into the sets they came from; 1.
   int StoreInto(MAPSET* const* sets, int count) const;
-  int count() const { return static_cast<int>(records_.size()); }
-  const EXT_WORK& record(int r) const { return *records_[static_cast<std::size_t>(r)]; }
+  int count() const { return static_cast<int>(pages_.records.size()); }
+  const EXT_WORK& record(int r) const { return *pages_.records[static_cast<std::size_t>(r)]; }
 
   static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                             void* context);
@@ -52,21 +50,14 @@ class CSetMappersDlg {
   void Init(plat::TmplDialog& d);
   void FillTree();
   void Select(int node);
-  void StorePages();
-  void ShowSelection();
   void LookChanged();
   void End(int ok);
 
-  std::vector<std::unique_ptr<EXT_WORK>> records_;
+  CMatRecordPages pages_;
   std::vector<std::vector<int>> nodes_;  // per record, per part
   std::vector<std::vector<bool>> marked_;
   std::string title_;
   plat::TmplDialog* window_ = nullptr;
-  CSelectMatDlg look_;
-  CTexPlaceDlg place_;
-  CAddRendDlg rend_;
-  int sel_record_ = -1, sel_part_ = -1;
-  int busy_ = 0;
 };
 
 // Fills the mapper dialog's entry slot, and the furniture module's mapping

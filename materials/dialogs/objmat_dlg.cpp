@@ -18,13 +18,15 @@ namespace {
 
 constexpr int kObjMatFirstPartName = 32450, kObjMatNamedParts = 15;
 constexpr std::uint32_t kObjMatNamedList = 0x20000;
-constexpr int kObjMatLookPage = 6010, kObjMatPlacePage = 6067, kObjMatRenderPage = 6096;
-constexpr std::int32_t kObjMatPartsPerRecord = 256;
 
-std::string objmat_title(const EXT_WORK& r, int part) {
-  std::string title = ObjMatPartName(r, 0, 0, 0);
-  if (part > 0) title += ":" + ObjMatPartName(r, 0, 0, part);
-  return title;
+// A part stored as following its object takes the object's look and
+// placement; true when it did.
+bool objmat_follow_object(EXT_WORK* r, int part) {
+  if (part <= 0 || r->own[part] || !(r->third[part] & EXT_PART_STORED)) return false;
+  r->third[part] = r->third[0] | EXT_PART_STORED;
+  r->material[part] = r->material[0];
+  r->mapping[part] = r->mapping[0];
+  return true;
 }
 
 }  // namespace
@@ -49,23 +51,23 @@ CSetObjMatDlg::CSetObjMatDlg(EXT_WORK* const* records, int count, void* sel_list
     : sel_list_(sel_list), sel_count_(sel_count), sel_data_(sel_data) {
   for (int r = 0; records && r < count; ++r) {
     if (!records[r]) continue;
-    records_.push_back(std::make_unique<EXT_WORK>(*records[r]));
+    pages_.records.push_back(std::make_unique<EXT_WORK>(*records[r]));
     callers_.push_back(records[r]);
   }
   if (const auto* list = static_cast<const ENT_LIST*>(sel_list))
-    for (ENT_HEADER* e = list->first; e && preview_objects_.size() < records_.size(); e = e->links[1].next)
+    for (ENT_HEADER* e = list->first; e && preview_objects_.size() < pages_.records.size(); e = e->links[1].next)
       preview_objects_.push_back(e);
-  look_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
+  pages_.look.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
                      [](int ok, void* self) {
                        static_cast<CSetObjMatDlg*>(self)->End(ok);
                      },
                      nullptr, nullptr, this);
-  place_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
+  pages_.place.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
                       [](int ok, void* self) {
                         static_cast<CSetObjMatDlg*>(self)->End(ok);
                       },
                       this);
-  rend_.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
+  pages_.rend.SetCallbacks([](int, void* self) { static_cast<CSetObjMatDlg*>(self)->Apply(0); },
                      [](int ok, void* self) {
                        static_cast<CSetObjMatDlg*>(self)->End(ok);
                      },
@@ -80,12 +82,12 @@ void CSetObjMatDlg::EndPreview() {
 }
 
 int CSetObjMatDlg::Run() {
-  if (records_.empty()) return DLG_END_FAILED;
+  if (pages_.records.empty()) return DLG_END_FAILED;
   return plat::tmpl_host().run_modal(nullptr, ("#" + std::to_string(kTemplate)).c_str(), &proc, this, 0);
 }
 
 plat::TmplDialog* CSetObjMatDlg::CreateModeless() {
-  if (records_.empty()) return nullptr;
+  if (pages_.records.empty()) return nullptr;
   modeless_ = true;
   return plat::tmpl_host().create_modeless(nullptr, ("#" + std::to_string(kTemplate)).c_str(), &proc, this, 0);
 }
@@ -97,13 +99,13 @@ void CSetObjMatDlg::End(int ok) {
 void CSetObjMatDlg::Preview() {
   if (preview_objects_.empty()) return;
   std::vector<const EXT_WORK*> records;
-  for (const auto& r : records_) records.push_back(r.get());
+  for (const auto& r : pages_.records) records.push_back(r.get());
   matlib_preview_set(preview_objects_.data(), records.data(), static_cast<int>(preview_objects_.size()));
 }
 
 void CSetObjMatDlg::CopyBack() {
-  for (std::size_t r = 0; r < records_.size(); ++r) {
-    *callers_[r] = *records_[r];
+  for (std::size_t r = 0; r < pages_.records.size(); ++r) {
+    *callers_[r] = *pages_.records[r];
     // The tree's handles were the dialog's; the caller's slots keep none.
     for (int i = 0; i < EXT_PARTS; ++i) callers_[r]->user[i] = 0;
   }
@@ -125,17 +127,17 @@ void CSetObjMatDlg::SetPartState(EXT_WORK* r, int part, int state) {
 }
 
 int CSetObjMatDlg::NodeOf(int r, int part) const {
-  if (r < 0 || r >= static_cast<int>(records_.size()) || part < 0 || part >= EXT_PARTS) return 0;
-  return records_[static_cast<std::size_t>(r)]->user[part];
+  if (r < 0 || r >= static_cast<int>(pages_.records.size()) || part < 0 || part >= EXT_PARTS) return 0;
+  return pages_.records[static_cast<std::size_t>(r)]->user[part];
 }
 
 void CSetObjMatDlg::FillTree() {
   plat::TmplDialog& d = *window_;
   d.tree_reset(ID_TREE);
-  for (std::size_t r = 0; r < records_.size(); ++r) {
-    EXT_WORK& rec = *records_[r];
+  for (std::size_t r = 0; r < pages_.records.size(); ++r) {
+    EXT_WORK& rec = *pages_.records[r];
     for (int& handle : rec.user) handle = 0;
-    const auto base = static_cast<std::intptr_t>(r) * kObjMatPartsPerRecord;
+    const auto base = static_cast<std::intptr_t>(r) * CMatRecordPages::kPartsPerRecord;
     const int top = d.tree_add(ID_TREE, 0, ObjMatPartName(rec, 1, 0, 0).c_str(), base);
     rec.user[0] = top;
     d.tree_set_state(ID_TREE, top, kStateOwn);
@@ -149,18 +151,16 @@ void CSetObjMatDlg::FillTree() {
   const int first = NodeOf(0, 0);
   d.tree_expand(ID_TREE, first, true);
   d.tree_select(ID_TREE, first);
-  sel_record_ = 0, sel_part_ = 0;
+  pages_.sel_record = 0, pages_.sel_part = 0;
 }
 
 void CSetObjMatDlg::Init(plat::TmplDialog& d) {
   window_ = &d;
-  busy_ = 1;
+  pages_.busy = 1;
   d.set_font(ID_TAB, plat::ui().dialog_font());
   d.set_font(ID_TREE, plat::ui().dialog_font());
   FillTree();
-  dlg_tab_add_page(d, ID_TAB, kObjMatLookPage, -1, 1, &CSelectMatDlg::proc, "#3010", &look_);
-  dlg_tab_add_page(d, ID_TAB, kObjMatPlacePage, -1, 0, &CTexPlaceDlg::proc, "#3009", &place_);
-  dlg_tab_add_page(d, ID_TAB, kObjMatRenderPage, -1, 0, &CAddRendDlg::proc, "#3011", &rend_);
+  pages_.AddPages(d, ID_TAB);
   // The space bar on the tree changes the selected node's state, as a click on its image.
   d.set_hook(
       ID_TREE,
@@ -171,58 +171,22 @@ void CSetObjMatDlg::Init(plat::TmplDialog& d) {
       },
       this);
   d.set_focus(ID_TREE);
-  ShowSelection();
+  pages_.ShowSelection();
   Preview();
-  busy_ = 0;
+  pages_.busy = 0;
   wnd_fit_to_view_corner(d.handle());
 }
 
-void CSetObjMatDlg::StorePages() {
-  if (sel_record_ < 0 || sel_part_ < 0) return;
-  EXT_WORK& r = *records_[static_cast<std::size_t>(sel_record_)];
-  const int i = sel_part_;
-  look_.Read(&r.third[i], &r.material[i]);
-  place_.Read(&r.third[i], &r.mapping[i]);
-  rend_.Read(&r.state, &r.defaults);
-}
-
-void CSetObjMatDlg::ShowSelection() {
-  if (sel_record_ < 0 || sel_part_ < 0) return;
-  const EXT_WORK& r = *records_[static_cast<std::size_t>(sel_record_)];
-  const int i = sel_part_;
-  const std::string title = objmat_title(r, i);
-  const int was = busy_;
-  busy_ = 1;
-  look_.Show(r.third[i], r.material[i]);
-  look_.SetTitle(title.c_str());
-  place_.Show(r.third[i], r.mapping[i]);
-  place_.SetTitle(title.c_str());
-  rend_.Show(static_cast<std::uint32_t>(r.state), r.defaults);
-  busy_ = was;
-}
-
 void CSetObjMatDlg::Select(int node) {
-  if (busy_ || !window_) return;
-  const std::intptr_t data = window_->tree_data(ID_TREE, node);
-  int r = static_cast<int>(data / kObjMatPartsPerRecord), i = static_cast<int>(data % kObjMatPartsPerRecord);
-  if (r < 0 || r >= static_cast<int>(records_.size())) r = -1, i = 0;
-  if (r >= 0 && i >= records_[static_cast<std::size_t>(r)]->part_count) i = 0;
-  if (r == sel_record_ && i == sel_part_) return;
-  StorePages();
-  sel_record_ = r, sel_part_ = i;
-  if (r < 0) return;
-  EXT_WORK& rec = *records_[static_cast<std::size_t>(r)];
-  if (i > 0 && !rec.own[i] && (rec.third[i] & EXT_PART_STORED)) {
-    rec.third[i] = rec.third[0] | EXT_PART_STORED;
-    rec.material[i] = rec.material[0];
-    rec.mapping[i] = rec.mapping[0];
-  }
-  ShowSelection();
+  if (pages_.busy || !window_) return;
+  if (!pages_.MoveTo(window_->tree_data(ID_TREE, node))) return;
+  objmat_follow_object(pages_.records[static_cast<std::size_t>(pages_.sel_record)].get(), pages_.sel_part);
+  pages_.ShowSelection();
 }
 
 void CSetObjMatDlg::SyncStates() {
   if (!window_) return;
-  for (auto& rec : records_)
+  for (auto& rec : pages_.records)
     for (int i = 1; i < rec->part_count && i < EXT_PARTS; ++i)
       if (rec->user[i]) SetPartState(rec.get(), i, window_->tree_state(ID_TREE, rec->user[i]));
 }
@@ -235,10 +199,11 @@ void CSetObjMatDlg::StateClicked(int node) {
 }
 
 void CSetObjMatDlg::StateChanged(std::intptr_t data) {
-  const int r = static_cast<int>(data / kObjMatPartsPerRecord), i = static_cast<int>(data % kObjMatPartsPerRecord);
+  constexpr std::intptr_t kParts = CMatRecordPages::kPartsPerRecord;
+  const int r = static_cast<int>(data / kParts), i = static_cast<int>(data % kParts);
   const int node = NodeOf(r, i);
   if (!node) return;
-  EXT_WORK& rec = *records_[static_cast<std::size_t>(r)];
+  EXT_WORK& rec = *pages_.records[static_cast<std::size_t>(r)];
   const int state = window_->tree_state(ID_TREE, node);
   if (i == 0) {
     // The object's own node shows its own material and nothing else.
@@ -247,21 +212,18 @@ void CSetObjMatDlg::StateChanged(std::intptr_t data) {
   }
   if (state == PartState(rec, i)) return;
   SetPartState(&rec, i, state);
-  if (r != sel_record_ || i != sel_part_) {
+  if (r != pages_.sel_record || i != pages_.sel_part) {
     window_->tree_select(ID_TREE, node);
     Select(node);
-  } else if (!rec.own[i] && (rec.third[i] & EXT_PART_STORED)) {
-    rec.third[i] = rec.third[0] | EXT_PART_STORED;
-    rec.material[i] = rec.material[0];
-    rec.mapping[i] = rec.mapping[0];
-    ShowSelection();
+  } else if (objmat_follow_object(&rec, i)) {
+    pages_.ShowSelection();
   }
   Apply(0);
 }
 
 void CSetObjMatDlg::Apply(int full) {
-  if (busy_ || (!sel_list_ && !sel_data_)) return;
-  StorePages();
+  if (pages_.busy || (!sel_list_ && !sel_data_)) return;
+  pages_.StorePages();
   SyncStates();
   Preview();
   if (full) {
@@ -306,7 +268,7 @@ std::intptr_t CSetObjMatDlg::proc(plat::TmplDialog& d, unsigned message, std::ui
       }
       if (plat::hi_word(wparam) != plat::BN_CLICKED) return 0;
       if (id == plat::IDOK) {
-        self->StorePages();
+        self->pages_.StorePages();
         self->SyncStates();
         // The modeless window waits to be destroyed by the command it answers.
         if (self->modeless_) txtparam_set_value(1);

@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "geom/model/o_ext.h"
-#include "materials/dialogs/addrend_page.h"
-#include "materials/dialogs/selectmat_page.h"
-#include "materials/dialogs/texplace_page.h"
+#include "materials/dialogs/record_pages.h"
 #include "platform/ui/dlg_template.h"
 
 // A part's display name: with `number` the part number and ". " first; then,
@@ -47,7 +45,7 @@ class CSetObjMatDlg {
   void EndPreview();
   // 0 the views were not touched, 1 previewed, 2 a full redraw asked for.
   int views_changed() const { return views_changed_; }
-  const EXT_WORK& record(int r) const { return *records_[static_cast<std::size_t>(r)]; }
+  const EXT_WORK& record(int r) const { return *pages_.records[static_cast<std::size_t>(r)]; }
 
   static int PartState(const EXT_WORK& record, int part);
   static void SetPartState(EXT_WORK* record, int part, int state);
@@ -59,8 +57,6 @@ class CSetObjMatDlg {
   void Init(plat::TmplDialog& d);
   void FillTree();
   void Select(int node);
-  void StorePages();
-  void ShowSelection();
   void SyncStates();
   void StateClicked(int node);
   void StateChanged(std::intptr_t data);
@@ -69,7 +65,7 @@ class CSetObjMatDlg {
   void Preview();
   void End(int ok);
 
-  std::vector<std::unique_ptr<EXT_WORK>> records_;
+  CMatRecordPages pages_;
   std::vector<EXT_WORK*> callers_;
   void* sel_list_;
   int sel_count_;
@@ -77,11 +73,6 @@ class CSetObjMatDlg {
   std::vector<ENT_HEADER*> preview_objects_;
   bool modeless_ = false;
   plat::TmplDialog* window_ = nullptr;
-  CSelectMatDlg look_;
-  CTexPlaceDlg place_;
-  CAddRendDlg rend_;
-  int sel_record_ = -1, sel_part_ = -1;
-  int busy_ = 0;
   int views_changed_ = 0;
 };
 
