@@ -28,6 +28,7 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/modeldb_schema.h"
 #include "furniture/model/modeldb_write.h"
+#include "furniture/tests/older_panel_attrs.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
@@ -48,20 +49,6 @@ std::string mdb_bench_folder() {
     return p.string() + "/";
   }();
   return f;
-}
-
-// The attributes of the older panels, which the module does not define.
-bool mdb_bench_define_panel_attributes() {
-  struct Def {
-    const char* name;
-    int type;
-  } const defs[] = {{"CurvePath", ATTR_NUMBER}, {"FurnPath", ATTR_NUMBER}, {"PathSide", ATTR_NUMBER},
-                    {"Fix", ATTR_LINES},        {"FRZTRC", ATTR_TEXT},     {"CNPropil", ATTR_TEXT}};
-  for (const Def& d : defs)
-    if (attr_def_create(d.name, d.name, d.type, d.type == ATTR_NUMBER ? 10 : 30, d.type == ATTR_NUMBER ? 3 : 255, 0,
-                        nullptr) <= 0)
-      return false;
-  return true;
 }
 
 ENT_HEADER* mdb_bench_member(ENT_HEADER* owner, ENT_HEADER* member) {
@@ -119,7 +106,7 @@ void mdb_bench_scene() {
     ui_registration_open = 1;
     AddModuleAttributes();
     ui_registration_open = 0;
-    if (!mdb_bench_define_panel_attributes()) return false;
+    if (furn_test::older_panel_attributes_define()) return false;
     ENT_HEADER* cabinet = nullptr;
     for (int i = 0; i < kPanels; ++i) {
       if (i % 10 == 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/alloc/alloc.h"
+#include "core/text/resfield.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/frame/type_builtins.h"
 #include "furniture/model/modeldb_params.h"
@@ -56,18 +57,6 @@ std::vector<ENT_HEADER*> pnl_rec_children(ENT_HEADER* object) {
   if (!members) return out;
   for (ENT_HEADER* m = members->first; m; m = m->links[0].next) out.push_back(m);
   return out;
-}
-
-std::vector<std::string> pnl_rec_items(const std::string& text) {
-  std::vector<std::string> items;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', from);
-    items.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  return items;
 }
 
 // --- geometry of the panel ---
@@ -400,7 +389,8 @@ int FixAttrParse(const char* value, std::size_t size, std::vector<FIX_ROW>* out)
     if (!token(&t[0])) return 0;
     for (int k = 1; k < 4; ++k)
       if (!token(&t[k]) || is_end(t[k])) return 0;
-    const std::vector<std::string> items = pnl_rec_items(t[3]);
+    std::vector<std::string> items;
+    text_split(t[3], ",", items, 0);
     if (items.size() != 3) return 1;
     const std::int32_t type = static_cast<std::int32_t>(std::strtol(items[0].c_str(), nullptr, 10));
     const long kind_item = std::clamp(std::strtol(items[1].c_str(), nullptr, 10), 1L, 4L);
@@ -636,7 +626,8 @@ bool PanelPathFromFurnPath(PANEL_RECORD* record, ENT_HEADER* object) {
 bool PanelButtsFromAttr(PANEL_RECORD* record, ENT_HEADER* object) {
   std::string text;
   if (!elem_attr_get_text(object, "FRZTRC", &text)) return true;
-  const std::vector<std::string> items = pnl_rec_items(text);
+  std::vector<std::string> items;
+  text_split(text, ",", items, 0);
   if (items.size() < 28) return false;
   static const char* const kFacers[4] = {"Facer_B", "Facer_C", "Facer_D", "Facer_E"};
   std::int32_t position = 0;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "furniture/model/modeldb_params.h"
 #include "geom/curves/arc_construct.h"
@@ -31,18 +34,6 @@ struct PathSink {
     PathRowAddParam(row, p);
   }
 };
-
-std::vector<std::string> paths_split_items(const std::string& text) {
-  std::vector<std::string> items;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', from);
-    items.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  return items;
-}
 
 }  // namespace
 
@@ -330,7 +321,8 @@ bool SlotRowWrite(const SLOT_ROW& row, MODEL_DB* db, std::int32_t panelPos) {
 
 bool SlotsFromPropilText(const std::string& text, double thickness, double diagonal, std::vector<PARAM_ROW>* params,
                          std::vector<SLOT_ROW>* out) {
-  const std::vector<std::string> items = paths_split_items(text);
+  std::vector<std::string> items;
+  text_split(text, ",", items, 0);
   if (items.size() < 2) return false;
   const long n = std::strtol(items[0].c_str(), nullptr, 10);
   if (n < 1) return true;

@@ -17,6 +17,7 @@
 #include "furniture/model/modeldb.h"
 #include "furniture/model/seams.h"
 #include "furniture/tests/cut_fixture.h"
+#include "furniture/tests/older_panel_attrs.h"
 #include "geom/model/o_attr.h"
 #include "platform/text/codepage.h"
 #include "scene/attr/attr_defs.h"
@@ -70,19 +71,10 @@ class ModelDbLibrary {
   bool loaded_ = false;
 };
 
-// The attributes of the older panels, which the module itself does not
-// define: "CurvePath", "FurnPath", "PathSide", "Fix", "FRZTRC", "CNPropil".
+// The attributes of the older panels, which the module itself does not define.
 inline void define_older_panel_attributes() {
-  struct Def {
-    const char* name;
-    int type;
-  } const defs[] = {{"CurvePath", ATTR_NUMBER}, {"FurnPath", ATTR_NUMBER}, {"PathSide", ATTR_NUMBER},
-                    {"Fix", ATTR_LINES},        {"FRZTRC", ATTR_TEXT},     {"CNPropil", ATTR_TEXT}};
-  for (const Def& d : defs)
-    ASSERT_GT(attr_def_create(d.name, d.name, d.type, d.type == ATTR_NUMBER ? 10 : 30, d.type == ATTR_NUMBER ? 3 : 255,
-                              0, nullptr),
-              0)
-        << d.name;
+  const char* failed = older_panel_attributes_define();
+  ASSERT_EQ(failed, nullptr) << failed;
 }
 // An older panel that reads without failing: flat and without fixing lines.
 inline void make_older_panel(ENT_HEADER* panel) {
@@ -108,9 +100,23 @@ class ModelDbFiles : public ::testing::Test {
   ordel_test::TempFolder folder_{"furn_modeldb"};
 };
 
+// A fixture that builds furniture elements.
+template <class Base>
+class ModelDbElements : public Base {
+ protected:
+  // A furniture element: a group with the type, in the owner or the scene.
+  ENT_HEADER* element(ENT_HEADER* owner, const char* type) {
+    ENT_HEADER* g = Base::composite(OT_GROUP);
+    elem_attr_set_text(g, "FurnType", type);
+    if (owner) Base::add(owner, g);
+    else lst_append_in_slot(0, &scene_state.scene_objects, g);
+    return g;
+  }
+};
+
 // Scenes of furniture elements written into "m.mdb" and read back (texts
 // Windows-1251); the seams of the model database restored after each test.
-class ModelDbScene : public CutTest {
+class ModelDbScene : public ModelDbElements<CutTest> {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
@@ -131,35 +137,10 @@ class ModelDbScene : public CutTest {
     if (bound_here_) dbb_unload_ado_library();
     CutTest::TearDown();
   }
-  // A furniture element: a group with the type, in the owner or the scene.
-  ENT_HEADER* element(ENT_HEADER* owner, const char* type) {
-    ENT_HEADER* g = composite(OT_GROUP);
-    elem_attr_set_text(g, "FurnType", type);
-    if (owner) add(owner, g);
-    else lst_append_in_slot(0, &scene_state.scene_objects, g);
-    return g;
-  }
+  // Texts as Windows-1251.
   std::vector<std::string> rows(const std::string& sql) const {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    // The text columns name the database library's collation; bytes do here.
-    sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
-      const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(n1, n2)));
-      return c ? c : n1 - n2;
-    });
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
-    while (s && sqlite3_step(s) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        const unsigned char* t = sqlite3_column_text(s, i);
-        row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "~");
-      }
-      out.push_back(plat::utf8_to_cp1251(row));
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    std::vector<std::string> out = modeldb_rows(path_, sql);
+    for (std::string& row : out) row = plat::utf8_to_cp1251(row);
     return out;
   }
   std::string count(const char* table) const {

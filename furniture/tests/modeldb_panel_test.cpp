@@ -33,7 +33,7 @@
 
 namespace {
 
-class ModelDbPanelTest : public furn_test::ElemTest {
+class ModelDbPanelTest : public furn_test::ModelDbElements<furn_test::ElemTest> {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void SetUp() override {
@@ -56,14 +56,6 @@ class ModelDbPanelTest : public furn_test::ElemTest {
     ElemTest::TearDown();
   }
   std::vector<std::string> rows(const std::string& sql) const { return furn_test::modeldb_rows(path_, sql); }
-  // A furniture element: a group with the type, in the owner or the scene.
-  ENT_HEADER* element(ENT_HEADER* owner, const char* type) {
-    ENT_HEADER* g = composite(OT_GROUP);
-    elem_attr_set_text(g, "FurnType", type);
-    if (owner) add(owner, g);
-    else lst_append_in_slot(0, &scene_state.scene_objects, g);
-    return g;
-  }
   // A w by h rectangle of thickness 16 in the description's working record.
   static void rectangle(PanelDesc* d, double w, double h) {
     PanelDescInit(d);

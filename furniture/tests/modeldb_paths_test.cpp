@@ -17,6 +17,15 @@
 
 namespace {
 
+// The rows of the contour's first loop as the path, the contour freed.
+bool paths_loop_rows(CONTOUR* c, std::int32_t pathId, PATH_ROW* row, std::vector<PARAM_ROW>* params,
+                     const PATH_WORKS* works = nullptr) {
+  row->params = params;
+  const bool ok = PathRowFromLoop(row, c, 0, pathId, 0, works);
+  cnt_free_points(c);
+  return ok;
+}
+
 // Each parameter as "segment:kind name=value".
 std::vector<std::string> listed(const std::vector<PARAM_ROW>& params) {
   std::vector<std::string> out;
@@ -39,9 +48,7 @@ TEST(ModelDbPaths, RectangleGivesFourLinesOfFourRows) {
   ASSERT_NE(o.take(&c), nullptr);
   std::vector<PARAM_ROW> params;
   PATH_ROW row;
-  row.params = &params;
-  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 1, 0));
-  cnt_free_points(&c);
+  ASSERT_TRUE(paths_loop_rows(&c, 1, &row, &params));
   ASSERT_EQ(params.size(), 16u);
   const std::vector<std::string> p = listed(params);
   EXPECT_EQ(p[0], "1:1 X1=0");
@@ -64,9 +71,7 @@ TEST(ModelDbPaths, CircleOfTwoArcsIsWrittenOnce) {
   ASSERT_NE(o.take(&c), nullptr);
   std::vector<PARAM_ROW> params;
   PATH_ROW row;
-  row.params = &params;
-  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 2, 0));
-  cnt_free_points(&c);
+  ASSERT_TRUE(paths_loop_rows(&c, 2, &row, &params));
   EXPECT_EQ(listed(params), (std::vector<std::string>{"1:3 XC=0", "1:3 YC=0", "1:3 R=100"}));
   EXPECT_NEAR(row.Length, 2 * std::acos(-1.0) * 100, 1e-6);
 }
@@ -82,9 +87,7 @@ TEST(ModelDbPaths, ArcGivesItsPointHalfwayAlong) {
   ASSERT_NE(o.take(&c), nullptr);
   std::vector<PARAM_ROW> params;
   PATH_ROW row;
-  row.params = &params;
-  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 1, 0));
-  cnt_free_points(&c);
+  ASSERT_TRUE(paths_loop_rows(&c, 1, &row, &params));
   const std::vector<std::string> p = listed(params);
   ASSERT_EQ(p.size(), 4u + 6 + 4 + 4);
   EXPECT_EQ(p[4], "2:2 X1=100");
@@ -156,9 +159,7 @@ TEST(ModelDbPaths, SplineGivesItsKnots) {
   ASSERT_TRUE(spline_loop({{0, 0, 0}, {100, 80, 0}, {200, 0, 0}, {300, 80, 0}, {400, 0, 0}}, &c));
   std::vector<PARAM_ROW> params;
   PATH_ROW row;
-  row.params = &params;
-  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 1, 0));
-  cnt_free_points(&c);
+  ASSERT_TRUE(paths_loop_rows(&c, 1, &row, &params));
   const std::vector<std::string> p = listed(params);
   ASSERT_EQ(p.size(), 1u + 10 + 4);
   EXPECT_EQ(p[0], "1:4 NumKnots=5");
@@ -186,9 +187,7 @@ TEST(ModelDbPaths, BoundWorksComeBeforeTheirSegment) {
                          nullptr};
   std::vector<PARAM_ROW> params;
   PATH_ROW row;
-  row.params = &params;
-  ASSERT_TRUE(PathRowFromLoop(&row, &c, 0, 1, 0, &works));
-  cnt_free_points(&c);
+  ASSERT_TRUE(paths_loop_rows(&c, 1, &row, &params, &works));
   const std::vector<std::string> p = listed(params);
   ASSERT_EQ(p.size(), 18u);
   EXPECT_EQ(p[3], "1:1 Y2=0");

@@ -4,19 +4,14 @@
 #include "furniture/model/modeldb_write.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/binding/dbbind.h"
-#include "core/tests/test_env.h"
-#include "core/text/textutil.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/modeldb_params.h"
 #include "furniture/model/modeldb_paths.h"
@@ -25,75 +20,16 @@
 #include "furniture/tests/modeldb_fixture.h"
 #include "geom/model/o_attr.h"
 #include "geom/solid/cntr.h"
-#include "platform/text/codepage.h"
 #include "scene/attr/attr_defs.h"
 
 namespace {
 
-class ModelDbWriteTest : public furn_test::CutTest {
+class ModelDbWriteTest : public furn_test::ModelDbScene {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
-  void SetUp() override {
-    CutTest::SetUp();
-    if (HasFatalFailure()) return;
-    text_init_tables();
-    bound_here_ = !dbb_library_loaded();
-    if (bound_here_) {
-      ASSERT_EQ(dbb_load_ado_library(), 1);
-    }
-    ModelDbResetAttrList();
-    kept_seams_ = furn_model_seams;
-    path_ = folder_.str() + "m.mdb";
-  }
-  void TearDown() override {
-    furn_model_seams = kept_seams_;
-    ModelDbResetAttrList();
-    if (bound_here_) dbb_unload_ado_library();
-    CutTest::TearDown();
-  }
-  // A furniture element: a group with the type, in the owner or the scene.
-  ENT_HEADER* element(ENT_HEADER* owner, const char* type) {
-    ENT_HEADER* g = composite(OT_GROUP);
-    elem_attr_set_text(g, "FurnType", type);
-    if (owner) add(owner, g);
-    else lst_append_in_slot(0, &scene_state.scene_objects, g);
-    return g;
-  }
-  std::vector<std::string> rows(const std::string& sql) const {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    // The text columns name the database library's collation; bytes do here.
-    sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
-      const int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(n1, n2)));
-      return c ? c : n1 - n2;
-    });
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql << sqlite3_errmsg(db);
-    while (s && sqlite3_step(s) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        const unsigned char* t = sqlite3_column_text(s, i);
-        row += (i ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "~");
-      }
-      out.push_back(plat::utf8_to_cp1251(row));
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-  }
-  std::string count(const char* table) const {
-    const std::vector<std::string> r = rows(std::string("SELECT COUNT(*) FROM ") + table);
-    return r.empty() ? "<none>" : r[0];
-  }
   static double number(const ENT_HEADER* e, const char* name) {
     double v = -1;
     return elem_attr_get_number(e, name, &v) ? v : -1;
   }
-
-  std::string path_;
-  bool bound_here_ = false;
-  FURN_MODEL_SEAMS kept_seams_;
 };
 
 // A cabinet of three panels: the numbers the rows carry, one TElems row each

@@ -14,6 +14,7 @@
 #include "frame/seams.h"
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/elem_attr.h"
+#include "furniture/tests/older_panel_attrs.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
@@ -62,15 +63,7 @@ ENT_HEADER* sheet(ENT_HEADER* owner, const char* name, double x, double y, doubl
 // The side's machining, in the attributes of the older panels, which the
 // module itself does not define.
 bool machine_side(ENT_HEADER* side) {
-  struct Def {
-    const char* name;
-    int type;
-  } const defs[] = {{"CurvePath", ATTR_NUMBER}, {"FurnPath", ATTR_NUMBER}, {"PathSide", ATTR_NUMBER},
-                    {"Fix", ATTR_LINES},        {"FRZTRC", ATTR_TEXT},     {"CNPropil", ATTR_TEXT}};
-  for (const Def& d : defs)
-    if (attr_def_create(d.name, d.name, d.type, d.type == ATTR_NUMBER ? 10 : 30, d.type == ATTR_NUMBER ? 3 : 255, 0,
-                        nullptr) <= 0)
-      return false;
+  if (furn_test::older_panel_attributes_define()) return false;
   elem_attr_set_number(side, "CurvePath", 0);
   elem_attr_set_text(side, "FRZTRC", "1,2,10,5,0,0,0,0,0,0,0,0,0,0,2,3,20,45,0,0,0,0,0,0,0,0,0,0");
   elem_attr_set_number(side, "Facer_B", 600);
