@@ -1,7 +1,6 @@
 #include "render/views/loupe.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@ void loupe_factor_update() {
   const std::string text = s.zoom_step > 0 ? std::to_string(s.zoom_step) + " : 1"
                                            : "1 : " + std::to_string(2 - s.zoom_step);
   s.factor = s.zoom_step > 0 ? s.zoom_step : 1.0 / (2 - s.zoom_step);
-  std::snprintf(s.label, sizeof s.label, "%s", text.c_str());
+  s.label[text.copy(s.label, sizeof s.label - 1)] = '\0';
   // The pick aperture divides by the same factor.
   view_coords_state.loupe_factor = s.factor;
 }
