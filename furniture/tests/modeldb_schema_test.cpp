@@ -51,7 +51,10 @@ TEST_F(ModelDbFiles, NewFileHasTheTwentyTwoTablesWithEveryColumnInOrder) {
       EXPECT_EQ(info[static_cast<std::size_t>(i)],
                 std::string(cols[i].name) + "|" + declared_for(cols[i]) + "|" + (not_null ? "1" : "0"));
     }
-    EXPECT_EQ(rows(path, std::string("SELECT name FROM pragma_index_list('") + ModelTableName(t) + "')").size(), 0u);
+    // No index but the ones the counters' numbering reads.
+    for (const std::string& ix :
+         rows(path, std::string("SELECT name FROM pragma_index_list('") + ModelTableName(t) + "')"))
+      EXPECT_EQ(ix.rfind(std::string(ModelTableName(t)) + ".counter.", 0), 0u) << ix;
   }
   EXPECT_EQ(total, 1 + 6 + 3 + 5 + 6 + 8 + 13 + 7 + 26 + 9 + 17 + 6 + 7 + 12 + 10 + 6 + 4 + 2 + 12 + 4 + 4 + 14);
   EXPECT_EQ(ModelTableName(22), nullptr);

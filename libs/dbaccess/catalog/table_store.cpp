@@ -182,11 +182,15 @@ std::string index_sql(std::string_view table, const IndexDef& index) {
 std::string counter_trigger_prefix(std::string_view table) { return u8(table) + ".counter."; }
 
 // The counters that are not the rowid: each numbered after its row is inserted.
+// The trigger's max() needs its own index, or every insert reads the whole
+// table; the index is the catalogue's, hidden from the table's index list.
 void make_counter_triggers(Connection& c, const TableDef& def, std::string_view table) {
   const ColumnDef* rowid = rowid_counter(def);
   for (const ColumnDef& col : def.columns) {
     if (!col.autoincrement || &col == rowid) continue;
     const std::string t = q(table), n = q(col.name);
+    exec(c, "CREATE INDEX IF NOT EXISTS " + quote_name(counter_trigger_prefix(table) + u8(col.name)) + " ON " + t +
+                " (" + n + ")");
     exec(c, "CREATE TRIGGER " + quote_name(counter_trigger_prefix(table) + u8(col.name)) + " AFTER INSERT ON " + t +
                 " FOR EACH ROW WHEN NEW." + n + " IS NULL BEGIN UPDATE " + t + " SET " + n +
                 " = (SELECT coalesce(max(" + n + "), 0) + 1 FROM " + t + ") WHERE _rowid_ = NEW._rowid_; END");
@@ -208,12 +212,16 @@ void make_required_triggers(Connection& c, const TableDef& def, std::string_view
   }
 }
 
-// The triggers the catalogue keeps on a table: the counters' and the requirements'.
+// The triggers the catalogue keeps on a table, the counters' and the
+// requirements', with the counters' indexes.
 void drop_kept_triggers(Connection& c, std::string_view table) {
   const std::string counters = counter_trigger_prefix(table), required = required_trigger_prefix(table);
-  for (const Row& r : rows(c, "SELECT name FROM sqlite_schema WHERE type = 'trigger'"))
-    if (r[0].compare(0, counters.size(), counters) == 0 || r[0].compare(0, required.size(), required) == 0)
+  for (const Row& r : rows(c, "SELECT name, type FROM sqlite_schema WHERE type IN ('trigger', 'index')")) {
+    const bool counter = r[0].compare(0, counters.size(), counters) == 0;
+    if (r[1] == "index" && counter) exec(c, "DROP INDEX " + quote_name(r[0]));
+    else if (r[1] == "trigger" && (counter || r[0].compare(0, required.size(), required) == 0))
       exec(c, "DROP TRIGGER " + quote_name(r[0]));
+  }
 }
 
 void write_key_names(Connection& c, std::string_view old_name, const TableDef& def) {
@@ -436,8 +444,9 @@ TableDef read_stored_table(Connection& c, std::string_view name) {
     def.indexes.push_back(std::move(pk));
   }
 
+  const std::string counter_indexes = counter_trigger_prefix(def.name);
   for (const Row& r : rows(c, "SELECT name, \"unique\", origin FROM pragma_index_list(?1) ORDER BY seq DESC", {stored})) {
-    if (r[2] == "pk") continue;
+    if (r[2] == "pk" || r[0].compare(0, counter_indexes.size(), counter_indexes) == 0) continue;
     IndexDef ix;
     const std::string shown = cp(r[0]);
     ix.name = shown.size() > def.name.size() && shown[def.name.size()] == '.' &&

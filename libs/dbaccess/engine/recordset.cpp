@@ -134,8 +134,19 @@ void Recordset::open_statement(const Ref<Connection>& connection, std::shared_pt
   show(std::move(set));
 }
 
+void Recordset::drop_kept_statements() {
+  write_st_ = Statement();
+  reader_st_ = Statement();
+  convert_st_ = Statement();
+  write_sql_.clear();
+  reader_sql_.clear();
+  convert_sql_.clear();
+  write_columns_.clear();
+}
+
 void Recordset::show(std::shared_ptr<RowSet> set) {
   rows_ = std::move(set);
+  drop_kept_statements();
   filter_.clear();
   sort_.clear();
   filter_criteria_.clear();
@@ -308,10 +319,7 @@ void Recordset::close() {
   cancel_update();
   rows_.reset();
   statement_.reset();
-  write_st_ = Statement();
-  reader_st_ = Statement();
-  write_sql_.clear();
-  reader_sql_.clear();
+  drop_kept_statements();
   view_.clear();
   filter_.clear();
   sort_.clear();
@@ -682,6 +690,7 @@ void Recordset::requery() {
   if (!filter_criteria_.empty()) filter.push_back(parse_criteria(filter_, set->fields, false));
   std::vector<SortKey> keys = parse_sort(sort_, set->fields);
   rows_ = std::move(set);  // clones keep the rows they had
+  drop_kept_statements();  // their texts name the fields read before
   filter_criteria_ = std::move(filter);
   sort_keys_ = std::move(keys);
   rebuild_view();

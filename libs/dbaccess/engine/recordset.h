@@ -247,9 +247,12 @@ class Recordset final : public Counted<IDbxRecordset> {
   std::shared_ptr<Statement> statement_;  // kept for requery(); shared with clones
   // The last write and read-back statements of update(), reused while their
   // text and connection stay: a run of AddNew/Update prepares them once.
-  mutable std::string write_sql_, reader_sql_;
-  mutable Statement write_st_, reader_st_;
+  mutable std::string write_sql_, reader_sql_, convert_sql_;
+  mutable Statement write_st_, reader_st_, convert_st_;  // convert: set_value's "SELECT ?1"
+  std::vector<std::size_t> write_columns_;  // the fields write_sql_ sets
+  bool write_adds_ = false;
   const Statement& reusable(Statement& slot, std::string& key, const std::string& sql) const;
+  void drop_kept_statements();
   std::shared_ptr<RowSet> rows_;
   std::string filter_;
   std::string sort_;

@@ -92,7 +92,8 @@ void Recordset::set_value(long index, const Cell& value) {
       raise(kErrDataConversion, "Двоичное значение не записывается в поле '" + f.name + "'");
     converted = value;
   } else {
-    const Statement st = prepare_on(*connection_, "SELECT ?1");
+    const Statement& st = reusable(convert_st_, convert_sql_, "SELECT ?1");
+    const StatementReset reset_convert{st.get()};
     bind_as_type(st.get(), 1, field_value(f, value.value()), f.column.type);
     if (sqlite3_step(st.get()) != SQLITE_ROW) connection_->fail(sqlite3_errcode(connection_->db()));
     converted = cell_of_column(st.get(), 0, f.column.type);
@@ -134,8 +135,13 @@ void Recordset::update() {
     cancel_update();
     return;
   }
+  // A run of rows setting the same fields writes with the same text.
+  const bool dbase = connection_->is_dbase();
+  const bool same_text = !write_sql_.empty() && write_adds_ == adding && write_columns_ == columns;
   std::string sql;
-  if (adding) {
+  if (same_text) {
+    sql = write_sql_;
+  } else if (adding) {
     sql = "INSERT INTO " + quoted(set.base_table);
     if (columns.empty()) {
       sql += " DEFAULT VALUES";
@@ -155,10 +161,11 @@ void Recordset::update() {
   }
   // The rowid may change with an INTEGER PRIMARY KEY column. A dBase table has
   // none, and SQLite returns nothing from its virtual tables.
-  const bool dbase = connection_->is_dbase();
-  if (!dbase) sql += " RETURNING _rowid_";
+  if (!dbase && !same_text) sql += " RETURNING _rowid_";
 
   const Statement& st = reusable(write_st_, write_sql_, sql);
+  write_columns_ = columns;
+  write_adds_ = adding;
   // A kept statement is left reset whatever happens, holding no lock.
   const StatementReset reset_write{st.get()};
   for (std::size_t k = 0; k < columns.size(); ++k)
@@ -183,11 +190,15 @@ void Recordset::update() {
   // Read back: defaults, the counter and the stored forms of the values show.
   std::vector<Cell> cells;
   {
-    const RowSet& fields = *rows_;
-    std::string reader = "SELECT ";
-    for (std::size_t i = 0; i < fields.fields.size(); ++i)
-      reader += (i ? ", " : "") + quoted(fields.fields[i].base_column);
-    reader += " FROM " + quoted(fields.base_table) + " WHERE _rowid_ = ?1";
+    // The fields and the table stay while the recordset is open.
+    std::string reader = reader_sql_;
+    if (reader.empty()) {
+      const RowSet& fields = *rows_;
+      reader = "SELECT ";
+      for (std::size_t i = 0; i < fields.fields.size(); ++i)
+        reader += (i ? ", " : "") + quoted(fields.fields[i].base_column);
+      reader += " FROM " + quoted(fields.base_table) + " WHERE _rowid_ = ?1";
+    }
     const Statement& read = reusable(reader_st_, reader_sql_, reader);
     const StatementReset reset_read{read.get()};
     cells = read_row(read, rowid);

@@ -247,10 +247,19 @@ TEST_F(CatalogTest, CountersNumberRowsAsTheKeyAndBesideIt) {
   }
   EXPECT_EQ(back->column(std::string("note"))->properties().item("Autoincrement").get().integer(), 0);
   EXPECT_EQ(back->key(0L)->name(), "PK");
-  // The counter's trigger follows the table's name.
+  // The trigger's max() has its own index, kept out of the table's list.
+  const std::string counter_indexes = "SELECT name FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL";
+  EXPECT_EQ(values(counter_indexes), "orders.counter.number");
+  EXPECT_EQ(index_names(*back), "PK");
+  // The counter's trigger and index follow the table's and the field's names.
   back->set_name("orders2");
   exec("INSERT INTO orders2 (note) VALUES ('e')");
   EXPECT_EQ(values("SELECT number FROM orders2 WHERE note = 'e'"), "4");
+  back->column(std::string("number"))->set_name("num");
+  exec("INSERT INTO orders2 (note) VALUES ('f')");
+  EXPECT_EQ(values("SELECT num FROM orders2 WHERE note = 'f'"), "5");
+  EXPECT_EQ(values(counter_indexes), "orders2.counter.num");
+  EXPECT_EQ(index_names(*catalog_->table(std::string("orders2"))), "PK");
 }
 
 TEST_F(CatalogTest, ForeignKeyWithCascadeIsEnforced) {
