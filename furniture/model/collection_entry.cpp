@@ -14,6 +14,7 @@
 #include "furniture/dialogs/collection_run_dlg.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/options/options_db.h"
+#include "ui/dialogs/pic_library_choice.h"
 
 namespace {
 
@@ -75,7 +76,10 @@ void collection_menu_commands() {
 
 }  // namespace
 
-void collections_install() { furn_later_slots.add_menu_commands = &collection_menu_commands; }
+void collections_install() {
+  furn_later_slots.add_menu_commands = &collection_menu_commands;
+  collection_dialog_seams.choose_picture = &pic_choose_from_library;
+}
 
 int CollectionTablesPresent(int text_id) {
   for (int field = 2; field <= 4; ++field) {

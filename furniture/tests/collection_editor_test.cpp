@@ -14,14 +14,19 @@
 #include "core/filelib/compound.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
+#include "furniture/dialogs/collection_make_dlg.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/tests/collection_fixture.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/png_write.h"
+#include "platform/ui/raster.h"
 #include "platform/ui/tree_pics.h"
+#include "render/pictures/pictures.h"
 #include "testing/headless_boxes.h"
 #include "testing/tmpl_spy_host.h"
+#include "ui/dialogs/pic_library_choice.h"
 
 namespace {
 
@@ -222,6 +227,37 @@ TEST_F(CollectionEditorTest, CheckingAFolderSelectsTheFirstFaultyItemAndCountsTh
   std::snprintf(expected, sizeof expected, txt_res_field(29353, 0), 2, 0, 1);
   EXPECT_EQ(boxes_.last_text(), expected);
   EXPECT_EQ(setting("CuttingCollection.Desktop"), "F|first");
+}
+
+// Button 201 runs the picture-library chooser the module installs over the
+// program folder's library; the chosen item becomes the cutting's picture.
+TEST_F(CollectionEditorTest, ThePictureIsChosenFromTheLibrary) {
+  const COLLECTION_DIALOG_SEAMS kept = collection_dialog_seams;
+  collection_dialog_seams = {};
+  collections_install();
+  EXPECT_EQ(collection_dialog_seams.choose_picture, &pic_choose_from_library);
+  pictures_install();
+  const std::string folder = folder_.str() + "program/";
+  std::filesystem::create_directories(folder);
+  plat::set_program_folder(folder);
+  {
+    plat::RasterSurface square(16, 16);
+    const std::string png = plat::png_bytes(square).value_or("");
+    CCompoundLibVrt lib;
+    ASSERT_EQ(lib.Create(CCollectionRecords::PictureLibrary().c_str(), "", "*.*", '|'), 1);
+    ASSERT_EQ(lib.AddFolder("Edges", 1), 1);
+    for (const char* item : {"Edges|a.png", "Edges|b.png"}) {
+      ASSERT_EQ(lib.AddFile(item, 1), 1);
+      ASSERT_EQ(lib.Write(png.data(), static_cast<std::int32_t>(png.size())), 1);
+    }
+    ASSERT_EQ(lib.Close(), 1);
+  }
+  cutting(0, 1, "x", "t", "n", "");
+  opt_set_text("CuttingCollection.Desktop", "x");
+  script("dialog\npress 201\ndialog\nselect 777 1\npress 1\npress 1\n");
+  ASSERT_EQ(RunCuttingCollection(), 1);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM CutCollectionStr WHERE Key2 = 1 AND ParValue = 'Edges|b.png'"), Rows({"1"}));
+  collection_dialog_seams = kept;
 }
 
 TEST_F(CollectionEditorTest, SwitchingTheTypeSavesTheShownCuttingAndRemembersBothPaths) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "core/filelib/compound.h"
 #include "core/msg/tmpl_lookup.h"
@@ -24,6 +25,7 @@
 #include "testing/temp_folder.h"
 #include "ui/dialogs/compound_work.h"
 #include "ui/dialogs/dlg_entries.h"
+#include "ui/dialogs/pic_library_choice.h"
 #include "ui/dialogs/prepared_ware.h"
 
 namespace {
@@ -117,6 +119,33 @@ TEST_F(LibraryDialogsQt, WithoutHelpOkAndCancelStandCentred) {
   std::filesystem::current_path(kept);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(mismatch(path, "compound_no_help.png"), "");
+}
+
+// The picture-library chooser: two pictures of a folder and one at the top,
+// the second preselected by its name.
+TEST_F(LibraryDialogsQt, ThePictureChooserShowsTheLibrarysPictures) {
+  const std::string library = folder_.str() + "pics.lib";
+  {
+    CCompoundLibVrt lib;
+    ASSERT_TRUE(lib.Create(library.c_str(), "", "*.*", '|'));
+    ASSERT_TRUE(lib.AddFolder("A", 1));
+    const std::pair<const char*, std::uint32_t> items[] = {
+        {"A|red.png", 0x000000C0}, {"A|green.png", 0x0000A000}, {"blue.png", 0x00C00000}};
+    for (const auto& [item, colour] : items) {
+      plat::RasterSurface square(32, 32);
+      square.fill_rect({6, 6, 26, 26}, colour);
+      const std::string png = plat::png_bytes(square).value_or("");
+      ASSERT_TRUE(lib.AddFile(item, 1));
+      ASSERT_EQ(lib.Write(png.data(), static_cast<std::int32_t>(png.size())), 1);
+    }
+    ASSERT_TRUE(lib.Close());
+  }
+  const std::string path = folder_.str() + "pic_library.png";
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + path + "\npress 1\n").empty());
+  std::string name = "a|GREEN.png";
+  EXPECT_EQ(pic_choose_from_library("Картинка подрезки", library.c_str(), name, 3), 1);
+  EXPECT_EQ(name, "A|green.png");
+  EXPECT_EQ(mismatch(path, "pic_library.png"), "");
 }
 
 PREPARED_WARE_LIST g_qt_wares;
