@@ -18,7 +18,7 @@ namespace repengine {
 constexpr int kLinesPerPage = 61;
 constexpr int kColumns = 96;
 // A band may take at most this many lines.
-constexpr int kMaxBandLines = 20;
+constexpr int kMaxBandLines = 40;
 
 enum class Align { left, center, right };
 

@@ -28,7 +28,7 @@ TEST(RepTemplate, RefusesWhatBreaksItsLimits) {
       {tpl_of("<band kind=\"title\" lines=\"2\"><text line=\"1\" left=\"90\" width=\"6\">x</text></band>"), true},
       {tpl_of("<band kind=\"title\" lines=\"2\"><text line=\"2\">x</text></band>"), false},     // beyond its band
       {tpl_of("<band kind=\"title\"><text left=\"90\" width=\"7\">x</text></band>"), false},    // beyond the columns
-      {tpl_of("<band kind=\"title\" lines=\"21\"/>"), false},
+      {tpl_of("<band kind=\"title\" lines=\"41\"/>"), false},
       {tpl_of("<band lines=\"1\"/>"), false},                                                    // no kind
       {tpl_of("<band kind=\"title\"><text align=\"justify\">x</text></band>"), false},
       {tpl_of("<band kind=\"data\" connection=\"M\" table=\"A\"/>"), false},                    // undeclared
