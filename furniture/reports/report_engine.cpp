@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include "core/app/appsvc.h"
 #include "core/app/product.h"
@@ -53,6 +54,13 @@ int engine_call(HRESULT* hr, Call&& call) {
     *hr = E_FAIL;
   }
   return SUCCEEDED(*hr) ? 1 : 0;
+}
+
+// A server library stays loaded once loaded: its objects and those of the
+// libraries under it may outlive the call that registered it.
+void keep_loaded(plat::DynLib lib) {
+  static auto* kept = new std::vector<plat::DynLib>;
+  if (lib.loaded()) kept->push_back(std::move(lib));
 }
 
 template <class T>
@@ -262,7 +270,7 @@ int LoadReportEngine() {
     msg_show(kEngMsgBare, plat::c_format("FastReport using internal error: %d.%u", step, code).c_str(), 0);
     return 0;
   };
-  const plat::DynLib lib = lib_load_program_folder(repengine::kLibraryFile);
+  plat::DynLib lib = lib_load_program_folder(repengine::kLibraryFile);
   if (!lib.loaded()) {
     const std::string path = plat::program_folder() + plat::shared_object_name(repengine::kLibraryFile);
     return fail(1, file_exists(plat::utf8_to_cp1251(path).c_str(), 0) ? kEngErrBadFormat : kEngErrFileNotFound);
@@ -270,6 +278,7 @@ int LoadReportEngine() {
   const auto reg = lib.function<DllEntryFn>("DllRegisterServer");
   if (!reg) return fail(2, kEngErrProcNotFound);
   const HRESULT hr = reg();
+  keep_loaded(std::move(lib));
   if (hr != 0) return fail(3, static_cast<unsigned>(hr));
   return 1;
 }
@@ -279,9 +288,10 @@ int RegisterReportEngineServer(const char* file, int report, int do_register) {
   char path[260];
   path_in_program_folder(path, plat::shared_object_name(file).c_str());
   if (!file_exists(path, 0)) return 0;
-  const plat::DynLib lib = plat::DynLib::load_path(plat::cp1251_to_utf8(path));
+  plat::DynLib lib = plat::DynLib::load_path(plat::cp1251_to_utf8(path));
   const auto entry = lib.function<DllEntryFn>(do_register ? "DllRegisterServer" : "DllUnregisterServer");
   const bool ok = entry && entry() >= 0;
+  keep_loaded(std::move(lib));
   if (ok && report) msg_show(kEngMsgBare, plat::c_format(txt_load(kEngRegistered), file).c_str(), 1);
   return ok ? 1 : 0;
 }

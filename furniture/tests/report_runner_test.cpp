@@ -1,38 +1,29 @@
 // The report runner on the real engine library: the engine registered on
 // first use, parameters as typed values, connection texts and refused file
 // names, a failed preparation that prints nothing, and a report over the
-// demo catalogue saved as ".fp3", loaded again and printed to PDF. Texts are
+// demo catalogue saved as ".fp3" and loaded again. Texts are
 // Windows-1251 here, as everywhere in the module.
 #include "furniture/reports/run_fr.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "core/msg/lang_text.h"
+#include "core/msg/msg.h"
 #include "core/tests/test_env.h"
 #include "platform/files/paths.h"
 #include "platform/settings/registry.h"
 #include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
 namespace {
 
 using plat::Variant;
-
-std::string run_tool(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, p)) out.append(chunk, n);
-    pclose(p);
-  }
-  return out;
-}
 
 class ReportRunnerTest : public ::testing::Test {
  protected:
@@ -71,15 +62,13 @@ class ReportRunnerTest : public ::testing::Test {
     SysFreeString(e);
     return out;
   }
-  static std::string page_text(CRunFR& run) {
+  static std::string page_text(CRunFR& run, int number = 1) {
     BSTR page = nullptr;
-    run.engine().report()->get_PageText(1, &page);
+    run.engine().report()->get_PageText(number, &page);
     const std::string out = plat::utf16_to_cp1251(std::u16string_view(page ? page : u"", SysStringLen(page)));
     SysFreeString(page);
     return out;
   }
-  bool have_printing() const { return std::filesystem::exists(plat::program_folder() + "libRepvex.so"); }
-
   ordel_test::TempFolder dir_{"report_runner"};
   ordel_test::HeadlessBoxes boxes_;
   std::string pdf_;
@@ -158,8 +147,9 @@ TEST_F(ReportRunnerTest, AFailedPreparationReturnsZeroAndPrintsNothing) {
   EXPECT_EQ(run.Run((dir_.str() + "missing.xml").c_str(), (dir_.str() + "f").c_str()), 0);
 }
 
-TEST_F(ReportRunnerTest, DemoCatalogueReportThroughFp3ToPdf) {
-  if (!have_printing()) GTEST_SKIP() << "built without the report forms library";
+// Printing itself (the report forms library, Qt in the process) is the
+// whole-program cases' part: report_runner_pdf.
+TEST_F(ReportRunnerTest, DemoCatalogueReportThroughFp3) {
   std::filesystem::copy_file(plat::program_folder() + "CoreMain.mdb", dir_.str() + "main.mdb");
   const std::string tpl = write(
       "c.xml",
@@ -169,6 +159,7 @@ TEST_F(ReportRunnerTest, DemoCatalogueReportThroughFp3ToPdf) {
       "<text width=\"10\">[TArticles.Article]</text><text left=\"12\" width=\"40\">[TArticles.ArticleName]</text>"
       "<text left=\"60\" width=\"10\" align=\"right\">[TArticles.Width]</text></band>"
       "<band kind=\"summary\"><text>Страница [Page]</text></band></page></report>");
+  std::string first;
   {
     CRunFR run;
     ASSERT_EQ(run.AddConnection("Main", plat::utf8_to_cp1251(dir_.str() + "main.mdb").c_str()), 1);
@@ -177,21 +168,38 @@ TEST_F(ReportRunnerTest, DemoCatalogueReportThroughFp3ToPdf) {
     std::int32_t pages = 0;
     run.engine().report()->get_PageCount(&pages);
     EXPECT_EQ(pages, 2);  // title and one 40-line row, then the other row and the summary
+    first = page_text(run) + page_text(run, 2);
   }
+  for (const char* part : {"Каталог", "ORD-600", "ШК600", "Полка 'Люкс'", "564"})
+    EXPECT_NE(first.find(part), std::string::npos) << part;
   CRunFR again;
   ASSERT_EQ(again.LoadPrepared((dir_.str() + "cat.fp3").c_str()), 1);
-  ASSERT_EQ(again.Print(0, 1), 1);
-  ASSERT_TRUE(std::filesystem::exists(pdf_));
-  EXPECT_NE(run_tool("pdfinfo " + pdf_).find("Pages:           2"), std::string::npos);
-  const std::string text = plat::utf8_to_cp1251(run_tool("pdftotext -layout " + pdf_ + " -"));
-  for (const char* part : {"Каталог", "ORD-600", "ШК600", "Полка 'Люкс'", "564", "Страница 2"})
-    EXPECT_NE(text.find(part), std::string::npos) << part;
+  EXPECT_EQ(again.ready(), 1);
+  EXPECT_EQ(page_text(again) + page_text(again, 2), first);
 
   // A damaged prepared report loads as nothing and prints nothing.
   write("bad.fp3", "ORFP\x01");
   CRunFR damaged;
   EXPECT_EQ(damaged.LoadPrepared((dir_.str() + "bad.fp3").c_str()), 0);
   EXPECT_EQ(damaged.Print(0, 1), 0);
+}
+
+TEST_F(ReportRunnerTest, LoadFRSaysWhatDoesNotLoad) {
+  write("bad.fp3", "ORFP");
+  static std::vector<std::string> said;
+  said.clear();
+  msg_seams.msg_window_add_line = [](const char* text, int) { said.emplace_back(text); };
+  const MSG_STATE kept = msg_state;
+  msg_state.msg_mute = 0;
+  msg_state.msg_collect = 0;
+  boxes_.ui().push_file_choices({dir_.str() + "bad.fp3"});
+  EXPECT_EQ(LoadFRCommand(), 0);
+  EXPECT_EQ(LoadFRCommand(), 0);  // cancelled: nothing said
+  msg_seams.msg_window_add_line = nullptr;
+  msg_state = kept;
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], plat::c_format(txt_load(29403), (dir_.str() + "bad.fp3").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(pdf_));
 }
 
 TEST_F(ReportRunnerTest, WithoutTheLibraryNoEngineAndEveryCallFails) {
