@@ -185,5 +185,5 @@ int LoadFRCommand() {
     return 0;
   }
   run.Print(0, 1);
-  return 1;
+  return 3;
 }

@@ -73,6 +73,6 @@ int ReportAddParams(CRunFR& run, const std::string& connections, const std::stri
 // text, any other a number. The result is the run's (1 or 0); 0 without a run
 // when a connection's file is refused.
 int ReportRunBuiltin(int code, int count, void* arguments);
-// LoadFR: a prepared report chosen in the file dialog, printed. 0 when
+// LoadFR: a prepared report chosen in the file dialog, printed: 3. 0 when
 // cancelled or when it does not load (message 13001 with text 29403).
 int LoadFRCommand();
