@@ -13,6 +13,7 @@
 #include "frame/fonts.h"
 #include "frame/window/frame_layout.h"
 #include "furniture/frame/core_handlers.h"
+#include "furniture/reports/report_engine.h"
 #include "render/palette/palette.h"
 #include "render/screen/screen_maps.h"
 #include "render/views/view_gl.h"
@@ -41,6 +42,19 @@ void coordinates_dirty() {
 }
 void views_redraw() { view_redraw_all(nullptr); }
 void panels_rebuild() { panels_rebuild_all(); }
+// The report engine's wait window, one at a time.
+CWaitDialog* report_wait = nullptr;
+void report_wait_start(const char* caption) {
+  delete report_wait;
+  report_wait = new CWaitDialog;
+  if (caption) report_wait->text = caption;
+  report_wait->StartThread();
+}
+void report_wait_stop() {
+  if (report_wait) report_wait->StopThread();
+  delete report_wait;
+  report_wait = nullptr;
+}
 int panel_params(plat::WindowHandle owner, std::string& name, std::string& caption) {
   return menu_params_dialog(owner, name, caption, 0, 0) == 1 ? 1 : 0;
 }
@@ -65,4 +79,6 @@ void settings_layer_init() {
   opts_refresh.panels_rebuild = panels_rebuild;
   opts_refresh.language_written = opts_language_written;
   menued_seams.panel_params = &panel_params;
+  report_engine_seams.wait_start = &report_wait_start;
+  report_engine_seams.wait_stop = &report_wait_stop;
 }

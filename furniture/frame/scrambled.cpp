@@ -7,7 +7,7 @@
 #include "core/objects/scramble.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/frame/model_builtins.h"
-#include "furniture/room/commands/room_builtins.h"
+#include "furniture/reports/run_fr.h"
 #include "furniture/state/module_life.h"
 #include "macro/builtins.h"
 
@@ -42,7 +42,7 @@ const Stored kStored[FURN_SCRAMBLED_COUNT] = {
     {"\xB3\x7D\x24\xCC\x85\x13\x31\x99\xC7\x2E\x2D", 11},
     {"\xB3\x7D\x24\xCC\xFB\xC6\x9A\xA9\x2A\x29", 10},
     {"\xB3\x7D\x24\xCC\x4D\x13\x9A\xCD\x2F\xAC\x45\x95\x94", 13},
-    {"\xB3\x7D\x24\xCC\x93\x21\x66\xC4\x97\xB0\x95", 11},
+    {"\xF0\x7D\xAE\xE9\x83\xC6\xC5\x0C\x97", 9},
     {"\xB3\x7D\x24\xCC\x06\x7A\xBA\x74\x1E", 9},
 };
 
@@ -64,7 +64,7 @@ BUILTIN_ROW g_builtins[20] = {
     {1220, nullptr, 3, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1221, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1222, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1214, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1217, nullptr, 1, &ProductionTableBuiltin, 0, 0, {0, 0}},  {1218, nullptr, 1, &ProductionTableBuiltin, 0, 0, {0, 0}},
-    {1234, nullptr, 4, &room_report_builtin, 0, 0, {0, 0}},  {1245, nullptr, -1, &model_db_builtin, 0, 0, {0, 0}},
+    {1234, nullptr, 4, &ReportRunBuiltin, 0, 0, {0, 0}},  {1245, nullptr, -1, &model_db_builtin, 0, 0, {0, 0}},
 };
 
 void decode_all() {

@@ -1,5 +1,5 @@
 // The room built-ins as a macro calls them: the current room's walls and
-// openings into arrays, the report built-in's lists, the setting texts.
+// openings into arrays, the setting texts.
 #include "furniture/room/commands/room_builtins.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,6 @@
 
 namespace {
 
-ROOM_REPORT_RUN g_report;
-int g_reports = 0;
-
 class RoomBuiltinsTest : public macro_test::MacroSceneTest {
  protected:
   void SetUp() override {
@@ -31,7 +28,6 @@ class RoomBuiltinsTest : public macro_test::MacroSceneTest {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(mac_define_array("a", 13, 0));
     ASSERT_TRUE(mac_define_array("s", 12, 0));
-    g_reports = 0;
   }
   void TearDown() override {
     delete catmem_catalogue;
@@ -137,31 +133,6 @@ TEST_F(RoomBuiltinsTest, WallsAndOpeningsOfTheCurrentRoomIntoArrays) {
   ASSERT_EQ(call(&room_info_builtin, 1233, {"1", "1"}, "a"), "13");
   EXPECT_EQ(macro_test::value_text("a[3]"), "800");
   EXPECT_EQ(macro_test::value_text("a[13]"), "103");
-}
-
-TEST_F(RoomBuiltinsTest, TheReportListsReachTheRunner) {
-  const std::vector<std::string> args = {"\"rooms.fr3\"", "\"page\"", "\"db=main,t=Rooms\"", "\"A=1.5,B='text'\""};
-  EXPECT_EQ(call(&room_report_builtin, 1234, args), "<none>");  // no runner
-  room_command_seams.run_report = [](const ROOM_REPORT_RUN& run) {
-    g_report = run;
-    ++g_reports;
-    return 42;
-  };
-  ASSERT_EQ(call(&room_report_builtin, 1234, args), "42");
-  EXPECT_EQ(g_report.file, "rooms.fr3");
-  EXPECT_EQ(g_report.second, "page");
-  ASSERT_EQ(g_report.sources.size(), 2u);
-  EXPECT_EQ(g_report.sources[1], (std::pair<std::string, std::string>{"t", "Rooms"}));
-  ASSERT_EQ(g_report.variables.size(), 2u);
-  EXPECT_FALSE(g_report.variables[0].is_text);
-  EXPECT_EQ(g_report.variables[0].name, "A");
-  EXPECT_EQ(g_report.variables[0].number, 1.5);
-  EXPECT_TRUE(g_report.variables[1].is_text);
-  EXPECT_EQ(g_report.variables[1].text, "text");
-
-  // A variable without "=" is refused before the runner.
-  EXPECT_EQ(call(&room_report_builtin, 1234, {"\"r\"", "\"\"", "\"\"", "\"A=1,B\""}), "<none>");
-  EXPECT_EQ(g_reports, 1);
 }
 
 TEST_F(RoomBuiltinsTest, SettingTextsComeFromTheCatalogue) {

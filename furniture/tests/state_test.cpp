@@ -170,7 +170,7 @@ TEST_F(ModuleStateTest, ScrambledNamesDecodeAndRegister) {
   const char* expected[FURN_SCRAMBLED_COUNT] = {
       "furnsvc", "setpreset", "ElSlotCount", "ElSlotGet", "ElSlotSet", "ElSlotFind", "ElSlotDel", "ElSlotAdd",
       "LongKindOf", "LongMatOf", "LongLenOf", "LongIdOf", "LongCount", "MatRecGet", "MatRecSet", "MatRecFind",
-      "MatRecFree", "FurnVersion", "FurnOption", "FurnSetOption", "FurnCounter", "FurnLabel"};
+      "MatRecFree", "FurnVersion", "FurnOption", "FurnSetOption", "RunReport", "FurnLabel"};
   for (int i = 0; i < FURN_SCRAMBLED_COUNT; ++i) EXPECT_STREQ(furn_scrambled_name(i), expected[i]);
   std::int16_t position = 0;
   EXPECT_EQ(cmd_scan_word("setpreset", &position, nullptr), 7080);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "furniture/tobj/tobj_state.h"
+
 struct ENT_HEADER;
 
 struct TOBJ_REBUILD_SEAMS {
@@ -11,8 +13,7 @@ struct TOBJ_REBUILD_SEAMS {
 };
 extern TOBJ_REBUILD_SEAMS tobj_rebuild_seams;
 
-// The rebuild command's mode (0..4), kept between runs.
-extern int tobj_rebuild_mode;
+// The rebuild command's mode: tobj_rebuild_mode (tobj_state.h).
 using TObjPickFilter = ENT_HEADER* (*)(ENT_HEADER*);
 using TObjAfterEach = void (*)(ENT_HEADER*);
 // The selection result, or mode 4's.

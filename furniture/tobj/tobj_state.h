@@ -257,3 +257,7 @@ extern BARR tobj_part_list;
 // Appends a copy (texts copied; null texts stay null).
 int tobj_part_list_add(const TObjPartItem& item);
 void TObjClearPartList();
+
+// The rebuild command's mode (0..4), kept between runs (tobj_rebuild.cpp);
+// object creation reads it too.
+extern int tobj_rebuild_mode;

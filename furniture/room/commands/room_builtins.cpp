@@ -91,15 +91,6 @@ MAC_REF opening_info(ENT_HEADER* room, MAC_REF* args) {
   return store_info(args[2], corners, record.opening(j - 1)->kind);
 }
 
-// "name=value": the name before the first '='; 0 without one.
-bool split_item(const std::string& item, std::string* name, std::string* value) {
-  const std::size_t at = item.find('=');
-  if (at == std::string::npos) return false;
-  *name = item.substr(0, at);
-  *value = item.substr(at + 1);
-  return true;
-}
-
 }  // namespace
 
 int room_info_builtin(int code, int count, void* arguments) {
@@ -112,48 +103,6 @@ int room_info_builtin(int code, int count, void* arguments) {
   }
   if (code == 1230) return mac_number_result(RoomEdgeCount(room));
   return code == 1231 ? wall_info(room, args) : opening_info(room, args);
-}
-
-int room_report_builtin(int, int count, void* arguments) {
-  MAC_REF* args = mac_args(arguments);
-  char texts[4][MAC_STRING_MAX + 1];
-  for (int k = 0; k < 4; ++k) {
-    if (!mac_get_string_arg(args[k], texts[k])) {
-      release_from(args, k + 1, count);
-      return 0;
-    }
-  }
-  ROOM_REPORT_RUN run;
-  run.file = texts[0];
-  run.second = texts[1];
-  std::vector<std::string> items;
-  text_split(texts[2], ",", items, 0);
-  for (const std::string& item : items) {
-    std::string name, value;
-    if (!split_item(item, &name, &value)) name = item;
-    run.sources.emplace_back(name, value);
-  }
-  items.clear();
-  text_split(texts[3], ",", items, 0);
-  for (const std::string& item : items) {
-    ROOM_REPORT_VAR v;
-    std::string value;
-    if (!split_item(item, &v.name, &value)) {
-      mac_set_error(MAC_ERR_TYPE, item.c_str());
-      return 0;
-    }
-    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
-      v.is_text = true;
-      v.text = value.substr(1, value.size() - 2);
-    } else {
-      std::int16_t error = 0;
-      if (!text_parse_number_only(value.c_str(), &v.number, &error)) v.number = 0;
-      v.text = item;
-    }
-    run.variables.push_back(std::move(v));
-  }
-  if (!room_command_seams.run_report) return 0;
-  return mac_number_result(room_command_seams.run_report(run));
 }
 
 int room_setting_text_builtin(int code, int, void*) {

@@ -1,7 +1,7 @@
 // The macro built-ins that read the current room and the catalogue's
 // setting texts: GetRoomInfo (1230), GetWallInfo (1231), GetWindInfo (1233),
-// the report built-in (1234), GetGuides, GetCutting, GetCutData and
-// GetFReport (1235..1238). None of them changes the scene.
+// GetGuides, GetCutting, GetCutData and GetFReport (1235..1238). None of
+// them changes the scene (the report built-in 1234 is the report runner's).
 //
 // Failure: without a room, for a wall or opening number out of range, or an
 // array shorter than 13 elements, the result is the number 0 and the array is
@@ -11,9 +11,6 @@
 
 // 1230, 1231, 1233.
 int room_info_builtin(int code, int count, void* arguments);
-// 1234: report file, second text, data sources "name=value,...", variables
-// "name=value,..." (a value in single quotes is a text, else a number).
-int room_report_builtin(int code, int count, void* arguments);
 // 1235..1238: setting texts 4, 12, 13, 14 of the in-memory catalogue (empty
 // without it).
 int room_setting_text_builtin(int code, int count, void* arguments);

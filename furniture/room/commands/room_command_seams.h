@@ -8,25 +8,7 @@
 
 struct ENT_HEADER;
 
-// A report run as the report built-in hands it over: the report file, the
-// second text, the data sources (name, value) and the variables, each a
-// number or a text.
-struct ROOM_REPORT_VAR {
-  std::string name;
-  bool is_text = false;
-  std::string text;  // the item as typed for a number; the text between the quotes for a text
-  double number = 0;
-};
-struct ROOM_REPORT_RUN {
-  std::string file, second;
-  std::vector<std::pair<std::string, std::string>> sources;
-  std::vector<ROOM_REPORT_VAR> variables;
-};
-
 struct ROOM_COMMAND_SEAMS {
-  // The report runner: runs the report and gives its whole-number result.
-  // Empty: the report built-in fails (no result).
-  int (*run_report)(const ROOM_REPORT_RUN& run);
   // The material organiser on a wall, floor or ceiling, opened at the face
   // code, titled with the text: nonzero when the looks changed. Empty: 0
   // (the command makes no step).
