@@ -23,11 +23,6 @@ int RunCuttingCollection();
 // The incut collection editor, the same way.
 int RunIncutCollection();
 
-// The panel items 28486 and 28485 (the cutting and incut editors) in the program's
-// menu-command table: the module's menu-command slot (6) registers it until
-// the module's own menu-command table is there.
-void collections_install();
-
 // The caller's record is the dialog's start and takes the picked item on OK;
 // 1 when an item was picked, 0 otherwise (the record as it was).
 int RunCuttingCollectionApply(CUT_RECORD* record, int type);
