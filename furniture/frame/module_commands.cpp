@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 
 #include "core/msg/msg.h"
@@ -165,14 +166,18 @@ void AddModulePanels() {
       "OrdelMenu",      "OrdelRMenu", "OrdelAddMenu", "ExtOptionsMenu", "OrdelSceneMenu",
       "OrdelSceneFileMenu", "OrdelSceneOptionsMenu", "OrderMenu", "OrderRMenu", "ServiceMenu",
       "ServiceRMenu",   "CADMenu",    "CADRMenu",     "CalcMenu",       "CalcRMenu"};
-  int caption = kMenuCaptionFirst;
-  for (const char* name : kMenus) ui_register_menu(name, caption++);
+  auto caption_of = [&](const char* name) {
+    for (int i = 0; i < static_cast<int>(std::size(kMenus)); ++i)
+      if (std::strcmp(kMenus[i], name) == 0) return kMenuCaptionFirst + i;
+    return 0;
+  };
+  for (const char* name : kMenus) ui_register_menu(name, caption_of(name));
   ui_set_kind_texts(scene, "OrdelSceneMenu", "OrdelAddMenu");
   g_browser_subpanel = ui_register_subpanel(0, &browser_subpanel_handler);
   browser_seams.panel_is_current = &browser_is_current;
-  caption = kMenuCaptionFirst + 7;
-  for (const char* name : {"OrderMenu", "OrderRMenu", "ServiceMenu", "ServiceRMenu"}) ui_register_menu(name, caption++);
-  for (const char* name : {"CADMenu", "CalcMenu", "CADRMenu", "CalcRMenu"}) ui_register_menu_optional(name, caption++);
+  for (const char* name : {"OrderMenu", "OrderRMenu", "ServiceMenu", "ServiceRMenu"})
+    ui_register_menu(name, caption_of(name));
+  for (const char* name : {"CADMenu", "CalcMenu", "CADRMenu", "CalcRMenu"}) ui_register_menu_optional(name, caption_of(name));
   bars_state.servpanel.width = 220;
   bars = furn_further_toolbars(&count);
   for (int i = 0; i < count; ++i) ui_register_item_panel(bars[i].name, bars[i].name, bars[i].caption, 720, bars[i].flag);

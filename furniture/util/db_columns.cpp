@@ -37,9 +37,9 @@ int column_index(CADOXTable* table, const char* name, int type, const TABLE_COLU
     if (!index) return 0;
     index->SetShowErrors(0);
     if (!index->Create(name) || !index->AddField(name, type, 0)) return 0;
-    plat::Variant on = plat::Variant::from_bool(true);
-    if ((d.index_flags & 0x80) && !index->SetIndexValueProp(10, &on)) return 0;
-    if (d.index_switch2 && !index->SetIndexValueProp(3, &on)) return 0;
+    // The index's two switches: unique, and primary key (which makes it unique too).
+    if ((d.index_flags & 0x80) && !index->SetUnique(1)) return 0;
+    if (d.index_switch2) index->SetPrimaryKey(true);
     return table->AddIndex(index.get());
   } catch (const plat::ComError&) {
     return 0;
