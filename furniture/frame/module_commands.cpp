@@ -260,10 +260,9 @@ int BrowserPanelState(int query, std::int32_t id, std::uint16_t* state, std::int
   return 1;
 }
 
-void module_commands_install() {
-  furn_later_slots.add_menu_commands = &AddModuleCommands;
-  furn_later_slots.add_panels = &AddModulePanels;
-}
+void module_commands_install() { furn_later_slots.add_menu_commands = &AddModuleCommands; }
+
+void module_panels_install() { furn_later_slots.add_panels = &AddModulePanels; }
 
 void module_commands_uninstall() {
   furn_later_slots.add_menu_commands = nullptr;

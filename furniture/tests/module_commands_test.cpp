@@ -31,6 +31,7 @@ class ModuleCommandsTest : public CoreStartFixture {
   void SetUp() override {
     CoreStartFixture::SetUp();
     module_commands_install();
+    module_panels_install();
     furn_fill_hooks();
     ASSERT_EQ(app_core_init(nullptr, "", 0), 1);
     frame_seams.scene.object_count = [] { return g_objects; };
