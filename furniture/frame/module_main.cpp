@@ -13,6 +13,8 @@
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
+#include "furniture/frame/module_commands.h"
+#include "furniture/frame/small_callbacks.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
 #include "furniture/panels/panel_desc.h"
@@ -39,11 +41,12 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   furn_browser_install();
   tobj_install();
   tobj_set_install();  // after the engine: the start of work then chooses the set
-  if (!furn_later_slots.window_title) furn_later_slots.window_title = reinterpret_cast<HookFn>(&tobj_set_title_hook);
   panel_desc_install();
   panel_cut_install();
   panel_bands_install();
   edge_contours_install();
+  module_commands_install();
+  small_callbacks_install();
   collections_install();
   long_element_dialogs_install();
   upgrade_editor_install();

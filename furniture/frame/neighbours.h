@@ -35,6 +35,9 @@ struct FURN_NEIGHBOURS {
   // numbering is on, a furniture object gets the next Position of its
   // category and a new UnicID.
   void (*auto_number)(ENT_HEADER* object);
+  // An inserted furniture object's position numbers by object type and
+  // long-element kind.
+  void (*write_position_numbers)(ENT_HEADER* object);
   // The current furniture-object context cleared; found again in the scene.
   void (*furniture_context_clear)();
   void (*furniture_context_refresh)();
@@ -43,6 +46,11 @@ struct FURN_NEIGHBOURS {
   // Frees the fixing tables (keep_holes: the hole lists stay); the whole array.
   void (*free_fixing_tables)(int keep_holes);
   void (*free_fixing_array)();
+  // 1 once the fixing tables are loaded.
+  int (*fixing_tables_loaded)();
+  // The furniture dialogs of the menu commands 28481 and 28489: the
+  // dialog's result. Empty: message 5367.
+  int (*module_dialog)(std::int32_t command);
   // A loaded panel rebuilt from its element description: the new object, or
   // null when the object is not such a panel.
   ENT_HEADER* (*rebuild_panel)(ENT_HEADER* object);

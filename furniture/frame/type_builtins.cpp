@@ -38,16 +38,6 @@ double prototype_number(ENT_HEADER* object) {
 
 }  // namespace
 
-void ReadFurnTypeAttr(const ENT_HEADER* object, char out[7]) {
-  std::memcpy(out, "000000", 7);
-  if (!object || !furn_attrs[FA_FurnType]) return;
-  std::vector<char> value(ATTR_VALUE_MAX + 1, '\0');
-  if (!obj_get_attr(furn_attrs[FA_FurnType], object, value.data())) return;
-  value.back() = '\0';
-  // A shorter code keeps the zeros of the missing digits.
-  for (int i = 0; i < 6 && value[static_cast<std::size_t>(i)]; ++i) out[i] = value[static_cast<std::size_t>(i)];
-}
-
 int furn_type_builtin(int, int, void* arguments) {
   MAC_REF* args = mac_args(arguments);
   ENT_HEADER* object = mac_ref_arg(args[0]);

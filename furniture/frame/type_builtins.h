@@ -5,11 +5,7 @@
 // reading gives 0, setting stores nothing and gives 0).
 #pragma once
 
-struct ENT_HEADER;
-
-// The object's furniture type code: six digits, "000000" without the
-// attribute (or before the module registered it). out holds 7 bytes.
-void ReadFurnTypeAttr(const ENT_HEADER* object, char out[7]);
+#include "furniture/frame/furn_positions.h"  // ReadFurnTypeAttr
 
 int furn_type_builtin(int code, int count, void* arguments);
 int yad_subst_builtin(int code, int count, void* arguments);

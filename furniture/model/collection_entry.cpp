@@ -9,10 +9,8 @@
 #include "core/objects/dbhelp.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
-#include "frame/menus/menucmd.h"
 #include "furniture/dialogs/collection_make_dlg.h"
 #include "furniture/dialogs/collection_run_dlg.h"
-#include "furniture/frame/hook_table.h"
 #include "furniture/options/options_db.h"
 #include "ui/dialogs/pic_library_choice.h"
 
@@ -60,26 +58,8 @@ std::unique_ptr<CCutCollectionLibVrt> entry_library(int text_id, int who) {
 
 }  // namespace
 
-namespace {
-
-constexpr std::int32_t kCuttingCollectionItem = 28486, kIncutCollectionItem = 28485;
-
-void cutting_collection_routine(std::uint32_t) { RunCuttingCollection(); }
-void incut_collection_routine(std::uint32_t) { RunIncutCollection(); }
-
-void collection_menu_commands() {
-  menucmd_add_text_item(0, kCuttingCollectionItem, MC_ROUTINE, nullptr,
-                        reinterpret_cast<const void*>(&cutting_collection_routine));
-  menucmd_add_text_item(0, kIncutCollectionItem, MC_ROUTINE, nullptr,
-                        reinterpret_cast<const void*>(&incut_collection_routine));
-}
-
-}  // namespace
-
-void collections_install() {
-  furn_later_slots.add_menu_commands = &collection_menu_commands;
-  collection_dialog_seams.choose_picture = &pic_choose_from_library;
-}
+// The editors' picture button runs the core's picture-library chooser.
+void collections_install() { collection_dialog_seams.choose_picture = &pic_choose_from_library; }
 
 int CollectionTablesPresent(int text_id) {
   for (int field = 2; field <= 4; ++field) {

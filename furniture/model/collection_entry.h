@@ -13,6 +13,9 @@
 
 #include "furniture/model/collection_records.h"
 
+// Fills the editors' picture-library chooser slot (module start).
+void collections_install();
+
 // 1 when the three tables of the collection's text (29350 or 29361) are in
 // the main database; else the message of the first missing one and 0.
 int CollectionTablesPresent(int text_id);
@@ -22,11 +25,6 @@ int CollectionTablesPresent(int text_id);
 int RunCuttingCollection();
 // The incut collection editor, the same way.
 int RunIncutCollection();
-
-// The panel items 28486 and 28485 (the cutting and incut editors) in the program's
-// menu-command table: the module's menu-command slot (6) registers it until
-// the module's own menu-command table is there.
-void collections_install();
 
 // The caller's record is the dialog's start and takes the picked item on OK;
 // 1 when an item was picked, 0 otherwise (the record as it was).

@@ -554,6 +554,8 @@ int DefsArraysIo(CADODataBase* db, DEFS_ARRAYS_REQ* q) {
 
 // ---- The session's records
 
+const FURN_OPTIONS* furn_options_session() { return furn_options.created ? &furn_options : nullptr; }
+
 int OptionRecordsLoad() {
   FURN_OPTIONS& o = furn_options;
   o.long_kinds.Create();

@@ -187,6 +187,8 @@ struct FURN_OPTIONS {
 std::string LongKindSideName(int row, int column);
 // The placement options of the session (their defaults before a load).
 PlacementOptions& furn_placement_options();
+// The session's records, or null while they are not created.
+const FURN_OPTIONS* furn_options_session();
 // Creates and loads them in their order (as the catalogue binding does). 1 when every read succeeded.
 int OptionRecordsLoad();
 // Frees the records, then the shared recordset and the options connection.

@@ -34,7 +34,7 @@ TEST_F(ModuleInfoTest, TheModuleNamesTheProgramAndLeavesTheRestToTheCore) {
   EXPECT_EQ(info(1), "6.4");
   EXPECT_EQ(info(19), " Мебель");
   EXPECT_EQ(info(5), "J7W");
-  EXPECT_EQ(info(12), "CoreMain.mdb");  // not the module's to answer yet
+  EXPECT_EQ(info(12), "CoreMain.mdb");
   EXPECT_EQ(info(9), "Repvex.DLL");
   char out[260];
   app_product_info(22, out);

@@ -112,7 +112,13 @@ constexpr Strip kStrips[] = {
     {"ForOwnDr", 4},  {"FileBtns", 26}, {"EditBtns", 7},  {"ViewBtns", 42}, {"ViewLD", 2},    {"ForLook", 4},
     {"OptBtns", 4},   {"WnHlBtns", 22}, {"MedtBtns", 14}, {"StdGlips", 5},  {"Snaps", 14},    {"Lines", 14},
     {"Probas", 12},   {"Edit_Bo", 11},  {"Primitiv", 22}, {"Cinema", 10},   {"Graphix", 12},  {"RPreview", 7},
-    {"GrdBm", 4},     {"LookBtns", 23}, {"SelVPBtns", 4}, {"TemplateBtns", 1}};
+    {"GrdBm", 4},     {"LookBtns", 23}, {"SelVPBtns", 4}, {"TemplateBtns", 1},
+    // The furniture module's strips: two pictures a command (plain, then pressed).
+    {"OrderPics", 26}, {"RoomPics", 34}, {"ObjectPics", 32}, {"LongsPics", 30}, {"LightPics", 8}, {"ZUD", 10},
+    {"ZUD2", 18}, {"ZUD3", 26}, {"ZUD4", 10}, {"ProjectPics", 18}, {"KarkasPics", 18}, {"PanelPics", 32},
+    {"BoxPics", 8}, {"DoorPics", 20}, {"DoorSysPics", 24}, {"SotPics", 4}, {"RackPics", 4}, {"ComplectPics", 6},
+    {"ProfilePics", 20}, {"FillPics", 12}, {"MovePics", 26}, {"CalcPics", 28}, {"DimPics", 12}, {"DrawPics", 20},
+    {"DestructPics", 8}, {"ServicePics", 20}, {"EditPics", 44}, {"ReportPics", 18}};
 
 // The cursors: name, hot spot, and the shape drawn.
 enum Shape { Hand, Magnifier, ArrowUp, ArrowDown, ArrowLeft, ArrowRight, Point, WideH, WideV, Rotate, Grid,
