@@ -7,7 +7,6 @@
 
 #include "core/app/app_record.h"
 #include "core/msg/lang_text.h"
-#include "core/text/ftype.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/catalogue/memory/catalogue.h"
@@ -75,14 +74,17 @@ bool vf_pick(const char* prompt, bool one, std::vector<ENT_HEADER*>* out) {
   return r == 3 && !out->empty();
 }
 
-// The catalogue's file (its first path) and its folder, with the final separator.
+// The catalogue's file (its first path, resolved) and its folder, with the
+// final separator, in Windows-1251; without a catalogue the program folder.
 void vf_catalogue_paths(std::string* folder, std::string* file) {
-  *file = catmem_catalogue ? catmem_catalogue->text3 : std::string();
-  char f[APP_PATH_SIZE] = "";
-  if (!file->empty() && path_folder_of(file->c_str(), f))
-    *folder = f;
-  else
-    *folder = plat::path_with_trailing_separator(plat::program_folder());
+  std::string f = plat::path_with_trailing_separator(plat::program_folder()), name;
+  if (catmem_catalogue && !catmem_catalogue->catalogue_folder.empty()) {
+    f = plat::path_with_trailing_separator(catmem_catalogue->catalogue_folder);
+    const std::string native = plat::path_to_native(plat::cp1251_to_utf8(catmem_catalogue->text3));
+    if (!native.empty()) name = f + std::string(plat::path_file_name(native));
+  }
+  *folder = plat::utf8_to_cp1251(f);
+  *file = plat::utf8_to_cp1251(name);
 }
 
 void vf_keep_folder(const std::string& folder) {
