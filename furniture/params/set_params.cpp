@@ -99,11 +99,11 @@ SpChoice sp_choose_set(bool& automatic, int code) {
 
 // The end of the request: the set's values kept in the cache and given to the object.
 int sp_finish(int result) {
-  if (tobj_state && tobj_state->set.count >= 1) {
-    if (set_params_save) SaveSetParamValues();
-    set_params_store_entry();
-    set_params_apply();
-  }
+  if (!tobj_state || tobj_state->set_code == 0) return result;
+  const bool rows = tobj_state->set.count >= 1;
+  if (rows && set_params_save) SaveSetParamValues();
+  set_params_store_entry();  // the old entry goes even when the set has no rows
+  if (rows) set_params_apply();
   return result;
 }
 

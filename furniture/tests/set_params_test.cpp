@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,31 @@ TEST_F(SetParamsTest, UnknownAndUneditableParameters) {
   ordel_test::HeadlessBoxes boxes;
   ask(0, 0, "1 \"Nope\"", "dialog\npress 1202\n");
   EXPECT_TRUE(said(plat::c_format(txt_res_field(5857, 0), "Nope", "Demo", hint.c_str())));
+}
+
+TEST_F(SetParamsTest, TheObjectBeingEditedTakesTheValuesItsTypesAllow) {
+  TObjOwnParams& own = tobj_state->own;
+  const char* names[] = {"w", "Decor", "H"};
+  const std::int32_t types[] = {1, 5, 4};  // H holds a text: the set's number is not for it
+  own.count = 3;
+  own.names = static_cast<char**>(std::calloc(3, sizeof(char*)));
+  own.types = static_cast<std::int32_t*>(std::calloc(3, sizeof(std::int32_t)));
+  own.values = static_cast<void**>(std::calloc(3, sizeof(void*)));
+  own.flags = static_cast<std::int32_t*>(std::calloc(3, sizeof(std::int32_t)));
+  for (int i = 0; i < 3; ++i) {
+    own.names[i] = tobj_text_new(names[i]);
+    own.types[i] = types[i];
+    own.values[i] = tobj_cell_new(types[i], types[i] == 1 ? "1" : "x");
+    own.flags[i] = TOBJ_FLAG_LOCAL;
+  }
+  ordel_test::HeadlessBoxes boxes;
+  ASSERT_EQ(ask(1, 1, "", "dialog\nset 500 650\npress 1201\n"), 3);
+  EXPECT_EQ(tobj_cell_text(1, own.values[0]), "650");
+  EXPECT_EQ(own.flags[0], TOBJ_FLAG_SET);
+  EXPECT_EQ(tobj_cell_text(5, own.values[1]), "Дуб");
+  EXPECT_EQ(tobj_cell_text(4, own.values[2]), "x");
+  EXPECT_EQ(own.flags[2], TOBJ_FLAG_LOCAL);
+  TObjFreeQueryTables();
 }
 
 TEST_F(SetParamsTest, TheAccessLevelGuardsWritingBack) {
