@@ -45,13 +45,15 @@ class VtDatabase {
   VtDatabase(const VtDatabase&) = delete;
   VtDatabase& operator=(const VtDatabase&) = delete;
 
-  // The rows of a statement whose texts are bound (UTF-8 given as Windows-1251).
+  // The items, with a condition whose values are bound: given in Windows-1251,
+  // they reach the database as UTF-8.
   std::vector<VtItem> items(VtKind kind, const char* where, const std::vector<std::string>& bound) const {
     std::vector<VtItem> out;
     if (!db_) return out;
-    std::string sql = kind == VtKind::kMaterials
-                          ? "SELECT 0, Name, Art, '', 0, 0, 0 FROM MTMaterial"
-                          : "SELECT ArticleCode, ArticleName, Article, ArticleDraw, Width, Depth, Height FROM TArticles";
+    std::string sql =
+        kind == VtKind::kMaterials
+            ? "SELECT 0, Name, Art, '', 0, 0, 0 FROM MTMaterial"
+            : "SELECT ArticleCode, ArticleName, Article, ArticleDraw, Width, Depth, Height FROM TArticles";
     if (where) sql += std::string(" WHERE ") + where;
     // The catalogue's texts carry the database library's own collation, which
     // this connection does not have: comparisons name theirs.
@@ -130,7 +132,8 @@ bool vt_sizes_fit(const double* wanted, const VtItem& item) {
 std::optional<VtItem> vt_find_article(const char* article, const double* size) {
   if (g_chosen_article) return g_chosen_article;
   if (!article || !*article) return std::nullopt;
-  for (const VtItem& it : VtDatabase().items(VtKind::kArticles, "Article = ?1 COLLATE NOCASE OR ArticleName = ?1 COLLATE NOCASE", {article}))
+  static const char kByArticle[] = "Article = ?1 COLLATE NOCASE OR ArticleName = ?1 COLLATE NOCASE";
+  for (const VtItem& it : VtDatabase().items(VtKind::kArticles, kByArticle, {article}))
     if (vt_sizes_fit(size, it)) return it;
   return std::nullopt;
 }
