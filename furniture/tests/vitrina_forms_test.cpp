@@ -5,10 +5,14 @@
 // forms answered by the headless backend.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/app/app_record.h"
 #include "furniture/forms/vitrina_forms.h"
+#include "furniture/tests/sqlite_file.h"
 #include "furniture/tests/tobj_place_fixture.h"
 #include "geom/model/o_walk.h"
 #include "input/select/sel_list.h"
@@ -193,6 +197,61 @@ TEST_F(VitrinaFormsTest, StandardsAndEmptyParametersOnlyShowTheirForm) {
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(written.substr(written.size() - 10), "/STSOS.DBF");
   EXPECT_EQ(articles(), std::vector<std::string>{"ORD-600"});
+}
+
+// A box's counterpart file is taken only from below the prototype folder;
+// a box without its sizes or price id is not looked for at all.
+TEST_F(VitrinaFormsTest, ABoxIsLookedForByItsSizesAndItsFileStaysInTheProtoFolder) {
+  namespace fs = std::filesystem;
+  const bool made_records = !app_record;
+  if (made_records) app_records_alloc();
+  const std::string kept_folder = plat::program_folder();
+  const std::string kept_proto = app_record->proto_folder;
+  ordel_test::TempFolder program{"vitrina_program"};
+  fs::copy_file(kept_folder + "libVitrina.so", program.str() + "libVitrina.so");
+  fs::copy_file(kept_folder + "CoreMain.mdb", program.str() + "CoreMain.mdb");
+  fs::create_directories(program.str() + "proto");
+  std::snprintf(app_record->proto_folder, sizeof app_record->proto_folder, "%sproto/", program.str().c_str());
+  plat::set_program_folder(program.str());
+  static int fitted = 0;
+  fitted = 0;
+  vitrina_seams.fit_object = [](ENT_HEADER*, ENT_HEADER**, const VITRINA_BOX_RESULT*, double, const char*) {
+    return ++fitted;
+  };
+  ENT_HEADER* box = cabinet(0);
+  {
+    const VitrinaLibrary library;
+    ASSERT_TRUE(library.loaded());
+    VITRINA_REPLACEMENT item;
+    item.old_object = box;
+    item.kind = VITRINA_BOX;
+    item.library = &library;
+    EXPECT_EQ(VitrinaReplaceBox(&item), nullptr);  // no PriceID or sizes yet
+    for (const char* name : {"PriceID", "XUnit", "YUnit", "ZUnit"})
+      if (!blk_find_by_name(name)) {
+        ASSERT_GT(blk_create(name, name, ATTR_TEXT, 40, 255, 2, nullptr), 0);
+      }
+    set_attr(box, "PriceID", "5");
+    set_attr(box, "XUnit", "600");
+    set_attr(box, "YUnit", "560");
+    set_attr(box, "ZUnit", "720");
+    for (const char* draw : {"../CoreMain.mdb", "/etc/passwd", "missing.j7"}) {
+      SCOPED_TRACE(draw);
+      sqlite_file::exec(program.str() + "CoreMain.mdb",
+                        std::string("UPDATE TArticles SET ArticleDraw = '") + draw + "' WHERE ArticleCode = 1");
+      std::memset(&vitrina_box_result, 0, sizeof vitrina_box_result);
+      EXPECT_EQ(VitrinaReplaceBox(&item), nullptr);
+      EXPECT_STREQ(vitrina_box_result.article, "ORD-600");  // found, then refused
+    }
+    set_attr(box, "XUnit", "599");
+    std::memset(&vitrina_box_result, 0, sizeof vitrina_box_result);
+    EXPECT_EQ(VitrinaReplaceBox(&item), nullptr);
+    EXPECT_STREQ(vitrina_box_result.article, "");  // no article of those sizes
+  }
+  EXPECT_EQ(fitted, 0);
+  plat::set_program_folder(kept_folder);
+  std::snprintf(app_record->proto_folder, sizeof app_record->proto_folder, "%s", kept_proto.c_str());
+  if (made_records) app_records_free();
 }
 
 }  // namespace vitrina_forms_test
