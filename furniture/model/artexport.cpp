@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/msg/jou.h"
+#include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
