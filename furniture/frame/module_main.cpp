@@ -13,6 +13,7 @@
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
+#include "furniture/params/set_params.h"
 #include "furniture/frame/module_commands.h"
 #include "furniture/frame/small_callbacks.h"
 #include "furniture/panels/panel_bands.h"
@@ -41,6 +42,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   furn_browser_install();
   tobj_install();
   tobj_set_install();  // after the engine: the start of work then chooses the set
+  set_params_install();
   panel_desc_install();
   panel_cut_install();
   panel_bands_install();

@@ -10,6 +10,7 @@
 #include "frame/commands/vocabulary.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/frame/scrambled.h"
+#include "furniture/forms/vitrina_forms.h"
 #include "furniture/model/artexport.h"
 #include "furniture/model/cut_command.h"
 #include "furniture/reports/run_fr.h"
@@ -50,7 +51,7 @@ CMD_RECORD furn_commands[] = {
     {7059, "stdviews", 6, 0, 0, nullptr, 0},
     {7058, "vifilter", 5, 0, 0, nullptr, 0},
     {7057, "trfilter", 5, 0, 0, nullptr, 0},
-    {7054, "change", 6, 0, 0, nullptr, 0},
+    {7054, "change", 6, 0, 0, &furn_cmd_change, 0},
     {7055, "cutdraft", 4, 0, 0, nullptr, 0},
     {7060, "cutting", 7, 0, 0, &CuttingExportCommand, 0},
     {7061, "mobjdisplay", 8, 0, 0, nullptr, 0},
