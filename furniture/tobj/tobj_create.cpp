@@ -25,7 +25,6 @@
 #include "furniture/tobj/tobj_query.h"
 #include "furniture/tobj/tobj_set.h"
 #include "furniture/tobj/tobj_mark.h"
-#include "furniture/tobj/tobj_rebuild.h"
 #include "furniture/tobj/tobj_rules.h"
 #include "furniture/tobj/tobj_state.h"
 #include "geom/model/o_extents.h"
