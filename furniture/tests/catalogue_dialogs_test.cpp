@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/msg/jou.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
@@ -67,6 +68,20 @@ class CatalogueDialogsTest : public furn_test::MainDbCopy {
     script("dialog\n" + steps);
     dialog_ = std::make_unique<CTObjArticleDlg>(tobj_state, "", 1, edit_mode);
     return dialog_->DoModal();
+  }
+  // What the journal got since `before` (its length then; a continued line
+  // takes back its line end, so a few bytes before it are included).
+  static std::string journal_since(std::size_t before) {
+    before = before > 4 ? before - 4 : 0;
+    std::ifstream in(jou_native_path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string all = s.str();
+    return all.size() > before ? all.substr(before) : std::string();
+  }
+  static std::size_t journal_size() {
+    std::ifstream in(jou_native_path(), std::ios::binary | std::ios::ate);
+    return in ? static_cast<std::size_t>(in.tellg()) : 0;
   }
   static std::string row_name(const std::string& row) { return row.substr(0, row.find(' ')); }
   Rows listed() const {
@@ -174,14 +189,31 @@ TEST_F(CatalogueDialogsTest, AnArticleTheCurrentSetHidesAsksFirst) {
 TEST_F(CatalogueDialogsTest, PickCatalogArticleHandsBackTheNameAndFlagZero) {
   std::string article = "как было";
   int flag = 1;
+  const std::size_t before = journal_size();
   script("dialog\nset 101 шк8\npress 1\n");
   ASSERT_EQ(PickCatalogArticle(&article, &flag, 0), 1);
   EXPECT_EQ(article, "ШК800");
   EXPECT_EQ(flag, 0);
+  EXPECT_NE(journal_since(before).find("// \"ШК800\""), std::string::npos) << journal_since(before);
   // Cancelled: both as they were.
   script("dialog\nesc\n");
   ASSERT_EQ(PickCatalogArticle(&article, &flag, 0), 0);
   EXPECT_EQ(article, "ШК800");
+}
+
+TEST_F(CatalogueDialogsTest, EditModeMakesAndDeletesArticles) {
+  // New: the header editor's OK lists the article and selects it by name.
+  ASSERT_EQ(browse("press 201\ndialog\nset 101 Новый\nset 102 100\nset 105 700\nset 106 500\nset 107 400\n"
+                   "press 1\n",
+                   1),
+            plat::IDOK);
+  EXPECT_EQ(dialog_->Article(), "Новый");
+  EXPECT_EQ(rows("SELECT ArticleName, Width FROM TArticles WHERE ArticleCode = 4"), Rows({"Новый|500.0"}));
+  // Delete, answered yes: the row goes and the list no longer shows it.
+  boxes_.ui().push_answers({plat::IDYES});
+  ASSERT_EQ(browse("set 101 ШК8\npress 203\nesc\n", 1), plat::IDCANCEL);
+  EXPECT_EQ(rows("SELECT count(Width) FROM TArticles WHERE ArticleCode = 3"), Rows({"0"}));
+  EXPECT_EQ(listed(), Rows({"Новый", "ШК600"}));
 }
 
 // The header editor writes one transaction; read back with the C API.
@@ -265,8 +297,11 @@ TEST_F(CatalogueDialogsTest, TheSetChooserMakesItsChoiceCurrent) {
 
   // No set: the set cleared, the option left as it was.
   option = 7;
+  const std::size_t before = journal_size();
   script("dialog\ncheck 431 1\npress 1\n");
   ASSERT_EQ(PickCatalogueSet(&option), 1);
+  EXPECT_NE(journal_since(before).find("// \"" + std::string(txt_res_field(TXT_SET_NONE, TXT_SET_NONE_FIELD)) + "\""),
+            std::string::npos);
   EXPECT_EQ(tobj_state->set_code, 0);
   EXPECT_EQ(tobj_pictures_folder(), tobj_default_pictures_folder());
   EXPECT_EQ(option, 7);
