@@ -194,6 +194,7 @@ void CTObjArticleDlg::Open() {
 
   const std::size_t blank = current_row_.find(' ');
   d.set_text(ART_ID_NAME, current_row_.substr(0, blank).c_str());
+  if (!pending_) NameTyped();  // as the edit's change tells it
   d.edit_select(ART_ID_NAME, 0, -1);
   d.set_focus(ART_ID_NAME);
   d.enable(ART_ID_PRODUCTS, d.check(ART_ID_BY_PRODUCT) == 1);
