@@ -61,7 +61,8 @@ class CTObjArticleDlg {
   void Open();
   bool Command(int id, unsigned code);
   void FillProducts();
-  // The size filter's bounds: false for a bound edit emptied as no number.
+  // The size filter's bounds from the checked dimensions; an edit that holds
+  // no single number is emptied and gives no bound.
   void ReadSizeFilter();
   bool Refresh();
   void FillSetGrid();
@@ -88,7 +89,6 @@ class CTObjArticleDlg {
   void DrawPreview(plat::Surface2D* surface);
   void Layout();
   void FreeRecordsets();
-  bool Pending() const { return pending_; }
 
   TObjState* state_;
   std::string article_;
