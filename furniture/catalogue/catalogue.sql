@@ -204,6 +204,9 @@ INSERT INTO TUserTypeValues VALUES (21, 1, 'Левое', 1);
 INSERT INTO TUserTypeValues VALUES (21, 2, 'Правое', 2);
 -- A service article (kind 5, outside the set catalogues) whose name holds a quote.
 INSERT INTO TArticles VALUES (2, 'Полка ''Люкс''', 102, 'Полка', '', 16, 564, 540, 'ORD-P1', 5, 200, 0);
+-- A wider cabinet of the same product in the demo set, for the article browser's size filter.
+INSERT INTO TArticles VALUES (3, 'ШК800', 100, 'Шкаф 800', '', 720, 800, 560, 'ORD-800', 0, 1900, 0);
+INSERT INTO TCatalogItems VALUES (1, 'ORD-800', 1, 1900);
 
 -- The room defaults: paths, the room's sizes, looks and hanging levels (one
 -- row each, never added to by the program), the defaults of the ten

@@ -9,6 +9,7 @@
 #include "frame/window/main_loop.h"
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
+#include "furniture/dialogs/article_dlg.h"
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
@@ -52,6 +53,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   collections_install();
   long_element_dialogs_install();
   upgrade_editor_install();
+  catalogue_dialogs_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
   macro_state.mac_builtin_findobjeq_enabled = 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "furniture/dialogs/article_dlg.h"
+#include "furniture/dialogs/set_dlg.h"
 #include "furniture/params/set_params.h"
 #include "furniture/tests/tobj_place_fixture.h"
 
@@ -97,6 +99,24 @@ TEST_F(SetParamsTest, ZeroAtTheSetPromptEndsTheEditState) {
   EXPECT_EQ(tobj_set_title_text(), "");
   EXPECT_EQ(entries(1), 0);
   tobj_set_seams.clear_current_set = nullptr;
+}
+
+// The module's start puts the set chooser behind an empty answer at the set
+// prompt; choosing there makes the set current.
+TEST_F(SetParamsTest, AnEmptyAnswerAtTheSetPromptOpensTheSetChooser) {
+  const SET_PARAMS_SEAMS kept = set_params_seams;
+  catalogue_dialogs_install();
+  EXPECT_EQ(set_params_seams.choose_set, &PickCatalogueSet);
+  ASSERT_EQ(QuerySets("Demo", 0), 1);
+  plat::headless_ui().load_answer_script("dialog\npress 2\n");
+  {
+    Feed feed{};
+    on_line("");
+    EXPECT_EQ(set_params_ask(0, 0), 0);
+  }
+  EXPECT_TRUE(plat::headless_ui().take_dialog_steps().empty());
+  EXPECT_EQ(tobj_state->set_code, 1);  // cancelled: the set stays
+  set_params_seams = kept;
 }
 
 TEST_F(SetParamsTest, ValuesOnTheCommandLine) {

@@ -16,6 +16,7 @@
 #include "core/text/helpers.h"
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
+#include "core/text/textutil.h"
 #include "dabrix/CADORecordset.h"
 #include "frame/window/frame_commands.h"
 #include "furniture/options/options_db.h"
@@ -91,6 +92,17 @@ const std::string& tobj_pictures_folder() {
   return current;
 }
 
+std::string tobj_set_folder_for(const std::string& draw_folder) {
+  if (draw_folder.empty()) return tobj_default_pictures_folder();
+  // Older catalogues name absolute folders with a drive letter or "//".
+  if (draw_folder[0] == '/' || (draw_folder.size() > 1 && draw_folder[1] == ':')) return draw_folder;
+  return tobj_base_folder() + draw_folder;
+}
+
+void tobj_set_pictures_folder(const std::string& folder) {
+  g_pictures = folder.substr(0, TOBJ_TEXT - 1);
+}
+
 std::string tobj_set_title_text() {
   return tobj_state && tobj_state->set_code != 0 ? std::string(tobj_state->set_name) : std::string();
 }
@@ -143,16 +155,7 @@ int QuerySets(const char* name, int code) {
       tobj_state->set_code = static_cast<std::int32_t>(tobj_int_field(rs, "SetCode"));
       set_copy_field(tobj_state->set_name, tobj_text_field(rs, "SetName"));
       set_copy_field(tobj_state->set_draw, tobj_text_field(rs, "SetDraw"));
-      const std::string folder = tobj_text_field(rs, "DrawFolder");
-      std::string chosen;
-      if (folder.empty())
-        chosen = tobj_default_pictures_folder();
-      else if (folder.size() > 1 && folder[1] == ':')
-        chosen = folder;
-      else
-        chosen = tobj_base_folder() + folder;
-      if (chosen.size() > TOBJ_TEXT - 1) chosen.resize(TOBJ_TEXT - 1);
-      g_pictures = chosen;
+      tobj_set_pictures_folder(tobj_set_folder_for(tobj_text_field(rs, "DrawFolder")));
       result = 1;
     }
     rs->Close();

@@ -32,6 +32,13 @@ enum : int {
 std::string tobj_base_folder();
 std::string tobj_default_pictures_folder();
 const std::string& tobj_pictures_folder();
+// The pictures folder a set's DrawFolder names: empty the default folder; a
+// leading '/' (also "//") or a drive letter ("c:...") as it stands; anything
+// else behind the base folder.
+std::string tobj_set_folder_for(const std::string& draw_folder);
+// Makes the folder the current one (cut to the engine's field size; empty:
+// the default).
+void tobj_set_pictures_folder(const std::string& folder);
 
 // No set: the table freed, code 0, texts empty, the default pictures folder.
 void ClearCurrentSet();
