@@ -8,6 +8,7 @@
 #include "core/text/textutil.h"
 #include "furniture/room/placement/place_desc.h"
 #include "furniture/room/smart/placement_run.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 
 namespace {
