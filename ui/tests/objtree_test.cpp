@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/hooks.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/text/resfield.h"
 #include "geom/model/o_types.h"
@@ -170,6 +171,34 @@ TEST_F(ObjTreeTest, ARemovedNodeIsNotExpanded) {
   EXPECT_EQ(objtree_status_text(), txt_res_field(5910, 4));
   EXPECT_EQ(scene_count(), 2);
   EXPECT_EQ(group_->flags & 0x100u, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+ENT_HEADER* g_ot_module_object = nullptr;
+
+// The module's whole-tree filling: a group node of its own and an object below it.
+void ot_module_fill(void* tree) {
+  const int folder = ObjTreeAddObject(tree, nullptr, "Мебель", OBJTREE_ROOT);
+  ObjTreeAddObject(tree, g_ot_module_object, nullptr, folder);
+}
+
+// Hook 51 fills the tree when no list is given; its group node has no
+// object, and a node below it keeps the node's text as the path.
+TEST_F(ObjTreeTest, TheModuleFillsTheTreeThroughItsHook) {
+  g_ot_module_object = lone_;
+  const HookFn kept = app_hooks[HOOK_TREE_FILL];
+  hook_set(HOOK_TREE_FILL, &ot_module_fill);
+  play("press 2\n");
+  ShowObjectsTreeDlg(0, nullptr, OBJTREE_PICK, nullptr, "T", 1, nullptr, nullptr);
+  EXPECT_EQ(objtree_memory_object(), nullptr);  // the group node, first
+  play("node 701 " + plat::cp1251_to_utf8("Мебель") + "|" + label(lone_) + "\npress 2\n");
+  ShowObjectsTreeDlg(0, nullptr, OBJTREE_PICK, nullptr, "T", 1, nullptr, nullptr);
+  app_hooks[HOOK_TREE_FILL] = kept;
+  EXPECT_EQ(objtree_memory_object(), lone_);
+  EXPECT_EQ(objtree_memory_path(), (std::vector<std::string>{"Мебель"}));
 }
 
 }  // namespace
