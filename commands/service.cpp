@@ -55,6 +55,7 @@
 #include "macro/scanner.h"
 #include "render/preview/preview.h"
 #include "ui/dialogs/modeless.h"
+#include "ui/dialogs/objtree.h"
 #include "ui/texted/texted.h"
 
 namespace {
@@ -62,10 +63,39 @@ namespace {
 constexpr std::int32_t kQuit = 1;
 constexpr std::int32_t kSetname = 38;
 constexpr std::int32_t kTEditor = 94;
+
+// The attribute dialogue's tree: with an item command the edit mode hands
+// each picked object to it; without, one object is picked.
+AttrTreeHandler g_svc_tree_command = nullptr;
+
+int svc_tree_pick(ENT_HEADER* object, int flag, void*) {
+  return g_svc_tree_command ? g_svc_tree_command(object, flag) : 0;
+}
+
+int svc_attr_objects_tree(ENT_HEADER* object, const char* title, AttrTreeHandler item_command, ENT_HEADER** chosen) {
+  *chosen = nullptr;
+  if (item_command) {
+    g_svc_tree_command = item_command;
+    const int r = object ? ShowObjectsTreeForObject(object, OBJTREE_EDIT, nullptr, title, 1, &svc_tree_pick, nullptr)
+                         : ShowObjectsTreeDlg(0, nullptr, OBJTREE_EDIT, nullptr, title, 1, &svc_tree_pick, nullptr);
+    g_svc_tree_command = nullptr;
+    return r;
+  }
+  ENT_LIST picked;
+  lst_init(&picked);
+  const int r = object ? ShowObjectsTreeForObject(object, OBJTREE_PICK, &picked, title, 1, nullptr, nullptr)
+                       : ShowObjectsTreeDlg(0, nullptr, OBJTREE_PICK, &picked, title, 1, nullptr, nullptr);
+  *chosen = picked.first;
+  while (ENT_HEADER* e = picked.first) lst_remove_in_slot(1, &picked, e);
+  return r;
+}
 }  // namespace
 
 void commands_set_handlers() {
   setvar_set_handlers();
+  // The objects tree deletes what its edit mode removed as delete does.
+  objtree_seams.delete_working_list = &delete_selection;
+  attr_tree_seams.attr_objects_tree = &svc_attr_objects_tree;
   cmd_set_handler(kQuit, &cmd_quit);
   cmd_set_handler(kSetname, &cmd_setname);
   cmd_set_handler(kTEditor, &cmd_teditor);

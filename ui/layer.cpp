@@ -25,6 +25,7 @@
 #include "ui/dialogs/window_list.h"
 #include "ui/dialogs/alter_pic.h"
 #include "ui/dialogs/compound_work.h"
+#include "ui/dialogs/objtree.h"
 #include "ui/dialogs/prepared_ware.h"
 #include "ui/menued/menued.h"
 #include "render/pictures/pictures.h"
@@ -74,6 +75,7 @@ void ui_layer_init() {
   window_list_install();
   alter_pic_install();
   compound_work_install();
+  objtree_install();
   prepared_ware_install();
   udc_trinity_install();
   color_pair_dialog_install();

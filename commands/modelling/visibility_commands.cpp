@@ -73,29 +73,26 @@ void clear_checks() {
     keyword_set_checked(k, 0);
 }
 
-// The objects tree in its own undo step; 0 when it is not there.
-int run_tree(std::int32_t step, ENT_HEADER* object) {
+// The objects tree; 0 when it is not there. Its OK makes the one undo step
+// of what was changed in it (a step opened here would be dropped by it).
+int run_tree(ENT_HEADER* object) {
   if (!app_seams.objects_tree_run) {
     msg_show(kVisMsgNotAvailable, nullptr, 0);
     return 0;
   }
-  undo_begin_step(step);
-  if (app_seams.objects_tree_run(object, txt_res_field(kVisTreeTexts, 2)))
-    undo_commit_step();
-  else
-    undo_cancel_step();
+  app_seams.objects_tree_run(object, txt_res_field(kVisTreeTexts, 2));
   return 1;
 }
 
 // Picks one object for the tree (Groups and Panels carry one).
-int pick_for_tree(std::int32_t step) {
+int pick_for_tree() {
   OMOD_TYPESET types{};
   typeset_add(&types, OT_GROUP);
   typeset_add(&types, OT_PANEL);
   ENT_HEADER* object = nullptr;
   const int r = inp_pick_object_filtered(&types, 0, txt_res_field(kVisTreeTexts, 0), nullptr, &object);
   if (r != 3) return r;
-  run_tree(step, object);
+  run_tree(object);
   return 3;
 }
 
@@ -187,7 +184,7 @@ int cmd_invisible() {
     set_checks(mask, mode == 1 ? kVisKwObjects : mode == 2 ? kVisKwParts : kVisKwTree);
     int r = 0;
     if (mode == 3) {
-      r = pick_for_tree(kHideStep);
+      r = pick_for_tree();
       if (r == 3) continue;
     } else {
       sel_reset_request();
@@ -218,7 +215,7 @@ int cmd_invisible() {
       case kVisKwObjects: visibility_state.invisible_mode = 1; break;
       case kVisKwParts: visibility_state.invisible_mode = 2; break;
       case kVisKwTree: visibility_state.invisible_mode = 3; break;
-      case kVisKwScene: run_tree(kHideStep, nullptr); break;
+      case kVisKwScene: run_tree(nullptr); break;
       case kVisKwByName: hide_objects(choose_by_name(mask, 0, kVisTitleHide), mask); break;
       default: break;
     }
@@ -368,7 +365,7 @@ int cmd_visible() {
     const int mode = visibility_state.visible_mode;
     set_checks(mask, mode == 1 ? kVisKwObjects : mode == 0 ? kVisKwParts : kVisKwTree);
     if (mode == 2) {
-      const int r = pick_for_tree(kShowStep);
+      const int r = pick_for_tree();
       if (r == 3) continue;
       if (r != REQ_KEYWORD) {
         result = r == REQ_DONE ? 3 : r;
@@ -411,7 +408,7 @@ int cmd_visible() {
       case kVisKwObjects: visibility_state.visible_mode = 1; break;
       case kVisKwParts: visibility_state.visible_mode = 0; break;
       case kVisKwTree: visibility_state.visible_mode = 2; break;
-      case kVisKwScene: run_tree(kShowStep, nullptr); break;
+      case kVisKwScene: run_tree(nullptr); break;
       case kVisKwEverything: show_everything(mask, &changed); break;
       case kVisKwByName:
         for (ENT_HEADER* e : choose_by_name(mask, 1, kVisTitleShow)) obj_unhide(mask, &changed, e);

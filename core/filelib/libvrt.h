@@ -18,6 +18,10 @@
 #include "core/filelib/vrt_images.h"
 #include "core/params/ocarray.h"
 
+namespace plat {
+class TmplDialog;
+}
+
 // The payload of a tree node.
 class CBaseNodeVRT {
  public:
@@ -165,6 +169,25 @@ class CLibVRT {
   }
   // The list for the tree's icons; null until one was made.
   std::unique_ptr<VrtImageList> image_list;
+  // The colour of the list's pixels that are not drawn (0x00BBGGRR); -1 none.
+  std::int64_t image_mask = -1;
+  // The list made anew from the language resources' bitmap of that number:
+  // 16-pixel pictures, growing by 1, white left clear. 0, and no list, when
+  // the bitmap is missing or holds no picture.
+  int LoadImageList(int bitmap_id);
+
+  // A template dialog's tree control filled from the library; every item
+  // keeps its node as its value and the node's name as its text. Item 0: the
+  // tree emptied, the image list (when there is one) given to it, the tree's
+  // top (the library root node with everything below it) added at the top
+  // level and the first top-level item titled with the library's title. Another item: its text set again from
+  // its node and its node's children added below it (a template tree cannot
+  // drop items, so callers refill items that have none).
+  void FillTreeCtrl(plat::TmplDialog& dialog, int tree_id, int item);
+  // The node's children added last below the parent item in the library's
+  // order, folders with everything below them; with an image list, folders
+  // show picture 0 and files picture 1 in both states.
+  void AddChildItems(plat::TmplDialog& dialog, int tree_id, int parent_item, Node* node);
 
   // After the last '.'; the whole name when there is none.
   static std::string GetExtension(const std::string& name);

@@ -819,7 +819,9 @@ void qt_frame_install() {
   g_host = std::make_unique<QtFrameHost>();
   frame_host_set(g_host.get());
   qt_help_window_install([]() -> QWidget* { return g_host ? g_host->window() : nullptr; });
-  qApp->installEventFilter(new KeyFilter);
+  auto* keys = new KeyFilter;
+  keys->setParent(qApp);  // goes with the application, as the break filter does
+  qApp->installEventFilter(keys);
   auto* break_keys = new BreakKeyFilter;
   break_keys->setParent(qApp);
   qApp->installEventFilter(break_keys);  // installed last, asked first

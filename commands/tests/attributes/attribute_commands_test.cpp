@@ -187,7 +187,8 @@ TEST_F(AttributeCommandsTest, TreeModeChoosesTheTargetInTheObjectsTree) {
   ENT_HEADER* l2 = line("l2", {0, 1, 0}, {1, 1, 0});
   EXPECT_EQ(run({"attrobj attach \"len\" done l1 1 done"}), 3);
   shown();
-  // The message drops the rest of its line, as 13242's does.
+  // Without the tree: the message drops the rest of its line, as 13242's does.
+  attr_tree_seams.attr_objects_tree = nullptr;
   EXPECT_EQ(run({"attrobj edit tree l2", "wholly l1 \"len\" done 2 done"}), 3);
   EXPECT_TRUE(contains(shown(), said(33100)));
   EXPECT_EQ(value_of(l1, "len"), "2");

@@ -10,6 +10,8 @@
 #include "frame/tests/frame_test_env.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui/ui_headless.h"
+#include "scene/tests/file/file_bytes.h"
+#include "testing/build_paths.h"
 #include "testing/picture_compare.h"
 #include "ui/dialogs/teddlg.h"
 
