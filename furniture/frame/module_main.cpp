@@ -10,6 +10,7 @@
 #include "furniture/catalogue/binding.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
@@ -39,6 +40,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   furn_browser_install();
   tobj_install();
   tobj_set_install();  // after the engine: the start of work then chooses the set
+  tobj_editor_install();
   if (!furn_later_slots.window_title) furn_later_slots.window_title = reinterpret_cast<HookFn>(&tobj_set_title_hook);
   panel_desc_install();
   panel_cut_install();
