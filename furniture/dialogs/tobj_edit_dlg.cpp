@@ -1,6 +1,7 @@
 #include "furniture/dialogs/tobj_edit_dlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -697,10 +697,9 @@ int CTObjEditDlg::ApplyGridToTable(bool* changed) {
       own.std_flags[i] = std_flags;
       *changed = true;
     }
-    if (std_types_[k] != stored_std_type) {
-      own.std_types[i] = std_types_[k];
-      *changed = true;
-    }
+    // A stored standard value always names its type (the description reads it by that type).
+    if (std_types_[k] != stored_std_type) *changed = true;
+    own.std_types[i] = std_types_[k];
   }
   if (*changed) modified_ = true;
   return 1;
@@ -710,6 +709,7 @@ int CTObjEditDlg::CheckValids() {
   const int n = gr_count();
   if (n == 0) return 1;
   const TObjOwnParams& own = gr_own();
+
   mac_mark_value_stack();
   TObjLoadConsts(0, nullptr, nullptr);
   TObjCheckParamValues(n, own.names, own.values, own.types, nullptr, own.flags, nullptr);

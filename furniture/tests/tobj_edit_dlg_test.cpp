@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/msg/jou.h"
+#include "core/app/app_record.h"
 #include "core/msg/tmpl_lookup.h"
+#include "frame/window/frame_state.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/tests/tobj_place_fixture.h"
 #include "macro/cmd_state.h"
@@ -36,6 +38,10 @@ class TObjEditDlgTest : public furn_test::TObjPlaceTest {
     saved_read_ = macro_seams.read_line;
     macro_seams.read_line = &read_line_headless;
     cmd_state.nesting = 1;
+    // The command input the editor waits in: the loop runs, windows post answers.
+    frame_state.command_loop_flag = 1;
+    saved_record_ = ui_record;
+    if (!ui_record) ui_record = &record_;
     opt_set_text("TObjEditDlg.CurrPath", "");
     opt_set_int("TObjEditDlg.CurrRow", -1);
     opt_set_int("TObjEditDlg.OnlyLock", 0);
@@ -44,6 +50,8 @@ class TObjEditDlgTest : public furn_test::TObjPlaceTest {
     tobj_dependence_clear();
     jou_param_changes = 0;
     cmd_state.nesting = 0;
+    frame_state.command_loop_flag = 0;
+    ui_record = saved_record_;
     macro_seams.read_line = saved_read_;
     plat::headless_ui().clear_scripts();
     plat::tmpl_set_finder(nullptr);
@@ -77,11 +85,23 @@ class TObjEditDlgTest : public furn_test::TObjPlaceTest {
   static std::string text_of(int id, int field, const std::string& arg) {
     return plat::c_format(txt_res_field(id, field), arg.c_str());
   }
+  // The standard value stored for a parameter ("" without one).
+  static std::string param_std(ENT_HEADER* object, const char* name) {
+    TObjOwnParams t{};
+    if (!TObjReadObjectParams(object, &t)) return "<unread>";
+    const int i = TObjFindName(name, t.names, t.count, 0);
+    const int type = i < 0 ? 0 : t.std_types[i] ? t.std_types[i] : t.types[i];
+    const std::string out = i < 0 || !t.std_values[i] ? "" : tobj_cell_text(type, t.std_values[i]);
+    tobj_own_free(&t);
+    return out;
+  }
   decltype(macro_seams.read_line) saved_read_ = nullptr;
+  UI_RECORD record_{};
+  UI_RECORD* saved_record_ = nullptr;
 };
 
 TEST_F(TObjEditDlgTest, TheTreeShowsTheNestedObjectsAndTheGridTheSelectedOnesRows) {
-  exec("UPDATE TParameters SET Condition = 'W > 1000' WHERE ParamID = 5");
+  exec("UPDATE TParameters SET Condition = 'W>1000' WHERE ParamID = 5");
   ENT_HEADER* object = cabinet();
   ASSERT_NE(object, nullptr);
   CTObjEditDlg d(object);
@@ -156,7 +176,7 @@ TEST_F(TObjEditDlgTest, AMasterChangeRelistsItsDependentRows) {
     const char* std_otkr;
   } cases[] = {
       {"4", 23, "Один", "Два", false, ""},      // both values listed
-      {"2", 22, "Верх", "Верх", true, "Один"},  // one item: chosen; the old value standard and fixed
+      {"2", 22, "Верх", "Верх", true, "Левое"},  // one item: chosen; the old value standard and fixed
   };
   for (const Case& c : cases) {
     type_value(d, n, c.master);
@@ -208,7 +228,8 @@ TEST_F(TObjEditDlgTest, AnEmptyValueOfAFixedRowRefusesOkApplyAndLeavingTheNode) 
 
 TEST_F(TObjEditDlgTest, OnlyValueChangesWriteJournalLines) {
   jou_param_changes = 1;
-  CTObjEditDlg d(cabinet());
+  ENT_HEADER* object = cabinet();
+  CTObjEditDlg d(object);
   ASSERT_NE(d.Create(), nullptr);
   const std::string journal = jou_native_path();
   std::remove(journal.c_str());
@@ -230,6 +251,24 @@ TEST_F(TObjEditDlgTest, OnlyValueChangesWriteJournalLines) {
   EXPECT_TRUE(changed);
   EXPECT_NE(lines().find(prefix + " Name=W Old=700.000000 New=650.000000"), std::string::npos) << lines();
   std::remove(journal.c_str());
+  press(d, 201);
+  EXPECT_EQ(d.Status(), "");
+  EXPECT_EQ(d.Answer(), 1);
+  EXPECT_TRUE(d.RebuildFlag());
+
+}
+
+TEST_F(TObjEditDlgTest, OkStoresTheTableIntoTheNodesObject) {
+  ENT_HEADER* object = cabinet();
+  CTObjEditDlg d(object);
+  ASSERT_NE(d.Create(), nullptr);
+  type_value(d, row_of("W"), "650");
+  press(d, 201);
+  EXPECT_EQ(d.Answer(), 1);
+  EXPECT_TRUE(d.RebuildFlag());
+  EXPECT_EQ(param(object, "W"), "650;L");
+  EXPECT_EQ(param_std(object, "W"), "700");  // the standard value read back
+  EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(TObjEditDlgTest, WithoutParametricObjectsTheEditorSaysSoAndCancels) {
@@ -313,9 +352,13 @@ TEST_F(TObjEditDlgTest, TheRememberedNodeAndRowAreSelectedAgain) {
     ASSERT_NE(d.Create(), nullptr);
     const auto& nodes = d.Nodes();
     ASSERT_GE(nodes.size(), 3u);
-    ASSERT_TRUE(d.Dialog()->tree_choose_path(701, {nodes[0].label, nodes[2].label}));
-    ASSERT_EQ(d.SelectedObject(), nodes[2].object);
-    chosen_path = nodes[2].path;
+    // The first node of the second kind of child (the tree chooses by texts).
+    std::size_t other = 2;
+    while (other < nodes.size() && nodes[other].label == nodes[1].label) ++other;
+    ASSERT_LT(other, nodes.size());
+    ASSERT_TRUE(d.Dialog()->tree_choose_path(701, {nodes[0].label, nodes[other].label}));
+    ASSERT_EQ(d.SelectedObject(), nodes[other].object);
+    chosen_path = nodes[other].path;
     d.Grid().SetFocusCell(2, TOBJ_COL_VALUE);
     press(d, 201);
     EXPECT_EQ(d.Answer(), 1);

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "core/app/app_record.h"
 #include "core/msg/tmpl_lookup.h"
+#include "frame/window/frame_state.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/tests/tobj_place_fixture.h"
 #include "macro/cmd_state.h"
@@ -31,6 +33,10 @@ class TObjEditQtTest : public furn_test::TObjPlaceTest {
     saved_read_ = macro_seams.read_line;
     macro_seams.read_line = &read_line_headless;
     cmd_state.nesting = 1;
+    // The command input the editor waits in: the loop runs, windows post answers.
+    frame_state.command_loop_flag = 1;
+    saved_record_ = ui_record;
+    if (!ui_record) ui_record = &record_;
     opt_set_text("TObjEditDlg.CurrPath", "");
     opt_set_int("TObjEditDlg.CurrRow", -1);
     char name[] = "t";
@@ -40,12 +46,16 @@ class TObjEditQtTest : public furn_test::TObjPlaceTest {
   void TearDown() override {
     plat::qtui::ui_stop_qt();
     cmd_state.nesting = 0;
+    frame_state.command_loop_flag = 0;
+    ui_record = saved_record_;
     macro_seams.read_line = saved_read_;
     plat::headless_ui().clear_scripts();
     plat::tmpl_set_finder(nullptr);
     TObjPlaceTest::TearDown();
   }
   decltype(macro_seams.read_line) saved_read_ = nullptr;
+  UI_RECORD record_{};
+  UI_RECORD* saved_record_ = nullptr;
   ordel_test::TempFolder folder_{"tobj_edit_qt"};
 };
 
