@@ -13,6 +13,8 @@
 #include "macro/cmd_state.h"
 #include "macro/line_reader.h"
 #include "macro/macro_state.h"
+#include "platform/gridkit/tmplgrid.h"
+#include "platform/qt/gridkit/tmplview.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
@@ -42,8 +44,10 @@ class TObjEditQtTest : public furn_test::TObjPlaceTest {
     char name[] = "t";
     char* argv[] = {name, nullptr};
     ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
+    plat::qtui::tmpl_grid_views_install();
   }
   void TearDown() override {
+    gridkit::tmpl_grid_set_view_maker(nullptr);
     plat::qtui::ui_stop_qt();
     cmd_state.nesting = 0;
     frame_state.command_loop_flag = 0;
