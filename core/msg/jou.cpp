@@ -13,6 +13,7 @@
 #include "platform/text/codepage.h"
 
 JOU_SETTINGS jou_settings;
+std::int32_t jou_param_changes = 0;
 
 namespace {
 

@@ -14,6 +14,8 @@ struct JOU_SETTINGS {
   std::int32_t continue_flag;      // the next appended line continues the last one
 };
 extern JOU_SETTINGS jou_settings;
+// Set: the parametric-object editor writes a line per changed parameter value.
+extern std::int32_t jou_param_changes;
 
 // Back to the defaults: on, not kept, modes 0,0,0,1, "j7w.jou", no continuation.
 void jou_settings_default();

@@ -11,6 +11,7 @@
 #include "furniture/frame/hook_table.h"
 #include "furniture/dialogs/article_dlg.h"
 #include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
@@ -44,6 +45,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   tobj_install();
   tobj_set_install();  // after the engine: the start of work then chooses the set
   set_params_install();
+  tobj_editor_install();
   panel_desc_install();
   panel_cut_install();
   panel_bands_install();

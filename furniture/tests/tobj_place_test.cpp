@@ -185,7 +185,7 @@ TEST_F(TObjPlaceTest, EditingThroughTheEditor) {
   EXPECT_EQ(TObjEditAndReplace(object, 0, &out), 0);
   EXPECT_EQ(shown(), std::vector<std::string>{txt_load(5367)});
   static int answer = 0;
-  tobj_mark_seams.editor_run = [](ENT_HEADER*, ENT_HEADER** made) {
+  tobj_mark_seams.editor_run = [](ENT_HEADER**, ENT_HEADER** made) {
     if (answer != 3) return answer;
     *made = macro_test::scene_line(5);
     return 3;

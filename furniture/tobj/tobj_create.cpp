@@ -23,6 +23,7 @@
 #include "furniture/tobj/tobj_edit.h"
 #include "furniture/tobj/tobj_input.h"
 #include "furniture/tobj/tobj_query.h"
+#include "furniture/tobj/tobj_rebuild.h"
 #include "furniture/tobj/tobj_set.h"
 #include "furniture/tobj/tobj_mark.h"
 #include "furniture/tobj/tobj_rules.h"
@@ -150,7 +151,9 @@ int TObjCreateFromTable(const TObjCreateArgs& args) {
   return r;
 }
 
-int TObjDescribeCurrent(ENT_HEADER* object) {
+namespace {
+
+int cr_describe(ENT_HEADER* object, const char* article) {
   if (!tobj_state || !object) return 3;
   const TObjOwnParams& own = tobj_state->own;
   double values[TOBJ_STD_COUNT] = {0, 0, 0, 0, 1, 0, 0};
@@ -161,10 +164,23 @@ int TObjDescribeCurrent(ENT_HEADER* object) {
     values[k] = *static_cast<const double*>(own.values[i]);
     std_flags[k] = own.flags ? own.flags[i] : 0;
   }
-  TObjWriteDescription(object, tobj_state->product_code, nullptr, own.count, own.names, own.values, own.types,
+  TObjWriteDescription(object, tobj_state->product_code, article, own.count, own.names, own.values, own.types,
                        own.flags, values, values + 3, values[6], std_flags, own.std_types, own.std_values,
                        own.std_flags);
   return 3;
+}
+
+}  // namespace
+
+int TObjDescribeCurrent(ENT_HEADER* object) { return cr_describe(object, nullptr); }
+
+int TObjApplyParams(ENT_HEADER* object) {
+  std::string bytes;
+  TObjDescrHead head;
+  int error = 0;
+  const bool named = tobj_object_description(object, &bytes) && tobj_descr_parse_head(bytes.data(), &head, &error) &&
+                     !head.article.empty();
+  return cr_describe(object, named ? head.article.c_str() : nullptr);
 }
 
 namespace {

@@ -51,6 +51,9 @@ struct TObjCreateArgs {
 int TObjCreateFromTable(const TObjCreateArgs& args);
 // The own-parameter table's description on the object; 3.
 int TObjDescribeCurrent(ENT_HEADER* object);
+// The same, keeping the article the object's description names; 3 (what the
+// editor stores into a node's object).
+int TObjApplyParams(ENT_HEADER* object);
 // The build's result; *new_object the rebuilt object on success.
 int TObjRebuildObject(ENT_HEADER* object, ENT_HEADER** new_object);
 // The root object when it reads as a parametric object, else null.

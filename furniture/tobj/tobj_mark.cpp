@@ -113,7 +113,7 @@ int TObjEditAndReplace(ENT_HEADER* object, int undo_mode, ENT_HEADER** out) {
   object->flags |= kBeingEdited;
   lst_append(&scene_state.scene_objects, copy);
   ENT_HEADER* made = nullptr;
-  const int r = tobj_mark_seams.editor_run(copy, &made);
+  const int r = tobj_mark_seams.editor_run(&copy, &made);
   if (r == 3 && made) {
     if (undo_mode == 0) undo_begin_step(kUndoReplace);
     tobj_copy_missing_attributes(copy, made);

@@ -6,8 +6,10 @@ struct ENT_HEADER;
 
 struct TOBJ_MARK_SEAMS {
   // The parametric-object editor on a working copy: 3 with the edited
-  // replacement in *out. Empty: text 5367, 0.
-  int (*editor_run)(ENT_HEADER* object, ENT_HEADER** out) = nullptr;
+  // replacement in *out. The editor may hand back another working copy in
+  // *object (it rebuilt the first one on Apply); that one is then the copy
+  // to drop. Empty: text 5367, 0.
+  int (*editor_run)(ENT_HEADER** object, ENT_HEADER** out) = nullptr;
 };
 extern TOBJ_MARK_SEAMS tobj_mark_seams;
 

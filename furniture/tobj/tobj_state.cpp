@@ -1,6 +1,7 @@
 #include "furniture/tobj/tobj_state.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -578,4 +579,35 @@ void tobj_show_failure(const char* first) {
   std::string stack;
   TObjFormatCalcStack(&stack, false);
   msg_show(13001, stack.c_str(), 0);
+}
+
+namespace {
+
+struct TObjDependenceEntry {
+  std::int32_t id, value, type;
+};
+// Sorted by id, then value.
+std::vector<TObjDependenceEntry> g_tobj_dependences;
+
+}  // namespace
+
+int tobj_dependence_add(std::int32_t dependence_id, std::int32_t value, std::int32_t type) {
+  const auto at = std::lower_bound(g_tobj_dependences.begin(), g_tobj_dependences.end(), dependence_id,
+                                   [value](const TObjDependenceEntry& e, std::int32_t id) {
+                                     return e.id != id ? e.id < id : e.value < value;
+                                   });
+  if (at != g_tobj_dependences.end() && at->id == dependence_id && at->value == value) at->type = type;
+  else g_tobj_dependences.insert(at, {dependence_id, value, type});
+  return 1;
+}
+
+void tobj_dependence_clear() { g_tobj_dependences.clear(); }
+
+int TObjDependenceLookup(std::int32_t dependence_id, std::int32_t value, std::int32_t* type) {
+  for (const TObjDependenceEntry& e : g_tobj_dependences)
+    if (e.id == dependence_id && e.value == value) {
+      if (type) *type = e.type;
+      return 1;
+    }
+  return 0;
 }

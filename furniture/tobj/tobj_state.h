@@ -218,6 +218,13 @@ int TObjGetStoredParams(int type, int* count, std::int32_t** values, char*** tex
 // 1 when the number is one of the stored values of the user type.
 int ParamStoreContains(int type, double number);
 
+// The dependence table: the list type a dependent parameter takes when its
+// master has a value, by (dependence id, value). Filled by the module.
+int tobj_dependence_add(std::int32_t dependence_id, std::int32_t value, std::int32_t type);
+void tobj_dependence_clear();
+// 1 with the type when the pair is there, else 0.
+int TObjDependenceLookup(std::int32_t dependence_id, std::int32_t value, std::int32_t* type);
+
 // The calculation stack, newest first.
 TObjCalcNode* tobj_stack_push(std::int32_t code, std::int32_t child, std::int32_t detail);
 // Takes the newest node off and frees it.

@@ -4,6 +4,7 @@
 
 #include "core/msg/jou.h"
 #include "core/msg/txt.h"
+#include "core/text/resfield.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ ExportMetafileFn g_export_metafile = nullptr;
 ExportPictureFn g_export_picture = nullptr;
 
 int missing(const char* what) {
-  jou_append((std::string(txt_load(5990)) + what).c_str(), 1, 0);
+  jou_append((std::string(txt_res_field(5990, 0)) + what).c_str(), 1, 0);
   return 0;
 }
 

@@ -1996,6 +1996,19 @@ class QtTmplHost final : public TmplHost {
   void destroy_modeless(TmplDialog* dialog) override {
     if (auto d = tmpl_take(modeless_, dialog)) d->destroy();
   }
+  bool play_modeless(TmplDialog* dialog, const std::function<bool()>& answered) override {
+    auto* backend = dynamic_cast<QtBackend*>(&ui());
+    if (backend && !backend->scripted()) return false;
+    for (auto& d : modeless_)
+      if (d.get() == dialog) {
+        QtTmplDialog& shown = *d;
+        tmpl_play_script(
+            shown.name().c_str(), [&shown](const Step& s) { return shown.step(s); },
+            [&shown, &answered] { return shown.ended() || answered(); });
+        return true;
+      }
+    return false;
+  }
   std::vector<TmplDialog*> modeless() override {
     std::vector<TmplDialog*> out;
     for (auto& d : modeless_) {

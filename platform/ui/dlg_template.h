@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -488,6 +489,14 @@ class TmplHost {
   virtual void destroy_modeless(TmplDialog* dialog) = 0;
   // Modeless dialogs alive.
   virtual std::vector<TmplDialog*> modeless() = 0;
+  // Under the answer script: the next dialog's steps played on a modeless
+  // dialog of this host, then Enter, Esc and the close box until it ends or
+  // `answered` says it has answered its command. False (nothing played) when
+  // the user plays it (no script) or the dialog is not this host's.
+  virtual bool play_modeless(TmplDialog* dialog, const std::function<bool()>& answered) {
+    (void)dialog, (void)answered;
+    return false;
+  }
 };
 
 // The process-wide template host. Until one is installed the headless one serves.

@@ -1360,6 +1360,17 @@ class HeadlessTmplHost final : public TmplHost {
       if (!d->ended()) out.push_back(d.get());
     return out;
   }
+  bool play_modeless(TmplDialog* dialog, const std::function<bool()>& answered) override {
+    for (auto& d : modeless_)
+      if (d.get() == dialog) {
+        HeadlessTmplDialog& shown = *d;
+        tmpl_play_script(
+            shown.name().c_str(), [&shown](const Step& s) { return shown.step(s); },
+            [&shown, &answered] { return shown.ended() || answered(); });
+        return true;
+      }
+    return false;
+  }
 
  private:
   // The script's steps, then Enter, Esc and the close box while it stays open.

@@ -43,8 +43,20 @@ int ui_message_box(plat::WindowHandle owner, const char* text, const char* capti
 
 int dlg_modeless_waiting() { return g_modeless_waits > 0 ? 1 : 0; }
 
+namespace {
+
+// A modeless template dialog of the host (the headless host's dialogs are no
+// windows of the backend).
+plat::TmplDialog* dlg_modeless_template(plat::WindowHandle window) {
+  for (plat::TmplDialog* d : plat::tmpl_host().modeless())
+    if (d->handle() == window) return d;
+  return nullptr;
+}
+
+}  // namespace
+
 int dlg_wait_modeless(plat::WindowHandle window, int destroy_after) {
-  if (!window || !plat::ui().window_exists(window)) return 0;
+  if (!window || (!dlg_modeless_template(window) && !plat::ui().window_exists(window))) return 0;
   modal_wnd_add(window);
   req_reset();
   req_set_prompt(txt_load(kWaitPrompt));
@@ -54,10 +66,7 @@ int dlg_wait_modeless(plat::WindowHandle window, int destroy_after) {
   --g_modeless_waits;
   if (destroy_after) {
     modal_wnd_remove(window);
-    plat::TmplDialog* dialog = nullptr;
-    for (plat::TmplDialog* d : plat::tmpl_host().modeless())
-      if (d->handle() == window) dialog = d;
-    if (dialog)
+    if (plat::TmplDialog* dialog = dlg_modeless_template(window))
       plat::tmpl_host().destroy_modeless(dialog);
     else if (plat::ui().window_exists(window))
       plat::ui().window_destroy(window);

@@ -4,6 +4,7 @@
 
 #include "core/msg/jou.h"
 #include "core/msg/txt.h"
+#include "core/text/resfield.h"
 #include "core/tests/test_env.h"
 #include "geom/model/o_slots.h"
 #include "geom/tests/geo_test.h"
@@ -35,7 +36,7 @@ TEST_F(SlotsTest, EmptySlotsWriteNothingAndSaySoForSavesAndExports) {
   EXPECT_EQ(slot_export_metafile(0, "a.emf", 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr), 0);
   EXPECT_EQ(slot_export_picture(1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, "a.png"), 0);
   const std::string j = journal();
-  EXPECT_NE(j.find(std::string(txt_load(5990)) + "slot_save_scene"), std::string::npos) << j;
+  EXPECT_NE(j.find(std::string(txt_res_field(5990, 0)) + "slot_save_scene"), std::string::npos) << j;
   EXPECT_NE(j.find("slot_export_3d"), std::string::npos);
 }
 
