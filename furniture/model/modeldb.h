@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "dabrix/CADODataBase.h"
+#include "dabrix/CADORecordset.h"
 #include "furniture/model/modeldb_rows.h"
 #include "furniture/model/modeldb_schema.h"
 #include "geom/kernel/mat4.h"
 #include "platform/libraries/export.h"
 
-class CADODataBase;
-class CADORecordset;
 struct ENT_HEADER;
 
 // The open model database of one write.

@@ -23,7 +23,6 @@
 #include "furniture/tobj/tobj_edit.h"
 #include "furniture/tobj/tobj_input.h"
 #include "furniture/tobj/tobj_query.h"
-#include "furniture/tobj/tobj_rebuild.h"
 #include "furniture/tobj/tobj_set.h"
 #include "furniture/tobj/tobj_mark.h"
 #include "furniture/tobj/tobj_rules.h"
