@@ -61,10 +61,23 @@ void cam_preview_begin(const VIEW_CAMERA& line, int kind) {
   cam_preview_state.base_second = line.target;
 }
 
+}  // namespace
+
+int camera_aside_follow(int x, int y) {
+  const int r = cam_preview_callback(x, y);
+  // The rubber band refused the point or was broken off: the view keeps its last picture.
+  if (r == 0) return 0;
+  if (camera_store.set_aside >= 0 && camera_store.set_aside < VIEW_COUNT)
+    camera_preview_aside(&cam_preview_state.camera);
+  return r;
+}
+
+namespace {
+
 // A point with the given lists; the rubber band of the line when draw is set.
 int cam_ask_point(int prompt, std::uint32_t flags, const std::int32_t* keywords, const std::int32_t* options,
                   const D_POINT* base, bool draw, D_POINT* out) {
-  const int r = inp_point_prompt_loop(flags, keywords, options, camtxt(prompt), base, draw ? &cam_preview_callback : nullptr);
+  const int r = inp_point_prompt_loop(flags, keywords, options, camtxt(prompt), base, draw ? &camera_aside_follow : nullptr);
   if (r == REQ_LABEL) *out = answer_point();
   return r;
 }
@@ -200,7 +213,7 @@ int cam_move(VIEW_CAMERA* line, bool along) {
     if (along) {
       cam_preview_begin(copy, CAM_STEP_EYE_ALONG + handle);
       double d = 0;
-      const int q = req_get_point_ex(0, nullptr, nullptr, camtxt(kPromptAlong), 2048, nullptr, &cam_preview_callback,
+      const int q = req_get_point_ex(0, nullptr, nullptr, camtxt(kPromptAlong), 2048, nullptr, &camera_aside_follow,
                                      &p, &d);
       const double length = vec3_distance(&line->eye, &line->target);
       if (q == REQ_LABEL && length > 0) {
@@ -246,7 +259,7 @@ int cam_set_roll(VIEW_CAMERA* line) {
   cam_preview_begin(*line, CAM_STEP_TWIST);
   D_POINT p{};
   double angle = line->twist;
-  const int r = req_get_point_ex(1, nullptr, nullptr, camtxt(kPromptRoll), 0, nullptr, &cam_preview_callback, &p,
+  const int r = req_get_point_ex(1, nullptr, nullptr, camtxt(kPromptRoll), 0, nullptr, &camera_aside_follow, &p,
                                  &angle);
   if (r == REQ_POINT) {
     double a = 0;
@@ -271,7 +284,7 @@ int cam_set_clipping(VIEW_CAMERA* line, int which) {
     D_POINT p{};
     double d = which ? line->front : line->back;
     const int r = req_get_point_ex(0, keywords, options, camtxt(kPromptClip + which), 0, nullptr,
-                                   &cam_preview_callback, &p, &d);
+                                   &camera_aside_follow, &p, &d);
     if (r == REQ_KEYWORD) {
       if (inp_answer.chosen_id == kUnbind) {
         if (which) viewdef_clear_front_clip(line);

@@ -108,6 +108,8 @@ std::intptr_t svd_notify(plat::TmplDialog& d, SvdRun& run, const plat::NotifyHea
     }
     case plat::LVN_BEGINLABELEDIT:
       run.editing = true;
+      // One more than a name keeps, as the entry's field is sized.
+      plat::tmpl_list_set_edit_limit(d, kList, 80);
       return 0;
     case plat::LVN_ENDLABELEDIT: {
       run.editing = false;

@@ -15,6 +15,7 @@ struct Reader {
   std::int32_t* counter;
 };
 Reader g_reader{};
+std::uint32_t g_chunk_serial = 0;
 
 inline std::uint8_t* at(BSTREAM_CHUNK* c, int offset) { return c->payload + (offset - BSTREAM_HEAD); }
 
@@ -50,6 +51,8 @@ void bstream_free(BSTREAM* s) {
 int bstream_add_chunk(BSTREAM* s) {
   auto* c = static_cast<BSTREAM_CHUNK*>(VMalloc(sizeof(BSTREAM_CHUNK)));  // zero-filled
   c->free = BSTREAM_PAYLOAD;
+  if (++g_chunk_serial == 0) ++g_chunk_serial;
+  c->serial = g_chunk_serial;
   c->prev = s->chunks.last;
   if (s->chunks.last)
     s->chunks.last->next = c;
@@ -58,6 +61,24 @@ int bstream_add_chunk(BSTREAM* s) {
   s->chunks.last = c;
   ++s->chunks.count;
   return 1;
+}
+
+std::int32_t bstream_free_between(BSTREAM* s, BSTREAM_CHUNK* a, BSTREAM_CHUNK* b) {
+  if (!a || !b || a == b) return 0;
+  BSTREAM_CHUNK* c = a->next;
+  while (c && c != b) c = c->next;
+  if (!c) return 0;
+  std::int32_t n = 0;
+  for (c = a->next; c != b;) {
+    BSTREAM_CHUNK* next = c->next;
+    VFree(c);
+    c = next;
+    ++n;
+  }
+  a->next = b;
+  b->prev = a;
+  s->chunks.count -= n;
+  return n;
 }
 
 int bstream_write(BSTREAM* s, std::int32_t count, const void* source) {

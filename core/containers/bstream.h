@@ -21,6 +21,9 @@ struct BSTREAM_CHUNK {
   BSTREAM_CHUNK* next;
   BSTREAM_CHUNK* prev;
   std::uint16_t free;  // 8,182 when new
+  // Never 0 and never given twice in a run: a position kept with it tells a
+  // chunk freed and another allocated at the same address.
+  std::uint32_t serial;
   std::uint8_t payload[BSTREAM_PAYLOAD];
 };
 
@@ -46,6 +49,9 @@ struct BSTREAM_POS {
 void bstream_init(BSTREAM* s);
 void bstream_free(BSTREAM* s);
 int bstream_add_chunk(BSTREAM* s);
+// Frees the chunks strictly between a and b (a before b in s); the number freed,
+// 0 when b does not follow a.
+std::int32_t bstream_free_between(BSTREAM* s, BSTREAM_CHUNK* a, BSTREAM_CHUNK* b);
 int bstream_write(BSTREAM* s, std::int32_t count, const void* source);
 // Overwrites written bytes from a position on, crossing into following chunks.
 void bstream_write_at(BSTREAM_POS position, std::int32_t count, const void* source);

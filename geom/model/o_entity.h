@@ -15,10 +15,13 @@ struct ENT_LINKS {
   ENT_HEADER* prev;
 };
 
-// A position in a display list: the chunk and the offset of the first record.
+// A position in a display list: the chunk and the offset of the first record,
+// and the chunk's serial when the position was taken (0: not kept, the chunk
+// is trusted while its list holds it).
 struct DL_POS {
   void* chunk;
   std::uint16_t offset;
+  std::uint32_t serial;
 };
 
 // Special attribute values.

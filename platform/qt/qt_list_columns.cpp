@@ -98,7 +98,9 @@ class ColumnsDelegate final : public QStyledItemDelegate {
     if (!edit_.begins || !edit_.begins(index.row())) return nullptr;
     editing_ = index.row();
     committed_ = false;
-    return new QLineEdit(parent);
+    auto* line = new QLineEdit(parent);
+    if (const int limit = edit_.limit ? edit_.limit() : 0; limit > 0) line->setMaxLength(limit);
+    return line;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(index.data(Qt::DisplayRole).toString());

@@ -18,6 +18,7 @@ namespace plat::qtui {
 struct ListColumnsEdit {
   std::function<bool(int row)> begins;                 // false refuses the edit
   std::function<void(int row, const char* text)> ends;  // text null: cancelled
+  std::function<int()> limit;                           // the editor's characters, asked once begun; 0 none
 };
 
 // Sets the columns (the header made at the first call); `edit` set when the

@@ -729,7 +729,8 @@ class QtTmplDialog final : public QObject,
                          [this, id](int row, const char* text) {
                            tmpl_list_label_edit_ends(*this, id, row, text);
                            drain();
-                         }};
+                         },
+                         [this, id] { return list_edit_limit(id); }};
     qt_list_set_columns(list, columns, (find(id)->def.style & LVS_EDITLABELS) ? &edit : nullptr);
   }
   std::vector<TmplColumn> list_columns(int id) override {
@@ -746,6 +747,12 @@ class QtTmplDialog final : public QObject,
     QListWidget* list = list_view_widget(id);
     return list ? qt_list_cell(list, row, column) : std::string();
   }
+  void list_set_edit_limit(int id, int chars) override { list_edit_limits_[id] = chars > 0 ? chars : 0; }
+  int list_edit_limit(int id) override {
+    const auto at = list_edit_limits_.find(id);
+    return at == list_edit_limits_.end() ? 0 : at->second;
+  }
+  std::map<int, int> list_edit_limits_;
   int list_extent(int id) override {
     const auto at = extents_.find(id);
     return at == extents_.end() ? 0 : at->second;

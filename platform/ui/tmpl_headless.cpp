@@ -393,6 +393,12 @@ class HeadlessTmplDialog final : public TmplDialog,
     return std::size_t(column) <= i->cells.size() ? i->cells[std::size_t(column) - 1] : std::string();
   }
   std::map<int, std::vector<TmplColumn>> columns_;
+  void list_set_edit_limit(int id, int chars) override { edit_limits_[id] = chars > 0 ? chars : 0; }
+  int list_edit_limit(int id) override {
+    const auto at = edit_limits_.find(id);
+    return at == edit_limits_.end() ? 0 : at->second;
+  }
+  std::map<int, int> edit_limits_;
   bool has_capture() override { return captured_; }
   std::string caption() override { return caption_; }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/tmpl_list_view.h"
 
+#include <string>
+
 namespace plat {
 
 namespace {
@@ -26,7 +28,11 @@ void tmpl_list_label_edit_ends(TmplDialog& d, int id, int row, const char* text)
 
 bool tmpl_list_label_edit(TmplDialog& d, int id, int row, const char* text) {
   if (!tmpl_list_label_edit_begins(d, id, row)) return false;
-  tmpl_list_label_edit_ends(d, id, row, text);
+  // The limit the procedure may have set as the edit began.
+  const int limit = tmpl_list_edit_limit(d, id);
+  std::string typed = text ? text : "";
+  if (limit > 0 && typed.size() > std::size_t(limit)) typed.resize(std::size_t(limit));
+  tmpl_list_label_edit_ends(d, id, row, text ? typed.c_str() : nullptr);
   return true;
 }
 

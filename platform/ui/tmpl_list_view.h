@@ -48,6 +48,10 @@ class TmplDialogListView {
   // the procedure.
   virtual void list_set_cell(int id, int row, int column, const char* text) = 0;
   virtual std::string list_cell(int id, int row, int column) = 0;
+  // The in-place editor of the list's labels takes at most `chars`
+  // characters (0: no limit), from the next edit on.
+  virtual void list_set_edit_limit(int id, int chars) = 0;
+  virtual int list_edit_limit(int id) = 0;
 };
 
 inline TmplDialogListView* tmpl_list_view(TmplDialog& dialog) { return dynamic_cast<TmplDialogListView*>(&dialog); }
@@ -66,10 +70,19 @@ inline std::string tmpl_list_cell(TmplDialog& dialog, int id, int row, int colum
   return v ? v->list_cell(id, row, column) : std::string();
 }
 
+inline void tmpl_list_set_edit_limit(TmplDialog& dialog, int id, int chars) {
+  if (TmplDialogListView* v = tmpl_list_view(dialog)) v->list_set_edit_limit(id, chars);
+}
+inline int tmpl_list_edit_limit(TmplDialog& dialog, int id) {
+  TmplDialogListView* v = tmpl_list_view(dialog);
+  return v ? v->list_edit_limit(id) : 0;
+}
+
 // The user's edit of a row's label, as the script's `rowedit` plays it and
 // the Qt host's editor ends: LVN_BEGINLABELEDIT (a nonzero answer refuses the
 // edit: false), then LVN_ENDLABELEDIT with the text (null: cancelled); a
-// nonzero answer makes the text the row's first text. The row should be
+// nonzero answer makes the text the row's first text. The text is cut to the
+// editor's limit when the procedure set one (as typing stops there). The row should be
 // selected first, as the click that starts an edit selects it. False too for
 // a row out of range or a list view without LVS_EDITLABELS.
 bool tmpl_list_label_edit(TmplDialog& dialog, int id, int row, const char* text);

@@ -75,8 +75,12 @@ int displist_close_pass();
 void displist5_free();
 // The view whose list this is, or -1.
 int displist_view_of(const BSTREAM *list);
-// A stored position: null, or one in a live chunk of the list (else null).
+// A stored position: null, or one in a live chunk of the list (else null). A
+// position with a serial also needs the chunk's: a chunk freed and another
+// allocated at its address does not pass.
 BSTREAM_POS displist_live_pos(const BSTREAM *list, DL_POS position);
+// The position to keep for p, with its chunk's serial.
+inline DL_POS dl_pos_of(BSTREAM_POS p) { return {p.chunk, p.offset, p.chunk ? p.chunk->serial : 0u}; }
 
 // The mesh buffers records are read into and written from.
 constexpr int DL_MESH_MAX_POSITIONS = 250;

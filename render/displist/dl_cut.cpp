@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "geom/model/o_walk.h"
 #include "render/displist/displist.h"
 #include "render/displist/dl_format.h"
 #include "render/displist/dl_walk.h"
@@ -11,6 +12,8 @@
 int displist_lists_off = 0;
 
 namespace {
+
+constexpr int DL_CONTINUE_SIZE = 1 + 10;
 
 // Bytes from a to b along the list's chunks (a before b), -1 when b does not follow a.
 std::int32_t cut_distance(BSTREAM_POS a, BSTREAM_POS b) {
@@ -33,6 +36,21 @@ void cut_zero(BSTREAM_POS from, BSTREAM_POS to) {
     if (end > begin) std::memset(c->payload + (begin - BSTREAM_HEAD), 0, static_cast<std::size_t>(end - begin));
     if (c == to.chunk) break;
   }
+}
+
+// Frees the chunks wholly inside a cut: after the one the continuation record
+// at `start` ends in, before `end`'s. Chunks the list writes into or the
+// reader stands in stay. Positions kept into freed chunks fail the serial
+// check from then on.
+void cut_free_inside(BSTREAM* list, BSTREAM_POS start, BSTREAM_POS end) {
+  BSTREAM_CHUNK* keep = start.chunk;
+  for (int left = DL_CONTINUE_SIZE - (BSTREAM_CHUNK_SIZE - start.offset); left > 0 && keep; left -= BSTREAM_PAYLOAD)
+    keep = keep->next;
+  if (!keep || keep == end.chunk) return;
+  BSTREAM_CHUNK* reading = bstream_reader_chunk();
+  for (BSTREAM_CHUNK* c = keep->next; c && c != end.chunk; c = c->next)
+    if (c == list->write_chunk || c == list->group_chunk || c == reading) return;
+  bstream_free_between(list, keep, end.chunk);
 }
 
 }  // namespace
@@ -94,10 +112,11 @@ int displist_cut(BSTREAM* list, BSTREAM_POS start) {
     list->write_offset = start.offset;
   } else {
     // Replays jump from the object's start to what follows it.
-    std::uint8_t record[1 + 10];
+    std::uint8_t record[DL_CONTINUE_SIZE];
     record[0] = DL_CONTINUE;
-    dl_encode_pos({end.chunk, end.offset}, record + 1);
+    dl_encode_pos({end.chunk, end.offset, 0}, record + 1);
     bstream_write_at(start, sizeof record, record);
+    cut_free_inside(list, start, end);
   }
   if (bytes > 0) list->total = std::max<std::int32_t>(0, list->total - bytes);
   return 1;
@@ -132,4 +151,47 @@ int displist_cut_object(ENT_HEADER* object) {
     if (dl_cut_seams.shared_list_cut) dl_cut_seams.shared_list_cut();
   }
   return cut;
+}
+
+namespace {
+
+// Goes below composites only.
+int cut_walk_on(const ENT_HEADER* node) { return omod_is_composite(node->type) ? 1 : 3; }
+
+// visit for the object and, for a composite, for everything the walk reaches
+// inside it (visit answers cut_walk_on).
+void cut_walk_tree(ENT_HEADER* object, OmodVisitFn visit) {
+  if (!object) return;
+  if (!omod_is_composite(object->type)) {
+    visit(object, nullptr);
+    return;
+  }
+  OMOD_WALK walk;
+  omod_walk_init(&walk);
+  walk.pre = visit;
+  omod_walk_object(object, &walk);
+}
+
+}  // namespace
+
+void displist_cut_tree(ENT_HEADER* object) {
+  cut_walk_tree(object, [](ENT_HEADER* node, OMOD_WALK*) {
+    displist_cut_object(node);
+    return cut_walk_on(node);
+  });
+}
+
+void displist_forget_tree(ENT_HEADER* object) {
+  if (displist_lists_off) return;
+  cut_walk_tree(object, [](ENT_HEADER* node, OMOD_WALK*) {
+    for (int v = 0; v < VIEW_COUNT; ++v) {
+      const std::uint8_t flags = views_state.view_array[v].flags;
+      if (flags == 0 || (flags & VIEW_DRAWN)) node->view_pos[v] = DL_POS{};
+    }
+    if (displist_state.displist5_mode != 0 && node->render_pos.chunk) {
+      node->render_pos = DL_POS{};
+      if (dl_cut_seams.shared_list_cut) dl_cut_seams.shared_list_cut();
+    }
+    return cut_walk_on(node);
+  });
 }

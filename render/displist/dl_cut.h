@@ -23,6 +23,14 @@ extern int displist_lists_off;
 // left to the owner.
 int displist_cut_object(ENT_HEADER* object);
 
+// displist_cut_object for the object and, when it is composite, for every
+// part the object walk reaches inside it.
+void displist_cut_tree(ENT_HEADER* object);
+// The positions of the object and its parts cleared, nothing cut: for each
+// view without flags or taking part in drawing, and the render list's while
+// it is kept. Nothing while the lists are off.
+void displist_forget_tree(ENT_HEADER* object);
+
 // Filled by the drawing layer: the order it keeps of the shared list's
 // objects goes stale when one is cut. Empty: nothing.
 struct DL_CUT_SEAMS {

@@ -242,7 +242,7 @@ inline void dl_encode_pos(const DL_POS& r, std::uint8_t* p) {
   std::memcpy(p + 8, &r.offset, 2);
 }
 inline DL_POS dl_decode_pos(const std::uint8_t* p) {
-  DL_POS r;
+  DL_POS r{};
   std::memcpy(&r.chunk, p, 8);
   std::memcpy(&r.offset, p + 8, 2);
   return r;

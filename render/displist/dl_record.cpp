@@ -54,7 +54,7 @@ bool shown(int view) {
 }
 BSTREAM* view_list(int view) { return &views_state.view_array[view].display_list; }
 
-DL_POS to_dl(BSTREAM_POS p) { return {p.chunk, p.offset}; }
+DL_POS to_dl(BSTREAM_POS p) { return dl_pos_of(p); }
 
 // (c, 8192) and (c->next, 10) are one place.
 BSTREAM_POS normal(BSTREAM_POS p) {
@@ -135,7 +135,7 @@ int displist_view_of(const BSTREAM* list) {
 BSTREAM_POS displist_live_pos(const BSTREAM* list, DL_POS position) {
   if (!position.chunk || position.offset < BSTREAM_HEAD || position.offset > BSTREAM_CHUNK_SIZE) return {};
   for (BSTREAM_CHUNK* c = list->chunks.first; c; c = c->next)
-    if (c == position.chunk) return {c, position.offset};
+    if (c == position.chunk) return position.serial == 0 || position.serial == c->serial ? BSTREAM_POS{c, position.offset} : BSTREAM_POS{};
   return {};
 }
 
@@ -188,11 +188,11 @@ int displist5_begin_object(ENT_HEADER* object, const OMOD_WALK* walk) {
 int displist_end_object(ENT_HEADER* object) {
   if (displist_state.capture_active) return 1;
   for (int v = 0; v < VIEW_COUNT; ++v) {
-    if (shown(v) && !g_start[v].chunk) g_start[v] = {view_list(v)->chunks.first, BSTREAM_HEAD};
+    if (shown(v) && !g_start[v].chunk) g_start[v] = to_dl({view_list(v)->chunks.first, BSTREAM_HEAD});
     object->view_pos[v] = g_start[v];
   }
   if (render_list_on()) {
-    if (!g_start[4].chunk) g_start[4] = {displist_state.displist5_target->chunks.first, BSTREAM_HEAD};
+    if (!g_start[4].chunk) g_start[4] = to_dl({displist_state.displist5_target->chunks.first, BSTREAM_HEAD});
     object->render_pos = g_start[4];
     if (displist_seams.object5_end) displist_seams.object5_end(object);
   }

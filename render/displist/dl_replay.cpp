@@ -778,7 +778,7 @@ int displist_replay(const VP2_MAP* window, BSTREAM* list) {
   bstream_reader_reset();
   if (displist_state.progress) {
     displist_state.progress->finished = interrupted ? 0 : 1;
-    displist_state.progress->pos = {last.chunk, last.offset};
+    displist_state.progress->pos = {last.chunk, last.offset, 0};
     displist_state.progress->inherited = rp.inherited;
     displist_state.progress->weight = static_cast<std::uint8_t>(rp.weight);
     displist_state.progress->colour = static_cast<std::uint8_t>(rp.colour);

@@ -13,6 +13,7 @@
 #include "render/draw/draw.h"
 #include "render/draw/draw_internal.h"
 #include "render/draw/lightset.h"
+#include "render/draw/view_redraws.h"
 #include "render/ops/render_hooks.h"
 #include "render/redraw/redraw.h"
 #include "render/screen/screen_maps.h"
@@ -93,6 +94,7 @@ void draw_fill_seams() {
   // left of it (the render list's records, a member's inside its owner's) is
   // marked hidden.
   model_seams.views_release_object = [](ENT_HEADER* object) {
+    redraw_pending_drop(object);
     displist_cut_object(object);
     draw_discard_display(object);
   };

@@ -209,7 +209,7 @@ int put_record(BSTREAM* list, DlCode code, const std::uint8_t* payload, DL_POS* 
   BSTREAM_POS p = bstream_tell(list);
   const int ok = dl_put_record(list, code, payload);
   if (fresh && list->chunks.first) p = {list->chunks.first, BSTREAM_HEAD};
-  if (at) *at = {p.chunk, p.offset};
+  if (at) *at = dl_pos_of(p);
   return ok;
 }
 

@@ -80,7 +80,7 @@ class Play {
           result = 0;
           break;
         }
-        begin_object(code, dl_decode_object(payload), {at.chunk, at.offset});
+        begin_object(code, dl_decode_object(payload), dl_pos_of(at));
         continue;
       }
       record(static_cast<DlCode>(code), payload);

@@ -46,7 +46,7 @@ struct Cursor {
   std::uint16_t offset;
 
   explicit Cursor(DL_POS p) : chunk(static_cast<BSTREAM_CHUNK*>(p.chunk)), offset(p.offset) {}
-  DL_POS pos() const { return {chunk, offset}; }
+  DL_POS pos() const { return dl_pos_of({chunk, offset}); }
 
   // n bytes: in place when they lie in one chunk, else copied into scratch.
   const std::uint8_t* take(int n, std::uint8_t* scratch) {
@@ -587,9 +587,10 @@ int view_pick_displist(int start_mode, VIEW_REC* view, const float low[2], const
   if (start_mode != 0) pick_inserts.count = 0;
   if (start_mode != 0 && start_mode != 2) {
     BSTREAM_CHUNK* first = view->display_list.chunks.first;
-    pick_position = {first, static_cast<std::uint16_t>(BSTREAM_HEAD)};
+    pick_position = dl_pos_of({first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
   }
-  if (!pick_position.chunk) return 2;
+  // A walk taken up again after the list lost chunks ends there.
+  if (!displist_live_pos(&view->display_list, pick_position).chunk) return 2;
   DisplistPick walk(mask, low, high, types, start_mode, hit);
   const int result = walk.run(hit, resolve);
   bstream_reader_reset();

@@ -86,7 +86,7 @@ class ObjopsTest : public ModelTest {
       bytes[DL_ENTRY_WORD_AT] = 0x41;
       ASSERT_TRUE(bstream_write(&lists_[i], DL_ENTRY_SIZE, bytes));
       DL_POS& d = i < 4 ? o->view_pos[i] : o->render_pos;
-      d = DL_POS{p.chunk, p.offset};
+      d = DL_POS{p.chunk, p.offset, 0};
     }
   }
   static std::vector<int> colours(ENT_HEADER* o) {

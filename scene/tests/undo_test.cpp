@@ -94,7 +94,7 @@ class UndoTest : public ::testing::Test {
     }
     const BSTREAM_POS p = bstream_tell(&view_list_);
     ASSERT_TRUE(bstream_write(&view_list_, DL_ENTRY_SIZE, bytes));
-    e->view_pos[0] = DL_POS{p.chunk, p.offset};
+    e->view_pos[0] = DL_POS{p.chunk, p.offset, 0};
   }
 
   // A line in the scene, told apart by its start x.

@@ -38,7 +38,7 @@ inline ENT_HEADER* drawn_line(int x0, int y0, int x1, int y1, std::uint8_t colou
   dl_encode_object({e, e->type, colour, 0, 0}, p);
   dl_put_record(list, DL_OBJECT, p);
   if (first) at = {static_cast<BSTREAM_CHUNK*>(list->chunks.first), BSTREAM_HEAD};
-  e->view_pos[views_state.view_current_index] = DL_POS{at.chunk, at.offset};
+  e->view_pos[views_state.view_current_index] = DL_POS{at.chunk, at.offset, 0};
   const float s[4] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
                       static_cast<float>(b.y)};
   dl_encode_segment(s, p);

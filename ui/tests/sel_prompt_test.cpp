@@ -101,7 +101,7 @@ class SelPromptTest : public macro_test::MacroSceneTest {
       EXPECT_TRUE(dl_put_record(list, DL_ATTR, attr));
     }
     const BSTREAM_POS at = bstream_tell(list);
-    e->view_pos[0] = {at.chunk, at.offset};  // where the window test finds its entry
+    e->view_pos[0] = {at.chunk, at.offset, 0};  // where the window test finds its entry
     EXPECT_TRUE(dl_put_record(list, DL_OBJECT, p));
     const float s[4] = {static_cast<float>(va.x), static_cast<float>(va.y), static_cast<float>(vb.x),
                         static_cast<float>(vb.y)};
@@ -334,7 +334,7 @@ TEST_F(SelPromptTest, CheckedOwnersLetAllAndWindowTakeThePartsTheFilterAllows) {
   const std::uint8_t attr[1] = {3};
   ASSERT_TRUE(dl_put_record(list, DL_ATTR, attr));
   const BSTREAM_POS at = bstream_tell(list);
-  group->view_pos[0] = {at.chunk, at.offset};
+  group->view_pos[0] = {at.chunk, at.offset, 0};
   std::uint8_t p[16];
   dl_encode_object({group, group->type, 7, 0, 0}, p);
   ASSERT_TRUE(dl_put_record(list, DL_OBJECT, p));

@@ -11,11 +11,13 @@
 #include "commands/tests/modelling/modelling_env.h"
 #include "frame/commands/cmdreg.h"
 #include "geom/kernel/vec.h"
+#include "macro/scanner.h"
 #include "render/views/camera_store.h"
 #include "render/views/view_gl.h"
 #include "render/views/view_layout.h"
 #include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
+#include "ui/prompts/cam_preview.h"
 
 namespace {
 
@@ -102,8 +104,14 @@ TEST_F(CameraCommandTest, NumbersNotInUseAreRefused) {
 TEST_F(CameraCommandTest, BrokenEditLeavesTheCameraAsItWas) {
   make(10);
   const VIEW_CAMERA before = camera_store.cameras[0];
-  // The far clipping set, then the input ends: the edit breaks off.
-  type({"camera", "edit", "1", "", "far", "4"});
+  ASSERT_FALSE(before.flags & VIEWDEF_BACK);
+  // Finished, the far clipping step changes the camera: the steps reach the edit.
+  type({"camera", "edit", "1", "far", "4", "done"});
+  EXPECT_TRUE(camera_store.cameras[0].flags & VIEWDEF_BACK);
+  EXPECT_NE(camera_store.cameras[0].back, before.back);
+  camera_store.cameras[0] = before;
+  // The same step, then the input ends: the edit breaks off.
+  type({"camera", "edit", "1", "far", "4"});
   const VIEW_CAMERA& c = camera_store.cameras[0];
   EXPECT_EQ(c.flags, before.flags);
   EXPECT_DOUBLE_EQ(c.back, before.back);
@@ -207,6 +215,39 @@ TEST_F(CameraAsideTest, LayoutZeroSetsNothingAside) {
   type({"camera", "on", "1", "2"});
   EXPECT_FALSE(previewed_from(D_POINT{40, -60, 30}));
   EXPECT_EQ(camera_store.set_aside, CAMERA_NO_VIEW);
+}
+
+// While a point is asked, the line follows the pointer and the set-aside
+// view shows what the line then sees, its own projection given back after
+// each drawing; a point the rubber band refuses draws nothing.
+TEST_F(CameraAsideTest, TheSetAsideViewFollowsThePointer) {
+  type({"camera", "create", "40,-60,30", "0,0,0", "done"});
+  ASSERT_EQ(camera_store.camera_count, 1);
+  camera_store.set_aside = 1;  // as while a camera bound to view 2 is edited
+  cam_preview_state.camera = camera_store.cameras[0];
+  cam_preview_state.step = CAM_STEP_EYE;
+  cam_preview_state.preview_view = 4;
+  static D_POINT pointed;
+  req_set_preview_callbacks(nullptr, [](int, int, double* p) {
+    p[0] = pointed.x, p[1] = pointed.y, p[2] = pointed.z;
+    return 1;
+  });
+  g_aside_replays.clear();
+  for (const D_POINT& eye : {D_POINT{20, -30, 40}, D_POINT{-50, 10, 5}}) {
+    pointed = eye;
+    EXPECT_NE(camera_aside_follow(10, 10), 0);
+    EXPECT_TRUE(previewed_from(eye));
+    EXPECT_TRUE(same(eye_of(views_state.view_array[1].proj), eye_before_));
+  }
+  // On the target: refused, no drawing.
+  g_aside_replays.clear();
+  pointed = D_POINT{0, 0, 0};
+  EXPECT_EQ(camera_aside_follow(10, 10), 0);
+  EXPECT_TRUE(g_aside_replays.empty());
+  req_set_preview_callbacks(nullptr, nullptr);
+  cam_preview_state_reset();
+  camera_store.set_aside = CAMERA_NO_VIEW;
+  camera_store.preview_drawn = 0;
 }
 
 }  // namespace

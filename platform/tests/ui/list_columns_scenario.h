@@ -1,5 +1,6 @@
 // A list view of columns and one user, played against a template host: rows
-// chosen, labels edited in place (one refused, one cancelled) and a row
+// chosen, labels edited in place (one cut at the editor's limit, one
+// refused, one cancelled) and a row
 // activated by a double click; both hosts must record the same messages.
 #pragma once
 
@@ -35,7 +36,7 @@ inline const char* kForm = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 inline const char* kSteps =
-    "dialog\nselect 600 1\nrowedit 600 0 Запад\nrowedit 600 2 esc\nrowedit 600 1 x\nrowedit 600 7 y\n"
+    "dialog\nselect 600 1\nrowedit 600 0 Западный\nrowedit 600 2 esc\nrowedit 600 1 x\nrowedit 600 7 y\n"
     "dblclick 600 2\n";
 
 struct Log {
@@ -64,6 +65,7 @@ struct Log {
       case LVN_BEGINLABELEDIT: {
         const auto* n = reinterpret_cast<const ListLabelNotify*>(l);
         self.messages.push_back("begin " + std::to_string(n->item));
+        tmpl_list_set_edit_limit(d, 600, 5);  // a longer text typed stops at five
         return n->item == 1;  // the second row keeps its name
       }
       case LVN_ENDLABELEDIT: {

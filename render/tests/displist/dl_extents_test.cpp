@@ -88,7 +88,7 @@ TEST_F(DisplistExtents, ContinuationsMoveWithinTheChunkOrOpenAnother) {
   // Jumps over bytes that are no records, then into another stream's chunk.
   code(list(), DL_INSERT_LEAVE);
   const BSTREAM_POS here = bstream_tell(&list());
-  continue_at(list(), {here.chunk, static_cast<std::uint16_t>(here.offset + 1 + DL_PAYLOAD_MAX + 3)});
+  continue_at(list(), {here.chunk, static_cast<std::uint16_t>(here.offset + 1 + DL_PAYLOAD_MAX + 3), 0});
   code(list(), 99);
   code(list(), 99);
   code(list(), 99);
@@ -99,7 +99,7 @@ TEST_F(DisplistExtents, ContinuationsMoveWithinTheChunkOrOpenAnother) {
   bstream_init(&other_);
   point(other_, 4, 9);
   code(other_, DL_END);
-  continue_at(list(), {other_.chunks.first, BSTREAM_HEAD});
+  continue_at(list(), {other_.chunks.first, BSTREAM_HEAD, 0});
   code(list(), 99);
   view_displist_extents(&views_state.view_array[1], 0);
   EXPECT_EQ(box(), (std::vector<float>{1, 1, 4, 9}));

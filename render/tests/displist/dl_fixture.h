@@ -67,7 +67,7 @@ class DisplistTest : public model_test::ModelTest {
   // A jump to a place the writer then continues from.
   static void jump(BSTREAM& s, BSTREAM_POS to) {
     std::uint8_t p[DL_PAYLOAD_MAX];
-    dl_encode_pos({to.chunk, to.offset}, p);
+    dl_encode_pos({to.chunk, to.offset, 0}, p);
     ASSERT_TRUE(dl_put_record(&s, DL_JUMP, p));
     s.write_chunk = to.chunk;
     s.write_offset = to.offset;

@@ -35,7 +35,7 @@ TEST_F(DisplistRecord, PositionsFollowTheViewFlags) {
   ASSERT_TRUE(displist_end_object(first));
   ENT_HEADER* o = object(5);
   BSTREAM_CHUNK old_chunk{};
-  for (int v = 0; v < 4; ++v) o->view_pos[v] = {&old_chunk, 99};
+  for (int v = 0; v < 4; ++v) o->view_pos[v] = {&old_chunk, 99, 0};
   const BSTREAM_POS at1 = bstream_tell(&list(1));
   ASSERT_TRUE(displist_begin_object(o, 242, 0, 0, 0));
   ASSERT_TRUE(displist_end_object(o));
@@ -84,7 +84,7 @@ TEST_F(DisplistRecord, HeadersCarryColourWeightAndDrawFlags) {
     displist_state.selection_redraw = c.selection;
     const BSTREAM_POS at = bstream_tell(&list(1));
     ASSERT_TRUE(displist_begin_object(o, c.colour, c.highlight, c.weight, c.walk));
-    const DlObject h = header_at({at.chunk ? at.chunk : list(1).chunks.first, at.offset});
+    const DlObject h = header_at({at.chunk ? at.chunk : list(1).chunks.first, at.offset, 0});
     EXPECT_EQ(h.object, o);
     EXPECT_EQ(h.colour, c.want_colour);
     EXPECT_EQ(h.extra, c.want_weight);
@@ -92,8 +92,8 @@ TEST_F(DisplistRecord, HeadersCarryColourWeightAndDrawFlags) {
   }
   const BSTREAM_POS at = bstream_tell(&list(1));
   ASSERT_TRUE(displist_begin_nested(o, 242, 0));
-  EXPECT_EQ(header_at({at.chunk, at.offset}).extra, 4);
-  EXPECT_EQ(header_at({at.chunk, at.offset}).colour, 5);
+  EXPECT_EQ(header_at({at.chunk, at.offset, 0}).extra, 4);
+  EXPECT_EQ(header_at({at.chunk, at.offset, 0}).colour, 5);
 }
 
 // A segment list without items leaves nothing, also when its placeholder
@@ -238,7 +238,7 @@ TEST_F(DisplistRecord, ClosingFreesChunksAndStalePositionsAreNone) {
   displist_reset(&s);
   ASSERT_TRUE(displist_begin_object(o, 242, 0, 0, 0));
   displist_end_object(o);
-  const DL_POS stale = {chunk(s, 2), 10};
+  const DL_POS stale = {chunk(s, 2), 10, 0};
   ASSERT_TRUE(displist_close_pass());
   EXPECT_EQ(s.chunks.count, 1);
   EXPECT_EQ(list(2).chunks.first, nullptr);

@@ -361,7 +361,7 @@ TEST_F(DisplistReplay, BrokenListsAndStalePositions) {
   (void)o;
   BSTREAM gone{};
   bstream_add_chunk(&gone);
-  const DL_POS stale{gone.chunks.first, BSTREAM_HEAD};
+  const DL_POS stale{gone.chunks.first, BSTREAM_HEAD, 0};
   bstream_free(&gone);
   pic_clear(0);
   EXPECT_EQ(displist_draw_object_view(&views_state.view_array[1], &l1(), stale, 240, 0), 1);

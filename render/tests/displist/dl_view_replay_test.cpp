@@ -111,7 +111,7 @@ TEST_F(ViewReplay, EveryRecordOfAHandWrittenListIsReadAndTheDrawnOnesDrawn) {
   raw(static_cast<DlCode>(12));
   const BSTREAM_POS target = bstream_tell(&s_);
   std::uint8_t p[DL_PAYLOAD_MAX];
-  dl_encode_pos({target.chunk, target.offset}, p);
+  dl_encode_pos({target.chunk, target.offset, 0}, p);
   bstream_write_at({jump_at.chunk, static_cast<std::uint16_t>(jump_at.offset + 1)}, dl_payload_size[DL_CONTINUE], p);
   header(s_, o, 6, 0, DL_COMPONENT, 2);
   segment(s_, 7, 7, 8, 8);
@@ -195,13 +195,13 @@ TEST_F(ViewReplay, BrokenListsEndWithContourError200) {
        [](ViewReplay*, BSTREAM& s) {
          std::uint8_t p[DL_PAYLOAD_MAX];
          static BSTREAM_CHUNK elsewhere{};
-         dl_encode_pos({&elsewhere, BSTREAM_HEAD}, p);
+         dl_encode_pos({&elsewhere, BSTREAM_HEAD, 0}, p);
          dl_put_record(&s, DL_CONTINUE, p);
        }},
       {"a continuation to an offset past its chunk",
        [](ViewReplay*, BSTREAM& s) {
          std::uint8_t p[DL_PAYLOAD_MAX];
-         dl_encode_pos({s.chunks.first, BSTREAM_CHUNK_SIZE}, p);
+         dl_encode_pos({s.chunks.first, BSTREAM_CHUNK_SIZE, 0}, p);
          dl_put_record(&s, DL_CONTINUE, p);
        }},
       {"segments running past the list's end",
@@ -250,7 +250,7 @@ TEST_F(ViewReplay, AStartPositionReplaysExactlyThatObject) {
   header(s_, o, 8);
   segment(s_, 6, 6, 7, 7);
   end(s_);
-  const DL_POS start{second.chunk, second.offset};
+  const DL_POS start{second.chunk, second.offset, 0};
   replay(240, &start);
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_DOUBLE_EQ(drawn[0].x1, 2);

@@ -17,6 +17,8 @@
 #include "geom/tests/model/model_fixture.h"
 #include "render/displist/displist.h"
 #include "render/displist/dl_walk.h"
+#include "render/draw/draw.h"
+#include "render/draw/view_redraws.h"
 #include "render/views/view_rec.h"
 
 namespace hidden_view_test {
@@ -164,6 +166,40 @@ TEST(HlPointInVisibleSpan, StrictlyInsideTheWidenedRange) {
   const float p[2] = {5, 0};
   EXPECT_EQ(hl_point_in_visible_span(&e, p), 0);
   EXPECT_EQ(hl_point_in_visible_span(nullptr, p), 0);
+}
+
+// The projected redraw of a view: the hidden-line drawing of the scene goes
+// into that view's list alone (the other layout member draws nothing and
+// the render list is off meanwhile, both as they were after), and the
+// waiting objects are drawn and let go.
+TEST_F(HiddenViewTest, AProjectedRedrawDrawsTheSceneIntoTheViewAlone) {
+  view_->flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  VIEW_REC& other = views_state.view_array[1];
+  other.flags = VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER;
+  const int render_mode = displist_state.displist5_mode;
+  ENT_HEADER* box = add_box({0, 0, 10}, {10, 10, 20});
+  ENT_HEADER* line = add_line({-5, 5, 8}, {15, 5, 8});
+  ENT_HEADER* waiting = add_line({0, 0, 30}, {1, 1, 30});
+  redraw_pending_add(waiting);
+  redraw_pending_add(waiting);
+  ASSERT_EQ(redraw_pending_count(), 1);
+  // Object drawing is suppressed here: the waiting object counts as drawn at once.
+  draw_state.suppressed = 1;
+  EXPECT_EQ(view_redraw(0, 1, 0), 1);
+  draw_state.suppressed = 0;
+  const auto drawn = read_list(view_->display_list);
+  EXPECT_TRUE(drawn.count(box));
+  ASSERT_TRUE(drawn.count(line));
+  EXPECT_NEAR(drawn.at(line).length(), 10, 1e-4);
+  EXPECT_EQ(other.display_list.total, 0);
+  EXPECT_EQ(other.flags, VIEW_DRAWN | VIEW_OPEN | VIEW_MEMBER);
+  EXPECT_EQ(displist_state.displist5_mode, render_mode);
+  EXPECT_EQ(redraw_pending_count(), 0);
+  // A freed object leaves the waiting list.
+  redraw_pending_add(waiting);
+  redraw_pending_drop(waiting);
+  EXPECT_EQ(redraw_pending_count(), 0);
+  EXPECT_EQ(view_redraw(4, 1, 0), 0);
 }
 
 }  // namespace hidden_view_test

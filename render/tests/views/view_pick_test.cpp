@@ -69,7 +69,7 @@ class ListWriter {
   }
   ListWriter& cont(BSTREAM_POS at) {
     std::uint8_t p[10];
-    dl_encode_pos({at.chunk, at.offset}, p);
+    dl_encode_pos({at.chunk, at.offset, 0}, p);
     return put(DL_CONTINUE, p);
   }
   ListWriter& end() { return put(DL_END, nullptr); }
@@ -274,7 +274,7 @@ TEST_F(ViewPickTest, WindowTestNeedsEverythingDrawnInside) {
     bstream_free(&view_->display_list);
     ListWriter w = list();
     c.write(w, e);
-    e->view_pos[0] = {view_->display_list.chunks.first, BSTREAM_HEAD};
+    e->view_pos[0] = {view_->display_list.chunks.first, BSTREAM_HEAD, 0};
     EXPECT_EQ(rectf_pick_test(lo, hi, e, 0), c.result) << c.what;
   }
   e->view_pos[0] = {};
