@@ -167,15 +167,15 @@ TEST_F(ReportRunnerTest, DemoCatalogueReportThroughFp3) {
     ASSERT_EQ(run.Run(tpl.c_str(), (dir_.str() + "cat").c_str()), 1) << last_error(run);
     std::int32_t pages = 0;
     run.engine().report()->get_PageCount(&pages);
-    EXPECT_EQ(pages, 2);  // title and one 40-line row, then the other row and the summary
-    first = page_text(run) + page_text(run, 2);
+    EXPECT_EQ(pages, 3);  // title and one 40-line row, then a row a page, the last with the summary
+    first = page_text(run) + page_text(run, 2) + page_text(run, 3);
   }
-  for (const char* part : {"Каталог", "ORD-600", "ШК600", "Полка 'Люкс'", "564"})
+  for (const char* part : {"Каталог", "ORD-600", "ШК600", "Полка 'Люкс'", "564", "ШК800"})
     EXPECT_NE(first.find(part), std::string::npos) << part;
   CRunFR again;
   ASSERT_EQ(again.LoadPrepared((dir_.str() + "cat.fp3").c_str()), 1);
   EXPECT_EQ(again.ready(), 1);
-  EXPECT_EQ(page_text(again) + page_text(again, 2), first);
+  EXPECT_EQ(page_text(again) + page_text(again, 2) + page_text(again, 3), first);
 
   // A damaged prepared report loads as nothing and prints nothing.
   write("bad.fp3", "ORFP\x01");
