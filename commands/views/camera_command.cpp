@@ -64,11 +64,13 @@ void cam_preview_begin(const VIEW_CAMERA& line, int kind) {
 }  // namespace
 
 int camera_aside_follow(int x, int y) {
-  const int r = cam_preview_callback(x, y);
-  // The rubber band refused the point or was broken off: the view keeps its last picture.
-  if (r == 0) return 0;
+  // The set-aside view is the rubber band's preview view for this movement;
+  // a refused point or a break leaves it its last picture.
+  const int chosen = cam_preview_state.preview_view;
   if (camera_store.set_aside >= 0 && camera_store.set_aside < VIEW_COUNT)
-    camera_preview_aside(&cam_preview_state.camera);
+    cam_preview_state.preview_view = camera_store.set_aside;
+  const int r = cam_preview_callback(x, y);
+  cam_preview_state.preview_view = chosen;
   return r;
 }
 
@@ -526,8 +528,9 @@ int camera_line_to_view(const VIEW_CAMERA* line, int view) {
   return view_regen(view) ? 3 : 0;
 }
 
-int camera_preview_aside(const VIEW_CAMERA* line) {
-  const int view = camera_store.set_aside;
+int camera_preview_aside(const VIEW_CAMERA* line) { return camera_preview_in(camera_store.set_aside, line); }
+
+int camera_preview_in(int view, const VIEW_CAMERA* line) {
   if (!line || view < 0 || view >= VIEW_COUNT) return 0;
   VIEW_REC& v = views_state.view_array[view];
   VIEW_CAMERA def = *line;
@@ -543,7 +546,7 @@ int camera_preview_aside(const VIEW_CAMERA* line) {
   const int drawn = view_regen(view);
   v.proj = kept;
   v.flags = kept_flags;
-  camera_store.preview_drawn = 1;
+  if (view == camera_store.set_aside) camera_store.preview_drawn = 1;
   return drawn;
 }
 

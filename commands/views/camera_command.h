@@ -52,9 +52,13 @@ int camera_line_to_view(const VIEW_CAMERA* line, int view);
 // it, its own projection and state kept; marks it drawn over. 0 when no view
 // is set aside or the line gives no view.
 int camera_preview_aside(const VIEW_CAMERA* line);
+// The same drawing in view 0..3 (the rubber band's preview view); only the
+// set-aside view is marked drawn over. 0 for no view or a line giving none.
+int camera_preview_in(int view, const VIEW_CAMERA* line);
 // The rubber band of the command's point and distance questions: the line
-// follows the pointer (cam_preview_callback) and the set-aside view shows
-// the scene as the line then sees it; the rubber band's answer.
+// follows the pointer (cam_preview_callback, the set-aside view its preview
+// view) and that view shows the scene as the line then sees it; the rubber
+// band's answer.
 int camera_aside_follow(int x, int y);
 // The first camera whose projected line crosses the pick box about (x, y)
 // in the current view's coordinates; -1 none.

@@ -17,6 +17,7 @@
 #include "core/app/modal.h"
 #include "core/app/seams.h"
 #include "core/msg/msg.h"
+#include "commands/views/camera_command.h"
 #include "core/msg/txt.h"
 #include "core/settings/setblocks.h"
 #include "frame/bars/progress.h"
@@ -49,6 +50,7 @@
 #include "render/views/view_layout_switch.h"
 #include "ui/drafting/dim_place.h"
 #include "ui/editors/spl_edit.h"
+#include "ui/prompts/cam_preview.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/view_prompts.h"
 #include "ui/scene/scene_view.h"
@@ -267,6 +269,8 @@ void views_layer_init() {
     if (first && second) osnap_draw_marker();
     return first && second ? 1 : 0;
   };
+  // The camera rubber band's preview view shows the scene through the camera.
+  cam_preview_seams.scene_through = &camera_preview_in;
   scene_view_seams.layout = &scene_layout;
   // The set-ups that report their changes mark the views' records.
   viewdef_seams.view_mark_changed_box = &view_mark_changed_box;

@@ -63,8 +63,8 @@ int cam_draw_glyph(const CAMERA_OUTLINE& o, const VIEW_CAMERA& camera, int view)
   return 1;
 }
 
-// The preview view shows the scene extents box as the camera sees it: its
-// projection swapped for the copy's while the box is drawn.
+// Without the scene drawing, the preview view shows the scene extents box as
+// the camera sees it: its projection swapped for the copy's while the box is drawn.
 int cam_preview_box(int view, const VIEW_PROJ& copy) {
   VIEW_REC& v = views_state.view_array[view];
   const VIEW_PROJ kept = v.proj;
@@ -170,6 +170,10 @@ int cam_preview_callback(int x, int y) {
   }
 
   if (!cam_draw_glyph_all(&c, has_preview ? &copy : nullptr)) return 0;
+  if (has_preview && cam_preview_seams.scene_through) {
+    if (!cam_preview_seams.scene_through(s.preview_view, &c)) return 0;
+    return wnd_redraw_may_continue();
+  }
   if (has_preview) return cam_preview_box(s.preview_view, copy);
   return wnd_redraw_may_continue();
 }

@@ -2,7 +2,7 @@
 // command's point and distance prompts. While the pointer moves, the working
 // camera follows it by the step kind, its glyph (eye, target, window and the
 // clipping planes) is drawn in every visible view and, with a preview view
-// chosen, that view shows the scene extents box as the camera would see it.
+// chosen, that view shows the scene as the camera would see it.
 //
 // The command fills cam_preview_state (camera, step kind, base points,
 // preview view) before its request runs and takes the camera back after it.
@@ -41,6 +41,11 @@ struct CAM_PREVIEW_SEAMS {
   // The command's direction constraint (kinds 6..10): the constrained
   // point and the distance along it; 0 refuses. Empty: refused.
   int (*constrain)(const D_POINT* point, D_POINT* out, double* distance) = nullptr;
+  // The preview view drawn from the scene as the camera sees it, the view's
+  // own projection and state given back after; its lists then hold that
+  // picture, so whoever chose the view rebuilds it when the preview ends.
+  // 0 when the camera gives no view. Empty: the scene extents box is drawn.
+  int (*scene_through)(int view, const VIEW_CAMERA* camera) = nullptr;
 };
 extern CAM_PREVIEW_SEAMS cam_preview_seams;
 

@@ -101,6 +101,24 @@ TEST_F(CameraCommandTest, NumbersNotInUseAreRefused) {
   EXPECT_FALSE(camera_store.cameras[0].flags & CAMERA_IN_USE);
 }
 
+// A near clipping beyond the far one is refused (13232); typed, the
+// refusal's break check ends the edit and the camera stays as it was. Near
+// before far is taken.
+TEST_F(CameraCommandTest, NearClippingBeyondTheFarOneIsRefused) {
+  make(10);
+  const VIEW_CAMERA before = camera_store.cameras[0];
+  const VIEW_CAMERA& c = camera_store.cameras[0];
+  type({"camera", "edit", "1", "far", "2", "near", "3"});
+  EXPECT_TRUE(has(shown(), 13232));
+  EXPECT_EQ(c.flags, before.flags);
+  EXPECT_DOUBLE_EQ(c.back, before.back);
+  type({"camera", "edit", "1", "far", "2", "near", "1", "done"});
+  ASSERT_TRUE(c.flags & VIEWDEF_BACK);
+  ASSERT_TRUE(c.flags & VIEWDEF_FRONT);
+  EXPECT_NEAR(c.back, 2, 1e-9);
+  EXPECT_NEAR(c.front, 1, 1e-9);
+}
+
 TEST_F(CameraCommandTest, BrokenEditLeavesTheCameraAsItWas) {
   make(10);
   const VIEW_CAMERA before = camera_store.cameras[0];
@@ -143,6 +161,8 @@ class CameraAsideTest : public CameraCommandTest {
           {def.eye, (v.flags & VIEW_OPEN) && !(v.flags & VIEW_HIDDEN), (def.flags & VIEWDEF_BACK) != 0});
     };
     g_aside_replays.clear();
+    saved_preview_ = cam_preview_seams;
+    cam_preview_seams.scene_through = &camera_preview_in;
     view_layout_switch.client[2] = 799, view_layout_switch.client[3] = 599;
     ASSERT_EQ(view_set_layout(2, 0), 1);
     ASSERT_TRUE(views_state.view_array[1].flags & VIEW_OPEN);
@@ -150,6 +170,7 @@ class CameraAsideTest : public CameraCommandTest {
   }
   void TearDown() override {
     view_gl_hooks = saved_hooks_;
+    cam_preview_seams = saved_preview_;
     view_layout_switch = VIEW_LAYOUT_SWITCH{};
     view_layout_state = VIEW_LAYOUT_STATE{};
     CameraCommandTest::TearDown();
@@ -175,6 +196,7 @@ class CameraAsideTest : public CameraCommandTest {
     EXPECT_EQ(camera_store.preview_drawn, 0);
   }
   VIEW_GL_HOOKS saved_hooks_{};
+  CAM_PREVIEW_SEAMS saved_preview_{};
   D_POINT eye_before_{};
 };
 
@@ -248,6 +270,39 @@ TEST_F(CameraAsideTest, TheSetAsideViewFollowsThePointer) {
   cam_preview_state_reset();
   camera_store.set_aside = CAMERA_NO_VIEW;
   camera_store.preview_drawn = 0;
+}
+
+// A preview view chosen for the rubber band (as the `view` command's line
+// would have one) is drawn from the scene through the line at each movement
+// and keeps its own projection; it is not marked as a set-aside view drawn
+// over. Without the scene drawing only the extents box is drawn: no replay.
+TEST_F(CameraAsideTest, AChosenPreviewViewShowsTheSceneThroughTheLine) {
+  type({"camera", "create", "40,-60,30", "0,0,0", "done"});
+  ASSERT_EQ(camera_store.camera_count, 1);
+  ASSERT_EQ(camera_store.set_aside, CAMERA_NO_VIEW);
+  cam_preview_state.camera = camera_store.cameras[0];
+  cam_preview_state.step = CAM_STEP_EYE;
+  cam_preview_state.preview_view = 1;
+  static D_POINT pointed;
+  req_set_preview_callbacks(nullptr, [](int, int, double* p) {
+    p[0] = pointed.x, p[1] = pointed.y, p[2] = pointed.z;
+    return 1;
+  });
+  for (const D_POINT& eye : {D_POINT{20, -30, 40}, D_POINT{-50, 10, 5}}) {
+    g_aside_replays.clear();
+    pointed = eye;
+    EXPECT_NE(cam_preview_callback(10, 10), 0);
+    EXPECT_TRUE(previewed_from(eye));
+    EXPECT_TRUE(same(eye_of(views_state.view_array[1].proj), eye_before_));
+    EXPECT_EQ(camera_store.preview_drawn, 0);
+  }
+  cam_preview_seams.scene_through = nullptr;
+  g_aside_replays.clear();
+  pointed = D_POINT{30, 30, 30};
+  EXPECT_NE(cam_preview_callback(10, 10), 0);
+  EXPECT_TRUE(g_aside_replays.empty());
+  req_set_preview_callbacks(nullptr, nullptr);
+  cam_preview_state_reset();
 }
 
 }  // namespace

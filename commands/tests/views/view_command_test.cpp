@@ -126,6 +126,19 @@ TEST_F(ViewCommandTest, ZoomFactorAndRefusals) {
   }
 }
 
+// After `viewall` a factor scales every shown view; the next `zoom` starts
+// again with the current view alone.
+TEST_F(ViewCommandTest, ZoomAfterViewallScalesEveryShownView) {
+  two_views_side_by_side();
+  const double w0 = width(0), w1 = width(1);
+  type({"zoom viewall 2"});
+  EXPECT_NEAR(width(0), w0 / 2, 1e-9);
+  EXPECT_NEAR(width(1), w1 / 2, 1e-9);
+  type({"zoom 2"});
+  EXPECT_NEAR(width(0), w0 / 4, 1e-9);
+  EXPECT_NEAR(width(1), w1 / 2, 1e-9);
+}
+
 TEST_F(ViewCommandTest, ZoomWindowWithOneCornerTwiceIsAskedAgain) {
   const VP2_MAP before = proj().window;
   type({"zoom window", "10,10,0", "10,10,0"});
@@ -178,7 +191,12 @@ TEST_F(ViewCommandTest, VisboxDefinesThenClips) {
   EXPECT_EQ(clip_box_state.clip_on, 1);
   EXPECT_TRUE(proj().clip_flags & VIEW_CLIP_BOX);
   EXPECT_NEAR(viewdef_state.view_scene_extents[1].y, 20, 1e-9);
-  type({"visbox offdisplay off done"});
+  // Its edges hidden, the box still clips.
+  type({"visbox offdisplay done"});
+  EXPECT_EQ(clip_box_state.edges_shown, 0);
+  EXPECT_EQ(clip_box_state.clip_on, 1);
+  EXPECT_TRUE(proj().clip_flags & VIEW_CLIP_BOX);
+  type({"visbox off done"});
   EXPECT_EQ(clip_box_state.clip_on, 0);
   EXPECT_EQ(clip_box_state.edges_shown, 0);
   EXPECT_FALSE(proj().clip_flags & VIEW_CLIP_BOX);

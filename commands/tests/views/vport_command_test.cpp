@@ -4,17 +4,25 @@
 #include "commands/views/vport_command.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "commands/views/views_setup.h"
 #include "core/app/seams.h"
 #include "frame/seams.h"
+#include "frame/window/frame_host.h"
+#include "platform/ui/ui_headless.h"
+#include "platform/ui/window_headless.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_layout.h"
 #include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "scene/params/colours.h"
+#include "ui/cmdline/cmdline.h"
 #include "ui/scene/scene_view.h"
+#include "ui/scene/scene_wnd.h"
 #include "ui/values/pval.h"
 
 namespace {
@@ -97,6 +105,64 @@ TEST_F(VportTest, TheLayoutsPanesAndSplittersFollowTheSwitch) {
   ASSERT_EQ(view_layout_state.splitter_count, 1);
   EXPECT_EQ(view_layout_state.splitters[0].ratio_x, VIEW_RATIO_X);
   EXPECT_EQ(view_layout_state.splitters[0].ratio_y, -1);
+}
+
+// The bar between two views dragged by the answer script's mouse lines moves
+// the layout's ratio; resizing the Scene client afterwards keeps it: both
+// panes come out of the new client at the dragged fraction.
+TEST_F(VportTest, ADraggedSplitterKeepsItsRatioWhenTheClientIsResized) {
+  setenv("ORDEL_SCENE_SIZE", "800x600", 1);
+  headless_frame_host().reset();
+  plat::headless_windows().reset();
+  scene_wnd_install();
+  hover_state = {};
+  struct Restore {
+    ~Restore() {
+      cmdline_state.cmdline_waiting = 0;
+      scene_wnd_remove();
+      headless_frame_host().reset();
+      plat::headless_windows().reset();
+      unsetenv("ORDEL_SCENE_SIZE");
+      hover_state = {};
+    }
+  } restore;
+  type({"vport scheme 2 vertical"});
+  ASSERT_EQ(layout(), 2);
+  view_layout_by_client();
+  ASSERT_EQ(hover_state.splitter_count, 1);
+  const std::int16_t* bar = hover_state.splitters[0].rect;
+  const int bar_x = (bar[0] + bar[2]) / 2;
+  cmdline_state.cmdline_waiting = 1;
+  ASSERT_NE(headless_frame_host().scene_window(), nullptr);
+  plat::headless_ui().load_answer_script("mouse down left " + std::to_string(bar_x) +
+                                         " 300\nmouse move 300 310\nmouse move 200 320\nmouse up left 200 320\n");
+  EXPECT_EQ(plat::headless_windows().deliver_queued(), 4);
+  EXPECT_EQ(hover_state.dragging, 0);
+  EXPECT_EQ(plat::wnd_capture(), nullptr);
+  EXPECT_NEAR(view_layout_state.ratios[VIEW_RATIO_X], 0.25, 1e-9);
+
+  struct Case {
+    const char* size;
+    int inner;  // the client's width less the margins
+  };
+  const Case cases[] = {{"400x300", 391}, {"1000x500", 991}, {"800x600", 791}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    setenv("ORDEL_SCENE_SIZE", c.size, 1);
+    plat::wnd_send(headless_frame_host().scene_window(), plat::WM_PAINT, 0, 0);
+    EXPECT_NEAR(view_layout_state.ratios[VIEW_RATIO_X], 0.25, 1e-9);
+    EXPECT_EQ(views_state.view_screen_rects[0][2], 4 + c.inner / 4 - 4);
+    EXPECT_EQ(views_state.view_screen_rects[1][0], 4 + c.inner / 4 + 4);
+    for (int v = 0; v < 2; ++v) {
+      std::int16_t pane[4];
+      view_layout_rect_of(hover_state.client_rect, 2, v, 0, pane);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(views_state.view_screen_rects[v][k], pane[k]) << v << " " << k;
+    }
+    // The bar follows the split.
+    ASSERT_EQ(hover_state.splitter_count, 1);
+    EXPECT_LT(hover_state.splitters[0].rect[0], views_state.view_screen_rects[1][0]);
+    EXPECT_GT(hover_state.splitters[0].rect[2], views_state.view_screen_rects[0][2]);
+  }
 }
 
 TEST_F(VportTest, TheNumberMakesThatViewCurrent) {
