@@ -10,6 +10,7 @@
 #include "render/screen/screen_maps.h"
 #include "render/views/render_view_seams.h"
 #include "render/views/view_coords.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 
 LOUPE_STATE loupe_state;
@@ -144,9 +145,16 @@ int loupe_draw(int x, int y, int restore_value) {
   VIEW_REC* v = views_state.view_current;
   if (!v || (view_is_gl(v) && loupe_gl_overlay_mode == 0)) return 1;
   VP2_MAP lens;
-  if (loupe_state.zoom_step == 1 || view_is_gl(v) || !loupe_mapping(x, y, &lens)) return loupe_frame_draw(x, y, 1);
+  if (loupe_state.zoom_step == 1 || !loupe_mapping(x, y, &lens)) return loupe_frame_draw(x, y, 1);
   if (!loupe_frame_draw(x, y, 0)) return 0;
   const int cur = views_state.view_current_index;
+  if (view_is_gl(v)) {
+    // The renderer draws the scene into the square's part of its panel.
+    const std::int16_t* pane = views_state.view_screen_rects[cur];
+    const int rect[4] = {lens.dx0 - pane[0], lens.dy0 - pane[1], lens.dx1 - pane[0] + 1, lens.dy1 - pane[1] + 1};
+    const int drawn = view_gl_draw_lens(cur, rect, lens);
+    return loupe_frame_draw(x, y, 1) && drawn;
+  }
   LoupeViewsSaved saved;
   for (int i = 0; i < VIEW_COUNT; ++i) saved.flags[i] = views_state.view_array[i].flags;
   std::copy(views_state.view_screen_rects[cur], views_state.view_screen_rects[cur] + 4, saved.rect);

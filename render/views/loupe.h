@@ -52,8 +52,10 @@ int loupe_mapping(int x, int y, VP2_MAP* out);
 // The lens at the cursor (x, y): the view's list drawn through its mapping
 // over the current background colour inside the square, the overlays over
 // it, then the frame with its label; step 1 (1 : 1) or a lens outside the
-// view shows only the frame. restore_value: the hover's static flag. 0 when a
-// drawing step failed or was interrupted.
+// view shows only the frame; over an OpenGL view the renderer draws the
+// scene into the square (view_gl_draw_lens) and no overlays go over it.
+// restore_value: the hover's static flag. 0 when a drawing step failed or
+// was interrupted.
 int loupe_draw(int x, int y, int restore_value);
 // The lens's frame (a ring around the square with a tab on its right, cut to
 // the current view's pane) in the frame colour and, when asked, the label in

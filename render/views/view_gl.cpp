@@ -670,6 +670,26 @@ void view_gl_redraw_step(int view) {
 
 int view_gl_buffer_mode() { return buffer_mode(); }
 
+int view_gl_draw_lens(int view, const int rect[4], const VP2_MAP& lens) {
+  if (!valid(view)) return 0;
+  VIEW_REC& v = views_state.view_array[view];
+  if (!open_gl(v) || !make_current(v)) return 0;
+  const std::uint8_t mode1 = mode1_flag(v);
+  const int background = background_of(view);
+  draw_ops.clear(background, mode1, rect);
+  const VP2_MAP kept = v.proj.window;
+  v.proj.window = lens;
+  // The depth range of the whole view serves the lens too (type 2); the
+  // set-up answers only whether it computed that range anew.
+  view_setup_projection(&v, rect, 2, view_depth_margin, mode1, background);
+  const int ok = view_gl_hooks.draw_scene ? view_gl_hooks.draw_scene(view) : 1;
+  v.proj.window = kept;
+  view_setup_projection(&v, nullptr, 2, view_depth_margin, mode1, background);
+  v.render_flags |= VIEW_RENDER_PENDING;
+  view_gl_present(view);
+  return ok ? 1 : 0;
+}
+
 int view_picture_gl(int view, int width, int height, std::vector<std::uint32_t>& rgb, int* out_width,
                     int* out_height) {
   if (!valid(view) || width <= 0 || height <= 0 || !view_gl_install_backend()) return 0;

@@ -143,6 +143,13 @@ int view_refresh_current();
 void view_gl_redraw_step(int view);
 // 0 never save buffers, 1 save and restore them, 2 always render again.
 int view_gl_buffer_mode();
+// The magnifier's lens over an OpenGL view: rect (panel pixels: left, top,
+// right and bottom excluded) cleared to the view's background and the scene
+// drawn into it through the world window of lens; the view's window and
+// camera come back after and the picture is shown. The saved buffers keep the
+// picture without the lens, so restoring them takes it off. 0 when the view
+// draws no OpenGL or its scene drawing failed.
+int view_gl_draw_lens(int view, const int rect[4], const VP2_MAP& lens);
 
 // A picture of the view through the back end's offscreen pictures, with the
 // view's projection: its background the view's; a request above 2048 pixels a

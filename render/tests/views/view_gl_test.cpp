@@ -20,6 +20,8 @@
 #include "render/tests/gl/gl_fixture.h"
 #include "render/views/view_gl.h"
 #include "render/views/clip_box.h"
+#include "render/views/loupe.h"
+#include "render/screen/screen_maps.h"
 #include "render/views/view_hist.h"
 #include "render/views/view_pick.h"
 #include "testing/picture_compare.h"
@@ -356,6 +358,69 @@ TEST_F(ViewGl, APassOnEglShowsTheBackgroundAndTheQuads) {
       want.rgba.insert(want.rgba.end(), c.begin(), c.end());
     }
   EXPECT_EQ(ordel_test::picture_mismatch(ordel_test::png_bytes_of(want), ordel_test::png_bytes_of(got)), "");
+}
+
+// The magnifier over an OpenGL view whose renderer draws overlays: the scene
+// is drawn again into the lens's square through its window, three times
+// larger about the cursor; outside the square the picture stays, and the
+// view keeps its window.
+TEST_F(ViewGl, TheLensMagnifiesTheSceneInsideItsSquare) {
+  view_gl_hooks.draw_scene = &draw_quads;
+  ASSERT_EQ(view_set_gl_mode(0, 0), 1);
+  ASSERT_EQ(view_gl_begin_clear(0), 1);
+  view_render_scene(0, 1);
+  draw_quads(0);
+  view_gl_finish(0);
+  VIEW_REC& v = views_state.view_array[0];
+  ASSERT_EQ(draw_ops.make_current(v.render_ctx), 1);
+  const std::vector<std::uint8_t> before = back_buffer();
+  const VP2_MAP window = v.proj.window;
+
+  ASSERT_EQ(pic_alloc(64, 48), 1);
+  redraw_state = REDRAW_STATE{};
+  loupe_reset();
+  loupe_state.on = 1;
+  loupe_state.size = 30;
+  loupe_gl_overlay_mode = 1;
+  // The cursor at world (48, 24), inside the second quad: the square
+  // 33..63 x 9..39 shows world 43..53 x 19..29, all of it inside the quad.
+  const int drawn = loupe_draw(48, 24, 1);
+  loupe_gl_overlay_mode = 0;
+  loupe_reset();
+  redraw_state = REDRAW_STATE{};
+  pic_free();
+  ASSERT_EQ(drawn, 1);
+  EXPECT_EQ(v.proj.window.wx0, window.wx0);
+  EXPECT_EQ(v.proj.window.wy1, window.wy1);
+  EXPECT_EQ(v.proj.window.dx1, window.dx1);
+
+  ASSERT_EQ(draw_ops.make_current(v.render_ctx), 1);
+  const std::vector<std::uint8_t> after = back_buffer();
+  const auto rgb = [](const std::vector<std::uint8_t>& b, int x, int y) {
+    const std::uint8_t* p = &b[static_cast<std::size_t>((47 - y) * 64 + x) * 4];
+    return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+  };
+  const std::uint32_t quad = pal_rgb_of_index(kQuadColours[1]), background = pal_rgb_of_index(245);
+  // Column 36 lay left of the quad; through the lens its rows are the
+  // quad's rows, one in three.
+  std::vector<int> rows;
+  for (int y = 9; y <= 39; ++y) {
+    EXPECT_EQ(rgb(before, 36, y), background) << y;
+    const std::uint32_t c = rgb(after, 36, y);
+    EXPECT_TRUE(c == quad || c == background) << y;
+    if (c == quad) rows.push_back(y);
+  }
+  ASSERT_GE(rows.size(), 9u);
+  EXPECT_LE(rows.size(), 11u);
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_NEAR(rows[i] - rows[i - 1], 3, 1) << rows[i];
+  // A row of the lens is the quad's line across the whole square.
+  for (int x = 33; x <= 63; ++x) EXPECT_EQ(rgb(after, x, rows[0]), quad) << x;
+  // Away from the square (a pixel's margin for the lines' ends) nothing changed.
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      if (x >= 32 && y >= 8 && y <= 40) continue;
+      ASSERT_EQ(rgb(after, x, y), rgb(before, x, y)) << x << " " << y;
+    }
 }
 
 // A rectangle pick in an OpenGL view: the objects are drawn one by one in
