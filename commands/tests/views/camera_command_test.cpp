@@ -144,6 +144,7 @@ struct AsideReplay {
   bool far_clipped;
 };
 std::vector<AsideReplay> g_aside_replays;
+D_POINT g_pointed;  // where the rubber band's pointer is
 
 class CameraAsideTest : public CameraCommandTest {
  protected:
@@ -187,6 +188,19 @@ class CameraAsideTest : public CameraCommandTest {
     for (const AsideReplay& r : g_aside_replays)
       if (r.open && same(r.eye, eye) && (!far_clipped || r.far_clipped)) return true;
     return false;
+  }
+  // A camera from (40, -60, 30) to the origin whose eye the rubber band
+  // moves to g_pointed; the preview view as given (4 none).
+  static void follow_the_pointer(int preview_view) {
+    type({"camera", "create", "40,-60,30", "0,0,0", "done"});
+    ASSERT_EQ(camera_store.camera_count, 1);
+    cam_preview_state.camera = camera_store.cameras[0];
+    cam_preview_state.step = CAM_STEP_EYE;
+    cam_preview_state.preview_view = preview_view;
+    req_set_preview_callbacks(nullptr, [](int, int, double* p) {
+      p[0] = g_pointed.x, p[1] = g_pointed.y, p[2] = g_pointed.z;
+      return 1;
+    });
   }
   static void expect_view_back() {
     const VIEW_REC& v = views_state.view_array[1];
@@ -243,27 +257,18 @@ TEST_F(CameraAsideTest, LayoutZeroSetsNothingAside) {
 // view shows what the line then sees, its own projection given back after
 // each drawing; a point the rubber band refuses draws nothing.
 TEST_F(CameraAsideTest, TheSetAsideViewFollowsThePointer) {
-  type({"camera", "create", "40,-60,30", "0,0,0", "done"});
-  ASSERT_EQ(camera_store.camera_count, 1);
   camera_store.set_aside = 1;  // as while a camera bound to view 2 is edited
-  cam_preview_state.camera = camera_store.cameras[0];
-  cam_preview_state.step = CAM_STEP_EYE;
-  cam_preview_state.preview_view = 4;
-  static D_POINT pointed;
-  req_set_preview_callbacks(nullptr, [](int, int, double* p) {
-    p[0] = pointed.x, p[1] = pointed.y, p[2] = pointed.z;
-    return 1;
-  });
+  ASSERT_NO_FATAL_FAILURE(follow_the_pointer(4));
   g_aside_replays.clear();
   for (const D_POINT& eye : {D_POINT{20, -30, 40}, D_POINT{-50, 10, 5}}) {
-    pointed = eye;
+    g_pointed = eye;
     EXPECT_NE(camera_aside_follow(10, 10), 0);
     EXPECT_TRUE(previewed_from(eye));
     EXPECT_TRUE(same(eye_of(views_state.view_array[1].proj), eye_before_));
   }
   // On the target: refused, no drawing.
   g_aside_replays.clear();
-  pointed = D_POINT{0, 0, 0};
+  g_pointed = D_POINT{0, 0, 0};
   EXPECT_EQ(camera_aside_follow(10, 10), 0);
   EXPECT_TRUE(g_aside_replays.empty());
   req_set_preview_callbacks(nullptr, nullptr);
@@ -277,20 +282,11 @@ TEST_F(CameraAsideTest, TheSetAsideViewFollowsThePointer) {
 // and keeps its own projection; it is not marked as a set-aside view drawn
 // over. Without the scene drawing only the extents box is drawn: no replay.
 TEST_F(CameraAsideTest, AChosenPreviewViewShowsTheSceneThroughTheLine) {
-  type({"camera", "create", "40,-60,30", "0,0,0", "done"});
-  ASSERT_EQ(camera_store.camera_count, 1);
   ASSERT_EQ(camera_store.set_aside, CAMERA_NO_VIEW);
-  cam_preview_state.camera = camera_store.cameras[0];
-  cam_preview_state.step = CAM_STEP_EYE;
-  cam_preview_state.preview_view = 1;
-  static D_POINT pointed;
-  req_set_preview_callbacks(nullptr, [](int, int, double* p) {
-    p[0] = pointed.x, p[1] = pointed.y, p[2] = pointed.z;
-    return 1;
-  });
+  ASSERT_NO_FATAL_FAILURE(follow_the_pointer(1));
   for (const D_POINT& eye : {D_POINT{20, -30, 40}, D_POINT{-50, 10, 5}}) {
     g_aside_replays.clear();
-    pointed = eye;
+    g_pointed = eye;
     EXPECT_NE(cam_preview_callback(10, 10), 0);
     EXPECT_TRUE(previewed_from(eye));
     EXPECT_TRUE(same(eye_of(views_state.view_array[1].proj), eye_before_));
@@ -298,7 +294,7 @@ TEST_F(CameraAsideTest, AChosenPreviewViewShowsTheSceneThroughTheLine) {
   }
   cam_preview_seams.scene_through = nullptr;
   g_aside_replays.clear();
-  pointed = D_POINT{30, 30, 30};
+  g_pointed = D_POINT{30, 30, 30};
   EXPECT_NE(cam_preview_callback(10, 10), 0);
   EXPECT_TRUE(g_aside_replays.empty());
   req_set_preview_callbacks(nullptr, nullptr);
