@@ -39,6 +39,7 @@
 #include "commands/recent_commands.h"
 #include "commands/save_update.h"
 #include "commands/select_command.h"
+#include "commands/servicepanel_command.h"
 #include "ui/dialogs/dlg_entries.h"
 #include "commands/setvar_command.h"
 #include "commands/solid/boolean.h"
@@ -124,6 +125,7 @@ void commands_set_handlers() {
   path_command_set_handlers();
   arcs_spl_set_handlers();
   layers_command_set_handlers();
+  servicepanel_command_set_handlers();
   mat_commands_set_handlers();
   attr_commands_set_handlers();
   move_set_handlers();

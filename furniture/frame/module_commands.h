@@ -61,8 +61,6 @@ int BrowserPanelState(int query, std::int32_t id, std::uint16_t* state, std::int
 std::int32_t furn_browser_subpanel();
 
 // Fill hook slot 6 and slot 7 of the module's later slots; empty both.
-// The program installs slot 6 only for now: the toolbars docked in the scene
-// window change its layout and the settings file of every run.
 void module_commands_install();
 void module_panels_install();
 void module_commands_uninstall();

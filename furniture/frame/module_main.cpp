@@ -21,6 +21,7 @@
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
 #include "furniture/panels/panel_desc.h"
+#include "furniture/reports/run_fr.h"
 #include "furniture/room/defaults_db.h"
 #include "furniture/room/commands/room_commands.h"
 #include "furniture/room/dialogs/room_dialogs.h"
@@ -51,6 +52,8 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   panel_bands_install();
   edge_contours_install();
   module_commands_install();
+  module_panels_install();
+  report_runner_install();
   small_callbacks_install();
   collections_install();
   long_element_dialogs_install();

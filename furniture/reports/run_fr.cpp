@@ -9,6 +9,7 @@
 #include "core/msg/msg.h"
 #include "core/text/numbers/numtext.h"
 #include "core/text/resfield.h"
+#include "frame/seams.h"
 #include "macro/value.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
@@ -115,6 +116,17 @@ std::vector<std::unique_ptr<CRunFR>>& ReportRunList() {
 }
 
 void ReportRunListClear() { ReportRunList().clear(); }
+
+void report_runner_install() {
+  frame_seams.reports.runner_clear = &ReportRunListClear;
+  frame_seams.reports.report_list_count = [] { return static_cast<int>(ReportRunList().size()); };
+}
+
+void report_runner_uninstall() {
+  ReportRunListClear();
+  frame_seams.reports.runner_clear = nullptr;
+  frame_seams.reports.report_list_count = nullptr;
+}
 
 int ReportAddParams(CRunFR& run, const std::string& connections, const std::string& variables, std::string* bad) {
   std::vector<std::string> items;

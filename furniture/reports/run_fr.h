@@ -61,9 +61,14 @@ std::string ReportConnectionText(const std::string& file);
 bool ReportConnectionFileValid(const std::string& file);
 
 // The module's runners kept for the main menu's command 1206 (enabled while
-// not empty); emptied at shutdown. Nothing adds to it today.
+// not empty, which clears it); emptied at shutdown. No command adds to it:
+// the built-in and LoadFR run a runner of their own and delete it.
 std::vector<std::unique_ptr<CRunFR>>& ReportRunList();
 void ReportRunListClear();
+// The frame's report seams (1206's state and clearing) over the list; the
+// uninstall empties the list and the seams.
+void report_runner_install();
+void report_runner_uninstall();
 
 // The built-in's lists into the runner: 1; 0 when a connection's file is
 // refused, -1 for a variable item without '=' (*bad: the item).

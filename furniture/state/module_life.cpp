@@ -20,6 +20,8 @@
 #include "furniture/frame/neighbours.h"
 #include "geom/model/scene_state.h"
 #include "furniture/options/option_records.h"
+#include "furniture/reports/run_fr.h"
+#include "furniture/room/browser/furn_browser.h"
 #include "furniture/room/defaults_tables.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/state/module_state.h"
@@ -89,6 +91,9 @@ void ModuleShutdown() {
   call(furn_neighbours.smart_free);
   call(furn_neighbours.catalogue_free);
   mem_free_null(&furn_module_state.furn_answer.text);
+  ReportRunListClear();
+  // The browser page goes with the module, while the toolkit is still there.
+  BrowserPanelDestroy();
   FreeFurnitureDefaults();
   FreeStdOpeningTables();
   ModuleDbDisconnect();

@@ -2,6 +2,7 @@
 // core's start-up, in a program folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "frame/panels/panel_registry.h"
 #include "frame/seams.h"
 #include "frame/startup.h"
+#include "frame/window/frame_commands.h"
 #include "frame/window/main_loop.h"
 #include "frame/tests/core_start_fixture.h"
 #include "furniture/catalogue/binding.h"
@@ -17,6 +19,7 @@
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/module_commands.h"
 #include "furniture/frame/neighbours.h"
+#include "furniture/reports/run_fr.h"
 #include "furniture/room/defaults_db.h"
 #include "furniture/state/module_life.h"
 
@@ -32,6 +35,7 @@ class ModuleCommandsTest : public CoreStartFixture {
     CoreStartFixture::SetUp();
     module_commands_install();
     module_panels_install();
+    report_runner_install();
     furn_fill_hooks();
     ASSERT_EQ(app_core_init(nullptr, "", 0), 1);
     frame_seams.scene.object_count = [] { return g_objects; };
@@ -45,6 +49,7 @@ class ModuleCommandsTest : public CoreStartFixture {
     catalogue_uninstall();
     room_defaults_uninstall();
     module_commands_uninstall();
+    report_runner_uninstall();
     furn_neighbours = FURN_NEIGHBOURS{};
     OBdbFunc.pOrder = nullptr;
     CoreStartFixture::TearDown();
@@ -122,6 +127,21 @@ TEST_F(ModuleCommandsTest, ToolbarsCarryTheirCaptions) {
     EXPECT_STREQ(caption, txt_load(29132)) << name;
   }
   for (const char* name : {"TBOrder", "TBDestruct"}) EXPECT_NE(panel_find_by_text(name), 0) << name;
+}
+
+TEST_F(ModuleCommandsTest, TheWindowMenuClearsTheReportListWhileItHoldsRunners) {
+  // 1206's state comes from the window menu's own provider, through the frame's report seams.
+  auto disabled = [] {
+    const int state = state_of(1206);
+    return state < 0 ? -1 : (state & MENU_STATE_DISABLED) ? 1 : 0;
+  };
+  EXPECT_EQ(disabled(), 1);
+  ReportRunList().push_back(std::make_unique<CRunFR>());
+  ReportRunList().push_back(std::make_unique<CRunFR>());
+  EXPECT_EQ(disabled(), 0);
+  EXPECT_EQ(frame_on_command(1206, nullptr), 0);
+  EXPECT_TRUE(ReportRunList().empty());
+  EXPECT_EQ(disabled(), 1);
 }
 
 }  // namespace

@@ -162,6 +162,9 @@ class QtTmplDialog final : public QObject,
   QtTmplDialog(std::string name, TmplProc proc, void* context, bool modal)
       : name_(std::move(name)), proc_(proc), context_(context), modal_(modal) {}
   ~QtTmplDialog() override {
+    // The controls' filters see the events of their own deletion: by then the
+    // dialog is half gone, so they must not look at it.
+    destroyed_ = true;
     if (window_) window_->removeEventFilter(this);
     delete window_.data();
   }
@@ -2039,7 +2042,9 @@ class QtTmplHost final : public TmplHost {
       return nullptr;
     }
     auto d = std::make_unique<QtTmplDialog>(name, proc, context, modal);
-    if (!d->load(xml, desc, static_cast<QWidget*>(owner))) {
+    // An owner that names no live widget (a window of the platform's own
+    // layer) leaves the form without a parent rather than handing Qt a stray address.
+    if (!d->load(xml, desc, widget_of(owner))) {
       std::fprintf(stderr, "template %s: no dialog made\n", name);
       return nullptr;
     }
