@@ -158,6 +158,7 @@ void CLLIncutParamDlg::OnInit() {
   pad_.SetFirstColumnWidth(50, 0);
   KindSel = CCollectionRecords::IncutKindIndex(Data.Kind);
   ShapeSel = CCollectionRecords::IncutShapeIndex(Data.Shape);
+  std::memcpy(params_, Data.Params, sizeof params_);
   ItemName = sd_field(kSdRowCaptions, 7);
   RebuildRows();
   d_->invalidate();
@@ -180,7 +181,7 @@ void CLLIncutParamDlg::RebuildRows() {
                                  kSdRowCaptions, 1, kSdRowCategories, 1, &ShapeSel, 0, 0, 0));
   const int shape_text = CCollectionRecords::kIncutShapes[ShapeSel];
   for (int i = 0; i < CCollectionRecords::IncutShapeParamCount(ShapeSel); ++i)
-    rows_.push_back(*prop_row_init(&row, PROP_DOUBLE, 0, 0, 0, shape_text, 3 + i, kSdRowCategories, 2, &Data.Params[i], 0,
+    rows_.push_back(*prop_row_init(&row, PROP_DOUBLE, 0, 0, 0, shape_text, 3 + i, kSdRowCategories, 2, &params_[i], 0,
                                    0, 0));
   for (int j = 0; j < 4; ++j)
     rows_.push_back(
@@ -192,6 +193,7 @@ void CLLIncutParamDlg::RebuildRows() {
 
 void CLLIncutParamDlg::ReadBack() {
   ReadFieldpadToTable(pad_, rows_.data(), int(rows_.size()), nullptr);
+  std::memcpy(Data.Params, params_, sizeof params_);
   ItemName = item_name_;
   KindSel = std::clamp(KindSel, 0, 1);
   ShapeSel = std::clamp(ShapeSel, 0, 3);
@@ -224,16 +226,16 @@ void CLLIncutParamDlg::ButtonClicked(const std::string&, const std::string&, sho
   record.Kind = Data.Kind;
   record.Shape = Data.Shape;
   record.ParamCount = Data.ParamCount;
-  std::copy(std::begin(Data.Params), std::end(Data.Params), record.Params);
-  std::copy(std::begin(Data.Flags), std::end(Data.Flags), record.Flags);
+  std::memcpy(record.Params, params_, sizeof params_);
+  std::memcpy(record.Flags, Data.Flags, sizeof record.Flags);
   if (RunIncutCollectionApply(&record) != 1) return;
   Title = record.Title;
   Picture = record.Picture;
   Data.Kind = record.Kind;
   Data.Shape = record.Shape;
   Data.ParamCount = record.ParamCount;
-  std::copy(std::begin(record.Params), std::end(record.Params), Data.Params);
-  std::copy(std::begin(record.Flags), std::end(record.Flags), Data.Flags);
+  std::memcpy(params_, record.Params, sizeof params_);
+  std::memcpy(Data.Flags, record.Flags, sizeof record.Flags);
   d_->post(plat::WM_COMMAND, kSdAppliedCommand, 0);
 }
 

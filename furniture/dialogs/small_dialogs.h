@@ -90,6 +90,7 @@ class CLLIncutParamDlg final : private fieldpad::IFieldpadEvents {
   std::vector<PROP_ROW> rows_;
   std::string shape_names_;
   char item_name_[256] = {};
+  double params_[12] = {};  // the record's values, aligned for the rows
 };
 
 // Edits 101..104 for a, b, c, d; leaving one keeps its pair's sum.

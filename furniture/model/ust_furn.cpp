@@ -47,10 +47,19 @@ bool uf_read_row(CADORecordset* rs, _HINGE_USTFURN& row) {
   row.PriceID = i;
   if (!rs->GetFieldValue("RF", i)) return false;
   row.RF = i;
-  double* reals[5] = {&row.X1, &row.X2, &row.L1, &row.L2, &row.TX};
+  // Read into aligned values: the row's doubles are packed.
   const char* names[5] = {"X1", "X2", "L1", "L2", "TX"};
-  for (int k = 0; k < 5; ++k)
-    if (!rs->GetFieldValue(names[k], *reals[k])) return false;
+  double v[5] = {};
+  for (int k = 0; k < 5; ++k) {
+    if (!rs->GetFieldValue(names[k], v[k])) return false;
+    switch (k) {
+      case 0: row.X1 = v[k]; break;
+      case 1: row.X2 = v[k]; break;
+      case 2: row.L1 = v[k]; break;
+      case 3: row.L2 = v[k]; break;
+      default: row.TX = v[k]; break;
+    }
+  }
   if (!rs->GetFieldValue("FType", i)) return false;
   row.FType = i;
   return true;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/tests/test_env.h"
+#include "core/text/resfield.h"
 #include "furniture/model/pick_marks.h"
 #include "input/rubber.h"
 
@@ -14,6 +16,7 @@ std::vector<double> xyz(const D_POINT& p) { return {p.x, p.y, p.z}; }
 
 class PickMarksTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
   void TearDown() override { MarkListFree(); }
 };
 
@@ -23,7 +26,7 @@ TEST_F(PickMarksTest, AShapeFromTextsIsScaledPerAxis) {
   D_POINT out{};
   ASSERT_EQ(AddMark(&at, nullptr, 0, "A", 29208, 29209, nullptr, &out, 0, 0.8, -0.8, 0), 1);
   const RUBBER_REGS& r = rubber_regs_value();
-  ASSERT_EQ(r.poly_count, 5);
+  ASSERT_EQ(r.poly_count, 5) << txt_res_field(29208, 0, '~');
   EXPECT_EQ(std::vector<int>(r.poly_x, r.poly_x + 5), std::vector<int>({0, 16, 12, 16, 12}));
   EXPECT_EQ(std::vector<int>(r.poly_y, r.poly_y + 5), std::vector<int>({0, 0, -4, 0, 4}));  // mirrored in y
   EXPECT_EQ(out.x, 5);

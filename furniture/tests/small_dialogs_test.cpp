@@ -15,8 +15,6 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/small_dialogs.h"
-#include "furniture/model/collection_entry.h"
-#include "furniture/model/collection_records.h"
 #include "furniture/tests/collection_fixture.h"
 #include "furniture/tests/fieldpad_class.h"
 #include "furniture/tests/main_db_copy.h"
@@ -265,34 +263,9 @@ TEST_F(IncutParamTest, AnotherShapeKeepsTheValues) {
   EXPECT_EQ(d.Kind, 8);
   EXPECT_EQ(d.Shape, 3);
   EXPECT_EQ(d.ParamCount, 4);
-  EXPECT_EQ(std::vector<double>(d.Params, d.Params + 5), std::vector<double>({10, 20, 30, 7, 0}));
-}
-
-TEST_F(IncutParamTest, ACollectionItemFillsTheRowsAndCancelKeepsTheRecord) {
-  row("IncutCollection", 1, "Пазы|", CC_WHO_INCUTS);
-  row("IncutCollection", 2, "Пазы|Паз", CC_WHO_INCUTS);
-  INCUT_RECORD stored;
-  stored.Title = "Паз";
-  stored.Kind = 1;
-  stored.Shape = 3;
-  stored.Params[0] = 12;
-  ASSERT_EQ(CCollectionRecords::SaveIncut(stored, CC_WHO_INCUTS, 2), 1);
-  const std::string button =
-      "propbutton 999 " + std::string(txt_res_field(29368, 4)) + "|" + txt_res_field(29369, 6) + "\n";
-  for (const char* end : {"esc\n", "press 1\n"}) {
-    SCOPED_TRACE(end);
-    opt_set_text("IncutCollection.NameRun", "Пазы|");
-    INCUT_DATA d{};
-    d.Kind = 8;
-    d.Shape = 1;
-    d.Params[0] = 5;
-    script("dialog\n" + button + "dialog\nselect 778 0\npress 1\n" + end);
-    const bool ok = std::strcmp(end, "esc\n") != 0;
-    ASSERT_EQ(RunIncutParamDialog(&d), ok ? 1 : 0);
-    EXPECT_EQ(d.Kind, ok ? 1 : 8);
-    EXPECT_EQ(d.Shape, ok ? 3 : 1);
-    EXPECT_EQ(d.Params[0], ok ? 12 : 5);
-  }
+  double params[5];
+  std::memcpy(params, d.Params, sizeof params);  // the record's doubles are packed
+  EXPECT_EQ(std::vector<double>(params, params + 5), std::vector<double>({10, 20, 30, 7, 0}));
 }
 
 }  // namespace

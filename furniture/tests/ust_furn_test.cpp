@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/binding/dbbind.h"
+#include "core/msg/msg.h"
 #include "core/tests/test_env.h"
 #include "furniture/model/dbf_out.h"
 #include "furniture/model/seams.h"
@@ -105,15 +106,28 @@ TEST_F(UstFurnTest, RowsMatchByLengthWithinTheToleranceAndByDirection) {
   EXPECT_EQ(boxes_.count(), 0u);
 }
 
+std::vector<std::string> g_lines;
+
 TEST_F(UstFurnTest, SuspiciousRowsAreReportedAndStillUsed) {
+  struct Kept {
+    MSG_STATE state = msg_state;
+    MSG_SEAMS seams = msg_seams;
+    ~Kept() {
+      msg_state = state;
+      msg_seams = seams;
+    }
+  } kept;
+  msg_state.msg_mute = 0;
+  g_lines.clear();
+  msg_seams.msg_window_add_line = [](const char* text, int) { g_lines.emplace_back(text ? text : ""); };
   table({{7, 3, 500, 400, 1, 2, 3, 1}, {8, 3, 0, 600, 1, 2, 3, 1}, {8, 3, 550, 900, 4, 5, 6, 1},
          {8, 3, 900, 1000, 7, 8, 9, 2}});
   double l1 = 0, l2 = 0, tx = 0;
   ASSERT_EQ(UstFurnFind(3, 8, 1, 700, &l1, &l2, &tx), 1);
   EXPECT_EQ(l1, 4);
-  ASSERT_EQ(boxes_.count(), 2u);
-  EXPECT_NE(boxes_.shown()[0].text.find("7"), std::string::npos);
-  EXPECT_NE(boxes_.shown()[1].text.find("550"), std::string::npos);
+  ASSERT_EQ(g_lines.size(), 2u);
+  EXPECT_NE(g_lines[0].find("Фурнитура 7"), std::string::npos) << g_lines[0];
+  EXPECT_NE(g_lines[1].find("550"), std::string::npos) << g_lines[1];
 }
 
 TEST_F(UstFurnTest, NoFileOrNoLibraryGivesNoTable) {
