@@ -9,6 +9,7 @@
 #include "core/binding/dbbind.h"
 #include "core/msg/msg.h"
 #include "core/tests/test_env.h"
+#include "core/text/textutil.h"
 #include "furniture/model/dbf_out.h"
 #include "furniture/model/seams.h"
 #include "furniture/model/ust_furn.h"
@@ -73,6 +74,8 @@ class TableScope {
 class UstFurnTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
+  // The text tables the dBase layer converts with.
+  void SetUp() override { text_init_tables(); }
   void table(const std::vector<Row>& rows) { write_table(folder_.str(), rows); }
 
   ordel_test::TempFolder folder_{"ustfurn"};
