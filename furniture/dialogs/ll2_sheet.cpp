@@ -35,8 +35,9 @@ int side_row(const ElemDesc& d) { return std::clamp(d.sub_kind, 0, 2); }
 
 std::string number_text(double v) { return plat::c_format("%.15g", v); }
 
-// The edit's expression evaluated; its words shown when it does not evaluate.
-bool eval_edit(plat::TmplDialog& d, int id, double* value) {
+}  // namespace
+
+bool furn_eval_edit(plat::TmplDialog& d, int id, double* value) {
   double v = 0;
   std::string ignored, message;
   if (value_from_text_typed(&v, ignored, d.text(id).c_str(), 5, nullptr, &message) == 5) {
@@ -46,6 +47,8 @@ bool eval_edit(plat::TmplDialog& d, int id, double* value) {
   plat::ui().message_box(d.handle(), message.c_str(), d.caption().c_str(), plat::MB_OK | plat::MB_ICONERROR);
   return false;
 }
+
+namespace {
 
 // Every field but the panel part (which owns its arrays and is no page's to edit).
 void copy_values(ElemDesc& to, const ElemDesc& from) {
@@ -57,7 +60,7 @@ void copy_values(ElemDesc& to, const ElemDesc& from) {
 
 }  // namespace
 
-bool CLL2PlatePage::EvalEdit(int id, double* value) { return eval_edit(*window(), id, value); }
+bool CLL2PlatePage::EvalEdit(int id, double* value) { return furn_eval_edit(*window(), id, value); }
 
 // --- Coloured captions and change marks
 
@@ -1024,16 +1027,16 @@ void CLLLongSetDlg::StoreEnds() {
     // A cut of kind 0 keeps the values it had.
     if (e.mitre != 1) continue;
     double v = 0;
-    if (eval_edit(*d_, EndEdit(k, 0), &v)) e.angle = v / 180 * kEndPi;
+    if (furn_eval_edit(*d_, EndEdit(k, 0), &v)) e.angle = v / 180 * kEndPi;
     for (int i = 1; i < 3; ++i)
-      if (eval_edit(*d_, EndEdit(k, i), &v)) set_end_value(e, i, v);
+      if (furn_eval_edit(*d_, EndEdit(k, i), &v)) set_end_value(e, i, v);
   }
 }
 
 void CLLLongSetDlg::ReadVariantValues() {
   for (int i = 0; i < 3; ++i) {
     double v = 0;
-    if (eval_edit(*d_, 106 + i, &v)) Desc.rail.dims[RAIL_VARIANT + i] = v;
+    if (furn_eval_edit(*d_, 106 + i, &v)) Desc.rail.dims[RAIL_VARIANT + i] = v;
   }
 }
 
@@ -1203,7 +1206,7 @@ bool CLLLongSetDlg::Store() {
     Desc.rail.dims[RAIL_DIMS] = baluster_.values[0];
     Desc.rail.dims[RAIL_DIMS + 1] = baluster_.values[1];
     for (int i = 0; i < 5; ++i)
-      if (eval_edit(*d_, 101 + i, &v)) Desc.rail.dims[RAIL_VALUES + i] = v;
+      if (furn_eval_edit(*d_, 101 + i, &v)) Desc.rail.dims[RAIL_VALUES + i] = v;
     // The fifth value counts whole: below 1 it is none, and the baluster cannot be confirmed.
     if (static_cast<long long>(Desc.rail.dims[RAIL_VALUES + 4]) == 0) {
       d_->set_focus(105);
@@ -1212,13 +1215,13 @@ bool CLLLongSetDlg::Store() {
     return true;
   }
   StoreEnds();
-  if (!bent() && Desc.ask_size && eval_edit(*d_, 103, &v)) Desc.profile.length = v;
+  if (!bent() && Desc.ask_size && furn_eval_edit(*d_, 103, &v)) Desc.profile.length = v;
   if (lists_.SelLong < 0) return !bent();
   DB_LONG_INFO a;
   lists_.StoreLongAndMaterial(&a);
   if (bent())
     for (int i = 0; i < 3; ++i)
-      if (eval_edit(*d_, 101 + i, &v)) Desc.profile.arc[i] = v;
+      if (furn_eval_edit(*d_, 101 + i, &v)) Desc.profile.arc[i] = v;
   return true;
 }
 

@@ -54,6 +54,10 @@ class CLL2PlatePage : public uitmpl::TmplSheetPage {
   int kind_;
 };
 
+// The edit's text as an expression: true with its value; else the
+// evaluator's words shown in a box and false.
+bool furn_eval_edit(plat::TmplDialog& d, int id, double* value);
+
 // The long elements of the description's type (list 231) and the materials
 // the chosen one allows (list 232) over the catalogue bridge, shared by the
 // plate's first page and the long-element dialogs. Set `LongDialog`,

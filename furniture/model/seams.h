@@ -107,6 +107,13 @@ struct FURN_MODEL_EXPORT_SEAMS {
   int (*run_view_macro)(const char* path, const std::vector<std::int32_t>& objects);
 };
 
+// The current prototype library. Filled by the prototype libraries. Empty:
+// no library, so no fixing installation table.
+struct FURN_MODEL_PROTO_SEAMS {
+  // The library file's path (Windows-1251); 1, or 0 when there is none.
+  int (*locate_library)(std::string* path);
+};
+
 struct FURN_MODEL_SEAMS {
   FURN_MODEL_LONG_SEAMS longs{};
   FURN_MODEL_PANEL_SEAMS panels{};
@@ -114,5 +121,6 @@ struct FURN_MODEL_SEAMS {
   FURN_MODEL_SCENE_SEAMS scene{};
   FURN_MODEL_BAND_SEAMS bands{};
   FURN_MODEL_EXPORT_SEAMS exports{};
+  FURN_MODEL_PROTO_SEAMS protos{};
 };
 extern FURN_MODEL_SEAMS furn_model_seams;
