@@ -11,6 +11,7 @@
 #include "furniture/frame/hook_table.h"
 #include "furniture/dialogs/article_dlg.h"
 #include "furniture/dialogs/ll2_sheet.h"
+#include "furniture/dialogs/panel_sheet.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
@@ -54,6 +55,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   small_callbacks_install();
   collections_install();
   long_element_dialogs_install();
+  panel_sheets_install();
   upgrade_editor_install();
   catalogue_dialogs_install();
   furn_fill_hooks();
