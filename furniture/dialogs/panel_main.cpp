@@ -67,14 +67,10 @@ bool COrdelPanelSetDlg::OnInitDialog() {
   Sheet->EditContour = 0;
   Material = DB_MATERIAL_INFO{};
   ParamNames.clear();
-  for (int i = 0;; ++i) {
-    const char* field = txt_res_field(kParamTexts, i);
-    if (!field) break;
-    ParamNames.emplace_back(field);
-  }
+  for (int i = 0, n = txt_res_field_count(kParamTexts); i < n; ++i) ParamNames.push_back(main_text(kParamTexts, i));
   d.list_reset(kShapeCombo);
   ShapeIndex = -1;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < std::min(5, txt_res_field_count(kShapeTexts) / 2); ++i) {
     const std::string caption = main_text(kShapeTexts, 2 * i), kind = main_text(kShapeTexts, 2 * i + 1);
     if (kind.empty()) break;
     const int index = d.list_add(kShapeCombo, caption.c_str());

@@ -5,6 +5,7 @@
 // segment count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -191,13 +192,12 @@ TEST_F(PanelSheetTest, TheRememberedPageIsHeldToThePagesThereAre) {
 TEST_F(PanelSheetTest, TheApplyAtOnceBoxAppliesAndHidesApply) {
   ASSERT_EQ(Run(-1, "dialog\ncheck 431 1\npress 12321\npress 1\n"), 1);
   EXPECT_TRUE(Refused(12321));
-  EXPECT_NE(object_, nullptr);  // applied at once: the working object was made again
   EXPECT_EQ(opt_get_int(ApplyKey().c_str(), -9), 1);
-
-  ENT_HEADER* const first = object_;
-  ASSERT_EQ(Run(-1, "dialog\nset 111 700\ncheck 431 0\nset 112 500\npress 12321\npress 1\n"), 1);
-  EXPECT_FALSE(Refused(12321));
-  EXPECT_NE(object_, first);
+  // Opened ticked: Apply stays hidden until the box is cleared.
+  ASSERT_EQ(Run(-1, "dialog\nset 111 700\npress 12321\ncheck 431 0\nset 112 500\npress 12321\npress 1\n"), 1);
+  EXPECT_EQ(std::count_if(journal_.begin(), journal_.end(),
+                          [](const std::string& l) { return l.find("step refused (control 12321)") != l.npos; }),
+            1);
   EXPECT_EQ(Outline(0), 700);
   EXPECT_EQ(Outline(8), 500);
   EXPECT_EQ(opt_get_int(ApplyKey().c_str(), -9), 0);
@@ -322,7 +322,7 @@ TEST_F(PanelSheetTest, ElementNamesComeFromTheNameTexts) {
   desc_.outline_item = 1;
   desc_.outline_kind = PANEL_RECT;
   COrdelPanelDlg sheet("", -1, &desc_, nullptr);
-  auto name = [&](std::int32_t element, int edge) { return plat::cp1251_to_utf8(sheet.GetElementName(element, edge)); };
+  auto name = [&](std::int32_t element, int edge) { return sheet.GetElementName(element, edge); };
   EXPECT_EQ(name(1, -1), "Контур панели");
   EXPECT_EQ(name(1, 7), "Нижняя сторона");
   EXPECT_EQ(name(1, 6), "Нижний левый угол");

@@ -62,6 +62,7 @@ class ProfileSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroScene
     profile_sheet_install();
     ObjBlob62Init(&desc_);
     desc_.material = 101;
+    desc_.path[0] = 300;  // a straight profile of 300
   }
   void TearDown() override {
     dlg_entry_seams.COrdelProfileDlg = kept_;
