@@ -507,11 +507,7 @@ std::string COrdelPanelSetDlg::PictureName() const {
 }
 
 void COrdelPanelSetDlg::DrawPicture(plat::Surface2D* surface) {
-  plat::UiRect r = window()->rect(kPicture);
-  r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
-  surface->fill_rect(r, plat::ui().system_color(plat::COLOR_BTNFACE));
-  if (Sheet->PictureLib.empty() || !file_exists(Sheet->PictureLib.c_str(), 0)) return;
-  CCollectionRecords::DrawPicture("OrdelPanel|" + PictureName(), surface, r);
+  FurnSheetDrawPicture(*window(), surface, kPicture, Sheet->PictureLib, "OrdelPanel|" + PictureName());
 }
 
 void COrdelPanelSetDlg::DrawSwatch(plat::Surface2D* surface) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/files/filetest.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
@@ -60,6 +61,22 @@ int FurnSheetAutoApplyBox(uitmpl::TmplSheet& sheet, int text_id) {
   d.set_tooltip(plat::IDOK, "Ctrl+Enter");
   d.set_tooltip(plat::IDCANCEL, "Esc");
   return on;
+}
+
+bool FurnSheetAutoApplyClicked(uitmpl::TmplSheet& sheet, int* auto_apply) {
+  plat::TmplDialog& d = *sheet.window();
+  *auto_apply = d.check(PANEL_SHEET_AUTO_APPLY_ID) ? 1 : 0;
+  d.show(uitmpl::TmplSheet::kApplyId, !*auto_apply);
+  return *auto_apply != 0;
+}
+
+void FurnSheetDrawPicture(plat::TmplDialog& d, plat::Surface2D* surface, int control, const std::string& library,
+                          const std::string& name) {
+  plat::UiRect r = d.rect(control);
+  r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
+  surface->fill_rect(r, plat::ui().system_color(plat::COLOR_BTNFACE));
+  if (library.empty() || !file_exists(library.c_str(), 0)) return;
+  CCollectionRecords::DrawPicture(name, surface, r);
 }
 
 // --- The page base
@@ -176,7 +193,6 @@ bool COrdelPanelDlg::OnInitDialog() {
 }
 
 std::intptr_t COrdelPanelDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
-  plat::TmplDialog& d = *window();
   if (message == plat::WM_DESTROY) {
     // A sheet that never tracked its page (no material library manager) keeps the stored one.
     if (Data.Selector == -1 && Data.CurPage >= 0)
@@ -187,9 +203,7 @@ std::intptr_t COrdelPanelDlg::OnMessage(unsigned message, std::uintptr_t wparam,
   if (message != plat::WM_COMMAND) return 0;
   const int id = int(plat::lo_word(wparam));
   if (id == PANEL_SHEET_AUTO_APPLY_ID) {
-    Data.AutoApply = d.check(PANEL_SHEET_AUTO_APPLY_ID) ? 1 : 0;
-    d.show(kApplyId, !Data.AutoApply);
-    if (Data.AutoApply) ApplyNow();
+    if (FurnSheetAutoApplyClicked(*this, &Data.AutoApply)) ApplyNow();
     return 1;
   }
   if (id == kApplyId) {

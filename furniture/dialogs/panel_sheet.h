@@ -201,6 +201,13 @@ int PanelPreviewSegments(double size1, double q, int current);
 // 3; Apply hidden while it is ticked, and the OK and Cancel tips. The box's
 // state.
 int FurnSheetAutoApplyBox(uitmpl::TmplSheet& sheet, int text_id);
+// The box 431 clicked: its state into *auto_apply and Apply shown while it
+// is clear; true when it is ticked (the sheet then applies at once).
+bool FurnSheetAutoApplyClicked(uitmpl::TmplSheet& sheet, int* auto_apply);
+// Draws item `name` of the picture library file into the control's area,
+// inset by a pixel and filled with the button face first (no file: the fill).
+void FurnSheetDrawPicture(plat::TmplDialog& d, plat::Surface2D* surface, int control, const std::string& library,
+                          const std::string& name);
 // The field of a '~'-separated language text; empty when it has none.
 std::string furn_sheet_text(int id, int field);
 

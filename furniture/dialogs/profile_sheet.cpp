@@ -286,12 +286,8 @@ void COrdelProfileSetDlg::DrawSwatch(plat::Surface2D* surface) {
 }
 
 void COrdelProfileSetDlg::DrawPicture(plat::Surface2D* surface) {
-  plat::UiRect r = window()->rect(479);
-  r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
-  surface->fill_rect(r, plat::ui().system_color(plat::COLOR_BTNFACE));
-  if (Sheet->PictureLib.empty() || !file_exists(Sheet->PictureLib.c_str(), 0)) return;
-  CCollectionRecords::DrawPicture("OrdelProfile|" + furn_sheet_text(kProfilePictures, std::clamp(FormSel, 0, 3)),
-                                  surface, r);
+  FurnSheetDrawPicture(*window(), surface, 479, Sheet->PictureLib,
+                       "OrdelProfile|" + furn_sheet_text(kProfilePictures, std::clamp(FormSel, 0, 3)));
 }
 
 std::intptr_t COrdelProfileSetDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -513,7 +509,6 @@ void COrdelProfileDlg::ApplyNow() {
 }
 
 std::intptr_t COrdelProfileDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
-  plat::TmplDialog& d = *window();
   if (message == plat::WM_DESTROY) {
     opt_set_int(furn_sheet_text(TXT_PROFILE_SHEET_CAPTION, kProfilePageKey).c_str(), Data.CurPage);
     opt_set_int(furn_sheet_text(TXT_PROFILE_SHEET_CAPTION, kProfileApplyKey).c_str(), Data.AutoApply);
@@ -522,9 +517,7 @@ std::intptr_t COrdelProfileDlg::OnMessage(unsigned message, std::uintptr_t wpara
   if (message != plat::WM_COMMAND) return 0;
   const int id = int(plat::lo_word(wparam));
   if (id == PANEL_SHEET_AUTO_APPLY_ID) {
-    Data.AutoApply = d.check(PANEL_SHEET_AUTO_APPLY_ID) ? 1 : 0;
-    d.show(kApplyId, !Data.AutoApply);
-    if (Data.AutoApply) ApplyNow();
+    if (FurnSheetAutoApplyClicked(*this, &Data.AutoApply)) ApplyNow();
     return 1;
   }
   if (id == kApplyId) {
