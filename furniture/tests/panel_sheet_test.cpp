@@ -87,6 +87,7 @@ class PanelSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTe
     plat::tmpl_set_finder(&panel_test_templates);
     opt_clear();
     kept_ = dlg_entry_seams.COrdelPanelDlg;
+    kept_profile_ = dlg_entry_seams.COrdelProfileDlg;
     kept_look_ = frame_seams.matlib.show_look;
     frame_seams.matlib.show_look = &panel_no_look;  // the material library manager is there
     panel_sheets_install();
@@ -102,6 +103,7 @@ class PanelSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTe
     if (object_) obj_destroy(object_, nullptr);
     PanelDescFree(&desc_);
     dlg_entry_seams.COrdelPanelDlg = kept_;
+    dlg_entry_seams.COrdelProfileDlg = kept_profile_;
     OBdbFunc = kept_slots_;
     frame_seams.matlib.show_look = kept_look_;
     opt_clear();
@@ -124,7 +126,7 @@ class PanelSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTe
   double Outline(int offset) const { return panel_outline_get(&desc_, offset); }
 
   ordel_test::HeadlessBoxes boxes_;
-  DlgClassSlot kept_ = nullptr;
+  DlgClassSlot kept_ = nullptr, kept_profile_ = nullptr;
   OBDB_FUNCS kept_slots_{};
   decltype(frame_seams.matlib.show_look) kept_look_ = nullptr;
   PanelDesc desc_;
