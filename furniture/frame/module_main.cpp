@@ -12,6 +12,7 @@
 #include "furniture/dialogs/article_dlg.h"
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/small_dialogs.h"
+#include "furniture/dialogs/panel_sheet.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
@@ -59,6 +60,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   collections_install();
   long_element_dialogs_install();
   small_dialogs_install();
+  panel_sheets_install();
   upgrade_editor_install();
   catalogue_dialogs_install();
   furn_fill_hooks();

@@ -114,6 +114,8 @@ void TmplSheet::Cancel() {
 std::intptr_t TmplSheet::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
                               void* context) {
   auto* self = static_cast<TmplSheet*>(context);
+  if (message != plat::WM_INITDIALOG && self->wnd_)
+    if (const std::intptr_t r = self->OnMessage(message, wparam, lparam)) return r;
   switch (message) {
     case plat::WM_INITDIALOG: {
       self->wnd_ = &d;

@@ -89,6 +89,11 @@ class TmplSheet {
 
   // The sheet's window has been made and its start page shown; true.
   virtual bool OnInitDialog() { return true; }
+  // The sheet's messages before its own handling; nonzero when handled.
+  virtual std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+    (void)message, (void)wparam, (void)lparam;
+    return 0;
+  }
 
  private:
   friend class TmplSheetPage;
