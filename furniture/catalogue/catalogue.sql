@@ -9,6 +9,11 @@ CREATE TABLE DefsStrArray (Key1 INTEGER, Key2 INTEGER, Key3 INTEGER, ParCode INT
 CREATE INDEX DefsNumKeys ON DefsNumArray (Key1, Key2);
 CREATE INDEX DefsStrKeys ON DefsStrArray (Key1, Key2);
 
+-- The catalogue configuration sets: the lines of set Who by line id; the row
+-- with Id 1 and Who -1 names the current set in TextStr.
+CREATE TABLE exRDT (Id INTEGER, Who INTEGER, TextStr TEXT(255), Comment TEXT(255));
+INSERT INTO exRDT VALUES (1, -1, '0', 'Current set');
+
 -- The catalogue tables the database back end asks, with a small demo
 -- catalogue. GUID columns hold the 38-character braced text.
 CREATE TABLE MTCategory (ID INTEGER, Name TEXT(50));
