@@ -32,6 +32,8 @@ class ExRdtTest : public furn_test::MainDbCopy {
     if (HasFatalFailure()) return;
     tmpl_language_finder_install();
     opt_clear();
+    // The build's database holds the demo catalogue's lines as set 0: each case makes its own.
+    sqlite_file::exec(path_, "DELETE FROM exRDT WHERE Who <> -1;");
   }
   void TearDown() override {
     opt_clear();
