@@ -163,7 +163,9 @@ void CExRDTDlg::FillGrid(int set) {
   grid_.SetFixedRowCount(1);
   grid_.SetFixedColumnCount(1);
   grid_.SetRowCount(static_cast<int>(lines.size()) + 1);
+  constexpr int kWidths[4] = {40, 60, 230, 180};
   for (int col = 0; col < 4; ++col) {
+    grid_.SetColumnWidth(col, kWidths[col]);
     grid_.SetItemText(0, col, exrdt_text(3 + col));
     grid_.SetItemFormat(0, col, gridkit::DT_CENTER | gridkit::DT_VCENTER | gridkit::DT_SINGLELINE);
   }

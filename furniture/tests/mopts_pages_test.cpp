@@ -17,6 +17,8 @@
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "core/tests/db_fixture.h"
+#include "core/text/textutil.h"
+#include "core/tests/test_env.h"
 #include "furniture/options/option_records.h"
 #include "furniture/options/options_db.h"
 #include "furniture/tests/fieldpad_class.h"
@@ -87,6 +89,8 @@ class MoptsPagesTest : public furn_test::MainDbCopy {
 };
 
 TEST(MoptsNodesTest, TheRememberedKeyElseNodeFourteen) {
+  ASSERT_TRUE(test_env::load_language());
+  text_init_tables();
   EXPECT_EQ(MoptsNodeTable[MoptsStartRow(0)].key, 14);    // first run
   EXPECT_EQ(MoptsNodeTable[MoptsStartRow(99)].key, 14);   // a key no row has
   EXPECT_EQ(MoptsNodeTable[MoptsStartRow(8)].key, 8);     // 8 and 14 show one page, each keeps its key
