@@ -161,6 +161,24 @@ TEST_F(ExRdtTest, AFailedWriteKeepsTheDialogOpenAndTheTableAsAtTheLastCommit) {
   EXPECT_EQ(table(), (Rows{"1|-1|0", "1|0|a"}));
 }
 
+TEST_F(ExRdtTest, TheContextKeyChoosesByTheLineId) {
+  lines("(2, 0, 'old.ptl', 'x'), (7, 0, 'v', 'y'), (50, 0, 'w', 'z')");
+  ordel_test::HeadlessBoxes boxes({plat::IDYES});
+  CExRDTDlg dialog;
+  // Row 1: a file for id 2; row 2: a comment put back; row 3: no chooser for
+  // id 50, then the id column refused; OK (the unknown id 50 asked once).
+  const std::string steps =
+      "file /srv/new.ptl\ngridclick 531 1 2\ngridkey 531 apps\ngridclick 531 2 3\ngridkey 531 apps\n"
+      "gridclick 531 3 2\ngridkey 531 apps\ngridclick 531 3 1\ngridkey 531 apps\npress 1\n";
+  ASSERT_EQ(run(dialog, steps), plat::IDOK);
+  EXPECT_EQ(table(), (Rows{"1|-1|0", "2|0|/srv/new.ptl", "7|0|v", "50|0|w"}));
+  const Rows comments = sqlite_file::rows(path_, "SELECT Comment FROM exRDT WHERE Id = 7", "");
+  EXPECT_EQ(comments, (Rows{plat::cp1251_to_utf8(txt_res_field(29358, 6))}));
+  ASSERT_EQ(boxes.count(), 3u);
+  EXPECT_EQ(boxes.shown()[0].text, txt_res_field(29359, 10));
+  EXPECT_EQ(boxes.shown()[1].text, txt_res_field(29359, 11));
+}
+
 TEST_F(ExRdtTest, TheModuleItemRunsTheDialog) {
   module_dialogs_install();
   ordel_test::HeadlessBoxes boxes;
