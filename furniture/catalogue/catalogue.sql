@@ -9,6 +9,20 @@ CREATE TABLE DefsStrArray (Key1 INTEGER, Key2 INTEGER, Key3 INTEGER, ParCode INT
 CREATE INDEX DefsNumKeys ON DefsNumArray (Key1, Key2);
 CREATE INDEX DefsStrKeys ON DefsStrArray (Key1, Key2);
 
+-- The catalogue configuration sets: the lines of set Who by line id; the row
+-- with Id 1 and Who -1 names the current set in TextStr. The catalogue reads
+-- its setting texts from here once the table is there, so set 0 holds the
+-- demo catalogue's lines (those of its ORDEL.RDT).
+CREATE TABLE exRDT (Id INTEGER, Who INTEGER, TextStr TEXT(255), Comment TEXT(255));
+INSERT INTO exRDT VALUES (1, -1, '0', 'Current set');
+INSERT INTO exRDT VALUES (1, 0, '"Data\\Profiles\\"', '');
+INSERT INTO exRDT VALUES (3, 0, 'Data\Cat\Demo.ptl', '');
+INSERT INTO exRDT VALUES (4, 0, 'Data\Guides\', '');
+INSERT INTO exRDT VALUES (10, 0, 'Data\Mat\Demo.iml', '');
+INSERT INTO exRDT VALUES (12, 0, 'Data\Cutting\', '');
+INSERT INTO exRDT VALUES (13, 0, 'Data\Export\', '');
+INSERT INTO exRDT VALUES (14, 0, 'Data\Reports\', '');
+
 -- The catalogue tables the database back end asks, with a small demo
 -- catalogue. GUID columns hold the 38-character braced text.
 CREATE TABLE MTCategory (ID INTEGER, Name TEXT(50));

@@ -13,6 +13,7 @@
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/small_dialogs.h"
 #include "furniture/dialogs/panel_sheet.h"
+#include "furniture/dialogs/module_dialogs.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
@@ -63,6 +64,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   panel_sheets_install();
   upgrade_editor_install();
   catalogue_dialogs_install();
+  module_dialogs_install();
   furn_fill_hooks();
   // The optional built-in FindObjEq stays out of the table.
   macro_state.mac_builtin_findobjeq_enabled = 0;

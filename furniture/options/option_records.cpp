@@ -555,6 +555,7 @@ int DefsArraysIo(CADODataBase* db, DEFS_ARRAYS_REQ* q) {
 // ---- The session's records
 
 const FURN_OPTIONS* furn_options_session() { return furn_options.created ? &furn_options : nullptr; }
+FURN_OPTIONS* furn_options_session_edit() { return furn_options.created ? &furn_options : nullptr; }
 
 int OptionRecordsLoad() {
   FURN_OPTIONS& o = furn_options;
@@ -575,6 +576,8 @@ int OptionRecordsLoad() {
 
 void OptionRecordsFree() {
   FURN_OPTIONS& o = furn_options;
+  if (o.created && o.work_changed) o.work.Save();
+  o.work_changed = false;
   o.long_kinds.Free();
   o.order_works.Free();
   o.placement.Create();

@@ -179,6 +179,8 @@ struct FURN_OPTIONS {
   OrderWorksDll order_works;
   PlacementOptions placement;
   WorkOptions work;
+  // The work options were changed while the module ran: they are written when it shuts down.
+  bool work_changed = false;
   bool created = false;
 };
 // A cell of the long-element kinds' side-name table of the session (row: the
@@ -189,9 +191,12 @@ std::string LongKindSideName(int row, int column);
 PlacementOptions& furn_placement_options();
 // The session's records, or null while they are not created.
 const FURN_OPTIONS* furn_options_session();
+// The same records for the options pages to change; null while not created.
+FURN_OPTIONS* furn_options_session_edit();
 // Creates and loads them in their order (as the catalogue binding does). 1 when every read succeeded.
 int OptionRecordsLoad();
-// Frees the records, then the shared recordset and the options connection.
+// Writes the work options when they were changed, frees the records, then
+// the shared recordset and the options connection.
 void OptionRecordsFree();
 
 // The module's database objects: the options connection on the main

@@ -79,6 +79,17 @@ bool make_file() {
   return g_fd >= 0;
 }
 
+// The file for lines from now on, made only when it is not there: what an
+// existing one holds stays.
+bool open_or_make_file() {
+  close_file();
+  const std::string path = prot_file_path();
+  if (path.empty()) return false;
+  plat::make_folders(plat::path_folder(path));
+  g_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  return g_fd >= 0;
+}
+
 // One write a line, so that lines of several writers never tear.
 void put_line(const char* text, bool window) {
   char line[kLineMax + 3];
@@ -371,6 +382,6 @@ int DbProtocolDialogApply(int* changed) {
     furn_module_state.db_protocol.logged[i] =
         furn_module_state.db_protocol.on && furn_module_state.db_protocol.selected[i];
   close_file();
-  if (furn_module_state.db_protocol.to_file && !make_file()) failed_file_messages();
+  if (furn_module_state.db_protocol.to_file && !open_or_make_file()) failed_file_messages();
   return DbProtocolOptionsIo(&furn_module_state.db_protocol, 1);
 }

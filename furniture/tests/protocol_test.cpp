@@ -3,6 +3,7 @@
 // clauses and the module log kept on a fatal error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -299,6 +300,32 @@ TEST_F(ProtocolTest, SettingsRowsApplyAndSave) {
   EXPECT_EQ(stored.to_file, 0);
   EXPECT_EQ(stored.selected[5], 1);
   EXPECT_EQ(stored.selected[20], 0);
+  VFree(rows);
+  plat::registry().set_file("");
+}
+
+TEST_F(ProtocolTest, ApplyKeepsAnExistingFileAndMakesAMissingOne) {
+  plat::registry().set_file(folder_.str() + "registry.reg");
+  {
+    std::ofstream out(folder_.str() + "cat.log", std::ios::binary);
+    out << "earlier\r\n";
+  }
+  PROP_DESC* rows = nullptr;
+  int count = 0;
+  ASSERT_EQ(DbProtocolDialogInit(&rows, &count), 1);
+  int changed = 0;
+  EXPECT_EQ(DbProtocolDialogApply(&changed), 1);
+  EXPECT_GT(R4WriteLog("after"), 0);
+  ProtLogEnd();
+  const std::vector<std::string> kept = lines();
+  ASSERT_GE(kept.size(), 2u);
+  EXPECT_EQ(kept[0], "earlier");
+  EXPECT_EQ(kept[1].substr(kept[1].size() - 8), " * after");  // appended after it
+  // A file that is not there is made.
+  std::remove((folder_.str() + "cat.log").c_str());
+  EXPECT_EQ(DbProtocolDialogApply(&changed), 1);
+  EXPECT_TRUE(std::ifstream(folder_.str() + "cat.log").good());
+  ProtLogEnd();
   VFree(rows);
   plat::registry().set_file("");
 }
