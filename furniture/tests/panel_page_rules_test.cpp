@@ -12,6 +12,7 @@
 #include "furniture/dialogs/panel_edges.h"
 #include "furniture/dialogs/panel_machining.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "furniture/tests/panel_pages_fixture.h"
 #include "geom/kernel/vec.h"
 #include "geom/surface/outline_steps.h"
 
@@ -79,22 +80,9 @@ TEST_F(PanelPageRulesTest, CutItemsLieInTheOutlineBlockSideBySide) {
   EXPECT_EQ(PanelAngleCutGet(block, 4).CutType, 0);
 }
 
-// A parametric rectangle outline (kind 2) whose first cut must stay within the width.
-CONTOUR* test_outline(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* made) {
-  if (made) *made = 0;
-  if (size < PANEL_OUTLINE_PARAMS) return nullptr;
-  const auto* b = static_cast<const std::uint8_t*>(params);
-  double w = 0, h = 0;
-  std::memcpy(&w, b, 8);
-  std::memcpy(&h, b + 8, 8);
-  if (PanelAngleCutGet(b, 0).CutValues[0] >= w) return nullptr;
-  OutlineSteps o(geo_tolerance, 0, 0);
-  o.polygon({{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}});
-  return o.take(out);
-}
 
 TEST_F(PanelPageRulesTest, TheOutlineIsMadeAgainFromTheBlockOrKept) {
-  const SHAPE_KIND_ROW row{PANEL_RECT, &test_outline, nullptr, nullptr};
+  const SHAPE_KIND_ROW row{PANEL_RECT, &furn_test::panel_test_outline, nullptr, nullptr};
   pnl_generators_register(&row, 1);
   PanelDesc d;
   PanelDescInit(&d);

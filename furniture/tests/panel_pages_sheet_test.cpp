@@ -15,6 +15,7 @@
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/panel_edges.h"
 #include "furniture/dialogs/panel_machining.h"
+#include "furniture/tests/panel_pages_fixture.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/state/module_state.h"
 #include "geom/kernel/vec.h"
@@ -28,22 +29,6 @@
 #include "ui/dialogs/dlg_entries.h"
 
 namespace {
-
-CONTOUR* cut_outline(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* made) {
-  if (made) *made = 0;
-  if (size < PANEL_OUTLINE_PARAMS) return nullptr;
-  const auto* b = static_cast<const std::uint8_t*>(params);
-  double w = 0, h = 0;
-  std::memcpy(&w, b, 8);
-  std::memcpy(&h, b + 8, 8);
-  if (PanelAngleCutGet(b, 0).CutValues[0] >= w) return nullptr;
-  OutlineSteps o(geo_tolerance, 0, 0);
-  o.polygon({{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}});
-  if (!o.take(out)) return nullptr;
-  // The sides are edges 1, 3, 5 and 7.
-  for (std::int32_t i = 0; i < out->point_count; ++i) out->points[i].tag = std::uint32_t((2 * (i % 4) + 1) * 1000);
-  return out;
-}
 
 // A catalogue bridge of one band type (601) of one colour (701).
 double sent(const DB_PARAM_BLOCK* b, int code) {
@@ -69,7 +54,7 @@ class PanelEdgesSheetTest : public macro_test::MacroSceneTest {
     opt_clear();
     pnl_registry_init();
     named_tables_seams_install();
-    const SHAPE_KIND_ROW row{PANEL_RECT, &cut_outline, nullptr, nullptr};
+    const SHAPE_KIND_ROW row{PANEL_RECT, &furn_test::panel_test_outline, nullptr, nullptr};
     pnl_generators_register(&row, 1);
     kept_ = dlg_entry_seams.COrdelPanelDlg;
     panel_sheets_install();
