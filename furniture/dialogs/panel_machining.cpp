@@ -509,7 +509,13 @@ bool COrdelPanelSetDecorateDlg::OnKillActive() {
   return COrdelPanelPage::OnKillActive();
 }
 
-bool COrdelPanelSetDecorateDlg::OnApply() { return StoreItem() != 0; }
+bool COrdelPanelSetDecorateDlg::OnApply() {
+  // Lists the catalogue left empty leave nothing to store, and must not keep the sheet from closing;
+  // only an order that does not evaluate does.
+  plat::TmplDialog& d = *window();
+  if (d.list_selection(231) < 0 || d.list_selection(232) < 0 || d.list_selection(233) < 0) return true;
+  return StoreItem() != 0;
+}
 
 std::intptr_t COrdelPanelSetDecorateDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
   if (message != plat::WM_COMMAND || !window()) return 0;

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/files/filetest.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
 #include "furniture/dialogs/panel_edges.h"
 #include "furniture/dialogs/panel_machining.h"
 #include "furniture/dialogs/panel_main.h"
+#include "furniture/dialogs/profile_sheet.h"
 #include "furniture/model/collection_records.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/state/module_state.h"
 #include "frame/seams.h"
 #include "geom/model/o_record.h"
+#include "core/containers/bstream.h"
+#include "geom/surface/surf_state.h"
 #include "input/drawq.h"
+#include "input/rubber.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
 #include "ui/dialogs/dlg_entries.h"
@@ -25,10 +30,6 @@ namespace {
 // Fields of the sheets' texts: caption, last-page key, box caption, auto-apply key.
 enum : int { PSHEET_CAPTION = 0, PSHEET_PAGE_KEY = 1, PSHEET_BOX_CAPTION = 2, PSHEET_APPLY_KEY = 3 };
 
-std::string panel_sheet_text(int id, int field) {
-  const char* text = txt_res_field(id, field);
-  return text ? text : "";
-}
 
 constexpr PanelPageMaker kPanelPageMakers[PANEL_PAGE_KINDS] = {
     &MakePanelMainPage,  &MakePanelAnglesPage, &MakePanelIncutPage,    &MakePanelEdgingPage, &MakePanelSlotPage,
@@ -36,6 +37,47 @@ constexpr PanelPageMaker kPanelPageMakers[PANEL_PAGE_KINDS] = {
 };
 
 }  // namespace
+
+std::string furn_sheet_text(int id, int field) {
+  const char* text = txt_res_field(id, field);
+  return text ? text : "";
+}
+
+int FurnSheetAutoApplyBox(uitmpl::TmplSheet& sheet, int text_id) {
+  plat::TmplDialog& d = *sheet.window();
+  // The box on the OK button's row, from the left edge to the OK button.
+  const plat::UiRect client = d.rect(0), ok = d.rect(plat::IDOK);
+  plat::TmplControl box;
+  box.id = PANEL_SHEET_AUTO_APPLY_ID;
+  box.cls = plat::TmplClass::Button;
+  box.style = plat::BS_AUTOCHECKBOX | plat::WS_TABSTOP;
+  const int height = ok.bottom - ok.top;
+  box.rect = {client.left + 6, client.bottom - 6 - height, ok.left - 6, client.bottom - 6};
+  box.text = furn_sheet_text(text_id, PSHEET_BOX_CAPTION);
+  if (d.add_control(box)) d.set_font(PANEL_SHEET_AUTO_APPLY_ID, plat::ui().dialog_font());
+  const int on = opt_get_int(furn_sheet_text(text_id, PSHEET_APPLY_KEY).c_str(), 0) != 0 ? 1 : 0;
+  d.set_check(PANEL_SHEET_AUTO_APPLY_ID, on);
+  d.show(uitmpl::TmplSheet::kApplyId, !on);
+  d.set_tooltip(plat::IDOK, "Ctrl+Enter");
+  d.set_tooltip(plat::IDCANCEL, "Esc");
+  return on;
+}
+
+bool FurnSheetAutoApplyClicked(uitmpl::TmplSheet& sheet, int* auto_apply) {
+  plat::TmplDialog& d = *sheet.window();
+  *auto_apply = d.check(PANEL_SHEET_AUTO_APPLY_ID) ? 1 : 0;
+  d.show(uitmpl::TmplSheet::kApplyId, !*auto_apply);
+  return *auto_apply != 0;
+}
+
+void FurnSheetDrawPicture(plat::TmplDialog& d, plat::Surface2D* surface, int control, const std::string& library,
+                          const std::string& name) {
+  plat::UiRect r = d.rect(control);
+  r.left += 1, r.top += 1, r.right -= 1, r.bottom -= 1;
+  surface->fill_rect(r, plat::ui().system_color(plat::COLOR_BTNFACE));
+  if (library.empty() || !file_exists(library.c_str(), 0)) return;
+  CCollectionRecords::DrawPicture(name, surface, r);
+}
 
 // --- The page base
 
@@ -64,7 +106,7 @@ void COrdelPanelPage::AfterChange() {
   }
 }
 
-bool COrdelPanelPage::EvalDouble(int id, double* value, bool quiet) {
+bool CFurnSheetPage::EvalDouble(int id, double* value, bool quiet) {
   if (!window()) return false;
   double v = 0;
   std::string ignored, message;
@@ -77,25 +119,25 @@ bool COrdelPanelPage::EvalDouble(int id, double* value, bool quiet) {
   return false;
 }
 
-bool COrdelPanelPage::EvalInt(int id, int* value, bool quiet) {
+bool CFurnSheetPage::EvalInt(int id, int* value, bool quiet) {
   double v = 0;
   if (!EvalDouble(id, &v, quiet)) return false;
   *value = int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
   return true;
 }
 
-void COrdelPanelPage::SetTip(int id, const std::string& text) {
+void CFurnSheetPage::SetTip(int id, const std::string& text) {
   if (text.empty()) tips_.erase(id);
   else tips_[id] = text;
   if (window()) window()->set_tooltip(id, text.c_str());
 }
 
-std::string COrdelPanelPage::Tip(int id) const {
+std::string CFurnSheetPage::Tip(int id) const {
   const auto it = tips_.find(id);
   return it == tips_.end() ? std::string() : it->second;
 }
 
-void COrdelPanelPage::HideTips() {
+void CFurnSheetPage::HideTips() {
   while (!tips_.empty()) SetTip(tips_.begin()->first, "");
 }
 
@@ -103,9 +145,9 @@ void COrdelPanelPage::ClearPreview() {
   if (drawq_slot_get(PANEL_PREVIEW_SLOT)) drawq_clear(PANEL_PREVIEW_SLOT);
 }
 
-bool COrdelPanelPage::ColouredCaptions() { return furn_dialog_options().ColouredCaptions != 0; }
-bool COrdelPanelPage::MarkChanges() { return furn_dialog_options().MarkChanges != 0; }
-int COrdelPanelPage::AngleCutSource() { return furn_dialog_options().AngleCutSource; }
+bool CFurnSheetPage::ColouredCaptions() { return furn_dialog_options().ColouredCaptions != 0; }
+bool CFurnSheetPage::MarkChanges() { return furn_dialog_options().MarkChanges != 0; }
+int CFurnSheetPage::AngleCutSource() { return furn_dialog_options().AngleCutSource; }
 
 // --- The panel sheet
 
@@ -142,43 +184,26 @@ COrdelPanelPage* COrdelPanelDlg::PageOf(int kind) const {
 bool COrdelPanelDlg::OnInitDialog() {
   Data.PictureLib = CCollectionRecords::PictureLibrary();
   if (!frame_seams.matlib.show_look) return true;
-  plat::TmplDialog& d = *window();
   const int pages = GetPageCount();
-  Data.CurPage = Data.Selector == -1 ? opt_get_int(panel_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_PAGE_KEY).c_str(), 0) : 0;
+  Data.CurPage = Data.Selector == -1 ? opt_get_int(furn_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_PAGE_KEY).c_str(), 0) : 0;
   Data.CurPage = pages > 0 ? std::clamp(Data.CurPage, 0, pages - 1) : 0;
   if (pages > 0) SetActivePage(Data.CurPage);
-  // The box on the OK button's row, from the left edge to the OK button.
-  const plat::UiRect client = d.rect(0), ok = d.rect(plat::IDOK);
-  plat::TmplControl box;
-  box.id = PANEL_SHEET_AUTO_APPLY_ID;
-  box.cls = plat::TmplClass::Button;
-  box.style = plat::BS_AUTOCHECKBOX | plat::WS_TABSTOP;
-  const int height = ok.bottom - ok.top;
-  box.rect = {client.left + 6, client.bottom - 6 - height, ok.left - 6, client.bottom - 6};
-  box.text = panel_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_BOX_CAPTION);
-  if (d.add_control(box)) d.set_font(PANEL_SHEET_AUTO_APPLY_ID, plat::ui().dialog_font());
-  Data.AutoApply = opt_get_int(panel_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_APPLY_KEY).c_str(), 0) != 0 ? 1 : 0;
-  d.set_check(PANEL_SHEET_AUTO_APPLY_ID, Data.AutoApply);
-  d.show(kApplyId, !Data.AutoApply);
-  d.set_tooltip(plat::IDOK, "Ctrl+Enter");
-  d.set_tooltip(plat::IDCANCEL, "Esc");
+  Data.AutoApply = FurnSheetAutoApplyBox(*this, TXT_PANEL_SHEET_CAPTION);
   return true;
 }
 
 std::intptr_t COrdelPanelDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t) {
-  plat::TmplDialog& d = *window();
   if (message == plat::WM_DESTROY) {
-    if (Data.Selector == -1)
-      opt_set_int(panel_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_PAGE_KEY).c_str(), std::max(Data.CurPage, 0));
-    opt_set_int(panel_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_APPLY_KEY).c_str(), Data.AutoApply);
+    // A sheet that never tracked its page (no material library manager) keeps the stored one.
+    if (Data.Selector == -1 && Data.CurPage >= 0)
+      opt_set_int(furn_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_PAGE_KEY).c_str(), Data.CurPage);
+    opt_set_int(furn_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_APPLY_KEY).c_str(), Data.AutoApply);
     return 0;
   }
   if (message != plat::WM_COMMAND) return 0;
   const int id = int(plat::lo_word(wparam));
   if (id == PANEL_SHEET_AUTO_APPLY_ID) {
-    Data.AutoApply = d.check(PANEL_SHEET_AUTO_APPLY_ID) ? 1 : 0;
-    d.show(kApplyId, !Data.AutoApply);
-    if (Data.AutoApply) ApplyNow();
+    if (FurnSheetAutoApplyClicked(*this, &Data.AutoApply)) ApplyNow();
     return 1;
   }
   if (id == kApplyId) {
@@ -222,14 +247,67 @@ int PanelPreviewSegments(double size1, double q, int current) {
   return int(std::clamp(n, 4.0, 360.0));
 }
 
-void COrdelPanelDlg::DrawElementPreview(BSTREAM* stream, int count, int solid, const D_POINT points[3], double size1,
-                                        double size2, const PanelPreviewSection& section) {
-  (void)stream, (void)count, (void)solid, (void)points, (void)size1, (void)size2, (void)section;
+int PanelPreviewPutLine(BSTREAM* stream, int* count, const D_POINT& a, const D_POINT& b) {
+  const D_POINT line[2] = {a, b};
+  if (!stream || !bstream_write(stream, std::int32_t(sizeof line), line)) return 0;
+  if (count) ++*count;
+  return 1;
 }
 
+void COrdelPanelDlg::DrawElementPreview(BSTREAM* stream, int count, int solid, const D_POINT points[3], double size1,
+                                        double size2, const PanelPreviewSection& section) {
+  (void)points, (void)size2;
+  if (count < 1 || !stream || !stream->write_chunk) return;
+  if (solid && section.kind == 4) {
+    // The solid's arcs are made with the count of the bend; the core's own count comes back after.
+    const std::int16_t kept = surf_state.segment_count_setting;
+    surf_state.segment_count_setting = std::int16_t(PanelPreviewSegments(size1, section.q, kept));
+    surf_state.segment_count_setting = kept;
+  }
+  if (!drawq_slot_get(PANEL_PREVIEW_SLOT)) return;
+  if (stream->total < std::int32_t(count * 2 * sizeof(D_POINT))) return;
+  BstreamReaderScope keep_reader;
+  bstream_reader_open({stream->chunks.first, std::uint16_t(BSTREAM_HEAD)});
+  for (int i = 0; i < count; ++i) {
+    D_POINT line[2];
+    bstream_read(std::int32_t(sizeof line), line);
+    inp_rubber_segment(PANEL_PREVIEW_SLOT, &line[0], &line[1]);
+  }
+}
+
+namespace {
+
+// The text with its first "%d" or "%s" put in by value.
+std::string panel_fill(std::string text, const std::string& value) {
+  const std::size_t at = std::min(text.find("%d"), text.find("%s"));
+  if (at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+}  // namespace
+
 std::string COrdelPanelDlg::GetElementName(std::int32_t element, int edge) const {
-  (void)element, (void)edge;
-  return {};
+  constexpr int kNames = 29495, kEdgeNames = 29388;
+  if (!Data.Desc) return {};
+  PanelDesc& d = *Data.Desc;
+  const bool outline = element == d.outline_item;
+  if (outline && edge == -1) return furn_sheet_text(kNames, 8);
+  if (outline) {
+    if (d.outline_kind == PANEL_FREE) return panel_fill(furn_sheet_text(kNames, 7), std::to_string(edge));
+    static constexpr int kOrder[8] = {7, 3, 1, 5, 8, 2, 4, 6};
+    for (int n = 0; n < 8; ++n)
+      if (kOrder[n] == edge) return furn_sheet_text(kEdgeNames, n + 1);
+    return panel_fill(furn_sheet_text(kNames, 7), std::to_string(edge));
+  }
+  PNL_OP* op = nullptr;
+  PNL_PAIR pair{};
+  std::int32_t index = 0;
+  int field = 11;
+  if (pnl_op_find_by_item(&d.section, element, &op, &pair, &index) && op)
+    field = (op->place.flags & PNL_ADD) ? 16 : (op->place.flags & PNL_CUT) ? 9 : 17;
+  const std::string name = panel_fill(furn_sheet_text(kNames, field), std::to_string(element));
+  if (edge == -1) return name;
+  return panel_fill(panel_fill(furn_sheet_text(kNames, 18), name), std::to_string(edge));
 }
 
 // --- The entry function's object
@@ -246,7 +324,7 @@ class PanelSheetEntry final : public DlgEntryObject {
   }
   int Run() override {
     if (!desc_) return DLG_END_FAILED;
-    COrdelPanelDlg sheet(panel_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_CAPTION).c_str(), selector_, desc_, slot_);
+    COrdelPanelDlg sheet(furn_sheet_text(TXT_PANEL_SHEET_CAPTION, PSHEET_CAPTION).c_str(), selector_, desc_, slot_);
     if (chosen_) sheet.Data.ChosenElement = *chosen_;
     const int code = sheet.DoModal(plat::ui().main_window());
     edit_contour_ = sheet.Data.EditContour;
@@ -279,4 +357,5 @@ class PanelSheetEntry final : public DlgEntryObject {
 
 void panel_sheets_install() {
   dlg_entry_seams.COrdelPanelDlg = [](int) -> DlgEntryObject* { return new PanelSheetEntry; };
+  profile_sheet_install();
 }

@@ -87,11 +87,35 @@ struct PanelPreviewSection {
 
 class COrdelPanelDlg;
 
+// What the pages of both sheets share: edits read as macro expressions, with
+// the evaluator's words as the edit's tip.
+class CFurnSheetPage : public uitmpl::TmplSheetPage {
+ public:
+  explicit CFurnSheetPage(int template_id) : TmplSheetPage(template_id) {}
+
+  // The control's text as a macro expression: true with its value; else the
+  // evaluator's words become the control's tip, it gets the focus unless
+  // quiet, and false (the caller keeps what it had).
+  bool EvalDouble(int id, double* value, bool quiet);
+  bool EvalInt(int id, int* value, bool quiet);
+  // The tip text of a control (kept, and shown as its hint); empty hides it.
+  void SetTip(int id, const std::string& text);
+  std::string Tip(int id) const;
+  void HideTips();
+  // The dialog options of the furniture module.
+  static bool ColouredCaptions();
+  static bool MarkChanges();
+  static int AngleCutSource();
+
+ private:
+  std::map<int, std::string> tips_;
+};
+
 // The base of the panel pages: the four members the sheet sets when it adds
 // the page, and what a page asks of its sheet.
-class COrdelPanelPage : public uitmpl::TmplSheetPage {
+class COrdelPanelPage : public CFurnSheetPage {
  public:
-  COrdelPanelPage(int template_id, int kind) : TmplSheetPage(template_id), kind_(kind) {}
+  COrdelPanelPage(int template_id, int kind) : CFurnSheetPage(template_id), kind_(kind) {}
 
   PanelSheetData* Sheet = nullptr;
   int* CurPagePtr = nullptr;
@@ -116,25 +140,11 @@ class COrdelPanelPage : public uitmpl::TmplSheetPage {
   // After an accepted change: with AutoApply the object is rebuilt and the
   // page marked unmodified, else the page is marked modified.
   void AfterChange();
-  // The control's text as a macro expression: true with its value; else the
-  // evaluator's words become the control's tip, it gets the focus unless
-  // quiet, and false (the caller keeps what it had).
-  bool EvalDouble(int id, double* value, bool quiet);
-  bool EvalInt(int id, int* value, bool quiet);
-  // The tip text of a control (kept, and shown as its hint); empty hides it.
-  void SetTip(int id, const std::string& text);
-  std::string Tip(int id) const;
-  void HideTips();
   // Clears preview slot 1.
   void ClearPreview();
-  // The dialog options of the furniture module.
-  static bool ColouredCaptions();
-  static bool MarkChanges();
-  static int AngleCutSource();
 
  private:
   int kind_;
-  std::map<int, std::string> tips_;
 };
 
 // Page makers: a new page of their kind (panel_main.h, panel_edges.h,
@@ -163,9 +173,11 @@ class COrdelPanelDlg final : public uitmpl::TmplSheet {
   // Rebuilds the working object from the description.
   void RebuildBody();
 
-  // Shows the element a page selected: `count` line records of the stream
-  // (two points each), with the solid flag turned into the section's solid
-  // from the three points and the two sizes. Nothing for a count below 1.
+  // Shows the element a page selected in preview slot 1: `count` line
+  // records of the stream (PanelPreviewPutLine), with the solid flag turned
+  // into the section's solid from the three points and the two sizes (while
+  // the core cannot make that solid, the lines alone). Nothing for a count
+  // below 1 or a stream that holds fewer records.
   void DrawElementPreview(BSTREAM* stream, int count, int solid, const D_POINT points[3], double size1, double size2,
                           const PanelPreviewSection& section);
   // The display text of a contour element of the description (edge -1) or of one of its edges.
@@ -175,10 +187,29 @@ class COrdelPanelDlg final : public uitmpl::TmplSheet {
   std::array<std::unique_ptr<COrdelPanelPage>, PANEL_PAGE_KINDS> pages_;
 };
 
+// Appends one line (two points in world coordinates) to a preview stream
+// and counts it; 0 when the stream cannot grow.
+int PanelPreviewPutLine(BSTREAM* stream, int* count, const D_POINT& a, const D_POINT& b);
+
 // The arc segment count of a section of kind 4 with sizes size1 and q for the
 // preview's solid: 1 - trunc(-2π / acos((size1 - 0.05·|q|) / size1)) held to
 // 4..360; `current` when size1 is not positive or the cosine lies outside -1..1.
 int PanelPreviewSegments(double size1, double q, int current);
+
+// The apply-at-once box 431 of a sheet made on the OK button's row with
+// field 2 of the sheet's text as its caption, ticked by the setting of field
+// 3; Apply hidden while it is ticked, and the OK and Cancel tips. The box's
+// state.
+int FurnSheetAutoApplyBox(uitmpl::TmplSheet& sheet, int text_id);
+// The box 431 clicked: its state into *auto_apply and Apply shown while it
+// is clear; true when it is ticked (the sheet then applies at once).
+bool FurnSheetAutoApplyClicked(uitmpl::TmplSheet& sheet, int* auto_apply);
+// Draws item `name` of the picture library file into the control's area,
+// inset by a pixel and filled with the button face first (no file: the fill).
+void FurnSheetDrawPicture(plat::TmplDialog& d, plat::Surface2D* surface, int control, const std::string& library,
+                          const std::string& name);
+// The field of a '~'-separated language text; empty when it has none.
+std::string furn_sheet_text(int id, int field);
 
 // Fills the panel and profile sheets' slots of the entry table.
 void panel_sheets_install();
