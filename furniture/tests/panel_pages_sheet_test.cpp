@@ -1,0 +1,293 @@
+// The panel sheet's edge and slot pages through the panel entry function on the
+// headless template host, with the interpreter for the edits' expressions,
+// on a parametric rectangle panel whose outline a test generator makes from
+// the outline block (refusing a first cut of side 0 as long as the width).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
+#include "core/tests/test_env.h"
+#include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/obdb.h"
+#include "furniture/dialogs/panel_edges.h"
+#include "furniture/dialogs/panel_machining.h"
+#include "furniture/tests/panel_pages_fixture.h"
+#include "furniture/dialogs/panel_sheet.h"
+#include "furniture/state/module_state.h"
+#include "geom/kernel/vec.h"
+#include "geom/surface/outline_steps.h"
+#include "macro/tests/macro_scene_env.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
+#include "scene/named/named_tables.h"
+#include "scene/panel/pnl_registry.h"
+#include "testing/headless_boxes.h"
+#include "ui/dialogs/dlg_entries.h"
+
+namespace {
+
+// A catalogue bridge of one band type (601) of one colour (701).
+double sent(const DB_PARAM_BLOCK* b, int code) {
+  for (std::int32_t i = 0; i < b->num_count; ++i)
+    if (b->nums[i].ParCode == code) return b->nums[i].Value;
+  return -1;
+}
+int band_slot(DB_PARAM_BLOCK* b) {
+  DbAnswer a(1006);
+  const bool types = int(sent(b, 20)) == 201;
+  if (int(sent(b, 1)) == 3) a.name_list({types ? "Кромка ПВХ" : "Белый"}, {1});
+  else a.oid(1001, db_oid_of(types ? 601 : 701));
+  return a.commit(b);
+}
+
+class PanelEdgesSheetTest : public macro_test::MacroSceneTest {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    opt_clear();
+    pnl_registry_init();
+    named_tables_seams_install();
+    const SHAPE_KIND_ROW row{PANEL_RECT, &furn_test::panel_test_outline, nullptr, nullptr};
+    pnl_generators_register(&row, 1);
+    kept_ = dlg_entry_seams.COrdelPanelDlg;
+    panel_sheets_install();
+    PanelDescInit(&desc_);
+    PanelDescSetThickness(&desc_, 16);
+    desc_.set_size(700, 450);
+    desc_.shape = PANEL_RECT;
+    desc_.outline_kind = PANEL_RECT;
+    PanelAngleCut cut;
+    cut.CutType = 1;
+    cut.CutValues[0] = 30, cut.CutValues[1] = 40;
+    PanelAngleCutPut(desc_.outline.data(), 2, cut);
+    ASSERT_GT(pnl_base_set_from_params(&desc_.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, desc_.outline.data()), 0);
+    desc_.outline_item = desc_.section.base_item;
+  }
+  void TearDown() override {
+    PanelDescFree(&desc_);
+    dlg_entry_seams.COrdelPanelDlg = kept_;
+    named_tables_seams_remove();
+    pnl_registry_free();
+    opt_clear();
+    plat::tmpl_set_finder(nullptr);
+    MacroSceneTest::TearDown();
+  }
+  // The angle page alone (selector 1).
+  int Run(const std::string& steps, int selector = PANEL_PAGE_ANGLES) {
+    EXPECT_TRUE(boxes_.ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;
+    std::int32_t chosen = 0;
+    return RunPanelPropertySheet(&desc_, nullptr, selector, &chosen);
+  }
+  PanelAngleCut Cut(int side) const { return PanelAngleCutGet(desc_.outline.data(), side); }
+
+  ordel_test::HeadlessBoxes boxes_;
+  DlgClassSlot kept_ = nullptr;
+  PanelDesc desc_;
+};
+
+TEST_F(PanelEdgesSheetTest, ANewTypeStartsWithItsDefaultsAndReturningShowsTheStoredNumbers) {
+  // Side 0 gets type 1: the defaults 100 and 100 are stored with it.
+  ASSERT_EQ(Run("dialog\nselect 231 1\npress 1\n"), 1);
+  EXPECT_EQ(Cut(0).CutType, AngleCutTypeCode(1));
+  EXPECT_EQ(Cut(0).CutValues[0], 100);
+  EXPECT_EQ(Cut(0).CutValues[1], 100);
+  // The outline element was made again from the block.
+  std::int32_t kind = 0, length = 0;
+  const std::uint8_t* params = nullptr;
+  ASSERT_TRUE(draft_outline_params(&desc_.section, &kind, &length, &params));
+  EXPECT_EQ(std::memcmp(params, desc_.outline.data(), PANEL_OUTLINE_PARAMS), 0);
+
+  // Side 2 keeps its cut: shown as stored, an edit changed by an expression.
+  ASSERT_EQ(Run("dialog\nselect 601 2\nset 102 2*25\npress 1\n"), 1);
+  EXPECT_EQ(Cut(2).CutType, 1);
+  EXPECT_EQ(Cut(2).CutValues[0], 30);
+  EXPECT_EQ(Cut(2).CutValues[1], 50);
+}
+
+TEST_F(PanelEdgesSheetTest, ACutIsRemovedWithTypeNone) {
+  ASSERT_EQ(Run("dialog\nselect 601 2\nselect 231 0\npress 1\n"), 1);
+  EXPECT_EQ(Cut(2).CutType, 0);
+  EXPECT_EQ(Cut(2).CutValues[0], 30);  // the numbers stay in the block
+}
+
+TEST_F(PanelEdgesSheetTest, AnInvalidNumberKeepsTheSideAndStoresNothing) {
+  // Side 2's first number does not evaluate: switching to side 3 is refused with a box.
+  ASSERT_EQ(Run("dialog\nselect 601 2\nset 101 (2\nselect 601 3\nselect 231 1\nset 101 12\nesc\n"), 0);
+  EXPECT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(Cut(3).CutType, 0);
+  EXPECT_EQ(Cut(2).CutValues[0], 30);
+  // A cut the outline refuses: text 29685 field 4, nothing stored, OK keeps the sheet open.
+  boxes_.ui().reset_record();
+  ASSERT_EQ(Run("dialog\nselect 231 1\nset 101 700\npress 1\nset 101 10\npress 1\n"), 1);
+  EXPECT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(Cut(0).CutValues[0], 10);
+}
+
+TEST_F(PanelEdgesSheetTest, AFreeContourRefusesThePage) {
+  desc_.outline_kind = PANEL_FREE;
+  ASSERT_EQ(Run("dialog\npress 1\n"), 1);
+  EXPECT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(Cut(0).CutType, 0);
+}
+
+TEST_F(PanelEdgesSheetTest, TheAngleCutSourceLimitsTheControls) {
+  FURN_SETTINGS kept = furn_module_state.furn_settings;
+  furn_module_state.furn_settings.long_cutting = 2;
+  // The type combo is disabled: selecting it is refused and nothing changes.
+  Run("dialog\nselect 231 1\npress 1\n");
+  furn_module_state.furn_settings = kept;
+  EXPECT_EQ(Cut(0).CutType, 0);
+}
+
+// The edge bands page alone (selector 3) over a bridge of one band type of one colour.
+class PanelBandsSheetTest : public PanelEdgesSheetTest {
+ protected:
+  void SetUp() override {
+    PanelEdgesSheetTest::SetUp();
+    kept_slots_ = OBdbFunc;
+    OBdbFunc.pMaterial = &band_slot;
+  }
+  void TearDown() override {
+    OBdbFunc = kept_slots_;
+    PanelEdgesSheetTest::TearDown();
+  }
+  // The bands of the working record: (element, edge, treatment name).
+  std::vector<std::string> Bands() {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; i < desc_.section.assigns.count; ++i) {
+      const PNL_ASSIGN* a = pnl_assign_at(&desc_.section, i);
+      char name[256] = {};
+      pnl_treatment_get(a->treatment, nullptr, nullptr, nullptr, name, nullptr);
+      out.push_back(std::to_string(a->item == desc_.section.base_item) + " " + std::to_string(a->side) + " " +
+                    std::string(name).substr(0, std::string(name).find('#', std::string(name).find('#') + 1)));
+    }
+    return out;
+  }
+  OBDB_FUNCS kept_slots_;
+};
+
+TEST_F(PanelBandsSheetTest, ATypeOfOneColourIsItsOwnColourAndBandsAreAddedMovedAndDeleted) {
+  // Added on the outline, all edges: the colour is the type's id.
+  ASSERT_EQ(Run("dialog\nselect 231 0\npress 202\npress 1\n", PANEL_PAGE_EDGING), 1);
+  EXPECT_EQ(Bands(), (std::vector<std::string>{"1 -1 601#601"}));
+  // The band moved to the first side by the edge combo, then a second band added on side 3.
+  ASSERT_EQ(Run("dialog\nselect 233 1\npress 202\nselect 233 2\npress 1\n", PANEL_PAGE_EDGING), 1);
+  EXPECT_EQ(Bands(), (std::vector<std::string>{"1 1 601#601", "1 3 601#601"}));
+  // Deleting the last band selects the new last, deleting that leaves none.
+  ASSERT_EQ(Run("dialog\nselect 601 1\npress 203\npress 203\npress 203\npress 1\n", PANEL_PAGE_EDGING), 1);
+  EXPECT_TRUE(Bands().empty());
+}
+
+TEST_F(PanelBandsSheetTest, BandsWithoutTheirEdgeGoWhenThePageIsShown) {
+  const std::int32_t body = PanelBandBody(&desc_, 601, 601, 1);
+  ASSERT_GT(pnl_assign_add_by_treatment(&desc_.section, desc_.section.base_item, 5, body), 0);
+  ASSERT_GT(pnl_assign_add_by_treatment(&desc_.section, desc_.section.base_item, 4, body), 0);
+  ASSERT_EQ(Run("dialog\npress 1\n", PANEL_PAGE_EDGING), 1);
+  EXPECT_EQ(Bands(), (std::vector<std::string>{"1 5 601#601"}));
+}
+
+// The slots page alone (selector 4).
+using PanelSlotsSheetTest = PanelEdgesSheetTest;
+
+TEST_F(PanelSlotsSheetTest, AddingIntoAnEmptyListTakesTheControlsAndDeletingTheOnlySlotEmptiesIt) {
+  ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_SLOTS), 1);
+  ASSERT_EQ(desc_.slots.size(), 1u);
+  const PanelSlot& s = desc_.slots[0];
+  EXPECT_EQ(s.width, 4);
+  EXPECT_EQ(s.depth, 8);
+  EXPECT_EQ(s.item, 0);
+  EXPECT_EQ(s.position, 9);  // a free placement, the list's first
+  EXPECT_EQ(s.passes, 2);    // the map list's second pair
+  ASSERT_EQ(Run("dialog\npress 202\npress 202\npress 1\n", PANEL_PAGE_SLOTS), 1);
+  EXPECT_TRUE(desc_.slots.empty());
+}
+
+TEST_F(PanelSlotsSheetTest, TheGivenLengthRuleKeepsALengthOrPuts100) {
+  struct Case {
+    double length, shown;
+  } const cases[] = {{0, 100}, {-1, 100}, {250, 250}};
+  for (const Case& c : cases) {
+    desc_.slots = {PanelSlot{0, 1, 3, 15, 4, 8, 25, c.length, 0, 2}};
+    ASSERT_EQ(Run("dialog\nselect 233 2\npress 1\n", PANEL_PAGE_SLOTS), 1);
+    EXPECT_EQ(desc_.slots[0].length, c.shown) << c.length;
+  }
+  // The whole-element rules put 0 and -1.
+  ASSERT_EQ(Run("dialog\nselect 233 1\npress 1\n", PANEL_PAGE_SLOTS), 1);
+  EXPECT_EQ(desc_.slots[0].length, -1);
+}
+
+TEST_F(PanelSlotsSheetTest, ATooNarrowWidthIsRefusedAndATinyChangeWritesNothing) {
+  desc_.slots = {PanelSlot{7, 1, 3, 15, 4, 8, 25, 0, 0, 2}, PanelSlot{7, 0, 9, 5, 6, 8, 25, 300, 0, 3}};
+  // On a list change: text 5119 field 9, the first slot kept selected and unchanged.
+  ASSERT_EQ(Run("dialog\nset 104 0.05\nselect 601 1\nset 104 5\npress 1\n", PANEL_PAGE_SLOTS), 1);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), "Ширина паза должна быть не меньше 0,1");
+  EXPECT_EQ(desc_.slots[0].width, 5);
+  EXPECT_EQ(desc_.slots[1].width, 6);
+  // Changed by 1e-9: nothing written.
+  ASSERT_EQ(Run("dialog\nset 104 5.000000001\npress 1\n", PANEL_PAGE_SLOTS), 1);
+  EXPECT_EQ(desc_.slots[0].width, 5);
+  // The chosen element stays as the caller gave it.
+  std::int32_t chosen = 77;
+  ASSERT_TRUE(boxes_.ui().load_answer_script("dialog\npress 1\n").empty());
+  ASSERT_EQ(RunPanelPropertySheet(&desc_, nullptr, PANEL_PAGE_SLOTS, &chosen), 1);
+  EXPECT_EQ(chosen, 77);
+}
+
+// Query 213: one decoration type (42) and, for it, one material (101).
+int decor_slot(DB_PARAM_BLOCK* b) {
+  DbAnswer a(1006);
+  a.name_list({int(sent(b, 21)) == 0 ? "2A000000Плёнка" : "65000000Дуб"}, {1});
+  return a.commit(b);
+}
+
+class PanelDecorationsSheetTest : public PanelEdgesSheetTest {
+ protected:
+  void SetUp() override {
+    PanelEdgesSheetTest::SetUp();
+    kept_slots_ = OBdbFunc;
+    OBdbFunc.pMaterial = &decor_slot;
+  }
+  void TearDown() override {
+    OBdbFunc = kept_slots_;
+    PanelEdgesSheetTest::TearDown();
+  }
+  static PanelMark Mark(std::int16_t order, std::int16_t uid) {
+    PanelMark m;
+    m.first = 42, m.reference = 101, m.face = 2, m.key = order, m.enabled = 1;
+    PanelMarkSetUid(&m, uid);
+    return m;
+  }
+  OBDB_FUNCS kept_slots_;
+};
+
+TEST_F(PanelDecorationsSheetTest, IdsAreGivenAndSortedAndAnAddedItemFollowsTheSelectedOrder) {
+  desc_.marks = {Mark(3, 0), Mark(8, 5)};
+  ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_DECORATIONS), 1);
+  ASSERT_EQ(desc_.marks.size(), 3u);
+  EXPECT_EQ(PanelMarkUid(desc_.marks[0]), 5);
+  EXPECT_EQ(PanelMarkUid(desc_.marks[1]), 6);
+  EXPECT_EQ(desc_.marks[1].key, 3);
+  EXPECT_EQ(PanelMarkUid(desc_.marks[2]), 7);
+  EXPECT_EQ(desc_.marks[2].key, 9);  // the selected (first) item's order + 1
+  EXPECT_EQ(desc_.marks[2].first, 42);
+  EXPECT_EQ(desc_.marks[2].reference, 101);
+}
+
+TEST_F(PanelDecorationsSheetTest, AnEmptyListStartsWithOrderOneAndTheFlag) {
+  ASSERT_EQ(Run("dialog\npress 201\nset 101 2+\npress 201\nset 101 1\npress 1\n", PANEL_PAGE_DECORATIONS), 1);
+  ASSERT_EQ(desc_.marks.size(), 1u);  // the second add: the order does not evaluate
+  EXPECT_EQ(desc_.marks[0].key, 1);
+  EXPECT_EQ(desc_.marks[0].enabled, 1);
+  EXPECT_EQ(desc_.marks[0].first, 42);
+  EXPECT_EQ(boxes_.count(), 0u);  // the error went into the edit's tip
+}
+
+}  // namespace
