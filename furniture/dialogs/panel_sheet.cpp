@@ -7,10 +7,6 @@
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
-#include "furniture/dialogs/panel_edges.h"
-#include "furniture/dialogs/panel_machining.h"
-#include "furniture/dialogs/panel_main.h"
-#include "furniture/dialogs/profile_sheet.h"
 #include "furniture/model/collection_records.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/panel_desc.h"
@@ -29,12 +25,6 @@ namespace {
 
 // Fields of the sheets' texts: caption, last-page key, box caption, auto-apply key.
 enum : int { PSHEET_CAPTION = 0, PSHEET_PAGE_KEY = 1, PSHEET_BOX_CAPTION = 2, PSHEET_APPLY_KEY = 3 };
-
-
-constexpr PanelPageMaker kPanelPageMakers[PANEL_PAGE_KINDS] = {
-    &MakePanelMainPage,  &MakePanelAnglesPage, &MakePanelIncutPage,    &MakePanelEdgingPage, &MakePanelSlotPage,
-    &MakePanelButtPage,  &MakePanelFixingPage, &MakePanelDecoratePage, &MakePanelMillPage,
-};
 
 }  // namespace
 
@@ -158,7 +148,8 @@ COrdelPanelDlg::COrdelPanelDlg(const char* caption, int selector, PanelDesc* des
   Data.Selector = selector;
   PageOfKind.fill(-1);
   for (int kind = 0; kind < PANEL_PAGE_KINDS; ++kind) {
-    pages_[std::size_t(kind)] = kPanelPageMakers[kind]();
+    const PanelPageMaker make = Makers[std::size_t(kind)];
+    pages_[std::size_t(kind)] = make ? make() : nullptr;
     bool add = selector == kind || (selector == -1 && kind != PANEL_PAGE_MILLS);
     if (kind == PANEL_PAGE_ANGLES && desc && desc->shape == PANEL_FREE) add = false;
     COrdelPanelPage* page = pages_[std::size_t(kind)].get();
@@ -355,7 +346,8 @@ class PanelSheetEntry final : public DlgEntryObject {
 
 }  // namespace
 
-void panel_sheets_install() {
+std::array<PanelPageMaker, PANEL_PAGE_KINDS> COrdelPanelDlg::Makers{};
+
+void panel_sheet_install() {
   dlg_entry_seams.COrdelPanelDlg = [](int) -> DlgEntryObject* { return new PanelSheetEntry; };
-  profile_sheet_install();
 }

@@ -148,7 +148,9 @@ class COrdelPanelPage : public CFurnSheetPage {
 };
 
 // Page makers: a new page of their kind (panel_main.h, panel_edges.h,
-// panel_machining.h); the sheet takes it.
+// panel_machining.h); the sheet takes it. The sheet knows them only through
+// COrdelPanelDlg::Makers, which panel_sheets_install fills, so the pages may
+// build on the sheet without the sheet depending on them.
 using PanelPageMaker = std::unique_ptr<COrdelPanelPage> (*)();
 
 class COrdelPanelDlg final : public uitmpl::TmplSheet {
@@ -157,6 +159,9 @@ class COrdelPanelDlg final : public uitmpl::TmplSheet {
   COrdelPanelDlg(const char* caption, int selector, PanelDesc* desc, ENT_HEADER** object_slot);
   // Clears preview slot 1.
   ~COrdelPanelDlg() override;
+
+  // The makers by page kind; a kind without one adds no page.
+  static std::array<PanelPageMaker, PANEL_PAGE_KINDS> Makers;
 
   bool OnInitDialog() override;
   std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
@@ -211,5 +216,6 @@ void FurnSheetDrawPicture(plat::TmplDialog& d, plat::Surface2D* surface, int con
 // The field of a '~'-separated language text; empty when it has none.
 std::string furn_sheet_text(int id, int field);
 
-// Fills the panel and profile sheets' slots of the entry table.
-void panel_sheets_install();
+// Fills the panel sheet's slot of the entry table (panel_sheets_install does
+// this and the rest).
+void panel_sheet_install();

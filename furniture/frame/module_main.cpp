@@ -12,7 +12,7 @@
 #include "furniture/dialogs/article_dlg.h"
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/small_dialogs.h"
-#include "furniture/dialogs/panel_sheet.h"
+#include "furniture/dialogs/panel_sheets_install.h"
 #include "furniture/dialogs/module_dialogs.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"

@@ -17,6 +17,7 @@
 #include "furniture/dialogs/panel_machining.h"
 #include "furniture/tests/panel_pages_fixture.h"
 #include "furniture/dialogs/panel_sheet.h"
+#include "furniture/dialogs/panel_sheets_install.h"
 #include "furniture/state/module_state.h"
 #include "geom/kernel/vec.h"
 #include "geom/surface/outline_steps.h"

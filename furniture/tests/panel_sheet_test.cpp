@@ -17,6 +17,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/panel_sheet.h"
+#include "furniture/dialogs/panel_sheets_install.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/main_db_copy.h"
 #include "geom/model/o_record.h"

@@ -10,6 +10,7 @@
 #include "core/settings/opt.h"
 #include "furniture/dialogs/panel_edges.h"
 #include "furniture/dialogs/panel_sheet.h"
+#include "furniture/dialogs/panel_sheets_install.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/panel_pages_fixture.h"
 #include "geom/kernel/vec.h"

@@ -11,6 +11,7 @@
 #include "core/settings/opt.h"
 #include "frame/seams.h"
 #include "furniture/dialogs/panel_sheet.h"
+#include "furniture/dialogs/panel_sheets_install.h"
 #include "furniture/dialogs/profile_sheet.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/main_db_copy.h"
