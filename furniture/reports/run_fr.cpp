@@ -13,6 +13,7 @@
 #include "macro/value.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "ui/dialogs/dlg_entries.h"
 #include "ui/files/filedlg.h"
 
 namespace {
@@ -120,12 +121,14 @@ void ReportRunListClear() { ReportRunList().clear(); }
 void report_runner_install() {
   frame_seams.reports.runner_clear = &ReportRunListClear;
   frame_seams.reports.report_list_count = [] { return static_cast<int>(ReportRunList().size()); };
+  dlg_entry_seams.ShowReportEngineError = &ShowReportEngineError;
 }
 
 void report_runner_uninstall() {
   ReportRunListClear();
   frame_seams.reports.runner_clear = nullptr;
   frame_seams.reports.report_list_count = nullptr;
+  dlg_entry_seams.ShowReportEngineError = nullptr;
 }
 
 int ReportAddParams(CRunFR& run, const std::string& connections, const std::string& variables, std::string* bad) {

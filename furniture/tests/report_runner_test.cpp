@@ -14,12 +14,14 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/tests/test_env.h"
+#include "core/text/resfield.h"
 #include "platform/files/paths.h"
 #include "platform/settings/registry.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
+#include "ui/dialogs/dlg_entries.h"
 
 namespace {
 
@@ -215,6 +217,27 @@ TEST_F(ReportRunnerTest, WithoutTheLibraryNoEngineAndEveryCallFails) {
     EXPECT_EQ(run.LoadPrepared("x.fp3"), 0);
   }
   plat::set_program_folder(program);
+}
+
+TEST_F(ReportRunnerTest, ADrawingExportDialogThatCannotRunReportsThroughTheEngineError) {
+  static std::vector<std::string> said;
+  said.clear();
+  msg_seams.msg_window_add_line = [](const char* text, int) { said.emplace_back(text); };
+  const MSG_STATE kept_state = msg_state;
+  msg_state.msg_mute = 0;
+  msg_state.msg_collect = 0;
+  const auto kept = dlg_entry_seams.CKompasDraftDlg;
+  dlg_entry_seams.CKompasDraftDlg = nullptr;
+  report_runner_install();
+  EXPECT_EQ(RunKompasDraftDialog("x", nullptr), 0);
+  report_runner_uninstall();
+  dlg_entry_seams.CKompasDraftDlg = kept;
+  msg_seams.msg_window_add_line = nullptr;
+  msg_state = kept_state;
+  EXPECT_EQ(dlg_entry_seams.ShowReportEngineError, nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  const char* reason = txt_res_field(13945, 4);
+  EXPECT_EQ(said[0], plat::c_format(txt_load(13946), reason ? reason : ""));
 }
 
 }  // namespace
