@@ -65,8 +65,9 @@ bool ReportConnectionFileValid(const std::string& file);
 // the built-in and LoadFR run a runner of their own and delete it.
 std::vector<std::unique_ptr<CRunFR>>& ReportRunList();
 void ReportRunListClear();
-// The frame's report seams (1206's state and clearing) over the list; the
-// uninstall empties the list and the seams.
+// The frame's report seams (1206's state and clearing) over the list and the
+// dialog entry table's engine-error slot; the uninstall empties the list and
+// the slots.
 void report_runner_install();
 void report_runner_uninstall();
 
