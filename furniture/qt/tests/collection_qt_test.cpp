@@ -9,6 +9,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "furniture/model/collection_entry.h"
+#include "furniture/qt/tests/qt_checks.h"
 #include "furniture/state/module_state.h"
 #include "furniture/tests/collection_fixture.h"
 #include "furniture/tests/fieldpad_class.h"
@@ -22,6 +23,9 @@
 #include "testing/picture_compare.h"
 
 namespace {
+
+using furn_qt_test::same_picture;
+using furn_qt_test::script;
 
 using Rows = std::vector<std::string>;
 
@@ -43,18 +47,7 @@ class CollectionQtTest : public furn_test::CollectionDb {
     plat::tmpl_set_finder(nullptr);
     CollectionDb::TearDown();
   }
-  // The test's texts are Windows-1251; a script is UTF-8.
-  static void script(const std::string& text) {
-    ASSERT_TRUE(plat::headless_ui().load_answer_script(plat::cp1251_to_utf8(text)).empty()) << text;
-  }
   std::string grab(const char* name) { return folder_.str() + name; }
-  static void same_picture(const char* expected, const std::string& written) {
-    EXPECT_EQ(ordel_test::picture_mismatch(
-                  ordel_test::file_bytes(ordel_test::build_path(FURNITURE_QT_TEST_DATA) + expected),
-                  ordel_test::file_bytes(written)),
-              "")
-        << written;
-  }
 
   ordel_test::HeadlessBoxes boxes_;
 };

@@ -11,6 +11,7 @@
 #include "furniture/dialogs/exrdt.h"
 #include "furniture/dialogs/mopts_dlg.h"
 #include "furniture/options/option_records.h"
+#include "furniture/qt/tests/qt_checks.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/sqlite_file.h"
 #include "platform/gridkit/tmplgrid.h"
@@ -24,6 +25,9 @@
 #include "testing/picture_compare.h"
 
 namespace {
+
+using furn_qt_test::same_picture;
+using furn_qt_test::script;
 
 class OptionsQtTest : public furn_test::MainDbCopy {
  protected:
@@ -46,17 +50,7 @@ class OptionsQtTest : public furn_test::MainDbCopy {
     plat::tmpl_set_finder(nullptr);
     MainDbCopy::TearDown();
   }
-  static void script(const std::string& text) {
-    ASSERT_TRUE(plat::headless_ui().load_answer_script(plat::cp1251_to_utf8(text)).empty()) << text;
-  }
   std::string grab(const char* name) { return folder_.str() + name; }
-  static void same_picture(const char* expected, const std::string& written) {
-    EXPECT_EQ(ordel_test::picture_mismatch(
-                  ordel_test::file_bytes(ordel_test::build_path(FURNITURE_QT_TEST_DATA) + expected),
-                  ordel_test::file_bytes(written)),
-              "")
-        << written;
-  }
 
   ordel_test::HeadlessBoxes boxes_;
 };
