@@ -409,10 +409,6 @@ std::intptr_t COrdelPanelSetAnglesDlg::OnMessage(unsigned message, std::uintptr_
   return 1;
 }
 
-std::unique_ptr<COrdelPanelPage> MakePanelIncutPage() {
-  return std::make_unique<COrdelPanelPage>(6055, PANEL_PAGE_INCUTS);
-}
-
 // --- The edge bands page
 
 namespace panel_edges_detail {

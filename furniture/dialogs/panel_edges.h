@@ -15,7 +15,6 @@
 #include "furniture/panels/panel_desc.h"
 
 std::unique_ptr<COrdelPanelPage> MakePanelAnglesPage();
-std::unique_ptr<COrdelPanelPage> MakePanelIncutPage();
 std::unique_ptr<COrdelPanelPage> MakePanelEdgingPage();
 
 // --- Angle cuts

@@ -74,12 +74,6 @@ std::string MillKey(std::int32_t type, const MILL_DATA& mill) {
 
 std::int32_t MillFlagsOf(bool second_side, std::int32_t map) { return (second_side ? MILL_SIDE_BIT : 0) | map * 256; }
 
-// Plain pages until the machining pages are written.
-std::unique_ptr<COrdelPanelPage> MakePanelButtPage() { return std::make_unique<COrdelPanelPage>(6059, PANEL_PAGE_BUTTS); }
-std::unique_ptr<COrdelPanelPage> MakePanelFixingPage() {
-  return std::make_unique<COrdelPanelPage>(6060, PANEL_PAGE_FIXINGS);
-}
-std::unique_ptr<COrdelPanelPage> MakePanelMillPage() { return std::make_unique<COrdelPanelPage>(6057, PANEL_PAGE_MILLS); }
 
 // --- The slots page
 

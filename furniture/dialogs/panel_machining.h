@@ -14,10 +14,7 @@
 #include "furniture/panels/panel_desc.h"
 
 std::unique_ptr<COrdelPanelPage> MakePanelSlotPage();
-std::unique_ptr<COrdelPanelPage> MakePanelButtPage();
-std::unique_ptr<COrdelPanelPage> MakePanelFixingPage();
 std::unique_ptr<COrdelPanelPage> MakePanelDecoratePage();
-std::unique_ptr<COrdelPanelPage> MakePanelMillPage();
 
 // A slot differs beyond the tolerances: the angle by the angle tolerance, the
 // distances, width, depth and length by the length tolerance, the codes exactly.

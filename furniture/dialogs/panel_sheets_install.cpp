@@ -7,9 +7,11 @@
 #include "furniture/dialogs/profile_sheet.h"
 
 void panel_sheets_install() {
+  // The incut, butt, fixing and mill pages are not written yet: without a
+  // maker their tabs are left out rather than shown without a template.
   COrdelPanelDlg::Makers = {
-      &MakePanelMainPage,  &MakePanelAnglesPage, &MakePanelIncutPage,    &MakePanelEdgingPage, &MakePanelSlotPage,
-      &MakePanelButtPage,  &MakePanelFixingPage, &MakePanelDecoratePage, &MakePanelMillPage,
+      &MakePanelMainPage, &MakePanelAnglesPage, nullptr, &MakePanelEdgingPage, &MakePanelSlotPage,
+      nullptr,            nullptr,              &MakePanelDecoratePage, nullptr,
   };
   panel_sheet_install();
   profile_sheet_install();

@@ -92,6 +92,11 @@ class PanelSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTe
     kept_look_ = frame_seams.matlib.show_look;
     frame_seams.matlib.show_look = &panel_no_look;  // the material library manager is there
     panel_sheets_install();
+    // The kinds whose pages are not written get plain pages, so that every kind's place is seen.
+    COrdelPanelDlg::Makers[PANEL_PAGE_INCUTS] = [] { return std::make_unique<COrdelPanelPage>(6055, PANEL_PAGE_INCUTS); };
+    COrdelPanelDlg::Makers[PANEL_PAGE_BUTTS] = [] { return std::make_unique<COrdelPanelPage>(6059, PANEL_PAGE_BUTTS); };
+    COrdelPanelDlg::Makers[PANEL_PAGE_FIXINGS] = [] { return std::make_unique<COrdelPanelPage>(6060, PANEL_PAGE_FIXINGS); };
+    COrdelPanelDlg::Makers[PANEL_PAGE_MILLS] = [] { return std::make_unique<COrdelPanelPage>(6057, PANEL_PAGE_MILLS); };
     kept_slots_ = OBdbFunc;
     OBdbFunc.pMaterial = &panel_two_materials;
     PanelDescInit(&desc_);
@@ -109,6 +114,8 @@ class PanelSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTe
     frame_seams.matlib.show_look = kept_look_;
     opt_clear();
     plat::tmpl_set_finder(nullptr);
+    for (int kind : {PANEL_PAGE_INCUTS, PANEL_PAGE_BUTTS, PANEL_PAGE_FIXINGS, PANEL_PAGE_MILLS})
+      COrdelPanelDlg::Makers[std::size_t(kind)] = nullptr;
     MainDbCopyOver::TearDown();
   }
   int Run(int selector, const std::string& steps) {
