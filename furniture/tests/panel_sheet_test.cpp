@@ -145,6 +145,14 @@ class PanelSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTe
 
 // --- The sheet
 
+TEST_F(PanelSheetTest, AKindWithoutItsPageOpensAnEmptySheetThatChangesNothing) {
+  COrdelPanelDlg::Makers[PANEL_PAGE_MILLS] = nullptr;
+  const double width = Outline(0);
+  EXPECT_EQ(Run(8, "dialog\npress 2\n"), 0);
+  EXPECT_EQ(Run(8, "dialog\npress 1\n"), 1);
+  EXPECT_EQ(Outline(0), width);
+}
+
 TEST_F(PanelSheetTest, TheSelectorAndTheShapeChooseThePages) {
   struct Case {
     int selector, shape;
