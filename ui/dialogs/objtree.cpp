@@ -19,6 +19,7 @@
 #include "core/text/resfield.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/brep_section.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
@@ -431,7 +432,9 @@ bool CObjectsTreeDlg::Greyed(int id, int item) {
   const bool removed = Removed(item);
   switch (id) {
     case OT_CMD_ATTR_SHOW:
-    case OT_CMD_ATTR_EDIT: return true;  // the attribute dialogs are the commands' own
+      return !object || removed || !obj_attr_set_id(object) || !objtree_seams.attr_show;
+    case OT_CMD_ATTR_EDIT:
+      return !object || removed || !obj_attr_set_id(object) || !objtree_seams.attr_edit;
     case OT_CMD_HIDE: return !object || removed || (object->flags & kOtHidden);
     case OT_CMD_HIDE2: return !object || removed || (object->flags & (kOtHidden | kOtHidden2));
     case OT_CMD_SHOW: return !object || removed || !(object->flags & kOtAnyHidden);
@@ -508,6 +511,16 @@ void CObjectsTreeDlg::Command(int id) {
   if (!At(item)) return;
   if (Greyed(id, item)) return;
   switch (id) {
+    case OT_CMD_ATTR_SHOW:
+    case OT_CMD_ATTR_EDIT: {
+      // The tree and its buttons wait while the attribute dialog runs.
+      for (int control : {kOtTree, static_cast<int>(plat::IDOK), static_cast<int>(plat::IDCANCEL)}) d_->enable(control, false);
+      ENT_HEADER* object = ObjectOf(item);
+      (id == OT_CMD_ATTR_SHOW ? objtree_seams.attr_show : objtree_seams.attr_edit)(object, 1);
+      for (int control : {kOtTree, static_cast<int>(plat::IDOK), static_cast<int>(plat::IDCANCEL)}) d_->enable(control, true);
+      ShowObjectInfo(object);
+      break;
+    }
     case OT_CMD_HIDE: ChangeFlags(item, kOtHidden, 0, OT_HIDDEN); break;
     case OT_CMD_HIDE2: ChangeFlags(item, kOtHidden2, 0, OT_HIDDEN); break;
     case OT_CMD_SHOW: ChangeFlags(item, 0, kOtAnyHidden, OT_SHOWN); break;

@@ -13,10 +13,13 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_types.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
 #include "scene/describe/obj_describe.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
@@ -182,6 +185,34 @@ TEST_F(ObjTreeTest, TheTreeWaitsInTheCommandInputAndKeepsItsPlace) {
   input_.reset();
   play("press 1\n");
   EXPECT_EQ(ShowObjectsTreeDlg(0, nullptr, OBJTREE_PICK, nullptr, "T", 1, nullptr, nullptr), 0);
+}
+
+ENT_HEADER* g_ot_attr_object = nullptr;
+int g_ot_attr_calls = 0;
+
+// The edit menu's attribute items: greyed for an object without a set, else
+// the attribute commands get the object.
+TEST_F(ObjTreeTest, TheAttributeItemsNeedASetAndReachTheCommands) {
+  blk_create_stores();
+  attr_seams_install();
+  objtree_seams.attr_show = objtree_seams.attr_edit = [](ENT_HEADER* object, int) {
+    g_ot_attr_object = object;
+    ++g_ot_attr_calls;
+    return 1;
+  };
+  const std::string steps = node(lone_) + "click 701 right\nmenu 1001\nclick 701 right\nmenu 1002\npress 2\n";
+  play(steps);
+  ShowObjectsTreeDlg(0, nullptr, OBJTREE_EDIT, nullptr, "T", 1, nullptr, nullptr);
+  EXPECT_EQ(g_ot_attr_calls, 0);
+  const std::int32_t title = blk_create("title", "", ATTR_TEXT, 20, 20, 0, nullptr);
+  ASSERT_GT(title, 0);
+  ASSERT_TRUE(obj_set_attr(title, lone_, "door"));
+  play(steps);
+  ShowObjectsTreeDlg(0, nullptr, OBJTREE_EDIT, nullptr, "T", 1, nullptr, nullptr);
+  EXPECT_EQ(g_ot_attr_calls, 2);
+  EXPECT_EQ(g_ot_attr_object, lone_);
+  objtree_seams.attr_show = objtree_seams.attr_edit = nullptr;
+  blk_free_stores();
 }
 
 // A removed group is not opened again: the branch stays shut and the status says why.
