@@ -139,18 +139,26 @@ std::vector<std::int32_t> PanelPieceEdges(const std::vector<PanelPiece>& pieces,
   return out;
 }
 
-// --- Edge bands
-
-namespace panel_edges_detail {
-
-bool edge_has_piece(const std::vector<PanelPiece>& pieces, std::int32_t element, std::int32_t edge) {
+bool PanelPiecesHave(const std::vector<PanelPiece>& pieces, std::int32_t element, std::int32_t edge) {
   return std::any_of(pieces.begin(), pieces.end(),
                      [&](const PanelPiece& p) { return p.Element == element && (edge == -1 || p.Edge == edge); });
 }
 
-}  // namespace panel_edges_detail
+std::string PanelElementEntry(PanelDesc* d, std::int32_t element) {
+  constexpr int kNames = 29495;
+  if (element == d->section.base_item) return edge_text_field(kNames, 8);
+  PNL_OP* op = nullptr;
+  if (!pnl_op_find_by_item(&d->section, element, &op, nullptr, nullptr)) return {};
+  return plat::c_format(edge_text_field(kNames, op && (op->place.flags & PNL_ADD) ? 16 : 9).c_str(), int(element));
+}
 
-using namespace panel_edges_detail;
+std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_t edge) {
+  if (element == d->section.base_item && d->outline_kind != PANEL_FREE)
+    return edge_text_field(29388, PanelOutlineEdgeField(edge));
+  return plat::c_format(edge_text_field(29495, 7).c_str(), int(edge));
+}
+
+// --- Edge bands
 
 std::vector<PanelBand> PanelBandsList(PanelDesc* d, const std::vector<PanelPiece>& pieces) {
   std::vector<PanelBand> bands;
@@ -158,7 +166,7 @@ std::vector<PanelBand> PanelBandsList(PanelDesc* d, const std::vector<PanelPiece
   for (std::int32_t i = 0; i < d->section.assigns.count; ++i) {
     const PNL_ASSIGN* a = pnl_assign_at(&d->section, i);
     if (!a || a->kind != BAND_KIND || a->item == 0 || a->side == 0) continue;
-    if (!edge_has_piece(pieces, a->item, a->side)) {
+    if (!PanelPiecesHave(pieces, a->item, a->side)) {
       gone.push_back(a->number);
       continue;
     }
@@ -413,7 +421,7 @@ std::intptr_t COrdelPanelSetAnglesDlg::OnMessage(unsigned message, std::uintptr_
 
 namespace panel_edges_detail {
 
-constexpr int kEdgeNames = 29495, kEdgeOutlineNames = 29388, kEdgeBandEntries = 29681;
+constexpr int kEdgeNames = 29495, kEdgeBandEntries = 29681;
 constexpr double kEdgeBandTypes = 201, kEdgeBandColours = 205;
 
 // A list answer's names (each cut to 511 characters) and its current index; the answer given back.
@@ -477,15 +485,8 @@ void COrdelPanelSetEdgingDlg::FillElements() {
   plat::TmplDialog& d = *window();
   d.list_reset(232);
   for (std::int32_t element : PanelPieceElements(Pieces)) {
-    std::string text;
-    if (element == Desc().section.base_item) {
-      text = edge_text_field(kEdgeNames, 8);
-    } else {
-      PNL_OP* op = nullptr;
-      if (!pnl_op_find_by_item(&Desc().section, element, &op, nullptr, nullptr)) continue;
-      text = edge_formatted(kEdgeNames, op && (op->place.flags & PNL_ADD) ? 16 : 9, element);
-    }
-    d.list_set_data(232, d.list_add(232, text.c_str()), element);
+    const std::string text = PanelElementEntry(&Desc(), element);
+    if (!text.empty()) d.list_set_data(232, d.list_add(232, text.c_str()), element);
   }
   d.list_select(232, -1);
 }
@@ -497,11 +498,8 @@ void COrdelPanelSetEdgingDlg::FillEdges() {
   const int sel = d.list_selection(232);
   if (sel >= 0) {
     const auto element = std::int32_t(d.list_data(232, sel));
-    const bool named = element == Desc().section.base_item && Desc().outline_kind != PANEL_FREE;
-    for (std::int32_t edge : PanelPieceEdges(Pieces, element)) {
-      const std::string text = named ? edge_text_field(kEdgeOutlineNames, PanelOutlineEdgeField(edge)) : edge_formatted(kEdgeNames, 7, edge);
-      d.list_set_data(233, d.list_add(233, text.c_str()), edge);
-    }
+    for (std::int32_t edge : PanelPieceEdges(Pieces, element))
+      d.list_set_data(233, d.list_add(233, PanelEdgeEntry(&Desc(), element, edge).c_str()), edge);
   }
   d.list_select(233, 0);
 }

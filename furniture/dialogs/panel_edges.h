@@ -66,6 +66,16 @@ std::vector<PanelPiece> PanelContourPieces(PanelDesc* d);
 // edges of one element.
 std::vector<std::int32_t> PanelPieceElements(const std::vector<PanelPiece>& pieces);
 std::vector<std::int32_t> PanelPieceEdges(const std::vector<PanelPiece>& pieces, std::int32_t element);
+// Whether a piece lies on the element's edge (-1: on any of its edges).
+bool PanelPiecesHave(const std::vector<PanelPiece>& pieces, std::int32_t element, std::int32_t edge);
+// The element combos' entry of a contour element: the outline (text 29495
+// field 8) or an operation's (field 16 for an added one, else 9, with its
+// id); empty for an element the working record does not hold.
+std::string PanelElementEntry(PanelDesc* d, std::int32_t element);
+// The edge combos' entry of an element's edge: for the outline of a
+// parametric panel text 29388 by PanelOutlineEdgeField, else text 29495
+// field 7 with the number.
+std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_t edge);
 
 // --- Edge bands
 

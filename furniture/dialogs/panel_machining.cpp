@@ -1,5 +1,7 @@
 #include "furniture/dialogs/panel_machining.h"
 
+#include "furniture/dialogs/panel_machining_detail.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -79,7 +81,6 @@ std::int32_t MillFlagsOf(bool second_side, std::int32_t map) { return (second_si
 
 namespace panel_machining_detail {
 
-constexpr int kMachNamesText = 29495, kMachSlotTexts = 29391, kMachMapPairs = 29399, kMachValueChecks = 5119;
 constexpr std::int32_t kMachPlaces[5] = {9, 7, 3, 1, 5};
 
 std::string mach_field_text(int id, int n) {
@@ -95,7 +96,16 @@ int mach_index_of_data(plat::TmplDialog& d, int id, std::intptr_t data) {
   return -1;
 }
 
-// The caption and number pairs of the map codes.
+std::intptr_t mach_selected_data(plat::TmplDialog& d, int id, std::intptr_t none) {
+  const int sel = d.list_selection(id);
+  return sel >= 0 ? d.list_data(id, sel) : none;
+}
+
+void mach_error_box(plat::TmplDialog& d, int id, const std::string& text) {
+  plat::ui().message_box(d.handle(), text.c_str(), d.caption().c_str(), plat::MB_OK | plat::MB_ICONERROR);
+  d.set_focus(id);
+}
+
 void mach_fill_maps(plat::TmplDialog& d, int id) {
   d.list_reset(id);
   for (int k = 0; k < 12; ++k) {
@@ -188,11 +198,7 @@ void COrdelPanelSetSlotDlg::ShowItem() {
 }
 
 bool COrdelPanelSetSlotDlg::Fail(int id, const std::string& text, bool quiet) {
-  if (!quiet) {
-    plat::TmplDialog& d = *window();
-    plat::ui().message_box(d.handle(), text.c_str(), d.caption().c_str(), plat::MB_OK | plat::MB_ICONERROR);
-    d.set_focus(id);
-  }
+  if (!quiet) mach_error_box(*window(), id, text);
   return false;
 }
 
