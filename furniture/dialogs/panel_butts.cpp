@@ -48,26 +48,15 @@ std::string COrdelPanelSetButtDlg::ItemText(const PanelButt& b) const {
 }
 
 void COrdelPanelSetButtDlg::FillEdgeList() {
-  plat::TmplDialog& d = *window();
-  d.list_reset(231);
-  d.list_reset(233);
-  for (std::int32_t element : PanelPieceElements(WorkContour)) {
-    const std::string text = PanelElementEntry(&Desc(), element);
-    if (!text.empty()) d.list_set_data(231, d.list_add(231, text.c_str()), element);
-  }
-  d.list_select(231, -1);
+  window()->list_reset(233);
+  PanelFillElementCombo(*window(), 231, &Desc(), WorkContour);
 }
 
 void COrdelPanelSetButtDlg::FillSubList() {
   plat::TmplDialog& d = *window();
-  d.list_reset(233);
   const int sel = d.list_selection(231);
-  if (sel < 0) return;
-  const auto element = std::int32_t(d.list_data(231, sel));
-  d.list_set_data(233, d.list_add(233, mach_field_text(kMachNamesText, 19).c_str()), -1);
-  for (std::int32_t edge : PanelPieceEdges(WorkContour, element))
-    d.list_set_data(233, d.list_add(233, PanelEdgeEntry(&Desc(), element, edge).c_str()), edge);
-  d.list_select(233, 0);
+  if (sel < 0) d.list_reset(233);
+  else PanelFillEdgeCombo(d, 233, &Desc(), WorkContour, std::int32_t(d.list_data(231, sel)), true);
 }
 
 void COrdelPanelSetButtDlg::UpdateParams() {
@@ -182,12 +171,7 @@ bool COrdelPanelSetButtDlg::StoreItem(bool quiet) {
   return true;
 }
 
-void COrdelPanelSetButtDlg::ApplyChange() {
-  AfterChange();
-  // The rebuild gives the item its section body.
-  if (Sheet->AutoApply && Current >= 0 && Current < int(Desc().butts.size())) Edit = Desc().butts[std::size_t(Current)];
-  ClearPreview();
-}
+void COrdelPanelSetButtDlg::ApplyChange() { mach_apply_change(*this, Desc().butts, Current, &Edit); }
 
 void COrdelPanelSetButtDlg::FormChanged() {
   plat::TmplDialog& d = *window();
@@ -221,12 +205,7 @@ bool COrdelPanelSetButtDlg::OnKillActive() {
 }
 
 bool COrdelPanelSetButtDlg::OnApply() {
-  const int kept = *CurPagePtr;
-  *CurPagePtr = -1;
-  const bool ok = StoreItem(false);
-  *CurPagePtr = kept;
-  if (!ok && sheet() && sheet()->GetActiveIndex() != PageIndex) sheet()->SetActivePage(PageIndex);
-  return ok;
+  return ApplyChecked([this] { return StoreItem(false); });
 }
 
 void COrdelPanelSetButtDlg::DrawPicture(plat::Surface2D* surface) {
@@ -317,27 +296,15 @@ void COrdelPanelSetFixingDlg::FillTypeList() {
 }
 
 void COrdelPanelSetFixingDlg::FillEdgeList() {
-  plat::TmplDialog& d = *window();
-  d.list_reset(232);
-  d.list_reset(233);
-  // An element without edges to fix to is not offered.
-  for (std::int32_t element : PanelPieceElements(WorkContour)) {
-    const std::string text = PanelElementEntry(&Desc(), element);
-    if (!text.empty() && !PanelPieceEdges(WorkContour, element).empty())
-      d.list_set_data(232, d.list_add(232, text.c_str()), element);
-  }
-  d.list_select(232, -1);
+  window()->list_reset(233);
+  PanelFillElementCombo(*window(), 232, &Desc(), WorkContour);
 }
 
 void COrdelPanelSetFixingDlg::FillSubList() {
   plat::TmplDialog& d = *window();
-  d.list_reset(233);
   const int sel = d.list_selection(232);
-  if (sel < 0) return;
-  const auto element = std::int32_t(d.list_data(232, sel));
-  for (std::int32_t edge : PanelPieceEdges(WorkContour, element))
-    d.list_set_data(233, d.list_add(233, PanelEdgeEntry(&Desc(), element, edge).c_str()), edge);
-  d.list_select(233, 0);
+  if (sel < 0) d.list_reset(233);
+  else PanelFillEdgeCombo(d, 233, &Desc(), WorkContour, std::int32_t(d.list_data(232, sel)), false);
 }
 
 void COrdelPanelSetFixingDlg::FillList(int mode) {
@@ -438,12 +405,7 @@ bool COrdelPanelSetFixingDlg::StoreItem(bool quiet) {
   return true;
 }
 
-void COrdelPanelSetFixingDlg::ApplyChange() {
-  AfterChange();
-  if (Sheet->AutoApply && Current >= 0 && Current < int(Desc().fixings.size()))
-    Edit = Desc().fixings[std::size_t(Current)];
-  ClearPreview();
-}
+void COrdelPanelSetFixingDlg::ApplyChange() { mach_apply_change(*this, Desc().fixings, Current, &Edit); }
 
 bool COrdelPanelSetFixingDlg::OnSetActive() {
   COrdelPanelPage::OnSetActive();
@@ -473,27 +435,24 @@ bool COrdelPanelSetFixingDlg::OnKillActive() {
 }
 
 bool COrdelPanelSetFixingDlg::OnApply() {
-  plat::TmplDialog& d = *window();
   ClearPreview();
-  const int kept = *CurPagePtr;
-  *CurPagePtr = -1;
-  std::vector<std::int32_t> elements;
-  for (std::int32_t element : PanelPieceElements(WorkContour))
-    if (!PanelElementEntry(&Desc(), element).empty()) elements.push_back(element);
-  const std::vector<PanelFixing>& fixings = Desc().fixings;
-  for (std::size_t i = 0; i < fixings.size(); ++i) {
-    if (std::find(elements.begin(), elements.end(), fixings[i].contour) != elements.end()) continue;
-    // An item on an element that has gone keeps the sheet open on it.
-    if (sheet() && sheet()->GetActiveIndex() != PageIndex) sheet()->SetActivePage(PageIndex);
-    Current = int(i);
-    d.list_select(601, Current);
-    ShowItem();
-    mach_error_box(d, 232, mach_field_text(kMachNamesText, 4));
-    *CurPagePtr = kept;
-    return false;
-  }
-  *CurPagePtr = kept;
-  return true;
+  return ApplyChecked([this] {
+    plat::TmplDialog& d = *window();
+    std::vector<std::int32_t> elements;
+    for (std::int32_t element : PanelPieceElements(WorkContour))
+      if (!PanelElementEntry(&Desc(), element).empty()) elements.push_back(element);
+    const std::vector<PanelFixing>& fixings = Desc().fixings;
+    for (std::size_t i = 0; i < fixings.size(); ++i) {
+      if (std::find(elements.begin(), elements.end(), fixings[i].contour) != elements.end()) continue;
+      // A line on an element that has gone keeps the sheet open on it.
+      Current = int(i);
+      d.list_select(601, Current);
+      ShowItem();
+      mach_error_box(d, 232, mach_field_text(kMachNamesText, 4));
+      return false;
+    }
+    return true;
+  });
 }
 
 void COrdelPanelSetFixingDlg::DrawPicture(plat::Surface2D* surface) {

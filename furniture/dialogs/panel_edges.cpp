@@ -158,6 +158,24 @@ std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_
   return plat::c_format(edge_text_field(29495, 7).c_str(), int(edge));
 }
 
+void PanelFillElementCombo(plat::TmplDialog& d, int id, PanelDesc* desc, const std::vector<PanelPiece>& pieces) {
+  d.list_reset(id);
+  for (std::int32_t element : PanelPieceElements(pieces)) {
+    const std::string text = PanelElementEntry(desc, element);
+    if (!text.empty()) d.list_set_data(id, d.list_add(id, text.c_str()), element);
+  }
+  d.list_select(id, -1);
+}
+
+void PanelFillEdgeCombo(plat::TmplDialog& d, int id, const PanelDesc* desc, const std::vector<PanelPiece>& pieces,
+                        std::int32_t element, bool all_edges) {
+  d.list_reset(id);
+  if (all_edges) d.list_set_data(id, d.list_add(id, edge_text_field(29495, 19).c_str()), -1);
+  for (std::int32_t edge : PanelPieceEdges(pieces, element))
+    d.list_set_data(id, d.list_add(id, PanelEdgeEntry(desc, element, edge).c_str()), edge);
+  d.list_select(id, 0);
+}
+
 // --- Edge bands
 
 std::vector<PanelBand> PanelBandsList(PanelDesc* d, const std::vector<PanelPiece>& pieces) {
@@ -266,15 +284,7 @@ bool COrdelPanelSetAnglesDlg::OnKillActive() {
 }
 
 bool COrdelPanelSetAnglesDlg::OnApply() {
-  const int kept = *CurPagePtr;
-  *CurPagePtr = -1;
-  const int ok = ReadCut(false);
-  *CurPagePtr = kept;
-  if (!ok) {
-    if (sheet() && sheet()->GetActiveIndex() != PageIndex) sheet()->SetActivePage(PageIndex);
-    return false;
-  }
-  return true;
+  return ApplyChecked([this] { return ReadCut(false) != 0; });
 }
 
 void COrdelPanelSetAnglesDlg::OnCancel() { ClearPreview(); }
@@ -481,27 +491,12 @@ void COrdelPanelSetEdgingDlg::FillBands() {
   }
 }
 
-void COrdelPanelSetEdgingDlg::FillElements() {
-  plat::TmplDialog& d = *window();
-  d.list_reset(232);
-  for (std::int32_t element : PanelPieceElements(Pieces)) {
-    const std::string text = PanelElementEntry(&Desc(), element);
-    if (!text.empty()) d.list_set_data(232, d.list_add(232, text.c_str()), element);
-  }
-  d.list_select(232, -1);
-}
+void COrdelPanelSetEdgingDlg::FillElements() { PanelFillElementCombo(*window(), 232, &Desc(), Pieces); }
 
 void COrdelPanelSetEdgingDlg::FillEdges() {
   plat::TmplDialog& d = *window();
-  d.list_reset(233);
-  d.list_set_data(233, d.list_add(233, edge_text_field(kEdgeNames, 19).c_str()), -1);
   const int sel = d.list_selection(232);
-  if (sel >= 0) {
-    const auto element = std::int32_t(d.list_data(232, sel));
-    for (std::int32_t edge : PanelPieceEdges(Pieces, element))
-      d.list_set_data(233, d.list_add(233, PanelEdgeEntry(&Desc(), element, edge).c_str()), edge);
-  }
-  d.list_select(233, 0);
+  PanelFillEdgeCombo(d, 233, &Desc(), Pieces, sel >= 0 ? std::int32_t(d.list_data(232, sel)) : 0, true);
 }
 
 void COrdelPanelSetEdgingDlg::FillTypes() {

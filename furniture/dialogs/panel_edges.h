@@ -76,6 +76,12 @@ std::string PanelElementEntry(PanelDesc* d, std::int32_t element);
 // parametric panel text 29388 by PanelOutlineEdgeField, else text 29495
 // field 7 with the number.
 std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_t edge);
+// Combo `id` filled with the pieces' elements (item data the element), nothing selected.
+void PanelFillElementCombo(plat::TmplDialog& d, int id, PanelDesc* desc, const std::vector<PanelPiece>& pieces);
+// Combo `id` filled with the element's edges, after an all-edges entry (text
+// 29495 field 19, item data -1) when asked; the first selected.
+void PanelFillEdgeCombo(plat::TmplDialog& d, int id, const PanelDesc* desc, const std::vector<PanelPiece>& pieces,
+                        std::int32_t element, bool all_edges);
 
 // --- Edge bands
 

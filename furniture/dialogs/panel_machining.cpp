@@ -234,11 +234,7 @@ bool COrdelPanelSetSlotDlg::StoreItem(bool quiet) {
   return true;
 }
 
-void COrdelPanelSetSlotDlg::ApplyChange() {
-  AfterChange();
-  if (Sheet->AutoApply && Current >= 0 && Current < int(Desc().slots.size())) Edit = Desc().slots[std::size_t(Current)];
-  ClearPreview();
-}
+void COrdelPanelSetSlotDlg::ApplyChange() { mach_apply_change(*this, Desc().slots, Current, &Edit); }
 
 void COrdelPanelSetSlotDlg::LengthRuleChanged() {
   plat::TmplDialog& d = *window();

@@ -120,25 +120,16 @@ bool COrdelPanelSetMillDlg::OnInitDialog() {
 
 void COrdelPanelSetMillDlg::FillEdgeList() {
   plat::TmplDialog& d = *window();
-  d.list_reset(232);
   d.list_reset(234);
-  for (std::int32_t element : PanelPieceElements(WorkContour)) {
-    const std::string text = PanelElementEntry(&Desc(), element);
-    if (!text.empty()) d.list_set_data(232, d.list_add(232, text.c_str()), element);
-  }
+  PanelFillElementCombo(d, 232, &Desc(), WorkContour);
   d.list_select(232, 0);
 }
 
 void COrdelPanelSetMillDlg::FillSubList() {
   plat::TmplDialog& d = *window();
-  d.list_reset(234);
   const int sel = d.list_selection(232);
-  if (sel < 0) return;
-  const auto element = std::int32_t(d.list_data(232, sel));
-  d.list_set_data(234, d.list_add(234, mach_field_text(kMachNamesText, 19).c_str()), -1);
-  for (std::int32_t edge : PanelPieceEdges(WorkContour, element))
-    d.list_set_data(234, d.list_add(234, PanelEdgeEntry(&Desc(), element, edge).c_str()), edge);
-  d.list_select(234, 0);
+  if (sel < 0) d.list_reset(234);
+  else PanelFillEdgeCombo(d, 234, &Desc(), WorkContour, std::int32_t(d.list_data(232, sel)), true);
 }
 
 void COrdelPanelSetMillDlg::UpdateSide(std::int32_t element) {
