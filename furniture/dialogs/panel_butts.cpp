@@ -126,7 +126,7 @@ void COrdelPanelSetButtDlg::ShowItem() {
     d.list_select(234, mach_index_of_data(d, 234, Edit.option));
   }
   UpdateParams();
-  ClearPreview();
+  DrawPreview();
 }
 
 bool COrdelPanelSetButtDlg::ReadItem(bool quiet) {
@@ -171,7 +171,15 @@ bool COrdelPanelSetButtDlg::StoreItem(bool quiet) {
   return true;
 }
 
-void COrdelPanelSetButtDlg::ApplyChange() { mach_apply_change(*this, Desc().butts, Current, &Edit); }
+void COrdelPanelSetButtDlg::ApplyChange() {
+  mach_apply_change(*this, Desc().butts, Current, &Edit);
+  DrawPreview();
+}
+
+void COrdelPanelSetButtDlg::DrawPreview() {
+  if (Edit.element == 0 || Desc().butts.empty()) ClearPreview();
+  else PanelPagePreview(*this, Edit.element, Edit.part, Desc().thickness);
+}
 
 void COrdelPanelSetButtDlg::FormChanged() {
   plat::TmplDialog& d = *window();
@@ -246,13 +254,15 @@ std::intptr_t COrdelPanelSetButtDlg::OnMessage(unsigned message, std::uintptr_t 
   } else if (id == 231 && code == plat::CBN_SELCHANGE) {
     FillSubList();
     StoreItem(true);
+    DrawPreview();
   } else if (id == 232 && code == plat::CBN_SELCHANGE) {
     FormChanged();
     d.invalidate();
   } else if ((id == 233 || id == 234) && code == plat::CBN_SELCHANGE) {
     StoreItem(true);
+    DrawPreview();
   } else if (id >= 103 && id <= 108 && code == plat::EN_KILLFOCUS) {
-    if (Active) StoreItem(true);
+    if (Active) StoreItem(true), DrawPreview();
   } else {
     return 0;
   }
@@ -362,6 +372,7 @@ void COrdelPanelSetFixingDlg::ShowItem() {
   d.set_text(104, mach_number_text(Edit.second).c_str());
   d.set_check(431, (Edit.flags & FIXING_FROM_END) ? 1 : 0);
   d.set_check(432, (Edit.flags & FIXING_OTHER_FACE) ? 1 : 0);
+  DrawPreview();
 }
 
 bool COrdelPanelSetFixingDlg::Fail(int id, const std::string& text, bool quiet) {
@@ -405,7 +416,15 @@ bool COrdelPanelSetFixingDlg::StoreItem(bool quiet) {
   return true;
 }
 
-void COrdelPanelSetFixingDlg::ApplyChange() { mach_apply_change(*this, Desc().fixings, Current, &Edit); }
+void COrdelPanelSetFixingDlg::ApplyChange() {
+  mach_apply_change(*this, Desc().fixings, Current, &Edit);
+  DrawPreview();
+}
+
+void COrdelPanelSetFixingDlg::DrawPreview() {
+  if (Edit.contour == 0) ClearPreview();
+  else PanelPagePreview(*this, Edit.contour, Edit.element, Desc().thickness);
+}
 
 bool COrdelPanelSetFixingDlg::OnSetActive() {
   COrdelPanelPage::OnSetActive();
@@ -476,7 +495,7 @@ std::intptr_t COrdelPanelSetFixingDlg::OnMessage(unsigned message, std::uintptr_
       ShowItem();
     } else {
       d.list_select(601, Current);
-      ClearPreview();
+      DrawPreview();
     }
   } else if (id == 201 && code == plat::BN_CLICKED) {
     if (!StoreItem(false)) {
@@ -504,11 +523,13 @@ std::intptr_t COrdelPanelSetFixingDlg::OnMessage(unsigned message, std::uintptr_
   } else if (((id == 231 || id == 233) && code == plat::CBN_SELCHANGE) ||
              ((id == 431 || id == 432) && code == plat::BN_CLICKED)) {
     StoreItem(true);
+    DrawPreview();
   } else if (id == 232 && code == plat::CBN_SELCHANGE) {
     FillSubList();
     StoreItem(true);
+    DrawPreview();
   } else if ((id == 103 || id == 104) && code == plat::EN_KILLFOCUS) {
-    if (Active) StoreItem(true);
+    if (Active) StoreItem(true), DrawPreview();
   } else {
     return 0;
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/containers/bstream.h"
 #include "core/files/bfs_le.h"
 #include "core/text/resfield.h"
 #include "furniture/catalogue/obdb.h"
@@ -156,6 +157,39 @@ std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_
   if (element == d->section.base_item && d->outline_kind != PANEL_FREE)
     return edge_text_field(29388, PanelOutlineEdgeField(edge));
   return plat::c_format(edge_text_field(29495, 7).c_str(), int(edge));
+}
+
+int PanelElementPreviewLines(PanelDesc* d, std::int32_t element, std::int32_t edge, double lift, BSTREAM* stream) {
+  CONTOUR c{};
+  if (element == 0 || !pnl_op_outline_sides(&d->section, &c, element)) return 0;
+  int count = 0;
+  const auto placed = [&](const CNT_PT& p) {
+    const D_POINT local{p.x, p.y, lift};
+    D_POINT world{};
+    mat4_xform_point(&d->placement, &local, &world);
+    return world;
+  };
+  for (std::int32_t i = 0; i + 1 < c.point_count; ++i) {
+    if (c.points[i].flags & CNT_PT_LAST) continue;
+    // An arc's middle point belongs to the piece that starts before it.
+    const std::int32_t start = i > 0 && (c.points[i - 1].flags & CNT_PT_ARC) ? i - 1 : i;
+    if (edge != -1 && std::int32_t(c.points[start].tag) != edge) continue;
+    if (!PanelPreviewPutLine(stream, &count, placed(c.points[i]), placed(c.points[i + 1]))) break;
+  }
+  cnt_free_points(&c);
+  return count;
+}
+
+void PanelPagePreview(COrdelPanelPage& page, std::int32_t element, std::int32_t edge, double lift) {
+  page.ClearPreview();
+  COrdelPanelDlg* sheet = page.Panel();
+  if (!sheet || !page.CurPagePtr || *page.CurPagePtr == -1) return;
+  BSTREAM stream;
+  bstream_init(&stream);
+  const int count = PanelElementPreviewLines(&page.Desc(), element, edge, lift, &stream);
+  const D_POINT points[3] = {};
+  sheet->DrawElementPreview(&stream, count, 0, points, 0, 0, PanelPreviewSection{});
+  bstream_free(&stream);
 }
 
 void PanelFillElementCombo(plat::TmplDialog& d, int id, PanelDesc* desc, const std::vector<PanelPiece>& pieces) {

@@ -76,6 +76,13 @@ std::string PanelElementEntry(PanelDesc* d, std::int32_t element);
 // parametric panel text 29388 by PanelOutlineEdgeField, else text 29495
 // field 7 with the number.
 std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_t edge);
+// The lines of a contour element's pieces on `edge` (-1: all of them),
+// raised by `lift` along z and placed by the panel's matrix, written into
+// the stream (PanelPreviewPutLine); how many.
+int PanelElementPreviewLines(PanelDesc* d, std::int32_t element, std::int32_t edge, double lift, BSTREAM* stream);
+// A page's preview of an element's edge(s) in preview slot 1 (the old one
+// cleared first); nothing while the sheet validates (CurPage -1).
+void PanelPagePreview(COrdelPanelPage& page, std::int32_t element, std::int32_t edge, double lift);
 // Combo `id` filled with the pieces' elements (item data the element), nothing selected.
 void PanelFillElementCombo(plat::TmplDialog& d, int id, PanelDesc* desc, const std::vector<PanelPiece>& pieces);
 // Combo `id` filled with the element's edges, after an all-edges entry (text

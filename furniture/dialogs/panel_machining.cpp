@@ -194,7 +194,12 @@ void COrdelPanelSetSlotDlg::ShowItem() {
   d.set_text(108, mach_number_text(Edit.angle).c_str());
   if (Edit.passes == 0) Edit.passes = std::uint8_t(Edit.face ? 5 : 6);
   d.list_select(234, mach_index_of_data(d, 234, Edit.passes));
-  ClearPreview();
+  DrawPreview();
+}
+
+void COrdelPanelSetSlotDlg::DrawPreview() {
+  if (Current < 0 || Current >= int(Desc().slots.size())) ClearPreview();
+  else PanelPagePreview(*this, Edit.item, -1, std::fabs(Edit.depth));
 }
 
 bool COrdelPanelSetSlotDlg::Fail(int id, const std::string& text, bool quiet) {
@@ -234,7 +239,10 @@ bool COrdelPanelSetSlotDlg::StoreItem(bool quiet) {
   return true;
 }
 
-void COrdelPanelSetSlotDlg::ApplyChange() { mach_apply_change(*this, Desc().slots, Current, &Edit); }
+void COrdelPanelSetSlotDlg::ApplyChange() {
+  mach_apply_change(*this, Desc().slots, Current, &Edit);
+  DrawPreview();
+}
 
 void COrdelPanelSetSlotDlg::LengthRuleChanged() {
   plat::TmplDialog& d = *window();
@@ -295,6 +303,7 @@ std::intptr_t COrdelPanelSetSlotDlg::OnMessage(unsigned message, std::uintptr_t 
       ShowItem();
     } else {
       d.list_select(601, Current);
+      DrawPreview();
     }
   } else if (id == 201 && code == plat::BN_CLICKED) {
     if (!StoreItem(false)) return 1;
@@ -312,13 +321,15 @@ std::intptr_t COrdelPanelSetSlotDlg::OnMessage(unsigned message, std::uintptr_t 
     ApplyChange();
   } else if ((id == 231 || id == 234) && code == plat::CBN_SELCHANGE) {
     StoreItem(true);
+    DrawPreview();
   } else if (id == 232 && code == plat::CBN_SELCHANGE) {
     UpdateCaptions();
     StoreItem(true);
+    DrawPreview();
   } else if (id == 233 && code == plat::CBN_SELCHANGE) {
     LengthRuleChanged();
   } else if (id >= 103 && id <= 108 && code == plat::EN_KILLFOCUS) {
-    if (Active) StoreItem(true);
+    if (Active) StoreItem(true), DrawPreview();
   } else {
     return 0;
   }

@@ -83,6 +83,7 @@ class COrdelPanelSetSlotDlg final : public COrdelPanelPage {
   void ShowItem();
   void ApplyChange();
   void LengthRuleChanged();
+  void DrawPreview();
   bool Fail(int id, const std::string& text, bool quiet);
   void DrawPicture(plat::Surface2D* surface);
 };
@@ -158,6 +159,7 @@ class COrdelPanelSetButtDlg final : public COrdelPanelPage {
   void ShowItem();
   void ApplyChange();
   void FormChanged();
+  void DrawPreview();
   void DrawPicture(plat::Surface2D* surface);
 };
 
@@ -203,6 +205,7 @@ class COrdelPanelSetFixingDlg final : public COrdelPanelPage {
   void ShowItem();
   void ApplyChange();
   bool Fail(int id, const std::string& text, bool quiet);
+  void DrawPreview();
   void DrawPicture(plat::Surface2D* surface);
 };
 

@@ -4,10 +4,12 @@
 // the outline block (refusing a first cut of side 0 as long as the width).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/containers/bstream.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/tests/test_env.h"
@@ -289,6 +291,36 @@ TEST_F(PanelDecorationsSheetTest, AnEmptyListStartsWithOrderOneAndTheFlag) {
   EXPECT_EQ(desc_.marks[0].enabled, 1);
   EXPECT_EQ(desc_.marks[0].first, 42);
   EXPECT_EQ(boxes_.count(), 0u);  // the error went into the edit's tip
+}
+
+TEST_F(PanelEdgesSheetTest, APreviewTakesTheElementsEdgesRaisedAndPlaced) {
+  mat4_identity(&desc_.placement);
+  const D_POINT shift{10, 20, 30};
+  mat4_translate(&desc_.placement, &shift);
+  const auto lines = [&](std::int32_t element, std::int32_t edge) {
+    BSTREAM s;
+    bstream_init(&s);
+    std::vector<D_POINT> points(2 * std::size_t(PanelElementPreviewLines(&desc_, element, edge, 16, &s)));
+    if (!points.empty()) {
+      BstreamReaderScope keep;
+      bstream_reader_open({s.chunks.first, std::uint16_t(BSTREAM_HEAD)});
+      bstream_read(std::int32_t(points.size() * sizeof(D_POINT)), points.data());
+    }
+    bstream_free(&s);
+    return points;
+  };
+  const std::int32_t outline = desc_.section.base_item;
+  EXPECT_EQ(lines(outline, -1).size(), 8u);
+  // The right side, raised by the thickness given and moved with the panel.
+  const std::vector<D_POINT> side = lines(outline, 3);
+  ASSERT_EQ(side.size(), 2u);
+  for (const D_POINT& p : side) {
+    EXPECT_DOUBLE_EQ(p.x, 710);
+    EXPECT_DOUBLE_EQ(p.z, 46);
+  }
+  EXPECT_DOUBLE_EQ(std::fabs(side[1].y - side[0].y), 450);
+  EXPECT_TRUE(lines(outline, 4).empty());
+  EXPECT_TRUE(lines(0, -1).empty());
 }
 
 // The butt machining page alone (selector 5).
