@@ -1,0 +1,111 @@
+// The routines around the parametric-object engine: an object's id read from
+// its description, the query cache freed with or without the set values, the
+// global macro's states, and the type check's answers.
+#include "furniture/tobj/tobj_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "core/text/resfield.h"
+#include "furniture/tests/furn_fixture.h"
+#include "furniture/tests/main_db_copy.h"
+#include "furniture/tobj/tobj_descr.h"
+#include "furniture/tobj/tobj_engine.h"
+#include "furniture/tobj/tobj_lookup.h"
+#include "furniture/tobj/tobj_state.h"
+#include "platform/text/numfmt.h"
+#include "scene/attr/attr_table.h"
+
+namespace {
+
+int g_runs = 0;
+int g_run_result = 3;
+
+class TObjSupportTest : public furn_test::MainDbCopyOver<furn_test::FurnTest> {
+ protected:
+  void SetUp() override {
+    MainDbCopyOver::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_GT(blk_create(txt_load(5810), txt_load(5805), ATTR_LINES, 30, 255, 2, nullptr), 0);
+    ASSERT_EQ(TObjEngineStartup(), 1);
+    g_runs = 0;
+    g_run_result = 3;
+    tobj_support_seams.run_macro = [](const char*) {
+      ++g_runs;
+      return g_run_result;
+    };
+    lines().clear();
+  }
+  void TearDown() override {
+    tobj_support_seams = TOBJ_SUPPORT_SEAMS{};
+    tobj_global_macro_state = TOBJ_GLOBAL_IDLE;
+    TObjEngineReset();
+    MainDbCopyOver::TearDown();
+  }
+};
+
+TEST_F(TObjSupportTest, TheIdComesFromTheDescriptionsFirstLine) {
+  ENT_HEADER* described = composite(OT_GROUP);
+  ASSERT_EQ(TObjParseCalcStack("42"), 1);
+  ASSERT_EQ(TObjWriteDescription(described, 42, "ШК600", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                 nullptr, nullptr, nullptr, nullptr),
+            1);
+  EXPECT_EQ(GetTObjIdAttr(described), 42);
+  ENT_HEADER* bare = composite(OT_GROUP);
+  EXPECT_EQ(GetTObjIdAttr(bare), 0);
+  EXPECT_EQ(GetTObjIdAttr(nullptr), 0);
+  obj_destroy(described, nullptr);
+  obj_destroy(bare, nullptr);
+}
+
+TEST_F(TObjSupportTest, FreeingTheCacheKeepsTheSetValuesUnlessAll) {
+  tobj_cache_clear();
+  for (int kind : {2, 7, 4, 7}) {
+    TObjParamTable t{};
+    t.kind = kind;
+    t.key = kind * 10;
+    ASSERT_NE(tobj_cache_add(t), nullptr);
+  }
+  TObjCacheFree(0);
+  ASSERT_EQ(tobj_cache_count(), 2);
+  EXPECT_EQ(tobj_cache_at(0)->kind, 7);
+  EXPECT_EQ(tobj_cache_at(1)->kind, 7);
+  TObjCacheFree(1);
+  EXPECT_EQ(tobj_cache_count(), 0);
+}
+
+TEST_F(TObjSupportTest, TheGlobalMacroRunsOnceAndAFailureResetsTheEngine) {
+  tobj_global_macro_state = TOBJ_GLOBAL_PENDING;
+  EXPECT_EQ(RunGlobalTObjMacro(), 1);
+  EXPECT_EQ(tobj_global_macro_state, TOBJ_GLOBAL_DONE);
+  EXPECT_EQ(RunGlobalTObjMacro(), 1);
+  EXPECT_EQ(g_runs, 1);  // done: not run again
+  EXPECT_TRUE(lines().empty());
+
+  tobj_index_add(1, 1, 1);
+  tobj_global_macro_state = TOBJ_GLOBAL_PENDING;
+  g_run_result = 2;
+  EXPECT_EQ(RunGlobalTObjMacro(), 0);
+  EXPECT_EQ(g_runs, 2);
+  EXPECT_EQ(tobj_state, nullptr);
+  EXPECT_EQ(tobj_index_find(1), nullptr);
+  EXPECT_EQ(lines(), std::vector<std::string>{txt_res_field(5831, 0)});
+  // Without the engine's connection there is nothing to run.
+  EXPECT_EQ(RunGlobalTObjMacro(), 1);
+}
+
+TEST_F(TObjSupportTest, TypesFitByKind) {
+  struct Case {
+    int parameter, value, fits;
+  } cases[] = {{5, 6, 1}, {3, 8, 1}, {4, 4, 1}, {3, 5, 0}};
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(TObjCheckTypeMatch(c.parameter, c.value, "W", nullptr, &why), c.fits) << c.parameter << " " << c.value;
+    EXPECT_EQ(why, c.fits ? "" : plat::c_format(txt_load(5809), "W", c.value, c.parameter));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Routines around the parametric-object engine that the module, the panel
+// and element code and the scene's reset call: an object's parametric-object
+// id, freeing the query cache, resetting everything the engine loaded, and
+// the one run of "global_tobj.mac".
+#pragma once
+
+#include <cstdint>
+
+struct ENT_HEADER;
+
+// The id in the object's description attribute (text 5810): its text after
+// an optional leading byte 1 and, when it starts with ";", the part up to the
+// next ";"; 0 without the attribute, for another kind of attribute or when
+// no number follows.
+std::int32_t GetTObjIdAttr(const ENT_HEADER* object);
+
+// With all set empties the engine's query cache; else keeps only the entries
+// of kind 7 (the user's last values of a set).
+void TObjCacheFree(int all);
+
+// Frees everything the engine loaded: its record and tables, the lookup
+// tables, the object names, the text list, the favourites, the composition
+// table, the input-parameter record, the dependence table and the cache.
+void TObjEngineReset();
+
+// The state of the global macro: 0 idle, 1 pending, 2 done.
+enum : int { TOBJ_GLOBAL_IDLE = 0, TOBJ_GLOBAL_PENDING = 1, TOBJ_GLOBAL_DONE = 2 };
+extern int tobj_global_macro_state;
+
+struct TOBJ_SUPPORT_SEAMS {
+  // Runs the module's macro file by name; the run's result (3 ended
+  // normally). Empty: the engine's runner (TObjRunModuleMacro).
+  int (*run_macro)(const char* name) = nullptr;
+};
+extern TOBJ_SUPPORT_SEAMS tobj_support_seams;
+
+// Without an engine connection 1 at once. Pending: runs "global_tobj.mac";
+// when it ends normally the state is done and 1 is returned. Done: 1 without
+// running it again. Idle or a failed run: the engine is reset, text 5831
+// item 0 is shown and 0 returned.
+int RunGlobalTObjMacro();
