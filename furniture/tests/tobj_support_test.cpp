@@ -97,6 +97,47 @@ TEST_F(TObjSupportTest, TheGlobalMacroRunsOnceAndAFailureResetsTheEngine) {
   EXPECT_EQ(RunGlobalTObjMacro(), 1);
 }
 
+TEST_F(TObjSupportTest, DependenceTypesComeFromTheMastersValue) {
+  tobj_dependence_clear();
+  ASSERT_TRUE(tobj_dependence_add(5, 2, 23));
+  double two = 2.9, three = 3;
+  char text_two[] = "2";
+  char kind[] = "Kind", handle[] = "Handle", hinge[] = "Hinge", label[] = "Label";
+  char master[] = "kind", missing[] = "Missing", by_label[] = "LABEL";
+  char* names[] = {kind, handle, hinge, label};
+  char* dependences[] = {nullptr, master, missing, nullptr};
+  const std::int32_t ids[] = {0, 5, 6, 0};
+  struct Case {
+    void* master_value;
+    int master_type;
+    int result;
+    int handle_type;
+  } cases[] = {
+      {&two, 3, 1, 23},        // 2.9 taken whole
+      {text_two, 4, 1, 23},    // a text that is a number
+      {nullptr, 3, 1, -21},    // no value yet: negated
+      {&three, 3, 0, 21},      // no such pair
+  };
+  for (const Case& c : cases) {
+    std::int32_t types[] = {c.master_type, 21, 22, 4};
+    void* values[] = {c.master_value, nullptr, nullptr, nullptr};
+    EXPECT_EQ(TObjAssignDependenceTypes(4, names, types, values, ids, dependences), c.result);
+    EXPECT_EQ(types[1], c.handle_type);
+    if (c.result) {
+      EXPECT_EQ(types[2], -22);  // its master is not there
+    }
+  }
+  EXPECT_EQ(lines(), std::vector<std::string>{plat::c_format(txt_res_field(5955, 1), "Handle", 5, 3)});
+  // A text that is no number is refused, and nothing is evaluated.
+  lines().clear();
+  char text_master[] = "1);quit";
+  dependences[1] = by_label;
+  std::int32_t types[] = {3, 21, 22, 4};
+  void* values[] = {nullptr, nullptr, nullptr, text_master};
+  EXPECT_EQ(TObjAssignDependenceTypes(4, names, types, values, ids, dependences), 0);
+  EXPECT_EQ(lines().size(), 1u);
+}
+
 TEST_F(TObjSupportTest, TypesFitByKind) {
   struct Case {
     int parameter, value, fits;

@@ -1,5 +1,6 @@
 #include "furniture/tobj/tobj_support.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "furniture/tobj/tobj_state.h"
 #include "furniture/util/engine_tables.h"
 #include "geom/model/o_attr.h"
+#include "platform/text/numfmt.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_table.h"
 
@@ -28,6 +30,23 @@ namespace {
 constexpr int kSetValuesKind = 7;
 constexpr int kRunEnded = 3;
 constexpr int kEngineNotStartedText = 5831;
+constexpr int kDependenceText = 5955;
+
+// The master's value as a whole number: a number cell, or a text that is one.
+bool master_number(int type, const void* cell, std::int32_t* out) {
+  double x = 0;
+  if (tobj_type_is_text(type)) {
+    const char* text = static_cast<const char*>(cell);
+    char* end = nullptr;
+    x = std::strtod(text, &end);
+    if (end == text || *end != '\0') return false;
+  } else {
+    x = *static_cast<const double*>(cell);
+  }
+  if (!std::isfinite(x) || std::fabs(x) >= 2147483648.0) return false;
+  *out = static_cast<std::int32_t>(std::trunc(x));
+  return true;
+}
 
 }  // namespace
 
@@ -72,6 +91,30 @@ void TObjEngineReset() {
   TObjCompositionFree(1);
   TObjInParamsFree();
   tobj_dependence_clear();
+}
+
+int TObjAssignDependenceTypes(int count, char* const* names, std::int32_t* types, void* const* values,
+                              const std::int32_t* dependence_ids, char* const* dependence_names) {
+  if (!dependence_ids || !dependence_names) return 1;
+  for (int i = 0; i < count; ++i) {
+    if (!dependence_ids[i] || !dependence_names[i] || !*dependence_names[i]) continue;
+    const int j = TObjFindName(dependence_names[i], names, count, 0);
+    if (j < 0 || !values[j]) {
+      types[i] = -types[i];
+      continue;
+    }
+    std::int32_t value = 0, type = 0;
+    if (!master_number(types[j], values[j], &value) || !TObjDependenceLookup(dependence_ids[i], value, &type)) {
+      msg_show(TXT_ID_BARE,
+               plat::c_format(txt_res_field(kDependenceText, 1), names[i] ? names[i] : "",
+                              static_cast<int>(dependence_ids[i]), static_cast<int>(value))
+                   .c_str(),
+               0);
+      return 0;
+    }
+    types[i] = type;
+  }
+  return 1;
 }
 
 int RunGlobalTObjMacro() {

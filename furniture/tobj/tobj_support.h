@@ -23,6 +23,15 @@ void TObjCacheFree(int all);
 // table, the input-parameter record, the dependence table and the cache.
 void TObjEngineReset();
 
+// The types of the parameters with a dependence: parameter i whose
+// dependence names parameter j with a value takes the type the dependence
+// table gives for (its dependence id, j's value as a whole number); while j
+// has no value (or is not there) i's type is negated. j's value is only ever
+// a bound value, never macro source. 1 when all were assigned; 0 after text
+// 5955 item 1 for a pair the table lacks or a value that is no number.
+int TObjAssignDependenceTypes(int count, char* const* names, std::int32_t* types, void* const* values,
+                              const std::int32_t* dependence_ids, char* const* dependence_names);
+
 // The state of the global macro: 0 idle, 1 pending, 2 done.
 enum : int { TOBJ_GLOBAL_IDLE = 0, TOBJ_GLOBAL_PENDING = 1, TOBJ_GLOBAL_DONE = 2 };
 extern int tobj_global_macro_state;
