@@ -54,11 +54,38 @@ TEST_F(TObjSupportTest, TheIdComesFromTheDescriptionsFirstLine) {
                                  nullptr, nullptr, nullptr, nullptr),
             1);
   EXPECT_EQ(GetTObjIdAttr(described), 42);
+  obj_destroy(described, nullptr);
   ENT_HEADER* bare = composite(OT_GROUP);
   EXPECT_EQ(GetTObjIdAttr(bare), 0);
   EXPECT_EQ(GetTObjIdAttr(nullptr), 0);
-  obj_destroy(described, nullptr);
   obj_destroy(bare, nullptr);
+}
+
+TEST_F(TObjSupportTest, AParameterIsReadFromTheDescriptionByName) {
+  ENT_HEADER* described = composite(OT_GROUP);
+  ASSERT_EQ(TObjParseCalcStack("100"), 1);
+  double width = 650;
+  char decor[] = "Дуб";
+  char w[] = "W", d[] = "Decor";
+  char* names[] = {w, d};
+  void* values[] = {&width, decor};
+  const std::int32_t types[] = {1, 5};
+  ASSERT_EQ(TObjWriteDescription(described, 100, "ШК600", 2, names, values, types, nullptr, nullptr, nullptr, 0,
+                                 nullptr, nullptr, nullptr, nullptr),
+            1);
+  double number = 0;
+  std::string text;
+  int kind = -1;
+  EXPECT_EQ(TObjGetObjectParam(described, "w", &number, &text, &kind), 1);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(number, 650);
+  EXPECT_EQ(TObjGetObjectParam(described, "DECOR", &number, &text, &kind), 1);
+  EXPECT_EQ(kind, 5);
+  EXPECT_EQ(text, "Дуб");
+  EXPECT_EQ(TObjGetObjectParam(described, "", &number, &text, &kind), 1);
+  EXPECT_EQ(number, 100);
+  EXPECT_EQ(TObjGetObjectParam(described, "Depth", &number, &text, &kind), 0);
+  obj_destroy(described, nullptr);
 }
 
 TEST_F(TObjSupportTest, FreeingTheCacheKeepsTheSetValuesUnlessAll) {

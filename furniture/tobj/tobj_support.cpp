@@ -10,6 +10,7 @@
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
+#include "core/text/textutil.h"
 #include "furniture/tobj/tobj_build.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_engine.h"
@@ -69,6 +70,35 @@ std::int32_t GetTObjIdAttr(const ENT_HEADER* object) {
   const long id = std::strtol(p, &end, 10);
   if (end == p || id < INT32_MIN || id > INT32_MAX) return 0;
   return static_cast<std::int32_t>(id);
+}
+
+int TObjGetObjectParam(const ENT_HEADER* object, const char* name, double* number, std::string* text, int* kind) {
+  std::string bytes;
+  if (!tobj_object_description(object, &bytes)) return 0;
+  TObjDescrHead head;
+  int error = 0;
+  if (!tobj_descr_parse_head(bytes.data(), &head, &error)) return 0;
+  if (!name || !*name) {
+    *kind = 0;
+    *number = head.product;
+    return 1;
+  }
+  for (const char* p = head.params; *p != '\x01';) {
+    std::int32_t type = 0, flags = 0;
+    char* entry = nullptr;
+    void* value = nullptr;
+    if (!TObjParseParamLine(&p, &type, 0, &entry, &value, &flags, nullptr, nullptr, nullptr)) return 0;
+    const bool found = entry && text_cmp_nocase(entry, name) == 0;
+    if (found) {
+      *kind = type;
+      if (tobj_type_is_text(type)) *text = value ? static_cast<const char*>(value) : "";
+      else *number = value ? *static_cast<const double*>(value) : 0.0;
+    }
+    std::free(entry);
+    std::free(value);
+    if (found) return 1;
+  }
+  return 0;
 }
 
 void TObjCacheFree(int all) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct ENT_HEADER;
 
@@ -13,6 +14,13 @@ struct ENT_HEADER;
 // next ";"; 0 without the attribute, for another kind of attribute or when
 // no number follows.
 std::int32_t GetTObjIdAttr(const ENT_HEADER* object);
+
+// The entry of the parameter name (without regard to case) in the object's
+// description: 1 with its type in kind and its value in number (number
+// types) or text (types 4 to 6); an empty name gives the description's
+// product number (kind 0). 0 when the description or the entry is missing,
+// or a line does not read.
+int TObjGetObjectParam(const ENT_HEADER* object, const char* name, double* number, std::string* text, int* kind);
 
 // With all set empties the engine's query cache; else keeps only the entries
 // of kind 7 (the user's last values of a set).
