@@ -39,8 +39,10 @@ struct MaterialRecord {
   MatRecValue price, n1, n2, n3, s1, s2, s3, image;
 };
 
-// Read records in the order read; lives until matrec_cache_free.
+// Read records in the order read; lives until matrec_cache_free, or until
+// the scene's table is another one.
 std::vector<MaterialRecord> g_cache;
+std::string g_cache_path;
 
 const MaterialRecord* cached(std::int32_t id) {
   for (const MaterialRecord& r : g_cache)
@@ -193,9 +195,14 @@ std::string matrec_table_path() {
 }
 
 int matrec_get_field(std::int32_t id, const char* name, MatRecValue* value, int* status) {
+  const std::string path = matrec_table_path();
+  // Another scene's table holds other materials under the same ids.
+  if (path != g_cache_path) {
+    matrec_cache_free();
+    g_cache_path = path;
+  }
   const MaterialRecord* r = cached(id);
   if (!r) {
-    const std::string path = matrec_table_path();
     if (path.empty() || !file_exists(path.c_str(), 0)) {
       *status = MATREC_NO_TABLE;
       return 0;
@@ -215,7 +222,10 @@ int matrec_get_field(std::int32_t id, const char* name, MatRecValue* value, int*
   return 1;
 }
 
-void matrec_cache_free() { std::vector<MaterialRecord>().swap(g_cache); }
+void matrec_cache_free() {
+  std::vector<MaterialRecord>().swap(g_cache);
+  g_cache_path.clear();
+}
 
 int MatTableFieldBuiltin(int, int count, void* arguments) {
   MAC_REF* args = mac_args(arguments);

@@ -23,7 +23,8 @@ enum : int { MATREC_UNKNOWN_FIELD = 1, MATREC_NO_TABLE = 2, MATREC_NO_RECORD = 3
 // value, else 0 with the status: MATREC_UNKNOWN_FIELD (value empty),
 // MATREC_NO_TABLE (the scene has no path or the table file does not exist;
 // value untouched), MATREC_NO_RECORD (the file could not be read or has no
-// record of that id; value empty). A record once read is not read again.
+// record of that id; value empty). A record once read is not read again
+// while the scene's table stays the same file.
 int matrec_get_field(std::int32_t id, const char* name, MatRecValue* value, int* status);
 // Empties the cache (module shutdown).
 void matrec_cache_free();

@@ -149,6 +149,21 @@ TEST_F(MatRecTest, ARecordOnceReadIsNotReadAgain) {
   EXPECT_EQ(ask(7, "Price", "0"), "<fail>");
 }
 
+TEST_F(MatRecTest, AnotherScenesTableIsReadAfresh) {
+  EXPECT_EQ(ask(7, "Price", "0"), "12.5");
+  // The same file under another scene's name, with another price for 7.
+  RCD h{};
+  ASSERT_EQ(rcd_open(&h, nullptr, table().c_str(), nullptr, 0), 1);
+  ASSERT_EQ(rcd_first(&h), 1);
+  const double price = 99;
+  ASSERT_EQ(rcd_put_by_name(&h, "PRICE", &price), 1);
+  ASSERT_EQ(rcd_update(&h), 1);
+  rcd_close(&h);
+  std::filesystem::rename(table(), folder_.str() + "hall.ptm");
+  std::snprintf(info_->path, sizeof info_->path, "%shall.j7", folder_.str().c_str());
+  EXPECT_EQ(ask(7, "Price", "0"), "99");
+}
+
 TEST_F(MatRecTest, NoResultWithoutAScenePathOrWithTheDatabaseBackEnd) {
   furn_module_state.furn_catalogue_db = 1;
   EXPECT_EQ(ask(7, "Price", "0"), "<fail>");
