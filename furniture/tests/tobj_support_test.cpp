@@ -12,6 +12,7 @@
 #include "core/text/resfield.h"
 #include "furniture/tests/furn_fixture.h"
 #include "furniture/tests/main_db_copy.h"
+#include "furniture/tobj/tobj_builtins.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "furniture/tobj/tobj_lookup.h"
@@ -163,6 +164,28 @@ TEST_F(TObjSupportTest, DependenceTypesComeFromTheMastersValue) {
   void* values[] = {nullptr, nullptr, nullptr, text_master};
   EXPECT_EQ(TObjAssignDependenceTypes(4, names, types, values, ids, dependences), 0);
   EXPECT_EQ(lines().size(), 1u);
+}
+
+// The catalogue's prices, with the article and the catalogue as bound values
+// and the field only one of the statement's columns.
+TEST_F(TObjSupportTest, ArticlePricesComeFromTheCatalogue) {
+  const int catalogue = 1, other = 2;
+  struct Case {
+    const char* article;
+    const int* catalogue;
+    const char* field;
+    bool quiet;
+    double price;
+  } cases[] = {
+      {"ШК800", nullptr, nullptr, false, 1900},         {"X", nullptr, nullptr, false, -1},
+      {"Полка 'Люкс'", nullptr, nullptr, false, 200},    // a quote in the name is a character
+      {"ШК600", &catalogue, "price", false, 1500},        {"ШК600", &other, "Price", false, -1},
+      {"ШК600", &catalogue, nullptr, false, -1},          // the items have no "BasePrice"
+      {"ШК600", &catalogue, "Price from TArticles; --", true, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TObjArticlePrice(c.article, c.catalogue, c.field, c.quiet), c.price) << c.article;
+  EXPECT_EQ(lines(), std::vector<std::string>{plat::c_format(txt_load(5980), "Price from TArticles; --")});
 }
 
 TEST_F(TObjSupportTest, TypesFitByKind) {
