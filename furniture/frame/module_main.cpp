@@ -30,7 +30,9 @@
 #include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/room_edit.h"
+#include "furniture/tobj/tobj_builtins.h"
 #include "furniture/tobj/tobj_engine.h"
+#include "furniture/tobj/tobj_support.h"
 #include "furniture/tobj/tobj_set.h"
 #include "furniture/room/browser/furn_browser.h"
 #include "macro/builtins.h"
@@ -47,6 +49,8 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   placement_install();
   furn_browser_install();
   tobj_install();
+  tobj_support_install();
+  tobj_builtins_install();
   tobj_set_install();  // after the engine: the start of work then chooses the set
   set_params_install();
   tobj_editor_install();

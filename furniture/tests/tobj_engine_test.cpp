@@ -13,6 +13,7 @@
 #include "furniture/state/module_life.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tobj/tobj_engine.h"
+#include "furniture/tobj/tobj_support.h"
 #include "furniture/tobj/tobj_state.h"
 #include "platform/text/numfmt.h"
 
@@ -91,6 +92,7 @@ TEST_F(TObjEngineTest, WorkStartsTheEngineAndItsEndReleasesIt) {
   const TOBJ_SEAMS saved_engine = tobj_seams;
   module_life_seams = MODULE_LIFE_SEAMS{};
   tobj_install();
+  tobj_support_install();
   EXPECT_NE(tobj_seams.assign_dependence_types, nullptr);
   module_life_seams.furn_bind_catalogue = [] { return 1; };
   EXPECT_EQ(StartModuleWork(), 1);

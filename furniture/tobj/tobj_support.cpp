@@ -165,3 +165,5 @@ int RunGlobalTObjMacro() {
   msg_show(TXT_ID_BARE, txt_res_field(kEngineNotStartedText, 0), 0);
   return 0;
 }
+
+void tobj_support_install() { tobj_seams.assign_dependence_types = &TObjAssignDependenceTypes; }

@@ -56,3 +56,6 @@ extern TOBJ_SUPPORT_SEAMS tobj_support_seams;
 // running it again. Idle or a failed run: the engine is reset, text 5831
 // item 0 is shown and 0 returned.
 int RunGlobalTObjMacro();
+
+// Gives the engine's seam the dependence types (at module start, after the engine).
+void tobj_support_install();
