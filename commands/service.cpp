@@ -17,6 +17,7 @@
 #include "commands/construct/new_command.h"
 #include "commands/construct/trim_break.h"
 #include "commands/program/append_command.h"
+#include "commands/program/draftinfo_command.h"
 #include "commands/construct/move_command.h"
 #include "commands/construct/rotate_command.h"
 #include "commands/construct/setucs_command.h"
@@ -100,6 +101,7 @@ void commands_set_handlers() {
   attr_tree_seams.attr_objects_tree = &svc_attr_objects_tree;
   cmd_set_handler(kQuit, &cmd_quit);
   append_command_set_handler();
+  draftinfo_set_handler();
   cmd_set_handler(kSetname, &cmd_setname);
   cmd_set_handler(kTEditor, &cmd_teditor);
   mac_set_core_handlers();

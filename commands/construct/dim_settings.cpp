@@ -23,6 +23,9 @@ DIMSET_SEAMS dimset_seams;
 
 namespace {
 
+// A whole-number answer holds a 16-bit value, a real one a double.
+double answer_value(int r) { return r == REQ_INTEGER ? req_answer_short() : req_answer_number(); }
+
 constexpr std::int32_t kArrows = 180, kPlace = 181, kGeneral = 182, kView = 183, kTextCoeff = 184, kTextPrec = 185,
                        kDefArrow = 186, kAngFormat = 187, kLineFlags = 188, kText = 189, kExtIn = 190,
                        kExtOut = 191, kArrLen = 192, kArrExt = 193, kHatchCoeff = 205, kHatchAngle = 206,
@@ -192,7 +195,7 @@ int value_question(const VALUE_WORD& w) {
   const int r = ask(prompt_of(w.number).c_str(), nullptr, kFlagsValue, shown);
   if (r == REQ_EMPTY) return 3;
   if (!is_number(r)) return r;
-  const double v = req_answer_number();
+  const double v = answer_value(r);
   const bool whole = w.number == kDefArrow || w.number == kAngFormat || w.number == kLineFlags ||
                      w.number == kHatchType;
   if (!std::isfinite(v) || (w.lo_open ? v <= w.lo : v < w.lo) || v > w.hi || (whole && v != std::trunc(v)))
@@ -215,10 +218,10 @@ int arrows_question() {
     s.dim.flags |= DIM_FLAG_AUTO_ARROWS;
     return 3;
   }
-  if (is_number(r)) codes[0] = static_cast<int>(req_answer_number());
+  if (is_number(r)) codes[0] = static_cast<int>(answer_value(r));
   else if (r != REQ_EMPTY) return r;
   r = ask(txt_res_field(kPromptList, 2), nullptr, kFlagsSecondArrow, std::to_string(codes[1]));
-  if (is_number(r)) codes[1] = static_cast<int>(req_answer_number());
+  if (is_number(r)) codes[1] = static_cast<int>(answer_value(r));
   else if (r != REQ_EMPTY) return r;
   if (std::abs(codes[0]) > 255 || std::abs(codes[1]) > 255) return out_of_range("(-255-255)");
   const DIM_DEFAULTS before = s.dim;
