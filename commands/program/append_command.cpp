@@ -134,8 +134,10 @@ int load_member_bytes(const std::vector<std::uint8_t>& bytes, const MAT4* placem
 }  // namespace
 
 APPEND_STATE& append_state() {
-  static APPEND_STATE state;
-  return state;
+  // Never destroyed: the archive object must not outlive the archive library,
+  // which is released before the program's statics go.
+  static APPEND_STATE* state = new APPEND_STATE;
+  return *state;
 }
 
 void append_state_reset() {
