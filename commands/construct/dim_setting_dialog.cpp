@@ -3,11 +3,9 @@
 // (combo 1450), the whole dimension line (1220), the display switch (1221),
 // the default arrow style's sample (1400) chosen by picture (1209), the scale
 // from a frame (1204) and the text style (1201).
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "commands/construct/dim_settings.h"
 #include "core/msg/msg.h"
@@ -16,21 +14,18 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/help.h"
 #include "geom/kernel/vec.h"
-#include "geom/kernel/vp2.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
-#include "render/palette/palette.h"
 #include "scene/drafting/draft_info.h"
-#include "scene/drafting/dim_layout.h"
 #include "scene/drafting/drafting.h"
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/wndplace.h"
 #include "ui/dialogs/zwarn.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/styles/dim_style_dialog.h"
 #include "ui/styles/draft_codes.h"
-#include "ui/styles/hatch_dialog.h"
 
 namespace {
 
@@ -56,57 +51,6 @@ void show_field(plat::TmplDialog& d, DIMSET_EDIT& e, int field) {
 int place_item(const DIMSET_EDIT& e) {
   if (e.flags & DIM_FLAG_AUTO_TEXT) return 0;
   return e.placement <= 2 ? e.placement + 1 : 1;
-}
-
-// The arrow style's sample: its glyph outlines fitted into the control.
-struct FIT {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  static int grow(const D_POINT* a, const D_POINT* b, void* user) {
-    auto* f = static_cast<FIT*>(user);
-    for (const D_POINT* p : {a, b}) {
-      f->x0 = std::fmin(f->x0, p->x), f->x1 = std::fmax(f->x1, p->x);
-      f->y0 = std::fmin(f->y0, p->y), f->y1 = std::fmax(f->y1, p->y);
-    }
-    return 1;
-  }
-};
-struct PEN {
-  plat::Surface2D* surface;
-  VP2_MAP map;
-  static int line(const D_POINT* a, const D_POINT* b, void* user) {
-    auto* p = static_cast<PEN*>(user);
-    std::int16_t ax, ay, bx, by;
-    vp2_world_to_device(&p->map, a->x, a->y, &ax, &ay);
-    vp2_world_to_device(&p->map, b->x, b->y, &bx, &by);
-    p->surface->draw_line(ax, ay, bx, by, pal_rgb_of_index(0), 1);
-    return 1;
-  }
-};
-
-void dim_style_sample_paint(plat::Surface2D& s, const plat::UiRect& rect, int style) {
-  style_sample_paint(s, rect);
-  std::vector<std::uint8_t> def(DRAFT_WORK_SIZE);
-  std::int32_t length = 0;
-  if (!drafting_state.draft_info || !draft_get_item(kArrowList, style, def.data(), &length) || length <= 0) return;
-  const D_POINT origin{0, 0, 0};
-  auto draw = [&](DraftSegmentFn fn, void* user) {
-    draft_draw_arrowhead_sized(5, 0, 0, 0, &origin, 0, def.data(), length, fn, user);
-    const D_POINT tail{-15.0, 0, 0};
-    fn(&origin, &tail, user);
-  };
-  FIT f;
-  draw(&FIT::grow, &f);
-  if (f.x0 > f.x1 || f.y0 > f.y1) return;
-  const double mx = std::fmax((f.x1 - f.x0) * 0.05, 1e-6), my = std::fmax((f.y1 - f.y0) * 0.05, 1e-6);
-  PEN pen{&s, {}};
-  vp2_init(&pen.map);
-  pen.map.dx0 = static_cast<std::int16_t>(rect.left + 2), pen.map.dy0 = static_cast<std::int16_t>(rect.top + 2);
-  pen.map.dx1 = static_cast<std::int16_t>(rect.right - 3), pen.map.dy1 = static_cast<std::int16_t>(rect.bottom - 3);
-  if (vp2_set_world_window(&pen.map, f.x0 - mx, f.y0 - my, f.x1 + mx, f.y1 + my) != 0) return;
-  const plat::UiRect area{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
-  s.set_clip(&area);
-  draw(&PEN::line, &pen);
-  s.set_clip(nullptr);
 }
 
 void init(plat::TmplDialog& d, DIMSET_EDIT& e) {
@@ -187,7 +131,7 @@ std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
   switch (message) {
     case plat::WM_INITDIALOG: init(d, e); return 1;
     case plat::WM_PAINT:
-      if (auto* s = reinterpret_cast<plat::Surface2D*>(lparam)) dim_style_sample_paint(*s, d.rect(kSample), e.arrow_style);
+      if (auto* s = reinterpret_cast<plat::Surface2D*>(lparam)) dim_arrow_sample_paint(*s, d.rect(kSample), e.arrow_style, 0, 0);
       return 0;
     case plat::WM_CLOSE: d.post(plat::WM_COMMAND, plat::IDCANCEL, 0); return 1;
     case plat::WM_COMMAND: {
