@@ -26,6 +26,7 @@
 #include "core/filelib/compound.h"
 #include "core/filelib/ziplib.h"
 #include "core/scenefile/views.h"
+#include "core/msg/tmpl_lookup.h"
 #include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "frame/seams.h"
@@ -38,6 +39,8 @@
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_run_env.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "render/views/camera_store.h"
 #include "render/views/ucs_named.h"
 #include "scene/file/scene_body.h"
@@ -610,6 +613,17 @@ TEST_F(OpenCommandTest, AppendAddsAFileOrAnArchiveMemberKeepingTheArchiveOpen) {
   EXPECT_EQ(scene_state.scene_objects.count, 4 * sample_count_);
   type({"undo 1"});
   EXPECT_EQ(scene_state.scene_objects.count, 3 * sample_count_);
+
+  // A bare archive: its object picker opens at the last member, OK takes it.
+  tmpl_language_finder_install();
+  plat::headless_ui().clear_scripts();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\npress 1\n").empty());
+  type({"append \"other.zip\""});
+  plat::tmpl_set_finder(nullptr);
+  EXPECT_TRUE(plat::headless_ui().take_dialog_steps().empty());
+  EXPECT_EQ(scene_state.scene_objects.count, 4 * sample_count_);
+  EXPECT_EQ(append_state().archive_opens, 2);
+  plat::headless_ui().clear_scripts();
   append_state_reset();
 }
 
