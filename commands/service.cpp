@@ -16,6 +16,8 @@
 #include "commands/construct/group_commands.h"
 #include "commands/construct/new_command.h"
 #include "commands/construct/trim_break.h"
+#include "commands/program/append_command.h"
+#include "commands/program/draftinfo_command.h"
 #include "commands/construct/move_command.h"
 #include "commands/construct/rotate_command.h"
 #include "commands/construct/setucs_command.h"
@@ -100,6 +102,8 @@ void commands_set_handlers() {
   objtree_seams.attr_show = [](ENT_HEADER* object, int flag) { return attr_tree_show_values(object, flag, 1); };
   objtree_seams.attr_edit = &attr_tree_edit_values;
   cmd_set_handler(kQuit, &cmd_quit);
+  append_command_set_handler();
+  draftinfo_set_handler();
   cmd_set_handler(kSetname, &cmd_setname);
   cmd_set_handler(kTEditor, &cmd_teditor);
   mac_set_core_handlers();

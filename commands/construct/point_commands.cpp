@@ -3,6 +3,7 @@
 #include "commands/construct/hatch/hatch_command.h"
 #include "commands/construct/attr_commands.h"
 #include "commands/construct/hatch_planes.h"
+#include "commands/construct/dim_settings.h"
 #include "commands/construct/settings_commands.h"
 #include "commands/construct/style_commands.h"
 
@@ -545,6 +546,7 @@ void construct_set_handlers() {
 }
 
 void construct_layer_init() {
+  dim_settings_install();
   hatch_seams.style_dialog = &hatch_style_from_dialog;
   style_word_seams.text_style_dialog = &text_style_from_dialog;
   if (!point_prompt_seams.echo_line) point_prompt_seams.echo_line = &prompt_echo_line;

@@ -30,8 +30,7 @@ int cmd_dimpar_group();    // dimpar 176, 180..193, 205..208
 // The dialogues the words hand over to. Empty: message 5367, nothing changes
 // and the word answers 3 (a macro goes on).
 struct SETTINGS_WORD_SEAMS {
-  // The dimension settings dialog and the single-setting commands own these
-  // two; neither is built yet.
+  // Filled by dim_settings_install (commands/construct/dim_settings.h).
   // The dimension settings dialog (dimpar); its result.
   int (*dimension_dialog)() = nullptr;
   // The dimension and hatch setting question of a word (180..193, 205..208); its result.

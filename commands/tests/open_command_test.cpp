@@ -14,6 +14,7 @@
 #include <string>
 
 #include "commands/modelling/object_service_commands.h"
+#include "commands/program/append_command.h"
 #include "commands/service.h"
 #include "core/app/app_state.h"
 #include "ui/dialogs/sel_by_name.h"
@@ -25,6 +26,8 @@
 #include "core/filelib/compound.h"
 #include "core/filelib/ziplib.h"
 #include "core/scenefile/views.h"
+#include "core/msg/tmpl_lookup.h"
+#include "core/msg/txt.h"
 #include "core/text/resfield.h"
 #include "frame/seams.h"
 #include "frame/window/frame_host.h"
@@ -36,6 +39,8 @@
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_run_env.h"
 #include "macro/tests/macro_scene_env.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "render/views/camera_store.h"
 #include "render/views/ucs_named.h"
 #include "scene/file/scene_body.h"
@@ -563,6 +568,105 @@ TEST_F(OpenCommandTest, BrowseInsertsOrOpensTheChosenItem) {
   EXPECT_EQ(g_item, w_ + "plan.j7");
   browse_seams.library_browse = nullptr;
   browse_folder[0] = browse_last_inserted[0] = '\0';
+}
+
+// append: a scene file by a name without folder and extension (completed
+// with the last appended folder), then a member of an archive, which stays
+// open for the next member; another archive takes its place. Each append is
+// one undo step and reports the objects added.
+TEST_F(OpenCommandTest, AppendAddsAFileOrAnArchiveMemberKeepingTheArchiveOpen) {
+  if (!pack_library_loaded()) {
+    ASSERT_EQ(zip_bind_library(), 1);
+  }
+  append_state_reset();
+  const std::string bytes = file_text(w_ + "plan.j7");
+  for (const char* name : {"lib.zip", "other.zip"}) {
+    CZipFileLibVrt zip;
+    ASSERT_TRUE(zip.Create((w_ + name).c_str(), "", "*.*", '|'));
+    ASSERT_TRUE(zip.AddFile("plan.j7", 1));
+    ASSERT_GT(zip.Write(bytes.data(), static_cast<std::int32_t>(bytes.size())), 0);
+    ASSERT_TRUE(zip.AddFile("LibInfo.txt", 1));
+    const std::string info = std::string("Objects of ") + name + "\r\nsecond line";
+    ASSERT_GT(zip.Write(info.data(), static_cast<std::int32_t>(info.size())), 0);
+    ASSERT_TRUE(zip.Close());
+  }
+  append_state().last_folder = w_;
+  const int steps = undo_count();
+  type({"append \"plan\""});
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_);
+  EXPECT_EQ(undo_count(), steps + 1);
+  const std::vector<std::string> lines = shown();
+  const std::string report = lines.empty() ? "" : lines.back();
+  EXPECT_NE(report.find(txt_load(12570)), std::string::npos) << report;
+  EXPECT_NE(report.find(std::string(txt_load(12573)) + " " + std::to_string(sample_count_)), std::string::npos)
+      << report;
+
+  type({"append \"lib.zip|plan.j7\"", "append \"lib.zip|plan.j7\""});
+  EXPECT_EQ(scene_state.scene_objects.count, 3 * sample_count_);
+  EXPECT_EQ(append_state().archive_opens, 1);
+  ASSERT_TRUE(append_state().archive);
+  EXPECT_EQ(append_state().archive->title, "Objects of lib.zip");
+  EXPECT_EQ(append_state().last_member, "plan.j7");
+  type({"append \"other.zip|plan.j7\""});
+  EXPECT_EQ(append_state().archive_opens, 2);
+  EXPECT_EQ(append_state().archive_path, w_ + "other.zip");
+  EXPECT_EQ(scene_state.scene_objects.count, 4 * sample_count_);
+  type({"undo 1"});
+  EXPECT_EQ(scene_state.scene_objects.count, 3 * sample_count_);
+
+  // A bare archive: its object picker opens at the last member, OK takes it.
+  tmpl_language_finder_install();
+  plat::headless_ui().clear_scripts();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\npress 1\n").empty());
+  type({"append \"other.zip\""});
+  plat::tmpl_set_finder(nullptr);
+  EXPECT_TRUE(plat::headless_ui().take_dialog_steps().empty());
+  EXPECT_EQ(scene_state.scene_objects.count, 4 * sample_count_);
+  EXPECT_EQ(append_state().archive_opens, 2);
+  plat::headless_ui().clear_scripts();
+  append_state_reset();
+}
+
+// What append refuses: a missing file (12529, asked again), a member that is
+// not there or whose name climbs out of its folder, and a file that is no
+// archive (13007 each, nothing added, the archive forgotten).
+TEST_F(OpenCommandTest, AppendRefusesMissingFilesMembersAndBrokenArchives) {
+  if (!pack_library_loaded()) {
+    ASSERT_EQ(zip_bind_library(), 1);
+  }
+  append_state_reset();
+  append_state().last_folder = w_;
+  std::ofstream(w_ + "broken.zip") << "PK not really";
+  {
+    CZipFileLibVrt zip;
+    ASSERT_TRUE(zip.Create((w_ + "lib.zip").c_str(), "", "*.*", '|'));
+    ASSERT_TRUE(zip.AddFile("plan.j7", 1));
+    const std::string bytes = file_text(w_ + "plan.j7");
+    ASSERT_GT(zip.Write(bytes.data(), static_cast<std::int32_t>(bytes.size())), 0);
+    ASSERT_TRUE(zip.Close());
+  }
+  const int steps = undo_count();
+  type({"append \"missing\"", "<esc>"});
+  EXPECT_EQ(shown().front(), said(12529) + ": " + w_ + "missing.j7");
+  for (const char* line : {"append \"lib.zip|none.j7\"", "append \"lib.zip|../plan.j7\"", "append \"broken.zip|plan.j7\""}) {
+    type({line});
+    const std::vector<std::string> lines = shown();
+    ASSERT_FALSE(lines.empty()) << line;
+    EXPECT_EQ(lines.front().rfind(said(13007), 0), 0u) << line << ": " << lines.front();
+  }
+  EXPECT_FALSE(append_state().archive);
+  EXPECT_EQ(scene_state.scene_objects.count, 0);
+  EXPECT_EQ(undo_count(), steps);
+
+  struct Case {
+    const char* name;
+    bool safe;
+  };
+  const Case cases[] = {{"plan.j7", true},   {"sub\\plan.j7", true}, {"..\\plan.j7", false}, {"a/../b.j7", false},
+                        {"/etc/passwd", false}, {"\\x.j7", false}, {"c:x.j7", false},       {"", false},
+                        {"a..b.j7", true}};
+  for (const Case& c : cases) EXPECT_EQ(append_member_name_safe(c.name), c.safe) << c.name;
+  append_state_reset();
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "render/views/view_frames.h"
+#include "render/views/view_gl.h"
 #include "render/views/view_layout_switch.h"
 #include "render/views/view_rec.h"
 #include "render/palette/palette.h"
 #include "scene/params/colours.h"
 #include "ui/dialogs/scheme_dlg.h"
+#include "ui/prompts/number_ask.h"
 #include "ui/prompts/view_prompts.h"
 #include "ui/scene/scene_view.h"
 
@@ -23,7 +25,7 @@ constexpr std::int32_t kZoomVp = 17027, kScheme = 17028, kColor = 17112, kOn = 1
                        kSwitch = 17033, kHorizontal = 17025, kVertical = 17026, kTop = 17018, kBottom = 17021,
                        kLeft = 17017, kRight = 17020, kOneView = 17029, kFourViews = 17030;
 constexpr int kPromptView = 16006, kPromptLayout = 16007, kPromptArrangement = 16005, kPromptViewNumber = 15763,
-              kPromptColour = 15764, kPromptColourValue = 15753, kMsgCurrentView = 13107, kMsgViewNumber = 12512;
+              kPromptColour = 15764, kPromptColourValue = 15753, kPromptRenderMode = 15933, kMsgCurrentView = 13107, kMsgViewNumber = 12512;
 constexpr std::uint32_t kFlagsView = REQ_F_ANY_VIEW | REQ_F_KEYWORD | REQ_F_NUMBER | REQ_F_POINT;
 constexpr std::uint32_t kFlagsLayout = REQ_F_KEYWORD | REQ_F_LINE_EMPTY | REQ_F_COMMA_EMPTY | REQ_F_NUMBER;
 
@@ -188,4 +190,26 @@ int cmd_vport() {
   }
 }
 
-void vport_set_handler() { cmd_set_handler(CMD_VPORT, &cmd_vport); }
+int cmd_rendmode() {
+  static const std::int32_t kWords[] = {17003, IDLIST_END};
+  std::int16_t view = static_cast<std::int16_t>(current_view());
+  const int r = ask_layer_number(kWords, kWords, txt_load(kPromptViewNumber), &view, 0);
+  int first = view, last = view, mode = 0;
+  if (r == 3) {
+    mode = view_gl_mode(view);
+  } else if (r == REQ_KEYWORD) {
+    first = 0, last = VIEW_COUNT - 1;
+  } else {
+    return r;
+  }
+  const int asked = req_ask_int_simple(0, &mode, txt_load(kPromptRenderMode), nullptr);
+  if (asked != 3) return asked;
+  if (mode < 0 || mode > 2) return 3;
+  for (int v = first; v <= last; ++v) view_set_gl_flag(v, mode);
+  return 3;
+}
+
+void vport_set_handler() {
+  cmd_set_handler(CMD_VPORT, &cmd_vport);
+  cmd_set_handler(CMD_RENDMODE, &cmd_rendmode);
+}

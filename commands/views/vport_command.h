@@ -7,8 +7,13 @@
 #include <cstdint>
 
 constexpr int CMD_VPORT = 2;
+constexpr int CMD_RENDMODE = 233;
 
 int cmd_vport();
+// `RendMode`: a view by its number, or "all", then the mode each takes: 0
+// plain, 1 OpenGL with the variant flag, 2 OpenGL without it; another mode
+// changes nothing. The default mode is the view's own (0 for all).
+int cmd_rendmode();
 int vport_active_view();
 int vport_layout();
 int vport_colours();

@@ -136,19 +136,8 @@ void paint_dimension(plat::Surface2D& s, const plat::UiRect& rect, DIM_REC& d) {
 }
 
 void paint_arrow(plat::Surface2D& s, const plat::UiRect& rect, const DIM_REC& d, int end) {
-  const std::vector<std::uint8_t> def = arrow_definition(d.d.arrow_kind[end]);
   const bool turned = (d.d.flags & (end ? DIM_FLAG_OUT2 : DIM_FLAG_OUT1)) && may_turn(d.d.arrow_kind[end]);
-  if (def.empty()) {
-    style_sample_paint(s, rect);
-    return;
-  }
-  const D_POINT origin{0, 0, 0};
-  fit_and_draw(s, rect, [&](DraftSegmentFn fn, void* user) {
-    draft_draw_arrowhead_sized(5, 0, 0, end ? 3.141592653589793 : 0, &origin, turned ? 1 : 0, def.data(),
-                               static_cast<std::int32_t>(def.size()), fn, user);
-    const D_POINT tail{end ? 15.0 : -15.0, 0, 0};
-    fn(&origin, &tail, user);
-  });
+  dim_arrow_sample_paint(s, rect, d.d.arrow_kind[end], turned ? 1 : 0, end);
 }
 
 void rebuild(DIM_GRAPHIC_EDIT& e) {
@@ -299,6 +288,21 @@ std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
 }
 
 }  // namespace dim_g_style
+
+void dim_arrow_sample_paint(plat::Surface2D& s, const plat::UiRect& rect, int kind, int turned, int end) {
+  const std::vector<std::uint8_t> def = dim_g_style::arrow_definition(kind);
+  if (def.empty()) {
+    style_sample_paint(s, rect);
+    return;
+  }
+  const D_POINT origin{0, 0, 0};
+  dim_g_style::fit_and_draw(s, rect, [&](DraftSegmentFn fn, void* user) {
+    draft_draw_arrowhead_sized(5, 0, 0, end ? 3.141592653589793 : 0, &origin, turned, def.data(),
+                               static_cast<std::int32_t>(def.size()), fn, user);
+    const D_POINT tail{end ? 15.0 : -15.0, 0, 0};
+    fn(&origin, &tail, user);
+  });
+}
 
 std::string dim_graphic_number(double value) {
   char out[TEXT_NUMBER_SIZE];

@@ -44,6 +44,12 @@ struct DIM_STYLE_DIALOG_SEAMS {
 };
 extern DIM_STYLE_DIALOG_SEAMS dim_style_dialog_seams;
 
+// The arrowhead of list 2's entry `kind` (turned outward when asked; end 1
+// points the other way) with a short tail, fitted into the rectangle less 2
+// pixels over the style sample's background; the background alone when there
+// is no such entry.
+void dim_arrow_sample_paint(plat::Surface2D& s, const plat::UiRect& rect, int kind, int turned, int end);
+
 // The dialog on a dimension record: 3 with the record updated, 2 cancelled
 // (the record unchanged).
 int dim_graphic_style_dialog(DIM_REC* dim);

@@ -211,4 +211,22 @@ TEST_F(VportTest, ColoursOfTheStyle) {
   EXPECT_EQ(vport_style_colour(-1), nullptr);
 }
 
+// The mode goes to the named view or to all four; the variant flag follows
+// the mode even where no OpenGL context can be made (the switch itself is the
+// views' own, tested with them). A mode outside 0..2 changes nothing.
+TEST_F(VportTest, RendModeSetsTheVariantFlagOfOneViewOrAll) {
+  type({"vport scheme 4"});
+  auto variant = [](int v) { return (views_state.view_array[v].flags & VIEW_GL_MODE1) != 0; };
+  type({"RendMode all 1"});
+  for (int v = 0; v < VIEW_COUNT; ++v) EXPECT_TRUE(variant(v)) << v;
+  type({"RendMode 2 2"});
+  EXPECT_FALSE(variant(1));
+  EXPECT_TRUE(variant(0));
+  type({"RendMode 3 7", "RendMode 4", "<esc>"});
+  EXPECT_TRUE(variant(2));
+  EXPECT_TRUE(variant(3));
+  type({"RendMode all 2"});
+  for (int v = 0; v < VIEW_COUNT; ++v) EXPECT_FALSE(variant(v)) << v;
+}
+
 }  // namespace
