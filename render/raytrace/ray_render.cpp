@@ -109,6 +109,7 @@ class RrRenderLoop {
     if (!adaptive_) return;
     const auto mark = std::uint8_t(std::clamp(r_.settings.adaptive_mark, 1, 255));
     if (ray_render_seams.coverage) ray_render_seams.coverage(&r_, r_.coverage.data(), mark);
+    else ray_coverage_mask(&r_, r_.coverage.data(), mark);
     const bool paint = interactive_ && r_.settings.show_coverage && !r_.settings.progressive;
     const std::uint32_t c0 = pal_rgb_of_index(0);
     for (int y = 0; y < r_.height; ++y)
@@ -391,12 +392,12 @@ bool ray_camera_setup(RAY_RENDERER* r) {
     zmin = k ? std::min(zmin, p.z) : p.z;
     zmax = k ? std::max(zmax, p.z) : p.z;
   }
+  // Scaled about the view's axis, where the eye stands: a panned window
+  // keeps its rays through the points it shows.
   const auto corners = [&](double z, double scale, D_POINT out[4]) {
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    const D_POINT view_pts[4] = {{cx + (x0 - cx) * scale, cy + (y1 - cy) * scale, z},
-                                 {cx + (x1 - cx) * scale, cy + (y1 - cy) * scale, z},
-                                 {cx + (x0 - cx) * scale, cy + (y0 - cy) * scale, z},
-                                 {cx, cy, z}};
+    const D_POINT view_pts[4] = {
+        {x0 * scale, y1 * scale, z}, {x1 * scale, y1 * scale, z}, {x0 * scale, y0 * scale, z}, {cx * scale, cy * scale, z}};
     for (int i = 0; i < 4; ++i) mat4_xform_point(&v.to_world, &view_pts[i], &out[i]);
   };
   D_POINT image_pts[4], origin_pts[4];

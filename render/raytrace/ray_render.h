@@ -54,7 +54,7 @@ struct RAY_RENDER_SEAMS {
   // Pumps the window messages between rays (the stop button works then); null: none.
   void (*pump)() = nullptr;
   // Writes mark into mask (width × height bytes, rows from the top) where the
-  // objects' filled drawing covers a pixel; null: nothing is covered.
+  // objects' filled drawing covers a pixel; null: ray_coverage_mask.
   void (*coverage)(const RAY_RENDERER* renderer, std::uint8_t* mask, std::uint8_t mark) = nullptr;
   // The default beep at the end of a render; null: none.
   void (*beep)() = nullptr;
@@ -125,6 +125,11 @@ void view_render_state_copy(RAY_RENDERER* r, const VIEW_PROJ* view);
 void view_render_resize(RAY_RENDERER* r, int width, int height);
 // The camera of the copied view over the picture; false without a picture or view.
 bool ray_camera_setup(RAY_RENDERER* r);
+// Writes mark into mask (width × height bytes, rows from the top) for every
+// pixel whose square a scene triangle touches, seen through the camera set
+// up (nothing without one). Triangles reaching behind a perspective eye are
+// left out.
+void ray_coverage_mask(const RAY_RENDERER* r, std::uint8_t* mask, std::uint8_t mark);
 // Renders into the picture: 1 finished, 0 stopped or not ready. interactive
 // allows the progressive passes and the coverage painting.
 int view_render_run(RAY_RENDERER* r, int interactive, RayRowFn row_fn, void* data);
