@@ -56,7 +56,7 @@ bool rr_insert(RT_NODE* node, RT_TRI* tri, const float lo[3], const float hi[3],
   if (node->children) {
     for (int k = 0; k < 8; ++k) taken |= rr_insert(&node->children[k], tri, lo, hi, margin, count);
   } else if (rt_tri_box_overlap(node, margin)) {
-    node->tris.push_back(tri);
+    rt_node_add_tri(node, tri);
     ++*count;
     taken = true;
   }
