@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
+#include "geom/kernel/geo_progress.h"
 #include "geom/kernel/mat4.h"
 #include "platform/text/numfmt.h"
 #include "render/palette/palette.h"
@@ -24,7 +26,7 @@ D_POINT rr_sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.
 D_POINT rr_scale(const D_POINT& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // The eight children of a cell, halves along x (bit 2), y (bit 1), z (bit 0).
-void rr_split(RT_NODE* node, int level, int depth) {
+void rr_split(RT_NODE* node, int level, int depth, GeoProgressRun* progress = nullptr) {
   if (level + 1 >= depth) return;  // a node at level l splits while l + 1 is below the depth
   node->children = std::make_unique<RT_NODE[]>(8);
   const float mid[3] = {(node->box[0] + node->box[3]) / 2, (node->box[1] + node->box[4]) / 2,
@@ -37,6 +39,8 @@ void rr_split(RT_NODE* node, int level, int depth) {
       c.box[a + 3] = upper ? node->box[a + 3] : mid[a];
     }
     rr_split(&c, level + 1, depth);
+    // Each of the root's subtrees is a hundredth of eight hundred.
+    if (progress) progress->advance_by(100);
   }
 }
 
@@ -312,7 +316,6 @@ int ray_octree_insert_tri(RAY_RENDERER* r, RT_TRI* tri) {
 }
 
 int ray_scene_build(RAY_RENDERER* r, ENT_HEADER* first, int slot, const char* progress_text) {
-  (void)progress_text;
   if (first && !ray_scene_collect_objects(r, first, slot)) return 1;
   // Pass 1: the box of every vertex and the primitive count.
   bool any = false;
@@ -340,9 +343,15 @@ int ray_scene_build(RAY_RENDERER* r, ENT_HEADER* first, int slot, const char* pr
   r->box_max = {hi[0], hi[1], hi[2]};
   r->ray_length = 2 * f;
   r->depth = ray_octree_depth(r->primitives);
+  // The progress runs over the primitives and 800 for the octree's cells.
+  std::optional<GeoProgressRun> progress;
+  if (progress_text) progress.emplace(progress_text, std::int64_t(r->primitives) + 800);
+  GeoProgressRun* shown = progress ? &*progress : nullptr;
   r->root = std::make_unique<RT_NODE>();
   for (int a = 0; a < 3; ++a) r->root->box[a] = float(lo[a]), r->root->box[a + 3] = float(hi[a]);
-  rr_split(r->root.get(), 1, r->depth);
+  rr_split(r->root.get(), 1, r->depth, shown);
+  // A root too shallow to split still counts its cells.
+  if (shown && !r->root->children) shown->advance_by(800);
   // The random table of the soft shadows: the 15-bit generator's values in 0..1.
   r->random.resize(RT_RANDOM_COUNT);
   for (float& v : r->random) v = float(plat::rand15() / double(plat::kRand15Max));
@@ -354,6 +363,7 @@ int ray_scene_build(RAY_RENDERER* r, ENT_HEADER* first, int slot, const char* pr
       RT_TRI* t = &r->tris.back();
       rt_tri_init(t, &m, int(i), &r->materials[k]);
       ray_octree_insert_tri(r, t);
+      if (shown) shown->advance();
     }
   }
   return 0;

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "geom/kernel/geo_progress.h"
 #include "geom/kernel/viewdef.h"
 #include "geom/tests/raytrace/rt_build.h"
 #include "platform/text/numfmt.h"
@@ -102,6 +104,33 @@ TEST_F(RayRender, TheOctreeDeepensWithThePrimitiveCount) {
     for (const RT_NODE* leaf : r_.leaves) in_leaves += leaf->tris.size();
     EXPECT_GE(in_leaves, std::size_t(c.tris)) << c.tris;
   }
+}
+
+// The build's progress: the primitives and 800 for the octree, shown only
+// when a text is given.
+TEST_F(RayRender, TheSceneBuildShowsItsProgressWhenAskedTo) {
+  const GEO_PROGRESS kept = geo_progress;
+  static std::vector<std::int32_t> begun, steps;
+  static std::int32_t ended;
+  begun.clear(), steps.clear(), ended = -1;
+  geo_progress.begin = [](const char*, std::int32_t total, const char*) {
+    begun.push_back(total);
+    return 1;
+  };
+  geo_progress.step = [](int, std::int32_t value) { steps.push_back(value); };
+  geo_progress.end = [](int, std::int32_t value) { ended = value; };
+  for (const char* text : {static_cast<const char*>(nullptr), "Сцена"}) {
+    view_render_image_free(&r_);
+    view_render_image_init(&r_);
+    add(rr_soup(300, false));
+    ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, text), 0);
+  }
+  geo_progress = kept;
+  ASSERT_EQ(begun.size(), 1u);
+  EXPECT_EQ(begun[0], 300 + 800);
+  EXPECT_EQ(ended, 300 + 800);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
 }
 
 TEST_F(RayRender, AFlatSceneIsWidenedByAHundredthOfItsSize) {
