@@ -73,12 +73,11 @@ bool key_hole(const RT_TRI* tri, const D_POINT& h) {
 // triangle, the side it meets; false when it misses.
 bool ray_meets(const RT_TRI* tri, D_POINT* hit, int* side) {
   const RT_STATE& r = rt_state;
-  const RT_MESH* mesh = tri->mesh;
-  const D_POINT n = mesh_normal(mesh, tri->normal);
+  const D_POINT& n = tri->n;
   const double q = dot(n, r.D);
   *side = -q < 1e-10 ? -1 : 1;
   if (std::fabs(q) < kTiny) return false;
-  const D_POINT c0 = mesh_position(mesh, tri->c0);
+  const D_POINT& c0 = tri->p0;
   const double t = -dot(sub(r.S, c0), n) / q;
   const D_POINT h = add(r.S, scale(r.D, t));
   const int k = r.axis - 1;
@@ -101,42 +100,152 @@ bool box_outside_range(const float box[6]) {
   return false;
 }
 
-bool point_in_box(const D_POINT& p, const float box[6]) {
-  return p.x >= box[0] && p.x <= box[3] && p.y >= box[1] && p.y <= box[4] && p.z >= box[2] && p.z <= box[5];
+// Triangles of a leaf the current ray may meet: a quick look at each one's
+// box (the segment's range, then the ray's slabs with a margin the hit
+// test's tolerances stay within) before the triangle itself is read.
+class LeafFilter {
+ public:
+  LeafFilter() {
+    const RT_STATE& r = rt_state;
+    const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
+    for (int k = 0; k < 3; ++k) {
+      s_[k] = s[k];
+      inv_[k] = d[k] != 0 ? 1 / d[k] : 0;
+    }
+  }
+  template <class Fn>
+  bool each(const RT_NODE* leaf, Fn fn) const {
+    const std::size_t n = leaf->tris.size();
+    const bool boxes = leaf->tri_boxes.size() == 6 * n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (boxes && misses(&leaf->tri_boxes[6 * i])) continue;
+      if (fn(leaf->tris[i])) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool misses(const float* b) const {
+    const RT_STATE& r = rt_state;
+    double enter = 0, leave = r.L;
+    const double size = std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+    for (int k = 0; k < 3; ++k) {
+      const double lo = b[k], hi = b[k + 3];
+      if (hi < r.lo[k] || lo > r.hi[k]) return true;
+      if (inv_[k] == 0) continue;
+      const double m = 1e-6 * size + 1e-9 * (std::fabs(lo) + std::fabs(hi) + 1);
+      const double ta = (lo - m - s_[k]) * inv_[k], tb = (hi + m - s_[k]) * inv_[k];
+      enter = std::max(enter, std::min(ta, tb));
+      leave = std::min(leave, std::max(ta, tb));
+    }
+    return enter > leave * (1 + 1e-9) + 1e-9;
+  }
+  double s_[3], inv_[3];
+};
+
+// The ray's parameter interval in a cell, per axis: where it enters and
+// leaves the cell's slab (±infinity along an axis the ray does not move in).
+struct Span {
+  double near_t[3], far_t[3];
+};
+
+// The root's span; false when the ray misses it or runs parallel outside it.
+bool root_span(const RT_NODE* root, Span* out) {
+  const RT_STATE& r = rt_state;
+  const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
+  constexpr double inf = HUGE_VAL;
+  for (int k = 0; k < 3; ++k) {
+    const double lo = root->box[k], hi = root->box[k + 3];
+    if (d[k] == 0) {
+      if (s[k] < lo || s[k] > hi) return false;
+      out->near_t[k] = -inf, out->far_t[k] = inf;
+      continue;
+    }
+    const double a = (lo - s[k]) / d[k], b = (hi - s[k]) / d[k];
+    out->near_t[k] = d[k] > 0 ? a : b;
+    out->far_t[k] = d[k] > 0 ? b : a;
+  }
+  return true;
 }
 
-// The octree walk shared by both traces: near to far, a leaf's triangles
-// once each per ray. The leaf test answers true to stop the walk.
+// The octree walk shared by both traces: only the cells the segment S–E
+// passes through, near to far, each child's span taken from its parent's
+// and the split planes (no gaps between siblings); a leaf's triangles once
+// each per ray. The nearest trace skips cells entered beyond its hit. The
+// leaf test answers true to stop the walk.
 template <class Leaf>
-void walk(Leaf leaf) {
+void walk(Leaf leaf, bool nearest) {
   RT_STATE& r = rt_state;
   const RT_NODE* root = r.root;
-  if (!root) return;
+  if (!root || !root->used) return;
+  Span span;
+  if (!root_span(root, &span)) return;
+  const double enter = std::max({span.near_t[0], span.near_t[1], span.near_t[2], 0.0});
+  const double leave = std::min({span.far_t[0], span.far_t[1], span.far_t[2], r.L});
+  if (enter > leave) return;
   if (!root->children) {
-    if (root->used) leaf(root);
+    leaf(root);
     return;
   }
+  const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
+  const double inv[3] = {d[0] != 0 ? 1 / d[0] : 0, d[1] != 0 ? 1 / d[1] : 0, d[2] != 0 ? 1 / d[2] : 0};
+  // Child bit of each axis: x bit 2, y bit 1, z bit 0; the near half is the
+  // upper one where the ray runs downwards.
+  int down = 0;
+  for (int k = 0; k < 3; ++k)
+    if (d[k] < 0) down |= 4 >> k;
   struct Frame {
     const RT_NODE* node;
-    int next;
+    Span span;
+    double enter;
   };
+  // A ray crosses at most four children of a cell, so three pending a level.
   Frame stack[kStackDepth];
   int top = 0;
-  stack[0] = {root, 0};
-  while (top >= 0) {
-    Frame& f = stack[top];
-    if (f.next == 8) {
-      --top;
+  stack[top++] = {root, span, enter};
+  double limit = r.L;
+  while (top > 0) {
+    const Frame f = stack[--top];
+    if (f.enter > limit) continue;
+    if (!f.node->children) {
+      if (leaf(f.node)) return;
+      if (nearest && r.hit) {
+        const D_POINT to = sub(r.E, r.S);
+        limit = std::min(limit, dot(to, r.D));
+      }
       continue;
     }
-    const RT_NODE* c = &f.node->children[r.order[f.next++]];
-    if (!c->used || !rt_node_hit(c)) continue;
-    ++r.counts.cells;
-    if (c->children) {
-      if (top + 1 < kStackDepth) stack[++top] = {c, 0};
-      continue;
+    // The split planes are where the lower children end.
+    const float* mid = f.node->children[0].box;
+    double split[3];
+    for (int k = 0; k < 3; ++k) {
+      if (d[k] != 0) {
+        split[k] = (mid[k + 3] - s[k]) * inv[k];
+      } else {
+        // Parallel: the ray stays in the half that holds its start.
+        split[k] = s[k] < mid[k + 3] ? (down & (4 >> k) ? -HUGE_VAL : HUGE_VAL)
+                                     : (down & (4 >> k) ? HUGE_VAL : -HUGE_VAL);
+      }
     }
-    if (leaf(c)) return;
+    // Children far to near onto the stack, so the nearest comes off first.
+    for (int i = 7; i >= 0; --i) {
+      const int k8 = r.order[i];
+      const RT_NODE* c = &f.node->children[k8];
+      if (!c->used) continue;
+      Span cs;
+      double c_enter = 0, c_leave = limit;
+      for (int k = 0; k < 3; ++k) {
+        const bool upper = (k8 >> (2 - k)) & 1;
+        const bool near_half = upper == bool(down & (4 >> k));
+        cs.near_t[k] = near_half ? f.span.near_t[k] : split[k];
+        cs.far_t[k] = near_half ? split[k] : f.span.far_t[k];
+        c_enter = std::max(c_enter, cs.near_t[k]);
+        c_leave = std::min(c_leave, cs.far_t[k]);
+      }
+      if (c_enter > c_leave) continue;
+      ++r.counts.cells;
+      if (top < kStackDepth) stack[top++] = {c, cs, c_enter};
+    }
   }
 }
 
@@ -296,6 +405,11 @@ int rt_node_hit(const RT_NODE* node) {
   return 1;
 }
 
+void rt_node_add_tri(RT_NODE* node, RT_TRI* tri) {
+  node->tris.push_back(tri);
+  node->tri_boxes.insert(node->tri_boxes.end(), tri->box, tri->box + 6);
+}
+
 int rt_node_in_box(const RT_NODE* node, const float qmin[3], const float qmax[3]) {
   for (int k = 0; k < 3; ++k)
     if (node->box[k + 3] < qmin[k] || node->box[k] > qmax[k]) return 0;
@@ -308,15 +422,15 @@ int rt_trace_nearest() {
   RT_STATE& r = rt_state;
   r.hit = 0;
   r.hit_tri = nullptr;
-  walk([&r](const RT_NODE* leaf) {
-    for (RT_TRI* tri : leaf->tris) {
-      if (tri->last_ray == r.ray_number) continue;
+  const LeafFilter filter;
+  walk([&r, &filter](const RT_NODE* leaf) {
+    return filter.each(leaf, [&r](RT_TRI* tri) {
+      if (tri->last_ray == r.ray_number) return false;
       tri->last_ray = r.ray_number;
       rt_tri_hit_nearest(tri);
-    }
-    // Cells come near to far: a hit inside this leaf has no nearer rival later.
-    return r.hit && point_in_box(r.E, leaf->box);
-  });
+      return false;
+    });
+  }, true);
   return r.hit;
 }
 
@@ -324,17 +438,16 @@ int rt_trace_shadow() {
   RT_STATE& r = rt_state;
   const double start_factor = r.light_factor;
   int blocked = 0;
-  walk([&r, &blocked](const RT_NODE* leaf) {
-    for (RT_TRI* tri : leaf->tris) {
-      if (tri->last_ray == r.ray_number) continue;
+  const LeafFilter filter;
+  walk([&r, &blocked, &filter](const RT_NODE* leaf) {
+    return filter.each(leaf, [&r, &blocked](RT_TRI* tri) {
+      if (tri->last_ray == r.ray_number) return false;
       tri->last_ray = r.ray_number;
-      if (rt_tri_hit_shadow(tri)) {
-        blocked = 1;
-        return true;
-      }
-    }
-    return false;
-  });
+      if (!rt_tri_hit_shadow(tri)) return false;
+      blocked = 1;
+      return true;
+    });
+  }, false);
   if (blocked) r.light_factor = start_factor;
   return blocked;
 }
@@ -734,6 +847,8 @@ void rt_tri_init(RT_TRI* tri, const RT_MESH* mesh, int index, const RT_MATERIAL*
   tri->flat = mesh->nrm_index[tri->c0] == src.normal && mesh->nrm_index[tri->c1] == src.normal &&
               mesh->nrm_index[tri->c2] == src.normal;
   const D_POINT p[3] = {mesh_position(mesh, tri->c0), mesh_position(mesh, tri->c1), mesh_position(mesh, tri->c2)};
+  tri->n = n;
+  tri->p0 = p[0];
   for (int i = 0; i < 3; ++i) {
     const float f[3] = {static_cast<float>(p[i].x), static_cast<float>(p[i].y), static_cast<float>(p[i].z)};
     if (i == 0) rt_box_init(tri->box, f);

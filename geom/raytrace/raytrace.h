@@ -70,6 +70,9 @@ struct RT_TRI {
   // In the projection plane: unit normals of edges c0→c1, c1→c2 (with its
   // constant d1) and c2→c0, and the edge tolerance e.
   double a0 = 0, b0 = 0, a1 = 0, b1 = 0, d1 = 0, a2 = 0, b2 = 0, e = 0;
+  // The face normal and corner c0 as the hit test reads them, kept here so
+  // that a ray's candidates need no look into the mesh.
+  D_POINT n{}, p0{};
   std::uint8_t flat = 0;
   std::uint8_t axis = 3;  // 1 x, 2 y, 3 z: the face normal's largest component
   std::uint8_t degenerate = 0;
@@ -82,6 +85,9 @@ struct RT_NODE {
   float box[6] = {};
   std::unique_ptr<RT_NODE[]> children;  // eight or none
   std::vector<RT_TRI*> tris;
+  // Beside tris (rt_node_add_tri): each triangle's box, six floats, so a
+  // ray passes most candidates by without reading the triangles.
+  std::vector<float> tri_boxes;
   std::uint8_t used = 0;  // a triangle lies in it or below it
 };
 
@@ -176,6 +182,8 @@ void rt_ray_setup();
 
 // --- Cells --------------------------------------------------------------------------
 
+// A triangle into a leaf's list, its box beside it.
+void rt_node_add_tri(RT_NODE* node, RT_TRI* tri);
 // Whether the segment S–E can meet the cell.
 int rt_node_hit(const RT_NODE* node);
 // Whether the cell overlaps the box (inclusive).

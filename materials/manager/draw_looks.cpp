@@ -8,6 +8,7 @@
 #include "geom/model/o_ext.h"
 #include "materials/manager/manager.h"
 #include "render/draw/draw.h"
+#include "render/raytrace/ray_render.h"
 
 namespace {
 
@@ -107,7 +108,28 @@ int matlib_slot_mapping(ENT_HEADER* object, int slot, std::uint8_t record[25]) {
   return 1;
 }
 
+int matlib_ray_look(ENT_HEADER* object, RT_MATERIAL* material) {
+  MatLibManager* m = matlib_manager();
+  const EXT_WORK* preview = draw_preview_of(object);
+  const std::int32_t look = !object || !m ? 0 : preview ? preview->material[0] : draw_slot_look_number(object, 0);
+  if (look <= 0) return 0;
+  LookInfo info{};
+  m->GetLookInfo(look, &info, 1);
+  if (!info.material_valid) return 0;
+  const MaterialColors& c = info.colours;
+  for (int i = 0; i < 3; ++i) {
+    material->diffuse[i] = c.diffuse[i];
+    material->ambient[i] = c.ambient[i];
+    material->specular[i] = c.specular[i];
+    material->emission[i] = c.emission[i];
+  }
+  material->shininess = c.shininess;
+  material->transparency = std::fmin(1.0f, std::fmax(0.0f, 1.0f - c.diffuse[3]));
+  return 1;
+}
+
 void matlib_draw_looks_install() {
+  ray_render_seams.object_look = matlib_ray_look;
   draw_seams.material_of = matlib_material_of;
   draw_seams.slot_look = matlib_slot_look;
   draw_seams.slot_mapping = matlib_slot_mapping;

@@ -19,6 +19,11 @@ int matlib_slot_look(ENT_HEADER* object, int slot, float* alpha, int* width, int
 // The slot's texture mapping as the 25-byte record the renderer reads.
 int matlib_slot_mapping(ENT_HEADER* object, int slot, std::uint8_t record[25]);
 
+struct RT_MATERIAL;
+// The colours of the object's first look for the ray tracer (its preview's
+// while the material dialog runs); 0 when it has no material look.
+int matlib_ray_look(ENT_HEADER* object, RT_MATERIAL* material);
+
 void matlib_draw_looks_install();
 
 struct EXT_WORK;

@@ -25,6 +25,8 @@
 #include "platform/image/picture.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
+#include "render/palette/palette.h"
+#include "render/raytrace/ray_render.h"
 #include "scene/drafting/drafting.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_read.h"
@@ -293,6 +295,38 @@ TEST_F(SceneLooksTest, TheRendererGetsEachSlotsLookAndMapping) {
   ASSERT_EQ(matlib_slot_mapping(e, 4, record), 1);  // none of its own, none at part 0: the default
   std::memcpy(&su, record + 5, 4);
   EXPECT_FLOAT_EQ(su, 1.0f);
+}
+
+// The ray tracer's material of an object: its first look's colours, its
+// rendering record's transparency over the look's, its colour without a look.
+TEST_F(SceneLooksTest, TheRayTracerTakesTheLooksColoursAndTheRecordsTransparency) {
+  const RAY_RENDER_SEAMS kept = ray_render_seams;
+  ray_render_seams.object_look = matlib_ray_look;
+  ENT_HEADER* e = line_with({{0, m1_}});
+  RT_MATERIAL m = ray_object_material(e, 1);
+  const float diffuse[3] = {0.4f, 0.5f, 0.6f}, ambient[3] = {0.1f, 0.2f, 0.3f}, specular[3] = {0.7f, 0.8f, 0.9f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(m.diffuse[i], diffuse[i]);
+    EXPECT_FLOAT_EQ(m.ambient[i], ambient[i]);
+    EXPECT_FLOAT_EQ(m.specular[i], specular[i]);
+  }
+  EXPECT_FLOAT_EQ(m.shininess, 32);
+  EXPECT_FLOAT_EQ(m.transparency, 0);
+  REND_INFO r = rend_info_default();
+  r.transparency = 0.6f;
+  ext_set_rec15(e, &r);
+  m = ray_object_material(e, 1);
+  EXPECT_FLOAT_EQ(m.transparency, 0.6f);
+  EXPECT_FLOAT_EQ(m.diffuse[0], 0.4f);
+  EXPECT_EQ(m.refraction, 0);
+  // No look: the colour's palette entry, diffuse and ambient alike.
+  ENT_HEADER* bare = line_with({});
+  m = ray_object_material(bare, 1);
+  const std::uint32_t rgb = pal_rgb_of_index(1);
+  EXPECT_FLOAT_EQ(m.diffuse[0], pal_red(rgb) / 255.0f);
+  EXPECT_FLOAT_EQ(m.ambient[2], pal_blue(rgb) / 255.0f);
+  EXPECT_FLOAT_EQ(m.specular[0], 0);
+  ray_render_seams = kept;
 }
 
 // An object that lets its looks go takes back their used marks, with the

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <utility>
 
+#include "geom/kernel/geo_progress.h"
 #include "geom/kernel/mat4.h"
 #include "platform/text/numfmt.h"
 #include "render/palette/palette.h"
@@ -24,7 +26,7 @@ D_POINT rr_sub(const D_POINT& a, const D_POINT& b) { return {a.x - b.x, a.y - b.
 D_POINT rr_scale(const D_POINT& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // The eight children of a cell, halves along x (bit 2), y (bit 1), z (bit 0).
-void rr_split(RT_NODE* node, int level, int depth) {
+void rr_split(RT_NODE* node, int level, int depth, GeoProgressRun* progress = nullptr) {
   if (level + 1 >= depth) return;  // a node at level l splits while l + 1 is below the depth
   node->children = std::make_unique<RT_NODE[]>(8);
   const float mid[3] = {(node->box[0] + node->box[3]) / 2, (node->box[1] + node->box[4]) / 2,
@@ -37,6 +39,8 @@ void rr_split(RT_NODE* node, int level, int depth) {
       c.box[a + 3] = upper ? node->box[a + 3] : mid[a];
     }
     rr_split(&c, level + 1, depth);
+    // Each of the root's subtrees is a hundredth of eight hundred.
+    if (progress) progress->advance_by(100);
   }
 }
 
@@ -56,7 +60,7 @@ bool rr_insert(RT_NODE* node, RT_TRI* tri, const float lo[3], const float hi[3],
   if (node->children) {
     for (int k = 0; k < 8; ++k) taken |= rr_insert(&node->children[k], tri, lo, hi, margin, count);
   } else if (rt_tri_box_overlap(node, margin)) {
-    node->tris.push_back(tri);
+    rt_node_add_tri(node, tri);
     ++*count;
     taken = true;
   }
@@ -109,6 +113,7 @@ class RrRenderLoop {
     if (!adaptive_) return;
     const auto mark = std::uint8_t(std::clamp(r_.settings.adaptive_mark, 1, 255));
     if (ray_render_seams.coverage) ray_render_seams.coverage(&r_, r_.coverage.data(), mark);
+    else ray_coverage_mask(&r_, r_.coverage.data(), mark);
     const bool paint = interactive_ && r_.settings.show_coverage && !r_.settings.progressive;
     const std::uint32_t c0 = pal_rgb_of_index(0);
     for (int y = 0; y < r_.height; ++y)
@@ -311,7 +316,6 @@ int ray_octree_insert_tri(RAY_RENDERER* r, RT_TRI* tri) {
 }
 
 int ray_scene_build(RAY_RENDERER* r, ENT_HEADER* first, int slot, const char* progress_text) {
-  (void)progress_text;
   if (first && !ray_scene_collect_objects(r, first, slot)) return 1;
   // Pass 1: the box of every vertex and the primitive count.
   bool any = false;
@@ -339,9 +343,15 @@ int ray_scene_build(RAY_RENDERER* r, ENT_HEADER* first, int slot, const char* pr
   r->box_max = {hi[0], hi[1], hi[2]};
   r->ray_length = 2 * f;
   r->depth = ray_octree_depth(r->primitives);
+  // The progress runs over the primitives and 800 for the octree's cells.
+  std::optional<GeoProgressRun> progress;
+  if (progress_text) progress.emplace(progress_text, std::int64_t(r->primitives) + 800);
+  GeoProgressRun* shown = progress ? &*progress : nullptr;
   r->root = std::make_unique<RT_NODE>();
   for (int a = 0; a < 3; ++a) r->root->box[a] = float(lo[a]), r->root->box[a + 3] = float(hi[a]);
-  rr_split(r->root.get(), 1, r->depth);
+  rr_split(r->root.get(), 1, r->depth, shown);
+  // A root too shallow to split still counts its cells.
+  if (shown && !r->root->children) shown->advance_by(800);
   // The random table of the soft shadows: the 15-bit generator's values in 0..1.
   r->random.resize(RT_RANDOM_COUNT);
   for (float& v : r->random) v = float(plat::rand15() / double(plat::kRand15Max));
@@ -353,6 +363,7 @@ int ray_scene_build(RAY_RENDERER* r, ENT_HEADER* first, int slot, const char* pr
       RT_TRI* t = &r->tris.back();
       rt_tri_init(t, &m, int(i), &r->materials[k]);
       ray_octree_insert_tri(r, t);
+      if (shown) shown->advance();
     }
   }
   return 0;
@@ -391,12 +402,12 @@ bool ray_camera_setup(RAY_RENDERER* r) {
     zmin = k ? std::min(zmin, p.z) : p.z;
     zmax = k ? std::max(zmax, p.z) : p.z;
   }
+  // Scaled about the view's axis, where the eye stands: a panned window
+  // keeps its rays through the points it shows.
   const auto corners = [&](double z, double scale, D_POINT out[4]) {
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    const D_POINT view_pts[4] = {{cx + (x0 - cx) * scale, cy + (y1 - cy) * scale, z},
-                                 {cx + (x1 - cx) * scale, cy + (y1 - cy) * scale, z},
-                                 {cx + (x0 - cx) * scale, cy + (y0 - cy) * scale, z},
-                                 {cx, cy, z}};
+    const D_POINT view_pts[4] = {
+        {x0 * scale, y1 * scale, z}, {x1 * scale, y1 * scale, z}, {x0 * scale, y0 * scale, z}, {cx * scale, cy * scale, z}};
     for (int i = 0; i < 4; ++i) mat4_xform_point(&v.to_world, &view_pts[i], &out[i]);
   };
   D_POINT image_pts[4], origin_pts[4];

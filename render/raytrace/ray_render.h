@@ -20,6 +20,7 @@
 #include "platform/image/picture.h"
 
 struct RAY_RENDERER;
+struct ENT_HEADER;
 
 // What a render takes of the render settings (the ray tracer's settings
 // record keeps them as "Ray.P" values: the adaptive mark P1, N1 P2, N2 P3,
@@ -54,12 +55,16 @@ struct RAY_RENDER_SEAMS {
   // Pumps the window messages between rays (the stop button works then); null: none.
   void (*pump)() = nullptr;
   // Writes mark into mask (width × height bytes, rows from the top) where the
-  // objects' filled drawing covers a pixel; null: nothing is covered.
+  // objects' filled drawing covers a pixel; null: ray_coverage_mask.
   void (*coverage)(const RAY_RENDERER* renderer, std::uint8_t* mask, std::uint8_t mark) = nullptr;
   // The default beep at the end of a render; null: none.
   void (*beep)() = nullptr;
   // The light list told the eye and the viewing direction; null: nobody.
   void (*lights_eye)(const D_POINT* eye, const D_POINT* direction) = nullptr;
+  // The colours of an object's material look into material (diffuse,
+  // ambient, specular, emission, shininess; transparency from the look's
+  // opacity). 0 when the object has no look: it takes its colour. Null: none has.
+  int (*object_look)(ENT_HEADER* object, RT_MATERIAL* material) = nullptr;
 };
 extern RAY_RENDER_SEAMS ray_render_seams;
 
@@ -104,10 +109,15 @@ int ray_octree_depth(std::int64_t primitives);
 void view_render_image_init(RAY_RENDERER* r);
 // A mesh and its material for the next build; its triangles count as primitives.
 void ray_scene_add_mesh(RAY_RENDERER* r, RT_MESH mesh, const RT_MATERIAL& material);
-struct ENT_HEADER;
 // The bodies among the objects from first on (following link slot `slot`)
-// as meshes, each in its object's colour; 0 when a walk failed or was stopped.
+// as meshes, each with its object's material (ray_object_material); 0 when
+// a walk failed or was stopped.
 int ray_scene_collect_objects(RAY_RENDERER* r, ENT_HEADER* first, int slot);
+// An object's material for the tracer: its look's colours
+// (ray_render_seams.object_look), else its colour as diffuse and ambient;
+// the transparency of its rendering record, when it has one above 0.01,
+// wins over the look's. Transparent objects let rays pass unbent.
+RT_MATERIAL ray_object_material(ENT_HEADER* object, std::uint8_t colour);
 // The objects from first (none: only the meshes added) and the meshes
 // added into the octree: 0 ready, 2 no triangles (or no box), 1 the object
 // walk failed or was stopped.
@@ -125,6 +135,11 @@ void view_render_state_copy(RAY_RENDERER* r, const VIEW_PROJ* view);
 void view_render_resize(RAY_RENDERER* r, int width, int height);
 // The camera of the copied view over the picture; false without a picture or view.
 bool ray_camera_setup(RAY_RENDERER* r);
+// Writes mark into mask (width × height bytes, rows from the top) for every
+// pixel whose square a scene triangle touches, seen through the camera set
+// up (nothing without one). Triangles reaching behind a perspective eye are
+// left out.
+void ray_coverage_mask(const RAY_RENDERER* r, std::uint8_t* mask, std::uint8_t mark);
 // Renders into the picture: 1 finished, 0 stopped or not ready. interactive
 // allows the progressive passes and the coverage painting.
 int view_render_run(RAY_RENDERER* r, int interactive, RayRowFn row_fn, void* data);

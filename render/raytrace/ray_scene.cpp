@@ -7,6 +7,7 @@
 
 #include "core/app/break_check.h"
 #include "geom/model/o_entity.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_walk.h"
 #include "geom/model/stl_mesh.h"
 #include "render/draw/lightset.h"
@@ -29,11 +30,7 @@ int rs_take_facet(const D_POINT* normal, const D_POINT* a, const D_POINT* b, con
 // Corner numbers are 16-bit: a mesh holds at most this many facets.
 constexpr std::size_t kRsFacetsPerMesh = 21000;
 
-void rs_add_meshes(RAY_RENDERER* r, const std::vector<RsFacet>& facets, std::uint8_t colour) {
-  RT_MATERIAL m;
-  const std::uint32_t rgb = pal_rgb_of_index(colour);
-  const float c[3] = {pal_red(rgb) / 255.0f, pal_green(rgb) / 255.0f, pal_blue(rgb) / 255.0f};
-  for (int i = 0; i < 3; ++i) m.diffuse[i] = c[i], m.ambient[i] = c[i];
+void rs_add_meshes(RAY_RENDERER* r, const std::vector<RsFacet>& facets, const RT_MATERIAL& m) {
   for (std::size_t from = 0; from < facets.size(); from += kRsFacetsPerMesh) {
     RT_MESH mesh;
     mesh.object = r->objects + 1;
@@ -59,6 +56,22 @@ void rs_add_meshes(RAY_RENDERER* r, const std::vector<RsFacet>& facets, std::uin
 
 }  // namespace
 
+RT_MATERIAL ray_object_material(ENT_HEADER* object, std::uint8_t colour) {
+  RT_MATERIAL m;
+  if (!ray_render_seams.object_look || !ray_render_seams.object_look(object, &m)) {
+    m = RT_MATERIAL{};
+    const std::uint32_t rgb = pal_rgb_of_index(colour);
+    const float c[3] = {pal_red(rgb) / 255.0f, pal_green(rgb) / 255.0f, pal_blue(rgb) / 255.0f};
+    for (int i = 0; i < 3; ++i) m.diffuse[i] = c[i], m.ambient[i] = c[i];
+  }
+  const REND_INFO* record = object ? ext_get_rec15(object) : nullptr;
+  if (record && record->transparency > 0.01f) m.transparency = std::min(record->transparency, 1.0f);
+  m.transparency = std::clamp(m.transparency, 0.0f, 1.0f);
+  // No refraction index is kept: a transparent object is seen through unbent.
+  m.refraction = 0;
+  return m;
+}
+
 int ray_scene_collect_objects(RAY_RENDERER* r, ENT_HEADER* first, int slot) {
   slot = slot < 0 || slot > 2 ? 0 : slot;
   const STL_MESH_SEAMS kept = stl_mesh_seams;
@@ -75,7 +88,7 @@ int ray_scene_collect_objects(RAY_RENDERER* r, ENT_HEADER* first, int slot) {
     const STL_MESH_OPTIONS options;
     ok = stl_mesh_object(e, &options);
     g_rs_facets = nullptr;
-    if (ok && !facets.empty()) rs_add_meshes(r, facets, omod_walk_top_colour(e));
+    if (ok && !facets.empty()) rs_add_meshes(r, facets, ray_object_material(e, omod_walk_top_colour(e)));
   }
   stl_mesh_seams = kept;
   return ok;

@@ -20,7 +20,15 @@ constexpr std::int64_t kVrAskAfterMs = 30000;
 constexpr int kVrStopText = 6285, kVrStopCaption = 6049, kVrBadFile = 13410, kVrErrorCaption = 6063;
 constexpr int kVrFilterText = 6270, kVrTitle = 16348;
 
+std::string& vr_last_picture() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
+
+const std::string& virey_last_picture() { return vr_last_picture(); }
+void virey_set_last_picture(const char* path) { vr_last_picture() = path ? path : ""; }
 
 void CViewReyDlg::buttons(plat::TmplDialog& d, bool running) {
   for (int id : {kVrRender, kVrSave, kVrSettings, kVrProgressive}) d.enable(id, !running);
@@ -65,16 +73,22 @@ void CViewReyDlg::Render(plat::TmplDialog& d) {
 
 bool CViewReyDlg::SaveTo(plat::TmplDialog& d, const char* path) {
   const int quality = virey_seams.jpeg_quality ? virey_seams.jpeg_quality() : 75;
-  if (view_render_save(r_, path, std::min(quality, 100))) return true;
+  if (view_render_save(r_, path, std::min(quality, 100))) {
+    virey_set_last_picture(path);
+    return true;
+  }
   ui_message_box(d.handle(), txt_load(kVrBadFile), txt_load(kVrErrorCaption), plat::MB_OK | plat::MB_ICONERROR, 1);
   return false;
 }
 
 void CViewReyDlg::Save(plat::TmplDialog& d) {
   const std::string filter = ftype_filter_build(txt_load(kVrFilterText), 0, 27, 30, 31, 33, 0);
+  // The dialog starts at the last picture saved, else at the stored file.
   char path[PATH_BUFFER_SIZE] = "";
-  const std::size_t kept = std::min(strnlen(r_->settings.file, sizeof r_->settings.file), sizeof path - 1);
-  std::memcpy(path, r_->settings.file, kept);
+  const std::string& last = vr_last_picture();
+  const char* start = !last.empty() ? last.c_str() : r_->settings.file;
+  const std::size_t kept = std::min(strnlen(start, last.empty() ? sizeof r_->settings.file : last.size()), sizeof path - 1);
+  std::memcpy(path, start, kept);
   path[kept] = '\0';
   if (!file_dialog_filtered(filter.c_str(), 1, path, txt_load(kVrTitle), 1)) return;
   // A name without an extension is a ".bmp" picture.

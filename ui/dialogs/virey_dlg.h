@@ -4,6 +4,8 @@
 // "VIREY_DLG"; headless the answer script plays it.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "platform/ui/dlg_template.h"
@@ -19,6 +21,11 @@ struct VIREY_SEAMS {
   int (*jpeg_quality)() = nullptr;
 };
 extern VIREY_SEAMS virey_seams;
+
+// The last picture file the render window saved (the material organiser
+// offers it too); the save dialog starts there. Empty: none yet this run.
+const std::string& virey_last_picture();
+void virey_set_last_picture(const char* path);
 
 class CViewReyDlg {
  public:

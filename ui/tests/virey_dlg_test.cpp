@@ -87,6 +87,9 @@ TEST_F(ViewReyDialog, RenderThenSaveByTheExtensionChosen) {
   EXPECT_EQ(int(std::uint8_t(bmp[28])), 8);
   EXPECT_EQ(vr_file(dir + "w.gif").substr(0, 4), "GIF8");
   EXPECT_TRUE(journal_has(txt_load(13410)));
+  // The last picture saved is remembered; the failed one is not.
+  EXPECT_EQ(virey_last_picture(), dir + "w.gif");
+  virey_set_last_picture(nullptr);
 }
 
 TEST_F(ViewReyDialog, StopAsksOnlyAfterThirtySeconds) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "geom/tests/raytrace/rt_build.h"
 
@@ -97,6 +98,47 @@ TEST(RayTrace, TriangleCornersFollowTheNormal) {
 
 // A triangle over two leaves is tested once a ray: a transparent one in a
 // shadow ray scales the factor by its transparency once, not twice.
+// The walk against every triangle tried in turn: rays along the axes lying
+// in the cells' split planes, rays starting inside, short and oblique ones.
+TEST(RayTrace, TheWalkFindsWhatTryingEveryTriangleFinds) {
+  StateScope scope;
+  std::vector<Tri3> soup;
+  for (const auto& b : {std::pair<D_POINT, D_POINT>{{-4, -4, -4}, {-1, -1, -1}}, {{0, 0, 0}, {2, 1, 3}},
+                        {{-2, 1, -3}, {0, 4, 4}}, {{1, -4, 1}, {4, -2, 2}}})
+    for (const Tri3& t : rt_test::box_soup(b.first, b.second)) soup.push_back(t);
+  RT_MESH mesh = rt_test::mesh_from(soup, 1, 1);
+  Scene scene;
+  scene.add(&mesh, nullptr);
+  scene.build(2, 6);
+  const float* root = scene.root()->box;
+  const double mid_x = (root[0] + root[3]) / 2, mid_y = (root[1] + root[4]) / 2;
+  const struct {
+    D_POINT s, e;
+  } rays[] = {
+      {{mid_x, mid_y, 9}, {mid_x, mid_y, -9}},   // down the middle split lines
+      {{-9, mid_y, 0.5}, {9, mid_y, 0.5}},       // along x in a split plane
+      {{0, -9, 0}, {0, 9, 0}},                   // along a box's edge
+      {{1, 0.5, 1.5}, {1, 0.5, 9}},              // from inside a box
+      {{-9, -9, -9}, {9, 9, 9}},                 // the diagonal
+      {{-9, 2.5, 1}, {-2.5, 2.5, 1}},            // ends before the face
+      {{3, 3, 3}, {-3, -2.9, -2.8}},             // oblique
+      {{5, -3, 1.5}, {-5, -3, 1.5}},             // through two boxes
+  };
+  for (const auto& ray : rays) {
+    rt_ray_from_points(&ray.s, &ray.e);
+    const int walked = rt_trace_nearest();
+    const D_POINT walked_at = rt_state.E;
+    rt_ray_from_points(&ray.s, &ray.e);
+    rt_state.hit = 0;
+    for (const auto& t : scene.tris()) rt_tri_hit_nearest(t.get());
+    ASSERT_EQ(walked, rt_state.hit) << ray.s.x << " " << ray.s.y << " " << ray.s.z;
+    if (!walked) continue;
+    EXPECT_DOUBLE_EQ(walked_at.x, rt_state.E.x);
+    EXPECT_DOUBLE_EQ(walked_at.y, rt_state.E.y);
+    EXPECT_DOUBLE_EQ(walked_at.z, rt_state.E.z);
+  }
+}
+
 TEST(RayTrace, TriangleInTwoLeavesTestedOnce) {
   StateScope scope;
   RT_MESH glass = rt_test::mesh_from(square_z(0, 4));

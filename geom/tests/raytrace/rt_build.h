@@ -88,7 +88,7 @@ class Scene {
   static void split(RT_NODE* node, const std::vector<RT_TRI*>& tris, int leaf_max, int depth) {
     node->used = !tris.empty();
     if (static_cast<int>(tris.size()) <= leaf_max || depth == 0) {
-      node->tris = tris;
+      for (RT_TRI* t : tris) rt_node_add_tri(node, t);
       return;
     }
     node->children = std::make_unique<RT_NODE[]>(8);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "geom/kernel/geo_progress.h"
 #include "geom/kernel/viewdef.h"
 #include "geom/tests/raytrace/rt_build.h"
 #include "platform/text/numfmt.h"
@@ -102,6 +104,33 @@ TEST_F(RayRender, TheOctreeDeepensWithThePrimitiveCount) {
     for (const RT_NODE* leaf : r_.leaves) in_leaves += leaf->tris.size();
     EXPECT_GE(in_leaves, std::size_t(c.tris)) << c.tris;
   }
+}
+
+// The build's progress: the primitives and 800 for the octree, shown only
+// when a text is given.
+TEST_F(RayRender, TheSceneBuildShowsItsProgressWhenAskedTo) {
+  const GEO_PROGRESS kept = geo_progress;
+  static std::vector<std::int32_t> begun, steps;
+  static std::int32_t ended;
+  begun.clear(), steps.clear(), ended = -1;
+  geo_progress.begin = [](const char*, std::int32_t total, const char*) {
+    begun.push_back(total);
+    return 1;
+  };
+  geo_progress.step = [](int, std::int32_t value) { steps.push_back(value); };
+  geo_progress.end = [](int, std::int32_t value) { ended = value; };
+  for (const char* text : {static_cast<const char*>(nullptr), "Сцена"}) {
+    view_render_image_free(&r_);
+    view_render_image_init(&r_);
+    add(rr_soup(300, false));
+    ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, text), 0);
+  }
+  geo_progress = kept;
+  ASSERT_EQ(begun.size(), 1u);
+  EXPECT_EQ(begun[0], 300 + 800);
+  EXPECT_EQ(ended, 300 + 800);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
 }
 
 TEST_F(RayRender, AFlatSceneIsWidenedByAHundredthOfItsSize) {
@@ -207,6 +236,75 @@ TEST_F(RayRender, ALitBoxSeenFromAboveShowsItsTopOverTheBackground) {
   const std::uint32_t first = r_.image.colour(5, 5);
   ASSERT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 1);
   EXPECT_EQ(r_.image.colour(5, 5), first);
+}
+
+// The views the coverage is checked through: a plan, a perspective looking
+// down, and the same perspective panned aside.
+enum class RrView { plan, perspective, panned };
+
+TEST_F(RayRender, TheCoverageMaskHoldsEveryPixelARayMeetsAndLittleMore) {
+  for (const RrView kind : {RrView::plan, RrView::perspective, RrView::panned}) {
+    view_render_image_free(&r_);
+    view_render_image_init(&r_);
+    add(rr_box_top());
+    // A speck far below deepens the scene, so the perspective's image plane
+    // lies well behind the target.
+    if (kind != RrView::plan) add({{{0, 0, -150}, {1, 0, -150}, {0, 1, -150}}});
+    ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+    if (kind == RrView::plan) {
+      plan_view(24, 20);
+    } else {
+      VIEW_PROJ v{};
+      VIEW_DEF def{};
+      const D_POINT eye{45, 40, 70}, target{50, 50, 10}, lo{0, 0, 0}, hi{100, 100, 10};
+      ASSERT_TRUE(viewdef_init(&def, &eye, &target, 0));
+      ASSERT_TRUE(viewdef_set_lens(&def, 1.0));
+      vp2_set_device_rect(&v.window, 0, 0, 99, 99);
+      ASSERT_TRUE(view_setup(&v, &def, &lo, &hi));
+      int bits = 0;
+      if (kind == RrView::panned) {
+        ASSERT_TRUE(view_pan(&v, &bits, 30, -20));
+      }
+      view_render_resize(&r_, 24, 20);
+      view_render_state_copy(&r_, &v);
+    }
+    // One ray a pixel: which pixels meet the box.
+    ASSERT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 1);
+    const int w = r_.width, h = r_.height;
+    // The background as the renderer writes it (component / 255 and back).
+    const std::uint32_t rgb = pal_rgb_of_index(7);
+    const auto byte = [](int v) { return std::uint32_t(v / 255.0f * 255); };
+    const std::uint32_t background = byte(pal_red(rgb)) | byte(pal_green(rgb)) << 8 | byte(pal_blue(rgb)) << 16;
+    std::vector<std::uint8_t> mask(std::size_t(w * h), 0);
+    ray_coverage_mask(&r_, mask.data(), 5);
+    int hits = 0, covered = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool hit = r_.image.colour(x, y) != background;
+        const std::uint8_t m = mask[std::size_t(y * w + x)];
+        hits += hit;
+        covered += m != 0;
+        if (hit) {
+          EXPECT_EQ(m, 5) << int(kind) << " " << x << "," << y;
+        }
+        if (!m) continue;
+        // A covered pixel without a hit borders one that has it.
+        bool near = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            near |= nx >= 0 && ny >= 0 && nx < w && ny < h && r_.image.colour(nx, ny) != background;
+          }
+        EXPECT_TRUE(near) << int(kind) << " " << x << "," << y;
+      }
+    EXPECT_GT(hits, 20) << int(kind);
+    EXPECT_LT(hits, w * h - 20) << int(kind);
+    // Adaptive: the covered pixels take 3 × 3 rays, the others one.
+    r_.settings.adaptive_mark = 1, r_.settings.n1 = 3, r_.settings.n2 = 1;
+    ASSERT_EQ(view_render_run(&r_, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(r_.covered, covered) << int(kind);
+    EXPECT_EQ(r_.counts.primary, std::uint64_t(covered * 9 + (w * h - covered))) << int(kind);
+  }
 }
 
 std::string rr_file_bytes(const std::string& path) {
