@@ -38,7 +38,9 @@
 #include "commands/materials/mat_data.h"
 #include "commands/modelling/modelling.h"
 #include "commands/open_command.h"
-#include "commands/recent_commands.h"
+#include "commands/program/program_commands.h"
+#include "commands/program/recent_commands.h"
+#include "commands/program/toolbar_commands.h"
 #include "commands/save_update.h"
 #include "commands/select_command.h"
 #include "commands/servicepanel_command.h"
@@ -50,7 +52,6 @@
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
-#include "frame/autosave/autosave.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/seams.h"
 #include "macro/cmdloop.h"
@@ -144,10 +145,8 @@ void commands_set_handlers() {
   mirror_scale_set_handlers();
   chamfer_set_handlers();
   member_commands_set_handlers();
-  cmd_set_handler(AUTOSAVE_COMMAND, [] {
-    autosave_run();
-    return 3;
-  });
+  program_commands_set_handlers();
+  toolbar_commands_set_handlers();
 }
 
 void commands_layer_init() {

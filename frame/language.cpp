@@ -6,6 +6,7 @@
 
 #include "core/app/appsvc.h"
 #include "core/app/product.h"
+#include "core/app/seams.h"
 #include "core/binding/cmdline.h"
 #include "core/msg/txt.h"
 #include "lang/lang_api.h"
@@ -100,15 +101,10 @@ void lang_library_path(int index, char* out, int size) {
   std::snprintf(out, static_cast<std::size_t>(size), "%s%s.so", app_program_path(), stem);
 }
 
-void txt_language_error_text(char* message, int message_size, char* caption, int caption_size, int failing_index,
-                             const char* key_text, int cyrillic, int fatal) {
-  char name[260], version[260];
-  app_product_info(0, name);
-  app_product_info(1, version);
-  std::snprintf(caption, static_cast<std::size_t>(caption_size), "%s %s%s%s", name, version,
-                fatal ? (cyrillic ? " ФАТАЛЬНАЯ" : " FATAL") : "",
-                cyrillic ? " ОШИБКА ИНИЦИАЛИЗАЦИИ!!!" : " STARTUP ERROR!!!");
+namespace {
 
+// The reason of a start-up language error, without what follows from it.
+std::string language_error_reason(int failing_index, const char* key_text, int cyrillic) {
   std::string text;
   if (failing_index < 0) {
     text = cyrillic ? "Ошибка в командной строке при задании языка интерфейса\n\n"
@@ -127,12 +123,40 @@ void txt_language_error_text(char* message, int message_size, char* caption, int
     text = cyrillic ? "В системном реестре неверная запись о языке интерфейса"
                     : "Invalid language entry in system registry";
   }
+  return text;
+}
+
+}  // namespace
+
+void txt_language_error_text(char* message, int message_size, char* caption, int caption_size, int failing_index,
+                             const char* key_text, int cyrillic, int fatal) {
+  char name[260], version[260];
+  app_product_info(0, name);
+  app_product_info(1, version);
+  std::snprintf(caption, static_cast<std::size_t>(caption_size), "%s %s%s%s", name, version,
+                fatal ? (cyrillic ? " ФАТАЛЬНАЯ" : " FATAL") : "",
+                cyrillic ? " ОШИБКА ИНИЦИАЛИЗАЦИИ!!!" : " STARTUP ERROR!!!");
+  std::string text = language_error_reason(failing_index, key_text, cyrillic);
   if (fatal)
     text += cyrillic ? "\n\nПрограмма будет закрыта" : "\n\nProgram will by canceled";
   else
     text += cyrillic ? "\n\nДля продолжения работы выберите язык из списка найденных,\nили нажмите [Отмена] для завершения программы"
                      : "\n\nSelect existing language to continue,\nor press [Cancel] to exit";
   std::snprintf(message, static_cast<std::size_t>(message_size), "%s", text.c_str());
+}
+
+int lang_library_loadable(int index) {
+  if (index < 0 || index >= lang_state.lang_count) return 0;
+  if (index == lang_state.lang_current) return 1;
+  char path[4096];
+  lang_library_path(index, path, sizeof path);
+  return plat::DynLib::load_path(path).symbol(LANG_TEXT_BY_ID) ? 1 : 0;
+}
+
+void txt_language_missing_text(char* message, int message_size, int index) {
+  const int cyrillic = font_has_charset(plat::ui().message_font(), plat::RUSSIAN_CHARSET);
+  std::snprintf(message, static_cast<std::size_t>(message_size), "%s",
+                language_error_reason(index, nullptr, cyrillic).c_str());
 }
 
 int font_has_charset(void* font, int charset) {

@@ -62,6 +62,12 @@ int lang_choose_dialog(int leave_out, const char* key_text);
 void txt_language_error_text(char* message, int message_size, char* caption, int caption_size, int failing_index,
                              const char* key_text, int cyrillic, int fatal);
 
+// Whether the library of a language of the table can be loaded (the current
+// one can: it is loaded).
+int lang_library_loadable(int index);
+// The start-up's reason for a language whose library is missing, alone.
+void txt_language_missing_text(char* message, int message_size, int index);
+
 // Whether a font shows a character set: its own, or the default set when the
 // screen shows it in that set.
 int font_has_charset(void* font, int charset);

@@ -41,6 +41,7 @@ struct CMD_STATE {
   std::int32_t autofinish;     // 0 idle, 1 AutoFinish.mac due, 2 quit due
   std::int32_t wakeup_interval;  // milliseconds, 5000 at start
   std::uint8_t wakeup_running;
+  std::uint8_t wakeup_off;        // the switch of the wakeup command: 1 keeps the timer stopped
   std::int32_t modified_mark;  // the last state given to title_mark_modified (-1 none)
 };
 extern CMD_STATE cmd_state;

@@ -585,7 +585,7 @@ int autowakeup_set(std::int32_t interval) {
     s.wakeup_interval = interval;
   }
   if (interval == 0) autowakeup_stop();
-  if (s.wakeup_interval > 0 && !s.wakeup_running && exists(program_file("AutoWakeUp.mac"))) {
+  if (s.wakeup_interval > 0 && !s.wakeup_off && !s.wakeup_running && exists(program_file("AutoWakeUp.mac"))) {
     s.wakeup_running = 1;
     g_wakeup_started = plat::ui().tick_count();
   }

@@ -30,6 +30,7 @@
 #include "ui/menued/menued.h"
 #include "render/pictures/pictures.h"
 #include "ui/dialogs/scene_info_dlg.h"
+#include "ui/dialogs/about/about_dlg.h"
 #include "ui/editors/surf_edit.h"
 #include "ui/dialogs/sel_by_name.h"
 #include "ui/files/pathdlg.h"
@@ -49,6 +50,7 @@ void ui_layer_init() {
   popup_menus_install();
   // The file dialogs' information button and the scene reader's password question.
   scene_info_dialogs_install();
+  about_dialog_install();
   // A pressed panel button is released whenever a command ends; the
   // command prompt's repeat switch may start one still pressed again.
   cmd_neighbours.panel_release_pending = &panel_release_pending_cmd;
