@@ -1,0 +1,215 @@
+// The element-slot built-ins as a macro calls them, over real element
+// descriptions in the slots of the room defaults: the current slot and its
+// clamp, ends and their angles, bent values that change the kind, sides and
+// faces of a sheet slot, long ids, an element's length.
+#include "furniture/builtins/elem_slots.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "furniture/builtins/builtin_records.h"
+#include "furniture/elements/elem_desc.h"
+#include "furniture/room/furniture_defaults.h"
+#include "geom/model/o_group.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "macro/obj_refs.h"
+#include "macro/tests/macro_scene_env.h"
+
+namespace {
+
+class ElemSlotsTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    saved_ = furn_defaults;
+    furn_defaults = &defaults_;
+    furn_builtin_records_reset();
+    for (const char* name : {"a", "b", "c", "d"}) ASSERT_TRUE(mac_define_array(name, 11, 0));
+  }
+  void TearDown() override {
+    furn_builtin_records_reset();
+    furn_defaults = saved_;
+    MacroSceneTest::TearDown();
+  }
+  static MAC_REF arr(const char* name) { return mac_lookup_array(name, 1); }
+  static MAC_REF num(double x, int k = 1) {
+    const MAC_REF v = mac_lookup_var(("n" + std::to_string(k)).c_str(), 0, 0);
+    EXPECT_TRUE(v && mac_store_value(v, MAC_NUMBER, &x));
+    return v;
+  }
+  static std::string call(int code, std::vector<MAC_REF> args) {
+    const MAC_REF r = elem_slot_builtin(code, static_cast<int>(args.size()), args.data());
+    if (!r) return "<none>";
+    double x = 0;
+    mac_get_number(r, &x);
+    char out[32];
+    std::snprintf(out, sizeof out, "%g", x);
+    return out;
+  }
+  static void fill(const char* array, const std::vector<double>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%s[%zu]=%.17g", array, i + 1, values[i]);
+      ASSERT_EQ(macro_test::value_text(line).rfind("<error", 0), std::string::npos) << line;
+    }
+  }
+  static std::string elements(const char* array, int n) {
+    std::string all;
+    for (int i = 1; i <= n; ++i)
+      all += (i > 1 ? " " : "") + macro_test::value_text(std::string(array) + "[" + std::to_string(i) + "]");
+    return all;
+  }
+  ElemDesc& slot() { return *elem_slot_desc(); }
+
+  FURN_DEFAULTS defaults_;
+  FURN_DEFAULTS* saved_ = nullptr;
+};
+
+TEST_F(ElemSlotsTest, CurrentSlotIsClampedToTheFirstNine) {
+  EXPECT_EQ(call(1203, {}), "1");
+  const struct {
+    double number;
+    const char* index;
+    const char* shown;
+  } cases[] = {{0, "0", "1"}, {1, "0", "1"}, {5, "4", "5"}, {10, "8", "9"}, {12, "8", "9"}, {-3, "0", "1"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(1204, {num(c.number)}), c.index) << c.number;
+    EXPECT_EQ(call(1203, {}), c.shown) << c.number;
+  }
+  // Without the room defaults nothing answers.
+  furn_defaults = nullptr;
+  EXPECT_EQ(call(1203, {}), "<none>");
+}
+
+TEST_F(ElemSlotsTest, EndAnglesAreReducedAndClearedBelowTheTolerance) {
+  slot().kind = ELEM_PROFILE;
+  fill("a", {0, 2.0});
+  EXPECT_EQ(call(1208, {arr("a")}), "2");
+  EXPECT_EQ(slot().profile.start.mitre, 0);
+  EXPECT_EQ(slot().profile.finish.mitre, 1);
+  EXPECT_NEAR(slot().profile.finish.angle, 2.0 - std::numbers::pi / 2, 1e-12);
+  fill("a", {13, -2.0});
+  EXPECT_EQ(call(1208, {arr("a")}), "2");
+  EXPECT_EQ(slot().profile.start.mitre, 1);
+  EXPECT_EQ(slot().profile.start.angle, 0);
+  EXPECT_EQ(call(1207, {arr("a")}), "4");
+  EXPECT_EQ(elements("a", 4), "0 -0.429204 0 0");
+
+  const struct {
+    double in, out;
+  } reduced[] = {{0.5, 0.5}, {2.0, 2.0 - std::numbers::pi / 2}, {-4.0, -4.0 + std::numbers::pi},
+                 {4 * std::numbers::pi, 0}, {-13, 0}, {std::numbers::pi / 2, 0}};
+  for (const auto& r : reduced) EXPECT_NEAR(angle_reduce(r.in), r.out, 1e-12) << r.in;
+
+  // A sheet slot keeps two values; other kinds answer 0.
+  slot().kind = ELEM_PANEL;
+  fill("a", {0, 0, 7, 8});
+  EXPECT_EQ(call(1208, {arr("a")}), "4");
+  EXPECT_EQ(slot().panel.sizes[3], 7);
+  EXPECT_EQ(slot().panel.sizes[2], 8);
+  slot().kind = ELEM_NONE;
+  EXPECT_EQ(call(1207, {arr("a")}), "0");
+}
+
+TEST_F(ElemSlotsTest, BentValuesChooseTheProfileKind) {
+  slot().kind = ELEM_BENT_PROFILE;
+  fill("a", {600, 40, 0.5});
+  EXPECT_EQ(call(1226, {arr("a")}), "3");
+  EXPECT_EQ(slot().kind, ELEM_PROFILE);
+  fill("a", {600, 40, 250});
+  EXPECT_EQ(call(1226, {arr("a")}), "3");
+  EXPECT_EQ(slot().kind, ELEM_BENT_PROFILE);
+  EXPECT_EQ(call(1225, {arr("a")}), "3");
+  EXPECT_EQ(elements("a", 3), "600 40 250");
+
+  // A rail: the first three always, the next seven only when above zero.
+  slot().kind = ELEM_BALUSTRADE;
+  slot().rail.dims[0] = 55;
+  fill("a", {1, 2, 3, 0, 5, 6, 7, 8, 9, 10, 2});
+  EXPECT_EQ(call(1226, {arr("a")}), "11");
+  EXPECT_EQ(call(1225, {arr("a")}), "11");
+  EXPECT_EQ(elements("a", 11), "1 2 3 55 5 6 7 8 9 10 2");
+  slot().kind = ELEM_PANEL;
+  EXPECT_EQ(call(1225, {arr("a")}), "0");
+}
+
+TEST_F(ElemSlotsTest, SheetSidesFacesAndIds) {
+  slot().kind = ELEM_PANEL;
+  // Side codes cross swapped 2 <-> 4; the arrays name the records out of order.
+  fill("a", {2, 1, 2, 3, 4});
+  fill("b", {4, 5, 6, 7, 8});
+  EXPECT_EQ(call(1210, {arr("a"), arr("b")}), "10");
+  EXPECT_EQ(slot().panel.corners[2].cut.type, 4);
+  EXPECT_EQ(slot().panel.corners[3].cut.type, 2);
+  EXPECT_EQ(slot().panel.corners[3].cut.v[3], 8);
+  fill("a", {0, 0, 0, 0, 0});
+  EXPECT_EQ(call(1209, {arr("a"), arr("b")}), "8");
+  EXPECT_EQ(elements("a", 5), "2 1 2 3 4");
+
+  fill("a", {1.5, 2.5, 3.5, 4.5});
+  EXPECT_EQ(call(1220, {arr("a")}), "4");
+  fill("a", {0, 0, 0, 0});
+  EXPECT_EQ(call(1219, {arr("a")}), "4");
+  EXPECT_EQ(elements("a", 4), "1.5 2.5 3.5 4.5");
+
+  fill("a", {11, 0, 13, 14});
+  fill("b", {21, 22, 23, 24});
+  fill("c", {0, 32, 0, 34});
+  fill("d", {41, 42, 43, 44});
+  EXPECT_EQ(call(1221, {arr("a"), arr("b"), arr("c"), arr("d")}), "4");
+  EXPECT_EQ(slot().panel.sides[0].attach.flags & ATTACH_PROFILE, ATTACH_PROFILE);
+  EXPECT_EQ(slot().panel.sides[1].attach.flags & ATTACH_PROFILE, 0);
+  EXPECT_EQ(slot().panel.corners[1].attach.flags & ATTACH_PROFILE, ATTACH_PROFILE);
+  for (const char* name : {"a", "b", "c", "d"}) fill(name, {0, 0, 0, 0});
+  EXPECT_EQ(call(1222, {arr("a"), arr("b"), arr("c"), arr("d")}), "4");
+  EXPECT_EQ(elements("a", 4) + " " + elements("c", 4), "11 0 13 14 0 32 0 34");
+  EXPECT_EQ(elements("d", 4), "41 42 43 44");
+
+  EXPECT_EQ(call(1206, {num(77)}), "77");
+  EXPECT_EQ(call(1205, {}), "77");
+  std::int32_t material = 0;
+  std::memcpy(&material, slot().panel.material.data() + 16, 4);
+  EXPECT_EQ(material, -77);
+
+  // A number below 1 frees the slot, others are refused.
+  EXPECT_EQ(call(1212, {num(3)}), "0");
+  EXPECT_EQ(call(1212, {num(0.5)}), "1");
+}
+
+TEST_F(ElemSlotsTest, ElementLengthAndTheSlotOfItsType) {
+  ENT_LIST one;
+  lst_init(&one);
+  lst_append(&one, macro_test::line(0));
+  ENT_HEADER* plain = omod_group_take(&one);
+  ASSERT_NE(plain, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, plain);
+  const std::int32_t plain_ref = mac_ref_number(plain);
+  const MAC_REF v = mac_lookup_var("o", 0, 0);
+  ASSERT_TRUE(mac_store_value(v, MAC_OBJECT, &plain_ref));
+  EXPECT_EQ(call(1213, {v}), "<none>");  // a group that is no element
+
+  lst_init(&one);
+  lst_append(&one, macro_test::line(0));
+  ElemDesc d;
+  d.kind = ELEM_PROFILE;
+  d.sub_kind = 4;
+  d.profile.length = 700;
+  ENT_HEADER* element = ElemWrapInGroup(omod_group_take(&one), &d);
+  ASSERT_NE(element, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, element);
+  const std::int32_t element_ref = mac_ref_number(element);
+  ASSERT_TRUE(mac_store_value(v, MAC_OBJECT, &element_ref));
+  EXPECT_EQ(call(1213, {v}), "700");
+  EXPECT_EQ(call(1212, {v}), "1");
+  EXPECT_EQ(call(1203, {}), "5");
+  EXPECT_EQ(slot().profile.length, 700);
+}
+
+}  // namespace

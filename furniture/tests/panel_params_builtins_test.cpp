@@ -1,0 +1,297 @@
+// The panel and profile parameter built-ins and the outline walk as a macro
+// calls them: the current panel built, read back group by group and refused
+// before it exists, the current profile's groups in degrees, and the walk
+// over a panel group made from the current panel.
+#include "furniture/builtins/panel_params.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/registration/ui_register.h"
+#include "frame/seams.h"
+#include "furniture/attrs/attr_defs.h"
+#include "furniture/builtins/builtin_records.h"
+#include "furniture/builtins/panel_walk.h"
+#include "furniture/builtins/profile_params.h"
+#include "furniture/panels/panel_build.h"
+#include "furniture/panels/section_bodies.h"
+#include "geom/model/o_record.h"
+#include "macro/obj_refs.h"
+#include "macro/tests/macro_scene_env.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "scene/named/named_tables.h"
+#include "scene/panel/pnl_registry.h"
+
+namespace {
+
+using Handler = int (*)(int, int, void*);
+
+class PanelParamsTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    blk_create_stores();
+    attr_seams_install();
+    frame_seams.attributes.define = &attr_def_create;
+    ui_registration_open = 1;
+    AddModuleAttributes();
+    ui_registration_open = 0;
+    pnl_registry_init();
+    named_tables_seams_install();
+    ASSERT_TRUE(mac_define_array("a", 12, 0));
+    ASSERT_TRUE(mac_define_array("q", 4, 0));
+    furn_builtin_records_reset();
+  }
+  void TearDown() override {
+    furn_builtin_records_reset();
+    named_tables_seams_remove();
+    pnl_registry_free();
+    frame_seams.attributes.define = nullptr;
+    attr_seams_remove();
+    blk_free_stores();
+    std::memset(furn_attrs, 0, sizeof furn_attrs);
+    MacroSceneTest::TearDown();
+  }
+  // Element values: numbers, or quoted texts.
+  static void fill(const std::vector<std::string>& values, const char* array = "a") {
+    for (std::size_t i = 0; i < values.size(); ++i)
+      ASSERT_EQ(macro_test::value_text(std::string(array) + "[" + std::to_string(i + 1) + "]=" + values[i]).rfind("<error", 0),
+                std::string::npos)
+          << values[i];
+  }
+  static std::string elements(int n, const char* array = "a") {
+    std::string all;
+    for (int i = 1; i <= n; ++i)
+      all += (i > 1 ? " " : "") + macro_test::value_text(std::string(array) + "[" + std::to_string(i) + "]");
+    return all;
+  }
+  // The built-in with a number and an array (or its own numbers); the result as text.
+  static std::string call(Handler h, int code, std::vector<double> numbers, const char* array = "a") {
+    std::vector<MAC_REF> args;
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+      const MAC_REF v = mac_lookup_var(("p" + std::to_string(k + 1)).c_str(), 0, 0);
+      if (!v || !mac_store_value(v, MAC_NUMBER, &numbers[k])) return "<store>";
+      args.push_back(v);
+    }
+    if (array) args.push_back(mac_lookup_array(array, 1));
+    const MAC_REF r = h(code, static_cast<int>(args.size()), args.data());
+    if (!r) return "<none>";
+    double x = 0;
+    mac_get_number(r, &x);
+    char out[32];
+    std::snprintf(out, sizeof out, "%g", x);
+    return out;
+  }
+  static std::string pan(int code, double n) { return call(&pan6_builtin, code, {n}); }
+  static std::string prof(int code, double n) { return call(&prof6_builtin, code, {n}); }
+  // An object into element 1 of a.
+  static void object_into_a(ENT_HEADER* e) {
+    MAC_ARRAY arr{};
+    ASSERT_TRUE(mac_get_array_arg(mac_lookup_array("a", 1), &arr));
+    const std::int32_t reference = mac_ref_number(e);
+    ASSERT_TRUE(mac_store_value(mac_array_elem_ptr(arr, 1, 0), MAC_OBJECT, &reference));
+  }
+  static bool shown_with(const std::string& part) {
+    for (const std::string& s : shown())
+      if (s.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(PanelParamsTest, CurrentPanelIsBuiltAndReadBack) {
+  // Nothing loaded: reported with the call's label, the error cleared.
+  EXPECT_EQ(pan(1248, 5), "-1");
+  EXPECT_TRUE(shown_with("GetPan6Par(5,...)"));
+  EXPECT_EQ(pan(1247, 19), "-1");
+  EXPECT_TRUE(shown_with("SetPan6Par(19,...)"));
+
+  ASSERT_GT(std::stod(pan(1247, 1)), 0);
+  EXPECT_EQ(pan(1248, 11), "1");
+  EXPECT_EQ(elements(3), "2 1000 1000");
+  EXPECT_EQ(pan(1248, 2), "16");
+
+  // Holes: counted, appended from texts, read back.
+  fill({"0"});
+  EXPECT_EQ(pan(1248, 17), "0");
+  fill({"\"A\"", "\"C\"", "10", "20", "30", "40", "50", "6", "0"});
+  EXPECT_EQ(pan(1247, 17), "1");
+  fill({"1", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1248, 17), "1");
+  EXPECT_EQ(elements(10), "1 1 3 10 20 30 40 50 6 5");
+  fill({"\"A\"", "\"X\""});
+  EXPECT_EQ(pan(1247, 17), "-1");  // no such side
+  EXPECT_TRUE(shown_with("\"Free\""));
+
+  // Links: two appended, then read three values each.
+  for (const auto& link : {std::vector<std::string>{"4", "11", "12"}, std::vector<std::string>{"5", "21", "22"}}) {
+    fill(link);
+    EXPECT_EQ(pan(1247, 24), "1");
+  }
+  fill({"2", "0", "0", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1248, 24), "2");
+  EXPECT_EQ(elements(7), "4 11 12 5 21 22 0");
+  fill({"0"});
+  EXPECT_EQ(pan(1248, 24), "2");
+
+  // Side values on a rectangle, facings, direction, an unknown number.
+  fill({"2", "3", "1.5", "2.5", "0", "0"});
+  EXPECT_EQ(pan(1247, 4), "1");
+  fill({"2"});
+  EXPECT_EQ(pan(1248, 4), "1");
+  EXPECT_EQ(elements(4), "2 3 1.5 2.5");
+  fill({"5"});
+  EXPECT_EQ(pan(1248, 4), "-1");
+  fill({"0"});
+  EXPECT_EQ(pan(1248, 10), "1");
+  fill({"90"});
+  EXPECT_EQ(pan(1247, 19), "90");
+  EXPECT_EQ(pan(1247, 20), "-1");
+  EXPECT_EQ(pan(1248, 12), "-1");
+
+  // A four-point outline keeps its points; its size is their box.
+  fill({"3", "0", "0", "500", "0", "600", "300", "0", "300"});
+  EXPECT_EQ(pan(1247, 11), "1");
+  EXPECT_EQ(pan(1248, 11), "1");
+  EXPECT_EQ(elements(9), "3 0 0 500 0 600 300 0 300");
+  EXPECT_DOUBLE_EQ(panel_buffer.width(), 600);
+  fill({"6"});
+  EXPECT_EQ(pan(1247, 11), "-1");
+
+  // Freed: every number but 1 and 999 refused again.
+  EXPECT_EQ(pan(1248, 999), "1");
+  EXPECT_EQ(panel_buffer_loaded(), 0);
+  EXPECT_EQ(pan(1248, 2), "-1");
+}
+
+TEST_F(PanelParamsTest, GroovesAndFixingsByTheirKeys) {
+  ASSERT_GT(std::stod(pan(1247, 1)), 0);
+  const std::string outline = std::to_string(panel_buffer.outline_item);
+  fill({"\"C\"", "2", "5", "6", "7"});
+  EXPECT_EQ(pan(1247, 18), "1");
+  fill({"1", "40", "50", "3", "8", "9", "10"});
+  EXPECT_EQ(pan(1247, 25), "1");
+  fill({"2", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1248, 25), "2");
+  EXPECT_EQ(elements(11), "2 1 40 50 3 8 9 10 0 0 0");
+  fill({"1"});
+  EXPECT_EQ(pan(1248, 18), "2");
+  EXPECT_EQ(elements(5), "1 2 " + outline + " 3 0");
+  // Deleting by keys; a second time finds none (a message, still 1).
+  for (int round = 0; round < 2; ++round) {
+    fill({"0", "40", "50"});
+    EXPECT_EQ(pan(1247, 25), "1");
+  }
+  EXPECT_TRUE(shown_with("Паз с такими ключами не найден"));
+  fill({"0"});
+  EXPECT_EQ(pan(1248, 25), "1");
+  fill({"4", "1", "2"});
+  EXPECT_EQ(pan(1247, 25), "-1");
+
+  fill({"7", "8", "3", "0", "1.5", "2.5"});
+  EXPECT_EQ(pan(1247, 21), "1");
+  fill({"7", "8", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1248, 21), "0");
+  EXPECT_EQ(elements(6), "7 8 3 3 1.5 2.5");
+  fill({"7", "8", "0"});
+  EXPECT_EQ(pan(1247, 21), "1");  // cleared: dropped when stored
+  EXPECT_EQ(panel_buffer.fixings[0].kind, 0);
+}
+
+TEST_F(PanelParamsTest, ProfileGroupsInDegrees) {
+  fill({"3", "4"});
+  EXPECT_EQ(prof(1247, 2), "2");
+  EXPECT_EQ(elements(2), "3 4");
+  fill({"1", "25", "1", "30"});
+  EXPECT_EQ(prof(1247, 3), "3");
+  EXPECT_NEAR(prof6_current().finish.angle, -M_PI / 6, 1e-12);
+  fill({"1", "0", "0", "0"});
+  EXPECT_EQ(prof(1248, 3), "3");
+  EXPECT_EQ(elements(4), "1 25 1 30");
+  fill({"2", "1", "1", "0"});
+  EXPECT_EQ(prof(1247, 3), "-1");  // no third end here
+
+  fill({"45", "1", "2", "1", "0"});
+  EXPECT_EQ(prof(1247, 4), "5");
+  EXPECT_EQ(elements(5), "45 1 2 1 0");
+
+  // Sections by type; values below 0.1 refused with the type and element named.
+  const struct {
+    std::vector<std::string> in;
+    const char* result;
+    const char* back;
+    const char* named;
+  } sections[] = {
+      {{"0", "0.05"}, "-1", nullptr, "SetProf6Par(5,Par) Par[1]=0 Par[2]"},
+      {{"1", "10", "0.01"}, "-1", nullptr, "SetProf6Par(5,Par) Par[1]=1 Par[3]"},
+      {{"2", "10", "20", "30", "0.05", "1"}, "-1", nullptr, "SetProf6Par(5,Par) Par[1]=2 Par[5]"},
+      {{"0", "700"}, "2", "0 700", nullptr},
+      {{"3", "500", "90", "45"}, "4", "3 500 90 45", nullptr},
+      {{"2", "10", "20", "30", "40", "50"}, "6", "2 10 20 30 40 50", nullptr},
+  };
+  for (const auto& c : sections) {
+    fill(c.in);
+    EXPECT_EQ(prof(1247, 5), c.result) << c.in[0];
+    if (c.back) {
+      EXPECT_EQ(elements(static_cast<int>(c.in.size())), c.back);
+    }
+    if (c.named) {
+      EXPECT_TRUE(shown_with(c.named)) << c.named;
+    }
+  }
+  EXPECT_EQ(prof(1248, 7), "7");
+  EXPECT_EQ(elements(1), "2");  // written nothing
+
+  // Loading from a number clears the record and fails.
+  fill({"12"});
+  EXPECT_EQ(prof(1247, 1), "-1");
+  EXPECT_EQ(prof6_current().material, 0);
+  EXPECT_EQ(prof6_current().path_kind, 0);
+}
+
+TEST_F(PanelParamsTest, WalkOverAPanelGroup) {
+  ENT_HEADER* line = macro_test::scene_line(0);
+  object_into_a(line);
+  MAC_ARRAY arr{};
+  ASSERT_TRUE(mac_get_array_arg(mac_lookup_array("a", 1), &arr));
+  const MAC_REF first = mac_array_elem_ptr(arr, 1, 0);
+  MAC_REF begin_args[1] = {first};
+  auto number = [](MAC_REF r) {
+    double x = -12345;
+    if (r) mac_get_number(r, &x);
+    return x;
+  };
+  EXPECT_EQ(number(panel_walk_builtin(1240, 1, begin_args)), -2);  // a line is no panel
+
+  ASSERT_GT(std::stod(pan(1247, 1)), 0);
+  ENT_HEADER* group = PanelDescMakeObject(&panel_buffer, nullptr);
+  ASSERT_NE(group, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, group);
+  object_into_a(group);
+  EXPECT_EQ(number(panel_walk_builtin(1240, 1, begin_args)), 1);
+  EXPECT_EQ(call(&panel_walk_builtin, 1242, {1}, nullptr), "4");
+  EXPECT_EQ(call(&panel_walk_builtin, 1242, {2}, nullptr), "-1");
+
+  fill({"9", "9", "9", "9", "9", "9", "9", "9", "9"});
+  EXPECT_EQ(call(&panel_walk_builtin, 1243, {1, 1, 0}), "1");
+  EXPECT_EQ(macro_test::value_text("a[3]"), "0");
+  EXPECT_EQ(macro_test::value_text("a[6]"), "0");
+  const double length = std::hypot(std::stod(macro_test::value_text("a[4]")) - std::stod(macro_test::value_text("a[1]")),
+                                    std::stod(macro_test::value_text("a[5]")) - std::stod(macro_test::value_text("a[2]")));
+  EXPECT_NEAR(length, 1000, 1e-6);
+  EXPECT_EQ(macro_test::value_text("a[7]"), "0");  // unused values are 0
+  EXPECT_EQ(call(&panel_walk_builtin, 1243, {1, 2, 1}, "q"), "1");  // four of the six values
+  EXPECT_EQ(call(&panel_walk_builtin, 1243, {1, 5, 0}), "-1");
+  EXPECT_EQ(call(&panel_walk_builtin, 1244, {1, 1, 2}, nullptr), "-1");  // nothing attached
+
+  EXPECT_EQ(call(&panel_walk_builtin, 1241, {}, nullptr), "0");
+  EXPECT_EQ(call(&panel_walk_builtin, 1243, {1, 1, 0}), "-1");
+}
+
+}  // namespace
