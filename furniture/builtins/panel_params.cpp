@@ -6,9 +6,12 @@
 #include <numbers>
 #include <string>
 
+#include "core/text/resfield.h"
 #include "furniture/builtins/builtin_args.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/section_bodies.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/surface/outline_steps.h"
 #include "macro/builtins.h"
@@ -490,6 +493,99 @@ double set_shift(const MacArr& a) {
   return 1;
 }
 
+// The operation being put together by n = 7, 8 and 9.
+struct CutWork {
+  std::int32_t mode = 0, kind = 0, count = 0;
+  double values[15] = {};
+  CONTOUR contour{};
+  PNL_PLACE place{};
+};
+CutWork g_cut;
+
+// The value count of an operation kind (the option texts' field 2), -1 for none of the five.
+int cut_kind_values(std::int32_t kind) {
+  for (int id : {5419, 5413, 29366, 29373, 29321})
+    if (txt_res_field_int(id, 0) == kind) return std::clamp(txt_res_field_int(id, 2), 0, 15);
+  return -1;
+}
+
+double set_cut(const MacArr& a) {
+  double mode = 0, kind = 0;
+  if (!a.get(1, &mode) || !a.get(2, &kind)) return -1;
+  const auto m = static_cast<std::int32_t>(mode);
+  if (m != 0 && m != 1 && m != 8) {
+    builtin_report(label(true, 7), kDraftText, 9);
+    return -1;
+  }
+  const int count = cut_kind_values(static_cast<std::int32_t>(kind));
+  if (count < 0) {
+    builtin_report(label(true, 7), kDraftText, 10);
+    return -1;
+  }
+  CutWork& c = g_cut;
+  if (m == 1) {
+    ENT_HEADER* object = a.object(3);
+    if (!object || object->type != OT_POLYLINE) {
+      builtin_report(label(true, 7), kDraftText, 2);
+      return -1;
+    }
+    CONTOUR copy{};
+    if (!cnt_copy(ent_data_as<CONTOUR>(object), &copy)) return -1;
+    MAT4 inverse;
+    if (!mat4_invert(&P().placement, &inverse)) mat4_identity(&inverse);
+    cnt_transform_apply(&inverse, &copy);
+    cnt_free_points(&c.contour);
+    c.contour = copy;
+  } else {
+    double v[15] = {};
+    for (int i = 0; i < count; ++i)
+      if (!a.get_or(4 + i, 0, &v[i])) return -1;
+    std::copy(v, v + 15, c.values);
+  }
+  c.mode = m, c.kind = static_cast<std::int32_t>(kind), c.count = count;
+  return 1;
+}
+
+bool item_kind_known(std::int32_t kind) { return kind == 9 || kind == 7 || kind == 3 || kind == 1 || kind == 5; }
+
+double set_item_place(const MacArr& a) {
+  double v[5] = {};
+  for (int i = 0; i < 5; ++i)
+    if (!a.get(1 + i, &v[i])) return -1;
+  const auto kind = static_cast<std::int32_t>(v[0]);
+  if (!item_kind_known(kind)) {
+    builtin_report(label(true, 8), kParamText, 0);
+    return -1;
+  }
+  PNL_PLACE& p = g_cut.place;
+  p = PNL_PLACE{};
+  p.mode = kind;
+  p.a[0] = v[1], p.a[1] = v[2], p.a[3] = v[4], p.a[4] = v[3] * std::numbers::pi / 180;
+  p.normal = D_POINT{0, 0, 1}, p.direction = D_POINT{1, 0, 0};
+  p.flags = g_cut.mode & 9;
+  return 1;
+}
+
+double set_item_add(const MacArr& a) {
+  double r = 0;
+  if (!a.get(1, &r)) return -1;
+  const std::uint8_t repeat = repeat_count(r, true);
+  CutWork& c = g_cut;
+  if (!item_kind_known(c.place.mode)) {
+    builtin_message(kParamText, 0);
+    return -1;
+  }
+  c.place.flags = (c.place.flags & ~0xFF0) | (repeat << 4);
+  std::int32_t item = 0;
+  if (c.mode == 1)
+    item = c.contour.points ? pnl_op_add(&P().section, &c.place, PNL_FROM_PARAMS, kStoredContour, 0, &c.contour, 0, nullptr) : 0;
+  else
+    item = pnl_op_add(&P().section, &c.place, PNL_FROM_PARAMS, c.mode, 8 * c.count, c.values, 0, nullptr);
+  cnt_free_points(&c.contour);
+  c.contour = CONTOUR{};
+  return item > 0 ? item : -1;
+}
+
 double set_par(int n, const MacArr& a) {
   PanelDesc& d = P();
   double x = 0;
@@ -502,6 +598,9 @@ double set_par(int n, const MacArr& a) {
     case 4:
     case 5:
     case 6: return set_outline_values(n, a);
+    case 7: return set_cut(a);
+    case 8: return set_item_place(a);
+    case 9: return set_item_add(a);
     case 10: {
       if (!a.get(1, &x)) return -1;
       return set_band(a, 2, static_cast<std::int32_t>(x));
@@ -555,4 +654,9 @@ int pan6_builtin(int code, int, void* arguments) {
     return mac_number_result(-1);
   }
   return mac_number_result(set ? set_par(n, a) : get_par(n, a));
+}
+
+void pan6_reset() {
+  cnt_free_points(&pan6::g_cut.contour);
+  pan6::g_cut = pan6::CutWork{};
 }

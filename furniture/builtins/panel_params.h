@@ -5,3 +5,5 @@
 
 // The handler of both rows; the row being called tells them apart.
 int pan6_builtin(int code, int count, void* arguments);
+// Drops the operation being put together (and its contour).
+void pan6_reset();

@@ -21,6 +21,7 @@
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/section_bodies.h"
 #include "geom/model/o_record.h"
+#include "geom/surface/outline_steps.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
 #include "scene/attr/attr_defs.h"
@@ -202,6 +203,56 @@ TEST_F(PanelParamsTest, GroovesAndFixingsByTheirKeys) {
   fill({"7", "8", "0"});
   EXPECT_EQ(pan(1247, 21), "1");  // cleared: dropped when stored
   EXPECT_EQ(panel_buffer.fixings[0].kind, 0);
+}
+
+TEST_F(PanelParamsTest, OperationsArePutTogetherAndAdded) {
+  ASSERT_GT(std::stod(pan(1247, 1)), 0);
+  fill({"5", "1"});
+  EXPECT_EQ(pan(1247, 7), "-1");
+  EXPECT_TRUE(shown_with("SetPan6Par(7,...)"));
+  fill({"0", "77"});
+  EXPECT_EQ(pan(1247, 7), "-1");  // no such kind
+  fill({"1", "1", "0"});
+  EXPECT_EQ(pan(1247, 7), "-1");  // a number is no contour
+
+  // A contour cut placed at a point, added with repeat counts 0 (one, no message), 13 (one, said) and 3.
+  CONTOUR square{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}});
+  ASSERT_NE(o.take(&square), nullptr);
+  ENT_HEADER* polyline = obj_alloc(OT_POLYLINE);
+  *ent_data_as<CONTOUR>(polyline) = square;
+  lst_append_in_slot(0, &scene_state.scene_objects, polyline);
+  const struct {
+    const char* repeat;
+    const char* kept;
+    bool said;
+  } adds[] = {{"0", "1", false}, {"13", "1", true}, {"3", "3", false}};
+  for (const auto& c : adds) {
+    MAC_ARRAY arr{};
+    ASSERT_TRUE(mac_get_array_arg(mac_lookup_array("a", 1), &arr));
+    const std::int32_t reference = mac_ref_number(polyline);
+    ASSERT_TRUE(mac_store_value(mac_array_elem_ptr(arr, 3, 0), MAC_OBJECT, &reference));
+    fill({"1", "1"});
+    EXPECT_EQ(pan(1247, 7), "1");
+    fill({"9", "100", "200", "45", "5"});
+    EXPECT_EQ(pan(1247, 8), "1");
+    shown();
+    fill({c.repeat});
+    const std::string item = pan(1247, 9);
+    ASSERT_GT(std::stod(item), 0) << c.repeat;
+    EXPECT_EQ(shown_with("от 1 до 12"), c.said) << c.repeat;
+    fill({item, "0"});
+    EXPECT_EQ(pan(1248, 9), "0");
+    EXPECT_EQ(elements(2), item + " " + c.kept);
+  }
+  fill({"0", "0", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1248, 8), "0");  // the listing: contour cuts are not listed
+  fill({std::to_string(panel_buffer.section.ops.count > 0 ? pnl_op_at(&panel_buffer.section, 0)->item : 0)});
+  EXPECT_EQ(pan(1248, 8), "0");
+  EXPECT_EQ(elements(6), macro_test::value_text("a[1]") + " 9 100 200 45 5");
+  fill({"4", "1", "1", "0", "0"});
+  EXPECT_EQ(pan(1247, 8), "-1");  // no such item kind
 }
 
 TEST_F(PanelParamsTest, ProfileGroupsInDegrees) {
