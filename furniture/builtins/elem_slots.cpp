@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
 
+#include "core/app/mac_errors.h"
 #include "core/text/resfield.h"
+#include "furniture/catalogue/requests.h"
 #include "furniture/builtins/builtin_args.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/profile_section.h"
@@ -231,6 +234,43 @@ double profile_shift(ElemDesc* d, MAC_REF* args, int count) {
   return std::tan(std::fabs(angle)) * (second_size ? second : third);
 }
 
+// 1211: the main sizes of the slot's material into variables 1 and 2, the
+// second and third section sizes of a profile into 3 and 4; a drawn
+// section's file name as the result.
+MAC_REF long_sizes(ElemDesc* d, MAC_REF* args, int count) {
+  for (int k = 0; k < 2; ++k)
+    if (mac_ref_kind(args[k]) == MAC_KIND_TEMP) {
+      for (int i = 0; i < count; ++i) mac_release_temp(args[i]);
+      mac_set_error(MAC_ERR_TYPE, "GETLONGSFILE");
+      return 0;
+    }
+  DB_LONG_INFO long_info{};
+  const OID long_id = oid_of(d->element);
+  DbBridgeGetLongById(&long_info, &long_id);
+  const ObjId* material = material_of(d);
+  const OID id = material ? oid_of(*material) : OID{};
+  DB_MATERIAL_INFO m{};
+  double sizes[4] = {};
+  char file[MAC_STRING_MAX + 1] = {};
+  if (material && DbBridgeGetMaterial(&m, &id, 1)) {
+    if (m.kind == 1) {
+      DB_SHEET_DETAILS sheet{};
+      if (DbBridgeGetSheetMaterial(&sheet, &id)) sizes[0] = sheet.d2, sizes[1] = sheet.d3;
+    } else if (m.kind == 2) {
+      double width = 0;
+      DbBridgeGetProfileSizes(&id, &width, &sizes[2], &sizes[3]);
+      DB_PROFILE_DETAILS profile{};
+      if (DbBridgeGetProfile(&profile, &id)) {
+        sizes[0] = profile.sizes[0], sizes[1] = profile.sizes[1];
+        if (profile.type == 1) std::snprintf(file, sizeof file, "%.255s", profile.file_name);
+      }
+    }
+  }
+  for (int k = 0; k < std::min(count, 4); ++k)
+    if (!mac_store_value(args[k], MAC_NUMBER, &sizes[k])) return 0;
+  return mac_set_result(MAC_STRING, file);
+}
+
 // 1212: an element's description into the slot of its type.
 double slot_from(MAC_REF argument) {
   std::uint8_t tag = 0;
@@ -320,6 +360,7 @@ int elem_slot_builtin(int code, int count, void* arguments) {
       const double r = sides(d, code == 1210, args, count);
       return r < 0 ? 0 : mac_number_result(r);
     }
+    case 1211: return long_sizes(d, args, count);
     case 1212: {
       const double r = slot_from(args[0]);
       return r < 0 ? 0 : mac_number_result(r);
@@ -343,6 +384,6 @@ int elem_slot_builtin(int code, int count, void* arguments) {
       const double r = array_code(code, d, args[0]);
       return r < 0 ? 0 : mac_number_result(r);
     }
-    default: return 0;  // 1211 and the rows that are not this family's
+    default: return 0;  // the rows that are not this family's
   }
 }

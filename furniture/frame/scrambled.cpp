@@ -60,7 +60,7 @@ BUILTIN_ROW g_builtins[20] = {
     {1204, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1205, nullptr, 0, &elem_slot_builtin, 0, 0, {0, 0}},
     {1206, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1207, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},
     {1208, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1209, nullptr, -3, &elem_slot_builtin, 0, 0, {0, 0}},
-    {1210, nullptr, -3, &elem_slot_builtin, 0, 0, {0, 0}},   {1211, nullptr, -3, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1210, nullptr, -3, &elem_slot_builtin, 0, 0, {0, 0}},   {1211, nullptr, -3, &elem_slot_builtin, 0, 0, {0, 0}},
     {1212, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1219, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},
     {1220, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1221, nullptr, 4, &elem_slot_builtin, 0, 0, {0, 0}},
     {1222, nullptr, 4, &elem_slot_builtin, 0, 0, {0, 0}},    {1214, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},

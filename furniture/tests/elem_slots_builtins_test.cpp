@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "furniture/builtins/builtin_records.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/room/furniture_defaults.h"
@@ -181,6 +182,25 @@ TEST_F(ElemSlotsTest, SheetSidesFacesAndIds) {
   // A number below 1 frees the slot, others are refused.
   EXPECT_EQ(call(1212, {num(3)}), "0");
   EXPECT_EQ(call(1212, {num(0.5)}), "1");
+}
+
+TEST_F(ElemSlotsTest, LongSizesGoIntoVariables) {
+  // Every variable given receives a size; the result is a text.
+  MAC_REF vars[4];
+  for (int k = 0; k < 4; ++k) vars[k] = num(-1, k + 1);
+  slot().kind = ELEM_PROFILE;
+  const MAC_REF r = elem_slot_builtin(1211, 4, vars);
+  ASSERT_NE(r, 0);
+  char text[MAC_STRING_MAX + 1] = "?";
+  EXPECT_TRUE(mac_get_string_arg(r, text));
+  for (const char* name : {"n1", "n2", "n3", "n4"}) EXPECT_NE(macro_test::value_text(name), "-1") << name;
+  // The first two must be variables.
+  double x = 5;
+  MAC_REF temps[2] = {mac_set_result(MAC_NUMBER, &x), vars[0]};
+  EXPECT_EQ(elem_slot_builtin(1211, 2, temps), 0);
+  EXPECT_EQ(app_state.mac_error_code, 8);
+  EXPECT_STREQ(app_state.mac_error_detail, "GETLONGSFILE");
+  mac_set_error(0, nullptr);
 }
 
 TEST_F(ElemSlotsTest, ElementLengthAndTheSlotOfItsType) {
