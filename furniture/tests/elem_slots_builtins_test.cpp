@@ -20,6 +20,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "macro/obj_refs.h"
+#include "furniture/tests/furn_macro_fixture.h"
 #include "macro/tests/macro_scene_env.h"
 
 namespace {
@@ -55,18 +56,15 @@ class ElemSlotsTest : public macro_test::MacroSceneTest {
     return out;
   }
   static void fill(const char* array, const std::vector<double>& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      char line[96];
-      std::snprintf(line, sizeof line, "%s[%zu]=%.17g", array, i + 1, values[i]);
-      ASSERT_EQ(macro_test::value_text(line).rfind("<error", 0), std::string::npos) << line;
+    std::vector<std::string> texts;
+    for (double v : values) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", v);
+      texts.push_back(text);
     }
+    furn_test::array_fill(array, texts);
   }
-  static std::string elements(const char* array, int n) {
-    std::string all;
-    for (int i = 1; i <= n; ++i)
-      all += (i > 1 ? " " : "") + macro_test::value_text(std::string(array) + "[" + std::to_string(i) + "]");
-    return all;
-  }
+  static std::string elements(const char* array, int n) { return furn_test::array_text(array, n); }
   ElemDesc& slot() { return *elem_slot_desc(); }
 
   FURN_DEFAULTS defaults_;

@@ -12,20 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/registration/ui_register.h"
-#include "frame/seams.h"
-#include "furniture/attrs/attr_defs.h"
 #include "furniture/builtins/builtin_records.h"
 #include "furniture/builtins/panel_walk.h"
 #include "furniture/builtins/profile_params.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/section_bodies.h"
+#include "furniture/tests/furn_macro_fixture.h"
 #include "geom/model/o_record.h"
 #include "geom/surface/outline_steps.h"
 #include "macro/obj_refs.h"
-#include "macro/tests/macro_scene_env.h"
-#include "scene/attr/attr_defs.h"
-#include "scene/attr/attr_seams.h"
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_registry.h"
 
@@ -33,17 +28,11 @@ namespace {
 
 using Handler = int (*)(int, int, void*);
 
-class PanelParamsTest : public macro_test::MacroSceneTest {
+class PanelParamsTest : public furn_test::FurnMacroTest {
  protected:
   void SetUp() override {
-    MacroSceneTest::SetUp();
+    FurnMacroTest::SetUp();
     if (HasFatalFailure()) return;
-    blk_create_stores();
-    attr_seams_install();
-    frame_seams.attributes.define = &attr_def_create;
-    ui_registration_open = 1;
-    AddModuleAttributes();
-    ui_registration_open = 0;
     pnl_registry_init();
     named_tables_seams_install();
     ASSERT_TRUE(mac_define_array("a", 12, 0));
@@ -54,25 +43,10 @@ class PanelParamsTest : public macro_test::MacroSceneTest {
     furn_builtin_records_reset();
     named_tables_seams_remove();
     pnl_registry_free();
-    frame_seams.attributes.define = nullptr;
-    attr_seams_remove();
-    blk_free_stores();
-    std::memset(furn_attrs, 0, sizeof furn_attrs);
-    MacroSceneTest::TearDown();
+    FurnMacroTest::TearDown();
   }
-  // Element values: numbers, or quoted texts.
-  static void fill(const std::vector<std::string>& values, const char* array = "a") {
-    for (std::size_t i = 0; i < values.size(); ++i)
-      ASSERT_EQ(macro_test::value_text(std::string(array) + "[" + std::to_string(i + 1) + "]=" + values[i]).rfind("<error", 0),
-                std::string::npos)
-          << values[i];
-  }
-  static std::string elements(int n, const char* array = "a") {
-    std::string all;
-    for (int i = 1; i <= n; ++i)
-      all += (i > 1 ? " " : "") + macro_test::value_text(std::string(array) + "[" + std::to_string(i) + "]");
-    return all;
-  }
+  static void fill(const std::vector<std::string>& values) { furn_test::array_fill("a", values); }
+  static std::string elements(int n) { return furn_test::array_text("a", n); }
   // The built-in with a number and an array (or its own numbers); the result as text.
   static std::string call(Handler h, int code, std::vector<double> numbers, const char* array = "a") {
     std::vector<MAC_REF> args;
