@@ -48,12 +48,7 @@ class ElemSlotsTest : public macro_test::MacroSceneTest {
   }
   static std::string call(int code, std::vector<MAC_REF> args) {
     const MAC_REF r = elem_slot_builtin(code, static_cast<int>(args.size()), args.data());
-    if (!r) return "<none>";
-    double x = 0;
-    mac_get_number(r, &x);
-    char out[32];
-    std::snprintf(out, sizeof out, "%g", x);
-    return out;
+    return furn_test::result_text(r);
   }
   static void fill(const char* array, const std::vector<double>& values) {
     std::vector<std::string> texts;

@@ -53,4 +53,14 @@ inline std::string array_text(const char* array, int n) {
   return all;
 }
 
+// A built-in's result as a number in %g, "<none>" when it failed.
+inline std::string result_text(MAC_REF r) {
+  if (!r) return "<none>";
+  double x = 0;
+  mac_get_number(r, &x);
+  char out[32];
+  std::snprintf(out, sizeof out, "%g", x);
+  return out;
+}
+
 }  // namespace furn_test

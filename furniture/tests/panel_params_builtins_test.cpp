@@ -57,12 +57,7 @@ class PanelParamsTest : public furn_test::FurnMacroTest {
     }
     if (array) args.push_back(mac_lookup_array(array, 1));
     const MAC_REF r = h(code, static_cast<int>(args.size()), args.data());
-    if (!r) return "<none>";
-    double x = 0;
-    mac_get_number(r, &x);
-    char out[32];
-    std::snprintf(out, sizeof out, "%g", x);
-    return out;
+    return furn_test::result_text(r);
   }
   static std::string pan(int code, double n) { return call(&pan6_builtin, code, {n}); }
   static std::string prof(int code, double n) { return call(&prof6_builtin, code, {n}); }
