@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "furniture/builtins/builtin_args.h"
 #include "furniture/panels/panel_build.h"
@@ -317,6 +318,44 @@ double set_outline_values(int n, const MacArr& a) {
   return outline_rebuild(&d) ? 1 : -1;
 }
 
+// Type 1: a closed contour object becomes the outline, in its own plane,
+// its box moved to the origin; the panel's placement takes the plane and the move.
+double set_contour_outline(const MacArr& a) {
+  PanelDesc& d = P();
+  ENT_HEADER* object = a.object(2);
+  if (!object || object->type != OT_POLYLINE) {
+    msg_show(13111, "SetPan6Par(11,...)", 0);
+    return -1;
+  }
+  const CONTOUR* source = ent_data_as<CONTOUR>(object);
+  if (!(source->flags & (CNT_CLOSED | CNT_REGION)) || source->point_count < 3) {
+    builtin_message(5981, 0);
+    return -1;
+  }
+  CONTOUR c{};
+  if (!cnt_copy(source, &c)) return -1;
+  if (cnt_area(&c) < 0) cnt_reverse_contour(&c, 0);
+  cnt_validate(&c, 1, nullptr);
+  D_POINT lo{}, hi{};
+  g2_bbox(c.points, c.point_count, &lo, &hi, 0);
+  for (std::int32_t i = 0; i < c.point_count; ++i) c.points[i].x -= lo.x, c.points[i].y -= lo.y;
+  MAT4 placement;
+  mat4_identity(&placement);
+  const D_POINT move{lo.x, lo.y, 0};
+  mat4_translate(&placement, &move);
+  mat4_premultiply(&placement, &c.placement);
+  mat4_identity(&c.placement);
+  const std::int32_t item = pnl_base_set_from_params(&d.section, kStoredContour, 0, &c);
+  cnt_free_points(&c);
+  if (item <= 0) return -1;
+  d.outline_item = item;
+  d.outline_kind = PANEL_FREE;
+  d.shape = PANEL_FREE;
+  d.placement = placement;
+  d.set_size(hi.x - lo.x, hi.y - lo.y);
+  return 1;
+}
+
 double set_type(const MacArr& a) {
   PanelDesc& d = P();
   double t = 0;
@@ -326,6 +365,7 @@ double set_type(const MacArr& a) {
     builtin_message(kParamText, 4);
     return -1;
   }
+  if (type == PANEL_FREE) return set_contour_outline(a);
   double v[8] = {};
   if (type == PANEL_RECT || type == PANEL_BENT_ARC) {
     const int count = type == PANEL_RECT ? 2 : 4;
@@ -356,7 +396,7 @@ double set_type(const MacArr& a) {
       if (!PanelDescBentSizes(&d)) return -1;
       break;
     }
-    default: return -1;  // contour and angle-bent outlines: not here yet
+    default: return -1;  // angle-bent outlines: not here yet
   }
   d.shape = type;
   d.outline_kind = type == PANEL_FOUR_POINTS ? PANEL_FOUR_POINTS : PANEL_RECT;

@@ -134,6 +134,31 @@ TEST_F(PanelParamsTest, CurrentPanelIsBuiltAndReadBack) {
   fill({"6"});
   EXPECT_EQ(pan(1247, 11), "-1");
 
+  // A closed contour object: the outline in its plane, its box at the origin, the placement moved.
+  CONTOUR square{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{100, 50, 0}, {400, 50, 0}, {400, 250, 0}, {100, 250, 0}});
+  ASSERT_NE(o.take(&square), nullptr);
+  ENT_HEADER* polyline = obj_alloc(OT_POLYLINE);
+  *ent_data_as<CONTOUR>(polyline) = square;
+  lst_append_in_slot(0, &scene_state.scene_objects, polyline);
+  fill({"1"});
+  MAC_ARRAY arr{};
+  ASSERT_TRUE(mac_get_array_arg(mac_lookup_array("a", 1), &arr));
+  const std::int32_t reference = mac_ref_number(polyline);
+  ASSERT_TRUE(mac_store_value(mac_array_elem_ptr(arr, 2, 0), MAC_OBJECT, &reference));
+  EXPECT_EQ(pan(1247, 11), "1");
+  EXPECT_EQ(pan(1248, 11), "1");
+  EXPECT_EQ(elements(1), "1");
+  EXPECT_DOUBLE_EQ(panel_buffer.width(), 300);
+  EXPECT_DOUBLE_EQ(panel_buffer.height(), 200);
+  D_POINT origin{}, moved{};
+  mat4_xform_point(&panel_buffer.placement, &origin, &moved);
+  EXPECT_DOUBLE_EQ(moved.x, 100);
+  EXPECT_DOUBLE_EQ(moved.y, 50);
+  fill({"1", "7"});
+  EXPECT_EQ(pan(1247, 11), "-1");  // a number is no contour
+
   // Freed: every number but 1 and 999 refused again.
   EXPECT_EQ(pan(1248, 999), "1");
   EXPECT_EQ(panel_buffer_loaded(), 0);
