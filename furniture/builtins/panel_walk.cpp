@@ -137,7 +137,9 @@ double get_attached(MAC_REF* args, int count) {
   if (count > 3) {
     double v[2] = {};
     if (extra && extra_length >= 16) std::memcpy(v, extra, 16);
-    if (!a.put(1, first) || !a.put(2, second) || !a.put(3, kind) || !a.put(4, v[0]) || !a.put(5, v[1])) return -1;
+    const double values[5] = {static_cast<double>(first), static_cast<double>(second), kind, v[0], v[1]};
+    for (int i = 0; i < 5 && i < a.size(); ++i)
+      if (!a.put(i + 1, values[i])) return -1;
   }
   return first;
 }

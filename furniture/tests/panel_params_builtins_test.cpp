@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -315,6 +316,12 @@ TEST_F(PanelParamsTest, WalkOverAPanelGroup) {
   EXPECT_EQ(number(panel_walk_builtin(1240, 1, begin_args)), -2);  // a line is no panel
 
   ASSERT_GT(std::stod(pan(1247, 1)), 0);
+  // A band on the outline's first segment: material 5, colour 7, 20 wide.
+  fill({"1", "5", "7", "20"});
+  EXPECT_EQ(pan(1247, 3), "1");
+  fill({"1", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1248, 3), "1");
+  EXPECT_EQ(elements(3), "1 5 7");
   ENT_HEADER* group = PanelDescMakeObject(&panel_buffer, nullptr);
   ASSERT_NE(group, nullptr);
   lst_append_in_slot(0, &scene_state.scene_objects, group);
@@ -333,7 +340,13 @@ TEST_F(PanelParamsTest, WalkOverAPanelGroup) {
   EXPECT_EQ(macro_test::value_text("a[7]"), "0");  // unused values are 0
   EXPECT_EQ(call(&panel_walk_builtin, 1243, {1, 2, 1}, "q"), "1");  // four of the six values
   EXPECT_EQ(call(&panel_walk_builtin, 1243, {1, 5, 0}), "-1");
-  EXPECT_EQ(call(&panel_walk_builtin, 1244, {1, 1, 2}, nullptr), "-1");  // nothing attached
+  // The band is found on one element of the walk, with its ids in the array.
+  std::vector<std::string> found;
+  for (double e = 1; e <= 4; ++e) found.push_back(call(&panel_walk_builtin, 1244, {1, e, 2}, "q"));
+  EXPECT_EQ(std::count(found.begin(), found.end(), "5"), 1);
+  EXPECT_EQ(std::count(found.begin(), found.end(), "-1"), 3);
+  EXPECT_EQ(furn_test::array_text("q", 3), "5 7 2");  // as many values as the array holds
+  EXPECT_EQ(call(&panel_walk_builtin, 1244, {1, 1, 1}, nullptr), "-1");  // no body of that kind
 
   EXPECT_EQ(call(&panel_walk_builtin, 1241, {}, nullptr), "0");
   EXPECT_EQ(call(&panel_walk_builtin, 1243, {1, 1, 0}), "-1");
