@@ -97,6 +97,8 @@ void commands_set_handlers() {
   // The objects tree deletes what its edit mode removed as delete does.
   objtree_seams.delete_working_list = &delete_selection;
   attr_tree_seams.attr_objects_tree = &svc_attr_objects_tree;
+  objtree_seams.attr_show = [](ENT_HEADER* object, int flag) { return attr_tree_show_values(object, flag, 1); };
+  objtree_seams.attr_edit = &attr_tree_edit_values;
   cmd_set_handler(kQuit, &cmd_quit);
   cmd_set_handler(kSetname, &cmd_setname);
   cmd_set_handler(kTEditor, &cmd_teditor);

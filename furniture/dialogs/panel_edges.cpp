@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/containers/bstream.h"
 #include "core/files/bfs_le.h"
 #include "core/text/resfield.h"
 #include "furniture/catalogue/obdb.h"
@@ -97,6 +98,32 @@ int PanelOutlineReplace(PanelDesc* d, const std::uint8_t* block) {
   return 1;
 }
 
+// --- Incut shapes
+
+namespace panel_edges_detail {
+
+constexpr int kIncutShapeTexts[INCUT_SHAPES] = {5419, 5413, 29366, 29373, 29321};
+constexpr std::int32_t kIncutShapeCodes[INCUT_SHAPES] = {INCUT_CONTOUR_SHAPE, 500, 501, 502, 503};
+
+int incut_shape_text(int index) { return kIncutShapeTexts[std::clamp(index, 0, INCUT_SHAPES - 1)]; }
+
+}  // namespace panel_edges_detail
+
+std::int32_t IncutShapeCode(int index) { return kIncutShapeCodes[std::clamp(index, 0, INCUT_SHAPES - 1)]; }
+
+int IncutShapeIndex(std::int32_t code, std::int32_t fallback) {
+  for (std::int32_t wanted : {code, fallback})
+    for (int i = 0; i < INCUT_SHAPES; ++i)
+      if (kIncutShapeCodes[i] == wanted) return i;
+  return 0;
+}
+
+std::string IncutShapeCaption(int index) { return edge_text_field(incut_shape_text(index), 1); }
+int IncutShapeParamCount(int index) { return std::clamp(txt_res_field_int(incut_shape_text(index), 2), 0, 4); }
+std::string IncutShapeParamCaption(int index, int param) {
+  return edge_text_field(incut_shape_text(index), 3 + param);
+}
+
 // --- Contour pieces
 
 int PanelOutlineEdgeField(std::int32_t edge) {
@@ -139,18 +166,77 @@ std::vector<std::int32_t> PanelPieceEdges(const std::vector<PanelPiece>& pieces,
   return out;
 }
 
-// --- Edge bands
-
-namespace panel_edges_detail {
-
-bool edge_has_piece(const std::vector<PanelPiece>& pieces, std::int32_t element, std::int32_t edge) {
+bool PanelPiecesHave(const std::vector<PanelPiece>& pieces, std::int32_t element, std::int32_t edge) {
   return std::any_of(pieces.begin(), pieces.end(),
                      [&](const PanelPiece& p) { return p.Element == element && (edge == -1 || p.Edge == edge); });
 }
 
-}  // namespace panel_edges_detail
+std::string PanelElementEntry(PanelDesc* d, std::int32_t element) {
+  constexpr int kNames = 29495;
+  if (element == d->section.base_item) return edge_text_field(kNames, 8);
+  PNL_OP* op = nullptr;
+  if (!pnl_op_find_by_item(&d->section, element, &op, nullptr, nullptr)) return {};
+  return plat::c_format(edge_text_field(kNames, op && (op->place.flags & PNL_ADD) ? 16 : 9).c_str(), int(element));
+}
 
-using namespace panel_edges_detail;
+std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_t edge) {
+  if (element == d->section.base_item && d->outline_kind != PANEL_FREE)
+    return edge_text_field(29388, PanelOutlineEdgeField(edge));
+  return plat::c_format(edge_text_field(29495, 7).c_str(), int(edge));
+}
+
+int PanelElementPreviewLines(PanelDesc* d, std::int32_t element, std::int32_t edge, double lift, BSTREAM* stream) {
+  CONTOUR c{};
+  if (element == 0 || !pnl_op_outline_sides(&d->section, &c, element)) return 0;
+  int count = 0;
+  const auto placed = [&](const CNT_PT& p) {
+    const D_POINT local{p.x, p.y, lift};
+    D_POINT world{};
+    mat4_xform_point(&d->placement, &local, &world);
+    return world;
+  };
+  for (std::int32_t i = 0; i + 1 < c.point_count; ++i) {
+    if (c.points[i].flags & CNT_PT_LAST) continue;
+    // An arc's middle point belongs to the piece that starts before it.
+    const std::int32_t start = i > 0 && (c.points[i - 1].flags & CNT_PT_ARC) ? i - 1 : i;
+    if (edge != -1 && std::int32_t(c.points[start].tag) != edge) continue;
+    if (!PanelPreviewPutLine(stream, &count, placed(c.points[i]), placed(c.points[i + 1]))) break;
+  }
+  cnt_free_points(&c);
+  return count;
+}
+
+void PanelPagePreview(COrdelPanelPage& page, std::int32_t element, std::int32_t edge, double lift) {
+  page.ClearPreview();
+  COrdelPanelDlg* sheet = page.Panel();
+  if (!sheet || !page.CurPagePtr || *page.CurPagePtr == -1) return;
+  BSTREAM stream;
+  bstream_init(&stream);
+  const int count = PanelElementPreviewLines(&page.Desc(), element, edge, lift, &stream);
+  const D_POINT points[3] = {};
+  sheet->DrawElementPreview(&stream, count, 0, points, 0, 0, PanelPreviewSection{});
+  bstream_free(&stream);
+}
+
+void PanelFillElementCombo(plat::TmplDialog& d, int id, PanelDesc* desc, const std::vector<PanelPiece>& pieces) {
+  d.list_reset(id);
+  for (std::int32_t element : PanelPieceElements(pieces)) {
+    const std::string text = PanelElementEntry(desc, element);
+    if (!text.empty()) d.list_set_data(id, d.list_add(id, text.c_str()), element);
+  }
+  d.list_select(id, -1);
+}
+
+void PanelFillEdgeCombo(plat::TmplDialog& d, int id, const PanelDesc* desc, const std::vector<PanelPiece>& pieces,
+                        std::int32_t element, bool all_edges) {
+  d.list_reset(id);
+  if (all_edges) d.list_set_data(id, d.list_add(id, edge_text_field(29495, 19).c_str()), -1);
+  for (std::int32_t edge : PanelPieceEdges(pieces, element))
+    d.list_set_data(id, d.list_add(id, PanelEdgeEntry(desc, element, edge).c_str()), edge);
+  d.list_select(id, 0);
+}
+
+// --- Edge bands
 
 std::vector<PanelBand> PanelBandsList(PanelDesc* d, const std::vector<PanelPiece>& pieces) {
   std::vector<PanelBand> bands;
@@ -158,7 +244,7 @@ std::vector<PanelBand> PanelBandsList(PanelDesc* d, const std::vector<PanelPiece
   for (std::int32_t i = 0; i < d->section.assigns.count; ++i) {
     const PNL_ASSIGN* a = pnl_assign_at(&d->section, i);
     if (!a || a->kind != BAND_KIND || a->item == 0 || a->side == 0) continue;
-    if (!edge_has_piece(pieces, a->item, a->side)) {
+    if (!PanelPiecesHave(pieces, a->item, a->side)) {
       gone.push_back(a->number);
       continue;
     }
@@ -258,15 +344,7 @@ bool COrdelPanelSetAnglesDlg::OnKillActive() {
 }
 
 bool COrdelPanelSetAnglesDlg::OnApply() {
-  const int kept = *CurPagePtr;
-  *CurPagePtr = -1;
-  const int ok = ReadCut(false);
-  *CurPagePtr = kept;
-  if (!ok) {
-    if (sheet() && sheet()->GetActiveIndex() != PageIndex) sheet()->SetActivePage(PageIndex);
-    return false;
-  }
-  return true;
+  return ApplyChecked([this] { return ReadCut(false) != 0; });
 }
 
 void COrdelPanelSetAnglesDlg::OnCancel() { ClearPreview(); }
@@ -413,7 +491,7 @@ std::intptr_t COrdelPanelSetAnglesDlg::OnMessage(unsigned message, std::uintptr_
 
 namespace panel_edges_detail {
 
-constexpr int kEdgeNames = 29495, kEdgeOutlineNames = 29388, kEdgeBandEntries = 29681;
+constexpr int kEdgeNames = 29495, kEdgeBandEntries = 29681;
 constexpr double kEdgeBandTypes = 201, kEdgeBandColours = 205;
 
 // A list answer's names (each cut to 511 characters) and its current index; the answer given back.
@@ -473,37 +551,12 @@ void COrdelPanelSetEdgingDlg::FillBands() {
   }
 }
 
-void COrdelPanelSetEdgingDlg::FillElements() {
-  plat::TmplDialog& d = *window();
-  d.list_reset(232);
-  for (std::int32_t element : PanelPieceElements(Pieces)) {
-    std::string text;
-    if (element == Desc().section.base_item) {
-      text = edge_text_field(kEdgeNames, 8);
-    } else {
-      PNL_OP* op = nullptr;
-      if (!pnl_op_find_by_item(&Desc().section, element, &op, nullptr, nullptr)) continue;
-      text = edge_formatted(kEdgeNames, op && (op->place.flags & PNL_ADD) ? 16 : 9, element);
-    }
-    d.list_set_data(232, d.list_add(232, text.c_str()), element);
-  }
-  d.list_select(232, -1);
-}
+void COrdelPanelSetEdgingDlg::FillElements() { PanelFillElementCombo(*window(), 232, &Desc(), Pieces); }
 
 void COrdelPanelSetEdgingDlg::FillEdges() {
   plat::TmplDialog& d = *window();
-  d.list_reset(233);
-  d.list_set_data(233, d.list_add(233, edge_text_field(kEdgeNames, 19).c_str()), -1);
   const int sel = d.list_selection(232);
-  if (sel >= 0) {
-    const auto element = std::int32_t(d.list_data(232, sel));
-    const bool named = element == Desc().section.base_item && Desc().outline_kind != PANEL_FREE;
-    for (std::int32_t edge : PanelPieceEdges(Pieces, element)) {
-      const std::string text = named ? edge_text_field(kEdgeOutlineNames, PanelOutlineEdgeField(edge)) : edge_formatted(kEdgeNames, 7, edge);
-      d.list_set_data(233, d.list_add(233, text.c_str()), edge);
-    }
-  }
-  d.list_select(233, 0);
+  PanelFillEdgeCombo(d, 233, &Desc(), Pieces, sel >= 0 ? std::int32_t(d.list_data(232, sel)) : 0, true);
 }
 
 void COrdelPanelSetEdgingDlg::FillTypes() {

@@ -46,6 +46,24 @@ int AngleCutNewValues(std::int32_t code, double values[4], bool* third_negative)
 // the description is then as it was.
 int PanelOutlineReplace(PanelDesc* d, const std::uint8_t* block);
 
+// --- Incut shapes
+
+// The shape list of the incuts page, in the order of its texts (5419, 5413,
+// 29366, 29373, 29321): the contour shape, then the four shapes of the incut
+// collection. The panel description keeps the section kinds' codes (1 the
+// contour, 500..503 the others), whatever codes the language's texts give,
+// so list positions and stored codes are mapped both ways here.
+constexpr int INCUT_SHAPES = 5;
+constexpr std::int32_t INCUT_CONTOUR_SHAPE = 1;
+// The stored code of a list position (held to 0..4).
+std::int32_t IncutShapeCode(int index);
+// The list position of a stored code: that code's, else the fallback code's, else 0.
+int IncutShapeIndex(std::int32_t code, std::int32_t fallback);
+// The shape's caption, how many numbers it takes (0..4) and their captions, from its text.
+std::string IncutShapeCaption(int index);
+int IncutShapeParamCount(int index);
+std::string IncutShapeParamCaption(int index, int param);
+
 // --- Contour pieces and their names
 
 // A piece of the contour is coded edge · 1000 + element.
@@ -66,6 +84,29 @@ std::vector<PanelPiece> PanelContourPieces(PanelDesc* d);
 // edges of one element.
 std::vector<std::int32_t> PanelPieceElements(const std::vector<PanelPiece>& pieces);
 std::vector<std::int32_t> PanelPieceEdges(const std::vector<PanelPiece>& pieces, std::int32_t element);
+// Whether a piece lies on the element's edge (-1: on any of its edges).
+bool PanelPiecesHave(const std::vector<PanelPiece>& pieces, std::int32_t element, std::int32_t edge);
+// The element combos' entry of a contour element: the outline (text 29495
+// field 8) or an operation's (field 16 for an added one, else 9, with its
+// id); empty for an element the working record does not hold.
+std::string PanelElementEntry(PanelDesc* d, std::int32_t element);
+// The edge combos' entry of an element's edge: for the outline of a
+// parametric panel text 29388 by PanelOutlineEdgeField, else text 29495
+// field 7 with the number.
+std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_t edge);
+// The lines of a contour element's pieces on `edge` (-1: all of them),
+// raised by `lift` along z and placed by the panel's matrix, written into
+// the stream (PanelPreviewPutLine); how many.
+int PanelElementPreviewLines(PanelDesc* d, std::int32_t element, std::int32_t edge, double lift, BSTREAM* stream);
+// A page's preview of an element's edge(s) in preview slot 1 (the old one
+// cleared first); nothing while the sheet validates (CurPage -1).
+void PanelPagePreview(COrdelPanelPage& page, std::int32_t element, std::int32_t edge, double lift);
+// Combo `id` filled with the pieces' elements (item data the element), nothing selected.
+void PanelFillElementCombo(plat::TmplDialog& d, int id, PanelDesc* desc, const std::vector<PanelPiece>& pieces);
+// Combo `id` filled with the element's edges, after an all-edges entry (text
+// 29495 field 19, item data -1) when asked; the first selected.
+void PanelFillEdgeCombo(plat::TmplDialog& d, int id, const PanelDesc* desc, const std::vector<PanelPiece>& pieces,
+                        std::int32_t element, bool all_edges);
 
 // --- Edge bands
 

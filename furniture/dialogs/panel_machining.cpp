@@ -1,5 +1,7 @@
 #include "furniture/dialogs/panel_machining.h"
 
+#include "furniture/dialogs/panel_machining_detail.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -79,7 +81,6 @@ std::int32_t MillFlagsOf(bool second_side, std::int32_t map) { return (second_si
 
 namespace panel_machining_detail {
 
-constexpr int kMachNamesText = 29495, kMachSlotTexts = 29391, kMachMapPairs = 29399, kMachValueChecks = 5119;
 constexpr std::int32_t kMachPlaces[5] = {9, 7, 3, 1, 5};
 
 std::string mach_field_text(int id, int n) {
@@ -95,7 +96,16 @@ int mach_index_of_data(plat::TmplDialog& d, int id, std::intptr_t data) {
   return -1;
 }
 
-// The caption and number pairs of the map codes.
+std::intptr_t mach_selected_data(plat::TmplDialog& d, int id, std::intptr_t none) {
+  const int sel = d.list_selection(id);
+  return sel >= 0 ? d.list_data(id, sel) : none;
+}
+
+void mach_error_box(plat::TmplDialog& d, int id, const std::string& text) {
+  plat::ui().message_box(d.handle(), text.c_str(), d.caption().c_str(), plat::MB_OK | plat::MB_ICONERROR);
+  d.set_focus(id);
+}
+
 void mach_fill_maps(plat::TmplDialog& d, int id) {
   d.list_reset(id);
   for (int k = 0; k < 12; ++k) {
@@ -184,15 +194,16 @@ void COrdelPanelSetSlotDlg::ShowItem() {
   d.set_text(108, mach_number_text(Edit.angle).c_str());
   if (Edit.passes == 0) Edit.passes = std::uint8_t(Edit.face ? 5 : 6);
   d.list_select(234, mach_index_of_data(d, 234, Edit.passes));
-  ClearPreview();
+  DrawPreview();
+}
+
+void COrdelPanelSetSlotDlg::DrawPreview() {
+  if (Current < 0 || Current >= int(Desc().slots.size())) ClearPreview();
+  else PanelPagePreview(*this, Edit.item, -1, std::fabs(Edit.depth));
 }
 
 bool COrdelPanelSetSlotDlg::Fail(int id, const std::string& text, bool quiet) {
-  if (!quiet) {
-    plat::TmplDialog& d = *window();
-    plat::ui().message_box(d.handle(), text.c_str(), d.caption().c_str(), plat::MB_OK | plat::MB_ICONERROR);
-    d.set_focus(id);
-  }
+  if (!quiet) mach_error_box(*window(), id, text);
   return false;
 }
 
@@ -229,9 +240,8 @@ bool COrdelPanelSetSlotDlg::StoreItem(bool quiet) {
 }
 
 void COrdelPanelSetSlotDlg::ApplyChange() {
-  AfterChange();
-  if (Sheet->AutoApply && Current >= 0 && Current < int(Desc().slots.size())) Edit = Desc().slots[std::size_t(Current)];
-  ClearPreview();
+  mach_apply_change(*this, Desc().slots, Current, &Edit);
+  DrawPreview();
 }
 
 void COrdelPanelSetSlotDlg::LengthRuleChanged() {
@@ -293,6 +303,7 @@ std::intptr_t COrdelPanelSetSlotDlg::OnMessage(unsigned message, std::uintptr_t 
       ShowItem();
     } else {
       d.list_select(601, Current);
+      DrawPreview();
     }
   } else if (id == 201 && code == plat::BN_CLICKED) {
     if (!StoreItem(false)) return 1;
@@ -310,13 +321,15 @@ std::intptr_t COrdelPanelSetSlotDlg::OnMessage(unsigned message, std::uintptr_t 
     ApplyChange();
   } else if ((id == 231 || id == 234) && code == plat::CBN_SELCHANGE) {
     StoreItem(true);
+    DrawPreview();
   } else if (id == 232 && code == plat::CBN_SELCHANGE) {
     UpdateCaptions();
     StoreItem(true);
+    DrawPreview();
   } else if (id == 233 && code == plat::CBN_SELCHANGE) {
     LengthRuleChanged();
   } else if (id >= 103 && id <= 108 && code == plat::EN_KILLFOCUS) {
-    if (Active) StoreItem(true);
+    if (Active) StoreItem(true), DrawPreview();
   } else {
     return 0;
   }

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "furniture/dialogs/panel_edges.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/panels/panel_desc.h"
 
 std::unique_ptr<COrdelPanelPage> MakePanelSlotPage();
 std::unique_ptr<COrdelPanelPage> MakePanelDecoratePage();
+std::unique_ptr<COrdelPanelPage> MakePanelButtPage();
+std::unique_ptr<COrdelPanelPage> MakePanelFixingPage();
+std::unique_ptr<COrdelPanelPage> MakePanelMillPage();
 
 // A slot differs beyond the tolerances: the angle by the angle tolerance, the
 // distances, width, depth and length by the length tolerance, the codes exactly.
@@ -79,6 +83,7 @@ class COrdelPanelSetSlotDlg final : public COrdelPanelPage {
   void ShowItem();
   void ApplyChange();
   void LengthRuleChanged();
+  void DrawPreview();
   bool Fail(int id, const std::string& text, bool quiet);
   void DrawPicture(plat::Surface2D* surface);
 };
@@ -114,3 +119,138 @@ class COrdelPanelSetDecorateDlg final : public COrdelPanelPage {
   void ShowItem();
   void ApplyChange();
 };
+
+// --- The butt machining page (kind 5, template 6059): the butt items in
+// list 601 (the element's name, "(all edges)" after an inner element's),
+// the selected one's contour element (231), edge (233, first entry all
+// edges), form (232: texts 29392, forms 1..3), its parameters (edits
+// 103..108, shown and captioned by text 29393: per form the count, then six
+// captions) and map code (234). A form chosen anew puts its starting numbers
+// into the edits. Items whose element or edge has gone are dropped when the
+// list is filled.
+class COrdelPanelSetButtDlg final : public COrdelPanelPage {
+ public:
+  COrdelPanelSetButtDlg() : COrdelPanelPage(6059, PANEL_PAGE_BUTTS) {}
+  bool OnInitDialog() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+  bool OnApply() override;
+
+  // The coefficient of a first item, then the numbers a form chosen anew starts with.
+  static constexpr double KindDefaults[7] = {0.5, 4.0, 4.0, 45.0, 0.0, 3.0, 3.0};
+  int Current = -1;
+  PanelButt Edit{};
+  int ErrorFlag = 0;
+  int Active = 0;
+  std::vector<PanelPiece> WorkContour;
+
+  // The controls into Edit; false (with the message unless quiet) when an edit does not evaluate.
+  bool ReadItem(bool quiet);
+  // Edit read and, when it differs from the selected item by the butt rule, stored.
+  bool StoreItem(bool quiet);
+
+ private:
+  std::string ItemText(const PanelButt& b) const;
+  void FillEdgeList();
+  void FillSubList();
+  void UpdateParams();
+  void FillList();
+  void ShowItem();
+  void ApplyChange();
+  void FormChanged();
+  void DrawPreview();
+  void DrawPicture(plat::Surface2D* surface);
+};
+
+// A fixing type of the loaded fixing table.
+struct PanelFixingType {
+  std::int32_t Id = 0;
+  std::string Name;
+};
+
+// --- The fixings page (kind 6, template 6060): the fixing lines in list
+// 601, the selected one's type (231), contour element (232) and edge (233),
+// start and length (edits 103, 104), the two orientation bits (431, 432) and
+// the object's "FixOver" attribute (433, shown only when the object has it,
+// never read back). A store needs a type (text 29495 field 5), an element and
+// an edge (field 4).
+class COrdelPanelSetFixingDlg final : public COrdelPanelPage {
+ public:
+  COrdelPanelSetFixingDlg() : COrdelPanelPage(6060, PANEL_PAGE_FIXINGS) {}
+  bool OnInitDialog() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+  bool OnApply() override;
+
+  // The fixing table's types in its order; empty (no types offered) while
+  // none is loaded. The panels code fills it with its table.
+  static std::vector<PanelFixingType> (*Types)();
+
+  int Current = -1;
+  PanelFixing Edit{};
+  int ErrorFlag = 0;
+  int Active = 0;
+  std::vector<PanelPiece> WorkContour;
+
+  // Reads, checks and stores in one step; false when the controls do not check out.
+  bool StoreItem(bool quiet);
+
+ private:
+  void FillTypeList();
+  void FillEdgeList();
+  void FillSubList();
+  void FillList(int mode);
+  void ShowItem();
+  void ApplyChange();
+  bool Fail(int id, const std::string& text, bool quiet);
+  void DrawPreview();
+  void DrawPicture(plat::Surface2D* surface);
+};
+
+// --- The mills page (kind 8, template 6057): the mill references of the
+// panel's working record (treatment assignments of kind 1 whose treatment is
+// a mill definition) in list 601 (item data: the assignment number), the
+// selected one's mill type (231: the named shapes), contour element (232),
+// edge (234, first entry all edges), side (233, for the outline and thin
+// elements only), map code (235) and values A and B (edits 103, 104). A mill
+// definition is the treatment named by MillKey with the 28 bytes of
+// MILL_DATA as its data: equal keys share one definition.
+class COrdelPanelSetMillDlg final : public COrdelPanelPage {
+ public:
+  COrdelPanelSetMillDlg() : COrdelPanelPage(6057, PANEL_PAGE_MILLS) {}
+  bool OnInitDialog() override;
+  std::intptr_t OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override;
+  bool OnSetActive() override;
+  bool OnKillActive() override;
+
+  int Current = -1;
+  MILL_DATA Mill{};
+  std::int32_t MillId = 0;
+  std::int32_t EditEdge = -1, EditSub = -1;
+  int Active = 0;
+  std::vector<PanelPiece> WorkContour;
+
+  // The controls into a mill definition and, with a line selected, its
+  // reference changed to it; 0 when a choice is missing or an edit does not evaluate.
+  int StoreItem();
+
+ private:
+  void FillEdgeList();
+  void FillSubList();
+  void UpdateSide(std::int32_t element);
+  void RefreshList();
+  void ShowItem();
+  void Changed();
+  void AddItem();
+  void DeleteItem();
+};
+
+// The mill definition for a key (made when new, with the type's named shape
+// and the data); its id, 0 on failure.
+std::int32_t PanelMillDefine(std::int32_t type, const MILL_DATA& mill);
+// A mill reference of the working record: its definition's type, data and
+// where it sits; false for a number that is no mill reference.
+bool PanelMillGet(const PanelDesc* d, std::int32_t number, std::int32_t* type, MILL_DATA* mill,
+                  std::int32_t* element, std::int32_t* edge, std::int32_t* definition);

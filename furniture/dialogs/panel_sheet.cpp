@@ -96,6 +96,15 @@ void COrdelPanelPage::AfterChange() {
   }
 }
 
+bool COrdelPanelPage::ApplyChecked(const std::function<bool()>& check) {
+  const int kept = *CurPagePtr;
+  *CurPagePtr = -1;
+  const bool ok = check();
+  *CurPagePtr = kept;
+  if (!ok && sheet() && sheet()->GetActiveIndex() != PageIndex) sheet()->SetActivePage(PageIndex);
+  return ok;
+}
+
 bool CFurnSheetPage::EvalDouble(int id, double* value, bool quiet) {
   if (!window()) return false;
   double v = 0;

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -142,6 +143,9 @@ class COrdelPanelPage : public CFurnSheetPage {
   void AfterChange();
   // Clears preview slot 1.
   void ClearPreview();
+  // The Apply check of a page: run with the preview held back (the sheet's
+  // CurPage -1); when it fails the sheet is brought to this page.
+  bool ApplyChecked(const std::function<bool()>& check);
 
  private:
   int kind_;

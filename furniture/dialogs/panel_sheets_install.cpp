@@ -7,11 +7,12 @@
 #include "furniture/dialogs/profile_sheet.h"
 
 void panel_sheets_install() {
-  // The incut, butt, fixing and mill pages are not written yet: without a
-  // maker their tabs are left out rather than shown without a template.
+  // The incut page is not written yet: without a maker its tab is left out
+  // rather than shown without a template.
   COrdelPanelDlg::Makers = {
-      &MakePanelMainPage, &MakePanelAnglesPage, nullptr, &MakePanelEdgingPage, &MakePanelSlotPage,
-      nullptr,            nullptr,              &MakePanelDecoratePage, nullptr,
+      &MakePanelMainPage,   &MakePanelAnglesPage, nullptr,
+      &MakePanelEdgingPage, &MakePanelSlotPage,   &MakePanelButtPage,
+      &MakePanelFixingPage, &MakePanelDecoratePage, &MakePanelMillPage,
   };
   panel_sheet_install();
   profile_sheet_install();

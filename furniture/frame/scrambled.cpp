@@ -7,6 +7,7 @@
 #include "core/objects/scramble.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/builtins/elem_slots.h"
+#include "furniture/builtins/matrec.h"
 #include "furniture/frame/model_builtins.h"
 #include "furniture/reports/run_fr.h"
 #include "furniture/state/module_life.h"
@@ -25,7 +26,7 @@ struct Stored {
 const Stored kStored[FURN_SCRAMBLED_COUNT] = {
     {"\x7F\x7D\x24\xCC\x2E\x67\x81", 7},
     {"\x4F\x7E\x7C\x4C\x7A\x13\x0D\x74\x97", 9},
-    {"\x80\x94\xEA\xB1\x4B\x0E\x9D\x77\xAD\x29\x6C", 11},
+    {"\x8F\x5F\x7C\x4E\x7B\xCA\x16\xA9\x8D\xC2\xAF", 11},
     {"\x80\x94\xEA\xB1\x4B\x0E\x89\x74\x97", 9},
     {"\x80\x94\xEA\xB1\x4B\x0E\x32\x74\x97", 9},
     {"\x80\x94\xEA\xB1\x4B\x0E\x16\xA9\x76\x8C", 10},
@@ -54,9 +55,9 @@ CMD_RECORD g_words[2] = {
     {7080, nullptr, 9, 0, 0, nullptr, 0},
 };
 
-// Code 1202's routine comes later, as do four of the five rows after 1222.
+// Code 1214's routine comes later.
 BUILTIN_ROW g_builtins[20] = {
-    {1202, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1203, nullptr, 0, &elem_slot_builtin, 0, 0, {0, 0}},
+    {1202, nullptr, 3, &MatTableFieldBuiltin, 0, 0, {0, 0}},  {1203, nullptr, 0, &elem_slot_builtin, 0, 0, {0, 0}},
     {1204, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1205, nullptr, 0, &elem_slot_builtin, 0, 0, {0, 0}},
     {1206, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1207, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},
     {1208, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1209, nullptr, -3, &elem_slot_builtin, 0, 0, {0, 0}},

@@ -17,6 +17,7 @@
 #include "core/text/resfield.h"
 #include "furniture/builtins/builtin_records.h"
 #include "furniture/frame/core_handlers.h"
+#include "furniture/builtins/matrec.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/frame/neighbours.h"
 #include "geom/model/scene_state.h"
@@ -94,6 +95,7 @@ void ModuleShutdown() {
   call(furn_neighbours.catalogue_free);
   mem_free_null(&furn_module_state.furn_answer.text);
   ReportRunListClear();
+  matrec_cache_free();
   // The browser page goes with the module, while the toolkit is still there.
   BrowserPanelDestroy();
   FreeFurnitureDefaults();

@@ -2,7 +2,7 @@
 // the numbers of a new cut type, the cut items in the outline block and the
 // outline element made again from it, the pieces and bands of the working
 // record, the change tolerances of slots and butts, the decorations' ids and
-// the mill keys.
+// the mill keys, the incut shapes' stored codes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +22,29 @@ class PanelPageRulesTest : public furn_test::ElemTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(test_env::load_language()); }
 };
+
+TEST_F(PanelPageRulesTest, IncutShapesMapListPositionsToTheStoredCodesBothWays) {
+  struct Case {
+    std::int32_t code, fallback;
+    int index;
+  } const cases[] = {
+      {1, 1, 0}, {500, 1, 1}, {503, 1, 4},
+      {4, 1, 0},    // a code of the language's own list is no stored code: the fallback
+      {4, 501, 2},  // another fallback
+      {7, 9, 0},    // neither: the first
+  };
+  for (const Case& c : cases) {
+    const int index = IncutShapeIndex(c.code, c.fallback);
+    EXPECT_EQ(index, c.index) << c.code;
+    EXPECT_EQ(IncutShapeIndex(IncutShapeCode(index), 0), index) << c.code;  // and back
+  }
+  EXPECT_EQ(IncutShapeCode(-3), INCUT_CONTOUR_SHAPE);
+  EXPECT_EQ(IncutShapeCode(9), 503);
+  // The captions and counts stay those of the list's texts.
+  EXPECT_EQ(IncutShapeParamCount(1), 3);
+  EXPECT_EQ(IncutShapeParamCaption(1, 0), "Длина");
+  EXPECT_EQ(IncutShapeParamCount(0), 0);
+}
 
 TEST_F(PanelPageRulesTest, ANewCutTypeStartsWithItsCodesNumbers) {
   struct Case {

@@ -4,10 +4,12 @@
 // the outline block (refusing a first cut of side 0 as long as the width).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/containers/bstream.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "core/tests/test_env.h"
@@ -289,6 +291,189 @@ TEST_F(PanelDecorationsSheetTest, AnEmptyListStartsWithOrderOneAndTheFlag) {
   EXPECT_EQ(desc_.marks[0].enabled, 1);
   EXPECT_EQ(desc_.marks[0].first, 42);
   EXPECT_EQ(boxes_.count(), 0u);  // the error went into the edit's tip
+}
+
+TEST_F(PanelEdgesSheetTest, APreviewTakesTheElementsEdgesRaisedAndPlaced) {
+  mat4_identity(&desc_.placement);
+  const D_POINT shift{10, 20, 30};
+  mat4_translate(&desc_.placement, &shift);
+  const auto lines = [&](std::int32_t element, std::int32_t edge) {
+    BSTREAM s;
+    bstream_init(&s);
+    std::vector<D_POINT> points(2 * std::size_t(PanelElementPreviewLines(&desc_, element, edge, 16, &s)));
+    if (!points.empty()) {
+      BstreamReaderScope keep;
+      bstream_reader_open({s.chunks.first, std::uint16_t(BSTREAM_HEAD)});
+      bstream_read(std::int32_t(points.size() * sizeof(D_POINT)), points.data());
+    }
+    bstream_free(&s);
+    return points;
+  };
+  const std::int32_t outline = desc_.section.base_item;
+  EXPECT_EQ(lines(outline, -1).size(), 8u);
+  // The right side, raised by the thickness given and moved with the panel.
+  const std::vector<D_POINT> side = lines(outline, 3);
+  ASSERT_EQ(side.size(), 2u);
+  for (const D_POINT& p : side) {
+    EXPECT_DOUBLE_EQ(p.x, 710);
+    EXPECT_DOUBLE_EQ(p.z, 46);
+  }
+  EXPECT_DOUBLE_EQ(std::fabs(side[1].y - side[0].y), 450);
+  EXPECT_TRUE(lines(outline, 4).empty());
+  EXPECT_TRUE(lines(0, -1).empty());
+}
+
+// The butt machining page alone (selector 5).
+using PanelButtsSheetTest = PanelEdgesSheetTest;
+
+TEST_F(PanelButtsSheetTest, AFirstItemIsPreparedOnTheWholeOutlineAndAFormBringsItsNumbers) {
+  ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_BUTTS), 1);
+  ASSERT_EQ(desc_.butts.size(), 1u);
+  const PanelButt& b = desc_.butts[0];
+  EXPECT_EQ(b.element, desc_.section.base_item);
+  EXPECT_EQ(b.part, -1);
+  EXPECT_EQ(b.type, 1);
+  EXPECT_EQ(b.option, 1);
+  EXPECT_EQ(b.body, 0);
+  EXPECT_EQ(std::vector<double>(b.size, b.size + 3), (std::vector<double>{0.5, 4, 4}));
+  // The third form puts 0, 3, 3 into the edits; the item takes them.
+  ASSERT_EQ(Run("dialog\nselect 232 2\npress 1\n", PANEL_PAGE_BUTTS), 1);
+  EXPECT_EQ(desc_.butts[0].type, 3);
+  EXPECT_EQ(std::vector<double>(b.size, b.size + 3), (std::vector<double>{0, 3, 3}));
+  // On one side of the outline.
+  ASSERT_EQ(Run("dialog\nselect 233 2\npress 1\n", PANEL_PAGE_BUTTS), 1);
+  EXPECT_EQ(desc_.butts[0].part, 3);
+}
+
+TEST_F(PanelButtsSheetTest, AParameterChangesFromATenthAndAWrongOneIsRefused) {
+  struct Case {
+    const char* typed;
+    double stored;
+  } const cases[] = {{"0.55", 0.5}, {"0.6", 0.6}, {"2*0.5", 1}};
+  for (const Case& c : cases) {
+    desc_.butts = {PanelButt{0, desc_.section.base_item, 1, 1, {0.5, 4, 4}, {}, 2}};
+    ASSERT_EQ(Run("dialog\nset 103 " + std::string(c.typed) + "\npress 1\n", PANEL_PAGE_BUTTS), 1);
+    EXPECT_DOUBLE_EQ(desc_.butts[0].size[0], c.stored) << c.typed;
+  }
+  // A number that does not evaluate: adding is refused with a box, nothing stored.
+  desc_.butts.clear();
+  ASSERT_EQ(Run("dialog\nset 104 (2\npress 201\nset 104 5\npress 201\npress 1\n", PANEL_PAGE_BUTTS), 1);
+  EXPECT_EQ(boxes_.count(), 1u);
+  ASSERT_EQ(desc_.butts.size(), 1u);
+  EXPECT_EQ(desc_.butts[0].size[1], 5);
+}
+
+TEST_F(PanelButtsSheetTest, ItemsOnEdgesThatHaveGoneAreDropped) {
+  const std::int32_t outline = desc_.section.base_item;
+  desc_.butts = {PanelButt{0, outline, 4, 1, {0.5, 4, 4}, {}, 1}, PanelButt{0, outline, 5, 2, {0.5, 4, 45}, {}, 1},
+                 PanelButt{0, outline + 40, -1, 1, {0.5, 4, 4}, {}, 1}};
+  ASSERT_EQ(Run("dialog\npress 1\n", PANEL_PAGE_BUTTS), 1);
+  ASSERT_EQ(desc_.butts.size(), 1u);
+  EXPECT_EQ(desc_.butts[0].part, 5);
+}
+
+// The fixings page alone (selector 6) over a fixing table of two types (one listed twice, one without id).
+std::vector<PanelFixingType> two_fixing_types() { return {{5, "Конфирмат"}, {5, "Конфирмат"}, {0, "-"}, {7, "Эксцентрик"}}; }
+
+class PanelFixingsSheetTest : public PanelEdgesSheetTest {
+ protected:
+  void SetUp() override {
+    PanelEdgesSheetTest::SetUp();
+    COrdelPanelSetFixingDlg::Types = &two_fixing_types;
+  }
+  void TearDown() override {
+    COrdelPanelSetFixingDlg::Types = nullptr;
+    PanelEdgesSheetTest::TearDown();
+  }
+  PanelFixing Fixing(std::int32_t flags, double first) const {
+    return PanelFixing{5, desc_.section.base_item, 3, flags, first, 300};
+  }
+};
+
+TEST_F(PanelFixingsSheetTest, AddingWithoutASelectedLineStartsAtZeroWhateverTheEditsShow) {
+  ASSERT_EQ(Run("dialog\nselect 231 1\nset 103 50\nset 104 300\npress 201\npress 1\n", PANEL_PAGE_FIXINGS), 1);
+  ASSERT_EQ(desc_.fixings.size(), 1u);
+  EXPECT_EQ(desc_.fixings[0], (PanelFixing{7, desc_.section.base_item, 1, 0, 0, 0}));
+  // Without a type nothing can be stored: text 29495 field 5.
+  COrdelPanelSetFixingDlg::Types = nullptr;
+  desc_.fixings.clear();
+  ASSERT_EQ(Run("dialog\npress 201\nesc\n", PANEL_PAGE_FIXINGS), 0);
+  EXPECT_EQ(boxes_.last_text(), "Не выбран тип крепежа");
+  EXPECT_TRUE(desc_.fixings.empty());
+}
+
+TEST_F(PanelFixingsSheetTest, AStartChangesFromATenthAndOnlyTheTwoBoxBitsAreKept) {
+  struct Case {
+    std::int32_t flags;
+    const char* typed;
+    PanelFixing stored;
+  } const cases[] = {
+      {FIXING_FROM_END, "10.05", Fixing(FIXING_FROM_END, 10)},
+      {FIXING_FROM_END, "10.1", Fixing(FIXING_FROM_END, 10.1)},
+      {FIXING_FROM_END | 4, "10", Fixing(FIXING_FROM_END, 10)},
+  };
+  for (const Case& c : cases) {
+    desc_.fixings = {Fixing(c.flags, 10)};
+    ASSERT_EQ(Run("dialog\nset 103 " + std::string(c.typed) + "\npress 1\n", PANEL_PAGE_FIXINGS), 1);
+    ASSERT_EQ(desc_.fixings.size(), 1u);
+    EXPECT_EQ(desc_.fixings[0], c.stored) << c.typed;
+  }
+  // Moved to another side and turned over by the boxes; a line on an edge that has gone is dropped.
+  desc_.fixings = {Fixing(0, 10), PanelFixing{5, desc_.section.base_item, 4, 0, 0, 0}};
+  ASSERT_EQ(Run("dialog\nselect 233 3\ncheck 432 1\npress 1\n", PANEL_PAGE_FIXINGS), 1);
+  ASSERT_EQ(desc_.fixings.size(), 1u);
+  EXPECT_EQ(desc_.fixings[0].element, 7);
+  EXPECT_EQ(desc_.fixings[0].flags, FIXING_OTHER_FACE);
+}
+
+// The mills page alone (selector 8) with one mill type, a named shape.
+class PanelMillsSheetTest : public PanelEdgesSheetTest {
+ protected:
+  void SetUp() override {
+    PanelEdgesSheetTest::SetUp();
+    type_ = pnl_shape_define("Фреза", PANEL_RECT, PANEL_OUTLINE_PARAMS, desc_.outline.data());
+    ASSERT_GT(type_, 0);
+  }
+  // The mill references of the working record: their keys.
+  std::vector<std::string> Keys() {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; i < desc_.section.assigns.count; ++i) {
+      const PNL_ASSIGN* a = pnl_assign_at(&desc_.section, i);
+      char name[256] = {};
+      if (a->kind == 1 && pnl_treatment_get(a->treatment, nullptr, nullptr, nullptr, name, nullptr))
+        out.push_back(std::to_string(a->side) + " " + name);
+    }
+    return out;
+  }
+  std::string Key(const char* values) const { return "Mill#" + std::to_string(type_) + values; }
+  std::int32_t type_ = 0;
+};
+
+TEST_F(PanelMillsSheetTest, TheKeyCarriesTheValuesTheSideAndTheMapCode) {
+  // Map code 3 (the third pair) and the second side on the outline: flags 4 + 3 · 256.
+  ASSERT_EQ(Run("dialog\nset 103 5\nset 104 2.5\nselect 233 1\nselect 235 2\npress 201\npress 1\n", PANEL_PAGE_MILLS), 1);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"-1 " + Key("#5#2.5#772")}));
+  // The first side and one edge: the reference moves to another definition.
+  ASSERT_EQ(Run("dialog\nselect 233 0\nselect 234 1\npress 1\n", PANEL_PAGE_MILLS), 1);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"1 " + Key("#5#2.5#768")}));
+  ASSERT_EQ(Run("dialog\npress 202\npress 1\n", PANEL_PAGE_MILLS), 1);
+  EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(PanelMillsSheetTest, EqualValuesShareADefinitionAndAKeyThatBeginsAnotherIsItsOwn) {
+  const MILL_DATA with_side{5, 2.5, {0, 0}, MillFlagsOf(true, 10)}, plain{5, 2.5, {0, 0}, MillFlagsOf(false, 1)};
+  const std::int32_t a = PanelMillDefine(type_, with_side);
+  ASSERT_GT(a, 0);
+  EXPECT_EQ(PanelMillDefine(type_, with_side), a);
+  const std::int32_t b = PanelMillDefine(type_, plain);  // "…#256" begins "…#2564"
+  ASSERT_GT(b, 0);
+  EXPECT_NE(b, a);
+  // A hidden mill is not listed: deleting on the page finds no line.
+  MILL_DATA hidden = plain;
+  hidden.MillFlags |= MILL_HIDDEN_BIT;
+  ASSERT_GT(pnl_assign_add_by_treatment(&desc_.section, desc_.section.base_item, -1, PanelMillDefine(type_, hidden)), 0);
+  ASSERT_EQ(Run("dialog\npress 202\npress 1\n", PANEL_PAGE_MILLS), 1);
+  EXPECT_EQ(Keys().size(), 1u);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(ModuleStateTest, ScrambledNamesDecodeAndRegister) {
   ui_registration_open = 0;
   ASSERT_TRUE(cmdreg_build_command_index());
   const char* expected[FURN_SCRAMBLED_COUNT] = {
-      "furnsvc", "setpreset", "ElSlotCount", "ElSlotGet", "ElSlotSet", "ElSlotFind", "ElSlotDel", "ElSlotAdd",
+      "furnsvc", "setpreset", "MatTblField", "ElSlotGet", "ElSlotSet", "ElSlotFind", "ElSlotDel", "ElSlotAdd",
       "LongKindOf", "LongMatOf", "LongLenOf", "LongIdOf", "LongCount", "ElFaceGet", "ElFaceSet", "ElCodesSet",
       "ElCodesGet", "FurnVersion", "FurnOption", "FurnSetOption", "RunReport", "FurnLabel"};
   for (int i = 0; i < FURN_SCRAMBLED_COUNT; ++i) EXPECT_STREQ(furn_scrambled_name(i), expected[i]);

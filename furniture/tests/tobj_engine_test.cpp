@@ -88,14 +88,17 @@ TEST_F(TObjEngineTest, AStatementThatFailsNamesItselfAndIsCounted) {
 
 TEST_F(TObjEngineTest, WorkStartsTheEngineAndItsEndReleasesIt) {
   const MODULE_LIFE_SEAMS saved = module_life_seams;
+  const TOBJ_SEAMS saved_engine = tobj_seams;
   module_life_seams = MODULE_LIFE_SEAMS{};
   tobj_install();
+  EXPECT_NE(tobj_seams.assign_dependence_types, nullptr);
   module_life_seams.furn_bind_catalogue = [] { return 1; };
   EXPECT_EQ(StartModuleWork(), 1);
   EXPECT_NE(tobj_state, nullptr);
   EndModuleWork();
   EXPECT_EQ(tobj_state, nullptr);
   module_life_seams = saved;
+  tobj_seams = saved_engine;
 }
 
 }  // namespace

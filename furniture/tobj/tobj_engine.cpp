@@ -17,8 +17,10 @@
 #include "frame/seams.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_life.h"
+#include "furniture/tobj/tobj_builtins.h"
 #include "furniture/tobj/tobj_consts.h"
 #include "furniture/tobj/tobj_state.h"
+#include "furniture/tobj/tobj_support.h"
 #include "platform/text/numfmt.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_table.h"
@@ -467,4 +469,6 @@ bool tobj_std_excluded(const char* name) {
 void tobj_install() {
   module_life_seams.furn_start_engine = &TObjEngineStartup;
   module_life_seams.furn_end_engine = &TObjEngineRelease;
+  tobj_seams.assign_dependence_types = &TObjAssignDependenceTypes;
+  tobj_builtins_install();
 }

@@ -8,6 +8,7 @@
 
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
+#include "core/msg/ui_text.h"
 #include "core/text/textutil.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_attr.h"

@@ -277,6 +277,10 @@ void tobj_cache_remove(int index) {
 
 int tobj_cache_count() { return g_cache.count; }
 
+TObjParamTable* tobj_cache_at(int index) {
+  return index >= 0 && index < g_cache.count ? static_cast<TObjParamTable*>(barr_at(&g_cache, index)) : nullptr;
+}
+
 void tobj_cache_clear() {
   for (std::int32_t i = 0; i < g_cache.count; ++i) tobj_table_free(static_cast<TObjParamTable*>(barr_at(&g_cache, i)));
   barr_free(&g_cache);

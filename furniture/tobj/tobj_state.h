@@ -186,6 +186,8 @@ TObjParamTable* tobj_cache_add(const TObjParamTable& table);
 // Frees one entry and removes it.
 void tobj_cache_remove(int index);
 int tobj_cache_count();
+// The entry at the index; null outside the cache.
+TObjParamTable* tobj_cache_at(int index);
 void tobj_cache_clear();
 
 // The product rows, ordered by product code.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_record.h"
 #include "core/containers/macstate.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
@@ -21,10 +22,12 @@
 #include "frame/tests/frame_test_env.h"
 #include "frame/window/frame_state.h"
 #include "macro/builtins.h"
+#include "macro/cmd_state.h"
 #include "macro/cmdloop.h"
 #include "macro/eval.h"
 #include "macro/layer.h"
 #include "macro/line_reader.h"
+#include "macro/macro_state.h"
 #include "macro/scanner.h"
 #include "macro/value.h"
 #include "platform/files/paths.h"
@@ -32,6 +35,30 @@
 #include "testing/temp_folder.h"
 
 namespace macro_test {
+
+// A command waiting in the command input, as a modeless dialog needs for its
+// answer: the nesting of one command and the headless line reader.
+class CommandInputScope {
+ public:
+  CommandInputScope() : read_(macro_seams.read_line), nesting_(cmd_state.nesting), record_(ui_record) {
+    macro_seams.read_line = &read_line_headless;
+    cmd_state.nesting = 1;
+    if (!ui_record) ui_record = &own_record_;
+  }
+  ~CommandInputScope() {
+    ui_record = record_;
+    cmd_state.nesting = nesting_;
+    macro_seams.read_line = read_;
+  }
+  CommandInputScope(const CommandInputScope&) = delete;
+  CommandInputScope& operator=(const CommandInputScope&) = delete;
+
+ private:
+  decltype(macro_seams.read_line) read_;
+  int nesting_;
+  UI_RECORD* record_;
+  UI_RECORD own_record_{};
+};
 
 struct Line {
   std::string text;

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "core/app/break_check.h"
+#include "core/app/app_state.h"
 #include "core/app/hooks.h"
+#include "core/app/modal.h"
+#include "core/app/post_input.h"
 #include "core/app/seams.h"
 #include "core/containers/barr.h"
 #include "core/msg/msg.h"
@@ -16,12 +19,14 @@
 #include "core/text/resfield.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/brep_section.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 #include "input/select/sel_list.h"
+#include "macro/scanner.h"
 #include "platform/image/image_read.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/keys.h"
@@ -33,7 +38,9 @@
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/dialogs/clridxbtn.h"
+#include "ui/dialogs/dlg_place.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/wndplace.h"
 #include "ui/select/sel_modes.h"
 
 OBJTREE_SEAMS objtree_seams;
@@ -42,6 +49,7 @@ namespace {
 
 constexpr const char* kOtTemplate = "#11527";
 constexpr const char* kOtStrip = "ObjTree16c24";
+constexpr const char* kOtPlace = "CObjectsTreeDlg.Form";
 constexpr std::int64_t kOtStripMask = 0x00FF00FF;
 constexpr int kOtTree = 701, kOtLayer = 101, kOtState = 102, kOtStatus = 103, kOtOrientation = 104,
               kOtColour = 201, kOtPicParts = 471, kOtPicOwn = 472;
@@ -99,7 +107,7 @@ class CObjectsTreeDlg {
   int slot = 0;
   ENT_LIST* list = nullptr;
 
-  int Run() { return dlg_run_template(kOtTemplate, plat::ui().main_window(), &proc, this, 1); }
+  int Run();
   int AddObject(ENT_HEADER* object, int parent);
   int AddGroup(const char* text, int parent);
   // ObjTreeAddObject's work on the open dialog.
@@ -167,8 +175,17 @@ class CObjectsTreeDlg {
   void Remember(int item);
   void OnOK();
   void OnCancel();
+  void Answer(int value) {
+    answer_ = value;
+    if (modal_) d_->end(value == 1 ? plat::IDOK : plat::IDCANCEL);
+    else if (!ending_) txtparam_set_value(value);
+  }
 
   plat::TmplDialog* d_ = nullptr;
+  DlgAnchors anchors_;
+  int answer_ = 0;  // 1 OK, 2 Cancel: what the waiting command is given
+  bool modal_ = false;
+  bool ending_ = false;  // the wait already ended: nothing more to post
   std::vector<OtItem> items_;
   std::map<ENT_HEADER*, int> map_;
   std::vector<OT_UNDO> undo_;
@@ -415,7 +432,9 @@ bool CObjectsTreeDlg::Greyed(int id, int item) {
   const bool removed = Removed(item);
   switch (id) {
     case OT_CMD_ATTR_SHOW:
-    case OT_CMD_ATTR_EDIT: return true;  // the attribute dialogs are the commands' own
+      return !object || removed || !obj_attr_set_id(object) || !objtree_seams.attr_show;
+    case OT_CMD_ATTR_EDIT:
+      return !object || removed || !obj_attr_set_id(object) || !objtree_seams.attr_edit;
     case OT_CMD_HIDE: return !object || removed || (object->flags & kOtHidden);
     case OT_CMD_HIDE2: return !object || removed || (object->flags & (kOtHidden | kOtHidden2));
     case OT_CMD_SHOW: return !object || removed || !(object->flags & kOtAnyHidden);
@@ -492,6 +511,16 @@ void CObjectsTreeDlg::Command(int id) {
   if (!At(item)) return;
   if (Greyed(id, item)) return;
   switch (id) {
+    case OT_CMD_ATTR_SHOW:
+    case OT_CMD_ATTR_EDIT: {
+      // The tree and its buttons wait while the attribute dialog runs.
+      for (int control : {kOtTree, static_cast<int>(plat::IDOK), static_cast<int>(plat::IDCANCEL)}) d_->enable(control, false);
+      ENT_HEADER* object = ObjectOf(item);
+      (id == OT_CMD_ATTR_SHOW ? objtree_seams.attr_show : objtree_seams.attr_edit)(object, 1);
+      for (int control : {kOtTree, static_cast<int>(plat::IDOK), static_cast<int>(plat::IDCANCEL)}) d_->enable(control, true);
+      ShowObjectInfo(object);
+      break;
+    }
     case OT_CMD_HIDE: ChangeFlags(item, kOtHidden, 0, OT_HIDDEN); break;
     case OT_CMD_HIDE2: ChangeFlags(item, kOtHidden2, 0, OT_HIDDEN); break;
     case OT_CMD_SHOW: ChangeFlags(item, 0, kOtAnyHidden, OT_SHOWN); break;
@@ -536,6 +565,7 @@ void CObjectsTreeDlg::Remember(int item) {
 }
 
 void CObjectsTreeDlg::OnOK() {
+  if (answer_) return;
   int item = d_->tree_selection(kOtTree);
   if (mode == OBJTREE_EDIT && !pick) {
     undo_begin_step(kOtUndoStep);
@@ -602,10 +632,11 @@ void CObjectsTreeDlg::OnOK() {
     Remember(item);
   }
   SetHighlight(ObjectOf(shown_item_), false);
-  d_->end(plat::IDOK);
+  Answer(1);
 }
 
 void CObjectsTreeDlg::OnCancel() {
+  if (answer_) return;
   Remember(d_->tree_selection(kOtTree));
   if (mode == OBJTREE_EDIT && !pick) {
     for (auto u = undo_.rbegin(); u != undo_.rend(); ++u) {
@@ -623,7 +654,7 @@ void CObjectsTreeDlg::OnCancel() {
     for (std::size_t i = 0; i < items_.size(); ++i) Unmark(static_cast<int>(i + 1));
   }
   SetHighlight(ObjectOf(shown_item_), false);
-  d_->end(plat::IDCANCEL);
+  Answer(2);
 }
 
 void CObjectsTreeDlg::Init() {
@@ -636,8 +667,58 @@ void CObjectsTreeDlg::Init() {
     if (plat::tmpl_find_picture(name.c_str(), 2, png)) plat::image_decode(plat::IMAGE_PNG, png.data(), png.size(), bitmaps_[i]);
   }
   d_->set_hook(kOtTree, &tree_hook, this);
+  anchors_.take(*d_, {{kOtTree, 0, 0, 100, 100},
+                      {kOtPicParts, 0, 100, 0, 100},
+                      {kOtPicOwn, 0, 100, 0, 100},
+                      {473, 0, 100, 0, 100},
+                      {474, 0, 100, 0, 100},
+                      {476, 0, 100, 0, 100},
+                      {kOtOrientation, 0, 100, 0, 100},
+                      {kOtColour, 0, 100, 0, 100},
+                      {kOtLayer, 0, 100, 100, 100},
+                      {kOtState, 0, 100, 100, 100},
+                      {kOtStatus, 0, 100, 100, 100},
+                      {plat::IDOK, 100, 100, 100, 100},
+                      {plat::IDCANCEL, 100, 100, 100, 100}});
+  dlg_placement_restore(*d_, kOtPlace, anchors_.width(), anchors_.height());
+  if (!dlg_keep_place) wnd_fit_to_view_corner(d_->handle());
   ShowObjectInfo(nullptr);
   Fill();
+}
+
+// Modeless in the command input, as the views stay usable: the waiting
+// request ends with the answer OK or Cancel posts (or with whatever else
+// ended it).
+int CObjectsTreeDlg::Run() {
+  if (mac_is_running_unpaused()) {
+    // A running macro cannot take a posted answer, and macros open the tree
+    // (tree modes of invisible, objtype): for them it runs modally.
+    modal_ = true;
+    return dlg_run_template(kOtTemplate, plat::ui().main_window(), &proc, this, 1) == plat::IDOK ? 3 : 0;
+  }
+  if (!input_post_value(0, 2)) return 0;
+  plat::TmplDialog* window = plat::tmpl_host().create_modeless(nullptr, kOtTemplate, &proc, this, 0);
+  if (!window) {
+    input_post_clear();
+    return 0;
+  }
+  d_ = window;
+  plat::tmpl_host().play_modeless(window, [this] { return answer_ != 0; });
+  const int wait = dlg_wait_modeless(window->handle(), 0);
+  if (!answer_) {
+    // Ended from outside (another command typed, the input broken): as
+    // Cancel, so an edit's changes are rolled back before the window goes.
+    ending_ = true;
+    OnCancel();
+  }
+  modal_wnd_remove(window->handle());
+  plat::tmpl_host().destroy_modeless(window);
+  d_ = nullptr;
+  std::int32_t answer = 0;
+  if (wait == REQ_POSTED) std::memcpy(&answer, inp_answer.data, sizeof answer);
+  input_post_clear();
+  if (wait != REQ_POSTED) return wait;
+  return answer == 1 ? 3 : 0;
 }
 
 std::intptr_t CObjectsTreeDlg::tree_hook(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t,
@@ -684,8 +765,20 @@ std::intptr_t CObjectsTreeDlg::proc(plat::TmplDialog& d, unsigned message, std::
       else return 0;
       return 1;
     }
+    case plat::WM_GETMINMAXINFO: {
+      auto* mm = reinterpret_cast<plat::MinMaxInfo*>(lparam);
+      if (!mm || self->anchors_.width() <= 0) return 0;
+      mm->min_width = self->anchors_.width(), mm->min_height = self->anchors_.height();
+      return 1;
+    }
+    case plat::WM_SIZE:
+      if (self->anchors_.width() <= 0) return 0;
+      self->anchors_.apply(d, static_cast<int>(plat::lo_word(static_cast<std::uintptr_t>(lparam))),
+                           static_cast<int>(plat::hi_word(static_cast<std::uintptr_t>(lparam))));
+      return 1;
     case plat::WM_CLOSE: self->OnCancel(); return 1;
     case plat::WM_DESTROY:
+      dlg_placement_save(d, kOtPlace);
       if (g_ot_open == self) g_ot_open = nullptr;
       return 0;
     default: return 0;
@@ -719,7 +812,7 @@ int ShowObjectsTreeDlg(int slot, ENT_LIST* list, int mode, ENT_LIST* result, con
   const int r = dialog.Run();
   g_ot_memory_object = dialog.current;
   g_ot_memory_path = dialog.path;
-  return r == plat::IDOK ? 3 : 0;
+  return r;
 }
 
 int ShowObjectsTreeForObject(ENT_HEADER* object, int mode, ENT_LIST* result, const char* title, int highlight,

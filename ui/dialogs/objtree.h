@@ -60,6 +60,10 @@ struct OBJTREE_SEAMS {
   // object a pick of it stands for; empty: allowed, itself.
   int (*may_remove)(ENT_HEADER* object) = nullptr;
   ENT_HEADER* (*pick_redirect)(ENT_HEADER* object) = nullptr;
+  // The attribute commands' list of an object's values and their editing of
+  // them (object, flag 1); empty: the edit menu's attribute items are greyed.
+  int (*attr_show)(ENT_HEADER* object, int flag) = nullptr;
+  int (*attr_edit)(ENT_HEADER* object, int flag) = nullptr;
 };
 extern OBJTREE_SEAMS objtree_seams;
 

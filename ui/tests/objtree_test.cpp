@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/app/hooks.h"
 #include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "geom/model/o_attr.h"
 #include "geom/model/o_types.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
 #include "scene/describe/obj_describe.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo.h"
@@ -27,6 +32,7 @@ class ObjTreeTest : public macro_test::MacroSceneTest {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
     tmpl_language_finder_install();
+    input_ = std::make_unique<macro_test::CommandInputScope>();
     ASSERT_TRUE(layer_table_reset());
     int n = 0;
     const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
@@ -38,6 +44,7 @@ class ObjTreeTest : public macro_test::MacroSceneTest {
   }
   void TearDown() override {
     ObjTreeResetMemory();
+    input_.reset();
     plat::headless_ui().clear_scripts();
     undo_kinds_clear();
     layer_table_free();
@@ -76,6 +83,7 @@ class ObjTreeTest : public macro_test::MacroSceneTest {
   ENT_HEADER* group_ = nullptr;
   ENT_HEADER* lone_ = nullptr;
   std::vector<ENT_HEADER*> members_;
+  std::unique_ptr<macro_test::CommandInputScope> input_;
 };
 
 // A kept object selects its node; without it the kept path leads into the
@@ -162,6 +170,49 @@ TEST_F(ObjTreeTest, TheEditModesUndoList) {
   // The last removal comes back with undo.
   ASSERT_EQ(undo_steps_back(1), 1);
   EXPECT_EQ(scene_count(), 2);
+}
+
+// The tree waits in the command input; its place comes back from
+// "CObjectsTreeDlg.Form" and is kept at closing.
+TEST_F(ObjTreeTest, TheTreeWaitsInTheCommandInputAndKeepsItsPlace) {
+  opt_set_text("CObjectsTreeDlg.Form", "0,1,40,30,640,530");
+  play("press 1\n");
+  EXPECT_EQ(ShowObjectsTreeDlg(0, nullptr, OBJTREE_PICK, nullptr, "T", 1, nullptr, nullptr), 3);
+  std::string kept;
+  opt_get_string(&kept, "CObjectsTreeDlg.Form", "");
+  EXPECT_EQ(kept, "0,1,40,30,640,530");
+  // Outside a command there is nothing to wait in: no window.
+  input_.reset();
+  play("press 1\n");
+  EXPECT_EQ(ShowObjectsTreeDlg(0, nullptr, OBJTREE_PICK, nullptr, "T", 1, nullptr, nullptr), 0);
+}
+
+ENT_HEADER* g_ot_attr_object = nullptr;
+int g_ot_attr_calls = 0;
+
+// The edit menu's attribute items: greyed for an object without a set, else
+// the attribute commands get the object.
+TEST_F(ObjTreeTest, TheAttributeItemsNeedASetAndReachTheCommands) {
+  blk_create_stores();
+  attr_seams_install();
+  objtree_seams.attr_show = objtree_seams.attr_edit = [](ENT_HEADER* object, int) {
+    g_ot_attr_object = object;
+    ++g_ot_attr_calls;
+    return 1;
+  };
+  const std::string steps = node(lone_) + "click 701 right\nmenu 1001\nclick 701 right\nmenu 1002\npress 2\n";
+  play(steps);
+  ShowObjectsTreeDlg(0, nullptr, OBJTREE_EDIT, nullptr, "T", 1, nullptr, nullptr);
+  EXPECT_EQ(g_ot_attr_calls, 0);
+  const std::int32_t title = blk_create("title", "", ATTR_TEXT, 20, 20, 0, nullptr);
+  ASSERT_GT(title, 0);
+  ASSERT_TRUE(obj_set_attr(title, lone_, "door"));
+  play(steps);
+  ShowObjectsTreeDlg(0, nullptr, OBJTREE_EDIT, nullptr, "T", 1, nullptr, nullptr);
+  EXPECT_EQ(g_ot_attr_calls, 2);
+  EXPECT_EQ(g_ot_attr_object, lone_);
+  objtree_seams.attr_show = objtree_seams.attr_edit = nullptr;
+  blk_free_stores();
 }
 
 // A removed group is not opened again: the branch stays shut and the status says why.

@@ -1,4 +1,4 @@
-// The panel sheet's angle cut and edge band pages on Qt widgets, offscreen:
+// The panel sheet's angle cut, edge band, butt, fixing and mill pages on Qt widgets, offscreen:
 // each opened alone through the panel entry function, grabbed and compared
 // with the expected picture, and cancelled.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "furniture/dialogs/panel_edges.h"
+#include "furniture/dialogs/panel_machining.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/dialogs/panel_sheets_install.h"
 #include "furniture/tests/main_db_copy.h"
@@ -84,6 +85,31 @@ TEST_F(PanelEdgesQtTest, TheAngleAndBandPages) {
   ASSERT_GT(pnl_base_set_from_params(&desc.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, desc.outline.data()), 0);
   EXPECT_EQ(Grab(&desc, PANEL_PAGE_ANGLES, "select 601 2\n", "panel_angles.png"), "");
   EXPECT_EQ(Grab(&desc, PANEL_PAGE_EDGING, "", "panel_bands.png"), "");
+  PanelDescFree(&desc);
+}
+
+std::vector<PanelFixingType> one_fixing_type() { return {{5, "Конфирмат"}}; }
+
+// A butt item of the third form on one side, a fixing line, a mill on the outline.
+TEST_F(PanelEdgesQtTest, TheButtFixingAndMillPages) {
+  PanelDesc desc;
+  PanelDescInit(&desc);
+  PanelDescSetThickness(&desc, 16);
+  desc.set_size(700, 450);
+  desc.outline_kind = PANEL_RECT;
+  ASSERT_GT(pnl_base_set_from_params(&desc.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, desc.outline.data()), 0);
+  const std::int32_t outline = desc.outline_item = desc.section.base_item;
+  desc.butts = {PanelButt{0, outline, 3, 3, {0.5, 3, 3}, {}, 7}};
+  desc.fixings = {PanelFixing{5, outline, 5, FIXING_FROM_END, 50, 600}};
+  COrdelPanelSetFixingDlg::Types = &one_fixing_type;
+  const std::int32_t type = pnl_shape_define("Фреза", PANEL_RECT, PANEL_OUTLINE_PARAMS, desc.outline.data());
+  ASSERT_GT(pnl_assign_add_by_treatment(&desc.section, outline, -1,
+                                        PanelMillDefine(type, MILL_DATA{5, 2.5, {0, 0}, MillFlagsOf(true, 3)})),
+            0);
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_BUTTS, "", "panel_butts.png"), "");
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_FIXINGS, "", "panel_fixings.png"), "");
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_MILLS, "", "panel_mills.png"), "");
+  COrdelPanelSetFixingDlg::Types = nullptr;
   PanelDescFree(&desc);
 }
 

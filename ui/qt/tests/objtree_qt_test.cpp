@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class ObjTreeQtTest : public macro_test::MacroSceneTest {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
     tmpl_language_finder_install();
+    input_ = std::make_unique<macro_test::CommandInputScope>();
     ObjTreeResetMemory();
     char name[] = "t";
     char* argv[] = {name, nullptr};
@@ -38,6 +40,7 @@ class ObjTreeQtTest : public macro_test::MacroSceneTest {
   void TearDown() override {
     plat::qtui::ui_stop_qt();
     ObjTreeResetMemory();
+    input_.reset();
     plat::headless_ui().clear_scripts();
     plat::tmpl_set_finder(nullptr);
     plat::tmpl_set_picture_finder(nullptr);
@@ -48,6 +51,7 @@ class ObjTreeQtTest : public macro_test::MacroSceneTest {
         ordel_test::file_bytes(ordel_test::build_path(UI_QT_TEST_DATA) + expected), ordel_test::file_bytes(written));
   }
   const ordel_test::TempFolder folder_{"objtree_qt"};
+  std::unique_ptr<macro_test::CommandInputScope> input_;
 };
 
 // A group of two lines and a lone line; the second member chosen by its
