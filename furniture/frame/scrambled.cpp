@@ -6,6 +6,7 @@
 #include "core/alloc/alloc.h"
 #include "core/objects/scramble.h"
 #include "frame/commands/cmdreg.h"
+#include "furniture/builtins/elem_slots.h"
 #include "furniture/builtins/matrec.h"
 #include "furniture/frame/model_builtins.h"
 #include "furniture/reports/run_fr.h"
@@ -36,10 +37,10 @@ const Stored kStored[FURN_SCRAMBLED_COUNT] = {
     {"\x1C\xAF\xAE\x15\x06\x13\x20\xCD\xB1", 9},
     {"\x1C\xAF\xAE\x15\x8B\x82\xE6\x8E", 8},
     {"\x1C\xAF\xAE\x15\x93\x21\x66\xC4\x97", 9},
-    {"\x8F\x5F\x7C\xE9\x83\xBB\x89\x74\x97", 9},
-    {"\x8F\x5F\x7C\xE9\x83\xBB\x32\x74\x97", 9},
-    {"\x8F\x5F\x7C\xE9\x83\xBB\x16\xA9\x76\x8C", 10},
-    {"\x8F\x5F\x7C\xE9\x83\xBB\x16\x0C\x8D\xB0", 10},
+    {"\x80\x94\xE9\x9F\xC3\x13\x89\x74\x97", 9},
+    {"\x80\x94\xE9\x9F\xC3\x13\x32\x74\x97", 9},
+    {"\x80\x94\x7E\xC5\xBC\x13\x0D\x82\x8D\xAC", 10},
+    {"\x80\x94\x7E\xC5\xBC\x13\x0D\x7C\x8D\xAC", 10},
     {"\xB3\x7D\x24\xCC\x85\x13\x31\x99\xC7\x2E\x2D", 11},
     {"\xB3\x7D\x24\xCC\xFB\xC6\x9A\xA9\x2A\x29", 10},
     {"\xB3\x7D\x24\xCC\x4D\x13\x9A\xCD\x2F\xAC\x45\x95\x94", 13},
@@ -54,16 +55,16 @@ CMD_RECORD g_words[2] = {
     {7080, nullptr, 9, 0, 0, nullptr, 0},
 };
 
-// Codes 1202..1212 and 1219..1222 have their routines later; four of the five others too.
+// Code 1214's routine comes later.
 BUILTIN_ROW g_builtins[20] = {
-    {1202, nullptr, 3, &MatTableFieldBuiltin, 0, 0, {0, 0}},  {1203, nullptr, 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1204, nullptr, 3, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1205, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1206, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1207, nullptr, -1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1208, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1209, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1210, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1211, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1212, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1219, nullptr, 2, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1220, nullptr, 3, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1221, nullptr, 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1222, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},  {1214, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1202, nullptr, 3, &MatTableFieldBuiltin, 0, 0, {0, 0}},  {1203, nullptr, 0, &elem_slot_builtin, 0, 0, {0, 0}},
+    {1204, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1205, nullptr, 0, &elem_slot_builtin, 0, 0, {0, 0}},
+    {1206, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1207, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},
+    {1208, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1209, nullptr, -3, &elem_slot_builtin, 0, 0, {0, 0}},
+    {1210, nullptr, -3, &elem_slot_builtin, 0, 0, {0, 0}},   {1211, nullptr, -3, &elem_slot_builtin, 0, 0, {0, 0}},
+    {1212, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1219, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},
+    {1220, nullptr, 1, &elem_slot_builtin, 0, 0, {0, 0}},    {1221, nullptr, 4, &elem_slot_builtin, 0, 0, {0, 0}},
+    {1222, nullptr, 4, &elem_slot_builtin, 0, 0, {0, 0}},    {1214, nullptr, 0, &mac_builtin_not_yet, 0, 0, {0, 0}},
     {1217, nullptr, 1, &ProductionTableBuiltin, 0, 0, {0, 0}},  {1218, nullptr, 1, &ProductionTableBuiltin, 0, 0, {0, 0}},
     {1234, nullptr, 4, &ReportRunBuiltin, 0, 0, {0, 0}},  {1245, nullptr, -1, &model_db_builtin, 0, 0, {0, 0}},
 };

@@ -15,6 +15,7 @@
 #include "core/app/product.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "furniture/builtins/builtin_records.h"
 #include "furniture/frame/core_handlers.h"
 #include "furniture/builtins/matrec.h"
 #include "furniture/elements/section_shapes.h"
@@ -87,6 +88,7 @@ int ModuleStateInit() {
 }
 
 void ModuleShutdown() {
+  furn_builtin_records_reset();
   call(furn_neighbours.panel_desc_free);
   call(furn_neighbours.free_fixing_array);
   call(furn_neighbours.smart_free);
@@ -178,6 +180,7 @@ int BeforeNewScene() {
 }
 
 int AfterNewScene() {
+  furn_builtin_records_reset();
   call(furn_neighbours.furniture_context_clear);
   call(furn_neighbours.smart_init);
   furn_module_state.furn_unique_counter = 0;

@@ -169,8 +169,8 @@ TEST_F(ModuleStateTest, ScrambledNamesDecodeAndRegister) {
   ASSERT_TRUE(cmdreg_build_command_index());
   const char* expected[FURN_SCRAMBLED_COUNT] = {
       "furnsvc", "setpreset", "MatTblField", "ElSlotGet", "ElSlotSet", "ElSlotFind", "ElSlotDel", "ElSlotAdd",
-      "LongKindOf", "LongMatOf", "LongLenOf", "LongIdOf", "LongCount", "MatRecGet", "MatRecSet", "MatRecFind",
-      "MatRecFree", "FurnVersion", "FurnOption", "FurnSetOption", "RunReport", "FurnLabel"};
+      "LongKindOf", "LongMatOf", "LongLenOf", "LongIdOf", "LongCount", "ElFaceGet", "ElFaceSet", "ElCodesSet",
+      "ElCodesGet", "FurnVersion", "FurnOption", "FurnSetOption", "RunReport", "FurnLabel"};
   for (int i = 0; i < FURN_SCRAMBLED_COUNT; ++i) EXPECT_STREQ(furn_scrambled_name(i), expected[i]);
   std::int16_t position = 0;
   EXPECT_EQ(cmd_scan_word("setpreset", &position, nullptr), 7080);

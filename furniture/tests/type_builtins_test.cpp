@@ -12,6 +12,7 @@
 #include "frame/seams.h"
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/catalogue/memory/catalogue.h"
+#include "furniture/tests/furn_macro_fixture.h"
 #include "geom/model/o_attr.h"
 #include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
@@ -21,16 +22,12 @@
 
 namespace {
 
-class TypeBuiltinsTest : public macro_test::MacroSceneTest {
+class TypeBuiltinsTest : public furn_test::FurnMacroTest {
  protected:
   void SetUp() override {
-    MacroSceneTest::SetUp();
+    FurnMacroTest::SetUp();
     if (HasFatalFailure()) return;
-    blk_create_stores();
-    attr_seams_install();
-    frame_seams.attributes.define = &attr_def_create;
     ui_registration_open = 1;
-    AddModuleAttributes();
     proto_info_ = attr_def_create("$ProtoInfo", "", ATTR_LINES, 30, 255, 0x02, nullptr);
     ui_registration_open = 0;
     ASSERT_GT(proto_info_, 0);
@@ -39,11 +36,7 @@ class TypeBuiltinsTest : public macro_test::MacroSceneTest {
   void TearDown() override {
     delete catmem_catalogue;
     catmem_catalogue = nullptr;
-    frame_seams.attributes.define = nullptr;
-    attr_seams_remove();
-    blk_free_stores();
-    std::memset(furn_attrs, 0, sizeof furn_attrs);
-    MacroSceneTest::TearDown();
+    FurnMacroTest::TearDown();
   }
   // A line in the scene that the macro variable l refers to.
   static ENT_HEADER* object() {
