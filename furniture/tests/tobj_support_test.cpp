@@ -183,23 +183,25 @@ TEST_F(TObjSupportTest, TheEngineStartAndTheIdleStepRunTheGlobalMacro) {
   EXPECT_EQ(g_runs, 0);
   EXPECT_TRUE(lines().empty());
 
+  // The start asks for a run; the idle step makes it, once.
   ASSERT_EQ(TObjEngineStartup(), 1);
+  EXPECT_EQ(g_runs, 0);
+  EXPECT_EQ(tobj_global_macro_state, TOBJ_GLOBAL_PENDING);
+  frame_seams.parametric.run_global_macro();
   EXPECT_EQ(g_runs, 1);
   EXPECT_EQ(tobj_global_macro_state, TOBJ_GLOBAL_DONE);
   frame_seams.parametric.run_global_macro();
   EXPECT_EQ(g_runs, 1);
-  tobj_global_macro_state = TOBJ_GLOBAL_PENDING;
+  EXPECT_TRUE(lines().empty());
+
+  // A run that fails after a new start leaves no engine behind.
+  ASSERT_EQ(TObjEngineStartup(), 1);
+  g_run_result = 2;
   frame_seams.parametric.run_global_macro();
   EXPECT_EQ(g_runs, 2);
-  EXPECT_EQ(tobj_global_macro_state, TOBJ_GLOBAL_DONE);
-
-  // A start whose macro fails leaves no engine behind.
-  g_run_result = 2;
-  EXPECT_EQ(TObjEngineStartup(), 0);
-  EXPECT_EQ(g_runs, 3);
   EXPECT_EQ(tobj_state, nullptr);
   EXPECT_EQ(tobj_global_macro_state, TOBJ_GLOBAL_IDLE);
-  EXPECT_FALSE(lines().empty());
+  EXPECT_EQ(lines(), std::vector<std::string>{txt_res_field(5831, 0)});
   tobj_seams = saved_engine;
   frame_seams.parametric = saved_frame;
   tobj_dialog_seams = saved_dialog;

@@ -340,10 +340,11 @@ int RunGlobalTObjMacro() {
 
 namespace {
 
-// The engine's start runs the macro afresh each time it loads its data.
+// Each start of the engine asks for a fresh run; the frame's idle step makes
+// it, outside of whatever command or macro started the engine.
 int run_at_engine_start() {
   tobj_global_macro_state = TOBJ_GLOBAL_PENDING;
-  return RunGlobalTObjMacro();
+  return 1;
 }
 
 // The idle step only finishes a pending run: an idle engine was never started
