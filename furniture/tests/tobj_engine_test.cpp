@@ -9,9 +9,11 @@
 #include "core/msg/lang_text.h"
 #include "core/tests/capture.h"
 #include "dabrix/CADODataBase.h"
+#include "frame/seams.h"
 #include "furniture/options/options_db.h"
 #include "furniture/state/module_life.h"
 #include "furniture/tests/main_db_copy.h"
+#include "furniture/tobj/tobj_dialog.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "furniture/tobj/tobj_support.h"
 #include "furniture/tobj/tobj_state.h"
@@ -90,10 +92,14 @@ TEST_F(TObjEngineTest, AStatementThatFailsNamesItselfAndIsCounted) {
 TEST_F(TObjEngineTest, WorkStartsTheEngineAndItsEndReleasesIt) {
   const MODULE_LIFE_SEAMS saved = module_life_seams;
   const TOBJ_SEAMS saved_engine = tobj_seams;
+  const TOBJ_DIALOG_SEAMS saved_dialog = tobj_dialog_seams;
+  const PARAMETRIC_SEAMS saved_frame = frame_seams.parametric;
   module_life_seams = MODULE_LIFE_SEAMS{};
   tobj_install();
   tobj_support_install();
   EXPECT_NE(tobj_seams.assign_dependence_types, nullptr);
+  // The start runs the global macro; its run is the interpreter's business.
+  tobj_support_seams.run_macro = [](const char*) { return 3; };
   module_life_seams.furn_bind_catalogue = [] { return 1; };
   EXPECT_EQ(StartModuleWork(), 1);
   EXPECT_NE(tobj_state, nullptr);
@@ -101,6 +107,10 @@ TEST_F(TObjEngineTest, WorkStartsTheEngineAndItsEndReleasesIt) {
   EXPECT_EQ(tobj_state, nullptr);
   module_life_seams = saved;
   tobj_seams = saved_engine;
+  tobj_dialog_seams = saved_dialog;
+  frame_seams.parametric = saved_frame;
+  tobj_global_macro_state = TOBJ_GLOBAL_IDLE;
+  tobj_support_seams = TOBJ_SUPPORT_SEAMS{};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "furniture/tobj/tobj_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -11,6 +12,7 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
+#include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "core/text/typedval.h"
 #include "dabrix/CADORecordset.h"
@@ -33,6 +35,8 @@ std::map<std::int32_t, std::int32_t> g_type_kinds;
 std::vector<std::string> g_excluded;
 std::vector<std::string> g_consts;
 std::vector<char*> g_const_names;
+std::vector<TObjTemplAttr> g_templates;  // by code
+constexpr int kAttrNotMadeText = 5933;
 
 long int_field(CADORecordset* rs, const char* name) {
   long v = 0;
@@ -377,23 +381,47 @@ bool load_attributes(CADORecordset* rs) {
 
 }  // namespace
 
-namespace {
-
-// The texts the engine's objects carry, defined once the global macro has had
-// its say (a definition it or the module made stays as it is).
-void define_engine_attributes() {
+int TObjLoadTemplateAttrs() {
   struct Def {
     const char* name;
     int title, width, size;
   };
-  if (!frame_seams.attributes.define) return;
+  // Without the frame's definitions (no scene to hold them) there is nothing to define.
   for (const Def& d : {Def{"Article", 29007, 25, 25}, Def{"Stand", 5895, 40, 255}, Def{"UnitName", 29018, 40, 255}}) {
-    if (blk_find_by_name(d.name)) continue;
-    frame_seams.attributes.define(d.name, txt_load(d.title), ATTR_TEXT, d.width, d.size, 2, nullptr);
+    if (!frame_seams.attributes.define || blk_find_by_name(d.name)) continue;
+    if (frame_seams.attributes.define(d.name, txt_load(d.title), ATTR_TEXT, d.width, d.size, 2, nullptr) <= 0) {
+      msg_show(TXT_ID_BARE, plat::c_format(txt_res_field(kAttrNotMadeText, 2), d.name, "").c_str(), 0);
+      return 0;
+    }
   }
+  CADORecordset* rs = furn_options_rs();
+  if (!rs || !tobj_open(rs, "select AttrCode, AttrName, AttrPrompt, AttrType, Attrn1, AttrN2 from TTemplAttrs "
+                            "order by AttrCode"))
+    return 0;
+  std::vector<TObjTemplAttr> rows;
+  for (bool on = tobj_first(rs); on && !rs->IsEOF(); rs->MoveNext())
+    rows.push_back({static_cast<std::int32_t>(tobj_int_field(rs, "AttrCode")), tobj_text_field(rs, "AttrName"),
+                    tobj_text_field(rs, "AttrPrompt"), static_cast<std::int32_t>(tobj_int_field(rs, "AttrType")),
+                    static_cast<std::int32_t>(tobj_int_field(rs, "AttrN1")),
+                    static_cast<std::int32_t>(tobj_int_field(rs, "AttrN2"))});
+  rs->Close();
+  g_templates = std::move(rows);
+  for (int i = 0; i < tobj_cache_count(); ++i) {
+    TObjParamTable* t = tobj_cache_at(i);
+    if (t->kind != 6) continue;
+    const auto* codes = static_cast<const std::int32_t*>(t->arrays[TOBJ_AT_CODES]);
+    auto* handles = static_cast<std::int32_t*>(t->arrays[TOBJ_AT_HANDLES]);
+    for (int k = 0; codes && handles && k < t->count; ++k)
+      if (!tobj_template_attr(codes[k])) handles[k] = 0;
+  }
+  return 1;
 }
 
-}  // namespace
+const TObjTemplAttr* tobj_template_attr(std::int32_t code) {
+  auto at = std::lower_bound(g_templates.begin(), g_templates.end(), code,
+                             [](const TObjTemplAttr& row, std::int32_t c) { return row.code < c; });
+  return at != g_templates.end() && at->code == code ? &*at : nullptr;
+}
 
 int TObjEngineStartup() {
   TObjEngineRelease();
@@ -404,7 +432,8 @@ int TObjEngineStartup() {
   ok = ok && load_input_params(rs, &counts) && load_products(rs, counts) && load_user_types(rs) &&
        load_compositions(rs) && load_attributes(rs);
   ok = ok && (!tobj_seams.run_global_macro || tobj_seams.run_global_macro());
-  if (ok) define_engine_attributes();
+  // A run of the global macro loads them already; again costs one query.
+  if (ok) TObjLoadTemplateAttrs();
   if (ok) return 1;
   if (rs) rs->Close();
   TObjEngineRelease();
@@ -419,6 +448,7 @@ void TObjEngineRelease() {
   g_excluded.clear();
   g_const_names.clear();
   g_consts.clear();
+  g_templates.clear();
 }
 
 char* const* tobj_const_names(int* count) {

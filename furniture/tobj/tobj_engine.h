@@ -50,6 +50,22 @@ enum : int {
 // (attribute values over their templates) for the
 // products that have such rows.
 int TObjEngineStartup();
+// A row of the catalogue's template attributes (TTemplAttrs).
+struct TObjTemplAttr {
+  std::int32_t code;
+  std::string name, prompt;
+  std::int32_t type, n1, n2;
+};
+
+// Makes sure "Article", "Stand" and "UnitName" are defined (else text 5933
+// item 2 with the name and 0), then reads the template attributes in code
+// order and clears the attribute link of every cached attribute table
+// (kind 6) row whose code has no template. 1, or 0 when the table does not
+// read (the rows kept before stay).
+int TObjLoadTemplateAttrs();
+// The template row of the code; null when none was read.
+const TObjTemplAttr* tobj_template_attr(std::int32_t code);
+
 // Frees the record and every table and clears the query cache.
 void TObjEngineRelease();
 void tobj_install();

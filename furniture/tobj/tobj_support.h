@@ -54,8 +54,37 @@ extern TOBJ_SUPPORT_SEAMS tobj_support_seams;
 // Without an engine connection 1 at once. Pending: runs "global_tobj.mac";
 // when it ends normally the state is done and 1 is returned. Done: 1 without
 // running it again. Idle or a failed run: the engine is reset, text 5831
-// item 0 is shown and 0 returned.
+// item 0 is shown and 0 returned. After the run the template attributes are
+// loaded (TObjLoadTemplateAttrs).
 int RunGlobalTObjMacro();
 
-// Gives the engine's seam the dependence types (at module start, after the engine).
+struct FIELDDLG_ITEM;
+struct OMOD_WALK;
+
+// A walk's visit (before the members): an object with a description is
+// checked against the catalogue: its product must be known (text 5898 item
+// 3), each stored parameter must be one of the product's input parameters
+// (text 5999 item 0), of a fitting type (TObjCheckTypeMatch's reason as text
+// 5999 item 1) and, for a user type, one of its list's values (text 5999 item
+// 2). A failed check is counted for TObjVerifySelection. Always 1: members
+// are checked too.
+int TObjVerifyObject(ENT_HEADER* object, OMOD_WALK* walk);
+// Walks every selected object (and its members) with TObjVerifyObject and
+// clears each one's highlight; 3 when every object passed, else 0 after text
+// 5999 item 3 with the counts of checked and failed objects.
+int TObjVerifySelection();
+
+// The parameter dialog's refill after the user picked a choice of row
+// `changed` (the dialog's published rows and items): every dependent row
+// (0x800) whose dependence names the changed parameter gets the value list
+// the dependence table gives for (its dependence id, the picked choice's
+// number as a whole number), its first choice selected and made current and
+// its undetermined mark (0x100) cleared. A missing pair ends the refill after
+// text 5955 item 1; a list that does not load ends it too. Nothing happens
+// when the picked text is none of the changed row's choices. Always 1.
+int TObjDependentChoicesRefresh(FIELDDLG_ITEM* rows, int changed);
+
+// Gives the engine's seams the dependence types and the start's run of the
+// global macro, the parameter dialog its refill of dependent choices, and the
+// frame's idle step its pending run (at module start, after the engine).
 void tobj_support_install();
