@@ -514,10 +514,13 @@ void CObjectsTreeDlg::Command(int id) {
     case OT_CMD_ATTR_SHOW:
     case OT_CMD_ATTR_EDIT: {
       // The tree and its buttons wait while the attribute dialog runs.
-      for (int control : {kOtTree, static_cast<int>(plat::IDOK), static_cast<int>(plat::IDCANCEL)}) d_->enable(control, false);
+      const auto enable = [this](bool on) {
+        for (int control : {kOtTree, int(plat::IDOK), int(plat::IDCANCEL)}) d_->enable(control, on);
+      };
       ENT_HEADER* object = ObjectOf(item);
+      enable(false);
       (id == OT_CMD_ATTR_SHOW ? objtree_seams.attr_show : objtree_seams.attr_edit)(object, 1);
-      for (int control : {kOtTree, static_cast<int>(plat::IDOK), static_cast<int>(plat::IDCANCEL)}) d_->enable(control, true);
+      enable(true);
       ShowObjectInfo(object);
       break;
     }
