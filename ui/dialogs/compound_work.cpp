@@ -288,17 +288,8 @@ std::intptr_t CCompoundWorkDlg::proc(plat::TmplDialog& d, unsigned message, std:
   self->d_ = &d;
   switch (message) {
     case plat::WM_INITDIALOG: self->init(); return 1;
-    case plat::WM_GETMINMAXINFO: {
-      auto* mm = reinterpret_cast<plat::MinMaxInfo*>(lparam);
-      if (!mm || self->anchors_.width() <= 0) return 0;
-      mm->min_width = self->anchors_.width(), mm->min_height = self->anchors_.height();
-      return 1;
-    }
-    case plat::WM_SIZE:
-      if (self->anchors_.width() <= 0) return 0;
-      self->anchors_.apply(d, static_cast<int>(plat::lo_word(static_cast<std::uintptr_t>(lparam))),
-                           static_cast<int>(plat::hi_word(static_cast<std::uintptr_t>(lparam))));
-      return 1;
+    case plat::WM_GETMINMAXINFO:
+    case plat::WM_SIZE: return self->anchors_.on_size_message(d, message, lparam);
     case plat::WM_PAINT: self->show_preview(!self->selected_is_folder_); return 0;
     case plat::WM_DESTROY:
       dlg_placement_save(d, kWorkPlace);

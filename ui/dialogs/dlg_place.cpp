@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings/opt.h"
+#include "platform/ui/messages.h"
 #include "core/text/resfield.h"
 
 void DlgAnchors::take(plat::TmplDialog& d, const std::vector<DLG_ANCHOR>& anchors) {
@@ -14,6 +15,20 @@ void DlgAnchors::take(plat::TmplDialog& d, const std::vector<DLG_ANCHOR>& anchor
   taken_.clear();
   for (const DLG_ANCHOR& a : anchors)
     if (d.has_item(a.id)) taken_.push_back({a, d.rect(a.id)});
+}
+
+int DlgAnchors::on_size_message(plat::TmplDialog& d, unsigned message, std::intptr_t lparam) const {
+  if (width_ <= 0) return 0;
+  if (message == plat::WM_GETMINMAXINFO) {
+    auto* mm = reinterpret_cast<plat::MinMaxInfo*>(lparam);
+    if (!mm) return 0;
+    mm->min_width = width_, mm->min_height = height_;
+    return 1;
+  }
+  if (message != plat::WM_SIZE) return 0;
+  const auto size = static_cast<std::uintptr_t>(lparam);
+  apply(d, static_cast<int>(plat::lo_word(size)), static_cast<int>(plat::hi_word(size)));
+  return 1;
 }
 
 void DlgAnchors::apply(plat::TmplDialog& d, int width, int height) const {

@@ -22,6 +22,9 @@ class DlgAnchors {
  public:
   void take(plat::TmplDialog& dialog, const std::vector<DLG_ANCHOR>& anchors);
   void apply(plat::TmplDialog& dialog, int width, int height) const;
+  // A resizable dialog's size messages: WM_GETMINMAXINFO gets the taken size
+  // as the smallest, WM_SIZE places the controls. 1 when handled.
+  int on_size_message(plat::TmplDialog& dialog, unsigned message, std::intptr_t lparam) const;
   // The client size taken: the smallest the dialog is given.
   int width() const { return width_; }
   int height() const { return height_; }

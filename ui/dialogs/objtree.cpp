@@ -768,17 +768,8 @@ std::intptr_t CObjectsTreeDlg::proc(plat::TmplDialog& d, unsigned message, std::
       else return 0;
       return 1;
     }
-    case plat::WM_GETMINMAXINFO: {
-      auto* mm = reinterpret_cast<plat::MinMaxInfo*>(lparam);
-      if (!mm || self->anchors_.width() <= 0) return 0;
-      mm->min_width = self->anchors_.width(), mm->min_height = self->anchors_.height();
-      return 1;
-    }
-    case plat::WM_SIZE:
-      if (self->anchors_.width() <= 0) return 0;
-      self->anchors_.apply(d, static_cast<int>(plat::lo_word(static_cast<std::uintptr_t>(lparam))),
-                           static_cast<int>(plat::hi_word(static_cast<std::uintptr_t>(lparam))));
-      return 1;
+    case plat::WM_GETMINMAXINFO:
+    case plat::WM_SIZE: return self->anchors_.on_size_message(d, message, lparam);
     case plat::WM_CLOSE: self->OnCancel(); return 1;
     case plat::WM_DESTROY:
       dlg_placement_save(d, kOtPlace);
