@@ -367,6 +367,11 @@ struct SETTINGS_FILE_SEAMS {
   // A value read directly, before the file is loaded (key, type code, buffer,
   // size); 0 when the file or the value is missing. Empty: 0.
   int (*read_value)(const char* key, int type, void* buffer, int size);
+  // Program state of the upper layers kept in the file (window places the
+  // dialogs keep in variables of their own): copied into the store before a
+  // save, out of it after a successful load. Empty: nothing copied.
+  void (*store_state)();
+  void (*load_state)();
 };
 
 // The rendering settings.

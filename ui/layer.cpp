@@ -14,6 +14,7 @@
 #include "ui/display/scan_display.h"
 #include "frame/seams.h"
 #include "ui/dialogs/namechoice.h"
+#include "ui/dialogs/render_status.h"
 #include "ui/dialogs/color_pair.h"
 #include "ui/dialogs/colorx.h"
 #include "ui/dialogs/selcolor.h"
@@ -84,6 +85,8 @@ void ui_layer_init() {
   ptl_history_dialog_install();
   pic_cell_install();
   sel_filter_seams.RunSelectByColorFilterDialog = &RunSelectByColorFilterDialog;
+  frame_seams.settings_file.store_state = &SaveTreeObjInfoRect;
+  frame_seams.settings_file.load_state = &LoadTreeObjInfoRect;
 }
 
 void ui_cmdline_neighbours_install() {

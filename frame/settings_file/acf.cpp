@@ -331,6 +331,7 @@ int opt_file_save() {
   AcfQuiet quiet;
   opt_store_registered();
   colors_store();
+  if (frame_seams.settings_file.store_state) frame_seams.settings_file.store_state();
   char path[ACF_PATH_SIZE];
   BFS s{};
   int result = 0;
@@ -357,6 +358,7 @@ int opt_file_load() {
   if (!ok) return 0;
   opt_load_registered();
   colors_load();
+  if (frame_seams.settings_file.load_state) frame_seams.settings_file.load_state();
   return 1;
 }
 

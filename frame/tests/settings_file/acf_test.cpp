@@ -240,6 +240,25 @@ TEST_F(SettingsFile, ReadBackAndWrittenAgainTheFileIsTheSameUnreadKeysIncluded) 
   EXPECT_EQ(ordel_test::file_bytes(user_file()), first);
 }
 
+// Window places kept by the upper layers ride in the file through the seam.
+TEST_F(SettingsFile, TheUpperLayersStateIsStoredBeforeTheWriteAndLoadedOnlyAfterAGoodRead) {
+  static std::int32_t kept;
+  kept = 77;
+  frame_seams.settings_file.store_state = [] { opt_set_int("Upper.Place", kept); };
+  frame_seams.settings_file.load_state = [] { kept = opt_get_int("Upper.Place", -1); };
+  ASSERT_EQ(opt_file_save(), 1);
+  kept = 0;
+  ASSERT_EQ(opt_file_load(), 1);
+  EXPECT_EQ(kept, 77);
+  opt_clear();
+  kept = 5;
+  put_file(user_file(), "J7AcfFile V2");  // damaged: nothing is copied out
+  EXPECT_EQ(opt_file_load(), 0);
+  EXPECT_EQ(kept, 5);
+  frame_seams.settings_file.store_state = nullptr;
+  frame_seams.settings_file.load_state = nullptr;
+}
+
 TEST_F(SettingsFile, VersionOneRestoresTheLayoutAndLeavesTheNamedSettings) {
   for (const char version : {'1', '2'}) {
     SCOPED_TRACE(version);
