@@ -12,6 +12,7 @@
 #include "render/views/view_gl.h"
 #include "render/views/view_rec.h"
 #include "ui/cmdline/cmdline.h"
+#include "ui/dialogs/wndplace.h"
 #include "ui/scene/scene_view.h"
 
 namespace {
@@ -161,6 +162,21 @@ std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::ui
   }
 }
 
+// The views keep their rectangles right and bottom inclusive in Scene client
+// pixels.
+int current_view_on_screen(plat::UiRect* rect, int* layout, int* view) {
+  const int i = views_state.view_current_index;
+  const std::int16_t* r = views_state.view_screen_rects[i];
+  if (!frame_state.scene_window || r[2] < r[0] || r[3] < r[1]) return 0;
+  int x0 = r[0], y0 = r[1], x1 = r[2] + 1, y1 = r[3] + 1;
+  plat::ui().window_to_screen(frame_state.scene_window, &x0, &y0);
+  plat::ui().window_to_screen(frame_state.scene_window, &x1, &y1);
+  *rect = {x0, y0, x1, y1};
+  *layout = views_state.view_layout_current;
+  *view = i;
+  return 1;
+}
+
 void scene_wnd_install() {
   frame_window_seams.scene_window_procedure = &scene_wnd_proc;
   plat::wnd_register_class("RendPanel", &rendpanel_proc);
@@ -174,10 +190,12 @@ void scene_wnd_install() {
   modal_seams.track_timer_stop = &blink_timer_stop;
   // The program's activation checks again whether the Scene tracks the mouse.
   frame_seams.window_kit.activate = [](int) { hover_on_activate(); };
+  wndplace_seams.wnd_current_view = &current_view_on_screen;
 }
 
 void scene_wnd_remove() {
   frame_window_seams.scene_window_procedure = nullptr;
+  wndplace_seams.wnd_current_view = nullptr;
   cmdline_seams.cursor_track_start = nullptr;
   cmdline_seams.cursor_track_stop = nullptr;
   cmdline_seams.views_invalidate = nullptr;

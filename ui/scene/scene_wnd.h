@@ -7,10 +7,16 @@
 
 #include <cstdint>
 
+#include "platform/ui/ui.h"
 #include "platform/ui/window.h"
 
 std::intptr_t scene_wnd_proc(plat::WindowHandle window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
 std::intptr_t rendpanel_proc(plat::WindowHandle panel, unsigned message, std::uintptr_t wparam, std::intptr_t lparam);
+
+// The current view's rectangle on the screen (right and bottom exclusive),
+// the view layout and the view's number: what dialogs placed beside the
+// current view ask. 0 without a Scene window.
+int current_view_on_screen(plat::UiRect* rect, int* layout, int* view);
 
 // Makes the two the frame's: the Scene window's procedure, the panel class
 // and the tracking calls of the command line and of modal sections.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/panels/menu_tree.h"
 #include "frame/panels/panel_hooks.h"
@@ -13,9 +14,11 @@
 #include "frame/seams.h"
 #include "frame/window/frame_commands.h"
 #include "frame/window/frame_state.h"
+#include "render/views/view_rec.h"
 #include "testing/window_ui.h"
 #include "ui/dialogs/modeless.h"
 #include "ui/dialogs/palette.h"
+#include "ui/scene/scene_wnd.h"
 
 namespace {
 
@@ -120,6 +123,26 @@ TEST(WndPlace, BesideTheCurrentViewByLayoutAndView) {
   EXPECT_EQ(ui.at(w).rect.left, 1820);
   EXPECT_EQ(ui.at(w).rect.top, 0);
   wndplace_seams.wnd_current_view = nullptr;
+}
+
+TEST(WndPlace, TheCurrentViewIsTheScenesViewRectangleMadeExclusive) {
+  WindowUi ui;
+  plat::UiRect rect{};
+  int layout = 0, view = 0;
+  frame_state.scene_window = nullptr;
+  EXPECT_EQ(current_view_on_screen(&rect, &layout, &view), 0);
+  frame_state.scene_window = ui.make({0, 0, 800, 600});
+  const VIEWS_STATE kept = views_state;
+  views_state.view_current_index = 2;
+  const std::int16_t r[4] = {10, 20, 109, 219};
+  std::memcpy(views_state.view_screen_rects[2], r, sizeof r);
+  views_state.view_layout_current = 9;
+  ASSERT_EQ(current_view_on_screen(&rect, &layout, &view), 1);
+  EXPECT_EQ(std::vector<int>({rect.left, rect.top, rect.right, rect.bottom}), std::vector<int>({10, 20, 110, 220}));
+  EXPECT_EQ(layout, 9);
+  EXPECT_EQ(view, 2);
+  views_state = kept;
+  frame_state.scene_window = nullptr;
 }
 
 class ModelessTest : public ::testing::Test {
