@@ -13,6 +13,7 @@
 #include "core/objects/dbhelp.h"
 #include "dabrix/dabrix_flat.h"
 #include "furniture/catalogue/room_info/room_info.h"
+#include "furniture/model/artexport.h"
 #include "furniture/catalogue/units/units_table.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/options/options_db.h"
@@ -37,11 +38,20 @@ constexpr int kPictureMsgWritten = 12560, kPictureTextNotWritten = 5978;
 constexpr double kPictureOthersTransparency = 0.9;
 
 std::string up_cp(const std::string& utf8) { return plat::utf8_to_cp1251(utf8); }
+
+// The export's folder (UTF-8, with its separator): the module folder, else the
+// scene's, else the program's.
+std::string up_folder() {
+  const std::string root = ArtExportRootFolder();
+  return root.empty() ? room_info_folder() : plat::cp1251_to_utf8(root);
+}
 void up_say(const std::string& text, int mode) { msg_show(TXT_ID_BARE, text.c_str(), mode); }
 void up_not_written(const std::string& file) { up_say(plat::c_format(txt_load(kPictureTextNotWritten), up_cp(file).c_str()), 0); }
 
+// A file removed; false when something is still there (a folder is never removed).
 bool up_remove_file(const std::filesystem::path& file) {
   std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(file, ec))) return false;
   std::filesystem::remove(file, ec);
   return !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
 }
@@ -130,7 +140,7 @@ int WriteUnitPictures(int scope) {
   const FURN_SETTINGS& settings = furn_module_state.furn_settings;
   const int option = settings.create_picture, mode = settings.picture_mode;
   if (option == 0) return 1;
-  const std::string folder = room_info_folder() + "Custom/";
+  const std::string folder = up_folder() + "Custom/";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
@@ -156,7 +166,7 @@ int WriteUnitPictures(int scope) {
 void WriteSetParamTable() {
   if (!tobj_state || !tobj_state->db || !furn_options_db()) return;
   const auto started = std::chrono::steady_clock::now();
-  const std::string folder = room_info_folder();
+  const std::string folder = up_folder();
   const std::string file = folder + "CustomM.dbf";
   if (!up_remove_file(file)) {
     up_not_written(file);

@@ -9,7 +9,8 @@
 //   parametric-object engine keeps in its query cache, in cache order.
 //
 // Failures are shown (13001 with text 5978 for the table and a scene picture);
-// the table is not left half written.
+// the table is not left half written. The folder is the export's: the module
+// folder, else the scene's.
 #pragma once
 
 // The override style while the unit pictures are drawn (the other objects

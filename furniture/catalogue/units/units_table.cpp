@@ -16,6 +16,7 @@
 #include "core/text/resfield.h"
 #include "dabrix/dabrix_flat.h"
 #include "furniture/catalogue/room_info/room_info.h"
+#include "furniture/model/artexport.h"
 #include "furniture/catalogue/units/unit_pictures.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/seams.h"
@@ -345,7 +346,8 @@ int AssignProductCodes() {
 }
 
 int FillUnitsTable(int scope) {
-  const std::string path = plat::utf8_to_cp1251(room_info_folder()) + "Custom.dbf";
+  const std::string root = ArtExportRootFolder();
+  const std::string path = (root.empty() ? plat::utf8_to_cp1251(room_info_folder()) : root) + "Custom.dbf";
   return FillUnitsTableAt(path.c_str(), scope);
 }
 
