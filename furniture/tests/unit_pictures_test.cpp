@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/capture.h"
 #include "furniture/state/module_state.h"
 #include "furniture/tests/units_fixture.h"
 #include "furniture/tobj/tobj_state.h"
@@ -189,11 +190,16 @@ TEST_F(UnitPicturesTest, TheSetParameterTableHoldsTheCachedValues) {
   EXPECT_EQ(dbf_rows("CustomM.dbf", "SetCode,PName,PType,PValue"),
             (std::vector<std::string>{"12|W|1|2.5", "12|Decor|5|oak'dark", "12|ThirdOfAWhol|1|0.333", "12|N|1|0"}));
 
-  // What stands in the way of a new table is left as it is.
+  // What stands in the way of a new table is left as it is, and said.
+  const test_capture::Capture capture;
   std::filesystem::remove(module_ + "CustomM.dbf");
   std::filesystem::create_directories(module_ + "CustomM.dbf/kept");
   WriteSetParamTable();
   EXPECT_TRUE(std::filesystem::is_directory(module_ + "CustomM.dbf/kept"));
+  std::string said;
+  for (const auto& box : capture.boxes().shown()) said += box.text;
+  for (const std::string& line : test_capture::lines()) said += line;
+  EXPECT_NE(said.find("CustomM.dbf"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/text/resfield.h"
+#include "core/tests/capture.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/artexport.h"
 #include "furniture/model/seams.h"
@@ -123,6 +124,7 @@ TEST_F(UnitsTableTest, LinkingFindsNodesAndTopUnits) {
 }
 
 TEST_F(UnitsTableTest, ACycleOfParentsFails) {
+  const test_capture::Capture capture;
   for (const char* rows : {"(1, 2), (2, 1)", "(1, 3), (2, 1), (3, 2)", "(1, 1)"}) {
     std::filesystem::remove(module_ + "Custom.dbf");
     folder_exec(std::string("CREATE TABLE Custom") + kCustomColumns);
@@ -133,6 +135,11 @@ TEST_F(UnitsTableTest, ACycleOfParentsFails) {
     }
     EXPECT_EQ(LinkUnitsTable(custom_path().c_str(), 1), 0) << rows;
   }
+  // Each run said why.
+  int cycles = 0;
+  for (const auto& box : capture.boxes().shown()) cycles += box.text.find("ULayers") != std::string::npos ? 1 : 0;
+  for (const std::string& line : test_capture::lines()) cycles += line.find("ULayers") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(cycles, 3);
 }
 
 TEST_F(UnitsTableTest, AMissingColumnFailsItsStage) {
