@@ -160,7 +160,13 @@ TEST_F(UnitPicturesTest, AFailingScenePictureFails) {
 // they are, names cut to the column.
 TEST_F(UnitPicturesTest, TheSetParameterTableHoldsTheCachedValues) {
   std::ofstream(module_ + "CustomM.dbf") << "an older table";
-  WriteSetParamTable();
+  {
+    // No cached sets: an empty table, written with its time.
+    const test_capture::Capture capture;
+    WriteSetParamTable();
+    ASSERT_FALSE(test_capture::lines().empty());
+    EXPECT_NE(test_capture::lines().back().find("CustomM.dbf ["), std::string::npos) << test_capture::lines().back();
+  }
   EXPECT_EQ(dbf_rows("CustomM.dbf", "SetCode,PName,PType,PValue"), std::vector<std::string>{});
 
   struct Row {
