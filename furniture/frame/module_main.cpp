@@ -8,6 +8,7 @@
 #include "frame/startup.h"
 #include "frame/window/main_loop.h"
 #include "furniture/catalogue/binding.h"
+#include "furniture/catalogue/units/units_table.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/dialogs/article_dlg.h"
 #include "furniture/dialogs/ll2_sheet.h"
@@ -42,6 +43,7 @@
 
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
+  units_install();
   room_defaults_install();
   room_install();
   room_commands_install();
