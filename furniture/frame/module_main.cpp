@@ -29,6 +29,7 @@
 #include "furniture/room/commands/room_commands.h"
 #include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/placement/place_hints.h"
+#include "furniture/room/proto_param.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_builtins.h"
 #include "furniture/tobj/tobj_engine.h"
@@ -44,6 +45,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
   room_defaults_install();
   room_install();
+  proto_param_install();
   room_commands_install();
   room_dialogs_install();
   placement_install();
