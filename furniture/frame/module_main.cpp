@@ -32,6 +32,7 @@
 #include "furniture/room/proto_param.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_builtins.h"
+#include "furniture/views/view_filters.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "furniture/tobj/tobj_support.h"
 #include "furniture/tobj/tobj_set.h"
@@ -46,6 +47,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   room_defaults_install();
   room_install();
   proto_param_install();
+  view_filters_install();
   room_commands_install();
   room_dialogs_install();
   placement_install();
