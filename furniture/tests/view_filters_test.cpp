@@ -2,18 +2,21 @@
 // objects, their defaults, and the switch dialogs played by answer scripts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/msg/tmpl_lookup.h"
 #include "furniture/tests/placement_fixture.h"
 #include "furniture/views/view_commands.h"
+#include "furniture/views/view_direction.h"
 #include "furniture/views/view_filters.h"
 #include "furniture/views/view_seams.h"
 #include "geom/model/o_record.h"
 #include "geom/tests/geo_test.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "render/views/view_rec.h"
 
 namespace {
 
@@ -205,6 +208,67 @@ TEST_F(ViewFiltersTest, TheSwitchDialogsTakeTheirCheckRows) {
   EXPECT_EQ(view_filters.transparency[18], 1);
   EXPECT_EQ(view_filters.transparency[0], 1);
   EXPECT_EQ(view_filters.transparency[4], 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ViewDirectionTest : public place_test::PlacementTest {
+ protected:
+  void SetUp() override {
+    PlacementTest::SetUp();
+    views_init();
+  }
+  void TearDown() override {
+    views_free();
+    view_module = ViewModuleData{};
+    PlacementTest::TearDown();
+  }
+  static D_POINT along(const VIEW_PROJ& p) {
+    D_POINT d{p.eye.x - p.target.x, p.eye.y - p.target.y, p.eye.z - p.target.z};
+    vec3_normalize(&d);
+    return d;
+  }
+  static void expect_point(const D_POINT& a, const D_POINT& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-6);
+    EXPECT_NEAR(a.y, b.y, 1e-6);
+    EXPECT_NEAR(a.z, b.z, 1e-6);
+  }
+};
+
+TEST_F(ViewDirectionTest, AFittedViewLooksAtTheSceneAlongTheDirection) {
+  VIEW_REC* view = &views_state.view_array[1];
+  const VIEW_PROJ before = view->proj;
+  // An empty scene: nothing to fit, the view stays.
+  EXPECT_EQ(ViewFromDirection(D_POINT{1, 0, 0}, 1, view), 1);
+  expect_point(view->proj.eye, before.eye);
+
+  in_scene(cabinet({0, 0, 0}, {600, 400, 800}, 0));
+  const struct {
+    D_POINT direction;
+    double distance;  // the larger of the box's sizes across the direction
+  } cases[] = {
+      {{1, 0, 0}, 800},        // across x: 400 wide, 800 high
+      {{0, -2, 0}, 800},
+      {{0, 0, 5}, 300},        // from above: 600 by 400, halved
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(ViewFromDirection(c.direction, 1, view), 1);
+    expect_point(view->proj.target, D_POINT{300, 200, 400});
+    D_POINT unit = c.direction;
+    vec3_normalize(&unit);
+    expect_point(along(view->proj), unit);
+    const D_POINT& e = view->proj.eye;
+    const D_POINT& t = view->proj.target;
+    EXPECT_NEAR(std::sqrt((e.x - t.x) * (e.x - t.x) + (e.y - t.y) * (e.y - t.y) + (e.z - t.z) * (e.z - t.z)),
+                c.distance, 1e-6);
+  }
+  // No direction: the active view's own.
+  ASSERT_EQ(ViewFromDirection(D_POINT{1, 1, 1}, 1, views_state.view_current), 1);
+  ASSERT_EQ(ViewFromDirection(D_POINT{0, 0, 0}, 1, view), 1);
+  const double k = 1 / std::sqrt(3.0);
+  expect_point(along(view->proj), D_POINT{k, k, k});
 }
 
 }  // namespace

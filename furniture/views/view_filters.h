@@ -45,6 +45,8 @@ struct ViewModuleData {
   bool has_saved_defaults = false;
   ViewSwitches saved_defaults{};
   int other_row_limit = 0;
+  // The module's screen scale: a fitted standard view's size is divided by it.
+  double screen_scale = 1;
   // The standard-view command's number between runs (0: replace the active view).
   double view_number = 1;
 };
