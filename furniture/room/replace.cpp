@@ -137,6 +137,16 @@ void seat_on_sibling(ENT_HEADER* old_object, ENT_HEADER* made) {
   }
 }
 
+void collect_facades(ENT_HEADER* tree, std::vector<ENT_HEADER*>* found) {
+  ENT_LIST* members = omod_is_composite(tree->type) ? omod_member_list(tree) : nullptr;
+  for (ENT_HEADER* m = members ? members->first : nullptr; m; m = m->links[0].next) {
+    if (UnitCodeIsFacade(m) || UnitCodeIs(m, 72))
+      found->push_back(m);
+    else
+      collect_facades(m, found);
+  }
+}
+
 }  // namespace replace_detail
 
 void ReplaceWalkInit(ReplaceWalk* walk) {
@@ -399,6 +409,29 @@ void CopyUnitAttributes(const ENT_HEADER* old_object, ENT_HEADER* made, int keep
   if (has_price) furn_attr_set_number(made, FA_PriceID, price);
   furn_attr_set_text(made, FA_Article, article);
   if (has_y) furn_attr_set_number(made, FA_YUnit, y);
+}
+
+void CollectFacades(std::vector<ENT_HEADER*>* list, ENT_HEADER* tree, const std::vector<ENT_HEADER*>* out) {
+  using namespace replace_detail;
+  if (!tree) return;
+  std::vector<ENT_HEADER*> found;
+  collect_facades(tree, &found);
+  if (!out) {
+    if (list) list->insert(list->end(), found.begin(), found.end());
+    return;
+  }
+  for (ENT_HEADER* e : found) {
+    omod_member_take_out(e->owner, e);
+    obj_destroy(e, nullptr);
+  }
+  ENT_LIST* members = omod_is_composite(tree->type) ? omod_member_list(tree) : nullptr;
+  if (!members) return;
+  for (ENT_HEADER* o : *out) {
+    ENT_HEADER* copy = copy_of(o);
+    if (!copy) continue;
+    lst_append_in_slot(0, members, copy);
+    copy->owner = tree;
+  }
 }
 
 void AddPickedName(const char* name, double price_id) {

@@ -105,6 +105,11 @@ int PlaceReplacement(ENT_HEADER* old_object, ENT_HEADER* made, MAT4* placement, 
 // the new one's PriceID, Article and YUnit stay.
 void CopyUnitAttributes(const ENT_HEADER* old_object, ENT_HEADER* made, int keep);
 
+// The facades (the facade class) and class 72 parts of the tree at any depth:
+// into `list` when `out` is null; otherwise they are destroyed and a copy of
+// each object of `out` is put into the tree in their stead.
+void CollectFacades(std::vector<ENT_HEADER*>* list, ENT_HEADER* tree, const std::vector<ENT_HEADER*>* out);
+
 // The prototype names picked on the way, unique by name, and their use: each
 // handed to ChangeProtoParameter on the object with its price id.
 void AddPickedName(const char* name, double price_id);

@@ -228,4 +228,24 @@ TEST_F(ReplaceTest, UnitCodeFlagsAndPickedNames) {
   EXPECT_EQ(PickedNames()[0].price_id, 12);
 }
 
+TEST_F(ReplaceTest, FacadesAreCollectedAndReplacedByCopies) {
+  ENT_HEADER* door = part("5500");
+  ENT_HEADER* lift = part("7200");
+  ENT_HEADER* shelf = part("0100");
+  ENT_HEADER* inner = composite(OT_GROUP);  // owned by the tree
+  add(inner, part("5100"));
+  ENT_HEADER* tree = unit({door, lift, shelf});
+  add(tree, inner);
+  std::vector<ENT_HEADER*> found;
+  CollectFacades(&found, tree, nullptr);
+  EXPECT_EQ(found.size(), 3u);  // the one inside the inner group too
+  EXPECT_EQ(found[0], door);
+  ENT_HEADER* new_door = keep(part("5600"));
+  const std::vector<ENT_HEADER*> out{new_door};
+  CollectFacades(nullptr, tree, &out);
+  EXPECT_EQ(member_codes(tree), (std::vector<std::string>{"0100", "", "5600"}));
+  EXPECT_EQ(member_codes(inner), std::vector<std::string>{});
+  EXPECT_EQ(omod_member_list(tree)->last->owner, tree);
+}
+
 }  // namespace

@@ -271,4 +271,26 @@ TEST_F(ViewDirectionTest, AFittedViewLooksAtTheSceneAlongTheDirection) {
   expect_point(along(view->proj), D_POINT{k, k, k});
 }
 
+TEST_F(ViewDirectionTest, TheSavedViewComesBackOnceWithItsKindAndDrawingFlag) {
+  view_filters = ViewFilterState{};
+  VIEW_REC& v = views_state.view_array[2];
+  EXPECT_EQ(RestoreSavedView(), 0);  // the tables not yet set
+  ResetViewFilters(1, 1);
+  EXPECT_EQ(RestoreSavedView(), 0);  // nothing saved
+  view_filters.saved_views[2] = v.proj;
+  view_filters.saved_views[2].eye = D_POINT{1, 2, 3};
+  view_filters.saved_kind[2] = 1;
+  view_filters.saved_drawn[2] = VIEW_DRAWN;
+  view_filters.view_saved[2] = true;
+  v.flags = 0;
+  view_filters.visibility[5] = 0;
+  EXPECT_EQ(RestoreSavedView(), 1);
+  expect_point(v.proj.eye, D_POINT{1, 2, 3});
+  EXPECT_EQ(v.proj.kind, 1);
+  EXPECT_EQ(v.flags & VIEW_DRAWN, VIEW_DRAWN);
+  EXPECT_EQ(view_filters.visibility[5], 1);  // the tables back at their defaults
+  EXPECT_EQ(RestoreSavedView(), 0);
+  view_filters = ViewFilterState{};
+}
+
 }  // namespace

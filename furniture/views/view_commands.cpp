@@ -65,14 +65,8 @@ std::string row_prompt(int row) {
 
 // Puts every saved view record but the active view's back.
 void restore_other_views() {
-  for (int i = 0; i < VIEW_COUNT; ++i) {
-    if (i == views_state.view_current_index || !view_filters.view_saved[static_cast<std::size_t>(i)]) continue;
-    VIEW_REC& v = views_state.view_array[i];
-    v.proj = view_filters.saved_views[static_cast<std::size_t>(i)];
-    v.proj.kind = view_filters.saved_kind[static_cast<std::size_t>(i)];
-    v.flags = static_cast<std::uint8_t>((v.flags & ~VIEW_DRAWN) | view_filters.saved_drawn[static_cast<std::size_t>(i)]);
-    view_filters.view_saved[static_cast<std::size_t>(i)] = false;
-  }
+  for (int i = 0; i < VIEW_COUNT; ++i)
+    if (i != views_state.view_current_index) RestoreViewRecord(i);
 }
 
 void save_active_view() {

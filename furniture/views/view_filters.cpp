@@ -121,17 +121,23 @@ void ApplyViewFiltersToScene(int visibility, int transparency) {
   }
 }
 
+void RestoreViewRecord(int i) {
+  const std::size_t k = static_cast<std::size_t>(i);
+  if (i < 0 || i >= VIEW_COUNT || !view_filters.view_saved[k]) return;
+  VIEW_REC& v = views_state.view_array[i];
+  v.proj = view_filters.saved_views[k];
+  v.proj.kind = view_filters.saved_kind[k];
+  v.flags = static_cast<std::uint8_t>((v.flags & ~VIEW_DRAWN) | view_filters.saved_drawn[k]);
+  view_filters.view_saved[k] = false;
+}
+
 int RestoreSavedView() {
   if (!view_filters.visibility_ready) return 0;
   int first = -1;
   for (int i = 0; i < 4 && first < 0; ++i)
     if (view_filters.view_saved[i]) first = i;
   if (first < 0) return 0;
-  VIEW_REC& v = views_state.view_array[first];
-  v.proj = view_filters.saved_views[first];
-  v.proj.kind = view_filters.saved_kind[first];
-  v.flags = static_cast<std::uint8_t>((v.flags & ~VIEW_DRAWN) | view_filters.saved_drawn[first]);
-  view_filters.view_saved[first] = false;
+  RestoreViewRecord(first);
   ResetViewFilters(1, 1);
   ApplyViewFiltersToScene(1, 0);
   view_redraw_all(nullptr);

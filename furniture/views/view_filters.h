@@ -88,6 +88,9 @@ void SetObjectTransparent(ENT_HEADER* object, int on);
 // Both tables applied to every top object of the scene (visibility first).
 void ApplyViewFiltersToScene(int visibility, int transparency);
 
+// Puts view i's saved record back (with its perspective kind and drawing
+// flag) and forgets it; nothing when it has none.
+void RestoreViewRecord(int i);
 // Puts back the first saved view record (with its perspective kind and drawing
 // flag), resets both tables and applies visibility to the scene; nothing when
 // the visibility table is not ready or no view was saved. 1 when a view came back.
