@@ -30,6 +30,7 @@
 #include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/proto_param.h"
+#include "furniture/room/replace_forms.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_builtins.h"
 #include "furniture/views/view_filters.h"
@@ -47,6 +48,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   room_defaults_install();
   room_install();
   proto_param_install();
+  replace_forms_install();
   view_filters_install();
   room_commands_install();
   room_dialogs_install();
