@@ -95,6 +95,13 @@ ReplaceWalk& walk_of(VITRINA_REPLACEMENT* item) {
   return rw;
 }
 
+void drop(const VITRINA_REPLACEMENT* item) {
+  auto found = g_walks.find(item);
+  if (found == g_walks.end()) return;
+  for (ENT_LIST& l : found->second.targets) obj_destroy_list(&l);
+  g_walks.erase(found);
+}
+
 // The new tree handed to the driver and the record dropped.
 void finish(VITRINA_REPLACEMENT* item, ReplaceWalk& rw) {
   ENT_HEADER* made = rw.targets.front().first;
@@ -102,14 +109,15 @@ void finish(VITRINA_REPLACEMENT* item, ReplaceWalk& rw) {
     lst_remove(&rw.targets.front(), made);
     item->collected.push_back(VITRINA_COLLECTED{made, MAT4{}, 0});
   }
-  for (ENT_LIST& l : rw.targets) obj_destroy_list(&l);
-  g_walks.erase(item);
+  drop(item);
 }
 
 template <typename Handler>
 int run(ENT_HEADER* object, OMOD_WALK* walk, Handler handler, bool leaving) {
   auto* item = reinterpret_cast<VITRINA_REPLACEMENT*>(walk->user[0]);
   if (!item) return 0;
+  // A walk that failed before its end may have left a record under this address.
+  if (!leaving && object == item->old_object) drop(item);
   ReplaceWalk& rw = walk_of(item);
   VITRINA_REPLACEMENT* outer_item = g_item;
   ENT_HEADER* outer_part = g_part;
