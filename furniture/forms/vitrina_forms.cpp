@@ -233,7 +233,9 @@ int VitrinaReplaceSelection(std::vector<ENT_HEADER*>* chosen, const std::vector<
   for (std::size_t i = 0; i < chosen->size();) {
     ENT_HEADER* old = (*chosen)[i];
     ENT_HEADER* made = nullptr;
-    if (VitrinaReplaceObject(old, &made, others, kind, library, 0, 0) != 1 || !made) {
+    // 3: the object itself was replaced without walking its members.
+    const int r = VitrinaReplaceObject(old, &made, others, kind, library, 0, 0);
+    if ((r != 1 && r != 3) || !made) {
       ++i;
       continue;
     }

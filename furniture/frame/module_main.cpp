@@ -30,8 +30,11 @@
 #include "furniture/room/commands/room_commands.h"
 #include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/placement/place_hints.h"
+#include "furniture/room/proto_param.h"
+#include "furniture/room/replace_forms.h"
 #include "furniture/room/room_edit.h"
 #include "furniture/tobj/tobj_builtins.h"
+#include "furniture/views/view_filters.h"
 #include "furniture/tobj/tobj_engine.h"
 #include "furniture/tobj/tobj_support.h"
 #include "furniture/tobj/tobj_set.h"
@@ -46,6 +49,9 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   units_install();
   room_defaults_install();
   room_install();
+  proto_param_install();
+  replace_forms_install();
+  view_filters_install();
   room_commands_install();
   room_dialogs_install();
   placement_install();

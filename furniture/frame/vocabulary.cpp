@@ -16,6 +16,7 @@
 #include "furniture/reports/run_fr.h"
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/smart/smart_command.h"
+#include "furniture/views/view_commands.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ CMD_RECORD furn_commands[] = {
     {7052, "longcreate", 6, 0, 0, nullptr, 0},
     {7064, "longsjoining", 8, 0, 0, nullptr, 0},
     {7053, "drawlongs", 8, 0, 0, nullptr, 0},
-    {7059, "stdviews", 6, 0, 0, nullptr, 0},
-    {7058, "vifilter", 5, 0, 0, nullptr, 0},
-    {7057, "trfilter", 5, 0, 0, nullptr, 0},
+    {7059, "stdviews", 6, 0, 0, &StandardViewsCommand, 0},
+    {7058, "vifilter", 5, 0, 0, &ViewFilterCommand, 0},
+    {7057, "trfilter", 5, 0, 0, &TransparencyFilterCommand, 0},
     {7054, "change", 6, 0, 0, &furn_cmd_change, 0},
     {7055, "cutdraft", 4, 0, 0, nullptr, 0},
     {7060, "cutting", 7, 0, 0, &CuttingExportCommand, 0},
