@@ -8,6 +8,7 @@
 #include "frame/startup.h"
 #include "frame/window/main_loop.h"
 #include "furniture/catalogue/binding.h"
+#include "furniture/catalogue/units/unit_pictures.h"
 #include "furniture/catalogue/units/units_table.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/dialogs/article_dlg.h"
@@ -47,6 +48,7 @@
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
   units_install();
+  unit_pictures_install();
   room_defaults_install();
   room_install();
   proto_param_install();

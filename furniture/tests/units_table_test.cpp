@@ -1,5 +1,6 @@
 // The units table filled from placed sets, linked to its top units and its
 // long elements, over a real dBase file read back by python3-dbfread.
+#include "furniture/catalogue/units/unit_pictures.h"
 #include "furniture/catalogue/units/units_table.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,7 @@ TEST_F(UnitsTableTest, ProductCodesComeFromTheDescriptions) {
 // table, the units fill and link it, and it is moved to ".dst".
 TEST_F(UnitsTableTest, TheProductionExportFillsAndLinksTheTable) {
   units_install();
+  unit_pictures_install();
   furn_model_seams.exports.run_report = [](const char* output, const char* report) {
     if (std::string(report) != "Ordel.exd") return 1;
     plat::Owned<CADODataBase> db(dbb.NewADO_Database());

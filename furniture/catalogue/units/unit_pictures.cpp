@@ -14,6 +14,7 @@
 #include "dabrix/dabrix_flat.h"
 #include "furniture/catalogue/room_info/room_info.h"
 #include "furniture/model/artexport.h"
+#include "furniture/model/seams.h"
 #include "furniture/catalogue/units/units_table.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/options/options_db.h"
@@ -190,4 +191,10 @@ void WriteSetParamTable() {
   const long long ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   msg_show(kPictureMsgWritten, plat::c_format("%s [%5lld.%03lldc]", up_cp(file).c_str(), ms / 1000, ms % 1000).c_str(), 1);
+}
+
+void unit_pictures_install() {
+  FURN_MODEL_EXPORT_SEAMS& x = furn_model_seams.exports;
+  x.write_unit_thumbnails = [](int scope) { WriteUnitPictures(scope); };
+  x.write_custom_param_table = [] { WriteSetParamTable(); };
 }

@@ -27,3 +27,6 @@ extern UNIT_PICTURE_SEAMS unit_picture_seams;
 int WriteUnitPictures(int scope);
 // Rebuilds "CustomM.dbf" from the cache; says how it went.
 void WriteSetParamTable();
+// Fills the production export's slots of the unit pictures and the set
+// parameter table (module start-up).
+void unit_pictures_install();

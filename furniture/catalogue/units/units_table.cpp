@@ -17,7 +17,6 @@
 #include "dabrix/dabrix_flat.h"
 #include "furniture/catalogue/room_info/room_info.h"
 #include "furniture/model/artexport.h"
-#include "furniture/catalogue/units/unit_pictures.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/model/seams.h"
 #include "furniture/model/unit_numbers.h"
@@ -392,6 +391,4 @@ void units_install() {
   x.assign_product_codes = [] { AssignProductCodes(); };
   x.fill_custom_table = [](const char* path) { return ut_table_missing(path) ? 1 : FillUnitsTableAt(path, 1); };
   x.link_custom_units = [](const char* path) { return ut_table_missing(path) ? 1 : LinkUnitsTable(path, 1); };
-  x.write_unit_thumbnails = [](int scope) { WriteUnitPictures(scope); };
-  x.write_custom_param_table = [] { WriteSetParamTable(); };
 }

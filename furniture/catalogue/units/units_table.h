@@ -45,6 +45,6 @@ int FillUnitsTableAt(const char* path, int scope);
 // A cycle of ULayers fails. 1, or 0.
 int LinkUnitsTable(const char* path, int scope);
 
-// Fills the production export's slots of the units table, its pictures and
-// the set parameter table (module start-up).
+// Fills the production export's slots of the units table and the product
+// codes (module start-up).
 void units_install();
