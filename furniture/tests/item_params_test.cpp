@@ -28,7 +28,7 @@
 #include "scene/tools/sample_scene.h"
 #include "testing/temp_folder.h"
 
-namespace {
+namespace item_params_test {
 
 struct Param {
   int kind;
@@ -254,4 +254,4 @@ TEST_F(ItemSectionTest, SectionKindsExtentsAndTheProfileList) {
   EXPECT_EQ(ProfileListToPending(), 0);
 }
 
-}  // namespace
+}  // namespace item_params_test
