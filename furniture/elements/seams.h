@@ -47,6 +47,9 @@ struct FURN_ELEM_MATERIAL_SEAMS {
 struct FURN_ELEM_FOLDER_SEAMS {
   // The folder of profile section files, with its trailing separator.
   std::string (*profile_folder)();
+  // The module's data folder (baluster and end models), with its trailing
+  // separator. Empty: the program folder.
+  std::string (*data_folder)();
 };
 
 // The catalogue items' parameter files, read and cached by the module.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/files/bfs_le.h"
+#include "furniture/elements/balustrade.h"
+#include "furniture/elements/bent_profile.h"
 #include "furniture/elements/panel_element.h"
 #include "furniture/elements/profile_rail.h"
 #include "furniture/panels/panel_desc.h"
@@ -177,6 +179,8 @@ void ElemModuleSetUp() {
   PanelDescInit(&CurPanelDesc);
   profile_rail_install();
   panel_element_install();
+  bent_profile_install();
+  balustrade_install();
 }
 
 int PanelBentSizes(const PanelBent* b, double* radius, double* developed) {
