@@ -7,20 +7,17 @@
 
 namespace long_catalogue_work {
 
-// The long element and its material (asked as kind 1); false when either is missing.
-bool element_and_material(const ElemDesc* d, DB_LONG_INFO* l, DB_MATERIAL_INFO* m, OID* material) {
+// The long element and its material (asked as kind 1), and the id of the
+// material's kind-specific record: its type-parameter id when it has one,
+// else its own. False when either is missing.
+bool element_and_material(const ElemDesc* d, DB_LONG_INFO* l, DB_MATERIAL_INFO* m, OID* specific) {
   const ObjId* id = LongDescMaterial(d);
   if (!id) return false;
-  const OID element = oid_of(d->element);
-  *material = oid_of(*id);
-  return DbBridgeGetLongById(l, &element) && DbBridgeGetMaterial(m, material, 1);
-}
-
-// The kind-specific record's id: the material's type-parameter id when it
-// has one, else its own.
-OID specific_id(const DB_MATERIAL_INFO& m, const OID& own) {
+  const OID element = oid_of(d->element), material = oid_of(*id);
+  if (!DbBridgeGetLongById(l, &element) || !DbBridgeGetMaterial(m, &material, 1)) return false;
   const OID zero{};
-  return std::memcmp(&m.fourth_id, &zero, sizeof zero) != 0 ? m.fourth_id : own;
+  *specific = std::memcmp(&m->fourth_id, &zero, sizeof zero) != 0 ? m->fourth_id : material;
+  return true;
 }
 
 }  // namespace long_catalogue_work
@@ -43,9 +40,8 @@ int LongDescResolveCatalogue(const ElemDesc* d, double* first, double* second) {
   using namespace long_catalogue_work;
   DB_LONG_INFO l{};
   DB_MATERIAL_INFO m{};
-  OID material{};
-  if (!element_and_material(d, &l, &m, &material)) return 0;
-  const OID id = specific_id(m, material);
+  OID id{};
+  if (!element_and_material(d, &l, &m, &id)) return 0;
   switch (m.kind) {
     case 1: {
       DB_SHEET_DETAILS s{};
@@ -74,9 +70,8 @@ int LongDescMaxLength(const ElemDesc* d, double* length) {
   using namespace long_catalogue_work;
   DB_LONG_INFO l{};
   DB_MATERIAL_INFO m{};
-  OID material{};
-  if (!element_and_material(d, &l, &m, &material)) return 0;
-  const OID id = specific_id(m, material);
+  OID id{};
+  if (!element_and_material(d, &l, &m, &id)) return 0;
   DB_SHEET_DETAILS s{};
   if (DbBridgeGetSheetMaterial(&s, &id)) *length = s.d3;
   return 1;
