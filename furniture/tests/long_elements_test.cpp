@@ -10,15 +10,12 @@
 
 #include "commands/modelling/prim_solids.h"
 #include "core/msg/msg.h"
-#include "furniture/catalogue/catdb.h"
-#include "furniture/catalogue/obdb.h"
 #include "furniture/elements/balustrade.h"
 #include "furniture/elements/bent_profile.h"
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/seams.h"
 #include "furniture/options/options_db.h"
-#include "furniture/state/module_state.h"
-#include "furniture/tests/main_db_copy.h"
+#include "furniture/tests/demo_catalogue_fixture.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
@@ -30,15 +27,11 @@
 
 namespace long_elements_test {
 
-OID oid(const char* text) {
-  OID id{};
-  guid_from_text(&id.guid, text);
-  return id;
-}
-const OID kSheet = oid("{A0000000-0000-0000-0000-000000000001}");
-const OID kGlass = oid("{A0000000-0000-0000-0000-000000000005}");
-const OID kPlank = oid("{A0000000-0000-0000-0000-000000000007}");  // section 100: W 40, H 20
-const OID kWorktop = oid("{E0000000-0000-0000-0000-000000000001}");
+using furn_test::demo_oid;
+const OID kSheet = demo_oid("{A0000000-0000-0000-0000-000000000001}");
+const OID kGlass = demo_oid("{A0000000-0000-0000-0000-000000000005}");
+const OID kPlank = demo_oid("{A0000000-0000-0000-0000-000000000007}");  // section 100: W 40, H 20
+const OID kWorktop = demo_oid("{E0000000-0000-0000-0000-000000000001}");
 
 // The real object model with a scene writer, for the baluster model file.
 class SampleModel : public ::testing::Test {
@@ -49,13 +42,11 @@ class SampleModel : public ::testing::Test {
 
 std::string data_folder;
 
-class LongElementsTest : public furn_test::MainDbCopyOver<SampleModel> {
+class LongElementsTest : public furn_test::DemoCatalogueOver<SampleModel> {
  protected:
   void SetUp() override {
-    MainDbCopyOver::SetUp();
+    DemoCatalogueOver::SetUp();
     if (HasFatalFailure()) return;
-    furn_module_state.furn_state = &state_;
-    OBdbFunc = catdb_table();
     bent_profile_install();
     balustrade_install();
     data_folder = folder_.str();
@@ -63,11 +54,8 @@ class LongElementsTest : public furn_test::MainDbCopyOver<SampleModel> {
   }
   void TearDown() override {
     for (ENT_HEADER* e : made_) obj_destroy(e, nullptr);
-    elem_builders = ElemBuilders{};
     furn_elem_seams = FURN_ELEM_SEAMS{};
-    OBdbFunc = OBDB_FUNCS{};
-    furn_module_state.furn_state = nullptr;
-    MainDbCopyOver::TearDown();
+    DemoCatalogueOver::TearDown();
   }
   ENT_HEADER* keep(ENT_HEADER* e) {
     if (e) made_.push_back(e);
@@ -108,7 +96,6 @@ class LongElementsTest : public furn_test::MainDbCopyOver<SampleModel> {
     return v;
   }
 
-  ModuleState state_{};
   std::vector<ENT_HEADER*> made_;
 };
 
@@ -127,7 +114,7 @@ TEST_F(LongElementsTest, CatalogueSizesByMaterialKind) {
   EXPECT_GT(length, 0);
   // An unknown long element: nothing, outputs kept.
   ElemDesc stray = long_desc(ELEM_PANEL, kSheet);
-  stray.element = obj_id_of(oid("{E0000000-0000-0000-0000-000000000077}"));
+  stray.element = obj_id_of(demo_oid("{E0000000-0000-0000-0000-000000000077}"));
   a = b = length = -1;
   EXPECT_EQ(LongDescResolveCatalogue(&stray, &a, &b), 0);
   EXPECT_EQ(LongDescMaxLength(&stray, &length), 0);
@@ -203,7 +190,7 @@ TEST_F(LongElementsTest, BalustradeFailuresLeaveNothing) {
   d = rail_desc();
   EXPECT_EQ(BalustradeBuildStraight(&d, 1500), nullptr);
   save_baluster("Baluster.j7");
-  d.rail.material = obj_id_of(oid("{A0000000-0000-0000-0000-000000000077}"));
+  d.rail.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000077}"));
   EXPECT_EQ(BalustradeBuildStraight(&d, 1500), nullptr);
   EXPECT_EQ(scene_state.obj_live_count, live);
   msg_seams.msg_window_add_line = nullptr;

@@ -9,28 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "furniture/catalogue/catdb.h"
 #include "furniture/catalogue/db_records.h"
-#include "furniture/catalogue/obdb.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_rail.h"
-#include "furniture/state/module_state.h"
+#include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
-#include "furniture/tests/main_db_copy.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
 
 namespace panel_element_test {
 
-OID oid(const char* text) {
-  OID id{};
-  guid_from_text(&id.guid, text);
-  return id;
-}
-const OID kSheet = oid("{A0000000-0000-0000-0000-000000000001}");
-const OID kPlank = oid("{A0000000-0000-0000-0000-000000000007}");  // section 100: W 40, H 20, inner 40
-const OID kCover = oid("{A0000000-0000-0000-0000-000000000009}");  // section 104: W 30, H 10, inner 38
+using furn_test::demo_oid;
+const OID kSheet = demo_oid("{A0000000-0000-0000-0000-000000000001}");
+const OID kPlank = demo_oid("{A0000000-0000-0000-0000-000000000007}");  // section 100: W 40, H 20, inner 40
+const OID kCover = demo_oid("{A0000000-0000-0000-0000-000000000009}");  // section 104: W 30, H 10, inner 38
 
 bool has_vertex(const CONTOUR& c, double x, double y) {
   for (std::int32_t i = 0; i < c.point_count; ++i)
@@ -38,20 +31,12 @@ bool has_vertex(const CONTOUR& c, double x, double y) {
   return false;
 }
 
-class PanelElementTest : public furn_test::MainDbCopyOver<furn_test::ElemTest> {
+class PanelElementTest : public furn_test::DemoCatalogueOver<furn_test::ElemTest> {
  protected:
   void SetUp() override {
-    MainDbCopyOver::SetUp();
+    DemoCatalogueOver::SetUp();
     if (HasFatalFailure()) return;
-    furn_module_state.furn_state = &state_;
-    OBdbFunc = catdb_table();
     panel_element_install();
-  }
-  void TearDown() override {
-    elem_builders = ElemBuilders{};
-    OBdbFunc = OBDB_FUNCS{};
-    furn_module_state.furn_state = nullptr;
-    MainDbCopyOver::TearDown();
   }
   static ElemPanelBlock block(double length = 1000, double width = 600) {
     ElemPanelBlock b;
@@ -63,8 +48,6 @@ class PanelElementTest : public furn_test::MainDbCopyOver<furn_test::ElemTest> {
     b->sides[side].attach.flags = ATTACH_PROFILE;
     b->sides[side].attach.profile = obj_id_of(profile);
   }
-
-  ModuleState state_{};
 };
 
 TEST_F(PanelElementTest, OutlineInsetByEdgeProfiles) {
@@ -144,7 +127,7 @@ TEST_F(PanelElementTest, SectionFromTheMaterial) {
   } const cases[] = {
       {kPlank, 1, 40, 20, false},
       {kCover, 1, 600, 10, true},
-      {oid("{A0000000-0000-0000-0000-000000000077}"), 0, 600, 0, false},
+      {demo_oid("{A0000000-0000-0000-0000-000000000077}"), 0, 600, 0, false},
   };
   for (const Case& k : cases) {
     ElemPanelBlock b = block();
@@ -196,7 +179,7 @@ TEST_F(PanelElementTest, BuiltPanelsCarryTheirFurnType) {
   ElemDesc d;
   d.kind = ELEM_PANEL;
   d.panel = block();
-  d.panel.material = obj_id_of(oid("{A0000000-0000-0000-0000-000000000077}"));
+  d.panel.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000077}"));
   PanelDescInit(&d.panel_part);
   EXPECT_EQ(ElemDescToObject(&d), nullptr);
   ElemDescFree(&d);
