@@ -47,6 +47,17 @@ struct FURN_ELEM_MATERIAL_SEAMS {
 struct FURN_ELEM_FOLDER_SEAMS {
   // The folder of profile section files, with its trailing separator.
   std::string (*profile_folder)();
+  // The module's data folder (baluster and end models), with its trailing
+  // separator. Empty: the program folder.
+  std::string (*data_folder)();
+};
+
+// The catalogue items' parameter files, read and cached by the module.
+// Filled by the module's parameter cache. Empty: no item has parameters.
+struct FURN_ELEM_ITEM_SEAMS {
+  // The typed value of the item's named parameter: kind 5 a number (into
+  // number), 8 a text (into text); 1 when the item has the parameter.
+  int (*item_param)(std::int32_t item, const char* name, int* kind, double* number, std::string* text);
 };
 
 struct FURN_ELEM_SEAMS {
@@ -54,5 +65,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_LOOK_SEAMS looks;
   FURN_ELEM_MATERIAL_SEAMS materials;
   FURN_ELEM_FOLDER_SEAMS folders;
+  FURN_ELEM_ITEM_SEAMS items;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -1,0 +1,283 @@
+#include "furniture/elements/panel_element.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/memory/catalogue.h"
+#include "furniture/catalogue/memory/long_table.h"
+#include "furniture/catalogue/requests.h"
+#include "furniture/elements/elem_attr.h"
+#include "furniture/elements/profile_rail.h"
+#include "furniture/elements/profile_section.h"
+#include "furniture/panels/panel_build.h"
+#include "furniture/panels/section_bodies.h"
+#include "geom/curves/contour.h"
+#include "geom/curves/contour_prim.h"
+#include "geom/curves/corner_ops.h"
+#include "geom/kernel/plane2.h"
+#include "geom/model/conv_walk.h"
+#include "geom/model/o_group.h"
+#include "geom/model/o_record.h"
+#include "geom/surface/outline_steps.h"
+#include "scene/objops/objops.h"
+
+namespace panel_element_work {
+
+constexpr int kCornerRecords = 80, kSideValues = 224, kThird = 256, kFourth = 272;
+
+void put_f64(std::uint8_t* at, double v) { std::memcpy(at, &v, sizeof v); }
+void put_i32(std::uint8_t* at, std::int32_t v) { std::memcpy(at, &v, sizeof v); }
+
+// The catalogue number of a material id; a negative one is a long element's
+// and stands for the long element it is linked to.
+std::int32_t material_number(const ObjId& material) {
+  std::int32_t n = db_oid_number(oid_of(material));
+  if (n < 0) {
+    const R3LongTable* longs = catmem_catalogue ? catmem_catalogue->long_table : nullptr;
+    n = longs && n != INT32_MIN ? longs->GetLinkedLongId(-n) : 0;
+  }
+  return n;
+}
+
+// A side as a line (a, b) or the arc a -> m -> b.
+struct Side {
+  bool arc = false;
+  D_POINT a{}, m{}, b{};
+};
+
+CNT_PRIM prim_of(const Side& s) {
+  CNT_PRIM p{};
+  if (s.arc) {
+    p.kind = CNTP_ARC;
+    p.g.arc[0] = s.a, p.g.arc[1] = s.m, p.g.arc[2] = s.b;
+  } else {
+    p.kind = CNTP_LINE;
+    p.g.line = {s.a, s.b};
+  }
+  return p;
+}
+
+// The arc's middle after its ends moved along its own circle.
+bool remake_middle(Side* s, const D_POINT& old_a, const D_POINT& old_m, const D_POINT& old_b) {
+  ARC3_RECORD r{};
+  const D_POINT three[3] = {old_a, old_m, old_b};
+  if (!arc3_fit_circle(three, &r)) return false;
+  const D_POINT c = r.p[3];
+  const double radius = std::hypot(old_a.x - c.x, old_a.y - c.y);
+  const int ccw = g2_turn_dir(&old_a, &old_m, &old_b) == 1 ? 1 : 0;
+  double start = 0, sweep = 0;
+  g2_arc_angles(&s->a, &s->b, &c, ccw, &start, &sweep);
+  const double mid = start + sweep / 2;
+  s->m = {c.x + radius * std::cos(mid), c.y + radius * std::sin(mid), 0};
+  return true;
+}
+
+}  // namespace panel_element_work
+
+double ElemPanelEdgeSize(const ElemPanelBlock* block, int side) {
+  const ElemAttach& a = block->sides[side].attach;
+  if (!(a.flags & ATTACH_PROFILE)) return 0;
+  double width = 0, inner = 0, offset = 0;
+  const OID id = oid_of(a.profile);
+  DbBridgeGetProfileSizes(&id, &width, &inner, &offset);
+  return inner;
+}
+
+int ElemPanelOutlineRecord(D_POINT corners[4], CONTOUR* out, const ElemPanelBlock* block) {
+  using namespace panel_element_work;
+  const double t = geo_tolerance;
+  double s[4];
+  for (int k = 0; k < 4; ++k) s[k] = ElemPanelEdgeSize(block, k);
+  const double length = block->sizes[0], width = block->sizes[1], third = block->sizes[2], fourth = block->sizes[3];
+  const D_POINT c[4] = {{s[3], third + s[0], 0},
+                        {length - s[1], third + s[0], 0},
+                        {length - s[1], width - fourth - s[2], 0},
+                        {s[3], width - fourth - s[2], 0}};
+  static constexpr D_POINT inward[4] = {{0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+  Side sides[4];
+  for (int k = 0; k < 4; ++k) {
+    const D_POINT& a = c[k];
+    const D_POINT& b = c[(k + 1) % 4];
+    const double v = block->sides[k].value;
+    const D_POINT n = inward[k];
+    const D_POINT mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+    Side& side = sides[k];
+    if (v > t) {
+      side = {true, {a.x + v * n.x, a.y + v * n.y, 0}, mid, {b.x + v * n.x, b.y + v * n.y, 0}};
+    } else if (v < -t) {
+      side = {true, a, {mid.x - v * n.x, mid.y - v * n.y, 0}, b};
+    } else {
+      side = {false, a, mid, b};
+    }
+  }
+  D_POINT final_corners[4] = {c[0], c[1], c[2], c[3]};
+  // Where a bowed side meets its neighbour the corner moves to their crossing.
+  Side original[4] = {sides[0], sides[1], sides[2], sides[3]};
+  for (int k = 0; k < 4; ++k) {
+    const int next = (k + 1) % 4;
+    const bool bowed = (original[k].arc && block->sides[k].value > t) ||
+                        (original[next].arc && block->sides[next].value > t);
+    if (!bowed) continue;
+    const CNT_PRIM p = prim_of(original[k]), q = prim_of(original[next]);
+    D_POINT hits[2] = {};
+    std::int16_t count = 0;
+    cntprim_intersect(&p, 1, &q, 1, hits, &count);
+    if (count == 2 && pt2_equal_tol(&hits[0], &hits[1], t)) count = 1;
+    if (count != 1) return 0;
+    const D_POINT at{hits[0].x, hits[0].y, 0};
+    final_corners[next] = at;
+    sides[k].b = at;
+    sides[next].a = at;
+  }
+  OutlineSteps o(t, 0, 0);
+  o.move(sides[0].a.x, sides[0].a.y);
+  for (int k = 0; k < 4; ++k) {
+    Side& side = sides[k];
+    o.link = static_cast<std::uint32_t>(ELEM_SIDE_CODES[k]);
+    o.attribute = static_cast<std::uint8_t>(ELEM_SIDE_CODES[k]);
+    if (side.arc) {
+      if (!remake_middle(&side, original[k].a, original[k].m, original[k].b)) return 0;
+      o.arc(side.m.x, side.m.y, side.b.x, side.b.y);
+    } else {
+      o.line(side.b.x, side.b.y);
+    }
+  }
+  if (!o.take(out)) return 0;
+  for (int k = 0; k < 4; ++k) corners[k] = final_corners[k];
+  return 1;
+}
+
+int ElemPanelCutCorners(const D_POINT corners[4], CONTOUR* outline, const ElemPanelBlock* block, int) {
+  double s[4];
+  for (int k = 0; k < 4; ++k) s[k] = ElemPanelEdgeSize(block, k);
+  for (int k = 0; k < 4; ++k) {
+    const ElemCornerCut& cut = block->corners[k].cut;
+    CORNER_REC r{cut.type, {cut.v[0], cut.v[1], cut.v[2], cut.v[3]}};
+    // Corner k joins side k - 1 (its first value) and side k.
+    const double before = s[(k + 3) % 4], after = s[k];
+    switch (cut.type) {
+      case 1:
+        r.d[0] -= before, r.d[1] -= after;
+        break;
+      case 2:
+        if (k % 2) r.d[0] -= after, r.d[1] -= before;
+        else r.d[0] -= before, r.d[1] -= after;
+        break;
+      case 7:
+        r.d[0] -= before, r.d[1] -= after, r.d[2] -= before, r.d[3] -= after;
+        break;
+      default:
+        break;
+    }
+    const auto code = static_cast<std::uint32_t>(ELEM_CORNER_CODES[k]);
+    if (!corner_apply(&corners[k], outline, &r, geo_tolerance, 0, code, static_cast<std::uint8_t>(code))) return 0;
+  }
+  return 1;
+}
+
+int ElemPanelOutline(const ElemPanelBlock* block, CONTOUR* out) {
+  D_POINT corners[4];
+  if (!ElemPanelOutlineRecord(corners, out, block)) return 0;
+  if (!ElemPanelCutCorners(corners, out, block, 1)) {
+    cnt_free_points(out);
+    return 0;
+  }
+  return 1;
+}
+
+ENT_HEADER* ElemProfileBodyForLength(const ElemPanelBlock* block) {
+  const OID id = oid_of(block->material);
+  return ProfileRailStraightFromMaterial(&id, block->sizes[0], 0, nullptr, nullptr);
+}
+
+int ElemSectionFromMaterial(ElemPanelBlock* block, DRAFT* section) {
+  const OID id = oid_of(block->material);
+  DB_MATERIAL_INFO m{};
+  if (!DbBridgeGetMaterial(&m, &id, 1)) return 0;
+  if (m.kind == 1) {
+    DB_SHEET_DETAILS sheet{};
+    const OID zero{};
+    const bool typed = std::memcmp(&m.fourth_id, &zero, sizeof zero) != 0;
+    if (!(typed && DbBridgeGetSheetMaterial(&sheet, &m.fourth_id)) && !DbBridgeGetSheetMaterial(&sheet, &id)) return 0;
+    block->sizes[1] = sheet.d1;
+    pnl_work_set_body(section, nullptr);
+    draft_set_thickness(section, sheet.d2);
+    return 1;
+  }
+  if (m.kind != 2) return 0;
+  ProfileSection p;
+  if (!ProfileSectionOfMaterial(&id, &p, nullptr)) return 0;
+  if (p.kind == 100) {
+    block->sizes[1] = p.W;
+    pnl_work_set_body(section, nullptr);
+    draft_set_thickness(section, p.H);
+    return 1;
+  }
+  ENT_HEADER* body = ElemProfileBodyForLength(block);
+  if (!body) return 0;
+  MAT4 shift;
+  mat4_identity(&shift);
+  const D_POINT by{0, p.a, 0};
+  mat4_translate(&shift, &by);
+  const int ok = obj_transform_tree(body, &shift) && pnl_work_set_body(section, body);
+  obj_destroy(body, nullptr);
+  if (!ok) return 0;
+  draft_set_thickness(section, p.H);
+  return 1;
+}
+
+ENT_HEADER* ElemPanelBuild(ElemDesc* d) {
+  using namespace panel_element_work;
+  ElemPanelBlock& b = d->panel;
+  PanelDesc& p = d->panel_part;
+  std::array<std::uint8_t, PANEL_OUTLINE_PARAMS> bytes{};
+  std::int32_t kind = 0, length = 0;
+  const std::uint8_t* old = nullptr;
+  if (draft_outline_params(&p.section, &kind, &length, &old) && length == PANEL_OUTLINE_PARAMS)
+    std::memcpy(bytes.data(), old, bytes.size());
+  pnl_work_set_body(&p.section, nullptr);
+  put_f64(&bytes[0], b.sizes[0]);
+  put_f64(&bytes[8], b.sizes[1]);
+  for (int k = 0; k < 4; ++k) {
+    std::uint8_t* at = &bytes[kCornerRecords + 36 * k];
+    put_i32(at, b.corners[k].cut.type);
+    for (int i = 0; i < 4; ++i) put_f64(at + 4 + 8 * i, b.corners[k].cut.v[i]);
+    put_f64(&bytes[kSideValues + 8 * k], b.sides[k].value);
+  }
+  put_f64(&bytes[kThird], b.sizes[2]);
+  put_f64(&bytes[kFourth], b.sizes[3]);
+  if (pnl_base_set_from_params(&p.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, bytes.data()) <= 0) return nullptr;
+  p.outline = bytes;
+  p.outline_kind = PANEL_RECT;
+  p.shape = PANEL_RECT;
+
+  const OID id = oid_of(b.material);
+  DB_MATERIAL_INFO m{};
+  if (!DbBridgeGetMaterial(&m, &id, 1)) return nullptr;
+  std::int32_t number = material_number(b.material);
+  p.material = number;
+  p.material_source = 12;
+  if (!ElemSectionFromMaterial(&b, &p.section)) return nullptr;
+  p.thickness = p.section.thickness;
+
+  // The edge profiles' bodies on their sides (even positions) and corners.
+  for (int i = 0; i < 8; ++i) {
+    const ElemAttach& a = i % 2 == 0 ? b.sides[i / 2].attach : b.corners[((i + 1) / 2) % 4].attach;
+    if (!(a.flags & ATTACH_PROFILE)) continue;
+    const std::int32_t body = GetSectionBody(db_oid_number(oid_of(a.profile)), db_oid_number(oid_of(a.colour)), 0,
+                                             p.thickness);
+    if (body > 0) pnl_assign_add_by_treatment(&p.section, p.section.base_item, i + 1, body);
+  }
+
+  ENT_HEADER* panel = PanelDescMakeObject(&p, &number);
+  if (!panel) return nullptr;
+  elem_attr_set_text(panel, "FurnType", d->sub_kind == 2 ? "010300" : "010100");
+  ENT_LIST one;
+  lst_init(&one);
+  lst_append(&one, panel);
+  return obj_make_group(&one);
+}
+
+void panel_element_install() { elem_builders.panel = &ElemPanelBuild; }

@@ -1,0 +1,188 @@
+// Panel elements over the demo catalogue (database back end): the outline
+// inset by edge profiles, bowed and hollowed sides, corner cuts reduced by
+// the edge sizes, the section from the material and the built panel group.
+#include "furniture/elements/panel_element.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "furniture/catalogue/db_records.h"
+#include "furniture/elements/elem_attr.h"
+#include "furniture/elements/profile_rail.h"
+#include "furniture/tests/demo_catalogue_fixture.h"
+#include "furniture/tests/elem_desc_fixture.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_extents.h"
+#include "geom/model/o_group.h"
+
+namespace panel_element_test {
+
+using furn_test::demo_oid;
+const OID kSheet = demo_oid("{A0000000-0000-0000-0000-000000000001}");
+const OID kPlank = demo_oid("{A0000000-0000-0000-0000-000000000007}");  // section 100: W 40, H 20, inner 40
+const OID kCover = demo_oid("{A0000000-0000-0000-0000-000000000009}");  // section 104: W 30, H 10, inner 38
+
+bool has_vertex(const CONTOUR& c, double x, double y) {
+  for (std::int32_t i = 0; i < c.point_count; ++i)
+    if (std::fabs(c.points[i].x - x) < 1e-6 && std::fabs(c.points[i].y - y) < 1e-6) return true;
+  return false;
+}
+
+class PanelElementTest : public furn_test::DemoCatalogueOver<furn_test::ElemTest> {
+ protected:
+  void SetUp() override {
+    DemoCatalogueOver::SetUp();
+    if (HasFatalFailure()) return;
+    panel_element_install();
+  }
+  static ElemPanelBlock block(double length = 1000, double width = 600) {
+    ElemPanelBlock b;
+    b.material = obj_id_of(kSheet);
+    b.sizes[0] = length, b.sizes[1] = width;
+    return b;
+  }
+  static void edge(ElemPanelBlock* b, int side, const OID& profile) {
+    b->sides[side].attach.flags = ATTACH_PROFILE;
+    b->sides[side].attach.profile = obj_id_of(profile);
+  }
+};
+
+TEST_F(PanelElementTest, OutlineInsetByEdgeProfiles) {
+  ElemPanelBlock b = block();
+  b.sizes[2] = 5, b.sizes[3] = 7;
+  edge(&b, 0, kPlank);
+  edge(&b, 3, kCover);
+  EXPECT_EQ(ElemPanelEdgeSize(&b, 0), 40);
+  EXPECT_EQ(ElemPanelEdgeSize(&b, 3), 38);
+  EXPECT_EQ(ElemPanelEdgeSize(&b, 1), 0);
+  CONTOUR c{};
+  ASSERT_EQ(ElemPanelOutline(&b, &c), 1);
+  EXPECT_TRUE(has_vertex(c, 38, 45));
+  EXPECT_TRUE(has_vertex(c, 1000, 45));
+  EXPECT_TRUE(has_vertex(c, 1000, 593));
+  EXPECT_TRUE(has_vertex(c, 38, 593));
+  EXPECT_NEAR(cnt_area(&c), 962.0 * 548, 1e-6);
+  cnt_free_points(&c);
+}
+
+TEST_F(PanelElementTest, BowedAndHollowSides) {
+  struct Case {
+    double value;
+    D_POINT corner1, corner2;
+    double area;  // of the flattened outline, arcs faceted
+  } const cases[] = {
+      // Its ends move 12 inward, sides 0 and 2 end there; the crown touches x = 1000.
+      {12, {988, 0, 0}, {988, 600, 0}, 988 * 600 + 2.0 / 3 * 600 * 12},
+      // The corners stay; the side is hollowed 12 at its middle.
+      {-12, {1000, 0, 0}, {1000, 600, 0}, 1000 * 600 - 2.0 / 3 * 600 * 12},
+      {0, {1000, 0, 0}, {1000, 600, 0}, 1000 * 600},
+  };
+  for (const Case& k : cases) {
+    ElemPanelBlock b = block();
+    b.sides[1].value = k.value;
+    D_POINT corners[4];
+    CONTOUR c{};
+    ASSERT_EQ(ElemPanelOutlineRecord(corners, &c, &b), 1) << k.value;
+    EXPECT_NEAR(corners[1].x, k.corner1.x, 1e-6) << k.value;
+    EXPECT_NEAR(corners[1].y, k.corner1.y, 1e-6);
+    EXPECT_NEAR(corners[2].x, k.corner2.x, 1e-6);
+    EXPECT_NEAR(corners[2].y, k.corner2.y, 1e-6);
+    EXPECT_TRUE(has_vertex(c, k.corner1.x, k.corner1.y));
+    EXPECT_TRUE(has_vertex(c, k.corner2.x, k.corner2.y));
+    D_POINT lo{}, hi{};
+    g2_bbox(c.points, c.point_count, &lo, &hi, 0);
+    EXPECT_NEAR(hi.x, 1000, 0.5) << k.value;
+    EXPECT_NEAR(cnt_area(&c), k.area, k.area * 1e-3) << k.value;
+    cnt_free_points(&c);
+  }
+}
+
+TEST_F(PanelElementTest, CornerCutsReducedByBothEdgeSizes) {
+  ElemPanelBlock b = block();
+  edge(&b, 3, kPlank);  // 40
+  edge(&b, 0, kCover);  // 38
+  b.corners[0].cut = {1, {100, 100, 0, 0}};
+  CONTOUR c{};
+  ASSERT_EQ(ElemPanelOutline(&b, &c), 1);
+  // The corner at (40, 38) loses a chamfer of legs 60 and 62.
+  EXPECT_NEAR(cnt_area(&c), 960.0 * 562 - 60.0 * 62 / 2, 1e-6);
+  EXPECT_FALSE(has_vertex(c, 40, 38));
+  cnt_free_points(&c);
+  // A type-0 corner stays sharp.
+  b.corners[0].cut = {};
+  ASSERT_EQ(ElemPanelOutline(&b, &c), 1);
+  EXPECT_TRUE(has_vertex(c, 40, 38));
+  cnt_free_points(&c);
+}
+
+TEST_F(PanelElementTest, SectionFromTheMaterial) {
+  struct Case {
+    OID material;
+    int result;
+    double width, thickness;
+    bool body;
+  } const cases[] = {
+      {kPlank, 1, 40, 20, false},
+      {kCover, 1, 600, 10, true},
+      {demo_oid("{A0000000-0000-0000-0000-000000000077}"), 0, 600, 0, false},
+  };
+  for (const Case& k : cases) {
+    ElemPanelBlock b = block();
+    b.material = obj_id_of(k.material);
+    DRAFT section;
+    draft_init(&section);
+    EXPECT_EQ(ElemSectionFromMaterial(&b, &section), k.result);
+    EXPECT_NEAR(b.sizes[1], k.width, 1e-9);
+    if (k.result) {
+      EXPECT_NEAR(section.thickness, k.thickness, 1e-9);
+    }
+    EXPECT_EQ(section.body != nullptr, k.body);
+    if (section.body) {
+      D_POINT lo{}, hi{};
+      ASSERT_EQ(obj_extents(section.body, &lo, &hi), 1);
+      EXPECT_NEAR(hi.x - lo.x, 1000, 1e-6);  // the block's length
+    }
+    draft_release(&section);
+  }
+  // A sheet sets its own width and thickness.
+  ElemPanelBlock b = block();
+  DRAFT section;
+  draft_init(&section);
+  ASSERT_EQ(ElemSectionFromMaterial(&b, &section), 1);
+  EXPECT_GT(b.sizes[1], 0);
+  EXPECT_GT(section.thickness, 0);
+  draft_release(&section);
+}
+
+TEST_F(PanelElementTest, BuiltPanelsCarryTheirFurnType) {
+  for (int sub_kind : {0, 2, 3}) {
+    ElemDesc d;
+    d.kind = ELEM_PANEL;
+    d.sub_kind = sub_kind;
+    d.panel = block(1200, 600);
+    PanelDescInit(&d.panel_part);
+    ENT_HEADER* g = keep(ElemDescToObject(&d));
+    ASSERT_NE(g, nullptr) << sub_kind;
+    EXPECT_TRUE(IsObjElemDescBlob(g));
+    std::string type;
+    ASSERT_EQ(elem_attr_get_text(g, "FurnType", &type), 1);
+    EXPECT_EQ(type, sub_kind == 2 ? "010300" : "010100");
+    EXPECT_EQ(d.panel_part.material, db_oid_number(kSheet));
+    EXPECT_EQ(d.panel_part.material_source, 12);
+    EXPECT_GT(d.panel_part.thickness, 0);
+    ElemDescFree(&d);
+  }
+  // An unknown material builds nothing.
+  ElemDesc d;
+  d.kind = ELEM_PANEL;
+  d.panel = block();
+  d.panel.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000077}"));
+  PanelDescInit(&d.panel_part);
+  EXPECT_EQ(ElemDescToObject(&d), nullptr);
+  ElemDescFree(&d);
+}
+
+}  // namespace panel_element_test
