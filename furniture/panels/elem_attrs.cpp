@@ -149,7 +149,7 @@ void SetElementAttributes(ENT_HEADER* object, const ElemDesc* d) {
   if (sub >= 0 && sub < 8) elem_attr_set_text(object, "FurnType", kFurnTypes[sub]);
   if (sub >= 0 && sub <= 2) elem_attr_set_text(object, "CutColl", cut_collection(d->panel).c_str());
   D_POINT lo{}, hi{};
-  if (obj_extents(object, &lo, &hi)) elem_attr_set_number(object, "Length", std::floor(hi.x - lo.x + 0.5));
+  if (obj_extents(object, &lo, &hi) && hi.x >= lo.x) elem_attr_set_number(object, "Length", std::floor(hi.x - lo.x + 0.5));
   if (furn_module_state.furn_catalogue_db) return;
   elem_attr_set_text(object, "Article", std::to_string(ElemIdNumber(d->element)).c_str());
   for (int side : {3, 1, 0, 2}) {
