@@ -221,6 +221,33 @@ int ProfilePathBent(std::int32_t size, const double* v, RailPath* path, double* 
   return finish_path(std::move(pieces), v[5], v[6], path, length) ? 1 : 0;
 }
 
+int ProfileDescPath(const ProfileDesc* d, RailPath* path, double* length, const ElemEnd** start,
+                    const ElemEnd** finish) {
+  *start = &d->start;
+  *finish = &d->finish;
+  const double* p = d->path;
+  switch (d->path_kind) {
+    case 1: {
+      const double v[4] = {p[0], p[1], d->trim_start, d->trim_end};
+      return ProfilePathArcChord(sizeof v, v, path, length);
+    }
+    case 2: {
+      const double v[7] = {p[0], p[1], p[2], p[3], p[4], d->trim_start, d->trim_end};
+      if (p[4] != 0) std::swap(*start, *finish);
+      return ProfilePathBent(sizeof v, v, path, length);
+    }
+    case 3: {
+      const double v[5] = {p[0], p[1], p[2], d->trim_start, d->trim_end};
+      return ProfilePathArcRadius(sizeof v, v, path, length);
+    }
+    default:
+      *length = p[0] - d->trim_start - d->trim_end;
+      path->points = {{d->trim_start, 0, 0}, {p[0] - d->trim_end, 0, 0}};
+      path->closed = false;
+      return *length > geo_tolerance ? 1 : 0;
+  }
+}
+
 ENT_HEADER* ProfileDescMakeObject(ProfileDesc* d) {
   if (!d) return nullptr;
   ProfileSection section;
@@ -229,35 +256,11 @@ ENT_HEADER* ProfileDescMakeObject(ProfileDesc* d) {
   if (!ProfileSectionOfMaterial(&material, &section, &own_colour)) return nullptr;
   d->developed = 0;
   const G2_MAT3 turn = section_turn(*d);
-  const ElemEnd* start = &d->start;
-  const ElemEnd* finish = &d->finish;
-  const double* p = d->path;
+  const ElemEnd* start = nullptr;
+  const ElemEnd* finish = nullptr;
   RailPath path;
   double length = 0;
-  int made = 0;
-  switch (d->path_kind) {
-    case 1: {
-      const double v[4] = {p[0], p[1], d->trim_start, d->trim_end};
-      made = ProfilePathArcChord(sizeof v, v, &path, &length);
-      break;
-    }
-    case 2: {
-      const double v[7] = {p[0], p[1], p[2], p[3], p[4], d->trim_start, d->trim_end};
-      made = ProfilePathBent(sizeof v, v, &path, &length);
-      if (p[4] != 0) std::swap(start, finish);
-      break;
-    }
-    case 3: {
-      const double v[5] = {p[0], p[1], p[2], d->trim_start, d->trim_end};
-      made = ProfilePathArcRadius(sizeof v, v, &path, &length);
-      break;
-    }
-    default:
-      length = p[0] - d->trim_start - d->trim_end;
-      made = length > geo_tolerance;
-      path.points = {{d->trim_start, 0, 0}, {p[0] - d->trim_end, 0, 0}};
-      break;
-  }
+  const int made = ProfileDescPath(d, &path, &length, &start, &finish);
   if (!made) return nullptr;
   ENT_HEADER* body = ProfileRailBuild(section, nullptr, path, 0, start, finish, &turn);
   if (!body) return nullptr;

@@ -53,6 +53,13 @@ int ProfilePathArcRadius(std::int32_t size, const double* values, RailPath* path
 // negative trims lengthen their ends.
 int ProfilePathBent(std::int32_t size, const double* values, RailPath* path, double* length);
 
+// The record's path by its kind and its exact length (kind 0: a straight run
+// from the start trim, the first value less both trims long), and the end
+// records in path order: kind 2 with its fifth value set exchanges them. 1,
+// or 0 when no path is made.
+int ProfileDescPath(const ProfileDesc* d, RailPath* path, double* length, const ElemEnd** start,
+                    const ElemEnd** finish);
+
 // The profile object: the material's section moved by the record's mirrors,
 // turn and offset, swept along the record's path with its end cuts (kind 2
 // with value 5 set exchanges them), coloured, wrapped twice in a group that

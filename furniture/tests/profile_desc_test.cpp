@@ -130,6 +130,39 @@ TEST(ProfilePaths, StraightBendStraight) {
   EXPECT_EQ(ProfilePathBent(6 * sizeof(double), v, &p, &length), 0);
 }
 
+TEST(ProfilePaths, ByKindWithTheEndsInPathOrder) {
+  ProfileDesc d;
+  d.start.mitre = 1, d.finish.mitre = 2;
+  d.path[0] = 1200, d.trim_start = 50, d.trim_end = 25;
+  RailPath p;
+  double length = 0;
+  const ElemEnd *a = nullptr, *b = nullptr;
+  ASSERT_EQ(ProfileDescPath(&d, &p, &length, &a, &b), 1);
+  EXPECT_EQ(length, 1125);
+  EXPECT_EQ(p.points.front().x, 50);
+  EXPECT_EQ(last(p).x, 1175);
+  EXPECT_EQ(a, &d.start);
+  // Kind 2: value 5 set exchanges the ends.
+  d.path_kind = 2, d.path[1] = 300, d.path[2] = kHalf / 2, d.path[3] = 100, d.trim_start = d.trim_end = 0;
+  ASSERT_EQ(ProfileDescPath(&d, &p, &length, &a, &b), 1);
+  EXPECT_EQ(a, &d.start);
+  d.path[4] = 1;
+  ASSERT_EQ(ProfileDescPath(&d, &p, &length, &a, &b), 1);
+  EXPECT_EQ(a, &d.finish);
+  EXPECT_EQ(b, &d.start);
+  // Kinds 1 and 3 from their first values; refusals give no path.
+  d.path_kind = 1, d.path[0] = 100, d.path[1] = 50;
+  ASSERT_EQ(ProfileDescPath(&d, &p, &length, &a, &b), 1);
+  EXPECT_NEAR(length, 50 * kHalf, 1e-9);
+  d.path_kind = 3, d.path[0] = 200, d.path[1] = 0, d.path[2] = kHalf / 2;
+  ASSERT_EQ(ProfileDescPath(&d, &p, &length, &a, &b), 1);
+  EXPECT_NEAR(length, 100 * kHalf, 1e-9);
+  d.path[0] = 0;
+  EXPECT_EQ(ProfileDescPath(&d, &p, &length, &a, &b), 0);
+  d.path_kind = 0, d.path[0] = 75, d.trim_start = 50, d.trim_end = 25;
+  EXPECT_EQ(ProfileDescPath(&d, &p, &length, &a, &b), 0);
+}
+
 // ---- Step editing over the macro request
 
 std::vector<std::string> g_answers, g_defaults;
