@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "furniture/elements/elem_desc.h"
+#include "furniture/elements/profile_rail.h"
 
 struct ProfileDesc {
   std::int32_t material = 0;
@@ -34,3 +35,34 @@ int IsObjBlob62(const ENT_HEADER* object);
 int ObjBlob62Read(const ENT_HEADER* object, ProfileDesc* d);
 // Writes the record as the object's tag-62 blob (196 bytes). 1 or 0.
 int ProfileDescToBlob(ENT_HEADER* object, const ProfileDesc* d);
+// The first object along the list (from `first` on) whose blob has tag 62.
+ENT_HEADER* FindObjWithBlob62(ENT_HEADER* first);
+
+// The path generators: each takes its value block (size in bytes), makes
+// the path and its exact length; 0 (nothing made) for a block smaller than
+// its values, a size below the length tolerance or trims that leave nothing.
+// Arc by chord c and rise d (c, d, start trim, end trim): from (0, 0) to
+// (c, 0) through (c / 2, d).
+int ProfilePathArcChord(std::int32_t size, const double* values, RailPath* path, double* length);
+// Arc by radius R and angles a1, a2 (R, a1, a2, start trim, end trim): about
+// the origin from a1 to a2 through their mean.
+int ProfilePathArcRadius(std::int32_t size, const double* values, RailPath* path, double* length);
+// Straight, bend, straight (L1, L2, turn angle, bend radius, unused, start
+// trim, end trim): L1 along x, then an arc of the radius turning left by
+// the angle (none for half a turn or a radius within the tolerance) and L2;
+// negative trims lengthen their ends.
+int ProfilePathBent(std::int32_t size, const double* values, RailPath* path, double* length);
+
+// The record's path by its kind and its exact length (kind 0: a straight run
+// from the start trim, the first value less both trims long), and the end
+// records in path order: kind 2 with its fifth value set exchanges them. 1,
+// or 0 when no path is made.
+int ProfileDescPath(const ProfileDesc* d, RailPath* path, double* length, const ElemEnd** start,
+                    const ElemEnd** finish);
+
+// The profile object: the material's section moved by the record's mirrors,
+// turn and offset, swept along the record's path with its end cuts (kind 2
+// with value 5 set exchanges them), coloured, wrapped twice in a group that
+// carries the attributes and the tag-62 blob. The developed length is set
+// in the record. Null when the section or the path cannot be made.
+ENT_HEADER* ProfileDescMakeObject(ProfileDesc* d);

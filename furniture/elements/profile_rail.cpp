@@ -12,6 +12,7 @@
 #include "furniture/elements/seams.h"
 #include "geom/curves/contour.h"
 #include "geom/kernel/mat4.h"
+#include "geom/kernel/plane2.h"
 #include "geom/model/brep_boolean.h"
 #include "geom/model/curve_collect.h"
 #include "geom/model/o_entity.h"
@@ -124,12 +125,13 @@ int EndCutApply(const ElemEnd* end, const D_POINT* A, ENT_HEADER** slot, const D
 }
 
 ENT_HEADER* ProfileRailBuild(const ProfileSection& given, const OID* colour, const RailPath& path, double lift,
-                             const ElemEnd* start, const ElemEnd* finish) {
+                             const ElemEnd* start, const ElemEnd* finish, const G2_MAT3* turn) {
   if (path.points.size() < 2) return nullptr;
   ProfileSection section = given;
   if (lift > geo_tolerance && section.kind == 1000) section.H = std::min(section.H, 2 * lift);
   CONTOUR contour{};
   if (!ProfileSectionContour(&section, &contour)) return nullptr;
+  if (turn) cnt_transform2d(turn, &contour);
   D_POINT lo{}, hi{};
   g2_bbox(contour.points, contour.point_count, &lo, &hi, 0);
   double inner = 0, offset = 0;

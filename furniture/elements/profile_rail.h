@@ -28,9 +28,11 @@ double rail_path_length(const RailPath& path);
 // height lift and swept along it; the start and finish end records, when
 // given, cut its ends (EndCutApply). A colour id applies that catalogue
 // colour (through the colour holder's seam). "Length" gets the path's
-// length.
+// length. A turn, when given, moves the section's outline in its own plane
+// first (mirrors, rotation, offset).
+struct G2_MAT3;
 ENT_HEADER* ProfileRailBuild(const ProfileSection& section, const OID* colour, const RailPath& path, double lift,
-                             const ElemEnd* start, const ElemEnd* finish);
+                             const ElemEnd* start, const ElemEnd* finish, const G2_MAT3* turn = nullptr);
 // The path one straight piece from (0, 0) to (length, 0).
 ENT_HEADER* ProfileRailStraight(const ProfileSection& section, const OID* colour, double length, double lift,
                                 const ElemEnd* start, const ElemEnd* finish);

@@ -60,11 +60,28 @@ struct FURN_ELEM_ITEM_SEAMS {
   int (*item_param)(std::int32_t item, const char* name, int* kind, double* number, std::string* text);
 };
 
+// Files of the module's data folder and the room's placement context.
+// Filled by the module frame and the room. Empty: no file is loaded, and an
+// end model is destroyed rather than attached.
+struct CONTOUR;
+struct FURN_ELEM_FILE_SEAMS {
+  // The contour of a contour file (a new allocation into out); 1 or 0.
+  int (*load_contour)(const char* name, CONTOUR* out);
+  // The objects of a model file as one object, or null.
+  ENT_HEADER* (*load_model)(const char* name);
+  // The model becomes a part of the element in the room; 1, or 0 when the
+  // caller keeps (and destroys) it.
+  int (*attach_model)(ENT_HEADER* element, ENT_HEADER* model);
+  // Every face of the object gets the look the library resolved; 1 or 0.
+  int (*apply_look)(ENT_HEADER* object, std::int32_t look);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
   FURN_ELEM_MATERIAL_SEAMS materials;
   FURN_ELEM_FOLDER_SEAMS folders;
   FURN_ELEM_ITEM_SEAMS items;
+  FURN_ELEM_FILE_SEAMS files;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

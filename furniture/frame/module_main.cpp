@@ -25,6 +25,7 @@
 #include "furniture/frame/small_callbacks.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
+#include "furniture/panels/elem_attrs.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/reports/run_fr.h"
 #include "furniture/room/defaults_db.h"
@@ -65,6 +66,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   set_params_install();
   tobj_editor_install();
   panel_desc_install();
+  elem_attrs_install();
   panel_cut_install();
   panel_bands_install();
   edge_contours_install();

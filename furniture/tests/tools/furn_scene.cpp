@@ -4,6 +4,9 @@
 // with a mitred finish in a group carrying its element description (tag 60).
 // With "named" after the file, the scene also keeps a named shape "Rail" (a
 // 40 by 20 rectangle, shape kind 1000) that no object uses, all entries saved.
+// With "worktop" the scene holds instead one worktop element: the panel group
+// inside a group carrying its element description (kind 1, sub-kind 2, 600 by
+// 400, side 0 faced by profile 7), "ObjType" 1 and "Facer_D" 0.
 #include <cstdio>
 #include <cstring>
 #include <numbers>
@@ -16,6 +19,7 @@
 #include "furniture/elements/profile_rail.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_build.h"
+#include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
 #include "geom/model/scene_state.h"
 #include "geom/surface/outline_steps.h"
@@ -67,12 +71,35 @@ ENT_HEADER* profile_group() {
   return g;
 }
 
+ENT_HEADER* worktop_element() {
+  ENT_HEADER* panel = panel_group();
+  if (!panel) return nullptr;
+  ElemDesc d;
+  d.kind = ELEM_PANEL;
+  d.sub_kind = 2;
+  d.element[16] = 4;
+  d.panel.material[16] = 5;
+  d.panel.sizes[0] = 600, d.panel.sizes[1] = 400, d.panel.sizes[2] = 16;
+  d.panel.sides[0].attach.flags = ATTACH_PROFILE;
+  d.panel.sides[0].attach.profile[16] = 7;
+  ENT_LIST one;
+  lst_init(&one);
+  lst_append(&one, panel);
+  ENT_HEADER* g = omod_group_take(&one);
+  if (!g || !ElemDescToBlob(g, &d)) return nullptr;
+  elem_attr_set_number(g, "ObjType", 1);
+  elem_attr_set_number(g, "Facer_D", 0);
+  elem_attr_set_text(g, "FurnType", "030300");
+  return g;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool named = argc == 3 && std::strcmp(argv[2], "named") == 0;
-  if (argc != 2 && !named) {
-    std::fprintf(stderr, "usage: furn_scene FILE.j7 [named]\n");
+  const bool worktop = argc == 3 && std::strcmp(argv[2], "worktop") == 0;
+  if (argc != 2 && !named && !worktop) {
+    std::fprintf(stderr, "usage: furn_scene FILE.j7 [named|worktop]\n");
     return 2;
   }
   int ok = sample_model_setup();
@@ -85,9 +112,9 @@ int main(int argc, char** argv) {
     named_tables_seams_install();
     ElemModuleSetUp();
   }
-  ENT_HEADER* panel = ok ? panel_group() : nullptr;
-  ENT_HEADER* profile = ok ? profile_group() : nullptr;
-  ok = panel && profile;
+  ENT_HEADER* panel = ok ? (worktop ? worktop_element() : panel_group()) : nullptr;
+  ENT_HEADER* profile = ok && !worktop ? profile_group() : nullptr;
+  ok = panel && (profile || worktop);
   if (ok && named) {
     const double rail[2] = {40, 20};
     ok = pnl_shape_define("Rail", 1000, sizeof rail, rail) > 0;
@@ -95,7 +122,7 @@ int main(int argc, char** argv) {
   }
   if (ok) {
     lst_append_in_slot(0, &scene_state.scene_objects, panel);
-    lst_append_in_slot(0, &scene_state.scene_objects, profile);
+    if (profile) lst_append_in_slot(0, &scene_state.scene_objects, profile);
   }
   std::int32_t count = 0;
   ok = ok && scene_save(argv[1], 0, &count, nullptr, nullptr, nullptr);
