@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/resfield.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/seams.h"
 #include "furniture/model/unit_numbers.h"
