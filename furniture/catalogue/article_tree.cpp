@@ -28,6 +28,7 @@
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
 #include "input/select/sel_list.h"
+#include "input/select/sel_req.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "platform/text/numfmt.h"
@@ -432,6 +433,7 @@ int RebuildArticleTree(int chosen) {
       const std::int32_t options[] = {g_write_params ? -28644 : 28644, g_write_attrs ? -28645 : 28645, 17082,
                                       IDLIST_END};
       const std::int32_t words[] = {28644, 28645, 17082, IDLIST_END};
+      sel_reset_request();
       r = sel_select_objects(0, words, options, item(5823, 2).c_str(), 0);
       if (r != REQ_KEYWORD) break;
       const std::int32_t id = inp_answer.chosen_id;
@@ -538,6 +540,7 @@ ENT_HEADER* by_value(ENT_HEADER* part) {
 int choose_objects(ENT_HEADER* (*filter)(ENT_HEADER*), const std::string& prompt) {
   const HookFn saved = app_hooks[HOOK_RESOLVE_PICK];
   app_hooks[HOOK_RESOLVE_PICK] = reinterpret_cast<HookFn>(filter);
+  sel_reset_request();
   const int r = sel_select_objects(0, nullptr, nullptr, prompt.c_str(), 0);
   app_hooks[HOOK_RESOLVE_PICK] = saved;
   if (r != 3) return r;
@@ -586,6 +589,7 @@ int ChooseByParameterValue() {
 }
 
 int SaveTObjDescriptions() {
+  sel_reset_request();
   const int r = sel_select_objects(0, nullptr, nullptr, item(5823, 2).c_str(), 0);
   if (r != 3 || !scene_state.scene_selection.first) return r;
   ENT_HEADER* object = scene_state.scene_selection.first;
