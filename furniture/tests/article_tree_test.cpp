@@ -17,6 +17,9 @@
 #include "furniture/tobj/tobj_support.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/model/scene_state.h"
 #include "scene/attr/attr_table.h"
 
 namespace {
@@ -132,6 +135,44 @@ TEST_F(ArticleTreeTest, SetCodeFromCatIdAndMissingAttributes) {
   ASSERT_TRUE(obj_set_attr(blk_find_by_name("CatID"), cabinet, reinterpret_cast<const char*>(&set)));
   ASSERT_EQ(write(cabinet), 3);
   EXPECT_EQ(rows("select ArticleCode, SetCode from TTreeArticles"), Rows{"1|7"});
+}
+
+TEST_F(ArticleTreeTest, ChosenObjectsAloneOrWithTheirTrees) {
+  ENT_HEADER* cabinet = top(kShelf, 3);
+  describe(cabinet, 15, "15", {});
+  ENT_HEADER* part = add(cabinet, composite(OT_GROUP));
+  describe(part, 77, "15;41,2(1);77,3(0)", {});
+  ENT_HEADER* inner = add(part, composite(OT_GROUP));
+  describe(inner, 80, "15;41,2(1);77,3(0);80,1(0)", {});
+  ENT_HEADER* other = add(cabinet, composite(OT_GROUP));
+  describe(other, 90, "15;90,4(0)", {});
+  for (int mode : {1, 2}) {
+    ArticleTreeContext c;
+    c.mode = mode;
+    c.chosen = {part};
+    ASSERT_EQ(WriteArticleTree(cabinet, &c), 3) << mode;
+    EXPECT_EQ(rows("select ProductCode from TTreeArticles order by ID"), mode == 1 ? Rows{"77"} : (Rows{"77", "80"}))
+        << mode;
+  }
+}
+
+TEST_F(ArticleTreeTest, RemovedPartsLeaveACopyWithoutThem) {
+  ENT_HEADER* root = composite(OT_GROUP);
+  add(root, composite(OT_GROUP));
+  ENT_HEADER* chosen = add(root, composite(OT_GROUP));
+  add(root, composite(OT_GROUP));
+  obj_add_to_scene(root);
+  ENT_HEADER* lone = composite(OT_GROUP);
+  obj_add_to_scene(lone);
+  ArticleTreeContext c;
+  c.chosen = {chosen, lone};
+  ASSERT_EQ(RemoveChosenParts(&c), 3);
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  ENT_HEADER* copy = scene_state.scene_objects.first;
+  EXPECT_NE(copy, root);
+  int members = 0;
+  for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(copy)->members.first; m; m = m->links[0].next) ++members;
+  EXPECT_EQ(members, 2);
 }
 
 }  // namespace
