@@ -160,12 +160,13 @@ struct Marks {
 };
 
 // Whether the current record meets the condition: 1 match, 0 none, -1 error (in the handle).
-int match(RCD* h, const char* condition) {
+int match(RCD* h, const char* condition, const std::uint8_t* use = nullptr) {
   const Marks marks;
   const int fields = backed(h) ? h->backend_fields : h->field_count;
   for (int f = 0; f < fields; ++f) {
     const char letter = upper(h->fields[f].type);
     if (backed(h) && letter != 'C' && letter != 'F' && letter != 'L' && letter != 'N') continue;
+    if (use && !use[f]) continue;
     void* value = rcd_get_alloc(h, f);
     if (!value && h->error == RCD_ERR_EMPTY_NUMBER) {
       // A blank number has no value here: a variable left from an earlier
@@ -555,7 +556,18 @@ int rcd_find_last(RCD* h, const char* c) {
 
 int rcd_not_found(RCD* h) { return h->not_found; }
 
-int rcd_match(RCD* h, const char* condition) { return match(h, condition); }
+int rcd_match(RCD* h, const char* condition, const std::uint8_t* use) { return match(h, condition, use); }
+
+int rcd_names_field(const char* condition, const char* name) {
+  const std::size_t n = std::strlen(name);
+  if (n == 0) return 0;
+  for (const char* p = condition; *p; ++p) {
+    std::size_t i = 0;
+    while (i < n && p[i] && upper(p[i]) == upper(name[i])) ++i;
+    if (i == n) return 1;
+  }
+  return 0;
+}
 
 int rcd_set_filter(RCD* h, const char* condition) {
   if (backed(h)) return rcd_backend.set_filter ? forward(h, [&] { return rcd_backend.set_filter(h, condition); }) : 0;

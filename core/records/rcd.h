@@ -111,8 +111,12 @@ int rcd_set_filter(RCD* h, const char* condition);
 void rcd_put_message(RCD* h);
 // Whether the current record meets a condition of the macro language, its
 // fields set as variables: 1, 0, or -1 with the error in the handle. Fields
-// of a table-backed handle other than C, F, L and N are left out.
-int rcd_match(RCD* h, const char* condition);
+// of a table-backed handle other than C, F, L and N are left out, and so is
+// field f when use is given and use[f] is 0.
+int rcd_match(RCD* h, const char* condition, const std::uint8_t* use = nullptr);
+// Whether the condition's text holds the field name anywhere (Latin letters
+// compared without regard to case): a field it does not name need not be set.
+int rcd_names_field(const char* condition, const char* name);
 
 // The back end of table-backed handles (filled by the catalogue subsystem).
 struct RCD_BACKEND {

@@ -436,10 +436,13 @@ int RcdJetSetFilter(RCD* h, const char* filter) {
   h->visible = 0;
   h->position = 0;
   h->current = 0;
+  // Rows come from the database one by one: only the fields the filter names are read for it.
+  std::vector<std::uint8_t> use(static_cast<std::size_t>(h->backend_fields));
+  for (int f = 0; f < h->backend_fields && h->filter; ++f) use[f] = rcd_names_field(h->filter, h->fields[f].name);
   int more = h->backend_rows > 0 ? dbb.VRS_First(h->recordset) : 0;
   for (std::int32_t r = 1; r <= h->backend_rows && more > 0; ++r) {
     h->current = r;
-    const int m = h->filter ? rcd_match(h, h->filter) : 1;
+    const int m = h->filter ? rcd_match(h, h->filter, use.data()) : 1;
     h->current = 0;
     if (m < 0) return 0;
     if (m && !index_row(h, r)) return 0;
