@@ -160,9 +160,13 @@ struct Marks {
 };
 
 // Whether the current record meets the condition: 1 match, 0 none, -1 error (in the handle).
-int match(RCD* h, const char* condition) {
+int match(RCD* h, const char* condition, const std::uint8_t* use = nullptr) {
   const Marks marks;
-  for (int f = 0; f < h->field_count; ++f) {
+  const int fields = backed(h) ? h->backend_fields : h->field_count;
+  for (int f = 0; f < fields; ++f) {
+    const char letter = upper(h->fields[f].type);
+    if (backed(h) && letter != 'C' && letter != 'F' && letter != 'L' && letter != 'N') continue;
+    if (use && !use[f]) continue;
     void* value = rcd_get_alloc(h, f);
     if (!value && h->error == RCD_ERR_EMPTY_NUMBER) {
       // A blank number has no value here: a variable left from an earlier
@@ -197,10 +201,16 @@ int match(RCD* h, const char* condition) {
     double v;
     std::memcpy(&v, result, sizeof v);
     answer = v != 0 ? 1 : 0;
+  } else if (result && type == 6 && backed(h)) {
+    // A table's filter matches with any text but the empty one.
+    answer = static_cast<const char*>(result)[0] != '\0' ? 1 : 0;
   } else if (result && type == 18) {
     answer = static_cast<std::uint8_t*>(result)[0] != 0 ? 1 : 0;
   } else if (!result && app_state.mac_error_code == MAC_ERR_NO_VALUE) {
     answer = 0;
+  } else if (!result && backed(h)) {
+    // A table's filter that does not evaluate is told, not only failed.
+    msg_show(13351, nullptr, 0);
   }
   if (result) VFree(result);
   if (answer < 0) h->error = RCD_ERR_CONDITION;
@@ -545,6 +555,19 @@ int rcd_find_last(RCD* h, const char* c) {
 }
 
 int rcd_not_found(RCD* h) { return h->not_found; }
+
+int rcd_match(RCD* h, const char* condition, const std::uint8_t* use) { return match(h, condition, use); }
+
+int rcd_names_field(const char* condition, const char* name) {
+  const std::size_t n = std::strlen(name);
+  if (n == 0) return 0;
+  for (const char* p = condition; *p; ++p) {
+    std::size_t i = 0;
+    while (i < n && p[i] && upper(p[i]) == upper(name[i])) ++i;
+    if (i == n) return 1;
+  }
+  return 0;
+}
 
 int rcd_set_filter(RCD* h, const char* condition) {
   if (backed(h)) return rcd_backend.set_filter ? forward(h, [&] { return rcd_backend.set_filter(h, condition); }) : 0;

@@ -63,8 +63,13 @@ struct RCD {
   std::int32_t index_navigation;
 };
 
-// The connection a table-backed handle opens its table through.
-struct RCD_CONNECTION;
+// The connection a table-backed handle opens its table through: a database
+// file or a folder of dBase tables (Windows-1251), and whether the table
+// argument is a whole SELECT statement (1) rather than a table name (0).
+struct RCD_CONNECTION {
+  const char* path;
+  int statement;
+};
 
 int rcd_open(RCD* h, RCD_CONNECTION* connection, const char* name, const char* filter, int read_only);
 int rcd_open_keyed(RCD* h, RCD_CONNECTION* connection, const char* name, const char* key_field, const double* keys,
@@ -104,6 +109,14 @@ int rcd_find_last(RCD* h, const char* condition);
 int rcd_not_found(RCD* h);
 int rcd_set_filter(RCD* h, const char* condition);
 void rcd_put_message(RCD* h);
+// Whether the current record meets a condition of the macro language, its
+// fields set as variables: 1, 0, or -1 with the error in the handle. Fields
+// of a table-backed handle other than C, F, L and N are left out, and so is
+// field f when use is given and use[f] is 0.
+int rcd_match(RCD* h, const char* condition, const std::uint8_t* use = nullptr);
+// Whether the condition's text holds the field name anywhere (Latin letters
+// compared without regard to case): a field it does not name need not be set.
+int rcd_names_field(const char* condition, const char* name);
 
 // The back end of table-backed handles (filled by the catalogue subsystem).
 struct RCD_BACKEND {

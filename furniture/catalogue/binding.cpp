@@ -7,6 +7,7 @@
 #include "furniture/catalogue/catdb.h"
 #include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/memory/backend.h"
+#include "furniture/catalogue/rcd_tables.h"
 #include "furniture/catalogue/room_info/room_info.h"
 #include "furniture/frame/hook_table.h"
 #include "furniture/frame/neighbours.h"
@@ -99,6 +100,7 @@ void catalogue_install() {
   furn_neighbours.catalogue_free = &catalogue_free;
   protocol_seams.prot_fatal_session_end = &fatal_session_end;
   catmem_memory_install();
+  rcd_tables_install();
 }
 
 void catalogue_uninstall() {
@@ -109,6 +111,7 @@ void catalogue_uninstall() {
   furn_neighbours.catalogue_free = nullptr;
   protocol_seams.prot_fatal_session_end = nullptr;
   catmem_memory_uninstall();
+  rcd_tables_uninstall();
 }
 
 bool catalogue_smart_add_available() { return OBdbFunc.pPickFiles != nullptr; }

@@ -124,6 +124,15 @@ CREATE TABLE TUnits (UnitsID INTEGER);
 CREATE TABLE TUserTypes (TypeCode INTEGER, Kind INTEGER);
 CREATE TABLE TUserTypeValues (TypeCode INTEGER, Value INTEGER, Text VARCHAR(255), Ord INTEGER);
 CREATE TABLE TStdExclude (ParamName VARCHAR(255));
+-- The article tree of the project's parametric objects: one row per described
+-- object (by the top object's UnicID), its parameter lines and attributes.
+-- Deleting an article row deletes its parameters and attributes.
+CREATE TABLE TTreeArticles (ID COUNTER, UnicID INTEGER, ArticleCode INTEGER, SetCode INTEGER, ProductCode INTEGER, ParentCode INTEGER, DLevel INTEGER, ChildNumber INTEGER, Path VARCHAR(255));
+CREATE TABLE TTreeArticleParams (TreeID INTEGER REFERENCES TTreeArticles (ID) ON DELETE CASCADE, ParamTypeID INTEGER, ParamName VARCHAR(255), ParamMode VARCHAR(255), ParamValue MEMO);
+CREATE TABLE TTreeArticleAttrs (TreeID INTEGER REFERENCES TTreeArticles (ID) ON DELETE CASCADE, AttrCode INTEGER, AttrValue MEMO, AttrName VARCHAR(255), AttrType INTEGER);
+CREATE INDEX TTreeArticlesUnic ON TTreeArticles (UnicID);
+CREATE INDEX TTreeArticleParamsTree ON TTreeArticleParams (TreeID);
+CREATE INDEX TTreeArticleAttrsTree ON TTreeArticleAttrs (TreeID);
 CREATE INDEX TProductCode ON TProduct (ProductCode);
 CREATE INDEX TArticlesName ON TArticles (ArticleName);
 CREATE INDEX TCompositionHolder ON TComposition (HolderCode, ChildNumber);

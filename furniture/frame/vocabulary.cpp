@@ -8,6 +8,7 @@
 
 #include "core/msg/msg.h"
 #include "frame/commands/vocabulary.h"
+#include "furniture/catalogue/article_tree.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/frame/scrambled.h"
 #include "furniture/forms/vitrina_forms.h"
@@ -58,7 +59,7 @@ CMD_RECORD furn_commands[] = {
     {7060, "cutting", 7, 0, 0, &CuttingExportCommand, 0},
     {7061, "mobjdisplay", 8, 0, 0, nullptr, 0},
     {7062, "artexport", 9, 0, 0, &ArtExport, 0},
-    {7065, "tobjservice", 5, 0, 0, nullptr, 0},
+    {7065, "tobjservice", 5, 0, 0, &TObjServiceCommand, 0},
     {7066, "fixing", 3, 0, 0, nullptr, 0},
     {7075, "holes", 5, 0, 0, nullptr, 0},
     {7068, "LoadFR", 6, 0, 0, &LoadFRCommand, 0},

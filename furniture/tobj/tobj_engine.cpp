@@ -423,6 +423,12 @@ const TObjTemplAttr* tobj_template_attr(std::int32_t code) {
   return at != g_templates.end() && at->code == code ? &*at : nullptr;
 }
 
+const TObjTemplAttr* tobj_template_attr_named(const char* name) {
+  for (const TObjTemplAttr& row : g_templates)
+    if (name && text_cmp_nocase(row.name.c_str(), name) == 0) return &row;
+  return nullptr;
+}
+
 int TObjEngineStartup() {
   TObjEngineRelease();
   CADODataBase* db = furn_options_db();

@@ -65,6 +65,8 @@ struct TObjTemplAttr {
 int TObjLoadTemplateAttrs();
 // The template row of the code; null when none was read.
 const TObjTemplAttr* tobj_template_attr(std::int32_t code);
+// The template row of the attribute name (letter case ignored); null when none.
+const TObjTemplAttr* tobj_template_attr_named(const char* name);
 
 // Frees the record and every table and clears the query cache.
 void TObjEngineRelease();
