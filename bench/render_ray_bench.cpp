@@ -86,6 +86,7 @@ struct RenderFixture {
         ends.push_back(step(r.origin));
       }
     rt_state.root = r.root.get();
+    rt_state.packed = &r.packed;
 
     device = rtcNewDevice(nullptr);
     embree = rtcNewScene(device);
