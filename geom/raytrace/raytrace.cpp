@@ -220,7 +220,7 @@ bool root_span(const float box[6], Span* out) {
 
 // Where the ray crosses a cell's three split planes (mid); a ray parallel
 // to a plane stays in the half that holds its start.
-void split_params(const float mid[3], const double s[3], const double d[3], const double inv[3], int down,
+inline void split_params(const float mid[3], const double s[3], const double d[3], const double inv[3], int down,
                   double split[3]) {
   for (int k = 0; k < 3; ++k) {
     if (d[k] != 0) {
@@ -233,7 +233,7 @@ void split_params(const float mid[3], const double s[3], const double d[3], cons
 
 // A child's part of its parent's span, cut at limit; false when the ray
 // misses the child.
-bool child_span(const Span& parent, const double split[3], int child, int down, double limit, Span* out,
+inline bool child_span(const Span& parent, const double split[3], int child, int down, double limit, Span* out,
                 double* enter) {
   double c_enter = 0, c_leave = limit;
   for (int k = 0; k < 3; ++k) {
