@@ -3,8 +3,9 @@
 // the tracer's nearest-hit walk per pixel) against Embree's rtcIntersect1 on
 // the same triangles and rays, built with its default quality. The scene and
 // both structures are built before anything is timed; the hit distances must
-// agree first. Goal 4×; measured 12× to 18× on a shared, loaded machine
-// (25× before the walk visited only the cells a ray crosses).
+// agree first. Goal 4×; measured 10× to 12× on a shared, loaded machine with
+// the packed octree (12× to 18× walking the nodes, 25× before the walk
+// visited only the cells a ray crosses).
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
@@ -86,6 +87,7 @@ struct RenderFixture {
         ends.push_back(step(r.origin));
       }
     rt_state.root = r.root.get();
+    rt_state.packed = &r.packed;
 
     device = rtcNewDevice(nullptr);
     embree = rtcNewScene(device);

@@ -1,6 +1,7 @@
 #include "geom/raytrace/raytrace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 RT_STATE rt_state;
@@ -12,6 +13,15 @@ constexpr std::uint8_t kChildOrder[8][8] = {
     {7, 3, 5, 6, 1, 2, 4, 0}, {6, 2, 4, 7, 0, 3, 5, 1}, {5, 1, 4, 7, 0, 3, 6, 2}, {4, 0, 5, 6, 1, 2, 7, 3},
     {3, 1, 2, 7, 0, 5, 6, 4}, {2, 0, 3, 6, 1, 4, 7, 5}, {1, 0, 3, 5, 2, 4, 7, 6}, {0, 2, 4, 1, 3, 5, 6, 7},
 };
+
+// kBitsBelow[mask][k]: the set bits of mask below bit k.
+constexpr auto kBitsBelow = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> t{};
+  for (int m = 0; m < 256; ++m)
+    for (int k = 0; k < 8; ++k)
+      for (int b = 0; b < k; ++b) t[m][k] = static_cast<std::uint8_t>(t[m][k] + ((m >> b) & 1));
+  return t;
+}();
 
 constexpr double kTiny = 1e-200;
 constexpr double kLineOff = 1e-10;
@@ -100,6 +110,23 @@ bool box_outside_range(const float box[6]) {
   return false;
 }
 
+// The margin a triangle's box is widened by for the ray's slabs: the hit
+// test's tolerances stay within it.
+double box_margin(double size, double lo, double hi) { return 1e-6 * size + 1e-9 * (std::fabs(lo) + std::fabs(hi) + 1); }
+
+// A triangle's box widened by the margin, rounded outwards.
+void widen_by_margin(const float* b, float* out) {
+  const double size = std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+  for (int k = 0; k < 3; ++k) {
+    const double lo = b[k], hi = b[k + 3], m = box_margin(size, lo, hi);
+    const double wide_lo = lo - m, wide_hi = hi + m;
+    out[k] = static_cast<float>(wide_lo);
+    if (out[k] > wide_lo) out[k] = std::nextafter(out[k], -HUGE_VALF);
+    out[k + 3] = static_cast<float>(wide_hi);
+    if (out[k + 3] < wide_hi) out[k + 3] = std::nextafter(out[k + 3], HUGE_VALF);
+  }
+}
+
 // Triangles of a leaf the current ray may meet: a quick look at each one's
 // box (the segment's range, then the ray's slabs with a margin the hit
 // test's tolerances stay within) before the triangle itself is read.
@@ -112,6 +139,14 @@ class LeafFilter {
       s_[k] = s[k];
       inv_[k] = d[k] != 0 ? 1 / d[k] : 0;
     }
+  }
+  template <class Fn>
+  bool each(const RT_PACKED_ENTRY* entries, std::uint32_t n, Fn fn) const {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (misses_widened(entries[i].box)) continue;
+      if (fn(entries[i].tri)) return true;
+    }
+    return false;
   }
   template <class Fn>
   bool each(const RT_NODE* leaf, Fn fn) const {
@@ -133,8 +168,23 @@ class LeafFilter {
       const double lo = b[k], hi = b[k + 3];
       if (hi < r.lo[k] || lo > r.hi[k]) return true;
       if (inv_[k] == 0) continue;
-      const double m = 1e-6 * size + 1e-9 * (std::fabs(lo) + std::fabs(hi) + 1);
+      const double m = box_margin(size, lo, hi);
       const double ta = (lo - m - s_[k]) * inv_[k], tb = (hi + m - s_[k]) * inv_[k];
+      enter = std::max(enter, std::min(ta, tb));
+      leave = std::min(leave, std::max(ta, tb));
+    }
+    return enter > leave * (1 + 1e-9) + 1e-9;
+  }
+  // The same look at a box already widened by the margin (widen_by_margin):
+  // it passes by no triangle the look above lets through.
+  bool misses_widened(const float* b) const {
+    const RT_STATE& r = rt_state;
+    double enter = 0, leave = r.L;
+    for (int k = 0; k < 3; ++k) {
+      const double lo = b[k], hi = b[k + 3];
+      if (hi < r.lo[k] || lo > r.hi[k]) return true;
+      if (inv_[k] == 0) continue;
+      const double ta = (lo - s_[k]) * inv_[k], tb = (hi - s_[k]) * inv_[k];
       enter = std::max(enter, std::min(ta, tb));
       leave = std::min(leave, std::max(ta, tb));
     }
@@ -150,12 +200,12 @@ struct Span {
 };
 
 // The root's span; false when the ray misses it or runs parallel outside it.
-bool root_span(const RT_NODE* root, Span* out) {
+bool root_span(const float box[6], Span* out) {
   const RT_STATE& r = rt_state;
   const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
   constexpr double inf = HUGE_VAL;
   for (int k = 0; k < 3; ++k) {
-    const double lo = root->box[k], hi = root->box[k + 3];
+    const double lo = box[k], hi = box[k + 3];
     if (d[k] == 0) {
       if (s[k] < lo || s[k] > hi) return false;
       out->near_t[k] = -inf, out->far_t[k] = inf;
@@ -166,6 +216,36 @@ bool root_span(const RT_NODE* root, Span* out) {
     out->far_t[k] = d[k] > 0 ? b : a;
   }
   return true;
+}
+
+// Where the ray crosses a cell's three split planes (mid); a ray parallel
+// to a plane stays in the half that holds its start.
+inline void split_params(const float mid[3], const double s[3], const double d[3], const double inv[3], int down,
+                  double split[3]) {
+  for (int k = 0; k < 3; ++k) {
+    if (d[k] != 0) {
+      split[k] = (mid[k] - s[k]) * inv[k];
+    } else {
+      split[k] = s[k] < mid[k] ? (down & (4 >> k) ? -HUGE_VAL : HUGE_VAL) : (down & (4 >> k) ? HUGE_VAL : -HUGE_VAL);
+    }
+  }
+}
+
+// A child's part of its parent's span, cut at limit; false when the ray
+// misses the child.
+inline bool child_span(const Span& parent, const double split[3], int child, int down, double limit, Span* out,
+                double* enter) {
+  double c_enter = 0, c_leave = limit;
+  for (int k = 0; k < 3; ++k) {
+    const bool upper = (child >> (2 - k)) & 1;
+    const bool near_half = upper == bool(down & (4 >> k));
+    out->near_t[k] = near_half ? parent.near_t[k] : split[k];
+    out->far_t[k] = near_half ? split[k] : parent.far_t[k];
+    c_enter = std::max(c_enter, out->near_t[k]);
+    c_leave = std::min(c_leave, out->far_t[k]);
+  }
+  *enter = c_enter;
+  return c_enter <= c_leave;
 }
 
 // The octree walk shared by both traces: only the cells the segment S–E
@@ -179,7 +259,7 @@ void walk(Leaf leaf, bool nearest) {
   const RT_NODE* root = r.root;
   if (!root || !root->used) return;
   Span span;
-  if (!root_span(root, &span)) return;
+  if (!root_span(root->box, &span)) return;
   const double enter = std::max({span.near_t[0], span.near_t[1], span.near_t[2], 0.0});
   const double leave = std::min({span.far_t[0], span.far_t[1], span.far_t[2], r.L});
   if (enter > leave) return;
@@ -216,37 +296,119 @@ void walk(Leaf leaf, bool nearest) {
       continue;
     }
     // The split planes are where the lower children end.
-    const float* mid = f.node->children[0].box;
     double split[3];
-    for (int k = 0; k < 3; ++k) {
-      if (d[k] != 0) {
-        split[k] = (mid[k + 3] - s[k]) * inv[k];
-      } else {
-        // Parallel: the ray stays in the half that holds its start.
-        split[k] = s[k] < mid[k + 3] ? (down & (4 >> k) ? -HUGE_VAL : HUGE_VAL)
-                                     : (down & (4 >> k) ? HUGE_VAL : -HUGE_VAL);
-      }
-    }
+    split_params(f.node->children[0].box + 3, s, d, inv, down, split);
     // Children far to near onto the stack, so the nearest comes off first.
     for (int i = 7; i >= 0; --i) {
       const int k8 = r.order[i];
+      Span cs;
+      double c_enter;
+      if (!child_span(f.span, split, k8, down, limit, &cs, &c_enter)) continue;
+      // Only now the child itself is read: most children lie off the ray.
       const RT_NODE* c = &f.node->children[k8];
       if (!c->used) continue;
-      Span cs;
-      double c_enter = 0, c_leave = limit;
-      for (int k = 0; k < 3; ++k) {
-        const bool upper = (k8 >> (2 - k)) & 1;
-        const bool near_half = upper == bool(down & (4 >> k));
-        cs.near_t[k] = near_half ? f.span.near_t[k] : split[k];
-        cs.far_t[k] = near_half ? split[k] : f.span.far_t[k];
-        c_enter = std::max(c_enter, cs.near_t[k]);
-        c_leave = std::min(c_leave, cs.far_t[k]);
-      }
-      if (c_enter > c_leave) continue;
       ++r.counts.cells;
       if (top < kStackDepth) stack[top++] = {c, cs, c_enter};
     }
   }
+}
+
+// The walk above over the packed octree: the same cells in the same order.
+template <class Leaf>
+void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
+  RT_STATE& r = rt_state;
+  if (tree.cells.empty()) return;
+  Span span;
+  if (!root_span(tree.box, &span)) return;
+  const double enter = std::max({span.near_t[0], span.near_t[1], span.near_t[2], 0.0});
+  const double leave = std::min({span.far_t[0], span.far_t[1], span.far_t[2], r.L});
+  if (enter > leave) return;
+  const RT_PACKED_CELL* cells = tree.cells.data();
+  const RT_PACKED_ENTRY* entries = tree.entries.data();
+  if (!cells[0].mask) {
+    leaf(entries + cells[0].first, cells[0].count);
+    return;
+  }
+  const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
+  const double inv[3] = {d[0] != 0 ? 1 / d[0] : 0, d[1] != 0 ? 1 / d[1] : 0, d[2] != 0 ? 1 / d[2] : 0};
+  int down = 0;
+  for (int k = 0; k < 3; ++k)
+    if (d[k] < 0) down |= 4 >> k;
+  struct Frame {
+    std::uint32_t cell;
+    Span span;
+    double enter;
+  };
+  Frame stack[kStackDepth];
+  int top = 0;
+  stack[top++] = {0, span, enter};
+  double limit = r.L;
+  while (top > 0) {
+    const Frame f = stack[--top];
+    if (f.enter > limit) continue;
+    const RT_PACKED_CELL& cell = cells[f.cell];
+    if (!cell.mask) {
+      if (leaf(entries + cell.first, cell.count)) return;
+      if (nearest && r.hit) {
+        const D_POINT to = sub(r.E, r.S);
+        limit = std::min(limit, dot(to, r.D));
+      }
+      continue;
+    }
+    double split[3];
+    split_params(cell.mid, s, d, inv, down, split);
+    // With three different split parameters the ray crosses the planes one
+    // after another: the children it meets are the near one and each one a
+    // plane further, in that order. Ties take the look at all eight.
+    int children[8], count = 0;
+    int a0 = 0, a1 = 1, a2 = 2;
+    if (split[a1] < split[a0]) std::swap(a0, a1);
+    if (split[a2] < split[a1]) std::swap(a1, a2);
+    if (split[a1] < split[a0]) std::swap(a0, a1);
+    if (split[a0] != split[a1] && split[a1] != split[a2]) {
+      const int far0 = 4 >> a0, far1 = far0 | 4 >> a1;
+      for (int far : {far1 | 4 >> a2, far1, far0, 0}) children[count++] = down ^ far;
+    } else {
+      for (int i = 7; i >= 0; --i) children[count++] = r.order[i];
+    }
+    for (int i = 0; i < count; ++i) {
+      const int k8 = children[i];
+      if (!((cell.mask >> k8) & 1)) continue;
+      Span cs;
+      double c_enter;
+      if (!child_span(f.span, split, k8, down, limit, &cs, &c_enter)) continue;
+      ++r.counts.cells;
+      if (top < kStackDepth) stack[top++] = {cell.first + kBitsBelow[cell.mask][k8], cs, c_enter};
+    }
+  }
+}
+
+void pack_cell(const RT_NODE* node, std::size_t at, RT_PACKED_OCTREE* out) {
+  if (!node->children) {
+    const std::size_t n = node->tris.size();
+    const bool boxes = node->tri_boxes.size() == 6 * n;
+    out->cells[at].first = static_cast<std::uint32_t>(out->entries.size());
+    out->cells[at].count = static_cast<std::uint32_t>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      RT_PACKED_ENTRY e{};
+      widen_by_margin(boxes ? &node->tri_boxes[6 * i] : node->tris[i]->box, e.box);
+      e.tri = node->tris[i];
+      out->entries.push_back(e);
+    }
+    return;
+  }
+  std::uint8_t mask = 0;
+  for (int k = 0; k < 8; ++k)
+    if (node->children[k].used) mask |= static_cast<std::uint8_t>(1 << k);
+  const std::size_t first = out->cells.size();
+  out->cells.resize(first + kBitsBelow[mask][7] + (mask >> 7));
+  RT_PACKED_CELL& cell = out->cells[at];
+  for (int k = 0; k < 3; ++k) cell.mid[k] = node->children[0].box[k + 3];
+  cell.first = static_cast<std::uint32_t>(first);
+  cell.mask = mask;
+  std::size_t next = first;
+  for (int k = 0; k < 8; ++k)
+    if (node->children[k].used) pack_cell(&node->children[k], next++, out);
 }
 
 void colour_add_ambient(const RT_LIGHT* light, double f) {
@@ -416,20 +578,41 @@ int rt_node_in_box(const RT_NODE* node, const float qmin[3], const float qmax[3]
   return 1;
 }
 
+void rt_octree_pack(const RT_NODE* root, RT_PACKED_OCTREE* out) {
+  *out = RT_PACKED_OCTREE{};
+  if (!root || !root->used) return;
+  std::copy_n(root->box, 6, out->box);
+  out->cells.resize(1);
+  pack_cell(root, 0, out);
+}
+
 // --- Tracing -------------------------------------------------------------------------
+
+namespace {
+
+// The walk over the packed octree when there is one, else over the nodes.
+template <class Fn>
+void walk_leaves(const LeafFilter& filter, Fn fn, bool nearest) {
+  if (const RT_PACKED_OCTREE* packed = rt_state.packed) {
+    walk_packed(*packed, [&](const RT_PACKED_ENTRY* entries, std::uint32_t n) { return filter.each(entries, n, fn); },
+                nearest);
+  } else {
+    walk([&](const RT_NODE* leaf) { return filter.each(leaf, fn); }, nearest);
+  }
+}
+
+}  // namespace
 
 int rt_trace_nearest() {
   RT_STATE& r = rt_state;
   r.hit = 0;
   r.hit_tri = nullptr;
   const LeafFilter filter;
-  walk([&r, &filter](const RT_NODE* leaf) {
-    return filter.each(leaf, [&r](RT_TRI* tri) {
-      if (tri->last_ray == r.ray_number) return false;
-      tri->last_ray = r.ray_number;
-      rt_tri_hit_nearest(tri);
-      return false;
-    });
+  walk_leaves(filter, [&r](RT_TRI* tri) {
+    if (tri->last_ray == r.ray_number) return false;
+    tri->last_ray = r.ray_number;
+    rt_tri_hit_nearest(tri);
+    return false;
   }, true);
   return r.hit;
 }
@@ -439,14 +622,12 @@ int rt_trace_shadow() {
   const double start_factor = r.light_factor;
   int blocked = 0;
   const LeafFilter filter;
-  walk([&r, &blocked, &filter](const RT_NODE* leaf) {
-    return filter.each(leaf, [&r, &blocked](RT_TRI* tri) {
-      if (tri->last_ray == r.ray_number) return false;
-      tri->last_ray = r.ray_number;
-      if (!rt_tri_hit_shadow(tri)) return false;
-      blocked = 1;
-      return true;
-    });
+  walk_leaves(filter, [&r, &blocked](RT_TRI* tri) {
+    if (tri->last_ray == r.ray_number) return false;
+    tri->last_ray = r.ray_number;
+    if (!rt_tri_hit_shadow(tri)) return false;
+    blocked = 1;
+    return true;
   }, false);
   if (blocked) r.light_factor = start_factor;
   return blocked;

@@ -91,6 +91,25 @@ struct RT_NODE {
   std::uint8_t used = 0;  // a triangle lies in it or below it
 };
 
+// The octree packed for tracing: the cells in one array, the children of a
+// cell side by side (only those in use), and the leaves' triangles with
+// their boxes in one array, so a ray's walk reads few cache lines.
+struct RT_PACKED_CELL {
+  float mid[3] = {};        // the split planes of a cell with children
+  std::uint32_t first = 0;  // the first child in use, or a leaf's first entry
+  std::uint32_t count = 0;  // a leaf's entries
+  std::uint8_t mask = 0;    // bit k: child k is in use; 0 for a leaf
+};
+struct RT_PACKED_ENTRY {
+  float box[6];  // the triangle's box widened by the walk's margin
+  RT_TRI* tri;
+};
+struct RT_PACKED_OCTREE {
+  float box[6] = {};
+  std::vector<RT_PACKED_CELL> cells;  // the root first; none when it is unused
+  std::vector<RT_PACKED_ENTRY> entries;
+};
+
 enum : std::int32_t { RT_LIGHT_POINT = 1, RT_LIGHT_SPOT = 2, RT_LIGHT_DIRECTIONAL = 3 };
 
 struct RT_LIGHT {
@@ -135,6 +154,8 @@ struct RT_COUNTS {
 struct RT_STATE {
   RT_SETTINGS settings;
   const RT_NODE* root = nullptr;
+  // The same octree packed (rt_octree_pack): the walk takes it when set.
+  const RT_PACKED_OCTREE* packed = nullptr;
   // The current ray.
   D_POINT S{}, E{}, D{};
   double L = 0;
@@ -188,6 +209,9 @@ void rt_node_add_tri(RT_NODE* node, RT_TRI* tri);
 int rt_node_hit(const RT_NODE* node);
 // Whether the cell overlaps the box (inclusive).
 int rt_node_in_box(const RT_NODE* node, const float qmin[3], const float qmax[3]);
+// The octree below root packed into out; the walk then visits the same
+// cells and triangles in the same order. Packed again after any change.
+void rt_octree_pack(const RT_NODE* root, RT_PACKED_OCTREE* out);
 
 // --- Tracing -------------------------------------------------------------------------
 

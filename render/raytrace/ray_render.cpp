@@ -366,6 +366,7 @@ int ray_scene_build(RAY_RENDERER* r, ENT_HEADER* first, int slot, const char* pr
       if (shown) shown->advance();
     }
   }
+  rt_octree_pack(r->root.get(), &r->packed);
   return 0;
 }
 
@@ -463,6 +464,9 @@ int view_render_run(RAY_RENDERER* r, int interactive, RayRowFn row_fn, void* dat
   ts.random = r->random;
   rr_background(*r, ts.background);
   rt_state.root = r->root.get();
+  // Packed again: triangles may have been inserted since the build.
+  rt_octree_pack(r->root.get(), &r->packed);
+  rt_state.packed = &r->packed;
   rt_state.counts = RT_COUNTS{};
   r->image.clear(kRrWhite);
   RrRenderLoop loop(*r, interactive != 0);
@@ -475,6 +479,7 @@ int view_render_run(RAY_RENDERER* r, int interactive, RayRowFn row_fn, void* dat
   r->running = false;
   r->counts = rt_state.counts;
   rt_state.root = nullptr;
+  rt_state.packed = nullptr;
   if (ray_render_seams.beep) ray_render_seams.beep();
   return finished ? 1 : 0;
 }

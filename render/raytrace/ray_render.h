@@ -79,6 +79,7 @@ struct RAY_RENDERER {
   std::int32_t width = 0, height = 0;
   int depth = 0;
   std::unique_ptr<RT_NODE> root;
+  RT_PACKED_OCTREE packed;  // root packed for tracing, made by the build
   std::vector<RT_NODE*> leaves;  // the last octree query's
   // Scene data, freed at once with the renderer.
   std::deque<RT_MESH> meshes;

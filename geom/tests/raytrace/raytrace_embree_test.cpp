@@ -135,20 +135,27 @@ std::vector<Tri3> soup_of(int which) {
   return rt_test::random_soup(3000, 7);
 }
 
+// Parameters 0-2 walk the octree's nodes, 3-5 the same octree packed.
 TEST_P(RayTraceEmbree, NearestAndShadowRaysAgree) {
   rt_test::StateScope state;
-  const std::vector<Tri3> soup = soup_of(GetParam());
+  const int which = GetParam() % 3;
+  const std::vector<Tri3> soup = soup_of(which);
   RT_MESH mesh = rt_test::mesh_from(soup, 1, 1);
   rt_test::Scene scene;
   scene.add(&mesh, nullptr);
   scene.build(8, 10);
+  RT_PACKED_OCTREE packed;
+  if (GetParam() >= 3) {
+    rt_octree_pack(scene.root(), &packed);
+    rt_state.packed = &packed;
+  }
   EmbreeScene embree(soup);
 
   const float* box = scene.root()->box;
   const D_POINT centre = {(box[0] + box[3]) / 2.0, (box[1] + box[4]) / 2.0, (box[2] + box[5]) / 2.0};
   const double extent = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
   const double edge_hair = 1e-6 * extent;
-  std::mt19937 rng(static_cast<unsigned>(11 + GetParam()));
+  std::mt19937 rng(static_cast<unsigned>(11 + which));
   std::uniform_real_distribution<double> unit(-1, 1);
   auto in_box = [&] {
     return D_POINT{centre.x + unit(rng) * (box[3] - box[0]) / 2, centre.y + unit(rng) * (box[4] - box[1]) / 2,
@@ -223,8 +230,9 @@ TEST_P(RayTraceEmbree, NearestAndShadowRaysAgree) {
 }
 
 std::string mesh_name(const ::testing::TestParamInfo<int>& info) {
-  return info.param == 0 ? "Sphere" : info.param == 1 ? "HoledPanel" : "RandomSoup";
+  const int which = info.param % 3;
+  return std::string(which == 0 ? "Sphere" : which == 1 ? "HoledPanel" : "RandomSoup") + (info.param >= 3 ? "Packed" : "");
 }
-INSTANTIATE_TEST_SUITE_P(Meshes, RayTraceEmbree, ::testing::Values(0, 1, 2), mesh_name);
+INSTANTIATE_TEST_SUITE_P(Meshes, RayTraceEmbree, ::testing::Values(0, 1, 2, 3, 4, 5), mesh_name);
 
 }  // namespace raytrace_embree_test

@@ -124,19 +124,26 @@ TEST(RayTrace, TheWalkFindsWhatTryingEveryTriangleFinds) {
       {{3, 3, 3}, {-3, -2.9, -2.8}},             // oblique
       {{5, -3, 1.5}, {-5, -3, 1.5}},             // through two boxes
   };
-  for (const auto& ray : rays) {
-    rt_ray_from_points(&ray.s, &ray.e);
-    const int walked = rt_trace_nearest();
-    const D_POINT walked_at = rt_state.E;
-    rt_ray_from_points(&ray.s, &ray.e);
-    rt_state.hit = 0;
-    for (const auto& t : scene.tris()) rt_tri_hit_nearest(t.get());
-    ASSERT_EQ(walked, rt_state.hit) << ray.s.x << " " << ray.s.y << " " << ray.s.z;
-    if (!walked) continue;
-    EXPECT_DOUBLE_EQ(walked_at.x, rt_state.E.x);
-    EXPECT_DOUBLE_EQ(walked_at.y, rt_state.E.y);
-    EXPECT_DOUBLE_EQ(walked_at.z, rt_state.E.z);
-  }
+  // The walk over the nodes, then over the same octree packed.
+  RT_PACKED_OCTREE packed;
+  rt_octree_pack(scene.root(), &packed);
+  const RT_PACKED_OCTREE* const walks[] = {nullptr, &packed};
+  for (const RT_PACKED_OCTREE* walk : walks)
+    for (const auto& ray : rays) {
+      rt_state.packed = walk;
+      rt_ray_from_points(&ray.s, &ray.e);
+      const int walked = rt_trace_nearest();
+      const D_POINT walked_at = rt_state.E;
+      rt_ray_from_points(&ray.s, &ray.e);
+      rt_state.hit = 0;
+      for (const auto& t : scene.tris()) rt_tri_hit_nearest(t.get());
+      ASSERT_EQ(walked, rt_state.hit) << ray.s.x << " " << ray.s.y << " " << ray.s.z << (walk ? " packed" : "");
+      if (!walked) continue;
+      EXPECT_DOUBLE_EQ(walked_at.x, rt_state.E.x);
+      EXPECT_DOUBLE_EQ(walked_at.y, rt_state.E.y);
+      EXPECT_DOUBLE_EQ(walked_at.z, rt_state.E.z);
+    }
+  rt_state.packed = nullptr;
 }
 
 TEST(RayTrace, TriangleInTwoLeavesTestedOnce) {

@@ -91,7 +91,7 @@ void Recordset::set_value(long index, const Cell& value) {
     if (f.column.type != adBinary && f.column.type != adVarBinary && f.column.type != adLongVarBinary)
       raise(kErrDataConversion, "Двоичное значение не записывается в поле '" + f.name + "'");
     converted = value;
-  } else {
+  } else if (!cell_as_type(field_value(f, value.value()), f.column.type, &converted)) {
     const Statement& st = reusable(convert_st_, convert_sql_, "SELECT ?1");
     const StatementReset reset_convert{st.get()};
     bind_as_type(st.get(), 1, field_value(f, value.value()), f.column.type);
@@ -160,8 +160,11 @@ void Recordset::update() {
     sql += " WHERE _rowid_ = ?" + std::to_string(columns.size() + 1);
   }
   // The rowid may change with an INTEGER PRIMARY KEY column. A dBase table has
-  // none, and SQLite returns nothing from its virtual tables.
-  if (!dbase && !same_text) sql += " RETURNING _rowid_";
+  // none, and SQLite returns nothing from its virtual tables. An added row's
+  // rowid is the connection's last one: RETURNING would build a scratch table
+  // each row.
+  const bool returning = !dbase && !adding;
+  if (returning && !same_text) sql += " RETURNING _rowid_";
 
   const Statement& st = reusable(write_st_, write_sql_, sql);
   write_columns_ = columns;
@@ -175,16 +178,20 @@ void Recordset::update() {
   std::int64_t rowid = 0;
   plat::fault_point("dabrix.step");
   int rc;
-  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-    rowid = sqlite3_column_int64(st.get(), 0);
-    written = true;
+  {
+    // The counts read below are the connection's: no other statement between.
+    const DbLock lock(connection_->db());
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      rowid = sqlite3_column_int64(st.get(), 0);
+      written = true;
+    }
+    if (rc == SQLITE_DONE && !returning) {
+      sqlite3* db = connection_->db();
+      written = sqlite3_changes(db) > 0;
+      rowid = adding ? sqlite3_last_insert_rowid(db) : set.rows[row_at].rowid;
+    }
   }
   if (rc != SQLITE_DONE) connection_->fail(rc);
-  if (dbase) {
-    sqlite3* db = connection_->db();
-    written = sqlite3_changes(db) > 0;
-    rowid = adding ? sqlite3_last_insert_rowid(db) : set.rows[row_at].rowid;
-  }
   if (!written) raise(kErrNoCurrentRecord, "Изменяемой записи больше нет в таблице");
 
   // Read back: defaults, the counter and the stored forms of the values show.

@@ -538,6 +538,55 @@ void bind_as_type(sqlite3_stmt* st, int index, const plat::Variant& value, int a
   bind_variant(st, index, value);
 }
 
+bool cell_as_type(const plat::Variant& value, int ado_type, Cell* out) {
+  if (value.is_empty() || value.is_null()) {
+    *out = Cell::null();
+    return true;
+  }
+  // Stored as a double: SQLite keeps no NaN, it binds NULL instead.
+  const auto real = [&](double v) {
+    *out = std::isnan(v) ? Cell::null() : Cell::real(v, ado_type);
+    return true;
+  };
+  switch (ado_type) {
+    case adTinyInt: *out = Cell::integer(integer_for(value, ado_type, -128, 127), ado_type); return true;
+    case adUnsignedTinyInt: *out = Cell::integer(integer_for(value, ado_type, 0, 255), ado_type); return true;
+    case adSmallInt: *out = Cell::integer(integer_for(value, ado_type, -32768, 32767), ado_type); return true;
+    case adUnsignedSmallInt: *out = Cell::integer(integer_for(value, ado_type, 0, 65535), ado_type); return true;
+    case adInteger: *out = Cell::integer(integer_for(value, ado_type, INT32_MIN, INT32_MAX), ado_type); return true;
+    case adUnsignedInt: *out = Cell::integer(integer_for(value, ado_type, 0, UINT32_MAX), ado_type); return true;
+    case adBigInt: case adUnsignedBigInt:
+      *out = Cell::integer(integer_for(value, ado_type, INT64_MIN, INT64_MAX), ado_type);
+      return true;
+    case adBoolean: {
+      const plat::VarResult<double> d = value.to_double();
+      if (!d) conversion_failed(value, ado_type);
+      *out = Cell::integer(d.value != 0.0 ? VARIANT_TRUE : VARIANT_FALSE, ado_type);
+      return true;
+    }
+    case adCurrency: {
+      const plat::VarResult<double> d = value.to_double();
+      std::int64_t units;
+      if (!d || !jet_currency_units(d.value, units)) conversion_failed(value, ado_type);
+      return real(static_cast<double>(units) / 10000.0);
+    }
+    case adSingle: case adDouble: case adDecimal: case adNumeric: case adVarNumeric:
+    case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: {
+      const plat::VarResult<double> d = value.to_double();
+      if (!d) conversion_failed(value, ado_type);
+      return real(ado_type == adSingle ? static_cast<double>(static_cast<float>(d.value)) : d.value);
+    }
+    default: break;
+  }
+  if (!is_text_type(ado_type)) return false;
+  const plat::VarResult<std::string> t = value.to_utf8();
+  if (!t) conversion_failed(value, ado_type);
+  // A text past SQLite's length limit is refused by the statement's way.
+  if (t.value.size() > 1000000) return false;
+  *out = text_cell(t.value, nullptr);
+  return true;
+}
+
 bool is_known_type(int t) {
   switch (t) {
     case adEmpty: case adSmallInt: case adInteger: case adSingle: case adDouble: case adCurrency: case adDate:

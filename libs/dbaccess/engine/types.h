@@ -189,6 +189,11 @@ void bind_variant(sqlite3_stmt* st, int index, const plat::Variant& value);
 // Binds a value converted to an ADO type first, as a typed parameter passes it;
 // adEmpty and adVariant bind the value as it is. Raises kErrDataConversion.
 void bind_as_type(sqlite3_stmt* st, int index, const plat::Variant& value, int ado_type);
+// The cell a value bound by bind_as_type reads back as from a field of the
+// type, made without a statement for numbers, logical values and texts;
+// false (out untouched) for the other types, which take the statement's way.
+// Raises as bind_as_type does.
+bool cell_as_type(const plat::Variant& value, int ado_type, Cell* out);
 
 bool is_known_type(int ado_type);
 // Texts and binaries whose size the caller must give (a parameter of size 0 is refused).

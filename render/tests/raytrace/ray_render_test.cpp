@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "geom/kernel/geo_progress.h"
@@ -104,6 +107,83 @@ TEST_F(RayRender, TheOctreeDeepensWithThePrimitiveCount) {
     for (const RT_NODE* leaf : r_.leaves) in_leaves += leaf->tris.size();
     EXPECT_GE(in_leaves, std::size_t(c.tris)) << c.tris;
   }
+}
+
+// The packed octree's walk meets what the walk over the nodes meets: the
+// same triangle at the same point, for rays from above (down the grid's
+// corners and slanting), rays running flat along the grid's lines and
+// through the field, and the same shadows.
+TEST_F(RayRender, ThePackedOctreeTracesLikeItsNodes) {
+  // A height field of 3200 triangles on 10 × 10 and one far triangle making
+  // the scene 100 wide: the field's few leaves hold hundreds each.
+  std::vector<Tri3> soup;
+  const auto z = [](double x, double y) { return 0.3 * std::sin(x) * std::cos(y); };
+  for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 40; ++i) {
+      const double x0 = i * 0.25, y0 = j * 0.25, x1 = x0 + 0.25, y1 = y0 + 0.25;
+      const D_POINT a{x0, y0, z(x0, y0)}, b{x1, y0, z(x1, y0)}, c{x1, y1, z(x1, y1)}, d{x0, y1, z(x0, y1)};
+      soup.push_back({a, b, c});
+      soup.push_back({a, c, d});
+    }
+  soup.push_back({{90, 90, 0}, {100, 90, 0}, {100, 100, 0}});
+  add(soup);
+  ASSERT_EQ(ray_scene_build(&r_, nullptr, 0, nullptr), 0);
+  ASSERT_FALSE(r_.packed.cells.empty());
+  const float everything[6] = {-1e9f, -1e9f, -1e9f, 1e9f, 1e9f, 1e9f};
+  std::size_t entries = 0;
+  ray_octree_query(&r_, everything);
+  for (const RT_NODE* leaf : r_.leaves) entries += leaf->tris.size();
+  EXPECT_EQ(r_.packed.entries.size(), entries);
+
+  std::vector<std::pair<D_POINT, D_POINT>> rays;
+  for (int i = 0; i <= 40; ++i)
+    for (int j = 0; j <= 40; ++j) {
+      const double x = i * 0.25, y = j * 0.25;
+      rays.push_back({{x, y, 5}, {x, y, -5}});                        // down a grid corner
+      rays.push_back({{x + 0.1, y + 0.03, 5}, {x - 0.7, y + 0.4, -5}});  // slanting
+    }
+  for (int j = 0; j <= 40; ++j) {
+    const double y = j * 0.25;
+    rays.push_back({{-1, y, 0}, {11, y, 0}});          // flat along a grid line
+    rays.push_back({{-1, y + 0.1, -0.1}, {11, y + 0.1, 0.2}});
+  }
+  struct Hit {
+    int hit = 0;
+    std::uint16_t c0 = 0, c1 = 0, c2 = 0;
+    D_POINT e{};
+    int shadow = 0;
+  };
+  const auto trace = [this, &rays](const RT_PACKED_OCTREE* packed) {
+    rt_reset();
+    rt_state.root = r_.root.get();
+    rt_state.packed = packed;
+    std::vector<Hit> out;
+    for (const auto& [s, e] : rays) {
+      Hit h;
+      rt_ray_from_points(&s, &e);
+      h.hit = rt_trace_nearest();
+      if (h.hit) h.c0 = rt_state.hit_tri->c0, h.c1 = rt_state.hit_tri->c1, h.c2 = rt_state.hit_tri->c2;
+      h.e = rt_state.E;
+      rt_ray_from_points(&s, &e);
+      h.shadow = rt_trace_shadow();
+      out.push_back(h);
+    }
+    rt_reset();
+    return out;
+  };
+  const std::vector<Hit> slow = trace(nullptr), fast = trace(&r_.packed);
+  int hits = 0;
+  for (std::size_t i = 0; i < rays.size(); ++i) {
+    hits += slow[i].hit;
+    ASSERT_EQ(fast[i].hit, slow[i].hit) << i;
+    EXPECT_EQ(fast[i].shadow, slow[i].shadow) << i;
+    if (!slow[i].hit) continue;
+    EXPECT_EQ(std::tie(fast[i].c0, fast[i].c1, fast[i].c2), std::tie(slow[i].c0, slow[i].c1, slow[i].c2)) << i;
+    EXPECT_EQ(fast[i].e.x, slow[i].e.x) << i;
+    EXPECT_EQ(fast[i].e.y, slow[i].e.y) << i;
+    EXPECT_EQ(fast[i].e.z, slow[i].e.z) << i;
+  }
+  EXPECT_GT(hits, int(rays.size()) * 3 / 4);
 }
 
 // The build's progress: the primitives and 800 for the octree, shown only

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,67 @@ TEST_F(RoundTrip, ValuesThatDoNotFitAreRefused) {
   }
   // A missing optional argument binds as no value.
   EXPECT_TRUE(through(Variant::from_error(DISP_E_PARAMNOTFOUND), adVariant).is_null());
+}
+
+// The cells made without a statement equal those the statement reads back,
+// values refused are refused alike, and the other types are left to it.
+TEST_F(RoundTrip, CellsMadeDirectlyEqualTheStatementsOnes) {
+  using plat::Variant;
+  const struct {
+    Variant in;
+    int type;
+  } cases[] = {
+      {Variant::from_i4(70000), adInteger},        {Variant::from_utf8(" 12 "), adInteger},
+      {Variant::from_r8(2.5), adInteger},          {Variant::from_r8(3.5), adInteger},
+      {Variant::from_r8(-2.5), adInteger},         {Variant::from_bool(true), adInteger},
+      {Variant::from_i2(-5), adSmallInt},          {Variant::from_i4(200), adUnsignedTinyInt},
+      {Variant::from_i4(-100), adTinyInt},         {Variant::from_i4(60000), adUnsignedSmallInt},
+      {Variant::from_i8(1LL << 40), adBigInt},     {Variant::from_i4(7), adUnsignedInt},
+      {Variant::from_r8(0.1), adSingle},           {Variant::from_r8(0.1), adDouble},
+      {Variant::from_r8(-0.0), adDouble},          {Variant::from_r8(std::nan("")), adDouble},
+      {Variant::from_r8(HUGE_VAL), adDouble},      {Variant::from_utf8("1e3"), adDouble},
+      {Variant::from_cy(125000), adCurrency},      {Variant::from_r8(1.23456), adCurrency},
+      {Variant::from_r8(0.00005), adCurrency},     {Variant::from_date(36526.5), adDate},
+      {Variant::from_r8(12.25), adNumeric},        {Variant::from_bool(true), adBoolean},
+      {Variant::from_i4(5), adBoolean},            {Variant::from_i4(0), adBoolean},
+      {Variant::from_text(u"Шкаф"), adVarWChar},   {Variant::from_text(u""), adVarWChar},
+      {Variant::from_r8(2.5), adVarWChar},         {Variant::from_i4(-3), adLongVarWChar},
+      {Variant::from_utf8("x"), adChar},           {Variant::null(), adInteger},
+      {Variant::from_utf8("{0000050C-0000-0010-8000-00AA006D2EA4}"), adGUID},
+      {Variant(), adVarWChar},                     {Variant::null(), adLongVarBinary},
+      {Variant::from_utf8("abc"), adInteger},      {Variant::from_i4(300), adUnsignedTinyInt},
+      {Variant::from_i4(70000), adSmallInt},       {Variant::from_utf8("abc"), adBoolean},
+      {Variant::from_r8(1e300), adCurrency},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    dbx::Cell slow, fast;
+    int slow_error = 0, fast_error = 0;
+    try {
+      slow = through(c.in, c.type);
+    } catch (const plat::ComError& e) {
+      slow_error = static_cast<int>(e.code());
+    }
+    bool made = false;
+    try {
+      made = dbx::cell_as_type(c.in, c.type, &fast);
+    } catch (const plat::ComError& e) {
+      fast_error = static_cast<int>(e.code());
+      made = true;
+    }
+    ASSERT_TRUE(made) << i;
+    EXPECT_EQ(fast_error, slow_error) << i;
+    if (slow_error) continue;
+    const Variant a = slow.value(), b = fast.value();
+    ASSERT_EQ(b.vt(), a.vt()) << i;
+    EXPECT_EQ(std::signbit(b.real()), std::signbit(a.real())) << i;
+    EXPECT_EQ(b.to_text().value, a.to_text().value) << i;
+  }
+  // Types the statement alone knows: binary fields and variants.
+  dbx::Cell untouched;
+  EXPECT_FALSE(dbx::cell_as_type(Variant::from_utf8("ab"), adVarBinary, &untouched));
+  EXPECT_FALSE(dbx::cell_as_type(Variant::from_i4(1), adVariant, &untouched));
+  EXPECT_TRUE(untouched.is_empty());
 }
 
 TEST_F(RoundTrip, BinaryValuesKeepTheirBytes) {
