@@ -34,7 +34,7 @@ std::string unit_code(const ENT_HEADER* object) {
 
 bool never_offered(const ENT_HEADER* object) { return unit_code(object).rfind("2D", 0) == 0; }
 
-double number_or(const ENT_HEADER* object, int attr, double fallback) {
+double attr_number_or(const ENT_HEADER* object, int attr, double fallback) {
   double v = 0;
   return furn_attr_number(object, attr, &v) ? v : fallback;
 }
@@ -216,7 +216,7 @@ int ReplaceStep(ENT_HEADER* object, OMOD_WALK* walk) {
       if (made->colour == 12) made->colour = COLOUR_BY_LAYER;
       append(rw, made);
       const std::string proto = named_text(object, "ProtoAtNm");
-      if (!proto.empty()) AddPickedName(proto.c_str(), number_or(made, FA_PriceID, 0));
+      if (!proto.empty()) AddPickedName(proto.c_str(), attr_number_or(made, FA_PriceID, 0));
       if (rw->single) {
         rw->stop = 1;
         return 1;
@@ -271,7 +271,7 @@ ENT_HEADER* ReplaceFurniture(ReplaceWalk* walk, ENT_HEADER* object) {
   auto pick = reinterpret_cast<ReplacePickFurniture>(walk->pick);
   if (!pick) return nullptr;
   const std::string code = unit_code(object).substr(0, 2);
-  std::int32_t price = static_cast<std::int32_t>(number_or(object, FA_PriceID, 0));
+  std::int32_t price = static_cast<std::int32_t>(attr_number_or(object, FA_PriceID, 0));
   std::int32_t p[3] = {0, 0, 0};
   char model[REPLACE_TEXT] = "", place[REPLACE_TEXT] = "";
   const int r = pick(walk->folder.c_str(), model, place, code.c_str(), &price, &p[0], &p[1], &p[2], walk->argument);
@@ -300,7 +300,7 @@ ENT_HEADER* ReplaceMaterial(ReplaceWalk* walk, ENT_HEADER* object, ENT_HEADER* g
   ENT_HEADER* source = given ? given : object;
   if (!pick || never_offered(source)) return nullptr;
   const std::string code = unit_code(source).substr(0, 2);
-  std::int32_t price = static_cast<std::int32_t>(number_or(source, FA_PriceID, 0));
+  std::int32_t price = static_cast<std::int32_t>(attr_number_or(source, FA_PriceID, 0));
   double foil_in = 0;
   std::int32_t foil = named_number(source, "FoilModef", &foil_in) ? static_cast<std::int32_t>(foil_in) : 0;
   std::int32_t edges[4] = {0, 0, 0, 0}, p[3] = {0, 0, 0}, look = 0;
@@ -333,7 +333,7 @@ ENT_HEADER* ReplaceFacade(ReplaceWalk* walk, ENT_HEADER* object) {
   while (top->owner) top = top->owner;
   char article[64] = "";
   if (!furn_attr_text(top, FA_Article, article, sizeof article)) std::snprintf(article, sizeof article, "NO");
-  const std::int32_t place_type = static_cast<std::int32_t>(number_or(top, FA_PlaceType, 0));
+  const std::int32_t place_type = static_cast<std::int32_t>(attr_number_or(top, FA_PlaceType, 0));
   std::int32_t price_id = static_cast<std::int32_t>(price);
   char file[REPLACE_TEXT] = "";
   if (!pick(walk->folder.c_str(), file, size[0], size[1], size[2], article, &price_id, place_type, walk->argument))
@@ -364,7 +364,7 @@ int PlaceReplacement(ENT_HEADER* old_object, ENT_HEADER* made, MAT4* placement, 
   mat4_identity(&m);
   const MAT4 old_placement = placement_of(old_object);
   if (kind == 3) {
-    const D_POINT v{0, number_or(old_object, FA_YUnit, 0) - number_or(made, FA_YUnit, 0), 0};
+    const D_POINT v{0, attr_number_or(old_object, FA_YUnit, 0) - attr_number_or(made, FA_YUnit, 0), 0};
     mat4_translate(&m, &v);
     mat4_premultiply(&m, &old_placement);
   } else if (kind == 1 || kind == 2) {
