@@ -450,7 +450,8 @@ void COrdelPanelSetIncutDlg::AddIncut() {
     d.list_select(601, at);
     Previous = CurrentElement;
     CurrentElement = 0;
-    ReadIncut(true);
+    // Said aloud: an incut that cannot be made would otherwise leave an entry that stores nothing.
+    ReadIncut(false);
     d.show(204, TypeIndex == 0);
   }
   DrawPreview();

@@ -534,6 +534,14 @@ TEST_F(PanelIncutsSheetTest, ANewIncutIsPreparedAndStoredOnlyWhenAdded) {
   EXPECT_EQ(kind, IncutShapeCode(1));
 }
 
+TEST_F(PanelIncutsSheetTest, AnIncutThatCannotBeMadeIsRefusedAloudOnAdd) {
+  // Shape 501 has no generator here.
+  ASSERT_EQ(Run("dialog\nselect 247 2\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), "Врезку с такими значениями построить нельзя");
+  EXPECT_TRUE(Incuts().empty());
+}
+
 TEST_F(PanelIncutsSheetTest, TheNoDepthBoxKeepsTheLastDepthAndFaceAndModeZeroCutsThrough) {
   ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
   // Unticked on a page that saw no depth: 4 from face 1.
