@@ -16,6 +16,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/panel_edges.h"
+#include "furniture/dialogs/panel_incuts.h"
 #include "furniture/dialogs/panel_machining.h"
 #include "furniture/tests/panel_pages_fixture.h"
 #include "furniture/dialogs/panel_sheet.h"
@@ -474,6 +475,131 @@ TEST_F(PanelMillsSheetTest, EqualValuesShareADefinitionAndAKeyThatBeginsAnotherI
   ASSERT_GT(pnl_assign_add_by_treatment(&desc_.section, desc_.section.base_item, -1, PanelMillDefine(type_, hidden)), 0);
   ASSERT_EQ(Run("dialog\npress 202\npress 1\n", PANEL_PAGE_MILLS), 1);
   EXPECT_EQ(Keys().size(), 1u);
+}
+
+// The incuts page alone (selector 2): the first collection shape (500) made
+// by a test generator as a rectangle of its first two numbers.
+CONTOUR* incut_test_shape(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* made) {
+  if (made) *made = 0;
+  double v[2] = {0, 0};
+  if (size < 16) return nullptr;
+  std::memcpy(v, params, sizeof v);
+  if (v[0] <= 0 || v[1] <= 0) return nullptr;
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{0, 0, 0}, {v[0], 0, 0}, {v[0], v[1], 0}, {0, v[1], 0}});
+  return o.take(out) ? out : nullptr;
+}
+
+class PanelIncutsSheetTest : public PanelEdgesSheetTest {
+ protected:
+  void SetUp() override {
+    PanelEdgesSheetTest::SetUp();
+    const SHAPE_KIND_ROW row{IncutShapeCode(1), &incut_test_shape, nullptr, nullptr};
+    pnl_generators_register(&row, 1);
+  }
+  // The page run with the caller's element; the sheet's result and the element it gives back.
+  int RunIncuts(const std::string& steps, std::int32_t* chosen) {
+    EXPECT_TRUE(boxes_.ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;
+    return RunPanelPropertySheet(&desc_, nullptr, PANEL_PAGE_INCUTS, chosen);
+  }
+  std::vector<const PNL_OP*> Incuts() const {
+    std::vector<const PNL_OP*> out;
+    for (std::int32_t i = 0; i < desc_.section.ops.count; ++i)
+      if (const PNL_OP* op = pnl_op_at(&desc_.section, i); IncutPlaceCode(op->place.mode)) out.push_back(op);
+    return out;
+  }
+  double Depth() const { return Incuts().at(0)->place.a[3]; }
+  std::vector<double> Params(std::int32_t item, std::int32_t* kind) {
+    std::int32_t length = 0;
+    const std::uint8_t* params = nullptr;
+    if (!draft_item_params(&desc_.section, item, kind, &length, &params)) return {};
+    std::vector<double> v(std::size_t(length / 8));
+    if (!v.empty()) std::memcpy(v.data(), params, v.size() * 8);
+    return v;
+  }
+};
+
+TEST_F(PanelIncutsSheetTest, ANewIncutIsPreparedAndStoredOnlyWhenAdded) {
+  ASSERT_EQ(Run("dialog\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  EXPECT_TRUE(Incuts().empty());
+  ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  ASSERT_EQ(Incuts().size(), 1u);
+  const PNL_OP& op = *Incuts()[0];
+  EXPECT_EQ(op.place.mode, 9);
+  EXPECT_EQ(IncutModeOf(op.place.flags), 1);
+  EXPECT_EQ(IncutMapOf(op.place.flags), 1);
+  EXPECT_EQ(op.place.a[3], 0);  // no depth yet: the box ticked
+  std::int32_t kind = 0;
+  EXPECT_EQ(Params(op.item, &kind), (std::vector<double>{300, 150, 25}));
+  EXPECT_EQ(kind, IncutShapeCode(1));
+}
+
+TEST_F(PanelIncutsSheetTest, AnIncutThatCannotBeMadeIsRefusedAloudOnAdd) {
+  // Shape 501 has no generator here.
+  ASSERT_EQ(Run("dialog\nselect 247 2\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  ASSERT_EQ(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), "Врезку с такими значениями построить нельзя");
+  EXPECT_TRUE(Incuts().empty());
+}
+
+TEST_F(PanelIncutsSheetTest, TheNoDepthBoxKeepsTheLastDepthAndFaceAndModeZeroCutsThrough) {
+  ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  // Unticked on a page that saw no depth: 4 from face 1.
+  ASSERT_EQ(Run("dialog\ncheck 431 0\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  EXPECT_EQ(Depth(), 4);
+  // Face entry 0 gives a negative depth; ticked and unticked on one page brings it back.
+  ASSERT_EQ(Run("dialog\nset 105 7\nselect 234 0\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  EXPECT_EQ(Depth(), -7);
+  ASSERT_EQ(Run("dialog\ncheck 431 1\ncheck 431 0\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  EXPECT_EQ(Depth(), -7);
+  ASSERT_EQ(Run("dialog\ncheck 431 1\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  EXPECT_EQ(Depth(), 0);
+  // Mode 0: the whole thickness, its sign the face's.
+  ASSERT_EQ(Run("dialog\nselect 246 0\nselect 234 1\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  EXPECT_EQ(IncutModeOf(Incuts()[0]->place.flags), 0);
+  EXPECT_EQ(Depth(), 16);
+  // Mode 2: no depth whatever the edit held.
+  ASSERT_EQ(Run("dialog\nselect 246 2\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  EXPECT_EQ(IncutModeOf(Incuts()[0]->place.flags), 2);
+  EXPECT_EQ(Depth(), 0);
+}
+
+TEST_F(PanelIncutsSheetTest, DeletingAnIncutDeletesItsButtAndFixingItems) {
+  ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  const std::int32_t item = Incuts().at(0)->item, base = desc_.section.base_item;
+  desc_.butts = {PanelButt{0, item}, PanelButt{0, base}, PanelButt{0, item}};
+  PanelDescAddFixing(&desc_, 0, item, 1, 0, 10, 20);
+  PanelDescAddFixing(&desc_, 0, base, 1, 0, 10, 20);
+  ASSERT_EQ(Run("dialog\npress 202\npress 202\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  EXPECT_TRUE(Incuts().empty());
+  ASSERT_EQ(desc_.butts.size(), 1u);
+  EXPECT_EQ(desc_.butts[0].element, base);
+  ASSERT_EQ(desc_.fixings.size(), 1u);
+  EXPECT_EQ(desc_.fixings[0].element, base);
+}
+
+TEST_F(PanelIncutsSheetTest, AnUnsetPlacementIsRefusedAndTheIncutKept) {
+  ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  ASSERT_EQ(Run("dialog\nselect 233 5\nselect 233 0\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  ASSERT_GE(boxes_.count(), 1u);
+  EXPECT_EQ(boxes_.last_text(), "Не выбрано расположение");
+  EXPECT_EQ(Incuts().at(0)->place.mode, 1);
+}
+
+TEST_F(PanelIncutsSheetTest, AContourIncutTakesThePreviousOutlineAndIsHandedToTheContourEditor) {
+  ASSERT_EQ(Run("dialog\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  const std::int32_t first = Incuts().at(0)->item;
+  std::int32_t chosen = first;
+  ASSERT_EQ(RunIncuts("dialog\npress 201\nselect 247 0\npress 204\n", &chosen), 2);
+  ASSERT_EQ(Incuts().size(), 2u);
+  const std::int32_t made = Incuts()[1]->item;
+  EXPECT_EQ(chosen, made);
+  std::int32_t kind = 0;
+  Params(made, &kind);
+  EXPECT_EQ(kind, INCUT_CONTOUR_SHAPE);
+  // OK alone gives the caller's element back unchanged.
+  ASSERT_EQ(RunIncuts("dialog\npress 1\n", &chosen), 1);
+  EXPECT_EQ(chosen, made);
 }
 
 }  // namespace

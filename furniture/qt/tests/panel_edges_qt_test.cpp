@@ -1,4 +1,4 @@
-// The panel sheet's angle cut, edge band, butt, fixing and mill pages on Qt widgets, offscreen:
+// The panel sheet's angle cut, incut, edge band, butt, fixing and mill pages on Qt widgets, offscreen:
 // each opened alone through the panel entry function, grabbed and compared
 // with the expected picture, and cancelled.
 #include <gtest/gtest.h>
@@ -71,7 +71,8 @@ class PanelEdgesQtTest : public furn_test::MainDbCopyOver<model_test::ModelTest>
   DlgClassSlot kept_ = nullptr;
 };
 
-// Side 2 cut (its "*" in the list) and shown; the band page of a panel without bands.
+// Side 2 cut (its "*" in the list) and shown; the band page of a panel without bands and its
+// incut page with the new incut prepared.
 TEST_F(PanelEdgesQtTest, TheAngleAndBandPages) {
   PanelDesc desc;
   PanelDescInit(&desc);
@@ -85,6 +86,7 @@ TEST_F(PanelEdgesQtTest, TheAngleAndBandPages) {
   ASSERT_GT(pnl_base_set_from_params(&desc.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, desc.outline.data()), 0);
   EXPECT_EQ(Grab(&desc, PANEL_PAGE_ANGLES, "select 601 2\n", "panel_angles.png"), "");
   EXPECT_EQ(Grab(&desc, PANEL_PAGE_EDGING, "", "panel_bands.png"), "");
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_INCUTS, "", "panel_incuts.png"), "");
   PanelDescFree(&desc);
 }
 
