@@ -83,8 +83,9 @@ class UserSubMenusTest : public macro_test::MacroTest {
 };
 
 TEST_F(UserSubMenusTest, AMacroCommandItemIsSavedToTheMenuFileAndReadBack) {
-  type({"UserSubMenus yes \"UserTools\" MenuItem \"Hello\" \"*hello\" \"Greeting\" 2 done done"});
+  type({"#n UserSubMenus yes \"UserTools\" MenuItem \"Hello\" \"*hello\" \"Greeting\" 2 done done"});
   EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(macro_test::value_text("n"), "18000");
   EXPECT_EQ(items(menu_), (std::vector<std::pair<std::string, std::int32_t>>{{"Hello", 18000}}));
   EXPECT_TRUE(panel_item(menu_)->flags & MENUED_SAVED);
   EXPECT_EQ(panel_list(PANEL_LIST_DETACHED)->first, 0);
