@@ -41,6 +41,7 @@
 #include "commands/program/program_commands.h"
 #include "commands/program/recent_commands.h"
 #include "commands/program/toolbar_commands.h"
+#include "commands/program/user_submenus.h"
 #include "commands/save_update.h"
 #include "commands/select_command.h"
 #include "commands/servicepanel_command.h"
@@ -147,6 +148,7 @@ void commands_set_handlers() {
   member_commands_set_handlers();
   program_commands_set_handlers();
   toolbar_commands_set_handlers();
+  user_submenus_set_handlers();
 }
 
 void commands_layer_init() {
