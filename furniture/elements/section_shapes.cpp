@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "core/files/bfs_le.h"
-#include "furniture/elements/balustrade.h"
-#include "furniture/elements/bent_profile.h"
-#include "furniture/elements/panel_element.h"
 #include "furniture/elements/profile_rail.h"
 #include "furniture/panels/panel_desc.h"
 #include "geom/kernel/mat4.h"
@@ -178,9 +175,6 @@ void ElemModuleSetUp() {
   for (int i = 0; i < 4; ++i) sf::image_put(s, static_cast<std::size_t>(108 + 4 * i), std::int32_t{1});
   PanelDescInit(&CurPanelDesc);
   profile_rail_install();
-  panel_element_install();
-  bent_profile_install();
-  balustrade_install();
 }
 
 int PanelBentSizes(const PanelBent* b, double* radius, double* developed) {

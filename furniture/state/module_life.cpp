@@ -18,6 +18,9 @@
 #include "furniture/builtins/builtin_records.h"
 #include "furniture/frame/core_handlers.h"
 #include "furniture/builtins/matrec.h"
+#include "furniture/elements/balustrade.h"
+#include "furniture/elements/bent_profile.h"
+#include "furniture/elements/panel_element.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/frame/neighbours.h"
 #include "geom/model/scene_state.h"
@@ -84,6 +87,10 @@ int ModuleStateInit() {
   furn_module_state.furn_catalogue_db = furn_neighbours.catalogue_backend ? furn_neighbours.catalogue_backend() : 0;
   call(furn_neighbours.elem_defaults_init);
   ElemModuleSetUp();
+  // The builders of panel elements, bent profiles and balustrades.
+  panel_element_install();
+  bent_profile_install();
+  balustrade_install();
   return 1;
 }
 

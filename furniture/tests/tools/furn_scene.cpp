@@ -17,6 +17,7 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/profile_rail.h"
+#include "furniture/elements/panel_element.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_build.h"
 #include "geom/model/o_group.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     pnl_registry_init();
     named_tables_seams_install();
     ElemModuleSetUp();
+    panel_element_install();
   }
   ENT_HEADER* panel = ok ? (worktop ? worktop_element() : panel_group()) : nullptr;
   ENT_HEADER* profile = ok && !worktop ? profile_group() : nullptr;
