@@ -111,12 +111,18 @@ TEST_F(PanelParamsTest, CurrentPanelIsBuiltAndReadBack) {
   fill({"0"});
   EXPECT_EQ(pan(1248, 24), "2");
 
-  // Side values on a rectangle, facings, direction, an unknown number.
-  fill({"2", "3", "1.5", "2.5", "0", "0"});
+  // A corner cut on a rectangle (a chamfer: the outline is made again with
+  // it), facings, direction, an unknown number.
+  fill({"2", "1", "1.5", "2.5", "0", "0"});
   EXPECT_EQ(pan(1247, 4), "1");
   fill({"2"});
   EXPECT_EQ(pan(1248, 4), "1");
-  EXPECT_EQ(elements(4), "2 3 1.5 2.5");
+  EXPECT_EQ(elements(4), "2 1 1.5 2.5");
+  // The outline is made with the cut: one larger than the panel is refused.
+  fill({"3", "1", "5000", "5000", "0", "0"});
+  EXPECT_EQ(pan(1247, 4), "-1");
+  fill({"3", "0", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1247, 4), "1");
   fill({"5"});
   EXPECT_EQ(pan(1248, 4), "-1");
   fill({"0"});

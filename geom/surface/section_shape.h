@@ -86,13 +86,14 @@ CONTOUR* shape_copy_stored(std::int32_t size, const void* params, CONTOUR* out, 
 
 // The 288-byte records of codes 2 and 3 (doubles and int32, little-endian):
 // width at 0 and height at 8 (code 2: the rectangle from (0, 0) to (W, H));
-// code 3's four corner points (x, y) from 16 and the bulges of its four
-// sides from 80 (side i runs from point i to point i + 1); both codes' four
-// corner treatments from 112, 36 bytes each: the kind (int32) and four
-// sizes, as corner_apply takes them. Sides and corner pieces get the tag and
+// code 3's four corner points (x, y) from 16; both codes' four corner
+// treatments right after the points, from 80, 36 bytes each: the kind
+// (int32) and four sizes, as corner_apply takes them; code 3's side bulges
+// from 224 (side i runs from point i to point i + 1). The panels keep their
+// outline blocks in this layout (corner cuts at 80, side values at 224). Sides and corner pieces get the tag and
 // attribute pairs (8, 7), (2, 8), (4, 9), (6, 10) in order; *items gets 10.
-constexpr std::int32_t SHAPE_OUTLINE_BYTES = 288, SHAPE_OUTLINE_POINTS = 16, SHAPE_OUTLINE_BULGES = 80,
-                       SHAPE_OUTLINE_CORNERS = 112, SHAPE_OUTLINE_CORNER_BYTES = 36;
+constexpr std::int32_t SHAPE_OUTLINE_BYTES = 288, SHAPE_OUTLINE_POINTS = 16, SHAPE_OUTLINE_BULGES = 224,
+                       SHAPE_OUTLINE_CORNERS = 80, SHAPE_OUTLINE_CORNER_BYTES = 36;
 CONTOUR* shape_rect_corners(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
 CONTOUR* shape_quad_arcs(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* items);
 int shape_outline_rect_params(const void* params, std::int32_t size, std::uint8_t record[64]);
