@@ -56,4 +56,23 @@ class FurnTest : public model_test::ModelTest {
   }
 };
 
+// A closed path of four lines round the rectangle (0, 0)-(w, h): the section
+// outline the element tests save as a contour file.
+inline ENT_HEADER* rectangle_path(double w, double h) {
+  ENT_HEADER* path = obj_alloc(OT_PATH);
+  if (!path) return nullptr;
+  auto* pd = ent_data_as<PATH_DATA>(path);
+  mat4_identity(&pd->placement);
+  pd->box[0] = D_POINT{0, 0, 0};
+  pd->box[1] = D_POINT{w, h, 0};
+  const D_POINT corners[5] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}, {0, 0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    ENT_HEADER* piece = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(piece) = LINE_DATA{corners[i], corners[i + 1]};
+    lst_append_in_slot(0, &pd->members, piece);
+    piece->owner = path;
+  }
+  return path;
+}
+
 }  // namespace furn_test

@@ -170,19 +170,8 @@ class ItemSectionTest : public ::testing::Test {
     scene_file_state.scene_info_current = info_.get();
     std::int32_t count = 0;
     // One closed path of four lines.
-    ENT_HEADER* path = obj_alloc(OT_PATH);
+    ENT_HEADER* path = furn_test::rectangle_path(30, 10);
     ASSERT_NE(path, nullptr);
-    auto* pd = ent_data_as<PATH_DATA>(path);
-    mat4_identity(&pd->placement);
-    pd->box[0] = D_POINT{0, 0, 0};
-    pd->box[1] = D_POINT{30, 10, 0};
-    const D_POINT corners[5] = {{0, 0, 0}, {30, 0, 0}, {30, 10, 0}, {0, 10, 0}, {0, 0, 0}};
-    for (int i = 0; i < 4; ++i) {
-      ENT_HEADER* piece = obj_alloc(OT_LINE);
-      *ent_data_as<LINE_DATA>(piece) = LINE_DATA{corners[i], corners[i + 1]};
-      lst_append_in_slot(0, &pd->members, piece);
-      piece->owner = path;
-    }
     lst_append_in_slot(0, &scene_state.scene_objects, path);
     ASSERT_EQ(scene_save((folder_.str() + "edge.j7").c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
     obj_destroy_list(&scene_state.scene_objects);

@@ -22,6 +22,7 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "furniture/tests/furn_fixture.h"
 #include "geom/model/scene_state.h"
 #include "platform/text/codepage.h"
 #include "scene/file/scene_body.h"
@@ -195,19 +196,8 @@ TEST_F(SectionBodiesTest, PanelThicknessFromTheMaterial) {
   obj_destroy_list(&scene_state.scene_objects);
   write_outline("lines.j7");
   // One closed path of the same 30 by 10 rectangle.
-  ENT_HEADER* path = obj_alloc(OT_PATH);
+  ENT_HEADER* path = furn_test::rectangle_path(30, 10);
   ASSERT_NE(path, nullptr);
-  auto* pd = ent_data_as<PATH_DATA>(path);
-  mat4_identity(&pd->placement);
-  pd->box[0] = D_POINT{0, 0, 0};
-  pd->box[1] = D_POINT{30, 10, 0};
-  const D_POINT corners[5] = {{0, 0, 0}, {30, 0, 0}, {30, 10, 0}, {0, 10, 0}, {0, 0, 0}};
-  for (int i = 0; i < 4; ++i) {
-    ENT_HEADER* piece = obj_alloc(OT_LINE);
-    *ent_data_as<LINE_DATA>(piece) = LINE_DATA{corners[i], corners[i + 1]};
-    lst_append_in_slot(0, &pd->members, piece);
-    piece->owner = path;
-  }
   lst_append_in_slot(0, &scene_state.scene_objects, path);
   ASSERT_EQ(scene_save((folder_.str() + "edge.j7").c_str(), 0, &count, nullptr, nullptr, nullptr), 1);
   obj_destroy_list(&scene_state.scene_objects);
