@@ -268,8 +268,8 @@ BENCHMARK(BM_model_db_write)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool mdb_bench_ratios = bench_ratio(
     {"model database of 2,000 panels, ModelDbWrite / SQLite C API", "BM_model_db_write/real_time", "BM_sqlite_model_db/real_time", {}, 4.0, true});
-// The same without the disk's waits: the catalogue commits each of the 22
-// tables it adds (about 90 syncs a file against the anchor's 6).
+// The same without the disk's waits. A new file is a copy of the schema made
+// once a run (made table by table, the catalogue committed each of the 22).
 const bool mdb_bench_cpu_ratio = bench_ratio(
     {"model database of 2,000 panels, processor time", "BM_model_db_write/real_time", "BM_sqlite_model_db/real_time", {}, 0, false});
 

@@ -1,6 +1,9 @@
 #include "furniture/model/modeldb_schema.h"
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -381,7 +384,51 @@ int ModelDbCreateTables(const char* path, const MODEL_TABLE_RECORD* list, int co
   return 1;
 }
 
+namespace {
+
+// A new model database is a copy of one made once a run: the catalogue commits
+// each table it adds, and those 22 commits with their disk waits cost a file
+// more than all its rows do.
+struct MdbSchemaCopy {
+  std::string folder, file, connection;
+  ~MdbSchemaCopy() {
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+  }
+  // The made file, or empty when none can be made (then each file is made on its own).
+  const std::string& ready() {
+    const std::string now = ModelDbConnection("");
+    if (!file.empty() && connection == now) return file;
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    folder.clear();
+    file.clear();
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "ordel-mdb-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return file;
+    folder = pattern;
+    const std::string made = folder + "/schema.mdb";
+    if (ModelDbCreateTables(made.c_str(), kTableList, MT_COUNT)) {
+      file = made;
+      connection = now;
+    }
+    return file;
+  }
+};
+
+}  // namespace
+
 int ModelDbCreate(const char* path) {
   if (!path || !*path || file_access_check(path, 0) != -1) return 0;
+  static MdbSchemaCopy schema;
+  const std::string& made = schema.ready();
+  if (!made.empty()) {
+    const std::filesystem::path target = plat::cp1251_to_utf8(path);
+    std::error_code ec;
+    // Whatever else is at the path (a folder) is left to the catalogue to refuse.
+    if (!std::filesystem::exists(target, ec) && !ec) {
+      if (std::filesystem::copy_file(made, target, ec)) return 1;
+      std::filesystem::remove(target, ec);  // a part copied before a failure is no database
+    }
+  }
   return ModelDbCreateTables(path, kTableList, MT_COUNT);
 }
