@@ -1,0 +1,288 @@
+// The information dialog on panels built from descriptions, with a stand-in
+// catalogue bridge for the band lists and a plain box per contour element
+// for the display bodies: the nodes it keeps, where each body goes, the
+// highlight, the answers through the entry function, and a scene that is as
+// it was once the dialog is gone.
+#include "furniture/dialogs/infoshow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/modelling/prim_solids.h"
+#include "core/msg/tmpl_lookup.h"
+#include "frame/window/frame_state.h"
+#include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/obdb.h"
+#include "furniture/dialogs/panel_machining.h"
+#include "furniture/elements/section_shapes.h"
+#include "furniture/model/seams.h"
+#include "furniture/panels/panel_build.h"
+#include "furniture/panels/section_bodies.h"
+#include "furniture/tests/elem_desc_fixture.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_seams.h"
+#include "geom/surface/outline_steps.h"
+#include "macro/tests/macro_test_env.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/ui_headless.h"
+#include "ui/dialogs/dlg_entries.h"
+
+namespace {
+
+double sent(const DB_PARAM_BLOCK* b, int code) {
+  for (std::int32_t i = 0; i < b->num_count; ++i)
+    if (b->nums[i].ParCode == code) return b->nums[i].Value;
+  return -1;
+}
+std::int32_t sent_oid(const DB_PARAM_BLOCK* b, int code) {
+  for (std::int32_t i = 0; i < b->oid_count; ++i)
+    if (b->oids[i].ParCode == code) return db_oid_number(b->oids[i].Oid);
+  return 0;
+}
+
+// Bands 11 (variants 111, 112), 12 (variant 121 alone) and 13 (131, 132).
+int bands_slot(DB_PARAM_BLOCK* b) {
+  DbAnswer a(1006);
+  const int list = int(sent(b, 20));
+  if (int(sent(b, 1)) == 3) {
+    if (list == 201) {
+      a.name_list({"Кромка 11", "Кромка 12", "Кромка 13"}, {0, 0, 0});
+    } else {
+      const std::int32_t band = sent_oid(b, 41);
+      if (band == 12) a.name_list({"Вариант 121"}, {0});
+      else a.name_list({"Вариант 1", "Вариант 2"}, {0, 0});
+    }
+  } else {
+    const int index = int(sent(b, 21));
+    a.oid(1001, db_oid_of(list == 201 ? 10 + index : sent_oid(b, 40) * 10 + index));
+  }
+  return a.commit(b);
+}
+
+int g_bodies_made = 0, g_destroyed = 0;
+
+// A 10 mm box for every piece asked for.
+ENT_HEADER* box_body(PanelDesc*, std::int32_t, std::int32_t, int, double, const MAT4*, int mode) {
+  if (mode != 5) return nullptr;
+  const D_POINT sizes{10, 10, 10}, corner{0, 0, 0};
+  ENT_HEADER* box = solid_make_box(&sizes, &corner, nullptr);
+  if (box) ++g_bodies_made;
+  return box;
+}
+
+std::vector<PanelFixingType> two_fixings() { return {{5, "Эксцентрик"}, {6, "Шкант"}, {0, "Пусто"}}; }
+
+class InfoShowTest : public furn_test::ElemTest {
+ protected:
+  void SetUp() override {
+    ElemTest::SetUp();
+    if (HasFatalFailure()) return;
+    const SHAPE_KIND_ROW slot{602, &ShapeQuad602, nullptr, nullptr};
+    pnl_generators_register(&slot, 1);
+    OBdbFunc.pMaterial = &bands_slot;
+    furn_model_seams.panels.element_body = &box_body;
+    COrdelPanelSetFixingDlg::Types = &two_fixings;
+    model_seams.marked_remove = [](ENT_HEADER*) { ++g_destroyed; };
+    g_bodies_made = g_destroyed = 0;
+  }
+  void TearDown() override {
+    model_seams = seams_;
+    COrdelPanelSetFixingDlg::Types = nullptr;
+    furn_model_seams = FURN_MODEL_SEAMS{};
+    OBdbFunc = bridge_;
+    ElemTest::TearDown();
+  }
+  struct Band {
+    std::int32_t edge, band, variant;
+  };
+  // A 700 by 450 rectangle panel in the scene with the bands on the base
+  // outline's edges (-1 all) and the fixings (id, edge).
+  ENT_HEADER* panel(const std::vector<Band>& bands,
+                    const std::vector<std::pair<std::int32_t, std::int32_t>>& fixings = {}) {
+    PanelDesc d;
+    PanelDescInit(&d);
+    d.thickness = d.section.thickness = 16;
+    CONTOUR outline{};
+    OutlineSteps o(geo_tolerance, 0, 0);
+    o.polygon({{0, 0, 0}, {700, 0, 0}, {700, 450, 0}, {0, 450, 0}});
+    EXPECT_NE(o.take(&outline), nullptr);
+    EXPECT_GT(pnl_base_set_from_params(&d.section, 1, 0, &outline), 0);
+    cnt_free_points(&outline);
+    d.set_size(700, 450);
+    d.outline_kind = PANEL_RECT;
+    const std::int32_t base = d.section.base_item;
+    for (const Band& b : bands)
+      EXPECT_GT(pnl_assign_add_by_treatment(&d.section, base, b.edge, GetSectionBody(b.band, b.variant, 2, 16)), 0);
+    for (const auto& [id, edge] : fixings) PanelDescAddFixing(&d, base, edge, id, 0, 10, 50);
+    ENT_HEADER* g = PanelDescMakeObject(&d, nullptr);
+    EXPECT_NE(g, nullptr);
+    if (g) lst_append_in_slot(1, &chosen_, g), lst_append_in_slot(0, &scene_, g);
+    return g;
+  }
+  int bodies_in(const COrdelInfoShowDlg& d, std::int32_t kind, std::int32_t flag, std::int32_t id,
+                std::int32_t subid) const {
+    const int n = d.FindNode(kind, flag, id, subid);
+    if (n < 0) return -1;
+    const auto& objects = d.Entries()[std::size_t(n)].objects;
+    return objects ? int(objects->size()) : 0;
+  }
+  // Each panel's members and the scene list, as a count.
+  std::vector<int> scene_shape() const {
+    std::vector<int> shape{scene_.count};
+    for (ENT_HEADER* e = scene_.first; e; e = e->links[0].next)
+      shape.push_back(ent_data_as<COMPOSITE_DATA>(e)->members.count);
+    return shape;
+  }
+  void drop_scene() {
+    while (ENT_HEADER* e = scene_.first) {
+      lst_remove_in_slot(1, &chosen_, e);
+      obj_destroy(e, &scene_);
+    }
+  }
+
+  MODEL_SEAMS seams_ = model_seams;
+  OBDB_FUNCS bridge_ = OBdbFunc;
+  ENT_LIST chosen_{}, scene_{};
+};
+
+TEST_F(InfoShowTest, NodesAndBodiesFollowBandsAndFixings) {
+  // P1: edge 1 on band 12's only variant, edge 2 on band 11 of any variant,
+  // edge 3 on a variant band 13 does not list. P2: every edge on 11/112, and
+  // fixings 5 and an unknown 9 on its edges 1 and 2.
+  ENT_HEADER* p1 = panel({{1, 12, 121}, {2, 11, 0}, {3, 13, 999}});
+  ENT_HEADER* p2 = panel({{-1, 11, 112}}, {{5, 1}, {9, 2}});
+  ASSERT_TRUE(p1 && p2);
+  const std::vector<int> before = scene_shape();
+  {
+    COrdelInfoShowDlg d;
+    ASSERT_EQ(COrdelInfoShowDlg::Current(), &d);
+    ASSERT_EQ(d.FillTree(chosen_.first), 1);
+    EXPECT_EQ(g_bodies_made, 8 + 2);
+
+    EXPECT_EQ(bodies_in(d, 1, 0, 12, 121), 1);
+    EXPECT_EQ(bodies_in(d, 1, 0, 12, 0), -1);  // one variant: no any-variant node
+    EXPECT_EQ(bodies_in(d, 1, 0, 11, 0), 1);
+    EXPECT_EQ(bodies_in(d, 1, 0, 11, 112), 4);  // edge -1 moved every edge
+    // Pruned: band 13 and its variants, 11's first variant, fixing 6.
+    for (auto [id, sub] : {std::pair{13, -1}, {13, 131}, {13, 0}, {11, 111}})
+      EXPECT_EQ(bodies_in(d, 1, 0, id, sub), -1) << id << " " << sub;
+    EXPECT_EQ(bodies_in(d, 2, 0, 6, -1), -1);
+    EXPECT_EQ(bodies_in(d, 2, 0, 5, -1), 1);
+    // The unlisted variant stays without a band; the unknown fixing under its category.
+    EXPECT_EQ(bodies_in(d, 1, 1, 0, -1), 2);  // P1's edges 3 and 4
+    EXPECT_EQ(bodies_in(d, 2, 0, 0, -1), 1);
+    EXPECT_EQ(int(d.Bodies().size()), 10);
+
+    // Tags and owners.
+    for (ENT_HEADER* b : d.Bodies()) {
+      INFO_BODY_TAG t;
+      ASSERT_EQ(InfoBodyTagGet(b, &t), 1);
+      EXPECT_TRUE(b->owner == p1 || b->owner == p2);
+      EXPECT_EQ(b->blob[0] | b->blob[1] << 8, 22);
+    }
+    INFO_BODY_TAG t;
+    const int n = d.FindNode(1, 0, 12, 121);
+    ASSERT_EQ(InfoBodyTagGet(d.Entries()[std::size_t(n)].objects->front(), &t), 1);
+    EXPECT_EQ(t, (INFO_BODY_TAG{1, t.element, 1, 12, 121}));
+
+    // A second body of P1's no-band edge with the same tag is one body.
+    ENT_HEADER* again = box_body(nullptr, 0, 0, 0, 0, nullptr, 5);
+    const ENT_HEADER* kept = d.Entries()[std::size_t(d.FindNode(1, 1, 0, -1))].objects->front();
+    ASSERT_EQ(InfoBodyTagGet(kept, &t), 1);
+    ASSERT_EQ(InfoBodyTagSet(again, t), 1);
+    again->owner = p1;
+    d.AddBody(p1, again, 1, 1, t.element, t.edge, 0, -1);
+    EXPECT_EQ(bodies_in(d, 1, 1, 0, -1), 2);
+
+    // A band node highlights its variants' bodies; moving on clears them.
+    auto selected = [&d] {
+      int n = 0;
+      for (ENT_HEADER* b : d.Bodies()) n += (b->flags2 & ENT2_SELECTED) ? 1 : 0;
+      return n;
+    };
+    d.SelectNode(-1, d.FindNode(1, 0, 11, -1));
+    EXPECT_EQ(selected(), 5);
+    d.SelectNode(d.FindNode(1, 0, 11, -1), d.FindNode(2, 0, 0, -1));
+    EXPECT_EQ(selected(), 2);
+  }
+  // Every body made was destroyed, and the scene and the panels hold what they held.
+  EXPECT_EQ(COrdelInfoShowDlg::Current(), nullptr);
+  EXPECT_EQ(g_destroyed, g_bodies_made);
+  EXPECT_EQ(scene_shape(), before);
+  drop_scene();
+}
+
+TEST_F(InfoShowTest, WithoutBodiesOrBandsNothingIsLeft) {
+  ENT_HEADER* p = panel({{1, 11, 111}});
+  ASSERT_NE(p, nullptr);
+  furn_model_seams.panels.element_body = nullptr;
+  {
+    COrdelInfoShowDlg d;
+    d.FillTree(chosen_.first);
+    EXPECT_TRUE(d.Entries().empty());
+  }
+  // A failing list leaves the band nodes out; the edges stay without a band.
+  furn_model_seams.panels.element_body = &box_body;
+  OBdbFunc.pMaterial = nullptr;
+  {
+    COrdelInfoShowDlg d;
+    d.FillTree(chosen_.first);
+    EXPECT_EQ(bodies_in(d, 1, 1, 0, -1), 4);
+    EXPECT_EQ(d.FindNode(1, 0, 11, -1), -1);
+    // A second dialog while one exists is refused.
+    COrdelInfoShowDlg other;
+    EXPECT_EQ(COrdelInfoShowDlg::Current(), &d);
+    EXPECT_EQ(other.CreateWindow(chosen_.first), nullptr);
+  }
+  EXPECT_EQ(g_destroyed, g_bodies_made);
+  drop_scene();
+}
+
+class InfoShowRunTest : public InfoShowTest {
+ protected:
+  void SetUp() override {
+    InfoShowTest::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    infoshow_install();
+    frame_state.command_loop_flag = 1;
+  }
+  void TearDown() override {
+    frame_state.command_loop_flag = 0;
+    dlg_entry_seams = entries_;
+    plat::headless_ui().clear_scripts();
+    plat::tmpl_set_finder(nullptr);
+    InfoShowTest::TearDown();
+  }
+  static void script(const std::string& steps) {
+    ASSERT_TRUE(plat::headless_ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;
+  }
+  DLG_ENTRY_SEAMS entries_ = dlg_entry_seams;
+};
+
+TEST_F(InfoShowRunTest, TheEntryAnswersByButtonAndCleansUp) {
+  ASSERT_NE(panel({{2, 11, 112}}), nullptr);
+  const std::vector<int> before = scene_shape();
+  macro_test::CommandInputScope command;
+  struct Case {
+    const char* steps;
+    int result;
+  } const cases[] = {
+      {"dialog\nnode 701 Описание элемента|Кромки|Кромка 11|Вариант 2\npress 1\n", 3},
+      {"dialog\npress 2\n", 0},
+      {"dialog\nesc\n", 0},
+  };
+  for (const Case& c : cases) {
+    script(c.steps);
+    EXPECT_EQ(RunInfoShowDialog(nullptr, &chosen_), c.result) << c.steps;
+    EXPECT_EQ(COrdelInfoShowDlg::Current(), nullptr);
+    EXPECT_EQ(g_destroyed, g_bodies_made);
+    EXPECT_EQ(scene_shape(), before);
+  }
+  EXPECT_EQ(g_bodies_made, 3 * 4);
+  drop_scene();
+}
+
+}  // namespace
