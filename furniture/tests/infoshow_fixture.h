@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "commands/modelling/prim_solids.h"
+#include "core/msg/tmpl_lookup.h"
+#include "frame/window/frame_state.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/infoshow.h"
@@ -22,6 +24,8 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_seams.h"
 #include "geom/surface/outline_steps.h"
+#include "platform/ui/ui_headless.h"
+#include "ui/dialogs/dlg_entries.h"
 
 namespace infoshow_test {
 
@@ -140,6 +144,27 @@ class InfoShowTest : public furn_test::ElemTest {
   MODEL_SEAMS seams_ = model_seams;
   OBDB_FUNCS bridge_ = OBdbFunc;
   ENT_LIST chosen_{}, scene_{};
+};
+
+// The dialog run through its entry function: its slot filled, templates from
+// the language library, a command loop to post its answer to.
+class InfoShowRunTest : public InfoShowTest {
+ protected:
+  void SetUp() override {
+    InfoShowTest::SetUp();
+    if (HasFatalFailure()) return;
+    tmpl_language_finder_install();
+    infoshow_install();
+    frame_state.command_loop_flag = 1;
+  }
+  void TearDown() override {
+    frame_state.command_loop_flag = 0;
+    dlg_entry_seams = entries_;
+    plat::headless_ui().clear_scripts();
+    plat::tmpl_set_finder(nullptr);
+    InfoShowTest::TearDown();
+  }
+  DLG_ENTRY_SEAMS entries_ = dlg_entry_seams;
 };
 
 }  // namespace infoshow_test

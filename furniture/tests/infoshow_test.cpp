@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/msg/tmpl_lookup.h"
-#include "frame/window/frame_state.h"
 #include "furniture/tests/infoshow_fixture.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/text/codepage.h"
@@ -115,28 +113,6 @@ TEST_F(InfoShowTest, WithoutBodiesOrBandsNothingIsLeft) {
   drop_scene();
 }
 
-class InfoShowRunTest : public InfoShowTest {
- protected:
-  void SetUp() override {
-    InfoShowTest::SetUp();
-    if (HasFatalFailure()) return;
-    tmpl_language_finder_install();
-    infoshow_install();
-    frame_state.command_loop_flag = 1;
-  }
-  void TearDown() override {
-    frame_state.command_loop_flag = 0;
-    dlg_entry_seams = entries_;
-    plat::headless_ui().clear_scripts();
-    plat::tmpl_set_finder(nullptr);
-    InfoShowTest::TearDown();
-  }
-  static void script(const std::string& steps) {
-    ASSERT_TRUE(plat::headless_ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;
-  }
-  DLG_ENTRY_SEAMS entries_ = dlg_entry_seams;
-};
-
 TEST_F(InfoShowRunTest, TheEntryAnswersByButtonAndCleansUp) {
   ASSERT_NE(panel({{2, 11, 112}}), nullptr);
   const std::vector<int> before = scene_shape();
@@ -150,7 +126,7 @@ TEST_F(InfoShowRunTest, TheEntryAnswersByButtonAndCleansUp) {
       {"dialog\nesc\n", 0},
   };
   for (const Case& c : cases) {
-    script(c.steps);
+    ASSERT_TRUE(plat::headless_ui().load_answer_script(plat::cp1251_to_utf8(c.steps)).empty()) << c.steps;
     EXPECT_EQ(RunInfoShowDialog(nullptr, &chosen_), c.result) << c.steps;
     EXPECT_EQ(COrdelInfoShowDlg::Current(), nullptr);
     EXPECT_EQ(g_destroyed, g_bodies_made);

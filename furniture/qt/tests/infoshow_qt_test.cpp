@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "core/msg/tmpl_lookup.h"
-#include "frame/window/frame_state.h"
 #include "furniture/qt/tests/qt_checks.h"
 #include "furniture/tests/infoshow_fixture.h"
 #include "macro/tests/macro_test_env.h"
@@ -17,26 +15,19 @@ namespace {
 
 using namespace infoshow_test;
 
-class InfoShowQtTest : public InfoShowTest {
+class InfoShowQtTest : public InfoShowRunTest {
  protected:
   void SetUp() override {
-    InfoShowTest::SetUp();
+    InfoShowRunTest::SetUp();
     if (HasFatalFailure()) return;
-    tmpl_language_finder_install();
-    infoshow_install();
-    frame_state.command_loop_flag = 1;
     char name[] = "t";
     char* argv[] = {name, nullptr};
     ASSERT_TRUE(plat::qtui::ui_start_qt(1, argv));
   }
   void TearDown() override {
     plat::qtui::ui_stop_qt();
-    frame_state.command_loop_flag = 0;
-    dlg_entry_seams = entries_;
-    plat::tmpl_set_finder(nullptr);
-    InfoShowTest::TearDown();
+    InfoShowRunTest::TearDown();
   }
-  DLG_ENTRY_SEAMS entries_ = dlg_entry_seams;
   ordel_test::TempFolder folder_{"infoshow_qt"};
 };
 
