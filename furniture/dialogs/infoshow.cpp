@@ -178,7 +178,13 @@ void COrdelInfoShowDlg::AddFixingNodes() {
 }
 
 int COrdelInfoShowDlg::FillTree(ENT_HEADER* first) {
-  progress_wait_start(nullptr, 0);
+  // An indicator someone else runs is left to them.
+  const bool own_wait = progress_wait_start(nullptr, 0) != 0;
+  // Filled again: the old bodies and nodes go first.
+  if (!entries_.empty()) {
+    CleanUp();
+    entries_.clear();
+  }
   relation_ = '=', kind_ = 0, id_ = 0, subid_ = -1, flag_ = 0;
   root_ = AddNode(-1, nullptr);
   kind_ = 1;
@@ -197,7 +203,7 @@ int COrdelInfoShowDlg::FillTree(ENT_HEADER* first) {
     batch_open_ = false;
   }
   Prune();
-  progress_wait_stop(0);
+  if (own_wait) progress_wait_stop(0);
   ShowTree();
   return broken_ ? 0 : 1;
 }
