@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/break_check.h"
 #include "furniture/tests/infoshow_fixture.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/text/codepage.h"
@@ -110,6 +111,15 @@ TEST_F(InfoShowTest, WithoutBodiesOrBandsNothingIsLeft) {
     EXPECT_EQ(other.CreateWindow(chosen_.first), nullptr);
   }
   EXPECT_EQ(g_destroyed, g_bodies_made);
+  // The user's break stops the walk before the panel: no bodies, the tree as far as it got.
+  user_break_arm();
+  user_break_key('C', true);
+  {
+    COrdelInfoShowDlg d;
+    EXPECT_EQ(d.FillTree(chosen_.first), 0);
+    EXPECT_TRUE(d.Bodies().empty());
+  }
+  user_break_prompt();
   drop_scene();
 }
 
