@@ -1,6 +1,7 @@
 #include "furniture/dialogs/infoshow.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -343,8 +344,10 @@ int COrdelInfoShowDlg::OnVisitObject(ENT_HEADER* object, OMOD_WALK*) {
     broken_ = true;
     return 2;
   }
+  // Block instances, hidden objects and those a hidden selector hides with its second bit are passed over.
+  constexpr std::uint32_t kSelectorSecond = 0x1000;
   if (object->type == OT_INSERT || (object->flags & ENT_HIDDEN) ||
-      ((object->flags & ENT_HIDDEN_SEL) && (object->flags & 0x1000)))
+      ((object->flags & ENT_HIDDEN_SEL) && (object->flags & kSelectorSecond)))
     return 3;
   if (object->type != OT_GROUP) return 1;
   PanelDesc d;
