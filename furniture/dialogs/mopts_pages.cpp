@@ -5,11 +5,17 @@
 
 #include <vector>
 
+#include "core/alloc/alloc.h"
+#include "core/msg/msg.h"
+#include "core/objects/dbhelp.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "fieldpad/fieldpad_host.h"
 #include "frame/language.h"
 #include "furniture/options/option_records.h"
+#include "furniture/plugins/event_dll.h"
+#include "furniture/protocol/protocol.h"
+#include "furniture/state/module_state.h"
 #include "furniture/props/prop_table.h"
 #include "platform/text/numfmt.h"
 #include "platform/types/comerror.h"
@@ -335,6 +341,99 @@ class CMoptsLLAILogic final : public CMoptsListLogic {
   std::string texts_[LongKindList::kItems][3];
 };
 
+// The event library: its path and the function of each event.
+class CMoptsBextLogic final : public CMoptsListLogic {
+ public:
+  CMoptsBextLogic() : CMoptsListLogic(6067) {}
+  ~CMoptsBextLogic() override { DropOwn(); }
+
+ protected:
+  static constexpr int kTexts = 29345, kFilter = 13981, kLanguageNote = 13961;
+  void BuildRows() override {
+    EventDll* dll = Library();
+    path_ = dll ? dll->path : std::string();
+    names_.clear();
+    if (dll)
+      for (const BE_ITEM& item : dll->items) names_.push_back(item.name);
+    prop_row_init(&AddRow(), PROP_STRING, kFilter, fieldpad::ButtonOpen, 0, kTexts, 3, kTexts, 2, &path_, 0, 0, 0);
+    for (std::size_t i = 0; dll && i < dll->items.size(); ++i) {
+      const BE_ITEM& item = dll->items[i];
+      // The caption function gets -(1 + event · 2 + found).
+      const int encoded = item.code * 2 + (item.function ? 1 : 0);
+      prop_row_init(&AddRow(), PROP_STRING, 0, 0, 0, reinterpret_cast<std::intptr_t>(&EventCaption), -(1 + encoded),
+                    kTexts, 1, &names_[i], 0, 0, 0);
+    }
+  }
+  void Store() override {
+    EventDll* dll = Library();
+    if (!dll) return;
+    dll->path = path_;
+    for (std::size_t i = 0; i < dll->items.size() && i < names_.size(); ++i) dll->items[i].name = names_[i];
+    dll->Save(1);
+    msg_show(kLanguageNote, nullptr, 0);
+  }
+
+ private:
+  static void EventCaption(std::string& caption, int index, int) {
+    char text[512];
+    EventRowCaption(text, sizeof text, -index - 1);
+    caption = text;
+  }
+  // The module's library object, else one of the page's own read from the options.
+  EventDll* Library() {
+    if (furn_module_state.furn_event_dll) return furn_module_state.furn_event_dll;
+    if (!own_) {
+      own_ = EventDll::Create();
+      own_->Load();
+    }
+    return own_;
+  }
+  void DropOwn() {
+    if (!own_) return;
+    own_->Unload();
+    delete own_;
+    own_ = nullptr;
+  }
+
+  EventDll* own_ = nullptr;
+  std::string path_;
+  std::vector<std::string> names_;
+};
+
+// The catalogue protocol: the bridge's options through their working copy.
+class CMoptsR4Logic final : public CMoptsListLogic {
+ public:
+  CMoptsR4Logic() : CMoptsListLogic(6068) {}
+
+ protected:
+  static constexpr int kCaptions = 29315, kFormats = 29318, kFunctions = 28754, kCategory = 38250;
+  static constexpr int kNowOn = 29319, kNowOff = 29320;
+  static constexpr int kBridgeRows = 26, kFirstFunction = 5;
+  void BuildRows() override {
+    PROP_DESC* rows = nullptr;
+    int count = 0;
+    if (!DbProtocolDialogInit(&rows, &count)) return;
+    // The working copy's fields: 0 the path, 1 and 2 the two outputs, 3 the id format, 5.. the functions.
+    if (count == kBridgeRows) {
+      prop_row_init(&AddRow(), PROP_TEXT_BUFFER, 256, 0, 0, kCaptions, 0, kCategory, 0, rows[0].data, 0, 0, 0);
+      prop_row_init(&AddRow(), PROP_FLAG, 0, 0, 0, kCaptions, 1, kCategory, 0, rows[1].data, 0, 0, 0);
+      prop_row_init(&AddRow(), PROP_FLAG, 0, 0, 0, kCaptions, 2, kCategory, 0, rows[2].data, 0, 0, 0);
+      prop_row_init(&AddRow(), PROP_CHOICE32, kFormats, 0, 0, kCaptions, 3, kCategory, 0, rows[3].data, 0, 0, 0);
+      for (int k = kFirstFunction; k < count; ++k)
+        prop_row_init(&AddRow(), PROP_FLAG, 0, 0, 0, kFunctions, k - kFirstFunction, kCaptions, 4, rows[k].data, 0, 0,
+                      0);
+    }
+    VFree(rows);
+  }
+  void Store() override {
+    const std::int32_t was = furn_module_state.db_protocol.on;
+    int changed = 0;
+    DbProtocolDialogApply(&changed);
+    const std::int32_t now = furn_module_state.db_protocol.on;
+    if (now != was) msg_show(now ? kNowOn : kNowOff, nullptr, 0);
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<CMoptsPageLogic> MoptsMakePageLogic(int template_id) {
@@ -343,6 +442,8 @@ std::unique_ptr<CMoptsPageLogic> MoptsMakePageLogic(int template_id) {
     case 6064: return std::make_unique<CMoptsDisposerLogic>();
     case 6065: return std::make_unique<CMoptsSAAILogic>();
     case 6066: return std::make_unique<CMoptsLLAILogic>();
+    case 6067: return std::make_unique<CMoptsBextLogic>();
+    case 6068: return std::make_unique<CMoptsR4Logic>();
     case 6069: return std::make_unique<CMoptsWorkLogic>();
     case 6070: return std::make_unique<CMoptsOrderLogic>();
     default: return nullptr;

@@ -15,6 +15,7 @@
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/module_dialogs.h"
 #include "furniture/dialogs/panel_sheets_install.h"
+#include "furniture/dialogs/infoshow.h"
 #include "furniture/dialogs/small_dialogs.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
@@ -77,6 +78,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   collections_install();
   long_element_dialogs_install();
   small_dialogs_install();
+  infoshow_install();
   panel_sheets_install();
   upgrade_editor_install();
   catalogue_dialogs_install();

@@ -23,11 +23,17 @@ struct FURN_MODEL_LONG_SEAMS {
   int (*end_cut_reductions)(const ElemDesc* d, double* start, double* finish);
 };
 
-// The panels' facings. Filled by the panel facing records. Empty: a panel
-// has no facing (type and colour ids 0).
+// The panels' facings and their contour elements' bodies. Filled by the
+// panel facing records and the panel element bodies. Empty: a panel has no
+// facing (type and colour ids 0), and no element of its contour gets a body.
 struct FURN_MODEL_PANEL_SEAMS {
   // The type and colour ids of the panel's last facing on side A (0) or F (1).
   int (*facing_ids)(const PanelDesc* d, int side, int* type, int* colour);
+  // A new body for the nth piece (from 0) coded edge · 1000 + element of the
+  // panel's contour, for its thickness, placed by the matrix; mode 5 is the
+  // display body of the information dialog. Null when it cannot be made.
+  ENT_HEADER* (*element_body)(PanelDesc* d, std::int32_t element, std::int32_t edge, int nth, double thickness,
+                              const MAT4* matrix, int mode);
 };
 
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,12 +23,17 @@
 #include "core/tests/test_env.h"
 #include "furniture/options/option_records.h"
 #include "furniture/options/options_db.h"
+#include "furniture/plugins/event_dll.h"
+#include "furniture/protocol/protocol.h"
+#include "furniture/state/module_state.h"
 #include "furniture/tests/fieldpad_class.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/sqlite_file.h"
+#include "platform/settings/registry.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
 #include "testing/headless_boxes.h"
+#include "testing/temp_folder.h"
 #include "ui/dialogs/dlgrun.h"
 
 namespace {
@@ -198,6 +205,71 @@ TEST_F(MoptsPagesTest, ASideNameChangedBackToItsBuiltInValueIsNotStored) {
   ASSERT_EQ(back.Run(6065, "prop 999 " + row + name + "\npress 1\n"), plat::IDOK);
   EXPECT_EQ(stored(), std::vector<std::string>{});
   EXPECT_EQ(furn_options_session()->long_kinds.GetGridCell(0, 0), name);
+}
+
+// The protocol page edits the bridge's options: a switch and a function
+// changed, the file that already exists keeps what it holds, and the options
+// reach the registry; Cancel leaves everything as it was.
+TEST_F(MoptsPagesTest, ProtocolPageAppliesTheBridgeOptions) {
+  furn_test::FieldpadClass pad;
+  pad.Offer();
+  ordel_test::TempFolder folder("mopts_r4");
+  plat::registry().set_file(folder.str() + "registry.reg");
+  DB_PROTOCOL_OPTIONS& o = furn_module_state.db_protocol;
+  const DB_PROTOCOL_OPTIONS kept = o;
+  o = DB_PROTOCOL_OPTIONS{};
+  const std::string log = folder.str() + "cat.log";
+  std::snprintf(o.path, sizeof o.path, "%s", log.c_str());
+  for (std::int32_t& f : o.selected) f = 1;
+  {
+    std::ofstream(log, std::ios::binary) << "earlier\r\n";
+  }
+  const std::string category = txt_res_field(38250, 0);
+  const std::string to_file = txt_res_field(29315, 1);
+  const std::string functions = txt_res_field(29315, 4);
+  const std::string material = txt_res_field(28754, 5);
+  const std::string steps = "prop 999 " + category + "|" + to_file + "|1\nprop 999 " + functions + "|" + material + "|0\n";
+  PageRun cancelled;
+  ASSERT_EQ(cancelled.Run(6068, steps + "esc\n"), plat::IDCANCEL);
+  EXPECT_EQ(o.to_file, 0);
+  EXPECT_EQ(o.selected[5], 1);
+  PageRun applied;
+  ASSERT_EQ(applied.Run(6068, steps + "press 1\n"), plat::IDOK);
+  EXPECT_EQ(o.to_file, 1);
+  EXPECT_EQ(o.on, 1);
+  EXPECT_EQ(o.selected[5], 0);
+  EXPECT_EQ(o.logged[6], 1);
+  ProtLogEnd();
+  std::ifstream in(log, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "earlier\r");
+  DB_PROTOCOL_OPTIONS stored{};
+  DbProtocolOptionsIo(&stored, 0);
+  EXPECT_EQ(stored.to_file, 1);
+  EXPECT_EQ(stored.selected[5], 0);
+  o = kept;
+  plat::registry().set_file("");
+}
+
+// The event library page: the path and one function row per event, written
+// to group 4 with the empty names too.
+TEST_F(MoptsPagesTest, EventLibraryPageWritesGroupFour) {
+  furn_test::FieldpadClass pad;
+  pad.Offer();
+  const std::string library = txt_res_field(29345, 2);
+  const std::string path = txt_res_field(29345, 3);
+  const std::string function = txt_res_field(29345, 1);
+  char caption[512];
+  EventRowCaption(caption, sizeof caption, 15 * 2);  // event 15, no library: not found
+  const std::string steps = "prop 999 " + library + "|" + path + "|events.so\nprop 999 " + function + "|" + caption +
+                            "|OnCategory\npress 1\n";
+  PageRun run;
+  ASSERT_EQ(run.Run(6067, steps), plat::IDOK);
+  const auto stored = sqlite_file::rows(
+      path_, "SELECT Key2, ParCode, ParValue FROM DefsStrArray WHERE Key1 = 4 ORDER BY Key2, ParCode", "");
+  EXPECT_EQ(stored, (std::vector<std::string>{"1|1|events.so", "2|0|", "2|1|", "2|4|", "2|15|OnCategory", "2|19|",
+                                              "2|20|"}));
 }
 
 // The whole dialog, headless: the tree's rows as shown on the first run are

@@ -15,6 +15,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/small_dialogs.h"
+#include "furniture/model/collection_records.h"
 #include "furniture/tests/collection_fixture.h"
 #include "furniture/tests/fieldpad_class.h"
 #include "furniture/tests/main_db_copy.h"
@@ -250,6 +251,37 @@ TEST_F(IncutParamTest, AnUnknownKindIsSavedAsTheFirst) {
   EXPECT_EQ(d.Kind, 1);
   EXPECT_EQ(d.Shape, 1);
   EXPECT_EQ(d.ParamCount, 3);
+}
+
+// The item-name button takes an incut from the collection into the dialog's
+// copy; Cancel afterwards leaves the caller's record as it was, OK takes it.
+TEST_F(IncutParamTest, ACollectionItemReachesTheRecordOnlyOnOk) {
+  row("IncutCollection", 1, "Пазы|", CC_WHO_INCUTS);
+  row("IncutCollection", 2, "Пазы|Паз", CC_WHO_INCUTS);
+  INCUT_RECORD stored;
+  stored.Title = "Паз";
+  stored.Shape = 3;
+  stored.ParamCount = 4;
+  stored.Params[0] = 12;
+  ASSERT_EQ(CCollectionRecords::SaveIncut(stored, CC_WHO_INCUTS, 2), 1);
+  opt_set_text("IncutCollection.NameRun", "Пазы|");
+  const std::string button = "propbutton 999 " + std::string(txt_res_field(29368, 4)) + "|" +
+                             std::string(txt_res_field(29369, 6)) + "\n";
+  const std::string pick = "dialog\nselect 778 0\npress 1\n";
+  INCUT_DATA d{};
+  d.Kind = 1;
+  d.Shape = 1;
+  d.Params[0] = 10;
+  script("dialog\n" + button + "esc\n" + pick);
+  ASSERT_EQ(RunIncutParamDialog(&d), 0);
+  EXPECT_EQ(d.Shape, 1);
+  double first = d.Params[0];
+  EXPECT_EQ(first, 10);
+  script("dialog\n" + button + "press 1\n" + pick);
+  ASSERT_EQ(RunIncutParamDialog(&d), 1);
+  EXPECT_EQ(d.Shape, 3);
+  first = d.Params[0];
+  EXPECT_EQ(first, 12);
 }
 
 TEST_F(IncutParamTest, AnotherShapeKeepsTheValues) {
