@@ -367,8 +367,12 @@ MAC_REF mac_lookup_folded(const char* name, int length, int lookup_only) {
 }
 
 MAC_REF mac_lookup_var(const char* name, int lookup_only, int report) {
+  // Cut as a formatted copy would cut it; a plain copy because every
+  // record-file filter row assigns its fields through here.
   char folded[256];
-  std::snprintf(folded, sizeof folded, "%s", name ? name : "");
+  const std::size_t n = name ? strnlen(name, sizeof folded - 1) : 0;
+  if (n) std::memcpy(folded, name, n);
+  folded[n] = '\0';
   const int length = mac_check_identifier(folded, 1);
   const MAC_REF ref = length ? mac_lookup_folded(folded, length, lookup_only) : 0;
   if (!ref && length == 0 && report) mac_call_error_hook(nullptr);

@@ -167,7 +167,10 @@ int match(RCD* h, const char* condition, const std::uint8_t* use = nullptr) {
     const char letter = upper(h->fields[f].type);
     if (backed(h) && letter != 'C' && letter != 'F' && letter != 'L' && letter != 'N') continue;
     if (use && !use[f]) continue;
-    void* value = rcd_get_alloc(h, f);
+    // Read into the stack: a filter reads its fields on every row. A field is
+    // at most 255 characters wide.
+    alignas(double) char buffer[256];
+    void* value = rcd_get(h, f, buffer, static_cast<int>(sizeof buffer)) ? buffer : nullptr;
     if (!value && h->error == RCD_ERR_EMPTY_NUMBER) {
       // A blank number has no value here: a variable left from an earlier
       // record must not stand in for it.
@@ -184,7 +187,6 @@ int match(RCD* h, const char* condition, const std::uint8_t* use = nullptr) {
     }
     const bool text = upper(h->fields[f].type) == 'C';
     const int ok = app_seams.mac_assign_var && app_seams.mac_assign_var(h->fields[f].name, text ? 6 : 5, value);
-    VFree(value);
     if (!ok) {
       marks.restore();
       h->error = RCD_ERR_ASSIGN;

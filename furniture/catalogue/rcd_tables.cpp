@@ -338,9 +338,17 @@ int RcdJetGetValue(RCD* h, int i, void* out) {
   }
   // A null number has no value, as a blank number field of a file.
   if (value.is_null() || value.is_empty()) return fail(h, RCD_ERR_EMPTY_NUMBER);
-  plat::Variant number;
-  if (value.change_type(plat::VT_R8, number) != S_OK) return fail(h, RCD_ERR_NOT_NUMBER);
-  double d = number.real();
+  double d = 0;
+  // Integers and doubles as they are; only other kinds go through a conversion.
+  switch (value.vt()) {
+    case plat::VT_I4: case plat::VT_I8: d = static_cast<double>(value.integer()); break;
+    case plat::VT_R8: d = value.real(); break;
+    default: {
+      plat::Variant number;
+      if (value.change_type(plat::VT_R8, number) != S_OK) return fail(h, RCD_ERR_NOT_NUMBER);
+      d = number.real();
+    }
+  }
   if (f.type == 'L') d = d != 0 ? 1.0 : 0.0;
   std::memcpy(out, &d, sizeof d);
   return 1;

@@ -1,25 +1,39 @@
 #include "furniture/room/replace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/alloc/alloc.h"
 #include "furniture/attrs/attr_defs.h"
+#include "furniture/elements/elem_attr.h"
+#include "furniture/elements/item_params.h"
+#include "furniture/elements/profile_desc.h"
 #include "furniture/frame/neighbours.h"
+#include "furniture/panels/panel_build.h"
+#include "furniture/panels/panel_desc.h"
+#include "furniture/panels/section_bodies.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/room/proto_param.h"
+#include "furniture/util/module_utils.h"
 #include "geom/kernel/vec.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_ext.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
+#include "geom/model/o_seams.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
+#include "macro/scratch/scratch.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/file/scene_read.h"
 #include "scene/objops/objops.h"
+#include "scene/panel/pnl_registry.h"
 
 namespace replace_detail {
 
@@ -145,6 +159,128 @@ void collect_facades(ENT_HEADER* tree, std::vector<ENT_HEADER*>* found) {
     else
       collect_facades(m, found);
   }
+}
+
+// A look number as the material library knows it; 0 when it does not.
+std::int32_t resolved_look(std::int32_t number) {
+  if (number == 0 || !model_seams.matlib_resolve_look_id) return 0;
+  const std::int32_t look = model_seams.matlib_resolve_look_id(number);
+  return look > 0 ? look : 0;
+}
+
+// The whole object in one look: its part looks go, part 0 holds the look.
+int put_look(ENT_HEADER* object, std::int32_t look) {
+  ext_list_clear(object, EXT_LIST2);
+  return ext_list2_put(object, look, 0) ? 1 : 0;
+}
+
+// The side (1..4) of a band from its prototype parameters; 1 when unreadable.
+int band_side(const ENT_HEADER* band) {
+  std::string type;
+  // Without the attribute nothing is loaded (the load would say so).
+  if (!elem_attr_get_text(band, "FurnType", &type) || !elem_attr_present(band, "ProtoParams")) return 1;
+  const std::int32_t set = scratch_load_object_attr("ProtoParams", band);
+  if (!set) return 1;
+  int kind = 0;
+  double side = 0;
+  std::string text, reference;
+  const int read = scratch_read_variable(set, type.c_str(), "Side", &kind, &side, &text, &reference);
+  scratch_delete_set(set);
+  const int n = static_cast<int>(side);
+  return read && kind == SCRATCH_NUMBER && n >= 1 && n <= 4 ? n : 1;
+}
+
+// The band treatment on one side of the panel's outline (1, 3, 5, 7) made
+// again with the new band material, keeping the old band's colour and width.
+void replace_band(PanelDesc* d, std::int32_t side, std::int32_t band) {
+  std::int32_t colour = band, item = d->section.base_item;
+  double width = 0;
+  std::vector<std::int32_t> old;
+  for (std::int32_t i = 0; i < d->section.assigns.count; ++i) {
+    const PNL_ASSIGN* a = pnl_assign_at(&d->section, i);
+    char name[256] = {};
+    int first = 0, second = 0;
+    double w = 0;
+    if (a->item != item || a->side != side ||
+        !pnl_treatment_get(a->treatment, nullptr, nullptr, nullptr, name, nullptr) ||
+        std::sscanf(name, "%d#%d#%lf", &first, &second, &w) != 3)
+      continue;
+    colour = second, width = w;
+    old.push_back(a->treatment);
+  }
+  const std::int32_t made = GetSectionBody(band, colour, width, d->thickness);
+  if (made <= 0) return;
+  for (std::int32_t t : old) pnl_assign_remove_by_treatment(&d->section, item, side, t);
+  pnl_assign_add_by_treatment(&d->section, item, side, made);
+}
+
+void set_p(ENT_HEADER* made, const std::int32_t p[3]) {
+  furn_attr_set_number(made, FA_P1, p[0]);
+  furn_attr_set_number(made, FA_P2, p[1]);
+  furn_attr_set_number(made, FA_P3, p[2]);
+}
+
+// A panel group built again from its description with what the form chose.
+ENT_HEADER* replace_panel(ReplaceWalk* walk, ReplacePickPanel pick, ENT_HEADER* object, const std::string& furn_type,
+                          const std::string& code) {
+  PanelDesc d;
+  if (!PanelDescFromObject(object, &d, 0)) return nullptr;
+  std::int32_t before[4], looks[4];
+  PanelLookIds(&d, before);
+  std::copy(before, before + 4, looks);
+  std::int32_t material = d.material, edges[4] = {0, 0, 0, 0}, p[3] = {0, 0, 0};
+  if (!pick(furn_type.c_str(), walk->folder.c_str(), code.c_str(), &material, edges, looks, &p[0], &p[1], &p[2],
+            walk->argument))
+    return nullptr;
+  if (material != 0 && material != d.material) PanelDescSetMaterial(&d, material);
+  for (int k = 0; k < 4; ++k)
+    if (edges[k] != 0) replace_band(&d, 2 * k + 1, edges[k]);
+  // The marks carry the new looks, so the rebuilt sheet shows them too.
+  for (PanelMark& m : d.marks) {
+    const std::int32_t* pair = m.face == 5 ? looks : looks + 2;
+    const std::int32_t* was = m.face == 5 ? before : before + 2;
+    if (m.first == was[0] && pair[0] != 0) m.first = pair[0];
+    if (m.reference == was[1] && pair[1] != 0) m.reference = pair[1];
+  }
+  ENT_HEADER* made = PanelDescMakeObject(&d, nullptr);
+  if (!made) return nullptr;
+  // The group's other members (fittings, drillings) move over as copies.
+  ENT_LIST* old_members = omod_member_list(object);
+  ENT_LIST* members = omod_member_list(made);
+  for (ENT_HEADER* m = old_members ? old_members->first : nullptr; members && m; m = m->links[0].next) {
+    if (m->type == OT_PANEL) continue;
+    if (ENT_HEADER* copy = copy_of(m)) {
+      lst_append_in_slot(0, members, copy);
+      copy->owner = made;
+    }
+  }
+  for (int i = 0; i < 4; ++i)
+    if (looks[i] != 0 && looks[i] != before[i]) ReplaceLookInTree(made, before[i], looks[i]);
+  CopyMissingAttributes(object, made);
+  set_p(made, p);
+  return made;
+}
+
+// A profile copied with the new material in its record.
+ENT_HEADER* replace_profile(ReplaceWalk* walk, ReplacePickPanel pick, ENT_HEADER* object,
+                            const std::string& furn_type, const std::string& code) {
+  ProfileDesc d;
+  if (!ObjBlob62Read(object, &d)) return nullptr;
+  std::int32_t material = d.material, edges[4] = {0, 0, 0, 0}, looks[4] = {0, 0, 0, 0}, p[3] = {0, 0, 0};
+  if (!pick(furn_type.c_str(), walk->folder.c_str(), code.c_str(), &material, edges, looks, &p[0], &p[1], &p[2],
+            walk->argument))
+    return nullptr;
+  ENT_HEADER* made = copy_of(object);
+  if (!made) return nullptr;
+  if (material != 0) d.material = material;
+  if (!ProfileDescToBlob(made, &d)) {
+    obj_destroy(made, nullptr);
+    return nullptr;
+  }
+  furn_attr_set_number(made, FA_PriceID, d.material);
+  CopyMissingAttributes(object, made);
+  set_p(made, p);
+  return made;
 }
 
 }  // namespace replace_detail
@@ -313,6 +449,12 @@ ENT_HEADER* ReplaceMaterial(ReplaceWalk* walk, ENT_HEADER* object, ENT_HEADER* g
   furn_attr_set_number(made, FA_P2, p[1]);
   furn_attr_set_number(made, FA_P3, p[2]);
   set_named_number(made, "FoilModef", foil);
+  std::int32_t looks[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    double n2 = 0;
+    if (edges[i] != 0 && ObjGetNumParam(edges[i], "N2", &n2)) looks[i] = static_cast<std::int32_t>(n2);
+  }
+  if (look != 0) ApplyEdgeLooks(made, look, looks);
   const int edge_attrs[4] = {FA_KBID, FA_KCID, FA_KDID, FA_KEID};
   for (int i = 0; i < 4; ++i) {
     double old = 0;
@@ -351,11 +493,71 @@ ENT_HEADER* ReplaceFacade(ReplaceWalk* walk, ENT_HEADER* object) {
 }
 
 ENT_HEADER* ReplacePanelMaterial(ReplaceWalk* walk, ENT_HEADER* object) {
-  // The panel's description and looks are read by the panel code, which is
-  // not reachable from here yet: the panel stays as it is.
-  (void)walk;
-  (void)object;
+  using namespace replace_detail;
+  auto pick = reinterpret_cast<ReplacePickPanel>(walk ? walk->second : nullptr);
+  std::string furn_type;
+  const std::string code = object ? unit_code(object) : "";
+  if (!pick || code.empty() || never_offered(object) || !elem_attr_get_text(object, "FurnType", &furn_type))
+    return nullptr;
+  if (IsObjBlob61(object)) return replace_panel(walk, pick, object, furn_type, code.substr(0, 2));
+  if (IsObjBlob62(object)) return replace_profile(walk, pick, object, furn_type, code.substr(0, 2));
   return nullptr;
+}
+
+void PanelLookIds(const PanelDesc* d, std::int32_t looks[4]) {
+  for (int i = 0; i < 4; ++i) looks[i] = 0;
+  if (!d) return;
+  for (const PanelMark& m : d->marks) {
+    std::int32_t* pair = m.face == 5 ? looks : looks + 2;
+    pair[0] = m.first;
+    pair[1] = m.reference;
+  }
+}
+
+int ReplaceLookInTree(ENT_HEADER* tree, std::int32_t from, std::int32_t to) {
+  if (!tree || from == 0 || from == to) return 0;
+  int changed = 0;
+  if (const OBJ_EXT* x = ext_get(tree, EXT_LIST2))
+    for (EXT_ITEM* i = x->list2; i; i = i->next) {
+      std::int32_t look = 0;
+      std::memcpy(&look, ext_item_data(i), sizeof look);
+      if (i->key == EXT_FREE_KEY || look != from) continue;
+      std::memcpy(ext_item_data(i), &to, sizeof to);
+      ++changed;
+    }
+  ENT_LIST* members = omod_member_list(tree);
+  for (ENT_HEADER* m = members ? members->first : nullptr; m; m = m->links[0].next)
+    changed += ReplaceLookInTree(m, from, to);
+  return changed;
+}
+
+void InitLookRecord(LookRecord* record, const ENT_HEADER* object) {
+  *record = LookRecord{};
+  const std::int32_t* look = object ? ext_list_value(object, 0) : nullptr;
+  if (look) record->look = *look;
+}
+
+int ApplyEdgeLooks(ENT_HEADER* object, std::int32_t look_index, const std::int32_t looks[4]) {
+  using namespace replace_detail;
+  const std::int32_t look = resolved_look(look_index);
+  if (!object || look <= 0) return 0;
+  ENT_LIST* members = omod_member_list(object);
+  if (!members) return put_look(object, look);
+  std::string type;
+  const bool whole = elem_attr_get_text(object, "FurnType", &type) && type == "020001";
+  int given = 0;
+  for (ENT_HEADER* m = members->first; m; m = m->links[0].next) {
+    const bool body = omod_member_list(m) == nullptr;
+    std::string own;
+    elem_attr_get_text(m, "FurnType", &own);
+    if ((whole && body) || own == "010000") {
+      given += put_look(m, look);
+    } else if (own == "050000") {
+      const std::int32_t edge = resolved_look(looks ? looks[band_side(m) - 1] : 0);
+      if (edge > 0) given += put_look(m, edge);
+    }
+  }
+  return given;
 }
 
 int PlaceReplacement(ENT_HEADER* old_object, ENT_HEADER* made, MAT4* placement, int kind, const char* file) {

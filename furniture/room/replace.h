@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/params/rendinfo.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_list.h"
 
 struct ENT_HEADER;
 struct OMOD_WALK;
+struct PanelDesc;
 
 // The pick procedures of the catalogue forms, by kind; nonzero on a pick.
 // Text buffers hold REPLACE_TEXT characters.
@@ -36,6 +38,13 @@ using ReplacePickMaterial = int (*)(const char* folder, const char* code, std::i
 // article, price id (in and out), the unit's place type, the form argument.
 using ReplacePickFacade = int (*)(const char* folder, char* file, double x, double y, double z, const char* article,
                                   std::int32_t* price_id, std::int32_t place_type, std::int32_t argument);
+// Kind 1's second procedure, for panels: the panel's FurnType, catalogue
+// folder, the two class characters, material (in and out), then out: four
+// edge band ids (0 unchanged), the four face looks (in and out, as
+// PanelLookIds gives them), P1..P3; the form argument.
+using ReplacePickPanel = int (*)(const char* furn_type, const char* folder, const char* code, std::int32_t* material,
+                                 std::int32_t edges[4], std::int32_t looks[4], std::int32_t* p1, std::int32_t* p2,
+                                 std::int32_t* p3, std::int32_t argument);
 
 struct ReplaceWalk;
 // The driver's own routines the walk calls: the box form of kind 3, and the
@@ -91,9 +100,35 @@ int CloseGroupStep(ENT_HEADER* object, OMOD_WALK* walk);
 ENT_HEADER* ReplaceFurniture(ReplaceWalk* walk, ENT_HEADER* object);
 ENT_HEADER* ReplaceMaterial(ReplaceWalk* walk, ENT_HEADER* object, ENT_HEADER* given);
 ENT_HEADER* ReplaceFacade(ReplaceWalk* walk, ENT_HEADER* object);
-// The material form for a panel object; null while panel descriptions are not
-// available.
+// The material form (the walk's second procedure) for a panel object: a
+// panel group is rebuilt from its description with the new material, its
+// thickness and the returned bands, its other members moved over and each
+// changed face look replaced; a profile (tag 62) is copied with the new
+// material in its record. Null when the form refuses or the object is
+// neither, has no UnitCode or FurnType, or its code begins "2D".
 ENT_HEADER* ReplacePanelMaterial(ReplaceWalk* walk, ENT_HEADER* object);
+
+// The face looks of a panel description's marks: the last mark on face 5
+// gives looks 1 and 2 (its two catalogue ids), the last on any other face
+// looks 3 and 4; 0 where there is none.
+void PanelLookIds(const PanelDesc* d, std::int32_t looks[4]);
+// Every part look `from` of every object of the tree becomes `to`; the count
+// of looks changed (0 for from 0 or from equal to to).
+int ReplaceLookInTree(ENT_HEADER* tree, std::int32_t from, std::int32_t to);
+// A look and its mapping, as an object's whole look (part 0) holds them.
+struct LookRecord {
+  std::int32_t look = 0;
+  TEX_MAP mapping{};
+};
+// Cleared, then the object's current look (0 without one).
+void InitLookRecord(LookRecord* record, const ENT_HEADER* object);
+// The look number resolved through the material library goes on the object:
+// a body takes it whole; in a group, every body with FurnType "020001" on
+// the group, else members of FurnType "010000", and members of "050000" the
+// edge look (also resolved) of their ProtoParams "Side" (1..4; 1 when
+// unreadable). The count of objects given a look; 0 when the library does
+// not know the number.
+int ApplyEdgeLooks(ENT_HEADER* object, std::int32_t look_index, const std::int32_t looks[4]);
 
 // Places the new object where the old one was (kind 3 also lines up YUnit,
 // kind 0 through a placement file when given) and copies the unit's

@@ -61,6 +61,16 @@ int pick_material(const char*, const char*, std::int32_t* price, std::int32_t*, 
   return 1;
 }
 
+// A panel's material: the find export's code is the new material.
+int pick_panel(const char*, const char*, const char*, std::int32_t* material, std::int32_t*, std::int32_t*,
+               std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t) {
+  char article[64];
+  VITRINA_FIND r = request_of(g_part, article, sizeof article);
+  if (!find(&r)) return 0;
+  if (r.code) *material = r.code;
+  return 1;
+}
+
 int pick_facade(const char*, char* file, double, double, double, const char*, std::int32_t* price, std::int32_t,
                 std::int32_t) {
   char article[64];
@@ -91,6 +101,7 @@ ReplaceWalk& walk_of(VITRINA_REPLACEMENT* item) {
   static void* const kPicks[] = {reinterpret_cast<void*>(&pick_furniture), reinterpret_cast<void*>(&pick_material),
                                  reinterpret_cast<void*>(&pick_facade), nullptr};
   rw.pick = item->kind >= 0 && item->kind < 4 ? kPicks[item->kind] : nullptr;
+  if (item->kind == 1) rw.second = reinterpret_cast<void*>(&pick_panel);
   rw.box = &pick_box;
   return rw;
 }
