@@ -1,0 +1,321 @@
+// The look file handed to the material editor and read back: the header's
+// lights, the look numbers in walk order, the meshes of bodies, the settings
+// copied back by look number, damaged files and the user break.
+#include "commands/modelling/look_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/modelling/look_bytes.h"
+#include "commands/program/program_commands.h"
+#include "commands/tests/modelling/modelling_env.h"
+#include "geom/kernel/geo_progress.h"
+#include "geom/model/o_attr.h"
+#include "geom/tests/model/curve_bodies.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "scene/attr/sys_attrs.h"
+#include "testing/temp_folder.h"
+
+namespace look_file_test {
+
+using look_bytes::Bytes;
+using look_bytes::get;
+using modelling_test::ModellingTest;
+
+int add_sys_row(const char* name, int title_id, int type, double width, double decimals, int flags,
+                const void* fallback) {
+  return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
+}
+
+// What a look file holds, read by the test's own walk of the layout.
+struct Entry {
+  std::int32_t number, kind, blocks;
+  std::vector<std::pair<std::int32_t, std::int32_t>> meshes;  // vertices, triangles
+  std::int32_t material;
+};
+struct Parsed {
+  std::int32_t light_count = -1;
+  std::vector<std::int32_t> light_numbers;
+  std::vector<Entry> entries;
+  bool ended = false;
+};
+
+Parsed parse(const std::string& bytes) {
+  Parsed p;
+  const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t at = 516;
+  if (bytes.size() < at + 60) return p;
+  p.light_count = get<std::int32_t>(b, at + 56);
+  at += 60;
+  for (int i = 0; i < p.light_count; ++i, at += 112) p.light_numbers.push_back(get<std::int32_t>(b, at + 80));
+  at += 256;
+  if (b[at++] != 3) return p;
+  while (at < bytes.size()) {
+    const std::uint8_t c = b[at++];
+    if (c == 12) continue;
+    if (c == 13) {
+      p.ended = at == bytes.size();
+      return p;
+    }
+    if (c != 2) return p;
+    Entry e{get<std::int32_t>(b, at), get<std::int32_t>(b, at + 4), get<std::int32_t>(b, at + 12), {},
+            get<std::int32_t>(b, at + 164)};
+    at += 204;
+    if (e.kind == LOOK_KIND_LINE) at += 50;
+    if (e.kind == LOOK_KIND_CIRCLE) at += 58;
+    if (e.kind == LOOK_KIND_BODY)
+      for (int k = 0; k < e.blocks; ++k) {
+        const std::uint8_t normals = b[at + 1];
+        const std::int32_t v = get<std::int32_t>(b, at + 3), t = get<std::int32_t>(b, at + 7);
+        e.meshes.emplace_back(v, t);
+        at += 11 + 24 * std::size_t(v) + 6 * std::size_t(t) + (normals == 0 ? 24 * std::size_t(v) : 0) +
+              (normals == 1 ? 72 * std::size_t(t) : 0);
+        if (b[at++] != 11) return p;
+      }
+    p.entries.push_back(e);
+  }
+  return p;
+}
+
+// A header with no lights followed by the given entry bytes.
+std::string header_then(const std::string& entries) {
+  Bytes h(36 + 192 + 288 + 60 + 256);
+  std::memcpy(h.b.data(), "TINTOR", 6);
+  h.u8(3);
+  return h.b + entries;
+}
+
+// The byte 2 and a record of the kind, look number and material.
+std::string record(std::int32_t kind, std::int32_t number, std::int32_t material, std::int32_t blocks = 0,
+                   std::uint32_t flags = 0x2 | 0x10 | 0x20, std::uint32_t mixing = 0x4) {
+  Bytes r(204);
+  r.set_i32(0, number);
+  r.set_i32(4, kind);
+  r.set_i32(12, blocks);
+  r.set_i32(164, material);
+  r.set_u32(168, flags);
+  r.set_u32(176, mixing);
+  r.set_f32(184, 2.5f);
+  r.set_f32(188, 1.0f);
+  return std::string(1, '\2') + r.b;
+}
+
+// One mesh block of a triangle, no normals.
+std::string triangle_block() {
+  Bytes m;
+  m.u8(1), m.u8(2), m.u8(0), m.i32(3), m.i32(1);
+  for (int i = 0; i < 3; ++i) m.point(D_POINT{double(i), 0, 0});
+  m.u16(0), m.u16(1), m.u16(2);
+  m.u8(11);
+  return m.b;
+}
+
+class LookFileTest : public ModellingTest {
+ protected:
+  void SetUp() override {
+    ModellingTest::SetUp();
+    if (HasFatalFailure()) return;
+    blk_create_stores();
+    attr_seams_install();
+    sys_attr_defs_register(&add_sys_row);
+    attrs_ = look_attrs();
+    saved_progress_ = geo_progress;
+  }
+  void TearDown() override {
+    geo_progress = saved_progress_;
+    obj_destroy_list(&scene_state.scene_objects);
+    undo_free_history();
+    attr_seams_remove();
+    blk_free_stores();
+    std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
+    ModellingTest::TearDown();
+  }
+  static ENT_HEADER* box(const char* name, D_POINT lo, D_POINT hi) {
+    return named(curve_bodies::body(curve_bodies::box(lo, hi)), name);
+  }
+  static ENT_HEADER* lamp(const char* name, D_POINT centre, double lamps) {
+    ENT_HEADER* e = obj_alloc(OT_CIRCLE);
+    *ent_data_as<CIRCLE_DATA>(e) = CIRCLE_DATA{10, {0, 0, 1}, centre};
+    named(e, name);
+    EXPECT_TRUE(look_attr_set_number(look_attrs().lamps, e, lamps));
+    return e;
+  }
+  double number(std::int32_t definition, ENT_HEADER* e, double none = -99) const {
+    double v = none;
+    look_attr_number(definition, e, &v);
+    return v;
+  }
+  std::string write(int expected = 3, int* broken = nullptr) {
+    const std::string path = folder_.str() + "scene.j7l";
+    EXPECT_EQ(look_write_file(path.c_str(), broken), expected);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  int read(const std::string& bytes, int* not_found) {
+    const std::string path = folder_.str() + "back.j7l";
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const int r = look_read_file(f, not_found);
+    std::fclose(f);
+    return r;
+  }
+
+  LOOK_ATTRS attrs_{};
+  GEO_PROGRESS saved_progress_{};
+  ordel_test::TempFolder folder_{"look_file"};
+};
+
+TEST_F(LookFileTest, ASceneWithoutLampsGetsSixLightsAndLookNumbersInWalkOrder) {
+  ENT_HEADER* a = box("a", {0, 0, 0}, {100, 50, 20});
+  ENT_HEADER* g = obj_alloc(OT_GROUP);
+  mat4_identity(&ent_data_as<GROUP_DATA>(g)->placement);
+  named(g, "g");
+  ENT_HEADER* l = obj_alloc(OT_LINE);
+  *ent_data_as<LINE_DATA>(l) = LINE_DATA{{0, 0, 0}, {5, 5, 5}};
+  lst_append_in_slot(0, &ent_data_as<GROUP_DATA>(g)->members, l);
+  l->owner = g;
+  ENT_HEADER* b = box("b", {200, 0, 0}, {210, 10, 10});
+  ASSERT_TRUE(look_attr_set_number(attrs_.material, b, 7));
+
+  const std::string bytes = write();
+  ASSERT_EQ(bytes.substr(0, 7), std::string("TINTOR\0", 7));
+  EXPECT_EQ(get<std::int32_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), 16), 1);
+  const Parsed p = parse(bytes);
+  EXPECT_TRUE(p.ended);
+  EXPECT_EQ(p.light_count, 6);
+  ASSERT_EQ(p.entries.size(), 4u);
+  const std::int32_t kinds[] = {LOOK_KIND_BODY, LOOK_KIND_NONE, LOOK_KIND_LINE, LOOK_KIND_BODY};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(p.entries[i].number, std::int32_t(i));
+    EXPECT_EQ(p.entries[i].kind, kinds[i]) << i;
+  }
+  // A box: six faces of four vertices and two triangles.
+  for (const std::size_t i : {0u, 3u}) {
+    ASSERT_EQ(p.entries[i].blocks, 6);
+    ASSERT_EQ(p.entries[i].meshes.size(), 6u);
+    for (const auto& [v, t] : p.entries[i].meshes) {
+      EXPECT_EQ(v, 4);
+      EXPECT_EQ(t, 2);
+    }
+  }
+  EXPECT_EQ(p.entries[3].material, 7);
+  std::int32_t n = 0;
+  for (ENT_HEADER* e : {a, g, l, b}) EXPECT_EQ(number(attrs_.look_number, e), n++);
+
+  // The six default lights lie around the view block's target point.
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const D_POINT target = {get<double>(raw, 36 + 120), get<double>(raw, 36 + 128), get<double>(raw, 36 + 136)};
+  EXPECT_NEAR(target.x, 105, 1e-9);  // the extents' centre
+  D_POINT at[6];
+  look_default_light_positions(&target, 1.5 * std::sqrt(210.0 * 210 + 50 * 50 + 20 * 20), at);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(get<std::int32_t>(raw, 576 + 112 * i), i == 0 ? 0 : 1);
+    EXPECT_NEAR(get<double>(raw, 576 + 112 * i + 32 + 16), at[i].z, 1e-6) << i;
+  }
+}
+
+TEST_F(LookFileTest, TwoLampCirclesGiveTwoLightsAndTheObjectsCountFromZeroAgain) {
+  lamp("l1", {0, 0, 100}, 3.7);
+  box("a", {0, 0, 0}, {10, 10, 10});
+  lamp("l2", {50, 0, 100}, 1);
+  const Parsed p = parse(write());
+  EXPECT_EQ(p.light_count, 2);
+  EXPECT_EQ(p.light_numbers, (std::vector<std::int32_t>{0, 1}));
+  ASSERT_EQ(p.entries.size(), 3u);
+  EXPECT_EQ(p.entries[0].number, 0);
+  EXPECT_EQ(p.entries[0].kind, LOOK_KIND_CIRCLE);
+  EXPECT_EQ(p.entries[2].number, 2);
+}
+
+TEST_F(LookFileTest, ReadingAnUnchangedFileKeepsEveryValueAndMaterialZeroClears) {
+  ENT_HEADER* a = box("a", {0, 0, 0}, {10, 10, 10});
+  ENT_HEADER* b = box("b", {20, 0, 0}, {30, 10, 10});
+  const struct {
+    std::int32_t LOOK_ATTRS::*def;
+    double value;
+  } set[] = {{&LOOK_ATTRS::material, 12}, {&LOOK_ATTRS::scale_u, 2.5}, {&LOOK_ATTRS::scale_v, 0},
+             {&LOOK_ATTRS::shift_u, 4},   {&LOOK_ATTRS::angle, 30},    {&LOOK_ATTRS::uv_type, 2},
+             {&LOOK_ATTRS::mix, 3},       {&LOOK_ATTRS::smooth, 0}};
+  for (const auto& s : set) ASSERT_TRUE(look_attr_set_number(attrs_.*s.def, a, s.value));
+  ASSERT_TRUE(look_attr_set_number(attrs_.uv_type, b, 1));
+  ASSERT_TRUE(look_attr_set_number(attrs_.scale_u, b, 3));
+  const std::string bytes = write();
+
+  int not_found = 1;
+  ASSERT_EQ(read(bytes, &not_found), 3);
+  EXPECT_EQ(not_found, 0);
+  for (const auto& s : set)
+    EXPECT_DOUBLE_EQ(number(attrs_.*s.def, a), s.def == &LOOK_ATTRS::scale_v ? 1.0 : s.value);
+  EXPECT_EQ(number(attrs_.mult, a), 1);
+  // b has no material: its settings go to 0, its mapping kind stays.
+  EXPECT_EQ(number(attrs_.material, b), 0);
+  EXPECT_EQ(number(attrs_.scale_u, b), 0);
+  EXPECT_EQ(number(attrs_.mix, b), 0);
+  EXPECT_EQ(number(attrs_.uv_type, b), 1);
+}
+
+TEST_F(LookFileTest, DamagedFilesStopTheReadingAndKeepWhatWasApplied) {
+  ENT_HEADER* a = box("a", {0, 0, 0}, {10, 10, 10});
+  ASSERT_TRUE(look_attr_set_number(attrs_.look_number, a, 4));
+  const std::string good_body = record(LOOK_KIND_BODY, 4, 9, 1) + triangle_block() + "\x0c";
+  const struct {
+    const char* what;
+    std::string file;
+    int result, not_found;
+    double material;  // a's material afterwards (-99 none)
+  } cases[] = {
+      {"ends after the byte 3 with 13", header_then("\x0d"), 3, 0, -99},
+      {"no end byte", header_then(""), 0, 0, -99},
+      {"a body applied, then the end", header_then(good_body + "\x0d"), 3, 0, 9},
+      {"a body of no object", header_then(record(LOOK_KIND_BODY, 5, 9) + "\x0c\x0d"), 3, 1, -99},
+      {"more blocks announced than follow", header_then(record(LOOK_KIND_BODY, 4, 9, 5) + triangle_block() + "\x0d"),
+       0, 0, -99},
+      {"a count beyond the file", header_then(record(LOOK_KIND_BODY, 4, 9, 0x7FFFFFFF) + "\x0d"), 0, 0, -99},
+      {"a vertex count beyond the file",
+       header_then(record(LOOK_KIND_BODY, 4, 9, 1) + std::string("\x01\x02\x00\xff\xff\xff\x7f\x00\x00\x00\x00", 11)),
+       0, 0, -99},
+      {"an unknown kind after a good body", header_then(good_body + record(77, 1, 0) + "\x0c\x0d"), 0, 0, 9},
+      {"a text whose block runs past the end",
+       header_then(record(LOOK_KIND_TEXT, 1, 0) + std::string("\x01\0\0\0", 4) + std::string(68, '\0') +
+                   std::string("\xff\xff\xff\x00", 4)),
+       0, 0, -99},
+      {"a bad entry marker", header_then("\x07"), 0, 0, -99},
+      {"a short header", std::string("TINTOR", 6), 0, 0, -99},
+  };
+  for (const auto& c : cases) {
+    obj_set_attr(attrs_.material, a, nullptr);
+    int not_found = -1;
+    EXPECT_EQ(read(c.file, &not_found), c.result) << c.what;
+    EXPECT_EQ(not_found, c.result ? c.not_found : not_found) << c.what;
+    EXPECT_EQ(number(attrs_.material, a), c.material) << c.what;
+  }
+}
+
+TEST_F(LookFileTest, AUserBreakLeavesTheRestOutButInsideABodyDropsTheFile) {
+  box("a", {0, 0, 0}, {10, 10, 10});
+  box("b", {20, 0, 0}, {30, 10, 10});
+  static int calls, break_at;
+  geo_progress.user_break = [] { return ++calls >= break_at ? 1 : 0; };
+  // The break asked at the second object's entry: the first is written whole.
+  calls = 0, break_at = 4;  // a: entry, piece, end; b: entry
+  int broken = 0;
+  const Parsed p = parse(write(3, &broken));
+  EXPECT_EQ(broken, 1);
+  EXPECT_TRUE(p.ended);
+  ASSERT_EQ(p.entries.size(), 1u);
+  EXPECT_EQ(p.entries[0].meshes.size(), 6u);
+  // Between a body's entry and its last piece: no file at all.
+  std::remove((folder_.str() + "scene.j7l").c_str());
+  calls = 0, break_at = 2;
+  EXPECT_EQ(write(0), "");
+  EXPECT_FALSE(std::ifstream(folder_.str() + "scene.j7l").good());
+}
+
+}  // namespace look_file_test
