@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "commands/modelling/look_bytes.h"
 #include "commands/program/program_commands.h"
@@ -16,9 +18,13 @@
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_attr.h"
 #include "geom/tests/model/curve_bodies.h"
+#include "platform/files/paths.h"
+#include "scene/file/scene_file_state.h"
+#include "scene/file/scene_info.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
 #include "scene/attr/sys_attrs.h"
+#include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 
 namespace look_file_test {
@@ -30,6 +36,11 @@ using modelling_test::ModellingTest;
 int add_sys_row(const char* name, int title_id, int type, double width, double decimals, int flags,
                 const void* fallback) {
   return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
+}
+
+std::string content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What a look file holds, read by the test's own walk of the layout.
@@ -153,10 +164,7 @@ class LookFileTest : public ModellingTest {
   std::string write(int expected = 3, int* broken = nullptr) {
     const std::string path = folder_.str() + "scene.j7l";
     EXPECT_EQ(look_write_file(path.c_str(), broken), expected);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return content(path);
   }
   int read(const std::string& bytes, int* not_found) {
     const std::string path = folder_.str() + "back.j7l";
@@ -316,6 +324,68 @@ TEST_F(LookFileTest, AUserBreakLeavesTheRestOutButInsideABodyDropsTheFile) {
   calls = 0, break_at = 2;
   EXPECT_EQ(write(0), "");
   EXPECT_FALSE(std::ifstream(folder_.str() + "scene.j7l").good());
+}
+
+// The command: the name from the scene file, the question before replacing
+// a file, and the editor started from the program folder with the path as
+// its one argument, whatever the path holds.
+class LookCommandTest : public LookFileTest {
+ protected:
+  void SetUp() override {
+    LookFileTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(scene_file_state.scene_info_current, nullptr);
+    std::memcpy(saved_path_, scene_file_state.scene_info_current->path, sizeof saved_path_);
+    dir_ = folder_.str();
+    // A quote and a blank: a shell would split or break this name.
+    std::snprintf(scene_file_state.scene_info_current->path, 260, "%sa \"b.j7", dir_.c_str());
+    std::filesystem::create_directories(dir_ + "bin");
+    plat::set_program_folder(dir_ + "bin/");
+    box("a", {0, 0, 0}, {10, 10, 10});
+  }
+  void TearDown() override {
+    plat::set_program_folder("");
+    std::memcpy(scene_file_state.scene_info_current->path, saved_path_, sizeof saved_path_);
+    LookFileTest::TearDown();
+  }
+  void stand_in_editor() {
+    const std::string editor = dir_ + "bin/Tintor";
+    std::ofstream(editor) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << dir_ << "args.tmp\"\nmv \"" << dir_
+                          << "args.tmp\" \"" << dir_ << "args.txt\"\n";
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  }
+  // What the editor was given, once it has run (it is not waited for).
+  std::string editor_arguments() {
+    const std::string path = dir_ + "args.txt";
+    for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i) usleep(25000);
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string look_file() const { return dir_ + "a \"b.j7l"; }
+
+  char saved_path_[260] = {};
+  std::string dir_;
+};
+
+TEST_F(LookCommandTest, TheEditorGetsThePathAsItsOneArgument) {
+  stand_in_editor();
+  type({"look auto yes"});
+  EXPECT_EQ(editor_arguments(), "1\n" + look_file() + "\n");
+  EXPECT_EQ(parse(content(look_file())).entries.size(), 1u);
+}
+
+TEST_F(LookCommandTest, AnExistingFileIsReplacedOnlyWhenTheUserAgreesAndAMissingEditorIsSaid) {
+  std::ofstream(look_file()) << "old";
+  // The warning box answered "cancel" (its second answer), then "overwrite".
+  ordel_test::HeadlessBoxes::ui().push_button_choices({1});
+  type({"look auto yes"});
+  EXPECT_EQ(content(look_file()), "old");
+  ordel_test::HeadlessBoxes::ui().push_button_choices({0});
+  type({"look auto yes"});
+  EXPECT_EQ(content(look_file()).substr(0, 6), "TINTOR");
+  // No editor beside the program: the file stays for a later start.
+  const auto lines = shown();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), said(38100, look_file())), lines.end());
 }
 
 }  // namespace look_file_test
