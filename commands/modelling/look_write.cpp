@@ -1,6 +1,7 @@
 // The look file's writer: header, lights, object entries and the meshes of
 // bodies (see look_file.h).
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "render/palette/palette.h"
 #include "render/views/camera_store.h"
 #include "render/views/view_rec.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_types.h"
 
 namespace {
 
@@ -270,6 +273,19 @@ int circle_frame(const OMOD_WALK* walk, ARC_DATA* c, MAT4* frame) {
   return 1;
 }
 
+// A text's data: 1, 60 zeros, its height and a copy of its block of drawing data.
+void text_data(const TEXT_REC* t, Bytes* data) {
+  std::int32_t length = 0;
+  std::uint8_t* block = t->text ? draft_block_copy(t->text, &length) : nullptr;
+  if (!block) length = 0;
+  data->i32(1);
+  data->b.append(60, '\0');
+  data->f64(t->style.height);
+  data->i32(length);
+  data->b.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(length));
+  std::free(block);
+}
+
 // Kind, frame and data of an entry; 0 when a circle's frame cannot be made.
 int entry_kind(ENT_HEADER* o, const OMOD_WALK* walk, std::int32_t* kind, MAT4* frame, Bytes* data, bool* walked) {
   *frame = identity();
@@ -278,7 +294,7 @@ int entry_kind(ENT_HEADER* o, const OMOD_WALK* walk, std::int32_t* kind, MAT4* f
     case OT_TEXT:
       *kind = LOOK_KIND_TEXT;
       *frame = ent_data_as<TEXT_DATA>(o)->placement;
-      data->i32(0);  // no drawing block: the editor takes the entry without one
+      text_data(ent_data_as<TEXT_REC>(o), data);
       return 1;
     case OT_POINT:
       *kind = LOOK_KIND_POINT;

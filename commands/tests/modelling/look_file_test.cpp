@@ -19,6 +19,8 @@
 #include "geom/model/o_attr.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "platform/files/paths.h"
+#include "scene/drafting/draft_info.h"
+#include "scene/drafting/draft_types.h"
 #include "scene/file/scene_file_state.h"
 #include "scene/file/scene_info.h"
 #include "scene/attr/attr_defs.h"
@@ -48,6 +50,8 @@ struct Entry {
   std::int32_t number, kind, blocks;
   std::vector<std::pair<std::int32_t, std::int32_t>> meshes;  // vertices, triangles
   std::int32_t material;
+  double text_height = 0;
+  std::string text_block;
 };
 struct Parsed {
   std::int32_t light_count = -1;
@@ -75,10 +79,16 @@ Parsed parse(const std::string& bytes) {
     }
     if (c != 2) return p;
     Entry e{get<std::int32_t>(b, at), get<std::int32_t>(b, at + 4), get<std::int32_t>(b, at + 12), {},
-            get<std::int32_t>(b, at + 164)};
+            get<std::int32_t>(b, at + 164), 0, {}};
     at += 204;
     if (e.kind == LOOK_KIND_LINE) at += 50;
     if (e.kind == LOOK_KIND_CIRCLE) at += 58;
+    if (e.kind == LOOK_KIND_TEXT && get<std::int32_t>(b, at) == 1) {
+      e.text_height = get<double>(b, at + 64);
+      const std::int32_t n = get<std::int32_t>(b, at + 72);
+      e.text_block = bytes.substr(at + 76, std::size_t(n));
+      at += 76 + std::size_t(n);
+    }
     if (e.kind == LOOK_KIND_BODY)
       for (int k = 0; k < e.blocks; ++k) {
         const std::uint8_t normals = b[at + 1];
@@ -227,6 +237,33 @@ TEST_F(LookFileTest, ASceneWithoutLampsGetsSixLightsAndLookNumbersInWalkOrder) {
     EXPECT_EQ(get<std::int32_t>(raw, 576 + 112 * i), i == 0 ? 0 : 1);
     EXPECT_NEAR(get<double>(raw, 576 + 112 * i + 32 + 16), at[i].z, 1e-6) << i;
   }
+}
+
+TEST_F(LookFileTest, ATextEntryCarriesItsHeightAndItsDrawingBlock) {
+  const bool own_record = !drafting_state.draft_info;
+  if (own_record) {
+    ASSERT_NE(draft_info_create(), nullptr);
+  }
+  ENT_HEADER* t = obj_alloc(OT_TEXT);
+  auto* rec = ent_data_as<TEXT_REC>(t);
+  mat4_identity(reinterpret_cast<MAT4*>(&rec->placement));
+  rec->style.height = 2.5;
+  const std::int32_t block = draft_set_block(DRAFT_LIST_TEXTS, "Table top", 10);
+  ASSERT_GT(block, 0);
+  rec->text = block;
+  named(t, "t");
+  const std::string bytes = write();
+  const Parsed p = parse(bytes);
+  ASSERT_EQ(p.entries.size(), 1u);
+  EXPECT_EQ(p.entries[0].kind, LOOK_KIND_TEXT);
+  EXPECT_EQ(p.entries[0].text_height, 2.5);
+  EXPECT_EQ(p.entries[0].text_block, std::string("Table top", 10));
+  EXPECT_TRUE(p.ended);
+  int not_found = 0;
+  EXPECT_EQ(read(bytes, &not_found), 3);  // the reader passes the block over
+  lst_remove_in_slot(0, &scene_state.scene_objects, t);
+  obj_destroy(t, nullptr);
+  if (own_record) draft_info_free();
 }
 
 TEST_F(LookFileTest, TwoLampCirclesGiveTwoLightsAndTheObjectsCountFromZeroAgain) {
