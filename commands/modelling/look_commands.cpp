@@ -17,6 +17,7 @@
 #include "platform/text/codepage.h"
 #include "scene/file/scene_file_state.h"
 #include "scene/file/scene_info.h"
+#include "scene/undo/undo.h"
 #include "ui/dialogs/warnbox.h"
 #include "ui/prompts/fileprompt.h"
 #include "ui/prompts/yesno.h"
@@ -96,7 +97,10 @@ int cmd_lookback() {
   std::FILE* file = std::fopen(file_native_name(path).c_str(), "rb");
   if (!file) return 0;
   int not_found = 0;
+  // One step: the settings copied before a damaged entry are taken back together.
+  undo_begin_step(kCmdLookback);
   const int result = look_read_file(file, &not_found);
+  undo_commit_step();
   std::fclose(file);
   if (!result) msg_show(kMsgDamaged, path, 1);
   if (not_found) msg_show(kMsgNotFound, nullptr, 1);

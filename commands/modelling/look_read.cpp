@@ -10,6 +10,7 @@
 #include "commands/program/program_commands.h"
 #include "geom/model/o_walk.h"
 #include "geom/model/scene_state.h"
+#include "scene/undo/undo.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ int look_apply_cb(ENT_HEADER* object, OMOD_WALK* walk) {
   if (!look_attr_number(ap->attrs.look_number, object, &number) ||
       look_truncate(number) != get<std::int32_t>(ap->record, 0))
     return 1;
+  undo_save_object_data(UNDO_KIND_ATTR_SET, object);
   look_apply_entry(ap->attrs, ap->record, object);
   return 2;
 }

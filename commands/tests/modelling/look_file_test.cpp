@@ -22,6 +22,7 @@
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_types.h"
 #include "scene/file/scene_file_state.h"
+#include "scene/undo/undo.h"
 #include "scene/file/scene_info.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_seams.h"
@@ -304,6 +305,31 @@ TEST_F(LookFileTest, ReadingAnUnchangedFileKeepsEveryValueAndMaterialZeroClears)
   EXPECT_EQ(number(attrs_.scale_u, b), 0);
   EXPECT_EQ(number(attrs_.mix, b), 0);
   EXPECT_EQ(number(attrs_.uv_type, b), 1);
+}
+
+TEST_F(LookFileTest, LookbackIsOneStepThatUndoTakesBack) {
+  // The core's undo kinds, for this test alone.
+  struct CoreKinds {
+    CoreKinds() {
+      int n = 0;
+      const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+      for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
+    }
+    ~CoreKinds() { undo_kinds_clear(); }
+  } kinds;
+  ENT_HEADER* a = box("a", {0, 0, 0}, {10, 10, 10});
+  ENT_HEADER* b = box("b", {20, 0, 0}, {30, 10, 10});
+  ASSERT_TRUE(look_attr_set_number(attrs_.material, a, 12));
+  ASSERT_TRUE(look_attr_set_number(attrs_.material, b, 4));
+  write();
+  ASSERT_TRUE(look_attr_set_number(attrs_.material, a, 3));
+  ASSERT_TRUE(look_attr_set_number(attrs_.material, b, 5));
+  type({"lookback \"" + folder_.str() + "scene.j7l\""});
+  EXPECT_EQ(number(attrs_.material, a), 12);
+  EXPECT_EQ(number(attrs_.material, b), 4);
+  type({"undo 1"});
+  EXPECT_EQ(number(attrs_.material, a), 3);
+  EXPECT_EQ(number(attrs_.material, b), 5);
 }
 
 TEST_F(LookFileTest, DamagedFilesStopTheReadingAndKeepWhatWasApplied) {
