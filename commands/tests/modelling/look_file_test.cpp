@@ -14,7 +14,7 @@
 
 #include "commands/modelling/look_bytes.h"
 #include "commands/program/program_commands.h"
-#include "commands/tests/modelling/modelling_env.h"
+#include "commands/tests/modelling/sys_attr_env.h"
 #include "geom/kernel/geo_progress.h"
 #include "geom/model/o_attr.h"
 #include "geom/tests/model/curve_bodies.h"
@@ -34,12 +34,7 @@ namespace look_file_test {
 
 using look_bytes::Bytes;
 using look_bytes::get;
-using modelling_test::ModellingTest;
-
-int add_sys_row(const char* name, int title_id, int type, double width, double decimals, int flags,
-                const void* fallback) {
-  return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
-}
+using modelling_test::SysAttrTest;
 
 std::string content(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -137,28 +132,17 @@ std::string triangle_block() {
   return m.b;
 }
 
-class LookFileTest : public ModellingTest {
+class LookFileTest : public SysAttrTest {
  protected:
   void SetUp() override {
-    ModellingTest::SetUp();
+    SysAttrTest::SetUp();
     if (HasFatalFailure()) return;
-    blk_create_stores();
-    attr_seams_install();
-    sys_attr_defs_register(&add_sys_row);
     attrs_ = look_attrs();
     saved_progress_ = geo_progress;
   }
   void TearDown() override {
     geo_progress = saved_progress_;
-    obj_destroy_list(&scene_state.scene_objects);
-    undo_free_history();
-    attr_seams_remove();
-    blk_free_stores();
-    std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
-    ModellingTest::TearDown();
-  }
-  static ENT_HEADER* box(const char* name, D_POINT lo, D_POINT hi) {
-    return named(curve_bodies::body(curve_bodies::box(lo, hi)), name);
+    SysAttrTest::TearDown();
   }
   static ENT_HEADER* lamp(const char* name, D_POINT centre, double lamps) {
     ENT_HEADER* e = obj_alloc(OT_CIRCLE);
