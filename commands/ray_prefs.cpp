@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/settings/opt.h"
+#include "frame/seams.h"
 #include "render/raytrace/ray_render.h"
 
 RAY_PREFS ray_prefs;
@@ -128,6 +129,52 @@ int ray_prefs_match_preset(RAY_PREFS* prefs) {
 int ray_prefs_preset_index(const RAY_PREFS& prefs) {
   const double position = prefs.p20 < 0 ? -prefs.p20 - 1 : prefs.p20;
   return std::clamp(int(std::lround(position * 9)), 0, RAY_PRESET_COUNT - 1);
+}
+
+void ray_params_init(RAY_PARAMS* record) {
+  *record = RAY_PARAMS{};
+  ray_prefs_take_preset(record, 0);
+  record->p20 = 0;
+  record->before_p21 = 1000;
+  record->p28 = 1;
+  record->p23 = record->p24 = 500;
+  for (auto& size : record->mode_size) size[0] = size[1] = 500;
+  record->p26 = 242;
+}
+
+int const_ten_callback() { return RAY_PRESET_COUNT; }
+
+namespace {
+double quality_fraction(const RAY_PARAMS& record) { return record.p20 < 0 ? -record.p20 - 1 : record.p20; }
+}  // namespace
+
+int ray_quality_step(const RAY_PARAMS& record) {
+  const double step = quality_fraction(record) * 9 + 0.01;
+  // Clamped as a double first: a huge quality must not overflow the int.
+  return int(std::clamp(step, 0.0, double(RAY_PRESET_COUNT - 1)));
+}
+
+int ray_quality_percent(const RAY_PARAMS& record) {
+  return int(std::clamp(quality_fraction(record) * 100, 0.0, 100.0));
+}
+
+void ray_quality_set_percent(RAY_PARAMS* record, int percent) {
+  record->p20 = std::clamp(percent, 0, 100) / 100.0;
+  ray_prefs_take_preset(record, ray_quality_step(*record));
+}
+
+namespace {
+void (*next_load_state)() = nullptr;
+void load_state_with_ray_prefs() {
+  if (next_load_state) next_load_state();
+  ray_prefs_load(&ray_prefs, nullptr, ray_prefs_p61);
+}
+}  // namespace
+
+void ray_prefs_install() {
+  if (frame_seams.settings_file.load_state == &load_state_with_ray_prefs) return;
+  next_load_state = frame_seams.settings_file.load_state;
+  frame_seams.settings_file.load_state = &load_state_with_ray_prefs;
 }
 
 int RaySettingsMatchPreset(RaySettings* settings) { return ray_prefs_match_preset(settings); }

@@ -16,6 +16,8 @@ struct RAY_PREFS {
   float p9 = 10;
   // i / 9 for preset i; negative while the values match no preset (-1 minus the last position).
   double p20 = 3.0 / 9;
+  // The ray-trace command's field ahead of P21 (not kept as a setting).
+  std::int32_t before_p21 = 1000;
   std::int32_t p21 = 0, p28 = 0, p22 = 0, p23 = 0, p24 = 0, p25 = 0, p27 = 0;
   char p30[261] = "";
   std::uint8_t p26 = 0;
@@ -27,6 +29,8 @@ struct RAY_PREFS {
 extern RAY_PREFS ray_prefs;
 // The record the ray tracer's settings dialog edits.
 using RaySettings = RAY_PREFS;
+// The ray-trace command's parameter record is the same record.
+using RAY_PARAMS = RAY_PREFS;
 
 constexpr int RAY_PRESET_COUNT = 10;
 // The quality part of preset i (0..9).
@@ -74,6 +78,24 @@ int ray_prefs_match_preset(RAY_PREFS* prefs);
 // The preset the position points at: round(position × 9), the position taken
 // as -position - 1 while negative, clamped to 0..9.
 int ray_prefs_preset_index(const RAY_PREFS& prefs);
+
+// The ray-trace command's defaults: preset 0's quality part, quality 0,
+// P28 1, the picture sizes 500, the background colour 242 (by layer).
+void ray_params_init(RAY_PARAMS* record);
+// The number of quality steps (the slider runs 0..9).
+int const_ten_callback();
+// The preset row of the quality (taken as -q - 1 while negative): q × 9 +
+// 0.01 truncated, clamped to 0..9.
+int ray_quality_step(const RAY_PARAMS& record);
+// The quality as 0..100 percent.
+int ray_quality_percent(const RAY_PARAMS& record);
+// Stores percent / 100 (percent clamped to 0..100) and copies that step's
+// preset over the quality part.
+void ray_quality_set_percent(RAY_PARAMS* record, int percent);
+
+// The settings file's loader reads the preferences and P61 back after a
+// complete read; chained behind whatever hook was there.
+void ray_prefs_install();
 
 // The same for the settings dialog's callers: the preset index or -1.
 int RaySettingsMatchPreset(RaySettings* settings);

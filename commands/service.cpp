@@ -41,6 +41,7 @@
 #include "commands/program/program_commands.h"
 #include "commands/program/recent_commands.h"
 #include "commands/program/toolbar_commands.h"
+#include "commands/ray_prefs.h"
 #include "commands/program/user_submenus.h"
 #include "commands/save_update.h"
 #include "commands/select_command.h"
@@ -164,6 +165,7 @@ void commands_layer_init() {
   views_layer_init();
   preview_install();
   construct_layer_init();
+  ray_prefs_install();
   statement_neighbours.point_prompt = &get_point_prompt;
   statement_neighbours.to_coordinate_mode = &point_to_coordinate_mode;
   statement_neighbours.value_prompt = &get_value_prompt;

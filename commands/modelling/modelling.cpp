@@ -7,6 +7,7 @@
 #include "commands/modelling/ellipsoid_band.h"
 #include "commands/modelling/esurf_command.h"
 #include "commands/modelling/face_commands.h"
+#include "commands/modelling/look_commands.h"
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/measure_commands.h"
 #include "commands/modelling/object_service_commands.h"
@@ -26,6 +27,7 @@
 
 void modelling_set_handlers() {
   mass_commands_set_handlers();
+  look_commands_set_handlers();
   measure_commands_set_handlers();
   contour_commands_set_handlers();
   visibility_commands_set_handlers();

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
 #include "core/settings/opt.h"
 #include "core/text/textutil.h"
+#include "frame/seams.h"
+#include "frame/settings_file/acf.h"
+#include "frame/tests/frame_test_env.h"
 #include "render/raytrace/ray_render.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -90,6 +96,115 @@ TEST(RayPrefs, StoredAsRayPSettingsAndLoadedBack) {
   EXPECT_EQ(loaded.p21, 7);
   EXPECT_STREQ(loaded.p30, "sky.bmp");
   opt_clear();
+}
+
+TEST(RayParams, DefaultsAreRowZeroAndTheQualityScaleHasTenSteps) {
+  RAY_PARAMS r;
+  r.p30[0] = 'x';
+  ray_params_init(&r);
+  EXPECT_TRUE(ray_prefs_equal_preset(r, 0));
+  EXPECT_EQ(r.p20, 0.0);
+  EXPECT_EQ(r.before_p21, 1000);
+  EXPECT_EQ(r.p28, 1);
+  EXPECT_EQ(r.p23, 500);
+  EXPECT_EQ(r.mode_size[1][1], 500);
+  EXPECT_EQ(r.p26, 242);
+  EXPECT_STREQ(r.p30, "");
+  EXPECT_EQ(const_ten_callback(), 10);
+
+  const struct {
+    double quality;
+    int step, percent;
+  } cases[] = {
+      {0.5, 4, 50},   {-1.5, 4, 50},  // custom: -q - 1 is the last position
+      {1.0, 9, 100},  {0.0, 0, 0},   {0.888, 8, 88},
+      {7.0, 9, 100},  {-0.5, 0, 0},  {1e300, 9, 100},  // out of range either way
+  };
+  for (const auto& c : cases) {
+    r.p20 = c.quality;
+    EXPECT_EQ(ray_quality_step(r), c.step) << c.quality;
+    EXPECT_EQ(ray_quality_percent(r), c.percent) << c.quality;
+  }
+}
+
+TEST(RayParams, SettingAPercentStoresTheQualityAndTakesItsRow) {
+  const struct {
+    int percent;
+    double stored;
+    int row;
+  } cases[] = {{150, 1.0, 9}, {50, 0.5, 4}, {-20, 0.0, 0}, {33, 0.33, 2}};
+  for (const auto& c : cases) {
+    RAY_PARAMS r;
+    ray_params_init(&r);
+    r.p21 = 7;
+    ray_quality_set_percent(&r, c.percent);
+    EXPECT_DOUBLE_EQ(r.p20, c.stored) << c.percent;
+    EXPECT_EQ(ray_prefs_match_preset(&r), c.row) << c.percent;
+    EXPECT_EQ(r.p21, 7);  // only the quality part is copied
+  }
+}
+
+// The start-up reader of the user settings file hands the "Ray.P" settings
+// back to the preferences, after the hook that was there before.
+class RayPrefsFile : public frame_test::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    setenv("XDG_CONFIG_HOME", config_.str().c_str(), 1);
+    opt_clear();
+    saved_seams_ = frame_seams.settings_file;
+    saved_prefs_ = ray_prefs;
+    saved_p61_ = ray_prefs_p61;
+    ray_prefs_p61 = &p61_;
+  }
+  void TearDown() override {
+    opt_clear();
+    frame_seams.settings_file = saved_seams_;
+    ray_prefs = saved_prefs_;
+    ray_prefs_p61 = saved_p61_;
+    unsetenv("XDG_CONFIG_HOME");
+    StoreTest::TearDown();
+  }
+
+  ordel_test::TempFolder config_{"ray_config"};
+  SETTINGS_FILE_SEAMS saved_seams_{};
+  RAY_PREFS saved_prefs_;
+  std::int32_t* saved_p61_ = nullptr;
+  std::int32_t p61_ = 100;
+};
+
+TEST_F(RayPrefsFile, TheStoredSettingsComeBackFromARealFileAtStartUp) {
+  static int earlier_hook_runs;
+  earlier_hook_runs = 0;
+  frame_seams.settings_file.load_state = [] { ++earlier_hook_runs; };
+  ray_prefs_install();
+  ray_prefs_install();  // a second install does not chain the hook to itself
+
+  RAY_PREFS r;
+  ray_prefs_take_preset(&r, 6);
+  r.p[4] = 4;  // custom values
+  r.p20 = -1 - 6 / 9.0;
+  r.p22 = 2, r.p23 = 1024, r.p26 = 17;
+  std::strcpy(r.p30, "вид.bmp");
+  ray_prefs_store(r, nullptr, 73);
+  ASSERT_EQ(opt_file_save(), 1);
+  ASSERT_TRUE(std::filesystem::exists(config_.str() + "Vorn/Ordel/Ordel.acf"));
+
+  ray_prefs = RAY_PREFS{};
+  p61_ = 100;
+  ASSERT_EQ(opt_file_load(), 1);
+  EXPECT_EQ(earlier_hook_runs, 1);
+  EXPECT_EQ(p61_, 73);
+  EXPECT_EQ(ray_prefs.p[4], 4);
+  EXPECT_EQ(ray_prefs.p7, 8);
+  EXPECT_FLOAT_EQ(ray_prefs.p8, 10.0f);
+  EXPECT_DOUBLE_EQ(ray_prefs.p20, -1 - 6 / 9.0);
+  EXPECT_EQ(ray_prefs_match_preset(&ray_prefs), -1);
+  EXPECT_EQ(ray_prefs.p22, 2);
+  EXPECT_EQ(ray_prefs.p23, 1024);
+  EXPECT_EQ(ray_prefs.p26, 17);
+  EXPECT_STREQ(ray_prefs.p30, "вид.bmp");
+  EXPECT_EQ(opt_get_int("Ray.P23", 0), 1024);  // still in the tree for the next write
 }
 
 TEST(RayPrefs, TheRenderSettingsComeFromTheRecordByTheirNumbers) {

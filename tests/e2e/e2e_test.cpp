@@ -510,7 +510,10 @@ void run_case(const std::string& name, bool& broke, bool leak_check) {
     for (const std::string& name : c.beside) {
       std::string text = read(folder / "input" / name);
       for (std::size_t at; (at = text.find("{{root}}")) != std::string::npos;) text.replace(at, 8, root.str());
-      std::ofstream(bin + fs::path(name).filename().string(), std::ios::binary) << text;
+      const std::string to = bin + fs::path(name).filename().string();
+      std::ofstream(to, std::ios::binary) << text;
+      // A stand-in program must stay executable.
+      fs::permissions(to, fs::status(folder / "input" / name).permissions());
     }
   }
   std::set<std::string> inputs;

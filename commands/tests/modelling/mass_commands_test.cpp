@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "commands/tests/modelling/modelling_env.h"
+#include "commands/tests/modelling/sys_attr_env.h"
 #include "geom/model/o_attr.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "macro/array_builtins.h"
@@ -19,33 +19,10 @@
 
 namespace {
 
-using modelling_test::ModellingTest;
+using modelling_test::SysAttrTest;
 
-int add_sys_row(const char* name, int title_id, int type, double width, double decimals, int flags,
-                const void* fallback) {
-  return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
-}
-
-class MassCommandsTest : public ModellingTest {
+class MassCommandsTest : public SysAttrTest {
  protected:
-  void SetUp() override {
-    ModellingTest::SetUp();
-    if (HasFatalFailure()) return;
-    blk_create_stores();
-    attr_seams_install();
-    sys_attr_defs_register(&add_sys_row);
-  }
-  void TearDown() override {
-    obj_destroy_list(&scene_state.scene_objects);
-    undo_free_history();
-    attr_seams_remove();
-    blk_free_stores();
-    std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
-    ModellingTest::TearDown();
-  }
-  static ENT_HEADER* box(const char* name, D_POINT lo, D_POINT hi) {
-    return named(curve_bodies::body(curve_bodies::box(lo, hi)), name);
-  }
   static void set_number(ENT_HEADER* e, int which, double v) {
     ASSERT_TRUE(obj_set_attr(sys_attrs_state.sys_attr_defs[which], e, reinterpret_cast<const char*>(&v)));
   }
