@@ -24,6 +24,7 @@ using MaterialFilesStoreFn = int (*)(int count, void* list);
 constexpr const char* kCountValue = "MatFilesCount";
 constexpr const char* kFileValue = "MatFile";
 constexpr const char* kDefaultValue = "DefTexvault";
+constexpr const char* kStoreLibraryValue = "MatSaveLibData";
 
 std::string file_value_name(int n) { return kFileValue + std::to_string(n); }
 
@@ -64,6 +65,7 @@ int MatLibDefaultLibraryPath(std::string* out) {
 }
 
 void MatLibManager::LoadFileList() {
+  store_library_items = reg_read_int(kStoreLibraryValue, 0) != 0 ? 1 : 0;
   if (auto hook = hook_get<MaterialFilesLoadFn>(HOOK_MATERIAL_FILES_LOAD); hook && hook(this)) {
     list_changed = 0;
     return;

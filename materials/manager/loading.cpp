@@ -117,6 +117,13 @@ std::int32_t MatLibManager::FindLibraryFolder(const char* name) {
   return lb ? FindChild(lb, name) : 0;
 }
 
+std::int32_t MatLibManager::LibraryFolderOf(std::int32_t index) {
+  std::int32_t chain[MATLIB_MAX_ANCESTORS];
+  const int n = GetAncestors(index, chain, MATLIB_MAX_ANCESTORS);
+  const std::int32_t lb = kept_[kLb];
+  return n >= 3 && lb != 0 && chain[n - 1] == lb ? chain[n - 2] : 0;
+}
+
 std::int32_t MatLibManager::FindLoadedFile(int linked, const char* path, int* error, std::string* name) {
   LibPath p;
   if (!lib_split_path(path, &p)) {

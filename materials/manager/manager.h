@@ -80,6 +80,8 @@ class MatLibManager {
   // 1 when a direct child of folder is named name (*error 4294, the name into *copy).
   int FindChildByName(const char* name, std::int32_t folder, int* error, std::string* copy);
   std::int32_t FindLibraryFolder(const char* name);
+  // The library folder (a child of Lb) the item lies in, else 0.
+  std::int32_t LibraryFolderOf(std::int32_t index);
   // The item already loaded from that file: a library under Lb, a picture
   // under At.Tx (linked) or Rt.Tx. *error 13007 when the path cannot be made
   // full, else 4294.
@@ -103,6 +105,10 @@ class MatLibManager {
   void SaveFileList();
 
   int list_changed = 0;
+  // Scene files keep the used library materials and pictures with their data
+  // (looks table kind 3), so a scene opened where the library is missing still
+  // shows them; off: by name only. Read from "MatSaveLibData" when work starts.
+  int store_library_items = 0;
   // The folder of the last library file the user opened (Windows-1251); empty: the working folder.
   std::string last_folder;
   int files_loaded = 0;

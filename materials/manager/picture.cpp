@@ -197,8 +197,10 @@ int MT_PIC::Draw(plat::Surface2D* surface, const plat::UiRect& rect, double angl
   if (angle > 0.01 && angle < 359.99) {
     // Turned about the centre into its bounding box, each pixel taken from the nearest source pixel.
     const double a = angle * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
-    w = static_cast<int>(std::ceil(std::fabs(width * c) + std::fabs(height * s)));
-    h = static_cast<int>(std::ceil(std::fabs(width * s) + std::fabs(height * c)));
+    // The sine of a half or quarter turn is not exactly 0: without the margin
+    // such a turn would gain a row and a column of background.
+    w = static_cast<int>(std::ceil(std::fabs(width * c) + std::fabs(height * s) - 1e-6));
+    h = static_cast<int>(std::ceil(std::fabs(width * s) + std::fabs(height * c) - 1e-6));
     out.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), background);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {

@@ -1,5 +1,7 @@
 #include "materials/manager/scene_looks.h"
 
+#include <string>
+
 #include "core/files/bfs.h"
 #include "core/scenefile/materials.h"
 #include "geom/model/o_seams.h"
@@ -8,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint8_t kLooksByName = 1, kLooksUnderRt = 2;
+constexpr std::uint8_t kLooksByName = 1, kLooksUnderRt = 2, kLooksFromLibrary = 3;
 // A material's texture may be a material again only by a damaged file; the chain is cut there.
 constexpr int kLooksChainLimit = 8;
 
@@ -22,6 +24,21 @@ MT_ITEM* looks_item_in_rt(const LOOK_ENTRY* e) {
   return rt != 0 && n > 1 && chain[n - 1] == rt ? e->item : nullptr;
 }
 
+// Kind 3's item name, "<library folder>_<item>": it must outlive entry_used
+// until the writer has written the entry, which it does at once.
+std::string g_library_path_name;
+
+// The entry's item when it lies inside a loaded library and the manager keeps
+// library items with the scene's data, else null.
+MT_ITEM* looks_item_in_library(const LOOK_ENTRY* e) {
+  MatLibManager* m = matlib_manager();
+  if (!m || !m->store_library_items || !e->item || e->item->FolderKind() != 0) return nullptr;
+  const std::int32_t folder = m->LibraryFolderOf(e->item->own_index);
+  if (!folder) return nullptr;
+  g_library_path_name = std::string(m->ItemAt(folder)->name) + "_" + e->item->name;
+  return e->item;
+}
+
 int looks_entry_count(void*) { return matlib_look_count(); }
 
 int looks_entry_used(void*, int index, MATERIAL_ENTRY_INFO* out) {
@@ -29,12 +46,13 @@ int looks_entry_used(void*, int index, MATERIAL_ENTRY_INFO* out) {
   if (!e || e->save_number != -1) return 0;
   *out = MATERIAL_ENTRY_INFO{};
   MT_ITEM* own = looks_item_in_rt(e);
-  out->kind = own ? kLooksUnderRt : kLooksByName;
+  MT_ITEM* library = own ? nullptr : looks_item_in_library(e);
+  out->kind = own ? kLooksUnderRt : library ? kLooksFromLibrary : kLooksByName;
   out->has_item = e->item ? 1 : 0;
   out->is_picture = e->item && e->item->IsPicture() ? 1 : 0;
   out->name = e->name;
-  out->path_name = own ? own->name : nullptr;
-  out->title = own ? own->display_text : nullptr;
+  out->path_name = own ? own->name : library ? g_library_path_name.c_str() : nullptr;
+  out->title = own ? own->display_text : library ? library->display_text : nullptr;
   return 1;
 }
 

@@ -79,6 +79,7 @@ TEST_F(FileListTest, NoListAndNoDefaultLibraryStoresCountZero) {
   EXPECT_EQ(reg_read_int("MatFilesCount", -1), 0);
   EXPECT_EQ(m_->files_loaded, 0);
   EXPECT_EQ(m_->KeptFolder(MatLibManager::kLb, false), 0);
+  EXPECT_EQ(m_->store_library_items, 0);  // library items by name unless asked
 }
 
 TEST_F(FileListTest, TheDefaultLibraryStartsTheList) {
@@ -124,7 +125,10 @@ TEST_F(FileListTest, TheStoredListLoadsAndIsWrittenBackWhenItChanged) {
   EXPECT_EQ(m_->list_changed, 0);
 }
 
+// The switch that keeps library items with scene data is the registry's even
+// when the module takes the list.
 TEST_F(FileListTest, TheModuleHooksTakeTheListOver) {
+  reg_write_int("MatSaveLibData", 1);
   reg_write_int("MatFilesCount", 1);
   reg_write_string("MatFile1", library(dir_.str(), "oak").c_str());
   hook_set(HOOK_MATERIAL_FILES_LOAD, &load_hook);
@@ -133,6 +137,7 @@ TEST_F(FileListTest, TheModuleHooksTakeTheListOver) {
   m_->LoadFileList();
   EXPECT_EQ(m_->files_loaded, 0);
   EXPECT_EQ(m_->list_changed, 0);
+  EXPECT_EQ(m_->store_library_items, 1);
 
   const std::string pic = picture("wall.bmp");
   ASSERT_NE(MatLibLoadFile(pic.c_str(), nullptr), 0);

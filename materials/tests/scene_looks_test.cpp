@@ -21,6 +21,7 @@
 #include "materials/dialogs/objmat_dlg.h"
 #include "materials/manager/draw_looks.h"
 #include "materials/manager/manager.h"
+#include "materials/tests/library_files.h"
 #include "platform/files/paths.h"
 #include "platform/image/picture.h"
 #include "platform/text/codepage.h"
@@ -205,6 +206,79 @@ TEST_F(SceneLooksTest, ASceneSavedOpenedInAFreshRunAndSavedKeepsItsBytes) {
   EXPECT_EQ(matlib_look_count(), looks);
   EXPECT_EQ(part_look(nth(1), 3), mat);
   EXPECT_EQ(save("third.j7"), first);
+}
+
+// A looks table entry's opening: the kind byte and the names it carries, each
+// with its length byte in front and its end byte.
+std::string entry_head(char kind, std::initializer_list<std::string> names) {
+  std::string head(1, kind);
+  for (const std::string& n : names) head += static_cast<char>(n.size() + 1) + n + '\0';
+  return head;
+}
+
+// With the manager keeping library items (kind 3) the used library picture
+// and materials go with their data; a fresh run with the library loaded takes
+// the library's looks again and saves the same bytes, one without it makes
+// the items under Rt from the data (saved later as the scene's own, kind 2).
+TEST_F(SceneLooksTest, LibraryItemsTravelWithTheirDataWhenTheManagerKeepsThem) {
+  matlib_test::Library lib;
+  lib.pictures = {{"[Grain] Волокна", "", -2, -2}};
+  lib.materials = {{"[Oak] Дуб", 1, false, 120, 60, 0.3f}, {"[Ash] Ясень", 0}};
+  matlib_test::write_library(folder_.str(), "oak", lib);
+  const auto load_oak = [&] {
+    int error = 0;
+    std::string text;
+    return matlib_manager()->LoadFile((folder_.str() + "oak.iml").c_str(), nullptr, &error, &text);
+  };
+  ASSERT_NE(load_oak(), 0);
+  const std::int32_t grain = MatLibFindLook("Lb.oak_iml.Tx.Grain"), oak = MatLibFindLook("Lb.oak_iml.Oak");
+  ASSERT_GT(grain, 0);
+  ASSERT_GT(oak, 0);
+  line_with({{0, oak}});
+  line_with({{0, m1_}});
+
+  // Off (the default): library looks by name alone.
+  const Bytes by_name = save("by_name.j7");
+  EXPECT_NE(find_bytes(by_name, entry_head(1, {"Lb.oak_iml.Oak"})), std::string::npos);
+  EXPECT_EQ(find_bytes(by_name, "oak_iml_Oak"), std::string::npos);
+
+  matlib_manager()->store_library_items = 1;
+  const Bytes first = save("first.j7");
+  const std::size_t picture_at = find_bytes(first, entry_head(3, {"Lb.oak_iml.Tx.Grain", "oak_iml_Grain", "Волокна"}));
+  const std::size_t oak_at = find_bytes(first, entry_head(3, {"Lb.oak_iml.Oak", "oak_iml_Oak", "Дуб"}));
+  ASSERT_NE(picture_at, std::string::npos);
+  ASSERT_NE(oak_at, std::string::npos);
+  EXPECT_LT(picture_at, oak_at);
+  EXPECT_NE(find_bytes(first, entry_head(1, {"In.Std.m1"})), std::string::npos);  // built-in: by name still
+  EXPECT_EQ(MatLibSaveNumber(grain), 1);
+
+  // A fresh run with the library: its own looks, nothing made under Rt.
+  ASSERT_TRUE(scene_model_new());
+  start_manager();
+  ASSERT_NE(load_oak(), 0);
+  matlib_manager()->store_library_items = 1;
+  ASSERT_EQ(load("first.j7"), 1);
+  EXPECT_EQ(part_look(nth(1), 0), MatLibFindLook("Lb.oak_iml.Oak"));
+  EXPECT_EQ(matlib_manager()->KeptFolder(MatLibManager::kRt, false), 0);
+  EXPECT_EQ(save("again.j7"), first);
+
+  // A fresh run without it: the data make the items under Rt.
+  ASSERT_TRUE(scene_model_new());
+  start_manager();
+  ASSERT_EQ(load("first.j7"), 1);
+  const std::int32_t pic = MatLibFindLook("Rt.Tx.oak_iml_Grain"), mat = MatLibFindLook("Rt.oak_iml_Oak");
+  ASSERT_GT(pic, 0);
+  ASSERT_GT(mat, 0);
+  const auto* material = static_cast<const MT_MAT*>(matlib_manager()->LookItem(mat));
+  ASSERT_TRUE(material->IsMaterial());
+  EXPECT_FLOAT_EQ(material->colours.ambient[0], 0.3f);
+  EXPECT_FLOAT_EQ(material->texture_width, 120);
+  EXPECT_EQ(material->texture_look, pic);
+  EXPECT_NE(static_cast<const MT_PIC*>(matlib_manager()->LookItem(pic))->pixels, nullptr);
+  EXPECT_EQ(part_look(nth(1), 0), mat);
+  const Bytes moved = save("moved.j7");
+  EXPECT_NE(find_bytes(moved, entry_head(2, {"oak_iml_Oak", "Дуб"})), std::string::npos);
+  EXPECT_EQ(find_bytes(moved, "Lb.oak_iml"), std::string::npos);
 }
 
 // A scene whose objects use no look holds an empty table, and a damaged entry

@@ -13,63 +13,14 @@
 #include "platform/settings/registry.h"
 #include "platform/text/codepage.h"
 #include "platform/types/comerror.h"
+#include "testing/dispatch_recorder.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 #include "ui/controls/test_registry.h"
 
 namespace com_controls_test {
 
-// A dispatch object that writes down each call: "id:flags:arg,arg" with each
-// argument as its type and text.
-class Recorder final : public plat::IDispatch {
- public:
-  explicit Recorder(std::vector<std::string>* log) : log_(log) {}
-  HRESULT QueryInterface(plat::REFIID iid, void** out) override {
-    *out = nullptr;
-    if (iid != plat::IID_IUnknown && iid != plat::IID_IDispatch) return E_NOINTERFACE;
-    *out = static_cast<plat::IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
-  HRESULT GetTypeInfoCount(std::uint32_t* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(std::uint32_t, plat::LCID, plat::ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(plat::REFIID, const OLECHAR* const*, std::uint32_t, plat::LCID, plat::DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT Invoke(plat::DISPID id, plat::REFIID, plat::LCID, std::uint16_t flags, plat::DISPPARAMS* params,
-                 plat::Variant*, plat::EXCEPINFO*, std::uint32_t*) override {
-    std::string line = std::to_string(id) + ":" + std::to_string(flags) + ":";
-    for (std::uint32_t i = 0; i < params->cArgs; ++i) {
-      const plat::Variant& v = params->rgvarg[params->cArgs - 1 - i];
-      const auto t = v.to_text();
-      line += (i ? "," : "") + std::to_string(int(v.vt())) + "=" + (t ? plat::utf16_to_cp1251(t.value) : "?");
-    }
-    log_->push_back(line);
-    if (id == 99) return DISP_E_MEMBERNOTFOUND;
-    return S_OK;
-  }
-
- private:
-  ~Recorder() = default;
-  std::vector<std::string>* log_;
-  std::uint32_t refs_ = 1;
-};
-
 std::vector<std::string> g_log;
-
-class RecorderFactory final : public plat::FixedClassFactory {
- protected:
-  plat::IUnknown* make() override { return static_cast<plat::IDispatch*>(new Recorder(&g_log)); }
-};
 
 const char* kForm = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0"><class>Ctl</class>
@@ -115,7 +66,7 @@ class ComControlsTest : public ::testing::Test {
   }
   ordel_test::TempFolder folder_{"com_controls"};
   ordel_test::HeadlessBoxes boxes_;
-  RecorderFactory factory_;
+  ordel_test::DispatchRecorderFactory factory_{&g_log};
   std::vector<std::uint32_t> cookies_;
 };
 

@@ -13,6 +13,7 @@
 #include "frame/tests/frame_test_env.h"
 #include "geom/model/o_ext.h"
 #include "materials/dialogs/mappers_dlg.h"
+#include "materials/dialogs/mattable_dlg.h"
 #include "materials/dialogs/objmat_dlg.h"
 #include "materials/dialogs/selectmat_page.h"
 #include "materials/dialogs/texcalc_dlg.h"
@@ -103,6 +104,7 @@ class MatDialogsQt : public frame_test::StoreTest {
     MatLibDestroy();
     mapper_registry_free();
     dlg_entry_seams = seams_;
+    mattable_seams = {};
     plat::tmpl_set_finder(nullptr);
     plat::headless_ui().clear_scripts();
     StoreTest::TearDown();
@@ -120,6 +122,18 @@ class MatDialogsQt : public frame_test::StoreTest {
   std::int32_t gold_ = 0, silver_ = 0;
   const ordel_test::TempFolder folder_{"mat_dialogs_qt"};
 };
+
+// The material table with a built-in material selected: its path, no file
+// or size, the delete and edit buttons off; OK changes nothing.
+TEST_F(MatDialogsQt, TheMaterialTableShowsTheSelectedItem) {
+  mattable_dialog_install();
+  const std::int32_t looks = matlib_look_count();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick("Золото") + "grab " + shot("mattable.png") +
+                                                     "\npress 1\n").empty());
+  EXPECT_EQ(RunMatTableDialog(), 1);
+  EXPECT_EQ(matlib_look_count(), looks);
+  EXPECT_EQ(mismatch(shot("mattable.png"), "mattable.png"), "");
+}
 
 // The texture calculation dialog in the program's dialog font: the mode, the
 // list and the order rows, and OK storing the ticked rows as headless.
