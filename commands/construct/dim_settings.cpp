@@ -7,6 +7,7 @@
 
 #include "commands/construct/hatch/hatch_command.h"
 #include "commands/construct/settings_commands.h"
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/numbers/numtext.h"
@@ -359,7 +360,33 @@ int dim_field_commit(DIMSET_EDIT* e, int field, const char* text) {
   return 1;
 }
 
+namespace {
+
+int (*g_other_sysvars)(int, double*) = nullptr;
+
+}  // namespace
+
+int dimset_sysvar(int variable, double* value) {
+  const DRAFT_SETTINGS* s = settings();
+  switch (variable) {
+    case 71:
+      if (!s) return 0;
+      *value = s->dim_styles[0].tolerance_scale;
+      return 1;
+    case 72:
+      if (!s) return 0;
+      *value = s->size_factor;
+      return 1;
+    case 75: *value = hatch_style.angle * 180 / kPi; return 1;
+    default: return g_other_sysvars ? g_other_sysvars(variable, value) : 0;
+  }
+}
+
 void dim_settings_install() {
   settings_word_seams.dim_hatch_question = &dimset_cmd;
   settings_word_seams.dimension_dialog = &dim_setting_run;
+  if (sysvar_neighbours.number != &dimset_sysvar) {
+    g_other_sysvars = sysvar_neighbours.number;
+    sysvar_neighbours.number = &dimset_sysvar;
+  }
 }
