@@ -1,11 +1,8 @@
 #include "commands/program/append_command.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "core/app/hooks.h"
@@ -25,7 +22,6 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "platform/files/paths.h"
-#include "platform/text/codepage.h"
 #include "render/views/view_coords.h"
 #include "scene/blocks/block_insert.h"
 #include "scene/file/scene_file_seams.h"
@@ -106,28 +102,12 @@ CZipFileLibVrt* archive_for(const std::string& path) {
   return s.archive.get();
 }
 
-// The member's bytes into a file of its own in the temporary folder, then
-// loaded into the scene; the file goes again.
-int load_member_bytes(const std::vector<std::uint8_t>& bytes, const MAT4* placement) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ordel-appendXXXXXX").string();
-  pattern += ftype_ext(kSceneKind);
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemps(name.data(), static_cast<int>(std::strlen(ftype_ext(kSceneKind))));
-  if (fd < 0) return 0;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  int r = 0;
-  if (done == bytes.size()) {
-    r = maclib_load_info(plat::utf8_to_cp1251(name.data()).c_str(), 0, placement, 0, nullptr);
-    if (r == 3 && scene_file_state.scene_load_failed) r = 0;
-  }
-  unlink(name.data());
+// The member's bytes read as a scene held in memory, named "archive|member"
+// in the loader's messages (no temporary file, no name of one shown).
+int load_member_bytes(std::vector<std::uint8_t>& bytes, const std::string& shown, const MAT4* placement) {
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
+  int r = scene_read_into(shown.c_str(), nullptr, placement, 0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  if (r == 3 && scene_file_state.scene_load_failed) r = 0;
   return r;
 }
 
@@ -188,7 +168,7 @@ int insert_file_or_archive_object(std::string& path, const MAT4* placement, char
     return 0;
   }
   append_state().last_member = member;
-  return load_member_bytes(bytes, placement);
+  return load_member_bytes(bytes, file + kSeparator + member, placement);
 }
 
 int cmd_append() {
