@@ -40,6 +40,8 @@ constexpr int kPrompt = 15834, kDialogTitle = 15592, kMsgMissing = 12529, kMsgAr
 constexpr int kLoaded = 12570, kObjects = 12573, kNewLayers = 12575, kNewHidden = 12648;
 constexpr std::uint32_t kFlags = 9568;
 constexpr int kSceneKind = 1, kObjectKind = 44;
+// The insertion's two switches as the file dialog's check boxes.
+constexpr int kCheckLayer = 433, kCheckApply = 434, kTextLayer = 15833, kTextApply = 15849;
 constexpr char kSeparator = '|';
 constexpr std::size_t kPathMax = 259;
 
@@ -207,7 +209,14 @@ int cmd_append() {
       char chosen[kPathMax + 1];
       std::snprintf(chosen, sizeof chosen, "%s", base_folder().c_str());
       const std::string own = std::string("*") + ftype_ext(kSceneKind) + ";*.zip|*" + ftype_ext(kSceneKind) + ";*.zip|";
+      // The switches change only when the dialog is confirmed.
+      int to_layer = insert_options.to_current_layer, apply = insert_options.apply_configuration;
+      const std::string layer_text = txt_load(kTextLayer), apply_text = txt_load(kTextApply);
+      const FileDialogChecksScope checks({{kCheckLayer, layer_text.c_str(), &to_layer},
+                                          {kCheckApply, apply_text.c_str(), &apply}});
       if (!file_dialog_filtered(own.c_str(), 1, chosen, txt_load(kDialogTitle), 0)) return 2;
+      insert_options.to_current_layer = to_layer;
+      insert_options.apply_configuration = apply;
       path = chosen;
       break;
     }

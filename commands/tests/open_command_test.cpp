@@ -40,9 +40,11 @@
 #include "macro/tests/macro_run_env.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/file_dialog_more.h"
 #include "platform/ui/ui_headless.h"
 #include "render/views/camera_store.h"
 #include "render/views/ucs_named.h"
+#include "scene/blocks/block_insert.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
@@ -624,6 +626,33 @@ TEST_F(OpenCommandTest, AppendAddsAFileOrAnArchiveMemberKeepingTheArchiveOpen) {
   EXPECT_EQ(scene_state.scene_objects.count, 4 * sample_count_);
   EXPECT_EQ(append_state().archive_opens, 2);
   plat::headless_ui().clear_scripts();
+  append_state_reset();
+}
+
+// append on Enter: the file dialog shows the insertion's two switches as
+// check boxes; they change when the dialog is confirmed, not when cancelled.
+TEST_F(OpenCommandTest, AppendFileDialogCarriesTheInsertionSwitches) {
+  append_state_reset();
+  append_state().last_folder = w_;
+  const INSERT_OPTIONS before = insert_options;
+  insert_options = {0, 0};
+  plat::HeadlessUi& ui = plat::headless_ui();
+  ui.clear_file_choices();
+  ui.push_file_press(plat::file_control_answer(433, 1));
+  ui.push_file_press(plat::file_control_answer(434, 1));
+  ui.push_file_choice(w_ + "plan.j7", 1);
+  type({"append", ""});
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_);
+  EXPECT_EQ(insert_options.to_current_layer, 1);
+  EXPECT_EQ(insert_options.apply_configuration, 1);
+  // Switched off, then cancelled: they stay on and nothing is added.
+  ui.push_file_press(plat::file_control_answer(433, 0));
+  ui.push_file_choice("", 1);
+  type({"append", ""});
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_);
+  EXPECT_EQ(insert_options.to_current_layer, 1);
+  ui.clear_file_choices();
+  insert_options = before;
   append_state_reset();
 }
 
