@@ -19,9 +19,11 @@
 #include "input/point_state.h"
 #include "render/views/view_coords.h"
 #include "scene/drafting/draft_info.h"
+#include "ui/prompts/value_prompts.h"
 
 namespace {
 
+using macro_test::said;
 using modelling_test::Feed;
 using modelling_test::ModellingTest;
 
@@ -118,6 +120,11 @@ TEST_F(DimSettingsTest, AValueOutOfRangeIsRefusedWithItsMessageAndAnswersZero) {
     EXPECT_EQ(run(c.number, {c.answer}), 0) << c.number << " " << c.answer;
     EXPECT_TRUE(has(shown(), 13335)) << c.number << " " << c.answer;
   }
+  // The message names the accepted values.
+  EXPECT_EQ(run(184, {"1.5"}), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{said(13335, range_words(0.1, 1))});
+  EXPECT_EQ(run(192, {"-1"}), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{said(13335, range_words_above(0))});
   EXPECT_EQ(std::memcmp(&before.dim_styles, &s().dim_styles, sizeof before.dim_styles), 0);
   EXPECT_EQ(double(before.size_factor), double(s().size_factor));
   EXPECT_EQ(double(before.dim.arrow_size), double(s().dim.arrow_size));
