@@ -5,7 +5,7 @@
 // backend shows them while that dialog runs.
 //
 // Headless, the answer script's `file check 431 1`, `file check 432 0`
-// (and `file check ID 0|1` on the caller's own check boxes),
+// (and `file check ID 0|1` on the caller's own check boxes, 433..439),
 // `file press 201` and `file press 202` are steps on them, played in order
 // on the next file dialog before its answer.
 #pragma once
