@@ -369,6 +369,9 @@ TEST_F(OpenCommandTest, MruOpensARecentSceneDropsAGoneOneAndClearsTheList) {
   ASSERT_GT(recent_get(first, 1, 0, 0), 0);
   EXPECT_EQ(std::string(first), plan);
   EXPECT_EQ(shown(), (std::vector<std::string>{said(13007, gone)}));
+  // Three entries: the fifth is not there.
+  for (const char* name : {"a.j7", "b.j7"}) recent_files_update((w_ + name).c_str(), 0, 0);
+  ASSERT_EQ(recent_count(0), 3);
   type({"mru 5"});
   char none[128];
   std::snprintf(none, sizeof none, "%s", txt_res_field(13710, 1));
@@ -377,7 +380,7 @@ TEST_F(OpenCommandTest, MruOpensARecentSceneDropsAGoneOneAndClearsTheList) {
   EXPECT_EQ(shown(), (std::vector<std::string>{said(13001, expected)}));
   // A number past 9 is refused and asked again.
   type({"mru 12", "0", "no"});
-  EXPECT_EQ(recent_count(0), 1);
+  EXPECT_EQ(recent_count(0), 3);
   EXPECT_EQ(shown(), (std::vector<std::string>{said(13709)}));
   type({"mru 0", "yes"});
   EXPECT_EQ(recent_count(0), 0);
