@@ -3,6 +3,7 @@
 // (combo 1450), the whole dimension line (1220), the display switch (1221),
 // the default arrow style's sample (1400) chosen by picture (1209), the scale
 // from a frame (1204) and the text style (1201).
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,17 +14,23 @@
 #include "core/text/numbers/numtext.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/help.h"
+#include "geom/kernel/mat4.h"
 #include "geom/kernel/vec.h"
+#include "input/anchors.h"
+#include "input/point_state.h"
+#include "macro/cmdloop.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/messages.h"
+#include "render/views/view_coords.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/drafting.h"
 #include "ui/dialogs/dlgrun.h"
 #include "ui/dialogs/wndplace.h"
 #include "ui/dialogs/zwarn.h"
 #include "ui/prompts/point_prompt.h"
+#include "ui/prompts/rubber_draw.h"
 #include "ui/styles/dim_style_dialog.h"
 #include "ui/styles/draft_codes.h"
 
@@ -153,20 +160,39 @@ std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
 
 int dim_scale_from_frame(double* scale) {
   int r = inp_get_point(0, 1, nullptr, nullptr, txt_load(kPromptFirst), nullptr);
-  if (r != 3 && r != REQ_EMPTY) return r;
+  if (r != 3) return r;
   const D_POINT first{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
   static const std::int32_t kWords[] = {kExact, kRounded, IDLIST_END};
   int round = 0;
   for (;;) {
-    r = inp_point_prompt_loop(0x40, kWords, kWords, txt_load(kPromptSecond), nullptr, nullptr);
+    // The frame follows the cursor from the first corner.
+    view_slot_set(0, &first);
+    anchors_state.inp_first_draw = 1;
+    r = inp_point_prompt_loop(0x40, kWords, kWords, txt_load(kPromptSecond), nullptr, &rubber_cb_rect);
     if (r == REQ_KEYWORD) {
       round = inp_answer.chosen_id == kRounded;
       continue;
     }
     if (r != 3 && r != REQ_EMPTY) return r;
-    const double dx = inp_answer.point[0] - first.x, dy = inp_answer.point[1] - first.y;
-    if (scale_from_frame_extent(dx, dy, round, scale)) return 3;
+    const D_POINT second = r == REQ_EMPTY ? inp_point_state.last_point
+                                          : D_POINT{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    // Measured in the working plane, not along the world axes.
+    D_POINT a, b;
+    mat4_xform_point(&view_coords_state.ucs_pair[0], &first, &a);
+    mat4_xform_point(&view_coords_state.ucs_pair[0], &second, &b);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (scale_from_frame_extent(dx, dy, round, scale)) {
+      // The sheet at that scale, lying as the frame does, is the frame's other corner.
+      const bool across = std::fabs(dx) >= std::fabs(dy);
+      const double w = (across ? 297 : 210) * *scale, h = (across ? 210 : 297) * *scale;
+      const D_POINT corner_ucs{a.x + (dx < 0 ? -w : w), a.y + (dy < 0 ? -h : h), a.z};
+      D_POINT corner;
+      mat4_xform_point(&view_coords_state.ucs_pair[1], &corner_ucs, &corner);
+      inp_set_last_point(&corner);
+      return 3;
+    }
     msg_show(kMsgNoExtent, nullptr, 0);
+    if (cmd_check_break()) return 0;
   }
 }
 

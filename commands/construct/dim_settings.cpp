@@ -7,6 +7,7 @@
 
 #include "commands/construct/hatch/hatch_command.h"
 #include "commands/construct/settings_commands.h"
+#include "core/app/seams.h"
 #include "core/msg/msg.h"
 #include "core/msg/txt.h"
 #include "core/text/numbers/numtext.h"
@@ -18,6 +19,7 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "scene/drafting/draft_info.h"
+#include "ui/prompts/value_prompts.h"
 
 DIMSET_SEAMS dimset_seams;
 
@@ -60,9 +62,9 @@ int ask(const char* prompt, const std::int32_t* keywords, std::uint32_t flags, c
 
 bool is_number(int r) { return r == REQ_REAL || r == REQ_INTEGER; }
 
-// The range refused: 13335 with "(min-max)"; the word answers 0.
-int out_of_range(const char* range) {
-  msg_show(kMsgRange, range, 0);
+// The range refused: 13335 with the range in words; the word answers 0.
+int out_of_range(const std::string& range) {
+  msg_show(kMsgRange, range.c_str(), 0);
   return 0;
 }
 
@@ -73,19 +75,19 @@ struct VALUE_WORD {
   std::int32_t number;
   double lo, hi;  // accepted: lo < v (lo_open) or lo <= v, v <= hi
   bool lo_open;
-  const char* range;
 };
 
+constexpr double kAny = 1e300;
 constexpr VALUE_WORD kValueWords[] = {
-    {kGeneral, 0, 1e300, true, "(>0)"},        {kView, 0, 1e300, true, "(>0)"},
-    {kTextCoeff, 0.1, 1, false, "(0.1-1)"},    {kTextPrec, 1e-8, 1e300, true, "(>1e-8)"},
-    {kDefArrow, 0, 255, false, "(0-255)"},     {kAngFormat, 0, 3, false, "(0-3)"},
-    {kLineFlags, 0, 7, false, "(0-7)"},        {kExtIn, -1e300, 1e300, false, ""},
-    {kExtOut, -1e300, 1e300, false, ""},       {kArrLen, 0, 1e300, true, "(>0)"},
-    {kArrExt, 0, 1e300, true, "(>0)"},         {kHatchCoeff, -1e300, 1e300, false, ""},
-    {kHatchAngle, -1e300, 1e300, false, ""},   {kHatchUnits, -1e300, 1e300, false, ""},
-    {kHatchType, 0, 32767, false, "(0-32767)"},
+    {kGeneral, 0, kAny, true},      {kView, 0, kAny, true},        {kTextCoeff, 0.1, 1, false},
+    {kTextPrec, 1e-8, kAny, true},  {kDefArrow, 0, 255, false},    {kAngFormat, 0, 3, false},
+    {kLineFlags, 0, 7, false},      {kExtIn, -kAny, kAny, false},  {kExtOut, -kAny, kAny, false},
+    {kArrLen, 0, kAny, true},       {kArrExt, 0, kAny, true},      {kHatchCoeff, -kAny, kAny, false},
+    {kHatchAngle, -kAny, kAny, false}, {kHatchUnits, -kAny, kAny, false}, {kHatchType, 0, 32767, false},
 };
+
+// The accepted values in words: "(от lo до hi)" or "(больше lo)".
+std::string range_of(const VALUE_WORD& w) { return w.hi >= kAny ? range_words_above(w.lo) : range_words(w.lo, w.hi); }
 
 const VALUE_WORD* value_word(std::int32_t number) {
   for (const VALUE_WORD& w : kValueWords)
@@ -199,7 +201,7 @@ int value_question(const VALUE_WORD& w) {
   const bool whole = w.number == kDefArrow || w.number == kAngFormat || w.number == kLineFlags ||
                      w.number == kHatchType;
   if (!std::isfinite(v) || (w.lo_open ? v <= w.lo : v < w.lo) || v > w.hi || (whole && v != std::trunc(v)))
-    return out_of_range(w.range);
+    return out_of_range(range_of(w));
   if (store(w.number, v)) mark_changed();
   return 3;
 }
@@ -223,7 +225,7 @@ int arrows_question() {
   r = ask(txt_res_field(kPromptList, 2), nullptr, kFlagsSecondArrow, std::to_string(codes[1]));
   if (is_number(r)) codes[1] = static_cast<int>(answer_value(r));
   else if (r != REQ_EMPTY) return r;
-  if (std::abs(codes[0]) > 255 || std::abs(codes[1]) > 255) return out_of_range("(-255-255)");
+  if (std::abs(codes[0]) > 255 || std::abs(codes[1]) > 255) return out_of_range(range_words(-255, 255));
   const DIM_DEFAULTS before = s.dim;
   s.dim.arrow_kind[0] = static_cast<std::uint8_t>(std::abs(codes[0]));
   s.dim.arrow_kind[1] = static_cast<std::uint8_t>(std::abs(codes[1]));
@@ -359,7 +361,33 @@ int dim_field_commit(DIMSET_EDIT* e, int field, const char* text) {
   return 1;
 }
 
+namespace {
+
+int (*g_other_sysvars)(int, double*) = nullptr;
+
+}  // namespace
+
+int dimset_sysvar(int variable, double* value) {
+  const DRAFT_SETTINGS* s = settings();
+  switch (variable) {
+    case 71:
+      if (!s) return 0;
+      *value = s->dim_styles[0].tolerance_scale;
+      return 1;
+    case 72:
+      if (!s) return 0;
+      *value = s->size_factor;
+      return 1;
+    case 75: *value = hatch_style.angle * 180 / kPi; return 1;
+    default: return g_other_sysvars ? g_other_sysvars(variable, value) : 0;
+  }
+}
+
 void dim_settings_install() {
   settings_word_seams.dim_hatch_question = &dimset_cmd;
   settings_word_seams.dimension_dialog = &dim_setting_run;
+  if (sysvar_neighbours.number != &dimset_sysvar) {
+    g_other_sysvars = sysvar_neighbours.number;
+    sysvar_neighbours.number = &dimset_sysvar;
+  }
 }

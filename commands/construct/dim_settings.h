@@ -74,5 +74,12 @@ int dim_setting_run();
 // and stores the derived general scale; 3 on success.
 int dim_scale_from_frame(double* scale);
 
-// Fills settings_word_seams with the dialog and the questions.
+// The system variables these settings answer (sysvar): 71 the dimension text
+// coefficient (of the first kind; dimtcoeff sets all four alike), 72 the
+// general scale coefficient, 75 the hatch angle in degrees. 1 with the value;
+// other numbers go to the owner installed before.
+int dimset_sysvar(int variable, double* value);
+
+// Fills settings_word_seams with the dialog and the questions, and joins the
+// system variables' owners.
 void dim_settings_install();

@@ -1,11 +1,8 @@
 #include "commands/program/append_command.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "core/app/hooks.h"
@@ -25,7 +22,6 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "platform/files/paths.h"
-#include "platform/text/codepage.h"
 #include "render/views/view_coords.h"
 #include "scene/blocks/block_insert.h"
 #include "scene/file/scene_file_seams.h"
@@ -44,6 +40,8 @@ constexpr int kPrompt = 15834, kDialogTitle = 15592, kMsgMissing = 12529, kMsgAr
 constexpr int kLoaded = 12570, kObjects = 12573, kNewLayers = 12575, kNewHidden = 12648;
 constexpr std::uint32_t kFlags = 9568;
 constexpr int kSceneKind = 1, kObjectKind = 44;
+// The insertion's two switches as the file dialog's check boxes.
+constexpr int kCheckLayer = 433, kCheckApply = 434, kTextLayer = 15833, kTextApply = 15849;
 constexpr char kSeparator = '|';
 constexpr std::size_t kPathMax = 259;
 
@@ -106,28 +104,12 @@ CZipFileLibVrt* archive_for(const std::string& path) {
   return s.archive.get();
 }
 
-// The member's bytes into a file of its own in the temporary folder, then
-// loaded into the scene; the file goes again.
-int load_member_bytes(const std::vector<std::uint8_t>& bytes, const MAT4* placement) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ordel-appendXXXXXX").string();
-  pattern += ftype_ext(kSceneKind);
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemps(name.data(), static_cast<int>(std::strlen(ftype_ext(kSceneKind))));
-  if (fd < 0) return 0;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  int r = 0;
-  if (done == bytes.size()) {
-    r = maclib_load_info(plat::utf8_to_cp1251(name.data()).c_str(), 0, placement, 0, nullptr);
-    if (r == 3 && scene_file_state.scene_load_failed) r = 0;
-  }
-  unlink(name.data());
+// The member's bytes read as a scene held in memory, named "archive|member"
+// in the loader's messages (no temporary file, no name of one shown).
+int load_member_bytes(std::vector<std::uint8_t>& bytes, const std::string& shown, const MAT4* placement) {
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
+  int r = scene_read_into(shown.c_str(), nullptr, placement, 0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  if (r == 3 && scene_file_state.scene_load_failed) r = 0;
   return r;
 }
 
@@ -188,7 +170,7 @@ int insert_file_or_archive_object(std::string& path, const MAT4* placement, char
     return 0;
   }
   append_state().last_member = member;
-  return load_member_bytes(bytes, placement);
+  return load_member_bytes(bytes, file + kSeparator + member, placement);
 }
 
 int cmd_append() {
@@ -227,7 +209,14 @@ int cmd_append() {
       char chosen[kPathMax + 1];
       std::snprintf(chosen, sizeof chosen, "%s", base_folder().c_str());
       const std::string own = std::string("*") + ftype_ext(kSceneKind) + ";*.zip|*" + ftype_ext(kSceneKind) + ";*.zip|";
+      // The switches change only when the dialog is confirmed.
+      int to_layer = insert_options.to_current_layer, apply = insert_options.apply_configuration;
+      const std::string layer_text = txt_load(kTextLayer), apply_text = txt_load(kTextApply);
+      const FileDialogChecksScope checks({{kCheckLayer, layer_text.c_str(), &to_layer},
+                                          {kCheckApply, apply_text.c_str(), &apply}});
       if (!file_dialog_filtered(own.c_str(), 1, chosen, txt_load(kDialogTitle), 0)) return 2;
+      insert_options.to_current_layer = to_layer;
+      insert_options.apply_configuration = apply;
       path = chosen;
       break;
     }

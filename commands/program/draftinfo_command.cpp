@@ -14,6 +14,7 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "scene/drafting/draft_info.h"
+#include "ui/prompts/value_prompts.h"
 
 namespace {
 
@@ -191,9 +192,7 @@ int draft_ask_byte(int max, int* out, int min) {
       *out = static_cast<int>(v);
       return 3;
     }
-    char range[32];
-    std::snprintf(range, sizeof range, "(%d-%d)", min, max);
-    msg_show(kMsgRange, range, 0);
+    msg_show(kMsgRange, range_words(min, max).c_str(), 0);
     if (cmd_check_break()) return 0;
   }
 }

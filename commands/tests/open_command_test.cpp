@@ -40,9 +40,11 @@
 #include "macro/tests/macro_run_env.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/file_dialog_more.h"
 #include "platform/ui/ui_headless.h"
 #include "render/views/camera_store.h"
 #include "render/views/ucs_named.h"
+#include "scene/blocks/block_insert.h"
 #include "scene/file/scene_body.h"
 #include "scene/file/scene_file_seams.h"
 #include "scene/file/scene_info.h"
@@ -367,6 +369,9 @@ TEST_F(OpenCommandTest, MruOpensARecentSceneDropsAGoneOneAndClearsTheList) {
   ASSERT_GT(recent_get(first, 1, 0, 0), 0);
   EXPECT_EQ(std::string(first), plan);
   EXPECT_EQ(shown(), (std::vector<std::string>{said(13007, gone)}));
+  // Three entries: the fifth is not there.
+  for (const char* name : {"a.j7", "b.j7"}) recent_files_update((w_ + name).c_str(), 0, 0);
+  ASSERT_EQ(recent_count(0), 3);
   type({"mru 5"});
   char none[128];
   std::snprintf(none, sizeof none, "%s", txt_res_field(13710, 1));
@@ -375,7 +380,7 @@ TEST_F(OpenCommandTest, MruOpensARecentSceneDropsAGoneOneAndClearsTheList) {
   EXPECT_EQ(shown(), (std::vector<std::string>{said(13001, expected)}));
   // A number past 9 is refused and asked again.
   type({"mru 12", "0", "no"});
-  EXPECT_EQ(recent_count(0), 1);
+  EXPECT_EQ(recent_count(0), 3);
   EXPECT_EQ(shown(), (std::vector<std::string>{said(13709)}));
   type({"mru 0", "yes"});
   EXPECT_EQ(recent_count(0), 0);
@@ -624,6 +629,33 @@ TEST_F(OpenCommandTest, AppendAddsAFileOrAnArchiveMemberKeepingTheArchiveOpen) {
   EXPECT_EQ(scene_state.scene_objects.count, 4 * sample_count_);
   EXPECT_EQ(append_state().archive_opens, 2);
   plat::headless_ui().clear_scripts();
+  append_state_reset();
+}
+
+// append on Enter: the file dialog shows the insertion's two switches as
+// check boxes; they change when the dialog is confirmed, not when cancelled.
+TEST_F(OpenCommandTest, AppendFileDialogCarriesTheInsertionSwitches) {
+  append_state_reset();
+  append_state().last_folder = w_;
+  const INSERT_OPTIONS before = insert_options;
+  insert_options = {0, 0};
+  plat::HeadlessUi& ui = plat::headless_ui();
+  ui.clear_file_choices();
+  ui.push_file_press(plat::file_control_answer(433, 1));
+  ui.push_file_press(plat::file_control_answer(434, 1));
+  ui.push_file_choice(w_ + "plan.j7", 1);
+  type({"append", ""});
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_);
+  EXPECT_EQ(insert_options.to_current_layer, 1);
+  EXPECT_EQ(insert_options.apply_configuration, 1);
+  // Switched off, then cancelled: they stay on and nothing is added.
+  ui.push_file_press(plat::file_control_answer(433, 0));
+  ui.push_file_choice("", 1);
+  type({"append", ""});
+  EXPECT_EQ(scene_state.scene_objects.count, sample_count_);
+  EXPECT_EQ(insert_options.to_current_layer, 1);
+  ui.clear_file_choices();
+  insert_options = before;
   append_state_reset();
 }
 

@@ -119,6 +119,15 @@ bool QtBackend::choose_file(WindowHandle owner, UiFileDialog& spec) {
         flag_box->setEnabled(false);
         column->addWidget(flag_box);
       }
+      if (more)
+        for (const UiFileDialogMore::Check& check : more->checks) {
+          auto* box = new QCheckBox(qstr(check.text), side);
+          box->setObjectName(QString::number(check.id));
+          box->setChecked(check.value && *check.value != 0);
+          column->addWidget(box);
+          int* to = check.value;
+          if (to) QObject::connect(box, &QCheckBox::toggled, box, [to](bool on) { *to = on ? 1 : 0; });
+        }
       if (more && more->resize) {
         auto* collapse = new QPushButton(qstr(more->collapse_text), side);
         collapse->setObjectName(QStringLiteral("202"));

@@ -59,6 +59,12 @@ std::string file_control_play(UiFileDialog& dialog, int control, int value, int*
     *height = next;
     return id + " -> " + caption + ", " + std::to_string(next);
   }
+  if (more)
+    for (const UiFileDialogMore::Check& check : more->checks)
+      if (check.id == control && check.value) {
+        *check.value = value != 0;
+        return id + " -> " + std::to_string(*check.value);
+      }
   if (control == 201 && dialog.info_button) {
     dialog.info_button(dialog.info_context);
     return id + " -> " + dialog.info_text;

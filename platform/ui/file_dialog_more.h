@@ -4,13 +4,15 @@
 // caller names them for the one dialog it runs (FileDialogMoreScope); the
 // backend shows them while that dialog runs.
 //
-// Headless, the answer script's `file check 431 1`, `file check 432 0`,
+// Headless, the answer script's `file check 431 1`, `file check 432 0`
+// (and `file check ID 0|1` on the caller's own check boxes, 433..439),
 // `file press 201` and `file press 202` are steps on them, played in order
 // on the next file dialog before its answer.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -28,6 +30,14 @@ struct UiFileDialogMore {
   // information line, and the button's next caption.
   std::string collapse_text;
   std::string (*resize)(int height, int info_top, int* new_height) = nullptr;
+  // The caller's own check boxes below those: control id, text, and where
+  // the state (0 or 1) goes when toggled.
+  struct Check {
+    int id;
+    std::string text;
+    int* value;
+  };
+  std::vector<Check> checks;
   // Set by a toolkit while its dialog shows: plays a script step on its own
   // control as a user would and answers the journal's words for it.
   std::function<std::string(int control, int value)> play;

@@ -150,12 +150,13 @@ Read read_prompt_answer(HeadlessUi& ui, std::string_view kind, std::string_view 
     std::string_view shown = rest;
     const std::string_view first = take_word(shown);
     // file check 431 1, file check 432 0, file press 201, file press 202: a
-    // step on the next dialog's own controls (platform/ui/file_dialog_more.h).
+    // step on the next dialog's own controls (platform/ui/file_dialog_more.h);
+    // check boxes 433..439 are a caller's own (append's switches).
     if (first == "check" || first == "press") {
       std::string_view words = shown;
       int control = 0, value = 0;
       if (to_int(take_word(words), control) &&
-          (first == "check" ? (control == 431 || control == 432) && to_int(words, value)
+          (first == "check" ? control >= 431 && control <= 439 && to_int(words, value)
                             : (control == 201 || control == 202) && words.empty())) {
         ui.push_file_press(file_control_answer(control, value));
         return Read::taken;

@@ -40,6 +40,8 @@ struct {
   FileDialogLookFn look = nullptr;
   std::string text;
 } g_look;
+// The caller's check boxes of the dialogs run while their scope lives.
+std::vector<FILE_DIALOG_CHECK> g_checks;
 
 plat::WindowHandle main_window() { return ui_record ? ui_record->main_window : nullptr; }
 
@@ -115,6 +117,7 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
     };
     more.collapse_text = txt_load(kCollapse);
     more.resize = &file_dialog_resize;
+    for (const FILE_DIALOG_CHECK& c : g_checks) more.checks.push_back({c.id, c.text ? c.text : "", c.value});
   }
   const plat::FileDialogMoreScope scope(!dialog.folder && information ? &more : nullptr);
   if (!plat::ui().choose_file(owner, dialog)) return 0;
@@ -129,6 +132,11 @@ int run_file_dialog(plat::WindowHandle owner, const char* filter, int filter_ind
 }
 
 }  // namespace
+
+FileDialogChecksScope::FileDialogChecksScope(std::vector<FILE_DIALOG_CHECK> checks) : saved_(std::move(g_checks)) {
+  g_checks = std::move(checks);
+}
+FileDialogChecksScope::~FileDialogChecksScope() { g_checks = std::move(saved_); }
 
 int file_dialog_run(plat::WindowHandle owner, char* path, const char* title, const char* filter, int filter_index,
                     const char* default_ext, int open) {

@@ -106,6 +106,26 @@ int file_ext_is_registered(const char* name, int* index);
 // holding it, 0 cancelled, 2 the file passed over. The scene reader's dialog.
 int file_dialog_hook_new_location(char* buffer);
 
+// Check boxes of the caller's own in the file dialogs with information (the
+// filtered ones among them), shown beside the preview's switches while the
+// scope lives: each stores its state (0 or 1) where value points when
+// toggled, whether the dialog is then confirmed or not.
+struct FILE_DIALOG_CHECK {
+  int id;            // control id (the answer script's `file check ID 0|1`)
+  const char* text;  // Windows-1251
+  int* value;
+};
+class FileDialogChecksScope {
+ public:
+  explicit FileDialogChecksScope(std::vector<FILE_DIALOG_CHECK> checks);
+  ~FileDialogChecksScope();
+  FileDialogChecksScope(const FileDialogChecksScope&) = delete;
+  FileDialogChecksScope& operator=(const FileDialogChecksScope&) = delete;
+
+ private:
+  std::vector<FILE_DIALOG_CHECK> saved_;
+};
+
 struct FILEDLG_SEAMS {
   // Opens the scene information dialog. Empty: the button stays off.
   void (*scene_info_dialog_open)();

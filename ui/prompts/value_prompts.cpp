@@ -28,6 +28,7 @@ VALUE_PROMPT_SEAMS value_prompt_seams;
 
 namespace {
 
+constexpr int kRangeBetween = 38300, kRangeAbove = 38301;
 constexpr int kMsgOutOfRange = 13335, kMsgColourSpecial = 12517, kMsgWidthRange = 12686;
 constexpr int kPromptColour = 15753, kPromptLineType = 16254, kPromptWidth = 16289;
 constexpr int kPromptLengthAlt = 15931, kPromptLengthAbsolute = 15829, kPromptLengthFactor = 15871;
@@ -97,6 +98,23 @@ void ask_number_set_range(double min, double max) {
 std::string ask_number_range_text() {
   return "(" + number_text(range.min) + " - " + number_text(range.max) + ")";
 }
+
+namespace {
+
+std::string format_text(int id, const std::string& a, const std::string& b = "") {
+  const std::string form = txt_load(id);
+  char out[256];
+  std::snprintf(out, sizeof out, form.c_str(), a.c_str(), b.c_str());
+  return out;
+}
+
+}  // namespace
+
+std::string range_words(double min, double max) {
+  return format_text(kRangeBetween, number_text(min), number_text(max));
+}
+
+std::string range_words_above(double min) { return format_text(kRangeAbove, number_text(min)); }
 
 int ask_number_range_check(double x) {
   if (x >= range.min && x <= range.max) return 1;

@@ -37,6 +37,11 @@ void ask_number_set_range(double min, double max);
 int ask_number_range_check(double x);
 // "(" min " - " max ")", each in the default number form.
 std::string ask_number_range_text();
+// The words of message 13335 naming a setting's accepted values: "(от min до
+// max)" (text 38300), or "(больше min)" (38301) for a value above min alone;
+// the numbers in the default number form.
+std::string range_words(double min, double max);
+std::string range_words_above(double min);
 
 // A number within min..max (either order), step > 0 rounding the slider's
 // value to its multiples. A click on the slider takes the value under the

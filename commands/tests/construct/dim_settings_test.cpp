@@ -14,10 +14,16 @@
 #include "commands/construct/settings_commands.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/app/app_state.h"
+#include "core/app/seams.h"
+#include "geom/kernel/mat4.h"
+#include "input/point_state.h"
+#include "render/views/view_coords.h"
 #include "scene/drafting/draft_info.h"
+#include "ui/prompts/value_prompts.h"
 
 namespace {
 
+using macro_test::said;
 using modelling_test::Feed;
 using modelling_test::ModellingTest;
 
@@ -33,12 +39,16 @@ class DimSettingsTest : public ModellingTest {
       ASSERT_NE(draft_info_create(), nullptr);
     }
     hatch_before_ = hatch_style;
+    sysvars_before_ = sysvar_neighbours;
+    ucs_before_[0] = view_coords_state.ucs_pair[0], ucs_before_[1] = view_coords_state.ucs_pair[1];
     dim_settings_install();
     app_state.scene_changed = 0;
     shown();
   }
   void TearDown() override {
     settings_word_seams = {};
+    sysvar_neighbours = sysvars_before_;
+    view_coords_state.ucs_pair[0] = ucs_before_[0], view_coords_state.ucs_pair[1] = ucs_before_[1];
     hatch_style = hatch_before_;
     if (made_) draft_info_free();
     ModellingTest::TearDown();
@@ -49,8 +59,15 @@ class DimSettingsTest : public ModellingTest {
     Feed feed(answers);
     return dimset_cmd(number);
   }
+  // The frame question with its answers: its result, the scale into scale.
+  static int frame(std::initializer_list<std::string> answers, double* scale) {
+    Feed feed(answers);
+    return dim_scale_from_frame(scale);
+  }
   bool made_ = false;
   HATCH_STYLE hatch_before_;
+  SYSVAR_NEIGHBOURS sysvars_before_;
+  MAT4 ucs_before_[2];
 };
 
 TEST_F(DimSettingsTest, EachWordStoresItsValueAndMarksTheSceneChanged) {
@@ -103,6 +120,11 @@ TEST_F(DimSettingsTest, AValueOutOfRangeIsRefusedWithItsMessageAndAnswersZero) {
     EXPECT_EQ(run(c.number, {c.answer}), 0) << c.number << " " << c.answer;
     EXPECT_TRUE(has(shown(), 13335)) << c.number << " " << c.answer;
   }
+  // The message names the accepted values.
+  EXPECT_EQ(run(184, {"1.5"}), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{said(13335, range_words(0.1, 1))});
+  EXPECT_EQ(run(192, {"-1"}), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{said(13335, range_words_above(0))});
   EXPECT_EQ(std::memcmp(&before.dim_styles, &s().dim_styles, sizeof before.dim_styles), 0);
   EXPECT_EQ(double(before.size_factor), double(s().size_factor));
   EXPECT_EQ(double(before.dim.arrow_size), double(s().dim.arrow_size));
@@ -186,6 +208,52 @@ TEST_F(DimSettingsTest, FrameScalesAndTheStandardSeries) {
   const Case cases[] = {{2.2, 2},    {2.25, 2.5},  {3.25, 4},   {0.5, 0.5}, {0.3, 0.25},
                         {130, 100},  {150, 200},   {1e8, 3.2e6}, {1, 1},     {87.5, 100}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(scale_round_standard(c.f), c.rounded) << c.f;
+}
+
+TEST_F(DimSettingsTest, TheFrameQuestionMeasuresInTheWorkingPlaneAndLeavesTheSheetCorner) {
+  double scale = 0;
+  EXPECT_EQ(frame({"0,0", "594,420"}, &scale), 3);
+  EXPECT_EQ(scale, 2);
+  EXPECT_EQ(frame({"0,0", "600,100"}, &scale), 3);
+  EXPECT_NEAR(scale, 2.0202, 1e-4);
+  // "standard" rounds; the sheet at scale 2 lies across, its far corner is the last point.
+  EXPECT_EQ(frame({"10,10", "standard", "610,110"}, &scale), 3);
+  EXPECT_EQ(scale, 2);
+  EXPECT_NEAR(inp_point_state.last_point.x, 10 + 594, 1e-9);
+  EXPECT_NEAR(inp_point_state.last_point.y, 10 + 420, 1e-9);
+  // A frame without extent is refused; from a macro that ends the question.
+  EXPECT_EQ(frame({"5,5", "5,5"}, &scale), 0);
+  EXPECT_TRUE(has(shown(), 13146));
+
+  // A working plane turned by 45 degrees: world corners 594 x 420 apart along
+  // its axes, but 123 x 717 along the world's, which would give 2.41.
+  MAT4 turn;
+  mat4_identity(&turn);
+  mat4_rotate_axis(&turn, 3, 45);
+  view_coords_state.ucs_pair[1] = turn;
+  ASSERT_EQ(mat4_invert(&turn, &view_coords_state.ucs_pair[0]), 1);
+  const double c = std::sqrt(0.5);
+  const std::string far = std::to_string((594 - 420) * c) + "," + std::to_string((594 + 420) * c);
+  EXPECT_EQ(frame({"0,0", far}, &scale), 3);
+  EXPECT_NEAR(scale, 2, 1e-6);
+  EXPECT_NEAR(inp_point_state.last_point.x, (594 - 420) * c, 1e-6);
+  EXPECT_NEAR(inp_point_state.last_point.y, (594 + 420) * c, 1e-6);
+}
+
+TEST_F(DimSettingsTest, SystemVariablesReadTheTextCoefficientGeneralScaleAndHatchAngle) {
+  type({"dimtcoeff 0.4", "dimgcoeff 5", "hatchangle 30"});
+  struct Case {
+    int variable;
+    double value;
+  } cases[] = {{71, 0.4}, {72, 5}, {75, 30}};
+  for (const Case& k : cases) {
+    double v = 0;
+    ASSERT_EQ(sysvar_neighbours.number(k.variable, &v), 1) << k.variable;
+    EXPECT_NEAR(v, k.value, 1e-9) << k.variable;
+  }
+  // Other numbers go on to the owner before.
+  double v = 0;
+  EXPECT_EQ(sysvar_neighbours.number(63, &v), sysvars_before_.number ? sysvars_before_.number(63, &v) : 0);
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include "commands/tests/modelling/modelling_env.h"
 #include "scene/drafting/draft_info.h"
 #include "testing/temp_folder.h"
+#include "ui/prompts/value_prompts.h"
 
 namespace {
 
+using macro_test::said;
 using modelling_test::Feed;
 using modelling_test::ModellingTest;
 
@@ -67,7 +69,7 @@ TEST_F(DraftinfoTest, AValueOutOfItsRangeIsRefusedWithTheRangeAndAskedAgain) {
   EXPECT_EQ(v, 5);
   const std::vector<std::string> lines = shown();
   ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.front().find("(0-126)"), std::string::npos) << lines.front();
+  EXPECT_EQ(lines.front(), said(13335, range_words(0, 126)));
   EXPECT_TRUE(has(lines, 13335));
   Feed feed({"-127"});
   EXPECT_EQ(draft_ask_byte(127, &v, -127), 3);

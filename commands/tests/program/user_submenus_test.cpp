@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/service.h"
+#include "core/msg/tmpl_lookup.h"
 #include "core/text/resfield.h"
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menufile.h"
@@ -153,6 +154,25 @@ TEST_F(UserSubMenusTest, RefusalsAndEscLeaveTheMenusAsTheyWere) {
     EXPECT_EQ(panel_list(PANEL_LIST_DETACHED)->first, 0);
     EXPECT_FALSE(menu_file());
   }
+}
+
+TEST_F(UserSubMenusTest, AnOpenMenuEditorRefusesTheWordBeforeAnyQuestion) {
+  ui_registration_open = 1;
+  ui_register_window_kind({"MenuEditorMDI", 0x0003, nullptr, 20, true, true, nullptr}, 6028);
+  ui_registration_open = 0;
+  tmpl_language_finder_install();
+  menued_install();
+  menued_open();
+  plat::tmpl_set_finder(nullptr);
+  ASSERT_NE(menued_current(), nullptr);
+  // Nothing is asked: the fed answer stays unread.
+  Feed feed({"yes"});
+  EXPECT_EQ(cmd_usersubmenus(), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{field(11)});
+  EXPECT_EQ(macro_test::g_feed.size(), 1u);
+  menued_drop();
+  EXPECT_TRUE(items(menu_).empty());
+  EXPECT_FALSE(menu_file());
 }
 
 }  // namespace
