@@ -4,6 +4,7 @@
 // the outline block (refusing a first cut of side 0 as long as the width).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/ui/ui_headless.h"
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_registry.h"
+#include "scene/panel/pnl_work.h"
 #include "testing/headless_boxes.h"
 #include "ui/dialogs/dlg_entries.h"
 
@@ -477,26 +479,10 @@ TEST_F(PanelMillsSheetTest, EqualValuesShareADefinitionAndAKeyThatBeginsAnotherI
   EXPECT_EQ(Keys().size(), 1u);
 }
 
-// The incuts page alone (selector 2): the first collection shape (500) made
-// by a test generator as a rectangle of its first two numbers.
-CONTOUR* incut_test_shape(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* made) {
-  if (made) *made = 0;
-  double v[2] = {0, 0};
-  if (size < 16) return nullptr;
-  std::memcpy(v, params, sizeof v);
-  if (v[0] <= 0 || v[1] <= 0) return nullptr;
-  OutlineSteps o(geo_tolerance, 0, 0);
-  o.polygon({{0, 0, 0}, {v[0], 0, 0}, {v[0], v[1], 0}, {0, v[1], 0}});
-  return o.take(out) ? out : nullptr;
-}
-
+// The incuts page alone (selector 2), the collection shapes made by the
+// program's own generators.
 class PanelIncutsSheetTest : public PanelEdgesSheetTest {
  protected:
-  void SetUp() override {
-    PanelEdgesSheetTest::SetUp();
-    const SHAPE_KIND_ROW row{IncutShapeCode(1), &incut_test_shape, nullptr, nullptr};
-    pnl_generators_register(&row, 1);
-  }
   // The page run with the caller's element; the sheet's result and the element it gives back.
   int RunIncuts(const std::string& steps, std::int32_t* chosen) {
     EXPECT_TRUE(boxes_.ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;
@@ -535,11 +521,54 @@ TEST_F(PanelIncutsSheetTest, ANewIncutIsPreparedAndStoredOnlyWhenAdded) {
 }
 
 TEST_F(PanelIncutsSheetTest, AnIncutThatCannotBeMadeIsRefusedAloudOnAdd) {
-  // Shape 501 has no generator here.
-  ASSERT_EQ(Run("dialog\nselect 247 2\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  // A circle of radius 0.
+  ASSERT_EQ(Run("dialog\nselect 247 3\nset 118 0\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_EQ(boxes_.last_text(), "Врезку с такими значениями построить нельзя");
   EXPECT_TRUE(Incuts().empty());
+}
+
+// Every collection shape is stored with the numbers its text lists and, where
+// its generator needs more, zeros after them (never the hidden 25 of the
+// new incut); its outline is the generator's.
+TEST_F(PanelIncutsSheetTest, EveryCollectionShapeIsStoredWithTheNumbersItsGeneratorNeeds) {
+  struct Case {
+    int index;
+    const char* edits;
+    std::int32_t shape;
+    std::vector<double> stored;
+    double width, height;  // the outline's extents
+  } cases[] = {
+      {1, "", 500, {300, 150, 25}, 600, 150},
+      {2, "set 120 40\n", 501, {300, 150, 40, 0}, 450, 225},
+      {3, "set 118 60\n", 502, {60, 150, 25, 0}, 120, 120},
+      {4, "", 503, {300, 150, 0}, 300, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    ASSERT_EQ(Run("dialog\npress 201\nselect 247 " + std::to_string(c.index) + "\n" + c.edits + "press 1\n",
+                  PANEL_PAGE_INCUTS),
+              1);
+    EXPECT_EQ(boxes_.count(), 0u) << boxes_.last_text();
+    ASSERT_EQ(Incuts().size(), 1u);
+    const std::int32_t item = Incuts()[0]->item;
+    std::int32_t kind = 0;
+    EXPECT_EQ(Params(item, &kind), c.stored);
+    EXPECT_EQ(kind, c.shape);
+    CONTOUR outline{};
+    ASSERT_TRUE(pnl_op_outline_sides(&desc_.section, &outline, item));
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (std::int32_t i = 0; i < outline.point_count; ++i) {
+      const double x = outline.points[i].x, y = outline.points[i].y;  // packed: read by value
+      lo[0] = std::min(lo[0], x), lo[1] = std::min(lo[1], y);
+      hi[0] = std::max(hi[0], x), hi[1] = std::max(hi[1], y);
+    }
+    cnt_free_points(&outline);
+    EXPECT_NEAR(hi[0] - lo[0], c.width, 1e-6);
+    EXPECT_NEAR(hi[1] - lo[1], c.height, 1e-6);
+    ASSERT_EQ(Run("dialog\npress 202\npress 1\n", PANEL_PAGE_INCUTS), 1);
+    ASSERT_TRUE(Incuts().empty());
+  }
 }
 
 TEST_F(PanelIncutsSheetTest, TheNoDepthBoxKeepsTheLastDepthAndFaceAndModeZeroCutsThrough) {
