@@ -14,6 +14,7 @@
 #include "furniture/catalogue/requests.h"
 #include "furniture/dialogs/swatch.h"
 #include "furniture/model/collection_records.h"
+#include "furniture/panels/profile_command.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
@@ -93,7 +94,7 @@ void COrdelProfilePage::ApplyChange() {
 }
 
 void ProfileSheetRebuild(ProfileSheetData& data) {
-  if (data.Desc && data.ObjectSlot && *data.ObjectSlot) ProfileDescToBlob(*data.ObjectSlot, data.Desc);
+  if (data.Desc && data.ObjectSlot && *data.ObjectSlot) ProfileDescBuildBody(data.Desc, data.ObjectSlot);
 }
 
 // --- The profile page
