@@ -16,9 +16,14 @@
 #include "core/tests/test_env.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
+#include "furniture/model/collection_records.h"
+#include "furniture/options/options_db.h"
+#include "core/objects/dbhelp.h"
+#include "platform/ui/modal_hooks.h"
 #include "furniture/dialogs/panel_edges.h"
 #include "furniture/dialogs/panel_incuts.h"
 #include "furniture/dialogs/panel_machining.h"
+#include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/panel_pages_fixture.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/dialogs/panel_sheets_install.h"
@@ -629,6 +634,72 @@ TEST_F(PanelIncutsSheetTest, AContourIncutTakesThePreviousOutlineAndIsHandedToTh
   // OK alone gives the caller's element back unchanged.
   ASSERT_EQ(RunIncuts("dialog\npress 1\n", &chosen), 1);
   EXPECT_EQ(chosen, made);
+}
+
+// The incut's name (static 485) as each modal window found it: the incut
+// page is remembered when the sheet makes it, and the collection's apply
+// dialog opening is the moment the name is read.
+COrdelPanelPage* g_incut_page = nullptr;
+std::vector<std::string> g_names_seen;
+
+class PanelIncutNameTest : public furn_test::MainDbCopyOver<PanelIncutsSheetTest> {
+ protected:
+  void SetUp() override {
+    MainDbCopyOver::SetUp();
+    if (HasFatalFailure()) return;
+    kept_maker_ = COrdelPanelDlg::Makers[PANEL_PAGE_INCUTS];
+    COrdelPanelDlg::Makers[PANEL_PAGE_INCUTS] = [] {
+      std::unique_ptr<COrdelPanelPage> page = MakePanelIncutPage();
+      g_incut_page = page.get();
+      return page;
+    };
+    plat::set_modal_hooks(
+        [](int) {
+          if (g_incut_page && g_incut_page->window()) g_names_seen.push_back(g_incut_page->window()->text(485));
+          return 1;
+        },
+        [] { return 0; });
+  }
+  void TearDown() override {
+    plat::set_modal_hooks(nullptr, nullptr);
+    COrdelPanelDlg::Makers[PANEL_PAGE_INCUTS] = kept_maker_;
+    g_incut_page = nullptr;
+    g_names_seen.clear();
+    MainDbCopyOver::TearDown();
+  }
+  PanelPageMaker kept_maker_ = nullptr;
+};
+
+// A shape taken from the collection keeps its title while only the fourth
+// number changes; a change of the first makes it the page's own.
+TEST_F(PanelIncutNameTest, ParameterFourKeepsACollectionNameAndParameterOneReplacesIt) {
+  ASSERT_EQ(db_execute(furn_options_db(), "INSERT INTO IncutCollection (Id, Path, Who) VALUES (?, ?, ?)",
+                       {1, "Пазы|", CC_WHO_INCUTS}),
+            1);
+  ASSERT_EQ(db_execute(furn_options_db(), "INSERT INTO IncutCollection (Id, Path, Who) VALUES (?, ?, ?)",
+                       {2, "Пазы|Паз", CC_WHO_INCUTS}),
+            1);
+  INCUT_RECORD stored;
+  stored.Title = "Паз";
+  stored.Kind = PNL_CUT;
+  stored.Shape = IncutShapeCode(3);
+  stored.Params[0] = 40, stored.Params[1] = 8, stored.Params[2] = 6, stored.Params[3] = 2;
+  ASSERT_EQ(CCollectionRecords::SaveIncut(stored, CC_WHO_INCUTS, 2), 1);
+  opt_set_text("IncutCollection.NameRun", "Пазы|");
+  // The sheet's steps first, then one block for each opening of the collection.
+  ASSERT_EQ(Run("dialog\npress 201\npress 203\nset 121 3\npress 203\nset 118 50\npress 203\npress 1\n"
+                "dialog\nselect 778 0\npress 1\ndialog\nesc\ndialog\nesc\n",
+                PANEL_PAGE_INCUTS),
+            1);
+  ASSERT_EQ(g_names_seen.size(), 3u);
+  EXPECT_EQ(g_names_seen[0], "Новая врезка");
+  EXPECT_EQ(g_names_seen[1], "Паз");
+  EXPECT_EQ(g_names_seen[2], "Новая врезка");
+  // What was taken and typed is stored.
+  std::int32_t kind = 0;
+  ASSERT_EQ(Incuts().size(), 1u);
+  EXPECT_EQ(Params(Incuts()[0]->item, &kind), (std::vector<double>{50, 8, 6, 3}));
+  EXPECT_EQ(kind, IncutShapeCode(3));
 }
 
 }  // namespace
