@@ -525,6 +525,7 @@ std::unique_ptr<COrdelPanelPage> MakePanelEdgingPage() { return std::make_unique
 
 bool COrdelPanelSetEdgingDlg::OnInitDialog() {
   plat::TmplDialog& d = *window();
+  furn_material_view_make(d, 821, MaterialView);
   for (int i = 0; i < 5; ++i) d.set_check(431 + i, i == 0 ? 1 : 0);
   BandColor = BandType = BandOptions = 0;
   Edge = 0;
@@ -804,7 +805,7 @@ std::intptr_t COrdelPanelSetEdgingDlg::OnMessage(unsigned message, std::uintptr_
   plat::TmplDialog& d = *window();
   if (message == plat::WM_PAINT) {
     if (auto* surface = reinterpret_cast<plat::Surface2D*>(lparam))
-      furn_draw_swatch(d, 821, surface, db_oid_of(BandColor), d.check(433) ? 90 : 0);
+      furn_draw_swatch(d, 821, surface, db_oid_of(BandColor), d.check(433) ? 90 : 0, furn_material_view(MaterialView));
     return 0;
   }
   if (message != plat::WM_COMMAND) return 0;

@@ -13,6 +13,7 @@
 
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/panels/panel_desc.h"
+#include "ui/controls/com_controls.h"
 
 std::unique_ptr<COrdelPanelPage> MakePanelAnglesPage();
 std::unique_ptr<COrdelPanelPage> MakePanelEdgingPage();
@@ -184,6 +185,7 @@ class COrdelPanelSetEdgingDlg final : public COrdelPanelPage {
   std::int32_t BandType = 0, BandColor = 0, BandOptions = 0, BandCode = 0;
   std::int32_t Element = 0, Edge = -1;
   int BandIndex = 0, TypeIndex = 0, ColorIndex = 0;
+  CNvxViewCtrl MaterialView;  // view control 1014, bound when the preview class is there
 
  private:
   std::string EntryText(std::int32_t element, std::int32_t edge, bool missing);

@@ -101,6 +101,7 @@ void ProfileSheetRebuild(ProfileSheetData& data) {
 
 bool COrdelProfileSetDlg::OnInitDialog() {
   plat::TmplDialog& d = *window();
+  furn_material_view_make(d, 821, MaterialView);
   FormSel = std::clamp(Desc().path_kind, 0, 3);
   d.list_reset(231);
   for (int i = 0; i < txt_res_field_count(kFormTexts); ++i) d.list_add(231, furn_sheet_text(kFormTexts, i).c_str());
@@ -283,7 +284,8 @@ void COrdelProfileSetDlg::OnFormChange() {
 
 void COrdelProfileSetDlg::DrawSwatch(plat::Surface2D* surface) {
   if (!frame_seams.matlib.show_look) return;
-  furn_draw_swatch(*window(), 821, surface, db_oid_of(PickedColorId), window()->check(432) ? 90 : 0);
+  furn_draw_swatch(*window(), 821, surface, db_oid_of(PickedColorId), window()->check(432) ? 90 : 0,
+                   furn_material_view(MaterialView));
 }
 
 void COrdelProfileSetDlg::DrawPicture(plat::Surface2D* surface) {

@@ -23,6 +23,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/elements/profile_desc.h"
+#include "ui/controls/com_controls.h"
 
 class COrdelProfilePage : public CFurnSheetPage {
  public:
@@ -61,6 +62,7 @@ class COrdelProfileSetDlg final : public COrdelProfilePage {
   std::int32_t PickedMaterialId = 0, PickedColorId = 0;
   int MaterialSel = 0, ColorSel = 0;
   DB_MATERIAL_INFO Material{};
+  CNvxViewCtrl MaterialView;  // view control 1014, bound when the preview class is there
 
  private:
   void LayoutForm();
