@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,9 +100,15 @@ std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_
 // raised by `lift` along z and placed by the panel's matrix, written into
 // the stream (PanelPreviewPutLine); how many.
 int PanelElementPreviewLines(PanelDesc* d, std::int32_t element, std::int32_t edge, double lift, BSTREAM* stream);
+// The angle page's side s (0..3) for the preview: the upright at the start of
+// the outline's piece coded 1, 3, 5 or 7, then the piece coded 8, 2, 4 or 6
+// on the top face, placed with the panel; the lines written.
+int PanelSidePreviewLines(PanelDesc* d, int side, BSTREAM* stream);
 // A page's preview of an element's edge(s) in preview slot 1 (the old one
 // cleared first); nothing while the sheet validates (CurPage -1).
 void PanelPagePreview(COrdelPanelPage& page, std::int32_t element, std::int32_t edge, double lift);
+// The same for the lines a page writes into the stream (their count answered).
+void PanelPageLinesPreview(COrdelPanelPage& page, const std::function<int(BSTREAM*)>& lines);
 // Combo `id` filled with the pieces' elements (item data the element), nothing selected.
 void PanelFillElementCombo(plat::TmplDialog& d, int id, PanelDesc* desc, const std::vector<PanelPiece>& pieces);
 // Combo `id` filled with the element's edges, after an all-edges entry (text

@@ -331,6 +331,38 @@ TEST_F(PanelEdgesSheetTest, APreviewTakesTheElementsEdgesRaisedAndPlaced) {
   EXPECT_TRUE(lines(0, -1).empty());
 }
 
+// The angle page's side: the upright at its corner from the base to the top
+// face, moved with the panel (the test outline has no corner pieces).
+TEST_F(PanelEdgesSheetTest, ASidesPreviewStandsAtItsCorner) {
+  mat4_identity(&desc_.placement);
+  const D_POINT shift{10, 20, 30};
+  mat4_translate(&desc_.placement, &shift);
+  const D_POINT corners[4] = {{10, 20, 0}, {710, 20, 0}, {710, 470, 0}, {10, 470, 0}};
+  for (int side = 0; side < 4; ++side) {
+    SCOPED_TRACE(side);
+    BSTREAM s;
+    bstream_init(&s);
+    ASSERT_EQ(PanelSidePreviewLines(&desc_, side, &s), 1);
+    D_POINT line[2] = {};
+    {
+      BstreamReaderScope keep;
+      bstream_reader_open({s.chunks.first, std::uint16_t(BSTREAM_HEAD)});
+      bstream_read(std::int32_t(sizeof line), line);
+    }
+    bstream_free(&s);
+    for (const D_POINT& p : line) {
+      EXPECT_DOUBLE_EQ(p.x, corners[side].x);
+      EXPECT_DOUBLE_EQ(p.y, corners[side].y);
+    }
+    EXPECT_DOUBLE_EQ(line[0].z, 30);
+    EXPECT_DOUBLE_EQ(line[1].z, 46);
+  }
+  BSTREAM none;
+  bstream_init(&none);
+  EXPECT_EQ(PanelSidePreviewLines(&desc_, 4, &none), 0);
+  bstream_free(&none);
+}
+
 // The butt machining page alone (selector 5).
 using PanelButtsSheetTest = PanelEdgesSheetTest;
 
