@@ -1,4 +1,5 @@
-// The panel sheet's angle cut, incut, edge band, butt, fixing and mill pages on Qt widgets, offscreen:
+// The panel sheet's angle cut, incut, edge band, slot, butt, fixing, decoration and mill pages on Qt
+// widgets, offscreen:
 // each opened alone through the panel entry function, grabbed and compared
 // with the expected picture, and cancelled.
 #include <gtest/gtest.h>
@@ -112,6 +113,29 @@ TEST_F(PanelEdgesQtTest, TheButtFixingAndMillPages) {
   EXPECT_EQ(Grab(&desc, PANEL_PAGE_FIXINGS, "", "panel_fixings.png"), "");
   EXPECT_EQ(Grab(&desc, PANEL_PAGE_MILLS, "", "panel_mills.png"), "");
   COrdelPanelSetFixingDlg::Types = nullptr;
+  PanelDescFree(&desc);
+}
+
+// A slot along the long side and two decorations (no catalogue: their lists are empty).
+TEST_F(PanelEdgesQtTest, TheSlotAndDecorationPages) {
+  PanelDesc desc;
+  PanelDescInit(&desc);
+  PanelDescSetThickness(&desc, 16);
+  desc.set_size(700, 450);
+  desc.outline_kind = PANEL_RECT;
+  ASSERT_GT(pnl_base_set_from_params(&desc.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, desc.outline.data()), 0);
+  desc.outline_item = desc.section.base_item;
+  desc.slots = {PanelSlot{0, 1, 3, 15, 4, 8, 25, 250, 0, 2}};
+  PanelMark mark;
+  mark.first = 42, mark.reference = 101, mark.face = 2, mark.enabled = 1;
+  mark.key = 1;
+  PanelMarkSetUid(&mark, 1);
+  desc.marks = {mark};
+  mark.key = 2;
+  PanelMarkSetUid(&mark, 2);
+  desc.marks.push_back(mark);
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_SLOTS, "", "panel_slots.png"), "");
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_DECORATIONS, "", "panel_decorations.png"), "");
   PanelDescFree(&desc);
 }
 
