@@ -157,6 +157,65 @@ TEST_F(PanelEdgesSheetTest, TheAngleCutSourceLimitsTheControls) {
   EXPECT_EQ(Cut(0).CutType, 0);
 }
 
+// The angle page with the cutting collection of the main database: its side
+// list read each time the collection's dialog opens.
+COrdelPanelPage* g_angle_page = nullptr;
+std::vector<std::string> g_sides_seen;
+
+class PanelAngleCollectionTest : public furn_test::MainDbCopyOver<PanelEdgesSheetTest> {
+ protected:
+  void SetUp() override {
+    MainDbCopyOver::SetUp();
+    if (HasFatalFailure()) return;
+    kept_maker_ = COrdelPanelDlg::Makers[PANEL_PAGE_ANGLES];
+    COrdelPanelDlg::Makers[PANEL_PAGE_ANGLES] = [] {
+      std::unique_ptr<COrdelPanelPage> page = kept_angle_maker_();
+      g_angle_page = page.get();
+      return page;
+    };
+    kept_angle_maker_ = kept_maker_;
+    plat::set_modal_hooks(
+        [](int) {
+          if (g_angle_page && g_angle_page->window()) g_sides_seen.push_back(g_angle_page->window()->list_text(601, 2));
+          return 1;
+        },
+        [] { return 0; });
+  }
+  void TearDown() override {
+    plat::set_modal_hooks(nullptr, nullptr);
+    COrdelPanelDlg::Makers[PANEL_PAGE_ANGLES] = kept_maker_;
+    g_angle_page = nullptr;
+    g_sides_seen.clear();
+    MainDbCopyOver::TearDown();
+  }
+  PanelPageMaker kept_maker_ = nullptr;
+  static inline PanelPageMaker kept_angle_maker_ = nullptr;
+};
+
+// Side 2's "*" goes with its cut, and a cutting picked from the collection
+// becomes the side's cut with its numbers.
+TEST_F(PanelAngleCollectionTest, TheMarkGoesWithTheCutAndACollectionCuttingIsTaken) {
+  for (auto [id, path] : {std::pair{1, "Столы|"}, std::pair{2, "Столы|Фаска"}})
+    ASSERT_EQ(db_execute(furn_options_db(), "INSERT INTO CutCollection (Id, Path, Who) VALUES (?, ?, ?)", {id, path, 0}),
+              1);
+  CUT_RECORD cutting;
+  cutting.Title = "Фаска";
+  cutting.Name = "f";
+  cutting.Kind = 1;
+  cutting.Values[0] = 20, cutting.Values[1] = 35;
+  ASSERT_EQ(CCollectionRecords::SaveCutting(cutting, 0, 2), 1);
+  opt_set_text("CuttingCollection.DesktopRun", "Столы|");
+  ASSERT_EQ(Run("dialog\nselect 601 2\npress 201\nselect 231 0\npress 201\npress 1\n"
+                "dialog\nesc\ndialog\nselect 777 0\npress 1\n"),
+            1);
+  ASSERT_EQ(g_sides_seen.size(), 2u);
+  EXPECT_NE(g_sides_seen[0].find('*'), std::string::npos) << g_sides_seen[0];
+  EXPECT_EQ(g_sides_seen[1].find('*'), std::string::npos) << g_sides_seen[1];
+  EXPECT_EQ(Cut(2).CutType, 1);
+  EXPECT_EQ(Cut(2).CutValues[0], 20);
+  EXPECT_EQ(Cut(2).CutValues[1], 35);
+}
+
 // The edge bands page alone (selector 3) over a bridge of one band type of one colour.
 class PanelBandsSheetTest : public PanelEdgesSheetTest {
  protected:
