@@ -255,6 +255,19 @@ TEST_F(PanelBandsSheetTest, ATypeOfOneColourIsItsOwnColourAndBandsAreAddedMovedA
   EXPECT_TRUE(Bands().empty());
 }
 
+// An incut is an inner element: the element combo moves the selected band onto it.
+TEST_F(PanelBandsSheetTest, TheElementComboMovesTheBandToAnotherElement) {
+  IncutElementRecord r;
+  r.Place = 9, r.X = 200, r.Y = 200, r.ElemFlags = PNL_CUT;
+  const PNL_PLACE place = IncutPlaceOf(r);
+  const double numbers[3] = {100, 50, 0};
+  const std::int32_t incut = pnl_op_add_from_params(&desc_.section, 500, sizeof numbers, numbers, &place);
+  ASSERT_GT(incut, 0);
+  ASSERT_EQ(Run("dialog\nselect 231 0\npress 202\nselect 232 1\npress 1\n", PANEL_PAGE_EDGING), 1);
+  EXPECT_EQ(Bands(), (std::vector<std::string>{"0 -1 601#601"}));
+  ASSERT_EQ(pnl_assign_at(&desc_.section, 0)->item, incut);
+}
+
 TEST_F(PanelBandsSheetTest, BandsWithoutTheirEdgeGoWhenThePageIsShown) {
   const std::int32_t body = PanelBandBody(&desc_, 601, 601, 1);
   ASSERT_GT(pnl_assign_add_by_treatment(&desc_.section, desc_.section.base_item, 5, body), 0);
