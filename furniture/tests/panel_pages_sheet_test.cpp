@@ -324,6 +324,15 @@ TEST_F(PanelSlotsSheetTest, ATooNarrowWidthIsRefusedAndATinyChangeWritesNothing)
   EXPECT_EQ(chosen, 77);
 }
 
+// Leaving the slots page for another tab with a width of 0.05: no box, and
+// the page stays, so the next edit is still the slot's.
+TEST_F(PanelSlotsSheetTest, ATooNarrowWidthKeepsThePageSilentlyWhenItIsLeft) {
+  desc_.slots = {PanelSlot{7, 1, 3, 15, 4, 8, 25, 0, 0, 2}};
+  ASSERT_EQ(Run("dialog\nselect 12320 4\nset 104 0.05\nselect 12320 3\nset 104 6\npress 1\n", -1), 1);
+  EXPECT_EQ(boxes_.count(), 0u);
+  EXPECT_EQ(desc_.slots[0].width, 6);
+}
+
 // Query 213: one decoration type (42) and, for it, one material (101).
 int decor_slot(DB_PARAM_BLOCK* b) {
   DbAnswer a(1006);
