@@ -206,13 +206,40 @@ int PanelElementPreviewLines(PanelDesc* d, std::int32_t element, std::int32_t ed
   return count;
 }
 
+int PanelSidePreviewLines(PanelDesc* d, int side, BSTREAM* stream) {
+  static constexpr std::int32_t kCorner[4] = {1, 3, 5, 7}, kRun[4] = {8, 2, 4, 6};
+  if (side < 0 || side > 3) return 0;
+  const std::int32_t outline = d->section.base_item;
+  CONTOUR c{};
+  if (outline == 0 || !pnl_op_outline_sides(&d->section, &c, outline)) return 0;
+  int count = 0;
+  for (std::int32_t i = 0; i < c.point_count; ++i) {
+    if (c.points[i].flags & CNT_PT_LAST || std::int32_t(c.points[i].tag) != kCorner[side]) continue;
+    // The side's corner: upright from the base to the top face.
+    const D_POINT base{c.points[i].x, c.points[i].y, 0}, top{c.points[i].x, c.points[i].y, d->thickness};
+    D_POINT a{}, b{};
+    mat4_xform_point(&d->placement, &base, &a);
+    mat4_xform_point(&d->placement, &top, &b);
+    PanelPreviewPutLine(stream, &count, a, b);
+    break;
+  }
+  cnt_free_points(&c);
+  return count + PanelElementPreviewLines(d, outline, kRun[side], d->thickness, stream);
+}
+
 void PanelPagePreview(COrdelPanelPage& page, std::int32_t element, std::int32_t edge, double lift) {
+  PanelPageLinesPreview(page, [&](BSTREAM* stream) {
+    return PanelElementPreviewLines(&page.Desc(), element, edge, lift, stream);
+  });
+}
+
+void PanelPageLinesPreview(COrdelPanelPage& page, const std::function<int(BSTREAM*)>& lines) {
   page.ClearPreview();
   COrdelPanelDlg* sheet = page.Panel();
   if (!sheet || !page.CurPagePtr || *page.CurPagePtr == -1) return;
   BSTREAM stream;
   bstream_init(&stream);
-  const int count = PanelElementPreviewLines(&page.Desc(), element, edge, lift, &stream);
+  const int count = lines(&stream);
   const D_POINT points[3] = {};
   sheet->DrawElementPreview(&stream, count, 0, points, 0, 0, PanelPreviewSection{});
   bstream_free(&stream);
@@ -456,7 +483,9 @@ void COrdelPanelSetAnglesDlg::FromCollection() {
   d.invalidate();
 }
 
-void COrdelPanelSetAnglesDlg::DrawPreview() { ClearPreview(); }
+void COrdelPanelSetAnglesDlg::DrawPreview() {
+  PanelPageLinesPreview(*this, [this](BSTREAM* stream) { return PanelSidePreviewLines(&Desc(), CurSide, stream); });
+}
 
 void COrdelPanelSetAnglesDlg::DrawPicture(plat::Surface2D* surface) {
   plat::UiRect r = window()->rect(498);
@@ -525,6 +554,7 @@ std::unique_ptr<COrdelPanelPage> MakePanelEdgingPage() { return std::make_unique
 
 bool COrdelPanelSetEdgingDlg::OnInitDialog() {
   plat::TmplDialog& d = *window();
+  furn_material_view_make(d, 821, MaterialView);
   for (int i = 0; i < 5; ++i) d.set_check(431 + i, i == 0 ? 1 : 0);
   BandColor = BandType = BandOptions = 0;
   Edge = 0;
@@ -797,14 +827,18 @@ void COrdelPanelSetEdgingDlg::Changed() {
   DrawPreview();
 }
 
-void COrdelPanelSetEdgingDlg::DrawPreview() { ClearPreview(); }
+void COrdelPanelSetEdgingDlg::DrawPreview() {
+  // The band's edge (all the element's edges for an all-edges band) on the top face.
+  if (Element) PanelPagePreview(*this, Element, Edge, Desc().thickness);
+  else ClearPreview();
+}
 
 std::intptr_t COrdelPanelSetEdgingDlg::OnMessage(unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
   if (!window()) return 0;
   plat::TmplDialog& d = *window();
   if (message == plat::WM_PAINT) {
     if (auto* surface = reinterpret_cast<plat::Surface2D*>(lparam))
-      furn_draw_swatch(d, 821, surface, db_oid_of(BandColor), d.check(433) ? 90 : 0);
+      furn_draw_swatch(d, 821, surface, db_oid_of(BandColor), d.check(433) ? 90 : 0, furn_material_view(MaterialView));
     return 0;
   }
   if (message != plat::WM_COMMAND) return 0;

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/panels/panel_desc.h"
+#include "ui/controls/com_controls.h"
 
 std::unique_ptr<COrdelPanelPage> MakePanelAnglesPage();
 std::unique_ptr<COrdelPanelPage> MakePanelEdgingPage();
@@ -98,9 +100,15 @@ std::string PanelEdgeEntry(const PanelDesc* d, std::int32_t element, std::int32_
 // raised by `lift` along z and placed by the panel's matrix, written into
 // the stream (PanelPreviewPutLine); how many.
 int PanelElementPreviewLines(PanelDesc* d, std::int32_t element, std::int32_t edge, double lift, BSTREAM* stream);
+// The angle page's side s (0..3) for the preview: the upright at the start of
+// the outline's piece coded 1, 3, 5 or 7, then the piece coded 8, 2, 4 or 6
+// on the top face, placed with the panel; the lines written.
+int PanelSidePreviewLines(PanelDesc* d, int side, BSTREAM* stream);
 // A page's preview of an element's edge(s) in preview slot 1 (the old one
 // cleared first); nothing while the sheet validates (CurPage -1).
 void PanelPagePreview(COrdelPanelPage& page, std::int32_t element, std::int32_t edge, double lift);
+// The same for the lines a page writes into the stream (their count answered).
+void PanelPageLinesPreview(COrdelPanelPage& page, const std::function<int(BSTREAM*)>& lines);
 // Combo `id` filled with the pieces' elements (item data the element), nothing selected.
 void PanelFillElementCombo(plat::TmplDialog& d, int id, PanelDesc* desc, const std::vector<PanelPiece>& pieces);
 // Combo `id` filled with the element's edges, after an all-edges entry (text
@@ -184,6 +192,7 @@ class COrdelPanelSetEdgingDlg final : public COrdelPanelPage {
   std::int32_t BandType = 0, BandColor = 0, BandOptions = 0, BandCode = 0;
   std::int32_t Element = 0, Edge = -1;
   int BandIndex = 0, TypeIndex = 0, ColorIndex = 0;
+  CNvxViewCtrl MaterialView;  // view control 1014, bound when the preview class is there
 
  private:
   std::string EntryText(std::int32_t element, std::int32_t edge, bool missing);

@@ -36,6 +36,14 @@ std::string inc_number(double v) { return plat::c_format("%.10g", v); }
 double inc_degrees(double radians) { return radians * 180 / std::numbers::pi; }
 double inc_radians(double degrees) { return degrees * std::numbers::pi / 180; }
 std::string inc_name(const std::string& s) { return s.substr(0, 99); }
+// The numbers each collection shape's generator needs at least. The shape
+// texts may list fewer (a through incut names length and width only); the
+// numbers past those listed are stored as zeros, never a value the page
+// does not show.
+int inc_stored_count(std::int32_t shape, int listed) {
+  const int needed = shape == 500 ? 2 : shape == 501 ? 4 : shape == 502 ? 1 : shape == 503 ? 3 : 0;
+  return std::max(listed, needed);
+}
 
 }  // namespace panel_incuts_detail
 
@@ -290,8 +298,12 @@ int COrdelPanelSetIncutDlg::BuildElement(const IncutElementRecord& r, const INCU
   stored.IncutAngle = inc_radians(r.IncutAngle);
   const PNL_PLACE place = IncutPlaceOf(stored);
   if (s.Shape != INCUT_CONTOUR_SHAPE) {
-    return CurrentElement ? pnl_op_replace_from_params(w, CurrentElement, s.Shape, n * 8, s.Params, &place)
-                          : pnl_op_add_from_params(w, s.Shape, n * 8, s.Params, &place);
+    constexpr int kNumbers = int(sizeof s.Params / sizeof s.Params[0]);
+    double numbers[kNumbers] = {};
+    std::copy_n(s.Params, std::clamp(n, 0, kNumbers), numbers);
+    const std::int32_t bytes = inc_stored_count(s.Shape, n) * 8;
+    return CurrentElement ? pnl_op_replace_from_params(w, CurrentElement, s.Shape, bytes, numbers, &place)
+                          : pnl_op_add_from_params(w, s.Shape, bytes, numbers, &place);
   }
   std::int32_t kind = 0, length = 0;
   const std::uint8_t* params = nullptr;

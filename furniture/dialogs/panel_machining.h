@@ -242,6 +242,7 @@ class COrdelPanelSetMillDlg final : public COrdelPanelPage {
   void UpdateSide(std::int32_t element);
   void RefreshList();
   void ShowItem();
+  void DrawPreview();
   void Changed();
   void AddItem();
   void DeleteItem();

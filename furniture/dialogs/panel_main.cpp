@@ -63,6 +63,7 @@ int COrdelPanelSetDlg::SelectedKind() const {
 bool COrdelPanelSetDlg::OnInitDialog() {
   plat::TmplDialog& d = *window();
   d.set_tooltip(kContourButton, main_text(TXT_PANEL_SHEET_CAPTION, 7).c_str());
+  furn_material_view_make(d, kSwatch, MaterialView);
   copy_main_fields(DescCopy, Desc());
   Sheet->EditContour = 0;
   Material = DB_MATERIAL_INFO{};
@@ -511,7 +512,7 @@ void COrdelPanelSetDlg::DrawPicture(plat::Surface2D* surface) {
 }
 
 void COrdelPanelSetDlg::DrawSwatch(plat::Surface2D* surface) {
-  furn_draw_swatch(*window(), kSwatch, surface, Material.second_id, CurDirection);
+  furn_draw_swatch(*window(), kSwatch, surface, Material.second_id, CurDirection, furn_material_view(MaterialView));
 }
 
 void COrdelPanelSetDlg::ReadTypeText() {

@@ -21,6 +21,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/panels/panel_desc.h"
+#include "ui/controls/com_controls.h"
 
 class COrdelPanelSetDlg final : public COrdelPanelPage {
  public:
@@ -40,6 +41,7 @@ class COrdelPanelSetDlg final : public COrdelPanelPage {
   int ShapeIndex = -1;
   std::vector<std::string> ParamNames;
   DB_MATERIAL_INFO Material{};
+  CNvxViewCtrl MaterialView;  // view control 1014, bound when the preview class is there
   int DirIndexNone = 0, DirIndexZero = -1, DirIndexRight = -1;
   double CurDirection = 0;
   std::string TypeText;

@@ -171,6 +171,7 @@ void COrdelPanelSetMillDlg::ShowItem() {
     FillSubList();
     UpdateSide(std::int32_t(mach_selected_data(d, 232, 0)));
     d.list_select(235, mach_index_of_data(d, 235, 1));
+    DrawPreview();
     return;
   }
   std::int32_t type = 0, element = 0, edge = 0;
@@ -185,6 +186,15 @@ void COrdelPanelSetMillDlg::ShowItem() {
   d.enable(202, true);
   const std::int32_t map = (Mill.MillFlags >> 8) & 0xff;
   d.list_select(235, mach_index_of_data(d, 235, map ? map : 1));
+  DrawPreview();
+}
+
+void COrdelPanelSetMillDlg::DrawPreview() {
+  // The element and edge the mill is set on, on the top face.
+  plat::TmplDialog& d = *window();
+  const auto element = std::int32_t(mach_selected_data(d, 232, 0));
+  if (element) PanelPagePreview(*this, element, std::int32_t(mach_selected_data(d, 234, -1)), Desc().thickness);
+  else ClearPreview();
 }
 
 int COrdelPanelSetMillDlg::StoreItem() {
@@ -218,7 +228,7 @@ int COrdelPanelSetMillDlg::StoreItem() {
 
 void COrdelPanelSetMillDlg::Changed() {
   AfterChange();
-  ClearPreview();
+  DrawPreview();
 }
 
 void COrdelPanelSetMillDlg::AddItem() {

@@ -14,6 +14,7 @@
 #include "furniture/catalogue/requests.h"
 #include "furniture/dialogs/swatch.h"
 #include "furniture/model/collection_records.h"
+#include "furniture/panels/profile_command.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui.h"
@@ -93,13 +94,14 @@ void COrdelProfilePage::ApplyChange() {
 }
 
 void ProfileSheetRebuild(ProfileSheetData& data) {
-  if (data.Desc && data.ObjectSlot && *data.ObjectSlot) ProfileDescToBlob(*data.ObjectSlot, data.Desc);
+  if (data.Desc && data.ObjectSlot && *data.ObjectSlot) ProfileDescBuildBody(data.Desc, data.ObjectSlot);
 }
 
 // --- The profile page
 
 bool COrdelProfileSetDlg::OnInitDialog() {
   plat::TmplDialog& d = *window();
+  furn_material_view_make(d, 821, MaterialView);
   FormSel = std::clamp(Desc().path_kind, 0, 3);
   d.list_reset(231);
   for (int i = 0; i < txt_res_field_count(kFormTexts); ++i) d.list_add(231, furn_sheet_text(kFormTexts, i).c_str());
@@ -282,7 +284,8 @@ void COrdelProfileSetDlg::OnFormChange() {
 
 void COrdelProfileSetDlg::DrawSwatch(plat::Surface2D* surface) {
   if (!frame_seams.matlib.show_look) return;
-  furn_draw_swatch(*window(), 821, surface, db_oid_of(PickedColorId), window()->check(432) ? 90 : 0);
+  furn_draw_swatch(*window(), 821, surface, db_oid_of(PickedColorId), window()->check(432) ? 90 : 0,
+                   furn_material_view(MaterialView));
 }
 
 void COrdelProfileSetDlg::DrawPicture(plat::Surface2D* surface) {

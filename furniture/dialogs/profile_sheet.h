@@ -1,9 +1,9 @@
 // The profile property sheet: two pages over the caller's profile
 // description, edited in place, run by the profile entry function
 // (dlg_entry_seams.COrdelProfileDlg: values the description (ProfileDesc*)
-// and the object slot (ENT_HEADER**)). Each accepted change is written into
-// the object's description blob at once with the apply-at-once box 431
-// ticked, else on Apply. The sheet remembers its page and the box under
+// and the object slot (ENT_HEADER**)). Each accepted change rebuilds the
+// slot's working object (ProfileDescBuildBody: a new body in its place) at
+// once with the apply-at-once box 431 ticked, else on Apply. The sheet remembers its page and the box under
 // text 29686 fields 1 and 3.
 //
 // The profile page (template 6071): the form (231, text 28760: straight,
@@ -23,6 +23,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/elements/profile_desc.h"
+#include "ui/controls/com_controls.h"
 
 class COrdelProfilePage : public CFurnSheetPage {
  public:
@@ -61,6 +62,7 @@ class COrdelProfileSetDlg final : public COrdelProfilePage {
   std::int32_t PickedMaterialId = 0, PickedColorId = 0;
   int MaterialSel = 0, ColorSel = 0;
   DB_MATERIAL_INFO Material{};
+  CNvxViewCtrl MaterialView;  // view control 1014, bound when the preview class is there
 
  private:
   void LayoutForm();
@@ -109,7 +111,8 @@ class COrdelProfileDlg final : public uitmpl::TmplSheet {
   COrdelProfileSetCuttingDlg cutting_;
 };
 
-// Writes the description into the profile object of the slot (nothing without one).
+// The slot's profile object built again from the description and put in its
+// place (nothing without one; a failed build keeps it and says so).
 void ProfileSheetRebuild(ProfileSheetData& data);
 
 // Fills the profile sheet's slot of the entry table.

@@ -1,5 +1,7 @@
 #include "furniture/dialogs/swatch.h"
 
+#include <algorithm>
+
 #include "frame/seams.h"
 #include "furniture/catalogue/requests.h"
 #include "platform/ui/ui.h"
@@ -29,3 +31,17 @@ std::int32_t furn_draw_swatch(plat::TmplDialog& dialog, int control, plat::Surfa
                                &MaterialPreviewCallback, view);
   return look;
 }
+
+bool furn_material_view_make(plat::TmplDialog& dialog, int swatch, CNvxViewCtrl& view) {
+  if (view.bound()) return true;
+  if (!dialog.has_item(swatch) || dialog.has_item(FURN_MATERIAL_VIEW)) return view.Bind(dialog, FURN_MATERIAL_VIEW);
+  const plat::UiRect r = dialog.rect(swatch);
+  const int gap = 4, side = std::min(r.bottom - r.top, (r.right - r.left - gap) / 2);
+  if (side <= 0) return false;
+  const plat::UiRect sphere{r.right - side, r.top, r.right, r.top + side};
+  if (!view.Create(dialog, FURN_MATERIAL_VIEW, sphere)) return false;
+  dialog.move(swatch, {r.left, r.top, r.right - side - gap, r.bottom});
+  return true;
+}
+
+void* furn_material_view(CNvxViewCtrl& view) { return view.bound() ? &view : nullptr; }

@@ -301,11 +301,31 @@ int ProfileRebuild(ENT_HEADER* object) {
 
 int ProfileEditInDialog(ENT_HEADER* object, ProfileDesc* d) {
   if (!object || !d) return 0;
-  // The sheet edits a copy of the record; the object changes only when it
-  // is rebuilt after the sheet was accepted.
+  // The sheet edits a copy of the record and rebuilds a working copy of the
+  // object in its place, so its changes show while the profile itself stays
+  // hidden and unchanged until it is rebuilt after the sheet was accepted.
   ProfileDesc edited = *d;
-  ENT_HEADER* none = nullptr;
-  if (RunProfilePropertySheet(&edited, &none) < 1) {
+  ENT_HEADER* working = nullptr;
+  const std::uint32_t flags = object->flags;
+  if (lst_contains_in_slot(0, &scene_state.scene_objects, object) &&
+      obj_copy_tree_unselected(object, &working, 0, nullptr) && working) {
+    sel_remove(object, nullptr, 1);
+    obj_erase(object);
+    object->flags |= ENT_HIDDEN;
+    lst_insert_before(&scene_state.scene_objects, object, working);
+    obj_draw_tree(working, 0);
+    sel_add(working, 1);
+  }
+  const int accepted = RunProfilePropertySheet(&edited, &working) >= 1;
+  if (working) {
+    // The working copy may have been replaced by each rebuild: whatever the slot holds goes.
+    sel_remove(working, nullptr, 1);
+    obj_erase(working);
+    if (lst_contains_in_slot(0, &scene_state.scene_objects, working)) lst_remove(&scene_state.scene_objects, working);
+    obj_destroy(working, nullptr);
+  }
+  object->flags = flags;
+  if (!accepted) {
     obj_redraw_refresh(object);
     return 0;
   }

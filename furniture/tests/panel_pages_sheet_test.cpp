@@ -4,6 +4,7 @@
 // the outline block (refusing a first cut of side 0 as long as the width).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,9 +16,14 @@
 #include "core/tests/test_env.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
+#include "furniture/model/collection_records.h"
+#include "furniture/options/options_db.h"
+#include "core/objects/dbhelp.h"
+#include "platform/ui/modal_hooks.h"
 #include "furniture/dialogs/panel_edges.h"
 #include "furniture/dialogs/panel_incuts.h"
 #include "furniture/dialogs/panel_machining.h"
+#include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/panel_pages_fixture.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/dialogs/panel_sheets_install.h"
@@ -29,6 +35,7 @@
 #include "platform/ui/ui_headless.h"
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_registry.h"
+#include "scene/panel/pnl_work.h"
 #include "testing/headless_boxes.h"
 #include "ui/dialogs/dlg_entries.h"
 
@@ -150,6 +157,65 @@ TEST_F(PanelEdgesSheetTest, TheAngleCutSourceLimitsTheControls) {
   EXPECT_EQ(Cut(0).CutType, 0);
 }
 
+// The angle page with the cutting collection of the main database: its side
+// list read each time the collection's dialog opens.
+COrdelPanelPage* g_angle_page = nullptr;
+std::vector<std::string> g_sides_seen;
+
+class PanelAngleCollectionTest : public furn_test::MainDbCopyOver<PanelEdgesSheetTest> {
+ protected:
+  void SetUp() override {
+    MainDbCopyOver::SetUp();
+    if (HasFatalFailure()) return;
+    kept_maker_ = COrdelPanelDlg::Makers[PANEL_PAGE_ANGLES];
+    COrdelPanelDlg::Makers[PANEL_PAGE_ANGLES] = [] {
+      std::unique_ptr<COrdelPanelPage> page = kept_angle_maker_();
+      g_angle_page = page.get();
+      return page;
+    };
+    kept_angle_maker_ = kept_maker_;
+    plat::set_modal_hooks(
+        [](int) {
+          if (g_angle_page && g_angle_page->window()) g_sides_seen.push_back(g_angle_page->window()->list_text(601, 2));
+          return 1;
+        },
+        [] { return 0; });
+  }
+  void TearDown() override {
+    plat::set_modal_hooks(nullptr, nullptr);
+    COrdelPanelDlg::Makers[PANEL_PAGE_ANGLES] = kept_maker_;
+    g_angle_page = nullptr;
+    g_sides_seen.clear();
+    MainDbCopyOver::TearDown();
+  }
+  PanelPageMaker kept_maker_ = nullptr;
+  static inline PanelPageMaker kept_angle_maker_ = nullptr;
+};
+
+// Side 2's "*" goes with its cut, and a cutting picked from the collection
+// becomes the side's cut with its numbers.
+TEST_F(PanelAngleCollectionTest, TheMarkGoesWithTheCutAndACollectionCuttingIsTaken) {
+  for (auto [id, path] : {std::pair{1, "Столы|"}, std::pair{2, "Столы|Фаска"}})
+    ASSERT_EQ(db_execute(furn_options_db(), "INSERT INTO CutCollection (Id, Path, Who) VALUES (?, ?, ?)", {id, path, 0}),
+              1);
+  CUT_RECORD cutting;
+  cutting.Title = "Фаска";
+  cutting.Name = "f";
+  cutting.Kind = 1;
+  cutting.Values[0] = 20, cutting.Values[1] = 35;
+  ASSERT_EQ(CCollectionRecords::SaveCutting(cutting, 0, 2), 1);
+  opt_set_text("CuttingCollection.DesktopRun", "Столы|");
+  ASSERT_EQ(Run("dialog\nselect 601 2\npress 201\nselect 231 0\npress 201\npress 1\n"
+                "dialog\nesc\ndialog\nselect 777 0\npress 1\n"),
+            1);
+  ASSERT_EQ(g_sides_seen.size(), 2u);
+  EXPECT_NE(g_sides_seen[0].find('*'), std::string::npos) << g_sides_seen[0];
+  EXPECT_EQ(g_sides_seen[1].find('*'), std::string::npos) << g_sides_seen[1];
+  EXPECT_EQ(Cut(2).CutType, 1);
+  EXPECT_EQ(Cut(2).CutValues[0], 20);
+  EXPECT_EQ(Cut(2).CutValues[1], 35);
+}
+
 // The edge bands page alone (selector 3) over a bridge of one band type of one colour.
 class PanelBandsSheetTest : public PanelEdgesSheetTest {
  protected:
@@ -187,6 +253,19 @@ TEST_F(PanelBandsSheetTest, ATypeOfOneColourIsItsOwnColourAndBandsAreAddedMovedA
   // Deleting the last band selects the new last, deleting that leaves none.
   ASSERT_EQ(Run("dialog\nselect 601 1\npress 203\npress 203\npress 203\npress 1\n", PANEL_PAGE_EDGING), 1);
   EXPECT_TRUE(Bands().empty());
+}
+
+// An incut is an inner element: the element combo moves the selected band onto it.
+TEST_F(PanelBandsSheetTest, TheElementComboMovesTheBandToAnotherElement) {
+  IncutElementRecord r;
+  r.Place = 9, r.X = 200, r.Y = 200, r.ElemFlags = PNL_CUT;
+  const PNL_PLACE place = IncutPlaceOf(r);
+  const double numbers[3] = {100, 50, 0};
+  const std::int32_t incut = pnl_op_add_from_params(&desc_.section, 500, sizeof numbers, numbers, &place);
+  ASSERT_GT(incut, 0);
+  ASSERT_EQ(Run("dialog\nselect 231 0\npress 202\nselect 232 1\npress 1\n", PANEL_PAGE_EDGING), 1);
+  EXPECT_EQ(Bands(), (std::vector<std::string>{"0 -1 601#601"}));
+  ASSERT_EQ(pnl_assign_at(&desc_.section, 0)->item, incut);
 }
 
 TEST_F(PanelBandsSheetTest, BandsWithoutTheirEdgeGoWhenThePageIsShown) {
@@ -243,6 +322,15 @@ TEST_F(PanelSlotsSheetTest, ATooNarrowWidthIsRefusedAndATinyChangeWritesNothing)
   ASSERT_TRUE(boxes_.ui().load_answer_script("dialog\npress 1\n").empty());
   ASSERT_EQ(RunPanelPropertySheet(&desc_, nullptr, PANEL_PAGE_SLOTS, &chosen), 1);
   EXPECT_EQ(chosen, 77);
+}
+
+// Leaving the slots page for another tab with a width of 0.05: no box, and
+// the page stays, so the next edit is still the slot's.
+TEST_F(PanelSlotsSheetTest, ATooNarrowWidthKeepsThePageSilentlyWhenItIsLeft) {
+  desc_.slots = {PanelSlot{7, 1, 3, 15, 4, 8, 25, 0, 0, 2}};
+  ASSERT_EQ(Run("dialog\nselect 12320 4\nset 104 0.05\nselect 12320 3\nset 104 6\npress 1\n", -1), 1);
+  EXPECT_EQ(boxes_.count(), 0u);
+  EXPECT_EQ(desc_.slots[0].width, 6);
 }
 
 // Query 213: one decoration type (42) and, for it, one material (101).
@@ -322,6 +410,38 @@ TEST_F(PanelEdgesSheetTest, APreviewTakesTheElementsEdgesRaisedAndPlaced) {
   EXPECT_DOUBLE_EQ(std::fabs(side[1].y - side[0].y), 450);
   EXPECT_TRUE(lines(outline, 4).empty());
   EXPECT_TRUE(lines(0, -1).empty());
+}
+
+// The angle page's side: the upright at its corner from the base to the top
+// face, moved with the panel (the test outline has no corner pieces).
+TEST_F(PanelEdgesSheetTest, ASidesPreviewStandsAtItsCorner) {
+  mat4_identity(&desc_.placement);
+  const D_POINT shift{10, 20, 30};
+  mat4_translate(&desc_.placement, &shift);
+  const D_POINT corners[4] = {{10, 20, 0}, {710, 20, 0}, {710, 470, 0}, {10, 470, 0}};
+  for (int side = 0; side < 4; ++side) {
+    SCOPED_TRACE(side);
+    BSTREAM s;
+    bstream_init(&s);
+    ASSERT_EQ(PanelSidePreviewLines(&desc_, side, &s), 1);
+    D_POINT line[2] = {};
+    {
+      BstreamReaderScope keep;
+      bstream_reader_open({s.chunks.first, std::uint16_t(BSTREAM_HEAD)});
+      bstream_read(std::int32_t(sizeof line), line);
+    }
+    bstream_free(&s);
+    for (const D_POINT& p : line) {
+      EXPECT_DOUBLE_EQ(p.x, corners[side].x);
+      EXPECT_DOUBLE_EQ(p.y, corners[side].y);
+    }
+    EXPECT_DOUBLE_EQ(line[0].z, 30);
+    EXPECT_DOUBLE_EQ(line[1].z, 46);
+  }
+  BSTREAM none;
+  bstream_init(&none);
+  EXPECT_EQ(PanelSidePreviewLines(&desc_, 4, &none), 0);
+  bstream_free(&none);
 }
 
 // The butt machining page alone (selector 5).
@@ -477,26 +597,10 @@ TEST_F(PanelMillsSheetTest, EqualValuesShareADefinitionAndAKeyThatBeginsAnotherI
   EXPECT_EQ(Keys().size(), 1u);
 }
 
-// The incuts page alone (selector 2): the first collection shape (500) made
-// by a test generator as a rectangle of its first two numbers.
-CONTOUR* incut_test_shape(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* made) {
-  if (made) *made = 0;
-  double v[2] = {0, 0};
-  if (size < 16) return nullptr;
-  std::memcpy(v, params, sizeof v);
-  if (v[0] <= 0 || v[1] <= 0) return nullptr;
-  OutlineSteps o(geo_tolerance, 0, 0);
-  o.polygon({{0, 0, 0}, {v[0], 0, 0}, {v[0], v[1], 0}, {0, v[1], 0}});
-  return o.take(out) ? out : nullptr;
-}
-
+// The incuts page alone (selector 2), the collection shapes made by the
+// program's own generators.
 class PanelIncutsSheetTest : public PanelEdgesSheetTest {
  protected:
-  void SetUp() override {
-    PanelEdgesSheetTest::SetUp();
-    const SHAPE_KIND_ROW row{IncutShapeCode(1), &incut_test_shape, nullptr, nullptr};
-    pnl_generators_register(&row, 1);
-  }
   // The page run with the caller's element; the sheet's result and the element it gives back.
   int RunIncuts(const std::string& steps, std::int32_t* chosen) {
     EXPECT_TRUE(boxes_.ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;
@@ -535,11 +639,54 @@ TEST_F(PanelIncutsSheetTest, ANewIncutIsPreparedAndStoredOnlyWhenAdded) {
 }
 
 TEST_F(PanelIncutsSheetTest, AnIncutThatCannotBeMadeIsRefusedAloudOnAdd) {
-  // Shape 501 has no generator here.
-  ASSERT_EQ(Run("dialog\nselect 247 2\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
+  // A circle of radius 0.
+  ASSERT_EQ(Run("dialog\nselect 247 3\nset 118 0\npress 201\npress 1\n", PANEL_PAGE_INCUTS), 1);
   ASSERT_EQ(boxes_.count(), 1u);
   EXPECT_EQ(boxes_.last_text(), "Врезку с такими значениями построить нельзя");
   EXPECT_TRUE(Incuts().empty());
+}
+
+// Every collection shape is stored with the numbers its text lists and, where
+// its generator needs more, zeros after them (never the hidden 25 of the
+// new incut); its outline is the generator's.
+TEST_F(PanelIncutsSheetTest, EveryCollectionShapeIsStoredWithTheNumbersItsGeneratorNeeds) {
+  struct Case {
+    int index;
+    const char* edits;
+    std::int32_t shape;
+    std::vector<double> stored;
+    double width, height;  // the outline's extents
+  } cases[] = {
+      {1, "", 500, {300, 150, 25}, 600, 150},
+      {2, "set 120 40\n", 501, {300, 150, 40, 0}, 450, 225},
+      {3, "set 118 60\n", 502, {60, 150, 25, 0}, 120, 120},
+      {4, "", 503, {300, 150, 0}, 300, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    ASSERT_EQ(Run("dialog\npress 201\nselect 247 " + std::to_string(c.index) + "\n" + c.edits + "press 1\n",
+                  PANEL_PAGE_INCUTS),
+              1);
+    EXPECT_EQ(boxes_.count(), 0u) << boxes_.last_text();
+    ASSERT_EQ(Incuts().size(), 1u);
+    const std::int32_t item = Incuts()[0]->item;
+    std::int32_t kind = 0;
+    EXPECT_EQ(Params(item, &kind), c.stored);
+    EXPECT_EQ(kind, c.shape);
+    CONTOUR outline{};
+    ASSERT_TRUE(pnl_op_outline_sides(&desc_.section, &outline, item));
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (std::int32_t i = 0; i < outline.point_count; ++i) {
+      const double x = outline.points[i].x, y = outline.points[i].y;  // packed: read by value
+      lo[0] = std::min(lo[0], x), lo[1] = std::min(lo[1], y);
+      hi[0] = std::max(hi[0], x), hi[1] = std::max(hi[1], y);
+    }
+    cnt_free_points(&outline);
+    EXPECT_NEAR(hi[0] - lo[0], c.width, 1e-6);
+    EXPECT_NEAR(hi[1] - lo[1], c.height, 1e-6);
+    ASSERT_EQ(Run("dialog\npress 202\npress 1\n", PANEL_PAGE_INCUTS), 1);
+    ASSERT_TRUE(Incuts().empty());
+  }
 }
 
 TEST_F(PanelIncutsSheetTest, TheNoDepthBoxKeepsTheLastDepthAndFaceAndModeZeroCutsThrough) {
@@ -600,6 +747,72 @@ TEST_F(PanelIncutsSheetTest, AContourIncutTakesThePreviousOutlineAndIsHandedToTh
   // OK alone gives the caller's element back unchanged.
   ASSERT_EQ(RunIncuts("dialog\npress 1\n", &chosen), 1);
   EXPECT_EQ(chosen, made);
+}
+
+// The incut's name (static 485) as each modal window found it: the incut
+// page is remembered when the sheet makes it, and the collection's apply
+// dialog opening is the moment the name is read.
+COrdelPanelPage* g_incut_page = nullptr;
+std::vector<std::string> g_names_seen;
+
+class PanelIncutNameTest : public furn_test::MainDbCopyOver<PanelIncutsSheetTest> {
+ protected:
+  void SetUp() override {
+    MainDbCopyOver::SetUp();
+    if (HasFatalFailure()) return;
+    kept_maker_ = COrdelPanelDlg::Makers[PANEL_PAGE_INCUTS];
+    COrdelPanelDlg::Makers[PANEL_PAGE_INCUTS] = [] {
+      std::unique_ptr<COrdelPanelPage> page = MakePanelIncutPage();
+      g_incut_page = page.get();
+      return page;
+    };
+    plat::set_modal_hooks(
+        [](int) {
+          if (g_incut_page && g_incut_page->window()) g_names_seen.push_back(g_incut_page->window()->text(485));
+          return 1;
+        },
+        [] { return 0; });
+  }
+  void TearDown() override {
+    plat::set_modal_hooks(nullptr, nullptr);
+    COrdelPanelDlg::Makers[PANEL_PAGE_INCUTS] = kept_maker_;
+    g_incut_page = nullptr;
+    g_names_seen.clear();
+    MainDbCopyOver::TearDown();
+  }
+  PanelPageMaker kept_maker_ = nullptr;
+};
+
+// A shape taken from the collection keeps its title while only the fourth
+// number changes; a change of the first makes it the page's own.
+TEST_F(PanelIncutNameTest, ParameterFourKeepsACollectionNameAndParameterOneReplacesIt) {
+  ASSERT_EQ(db_execute(furn_options_db(), "INSERT INTO IncutCollection (Id, Path, Who) VALUES (?, ?, ?)",
+                       {1, "Пазы|", CC_WHO_INCUTS}),
+            1);
+  ASSERT_EQ(db_execute(furn_options_db(), "INSERT INTO IncutCollection (Id, Path, Who) VALUES (?, ?, ?)",
+                       {2, "Пазы|Паз", CC_WHO_INCUTS}),
+            1);
+  INCUT_RECORD stored;
+  stored.Title = "Паз";
+  stored.Kind = PNL_CUT;
+  stored.Shape = IncutShapeCode(3);
+  stored.Params[0] = 40, stored.Params[1] = 8, stored.Params[2] = 6, stored.Params[3] = 2;
+  ASSERT_EQ(CCollectionRecords::SaveIncut(stored, CC_WHO_INCUTS, 2), 1);
+  opt_set_text("IncutCollection.NameRun", "Пазы|");
+  // The sheet's steps first, then one block for each opening of the collection.
+  ASSERT_EQ(Run("dialog\npress 201\npress 203\nset 121 3\npress 203\nset 118 50\npress 203\npress 1\n"
+                "dialog\nselect 778 0\npress 1\ndialog\nesc\ndialog\nesc\n",
+                PANEL_PAGE_INCUTS),
+            1);
+  ASSERT_EQ(g_names_seen.size(), 3u);
+  EXPECT_EQ(g_names_seen[0], "Новая врезка");
+  EXPECT_EQ(g_names_seen[1], "Паз");
+  EXPECT_EQ(g_names_seen[2], "Новая врезка");
+  // What was taken and typed is stored.
+  std::int32_t kind = 0;
+  ASSERT_EQ(Incuts().size(), 1u);
+  EXPECT_EQ(Params(Incuts()[0]->item, &kind), (std::vector<double>{50, 8, 6, 3}));
+  EXPECT_EQ(kind, IncutShapeCode(3));
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/obdb.h"
 #include "furniture/dialogs/profile_sheet.h"
+#include "furniture/panels/profile_command.h"
 #include "furniture/tests/main_db_copy.h"
+#include "geom/model/o_list.h"
+#include "geom/model/scene_state.h"
 #include "macro/tests/macro_scene_env.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/dlg_template.h"
@@ -43,11 +46,26 @@ int profile_one_material(DB_PARAM_BLOCK* b) {
     a.name_list({"C9000000Белый"}, {0});
   } else if (command == 0 && (profile_sent_oid(b, 40) == 101 || profile_sent_oid(b, 40) == 201)) {
     a.oid(1001, db_oid_of(profile_sent_oid(b, 40)));
+    if (profile_sent_oid(b, 40) == 101) a.num(1008, 2);  // a profile material
   } else {
     return 0;
   }
   return a.commit(b);
 }
+
+// The section of material 101: a plank 40 wide and 20 high.
+int profile_plank(DB_PARAM_BLOCK* b) {
+  if (int(profile_sent_number(b, 20)) != 2 || profile_sent_oid(b, 40) != 101) return 0;
+  DbAnswer a(1007);
+  a.num(2002, 2);
+  a.num(2004, 100);
+  a.num(2006, 40);
+  a.num(2007, 20);
+  return a.commit(b);
+}
+
+void profile_no_look(std::int32_t, plat::TmplDialog*, int, plat::Surface2D*, std::uint32_t, double,
+                     void (*)(const float*, int, void*), void*) {}
 
 class ProfileSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroSceneTest> {
  protected:
@@ -58,6 +76,7 @@ class ProfileSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroScene
     opt_clear();
     kept_ = dlg_entry_seams.COrdelProfileDlg;
     kept_slots_ = OBdbFunc;
+    kept_look_ = frame_seams.matlib.show_look;
     OBdbFunc.pMaterial = &profile_one_material;
     profile_sheet_install();
     ObjBlob62Init(&desc_);
@@ -67,18 +86,33 @@ class ProfileSheetTest : public furn_test::MainDbCopyOver<macro_test::MacroScene
   void TearDown() override {
     dlg_entry_seams.COrdelProfileDlg = kept_;
     OBdbFunc = kept_slots_;
+    frame_seams.matlib.show_look = kept_look_;
     opt_clear();
     plat::tmpl_set_finder(nullptr);
     MainDbCopyOver::TearDown();
   }
-  int Run(const std::string& steps) {
+  int Run(const std::string& steps, ENT_HEADER** slot = nullptr) {
     EXPECT_TRUE(boxes_.ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;
-    return RunProfilePropertySheet(&desc_, nullptr);
+    return RunProfilePropertySheet(&desc_, slot);
+  }
+  // A profile built from the description, standing in the scene; the
+  // material library manager is there, so the sheet has its box 431.
+  ENT_HEADER* SceneProfile() {
+    frame_seams.matlib.show_look = &profile_no_look;
+    OBdbFunc.pTypePars = &profile_plank;
+    ENT_HEADER* made = ProfileDescMakeObject(&desc_);
+    if (made) lst_append_in_slot(0, &scene_state.scene_objects, made);
+    return made;
+  }
+  static double Length(ENT_HEADER* object) {
+    ProfileDesc d;
+    return ObjBlob62Read(object, &d) ? d.path[0] : -1;
   }
 
   ordel_test::HeadlessBoxes boxes_;
   DlgClassSlot kept_ = nullptr;
   OBDB_FUNCS kept_slots_{};
+  decltype(frame_seams.matlib.show_look) kept_look_ = nullptr;
   ProfileDesc desc_{};
 };
 
@@ -147,6 +181,52 @@ TEST_F(ProfileSheetTest, TheCuttingPageStoresSectionAndEnds) {
   EXPECT_DOUBLE_EQ(desc_.section_offset[0], 10.1);
   EXPECT_EQ(desc_.finish.mitre, 1);
   EXPECT_DOUBLE_EQ(desc_.finish.angle, kProfileTestPi / 6);
+}
+
+// With the box ticked each stored change builds the working object again in
+// its place; without it the change waits for Apply.
+TEST_F(ProfileSheetTest, AppliedChangesRebuildTheWorkingObjectInItsPlace) {
+  ENT_HEADER* slot = SceneProfile();
+  ASSERT_NE(slot, nullptr);
+  ASSERT_EQ(Run("dialog\ncheck 431 1\nset 111 500\npress 1\n", &slot), 1);
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.first, slot);
+  EXPECT_EQ(Length(slot), 500);
+  // Unticked: OK keeps the object; Apply rebuilds it.
+  ASSERT_EQ(Run("dialog\ncheck 431 0\nset 111 700\npress 1\n", &slot), 1);
+  EXPECT_EQ(desc_.path[0], 700);
+  EXPECT_EQ(Length(slot), 500);
+  ASSERT_EQ(Run("dialog\nset 111 800\nfocus 432\npress 12321\npress 1\n", &slot), 1);
+  EXPECT_EQ(Length(slot), 800);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+}
+
+// The command's edit shows a working copy while the profile itself is hidden;
+// afterwards only the profile is left, shown again and as it was.
+TEST_F(ProfileSheetTest, TheEditRunsOnAWorkingCopyAndLeavesOnlyTheProfile) {
+  ENT_HEADER* profile = SceneProfile();
+  ASSERT_NE(profile, nullptr);
+  const std::uint32_t flags = profile->flags;
+  struct Case {
+    const char* steps;
+    int accepted;
+    double length;  // of the description afterwards
+  } cases[] = {
+      {"dialog\ncheck 431 1\nset 111 500\npress 1\n", 1, 500},
+      {"dialog\nset 111 900\nesc\n", 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    ProfileDesc d = desc_;
+    d.path[0] = 300;
+    ASSERT_TRUE(boxes_.ui().load_answer_script(c.steps).empty());
+    EXPECT_EQ(ProfileEditInDialog(profile, &d), c.accepted);
+    EXPECT_EQ(d.path[0], c.length);
+    ASSERT_EQ(scene_state.scene_objects.count, 1);
+    EXPECT_EQ(scene_state.scene_objects.first, profile);
+    EXPECT_EQ(profile->flags, flags);
+    EXPECT_EQ(Length(profile), 300);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The panel sheet's angle cut, incut, edge band, butt, fixing and mill pages on Qt widgets, offscreen:
+// The panel sheet's angle cut, incut, edge band, slot, butt, fixing, decoration and mill pages on Qt
+// widgets, offscreen:
 // each opened alone through the panel entry function, grabbed and compared
 // with the expected picture, and cancelled.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/settings/opt.h"
 #include "furniture/dialogs/panel_edges.h"
+#include "furniture/dialogs/panel_incuts.h"
 #include "furniture/dialogs/panel_machining.h"
 #include "furniture/dialogs/panel_sheet.h"
 #include "furniture/dialogs/panel_sheets_install.h"
@@ -112,6 +114,52 @@ TEST_F(PanelEdgesQtTest, TheButtFixingAndMillPages) {
   EXPECT_EQ(Grab(&desc, PANEL_PAGE_FIXINGS, "", "panel_fixings.png"), "");
   EXPECT_EQ(Grab(&desc, PANEL_PAGE_MILLS, "", "panel_mills.png"), "");
   COrdelPanelSetFixingDlg::Types = nullptr;
+  PanelDescFree(&desc);
+}
+
+// A slot along the long side and two decorations (no catalogue: their lists are empty).
+TEST_F(PanelEdgesQtTest, TheSlotAndDecorationPages) {
+  PanelDesc desc;
+  PanelDescInit(&desc);
+  PanelDescSetThickness(&desc, 16);
+  desc.set_size(700, 450);
+  desc.outline_kind = PANEL_RECT;
+  ASSERT_GT(pnl_base_set_from_params(&desc.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, desc.outline.data()), 0);
+  desc.outline_item = desc.section.base_item;
+  desc.slots = {PanelSlot{0, 1, 3, 15, 4, 8, 25, 250, 0, 2}};
+  PanelMark mark;
+  mark.first = 42, mark.reference = 101, mark.face = 2, mark.enabled = 1;
+  mark.key = 1;
+  PanelMarkSetUid(&mark, 1);
+  desc.marks = {mark};
+  mark.key = 2;
+  PanelMarkSetUid(&mark, 2);
+  desc.marks.push_back(mark);
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_SLOTS, "", "panel_slots.png"), "");
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_DECORATIONS, "", "panel_decorations.png"), "");
+  PanelDescFree(&desc);
+}
+
+// Bands on all edges of the outline and of an incut: only the incut's entry
+// has the all-edges suffix.
+TEST_F(PanelEdgesQtTest, TheAllEdgesSuffixOfAnInnerElement) {
+  PanelDesc desc;
+  PanelDescInit(&desc);
+  PanelDescSetThickness(&desc, 16);
+  desc.set_size(700, 450);
+  desc.outline_kind = PANEL_RECT;
+  ASSERT_GT(pnl_base_set_from_params(&desc.section, PANEL_RECT, PANEL_OUTLINE_PARAMS, desc.outline.data()), 0);
+  desc.outline_item = desc.section.base_item;
+  IncutElementRecord r;
+  r.Place = 9, r.X = 200, r.Y = 200, r.ElemFlags = PNL_CUT;
+  const PNL_PLACE place = IncutPlaceOf(r);
+  const double numbers[3] = {100, 50, 0};
+  const std::int32_t incut = pnl_op_add_from_params(&desc.section, 500, sizeof numbers, numbers, &place);
+  ASSERT_GT(incut, 0);
+  const std::int32_t body = PanelBandBody(&desc, 601, 601, 1);
+  ASSERT_GT(pnl_assign_add_by_treatment(&desc.section, desc.section.base_item, -1, body), 0);
+  ASSERT_GT(pnl_assign_add_by_treatment(&desc.section, incut, -1, body), 0);
+  EXPECT_EQ(Grab(&desc, PANEL_PAGE_EDGING, "", "panel_bands_inner.png"), "");
   PanelDescFree(&desc);
 }
 
