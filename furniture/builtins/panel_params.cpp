@@ -436,6 +436,40 @@ double set_joint_record(const MacArr& a) {
   return 1;
 }
 
+// The joint record of n = 14 as the named bodies carry it.
+constexpr int kJointBytes = 28;
+void joint_bytes(const PanelBandWork& j, std::uint8_t out[kJointBytes]) {
+  std::memcpy(out, &j.a, 8);
+  std::memcpy(out + 8, &j.b, 8);
+  std::memcpy(out + 16, &j.band_id, 4);
+  std::memcpy(out + 20, &j.band_colour, 4);
+  std::memcpy(out + 24, &j.extra, 4);
+}
+
+// n = 13: a contour object as a named section body, oriented and moved to the origin; its id.
+double set_named_section(const MacArr& a) {
+  std::string name;
+  if (!a.text(1, &name) || name.empty()) return -1;
+  ENT_HEADER* object = a.object(2);
+  if (!object || object->type != OT_POLYLINE) {
+    builtin_report(label(true, 13), kDraftText, 2);
+    return -1;
+  }
+  CONTOUR c{};
+  if (!cnt_copy(ent_data_as<CONTOUR>(object), &c)) return -1;
+  if (cnt_area(&c) < 0) cnt_reverse_contour(&c, 0);
+  D_POINT lo{}, hi{};
+  g2_bbox(c.points, c.point_count, &lo, &hi, 0);
+  for (std::int32_t i = 0; i < c.point_count; ++i) c.points[i].x -= lo.x, c.points[i].y -= lo.y;
+  mat4_identity(&c.placement);
+  std::uint8_t joint[kJointBytes];
+  joint_bytes(P().band, joint);
+  const std::int32_t id =
+      pnl_treatment_define_params(name.c_str(), SECTION_BAND, kStoredContour, 0, &c, kJointBytes, joint);
+  cnt_free_points(&c);
+  return id > 0 ? id : -1;
+}
+
 // n = 16: a body (treatment id) on one segment of a draft item.
 double set_item_body(const MacArr& a) {
   double item = 0, side = 0, body = 0;
@@ -688,6 +722,7 @@ double set_par(int n, const MacArr& a) {
       return set_band(a, 2, static_cast<std::int32_t>(x));
     }
     case 11: return set_type(a);
+    case 13: return set_named_section(a);
     case 14: return set_joint_record(a);
     case 16: return set_item_body(a);
     case 17: return set_hole(a);

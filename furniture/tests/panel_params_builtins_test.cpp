@@ -243,6 +243,34 @@ TEST_F(PanelParamsTest, JointRecordAndBodiesOnItemSegments) {
   EXPECT_EQ(elements(3), "2 5 3");
   fill({std::to_string(panel_buffer.outline_item), "2", "0"});
   EXPECT_EQ(pan(1247, 16), "-1");  // no body
+
+  // A contour as a named section body: oriented, its box at the origin.
+  CONTOUR square{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{100, 50, 0}, {100, 250, 0}, {400, 250, 0}, {400, 50, 0}});
+  ASSERT_NE(o.take(&square), nullptr);
+  ENT_HEADER* polyline = obj_alloc(OT_POLYLINE);
+  *ent_data_as<CONTOUR>(polyline) = square;
+  lst_append_in_slot(0, &scene_state.scene_objects, polyline);
+  fill({"\"Edge\""});
+  MAC_ARRAY arr{};
+  ASSERT_TRUE(mac_get_array_arg(mac_lookup_array("a", 1), &arr));
+  const std::int32_t reference = mac_ref_number(polyline);
+  ASSERT_TRUE(mac_store_value(mac_array_elem_ptr(arr, 2, 0), MAC_OBJECT, &reference));
+  const std::string id = pan(1247, 13);
+  ASSERT_GT(std::stod(id), 0);
+  CONTOUR back{};
+  ASSERT_EQ(pnl_treatment_get(static_cast<std::int32_t>(std::stod(id)), &back, nullptr, nullptr, nullptr, nullptr), 1);
+  D_POINT lo{}, hi{};
+  g2_bbox(back.points, back.point_count, &lo, &hi, 0);
+  EXPECT_NEAR(lo.x, 0, 1e-9);
+  EXPECT_NEAR(lo.y, 0, 1e-9);
+  EXPECT_NEAR(hi.x, 300, 1e-9);
+  EXPECT_GT(cnt_area(&back), 0);
+  cnt_free_points(&back);
+  fill({"\"Edge2\"", "7"});
+  EXPECT_EQ(pan(1247, 13), "-1");  // a number is no contour
+  EXPECT_TRUE(shown_with("SetPan6Par(13,...)"));
 }
 
 TEST_F(PanelParamsTest, GroovesAndFixingsByTheirKeys) {
