@@ -321,6 +321,17 @@ double set_outline_values(int n, const MacArr& a) {
 
 // Type 1: a closed contour object becomes the outline, in its own plane,
 // its box moved to the origin; the panel's placement takes the plane and the move.
+// A copy of the contour turned counterclockwise with its box moved to the
+// origin; lo and hi the box where it was.
+bool contour_at_origin(const CONTOUR* source, CONTOUR* c, D_POINT* lo, D_POINT* hi) {
+  if (!cnt_copy(source, c)) return false;
+  if (cnt_area(c) < 0) cnt_reverse_contour(c, 0);
+  cnt_validate(c, 1, nullptr);
+  g2_bbox(c->points, c->point_count, lo, hi, 0);
+  for (std::int32_t i = 0; i < c->point_count; ++i) c->points[i].x -= lo->x, c->points[i].y -= lo->y;
+  return true;
+}
+
 double set_contour_outline(const MacArr& a) {
   PanelDesc& d = P();
   ENT_HEADER* object = a.object(2);
@@ -334,12 +345,8 @@ double set_contour_outline(const MacArr& a) {
     return -1;
   }
   CONTOUR c{};
-  if (!cnt_copy(source, &c)) return -1;
-  if (cnt_area(&c) < 0) cnt_reverse_contour(&c, 0);
-  cnt_validate(&c, 1, nullptr);
   D_POINT lo{}, hi{};
-  g2_bbox(c.points, c.point_count, &lo, &hi, 0);
-  for (std::int32_t i = 0; i < c.point_count; ++i) c.points[i].x -= lo.x, c.points[i].y -= lo.y;
+  if (!contour_at_origin(source, &c, &lo, &hi)) return -1;
   MAT4 placement;
   mat4_identity(&placement);
   const D_POINT move{lo.x, lo.y, 0};
@@ -456,11 +463,8 @@ double set_named_section(const MacArr& a) {
     return -1;
   }
   CONTOUR c{};
-  if (!cnt_copy(ent_data_as<CONTOUR>(object), &c)) return -1;
-  if (cnt_area(&c) < 0) cnt_reverse_contour(&c, 0);
   D_POINT lo{}, hi{};
-  g2_bbox(c.points, c.point_count, &lo, &hi, 0);
-  for (std::int32_t i = 0; i < c.point_count; ++i) c.points[i].x -= lo.x, c.points[i].y -= lo.y;
+  if (!contour_at_origin(ent_data_as<CONTOUR>(object), &c, &lo, &hi)) return -1;
   mat4_identity(&c.placement);
   std::uint8_t joint[kJointBytes];
   joint_bytes(P().band, joint);
