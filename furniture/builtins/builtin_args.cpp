@@ -1,5 +1,6 @@
 #include "furniture/builtins/builtin_args.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/msg/msg.h"
@@ -63,4 +64,9 @@ void builtin_report(const std::string& label, int text_id, int item) {
 void builtin_message(int text_id, int item, const std::string& label) {
   const std::string text = txt_res_field(text_id, item);
   msg_show(TXT_ID_BARE, label.empty() ? text.c_str() : (label + ": " + text).c_str(), 0);
+}
+
+std::int32_t arg_whole(double x) {
+  if (!std::isfinite(x)) return 0;
+  return static_cast<std::int32_t>(std::fmax(std::fmin(std::trunc(x), 2147483647.0), -2147483648.0));
 }

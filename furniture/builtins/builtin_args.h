@@ -3,6 +3,7 @@
 // report a refused call (the interpreter's error hook, or a message box).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "macro/value.h"
@@ -38,3 +39,6 @@ class MacArr {
 void builtin_report(const std::string& label, int text_id, int item);
 // The item of the text as a plain message box, after the label when one is given.
 void builtin_message(int text_id, int item, const std::string& label = {});
+
+// A macro number as a whole number: truncated, kept within the 32-bit range, 0 when not finite.
+std::int32_t arg_whole(double x);

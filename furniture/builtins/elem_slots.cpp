@@ -9,6 +9,8 @@
 
 #include "core/app/mac_errors.h"
 #include "core/text/resfield.h"
+#include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/memory/catalogue.h"
 #include "furniture/catalogue/requests.h"
 #include "furniture/builtins/builtin_args.h"
 #include "furniture/elements/elem_desc.h"
@@ -211,7 +213,9 @@ MAC_REF long_material_names(ElemDesc* d, MAC_REF* args, int count) {
   OID long_id{}, material_id{};
   double id = 0;
   if (DbBridgeGetLongMaterialNames(*d, &long_name, &long_id, &material_name, &material_id)) {
-    id = static_cast<double>(static_cast<std::int32_t>(material_id.kind));
+    // A negative id is a long element's: the material is the one it links to.
+    const std::int32_t n = db_oid_number(material_id);
+    id = n >= 0 ? n : catmem_catalogue ? catmem_catalogue->Resolve(n) : 0;
   } else {
     long_name = txt_res_field(kNoNameText, 0);
     material_name.clear();

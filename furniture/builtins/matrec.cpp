@@ -12,6 +12,7 @@
 #include "core/text/pathname.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "furniture/builtins/builtin_args.h"
 #include "furniture/state/module_state.h"
 #include "macro/macro_state.h"
 #include "macro/value.h"
@@ -85,11 +86,6 @@ MatRecValue text_value(RCD* h, const char* name) {
   return v;
 }
 
-std::int32_t whole(double x) {
-  if (!std::isfinite(x)) return 0;
-  return static_cast<std::int32_t>(std::fmax(std::fmin(std::trunc(x), 2147483647.0), -2147483648.0));
-}
-
 // Reads the record of the id from the table into the cache; false when the
 // file does not open or holds no such record (the cache then unchanged).
 bool load_record(const char* path, std::int32_t id) {
@@ -100,15 +96,15 @@ bool load_record(const char* path, std::int32_t id) {
   if (rcd_field_index(&h, "COD", &key)) {
     for (int more = rcd_first(&h); more && !rcd_eof(&h); more = rcd_skip_fwd(&h)) {
       double cod = 0;
-      if (!rcd_get(&h, key, &cod, 0) || whole(cod) != id) continue;
+      if (!rcd_get(&h, key, &cod, 0) || arg_whole(cod) != id) continue;
       MaterialRecord r;
       bool present = false;
       r.cod = id;
-      r.mat_type = whole(read_number(&h, "MatType", &present));
+      r.mat_type = arg_whole(read_number(&h, "MatType", &present));
       r.mat_type_name = read_text(&h, "MatTypeNam", kShortText);
       r.mat_name = read_text(&h, "MatName", kNameText);
       r.articul = text_value(&h, "Articul");
-      r.units = static_cast<std::int16_t>(whole(read_number(&h, "Units", &present)));
+      r.units = static_cast<std::int16_t>(arg_whole(read_number(&h, "Units", &present)));
       r.units_name = read_text(&h, "UnitsName", kShortText);
       r.price = number_value(&h, "Price");
       r.n1 = number_value(&h, "N1");
@@ -242,7 +238,7 @@ int MatTableFieldBuiltin(int, int count, void* arguments) {
     return 0;
   // The database back end keeps its materials elsewhere.
   if (furn_module_state.furn_catalogue_db) return 0;
-  const std::int32_t material = whole(id);
+  const std::int32_t material = arg_whole(id);
   MatRecValue value;
   int status = 0;
   matrec_get_field(material, name, &value, &status);

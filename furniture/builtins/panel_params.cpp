@@ -9,6 +9,7 @@
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "furniture/builtins/builtin_args.h"
+#include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/section_bodies.h"
 #include "geom/curves/contour.h"
@@ -22,7 +23,7 @@ namespace pan6 {
 
 constexpr int kNotLoaded = 29404, kParamText = 29480, kDraftText = 29494;
 constexpr int kSideOffset = 80, kSideBytes = 36, kFacingA = 224, kFacingB = 256, kQuad = 16;
-constexpr std::int32_t kStoredContour = 1;
+constexpr std::int32_t kStoredContour = 1, kBendKind = 100;
 
 PanelDesc& P() { return panel_buffer; }
 
@@ -320,6 +321,17 @@ double set_outline_values(int n, const MacArr& a) {
 
 // Type 1: a closed contour object becomes the outline, in its own plane,
 // its box moved to the origin; the panel's placement takes the plane and the move.
+// A copy of the contour turned counterclockwise with its box moved to the
+// origin; lo and hi the box where it was.
+bool contour_at_origin(const CONTOUR* source, CONTOUR* c, D_POINT* lo, D_POINT* hi) {
+  if (!cnt_copy(source, c)) return false;
+  if (cnt_area(c) < 0) cnt_reverse_contour(c, 0);
+  cnt_validate(c, 1, nullptr);
+  g2_bbox(c->points, c->point_count, lo, hi, 0);
+  for (std::int32_t i = 0; i < c->point_count; ++i) c->points[i].x -= lo->x, c->points[i].y -= lo->y;
+  return true;
+}
+
 double set_contour_outline(const MacArr& a) {
   PanelDesc& d = P();
   ENT_HEADER* object = a.object(2);
@@ -333,12 +345,8 @@ double set_contour_outline(const MacArr& a) {
     return -1;
   }
   CONTOUR c{};
-  if (!cnt_copy(source, &c)) return -1;
-  if (cnt_area(&c) < 0) cnt_reverse_contour(&c, 0);
-  cnt_validate(&c, 1, nullptr);
   D_POINT lo{}, hi{};
-  g2_bbox(c.points, c.point_count, &lo, &hi, 0);
-  for (std::int32_t i = 0; i < c.point_count; ++i) c.points[i].x -= lo.x, c.points[i].y -= lo.y;
+  if (!contour_at_origin(source, &c, &lo, &hi)) return -1;
   MAT4 placement;
   mat4_identity(&placement);
   const D_POINT move{lo.x, lo.y, 0};
@@ -356,6 +364,34 @@ double set_contour_outline(const MacArr& a) {
   return 1;
 }
 
+// The bend angle of an angle-bent panel: a negative one turned once round, then kept within 0..360.
+double bend_angle(double degrees) {
+  if (!std::isfinite(degrees)) return 0;
+  if (degrees < 0) degrees += 360;
+  return std::clamp(degrees, 0.0, 360.0);
+}
+
+// Bent panels (types 4 and 5): the bend record from arr[2] on, the developed
+// size on the bent side and the straight length L on the other.
+int set_bent(PanelDesc* d, int type, const double* v) {
+  d->bent = PanelBent{};
+  d->bent.shape = type;
+  d->bent.chord = v[0], d->bent.rise = v[1];
+  double length = v[2], along = v[3];
+  if (type == PANEL_BENT_RUNS) {
+    d->bent.run1 = bend_angle(v[2]);
+    d->bent.run2 = v[3];
+    length = v[4];
+    d->bent.spare = std::fabs(v[5]) > 1e-7 ? 1 : 0;
+    along = v[6];
+  }
+  d->bent.axis = std::fabs(along) > 1e-7 ? 1 : 0;
+  if (d->bent.axis) d->set_size(length, d->height());
+  else d->set_size(d->width(), length);
+  d->shape = type;
+  return PanelDescBentSizes(d);
+}
+
 double set_type(const MacArr& a) {
   PanelDesc& d = P();
   double t = 0;
@@ -365,13 +401,13 @@ double set_type(const MacArr& a) {
     builtin_message(kParamText, 4);
     return -1;
   }
-  if (type == PANEL_FREE) return set_contour_outline(a);
   double v[8] = {};
-  if (type == PANEL_RECT || type == PANEL_BENT_ARC) {
-    const int count = type == PANEL_RECT ? 2 : 4;
-    for (int i = 0; i < count; ++i)
-      if (!a.get(2 + i, &v[i])) return -1;
-  }
+  const int count = type == PANEL_RECT ? 2 : type == PANEL_BENT_ARC ? 4 : type == PANEL_BENT_RUNS ? 7 : 0;
+  for (int i = 0; i < count; ++i)
+    if (!a.get(2 + i, &v[i])) return -1;
+  // The bend text of the type before goes whatever the new type is.
+  pnl_assign_remove_matching(&d.section, -1, -1, kBendKind);
+  if (type == PANEL_FREE) return set_contour_outline(a);
   switch (type) {
     case PANEL_RECT: d.set_size(v[0], v[1]); break;
     case PANEL_FOUR_POINTS: {
@@ -385,22 +421,66 @@ double set_type(const MacArr& a) {
       d.set_size(hi[0] - lo[0], hi[1] - lo[1]);
       break;
     }
-    case PANEL_BENT_ARC: {
-      d.bent = PanelBent{};
-      d.bent.shape = PANEL_BENT_ARC;
-      d.bent.chord = v[0], d.bent.rise = v[1];
-      d.bent.axis = std::fabs(v[3]) > 1e-7 ? 1 : 0;
-      if (d.bent.axis) d.set_size(v[2], d.height());
-      else d.set_size(d.width(), v[2]);
-      d.shape = PANEL_BENT_ARC;
-      if (!PanelDescBentSizes(&d)) return -1;
+    default:
+      if (!set_bent(&d, type, v)) return -1;
       break;
-    }
-    default: return -1;  // angle-bent outlines: not here yet
   }
   d.shape = type;
   d.outline_kind = type == PANEL_FOUR_POINTS ? PANEL_FOUR_POINTS : PANEL_RECT;
-  return outline_rebuild(&d) ? 1 : -1;
+  if (!outline_rebuild(&d)) return -1;
+  if (type != PANEL_BENT_ARC && type != PANEL_BENT_RUNS) return 1;
+  const std::int32_t bend = panel_bend_item(&d.bent);
+  return bend > 0 && pnl_assign_add_by_treatment(&d.section, 0, 0, bend) > 0 ? 1 : -1;
+}
+
+// n = 14: the 28-byte joint record of the named bodies made next; the mode keeps its low byte.
+double set_joint_record(const MacArr& a) {
+  double first = 0, second = 0, mode = 0, id = 0, colour = 0;
+  if (!a.get(1, &first) || !a.get(2, &second) || !a.get(3, &mode) || !a.get_or(4, 0, &id) ||
+      !a.get_or(5, 0, &colour))
+    return -1;
+  P().band = PanelBandWork{first, second, arg_whole(mode) & 0xFF, arg_whole(id), arg_whole(colour)};
+  return 1;
+}
+
+// The joint record of n = 14 as the named bodies carry it.
+constexpr int kJointBytes = 28;
+void joint_bytes(const PanelBandWork& j, std::uint8_t out[kJointBytes]) {
+  std::memcpy(out, &j.a, 8);
+  std::memcpy(out + 8, &j.b, 8);
+  std::memcpy(out + 16, &j.band_id, 4);
+  std::memcpy(out + 20, &j.band_colour, 4);
+  std::memcpy(out + 24, &j.extra, 4);
+}
+
+// n = 13: a contour object as a named section body, oriented and moved to the origin; its id.
+double set_named_section(const MacArr& a) {
+  std::string name;
+  if (!a.text(1, &name) || name.empty()) return -1;
+  ENT_HEADER* object = a.object(2);
+  if (!object || object->type != OT_POLYLINE) {
+    builtin_report(label(true, 13), kDraftText, 2);
+    return -1;
+  }
+  CONTOUR c{};
+  D_POINT lo{}, hi{};
+  if (!contour_at_origin(ent_data_as<CONTOUR>(object), &c, &lo, &hi)) return -1;
+  mat4_identity(&c.placement);
+  std::uint8_t joint[kJointBytes];
+  joint_bytes(P().band, joint);
+  const std::int32_t id =
+      pnl_treatment_define_params(name.c_str(), SECTION_BAND, kStoredContour, 0, &c, kJointBytes, joint);
+  cnt_free_points(&c);
+  return id > 0 ? id : -1;
+}
+
+// n = 16: a body (treatment id) on one segment of a draft item.
+double set_item_body(const MacArr& a) {
+  double item = 0, side = 0, body = 0;
+  if (!a.get(1, &item) || !a.get(2, &side) || !a.get(3, &body)) return -1;
+  const std::int32_t id = arg_whole(body);
+  if (id <= 0) return -1;
+  return pnl_assign_add_by_treatment(&P().section, arg_whole(item), arg_whole(side), id) > 0 ? 1 : -1;
 }
 
 double set_hole(const MacArr& a) {
@@ -646,6 +726,9 @@ double set_par(int n, const MacArr& a) {
       return set_band(a, 2, static_cast<std::int32_t>(x));
     }
     case 11: return set_type(a);
+    case 13: return set_named_section(a);
+    case 14: return set_joint_record(a);
+    case 16: return set_item_body(a);
     case 17: return set_hole(a);
     case 18:
     case 25: return set_groove(n, a);

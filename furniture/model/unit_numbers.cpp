@@ -11,7 +11,6 @@
 #include "furniture/elements/elem_attr.h"
 #include "core/text/resfield.h"
 #include "furniture/catalogue/memory/catalogue.h"
-#include "furniture/catalogue/memory/long_table.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/model/seams.h"
 #include "geom/curves/contour.h"
@@ -221,12 +220,8 @@ int LongElementCutData(ENT_HEADER* object, LongCutData* out) {
     out->name = long_name + material_name;
     out->material_name = material_name;
     out->long_id = db_oid_number(long_id);
-    std::int32_t price = db_oid_number(material_id);
-    if (price < 0) {
-      const R3LongTable* longs = catmem_catalogue ? catmem_catalogue->long_table : nullptr;
-      price = longs ? longs->GetLinkedLongId(-price) : 0;
-    }
-    out->price_id = price;
+    const std::int32_t price = db_oid_number(material_id);
+    out->price_id = price >= 0 ? price : catmem_catalogue ? catmem_catalogue->Resolve(price) : 0;
   }
   ElemDescFree(&d);
   return 1;

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <climits>
 #include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/app/app_state.h"
+#include "core/text/resfield.h"
 #include "furniture/builtins/builtin_records.h"
+#include "furniture/catalogue/db_records.h"
+#include "furniture/catalogue/memory/catalogue.h"
+#include "furniture/catalogue/obdb.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/room/furniture_defaults.h"
 #include "geom/model/o_group.h"
@@ -223,6 +228,55 @@ TEST_F(ElemSlotsTest, ElementLengthAndTheSlotOfItsType) {
   EXPECT_EQ(call(1212, {v}), "1");
   EXPECT_EQ(call(1203, {}), "5");
   EXPECT_EQ(slot().profile.length, 700);
+}
+
+TEST_F(ElemSlotsTest, LongAndMaterialNamesWithTheMaterialsId) {
+  struct Restore {
+    OBDB_FUNCS funcs = OBdbFunc;
+    R3_LL* catalogue = catmem_catalogue;
+    ~Restore() { OBdbFunc = funcs, catmem_catalogue = catalogue; }
+  } restore;
+  static std::int32_t material = 0;
+  OBdbFunc.pLong = [](DB_PARAM_BLOCK* b) {
+    DbAnswer a(1010);
+    a.oid(1001, db_oid_of(12));
+    a.text(1003, "Cornice");
+    return a.commit(b);
+  };
+  OBdbFunc.pMaterial = [](DB_PARAM_BLOCK* b) {
+    DbAnswer a(1006);
+    a.oid(1001, db_oid_of(material));
+    a.text(1004, "Oak");
+    return a.commit(b);
+  };
+  catmem_catalogue = nullptr;
+  slot().kind = ELEM_PROFILE;
+  EXPECT_EQ(call(1206, {num(5)}), "5");
+  // A negative id is a long element's: no catalogue to link it, 0 rather than the raw id.
+  const struct {
+    std::int32_t answered;
+    const char* id;
+  } cases[] = {{7, "7"}, {-12, "0"}, {INT32_MIN, "0"}};
+  auto names = [](MAC_REF id, MAC_REF name) {
+    MAC_REF args[2] = {id, name};
+    char text[MAC_STRING_MAX + 1] = "?";
+    const MAC_REF r = elem_slot_builtin(1215, 2, args);
+    if (!r || !mac_get_string_arg(r, text)) return std::string("<none>");
+    return std::string(text);
+  };
+  for (const auto& c : cases) {
+    material = c.answered;
+    const MAC_REF id = num(-1, 1), name = num(-1, 2);
+    EXPECT_EQ(names(id, name), "Oak") << c.answered;
+    EXPECT_EQ(macro_test::value_text("n1"), c.id) << c.answered;
+    EXPECT_EQ(macro_test::value_text("n2"), "Cornice ");
+  }
+  // A long element the bridge does not know: its "no name" text and 0.
+  OBdbFunc.pLong = nullptr;
+  const MAC_REF id = num(-1, 1), name = num(-1, 2);
+  EXPECT_EQ(names(id, name), "");
+  EXPECT_EQ(macro_test::value_text("n1"), "0");
+  EXPECT_EQ(macro_test::value_text("n2"), txt_res_field(29470, 0));
 }
 
 }  // namespace

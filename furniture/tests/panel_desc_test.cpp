@@ -49,6 +49,23 @@ void expect_same(const PanelDesc& a, const PanelDesc& b) {
   EXPECT_EQ(a.note, b.note);
 }
 
+TEST_F(PanelDescTest, InitLeavesA600SquareRectangleWithNothingElse) {
+  PanelDesc d;
+  fill(&d);
+  d.set_size(100, 200);
+  PanelDescInit(&d);
+  EXPECT_EQ(d.width(), 600);
+  EXPECT_EQ(d.height(), 600);
+  EXPECT_EQ(d.shape, PANEL_RECT);
+  EXPECT_EQ(d.material, 0);
+  EXPECT_EQ(d.thickness, 0);
+  EXPECT_TRUE(d.slots.empty() && d.butts.empty() && d.fixings.empty() && d.marks.empty());
+  EXPECT_FALSE(d.has_note);
+  EXPECT_EQ(d.section.ops.count, 0);
+  EXPECT_EQ(d.section.assigns.count, 0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(d.placement.m[i], i % 5 == 0 ? 1 : 0) << i;
+}
+
 TEST_F(PanelDescTest, BlobRoundTripDropsEmptyFixings) {
   ENT_HEADER* g = keep(composite(OT_GROUP));
   PanelDesc d;

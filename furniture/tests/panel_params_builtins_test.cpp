@@ -16,6 +16,7 @@
 #include "furniture/builtins/builtin_records.h"
 #include "furniture/builtins/panel_walk.h"
 #include "furniture/builtins/profile_params.h"
+#include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/furn_macro_fixture.h"
@@ -24,6 +25,7 @@
 #include "macro/obj_refs.h"
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_registry.h"
+#include "scene/panel/pnl_work.h"
 
 namespace {
 
@@ -170,6 +172,105 @@ TEST_F(PanelParamsTest, CurrentPanelIsBuiltAndReadBack) {
   EXPECT_EQ(pan(1248, 999), "1");
   EXPECT_EQ(panel_buffer_loaded(), 0);
   EXPECT_EQ(pan(1248, 2), "-1");
+}
+
+// Bend texts (kind 100) on the current panel's outline.
+int bend_texts() {
+  int n = 0;
+  for (std::int32_t i = 0; i < panel_buffer.section.assigns.count; ++i)
+    n += pnl_assign_at(&panel_buffer.section, i)->kind == 100 ? 1 : 0;
+  return n;
+}
+
+TEST_F(PanelParamsTest, TypeChangesKeepOneBendText) {
+  static BodyClassFn slot = &BendBody100;
+  const BODY_CLASS_ROW bend{100, 4, &slot, 0x40, PANEL_BENT_BYTES};
+  pnl_kinds_register(&bend, 1);
+  ASSERT_GT(std::stod(pan(1247, 1)), 0);
+  // Arc-bent along the width: L = 700 is the height, the developed arc the width.
+  fill({"4", "800", "50", "700", "0"});
+  EXPECT_EQ(pan(1247, 11), "1");
+  EXPECT_EQ(bend_texts(), 1);
+  EXPECT_DOUBLE_EQ(panel_buffer.height(), 700);
+  EXPECT_GT(panel_buffer.width(), 800);
+  // Angle-bent along the height; angles below 0 turned once round, above 360 kept at 360.
+  const struct {
+    const char* angle;
+    double kept;
+  } angles[] = {{"-90", 270}, {"400", 360}, {"45", 45}};
+  for (const auto& c : angles) {
+    fill({"5", "800", "50", c.angle, "30", "600", "1", "1"});
+    EXPECT_EQ(pan(1247, 11), "1") << c.angle;
+    EXPECT_EQ(bend_texts(), 1) << c.angle;
+    PanelBent b{};
+    ASSERT_EQ(PanelBendRecord(&panel_buffer.section, &b), 1);
+    EXPECT_EQ(b.shape, PANEL_BENT_RUNS);
+    EXPECT_EQ(b.run1, c.kept) << c.angle;
+    EXPECT_EQ(b.axis, 1);
+  }
+  EXPECT_DOUBLE_EQ(panel_buffer.width(), 600);
+  fill({"0", "0", "0", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1248, 11), "1");
+  EXPECT_EQ(elements(4), "2 800 50 45");
+  EXPECT_EQ(macro_test::value_text("a[5]"), "30");
+  EXPECT_EQ(macro_test::value_text("a[7]"), "1");
+  // A value that is no number refuses the type before anything changes.
+  fill({"5", "800", "50", "45", "\"x\""});
+  EXPECT_EQ(pan(1247, 11), "-1");
+  EXPECT_EQ(bend_texts(), 1);
+  // A flat type drops the bend text.
+  fill({"2", "300", "200"});
+  EXPECT_EQ(pan(1247, 11), "1");
+  EXPECT_EQ(bend_texts(), 0);
+}
+
+TEST_F(PanelParamsTest, JointRecordAndBodiesOnItemSegments) {
+  ASSERT_GT(std::stod(pan(1247, 1)), 0);
+  fill({"2.5", "4", "4660", "7"});  // 0x1234: only its low byte is kept
+  EXPECT_EQ(pan(1247, 14), "1");
+  EXPECT_EQ(panel_buffer.band.a, 2.5);
+  EXPECT_EQ(panel_buffer.band.b, 4);
+  EXPECT_EQ(panel_buffer.band.band_id, 0x34);
+  EXPECT_EQ(panel_buffer.band.band_colour, 7);
+  EXPECT_EQ(panel_buffer.band.extra, 0);
+
+  const std::int32_t body = GetSectionBody(5, 3, 22, 16);
+  ASSERT_GT(body, 0);
+  fill({std::to_string(panel_buffer.outline_item), "2", std::to_string(body)});
+  EXPECT_EQ(pan(1247, 16), "1");
+  fill({"2", "0", "0", "0", "0"});
+  EXPECT_EQ(pan(1248, 3), "1");
+  EXPECT_EQ(elements(3), "2 5 3");
+  fill({std::to_string(panel_buffer.outline_item), "2", "0"});
+  EXPECT_EQ(pan(1247, 16), "-1");  // no body
+
+  // A contour as a named section body: oriented, its box at the origin.
+  CONTOUR square{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{100, 50, 0}, {100, 250, 0}, {400, 250, 0}, {400, 50, 0}});
+  ASSERT_NE(o.take(&square), nullptr);
+  ENT_HEADER* polyline = obj_alloc(OT_POLYLINE);
+  *ent_data_as<CONTOUR>(polyline) = square;
+  lst_append_in_slot(0, &scene_state.scene_objects, polyline);
+  fill({"\"Edge\""});
+  MAC_ARRAY arr{};
+  ASSERT_TRUE(mac_get_array_arg(mac_lookup_array("a", 1), &arr));
+  const std::int32_t reference = mac_ref_number(polyline);
+  ASSERT_TRUE(mac_store_value(mac_array_elem_ptr(arr, 2, 0), MAC_OBJECT, &reference));
+  const std::string id = pan(1247, 13);
+  ASSERT_GT(std::stod(id), 0);
+  CONTOUR back{};
+  ASSERT_EQ(pnl_treatment_get(static_cast<std::int32_t>(std::stod(id)), &back, nullptr, nullptr, nullptr, nullptr), 1);
+  D_POINT lo{}, hi{};
+  g2_bbox(back.points, back.point_count, &lo, &hi, 0);
+  EXPECT_NEAR(lo.x, 0, 1e-9);
+  EXPECT_NEAR(lo.y, 0, 1e-9);
+  EXPECT_NEAR(hi.x, 300, 1e-9);
+  EXPECT_GT(cnt_area(&back), 0);
+  cnt_free_points(&back);
+  fill({"\"Edge2\"", "7"});
+  EXPECT_EQ(pan(1247, 13), "-1");  // a number is no contour
+  EXPECT_TRUE(shown_with("SetPan6Par(13,...)"));
 }
 
 TEST_F(PanelParamsTest, GroovesAndFixingsByTheirKeys) {
