@@ -27,8 +27,6 @@ OMOD_TYPESET g_types = [] {
   return s;
 }();
 
-constexpr int kGrowBy = 10;
-
 int face_limit(const EXT_WORK* w) { return w->part_count < 0 ? 0 : w->part_count < EXT_PARTS ? w->part_count : EXT_PARTS; }
 
 void face_reset(EXT_WORK* w, int i) {
@@ -193,7 +191,7 @@ EXT_WORK** obj_list_collect_appearances(ENT_LIST* list, int slot, ENT_HEADER* fi
   });
   delete t;
   if (records.empty()) return nullptr;
-  auto** array = new (std::nothrow) EXT_WORK*[records.size() + kGrowBy];
+  auto** array = new (std::nothrow) EXT_WORK*[records.size()];
   if (!array) {
     for (EXT_WORK* r : records) delete r;
     return nullptr;
