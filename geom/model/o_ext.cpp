@@ -8,6 +8,7 @@
 #include "core/containers/barr.h"
 #include "core/files/bfs.h"
 #include "core/msg/msg.h"
+#include "core/params/lookitem.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_seams.h"
 
@@ -74,113 +75,6 @@ void drop_if_empty(ENT_HEADER* object) {
 
 constexpr int kWorkPool = 5;
 EXT_WORK* g_work = nullptr;  // kWorkPool records
-
-// The tagged item stream of the two mapping records.
-bool put_item(BFS* s, int code, int size, const void* data) {
-  const std::uint8_t head[2] = {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(size)};
-  return bfs_write(s, 2, head) && bfs_write(s, size, data);
-}
-bool put_float(BFS* s, int code, float v) {
-  std::uint8_t b[4];
-  std::memcpy(b, &v, 4);
-  return put_item(s, code, 4, b);
-}
-bool put_byte(BFS* s, int code, std::uint8_t v) { return put_item(s, code, 1, &v); }
-bool put_end(BFS* s) {
-  const std::uint8_t z = 0;
-  return bfs_write(s, 1, &z);
-}
-
-bool rend_info_write(const REND_INFO* r, BFS* s) {
-  const std::uint32_t m = rend_info_diff_default(r);
-  bool ok = true;
-  if (m & REND_MASK_SELECTOR12) ok = ok && put_byte(s, 12, r->selector12);
-  if (m & REND_MASK_COLOUR) ok = ok && put_byte(s, 13, r->colour);
-  if (m & REND_MASK_TRANSPARENCY) ok = ok && put_float(s, 11, r->transparency);
-  if (m & REND_MASK_SWITCH17) ok = ok && put_byte(s, 17, r->switch17);
-  if (m & REND_MASK_SELECTOR10) ok = ok && put_byte(s, 10, r->selector10);
-  if (m & REND_MASK_LEVELS) {
-    ok = ok && put_byte(s, 30, r->level_count);
-    for (int i = 0; i < r->level_count && i < 6; ++i) ok = ok && put_byte(s, 31 + i, r->levels[i]);
-  }
-  return ok && put_end(s);
-}
-
-bool tex_map_write(const TEX_MAP* t, BFS* s) {
-  const std::uint32_t m = tex_map_diff_default(t);
-  bool ok = true;
-  if (m & TEX_MASK_SCALE_U) ok = ok && put_float(s, 2, t->scale_u);
-  if (m & TEX_MASK_SCALE_V) ok = ok && put_float(s, 3, t->scale_v);
-  if (m & TEX_MASK_SHIFT_U) ok = ok && put_float(s, 4, t->shift_u);
-  if (m & TEX_MASK_SHIFT_V) ok = ok && put_float(s, 5, t->shift_v);
-  if (m & TEX_MASK_ANGLE) ok = ok && put_float(s, 6, t->angle);
-  if (m & TEX_MASK_MIX) ok = ok && put_byte(s, 9, t->mix);
-  if (m & TEX_MASK_SMOOTH) ok = ok && put_byte(s, 7, t->smooth);
-  if (m & TEX_MASK_MULTIPLY) ok = ok && put_byte(s, 8, t->multiply);
-  if (m & TEX_MASK_SELECTOR14) ok = ok && put_byte(s, 14, t->selector14);
-  if (m & TEX_MASK_SELECTOR15) ok = ok && put_byte(s, 15, t->selector15);
-  return ok && put_end(s);
-}
-
-// Reads items until the terminator; field(code) gives the destination and its size, or null.
-template <typename Field>
-bool read_items(BFS* s, Field field) {
-  for (;;) {
-    std::uint8_t code = 0, size = 0;
-    if (!bfs_read_exact(s, 1, &code)) return false;
-    if (code == 0) return true;
-    if (!bfs_read_exact(s, 1, &size) || size == 0) return false;
-    int expected = 0;
-    void* dest = field(code, &expected);
-    std::uint8_t buffer[255];
-    if (!bfs_read_exact(s, size, buffer)) return false;
-    if (dest && size == expected) std::memcpy(dest, buffer, size);
-  }
-}
-
-bool rend_info_read(REND_INFO* r, BFS* s) {
-  rend_info_copy_default(r);
-  return read_items(s, [r](int code, int* size) -> void* {
-    *size = 1;
-    switch (code) {
-      case 12: return &r->selector12;
-      case 13: return &r->colour;
-      case 17: return &r->switch17;
-      case 10: return &r->selector10;
-      case 30: return &r->level_count;
-      case 11: *size = 4; return &r->transparency;
-      default: if (code >= 31 && code <= 36) return &r->levels[code - 31];
-    }
-    *size = 0;
-    return nullptr;
-  });
-}
-
-bool tex_map_read(TEX_MAP* t, BFS* s) {
-  tex_map_copy_default(t);
-  return read_items(s, [t](int code, int* size) -> void* {
-    *size = 4;
-    switch (code) {
-      case 2: return &t->scale_u;
-      case 3: return &t->scale_v;
-      case 4: return &t->shift_u;
-      case 5: return &t->shift_v;
-      case 6: return &t->angle;
-      default: break;
-    }
-    *size = 1;
-    switch (code) {
-      case 9: return &t->mix;
-      case 7: return &t->smooth;
-      case 8: return &t->multiply;
-      case 14: return &t->selector14;
-      case 15: return &t->selector15;
-      default: break;
-    }
-    *size = 0;
-    return nullptr;
-  });
-}
 
 struct Saved1 {
   std::uint8_t key;
@@ -291,6 +185,11 @@ int ext_get_style(const ENT_HEADER* object) {
 int ext_get_style_entry(const ENT_HEADER* object) {
   const OBJ_EXT* x = ext_get(object, EXT_STYLE);
   return x && x->style > 0 ? x->style : 0;
+}
+
+const REND_INFO* rend_info_of_object(const ENT_HEADER* object) {
+  const REND_INFO* own = object ? ext_get_rec15(object) : nullptr;
+  return own ? own : &rend_info_default();
 }
 
 REND_INFO* ext_get_rec15(const ENT_HEADER* object) {
@@ -574,7 +473,7 @@ int ext_write(BFS* stream, const ENT_HEADER* object, int convert) {
   bool ok = true;
   const std::uint8_t style[2] = {static_cast<std::uint8_t>(work->style),
                                  static_cast<std::uint8_t>(static_cast<std::uint16_t>(work->style) >> 8)};
-  ok = bfs_write(stream, 2, style) && rend_info_write(&work->defaults, stream);
+  ok = bfs_write(stream, 2, style) && rend_info_write(&work->defaults, stream, rend_info_diff_default(&work->defaults));
   for (int k = 0; ok && k < work->part_count && k < EXT_FREE_KEY; ++k) {
     if (!work->own[k]) continue;
     std::int32_t material = work->material[k];
@@ -582,7 +481,7 @@ int ext_write(BFS* stream, const ENT_HEADER* object, int convert) {
     const std::uint8_t head[5] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(material),
                                   static_cast<std::uint8_t>(material >> 8), static_cast<std::uint8_t>(material >> 16),
                                   static_cast<std::uint8_t>(material >> 24)};
-    ok = bfs_write(stream, 5, head) && tex_map_write(&work->mapping[k], stream);
+    ok = bfs_write(stream, 5, head) && tex_map_write(&work->mapping[k], stream, tex_map_diff_default(&work->mapping[k]));
   }
   const std::uint8_t end = EXT_FREE_KEY;
   ok = ok && bfs_write(stream, 1, &end);

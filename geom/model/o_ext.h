@@ -81,6 +81,9 @@ int ext_get_style(const ENT_HEADER* object);
 int ext_get_style_entry(const ENT_HEADER* object);
 REND_INFO* ext_get_rec15(const ENT_HEADER* object);
 void ext_set_rec15(ENT_HEADER* object, const REND_INFO* record);
+// The render info attached to the object (its mapping defaults, section
+// 0x200), else the process-wide default record; never null.
+const REND_INFO* rend_info_of_object(const ENT_HEADER* object);
 std::uint8_t* ext_get_rec120(const ENT_HEADER* object);
 void ext_set_rec120(ENT_HEADER* object, const std::uint8_t* record);
 

@@ -11,6 +11,7 @@
 #include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
+#include "scene/appear/appear.h"
 #include "scene/layers/layers.h"
 #include "scene/undo/undo_internal.h"
 
@@ -79,9 +80,9 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {4, 1, 2, undo_swap_header_attr},   {5, 1, 2, undo_swap_header_attr},  {6, 1, 2, undo_swap_header_attr},
       {7, 2, 0, undo_swap_header_attr},   {8, 8, 2, undo_swap_header_attr},  {10, 4, 2, undo_swap_header_attr},
       {11, 120, 2, undo_swap_type_head},  {12, 66, 2, layer_undo_kind_record}, {13, 66, 0, layer_undo_kind_append},
-      {14, 61, 0, undo_swap_defaults},    {15, 128, 0, nullptr},             {16, 12, 4, nullptr},
+      {14, 61, 0, undo_swap_defaults},    {15, 128, 0, nullptr},             {16, 12, 4, appearance_undo_swap},
       {17, 120, 2, undo_swap_light},      {18, 16, 8, nullptr},              {19, 16, 8, nullptr},
-      {20, 12, 16, nullptr},
+      {20, 12, 16, appearance_undo_swap},
       {UNDO_KIND_ATTR_SET, 4, 0, undo_swap_attr_set},
       {UNDO_KIND_BLOB, static_cast<std::int32_t>(sizeof(std::uint8_t*)), 0, undo_swap_blob},
       {UNDO_KIND_TEXT_DATA, static_cast<std::int32_t>(sizeof(TEXT_DATA)), 2, undo_swap_text_data},

@@ -171,7 +171,7 @@ TEST_F(FrgTest, WholeRecordsAreReadAndOthersPassedOver) {
   EXPECT_EQ(import(f.bytes), 2);  // the line of state 0 and the circle of state 2 are skipped
   obj_destroy_list(&list_);
   auto partial = f.bytes;
-  partial.resize(partial.size() - 1);
+  partial.pop_back();
   EXPECT_EQ(import(partial), 1);  // the last record comes short
   obj_destroy_list(&list_);
   // An arc whose second record is missing ends the reading without it.
