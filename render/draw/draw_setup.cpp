@@ -144,6 +144,10 @@ void draw_fill_seams() {
   };
   view_gl_hooks.rebuild_lists = [](void*) { return draw_scene_rebuild(); };
   dl_cut_seams.shared_list_cut = &render_sorted_invalidate;
+  dl_cut_seams.light_cut = [](std::int32_t number, int redraw) {
+    if (LIGHT_SET* l = lightset_get()) light_table_remove(l, number);
+    if (redraw) view_mark_all_for_redraw();
+  };
   render_hooks.light_list_collect = &lightset_collect_gl;
   scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {
     lights_from_lamp_markers(list, slot, first);
