@@ -28,6 +28,7 @@
 #include "scene/objops/objops.h"
 #include "scene/objops/objops_seams.h"
 #include "scene/outline/obj_outline.h"
+#include "scene/undo/undo.h"
 
 // The display entry objops rewrites is the object header of these records.
 static_assert(DL_ENTRY_SIZE == 1 + dl_payload_size[DL_OBJECT]);
@@ -158,6 +159,11 @@ void draw_fill_seams() {
   };
   scene_file_seams.ambient_set = [](const float rgba[4]) {
     if (LIGHT_SET* l = lightset_get()) std::memcpy(l->global_ambient, rgba, sizeof l->global_ambient);
+  };
+  undo_light_seams.ambient_block = [](int block) -> float* {
+    LIGHT_SET* l = lightset_get();
+    if (!l) return nullptr;
+    return block == 0 ? l->global_ambient : l->fallback_ambient;
   };
   // A long drawing stops as redraw control says: a latched break, the
   // waiting input of the mode that draws, then the break keys.
