@@ -101,6 +101,19 @@ BSTREAM_POS displist_object_end(BSTREAM_POS start, void (*light)(std::int32_t nu
 
 DL_CUT_SEAMS dl_cut_seams;
 
+std::int32_t displist_object_light(const ENT_HEADER* object) {
+  if (!object) return 0;
+  const BSTREAM_POS at = displist_live_pos(&displist_state.displist5, object->render_pos);
+  std::uint8_t head = 0;
+  if (!at.chunk || !bstream_read_at(at, 1, &head) || head != DL_OBJECT) return 0;
+  static std::int32_t found;
+  found = 0;
+  displist_object_end(at, [](std::int32_t number, int) {
+    if (!found) found = number;
+  });
+  return found;
+}
+
 int displist_cut(BSTREAM* list, BSTREAM_POS start) {
   std::uint8_t head = 0;
   if (!start.chunk || !bstream_read_at(start, 1, &head) || head != DL_OBJECT) return 0;

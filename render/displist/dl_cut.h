@@ -13,6 +13,9 @@
 // followed. A record the walk does not know ends it there (contour error 200).
 // light, when given, is called with each light record passed.
 BSTREAM_POS displist_object_end(BSTREAM_POS start, void (*light)(std::int32_t number, int redraw) = nullptr);
+// The number of the first light record among the object's records in the
+// render list; 0 when it has none there.
+std::int32_t displist_object_light(const ENT_HEADER* object);
 // Cuts the object's records that start at `start` out of the list. 1, or 0
 // when `start` holds no object start record. The shared list's light records
 // leave the light table with them.
