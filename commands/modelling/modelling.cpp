@@ -7,6 +7,7 @@
 #include "commands/modelling/ellipsoid_band.h"
 #include "commands/modelling/esurf_command.h"
 #include "commands/modelling/face_commands.h"
+#include "commands/modelling/light_commands.h"
 #include "commands/modelling/look_commands.h"
 #include "commands/modelling/mass_commands.h"
 #include "commands/modelling/measure_commands.h"
@@ -38,6 +39,7 @@ void modelling_set_handlers() {
   prim_edit_set_handler();
   ellipsoid_band_set_handlers();
   face_commands_set_handlers();
+  light_commands_set_handlers();
   esurf_commands_set_handlers();
   plane_cut_set_handlers();
   curve_body_commands_set_handlers();

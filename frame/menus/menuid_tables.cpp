@@ -614,7 +614,7 @@ MenuStateHook menuid_hook(MenuIdHook hook) {
     case H_RENDER: return &menuid_render_hook;
     case H_PREPARED: return &menuid_prepared_hook;
     case H_COLOUR: return &menuid_colour_hook;
-    case H_LIGHT: return &menuid_light_hook;
+    case H_LIGHT: return &light_menu_state;
     case H_WINDOW_LIST: return frame_seams.menucmd.window_list_state;
     case H_PANEL_VIEW: return frame_seams.menucmd.panel_view_state;
     case H_EDITOR: return &editor_hook;
@@ -816,7 +816,7 @@ int menuid_colour_hook(int query, std::int32_t, std::uint16_t* state, std::intpt
   return 1;
 }
 
-int menuid_light_hook(int query, std::int32_t, std::uint16_t* state, std::intptr_t, std::intptr_t) {
+int light_menu_state(int query, std::int32_t, std::uint16_t* state, std::intptr_t, std::intptr_t) {
   if (query == MENU_QUERY_CHECK_ITEM) {
     *state = MENU_STATE_CHECKED;
     return 1;

@@ -59,7 +59,7 @@ int menuid_view_hook(int query, std::int32_t menu_id, std::uint16_t* state, std:
 int menuid_render_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
 int menuid_prepared_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
 int menuid_colour_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
-int menuid_light_hook(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
+int light_menu_state(int query, std::int32_t menu_id, std::uint16_t* state, std::intptr_t a, std::intptr_t b);
 
 // The switches these routines keep: the visibility box (1316, on at start),
 // the display switch (1364) and the panel whose context menu was opened last

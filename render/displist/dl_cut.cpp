@@ -55,7 +55,7 @@ void cut_free_inside(BSTREAM* list, BSTREAM_POS start, BSTREAM_POS end) {
 
 }  // namespace
 
-BSTREAM_POS displist_object_end(BSTREAM_POS start) {
+BSTREAM_POS displist_object_end(BSTREAM_POS start, void (*light)(std::int32_t number, int redraw)) {
   BstreamReaderScope keep;
   bstream_reader_reset();
   bstream_reader_open(start);
@@ -88,15 +88,37 @@ BSTREAM_POS displist_object_end(BSTREAM_POS start) {
       case DL_LINE_SET:
         bstream_read(static_cast<std::int32_t>(dl_lines_trailing(dl_decode_lineset(payload))), nullptr);
         break;
+      case DL_LIGHT:
+        if (light) {
+          const DlLight l = dl_decode_light(payload);
+          light(l.number, l.redraw);
+        }
+        break;
       default: break;
     }
   }
 }
 
+DL_CUT_SEAMS dl_cut_seams;
+
+std::int32_t displist_object_light(const ENT_HEADER* object) {
+  if (!object) return 0;
+  const BSTREAM_POS at = displist_live_pos(&displist_state.displist5, object->render_pos);
+  std::uint8_t head = 0;
+  if (!at.chunk || !bstream_read_at(at, 1, &head) || head != DL_OBJECT) return 0;
+  static std::int32_t found;
+  found = 0;
+  displist_object_end(at, [](std::int32_t number, int) {
+    if (!found) found = number;
+  });
+  return found;
+}
+
 int displist_cut(BSTREAM* list, BSTREAM_POS start) {
   std::uint8_t head = 0;
   if (!start.chunk || !bstream_read_at(start, 1, &head) || head != DL_OBJECT) return 0;
-  const BSTREAM_POS end = displist_object_end(start);
+  const bool shared = list == &displist_state.displist5;
+  const BSTREAM_POS end = displist_object_end(start, shared ? dl_cut_seams.light_cut : nullptr);
   std::uint8_t next = 0;
   bstream_read_at(end, 1, &next);
   ++displist_state.view_list_changes;
@@ -121,8 +143,6 @@ int displist_cut(BSTREAM* list, BSTREAM_POS start) {
   if (bytes > 0) list->total = std::max<std::int32_t>(0, list->total - bytes);
   return 1;
 }
-
-DL_CUT_SEAMS dl_cut_seams;
 
 namespace {
 

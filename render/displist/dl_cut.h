@@ -11,9 +11,14 @@
 // Where the records of the object starting at `start` end: the position of
 // the list's end mark or of the next top-level object's start, continuations
 // followed. A record the walk does not know ends it there (contour error 200).
-BSTREAM_POS displist_object_end(BSTREAM_POS start);
+// light, when given, is called with each light record passed.
+BSTREAM_POS displist_object_end(BSTREAM_POS start, void (*light)(std::int32_t number, int redraw) = nullptr);
+// The number of the first light record among the object's records in the
+// render list; 0 when it has none there.
+std::int32_t displist_object_light(const ENT_HEADER* object);
 // Cuts the object's records that start at `start` out of the list. 1, or 0
-// when `start` holds no object start record.
+// when `start` holds no object start record. The shared list's light records
+// leave the light table with them.
 int displist_cut(BSTREAM* list, BSTREAM_POS start);
 // While set (the "display lists off" switch), nothing is cut.
 extern int displist_lists_off;
@@ -35,5 +40,8 @@ void displist_forget_tree(ENT_HEADER* object);
 // objects goes stale when one is cut. Empty: nothing.
 struct DL_CUT_SEAMS {
   void (*shared_list_cut)() = nullptr;
+  // A light record cut out: its entry leaves the light table, and a light
+  // that lit the views (redraw 1) has them redrawn. Empty: nothing.
+  void (*light_cut)(std::int32_t number, int redraw) = nullptr;
 };
 extern DL_CUT_SEAMS dl_cut_seams;

@@ -28,6 +28,7 @@
 #include "scene/objops/objops.h"
 #include "scene/objops/objops_seams.h"
 #include "scene/outline/obj_outline.h"
+#include "scene/undo/undo.h"
 
 // The display entry objops rewrites is the object header of these records.
 static_assert(DL_ENTRY_SIZE == 1 + dl_payload_size[DL_OBJECT]);
@@ -144,6 +145,10 @@ void draw_fill_seams() {
   };
   view_gl_hooks.rebuild_lists = [](void*) { return draw_scene_rebuild(); };
   dl_cut_seams.shared_list_cut = &render_sorted_invalidate;
+  dl_cut_seams.light_cut = [](std::int32_t number, int redraw) {
+    if (LIGHT_SET* l = lightset_get()) light_table_remove(l, number);
+    if (redraw) view_mark_all_for_redraw();
+  };
   render_hooks.light_list_collect = &lightset_collect_gl;
   scene_file_seams.compute_extra = [](ENT_LIST* list, int slot, ENT_HEADER* first) {
     lights_from_lamp_markers(list, slot, first);
@@ -154,6 +159,11 @@ void draw_fill_seams() {
   };
   scene_file_seams.ambient_set = [](const float rgba[4]) {
     if (LIGHT_SET* l = lightset_get()) std::memcpy(l->global_ambient, rgba, sizeof l->global_ambient);
+  };
+  undo_light_seams.ambient_block = [](int block) -> float* {
+    LIGHT_SET* l = lightset_get();
+    if (!l) return nullptr;
+    return block == 0 ? l->global_ambient : l->fallback_ambient;
   };
   // A long drawing stops as redraw control says: a latched break, the
   // waiting input of the mode that draws, then the break keys.

@@ -20,21 +20,6 @@ LIGHT_MARK_SEAMS light_mark_seams;
 
 namespace {
 
-void make_symbol(LIGHT_SET& s) {
-  s.symbol_points[0] = {0, 0, 0};
-  s.symbol_points[1] = {0, 0, 1};
-  for (int i = 0; i < 12; ++i) {
-    const double a = i * std::numbers::pi / 6;
-    s.symbol_points[2 + i] = {std::cos(a), std::sin(a), 1};
-  }
-  // The axis, four rays from the apex to the rim, the rim's twelve chords.
-  int n = 0;
-  s.symbol_from[n] = 0, s.symbol_to[n++] = 1;
-  for (int i = 0; i < 4; ++i) s.symbol_from[n] = 0, s.symbol_to[n++] = static_cast<std::uint8_t>(2 + 3 * i);
-  for (int i = 0; i < 12; ++i)
-    s.symbol_from[n] = static_cast<std::uint8_t>(2 + i), s.symbol_to[n++] = static_cast<std::uint8_t>(2 + (i + 1) % 12);
-}
-
 void make_headlight(LIGHT_BACKEND& l) {
   l = LIGHT_BACKEND{};
   l.kind = LIGHT_DIRECTIONAL;
@@ -51,24 +36,87 @@ void make_headlight(LIGHT_BACKEND& l) {
   l.flags = LIGHT_FLAG_ON;
 }
 
+constexpr int kTableChunk = 4096;
+
+// The table is made on first use, so a freed one is added to again.
+bool table_ready(LIGHT_SET& s) {
+  return s.table.stride || rtab_init(&s.table, sizeof(LIGHT_BACKEND), RTAB_LINKED, kTableChunk);
+}
+
+// The entry of the number while it is listed in use. A slot on the list has
+// a membership chain in its link word; a freed one has none.
+LIGHT_BACKEND* entry_in_use(LIGHT_SET& s, std::int32_t number) {
+  if (!s.table.stride || number < 1 || number > s.table.count) return nullptr;
+  auto* entry = static_cast<std::uint8_t*>(rtab_at(&s.table, number - 1));
+  if (!entry) return nullptr;
+  std::uint32_t link = 0;
+  std::memcpy(&link, entry - RTAB_LINK_SIZE, sizeof link);
+  return link ? reinterpret_cast<LIGHT_BACKEND*>(entry) : nullptr;
+}
+
 }  // namespace
+
+void light_table_init_symbol(LIGHT_SET* table) {
+  D_POINT* p = table->symbol_points;
+  p[0] = {0, 0, 0};
+  p[1] = {0, 0, 1};
+  // Each rim point the one before turned by 30 degrees.
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+  p[2] = {1, 0, 1};
+  for (int i = 3; i < 14; ++i) p[i] = {p[i - 1].x * c - p[i - 1].y * s, p[i - 1].x * s + p[i - 1].y * c, 1};
+  int n = 0;
+  auto edge = [&](int from, int to) {
+    table->symbol_from[n] = static_cast<std::uint8_t>(from);
+    table->symbol_to[n++] = static_cast<std::uint8_t>(to);
+  };
+  edge(0, 1);
+  for (int i = 2; i < 14; ++i) {
+    if ((i - 2) % 3 == 0) edge(i, 0);
+    edge(i, i == 13 ? 2 : i + 1);
+  }
+}
+
+void light_table_free(LIGHT_SET* table) {
+  hlist_free(&table->in_use);
+  rtab_free(&table->table);
+}
+
+LIGHT_BACKEND* light_table_add(LIGHT_SET* table, const LIGHT_BACKEND* entry, std::int32_t* number_out) {
+  if (number_out) *number_out = 0;
+  if (!table_ready(*table)) return nullptr;
+  auto* stored = static_cast<LIGHT_BACKEND*>(rtab_insert_ptr(&table->table, entry));
+  if (!stored) return nullptr;
+  hlist_append(&table->in_use, stored);
+  if (number_out) *number_out = rtab_index_of(&table->table, stored);
+  return stored;
+}
+
+void light_table_remove(LIGHT_SET* table, std::int32_t number) {
+  LIGHT_BACKEND* entry = entry_in_use(*table, number);
+  if (!entry) return;
+  hlist_remove_from_all(entry);
+  rtab_release_index(&table->table, number - 1);
+}
+
+int light_table_count(LIGHT_SET* table) { return hlist_count(&table->in_use); }
 
 int lightset_create() {
   if (light_set) return 1;
   light_set = new LIGHT_SET;
-  make_symbol(*light_set);
+  light_table_init_symbol(light_set);
   make_headlight(light_set->headlight);
   return 1;
 }
 
 void lightset_destroy() {
+  if (light_set) light_table_free(light_set);
   delete light_set;
   light_set = nullptr;
 }
 
 void lightset_clear() {
   if (!light_set) return;
-  light_set->table.clear();
+  light_table_free(light_set);
   light_set->headlight_used = 0;
 }
 
@@ -76,22 +124,23 @@ int lightset_add(const LIGHT_DATA* light) {
   if (!light_set) return 0;
   LIGHT_BACKEND b;
   light_to_backend(light, &b);
-  light_set->table.push_back(b);
-  return static_cast<int>(light_set->table.size());
+  std::int32_t number = 0;
+  light_table_add(light_set, &b, &number);
+  return number;
 }
 
-const LIGHT_BACKEND* lightset_get(int number) {
-  if (!light_set || number < 1 || number > static_cast<int>(light_set->table.size())) return nullptr;
-  return &light_set->table[static_cast<std::size_t>(number - 1)];
-}
+const LIGHT_BACKEND* lightset_get(int number) { return light_set ? entry_in_use(*light_set, number) : nullptr; }
 
 int lightset_collect(LIGHT_BACKEND* out, int capacity, std::uint32_t mask) {
   if (!light_set || capacity <= 0) return 0;
   LIGHT_SET& s = *light_set;
   int n = 0;
-  for (const auto* list : {&s.table, &s.editing})
-    for (const LIGHT_BACKEND& l : *list)
-      if ((l.flags & mask) && n < capacity) out[n++] = l;
+  for (void* item = hlist_first(&s.in_use); item && n < capacity; item = hlist_next(&s.in_use, item)) {
+    const auto& l = *static_cast<const LIGHT_BACKEND*>(item);
+    if (l.flags & mask) out[n++] = l;
+  }
+  for (const LIGHT_BACKEND& l : s.editing)
+    if ((l.flags & mask) && n < capacity) out[n++] = l;
   s.headlight_used = n == 0;
   if (n == 0) {
     out[n++] = s.headlight;
@@ -140,7 +189,7 @@ int light_symbol(const LIGHT_DATA* light, LightSegmentFn segment, void* user) {
   const LIGHT_FIELDS f = light_get(light);
   if (f.kind == LIGHT_POINT || !(f.symbol_size > 0) || !std::isfinite(f.symbol_size)) return 1;
   LIGHT_SET fallback;
-  if (!light_set) make_symbol(fallback);
+  if (!light_set) light_table_init_symbol(&fallback);
   const LIGHT_SET& s = light_set ? *light_set : fallback;
   MAT4 frame;
   light_frame_along(&f.position, &f.direction, &frame);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/containers/hlist.h"
+#include "core/containers/rtab.h"
 #include "geom/model/o_light.h"
 #include "geom/model/o_list.h"
 
@@ -17,7 +19,10 @@ struct LIGHT_SET {
   float fallback_ambient[4] = {0.5f, 0.5f, 0.5f, 1.f};
   const float* ambient = global_ambient;  // in effect after a collect
   const float* ambient_override = nullptr;  // set by the light commands
-  std::vector<LIGHT_BACKEND> table;
+  // Entries numbered from 1 (index + 1) in chunks that never move, freed
+  // slots reused; in_use lists the live ones in the order they were added.
+  RTAB table{};
+  HLIST in_use = nullptr;
   std::vector<LIGHT_BACKEND> editing;  // lights the light commands install while editing
   LIGHT_BACKEND headlight{};
   int headlight_used = 0;
@@ -31,9 +36,24 @@ LIGHT_SET* lightset_get();
 int lightset_create();
 void lightset_destroy();
 void lightset_clear();
-// Converts the light and adds it; its number from 1.
+// Converts the light and adds it; its number from 1, 0 when it could not be stored.
 int lightset_add(const LIGHT_DATA* light);
+// The entry of the number while it is in use, else null.
 const LIGHT_BACKEND* lightset_get(int number);
+
+// The table itself. The symbol's unit points and edges (called once when the
+// table is made).
+void light_table_init_symbol(LIGHT_SET* table);
+// Frees the entries and the list of those in use; the table can be added to again.
+void light_table_free(LIGHT_SET* table);
+// A copy of the entry in a freed slot or appended, listed as in use; its
+// number through number_out. The stored entry, null when storing failed.
+LIGHT_BACKEND* light_table_add(LIGHT_SET* table, const LIGHT_BACKEND* entry, std::int32_t* number_out);
+// The entry of the number out of every list and its slot free for reuse; a
+// number without an entry changes nothing.
+void light_table_remove(LIGHT_SET* table, std::int32_t number);
+// How many entries are in use.
+int light_table_count(LIGHT_SET* table);
 // The lights whose flags meet the mask, the table first; the headlight alone
 // when none, and then the fallback ambient is in effect.
 int lightset_collect(LIGHT_BACKEND* out, int capacity, std::uint32_t mask);

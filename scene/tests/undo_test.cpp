@@ -337,6 +337,9 @@ TEST_F(UndoTest, EachKindWithAHandlerSwapsItsValueBothWays) {
     const auto* b = static_cast<const std::uint8_t*>(p);
     return Bytes(b, b + n);
   };
+  // The scene's two blocks of ambient values where the drawing layer keeps them.
+  static float ambient[2][4] = {{0.2f, 0.2f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 1}};
+  undo_light_seams.ambient_block = [](int block) { return ambient[block]; };
   const Case cases[] = {
       {1, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->colour, 1); }, [](ENT_HEADER* e) { e->colour = 3; }},
       {2, OT_LINE, [](ENT_HEADER* e) { return bytes(&e->flags, 4); }, [](ENT_HEADER* e) { e->flags = 0x180; }},
@@ -367,6 +370,8 @@ TEST_F(UndoTest, EachKindWithAHandlerSwapsItsValueBothWays) {
        }},
       {17, OT_LIGHT, [](ENT_HEADER* e) { return bytes(ent_data(e), 120); },
        [](ENT_HEADER* e) { ent_data_as<LIGHT_DATA>(e)->record[5] = 5; }},
+      {18, -1, [](ENT_HEADER*) { return bytes(ambient[0], 16); }, [](ENT_HEADER*) { ambient[0][0] = 0.7f; }},
+      {19, -1, [](ENT_HEADER*) { return bytes(ambient[1], 16); }, [](ENT_HEADER*) { ambient[1][2] = 0.1f; }},
   };
   for (const Case& c : cases) {
     ENT_HEADER* e = nullptr;
@@ -387,6 +392,7 @@ TEST_F(UndoTest, EachKindWithAHandlerSwapsItsValueBothWays) {
     EXPECT_EQ(c.read(e), after) << c.code;
     undo_clear_history();
   }
+  undo_light_seams = {};
 }
 
 TEST_F(UndoTest, KindsWithoutHandlerOrSizeAndUnknownKindsAreNotSaved) {

@@ -117,8 +117,17 @@ int undo_swap_header_attr(std::int32_t code, ENT_HEADER* object, void* out, cons
 int undo_swap_type_head(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
 // Code 14: the current object defaults; no object.
 int undo_swap_defaults(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
-// Code 17: the attached light record (all zeros: none), or a Light's own data.
-int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// Code 17: the attached light record (all zeros: none), or a Light's own data;
+// 18 and 19 (no object): the scene's ambient light and the ambient in effect
+// without lights, four floats each.
+int light_undo_swap(std::int32_t code, ENT_HEADER* object, void* out, const void* value);
+// Where the scene's light values live (the drawing layer's light set): the
+// four floats of block 0 (ambient) or 1 (ambient without lights), null when
+// there are none. Empty: kinds 18 and 19 keep zeros and restore nothing.
+struct UNDO_LIGHT_SEAMS {
+  float* (*ambient_block)(int block) = nullptr;
+};
+extern UNDO_LIGHT_SEAMS undo_light_seams;
 // The object's attribute set id. A saved id holds a reference on its set, so
 // that a change made after the save writes a new set rather than rewriting
 // the saved one in place; the release notice drops it.

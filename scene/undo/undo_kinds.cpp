@@ -81,7 +81,7 @@ const UNDO_KIND_ROW* undo_core_kinds(int* count) {
       {7, 2, 0, undo_swap_header_attr},   {8, 8, 2, undo_swap_header_attr},  {10, 4, 2, undo_swap_header_attr},
       {11, 120, 2, undo_swap_type_head},  {12, 66, 2, layer_undo_kind_record}, {13, 66, 0, layer_undo_kind_append},
       {14, 61, 0, undo_swap_defaults},    {15, 128, 0, nullptr},             {16, 12, 4, appearance_undo_swap},
-      {17, 120, 2, undo_swap_light},      {18, 16, 8, nullptr},              {19, 16, 8, nullptr},
+      {17, 120, 2, light_undo_swap},      {18, 16, 8, light_undo_swap},      {19, 16, 8, light_undo_swap},
       {20, 12, 16, appearance_undo_swap},
       {UNDO_KIND_ATTR_SET, 4, 0, undo_swap_attr_set},
       {UNDO_KIND_BLOB, static_cast<std::int32_t>(sizeof(std::uint8_t*)), 0, undo_swap_blob},
@@ -137,9 +137,19 @@ int undo_swap_switches(std::int32_t code, ENT_HEADER*, void* out, const void* va
   return swap_field(&switch_table, sizeof switch_table, out, value);
 }
 
-int undo_swap_light(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
-  if (!object || code != 17) return 0;
+UNDO_LIGHT_SEAMS undo_light_seams;
+
+int light_undo_swap(std::int32_t code, ENT_HEADER* object, void* out, const void* value) {
+  if (code < 17 || code > 19) return 0;
   if (!out) return 1;
+  if (code != 17) {
+    constexpr std::size_t kBlock = 4 * sizeof(float);
+    float* block = undo_light_seams.ambient_block ? undo_light_seams.ambient_block(code - 18) : nullptr;
+    if (block) return swap_field(block, kBlock, out, value);
+    std::memset(out, 0, kBlock);
+    return 1;
+  }
+  if (!object) return 0;
   if (object->type == OT_LIGHT) return swap_field(ent_data(object), kLightSize, out, value);
   if (const std::uint8_t* record = ext_get_rec120(object))
     std::memcpy(out, record, kLightSize);

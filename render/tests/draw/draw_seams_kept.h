@@ -3,6 +3,7 @@
 
 #include "geom/model/o_seams.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_cut.h"
 #include "render/draw/draw.h"
 #include "render/ops/render_hooks.h"
 #include "render/redraw/redraw.h"
@@ -26,6 +27,7 @@ class DrawSeamsKept {
     displist_seams = displist_;
     screen_seams = screen_;
     redraw_seams = redraw_;
+    dl_cut_seams = cut_;
   }
 
  private:
@@ -38,4 +40,5 @@ class DrawSeamsKept {
   DISPLIST_SEAMS displist_ = displist_seams;
   SCREEN_SEAMS screen_ = screen_seams;
   REDRAW_SEAMS redraw_ = redraw_seams;
+  DL_CUT_SEAMS cut_ = dl_cut_seams;
 };

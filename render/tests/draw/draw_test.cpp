@@ -13,6 +13,7 @@
 #include "geom/tests/model/model_fixture.h"
 #include "geom/tests/solid/cntr_build.h"
 #include "render/displist/displist.h"
+#include "render/displist/dl_cut.h"
 #include "render/displist/dl_walk.h"
 #include "render/draw/draw.h"
 #include "render/draw/body_edges.h"
@@ -330,6 +331,31 @@ TEST_F(DrawTest, ARebuildLeavesNoRecordOrPositionBehind) {
   for (const DL_POS& p : a->view_pos) EXPECT_EQ(p.chunk, nullptr);
   EXPECT_EQ(a->render_pos.chunk, nullptr);
   obj_destroy(a, nullptr);
+}
+
+TEST_F(DrawTest, CuttingALightsRecordsTakesItsEntryOutOfTheLightTable) {
+  const DrawSeamsKept kept;
+  draw_fill_seams();
+  shaded({1});
+  ENT_HEADER* lights[2];
+  for (int i = 0; i < 2; ++i) {
+    lights[i] = in_scene(obj_alloc(OT_LIGHT));
+    const D_POINT at{10.0 * i, 0, 5};
+    light_init(ent_data_as<LIGHT_DATA>(lights[i]), LIGHT_POINT, &at, nullptr);
+  }
+  ASSERT_EQ(draw_scene_rebuild(), 1);
+  ASSERT_NE(lightset_get(1), nullptr);
+  ASSERT_NE(lightset_get(2), nullptr);
+  draw_state.marks[1] = 0;
+  EXPECT_EQ(displist_cut_object(lights[0]), 1);
+  EXPECT_EQ(lightset_get(1), nullptr);
+  EXPECT_FLOAT_EQ(lightset_get(2)->position[0], 10);
+  // It lit the views: they are drawn again.
+  EXPECT_EQ(draw_state.marks[1], 1);
+  // Drawn again, it takes the freed number.
+  EXPECT_EQ(obj_redraw(lights[0], 0), 1);
+  ASSERT_NE(lightset_get(1), nullptr);
+  EXPECT_EQ(light_table_count(lightset_get()), 2);
 }
 
 TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes) {

@@ -76,6 +76,54 @@ TEST_F(LightSetTest, WithoutLightsTheHeadlightFollowsTheViewerUnderTheFallbackAm
 
 // The scene file's ambient light is the set's global one: written from it,
 // and a loaded one takes its place (the fallback stays as it is).
+TEST_F(LightSetTest, TheTableReusesFreedNumbersAndKeepsTheOrderOfThoseInUse) {
+  LIGHT_SET* t = lightset_get();
+  LIGHT_DATA l[4];
+  for (int i = 0; i < 4; ++i) l[i] = light(LIGHT_POINT, {static_cast<double>(i), 0, 0});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(lightset_add(&l[i]), i + 1);
+  // A number never given, one past the end and 0 change nothing.
+  for (std::int32_t number : {0, -1, 4, 1000}) light_table_remove(t, number);
+  EXPECT_EQ(light_table_count(t), 3);
+  light_table_remove(t, 2);
+  EXPECT_EQ(lightset_get(2), nullptr);
+  light_table_remove(t, 2);  // twice: the freed slot stays freed once
+  EXPECT_EQ(light_table_count(t), 2);
+  LIGHT_BACKEND b;
+  light_to_backend(&l[3], &b);
+  std::int32_t number = 0;
+  const LIGHT_BACKEND* stored = light_table_add(t, &b, &number);
+  EXPECT_EQ(number, 2);
+  ASSERT_EQ(stored, lightset_get(2));
+  EXPECT_FLOAT_EQ(stored->position[0], 3);
+  // The next one is appended, and the list in use runs in the order of adding.
+  EXPECT_EQ(lightset_add(&l[0]), 4);
+  LIGHT_BACKEND out[8];
+  ASSERT_EQ(lightset_collect(out, 8, LIGHT_FLAG_ON), 4);
+  const float xs[] = {0, 2, 3, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i].position[0], xs[i]) << i;
+  // Cleared, the table starts again from 1.
+  lightset_clear();
+  EXPECT_EQ(light_table_count(t), 0);
+  EXPECT_EQ(lightset_get(1), nullptr);
+  EXPECT_EQ(lightset_add(&l[1]), 1);
+}
+
+TEST_F(LightSetTest, TheSymbolHasItsApexAxisRimAndSeventeenEdges) {
+  const LIGHT_SET* t = lightset_get();
+  EXPECT_TRUE(near(t->symbol_points[0], {0, 0, 0}));
+  EXPECT_TRUE(near(t->symbol_points[1], {0, 0, 1}));
+  for (int i = 2; i < 14; ++i) {
+    const double a = (i - 2) * std::numbers::pi / 6;
+    EXPECT_TRUE(near(t->symbol_points[i], {std::cos(a), std::sin(a), 1})) << i;
+  }
+  const std::vector<std::pair<int, int>> edges = {{0, 1},  {2, 0},  {2, 3},   {3, 4},   {4, 5},  {5, 0},
+                                                  {5, 6},  {6, 7},  {7, 8},   {8, 0},   {8, 9},  {9, 10},
+                                                  {10, 11}, {11, 0}, {11, 12}, {12, 13}, {13, 2}};
+  std::vector<std::pair<int, int>> got;
+  for (int i = 0; i < 17; ++i) got.emplace_back(t->symbol_from[i], t->symbol_to[i]);
+  EXPECT_EQ(got, edges);
+}
+
 TEST_F(LightSetTest, TheSceneFilesAmbientLightIsTheGlobalOne) {
   const DrawSeamsKept kept;
   draw_fill_seams();
