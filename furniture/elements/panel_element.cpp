@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "furniture/catalogue/db_records.h"
 #include "furniture/catalogue/memory/catalogue.h"
@@ -72,6 +73,17 @@ bool remake_middle(Side* s, const D_POINT& old_a, const D_POINT& old_m, const D_
   const double mid = start + sweep / 2;
   s->m = {c.x + radius * std::cos(mid), c.y + radius * std::sin(mid), 0};
   return true;
+}
+
+// The items placed on an element of the outline (neither free, -1, nor on
+// a point of the panel plane, 9).
+std::vector<std::int32_t> items_on_elements(const DRAFT& section) {
+  std::vector<std::int32_t> out;
+  for (std::int32_t k = 0; k < section.ops.count; ++k) {
+    const PNL_OP* op = pnl_op_at(&section, k);
+    if (op->place.mode != -1 && op->place.mode != 9) out.push_back(op->item);
+  }
+  return out;
 }
 
 }  // namespace panel_element_work
@@ -261,14 +273,30 @@ ENT_HEADER* ElemPanelBuild(ElemDesc* d) {
   p.material_source = 12;
   if (!ElemSectionFromMaterial(&b, &p.section)) return nullptr;
   p.thickness = p.section.thickness;
+  // The edge bodies of an earlier build go: the outline's and those of the
+  // items placed on its sides or corners.
+  const std::vector<std::int32_t> placed = items_on_elements(p.section);
+  pnl_assign_remove_matching(&p.section, p.section.base_item, -1, SECTION_BAND);
+  for (std::int32_t item : placed) pnl_assign_remove_matching(&p.section, item, -1, SECTION_BAND);
 
-  // The edge profiles' bodies on their sides (even positions) and corners.
+  // The edge profiles' bodies on their sides (even positions) and corners,
+  // on the outline and on the items placed on that element.
   for (int i = 0; i < 8; ++i) {
     const ElemAttach& a = i % 2 == 0 ? b.sides[i / 2].attach : b.corners[((i + 1) / 2) % 4].attach;
     if (!(a.flags & ATTACH_PROFILE)) continue;
-    const std::int32_t body = GetSectionBody(db_oid_number(oid_of(a.profile)), db_oid_number(oid_of(a.colour)), 0,
-                                             p.thickness);
-    if (body > 0) pnl_assign_add_by_treatment(&p.section, p.section.base_item, i + 1, body);
+    // The profile's width stands in where its number says nothing (the
+    // database catalogue's ids are GUIDs, their number 0).
+    const OID profile = oid_of(a.profile);
+    double width = 0, inner = 0, offset = 0;
+    DbBridgeGetProfileSizes(&profile, &width, &inner, &offset);
+    const std::int32_t body =
+        GetSectionBody(db_oid_number(profile), db_oid_number(oid_of(a.colour)), width, p.thickness);
+    if (body <= 0) continue;
+    pnl_assign_add_by_treatment(&p.section, p.section.base_item, i + 1, body);
+    for (std::int32_t k = 0; k < p.section.ops.count; ++k) {
+      const PNL_OP* op = pnl_op_at(&p.section, k);
+      if (op->place.mode == i + 1) pnl_assign_add_by_treatment(&p.section, op->item, i + 1, body);
+    }
   }
 
   ENT_HEADER* panel = PanelDescMakeObject(&p, &number);

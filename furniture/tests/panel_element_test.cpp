@@ -12,6 +12,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_rail.h"
+#include "furniture/panels/section_bodies.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/curves/contour.h"
@@ -182,6 +183,42 @@ TEST_F(PanelElementTest, BuiltPanelsCarryTheirFurnType) {
   d.panel.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000077}"));
   PanelDescInit(&d.panel_part);
   EXPECT_EQ(ElemDescToObject(&d), nullptr);
+  ElemDescFree(&d);
+}
+
+// Edge bodies go on the outline's element and on the items placed on that
+// element; a rebuild after the profile is taken off leaves none behind.
+TEST_F(PanelElementTest, EdgeBodiesFollowTheProfilesOnEveryRebuild) {
+  ElemDesc d;
+  d.kind = ELEM_PANEL;
+  d.panel = block(1200, 600);
+  edge(&d.panel, 0, kCover);
+  PanelDescInit(&d.panel_part);
+  ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
+  DRAFT& w = d.panel_part.section;
+  // An item on side 0 (element 1) and a free one.
+  const double wh[2] = {50, 20};
+  PNL_PLACE on_side{};
+  on_side.mode = 1;
+  on_side.normal = {0, 0, 1}, on_side.direction = {1, 0, 0};
+  PNL_PLACE free = on_side;
+  free.mode = -1;
+  const std::int32_t placed = pnl_op_add_from_params(&w, 1000, sizeof wh, wh, &on_side);
+  const std::int32_t loose = pnl_op_add_from_params(&w, 1000, sizeof wh, wh, &free);
+  ASSERT_GT(placed, 0);
+  ASSERT_GT(loose, 0);
+  ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
+  const std::int32_t band = pnl_assign_find(&w, w.base_item, SECTION_BAND, 1, 1, 0);
+  EXPECT_GT(band, 0);
+  EXPECT_EQ(pnl_assign_find(&w, w.base_item, SECTION_BAND, 1, 1, 1), 0);  // once, not twice
+  EXPECT_EQ(pnl_assign_find(&w, w.base_item, SECTION_BAND, 3, 1, 0), 0);
+  EXPECT_EQ(pnl_assign_find(&w, placed, SECTION_BAND, 1, 1, 0), band);
+  EXPECT_EQ(pnl_assign_find(&w, loose, SECTION_BAND, 1, 0, 0), 0);
+
+  d.panel.sides[0].attach.flags = 0;
+  ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
+  EXPECT_EQ(pnl_assign_find(&w, w.base_item, SECTION_BAND, 1, 0, 0), 0);
+  EXPECT_EQ(pnl_assign_find(&w, placed, SECTION_BAND, 1, 0, 0), 0);
   ElemDescFree(&d);
 }
 
