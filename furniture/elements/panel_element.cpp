@@ -26,6 +26,7 @@
 
 namespace panel_element_work {
 
+constexpr double kSheetThickness = 16;
 constexpr int kCornerRecords = 80, kSideValues = 224, kThird = 256, kFourth = 272;
 
 void put_f64(std::uint8_t* at, double v) { std::memcpy(at, &v, sizeof v); }
@@ -205,6 +206,7 @@ ENT_HEADER* ElemProfileBodyForLength(const ElemPanelBlock* block) {
 }
 
 int ElemSectionFromMaterial(ElemPanelBlock* block, DRAFT* section) {
+  using panel_element_work::kSheetThickness;
   const OID id = oid_of(block->material);
   DB_MATERIAL_INFO m{};
   if (!DbBridgeGetMaterial(&m, &id, 1)) return 0;
@@ -213,9 +215,11 @@ int ElemSectionFromMaterial(ElemPanelBlock* block, DRAFT* section) {
     const OID zero{};
     const bool typed = std::memcmp(&m.fourth_id, &zero, sizeof zero) != 0;
     if (!(typed && DbBridgeGetSheetMaterial(&sheet, &m.fourth_id)) && !DbBridgeGetSheetMaterial(&sheet, &id)) return 0;
-    block->sizes[1] = sheet.d1;
+    // A catalogue that gives no sizes (the in-memory one answers zeros)
+    // keeps the block's width and the panels' thickness of 16.
+    if (sheet.d1 > geo_tolerance) block->sizes[1] = sheet.d1;
     pnl_work_set_body(section, nullptr);
-    draft_set_thickness(section, sheet.d2);
+    draft_set_thickness(section, sheet.d2 > geo_tolerance ? sheet.d2 : kSheetThickness);
     return 1;
   }
   if (m.kind != 2) return 0;

@@ -12,6 +12,7 @@
 #include "furniture/catalogue/db_records.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_rail.h"
+#include "furniture/options/options_db.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
@@ -148,13 +149,23 @@ TEST_F(PanelElementTest, SectionFromTheMaterial) {
     }
     draft_release(&section);
   }
-  // A sheet sets its own width and thickness.
+  // A sheet sets its own width and thickness; one without sizes keeps the
+  // block's width and takes the panels' 16.
   ElemPanelBlock b = block();
   DRAFT section;
   draft_init(&section);
   ASSERT_EQ(ElemSectionFromMaterial(&b, &section), 1);
-  EXPECT_GT(b.sizes[1], 0);
-  EXPECT_GT(section.thickness, 0);
+  EXPECT_EQ(b.sizes[1], 2800);
+  EXPECT_EQ(section.thickness, 16);
+  draft_release(&section);
+  ASSERT_TRUE(furn_options_db()->Execute(
+      "UPDATE MTTypePars SET D1 = 0, D2 = 0 WHERE GuidID = '{C0000000-0000-0000-0000-000000000002}'"));
+  b = block(1000, 650);
+  b.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000002}"));
+  draft_init(&section);
+  ASSERT_EQ(ElemSectionFromMaterial(&b, &section), 1);
+  EXPECT_EQ(b.sizes[1], 650);
+  EXPECT_EQ(section.thickness, 16);
   draft_release(&section);
 }
 
