@@ -5,9 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/db_records.h"
-#include "furniture/catalogue/memory/catalogue.h"
-#include "furniture/catalogue/memory/long_table.h"
 #include "furniture/catalogue/requests.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_rail.h"
@@ -33,13 +32,11 @@ void put_f64(std::uint8_t* at, double v) { std::memcpy(at, &v, sizeof v); }
 void put_i32(std::uint8_t* at, std::int32_t v) { std::memcpy(at, &v, sizeof v); }
 
 // The catalogue number of a material id; a negative one is a long element's
-// and stands for the long element it is linked to.
+// and stands for the material linked to that long element (the catalogue
+// back end's answer; 0 when it keeps no links).
 std::int32_t material_number(const ObjId& material) {
   std::int32_t n = db_oid_number(oid_of(material));
-  if (n < 0) {
-    const R3LongTable* longs = catmem_catalogue ? catmem_catalogue->long_table : nullptr;
-    n = longs && n != INT32_MIN ? longs->GetLinkedLongId(-n) : 0;
-  }
+  if (n < 0) n = cat_memory.linked_long_id && n != INT32_MIN ? cat_memory.linked_long_id(-n) : 0;
   return n;
 }
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_rail.h"
@@ -194,6 +197,43 @@ TEST_F(PanelElementTest, BuiltPanelsCarryTheirFurnType) {
   d.panel.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000077}"));
   PanelDescInit(&d.panel_part);
   EXPECT_EQ(ElemDescToObject(&d), nullptr);
+  ElemDescFree(&d);
+}
+
+// A negative material id is a long element's: the panel keeps the material
+// linked to that long element (the catalogue's links, a small table here);
+// without a link, or from a back end that keeps none, the number is 0.
+TEST_F(PanelElementTest, NegativeMaterialIsItsLongElementsMaterial) {
+  struct Links {
+    Links() { cat_memory.linked_long_id = [](std::int32_t n) -> std::int32_t { return n == 4 ? 14 : n == 3 ? 13 : 0; }; }
+    ~Links() { cat_memory.linked_long_id = nullptr; }
+  };
+  auto links = std::make_unique<Links>();
+  const struct {
+    std::int32_t number, material;
+  } cases[] = {{-4, 14}, {-3, 13}, {-9, 0}, {INT32_MIN, 0}, {12, 12}};
+  for (const auto& k : cases) {
+    ElemDesc d;
+    d.kind = ELEM_PANEL;
+    d.panel = block(1200, 600);
+    OID id = kSheet;  // found by its GUID, numbered as the case says
+    id.kind = static_cast<std::uint32_t>(k.number);
+    d.panel.material = obj_id_of(id);
+    PanelDescInit(&d.panel_part);
+    ASSERT_NE(keep(ElemDescToObject(&d)), nullptr) << k.number;
+    EXPECT_EQ(d.panel_part.material, k.material) << k.number;
+    ElemDescFree(&d);
+  }
+  links.reset();
+  ElemDesc d;
+  d.kind = ELEM_PANEL;
+  d.panel = block(1200, 600);
+  OID id = kSheet;
+  id.kind = static_cast<std::uint32_t>(-4);
+  d.panel.material = obj_id_of(id);
+  PanelDescInit(&d.panel_part);
+  ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
+  EXPECT_EQ(d.panel_part.material, 0);
   ElemDescFree(&d);
 }
 
