@@ -16,6 +16,7 @@
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_rail.h"
 #include "furniture/options/options_db.h"
+#include "furniture/panels/draft.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
@@ -198,6 +199,28 @@ TEST_F(PanelElementTest, BuiltPanelsCarryTheirFurnType) {
   PanelDescInit(&d.panel_part);
   EXPECT_EQ(ElemDescToObject(&d), nullptr);
   ElemDescFree(&d);
+}
+
+// The built panel's own outline bows and hollows as the element's does.
+TEST_F(PanelElementTest, TheBuiltPanelKeepsItsBowedSide) {
+  const double segment = 4801.5356491;  // chord 600, rise 12
+  for (const double v : {12.0, -12.0}) {
+    ElemDesc d;
+    d.kind = ELEM_PANEL;
+    d.panel = block(1200, 600);
+    d.panel.sides[1].value = v;
+    PanelDescInit(&d.panel_part);
+    ASSERT_NE(keep(ElemDescToObject(&d)), nullptr) << v;
+    CONTOUR c{};
+    double corners[8];
+    ASSERT_EQ(draft_outline(&d.panel_part.section, &c, corners), 1);
+    EXPECT_NEAR(cnt_area(&c), v > 0 ? 1188.0 * 600 + segment : 1200.0 * 600 - segment, 800) << v;  // faceted
+    D_POINT lo{}, hi{};
+    g2_bbox(c.points, c.point_count, &lo, &hi, 0);
+    EXPECT_NEAR(hi.x, 1200, 0.5) << v;
+    cnt_free_points(&c);
+    ElemDescFree(&d);
+  }
 }
 
 // A negative material id is a long element's: the panel keeps the material
