@@ -412,7 +412,7 @@ int catdb_material(DB_PARAM_BLOCK* b) {
 int catdb_type_pars(DB_PARAM_BLOCK* b) {
   std::int32_t kind = 0;
   OID id{};
-  if (!block_int(b, 20, &kind) || !block_oid(b, 40, &id) || (kind != 1 && kind != 2)) return 0;
+  if (!block_int(b, 20, &kind) || !block_oid(b, 40, &id) || kind < 1 || kind > 4 || kind == 3) return 0;
   if (!query("SELECT * FROM [MTTypePars] WHERE GuidID = ?", {guid_text(id).c_str()})) return fail();
   std::string name, file;
   double d[3] = {};
@@ -421,7 +421,22 @@ int catdb_type_pars(DB_PARAM_BLOCK* b) {
       !read_double("D3", &d[2]))
     return fail();
   DbAnswer a(1007);
-  if (kind == 1) {
+  // Only a row of the kind asked: a profile's row read as a sheet would give
+  // a greatest length of 0.
+  std::int32_t row_type = 0;
+  if (!read_int("Type", &row_type) || row_type != kind) return fail();
+  if (kind == 4) {
+    // A baluster material: its ten values are D1..D3 and P1..P4, the rest 0.
+    a.oid(4001, id);
+    a.num(4002, 4);
+    a.text(4003, name.c_str());
+    const char* more[] = {"P1", "P2", "P3", "P4"};
+    double v[10] = {d[0], d[1], d[2]};
+    for (int k = 0; k < 4; ++k)
+      if (has_field(more[k]) && !read_double(more[k], &v[3 + k])) v[3 + k] = 0;
+    for (int k = 0; k < 10; ++k) a.num(4004 + k, v[k]);
+    a.num(4014, 0);
+  } else if (kind == 1) {
     a.oid(1001, id);
     a.num(1002, 1);
     a.text(1003, name.c_str());

@@ -120,7 +120,8 @@ CONTOUR* BentPathBuild(const D_POINT* start, double w, double h, double r, CONTO
   return c;
 }
 
-int BentPathPreview(const D_POINT* p0, const D_POINT* p1, const D_POINT* p2, double a, double r, int mode) {
+int BentPathRises(const D_POINT* p0, const D_POINT* p1, const D_POINT* p2, double a, double r,
+                  D_POINT foot[BENT_PATH_RISES], D_POINT top[BENT_PATH_RISES]) {
   const double h = std::hypot(p1->x - p0->x, p1->y - p0->y, p1->z - p0->z);
   const double w = std::hypot(p2->x - p1->x, p2->y - p1->y, p2->z - p1->z);
   MAT4 m;
@@ -131,21 +132,28 @@ int BentPathPreview(const D_POINT* p0, const D_POINT* p1, const D_POINT* p2, dou
   double length = 0;
   cnt_contour_length(&path, 1, &length);
   int ok = length >= 1 ? 1 : 0;
-  for (int i = 0; ok && i < 10; ++i) {
+  for (int i = 0; ok && i < BENT_PATH_RISES; ++i) {
     D_POINT q{};
-    if (!cnt_point_at_length(&path, 1, i * length / 10, &q)) {
+    if (!cnt_point_at_length(&path, 1, i * length / BENT_PATH_RISES, &q)) {
       ok = 0;
       break;
     }
     const D_POINT lifted{q.x, q.y, q.z + a};
-    D_POINT foot{}, top{};
-    mat4_xform_point(&m, &q, &foot);
-    mat4_xform_point(&m, &lifted, &top);
-    if (mode == 1) inp_rubber_segment(0, &foot, &top);
-    else view_mark_segment_all(-1, &foot, &top, -1);
+    mat4_xform_point(&m, &q, &foot[i]);
+    mat4_xform_point(&m, &lifted, &top[i]);
   }
   cnt_free_points(&path);
   return ok;
+}
+
+int BentPathPreview(const D_POINT* p0, const D_POINT* p1, const D_POINT* p2, double a, double r, int mode) {
+  D_POINT foot[BENT_PATH_RISES], top[BENT_PATH_RISES];
+  if (!BentPathRises(p0, p1, p2, a, r, foot, top)) return 0;
+  for (int i = 0; i < BENT_PATH_RISES; ++i) {
+    if (mode == 1) inp_rubber_segment(BENT_PATH_PREVIEW_SLOT, &foot[i], &top[i]);
+    else view_mark_segment_all(-1, &foot[i], &top[i], -1);
+  }
+  return 1;
 }
 
 int BentPathPoints(const CONTOUR* path, RailPath* out) {

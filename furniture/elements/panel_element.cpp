@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/db_records.h"
-#include "furniture/catalogue/memory/catalogue.h"
-#include "furniture/catalogue/memory/long_table.h"
 #include "furniture/catalogue/requests.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_rail.h"
@@ -14,64 +14,39 @@
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/section_bodies.h"
 #include "geom/curves/contour.h"
-#include "geom/curves/contour_prim.h"
 #include "geom/curves/corner_ops.h"
 #include "geom/kernel/plane2.h"
-#include "geom/model/conv_walk.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_record.h"
-#include "geom/surface/outline_steps.h"
+#include "geom/surface/bowed_sides.h"
 #include "scene/objops/objops.h"
 
 namespace panel_element_work {
 
+constexpr double kSheetThickness = 16;
 constexpr int kCornerRecords = 80, kSideValues = 224, kThird = 256, kFourth = 272;
 
 void put_f64(std::uint8_t* at, double v) { std::memcpy(at, &v, sizeof v); }
 void put_i32(std::uint8_t* at, std::int32_t v) { std::memcpy(at, &v, sizeof v); }
 
 // The catalogue number of a material id; a negative one is a long element's
-// and stands for the long element it is linked to.
+// and stands for the material linked to that long element (the catalogue
+// back end's answer; 0 when it keeps no links).
 std::int32_t material_number(const ObjId& material) {
   std::int32_t n = db_oid_number(oid_of(material));
-  if (n < 0) {
-    const R3LongTable* longs = catmem_catalogue ? catmem_catalogue->long_table : nullptr;
-    n = longs && n != INT32_MIN ? longs->GetLinkedLongId(-n) : 0;
-  }
+  if (n < 0) n = cat_memory.linked_long_id && n != INT32_MIN ? cat_memory.linked_long_id(-n) : 0;
   return n;
 }
 
-// A side as a line (a, b) or the arc a -> m -> b.
-struct Side {
-  bool arc = false;
-  D_POINT a{}, m{}, b{};
-};
-
-CNT_PRIM prim_of(const Side& s) {
-  CNT_PRIM p{};
-  if (s.arc) {
-    p.kind = CNTP_ARC;
-    p.g.arc[0] = s.a, p.g.arc[1] = s.m, p.g.arc[2] = s.b;
-  } else {
-    p.kind = CNTP_LINE;
-    p.g.line = {s.a, s.b};
+// The items placed on an element of the outline (neither free, -1, nor on
+// a point of the panel plane, 9).
+std::vector<std::int32_t> items_on_elements(const DRAFT& section) {
+  std::vector<std::int32_t> out;
+  for (std::int32_t k = 0; k < section.ops.count; ++k) {
+    const PNL_OP* op = pnl_op_at(&section, k);
+    if (op->place.mode != -1 && op->place.mode != 9) out.push_back(op->item);
   }
-  return p;
-}
-
-// The arc's middle after its ends moved along its own circle.
-bool remake_middle(Side* s, const D_POINT& old_a, const D_POINT& old_m, const D_POINT& old_b) {
-  ARC3_RECORD r{};
-  const D_POINT three[3] = {old_a, old_m, old_b};
-  if (!arc3_fit_circle(three, &r)) return false;
-  const D_POINT c = r.p[3];
-  const double radius = std::hypot(old_a.x - c.x, old_a.y - c.y);
-  const int ccw = g2_turn_dir(&old_a, &old_m, &old_b) == 1 ? 1 : 0;
-  double start = 0, sweep = 0;
-  g2_arc_angles(&s->a, &s->b, &c, ccw, &start, &sweep);
-  const double mid = start + sweep / 2;
-  s->m = {c.x + radius * std::cos(mid), c.y + radius * std::sin(mid), 0};
-  return true;
+  return out;
 }
 
 }  // namespace panel_element_work
@@ -86,8 +61,6 @@ double ElemPanelEdgeSize(const ElemPanelBlock* block, int side) {
 }
 
 int ElemPanelOutlineRecord(D_POINT corners[4], CONTOUR* out, const ElemPanelBlock* block) {
-  using namespace panel_element_work;
-  const double t = geo_tolerance;
   double s[4];
   for (int k = 0; k < 4; ++k) s[k] = ElemPanelEdgeSize(block, k);
   const double length = block->sizes[0], width = block->sizes[1], third = block->sizes[2], fourth = block->sizes[3];
@@ -95,58 +68,15 @@ int ElemPanelOutlineRecord(D_POINT corners[4], CONTOUR* out, const ElemPanelBloc
                         {length - s[1], third + s[0], 0},
                         {length - s[1], width - fourth - s[2], 0},
                         {s[3], width - fourth - s[2], 0}};
-  static constexpr D_POINT inward[4] = {{0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
-  Side sides[4];
+  double values[4];
+  std::uint32_t links[4];
+  std::uint8_t attributes[4];
   for (int k = 0; k < 4; ++k) {
-    const D_POINT& a = c[k];
-    const D_POINT& b = c[(k + 1) % 4];
-    const double v = block->sides[k].value;
-    const D_POINT n = inward[k];
-    const D_POINT mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
-    Side& side = sides[k];
-    if (v > t) {
-      side = {true, {a.x + v * n.x, a.y + v * n.y, 0}, mid, {b.x + v * n.x, b.y + v * n.y, 0}};
-    } else if (v < -t) {
-      side = {true, a, {mid.x - v * n.x, mid.y - v * n.y, 0}, b};
-    } else {
-      side = {false, a, mid, b};
-    }
+    values[k] = block->sides[k].value;
+    links[k] = static_cast<std::uint32_t>(ELEM_SIDE_CODES[k]);
+    attributes[k] = static_cast<std::uint8_t>(ELEM_SIDE_CODES[k]);
   }
-  D_POINT final_corners[4] = {c[0], c[1], c[2], c[3]};
-  // Where a bowed side meets its neighbour the corner moves to their crossing.
-  Side original[4] = {sides[0], sides[1], sides[2], sides[3]};
-  for (int k = 0; k < 4; ++k) {
-    const int next = (k + 1) % 4;
-    const bool bowed = (original[k].arc && block->sides[k].value > t) ||
-                        (original[next].arc && block->sides[next].value > t);
-    if (!bowed) continue;
-    const CNT_PRIM p = prim_of(original[k]), q = prim_of(original[next]);
-    D_POINT hits[2] = {};
-    std::int16_t count = 0;
-    cntprim_intersect(&p, 1, &q, 1, hits, &count);
-    if (count == 2 && pt2_equal_tol(&hits[0], &hits[1], t)) count = 1;
-    if (count != 1) return 0;
-    const D_POINT at{hits[0].x, hits[0].y, 0};
-    final_corners[next] = at;
-    sides[k].b = at;
-    sides[next].a = at;
-  }
-  OutlineSteps o(t, 0, 0);
-  o.move(sides[0].a.x, sides[0].a.y);
-  for (int k = 0; k < 4; ++k) {
-    Side& side = sides[k];
-    o.link = static_cast<std::uint32_t>(ELEM_SIDE_CODES[k]);
-    o.attribute = static_cast<std::uint8_t>(ELEM_SIDE_CODES[k]);
-    if (side.arc) {
-      if (!remake_middle(&side, original[k].a, original[k].m, original[k].b)) return 0;
-      o.arc(side.m.x, side.m.y, side.b.x, side.b.y);
-    } else {
-      o.line(side.b.x, side.b.y);
-    }
-  }
-  if (!o.take(out)) return 0;
-  for (int k = 0; k < 4; ++k) corners[k] = final_corners[k];
-  return 1;
+  return outline_bowed_sides(c, values, links, attributes, out, corners);
 }
 
 int ElemPanelCutCorners(const D_POINT corners[4], CONTOUR* outline, const ElemPanelBlock* block, int) {
@@ -193,6 +123,7 @@ ENT_HEADER* ElemProfileBodyForLength(const ElemPanelBlock* block) {
 }
 
 int ElemSectionFromMaterial(ElemPanelBlock* block, DRAFT* section) {
+  using panel_element_work::kSheetThickness;
   const OID id = oid_of(block->material);
   DB_MATERIAL_INFO m{};
   if (!DbBridgeGetMaterial(&m, &id, 1)) return 0;
@@ -201,9 +132,11 @@ int ElemSectionFromMaterial(ElemPanelBlock* block, DRAFT* section) {
     const OID zero{};
     const bool typed = std::memcmp(&m.fourth_id, &zero, sizeof zero) != 0;
     if (!(typed && DbBridgeGetSheetMaterial(&sheet, &m.fourth_id)) && !DbBridgeGetSheetMaterial(&sheet, &id)) return 0;
-    block->sizes[1] = sheet.d1;
+    // A catalogue that gives no sizes (the in-memory one answers zeros)
+    // keeps the block's width and the panels' thickness of 16.
+    if (sheet.d1 > geo_tolerance) block->sizes[1] = sheet.d1;
     pnl_work_set_body(section, nullptr);
-    draft_set_thickness(section, sheet.d2);
+    draft_set_thickness(section, sheet.d2 > geo_tolerance ? sheet.d2 : kSheetThickness);
     return 1;
   }
   if (m.kind != 2) return 0;
@@ -261,14 +194,30 @@ ENT_HEADER* ElemPanelBuild(ElemDesc* d) {
   p.material_source = 12;
   if (!ElemSectionFromMaterial(&b, &p.section)) return nullptr;
   p.thickness = p.section.thickness;
+  // The edge bodies of an earlier build go: the outline's and those of the
+  // items placed on its sides or corners.
+  const std::vector<std::int32_t> placed = items_on_elements(p.section);
+  pnl_assign_remove_matching(&p.section, p.section.base_item, -1, SECTION_BAND);
+  for (std::int32_t item : placed) pnl_assign_remove_matching(&p.section, item, -1, SECTION_BAND);
 
-  // The edge profiles' bodies on their sides (even positions) and corners.
+  // The edge profiles' bodies on their sides (even positions) and corners,
+  // on the outline and on the items placed on that element.
   for (int i = 0; i < 8; ++i) {
     const ElemAttach& a = i % 2 == 0 ? b.sides[i / 2].attach : b.corners[((i + 1) / 2) % 4].attach;
     if (!(a.flags & ATTACH_PROFILE)) continue;
-    const std::int32_t body = GetSectionBody(db_oid_number(oid_of(a.profile)), db_oid_number(oid_of(a.colour)), 0,
-                                             p.thickness);
-    if (body > 0) pnl_assign_add_by_treatment(&p.section, p.section.base_item, i + 1, body);
+    // The profile's width stands in where its number says nothing (the
+    // database catalogue's ids are GUIDs, their number 0).
+    const OID profile = oid_of(a.profile);
+    double width = 0, inner = 0, offset = 0;
+    DbBridgeGetProfileSizes(&profile, &width, &inner, &offset);
+    const std::int32_t body =
+        GetSectionBody(db_oid_number(profile), db_oid_number(oid_of(a.colour)), width, p.thickness);
+    if (body <= 0) continue;
+    pnl_assign_add_by_treatment(&p.section, p.section.base_item, i + 1, body);
+    for (std::int32_t k = 0; k < p.section.ops.count; ++k) {
+      const PNL_OP* op = pnl_op_at(&p.section, k);
+      if (op->place.mode == i + 1) pnl_assign_add_by_treatment(&p.section, op->item, i + 1, body);
+    }
   }
 
   ENT_HEADER* panel = PanelDescMakeObject(&p, &number);

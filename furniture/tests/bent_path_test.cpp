@@ -1,15 +1,21 @@
 // Bent paths: the two legs and the rounded corner by the radius's sign, the
 // single arc of a radius too large for both legs, the arc clipped to the box
-// when it fits one leg only, and the points a rail is swept along.
+// when it fits one leg only, the points a rail is swept along and the
+// preview's ten rises.
 #include "furniture/elements/bent_path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "core/containers/barr.h"
+#include "core/containers/bstream.h"
+#include "input/drawq.h"
 #include "geom/curves/contour_prim.h"
 
 namespace bent_path_test {
@@ -119,7 +125,7 @@ TEST(BentPathTest, RadiusBeyondTheLegs) {
   cnt_free_points(&c);
 }
 
-TEST(BentPathTest, RailPointsAndThePreview) {
+TEST(BentPathTest, RailPointsAlongThePath) {
   const D_POINT o{0, 0, 0};
   CONTOUR c{};
   ASSERT_NE(BentPathBuild(&o, 800, 400, 100, &c), nullptr);
@@ -130,9 +136,73 @@ TEST(BentPathTest, RailPointsAndThePreview) {
   EXPECT_GT(rail.points.size(), 10u);
   EXPECT_NEAR(rail_path_length(rail), 1157.080, 0.1);
   cnt_free_points(&c);
+}
+
+// The segments recorded in a preview slot, read back as its stream is laid
+// out: op 1 a variable's bytes (the rubber registers' two points), op 2 a draw.
+std::vector<std::pair<D_POINT, D_POINT>> recorded_segments(int slot) {
+  std::vector<std::pair<D_POINT, D_POINT>> out;
+  const DRAWQ_SLOT* s = drawq_slot_get(slot);
+  if (!s || !s->stream.chunks.first) return out;
+  BstreamReaderScope keep;
+  bstream_reader_open({s->stream.chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
+  D_POINT two[2]{};
+  for (;;) {
+    std::uint8_t op = 0;
+    bstream_read(1, &op);
+    if (op == 1) {
+      std::int32_t length = 0;
+      void* address = nullptr;
+      bstream_read(sizeof length, &length);
+      bstream_read(sizeof address, &address);
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(length, 0)));
+      if (length > 0) bstream_read(length, bytes.data());
+      if (length == static_cast<std::int32_t>(sizeof two)) std::memcpy(two, bytes.data(), sizeof two);
+    } else if (op == 2) {
+      void* routines[2] = {};
+      bstream_read(sizeof routines, routines);
+      out.emplace_back(two[0], two[1]);
+    } else {
+      break;
+    }
+  }
+  return out;
+}
+
+TEST(BentPathTest, PreviewRisesAlongThePickedPath) {
+  // Height picked from P0 down to P1, width from P1 to P2: the path runs
+  // from P2 back along the width, rounds the corner and climbs to P0.
   const D_POINT p0{0, 400, 0}, p1{0, 0, 0}, p2{800, 0, 0};
+  D_POINT foot[BENT_PATH_RISES], top[BENT_PATH_RISES];
+  ASSERT_EQ(BentPathRises(&p0, &p1, &p2, 50, 100, foot, top), 1);
+  const double length = 1157.0796;
+  const double at7 = 7 * length / 10 - 700;  // along the corner arc
+  const struct {
+    int i;
+    double x, y;
+  } rises[] = {{0, 800, 0},
+               {1, 800 - length / 10, 0},
+               {7, 100 - 100 * std::sin(at7 / 100), 100 - 100 * std::cos(at7 / 100)},
+               {9, 0, 100 + (9 * length / 10 - 857.0796)}};
+  for (const auto& k : rises) {
+    EXPECT_NEAR(foot[k.i].x, k.x, 1e-3) << k.i;
+    EXPECT_NEAR(foot[k.i].y, k.y, 1e-3) << k.i;
+    EXPECT_NEAR(foot[k.i].z, 0, 1e-9);
+    EXPECT_NEAR(top[k.i].x, k.x, 1e-3);
+    EXPECT_NEAR(top[k.i].z, 50, 1e-9);
+  }
+  EXPECT_EQ(BentPathRises(&p1, &p1, &p1, 50, 0, foot, top), 0);  // no length
+
+  // As rubber-band segments: the ten rises in the preview slot.
+  drawq_init();
+  ASSERT_EQ(BentPathPreview(&p0, &p1, &p2, 50, 100, 1), 1);
+  const auto drawn = recorded_segments(BENT_PATH_PREVIEW_SLOT);
+  ASSERT_EQ(drawn.size(), static_cast<std::size_t>(BENT_PATH_RISES));
+  EXPECT_NEAR(drawn[9].first.y, foot[9].y, 1e-9);
+  EXPECT_NEAR(drawn[9].second.z, 50, 1e-9);
+  drawq_shutdown();
   EXPECT_EQ(BentPathPreview(&p0, &p1, &p2, 50, 100, 0), 1);
-  EXPECT_EQ(BentPathPreview(&p1, &p1, &p1, 50, 0, 0), 0);  // no length
+  EXPECT_EQ(BentPathPreview(&p1, &p1, &p1, 50, 0, 1), 0);
 }
 
 }  // namespace bent_path_test

@@ -10,6 +10,7 @@
 
 #include "commands/modelling/prim_solids.h"
 #include "core/msg/msg.h"
+#include "furniture/catalogue/requests.h"
 #include "furniture/elements/balustrade.h"
 #include "furniture/elements/bent_profile.h"
 #include "furniture/elements/long_catalogue.h"
@@ -76,6 +77,7 @@ class LongElementsTest : public furn_test::DemoCatalogueOver<SampleModel> {
     d.kind = kind;
     d.element = obj_id_of(kWorktop);
     if (kind == ELEM_PANEL) d.panel.material = obj_id_of(material);
+    else if (kind == ELEM_BALUSTRADE) d.rail.material = obj_id_of(material);
     else d.profile.profile = obj_id_of(material);
     return d;
   }
@@ -111,7 +113,32 @@ TEST_F(LongElementsTest, CatalogueSizesByMaterialKind) {
   EXPECT_EQ(b, 20);
   double length = -1;
   EXPECT_EQ(LongDescMaxLength(&sheet, &length), 1);
-  EXPECT_GT(length, 0);
+  EXPECT_EQ(length, 2070);  // the sheet's greatest length (D3)
+  // A profile has no sheet record: found, the length kept.
+  length = -1;
+  EXPECT_EQ(LongDescMaxLength(&plank, &length), 1);
+  EXPECT_EQ(length, -1);
+  // A baluster material gives its first two values.
+  ASSERT_TRUE(furn_options_db()->Execute("INSERT INTO MTTypePars VALUES ('{C0000000-0000-0000-0000-000000000040}', "
+                                         "'Balyasina', 4, 0, '', 45, 55, 900, 1, 2, 3, 4)"));
+  ASSERT_TRUE(furn_options_db()->Execute("INSERT INTO MTMaterial VALUES ('{A0000000-0000-0000-0000-000000000040}', "
+                                         "'{D0000000-0000-0000-0000-000000000001}', "
+                                         "'{B0000000-0000-0000-0000-000000000003}', 'Balyasina', 'BL45', 1, 2, 4, "
+                                         "'{C0000000-0000-0000-0000-000000000040}', 0, 50)"));
+  ElemDesc baluster = long_desc(ELEM_BALUSTRADE, kPlank);
+  baluster.rail.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000040}"));
+  ASSERT_EQ(LongDescResolveCatalogue(&baluster, &a, &b), 1);
+  EXPECT_EQ(a, 45);
+  EXPECT_EQ(b, 55);
+  DB_BALUSTER_DETAILS values{};
+  const OID row = demo_oid("{C0000000-0000-0000-0000-000000000040}");
+  ASSERT_EQ(DbBridgeGetBalusterMaterial(&values, &row), 1);
+  EXPECT_EQ(values.values[2], 900);
+  EXPECT_EQ(values.values[6], 4);
+  EXPECT_EQ(values.values[9], 0);
+  // A profile's row is no baluster material.
+  const OID profile_row = demo_oid("{C0000000-0000-0000-0000-000000000006}");
+  EXPECT_EQ(DbBridgeGetBalusterMaterial(&values, &profile_row), 0);
   // An unknown long element: nothing, outputs kept.
   ElemDesc stray = long_desc(ELEM_PANEL, kSheet);
   stray.element = obj_id_of(demo_oid("{E0000000-0000-0000-0000-000000000077}"));

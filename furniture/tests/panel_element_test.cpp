@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/db_records.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_rail.h"
+#include "furniture/options/options_db.h"
+#include "furniture/panels/draft.h"
+#include "furniture/panels/section_bodies.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/curves/contour.h"
@@ -147,13 +153,23 @@ TEST_F(PanelElementTest, SectionFromTheMaterial) {
     }
     draft_release(&section);
   }
-  // A sheet sets its own width and thickness.
+  // A sheet sets its own width and thickness; one without sizes keeps the
+  // block's width and takes the panels' 16.
   ElemPanelBlock b = block();
   DRAFT section;
   draft_init(&section);
   ASSERT_EQ(ElemSectionFromMaterial(&b, &section), 1);
-  EXPECT_GT(b.sizes[1], 0);
-  EXPECT_GT(section.thickness, 0);
+  EXPECT_EQ(b.sizes[1], 2800);
+  EXPECT_EQ(section.thickness, 16);
+  draft_release(&section);
+  ASSERT_TRUE(furn_options_db()->Execute(
+      "UPDATE MTTypePars SET D1 = 0, D2 = 0 WHERE GuidID = '{C0000000-0000-0000-0000-000000000002}'"));
+  b = block(1000, 650);
+  b.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000002}"));
+  draft_init(&section);
+  ASSERT_EQ(ElemSectionFromMaterial(&b, &section), 1);
+  EXPECT_EQ(b.sizes[1], 650);
+  EXPECT_EQ(section.thickness, 16);
   draft_release(&section);
 }
 
@@ -182,6 +198,101 @@ TEST_F(PanelElementTest, BuiltPanelsCarryTheirFurnType) {
   d.panel.material = obj_id_of(demo_oid("{A0000000-0000-0000-0000-000000000077}"));
   PanelDescInit(&d.panel_part);
   EXPECT_EQ(ElemDescToObject(&d), nullptr);
+  ElemDescFree(&d);
+}
+
+// The built panel's own outline bows and hollows as the element's does.
+TEST_F(PanelElementTest, TheBuiltPanelKeepsItsBowedSide) {
+  const double segment = 4801.5356491;  // chord 600, rise 12
+  for (const double v : {12.0, -12.0}) {
+    ElemDesc d;
+    d.kind = ELEM_PANEL;
+    d.panel = block(1200, 600);
+    d.panel.sides[1].value = v;
+    PanelDescInit(&d.panel_part);
+    ASSERT_NE(keep(ElemDescToObject(&d)), nullptr) << v;
+    CONTOUR c{};
+    double corners[8];
+    ASSERT_EQ(draft_outline(&d.panel_part.section, &c, corners), 1);
+    EXPECT_NEAR(cnt_area(&c), v > 0 ? 1188.0 * 600 + segment : 1200.0 * 600 - segment, 800) << v;  // faceted
+    D_POINT lo{}, hi{};
+    g2_bbox(c.points, c.point_count, &lo, &hi, 0);
+    EXPECT_NEAR(hi.x, 1200, 0.5) << v;
+    cnt_free_points(&c);
+    ElemDescFree(&d);
+  }
+}
+
+// A negative material id is a long element's: the panel keeps the material
+// linked to that long element (the catalogue's links, a small table here);
+// without a link, or from a back end that keeps none, the number is 0.
+TEST_F(PanelElementTest, NegativeMaterialIsItsLongElementsMaterial) {
+  struct Links {
+    Links() { cat_memory.linked_long_id = [](std::int32_t n) -> std::int32_t { return n == 4 ? 14 : n == 3 ? 13 : 0; }; }
+    ~Links() { cat_memory.linked_long_id = nullptr; }
+  };
+  auto links = std::make_unique<Links>();
+  const struct {
+    std::int32_t number, material;
+  } cases[] = {{-4, 14}, {-3, 13}, {-9, 0}, {INT32_MIN, 0}, {12, 12}};
+  for (const auto& k : cases) {
+    ElemDesc d;
+    d.kind = ELEM_PANEL;
+    d.panel = block(1200, 600);
+    OID id = kSheet;  // found by its GUID, numbered as the case says
+    id.kind = static_cast<std::uint32_t>(k.number);
+    d.panel.material = obj_id_of(id);
+    PanelDescInit(&d.panel_part);
+    ASSERT_NE(keep(ElemDescToObject(&d)), nullptr) << k.number;
+    EXPECT_EQ(d.panel_part.material, k.material) << k.number;
+    ElemDescFree(&d);
+  }
+  links.reset();
+  ElemDesc d;
+  d.kind = ELEM_PANEL;
+  d.panel = block(1200, 600);
+  OID id = kSheet;
+  id.kind = static_cast<std::uint32_t>(-4);
+  d.panel.material = obj_id_of(id);
+  PanelDescInit(&d.panel_part);
+  ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
+  EXPECT_EQ(d.panel_part.material, 0);
+  ElemDescFree(&d);
+}
+
+// Edge bodies go on the outline's element and on the items placed on that
+// element; a rebuild after the profile is taken off leaves none behind.
+TEST_F(PanelElementTest, EdgeBodiesFollowTheProfilesOnEveryRebuild) {
+  ElemDesc d;
+  d.kind = ELEM_PANEL;
+  d.panel = block(1200, 600);
+  edge(&d.panel, 0, kCover);
+  PanelDescInit(&d.panel_part);
+  ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
+  DRAFT& w = d.panel_part.section;
+  // An item on side 0 (element 1) and a free one.
+  const double wh[2] = {50, 20};
+  PNL_PLACE on_side{};
+  on_side.mode = 1;
+  on_side.normal = {0, 0, 1}, on_side.direction = {1, 0, 0};
+  PNL_PLACE free = on_side;
+  free.mode = -1;
+  const std::int32_t placed = pnl_op_add_from_params(&w, 1000, sizeof wh, wh, &on_side);
+  const std::int32_t loose = pnl_op_add_from_params(&w, 1000, sizeof wh, wh, &free);
+  ASSERT_GT(placed, 0);
+  ASSERT_GT(loose, 0);
+  ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
+  const std::int32_t band = pnl_assign_find(&w, w.base_item, SECTION_BAND, 1, 1, 0);
+  EXPECT_GT(band, 0);
+  EXPECT_EQ(pnl_assign_find(&w, w.base_item, SECTION_BAND, 1, 1, 1), 0);  // once, not twice
+  EXPECT_EQ(pnl_assign_find(&w, w.base_item, SECTION_BAND, 3, 1, 0), 0);
+  EXPECT_EQ(pnl_assign_find(&w, placed, SECTION_BAND, 1, 1, 0), band);
+  EXPECT_EQ(pnl_assign_find(&w, loose, SECTION_BAND, 1, 0, 0), 0);
+
+  d.panel.sides[0].attach.flags = 0;
+  ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
+  EXPECT_EQ(pnl_assign_find(&w, w.base_item, SECTION_BAND, 1, 0, 0), 0);
+  EXPECT_EQ(pnl_assign_find(&w, placed, SECTION_BAND, 1, 0, 0), 0);
   ElemDescFree(&d);
 }
 

@@ -88,8 +88,11 @@ CONTOUR* shape_copy_stored(std::int32_t size, const void* params, CONTOUR* out, 
 // width at 0 and height at 8 (code 2: the rectangle from (0, 0) to (W, H));
 // code 3's four corner points (x, y) from 16; both codes' four corner
 // treatments right after the points, from 80, 36 bytes each: the kind
-// (int32) and four sizes, as corner_apply takes them; code 3's side bulges
-// from 224 (side i runs from point i to point i + 1). The panels keep their
+// (int32) and four sizes, as corner_apply takes them; from 224 code 3's side
+// bulges (side i runs from point i to point i + 1, the middle moved by the
+// bulge) and code 2's side values (geom/surface/bowed_sides.h: positive
+// bows the side out from its ends moved inward, negative hollows it; the
+// corner treatments apply where the sides then meet). The panels keep their
 // outline blocks in this layout (corner cuts at 80, side values at 224). Sides and corner pieces get the tag and
 // attribute pairs (8, 7), (2, 8), (4, 9), (6, 10) in order; *items gets 10.
 constexpr std::int32_t SHAPE_OUTLINE_BYTES = 288, SHAPE_OUTLINE_POINTS = 16, SHAPE_OUTLINE_BULGES = 224,

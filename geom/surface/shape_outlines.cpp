@@ -10,6 +10,7 @@
 #include "geom/curves/corner_ops.h"
 #include "geom/kernel/plane2.h"
 #include "geom/kernel/vec.h"
+#include "geom/surface/bowed_sides.h"
 #include "geom/surface/outline_steps.h"
 #include "geom/surface/section_shape.h"
 
@@ -170,9 +171,12 @@ CONTOUR* shape_rect_corners(std::int32_t size, const void* params, CONTOUR* out,
   if (so_f64(block) < t || so_f64(block + 8) < t) return nullptr;
   D_POINT p[4];
   so_rect_points(block, p);
-  const double flat[4] = {0, 0, 0, 0};
+  // The side values bow the sides as the panels keep them; the corner
+  // treatments go where the sides now meet.
+  double values[4];
+  for (int i = 0; i < 4; ++i) values[i] = so_f64(block + SHAPE_OUTLINE_BULGES + 8 * i);
   CONTOUR c{};
-  if (!so_sides(p, flat, &c)) return nullptr;
+  if (!outline_bowed_sides(p, values, kSideTag, kSideAttribute, &c, p)) return nullptr;
   return so_corners(&c, block, p, 0, out, items);
 }
 

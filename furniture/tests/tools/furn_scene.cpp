@@ -4,9 +4,11 @@
 // with a mitred finish in a group carrying its element description (tag 60).
 // With "named" after the file, the scene also keeps a named shape "Rail" (a
 // 40 by 20 rectangle, shape kind 1000) that no object uses, all entries saved.
-// With "worktop" the scene holds instead one worktop element: the panel group
-// inside a group carrying its element description (kind 1, sub-kind 2, 600 by
-// 400, side 0 faced by profile 7), "ObjType" 1 and "Facer_D" 0.
+// With "worktop" the scene holds instead one worktop element: the 600 by 400
+// panel group inside a group carrying an element description that says
+// otherwise (kind 1, sub-kind 2, 900 by 700 of material 15, a sheet of the
+// program's demo catalogue, side 0 faced by profile 7), "ObjType" 1 and
+// "Facer_D" 0, so a rebuild on opening shows in its sizes and facing.
 #include <cstdio>
 #include <cstring>
 #include <numbers>
@@ -14,6 +16,7 @@
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
 #include "furniture/attrs/attr_defs.h"
+#include "furniture/catalogue/db_records.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/profile_rail.h"
@@ -79,8 +82,8 @@ ENT_HEADER* worktop_element() {
   d.kind = ELEM_PANEL;
   d.sub_kind = 2;
   d.element[16] = 4;
-  d.panel.material[16] = 5;
-  d.panel.sizes[0] = 600, d.panel.sizes[1] = 400, d.panel.sizes[2] = 16;
+  d.panel.material = obj_id_of(db_oid_of(15));  // pine, a sheet material
+  d.panel.sizes[0] = 900, d.panel.sizes[1] = 700;
   d.panel.sides[0].attach.flags = ATTACH_PROFILE;
   d.panel.sides[0].attach.profile[16] = 7;
   ENT_LIST one;

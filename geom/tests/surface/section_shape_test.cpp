@@ -285,6 +285,25 @@ TEST_F(ShapeRecords, RectangleCornersAndBulgedQuads) {
   std::memcpy(&x2, record + 32, 8);
   EXPECT_DOUBLE_EQ(x2, 10);
 
+  // Side values: side 1 bowed by 1 (its ends 1 inward, its crown on x = 10)
+  // or hollowed by 1, with the chamfer at (0, 0) still cut.
+  const double segment = 6.25 * std::acos(0.6) - 3;  // chord 4, rise 1
+  corner(&rect, 2, 0, 0);
+  corner(&rect, 0, 1, 1, 1);
+  for (const double v : {1.0, -1.0}) {
+    SCOPED_TRACE(v);
+    put(&rect, SHAPE_OUTLINE_BULGES + 8, v);
+    ASSERT_NE(run(2, rect, &items), nullptr);
+    EXPECT_NEAR(cnt_area(&c), v > 0 ? 36 + segment - 0.5 : 40 - segment - 0.5, 0.4);  // arcs faceted
+    EXPECT_NEAR(box_max().x, 10, 1e-6);
+    const double end_x = v > 0 ? 9 : 10;
+    bool ends = false;
+    for (std::int32_t i = 0; i < c.point_count; ++i)
+      ends = ends || (std::fabs(c.points[i].x - end_x) < 1e-9 && std::fabs(c.points[i].y - 4) < 1e-9);
+    EXPECT_TRUE(ends);
+  }
+  put(&rect, SHAPE_OUTLINE_BULGES + 8, 0);
+
   corner(&rect, 0, 4, 20);  // a fillet larger than the rectangle
   EXPECT_EQ(run(2, rect, &items), nullptr);
   corner(&rect, 0, 0, 0);
