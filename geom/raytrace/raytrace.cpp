@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 RT_STATE rt_state;
 
@@ -148,13 +150,20 @@ unsigned lane_bits(QuadMask m) {
 #endif
 }
 
+// The float next to f towards -inf or +inf; f finite. Bits, not nextafter:
+// these run a few times each leaf.
+float float_step(float f, bool up) {
+  if (f == 0) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>((f > 0) == up ? bits + 1 : bits - 1);
+}
 float float_down(double x) {
   const float f = static_cast<float>(x);
-  return f > x ? std::nextafter(f, -HUGE_VALF) : f;
+  return f > x && std::isfinite(f) ? float_step(f, false) : f;
 }
 float float_up(double x) {
   const float f = static_cast<float>(x);
-  return f < x ? std::nextafter(f, HUGE_VALF) : f;
+  return f < x && std::isfinite(f) ? float_step(f, true) : f;
 }
 
 // Triangles of a leaf the current ray may meet: a quick look at each one's
@@ -181,7 +190,7 @@ class LeafFilter {
       far_bias_[k] = active ? 0.0f : HUGE_VALF;
     }
     fleave_ = float_up(r.L);
-    fmargin_ = float_up(16 * std::ldexp(r.L, -24) + 2e-9 * (r.L + 1));
+    fmargin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
   }
   template <class Fn>
   bool each(const RT_PACKED_OCTREE& tree, const RT_PACKED_CELL& leaf, Fn fn) const {
@@ -422,13 +431,16 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
     double enter;
     std::uint32_t cell;
   };
-  // The cell in hand goes on with its nearest child met; only the farther
-  // ones wait on the stack, so most steps copy no frame in or out.
+  // Frames are read and written in place, field by field: whole-frame
+  // copies were split into wider moves that stalled on the narrower stores
+  // just made.
   Frame stack[kStackDepth];
   int top = 0;
-  Frame f{span, enter, 0};
+  stack[top++] = {span, enter, 0};
   double limit = r.L;
-  for (;;) {
+  while (top > 0) {
+    const Frame& f = stack[--top];
+    if (f.enter > limit) continue;
     const RT_PACKED_CELL& cell = cells[f.cell];
     if (!cell.mask) {
       if (leaf(cell)) return;
@@ -436,19 +448,16 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
         const D_POINT to = sub(r.E, r.S);
         limit = std::min(limit, dot(to, r.D));
       }
-      do {
-        if (top == 0) return;
-        f = stack[--top];
-      } while (f.enter > limit);
       continue;
     }
+    // The parent's span before its children overwrite its frame.
+    const Span parent = f.span;
     double split[3];
     split_params(cell.mid, s, d, inv, down, split);
     // With three different split parameters the ray crosses the planes one
     // after another: the children it meets are the near one and each one a
     // plane further, in that order. Ties take the look at all eight. The
-    // order is packed three bits a child, far first, in a plain integer:
-    // an array here was vectorised into stores the next loads stalled on.
+    // order is packed three bits a child, far first, in a plain integer.
     unsigned sequence = 0;
     int count = 0;
     int a0 = 0, a1 = 1, a2 = 2;
@@ -463,27 +472,16 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
       for (int i = 0; i < 8; ++i) sequence |= unsigned(r.order[7 - i]) << (3 * i);
       count = 8;
     }
-    Frame next;
-    bool have_next = false;
     for (int i = 0; i < count; ++i, sequence >>= 3) {
       const int k8 = sequence & 7;
       if (!((cell.mask >> k8) & 1)) continue;
-      Span cs;
-      double c_enter;
-      if (!child_span(f.span, split, k8, down, limit, &cs, &c_enter)) continue;
+      if (top >= kStackDepth) break;
+      Frame& c = stack[top];
+      if (!child_span(parent, split, k8, down, limit, &c.span, &c.enter)) continue;
+      c.cell = cell.first + kBitsBelow[cell.mask][k8];
       ++r.counts.cells;
-      if (have_next && top < kStackDepth) stack[top++] = next;
-      next = {cs, c_enter, cell.first + kBitsBelow[cell.mask][k8]};
-      have_next = true;
+      ++top;
     }
-    if (have_next) {
-      f = next;
-      continue;
-    }
-    do {
-      if (top == 0) return;
-      f = stack[--top];
-    } while (f.enter > limit);
   }
 }
 
