@@ -97,13 +97,15 @@ struct RT_NODE {
 // tests four boxes at once.
 struct RT_PACKED_CELL {
   float mid[3] = {};        // the split planes of a cell with children
-  std::uint32_t first = 0;  // the first child in use, or a leaf's first block
+  std::uint32_t first = 0;  // the first child in use, or a leaf's first (group) block
   std::uint32_t count = 0;  // a leaf's triangles
   std::uint8_t mask = 0;    // bit k: child k is in use; 0 for a leaf
 };
 // Four triangles' boxes, widened by the walk's margin, by axis: lane i of
-// lo[k] and hi[k] is triangle i's extent along axis k. A leaf's last block
-// fills its unused lanes with empty boxes (lo +inf, hi -inf).
+// lo[k] and hi[k] is triangle i's extent along axis k. A leaf's blocks come
+// in runs of up to four, each led by a group block whose lane j is the
+// union of the run's block j. Unused lanes hold empty boxes (lo +inf,
+// hi -inf).
 struct alignas(16) RT_PACKED_BLOCK {
   float lo[3][4];
   float hi[3][4];
@@ -112,7 +114,7 @@ struct RT_PACKED_OCTREE {
   float box[6] = {};
   std::vector<RT_PACKED_CELL> cells;  // the root first; none when it is unused
   std::vector<RT_PACKED_BLOCK> blocks;
-  std::vector<RT_TRI*> tris;  // four a block, null in unused lanes
+  std::vector<RT_TRI*> tris;  // four a block, null in unused lanes and group blocks
 };
 
 enum : std::int32_t { RT_LIGHT_POINT = 1, RT_LIGHT_SPOT = 2, RT_LIGHT_DIRECTIONAL = 3 };
