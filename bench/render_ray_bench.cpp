@@ -3,9 +3,11 @@
 // the tracer's nearest-hit walk per pixel) against Embree's rtcIntersect1 on
 // the same triangles and rays, built with its default quality. The scene and
 // both structures are built before anything is timed; the hit distances must
-// agree first. Goal 4×; measured 10× to 12× on a shared, loaded machine with
-// the packed octree (12× to 18× walking the nodes, 25× before the walk
-// visited only the cells a ray crosses).
+// agree first. Goal 4×; measured 8× to 10× on a shared, loaded machine (7.5×
+// on the best of interleaved runs) with the leaves' boxes tested four at a
+// time in single precision behind group boxes, 10× to 12× before that, 12×
+// to 18× walking the nodes, 25× before the walk visited only the cells a ray
+// crosses.
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 

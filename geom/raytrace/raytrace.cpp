@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 RT_STATE rt_state;
 
@@ -127,6 +130,42 @@ void widen_by_margin(const float* b, float* out) {
   }
 }
 
+// Four floats or four lane masks, one SSE register on x86-64.
+typedef float Quad __attribute__((vector_size(16)));
+typedef std::int32_t QuadMask __attribute__((vector_size(16)));
+
+Quad splat(float x) { return Quad{x, x, x, x}; }
+Quad quad_min(Quad a, Quad b) { return a < b ? a : b; }
+Quad quad_max(Quad a, Quad b) { return a > b ? a : b; }
+Quad quad_load(const float* p) {
+  Quad q;
+  std::memcpy(&q, p, sizeof q);
+  return q;
+}
+unsigned lane_bits(QuadMask m) {
+#if defined(__SSE__)
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<Quad>(m)));
+#else
+  return (m[0] & 1u) | (m[1] & 2u) | (m[2] & 4u) | (m[3] & 8u);
+#endif
+}
+
+// The float next to f towards -inf or +inf; f finite. Bits, not nextafter:
+// these run a few times each leaf.
+float float_step(float f, bool up) {
+  if (f == 0) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>((f > 0) == up ? bits + 1 : bits - 1);
+}
+float float_down(double x) {
+  const float f = static_cast<float>(x);
+  return f > x && std::isfinite(f) ? float_step(f, false) : f;
+}
+float float_up(double x) {
+  const float f = static_cast<float>(x);
+  return f < x && std::isfinite(f) ? float_step(f, true) : f;
+}
+
 // Triangles of a leaf the current ray may meet: a quick look at each one's
 // box (the segment's range, then the ray's slabs with a margin the hit
 // test's tolerances stay within) before the triangle itself is read.
@@ -135,16 +174,54 @@ class LeafFilter {
   LeafFilter() {
     const RT_STATE& r = rt_state;
     const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
+    // The single-precision look: S rounded up against the lower planes and
+    // down against the upper ones widens each slab, so what is left is the
+    // relative rounding of 1/D and of each difference and product, which the
+    // margin covers twice over; it keeps every box the double look keeps
+    // (that look still follows it). An axis whose reciprocal a float cannot
+    // hold takes only the range test.
     for (int k = 0; k < 3; ++k) {
       s_[k] = s[k];
       inv_[k] = d[k] != 0 ? 1 / d[k] : 0;
+      const bool active = inv_[k] != 0 && std::fabs(inv_[k]) < 1e38;
+      fs_lo_[k] = active ? float_up(s[k]) : 0.0f;
+      fs_hi_[k] = active ? float_down(s[k]) : 0.0f;
+      finv_[k] = active ? static_cast<float>(inv_[k]) : 0.0f;
+      far_bias_[k] = active ? 0.0f : HUGE_VALF;
     }
+    fleave_ = float_up(r.L);
+    fmargin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
   }
   template <class Fn>
-  bool each(const RT_PACKED_ENTRY* entries, std::uint32_t n, Fn fn) const {
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if (misses_widened(entries[i].box)) continue;
-      if (fn(entries[i].tri)) return true;
+  bool each(const RT_PACKED_OCTREE& tree, const RT_PACKED_CELL& leaf, Fn fn) const {
+    const RT_STATE& r = rt_state;
+    // The range shrinks with each hit: read again each leaf, rounded outwards.
+    Quad rlo[3], rhi[3];
+    for (int k = 0; k < 3; ++k) {
+      rlo[k] = splat(float_down(r.lo[k]));
+      rhi[k] = splat(float_up(r.hi[k]));
+    }
+    // Each group block first: a lane that misses rules out its whole block.
+    std::uint32_t at = leaf.first, left = (leaf.count + 3) / 4;
+    while (left > 0) {
+      const std::uint32_t here = std::min(left, 4u);
+      unsigned groups = lane_bits(maybe_meets(tree.blocks[at], rlo, rhi)) & ((1u << here) - 1);
+      while (groups) {
+        const std::uint32_t b = at + 1 + __builtin_ctz(groups);
+        groups &= groups - 1;
+        const RT_PACKED_BLOCK& block = tree.blocks[b];
+        unsigned bits = lane_bits(maybe_meets(block, rlo, rhi));
+        while (bits) {
+          const int lane = __builtin_ctz(bits);
+          bits &= bits - 1;
+          float box[6];
+          for (int k = 0; k < 3; ++k) box[k] = block.lo[k][lane], box[k + 3] = block.hi[k][lane];
+          if (misses_widened(box)) continue;
+          if (fn(tree.tris[b * 4 + lane])) return true;
+        }
+      }
+      at += 1 + here;
+      left -= here;
     }
     return false;
   }
@@ -160,6 +237,21 @@ class LeafFilter {
   }
 
  private:
+  // The four lanes of a block the ray may meet, branch-free in single
+  // precision. A NaN (an empty lane on an axis without slabs) only ever
+  // keeps a lane, and the range test drops empty lanes.
+  QuadMask maybe_meets(const RT_PACKED_BLOCK& block, const Quad rlo[3], const Quad rhi[3]) const {
+    QuadMask keep = QuadMask{} == QuadMask{};
+    Quad enter = splat(0), leave = splat(fleave_);
+    for (int k = 0; k < 3; ++k) {
+      const Quad lo = quad_load(block.lo[k]), hi = quad_load(block.hi[k]);
+      keep &= (hi >= rlo[k]) & (lo <= rhi[k]);
+      const Quad ta = (lo - fs_lo_[k]) * finv_[k], tb = (hi - fs_hi_[k]) * finv_[k];
+      enter = quad_max(enter, quad_min(ta, tb));
+      leave = quad_min(leave, quad_max(ta, tb) + far_bias_[k]);
+    }
+    return keep & ~(enter > leave + fmargin_);
+  }
   bool misses(const float* b) const {
     const RT_STATE& r = rt_state;
     double enter = 0, leave = r.L;
@@ -191,6 +283,7 @@ class LeafFilter {
     return enter > leave * (1 + 1e-9) + 1e-9;
   }
   double s_[3], inv_[3];
+  float fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fleave_, fmargin_;
 };
 
 // The ray's parameter interval in a cell, per axis: where it enters and
@@ -324,9 +417,8 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
   const double leave = std::min({span.far_t[0], span.far_t[1], span.far_t[2], r.L});
   if (enter > leave) return;
   const RT_PACKED_CELL* cells = tree.cells.data();
-  const RT_PACKED_ENTRY* entries = tree.entries.data();
   if (!cells[0].mask) {
-    leaf(entries + cells[0].first, cells[0].count);
+    leaf(cells[0]);
     return;
   }
   const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
@@ -335,50 +427,60 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
   for (int k = 0; k < 3; ++k)
     if (d[k] < 0) down |= 4 >> k;
   struct Frame {
-    std::uint32_t cell;
     Span span;
     double enter;
+    std::uint32_t cell;
   };
+  // Frames are read and written in place, field by field: whole-frame
+  // copies were split into wider moves that stalled on the narrower stores
+  // just made.
   Frame stack[kStackDepth];
   int top = 0;
-  stack[top++] = {0, span, enter};
+  stack[top++] = {span, enter, 0};
   double limit = r.L;
   while (top > 0) {
-    const Frame f = stack[--top];
+    const Frame& f = stack[--top];
     if (f.enter > limit) continue;
     const RT_PACKED_CELL& cell = cells[f.cell];
     if (!cell.mask) {
-      if (leaf(entries + cell.first, cell.count)) return;
+      if (leaf(cell)) return;
       if (nearest && r.hit) {
         const D_POINT to = sub(r.E, r.S);
         limit = std::min(limit, dot(to, r.D));
       }
       continue;
     }
+    // The parent's span before its children overwrite its frame.
+    const Span parent = f.span;
     double split[3];
     split_params(cell.mid, s, d, inv, down, split);
     // With three different split parameters the ray crosses the planes one
     // after another: the children it meets are the near one and each one a
-    // plane further, in that order. Ties take the look at all eight.
-    int children[8], count = 0;
+    // plane further, in that order. Ties take the look at all eight. The
+    // order is packed three bits a child, far first, in a plain integer.
+    unsigned sequence = 0;
+    int count = 0;
     int a0 = 0, a1 = 1, a2 = 2;
     if (split[a1] < split[a0]) std::swap(a0, a1);
     if (split[a2] < split[a1]) std::swap(a1, a2);
     if (split[a1] < split[a0]) std::swap(a0, a1);
     if (split[a0] != split[a1] && split[a1] != split[a2]) {
-      const int far0 = 4 >> a0, far1 = far0 | 4 >> a1;
-      for (int far : {far1 | 4 >> a2, far1, far0, 0}) children[count++] = down ^ far;
+      const unsigned far0 = 4u >> a0, far1 = far0 | 4u >> a1, far2 = far1 | 4u >> a2;
+      sequence = (down ^ far2) | (down ^ far1) << 3 | (down ^ far0) << 6 | unsigned(down) << 9;
+      count = 4;
     } else {
-      for (int i = 7; i >= 0; --i) children[count++] = r.order[i];
+      for (int i = 0; i < 8; ++i) sequence |= unsigned(r.order[7 - i]) << (3 * i);
+      count = 8;
     }
-    for (int i = 0; i < count; ++i) {
-      const int k8 = children[i];
+    for (int i = 0; i < count; ++i, sequence >>= 3) {
+      const int k8 = sequence & 7;
       if (!((cell.mask >> k8) & 1)) continue;
-      Span cs;
-      double c_enter;
-      if (!child_span(f.span, split, k8, down, limit, &cs, &c_enter)) continue;
+      if (top >= kStackDepth) break;
+      Frame& c = stack[top];
+      if (!child_span(parent, split, k8, down, limit, &c.span, &c.enter)) continue;
+      c.cell = cell.first + kBitsBelow[cell.mask][k8];
       ++r.counts.cells;
-      if (top < kStackDepth) stack[top++] = {cell.first + kBitsBelow[cell.mask][k8], cs, c_enter};
+      ++top;
     }
   }
 }
@@ -387,13 +489,32 @@ void pack_cell(const RT_NODE* node, std::size_t at, RT_PACKED_OCTREE* out) {
   if (!node->children) {
     const std::size_t n = node->tris.size();
     const bool boxes = node->tri_boxes.size() == 6 * n;
-    out->cells[at].first = static_cast<std::uint32_t>(out->entries.size());
+    out->cells[at].first = static_cast<std::uint32_t>(out->blocks.size());
     out->cells[at].count = static_cast<std::uint32_t>(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      RT_PACKED_ENTRY e{};
-      widen_by_margin(boxes ? &node->tri_boxes[6 * i] : node->tris[i]->box, e.box);
-      e.tri = node->tris[i];
-      out->entries.push_back(e);
+    // Up to four blocks follow their group block, whose lane j holds the
+    // union of block j's boxes; empty lanes stay empty boxes.
+    RT_PACKED_BLOCK empty;
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 4; ++j) empty.lo[k][j] = HUGE_VALF, empty.hi[k][j] = -HUGE_VALF;
+    std::size_t group = 0;
+    for (std::size_t i = 0; i < (n + 3) / 4 * 4; ++i) {
+      if (i % 16 == 0) {
+        group = out->blocks.size();
+        out->blocks.push_back(empty);
+      }
+      if (i % 4 == 0) out->blocks.push_back(empty);
+      out->tris.resize(4 * out->blocks.size(), nullptr);
+      if (i >= n) continue;
+      float box[6];
+      widen_by_margin(boxes ? &node->tri_boxes[6 * i] : node->tris[i]->box, box);
+      out->tris[4 * (out->blocks.size() - 1) + i % 4] = node->tris[i];
+      RT_PACKED_BLOCK& block = out->blocks.back();
+      RT_PACKED_BLOCK& g = out->blocks[group];
+      const std::size_t j = i % 16 / 4;
+      for (int k = 0; k < 3; ++k) {
+        block.lo[k][i % 4] = box[k], block.hi[k][i % 4] = box[k + 3];
+        g.lo[k][j] = std::min(g.lo[k][j], box[k]), g.hi[k][j] = std::max(g.hi[k][j], box[k + 3]);
+      }
     }
     return;
   }
@@ -594,8 +715,7 @@ namespace {
 template <class Fn>
 void walk_leaves(const LeafFilter& filter, Fn fn, bool nearest) {
   if (const RT_PACKED_OCTREE* packed = rt_state.packed) {
-    walk_packed(*packed, [&](const RT_PACKED_ENTRY* entries, std::uint32_t n) { return filter.each(entries, n, fn); },
-                nearest);
+    walk_packed(*packed, [&](const RT_PACKED_CELL& leaf) { return filter.each(*packed, leaf, fn); }, nearest);
   } else {
     walk([&](const RT_NODE* leaf) { return filter.each(leaf, fn); }, nearest);
   }

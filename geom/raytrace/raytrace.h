@@ -93,21 +93,28 @@ struct RT_NODE {
 
 // The octree packed for tracing: the cells in one array, the children of a
 // cell side by side (only those in use), and the leaves' triangles with
-// their boxes in one array, so a ray's walk reads few cache lines.
+// their boxes in blocks of four, so a ray's walk reads few cache lines and
+// tests four boxes at once.
 struct RT_PACKED_CELL {
   float mid[3] = {};        // the split planes of a cell with children
-  std::uint32_t first = 0;  // the first child in use, or a leaf's first entry
-  std::uint32_t count = 0;  // a leaf's entries
+  std::uint32_t first = 0;  // the first child in use, or a leaf's first (group) block
+  std::uint32_t count = 0;  // a leaf's triangles
   std::uint8_t mask = 0;    // bit k: child k is in use; 0 for a leaf
 };
-struct RT_PACKED_ENTRY {
-  float box[6];  // the triangle's box widened by the walk's margin
-  RT_TRI* tri;
+// Four triangles' boxes, widened by the walk's margin, by axis: lane i of
+// lo[k] and hi[k] is triangle i's extent along axis k. A leaf's blocks come
+// in runs of up to four, each led by a group block whose lane j is the
+// union of the run's block j. Unused lanes hold empty boxes (lo +inf,
+// hi -inf).
+struct alignas(16) RT_PACKED_BLOCK {
+  float lo[3][4];
+  float hi[3][4];
 };
 struct RT_PACKED_OCTREE {
   float box[6] = {};
   std::vector<RT_PACKED_CELL> cells;  // the root first; none when it is unused
-  std::vector<RT_PACKED_ENTRY> entries;
+  std::vector<RT_PACKED_BLOCK> blocks;
+  std::vector<RT_TRI*> tris;  // four a block, null in unused lanes and group blocks
 };
 
 enum : std::int32_t { RT_LIGHT_POINT = 1, RT_LIGHT_SPOT = 2, RT_LIGHT_DIRECTIONAL = 3 };

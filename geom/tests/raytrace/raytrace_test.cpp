@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -143,6 +144,101 @@ TEST(RayTrace, TheWalkFindsWhatTryingEveryTriangleFinds) {
       EXPECT_DOUBLE_EQ(walked_at.y, rt_state.E.y);
       EXPECT_DOUBLE_EQ(walked_at.z, rt_state.E.z);
     }
+  rt_state.packed = nullptr;
+}
+
+// The leaves' boxes are looked at in single precision before the exact
+// look: far from the origin, where a float's step is 1/128, rays that graze
+// a triangle's box or run a hair outside its edge (within the hit test's
+// tolerance) must still reach the hit test, and so must a square lying in
+// the root's middle split plane. Both walks against every triangle tried.
+TEST(RayTrace, TheSinglePrecisionBoxLookKeepsGrazingRays) {
+  StateScope scope;
+  const double x0 = 100000, y0 = -50000, z0 = 1024;
+  const auto square = [&](double half, double z) {
+    return std::vector<Tri3>{{{x0 - half, y0 - half, z}, {x0 + half, y0 - half, z}, {x0 + half, y0 + half, z}},
+                             {{x0 - half, y0 - half, z}, {x0 + half, y0 + half, z}, {x0 - half, y0 + half, z}}};
+  };
+  std::vector<Tri3> soup;
+  for (const auto& [half, z] : {std::pair{1.0, z0 + 2}, {2.0, z0 + 1}, {3.0, z0}})
+    for (const Tri3& t : square(half, z)) soup.push_back(t);
+  RT_MESH mesh = rt_test::mesh_from(soup);
+  Scene scene;
+  scene.add(&mesh, nullptr);
+  scene.build(1, 6);
+  ASSERT_EQ(scene.root()->children[0].box[5], z0 + 1) << "the middle square lies in the root's split plane";
+  const double edge = x0 + 1, y = y0 + 0.25;
+  const struct {
+    D_POINT s, e;
+    double z;  // the hit's z, NaN for none
+  } rays[] = {
+      {{edge + 1e-9 + 1.2, y, z0 + 6}, {edge + 1e-9 - 1.8, y, z0 - 4}, z0 + 2},  // oblique, a hair past the edge
+      {{edge + 5e-9, y, z0 + 6}, {edge - 5e-9, y, z0 - 4}, z0 + 2},              // nearly upright, the same point
+      {{edge, y, z0 + 6}, {edge, y, z0 - 4}, z0 + 2},                            // down the box's face
+      {{edge + 1e-9, y, z0 + 6}, {edge + 1e-9, y, z0 - 4}, z0 + 1},              // upright beside it: the next square
+      {{x0 + 1.5, y, z0 + 6}, {x0 + 1.5, y, z0 - 4}, z0 + 1},                    // onto the split plane
+      {{x0 + 3, y, z0 + 6}, {x0, y, z0 - 4}, z0 + 1},                            // obliquely onto it
+      {{x0 + 2, y, z0 + 6}, {x0 + 2, y, z0 - 4}, z0 + 1},                        // its edge, in a cell's corner line
+      {{x0 - 10, y, z0 + 1}, {x0 + 10, y, z0 + 1}, NAN},                         // within the plane: parallel
+  };
+  RT_PACKED_OCTREE packed;
+  rt_octree_pack(scene.root(), &packed);
+  const RT_PACKED_OCTREE* const walks[] = {nullptr, &packed};
+  for (const RT_PACKED_OCTREE* walk : walks)
+    for (const auto& ray : rays) {
+      SCOPED_TRACE(testing::Message() << ray.s.x - x0 << " " << ray.z - z0 << (walk ? " packed" : ""));
+      rt_state.packed = walk;
+      rt_ray_from_points(&ray.s, &ray.e);
+      const int walked = rt_trace_nearest();
+      const D_POINT walked_at = rt_state.E;
+      rt_ray_from_points(&ray.s, &ray.e);
+      rt_state.hit = 0;
+      for (const auto& t : scene.tris()) rt_tri_hit_nearest(t.get());
+      ASSERT_EQ(walked, rt_state.hit);
+      ASSERT_EQ(walked, !std::isnan(ray.z));
+      if (!walked) continue;
+      EXPECT_EQ(walked_at.z, rt_state.E.z);
+      EXPECT_NEAR(walked_at.z, ray.z, 1e-9);
+    }
+  rt_state.packed = nullptr;
+}
+
+// Rays that only touch the edge of a triangle's packed box (the box the walk
+// looks at, widened by its margin) still try the triangle: the quick look in
+// single precision lets through every box the exact look does.
+TEST(RayTrace, RaysTouchingAPackedBoxEdgeTryItsTriangle) {
+  StateScope scope;
+  const double x0 = 100000.3, y0 = -50000.7, z0 = 1024.1;
+  // Two far triangles make the root (one leaf) hold the widened box.
+  RT_MESH mesh = rt_test::mesh_from({{{x0, y0, z0}, {x0 + 1, y0, z0 + 0.5}, {x0, y0 + 1, z0 + 1}},
+                                     {{x0 - 20, y0 - 20, z0 - 20}, {x0 - 19, y0 - 20, z0 - 20}, {x0 - 20, y0 - 19, z0 - 20}},
+                                     {{x0 + 20, y0 + 20, z0 + 20}, {x0 + 19, y0 + 20, z0 + 20}, {x0 + 20, y0 + 19, z0 + 20}}});
+  Scene scene;
+  scene.add(&mesh, nullptr);
+  scene.build();
+  ASSERT_FALSE(scene.root()->children);
+  RT_TRI* tri = scene.tris()[0].get();
+  RT_PACKED_OCTREE packed;
+  rt_octree_pack(scene.root(), &packed);
+  const auto slot = std::find(packed.tris.begin(), packed.tris.end(), tri) - packed.tris.begin();
+  ASSERT_LT(slot, std::ssize(packed.tris));
+  const RT_PACKED_BLOCK& block = packed.blocks[slot / 4];
+  const double hi_x = block.hi[0][slot % 4], hi_z = block.hi[2][slot % 4];
+  rt_state.packed = &packed;
+  int tried = 0, rays = 0;
+  // Down-slopes from steep to flat through the box's edge x = hi_x, z = hi_z:
+  // above the box before it, beside it after.
+  for (int i = 1; i <= 40; ++i)
+    for (const double y : {y0 + 0.1, y0 + 0.37, y0 + 0.71}) {
+      const D_POINT d = {1, 1e-3 * i, -0.05 * i};
+      const D_POINT at = {hi_x, y, hi_z};
+      const D_POINT s = {at.x - 3 * d.x, at.y - 3 * d.y, at.z - 3 * d.z}, e = {at.x + 2 * d.x, at.y + 2 * d.y, at.z + 2 * d.z};
+      rt_ray_from_points(&s, &e);
+      EXPECT_EQ(rt_trace_nearest(), 0);
+      tried += tri->last_ray == rt_state.ray_number;
+      ++rays;
+    }
+  EXPECT_EQ(tried, rays);
   rt_state.packed = nullptr;
 }
 

@@ -133,7 +133,8 @@ TEST_F(RayRender, ThePackedOctreeTracesLikeItsNodes) {
   std::size_t entries = 0;
   ray_octree_query(&r_, everything);
   for (const RT_NODE* leaf : r_.leaves) entries += leaf->tris.size();
-  EXPECT_EQ(r_.packed.entries.size(), entries);
+  EXPECT_EQ(r_.packed.tris.size() - std::count(r_.packed.tris.begin(), r_.packed.tris.end(), nullptr), entries);
+  EXPECT_EQ(r_.packed.tris.size(), 4 * r_.packed.blocks.size());
 
   std::vector<std::pair<D_POINT, D_POINT>> rays;
   for (int i = 0; i <= 40; ++i)
