@@ -20,6 +20,7 @@
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
 #include "materials/manager/scene_looks.h"
+#include "materials/organiser/findopts_dlg.h"
 #include "materials/organiser/organiser_entry.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
@@ -84,6 +85,7 @@ void materials_layer_init() {
   matlib_scene_looks_install();
   matlib_draw_looks_install();
   matorg_install();
+  findopts_dialog_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);
