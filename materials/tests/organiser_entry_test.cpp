@@ -74,9 +74,13 @@ TEST_F(OrganiserEntryTest, TablesAreMadeOnceAndSaidSo) {
                                   "VALUES (-1, 2, 0, 0, 7, 1.5)", {}), 1);
   EXPECT_EQ(db_execute(db_.get(), "INSERT INTO RivEdedaduzoStr (Key0, Key1, Key2, Key3, ParCode) "
                                   "VALUES (-1, 2, 0, 0, 7)", {}), 0);
-  // One table gone: only it is made again.
+  // One table gone: only it is made again, silently without verbose messages.
   ASSERT_EQ(db_execute(db_.get(), "DROP TABLE RivEdedaduzoStr", {}), 1);
+  const std::int32_t verbose = reg_settings.reg_screen_verbose;
+  reg_settings.reg_screen_verbose = 0;
   EXPECT_EQ(EnsureOrganizerTables(), 2);
+  reg_settings.reg_screen_verbose = verbose;
+  EXPECT_EQ(g_lines.size() + boxes_.count(), 1u);
   EXPECT_EQ(rows("SELECT ParValue FROM RivEdedaduzoNum"), Rows{"1.5"});
 }
 
