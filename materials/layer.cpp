@@ -20,6 +20,8 @@
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
 #include "materials/manager/scene_looks.h"
+#include "materials/organiser/findopts_dlg.h"
+#include "materials/organiser/organiser_entry.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
 
@@ -82,6 +84,8 @@ void materials_layer_init() {
   mat_seams.table_file = [](const char* path, int library) { return mat_load_file(path, library, nullptr) ? 1 : 0; };
   matlib_scene_looks_install();
   matlib_draw_looks_install();
+  matorg_install();
+  findopts_dialog_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

@@ -19,6 +19,7 @@
 #include "materials/dialogs/texcalc_dlg.h"
 #include "materials/dialogs/texplace_page.h"
 #include "materials/manager/manager.h"
+#include "materials/organiser/findopts_dlg.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
@@ -133,6 +134,21 @@ TEST_F(MatDialogsQt, TheMaterialTableShowsTheSelectedItem) {
   EXPECT_EQ(RunMatTableDialog(), 1);
   EXPECT_EQ(matlib_look_count(), looks);
   EXPECT_EQ(mismatch(shot("mattable.png"), "mattable.png"), "");
+}
+
+// The organiser's find options on Qt widgets: flag A of 1 shows 431 cleared,
+// and the boxes come back through the entry as headless.
+TEST_F(MatDialogsQt, TheFindOptionsShowTheirFlags) {
+  findopts_dialog_install();
+  int choice = 1, a = 1, b = 0, c = 1;
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("findopts.png") +
+                                                     "\ncheck 503 1\ncheck 433 0\npress 1\n").empty());
+  EXPECT_EQ(RunMatFindOptsDialog(&choice, &a, &b, &c), 1);
+  EXPECT_EQ(choice, 2);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(mismatch(shot("findopts.png"), "findopts.png"), "");
 }
 
 // The texture calculation dialog in the program's dialog font: the mode, the
