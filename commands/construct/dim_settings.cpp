@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "commands/construct/hatch/hatch_command.h"
 #include "commands/construct/settings_commands.h"
@@ -19,6 +20,8 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "scene/drafting/draft_info.h"
+#include "scene/drafting/drafting.h"
+#include "ui/prompts/text_block_prompt.h"
 #include "ui/prompts/value_prompts.h"
 
 DIMSET_SEAMS dimset_seams;
@@ -34,7 +37,7 @@ constexpr std::int32_t kArrows = 180, kPlace = 181, kGeneral = 182, kView = 183,
                        kHatchUnits = 207, kHatchType = 208;
 constexpr std::int32_t kAuto = 17117, kCentre = 17589, kBefore = 17587, kAfter = 17588;
 constexpr int kPromptList = 16250, kPromptView = 15828, kPromptHatch = 15817, kPromptHatchType = 16255;
-constexpr int kMsgRange = 13335;
+constexpr int kMsgRange = 13335, kPromptTemplate = 38550;
 constexpr std::uint32_t kFlagsValue = 230, kFlagsFirstArrow = 1252, kFlagsSecondArrow = 228, kFlagsPlace = 1248;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -261,17 +264,43 @@ int placement_question() {
   return 3;
 }
 
+// The dimension text slots: the settings keep four, each slot's block being
+// both templates[k] and the style's template, with one use between them.
+int text_slot_question() {
+  const int r = ask(txt_res_field(kPromptHatch, 2), nullptr, kFlagsValue, "");
+  if (r == REQ_EMPTY) return 2;
+  if (!is_number(r)) return r;
+  const double v = answer_value(r);
+  if (!(v >= 0 && v <= 3) || v != std::trunc(v)) return out_of_range(range_words(0, 3));
+  const int slot = static_cast<int>(v);
+  DRAFT_SETTINGS& s = *settings();
+  // Read bounded by the stored length, then made whole again in its form.
+  const std::vector<std::string> old_lines = draft_text_lines(s.templates[slot]);
+  const std::vector<char> start = text_block_from_lines(old_lines);
+  char* text = nullptr;
+  int length = 0;
+  const int t = inp_text_block(txt_load(kPromptTemplate), old_lines.empty() ? nullptr : start.data(), &text, &length, 0);
+  if (t == REQ_EMPTY) return 2;
+  if (t != 3) return t;
+  const std::int32_t block = draft_set_block(DRAFT_LIST_TEXTS, text, length);
+  std::free(text);
+  if (block <= 0) return 0;
+  draft_text_release(s.templates[slot]);
+  s.templates[slot] = block;
+  s.dim_styles[slot].text_template = block;
+  mark_changed();
+  return 3;
+}
+
 }  // namespace
 
 int dimset_cmd(std::int32_t number) {
   if (!settings() && !draft_info_create()) return 0;
   if (number == kArrows) return arrows_question();
   if (number == kPlace) return placement_question();
+  if (number == kText) return text_slot_question();
   if (const VALUE_WORD* w = value_word(number)) return value_question(*w);
-  // The dimension text slots wait for the multi-line text prompt.
-  const CMD_RECORD* record = cmd_find(number);
-  msg_show(5367, record ? record->name : nullptr, 0);
-  return 3;
+  return 2;
 }
 
 double scale_round_standard(double f) {

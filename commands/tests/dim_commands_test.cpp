@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/construct/dim_settings.h"
+#include "commands/construct/settings_commands.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/app/app_state.h"
+#include "core/app/seams.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "input/cursor_filter.h"
@@ -111,6 +114,19 @@ TEST_F(DimCommandsTest, LdimRefusesEqualPointsAndStartsNewWithoutAPreviousDimens
   EXPECT_NEAR(value(made[0]), 100, 1e-9);
   EXPECT_EQ(dim_command_settings.entry_mode, DIM_STATE_NEW);
   EXPECT_TRUE(has(shown(), 13338));
+}
+
+TEST_F(DimCommandsTest, ATemplateSetByDimtextIsTheTextOfTheNextDimension) {
+  const SYSVAR_NEIGHBOURS sysvars = sysvar_neighbours;
+  dim_settings_install();
+  // The macro form: the text's lines end with "done" (or an empty answer).
+  type({"dimtext 0 \"L=<>\" done", "ldim 0,0,0 100,0,0 horizontal 50,20,0 done"});
+  settings_word_seams = {};
+  sysvar_neighbours = sysvars;
+  const auto made = dims();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(draft_text_lines(made[0]->style.text_template), std::vector<std::string>{"L=<>"});
+  EXPECT_EQ(draft_text_lines(drafting_state.draft_settings->templates[0]), std::vector<std::string>{"L=<>"});
 }
 
 TEST_F(DimCommandsTest, ContinuedAndBaselineChainFromTheLastDimension) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "input/point_state.h"
 #include "render/views/view_coords.h"
 #include "scene/drafting/draft_info.h"
+#include "scene/drafting/drafting.h"
 #include "ui/prompts/value_prompts.h"
 
 namespace {
@@ -254,6 +256,71 @@ TEST_F(DimSettingsTest, SystemVariablesReadTheTextCoefficientGeneralScaleAndHatc
   // Other numbers go on to the owner before.
   double v = 0;
   EXPECT_EQ(sysvar_neighbours.number(63, &v), sysvars_before_.number ? sysvars_before_.number(63, &v) : 0);
+}
+
+TEST_F(DimSettingsTest, DimtextReplacesTheSlotsTemplateAndLeavesTheOldOneToItsOtherUsers) {
+  ASSERT_EQ(run(189, {"0", "\"<>\"", ""}), 3);
+  const std::int32_t old = s().templates[0];
+  ASSERT_EQ(std::int32_t(s().dim_styles[0].text_template), old);
+  ASSERT_EQ(draft_text_uses(old), 1);
+  // A dimension made earlier holds the old template too.
+  draft_text_use(old);
+  EXPECT_EQ(run(189, {"0", "\"L=<>\"", ""}), 3);
+  const std::int32_t now = s().templates[0];
+  EXPECT_NE(now, old);
+  EXPECT_EQ(std::int32_t(s().dim_styles[0].text_template), now);
+  EXPECT_EQ(draft_text_lines(now), std::vector<std::string>{"L=<>"});
+  EXPECT_EQ(draft_text_uses(now), 1);
+  EXPECT_EQ(draft_text_uses(old), 1);
+  EXPECT_EQ(draft_text_lines(old), std::vector<std::string>{"<>"});
+  EXPECT_TRUE(scene_is_changed());
+  draft_text_release(old);
+  // Replaced again, the settings' own block is given back.
+  EXPECT_EQ(run(189, {"0", "\"A<>\"", ""}), 3);
+  EXPECT_EQ(draft_block_list(now), -1);
+}
+
+TEST_F(DimSettingsTest, DimtextTakesSeveralLinesInTheMultiLineForm) {
+  struct Case {
+    std::initializer_list<std::string> answers;
+    int slot;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{"2", "\"R<>\"", "\"2 holes\"", ""}, 2, {"R<>", "2 holes"}},
+      {{"3", "\"D<>\"", "\"x\"", "done"}, 3, {"D<>", "x"}},
+      // The fourth line ends the text without a further question.
+      {{"1", "\"a\"", "\"b\"", "\"c\"", "\"d\""}, 1, {"a", "b", "c", "d"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(189, c.answers), 3) << c.slot;
+    const std::int32_t block = s().templates[c.slot];
+    EXPECT_EQ(std::int32_t(s().dim_styles[c.slot].text_template), block) << c.slot;
+    EXPECT_EQ(draft_text_lines(block), c.lines) << c.slot;
+    std::int32_t n = 0;
+    std::uint8_t* bytes = draft_block_copy(block, &n);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], DRAFT_TEXT_LIST_MARK) << c.slot;
+    EXPECT_EQ(bytes[n - 1], DRAFT_TEXT_LIST_MARK) << c.slot;
+    EXPECT_EQ(bytes[n - 2], 0) << c.slot;
+    std::free(bytes);
+  }
+}
+
+TEST_F(DimSettingsTest, DimtextEmptyAnswersAndSlotsOutOfRange) {
+  const DRAFT_SETTINGS before = s();
+  // An empty slot number or an empty first line leaves everything.
+  EXPECT_EQ(run(189, {""}), 2);
+  EXPECT_EQ(run(189, {"0", ""}), 2);
+  EXPECT_EQ(run(189, {"1", "done"}), 2);
+  // Four slots only: 0..3.
+  for (const char* answer : {"4", "-1", "1.5"}) {
+    EXPECT_EQ(run(189, {answer}), 0) << answer;
+    EXPECT_EQ(shown(), std::vector<std::string>{said(13335, range_words(0, 3))}) << answer;
+  }
+  EXPECT_EQ(std::memcmp(before.templates, s().templates, sizeof before.templates), 0);
+  EXPECT_EQ(std::memcmp(&before.dim_styles, &s().dim_styles, sizeof before.dim_styles), 0);
+  EXPECT_FALSE(scene_is_changed());
 }
 
 }  // namespace
