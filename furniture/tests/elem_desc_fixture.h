@@ -8,6 +8,7 @@
 
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/furn_fixture.h"
+#include "geom/surface/outline_steps.h"
 #include "geom/surface/section_shape.h"
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_registry.h"
@@ -74,5 +75,18 @@ class ElemTest : public FurnTest {
 
   std::vector<ENT_HEADER*> made_;
 };
+
+// A 16 mm panel description whose outline is a drawn w by h rectangle (kind 1).
+inline void drawn_rectangle_desc(PanelDesc* d, double w, double h) {
+  PanelDescInit(d);
+  d->thickness = d->section.thickness = 16;
+  CONTOUR outline{};
+  OutlineSteps o(geo_tolerance, 0, 0);
+  o.polygon({{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}});
+  EXPECT_NE(o.take(&outline), nullptr);
+  EXPECT_GT(pnl_base_set_from_params(&d->section, 1, 0, &outline), 0);
+  cnt_free_points(&outline);
+  d->set_size(w, h);
+}
 
 }  // namespace furn_test

@@ -101,15 +101,7 @@ class InfoShowTest : public furn_test::ElemTest {
   ENT_HEADER* panel(const std::vector<Band>& bands,
                     const std::vector<std::pair<std::int32_t, std::int32_t>>& fixings = {}) {
     PanelDesc d;
-    PanelDescInit(&d);
-    d.thickness = d.section.thickness = 16;
-    CONTOUR outline{};
-    OutlineSteps o(geo_tolerance, 0, 0);
-    o.polygon({{0, 0, 0}, {700, 0, 0}, {700, 450, 0}, {0, 450, 0}});
-    EXPECT_NE(o.take(&outline), nullptr);
-    EXPECT_GT(pnl_base_set_from_params(&d.section, 1, 0, &outline), 0);
-    cnt_free_points(&outline);
-    d.set_size(700, 450);
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
     d.outline_kind = PANEL_RECT;
     const std::int32_t base = d.section.base_item;
     for (const Band& b : bands)

@@ -27,6 +27,7 @@
 #include "platform/ui/ui_headless.h"
 #include "platform/com/classes.h"
 #include "platform/settings/registry.h"
+#include "testing/dispatch_recorder.h"
 #include "testing/headless_boxes.h"
 #include "testing/temp_folder.h"
 #include "ui/dialogs/dlg_entries.h"
@@ -337,46 +338,6 @@ TEST_F(PanelSheetTest, TheMaterialListKeepsOrChangesTheMaterial) {
   EXPECT_EQ(Outline(0), 650);
 }
 
-// A material preview object that writes down the members called on it.
-std::vector<int> g_preview_calls;
-class PreviewRecorder final : public plat::IDispatch {
- public:
-  HRESULT QueryInterface(plat::REFIID iid, void** out) override {
-    *out = nullptr;
-    if (iid != plat::IID_IUnknown && iid != plat::IID_IDispatch) return E_NOINTERFACE;
-    *out = static_cast<plat::IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
-  HRESULT GetTypeInfoCount(std::uint32_t* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(std::uint32_t, plat::LCID, plat::ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(plat::REFIID, const OLECHAR* const*, std::uint32_t, plat::LCID, plat::DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT Invoke(plat::DISPID id, plat::REFIID, plat::LCID, std::uint16_t, plat::DISPPARAMS*, plat::Variant*,
-                 plat::EXCEPINFO*, std::uint32_t*) override {
-    g_preview_calls.push_back(int(id));
-    return S_OK;
-  }
-
- private:
-  ~PreviewRecorder() = default;
-  std::uint32_t refs_ = 1;
-};
-class PreviewFactory final : public plat::FixedClassFactory {
- protected:
-  plat::IUnknown* make() override { return static_cast<plat::IDispatch*>(new PreviewRecorder); }
-};
-
 // The look's colours as the material library hands them to its callback.
 void panel_look_to_view(std::int32_t, plat::TmplDialog*, int, plat::Surface2D*, std::uint32_t, double,
                         void (*to_view)(const float*, int, void*), void* view) {
@@ -390,11 +351,11 @@ TEST_F(PanelSheetTest, TheSwatchsLookReachesTheMaterialPreview) {
   ordel_test::TempFolder folder("panel_preview");
   plat::set_registry_file(folder.str() + "registry.reg");
   frame_seams.matlib.show_look = &panel_look_to_view;
-  g_preview_calls.clear();
+  std::vector<std::string> calls;
   const std::string picture = folder.str() + "main.png";
   ASSERT_EQ(Run(0, "dialog\ngrab " + picture + "\npress 1\n"), 1);
-  EXPECT_TRUE(g_preview_calls.empty());
-  PreviewFactory factory;
+  EXPECT_TRUE(calls.empty());
+  ordel_test::DispatchRecorderFactory factory(&calls);
   const plat::CLSID nvx{0x242B1B8E, 0xED92, 0x11D4, {0xB3, 0x35, 0xF8, 0xE5, 0xB4, 0xA7, 0xB5, 0x60}};
   std::uint32_t cookie = 0;
   ASSERT_EQ(plat::CoRegisterClassObject(nvx, &factory, plat::CLSCTX_ALL, &cookie), S_OK);
@@ -402,9 +363,10 @@ TEST_F(PanelSheetTest, TheSwatchsLookReachesTheMaterialPreview) {
   plat::CoRevokeClassObject(cookie);
   plat::set_registry_file("");
   // Colour, diffuse, specular, emission, transparency and shininess, in the callback's order.
-  ASSERT_GE(g_preview_calls.size(), 6u);
-  EXPECT_EQ(std::vector<int>(g_preview_calls.begin(), g_preview_calls.begin() + 6),
-            (std::vector<int>{8, 9, 11, 10, 6, 7}));
+  ASSERT_GE(calls.size(), 6u);
+  std::vector<int> members;
+  for (std::size_t i = 0; i < 6; ++i) members.push_back(std::stoi(calls[i]));
+  EXPECT_EQ(members, (std::vector<int>{8, 9, 11, 10, 6, 7}));
 }
 
 // --- The sheet's services

@@ -59,15 +59,7 @@ class ReplacePanelTest : public furn_test::ElemTest {
   // member (a fitting) beside the panel.
   ENT_HEADER* panel_unit(const char* code) {
     PanelDesc d;
-    PanelDescInit(&d);
-    d.thickness = d.section.thickness = 16;
-    CONTOUR outline{};
-    OutlineSteps o(geo_tolerance, 0, 0);
-    o.polygon({{0, 0, 0}, {700, 0, 0}, {700, 450, 0}, {0, 450, 0}});
-    EXPECT_NE(o.take(&outline), nullptr);
-    EXPECT_GT(pnl_base_set_from_params(&d.section, 1, 0, &outline), 0);
-    cnt_free_points(&outline);
-    d.set_size(700, 450);
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
     d.material = 77;
     d.marks = {PanelMark{11, 12, 5, 1, {}, 1}, PanelMark{21, 22, 2, 1, {}, 1}};
     EXPECT_GT(pnl_assign_add_by_treatment(&d.section, d.section.base_item, 1, GetSectionBody(5, 3, 22, 16)), 0);
