@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/tests/attr/sys_attr_rows.h"
 #include "commands/attributes/attr_ask.h"
 #include "commands/attributes/attr_commands.h"
 #include "commands/attributes/drawing_commands.h"
@@ -269,17 +270,12 @@ TEST_F(AttributeCommandsTest, AttrobjSceneSetAndAttrinfo) {
 
 namespace {
 
-int add_system_row(const char* name, int title_id, int type, double width, double decimals, int flags,
-                   const void* fallback) {
-  return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
-}
-
 class DrawingCommandsTest : public AttributeCommandsTest {
  protected:
   void SetUp() override {
     AttributeCommandsTest::SetUp();
     if (HasFatalFailure()) return;
-    sys_attr_defs_register(&add_system_row);
+    sys_attr_defs_register(&scene_test::add_sys_attr_row);
     selbyattr_mode = 0;
     ASSERT_TRUE(layer_table_reset());
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "scene/tests/attr/sys_attr_rows.h"
 #include "commands/tests/modelling/modelling_env.h"
 #include "geom/tests/model/curve_bodies.h"
 #include "scene/attr/attr_defs.h"
@@ -13,11 +14,6 @@
 
 namespace modelling_test {
 
-inline int add_sys_attr_row(const char* name, int title_id, int type, double width, double decimals, int flags,
-                            const void* fallback) {
-  return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
-}
-
 class SysAttrTest : public ModellingTest {
  protected:
   void SetUp() override {
@@ -25,7 +21,7 @@ class SysAttrTest : public ModellingTest {
     if (HasFatalFailure()) return;
     blk_create_stores();
     attr_seams_install();
-    sys_attr_defs_register(&add_sys_attr_row);
+    sys_attr_defs_register(&scene_test::add_sys_attr_row);
   }
   void TearDown() override {
     obj_destroy_list(&scene_state.scene_objects);

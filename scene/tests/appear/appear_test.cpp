@@ -1,5 +1,6 @@
 // Appearances collected from boxes, merged, applied back by look and with
 // masks, rebuilt from the texture attributes, and taken back by undo.
+#include "scene/tests/attr/sys_attr_rows.h"
 #include "scene/appear/appear.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,6 @@
 
 namespace {
 
-int add_sys_row(const char* name, int title_id, int type, double width, double decimals, int flags,
-                const void* fallback) {
-  return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
-}
-
 class AppearTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
@@ -38,7 +34,7 @@ class AppearTest : public model_test::ModelTest {
     undo_set_limit(10);
     blk_create_stores();
     attr_seams_install();
-    sys_attr_defs_register(&add_sys_row);
+    sys_attr_defs_register(&scene_test::add_sys_attr_row);
   }
   void TearDown() override {
     undo_free_history();

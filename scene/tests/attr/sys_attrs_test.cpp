@@ -1,3 +1,4 @@
+#include "scene/tests/attr/sys_attr_rows.h"
 #include "scene/attr/sys_attrs.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@
 namespace {
 
 // As the interface's registration makes a row: the title from the language.
-int add_row(const char* name, int title_id, int type, double width, double decimals, int flags,
-            const void* fallback) {
-  return attr_def_create(name, txt_load(title_id), type, width, decimals, flags, fallback) > 0;
-}
-
 class SysAttrsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,7 +42,7 @@ class SysAttrsTest : public ::testing::Test {
 };
 
 TEST_F(SysAttrsTest, TheSystemDefinitionsWithTheirDefaults) {
-  sys_attr_defs_register(&add_row);
+  sys_attr_defs_register(&scene_test::add_sys_attr_row);
   EXPECT_EQ(attr_table.used.count, SYS_ATTR_COUNT);
   EXPECT_EQ(
       std::set<std::int32_t>(sys_attrs_state.sys_attr_defs, sys_attrs_state.sys_attr_defs + SYS_ATTR_COUNT).size(),
