@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/msg/lang_text.h"
+#include "furniture/elements/elem_desc.h"
 #include "furniture/elements/side_pick.h"
 #include "furniture/room/placement/place_record.h"
 #include "input/click/click_latch.h"
@@ -151,6 +152,36 @@ TEST_F(SidePickTest, AnEmptySceneSaysSo) {
     const std::vector<std::string> told = shown();
     EXPECT_NE(std::find(told.begin(), told.end(), std::string(txt_load(13112))), told.end());
   }
+}
+
+TEST_F(SidePickTest, ValueQuestionsTakeTypedValuesAndTheirStarts) {
+  struct Case {
+    std::vector<std::string> lines;
+    int (*ask)(D_POINT*);
+    int result;
+    D_POINT value;
+  } cases[] = {
+      {{"5", "6", "7"}, &AskPoint3, 3, {5, 6, 7}},
+      {{"5", "", "2*4"}, &AskPoint3, 3, {5, 1, 8}},  // an empty answer keeps the start
+      {{"5", "<esc>"}, &AskPoint3, 0, {1, 1, 1}},    // a break changes nothing
+      {{"-3", "4"}, &AskPoint2, 3, {-3, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front() + " " + std::to_string(c.lines.size()));
+    macro_test::Feed feed(std::initializer_list<std::string>{});
+    macro_test::g_feed = c.lines;
+    D_POINT p{1, 1, 1};
+    EXPECT_EQ(c.ask(&p), c.result);
+    EXPECT_EQ(std::vector<double>({p.x, p.y, p.z}), std::vector<double>({c.value.x, c.value.y, c.value.z}));
+  }
+  // The offset question starts at minus the template's third size.
+  const double kept = CurElemDesc.panel.sizes[2];
+  CurElemDesc.panel.sizes[2] = 16;
+  macro_test::Feed feed({""});
+  double v = 99;
+  EXPECT_EQ(AskValue12Neg(&v), 3);
+  EXPECT_EQ(v, -16);
+  CurElemDesc.panel.sizes[2] = kept;
 }
 
 }  // namespace
