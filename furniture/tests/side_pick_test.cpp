@@ -1,6 +1,7 @@
-// Cabinet sides and edges under the cursor in a plan view, the nearest side of
-// a rectangle, the end of a run by points and the side question on an empty
-// scene.
+// Cabinet sides and edges under the cursor in a plan view (also through the
+// view's pick over a cabinet drawn in its display list), the nearest side of a
+// rectangle, the end of a run by points, the side question on an empty scene
+// and the value questions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/side_pick.h"
 #include "furniture/room/placement/place_record.h"
+#include "furniture/tests/placement_fixture.h"
+#include "render/displist/dl_format.h"
+#include "render/views/view_rec.h"
 #include "input/click/click_latch.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/views/view_coords.h"
@@ -185,3 +189,74 @@ TEST_F(SidePickTest, ValueQuestionsTakeTypedValuesAndTheirStarts) {
 }
 
 }  // namespace
+
+namespace side_pick_scene {
+
+// A cabinet drawn in a plan view's display list, picked at screen points.
+class SidePickSceneTest : public place_test::PlacementTest {
+ protected:
+  void SetUp() override {
+    PlacementTest::SetUp();
+    if (HasFatalFailure()) return;
+    views_init();
+    view_coords_reset();
+    view_set_current(0);
+    ASSERT_EQ(view_init_plan(&views_state.view_current->proj, 0, 0, 100, 100), 1);
+    side_pick_state = SIDE_PICK_STATE{};
+  }
+  void TearDown() override {
+    side_pick_state = SIDE_PICK_STATE{};
+    views_free();
+    PlacementTest::TearDown();
+  }
+  // The object's record with one line of it through the point, in view coordinates.
+  static void draw(ENT_HEADER* object, const D_POINT& through) {
+    BSTREAM* list = &views_state.view_current->display_list;
+    bstream_free(list);
+    std::uint8_t record[16];
+    dl_encode_object({object, object->type, 7, 0, 0}, record);
+    ASSERT_TRUE(dl_put_record(list, DL_OBJECT, record));
+    D_POINT a{0, through.y, 0}, b{1200, through.y, 0};
+    view_world_to_view(&a, &a);
+    view_world_to_view(&b, &b);
+    const float segment[4] = {float(a.x), float(a.y), float(b.x), float(b.y)};
+    dl_encode_segment(segment, record);
+    ASSERT_TRUE(dl_put_record(list, DL_SEGMENT, record));
+    ASSERT_TRUE(dl_put_record(list, DL_END, nullptr));
+  }
+};
+
+TEST_F(SidePickSceneTest, ACabinetsSideUnderTheCursor) {
+  ENT_HEADER* cabinet_1200 = in_scene(cabinet({0, 0, 0}, {1200, 1200, 800}, 0));
+  struct Case {
+    D_POINT cursor;
+    int upper;
+    int result;
+    D_POINT a, b;
+  } cases[] = {
+      {{600, 600, 0}, 0, 4, {}, {}},  // 600 from every side
+      {{600, 100, 0}, 0, 3, {0, 0, 0}, {1200, 0, 0}},
+      {{600, 100, 0}, 1, 3, {0, 0, 800}, {1200, 0, 800}},  // "upper": the top face
+      {{1150, 600, 0}, 1, 3, {1200, 0, 800}, {1200, 1200, 800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cursor.x) + "," + std::to_string(c.cursor.y) + " upper " + std::to_string(c.upper));
+    draw(cabinet_1200, c.cursor);
+    side_pick_state.upper = c.upper;
+    std::int16_t sx = 0, sy = 0;
+    view_project_point(&c.cursor, &sx, &sy);
+    ENT_HEADER* object = nullptr;
+    D_POINT a{}, b{};
+    ASSERT_EQ(PickCabinetSide(sx, sy, &object, &a, &b), c.result);
+    if (c.result != 3) continue;
+    EXPECT_EQ(object, cabinet_1200);
+    EXPECT_EQ(std::vector<double>({a.x, a.y, a.z, b.x, b.y, b.z}),
+              std::vector<double>({c.a.x, c.a.y, c.a.z, c.b.x, c.b.y, c.b.z}));
+  }
+  // Nothing drawn under the cursor: nothing suitable.
+  bstream_free(&views_state.view_current->display_list);
+  ASSERT_TRUE(dl_put_record(&views_state.view_current->display_list, DL_END, nullptr));
+  EXPECT_EQ(PickCabinetSide(10, 10, nullptr, nullptr, nullptr), 4);
+}
+
+}  // namespace side_pick_scene
