@@ -16,7 +16,9 @@
 #include "furniture/panels/elem_attrs.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_types.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
 #include "scene/undo/undo.h"
@@ -133,6 +135,32 @@ TEST_F(LongRebuildTest, ElementsInTheSceneAreRebuiltInOneStep) {
   ASSERT_EQ(undo_steps_back(1), 1);
   EXPECT_EQ(scene_state.scene_objects.first, a);
   EXPECT_EQ(ids(scene_state.scene_objects.last).first, obj_id_of(kWorktop600));
+  obj_destroy_list(&scene_state.scene_objects);
+  undo_free_history();
+}
+
+TEST_F(LongRebuildTest, AGroupsMembersOfTheTemplatesSubKindAreRebuilt) {
+  undo_start_journal();
+  ENT_LIST members;
+  lst_init(&members);
+  lst_append(&members, worktop(kWorktop600));
+  lst_append(&members, worktop(kWorktop600, 2));  // another sub-kind stays as it is
+  ENT_HEADER* group = obj_make_group(&members);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(elem_attr_set_number(group, "ObjType", 2), 1);
+  lst_append(&scene_state.scene_objects, group);
+  ENT_HEADER* list[1] = {group};
+  ASSERT_EQ(LongRebuildInScene(list, 1, 0), 1);
+  ASSERT_NE(list[0], group);
+  EXPECT_EQ(scene_state.scene_objects.first, list[0]);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+  const ENT_LIST& rebuilt = ent_data_as<COMPOSITE_DATA>(list[0])->members;
+  ASSERT_EQ(rebuilt.count, 2);
+  EXPECT_EQ(rebuilt.first->owner, list[0]);
+  EXPECT_EQ(ids(rebuilt.first).first, obj_id_of(kWorktop800));
+  EXPECT_EQ(ids(rebuilt.last).first, obj_id_of(kWorktop600));
+  ASSERT_EQ(undo_steps_back(1), 1);
+  EXPECT_EQ(scene_state.scene_objects.first, group);
   obj_destroy_list(&scene_state.scene_objects);
   undo_free_history();
 }
