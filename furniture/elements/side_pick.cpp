@@ -137,7 +137,7 @@ int PickCabinetSide(int x, int y, ENT_HEADER** object, D_POINT* a, D_POINT* b) {
   if (a) *a = c1;
   if (b) *b = c2;
   if (object) *object = picked;
-  inp_rubber_line_default(1, &c1, &c2, 16, 24);
+  inp_rubber_line_default(-1, &c1, &c2, 16, 24);
   return 3;
 }
 
@@ -273,7 +273,7 @@ void RunBoxPreview(const D_POINT& a, const D_POINT& b, const D_POINT& c, double 
     mark(bottom[k], add(bottom[k], up));
     mark(add(bottom[k], up), add(bottom[(k + 1) % 4], up));
   }
-  inp_rubber_line_default(1, &a, &b, 16, 24);
+  inp_rubber_line_default(-1, &a, &b, 16, 24);
   view_mark_midpoint(&a, &b, 0, kMidMark);
 }
 
@@ -348,7 +348,7 @@ double StretchLength(D_POINT* out, const D_POINT& cursor, int show) {
 int StretchPreviewDraw(int x, int y) {
   D_POINT end;
   StretchLength(&end, cursor_world(x, y), 1);
-  inp_rubber_line_default(1, &side_pick_state.run[0], &end, 16, 24);
+  inp_rubber_line_default(-1, &side_pick_state.run[0], &end, 16, 24);
   return 1;
 }
 
