@@ -76,6 +76,25 @@ struct FURN_ELEM_FILE_SEAMS {
   int (*apply_look)(ENT_HEADER* object, std::int32_t look);
 };
 
+// The element dialogs' services that come later. Filled by the dialog kit and
+// the collections. Empty: a tip's text goes to the journal and the focus to
+// its edit; the cut chooser says 5367 and takes nothing; a picture frame
+// stays as its background.
+namespace plat {
+class TmplDialog;
+class Surface2D;
+struct UiRect;
+}  // namespace plat
+struct FURN_ELEM_DIALOG_SEAMS {
+  // The text shown as a tip at the dialog's edit, which gets the focus.
+  void (*edit_tip)(plat::TmplDialog* dialog, int id, const char* text);
+  // The cutting collection's chooser for the sub-kind: 1 with the chosen
+  // item's code, four values and the collection's name; 0 chose nothing.
+  int (*choose_cut)(int sub_kind, std::int32_t* code, double values[4], std::string* name);
+  // The item of the module's picture library drawn into the rectangle; 1 drawn.
+  int (*draw_picture)(const char* item, plat::Surface2D* surface, const plat::UiRect& rect);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -83,5 +102,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_FOLDER_SEAMS folders;
   FURN_ELEM_ITEM_SEAMS items;
   FURN_ELEM_FILE_SEAMS files;
+  FURN_ELEM_DIALOG_SEAMS dialogs;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;
