@@ -3,9 +3,14 @@
 // double-click in the look page's tree reaches its owner, the object
 // material dialog's state images answer a click, the mapper dialog marks a
 // changed part, and a picture of each as
-// it shows is compared with the expected one.
+// it shows is compared with the expected one; the scene browser likewise.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/msg/tmpl_lookup.h"
@@ -19,10 +24,14 @@
 #include "materials/dialogs/texcalc_dlg.h"
 #include "materials/dialogs/texplace_page.h"
 #include "materials/manager/manager.h"
+#include "materials/organiser/browse_dlg.h"
+#include "materials/organiser/organiser_entry.h"
 #include "materials/organiser/findopts_dlg.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
+#include "scene/file/scene_info.h"
+#include "scene/tests/file/file_bytes.h"
 #include "scene/undo/undo.h"
 #include "testing/build_paths.h"
 #include "testing/picture_compare.h"
@@ -239,6 +248,53 @@ TEST_F(MatDialogsQt, TheMapperDialogMarksAChangedPart) {
   EXPECT_EQ(sets[1].entries[2].material, gold_);
   for (MAPSET& s : sets) mapset_free(&s);
   EXPECT_EQ(mismatch(shot("mappers.png"), "mappers.png"), "");
+}
+
+// The scene file browser on the home folder: two scenes, one with a drawn
+// preview, the second chosen; its button hands the path back as headless.
+TEST_F(MatDialogsQt, TheSceneBrowserShowsTheFoldersScenes) {
+  const ordel_test::TempFolder home("browse_qt");
+  const char* kept_home = std::getenv("HOME");
+  const std::string kept = kept_home ? kept_home : "";
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  scene_file_seams_install();
+  std::filesystem::create_directory(home.path() / plat::cp1251_to_utf8("Проекты"));
+  const struct {
+    const char* file;
+    const char* title;
+    bool drawn;
+  } scenes[] = {{"kitchen.j7", "Кухня", true}, {"hall.j7", "Прихожая", false}};
+  for (const auto& sc : scenes) {
+    SCENE_INFO* info = scene_info_new();
+    scene_info_set_title(info, sc.title);
+    if (sc.drawn) {
+      // A mono preview: a frame and a filled square.
+      info->preview_kind = 1;
+      for (int y = 10; y < 78; ++y)
+        for (int x = 12; x < 92; ++x)
+          if (y < 14 || y >= 74 || x < 16 || x >= 88 || (x >= 40 && x < 64 && y >= 30 && y < 54))
+            info->picture[(y * 104 + x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+    const std::string bytes = file_bytes::written([&](BFS* s) { return scene_write_header(s, info); });
+    vfree_if_set(info);
+    const std::filesystem::path file = home.path() / sc.file;
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::from_sys(
+                                               std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                                   std::chrono::sys_days{std::chrono::year{2024} / 3 / 5})));
+  }
+  matorg_seams = {};
+  browse_dialog_install();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nselect 1234 1\ngrab " + shot("browse.png") +
+                                                     "\npress 202\n").empty());
+  std::string folder = plat::utf8_to_cp1251(home.path().string()), path;
+  EXPECT_EQ(RunBrowseDialog(&folder, &path), CBrowseDlg::kByOther);
+  EXPECT_EQ(path, plat::utf8_to_cp1251(home.path().string()) + "/kitchen.j7");
+  matorg_seams = {};
+  setenv("HOME", kept.c_str(), 1);
+  EXPECT_EQ(mismatch(shot("browse.png"), "browse.png"), "");
 }
 
 }  // namespace
