@@ -28,7 +28,7 @@
 namespace {
 
 // What the dialog showed after a message (texts in Windows-1251, as the literals here are).
-struct Shown {
+struct BrowseShown {
   std::string title, size, path, date, position;
   int pictures = -1, selected = -1;
   bool open = false, other = false, remove = false;
@@ -52,7 +52,7 @@ class BrowseDlgTest : public ::testing::Test {
       if (message == plat::WM_COMMAND && plat::lo_word(wparam) == plat::IDCANCEL) return;
       if (message != plat::WM_COMMAND && message != plat::WM_NOTIFY && message != plat::WM_INITDIALOG) return;
       if (on_message) on_message(message, wparam);
-      Shown s;
+      BrowseShown s;
       s.title = d.text(101), s.size = d.text(102), s.path = d.text(103);
       s.date = d.text(104), s.position = d.text(105);
       if (const plat::CTitledPicsWnd* strip = d.pictures(1234)) s.pictures = strip->count(), s.selected = strip->selected();
@@ -93,7 +93,7 @@ class BrowseDlgTest : public ::testing::Test {
   ordel_test::TempFolder dir_{"browse_dlg"};
   std::function<void(unsigned, std::uintptr_t)> on_message;
   std::string home_;
-  Shown last_;
+  BrowseShown last_;
 };
 
 TEST_F(BrowseDlgTest, AFolderWithoutScenesShowsNothingToChoose) {
