@@ -22,6 +22,7 @@
 #include "materials/manager/scene_looks.h"
 #include "materials/organiser/browse_dlg.h"
 #include "materials/organiser/findopts_dlg.h"
+#include "materials/organiser/org_mappers_dlg.h"
 #include "materials/organiser/organiser_entry.h"
 #include "materials/organiser/textures_dlg.h"
 #include "materials/trees/mat_tree.h"
@@ -90,6 +91,7 @@ void materials_layer_init() {
   findopts_dialog_install();
   browse_dialog_install();
   textures_dialog_install();
+  org_mappers_dialog_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

@@ -210,7 +210,7 @@ void COrgPicker::ShowPreview(plat::Surface2D* surface, bool painting) {
     CSelectMatDlg::SetPreviewColours(colours, no_colours, static_cast<CNvxViewCtrl*>(sphere));
   };
   w.colours_data = &sphere_;
-  const std::int32_t look = current.id > 0 ? MatLibFindLookByName(matorg_look_name(current.id).c_str()) : 0;
+  const std::int32_t look = current.id > 0 && !preview_cleared ? MatLibFindLookByName(matorg_look_name(current.id).c_str()) : 0;
   if (look > 0) mat_show_look(look, w);
   else mat_show_item(0, w);
 }

@@ -75,6 +75,7 @@ class COrgPicker {
   void Menu();
 
   STR_ITEM current{};  // the material last chosen (id 0: none)
+  bool preview_cleared = false;  // a folder chosen: the preview shows nothing
 
  private:
   void expand_below(int item, bool on);

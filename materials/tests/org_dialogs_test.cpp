@@ -19,6 +19,7 @@
 #include "core/text/textutil.h"
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
+#include "materials/organiser/org_mappers_dlg.h"
 #include "materials/organiser/org_picker.h"
 #include "materials/organiser/organiser_entry.h"
 #include "materials/organiser/textures_dlg.h"
@@ -34,6 +35,7 @@ namespace {
 // the label (Windows-1251).
 struct PickerShown {
   std::string selected, label;
+  std::vector<std::string> sets;  // the texts of the set tree's rows shown
 };
 
 class OrgDialogsTest : public ::testing::Test {
@@ -72,11 +74,15 @@ class OrgDialogsTest : public ::testing::Test {
     opt_set_text((std::string(MATORG_TEXTURES_SETTING) + "Prev").c_str(), "");
     matorg_seams = {};
     textures_dialog_install();
+    org_mappers_dialog_install();
     spy_.seen = [this](plat::TmplDialog& d, unsigned message, std::uintptr_t wparam) {
       if (message == plat::WM_COMMAND && plat::lo_word(wparam) <= plat::IDCANCEL) return;
       const int item = d.tree_selection(COrgPicker::ID_TREE);
       last_.selected = item ? d.tree_text(COrgPicker::ID_TREE, item) : "";
       last_.label = d.text(COrgPicker::ID_LABEL);
+      last_.sets.clear();
+      for (int row = 0; int shown = d.tree_visible_item(CRivEdedaduzoMappersDlg::ID_SETS, row); ++row)
+        last_.sets.push_back(d.tree_text(CRivEdedaduzoMappersDlg::ID_SETS, shown));
     };
   }
   void TearDown() override {
@@ -173,6 +179,73 @@ TEST_F(OrgDialogsTest, TexturesOnAnUnlinkedLookSelectNothing) {
   EXPECT_EQ(textures(3, "click 701 right\nmenu 1007\npress 1\n"), 1);
   EXPECT_EQ(set_.entries[3].material, silver_);
   EXPECT_EQ(last_.selected, "Тёмный");
+}
+
+// Two sets of 13 elements: element 2 of the first linked to gold, the
+// second's own look unlinked.
+class OrgMappersTest : public OrgDialogsTest {
+ protected:
+  void SetUp() override {
+    OrgDialogsTest::SetUp();
+    for (MAPSET& s : sets_) mapset_init(&s, 1005);
+    sets_[0].entries[2].material = gold_;
+    sets_[0].header.transparency = 0.25f;
+    sets_[1].entries[0].material = copper_;
+  }
+  void TearDown() override {
+    for (MAPSET& s : sets_) mapset_free(&s);
+    OrgDialogsTest::TearDown();
+  }
+  int mappers(const std::string& steps) {
+    EXPECT_TRUE(boxes_.ui().load_answer_script("dialog\n" + steps).empty());
+    return RunMaterialMappers(&path_, 2, sets_);
+  }
+  MAPSET sets_[2]{};
+};
+
+// Element 2 opens at its material; a double-click on another copies it in
+// with the set-wide values (431 ticked) and marks the element.
+TEST_F(OrgMappersTest, ADoubleClickCopiesIntoTheElement) {
+  EXPECT_EQ(mappers("select 1057 2\ndblclick 701 3\npress 1\n"), 1);
+  EXPECT_EQ(sets_[0].entries[2].material, silver_);
+  EXPECT_FLOAT_EQ(sets_[0].entries[2].mapping.shift_u, 12);
+  EXPECT_FLOAT_EQ(sets_[0].header.transparency, 0);
+  EXPECT_EQ(sets_[0].entries[3].material, 0);
+  EXPECT_EQ(sets_[1].entries[2].material, 0);
+  EXPECT_EQ(path_, "Дуб|Тёмный");
+  ASSERT_GT(last_.sets.size(), 3u);
+  EXPECT_EQ(last_.sets[2].back(), '*');
+  EXPECT_NE(last_.sets[0].back(), '*');
+  EXPECT_NE(last_.sets[3].back(), '*');
+}
+
+// The set's item with 431 cleared: every element gets the material, the
+// set-wide values stay; the second set's look leads nowhere.
+TEST_F(OrgMappersTest, ASetTakesTheMaterialInEveryElement) {
+  EXPECT_EQ(mappers("check 431 0\n" + node("Дуб|Светлый") + "dblclick 701 2\npress 1\n"), 1);
+  for (int e = 0; e < sets_[0].variant_count; ++e) {
+    EXPECT_EQ(sets_[0].entries[e].material, gold_) << e;
+    EXPECT_FLOAT_EQ(sets_[0].entries[e].mapping.angle, 30) << e;
+  }
+  EXPECT_FLOAT_EQ(sets_[0].header.transparency, 0.25f);
+  EXPECT_EQ(sets_[1].entries[1].material, 0);
+  for (int row = 0; row < 13; ++row) EXPECT_EQ(last_.sets[std::size_t(row)].back(), '*') << row;
+
+  path_ = "Дуб|Светлый";
+  EXPECT_EQ(mappers("select 1057 13\npress 2\n"), 0);
+  EXPECT_EQ(last_.selected, "");
+  EXPECT_EQ(path_, "Дуб|Светлый");
+}
+
+// Command 1009 on an element empties it; Cancel gives back nothing.
+TEST_F(OrgMappersTest, NoMaterialEmptiesTheElement) {
+  sets_[1].entries[4].material = silver_;
+  EXPECT_EQ(mappers("select 1057 17\nclick 701 right\nmenu 1009\npress 2\n"), 0);
+  EXPECT_EQ(sets_[1].entries[4].material, silver_);
+  EXPECT_EQ(mappers("select 1057 17\nclick 701 right\nmenu 1009\npress 1\n"), 1);
+  EXPECT_EQ(sets_[1].entries[4].set, 0);
+  EXPECT_EQ(sets_[1].entries[4].material, 0);
+  EXPECT_EQ(sets_[1].entries[3].material, 0);
 }
 
 }  // namespace
