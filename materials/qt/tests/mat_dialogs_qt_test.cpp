@@ -13,8 +13,13 @@
 #include <fstream>
 #include <string>
 
+#include "core/app/app_state.h"
+#include "core/filelib/strlib.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/params/mapper.h"
+#include "core/settings/opt.h"
+#include "core/tests/db_fixture.h"
+#include "core/text/resfield.h"
 #include "frame/tests/frame_test_env.h"
 #include "geom/model/o_ext.h"
 #include "materials/dialogs/mappers_dlg.h"
@@ -23,9 +28,12 @@
 #include "materials/dialogs/selectmat_page.h"
 #include "materials/dialogs/texcalc_dlg.h"
 #include "materials/dialogs/texplace_page.h"
+#include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
 #include "materials/organiser/browse_dlg.h"
+#include "materials/organiser/org_mappers_dlg.h"
 #include "materials/organiser/organiser_entry.h"
+#include "materials/organiser/textures_dlg.h"
 #include "materials/organiser/findopts_dlg.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
@@ -295,6 +303,72 @@ TEST_F(MatDialogsQt, TheSceneBrowserShowsTheFoldersScenes) {
   matorg_seams = {};
   setenv("HOME", kept.c_str(), 1);
   EXPECT_EQ(mismatch(shot("browse.png"), "browse.png"), "");
+}
+
+// The organiser on a database made for the test: Дуб| with Светлый linked
+// to gold and Тёмный to silver (shifted by 12).
+class OrgDialogsQt : public MatDialogsQt {
+ protected:
+  void SetUp() override {
+    MatDialogsQt::SetUp();
+    if (HasFatalFailure()) return;
+    app_state.app_db_connection = db_.get();
+    ASSERT_GE(EnsureOrganizerTables(), 1);
+    CAnyStrLibVrt lib;
+    ASSERT_TRUE(lib.Open(MATORG_TABLE_LIBRARY, txt_res_field(13954, 1), "*.*", '|'));
+    VRT_NODE* oak = lib.NewFolder(lib.GetLibraryRoot(), "Дуб", 1);
+    ASSERT_TRUE(oak);
+    const std::int32_t light = lib.NewItem(oak, "Светлый", 1)->data.tag, dark = lib.NewItem(oak, "Тёмный", 1)->data.tag;
+    lib.Close();
+    for (const auto& [id, look] : {std::pair{light, gold_}, std::pair{dark, silver_}})
+      ASSERT_EQ(db_execute(db_.get(), "INSERT INTO RivEdedaduzoStr (Key0, Key1, Key2, Key3, ParCode, ParValue) "
+                                      "VALUES (?, 1005, 1005, 1, 1, ?)", {id, MatLibLookName(look)}), 1);
+    ASSERT_EQ(db_execute(db_.get(), "INSERT INTO RivEdedaduzoNum (Key0, Key1, Key2, Key3, ParCode, ParValue) "
+                                    "VALUES (?, 1005, 1005, 1, 4, 12.0)", {dark}), 1);
+    opt_set_text(MATORG_TEXTURES_SETTING, "");
+    opt_set_text(MATORG_MAPPERS_SETTING, "");
+    matorg_seams = {};
+    for (MAPSET& s : sets_) mapset_init(&s, 1005);
+    sets_[0].entries[2].material = gold_;
+  }
+  void TearDown() override {
+    for (MAPSET& s : sets_) mapset_free(&s);
+    matorg_seams = {};
+    app_state.app_db_connection = nullptr;
+    MatDialogsQt::TearDown();
+  }
+
+  test_db::Database db_;
+  MAPSET sets_[2]{};
+};
+
+// The textures dialog opens at the element's linked material with its look;
+// a click on another applies it at once, as headless.
+TEST_F(OrgDialogsQt, TheTexturesDialogOpensAtTheLinkedMaterial) {
+  textures_dialog_install();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("org_textures.png") + "\nnode 701 " +
+                                                     plat::cp1251_to_utf8(std::string(txt_res_field(13954, 1)) +
+                                                                          "|Дуб|Тёмный") +
+                                                     "\npress 1\n").empty());
+  std::string path;
+  EXPECT_EQ(RunMaterialTextures(&path, &sets_[0], 2), 1);
+  EXPECT_EQ(sets_[0].entries[2].material, silver_);
+  EXPECT_FLOAT_EQ(sets_[0].entries[2].mapping.shift_u, 12);
+  EXPECT_EQ(path, "Дуб|Тёмный");
+  EXPECT_EQ(mismatch(shot("org_textures.png"), "org_textures.png"), "");
+}
+
+// The mappers dialog with element 2 chosen and a material double-clicked into
+// it: the element's mark, as headless.
+TEST_F(OrgDialogsQt, TheMappersDialogMarksTheElementItFilled) {
+  org_mappers_dialog_install();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nselect 1057 2\ndblclick 701 3\ngrab " +
+                                                     shot("org_mappers.png") + "\npress 1\n").empty());
+  std::string path;
+  EXPECT_EQ(RunMaterialMappers(&path, 2, sets_), 1);
+  EXPECT_EQ(sets_[0].entries[2].material, silver_);
+  EXPECT_EQ(path, "Дуб|Тёмный");
+  EXPECT_EQ(mismatch(shot("org_mappers.png"), "org_mappers.png"), "");
 }
 
 }  // namespace
