@@ -10,11 +10,10 @@
 #include <memory>
 
 #include "core/msg/lang_text.h"
-#include "core/text/helpers.h"
 #include "core/text/strtools.h"
 #include "frame/help.h"
 #include "frame/language.h"
-#include "frame/panels/resources.h"
+#include "furniture/dialogs/collection_run_dlg.h"
 #include "materials/organiser/organiser_entry.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/raster.h"
@@ -48,19 +47,6 @@ std::string formatted(int id, const std::string& value) {
   return text;
 }
 
-// The ground of every preview: the language library's bitmap 8503.
-plat::RasterSurface preview_ground() {
-  plat::RasterSurface surface(kPreviewWidth, kPreviewHeight, 0x00FFFFFF);
-  const void* data = nullptr;
-  int length = 0;
-  PICTURE ground;
-  if (res_find(res_language_module(), "8503", LANG_RES_BITMAP, &data, &length) &&
-      picture_from_png(data, std::size_t(length), &ground))
-    surface.draw_image(ground.pixels.data(), ground.width, ground.height,
-                       plat::UiRect{0, 0, kPreviewWidth, kPreviewHeight}, -1);
-  return surface;
-}
-
 }  // namespace
 
 bool CBrowseDlg::ReadTitle(const std::string& path, J7_TITLE& record) {
@@ -78,7 +64,7 @@ bool CBrowseDlg::ReadTitle(const std::string& path, J7_TITLE& record) {
   std::unique_ptr<SCENE_INFO, void (*)(void*)> info(scene_file_read_info(native.c_str()), &vfree_if_set);
   if (!info) return false;
   record.title = scene_info_title(info.get());
-  plat::RasterSurface surface = preview_ground();
+  plat::RasterSurface surface = StripCellGround();
   if (info->preview_kind != 0)
     preview_draw(info.get(), &surface, plat::UiRect{0, 0, kPreviewWidth, kPreviewHeight});
   record.preview.width = kPreviewWidth;

@@ -13,13 +13,6 @@ constexpr int kElementsPerSet = 256;
 
 }  // namespace
 
-int CRivEdedaduzoMappersDlg::Run() {
-  const int code =
-      plat::tmpl_host().run_modal(nullptr, ("#" + std::to_string(kTemplate)).c_str(), &proc, this, 0);
-  d_ = nullptr;
-  return code;
-}
-
 void CRivEdedaduzoMappersDlg::BuildSets() {
   d_->tree_reset(ID_SETS);
   items_.assign(std::size_t(std::max(count_, 0)), {});
@@ -47,12 +40,9 @@ void CRivEdedaduzoMappersDlg::BuildSets() {
 }
 
 void CRivEdedaduzoMappersDlg::OnInit() {
-  initialising_ = true;
   d_->set_check(ID_WHOLE, whole_ ? 1 : 0);
   picker_.Init(*d_, library_, kMenuText);
   BuildSets();
-  initialising_ = false;
-  picker_.ShowPreview();
 }
 
 void CRivEdedaduzoMappersDlg::OnSetChoice(std::intptr_t value) {
@@ -113,71 +103,28 @@ void CRivEdedaduzoMappersDlg::Apply() {
   for (int item : items) Mark(item);
 }
 
-void CRivEdedaduzoMappersDlg::Reselect(const std::string& path) {
-  VRT_NODE* node = picker_.NodeOf(picker_.SelectPath(path));
-  STR_ITEM record{};
-  if (picker_.ReadMaterial(node, record) && record.id != picker_.current.id) OnLibraryChoice(node);
-  Apply();
-  picker_.ShowPreview();
-}
-
 void CRivEdedaduzoMappersDlg::OnCommand(int id) {
-  if (picker_.Expand(id)) return;
-  switch (id) {
-    case ID_WHOLE: whole_ = d_->check(ID_WHOLE) != 0; return;
-    case COrgPicker::CMD_CURRENT: Reselect(*path_); return;
-    case COrgPicker::CMD_PREVIOUS: Reselect(std::string(*previous_)); return;
-    case COrgPicker::CMD_NONE:
-      picker_.current = STR_ITEM{};
-      Apply();
-      picker_.ShowPreview();
-      return;
-    case plat::IDOK: {
-      // The library item selected last is where the dialog opens next time.
-      VRT_NODE* node = picker_.SelectedNode();
-      STR_ITEM record{};
-      if (node && node != library_->GetLibraryRoot() && picker_.ReadById(node->data.tag, record)) *path_ = record.path;
-      d_->end(plat::IDOK);
-      return;
-    }
-    case plat::IDCANCEL: d_->end(plat::IDCANCEL); return;
-    default: return;
+  if (SharedCommand(id)) return;
+  if (id == ID_WHOLE) {
+    whole_ = d_->check(ID_WHOLE) != 0;
+  } else if (id == plat::IDOK) {
+    // The library item selected last is where the dialog opens next time.
+    VRT_NODE* node = picker_.SelectedNode();
+    STR_ITEM record{};
+    if (node && node != library_->GetLibraryRoot() && picker_.ReadById(node->data.tag, record)) *path_ = record.path;
+    d_->end(plat::IDOK);
   }
 }
 
-std::intptr_t CRivEdedaduzoMappersDlg::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam,
-                                            std::intptr_t lparam, void* context) {
-  auto* self = static_cast<CRivEdedaduzoMappersDlg*>(context);
-  switch (message) {
-    case plat::WM_INITDIALOG:
-      self->d_ = &d;
-      self->OnInit();
-      return 1;
-    case plat::WM_PAINT:
-      if (!self->initialising_) self->picker_.ShowPreview(reinterpret_cast<plat::Surface2D*>(lparam), true);
-      return 0;
-    case plat::WM_NOTIFY: {
-      const auto* n = reinterpret_cast<const plat::NotifyHeader*>(lparam);
-      if (!n || self->initialising_) return 0;
-      if (n->id == ID_SETS && n->code == plat::TVN_SELCHANGED)
-        self->OnSetChoice(reinterpret_cast<const plat::TreeViewNotify*>(lparam)->new_data);
-      else if (n->id == COrgPicker::ID_TREE && n->code == plat::TVN_SELCHANGED)
-        self->OnLibraryChoice(self->picker_.NodeOf(reinterpret_cast<const plat::TreeViewNotify*>(lparam)->new_item));
-      else if (n->id == COrgPicker::ID_TREE && n->code == plat::NM_DBLCLK) {
-        STR_ITEM record{};
-        const int item = reinterpret_cast<const plat::TreeClickNotify*>(lparam)->item;
-        if (self->picker_.ReadMaterial(self->picker_.NodeOf(item), record)) {
-          self->picker_.current = record;
-          self->Apply();
-        }
-      }
-      return 0;
+void CRivEdedaduzoMappersDlg::OnNotify(const plat::NotifyHeader& header, std::intptr_t lparam) {
+  if (header.id == ID_SETS && header.code == plat::TVN_SELCHANGED) {
+    OnSetChoice(reinterpret_cast<const plat::TreeViewNotify*>(lparam)->new_data);
+  } else if (header.id == COrgPicker::ID_TREE && header.code == plat::NM_DBLCLK) {
+    STR_ITEM record{};
+    if (picker_.ReadMaterial(picker_.NodeOf(reinterpret_cast<const plat::TreeClickNotify*>(lparam)->item), record)) {
+      picker_.current = record;
+      Apply();
     }
-    case plat::WM_COMMAND:
-      if (plat::hi_word(wparam) != plat::BN_CLICKED) return 0;
-      self->OnCommand(int(plat::lo_word(wparam)));
-      return 1;
-    default: return 0;
   }
 }
 

@@ -5,46 +5,35 @@
 // chosen set (check box 431: the set-wide values too).
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "materials/organiser/org_picker.h"
 
-class CRivEdedaduzoMappersDlg {
+class CRivEdedaduzoMappersDlg final : public COrgPickDialog {
  public:
   enum : int { kTemplate = 3026, kMenuText = 13959, ID_SETS = 1057, ID_WHOLE = 431 };
 
   CRivEdedaduzoMappersDlg(CAnyStrLibVrt* library, MAPSET* sets, int count, std::string* path, std::string* previous)
-      : library_(library), sets_(sets), count_(count), path_(path), previous_(previous) {}
-
-  // IDOK, IDCANCEL, or -1 without the template.
-  int Run();
+      : COrgPickDialog(kTemplate, library, path, previous), sets_(sets), count_(count) {}
 
  private:
-  static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
-                            void* context);
-  void OnInit();
+  void OnInit() override;
+  // The set tree's choice, and a double-click on a material of the library's.
+  void OnNotify(const plat::NotifyHeader& header, std::intptr_t lparam) override;
+  // A material becomes the current record; a folder clears the preview.
+  void OnLibraryChoice(VRT_NODE* node) override;
+  // The current record into the chosen element, or into the whole chosen set.
+  void Apply() override;
+  void OnCommand(int id) override;
   void BuildSets();
   // A set or element chosen (its item's value: set * 256 + element).
   void OnSetChoice(std::intptr_t value);
-  // A library item chosen: a material becomes the current record.
-  void OnLibraryChoice(VRT_NODE* node);
-  // The current record into the chosen element, or into the whole chosen set.
-  void Apply();
-  void Reselect(const std::string& path);
   void Mark(int item);
-  void OnCommand(int id);
 
-  plat::TmplDialog* d_ = nullptr;
-  CAnyStrLibVrt* library_;
   MAPSET* sets_;
   int count_;
-  std::string* path_;
-  std::string* previous_;
-  COrgPicker picker_;
   int set_ = -1, element_ = -1;
-  bool initialising_ = false;
   bool whole_ = true;
   // The tree items of each set: the set's own first, then its elements' (0: left out).
   std::vector<std::vector<int>> items_;

@@ -282,3 +282,72 @@ std::intptr_t COrgPicker::tree_hook(plat::TmplDialog& d, unsigned message, std::
   self->Menu();
   return 1;
 }
+
+// --- The dialogs' frame ---
+
+int COrgPickDialog::Run() {
+  const int code =
+      plat::tmpl_host().run_modal(nullptr, ("#" + std::to_string(template_)).c_str(), &proc, this, 0);
+  d_ = nullptr;
+  return code;
+}
+
+void COrgPickDialog::Reselect(const std::string& path) {
+  VRT_NODE* node = picker_.NodeOf(picker_.SelectPath(path));
+  STR_ITEM record{};
+  if (picker_.ReadMaterial(node, record) && record.id != picker_.current.id) OnLibraryChoice(node);
+  else picker_.ShowLabel(node);
+  Apply();
+  picker_.ShowPreview();
+}
+
+bool COrgPickDialog::SharedCommand(int id) {
+  if (picker_.Expand(id)) return true;
+  switch (id) {
+    case COrgPicker::CMD_CURRENT: Reselect(*path_); return true;
+    case COrgPicker::CMD_PREVIOUS: Reselect(std::string(*previous_)); return true;
+    case COrgPicker::CMD_NONE:
+      picker_.current = STR_ITEM{};
+      picker_.preview_cleared = false;
+      Apply();
+      picker_.ShowPreview();
+      return true;
+    case plat::IDCANCEL: d_->end(plat::IDCANCEL); return true;
+    default: return false;
+  }
+}
+
+void COrgPickDialog::OnCommand(int id) {
+  if (!SharedCommand(id) && id == plat::IDOK) d_->end(plat::IDOK);
+}
+
+std::intptr_t COrgPickDialog::proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                                   void* context) {
+  auto* self = static_cast<COrgPickDialog*>(context);
+  switch (message) {
+    case plat::WM_INITDIALOG:
+      self->d_ = &d;
+      self->initialising_ = true;
+      self->OnInit();
+      self->initialising_ = false;
+      self->picker_.ShowPreview();
+      return 1;
+    case plat::WM_PAINT:
+      if (!self->initialising_) self->picker_.ShowPreview(reinterpret_cast<plat::Surface2D*>(lparam), true);
+      return 0;
+    case plat::WM_NOTIFY: {
+      const auto* n = reinterpret_cast<const plat::NotifyHeader*>(lparam);
+      if (!n || self->initialising_) return 0;
+      if (n->id == COrgPicker::ID_TREE && n->code == plat::TVN_SELCHANGED)
+        self->OnLibraryChoice(self->picker_.NodeOf(reinterpret_cast<const plat::TreeViewNotify*>(lparam)->new_item));
+      else
+        self->OnNotify(*n, lparam);
+      return 0;
+    }
+    case plat::WM_COMMAND:
+      if (plat::hi_word(wparam) != plat::BN_CLICKED) return 0;
+      self->OnCommand(int(plat::lo_word(wparam)));
+      return 1;
+    default: return 0;
+  }
+}

@@ -89,3 +89,44 @@ class COrgPicker {
   CNvxViewCtrl sphere_;
   int menu_text_ = 0;
 };
+
+// The frame of both dialogs: the template run, the messages they answer
+// alike, and the context menu's commands. A dialog supplies what a choice in
+// the library's tree does and how the current record is applied.
+class COrgPickDialog {
+ public:
+  virtual ~COrgPickDialog() = default;
+  COrgPickDialog(const COrgPickDialog&) = delete;
+  COrgPickDialog& operator=(const COrgPickDialog&) = delete;
+
+  // IDOK, IDCANCEL, or -1 without the template.
+  int Run();
+
+ protected:
+  COrgPickDialog(int template_id, CAnyStrLibVrt* library, std::string* path, std::string* previous)
+      : library_(library), path_(path), previous_(previous), template_(template_id) {}
+
+  virtual void OnInit() = 0;
+  // A notification of a tree; the library tree's selection changes come as OnLibraryChoice.
+  virtual void OnNotify(const plat::NotifyHeader& header, std::intptr_t lparam) = 0;
+  virtual void OnLibraryChoice(VRT_NODE* node) = 0;
+  virtual void Apply() = 0;
+  // A button or menu command; the default answers the shared ones.
+  virtual void OnCommand(int id);
+  // Commands 1001 to 1004, 1006, 1007, 1009 and Cancel; false for another.
+  bool SharedCommand(int id);
+  // Selects a path as the user would (a material there is chosen), then applies the current record.
+  void Reselect(const std::string& path);
+
+  plat::TmplDialog* d_ = nullptr;
+  CAnyStrLibVrt* library_;
+  std::string* path_;
+  std::string* previous_;
+  COrgPicker picker_;
+  bool initialising_ = false;
+
+ private:
+  static std::intptr_t proc(plat::TmplDialog& d, unsigned message, std::uintptr_t wparam, std::intptr_t lparam,
+                            void* context);
+  int template_;
+};
