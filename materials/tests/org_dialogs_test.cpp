@@ -232,9 +232,9 @@ TEST_F(OrgMappersTest, ASetTakesTheMaterialInEveryElement) {
   for (int row = 0; row < 13; ++row) EXPECT_EQ(last_.sets[std::size_t(row)].back(), '*') << row;
 
   path_ = "Дуб|Светлый";
-  EXPECT_EQ(mappers("select 1057 13\npress 2\n"), 0);
+  EXPECT_EQ(mappers("select 1057 13\npress 1\n"), 1);
   EXPECT_EQ(last_.selected, "");
-  EXPECT_EQ(path_, "Дуб|Светлый");
+  EXPECT_EQ(path_, "");
 }
 
 // Command 1009 on an element empties it; Cancel gives back nothing.
