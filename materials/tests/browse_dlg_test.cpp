@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +46,8 @@ class BrowseDlgTest : public ::testing::Test {
     browse_dialog_install();
     const char* home = std::getenv("HOME");
     home_ = home ? home : "";
+    const char* tz = std::getenv("TZ");
+    tz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
     setenv("HOME", dir_.path().c_str(), 1);
     setenv("TZ", "UTC", 1);
     tzset();
@@ -63,6 +66,9 @@ class BrowseDlgTest : public ::testing::Test {
   void TearDown() override {
     matorg_seams = {};
     setenv("HOME", home_.c_str(), 1);
+    if (tz_) setenv("TZ", tz_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
     lang_state_reset();
     plat::tmpl_set_finder(nullptr);
     txt_lang_free();
@@ -93,6 +99,7 @@ class BrowseDlgTest : public ::testing::Test {
   ordel_test::TempFolder dir_{"browse_dlg"};
   std::function<void(unsigned, std::uintptr_t)> on_message;
   std::string home_;
+  std::optional<std::string> tz_;
   BrowseShown last_;
 };
 

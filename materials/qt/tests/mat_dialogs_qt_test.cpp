@@ -264,6 +264,8 @@ TEST_F(MatDialogsQt, TheSceneBrowserShowsTheFoldersScenes) {
   const ordel_test::TempFolder home("browse_qt");
   const char* kept_home = std::getenv("HOME");
   const std::string kept = kept_home ? kept_home : "";
+  const char* kept_tz = std::getenv("TZ");
+  const std::string tz = kept_tz ? kept_tz : "";
   setenv("HOME", home.path().c_str(), 1);
   setenv("TZ", "UTC", 1);
   tzset();
@@ -302,6 +304,9 @@ TEST_F(MatDialogsQt, TheSceneBrowserShowsTheFoldersScenes) {
   EXPECT_EQ(path, plat::utf8_to_cp1251(home.path().string()) + "/kitchen.j7");
   matorg_seams = {};
   setenv("HOME", kept.c_str(), 1);
+  if (kept_tz) setenv("TZ", tz.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
   EXPECT_EQ(mismatch(shot("browse.png"), "browse.png"), "");
 }
 
