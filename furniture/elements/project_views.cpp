@@ -31,7 +31,7 @@ ProjectViewList project_views;
 namespace {
 
 constexpr int kProjectViewsTitle = 29175;
-constexpr int kMsgMetafileNotWritten = 12560;
+constexpr int kMsgMetafileWritten = 12560, kMsgNoMetafileExport = 5367;
 constexpr double kViewAngleTol = 1e-6;
 constexpr double kViewLengthTol = 1e-6;
 constexpr double kLabelAngle = 3.141592653589793;
@@ -162,11 +162,13 @@ int WriteViewMetafile(int window, const char* project_path, int number) {
       std::memcpy(area, list.entries[static_cast<std::size_t>(current)].clip, sizeof area);
   }
   const std::string path = ViewMetafilePath(project_path, number);
-  const int r = furn_elem_seams.views.export_metafile
-                    ? furn_elem_seams.views.export_metafile(path.c_str(), view, area, project_views.picture_size,
-                                                            project_views.render_option)
-                    : 1;
-  if (r != 0) msg_show(kMsgMetafileNotWritten, path.c_str(), 0);
+  if (!furn_elem_seams.views.export_metafile) {
+    msg_show(kMsgNoMetafileExport, nullptr, 0);
+    return 0;
+  }
+  const int r = furn_elem_seams.views.export_metafile(path.c_str(), view, area, project_views.picture_size,
+                                                      project_views.render_option);
+  if (r != 0) msg_show(kMsgMetafileWritten, path.c_str(), 2);
   return r;
 }
 
@@ -277,7 +279,7 @@ int BuildProjectViews(int start, int all_objects, const PositionKeyList& items, 
                                  all ? nullptr : entry.name.c_str());
     }
     if (all) {
-      if (WriteViewMetafile(entry.window, project_path, number) != 0) ok = 0;
+      if (!WriteViewMetafile(entry.window, project_path, number)) ok = 0;
       ++written;
     }
     if (plan && (all || remove_labels)) omod_destroy_after(&scene_state.scene_objects, before_labels);

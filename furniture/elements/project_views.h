@@ -7,7 +7,7 @@
 // The view set-up, the views' rules, their own display and the metafile
 // export are reached through furn_elem_seams.views; while those slots are
 // empty every view is taken as the current view shows it and no metafile is
-// written (message 12560 with the path, the export's failure returned).
+// written (message 5367).
 // Whatever a run changes (drawing defaults, text style, the module's scale,
 // the coordinate frame, the current view's parameters) is put back before
 // BuildProjectViews returns.
@@ -61,7 +61,7 @@ int BuildProjectViews(int start, int all_objects, const PositionKeyList& items, 
 // The metafile path: the project path with ".W" and the number as extension.
 std::string ViewMetafilePath(const char* project_path, int number);
 // Writes the current view into the metafile of that number; the exporter's
-// result (0 written), said with 12560 when not 0.
+// result, not 0 when written (then said with 12560 and the path).
 int WriteViewMetafile(int window, const char* project_path, int number);
 // Destroys every scene object that carries "Automatic".
 void DeleteAutomaticObjects();

@@ -99,7 +99,7 @@ struct FURN_ELEM_NOTE_SEAMS {
 // show or hide objects and its display, and the metafile export of the
 // current view. Filled by the view list's owner and the drawing exporter.
 // Empty: each view is taken as the current view shows it, and no metafile is
-// written (message 12560 with the path).
+// written (message 5367).
 struct VIEW_REC;
 struct FURN_ELEM_VIEW_SEAMS {
   // A view looking along the direction (projection 0 plain): 1 with its
@@ -114,7 +114,7 @@ struct FURN_ELEM_VIEW_SEAMS {
   // current; labels: remove them afterwards; name: the single view shown).
   int (*show)(int history, const D_POINT* direction, int projection, int labels, const char* name);
   // The current view drawn into a metafile of that path: the window (four
-  // values), the picture size (two), the render option; 0 written, else an error.
+  // values), the picture size (two), the render option; not 0 when written.
   int (*export_metafile)(const char* path, const VIEW_REC* view, const double window[4], const double size[2],
                          int render_option);
 };

@@ -21,7 +21,7 @@ std::vector<std::string> g_written;
 
 int recording_exporter(const char* path, const VIEW_REC*, const double[4], const double[2], int) {
   g_written.push_back(path);
-  return 0;
+  return 1;
 }
 
 class ProjectViewsTest : public PositionTest {
@@ -67,12 +67,13 @@ TEST_F(ProjectViewsTest, SelectedViewsAreWrittenByTheirRunningNumber) {
   furn_elem_seams.views.export_metafile = &recording_exporter;
   EXPECT_EQ(BuildProjectViews(-1, 1, {}, "/work/kitchen.j7", 0), 1);
   EXPECT_EQ(g_written, (std::vector<std::string>{"/work/kitchen.W1", "/work/kitchen.W3"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{macro_test::said(12560, "/work/kitchen.W1"),
+                                               macro_test::said(12560, "/work/kitchen.W3")}));
   EXPECT_EQ(ViewMetafilePath("/a.b/plan", 12), "/a.b/plan.W12");
   // Without an exporter nothing is written and each view says so.
   furn_elem_seams.views.export_metafile = nullptr;
   EXPECT_EQ(BuildProjectViews(-1, 1, {}, "/work/kitchen.j7", 0), 0);
-  EXPECT_EQ(shown(), (std::vector<std::string>{macro_test::said(12560, "/work/kitchen.W1"),
-                                               macro_test::said(12560, "/work/kitchen.W3")}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{txt_load(5367), txt_load(5367)}));
 }
 
 TEST_F(ProjectViewsTest, PlanLabelsLieFlatOrTurnedByTheBoxAndGoAfterTheRun) {
@@ -120,7 +121,7 @@ TEST_F(ProjectViewsTest, ARunPutsBackWhatItChanged) {
   furn_elem_seams.views.rule_apply = [](ENT_HEADER*, int entry) { g_written.push_back(std::to_string(entry)); };
   furn_elem_seams.views.export_metafile = [](const char*, const VIEW_REC*, const double[4], const double[2], int) {
     // While a view is written the module's scale is the text style's.
-    return project_views.scale == drafting_state.draft_info->text_style.height ? 0 : 1;
+    return project_views.scale == drafting_state.draft_info->text_style.height ? 1 : 0;
   };
   furniture({0, 0, 0}, {1, 1, 1}, 0, 0, 1);
   ASSERT_EQ(BuildProjectViews(-1, 1, {}, "/work/p.j7", 0), 1);
