@@ -207,15 +207,6 @@ int CheckPositionNumbers(int type, int cls, PositionKeyList* list, int renumber)
   return 1;
 }
 
-int CheckAllPositionNumbers(int renumber) {
-  if (!CheckPositionNumbers(0, 0, nullptr, renumber) || !CheckPositionNumbers(0, 1, nullptr, renumber) ||
-      !CheckPositionNumbers(4, 0, nullptr, renumber))
-    return 0;
-  for (int cls = 0; cls <= 9; ++cls)
-    if (!CheckPositionNumbers(1, cls, nullptr, renumber)) return 0;
-  return 1;
-}
-
 int CollectPositionNumberLists(PositionKeyList* a, PositionKeyList* b, PositionKeyList* c, int renumber) {
   for (PositionKeyList* list : {a, b, c})
     if (list) list->clear();
@@ -226,3 +217,5 @@ int CollectPositionNumberLists(PositionKeyList* a, PositionKeyList* b, PositionK
     if (!CheckPositionNumbers(1, cls, c, renumber)) return 0;
   return 1;
 }
+
+int CheckAllPositionNumbers(int renumber) { return CollectPositionNumberLists(nullptr, nullptr, nullptr, renumber); }
