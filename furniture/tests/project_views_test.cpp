@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "core/msg/lang_text.h"
+#include "core/msg/tmpl_lookup.h"
 #include "furniture/elements/project_views.h"
 #include "furniture/elements/seams.h"
 #include "furniture/tests/position_fixture.h"
+#include "platform/ui/dlg_template.h"
+#include "platform/ui/ui_headless.h"
 #include "scene/drafting/draft_info.h"
 
 namespace {
@@ -34,6 +37,8 @@ class ProjectViewsTest : public PositionTest {
     g_written.clear();
   }
   void TearDown() override {
+    plat::tmpl_set_finder(nullptr);
+    plat::headless_ui().clear_scripts();
     furn_elem_seams.views = FURN_ELEM_VIEW_SEAMS{};
     project_views = ProjectViewList{};
     PositionTest::TearDown();
@@ -132,6 +137,20 @@ TEST_F(ProjectViewsTest, ARunPutsBackWhatItChanged) {
   EXPECT_EQ(scene_state.ent_defaults.line_width, 3);
   EXPECT_EQ(std::memcmp(&drafting_state.draft_info->text_style, &style, sizeof style), 0);
   EXPECT_EQ(project_views.frame[1][21], 7);
+}
+
+TEST_F(ProjectViewsTest, TheSelectionDialogTicksTheViewsOfTheSet) {
+  tmpl_language_finder_install();
+  project_views.entries = {plan("A", 1), plan("B", 0), plan("C", 1)};
+  // One check a view, in list order.
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ncheck 500 0\ncheck 504 1\npress 1201\n").empty());
+  ASSERT_EQ(SelectProjectViews(), 3);
+  EXPECT_EQ(project_views.entries[0].selected, 0);
+  EXPECT_EQ(project_views.entries[1].selected, 1);
+  EXPECT_EQ(project_views.entries[2].selected, 1);
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ncheck 508 0\npress 1202\n").empty());
+  EXPECT_EQ(SelectProjectViews(), 0);
+  EXPECT_EQ(project_views.entries[2].selected, 1);
 }
 
 TEST_F(ProjectViewsTest, AutomaticObjectsAreDeleted) {
