@@ -259,6 +259,10 @@ int BuildProjectViews(int start, int all_objects, const PositionKeyList& items, 
   const int first = all ? 0 : start;
   const int last = all ? count - 1 : start;
   if (first < 0 || last >= count) return 0;
+  // The current view's OpenGL drawing stays off while every view is written.
+  const int gl_view = views_state.view_current_index;
+  const int gl_mode = all ? view_gl_mode(gl_view) : 0;
+  if (gl_mode) view_set_gl_mode(gl_view, 1);
   int ok = 1, written = 0, number = 0;
   for (int i = first; i <= last; ++i) {
     ProjectViewEntry& entry = entries[static_cast<std::size_t>(i)];
@@ -286,6 +290,7 @@ int BuildProjectViews(int start, int all_objects, const PositionKeyList& items, 
   }
   if (all || remove_labels) {
     DeleteAutomaticObjects();
+    if (gl_mode) view_set_gl_flag(gl_view, gl_mode);
     if (written) {
       state.restore_frame();
       apply_view_rules(all_objects, 0);
