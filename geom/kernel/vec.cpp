@@ -24,7 +24,11 @@ void vec3_bbox(const D_POINT* points, std::int16_t count, D_POINT* min, D_POINT*
 namespace {
 
 int normalize_below(D_POINT* v, double limit) {
-  const double len = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
+  const double square = v->x * v->x + v->y * v->y + v->z * v->z;
+  // Already unit (a work plane's normal mostly is): the root and the divisions
+  // would give it back bit for bit.
+  if (square == 1 && limit <= 1) return 1;
+  const double len = std::sqrt(square);
   if (len < limit) {
     *v = {0, 0, 0};
     return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 
 SCENE_STATE scene_state{};
@@ -38,18 +39,50 @@ void scene_display_extents_update() {
   }
 }
 
+namespace {
+
+// What the extents last gave (the tolerance, and the display extents unless
+// the clip box held them), with the extents it was worked out from: a box
+// the extents already hold, as most placed objects are, sets the same values
+// again without working them out.
+struct ExtentsDerived {
+  D_POINT extents[2];
+  D_POINT display[2];
+  double tolerance;
+  bool valid;
+};
+ExtentsDerived derived{};
+
+bool holds(const D_POINT& lo, const D_POINT& hi, const D_POINT* p) {
+  return lo.x <= p->x && lo.y <= p->y && lo.z <= p->z && p->x <= hi.x && p->y <= hi.y && p->z <= hi.z;
+}
+
+}  // namespace
+
 void scene_extents_add(const D_POINT* min, const D_POINT* max) {
   // An empty box (its low x at the 1e35 marker, written as a double or as a
   // float, either sign: files store what an empty scene had) adds nothing and
   // must not blow the tolerance up.
   if (!(std::fabs(min->x) < 1e34) || !(std::fabs(max->x) < 1e34)) return;
+  D_POINT* extents = scene_state.scene_extents;
   if (scene_state.scene_extents_are_defaults) {
     // A default corner must not survive the first real object.
     scene_state.scene_extents_are_defaults = 0;
-    scene_state.scene_extents[0] = scene_state.scene_extents[1] = *min;
+    extents[0] = extents[1] = *min;
+  } else if (derived.valid && holds(extents[0], extents[1], min) && holds(extents[0], extents[1], max) &&
+             std::memcmp(derived.extents, extents, sizeof derived.extents) == 0) {
+    geo_tolerance = derived.tolerance;
+    if (!scene_state.scene_clip_box_on)
+      std::memcpy(scene_state.scene_display_extents, derived.display, sizeof derived.display);
+    return;
   }
-  vec3_bbox_extend(min, &scene_state.scene_extents[0], &scene_state.scene_extents[1]);
-  vec3_bbox_extend(max, &scene_state.scene_extents[0], &scene_state.scene_extents[1]);
-  geo_set_tolerance_by_extents(&scene_state.scene_extents[0], &scene_state.scene_extents[1]);
+  vec3_bbox_extend(min, &extents[0], &extents[1]);
+  vec3_bbox_extend(max, &extents[0], &extents[1]);
+  geo_set_tolerance_by_extents(&extents[0], &extents[1]);
   scene_display_extents_update();
+  std::memcpy(derived.extents, extents, sizeof derived.extents);
+  std::memcpy(derived.display, scene_state.scene_display_extents, sizeof derived.display);
+  derived.tolerance = geo_tolerance;
+  // Display extents the clip box kept were not worked out from these extents.
+  derived.valid = !scene_state.scene_clip_box_on;
 }

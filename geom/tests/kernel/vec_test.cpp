@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 
@@ -80,6 +82,26 @@ TEST_F(VecTest, NormalisingNullVectorsAnswersZero) {
   EXPECT_TRUE(near(v, {0.6, 0, 0.8}, 1e-15));
   D_POINT w = {1e-12, 0, 0};
   EXPECT_EQ(vec3_normalize(&w), 1);  // the plain form only refuses denormal lengths
+}
+
+// Unit vectors are given back untouched; that must be what the root and the
+// divisions give, bit for bit, and near-unit ones still go through them.
+TEST_F(VecTest, NormalisingAgreesWithTheRootAndDivisions) {
+  const double third = std::sqrt(1.0 / 3);
+  const D_POINT cases[] = {{0, 0, 1},   {-1, 0, 0},    {0.6, 0.8, 0},   {0, -0.6, 0.8}, {third, third, third},
+                           {0, 0, -1 + 1e-16}, {1 + 4e-16, 0, 0}, {0.28, 0.96, 0}, {1e-12, 1, 0}, {2, 0, 0}};
+  for (const D_POINT& c : cases) {
+    const double len = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    const D_POINT expected = {c.x / len, c.y / len, c.z / len};
+    D_POINT v = c, t = c;
+    EXPECT_EQ(vec3_normalize(&v), 1);
+    EXPECT_EQ(vec3_normalize_tol(&t), 1);
+    for (const D_POINT* got : {&v, &t}) {
+      EXPECT_EQ(got->x, expected.x) << c.x << " " << c.y << " " << c.z;
+      EXPECT_EQ(got->y, expected.y) << c.x << " " << c.y << " " << c.z;
+      EXPECT_EQ(got->z, expected.z) << c.x << " " << c.y << " " << c.z;
+    }
+  }
 }
 
 TEST_F(VecTest, BoxesAndRangesStartEmpty) {

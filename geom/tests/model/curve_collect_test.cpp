@@ -261,4 +261,48 @@ TEST_F(SceneExtentsTest, TheFirstBoxAfterTheDefaultsReplacesThem) {
   EXPECT_TRUE(near(scene_state.scene_extents[1], {7000, 30, 20}, 0));
 }
 
+// A box inside the extents takes a shortcut: the tolerance and the display
+// extents must still be what the extents give, whatever was written to them
+// between two adds, and the clip box keeps its display extents.
+TEST_F(SceneExtentsTest, ABoxInsideSetsWhatTheExtentsGive) {
+  const D_POINT lo = {-50, 0, 0}, hi = {300, 20, 5};
+  scene_extents_add(&lo, &hi);
+  const auto expect_derived = [](const char* when) {
+    SCOPED_TRACE(when);
+    const double tolerance = geo_tolerance;
+    const D_POINT display[2] = {scene_state.scene_display_extents[0], scene_state.scene_display_extents[1]};
+    geo_set_tolerance_by_extents(&scene_state.scene_extents[0], &scene_state.scene_extents[1]);
+    scene_display_extents_update();
+    EXPECT_EQ(tolerance, geo_tolerance);
+    EXPECT_TRUE(near(display[0], scene_state.scene_display_extents[0], 0));
+    EXPECT_TRUE(near(display[1], scene_state.scene_display_extents[1], 0));
+  };
+  const D_POINT in_lo = {0, 1, 1}, in_hi = {10, 2, 2};
+  struct Case {
+    const char* name;
+    void (*between)();
+  };
+  const Case cases[] = {
+      {"nothing between", [] {}},
+      {"the tolerance set by another operation", [] { geo_tolerance = 0.5; }},
+      {"the display extents written", [] { scene_state.scene_display_extents[1].x = 1e6; }},
+      {"the extents widened directly", [] { scene_state.scene_extents[1].y = 4000; }},
+  };
+  for (const Case& c : cases) {
+    c.between();
+    scene_extents_add(&in_lo, &in_hi);
+    expect_derived(c.name);
+  }
+  // The clip box holds the display extents: neither path touches them.
+  scene_state.scene_clip_box_on = 1;
+  scene_state.scene_display_extents[1].x = 123;
+  geo_tolerance = 0.5;
+  scene_extents_add(&in_lo, &in_hi);
+  EXPECT_EQ(scene_state.scene_display_extents[1].x, 123);
+  EXPECT_EQ(geo_tolerance, 4000 * 1e-7);
+  scene_state.scene_clip_box_on = 0;
+  scene_extents_add(&in_lo, &in_hi);
+  expect_derived("the clip box off again");
+}
+
 }  // namespace
