@@ -34,6 +34,13 @@
 #include "scene/file/scene_file_seams.h"
 #include "scene/objops/objops.h"
 #include "scene/objops/objops_seams.h"
+#include "core/files/bfs.h"
+#include "geom/model/o_attr.h"
+#include "scene/appear/appear.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "scene/attr/sys_attrs.h"
+#include "scene/tests/attr/sys_attr_rows.h"
 
 namespace {
 
@@ -396,6 +403,55 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
   EXPECT_EQ(g_calls, (std::vector<Call>{{'m', b->colour}}));
   fsm_tess_delete();
   fsm_free();
+}
+
+// A body read from a file older than the appearance block is marked; its
+// appearance is made from its attributes when the render list records it,
+// and only then.
+TEST_F(DrawTest, AnOldFilesBodyGetsItsAppearanceFromItsAttributesWhenDrawnShaded) {
+  model_seams.fsm_write_mesh = &draw_body_write_mesh;
+  model_seams.fsm_write_edges = model_seams.fsm_write_edges_planes = &draw_body_write_edges;
+  model_seams.matlib_resolve_look_id = [](std::int32_t n) { return n + 100; };
+  rend_info_defaults();
+  blk_create_stores();
+  attr_seams_install();
+  sys_attr_defs_register(&scene_test::add_sys_attr_row);
+  ASSERT_TRUE(fsm_alloc());
+  for (const int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    displist_state.displist5_mode = mode;
+    CNTR* piece = box_piece(1, 0, {3, 2, 1});
+    ENT_HEADER* b = in_scene(body({piece}));
+    cntr_free(&piece);
+    BFS none{};
+    ASSERT_TRUE(ext_read(&none, b, 13635, 0));
+    const struct {
+      int which;
+      double value;
+    } attrs[] = {{SYS_ATTR_MATERIAL, 7}, {SYS_ATTR_TSCALE_V, 4}, {SYS_ATTR_UV_TYPE, 1}};
+    for (const auto& a : attrs)
+      ASSERT_TRUE(obj_set_attr(sys_attrs_state.sys_attr_defs[a.which], b, reinterpret_cast<const char*>(&a.value)));
+    EXPECT_EQ(omod_draw_object(0x1F, b), 1);
+    const auto* map = static_cast<const TEX_MAP*>(ext_list_data(b, EXT_LIST4, 0));
+    const std::int32_t* material = ext_list_value(b, 0);
+    if (mode == 0) {
+      EXPECT_TRUE(b->flags & ENT_NO_EXT_BLOCK);
+      EXPECT_EQ(material, nullptr);
+      continue;
+    }
+    EXPECT_FALSE(b->flags & ENT_NO_EXT_BLOCK);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(*material, 107);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->scale_v, 4.0f);
+    EXPECT_EQ(rend_info_of_object(b)->selector10, 1);
+  }
+  fsm_tess_delete();
+  fsm_free();
+  obj_destroy_list(&scene_state.scene_objects);
+  attr_seams_remove();
+  blk_free_stores();
+  std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
 }
 
 // Each edge segment a body draws carries its number in the body's edge
