@@ -21,6 +21,9 @@
 #include "render/draw/draw_internal.h"
 #include "render/tests/draw/draw_seams_kept.h"
 #include "render/draw/lightset.h"
+#include "render/draw/render_material.h"
+#include "render/draw/shade.h"
+#include "render/palette/palette.h"
 #include "render/redraw/redraw.h"
 #include "render/ops/draw_ops.h"
 #include "render/ops/mesh_batch.h"
@@ -452,6 +455,64 @@ TEST_F(DrawTest, AnOldFilesBodyGetsItsAppearanceFromItsAttributesWhenDrawnShaded
   attr_seams_remove();
   blk_free_stores();
   std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
+}
+
+// Each slot of a closed body's mesh gets its material: a library look's
+// colours as its own values, the object's colour from the palette's ready
+// material while opaque, and as its own see-through material once the
+// object's record makes it transparent.
+TEST_F(DrawTest, SlotsTakeLibraryColoursOrTheirColoursMaterial) {
+  CNTR* piece = box_piece(1, 0, {3, 2, 1});
+  ENT_HEADER* b = in_scene(body({piece}));
+  cntr_free(&piece);
+  draw_seams.slot_look = [](ENT_HEADER*, int slot, float* alpha, int*, int*, float*, int*) {
+    *alpha = 1;
+    return slot == 1 ? 1 : 0;
+  };
+  draw_seams.slot_colours = [](ENT_HEADER*, int slot, SHADE_LIBRARY_MATERIAL* out) {
+    if (slot != 1) return 0;
+    *out = {{0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.7f, 0.7f}, {0, 0, 0}, 20.0f, 0.0f};
+    return 1;
+  };
+  static float transparency = 0;
+  draw_seams.material_of = [](ENT_HEADER*, int, float* t, std::uint8_t*, std::uint8_t*, std::uint8_t*) {
+    *t = transparency;
+    return 1;
+  };
+  const PAL_STATE palette = pal_state;
+  pal_state.pal_entries[1][0] = pal_state.pal_entries[1][1] = 0;
+  pal_state.pal_entries[1][2] = 200;  // red (blue, green, red)
+  const std::uint8_t slots[2] = {0, 1};
+  MATERIAL_SETUP_IN in;
+  in.slots = slots;
+  in.slot_count = 2;
+  in.colour = 1;
+  in.pass = 1;
+  for (const float t : {0.0f, 0.4f}) {
+    SCOPED_TRACE(t);
+    transparency = t;
+    MATERIAL_SETUP_OUT out;
+    ASSERT_EQ(material_setup(b, in, &out), 1);
+    const MESH_MATERIAL& colour = *out.slot_table[0];
+    const MESH_MATERIAL& library = *out.slot_table[1];
+    EXPECT_EQ(colour.index, 1);
+    EXPECT_EQ(colour.own_values, t > 0 ? 1 : 0);
+    if (t > 0) {
+      SHADE_MATERIAL want;
+      shade_material_from_colour(1, &want, t);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(colour.diffuse[i], want.diffuse[i]) << i;
+        EXPECT_FLOAT_EQ(colour.ambient[i], want.ambient[i]) << i;
+      }
+      EXPECT_FLOAT_EQ(colour.ambient[0], 0.8f);  // red brought to full strength
+    }
+    ASSERT_EQ(library.own_values, 1);
+    EXPECT_FLOAT_EQ(library.diffuse[2], 0.3f);
+    EXPECT_FLOAT_EQ(library.diffuse[3], t);
+    EXPECT_FLOAT_EQ(library.ambient[0], 0.4f);
+    EXPECT_FLOAT_EQ(library.shininess, 20.0f);
+  }
+  pal_state = palette;
 }
 
 // Each edge segment a body draws carries its number in the body's edge
