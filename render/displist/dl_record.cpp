@@ -177,7 +177,7 @@ int displist5_begin_object(ENT_HEADER* object, const OMOD_WALK* walk) {
   if (displist_seams.object5_begin) displist_seams.object5_begin(object);
   // Objects of files older than the appearance block get theirs from their
   // attributes the first time they are drawn shaded.
-  appearance_rebuild_from_attrs(object);
+  if (obj_has_appearance(object)) appearance_rebuild_from_attrs(object);
   BSTREAM* list = displist_state.displist5_target;
   const std::uint16_t flags = displist_draw_flags(walk->flags);
   if (walk->level != 0) return header_record(list, DL_NESTED_OBJECT, object, object->colour, object->line_width, flags);

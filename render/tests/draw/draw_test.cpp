@@ -410,7 +410,7 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
 
 // A body read from a file older than the appearance block is marked; its
 // appearance is made from its attributes when the render list records it,
-// and only then.
+// and only then; an object without an appearance is left as it is.
 TEST_F(DrawTest, AnOldFilesBodyGetsItsAppearanceFromItsAttributesWhenDrawnShaded) {
   model_seams.fsm_write_mesh = &draw_body_write_mesh;
   model_seams.fsm_write_edges = model_seams.fsm_write_edges_planes = &draw_body_write_edges;
@@ -449,6 +449,16 @@ TEST_F(DrawTest, AnOldFilesBodyGetsItsAppearanceFromItsAttributesWhenDrawnShaded
     EXPECT_EQ(map->scale_v, 4.0f);
     EXPECT_EQ(rend_info_of_object(b)->selector10, 1);
   }
+  // A Line carries no appearance: it keeps its mark and gets no look.
+  ENT_HEADER* line = in_scene(obj_alloc(OT_LINE));
+  *ent_data_as<LINE_DATA>(line) = LINE_DATA{{0, 0, 0}, {1, 1, 0}};
+  BFS none{};
+  ASSERT_TRUE(ext_read(&none, line, 13635, 0));
+  const double seven = 7;
+  ASSERT_TRUE(obj_set_attr(sys_attrs_state.sys_attr_defs[SYS_ATTR_MATERIAL], line, reinterpret_cast<const char*>(&seven)));
+  EXPECT_EQ(omod_draw_object(0x1F, line), 1);
+  EXPECT_TRUE(line->flags & ENT_NO_EXT_BLOCK);
+  EXPECT_EQ(ext_list_value(line, 0), nullptr);
   fsm_tess_delete();
   fsm_free();
   obj_destroy_list(&scene_state.scene_objects);
