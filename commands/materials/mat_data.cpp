@@ -1,20 +1,45 @@
 #include "commands/materials/mat_data.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 
 #include "geom/model/o_entity.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_list.h"
 #include "geom/model/scene_state.h"
-#include "render/draw/draw.h"
-#include "scene/undo/undo.h"
+#include "scene/appear/appear.h"
 
 namespace {
 
+// The dialogs' record as a record of the appearance operations: a part after
+// 0 that the record does not hold is left alone; one whose 0x8000 is clear,
+// or that is not its own, follows the object; only an own part takes its
+// look and placement. Part 0's own flag never changes.
+void matdata_as_appearance(const EXT_WORK& in, EXT_WORK* out) {
+  *out = in;
+  out->state = static_cast<std::int32_t>(static_cast<std::uint32_t>(in.state) & (REND_MASK_ALL | APPEAR_SAME_LOOK));
+  const int n = std::clamp(in.part_count, 0, EXT_PARTS);
+  for (int i = 0; i < n; ++i) {
+    const auto mask = static_cast<std::uint32_t>(in.third[i]);
+    std::uint32_t same = mask & ~static_cast<std::uint32_t>(APPEAR_SAME_OWN);
+    if (i > 0 && !in.list1[i]) {
+      same = 0;
+    } else if (i > 0) {
+      const bool own = (mask & EXT_PART_STORED) && in.own[i];
+      out->own[i] = own ? 1 : 0;
+      same = (own ? same : 0) | APPEAR_SAME_OWN;
+    }
+    out->third[i] = static_cast<std::int32_t>(same);
+  }
+}
+
+// Every part of the object takes the record; with undo its appearances are
+// saved first (kind 16, or 20 when the change rebuilds its mesh).
 void matdata_put(ENT_HEADER* object, const EXT_WORK* record, int own_undo) {
-  if (own_undo) undo_save_object_data(UNDO_KIND_MATERIALS, object);
-  ext_apply_work(object, record);
-  obj_redraw(object, 1);
+  auto appearance = std::make_unique<EXT_WORK>();
+  matdata_as_appearance(*record, appearance.get());
+  obj_list_apply_appearance(nullptr, 0, object, appearance.get(), own_undo);
 }
 
 }  // namespace
@@ -25,7 +50,8 @@ MATDATA* matdata_collect(const ENT_LIST* list, int slot) {
   for (ENT_HEADER* e = list->first; e; e = e->links[slot].next) {
     auto* record = new (std::nothrow) EXT_WORK{};
     if (!record) break;
-    ext_unpack(e, record);
+    // The parts' appearances merged; an object without any shows its own.
+    if (!obj_merge_appearance(e, record)) ext_unpack(e, record);
     data->objects.push_back(e);
     data->records.push_back(record);
   }

@@ -14,12 +14,13 @@ struct MATDATA {
   std::vector<EXT_WORK*> records;  // one per object, owned
 };
 
-// One record per object of the list in the slot's order; null when the list
-// holds none.
+// One record per object of the list in the slot's order (its parts'
+// appearances merged, scene/appear); null when the list holds none.
 MATDATA* matdata_collect(const ENT_LIST* list, int slot);
-// Each record on its object (ext_apply_work), the object's materials saved
-// into the open undo step first (unless own_undo is 0) and the object drawn
-// again. The number of objects changed.
+// Each record on every part of its object through obj_list_apply_appearance,
+// with the object's appearances saved into the open undo step first (kinds
+// 16 and 20; none when own_undo is 0) and the object drawn again. The number
+// of objects changed.
 int matdata_apply(const MATDATA* data, int own_undo);
 void matdata_free(MATDATA* data);
 // A copy of the first record; 0 when there is none.

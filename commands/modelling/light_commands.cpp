@@ -24,6 +24,7 @@
 #include "render/displist/dl_cut.h"
 #include "render/draw/draw.h"
 #include "render/draw/lightset.h"
+#include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
@@ -531,6 +532,20 @@ void hide_rendered() {
     S.table_flags[i] = entry->flags;
     entry->flags &= ~static_cast<std::uint32_t>(LIGHT_FLAG_ON);
   }
+  // The originals leave the views (and with their records the light table):
+  // a carried light is taken off its object, a Light object is erased and
+  // flagged hidden.
+  for (LIGHT_EDIT_ENTRY& e : S.list) {
+    if (!e.key) continue;
+    e.hidden = 1;
+    if (e.carried) {
+      ext_set_rec120(e.object, nullptr);
+      obj_redraw_changed(obj_root(e.object) ? obj_root(e.object) : e.object);
+    } else {
+      obj_erase(e.object);
+      e.object->flags |= ENT_HIDDEN;
+    }
+  }
   if (rendered < found || rendered < static_cast<int>(S.list.size())) msg_show(kMsgNotRendered, nullptr, 1);
 }
 
@@ -542,19 +557,27 @@ void light_edit_end(int write) {
     view_mark_all_for_redraw();
     if (write) store_ambient();
   }
-  for (std::size_t i = 0; i < S.list.size(); ++i) {
-    LIGHT_EDIT_ENTRY& e = S.list[i];
-    if (e.key && set)
+  // Table entries first, before a redraw records a light under a freed number.
+  for (std::size_t i = 0; i < S.list.size() && set; ++i)
+    if (const LIGHT_EDIT_ENTRY& e = S.list[i]; e.key && !e.hidden)
       if (auto* entry = const_cast<LIGHT_BACKEND*>(lightset_get(e.key))) entry->flags = S.table_flags[i];
-    if (write && std::memcmp(e.edited.record, e.before.record, sizeof e.before.record) != 0) {
+  for (LIGHT_EDIT_ENTRY& e : S.list) {
+    if (e.hidden) {
+      if (e.carried)
+        ext_set_rec120(e.object, e.before.record);
+      else
+        e.object->flags = (e.object->flags & ~ENT_HIDDEN) | (e.flags_before & ENT_HIDDEN);
+    }
+    const bool changed = write && std::memcmp(e.edited.record, e.before.record, sizeof e.before.record) != 0;
+    if (changed) {
       undo_save_object_data(kUndoLight, e.object);
       if (e.carried)
         ext_set_rec120(e.object, e.edited.record);
       else
         std::memcpy(ent_data(e.object), e.edited.record, sizeof e.edited.record);
       obj_set_modified(e.object);
-      obj_redraw_changed(obj_root(e.object) ? obj_root(e.object) : e.object);
     }
+    if (changed || e.hidden) obj_redraw_changed(obj_root(e.object) ? obj_root(e.object) : e.object);
   }
   view_redraw_end();
   reset_command_state();

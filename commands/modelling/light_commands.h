@@ -21,6 +21,7 @@ struct LIGHT_EDIT_ENTRY {
   LIGHT_DATA before{};
   int carried = 0;  // 1 the object carries it, 0 the object's own data
   std::uint32_t flags_before = 0;
+  int hidden = 0;  // kept out of the views while its edited copy stands in
 };
 
 // What the commands keep while one runs; the remembered light and the live

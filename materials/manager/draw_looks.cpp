@@ -8,6 +8,7 @@
 #include "geom/model/o_ext.h"
 #include "materials/manager/manager.h"
 #include "render/draw/draw.h"
+#include "render/draw/shade.h"
 #include "render/raytrace/ray_render.h"
 
 namespace {
@@ -34,6 +35,13 @@ const EXT_WORK* draw_preview_of(const ENT_HEADER* object) {
 }
 
 int draw_preview_part(const EXT_WORK& w, int slot) { return slot > 0 && slot < w.part_count && slot < EXT_PARTS ? slot : 0; }
+
+// The look a slot shows: the running dialog's when it previews the object.
+std::int32_t draw_look_of(const ENT_HEADER* object, int slot) {
+  if (!object) return 0;
+  const EXT_WORK* preview = draw_preview_of(object);
+  return preview ? preview->material[draw_preview_part(*preview, slot)] : draw_slot_look_number(object, slot);
+}
 
 }  // namespace
 
@@ -68,10 +76,7 @@ int matlib_material_of(ENT_HEADER* object, int, float* transparency, std::uint8_
 int matlib_slot_look(ENT_HEADER* object, int slot, float* alpha, int* width, int* height, float offset[2],
                      int* code) {
   MatLibManager* m = matlib_manager();
-  const EXT_WORK* preview = draw_preview_of(object);
-  const std::int32_t look = !object || !m ? 0
-                            : preview     ? preview->material[draw_preview_part(*preview, slot)]
-                                          : draw_slot_look_number(object, slot);
+  const std::int32_t look = m ? draw_look_of(object, slot) : 0;
   if (look <= 0) return 0;
   LookInfo info{};
   m->GetLookInfo(look, &info, 0);
@@ -83,6 +88,25 @@ int matlib_slot_look(ENT_HEADER* object, int slot, float* alpha, int* width, int
   offset[0] = info.shift_h;
   offset[1] = info.shift_v;
   *code = slot;
+  return 1;
+}
+
+int matlib_slot_colours(ENT_HEADER* object, int slot, SHADE_LIBRARY_MATERIAL* out) {
+  MatLibManager* m = matlib_manager();
+  const std::int32_t look = m ? draw_look_of(object, slot) : 0;
+  if (look <= 0) return 0;
+  LookInfo info{};
+  m->GetLookInfo(look, &info, 0);
+  if (!info.material_valid) return 0;
+  const MaterialColors& c = info.colours;
+  for (int i = 0; i < 3; ++i) {
+    out->diffuse[i] = c.diffuse[i];
+    out->ambient[i] = c.ambient[i];
+    out->specular[i] = c.specular[i];
+    out->emission[i] = c.emission[i];
+  }
+  out->shininess = c.shininess;
+  out->transparency = std::fmin(1.0f, std::fmax(0.0f, 1.0f - c.diffuse[3]));
   return 1;
 }
 
@@ -110,8 +134,7 @@ int matlib_slot_mapping(ENT_HEADER* object, int slot, std::uint8_t record[25]) {
 
 int matlib_ray_look(ENT_HEADER* object, RT_MATERIAL* material) {
   MatLibManager* m = matlib_manager();
-  const EXT_WORK* preview = draw_preview_of(object);
-  const std::int32_t look = !object || !m ? 0 : preview ? preview->material[0] : draw_slot_look_number(object, 0);
+  const std::int32_t look = m ? draw_look_of(object, 0) : 0;
   if (look <= 0) return 0;
   LookInfo info{};
   m->GetLookInfo(look, &info, 1);
@@ -133,4 +156,5 @@ void matlib_draw_looks_install() {
   draw_seams.material_of = matlib_material_of;
   draw_seams.slot_look = matlib_slot_look;
   draw_seams.slot_mapping = matlib_slot_mapping;
+  draw_seams.slot_colours = matlib_slot_colours;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct ENT_HEADER;
+struct SHADE_LIBRARY_MATERIAL;
 
 // The object's render record: transparency, its kind (selector 12), the edge
 // mode (switch 17 off: none; on: the object's colour, or the record's colour
@@ -17,6 +18,8 @@ int matlib_material_of(ENT_HEADER* object, int override, float* transparency, st
 // as the plane code. 0 when the slot has no look the manager knows.
 int matlib_slot_look(ENT_HEADER* object, int slot, float* alpha, int* width, int* height, float offset[2], int* code);
 // The slot's texture mapping as the 25-byte record the renderer reads.
+// The colours of the slot's library material; 0 when its look has none.
+int matlib_slot_colours(ENT_HEADER* object, int slot, SHADE_LIBRARY_MATERIAL* out);
 int matlib_slot_mapping(ENT_HEADER* object, int slot, std::uint8_t record[25]);
 
 struct RT_MATERIAL;

@@ -11,6 +11,7 @@
 #include "render/displist/displist.h"
 #include "render/displist/dl_walk.h"
 #include "render/views/view_rec.h"
+#include "scene/appear/appear.h"
 
 DISPLIST_STATE displist_state;
 
@@ -174,6 +175,9 @@ int displist_begin_nested(ENT_HEADER* object, std::uint8_t colour, std::uint32_t
 int displist5_begin_object(ENT_HEADER* object, const OMOD_WALK* walk) {
   if (!render_list_on()) return 1;
   if (displist_seams.object5_begin) displist_seams.object5_begin(object);
+  // Objects of files older than the appearance block get theirs from their
+  // attributes the first time they are drawn shaded.
+  if (obj_has_appearance(object)) appearance_rebuild_from_attrs(object);
   BSTREAM* list = displist_state.displist5_target;
   const std::uint16_t flags = displist_draw_flags(walk->flags);
   if (walk->level != 0) return header_record(list, DL_NESTED_OBJECT, object, object->colour, object->line_width, flags);

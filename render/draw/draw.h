@@ -13,6 +13,8 @@
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
 
+struct SHADE_LIBRARY_MATERIAL;
+
 struct OMOD_TYPESET;
 struct PIC_REQUEST;
 
@@ -89,6 +91,9 @@ struct DRAW_SEAMS {
   // Empty: 0.
   int (*slot_look)(ENT_HEADER* object, int slot, float* alpha, int* width, int* height, float offset[2],
                    int* code) = nullptr;
+  // The colours of a slot's library material (render/draw/shade.h); 0 when
+  // its look has no material. Empty: 0 (the slot shows its colour's material).
+  int (*slot_colours)(ENT_HEADER* object, int slot, SHADE_LIBRARY_MATERIAL* out) = nullptr;
   // The slot's mapping record (25 bytes), from the material library.
   // Empty: zeros (m = 0, k = 0, scales 1).
   int (*slot_mapping)(ENT_HEADER* object, int slot, std::uint8_t record[25]) = nullptr;

@@ -8,6 +8,7 @@
 #include "geom/model/o_model.h"
 #include "render/draw/draw.h"
 #include "render/draw/render_material.h"
+#include "render/draw/shade.h"
 #include "render/ops/mesh_batch.h"
 
 namespace {
@@ -36,6 +37,30 @@ void bounds_scales(const float t[4], float* e, float* f) {
   const float du = std::fabs(t[2] - t[0]), dv = std::fabs(t[3] - t[1]);
   if (du >= geo_tolerance) *e /= du;
   if (dv >= geo_tolerance) *f /= dv;
+}
+
+void own_values(const SHADE_MATERIAL& s, MESH_MATERIAL* m) {
+  m->own_values = 1;
+  std::memcpy(m->ambient, s.ambient, sizeof m->ambient);
+  std::memcpy(m->diffuse, s.diffuse, sizeof m->diffuse);
+  std::memcpy(m->specular, s.specular, sizeof m->specular);
+  std::memcpy(m->emission, s.emission, sizeof m->emission);
+  m->shininess = s.shininess;
+}
+
+// A library material's colours, or a see-through colour's own material; an
+// opaque colour keeps the palette's ready material.
+void slot_values(ENT_HEADER* object, std::uint8_t slot, bool look, int colour, float transparency, MESH_MATERIAL* m) {
+  SHADE_LIBRARY_MATERIAL library{};
+  SHADE_MATERIAL s;
+  if (look && draw_seams.slot_colours && draw_seams.slot_colours(object, slot, &library)) {
+    shade_material_from_record(&library, &s, transparency);
+  } else if (m->transparent) {
+    shade_material_from_colour(colour, &s, transparency);
+  } else {
+    return;
+  }
+  own_values(s, m);
 }
 
 bool in_turn(float r, float lo, float hi) { return (r >= lo && r < hi) || (r > -hi && r <= -lo); }
@@ -142,6 +167,7 @@ int material_setup(ENT_HEADER* object, const MATERIAL_SETUP_IN& in, MATERIAL_SET
     m.transparent = (1 - alpha) > 0.01f;
     transparent += m.transparent;
     g_slot_table[slot] = &m;
+    slot_values(object, slot, look != 0, in.colour, std::fmax(0.f, 1 - alpha), &m);
     if (!look || (m.transparent && in.pass == 0) || !in.mapping_box || width <= 0 || height <= 0) continue;
     std::uint8_t record[25] = {};
     if (draw_seams.slot_mapping) draw_seams.slot_mapping(object, slot, record);

@@ -9,6 +9,7 @@
 
 #include "platform/libraries/boundary.h"
 #include "platform/ui/ui.h"
+#include "render/draw/shade.h"
 #include "render/gl/gl_backend.h"
 #include "render/ops/mesh_batch.h"
 #include "render/ops/render_hooks.h"
@@ -67,17 +68,11 @@ void pixel_ortho(int w, int h) {
   glLoadIdentity();
 }
 
-// The default material of a palette colour.
+// A palette colour's material as the shaded views build it.
 void compile_material(int index) {
-  const std::uint8_t* e = pal_state.pal_entries[index];
-  const float c[4] = {e[2] / 255.f, e[1] / 255.f, e[0] / 255.f, 1.f};
-  const float ambient[4] = {c[0] * 0.25f, c[1] * 0.25f, c[2] * 0.25f, 1.f};
-  const float none[4] = {0, 0, 0, 1};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.f);
+  SHADE_MATERIAL m;
+  shade_material_from_colour(index, &m);
+  gl_material(m.ambient, m.diffuse, m.specular, m.emission, m.shininess);
 }
 
 // --- slots -----------------------------------------------------------------
@@ -367,6 +362,18 @@ void gl_set_colour_index(int index) {
     gl_palette_colour(index);
   else
     glCallList(name);
+}
+
+void gl_material(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4],
+                 float shininess) {
+  // The record keeps the transparency in the diffuse alpha; blending by the
+  // source alpha wants the opacity, which the ambient alpha holds.
+  const float lit[4] = {diffuse[0], diffuse[1], diffuse[2], ambient[3]};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, lit);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(shininess, 0.0f, 128.0f));
 }
 
 int gl_lists_create() {

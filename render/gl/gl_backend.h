@@ -34,6 +34,10 @@ void gl_call_colour_list(std::uint32_t name);
 void gl_set_colour_index(int index);
 // glColor3ub of a palette entry.
 void gl_palette_colour(int index);
+// A material record of the shaded views (render/draw/shade.h) set for both
+// sides; the diffuse alpha handed over is the opacity (the ambient alpha).
+void gl_material(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4],
+                 float shininess);
 int gl_lists_create();
 void gl_lists_delete();
 void gl_init_state(int back_buffer);

@@ -98,11 +98,7 @@ void default_marker(int x, int y, int code, int colour, MarkerPixelFn pixel) {
 void gl_set_material(const MESH_MATERIAL& m) {
   if (m.own_values) {
     gl_call_colour_list(0);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, m.emission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess);
+    gl_material(m.ambient, m.diffuse, m.specular, m.emission, m.shininess);
   } else {
     gl_call_colour_list(gl_state.list_material_base + m.index);
   }

@@ -24,6 +24,8 @@ OMOD_TYPESET g_types = [] {
   OMOD_TYPESET s{};
   typeset_add(&s, OT_BREP);
   typeset_add(&s, OT_PANEL);
+  // Closed polylines take materials as bodies do (the material commands' shapes).
+  typeset_add(&s, OT_POLYLINE);
   return s;
 }();
 

@@ -32,8 +32,8 @@ struct ENT_LIST;
 constexpr std::uint32_t APPEAR_SAME_LOOK = 0x20000;
 constexpr std::int32_t APPEAR_SAME_MATERIAL = 0x1, APPEAR_SAME_OWN = 0x8000;
 
-// Nonzero when the object's type carries an appearance: bodies and panels,
-// and the types a module adds.
+// Nonzero when the object's type carries an appearance: bodies, panels and
+// polylines, and the types a module adds.
 int obj_has_appearance(const ENT_HEADER* object);
 void appearance_type_add(int type);
 

@@ -10,7 +10,13 @@
 #include "frame/menus/menucmd.h"
 #include "frame/menus/menuid_tables.h"
 #include "frame/panels/panel_store.h"
+#include "render/displist/displist.h"
+#include "render/displist/dl_cut.h"
+#include "render/draw/draw.h"
+#include "render/draw/draw_setup.h"
 #include "render/draw/lightset.h"
+#include "scene/objops/objops_seams.h"
+#include "render/views/view_rec.h"
 #include "scene/undo/undo.h"
 
 namespace {
@@ -185,6 +191,68 @@ TEST_F(LightCommandsTest, DnmLightSwitchesTheLivePreviewThatTheMenuShows) {
   ASSERT_EQ(light_menu_state(MENU_QUERY_STATE, 2323, &state, 0, 0), 1);
   EXPECT_EQ(state, 0);
   EXPECT_EQ(light_menu_state(4, 2323, &state, 0, 0), 0);
+}
+
+// Lights the render list holds: drawn into it, each with its number in the
+// scene light table.
+class RenderedLightsTest : public LightCommandsTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(omod_add_cell_provider(&draw_cells_provide));
+    LightCommandsTest::SetUp();
+    if (HasFatalFailure()) return;
+    views_init();
+    for (int v = 0; v < 2; ++v) views_state.view_array[v].flags = VIEW_DRAWN;
+    kept_model_ = model_seams;
+    kept_views_ = objops_views;
+    draw_fill_seams();
+    ASSERT_TRUE(lightset_create());
+    displist_state.displist5_mode = 2;
+    kept_entry_ = macro_seams.req_coordinate_entry;
+  }
+  void TearDown() override {
+    render_lists_free();
+    bstream_free(&displist_state.displist5);
+    views_free();
+    model_seams = kept_model_;
+    objops_views = kept_views_;
+    LightCommandsTest::TearDown();
+    omod_clear_cell_providers();
+  }
+  static ENT_HEADER* drawn(ENT_HEADER* e) {
+    EXPECT_EQ(omod_draw_object(0x1F, e), 1);
+    EXPECT_NE(displist_object_light(e), 0);
+    return e;
+  }
+  static int (*kept_entry_)(double point[3]);
+  MODEL_SEAMS kept_model_;
+  OBJOPS_VIEWS kept_views_;
+};
+int (*RenderedLightsTest::kept_entry_)(double point[3]) = nullptr;
+
+// While LightEdit runs the original light is out of the views and flagged
+// hidden, its edited copy standing in; at the end it is back, drawn with the
+// edit, and undo takes the edit back.
+TEST_F(RenderedLightsTest, LightEditHidesTheOriginalsWhileEditing) {
+  ENT_HEADER* a = drawn(light_object("a", LIGHT_POINT, {0, 0, 0}));
+  static ENT_HEADER* seen_object;
+  static std::uint32_t flags_while;
+  static std::int32_t light_while;
+  seen_object = a;
+  macro_seams.req_coordinate_entry = [](double point[3]) {
+    flags_while = seen_object->flags;
+    light_while = displist_object_light(seen_object);
+    return kept_entry_(point);
+  };
+  type({"LightEdit a done Range ^20,0,0 done"});
+  EXPECT_TRUE(flags_while & ENT_HIDDEN);
+  EXPECT_EQ(light_while, 0);
+  EXPECT_FALSE(a->flags & ENT_HIDDEN);
+  EXPECT_NEAR(fields_of(a).range, 20, 1e-9);
+  EXPECT_NE(displist_object_light(a), 0);
+  ASSERT_EQ(undo_steps_back(1), 1);
+  EXPECT_EQ(fields_of(a).range, 0);
+  EXPECT_FALSE(a->flags & ENT_HIDDEN);
 }
 
 }  // namespace

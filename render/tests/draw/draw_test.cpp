@@ -21,6 +21,9 @@
 #include "render/draw/draw_internal.h"
 #include "render/tests/draw/draw_seams_kept.h"
 #include "render/draw/lightset.h"
+#include "render/draw/render_material.h"
+#include "render/draw/shade.h"
+#include "render/palette/palette.h"
 #include "render/redraw/redraw.h"
 #include "render/ops/draw_ops.h"
 #include "render/ops/mesh_batch.h"
@@ -34,6 +37,13 @@
 #include "scene/file/scene_file_seams.h"
 #include "scene/objops/objops.h"
 #include "scene/objops/objops_seams.h"
+#include "core/files/bfs.h"
+#include "geom/model/o_attr.h"
+#include "scene/appear/appear.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
+#include "scene/attr/sys_attrs.h"
+#include "scene/tests/attr/sys_attr_rows.h"
 
 namespace {
 
@@ -396,6 +406,123 @@ TEST_F(DrawTest, ABodysPiecesGoToTheViewsAsEdgesAndToTheRenderListAsBoxedMeshes)
   EXPECT_EQ(g_calls, (std::vector<Call>{{'m', b->colour}}));
   fsm_tess_delete();
   fsm_free();
+}
+
+// A body read from a file older than the appearance block is marked; its
+// appearance is made from its attributes when the render list records it,
+// and only then; an object without an appearance is left as it is.
+TEST_F(DrawTest, AnOldFilesBodyGetsItsAppearanceFromItsAttributesWhenDrawnShaded) {
+  model_seams.fsm_write_mesh = &draw_body_write_mesh;
+  model_seams.fsm_write_edges = model_seams.fsm_write_edges_planes = &draw_body_write_edges;
+  model_seams.matlib_resolve_look_id = [](std::int32_t n) { return n + 100; };
+  rend_info_defaults();
+  blk_create_stores();
+  attr_seams_install();
+  sys_attr_defs_register(&scene_test::add_sys_attr_row);
+  ASSERT_TRUE(fsm_alloc());
+  for (const int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    displist_state.displist5_mode = mode;
+    CNTR* piece = box_piece(1, 0, {3, 2, 1});
+    ENT_HEADER* b = in_scene(body({piece}));
+    cntr_free(&piece);
+    BFS none{};
+    ASSERT_TRUE(ext_read(&none, b, 13635, 0));
+    const struct {
+      int which;
+      double value;
+    } attrs[] = {{SYS_ATTR_MATERIAL, 7}, {SYS_ATTR_TSCALE_V, 4}, {SYS_ATTR_UV_TYPE, 1}};
+    for (const auto& a : attrs)
+      ASSERT_TRUE(obj_set_attr(sys_attrs_state.sys_attr_defs[a.which], b, reinterpret_cast<const char*>(&a.value)));
+    EXPECT_EQ(omod_draw_object(0x1F, b), 1);
+    const auto* map = static_cast<const TEX_MAP*>(ext_list_data(b, EXT_LIST4, 0));
+    const std::int32_t* material = ext_list_value(b, 0);
+    if (mode == 0) {
+      EXPECT_TRUE(b->flags & ENT_NO_EXT_BLOCK);
+      EXPECT_EQ(material, nullptr);
+      continue;
+    }
+    EXPECT_FALSE(b->flags & ENT_NO_EXT_BLOCK);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(*material, 107);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->scale_v, 4.0f);
+    EXPECT_EQ(rend_info_of_object(b)->selector10, 1);
+  }
+  // A Line carries no appearance: it keeps its mark and gets no look.
+  ENT_HEADER* line = in_scene(obj_alloc(OT_LINE));
+  *ent_data_as<LINE_DATA>(line) = LINE_DATA{{0, 0, 0}, {1, 1, 0}};
+  BFS none{};
+  ASSERT_TRUE(ext_read(&none, line, 13635, 0));
+  const double seven = 7;
+  ASSERT_TRUE(obj_set_attr(sys_attrs_state.sys_attr_defs[SYS_ATTR_MATERIAL], line, reinterpret_cast<const char*>(&seven)));
+  EXPECT_EQ(omod_draw_object(0x1F, line), 1);
+  EXPECT_TRUE(line->flags & ENT_NO_EXT_BLOCK);
+  EXPECT_EQ(ext_list_value(line, 0), nullptr);
+  fsm_tess_delete();
+  fsm_free();
+  obj_destroy_list(&scene_state.scene_objects);
+  attr_seams_remove();
+  blk_free_stores();
+  std::fill(std::begin(sys_attrs_state.sys_attr_defs), std::end(sys_attrs_state.sys_attr_defs), 0);
+}
+
+// Each slot of a closed body's mesh gets its material: a library look's
+// colours as its own values, the object's colour from the palette's ready
+// material while opaque, and as its own see-through material once the
+// object's record makes it transparent.
+TEST_F(DrawTest, SlotsTakeLibraryColoursOrTheirColoursMaterial) {
+  CNTR* piece = box_piece(1, 0, {3, 2, 1});
+  ENT_HEADER* b = in_scene(body({piece}));
+  cntr_free(&piece);
+  draw_seams.slot_look = [](ENT_HEADER*, int slot, float* alpha, int*, int*, float*, int*) {
+    *alpha = 1;
+    return slot == 1 ? 1 : 0;
+  };
+  draw_seams.slot_colours = [](ENT_HEADER*, int slot, SHADE_LIBRARY_MATERIAL* out) {
+    if (slot != 1) return 0;
+    *out = {{0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.7f, 0.7f}, {0, 0, 0}, 20.0f, 0.0f};
+    return 1;
+  };
+  static float transparency = 0;
+  draw_seams.material_of = [](ENT_HEADER*, int, float* t, std::uint8_t*, std::uint8_t*, std::uint8_t*) {
+    *t = transparency;
+    return 1;
+  };
+  const PAL_STATE palette = pal_state;
+  pal_state.pal_entries[1][0] = pal_state.pal_entries[1][1] = 0;
+  pal_state.pal_entries[1][2] = 200;  // red (blue, green, red)
+  const std::uint8_t slots[2] = {0, 1};
+  MATERIAL_SETUP_IN in;
+  in.slots = slots;
+  in.slot_count = 2;
+  in.colour = 1;
+  in.pass = 1;
+  for (const float t : {0.0f, 0.4f}) {
+    SCOPED_TRACE(t);
+    transparency = t;
+    MATERIAL_SETUP_OUT out;
+    ASSERT_EQ(material_setup(b, in, &out), 1);
+    const MESH_MATERIAL& colour = *out.slot_table[0];
+    const MESH_MATERIAL& library = *out.slot_table[1];
+    EXPECT_EQ(colour.index, 1);
+    EXPECT_EQ(colour.own_values, t > 0 ? 1 : 0);
+    if (t > 0) {
+      SHADE_MATERIAL want;
+      shade_material_from_colour(1, &want, t);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(colour.diffuse[i], want.diffuse[i]) << i;
+        EXPECT_FLOAT_EQ(colour.ambient[i], want.ambient[i]) << i;
+      }
+      EXPECT_FLOAT_EQ(colour.ambient[0], 0.8f);  // red brought to full strength
+    }
+    ASSERT_EQ(library.own_values, 1);
+    EXPECT_FLOAT_EQ(library.diffuse[2], 0.3f);
+    EXPECT_FLOAT_EQ(library.diffuse[3], t);
+    EXPECT_FLOAT_EQ(library.ambient[0], 0.4f);
+    EXPECT_FLOAT_EQ(library.shininess, 20.0f);
+  }
+  pal_state = palette;
 }
 
 // Each edge segment a body draws carries its number in the body's edge

@@ -204,8 +204,9 @@ TEST_F(PictureTest, LitTrianglesAgainstAGouraudPicture) {
   };
   const Shot s = shoot(64, 64, 0, false);
   ASSERT_EQ(s.answer, 1);
-  // Each corner: model ambient 0.2 x material ambient 0.25 + n.l x diffuse 1.
-  const double corner[3] = {0.05 + 1.0, 0.05 + std::sqrt(0.5), 0.05 + 0.8};
+  // Each corner: model ambient 0.2 x material ambient 0.8 (white brought to
+  // 0.8) + n.l x diffuse 1; the headlight has no specular part.
+  const double corner[3] = {0.16 + 1.0, 0.16 + std::sqrt(0.5), 0.16 + 0.8};
   ordel_test::Picture want = filled(64, 64, 0);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
