@@ -11,7 +11,6 @@
 #include "core/files/fileio.h"
 #include "furniture/elements/seams.h"
 #include "furniture/model/artexport.h"
-#include "furniture/model/seams.h"
 #include "geom/model/o_slots.h"
 
 namespace {
@@ -65,10 +64,4 @@ void ReleaseMatLibManager() {
   if (furn_elem_seams.matlib.release) furn_elem_seams.matlib.release();
 }
 
-void project_files_install() {
-  app_seams.WriteLineCRLF = &line_writer;
-  furn_model_seams.exports.run_report = [](const char* output, const char* report) {
-    return RunModuleReport(output, report, 1);
-  };
-  furn_model_seams.exports.write_project_scene = [](const char* path) { return save_scene_as(path, 1); };
-}
+void project_files_install() { app_seams.WriteLineCRLF = &line_writer; }

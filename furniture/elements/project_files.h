@@ -28,6 +28,6 @@ int RunModuleReport(const char* output, const char* report_name, int all_objects
 // work). Nothing happens when there is no manager.
 void ReleaseMatLibManager();
 
-// Fills the core's line writer, the production export's report run and
-// project scene with these services.
+// Fills the core's line writer. (The production export's report and scene
+// steps are wired by the file set's own part.)
 void project_files_install();

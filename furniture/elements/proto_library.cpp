@@ -297,7 +297,9 @@ int LocateProtoLibrary(const char* name, char* destination, int ask) {
   }
   if (ask) {
     if (CheckProtoLibraryFiles(wanted.c_str(), 0)) {
-      copy_path(destination, wanted);
+      // A name from the current folder is kept as its full path.
+      char full[PROTO_PATH_SIZE];
+      copy_path(destination, path_full(wanted.c_str(), full) ? std::string(full) : wanted);
       return 1;
     }
     if (!cmd_macro_feeds()) {
