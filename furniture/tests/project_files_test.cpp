@@ -16,7 +16,7 @@
 #include "furniture/catalogue/catalogue_seams.h"
 #include "geom/model/o_slots.h"
 #include "input/select/sel_list.h"
-#include "core/files/scene_header.h"
+#include "furniture/tests/proto_fixture.h"
 
 namespace {
 
@@ -85,12 +85,8 @@ TEST_F(ProjectFilesTest, TheCustomSceneHoldsEveryObjectOrTheSelection) {
     ASSERT_EQ(WriteCustomScene(path, all), 1);
     EXPECT_EQ(std::string(path), g_module + "CUSTOM.J7");
     // The file opens as a scene whose stored extents are those of what was saved.
-    BFS s{};
-    ASSERT_TRUE(bfs_open(&s, path, 1));
     SCENE_EXTENT_POINT lo{}, hi{};
-    std::uint8_t version = 0;
-    EXPECT_EQ(scene_read_header(&s, &lo, &hi, nullptr, &version), 1);
-    bfs_close(&s);
+    ASSERT_TRUE(proto_test::scene_file_extents(path, &lo, &hi));
     EXPECT_NEAR(hi.x - lo.x, all ? 600 : 100, 1e-6);
   }
 }

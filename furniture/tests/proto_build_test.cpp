@@ -29,20 +29,13 @@ using macro_test::said;
 
 std::string g_root;
 
-std::string text_of(std::initializer_list<std::string> items) {
-  std::string t(1, '\x01');
-  for (const std::string& i : items) t += i + '\0';
-  return t + '\x01';
-}
+using proto_test::text_of;
 
-class ProtoBuildTest : public proto_test::ProtoTest {
+class ProtoBuildTest : public proto_test::ProtoSceneTest {
  protected:
   void SetUp() override {
-    ProtoTest::SetUp();
+    ProtoSceneTest::SetUp();
     if (HasFatalFailure()) return;
-    blk_create_stores();
-    attr_seams_install();
-    ASSERT_GT(attr_def_create("$ProtoInfo", "", ATTR_LINES, 30, 255, 0x02, nullptr), 0);
     parameters_ = {{"12", "Ширина", "Width", "1", "1", "600", "100", "2000"},
                    {"12", "Полки", "Shelves", "2", "2", "3", "1", "8"},
                    {"12", "Двери", "Doors", "3", "3", "1", "", ""},
@@ -61,15 +54,9 @@ class ProtoBuildTest : public proto_test::ProtoTest {
     proto_write_all_params = 0;
   }
   void TearDown() override {
-    proto_command_line_id = 0;
-    FreeProtoPreviewEntity();
     slot_set_save_scene(nullptr);
     catalogue_seams.module_path = nullptr;
-    while (ENT_HEADER* e = scene_state.scene_selection.first) sel_remove(e, nullptr, 1);
-    obj_destroy_list(&scene_state.scene_objects);
-    attr_seams_remove();
-    blk_free_stores();
-    ProtoTest::TearDown();
+    ProtoSceneTest::TearDown();
   }
   void macro(const char* name, const std::string& text) {
     std::ofstream(folder_.str() + "lib/" + name + ".mac") << text;
@@ -220,12 +207,8 @@ TEST_F(ProtoBuildTest, ThePreviewWrittenAsASceneFileOpensAgain) {
   ASSERT_EQ(WriteProtoTempFile(path), 1);
   EXPECT_EQ(std::string(path), g_root + "__PROTO.J7");
   EXPECT_EQ(ProtoPreviewEntity(), nullptr);
-  BFS s{};
-  ASSERT_TRUE(bfs_open(&s, path, 1));
   SCENE_EXTENT_POINT lo{}, hi{};
-  std::uint8_t version = 0;
-  EXPECT_EQ(scene_read_header(&s, &lo, &hi, nullptr, &version), 1);
-  bfs_close(&s);
+  ASSERT_TRUE(proto_test::scene_file_extents(path, &lo, &hi));
   EXPECT_NEAR(hi.x - lo.x, 600, 1e-6);
   EXPECT_NEAR(hi.z - lo.z, 300, 1e-6);
 }

@@ -34,20 +34,13 @@ using macro_test::said;
 
 std::string g_other;
 
-std::string text_of(std::initializer_list<std::string> items) {
-  std::string t(1, '\x01');
-  for (const std::string& i : items) t += i + '\0';
-  return t + '\x01';
-}
+using proto_test::text_of;
 
-class ProtoCommandsTest : public proto_test::ProtoTest {
+class ProtoCommandsTest : public proto_test::ProtoSceneTest {
  protected:
   void SetUp() override {
-    ProtoTest::SetUp();
+    ProtoSceneTest::SetUp();
     if (HasFatalFailure()) return;
-    blk_create_stores();
-    attr_seams_install();
-    ASSERT_GT(attr_def_create("$ProtoInfo", "", ATTR_LINES, 30, 255, 0x02, nullptr), 0);
     parameters_ = {{"12", "Ширина", "Width", "1", "1", "600", "100", "2000"},
                    {"12", "Полки", "Shelves", "2", "2", "3", "1", "8"},
                    {"14", "Ширина", "Width", "1", "1", "400", "", ""}};
@@ -60,14 +53,7 @@ class ProtoCommandsTest : public proto_test::ProtoTest {
     furn_elem_seams.protos = FURN_ELEM_PROTO_SEAMS{};
     cmd_set_handler(PROTO_COMMAND, nullptr);
     cmd_set_handler(PROTO_COMMAND2, nullptr);
-    FreeProtoPreviewEntity();
-    while (ENT_HEADER* e = scene_state.scene_selection.first) sel_remove(e, nullptr, 1);
-    obj_destroy_list(&scene_state.scene_objects);
-    undo_free_history();
-    undo_start_journal();
-    attr_seams_remove();
-    blk_free_stores();
-    ProtoTest::TearDown();
+    ProtoSceneTest::TearDown();
   }
   static void script(const std::string& steps) {
     ASSERT_TRUE(plat::headless_ui().load_answer_script(plat::cp1251_to_utf8(steps)).empty()) << steps;

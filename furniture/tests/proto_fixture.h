@@ -15,8 +15,14 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/app/app_record.h"
+#include "core/files/bfs.h"
+#include "core/files/scene_header.h"
 #include "core/records/rcd.h"
+#include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_library.h"
+#include "input/select/sel_list.h"
+#include "scene/attr/attr_defs.h"
+#include "scene/attr/attr_seams.h"
 
 namespace proto_test {
 
@@ -55,6 +61,23 @@ inline void write_table(const std::string& path, const std::vector<Field>& field
     ASSERT_EQ(rcd_update(&h), 1);
   }
   rcd_close(&h);
+}
+
+// A parameter text of those items: byte 1, each item and its zero, byte 1.
+inline std::string text_of(std::initializer_list<std::string> items) {
+  std::string t(1, '\x01');
+  for (const std::string& i : items) t += i + '\0';
+  return t + '\x01';
+}
+
+// The stored extents of a scene file, read as the loader reads its header.
+inline bool scene_file_extents(const char* path, SCENE_EXTENT_POINT* lo, SCENE_EXTENT_POINT* hi) {
+  BFS s{};
+  if (!bfs_open(&s, path, 1)) return false;
+  std::uint8_t version = 0;
+  const int read = scene_read_header(&s, lo, hi, nullptr, &version);
+  bfs_close(&s);
+  return read == 1;
 }
 
 inline const std::vector<Field> kPrototypeFields = {
@@ -103,6 +126,29 @@ class ProtoTest : public modelling_test::ModellingTest {
 
  private:
   std::string kept_folder_;
+};
+
+// Prototypes built over the scene: the attribute stores with "$ProtoInfo"
+// as the program defines it; the preview, the selection and the scene's
+// objects go after each test.
+class ProtoSceneTest : public ProtoTest {
+ protected:
+  void SetUp() override {
+    ProtoTest::SetUp();
+    if (HasFatalFailure()) return;
+    blk_create_stores();
+    attr_seams_install();
+    ASSERT_GT(attr_def_create("$ProtoInfo", "", ATTR_LINES, 30, 255, 0x02, nullptr), 0);
+  }
+  void TearDown() override {
+    proto_command_line_id = 0;
+    FreeProtoPreviewEntity();
+    while (ENT_HEADER* e = scene_state.scene_selection.first) sel_remove(e, nullptr, 1);
+    obj_destroy_list(&scene_state.scene_objects);
+    attr_seams_remove();
+    blk_free_stores();
+    ProtoTest::TearDown();
+  }
 };
 
 }  // namespace proto_test
