@@ -7,6 +7,7 @@
 #include "commands/materials/photo_render.h"
 #include "core/app/seams.h"
 #include "frame/seams.h"
+#include "furniture/elements/seams.h"
 #include "furniture/room/room_seams.h"
 #include "geom/model/o_seams.h"
 #include "materials/dialogs/rey_setting.h"
@@ -72,6 +73,7 @@ void materials_layer_init() {
   frame_seams.matlib.add_material = add_material;
   frame_seams.matlib.load_file_list = load_file_list;
   frame_seams.matlib.save_state = MatLibSaveFileList;
+  furn_elem_seams.matlib.release = MatLibDestroy;
   frame_seams.matlib.show_look = mat_show_look_swatch;
   model_seams.matlib_resolve_look_id = MatLibResolveLookId;
   rey_setting_install();

@@ -636,6 +636,18 @@ int write_text(REPORT* r, const std::string& out_path) {
   return plat::write_file_atomic(plat::cp1251_to_utf8(out_path), text) ? 1 : 0;
 }
 
+// The interpreter's stacks as they were, put back however the run ends.
+struct StacksMark {
+  std::int32_t l1 = mac_state ? mac_state->array1.count : 0, la = mac_state ? mac_state->block_a.count : 0;
+  std::int32_t l2 = mac_state ? mac_state->array2.count : 0, lb = mac_state ? mac_state->block_b.count : 0;
+  std::int32_t l3 = mac_state ? mac_state->array3.count : 0;
+  ~StacksMark() {
+    if (!mac_state) return;
+    mac_state_unwind2(l1, la);
+    mac_state_unwind3(l2, lb, l3);
+  }
+};
+
 int write_table(REPORT* r, const char* path) {
   if (!bfs_open_replace(&r->stream, path)) return 0;
   if (!rep_run(r)) {
@@ -658,17 +670,7 @@ int run_definition(bool table) {
     msg_show(table ? kMsgNotExport : kMsgNotReport, path, 0);
     return 0;
   }
-  const std::int32_t l1 = mac_state ? mac_state->array1.count : 0, la = mac_state ? mac_state->block_a.count : 0;
-  const std::int32_t l2 = mac_state ? mac_state->array2.count : 0, lb = mac_state ? mac_state->block_b.count : 0;
-  const std::int32_t l3 = mac_state ? mac_state->array3.count : 0;
-  struct Unwind {
-    std::int32_t l1, la, l2, lb, l3;
-    ~Unwind() {
-      if (!mac_state) return;
-      mac_state_unwind2(l1, la);
-      mac_state_unwind3(l2, lb, l3);
-    }
-  } unwind{l1, la, l2, lb, l3};
+  const StacksMark unwind;
   const std::vector<std::int32_t> brought = added_since(h.before);
   if (!brought.empty()) {
     const std::int32_t set = attr_set_of_definitions(brought);
@@ -705,6 +707,42 @@ int run_definition(bool table) {
 }
 
 }  // namespace report_cmd
+
+int report_run_table_file(const char* path, const char* out, int all_objects) {
+  using namespace report_cmd;
+  if (!path || !out || access(plat::cp1251_to_utf8(path).c_str(), R_OK) != 0) return 0;
+  ReportHolder h;
+  REPORT* r = &h.r;
+  const StacksMark unwind;
+  if (!rep_file_load(path, r)) return 0;
+  if (!(r->head[REP_HEAD_FLAGS] & REP_HEAD_EXPORT)) {
+    msg_show(kMsgNotExport, path, 0);
+    return 0;
+  }
+  const std::vector<std::int32_t> brought = added_since(h.before);
+  if (!brought.empty()) {
+    const std::int32_t set = attr_set_of_definitions(brought);
+    std::int32_t given = 0;
+    if (!set || attr_values_ask(kPromptParameters, set, &given, 0, nullptr, 0) != 3) return 0;
+    for (const ATTR_PAIR& p : attr_set_pairs(given)) attr_to_macro_var(p.definition, p.value);
+  }
+  PickedWalk walk;
+  walk.report = r;
+  const ENT_LIST& list = all_objects ? scene_state.scene_objects : scene_state.scene_selection;
+  const int link = all_objects ? 0 : 1;
+  for (ENT_HEADER* e = list.first; e; e = e->links[link].next) walk.objects.push_back(e);
+  walk.conditions = lines_of(r, REP_ROW_CONDITION);
+  walk.any = (r->head[REP_HEAD_FLAGS] & REP_HEAD_ANY_CONDITION) != 0;
+  if (r->grouping.empty())
+    for (std::int32_t d : definitions_now()) r->grouping.push_back(store_text(r, blk_at(d)->name));
+  WalkSeams seams(&walk);
+  if (!rep_select(r) || !write_table(r, out)) {
+    std::remove(plat::cp1251_to_utf8(out).c_str());
+    return 0;
+  }
+  msg_show(kMsgWritten, out, 1);
+  return 1;
+}
 
 int cmd_putreport() { return report_cmd::run_definition(false); }
 

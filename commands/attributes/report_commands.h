@@ -29,6 +29,16 @@ int cmd_report();
 int cmd_putreport();
 int cmd_dbase();
 
+// Runs the export definition (".exd") at path over the scene's objects (all,
+// or those of the selection) into the dBase table out, as the furniture
+// module's file set runs its own reports: parameters the definition brings
+// are asked with prompt 16158, and every definition, variable and stack entry
+// the run added is gone afterwards. 1 written (message 12560 with out); 0 when
+// the file is not readable (no message), is not an export definition (13279
+// with the path), the parameters were not given, or the run failed (out is
+// then not left behind).
+int report_run_table_file(const char* path, const char* out, int all_objects);
+
 // The dialogue of one field into the report (its row appended); 3 added, 2
 // ended, others to stop.
 int report_field_ask(REPORT* r, int section);

@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/text/guid.h"
 #include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
+namespace plat {
+class Surface2D;
+struct UiRect;
+}  // namespace plat
 
 // The colour holder: a catalogue colour record turned into a body's colour
 // and texture. Filled by the colour holder (ParamHolder). Empty: no colour is
@@ -138,6 +143,36 @@ struct FURN_ELEM_VIEW_SEAMS {
                          int render_option);
 };
 
+// The prototype libraries' history dialog. Filled at the libraries' start-up
+// with the dialog of the user interface. Empty: the file dialog is shown at once.
+struct FURN_ELEM_PROTO_SEAMS {
+  // The history's paths shown as "title -- path": 1 with the chosen path, 2
+  // when the user asks for the file dialog, 0 cancelled.
+  int (*history_dialog)(const std::vector<std::string>& paths, std::string* chosen);
+};
+
+// Picture files drawn into a rectangle through the file kinds' drawing.
+// Filled at the libraries' start-up with the file kinds' registry. Empty: no
+// picture is drawn.
+struct FURN_ELEM_PICTURE_SEAMS {
+  // 1 when the file's kind was drawn.
+  int (*draw_file)(const char* path, plat::Surface2D* surface, const plat::UiRect* rect);
+};
+
+// The material library manager. Filled by the manager when it is built.
+// Empty: there is none to release.
+struct FURN_ELEM_MATLIB_SEAMS {
+  // Clears its library list and deletes it (the module's end of work).
+  void (*release)();
+};
+
+// The core's flip of orientation marks after a mirroring transform. Filled
+// by the core when it has the flip. Empty: the marks stay as they are.
+struct FURN_ELEM_ORIENTATION_SEAMS {
+  // Toggles the mirrored-orientation marks of the object and its members; 1 or 0.
+  int (*flip)(ENT_HEADER* object);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -148,5 +183,9 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_DIALOG_SEAMS dialogs;
   FURN_ELEM_NOTE_SEAMS notes;
   FURN_ELEM_VIEW_SEAMS views;
+  FURN_ELEM_PROTO_SEAMS protos;
+  FURN_ELEM_PICTURE_SEAMS pictures;
+  FURN_ELEM_MATLIB_SEAMS matlib;
+  FURN_ELEM_ORIENTATION_SEAMS orientation;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

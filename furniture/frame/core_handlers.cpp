@@ -9,6 +9,7 @@
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/annotate.h"
+#include "furniture/elements/proto_commands.h"
 #include "furniture/panels/pdomain.h"
 
 FURN_CORE_HANDLERS furn_core_handlers{
@@ -45,6 +46,8 @@ void furn_set_core_handlers() {
   pdomain_install();
   // ordposition, ordcomment, ordcount, ObInfo and mobjdisplay.
   annotate_install();
+  // protoobj and protoobj2.
+  proto_commands_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }

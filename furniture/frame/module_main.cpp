@@ -15,6 +15,9 @@
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/module_dialogs.h"
 #include "furniture/dialogs/panel_sheets_install.h"
+#include "furniture/elements/project_files.h"
+#include "furniture/elements/proto_build.h"
+#include "furniture/elements/proto_library.h"
 #include "furniture/dialogs/infoshow.h"
 #include "furniture/dialogs/small_dialogs.h"
 #include "furniture/panels/angle_cut_dialog.h"
@@ -55,6 +58,9 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   room_defaults_install();
   room_install();
   proto_param_install();
+  project_files_install();
+  proto_library_install();
+  proto_build_install();
   replace_forms_install();
   view_filters_install();
   room_commands_install();

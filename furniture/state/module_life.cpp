@@ -21,6 +21,9 @@
 #include "furniture/elements/balustrade.h"
 #include "furniture/elements/bent_profile.h"
 #include "furniture/elements/panel_element.h"
+#include "furniture/elements/project_files.h"
+#include "furniture/elements/proto_build.h"
+#include "furniture/elements/proto_library.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/frame/neighbours.h"
 #include "geom/model/scene_state.h"
@@ -108,6 +111,10 @@ void ModuleShutdown() {
   FreeFurnitureDefaults();
   FreeStdOpeningTables();
   ModuleDbDisconnect();
+  ReleaseMatLibManager();
+  ClearProtoLibHistory();
+  ClearProtoDbHistory();
+  FreeProtoPreviewEntity();
   if (module_life_seams.furn_free_scrambled) module_life_seams.furn_free_scrambled();
   furn_instance_lock_release();
   if (furn_module_state.furn_state) {

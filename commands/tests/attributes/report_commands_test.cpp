@@ -12,6 +12,7 @@
 #include "commands/attributes/attr_commands.h"
 #include "commands/attributes/report_commands.h"
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/containers/macstate.h"
 #include "core/records/dbf/dbf.h"
 #include "geom/model/o_attr.h"
 #include "scene/attr/attr_defs.h"
@@ -138,6 +139,33 @@ TEST_F(ReportCommandsTest, PutreportAndDBaseRunTheirOwnKindsOnly) {
   EXPECT_NE(dbf.find("   21.00"), std::string::npos);
   // No definition the runs brought is left behind.
   EXPECT_EQ(attr_table.used.count, 2);
+}
+
+TEST_F(ReportCommandsTest, ATableFileRunsOverTheWholeSceneAndLeavesNothingBehind) {
+  three_lines();
+  ASSERT_EQ(run({"report dBase \"name\" \"NAME\" real 8 2 \"dl\" \"LEN\" done done " + q("m.exd")}), 3);
+  ASSERT_EQ(run({"report object attribute 0 0 0 0 \"name\" value 0 0 6 1 \"dl\" done done " + q("m.rep")}), 3);
+  shown();
+  const auto stacks = [] {
+    return std::vector<std::int32_t>{mac_state->array1.count, mac_state->block_a.count, mac_state->array2.count,
+                                     mac_state->block_b.count, mac_state->array3.count, attr_table.used.count};
+  };
+  const std::vector<std::int32_t> before = stacks();
+  for (int pass = 0; pass < 2; ++pass) {
+    std::filesystem::remove(path("all.dbf"));
+    ASSERT_EQ(report_run_table_file(path("m.exd").c_str(), path("all.dbf").c_str(), 1), 1);
+    const std::string dbf = slurp(path("all.dbf"));
+    EXPECT_NE(dbf.find("door"), std::string::npos);
+    EXPECT_NE(dbf.find("   31.50"), std::string::npos);
+    EXPECT_EQ(stacks(), before) << pass;
+  }
+  EXPECT_EQ(shown(), (std::vector<std::string>{said(12560, path("all.dbf")), said(12560, path("all.dbf"))}));
+  // A missing file fails quietly; a text report is refused and writes nothing.
+  EXPECT_EQ(report_run_table_file(path("none.exd").c_str(), path("x.dbf").c_str(), 1), 0);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(report_run_table_file(path("m.rep").c_str(), path("x.dbf").c_str(), 1), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{said(13279, path("m.rep"))});
+  EXPECT_FALSE(exists(path("x.dbf")));
 }
 
 }  // namespace
