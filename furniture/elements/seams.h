@@ -76,6 +76,35 @@ struct FURN_ELEM_FILE_SEAMS {
   int (*apply_look)(ENT_HEADER* object, std::int32_t look);
 };
 
+// The element dialogs of the long elements and the steps that place and
+// replace them, each filled by its owner (the dialogs by the templates'
+// start-up with the element dialog classes). Empty: the user is told the
+// feature is not there (message 5367) and the answer is 0.
+struct ElemDesc;
+struct FURN_ELEM_DIALOG_SEAMS {
+  // The sub-kind's element dialog on the description with the caller's
+  // argument; 1 OK (the description edited).
+  int (*params_dialog_run)(ElemDesc* d, int argument);
+  // The long element tuning dialog on the description; 1 OK.
+  int (*tune_dialog_run)(ElemDesc* d);
+};
+struct FURN_ELEM_PLACING_SEAMS {
+  // The placing steps of panel-type long elements, each on the current
+  // description: between cabinets (of the sub-kind), the automatic menu, by
+  // two points, along picked cabinets. The step's result (6: another
+  // option chosen, its id in the input answer).
+  int (*between_cabinets)(int sub_kind);
+  int (*auto_menu)();
+  int (*by_points)();
+  int (*pick_cabinets)();
+  // The general profile run: mode 0 by points, 1 along objects; the
+  // sub-kind drawn; flag set: a bent piece.
+  int (*profile_run)(int mode, int sub_kind, int flag);
+  // The picked element replaced by one built from the current description;
+  // 3 when replaced.
+  int (*replace_object)(ENT_HEADER* picked);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -83,5 +112,7 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_FOLDER_SEAMS folders;
   FURN_ELEM_ITEM_SEAMS items;
   FURN_ELEM_FILE_SEAMS files;
+  FURN_ELEM_DIALOG_SEAMS dialogs;
+  FURN_ELEM_PLACING_SEAMS placing;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;
