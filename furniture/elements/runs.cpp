@@ -162,6 +162,7 @@ void ElemRunBuilder::Reset() {
   objects.clear();
   ElemDescFree(&current.desc);
   current = ELEM_RUN_ITEM{};
+  wall_segs.clear();
 }
 
 void ElemRunBuilder::AppendCurrent() {

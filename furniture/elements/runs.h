@@ -34,6 +34,12 @@ struct ELEM_RUN_ITEM {
   std::int32_t deleted = 0;  // merged into another piece; skipped by everybody
 };
 
+// One straight wall segment of a run laid along the room's walls.
+struct WALL_RUN_SEG {
+  D_POINT p0{}, p1{};
+  std::int32_t removed = 0;  // dropped (a duplicate, or merged into another)
+};
+
 // The run builder: the pending element list, the pending object list and
 // the current item, one instance owned by the module (elem_run_builder()).
 // The element command resets it before every handler; the input loops fill
@@ -58,6 +64,8 @@ class ElemRunBuilder {
   std::vector<ELEM_RUN_ITEM> items;
   std::vector<ENT_HEADER*> objects;
   ELEM_RUN_ITEM current;
+  // Filled only while a run is laid along the walls.
+  std::vector<WALL_RUN_SEG> wall_segs;
 };
 ElemRunBuilder& elem_run_builder();
 
