@@ -170,6 +170,7 @@ void ElemDescFromTemplate(ElemDesc* target, const ElemDesc& tmpl, int with_ends)
     return;
   }
   if (tmpl.kind == ELEM_PROFILE) {
+    ElemDescFree(target);  // a panel part it held goes before the kind changes
     ElemProfileBlock& p = target->profile;
     p.second = ObjId{}, p.start = ElemEnd{}, p.finish = ElemEnd{}, p.length = 0;
     p.profile = tmpl.profile.profile;
