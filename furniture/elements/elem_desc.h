@@ -135,6 +135,11 @@ int ElemDescToBlob(ENT_HEADER* object, const ElemDesc* d);
 ENT_HEADER* ElemDescToObject(ElemDesc* d);
 void ElemDescFree(ElemDesc* d);
 void ElemDescReset(ElemDesc* d);
+// A whole copy that shares nothing with its source: every field, and of the
+// panel part its values, its own copies of the item arrays and of the
+// section record (its uses taken, its body copied). What the target held is
+// released first.
+void ElemDescCopy(ElemDesc* to, const ElemDesc& from);
 void ElemPanelBlockClear(ElemPanelBlock* b);
 void ElemPanelBlockRelease(ElemPanelBlock* b);
 ENT_HEADER* ElemWrapInGroup(ENT_HEADER* body, const ElemDesc* d);

@@ -91,6 +91,7 @@ class TmplDialog;
 class Surface2D;
 struct UiRect;
 }  // namespace plat
+struct ElemDesc;
 struct FURN_ELEM_DIALOG_SEAMS {
   // The text shown as a tip at the dialog's edit, which gets the focus.
   void (*edit_tip)(plat::TmplDialog* dialog, int id, const char* text);
@@ -99,6 +100,11 @@ struct FURN_ELEM_DIALOG_SEAMS {
   int (*choose_cut)(int sub_kind, std::int32_t* code, double values[4], std::string* name);
   // The item of the module's picture library drawn into the rectangle; 1 drawn.
   int (*draw_picture)(const char* item, plat::Surface2D* surface, const plat::UiRect& rect);
+  // The sub-kind's element dialog on the description with the caller's
+  // argument; 1 OK (the description edited). Empty: 5367 and 0.
+  int (*params_dialog_run)(ElemDesc* d, int argument);
+  // The long element tuning dialog on the description; 1 OK. Empty: 5367 and 0.
+  int (*tune_dialog_run)(ElemDesc* d);
 };
 
 // The dialogs the annotation commands open. Filled by their owners. Empty:
@@ -173,6 +179,26 @@ struct FURN_ELEM_ORIENTATION_SEAMS {
   int (*flip)(ENT_HEADER* object);
 };
 
+// The steps that place and replace long elements, each filled by its owner.
+// Empty: the user is told the feature is not there (message 5367) and the
+// answer is 0.
+struct FURN_ELEM_PLACING_SEAMS {
+  // The placing steps of panel-type long elements, each on the current
+  // description: between cabinets (of the sub-kind), the automatic menu, by
+  // two points, along picked cabinets. The step's result (6: another
+  // option chosen, its id in the input answer).
+  int (*between_cabinets)(int sub_kind);
+  int (*auto_menu)();
+  int (*by_points)();
+  int (*pick_cabinets)();
+  // The general profile run: mode 0 by points, 1 along objects; the
+  // sub-kind drawn; flag set: a bent piece.
+  int (*profile_run)(int mode, int sub_kind, int flag);
+  // The picked element replaced by one built from the current description;
+  // 3 when replaced.
+  int (*replace_object)(ENT_HEADER* picked);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -187,5 +213,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_PICTURE_SEAMS pictures;
   FURN_ELEM_MATLIB_SEAMS matlib;
   FURN_ELEM_ORIENTATION_SEAMS orientation;
+  FURN_ELEM_PLACING_SEAMS placing;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -30,6 +30,7 @@
 #include "furniture/frame/small_callbacks.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
+#include "furniture/elements/templates.h"
 #include "furniture/panels/elem_attrs.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/reports/run_fr.h"
@@ -75,6 +76,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   tobj_editor_install();
   panel_desc_install();
   elem_attrs_install();
+  templates_install();
   panel_cut_install();
   panel_bands_install();
   edge_contours_install();

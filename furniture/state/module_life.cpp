@@ -24,6 +24,7 @@
 #include "furniture/elements/project_files.h"
 #include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_library.h"
+#include "furniture/elements/runs.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/frame/neighbours.h"
 #include "geom/model/scene_state.h"
@@ -32,6 +33,7 @@
 #include "furniture/room/browser/furn_browser.h"
 #include "furniture/room/defaults_tables.h"
 #include "furniture/room/furniture_defaults.h"
+#include "furniture/state/long_state.h"
 #include "furniture/state/module_state.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
@@ -99,6 +101,10 @@ int ModuleStateInit() {
 
 void ModuleShutdown() {
   furn_builtin_records_reset();
+  // The long-element templates and pending pieces hold section records:
+  // given back while their stores are still there.
+  elem_run_builder().Reset();
+  furn_long_state_reset();
   call(furn_neighbours.panel_desc_free);
   call(furn_neighbours.free_fixing_array);
   call(furn_neighbours.smart_free);

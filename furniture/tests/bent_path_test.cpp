@@ -15,6 +15,7 @@
 
 #include "core/containers/barr.h"
 #include "core/containers/bstream.h"
+#include "furniture/tests/rubber_record.h"
 #include "input/drawq.h"
 #include "geom/curves/contour_prim.h"
 
@@ -138,37 +139,6 @@ TEST(BentPathTest, RailPointsAlongThePath) {
   cnt_free_points(&c);
 }
 
-// The segments recorded in a preview slot, read back as its stream is laid
-// out: op 1 a variable's bytes (the rubber registers' two points), op 2 a draw.
-std::vector<std::pair<D_POINT, D_POINT>> recorded_segments(int slot) {
-  std::vector<std::pair<D_POINT, D_POINT>> out;
-  const DRAWQ_SLOT* s = drawq_slot_get(slot);
-  if (!s || !s->stream.chunks.first) return out;
-  BstreamReaderScope keep;
-  bstream_reader_open({s->stream.chunks.first, static_cast<std::uint16_t>(BSTREAM_HEAD)});
-  D_POINT two[2]{};
-  for (;;) {
-    std::uint8_t op = 0;
-    bstream_read(1, &op);
-    if (op == 1) {
-      std::int32_t length = 0;
-      void* address = nullptr;
-      bstream_read(sizeof length, &length);
-      bstream_read(sizeof address, &address);
-      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(length, 0)));
-      if (length > 0) bstream_read(length, bytes.data());
-      if (length == static_cast<std::int32_t>(sizeof two)) std::memcpy(two, bytes.data(), sizeof two);
-    } else if (op == 2) {
-      void* routines[2] = {};
-      bstream_read(sizeof routines, routines);
-      out.emplace_back(two[0], two[1]);
-    } else {
-      break;
-    }
-  }
-  return out;
-}
-
 TEST(BentPathTest, PreviewRisesAlongThePickedPath) {
   // Height picked from P0 down to P1, width from P1 to P2: the path runs
   // from P2 back along the width, rounds the corner and climbs to P0.
@@ -196,7 +166,7 @@ TEST(BentPathTest, PreviewRisesAlongThePickedPath) {
   // As rubber-band segments: the ten rises in the preview slot.
   drawq_init();
   ASSERT_EQ(BentPathPreview(&p0, &p1, &p2, 50, 100, 1), 1);
-  const auto drawn = recorded_segments(BENT_PATH_PREVIEW_SLOT);
+  const auto drawn = furn_test::recorded_segments(BENT_PATH_PREVIEW_SLOT);
   ASSERT_EQ(drawn.size(), static_cast<std::size_t>(BENT_PATH_RISES));
   EXPECT_NEAR(drawn[9].first.y, foot[9].y, 1e-9);
   EXPECT_NEAR(drawn[9].second.z, 50, 1e-9);
