@@ -189,11 +189,15 @@ class LeafFilter {
       finv_[k] = active ? static_cast<float>(inv_[k]) : 0.0f;
       far_bias_[k] = active ? 0.0f : HUGE_VALF;
     }
-    fleave_ = float_up(r.L);
     fmargin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
   }
+  // The triangles of a packed leaf the ray crosses between t_enter and
+  // t_leave: a triangle it meets there lies in this leaf (the walk's cells
+  // part the ray without gaps, and a triangle goes into every leaf it
+  // touches), so boxes met only outside that stretch wait for their own
+  // leaf. The stretch is widened by the margin.
   template <class Fn>
-  bool each(const RT_PACKED_OCTREE& tree, const RT_PACKED_CELL& leaf, Fn fn) const {
+  bool each(const RT_PACKED_OCTREE& tree, const RT_PACKED_CELL& leaf, double t_enter, double t_leave, Fn fn) const {
     const RT_STATE& r = rt_state;
     // The range shrinks with each hit: read again each leaf, rounded outwards.
     Quad rlo[3], rhi[3];
@@ -201,22 +205,24 @@ class LeafFilter {
       rlo[k] = splat(float_down(r.lo[k]));
       rhi[k] = splat(float_up(r.hi[k]));
     }
+    const double from = t_enter - fmargin_, to = t_leave + fmargin_;
+    const Quad enter = splat(float_down(from)), leave = splat(float_up(to));
     // Each group block first: a lane that misses rules out its whole block.
     std::uint32_t at = leaf.first, left = (leaf.count + 3) / 4;
     while (left > 0) {
       const std::uint32_t here = std::min(left, 4u);
-      unsigned groups = lane_bits(maybe_meets(tree.blocks[at], rlo, rhi)) & ((1u << here) - 1);
+      unsigned groups = lane_bits(maybe_meets(tree.blocks[at], rlo, rhi, enter, leave)) & ((1u << here) - 1);
       while (groups) {
         const std::uint32_t b = at + 1 + __builtin_ctz(groups);
         groups &= groups - 1;
         const RT_PACKED_BLOCK& block = tree.blocks[b];
-        unsigned bits = lane_bits(maybe_meets(block, rlo, rhi));
+        unsigned bits = lane_bits(maybe_meets(block, rlo, rhi, enter, leave));
         while (bits) {
           const int lane = __builtin_ctz(bits);
           bits &= bits - 1;
           float box[6];
           for (int k = 0; k < 3; ++k) box[k] = block.lo[k][lane], box[k + 3] = block.hi[k][lane];
-          if (misses_widened(box)) continue;
+          if (misses_widened(box, from, to)) continue;
           if (fn(tree.tris[b * 4 + lane])) return true;
         }
       }
@@ -240,9 +246,9 @@ class LeafFilter {
   // The four lanes of a block the ray may meet, branch-free in single
   // precision. A NaN (an empty lane on an axis without slabs) only ever
   // keeps a lane, and the range test drops empty lanes.
-  QuadMask maybe_meets(const RT_PACKED_BLOCK& block, const Quad rlo[3], const Quad rhi[3]) const {
+  QuadMask maybe_meets(const RT_PACKED_BLOCK& block, const Quad rlo[3], const Quad rhi[3], Quad enter,
+                       Quad leave) const {
     QuadMask keep = QuadMask{} == QuadMask{};
-    Quad enter = splat(0), leave = splat(fleave_);
     for (int k = 0; k < 3; ++k) {
       const Quad lo = quad_load(block.lo[k]), hi = quad_load(block.hi[k]);
       keep &= (hi >= rlo[k]) & (lo <= rhi[k]);
@@ -269,9 +275,9 @@ class LeafFilter {
   }
   // The same look at a box already widened by the margin (widen_by_margin):
   // it passes by no triangle the look above lets through.
-  bool misses_widened(const float* b) const {
+  bool misses_widened(const float* b, double from, double to) const {
     const RT_STATE& r = rt_state;
-    double enter = 0, leave = r.L;
+    double enter = from, leave = to;
     for (int k = 0; k < 3; ++k) {
       const double lo = b[k], hi = b[k + 3];
       if (hi < r.lo[k] || lo > r.hi[k]) return true;
@@ -283,7 +289,7 @@ class LeafFilter {
     return enter > leave * (1 + 1e-9) + 1e-9;
   }
   double s_[3], inv_[3];
-  float fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fleave_, fmargin_;
+  float fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fmargin_;
 };
 
 // The ray's parameter interval in a cell, per axis: where it enters and
@@ -406,7 +412,13 @@ void walk(Leaf leaf, bool nearest) {
   }
 }
 
-// The walk above over the packed octree: the same cells in the same order.
+// The walk above over the packed octree. A cell's children along the ray
+// follow from the order in which it crosses the three split planes: the
+// near child, then one axis flipped at each crossing. So a child's interval
+// is its parent's cut at the crossings before and after it, and a frame
+// holds only that interval (no per-axis spans); siblings share their ends,
+// so no gap opens between them. A crossing at ±infinity (a ray parallel to
+// a plane) leaves the children before or after it empty.
 template <class Leaf>
 void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
   RT_STATE& r = rt_state;
@@ -418,70 +430,68 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
   if (enter > leave) return;
   const RT_PACKED_CELL* cells = tree.cells.data();
   if (!cells[0].mask) {
-    leaf(cells[0]);
+    leaf(cells[0], enter, leave);
     return;
   }
   const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
   const double inv[3] = {d[0] != 0 ? 1 / d[0] : 0, d[1] != 0 ? 1 / d[1] : 0, d[2] != 0 ? 1 / d[2] : 0};
-  int down = 0;
+  unsigned down = 0;
   for (int k = 0; k < 3; ++k)
-    if (d[k] < 0) down |= 4 >> k;
+    if (d[k] < 0) down |= 4u >> k;
+  // Frames are written and read field by field with matching widths (a
+  // wider read of narrower stores just made stalls on the forwarding).
   struct Frame {
-    Span span;
-    double enter;
-    std::uint32_t cell;
+    double enter, leave;
+    std::uint64_t cell;
   };
-  // Frames are read and written in place, field by field: whole-frame
-  // copies were split into wider moves that stalled on the narrower stores
-  // just made.
+  // A ray crosses at most four children of a cell, so three pending a level.
   Frame stack[kStackDepth];
   int top = 0;
-  stack[top++] = {span, enter, 0};
+  stack[top++] = {enter, leave, 0};
   double limit = r.L;
   while (top > 0) {
-    const Frame& f = stack[--top];
-    if (f.enter > limit) continue;
-    const RT_PACKED_CELL& cell = cells[f.cell];
+    --top;
+    const double f_enter = stack[top].enter;
+    if (f_enter > limit) continue;
+    const double f_leave = std::min(stack[top].leave, limit);
+    const RT_PACKED_CELL& cell = cells[stack[top].cell];
     if (!cell.mask) {
-      if (leaf(cell)) return;
+      if (leaf(cell, f_enter, f_leave)) return;
       if (nearest && r.hit) {
         const D_POINT to = sub(r.E, r.S);
         limit = std::min(limit, dot(to, r.D));
       }
       continue;
     }
-    // The parent's span before its children overwrite its frame.
-    const Span parent = f.span;
-    double split[3];
-    split_params(cell.mid, s, d, inv, down, split);
-    // With three different split parameters the ray crosses the planes one
-    // after another: the children it meets are the near one and each one a
-    // plane further, in that order. Ties take the look at all eight. The
-    // order is packed three bits a child, far first, in a plain integer.
-    unsigned sequence = 0;
-    int count = 0;
-    int a0 = 0, a1 = 1, a2 = 2;
-    if (split[a1] < split[a0]) std::swap(a0, a1);
-    if (split[a2] < split[a1]) std::swap(a1, a2);
-    if (split[a1] < split[a0]) std::swap(a0, a1);
-    if (split[a0] != split[a1] && split[a1] != split[a2]) {
-      const unsigned far0 = 4u >> a0, far1 = far0 | 4u >> a1, far2 = far1 | 4u >> a2;
-      sequence = (down ^ far2) | (down ^ far1) << 3 | (down ^ far0) << 6 | unsigned(down) << 9;
-      count = 4;
-    } else {
-      for (int i = 0; i < 8; ++i) sequence |= unsigned(r.order[7 - i]) << (3 * i);
-      count = 8;
-    }
-    for (int i = 0; i < count; ++i, sequence >>= 3) {
-      const int k8 = sequence & 7;
-      if (!((cell.mask >> k8) & 1)) continue;
-      if (top >= kStackDepth) break;
+    double t[3];
+    split_params(cell.mid, s, d, inv, static_cast<int>(down), t);
+    // The crossings sorted with the axis bit each flips.
+    unsigned b[3] = {4, 2, 1};
+    const auto order = [&](int i, int j) {
+      const bool swap = t[j] < t[i];
+      const double lo = swap ? t[j] : t[i], hi = swap ? t[i] : t[j];
+      const unsigned bi = swap ? b[j] : b[i], bj = swap ? b[i] : b[j];
+      t[i] = lo, t[j] = hi, b[i] = bi, b[j] = bj;
+    };
+    order(0, 1);
+    order(1, 2);
+    order(0, 1);
+    // Far to near onto the stack, so the nearest comes off first; a frame
+    // is written always and kept when the child is crossed and in use.
+    const unsigned mask = cell.mask, first = cell.first;
+    const auto push = [&](unsigned child, double from, double to) {
       Frame& c = stack[top];
-      if (!child_span(parent, split, k8, down, limit, &c.span, &c.enter)) continue;
-      c.cell = cell.first + kBitsBelow[cell.mask][k8];
-      ++r.counts.cells;
-      ++top;
-    }
+      c.enter = from;
+      c.leave = to;
+      c.cell = first + kBitsBelow[mask][child];
+      const bool keep = ((mask >> child) & 1) && from <= to && top + 1 < kStackDepth;
+      top += keep;
+      r.counts.cells += keep;
+    };
+    push(down ^ 7u, std::max(f_enter, t[2]), f_leave);
+    push(down ^ b[0] ^ b[1], std::max(f_enter, t[1]), std::min(f_leave, t[2]));
+    push(down ^ b[0], std::max(f_enter, t[0]), std::min(f_leave, t[1]));
+    push(down, f_enter, std::min(f_leave, t[0]));
   }
 }
 
@@ -715,7 +725,10 @@ namespace {
 template <class Fn>
 void walk_leaves(const LeafFilter& filter, Fn fn, bool nearest) {
   if (const RT_PACKED_OCTREE* packed = rt_state.packed) {
-    walk_packed(*packed, [&](const RT_PACKED_CELL& leaf) { return filter.each(*packed, leaf, fn); }, nearest);
+    walk_packed(
+        *packed,
+        [&](const RT_PACKED_CELL& leaf, double enter, double leave) { return filter.each(*packed, leaf, enter, leave, fn); },
+        nearest);
   } else {
     walk([&](const RT_NODE* leaf) { return filter.each(leaf, fn); }, nearest);
   }

@@ -217,7 +217,8 @@ int rt_node_hit(const RT_NODE* node);
 // Whether the cell overlaps the box (inclusive).
 int rt_node_in_box(const RT_NODE* node, const float qmin[3], const float qmax[3]);
 // The octree below root packed into out; the walk then visits the same
-// cells and triangles in the same order. Packed again after any change.
+// cells near to far and meets the same triangles. Packed again after any
+// change.
 void rt_octree_pack(const RT_NODE* root, RT_PACKED_OCTREE* out);
 
 // --- Tracing -------------------------------------------------------------------------
