@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -150,20 +149,15 @@ unsigned lane_bits(QuadMask m) {
 #endif
 }
 
-// The float next to f towards -inf or +inf; f finite. Bits, not nextafter:
-// these run a few times each leaf.
-float float_step(float f, bool up) {
-  if (f == 0) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
-  const auto bits = std::bit_cast<std::uint32_t>(f);
-  return std::bit_cast<float>((f > 0) == up ? bits + 1 : bits - 1);
-}
+// A float at or below (above) x, without branches: x moved out by four
+// float steps of its size (and a little more near zero) before rounding,
+// which moves it by at most half a step back. These run a few times each
+// leaf, where a branch on the rounding's direction is a coin toss.
 float float_down(double x) {
-  const float f = static_cast<float>(x);
-  return f > x && std::isfinite(f) ? float_step(f, false) : f;
+  return static_cast<float>(std::min(x - std::fabs(x) * 0x1p-22 - 1e-30, double(std::numeric_limits<float>::max())));
 }
 float float_up(double x) {
-  const float f = static_cast<float>(x);
-  return f < x && std::isfinite(f) ? float_step(f, true) : f;
+  return static_cast<float>(std::max(x + std::fabs(x) * 0x1p-22 + 1e-30, -double(std::numeric_limits<float>::max())));
 }
 
 // Triangles of a leaf the current ray may meet: a quick look at each one's
@@ -184,12 +178,13 @@ class LeafFilter {
       s_[k] = s[k];
       inv_[k] = d[k] != 0 ? 1 / d[k] : 0;
       const bool active = inv_[k] != 0 && std::fabs(inv_[k]) < 1e38;
-      fs_lo_[k] = active ? float_up(s[k]) : 0.0f;
-      fs_hi_[k] = active ? float_down(s[k]) : 0.0f;
-      finv_[k] = active ? static_cast<float>(inv_[k]) : 0.0f;
-      far_bias_[k] = active ? 0.0f : HUGE_VALF;
+      fs_lo_[k] = splat(active ? float_up(s[k]) : 0.0f);
+      fs_hi_[k] = splat(active ? float_down(s[k]) : 0.0f);
+      finv_[k] = splat(active ? static_cast<float>(inv_[k]) : 0.0f);
+      far_bias_[k] = splat(active ? 0.0f : HUGE_VALF);
     }
-    fmargin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
+    margin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
+    fmargin_ = splat(margin_);
   }
   // The triangles of a packed leaf the ray crosses between t_enter and
   // t_leave: a triangle it meets there lies in this leaf (the walk's cells
@@ -205,7 +200,7 @@ class LeafFilter {
       rlo[k] = splat(float_down(r.lo[k]));
       rhi[k] = splat(float_up(r.hi[k]));
     }
-    const double from = t_enter - fmargin_, to = t_leave + fmargin_;
+    const double from = t_enter - margin_, to = t_leave + margin_;
     const Quad enter = splat(float_down(from)), leave = splat(float_up(to));
     // Each group block first: a lane that misses rules out its whole block.
     std::uint32_t at = leaf.first, left = (leaf.count + 3) / 4;
@@ -249,13 +244,16 @@ class LeafFilter {
   QuadMask maybe_meets(const RT_PACKED_BLOCK& block, const Quad rlo[3], const Quad rhi[3], Quad enter,
                        Quad leave) const {
     QuadMask keep = QuadMask{} == QuadMask{};
-    for (int k = 0; k < 3; ++k) {
+    const auto slab = [&](int k) {
       const Quad lo = quad_load(block.lo[k]), hi = quad_load(block.hi[k]);
       keep &= (hi >= rlo[k]) & (lo <= rhi[k]);
       const Quad ta = (lo - fs_lo_[k]) * finv_[k], tb = (hi - fs_hi_[k]) * finv_[k];
       enter = quad_max(enter, quad_min(ta, tb));
       leave = quad_min(leave, quad_max(ta, tb) + far_bias_[k]);
-    }
+    };
+    slab(0);
+    slab(1);
+    slab(2);
     return keep & ~(enter > leave + fmargin_);
   }
   bool misses(const float* b) const {
@@ -289,7 +287,8 @@ class LeafFilter {
     return enter > leave * (1 + 1e-9) + 1e-9;
   }
   double s_[3], inv_[3];
-  float fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fmargin_;
+  Quad fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fmargin_;
+  float margin_;
 };
 
 // The ray's parameter interval in a cell, per axis: where it enters and
@@ -412,6 +411,73 @@ void walk(Leaf leaf, bool nearest) {
   }
 }
 
+// The walk over the leaves as a grid (RT_PACKED_OCTREE::grid_side): from
+// the cell holding the root's entry, each step goes on across the nearest
+// of the three next planes, so the cells come near to far and each one's
+// interval ends where the next one's begins. Parallel to an axis the ray
+// stays in the cell holding its start (the upper one on a plane, as the
+// split planes put it). enter and leave are the root's.
+template <class Leaf>
+void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const double s[3], const double d[3],
+               const double inv[3], Leaf leaf, bool nearest) {
+  RT_STATE& r = rt_state;
+  const int n = tree.grid_side;
+  const float* plane[3] = {&tree.grid_planes[0], &tree.grid_planes[n + 1], &tree.grid_planes[2 * (n + 1)]};
+  // The crossing of plane p of axis k; past the outer planes there is none.
+  const auto crossing = [&](int k, int p) {
+    return p >= 1 && p <= n - 1 ? (plane[k][p] - s[k]) * inv[k] : HUGE_VAL;
+  };
+  int at[3], step[3], ahead[3];
+  double next[3];
+  std::ptrdiff_t cell = 0;
+  const std::ptrdiff_t stride[3] = {std::ptrdiff_t(n) * n, n, 1};
+  for (int k = 0; k < 3; ++k) {
+    // A first guess from the entry point, then set right against the planes
+    // themselves: the cell whose planes the ray crosses before and after
+    // the entry (a plane crossed right at the entry counts as crossed).
+    const double lo = plane[k][0], size = plane[k][n] - lo;
+    const double x = d[k] != 0 ? s[k] + enter * d[k] : s[k];
+    int i = size > 0 ? static_cast<int>(std::clamp((x - lo) / size * n, 0.0, n - 1.0)) : 0;
+    if (d[k] > 0) {
+      while (i < n - 1 && crossing(k, i + 1) <= enter) ++i;
+      while (i > 0 && crossing(k, i) > enter) --i;
+    } else if (d[k] < 0) {
+      while (i > 0 && crossing(k, i) <= enter) --i;
+      while (i < n - 1 && crossing(k, i + 1) > enter) ++i;
+    } else {
+      while (i < n - 1 && plane[k][i + 1] <= s[k]) ++i;
+      while (i > 0 && plane[k][i] > s[k]) --i;
+    }
+    at[k] = i;
+    step[k] = d[k] > 0 ? 1 : d[k] < 0 ? -1 : 0;
+    ahead[k] = d[k] > 0 ? 1 : 0;  // the plane ahead of cell i is i + ahead
+    next[k] = step[k] ? crossing(k, i + ahead[k]) : HUGE_VAL;
+    cell += i * stride[k];
+  }
+  const std::uint32_t* cells = tree.grid_cells.data();
+  double from = enter, limit = r.L;
+  for (;;) {
+    // Without branches: which plane comes next is a coin toss.
+    int k = next[1] < next[0] ? 1 : 0;
+    k = next[2] < next[k] ? 2 : k;
+    const double to = std::min(next[k], leave);
+    if (const std::uint32_t c = cells[cell]; c != kRtNoCell) {
+      ++r.counts.cells;
+      if (leaf(tree.cells[c], from, std::min(to, limit))) return;
+      if (nearest && r.hit) {
+        const D_POINT e = sub(r.E, r.S);
+        limit = std::min(limit, dot(e, r.D));
+      }
+    }
+    if (to >= leave || to > limit) return;
+    at[k] += step[k];
+    if (at[k] < 0 || at[k] >= n) return;
+    cell += step[k] * stride[k];
+    from = to;
+    next[k] = crossing(k, at[k] + ahead[k]);
+  }
+}
+
 // The walk above over the packed octree. A cell's children along the ray
 // follow from the order in which it crosses the three split planes: the
 // near child, then one axis flipped at each crossing. So a child's interval
@@ -435,6 +501,10 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
   }
   const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
   const double inv[3] = {d[0] != 0 ? 1 / d[0] : 0, d[1] != 0 ? 1 / d[1] : 0, d[2] != 0 ? 1 / d[2] : 0};
+  if (tree.grid_side > 1 && std::isfinite(inv[0]) && std::isfinite(inv[1]) && std::isfinite(inv[2])) {
+    walk_grid(tree, enter, leave, s, d, inv, leaf, nearest);
+    return;
+  }
   unsigned down = 0;
   for (int k = 0; k < 3; ++k)
     if (d[k] < 0) down |= 4u >> k;
@@ -467,11 +537,12 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
     split_params(cell.mid, s, d, inv, static_cast<int>(down), t);
     // The crossings sorted with the axis bit each flips.
     unsigned b[3] = {4, 2, 1};
+    // Without branches: which way the crossings lie is a coin toss.
     const auto order = [&](int i, int j) {
-      const bool swap = t[j] < t[i];
-      const double lo = swap ? t[j] : t[i], hi = swap ? t[i] : t[j];
-      const unsigned bi = swap ? b[j] : b[i], bj = swap ? b[i] : b[j];
-      t[i] = lo, t[j] = hi, b[i] = bi, b[j] = bj;
+      const unsigned swap = 0u - static_cast<unsigned>(t[j] < t[i]);
+      const double lo = std::min(t[i], t[j]), hi = std::max(t[i], t[j]);
+      const unsigned flip = (b[i] ^ b[j]) & swap;
+      t[i] = lo, t[j] = hi, b[i] ^= flip, b[j] ^= flip;
     };
     order(0, 1);
     order(1, 2);
@@ -484,7 +555,7 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
       c.enter = from;
       c.leave = to;
       c.cell = first + kBitsBelow[mask][child];
-      const bool keep = ((mask >> child) & 1) && from <= to && top + 1 < kStackDepth;
+      const bool keep = ((mask >> child) & 1) & (from <= to) & (top + 1 < kStackDepth);
       top += keep;
       r.counts.cells += keep;
     };
@@ -540,6 +611,59 @@ void pack_cell(const RT_NODE* node, std::size_t at, RT_PACKED_OCTREE* out) {
   std::size_t next = first;
   for (int k = 0; k < 8; ++k)
     if (node->children[k].used) pack_cell(&node->children[k], next++, out);
+}
+
+// The depth of every leaf below node when it is one and the same, else -1.
+int leaf_depth(const RT_NODE* node) {
+  if (!node->children) return 0;
+  const int first = leaf_depth(&node->children[0]);
+  for (int k = 1; k < 8 && first >= 0; ++k)
+    if (leaf_depth(&node->children[k]) != first) return -1;
+  return first < 0 ? -1 : first + 1;
+}
+
+// The leaves' planes and the packed leaf of each grid cell, below node at
+// cell (x, y, z) of its level; false when two leaves disagree on a plane.
+bool grid_fill(const RT_NODE* node, const RT_PACKED_CELL* packed, std::uint32_t index, int x, int y, int z,
+               RT_PACKED_OCTREE* out) {
+  const int n = out->grid_side;
+  if (!node->children) {
+    const int at[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) {
+      float* p = &out->grid_planes[static_cast<std::size_t>(k) * (n + 1)];
+      for (const int i : {at[k], at[k] + 1}) {
+        const float v = node->box[k + 3 * (i - at[k])];
+        if (!std::isnan(p[i]) && p[i] != v) return false;
+        p[i] = v;
+      }
+    }
+    if (packed) out->grid_cells[(static_cast<std::size_t>(x) * n + y) * n + z] = index;
+    return true;
+  }
+  for (int k = 0; k < 8; ++k) {
+    const RT_NODE* c = &node->children[k];
+    // Children out of use have no packed cell; their planes still count.
+    const bool in_use = packed && ((packed->mask >> k) & 1);
+    const std::uint32_t ci = in_use ? packed->first + kBitsBelow[packed->mask][k] : 0;
+    if (!grid_fill(c, in_use ? &out->cells[ci] : nullptr, ci, 2 * x + ((k >> 2) & 1), 2 * y + ((k >> 1) & 1),
+                   2 * z + (k & 1), out))
+      return false;
+  }
+  return true;
+}
+
+void pack_grid(const RT_NODE* root, RT_PACKED_OCTREE* out) {
+  const int depth = leaf_depth(root);
+  if (depth < 1 || depth > 6) return;
+  const int n = 1 << depth;
+  out->grid_side = n;
+  out->grid_planes.assign(3 * static_cast<std::size_t>(n + 1), NAN);
+  out->grid_cells.assign(static_cast<std::size_t>(n) * n * n, kRtNoCell);
+  if (!grid_fill(root, &out->cells[0], 0, 0, 0, 0, out)) {
+    out->grid_side = 0;
+    out->grid_planes.clear();
+    out->grid_cells.clear();
+  }
 }
 
 void colour_add_ambient(const RT_LIGHT* light, double f) {
@@ -715,6 +839,7 @@ void rt_octree_pack(const RT_NODE* root, RT_PACKED_OCTREE* out) {
   std::copy_n(root->box, 6, out->box);
   out->cells.resize(1);
   pack_cell(root, 0, out);
+  pack_grid(root, out);
 }
 
 // --- Tracing -------------------------------------------------------------------------

@@ -115,7 +115,16 @@ struct RT_PACKED_OCTREE {
   std::vector<RT_PACKED_CELL> cells;  // the root first; none when it is unused
   std::vector<RT_PACKED_BLOCK> blocks;
   std::vector<RT_TRI*> tris;  // four a block, null in unused lanes and group blocks
+  // When every leaf lies at one depth (as the renderer builds it) and there
+  // are at most 64 a side, the leaves are also a grid the walk steps
+  // through cell by cell: grid_side cells a side, the cells' planes along
+  // x, then y, then z (grid_side + 1 each, the leaves' own bounds), and
+  // the packed leaf of cell (x · side + y) · side + z, kRtNoCell when unused.
+  int grid_side = 0;
+  std::vector<float> grid_planes;
+  std::vector<std::uint32_t> grid_cells;
 };
+constexpr std::uint32_t kRtNoCell = 0xFFFFFFFFu;
 
 enum : std::int32_t { RT_LIGHT_POINT = 1, RT_LIGHT_SPOT = 2, RT_LIGHT_DIRECTIONAL = 3 };
 

@@ -125,25 +125,53 @@ TEST(RayTrace, TheWalkFindsWhatTryingEveryTriangleFinds) {
       {{3, 3, 3}, {-3, -2.9, -2.8}},             // oblique
       {{5, -3, 1.5}, {-5, -3, 1.5}},             // through two boxes
   };
-  // The walk over the nodes, then over the same octree packed.
+  // The walk over the nodes, over the same octree packed, and over a packed
+  // octree eight leaves deep everywhere, which the walk steps through as a
+  // grid (rays in its quarter planes and along a line where two meet too).
   RT_PACKED_OCTREE packed;
   rt_octree_pack(scene.root(), &packed);
-  const RT_PACKED_OCTREE* const walks[] = {nullptr, &packed};
-  for (const RT_PACKED_OCTREE* walk : walks)
-    for (const auto& ray : rays) {
+  Scene uniform;
+  uniform.add(&mesh, nullptr);
+  uniform.build(-1, 3);
+  RT_PACKED_OCTREE grid;
+  rt_octree_pack(uniform.root(), &grid);
+  ASSERT_EQ(grid.grid_side, 8);
+  ASSERT_EQ(packed.grid_side, 0);
+  const float quarter_x = uniform.root()->children[0].children[0].box[3];
+  const float quarter_z = uniform.root()->children[0].children[0].box[5];
+  const struct {
+    D_POINT s, e;
+  } grid_rays[] = {
+      {{quarter_x, -9, 0.5}, {quarter_x, 9, 0.5}},        // in a quarter plane
+      {{quarter_x, -9, quarter_z}, {quarter_x, 9, quarter_z}},  // along two planes' line
+      {{quarter_x, 2.5, 9}, {quarter_x + 1e-3, 2.5, -9}},  // down beside a plane
+  };
+  const struct {
+    Scene* scene;
+    const RT_PACKED_OCTREE* walk;
+  } walks[] = {{&scene, nullptr}, {&scene, &packed}, {&uniform, &grid}};
+  for (const auto& [on, walk] : walks) {
+    std::vector<std::pair<D_POINT, D_POINT>> all;
+    for (const auto& ray : rays) all.emplace_back(ray.s, ray.e);
+    if (walk == &grid)
+      for (const auto& ray : grid_rays) all.emplace_back(ray.s, ray.e);
+    for (const auto& [s, e] : all) {
+      rt_state.root = on->root();
       rt_state.packed = walk;
-      rt_ray_from_points(&ray.s, &ray.e);
+      rt_ray_from_points(&s, &e);
       const int walked = rt_trace_nearest();
       const D_POINT walked_at = rt_state.E;
-      rt_ray_from_points(&ray.s, &ray.e);
+      rt_ray_from_points(&s, &e);
       rt_state.hit = 0;
-      for (const auto& t : scene.tris()) rt_tri_hit_nearest(t.get());
-      ASSERT_EQ(walked, rt_state.hit) << ray.s.x << " " << ray.s.y << " " << ray.s.z << (walk ? " packed" : "");
+      for (const auto& t : on->tris()) rt_tri_hit_nearest(t.get());
+      ASSERT_EQ(walked, rt_state.hit) << s.x << " " << s.y << " " << s.z << (walk ? " packed" : "")
+                                      << (walk == &grid ? " grid" : "");
       if (!walked) continue;
       EXPECT_DOUBLE_EQ(walked_at.x, rt_state.E.x);
       EXPECT_DOUBLE_EQ(walked_at.y, rt_state.E.y);
       EXPECT_DOUBLE_EQ(walked_at.z, rt_state.E.z);
     }
+  }
   rt_state.packed = nullptr;
 }
 
@@ -183,17 +211,29 @@ TEST(RayTrace, TheSinglePrecisionBoxLookKeepsGrazingRays) {
   };
   RT_PACKED_OCTREE packed;
   rt_octree_pack(scene.root(), &packed);
-  const RT_PACKED_OCTREE* const walks[] = {nullptr, &packed};
-  for (const RT_PACKED_OCTREE* walk : walks)
+  // The same squares in leaves all four deep: the walk steps through them as a grid.
+  Scene uniform;
+  uniform.add(&mesh, nullptr);
+  uniform.build(-1, 4);
+  RT_PACKED_OCTREE grid;
+  rt_octree_pack(uniform.root(), &grid);
+  ASSERT_EQ(grid.grid_side, 16);
+  const struct {
+    Scene* scene;
+    const RT_PACKED_OCTREE* walk;
+  } walks[] = {{&scene, nullptr}, {&scene, &packed}, {&uniform, &grid}};
+  for (const auto& [on, walk] : walks)
     for (const auto& ray : rays) {
-      SCOPED_TRACE(testing::Message() << ray.s.x - x0 << " " << ray.z - z0 << (walk ? " packed" : ""));
+      SCOPED_TRACE(testing::Message() << ray.s.x - x0 << " " << ray.z - z0 << (walk ? " packed" : "")
+                                      << (walk == &grid ? " grid" : ""));
+      rt_state.root = on->root();
       rt_state.packed = walk;
       rt_ray_from_points(&ray.s, &ray.e);
       const int walked = rt_trace_nearest();
       const D_POINT walked_at = rt_state.E;
       rt_ray_from_points(&ray.s, &ray.e);
       rt_state.hit = 0;
-      for (const auto& t : scene.tris()) rt_tri_hit_nearest(t.get());
+      for (const auto& t : on->tris()) rt_tri_hit_nearest(t.get());
       ASSERT_EQ(walked, rt_state.hit);
       ASSERT_EQ(walked, !std::isnan(ray.z));
       if (!walked) continue;
