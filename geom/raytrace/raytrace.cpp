@@ -202,27 +202,38 @@ class LeafFilter {
     }
     const double from = t_enter - margin_, to = t_leave + margin_;
     const Quad enter = splat(float_down(from)), leave = splat(float_up(to));
-    // Each group block first: a lane that misses rules out its whole block.
-    std::uint32_t at = leaf.first, left = (leaf.count + 3) / 4;
+    // Top down: a lane that misses rules out its whole group or block.
+    std::uint32_t at = leaf.first, left = leaf.count;
     while (left > 0) {
-      const std::uint32_t here = std::min(left, 4u);
-      unsigned groups = lane_bits(maybe_meets(tree.blocks[at], rlo, rhi, enter, leave)) & ((1u << here) - 1);
-      while (groups) {
-        const std::uint32_t b = at + 1 + __builtin_ctz(groups);
-        groups &= groups - 1;
-        const RT_PACKED_BLOCK& block = tree.blocks[b];
-        unsigned bits = lane_bits(maybe_meets(block, rlo, rhi, enter, leave));
-        while (bits) {
-          const int lane = __builtin_ctz(bits);
-          bits &= bits - 1;
-          float box[6];
-          for (int k = 0; k < 3; ++k) box[k] = block.lo[k][lane], box[k + 3] = block.hi[k][lane];
-          if (misses_widened(box, from, to)) continue;
-          if (fn(tree.tris[b * 4 + lane])) return true;
+      const std::uint32_t in_chunk = std::min(left, 64u), blocks = (in_chunk + 3) / 4, groups = (blocks + 3) / 4;
+      unsigned group_bits = 1;
+      std::uint32_t first_group = at;
+      if (groups > 1) {
+        group_bits = lane_bits(maybe_meets(tree.blocks[at], rlo, rhi, enter, leave)) & ((1u << groups) - 1);
+        ++first_group;
+      }
+      while (group_bits) {
+        const std::uint32_t g = __builtin_ctz(group_bits);
+        group_bits &= group_bits - 1;
+        const std::uint32_t group = first_group + 5 * g, here = std::min(blocks - 4 * g, 4u);
+        unsigned block_bits = lane_bits(maybe_meets(tree.blocks[group], rlo, rhi, enter, leave)) & ((1u << here) - 1);
+        while (block_bits) {
+          const std::uint32_t b = group + 1 + __builtin_ctz(block_bits);
+          block_bits &= block_bits - 1;
+          const RT_PACKED_BLOCK& block = tree.blocks[b];
+          unsigned bits = lane_bits(maybe_meets(block, rlo, rhi, enter, leave));
+          while (bits) {
+            const int lane = __builtin_ctz(bits);
+            bits &= bits - 1;
+            float box[6];
+            for (int k = 0; k < 3; ++k) box[k] = block.lo[k][lane], box[k + 3] = block.hi[k][lane];
+            if (misses_widened(box, from, to)) continue;
+            if (fn(tree.tris[b * 4 + lane])) return true;
+          }
         }
       }
-      at += 1 + here;
-      left -= here;
+      at += (groups > 1) + groups + blocks;
+      left -= in_chunk;
     }
     return false;
   }
@@ -572,31 +583,41 @@ void pack_cell(const RT_NODE* node, std::size_t at, RT_PACKED_OCTREE* out) {
     const bool boxes = node->tri_boxes.size() == 6 * n;
     out->cells[at].first = static_cast<std::uint32_t>(out->blocks.size());
     out->cells[at].count = static_cast<std::uint32_t>(n);
-    // Up to four blocks follow their group block, whose lane j holds the
-    // union of block j's boxes; empty lanes stay empty boxes.
+    // Empty lanes stay empty boxes.
     RT_PACKED_BLOCK empty;
     for (int k = 0; k < 3; ++k)
       for (int j = 0; j < 4; ++j) empty.lo[k][j] = HUGE_VALF, empty.hi[k][j] = -HUGE_VALF;
-    std::size_t group = 0;
-    for (std::size_t i = 0; i < (n + 3) / 4 * 4; ++i) {
-      if (i % 16 == 0) {
-        group = out->blocks.size();
-        out->blocks.push_back(empty);
-      }
-      if (i % 4 == 0) out->blocks.push_back(empty);
-      out->tris.resize(4 * out->blocks.size(), nullptr);
-      if (i >= n) continue;
-      float box[6];
-      widen_by_margin(boxes ? &node->tri_boxes[6 * i] : node->tris[i]->box, box);
-      out->tris[4 * (out->blocks.size() - 1) + i % 4] = node->tris[i];
-      RT_PACKED_BLOCK& block = out->blocks.back();
-      RT_PACKED_BLOCK& g = out->blocks[group];
-      const std::size_t j = i % 16 / 4;
+    // Chunks of up to 64 triangles: a top block whose lane g is the union
+    // of group g (left out when there is one group), then each group block
+    // followed by its up to four blocks. Only a chunk's last group may have
+    // fewer than four blocks, so the walk finds group g at a fixed step.
+    const auto widen_lane = [](RT_PACKED_BLOCK& to, std::size_t lane, const float box[6]) {
       for (int k = 0; k < 3; ++k) {
-        block.lo[k][i % 4] = box[k], block.hi[k][i % 4] = box[k + 3];
-        g.lo[k][j] = std::min(g.lo[k][j], box[k]), g.hi[k][j] = std::max(g.hi[k][j], box[k + 3]);
+        to.lo[k][lane] = std::min(to.lo[k][lane], box[k]);
+        to.hi[k][lane] = std::max(to.hi[k][lane], box[k + 3]);
+      }
+    };
+    for (std::size_t c0 = 0; c0 < n; c0 += 64) {
+      const std::size_t in_chunk = std::min<std::size_t>(64, n - c0), groups = (in_chunk + 15) / 16;
+      const std::size_t top = out->blocks.size();
+      if (groups > 1) out->blocks.push_back(empty);
+      for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t group = out->blocks.size();
+        out->blocks.push_back(empty);
+        for (std::size_t slot = 16 * g; slot < std::min(in_chunk, 16 * g + 16); ++slot) {
+          if (slot % 4 == 0) out->blocks.push_back(empty);
+          out->tris.resize(4 * out->blocks.size(), nullptr);
+          const std::size_t i = c0 + slot;
+          float box[6];
+          widen_by_margin(boxes ? &node->tri_boxes[6 * i] : node->tris[i]->box, box);
+          out->tris[4 * (out->blocks.size() - 1) + slot % 4] = node->tris[i];
+          widen_lane(out->blocks.back(), slot % 4, box);
+          widen_lane(out->blocks[group], slot % 16 / 4, box);
+          if (groups > 1) widen_lane(out->blocks[top], g, box);
+        }
       }
     }
+    out->tris.resize(4 * out->blocks.size(), nullptr);
     return;
   }
   std::uint8_t mask = 0;

@@ -102,10 +102,12 @@ struct RT_PACKED_CELL {
   std::uint8_t mask = 0;    // bit k: child k is in use; 0 for a leaf
 };
 // Four triangles' boxes, widened by the walk's margin, by axis: lane i of
-// lo[k] and hi[k] is triangle i's extent along axis k. A leaf's blocks come
-// in runs of up to four, each led by a group block whose lane j is the
-// union of the run's block j. Unused lanes hold empty boxes (lo +inf,
-// hi -inf).
+// lo[k] and hi[k] is triangle i's extent along axis k. A leaf's triangles
+// come in chunks of up to 64: a top block whose lane g is the union of
+// group g (only when the chunk has more than one group), then each group:
+// a group block whose lane j is the union of its block j, and up to four
+// blocks (four in every group but a chunk's last). Unused lanes hold empty
+// boxes (lo +inf, hi -inf).
 struct alignas(16) RT_PACKED_BLOCK {
   float lo[3][4];
   float hi[3][4];

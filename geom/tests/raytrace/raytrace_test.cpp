@@ -282,6 +282,48 @@ TEST(RayTrace, RaysTouchingAPackedBoxEdgeTryItsTriangle) {
   rt_state.packed = nullptr;
 }
 
+// One leaf of 160 triangles: packed in chunks of 64 (top, group and block
+// boxes, the last chunk's groups short). A ray straight down onto each
+// triangle's centre, and one slanting onto it, meets that very triangle.
+TEST(RayTrace, ACrowdedLeafMeetsEachOfItsTriangles) {
+  StateScope scope;
+  std::vector<Tri3> soup;
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 10; ++i) {
+      const auto z = [](int x, int y) { return 0.1 * std::sin(x * 0.7 + y * 1.3); };
+      const D_POINT a = {double(i), double(j), z(i, j)}, b = {i + 1.0, double(j), z(i + 1, j)};
+      const D_POINT c = {i + 1.0, j + 1.0, z(i + 1, j + 1)}, d = {double(i), j + 1.0, z(i, j + 1)};
+      soup.push_back({a, b, c});
+      soup.push_back({a, c, d});
+    }
+  RT_MESH mesh = rt_test::mesh_from(soup);
+  Scene scene;
+  scene.add(&mesh, nullptr);
+  scene.build(1000, 0);
+  RT_PACKED_OCTREE packed;
+  rt_octree_pack(scene.root(), &packed);
+  ASSERT_EQ(packed.cells.size(), 1u);
+  ASSERT_EQ(packed.cells[0].count, 160u);
+  rt_state.packed = &packed;
+  const auto mesh_point = [](const RT_MESH& m, int corner) {
+    const std::size_t i = m.pos_index[static_cast<std::size_t>(corner)] * 3u;
+    return D_POINT{m.positions[i], m.positions[i + 1], m.positions[i + 2]};
+  };
+  int met = 0;
+  for (const auto& tri : scene.tris()) {
+    const D_POINT p0 = mesh_point(mesh, tri->c0), p1 = mesh_point(mesh, tri->c1), p2 = mesh_point(mesh, tri->c2);
+    const D_POINT m = {(p0.x + p1.x + p2.x) / 3, (p0.y + p1.y + p2.y) / 3, (p0.z + p1.z + p2.z) / 3};
+    for (const D_POINT& from : {D_POINT{m.x, m.y, 5}, D_POINT{m.x - 3, m.y + 2, 5}}) {
+      const D_POINT to = {m.x + 2 * (m.x - from.x), m.y + 2 * (m.y - from.y), m.z + 2 * (m.z - from.z)};
+      rt_ray_from_points(&from, &to);
+      ASSERT_EQ(rt_trace_nearest(), 1);
+      met += rt_state.hit_tri == tri.get();
+    }
+  }
+  EXPECT_EQ(met, 320);
+  rt_state.packed = nullptr;
+}
+
 TEST(RayTrace, TriangleInTwoLeavesTestedOnce) {
   StateScope scope;
   RT_MESH glass = rt_test::mesh_from(square_z(0, 4));
