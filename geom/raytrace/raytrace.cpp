@@ -185,6 +185,12 @@ class LeafFilter {
     }
     margin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
     fmargin_ = splat(margin_);
+    // The segment's range, rounded outwards. A hit shrinks it, but then
+    // the walk cuts the leaves' stretches at the hit as well.
+    for (int k = 0; k < 3; ++k) {
+      rlo_[k] = splat(float_down(r.lo[k]));
+      rhi_[k] = splat(float_up(r.hi[k]));
+    }
   }
   // The triangles of a packed leaf the ray crosses between t_enter and
   // t_leave: a triangle it meets there lies in this leaf (the walk's cells
@@ -193,15 +199,13 @@ class LeafFilter {
   // leaf. The stretch is widened by the margin.
   template <class Fn>
   bool each(const RT_PACKED_OCTREE& tree, const RT_PACKED_CELL& leaf, double t_enter, double t_leave, Fn fn) const {
-    const RT_STATE& r = rt_state;
-    // The range shrinks with each hit: read again each leaf, rounded outwards.
-    Quad rlo[3], rhi[3];
-    for (int k = 0; k < 3; ++k) {
-      rlo[k] = splat(float_down(r.lo[k]));
-      rhi[k] = splat(float_up(r.hi[k]));
-    }
+    // The stretch in single precision: rounding each end moves it by at
+    // most a float step of L, which twice the margin covers with room.
     const double from = t_enter - margin_, to = t_leave + margin_;
-    const Quad enter = splat(float_down(from)), leave = splat(float_up(to));
+    const Quad enter = splat(static_cast<float>(std::min(t_enter, 1e30)) - 2 * margin_);
+    const Quad leave = splat(static_cast<float>(std::min(t_leave, 1e30)) + 2 * margin_);
+    const Quad* rlo = rlo_;
+    const Quad* rhi = rhi_;
     // Top down: a lane that misses rules out its whole group or block.
     std::uint32_t at = leaf.first, left = leaf.count;
     while (left > 0) {
@@ -298,7 +302,7 @@ class LeafFilter {
     return enter > leave * (1 + 1e-9) + 1e-9;
   }
   double s_[3], inv_[3];
-  Quad fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fmargin_;
+  Quad fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fmargin_, rlo_[3], rhi_[3];
   float margin_;
 };
 
@@ -436,7 +440,7 @@ void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const d
   const float* plane[3] = {&tree.grid_planes[0], &tree.grid_planes[n + 1], &tree.grid_planes[2 * (n + 1)]};
   // The crossing of plane p of axis k; past the outer planes there is none.
   const auto crossing = [&](int k, int p) {
-    return p >= 1 && p <= n - 1 ? (plane[k][p] - s[k]) * inv[k] : HUGE_VAL;
+    return static_cast<unsigned>(p - 1) < static_cast<unsigned>(n - 1) ? (plane[k][p] - s[k]) * inv[k] : HUGE_VAL;
   };
   int at[3], step[3], ahead[3];
   double next[3];
@@ -480,9 +484,10 @@ void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const d
         limit = std::min(limit, dot(e, r.D));
       }
     }
+    // Past the last plane ahead next is infinite and to is leave, so a
+    // step never leaves the grid.
     if (to >= leave || to > limit) return;
     at[k] += step[k];
-    if (at[k] < 0 || at[k] >= n) return;
     cell += step[k] * stride[k];
     from = to;
     next[k] = crossing(k, at[k] + ahead[k]);
