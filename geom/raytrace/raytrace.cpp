@@ -105,11 +105,12 @@ bool ray_meets(const RT_TRI* tri, D_POINT* hit, int* side) {
   return true;
 }
 
+// Without branches: a hit test's triangles pass or fail it at random.
 bool box_outside_range(const float box[6]) {
   const RT_STATE& r = rt_state;
-  for (int k = 0; k < 3; ++k)
-    if (box[k + 3] < r.lo[k] || box[k] > r.hi[k]) return true;
-  return false;
+  bool out = false;
+  for (int k = 0; k < 3; ++k) out |= (box[k + 3] < r.lo[k]) | (box[k] > r.hi[k]);
+  return out;
 }
 
 // The margin a triangle's box is widened by for the ray's slabs: the hit
