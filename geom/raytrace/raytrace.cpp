@@ -172,9 +172,9 @@ class LeafFilter {
     // The single-precision look: S rounded up against the lower planes and
     // down against the upper ones widens each slab, so what is left is the
     // relative rounding of 1/D and of each difference and product, which the
-    // margin covers twice over; it keeps every box the double look keeps
-    // (that look still follows it). An axis whose reciprocal a float cannot
-    // hold takes only the range test.
+    // margin covers twice over; it keeps every box the double look of the
+    // node walk (misses) keeps, and the hit test decides. An axis whose
+    // reciprocal a float cannot hold takes only the range test.
     for (int k = 0; k < 3; ++k) {
       s_[k] = s[k];
       inv_[k] = d[k] != 0 ? 1 / d[k] : 0;
@@ -202,7 +202,6 @@ class LeafFilter {
   bool each(const RT_PACKED_OCTREE& tree, const RT_PACKED_CELL& leaf, double t_enter, double t_leave, Fn fn) const {
     // The stretch in single precision: rounding each end moves it by at
     // most a float step of L, which twice the margin covers with room.
-    const double from = t_enter - margin_, to = t_leave + margin_;
     const Quad enter = splat(static_cast<float>(std::min(t_enter, 1e30)) - 2 * margin_);
     const Quad leave = splat(static_cast<float>(std::min(t_leave, 1e30)) + 2 * margin_);
     const Quad* rlo = rlo_;
@@ -230,9 +229,6 @@ class LeafFilter {
           while (bits) {
             const int lane = __builtin_ctz(bits);
             bits &= bits - 1;
-            float box[6];
-            for (int k = 0; k < 3; ++k) box[k] = block.lo[k][lane], box[k + 3] = block.hi[k][lane];
-            if (misses_widened(box, from, to)) continue;
             if (fn(tree.tris[b * 4 + lane])) return true;
           }
         }
@@ -282,21 +278,6 @@ class LeafFilter {
       if (inv_[k] == 0) continue;
       const double m = box_margin(size, lo, hi);
       const double ta = (lo - m - s_[k]) * inv_[k], tb = (hi + m - s_[k]) * inv_[k];
-      enter = std::max(enter, std::min(ta, tb));
-      leave = std::min(leave, std::max(ta, tb));
-    }
-    return enter > leave * (1 + 1e-9) + 1e-9;
-  }
-  // The same look at a box already widened by the margin (widen_by_margin):
-  // it passes by no triangle the look above lets through.
-  bool misses_widened(const float* b, double from, double to) const {
-    const RT_STATE& r = rt_state;
-    double enter = from, leave = to;
-    for (int k = 0; k < 3; ++k) {
-      const double lo = b[k], hi = b[k + 3];
-      if (hi < r.lo[k] || lo > r.hi[k]) return true;
-      if (inv_[k] == 0) continue;
-      const double ta = (lo - s_[k]) * inv_[k], tb = (hi - s_[k]) * inv_[k];
       enter = std::max(enter, std::min(ta, tb));
       leave = std::min(leave, std::max(ta, tb));
     }
