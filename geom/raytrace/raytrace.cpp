@@ -420,11 +420,11 @@ void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const d
   RT_STATE& r = rt_state;
   const int n = tree.grid_side;
   const float* plane[3] = {&tree.grid_planes[0], &tree.grid_planes[n + 1], &tree.grid_planes[2 * (n + 1)]};
-  // The crossing of plane p of axis k; past the outer planes there is none.
-  const auto crossing = [&](int k, int p) {
-    return static_cast<unsigned>(p - 1) < static_cast<unsigned>(n - 1) ? (plane[k][p] - s[k]) * inv[k] : HUGE_VAL;
-  };
-  int at[3], step[3], ahead[3];
+  // The crossing of plane p of axis k; the outer planes, stored as
+  // infinities, give none.
+  const auto crossing = [&](int k, int p) { return (plane[k][p] - s[k]) * inv[k]; };
+  const float* ahead[3];  // the next plane each axis crosses
+  int step[3];
   double next[3];
   std::ptrdiff_t cell = 0;
   const std::ptrdiff_t stride[3] = {std::ptrdiff_t(n) * n, n, 1};
@@ -432,7 +432,7 @@ void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const d
     // A first guess from the entry point, then set right against the planes
     // themselves: the cell whose planes the ray crosses before and after
     // the entry (a plane crossed right at the entry counts as crossed).
-    const double lo = plane[k][0], size = plane[k][n] - lo;
+    const double lo = tree.box[k], size = tree.box[k + 3] - lo;
     const double x = d[k] != 0 ? s[k] + enter * d[k] : s[k];
     int i = size > 0 ? static_cast<int>(std::clamp((x - lo) / size * n, 0.0, n - 1.0)) : 0;
     if (d[k] > 0) {
@@ -445,10 +445,9 @@ void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const d
       while (i < n - 1 && plane[k][i + 1] <= s[k]) ++i;
       while (i > 0 && plane[k][i] > s[k]) --i;
     }
-    at[k] = i;
     step[k] = d[k] > 0 ? 1 : d[k] < 0 ? -1 : 0;
-    ahead[k] = d[k] > 0 ? 1 : 0;  // the plane ahead of cell i is i + ahead
-    next[k] = step[k] ? crossing(k, i + ahead[k]) : HUGE_VAL;
+    ahead[k] = &plane[k][d[k] > 0 ? i + 1 : i];
+    next[k] = step[k] ? crossing(k, d[k] > 0 ? i + 1 : i) : HUGE_VAL;
     cell += i * stride[k];
   }
   const std::uint32_t* cells = tree.grid_cells.data();
@@ -469,10 +468,10 @@ void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const d
     // Past the last plane ahead next is infinite and to is leave, so a
     // step never leaves the grid.
     if (to >= leave || to > limit) return;
-    at[k] += step[k];
+    ahead[k] += step[k];
     cell += step[k] * stride[k];
     from = to;
-    next[k] = crossing(k, at[k] + ahead[k]);
+    next[k] = (*ahead[k] - s[k]) * inv[k];
   }
 }
 
@@ -671,6 +670,11 @@ void pack_grid(const RT_NODE* root, RT_PACKED_OCTREE* out) {
     out->grid_side = 0;
     out->grid_planes.clear();
     out->grid_cells.clear();
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    out->grid_planes[static_cast<std::size_t>(k) * (n + 1)] = -HUGE_VALF;
+    out->grid_planes[static_cast<std::size_t>(k) * (n + 1) + n] = HUGE_VALF;
   }
 }
 

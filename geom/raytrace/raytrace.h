@@ -120,8 +120,10 @@ struct RT_PACKED_OCTREE {
   // When every leaf lies at one depth (as the renderer builds it) and there
   // are at most 64 a side, the leaves are also a grid the walk steps
   // through cell by cell: grid_side cells a side, the cells' planes along
-  // x, then y, then z (grid_side + 1 each, the leaves' own bounds), and
-  // the packed leaf of cell (x · side + y) · side + z, kRtNoCell when unused.
+  // x, then y, then z (grid_side + 1 each, the leaves' own bounds; the
+  // outer two stored as -inf and +inf, so a walk finds no crossing past
+  // them), and the packed leaf of cell (x · side + y) · side + z, kRtNoCell
+  // when unused.
   int grid_side = 0;
   std::vector<float> grid_planes;
   std::vector<std::uint32_t> grid_cells;
