@@ -20,6 +20,14 @@ std::vector<Tri3> square_z(double h, double size = 1) {
   return {{{-size, -size, h}, {size, -size, h}, {size, size, h}}, {{-size, -size, h}, {size, size, h}, {-size, size, h}}};
 }
 
+// The mesh again in leaves all depth levels deep, packed: the walk steps
+// through them as a grid.
+void build_grid(const RT_MESH* mesh, int depth, Scene* scene, RT_PACKED_OCTREE* packed) {
+  scene->add(mesh, nullptr);
+  scene->build(-1, depth);
+  rt_octree_pack(scene->root(), packed);
+}
+
 // Traces the ray S–E through the scene's octree; the hit's z or NaN.
 double trace(D_POINT s, D_POINT e) {
   rt_ray_from_points(&s, &e);
@@ -131,10 +139,8 @@ TEST(RayTrace, TheWalkFindsWhatTryingEveryTriangleFinds) {
   RT_PACKED_OCTREE packed;
   rt_octree_pack(scene.root(), &packed);
   Scene uniform;
-  uniform.add(&mesh, nullptr);
-  uniform.build(-1, 3);
   RT_PACKED_OCTREE grid;
-  rt_octree_pack(uniform.root(), &grid);
+  build_grid(&mesh, 3, &uniform, &grid);
   ASSERT_EQ(grid.grid_side, 8);
   ASSERT_EQ(packed.grid_side, 0);
   const float quarter_x = uniform.root()->children[0].children[0].box[3];
@@ -213,10 +219,8 @@ TEST(RayTrace, TheSinglePrecisionBoxLookKeepsGrazingRays) {
   rt_octree_pack(scene.root(), &packed);
   // The same squares in leaves all four deep: the walk steps through them as a grid.
   Scene uniform;
-  uniform.add(&mesh, nullptr);
-  uniform.build(-1, 4);
   RT_PACKED_OCTREE grid;
-  rt_octree_pack(uniform.root(), &grid);
+  build_grid(&mesh, 4, &uniform, &grid);
   ASSERT_EQ(grid.grid_side, 16);
   const struct {
     Scene* scene;
