@@ -175,23 +175,25 @@ class LeafFilter {
     // margin covers twice over; it keeps every box the double look of the
     // node walk (misses) keeps, and the hit test decides. An axis whose
     // reciprocal a float cannot hold takes only the range test.
-    for (int k = 0; k < 3; ++k) {
+    // The segment's range, rounded outwards. A hit shrinks it, but then
+    // the walk cuts the leaves' stretches at the hit as well. The axes
+    // unrolled: a ray takes the same turns each axis, not each pass.
+    const auto axis = [&](int k) {
       s_[k] = s[k];
       inv_[k] = d[k] != 0 ? 1 / d[k] : 0;
-      const bool active = inv_[k] != 0 && std::fabs(inv_[k]) < 1e38;
+      const bool active = (inv_[k] != 0) & (std::fabs(inv_[k]) < 1e38);
       fs_lo_[k] = splat(active ? float_up(s[k]) : 0.0f);
       fs_hi_[k] = splat(active ? float_down(s[k]) : 0.0f);
       finv_[k] = splat(active ? static_cast<float>(inv_[k]) : 0.0f);
       far_bias_[k] = splat(active ? 0.0f : HUGE_VALF);
-    }
-    margin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
-    fmargin_ = splat(margin_);
-    // The segment's range, rounded outwards. A hit shrinks it, but then
-    // the walk cuts the leaves' stretches at the hit as well.
-    for (int k = 0; k < 3; ++k) {
       rlo_[k] = splat(float_down(r.lo[k]));
       rhi_[k] = splat(float_up(r.hi[k]));
-    }
+    };
+    axis(0);
+    axis(1);
+    axis(2);
+    margin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
+    fmargin_ = splat(margin_);
   }
   // The triangles of a packed leaf the ray crosses between t_enter and
   // t_leave: a triangle it meets there lies in this leaf (the walk's cells
