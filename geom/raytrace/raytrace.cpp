@@ -454,11 +454,13 @@ void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const d
   }
   const std::uint32_t* cells = tree.grid_cells.data();
   double from = enter, limit = r.L;
+  // Each axis in its own registers: a step waits on the last one's
+  // crossing only, not on a round trip through arrays indexed by axis.
+  double nx = next[0], ny = next[1], nz = next[2];
+  const float *px = ahead[0], *py = ahead[1], *pz = ahead[2];
+  const std::ptrdiff_t cx = step[0] * stride[0], cy = step[1] * stride[1], cz = step[2] * stride[2];
   for (;;) {
-    // Without branches: which plane comes next is a coin toss.
-    int k = next[1] < next[0] ? 1 : 0;
-    k = next[2] < next[k] ? 2 : k;
-    const double to = std::min(next[k], leave);
+    const double t = std::min({nx, ny, nz}), to = std::min(t, leave);
     if (const std::uint32_t c = cells[cell]; c != kRtNoCell) {
       ++r.counts.cells;
       if (leaf(tree.cells[c], from, std::min(to, limit))) return;
@@ -470,10 +472,20 @@ void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const d
     // Past the last plane ahead next is infinite and to is leave, so a
     // step never leaves the grid.
     if (to >= leave || to > limit) return;
-    ahead[k] += step[k];
-    cell += step[k] * stride[k];
     from = to;
-    next[k] = (*ahead[k] - s[k]) * inv[k];
+    if (nx == t) {
+      px += step[0];
+      cell += cx;
+      nx = (*px - s[0]) * inv[0];
+    } else if (ny == t) {
+      py += step[1];
+      cell += cy;
+      ny = (*py - s[1]) * inv[1];
+    } else {
+      pz += step[2];
+      cell += cz;
+      nz = (*pz - s[2]) * inv[2];
+    }
   }
 }
 
