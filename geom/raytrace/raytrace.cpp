@@ -231,7 +231,7 @@ class LeafFilter {
           while (bits) {
             const int lane = __builtin_ctz(bits);
             bits &= bits - 1;
-            if (fn(tree.tris[b * 4 + lane])) return true;
+            if (fn(block.tri[lane])) return true;
           }
         }
       }
@@ -585,8 +585,10 @@ void pack_cell(const RT_NODE* node, std::size_t at, RT_PACKED_OCTREE* out) {
     out->cells[at].count = static_cast<std::uint32_t>(n);
     // Empty lanes stay empty boxes.
     RT_PACKED_BLOCK empty;
-    for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 4; ++j) empty.lo[k][j] = HUGE_VALF, empty.hi[k][j] = -HUGE_VALF;
+    for (int j = 0; j < 4; ++j) {
+      for (int k = 0; k < 3; ++k) empty.lo[k][j] = HUGE_VALF, empty.hi[k][j] = -HUGE_VALF;
+      empty.tri[j] = nullptr;
+    }
     // Chunks of up to 64 triangles: a top block whose lane g is the union
     // of group g (left out when there is one group), then each group block
     // followed by its up to four blocks. Only a chunk's last group may have
@@ -606,18 +608,16 @@ void pack_cell(const RT_NODE* node, std::size_t at, RT_PACKED_OCTREE* out) {
         out->blocks.push_back(empty);
         for (std::size_t slot = 16 * g; slot < std::min(in_chunk, 16 * g + 16); ++slot) {
           if (slot % 4 == 0) out->blocks.push_back(empty);
-          out->tris.resize(4 * out->blocks.size(), nullptr);
           const std::size_t i = c0 + slot;
           float box[6];
           widen_by_margin(boxes ? &node->tri_boxes[6 * i] : node->tris[i]->box, box);
-          out->tris[4 * (out->blocks.size() - 1) + slot % 4] = node->tris[i];
+          out->blocks.back().tri[slot % 4] = node->tris[i];
           widen_lane(out->blocks.back(), slot % 4, box);
           widen_lane(out->blocks[group], slot % 16 / 4, box);
           if (groups > 1) widen_lane(out->blocks[top], g, box);
         }
       }
     }
-    out->tris.resize(4 * out->blocks.size(), nullptr);
     return;
   }
   std::uint8_t mask = 0;

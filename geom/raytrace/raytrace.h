@@ -108,15 +108,16 @@ struct RT_PACKED_CELL {
 // a group block whose lane j is the union of its block j, and up to four
 // blocks (four in every group but a chunk's last). Unused lanes hold empty
 // boxes (lo +inf, hi -inf).
-struct alignas(16) RT_PACKED_BLOCK {
+// Each block fills two cache lines: the triangles beside their boxes.
+struct alignas(64) RT_PACKED_BLOCK {
   float lo[3][4];
   float hi[3][4];
+  RT_TRI* tri[4];  // null in unused lanes and in top and group blocks
 };
 struct RT_PACKED_OCTREE {
   float box[6] = {};
   std::vector<RT_PACKED_CELL> cells;  // the root first; none when it is unused
   std::vector<RT_PACKED_BLOCK> blocks;
-  std::vector<RT_TRI*> tris;  // four a block, null in unused lanes and group blocks
   // When every leaf lies at one depth (as the renderer builds it) and there
   // are at most 64 a side, the leaves are also a grid the walk steps
   // through cell by cell: grid_side cells a side, the cells' planes along

@@ -264,10 +264,13 @@ TEST(RayTrace, RaysTouchingAPackedBoxEdgeTryItsTriangle) {
   RT_TRI* tri = scene.tris()[0].get();
   RT_PACKED_OCTREE packed;
   rt_octree_pack(scene.root(), &packed);
-  const auto slot = std::find(packed.tris.begin(), packed.tris.end(), tri) - packed.tris.begin();
-  ASSERT_LT(slot, std::ssize(packed.tris));
-  const RT_PACKED_BLOCK& block = packed.blocks[slot / 4];
-  const double hi_x = block.hi[0][slot % 4], hi_z = block.hi[2][slot % 4];
+  const RT_PACKED_BLOCK* block = nullptr;
+  int lane = 0;
+  for (const RT_PACKED_BLOCK& b : packed.blocks)
+    for (int j = 0; j < 4; ++j)
+      if (b.tri[j] == tri) block = &b, lane = j;
+  ASSERT_NE(block, nullptr);
+  const double hi_x = block->hi[0][lane], hi_z = block->hi[2][lane];
   rt_state.packed = &packed;
   int tried = 0, rays = 0;
   // Down-slopes from steep to flat through the box's edge x = hi_x, z = hi_z:
