@@ -3,8 +3,8 @@
 // the tracer's nearest-hit walk per pixel) against Embree's rtcIntersect1 on
 // the same triangles and rays, built with its default quality. The scene and
 // both structures are built before anything is timed; the hit distances must
-// agree first. Goal 4×: on a shared machine under a load of 11 to 12, 3.9×
-// best and 4.0× median of 8 interleaved runs (the code before 7.0× and 7.8×
+// agree first. Goal 4×: on a shared machine under a load of 12 to 14, 3.6×
+// best and 3.8× median of 8 interleaved runs (the code before 7.6× and 7.8×
 // in the same runs) with the leaves stepped through as a grid, each leaf's
 // boxes looked at only along its own stretch of the ray, in chunks under a
 // top box, and the triangles the quick look keeps sent straight to the hit
