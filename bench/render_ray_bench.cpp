@@ -3,11 +3,14 @@
 // the tracer's nearest-hit walk per pixel) against Embree's rtcIntersect1 on
 // the same triangles and rays, built with its default quality. The scene and
 // both structures are built before anything is timed; the hit distances must
-// agree first. Goal 4×; measured 8× to 10× on a shared, loaded machine (7.5×
-// on the best of interleaved runs) with the leaves' boxes tested four at a
-// time in single precision behind group boxes, 10× to 12× before that, 12×
-// to 18× walking the nodes, 25× before the walk visited only the cells a ray
-// crosses.
+// agree first. Goal 4×: on a shared machine under a load of 12 to 14, 3.6×
+// best and 3.8× median of 8 interleaved runs (the code before 7.6× and 7.8×
+// in the same runs) with the leaves stepped through as a grid, each leaf's
+// boxes looked at only along its own stretch of the ray, in chunks under a
+// top box, and the triangles the quick look keeps sent straight to the hit
+// test; 7.5× to 10× before (boxes four at a time behind group boxes), 10×
+// to 12× with the first packed octree, 12× to 18× walking the nodes, 25×
+// before the walk visited only the cells a ray crosses.
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 

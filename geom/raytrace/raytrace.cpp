@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -106,11 +105,12 @@ bool ray_meets(const RT_TRI* tri, D_POINT* hit, int* side) {
   return true;
 }
 
+// Without branches: a hit test's triangles pass or fail it at random.
 bool box_outside_range(const float box[6]) {
   const RT_STATE& r = rt_state;
-  for (int k = 0; k < 3; ++k)
-    if (box[k + 3] < r.lo[k] || box[k] > r.hi[k]) return true;
-  return false;
+  bool out = false;
+  for (int k = 0; k < 3; ++k) out |= (box[k + 3] < r.lo[k]) | (box[k] > r.hi[k]);
+  return out;
 }
 
 // The margin a triangle's box is widened by for the ray's slabs: the hit
@@ -150,20 +150,15 @@ unsigned lane_bits(QuadMask m) {
 #endif
 }
 
-// The float next to f towards -inf or +inf; f finite. Bits, not nextafter:
-// these run a few times each leaf.
-float float_step(float f, bool up) {
-  if (f == 0) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
-  const auto bits = std::bit_cast<std::uint32_t>(f);
-  return std::bit_cast<float>((f > 0) == up ? bits + 1 : bits - 1);
-}
+// A float at or below (above) x, without branches: x moved out by four
+// float steps of its size (and a little more near zero) before rounding,
+// which moves it by at most half a step back. These run a few times each
+// leaf, where a branch on the rounding's direction is a coin toss.
 float float_down(double x) {
-  const float f = static_cast<float>(x);
-  return f > x && std::isfinite(f) ? float_step(f, false) : f;
+  return static_cast<float>(std::min(x - std::fabs(x) * 0x1p-22 - 1e-30, double(std::numeric_limits<float>::max())));
 }
 float float_up(double x) {
-  const float f = static_cast<float>(x);
-  return f < x && std::isfinite(f) ? float_step(f, true) : f;
+  return static_cast<float>(std::max(x + std::fabs(x) * 0x1p-22 + 1e-30, -double(std::numeric_limits<float>::max())));
 }
 
 // Triangles of a leaf the current ray may meet: a quick look at each one's
@@ -177,51 +172,71 @@ class LeafFilter {
     // The single-precision look: S rounded up against the lower planes and
     // down against the upper ones widens each slab, so what is left is the
     // relative rounding of 1/D and of each difference and product, which the
-    // margin covers twice over; it keeps every box the double look keeps
-    // (that look still follows it). An axis whose reciprocal a float cannot
-    // hold takes only the range test.
-    for (int k = 0; k < 3; ++k) {
+    // margin covers twice over; it keeps every box the double look of the
+    // node walk (misses) keeps, and the hit test decides. An axis whose
+    // reciprocal a float cannot hold takes only the range test.
+    // The segment's range, rounded outwards. A hit shrinks it, but then
+    // the walk cuts the leaves' stretches at the hit as well. The axes
+    // unrolled: a ray takes the same turns each axis, not each pass.
+    const auto axis = [&](int k) {
       s_[k] = s[k];
       inv_[k] = d[k] != 0 ? 1 / d[k] : 0;
-      const bool active = inv_[k] != 0 && std::fabs(inv_[k]) < 1e38;
-      fs_lo_[k] = active ? float_up(s[k]) : 0.0f;
-      fs_hi_[k] = active ? float_down(s[k]) : 0.0f;
-      finv_[k] = active ? static_cast<float>(inv_[k]) : 0.0f;
-      far_bias_[k] = active ? 0.0f : HUGE_VALF;
-    }
-    fleave_ = float_up(r.L);
-    fmargin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
+      const bool active = (inv_[k] != 0) & (std::fabs(inv_[k]) < 1e38);
+      fs_lo_[k] = splat(active ? float_up(s[k]) : 0.0f);
+      fs_hi_[k] = splat(active ? float_down(s[k]) : 0.0f);
+      finv_[k] = splat(active ? static_cast<float>(inv_[k]) : 0.0f);
+      far_bias_[k] = splat(active ? 0.0f : HUGE_VALF);
+      rlo_[k] = splat(float_down(r.lo[k]));
+      rhi_[k] = splat(float_up(r.hi[k]));
+    };
+    axis(0);
+    axis(1);
+    axis(2);
+    margin_ = float_up(16 * 0x1p-24 * r.L + 2e-9 * (r.L + 1));
+    fmargin_ = splat(margin_);
   }
+  // The triangles of a packed leaf the ray crosses between t_enter and
+  // t_leave: a triangle it meets there lies in this leaf (the walk's cells
+  // part the ray without gaps, and a triangle goes into every leaf it
+  // touches), so boxes met only outside that stretch wait for their own
+  // leaf. The stretch is widened by the margin.
   template <class Fn>
-  bool each(const RT_PACKED_OCTREE& tree, const RT_PACKED_CELL& leaf, Fn fn) const {
-    const RT_STATE& r = rt_state;
-    // The range shrinks with each hit: read again each leaf, rounded outwards.
-    Quad rlo[3], rhi[3];
-    for (int k = 0; k < 3; ++k) {
-      rlo[k] = splat(float_down(r.lo[k]));
-      rhi[k] = splat(float_up(r.hi[k]));
-    }
-    // Each group block first: a lane that misses rules out its whole block.
-    std::uint32_t at = leaf.first, left = (leaf.count + 3) / 4;
+  bool each(const RT_PACKED_OCTREE& tree, const RT_PACKED_CELL& leaf, double t_enter, double t_leave, Fn fn) const {
+    // The stretch in single precision: rounding each end moves it by at
+    // most a float step of L, which twice the margin covers with room.
+    const Quad enter = splat(static_cast<float>(std::min(t_enter, 1e30)) - 2 * margin_);
+    const Quad leave = splat(static_cast<float>(std::min(t_leave, 1e30)) + 2 * margin_);
+    const Quad* rlo = rlo_;
+    const Quad* rhi = rhi_;
+    // Top down: a lane that misses rules out its whole group or block.
+    std::uint32_t at = leaf.first, left = leaf.count;
     while (left > 0) {
-      const std::uint32_t here = std::min(left, 4u);
-      unsigned groups = lane_bits(maybe_meets(tree.blocks[at], rlo, rhi)) & ((1u << here) - 1);
-      while (groups) {
-        const std::uint32_t b = at + 1 + __builtin_ctz(groups);
-        groups &= groups - 1;
-        const RT_PACKED_BLOCK& block = tree.blocks[b];
-        unsigned bits = lane_bits(maybe_meets(block, rlo, rhi));
-        while (bits) {
-          const int lane = __builtin_ctz(bits);
-          bits &= bits - 1;
-          float box[6];
-          for (int k = 0; k < 3; ++k) box[k] = block.lo[k][lane], box[k + 3] = block.hi[k][lane];
-          if (misses_widened(box)) continue;
-          if (fn(tree.tris[b * 4 + lane])) return true;
+      const std::uint32_t in_chunk = std::min(left, 64u), blocks = (in_chunk + 3) / 4, groups = (blocks + 3) / 4;
+      unsigned group_bits = 1;
+      std::uint32_t first_group = at;
+      if (groups > 1) {
+        group_bits = lane_bits(maybe_meets(tree.blocks[at], rlo, rhi, enter, leave)) & ((1u << groups) - 1);
+        ++first_group;
+      }
+      while (group_bits) {
+        const std::uint32_t g = __builtin_ctz(group_bits);
+        group_bits &= group_bits - 1;
+        const std::uint32_t group = first_group + 5 * g, here = std::min(blocks - 4 * g, 4u);
+        unsigned block_bits = lane_bits(maybe_meets(tree.blocks[group], rlo, rhi, enter, leave)) & ((1u << here) - 1);
+        while (block_bits) {
+          const std::uint32_t b = group + 1 + __builtin_ctz(block_bits);
+          block_bits &= block_bits - 1;
+          const RT_PACKED_BLOCK& block = tree.blocks[b];
+          unsigned bits = lane_bits(maybe_meets(block, rlo, rhi, enter, leave));
+          while (bits) {
+            const int lane = __builtin_ctz(bits);
+            bits &= bits - 1;
+            if (fn(block.tri[lane])) return true;
+          }
         }
       }
-      at += 1 + here;
-      left -= here;
+      at += (groups > 1) + groups + blocks;
+      left -= in_chunk;
     }
     return false;
   }
@@ -240,16 +255,19 @@ class LeafFilter {
   // The four lanes of a block the ray may meet, branch-free in single
   // precision. A NaN (an empty lane on an axis without slabs) only ever
   // keeps a lane, and the range test drops empty lanes.
-  QuadMask maybe_meets(const RT_PACKED_BLOCK& block, const Quad rlo[3], const Quad rhi[3]) const {
+  QuadMask maybe_meets(const RT_PACKED_BLOCK& block, const Quad rlo[3], const Quad rhi[3], Quad enter,
+                       Quad leave) const {
     QuadMask keep = QuadMask{} == QuadMask{};
-    Quad enter = splat(0), leave = splat(fleave_);
-    for (int k = 0; k < 3; ++k) {
+    const auto slab = [&](int k) {
       const Quad lo = quad_load(block.lo[k]), hi = quad_load(block.hi[k]);
       keep &= (hi >= rlo[k]) & (lo <= rhi[k]);
       const Quad ta = (lo - fs_lo_[k]) * finv_[k], tb = (hi - fs_hi_[k]) * finv_[k];
       enter = quad_max(enter, quad_min(ta, tb));
       leave = quad_min(leave, quad_max(ta, tb) + far_bias_[k]);
-    }
+    };
+    slab(0);
+    slab(1);
+    slab(2);
     return keep & ~(enter > leave + fmargin_);
   }
   bool misses(const float* b) const {
@@ -267,23 +285,9 @@ class LeafFilter {
     }
     return enter > leave * (1 + 1e-9) + 1e-9;
   }
-  // The same look at a box already widened by the margin (widen_by_margin):
-  // it passes by no triangle the look above lets through.
-  bool misses_widened(const float* b) const {
-    const RT_STATE& r = rt_state;
-    double enter = 0, leave = r.L;
-    for (int k = 0; k < 3; ++k) {
-      const double lo = b[k], hi = b[k + 3];
-      if (hi < r.lo[k] || lo > r.hi[k]) return true;
-      if (inv_[k] == 0) continue;
-      const double ta = (lo - s_[k]) * inv_[k], tb = (hi - s_[k]) * inv_[k];
-      enter = std::max(enter, std::min(ta, tb));
-      leave = std::min(leave, std::max(ta, tb));
-    }
-    return enter > leave * (1 + 1e-9) + 1e-9;
-  }
   double s_[3], inv_[3];
-  float fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fleave_, fmargin_;
+  Quad fs_lo_[3], fs_hi_[3], finv_[3], far_bias_[3], fmargin_, rlo_[3], rhi_[3];
+  float margin_;
 };
 
 // The ray's parameter interval in a cell, per axis: where it enters and
@@ -406,7 +410,92 @@ void walk(Leaf leaf, bool nearest) {
   }
 }
 
-// The walk above over the packed octree: the same cells in the same order.
+// The walk over the leaves as a grid (RT_PACKED_OCTREE::grid_side): from
+// the cell holding the root's entry, each step goes on across the nearest
+// of the three next planes, so the cells come near to far and each one's
+// interval ends where the next one's begins. Parallel to an axis the ray
+// stays in the cell holding its start (the upper one on a plane, as the
+// split planes put it). enter and leave are the root's.
+template <class Leaf>
+void walk_grid(const RT_PACKED_OCTREE& tree, double enter, double leave, const double s[3], const double d[3],
+               const double inv[3], Leaf leaf, bool nearest) {
+  RT_STATE& r = rt_state;
+  const int n = tree.grid_side;
+  const float* plane[3] = {&tree.grid_planes[0], &tree.grid_planes[n + 1], &tree.grid_planes[2 * (n + 1)]};
+  // The crossing of plane p of axis k; the outer planes, stored as
+  // infinities, give none.
+  const auto crossing = [&](int k, int p) { return (plane[k][p] - s[k]) * inv[k]; };
+  const float* ahead[3];  // the next plane each axis crosses
+  int step[3];
+  double next[3];
+  std::ptrdiff_t cell = 0;
+  const std::ptrdiff_t stride[3] = {std::ptrdiff_t(n) * n, n, 1};
+  for (int k = 0; k < 3; ++k) {
+    // A first guess from the entry point, then set right against the planes
+    // themselves: the cell whose planes the ray crosses before and after
+    // the entry (a plane crossed right at the entry counts as crossed).
+    const double lo = tree.box[k], size = tree.box[k + 3] - lo;
+    const double x = d[k] != 0 ? s[k] + enter * d[k] : s[k];
+    int i = size > 0 ? static_cast<int>(std::clamp((x - lo) / size * n, 0.0, n - 1.0)) : 0;
+    if (d[k] > 0) {
+      while (i < n - 1 && crossing(k, i + 1) <= enter) ++i;
+      while (i > 0 && crossing(k, i) > enter) --i;
+    } else if (d[k] < 0) {
+      while (i > 0 && crossing(k, i) <= enter) --i;
+      while (i < n - 1 && crossing(k, i + 1) > enter) ++i;
+    } else {
+      while (i < n - 1 && plane[k][i + 1] <= s[k]) ++i;
+      while (i > 0 && plane[k][i] > s[k]) --i;
+    }
+    step[k] = d[k] > 0 ? 1 : d[k] < 0 ? -1 : 0;
+    ahead[k] = &plane[k][d[k] > 0 ? i + 1 : i];
+    next[k] = step[k] ? crossing(k, d[k] > 0 ? i + 1 : i) : HUGE_VAL;
+    cell += i * stride[k];
+  }
+  const std::uint32_t* cells = tree.grid_cells.data();
+  double from = enter, limit = r.L;
+  // Each axis in its own registers: a step waits on the last one's
+  // crossing only, not on a round trip through arrays indexed by axis.
+  double nx = next[0], ny = next[1], nz = next[2];
+  const float *px = ahead[0], *py = ahead[1], *pz = ahead[2];
+  const std::ptrdiff_t cx = step[0] * stride[0], cy = step[1] * stride[1], cz = step[2] * stride[2];
+  for (;;) {
+    const double t = std::min({nx, ny, nz}), to = std::min(t, leave);
+    if (const std::uint32_t c = cells[cell]; c != kRtNoCell) {
+      ++r.counts.cells;
+      if (leaf(tree.cells[c], from, std::min(to, limit))) return;
+      if (nearest && r.hit) {
+        const D_POINT e = sub(r.E, r.S);
+        limit = std::min(limit, dot(e, r.D));
+      }
+    }
+    // Past the last plane ahead next is infinite and to is leave, so a
+    // step never leaves the grid.
+    if (to >= leave || to > limit) return;
+    from = to;
+    if (nx == t) {
+      px += step[0];
+      cell += cx;
+      nx = (*px - s[0]) * inv[0];
+    } else if (ny == t) {
+      py += step[1];
+      cell += cy;
+      ny = (*py - s[1]) * inv[1];
+    } else {
+      pz += step[2];
+      cell += cz;
+      nz = (*pz - s[2]) * inv[2];
+    }
+  }
+}
+
+// The walk above over the packed octree. A cell's children along the ray
+// follow from the order in which it crosses the three split planes: the
+// near child, then one axis flipped at each crossing. So a child's interval
+// is its parent's cut at the crossings before and after it, and a frame
+// holds only that interval (no per-axis spans); siblings share their ends,
+// so no gap opens between them. A crossing at ±infinity (a ray parallel to
+// a plane) leaves the children before or after it empty.
 template <class Leaf>
 void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
   RT_STATE& r = rt_state;
@@ -418,70 +507,73 @@ void walk_packed(const RT_PACKED_OCTREE& tree, Leaf leaf, bool nearest) {
   if (enter > leave) return;
   const RT_PACKED_CELL* cells = tree.cells.data();
   if (!cells[0].mask) {
-    leaf(cells[0]);
+    leaf(cells[0], enter, leave);
     return;
   }
   const double s[3] = {r.S.x, r.S.y, r.S.z}, d[3] = {r.D.x, r.D.y, r.D.z};
   const double inv[3] = {d[0] != 0 ? 1 / d[0] : 0, d[1] != 0 ? 1 / d[1] : 0, d[2] != 0 ? 1 / d[2] : 0};
-  int down = 0;
+  if (tree.grid_side > 1 && std::isfinite(inv[0]) && std::isfinite(inv[1]) && std::isfinite(inv[2])) {
+    walk_grid(tree, enter, leave, s, d, inv, leaf, nearest);
+    return;
+  }
+  unsigned down = 0;
   for (int k = 0; k < 3; ++k)
-    if (d[k] < 0) down |= 4 >> k;
+    if (d[k] < 0) down |= 4u >> k;
+  // Frames are written and read field by field with matching widths (a
+  // wider read of narrower stores just made stalls on the forwarding).
   struct Frame {
-    Span span;
-    double enter;
-    std::uint32_t cell;
+    double enter, leave;
+    std::uint64_t cell;
   };
-  // Frames are read and written in place, field by field: whole-frame
-  // copies were split into wider moves that stalled on the narrower stores
-  // just made.
+  // A ray crosses at most four children of a cell, so three pending a level.
   Frame stack[kStackDepth];
   int top = 0;
-  stack[top++] = {span, enter, 0};
+  stack[top++] = {enter, leave, 0};
   double limit = r.L;
   while (top > 0) {
-    const Frame& f = stack[--top];
-    if (f.enter > limit) continue;
-    const RT_PACKED_CELL& cell = cells[f.cell];
+    --top;
+    const double f_enter = stack[top].enter;
+    if (f_enter > limit) continue;
+    const double f_leave = std::min(stack[top].leave, limit);
+    const RT_PACKED_CELL& cell = cells[stack[top].cell];
     if (!cell.mask) {
-      if (leaf(cell)) return;
+      if (leaf(cell, f_enter, f_leave)) return;
       if (nearest && r.hit) {
         const D_POINT to = sub(r.E, r.S);
         limit = std::min(limit, dot(to, r.D));
       }
       continue;
     }
-    // The parent's span before its children overwrite its frame.
-    const Span parent = f.span;
-    double split[3];
-    split_params(cell.mid, s, d, inv, down, split);
-    // With three different split parameters the ray crosses the planes one
-    // after another: the children it meets are the near one and each one a
-    // plane further, in that order. Ties take the look at all eight. The
-    // order is packed three bits a child, far first, in a plain integer.
-    unsigned sequence = 0;
-    int count = 0;
-    int a0 = 0, a1 = 1, a2 = 2;
-    if (split[a1] < split[a0]) std::swap(a0, a1);
-    if (split[a2] < split[a1]) std::swap(a1, a2);
-    if (split[a1] < split[a0]) std::swap(a0, a1);
-    if (split[a0] != split[a1] && split[a1] != split[a2]) {
-      const unsigned far0 = 4u >> a0, far1 = far0 | 4u >> a1, far2 = far1 | 4u >> a2;
-      sequence = (down ^ far2) | (down ^ far1) << 3 | (down ^ far0) << 6 | unsigned(down) << 9;
-      count = 4;
-    } else {
-      for (int i = 0; i < 8; ++i) sequence |= unsigned(r.order[7 - i]) << (3 * i);
-      count = 8;
-    }
-    for (int i = 0; i < count; ++i, sequence >>= 3) {
-      const int k8 = sequence & 7;
-      if (!((cell.mask >> k8) & 1)) continue;
-      if (top >= kStackDepth) break;
+    double t[3];
+    split_params(cell.mid, s, d, inv, static_cast<int>(down), t);
+    // The crossings sorted with the axis bit each flips.
+    unsigned b[3] = {4, 2, 1};
+    // Without branches: which way the crossings lie is a coin toss.
+    const auto order = [&](int i, int j) {
+      const unsigned swap = 0u - static_cast<unsigned>(t[j] < t[i]);
+      const double lo = std::min(t[i], t[j]), hi = std::max(t[i], t[j]);
+      const unsigned flip = (b[i] ^ b[j]) & swap;
+      t[i] = lo, t[j] = hi, b[i] ^= flip, b[j] ^= flip;
+    };
+    order(0, 1);
+    order(1, 2);
+    order(0, 1);
+    // Far to near onto the stack, so the nearest comes off first; a frame
+    // is written always and kept when the child is crossed and in use.
+    const unsigned mask = cell.mask, first = cell.first;
+    const auto push = [&](unsigned child, double from, double to) {
       Frame& c = stack[top];
-      if (!child_span(parent, split, k8, down, limit, &c.span, &c.enter)) continue;
-      c.cell = cell.first + kBitsBelow[cell.mask][k8];
-      ++r.counts.cells;
-      ++top;
-    }
+      c.enter = from;
+      c.leave = to;
+      c.cell = first + kBitsBelow[mask][child];
+      const bool keep = ((mask >> child) & 1) & (from <= to) & (top + 1 < kStackDepth);
+      top += keep;
+      r.counts.cells += keep;
+    };
+    push(down ^ 7u, std::max(f_enter, t[2]), f_leave);
+    push(down ^ b[0] ^ b[1], std::max(f_enter, t[1]), std::min(f_leave, t[2]));
+    push(down ^ b[0], std::max(f_enter, t[0]), std::min(f_leave, t[1]));
+    push(down, f_enter, std::min(f_leave, t[0]));
   }
 }
 
@@ -491,29 +583,39 @@ void pack_cell(const RT_NODE* node, std::size_t at, RT_PACKED_OCTREE* out) {
     const bool boxes = node->tri_boxes.size() == 6 * n;
     out->cells[at].first = static_cast<std::uint32_t>(out->blocks.size());
     out->cells[at].count = static_cast<std::uint32_t>(n);
-    // Up to four blocks follow their group block, whose lane j holds the
-    // union of block j's boxes; empty lanes stay empty boxes.
+    // Empty lanes stay empty boxes.
     RT_PACKED_BLOCK empty;
-    for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 4; ++j) empty.lo[k][j] = HUGE_VALF, empty.hi[k][j] = -HUGE_VALF;
-    std::size_t group = 0;
-    for (std::size_t i = 0; i < (n + 3) / 4 * 4; ++i) {
-      if (i % 16 == 0) {
-        group = out->blocks.size();
-        out->blocks.push_back(empty);
-      }
-      if (i % 4 == 0) out->blocks.push_back(empty);
-      out->tris.resize(4 * out->blocks.size(), nullptr);
-      if (i >= n) continue;
-      float box[6];
-      widen_by_margin(boxes ? &node->tri_boxes[6 * i] : node->tris[i]->box, box);
-      out->tris[4 * (out->blocks.size() - 1) + i % 4] = node->tris[i];
-      RT_PACKED_BLOCK& block = out->blocks.back();
-      RT_PACKED_BLOCK& g = out->blocks[group];
-      const std::size_t j = i % 16 / 4;
+    for (int j = 0; j < 4; ++j) {
+      for (int k = 0; k < 3; ++k) empty.lo[k][j] = HUGE_VALF, empty.hi[k][j] = -HUGE_VALF;
+      empty.tri[j] = nullptr;
+    }
+    // Chunks of up to 64 triangles: a top block whose lane g is the union
+    // of group g (left out when there is one group), then each group block
+    // followed by its up to four blocks. Only a chunk's last group may have
+    // fewer than four blocks, so the walk finds group g at a fixed step.
+    const auto widen_lane = [](RT_PACKED_BLOCK& to, std::size_t lane, const float box[6]) {
       for (int k = 0; k < 3; ++k) {
-        block.lo[k][i % 4] = box[k], block.hi[k][i % 4] = box[k + 3];
-        g.lo[k][j] = std::min(g.lo[k][j], box[k]), g.hi[k][j] = std::max(g.hi[k][j], box[k + 3]);
+        to.lo[k][lane] = std::min(to.lo[k][lane], box[k]);
+        to.hi[k][lane] = std::max(to.hi[k][lane], box[k + 3]);
+      }
+    };
+    for (std::size_t c0 = 0; c0 < n; c0 += 64) {
+      const std::size_t in_chunk = std::min<std::size_t>(64, n - c0), groups = (in_chunk + 15) / 16;
+      const std::size_t top = out->blocks.size();
+      if (groups > 1) out->blocks.push_back(empty);
+      for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t group = out->blocks.size();
+        out->blocks.push_back(empty);
+        for (std::size_t slot = 16 * g; slot < std::min(in_chunk, 16 * g + 16); ++slot) {
+          if (slot % 4 == 0) out->blocks.push_back(empty);
+          const std::size_t i = c0 + slot;
+          float box[6];
+          widen_by_margin(boxes ? &node->tri_boxes[6 * i] : node->tris[i]->box, box);
+          out->blocks.back().tri[slot % 4] = node->tris[i];
+          widen_lane(out->blocks.back(), slot % 4, box);
+          widen_lane(out->blocks[group], slot % 16 / 4, box);
+          if (groups > 1) widen_lane(out->blocks[top], g, box);
+        }
       }
     }
     return;
@@ -530,6 +632,64 @@ void pack_cell(const RT_NODE* node, std::size_t at, RT_PACKED_OCTREE* out) {
   std::size_t next = first;
   for (int k = 0; k < 8; ++k)
     if (node->children[k].used) pack_cell(&node->children[k], next++, out);
+}
+
+// The depth of every leaf below node when it is one and the same, else -1.
+int leaf_depth(const RT_NODE* node) {
+  if (!node->children) return 0;
+  const int first = leaf_depth(&node->children[0]);
+  for (int k = 1; k < 8 && first >= 0; ++k)
+    if (leaf_depth(&node->children[k]) != first) return -1;
+  return first < 0 ? -1 : first + 1;
+}
+
+// The leaves' planes and the packed leaf of each grid cell, below node at
+// cell (x, y, z) of its level; false when two leaves disagree on a plane.
+bool grid_fill(const RT_NODE* node, const RT_PACKED_CELL* packed, std::uint32_t index, int x, int y, int z,
+               RT_PACKED_OCTREE* out) {
+  const int n = out->grid_side;
+  if (!node->children) {
+    const int at[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) {
+      float* p = &out->grid_planes[static_cast<std::size_t>(k) * (n + 1)];
+      for (const int i : {at[k], at[k] + 1}) {
+        const float v = node->box[k + 3 * (i - at[k])];
+        if (!std::isnan(p[i]) && p[i] != v) return false;
+        p[i] = v;
+      }
+    }
+    if (packed) out->grid_cells[(static_cast<std::size_t>(x) * n + y) * n + z] = index;
+    return true;
+  }
+  for (int k = 0; k < 8; ++k) {
+    const RT_NODE* c = &node->children[k];
+    // Children out of use have no packed cell; their planes still count.
+    const bool in_use = packed && ((packed->mask >> k) & 1);
+    const std::uint32_t ci = in_use ? packed->first + kBitsBelow[packed->mask][k] : 0;
+    if (!grid_fill(c, in_use ? &out->cells[ci] : nullptr, ci, 2 * x + ((k >> 2) & 1), 2 * y + ((k >> 1) & 1),
+                   2 * z + (k & 1), out))
+      return false;
+  }
+  return true;
+}
+
+void pack_grid(const RT_NODE* root, RT_PACKED_OCTREE* out) {
+  const int depth = leaf_depth(root);
+  if (depth < 1 || depth > 6) return;
+  const int n = 1 << depth;
+  out->grid_side = n;
+  out->grid_planes.assign(3 * static_cast<std::size_t>(n + 1), NAN);
+  out->grid_cells.assign(static_cast<std::size_t>(n) * n * n, kRtNoCell);
+  if (!grid_fill(root, &out->cells[0], 0, 0, 0, 0, out)) {
+    out->grid_side = 0;
+    out->grid_planes.clear();
+    out->grid_cells.clear();
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    out->grid_planes[static_cast<std::size_t>(k) * (n + 1)] = -HUGE_VALF;
+    out->grid_planes[static_cast<std::size_t>(k) * (n + 1) + n] = HUGE_VALF;
+  }
 }
 
 void colour_add_ambient(const RT_LIGHT* light, double f) {
@@ -705,6 +865,7 @@ void rt_octree_pack(const RT_NODE* root, RT_PACKED_OCTREE* out) {
   std::copy_n(root->box, 6, out->box);
   out->cells.resize(1);
   pack_cell(root, 0, out);
+  pack_grid(root, out);
 }
 
 // --- Tracing -------------------------------------------------------------------------
@@ -715,7 +876,10 @@ namespace {
 template <class Fn>
 void walk_leaves(const LeafFilter& filter, Fn fn, bool nearest) {
   if (const RT_PACKED_OCTREE* packed = rt_state.packed) {
-    walk_packed(*packed, [&](const RT_PACKED_CELL& leaf) { return filter.each(*packed, leaf, fn); }, nearest);
+    walk_packed(
+        *packed,
+        [&](const RT_PACKED_CELL& leaf, double enter, double leave) { return filter.each(*packed, leaf, enter, leave, fn); },
+        nearest);
   } else {
     walk([&](const RT_NODE* leaf) { return filter.each(leaf, fn); }, nearest);
   }

@@ -102,20 +102,34 @@ struct RT_PACKED_CELL {
   std::uint8_t mask = 0;    // bit k: child k is in use; 0 for a leaf
 };
 // Four triangles' boxes, widened by the walk's margin, by axis: lane i of
-// lo[k] and hi[k] is triangle i's extent along axis k. A leaf's blocks come
-// in runs of up to four, each led by a group block whose lane j is the
-// union of the run's block j. Unused lanes hold empty boxes (lo +inf,
-// hi -inf).
-struct alignas(16) RT_PACKED_BLOCK {
+// lo[k] and hi[k] is triangle i's extent along axis k. A leaf's triangles
+// come in chunks of up to 64: a top block whose lane g is the union of
+// group g (only when the chunk has more than one group), then each group:
+// a group block whose lane j is the union of its block j, and up to four
+// blocks (four in every group but a chunk's last). Unused lanes hold empty
+// boxes (lo +inf, hi -inf).
+// Each block fills two cache lines: the triangles beside their boxes.
+struct alignas(64) RT_PACKED_BLOCK {
   float lo[3][4];
   float hi[3][4];
+  RT_TRI* tri[4];  // null in unused lanes and in top and group blocks
 };
 struct RT_PACKED_OCTREE {
   float box[6] = {};
   std::vector<RT_PACKED_CELL> cells;  // the root first; none when it is unused
   std::vector<RT_PACKED_BLOCK> blocks;
-  std::vector<RT_TRI*> tris;  // four a block, null in unused lanes and group blocks
+  // When every leaf lies at one depth (as the renderer builds it) and there
+  // are at most 64 a side, the leaves are also a grid the walk steps
+  // through cell by cell: grid_side cells a side, the cells' planes along
+  // x, then y, then z (grid_side + 1 each, the leaves' own bounds; the
+  // outer two stored as -inf and +inf, so a walk finds no crossing past
+  // them), and the packed leaf of cell (x · side + y) · side + z, kRtNoCell
+  // when unused.
+  int grid_side = 0;
+  std::vector<float> grid_planes;
+  std::vector<std::uint32_t> grid_cells;
 };
+constexpr std::uint32_t kRtNoCell = 0xFFFFFFFFu;
 
 enum : std::int32_t { RT_LIGHT_POINT = 1, RT_LIGHT_SPOT = 2, RT_LIGHT_DIRECTIONAL = 3 };
 
@@ -217,7 +231,8 @@ int rt_node_hit(const RT_NODE* node);
 // Whether the cell overlaps the box (inclusive).
 int rt_node_in_box(const RT_NODE* node, const float qmin[3], const float qmax[3]);
 // The octree below root packed into out; the walk then visits the same
-// cells and triangles in the same order. Packed again after any change.
+// cells near to far and meets the same triangles. Packed again after any
+// change.
 void rt_octree_pack(const RT_NODE* root, RT_PACKED_OCTREE* out);
 
 // --- Tracing -------------------------------------------------------------------------

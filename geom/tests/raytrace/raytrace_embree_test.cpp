@@ -135,7 +135,9 @@ std::vector<Tri3> soup_of(int which) {
   return rt_test::random_soup(3000, 7);
 }
 
-// Parameters 0-2 walk the octree's nodes, 3-5 the same octree packed.
+// Parameters 0-2 walk the octree's nodes, 3-5 the same octree packed, 6-8
+// a packed octree whose leaves all lie five deep (the renderer's kind),
+// which the walk steps through as a grid.
 TEST_P(RayTraceEmbree, NearestAndShadowRaysAgree) {
   rt_test::StateScope state;
   const int which = GetParam() % 3;
@@ -143,10 +145,12 @@ TEST_P(RayTraceEmbree, NearestAndShadowRaysAgree) {
   RT_MESH mesh = rt_test::mesh_from(soup, 1, 1);
   rt_test::Scene scene;
   scene.add(&mesh, nullptr);
-  scene.build(8, 10);
+  if (GetParam() >= 6) scene.build(-1, 5);
+  else scene.build(8, 10);
   RT_PACKED_OCTREE packed;
   if (GetParam() >= 3) {
     rt_octree_pack(scene.root(), &packed);
+    ASSERT_EQ(packed.grid_side, GetParam() >= 6 ? 32 : 0);
     rt_state.packed = &packed;
   }
   EmbreeScene embree(soup);
@@ -231,8 +235,9 @@ TEST_P(RayTraceEmbree, NearestAndShadowRaysAgree) {
 
 std::string mesh_name(const ::testing::TestParamInfo<int>& info) {
   const int which = info.param % 3;
-  return std::string(which == 0 ? "Sphere" : which == 1 ? "HoledPanel" : "RandomSoup") + (info.param >= 3 ? "Packed" : "");
+  return std::string(which == 0 ? "Sphere" : which == 1 ? "HoledPanel" : "RandomSoup") +
+         (info.param >= 6 ? "Grid" : info.param >= 3 ? "Packed" : "");
 }
-INSTANTIATE_TEST_SUITE_P(Meshes, RayTraceEmbree, ::testing::Values(0, 1, 2, 3, 4, 5), mesh_name);
+INSTANTIATE_TEST_SUITE_P(Meshes, RayTraceEmbree, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8), mesh_name);
 
 }  // namespace raytrace_embree_test

@@ -20,6 +20,14 @@ std::vector<Tri3> square_z(double h, double size = 1) {
   return {{{-size, -size, h}, {size, -size, h}, {size, size, h}}, {{-size, -size, h}, {size, size, h}, {-size, size, h}}};
 }
 
+// The mesh again in leaves all depth levels deep, packed: the walk steps
+// through them as a grid.
+void build_grid(const RT_MESH* mesh, int depth, Scene* scene, RT_PACKED_OCTREE* packed) {
+  scene->add(mesh, nullptr);
+  scene->build(-1, depth);
+  rt_octree_pack(scene->root(), packed);
+}
+
 // Traces the ray S–E through the scene's octree; the hit's z or NaN.
 double trace(D_POINT s, D_POINT e) {
   rt_ray_from_points(&s, &e);
@@ -125,25 +133,51 @@ TEST(RayTrace, TheWalkFindsWhatTryingEveryTriangleFinds) {
       {{3, 3, 3}, {-3, -2.9, -2.8}},             // oblique
       {{5, -3, 1.5}, {-5, -3, 1.5}},             // through two boxes
   };
-  // The walk over the nodes, then over the same octree packed.
+  // The walk over the nodes, over the same octree packed, and over a packed
+  // octree eight leaves deep everywhere, which the walk steps through as a
+  // grid (rays in its quarter planes and along a line where two meet too).
   RT_PACKED_OCTREE packed;
   rt_octree_pack(scene.root(), &packed);
-  const RT_PACKED_OCTREE* const walks[] = {nullptr, &packed};
-  for (const RT_PACKED_OCTREE* walk : walks)
-    for (const auto& ray : rays) {
+  Scene uniform;
+  RT_PACKED_OCTREE grid;
+  build_grid(&mesh, 3, &uniform, &grid);
+  ASSERT_EQ(grid.grid_side, 8);
+  ASSERT_EQ(packed.grid_side, 0);
+  const float quarter_x = uniform.root()->children[0].children[0].box[3];
+  const float quarter_z = uniform.root()->children[0].children[0].box[5];
+  const struct {
+    D_POINT s, e;
+  } grid_rays[] = {
+      {{quarter_x, -9, 0.5}, {quarter_x, 9, 0.5}},        // in a quarter plane
+      {{quarter_x, -9, quarter_z}, {quarter_x, 9, quarter_z}},  // along two planes' line
+      {{quarter_x, 2.5, 9}, {quarter_x + 1e-3, 2.5, -9}},  // down beside a plane
+  };
+  const struct {
+    Scene* scene;
+    const RT_PACKED_OCTREE* walk;
+  } walks[] = {{&scene, nullptr}, {&scene, &packed}, {&uniform, &grid}};
+  for (const auto& [on, walk] : walks) {
+    std::vector<std::pair<D_POINT, D_POINT>> all;
+    for (const auto& ray : rays) all.emplace_back(ray.s, ray.e);
+    if (walk == &grid)
+      for (const auto& ray : grid_rays) all.emplace_back(ray.s, ray.e);
+    for (const auto& [s, e] : all) {
+      rt_state.root = on->root();
       rt_state.packed = walk;
-      rt_ray_from_points(&ray.s, &ray.e);
+      rt_ray_from_points(&s, &e);
       const int walked = rt_trace_nearest();
       const D_POINT walked_at = rt_state.E;
-      rt_ray_from_points(&ray.s, &ray.e);
+      rt_ray_from_points(&s, &e);
       rt_state.hit = 0;
-      for (const auto& t : scene.tris()) rt_tri_hit_nearest(t.get());
-      ASSERT_EQ(walked, rt_state.hit) << ray.s.x << " " << ray.s.y << " " << ray.s.z << (walk ? " packed" : "");
+      for (const auto& t : on->tris()) rt_tri_hit_nearest(t.get());
+      ASSERT_EQ(walked, rt_state.hit) << s.x << " " << s.y << " " << s.z << (walk ? " packed" : "")
+                                      << (walk == &grid ? " grid" : "");
       if (!walked) continue;
       EXPECT_DOUBLE_EQ(walked_at.x, rt_state.E.x);
       EXPECT_DOUBLE_EQ(walked_at.y, rt_state.E.y);
       EXPECT_DOUBLE_EQ(walked_at.z, rt_state.E.z);
     }
+  }
   rt_state.packed = nullptr;
 }
 
@@ -183,17 +217,27 @@ TEST(RayTrace, TheSinglePrecisionBoxLookKeepsGrazingRays) {
   };
   RT_PACKED_OCTREE packed;
   rt_octree_pack(scene.root(), &packed);
-  const RT_PACKED_OCTREE* const walks[] = {nullptr, &packed};
-  for (const RT_PACKED_OCTREE* walk : walks)
+  // The same squares in leaves all four deep: the walk steps through them as a grid.
+  Scene uniform;
+  RT_PACKED_OCTREE grid;
+  build_grid(&mesh, 4, &uniform, &grid);
+  ASSERT_EQ(grid.grid_side, 16);
+  const struct {
+    Scene* scene;
+    const RT_PACKED_OCTREE* walk;
+  } walks[] = {{&scene, nullptr}, {&scene, &packed}, {&uniform, &grid}};
+  for (const auto& [on, walk] : walks)
     for (const auto& ray : rays) {
-      SCOPED_TRACE(testing::Message() << ray.s.x - x0 << " " << ray.z - z0 << (walk ? " packed" : ""));
+      SCOPED_TRACE(testing::Message() << ray.s.x - x0 << " " << ray.z - z0 << (walk ? " packed" : "")
+                                      << (walk == &grid ? " grid" : ""));
+      rt_state.root = on->root();
       rt_state.packed = walk;
       rt_ray_from_points(&ray.s, &ray.e);
       const int walked = rt_trace_nearest();
       const D_POINT walked_at = rt_state.E;
       rt_ray_from_points(&ray.s, &ray.e);
       rt_state.hit = 0;
-      for (const auto& t : scene.tris()) rt_tri_hit_nearest(t.get());
+      for (const auto& t : on->tris()) rt_tri_hit_nearest(t.get());
       ASSERT_EQ(walked, rt_state.hit);
       ASSERT_EQ(walked, !std::isnan(ray.z));
       if (!walked) continue;
@@ -220,10 +264,13 @@ TEST(RayTrace, RaysTouchingAPackedBoxEdgeTryItsTriangle) {
   RT_TRI* tri = scene.tris()[0].get();
   RT_PACKED_OCTREE packed;
   rt_octree_pack(scene.root(), &packed);
-  const auto slot = std::find(packed.tris.begin(), packed.tris.end(), tri) - packed.tris.begin();
-  ASSERT_LT(slot, std::ssize(packed.tris));
-  const RT_PACKED_BLOCK& block = packed.blocks[slot / 4];
-  const double hi_x = block.hi[0][slot % 4], hi_z = block.hi[2][slot % 4];
+  const RT_PACKED_BLOCK* block = nullptr;
+  int lane = 0;
+  for (const RT_PACKED_BLOCK& b : packed.blocks)
+    for (int j = 0; j < 4; ++j)
+      if (b.tri[j] == tri) block = &b, lane = j;
+  ASSERT_NE(block, nullptr);
+  const double hi_x = block->hi[0][lane], hi_z = block->hi[2][lane];
   rt_state.packed = &packed;
   int tried = 0, rays = 0;
   // Down-slopes from steep to flat through the box's edge x = hi_x, z = hi_z:
@@ -239,6 +286,48 @@ TEST(RayTrace, RaysTouchingAPackedBoxEdgeTryItsTriangle) {
       ++rays;
     }
   EXPECT_EQ(tried, rays);
+  rt_state.packed = nullptr;
+}
+
+// One leaf of 160 triangles: packed in chunks of 64 (top, group and block
+// boxes, the last chunk's groups short). A ray straight down onto each
+// triangle's centre, and one slanting onto it, meets that very triangle.
+TEST(RayTrace, ACrowdedLeafMeetsEachOfItsTriangles) {
+  StateScope scope;
+  std::vector<Tri3> soup;
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 10; ++i) {
+      const auto z = [](int x, int y) { return 0.1 * std::sin(x * 0.7 + y * 1.3); };
+      const D_POINT a = {double(i), double(j), z(i, j)}, b = {i + 1.0, double(j), z(i + 1, j)};
+      const D_POINT c = {i + 1.0, j + 1.0, z(i + 1, j + 1)}, d = {double(i), j + 1.0, z(i, j + 1)};
+      soup.push_back({a, b, c});
+      soup.push_back({a, c, d});
+    }
+  RT_MESH mesh = rt_test::mesh_from(soup);
+  Scene scene;
+  scene.add(&mesh, nullptr);
+  scene.build(1000, 0);
+  RT_PACKED_OCTREE packed;
+  rt_octree_pack(scene.root(), &packed);
+  ASSERT_EQ(packed.cells.size(), 1u);
+  ASSERT_EQ(packed.cells[0].count, 160u);
+  rt_state.packed = &packed;
+  const auto mesh_point = [](const RT_MESH& m, int corner) {
+    const std::size_t i = m.pos_index[static_cast<std::size_t>(corner)] * 3u;
+    return D_POINT{m.positions[i], m.positions[i + 1], m.positions[i + 2]};
+  };
+  int met = 0;
+  for (const auto& tri : scene.tris()) {
+    const D_POINT p0 = mesh_point(mesh, tri->c0), p1 = mesh_point(mesh, tri->c1), p2 = mesh_point(mesh, tri->c2);
+    const D_POINT m = {(p0.x + p1.x + p2.x) / 3, (p0.y + p1.y + p2.y) / 3, (p0.z + p1.z + p2.z) / 3};
+    for (const D_POINT& from : {D_POINT{m.x, m.y, 5}, D_POINT{m.x - 3, m.y + 2, 5}}) {
+      const D_POINT to = {m.x + 2 * (m.x - from.x), m.y + 2 * (m.y - from.y), m.z + 2 * (m.z - from.z)};
+      rt_ray_from_points(&from, &to);
+      ASSERT_EQ(rt_trace_nearest(), 1);
+      met += rt_state.hit_tri == tri.get();
+    }
+  }
+  EXPECT_EQ(met, 320);
   rt_state.packed = nullptr;
 }
 

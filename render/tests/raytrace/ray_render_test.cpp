@@ -133,8 +133,9 @@ TEST_F(RayRender, ThePackedOctreeTracesLikeItsNodes) {
   std::size_t entries = 0;
   ray_octree_query(&r_, everything);
   for (const RT_NODE* leaf : r_.leaves) entries += leaf->tris.size();
-  EXPECT_EQ(r_.packed.tris.size() - std::count(r_.packed.tris.begin(), r_.packed.tris.end(), nullptr), entries);
-  EXPECT_EQ(r_.packed.tris.size(), 4 * r_.packed.blocks.size());
+  std::size_t packed = 0;
+  for (const RT_PACKED_BLOCK& b : r_.packed.blocks) packed += 4 - std::count(b.tri, b.tri + 4, nullptr);
+  EXPECT_EQ(packed, entries);
 
   std::vector<std::pair<D_POINT, D_POINT>> rays;
   for (int i = 0; i <= 40; ++i)
