@@ -12,6 +12,7 @@
 #include "furniture/elements/seams.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "geom/kernel/mat4.h"
+#include "geom/kernel/viewdef.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_model.h"
@@ -19,6 +20,7 @@
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "render/views/view_gl.h"
+#include "render/views/view_hist.h"
 #include "render/views/view_rec.h"
 #include "scene/drafting/draft_info.h"
 #include "scene/drafting/draft_types.h"
@@ -39,6 +41,20 @@ constexpr double kLabelAngle = 3.141592653589793;
 bool below_view_tol(double v) { return std::fabs(v) < kViewAngleTol; }
 
 bool plan_direction(const D_POINT& d) { return below_view_tol(d.x) && below_view_tol(d.y) && !below_view_tol(d.z); }
+
+// After a view of the view display the current view takes back the state
+// its history kept, and keeps it as its last state.
+void take_back_view_history() {
+  const int view = views_state.view_current_index;
+  VIEW_HIST_REC rec{};
+  int camera = 0;
+  if (!view_hist_pop(view, &rec, &camera)) return;
+  VIEW_PROJ& p = views_state.view_array[view].proj;
+  if (camera) view_setup(&p, &rec.def, &viewdef_state.view_scene_extents[0], &viewdef_state.view_scene_extents[1]);
+  int bits = 0;
+  view_set_window(&p, &bits, rec.corners[0], rec.corners[1], rec.corners[2], rec.corners[3]);
+  view_hist_save(view);
+}
 
 ENT_HEADER* scene_last_object() {
   ENT_HEADER* last = nullptr;
@@ -264,6 +280,7 @@ int BuildProjectViews(int start, int all_objects, const PositionKeyList& items, 
   const int gl_mode = all ? view_gl_mode(gl_view) : 0;
   if (gl_mode) view_set_gl_mode(gl_view, 1);
   int ok = 1, written = 0, number = 0;
+  bool by_display = false;  // the last view shown went through the view display
   for (int i = first; i <= last; ++i) {
     ProjectViewEntry& entry = entries[static_cast<std::size_t>(i)];
     if (all && !entry.selected) continue;
@@ -277,10 +294,13 @@ int BuildProjectViews(int start, int all_objects, const PositionKeyList& items, 
     const bool plan = entry.projection == 0 && plan_direction(direction);
     if (plan) label_long_items(items, i, h, s);
     if (entry.window) {
+      if (by_display) take_back_view_history();
+      by_display = false;
       view_redraw_all(nullptr);
     } else if (furn_elem_seams.views.show) {
       furn_elem_seams.views.show(0, &direction, entry.projection, all ? 0 : remove_labels,
                                  all ? nullptr : entry.name.c_str());
+      by_display = true;
     }
     if (all) {
       if (!WriteViewMetafile(entry.window, project_path, number)) ok = 0;
@@ -294,6 +314,7 @@ int BuildProjectViews(int start, int all_objects, const PositionKeyList& items, 
     if (written) {
       state.restore_frame();
       apply_view_rules(all_objects, 0);
+      if (by_display) take_back_view_history();
       view_redraw_all(nullptr);
     }
   }

@@ -35,6 +35,8 @@ struct ProjectViewEntry {
   std::uint8_t projection = 0;         // 0 plain: a plan view gets labels
   std::uint8_t selected = 0;           // belongs to the saved set
   double clip[4] = {VIEW_CLIP_NONE, 0, 0, 0};
+  std::int32_t id = 0;                 // the production export's list names a view by it
+  std::vector<std::int32_t> objects;   // handed to the view's macro
 };
 
 // The module's view list and the values its runs use.

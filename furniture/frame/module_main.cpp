@@ -23,6 +23,7 @@
 #include "furniture/panels/angle_cut_dialog.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
+#include "furniture/elements/project_links.h"
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
 #include "furniture/params/set_params.h"
@@ -55,6 +56,8 @@
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   catalogue_install();
   units_install();
+  // The position number lists, the project views and the annotation dialogs.
+  project_links_install();
   unit_pictures_install();
   room_defaults_install();
   room_install();

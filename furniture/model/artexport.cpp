@@ -20,6 +20,7 @@
 #include "furniture/model/prod_tables.h"
 #include "furniture/model/seams.h"
 #include "furniture/model/unit_numbers.h"
+#include "furniture/panels/annotate.h"
 #include "furniture/state/module_state.h"
 #include "geom/model/scene_state.h"
 #include "input/select/sel_list.h"
@@ -199,7 +200,8 @@ int ArtExport() {
   ArtKeys keys;
   if (x.collect_keys) {
     keys.held = true;
-    if (!x.collect_keys(1)) return 0;
+    // Numbers the user fixed are checked, not given afresh.
+    if (!x.collect_keys(annotate_state.fix_position ? 0 : 1)) return 0;
   }
   std::vector<MODEL_EXPORT_VIEW>* views = x.views ? x.views() : nullptr;
   if (views && !views->empty()) {

@@ -87,7 +87,7 @@ struct MODEL_EXPORT_VIEW {
   std::int32_t id = 0;
 };
 struct FURN_MODEL_EXPORT_SEAMS {
-  // The three key lists made (flag 1: ask at conflicts); 0 when the user cancelled. Freed by release_keys.
+  // The three key lists made (1: renumbered by place, 0: conflicts asked); 0 when cancelled. Freed by release_keys.
   int (*collect_keys)(int flag);
   void (*release_keys)();
   void (*clear_display_filter)();

@@ -15,6 +15,7 @@
 #include "core/app/product.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
+#include "furniture/elements/project_links.h"
 #include "furniture/builtins/builtin_records.h"
 #include "furniture/frame/core_handlers.h"
 #include "furniture/builtins/matrec.h"
@@ -186,6 +187,8 @@ int StartModuleWork() {
   }
   if (module_life_seams.furn_bind_catalogue && !module_life_seams.furn_bind_catalogue()) return 0;
   if (module_life_seams.furn_start_engine) module_life_seams.furn_start_engine();
+  // The settings are read by now.
+  LoadProjectViewList();
   return 1;
 }
 

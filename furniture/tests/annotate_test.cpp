@@ -13,6 +13,8 @@
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
 #include "frame/registration/ui_register.h"
+#include "core/msg/tmpl_lookup.h"
+#include "furniture/elements/project_links.h"
 #include "furniture/elements/seams.h"
 #include "furniture/frame/vocabulary.h"
 #include "furniture/panels/annotate.h"
@@ -20,6 +22,7 @@
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
 #include "macro/value.h"
+#include "platform/ui/ui_headless.h"
 #include "scene/attr/attr_table.h"
 
 namespace {
@@ -225,6 +228,46 @@ TEST_F(AnnotateTest, CommandsWithoutTheirDialogsSaySo) {
   type({"ObInfo"});
   type({"mobjdisplay"});
   EXPECT_EQ(shown(), (std::vector<std::string>{txt_load(5367), txt_load(5367), "Не реализовано"}));
+}
+
+// The text editor as the note editor: a saved line is kept as a list of
+// texts, leaving unsaved keeps the note, saving it empty removes it.
+TEST_F(AnnotateTest, TheTextEditorEditsTheNote) {
+  using Step = plat::HeadlessUi::DialogStep;
+  auto step = [](Step::Kind kind, int id = 0, std::string text = {}) {
+    Step s;
+    s.kind = kind, s.id = id, s.text = std::move(text);
+    return s;
+  };
+  tmpl_language_finder_install();
+  annotation_dialogs_install();
+  ENT_HEADER* e = furniture({0, 0, 0}, {1, 1, 1}, 0, 0);
+  int state = -1;
+  plat::headless_ui().push_dialog_steps({step(Step::SetText, 1000, "one line"), step(Step::Command, 1411)});
+  ASSERT_EQ(EditNote(&state, e), 3);
+  EXPECT_EQ(state, 1);
+  // Left without a change: the note as it was, nothing refused.
+  app_state.scene_changed = 0;
+  plat::headless_ui().push_dialog_steps({step(Step::Esc)});
+  EXPECT_EQ(EditNote(&state, e), 0);
+  EXPECT_EQ(HasNote(e), 1);
+  EXPECT_EQ(app_state.scene_changed, 0);
+  EXPECT_TRUE(shown().empty());
+  // Changed, then left answering "no" to saving: kept too.
+  plat::headless_ui().push_dialog_steps({step(Step::SetText, 1000, "other"), step(Step::Esc)});
+  plat::headless_ui().push_button_choices({1});
+  EXPECT_EQ(EditNote(&state, e), 0);
+  EXPECT_EQ(HasNote(e), 1);
+  // Two lines replace it; saved empty it goes.
+  plat::headless_ui().push_dialog_steps({step(Step::SetText, 1000, "a\r\nb"), step(Step::Command, 1411)});
+  ASSERT_EQ(EditNote(&state, e), 3);
+  EXPECT_EQ(state, 2);
+  plat::headless_ui().push_dialog_steps({step(Step::SetText, 1000, ""), step(Step::Command, 1411)});
+  ASSERT_EQ(EditNote(&state, e), 3);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(HasNote(e), 0);
+  EXPECT_EQ(app_state.scene_changed, 1);
+  plat::tmpl_set_finder(nullptr);
 }
 
 }  // namespace

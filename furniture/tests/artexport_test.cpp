@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/msg/tmpl_lookup.h"
 #include "furniture/catalogue/catalogue_seams.h"
+#include "furniture/elements/project_links.h"
+#include "furniture/elements/project_views.h"
+#include "furniture/elements/seams.h"
+#include "platform/ui/ui_headless.h"
 #include "furniture/tests/modeldb_fixture.h"
 
 namespace {
@@ -54,6 +59,10 @@ class ArtExportTest : public furn_test::ModelDbScene {
     };
   }
   void TearDown() override {
+    plat::tmpl_set_finder(nullptr);
+    plat::headless_ui().clear_scripts();
+    project_views = ProjectViewList{};
+    furn_elem_seams.views = FURN_ELEM_VIEW_SEAMS{};
     catalogue_seams.module_path = nullptr;
     ModelDbScene::TearDown();
   }
@@ -134,6 +143,46 @@ TEST_F(ArtExportTest, ViewsWithAMacroAndTheirList) {
   EXPECT_EQ(ArtExport(), 0);
   EXPECT_FALSE(has("CUSTOM.EXM"));
   EXPECT_FALSE(has("ORDEL.MPR"));
+}
+
+// The module's own views through the export: the selection dialog answered,
+// the ticked plan view written, the macro's view after its macro, their ids listed.
+TEST_F(ArtExportTest, TheModulesViewsGoThroughTheExport) {
+  element(nullptr, "100000");
+  put("Ordel.exd");
+  project_exports_install();
+  tmpl_language_finder_install();
+  std::vector<ProjectViewEntry>& e = project_views.entries;
+  e.resize(3);
+  for (int i = 0; i < 3; ++i) {
+    e[i].name = std::string(1, static_cast<char>('A' + i));
+    e[i].window = 1;
+    e[i].direction = {0, 0, 1};
+    e[i].selected = 1;
+    e[i].id = 11 + i;
+  }
+  e[1].macro = "b.mac";
+  e[1].objects = {4, 5};
+  furn_elem_seams.views.export_metafile = [](const char* path, const VIEW_REC*, const double[4], const double[2],
+                                             int) {
+    art_test_calls.push_back("metafile " + std::filesystem::path(path).filename().string());
+    return 1;
+  };
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ncheck 508 0\npress 1201\n").empty());
+  ASSERT_EQ(ArtExport(), 3);
+  EXPECT_EQ(art_test_calls, (std::vector<std::string>{"report Ordel.exd", "metafile CUSTOM.W1", "macro b.mac 2",
+                                                       "metafile CUSTOM.W2"}));
+  EXPECT_EQ(read("CUSTOM.EXM"), "2\r\n11\r\n12\r\n");
+  EXPECT_EQ(e[2].selected, 0);
+  EXPECT_TRUE(project_key_lists.longs.empty());
+
+  // The dialog cancelled: no set.
+  std::filesystem::remove(art_test_root + "CUSTOM.EXM");
+  art_test_calls.clear();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\npress 1202\n").empty());
+  EXPECT_EQ(ArtExport(), 0);
+  EXPECT_FALSE(has("CUSTOM.EXM"));
+  EXPECT_TRUE(art_test_calls.empty());
 }
 
 // A model database that cannot be written is warned of; the marker still comes.

@@ -9,11 +9,16 @@
 
 #include "core/msg/lang_text.h"
 #include "core/msg/tmpl_lookup.h"
+#include "core/settings/opt.h"
+#include "furniture/elements/project_links.h"
 #include "furniture/elements/project_views.h"
 #include "furniture/elements/seams.h"
+#include "furniture/model/seams.h"
 #include "furniture/tests/position_fixture.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
+#include "render/views/view_hist.h"
+#include "render/views/view_rec.h"
 #include "scene/drafting/draft_info.h"
 
 namespace {
@@ -21,6 +26,7 @@ namespace {
 using furn_test::PositionTest;
 
 std::vector<std::string> g_written;
+std::vector<int> g_objects_at_write;
 
 int recording_exporter(const char* path, const VIEW_REC*, const double[4], const double[2], int) {
   g_written.push_back(path);
@@ -160,6 +166,142 @@ TEST_F(ProjectViewsTest, AutomaticObjectsAreDeleted) {
   DeleteAutomaticObjects();
   EXPECT_EQ(scene_state.scene_objects.first, kept);
   EXPECT_EQ(kept->links[0].next, nullptr);
+}
+
+// The export's steps as it takes them: the lists collected (numbers given
+// afresh by place), the module's views as its list, the ticked plan view
+// written with the long elements' labels, the lists released.
+TEST_F(ProjectViewsTest, TheExportReachesTheNumberListsAndTheViews) {
+  const FURN_MODEL_EXPORT_SEAMS kept = furn_model_seams.exports;
+  project_exports_install();
+  furn_neighbours.position_letters = [] { return "AAAAAAAAAAAA"; };
+  ENT_HEADER* left = furniture({0, 0, 0}, {600, 100, 40}, 1, 0, 4);
+  ENT_HEADER* right = furniture({1000, 0, 0}, {1600, 100, 40}, 1, 0, 4);
+  furniture({0, 500, 0}, {600, 1100, 800}, 0, 0, 1);
+  project_views.entries = {plan("top"), plan("side", 0)};
+  project_views.entries[0].id = 7;
+  project_views.entries[1].macro = "side.mac";
+  project_views.entries[1].objects = {5, 6};
+  furn_elem_seams.views.export_metafile = [](const char* path, const VIEW_REC*, const double[4], const double[2],
+                                             int) {
+    g_written.push_back(path);
+    g_objects_at_write.push_back(scene_count());
+    return 1;
+  };
+  const FURN_MODEL_EXPORT_SEAMS& x = furn_model_seams.exports;
+  ASSERT_EQ(x.collect_keys(1), 1);
+  EXPECT_EQ(project_key_lists.standing.size(), 1u);
+  ASSERT_EQ(project_key_lists.longs.size(), 2u);
+  EXPECT_EQ(GetPositionAttr(right), 1);
+  EXPECT_EQ(GetPositionAttr(left), 2);
+
+  std::vector<MODEL_EXPORT_VIEW>* views = x.views();
+  ASSERT_EQ(views->size(), 2u);
+  EXPECT_EQ((*views)[0].name, "top");
+  EXPECT_EQ((*views)[0].id, 7);
+  EXPECT_EQ((*views)[0].ticked, 1);
+  EXPECT_EQ((*views)[1].macro, "side.mac");
+  EXPECT_EQ((*views)[1].objects, (std::vector<std::int32_t>{5, 6}));
+  EXPECT_EQ((*views)[1].ticked, 0);
+
+  const int before = scene_count();
+  ASSERT_EQ(x.write_view_pictures(*views, "/work/CUSTOM"), 1);
+  EXPECT_EQ(g_written, std::vector<std::string>{"/work/CUSTOM.W1"});
+  EXPECT_EQ(g_objects_at_write, std::vector<int>{before + 2});
+  EXPECT_EQ(scene_count(), before);
+  // A view drawn by its macro is written as the current view.
+  ASSERT_EQ(x.write_view_picture("/work/CUSTOM", 2), 1);
+  EXPECT_EQ(g_written.back(), "/work/CUSTOM.W2");
+
+  x.release_keys();
+  EXPECT_TRUE(project_key_lists.longs.empty());
+  furn_model_seams.exports = kept;
+}
+
+// The list written to the settings and read back whole; a shorter list
+// written later comes back short, and no list saved reads as none.
+TEST_F(ProjectViewsTest, TheViewListRoundTripsThroughTheSettings) {
+  ProjectViewEntry a = plan("\xE2\xE8\xE4 1", 0);  // Windows-1251
+  std::memset(a.frame, 3, sizeof a.frame);
+  a.frame[1][21] = 9;
+  a.keep_frame = 1;
+  a.window = 0;
+  a.direction = {0.5, -1, 2};
+  a.projection = 1;
+  a.clip[0] = 1, a.clip[1] = 2, a.clip[2] = 3, a.clip[3] = 4;
+  a.id = -9;
+  a.objects = {4, 5, 6};
+  ProjectViewEntry b = plan("B");
+  b.macro = "b.mac";
+  project_views.entries = {a, b};
+  project_views.current = 1;
+  SaveProjectViewList();
+  project_views = ProjectViewList{};
+  LoadProjectViewList();
+  ASSERT_EQ(project_views.entries.size(), 2u);
+  EXPECT_EQ(project_views.current, 1);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const ProjectViewEntry& want = i == 0 ? a : b;
+    const ProjectViewEntry& got = project_views.entries[i];
+    EXPECT_EQ(got.name, want.name) << i;
+    EXPECT_EQ(got.macro, want.macro) << i;
+    EXPECT_EQ(std::memcmp(got.frame, want.frame, sizeof got.frame), 0) << i;
+    EXPECT_EQ(got.keep_frame, want.keep_frame) << i;
+    EXPECT_EQ(got.window, want.window) << i;
+    EXPECT_EQ(got.direction.x, want.direction.x) << i;
+    EXPECT_EQ(got.direction.y, want.direction.y) << i;
+    EXPECT_EQ(got.direction.z, want.direction.z) << i;
+    EXPECT_EQ(got.projection, want.projection) << i;
+    EXPECT_EQ(got.selected, want.selected) << i;
+    EXPECT_EQ(std::memcmp(got.clip, want.clip, sizeof got.clip), 0) << i;
+    EXPECT_EQ(got.id, want.id) << i;
+    EXPECT_EQ(got.objects, want.objects) << i;
+  }
+  project_views.entries.pop_back();
+  SaveProjectViewList();
+  LoadProjectViewList();
+  ASSERT_EQ(project_views.entries.size(), 1u);
+  EXPECT_EQ(project_views.current, 0);  // the current entry is gone
+  EXPECT_EQ(project_views.entries[0].objects, a.objects);
+  opt_set_int("ProjectViews.Count", 0);
+  LoadProjectViewList();
+  EXPECT_TRUE(project_views.entries.empty());
+}
+
+// A window view after one of the view display, and the end of a run whose
+// last view was one, take back the state the view history kept.
+TEST_F(ProjectViewsTest, AViewAfterTheViewDisplayTakesBackTheHistory) {
+  ASSERT_EQ(view_hist_init(1), 1);
+  const int v = views_state.view_current_index;
+  VIEW_PROJ& p = views_state.view_array[v].proj;
+  int bits = 0;
+  view_set_window(&p, &bits, 0, 0, 100, 50);
+  const double kept_x1 = p.window.wx1;
+  view_hist_push(v, 0);
+  view_hist_push(v, 0);
+  view_set_window(&p, &bits, 500, 500, 900, 700);
+  static std::vector<double> window_x1;
+  window_x1.clear();
+  furn_elem_seams.views.show = [](int, const D_POINT*, int, int, const char*) { return 1; };
+  furn_elem_seams.views.export_metafile = [](const char*, const VIEW_REC*, const double area[4], const double[2],
+                                             int) {
+    window_x1.push_back(area[2]);
+    return 1;
+  };
+  ProjectViewEntry display = plan("display");
+  display.window = 0;
+  project_views.entries = {display, plan("window")};
+  ASSERT_EQ(BuildProjectViews(-1, 1, {}, "/work/p.j7", 0), 1);
+  ASSERT_EQ(window_x1.size(), 2u);
+  EXPECT_EQ(window_x1[1], kept_x1);  // the window view drawn with the state taken back
+  VIEW_HIST_REC rec{};
+  int camera = 0;
+  // A run that ends on a window view takes nothing back at its end.
+  project_views.entries = {plan("window"), display};
+  ASSERT_EQ(BuildProjectViews(-1, 1, {}, "/work/p.j7", 0), 1);
+  // The run ended after the view display: the second taken too.
+  EXPECT_EQ(view_hist_pop(v, &rec, &camera), 0);
+  view_hist_free();
 }
 
 }  // namespace
