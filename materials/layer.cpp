@@ -21,6 +21,7 @@
 #include "materials/manager/manager.h"
 #include "materials/manager/scene_looks.h"
 #include "materials/organiser/findopts_dlg.h"
+#include "materials/organiser/organiser_dlg.h"
 #include "materials/organiser/organiser_entry.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
@@ -86,6 +87,7 @@ void materials_layer_init() {
   matlib_draw_looks_install();
   matorg_install();
   findopts_dialog_install();
+  organizer_dialog_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);
