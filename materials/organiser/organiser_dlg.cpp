@@ -12,6 +12,7 @@
 #include "furniture/util/module_utils.h"
 #include "materials/dialogs/mappers_dlg.h"
 #include "materials/manager/looks.h"
+#include "materials/manager/manager.h"
 #include "materials/organiser/organiser_entry.h"
 #include "platform/text/numfmt.h"
 #include "platform/ui/keys.h"
@@ -51,11 +52,20 @@ struct OrgMaterialParams {
   CUniParTable table;
 };
 
-// The last component of a look's dotted name: what a material made after it is called.
+// What a material made after a look is called: the look's shown text, else
+// its name (the last part of its dotted path).
 std::string org_look_item_name(const char* look_name) {
-  const std::string name = look_name ? look_name : "";
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(dot + 1);
+  const std::int32_t look = look_name && *look_name ? MatLibFindLookByName(look_name) : 0;
+  const LOOK_ENTRY* entry = look > 0 ? MatLibValidEntry(look) : nullptr;
+  MatLibManager* manager = matlib_manager();
+  if (entry && entry->item && manager) {
+    std::string name, shown;
+    manager->GetItemTexts(entry->item->own_index, &name, nullptr, &shown);
+    if (!shown.empty() || !name.empty()) return shown.empty() ? name : shown;
+  }
+  const std::string dotted = look_name ? look_name : "";
+  const std::size_t dot = dotted.rfind('.');
+  return dot == std::string::npos ? dotted : dotted.substr(dot + 1);
 }
 
 }  // namespace
@@ -618,6 +628,35 @@ void CRivEdedaduzoDlg::FindOptions() {
   sorted_ = sorted;
 }
 
+std::vector<FAST_FIND_ENTRY> CRivEdedaduzoDlg::FindList() {
+  std::vector<FAST_FIND_ENTRY> entries;
+  VRT_NODE* root = library_->GetLibraryRoot();
+  if (!root) return entries;
+  if (criterion_ != 2) {
+    Walk(root, [&](VRT_NODE* n) {
+      if (n != root && (library_->IsFile(n) || !only_materials_)) entries.push_back({NodePath(n), ""});
+    });
+    return entries;
+  }
+  plat::UiBackend& ui = plat::ui();
+  const plat::CursorHandle kept = ui.set_cursor(ui.wait_cursor());
+  MAPSET scratch{};
+  mapset_init(&scratch, 1);
+  Walk(root, [&](VRT_NODE* n) {
+    if (n == root) return;
+    if (!library_->IsFile(n)) {
+      if (!only_materials_) entries.push_back({org_text(kOrgTexts, 18), NodePath(n)});
+      return;
+    }
+    std::string look;
+    const int status = matorg_load_params(n->data.tag, &scratch, &look);
+    entries.push_back({status == 1 ? org_text(kOrgTexts, 14) : look, NodePath(n)});
+  });
+  mapset_free(&scratch);
+  ui.set_cursor(kept);
+  return entries;
+}
+
 void CRivEdedaduzoDlg::Find() {
   VRT_NODE* root = library_->GetLibraryRoot();
   if (!root) return;
@@ -635,34 +674,15 @@ void CRivEdedaduzoDlg::Find() {
     if (found) SelectPath(NodePath(found));
     return;
   }
-  std::vector<FAST_FIND_ENTRY> entries;
-  std::string result;
+  std::vector<FAST_FIND_ENTRY> entries = FindList();
   int options = (part_ ? FAST_FIND_ANYWHERE : 0) | (sorted_ ? FAST_FIND_SORTED : 0);
+  std::string result;
   if (criterion_ == 2) {
     options |= FAST_FIND_TWO_COLUMNS | FAST_FIND_SECOND;
     result = folder_ ? "" : look_name_;
-    plat::UiBackend& ui = plat::ui();
-    const plat::CursorHandle kept = ui.set_cursor(ui.wait_cursor());
-    MAPSET scratch{};
-    mapset_init(&scratch, 1);
-    Walk(root, [&](VRT_NODE* n) {
-      if (n == root) return;
-      if (!library_->IsFile(n)) {
-        if (!only_materials_) entries.push_back({org_text(kOrgTexts, 18), NodePath(n)});
-        return;
-      }
-      std::string look;
-      const int status = matorg_load_params(n->data.tag, &scratch, &look);
-      entries.push_back({status == 1 ? org_text(kOrgTexts, 14) : look, NodePath(n)});
-    });
-    mapset_free(&scratch);
-    ui.set_cursor(kept);
   } else {
     const VRT_NODE* selected = SelectedNode();
     result = selected ? NodePath(selected) : "";
-    Walk(root, [&](VRT_NODE* n) {
-      if (n != root && (library_->IsFile(n) || !only_materials_)) entries.push_back({NodePath(n), ""});
-    });
   }
   if (entries.empty() || fast_find_run(entries, &result, options, kOrgFindSet) != 1) return;
   SelectPath(result);

@@ -18,6 +18,7 @@
 #include "core/params/mapset.h"
 #include "materials/organiser/org_pages.h"
 #include "platform/ui/dlg_template.h"
+#include "ui/dialogs/fastfind.h"
 
 // The look and mapping of a material: the set made anew (mapper code 1 when
 // nothing is stored) and the first look name stored; 1 without a text
@@ -52,6 +53,10 @@ class CRivEdedaduzoDlg final : public CRivEdedaduzoHost {
   plat::TmplDialog* window() const { return d_; }
   CRivEdedaduzoMusterDlg& muster() { return muster_; }
   CRivEdedaduzoRenderDlg& render() { return render_; }
+
+  // The candidates of a fast find by path (0) or by look (2): materials, and
+  // folders unless only materials are asked for.
+  std::vector<FAST_FIND_ENTRY> FindList();
 
   // The pages' requests.
   bool SelectedIsRoot() override;

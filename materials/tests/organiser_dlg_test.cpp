@@ -70,8 +70,9 @@ class ListingEntry final : public DlgEntryObject {
 };
 
 int g_mode = 0;
-int run_organiser(CAnyStrLibVrt* library, std::string* path, int, int, const char* filter) {
-  CRivEdedaduzoDlg dialog(library, *path, g_mode, filter, nullptr);
+std::string g_filter;
+int run_organiser(CAnyStrLibVrt* library, std::string* path, int, int, const char*) {
+  CRivEdedaduzoDlg dialog(library, *path, g_mode, g_filter.c_str(), nullptr);
   g_running = &dialog;
   const int end = dialog.Run();
   g_running = nullptr;
@@ -96,6 +97,7 @@ class OrganiserDlgTest : public ::testing::Test {
     matorg_seams = {};
     matorg_seams.organizer_dialog = &run_organiser;
     g_mode = 0;
+    g_filter.clear();
     g_probes.clear();
     g_listing.clear();
     for (const char* key : {"MatOrginizer.Find.Criteria", "MatOrginizer.Find.Part", "MatOrginizer.LastBranch"})
@@ -297,6 +299,123 @@ TEST_F(OrganiserDlgTest, IdZeroIsKeptUnderMinusOne) {
   EXPECT_EQ(matorg_load_params(5, &set, &look), 1);
   EXPECT_EQ(look, "");
   mapset_free(&set);
+}
+
+
+// The pattern page shows the id and the linked look; the render page hides
+// its tab and revert for a folder, renames a "<...>" material after a look
+// chosen for it, and revert brings back and stores the values as stored.
+TEST_F(OrganiserDlgTest, PagesFollowTheSelection) {
+  add_rows({"Дуб|", "Дуб|<Элемент 2>", "Дуб|Светлый", "Дуб|Пусто"});
+  link("Дуб|Светлый", gold_);
+  const std::string bare = std::to_string(id_of("Дуб|Пусто"));
+  probe([](CRivEdedaduzoDlg& dlg, plat::TmplDialog&) { EXPECT_EQ(dlg.muster().window()->text(475), "0"); });
+  probe([bare](CRivEdedaduzoDlg& dlg, plat::TmplDialog& d) {
+    EXPECT_EQ(dlg.muster().window()->text(475), bare);
+    EXPECT_EQ(dlg.muster().window()->text(471), "");
+    EXPECT_EQ(d.text(474), "");
+  });
+  probe([this](CRivEdedaduzoDlg& dlg, plat::TmplDialog& d) {
+    EXPECT_NE(dlg.muster().window()->text(471), "");
+    EXPECT_EQ(d.text(474), MatLibLookName(gold_));
+  });
+  probe([](CRivEdedaduzoDlg& dlg, plat::TmplDialog&) {
+    plat::TmplDialog* w = dlg.render().window();
+    EXPECT_FALSE(w->visible(731));
+    EXPECT_FALSE(w->visible(203));
+    EXPECT_TRUE(w->enabled(202));  // the look of the material shown before is still chosen
+    EXPECT_FALSE(w->enabled(201));
+  });
+  // The stored look (gold) and placement come back over a changed record.
+  probe([this](CRivEdedaduzoDlg& dlg, plat::TmplDialog&) {
+    CMatRecordPages& pages = dlg.render().pages();
+    ASSERT_EQ(pages.records.size(), 1u);
+    EXPECT_EQ(pages.records[0]->material[0], silver_);
+    pages.records[0]->mapping[0].scale_u = 2.5f;
+    pages.ShowSelection();
+    dlg.render().window()->send(plat::WM_COMMAND, plat::make_wparam(203, plat::BN_CLICKED), 0);
+    EXPECT_EQ(pages.records[0]->material[0], gold_);
+    EXPECT_EQ(pages.records[0]->mapping[0].scale_u, 1.0f);
+    EXPECT_EQ(pages.place.window()->text(1018), "1");
+  });
+  const std::string steps = node("") + "press 202\n" + node("Дуб|Пусто") + "press 202\n" + node("Дуб|Светлый") +
+                            "press 202\nselect 731 1\n" + node("Дуб") + "press 202\n" + node("Дуб|<Элемент 2>") +
+                            pick("Серебро") + node("Дуб|Светлый") + pick("Серебро") + "press 202\npress 1\n";
+  EXPECT_EQ(run(steps), 1);
+  EXPECT_TRUE(g_probes.empty());
+  EXPECT_EQ(rows("SELECT Path FROM RivEdedaduzo WHERE Id > 0 ORDER BY Id"),
+            (Rows{"Дуб|", "Дуб|Серебро", "Дуб|Светлый", "Дуб|Пусто"}));
+  const std::string looks = "SELECT ParValue FROM RivEdedaduzoStr WHERE ParCode = 1 AND Key0 = ";
+  EXPECT_EQ(rows((looks + std::to_string(id_of("Дуб|Серебро"))).c_str()), Rows{MatLibLookName(silver_)});
+  EXPECT_EQ(rows((looks + std::to_string(id_of("Дуб|Светлый"))).c_str()), Rows{MatLibLookName(gold_)});
+}
+
+// The find lists leave folders out when only materials are asked for; by
+// look a material without one is listed under field 14; by id the row is found.
+TEST_F(OrganiserDlgTest, FindListsAndFindById) {
+  add_rows({"Бук|", "Бук|Ясень", "Бук|Голый", "Дуб|"});
+  link("Бук|Ясень", gold_);
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  static Entries got[3];
+  for (Entries& e : got) e.clear();
+  const auto keep = [](int n) {
+    return [n](CRivEdedaduzoDlg& dlg, plat::TmplDialog&) {
+      for (const FAST_FIND_ENTRY& e : dlg.FindList()) got[n].push_back({e.name, e.second});
+    };
+  };
+  opt_set_int("MatOrginizer.Find.Criteria", 0);
+  probe(keep(0));
+  EXPECT_EQ(run("press 202\nesc\n"), 0);
+  EXPECT_EQ(got[0], (Entries{{"Бук|Ясень", ""}, {"Бук|Голый", ""}}));
+  opt_set_int("MatOrginizer.Find.Criteria", 2);
+  probe(keep(1));
+  EXPECT_EQ(run("press 202\nesc\n"), 0);
+  EXPECT_EQ(got[1], (Entries{{MatLibLookName(gold_), "Бук|Ясень"}, {txt_res_field(13954, 14), "Бук|Голый"}}));
+  opt_set_int("MatOrginizer.OnlyMat", 0);
+  probe(keep(2));
+  EXPECT_EQ(run("press 202\nesc\n"), 0);
+  EXPECT_EQ(got[2].size(), 4u);
+  EXPECT_EQ(got[2][0], (std::pair<std::string, std::string>{txt_res_field(13954, 18), "Бук|"}));
+  // By id: the answer selects the row's item; OK hands back its path.
+  opt_set_int("MatOrginizer.Find.Criteria", 1);
+  std::string path;
+  EXPECT_EQ(run("press 201\npress 1\n", &path, 0, "dialog\nset 101 " + std::to_string(id_of("Бук|Голый")) + "\npress 1\n"), 1);
+  EXPECT_EQ(path, "Бук|Голый");
+  // A number no row has leaves the selection.
+  EXPECT_EQ(run("press 201\npress 1\n", &path, 0, "dialog\nset 101 999\npress 1\n"), 1);
+  EXPECT_EQ(path, "Бук|Голый");
+}
+
+// Choosing modes: what OK and a double-click accept.
+TEST_F(OrganiserDlgTest, ChoosingModesAcceptTheirKindOfItem) {
+  add_rows({"Бук|", "Бук|Ясень", "Дуб|", "Дуб|Клён"});
+  const struct {
+    int mode;
+    const char* filter;
+    const char* start;
+    bool ok;
+  } cases[] = {
+      {CRivEdedaduzoDlg::MODE_MATERIAL, "", "Бук|", false},
+      {CRivEdedaduzoDlg::MODE_MATERIAL, "", "Бук|Ясень", true},
+      {CRivEdedaduzoDlg::MODE_FOLDER, "", "Бук|Ясень", false},
+      {CRivEdedaduzoDlg::MODE_FOLDER, "", "Дуб|", true},
+      {CRivEdedaduzoDlg::MODE_MATERIAL | CRivEdedaduzoDlg::MODE_FOLDER, "", "Дуб|", true},
+      {CRivEdedaduzoDlg::MODE_MATERIAL | CRivEdedaduzoDlg::MODE_PREFIX, "Дуб|", "Бук|Ясень", false},
+      {CRivEdedaduzoDlg::MODE_MATERIAL | CRivEdedaduzoDlg::MODE_PREFIX, "Дуб|", "Дуб|Клён", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " mode " + std::to_string(c.mode));
+    g_mode = c.mode;
+    g_filter = c.filter;
+    std::string path = c.start;
+    EXPECT_EQ(run("press 1\nesc\n", &path, c.mode), c.ok ? 1 : 0);
+    EXPECT_EQ(path, c.start);
+  }
+  // Mode 16 starts at the last branch an OK left.
+  opt_set_text("MatOrginizer.LastBranch", "Дуб|Клён");
+  std::string path = "Бук|";
+  EXPECT_EQ(run("press 1\n", &path, CRivEdedaduzoDlg::MODE_MATERIAL | CRivEdedaduzoDlg::MODE_LAST), 1);
+  EXPECT_EQ(path, "Дуб|Клён");
 }
 
 }  // namespace organiser_cases
