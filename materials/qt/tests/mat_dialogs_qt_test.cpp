@@ -20,6 +20,10 @@
 #include "materials/dialogs/texplace_page.h"
 #include "materials/manager/manager.h"
 #include "materials/organiser/findopts_dlg.h"
+#include "materials/organiser/organiser_dlg.h"
+#include "materials/organiser/organiser_entry.h"
+#include "core/app/app_state.h"
+#include "core/tests/db_fixture.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
@@ -149,6 +153,37 @@ TEST_F(MatDialogsQt, TheFindOptionsShowTheirFlags) {
   EXPECT_EQ(b, 0);
   EXPECT_EQ(c, 0);
   EXPECT_EQ(mismatch(shot("findopts.png"), "findopts.png"), "");
+}
+
+// The material organiser with a material selected: the tree opened down to
+// it, its id and look on the pattern page, its path below the tree; OK hands
+// the path back as headless.
+TEST_F(MatDialogsQt, TheOrganiserShowsTheSelectedMaterial) {
+  test_db::Database db;
+  app_state.app_db_connection = db.get();
+  organizer_dialog_install();
+  ASSERT_GE(EnsureOrganizerTables(), 1);
+  {
+    CAnyStrLibVrt lib;
+    ASSERT_TRUE(lib.Open(MATORG_TABLE_LIBRARY, "Материалы", "*.*", '|'));
+    VRT_NODE* oak = lib.NewFolder(lib.GetLibraryRoot(), "Дуб", 1);
+    ASSERT_TRUE(oak && lib.NewItem(oak, "Светлый", 1) && lib.NewItem(oak, "Тёмный", 1));
+    lib.Close();
+  }
+  EXT_WORK r{};
+  MAPSET set{};
+  mapset_init(&set, 1);
+  set.entries[0].material = gold_;
+  unipar_set_to_record(set, &r);
+  mapset_free(&set);
+  ASSERT_EQ(matorg_save_params(2, r), 1);
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("organiser.png") + "\npress 1\n").empty());
+  std::string path = "Дуб|Светлый";
+  EXPECT_EQ(RunMaterialOrganizer(&path, 0, 0, nullptr), 1);
+  EXPECT_EQ(path, "Дуб|Светлый");
+  app_state.app_db_connection = nullptr;
+  matorg_seams = {};
+  EXPECT_EQ(mismatch(shot("organiser.png"), "organiser.png"), "");
 }
 
 // The texture calculation dialog in the program's dialog font: the mode, the
