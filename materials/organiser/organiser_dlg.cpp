@@ -770,13 +770,28 @@ std::intptr_t CRivEdedaduzoDlg::proc(plat::TmplDialog& d, unsigned message, std:
   }
 }
 
+namespace {
+CRivEdedaduzoDlg* g_org_running = nullptr;  // the organiser while it runs
+}  // namespace
+
+int CRivEdedaduzoDlg::CheckLibrarySelection() {
+  return g_org_running && g_org_running->library_ && g_org_running->library_->open ? 1 : 0;
+}
+
 int RunOrganizerDialog(CAnyStrLibVrt* library, std::string* path, int mode, int mode2, const char* filter) {
   (void)mode2;
   if (!library || !path) return 0;
   CRivEdedaduzoDlg dialog(library, *path, mode, filter, nullptr);
-  if (dialog.Run() != plat::IDOK) return 0;
+  CRivEdedaduzoDlg* outer = g_org_running;
+  g_org_running = &dialog;
+  const int end = dialog.Run();
+  g_org_running = outer;
+  if (end != plat::IDOK) return 0;
   *path = dialog.path();
   return 1;
 }
 
-void organizer_dialog_install() { matorg_seams.organizer_dialog = &RunOrganizerDialog; }
+void organizer_dialog_install() {
+  matorg_seams.organizer_dialog = &RunOrganizerDialog;
+  dlg_entry_seams.CheckLibrarySelection = &CRivEdedaduzoDlg::CheckLibrarySelection;
+}

@@ -58,6 +58,9 @@ class CRivEdedaduzoDlg final : public CRivEdedaduzoHost {
   // folders unless only materials are asked for.
   std::vector<FAST_FIND_ENTRY> FindList();
 
+  // 1 while an organiser runs through RunOrganizerDialog on an open library.
+  static int CheckLibrarySelection();
+
   // The pages' requests.
   bool SelectedIsRoot() override;
   bool SelectedIsFolder() override;
@@ -133,5 +136,5 @@ class CRivEdedaduzoDlg final : public CRivEdedaduzoHost {
 
 // The organiser behind the entry: 1 for OK, with the path handed back.
 int RunOrganizerDialog(CAnyStrLibVrt* library, std::string* path, int mode, int mode2, const char* filter);
-// Fills matorg_seams.organizer_dialog.
+// Fills matorg_seams.organizer_dialog and the entry table's CheckLibrarySelection.
 void organizer_dialog_install();

@@ -41,12 +41,14 @@ using Rows = std::vector<std::string>;
 CRivEdedaduzoDlg* g_running = nullptr;
 std::vector<std::function<void(CRivEdedaduzoDlg&, plat::TmplDialog&)>> g_probes;
 std::vector<std::string> g_listing;
+int g_library_check = -1;  // CheckLibrarySelection as the last probe saw it
 
 // The find options' stand-in: the next probe looks at the organiser; cancelled.
 class ProbeEntry final : public DlgEntryObject {
  public:
   void TakeValues(void* const*, int) override {}
   int Run() override {
+    g_library_check = CheckLibrarySelection();
     if (g_running && !g_probes.empty()) {
       auto probe = g_probes.front();
       g_probes.erase(g_probes.begin());
@@ -416,6 +418,15 @@ TEST_F(OrganiserDlgTest, ChoosingModesAcceptTheirKindOfItem) {
   std::string path = "Бук|";
   EXPECT_EQ(run("press 1\n", &path, CRivEdedaduzoDlg::MODE_MATERIAL | CRivEdedaduzoDlg::MODE_LAST), 1);
   EXPECT_EQ(path, "Дуб|Клён");
+}
+
+// The entry table's library check answers 1 only while the organiser runs.
+TEST_F(OrganiserDlgTest, TheLibraryCheckHoldsWhileTheOrganiserRuns) {
+  organizer_dialog_install();
+  EXPECT_EQ(CheckLibrarySelection(), 0);
+  EXPECT_EQ(run("press 202\nesc\n"), 0);
+  EXPECT_EQ(g_library_check, 1);
+  EXPECT_EQ(CheckLibrarySelection(), 0);
 }
 
 }  // namespace organiser_cases
