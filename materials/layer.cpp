@@ -23,6 +23,7 @@
 #include "materials/organiser/findopts_dlg.h"
 #include "materials/organiser/organiser_dlg.h"
 #include "materials/organiser/organiser_entry.h"
+#include "materials/organiser/sets_dlg.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
 
@@ -88,6 +89,7 @@ void materials_layer_init() {
   matorg_install();
   findopts_dialog_install();
   organizer_dialog_install();
+  sets_dialog_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

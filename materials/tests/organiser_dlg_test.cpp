@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "materials/manager/manager.h"
 #include "materials/organiser/findopts_dlg.h"
 #include "materials/organiser/organiser_entry.h"
+#include "materials/organiser/sets_dlg.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
@@ -427,6 +429,74 @@ TEST_F(OrganiserDlgTest, TheLibraryCheckHoldsWhileTheOrganiserRuns) {
   EXPECT_EQ(run("press 202\nesc\n"), 0);
   EXPECT_EQ(g_library_check, 1);
   EXPECT_EQ(CheckLibrarySelection(), 0);
+}
+
+// The history of the sets dialog: a repeated choice moves to the newest
+// place, the others keep their order; a 21st choice drops the oldest.
+TEST(OrganiserSetsHistory, RepeatsMoveAndTheOldestGoes) {
+  std::vector<ORG_HISTORY_ENTRY> h;
+  for (const char* p : {"a|x", "a|y", "a|z"}) matorg_history_add(h, {p, 15});
+  matorg_history_add(h, {"A|X", 15.2});  // the same line, letter case aside
+  ASSERT_EQ(h.size(), 3u);
+  EXPECT_EQ(h[0].path, "a|y");
+  EXPECT_EQ(h[1].path, "a|z");
+  EXPECT_EQ(h[2].path, "A|X");
+  EXPECT_EQ(matorg_history_text(h[2]), "A|X (15\xB0)");
+  for (int i = 0; i < 18; ++i) matorg_history_add(h, {"b|" + std::to_string(i), 0});
+  ASSERT_EQ(h.size(), 20u);
+  EXPECT_EQ(h[0].path, "a|z");
+  EXPECT_EQ(h.back().path, "b|17");
+}
+
+TEST(OrganiserSetsAngles, AnAngleOffTheStepsIsListedInOrder) {
+  const struct {
+    double angle;
+    std::size_t size;
+    int selected;
+  } cases[] = {{0, 25, 0}, {7.5, 26, 1}, {360, 25, 24}, {30.005, 25, 2}, {359, 26, 24}};
+  for (const auto& c : cases) {
+    int selected = -1;
+    const std::vector<double> list = matorg_angle_list(c.angle, &selected);
+    EXPECT_EQ(list.size(), c.size) << c.angle;
+    EXPECT_EQ(selected, c.selected) << c.angle;
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end())) << c.angle;
+  }
+}
+
+// The sets dialog through its entry: a material dresses the record with its
+// look; 360 chosen from the list is 0, typed it stays 360; a material without
+// a look empties the record and keeps the angle; OK stores the history.
+TEST_F(OrganiserDlgTest, TheSetsDialogDressesTheRecord) {
+  sets_dialog_install();
+  opt_set_int("RivEdedaduzo.Set.Total", 0);
+  add_rows({"Дуб|", "Дуб|Светлый", "Дуб|Голый"});
+  link("Дуб|Светлый", gold_);
+  EXT_WORK work{};
+  work.style = 1;
+  work.part_count = 2;
+  work.material[0] = silver_;
+  const auto dialog = [&](const std::string& steps) {
+    EXPECT_TRUE(plat::headless_ui().load_answer_script(plat::cp1251_to_utf8("dialog\n" + steps)).empty());
+    return RunMaterialSets(&work, nullptr, 0, nullptr);
+  };
+  EXPECT_EQ(dialog(node("Дуб|Светлый") + "select 231 24\npress 1\n"), 1);
+  EXPECT_EQ(work.material[0], gold_);
+  EXPECT_EQ(work.mapping[0].angle, 0.0f);
+  const int parts = work.part_count;  // the record's type's
+  std::string kept;
+  EXPECT_EQ(opt_get_int("RivEdedaduzo.Set.Total", 0), 1);
+  EXPECT_EQ(*opt_get_string(&kept, "RivEdedaduzo.Set.N1", ""), "Дуб|Светлый");
+  // The dialog starts at the newest choice; typed, 360 stays.
+  EXPECT_EQ(dialog("set 231 360\nfocus 701\npress 1\n"), 1);
+  EXPECT_EQ(work.material[0], gold_);
+  EXPECT_EQ(work.mapping[0].angle, 360.0f);
+  EXPECT_EQ(opt_get_double("RivEdedaduzo.Set.A1", 0), 360.0);
+  // No look: the record is emptied, the angle stays.
+  EXPECT_EQ(dialog(node("Дуб|Голый") + "press 1\n"), 1);
+  EXPECT_EQ(work.material[0], 0);
+  EXPECT_EQ(work.part_count, parts);
+  EXPECT_EQ(opt_get_int("RivEdedaduzo.Set.Total", 0), 2);
+  EXPECT_EQ(opt_get_double("RivEdedaduzo.Set.A2", 0), 360.0);
 }
 
 }  // namespace organiser_cases
