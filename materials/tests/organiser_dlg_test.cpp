@@ -434,6 +434,7 @@ TEST_F(OrganiserDlgTest, TheLibraryCheckHoldsWhileTheOrganiserRuns) {
 // The history of the sets dialog: a repeated choice moves to the newest
 // place, the others keep their order; a 21st choice drops the oldest.
 TEST(OrganiserSetsHistory, RepeatsMoveAndTheOldestGoes) {
+  text_init_tables();  // the program's letter case tables
   std::vector<ORG_HISTORY_ENTRY> h;
   for (const char* p : {"a|x", "a|y", "a|z"}) matorg_history_add(h, {p, 15});
   matorg_history_add(h, {"A|X", 15.2});  // the same line, letter case aside
