@@ -14,7 +14,10 @@
 #include "frame/help.h"
 #include "materials/dialogs/mappers_dlg.h"
 #include "materials/dialogs/selectmat_page.h"
+#include "materials/manager/draw_looks.h"
 #include "materials/manager/looks.h"
+#include "geom/model/o_list.h"
+#include "render/screen/screen_maps.h"
 #include "materials/organiser/organiser_dlg.h"
 #include "materials/organiser/organiser_entry.h"
 #include "materials/trees/mat_tree.h"
@@ -98,7 +101,12 @@ int matorg_apply_material(std::int32_t id, EXT_WORK* record, int element, double
   return 1;
 }
 
-CRivEdedaduzoSetDlg::CRivEdedaduzoSetDlg(CAnyStrLibVrt* library, EXT_WORK* record) : library_(library), record_(record) {
+CRivEdedaduzoSetDlg::CRivEdedaduzoSetDlg(CAnyStrLibVrt* library, EXT_WORK* record, void* list, int count, void* object)
+    : library_(library), record_(record) {
+  if (const auto* l = static_cast<const ENT_LIST*>(list))
+    for (ENT_HEADER* e = l->first; e && static_cast<int>(objects_.size()) < count; e = e->links[1].next)
+      objects_.push_back(e);
+  if (objects_.empty() && object) objects_.push_back(static_cast<ENT_HEADER*>(object));
   for (int i = 0; record && i < std::clamp(record->part_count, 0, EXT_PARTS); ++i) {
     const auto mask = static_cast<std::uint32_t>(record->third[i]);
     states_.push_back(!(mask & 0x8000u) ? 3 : record->own[i] ? 2 : 1);
@@ -199,6 +207,15 @@ void CRivEdedaduzoSetDlg::WriteStates() {
   }
 }
 
+void CRivEdedaduzoSetDlg::Redraw() {
+  if (updating_ || objects_.empty()) return;
+  WriteStates();
+  std::vector<const EXT_WORK*> records(objects_.size(), record_);
+  matlib_preview_set(objects_.data(), records.data(), static_cast<int>(objects_.size()));
+  view_refresh_all();
+  matlib_preview_clear();
+}
+
 void CRivEdedaduzoSetDlg::ShowLook(plat::Surface2D* surface, bool painting) {
   if (!d_) return;
   MatShowWindows w;
@@ -230,6 +247,7 @@ void CRivEdedaduzoSetDlg::Apply(bool explicit_angle) {
   FillAngles();
   ShowLook(nullptr, false);
   WriteStates();
+  Redraw();
   if (recording_) {
     library_->GetNodePath(node, path_);
     matorg_history_add(history_, {path_, angle_});
@@ -242,6 +260,7 @@ void CRivEdedaduzoSetDlg::AngleChosen(double angle) {
   VRT_NODE* node = NodeOf(d_->tree_selection(ID_TREE));
   if (node && library_->IsFile(node)) matorg_apply_material(node->data.tag, record_, 0, &angle_, true);
   WriteStates();
+  Redraw();
   if (!history_.empty()) {
     history_.back().angle = angle_;
     FillHistory();
@@ -368,6 +387,7 @@ std::intptr_t CRivEdedaduzoSetDlg::proc(plat::TmplDialog& d, unsigned message, s
           self->FillAngles();
           matorg_apply_material(0, self->record_, 0, &self->angle_, false);
           self->WriteStates();
+          self->Redraw();
           self->look_name_.clear();
           self->ShowLook(nullptr, false);
           return 1;
@@ -390,8 +410,8 @@ std::intptr_t CRivEdedaduzoSetDlg::proc(plat::TmplDialog& d, unsigned message, s
   }
 }
 
-int RunSetsDialog(CAnyStrLibVrt* library, EXT_WORK* record, void*, int, void*) {
-  CRivEdedaduzoSetDlg dialog(library, record);
+int RunSetsDialog(CAnyStrLibVrt* library, EXT_WORK* record, void* data, int value, void* object) {
+  CRivEdedaduzoSetDlg dialog(library, record, data, value, object);
   return dialog.Run() == plat::IDOK ? 1 : 0;
 }
 

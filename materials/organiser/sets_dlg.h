@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/filelib/strlib.h"
+#include "geom/model/o_entity.h"
 #include "geom/model/o_ext.h"
 #include "platform/ui/dlg_template.h"
 #include "ui/controls/com_controls.h"
@@ -43,7 +44,10 @@ class CRivEdedaduzoSetDlg {
     ID_HELP = 80, CMD_EXPAND = 1001, CMD_COLLAPSE_LEVEL = 1004, CMD_NO_MATERIAL = 1006, CMD_CLEAR_HISTORY = 1008,
   };
 
-  CRivEdedaduzoSetDlg(CAnyStrLibVrt* library, EXT_WORK* record);
+  // The objects to preview on: a list walked by its selection link (up to
+  // count), or the one object; none: no preview.
+  CRivEdedaduzoSetDlg(CAnyStrLibVrt* library, EXT_WORK* record, void* list = nullptr, int count = 0,
+                      void* object = nullptr);
   // The modal run's end code (1 OK, 2 Cancel, -1 without the template).
   int Run();
   const std::vector<ORG_HISTORY_ENTRY>& history() const { return history_; }
@@ -69,6 +73,8 @@ class CRivEdedaduzoSetDlg {
   void HistoryChosen(int line);
   void ShowLook(plat::Surface2D* surface, bool painting);
   void WriteStates();
+  // The objects drawn once with the working record, then as they are kept.
+  void Redraw();
   void Popup();
   void Expand(int item, bool on);
 
@@ -76,6 +82,7 @@ class CRivEdedaduzoSetDlg {
   EXT_WORK* record_;
   std::vector<int> states_;  // per element: 1 follows, 2 own, 3 not stored
   std::vector<int> parents_;  // the tree's items' parents (items from 1)
+  std::vector<ENT_HEADER*> objects_;
   std::string path_, look_name_;
   double angle_ = 0;
   std::vector<ORG_HISTORY_ENTRY> history_;

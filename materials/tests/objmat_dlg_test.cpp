@@ -425,6 +425,7 @@ TEST_F(ObjMatTest, TheMaterialSetsDressTheSelection) {
   EXPECT_EQ(undo_count(), steps + 1);
   EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 34);
   for (ENT_HEADER* e : objects) EXPECT_EQ(look(e), gold_);
+  EXPECT_EQ(matlib_preview_count(), 0);  // the preview drew once and went
   app_state.app_db_connection = nullptr;
   matorg_seams = {};
   mat_seams = saved;
