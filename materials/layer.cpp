@@ -20,10 +20,13 @@
 #include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
 #include "materials/manager/scene_looks.h"
+#include "materials/organiser/browse_dlg.h"
 #include "materials/organiser/findopts_dlg.h"
+#include "materials/organiser/org_mappers_dlg.h"
 #include "materials/organiser/organiser_dlg.h"
 #include "materials/organiser/organiser_entry.h"
 #include "materials/organiser/sets_dlg.h"
+#include "materials/organiser/textures_dlg.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
 
@@ -90,6 +93,9 @@ void materials_layer_init() {
   findopts_dialog_install();
   organizer_dialog_install();
   sets_dialog_install();
+  browse_dialog_install();
+  textures_dialog_install();
+  org_mappers_dialog_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

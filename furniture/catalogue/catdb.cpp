@@ -528,6 +528,20 @@ int catdb_long(DB_PARAM_BLOCK* b) {
       rs()->Close();
       return a.commit(b);
     }
+    case 3: {
+      // The element of the given one's list whose width is the one asked for.
+      OID id{};
+      double width = 0;
+      std::int32_t type = 0;
+      if (!block_oid(b, 40, &id) || !block_num(b, 20, &width)) return 0;
+      if (!query("SELECT * FROM [LLList] WHERE GuidID = ?", {guid_text(id).c_str()}) || !read_int("TypeID", &type))
+        return fail();
+      if (!query("SELECT * FROM [LLList] WHERE TypeID = ? AND ABS(DefWidth - ?) < 0.5", {type, width})) return fail();
+      DbAnswer a(1001);
+      if (!long_record(&a)) return fail();
+      rs()->Close();
+      return a.commit(b);
+    }
     default: return 0;
   }
 }

@@ -43,9 +43,8 @@ std::string run_format2(const std::string& format, const std::string& a, const s
 
 }  // namespace
 
-plat::StripPicture CollectionCellPicture(const std::string& name) {
+plat::RasterSurface StripCellGround() {
   plat::RasterSurface surface(kRunPictureWidth, kRunPictureHeight, 0x00FFFFFF);
-  // The cell's ground is the language library's bitmap 8503; a missing picture leaves it plain.
   const void* data = nullptr;
   int length = 0;
   PICTURE ground;
@@ -53,6 +52,11 @@ plat::StripPicture CollectionCellPicture(const std::string& name) {
       picture_from_png(data, std::size_t(length), &ground))
     surface.draw_image(ground.pixels.data(), ground.width, ground.height,
                        plat::UiRect{0, 0, kRunPictureWidth, kRunPictureHeight}, -1);
+  return surface;
+}
+
+plat::StripPicture CollectionCellPicture(const std::string& name) {
+  plat::RasterSurface surface = StripCellGround();
   CCollectionRecords::DrawPicture(name, &surface, plat::UiRect{0, 0, kRunPictureWidth, kRunPictureHeight});
   plat::StripPicture out;
   out.width = kRunPictureWidth;

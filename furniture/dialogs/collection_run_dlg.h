@@ -14,6 +14,7 @@
 #include "furniture/model/collection_records.h"
 #include "furniture/model/collection_store.h"
 #include "platform/ui/dlg_template.h"
+#include "platform/ui/raster.h"
 #include "platform/ui/titled_pics.h"
 #include "ui/dialogs/dlg_place.h"
 
@@ -52,8 +53,11 @@ class CCollectionPlace {
   const char* key_ = nullptr;
 };
 
-// A strip cell's picture (104 x 88): the language library's bitmap 8503 as
-// its ground, the picture library's item of that name drawn over it.
+// The ground of a strip cell's picture: a white 104 x 88 surface with the
+// language library's bitmap 8503 drawn on it when there is one.
+plat::RasterSurface StripCellGround();
+// A strip cell's picture (104 x 88): the picture library's item of that name
+// drawn over the ground.
 plat::StripPicture CollectionCellPicture(const std::string& picture);
 
 // What the two apply dialogs share; Item is _CC_ITEM or _IC_ITEM.

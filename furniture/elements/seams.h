@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/text/guid.h"
+#include "geom/kernel/vec.h"
 
 struct ENT_HEADER;
 
@@ -76,6 +77,67 @@ struct FURN_ELEM_FILE_SEAMS {
   int (*apply_look)(ENT_HEADER* object, std::int32_t look);
 };
 
+// The element dialogs' services that come later. Filled by the dialog kit and
+// the collections. Empty: a tip's text goes to the journal and the focus to
+// its edit; the cut chooser says 5367 and takes nothing; a picture frame
+// stays as its background.
+namespace plat {
+class TmplDialog;
+class Surface2D;
+struct UiRect;
+}  // namespace plat
+struct FURN_ELEM_DIALOG_SEAMS {
+  // The text shown as a tip at the dialog's edit, which gets the focus.
+  void (*edit_tip)(plat::TmplDialog* dialog, int id, const char* text);
+  // The cutting collection's chooser for the sub-kind: 1 with the chosen
+  // item's code, four values and the collection's name; 0 chose nothing.
+  int (*choose_cut)(int sub_kind, std::int32_t* code, double values[4], std::string* name);
+  // The item of the module's picture library drawn into the rectangle; 1 drawn.
+  int (*draw_picture)(const char* item, plat::Surface2D* surface, const plat::UiRect& rect);
+};
+
+// The dialogs the annotation commands open. Filled by their owners. Empty:
+// the command or option that would open one says 5367.
+struct ENT_LIST;
+struct FURN_ELEM_NOTE_SEAMS {
+  // The note editor on the note's lines (the stored form: byte 1, lines
+  // ended by NUL, byte 1; null: no note). 3 with the new note in that form
+  // (std::malloc'd, its stored length), 2 to delete the note, others as the
+  // editor ends.
+  int (*edit_note)(const char* given, char** value, std::int32_t* length);
+  // The objects tree dialog over one object (null: the whole scene), its
+  // items marked by `marker` and edited by `edit` (which gives the item's
+  // new state); the dialog's result.
+  int (*objects_tree)(ENT_HEADER* object, int (*marker)(ENT_HEADER* object),
+                      int (*edit)(int* state, ENT_HEADER* object));
+  // The panel information dialog over the selected panels; its result.
+  int (*panel_info)(ENT_LIST* selection);
+};
+
+// The project's views: a view's set-up from its direction, its rules that
+// show or hide objects and its display, and the metafile export of the
+// current view. Filled by the view list's owner and the drawing exporter.
+// Empty: each view is taken as the current view shows it, and no metafile is
+// written (message 5367).
+struct VIEW_REC;
+struct FURN_ELEM_VIEW_SEAMS {
+  // A view looking along the direction (projection 0 plain): 1 with its
+  // 81-byte description, 0 when it cannot be set up.
+  int (*set_up)(const D_POINT* direction, int projection, std::uint8_t description[81]);
+  // The description applied to the view record.
+  void (*apply)(const std::uint8_t description[81], VIEW_REC* view);
+  // The entry's rules on one object, and their end.
+  void (*rule_apply)(ENT_HEADER* object, int entry);
+  void (*rule_finish)(ENT_HEADER* object);
+  // The view shown through its own display (history: a view state is
+  // current; labels: remove them afterwards; name: the single view shown).
+  int (*show)(int history, const D_POINT* direction, int projection, int labels, const char* name);
+  // The current view drawn into a metafile of that path: the window (four
+  // values), the picture size (two), the render option; not 0 when written.
+  int (*export_metafile)(const char* path, const VIEW_REC* view, const double window[4], const double size[2],
+                         int render_option);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -83,5 +145,8 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_FOLDER_SEAMS folders;
   FURN_ELEM_ITEM_SEAMS items;
   FURN_ELEM_FILE_SEAMS files;
+  FURN_ELEM_DIALOG_SEAMS dialogs;
+  FURN_ELEM_NOTE_SEAMS notes;
+  FURN_ELEM_VIEW_SEAMS views;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -8,6 +8,7 @@
 #include "commands/save_update.h"
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
+#include "furniture/panels/annotate.h"
 #include "furniture/panels/pdomain.h"
 
 FURN_CORE_HANDLERS furn_core_handlers{
@@ -42,6 +43,8 @@ void furn_set_core_handlers() {
   give(2002, &cmd_preprint);
   // EditPDomain and the figure type's EditObject cell.
   pdomain_install();
+  // ordposition, ordcomment, ordcount, ObInfo and mobjdisplay.
+  annotate_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }

@@ -17,6 +17,7 @@
 #include "furniture/dialogs/panel_sheets_install.h"
 #include "furniture/dialogs/infoshow.h"
 #include "furniture/dialogs/small_dialogs.h"
+#include "furniture/panels/angle_cut_dialog.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/grids/upgrade_dlg.h"
@@ -78,6 +79,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   collections_install();
   long_element_dialogs_install();
   small_dialogs_install();
+  angle_cut_dialog_install();
   infoshow_install();
   panel_sheets_install();
   upgrade_editor_install();

@@ -14,6 +14,7 @@
 #include "furniture/tests/sqlite_file.h"
 #include "macro/tests/macro_test_env.h"
 #include "platform/files/paths.h"
+#include "platform/text/codepage.h"
 #include "testing/temp_folder.h"
 
 namespace {

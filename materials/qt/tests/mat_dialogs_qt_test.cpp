@@ -3,13 +3,23 @@
 // double-click in the look page's tree reaches its owner, the object
 // material dialog's state images answer a click, the mapper dialog marks a
 // changed part, and a picture of each as
-// it shows is compared with the expected one.
+// it shows is compared with the expected one; the scene browser likewise.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "core/app/app_state.h"
+#include "core/filelib/strlib.h"
 #include "core/msg/tmpl_lookup.h"
 #include "core/params/mapper.h"
+#include "core/settings/opt.h"
+#include "core/tests/db_fixture.h"
+#include "core/text/resfield.h"
 #include "frame/tests/frame_test_env.h"
 #include "geom/model/o_ext.h"
 #include "materials/dialogs/mappers_dlg.h"
@@ -18,7 +28,12 @@
 #include "materials/dialogs/selectmat_page.h"
 #include "materials/dialogs/texcalc_dlg.h"
 #include "materials/dialogs/texplace_page.h"
+#include "materials/manager/looks.h"
 #include "materials/manager/manager.h"
+#include "materials/organiser/browse_dlg.h"
+#include "materials/organiser/org_mappers_dlg.h"
+#include "materials/organiser/organiser_entry.h"
+#include "materials/organiser/textures_dlg.h"
 #include "materials/organiser/findopts_dlg.h"
 #include "materials/organiser/organiser_dlg.h"
 #include "materials/organiser/organiser_entry.h"
@@ -29,6 +44,8 @@
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
+#include "scene/file/scene_info.h"
+#include "scene/tests/file/file_bytes.h"
 #include "scene/undo/undo.h"
 #include "testing/build_paths.h"
 #include "testing/picture_compare.h"
@@ -313,6 +330,124 @@ TEST_F(MatDialogsQt, TheMapperDialogMarksAChangedPart) {
   EXPECT_EQ(sets[1].entries[2].material, gold_);
   for (MAPSET& s : sets) mapset_free(&s);
   EXPECT_EQ(mismatch(shot("mappers.png"), "mappers.png"), "");
+}
+
+// The scene file browser on the home folder: two scenes, one with a drawn
+// preview, the second chosen; its button hands the path back as headless.
+TEST_F(MatDialogsQt, TheSceneBrowserShowsTheFoldersScenes) {
+  const ordel_test::TempFolder home("browse_qt");
+  const char* kept_home = std::getenv("HOME");
+  const std::string kept = kept_home ? kept_home : "";
+  const char* kept_tz = std::getenv("TZ");
+  const std::string tz = kept_tz ? kept_tz : "";
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  scene_file_seams_install();
+  std::filesystem::create_directory(home.path() / plat::cp1251_to_utf8("Проекты"));
+  const struct {
+    const char* file;
+    const char* title;
+    bool drawn;
+  } scenes[] = {{"kitchen.j7", "Кухня", true}, {"hall.j7", "Прихожая", false}};
+  for (const auto& sc : scenes) {
+    SCENE_INFO* info = scene_info_new();
+    scene_info_set_title(info, sc.title);
+    if (sc.drawn) {
+      // A mono preview: a frame and a filled square.
+      info->preview_kind = 1;
+      for (int y = 10; y < 78; ++y)
+        for (int x = 12; x < 92; ++x)
+          if (y < 14 || y >= 74 || x < 16 || x >= 88 || (x >= 40 && x < 64 && y >= 30 && y < 54))
+            info->picture[(y * 104 + x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+    const std::string bytes = file_bytes::written([&](BFS* s) { return scene_write_header(s, info); });
+    vfree_if_set(info);
+    const std::filesystem::path file = home.path() / sc.file;
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::from_sys(
+                                               std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                                   std::chrono::sys_days{std::chrono::year{2024} / 3 / 5})));
+  }
+  matorg_seams = {};
+  browse_dialog_install();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nselect 1234 1\ngrab " + shot("browse.png") +
+                                                     "\npress 202\n").empty());
+  std::string folder = plat::utf8_to_cp1251(home.path().string()), path;
+  EXPECT_EQ(RunBrowseDialog(&folder, &path), CBrowseDlg::kByOther);
+  EXPECT_EQ(path, plat::utf8_to_cp1251(home.path().string()) + "/kitchen.j7");
+  matorg_seams = {};
+  setenv("HOME", kept.c_str(), 1);
+  if (kept_tz) setenv("TZ", tz.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(mismatch(shot("browse.png"), "browse.png"), "");
+}
+
+// The organiser on a database made for the test: Дуб| with Светлый linked
+// to gold and Тёмный to silver (shifted by 12).
+class OrgDialogsQt : public MatDialogsQt {
+ protected:
+  void SetUp() override {
+    MatDialogsQt::SetUp();
+    if (HasFatalFailure()) return;
+    app_state.app_db_connection = db_.get();
+    ASSERT_GE(EnsureOrganizerTables(), 1);
+    CAnyStrLibVrt lib;
+    ASSERT_TRUE(lib.Open(MATORG_TABLE_LIBRARY, txt_res_field(13954, 1), "*.*", '|'));
+    VRT_NODE* oak = lib.NewFolder(lib.GetLibraryRoot(), "Дуб", 1);
+    ASSERT_TRUE(oak);
+    const std::int32_t light = lib.NewItem(oak, "Светлый", 1)->data.tag, dark = lib.NewItem(oak, "Тёмный", 1)->data.tag;
+    lib.Close();
+    for (const auto& [id, look] : {std::pair{light, gold_}, std::pair{dark, silver_}})
+      ASSERT_EQ(db_execute(db_.get(), "INSERT INTO RivEdedaduzoStr (Key0, Key1, Key2, Key3, ParCode, ParValue) "
+                                      "VALUES (?, 1005, 1005, 1, 1, ?)", {id, MatLibLookName(look)}), 1);
+    ASSERT_EQ(db_execute(db_.get(), "INSERT INTO RivEdedaduzoNum (Key0, Key1, Key2, Key3, ParCode, ParValue) "
+                                    "VALUES (?, 1005, 1005, 1, 4, 12.0)", {dark}), 1);
+    opt_set_text(MATORG_TEXTURES_SETTING, "");
+    opt_set_text(MATORG_MAPPERS_SETTING, "");
+    matorg_seams = {};
+    for (MAPSET& s : sets_) mapset_init(&s, 1005);
+    sets_[0].entries[2].material = gold_;
+  }
+  void TearDown() override {
+    for (MAPSET& s : sets_) mapset_free(&s);
+    matorg_seams = {};
+    app_state.app_db_connection = nullptr;
+    MatDialogsQt::TearDown();
+  }
+
+  test_db::Database db_;
+  MAPSET sets_[2]{};
+};
+
+// The textures dialog opens at the element's linked material with its look;
+// a click on another applies it at once, as headless.
+TEST_F(OrgDialogsQt, TheTexturesDialogOpensAtTheLinkedMaterial) {
+  textures_dialog_install();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("org_textures.png") + "\nnode 701 " +
+                                                     plat::cp1251_to_utf8(std::string(txt_res_field(13954, 1)) +
+                                                                          "|Дуб|Тёмный") +
+                                                     "\npress 1\n").empty());
+  std::string path;
+  EXPECT_EQ(RunMaterialTextures(&path, &sets_[0], 2), 1);
+  EXPECT_EQ(sets_[0].entries[2].material, silver_);
+  EXPECT_FLOAT_EQ(sets_[0].entries[2].mapping.shift_u, 12);
+  EXPECT_EQ(path, "Дуб|Тёмный");
+  EXPECT_EQ(mismatch(shot("org_textures.png"), "org_textures.png"), "");
+}
+
+// The mappers dialog with element 2 chosen and a material double-clicked into
+// it: the element's mark, as headless.
+TEST_F(OrgDialogsQt, TheMappersDialogMarksTheElementItFilled) {
+  org_mappers_dialog_install();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\nselect 1057 2\ndblclick 701 3\ngrab " +
+                                                     shot("org_mappers.png") + "\npress 1\n").empty());
+  std::string path;
+  EXPECT_EQ(RunMaterialMappers(&path, 2, sets_), 1);
+  EXPECT_EQ(sets_[0].entries[2].material, silver_);
+  EXPECT_EQ(path, "Дуб|Тёмный");
+  EXPECT_EQ(mismatch(shot("org_mappers.png"), "org_mappers.png"), "");
 }
 
 }  // namespace
