@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/app/app_state.h"
 #include "core/app/product.h"
 #include "core/binding/dbbind.h"
 #include "core/msg/msg.h"
@@ -40,6 +41,7 @@ bool make(Pair& pair) {
 }
 
 void destroy(Pair& pair) {
+  if (pair.db && app_state.app_db_connection == pair.db) app_state.app_db_connection = nullptr;
   if (pair.rs) {
     pair.rs->Close();
     pair.rs->Destroy(1);
@@ -74,6 +76,8 @@ int app_open_databases() {
     destroy(g_main);
     return 0;
   }
+  // The program's connection for what reaches the main database through the core.
+  app_state.app_db_connection = g_main.db;
   const std::string folder = app_drafting_folder;
   if (!make(g_draft) || !g_draft.db->Open((prefix + folder + txt_load(kDbaseFolderText)).c_str(), "", "")) {
     const std::string text = std::string(txt_load(kNotOpened)) + ": " + folder;

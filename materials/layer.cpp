@@ -24,7 +24,9 @@
 #include "materials/organiser/browse_dlg.h"
 #include "materials/organiser/findopts_dlg.h"
 #include "materials/organiser/org_mappers_dlg.h"
+#include "materials/organiser/organiser_dlg.h"
 #include "materials/organiser/organiser_entry.h"
+#include "materials/organiser/sets_dlg.h"
 #include "materials/organiser/textures_dlg.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
@@ -91,6 +93,8 @@ void materials_layer_init() {
   matlib_draw_looks_install();
   matorg_install();
   findopts_dialog_install();
+  organizer_dialog_install();
+  sets_dialog_install();
   browse_dialog_install();
   textures_dialog_install();
   org_mappers_dialog_install();

@@ -55,12 +55,15 @@ struct CUniParTable::Columns {
 // The statement's key filter and its values: Key0 when used, Key1, Key2 when not 0.
 struct CUniParTable::Filter {
   std::string where;
-  std::string key0;  // empty when Key0 is not used
+  std::string key0;  // empty when Key0 is not used or is a number
+  bool key0_number = false;
+  std::int32_t key0_id = 0;
   std::int32_t key1 = 0, key2 = 0;
+  DB_VALUE key0_value() const { return key0_number ? DB_VALUE(key0_id) : DB_VALUE(key0.c_str()); }
   // Bound in the order of the markers; they point into this filter.
   std::vector<DB_VALUE> values() const {
     std::vector<DB_VALUE> v;
-    if (!key0.empty()) v.emplace_back(key0.c_str());
+    if (key0_number || !key0.empty()) v.push_back(key0_value());
     v.emplace_back(key1);
     if (key2 != 0) v.emplace_back(key2);
     return v;
@@ -185,7 +188,11 @@ CUniParTable::Filter CUniParTable::filter(const Columns& c) const {
   f.key2 = key2;
   f.where = " WHERE ";
   if (use_key0) {
-    f.key0 = guid_text_of(key0);
+    f.key0_number = use_key0 == UNIPAR_KEY0_NUMBER;
+    if (f.key0_number)
+      f.key0_id = key0_id;
+    else
+      f.key0 = guid_text_of(key0);
     f.where += c.sql[kKey0] + " = ? AND ";
   }
   f.where += c.sql[kKey1] + " = ?";
@@ -286,7 +293,7 @@ int CUniParTable::save_table(int list, const std::string& table, const Columns& 
   }
   const std::string insert = "INSERT INTO " + name + " (" + columns + ") VALUES (" + markers + ")";
   std::vector<DB_VALUE> shape;
-  if (use_key0) shape.emplace_back(f.key0.c_str());
+  if (use_key0) shape.push_back(f.key0_value());
   for (int k = 0; k < 4; ++k) shape.emplace_back(std::int32_t{0});
   shape.push_back(list == kNumbers ? DB_VALUE(0.0) : DB_VALUE(nullptr));
   const plat::Owned<CADOCommand> command = db_command(connection_, insert.c_str(), shape);

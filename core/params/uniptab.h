@@ -1,7 +1,8 @@
 // A set of keyed parameters kept in up to three database tables named at run
 // time (numbers, texts, object ids), each with the columns of text 13962:
 // Key0 (the owner's GUID as text), Key1, Key2, Key3, ParCode and ParValue.
-// The set is selected by Key1, by Key0 too when use_key0 is set and by Key2
+// The set is selected by Key1, by Key0 too when use_key0 is set (the GUID,
+// or with UNIPAR_KEY0_NUMBER the number key0_id) and by Key2
 // too when it is not 0. Values reach the database as bound parameters.
 //
 // Load, Save and Delete need a connection and the library's recordset and
@@ -21,6 +22,9 @@
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
 #include "platform/libraries/export.h"
+
+// use_key0: Key0 is key0_id, a whole number (tables whose Key0 column is one).
+constexpr int UNIPAR_KEY0_NUMBER = 2;
 
 class CUniParTable {
  public:
@@ -67,6 +71,7 @@ class CUniParTable {
 
   int use_key0 = 0;
   GUID key0{};
+  std::int32_t key0_id = 0;
   std::int32_t key1 = 0;
   std::int32_t key2 = 0;
   OCArray<_NumUniPar> num_list;

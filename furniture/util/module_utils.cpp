@@ -79,7 +79,8 @@ int CheckLibraryEntryName(CFileLibVRT* library, VRT_NODE* caret, std::string* na
   // 3: the whole path within its limit.
   std::string parent_path;
   VRT_NODE* scope = children_scope ? caret : library->GetParent(caret);
-  library->GetNodePath(library->GetParent(caret), parent_path);
+  // A new child lies below the caret itself, a renamed item beside it.
+  library->GetNodePath(scope, parent_path);
   if (parent_path.size() + name->size() > static_cast<std::size_t>(kLongestPath)) {
     const long keep = std::max<long>(1, 252 - static_cast<long>(parent_path.size()));
     name->resize(std::min<std::size_t>(name->size(), static_cast<std::size_t>(keep)));

@@ -1,6 +1,7 @@
 #include "materials/dialogs/mat_assign.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "commands/materials/mat_commands.h"
@@ -8,12 +9,13 @@
 #include "core/msg/msg.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/scene_state.h"
+#include "materials/organiser/organiser_entry.h"
 #include "scene/undo/undo.h"
 #include "ui/dialogs/dlg_entries.h"
 
 namespace {
 
-constexpr std::int32_t kAssignByParameters = 17733, kAssignTexCalc = 17734;
+constexpr std::int32_t kAssignByParameters = 17733, kAssignTexCalc = 17734, kAssignSets = 17922;
 constexpr std::int32_t kAssignUndoStep = 34;
 constexpr int kAssignNotBuilt = 5367;
 
@@ -52,7 +54,7 @@ void mat_assign_params_to_record(const MAPSET_WORK& w, EXT_WORK* r) {
 }
 
 int mat_assign_keyword(std::int32_t keyword) {
-  if (keyword != kAssignByParameters && keyword != kAssignTexCalc) {
+  if (keyword != kAssignByParameters && keyword != kAssignTexCalc && keyword != kAssignSets) {
     msg_show(kAssignNotBuilt, nullptr, 1);
     return 0;
   }
@@ -64,6 +66,17 @@ int mat_assign_keyword(std::int32_t keyword) {
   matdata_free(data);
   if (keyword == kAssignTexCalc)
     return RunTexCalcDialog(record.get(), selection, selection->count, nullptr, 1) ? 3 : 0;
+  if (keyword == kAssignSets) {
+    // The entry answers 1 whenever its dialog ran: an unchanged record was cancelled.
+    const auto before = std::make_unique<EXT_WORK>(*record);
+    if (!RunMaterialSets(record.get(), selection, selection->count, nullptr) ||
+        std::memcmp(before.get(), record.get(), sizeof(EXT_WORK)) == 0)
+      return 0;
+    undo_begin_step(kAssignUndoStep);
+    obj_list_transform(selection, selection->count, nullptr, record.get(), 1);
+    undo_commit_step();
+    return 3;
+  }
   auto params = std::make_unique<MAPSET_WORK>();
   mat_assign_record_to_params(*record, params.get());
   const int r = mat_edit_params(params.get());

@@ -1,8 +1,9 @@
 // The material keywords that give the selection material data without the
 // object material dialog: by parameters typed at the prompt (17733, one undo
 // step 34), through the texture calculation dialog (17734, which keeps its
-// own undo step), and from the material sets (17922; the sets dialog is not
-// there yet: message 5367, nothing changes).
+// own undo step), and from the material sets of the organiser (17922: the
+// first object's record dressed in the sets dialog, then applied to every
+// selected object in one undo step 34; cancelled, nothing changes).
 #pragma once
 
 #include <cstdint>

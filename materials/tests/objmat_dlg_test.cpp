@@ -22,6 +22,14 @@
 #include "materials/dialogs/texcalc_dlg.h"
 #include "materials/manager/draw_looks.h"
 #include "materials/manager/manager.h"
+#include "materials/organiser/organiser_dlg.h"
+#include "materials/organiser/organiser_entry.h"
+#include "materials/organiser/sets_dlg.h"
+#include "core/app/app_state.h"
+#include "core/filelib/strlib.h"
+#include "core/settings/opt.h"
+#include "core/tests/db_fixture.h"
+#include "materials/dialogs/mappers_dlg.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/undo/undo.h"
@@ -312,7 +320,8 @@ TEST_F(ObjMatTest, TheModelessWindowPostsItsAnswer) {
 // By parameters (17733): only what is typed reaches the selected objects, in
 // one undo step 34; a part keeps its own look. The texture coordinates
 // keyword (17734) runs the calculation dialog on the first object's record
-// and applies it in its own step; the material sets (17922) are not there.
+// and applies it in its own step; the material sets (17922) need the main
+// database: without it nothing changes.
 TEST_F(ObjMatTest, TheOtherKeywordsGiveLooksByParametersAndByTheCalculator) {
   const auto saved = mat_seams;
   mat_assign_install();
@@ -363,6 +372,62 @@ TEST_F(ObjMatTest, TheOtherKeywordsGiveLooksByParametersAndByTheCalculator) {
     macro_test::Feed feed({"all done"});
     EXPECT_EQ(mat_command_dispatch(17922), 0);
   }
+  mat_seams = saved;
+}
+
+// The material sets (17922) on a main database: the organiser's material
+// chosen in the sets dialog dresses every selected object in one undo step 34;
+// cancelled, nothing changes.
+TEST_F(ObjMatTest, TheMaterialSetsDressTheSelection) {
+  const auto saved = mat_seams;
+  mat_assign_install();
+  sets_dialog_install();
+  dlg_entry_seams.obj_list_transform = &obj_list_transform;
+  test_db::Database db;
+  app_state.app_db_connection = db.get();
+  opt_set_int("RivEdedaduzo.Set.Total", 0);
+  ASSERT_GE(EnsureOrganizerTables(), 1);
+  {
+    CAnyStrLibVrt lib;
+    ASSERT_TRUE(lib.Open(MATORG_TABLE_LIBRARY, "Материалы", "*.*", '|'));
+    ASSERT_TRUE(lib.NewItem(lib.GetLibraryRoot(), "Золотой", 1));
+    lib.Close();
+  }
+  EXT_WORK r{};
+  MAPSET set{};
+  mapset_init(&set, 1);
+  set.entries[0].material = gold_;
+  unipar_set_to_record(set, &r);
+  mapset_free(&set);
+  ASSERT_EQ(matorg_save_params(1, r), 1);
+  ENT_HEADER* objects[2] = {obj_alloc(OT_POLYLINE), obj_alloc(OT_POLYLINE)};
+  for (ENT_HEADER* e : objects) {
+    ent_data_as<CONTOUR>(e)->flags |= CNT_CLOSED;
+    lst_append_in_slot(0, &scene_state.scene_objects, e);
+  }
+  const auto look = [](const ENT_HEADER* e) {
+    const std::int32_t* v = ext_list_value(e, 0);
+    return v ? *v : 0;
+  };
+  const std::string pick = "node 701 " + plat::cp1251_to_utf8("Материалы|Золотой") + "\n";
+  const int steps = undo_count();
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick + "press 2\n").empty());
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17922), 0);
+  }
+  EXPECT_EQ(undo_count(), steps);
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\n" + pick + "press 1\n").empty());
+  {
+    macro_test::Feed feed({"all done"});
+    EXPECT_EQ(mat_command_dispatch(17922), 3);
+  }
+  EXPECT_EQ(undo_count(), steps + 1);
+  EXPECT_EQ(undo_history_record(undo_count() - 1)->code, 34);
+  for (ENT_HEADER* e : objects) EXPECT_EQ(look(e), gold_);
+  EXPECT_EQ(matlib_preview_count(), 0);  // the preview drew once and went
+  app_state.app_db_connection = nullptr;
+  matorg_seams = {};
   mat_seams = saved;
 }
 

@@ -94,6 +94,29 @@ TEST_F(UniParTableTest, SavedSetsLoadBackAndStayApart) {
   EXPECT_TRUE(test_capture::lines().empty());
 }
 
+// A numeric Key0 selects its rows by number; other owners stay apart.
+TEST_F(UniParTableTest, ANumericKey0KeepsItsOwnRows) {
+  for (std::int32_t owner : {-1, 7}) {
+    CUniParTable t;
+    select(t, nullptr, 2);
+    t.use_key0 = UNIPAR_KEY0_NUMBER;
+    t.key0_id = owner;
+    t.AddNumValues(2, 1, 0, 3, owner * 10.0);
+    t.AddStrValues(2, 1, 0, 1, owner < 0 ? "Дуб" : "Бук", 0);
+    ASSERT_EQ(t.Save(), 1);
+  }
+  EXPECT_EQ(rows("SELECT Key0, ParValue FROM Num ORDER BY ParValue"), (Rows{"-1|-10", "7|70"}));
+  CUniParTable back;
+  select(back, nullptr, 2);
+  back.use_key0 = UNIPAR_KEY0_NUMBER;
+  back.key0_id = -1;
+  ASSERT_EQ(back.Load(), 1);
+  ASSERT_EQ(back.str_list.GetSize(), 1);
+  EXPECT_STREQ(back.str_list[0].Text, "Дуб");
+  EXPECT_EQ(back.Delete(), 1);
+  EXPECT_EQ(rows("SELECT Key0 FROM Str"), Rows{"7"});
+}
+
 TEST_F(UniParTableTest, SaveMakesTheSelectedRowsTheList) {
   CUniParTable t;
   select(t, nullptr, 1, 2);

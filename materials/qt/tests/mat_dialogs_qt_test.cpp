@@ -35,6 +35,12 @@
 #include "materials/organiser/organiser_entry.h"
 #include "materials/organiser/textures_dlg.h"
 #include "materials/organiser/findopts_dlg.h"
+#include "materials/organiser/organiser_dlg.h"
+#include "materials/organiser/organiser_entry.h"
+#include "materials/organiser/sets_dlg.h"
+#include "core/settings/opt.h"
+#include "core/app/app_state.h"
+#include "core/tests/db_fixture.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/ui_headless.h"
@@ -166,6 +172,74 @@ TEST_F(MatDialogsQt, TheFindOptionsShowTheirFlags) {
   EXPECT_EQ(b, 0);
   EXPECT_EQ(c, 0);
   EXPECT_EQ(mismatch(shot("findopts.png"), "findopts.png"), "");
+}
+
+// The material organiser with a material selected: the tree opened down to
+// it, its id and look on the pattern page, its path below the tree; OK hands
+// the path back as headless.
+TEST_F(MatDialogsQt, TheOrganiserShowsTheSelectedMaterial) {
+  test_db::Database db;
+  app_state.app_db_connection = db.get();
+  organizer_dialog_install();
+  ASSERT_GE(EnsureOrganizerTables(), 1);
+  {
+    CAnyStrLibVrt lib;
+    ASSERT_TRUE(lib.Open(MATORG_TABLE_LIBRARY, "Материалы", "*.*", '|'));
+    VRT_NODE* oak = lib.NewFolder(lib.GetLibraryRoot(), "Дуб", 1);
+    ASSERT_TRUE(oak && lib.NewItem(oak, "Светлый", 1) && lib.NewItem(oak, "Тёмный", 1));
+    lib.Close();
+  }
+  EXT_WORK r{};
+  MAPSET set{};
+  mapset_init(&set, 1);
+  set.entries[0].material = gold_;
+  unipar_set_to_record(set, &r);
+  mapset_free(&set);
+  ASSERT_EQ(matorg_save_params(2, r), 1);
+  ASSERT_TRUE(plat::headless_ui().load_answer_script("dialog\ngrab " + shot("organiser.png") + "\npress 1\n").empty());
+  std::string path = "Дуб|Светлый";
+  EXPECT_EQ(RunMaterialOrganizer(&path, 0, 0, nullptr), 1);
+  EXPECT_EQ(path, "Дуб|Светлый");
+  app_state.app_db_connection = nullptr;
+  matorg_seams = {};
+  EXPECT_EQ(mismatch(shot("organiser.png"), "organiser.png"), "");
+}
+
+// The material sets dialog with a material chosen at 30 degrees: the tree,
+// the history line, the angle and the look; OK dresses the record as headless.
+TEST_F(MatDialogsQt, TheSetsDialogShowsTheChoice) {
+  test_db::Database db;
+  app_state.app_db_connection = db.get();
+  sets_dialog_install();
+  opt_set_int("RivEdedaduzo.Set.Total", 0);
+  ASSERT_GE(EnsureOrganizerTables(), 1);
+  {
+    CAnyStrLibVrt lib;
+    ASSERT_TRUE(lib.Open(MATORG_TABLE_LIBRARY, "Материалы", "*.*", '|'));
+    VRT_NODE* oak = lib.NewFolder(lib.GetLibraryRoot(), "Дуб", 1);
+    ASSERT_TRUE(oak && lib.NewItem(oak, "Светлый", 1));
+    lib.Close();
+  }
+  EXT_WORK r{};
+  MAPSET set{};
+  mapset_init(&set, 1);
+  set.entries[0].material = gold_;
+  unipar_set_to_record(set, &r);
+  mapset_free(&set);
+  ASSERT_EQ(matorg_save_params(2, r), 1);
+  EXT_WORK work{};
+  work.style = 1;
+  work.part_count = 2;
+  const std::string pick_oak = "node 701 " + plat::cp1251_to_utf8("Материалы|Дуб|Светлый") + "\n";
+  ASSERT_TRUE(plat::headless_ui()
+                  .load_answer_script("dialog\n" + pick_oak + "select 231 2\ngrab " + shot("sets.png") + "\npress 1\n")
+                  .empty());
+  EXPECT_EQ(RunMaterialSets(&work, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(work.material[0], gold_);
+  EXPECT_EQ(work.mapping[0].angle, 30.0f);
+  app_state.app_db_connection = nullptr;
+  matorg_seams = {};
+  EXPECT_EQ(mismatch(shot("sets.png"), "sets.png"), "");
 }
 
 // The texture calculation dialog in the program's dialog font: the mode, the
