@@ -25,6 +25,7 @@
 #include "materials/organiser/org_mappers_dlg.h"
 #include "materials/organiser/organiser_entry.h"
 #include "materials/organiser/textures_dlg.h"
+#include "materials/room_looks.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
 
@@ -92,6 +93,7 @@ void materials_layer_init() {
   browse_dialog_install();
   textures_dialog_install();
   org_mappers_dialog_install();
+  room_looks_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);
