@@ -26,6 +26,7 @@
 #include "materials/organiser/organiser_entry.h"
 #include "materials/organiser/textures_dlg.h"
 #include "materials/room_looks.h"
+#include "materials/scene_browse.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
 
@@ -94,6 +95,7 @@ void materials_layer_init() {
   textures_dialog_install();
   org_mappers_dialog_install();
   room_looks_install();
+  scene_browse_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);
