@@ -51,6 +51,7 @@
 #include "commands/solid/boolean.h"
 #include "commands/undo_commands.h"
 #include "commands/views/views_setup.h"
+#include "core/app/hooks.h"
 #include "core/app/seams.h"
 #include "core/msg/txt.h"
 #include "core/msg/ui_text.h"
@@ -95,6 +96,12 @@ int svc_attr_objects_tree(ENT_HEADER* object, const char* title, AttrTreeHandler
   while (ENT_HEADER* e = picked.first) lst_remove_in_slot(1, &picked, e);
   return r;
 }
+
+// The module's pick hook names the object a pick of this one stands for.
+ENT_HEADER* tree_pick_redirect(ENT_HEADER* object) {
+  const auto hook = hook_get<ENT_HEADER* (*)(ENT_HEADER*)>(HOOK_RESOLVE_PICK);
+  return hook ? hook(object) : object;
+}
 }  // namespace
 
 void commands_set_handlers() {
@@ -104,6 +111,7 @@ void commands_set_handlers() {
   attr_tree_seams.attr_objects_tree = &svc_attr_objects_tree;
   objtree_seams.attr_show = [](ENT_HEADER* object, int flag) { return attr_tree_show_values(object, flag, 1); };
   objtree_seams.attr_edit = &attr_tree_edit_values;
+  objtree_seams.pick_redirect = &tree_pick_redirect;
   cmd_set_handler(kQuit, &cmd_quit);
   append_command_set_handler();
   draftinfo_set_handler();

@@ -3,6 +3,7 @@
 #include "frame/bars/progress.h"
 #include "frame/report_preview.h"
 #include "frame/startup.h"
+#include "frame/style_table.h"
 #include "frame/user_folder.h"
 
 #include <cstdio>
@@ -179,6 +180,7 @@ int app_init_subsystems() {
   // The core's texture mappers, sorted so that look-ups by code find them.
   mapper_register_core();
   mapper_registry_sort();
+  style_table_install();
   init_slot(SUB_WINDOW_KIT);
   init_slot(SUB_GEOMETRY);
   init_slot(SUB_CONSTRUCTION_LISTS);
@@ -302,6 +304,7 @@ void app_shutdown_subsystems() {
   htab_store_free();
   cntr_free_global_index();
   cmdreg_free();
+  style_table_uninstall();
   mapper_registry_free();
   if (app_record && app_record->macro_library && frame_seams.command_loop.macro_library_close)
     frame_seams.command_loop.macro_library_close();

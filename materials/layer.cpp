@@ -28,6 +28,8 @@
 #include "materials/organiser/organiser_entry.h"
 #include "materials/organiser/sets_dlg.h"
 #include "materials/organiser/textures_dlg.h"
+#include "materials/room_looks.h"
+#include "materials/scene_browse.h"
 #include "materials/trees/mat_tree.h"
 #include "render/ops/render_hooks.h"
 
@@ -98,6 +100,8 @@ void materials_layer_init() {
   browse_dialog_install();
   textures_dialog_install();
   org_mappers_dialog_install();
+  room_looks_install();
+  scene_browse_install();
   if (!matlib_manager()) {
     MatLibCreate();
     std::atexit(MatLibDestroy);

@@ -9,6 +9,7 @@
 #include "core/msg/lang_text.h"
 #include "geom/model/scene_state.h"
 #include "render/raytrace/ray_render.h"
+#include "render/redraw/redraw.h"
 #include "render/views/view_rec.h"
 #include "ui/dialogs/dlg_entries.h"
 #include "ui/dialogs/virey_dlg.h"
@@ -82,4 +83,18 @@ int photo_render_picture() {
   return 0;
 }
 
-void photo_render_install() { mat_seams.render_picture = &photo_render_picture; }
+namespace {
+
+// The current view's pixels; a view without an area leaves the size as given.
+void current_view_size(int* w, int* h) {
+  int vw = 0, vh = 0;
+  view_slot_rect(4, &vw, &vh);
+  if (vw > 0 && vh > 0) *w = vw, *h = vh;
+}
+
+}  // namespace
+
+void photo_render_install() {
+  mat_seams.render_picture = &photo_render_picture;
+  virey_seams.view_size = &current_view_size;
+}

@@ -43,8 +43,8 @@ struct MODEL_SEAMS {
   int (*attr_def_default)(std::int32_t definition, std::int32_t* value);
   // The style table: the index of the entry with a number (-1 none), the
   // number at an index (0 none), the part count byte at an index (-1 none).
-  // Filled by the style table, which is not built yet. Empty: none (an
-  // object keeps minus its style number).
+  // Filled at start-up from the texture mapper registry (frame/style_table.h).
+  // Empty: none (an object keeps minus its style number).
   int (*style_find_by_number)(int number);
   int (*style_number_at)(int index);
   int (*style_part_count)(int index);

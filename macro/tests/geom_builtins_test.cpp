@@ -9,6 +9,7 @@
 #include "core/app/seams.h"
 #include "geom/model/path_joints.h"
 #include "geom/model/scene_state.h"
+#include "scene/file/scene_pair.h"
 #include "geom/surface/prim_make.h"
 #include "input/point_state.h"
 #include "macro/geom_builtins.h"
@@ -395,6 +396,30 @@ TEST_F(GeomObjectTest, PointsAgainstBodies) {
       {"inouttest(ins,100,0.5,0.5)", "0"},
   };
   for (const auto& k : placed) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
+}
+
+// The scene's own point-in-body test on a real box: on its top face, at its
+// middle and beside it.
+TEST_F(GeomObjectTest, PointsAgainstABodyThroughTheScenesTest) {
+  const double dims[3] = {2, 2, 2};
+  ENT_HEADER* box = prim_create_body(1, dims, nullptr);
+  ASSERT_NE(box, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, box);
+  refer("box", box);
+  const auto* d = ent_data_as<BREP_DATA>(box);
+  const D_POINT lo = d->box[0], hi = d->box[1];
+  const D_POINT mid = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+  gt_put("p", {mid.x, mid.y, hi.z});
+  gt_put("q", {mid.x, mid.y, mid.z});
+  gt_put("o", {hi.x + 1, mid.y, mid.z});
+  EXPECT_EQ(value_text("inouttest(box,q)"), "-2");  // nobody decides yet
+  scene_pair_install();
+  const struct {
+    const char* expression;
+    const char* value;
+  } cases[] = {{"inouttest(box,p)", "0"}, {"inouttest(box,q)", "1"}, {"inouttest(box,o)", "-1"}};
+  for (const auto& k : cases) EXPECT_EQ(value_text(k.expression), k.value) << k.expression;
+  app_seams.body_pair_relation = nullptr;
 }
 
 TEST_F(GeomObjectTest, DistancesAndTheSegmentTestFailWhileTheyAreNotThere) {

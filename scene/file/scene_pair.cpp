@@ -6,6 +6,7 @@
 
 #include "core/app/seams.h"
 #include "geom/model/brep_boolean.h"
+#include "geom/model/brep_classify.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_model.h"
 #include "geom/model/o_types.h"
@@ -59,4 +60,20 @@ int obj_tree_find_pair(ENT_HEADER* a, ENT_HEADER* b, int* relation) {
   return 1;
 }
 
-void scene_pair_install() { app_seams.body_pair_relation = &pair_relation_seam; }
+namespace {
+
+// The states are the classifier's own: 0 inside, 1 outside, 2 on the surface.
+int point_classify_seam(const double point[3], void* body, int* state) {
+  const D_POINT p{point[0], point[1], point[2]};
+  std::int32_t point_class = 0;
+  if (!brep_point_classify(&p, static_cast<ENT_HEADER*>(body), &point_class)) return 0;
+  *state = point_class;
+  return 1;
+}
+
+}  // namespace
+
+void scene_pair_install() {
+  app_seams.body_pair_relation = &pair_relation_seam;
+  app_seams.body_point_classify = &point_classify_seam;
+}

@@ -10,5 +10,6 @@ struct ENT_HEADER;
 // 0 (relation 0) when a test failed or either tree is missing.
 int obj_tree_find_pair(ENT_HEADER* a, ENT_HEADER* b, int* relation);
 
-// Fills the application's pair-test slot (macro object references).
+// Fills the application's body-test slots of the macro object references:
+// the pair test above and the point-in-body test.
 void scene_pair_install();
