@@ -22,6 +22,7 @@
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
 #include "macro/value.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "scene/attr/attr_table.h"
 

@@ -15,6 +15,7 @@
 #include "furniture/elements/project_links.h"
 #include "furniture/elements/project_views.h"
 #include "furniture/elements/seams.h"
+#include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
 #include "furniture/tests/modeldb_fixture.h"
 
