@@ -17,6 +17,7 @@
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/views/view_coords.h"
+#include "scene/undo/undo.h"
 #include "render/views/view_rec.h"
 #include "ui/prompts/point_prompt.h"
 #include "input/point_state.h"
@@ -84,6 +85,7 @@ TEST_F(LongCreateTest, LaidFromTheSecondPointTowardsTheFirst) {
     macro_test::Feed feed({c.lines[0], c.lines[1]});
     ASSERT_EQ(LongCreateCommand(), 3);
     ASSERT_EQ(objects(), ++made);
+    EXPECT_EQ(undo_count(), made);  // one step each
     EXPECT_EQ(furn_long_state.templates[3].profile.length, c.length);  // kept for the next run
     const MAT4& m = last_placement();
     const std::vector<double> got{m[0], m[4], m[8], m[3], m[7], m[11]};
@@ -97,6 +99,7 @@ TEST_F(LongCreateTest, CoincidentPointsAreRefusedAndABreakBuildsNothing) {
   EXPECT_EQ(LongCreateCommand(), 0);
   EXPECT_EQ(g_built, 0);
   EXPECT_EQ(objects(), 0);
+  EXPECT_EQ(undo_count(), 0);
   const std::vector<std::string> told = shown();
   EXPECT_NE(std::find(told.begin(), told.end(), std::string(txt_load(12625))), told.end());
 }
