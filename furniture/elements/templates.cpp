@@ -9,6 +9,7 @@
 #include "furniture/elements/seams.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/options/option_records.h"
+#include "furniture/panels/angle_cut_dialog.h"
 #include "furniture/panels/elem_attrs.h"
 #include "furniture/room/furniture_defaults.h"
 #include "furniture/room/long_defaults.h"
@@ -205,6 +206,8 @@ int PendingElementAdd() {
   run.objects.push_back(made);
   return 1;
 }
+
+int ElemAngleCutDialog(ElemDesc* d, int argument) { return EditAngleCut(d, argument) == 1 ? 3 : 0; }
 
 int ElemParamsDialog(ElemDesc* d, int filled, int argument) {
   d->filled = filled;

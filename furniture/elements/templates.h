@@ -53,6 +53,9 @@ int PendingElementAdd();
 // field set to the flag first; OK copies it back and answers 3. A sub-kind
 // outside 0..9 shows message 29668 with it and answers 0.
 int ElemParamsDialog(ElemDesc* d, int filled, int argument);
+// The corner-cut dialog on corner `argument` (0..3) of the description: 3
+// after OK (the corner's cut taken), else 0.
+int ElemAngleCutDialog(ElemDesc* d, int argument);
 // Adds dx to the offset along of the panel part's slots on the start side
 // (position 1, 9 or -1) when the selector is non-zero, else of those on the
 // opposite side (position 5).

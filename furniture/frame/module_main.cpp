@@ -15,6 +15,7 @@
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/module_dialogs.h"
 #include "furniture/dialogs/panel_sheets_install.h"
+#include "furniture/elements/long_placement.h"
 #include "furniture/elements/project_files.h"
 #include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_library.h"
@@ -26,6 +27,7 @@
 #include "furniture/elements/project_links.h"
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
+#include "furniture/panels/long_create.h"
 #include "furniture/params/set_params.h"
 #include "furniture/frame/module_commands.h"
 #include "furniture/frame/small_callbacks.h"
@@ -80,6 +82,8 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   panel_desc_install();
   elem_attrs_install();
   templates_install();
+  long_placement_install();
+  long_create_install();
   panel_cut_install();
   panel_bands_install();
   edge_contours_install();

@@ -14,6 +14,7 @@
 #include "core/text/typedval.h"
 #include "platform/text/numfmt.h"
 #include "furniture/elements/seams.h"
+#include "furniture/elements/templates.h"
 #include "furniture/options/option_records.h"
 #include "furniture/panels/angle_cut_dialog.h"
 #include "furniture/state/module_state.h"
@@ -149,6 +150,17 @@ TEST_F(AngleCutDialogTest, AHandChangeDetachesTheCollectionAndCancelKeepsAll) {
   ASSERT_EQ(EditAngleCut(&d, 1), 0);
   EXPECT_STREQ(d.panel.cut_names[1], "Скос");
   EXPECT_EQ(d.panel.corners[1].cut, (ElemCornerCut{1, {30, 20, 0, 0}}));
+}
+
+TEST_F(AngleCutDialogTest, TheElementsCornerCutAnswersThreeOnOkOnly) {
+  ElemDesc d = plate();
+  d.panel.corners[3].cut = {1, {30, 20, 0, 0}};
+  script("dialog\nselect 231 4\nset 101 350\npress 1\n");
+  ASSERT_EQ(ElemAngleCutDialog(&d, 3), 3);
+  EXPECT_EQ(d.panel.corners[3].cut, (ElemCornerCut{4, {350, 20, 0, 0}}));
+  script("dialog\nselect 231 5\nset 101 7\nesc\n");
+  EXPECT_EQ(ElemAngleCutDialog(&d, 3), 0);
+  EXPECT_EQ(d.panel.corners[3].cut, (ElemCornerCut{4, {350, 20, 0, 0}}));
 }
 
 TEST_F(AngleCutDialogTest, RestrictionsAndTheEmptyChooser) {
