@@ -1,11 +1,14 @@
 #include "furniture/elements/wall_runs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "core/msg/lang_text.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/elements/templates.h"
+#include "furniture/room/placement/place_room.h"
+#include "furniture/room/room_object.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
 
@@ -61,6 +64,29 @@ bool merge_pair(WALL_RUN_SEG& i, WALL_RUN_SEG& j, double limit) {
     return true;
   }
   return false;
+}
+
+constexpr double kFloorBase = 250, kHighTop = 1500;
+constexpr int kPlinths = 5, kWall = 101;
+
+// The footprint side of a wall that faces the room: of its two long sides
+// the one nearer the middle of the room's plan points.
+WALL_RUN_SEG inner_face(const PLACE_DESC& wall, const D_POINT& middle) {
+  const D_POINT* c = wall.corners;
+  const D_POINT m01{(c[0].x + c[1].x) / 2, (c[0].y + c[1].y) / 2, 0}, m23{(c[2].x + c[3].x) / 2, (c[2].y + c[3].y) / 2, 0};
+  const double d01 = std::hypot(m01.x - middle.x, m01.y - middle.y), d23 = std::hypot(m23.x - middle.x, m23.y - middle.y);
+  WALL_RUN_SEG s;
+  if (d01 <= d23) s.p0 = c[0], s.p1 = c[1];
+  else s.p0 = c[3], s.p1 = c[2];
+  return s;
+}
+
+D_POINT plan_middle(ENT_HEADER* room) {
+  D_POINT m{};
+  const int n = RoomPointCount(room);
+  for (int k = 1; k <= n; ++k)
+    if (const ROOM_POINT* p = RoomPoint(room, k)) m.x += p->x / n, m.y += p->y / n;
+  return m;
 }
 
 }  // namespace wall_runs_work
@@ -121,6 +147,62 @@ int PanelWallRunPrompt() {
     switch (inp_answer.chosen_id) {
       // Laying wall panels along the walls is not settled: nothing is done.
       case LONG_OPT_ALL_WALLS: return 2;
+      case LONG_OPT_PARAMETERS: ElemParamsDialog(&CurElemDesc, 1, 0); continue;
+      default: return 6;
+    }
+  }
+}
+
+int WallRunCollectIn(ENT_HEADER* room, int sub_kind) {
+  using namespace wall_runs_work;
+  std::vector<PLACE_DESC> elements;
+  if (!room || !PlaceCollectRoom(room, &elements)) return 0;
+  ElemRunBuilder& run = elem_run_builder();
+  run.wall_segs.clear();
+  const D_POINT middle = plan_middle(room);
+  double z = 0;
+  int walls = 0;
+  for (PLACE_DESC& d : elements) {
+    if (d.obj_type == kWall) {
+      ++walls;
+      const double base = d.corners[0].z, top = d.corners[4].z;
+      if (sub_kind == kPlinths ? base <= kFloorBase : top >= kHighTop) {
+        const WALL_RUN_SEG s = inner_face(d, middle);
+        z = std::max(z, s.p0.z);
+        run.wall_segs.push_back(s);
+      }
+    }
+    PlaceDescFree(&d);
+  }
+  if (!walls) return 0;
+  WallRunTidySegs(RunMergeLimit(CurElemDesc), z);
+  RunItemsFromWallSegs();
+  run.wall_segs.clear();
+  RunJoinItems();
+  RunLinkNeighbours();
+  return 1;
+}
+
+int WallRunCollect(int sub_kind) {
+  ENT_HEADER* room = nullptr;
+  if (!FindRoomObject(&room)) return 0;
+  return WallRunCollectIn(room, sub_kind);
+}
+
+int WallRunBuild() {
+  WallRunCollect(wall_runs_work::kPlinths);
+  return 3;
+}
+
+int WallRunPrompt() {
+  static const std::int32_t options[] = {LONG_OPT_ALL_WALLS, LONG_OPT_AUTO, LONG_OPT_PICK_CABINETS,
+                                         LONG_OPT_BETWEEN_CABINETS, LONG_OPT_BY_POINTS, LONG_OPT_PARAMETERS,
+                                         IDLIST_END};
+  for (;;) {
+    const int r = req_ask(options, options, txt_load(wall_runs_work::kWallsPrompt), REQ_F_KEYWORD);
+    if (r != REQ_KEYWORD) return r;
+    switch (inp_answer.chosen_id) {
+      case LONG_OPT_ALL_WALLS: return WallRunBuild();
       case LONG_OPT_PARAMETERS: ElemParamsDialog(&CurElemDesc, 1, 0); continue;
       default: return 6;
     }

@@ -20,6 +20,19 @@ void WallRunTidySegs(double limit, double z);
 // One pending piece per kept segment, its description filled from the
 // current one without ends.
 void RunItemsFromWallSegs();
+// The walls prompt of plinths (text 28753): 17279 lays the run along every
+// wall (WallRunBuild) and answers its result; 17319 opens the element dialog
+// and asks again; another option answers 6; other results as they came.
+int WallRunPrompt();
+// The run along the walls of the scene's room: 3 (also without a room or
+// walls).
+int WallRunBuild();
+// The inner face of each wall of the room standing on the floor (base at
+// most 250) for plinths (sub-kind 5), or reaching 1500 for other sub-kinds,
+// collected, tidied to one height and the merge limit, made into pending
+// pieces, joined and linked. 0 when the room has no walls.
+int WallRunCollect(int sub_kind);
+int WallRunCollectIn(ENT_HEADER* room, int sub_kind);
 // The walls prompt of wall panels (text 28753): 17279 lays nothing and
 // answers 2; 17319 opens the element dialog and asks again; another option
 // answers 6 (its id in the input answer); other results as they came.

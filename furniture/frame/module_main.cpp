@@ -34,6 +34,7 @@
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
 #include "furniture/elements/templates.h"
+#include "furniture/elements/profile_runs.h"
 #include "furniture/panels/elem_attrs.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/reports/run_fr.h"
@@ -84,6 +85,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   templates_install();
   long_placement_install();
   long_create_install();
+  profile_runs_install();
   panel_cut_install();
   panel_bands_install();
   edge_contours_install();

@@ -135,4 +135,23 @@ TEST_F(WallPanelPromptTest, AllWallsLaysNothing) {
   EXPECT_EQ(PanelWallRunPrompt(), 0);
 }
 
+TEST_F(WallPanelPromptTest, PlinthWallsPromptLaysTheRunOrHandsTheOptionBack) {
+  g_dialogs = 0;
+  furn_elem_seams.dialogs.params_dialog_run = [](ElemDesc*, int) { return ++g_dialogs, 1; };
+  CurElemDesc.kind = ELEM_PROFILE, CurElemDesc.sub_kind = 5;
+  const struct {
+    const char* option;
+    int result;
+  } cases[] = {{"execute", 3}, {"auto", 6}, {"<esc>", 0}};
+  for (const auto& c : cases) {
+    // The parameters first each time: the dialog, then the prompt again.
+    macro_test::Feed feed{"parameter", c.option};
+    EXPECT_EQ(WallRunPrompt(), c.result) << c.option;
+    EXPECT_EQ(macro_test::g_prompts.size(), 2u) << c.option;
+  }
+  EXPECT_EQ(g_dialogs, 3);
+  // No room in the scene: nothing laid.
+  EXPECT_TRUE(elem_run_builder().items.empty());
+}
+
 }  // namespace wall_runs_test
