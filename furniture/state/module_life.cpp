@@ -21,6 +21,7 @@
 #include "furniture/builtins/matrec.h"
 #include "furniture/elements/balustrade.h"
 #include "furniture/elements/bent_profile.h"
+#include "furniture/elements/grips.h"
 #include "furniture/elements/panel_element.h"
 #include "furniture/elements/project_files.h"
 #include "furniture/elements/proto_build.h"
@@ -97,6 +98,7 @@ int ModuleStateInit() {
   panel_element_install();
   bent_profile_install();
   balustrade_install();
+  grips_install();
   return 1;
 }
 
