@@ -600,6 +600,20 @@ int ProtoInfoItems(const std::string& text, std::string* library_file, std::int3
   return 1;
 }
 
+int ProtoInfoPairs(const std::string& text, std::vector<std::pair<std::int32_t, double>>* pairs) {
+  if (text.empty() || text[0] != '\x01') return 0;
+  const std::vector<std::string> items = items_of(text);
+  pairs->clear();
+  for (std::size_t i = 2; i < items.size(); i += 2) {
+    double id = 0, value = 0;
+    if (!parse_number(items[i].c_str(), &id)) return 0;
+    if (id == 0) break;
+    if (i + 1 >= items.size() || !parse_number(items[i + 1].c_str(), &value)) return 0;
+    pairs->emplace_back(static_cast<std::int32_t>(id), value);
+  }
+  return 1;
+}
+
 std::string ProtoInfoOf(const ENT_HEADER* object) {
   const std::int32_t definition = proto_info_definition();
   const std::int32_t value = object && definition > 0 ? obj_attr_find0(definition, object) : 0;

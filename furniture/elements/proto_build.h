@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geom/kernel/mat4.h"
@@ -67,6 +68,9 @@ std::string ProtoParamText(const char* library_file, std::int32_t id, const std:
 // The library file name and prototype id of a parameter text; 0 when its
 // first byte is not 1 or the id is not an integer.
 int ProtoInfoItems(const std::string& text, std::string* library_file, std::int32_t* id);
+// The stored (ParID, value) pairs of a parameter text up to ParID 0 or the
+// closing byte; 0 when the text is not one or an item does not parse.
+int ProtoInfoPairs(const std::string& text, std::vector<std::pair<std::int32_t, double>>* pairs);
 // An object's "$ProtoInfo" text (value type 3 beginning with byte 1); "" without.
 std::string ProtoInfoOf(const ENT_HEADER* object);
 

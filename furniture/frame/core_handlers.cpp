@@ -10,6 +10,7 @@
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/annotate.h"
 #include "furniture/elements/proto_commands.h"
+#include "furniture/elements/proto_tables.h"
 #include "furniture/panels/pdomain.h"
 
 FURN_CORE_HANDLERS furn_core_handlers{
@@ -48,6 +49,8 @@ void furn_set_core_handlers() {
   annotate_install();
   // protoobj and protoobj2.
   proto_commands_install();
+  // The project's prototype tables (7079).
+  proto_tables_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }
