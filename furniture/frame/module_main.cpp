@@ -16,6 +16,7 @@
 #include "furniture/dialogs/module_dialogs.h"
 #include "furniture/dialogs/panel_sheets_install.h"
 #include "furniture/elements/long_placement.h"
+#include "furniture/elements/grips.h"
 #include "furniture/elements/project_files.h"
 #include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_library.h"
@@ -51,12 +52,30 @@
 #include "furniture/tobj/tobj_support.h"
 #include "furniture/tobj/tobj_set.h"
 #include "furniture/room/browser/furn_browser.h"
+#include "furniture/frame/core_handlers.h"
+#include "furniture/state/module_life.h"
 #include "macro/builtins.h"
 #include "macro/layer.h"
 #include "scene/info/scene_stamp.h"
 #include "ui/layer.h"
 
+namespace {
+
+// The prototype services' state at the module's end.
+void release_elements() {
+  ReleaseMatLibManager();
+  ClearProtoLibHistory();
+  ClearProtoDbHistory();
+  FreeProtoPreviewEntity();
+}
+
+}  // namespace
+
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
+  // The module's life reaches the units above it through these.
+  module_life_seams.furn_set_handlers = &furn_set_core_handlers;
+  module_life_seams.furn_work_started = &LoadProjectViewList;
+  module_life_seams.furn_elements_release = &release_elements;
   catalogue_install();
   units_install();
   // The position number lists, the project views and the annotation dialogs.
@@ -86,6 +105,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   long_placement_install();
   long_create_install();
   profile_runs_install();
+  grips_install();
   panel_cut_install();
   panel_bands_install();
   edge_contours_install();

@@ -15,17 +15,11 @@
 #include "core/app/product.h"
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
-#include "furniture/elements/project_links.h"
 #include "furniture/builtins/builtin_records.h"
-#include "furniture/frame/core_handlers.h"
 #include "furniture/builtins/matrec.h"
 #include "furniture/elements/balustrade.h"
 #include "furniture/elements/bent_profile.h"
-#include "furniture/elements/grips.h"
 #include "furniture/elements/panel_element.h"
-#include "furniture/elements/project_files.h"
-#include "furniture/elements/proto_build.h"
-#include "furniture/elements/proto_library.h"
 #include "furniture/elements/runs.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/frame/neighbours.h"
@@ -98,7 +92,6 @@ int ModuleStateInit() {
   panel_element_install();
   bent_profile_install();
   balustrade_install();
-  grips_install();
   return 1;
 }
 
@@ -120,10 +113,7 @@ void ModuleShutdown() {
   FreeFurnitureDefaults();
   FreeStdOpeningTables();
   ModuleDbDisconnect();
-  ReleaseMatLibManager();
-  ClearProtoLibHistory();
-  ClearProtoDbHistory();
-  FreeProtoPreviewEntity();
+  if (module_life_seams.furn_elements_release) module_life_seams.furn_elements_release();
   if (module_life_seams.furn_free_scrambled) module_life_seams.furn_free_scrambled();
   furn_instance_lock_release();
   if (furn_module_state.furn_state) {
@@ -185,12 +175,11 @@ int StartModuleWork() {
   static bool handlers_given = false;
   if (!handlers_given) {
     handlers_given = true;
-    furn_set_core_handlers();
+    if (module_life_seams.furn_set_handlers) module_life_seams.furn_set_handlers();
   }
   if (module_life_seams.furn_bind_catalogue && !module_life_seams.furn_bind_catalogue()) return 0;
   if (module_life_seams.furn_start_engine) module_life_seams.furn_start_engine();
-  // The settings are read by now.
-  LoadProjectViewList();
+  if (module_life_seams.furn_work_started) module_life_seams.furn_work_started();
   return 1;
 }
 

@@ -35,6 +35,13 @@ struct MODULE_LIFE_SEAMS {
   // Frees the module's decoded scrambled names; filled when they are
   // registered.
   void (*furn_free_scrambled)() = nullptr;
+  // The module's command handlers given to the core, once the command index
+  // and the menus exist (the first start of work).
+  void (*furn_set_handlers)() = nullptr;
+  // The work started: the module's settings are read by now.
+  void (*furn_work_started)() = nullptr;
+  // The element and prototype services' state given back at the module's end.
+  void (*furn_elements_release)() = nullptr;
 };
 extern MODULE_LIFE_SEAMS module_life_seams;
 int furn_instance_lock_taken();
