@@ -43,7 +43,8 @@ const char* const kStdNames[4] = {"Панель универсальная", "П
                                   "Профиль по дуге"};
 enum : int { STD_FLAT = 0, STD_BENT = 1, STD_STRAIGHT = 2, STD_ARC = 3 };
 
-std::string std_filter(int k) { return plat::utf8_to_cp1251(std::string("PROTONAME==\"") + kStdNames[k] + "\""); }
+// The literals are Windows-1251 already, as the filter compares.
+std::string std_filter(int k) { return std::string("PROTONAME==\"") + kStdNames[k] + "\""; }
 
 std::string table_beside(const std::string& catalogue, const char* extension) {
   const std::string native = plat::cp1251_to_utf8(catalogue);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "furniture/catalogue/memory/catalogue.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/profile_desc.h"
@@ -35,8 +36,6 @@ using proto_test::text_of;
 const std::vector<proto_test::Field> kPttFields = {{"PROTOID", 'N', 8, 0}, {"PROTONAME", 'C', 60, 0}};
 const std::vector<proto_test::Field> kPtpFields = {{"PROTOID", 'N', 8, 0}, {"PARID", 'N', 8, 0}, {"PARNAME", 'C', 12, 0}};
 
-std::string cp(const char* utf8) { return plat::utf8_to_cp1251(utf8); }
-
 class ProtoTablesTest : public furn_test::FurnMacroTest {
  protected:
   void SetUp() override {
@@ -46,8 +45,9 @@ class ProtoTablesTest : public furn_test::FurnMacroTest {
     catalogue_.text3 = folder_.str() + "Demo.cat";
     catmem_catalogue = &catalogue_;
     ASSERT_GT(attr_def_create("$ProtoInfo", "", ATTR_LINES, 30, 255, 0x02, nullptr), 0);
-    prototypes_ = {{"1", cp("Панель универсальная")}, {"2", cp("Панель универсальная гнутая")},
-                   {"3", cp("Профиль")}, {"4", cp("Профиль по дуге")}};
+    // Names as the program's literals give them (Windows-1251).
+    prototypes_ = {{"1", "Панель универсальная"}, {"2", "Панель универсальная гнутая"}, {"3", "Профиль"},
+                   {"4", "Профиль по дуге"}};
     // The flat panel knows x, y, Type_pan, PrMater and the four P_ values
     // (no "Nshp"); the bent panel x, y, Orient; the profile CLengthX and PrProf.
     int id = 100;
@@ -197,12 +197,23 @@ TEST_F(ProtoTablesTest, AMissingStandardPrototypeIsNamedAndReportedOnce) {
   EXPECT_EQ(WritePOutTbl(path("POutTbl.dbf").c_str(), 1, 1), 0);
   EXPECT_FALSE(std::filesystem::exists(path("POutTbl.dbf")));
   ASSERT_EQ(g_lines.size(), 1u);
-  EXPECT_NE(g_lines[0].text.find(cp("Профиль по дуге")), std::string::npos) << plat::cp1251_to_utf8(g_lines[0].text);
+  EXPECT_NE(g_lines[0].text.find("Профиль по дуге"), std::string::npos) << plat::cp1251_to_utf8(g_lines[0].text);
   g_lines.clear();
   // The instance table opens the tables once: one message for the whole scene.
   EXPECT_EQ(WriteProtoInstanceTable(1, 0, path("Demo.dns").c_str()), 1);
   EXPECT_EQ(g_lines.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(path("Demo.dns")));
+}
+
+TEST_F(ProtoTablesTest, StandardPrototypesAreFoundInDosTextTables) {
+  const std::int32_t kept = app_state.dbf_dos_code_page;
+  app_state.dbf_dos_code_page = 1;
+  write_std_tables();
+  app_state.dbf_dos_code_page = kept;
+  ProtoStdTables tables;
+  ASSERT_EQ(ProtoOpenStdTables(&tables), PROTO_STD_OK);
+  EXPECT_EQ(tables.ids[3], 4);
+  EXPECT_TRUE(g_lines.empty());
 }
 
 TEST_F(ProtoTablesTest, MissingCatalogueTablesDecideWhatIsLeft) {
