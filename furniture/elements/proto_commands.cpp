@@ -16,6 +16,7 @@
 #include "frame/help.h"
 #include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_library.h"
+#include "furniture/elements/proto_options.h"
 #include "furniture/elements/seams.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_extents.h"
@@ -303,6 +304,16 @@ int CmdProtoObj2() {
   return 0;
 }
 
+namespace {
+
+// The core's update of the placed object when the options ask for it.
+void post_place_update(ENT_HEADER* object) {
+  if (object && proto_update_after_insert && furn_elem_seams.protos.post_place_update)
+    furn_elem_seams.protos.post_place_update(object);
+}
+
+}  // namespace
+
 int CmdInsertProto() {
   char path[PROTO_PATH_SIZE] = "";
   const char* current = CurProtoLibPath();
@@ -327,9 +338,14 @@ int CmdInsertProto() {
     undo_cancel_step();
     return 0;
   }
+  ENT_HEADER* placed = scene_state.scene_objects.last;
   const int r = sel_select_list(before);
-  if (r == 3) undo_commit_step();
-  else undo_cancel_step();
+  if (r != 3) {
+    undo_cancel_step();
+    return r;
+  }
+  undo_commit_step();
+  post_place_update(placed);
   return r;
 }
 
@@ -460,6 +476,7 @@ int CmdEditProtoObject() {
   if (obj_extents(made, &lo, &hi)) scene_extents_add(&lo, &hi);
   obj_draw_tree(made, 0);
   undo_commit_step();
+  post_place_update(made);
   return 3;
 }
 

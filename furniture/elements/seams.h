@@ -155,6 +155,10 @@ struct FURN_ELEM_PROTO_SEAMS {
   // The history's paths shown as "title -- path": 1 with the chosen path, 2
   // when the user asks for the file dialog, 0 cancelled.
   int (*history_dialog)(const std::vector<std::string>& paths, std::string* chosen);
+  // The core's update of an object just placed or replaced by a prototype
+  // command, run when the options ask for it after insertion. Empty: the
+  // object stays as placed.
+  void (*post_place_update)(ENT_HEADER* object);
 };
 
 // Picture files drawn into a rectangle through the file kinds' drawing.

@@ -15,6 +15,7 @@
 #include "commands/save_command.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/elements/proto_build.h"
+#include "furniture/elements/proto_options.h"
 #include "furniture/elements/seams.h"
 #include "furniture/tests/proto_fixture.h"
 #include "geom/kernel/mat4.h"
@@ -78,6 +79,32 @@ TEST_F(ProtoCommandsTest, ALibraryAndAnIdTypedBuildWithoutDialogsUnderOneUndoSte
   type({"protoobj create \"nowhere\""});
   EXPECT_EQ(scene_count(), 0);
   EXPECT_STREQ(CurProtoLibPath(), library_.c_str());
+}
+
+// With the options' switch on, the placed and the rebuilt object each go
+// through the core's post-placement update once; off, neither does.
+TEST_F(ProtoCommandsTest, ThePostPlacementUpdateFollowsTheOption) {
+  static std::vector<ENT_HEADER*> updated;
+  updated.clear();
+  furn_elem_seams.protos.post_place_update = [](ENT_HEADER* object) { updated.push_back(object); };
+  const std::int32_t kept = proto_update_after_insert;
+  ordel_test::HeadlessBoxes boxes;
+  proto_update_after_insert = 0;
+  type({"protoobj create \"" + library_ + "\" 12 done"});
+  ASSERT_EQ(scene_count(), 1);
+  EXPECT_TRUE(updated.empty());
+  proto_update_after_insert = 1;
+  type({"protoobj create \"" + library_ + "\" 12 done"});
+  ASSERT_EQ(scene_count(), 2);
+  ASSERT_EQ(updated.size(), 1u);
+  EXPECT_EQ(updated[0], scene_state.scene_objects.last);
+  ASSERT_TRUE(mac_set_output_target(mac_lookup_var("p2", 0, 0)));
+  ASSERT_EQ(obj_store_output(scene_state.scene_objects.last), 1);
+  shown();
+  type({"protoobj edit list p2 \"Width\" 800 done"});
+  ASSERT_EQ(updated.size(), 2u);
+  EXPECT_EQ(updated[1], scene_state.scene_objects.last);
+  proto_update_after_insert = kept;
 }
 
 TEST_F(ProtoCommandsTest, TheSinglePrototypeOptionSkipsTheChooser) {
