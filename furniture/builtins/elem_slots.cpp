@@ -18,6 +18,7 @@
 #include "furniture/model/unit_numbers.h"
 #include "furniture/options/option_records.h"
 #include "furniture/room/furniture_defaults.h"
+#include "furniture/state/long_state.h"
 #include "macro/obj_refs.h"
 
 namespace slots {
@@ -296,6 +297,25 @@ double slot_from(MAC_REF argument) {
   return 1;
 }
 
+// A slot the built-ins wrote is taken by its sub-kind's template at once, as
+// a reloaded defaults record would give it, and that sub-kind becomes the
+// current one: the next element ("longcreate") is made from what was set.
+void template_follows() {
+  ElemDesc& t = furn_long_state.templates[g_slot];
+  ElemDescFree(&t);
+  ElemDescCopy(&t, *elem_slot_desc());
+  t.editing = 0;
+  furn_long_state.current_kind = g_slot;
+}
+
+// The codes that change the current slot's description.
+bool writes_slot(int code) {
+  switch (code) {
+    case 1206: case 1208: case 1210: case 1212: case 1220: case 1221: case 1226: return true;
+    default: return false;
+  }
+}
+
 double array_code(int code, ElemDesc* d, MAC_REF argument) {
   MacArr a;
   if (!a.take(argument)) return -1;
@@ -315,35 +335,8 @@ double array_code(int code, ElemDesc* d, MAC_REF argument) {
   }
 }
 
-}  // namespace slots
-
-double angle_reduce(double angle) {
-  if (!std::isfinite(angle) || std::fabs(angle) >= 4 * std::numbers::pi) return 0;
-  while (std::fabs(angle) >= std::numbers::pi / 2) angle -= std::copysign(std::numbers::pi / 2, angle);
-  return angle;
-}
-
-int elem_slot_current() { return slots::g_slot; }
-ElemDesc* elem_slot_desc() { return furn_defaults ? &furn_defaults->long_defaults[slots::g_slot] : nullptr; }
-void elem_slot_reset() { slots::g_slot = 0; }
-
-int elem_slot_builtin(int code, int count, void* arguments) {
-  using namespace slots;
-  MAC_REF* args = mac_args(arguments);
-  if (code == 1223 || code == 1224) return long_kind_text(code, args);
-  if (code == 1213) {
-    ENT_HEADER* object = mac_ref_arg(args[0]);
-    ElemDesc read;
-    if (!object || !ElemDescFromObject(object, &read, 0)) return 0;
-    const double length = length_of(read);
-    ElemDescFree(&read);
-    return mac_number_result(length);
-  }
-  ElemDesc* d = elem_slot_desc();
-  if (!d) {
-    for (int i = 0; i < count; ++i) mac_release_temp(args[i]);
-    return 0;
-  }
+// The codes over the current slot's description.
+int slot_code(int code, int count, MAC_REF* args, ElemDesc* d) {
   double x = 0;
   switch (code) {
     case 1203: return mac_number_result(g_slot + 1);
@@ -390,4 +383,38 @@ int elem_slot_builtin(int code, int count, void* arguments) {
     }
     default: return 0;  // the rows that are not this family's
   }
+}
+
+}  // namespace slots
+
+double angle_reduce(double angle) {
+  if (!std::isfinite(angle) || std::fabs(angle) >= 4 * std::numbers::pi) return 0;
+  while (std::fabs(angle) >= std::numbers::pi / 2) angle -= std::copysign(std::numbers::pi / 2, angle);
+  return angle;
+}
+
+int elem_slot_current() { return slots::g_slot; }
+ElemDesc* elem_slot_desc() { return furn_defaults ? &furn_defaults->long_defaults[slots::g_slot] : nullptr; }
+void elem_slot_reset() { slots::g_slot = 0; }
+
+int elem_slot_builtin(int code, int count, void* arguments) {
+  using namespace slots;
+  MAC_REF* args = mac_args(arguments);
+  if (code == 1223 || code == 1224) return long_kind_text(code, args);
+  if (code == 1213) {
+    ENT_HEADER* object = mac_ref_arg(args[0]);
+    ElemDesc read;
+    if (!object || !ElemDescFromObject(object, &read, 0)) return 0;
+    const double length = length_of(read);
+    ElemDescFree(&read);
+    return mac_number_result(length);
+  }
+  ElemDesc* d = elem_slot_desc();
+  if (!d) {
+    for (int i = 0; i < count; ++i) mac_release_temp(args[i]);
+    return 0;
+  }
+  const int r = slot_code(code, count, args, d);
+  if (r && writes_slot(code)) template_follows();
+  return r;
 }

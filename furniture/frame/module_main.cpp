@@ -28,7 +28,6 @@
 #include "furniture/elements/project_links.h"
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
-#include "furniture/panels/long_create.h"
 #include "furniture/params/set_params.h"
 #include "furniture/frame/module_commands.h"
 #include "furniture/frame/small_callbacks.h"
@@ -103,7 +102,6 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   elem_attrs_install();
   templates_install();
   long_placement_install();
-  long_create_install();
   profile_runs_install();
   grips_install();
   panel_cut_install();

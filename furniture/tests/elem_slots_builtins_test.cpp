@@ -21,6 +21,7 @@
 #include "furniture/catalogue/obdb.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/room/furniture_defaults.h"
+#include "furniture/state/long_state.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
@@ -41,6 +42,7 @@ class ElemSlotsTest : public macro_test::MacroSceneTest {
     for (const char* name : {"a", "b", "c", "d"}) ASSERT_TRUE(mac_define_array(name, 11, 0));
   }
   void TearDown() override {
+    furn_long_state_reset();
     furn_builtin_records_reset();
     furn_defaults = saved_;
     MacroSceneTest::TearDown();
@@ -137,6 +139,36 @@ TEST_F(ElemSlotsTest, BentValuesChooseTheProfileKind) {
   EXPECT_EQ(elements("a", 11), "1 2 3 55 5 6 7 8 9 10 2");
   slot().kind = ELEM_PANEL;
   EXPECT_EQ(call(1225, {arr("a")}), "0");
+}
+
+// What a macro writes into a slot is what the next element is made of:
+// the sub-kind's template takes it at once and becomes the current one;
+// reading leaves the templates alone.
+TEST_F(ElemSlotsTest, WrittenSlotIsTakenByItsTemplate) {
+  call(1204, {num(4)});
+  slot().kind = ELEM_PROFILE;
+  slot().sub_kind = 3;
+  slot().editing = 28608;
+  fill("a", {1200, 0, 0});
+  EXPECT_EQ(call(1226, {arr("a")}), "3");
+  const ElemDesc& t = furn_long_state.templates[3];
+  EXPECT_EQ(furn_long_state.current_kind, 3);
+  EXPECT_EQ(t.kind, ELEM_PROFILE);
+  EXPECT_EQ(t.profile.length, 1200);
+  EXPECT_EQ(t.editing, 0);  // no placing step chosen yet
+  EXPECT_EQ(call(1206, {num(-7)}), "-7");
+  EXPECT_EQ(call(1205, {}), "-7");
+  EXPECT_TRUE(t.element == slot().element);
+  EXPECT_TRUE(t.profile.profile == slot().profile.profile);
+
+  furn_long_state.current_kind = 0;
+  call(1204, {num(1)});
+  slot().kind = ELEM_PANEL;
+  fill("a", {0, 0, 0, 0});
+  EXPECT_EQ(call(1219, {arr("a")}), "4");
+  EXPECT_EQ(call(1205, {}), "0");
+  EXPECT_EQ(furn_long_state.current_kind, 0);
+  EXPECT_EQ(furn_long_state.templates[0].kind, ELEM_NONE);
 }
 
 TEST_F(ElemSlotsTest, SheetSidesFacesAndIds) {
