@@ -51,14 +51,9 @@ void store_piece(const D_POINT& s, const D_POINT& p) {
   RunPreviewPanels();
 }
 
+// The last piece taken back into the current item; false when none.
 bool take_back(D_POINT* start) {
-  ElemRunBuilder& run = elem_run_builder();
-  if (run.items.empty()) return false;
-  ELEM_RUN_ITEM& last = run.items.back();
-  *start = last.pt_a;
-  ElemDescCopy(&run.current.desc, last.desc);
-  run.current.pt_a = last.pt_a, run.current.pt_b = last.pt_b, run.current.place = last.place;
-  run.items.pop_back();
+  if (!elem_run_builder().TakeBackLast(start)) return false;
   RunPreviewPanels();
   return true;
 }

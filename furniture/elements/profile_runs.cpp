@@ -76,13 +76,7 @@ void store_corner(const RUN_EDGE_PIECE& e) {
 
 // The last piece taken back into the current item; false when none.
 bool take_back(D_POINT* start) {
-  ElemRunBuilder& run = elem_run_builder();
-  if (run.items.empty()) return false;
-  ELEM_RUN_ITEM& last = run.items.back();
-  *start = last.bend ? last.pt_b : last.pt_a;
-  ElemDescCopy(&run.current.desc, last.desc);
-  run.current.pt_a = last.pt_a, run.current.pt_b = last.pt_b, run.current.pt_c = last.pt_c;
-  run.items.pop_back();
+  if (!elem_run_builder().TakeBackLast(start)) return false;
   RunPreviewProfiles();
   return true;
 }

@@ -171,6 +171,15 @@ void ElemRunBuilder::AppendCurrent() {
   items.push_back(std::move(copy));
 }
 
+bool ElemRunBuilder::TakeBackLast(D_POINT* start) {
+  if (items.empty()) return false;
+  const ELEM_RUN_ITEM& last = items.back();
+  *start = last.bend ? last.pt_b : last.pt_a;
+  runs_work::copy_item(&current, last);
+  items.pop_back();
+  return true;
+}
+
 std::vector<ENT_HEADER*> ElemRunBuilder::TakeObjects() { return std::exchange(objects, {}); }
 
 ElemRunBuilder& elem_run_builder() {

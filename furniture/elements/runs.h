@@ -58,6 +58,10 @@ class ElemRunBuilder {
   void Reset();
   // A copy of the current item appended (its description copied whole).
   void AppendCurrent();
+  // The last item taken back into the current one; *start gets where the
+  // run goes on from (a bent piece's middle point, else its start). False
+  // when there is none.
+  bool TakeBackLast(D_POINT* start);
   // The pending objects handed over to the caller; the list is then empty.
   std::vector<ENT_HEADER*> TakeObjects();
 
