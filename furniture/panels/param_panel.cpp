@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/app/hooks.h"
 #include "core/files/bfs_le.h"
@@ -240,6 +241,75 @@ bool add_kerf(Reader& in, DRAFT* d, const Plate& p, int j) {
   return true;
 }
 
+// The length of the outline's piece starting at point i (0 for none).
+double piece_length(const CONTOUR* c, std::int32_t i) {
+  const std::int32_t n = c->point_count;
+  const CNT_PT& p = c->points[i];
+  if ((p.flags & CNT_PT_LINE) && i + 1 < n) return std::hypot(c->points[i + 1].x - p.x, c->points[i + 1].y - p.y);
+  if ((p.flags & CNT_PT_ARC) && i + 2 < n) {
+    CNT_PRIM arc{};
+    arc.kind = CNTP_ARC;
+    for (int k = 0; k < 3; ++k) arc.g.arc[k] = D_POINT{c->points[i + k].x, c->points[i + k].y, 0};
+    return seg2d_arc_length(&arc);
+  }
+  if (p.flags & CNT_PT_SPLINE) {
+    double sum = 0;
+    for (std::int32_t j = i; j + 1 < n; ++j) {
+      sum += std::hypot(c->points[j + 1].x - c->points[j].x, c->points[j + 1].y - c->points[j].y);
+      if (c->points[j + 1].flags & CNT_PT_VERTEX) break;
+    }
+    return sum;
+  }
+  return 0;
+}
+
+// The plate generator marks each piece with the plate side it belongs to
+// (attributes 7..10 for D, C, E, B; a cut corner goes with one of its
+// sides) while the outline numbers its pieces in order; the plate side code
+// (1 D, 3 C, 5 E, 7 B) of a piece, else the piece's own side number.
+std::int32_t plate_face(const CNT_PT& p) {
+  switch (p.attribute) {
+    case 7: return 1;
+    case 8: return 3;
+    case 9: return 5;
+    case 10: return 7;
+    default: return code_high(static_cast<std::int32_t>(p.tag));
+  }
+}
+
+struct Piece {
+  std::int32_t side;  // the outline's own number
+  std::int32_t face;  // as plate_face
+  double length;
+};
+
+// The pieces of the item's outline.
+std::vector<Piece> outline_pieces(const CONTOUR& outline, std::int32_t item) {
+  std::vector<Piece> out;
+  for (std::int32_t i = 0; i < outline.point_count; ++i) {
+    const auto code = static_cast<std::int32_t>(outline.points[i].tag);
+    if (code_low3(code) != item) continue;
+    const double length = piece_length(&outline, i);
+    if (!(outline.points[i].flags & (CNT_PT_LINE | CNT_PT_ARC | CNT_PT_SPLINE))) continue;
+    out.push_back({code_high(code), plate_face(outline.points[i]), length});
+  }
+  return out;
+}
+
+// The outline sides a slot on a plate side runs on: sides D and E with
+// the corners that go with them, B and C only their longest piece.
+std::vector<std::int32_t> slot_sides(const std::vector<Piece>& pieces, std::int32_t face) {
+  std::vector<std::int32_t> out;
+  const Piece* longest = nullptr;
+  for (const Piece& p : pieces) {
+    if (p.face != face) continue;
+    if (face == 1 || face == 5) out.push_back(p.side);
+    if (!longest || p.length > longest->length) longest = &p;
+  }
+  if (out.empty() && longest) out.push_back(longest->side);
+  return out;
+}
+
 // Slot k's block and placement; false with nothing to add.
 struct Slot {
   std::int32_t code = 0, size = 0;
@@ -268,7 +338,7 @@ bool angled_slot(double t, double shift, double depth, double degrees, Slot* s) 
 }
 
 // Slot k; false only for a missing parameter.
-bool add_slot(Reader& in, DRAFT* d, std::int32_t item, double t, int k) {
+bool add_slot(Reader& in, DRAFT* d, std::int32_t item, const std::vector<Piece>& pieces, double t, int k) {
   const int type = whole(in.number("SlotTy", k));
   if (!in.ok) return false;
   Slot s;
@@ -311,12 +381,7 @@ bool add_slot(Reader& in, DRAFT* d, std::int32_t item, double t, int k) {
   sf::image_put(place, 0, s.place[0]);
   sf::image_put(place, 8, s.place[1]);
   // A slot on side D or E runs round its corners too.
-  const std::int32_t side = kSlotSides[k - 1];
-  std::int32_t faces[3] = {side, 0, 0};
-  if (side == 1) faces[1] = 8, faces[2] = 2;
-  if (side == 5) faces[1] = 4, faces[2] = 6;
-  for (std::int32_t face : faces) {
-    if (!face) break;
+  for (std::int32_t face : slot_sides(pieces, kSlotSides[k - 1])) {
     if (draft_add_face_feature(d, item, face, SECTION_BUTT, s.code, s.size, s.block, kSlotPlaceBytes, place) <= 0) {
       tobj_show_failure(plat::c_format(txt_res_field(kBuildTexts, kFieldSlot), k).c_str());
       break;
@@ -343,28 +408,6 @@ bool orientation(const Plate& p, MAT4* m) {
       return true;
     default: return false;
   }
-}
-
-// The length of the outline's piece starting at point i (0 for none).
-double piece_length(const CONTOUR* c, std::int32_t i) {
-  const std::int32_t n = c->point_count;
-  const CNT_PT& p = c->points[i];
-  if ((p.flags & CNT_PT_LINE) && i + 1 < n) return std::hypot(c->points[i + 1].x - p.x, c->points[i + 1].y - p.y);
-  if ((p.flags & CNT_PT_ARC) && i + 2 < n) {
-    CNT_PRIM arc{};
-    arc.kind = CNTP_ARC;
-    for (int k = 0; k < 3; ++k) arc.g.arc[k] = D_POINT{c->points[i + k].x, c->points[i + k].y, 0};
-    return seg2d_arc_length(&arc);
-  }
-  if (p.flags & CNT_PT_SPLINE) {
-    double sum = 0;
-    for (std::int32_t j = i; j + 1 < n; ++j) {
-      sum += std::hypot(c->points[j + 1].x - c->points[j].x, c->points[j + 1].y - c->points[j].y);
-      if (c->points[j + 1].flags & CNT_PT_VERTEX) break;
-    }
-    return sum;
-  }
-  return 0;
 }
 
 // The resolved library look of a look number (none: 0).
@@ -453,8 +496,15 @@ int BuildPanelFromParams() {
       draft_build(&d, 0);
       return 0;
     }
+  std::vector<Piece> pieces;
+  CONTOUR outline{};
+  const PNL_PAIR pair{base, d.base_ref};
+  if (pnl_ref_build_outline(&pair, &outline, nullptr)) {
+    pieces = outline_pieces(outline, base);
+    cnt_free_points(&outline);
+  }
   for (int k = 1; k <= 4; ++k)
-    if (!add_slot(in, &d, base, p.t, k)) {
+    if (!add_slot(in, &d, base, pieces, p.t, k)) {
       draft_build(&d, 0);
       return 0;
     }
@@ -510,16 +560,12 @@ int SetPanelFacerLengths(ENT_HEADER* object) {
   pnl_work_release(&work);
   if (!built) return 0;
   double b = 0, c = 0, dd = 0, e = 0;
-  for (std::int32_t i = 0; i < outline.point_count; ++i) {
-    const auto code = static_cast<std::int32_t>(outline.points[i].tag);
-    if (code_low3(code) != item) continue;
-    const std::int32_t face = code_high(code);
-    if (face < 1 || face > 8) continue;
-    const double length = piece_length(&outline, i);
-    if (face == 7) b += length;
-    else if (face == 3) c += length;
-    else if (face >= 4 && face <= 6) e += length;
-    else dd += length;
+  for (const Piece& p : outline_pieces(outline, item)) {
+    if (p.face < 1 || p.face > 8) continue;
+    if (p.face == 7) b += p.length;
+    else if (p.face == 3) c += p.length;
+    else if (p.face >= 4 && p.face <= 6) e += p.length;
+    else dd += p.length;
   }
   cnt_free_points(&outline);
   ENT_HEADER* body = ent_data_as<PANEL_DATA>(object)->members.first;
