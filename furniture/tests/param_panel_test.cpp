@@ -84,55 +84,60 @@ class ParamPanelTest : public furn_test::ParamSetTest {
     for (std::size_t i = 0; i < v.size(); ++i) v[i] = sf::image_get<double>(bytes, 8 * i);
     return v;
   }
-  static std::vector<Op> ops(ENT_HEADER* panel) {
+  // What the visit reads of the panel's record (a view of the object's own).
+  template <class Visit>
+  static auto read_panel(ENT_HEADER* panel, Visit visit) {
     DRAFT w;
     EXPECT_TRUE(draft_from_panel(&w, panel, 0));
-    std::vector<Op> out;
-    for (std::int32_t i = 0; i < w.ops.count; ++i) {
-      const PNL_OP* op = pnl_op_at(&w, i);
-      std::int32_t kind = 0, length = 0;
-      const std::uint8_t* params = nullptr;
-      if (!pnl_ref_load_params(op->reference, &kind, &length, &params)) continue;
-      out.push_back({kind, doubles(params, length), op->place});
-    }
+    auto out = visit(&w);
     draft_release(&w);
     return out;
   }
-  static std::vector<Feature> features(ENT_HEADER* panel) {
-    DRAFT w;
-    EXPECT_TRUE(draft_from_panel(&w, panel, 0));
-    std::vector<Feature> out;
-    for (std::int32_t i = 0; i < w.assigns.count; ++i) {
-      const PNL_ASSIGN a = *pnl_assign_at(&w, i);
-      std::int32_t extra_length = 0, reference = 0, kind = 0, length = 0;
-      const std::uint8_t* extra = nullptr;
-      const std::uint8_t* params = nullptr;
-      if (!pnl_treatment_get(a.treatment, nullptr, &extra_length, &extra, nullptr, &reference)) continue;
-      Feature f{a.side, 0, {}, {}};
-      if (extra_length >= 16) f.place[0] = sf::image_get<double>(extra, 0), f.place[1] = sf::image_get<double>(extra, 8);
-      // A treatment's own shape item: its generator kind, then the block.
-      pnl_stage_reset();
-      if (reference > 0 && pnl_stage_load(reference) && edbuf_length() >= 4) {
-        params = edbuf_bytes();
-        kind = sf::image_get<std::int32_t>(params, 0);
-        length = edbuf_length() - 4;
-        f.code = kind, f.block = doubles(params + 4, length);
+  static std::vector<Op> ops(ENT_HEADER* panel) {
+    return read_panel(panel, [](DRAFT* w) {
+      std::vector<Op> out;
+      for (std::int32_t i = 0; i < w->ops.count; ++i) {
+        const PNL_OP* op = pnl_op_at(w, i);
+        std::int32_t kind = 0, length = 0;
+        const std::uint8_t* params = nullptr;
+        if (pnl_ref_load_params(op->reference, &kind, &length, &params))
+          out.push_back({kind, doubles(params, length), op->place});
       }
-      out.push_back(f);
-    }
-    draft_release(&w);
-    return out;
+      return out;
+    });
+  }
+  static std::vector<Feature> features(ENT_HEADER* panel) {
+    return read_panel(panel, [](DRAFT* w) {
+      std::vector<Feature> out;
+      for (std::int32_t i = 0; i < w->assigns.count; ++i) {
+        const PNL_ASSIGN a = *pnl_assign_at(w, i);
+        std::int32_t extra_length = 0, reference = 0;
+        const std::uint8_t* extra = nullptr;
+        if (!pnl_treatment_get(a.treatment, nullptr, &extra_length, &extra, nullptr, &reference)) continue;
+        Feature f{a.side, 0, {}, {}};
+        if (extra_length >= 16)
+          f.place[0] = sf::image_get<double>(extra, 0), f.place[1] = sf::image_get<double>(extra, 8);
+        // A treatment's own shape item: its generator kind, then the block.
+        pnl_stage_reset();
+        if (reference > 0 && pnl_stage_load(reference) && edbuf_length() >= 4) {
+          const std::uint8_t* bytes = edbuf_bytes();
+          f.code = sf::image_get<std::int32_t>(bytes, 0);
+          f.block = doubles(bytes + 4, edbuf_length() - 4);
+        }
+        out.push_back(f);
+      }
+      return out;
+    });
   }
   // The plate's 288-byte block.
   static std::vector<std::uint8_t> plate(ENT_HEADER* panel) {
-    DRAFT w;
-    EXPECT_TRUE(draft_from_panel(&w, panel, 0));
-    std::int32_t kind = 0, length = 0;
-    const std::uint8_t* params = nullptr;
-    std::vector<std::uint8_t> out;
-    if (draft_outline_params(&w, &kind, &length, &params) && kind == 2) out.assign(params, params + length);
-    draft_release(&w);
-    return out;
+    return read_panel(panel, [](DRAFT* w) {
+      std::int32_t kind = 0, length = 0;
+      const std::uint8_t* params = nullptr;
+      std::vector<std::uint8_t> out;
+      if (draft_outline_params(w, &kind, &length, &params) && kind == 2) out.assign(params, params + length);
+      return out;
+    });
   }
   static std::string missing(const char* parameter) {
     const std::string head = txt_res_field(29469, 5);
