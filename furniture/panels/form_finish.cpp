@@ -76,13 +76,15 @@ int ContourFromFormMacro() {
   for (const char* name : form->names) {
     if (!name) break;
     if (form->code == 1) {
-      // The file's name is read, the generator gets no block (see README).
+      // A contour from a file has no source yet: its name is read, then the
+      // form is said to be unknown rather than failing silently.
       std::string file;
       if (!param_set_text(name, &file)) {
         param_report_missing(kCaptionContour, name);
         return 0;
       }
-      continue;
+      say(plat::c_format(txt_res_field(kParamTexts, kFieldForm), code));
+      return 0;
     }
     if (!param_set_number(name, &block[size / 8])) {
       param_report_missing(kCaptionContour, name);

@@ -10,8 +10,9 @@ struct OMOD_WALK;
 // "Form" 1 ("FromFile"), 502 ("Radius"), 600 ("Width", "Caving", "RFillet"),
 // 601 ("Width", "Height", "RFillet"), 603 ("Width", "Height", "Radius1",
 // "Radius2"): the form's generator fed those values and its contour added to
-// the scene as a PolyLine. 3, or 0 (another form: text 29469 field 14; a
-// missing parameter: field 1; a generator that refuses: nothing said).
+// the scene as a PolyLine. 3, or 0 (another form, and form 1, whose
+// contour files are not read yet: text 29469 field 14; a missing parameter:
+// field 1; a generator that refuses: nothing said).
 int ContourFromFormMacro();
 
 // The object being rebuilt must be a group (ObjType 2) of one element: that

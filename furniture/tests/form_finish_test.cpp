@@ -164,6 +164,15 @@ TEST_F(FormFinishTest, UnknownFormsAndMissingValuesAreSaid) {
   publish();
   EXPECT_EQ(ContourFromFormMacro(), 0);
   EXPECT_EQ(shown(), std::vector<std::string>{missing(15, "RFillet")});
+  // Form 1 names its file, whose contour is not read: said, not passed over.
+  set("Form", 1);
+  publish();
+  EXPECT_EQ(ContourFromFormMacro(), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{missing(15, "FromFile")});
+  set("FromFile", "shape.j7");
+  publish();
+  EXPECT_EQ(ContourFromFormMacro(), 0);
+  EXPECT_EQ(shown(), std::vector<std::string>{plat::c_format(txt_res_field(29469, 14), 1)});
   EXPECT_EQ(g_size, -1);  // the generator was not asked
   EXPECT_EQ(scene_count(), 0);
 }
