@@ -120,12 +120,12 @@ bool read_material(TObjPanelMaterial* record) {
     say(plat::c_format(txt_res_field(kParamTexts, kFieldCatalogue), failed));
     return false;
   }
+  // The first name missing in the order they are read.
   double v = 0, group = 0;
-  const bool has_group = param_set_number("gCode", &group);
+  param_set_number("gCode", &group);
   const char* names[] = {"gCode", whole(group) == 21 ? "PanMater" : "PanMater1", "PanDir", "DVP",
                          "RefineA", "RefineF", "BandColor1", "BandColor2", "BandColor3", "BandColor4"};
   for (const char* name : names) {
-    if (name == names[1] && !has_group) continue;
     if (!param_set_number(name, &v)) {
       param_report_missing(kCaptionPanel, name);
       return false;

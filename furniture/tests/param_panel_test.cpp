@@ -237,6 +237,11 @@ TEST_F(ParamPanelTest, AMissingParameterEndsTheBuildNamingIt) {
     EXPECT_EQ(build(0), nullptr) << gone;
     EXPECT_EQ(shown(), std::vector<std::string>{missing(gone)});
   }
+  // Group 21 reads its material from PanMater.
+  rows_ = all;
+  set("gCode", 21);
+  EXPECT_EQ(build(0), nullptr);
+  EXPECT_EQ(shown(), std::vector<std::string>{missing("PanMater")});
   // A slot's own parameters are read by its type.
   rows_ = all;
   set("SlotTy1", 1);
