@@ -113,9 +113,19 @@ bool edge_record(int type, double p1, double p2, std::uint8_t* at) {
 // The material parameters, or the message for the one that failed.
 bool read_material(TObjPanelMaterial* record) {
   const TObjVisibleParams none{};
-  const TObjVisibleParams& p = tobj_state ? tobj_state->visible : none;
+  const TObjVisibleParams& p = tobj_state && tobj_state->visible.names ? tobj_state->visible : none;
+  // The record is read from number cells: a text entry goes as its number.
+  std::vector<double> numbers(static_cast<std::size_t>(std::max(p.count, 0)));
+  std::vector<void*> cells(numbers.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cells[i] = p.values ? p.values[i] : nullptr;
+    if (cells[i] && p.types && tobj_type_is_text(p.types[i])) {
+      numbers[i] = std::strtod(static_cast<const char*>(cells[i]), nullptr);
+      cells[i] = &numbers[i];
+    }
+  }
   int failed = 0;
-  if (TObjGetPanelMaterialParams(record, kPanelMacro, p.count, p.names, p.values, &failed)) return true;
+  if (TObjGetPanelMaterialParams(record, kPanelMacro, p.count, p.names, cells.data(), &failed)) return true;
   if (failed) {
     say(plat::c_format(txt_res_field(kParamTexts, kFieldCatalogue), failed));
     return false;

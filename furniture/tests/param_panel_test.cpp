@@ -366,7 +366,7 @@ TEST_F(ParamPanelTest, TypePanTurnsThePlate) {
 TEST_F(ParamPanelTest, EdgeLengthsAndFaceLooksOfTheBody) {
   store(7, 40, {{3, 12}, {11, 50}});  // the panel's look, half transparent
   store(23, 55, {{3, 30}});           // side A's finishing look
-  set("RefineA", 55), set("BandColor2", 77);
+  set("RefineA", "55"), set("BandColor2", 77);  // a text entry reads as its number
   set("AnglTy1", 2), set("AnglP11", 30);  // a corner rounded by 30 goes with side D
   ENT_HEADER* p = build();
   ASSERT_NE(p, nullptr);
