@@ -251,8 +251,8 @@ bool add_kerf(Reader& in, DRAFT* d, const Plate& p, int j) {
   return true;
 }
 
-// The length of the outline's piece starting at point i (0 for none).
-double piece_length(const CONTOUR* c, std::int32_t i) {
+// The length of the outline's stretch starting at point i (0 for none).
+double stretch_length(const CONTOUR* c, std::int32_t i) {
   const std::int32_t n = c->point_count;
   const CNT_PT& p = c->points[i];
   if ((p.flags & CNT_PT_LINE) && i + 1 < n) return std::hypot(c->points[i + 1].x - p.x, c->points[i + 1].y - p.y);
@@ -273,10 +273,10 @@ double piece_length(const CONTOUR* c, std::int32_t i) {
   return 0;
 }
 
-// The plate generator marks each piece with the plate side it belongs to
+// The plate generator marks each stretch with the plate side it belongs to
 // (attributes 7..10 for D, C, E, B; a cut corner goes with one of its
-// sides) while the outline numbers its pieces in order; the plate side code
-// (1 D, 3 C, 5 E, 7 B) of a piece, else the piece's own side number.
+// sides) while the outline numbers its stretches in order; the plate side code
+// (1 D, 3 C, 5 E, 7 B) of a stretch, else the stretch's own side number.
 std::int32_t plate_face(const CNT_PT& p) {
   switch (p.attribute) {
     case 7: return 1;
@@ -287,19 +287,19 @@ std::int32_t plate_face(const CNT_PT& p) {
   }
 }
 
-struct Piece {
+struct Stretch {
   std::int32_t side;  // the outline's own number
   std::int32_t face;  // as plate_face
   double length;
 };
 
-// The pieces of the item's outline.
-std::vector<Piece> outline_pieces(const CONTOUR& outline, std::int32_t item) {
-  std::vector<Piece> out;
+// The stretches of the item's outline.
+std::vector<Stretch> outline_stretches(const CONTOUR& outline, std::int32_t item) {
+  std::vector<Stretch> out;
   for (std::int32_t i = 0; i < outline.point_count; ++i) {
     const auto code = static_cast<std::int32_t>(outline.points[i].tag);
     if (code_low3(code) != item) continue;
-    const double length = piece_length(&outline, i);
+    const double length = stretch_length(&outline, i);
     if (!(outline.points[i].flags & (CNT_PT_LINE | CNT_PT_ARC | CNT_PT_SPLINE))) continue;
     out.push_back({code_high(code), plate_face(outline.points[i]), length});
   }
@@ -307,11 +307,11 @@ std::vector<Piece> outline_pieces(const CONTOUR& outline, std::int32_t item) {
 }
 
 // The outline sides a slot on a plate side runs on: sides D and E with
-// the corners that go with them, B and C only their longest piece.
-std::vector<std::int32_t> slot_sides(const std::vector<Piece>& pieces, std::int32_t face) {
+// the corners that go with them, B and C only their longest stretch.
+std::vector<std::int32_t> slot_sides(const std::vector<Stretch>& stretches, std::int32_t face) {
   std::vector<std::int32_t> out;
-  const Piece* longest = nullptr;
-  for (const Piece& p : pieces) {
+  const Stretch* longest = nullptr;
+  for (const Stretch& p : stretches) {
     if (p.face != face) continue;
     if (face == 1 || face == 5) out.push_back(p.side);
     if (!longest || p.length > longest->length) longest = &p;
@@ -348,7 +348,7 @@ bool angled_slot(double t, double shift, double depth, double degrees, Slot* s) 
 }
 
 // Slot k; false only for a missing parameter.
-bool add_slot(Reader& in, DRAFT* d, std::int32_t item, const std::vector<Piece>& pieces, double t, int k) {
+bool add_slot(Reader& in, DRAFT* d, std::int32_t item, const std::vector<Stretch>& stretches, double t, int k) {
   const int type = whole(in.number("SlotTy", k));
   if (!in.ok) return false;
   Slot s;
@@ -391,7 +391,7 @@ bool add_slot(Reader& in, DRAFT* d, std::int32_t item, const std::vector<Piece>&
   sf::image_put(place, 0, s.place[0]);
   sf::image_put(place, 8, s.place[1]);
   // A slot on side D or E runs round its corners too.
-  for (std::int32_t face : slot_sides(pieces, kSlotSides[k - 1])) {
+  for (std::int32_t face : slot_sides(stretches, kSlotSides[k - 1])) {
     if (draft_add_face_feature(d, item, face, SECTION_BUTT, s.code, s.size, s.block, kSlotPlaceBytes, place) <= 0) {
       tobj_show_failure(plat::c_format(txt_res_field(kBuildTexts, kFieldSlot), k).c_str());
       break;
@@ -506,15 +506,15 @@ int BuildPanelFromParams() {
       draft_build(&d, 0);
       return 0;
     }
-  std::vector<Piece> pieces;
+  std::vector<Stretch> stretches;
   CONTOUR outline{};
   const PNL_PAIR pair{base, d.base_ref};
   if (pnl_ref_build_outline(&pair, &outline, nullptr)) {
-    pieces = outline_pieces(outline, base);
+    stretches = outline_stretches(outline, base);
     cnt_free_points(&outline);
   }
   for (int k = 1; k <= 4; ++k)
-    if (!add_slot(in, &d, base, pieces, p.t, k)) {
+    if (!add_slot(in, &d, base, stretches, p.t, k)) {
       draft_build(&d, 0);
       return 0;
     }
@@ -570,7 +570,7 @@ int SetPanelFacerLengths(ENT_HEADER* object) {
   pnl_work_release(&work);
   if (!built) return 0;
   double b = 0, c = 0, dd = 0, e = 0;
-  for (const Piece& p : outline_pieces(outline, item)) {
+  for (const Stretch& p : outline_stretches(outline, item)) {
     if (p.face < 1 || p.face > 8) continue;
     if (p.face == 7) b += p.length;
     else if (p.face == 3) c += p.length;
