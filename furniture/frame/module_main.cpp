@@ -33,6 +33,7 @@
 #include "furniture/frame/small_callbacks.h"
 #include "furniture/panels/panel_bands.h"
 #include "furniture/panels/panel_cut.h"
+#include "furniture/panels/param_panel.h"
 #include "furniture/elements/templates.h"
 #include "furniture/elements/profile_runs.h"
 #include "furniture/panels/elem_attrs.h"
@@ -105,6 +106,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   profile_runs_install();
   grips_install();
   panel_cut_install();
+  param_panel_install();
   panel_bands_install();
   edge_contours_install();
   module_commands_install();

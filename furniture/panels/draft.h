@@ -33,3 +33,25 @@ inline int draft_item_params(DRAFT* d, std::int32_t item, std::int32_t* kind, st
 }
 // The base outline (a new allocation into out) and its corners.
 inline int draft_outline(DRAFT* d, CONTOUR* out, double corners[8]) { return pnl_base_outline(d, out, corners); }
+
+// Building a new body from a draft: the base item (its generator must accept
+// the block), operations placed by a record, treatments on a face of an
+// item, and the build itself. Items and numbers are positive; 0 when refused.
+inline void draft_info_init(DRAFT* d) { pnl_work_init(d); }
+inline std::int32_t draft_add_base(DRAFT* d, std::int32_t code, std::int32_t size, const void* block) {
+  return pnl_base_set_from_params(d, code, size, block);
+}
+inline std::int32_t draft_add_cut(DRAFT* d, std::int32_t code, std::int32_t size, const void* block,
+                                  const PNL_PLACE* place) {
+  return pnl_op_add_from_params(d, code, size, block, place);
+}
+// A treatment of the class on one face (side number) of the item; its extra
+// record (the placement) is kept with it.
+inline std::int32_t draft_add_face_feature(DRAFT* d, std::int32_t item, std::int32_t face, std::int32_t cls,
+                                           std::int32_t code, std::int32_t size, const void* block,
+                                           std::int32_t place_size, const void* place) {
+  return pnl_assign_add_new_params(d, item, face, cls, code, size, block, place_size, place);
+}
+// make 1: the new Panel object (not in the scene) or null; 0: only released.
+// The draft is consumed either way.
+inline ENT_HEADER* draft_build(DRAFT* d, int make) { return pnl_body_build(d, make); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/alloc/alloc.h"
+#include "core/app/hooks.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
@@ -213,6 +214,11 @@ int RunMacroFileWithArgs(const char* path, int count, const char* const* argumen
 int TObjRunModuleMacro(const char* name, const char* folder, int count, const char* const* arguments) {
   if (tobj_macro_seams.macro_file) {
     const int r = tobj_macro_seams.macro_file(name);
+    if (r != 2) return r;
+  }
+  // The module serves some names itself (core hook slot 49).
+  if (const auto served = hook_get<int (*)(const char*)>(HOOK_PARAM_OBJECT_QUERY)) {
+    const int r = served(name);
     if (r != 2) return r;
   }
   const std::string path = folder && *folder ? std::string(folder) + "/" + name : std::string(name);
