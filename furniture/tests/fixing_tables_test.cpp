@@ -21,8 +21,10 @@
 #include "furniture/catalogue/obdb.h"
 #include "furniture/model/dbf_out.h"
 #include "furniture/model/ust_furn.h"
+#include "furniture/tests/placement_fixture.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "geom/model/o_walk.h"
 #include "platform/text/numfmt.h"
 #include "testing/temp_folder.h"
 
@@ -354,6 +356,29 @@ TEST_F(FixingTablesTest, HingeFittingKeysOrderByPriceZoneLengthAndDirection) {
   }
   const _HINGE_USTFURN any{7, 3, 300, 600, 0, 0, 0, 0};
   EXPECT_EQ(CompareHingeFitting({7, 3, 500, 0, 0, 0, 0, 5}, any), 0);
+}
+
+// Carriers (unit code "2D") and the other parts the hinge walk meets.
+class HingeWalkTest : public place_test::PlacementTest {};
+
+TEST_F(HingeWalkTest, OnlyTheRememberedCarrierIsForgotten) {
+  ENT_HEADER* carrier = in_scene(cabinet({0, 0, 0}, {100, 10, 10}, -1));
+  text(carrier, FA_UnitCode, "2D");
+  ENT_HEADER* other = in_scene(cabinet({0, 0, 0}, {100, 10, 10}, -1));
+  text(other, FA_UnitCode, "2D");
+  ENT_HEADER* zone = in_scene(cabinet({0, 0, 0}, {100, 10, 10}, -1));
+  text(zone, FA_UnitCode, "50");
+  struct Case {
+    ENT_HEADER* remembered;
+    ENT_HEADER* met;
+    ENT_HEADER* after;
+  } cases[] = {{carrier, carrier, nullptr}, {carrier, other, carrier}, {zone, zone, zone}};
+  for (const Case& c : cases) {
+    OMOD_WALK walk{};
+    walk.user[0] = reinterpret_cast<std::intptr_t>(c.remembered);
+    EXPECT_EQ(ForgetHingeObject(c.met, &walk), 1);
+    EXPECT_EQ(reinterpret_cast<ENT_HEADER*>(walk.user[0]), c.after);
+  }
 }
 
 }  // namespace
