@@ -82,8 +82,8 @@ int FixingTablesLoaded();
 
 // Loads the set from the catalogue settings' folder and price-list code. 1 when
 // a set is loaded or the folder has none of the three main tables (nothing is
-// loaded, nothing shown); 0 after a reported failure. The caller frees an
-// earlier set first.
+// loaded, nothing shown); 0 after a reported failure. An earlier set is freed
+// first.
 int LoadFixingTables();
 // models_only 1: destroys the loaded hardware models and keeps the tables;
 // 0: frees everything and clears the process-wide set.
