@@ -103,9 +103,16 @@ struct Setup {
     sqlite3_exec(copy, "BEGIN", nullptr, nullptr, nullptr);
     {
       TwinTable fix(folder, copy, "HLFIX",
-                    {{"HFID", 'N', 8, 0}, {"HFNAME", 'C', 20, 0}, {"HFIDH", 'N', 8, 0}, {"HFX", 'N', 10, 2},
-                     {"HFY", 'N', 10, 2}, {"HFZ", 'N', 10, 2}, {"HFB", 'N', 8, 0}, {"HFC", 'N', 8, 0},
-                     {"HFD", 'N', 8, 0}, {"HFE", 'N', 8, 0}});
+                    {{"HFID", 'N', 8, 0},
+                     {"HFNAME", 'C', 20, 0},
+                     {"HFIDH", 'N', 8, 0},
+                     {"HFX", 'N', 10, 2},
+                     {"HFY", 'N', 10, 2},
+                     {"HFZ", 'N', 10, 2},
+                     {"HFB", 'N', 8, 0},
+                     {"HFC", 'N', 8, 0},
+                     {"HFD", 'N', 8, 0},
+                     {"HFE", 'N', 8, 0}});
       for (int i = 0; i < kFixes; ++i)
         fix.row({std::to_string(1 + i / kPerKind), "", std::to_string(1 + (i * 7) % kHoles), num(i % 32),
                  num(i % 3 * 0.5), num(9.5), std::to_string(1 + i % kOrders), "0", "0", std::to_string(i % 2)});
@@ -115,18 +122,33 @@ struct Setup {
         names.row({"-4", std::to_string(k), "Other " + std::to_string(k)});
       }
       TwinTable holes(folder, copy, "HLHOLE",
-                      {{"HLID", 'N', 8, 0}, {"HLNAME", 'C', 20, 0}, {"HLD1", 'N', 10, 2}, {"HLH1", 'N', 10, 2},
-                       {"HLD2", 'N', 10, 2}, {"HLH2", 'N', 10, 2}, {"HLKY", 'N', 10, 2}, {"HLY", 'N', 10, 2},
-                       {"HLKZ", 'N', 10, 2}, {"HLZ", 'N', 10, 2}, {"HLALF", 'N', 10, 2}, {"HLFIX", 'N', 8, 0}});
+                      {{"HLID", 'N', 8, 0},
+                       {"HLNAME", 'C', 20, 0},
+                       {"HLD1", 'N', 10, 2},
+                       {"HLH1", 'N', 10, 2},
+                       {"HLD2", 'N', 10, 2},
+                       {"HLH2", 'N', 10, 2},
+                       {"HLKY", 'N', 10, 2},
+                       {"HLY", 'N', 10, 2},
+                       {"HLKZ", 'N', 10, 2},
+                       {"HLZ", 'N', 10, 2},
+                       {"HLALF", 'N', 10, 2},
+                       {"HLFIX", 'N', 8, 0}});
       for (int i = kHoles; i >= 1; --i)
         holes.row({std::to_string(i), "", num(5 + i % 10), num(12), num(0), num(0), num(0.5), num(0), num(0),
                    num(-i % 20), num(i % 4 * 90), std::to_string(i % 3 ? 0 : 1 + i % (2 * kMaterials))});
       TwinTable prices(folder, copy, "PTM_Benc", {{"COD", 'N', 8, 0}, {"MATNAME", 'C', 40, 0}, {"S3", 'C', 40, 0}});
       for (int c = 1; c <= kMaterials; ++c) prices.row({std::to_string(c), "Material " + std::to_string(c), "m.j7"});
       TwinTable orders(folder, copy, "HLORDER",
-                       {{"HOID", 'N', 8, 0}, {"HONAME", 'C', 20, 0}, {"HOTYPE", 'N', 4, 0}, {"HOLLEFT", 'N', 10, 2},
-                        {"HOLRIGHT", 'N', 10, 2}, {"HOLSTEP", 'N', 10, 2}, {"HONUMB", 'N', 10, 2},
-                        {"HOMARG", 'N', 6, 0}, {"HOTABLE", 'C', 20, 0}});
+                       {{"HOID", 'N', 8, 0},
+                        {"HONAME", 'C', 20, 0},
+                        {"HOTYPE", 'N', 4, 0},
+                        {"HOLLEFT", 'N', 10, 2},
+                        {"HOLRIGHT", 'N', 10, 2},
+                        {"HOLSTEP", 'N', 10, 2},
+                        {"HONUMB", 'N', 10, 2},
+                        {"HOMARG", 'N', 6, 0},
+                        {"HOTABLE", 'C', 20, 0}});
       for (int i = 1; i <= kOrders; ++i)
         orders.row({std::to_string(i), "", std::to_string(1 + i % 2 * 3), num(40), num(40), num(32), num(4 + i % 6),
                     std::to_string(i % 3 * 10), ""});
@@ -143,7 +165,8 @@ const char* const kFixSql =
     "select h.HFID, s.Tvalue, h.HFIDH, h.HFX, h.HFY, h.HFZ, h.HFB, h.HFC, h.HFD, h.HFE from HLFIX h inner join "
     "PTS_Benc s on h.HFID = s.Value where s.PARID = -19 order by h.HFID, h.HFIDH";
 const char* const kOrderSql =
-    "select HOID, HOType, HOLLeft, HOLRight, HOLStep, HONumb, HOMarg, HOTable from HLORDER where HOID <> 0 order by HOID";
+    "select HOID, HOType, HOLLeft, HOLRight, HOLStep, HONumb, HOMarg, HOTable from HLORDER where HOID <> 0 order by "
+    "HOID";
 const char* const kHoleSql =
     "select h.HLID, h.HLD1, h.HLH1, h.HLD2, h.HLH2, h.HLKY, h.HLY, h.HLKZ, h.HLZ, h.HLALF, h.HLFix, p.MatName, p.S3 "
     "from HLHOLE h left outer join PTM_Benc p on h.HLFIX = p.COD where HLID <> 0 order by h.HLID";

@@ -38,15 +38,15 @@ constexpr std::size_t kCodeLength = 4, kSqlNameLimit = 64, kKindNameLimit = 255;
 constexpr std::int32_t kNameParameter = -19;
 
 const char* const kFixColumns[] = {"HFID", "HFNAME", "HFIDH", "HFX", "HFY", "HFZ", "HFB", "HFC", "HFD", "HFE"};
-const char* const kHoleColumns[] = {"HLID", "HLNAME", "HLD1", "HLH1", "HLD2", "HLH2",
+const char* const kHoleColumns[] = {"HLID", "HLNAME", "HLD1", "HLH1", "HLD2",  "HLH2",
                                     "HLKy", "HLY",    "HLKz", "HLZ",  "HLAlf", "HLFix"};
-const char* const kOrderColumns[] = {"HOID",     "HONAME", "HOTYPE", "HOLLeft", "HOLRight",
+const char* const kOrderColumns[] = {"HOID",    "HONAME", "HOTYPE", "HOLLeft", "HOLRight",
                                      "HOLStep", "HONumb", "HOMarg", "HOTable"};
 const char* const kPriceColumns[] = {"COD", "MATNAME", "S3"};
 const char* const kParamColumns[] = {"PARID", "VALUE", "TVALUE"};
-const char* const kPositionColumns[] = {"TLENGTH", "KOTV", "NOTV1", "X1", "Y1", "Z1", "NOTV2", "X2", "Y2",
-                                        "Z2",      "NOTV3", "X3",  "Y3", "Z3", "NOTV4", "X4",  "Y4", "Z4",
-                                        "NOTV5",   "X5",   "Y5",  "Z5", "NOTV6", "X6", "Y6",  "Z6"};
+const char* const kPositionColumns[] = {"TLENGTH", "KOTV",  "NOTV1", "X1", "Y1",    "Z1",    "NOTV2", "X2", "Y2",
+                                        "Z2",      "NOTV3", "X3",    "Y3", "Z3",    "NOTV4", "X4",    "Y4", "Z4",
+                                        "NOTV5",   "X5",    "Y5",    "Z5", "NOTV6", "X6",    "Y6",    "Z6"};
 
 struct TableCheck {
   std::string name;
@@ -177,22 +177,22 @@ bool ft_load_main(CADODataBase* db, CADORecordset* rs, FixingTables* set, const 
   KeyedTexts names;
   std::vector<OBFIX_FIX> fixes;
   int rows = 0;
-  bool ok = ft_keyed_texts(db, rs,
-                           "select Value, Tvalue from " + db_name(param_table) +
-                               " where PARID = " + std::to_string(kNameParameter),
-                           1, &names) &&
-            ft_each_row(db, rs, "select HFID, HFIDH, HFX, HFY, HFZ, HFB, HFC, HFD, HFE from HLFIX order by HFID, HFIDH",
-                        [&] {
-                          OBFIX_FIX f;
-                          if (!ft_read_fix(rs, &f)) return false;
-                          const auto named = names.find(double(f.HFID));
-                          if (named == names.end() || rs->IsFieldNull(0)) return true;
-                          for (const auto& n : named->second) {
-                            fixes.push_back(f);
-                            fixes.back().name = n.first;
-                          }
-                          return true;
-                        });
+  bool ok =
+      ft_keyed_texts(
+          db, rs,
+          "select Value, Tvalue from " + db_name(param_table) + " where PARID = " + std::to_string(kNameParameter), 1,
+          &names) &&
+      ft_each_row(db, rs, "select HFID, HFIDH, HFX, HFY, HFZ, HFB, HFC, HFD, HFE from HLFIX order by HFID, HFIDH", [&] {
+        OBFIX_FIX f;
+        if (!ft_read_fix(rs, &f)) return false;
+        const auto named = names.find(double(f.HFID));
+        if (named == names.end() || rs->IsFieldNull(0)) return true;
+        for (const auto& n : named->second) {
+          fixes.push_back(f);
+          fixes.back().name = n.first;
+        }
+        return true;
+      });
   if (!ok || fixes.empty()) {
     ft_say(3, "HLFIX");
     return false;
@@ -201,7 +201,9 @@ bool ft_load_main(CADODataBase* db, CADORecordset* rs, FixingTables* set, const 
 
   std::vector<OBFIX_ORDER> orders;
   ok = ft_each_row(
-      db, rs, "select HOID, HOType, HOLLeft, HOLRight, HOLStep, HONumb, HOMarg, HOTable from HLORDER where HOID <> 0 order by HOID",
+      db, rs,
+      "select HOID, HOType, HOLLeft, HOLRight, HOLStep, HONumb, HOMarg, HOTable from HLORDER "
+      "where HOID <> 0 order by HOID",
       [&] { return ft_read_order(rs, &orders.emplace_back()); }, &rows);
   if (!ok || rows < 1) {
     ft_say(3, "HLORDER");
@@ -212,24 +214,25 @@ bool ft_load_main(CADODataBase* db, CADORecordset* rs, FixingTables* set, const 
   KeyedTexts prices;
   std::vector<OBFIX_HOLE> holes;
   ok = ft_keyed_texts(db, rs, "select COD, MatName, S3 from " + db_name(price_table), 2, &prices) &&
-       ft_each_row(db, rs,
-                   "select HLID, HLD1, HLH1, HLD2, HLH2, HLKY, HLY, HLKZ, HLZ, HLALF, HLFix from HLHOLE where HLID <> 0 "
-                   "order by HLID",
-                   [&] {
-                     OBFIX_HOLE h;
-                     if (!ft_read_hole(rs, &h)) return false;
-                     const auto priced = rs->IsFieldNull(10) ? prices.end() : prices.find(double(h.HLFix));
-                     if (priced == prices.end()) {
-                       holes.push_back(std::move(h));
-                       return true;
-                     }
-                     for (const auto& p : priced->second) {
-                       holes.push_back(h);
-                       holes.back().material_name = p.first, holes.back().model_file = p.second;
-                     }
-                     return true;
-                   },
-                   &rows);
+       ft_each_row(
+           db, rs,
+           "select HLID, HLD1, HLH1, HLD2, HLH2, HLKY, HLY, HLKZ, HLZ, HLALF, HLFix from HLHOLE where HLID <> 0 "
+           "order by HLID",
+           [&] {
+             OBFIX_HOLE h;
+             if (!ft_read_hole(rs, &h)) return false;
+             const auto priced = rs->IsFieldNull(10) ? prices.end() : prices.find(double(h.HLFix));
+             if (priced == prices.end()) {
+               holes.push_back(std::move(h));
+               return true;
+             }
+             for (const auto& p : priced->second) {
+               holes.push_back(h);
+               holes.back().material_name = p.first, holes.back().model_file = p.second;
+             }
+             return true;
+           },
+           &rows);
   if (!ok || rows < 1) {
     ft_say(3, "HLHOLE");
     return false;
@@ -318,7 +321,8 @@ bool ft_load_set(FixingTables* set, const std::string& price_table, const std::s
   }
   std::int32_t counter = 0;
   for (std::size_t i = 0; ok && i < set->orders.size(); ++i)
-    if (set->orders[i].HOType == 3) ok = ft_load_position_table(db.get(), rs.get(), set, &set->orders[i], &counter) >= 0;
+    if (set->orders[i].HOType == 3)
+      ok = ft_load_position_table(db.get(), rs.get(), set, &set->orders[i], &counter) >= 0;
   if (rs && rs->IsOpen()) rs->Close();
   if (db->IsOpen()) db->Close();
   return ok;
@@ -413,8 +417,8 @@ std::vector<FIXING_KIND> FixingKindList() {
 OBFIX_HOLE* FixingHoleById(std::int32_t id) {
   if (!ft_g_set) return nullptr;
   auto& holes = ft_g_set->holes;
-  const auto at =
-      std::lower_bound(holes.begin(), holes.end(), id, [](const OBFIX_HOLE& h, std::int32_t key) { return h.HLID < key; });
+  const auto at = std::lower_bound(holes.begin(), holes.end(), id,
+                                   [](const OBFIX_HOLE& h, std::int32_t key) { return h.HLID < key; });
   return at != holes.end() && at->HLID == id ? &*at : nullptr;
 }
 
@@ -428,7 +432,8 @@ OBFIX_ORDER* FixingOrderById(std::int32_t id) {
 std::span<const OBFIX_TABLE> FixingTableRows(std::int32_t number) {
   if (!ft_g_set || number <= 0) return {};
   const auto& rows = ft_g_set->tables;
-  const auto first = std::find_if(rows.begin(), rows.end(), [&](const OBFIX_TABLE& r) { return r.table_number == number; });
+  const auto first =
+      std::find_if(rows.begin(), rows.end(), [&](const OBFIX_TABLE& r) { return r.table_number == number; });
   const auto end = std::find_if(first, rows.end(), [&](const OBFIX_TABLE& r) { return r.table_number != number; });
   return {first, end};
 }
@@ -445,7 +450,8 @@ int CompareHingeFitting(const _HINGE_USTFURN& key, const _HINGE_USTFURN& row) {
 }
 
 int ForgetHingeObject(ENT_HEADER* object, OMOD_WALK* walk) {
-  if (object && reinterpret_cast<ENT_HEADER*>(walk->user[0]) == object && TObjTypePlacementFlags(object) == HINGE_CARRIER)
+  if (object && reinterpret_cast<ENT_HEADER*>(walk->user[0]) == object &&
+      TObjTypePlacementFlags(object) == HINGE_CARRIER)
     walk->user[0] = 0;
   return 1;
 }
