@@ -394,6 +394,7 @@ void FreeFixingTables(int models_only) {
 }
 
 int FixingKindName(std::int32_t kind, std::string* name) {
+  if (!name) return 0;
   name->clear();
   if (!ft_g_set || kind == 0) return 0;
   for (const OBFIX_FIX& f : ft_g_set->fixes) {
