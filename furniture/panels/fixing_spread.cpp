@@ -8,7 +8,6 @@
 
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
-#include "core/text/textutil.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
 #include "furniture/panels/fixing_tables.h"
@@ -17,6 +16,7 @@
 #include "geom/model/o_types.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
+#include "platform/text/numfmt.h"
 #include "render/views/ucs_frames.h"
 #include "scene/blocks/block_insert.h"
 #include "scene/drafting/drafting.h"
@@ -32,8 +32,10 @@ constexpr int kNoHole = 6, kNoOrder = 7, kNoModelFile = 8, kRuleFailed = 9, kNoM
 // Searching for a spacing gives up after this many spaces.
 constexpr int kMostSpaces = 100000;
 
-void say(int field, std::initializer_list<std::string_view> args = {}) {
-  msg_show(13001, text_format_strings(txt_res_field(kFixingTexts, field), args).c_str(), 0);
+void say(int field) { msg_show(13001, txt_res_field(kFixingTexts, field), 0); }
+void say(int field, std::int32_t id) { msg_show(13001, plat::c_format(txt_res_field(kFixingTexts, field), id).c_str(), 0); }
+void say(int field, const std::string& text) {
+  msg_show(13001, plat::c_format(txt_res_field(kFixingTexts, field), text.c_str()).c_str(), 0);
 }
 
 OBFIX_HOLE* hole_in(FixingTables& tables, std::int32_t id) {
@@ -149,7 +151,7 @@ void by_table(FixingTables& tables, const OBFIX_ORDER& o, double d, std::vector<
   for (int j = 0; j < count; ++j) {
     OBFIX_HOLE* hole = hole_in(tables, chosen->NOTV[j]);
     if (!hole) {
-      say(kNoHole, {std::to_string(chosen->NOTV[j])});
+      say(kNoHole, chosen->NOTV[j]);
       continue;
     }
     out->push_back({hole, 0, 0, chosen->X[j], chosen->Y[j], chosen->Z[j]});
@@ -169,14 +171,14 @@ std::vector<FIXING_PLACE> FixingSpreadPlan(FixingTables& tables, const OBFIX_FIX
   std::vector<FIXING_PLACE> places;
   const OBFIX_ORDER* o = order_in(tables, row.HFB);
   if (!o) {
-    say(kNoOrder, {std::to_string(row.HFB)});
+    say(kNoOrder, row.HFB);
     return places;
   }
   OBFIX_HOLE* hole = nullptr;
   if (o->HOType == 1 || o->HOType == 2 || o->HOType == 4) {
     hole = hole_in(tables, row.HFIDH);
     if (!hole) {
-      say(kNoHole, {std::to_string(row.HFIDH)});
+      say(kNoHole, row.HFIDH);
       return places;
     }
   }
@@ -196,7 +198,7 @@ std::vector<FIXING_PLACE> FixingSpreadPlan(FixingTables& tables, const OBFIX_FIX
       break;
     case 5:
     case 6:
-      if (o->HOTable.empty()) say(kNoMacroName, {std::to_string(row.HFB)});
+      if (o->HOTable.empty()) say(kNoMacroName, row.HFB);
       else if (macro_places(tables, *o, d, edge, &places)) return places;
       else say(kRuleFailed);
       return places;
@@ -205,6 +207,15 @@ std::vector<FIXING_PLACE> FixingSpreadPlan(FixingTables& tables, const OBFIX_FIX
   const int n = static_cast<int>(xs.size());
   for (int k = 0; k < n; ++k) places.push_back({hole, xs[k], mirrored(pattern, k, n), row.HFX, row.HFY, row.HFZ});
   return places;
+}
+
+MAT4 FixingEdgeFrame(const D_POINT& p1, const D_POINT& p2, const D_POINT& p3) {
+  const D_POINT a{p3.x - p1.x, p3.y - p1.y, p3.z - p1.z}, e{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
+  const D_POINT normal{a.y * e.z - a.z * e.y, a.z * e.x - a.x * e.z, a.x * e.y - a.y * e.x};
+  const D_POINT in_plane{p1.x + normal.x, p1.y + normal.y, p1.z + normal.z};
+  MAT4 frame;
+  ucs_from_three_points(&p1, &p2, &in_plane, &frame);
+  return frame;
 }
 
 MAT4 FixingPieceMatrix(const OBFIX_HOLE& hole, double x, int mirror, const D_POINT& p1, const D_POINT& p2,
@@ -223,11 +234,7 @@ MAT4 FixingPieceMatrix(const OBFIX_HOLE& hole, double x, int mirror, const D_POI
     mat4_scale_axis(&m, 1, -1);
     mat4_translate(&m, &forth);
   }
-  const D_POINT a{p3.x - p1.x, p3.y - p1.y, p3.z - p1.z}, e{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
-  const D_POINT normal{a.y * e.z - a.z * e.y, a.z * e.x - a.x * e.z, a.x * e.y - a.y * e.x};
-  const D_POINT in_plane{p1.x + normal.x, p1.y + normal.y, p1.z + normal.z};
-  MAT4 frame;
-  ucs_from_three_points(&p1, &p2, &in_plane, &frame);
+  const MAT4 frame = FixingEdgeFrame(p1, p2, p3);
   mat4_premultiply(&m, &frame);
   return m;
 }
@@ -254,7 +261,7 @@ ENT_HEADER* hole_model(OBFIX_HOLE* hole) {
   if (!tables || hole->model_file.empty()) return nullptr;
   const auto found = plat::find_data_file(plat::cp1251_to_utf8(tables->folder), plat::cp1251_to_utf8(hole->model_file));
   if (!found) {
-    say(kNoModelFile, {tables->folder + hole->model_file});
+    say(kNoModelFile, tables->folder + hole->model_file);
     return nullptr;
   }
   const std::string path = plat::utf8_to_cp1251(*found);

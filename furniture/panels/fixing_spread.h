@@ -51,6 +51,10 @@ struct FIXING_EDGE_CONTEXT {
 std::vector<FIXING_PLACE> FixingSpreadPlan(FixingTables& tables, const OBFIX_FIX& row, double d, double mn, double mx,
                                            const FIXING_EDGE_CONTEXT& edge);
 
+// The edge frame: origin P1, x towards P2, z towards P3 (into the panel),
+// y along the panel's normal.
+MAT4 FixingEdgeFrame(const D_POINT& p1, const D_POINT& p2, const D_POINT& p3);
+
 // The transform of a piece from its model's coordinates into the world:
 // turned about the edge by the hole's angle, moved to (x + dx, across, into),
 // half turns for the flag and the side, mirrored across the plane square to
