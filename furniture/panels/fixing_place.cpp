@@ -408,8 +408,7 @@ namespace {
 
 // The two ends of a bent marker line: the start of its first piece and the
 // end of its last.
-bool bent_ends(ENT_HEADER* line, const D_POINT axis[3], double radius, double angle, D_POINT* a, D_POINT* b) {
-  const D_POINT points[4] = {axis[0], axis[1], axis[2], axis[0]};
+bool bent_ends(ENT_HEADER* line, const D_POINT points[4], double radius, double angle, D_POINT* a, D_POINT* b) {
   CONV_RESULT result;
   if (!conv_walk(line, points, radius, angle, 0, &result)) return false;
   auto* top = static_cast<CONV_ENTRY*>(barr_at(&result.entries, 0));
@@ -453,6 +452,11 @@ void FitFixingsToBentPanel(ENT_HEADER* panel, ENT_HEADER* group) {
     const D_POINT down{0, 0, -d.thickness};
     mat4_translate(&fix, &down);
   }
+  // The core's bend takes the material's start on the panel (the axis's foot),
+  // a point the bend runs towards (across the axis, into the panel) and the
+  // centre.
+  const D_POINT across = d.bent.axis ? D_POINT{100, 0, 0} : D_POINT{0, 100, 0};
+  const D_POINT points[4] = {axis[2], add(axis[2], across), axis[2], axis[0]};
   const D_POINT dir = sub(axis[1], axis[0]);
   MAT4 turn = identity();
   mat4_rotate_about_line(&turn, &axis[0], &dir, (d.bent.rise < 0 ? -1 : 1) * angle / 2);
@@ -466,7 +470,7 @@ void FitFixingsToBentPanel(ENT_HEADER* panel, ENT_HEADER* group) {
     ENT_HEADER* along_y = marker_line(m, {0, 100, 0});
     ENT_HEADER* along_z = marker_line(m, {0, 0, 100});
     D_POINT a{}, b{}, a2{}, c{};
-    const bool bent = bent_ends(along_y, axis, radius, angle, &a, &b) && bent_ends(along_z, axis, radius, angle, &a2, &c);
+    const bool bent = bent_ends(along_y, points, radius, angle, &a, &b) && bent_ends(along_z, points, radius, angle, &a2, &c);
     obj_destroy(along_y, nullptr);
     obj_destroy(along_z, nullptr);
     if (!bent) continue;
