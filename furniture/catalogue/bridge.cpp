@@ -50,7 +50,9 @@ int DbBridgeSessionBegin(std::uint32_t* handle_out) {
   if (handle_out) *handle_out = furn_module_state.db_bridge_connection;
   ok_line(DB_OPEN, 1);
   DbBridgeCatalogueReady(1);
-  return catalogue_seams.furn_load_fixing_tables ? catalogue_seams.furn_load_fixing_tables() : 1;
+  // A failed load has said why; the connection stands without fixings.
+  if (catalogue_seams.furn_load_fixing_tables) catalogue_seams.furn_load_fixing_tables();
+  return 1;
 }
 
 int DbBridgeSessionEnd(std::uint32_t handle) {

@@ -13,8 +13,8 @@
 #include "furniture/options/option_records.h"
 
 // Opens the protocol and the connection (slot 0; slot 18 is told 1, or 0 after
-// a failure with message 29346), then loads the fixing tables. The fixing
-// tables' result: a failed connection still answers 1.
+// a failure with message 29346), then loads the fixing tables. 1 always: a
+// failed connection and a failed load of the fixing tables have been reported.
 int DbBridgeSessionBegin(std::uint32_t* handle_out);
 // Frees the fixing tables, closes the connection (slot 1), ends the protocol;
 // 1, or 0 when slot 1 failed.

@@ -12,7 +12,8 @@ struct CAT_PANEL_ENTRY {
 };
 
 struct CATALOGUE_SEAMS {
-  // The fixing tables (the panels code); empty: loaded (1) / nothing freed.
+  // The fixing tables (the panels code): 1 loaded or none there, 0 after a
+  // reported failure. Empty: nothing loaded / nothing freed.
   int (*furn_load_fixing_tables)() = nullptr;
   void (*furn_free_fixing_tables)() = nullptr;
   // The room-defaults record from / into the defaults tables (the room

@@ -36,6 +36,7 @@
 #include "furniture/elements/templates.h"
 #include "furniture/elements/profile_runs.h"
 #include "furniture/panels/elem_attrs.h"
+#include "furniture/panels/fixing_tables.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/reports/run_fr.h"
 #include "furniture/room/defaults_db.h"
@@ -106,6 +107,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   grips_install();
   panel_cut_install();
   panel_bands_install();
+  fixing_tables_install();
   edge_contours_install();
   module_commands_install();
   module_panels_install();

@@ -13,6 +13,7 @@
 #include "dabrix/CADORecordset.h"
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/model/seams.h"
+#include "furniture/panels/fixing_tables.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
@@ -70,15 +71,6 @@ void uf_warn(int item, const _HINGE_USTFURN& r) {
   msg_show(MSG_USTFURN, text.c_str(), 0);
 }
 
-// The key against a row: negative before it, positive after it, 0 a match.
-int uf_compare(std::int32_t fixing, std::int32_t zone, double length, int direction, const _HINGE_USTFURN& r) {
-  if (fixing != r.PriceID) return fixing < r.PriceID ? -1 : 1;
-  if (zone != r.RF) return zone < r.RF ? -1 : 1;
-  if (length <= r.X1 + USTFURN_TOLERANCE) return -1;
-  if (length > r.X2 + USTFURN_TOLERANCE) return 1;
-  if (r.FType == 0 || r.FType == direction) return 0;
-  return direction < r.FType ? -1 : 1;
-}
 
 }  // namespace
 
@@ -131,10 +123,12 @@ void UstFurnCheck() {
 int UstFurnFind(std::int32_t zone_price, std::int32_t fixing_price, int direction, double length, double* l1,
                 double* l2, double* tx) {
   if (uf_g_table.empty()) UstFurnLoad();
+  // The key's length stands in its X1.
+  const _HINGE_USTFURN key{fixing_price, zone_price, length, 0, 0, 0, 0, direction};
   std::size_t low = 0, high = uf_g_table.size();
   while (low < high) {
     const std::size_t mid = (low + high) / 2;
-    const int c = uf_compare(fixing_price, zone_price, length, direction, uf_g_table[mid]);
+    const int c = CompareHingeFitting(key, uf_g_table[mid]);
     if (c == 0) {
       *l1 = uf_g_table[mid].L1, *l2 = uf_g_table[mid].L2, *tx = uf_g_table[mid].TX;
       return 1;

@@ -113,3 +113,8 @@ int CompareHingeFitting(const _HINGE_USTFURN& key, const _HINGE_USTFURN& row);
 // Walk callback: clears the remembered object (walk user[0]) when the object
 // is that one and is a carrier (placement flags 0x2000000). Always goes on (1).
 int ForgetHingeObject(ENT_HEADER* object, OMOD_WALK* walk);
+
+// The set's loading and freeing at the catalogue connection's ends, the
+// module's freeing hooks and the fixing page's type list.
+void fixing_tables_install();
+void fixing_tables_uninstall();
