@@ -30,7 +30,6 @@
 #include "render/views/ucs_frames.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/blocks/selection.h"
-#include "scene/drafting/drafting.h"
 #include "scene/objops/objops.h"
 #include "scene/panel/pnl_build.h"
 #include "scene/undo/undo.h"
@@ -327,7 +326,7 @@ void PlacePanelFixings(ENT_HEADER* panel, int* changed) {
     }
     FitFixingsToBentPanel(panel, group);
     *changed = 1;
-    group_update_extents(group);
+    FixingGroupBox(group);
     lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(panel)->members, group);
     SetFixingGroupAttributes(group, pos.kind, name.c_str(), pos.contour, pos.element);
   }

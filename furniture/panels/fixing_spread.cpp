@@ -19,7 +19,7 @@
 #include "platform/text/numfmt.h"
 #include "render/views/ucs_frames.h"
 #include "scene/blocks/block_insert.h"
-#include "scene/drafting/drafting.h"
+#include "geom/model/o_extents.h"
 #include "scene/objops/objops.h"
 
 int fixing_half_turn = 0;
@@ -277,7 +277,7 @@ ENT_HEADER* hole_model(OBFIX_HOLE* hole) {
     lst_remove(&inserted, model);
   } else {
     model = omod_group_take(&inserted);
-    if (model) group_update_extents(model);
+    if (model) FixingGroupBox(model);
   }
   if (!model) obj_destroy_list(&inserted);
   hole->loaded_model = model;
@@ -300,6 +300,22 @@ int PlaceFixingPiece(OBFIX_HOLE* hole, double x, int mirror, const D_POINT& p1, 
   lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(group)->members, copy);
   SetFixingPieceAttributes(karkas, copy, hole);
   return 1;
+}
+
+void FixingGroupBox(ENT_HEADER* group) {
+  auto* d = ent_data_as<COMPOSITE_DATA>(group);
+  MAT4 to_own;
+  if (!mat4_invert(&d->placement, &to_own)) return;
+  D_POINT box[2] = {{GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN, GEO_BOX_EMPTY_MIN},
+                    {GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX, GEO_BOX_EMPTY_MAX}};
+  for (ENT_HEADER* m = d->members.first; m; m = m->links[0].next) {
+    D_POINT lo{}, hi{};
+    if (!obj_extents_tr(m, &lo, &hi, &to_own) || lo.x > hi.x) continue;
+    box_extend(&lo, box);
+    box_extend(&hi, box);
+  }
+  d->box[0] = box[0];
+  d->box[1] = box[1];
 }
 
 void SetFixingPieceAttributes(std::int32_t karkas, ENT_HEADER* piece, const OBFIX_HOLE* hole) {

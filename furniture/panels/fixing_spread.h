@@ -75,6 +75,9 @@ int SpreadFixingRow(const OBFIX_FIX& row, ENT_HEADER* group, const D_POINT& p1, 
 int PlaceFixingPiece(OBFIX_HOLE* hole, double x, int mirror, const D_POINT& p1, const D_POINT& p2, const D_POINT& p3,
                      double t, int side, double dx, double dy, double dz, ENT_HEADER* group, std::int32_t karkas);
 
+// The group's box made again from its members, in the group's own frame.
+void FixingGroupBox(ENT_HEADER* group);
+
 // The attributes of a placed piece: ObjType 0, PlaceType 0, KarkasNumb,
 // FurnType "040400", AutoPlace 1, UnitCode "9100", PriceID the hole's HLFix
 // and ElemName its material name when it has one.
