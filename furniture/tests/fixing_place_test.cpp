@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/binding/dbbind.h"
+#include "core/tests/test_env.h"
+#include "furniture/catalogue/catmem.h"
+#include "furniture/catalogue/memory/catalogue.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/section_shapes.h"
+#include "furniture/model/dbf_out.h"
 #include "furniture/panels/fixing_spread.h"
+#include "furniture/panels/fixing_tables.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/model/conv_walk.h"
@@ -23,6 +29,7 @@
 #include "scene/frameobj/frame_bend.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -294,6 +301,120 @@ TEST_F(FixingPlaceTest, PiecesFollowABentPanel) {
   const D_POINT normal{now[2], now[6], now[10]};
   EXPECT_NEAR((normal.y * dy + normal.z * dz) / std::hypot(dy, dz), 1, 1e-3);
   EXPECT_GT(std::fabs(dy), 1);  // it moved off the flat position's column
+}
+
+// Placement from loaded tables: kind 5 "Шкант" of one element spread by
+// order 1 (three by count between margins of 40, step 32) with hole 1 (HLKY
+// 0.5) whose model the test hands over as a small group.
+class FixingPlaceTablesTest : public FixingPlaceTest {
+ protected:
+  void SetUp() override {
+    FixingPlaceTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(test_env::load_language());
+    bound_here_ = !dbb_library_loaded();
+    if (bound_here_) {
+      ASSERT_EQ(dbb_load_ado_library(), 1);
+    }
+    kept_catalogue_ = catmem_catalogue;
+    catalogue_.text3 = folder_.str() + "Kitchen.ptl";
+    catalogue_.base_name = "Kitc";
+    catmem_catalogue = &catalogue_;
+    table("HLFIX", {{"HFID", 'N', 8, 0}, {"HFNAME", 'C', 20, 0}, {"HFIDH", 'N', 8, 0}, {"HFX", 'N', 10, 2},
+                    {"HFY", 'N', 10, 2}, {"HFZ", 'N', 10, 2}, {"HFB", 'N', 8, 0}, {"HFC", 'N', 8, 0},
+                    {"HFD", 'N', 8, 0}, {"HFE", 'N', 8, 0}},
+          {{"5", "", "1", "0", "0", "0", "1", "0", "0", "0"}});
+    table("HLHOLE", {{"HLID", 'N', 8, 0}, {"HLNAME", 'C', 20, 0}, {"HLD1", 'N', 10, 2}, {"HLH1", 'N', 10, 2},
+                     {"HLD2", 'N', 10, 2}, {"HLH2", 'N', 10, 2}, {"HLKY", 'N', 10, 2}, {"HLY", 'N', 10, 2},
+                     {"HLKZ", 'N', 10, 2}, {"HLZ", 'N', 10, 2}, {"HLALF", 'N', 10, 2}, {"HLFIX", 'N', 8, 0}},
+          {{"1", "", "8", "30", "0", "0", "0.5", "0", "0", "0", "0", "500"}});
+    table("HLORDER", {{"HOID", 'N', 8, 0}, {"HONAME", 'C', 20, 0}, {"HOTYPE", 'N', 4, 0}, {"HOLLEFT", 'N', 10, 2},
+                      {"HOLRIGHT", 'N', 10, 2}, {"HOLSTEP", 'N', 10, 2}, {"HONUMB", 'N', 10, 2},
+                      {"HOMARG", 'N', 6, 0}, {"HOTABLE", 'C', 20, 0}},
+          {{"1", "", "1", "40", "40", "32", "3", "0", ""}});
+    table("PTM_Kitc", {{"COD", 'N', 8, 0}, {"MATNAME", 'C', 30, 0}, {"S3", 'C', 30, 0}}, {{"500", "Dowel", "d.j7"}});
+    table("PTS_Kitc", {{"PARID", 'N', 8, 0}, {"VALUE", 'N', 8, 0}, {"TVALUE", 'C', 30, 0}}, {{"-19", "5", "Dowel"}});
+    ASSERT_EQ(LoadFixingTables(), 1);
+    ASSERT_EQ(FixingTablesLoaded(), 1);
+    // The model as loading it would leave it: one group, owned by the tables.
+    ENT_LIST one;
+    lst_init(&one);
+    ENT_HEADER* mark = obj_alloc(OT_LINE);
+    *ent_data_as<LINE_DATA>(mark) = LINE_DATA{{0, 0, 0}, {0, 0, 10}};
+    lst_append(&one, mark);
+    fixing_tables()->holes.at(0).loaded_model = omod_group_take(&one);
+  }
+  void TearDown() override {
+    FreeFixingTables(0);
+    catmem_catalogue = kept_catalogue_;
+    if (bound_here_) dbb_unload_ado_library();
+    FixingPlaceTest::TearDown();
+  }
+  void table(const std::string& name, const std::vector<DbfOutField>& fields,
+             const std::vector<std::vector<std::string>>& rows) {
+    const std::string path = folder_.str() + name + ".dbf";
+    RCD t{};
+    ASSERT_EQ(dbf_out_create(&t, path.c_str(), fields.data(), int(fields.size())), 1);
+    for (const auto& values : rows) {
+      rcd_blank(&t);
+      const DbfOutRow row{&t};
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        if (fields[i].type == 'C') row.text(fields[i].name, values[i]);
+        else row.number(fields[i].name, std::stod(values[i]));
+      }
+      ASSERT_TRUE(rcd_update(&t));
+    }
+    ASSERT_EQ(dbf_out_finish(&t, path.c_str(), true), 1);
+  }
+  // The fixing groups of the panel, and the x of each piece's origin.
+  static std::vector<ENT_HEADER*> groups_of(ENT_HEADER* panel) {
+    std::vector<ENT_HEADER*> out;
+    for (ENT_HEADER* m = omod_member_list(panel)->first; m; m = m->links[0].next)
+      if (elem_attr_present(m, "FixID")) out.push_back(m);
+    return out;
+  }
+  static std::vector<double> piece_xs(ENT_HEADER* group) {
+    std::vector<double> xs;
+    for (ENT_HEADER* m = omod_member_list(group)->first; m; m = m->links[0].next)
+      xs.push_back(std::round(ent_data_as<COMPOSITE_DATA>(m)->placement[3] * 1000) / 1000);
+    return xs;
+  }
+
+  ordel_test::TempFolder folder_{"fixing_place"};
+  R3_LL catalogue_;
+  R3_LL* kept_catalogue_ = nullptr;
+  bool bound_here_ = false;
+};
+
+TEST_F(FixingPlaceTablesTest, PlacingReplacesAutomaticGroupsAndKeepsManualOnes) {
+  ENT_HEADER* panel = panel_with({{5, 1, 1, 0, 0, 0}, {5, 1, 2, 0, 0, 0}}, true);
+  fixing_group(panel, 1);
+  fixing_group(panel, 0);
+  sel_list_put(panel);
+  EXPECT_EQ(FixingRun(0), 3);
+  ENT_HEADER* now = scene_state.scene_objects.first;
+  ASSERT_NE(now, panel);
+  const std::vector<ENT_HEADER*> groups = groups_of(now);
+  ASSERT_EQ(groups.size(), 3u);  // the manual one kept, one new group per item
+  double a = -1;
+  ASSERT_EQ(elem_attr_get_number(groups[0], "AutoPlace", &a), 1);
+  EXPECT_EQ(a, 0);
+  // Bottom edge 700 long: 40, 350, 660 along x.
+  EXPECT_EQ(piece_xs(groups[1]), (std::vector<double>{40, 350, 660}));
+  std::string side, type;
+  ASSERT_EQ(elem_attr_get_text(groups[2], "FixSide", &side), 1);
+  EXPECT_EQ(side, "1;2");
+  ENT_HEADER* piece = omod_member_list(groups[1])->first;
+  ASSERT_EQ(elem_attr_get_text(piece, "FurnType", &type), 1);
+  EXPECT_EQ(type, "040400");
+  ASSERT_EQ(elem_attr_get_text(piece, "ElemName", &type), 1);
+  EXPECT_EQ(type, "Dowel");
+  // Each piece is a copy: the tables keep their model.
+  EXPECT_NE(piece, fixing_tables()->holes[0].loaded_model);
+  // A second run replaces the automatic groups rather than adding to them.
+  sel_list_put(now);
+  EXPECT_EQ(FixingRun(0), 3);
+  EXPECT_EQ(groups_of(scene_state.scene_objects.first).size(), 3u);
 }
 
 }  // namespace
