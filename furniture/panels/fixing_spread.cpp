@@ -6,20 +6,24 @@
 #include <numbers>
 #include <string>
 
+#include "core/app/app_state.h"
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
 #include "furniture/panels/fixing_tables.h"
+#include "furniture/tobj/tobj_macro.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "macro/obj_refs.h"
+#include "macro/value.h"
 #include "platform/files/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "render/views/ucs_frames.h"
 #include "scene/blocks/block_insert.h"
-#include "geom/model/o_extents.h"
 #include "scene/objops/objops.h"
 
 int fixing_half_turn = 0;
@@ -158,10 +162,103 @@ void by_table(FixingTables& tables, const OBFIX_ORDER& o, double d, std::vector<
   }
 }
 
-// Types 5 and 6: the pieces a placement macro names. Macro rules are not
-// run yet: the rule fails.
-bool macro_places(FixingTables&, const OBFIX_ORDER&, double, const FIXING_EDGE_CONTEXT&, std::vector<FIXING_PLACE>*) {
-  return false;
+// The placement macro's variables live in the global store, where the macro
+// reaches them with "global", whatever scope the command was started from.
+class GlobalNames {
+ public:
+  GlobalNames() : locals_(mac_interp.locals_active), marked_(mac_interp.scope_marked) {
+    mac_interp.locals_active = 0;
+    mac_interp.scope_marked = 0;
+  }
+  ~GlobalNames() {
+    mac_interp.locals_active = locals_;
+    mac_interp.scope_marked = marked_;
+  }
+  GlobalNames(const GlobalNames&) = delete;
+  GlobalNames& operator=(const GlobalNames&) = delete;
+
+ private:
+  std::uint8_t locals_, marked_;
+};
+
+constexpr int kMacroPieces = 20;
+const char* const kMacroArrays[4] = {"id_hol", "x_hol", "y_hol", "z_hol"};
+
+bool set_number(const char* name, double value) {
+  const MAC_REF r = mac_lookup_var(name, 0, 0);
+  return r && mac_store_value(r, MAC_NUMBER, &value);
+}
+
+// The array, declared with 20 elements when there is none, every element 0.
+bool clear_array(const char* name) {
+  const MAC_REF r = mac_define_array(name, kMacroPieces, 0);
+  MAC_ARRAY a{};
+  if (!r || !mac_get_array_arg(r, &a)) return false;
+  const double zero = 0;
+  for (int i = 1; i <= kMacroPieces; ++i) {
+    const MAC_REF e = mac_array_elem_ptr(a, i, 0);
+    if (!e || !mac_store_value(e, MAC_NUMBER, &zero)) return false;
+  }
+  return true;
+}
+
+bool read_element(const char* name, int i, double* value) {
+  const MAC_REF r = mac_lookup_var(name, 1, 0);
+  MAC_ARRAY a{};
+  if (!r || !mac_get_array_arg(r, &a)) return false;
+  const MAC_REF e = mac_array_elem_ptr(a, i, 0);
+  return e && mac_get_number(e, value);
+}
+
+bool prepare_macro(const OBFIX_ORDER& o, double d, const FIXING_EDGE_CONTEXT& edge) {
+  GlobalNames global;
+  if (o.HOType == 6) {
+    const std::int32_t panel = edge.panel ? mac_ref_number(edge.panel) : 0;
+    const MAC_REF r = mac_lookup_var("hpanel", 0, 0);
+    if (!r || !mac_store_value(r, MAC_OBJECT, &panel)) return false;
+    if (!set_number("idpoly", edge.contour) || !set_number("iditem", edge.element)) return false;
+  }
+  for (const char* name : kMacroArrays)
+    if (!clear_array(name)) return false;
+  return set_number("numfixmac", 0) && set_number("length", d);
+}
+
+// Types 5 and 6: the pieces a placement macro in the tables' folder names in
+// ID_hol, X_hol, Y_hol and Z_hol (NumFixMac of them), each placed from
+// position 0 with its X as the offset along the edge. 1 done; 0 failed; -1
+// when the file is missing (said here).
+int macro_places(FixingTables& tables, const OBFIX_ORDER& o, double d, const FIXING_EDGE_CONTEXT& edge,
+                 std::vector<FIXING_PLACE>* out) {
+  const auto found = plat::find_data_file(plat::cp1251_to_utf8(tables.folder), plat::cp1251_to_utf8(o.HOTable));
+  if (!found) {
+    say(kNoModelFile, tables.folder + o.HOTable);
+    return -1;
+  }
+  const std::string path = plat::utf8_to_cp1251(*found);
+  const int kept_error = app_state.mac_error_code;
+  bool ok = prepare_macro(o, d, edge) && TObjRunModuleMacro(path.c_str(), "", 0, nullptr) == 3;
+  if (ok) {
+    GlobalNames global;
+    double count = 0;
+    const MAC_REF r = mac_lookup_var("numfixmac", 1, 0);
+    if (!r || !mac_get_number(r, &count)) count = 0;
+    const int n = std::clamp(static_cast<int>(count), 0, kMacroPieces);
+    for (int k = 1; k <= n && ok; ++k) {
+      double id = 0, x = 0, y = 0, z = 0;
+      ok = read_element(kMacroArrays[0], k, &id) && read_element(kMacroArrays[1], k, &x) &&
+           read_element(kMacroArrays[2], k, &y) && read_element(kMacroArrays[3], k, &z);
+      if (!ok) break;
+      OBFIX_HOLE* hole = hole_in(tables, static_cast<std::int32_t>(id));
+      if (!hole) {
+        say(kNoHole, static_cast<std::int32_t>(id));
+        continue;
+      }
+      out->push_back({hole, 0, 0, x, y, z});
+    }
+  }
+  // The rule's failure is said by the caller; the running macro goes on.
+  if (!ok) app_state.mac_error_code = kept_error;
+  return ok ? 1 : 0;
 }
 
 }  // namespace
@@ -199,8 +296,7 @@ std::vector<FIXING_PLACE> FixingSpreadPlan(FixingTables& tables, const OBFIX_FIX
     case 5:
     case 6:
       if (o->HOTable.empty()) say(kNoMacroName, row.HFB);
-      else if (macro_places(tables, *o, d, edge, &places)) return places;
-      else say(kRuleFailed);
+      else if (macro_places(tables, *o, d, edge, &places) == 0) say(kRuleFailed);
       return places;
     default: return places;
   }

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "core/msg/msg.h"
+#include "core/text/resfield.h"
+#include "furniture/tests/furn_macro_fixture.h"
+#include "macro/run.h"
+#include "testing/temp_folder.h"
 #include "furniture/panels/fixing_spread.h"
 #include "furniture/panels/fixing_tables.h"
 
@@ -200,6 +206,53 @@ TEST(FixingSpread, PieceTransformInTheEdgeFrame) {
     EXPECT_NEAR(l.x_axis.y, c.x_axis.y, 1e-9) << c.what;
   }
   fixing_half_turn = 0;
+}
+
+// Macro rules run a file of the tables' folder that fills the arrays.
+class FixingMacroRuleTest : public furn_test::FurnMacroTest {
+ protected:
+  ordel_test::TempFolder folder_{"fixing_macro"};
+};
+
+TEST_F(FixingMacroRuleTest, TheMacroNamesThePieces) {
+  std::ofstream(folder_.str() + "Place.mac") << "global length numfixmac id_hol x_hol y_hol z_hol;\n"
+                                                "numfixmac=3\nid_hol[1]=7\nx_hol[1]=length/4\ny_hol[1]=2\n"
+                                                "id_hol[2]=9\nid_hol[3]=7\n";
+  std::ofstream(folder_.str() + "edge.mac") << "global numfixmac id_hol x_hol idpoly iditem hpanel;\n"
+                                               "numfixmac=1\nid_hol[1]=7\nx_hol[1]=idpoly*100+iditem\n";
+  std::ofstream(folder_.str() + "bad.mac") << "nosuchcommand 1\n";
+  struct Case {
+    int type;
+    const char* file;
+    std::vector<double> dx;
+    const char* last_said;  // a part of the last message, null none
+  } cases[] = {
+      {5, "place.mac", {125, 0}, "9"},  // found whatever its case; hole 9 is not in the tables
+      {6, "edge.mac", {203}, nullptr},
+      {5, "bad.mac", {}, ""},
+      {5, "../Place.mac", {}, "../Place.mac"},
+      {5, "none.mac", {}, "none.mac"},
+  };
+  const std::string failed = txt_res_field(29474, 9);
+  for (const Case& c : cases) {
+    OBFIX_ORDER o = order(c.type, 0, 0, 0, 0, 0);
+    o.HOTable = c.file;
+    FixingTables t = tables_with(o);
+    t.folder = folder_.str();
+    std::vector<FIXING_PLACE> places;
+    const auto lines =
+        fixing_spread_test::shown([&] { places = FixingSpreadPlan(t, row_of(), 500, 0, 0, {nullptr, 2, 3}); });
+    std::vector<double> dx;
+    for (const FIXING_PLACE& p : places) {
+      EXPECT_EQ(p.x, 0);
+      dx.push_back(p.dx);
+    }
+    EXPECT_EQ(dx, c.dx) << c.type << " " << c.file;
+    if (!c.last_said) EXPECT_TRUE(lines.empty()) << c.file;
+    else if (!*c.last_said) EXPECT_EQ(lines.empty() ? "" : lines.back(), failed) << c.file;
+    else EXPECT_NE(lines.empty() ? std::string::npos : lines.back().find(c.last_said), std::string::npos) << c.file;
+    EXPECT_FALSE(mac_is_running());
+  }
 }
 
 }  // namespace fixing_spread_test
