@@ -387,7 +387,7 @@ class FixingPlaceTablesTest : public FixingPlaceTest {
 };
 
 TEST_F(FixingPlaceTablesTest, PlacingReplacesAutomaticGroupsAndKeepsManualOnes) {
-  ENT_HEADER* panel = panel_with({{5, 1, 1, 0, 0, 0}, {5, 1, 2, 0, 0, 0}}, true);
+  ENT_HEADER* panel = panel_with({{5, 1, 1, 0, 0, 0}, {5, 1, 4, 0, 0, 0}}, true);
   fixing_group(panel, 1);
   fixing_group(panel, 0);
   sel_list_put(panel);
@@ -403,7 +403,7 @@ TEST_F(FixingPlaceTablesTest, PlacingReplacesAutomaticGroupsAndKeepsManualOnes) 
   EXPECT_EQ(piece_xs(groups[1]), (std::vector<double>{40, 350, 660}));
   std::string side, type;
   ASSERT_EQ(elem_attr_get_text(groups[2], "FixSide", &side), 1);
-  EXPECT_EQ(side, "1;2");
+  EXPECT_EQ(side, "1;4");
   ENT_HEADER* piece = omod_member_list(groups[1])->first;
   ASSERT_EQ(elem_attr_get_text(piece, "FurnType", &type), 1);
   EXPECT_EQ(type, "040400");

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "core/msg/msg.h"
+#include "core/tests/capture.h"
 #include "core/text/resfield.h"
 #include "furniture/tests/furn_macro_fixture.h"
 #include "macro/run.h"
@@ -44,15 +44,9 @@ OBFIX_FIX row_of(double hfx = 0) {
 // The message lines shown while the call runs.
 template <class F>
 std::vector<std::string> shown(F call) {
-  static std::vector<std::string> lines;
-  lines.clear();
-  const std::int32_t mute = msg_state.msg_mute;
-  msg_state.msg_mute = 0;
-  msg_seams.msg_window_add_line = [](const char* text, int) { lines.emplace_back(text); };
+  test_capture::Capture capture;
   call();
-  msg_seams.msg_window_add_line = nullptr;
-  msg_state.msg_mute = mute;
-  return lines;
+  return test_capture::lines();
 }
 
 std::vector<double> xs_of(const std::vector<FIXING_PLACE>& places) {
