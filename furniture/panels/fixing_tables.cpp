@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "core/binding/dbbind.h"
 #include "core/binding/dbcheck.h"
@@ -36,15 +38,15 @@ constexpr std::size_t kCodeLength = 4, kSqlNameLimit = 64, kKindNameLimit = 255;
 constexpr std::int32_t kNameParameter = -19;
 
 const char* const kFixColumns[] = {"HFID", "HFNAME", "HFIDH", "HFX", "HFY", "HFZ", "HFB", "HFC", "HFD", "HFE"};
-const char* const kHoleColumns[] = {"HLID", "HLNAME", "HLD1", "HLH1", "HLD2", "HLH2",
+const char* const kHoleColumns[] = {"HLID", "HLNAME", "HLD1", "HLH1", "HLD2",  "HLH2",
                                     "HLKy", "HLY",    "HLKz", "HLZ",  "HLAlf", "HLFix"};
-const char* const kOrderColumns[] = {"HOID",     "HONAME", "HOTYPE", "HOLLeft", "HOLRight",
+const char* const kOrderColumns[] = {"HOID",    "HONAME", "HOTYPE", "HOLLeft", "HOLRight",
                                      "HOLStep", "HONumb", "HOMarg", "HOTable"};
 const char* const kPriceColumns[] = {"COD", "MATNAME", "S3"};
 const char* const kParamColumns[] = {"PARID", "VALUE", "TVALUE"};
-const char* const kPositionColumns[] = {"TLENGTH", "KOTV", "NOTV1", "X1", "Y1", "Z1", "NOTV2", "X2", "Y2",
-                                        "Z2",      "NOTV3", "X3",  "Y3", "Z3", "NOTV4", "X4",  "Y4", "Z4",
-                                        "NOTV5",   "X5",   "Y5",  "Z5", "NOTV6", "X6", "Y6",  "Z6"};
+const char* const kPositionColumns[] = {"TLENGTH", "KOTV",  "NOTV1", "X1", "Y1",    "Z1",    "NOTV2", "X2", "Y2",
+                                        "Z2",      "NOTV3", "X3",    "Y3", "Z3",    "NOTV4", "X4",    "Y4", "Z4",
+                                        "NOTV5",   "X5",    "Y5",    "Z5", "NOTV6", "X6",    "Y6",    "Z6"};
 
 struct TableCheck {
   std::string name;
@@ -92,62 +94,151 @@ int ft_check(const std::string& path, const char* const* columns, int count) {
   return r;
 }
 
+// The statements' columns are read by their place in the select list.
+
 // A text column as the record keeps it: the text without dBase's padding, or
 // empty when the value is not text.
-bool ft_text(CADORecordset* rs, const char* name, std::string* out) {
+bool ft_text(CADORecordset* rs, int column, std::string* out) {
   out->clear();
   plat::Variant v;
-  if (!rs->GetFieldValue(name, v)) return false;
+  if (!rs->GetFieldValue(column, v)) return false;
   if (v.vt() == plat::VT_BSTR) variant_to_text(*out, v);
   while (!out->empty() && out->back() == ' ') out->pop_back();
   return true;
 }
 
-bool ft_int(CADORecordset* rs, const char* name, std::int32_t* out) { return rs_get_int_or_zero(rs, name, out) != 0; }
-bool ft_real(CADORecordset* rs, const char* name, double* out) { return rs_get_double_or_zero(rs, name, out) != 0; }
+// A number column; a null value reads as 0.
+template <class T>
+bool ft_number(CADORecordset* rs, int column, T* out) {
+  if (!rs->GetFieldValue(column, *out)) return false;
+  if (rs->IsFieldNull(column)) *out = 0;
+  return true;
+}
 
 bool ft_read_fix(CADORecordset* rs, OBFIX_FIX* f) {
-  return ft_int(rs, "HFID", &f->HFID) && ft_text(rs, "Tvalue", &f->name) && ft_int(rs, "HFIDH", &f->HFIDH) &&
-         ft_real(rs, "HFX", &f->HFX) && ft_real(rs, "HFY", &f->HFY) && ft_real(rs, "HFZ", &f->HFZ) &&
-         ft_int(rs, "HFB", &f->HFB) && ft_int(rs, "HFC", &f->HFC) && ft_int(rs, "HFD", &f->HFD) &&
-         ft_int(rs, "HFE", &f->HFE);
+  return ft_number(rs, 0, &f->HFID) && ft_number(rs, 1, &f->HFIDH) && ft_number(rs, 2, &f->HFX) &&
+         ft_number(rs, 3, &f->HFY) && ft_number(rs, 4, &f->HFZ) && ft_number(rs, 5, &f->HFB) &&
+         ft_number(rs, 6, &f->HFC) && ft_number(rs, 7, &f->HFD) && ft_number(rs, 8, &f->HFE);
 }
 
 bool ft_read_order(CADORecordset* rs, OBFIX_ORDER* o) {
-  return ft_int(rs, "HOID", &o->HOID) && ft_int(rs, "HOType", &o->HOType) && ft_real(rs, "HOLLeft", &o->HOLLeft) &&
-         ft_real(rs, "HOLRight", &o->HOLRight) && ft_real(rs, "HOLStep", &o->HOLStep) &&
-         ft_real(rs, "HONumb", &o->HONumb) && ft_int(rs, "HOMarg", &o->HOMarg) && ft_text(rs, "HOTable", &o->HOTable);
+  return ft_number(rs, 0, &o->HOID) && ft_number(rs, 1, &o->HOType) && ft_number(rs, 2, &o->HOLLeft) &&
+         ft_number(rs, 3, &o->HOLRight) && ft_number(rs, 4, &o->HOLStep) && ft_number(rs, 5, &o->HONumb) &&
+         ft_number(rs, 6, &o->HOMarg) && ft_text(rs, 7, &o->HOTable);
 }
 
 bool ft_read_hole(CADORecordset* rs, OBFIX_HOLE* h) {
-  return ft_int(rs, "HLID", &h->HLID) && ft_real(rs, "HLD1", &h->HLD1) && ft_real(rs, "HLH1", &h->HLH1) &&
-         ft_real(rs, "HLD2", &h->HLD2) && ft_real(rs, "HLH2", &h->HLH2) && ft_real(rs, "HLKY", &h->HLKY) &&
-         ft_real(rs, "HLY", &h->HLY) && ft_real(rs, "HLKZ", &h->HLKZ) && ft_real(rs, "HLZ", &h->HLZ) &&
-         ft_real(rs, "HLALF", &h->HLAlf) && ft_int(rs, "HLFix", &h->HLFix) &&
-         ft_text(rs, "MatName", &h->material_name) && ft_text(rs, "S3", &h->model_file);
+  double* const reals[] = {&h->HLD1, &h->HLH1, &h->HLD2, &h->HLH2, &h->HLKY, &h->HLY, &h->HLKZ, &h->HLZ, &h->HLAlf};
+  if (!ft_number(rs, 0, &h->HLID)) return false;
+  for (int k = 0; k < 9; ++k)
+    if (!ft_number(rs, 1 + k, reals[k])) return false;
+  return ft_number(rs, 10, &h->HLFix);
 }
 
-// The rows of a statement read into `rows`; false (with the empty-table
-// message naming `table` when it gave no row) otherwise.
-template <class Row, class Read>
-bool ft_load_rows(CADODataBase* db, CADORecordset* rs, const std::string& sql, const char* table,
-                  std::vector<Row>* rows, Read read) {
-  const bool opened = db_open_rows(rs, db, sql.c_str(), {}) != 0;
-  const int count = opened ? rs->GetRecordCount() : 0;
-  if (count < 1 || !rs->MoveFirst()) {
-    if (opened) rs->Close();
-    ft_say(3, table);
-    return false;
-  }
-  std::vector<Row> read_rows(static_cast<std::size_t>(count));
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < read_rows.size(); ++i) {
-    ok = !rs->IsEOF() && read(rs, &read_rows[i]);
-    if (ok && i + 1 < read_rows.size()) ok = rs->MoveNext() != 0;
+// Runs the statement and hands each row to `read` (false: a read failed);
+// false when the statement or a read failed, with the number of rows seen.
+template <class Read>
+bool ft_each_row(CADODataBase* db, CADORecordset* rs, const std::string& sql, Read read, int* rows = nullptr) {
+  if (rows) *rows = 0;
+  if (!db_open_rows(rs, db, sql.c_str(), {})) return false;
+  const int count = rs->GetRecordCount();
+  bool ok = count < 1 || rs->MoveFirst();
+  for (int i = 0; ok && i < count && !rs->IsEOF(); ++i) {
+    ok = read();
+    if (rows) ++*rows;
+    if (ok && i + 1 < count) ok = rs->MoveNext() != 0;
   }
   rs->Close();
-  if (ok) *rows = std::move(read_rows);
   return ok;
+}
+
+// The texts of a table's rows by their numeric key, in table order; rows with
+// a null key match nothing, as in a join.
+using KeyedTexts = std::unordered_map<double, std::vector<std::pair<std::string, std::string>>>;
+
+// The statement selects the key and one or two texts.
+bool ft_keyed_texts(CADODataBase* db, CADORecordset* rs, const std::string& sql, int texts, KeyedTexts* out) {
+  return ft_each_row(db, rs, sql, [&] {
+    double k = 0;
+    std::pair<std::string, std::string> row;
+    if (!ft_number(rs, 0, &k) || !ft_text(rs, 1, &row.first) || (texts == 2 && !ft_text(rs, 2, &row.second)))
+      return false;
+    if (!rs->IsFieldNull(0)) (*out)[k].push_back(std::move(row));
+    return true;
+  });
+}
+
+// The three main arrays; a table without rows, or whose statement or a read
+// failed, is named as empty. The joins with the name and price tables are
+// made here: the dBase tables have no indexes, and a join in the statement
+// reads the inner table once for every outer row.
+bool ft_load_main(CADODataBase* db, CADORecordset* rs, FixingTables* set, const std::string& price_table,
+                  const std::string& param_table) {
+  KeyedTexts names;
+  std::vector<OBFIX_FIX> fixes;
+  int rows = 0;
+  bool ok =
+      ft_keyed_texts(
+          db, rs,
+          "select Value, Tvalue from " + db_name(param_table) + " where PARID = " + std::to_string(kNameParameter), 1,
+          &names) &&
+      ft_each_row(db, rs, "select HFID, HFIDH, HFX, HFY, HFZ, HFB, HFC, HFD, HFE from HLFIX order by HFID, HFIDH", [&] {
+        OBFIX_FIX f;
+        if (!ft_read_fix(rs, &f)) return false;
+        const auto named = names.find(double(f.HFID));
+        if (named == names.end() || rs->IsFieldNull(0)) return true;
+        for (const auto& n : named->second) {
+          fixes.push_back(f);
+          fixes.back().name = n.first;
+        }
+        return true;
+      });
+  if (!ok || fixes.empty()) {
+    ft_say(3, "HLFIX");
+    return false;
+  }
+  set->fixes = std::move(fixes);
+
+  std::vector<OBFIX_ORDER> orders;
+  ok = ft_each_row(
+      db, rs,
+      "select HOID, HOType, HOLLeft, HOLRight, HOLStep, HONumb, HOMarg, HOTable from HLORDER "
+      "where HOID <> 0 order by HOID",
+      [&] { return ft_read_order(rs, &orders.emplace_back()); }, &rows);
+  if (!ok || rows < 1) {
+    ft_say(3, "HLORDER");
+    return false;
+  }
+  set->orders = std::move(orders);
+
+  KeyedTexts prices;
+  std::vector<OBFIX_HOLE> holes;
+  ok = ft_keyed_texts(db, rs, "select COD, MatName, S3 from " + db_name(price_table), 2, &prices) &&
+       ft_each_row(
+           db, rs,
+           "select HLID, HLD1, HLH1, HLD2, HLH2, HLKY, HLY, HLKZ, HLZ, HLALF, HLFix from HLHOLE where HLID <> 0 "
+           "order by HLID",
+           [&] {
+             OBFIX_HOLE h;
+             if (!ft_read_hole(rs, &h)) return false;
+             const auto priced = rs->IsFieldNull(10) ? prices.end() : prices.find(double(h.HLFix));
+             if (priced == prices.end()) {
+               holes.push_back(std::move(h));
+               return true;
+             }
+             for (const auto& p : priced->second) {
+               holes.push_back(h);
+               holes.back().material_name = p.first, holes.back().model_file = p.second;
+             }
+             return true;
+           },
+           &rows);
+  if (!ok || rows < 1) {
+    ft_say(3, "HLHOLE");
+    return false;
+  }
+  set->holes = std::move(holes);
+  return true;
 }
 
 // One position table of a type-3 order appended under the next number: 1
@@ -183,7 +274,7 @@ int ft_load_position_table(CADODataBase* db, CADORecordset* rs, FixingTables* se
   set->tables.resize(first + static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     OBFIX_TABLE& row = set->tables[first + std::size_t(i)];
-    if (rs->IsEOF() || !ft_real(rs, "TLength", &row.TLength) || !ft_int(rs, "KOTV", &row.KOTV)) break;
+    if (rs->IsEOF() || !ft_number(rs, 0, &row.TLength) || !ft_number(rs, 1, &row.KOTV)) break;
     row.table_number = number;
     if (row.KOTV < 1 || row.KOTV > OBFIX_POSITIONS) {
       ft_say(4, order->HOTable.c_str(), row.TLength, row.KOTV);
@@ -191,9 +282,9 @@ int ft_load_position_table(CADODataBase* db, CADORecordset* rs, FixingTables* se
     }
     bool ok = true;
     for (int j = 0; ok && j < row.KOTV; ++j) {
-      const std::string k = std::to_string(j + 1);
-      ok = ft_int(rs, ("NOTV" + k).c_str(), &row.NOTV[j]) && ft_real(rs, ("X" + k).c_str(), &row.X[j]) &&
-           ft_real(rs, ("Y" + k).c_str(), &row.Y[j]) && ft_real(rs, ("Z" + k).c_str(), &row.Z[j]);
+      const int at = 2 + 4 * j;
+      ok = ft_number(rs, at, &row.NOTV[j]) && ft_number(rs, at + 1, &row.X[j]) && ft_number(rs, at + 2, &row.Y[j]) &&
+           ft_number(rs, at + 3, &row.Z[j]);
     }
     if (!ok) break;
     if (i + 1 == count) {
@@ -226,24 +317,12 @@ bool ft_load_set(FixingTables* set, const std::string& price_table, const std::s
   bool ok = rs != nullptr;
   if (ok) {
     rs->SetShowErrors(0);
-    const std::string fixes =
-        "select h.HFID, s.Tvalue, h.HFIDH, h.HFX, h.HFY, h.HFZ, h.HFB, h.HFC, h.HFD, h.HFE  from HLFIX h inner join " +
-        db_name(param_table) + " s on h.HFID = s.Value  where s.PARID = " + std::to_string(kNameParameter) +
-        "  order by h.HFID, h.HFIDH";
-    const std::string holes =
-        "select h.HLID, h.HLD1, h.HLH1, h.HLD2, h.HLH2, h.HLKY, h.HLY, h.HLKZ, h.HLZ, h.HLALF, h.HLFix, p.MatName, "
-        "p.S3  from HLHOLE h left outer join " +
-        db_name(price_table) + " p on h.HLFIX = p.COD  where HLID <> 0  order by h.HLID";
-    ok = ft_load_rows(db.get(), rs.get(), fixes, "HLFIX", &set->fixes, ft_read_fix) &&
-         ft_load_rows(db.get(), rs.get(),
-                      "select HOID, HOType, HOLLeft, HOLRight, HOLStep, HONumb, HOMarg, HOTable  from HLORDER  "
-                      "where HOID <> 0  order by HOID",
-                      "HLORDER", &set->orders, ft_read_order) &&
-         ft_load_rows(db.get(), rs.get(), holes, "HLHOLE", &set->holes, ft_read_hole);
+    ok = ft_load_main(db.get(), rs.get(), set, price_table, param_table);
   }
   std::int32_t counter = 0;
   for (std::size_t i = 0; ok && i < set->orders.size(); ++i)
-    if (set->orders[i].HOType == 3) ok = ft_load_position_table(db.get(), rs.get(), set, &set->orders[i], &counter) >= 0;
+    if (set->orders[i].HOType == 3)
+      ok = ft_load_position_table(db.get(), rs.get(), set, &set->orders[i], &counter) >= 0;
   if (rs && rs->IsOpen()) rs->Close();
   if (db->IsOpen()) db->Close();
   return ok;
@@ -262,6 +341,8 @@ FixingTables* fixing_tables() { return ft_g_set.get(); }
 int FixingTablesLoaded() { return ft_g_set ? 1 : 0; }
 
 int LoadFixingTables() {
+  // An earlier set would lose its models with it.
+  FreeFixingTables(0);
   std::string database, code;
   ft_catalogue_settings(&database, &code);
   if (database.empty() || code.empty()) return 1;
@@ -313,6 +394,7 @@ void FreeFixingTables(int models_only) {
 }
 
 int FixingKindName(std::int32_t kind, std::string* name) {
+  if (!name) return 0;
   name->clear();
   if (!ft_g_set || kind == 0) return 0;
   for (const OBFIX_FIX& f : ft_g_set->fixes) {
@@ -336,8 +418,8 @@ std::vector<FIXING_KIND> FixingKindList() {
 OBFIX_HOLE* FixingHoleById(std::int32_t id) {
   if (!ft_g_set) return nullptr;
   auto& holes = ft_g_set->holes;
-  const auto at =
-      std::lower_bound(holes.begin(), holes.end(), id, [](const OBFIX_HOLE& h, std::int32_t key) { return h.HLID < key; });
+  const auto at = std::lower_bound(holes.begin(), holes.end(), id,
+                                   [](const OBFIX_HOLE& h, std::int32_t key) { return h.HLID < key; });
   return at != holes.end() && at->HLID == id ? &*at : nullptr;
 }
 
@@ -351,7 +433,8 @@ OBFIX_ORDER* FixingOrderById(std::int32_t id) {
 std::span<const OBFIX_TABLE> FixingTableRows(std::int32_t number) {
   if (!ft_g_set || number <= 0) return {};
   const auto& rows = ft_g_set->tables;
-  const auto first = std::find_if(rows.begin(), rows.end(), [&](const OBFIX_TABLE& r) { return r.table_number == number; });
+  const auto first =
+      std::find_if(rows.begin(), rows.end(), [&](const OBFIX_TABLE& r) { return r.table_number == number; });
   const auto end = std::find_if(first, rows.end(), [&](const OBFIX_TABLE& r) { return r.table_number != number; });
   return {first, end};
 }
@@ -368,7 +451,8 @@ int CompareHingeFitting(const _HINGE_USTFURN& key, const _HINGE_USTFURN& row) {
 }
 
 int ForgetHingeObject(ENT_HEADER* object, OMOD_WALK* walk) {
-  if (object && reinterpret_cast<ENT_HEADER*>(walk->user[0]) == object && TObjTypePlacementFlags(object) == HINGE_CARRIER)
+  if (object && reinterpret_cast<ENT_HEADER*>(walk->user[0]) == object &&
+      TObjTypePlacementFlags(object) == HINGE_CARRIER)
     walk->user[0] = 0;
   return 1;
 }

@@ -21,8 +21,10 @@
 #include "furniture/catalogue/obdb.h"
 #include "furniture/model/dbf_out.h"
 #include "furniture/model/ust_furn.h"
+#include "furniture/tests/placement_fixture.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
+#include "geom/model/o_walk.h"
 #include "platform/text/numfmt.h"
 #include "testing/temp_folder.h"
 
@@ -32,14 +34,14 @@ using Fields = std::vector<DbfOutField>;
 using Rows = std::vector<std::vector<std::string>>;
 
 const Fields kFix = {{"HFID", 'N', 8, 0}, {"HFNAME", 'C', 20, 0}, {"HFIDH", 'N', 8, 0}, {"HFX", 'N', 10, 2},
-                     {"HFY", 'N', 10, 2}, {"HFZ", 'N', 10, 2},   {"HFB", 'N', 8, 0},   {"HFC", 'N', 8, 0},
+                     {"HFY", 'N', 10, 2}, {"HFZ", 'N', 10, 2},    {"HFB", 'N', 8, 0},   {"HFC", 'N', 8, 0},
                      {"HFD", 'N', 8, 0},  {"HFE", 'N', 8, 0}};
-const Fields kHole = {{"HLID", 'N', 8, 0}, {"HLNAME", 'C', 20, 0}, {"HLD1", 'N', 10, 2}, {"HLH1", 'N', 10, 2},
-                      {"HLD2", 'N', 10, 2}, {"HLH2", 'N', 10, 2},  {"HLKY", 'N', 10, 2}, {"HLY", 'N', 10, 2},
-                      {"HLKZ", 'N', 10, 2}, {"HLZ", 'N', 10, 2},   {"HLALF", 'N', 10, 2}, {"HLFIX", 'N', 8, 0}};
-const Fields kOrder = {{"HOID", 'N', 8, 0},     {"HONAME", 'C', 20, 0}, {"HOTYPE", 'N', 4, 0},
+const Fields kHole = {{"HLID", 'N', 8, 0},  {"HLNAME", 'C', 20, 0}, {"HLD1", 'N', 10, 2},  {"HLH1", 'N', 10, 2},
+                      {"HLD2", 'N', 10, 2}, {"HLH2", 'N', 10, 2},   {"HLKY", 'N', 10, 2},  {"HLY", 'N', 10, 2},
+                      {"HLKZ", 'N', 10, 2}, {"HLZ", 'N', 10, 2},    {"HLALF", 'N', 10, 2}, {"HLFIX", 'N', 8, 0}};
+const Fields kOrder = {{"HOID", 'N', 8, 0},     {"HONAME", 'C', 20, 0},   {"HOTYPE", 'N', 4, 0},
                        {"HOLLEFT", 'N', 10, 2}, {"HOLRIGHT", 'N', 10, 2}, {"HOLSTEP", 'N', 10, 2},
-                       {"HONUMB", 'N', 10, 2},  {"HOMARG", 'N', 6, 0},   {"HOTABLE", 'C', 20, 0}};
+                       {"HONUMB", 'N', 10, 2},  {"HOMARG", 'N', 6, 0},    {"HOTABLE", 'C', 20, 0}};
 const Fields kPrice = {{"COD", 'N', 8, 0}, {"MATNAME", 'C', 30, 0}, {"S3", 'C', 30, 0}};
 const Fields kParam = {{"PARID", 'N', 8, 0}, {"VALUE", 'N', 8, 0}, {"TVALUE", 'C', 30, 0}};
 
@@ -194,14 +196,18 @@ TEST_F(FixingTablesTest, MissingTablesAndColumnsAreReportedAndLeaveNoTables) {
     std::vector<std::string> remove;  // files taken away after writing the catalogue
     bool drop_column;                 // HLORDER written without HOMARG
     int result;
-    std::string said;                 // a part of a line; empty: nothing at all is said
+    std::string said;  // a part of a line; empty: nothing at all is said
   } cases[] = {
       {"no main table", {"HLFIX", "HLHOLE", "HLORDER"}, false, 1, ""},
       {"no main table, no price tables", {"HLFIX", "HLHOLE", "HLORDER", "PTM_Kitc", "PTS_Kitc"}, false, 1, ""},
       {"no holes", {"HLHOLE"}, false, 0, folder_.str() + "HLHOLE.dbf"},
       {"only fixes", {"HLHOLE", "HLORDER"}, false, 0, folder_.str() + "HLHOLE.dbf"},
       {"no parameter table", {"PTS_Kitc"}, false, 0, folder_.str() + "PTS_Kitc.dbf"},
-      {"no column", {}, true, 0, plat::c_format(txt_res_field(29459, 1), (folder_.str() + "HLORDER.dbf").c_str(), "HOMarg")},
+      {"no column",
+       {},
+       true,
+       0,
+       plat::c_format(txt_res_field(29459, 1), (folder_.str() + "HLORDER.dbf").c_str(), "HOMarg")},
   };
   for (const Case& c : cases) {
     test_capture::lines().clear();
@@ -236,7 +242,8 @@ TEST_F(FixingTablesTest, ACodeOrTableNameOutsideLettersDigitsAndUnderscoreNeverR
 
   test_capture::lines().clear();
   catalogue_.base_name = "Kitc";
-  catalogue("Kitc", {{"102", "", "3", "0", "0", "0", "0", "0", "P1 or 1=1"}, {"103", "", "3", "0", "0", "0", "0", "0", "P2"}});
+  catalogue("Kitc",
+            {{"102", "", "3", "0", "0", "0", "0", "0", "P1 or 1=1"}, {"103", "", "3", "0", "0", "0", "0", "0", "P2"}});
   table("P2", position_fields(), {position_row(300, 1, {{1, 5, 6, 7}})});
   EXPECT_EQ(LoadFixingTables(), 1);
   EXPECT_TRUE(said(plat::c_format(field(1).c_str(), 102, (folder_.str() + "P1 or 1=1.dbf").c_str())));
@@ -250,7 +257,8 @@ TEST_F(FixingTablesTest, TypeThreeOrdersGetTheirPositionTablesNumberedInOrder) {
                      {"104", "", "3", "0", "0", "0", "0", "0", ""}});
   table("POS_A", position_fields(),
         {position_row(800, 2, {{1, 30, 0, 0}, {2, 770, 0, 0}}), position_row(400, 1, {{1, 200, 0, 9}})});
-  table("POS_B", position_fields(), {position_row(100, 6, {{1, 1, 2, 3}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {2, 4, 5, 6}})});
+  table("POS_B", position_fields(),
+        {position_row(100, 6, {{1, 1, 2, 3}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {2, 4, 5, 6}})});
   EXPECT_EQ(LoadFixingTables(), 1);
   // The order without a table name is named; the others load.
   EXPECT_TRUE(said(plat::c_format(field(0).c_str(), 104)));
@@ -276,8 +284,8 @@ TEST_F(FixingTablesTest, TypeThreeOrdersGetTheirPositionTablesNumberedInOrder) {
 }
 
 TEST_F(FixingTablesTest, APositionCountOutsideOneToSixEndsThePositionTables) {
-  catalogue("Kitc", {{"102", "", "3", "0", "0", "0", "0", "0", "POS_A"},
-                     {"103", "", "3", "0", "0", "0", "0", "0", "POS_B"}});
+  catalogue("Kitc",
+            {{"102", "", "3", "0", "0", "0", "0", "0", "POS_A"}, {"103", "", "3", "0", "0", "0", "0", "0", "POS_B"}});
   table("POS_A", position_fields(),
         {position_row(100, 1, {{1, 10, 0, 0}}), position_row(200, 8, {{1, 20, 0, 0}}), position_row(300, 1, {{2}})});
   table("POS_B", position_fields(), {position_row(100, 1, {{1, 10, 0, 0}})});
@@ -344,16 +352,39 @@ TEST_F(FixingTablesTest, HingeFittingKeysOrderByPriceZoneLengthAndDirection) {
     double length;
     int type, expected;
   } cases[] = {
-      {6, 9, 500, 2, -1},    {8, 0, 500, 2, 1},      {7, 2, 500, 2, -1},     {7, 4, 500, 2, 1},
-      {7, 3, 300.05, 2, -1}, {7, 3, 300.15, 2, 0},   {7, 3, 600.05, 2, 0},   {7, 3, 600.15, 2, 1},
-      {7, 3, 500, 1, -1},    {7, 3, 500, 3, 1},
+      {6, 9, 500, 2, -1},   {8, 0, 500, 2, 1},    {7, 2, 500, 2, -1},   {7, 4, 500, 2, 1},  {7, 3, 300.05, 2, -1},
+      {7, 3, 300.15, 2, 0}, {7, 3, 600.05, 2, 0}, {7, 3, 600.15, 2, 1}, {7, 3, 500, 1, -1}, {7, 3, 500, 3, 1},
   };
   for (const Case& c : cases) {
     const _HINGE_USTFURN key{c.price, c.zone, c.length, 0, 0, 0, 0, c.type};
-    EXPECT_EQ(CompareHingeFitting(key, row), c.expected) << c.price << " " << c.zone << " " << c.length << " " << c.type;
+    EXPECT_EQ(CompareHingeFitting(key, row), c.expected)
+        << c.price << " " << c.zone << " " << c.length << " " << c.type;
   }
   const _HINGE_USTFURN any{7, 3, 300, 600, 0, 0, 0, 0};
   EXPECT_EQ(CompareHingeFitting({7, 3, 500, 0, 0, 0, 0, 5}, any), 0);
+}
+
+// Carriers (unit code "2D") and the other parts the hinge walk meets.
+class HingeWalkTest : public place_test::PlacementTest {};
+
+TEST_F(HingeWalkTest, OnlyTheRememberedCarrierIsForgotten) {
+  ENT_HEADER* carrier = in_scene(cabinet({0, 0, 0}, {100, 10, 10}, -1));
+  text(carrier, FA_UnitCode, "2D");
+  ENT_HEADER* other = in_scene(cabinet({0, 0, 0}, {100, 10, 10}, -1));
+  text(other, FA_UnitCode, "2D");
+  ENT_HEADER* zone = in_scene(cabinet({0, 0, 0}, {100, 10, 10}, -1));
+  text(zone, FA_UnitCode, "50");
+  struct Case {
+    ENT_HEADER* remembered;
+    ENT_HEADER* met;
+    ENT_HEADER* after;
+  } cases[] = {{carrier, carrier, nullptr}, {carrier, other, carrier}, {zone, zone, zone}};
+  for (const Case& c : cases) {
+    OMOD_WALK walk{};
+    walk.user[0] = reinterpret_cast<std::intptr_t>(c.remembered);
+    EXPECT_EQ(ForgetHingeObject(c.met, &walk), 1);
+    EXPECT_EQ(reinterpret_cast<ENT_HEADER*>(walk.user[0]), c.after);
+  }
 }
 
 }  // namespace
