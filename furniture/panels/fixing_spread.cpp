@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "core/app/app_state.h"
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
+#include "furniture/catalogue/memory/catalogue.h"
+#include "furniture/catalogue/memory/setting_texts.h"
 #include "furniture/elements/elem_attr.h"
+#include "furniture/elements/proto_library.h"
 #include "furniture/elements/seams.h"
 #include "furniture/panels/fixing_tables.h"
 #include "furniture/tobj/tobj_macro.h"
@@ -40,6 +44,15 @@ void say(int field) { msg_show(13001, txt_res_field(kFixingTexts, field), 0); }
 void say(int field, std::int32_t id) { msg_show(13001, plat::c_format(txt_res_field(kFixingTexts, field), id).c_str(), 0); }
 void say(int field, const std::string& text) {
   msg_show(13001, plat::c_format(txt_res_field(kFixingTexts, field), text.c_str()).c_str(), 0);
+}
+
+// A file the tables name, found in the folder without regard to case; a name
+// with a folder part (or "..") is refused.
+std::optional<std::string> file_in(const std::string& folder, const std::string& name) {
+  if (name.find_first_of("/\\") != std::string::npos) return std::nullopt;
+  const auto found = plat::find_data_file(plat::cp1251_to_utf8(folder), plat::cp1251_to_utf8(name));
+  if (!found) return std::nullopt;
+  return plat::utf8_to_cp1251(*found);
 }
 
 OBFIX_HOLE* hole_in(FixingTables& tables, std::int32_t id) {
@@ -223,20 +236,30 @@ bool prepare_macro(const OBFIX_ORDER& o, double d, const FIXING_EDGE_CONTEXT& ed
   return set_number("numfixmac", 0) && set_number("length", d);
 }
 
-// Types 5 and 6: the pieces a placement macro in the tables' folder names in
+// The folder of the prototype library the catalogue database names (the
+// library says when it cannot be found), else the tables' own folder.
+std::string macro_folder(const FixingTables& tables) {
+  if (!catmem_catalogue || catmem_catalogue->text3.empty()) return tables.folder;
+  const std::string database = plat::utf8_to_cp1251(catmem_native_path(catmem_catalogue->text3));
+  char library[PROTO_PATH_SIZE] = "";
+  if (!LocateProtoLibrary(database.c_str(), library, 0)) return tables.folder;
+  return plat::path_with_trailing_separator(plat::path_folder(library));
+}
+
+// Types 5 and 6: the pieces a placement macro in the library's folder names in
 // ID_hol, X_hol, Y_hol and Z_hol (NumFixMac of them), each placed from
 // position 0 with its X as the offset along the edge. 1 done; 0 failed; -1
 // when the file is missing (said here).
 int macro_places(FixingTables& tables, const OBFIX_ORDER& o, double d, const FIXING_EDGE_CONTEXT& edge,
                  std::vector<FIXING_PLACE>* out) {
-  const auto found = plat::find_data_file(plat::cp1251_to_utf8(tables.folder), plat::cp1251_to_utf8(o.HOTable));
-  if (!found) {
-    say(kNoModelFile, tables.folder + o.HOTable);
+  const std::string folder = macro_folder(tables);
+  const auto path = file_in(folder, o.HOTable);
+  if (!path) {
+    say(kNoModelFile, folder + o.HOTable);
     return -1;
   }
-  const std::string path = plat::utf8_to_cp1251(*found);
   const int kept_error = app_state.mac_error_code;
-  bool ok = prepare_macro(o, d, edge) && TObjRunModuleMacro(path.c_str(), "", 0, nullptr) == 3;
+  bool ok = prepare_macro(o, d, edge) && TObjRunModuleMacro(path->c_str(), "", 0, nullptr) == 3;
   if (ok) {
     GlobalNames global;
     double count = 0;
@@ -355,15 +378,14 @@ ENT_HEADER* hole_model(OBFIX_HOLE* hole) {
   if (hole->loaded_model) return hole->loaded_model;
   const FixingTables* tables = fixing_tables();
   if (!tables || hole->model_file.empty()) return nullptr;
-  const auto found = plat::find_data_file(plat::cp1251_to_utf8(tables->folder), plat::cp1251_to_utf8(hole->model_file));
-  if (!found) {
+  const auto path = file_in(tables->folder, hole->model_file);
+  if (!path) {
     say(kNoModelFile, tables->folder + hole->model_file);
     return nullptr;
   }
-  const std::string path = plat::utf8_to_cp1251(*found);
   ENT_LIST inserted;
   lst_init(&inserted);
-  if (block_insert_from_file(path.c_str(), 0, nullptr, 0, &inserted, 0, nullptr) != 3 || !inserted.first) {
+  if (block_insert_from_file(path->c_str(), 0, nullptr, 0, &inserted, 0, nullptr) != 3 || !inserted.first) {
     obj_destroy_list(&inserted);
     return nullptr;
   }

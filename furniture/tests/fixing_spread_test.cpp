@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/tests/capture.h"
@@ -215,6 +216,8 @@ TEST_F(FixingMacroRuleTest, TheMacroNamesThePieces) {
   std::ofstream(folder_.str() + "edge.mac") << "global numfixmac id_hol x_hol idpoly iditem hpanel;\n"
                                                "numfixmac=1\nid_hol[1]=7\nx_hol[1]=idpoly*100+iditem\n";
   std::ofstream(folder_.str() + "bad.mac") << "nosuchcommand 1\n";
+  std::filesystem::create_directory(folder_.str() + "sub");
+  std::filesystem::copy_file(folder_.str() + "Place.mac", folder_.str() + "sub/Place.mac");
   struct Case {
     int type;
     const char* file;
@@ -225,6 +228,7 @@ TEST_F(FixingMacroRuleTest, TheMacroNamesThePieces) {
       {6, "edge.mac", {203}, nullptr},
       {5, "bad.mac", {}, ""},
       {5, "../Place.mac", {}, "../Place.mac"},
+      {5, "sub/Place.mac", {}, "sub/Place.mac"},  // a folder part is refused
       {5, "none.mac", {}, "none.mac"},
   };
   const std::string failed = txt_res_field(29474, 9);
