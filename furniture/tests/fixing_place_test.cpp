@@ -253,6 +253,41 @@ TEST_F(FixingPlaceTest, APiecePickedAloneIsDeletedByTheRemovingModes) {
   }
 }
 
+TEST_F(FixingPlaceTest, APieceIsACopyOfTheModelInAGroupOnly) {
+  ENT_LIST one;
+  lst_init(&one);
+  lst_append(&one, furn_test::rectangle_path(8, 8));
+  OBFIX_HOLE hole;
+  hole.HLFix = 500;
+  hole.material_name = "Dowel";
+  hole.loaded_model = keep(omod_group_take(&one));
+  ENT_LIST none;
+  lst_init(&none);
+  ENT_HEADER* group = keep(omod_group_take(&none));
+  ENT_HEADER* line = keep(obj_alloc(OT_LINE));
+  const D_POINT p1{0, 0, 8}, p2{700, 0, 8}, p3{0, 700, 8};
+  // Not a group: nothing placed (and nothing left behind).
+  EXPECT_EQ(PlaceFixingPiece(&hole, 100, 0, p1, p2, p3, 16, 0, 0, 0, 0, line, 4), 0);
+  OBFIX_HOLE bare;
+  EXPECT_EQ(PlaceFixingPiece(&bare, 100, 0, p1, p2, p3, 16, 0, 0, 0, 0, group, 4), 0);
+  ASSERT_EQ(PlaceFixingPiece(&hole, 100, 0, p1, p2, p3, 16, 0, 0, 0, 0, group, 4), 1);
+  ENT_HEADER* piece = omod_member_list(group)->first;
+  ASSERT_NE(piece, nullptr);
+  EXPECT_NE(piece, hole.loaded_model);
+  EXPECT_EQ(piece->owner, group);
+  double number = 0;
+  std::string text;
+  ASSERT_EQ(elem_attr_get_number(piece, "KarkasNumb", &number), 1);
+  EXPECT_EQ(number, 4);
+  ASSERT_EQ(elem_attr_get_number(piece, "PriceID", &number), 1);
+  EXPECT_EQ(number, 500);
+  ASSERT_EQ(elem_attr_get_text(piece, "UnitCode", &text), 1);
+  EXPECT_EQ(text, "9100");
+  ASSERT_EQ(elem_attr_get_text(piece, "ElemName", &text), 1);
+  EXPECT_EQ(text, "Dowel");
+  EXPECT_NEAR(ent_data_as<COMPOSITE_DATA>(piece)->placement[3], 100, 1e-9);
+}
+
 TEST_F(FixingPlaceTest, PiecesFollowABentPanel) {
   static BodyClassFn slot = &BendBody100;
   const BODY_CLASS_ROW bend{100, 4, &slot, 0x40, PANEL_BENT_BYTES};
