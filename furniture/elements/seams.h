@@ -203,6 +203,20 @@ struct FURN_ELEM_PLACING_SEAMS {
   int (*replace_object)(ENT_HEADER* picked);
 };
 
+// What the fixing command asks of its neighbours: the hinge placement run
+// on each reworked object, and the selection prompt's hover information and
+// pick check. Filled by their owners. Empty: no hinges are placed, no hint is
+// shown and a pick takes the picked object itself.
+struct FURN_ELEM_FIXING_SEAMS {
+  // Places the hinges on the object (a working copy); 3 with *changed set
+  // when it changed the object.
+  int (*place_hinges)(ENT_HEADER* object, int* changed);
+  // Draws the hover information of the picked candidates beside the cursor.
+  int (*hover_info)(int x, int y, void* candidates, int flag);
+  // The furniture object that owns a picked item; null refuses the pick.
+  ENT_HEADER* (*pick_owner)(ENT_HEADER* picked);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -218,5 +232,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_MATLIB_SEAMS matlib;
   FURN_ELEM_ORIENTATION_SEAMS orientation;
   FURN_ELEM_PLACING_SEAMS placing;
+  FURN_ELEM_FIXING_SEAMS fixing;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;
