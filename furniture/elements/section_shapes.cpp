@@ -255,7 +255,13 @@ int BendBody100(void* work, void* first, void*, int) {
   PanelBent b{};
   double angle = 0, radius = 0;
   if (!BendAxisOfItem(w, &identity, axis, &b, &angle, &radius)) return 0;
-  const D_POINT points[4] = {axis[0], axis[1], axis[2], axis[0]};
+  // The bend takes the material's start on the panel (the axis's foot), a
+  // point across the axis it runs towards, and the centre last: the axis
+  // points come centre first.
+  const D_POINT across = b.axis ? D_POINT{100, 0, 0} : D_POINT{0, 100, 0};
+  const D_POINT foot = axis[2];
+  const D_POINT towards{foot.x + across.x, foot.y + across.y, foot.z + across.z};
+  const D_POINT points[4] = {foot, towards, foot, axis[0]};
   // Arcs of shape 4 keep their chord error at 5 % of the rise.
   const std::int16_t steps = surf_state.segment_count_setting;
   if (b.shape == PANEL_BENT_ARC) {

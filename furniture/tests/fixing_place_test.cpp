@@ -22,6 +22,7 @@
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/model/conv_walk.h"
 #include "geom/model/o_attr.h"
+#include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_record.h"
 #include "geom/model/scene_state.h"
@@ -336,6 +337,37 @@ TEST_F(FixingPlaceTest, PiecesFollowABentPanel) {
   const D_POINT normal{now[2], now[6], now[10]};
   EXPECT_NEAR((normal.y * dy + normal.z * dz) / std::hypot(dy, dz), 1, 1e-3);
   EXPECT_GT(std::fabs(dy), 1);  // it moved off the flat position's column
+}
+
+// The panel's own bodies bend with it: an arc of rise 50 over a chord of 800
+// leaves no flat slab 16 thick.
+TEST_F(FixingPlaceTest, ABentPanelsBodiesAreBent) {
+  static BodyClassFn slot = &BendBody100;
+  const BODY_CLASS_ROW bend{100, 4, &slot, 0x40, PANEL_BENT_BYTES};
+  pnl_kinds_register(&bend, 1);
+  bend_conversions_install();
+  const PanelBent arc{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0};
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.shape = arc.shape;
+  d.bent = arc;
+  ASSERT_GT(pnl_assign_add_by_treatment(&d.section, 0, 0, panel_bend_item(&arc)), 0);
+  ENT_HEADER* panel = keep(PanelDescMakeObject(&d, nullptr));
+  conv_seams = CONV_SEAMS{};
+  ASSERT_NE(panel, nullptr);
+  // The made object holds the Panel, whose members are its bodies.
+  int bodies = 0;
+  for (ENT_HEADER* m = omod_member_list(panel)->first; m; m = m->links[0].next) {
+    if (m->type != OT_PANEL) continue;
+    for (ENT_HEADER* body = omod_member_list(m)->first; body; body = body->links[0].next) {
+      if (body->type != OT_BREP) continue;
+      ++bodies;
+      D_POINT lo, hi;
+      ASSERT_EQ(obj_extents(body, &lo, &hi), 1);
+      EXPECT_GT(hi.z - lo.z, 40);
+    }
+  }
+  EXPECT_GT(bodies, 0);
 }
 
 // Placement from loaded tables: kind 5 "Шкант" of one element spread by
