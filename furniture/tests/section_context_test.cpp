@@ -57,7 +57,9 @@ TEST_F(SectionContextTest, TheMarkerCheckClearsASetFlagAndStopsOnAClearOne) {
     bool flag_set;
     int result;
     const char* said;  // field of 29458, or none
-  } cases[] = {{1, false, 0, "0"}, {1, true, 1, nullptr}, {2, false, 0, "1"}, {2, true, 1, nullptr}, {3, false, 1, nullptr}};
+  } cases[] = {
+      {1, false, 0, "0"}, {1, true, 1, nullptr}, {2, false, 0, "1"}, {2, true, 1, nullptr}, {3, false, 1, nullptr},
+  };
   for (const Case& k : cases) {
     ENT_HEADER* e = line({0, 0, 0}, {1, 0, 0});
     mark(e, k.value);
