@@ -366,8 +366,12 @@ int SectionDrawProduct(SectionDrawContext* context, ENT_HEADER* product, const D
     }
     std::int16_t colour = 0;
     std::uint8_t width = 0;
+    // The outlines take the drawing's colour and contour width; their parts inherit them.
     for (ENT_HEADER* e = list1.first; e; e = e->links[0].next)
-      if (SectionDrawAttributes(e, nullptr, &colour, &width)) e->colour = static_cast<std::uint8_t>(colour);
+      if (SectionDrawAttributes(e, nullptr, &colour, &width)) {
+        e->colour = static_cast<std::uint8_t>(colour);
+        e->line_width = width;
+      }
     move_all(&list1, &section_working_list, nullptr);
     move_all(&list2, &section_working_list, nullptr);
     move_all(&context->created_objects, &section_working_list, &context->to_plane);

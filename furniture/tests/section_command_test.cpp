@@ -15,6 +15,7 @@
 #include "furniture/panels/section_context.h"
 #include "furniture/tests/furn_macro_fixture.h"
 #include "furniture/tests/section_fixture.h"
+#include "furniture/tobj/tobj_descr.h"
 #include "geom/tests/model/model_fixture.h"
 #include "macro/obj_refs.h"
 #include "macro/value.h"
@@ -82,6 +83,7 @@ class SectionCommandTest : public furn_test::FurnMacroTest {
     furn_module_state.furn_state = &link_;
     marker_ = blk_create(txt_res_field(5933, 0), "", ATTR_NUMBER, 10, 0, 0, nullptr);
     ASSERT_GT(blk_create(txt_res_field(5933, 1), "", ATTR_TEXT, 60, 0, 0, nullptr), 0);
+    ASSERT_GT(blk_create(txt_load(5810), txt_load(5805), ATTR_LINES, 30, 255, 2, nullptr), 0);
     kept_doc_ = drawing_doc_seams;
     kept_seams_ = furn_elem_seams.section;
     furn_elem_seams.section = FURN_ELEM_SECTION_SEAMS{};
@@ -135,6 +137,19 @@ class SectionCommandTest : public furn_test::FurnMacroTest {
     ENT_HEADER* plane = add(p, group());
     mark(plane, 1);
     mark(add(plane, box_at({0, 0, panel_z}, {600, 400, 16})), 3);
+    if (behind_) {
+      // A shelf behind the plane, its thickness along the view.
+      ENT_HEADER* shelf = add(plane, box_at({100, 50, -60}, {300, 200, 16}));
+      mark(shelf, 3);
+      char name[] = "TypePan";
+      char* names[] = {name};
+      double type_pan = 12;
+      void* values[] = {&type_pan};
+      const std::int32_t types[] = {1};
+      EXPECT_EQ(TObjWriteDescription(shelf, 100, "P", 1, names, values, types, nullptr, nullptr, nullptr, 0, nullptr,
+                                     nullptr, nullptr, nullptr),
+                1);
+    }
     lst_append_in_slot(0, &scene_state.scene_objects, p);
     EXPECT_TRUE(mac_set_output_target(mac_lookup_var("a", 0, 0)));
     EXPECT_EQ(obj_store_output(p), 1);
@@ -160,6 +175,7 @@ class SectionCommandTest : public furn_test::FurnMacroTest {
 
   ordel_test::TempFolder folder_{"cutdraft"};
   std::int32_t marker_ = 0;
+  bool behind_ = false;
 
  private:
   ModuleState link_{};
@@ -178,6 +194,7 @@ TEST_F(SectionCommandTest, TheDrawingIsSavedBesideTheSceneAndExported) {
   scene_state.ent_defaults.colour = 5;
   scene_state.ent_defaults.line_width = 2;
   const State before = state();
+  behind_ = true;
   ENT_HEADER* p = product(-8);
   const std::int32_t objects = lst_count(&scene_state.scene_objects);
   section_draw_output = 1;
@@ -189,9 +206,13 @@ TEST_F(SectionCommandTest, TheDrawingIsSavedBesideTheSceneAndExported) {
     EXPECT_EQ(CmdCutDraft(), 3);
   }
   EXPECT_EQ(exported, 1);
-  // The four sides of the 600 × 400 cut.
-  ASSERT_EQ(doc_calls().size(), 4u);
-  for (const std::string& call : doc_calls()) EXPECT_EQ(call.rfind("L ", 0), 0u) << call;
+  // The cut of the 600 × 400 panel, then the shelf's outline, in the plane's
+  // frame, at the contour width (style 1).
+  const std::vector<std::string> expected = {
+      "L 0 0 0 400 1",       "L 0 400 600 400 1",   "L 600 400 600 0 1",   "L 600 0 0 0 1",
+      "L 100 50 400 50 1",   "L 400 50 400 250 1",  "L 400 250 100 250 1", "L 100 250 100 50 1",
+  };
+  EXPECT_EQ(doc_calls(), expected);
   EXPECT_TRUE(std::filesystem::exists(drawing_file()));
   EXPECT_TRUE(macro_test::g_lines.empty());
   EXPECT_EQ(state(), before);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
+#include "furniture/tobj/tobj_descr.h"
 #include "furniture/tests/section_fixture.h"
 #include "platform/text/numfmt.h"
 #include "scene/drafting/draft_info.h"
@@ -106,6 +108,36 @@ TEST_F(SectionContextTest, TheCollectorSortsAProductByItsMarkers) {
   EXPECT_NE(item->copy, cross);
   EXPECT_EQ(c_.plane_seen, 0);
   EXPECT_EQ(c_.cross_seen, 0);
+  obj_destroy(product, nullptr);
+}
+
+// Panels wholly behind the plane: only the one whose "TypePan" axis lies
+// along the view gets a section item, with its thickness along that axis.
+TEST_F(SectionContextTest, PanelsBehindThePlaneAreTakenByTheirTypePanAxis) {
+  ASSERT_GT(blk_create(txt_load(5810), txt_load(5805), ATTR_LINES, 30, 255, 2, nullptr), 0);
+  const auto typed = [](ENT_HEADER* panel, double type_pan) {
+    char name[] = "TypePan";
+    char* names[] = {name};
+    void* values[] = {&type_pan};
+    const std::int32_t types[] = {1};
+    EXPECT_EQ(TObjWriteDescription(panel, 100, "P", 1, names, values, types, nullptr, nullptr, nullptr, 0, nullptr,
+                                   nullptr, nullptr, nullptr),
+              1);
+    return panel;
+  };
+  ENT_HEADER* product = composite(OT_GROUP);
+  ENT_HEADER* plane = add(product, composite(OT_GROUP));
+  mark(plane, 1);
+  mark(add(plane, typed(box_at({0, 0, -40}, {600, 400, 16}), 12)), 3);
+  mark(add(plane, typed(box_at({0, 0, -90}, {600, 400, 16}), 11)), 3);
+  mark(add(plane, box_at({0, 0, -140}, {600, 400, 16})), 3);
+  EXPECT_EQ(walk(&c_, product), 1);
+  EXPECT_EQ(lst_count(&c_.panel_objects), 3);
+  ASSERT_EQ(c_.panel_sections.count, 1);
+  const auto* item = static_cast<SECTION_PANEL_ITEM*>(barr_at(&c_.panel_sections, 0));
+  EXPECT_EQ(item->type_pan, 12);
+  EXPECT_DOUBLE_EQ(item->thickness, 16.0);
+  EXPECT_TRUE(geo_test::near(item->box[0], D_POINT{0, 0, -40}));
   obj_destroy(product, nullptr);
 }
 
