@@ -292,12 +292,13 @@ D_POINT SectionDimensionOffset(const D_POINT& side, const D_POINT& p1, const D_P
 }
 
 std::string SectionDrawingPath(const char* scene_path) {
-  const std::string path = scene_path && *scene_path ? scene_path : kUnnamedScene;
+  const std::string path = scene_path ? scene_path : "";
   const std::size_t cut = path.find_last_of("/\\");
-  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
   std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  // A new scene's path is only its folder: the unnamed drawing, without one.
+  if (name.empty()) return std::string(kUnnamedScene) + kDrawingSuffix + ftype_ext(1);
   if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-  return folder + name + kDrawingSuffix + ftype_ext(1);
+  return path.substr(0, cut == std::string::npos ? 0 : cut + 1) + name + kDrawingSuffix + ftype_ext(1);
 }
 
 int SectionDrawProduct(SectionDrawContext* context, ENT_HEADER* product, const D_POINT& point,

@@ -60,7 +60,8 @@ int SectionBuildFromContext(SectionDrawContext* context, int mode, const CNTR_PL
 D_POINT SectionDimensionOffset(const D_POINT& side, const D_POINT& p1, const D_POINT& p2, const D_POINT box[2],
                                double gap);
 // The drawing's file: the scene's folder and name with
-// "_Последний чертеж разреза" and ".j7"; "БезИмени…" without a scene path.
+// "_Последний чертеж разреза" and ".j7"; "БезИмени…" without a folder for a
+// scene without a file (no path, or only a folder).
 std::string SectionDrawingPath(const char* scene_path);
 
 // The drawing of a product seen from point along direction (towards the

@@ -45,6 +45,7 @@ TEST(SectionDrawingPath, BesideTheSceneOrUnnamed) {
       {"/tmp/room/kitchen.j7", "/tmp/room/kitchen_Последний чертеж разреза.j7"},
       {"/tmp/a.b/kitchen", "/tmp/a.b/kitchen_Последний чертеж разреза.j7"},
       {"", "БезИмени_Последний чертеж разреза.j7"},
+      {"/tmp/room/", "БезИмени_Последний чертеж разреза.j7"},
       {nullptr, "БезИмени_Последний чертеж разреза.j7"},
   };
   for (const Case& k : cases) EXPECT_EQ(SectionDrawingPath(k.scene), k.path) << (k.scene ? k.scene : "null");
