@@ -312,13 +312,7 @@ int SectionDrawProduct(SectionDrawContext* context, ENT_HEADER* product, const D
   int result = 0;
   if (vec3_normalize_tol(&normal)) {
     SectionContextSetPlane(context, &normal, -vec3_dot(&point, &normal));
-    OMOD_WALK w;
-    omod_walk_init(&w);
-    w.mode = 0;
-    w.pre = &SectionCollect;
-    w.post = &SectionMarkerCheck;
-    w.user[0] = reinterpret_cast<std::intptr_t>(context);
-    const int walked = omod_walk_object(product, &w);
+    const int walked = SectionCollectProduct(context, product);
     const CNTR_PLANE plane{normal.x, normal.y, normal.z, context->plane_offset};
     if ((walked == 1 || walked == 3) &&
         SectionBuildFromContext(context, 1, &plane, &list1, &accept_all, &accept_all)) {

@@ -343,6 +343,16 @@ int SectionCollect(ENT_HEADER* object, OMOD_WALK* walk) {
   return 1;
 }
 
+int SectionCollectProduct(SectionDrawContext* context, ENT_HEADER* product) {
+  OMOD_WALK w;
+  omod_walk_init(&w);
+  w.mode = 0;
+  w.pre = &SectionCollect;
+  w.post = &SectionMarkerCheck;
+  w.user[0] = reinterpret_cast<std::intptr_t>(context);
+  return omod_walk_object(product, &w);
+}
+
 int SectionDrawAttributes(const ENT_HEADER* object, const ENT_HEADER*, std::int16_t* colour,
                           std::uint8_t* line_setting) {
   if (!object) return 0;

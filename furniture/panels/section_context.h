@@ -85,6 +85,10 @@ int SectionMarkerCheck(ENT_HEADER* object, OMOD_WALK* walk);
 // attribute. 0 ends the walk (a second plane or cross object, a note that is
 // not five numbers), else 1.
 int SectionCollect(ENT_HEADER* object, OMOD_WALK* walk);
+// Walks the product (world coordinates) with SectionCollect before and
+// SectionMarkerCheck after each object; the walk's result (1 or 3 when it
+// went through).
+int SectionCollectProduct(SectionDrawContext* context, ENT_HEADER* product);
 // Colour and line setting for an outline of the drawing: the core's current
 // ones. 1 when there is an object.
 int SectionDrawAttributes(const ENT_HEADER* object, const ENT_HEADER* other, std::int16_t* colour,

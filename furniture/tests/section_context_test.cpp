@@ -96,7 +96,7 @@ TEST_F(SectionContextTest, TheCollectorSortsAProductByItsMarkers) {
   mark(panel, 3);
   ENT_HEADER* cross = add(product, box_at({20, 10, -5}, {30, 4, 10}));
   mark(cross, 2);
-  EXPECT_EQ(walk(&c_, product), 1);
+  EXPECT_EQ(SectionCollectProduct(&c_, product), 1);
   EXPECT_TRUE(geo_test::near(c_.plane_points[1], D_POINT{100, 50, 26}));
   EXPECT_EQ(lst_count(&c_.panel_objects), 1);
   EXPECT_EQ(c_.panel_sections.count, 0);
@@ -131,7 +131,7 @@ TEST_F(SectionContextTest, PanelsBehindThePlaneAreTakenByTheirTypePanAxis) {
   mark(add(plane, typed(box_at({0, 0, -40}, {600, 400, 16}), 12)), 3);
   mark(add(plane, typed(box_at({0, 0, -90}, {600, 400, 16}), 11)), 3);
   mark(add(plane, box_at({0, 0, -140}, {600, 400, 16})), 3);
-  EXPECT_EQ(walk(&c_, product), 1);
+  EXPECT_EQ(SectionCollectProduct(&c_, product), 1);
   EXPECT_EQ(lst_count(&c_.panel_objects), 3);
   ASSERT_EQ(c_.panel_sections.count, 1);
   const auto* item = static_cast<SECTION_PANEL_ITEM*>(barr_at(&c_.panel_sections, 0));
@@ -146,7 +146,7 @@ TEST_F(SectionContextTest, ASecondCrossObjectInsideTheFirstIsRefused) {
   ENT_HEADER* outer = add(product, composite(OT_GROUP));
   mark(outer, 2);
   mark(add(outer, box_at({0, 0, -5}, {10, 10, 10})), 2);
-  EXPECT_EQ(walk(&c_, product), 0);
+  EXPECT_EQ(SectionCollectProduct(&c_, product), 0);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], text(29458, 1));
   obj_destroy(product, nullptr);
@@ -175,7 +175,7 @@ TEST_F(SectionContextTest, NoteLinesAreReadFromFiveNumbers) {
     note(add(product, line({0, 0, -1}, k.b)), k.note);
     barr_truncate(&c_.note_lines, 0);
     lines().clear();
-    EXPECT_EQ(walk(&c_, product), k.result) << k.note;
+    EXPECT_EQ(SectionCollectProduct(&c_, product), k.result) << k.note;
     EXPECT_EQ(c_.note_lines.count, k.items) << k.note;
     if (k.said) {
       ASSERT_EQ(lines().size(), 1u) << k.note;
@@ -190,7 +190,7 @@ TEST_F(SectionContextTest, NoteLinesAreReadFromFiveNumbers) {
 TEST_F(SectionContextTest, NoteItemsRunFromTheLinesStart) {
   ENT_HEADER* product = composite(OT_GROUP);
   note(add(product, line({0, 0, -1}, {2, 0, -1})), "10,4,5,6,7");
-  ASSERT_EQ(walk(&c_, product), 1);
+  ASSERT_EQ(SectionCollectProduct(&c_, product), 1);
   ASSERT_EQ(c_.note_lines.count, 2);
   const auto* forward = static_cast<SECTION_NOTE_ITEM*>(barr_at(&c_.note_lines, 0));
   const auto* backward = static_cast<SECTION_NOTE_ITEM*>(barr_at(&c_.note_lines, 1));

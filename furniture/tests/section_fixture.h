@@ -103,17 +103,6 @@ class SectionTest : public FurnTest {
     return b;
   }
 
-  // Walks the object with the collector and the marker check.
-  static int walk(SectionDrawContext* c, ENT_HEADER* product) {
-    OMOD_WALK w;
-    omod_walk_init(&w);
-    w.mode = 0;
-    w.pre = &SectionCollect;
-    w.post = &SectionMarkerCheck;
-    w.user[0] = reinterpret_cast<std::intptr_t>(c);
-    return omod_walk_object(product, &w);
-  }
-
   std::int32_t marker_ = 0, note_ = 0;
 
  private:
