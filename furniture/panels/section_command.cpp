@@ -359,6 +359,9 @@ int SectionDrawProduct(SectionDrawContext* context, ENT_HEADER* product, const D
         r.dimension = nullptr;
       }
     }
+    // Records not taken still own their objects.
+    for (SectionDimRecord& r : records)
+      if (r.dimension) obj_destroy(r.dimension, nullptr);
     std::int16_t colour = 0;
     std::uint8_t width = 0;
     // The outlines take the drawing's colour and contour width; their parts inherit them.

@@ -233,6 +233,28 @@ TEST_F(SectionCommandTest, ACancelledPickLeavesTheStateAndMakesNothing) {
   EXPECT_FALSE(std::filesystem::exists(drawing_file()));
 }
 
+// A dimension the generator gives goes outside the drawing's box on its side:
+// the shelf's box ends at x = 400, so a line at x = 100 with side +x moves by
+// 400 - 100 + 27 (gap: 18 / 1 × 1.5).
+TEST_F(SectionCommandTest, DimensionsAreSetOutsideTheDrawingsBox) {
+  behind_ = true;
+  ENT_HEADER* p = product(-8);
+  section_draw_output = 1;
+  furn_elem_seams.section.export_dialog = [](const char*, int (*walk)(void*)) { return walk(nullptr); };
+  furn_elem_seams.section.dimensions_generate = [](SectionDrawContext*, const SectionDrawSettings*,
+                                                   std::vector<SectionDimRecord>* records) {
+    const D_POINT a{100, 0, 0}, b{100, 50, 0};
+    records->push_back({a, b, {1, 0, 0}, obj_new_line(&a, &b)});
+    records->push_back({a, b, {-1, 0, 0}, nullptr});
+    return 1;
+  };
+  SectionDrawContext context;
+  ASSERT_EQ(SectionDrawContextInit(&context), 1);
+  EXPECT_EQ(SectionDrawProduct(&context, p, {0, 0, 0}, {0, 0, 1}), 3);
+  ASSERT_EQ(doc_calls().size(), 9u);
+  EXPECT_EQ(doc_calls()[8].rfind("L 427 0 427 50 ", 0), 0u) << doc_calls()[8];
+}
+
 // Nothing lies across or behind the plane: 13508, result 3, no file.
 TEST_F(SectionCommandTest, AProductWithNothingBehindThePlaneSaysSo) {
   ENT_HEADER* p = product(10);
