@@ -196,6 +196,17 @@ bool carries_scale_blob(const ENT_HEADER* e) {
   return tag == furn_elem_seams.section.print_scale();
 }
 
+// The blob's plane follows its object into the drawing's frame.
+void carry_blob_plane(ENT_HEADER* e, const MAT4* m) {
+  std::uint16_t size = 0;
+  std::memcpy(&size, e->blob, 2);
+  if (size + 2 < SECTION_HATCH_MATRIX_AT + static_cast<int>(sizeof(MAT4))) return;
+  MAT4 plane;
+  std::memcpy(plane.m, e->blob + SECTION_HATCH_MATRIX_AT, sizeof plane.m);
+  mat4_premultiply(&plane, m);
+  std::memcpy(e->blob + SECTION_HATCH_MATRIX_AT, plane.m, sizeof plane.m);
+}
+
 void translate(ENT_HEADER* e, const D_POINT& by) {
   MAT4 m;
   mat4_identity(&m);
@@ -334,6 +345,7 @@ int SectionDrawProduct(SectionDrawContext* context, ENT_HEADER* product, const D
       ENT_HEADER* next = e->links[0].next;
       obj_transform_tree(e, &context->to_plane);
       if (carries_scale_blob(e)) {
+        carry_blob_plane(e, &context->to_plane);
         lst_remove(&list1, e);
         e->line_width = static_cast<std::uint8_t>(round_code(s.dimension_width));
         lst_append(&list2, e);

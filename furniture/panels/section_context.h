@@ -107,3 +107,4 @@ int SectionExportHatch(ENT_HEADER* object, OMOD_WALK* walk);
 // stored height, u16 pattern, u8 mode, f64 level, MAT4, i32 count, count
 // records of two 2D points (f64 x4).
 constexpr int SECTION_HATCH_HEAD = 165;
+constexpr int SECTION_HATCH_MATRIX_AT = 33;
