@@ -165,13 +165,29 @@ ENT_HEADER* outline_of(const D_POINT box[2], const MAT4* to_world) {
   return path;
 }
 
+// The bodies of the Panel objects in the tree: the section walk reaches
+// bodies and groups only, and a Panel's body is its own data.
+void panel_bodies(ENT_HEADER* e, std::vector<ENT_HEADER*>* out) {
+  if (e->type == OT_PANEL) {
+    if (ENT_HEADER* body = ent_data_as<PANEL_DATA>(e)->body) out->push_back(body);
+    for (ENT_HEADER* m = ent_data_as<PANEL_DATA>(e)->members.first; m; m = m->links[0].next) panel_bodies(m, out);
+  } else if (e->type == OT_GROUP) {
+    for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(e)->members.first; m; m = m->links[0].next) panel_bodies(m, out);
+  }
+}
+
 // Appends the list's sections (the accepted objects only) to out; 0 on failure.
 int cut_list(ENT_LIST* objects, const CNTR_PLANE* plane, ENT_LIST* out, SectionCompareFn first,
              SectionCompareFn second) {
   ENT_LIST accepted;
   lst_init(&accepted);
+  std::vector<ENT_HEADER*> candidates;
   for (ENT_HEADER* e = objects->first; e; e = e->links[0].next)
-    if ((!first || first(e, nullptr)) && (!second || second(e, nullptr))) lst_append_links(2, &accepted, e);
+    if ((!first || first(e, nullptr)) && (!second || second(e, nullptr))) {
+      candidates.push_back(e);
+      panel_bodies(e, &candidates);
+    }
+  for (ENT_HEADER* e : candidates) lst_append_links(2, &accepted, e);
   ENT_LIST made;
   const int ok = sect_bodies_by_plane(&accepted, 2, plane, &made);
   for (ENT_HEADER* e = accepted.first; e;) {

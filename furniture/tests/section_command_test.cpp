@@ -233,6 +233,28 @@ TEST_F(SectionCommandTest, ACancelledPickLeavesTheStateAndMakesNothing) {
   EXPECT_FALSE(std::filesystem::exists(drawing_file()));
 }
 
+// A Panel object's body is cut like a bare body.
+TEST_F(SectionCommandTest, PanelObjectsAreCutThroughTheirBodies) {
+  ENT_HEADER* p = group();
+  ENT_HEADER* plane = add(p, group());
+  mark(plane, 1);
+  ENT_HEADER* panel = add(plane, obj_alloc(OT_PANEL));
+  ent_data_as<PANEL_DATA>(panel)->placement = model_test::identity();
+  ENT_HEADER* body = box_at({0, 0, -8}, {200, 100, 16});
+  ent_data_as<PANEL_DATA>(panel)->body = body;
+  body->owner = panel;
+  mark(panel, 3);
+  lst_append_in_slot(0, &scene_state.scene_objects, p);
+  section_draw_output = 1;
+  furn_elem_seams.section.export_dialog = [](const char*, int (*walk)(void*)) { return walk(nullptr); };
+  SectionDrawContext context;
+  ASSERT_EQ(SectionDrawContextInit(&context), 1);
+  EXPECT_EQ(SectionDrawProduct(&context, p, {0, 0, 0}, {0, 0, 1}), 3);
+  ASSERT_EQ(doc_calls().size(), 4u);
+  EXPECT_EQ(doc_calls()[1].rfind("L 0 100 200 100 ", 0), 0u) << doc_calls()[1];
+  EXPECT_TRUE(std::filesystem::exists(drawing_file()));
+}
+
 // A dimension the generator gives goes outside the drawing's box on its side:
 // the shelf's box ends at x = 400, so a line at x = 100 with side +x moves by
 // 400 - 100 + 27 (gap: 18 / 1 × 1.5).
