@@ -51,6 +51,20 @@ TEST_F(SectionContextTest, StartNeedsTheCatalogueAndBothDefinitions) {
                             text(5933, 4));
 }
 
+// Section coordinates: z is the signed distance n · p + offset, whatever the normal.
+TEST_F(SectionContextTest, TheSectionFramesZIsTheSignedDistance) {
+  const D_POINT normals[] = {{1, 0, 0}, {0, -1, 0}, {0.6, 0, 0.8}, {0, 0, -1}};
+  const D_POINT points[] = {{5, 1, 2}, {-3, 7, 11}, {0, 0, 0}};
+  for (const D_POINT& n : normals) {
+    SectionContextSetPlane(&c_, &n, -4.0);
+    for (const D_POINT& p : points) {
+      D_POINT q;
+      mat4_xform_point(&c_.to_plane, &p, &q);
+      EXPECT_NEAR(q.z, vec3_dot(&n, &p) - 4.0, 1e-9) << n << " " << p;
+    }
+  }
+}
+
 // Leaving a marked object with its flag set clears it; with the flag clear
 // the walk stops with the marker's text.
 TEST_F(SectionContextTest, TheMarkerCheckClearsASetFlagAndStopsOnAClearOne) {
