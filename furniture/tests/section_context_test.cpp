@@ -65,6 +65,22 @@ TEST_F(SectionContextTest, TheSectionFramesZIsTheSignedDistance) {
   }
 }
 
+// A vertical cut keeps the world's up as the drawing's +y, seen from the viewer's side.
+TEST_F(SectionContextTest, VerticalCutsStandUpright) {
+  const D_POINT up{0, 0, 1};
+  struct Case {
+    D_POINT normal, right;  // the world direction that becomes the drawing's +x
+  } cases[] = {{{0, -1, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {-1, 0, 0}}, {{-1, 0, 0}, {0, -1, 0}}};
+  for (const Case& k : cases) {
+    SectionContextSetPlane(&c_, &k.normal, 0);
+    D_POINT a, b;
+    mat4_xform_vector(&c_.to_plane, &up, &a);
+    mat4_xform_vector(&c_.to_plane, &k.right, &b);
+    EXPECT_TRUE(geo_test::near(a, D_POINT{0, 1, 0}, 1e-12)) << k.normal;
+    EXPECT_TRUE(geo_test::near(b, D_POINT{1, 0, 0}, 1e-12)) << k.normal;
+  }
+}
+
 // Leaving a marked object with its flag set clears it; with the flag clear
 // the walk stops with the marker's text.
 TEST_F(SectionContextTest, TheMarkerCheckClearsASetFlagAndStopsOnAClearOne) {
