@@ -217,6 +217,30 @@ struct FURN_ELEM_FIXING_SEAMS {
   ENT_HEADER* (*pick_owner)(ENT_HEADER* picked);
 };
 
+// The section drawing's neighbours, each filled by its owner; while a slot is
+// empty the drawing goes on as its line says.
+struct SectionDimRecord;
+struct SectionDrawContext;
+struct SectionDrawSettings;
+struct FURN_ELEM_SECTION_SEAMS {
+  // The tag that marks drafting blobs of the current print scale (the
+  // integer at byte 2 of a blob). Filled by the drawing exchange. Empty: no
+  // blob is of the current scale, so hatch records are neither carried nor
+  // exported.
+  std::uint32_t (*print_scale)();
+  // The dimension records of the drawing (appended to *records, each owning
+  // its dimension object); nonzero when some were made. Empty: no dimensions.
+  int (*dimensions_generate)(SectionDrawContext* context, const SectionDrawSettings* settings,
+                             std::vector<SectionDimRecord>* records);
+  // The temporary object list window showing the drawing's objects with a
+  // caption. Empty: the drawing is only saved.
+  void (*list_window)(ENT_LIST* objects, const char* caption);
+  // The outside drawing program's export dialog with its caption and the
+  // export walk as callback (given the document); 1 when the export ran.
+  // Empty: the drawing is only saved.
+  int (*export_dialog)(const char* caption, int (*walk)(void* document));
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -233,5 +257,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_ORIENTATION_SEAMS orientation;
   FURN_ELEM_PLACING_SEAMS placing;
   FURN_ELEM_FIXING_SEAMS fixing;
+  FURN_ELEM_SECTION_SEAMS section;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

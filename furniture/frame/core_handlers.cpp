@@ -13,6 +13,7 @@
 #include "furniture/panels/long_create.h"
 #include "furniture/elements/proto_commands.h"
 #include "furniture/elements/proto_tables.h"
+#include "furniture/panels/section_command.h"
 #include "furniture/panels/pdomain.h"
 
 FURN_CORE_HANDLERS furn_core_handlers{
@@ -57,6 +58,8 @@ void furn_set_core_handlers() {
   proto_commands_install();
   // The project's prototype tables (7079).
   proto_tables_install();
+  // cutdraft: the section drawing.
+  section_command_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }
