@@ -14,6 +14,7 @@
 #include "furniture/elements/proto_commands.h"
 #include "furniture/elements/proto_tables.h"
 #include "furniture/panels/pdomain.h"
+#include "furniture/panels/report_command.h"
 
 FURN_CORE_HANDLERS furn_core_handlers{
     .attribute = &cmd_attribute, .attrobj = &cmd_attrobj, .putreport = &cmd_putreport, .dbase = &cmd_dbase,
@@ -53,6 +54,8 @@ void furn_set_core_handlers() {
   long_create_install();
   // drawlongs.
   long_drawing_data_install();
+  // LoadFR.
+  report_command_install();
   // protoobj and protoobj2.
   proto_commands_install();
   // The project's prototype tables (7079).
