@@ -15,6 +15,7 @@
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/module_dialogs.h"
 #include "furniture/dialogs/panel_sheets_install.h"
+#include "furniture/elements/structure_tree.h"
 #include "furniture/elements/long_placement.h"
 #include "furniture/elements/grips.h"
 #include "furniture/elements/project_files.h"
@@ -104,6 +105,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   long_placement_install();
   profile_runs_install();
   grips_install();
+  structure_tree_install();
   panel_cut_install();
   panel_bands_install();
   edge_contours_install();

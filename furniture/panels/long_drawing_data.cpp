@@ -18,8 +18,8 @@
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/position_numbers.h"
 #include "furniture/elements/proto_library.h"
+#include "furniture/elements/structure_tree.h"
 #include "furniture/model/unit_numbers.h"
-#include "furniture/options/option_records.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/tobj/tobj_macro.h"
 #include "geom/model/o_list.h"
@@ -37,7 +37,7 @@ int (*long_drawing_macro_run)(const char* path, int count, const char* const* ar
 
 namespace long_drawing_work {
 
-constexpr int kFirstLine = 39600, kUnknownName = 39601, kBentNotDrawn = 39602, kKindNames = 29310;
+constexpr int kFirstLine = 39600, kUnknownName = 39601, kBentNotDrawn = 39602;
 constexpr int kFirstBox = 431, kHelp = 80, kHelpTopic = 12425, kFileMissing = 12529;
 constexpr const char* kFileName = "custom.prf";
 constexpr const char* kMacroName = "draw.mac";
@@ -52,16 +52,6 @@ std::string text(int id) {
 std::string number_line(double x) {
   char buffer[TEXT_NUMBER_SIZE];
   return num_text_auto(x, buffer);
-}
-
-// The name of long-element kind i: the module's kind list, else the language text.
-std::string kind_name(int i) {
-  if (const FURN_OPTIONS* o = furn_options_session()) {
-    const std::string name = o->long_kinds.GetText2(i);
-    if (!name.empty()) return name;
-  }
-  const char* t = txt_res_field(kKindNames, i);
-  return t ? t : "";
 }
 
 int long_kind(const ENT_HEADER* object) {
@@ -132,7 +122,7 @@ std::intptr_t item_set_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
   switch (message) {
     case plat::WM_INITDIALOG:
       for (int i = 0; i < LONG_KIND_COUNT; ++i) {
-        d.set_text(kFirstBox + i, kind_name(i).c_str());
+        d.set_text(kFirstBox + i, LongKindName(i).c_str());
         d.set_check(kFirstBox + i, s->selected[i] ? 1 : 0);
         d.enable(kFirstBox + i, s->available[i] != 0);
       }
