@@ -6,7 +6,9 @@
 
 #include "core/app/break_check.h"
 #include "core/msg/msg.h"
+#include "core/msg/txt.h"
 #include "core/text/resfield.h"
+#include "frame/bars/progress.h"
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/position_numbers.h"
 #include "furniture/elements/seams.h"
@@ -137,6 +139,21 @@ void by_position(std::vector<_OBTREE_NODE>* list) {
                    [](const _OBTREE_NODE& a, const _OBTREE_NODE& b) { return a.Position < b.Position; });
 }
 
+// The wait cursor and indicator for the time of the filling.
+struct Waiting {
+  Waiting() {
+    cur_set_wait();
+    started = progress_wait_start("", 0);
+  }
+  ~Waiting() {
+    if (started) progress_wait_stop(0);
+    cur_restore();
+  }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+  int started = 0;
+};
+
 int insert(void* tree, ENT_HEADER* object, const char* text, int parent) {
   const auto fn = furn_elem_seams.structure_tree.insert_item;
   return fn ? fn(tree, object, text, parent) : 0;
@@ -180,6 +197,7 @@ int FillTreeFolder(void* tree, const std::vector<_OBTREE_NODE>& list, OBTREE_FOL
       msg_show(kBroken, nullptr, 0);
       return 0;
     }
+    progress_wait_draw(0);
     const int under = folder_item(tree, parent);
     if (!under) return 0;
     if (n.object) {
@@ -204,8 +222,10 @@ int FillTreeFolder(void* tree, const std::vector<_OBTREE_NODE>& list, OBTREE_FOL
 
 int BuildStructureTree(void* tree, int slot, ENT_LIST* list) {
   using namespace structure_tree_work;
+  const Waiting waiting;
   Lists l;
   for (ENT_HEADER* e = list ? list->first : nullptr; e; e = e->links[slot].next) {
+    progress_wait_draw(0);
     if (IsRoomObject(e)) {
       insert(tree, e, nullptr, OBJTREE_ROOT);
       continue;
