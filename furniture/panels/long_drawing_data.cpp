@@ -32,6 +32,7 @@
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui.h"
 #include "ui/dialogs/dlgrun.h"
+#include "ui/dialogs/wndplace.h"
 
 int (*long_drawing_macro_run)(const char* path, int count, const char* const* arguments) = &RunMacroForObjects;
 
@@ -121,6 +122,7 @@ std::intptr_t item_set_proc(plat::TmplDialog& d, unsigned message, std::uintptr_
   auto* s = static_cast<LONG_KIND_SELECTION*>(context);
   switch (message) {
     case plat::WM_INITDIALOG:
+      wnd_center_on_desktop(d.handle());
       for (int i = 0; i < LONG_KIND_COUNT; ++i) {
         d.set_text(kFirstBox + i, LongKindName(i).c_str());
         d.set_check(kFirstBox + i, s->selected[i] ? 1 : 0);
