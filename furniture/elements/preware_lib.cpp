@@ -218,3 +218,24 @@ std::unique_ptr<PrewareLib> PrewareLibCreate() {
   lib->Init();
   return lib;
 }
+
+namespace {
+
+std::unique_ptr<PrewareLib>& held() {
+  static std::unique_ptr<PrewareLib> lib;
+  return lib;
+}
+
+}  // namespace
+
+PrewareLib* furn_preware_lib() { return held().get(); }
+
+void PrewareLibStart() {
+  held() = PrewareLibCreate();
+  held()->QueryParams();
+}
+
+void PrewareLibRelease() {
+  if (held()) held()->Destroy();
+  held().reset();
+}

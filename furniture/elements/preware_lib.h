@@ -85,6 +85,12 @@ class PrewareLib {
 // A new library set after Init (null when none could be made).
 std::unique_ptr<PrewareLib> PrewareLibCreate();
 
+// The program's libraries: made and read when the work starts, destroyed at
+// the module's end; null before and after.
+PrewareLib* furn_preware_lib();
+void PrewareLibStart();
+void PrewareLibRelease();
+
 // Runs a statement with its values against the main database (the module's
 // connection) into its recordset; 1 when the rows could be opened.
 int app_main_db_request(const std::string& statement, const std::vector<DB_VALUE>& values);

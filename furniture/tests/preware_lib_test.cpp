@@ -121,4 +121,14 @@ TEST_F(PrewareLibTest, LookUpsAndReferences) {
   }
 }
 
+TEST_F(PrewareLibTest, TheProgramsLibrariesLiveFromTheStartOfWorkToTheEnd) {
+  library(3, "Кухни", {{7, "Фасад"}});
+  EXPECT_EQ(furn_preware_lib(), nullptr);
+  PrewareLibStart();
+  ASSERT_NE(furn_preware_lib(), nullptr);
+  EXPECT_EQ(furn_preware_lib()->LibraryCount(), 1);
+  PrewareLibRelease();
+  EXPECT_EQ(furn_preware_lib(), nullptr);
+}
+
 }  // namespace
