@@ -9,7 +9,6 @@
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
-#include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/help.h"
 #include "furniture/attrs/attr_defs.h"
