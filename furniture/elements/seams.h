@@ -241,6 +241,16 @@ struct FURN_ELEM_SECTION_SEAMS {
   int (*export_dialog)(const char* caption, int (*walk)(void* document));
 };
 
+// The objects tree window's items, which the furniture structure tree fills.
+// Filled by the module's start-up with the window's insertion. Empty: no
+// item is made, so the tree stays empty.
+struct FURN_ELEM_STRUCTURE_TREE_SEAMS {
+  // With an object: the object and its parts as an item under the parent;
+  // without one: a folder item of the text. parent -1 is the top level. The
+  // new folder's item (an object's: not 0), 0 on failure.
+  int (*insert_item)(void* tree, ENT_HEADER* object, const char* text, int parent);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -258,5 +268,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_PLACING_SEAMS placing;
   FURN_ELEM_FIXING_SEAMS fixing;
   FURN_ELEM_SECTION_SEAMS section;
+  FURN_ELEM_STRUCTURE_TREE_SEAMS structure_tree;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -11,10 +11,12 @@
 #include "furniture/panels/annotate.h"
 #include "furniture/panels/fixing_place.h"
 #include "furniture/panels/long_create.h"
+#include "furniture/panels/long_drawing_data.h"
 #include "furniture/elements/proto_commands.h"
 #include "furniture/elements/proto_tables.h"
 #include "furniture/panels/section_command.h"
 #include "furniture/panels/pdomain.h"
+#include "furniture/panels/report_command.h"
 
 FURN_CORE_HANDLERS furn_core_handlers{
     .attribute = &cmd_attribute, .attrobj = &cmd_attrobj, .putreport = &cmd_putreport, .dbase = &cmd_dbase,
@@ -54,6 +56,10 @@ void furn_set_core_handlers() {
   long_create_install();
   // fixing (7066).
   fixing_place_install();
+  // drawlongs.
+  long_drawing_data_install();
+  // LoadFR.
+  report_command_install();
   // protoobj and protoobj2.
   proto_commands_install();
   // The project's prototype tables (7079).

@@ -15,6 +15,8 @@
 #include "furniture/dialogs/ll2_sheet.h"
 #include "furniture/dialogs/module_dialogs.h"
 #include "furniture/dialogs/panel_sheets_install.h"
+#include "furniture/elements/structure_tree.h"
+#include "furniture/elements/preware_lib.h"
 #include "furniture/elements/long_placement.h"
 #include "furniture/elements/grips.h"
 #include "furniture/elements/project_files.h"
@@ -68,6 +70,13 @@ void release_elements() {
   ClearProtoLibHistory();
   ClearProtoDbHistory();
   FreeProtoPreviewEntity();
+  PrewareLibRelease();
+}
+
+// The work starts: the project's views, then the prepared-part libraries.
+void work_started() {
+  LoadProjectViewList();
+  PrewareLibStart();
 }
 
 }  // namespace
@@ -75,7 +84,7 @@ void release_elements() {
 int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   // The module's life reaches the units above it through these.
   module_life_seams.furn_set_handlers = &furn_set_core_handlers;
-  module_life_seams.furn_work_started = &LoadProjectViewList;
+  module_life_seams.furn_work_started = &work_started;
   module_life_seams.furn_elements_release = &release_elements;
   catalogue_install();
   units_install();
@@ -106,6 +115,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   long_placement_install();
   profile_runs_install();
   grips_install();
+  structure_tree_install();
   panel_cut_install();
   param_panel_install();
   panel_bands_install();

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/app/app_record.h"
 #include "core/app/mac_errors.h"
 #include "core/msg/lang_text.h"
 #include "core/msg/msg.h"
@@ -14,12 +13,10 @@
 #include "platform/text/codepage.h"
 #include "platform/text/numfmt.h"
 #include "ui/dialogs/dlg_entries.h"
-#include "ui/files/filedlg.h"
 
 namespace {
 
 constexpr int kRunProvider = 13707, kRunDbaseProperties = 13708, kRunWaitCaption = 9522;
-constexpr int kRunMsgBare = 13001, kRunNotLoaded = 29403, kRunFilePrompt = 15566, kRunFilterText = 5308;
 
 bool ends_with_nocase(const std::string& s, const char* tail) {
   const std::size_t n = std::strlen(tail);
@@ -87,11 +84,6 @@ int CRunFR::Run(const char* template_file, const char* result_name) {
   engine_->SavePrepared((std::string(result_name ? result_name : "") + ".fp3").c_str());
   ready_ = 1;
   return 1;
-}
-
-int CRunFR::LoadPrepared(const char* file) {
-  ready_ = engine_->LoadPrepared(file);
-  return ready_;
 }
 
 int CRunFR::Print(int first, int second) {
@@ -186,19 +178,4 @@ int ReportRunBuiltin(int, int count, void* arguments) {
   const int result = run.Run(texts[0], texts[1]);
   run.Print(0, 1);
   return mac_number_result(result);
-}
-
-int LoadFRCommand() {
-  char filter[300];
-  std::snprintf(filter, sizeof filter, txt_load(kRunFilterText), "*.fp3", "*.fp3");
-  char path[PATH_BUFFER_SIZE] = "";
-  if (app_record) std::snprintf(path, sizeof path, "%s", app_record->scene_folder);
-  if (!file_dialog_filtered(filter, 1, path, txt_load(kRunFilePrompt), 0)) return 0;
-  CRunFR run;
-  if (!run.LoadPrepared(path)) {
-    msg_show(kRunMsgBare, plat::c_format(txt_load(kRunNotLoaded), path).c_str(), 0);
-    return 0;
-  }
-  run.Print(0, 1);
-  return 3;
 }

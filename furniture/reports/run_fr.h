@@ -1,7 +1,7 @@
 // The report runner: named parameters (report variables and data
 // connections) handed to the engine, a template prepared and saved as a
 // prepared report (".fp3"), and printed; the macro built-in RunReport (1234)
-// and the command LoadFR (7068) that drive it.
+// that drives it. The command LoadFR is furniture/panels/report_command.h.
 #pragma once
 
 #include <memory>
@@ -39,7 +39,10 @@ class CRunFR {
   // as result + ".fp3". 1, or 0 without an engine or when loading or
   // preparing fails.
   int Run(const char* template_file, const char* result_name);
-  int LoadPrepared(const char* file);
+  // The template (a prepared report) from the file, the result kept as the
+  // last one: 1, or 0 without an engine or when the engine cannot load it.
+  int LoadTemplate(const std::string& file);
+  int LoadPrepared(const char* file) { return LoadTemplate(file ? file : ""); }
   // Prints a prepared report (0 when none is ready).
   int Print(int first, int second);
 
@@ -79,6 +82,3 @@ int ReportAddParams(CRunFR& run, const std::string& connections, const std::stri
 // text, any other a number. The result is the run's (1 or 0); 0 without a run
 // when a connection's file is refused.
 int ReportRunBuiltin(int code, int count, void* arguments);
-// LoadFR: a prepared report chosen in the file dialog, printed: 3. 0 when
-// cancelled or when it does not load (message 13001 with text 29403).
-int LoadFRCommand();

@@ -4,6 +4,7 @@
 // demo catalogue saved as ".fp3" and loaded again. Texts are
 // Windows-1251 here, as everywhere in the module.
 #include "furniture/reports/run_fr.h"
+#include "furniture/panels/report_command.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,13 @@ TEST_F(ReportRunnerTest, DemoCatalogueReportThroughFp3) {
   ASSERT_EQ(again.LoadPrepared((dir_.str() + "cat.fp3").c_str()), 1);
   EXPECT_EQ(again.ready(), 1);
   EXPECT_EQ(page_text(again) + page_text(again, 2) + page_text(again, 3), first);
+  // A template name longer than a path buffer is taken whole.
+  const std::string deep = dir_.str() + std::string(200, 'a') + "/" + std::string(120, 'b') + ".fp3";
+  std::filesystem::create_directories(std::filesystem::path(deep).parent_path());
+  std::filesystem::copy_file(dir_.str() + "cat.fp3", deep);
+  CRunFR far;
+  ASSERT_EQ(far.LoadTemplate(deep), 1);
+  EXPECT_EQ(page_text(far, 2), page_text(again, 2));
 
   // A damaged prepared report loads as nothing and prints nothing.
   write("bad.fp3", "ORFP\x01");

@@ -211,6 +211,25 @@ int RunMacroFileWithArgs(const char* path, int count, const char* const* argumen
   return 0;
 }
 
+int RunMacroForObjects(const char* path, int count, const char* const* arguments) {
+  // The statement that asked for the run goes on afterwards from where it is
+  // (no scope is marked: the macro may define arrays of its own).
+  const CMD_LINE line = cmd_line;
+  const char* const pc = mac_interp.pc;
+  const char* const expression_end = mac_interp.expression_end;
+  int r = 0;
+  if (RunMacroFileWithArgs(path, count, arguments)) {
+    const std::int32_t floor = cmd_state.session_floor;
+    cmd_state.session_floor = mac_run_depth();
+    r = cmd_session_loop();
+    cmd_state.session_floor = floor;
+  }
+  cmd_line = line;
+  mac_interp.pc = pc;
+  mac_interp.expression_end = expression_end;
+  return r;
+}
+
 int TObjRunModuleMacro(const char* name, const char* folder, int count, const char* const* arguments) {
   if (tobj_macro_seams.macro_file) {
     const int r = tobj_macro_seams.macro_file(name);
@@ -222,22 +241,7 @@ int TObjRunModuleMacro(const char* name, const char* folder, int count, const ch
     if (r != 2) return r;
   }
   const std::string path = folder && *folder ? std::string(folder) + "/" + name : std::string(name);
-  // The statement that asked for the run goes on afterwards from where it is
-  // (no scope is marked: the macro may define arrays of its own).
-  const CMD_LINE line = cmd_line;
-  const char* const pc = mac_interp.pc;
-  const char* const expression_end = mac_interp.expression_end;
-  int r = 0;
-  if (RunMacroFileWithArgs(path.c_str(), count, arguments)) {
-    const std::int32_t floor = cmd_state.session_floor;
-    cmd_state.session_floor = mac_run_depth();
-    r = cmd_session_loop();
-    cmd_state.session_floor = floor;
-  }
-  cmd_line = line;
-  mac_interp.pc = pc;
-  mac_interp.expression_end = expression_end;
-  return r;
+  return RunMacroForObjects(path.c_str(), count, arguments);
 }
 
 void TObjSetTypeCheckValue(int type) { g_checked_type = type; }

@@ -26,6 +26,9 @@ void TObjSetMacroTable(int count, char** names, void** values, std::int32_t* typ
 // started; 0 while a request waits (13145), or when an argument does not
 // evaluate or cannot be passed.
 int RunMacroFileWithArgs(const char* path, int count, const char* const* arguments);
+// Runs a macro file with the arguments to its end, the statement that asked
+// going on afterwards: the run's result (3 done), 0 when it did not start.
+int RunMacroForObjects(const char* path, int count, const char* const* arguments);
 // Runs the module's macro file (folder + name) to its end: the run's result
 // (3 done), 0 when it did not start.
 int TObjRunModuleMacro(const char* name, const char* folder, int count, const char* const* arguments);
