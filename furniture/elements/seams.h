@@ -203,6 +203,15 @@ struct FURN_ELEM_PLACING_SEAMS {
   int (*replace_object)(ENT_HEADER* picked);
 };
 
+// The distance dialog of the opening placement. Filled by the dialog's owner.
+// Empty: the option that would open it says 5367 and the placement goes on.
+struct FURN_ELEM_OPENING_PLACE_SEAMS {
+  // The four distances (left, below, right, above; a negative one unknown)
+  // shown and edited, preview called with the values being typed: 1 on OK
+  // with the typed values in distances (below -0.1: not typed), else 0.
+  int (*distance_dialog)(double distances[4], void (*preview)(const double typed[4]));
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -218,5 +227,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_MATLIB_SEAMS matlib;
   FURN_ELEM_ORIENTATION_SEAMS orientation;
   FURN_ELEM_PLACING_SEAMS placing;
+  FURN_ELEM_OPENING_PLACE_SEAMS opening_place;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;
