@@ -207,8 +207,9 @@ struct FURN_ELEM_PLACING_SEAMS {
 // Empty: the option that would open it says 5367 and the placement goes on.
 struct FURN_ELEM_OPENING_PLACE_SEAMS {
   // The four distances (left, below, right, above; a negative one unknown)
-  // shown and edited, preview called with the values being typed: 1 on OK
-  // with the typed values in distances (below -0.1: not typed), else 0.
+  // shown in the order right, left, above, below and edited, preview called
+  // with the values being typed: 1 on OK with the typed values in distances
+  // (below -0.1: not typed), else 0.
   int (*distance_dialog)(double distances[4], void (*preview)(const double typed[4]));
 };
 

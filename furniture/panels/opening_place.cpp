@@ -189,8 +189,6 @@ int exact_distances() {
   return 1;
 }
 
-int move_opening(ENT_HEADER* room, ENT_HEADER** out, int kind) { return PlaceWallOpening(room, out, kind); }
-
 }  // namespace
 
 void OpeningPlaceEnd() {
@@ -468,5 +466,5 @@ int OpeningHoverText(int x, int y, void* candidates, int count) {
   return 1;
 }
 
-void opening_place_install() { room_command_seams.move_wall_opening = &move_opening; }
+void opening_place_install() { room_command_seams.move_wall_opening = &PlaceWallOpening; }
 void opening_place_uninstall() { room_command_seams.move_wall_opening = nullptr; }

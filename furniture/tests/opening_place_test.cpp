@@ -17,6 +17,7 @@
 #include "frame/registration/ui_register.h"
 #include "furniture/elements/seams.h"
 #include "furniture/frame/vocabulary.h"
+#include "furniture/room/commands/room_commands.h"
 #include "furniture/room/commands/room_openings.h"
 #include "furniture/room/commands/room_parts.h"
 #include "furniture/room/furniture_defaults.h"
@@ -27,6 +28,7 @@
 #include "geom/model/o_record.h"
 #include "input/cursor_filter.h"
 #include "macro/tests/macro_scene_env.h"
+#include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 
 namespace {
@@ -261,6 +263,22 @@ TEST_F(OpeningPlaceTest, ACopyLeavesThePickedOpeningAndTakesTheNextNumber) {
   // Cancelled after the pick: the copy stands as the room was.
   ASSERT_EQ(place(room, {"<esc>"}, &copy), 3);
   EXPECT_EQ(openings(copy).size(), 1u);
+}
+
+TEST_F(OpeningPlaceTest, TheRoomsMoveOptionAsksForTheOpening) {
+  ENT_HEADER* room = room_with(RK_WINDOW, 100);
+  rooms_.pop_back();
+  obj_add_to_scene(room);
+  opening_place_install();
+  {
+    Feed feed{"window", "<esc>"};
+    EXPECT_EQ(ObMoveCommand(), 0);
+    ASSERT_FALSE(macro_test::g_prompts.empty());
+    EXPECT_EQ(macro_test::g_prompts.back(), std::string(txt_res_field(28716, 1)) + ":");
+  }
+  opening_place_uninstall();
+  ClearCurrentRoom();
+  EXPECT_EQ(undo_count(), 0);
 }
 
 TEST_F(OpeningPlaceTest, TheHintNamesTheOpeningKind) {
