@@ -83,16 +83,23 @@ class OpeningPlaceTest : public macro_test::MacroSceneTest {
   }
   // One wall from (0, 0) to (2500, 0), 200 thick on its left, 2700 high,
   // with an opening of the kind 800 wide and 1200 high at the position, 900
-  // above the floor.
-  ENT_HEADER* room_with(int kind, double position) {
+  // above the floor. With square, walls on to (2500, 2000) and (0, 2000)
+  // and back close the room.
+  ENT_HEADER* room_with(int kind, double position, bool square = false) {
     ENT_HEADER* room = RoomNew();
     rooms_.push_back(room);
     ParamSet record;
     record.Thickness = 200;
     record.SidePlace = 0;
     record.HWall = 2700;
-    const D_POINT a{0, 0, 0}, b{2500, 0, 0};
-    EXPECT_EQ(AddWallToRoom(room, &record, &a, nullptr, &b), 1);
+    const D_POINT corners[4] = {{0, 0, 0}, {2500, 0, 0}, {2500, 2000, 0}, {0, 2000, 0}};
+    for (int i = 0; i < (square ? 4 : 1); ++i)
+      EXPECT_EQ(AddWallToRoom(room, &record, &corners[i], nullptr, &corners[(i + 1) % 4]), 1);
+    add_opening(room, kind, position);
+    return room;
+  }
+  // One more opening like those of room_with in its first wall.
+  void add_opening(ENT_HEADER* room, int kind, double position) {
     ENT_HEADER* wall = the_wall(room);
     ParamSet walls;
     ParamSetFromWallWithLooks(wall, &walls);
@@ -104,9 +111,10 @@ class OpeningPlaceTest : public macro_test::MacroSceneTest {
     walls.add_opening(o);
     WallOpeningFree(&o);
     EXPECT_EQ(RebuildRoomWall(room, wall, &walls, 1), 3);
-    return room;
   }
-  static ENT_HEADER* the_wall(ENT_HEADER* room) { return FindWallByNumber(room, RoomEdge(room, 1)->wall_no); }
+  static ENT_HEADER* the_wall(ENT_HEADER* room, int edge = 1) {
+    return FindWallByNumber(room, RoomEdge(room, edge)->wall_no);
+  }
   static ENT_HEADER* first_opening(ENT_HEADER* room) {
     ParamSet record;
     ParamSetFromWall(the_wall(room), &record, 1);
@@ -123,9 +131,9 @@ class OpeningPlaceTest : public macro_test::MacroSceneTest {
     return OpeningPlaceRun(*copy, first_opening(room), RoomPartKind(first_opening(room)));
   }
   // The openings of the copy's wall as (number, position, elevation, offset).
-  static std::vector<std::array<double, 4>> openings(ENT_HEADER* room) {
+  static std::vector<std::array<double, 4>> openings(ENT_HEADER* room, int edge = 1) {
     ParamSet record;
-    ParamSetFromWall(the_wall(room), &record, 1);
+    ParamSetFromWall(the_wall(room, edge), &record, 1);
     std::vector<std::array<double, 4>> out;
     for (int i = 0; i < record.opening_count(); ++i) {
       const WALL_OPENING* o = record.opening(i);
@@ -160,6 +168,46 @@ TEST_F(OpeningPlaceTest, ADroppedOpeningLandsOnTheNearestFaceInsideItsEnds) {
     EXPECT_EQ(got[0][0], 1) << c.point;  // moved: its number stays
     EXPECT_NEAR(got[0][1], c.position, 1e-6) << c.point;
     EXPECT_NEAR(got[0][3], 0, 1e-6) << c.point;  // through the whole wall
+  }
+}
+
+TEST_F(OpeningPlaceTest, AnOpeningDroppedByAnotherWallMovesIntoIt) {
+  // By the inner face of the wall from (2500, 0) to (2500, 2000): mitred at
+  // both corners it runs from 200 to 1800 along that wall.
+  struct Case {
+    const char* point;
+    double position;
+  } cases[] = {{"^2350,1000,0", 600}, {"^2350,1700,0", 1000}, {"^2350,100,0", 200}};
+  for (const Case& c : cases) {
+    ENT_HEADER* copy = nullptr;
+    ASSERT_EQ(place(room_with(RK_WINDOW, 100, true), {c.point}, &copy), 3) << c.point;
+    EXPECT_TRUE(openings(copy, 1).empty()) << c.point;
+    const auto got = openings(copy, 2);
+    ASSERT_EQ(got.size(), 1u) << c.point;
+    EXPECT_EQ(got[0][0], 1) << c.point;
+    EXPECT_NEAR(got[0][1], c.position, 1e-6) << c.point;
+    EXPECT_NEAR(got[0][3], 0, 1e-6) << c.point;
+  }
+}
+
+TEST_F(OpeningPlaceTest, DistancesEndAtTheNearestElement) {
+  // Windows at 100 and 1300: the second's left distance is the gap, its right
+  // one runs along the inner face to the wall's end, in the closed room to
+  // where the inner faces meet (2300).
+  for (bool square : {false, true}) {
+    ENT_HEADER* room = room_with(RK_WINDOW, 100, square);
+    add_opening(room, RK_WINDOW, 1300);
+    ENT_HEADER* copy = RoomCopy(room);
+    rooms_.push_back(copy);
+    ParamSet record;
+    ParamSetFromWall(the_wall(room), &record, 1);
+    ENT_HEADER* second = nullptr;
+    ASSERT_EQ(FindWallOpening(the_wall(room), record.opening(1)->number, &second), 1);
+    ASSERT_EQ(OpeningPlaceBegin(copy, second, RK_WINDOW), 1);
+    ASSERT_EQ(OpeningMeasureDistances(0), 1);
+    const double want[4] = {400, 900, square ? 200.0 : 400.0, 600};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(opening_place.distances[k], want[k], 1e-6) << square << " " << k;
+    OpeningPlaceEnd();
   }
 }
 
