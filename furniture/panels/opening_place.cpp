@@ -29,6 +29,7 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "render/aux/aux_draw.h"
+#include "render/redraw/redraw.h"
 #include "scene/attr/attr_values.h"
 #include "scene/objops/objops.h"
 #include "ui/prompts/point_prompt.h"
@@ -149,9 +150,11 @@ Face nearest_face(ENT_HEADER* room, const D_POINT& p) {
   return best;
 }
 
-// The opening box drawn at the placement.
+// The opening drawn at the placement: its box (a bay's or lug's bodies are
+// hidden cut bodies) and the picked object's visible bodies.
 void draw_box(const MAT4& placement) {
   view_draw_box(-1, &opening_place.corners[0], &opening_place.corners[6], &placement, 1, 0, 0, 7, 0);
+  if (opening_place.picked) view_draw_list_all(-1, opening_place.picked, &placement, nullptr, 7);
 }
 
 int drag_callback(int x, int y) {

@@ -62,9 +62,10 @@ class OpeningPlaceTest : public macro_test::MacroSceneTest {
     RoomParamsInit(&furn_defaults->room, 0);
     opening_place.copy = opening_place.keep_height = 0;
     g_dialogs = 0;
-    furn_elem_seams.opening_place.distance_dialog = [](double d[4], void (*)(const double[4])) {
+    furn_elem_seams.opening_place.distance_dialog = [](double d[4], void (*preview)(const double[4])) {
       ++g_dialogs;
       std::copy(d, d + 4, g_shown);
+      preview(g_typed);  // draws the shifted opening and leaves the placement as it was
       std::copy(g_typed, g_typed + 4, d);
       return 1;
     };
@@ -246,6 +247,7 @@ TEST_F(OpeningPlaceTest, NoDistanceKnownOpensNoDialog) {
   ENT_HEADER* copy = RoomCopy(room);
   rooms_.push_back(copy);
   ASSERT_EQ(OpeningPlaceBegin(copy, first_opening(room), RK_WINDOW), 1);
+  EXPECT_EQ(OpeningDragStep({1000, -50, 0}, 1), 1);  // drawn where no view is: nothing shows
   // Far from every element of the room every ray misses.
   MAT4 far;
   mat4_identity(&far);
