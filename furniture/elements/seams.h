@@ -251,6 +251,16 @@ struct FURN_ELEM_STRUCTURE_TREE_SEAMS {
   int (*insert_item)(void* tree, ENT_HEADER* object, const char* text, int parent);
 };
 
+// The distance dialog of the opening placement. Filled by the dialog's owner.
+// Empty: the option that would open it says 5367 and the placement goes on.
+struct FURN_ELEM_OPENING_PLACE_SEAMS {
+  // The four distances (left, below, right, above; a negative one unknown)
+  // shown in the order right, left, above, below and edited, preview called
+  // with the values being typed: 1 on OK with the typed values in distances
+  // (below -0.1: not typed), else 0.
+  int (*distance_dialog)(double distances[4], void (*preview)(const double typed[4]));
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -269,5 +279,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_FIXING_SEAMS fixing;
   FURN_ELEM_SECTION_SEAMS section;
   FURN_ELEM_STRUCTURE_TREE_SEAMS structure_tree;
+  FURN_ELEM_OPENING_PLACE_SEAMS opening_place;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

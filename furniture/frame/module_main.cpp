@@ -25,6 +25,7 @@
 #include "furniture/dialogs/infoshow.h"
 #include "furniture/dialogs/small_dialogs.h"
 #include "furniture/panels/angle_cut_dialog.h"
+#include "furniture/panels/opening_place.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/elements/project_links.h"
@@ -100,6 +101,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   replace_forms_install();
   view_filters_install();
   room_commands_install();
+  opening_place_install();
   room_dialogs_install();
   placement_install();
   furn_browser_install();

@@ -117,6 +117,10 @@ int place_box(ENT_HEADER* copy, WALL_OPENING* item, int edge, const D_POINT corn
 
 OPENING_PREVIEW opening_preview;
 
+int RebuildRoomWall(ENT_HEADER* copy, ENT_HEADER* wall, ParamSet* record, int edge) {
+  return rebuild_wall(copy, wall, record, edge);
+}
+
 int OpeningBoxAt(ENT_HEADER* room, const WALL_OPENING& item, const D_POINT& point, D_POINT corners[2]) {
   FaceBox box;
   if (!face_box(room, item, point, &box)) return 0;

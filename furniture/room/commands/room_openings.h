@@ -13,6 +13,7 @@
 
 struct ENT_HEADER;
 struct WALL_OPENING;
+class ParamSet;
 
 // What the create prompt's preview found last: the room and opening it
 // fits, the wall edge under the cursor (0 none), the last edge found and the
@@ -41,6 +42,9 @@ void ShowOpeningBodies(ENT_HEADER* room, int show);
 // The item placed at the point into a copy of the room: 3 placed (also when
 // no wall is near: nothing changes), 0 failed.
 int PlaceOpeningAt(ENT_HEADER* copy, WALL_OPENING* item, const D_POINT& point);
+// The wall of the edge in the copy replaced by one built from the record,
+// the room rebuilt: 3, or 0 when the wall cannot be built.
+int RebuildRoomWall(ENT_HEADER* copy, ENT_HEADER* wall, ParamSet* record, int edge);
 // The opening of the number removed from the wall of the number, the room
 // rebuilt: 3, or 0 when either is missing.
 int RemoveRoomOpening(ENT_HEADER* copy, std::int32_t wall_number, std::int32_t opening_number);
