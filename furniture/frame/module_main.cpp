@@ -23,6 +23,7 @@
 #include "furniture/dialogs/infoshow.h"
 #include "furniture/dialogs/small_dialogs.h"
 #include "furniture/panels/angle_cut_dialog.h"
+#include "furniture/panels/blob_upgrade.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/elements/project_links.h"
@@ -99,6 +100,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   set_params_install();
   tobj_editor_install();
   panel_desc_install();
+  blob_upgrade_install();
   elem_attrs_install();
   templates_install();
   long_placement_install();
