@@ -185,6 +185,9 @@ TEST_F(FurnObjectsTest, BoxCornersHeightsAndLengths) {
     EXPECT_EQ(c[i].y, want[i].y) << i;
     EXPECT_EQ(c[i].z, want[i].z) << i;
   }
+  box.SetBox({{0, 0, -1}, {1, 1, 2}});
+  EXPECT_EQ(box.GetBox()->min.z, -1);
+  EXPECT_EQ(box.GetHeight(), 3);
   CFurnitureProfile profile(750, 1581);
   EXPECT_EQ(profile.GetLength(), 750);
   EXPECT_EQ(profile.GetProfileId(), 1581);
