@@ -10,6 +10,7 @@
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/annotate.h"
 #include "furniture/panels/long_create.h"
+#include "furniture/panels/element_command.h"
 #include "furniture/elements/proto_commands.h"
 #include "furniture/elements/proto_tables.h"
 #include "furniture/panels/pdomain.h"
@@ -50,6 +51,8 @@ void furn_set_core_handlers() {
   annotate_install();
   // longcreate: the module's words exist only from here on.
   long_create_install();
+  // long_length, the element command.
+  element_command_install();
   // protoobj and protoobj2.
   proto_commands_install();
   // The project's prototype tables (7079).
