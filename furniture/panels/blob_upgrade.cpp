@@ -218,6 +218,9 @@ void hook(ENT_HEADER* object, std::uint8_t** blob) { UpgradeElementBlob(object, 
 int UpgradeElementBlob(ENT_HEADER* object, std::uint8_t** blob) {
   using namespace blob_upgrade_work;
   if (!object || !blob || !*blob) return 1;
+  // Elements and panels are groups or bodies; the core's own blobs (paths,
+  // hatches, dimensions, panel objects) carry no tag to tell them apart.
+  if (!own_placement(object)) return 1;
   const SCENE_READER_STATE& r = scene_file_state.scene_reader;
   if (r.code <= kLastOldFormat && r.writer_version[0] == 0) {
     upgrade_element(object, blob);

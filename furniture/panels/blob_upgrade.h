@@ -14,9 +14,10 @@
 
 struct ENT_HEADER;
 
-// The scene reader's blob hook (slot 35): converts the object's blob in
-// place when the file is old; *blob then refers to the object's new blob.
-// A missing blob is left alone. Always 1.
+// The scene reader's blob hook (slot 35): converts the blob of a group or
+// body in place when the file is old; *blob then refers to the object's new
+// blob. A missing blob, and the blob of any other object, is left alone.
+// Always 1.
 int UpgradeElementBlob(ENT_HEADER* object, std::uint8_t** blob);
 // An old tag-61 panel blob repacked in the current layout; anything else
 // is left alone.

@@ -263,6 +263,16 @@ TEST_F(BlobUpgradeTest, BlobsThatAreNotOldStayAsRead) {
     EXPECT_EQ(std::vector<std::uint8_t>(e->blob, e->blob + bytes.size()), bytes);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(placement(e)[i], place[i]);
   }
+  // Another object's blob of the same bytes: the core's own, left alone.
+  reader().code = 13635;
+  reader().writer_version[0] = 0;
+  ENT_HEADER* path = keep(composite(OT_PATH));
+  path->blob = old_record(3, 40, 1000, kPi / 2, kPi / 2).blob();
+  const std::uint8_t* path_blob = path->blob;
+  upgrade(path);
+  EXPECT_EQ(path->blob, path_blob);
+  EXPECT_EQ(sf::image_get<std::int16_t>(path->blob, 2), 3);
+
   ENT_HEADER* none = profile_object(Bytes().zeros(2));
   mem_free_null(&none->blob);
   upgrade(none);
