@@ -7,15 +7,12 @@
 
 #include <string>
 
-#include "frame/commands/cmdreg.h"
-#include "frame/commands/vocabulary.h"
-#include "frame/registration/ui_register.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/runs.h"
 #include "furniture/elements/seams.h"
-#include "furniture/frame/vocabulary.h"
 #include "furniture/room/placement/place_table.h"
 #include "furniture/state/long_state.h"
+#include "furniture/tests/module_vocabulary.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
@@ -35,13 +32,8 @@ class ElementCommandTest : public macro_test::MacroSceneTest {
   void SetUp() override {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
-    // The index takes what was registered since it was last built: the
-    // core's words again, with the module's.
-    ui_registration_open = 1;
-    vocab_register_core();
-    furn_register_tables();
-    ui_registration_open = 0;
-    ASSERT_TRUE(cmdreg_build_keyword_index());
+    furn_test::register_module_vocabulary();
+    if (HasFatalFailure()) return;
     undo_set_limit(20);
     saved_ = elem_builders;
     // A panel piece of common_int 0 is a one-member group; any other fails.

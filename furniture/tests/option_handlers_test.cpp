@@ -10,15 +10,12 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/msg/lang_text.h"
-#include "frame/commands/cmdreg.h"
-#include "frame/commands/vocabulary.h"
-#include "frame/registration/ui_register.h"
 #include "furniture/elements/profile_runs.h"
 #include "furniture/elements/runs.h"
 #include "furniture/elements/seams.h"
 #include "furniture/elements/templates.h"
-#include "furniture/frame/vocabulary.h"
 #include "furniture/state/long_state.h"
+#include "furniture/tests/module_vocabulary.h"
 #include "macro/request.h"
 
 namespace option_handlers_test {
@@ -32,13 +29,8 @@ class OptionHandlersTest : public modelling_test::ModellingTest {
   void SetUp() override {
     ModellingTest::SetUp();
     if (HasFatalFailure()) return;
-    // The index takes what was registered since it was last built: the
-    // core's words again, with the module's.
-    ui_registration_open = 1;
-    vocab_register_core();
-    furn_register_tables();
-    ui_registration_open = 0;
-    ASSERT_TRUE(cmdreg_build_keyword_index());
+    furn_test::register_module_vocabulary();
+    if (HasFatalFailure()) return;
     elem_run_builder().Reset();
     for (int k : {3, 4, 5}) {
       furn_long_state.templates[k].kind = ELEM_PROFILE;
