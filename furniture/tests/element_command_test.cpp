@@ -32,7 +32,7 @@ class ElementCommandTest : public macro_test::MacroSceneTest {
   void SetUp() override {
     MacroSceneTest::SetUp();
     if (HasFatalFailure()) return;
-    furn_test::register_module_vocabulary();
+    furn_test::register_module_keywords();
     if (HasFatalFailure()) return;
     undo_set_limit(20);
     saved_ = elem_builders;

@@ -12,7 +12,7 @@
 
 namespace furn_test {
 
-inline void register_module_vocabulary() {
+inline void register_module_keywords() {
   ui_registration_open = 1;
   vocab_register_core();
   furn_register_tables();

@@ -29,7 +29,7 @@ class OptionHandlersTest : public modelling_test::ModellingTest {
   void SetUp() override {
     ModellingTest::SetUp();
     if (HasFatalFailure()) return;
-    furn_test::register_module_vocabulary();
+    furn_test::register_module_keywords();
     if (HasFatalFailure()) return;
     elem_run_builder().Reset();
     for (int k : {3, 4, 5}) {
