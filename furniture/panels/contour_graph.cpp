@@ -164,7 +164,7 @@ void CGraph::Merge(const CGraph& other) {
   other.CollectEdges(theirs);
   for (const CEdge* e : theirs) AddEdge(FindVertex(*e->GetFrom()->GetPoint()), FindVertex(*e->GetTo()->GetPoint()));
 
-  // Pieces made by a split are walked too, so an edge over several vertices
+  // Edges made by a split are walked too, so an edge over several vertices
   // ends up cut at each of them.
   EdgePtrList walk;
   CollectEdges(walk);

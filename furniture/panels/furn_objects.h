@@ -131,7 +131,7 @@ class CFurnitureDetale : public CFurnitureObject {
   using CFurnitureObject::CFurnitureObject;
 };
 
-// A straight piece of a catalogue profile along its x axis.
+// A straight length of a catalogue profile along its x axis.
 class CFurnitureProfile : public CFurnitureDetale {
  public:
   CFurnitureProfile(double length, std::int32_t profile_id);

@@ -99,7 +99,7 @@ TEST(ContourGraph, MergingOutlinesSharesVerticesAndSplitsEdges) {
       {"the same walked the other way", {rect(1000, 0, 1500, 580), rect(500, 0, 1000, 580), rect(0, 0, 500, 580)}, 8,
        10},
       // A long top side under a short outline: cut at 300 and 900, the
-      // middle piece being the short outline's own side.
+      // middle part being the short outline's own side.
       {"one long side", {rect(0, -400, 1500, 0), rect(300, 0, 900, 580)}, 8, 9},
       {"apart", {rect(0, 0, 100, 100), rect(200, 0, 300, 100)}, 8, 8},
   };
