@@ -298,14 +298,14 @@ double slot_from(MAC_REF argument) {
 }
 
 // A slot the built-ins wrote is taken by its sub-kind's template at once, as
-// a reloaded defaults record would give it, and that sub-kind becomes the
-// current one: the next element ("longcreate") is made from what was set.
+// a reloaded defaults record would give it: the next element of that
+// sub-kind is made from what was set. The element command's options choose
+// the current sub-kind.
 void template_follows() {
   ElemDesc& t = furn_long_state.templates[g_slot];
   ElemDescFree(&t);
   ElemDescCopy(&t, *elem_slot_desc());
   t.editing = 0;
-  furn_long_state.current_kind = g_slot;
 }
 
 // The codes that change the current slot's description.

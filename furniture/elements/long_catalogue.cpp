@@ -72,7 +72,9 @@ int LongDescMaxLength(const ElemDesc* d, double* length) {
   DB_MATERIAL_INFO m{};
   OID id{};
   if (!element_and_material(d, &l, &m, &id)) return 0;
+  // Only a sheet has a greatest piece length; a back end may answer the
+  // sheet request for any material.
   DB_SHEET_DETAILS s{};
-  if (DbBridgeGetSheetMaterial(&s, &id)) *length = s.d3;
+  if (m.kind == 1 && DbBridgeGetSheetMaterial(&s, &id)) *length = s.d3;
   return 1;
 }

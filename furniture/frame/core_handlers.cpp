@@ -11,6 +11,7 @@
 #include "furniture/panels/annotate.h"
 #include "furniture/panels/fixing_place.h"
 #include "furniture/panels/long_create.h"
+#include "furniture/panels/element_command.h"
 #include "furniture/panels/long_drawing_data.h"
 #include "furniture/elements/proto_commands.h"
 #include "furniture/elements/proto_tables.h"
@@ -60,6 +61,8 @@ void furn_set_core_handlers() {
   long_drawing_data_install();
   // LoadFR.
   report_command_install();
+  // long_length, the element command.
+  element_command_install();
   // protoobj and protoobj2.
   proto_commands_install();
   // The project's prototype tables (7079).

@@ -25,7 +25,9 @@
 #include "furniture/dialogs/infoshow.h"
 #include "furniture/dialogs/small_dialogs.h"
 #include "furniture/panels/angle_cut_dialog.h"
+#include "furniture/panels/blob_upgrade.h"
 #include "furniture/panels/opening_place.h"
+#include "furniture/panels/plinth_command.h"
 #include "furniture/dialogs/tobj_edit_dlg.h"
 #include "furniture/drawing/edge_contours.h"
 #include "furniture/elements/project_links.h"
@@ -87,6 +89,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   module_life_seams.furn_set_handlers = &furn_set_core_handlers;
   module_life_seams.furn_work_started = &work_started;
   module_life_seams.furn_elements_release = &release_elements;
+  module_life_seams.furn_plinth_release = &ReleaseCurrentPlinth;
   catalogue_install();
   units_install();
   // The position number lists, the project views and the annotation dialogs.
@@ -112,6 +115,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   set_params_install();
   tobj_editor_install();
   panel_desc_install();
+  blob_upgrade_install();
   elem_attrs_install();
   templates_install();
   long_placement_install();

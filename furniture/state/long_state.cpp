@@ -10,4 +10,5 @@ void furn_long_state_reset() {
   FURN_LONG_STATE& s = furn_long_state;
   s.current_kind = 0, s.upper = 0, s.offset = 0, s.typed_length = 17327, s.join_corners = 1, s.kind_filter = -1;
   s.grip_colour = 15, s.cut_place_colour = 1;
+  s.plinth_limits = 0;
 }

@@ -19,6 +19,7 @@ struct FURN_LONG_STATE {
   // How a typed length counts: 17327 the new total, 17326 added to the old.
   std::int32_t typed_length = 17327;
   std::int32_t join_corners = 1;   // runs join their pieces at corners
+  std::int32_t plinth_limits = 0;  // straight plinths keep the limits of their neighbours
   std::int32_t kind_filter = -1;   // the sub-kind the long-element pick accepts, -1 any
   // Colour indices of grip markers and of shown cut places; they start as
   // the core's marker and cut-blink colours.

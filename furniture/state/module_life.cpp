@@ -114,6 +114,7 @@ void ModuleShutdown() {
   FreeStdOpeningTables();
   ModuleDbDisconnect();
   if (module_life_seams.furn_elements_release) module_life_seams.furn_elements_release();
+  if (module_life_seams.furn_plinth_release) module_life_seams.furn_plinth_release();
   if (module_life_seams.furn_free_scrambled) module_life_seams.furn_free_scrambled();
   furn_instance_lock_release();
   if (furn_module_state.furn_state) {

@@ -42,6 +42,8 @@ struct MODULE_LIFE_SEAMS {
   void (*furn_work_started)() = nullptr;
   // The element and prototype services' state given back at the module's end.
   void (*furn_elements_release)() = nullptr;
+  // The plinth frame built and not yet supplied, given back at the module's end.
+  void (*furn_plinth_release)() = nullptr;
 };
 extern MODULE_LIFE_SEAMS module_life_seams;
 int furn_instance_lock_taken();

@@ -142,8 +142,8 @@ TEST_F(ElemSlotsTest, BentValuesChooseTheProfileKind) {
 }
 
 // What a macro writes into a slot is what the next element is made of:
-// the sub-kind's template takes it at once and becomes the current one;
-// reading leaves the templates alone.
+// the sub-kind's template takes it at once (the element command, not the
+// slot, chooses the current sub-kind); reading leaves the templates alone.
 TEST_F(ElemSlotsTest, WrittenSlotIsTakenByItsTemplate) {
   call(1204, {num(4)});
   slot().kind = ELEM_PROFILE;
@@ -152,7 +152,7 @@ TEST_F(ElemSlotsTest, WrittenSlotIsTakenByItsTemplate) {
   fill("a", {1200, 0, 0});
   EXPECT_EQ(call(1226, {arr("a")}), "3");
   const ElemDesc& t = furn_long_state.templates[3];
-  EXPECT_EQ(furn_long_state.current_kind, 3);
+  EXPECT_EQ(furn_long_state.current_kind, 0);
   EXPECT_EQ(t.kind, ELEM_PROFILE);
   EXPECT_EQ(t.profile.length, 1200);
   EXPECT_EQ(t.editing, 0);  // no placing step chosen yet

@@ -16,6 +16,7 @@
 #include "core/tests/capture.h"
 #include "furniture/state/module_state.h"
 #include "furniture/tests/units_fixture.h"
+#include "furniture/tobj/tobj_set.h"
 #include "furniture/tobj/tobj_state.h"
 #include "platform/image/picture.h"
 #include "render/draw/draw.h"
