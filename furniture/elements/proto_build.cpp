@@ -24,6 +24,7 @@
 #include "furniture/elements/project_files.h"
 #include "furniture/elements/proto_library.h"
 #include "furniture/elements/proto_options.h"
+#include "furniture/room/placement/placement_seams.h"
 #include "geom/model/o_attr.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
@@ -756,4 +757,13 @@ int WriteProtoTempFile(char* path) {
   return ok ? 1 : 0;
 }
 
-void proto_build_install() { frame_seams.scene.proto_preview_free = &FreeProtoPreviewEntity; }
+void proto_build_install() {
+  frame_seams.scene.proto_preview_free = &FreeProtoPreviewEntity;
+  // A prototype object is one whose prototype text is there.
+  placement_seams.is_prototype_object = [](const ENT_HEADER* object) { return ProtoInfoOf(object).empty() ? 0 : 1; };
+}
+
+void proto_build_uninstall() {
+  frame_seams.scene.proto_preview_free = nullptr;
+  placement_seams.is_prototype_object = nullptr;
+}

@@ -111,3 +111,4 @@ extern std::int32_t proto_command_line_id;
 
 // Fills the frame's release of the preview object.
 void proto_build_install();
+void proto_build_uninstall();

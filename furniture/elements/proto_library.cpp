@@ -19,9 +19,11 @@
 #include "core/text/textutil.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
+#include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/elements/seams.h"
 #include "furniture/model/modeldb_schema.h"
 #include "furniture/model/seams.h"
+#include "furniture/room/room_seams.h"
 #include "macro/lib_file_reader.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
@@ -468,4 +470,38 @@ void proto_library_install() {
       filetype_dispatch_open(path, surface, rect);
       return 1;
     };
+}
+
+namespace {
+
+const char* current_or_none() {
+  const char* path = CurProtoLibPath();
+  return *path ? path : nullptr;
+}
+
+// A library named by its file name that the history still holds becomes the
+// current one; the lookup stays quiet, as it runs while a text is built.
+int known_library(const char* path) {
+  if (!path || !*path) return 0;
+  char found[PROTO_PATH_SIZE];
+  const std::string name = file_part(path);
+  if (!FindProtoLibraryInHistory(name.c_str(), found, 0)) return 0;
+  SetProtoLibPath(found);
+  return 1;
+}
+
+}  // namespace
+
+void proto_library_paths_install() {
+  catalogue_seams.proto_library_check = [](const char* path) { return CheckProtoLibraryFiles(path, 1); };
+  catalogue_seams.proto_library_register = &SetProtoLibPath;
+  room_seams.proto_current_library = &current_or_none;
+  room_seams.proto_library_known = &known_library;
+}
+
+void proto_library_paths_uninstall() {
+  catalogue_seams.proto_library_check = nullptr;
+  catalogue_seams.proto_library_register = nullptr;
+  room_seams.proto_current_library = nullptr;
+  room_seams.proto_library_known = nullptr;
 }

@@ -87,3 +87,7 @@ void ClearProtoDbHistory();
 // Fills the macro built-ins' library folder, the model's library lookup, the
 // history dialog and the previews of library files.
 void proto_library_install();
+// The checks and registration of library paths at the catalogue's start, and
+// the current library and history the openings' prototype texts name.
+void proto_library_paths_install();
+void proto_library_paths_uninstall();

@@ -100,6 +100,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   proto_param_install();
   project_files_install();
   proto_library_install();
+  proto_library_paths_install();
   proto_build_install();
   replace_forms_install();
   view_filters_install();

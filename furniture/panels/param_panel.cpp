@@ -539,7 +539,16 @@ int BuildPanelFromParams() {
 
 int ApplyPanelMaterials(ENT_HEADER* panel, const TObjPanelMaterial* record) {
   if (!panel) return 0;
-  SetPanelFacerLengths(panel);
+  // A panel group (as the cut step rebuilds it) holds the Panel object whose
+  // edges are measured.
+  ENT_HEADER* measured = panel;
+  if (panel->type == OT_GROUP)
+    for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(panel)->members.first; m; m = m->links[0].next)
+      if (m->type == OT_PANEL) {
+        measured = m;
+        break;
+      }
+  SetPanelFacerLengths(measured);
   if (!record) return 1;
   EXT_WORK* work = ext_work_alloc();
   if (!work) return 1;  // the pool has said why

@@ -22,8 +22,8 @@ int RunMacroNativeHook(const char* name);
 // its message with nothing added.
 int BuildPanelFromParams();
 
-// The edge-band lengths and the face materials of a new panel: 1, 0 without
-// an object.
+// The edge-band lengths and the face materials of a new panel (a Panel
+// object or a panel group): 1, 0 without an object.
 int ApplyPanelMaterials(ENT_HEADER* panel, const TObjPanelMaterial* record);
 // A Panel object's outline lengths summed by face into "Facer_B" (face 7),
 // "Facer_C" (3), "Facer_D" (1, 2, 8) and "Facer_E" (4, 5, 6) on its body

@@ -15,6 +15,7 @@
 #include "core/text/textutil.h"
 #include "furniture/room/room_seams.h"
 #include "geom/model/o_attr.h"
+#include "platform/text/numfmt.h"
 #include "scene/attr/attr_defs.h"
 #include "scene/attr/attr_values.h"
 #include "scene/undo/undo.h"
@@ -45,7 +46,17 @@ void locate(RCD* h, Columns* c) {
   if (rcd_field_index(h, "DefValue", &f)) c->default_value = f;
 }
 
+// A table read by column position may hold a text where a number is looked
+// for: the text is read into room for it and taken as far as it is a number.
 double number_or_missing(RCD* h, int field) {
+  RCD_FIELD info{};
+  if (rcd_field_info(h, field, &info) && (info.type == 'C' || info.type == 'c')) {
+    char text[256] = "";
+    if (!rcd_get(h, field, text, sizeof text)) return -1;
+    char* end = nullptr;
+    const double x = plat::c_strtod(text, &end);
+    return end != text ? x : -1;
+  }
   double x = 0;
   return rcd_get(h, field, &x, 0) ? x : -1;
 }
@@ -66,7 +77,10 @@ bool read_rows(const std::string& path, std::vector<ParamRow>* rows) {
     r.extra = number_or_missing(&h, c.extra);
     r.default_value = number_or_missing(&h, c.default_value);
     char name[256] = "";
-    if (!rcd_get(&h, c.name, name, sizeof name)) name[0] = '\0';
+    RCD_FIELD name_field{};
+    if (!rcd_field_info(&h, c.name, &name_field) || (name_field.type != 'C' && name_field.type != 'c') ||
+        !rcd_get(&h, c.name, name, sizeof name))
+      name[0] = '\0';
     std::string trimmed = name;
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
     // A longer name would match after a cut that the table never meant.

@@ -13,6 +13,7 @@
 #include "furniture/catalogue/catmem.h"
 #include "furniture/catalogue/memory/backend.h"
 #include "furniture/catalogue/obdb.h"
+#include "furniture/elements/proto_library.h"
 #include "furniture/frame/neighbours.h"
 #include "furniture/plugins/include/ordel/event_plugin.h"
 #include "furniture/tests/catmem_fixture.h"
@@ -307,6 +308,24 @@ TEST_F(CatmemObject, DefaultNamesWithoutTexts3And10) {
   EXPECT_EQ(object_.catalogue_folder, folder_.str());
   EXPECT_EQ(object_.base_name, "vevor");
   EXPECT_TRUE(test_capture::lines().empty());
+}
+
+// The prototype library paths of the setting texts as the program checks and
+// registers them: text 2 naming no library is said and takes text 3, which
+// is found below the program folder and becomes the current library.
+TEST_F(CatmemObject, SettingTextLibrariesAreCheckedAndRegistered) {
+  write_catalogue("cat/", "demo", materials_, params_);
+  write_text("cat/demo.ptl", "\"Демо\", \"Шкафы\"\r\n");
+  write_rdt({"Data\\Profiles\\", "Cat\\Gone.ptl", "Cat\\Demo.ptl", "guides"});
+  proto_library_paths_install();
+  EXPECT_EQ(object_.Open(), 1);
+  EXPECT_EQ(std::string(CurProtoLibPath()), path("cat/demo.ptl"));
+  EXPECT_TRUE(ProtoLibHistory().empty());
+  EXPECT_EQ(object_.text2, "Cat\\Demo.ptl");
+  EXPECT_EQ(test_capture::lines(), std::vector<std::string>{std::string(txt_load(13382)) + ": " + path("cat/Gone.ptl")});
+  proto_library_paths_uninstall();
+  SetProtoLibPath("");
+  ClearProtoLibHistory();
 }
 
 TEST_F(CatmemObject, MissingCatalogueFileFailsTheOpen) {

@@ -17,6 +17,7 @@
 #include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_options.h"
 #include "furniture/elements/seams.h"
+#include "furniture/room/placement/place_hints.h"
 #include "furniture/tests/proto_fixture.h"
 #include "geom/kernel/mat4.h"
 #include "geom/model/o_attr.h"
@@ -172,6 +173,22 @@ TEST_F(ProtoCommandsTest, AMirroredPrototypeObjectIsRebuiltMirrored) {
   world_box(rebuilt, &lo, &hi);
   EXPECT_NEAR(hi.x, 5000, 1e-6);
   EXPECT_NEAR(lo.x, 4200, 1e-6);
+}
+
+// The inspection's pick filter knows a placed prototype by its prototype
+// text once the program has told placement what a prototype object is.
+TEST_F(ProtoCommandsTest, APickOnAPlacedPrototypeGivesItsObjectAsAPrototype) {
+  type({"protoobj create \"" + library_ + "\" 12 done"});
+  ASSERT_EQ(scene_count(), 1);
+  ENT_HEADER* placed = scene_state.scene_objects.first;
+  ENT_HEADER* part = placed->type == OT_GROUP ? ent_data_as<COMPOSITE_DATA>(placed)->members.first : placed;
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(ElementOrPrototypeFilter(part), nullptr);  // nobody said what a prototype is
+  proto_build_install();
+  EXPECT_EQ(ElementOrPrototypeFilter(part), placed);
+  EXPECT_EQ(placement_pick_marker, 1);
+  proto_build_uninstall();
+  placement_pick_marker = 0;
 }
 
 TEST_F(ProtoCommandsTest, TheSecondCommandIsNotAvailable) {

@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/alloc/alloc.h"
 #include "core/binding/dbbind.h"
 #include "frame/commands/cmdreg.h"
 #include "core/text/textutil.h"
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADOXCatalog.h"
+#include "furniture/catalogue/catalogue_seams.h"
 #include "furniture/model/modeldb_schema.h"
+#include "furniture/room/room_seams.h"
+#include "furniture/room/wall_body.h"
+#include "furniture/room/wall_record.h"
 #include "furniture/tests/modeldb_fixture.h"
 #include "furniture/tests/proto_fixture.h"
 
@@ -147,6 +153,38 @@ TEST_F(ProtoLibraryTest, AHistoryEntryWhoseFileHasGoneGivesWayToALaterOne) {
   EXPECT_EQ(shown(), std::vector<std::string>{said(13383, bad.substr(0, bad.size() - 4) + ".pts")});
   EXPECT_EQ(FindProtoLibraryInHistory("kitchen.ptl", out, 0), 1);
   EXPECT_EQ(std::string(out), bad);
+}
+
+// The program's paths of the libraries as an opening's prototype text meets
+// them: the current library is written; an old text naming a library of the
+// history keeps its values and makes that library current; with none current
+// no text is made.
+TEST_F(ProtoLibraryTest, AnOpeningsTextNamesTheCurrentLibraryOrOneOfTheHistory) {
+  proto_library_paths_install();
+  const std::string kitchen = library("one/", "kitchen", "\"Кухня\", \"Шкафы\"");
+  const std::string bath = library("two/", "bath", "\"Ванная\", \"Шкафы\"");
+  WALL_OPENING window{};
+  window.kind = RK_WINDOW;
+  window.proto_id = 12;
+  EXPECT_EQ(OpeningProtoInfo(&window), 0);  // no current library
+  EXPECT_EQ(window.proto_info, nullptr);
+  SetProtoLibPath(kitchen.c_str());
+  ASSERT_EQ(OpeningProtoInfo(&window), 1);
+  const std::string made = "\1" + kitchen + std::string("\0" "12\0" "0\0\1", 7);
+  EXPECT_EQ(std::string(window.proto_info, made.size()), made);
+  SetProtoLibPath(bath.c_str());  // kitchen goes into the history
+  ASSERT_EQ(OpeningProtoInfo(&window), 1);
+  EXPECT_EQ(std::string(window.proto_info, made.size()), made);
+  EXPECT_STREQ(CurProtoLibPath(), kitchen.c_str());
+  // A library neither current nor in the history: the text is made anew.
+  const std::string other = "\1" + folder_.str() + "gone.ptl" + std::string("\0" "12\0" "0\0\1", 7);
+  VFree(window.proto_info);
+  window.proto_info = static_cast<char*>(VMalloc(static_cast<std::int32_t>(other.size() + 1)));
+  std::memcpy(window.proto_info, other.data(), other.size() + 1);
+  ASSERT_EQ(OpeningProtoInfo(&window), 1);
+  EXPECT_EQ(std::string(window.proto_info, made.size()), made);
+  WallOpeningFree(&window);
+  proto_library_paths_uninstall();
 }
 
 TEST_F(ProtoLibraryTest, ADatabaseLibraryGivesItsTitleCountAndFirstPicture) {

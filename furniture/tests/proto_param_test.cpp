@@ -112,4 +112,31 @@ TEST_F(ProtoParamTest, WhatDoesNotNameAParameterOfThePrototypeLeavesTheListAlone
   EXPECT_EQ(info(), start);
 }
 
+// A table whose columns carry other names is read by position: wide texts
+// where numbers stand are read as texts (none of them a number here), so
+// nothing matches and nothing is overrun.
+TEST_F(ProtoParamTest, ATableOfOtherColumnsIsReadByPositionWithoutMatching) {
+  const char* names[6] = {"Code", "Kind", "Title", "Note", "Group", "Price"};
+  RCD_FIELD f[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    std::snprintf(f[i].name, sizeof f[i].name, "%s", names[i]);
+    f[i].type = i == 2 ? 'N' : 'C';
+    f[i].width = i == 2 ? 8 : 60;
+  }
+  library_ = folder_.str() + "wide.ptl";
+  RCD h{};
+  ASSERT_EQ(rcd_create(&h, nullptr, (folder_.str() + "wide.ptp").c_str(), f, 6), 1);
+  const std::string long_text(60, 'W');
+  const double number = 7;
+  ASSERT_EQ(rcd_blank(&h), 1);
+  for (int i : {0, 1, 3, 4, 5}) rcd_put(&h, i, long_text.c_str());
+  rcd_put(&h, 2, &number);
+  ASSERT_EQ(rcd_update(&h), 1);
+  ASSERT_EQ(rcd_close(&h), 1);
+  const std::vector<std::string> start{"wide.ptl", "7", "1", "650", "0"};
+  set_info(start);
+  EXPECT_EQ(ChangeProtoParameter(object_, "Width", 700), 0);
+  EXPECT_EQ(info(), start);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/app/hooks.h"
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
 #include "dabrix/CADODataBase.h"
@@ -25,6 +26,10 @@
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/panel_cut.h"
 #include "furniture/panels/panel_desc.h"
+#include "furniture/panels/param_panel.h"
+#include "furniture/frame/hook_table.h"
+#include "geom/model/o_ext.h"
+#include "geom/model/o_seams.h"
 #include "furniture/tests/main_db_copy.h"
 #include "furniture/tests/tobj_compute_fixture.h"
 #include "furniture/tests/tobj_place_fixture.h"
@@ -48,6 +53,7 @@
 #include "scene/named/named_tables.h"
 #include "scene/panel/pnl_build.h"
 #include "scene/panel/pnl_registry.h"
+#include "scene/panel/pnl_work.h"
 
 namespace {
 
@@ -392,6 +398,54 @@ TEST_F(TObjCutPanelTest, TheContourIsCutIntoThePanelWhichStaysTheGroupsOnlyMembe
   EXPECT_TRUE(shown().empty());
 }
 
+// What the module hears of through the built-object hook, while the panel is
+// still in its own frame.
+struct BuiltHeard {
+  int calls = 0;
+  ENT_HEADER* object = nullptr;
+  TObjPanelMaterial record{};
+  double top = 0;
+};
+BuiltHeard heard;
+struct BuiltBox : modelling_test::ModellingTest {
+  using ModellingTest::world_box;
+};
+
+void hear_built(ENT_HEADER* object, void* record) {
+  ++heard.calls;
+  heard.object = object;
+  heard.record = *static_cast<const TObjPanelMaterial*>(record);
+  D_POINT lo, hi;
+  BuiltBox::world_box(object, &lo, &hi);
+  heard.top = hi.z;
+}
+
+TEST_F(TObjCutPanelTest, TheRebuiltPanelReachesTheBuiltHookWithItsMaterialRecord) {
+  for (const bool set : {false, true}) {
+    heard = BuiltHeard{};
+    app_hooks[HOOK_PARAM_OBJECT_BUILT] = nullptr;
+    if (set) hook_set(HOOK_PARAM_OBJECT_BUILT, &hear_built);
+    ENT_HEADER* g = group(at(200, 150, 100, 0), 1);
+    ASSERT_NE(g, nullptr);
+    ENT_HEADER* slot = g;
+    ASSERT_EQ(TObjAddCutToPanel("AddCutToPanel", &slot), 3) << set;
+    auto* members = &ent_data_as<COMPOSITE_DATA>(g)->members;
+    ASSERT_EQ(members->count, 1);  // the cut is the same either way
+    EXPECT_NEAR(area(members->first), 600 * 400 - 100 * 50, 1e-6);
+    if (set) {
+      EXPECT_EQ(heard.calls, 1);
+      EXPECT_EQ(heard.object, members->first);
+      EXPECT_EQ(heard.record.material, 40);  // PanMater1 of the catalogue
+      EXPECT_NEAR(heard.top, 16, 1e-9);      // before it goes into the old panel's frame
+    } else {
+      EXPECT_EQ(heard.calls, 0);
+    }
+    obj_destroy(g, &scene_state.scene_objects);
+  }
+  app_hooks[HOOK_PARAM_OBJECT_BUILT] = nullptr;
+  EXPECT_TRUE(shown().empty());
+}
+
 TEST_F(TObjCutPanelTest, ATiltedContourLeavesTheGroupAsItWas) {
   ENT_HEADER* g = group(at(200, 150, 100, 0, 30), 1);
   ASSERT_NE(g, nullptr);
@@ -400,6 +454,55 @@ TEST_F(TObjCutPanelTest, ATiltedContourLeavesTheGroupAsItWas) {
   EXPECT_EQ(shown(), std::vector<std::string>{plat::c_format(txt_res_field(5999, 8), "AddCutToPanel")});
   EXPECT_EQ(ent_data_as<COMPOSITE_DATA>(g)->members.count, 2);
   obj_destroy(g, &scene_state.scene_objects);
+}
+
+}  // namespace
+namespace {
+
+// The module's own routine in the slot, as the program fills it: the rebuilt
+// panel's body gets the record's looks and its outline's edge lengths (the
+// cut hole is no edge).
+TEST_F(TObjCutPanelTest, TheModulesBuiltHookDressesTheRebuiltPanel) {
+  param_panel_install();
+  model_seams.matlib_resolve_look_id = [](std::int32_t n) { return n + 1000; };
+  for (const char* n : {"Facer_B", "Facer_C", "Facer_D", "Facer_E"})
+    ASSERT_GT(blk_create(n, "", ATTR_NUMBER, 10, 0, 2, nullptr), 0);
+  app_hooks[HOOK_PARAM_OBJECT_BUILT] = furn_later_slots.param_object_built;
+  ENT_HEADER* g = group(at(200, 150, 100, 0), 1);
+  ASSERT_NE(g, nullptr);
+  ENT_HEADER* slot = g;
+  EXPECT_EQ(TObjAddCutToPanel("AddCutToPanel", &slot), 3);
+  static ENT_HEADER* body;
+  body = nullptr;
+  OMOD_WALK find;
+  omod_walk_init(&find);
+  find.pre = [](ENT_HEADER* n, OMOD_WALK*) {
+    if (!body && pnl_tag_of(n) == PNL_TAG_PART) body = n;
+    return 1;
+  };
+  omod_walk_object(ent_data_as<COMPOSITE_DATA>(g)->members.first, &find);
+  ASSERT_NE(body, nullptr);
+  const struct {
+    const char* name;
+    double value;
+  } lengths[] = {{"Facer_B", 0}, {"Facer_C", 600}, {"Facer_D", 1000}, {"Facer_E", 400}};
+  for (const auto& l : lengths) {
+    double v = -1;
+    EXPECT_EQ(elem_attr_get_number(body, l.name, &v), 1) << l.name;
+    EXPECT_NEAR(v, l.value, 1e-6) << l.name;
+  }
+  EXT_WORK* w = ext_work_alloc();
+  ASSERT_NE(w, nullptr);
+  ext_unpack(body, w);
+  EXPECT_EQ(w->material[0], 1006);  // the catalogue's material has no look: 6
+  EXPECT_EQ(w->material[5], 1006);
+  EXPECT_EQ(w->mapping[0].angle, 90.0f);
+  ext_work_release(w);
+  param_panel_uninstall();
+  model_seams.matlib_resolve_look_id = nullptr;
+  app_hooks[HOOK_PARAM_OBJECT_BUILT] = nullptr;
+  obj_destroy(g, &scene_state.scene_objects);
+  EXPECT_TRUE(shown().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/app/hooks.h"
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
@@ -212,6 +213,8 @@ int TObjAddCutToPanel(const char* func, ENT_HEADER** new_object) {
     return 0;
   }
   s.panel_material(rebuilt, &material);
+  // The module hears of the new panel with the material record read for it.
+  if (const auto built = hook_get<void (*)(ENT_HEADER*, void*)>(HOOK_PARAM_OBJECT_BUILT)) built(rebuilt, &material);
   obj_transform_tree(rebuilt, &frame);
   // What the old panel carried and the new one lacks comes over.
   std::int32_t missing = 0;

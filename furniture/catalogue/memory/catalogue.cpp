@@ -42,11 +42,14 @@ std::string mcolumn(int position) { return catmem_column(CATMEM_TXT_MATERIAL_COL
 
 std::string to_cp1251(const std::string& utf8) { return plat::utf8_to_cp1251(utf8); }
 
-bool check_library(const std::string& path) {
-  return !catalogue_seams.proto_library_check || catalogue_seams.proto_library_check(path.c_str());
+// A library a setting text names is found as the catalogue's own files are:
+// below the program folder when relative, with its backslashes as separators.
+std::string library_path(const std::string& text) { return to_cp1251(catmem_native_path(text)); }
+bool check_library(const std::string& text) {
+  return !catalogue_seams.proto_library_check || catalogue_seams.proto_library_check(library_path(text).c_str());
 }
-void register_library(const std::string& path) {
-  if (catalogue_seams.proto_library_register) catalogue_seams.proto_library_register(path.c_str());
+void register_library(const std::string& text) {
+  if (catalogue_seams.proto_library_register) catalogue_seams.proto_library_register(library_path(text).c_str());
 }
 
 std::string codes_list(const std::vector<std::int32_t>& codes) {
