@@ -13,7 +13,6 @@
 #include "dabrix/CADORecordset.h"
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/model/seams.h"
-#include "furniture/panels/fixing_tables.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_list.h"
@@ -73,6 +72,15 @@ void uf_warn(int item, const _HINGE_USTFURN& r) {
 
 
 }  // namespace
+
+int CompareHingeFitting(const _HINGE_USTFURN& key, const _HINGE_USTFURN& row) {
+  if (key.PriceID != row.PriceID) return key.PriceID < row.PriceID ? -1 : 1;
+  if (key.RF != row.RF) return key.RF < row.RF ? -1 : 1;
+  if (key.X1 <= row.X1 + USTFURN_TOLERANCE) return -1;
+  if (key.X1 > row.X2 + USTFURN_TOLERANCE) return 1;
+  if (row.FType == 0 || row.FType == key.FType) return 0;
+  return key.FType < row.FType ? -1 : 1;
+}
 
 const std::vector<_HINGE_USTFURN>& UstFurnTable() { return uf_g_table; }
 

@@ -29,6 +29,10 @@ static_assert(sizeof(_HINGE_USTFURN) == 52);
 constexpr double USTFURN_TOLERANCE = 0.1;
 constexpr int TXT_USTFURN_WARNINGS = 29488, MSG_USTFURN = 13001;
 
+// A search key against a row for a binary search: by PriceID, RF, then the
+// key's length (its X1) within the row's X1..X2 (0.1 tolerance), then FType
+// (a row FType 0 matches any). -1 the key orders first, 1 after, 0 a match.
+int CompareHingeFitting(const _HINGE_USTFURN& key, const _HINGE_USTFURN& row);
 // The table as loaded (empty: none).
 const std::vector<_HINGE_USTFURN>& UstFurnTable();
 // Loads the table when the file exists (a failing connection, query or an

@@ -441,15 +441,6 @@ std::span<const OBFIX_TABLE> FixingTableRows(std::int32_t number) {
 
 void FreeHingeFittingTable() { UstFurnFree(); }
 
-int CompareHingeFitting(const _HINGE_USTFURN& key, const _HINGE_USTFURN& row) {
-  if (key.PriceID != row.PriceID) return key.PriceID < row.PriceID ? -1 : 1;
-  if (key.RF != row.RF) return key.RF < row.RF ? -1 : 1;
-  if (key.X1 <= row.X1 + USTFURN_TOLERANCE) return -1;
-  if (key.X1 > row.X2 + USTFURN_TOLERANCE) return 1;
-  if (row.FType == 0 || row.FType == key.FType) return 0;
-  return key.FType < row.FType ? -1 : 1;
-}
-
 int ForgetHingeObject(ENT_HEADER* object, OMOD_WALK* walk) {
   if (object && reinterpret_cast<ENT_HEADER*>(walk->user[0]) == object &&
       TObjTypePlacementFlags(object) == HINGE_CARRIER)

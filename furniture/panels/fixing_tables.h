@@ -106,10 +106,8 @@ std::span<const OBFIX_TABLE> FixingTableRows(std::int32_t number);
 
 // The hinge fitting table (loaded by the hinge placement): emptied.
 void FreeHingeFittingTable();
-// A search key against a row for a binary search: by PriceID, RF, then the
-// key's length (its X1) within the row's X1..X2 (0.1 tolerance), then FType
-// (a row FType 0 matches any). -1 the key orders first, 1 after, 0 a match.
-int CompareHingeFitting(const _HINGE_USTFURN& key, const _HINGE_USTFURN& row);
+// The search order of the table's rows, CompareHingeFitting, is the table's
+// own (furniture/model/ust_furn.h).
 // Walk callback: clears the remembered object (walk user[0]) when the object
 // is that one and is a carrier (placement flags 0x2000000). Always goes on (1).
 int ForgetHingeObject(ENT_HEADER* object, OMOD_WALK* walk);

@@ -8,7 +8,7 @@
 #include "core/text/resfield.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/panels/elem_attrs.h"
-#include "furniture/panels/param_panel.h"
+#include "furniture/panels/param_values.h"
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/tobj/tobj_lookup.h"
 #include "furniture/tobj/tobj_state.h"

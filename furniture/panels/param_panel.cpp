@@ -18,6 +18,7 @@
 #include "furniture/frame/hook_table.h"
 #include "furniture/panels/draft.h"
 #include "furniture/panels/form_finish.h"
+#include "furniture/panels/param_values.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tobj/tobj_lookup.h"
 #include "furniture/tobj/tobj_panel.h"
@@ -445,39 +446,6 @@ int read_stored(std::int32_t group, std::int32_t material, std::int32_t property
 }
 
 }  // namespace
-
-std::string param_set_name(const char* base, int number) { return std::string(base) + std::to_string(number); }
-
-int param_set_number(const char* name, double* out) {
-  if (!tobj_state || !tobj_state->visible.names) return 0;
-  const TObjVisibleParams& p = tobj_state->visible;
-  const int i = TObjFindName(name, p.names, p.count, 0);
-  if (i < 0 || !p.values || !p.values[i]) return 0;
-  const int type = p.types ? p.types[i] : 1;
-  *out = tobj_type_is_text(type) ? std::strtod(static_cast<const char*>(p.values[i]), nullptr)
-                                 : *static_cast<const double*>(p.values[i]);
-  return 1;
-}
-
-int param_set_text(const char* name, std::string* out) {
-  if (!tobj_state || !tobj_state->visible.names) return 0;
-  const TObjVisibleParams& p = tobj_state->visible;
-  const int i = TObjFindName(name, p.names, p.count, 0);
-  if (i < 0 || !p.values || !p.values[i]) return 0;
-  const int type = p.types ? p.types[i] : 1;
-  *out = tobj_cell_text(type, p.values[i]);
-  return 1;
-}
-
-void param_report_missing(int caption, const char* name) {
-  const std::string head = txt_res_field(kParamTexts, caption);
-  say(plat::c_format(txt_res_field(kParamTexts, kFieldMissing), head.c_str(), name));
-}
-
-void param_report_wrong(int caption, const std::string& value, const char* name) {
-  const std::string head = txt_res_field(kParamTexts, caption);
-  say(plat::c_format(txt_res_field(kParamTexts, kFieldWrong), head.c_str(), value.c_str(), name));
-}
 
 int RunMacroNativeHook(const char* name) {
   if (!name) return 2;
