@@ -203,6 +203,17 @@ struct FURN_ELEM_PLACING_SEAMS {
   int (*replace_object)(ENT_HEADER* picked);
 };
 
+// The parameter-set built-ins' and the database menu's neighbours. Filled by
+// their owners. Empty: BanJ7Grp answers 0; the menu's mapping option says
+// 5367.
+struct FURN_ELEM_PARAM_SET_SEAMS {
+  // The room module's group check of a name; its number.
+  int (*group_check)(const char* name);
+  // The material mapping organiser over the module's mapping settings
+  // (title text, mode); nonzero when they changed.
+  int (*material_mappers)(int title, int mode);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -218,5 +229,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_MATLIB_SEAMS matlib;
   FURN_ELEM_ORIENTATION_SEAMS orientation;
   FURN_ELEM_PLACING_SEAMS placing;
+  FURN_ELEM_PARAM_SET_SEAMS param_sets;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;
