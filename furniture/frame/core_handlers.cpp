@@ -9,6 +9,7 @@
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/annotate.h"
+#include "furniture/panels/hole_markers.h"
 #include "furniture/panels/long_create.h"
 #include "furniture/elements/proto_commands.h"
 #include "furniture/elements/proto_tables.h"
@@ -54,6 +55,8 @@ void furn_set_core_handlers() {
   proto_commands_install();
   // The project's prototype tables (7079).
   proto_tables_install();
+  // holes and proba1.
+  hole_markers_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }
