@@ -270,12 +270,12 @@ int HolesCommand() {
   sel_request_save(&saved);
   int r = 0;
   for (;;) {
-    std::int32_t options[5] = {SEL_OPT_FINISH, kOptRemoveAll, kOptRemoveAuto, kOptRebuild, 32767};
-    // The mode in force is shown as the one that cannot be chosen again.
-    for (int k = 1; k < 4; ++k)
-      if (options[k] == kModes[g_holes_mode]) options[k] = -options[k];
+    // Every mode stays open to the keyboard, the one in force too (a
+    // negative id would grey it out of the keywords as well).
+    const std::int32_t options[5] = {SEL_OPT_FINISH, kOptRemoveAll, kOptRemoveAuto, kOptRebuild, 32767};
+    // The picked object itself is worked on: a request may sit on any
+    // object, furniture or not, that has a furniture group around it.
     sel_reset_request();
-    sel_req.root_finder = &FurnitureRootFilter;
     sel_set_pick_filter(&PlacementHintDisplay);
     r = sel_select_objects(0, options, options, txt_res_field(kTxtPrompt, 2), 0);
     if (r != 6) break;
