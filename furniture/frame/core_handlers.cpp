@@ -10,6 +10,7 @@
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/annotate.h"
 #include "furniture/panels/hole_markers.h"
+#include "furniture/panels/obase_menu.h"
 #include "furniture/panels/long_create.h"
 #include "furniture/elements/proto_commands.h"
 #include "furniture/elements/proto_tables.h"
@@ -57,6 +58,8 @@ void furn_set_core_handlers() {
   proto_tables_install();
   // holes and proba1.
   hole_markers_install();
+  // obase.
+  obase_menu_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }
