@@ -9,6 +9,7 @@
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/annotate.h"
+#include "furniture/panels/decorate_command.h"
 #include "furniture/panels/hole_markers.h"
 #include "furniture/panels/obase_menu.h"
 #include "furniture/panels/long_create.h"
@@ -60,6 +61,8 @@ void furn_set_core_handlers() {
   hole_markers_install();
   // obase.
   obase_menu_install();
+  // decorating.
+  decorate_command_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }

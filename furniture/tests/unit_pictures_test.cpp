@@ -17,6 +17,7 @@
 #include "furniture/state/module_state.h"
 #include "furniture/tests/units_fixture.h"
 #include "furniture/tobj/tobj_state.h"
+#include "furniture/tobj/tobj_set.h"
 #include "platform/image/picture.h"
 #include "render/draw/draw.h"
 #include "render/pictures/view_export.h"
