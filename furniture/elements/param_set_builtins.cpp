@@ -11,6 +11,7 @@
 #include "core/msg/msg.h"
 #include "core/msg/ui_text.h"
 #include "core/text/resfield.h"
+#include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
 #include "furniture/params/set_params.h"
 #include "furniture/room/furniture_defaults.h"
@@ -161,22 +162,24 @@ std::int32_t FindCatIdAttribute() {
 ENT_HEADER* PickParamObjectFilter(ENT_HEADER* picked) {
   ENT_HEADER* owner = picked ? TObjFindOwner(picked) : nullptr;
   const std::int32_t definition = blk_find_by_name("CatID");
-  if (!owner || !definition) return nullptr;
-  std::vector<char> value(ATTR_VALUE_MAX + 1, '\0');
-  return obj_get_attr(definition, owner, value.data()) ? owner : nullptr;
+  return owner && definition && elem_attr_present(owner, "CatID") ? owner : nullptr;
 }
 
 int param_set_load_from_object(ENT_HEADER* object) {
   const std::int32_t definition = blk_find_by_name("CatID");
-  std::vector<char> value(ATTR_VALUE_MAX + 1, '\0');
-  if (!tobj_state || !definition || !object || !obj_get_attr(definition, object, value.data()) || !value[0]) return 0;
-  const ATTR_DEF* d = blk_lookup(definition);
+  if (!tobj_state || !definition || !object) return 0;
   // A number attribute holds the set's code, a text one its name.
-  const bool by_code = d && d->type == ATTR_NUMBER;
-  const int code = by_code ? static_cast<int>(std::atof(value.data())) : 0;
-  if (by_code && code == 0) return 0;
-  const bool loaded = (by_code ? QuerySets(nullptr, code) : QuerySets(value.data(), 0)) && Execute_QPGetSetParams();
-  if (!loaded) {
+  double code = 0;
+  std::string name;
+  bool loaded = false;
+  if (FindCatIdAttribute()) {
+    if (!elem_attr_get_number(object, "CatID", &code) || static_cast<int>(code) == 0) return 0;
+    loaded = QuerySets(nullptr, static_cast<int>(code)) != 0;
+  } else {
+    if (!elem_attr_get_text(object, "CatID", &name) || name.empty()) return 0;
+    loaded = QuerySets(name.c_str(), 0) != 0;
+  }
+  if (!loaded || !Execute_QPGetSetParams()) {
     ClearCurrentSet();
     return 0;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/msg/lang_text.h"
+#include "furniture/elements/elem_attr.h"
 #include "furniture/tests/tobj_compute_fixture.h"
 #include "furniture/tobj/tobj_set.h"
 #include "furniture/tobj/tobj_state.h"
@@ -147,6 +148,16 @@ TEST_F(ParamSetBuiltinsTest, CopyIsDeepAndReleaseClearsIt) {
   EXPECT_EQ(copy.params.count, 0);
   EXPECT_EQ(copy.params.names, nullptr);
   EXPECT_EQ(copy.name[0], '\0');
+}
+
+TEST_F(ParamSetBuiltinsTest, TheSetAttributeCountsOnlyAsANumber) {
+  EXPECT_EQ(FindCatIdAttribute(), 0);  // not defined
+  const std::int32_t number = blk_create("CatID", "", ATTR_NUMBER, 6, 0, 0, nullptr);
+  ASSERT_GT(number, 0);
+  EXPECT_EQ(FindCatIdAttribute(), number);
+  ENT_HEADER* plain = macro_test::scene_line(0);
+  ASSERT_TRUE(elem_attr_set_number(plain, "CatID", 2));
+  EXPECT_EQ(PickParamObjectFilter(plain), nullptr);  // no parametric object around it
 }
 
 TEST_F(ParamSetBuiltinsTest, GroupTablesBySetNumberAndAnEmptyName) {
