@@ -261,6 +261,17 @@ struct FURN_ELEM_OPENING_PLACE_SEAMS {
   int (*distance_dialog)(double distances[4], void (*preview)(const double typed[4]));
 };
 
+// The parameter-set built-ins' and the database menu's neighbours. Filled by
+// their owners. Empty: BanJ7Grp answers 0; the menu's mapping option says
+// 5367.
+struct FURN_ELEM_PARAM_SET_SEAMS {
+  // The room module's group check of a name; its number.
+  int (*group_check)(const char* name);
+  // The material mapping organiser over the module's mapping settings
+  // (title text, mode); nonzero when they changed.
+  int (*material_mappers)(int title, int mode);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -280,5 +291,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_SECTION_SEAMS section;
   FURN_ELEM_STRUCTURE_TREE_SEAMS structure_tree;
   FURN_ELEM_OPENING_PLACE_SEAMS opening_place;
+  FURN_ELEM_PARAM_SET_SEAMS param_sets;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -8,6 +8,7 @@
 #include "furniture/builtins/panel_walk.h"
 #include "furniture/builtins/profile_params.h"
 #include "furniture/catalogue/engine_builtin.h"
+#include "furniture/elements/param_set_builtins.h"
 #include "furniture/frame/model_builtins.h"
 #include "furniture/frame/type_builtins.h"
 #include "furniture/room/commands/room_builtins.h"
@@ -35,14 +36,14 @@ BUILTIN_ROW kApplication[] = {
     {534, "GetValPrm", 1, &tobj_param_builtin, 0, 0, {0, 0}},
     {1225, "GetBentProf", 1, &elem_slot_builtin, 0, 0, {0, 0}},
     {1226, "SetBentProf", 1, &elem_slot_builtin, 0, 0, {0, 0}},
-    {1227, "GetSetPrmCur", 4, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1228, "GetSetPrmObj", 5, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1227, "GetSetPrmCur", 4, &param_set_builtin, 0, 0, {0, 0}},
+    {1228, "GetSetPrmObj", 5, &param_set_builtin, 0, 0, {0, 0}},
     {1229, "GetProfShift", -1, &elem_slot_builtin, 0, 0, {0, 0}},
     {1230, "GetRoomInfo", 0, &room_info_builtin, 0, 0, {0, 0}},
     {1231, "GetWallInfo", 2, &room_info_builtin, 0, 0, {0, 0}},
     {1233, "GetWindInfo", 3, &room_info_builtin, 0, 0, {0, 0}},
-    {1232, "SetJ7Grp", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
-    {1239, "BanJ7Grp", 1, &mac_builtin_not_yet, 0, 0, {0, 0}},
+    {1232, "SetJ7Grp", 1, &group_table_builtin, 0, 0, {0, 0}},
+    {1239, "BanJ7Grp", 1, &group_table_builtin, 0, 0, {0, 0}},
     {1235, "GetGuides", 0, &room_setting_text_builtin, 0, 0, {0, 0}},
     {1236, "GetCutting", 0, &room_setting_text_builtin, 0, 0, {0, 0}},
     {1237, "GetCutData", 0, &room_setting_text_builtin, 0, 0, {0, 0}},

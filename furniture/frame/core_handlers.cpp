@@ -9,7 +9,10 @@
 #include "frame/menus/menucmd.h"
 #include "frame/window/frame_commands.h"
 #include "furniture/panels/annotate.h"
+#include "furniture/panels/decorate_command.h"
 #include "furniture/panels/fixing_place.h"
+#include "furniture/panels/hole_markers.h"
+#include "furniture/panels/obase_menu.h"
 #include "furniture/panels/long_create.h"
 #include "furniture/panels/element_command.h"
 #include "furniture/panels/long_drawing_data.h"
@@ -69,6 +72,12 @@ void furn_set_core_handlers() {
   proto_tables_install();
   // cutdraft: the section drawing.
   section_command_install();
+  // holes and proba1.
+  hole_markers_install();
+  // obase.
+  obase_menu_install();
+  // decorating.
+  decorate_command_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }

@@ -18,6 +18,7 @@
 #include "furniture/tests/units_fixture.h"
 #include "furniture/tobj/tobj_set.h"
 #include "furniture/tobj/tobj_state.h"
+#include "furniture/tobj/tobj_set.h"
 #include "platform/image/picture.h"
 #include "render/draw/draw.h"
 #include "render/pictures/view_export.h"
