@@ -4,12 +4,14 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "furniture/elements/elem_attr.h"
 #include "geom/kernel/lines.h"
 #include "geom/kernel/vec.h"
-#include "core/msg/msg.h"
+#include "scene/panel/pnl_work.h"
 
 int euro_cut_slots[2] = {0, 0};
 
@@ -181,11 +183,29 @@ void EuroJointEnd(ElemDesc* d, const D_POINT in[4], int side, double* shift, int
   }
 }
 
-void ClearJointEnd(ElemDesc* /*d*/, int slot, int at_start) {
-  // The earlier joint's cut-out items of that end (keys 4 at the start, 3 at
-  // the end) go with the section's keyed items when those come.
-  EuroCutSetDigit(slot, 0, at_start);
+int JointCutoutKey(int at_start) { return at_start ? 4 : 3; }
+
+int JointCutoutCount(const ElemDesc* d, int at_start) {
+  const PNL_WORK* w = &d->panel_part.section;
+  int n = 0;
+  for (std::int32_t i = 0; i < w->ops.count; ++i) {
+    const PNL_OP* op = pnl_op_at(w, i);
+    n += op->place.mode == 9 && op->place.extra == JointCutoutKey(at_start);
+  }
+  return n;
 }
+
+void ClearJointEnd(ElemDesc* d, int slot, int at_start) {
+  EuroCutSetDigit(slot, 0, at_start);
+  PNL_WORK* w = &d->panel_part.section;
+  std::vector<std::int32_t> items;
+  for (std::int32_t i = 0; i < w->ops.count; ++i) {
+    const PNL_OP* op = pnl_op_at(w, i);
+    if (op->place.mode == 9 && op->place.extra == JointCutoutKey(at_start)) items.push_back(op->item);
+  }
+  for (std::int32_t item : items) pnl_op_remove_item(w, item);
+}
+
 
 int EuroJoint(ElemDesc* p, ElemDesc* s, const MAT4* p_place, const MAT4* s_place, double* p_shift,
               double* s_shift, int option) {
@@ -212,8 +232,9 @@ int EuroJoint(ElemDesc* p, ElemDesc* s, const MAT4* p_place, const MAT4* s_place
   }
   ClearJointEnd(s, 1, s_start);
   ClearJointEnd(p, 0, p_start);
-  // The shaped cut-out of the second panel and the matching end of the
-  // first are not made yet: the joint stays a shaped butt.
+  // The shaped cut-out (second panel, code 2) and the matching end of the
+  // first (code 1) are not made yet: until then every euro joint stays the
+  // shaped butt that the plain option gives.
   (void)option;
   return 1;
 }

@@ -40,12 +40,20 @@ void CornerJointEnd(ElemDesc* d, const D_POINT m[4], int side, double* shift, in
 // The same for the euro joint; a corner whose leg is within the length
 // tolerance is not cut.
 void EuroJointEnd(ElemDesc* d, const D_POINT m[4], int side, double* shift, int* at_start);
-// Takes the joint code of the slot's panel at that end back to 0.
+// Takes the joint code of the slot's panel at that end back to 0 and removes
+// the earlier joint's cut-out of that end from the panel's section.
 void ClearJointEnd(ElemDesc* d, int slot, int at_start);
+// The section's joint cut-out items at that end (keyed 4 at the start, 3 at
+// the end).
+int JointCutoutKey(int at_start);
+int JointCutoutCount(const ElemDesc* d, int at_start);
+
 
 // The option that makes the euro joint without its cut-out.
 constexpr int EURO_JOINT_PLAIN = 28646;
-// Joins panel p (the first) and s. 1 with both shaped and their shifts; 0
+// Joins panel p (the first) and s. 1 with both shaped and their shifts (the
+// shaped cut-out itself is not made yet: every joint is shaped as with the
+// plain option). 0
 // after message 13001 when the joint cannot be made (the descriptions may be
 // partly changed: the caller then builds nothing).
 int EuroJoint(ElemDesc* p, ElemDesc* s, const MAT4* p_place, const MAT4* s_place, double* p_shift,

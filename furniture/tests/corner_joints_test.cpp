@@ -8,11 +8,12 @@
 #include <numbers>
 #include <string>
 
+#include "core/tests/capture.h"
 #include "core/text/resfield.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
-#include "core/tests/capture.h"
+#include "scene/panel/pnl_work.h"
 
 namespace {
 
@@ -177,6 +178,27 @@ TEST_F(CornerJointsCatalogue, EuroJointRefusals) {
     const std::string& line = test_capture::lines()[0];
     EXPECT_NE(line.find(refusal(c.field)), std::string::npos) << line;
   }
+}
+
+TEST_F(CornerJointsCatalogue, ClearingAJoinedEndTakesItsCutouts) {
+  ElemDesc d = worktop(1000, 600);
+  const double wh[2] = {50, 50};
+  for (int key : {3, 4, 4, 2}) {
+    PNL_PLACE place{};
+    place.mode = 9;
+    place.a[0] = place.a[1] = 1.0;
+    place.normal = {0, 0, 1};
+    place.flags = PNL_CUT;
+    place.extra = key;
+    ASSERT_GT(pnl_op_add(&d.panel_part.section, &place, PNL_FROM_PARAMS, 1000, sizeof wh, wh, 0, nullptr), 0);
+  }
+  EXPECT_EQ(JointCutoutCount(&d, 1), 2);
+  euro_cut_slots[0] = 21;
+  ClearJointEnd(&d, 0, 1);
+  EXPECT_EQ(euro_cut_slots[0], 20);
+  EXPECT_EQ(JointCutoutCount(&d, 1), 0);
+  EXPECT_EQ(JointCutoutCount(&d, 0), 1);  // the other end's and other items stay
+  EXPECT_EQ(d.panel_part.section.ops.count, 2);
 }
 
 }  // namespace
