@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "furniture/elements/bent_path.h"
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/profile_section.h"
 #include "geom/curves/seg2d.h"
@@ -111,10 +112,23 @@ int ElemAxis(const ElemDesc* d, const MAT4* placement, std::vector<CNT_PRIM>* ax
 }
 
 int ElemAxisEnds(const ElemDesc* d, D_POINT* start, D_POINT* end) {
-  if (d->kind != ELEM_PROFILE) return 0;
-  *start = {0, 0, 0};
-  *end = {d->profile.length, 0, 0};
-  return 1;
+  if (d->kind == ELEM_PROFILE) {
+    *start = {0, 0, 0};
+    *end = {d->profile.length, 0, 0};
+    return 1;
+  }
+  if (d->kind != ELEM_BENT_PROFILE) return 0;
+  const D_POINT origin{0, 0, 0};
+  CONTOUR path{};
+  const double* a = d->profile.arc;
+  if (!BentPathBuild(&origin, a[0], a[1], a[2], &path)) return 0;
+  const int n = path.point_count;
+  if (n >= 2) {
+    *start = {path.points[0].x, path.points[0].y, 0};
+    *end = {path.points[n - 1].x, path.points[n - 1].y, 0};
+  }
+  cnt_free_points(&path);
+  return n >= 2;
 }
 
 int AxisEndsAtCorner(const D_POINT* b_start, D_POINT* crossing, const D_POINT* b_end, const D_POINT* a_start,

@@ -36,8 +36,9 @@ void ProfileEndExtensions(const ElemProfileBlock* block, double* start_extra, do
 int ElemOutline(const ElemDesc* d, const MAT4* placement, std::vector<CNT_PRIM>* left,
                 std::vector<CNT_PRIM>* right, std::vector<CNT_PRIM>* axis, int* count);
 int ElemAxis(const ElemDesc* d, const MAT4* placement, std::vector<CNT_PRIM>* axis, int* count);
-// The axis ends of a straight profile in its frame: the origin and the point
-// at its length along x. 0 for other kinds.
+// The axis ends in the element's frame: a straight profile's origin and the
+// point at its length along x, a bent profile's path ends. 0 for other kinds
+// and a path that cannot be made.
 int ElemAxisEnds(const ElemDesc* d, D_POINT* start, D_POINT* end);
 
 // The crossing of line A (a_start-a_end) with line B and which ends meet

@@ -189,6 +189,31 @@ TEST(EndGeometry, ButtJointOfAKindFiveElement) {
   EXPECT_NEAR(a.profile.length + b.profile.length, 1800 + 36, 1e-9);  // only one of them overlaps the corner
 }
 
+TEST(EndGeometry, AxisEndsByKind) {
+  struct Case {
+    int kind;
+    double length, w, h, r;
+    int ok;
+    D_POINT start, end;
+  } const cases[] = {
+      {ELEM_PROFILE, 750, 0, 0, 0, 1, {0, 0, 0}, {750, 0, 0}},
+      {ELEM_BENT_PROFILE, 0, 500, 300, 50, 1, {0, 0, 0}, {500, -300, 0}},
+      {ELEM_BALUSTRADE, 750, 0, 0, 0, 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    ElemDesc d = straight(c.length);
+    d.kind = c.kind;
+    d.profile.arc[0] = c.w, d.profile.arc[1] = c.h, d.profile.arc[2] = c.r;
+    D_POINT s{}, e{};
+    ASSERT_EQ(ElemAxisEnds(&d, &s, &e), c.ok) << c.kind;
+    if (!c.ok) continue;
+    EXPECT_NEAR(s.x, c.start.x, 1e-9) << c.kind;
+    EXPECT_NEAR(s.y, c.start.y, 1e-9) << c.kind;
+    EXPECT_NEAR(e.x, c.end.x, 1e-9) << c.kind;
+    EXPECT_NEAR(e.y, c.end.y, 1e-9) << c.kind;
+  }
+}
+
 class EndGeometryCatalogue : public furn_test::DemoCatalogueOver<furn_test::ElemTest> {};
 
 TEST_F(EndGeometryCatalogue, TrimToALine) {
