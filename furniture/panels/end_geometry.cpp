@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "furniture/elements/bent_path.h"
 #include "furniture/elements/long_catalogue.h"
@@ -36,13 +37,6 @@ int line_crossing(const D_POINT& a0, const D_POINT& a1, const D_POINT& b0, const
   if (t) *t = tt;
   if (u) *u = uu;
   return 1;
-}
-
-void line_record(const MAT4* m, double x1, double y1, double x2, double y2, CNT_PRIM* out) {
-  D_POINT a{x1, y1, 0}, b{x2, y2, 0}, ta{}, tb{};
-  mat4_xform_point(m, &a, &ta);
-  mat4_xform_point(m, &b, &tb);
-  seg2d_set_line(out, ta.x, ta.y, tb.x, tb.y);
 }
 
 }  // namespace
@@ -90,20 +84,62 @@ void ProfileEndExtensions(const ElemProfileBlock* b, double* start_extra, double
   if (b->finish.mitre == 1 && !EndExtensionBySizes(b->finish.angle, w1, w2, 0, finish_extra)) *finish_extra = 0;
 }
 
+namespace {
+
+// The bent element's path lengthened to the stock length on both legs,
+// moved to start where its own path starts: its pieces.
+int bent_axis(const ElemDesc* d, std::vector<CNT_PRIM>* pieces) {
+  double stock = 0;
+  if (!LongDescMaxLength(d, &stock) || stock <= 0) stock = 6000;
+  const D_POINT origin{0, 0, 0};
+  const double* a = d->profile.arc;
+  CONTOUR own{}, long_path{};
+  if (!BentPathBuild(&origin, a[0], a[1], a[2], &own)) return 0;
+  const D_POINT own_start{own.points[0].x, own.points[0].y, 0};
+  cnt_free_points(&own);
+  if (!BentPathBuild(&origin, stock, stock, a[2], &long_path)) return 0;
+  MAT4 move;
+  mat4_identity(&move);
+  const D_POINT shift{own_start.x - long_path.points[0].x, own_start.y - long_path.points[0].y, 0};
+  mat4_translate(&move, &shift);
+  std::int32_t cursor = 0;
+  CNT_PRIM e{};
+  while (cursor >= 0 && cnt_next_element0(&long_path, &e, &cursor)) {
+    CNT_PRIM piece = e;
+    seg2d_transform(&piece, &move);
+    pieces->push_back(piece);
+  }
+  cnt_free_points(&long_path);
+  return !pieces->empty();
+}
+
+}  // namespace
+
 int ElemOutline(const ElemDesc* d, const MAT4* placement, std::vector<CNT_PRIM>* left,
                 std::vector<CNT_PRIM>* right, std::vector<CNT_PRIM>* axis, int* count) {
-  if (d->kind != ELEM_PROFILE) return 0;
+  if (d->kind != ELEM_PROFILE && d->kind != ELEM_BENT_PROFILE) return 0;
   double w1 = 0, w2 = 0;
   profile_sizes(&d->profile.profile, &w1, &w2);
-  const double len = d->profile.length;
-  CNT_PRIM l{}, r{}, a{};
-  line_record(placement, 0, w1, len, w1, &l);
-  line_record(placement, 0, -w2, len, -w2, &r);
-  line_record(placement, 0, 0, len, 0, &a);
-  if (left) left->assign(1, l);
-  if (right) right->assign(1, r);
-  if (axis) axis->assign(1, a);
-  if (count) *count = 1;
+  std::vector<CNT_PRIM> pieces;
+  if (d->kind == ELEM_PROFILE) {
+    CNT_PRIM a{};
+    seg2d_set_line(&a, 0, 0, d->profile.length, 0);
+    pieces.push_back(a);
+  } else if (!bent_axis(d, &pieces)) {
+    return 0;
+  }
+  std::vector<CNT_PRIM> l, r, x;
+  for (const CNT_PRIM& p : pieces) {
+    CNT_PRIM pl{}, pr{}, px = p;
+    // Positive offsets lie to the right of the direction of travel.
+    if (!seg2d_offset_side(&p, -w1, 0, nullptr, &pl) || !seg2d_offset_side(&p, w2, 0, nullptr, &pr)) return 0;
+    for (CNT_PRIM* e : {&pl, &pr, &px}) seg2d_transform(e, placement);
+    l.push_back(pl), r.push_back(pr), x.push_back(px);
+  }
+  if (left) *left = std::move(l);
+  if (right) *right = std::move(r);
+  if (axis) *axis = std::move(x);
+  if (count) *count = static_cast<int>(pieces.size());
   return 1;
 }
 

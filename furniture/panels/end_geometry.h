@@ -30,9 +30,11 @@ int BalusterMitreExtension(double angle, const double* rail_dims, int at_start, 
 // The extensions of the element's existing mitres (0 for an end without one).
 void ProfileEndExtensions(const ElemProfileBlock* block, double* start_extra, double* finish_extra);
 
-// The plan outline of a straight profile (kind 2) as 2D line records carried
-// by the placement: its left side (w1 to +y of the axis), right side (w2 to
-// -y) and axis; count gets the segments per list. 0 for other kinds.
+// The plan outline of a profile as 2D segment records carried by the
+// placement: its left side (w1 to +y of the axis), right side (w2 to -y) and
+// axis, one segment per axis piece (count). A bent profile's axis is its path
+// lengthened to the stock length (6000 without a catalogue value) on both
+// legs. 0 for other kinds.
 int ElemOutline(const ElemDesc* d, const MAT4* placement, std::vector<CNT_PRIM>* left,
                 std::vector<CNT_PRIM>* right, std::vector<CNT_PRIM>* axis, int* count);
 int ElemAxis(const ElemDesc* d, const MAT4* placement, std::vector<CNT_PRIM>* axis, int* count);

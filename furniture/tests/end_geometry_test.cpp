@@ -279,6 +279,25 @@ TEST_F(EndGeometryCatalogue, OutlineOfAStraightProfile) {
   ElemDesc panel;
   panel.kind = ELEM_PANEL;
   EXPECT_EQ(ElemOutline(&panel, &m, &left, &right, &axis, &count), 0);
+
+  // A bent profile: its path lengthened to 6000 on both legs, the sides
+  // following each piece; the first leg's left side lies 25 above it.
+  ElemDesc bent = straight(0, kArch);
+  bent.kind = ELEM_BENT_PROFILE;
+  bent.profile.arc[0] = 500, bent.profile.arc[1] = 300, bent.profile.arc[2] = 50;
+  MAT4 id;
+  mat4_identity(&id);
+  ASSERT_EQ(ElemOutline(&bent, &id, &left, &right, &axis, &count), 1);
+  ASSERT_EQ(count, 3);  // across, the corner arc, down
+  ASSERT_EQ(seg2d_end_points(&axis[0], &s, &e), 1);
+  EXPECT_NEAR(s.x, 0, 1e-9);
+  EXPECT_NEAR(e.x, 6000 - 50, 1e-6);
+  ASSERT_EQ(seg2d_end_points(&left[0], &s, &e), 1);
+  EXPECT_NEAR(s.y, 25, 1e-9);
+  ASSERT_EQ(seg2d_end_points(&right[2], &s, &e), 1);
+  EXPECT_NEAR(s.x, 6000 - 5, 1e-6);  // right of the down leg: -x, by w2
+  ASSERT_EQ(seg2d_end_points(&axis[2], &s, &e), 1);
+  EXPECT_NEAR(e.y, -6000, 1e-6);
 }
 
 }  // namespace
