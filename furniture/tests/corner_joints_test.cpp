@@ -160,6 +160,31 @@ TEST_F(CornerJointsCatalogue, EuroJointOfASquareCorner) {
   EXPECT_EQ(euro_cut_slots[1], 0);
 }
 
+TEST_F(CornerJointsCatalogue, SharpCornerTakesThePlainJoint) {
+  // At 30 degrees the front-edge overlap exceeds the short diagonal: both
+  // ends are cut along that diagonal (length 621) instead.
+  const MAT4 pp = placed(0, 0, 0), sp = placed(1000, 0, kPi / 6);
+  ElemDesc p = worktop(1000, 600), s = worktop(1000, 600);
+  test_capture::Capture said;
+  double ps = 1, ss = 1;
+  ASSERT_EQ(EuroJoint(&p, &s, &pp, &sp, &ps, &ss, 0), 1);
+  EXPECT_TRUE(test_capture::lines().empty());
+  EXPECT_DOUBLE_EQ(p.panel.sizes[0], 1000);
+  EXPECT_DOUBLE_EQ(ps, 0);
+  const ElemCornerCut& pc = p.panel.corners[2].cut;
+  ASSERT_EQ(pc.type, 1);
+  const double t = std::hypot(pc.v[0], pc.v[1]);
+  EXPECT_NEAR(pc.v[1], 600, 1e-9);
+  EXPECT_NEAR(t, 2 * 1200 * std::sin(kPi / 12), 1e-6);  // the rhombus' short diagonal
+  int cuts = 0;
+  for (const ElemCorner& c : s.panel.corners)
+    if (c.cut.type == 1) {
+      ++cuts;
+      EXPECT_NEAR(std::hypot(c.cut.v[0], c.cut.v[1]), t, 1e-6);
+    }
+  EXPECT_EQ(cuts, 1);
+}
+
 TEST_F(CornerJointsCatalogue, EuroJointRefusals) {
   struct Case {
     double p_width, s_length;
