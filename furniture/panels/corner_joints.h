@@ -1,0 +1,60 @@
+// Two panel elements (kind 1, worktops and the like) meeting at a corner:
+// the plain joint cuts each end along the other's edge, the euro joint cuts
+// the second panel's edge to a shape the first panel's end fits into.
+//
+// Each panel keeps its joint code in the number attribute "EuroCut": the
+// units digit is its start, the tens digit its end; 0 no euro joint, 1 the
+// panel whose end is shaped, 2 the panel that carries the cut-out. A joint
+// works on the two codes held in a two-slot record (slot 0 the first panel,
+// slot 1 the second) that the caller loads before and stores after.
+//
+// Points m0..m3 are the crossings of the two panels' front and back edges:
+// m0 front x front, m1 first's front x second's back, m2 first's back x
+// second's front, m3 back x back (x along the panel, y across it).
+#pragma once
+
+#include "furniture/elements/elem_desc.h"
+#include "geom/kernel/mat4.h"
+
+struct ENT_HEADER;
+
+extern int euro_cut_slots[2];
+void EuroCutLoad(ENT_HEADER* first, ENT_HEADER* second);
+// at_start 1 replaces the units digit, 0 the tens digit.
+void EuroCutSetDigit(int slot, int digit, int at_start);
+int EuroCutStore(int slot, ENT_HEADER* object);
+
+// The four crossings in the first panel's frame; 0 when an edge of one runs
+// parallel to an edge of the other.
+int CornerCrossings(const ElemDesc* first, const ElemDesc* second, const MAT4* first_place,
+                    const MAT4* second_place, D_POINT m[4]);
+// Points carried from one panel's frame into another's.
+int CornerPointsCarry(const D_POINT in[4], const MAT4* from, const MAT4* to, D_POINT out[4]);
+
+// Shapes one panel's end at the joint: its length or origin shift and the
+// corner cuts at that end (type 1 with two legs, or none). side is 1 for the
+// first panel, 0 for the second (which sees m1 and m2 exchanged); at_start
+// gets 1 when the joint lies at the panel's start. The length is left for the
+// caller to add the shift to.
+void CornerJointEnd(ElemDesc* d, const D_POINT m[4], int side, double* shift, int* at_start);
+// The same for the euro joint; a corner whose leg is within the length
+// tolerance is not cut.
+void EuroJointEnd(ElemDesc* d, const D_POINT m[4], int side, double* shift, int* at_start);
+// Takes the joint code of the slot's panel at that end back to 0 and removes
+// the earlier joint's cut-out of that end from the panel's section.
+void ClearJointEnd(ElemDesc* d, int slot, int at_start);
+// The section's joint cut-out items at that end (keyed 4 at the start, 3 at
+// the end).
+int JointCutoutKey(int at_start);
+int JointCutoutCount(const ElemDesc* d, int at_start);
+
+
+// The option that makes the euro joint without its cut-out.
+constexpr int EURO_JOINT_PLAIN = 28646;
+// Joins panel p (the first) and s. 1 with both shaped and their shifts (the
+// shaped cut-out itself is not made yet: every joint is shaped as with the
+// plain option). 0
+// after message 13001 when the joint cannot be made (the descriptions may be
+// partly changed: the caller then builds nothing).
+int EuroJoint(ElemDesc* p, ElemDesc* s, const MAT4* p_place, const MAT4* s_place, double* p_shift,
+              double* s_shift, int option);
