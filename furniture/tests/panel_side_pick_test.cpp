@@ -1,0 +1,127 @@
+// Names of panel sides and profile ends and the end nearer the cursor: the
+// rectangle's sides by place, other kinds and shapes by number, what the
+// switches add, a cursor midway between the ends of a straight profile.
+#include "furniture/panels/side_pick.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/text/resfield.h"
+#include "furniture/panels/panel_desc.h"
+#include "furniture/tests/elem_desc_fixture.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "scene/panel/pnl_codes.h"
+
+namespace {
+
+std::string field(int id, int n) { return txt_res_field(id, n); }
+std::string edge(int kind) {
+  char t[64];
+  std::snprintf(t, sizeof t, field(29495, 7).c_str(), kind);
+  return t;
+}
+
+class PanelSidePickTest : public furn_test::ElemTest {
+ protected:
+  void SetUp() override {
+    ElemTest::SetUp();
+    if (HasFatalFailure()) return;
+    panel_side_switches = PANEL_SIDE_SWITCHES{};
+    PanelDescInit(&panel_);
+    panel_.outline_item = 1;
+  }
+  void TearDown() override {
+    panel_side_switches = PANEL_SIDE_SWITCHES{};
+    PanelDescFree(&panel_);
+    ElemTest::TearDown();
+  }
+  PanelDesc panel_;
+};
+
+TEST_F(PanelSidePickTest, SidesAreNamedByShapeItemAndKind) {
+  struct Case {
+    std::int32_t shape, code;
+    std::string name;
+  } cases[] = {
+      {PANEL_RECT, pnl_code_make(1, 7), field(29388, 1)},
+      {PANEL_RECT, pnl_code_make(1, 1), field(29388, 3)},
+      {PANEL_RECT, pnl_code_make(1, 8), field(29388, 5)},
+      {PANEL_RECT, pnl_code_make(1, 12), edge(12)},
+      {PANEL_RECT, pnl_code_make(1, 9), edge(9)},
+      {PANEL_FREE, pnl_code_make(1, 3), field(29495, 8) + ", " + edge(3)},
+      {PANEL_RECT, pnl_code_make(5, 2), field(29388, 0) + " 5, " + edge(2)},
+  };
+  for (const Case& c : cases) {
+    panel_.shape = c.shape;
+    EXPECT_EQ(SideNameText(&panel_, c.code), c.name) << c.code;
+  }
+}
+
+TEST_F(PanelSidePickTest, SwitchesAddButtsAndFixingsOfThatSideOnly) {
+  PanelButt butt;
+  butt.element = 1, butt.part = 4, butt.type = 2;
+  panel_.butts.push_back(butt);
+  butt.part = 5;  // another side
+  panel_.butts.push_back(butt);
+  PanelDescAddFixing(&panel_, 1, 4, 77, 0, 10, 20);
+  const std::int32_t code = pnl_code_make(1, 4);
+  // All off: the name alone.
+  EXPECT_EQ(SideNameText(&panel_, code) + SideInfoText(&panel_, code), SideNameText(&panel_, code));
+  EXPECT_EQ(SideInfoText(&panel_, code), "");
+  panel_side_switches.butts = 1;
+  std::string butt_label = field(28539, 0);
+  std::erase(butt_label, '&');
+  EXPECT_EQ(SideInfoText(&panel_, code), "\r\n" + butt_label + ": " + field(29392, 1));
+  panel_side_switches.butts = 0;
+  panel_side_switches.fixings = 1;
+  const std::string info = SideInfoText(&panel_, code);
+  EXPECT_EQ(info.rfind("\r\n", 0), 0u);
+  EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 1);
+  EXPECT_TRUE(SideInfoText(&panel_, pnl_code_make(1, 5)).empty());
+}
+
+TEST_F(PanelSidePickTest, TheNearerEndOfAStraightProfile) {
+  views_init();
+  view_coords_reset();
+  RailPath path;
+  path.points = {{0, 0, 0}, {100, 0, 0}};
+  MAT4 m;
+  mat4_identity(&m);
+  struct Case {
+    D_POINT at;
+    int found;
+    std::int32_t end;
+  } cases[] = {{{50, 0, 0}, 0, -1}, {{50, 30, 0}, 0, -1}, {{10, 0, 0}, 1, 0}, {{90, 5, 0}, 1, 1}};
+  for (const Case& c : cases) {
+    std::int32_t end = 7;
+    EXPECT_EQ(NearerProfileEnd(&m, path, &c.at, &end), c.found) << c.at.x;
+    EXPECT_EQ(end, c.end) << c.at.x;
+  }
+  RailPath single;
+  single.points = {{0, 0, 0}};
+  std::int32_t end = 0;
+  EXPECT_EQ(NearerProfileEnd(&m, single, &cases[2].at, &end), 0);
+  views_free();
+}
+
+TEST_F(PanelSidePickTest, EndTextsWithAndWithoutTheirData) {
+  ProfileDesc d{};
+  d.trim_end = 5;
+  d.finish.mitre = 1;
+  d.finish.angle = std::acos(-1.0) / 4;
+  d.start.mitre = 0;
+  EXPECT_EQ(ProfileEndText(&d, 1), field(29494, 7));
+  EXPECT_EQ(ProfileEndText(&d, 0), field(29494, 6));
+  panel_side_switches.end_data = 1;
+  EXPECT_EQ(ProfileEndText(&d, 1), field(29494, 7) + "\r\n" + field(29494, 8) + ": 5\r\n" + field(29397, 3) + ": 45");
+  EXPECT_EQ(ProfileEndText(&d, 0), field(29494, 6) + "\r\n" + field(29396, 1));
+  d.start.mitre = 2;
+  d.start.angle = std::acos(-1.0) / 6;
+  EXPECT_EQ(ProfileEndText(&d, 0), field(29494, 6) + "\r\n" + field(29398, 3) + ": 30");
+}
+
+}  // namespace
