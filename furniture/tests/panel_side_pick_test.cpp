@@ -124,4 +124,31 @@ TEST_F(PanelSidePickTest, EndTextsWithAndWithoutTheirData) {
   EXPECT_EQ(ProfileEndText(&d, 0), field(29494, 6) + "\r\n" + field(29398, 3) + ": 30");
 }
 
+TEST_F(PanelSidePickTest, AMacroPicksTheSideOfAPanelGroupAtAViewPoint) {
+  views_init();
+  view_coords_reset();
+  ENT_HEADER* g = panel_group(700, 450);
+  PanelDesc d;
+  PanelDescInit(&d);
+  ASSERT_EQ(PanelDescToBlob(g, &d), 1);
+  struct Case {
+    D_POINT at;
+    int hit;
+  } cases[] = {{{0, 0, 0}, 1}, {{350, 200, 0}, 1}, {{0, 200, 0}, 0}};
+  std::int32_t codes[2] = {-1, -1};
+  for (int i = 0; i < 3; ++i) {
+    D_POINT v;
+    view_world_to_view(&cases[i].at, &v);
+    std::int32_t code = -1;
+    EXPECT_EQ(SideHitForMacro(v.x, v.y, g, &code, 0), cases[i].hit) << i;
+    if (cases[i].hit) codes[i] = code;
+  }
+  EXPECT_NE(codes[0], codes[1]);
+  EXPECT_EQ(code_low3(codes[0]), code_low3(codes[1]));  // one item, two sides
+  // Not a panel: nothing read, nothing hit.
+  std::int32_t code = -1;
+  EXPECT_EQ(SideHitForMacro(0, 0, keep(composite(OT_GROUP)), &code, 0), 0);
+  views_free();
+}
+
 }  // namespace
