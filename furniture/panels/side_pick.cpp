@@ -127,6 +127,28 @@ void mark_end(std::int32_t end) {
   view_mark_point_all(-1, &p, 1, 4, nullptr);
 }
 
+// Asks until the answer's point hits (3), another answer comes or a break
+// ends it; a miss says 13115.
+template <class Hit>
+int ask_until_hit(const char* prompt, const std::int32_t* options, ReqPointFn draw, Hit hit) {
+  for (;;) {
+    req_reset();
+    req_set_cursor(0);
+    req_set_prompt(prompt ? prompt : "");
+    req_set_keyword_list(options);
+    req_set_option_list(options);
+    req_set_flags(kAskFlags);
+    req_set_draw_callback(draw);
+    const int result = req_run();
+    req_set_draw_callback(nullptr);
+    if (result != REQ_POINT) return result;
+    const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+    if (hit(at)) return kPicked;
+    msg_show(kNothingThere, nullptr, 0);
+    if (user_break_check()) return 0;
+  }
+}
+
 }  // namespace
 
 std::string SideNameText(const PanelDesc* panel, std::int32_t code) {
@@ -183,32 +205,12 @@ int SidePickPrompt(const char* prompt, ENT_HEADER* panel, const std::int32_t* op
     hover_clear();
     return 0;
   }
-  int result = 0;
-  for (;;) {
-    req_reset();
-    req_set_cursor(0);
-    req_set_prompt(prompt ? prompt : "");
-    req_set_keyword_list(options);
-    req_set_option_list(options);
-    req_set_flags(kAskFlags);
-    req_set_draw_callback(&SideHover);
-    result = req_run();
-    req_set_draw_callback(nullptr);
-    if (result != REQ_POINT) break;
-    const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+  const int result = ask_until_hit(prompt, options, &SideHover, [&](const D_POINT& at) {
     D_POINT v;
     view_world_to_view(&at, &v);
     std::int32_t list = 0;
-    if (side_at(v, code, &list)) {
-      result = kPicked;
-      break;
-    }
-    msg_show(kNothingThere, nullptr, 0);
-    if (user_break_check()) {
-      result = 0;
-      break;
-    }
-  }
+    return side_at(v, code, &list) != 0;
+  });
   if (result == kPicked) {
     *placement = hover.placement;
     *thickness = hover.thickness;
@@ -313,29 +315,9 @@ int ProfileEndPickPrompt(const char* prompt, ENT_HEADER* profile, const std::int
     return 0;
   }
   hover.placement = m;
-  int result = 0;
-  for (;;) {
-    req_reset();
-    req_set_cursor(0);
-    req_set_prompt(prompt ? prompt : "");
-    req_set_keyword_list(options);
-    req_set_option_list(options);
-    req_set_flags(kAskFlags);
-    req_set_draw_callback(&ProfileEndHover);
-    result = req_run();
-    req_set_draw_callback(nullptr);
-    if (result != REQ_POINT) break;
-    const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-    if (NearerProfileEnd(&m, hover.path, &at, end)) {
-      result = kPicked;
-      break;
-    }
-    msg_show(kNothingThere, nullptr, 0);
-    if (user_break_check()) {
-      result = 0;
-      break;
-    }
-  }
+  const int result = ask_until_hit(prompt, options, &ProfileEndHover, [&](const D_POINT& at) {
+    return NearerProfileEnd(&m, hover.path, &at, end) != 0;
+  });
   hover_clear();
   return result;
 }

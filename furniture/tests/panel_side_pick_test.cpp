@@ -9,9 +9,14 @@
 #include <cmath>
 #include <string>
 
+#include "commands/tests/modelling/modelling_env.h"
+#include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_panel.h"
+#include "input/click/click_latch.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "scene/panel/pnl_codes.h"
@@ -152,3 +157,86 @@ TEST_F(PanelSidePickTest, AMacroPicksTheSideOfAPanelGroupAtAViewPoint) {
 }
 
 }  // namespace
+
+namespace panel_side_prompt {
+
+// The side question over a real scene: answers typed as points.
+class PanelSidePromptTest : public modelling_test::ModellingTest {
+ protected:
+  void SetUp() override {
+    ModellingTest::SetUp();
+    if (HasFatalFailure()) return;
+    pnl_registry_init();
+    named_tables_seams_install();
+    const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
+    pnl_generators_register(&rectangle, 1);
+    view_set_current(0);
+  }
+  void TearDown() override {
+    if (group_) obj_destroy(group_, nullptr);
+    named_tables_seams_remove();
+    pnl_registry_free();
+    panel_values_free();
+    ModellingTest::TearDown();
+  }
+  // A group with a 100 x 60 rectangle panel (x -50..50, y 0..60) and its
+  // description.
+  ENT_HEADER* panel_group() {
+    PNL_WORK work;
+    pnl_work_init(&work);
+    work.thickness = 16;
+    const double wh[2] = {100, 60};
+    EXPECT_GT(pnl_base_set_from_params(&work, 1000, sizeof wh, wh), 0);
+    PNL_PACKED packed;
+    pnl_work_pack(&work, &packed);
+    pnl_work_free(&work);
+    group_ = obj_alloc(OT_GROUP);
+    mat4_identity(&ent_data_as<COMPOSITE_DATA>(group_)->placement);
+    ENT_HEADER* p = pnl_object_create(&packed);
+    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(group_)->members, p);
+    p->owner = group_;
+    PanelDesc d;
+    PanelDescInit(&d);
+    d.thickness = 16;
+    EXPECT_EQ(PanelDescToBlob(group_, &d), 1);
+    return group_;
+  }
+  ENT_HEADER* group_ = nullptr;
+};
+
+TEST_F(PanelSidePromptTest, AMissSaysSoAndAsksAgainUntilASideIsHit) {
+  ENT_HEADER* g = panel_group();
+  // A click at a world point (the answer is its point), then an escape.
+  struct Case {
+    D_POINT click;
+    int result, missed;
+  } cases[] = {
+      {{0, 0, 0}, 3, 0},
+      {{50, 30, 0}, 3, 0},
+      {{0, 30, 0}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    macro_test::Feed feed{"<esc>"};
+    shown();
+    std::int16_t sx = 0, sy = 0;
+    view_project_point(&c.click, &sx, &sy);
+    inp_click_set(sx, sy, 0);
+    MAT4 place;
+    CONTOUR outline{};
+    double thickness = 0;
+    std::int32_t code = -1;
+    EXPECT_EQ(SidePickPrompt("Сторона:", g, nullptr, &place, &outline, &thickness, &code), c.result);
+    const std::vector<std::string> told = shown();
+    EXPECT_EQ(std::count(told.begin(), told.end(), std::string(txt_load(13115))), c.missed);
+    if (c.result == 3) {
+      EXPECT_GT(outline.point_count, 0);
+      EXPECT_EQ(thickness, 16);
+      EXPECT_GT(code, 1000);
+    } else {
+      EXPECT_EQ(outline.points, nullptr);
+    }
+    cnt_free_points(&outline);
+  }
+}
+
+}  // namespace panel_side_prompt

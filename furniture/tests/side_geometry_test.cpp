@@ -28,13 +28,6 @@ class SideGeometryTest : public furn_test::ElemTest {
     p.link = code;
     return p;
   }
-  static MAT4 shifted(double x, double y, double z) {
-    MAT4 m;
-    mat4_identity(&m);
-    const D_POINT v{x, y, z};
-    mat4_translate(&m, &v);
-    return m;
-  }
   static void expect_point(const D_POINT& p, double x, double y, double z) {
     EXPECT_NEAR(p.x, x, 1e-9);
     EXPECT_NEAR(p.y, y, 1e-9);
@@ -48,7 +41,7 @@ TEST_F(SideGeometryTest, AFlatSideIsItsOutlineElementUnderThePlacement) {
   GEO_ELEM e{};
   ASSERT_TRUE(SidePrimElem(&p, 0, &e));
   ASSERT_EQ(e.type, OT_LINE);
-  const MAT4 place = shifted(10, 20, 30);
+  const MAT4 place = model_test::shifted(10, 20, 30);
   ENT_HEADER* o = SideElementObject(&flat, 16, &place, e.type, &e.data);
   ASSERT_NE(o, nullptr);
   ASSERT_EQ(o->type, OT_LINE);
@@ -92,7 +85,7 @@ TEST_F(SideGeometryTest, AMirroredPlacementTurnsAnArcsBulge) {
 
 TEST_F(SideGeometryTest, SideFacesOfALineAndOfNothing) {
   const PanelBent flat{};
-  const MAT4 place = shifted(0, 0, 100);
+  const MAT4 place = model_test::shifted(0, 0, 100);
   // Finishing after no element gives nothing, started or not.
   EXPECT_EQ(SideFaceObject(&flat, nullptr, 16, &place, SIDE_FACES_FINISH), nullptr);
   SideFaceObject(&flat, nullptr, 16, &place, SIDE_FACES_START);
