@@ -225,8 +225,9 @@ ENT_HEADER* SideFaceObject(const PanelBent* bent, const CNT_PRIM* element, doubl
     mat4_premultiply(&faces.top, &faces.bottom);
   }
   if ((flags & (SIDE_FACES_START | SIDE_FACES_ADD)) && element && faces.open) {
+    // Arcs turned as in the preview and the pick, so the faces match the panel.
     ENT_HEADER* e = nullptr;
-    if (element_object_of(element, 0, bent, thickness, nullptr, &e)) {
+    if (element_object_of(element, mat4_is_mirror(&faces.bottom), bent, thickness, nullptr, &e)) {
       write_side_faces(e);
       obj_destroy(e, nullptr);
     }

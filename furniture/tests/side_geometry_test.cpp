@@ -52,6 +52,15 @@ TEST_F(SideGeometryTest, AFlatSideIsItsOutlineElementUnderThePlacement) {
   o = SideElementObject(&flat, 16, nullptr, e.type, &e.data);
   expect_point(ent_data_as<LINE_DATA>(o)->end, 600, 0, 0);
   obj_destroy(o, nullptr);
+  // A bend that cannot be made (no curve conversion here) leaves the flat
+  // element, without the placement.
+  PanelBent arc{};
+  arc.shape = PANEL_BENT_ARC;
+  arc.chord = 600, arc.rise = 50;
+  o = SideElementObject(&arc, 16, &place, e.type, &e.data);
+  ASSERT_NE(o, nullptr);
+  expect_point(ent_data_as<LINE_DATA>(o)->end, 600, 0, 0);
+  obj_destroy(o, nullptr);
   geo_elem_free(&e);
   // The code names kind and number.
   EXPECT_EQ(code_high(4007), 4);
