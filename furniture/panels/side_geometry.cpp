@@ -8,6 +8,8 @@
 #include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_desc.h"
 #include "geom/curves/contour.h"
+#include "geom/curves/curve_eval.h"
+#include "geom/curves/spline.h"
 #include "geom/kernel/arc_frame.h"
 #include "geom/model/conv_walk.h"
 #include "geom/model/o_extents.h"
@@ -70,9 +72,16 @@ void object_chains(ENT_HEADER* object, std::vector<SideChain>* chains) {
       break;
     }
     case OT_SPLINE: {
-      // The spline's own points stand for it (fit points lie on it).
-      const auto* s = ent_data_as<SPLINE_DATA>(object);
-      if (s->points && s->point_count > 1) chains->emplace_back(s->points, s->points + s->point_count);
+      SPLINE s;
+      if (!spline_from_object_data(ent_data_as<SPLINE_DATA>(object), &s)) break;
+      SideChain chain(1);
+      if (spline_walk_all(&s, 0, 0, &chain[0])) {
+        D_POINT p;
+        int span_end = 0;
+        while (spline_walk_next(&s, &p, &span_end)) chain.push_back(p);
+        if (chain.size() > 1) chains->push_back(std::move(chain));
+      }
+      spline_free(&s);
       break;
     }
     case OT_PATH:
@@ -191,7 +200,17 @@ int SidePrimElem(const CNT_PRIM* element, int mirrored, GEO_ELEM* out) {
 
 ENT_HEADER* SideElementObject(const PanelBent* bent, double thickness, const MAT4* placement, std::int32_t kind,
                               const void* points) {
-  ENT_HEADER* flat = ent_alloc_typed(kind, points);
+  // A spline object takes its arrays over; it gets its own copy so that the
+  // caller's record stays the caller's.
+  ENT_HEADER* flat = nullptr;
+  if (kind == OT_SPLINE) {
+    SPLINE_DATA copy{};
+    if (!spline_data_copy(static_cast<const SPLINE_DATA*>(points), &copy)) return nullptr;
+    flat = ent_alloc_typed(kind, &copy);
+    if (!flat) spline_data_free(&copy);
+  } else {
+    flat = ent_alloc_typed(kind, points);
+  }
   if (!flat) return nullptr;
   const bool bends = bent && (bent->shape == PANEL_BENT_ARC || bent->shape == PANEL_BENT_RUNS) &&
                      PanelBentSizes(bent, nullptr, nullptr);

@@ -27,7 +27,7 @@ int SidePrimElem(const CNT_PRIM* element, int mirrored, GEO_ELEM* out);
 // The element as a new scene object (not in the scene): bent round the
 // panel's bend axis when the record bends, then carried by the placement
 // (null: none). A bend that fails gives the flat element without placement.
-// Null when the type data makes no object.
+// Null when the type data makes no object. The points stay the caller's.
 ENT_HEADER* SideElementObject(const PanelBent* bent, double thickness, const MAT4* placement, std::int32_t kind,
                               const void* points);
 

@@ -10,6 +10,7 @@
 #include "core/containers/bstream.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "geom/tests/curves/contour_fixtures.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "render/views/view_coords.h"
@@ -90,6 +91,30 @@ TEST_F(SideGeometryTest, AMirroredPlacementTurnsAnArcsBulge) {
   CNT_PRIM point{};
   point.kind = CNTP_POINT;
   EXPECT_FALSE(SidePrimElem(&point, 0, &a));
+}
+
+TEST_F(SideGeometryTest, ASplineSideIsWalkedAlongItsCurve) {
+  CNT_PRIM run = contour_test::spline_run();
+  GEO_ELEM e{};
+  ASSERT_TRUE(SidePrimElem(&run, 0, &e));
+  ASSERT_EQ(e.type, OT_SPLINE);
+  ENT_HEADER* o = SideElementObject(nullptr, 16, nullptr, e.type, &e.data);
+  ASSERT_NE(o, nullptr);
+  std::vector<SideChain> chains;
+  ASSERT_EQ(SideObjectChains(o, &chains), 1);
+  ASSERT_EQ(chains.size(), 1u);
+  const SideChain& c = chains[0];
+  ASSERT_GT(c.size(), 4u);
+  expect_point(c.front(), 0, 0, 0);
+  expect_point(c.back(), 4, 0, 0);
+  // The walk follows the bulges: up over the first piece, down under the second.
+  double top = 0, bottom = 0;
+  for (const D_POINT& p : c) top = std::max(top, p.y), bottom = std::min(bottom, p.y);
+  EXPECT_NEAR(top, 0.5, 0.05);
+  EXPECT_NEAR(bottom, -0.5, 0.05);
+  obj_destroy(o, nullptr);
+  geo_elem_free(&e);
+  cntprim_free(&run);
 }
 
 TEST_F(SideGeometryTest, SideFacesOfALineAndOfNothing) {
