@@ -7,6 +7,7 @@
 #include "core/settings/opt.h"
 #include "core/text/resfield.h"
 #include "core/text/typedval.h"
+#include "furniture/elements/seams.h"
 #include "furniture/model/collection_records.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/panel_desc.h"
@@ -359,4 +360,10 @@ std::array<PanelPageMaker, PANEL_PAGE_KINDS> COrdelPanelDlg::Makers{};
 
 void panel_sheet_install() {
   dlg_entry_seams.COrdelPanelDlg = [](int) -> DlgEntryObject* { return new PanelSheetEntry; };
+  furn_elem_seams.panel_command.sheet_run = [](PanelDesc* d, ENT_HEADER** preview, int page, std::int32_t* item) {
+    int chosen = item ? *item : 0;
+    const int r = RunPanelPropertySheet(d, preview, page, &chosen);
+    if (r == 2 && item) *item = chosen;
+    return r;
+  };
 }

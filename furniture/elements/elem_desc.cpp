@@ -169,16 +169,7 @@ void ElemDescCopy(ElemDesc* to, const ElemDesc& from) {
   to->common_int = from.common_int, to->common_real = from.common_real;
   to->panel = from.panel, to->profile = from.profile, to->rail = from.rail;
   to->editing = from.editing, to->filled = from.filled, to->ask_size = from.ask_size;
-  PanelDesc& p = to->panel_part;
-  const PanelDesc& q = from.panel_part;
-  PanelDescFree(&p);
-  p.material = q.material, p.material_source = q.material_source, p.colour_mode = q.colour_mode, p.shape = q.shape;
-  p.thickness = q.thickness, p.direction = q.direction;
-  p.slots = q.slots, p.butts = q.butts, p.fixings = q.fixings, p.marks = q.marks;
-  p.has_note = q.has_note, p.note = q.note;
-  p.outline_item = q.outline_item, p.outline_kind = q.outline_kind, p.outline = q.outline;
-  p.band = q.band, p.placement = q.placement, p.bent = q.bent;
-  pnl_work_copy(&q.section, &p.section);
+  PanelDescCopy(&to->panel_part, from.panel_part);
 }
 
 void ElemDescReset(ElemDesc* d) {

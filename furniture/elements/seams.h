@@ -272,6 +272,17 @@ struct FURN_ELEM_PARAM_SET_SEAMS {
   int (*material_mappers)(int title, int mode);
 };
 
+// The panel command's property sheet. Filled by the dialog kit. Empty: the
+// sheet says 5367 and answers 0.
+struct PanelDesc;
+struct FURN_ELEM_PANEL_COMMAND_SEAMS {
+  // The sheet on the description with the preview panel (which it may build
+  // again into the slot) from the start page (-1 its own first): 0
+  // cancelled, 1 accepted, 2 with the shape item to edit in *item, 3 to be
+  // opened again.
+  int (*sheet_run)(PanelDesc* d, ENT_HEADER** preview, int start_page, std::int32_t* item);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -292,5 +303,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_STRUCTURE_TREE_SEAMS structure_tree;
   FURN_ELEM_OPENING_PLACE_SEAMS opening_place;
   FURN_ELEM_PARAM_SET_SEAMS param_sets;
+  FURN_ELEM_PANEL_COMMAND_SEAMS panel_command;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -14,6 +14,7 @@
 #include "furniture/forms/vitrina_forms.h"
 #include "furniture/model/artexport.h"
 #include "furniture/model/cut_command.h"
+#include "furniture/panels/panel_command.h"
 #include "furniture/panels/profile_command.h"
 #include "furniture/room/placement/place_hints.h"
 #include "furniture/room/smart/smart_command.h"
@@ -62,7 +63,7 @@ CMD_RECORD furn_commands[] = {
     {7066, "fixing", 3, 0, 0, nullptr, 0},
     {7075, "holes", 5, 0, 0, nullptr, 0},
     {7068, "LoadFR", 6, 0, 0, nullptr, 0},
-    {7070, "OBPanel", 6, 0, 0, nullptr, 0},
+    {7070, "OBPanel", 6, 0, 0, &CmdObPanel, 0},
     {7073, "OBProfile", 6, 0, 0, &CmdObProfile, 0},
     {7072, "decorating", 5, 0, 0, nullptr, 0},
     {7076, "obget", 5, 0, 0, nullptr, 0},

@@ -298,6 +298,19 @@ int PanelBendRecord(PNL_WORK* w, PanelBent* out) {
   return 0;
 }
 
+void PanelDescCopy(PanelDesc* to, const PanelDesc& q) {
+  if (to == &q) return;
+  PanelDesc& p = *to;
+  PanelDescFree(&p);
+  p.material = q.material, p.material_source = q.material_source, p.colour_mode = q.colour_mode, p.shape = q.shape;
+  p.thickness = q.thickness, p.direction = q.direction;
+  p.slots = q.slots, p.butts = q.butts, p.fixings = q.fixings, p.marks = q.marks;
+  p.has_note = q.has_note, p.note = q.note;
+  p.outline_item = q.outline_item, p.outline_kind = q.outline_kind, p.outline = q.outline;
+  p.band = q.band, p.placement = q.placement, p.bent = q.bent;
+  pnl_work_copy(&q.section, &p.section);
+}
+
 namespace {
 void free_current_panel() { PanelDescInit(&CurPanelDesc); }
 }  // namespace

@@ -124,6 +124,8 @@ void PanelDescInit(PanelDesc* d);
 // The thickness of the description and of its draft.
 void PanelDescSetThickness(PanelDesc* d, double thickness);
 void PanelDescFree(PanelDesc* d);
+// A full copy (its own draft uses); the target's old content is released.
+void PanelDescCopy(PanelDesc* to, const PanelDesc& from);
 void PanelDescAddFixing(PanelDesc* d, std::int32_t contour, std::int32_t element, std::int32_t kind,
                         std::int32_t flags, double first, double second);
 

@@ -12,6 +12,7 @@
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "furniture/builtins/profile_params.h"
+#include "furniture/panels/ucs_keeper.h"
 #include "furniture/util/module_utils.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
@@ -57,21 +58,6 @@ ENT_HEADER* profile_pick_filter(ENT_HEADER* picked) {
   ENT_HEADER* top = picked ? obj_root(picked) : nullptr;
   return top && IsObjBlob62(top) ? top : nullptr;
 }
-
-// The user frame kept while a command changes it.
-class UcsKeeper {
- public:
-  UcsKeeper() : to_ucs_(view_coords_state.ucs_pair[0]), to_world_(view_coords_state.ucs_pair[1]) {}
-  ~UcsKeeper() {
-    view_coords_state.ucs_pair[0] = to_ucs_;
-    view_coords_state.ucs_pair[1] = to_world_;
-  }
-  UcsKeeper(const UcsKeeper&) = delete;
-  UcsKeeper& operator=(const UcsKeeper&) = delete;
-
- private:
-  MAT4 to_ucs_, to_world_;
-};
 
 const MAT4& placement_of(ENT_HEADER* object) { return ent_data_as<COMPOSITE_DATA>(object)->placement; }
 

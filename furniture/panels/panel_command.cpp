@@ -1,0 +1,585 @@
+#include "furniture/panels/panel_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/app/hooks.h"
+#include "core/msg/msg.h"
+#include "core/text/resfield.h"
+#include "frame/commands/cmdreg.h"
+#include "furniture/elements/elem_attr.h"
+#include "furniture/elements/seams.h"
+#include "furniture/panels/angle_cut_dialog.h"
+#include "furniture/panels/fixing_place.h"
+#include "furniture/panels/panel_build.h"
+#include "furniture/panels/pdomain.h"
+#include "furniture/panels/section_bodies.h"
+#include "furniture/panels/ucs_keeper.h"
+#include "furniture/util/module_utils.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_entity.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "input/select/sel_list.h"
+#include "input/select/sel_req.h"
+#include "macro/request.h"
+#include "macro/scanner.h"
+#include "render/views/ucs_history.h"
+#include "render/views/view_coords.h"
+#include "scene/objops/objops.h"
+#include "scene/undo/undo.h"
+#include "ui/prompts/number_ask.h"
+#include "ui/prompts/point_prompt.h"
+#include "ui/prompts/yesno.h"
+#include "ui/select/pick_prompt.h"
+
+namespace {
+
+constexpr std::int32_t kCommand = 7070;
+constexpr std::int32_t kCreate = 17217, kEdit = 17200, kSteps = 17940, kExecute = 17279, kEditPage = 28611,
+                       kTryPage = 28612, kCutPlaces = 28606;
+constexpr int kPrompts = 28756, kStepTexts = 28762, kStepPrompts = 28763, kShapeCodes = 28764, kNotFilled = 29404,
+              kOutcome = 29494, kCutTypeTexts = 5400, kUnavailable = 5367;
+constexpr int kLastStep = 50;
+// Outline parameter offsets: the sizes, the four points, the corner cuts (36
+// bytes each: i32 type, four f64), the side values and the end values.
+constexpr int kWidth = 0, kHeight = 8, kPoints = 16, kCorners = 80, kCornerBytes = 36, kSides = 224, kEnds = 256;
+
+int orientation_last = 12;
+
+void show(const std::string& text) { msg_show(13001, text.c_str(), 0); }
+
+// "The current panel is not set", naming the option that needed it.
+void show_not_filled(const char* who) {
+  const std::string text = txt_res_field(kNotFilled, 0);
+  show(std::string(who) + ": " + text);
+}
+
+std::string formatted(int id, int field, const char* text, int number) {
+  char line[512];
+  std::snprintf(line, sizeof line, txt_res_field(id, field), text, number);
+  return line;
+}
+
+// The names and codes of a "name~code~name~code..." text.
+std::vector<std::pair<std::string, int>> shape_codes() {
+  std::vector<std::pair<std::string, int>> out;
+  for (int f = 0;; f += 2) {
+    const std::string name = txt_res_field(kShapeCodes, f);
+    const std::string code = txt_res_field(kShapeCodes, f + 1);
+    if (name.empty() || code.empty()) break;
+    out.emplace_back(name, std::atoi(code.c_str()));
+  }
+  return out;
+}
+
+void show_list(int head, const std::vector<std::pair<std::string, int>>& list) {
+  std::string text = txt_res_field(kStepTexts, head);
+  char line[200];
+  for (const auto& [name, code] : list) {
+    std::snprintf(line, sizeof line, "\n\t%s: %d", name.c_str(), code);
+    text += line;
+  }
+  show(text);
+}
+
+int step_check(double v) {
+  if (v >= 0 && v <= kLastStep && v == std::floor(v)) return 1;
+  char line[256];
+  std::snprintf(line, sizeof line, txt_res_field(kStepTexts, 1), 1, kLastStep);
+  show(line);
+  return 0;
+}
+
+int shape_check(double v) {
+  const auto codes = shape_codes();
+  for (const auto& entry : codes)
+    if (v == entry.second) return 1;
+  show_list(2, codes);
+  return 0;
+}
+
+int cut_type_check(double v) {
+  std::vector<std::pair<std::string, int>> types;
+  for (std::int32_t code : AngleCutCodes) {
+    if (v == code) return 1;
+    types.emplace_back(txt_res_field(kCutTypeTexts + code, 1), code);
+  }
+  show_list(4, types);
+  return 0;
+}
+
+int orientation_check(double v) { return IsPanelOrientation(int(v)); }
+
+int ask_int(std::int32_t* value, const std::string& prompt, ReqCheckFn check) {
+  int v = *value;
+  const int r = req_ask_int(0, nullptr, nullptr, &v, prompt.c_str(), check, 0, nullptr);
+  if (r == 3) *value = v;
+  return r;
+}
+
+int ask_real(double* value, const std::string& prompt) {
+  return req_ask_double(0, nullptr, nullptr, value, prompt.c_str(), nullptr);
+}
+
+int ask_outline(PanelDesc* d, int offset, const std::string& prompt) {
+  double v = panel_outline_get(d, offset);
+  const int r = ask_real(&v, prompt);
+  if (r == 3) panel_outline_put(d, offset, v);
+  return r;
+}
+
+std::int32_t corner_type(const PanelDesc* d, int corner) {
+  std::int32_t t = 0;
+  std::memcpy(&t, d->outline.data() + kCorners + kCornerBytes * corner, sizeof t);
+  return t;
+}
+
+// Corner k's type (value 0) or its value i (1..4): a type's own text
+// prompts as many values as it declares; the others are still asked.
+int ask_corner(PanelDesc* d, int corner, int i, const std::string& step_prompt) {
+  const int at = kCorners + kCornerBytes * corner;
+  if (i == 0) {
+    std::int32_t t = corner_type(d, corner);
+    const int r = ask_int(&t, step_prompt, &cut_type_check);
+    if (r == 3) std::memcpy(d->outline.data() + at, &t, sizeof t);
+    return r;
+  }
+  const int text = kCutTypeTexts + corner_type(d, corner);
+  const int count = std::atoi(txt_res_field(text, 2));
+  std::string own;
+  if (i <= count) {
+    own = txt_res_field(text, i + 2);
+  } else {
+    const std::string name = txt_res_field(text, 1);
+    own = formatted(kStepTexts, 5, name.c_str(), count);
+  }
+  const std::string prompt = formatted(kStepTexts, 6, own.c_str(), i);
+  return ask_outline(d, at + 4 + 8 * (i - 1), prompt);
+}
+
+int run_step(PanelDesc* d, int step) {
+  const std::string prompt = txt_res_field(kStepPrompts, step - 1);
+  switch (step) {
+    case 1: return ask_int(&d->material, prompt, nullptr);
+    case 2: return ask_real(&d->direction, prompt);
+    case 3: return ask_int(&d->shape, prompt, &shape_check);
+    case 4: return ask_outline(d, kWidth, prompt);
+    case 5: case 44: case 49: return ask_outline(d, kHeight, prompt);
+    case 42: case 45: return ask_real(&d->bent.chord, prompt);
+    case 43: case 46: return ask_real(&d->bent.rise, prompt);
+    case 47: return ask_real(&d->bent.run1, prompt);
+    case 48: return ask_real(&d->bent.run2, prompt);
+    case 50: {
+      int v = d->bent.spare ? 1 : 0;
+      const int r = req_ask_yes_no(&v, prompt.c_str(), 0, 0, 0, nullptr, 0);
+      if (r == 3) d->bent.spare = v;
+      return r;
+    }
+    default: break;
+  }
+  if (step <= 13) return ask_outline(d, kPoints + 8 * (step - 6), prompt);
+  if (step <= 17) return ask_outline(d, kSides + 8 * (step - 14), prompt);
+  if (step <= 21) return ask_outline(d, kEnds + 8 * (step - 18), prompt);
+  return ask_corner(d, (step - 22) / 5, (step - 22) % 5, prompt);
+}
+
+// Only panel groups (those with a tag-61 blob) are offered.
+ENT_HEADER* panel_pick_filter(ENT_HEADER* picked) {
+  ENT_HEADER* top = picked ? obj_root(picked) : nullptr;
+  return top && IsObjBlob61(top) ? top : nullptr;
+}
+
+ENT_HEADER* pick_panel() {
+  const HookFn saved = app_hooks[HOOK_RESOLVE_PICK];
+  hook_set(HOOK_RESOLVE_PICK, &panel_pick_filter);
+  ENT_HEADER* object = nullptr;
+  sel_reset_request();
+  const int r = inp_pick_object_ex(0, txt_res_field(kPrompts, 3), nullptr, &object);
+  app_hooks[HOOK_RESOLVE_PICK] = saved;
+  // A typed reference comes past the filter.
+  return r == 3 ? panel_pick_filter(object) : nullptr;
+}
+
+// The core's current colour and layer, restored on leaving.
+class ColourKeeper {
+ public:
+  ColourKeeper() : colour_(scene_state.ent_defaults.colour), layer_(scene_state.ent_defaults.layer) {}
+  ~ColourKeeper() {
+    scene_state.ent_defaults.colour = colour_;
+    scene_state.ent_defaults.layer = layer_;
+  }
+  ColourKeeper(const ColourKeeper&) = delete;
+  ColourKeeper& operator=(const ColourKeeper&) = delete;
+  void take(ENT_HEADER* panel) {
+    const int colour = PanelCommonColour(panel), layer = PanelCommonLayer(panel);
+    if (colour >= 0) scene_state.ent_defaults.colour = std::uint8_t(colour);
+    if (layer >= 0 && layer < 255) scene_state.ent_defaults.layer = std::uint8_t(layer);
+  }
+
+ private:
+  decltype(scene_state.ent_defaults.colour) colour_;
+  decltype(scene_state.ent_defaults.layer) layer_;
+};
+
+const MAT4& placement_of(ENT_HEADER* object) { return ent_data_as<COMPOSITE_DATA>(object)->placement; }
+
+bool in_scene(ENT_HEADER* object) { return lst_contains_in_slot(0, &scene_state.scene_objects, object); }
+
+// The shape kind made true in the draft: a free contour keeps its outline
+// as a contour and loses the items laid out on the old shape; the parameter
+// shapes take the outline parameters; bent ones their developed size first.
+int shape_to_draft(PanelDesc* d) {
+  switch (d->shape) {
+    case PANEL_FREE:
+      if (d->outline_kind != PANEL_FREE) {
+        d->bent.shape = d->shape;
+        d->outline_kind = PANEL_FREE;
+        d->slots.clear(), d->fixings.clear(), d->butts.clear();
+        pnl_ops_clear(&d->section);
+      }
+      return 1;
+    case PANEL_BENT_ARC:
+    case PANEL_BENT_RUNS:
+      PanelDescBentSizes(d);
+      [[fallthrough]];
+    case PANEL_RECT:
+    case PANEL_FOUR_POINTS: {
+      const std::int32_t kind = d->shape == PANEL_FOUR_POINTS ? PANEL_FOUR_POINTS : PANEL_RECT;
+      const std::int32_t item = pnl_base_set_from_params(&d->section, kind, PANEL_OUTLINE_PARAMS, d->outline.data());
+      if (item <= 0) return 0;
+      d->outline_item = item, d->outline_kind = kind;
+      d->bent.shape = d->shape;
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+// The description read back from the object; the defaults when it cannot be.
+void read_back(ENT_HEADER* object, PanelDesc* d) {
+  if (!object || !PanelDescFromObject(object, d, 0)) PanelDescInit(d);
+}
+
+void end_build(int report) {
+  if (report) msg_show_boxed(13001, txt_res_field(kOutcome, 5), 16);
+}
+
+// The new panel takes the old one's place in the scene (when it has one).
+void swap_in_scene(ENT_HEADER* old, ENT_HEADER* made) {
+  if (!in_scene(old)) return;
+  sel_remove(old, nullptr, 1);
+  obj_erase(old);
+  lst_insert_before(&scene_state.scene_objects, old, made);
+  lst_remove(&scene_state.scene_objects, old);
+}
+
+// ---- Steps of the new-panel option
+
+int create_panel() {
+  if (!panel_buffer_loaded()) {
+    show_not_filled("ObPanel Create ...");
+    return 0;
+  }
+  PanelDescCopy(&CurPanelDesc, panel_buffer);
+  int r = inp_get_point(0, 0, nullptr, nullptr, txt_res_field(kPrompts, 1), nullptr);
+  if (r != 3) return r;
+  const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+  int orientation = orientation_last;
+  r = req_ask_int(0, nullptr, nullptr, &orientation, txt_res_field(kPrompts, 2), &orientation_check, 0, nullptr);
+  if (r != 3) return r;
+  orientation_last = orientation;
+  undo_begin_step(kCommand);
+  ENT_HEADER* made = PanelDescMakeOriented(&CurPanelDesc, orientation, &at);
+  if (!made) {
+    undo_cancel_step();
+    show(txt_res_field(kOutcome, 1));
+    return 0;
+  }
+  read_back(made, &CurPanelDesc);
+  obj_add_to_scene(made);
+  undo_note_added(made);
+  undo_commit_step();
+  return 3;
+}
+
+int execute_on_panel() {
+  if (!panel_buffer_loaded()) {
+    show_not_filled("ObPanel Execute ...");
+    return 0;
+  }
+  ENT_HEADER* object = pick_panel();
+  if (!object) return 0;
+  ucs_set_current(&placement_of(object));
+  PanelDescCopy(&CurPanelDesc, panel_buffer);
+  CurPanelDesc.placement = placement_of(object);
+  return PanelRebuild(object);
+}
+
+// The sheet on a panel made from CurPanelDesc for the trial only.
+int try_page() {
+  int page = 0;
+  const int r = req_ask_int(0, nullptr, nullptr, &page, txt_res_field(kOutcome, 3), nullptr, 0, nullptr);
+  if (r != 3) return r;
+  ENT_HEADER* trial = PanelDescMakeObject(&CurPanelDesc, nullptr);
+  if (!trial) {
+    show(txt_res_field(kOutcome, 1));
+    return 0;
+  }
+  read_back(trial, &CurPanelDesc);
+  std::int32_t item = 0;
+  const auto run = furn_elem_seams.panel_command.sheet_run;
+  const int answer = run ? run(&CurPanelDesc, &trial, page, &item) : (msg_show(kUnavailable, nullptr, 0), 0);
+  if (trial) obj_destroy(trial, nullptr);
+  return answer >= 1 ? 3 : 0;
+}
+
+}  // namespace
+
+int PanelDescNextStep(const PanelDesc* d, int step) {
+  const bool arc = d->shape == PANEL_BENT_ARC, runs = d->shape == PANEL_BENT_RUNS;
+  switch (step) {
+    case 3:
+      switch (d->shape) {
+        case PANEL_RECT: return 4;
+        case PANEL_FOUR_POINTS: return 6;
+        case PANEL_BENT_RUNS: return 45;
+        default: return 42;
+      }
+    case 5:
+    case 13: return d->outline_kind == PANEL_FREE ? 42 : 14;
+    case 17: return d->outline_kind == PANEL_FREE ? 42 : d->outline_kind == PANEL_RECT ? 18 : 23;
+    case 42:
+    case 43: return arc ? step + 1 : 3;
+    case 44: return arc ? 14 : 3;
+    case 50: return runs ? 14 : 3;
+    default: break;
+  }
+  if (step >= 45 && step <= 49) return runs ? step + 1 : 3;
+  return step >= 1 && step < kLastStep ? step + 1 : 1;
+}
+
+int PanelCarryOverFittings(ENT_HEADER* old_group, ENT_HEADER* new_group) {
+  if (!old_group || !new_group) return 0;
+  bool again = false;
+  ENT_LIST& members = ent_data_as<COMPOSITE_DATA>(new_group)->members;
+  for (ENT_HEADER* m = ent_data_as<COMPOSITE_DATA>(old_group)->members.first; m; m = m->links[0].next) {
+    std::string type;
+    double automatic = 0;
+    if (!elem_attr_get_text(m, "FurnType", &type) || (type != "040400" && type != "800400")) continue;
+    if (!elem_attr_get_number(m, "AutoPlace", &automatic)) continue;
+    if (automatic != 0) {
+      again = true;
+      continue;
+    }
+    ENT_HEADER* copy = nullptr;
+    if (!obj_copy_tree_unselected(m, &copy, 0, nullptr) || !copy) continue;
+    copy->owner = new_group;
+    lst_append_in_slot(0, &members, copy);
+  }
+  if (!again) return 0;
+  int changed = 0;
+  PlacePanelFixings(new_group, &changed);
+  return 1;
+}
+
+int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
+  ENT_HEADER* old = slot ? *slot : nullptr;
+  ENT_HEADER* made = shape_to_draft(d) ? PanelDescMakeObject(d, nullptr) : nullptr;
+  if (!made) {
+    if (old) read_back(old, d);
+    show(txt_res_field(kOutcome, 1));
+    end_build(report);
+    return 0;
+  }
+  if (!old) {
+    if (slot) *slot = made;
+    else obj_destroy(made, nullptr);
+    end_build(report);
+    return 1;
+  }
+  PanelCarryOverFittings(old, made);
+  read_back(made, d);
+  CopyMissingAttributes(old, made);
+  made->colour = old->colour;
+  made->layer = old->layer;
+  const bool shown = in_scene(old);
+  swap_in_scene(old, made);
+  obj_destroy(old, nullptr);
+  *slot = made;
+  if (shown) obj_draw_tree(made, 0);
+  end_build(report);
+  return 1;
+}
+
+int PanelRebuild(ENT_HEADER* object) {
+  if (!object || object->type != OT_GROUP) return 0;
+  ColourKeeper colours;
+  colours.take(object);
+  ENT_HEADER* made = nullptr;
+  const int built = PanelDescBuildBody(&CurPanelDesc, &made, 0);
+  PanelDescFree(&CurPanelDesc);
+  if (!built || !made || !in_scene(object)) {
+    if (made) obj_destroy(made, nullptr);
+    obj_redraw_refresh(object);
+    return 0;
+  }
+  made->colour = object->colour;
+  made->layer = object->layer;
+  PanelCarryOverFittings(object, made);
+  CopyMissingAttributes(object, made);
+  undo_begin_step(kCommand);
+  swap_in_scene(object, made);
+  undo_note_removed(object);
+  undo_note_added(made);
+  undo_commit_step();
+  obj_draw_tree(made, 0);
+  return 3;
+}
+
+int PanelEditShapeItem(PanelDesc* d, ENT_HEADER** preview, std::int32_t item) {
+  // Only the outline is edited so far; other shape items keep their form.
+  if (!d || (item != 0 && item != d->outline_item)) return 0;
+  CONTOUR in{};
+  double corners[8];
+  if (!draft_outline(&d->section, &in, corners)) return 0;
+  in.placement = d->placement;
+  CONTOUR out{};
+  int r = 0;
+  {
+    PDomain editor(nullptr);
+    editor.SetRestricted(1);
+    r = editor.EditPDomainByGeo(&in, &out);
+  }
+  cnt_free_points(&in);
+  // Finishing without a change still gives its figure back.
+  if ((r != 3 && r != 2) || out.point_count < 3) {
+    if (out.points) cnt_free_points(&out);
+    return r == 3 ? 0 : r;
+  }
+  mat4_identity(&out.placement);
+  const std::int32_t base = pnl_base_set_from_params(&d->section, PANEL_FREE, 0, &out);
+  cnt_free_points(&out);
+  if (base <= 0) return 0;
+  d->outline_item = base;
+  d->outline_kind = PANEL_FREE;
+  d->shape = PANEL_FREE;
+  d->bent.shape = PANEL_FREE;
+  PanelDescBuildBody(d, preview, 1);
+  return 3;
+}
+
+int PanelEditInDialog(ENT_HEADER* object, PanelDesc* d, int start_page, std::int32_t* item) {
+  if (!object || !d) return 0;
+  const auto run = furn_elem_seams.panel_command.sheet_run;
+  if (!run) {
+    msg_show(kUnavailable, nullptr, 0);
+    return 0;
+  }
+  ColourKeeper colours;
+  colours.take(object);
+  // The sheet rebuilds a preview copy while the panel itself stays hidden
+  // and unchanged until it is rebuilt after the sheet was accepted.
+  const std::uint32_t flags = object->flags;
+  const auto colour = object->colour;
+  const auto layer = object->layer;
+  ENT_HEADER* preview = nullptr;
+  if (in_scene(object) && obj_copy_tree_unselected(object, &preview, 0, nullptr) && preview) {
+    sel_remove(object, nullptr, 1);
+    obj_erase(object);
+    object->flags |= ENT_HIDDEN;
+    preview->layer = scene_state.ent_defaults.layer;
+    lst_insert_before(&scene_state.scene_objects, object, preview);
+    obj_draw_tree(preview, 0);
+    sel_add(preview, 1);
+  }
+  std::int32_t own_item = 0;
+  std::int32_t* shape_item = item ? item : &own_item;
+  int answer = 0;
+  for (;;) {
+    answer = run(d, &preview, start_page, shape_item);
+    if (answer == 3) continue;
+    if (answer != 2) break;
+    PanelEditShapeItem(d, &preview, *shape_item);
+  }
+  if (preview) {
+    sel_remove(preview, nullptr, 1);
+    obj_erase(preview);
+    if (in_scene(preview)) lst_remove(&scene_state.scene_objects, preview);
+    obj_destroy(preview, nullptr);
+  }
+  object->flags = flags;
+  object->colour = colour;
+  object->layer = layer;
+  if (answer != 1) {
+    obj_redraw_refresh(object);
+    return 0;
+  }
+  return 1;
+}
+
+int PanelEditInDialogOf(ENT_HEADER* object) {
+  UcsKeeper keeper;
+  sel_unhighlight_all();
+  if (!object || !PanelDescFromObject(object, &CurPanelDesc, 0)) return 0;
+  ucs_set_current(&placement_of(object));
+  if (PanelEditInDialog(object, &CurPanelDesc, -1, nullptr)) return PanelRebuild(object);
+  PanelDescFree(&CurPanelDesc);
+  return 0;
+}
+
+int PanelDescPromptEdit(PanelDesc* d) {
+  int proposed = 1;
+  for (;;) {
+    int step = proposed;
+    const int r = req_ask_int(0, nullptr, nullptr, &step, txt_res_field(kStepTexts, 0), &step_check, 0, nullptr);
+    if (r != 3) return r;
+    if (step == 0) return 3;
+    const int done = run_step(d, step);
+    if (done != 3) return done;
+    proposed = PanelDescNextStep(d, step);
+  }
+}
+
+int CmdObPanel() {
+  UcsKeeper keeper;
+  const std::int32_t options[] = {kCreate, kEdit, kSteps, kExecute, kEditPage, kTryPage, IDLIST_END};
+  const std::int32_t second[] = {kEdit, kCutPlaces, IDLIST_END};
+  const int asked = req_ask(options, second, txt_res_field(kPrompts, 0), 1024);
+  if (asked != REQ_KEYWORD) return asked;
+  const std::int32_t option = inp_answer.chosen_id;
+  if (option == kCreate) return create_panel();
+  if (option == kExecute) return execute_on_panel();
+  if (option == kTryPage) return try_page();
+  if (option == kCutPlaces) {
+    // The cut-place menu comes with the cut places themselves.
+    msg_show(kUnavailable, nullptr, 0);
+    return 0;
+  }
+  ENT_HEADER* object = pick_panel();
+  if (!object) return 0;
+  read_back(object, &CurPanelDesc);
+  ucs_set_current(&placement_of(object));
+  int r = 0;
+  if (option == kSteps) {
+    r = PanelDescPromptEdit(&CurPanelDesc);
+  } else {
+    int page = -1;
+    if (option == kEditPage) {
+      page = 0;
+      r = req_ask_int(0, nullptr, nullptr, &page, txt_res_field(kOutcome, 3), nullptr, 0, nullptr);
+      if (r != 3) return r;
+    }
+    r = PanelEditInDialog(object, &CurPanelDesc, page, nullptr) ? 3 : 0;
+  }
+  if (r == 3) return PanelRebuild(object);
+  PanelDescFree(&CurPanelDesc);
+  sel_unhighlight_all();
+  return r;
+}

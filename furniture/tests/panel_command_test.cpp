@@ -1,0 +1,307 @@
+// The panel command's routines: the step editing over the macro request
+// (its refusals, the corner values beyond a cut type's own, the order of the
+// steps), the fittings carried into a rebuilt panel, a free outline that
+// drops the items laid out on the old shape, and a rebuild that fails.
+#include "furniture/panels/panel_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/tests/modelling/modelling_env.h"
+#include "furniture/elements/elem_attr.h"
+#include "furniture/panels/panel_build.h"
+#include "furniture/panels/pdomain.h"
+#include "furniture/tests/elem_desc_fixture.h"
+#include "furniture/tests/furn_macro_fixture.h"
+#include "geom/curves/contour.h"
+#include "geom/model/o_group.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_record.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "macro/tests/macro_test_env.h"
+#include "scene/undo/undo.h"
+
+namespace {
+
+// ---- Step editing over the macro request
+
+struct Asked {
+  std::string prompt, shown;
+};
+std::vector<std::string> g_answers;
+std::vector<Asked> g_asked;
+int answer_line(const char* prompt, const std::int32_t*, const std::int32_t*, const char* shown, ReqLineFn, int) {
+  g_asked.push_back({prompt ? prompt : "", shown ? shown : ""});
+  if (g_answers.empty()) return REQ_END;
+  std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", g_answers.front().c_str());
+  g_answers.erase(g_answers.begin());
+  cmd_line.pc = 0;
+  return 3;
+}
+
+class PanelStepsTest : public furn_test::FurnMacroTest {
+ protected:
+  void SetUp() override {
+    FurnMacroTest::SetUp();
+    saved_ = macro_seams.read_line;
+    macro_seams.read_line = &answer_line;
+    shown();
+  }
+  void TearDown() override {
+    macro_seams.read_line = saved_;
+    g_answers.clear(), g_asked.clear();
+    FurnMacroTest::TearDown();
+  }
+  static bool was_shown(const std::string& part) {
+    for (const std::string& line : shown())
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+  decltype(macro_seams.read_line) saved_ = nullptr;
+};
+
+std::int32_t corner_type(const PanelDesc& d, int corner) {
+  std::int32_t t = 0;
+  std::memcpy(&t, d.outline.data() + 80 + 36 * corner, sizeof t);
+  return t;
+}
+
+TEST_F(PanelStepsTest, StepZeroFirstChangesNothing) {
+  PanelDesc d;
+  g_answers = {"0"};
+  EXPECT_EQ(PanelDescPromptEdit(&d), 3);
+  EXPECT_EQ(d.material, 0);
+  EXPECT_EQ(d.width(), 600);
+  ASSERT_EQ(g_asked.size(), 1u);
+  EXPECT_EQ(g_asked[0].shown, "1");
+}
+
+TEST_F(PanelStepsTest, RefusalsNameTheRangeAndTheChoices) {
+  PanelDesc d;
+  g_answers = {"55", "0"};
+  EXPECT_EQ(PanelDescPromptEdit(&d), 3);
+  EXPECT_TRUE(was_shown("от 1 до 50"));
+
+  g_answers = {"3", "7", "1", "27", "6", "7", "0"};
+  EXPECT_EQ(PanelDescPromptEdit(&d), 3);
+  EXPECT_EQ(d.shape, 1);
+  EXPECT_EQ(corner_type(d, 1), 7);
+  const std::vector<std::string> lines = shown();
+  bool shapes = false, cuts = false;
+  for (const std::string& line : lines) {
+    shapes = shapes || line.find("Свободный контур: 1") != std::string::npos;
+    cuts = cuts || line.find("Срез дугой: 7") != std::string::npos;
+  }
+  EXPECT_TRUE(shapes);
+  EXPECT_TRUE(cuts);
+}
+
+TEST_F(PanelStepsTest, ACutTypeOfTwoValuesStillAsksTheThirdAndFourth) {
+  PanelDesc d;
+  const std::int32_t straight = 1;  // its text declares two values
+  std::memcpy(d.outline.data() + 80, &straight, sizeof straight);
+  g_answers = {"23", "11", "25", "33", "26", "44", "0"};
+  EXPECT_EQ(PanelDescPromptEdit(&d), 3);
+  EXPECT_EQ(panel_outline_get(&d, 84), 11);
+  EXPECT_EQ(panel_outline_get(&d, 100), 33);
+  EXPECT_EQ(panel_outline_get(&d, 108), 44);
+  // Asked: step, value 1, step (24 proposed), value 3 (beyond the type's
+  // own: the general prompt with its name and count), step (26 proposed).
+  ASSERT_GE(g_asked.size(), 5u);
+  EXPECT_NE(g_asked[1].prompt.find("Катет по длине"), std::string::npos) << g_asked[1].prompt;
+  EXPECT_EQ(g_asked[2].shown, "24");
+  EXPECT_NE(g_asked[3].prompt.find("Прямой срез"), std::string::npos) << g_asked[3].prompt;
+  EXPECT_NE(g_asked[3].prompt.find("2"), std::string::npos);
+  EXPECT_NE(g_asked[3].prompt.find("(3)"), std::string::npos) << g_asked[3].prompt;
+  EXPECT_EQ(g_asked[4].shown, "26");
+}
+
+TEST(PanelStepOrder, BranchesFollowTheShapeAndOutline) {
+  struct Case {
+    std::int32_t shape, outline_kind;
+    int step, next;
+  };
+  const Case cases[] = {
+      {2, 2, 3, 4},   {3, 3, 3, 6},   {4, 2, 3, 42},  {5, 2, 3, 45},  {1, 1, 3, 42},  {9, 2, 3, 42},
+      {2, 1, 5, 42},  {2, 2, 5, 14},  {3, 3, 13, 14}, {3, 1, 13, 42}, {2, 1, 17, 42}, {2, 2, 17, 18},
+      {3, 3, 17, 23}, {2, 2, 21, 22}, {2, 2, 41, 42}, {4, 2, 42, 43}, {2, 2, 42, 3},  {4, 2, 44, 14},
+      {2, 2, 44, 3},  {5, 2, 47, 48}, {2, 2, 47, 3},  {5, 2, 50, 14}, {2, 2, 50, 3},
+  };
+  for (const Case& c : cases) {
+    PanelDesc d;
+    d.shape = c.shape, d.outline_kind = c.outline_kind;
+    EXPECT_EQ(PanelDescNextStep(&d, c.step), c.next) << c.shape << " " << c.outline_kind << " " << c.step;
+  }
+}
+
+// ---- Rebuilding
+
+class PanelRebuildTest : public furn_test::ElemTest {
+ protected:
+  void SetUp() override {
+    ElemTest::SetUp();
+    if (HasFatalFailure()) return;
+    undo_start_journal();
+  }
+  void TearDown() override {
+    obj_destroy_list(&scene_state.scene_objects);
+    undo_free_history();
+    PanelDescInit(&CurPanelDesc);
+    ElemTest::TearDown();
+  }
+  // A fitting of the type in the panel with the AutoPlace value.
+  static void fitting(ENT_HEADER* panel, const char* type, double auto_place) {
+    ENT_LIST none;
+    lst_init(&none);
+    ENT_HEADER* g = omod_group_take(&none);
+    elem_attr_set_text(g, "FurnType", type);
+    elem_attr_set_number(g, "AutoPlace", auto_place);
+    g->owner = panel;
+    lst_append_in_slot(0, omod_member_list(panel), g);
+  }
+  static std::vector<double> fittings(ENT_HEADER* panel) {
+    std::vector<double> out;
+    for (ENT_HEADER* m = omod_member_list(panel)->first; m; m = m->links[0].next) {
+      double a = -1;
+      if (elem_attr_get_number(m, "AutoPlace", &a)) out.push_back(a);
+    }
+    return out;
+  }
+  // A 700 x 450 drawn panel in the scene.
+  static ENT_HEADER* scene_panel() {
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = PANEL_FREE;
+    ENT_HEADER* g = PanelDescMakeObject(&d, nullptr);
+    EXPECT_NE(g, nullptr);
+    if (g) lst_append_in_slot(0, &scene_state.scene_objects, g);
+    return g;
+  }
+};
+
+TEST_F(PanelRebuildTest, FittingsOfAutoPlaceZeroAreCopiedAndOthersPlacedAgain) {
+  ENT_HEADER* old = keep(composite(OT_GROUP));
+  fitting(old, "800400", 0);
+  fitting(old, "040400", 0);
+  fitting(old, "020100", 0);  // not a fitting
+  ENT_HEADER* made = keep(composite(OT_GROUP));
+  EXPECT_EQ(PanelCarryOverFittings(old, made), 0);
+  EXPECT_EQ(fittings(made), (std::vector<double>{0, 0}));
+  for (ENT_HEADER* m = omod_member_list(made)->first; m; m = m->links[0].next) EXPECT_EQ(m->owner, made);
+
+  fitting(old, "800400", 1);
+  ENT_HEADER* again = keep(composite(OT_GROUP));
+  EXPECT_EQ(PanelCarryOverFittings(old, again), 1);
+  EXPECT_EQ(fittings(again), (std::vector<double>{0, 0}));
+}
+
+TEST_F(PanelRebuildTest, AFreeOutlineEmptiesTheSlotFixingAndButtLists) {
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.outline_kind = PANEL_RECT;
+  d.shape = PANEL_FREE;
+  d.slots.resize(2), d.butts.resize(1);
+  PanelDescAddFixing(&d, 1, 1, 3, 0, 50, 50);
+  ENT_HEADER* slot = nullptr;
+  ASSERT_EQ(PanelDescBuildBody(&d, &slot, 0), 1);
+  ASSERT_NE(slot, nullptr);
+  keep(slot);
+  EXPECT_TRUE(d.slots.empty());
+  EXPECT_TRUE(d.butts.empty());
+  EXPECT_TRUE(d.fixings.empty());
+  PanelDesc back;
+  ASSERT_EQ(PanelDescFromObject(slot, &back, 0), 1);
+  EXPECT_EQ(back.shape, PANEL_FREE);
+  EXPECT_EQ(back.outline_kind, PANEL_FREE);
+}
+
+TEST_F(PanelRebuildTest, ARebuildSwapsThePanelInOneStepAndAFailedOneKeepsIt) {
+  ENT_HEADER* old = scene_panel();
+  ASSERT_NE(old, nullptr);
+  fitting(old, "800400", 0);
+  ASSERT_EQ(PanelDescFromObject(old, &CurPanelDesc, 0), 1);
+  CurPanelDesc.shape = 77;  // no such shape: the build fails
+  EXPECT_EQ(PanelRebuild(old), 0);
+  EXPECT_EQ(scene_state.scene_objects.first, old);
+  EXPECT_EQ(scene_state.scene_objects.count, 1);
+
+  ASSERT_EQ(PanelDescFromObject(old, &CurPanelDesc, 0), 1);
+  CurPanelDesc.material = 0, CurPanelDesc.thickness = 16;
+  PanelDescAddFixing(&CurPanelDesc, 1, 1, 3, 0, 50, 50);
+  EXPECT_EQ(PanelRebuild(old), 3);
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  ENT_HEADER* made = scene_state.scene_objects.first;
+  EXPECT_NE(made, old);
+  EXPECT_EQ(fittings(made), (std::vector<double>{0}));
+  PanelDesc back;
+  ASSERT_EQ(PanelDescFromObject(made, &back, 0), 1);
+  EXPECT_EQ(back.fixings.size(), 1u);
+  ASSERT_EQ(undo_count(), 1);
+  EXPECT_EQ(undo_history_record(0)->code, 7070);
+}
+
+}  // namespace
+
+// ---- The outline in the figure editor (over the command loop's views)
+
+namespace {
+
+class PanelOutlineEditTest : public modelling_test::ModellingTest {
+ protected:
+  void SetUp() override {
+    ModellingTest::SetUp();
+    if (HasFatalFailure()) return;
+    int n = 0;
+    const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+    for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
+    pnl_registry_init();
+    named_tables_seams_install();
+    pdomain_install();
+  }
+  void TearDown() override {
+    named_tables_seams_remove();
+    pnl_registry_free();
+    undo_kinds_clear();
+    undo_clear_history();
+    ModellingTest::TearDown();
+  }
+};
+
+TEST_F(PanelOutlineEditTest, TheOutlineEditedInTheFigureEditorBecomesTheFreeOutline) {
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.outline_kind = PANEL_RECT;
+  d.slots.resize(1);
+  ENT_HEADER* preview = nullptr;
+  {
+    macro_test::Feed feed{"700,0,0", "700,100,0", "done"};
+    EXPECT_EQ(PanelEditShapeItem(&d, &preview, 0), 3);
+  }
+  ASSERT_NE(preview, nullptr);
+  obj_destroy(preview, nullptr);
+  preview = nullptr;
+  EXPECT_EQ(d.shape, PANEL_FREE);
+  EXPECT_EQ(d.outline_kind, PANEL_FREE);
+  CONTOUR outline{};
+  double corners[8];
+  ASSERT_EQ(draft_outline(&d.section, &outline, corners), 1);
+  bool moved = false, old = false;
+  for (std::int32_t i = 0; i < outline.point_count; ++i) {
+    moved |= std::fabs(outline.points[i].x - 700) < 1e-9 && std::fabs(outline.points[i].y - 100) < 1e-9;
+    old |= std::fabs(outline.points[i].x - 700) < 1e-9 && std::fabs(outline.points[i].y) < 1e-9;
+  }
+  cnt_free_points(&outline);
+  EXPECT_TRUE(moved);
+  EXPECT_FALSE(old);
+  // Another shape item is not the figure editor's.
+  EXPECT_EQ(PanelEditShapeItem(&d, &preview, d.outline_item + 1), 0);
+  EXPECT_EQ(preview, nullptr);
+}
+
+}  // namespace
