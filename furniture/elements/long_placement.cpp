@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/app/hooks.h"
 #include "core/msg/msg.h"
@@ -27,6 +28,7 @@
 #include "macro/request.h"
 #include "macro/scanner.h"
 #include "scene/objops/objops.h"
+#include "ui/prompts/point_prompt.h"
 #include "ui/select/pick_prompt.h"
 
 namespace long_placement_work {
@@ -78,18 +80,24 @@ int take_option(std::int32_t id) {
   }
 }
 
-// One point question: REQ_POINT with the point, or the request's result.
+// The typed keywords an option list offers: its ids less the separator and
+// the greyed ones. Without them a macro's or answer file's keyword is refused.
+std::vector<std::int32_t> keywords_of(const std::int32_t* options) {
+  std::vector<std::int32_t> out;
+  for (const std::int32_t* p = options; p && *p != LONG_OPT_END; ++p)
+    if (*p > 0 && *p != LONG_OPT_SEPARATOR) out.push_back(*p);
+  out.push_back(LONG_OPT_END);
+  return out;
+}
+
+// One point question through the point prompt, so that typed coordinates
+// and the run's keywords are read: REQ_POINT with the point, or the result.
 int ask_point(const char* prompt, std::int32_t* options, ReqPointFn draw, D_POINT* out) {
-  req_reset();
-  req_set_cursor(0);
-  req_set_draw_callback(draw);
-  req_set_prompt(prompt ? prompt : "");
-  req_set_option_list(options);
-  req_set_flags(REQ_F_POINT | REQ_F_KEYWORD);
-  const int r = req_run();
-  req_set_draw_callback(nullptr);
-  if (r == REQ_POINT) *out = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
-  return r;
+  const std::vector<std::int32_t> keywords = keywords_of(options);
+  const int r = inp_get_point(0, 0, keywords.data(), options, prompt ? prompt : "", draw);
+  if (r != REQ_LABEL && r != REQ_POINT) return r;
+  *out = {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
+  return REQ_POINT;
 }
 
 // A point with the options handled: REQ_POINT, or the step's result.
@@ -152,7 +160,8 @@ int pick_cabinet(ENT_HEADER** object) {
   bitset_add(&sel_req.allowed_types, OT_GROUP);
   bitset_add(&sel_req.allowed_types, OT_BREP);
   int type = 0, picked = 0;
-  const int r = inp_pick_object(0, txt_res_field0(kPickPrompt), options_plain, nullptr, 0, PICK_HIGHLIGHT, nullptr, &type,
+  const std::vector<std::int32_t> keywords = keywords_of(options_plain);
+  const int r = inp_pick_object(0, txt_res_field0(kPickPrompt), options_plain, keywords.data(), 0, PICK_HIGHLIGHT, nullptr, &type,
                                 object, &picked);
   app_hooks[HOOK_RESOLVE_PICK] = saved;
   if (r == 3) *object = filter(*object);
@@ -334,6 +343,7 @@ int LongOffsetPrompt(double* offset) {
   req_set_prompt(prompt.c_str());
   req_set_default_text(current);
   req_set_option_list(options);
+  req_set_keyword_list(options);
   req_set_flags(1094);
   const int r = req_run();
   if (r == REQ_KEYWORD && inp_answer.chosen_id == kBackOffset) {
@@ -481,8 +491,9 @@ int LongBetweenCabinets(int sub_kind) {
   side_pick_state.upper = upper;
   ENT_HEADER* first = nullptr;
   ELEM_EDGE e1{};
+  const std::vector<std::int32_t> keywords = keywords_of(options_offset);
   for (;;) {
-    const int r = PickCabinetSideAsk(0, txt_res_field(kBetween, 0), nullptr, options_offset, &SidePreviewDraw, &first,
+    const int r = PickCabinetSideAsk(0, txt_res_field(kBetween, 0), keywords.data(), options_offset, &SidePreviewDraw, &first,
                                      &e1);
     if (r == REQ_KEYWORD) {
       const int o = take_option(inp_answer.chosen_id);
@@ -506,7 +517,7 @@ int LongBetweenCabinets(int sub_kind) {
   for (;;) {
     ENT_HEADER* second = nullptr;
     ELEM_EDGE e2{};
-    const int r = PickCabinetSideAsk(1, txt_res_field(kBetween, upper ? 1 : 0), nullptr, options_offset,
+    const int r = PickCabinetSideAsk(1, txt_res_field(kBetween, upper ? 1 : 0), keywords.data(), options_offset,
                                      &SidePreviewDraw, &second, &e2);
     if (r == REQ_KEYWORD) {
       const int o = take_option(inp_answer.chosen_id);

@@ -33,6 +33,7 @@
 #include "furniture/elements/project_links.h"
 #include "furniture/grids/upgrade_dlg.h"
 #include "furniture/model/collection_entry.h"
+#include "furniture/model/item_param_read.h"
 #include "furniture/params/set_params.h"
 #include "furniture/frame/module_commands.h"
 #include "furniture/frame/small_callbacks.h"
@@ -120,6 +121,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   elem_attrs_install();
   templates_install();
   long_placement_install();
+  item_param_read_install();
   profile_runs_install();
   grips_install();
   structure_tree_install();

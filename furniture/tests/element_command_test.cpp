@@ -8,6 +8,7 @@
 #include <string>
 
 #include "furniture/elements/elem_desc.h"
+#include "furniture/elements/long_placement.h"
 #include "furniture/elements/runs.h"
 #include "furniture/elements/seams.h"
 #include "furniture/room/placement/place_table.h"
@@ -17,9 +18,13 @@
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/point_state.h"
 #include "macro/request.h"
 #include "macro/tests/macro_scene_env.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
 #include "scene/undo/undo.h"
+#include "ui/prompts/point_prompt.h"
 
 namespace element_command_test {
 
@@ -157,6 +162,70 @@ TEST_F(ElementCommandTest, EmptyCutPlaceOptionsEndTheCommand) {
   EXPECT_EQ(command({"delincut"}), 3);
   EXPECT_EQ(contour, 0);
   elem_option_handlers = ELEM_OPTION_HANDLERS{};
+}
+
+}  // namespace element_command_test
+
+namespace element_command_test {
+
+// Sub-kind 1 by typed points through the real point prompt: the run's
+// option keywords are taken where the points are asked.
+class ElementPointsTest : public ElementCommandTest {
+ protected:
+  void SetUp() override {
+    ElementCommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    views_init();
+    view_coords_reset();
+    inp_point_state_reset();
+    inp_point_state.coord_mode_default = 3;
+    point_prompts_install();
+    saved_placing_ = furn_elem_seams.placing;
+    long_placement_install();
+    ElemDesc& t = furn_long_state.templates[1];
+    t.kind = ELEM_PANEL, t.sub_kind = 1, t.editing = 0;
+    t.panel.sizes[2] = 30;
+  }
+  void TearDown() override {
+    furn_elem_seams.placing = saved_placing_;
+    inp_point_state_reset();
+    views_free();
+    ElementCommandTest::TearDown();
+  }
+  FURN_ELEM_PLACING_SEAMS saved_placing_{};
+};
+
+TEST_F(ElementPointsTest, TypedPointsAndKeywordsOfTheRun) {
+  const struct {
+    const char* name;
+    std::initializer_list<std::string> answers;
+    int upper;
+    double offset;
+  } cases[] = {
+      {"two points", {"cornice", "0,0,0", "2000,0,0"}, 0, 0},
+      // 17021 ("Bottom") raises the run to the upper cabinets, 17018 ("Top") lowers it.
+      {"free again, then up and down", {"cornice", "free", "Bottom", "Top", "0,0,0", "2000,0,0"}, 0, 0},
+      {"up at the far end", {"cornice", "0,0,0", "Bottom", "2000,0,0"}, 1, 0},
+      {"offset typed", {"cornice", "aroundgap", "25", "0,0,0", "2000,0,0"}, 0, 25},
+      {"offset behind", {"cornice", "aroundgap", "CutBack", "0,0,0", "2000,0,0"}, 0, -30},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    furn_long_state.upper = 0, furn_long_state.offset = 0;
+    Feed feed(c.answers);
+    clear_line();
+    EXPECT_EQ(ElementCommand(), 3);
+    ASSERT_EQ(scene_count(), ++made);
+    EXPECT_EQ(furn_long_state.upper, c.upper);
+    EXPECT_EQ(furn_long_state.offset, c.offset);
+    // Laid from the far point back to the first.
+    const ENT_HEADER* last = scene_state.scene_objects.first;
+    while (last->links[0].next) last = last->links[0].next;
+    EXPECT_NEAR(ent_data_as<COMPOSITE_DATA>(last)->placement[3], 2000, 1e-9);
+  }
+  // The keyword chosen at the first point is the template's next state.
+  EXPECT_EQ(furn_long_state.templates[1].editing, LONG_OPT_BY_POINTS);
 }
 
 }  // namespace element_command_test
