@@ -70,6 +70,13 @@ struct ENT_HEADER {
   DL_POS render_pos;
 };
 
+// Clears bits of a flag word, writing only when one is set: walks over many
+// objects then leave the record's cache line clean, with nothing to write back.
+template <typename Word>
+inline void ent_clear_bits(Word& word, std::uint32_t bits) {
+  if (word & bits) word = static_cast<Word>(word & ~bits);
+}
+
 // The type data starts here, aligned for any member it may hold.
 constexpr std::size_t ENT_DATA_OFFSET = (sizeof(ENT_HEADER) + alignof(std::max_align_t) - 1) /
                                         alignof(std::max_align_t) * alignof(std::max_align_t);

@@ -131,8 +131,8 @@ void erase_entries(ENT_HEADER* object) {
 
 int erase_node(ENT_HEADER* object, OMOD_WALK* = nullptr) {
   drop_stale(object);
-  object->flags2 &= static_cast<std::uint16_t>(~ENT2_MARKER);
-  object->flags &= ~ENT_ENTRIES_HIDDEN;
+  ent_clear_bits(object->flags2, ENT2_MARKER);
+  ent_clear_bits(object->flags, ENT_ENTRIES_HIDDEN);
   if (has_view_entries(object)) erase_entries(object);
   if (views().release_entries && views().release_entries(object) > 0) mark_all();
   return visited(object);
@@ -195,7 +195,7 @@ int draw_node(ENT_HEADER* object, OMOD_WALK* w) {
 
 void draw_tree(ENT_HEADER* object, int colour, int skip_rendered) {
   if (!object || suppressed()) return;
-  object->flags2 &= static_cast<std::uint16_t>(~ENT2_MARKER);
+  ent_clear_bits(object->flags2, ENT2_MARKER);
   if (colour == OBJ_CODE_OWN_COLOUR && object->layer != LAYER_NONE && model_seams.layer_apply_defaults) {
     std::uint8_t c = OBJ_CODE_OWN_COLOUR, line_type = LAYER_NONE, line_width = 0;
     float width = 0;

@@ -25,7 +25,7 @@ void undo_scene_take_out(ENT_HEADER* object, int event_code) {
 }
 
 int undo_scene_return(ENT_HEADER* object, int draw) {
-  object->flags2 &= static_cast<std::uint16_t>(~(ENT2_SELECTED | ENT2_MARKER));
+  ent_clear_bits(object->flags2, ENT2_SELECTED | ENT2_MARKER);
   undo_object_event(object, 16);
   lst_append_in_slot(0, &scene_state.scene_objects, object);
   return draw ? obj_place_and_draw(object) : 0;
