@@ -11,6 +11,7 @@
 #include "furniture/elements/long_placement.h"
 #include "furniture/elements/runs.h"
 #include "furniture/elements/seams.h"
+#include "furniture/elements/templates.h"
 #include "furniture/room/placement/place_table.h"
 #include "furniture/state/long_state.h"
 #include "furniture/tests/module_vocabulary.h"
