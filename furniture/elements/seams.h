@@ -261,6 +261,15 @@ struct FURN_ELEM_OPENING_PLACE_SEAMS {
   int (*distance_dialog)(double distances[4], void (*preview)(const double typed[4]));
 };
 
+// The incut dialogs of the cut places. Filled by the dialogs' owner. Empty:
+// the options that would open one say 5367; an add without the dialog uses
+// the remembered record as it stands.
+struct INCUT_PARAMS;
+struct FURN_ELEM_CUT_PLACES_SEAMS {
+  // The parameter dialog on the record: 1 on OK (the record changed), else 0.
+  int (*incut_dialog)(INCUT_PARAMS* params);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -280,5 +289,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_SECTION_SEAMS section;
   FURN_ELEM_STRUCTURE_TREE_SEAMS structure_tree;
   FURN_ELEM_OPENING_PLACE_SEAMS opening_place;
+  FURN_ELEM_CUT_PLACES_SEAMS cut_places;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;
