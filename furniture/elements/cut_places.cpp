@@ -35,7 +35,7 @@
 #include "scene/objops/objops.h"
 #include "scene/panel/pnl_query.h"
 #include "ui/prompts/number_ask.h"
-#include "ui/prompts/point_value.h"
+#include "ui/prompts/point_prompt.h"
 #include "ui/prompts/yesno.h"
 #include "ui/select/pick_prompt.h"
 
@@ -342,6 +342,17 @@ bool macro_ended() { return inp_req.input_mode == 8; }
 
 void show(const std::string& text) { msg_show(kMessage, text.c_str(), 0); }
 
+// The point the last request answered.
+D_POINT answered_point() { return {inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]}; }
+
+// A point asked with the prompt and no options: 3 with it, else the request's result.
+int ask_point(const char* prompt, D_POINT* out) {
+  const int r = inp_get_point(0, 0, nullptr, nullptr, prompt, nullptr);
+  if (r != 3) return r;
+  *out = answered_point();
+  return 3;
+}
+
 // The members a pick may give: the group's, or the one object itself.
 std::vector<ENT_HEADER*> shown_members(ENT_HEADER* group) {
   std::vector<ENT_HEADER*> out;
@@ -465,11 +476,9 @@ int ask_parameter(INCUT_PARAMS* p) {
 // The point on an allowed side (or free) in the plan of the frame: 3 with
 // the plan point, else the request's result.
 int ask_edge_point(const MAT4& frame, D_POINT* plan) {
-  static const std::int32_t none[] = {IDLIST_END};
   D_POINT at{};
-  double value = 0;
-  const int r = req_get_point_ex(0, none, none, field(kPickTexts, 3).c_str(), 0, nullptr, nullptr, &at, &value);
-  if (r != 3 && r != REQ_POINT) return r;
+  const int r = ask_point(field(kPickTexts, 3).c_str(), &at);
+  if (r != 3) return r;
   MAT4 to_plan;
   if (!mat4_invert(&frame, &to_plan)) return 0;
   mat4_xform_point(&to_plan, &at, plan);
@@ -502,13 +511,11 @@ int draw_shown(int, int) {
 
 // Asks where the picked cut place goes: 3 with the move in the plan.
 int ask_move(const MAT4& frame, D_POINT* shift) {
-  static const std::int32_t none[] = {IDLIST_END};
   D_POINT from{}, to{};
-  double value = 0;
-  int r = req_get_point_ex(0, none, none, field(kPickTexts, 0).c_str(), 0, nullptr, nullptr, &from, &value);
-  if (r != 3 && r != REQ_POINT) return r;
-  r = req_get_point_ex(0, none, none, field(kPickTexts, 1).c_str(), 0, nullptr, nullptr, &to, &value);
-  if (r != 3 && r != REQ_POINT) return r;
+  int r = ask_point(field(kPickTexts, 0).c_str(), &from);
+  if (r != 3) return r;
+  r = ask_point(field(kPickTexts, 1).c_str(), &to);
+  if (r != 3) return r;
   MAT4 to_plan;
   if (!mat4_invert(&frame, &to_plan)) return 0;
   D_POINT a, b;
@@ -526,13 +533,10 @@ int CutPlacePick(ENT_HEADER* group, ENT_HEADER** picked, int offer_all) {
   static const std::int32_t none[] = {IDLIST_END};
   const std::int32_t* options = offer_all ? all : none;
   shown_group = group;
-  D_POINT at{};
-  double value = 0;
-  const int r =
-      req_get_point_ex(0, options, options, field(kPickTexts, 2).c_str(), 0, nullptr, &draw_shown, &at, &value);
+  const int r = inp_get_point(0, 0, options, options, field(kPickTexts, 2).c_str(), &draw_shown);
   shown_group = nullptr;
-  if (r != 3 && r != REQ_POINT) return r;
-  *picked = shown_at(group, at);
+  if (r != 3) return r;
+  *picked = shown_at(group, answered_point());
   return *picked ? 3 : 0;
 }
 

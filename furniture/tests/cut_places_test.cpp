@@ -13,6 +13,9 @@
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "furniture/tests/furn_macro_fixture.h"
+#include "frame/commands/cmdreg.h"
+#include "macro/tests/macro_test_env.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_types.h"
@@ -235,6 +238,61 @@ TEST_F(CutPlacesTest, DisplayGroupCarriesTheKeysOfTheCutPlaces) {
   EXPECT_EQ(keys, (std::vector<std::int32_t>{first, second}));
   EXPECT_EQ(CutPlaceKeyOf(group), -1);
   obj_destroy(group, nullptr);
+}
+
+// The panel's prompts answered by typed points and keywords.
+class CutPlacePromptTest : public furn_test::FurnMacroTest {
+ protected:
+  void SetUp() override {
+    FurnMacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    pnl_registry_init();
+    named_tables_seams_install();
+    const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
+    pnl_generators_register(&rectangle, 1);
+    PanelDescInit(&part_);
+    const double wh[2] = {1000, 600};
+    ASSERT_GT(pnl_base_set_from_params(&part_.section, 1000, sizeof wh, wh), 0);
+    mat4_identity(&part_.placement);
+    const D_POINT at{2000, 0, 0};
+    mat4_translate(&part_.placement, &at);
+  }
+  void TearDown() override {
+    PanelDescFree(&part_);
+    named_tables_seams_remove();
+    pnl_registry_free();
+    FurnMacroTest::TearDown();
+  }
+  std::int32_t add(double x, double y) {
+    INCUT_PARAMS p;
+    p.code = 1000, p.par_count = 2, p.par[0] = 80, p.par[1] = 40;
+    return CutPlaceAddAt(&part_.section, p, {x, y, 0});
+  }
+  PanelDesc part_;
+};
+
+TEST_F(CutPlacePromptTest, APickedCutPlaceMovesByTwoPointsAndAllGoAtOnce) {
+  const std::int32_t left = add(300, 300), right = add(700, 300);
+  ASSERT_GT(left, 0);
+  ASSERT_GT(right, 0);
+  {
+    // World points: the panel stands 2000 along x.
+    macro_test::Feed feed({"2700,300,0", "0,0,0", "10,-20,0"});
+    EXPECT_EQ(CutPlaceMoveInPanel(&part_, nullptr), 3);
+  }
+  PNL_PLACE placed{};
+  ASSERT_EQ(pnl_op_place_get(&part_.section, right, &placed), 1);
+  EXPECT_DOUBLE_EQ(placed.a[0], 710);
+  EXPECT_DOUBLE_EQ(placed.a[1], 280);
+  ASSERT_EQ(pnl_op_place_get(&part_.section, left, &placed), 1);
+  EXPECT_DOUBLE_EQ(placed.a[0], 300);
+  {
+    macro_test::Feed feed({keyword_find(17003)->keyword});
+    EXPECT_EQ(CutPlaceDeleteFromPanel(&part_, nullptr), 3);
+  }
+  EXPECT_EQ(CutPlaceCount(&part_.section), 0);
+  // Nothing left to show: the operation ends without a change.
+  EXPECT_EQ(CutPlaceMoveInPanel(&part_, nullptr), 3);
 }
 
 }  // namespace
