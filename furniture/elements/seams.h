@@ -283,6 +283,15 @@ struct FURN_ELEM_PANEL_COMMAND_SEAMS {
   int (*sheet_run)(PanelDesc* d, ENT_HEADER** preview, int start_page, std::int32_t* item);
 };
 
+// The incut dialogs of the cut places. Filled by the dialogs' owner. Empty:
+// the options that would open one say 5367; an add without the dialog uses
+// the remembered record as it stands.
+struct INCUT_PARAMS;
+struct FURN_ELEM_CUT_PLACES_SEAMS {
+  // The parameter dialog on the record: 1 on OK (the record changed), else 0.
+  int (*incut_dialog)(INCUT_PARAMS* params);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -304,5 +313,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_OPENING_PLACE_SEAMS opening_place;
   FURN_ELEM_PARAM_SET_SEAMS param_sets;
   FURN_ELEM_PANEL_COMMAND_SEAMS panel_command;
+  FURN_ELEM_CUT_PLACES_SEAMS cut_places;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

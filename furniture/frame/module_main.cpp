@@ -19,6 +19,7 @@
 #include "furniture/elements/preware_lib.h"
 #include "furniture/elements/long_placement.h"
 #include "furniture/elements/grips.h"
+#include "furniture/elements/cut_places.h"
 #include "furniture/elements/project_files.h"
 #include "furniture/elements/proto_build.h"
 #include "furniture/elements/proto_library.h"
@@ -124,6 +125,7 @@ int ModuleMain(void* instance, void*, const char* command_line, int show_mode) {
   item_param_read_install();
   profile_runs_install();
   grips_install();
+  cut_places_install();
   structure_tree_install();
   panel_cut_install();
   param_panel_install();

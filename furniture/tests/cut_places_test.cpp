@@ -1,0 +1,298 @@
+// Cut places: where a picked plan point puts one (a side of the outline or a
+// free point), shifts in the panel's plan turned into each side's frame,
+// removing them all, the contour cut-out's placement, and the parameters set
+// by number with their refusals.
+#include "furniture/elements/cut_places.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/text/resfield.h"
+#include "core/text/textutil.h"
+#include "furniture/tests/elem_desc_fixture.h"
+#include "furniture/tests/furn_macro_fixture.h"
+#include "frame/commands/cmdreg.h"
+#include "macro/tests/macro_test_env.h"
+#include "geom/model/o_extents.h"
+#include "geom/model/o_group.h"
+#include "geom/model/o_types.h"
+#include "scene/panel/pnl_query.h"
+
+namespace {
+
+using furn_test::ElemTest;
+
+class CutPlacesTest : public ElemTest {
+ protected:
+  void SetUp() override {
+    ElemTest::SetUp();
+    if (HasFatalFailure()) return;
+    pnl_work_init(&draft_);
+    draft_.thickness = 16;
+    const double wh[2] = {1000, 600};  // corners (0,0) (1000,0) (1000,600) (0,600)
+    ASSERT_GT(pnl_base_set_from_params(&draft_, 1000, sizeof wh, wh), 0);
+  }
+  void TearDown() override {
+    pnl_work_release(&draft_);
+    ElemTest::TearDown();
+  }
+  static INCUT_PARAMS rect_params(std::int32_t kind) {
+    INCUT_PARAMS p;
+    p.kind = kind;
+    p.code = 1000;
+    p.par_count = 2;
+    p.par[0] = 80, p.par[1] = 40;
+    return p;
+  }
+  PNL_PLACE place_of(std::int32_t item) {
+    PNL_PLACE p{};
+    EXPECT_EQ(pnl_op_place_get(&draft_, item, &p), 1);
+    return p;
+  }
+  DRAFT draft_{};
+};
+
+TEST_F(CutPlacesTest, PointsGoToTheNearestAllowedSideWithinTheSnap) {
+  struct Case {
+    std::int32_t kind;
+    D_POINT point;
+    std::int32_t side;
+    double x, y;
+  } const cases[] = {
+      {1, {300, 20, 0}, 1, 300, 0},       // near the first side: along it from corner 0
+      {1, {980, 200, 0}, 3, 200, 0},      // from corner 1 up the second side
+      {1, {300, 560, 0}, 5, 700, 0},      // from corner 2 back along the third
+      {1, {300, 100, 0}, 9, 300, 100},    // 100 from every side: free at the point
+      {8, {300, 100, 0}, 1, 300, 0},      // the turned kind snaps from 300
+      {8, {500, -350, 0}, 9, 500, -350},   // outside, over 300 from every side line
+  };
+  for (const Case& c : cases) {
+    const INCUT_PARAMS p = rect_params(c.kind);
+    const std::int32_t item = CutPlaceAddAt(&draft_, p, c.point);
+    ASSERT_GT(item, 0) << c.point.x << "," << c.point.y;
+    const PNL_PLACE placed = place_of(item);
+    EXPECT_EQ(placed.mode, c.side) << c.point.x << "," << c.point.y << " kind " << c.kind;
+    EXPECT_NEAR(placed.a[0], c.x, 1e-9) << c.point.x << "," << c.point.y;
+    EXPECT_NEAR(placed.a[1], c.y, 1e-9) << c.point.x << "," << c.point.y;
+    EXPECT_DOUBLE_EQ(placed.a[4], c.kind == 8 ? std::numbers::pi : 0.0);
+    EXPECT_EQ(placed.flags, c.kind);
+  }
+}
+
+TEST_F(CutPlacesTest, NoAllowedSideGivesOnlyFreePlaces) {
+  INCUT_PARAMS p = rect_params(1);
+  p.side_b = p.side_c = p.side_d = p.side_e = 0;
+  CUT_EDGE edges[INCUT_MAX_EDGES];
+  double corners[8];
+  EXPECT_EQ(CutPlaceEdges(&draft_, p, edges, corners), 0);
+  const std::int32_t item = CutPlaceAddAt(&draft_, p, {2, 3, 0});  // on a corner
+  ASSERT_GT(item, 0);
+  const PNL_PLACE placed = place_of(item);
+  EXPECT_EQ(placed.mode, INCUT_FREE);
+  EXPECT_DOUBLE_EQ(placed.a[0], 2);
+  EXPECT_DOUBLE_EQ(placed.a[1], 3);
+
+  // Only side B (code 7) allowed: a point by side D stays free.
+  p.side_b = 1;
+  ASSERT_EQ(CutPlaceEdges(&draft_, p, edges, corners), 1);
+  EXPECT_EQ(edges[0].side, 7);
+  EXPECT_EQ(place_of(CutPlaceAddAt(&draft_, p, {300, 10, 0})).mode, INCUT_FREE);
+  EXPECT_EQ(place_of(CutPlaceAddAt(&draft_, p, {10, 300, 0})).mode, 7);
+}
+
+TEST_F(CutPlacesTest, ShiftsInThePlanTurnIntoTheSidesFrame) {
+  struct Case {
+    std::int32_t side;
+    double dx, dy, x, y;
+  } const cases[] = {
+      {1, 10, 0, 110, 50}, {3, 10, 0, 100, 40}, {3, 0, 10, 110, 50}, {5, 10, 5, 90, 45},
+      {7, 0, 10, 90, 50},  {9, 10, -5, 110, 45}, {-1, 1, 2, 101, 52},
+  };
+  for (const Case& c : cases) {
+    PNL_PLACE place{};
+    place.mode = c.side;
+    place.a[0] = 100, place.a[1] = 50;
+    place.flags = PNL_CUT;
+    const double wh[2] = {20, 10};
+    const std::int32_t item = draft_add_cut(&draft_, 1000, sizeof wh, wh, &place);
+    ASSERT_GT(item, 0) << c.side;
+    EXPECT_EQ(OB_CorrectOneCutPlace(&draft_, item, c.dx, c.dy), 1) << c.side;
+    const PNL_PLACE moved = place_of(item);
+    EXPECT_DOUBLE_EQ(moved.a[0], c.x) << c.side;
+    EXPECT_DOUBLE_EQ(moved.a[1], c.y) << c.side;
+  }
+  EXPECT_EQ(OB_CorrectOneCutPlace(&draft_, 999, 1, 1), 0);  // no such key
+}
+
+TEST_F(CutPlacesTest, ClearingRemovesEveryCutPlaceAndKeepsOtherItems) {
+  const INCUT_PARAMS p = rect_params(1);
+  for (const D_POINT& at : {D_POINT{300, 20, 0}, D_POINT{300, 300, 0}, D_POINT{990, 300, 0}})
+    ASSERT_GT(CutPlaceAddAt(&draft_, p, at), 0);
+  PNL_PLACE slot{};
+  slot.mode = INCUT_FREE_OLD;
+  slot.flags = PNL_CUT;
+  const double wh[2] = {20, 10};
+  ASSERT_GT(draft_add_cut(&draft_, 1000, sizeof wh, wh, &slot), 0);
+  EXPECT_EQ(CutPlaceCount(&draft_), 3);
+  EXPECT_EQ(CutPlacesClear(&draft_), 3);
+  EXPECT_EQ(CutPlaceCount(&draft_), 0);
+  EXPECT_EQ(draft_.ops.count, 1);
+}
+
+TEST_F(CutPlacesTest, ContourPlacementNeedsAPlaneParallelToThePanel) {
+  MAT4 panel;
+  mat4_identity(&panel);
+  const D_POINT shift{200, 100, 16};
+  mat4_translate(&panel, &shift);
+
+  MAT4 flat;
+  mat4_identity(&flat);
+  mat4_rotate_axis(&flat, 3, 30);
+  const D_POINT at{250, 130, 16};
+  mat4_translate(&flat, &at);
+  PNL_PLACE place{};
+  ASSERT_EQ(ContourCutoutPlace(flat, panel, &place), 1);
+  EXPECT_EQ(place.mode, INCUT_FREE);
+  EXPECT_NEAR(place.a[0], 50, 1e-9);
+  EXPECT_NEAR(place.a[1], 30, 1e-9);
+  EXPECT_NEAR(place.a[4], std::numbers::pi / 6, 1e-12);
+  EXPECT_EQ(place.flags, 1);
+
+  MAT4 upside = flat;
+  mat4_rotate_axis(&upside, 1, 180);  // about the world x: the normal turns down
+  ASSERT_EQ(ContourCutoutPlace(upside, panel, &place), 3);
+  EXPECT_EQ(place.flags, 3);
+
+  MAT4 mirrored = panel;
+  mat4_scale_axis(&mirrored, 1, -1);
+  ASSERT_EQ(ContourCutoutPlace(flat, mirrored, &place), 1);
+  EXPECT_EQ(place.flags, 1 | PNL_MIRROR_Y);
+
+  MAT4 upright = flat;
+  mat4_rotate_axis(&upright, 1, 90);
+  EXPECT_EQ(ContourCutoutPlace(upright, panel, &place), 0);
+}
+
+TEST_F(CutPlacesTest, ParametersByNumberRefuseWhatIsOutsideTheirSets) {
+  INCUT_PARAMS p = rect_params(1);
+  const INCUT_PARAMS before = p;
+  std::string message;
+  EXPECT_EQ(IncutParamSet(&p, 20, 1, &message), 0);
+  EXPECT_EQ(message, text_format_strings(txt_res_field(29375, 0), {"2", "19"}));
+  EXPECT_EQ(IncutParamSet(&p, 1, 1, &message), 0);
+
+  EXPECT_EQ(IncutParamSet(&p, 2, 4, &message), 0);
+  EXPECT_EQ(message.rfind(txt_res_field(29375, 1), 0), 0u) << message;
+  EXPECT_NE(message.find(std::string("\t") + txt_res_field(29367, 0) + ": 1"), std::string::npos) << message;
+  EXPECT_NE(message.find(std::string("\t") + txt_res_field(29367, 1) + ": 8"), std::string::npos) << message;
+  EXPECT_EQ(IncutParamSet(&p, 3, 77, &message), 0);
+  EXPECT_NE(message.find(std::string("\t") + txt_res_field(29321, 1) + ": 4"), std::string::npos) << message;
+  EXPECT_EQ(p.kind, before.kind);
+  EXPECT_EQ(p.code, before.code);
+  EXPECT_EQ(p.par_count, before.par_count);
+
+  EXPECT_EQ(IncutParamSet(&p, 2, 8, &message), 1);
+  EXPECT_EQ(p.kind, 8);
+  EXPECT_EQ(IncutParamSet(&p, 3, 3, &message), 1);
+  EXPECT_EQ(p.code, 3);
+  EXPECT_EQ(p.par_count, 4);  // the shape's own count
+  EXPECT_EQ(IncutParamSet(&p, 9, 12.5, &message), 1);
+  EXPECT_DOUBLE_EQ(p.par[5], 12.5);
+  EXPECT_EQ(p.par_count, 6);
+  EXPECT_EQ(IncutParamSet(&p, 18, 0, &message), 1);
+  EXPECT_EQ(p.side_d, 0);
+  EXPECT_EQ(p.side_b, 1);
+}
+
+TEST_F(CutPlacesTest, DisplayGroupCarriesTheKeysOfTheCutPlaces) {
+  MAT4 panel;
+  mat4_identity(&panel);
+  EXPECT_EQ(CutPlacesDisplay(&draft_, panel, 5), nullptr);
+
+  const INCUT_PARAMS p = rect_params(1);
+  const std::int32_t first = CutPlaceAddAt(&draft_, p, {300, 300, 0});
+  const std::int32_t second = CutPlaceAddAt(&draft_, p, {700, 300, 0});
+  PNL_PLACE slot{};
+  slot.mode = INCUT_FREE_OLD;
+  slot.flags = PNL_CUT;
+  const double wh[2] = {20, 10};
+  ASSERT_GT(draft_add_cut(&draft_, 1000, sizeof wh, wh, &slot), 0);
+  const D_POINT up{0, 0, 500};
+  mat4_translate(&panel, &up);
+  ENT_HEADER* group = CutPlacesDisplay(&draft_, panel, 5);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->type, OT_GROUP);
+  std::vector<std::int32_t> keys;
+  for (ENT_HEADER* e = ent_data_as<COMPOSITE_DATA>(group)->members.first; e; lst_next(e, &e)) {
+    keys.push_back(CutPlaceKeyOf(e));
+    EXPECT_EQ(e->flags & 0x1004u, 0x1004u);
+    EXPECT_EQ(e->colour, 5);
+    D_POINT lo{}, hi{};
+    ASSERT_EQ(obj_extents(e, &lo, &hi), 1);
+    EXPECT_GE(lo.z, 500 - 1e-6);  // moved with the panel, within its thickness
+    EXPECT_LE(hi.z, 516 + 1e-6);
+  }
+  EXPECT_EQ(keys, (std::vector<std::int32_t>{first, second}));
+  EXPECT_EQ(CutPlaceKeyOf(group), -1);
+  obj_destroy(group, nullptr);
+}
+
+// The panel's prompts answered by typed points and keywords.
+class CutPlacePromptTest : public furn_test::FurnMacroTest {
+ protected:
+  void SetUp() override {
+    FurnMacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    pnl_registry_init();
+    named_tables_seams_install();
+    const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
+    pnl_generators_register(&rectangle, 1);
+    PanelDescInit(&part_);
+    const double wh[2] = {1000, 600};
+    ASSERT_GT(pnl_base_set_from_params(&part_.section, 1000, sizeof wh, wh), 0);
+    mat4_identity(&part_.placement);
+    const D_POINT at{2000, 0, 0};
+    mat4_translate(&part_.placement, &at);
+  }
+  void TearDown() override {
+    PanelDescFree(&part_);
+    named_tables_seams_remove();
+    pnl_registry_free();
+    FurnMacroTest::TearDown();
+  }
+  std::int32_t add(double x, double y) {
+    INCUT_PARAMS p;
+    p.code = 1000, p.par_count = 2, p.par[0] = 80, p.par[1] = 40;
+    return CutPlaceAddAt(&part_.section, p, {x, y, 0});
+  }
+  PanelDesc part_;
+};
+
+TEST_F(CutPlacePromptTest, APickedCutPlaceMovesByTwoPointsAndAllGoAtOnce) {
+  const std::int32_t left = add(300, 300), right = add(700, 300);
+  ASSERT_GT(left, 0);
+  ASSERT_GT(right, 0);
+  {
+    // World points: the panel stands 2000 along x.
+    macro_test::Feed feed({"2700,300,0", "0,0,0", "10,-20,0"});
+    EXPECT_EQ(CutPlaceMoveInPanel(&part_, nullptr), 3);
+  }
+  PNL_PLACE placed{};
+  ASSERT_EQ(pnl_op_place_get(&part_.section, right, &placed), 1);
+  EXPECT_DOUBLE_EQ(placed.a[0], 710);
+  EXPECT_DOUBLE_EQ(placed.a[1], 280);
+  ASSERT_EQ(pnl_op_place_get(&part_.section, left, &placed), 1);
+  EXPECT_DOUBLE_EQ(placed.a[0], 300);
+  {
+    macro_test::Feed feed({keyword_find(17003)->keyword});
+    EXPECT_EQ(CutPlaceDeleteFromPanel(&part_, nullptr), 3);
+  }
+  EXPECT_EQ(CutPlaceCount(&part_.section), 0);
+  // Nothing left to show: the operation ends without a change.
+  EXPECT_EQ(CutPlaceMoveInPanel(&part_, nullptr), 3);
+}
+
+}  // namespace
