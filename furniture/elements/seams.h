@@ -261,6 +261,15 @@ struct FURN_ELEM_OPENING_PLACE_SEAMS {
   int (*distance_dialog)(double distances[4], void (*preview)(const double typed[4]));
 };
 
+// The reference points of the move in a group's frame, which the room
+// services supply. Empty: the move says 5367 and runs from the centre of the
+// selection's box.
+struct FURN_ELEM_LCMOVE_SEAMS {
+  // The base point of the move (user coordinates of the group's frame) for
+  // the selection in the group; 1 when given, 0 cancels the move.
+  int (*LcMoveReferencePoints)(ENT_HEADER* group, D_POINT* base);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -280,5 +289,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_SECTION_SEAMS section;
   FURN_ELEM_STRUCTURE_TREE_SEAMS structure_tree;
   FURN_ELEM_OPENING_PLACE_SEAMS opening_place;
+  FURN_ELEM_LCMOVE_SEAMS lcmove;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -11,6 +11,7 @@
 #include "furniture/panels/annotate.h"
 #include "furniture/panels/fixing_place.h"
 #include "furniture/panels/long_create.h"
+#include "furniture/panels/lcmove_command.h"
 #include "furniture/panels/element_command.h"
 #include "furniture/panels/long_drawing_data.h"
 #include "furniture/elements/proto_commands.h"
@@ -69,6 +70,8 @@ void furn_set_core_handlers() {
   proto_tables_install();
   // cutdraft: the section drawing.
   section_command_install();
+  // lcmove (7063).
+  lcmove_command_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "furniture/panels/lcmove_command.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/furn_fixture.h"
 #include "geom/model/o_list.h"
@@ -159,6 +160,19 @@ TEST_F(NicheProbeTest, PanelOutlineQuadByOutlineKind) {
   ASSERT_EQ(PanelOutlineQuad(&d, 0, q), 1);
   expect_point(q[0], -1, -1, -1);
   PanelDescFree(&d);
+}
+
+TEST_F(NicheProbeTest, TheNicheBoxIsTheFreeSpaceTheHitsEnclose) {
+  boxed({0, 0, 0}, {600, 500, 700}, "100000");
+  D_POINT point{300, 250, 350};
+  ASSERT_EQ(NicheProbe(&point), 1);
+  ASSERT_EQ(NicheCompute(), 1);
+  expect_point(niche_box.corners[0], 0, 0, 0);
+  expect_point(niche_box.corners[6], 600, 500, 700);
+  for (int s = 0; s < 6; ++s) EXPECT_EQ(niche_box.bounded[s], 1) << s;
+  // Nothing hit: no box.
+  niche_probe = NICHE_PROBE{};
+  EXPECT_EQ(NicheCompute(), 0);
 }
 
 TEST(NicheSegmentDirection, UnitInPlanOrRefused) {
