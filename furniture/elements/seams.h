@@ -292,6 +292,15 @@ struct FURN_ELEM_CUT_PLACES_SEAMS {
   int (*incut_dialog)(INCUT_PARAMS* params);
 };
 
+// The reference points of the move in a group's frame, which the room
+// services supply. Empty: the move says 5367 and runs from the centre of the
+// selection's box.
+struct FURN_ELEM_LCMOVE_SEAMS {
+  // The base point of the move (user coordinates of the group's frame) for
+  // the selection in the group; 1 when given, 0 cancels the move.
+  int (*LcMoveReferencePoints)(ENT_HEADER* group, D_POINT* base);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -314,5 +323,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_PARAM_SET_SEAMS param_sets;
   FURN_ELEM_PANEL_COMMAND_SEAMS panel_command;
   FURN_ELEM_CUT_PLACES_SEAMS cut_places;
+  FURN_ELEM_LCMOVE_SEAMS lcmove;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

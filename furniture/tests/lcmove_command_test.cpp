@@ -1,0 +1,111 @@
+// "lcmove" over typed answers: the move kept to one user axis, the empty
+// answer moving by nothing, the group-frame move refused without a Group and
+// run from the selection's centre while the room's reference points are
+// missing; the niche measuring ended by an answer that is not a variable.
+#include "furniture/panels/lcmove_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/msg/lang_text.h"
+#include "furniture/elements/seams.h"
+#include "geom/model/o_list.h"
+#include "geom/model/o_types.h"
+#include "geom/model/scene_state.h"
+#include "input/point_state.h"
+#include "macro/tests/macro_scene_env.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_rec.h"
+#include "scene/undo/undo.h"
+#include "ui/prompts/point_prompt.h"
+
+namespace lcmove_command_test {
+
+class LcMoveTest : public macro_test::MacroSceneTest {
+ protected:
+  void SetUp() override {
+    MacroSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    views_init();
+    view_coords_reset();
+    inp_point_state_reset();
+    inp_point_state.coord_mode_default = 3;
+    point_prompts_install();
+    furn_elem_seams.lcmove = FURN_ELEM_LCMOVE_SEAMS{};
+  }
+  void TearDown() override {
+    lcmove_state = LCMOVE_STATE{};
+    furn_elem_seams.lcmove = FURN_ELEM_LCMOVE_SEAMS{};
+    inp_point_state_reset();
+    views_free();
+    MacroSceneTest::TearDown();
+  }
+  static const LINE_DATA& data(ENT_HEADER* e) { return *ent_data_as<LINE_DATA>(e); }
+};
+
+TEST_F(LcMoveTest, TheMoveKeepsOneAxisAndTheEmptyAnswerMovesByNothing) {
+  struct Case {
+    std::string answer;
+    int result;
+    double dx, dy;
+  } cases[] = {
+      {"", 3, 0, 0},                // the empty answer: a zero move
+      {"100,30,0", 3, 100, 0},      // the larger of the two plan components
+      {"10,-40,500", 3, 0, -40},    // the view's own axis never counts
+      {"<esc>", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ENT_HEADER* e = macro_test::scene_line(0);
+    macro_test::select_object(e);
+    {
+      macro_test::Feed feed({c.answer});
+      EXPECT_EQ(LcMoveByCentres({0, 0, 0}, {5, 5, 5}), c.result);
+    }
+    EXPECT_NEAR(data(e).start.x, c.dx, 1e-9);
+    EXPECT_NEAR(data(e).start.y, c.dy, 1e-9);
+    EXPECT_NEAR(data(e).start.z, 0, 1e-9);
+    lst_remove_in_slot(1, &scene_state.scene_selection, e);
+    e->flags2 &= ~ENT2_SELECTED;
+  }
+}
+
+TEST_F(LcMoveTest, TheGroupFrameWantsAGroupFirst) {
+  macro_test::select_object(macro_test::scene_line(0));
+  macro_test::Feed feed({"1,1,1"});
+  EXPECT_EQ(LcMoveInGroupFrame(), 0);
+  EXPECT_EQ(macro_test::g_prompts.size(), 0u);  // nothing asked
+}
+
+TEST_F(LcMoveTest, WithoutReferencePointsTheGroupMovesFromItsCentre) {
+  ENT_HEADER* g = obj_alloc(OT_GROUP);
+  mat4_identity(&ent_data_as<COMPOSITE_DATA>(g)->placement);
+  ENT_HEADER* member = macro_test::line(0);  // (0,0,0)-(1,0,0): centre (0.5, 0, 0)
+  lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(g)->members, member);
+  member->owner = g;
+  lst_append_in_slot(0, &scene_state.scene_objects, g);
+  macro_test::select_object(g);
+  const MAT4 ucs = view_coords_state.ucs_pair[1];
+  macro_test::Feed feed({"10.5,0,0"});
+  ASSERT_EQ(LcMoveInGroupFrame(), 3);
+  const std::vector<std::string> told = shown();
+  EXPECT_NE(std::find(told.begin(), told.end(), std::string(txt_load(5367))), told.end());
+  D_POINT lo{}, hi{};
+  ASSERT_TRUE(obj_extents(g, &lo, &hi));
+  EXPECT_NEAR(lo.x, 10, 1e-9);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(view_coords_state.ucs_pair[1][i], ucs[i]);
+}
+
+TEST_F(LcMoveTest, NicheMeasuringEndsAtAnAnswerThatIsNoVariable) {
+  macro_test::Feed feed({"5"});
+  const int r = NicheMeasure();
+  EXPECT_NE(r, 3);
+  EXPECT_NE(r, REQ_VARIABLE);
+  // Only the first variable was asked for, never a point.
+  for (const std::string& p : macro_test::g_prompts) EXPECT_EQ(p.rfind(txt_load(16229), 0), 0u) << p;
+}
+
+}  // namespace lcmove_command_test
