@@ -289,18 +289,30 @@ TEST_F(FixingPlaceTest, APieceIsACopyOfTheModelInAGroupOnly) {
   EXPECT_NEAR(ent_data_as<COMPOSITE_DATA>(piece)->placement[3], 100, 1e-9);
 }
 
-TEST_F(FixingPlaceTest, PiecesFollowABentPanel) {
+namespace {
+
+// A 700 x 450 panel bent along x by an arc of chord 800 and rise 50, made
+// with the bend's body generator and the curve conversions in place.
+const PanelBent kBentArc{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0};
+
+ENT_HEADER* make_bent_panel() {
   static BodyClassFn slot = &BendBody100;
   const BODY_CLASS_ROW bend{100, 4, &slot, 0x40, PANEL_BENT_BYTES};
   pnl_kinds_register(&bend, 1);
   bend_conversions_install();
-  const PanelBent arc{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0};
   PanelDesc d;
   furn_test::drawn_rectangle_desc(&d, 700, 450);
-  d.shape = arc.shape;
-  d.bent = arc;
-  ASSERT_GT(pnl_assign_add_by_treatment(&d.section, 0, 0, panel_bend_item(&arc)), 0);
-  ENT_HEADER* panel = keep(PanelDescMakeObject(&d, nullptr));
+  d.shape = kBentArc.shape;
+  d.bent = kBentArc;
+  if (pnl_assign_add_by_treatment(&d.section, 0, 0, panel_bend_item(&kBentArc)) <= 0) return nullptr;
+  return PanelDescMakeObject(&d, nullptr);
+}
+
+}  // namespace
+
+TEST_F(FixingPlaceTest, PiecesFollowABentPanel) {
+  const PanelBent arc = kBentArc;
+  ENT_HEADER* panel = keep(make_bent_panel());
   ASSERT_NE(panel, nullptr);
   // A piece standing on the flat mid-plane at (350, 200), its z axis the panel's normal.
   ENT_LIST none;
@@ -342,17 +354,7 @@ TEST_F(FixingPlaceTest, PiecesFollowABentPanel) {
 // The panel's own bodies bend with it: an arc of rise 50 over a chord of 800
 // leaves no flat slab 16 thick.
 TEST_F(FixingPlaceTest, ABentPanelsBodiesAreBent) {
-  static BodyClassFn slot = &BendBody100;
-  const BODY_CLASS_ROW bend{100, 4, &slot, 0x40, PANEL_BENT_BYTES};
-  pnl_kinds_register(&bend, 1);
-  bend_conversions_install();
-  const PanelBent arc{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0};
-  PanelDesc d;
-  furn_test::drawn_rectangle_desc(&d, 700, 450);
-  d.shape = arc.shape;
-  d.bent = arc;
-  ASSERT_GT(pnl_assign_add_by_treatment(&d.section, 0, 0, panel_bend_item(&arc)), 0);
-  ENT_HEADER* panel = keep(PanelDescMakeObject(&d, nullptr));
+  ENT_HEADER* panel = keep(make_bent_panel());
   conv_seams = CONV_SEAMS{};
   ASSERT_NE(panel, nullptr);
   // The made object holds the Panel, whose members are its bodies.
