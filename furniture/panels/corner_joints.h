@@ -49,12 +49,30 @@ int JointCutoutKey(int at_start);
 int JointCutoutCount(const ElemDesc* d, int at_start);
 
 
-// The option that makes the euro joint without its cut-out.
+// The option that makes the euro joint without its cut-out, and the one
+// that makes it with.
 constexpr int EURO_JOINT_PLAIN = 28646;
-// Joins panel p (the first) and s. 1 with both shaped and their shifts (the
-// shaped cut-out itself is not made yet: every joint is shaped as with the
-// plain option). 0
-// after message 13001 when the joint cannot be made (the descriptions may be
-// partly changed: the caller then builds nothing).
+constexpr int EURO_JOINT_SHAPED = 28648;
+// Joins panel p (the first) and s. 1 with both shaped and their shifts: p
+// runs through and s stops at p's edge. Unless the option is the plain one
+// (or both meet with the same end), s then reaches r1 into p and the two
+// share one joint line: from the inner corner at half the turn, an arc of
+// radius r2, then along p's edge r1 inside it. s loses what lies beyond the
+// line (code 2 at that end), p gets the recess s fits into (code 1): both
+// section cut-outs keyed 4 at a panel's start, 3 at its end, in each
+// panel's frame before its shift. 0 after message 13001 when the joint
+// cannot be made (the descriptions may be partly changed: the caller then
+// builds nothing).
 int EuroJoint(ElemDesc* p, ElemDesc* s, const MAT4* p_place, const MAT4* s_place, double* p_shift,
               double* s_shift, int option);
+// The same with r1 and r2 given instead of taken from the work options.
+int EuroJointSized(ElemDesc* p, ElemDesc* s, const MAT4* p_place, const MAT4* s_place, double* p_shift,
+                   double* s_shift, int option, double r1, double r2);
+
+// The euro joint's r1 and r2 from the work options (20 and 10 while the
+// options are not loaded).
+void EuroJointRadii(double* r1, double* r2);
+// The joint option a long-element kind takes when none was chosen yet: the
+// work options' switch for panels (kinds 0 and 1) or for kind 5, off giving
+// EURO_JOINT_PLAIN and on EURO_JOINT_SHAPED; 0 for other kinds.
+int JointDefaultOption(int long_kind);

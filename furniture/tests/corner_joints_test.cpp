@@ -7,12 +7,15 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/tests/capture.h"
 #include "core/text/resfield.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "geom/curves/contour.h"
+#include "scene/panel/pnl_registry.h"
 #include "scene/panel/pnl_work.h"
 
 namespace {
@@ -202,6 +205,154 @@ TEST_F(CornerJointsCatalogue, EuroJointRefusals) {
     ASSERT_EQ(test_capture::lines().size(), 1u);
     const std::string& line = test_capture::lines()[0];
     EXPECT_NE(line.find(refusal(c.field)), std::string::npos) << line;
+  }
+}
+
+// The joint cut-out of the panel's end at that key, as a contour in the
+// panel's frame (empty when there is none, or more than one).
+CONTOUR joint_cutout(ElemDesc& d, int key) {
+  CONTOUR out{};
+  PNL_WORK* w = &d.panel_part.section;
+  int found = 0;
+  for (std::int32_t i = 0; i < w->ops.count; ++i) {
+    const PNL_OP* op = pnl_op_at(w, i);
+    if (op->place.mode != 9 || op->place.extra != key) continue;
+    ++found;
+    const PNL_PAIR pair{op->item, op->reference};
+    double corners[8];
+    cnt_free_points(&out);
+    out = CONTOUR{};
+    EXPECT_EQ(pnl_ref_build_outline(&pair, &out, corners), 1);
+  }
+  if (found != 1) {
+    ADD_FAILURE() << found << " cut-outs keyed " << key;
+    cnt_free_points(&out);
+    return CONTOUR{};
+  }
+  return out;
+}
+
+D_POINT into_frame(const MAT4& place, const D_POINT& world) {
+  MAT4 back;
+  mat4_invert(&place, &back);
+  D_POINT out{};
+  mat4_xform_point(&back, &world, &out);
+  return {out.x, out.y, 0};
+}
+
+TEST_F(CornerJointsCatalogue, EuroJointCutsASquareCorner) {
+  // Two 600 deep panels at a square corner, the first running through and
+  // the second stopping at its back edge and reaching r1 = 20 into it. The
+  // joint line starts at the inner corner along the diagonal, turns with
+  // r2 = 10 and runs 20 inside the first panel's back edge. Points are given
+  // in the world: which side of the line each lies on, for each panel.
+  struct Point {
+    D_POINT at;
+    bool on_s;  // a point of the second panel's material, else of the first's
+    bool cut;
+  };
+  struct Case {
+    const char* name;
+    MAT4 sp;
+    double s_length;
+    int p_start, s_start;
+    double s_shift, s_new_length;
+    std::vector<Point> points;
+  } const cases[] = {
+      {"second starts at the first's end",
+       placed(1000, 0, kPi / 2),
+       1000,
+       0,
+       1,
+       -580,
+       420,
+       {
+           {{402, 595, 0}, true, true},    // beyond the mitre at the inner corner
+           {{700, 590, 0}, true, false},   // what fills the recess
+           {{995, 585, 0}, true, false},
+           {{700, 610, 0}, true, false},
+           {{700, 590, 0}, false, true},   // the recess
+           {{995, 590, 0}, false, true},
+           {{402, 595, 0}, false, false},  // the first panel's side of the mitre
+           {{700, 570, 0}, false, false},  // deeper than r1
+           {{300, 590, 0}, false, false},  // short of the corner
+       }},
+      {"second ends at the first's start",
+       placed(0, 1600, -kPi / 2),
+       1600,
+       1,
+       0,
+       0,
+       1021,
+       {
+           {{597, 590, 0}, true, true},
+           {{300, 579.5, 0}, true, true},  // the end's one extra is trimmed
+           {{300, 590, 0}, true, false},
+           {{300, 700, 0}, true, false},
+           {{300, 590, 0}, false, true},
+           {{5, 590, 0}, false, true},
+           {{597, 590, 0}, false, false},
+           {{300, 570, 0}, false, false},
+           {{700, 590, 0}, false, false},
+       }},
+  };
+  const MAT4 pp = placed(0, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElemDesc p = worktop(1000, 600), s = worktop(c.s_length, 600);
+    test_capture::Capture said;
+    euro_cut_slots[0] = euro_cut_slots[1] = 0;
+    double ps = 1, ss = 1;
+    ASSERT_EQ(EuroJointSized(&p, &s, &pp, &c.sp, &ps, &ss, EURO_JOINT_SHAPED, 20, 10), 1);
+    EXPECT_TRUE(test_capture::lines().empty());
+    EXPECT_NEAR(ps, 0, 1e-9);
+    EXPECT_DOUBLE_EQ(p.panel.sizes[0], 1000);
+    EXPECT_NEAR(ss, c.s_shift, 1e-9);
+    EXPECT_NEAR(s.panel.sizes[0] + ss, c.s_new_length, 1e-9);
+    // Units digit the start, tens the end: 2 on the cut-out's panel, 1 on the shaped one.
+    EXPECT_EQ(euro_cut_slots[0], c.p_start ? 1 : 10);
+    EXPECT_EQ(euro_cut_slots[1], c.s_start ? 2 : 20);
+    CONTOUR s_cut = joint_cutout(s, JointCutoutKey(c.s_start));
+    CONTOUR p_cut = joint_cutout(p, JointCutoutKey(c.p_start));
+    ASSERT_GT(s_cut.point_count, 0);
+    ASSERT_GT(p_cut.point_count, 0);
+    for (const Point& q : c.points) {
+      const D_POINT in = into_frame(q.on_s ? c.sp : pp, q.at);
+      EXPECT_EQ(cnt_point_in_region_curved(q.on_s ? &s_cut : &p_cut, &in) > 0, q.cut)
+          << (q.on_s ? "second " : "first ") << q.at.x << " " << q.at.y;
+    }
+    cnt_free_points(&s_cut);
+    cnt_free_points(&p_cut);
+  }
+}
+
+TEST_F(CornerJointsCatalogue, EuroJointWithoutItsCutout) {
+  // Shaped and coded as a butt, nothing cut: the plain option, front edges
+  // meeting at the inner corner, and an arc that would lie outside the panel.
+  struct Case {
+    const char* name;
+    MAT4 sp;
+    double s_length;
+    int option;
+    double r1, r2;
+    double s_shift;
+  } const cases[] = {
+      {"plain option", placed(1000, 0, kPi / 2), 1000, EURO_JOINT_PLAIN, 20, 10, -600},
+      {"fronts inside", placed(400, 600, -kPi / 2), 2000, EURO_JOINT_SHAPED, 20, 10, -600},
+      {"arc beyond the panel", placed(1000, 0, kPi / 2), 1000, EURO_JOINT_SHAPED, -20, 10, -600},
+  };
+  const MAT4 pp = placed(0, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElemDesc p = worktop(1000, 600), s = worktop(c.s_length, 600);
+    euro_cut_slots[0] = euro_cut_slots[1] = 0;
+    double ps = 1, ss = 1;
+    ASSERT_EQ(EuroJointSized(&p, &s, &pp, &c.sp, &ps, &ss, c.option, c.r1, c.r2), 1);
+    EXPECT_NEAR(ss, c.s_shift, 1e-9);
+    EXPECT_EQ(p.panel_part.section.ops.count, 0);
+    EXPECT_EQ(s.panel_part.section.ops.count, 0);
+    EXPECT_EQ(euro_cut_slots[0], 0);
+    EXPECT_EQ(euro_cut_slots[1], 0);
   }
 }
 
