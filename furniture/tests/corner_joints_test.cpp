@@ -12,6 +12,7 @@
 #include "core/tests/capture.h"
 #include "core/text/resfield.h"
 #include "furniture/elements/elem_attr.h"
+#include "furniture/options/option_records.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "geom/curves/contour.h"
@@ -354,6 +355,34 @@ TEST_F(CornerJointsCatalogue, EuroJointWithoutItsCutout) {
     EXPECT_EQ(euro_cut_slots[0], 0);
     EXPECT_EQ(euro_cut_slots[1], 0);
   }
+}
+
+TEST_F(CornerJointsCatalogue, RadiiAndDefaultsFromTheWorkOptions) {
+  double r1 = 0, r2 = 0;
+  EuroJointRadii(&r1, &r2);  // nothing loaded: the built-in values
+  EXPECT_EQ(r1, 20);
+  EXPECT_EQ(r2, 10);
+  const int kinds[] = {0, 1, 5, 2};
+  const int built_in[] = {EURO_JOINT_SHAPED, EURO_JOINT_SHAPED, EURO_JOINT_PLAIN, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(JointDefaultOption(kinds[i]), built_in[i]) << kinds[i];
+
+  OptionRecordsLoad();
+  WorkOptions& work = furn_options_session_edit()->work;
+  work.Set(2, 12, 35);
+  work.Set(2, 13, 5);
+  work.Set(2, 1, 0);
+  work.Set(2, 10, 1);
+  const int chosen[] = {EURO_JOINT_PLAIN, EURO_JOINT_PLAIN, EURO_JOINT_SHAPED, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(JointDefaultOption(kinds[i]), chosen[i]) << kinds[i];
+  // The second panel reaches r1 = 35 into the first.
+  const MAT4 pp = placed(0, 0, 0), sp = placed(1000, 0, kPi / 2);
+  ElemDesc p = worktop(1000, 600), s = worktop(1000, 600);
+  double ps = 0, ss = 0;
+  const int joined = EuroJoint(&p, &s, &pp, &sp, &ps, &ss, EURO_JOINT_SHAPED);
+  OptionRecordsFree();
+  ASSERT_EQ(joined, 1);
+  EXPECT_NEAR(ss, -565, 1e-9);
+  EXPECT_EQ(JointCutoutCount(&s, 1), 1);
 }
 
 TEST_F(CornerJointsCatalogue, ClearingAJoinedEndTakesItsCutouts) {
