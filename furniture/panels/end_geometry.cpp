@@ -7,7 +7,9 @@
 #include "furniture/elements/bent_path.h"
 #include "furniture/elements/long_catalogue.h"
 #include "furniture/elements/profile_section.h"
+#include "geom/curves/contour_prim.h"
 #include "geom/curves/seg2d.h"
+#include "geom/kernel/plane2.h"
 #include "geom/kernel/vec.h"
 
 namespace {
@@ -186,11 +188,99 @@ int AxisEndsAtCorner(const D_POINT* b_start, D_POINT* crossing, const D_POINT* b
   return 1;
 }
 
+namespace {
+
+double stock_length(const ElemDesc* d) {
+  double stock = 0;
+  return LongDescMaxLength(d, &stock) && stock > 0 ? stock : 6000;
+}
+
+// The straight leg of a bent element's path at one end, in its frame: the
+// point it is measured from (the start, or where the corner ends), its
+// direction from the element's start towards its end, and where along it
+// the straight part lies (from lo to hi).
+struct BentLeg {
+  D_POINT from, dir;
+  double lo, hi;
+};
+
+// 0 when the radius leaves that leg no straight part.
+int bent_leg(const double arc[3], int at_end, BentLeg* leg) {
+  const double w = arc[0], h = arc[1], r = arc[2], big = std::fabs(r);
+  const bool across_first = r > 0;  // else the leg down comes first
+  if (!at_end) {
+    leg->from = {0, 0, 0};
+    leg->dir = across_first ? D_POINT{1, 0, 0} : D_POINT{0, -1, 0};
+    leg->lo = 0, leg->hi = (across_first ? w : h) - big;
+  } else {
+    leg->from = across_first ? D_POINT{w, -big, 0} : D_POINT{big, -h, 0};
+    leg->dir = across_first ? D_POINT{0, -1, 0} : D_POINT{1, 0, 0};
+    leg->lo = 0, leg->hi = (across_first ? h : w) - big;
+  }
+  return leg->hi >= -geo_tolerance;
+}
+
+// The bent element cut at one end to the line through p and q: the end's
+// leg runs to where the cut meets it (lengthened
+// past its free end by up to the stock length), plus the mitre's extension. A cut that meets
+// only the corner, or no leg, is refused (0) and nothing changes.
+int trim_bent(const D_POINT* p, ElemDesc* d, const D_POINT* q, int at_end, double* origin_shift,
+              double* second_shift) {
+  ElemProfileBlock& b = d->profile;
+  BentLeg leg{};
+  if (!bent_leg(b.arc, at_end, &leg)) return 0;
+  const D_POINT ahead{leg.from.x + leg.dir.x, leg.from.y + leg.dir.y, 0};
+  D_POINT x{};
+  double t = 0;
+  if (!line_crossing(leg.from, ahead, *q, *p, &x, &t, nullptr)) return 0;
+  const double stock = stock_length(d), tol = geo_tolerance;
+  // The straight part, lengthened past the free end (the start's before 0).
+  if (at_end ? (t < leg.lo - tol || t > leg.hi + stock) : (t > leg.hi + tol || t < leg.lo - stock)) return 0;
+  // The cut's angle in the leg's own frame (+y to its left, w1's side).
+  const D_POINT along{p->x - q->x, p->y - q->y, 0};
+  double g = std::atan2(leg.dir.x * along.y - leg.dir.y * along.x, leg.dir.x * along.x + leg.dir.y * along.y);
+  while (g <= 0) g += kPi;
+  while (g > kPi) g -= kPi;
+  const double m = g - kPi / 2;
+  if (near_quarter_turn(m)) return 0;
+  double w1 = 0, w2 = 0;
+  profile_sizes(&b.profile, &w1, &w2);
+  const bool mitred = std::fabs(m) > geo_angle_tolerance;
+  double e = 0;
+  if (mitred && !EndExtensionBySizes(m, w1, w2, at_end ? 0 : 1, &e)) return 0;
+  const double k = at_end ? e : -e;
+  const D_POINT cut{x.x + k * leg.dir.x, x.y + k * leg.dir.y, 0};
+  const bool across_first = b.arc[2] > 0;
+  ElemEnd& end = at_end ? b.finish : b.start;
+  end.mitre = mitred ? 1 : 0;
+  end.angle = mitred ? m : 0;
+  if (across_first && at_end) {
+    b.arc[1] = -cut.y;
+  } else if (across_first) {
+    b.arc[0] -= cut.x;
+    *origin_shift = -cut.x;
+  } else if (at_end) {
+    b.arc[0] = cut.x;
+  } else {
+    b.arc[1] += cut.y;
+    *second_shift = -cut.y;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int TrimElemToLine(const D_POINT* p, ElemDesc* d, const D_POINT* q, int at_end, double* origin_shift,
                    double* second_shift, double* rotation) {
   *origin_shift = 0;
   if (second_shift) *second_shift = 0;
   if (rotation) *rotation = 0;
+  if (d->kind == ELEM_BENT_PROFILE) {
+    double second = 0;
+    const int done = trim_bent(p, d, q, at_end, origin_shift, &second);
+    if (second_shift) *second_shift = second;
+    return done;
+  }
   if (d->kind != ELEM_PROFILE) return 0;
   D_POINT cross{};
   double t = 0;
@@ -315,9 +405,115 @@ int JoinStraightElemsSized(ElemDesc* a, ElemDesc* b, const MAT4* a_place, const 
   return 1;
 }
 
+namespace {
+
+// The element's axis in its frame with its free ends lengthened by the
+// stock length: a straight profile both ways, a bent one along its end legs
+// (its corner stays where it is).
+int joint_axis(const ElemDesc* d, std::vector<CNT_PRIM>* pieces) {
+  const double stock = stock_length(d);
+  if (d->kind == ELEM_PROFILE) {
+    CNT_PRIM a{};
+    pieces->push_back(*seg2d_set_line(&a, -stock, 0, d->profile.length + stock, 0));
+    return 1;
+  }
+  if (d->kind != ELEM_BENT_PROFILE) return 0;
+  const D_POINT origin{0, 0, 0};
+  const double* a = d->profile.arc;
+  CONTOUR path{};
+  if (!BentPathBuild(&origin, a[0], a[1], a[2], &path)) return 0;
+  std::int32_t cursor = 0;
+  CNT_PRIM e{};
+  while (cursor >= 0 && cnt_next_element0(&path, &e, &cursor)) pieces->push_back(e);
+  cnt_free_points(&path);
+  if (pieces->empty()) return 0;
+  if (pieces->front().kind == CNTP_LINE) seg2d_extend_end(&pieces->front(), 0, stock);
+  if (pieces->back().kind == CNTP_LINE) seg2d_extend_end(&pieces->back(), 1, stock);
+  return 1;
+}
+
+// Its two sides (w1 to the left of the axis, w2 to the right) in the world.
+int joint_sides(const ElemDesc* d, const MAT4* place, std::vector<CNT_PRIM>* left, std::vector<CNT_PRIM>* right) {
+  std::vector<CNT_PRIM> pieces;
+  if (!joint_axis(d, &pieces)) return 0;
+  double w1 = 0, w2 = 0;
+  profile_sizes(&d->profile.profile, &w1, &w2);
+  for (const CNT_PRIM& p : pieces) {
+    CNT_PRIM pl{}, pr{};
+    if (!seg2d_offset_side(&p, -w1, 0, nullptr, &pl) || !seg2d_offset_side(&p, w2, 0, nullptr, &pr)) return 0;
+    seg2d_transform(&pl, place);
+    seg2d_transform(&pr, place);
+    left->push_back(pl), right->push_back(pr);
+  }
+  return 1;
+}
+
+// The distinct crossings of a's sides with b's, at most two; the two of one
+// pair of pieces in their order along a's piece.
+std::vector<D_POINT> side_crossings(const std::vector<CNT_PRIM>& a, const std::vector<CNT_PRIM>& b) {
+  std::vector<D_POINT> out;
+  for (const CNT_PRIM& pa : a)
+    for (const CNT_PRIM& pb : b) {
+      D_POINT hits[2] = {};
+      std::int16_t count = 0;
+      cntprim_intersect(&pa, 1, &pb, 1, hits, &count);
+      if (count == 2 && seg2d_param_of_point(&pa, &hits[1]) < seg2d_param_of_point(&pa, &hits[0]))
+        std::swap(hits[0], hits[1]);
+      for (int i = 0; i < count && out.size() < 2; ++i) {
+        const D_POINT h{hits[i].x, hits[i].y, 0};
+        bool known = false;
+        for (const D_POINT& o : out) known = known || pt2_equal_tol(&o, &h, geo_tolerance);
+        if (!known) out.push_back(h);
+      }
+    }
+  return out;
+}
+
+D_POINT to_frame(const MAT4* place, const D_POINT& world) {
+  MAT4 back{};
+  D_POINT out{};
+  if (mat4_invert(place, &back)) mat4_xform_point(&back, &world, &out);
+  out.z = 0;
+  return out;
+}
+
+}  // namespace
+
+int JoinBentElems(ElemDesc* a, ElemDesc* b, const MAT4* a_place, const MAT4* b_place, ElemMove* a_move,
+                  ElemMove* b_move) {
+  *a_move = ElemMove{}, *b_move = ElemMove{};
+  std::vector<CNT_PRIM> al, ar, bl, br;
+  if (!joint_sides(a, a_place, &al, &ar) || !joint_sides(b, b_place, &bl, &br)) return 0;
+  const std::vector<D_POINT> left = side_crossings(al, bl), right = side_crossings(ar, br);
+  if (left.empty() || left.size() != right.size()) return 0;
+  std::size_t k = 0;
+  if (left.size() == 2) {
+    const D_POINT first = to_frame(a_place, left[0]), second = to_frame(a_place, left[1]);
+    const double tol = geo_tolerance;
+    k = a->kind == ELEM_PROFILE ? second.x > first.x + tol : first.x > second.x + tol || second.y > first.y + tol;
+  }
+  const ElemProfileBlock a_was = a->profile, b_was = b->profile;
+  const D_POINT la = to_frame(a_place, left[k]), ra = to_frame(a_place, right[k]);
+  const D_POINT lb = to_frame(b_place, left[k]), rb = to_frame(b_place, right[k]);
+  if (TrimElemToLine(&la, a, &ra, 0, &a_move->shift, &a_move->second_shift, &a_move->rotation) &&
+      TrimElemToLine(&lb, b, &rb, 1, &b_move->shift, &b_move->second_shift, &b_move->rotation))
+    return 1;
+  a->profile = a_was, b->profile = b_was;
+  *a_move = ElemMove{}, *b_move = ElemMove{};
+  return 0;
+}
+
 int JoinStraightElems(ElemDesc* a, ElemDesc* b, const MAT4* a_place, const MAT4* b_place, double* a_shift,
                       double* b_shift, int option) {
   *a_shift = *b_shift = 0;
+  if ((a->kind == ELEM_BENT_PROFILE || b->kind == ELEM_BENT_PROFILE) &&
+      (a->kind == ELEM_PROFILE || a->kind == ELEM_BENT_PROFILE) &&
+      (b->kind == ELEM_PROFILE || b->kind == ELEM_BENT_PROFILE)) {
+    ElemMove am, bm;
+    if (!JoinBentElems(a, b, a_place, b_place, &am, &bm)) return 0;
+    *a_shift = am.shift, *b_shift = bm.shift;
+    return 1;
+  }
   if (a->kind != ELEM_PROFILE || b->kind != ELEM_PROFILE) return 0;
   JoinSizes z;
   profile_sizes(&a->profile.profile, &z.w1, &z.w2);

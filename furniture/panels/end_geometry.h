@@ -49,11 +49,14 @@ int ElemAxisEnds(const ElemDesc* d, D_POINT* start, D_POINT* end);
 int AxisEndsAtCorner(const D_POINT* b_start, D_POINT* crossing, const D_POINT* b_end, const D_POINT* a_start,
                      const D_POINT* a_end, int flags[2]);
 
-// Cuts a straight profile (kind 2) at its end (at_end 1) or start to the
-// line through p and q given in its frame, with a mitre matching the cut.
-// origin_shift gets what the origin moves along x; second_shift and rotation
-// are for bent elements and stay 0 here. A line that does not cross the axis
-// once changes nothing (1); a cut along the axis is refused (0).
+// Cuts a profile at its end (at_end 1) or start to the line through p and
+// q given in its frame, with a mitre matching the cut. The origin moves by
+// minus origin_shift along x and minus second_shift along y; rotation stays
+// 0. A straight profile (kind 2): a line that does not cross the axis once
+// changes nothing (1); a cut along the axis is refused (0). A bent profile
+// (kind 3): the leg at that end is cut where the line meets it, lengthened
+// past the free end by up to the stock length; a line meeting no leg there,
+// or only the corner, is refused (0) and nothing changes.
 int TrimElemToLine(const D_POINT* p, ElemDesc* d, const D_POINT* q, int at_end, double* origin_shift,
                    double* second_shift, double* rotation);
 
@@ -71,7 +74,21 @@ constexpr int JOIN_OPTION_BUTT = 28646;
 // elements at different heights or in opposite directions.
 int JoinStraightElemsSized(ElemDesc* a, ElemDesc* b, const MAT4* a_place, const MAT4* b_place,
                            const JoinSizes& sizes, double* a_shift, double* b_shift, int option);
-// The same with A's sizes from the catalogue; bent elements are not joined
-// here yet (0).
+// The same with A's sizes from the catalogue; a bent element on either side
+// goes to JoinBentElems, of whose moves only the shifts along x come back.
 int JoinStraightElems(ElemDesc* a, ElemDesc* b, const MAT4* a_place, const MAT4* b_place, double* a_shift,
                       double* b_shift, int option);
+
+// How a joined element's origin moves: by minus shift along its x, minus
+// second_shift along its y, after turning by rotation about its z.
+struct ElemMove {
+  double shift = 0, second_shift = 0, rotation = 0;
+};
+// Profiles of which one at least is bent, B running into A: the mitre runs
+// through the crossing of their left sides and that of their right sides
+// (each element's free ends lengthened by the stock length, its corner kept),
+// A cut at its start and B at its end. Of two crossings each, a straight A
+// takes the pair further along it, a bent A the one nearer its start. 0, both
+// unchanged, when the sides do not cross in pairs or a cut is refused.
+int JoinBentElems(ElemDesc* a, ElemDesc* b, const MAT4* a_place, const MAT4* b_place, ElemMove* a_move,
+                  ElemMove* b_move);

@@ -260,6 +260,96 @@ TEST_F(EndGeometryCatalogue, TrimToALine) {
   EXPECT_NEAR(e, 25, 1e-9);
 }
 
+ElemDesc bent(double w, double h, double r) {
+  ElemDesc d = straight(0, kArch);
+  d.kind = ELEM_BENT_PROFILE;
+  d.profile.arc[0] = w, d.profile.arc[1] = h, d.profile.arc[2] = r;
+  return d;
+}
+
+TEST_F(EndGeometryCatalogue, TrimABentProfile) {
+  // 500 across and 300 down with a corner of 50: r > 0 runs across first,
+  // r < 0 down first. Sizes w1 = 25 (left of the path), w2 = 5.
+  struct Case {
+    const char* name;
+    double r;
+    D_POINT p, q;
+    int at_end;
+    double w, h, shift, second;
+    double angle;  // of the cut end's mitre, 0 for none
+  } const cases[] = {
+      {"across first, end square", 50, {400, -200, 0}, {600, -200, 0}, 1, 500, 200, 0, 0, 0},
+      {"across first, end lengthened", 50, {400, -400, 0}, {600, -400, 0}, 1, 500, 400, 0, 0, 0},
+      {"across first, start square", 50, {100, 100, 0}, {100, -100, 0}, 0, 400, 300, -100, 0, 0},
+      {"across first, start at 45 degrees", 50, {100, 0, 0}, {200, 100, 0}, 0, 405, 300, -95, 0, -kPi / 4},
+      {"down first, end square", -50, {400, -200, 0}, {400, -400, 0}, 1, 400, 300, 0, 0, 0},
+      {"down first, start square", -50, {-100, -100, 0}, {100, -100, 0}, 0, 500, 200, 0, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElemDesc d = bent(500, 300, c.r);
+    double shift = 1, second = 1, turn = 1;
+    ASSERT_EQ(TrimElemToLine(&c.p, &d, &c.q, c.at_end, &shift, &second, &turn), 1);
+    EXPECT_NEAR(d.profile.arc[0], c.w, 1e-9);
+    EXPECT_NEAR(d.profile.arc[1], c.h, 1e-9);
+    EXPECT_NEAR(d.profile.arc[2], c.r, 1e-9);
+    EXPECT_NEAR(shift, c.shift, 1e-9);
+    EXPECT_NEAR(second, c.second, 1e-9);
+    EXPECT_EQ(turn, 0);
+    const ElemEnd& end = c.at_end ? d.profile.finish : d.profile.start;
+    EXPECT_EQ(end.mitre, c.angle != 0 ? 1 : 0);
+    EXPECT_NEAR(end.angle, c.angle, 1e-9);
+  }
+  // Refused, nothing changed: a cut meeting only the corner, one along the
+  // end's leg, one beyond the stock length.
+  const D_POINT refused[][2] = {
+      {{400, -20, 0}, {600, -20, 0}},
+      {{500, 0, 0}, {500, -400, 0}},
+      {{0, -7000, 0}, {600, -7000, 0}},
+  };
+  for (const auto& line : refused) {
+    ElemDesc d = bent(500, 300, 50);
+    double shift = 1, second = 1;
+    EXPECT_EQ(TrimElemToLine(&line[0], &d, &line[1], 1, &shift, &second, nullptr), 0) << line[0].y;
+    EXPECT_EQ(d.profile.arc[1], 300);
+    EXPECT_EQ(d.profile.finish.mitre, 0);
+    EXPECT_EQ(shift, 0);
+    EXPECT_EQ(second, 0);
+  }
+}
+
+TEST_F(EndGeometryCatalogue, JoinAStraightProfileIntoABentOne) {
+  // B comes down the y axis and stops 100 short of A, which starts across
+  // from the origin: the mitre runs through (25, 25) and (-5, -5), where the
+  // sides cross. A grows back by 5 at its start, B by 105 to its end.
+  const MAT4 ap = placed(0, 0, 0), bp = placed(0, 1000, -kPi / 2);
+  ElemDesc a = bent(500, 300, 50), b = straight(900, kArch);
+  ElemMove am, bm;
+  am.shift = bm.shift = 7;
+  ASSERT_EQ(JoinBentElems(&a, &b, &ap, &bp, &am, &bm), 1);
+  EXPECT_NEAR(a.profile.arc[0], 505, 1e-9);
+  EXPECT_NEAR(am.shift, 5, 1e-9);
+  EXPECT_EQ(am.second_shift, 0);
+  EXPECT_EQ(a.profile.start.mitre, 1);
+  EXPECT_NEAR(a.profile.start.angle, -kPi / 4, 1e-9);
+  EXPECT_NEAR(b.profile.length, 1005, 1e-9);
+  EXPECT_EQ(bm.shift, 0);
+  EXPECT_EQ(b.profile.finish.mitre, 1);
+  EXPECT_NEAR(b.profile.finish.angle, kPi / 4, 1e-9);
+  // Through the straight joint's entry: the same, with the shifts along x.
+  ElemDesc a2 = bent(500, 300, 50), b2 = straight(900, kArch);
+  double as = 0, bs = 0;
+  ASSERT_EQ(JoinStraightElems(&a2, &b2, &ap, &bp, &as, &bs, 0), 1);
+  EXPECT_NEAR(as, 5, 1e-9);
+  EXPECT_NEAR(b2.profile.length, 1005, 1e-9);
+  // Side by side the sides never cross: no join, nothing changed.
+  const MAT4 beside = placed(0, 1000, 0);
+  ElemDesc a3 = bent(500, 300, 50), b3 = straight(900, kArch);
+  EXPECT_EQ(JoinBentElems(&a3, &b3, &ap, &beside, &am, &bm), 0);
+  EXPECT_EQ(a3.profile.arc[0], 500);
+  EXPECT_EQ(b3.profile.length, 900);
+}
+
 TEST_F(EndGeometryCatalogue, OutlineOfAStraightProfile) {
   const ElemDesc d = straight(1000, kArch);
   const MAT4 m = placed(100, 200, kPi / 2);
