@@ -241,8 +241,8 @@ D_POINT into_frame(const MAT4& place, const D_POINT& world) {
   return {out.x, out.y, 0};
 }
 
-TEST_F(CornerJointsCatalogue, EuroJointCutsASquareCorner) {
-  // Two 600 deep panels at a square corner, the first running through and
+TEST_F(CornerJointsCatalogue, EuroJointCutsItsCorner) {
+  // Two 600 deep panels at a square corner (and one of 100 degrees), the first running through and
   // the second stopping at its back edge and reaching r1 = 20 into it. The
   // joint line starts at the inner corner along the diagonal, turns with
   // r2 = 10 and runs 20 inside the first panel's back edge. Points are given
@@ -296,6 +296,22 @@ TEST_F(CornerJointsCatalogue, EuroJointCutsASquareCorner) {
            {{300, 570, 0}, false, false},
            {{700, 590, 0}, false, false},
        }},
+      // The recess keeps its depth along the slanting second panel.
+      {"second turning by 100 degrees",
+       placed(1000, 0, kPi * 5 / 9),
+       1000,
+       0,
+       1,
+       std::nan(""),
+       std::nan(""),
+       {
+           {{500, 585, 0}, true, false},
+           {{800, 585, 0}, true, false},
+           {{500, 581, 0}, false, true},
+           {{800, 581, 0}, false, true},
+           {{500, 579, 0}, false, false},
+           {{800, 579, 0}, false, false},
+       }},
   };
   const MAT4 pp = placed(0, 0, 0);
   for (const Case& c : cases) {
@@ -308,8 +324,10 @@ TEST_F(CornerJointsCatalogue, EuroJointCutsASquareCorner) {
     EXPECT_TRUE(test_capture::lines().empty());
     EXPECT_NEAR(ps, 0, 1e-9);
     EXPECT_DOUBLE_EQ(p.panel.sizes[0], 1000);
-    EXPECT_NEAR(ss, c.s_shift, 1e-9);
-    EXPECT_NEAR(s.panel.sizes[0] + ss, c.s_new_length, 1e-9);
+    if (!std::isnan(c.s_shift)) {
+      EXPECT_NEAR(ss, c.s_shift, 1e-9);
+      EXPECT_NEAR(s.panel.sizes[0] + ss, c.s_new_length, 1e-9);
+    }
     // Units digit the start, tens the end: 2 on the cut-out's panel, 1 on the shaped one.
     EXPECT_EQ(euro_cut_slots[0], c.p_start ? 1 : 10);
     EXPECT_EQ(euro_cut_slots[1], c.s_start ? 2 : 20);
