@@ -72,8 +72,12 @@ void seen(const D_POINT in[4], int side, D_POINT m[4]) {
   if (!side) std::swap(m[1], m[2]);
 }
 
-int end_at_start(const ElemDesc* d, const D_POINT& m0) {
-  return std::fabs(m0.x) > std::fabs(d->panel.sizes[0] - m0.x) ? 0 : 1;
+// Which end the joint lies at: the one nearer the middle of the four
+// crossings (the front crossing alone misleads when the front edges meet
+// at the inner corner of a short panel).
+int end_at_start(const ElemDesc* d, const D_POINT m[4]) {
+  const double mid = (m[0].x + m[1].x + m[2].x + m[3].x) / 4;
+  return std::fabs(mid) > std::fabs(d->panel.sizes[0] - mid) ? 0 : 1;
 }
 
 }  // namespace
@@ -119,7 +123,7 @@ void CornerJointEnd(ElemDesc* d, const D_POINT in[4], int side, double* shift, i
   D_POINT m[4];
   seen(in, side, m);
   *shift = 0;
-  *at_start = end_at_start(d, m[0]);
+  *at_start = end_at_start(d, m);
   double& len = d->panel.sizes[0];
   if (!*at_start) {
     if (m[1].x > m[0].x && m[0].x < m[3].x) {
@@ -156,7 +160,7 @@ void EuroJointEnd(ElemDesc* d, const D_POINT in[4], int side, double* shift, int
   D_POINT m[4];
   seen(in, side, m);
   *shift = 0;
-  *at_start = end_at_start(d, m[0]);
+  *at_start = end_at_start(d, m);
   const bool ahead = m[1].x > m[0].x;
   if (!*at_start) {
     const bool first = (side != 0) == ahead;
@@ -398,13 +402,20 @@ int EuroJointSized(ElemDesc* p, ElemDesc* s, const MAT4* p_place, const MAT4* s_
   ClearJointEnd(s, 1, s_start);
   ClearJointEnd(p, 0, p_start);
   if (option == EURO_JOINT_PLAIN || p_start == s_start) return 1;
-  // Panels whose front edges meet at the inner corner have no joint line
-  // the shape could follow there: they stay butted.
-  if (!behind(p, p_place, s, s_place) || !behind(s, s_place, p, p_place)) return 1;
-  D_POINT seen_s[4];
-  seen(ms, 0, seen_s);
+  // The joint line starts where the back edges meet at the inner corner;
+  // panels whose front edges meet there are worked out as seen from below
+  // (y turned over, front and back changing places). One of each stays
+  // butted: no line follows both.
+  const bool s_behind = behind(p, p_place, s, s_place), p_behind = behind(s, s_place, p, p_place);
+  if (s_behind != p_behind) return 1;
+  D_POINT raw[4], seen_s[4];
+  for (int k = 0; k < 4; ++k) raw[k] = s_behind ? ms[k] : D_POINT{ms[3 - k].x, -ms[3 - k].y, 0};
+  seen(raw, 0, seen_s);
+  const double turn = turn_s_to_p(p_place, s_place);
   EuroLine e{};
-  if (!euro_line(seen_s, turn_s_to_p(p_place, s_place), s_start, r1, r2, &e)) return 1;
+  if (!euro_line(seen_s, s_behind ? turn : -turn, s_start, r1, r2, &e)) return 1;
+  if (!s_behind)
+    for (D_POINT* q : {&e.k, &e.o, &e.x, &e.v, &e.l}) q->y = -q->y;
   // s reaches r1 past p's edge; one more at its end keeps the cut-out
   // overlapping the end it trims.
   if (s_start)

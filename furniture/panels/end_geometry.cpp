@@ -221,9 +221,9 @@ int bent_leg(const double arc[3], int at_end, BentLeg* leg) {
 }
 
 // The bent element cut at one end to the line through p and q: the end's
-// leg runs to where the cut meets it (lengthened
-// past its free end by up to the stock length), plus the mitre's extension. A cut that meets
-// only the corner, or no leg, is refused (0) and nothing changes.
+// leg runs to where the cut meets it (lengthened past its free end by up to
+// the stock length), plus the mitre's extension. A cut that meets only the
+// corner, or no leg, is refused (0) and nothing changes.
 int trim_bent(const D_POINT* p, ElemDesc* d, const D_POINT* q, int at_end, double* origin_shift,
               double* second_shift) {
   ElemProfileBlock& b = d->profile;

@@ -296,6 +296,24 @@ TEST_F(CornerJointsCatalogue, EuroJointCutsItsCorner) {
            {{300, 570, 0}, false, false},
            {{700, 590, 0}, false, false},
        }},
+      // Front edges meeting at the inner corner: the same seen from below.
+      {"front edges inside",
+       placed(400, 600, -kPi / 2),
+       2000,
+       0,
+       1,
+       -580,
+       1420,
+       {
+           {{402, 5, 0}, true, true},
+           {{700, 10, 0}, true, false},
+           {{700, -100, 0}, true, false},
+           {{700, 10, 0}, false, true},
+           {{995, 10, 0}, false, true},
+           {{402, 5, 0}, false, false},
+           {{700, 30, 0}, false, false},
+           {{300, 10, 0}, false, false},
+       }},
       // The recess keeps its depth along the slanting second panel.
       {"second turning by 100 degrees",
        placed(1000, 0, kPi * 5 / 9),
@@ -346,8 +364,8 @@ TEST_F(CornerJointsCatalogue, EuroJointCutsItsCorner) {
 }
 
 TEST_F(CornerJointsCatalogue, EuroJointWithoutItsCutout) {
-  // Shaped and coded as a butt, nothing cut: the plain option, front edges
-  // meeting at the inner corner, and an arc that would lie outside the panel.
+  // Shaped and coded as a butt, nothing cut: the plain option, and an arc
+  // that would lie outside the panel.
   struct Case {
     const char* name;
     MAT4 sp;
@@ -357,7 +375,6 @@ TEST_F(CornerJointsCatalogue, EuroJointWithoutItsCutout) {
     double s_shift;
   } const cases[] = {
       {"plain option", placed(1000, 0, kPi / 2), 1000, EURO_JOINT_PLAIN, 20, 10, -600},
-      {"fronts inside", placed(400, 600, -kPi / 2), 2000, EURO_JOINT_SHAPED, 20, 10, -600},
       {"arc beyond the panel", placed(1000, 0, kPi / 2), 1000, EURO_JOINT_SHAPED, -20, 10, -600},
   };
   const MAT4 pp = placed(0, 0, 0);
