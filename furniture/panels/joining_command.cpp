@@ -280,10 +280,11 @@ int hover_draw(int x, int y) {
 int pick(const std::int32_t* options, ENT_HEADER** object) {
   int type = 0, picked = 0;
   *object = nullptr;
+  // Clicked and typed objects alike come through the root finder; the pick
+  // highlights what it took.
   const int r = inp_pick_object(0, txt_res_field(kPickPrompt, 0), options, options, 0, PICK_HIGHLIGHT, &hover_draw,
                                 &type, object, &picked);
-  if (r == REQ_LABEL && !(*object = JoinPickFilter(*object))) return 0;
-  return r;
+  return r == REQ_LABEL && !*object ? 0 : r;
 }
 
 void mark(ENT_HEADER* e) {
