@@ -105,9 +105,12 @@ int second_front(const ElemDesc& s, const MAT4* first_place, const MAT4* second_
 // the stock length allows.
 int panels_in_line(ElemDesc* f, ElemDesc* s, const D_POINT& v, const D_POINT& w, double stock, Extensions* fe) {
   const double fy = front_y(*f), length = f->panel.sizes[0];
-  // Side by side, not end to end: there is nothing to join.
+  // Side by side or one above the other, not end to end: nothing to join.
   const double depth = f->panel.sizes[3] > 0 ? f->panel.sizes[1] - f->panel.sizes[3] : f->panel.sizes[1];
-  if (std::fabs(v.y - fy) > std::max(depth, geo_tolerance)) return refuse(0), 0;
+  double first = 0, thickness = 0;
+  LongDescResolveCatalogue(f, &first, &thickness);
+  if (std::fabs(v.y - fy) > std::max(depth, geo_tolerance) || std::fabs(v.z) > std::max(thickness, geo_tolerance))
+    return refuse(0), 0;
   const D_POINT start{0, fy, v.z}, end{length, fy, v.z};
   const double d1 = vec3_distance(&end, &v), d2 = vec3_distance(&start, &w);
   if (d2 <= d1) {
@@ -184,7 +187,9 @@ int join_panels(std::int32_t option, ElemDesc* f, ElemDesc* s, const MAT4* fp, c
   const double stock = stock_length(f);
   D_POINT v{}, w{};
   if (!second_front(*s, fp, sp, &v, &w)) return 0;
-  const double turn = std::atan2(w.y - v.y, w.x - v.x);
+  // Wall panels stand with their width upwards: their plan lies in x and z.
+  const double across = f->sub_kind == 2 ? w.z - v.z : w.y - v.y;
+  const double turn = std::atan2(across, w.x - v.x);
   Extensions fe, se;
   if (std::fabs(turn) < geo_angle_tolerance) {
     if (!panels_in_line(f, s, v, w, stock, &fe)) return 0;
@@ -341,7 +346,7 @@ ENT_HEADER* JoinPickFilter(ENT_HEADER* picked) {
 int JoinElemDescs(std::int32_t option, ElemDesc* first, ElemDesc* second, const MAT4* first_place,
                   const MAT4* second_place, JOIN_RESULT* out) {
   using namespace joining_work;
-  if (first->kind != second->kind) return 0;
+  if (first->kind != second->kind) return refuse(1), 0;
   double f_shift = 0, s_shift = 0;
   switch (first->kind) {
     case ELEM_PANEL:
@@ -349,12 +354,13 @@ int JoinElemDescs(std::int32_t option, ElemDesc* first, ElemDesc* second, const 
       break;
     case ELEM_PROFILE:
     case ELEM_BENT_PROFILE:
-      if (!JoinStraightElems(first, second, first_place, second_place, &f_shift, &s_shift, option)) return 0;
+      if (!JoinStraightElems(first, second, first_place, second_place, &f_shift, &s_shift, option))
+        return refuse(1), 0;
       out->first_place = moved_along(*first_place, -f_shift, 0, 0);
       out->second_place = moved_along(*second_place, -s_shift, 0, 0);
       break;
     case ELEM_BALUSTRADE:
-      if (!join_rails(first, second, first_place, second_place, &f_shift, &s_shift)) return 0;
+      if (!join_rails(first, second, first_place, second_place, &f_shift, &s_shift)) return refuse(1), 0;
       out->first_place = moved_along(*first_place, -f_shift, 0, 0);
       out->second_place = moved_along(*second_place, -s_shift, 0, 0);
       break;

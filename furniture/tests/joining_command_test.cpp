@@ -34,12 +34,12 @@ constexpr double kPi = std::numbers::pi;
 const OID kSheet = demo_oid("{A0000000-0000-0000-0000-000000000001}");  // its stock length 2070
 const OID kWorktop600 = demo_oid("{E0000000-0000-0000-0000-000000000001}");
 
-MAT4 placed(double x, double y, double angle = 0) {
+MAT4 placed(double x, double y, double angle = 0, double z = 0) {
   MAT4 m;
   mat4_identity(&m);
   const double c = std::cos(angle), s = std::sin(angle);
   m.m[0] = c, m.m[1] = -s, m.m[4] = s, m.m[5] = c;
-  m.m[3] = x, m.m[7] = y;
+  m.m[3] = x, m.m[7] = y, m.m[11] = z;
   return m;
 }
 
@@ -270,15 +270,37 @@ TEST_F(JoinCatalogueTest, PanelsEndToEnd) {
   }
 }
 
-TEST_F(JoinCatalogueTest, PanelsSideBySideAreRefused) {
-  ElemDesc a = worktop(800), b = worktop(900);
-  const MAT4 pa = placed(0, 0), pb = placed(0, 700);
+TEST_F(JoinCatalogueTest, PanelsSideBySideOrAboveAreRefused) {
+  // Behind the first (beyond its depth 600) or above it (beyond the sheet's 16).
+  for (const MAT4& pb : {placed(900, 700), placed(900, 0, 0, 100)}) {
+    ElemDesc a = worktop(800), b = worktop(900);
+    const MAT4 pa = placed(0, 0);
+    JOIN_RESULT out;
+    test_capture::Capture said;
+    EXPECT_EQ(JoinElemDescs(JOIN_OPTION_FILLET, &a, &b, &pa, &pb, &out), 0);
+    ASSERT_EQ(test_capture::lines().size(), 1u);
+    EXPECT_NE(test_capture::lines()[0].find(txt_res_field(40000, 0)), std::string::npos);
+    EXPECT_DOUBLE_EQ(a.panel.sizes[0], 800);
+    EXPECT_DOUBLE_EQ(b.panel.sizes[0], 900);
+    ElemDescFree(&a);
+    ElemDescFree(&b);
+  }
+}
+
+TEST_F(JoinCatalogueTest, WallPanelsButtAtACorner) {
+  // Wall panels stand with their width up (local y is world z). The second
+  // starts at the first's end and runs away from its face: it stops the
+  // sheet's thickness (16) short, the first is left as it is.
+  const MAT4 pa{{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}};
+  const MAT4 pb{{0, 0, -1, 1000, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}};
+  ElemDesc a = worktop(1000), b = worktop(800);
+  a.sub_kind = b.sub_kind = 2;
   JOIN_RESULT out;
-  test_capture::Capture said;
-  EXPECT_EQ(JoinElemDescs(JOIN_OPTION_FILLET, &a, &b, &pa, &pb, &out), 0);
-  ASSERT_EQ(test_capture::lines().size(), 1u);
-  EXPECT_NE(test_capture::lines()[0].find(txt_res_field(40000, 0)), std::string::npos);
-  EXPECT_DOUBLE_EQ(a.panel.sizes[0], 800);
+  ASSERT_EQ(JoinElemDescs(JOIN_OPTION_SIMPLE, &a, &b, &pa, &pb, &out), 1);
+  EXPECT_NEAR(a.panel.sizes[0], 1000, 1e-9);
+  EXPECT_NEAR(b.panel.sizes[0], 784, 1e-9);
+  EXPECT_NEAR(out.second_place.m[7], -16, 1e-9);  // its start moved along its x (world -y)
+  EXPECT_NEAR(out.first_place.m[3], 0, 1e-9);
   ElemDescFree(&a);
   ElemDescFree(&b);
 }
