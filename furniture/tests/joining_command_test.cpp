@@ -20,10 +20,17 @@
 #include "furniture/room/placement/furn_getters.h"
 #include "furniture/tests/demo_catalogue_fixture.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "furniture/tests/furn_macro_fixture.h"
+#include "furniture/tests/module_vocabulary.h"
+#include "furniture/elements/elem_attr.h"
+#include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "macro/cmdloop.h"
+#include "macro/obj_refs.h"
+#include "macro/value.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 
@@ -328,3 +335,103 @@ TEST_F(JoinCatalogueTest, TwoWorktopsBecomeOneInOneStep) {
 }
 
 }  // namespace joining_command_test
+
+// The command over typed answers: elements named by macro variables, a stand-in
+// profile builder, no catalogue (sections of no size, stock length 6000).
+namespace joining_command_run_test {
+
+using macro_test::Feed;
+using joining_command_test::placed;
+
+class JoinCommandTest : public furn_test::FurnMacroTest {
+ protected:
+  void SetUp() override {
+    FurnMacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    furn_test::register_module_keywords();
+    if (HasFatalFailure()) return;
+    saved_ = elem_builders;
+    elem_builders.profile = [](ElemDesc*) {
+      ENT_LIST one;
+      lst_init(&one);
+      lst_append(&one, macro_test::line(0));
+      return omod_group_take(&one);
+    };
+  }
+  void TearDown() override {
+    elem_builders = saved_;
+    join_state_reset();
+    keyword_set_checked_list(0, JOIN_OPTION_SIMPLE, JOIN_OPTION_RADIUS, JOIN_OPTION_FILLET, IDLIST_END);
+    FurnMacroTest::TearDown();
+  }
+  // A straight profile of the sub-kind under the name, placed as given.
+  static ENT_HEADER* element(const char* name, int sub_kind, double length, const MAT4& place) {
+    ENT_HEADER* g = obj_alloc(OT_GROUP);
+    ent_data_as<COMPOSITE_DATA>(g)->placement = place;
+    elem_attr_set_number(g, "ObjType", 1);
+    elem_attr_set_number(g, "LongsType", sub_kind);
+    ElemDesc d;
+    d.kind = ELEM_PROFILE, d.sub_kind = sub_kind, d.profile.length = length;
+    EXPECT_EQ(ElemDescToBlob(g, &d), 1);
+    lst_append_in_slot(0, &scene_state.scene_objects, g);
+    EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
+    EXPECT_EQ(obj_store_output(g), 1);
+    return g;
+  }
+  static int run(std::initializer_list<std::string> answers) {
+    Feed feed(answers);
+    cmd_line.line[0] = '\0';
+    cmd_line.pc = 0;
+    return LongsJoiningCommand();
+  }
+  // A corner of two profiles of sub-kind 5: the first's finish mitre flag
+  // after the joint (-1 when it was not made).
+  int corner_mitre(const char* a, const char* b, std::initializer_list<std::string> answers) {
+    element(a, 5, 1000, placed(0, 0));
+    element(b, 5, 800, placed(1000, 0, kPi / 2));
+    if (run(answers) != 3) return -1;
+    ElemDesc d;
+    ENT_HEADER* first = scene_state.scene_objects.last->links[0].prev;
+    const int mitre = ElemDescFromObject(first, &d, 0) ? d.profile.finish.mitre : -1;
+    ElemDescFree(&d);
+    return mitre;
+  }
+  static constexpr double kPi = std::numbers::pi;
+  ElemBuilders saved_{};
+};
+
+TEST_F(JoinCommandTest, TheFirstElementCannotBeTakenAgain) {
+  ENT_HEADER* a = element("a", 3, 1000, placed(0, 0));
+  ENT_HEADER* b = element("b", 3, 500, placed(1200, 0));
+  const int steps = undo_count();
+  {
+    Feed feed{"a", "a", "b"};
+    cmd_line.line[0] = '\0';
+    cmd_line.pc = 0;
+    EXPECT_EQ(LongsJoiningCommand(), 3);
+    EXPECT_EQ(macro_test::g_prompts.size(), 3u);  // the second "a" was refused
+  }
+  EXPECT_EQ(undo_count(), steps + 1);
+  // In line within the stock length: the first takes the second over.
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  ElemDesc d;
+  ASSERT_EQ(ElemDescFromObject(scene_state.scene_objects.first, &d, 0), 1);
+  EXPECT_DOUBLE_EQ(d.profile.length, 1700);
+  ElemDescFree(&d);
+  EXPECT_FALSE(a->flags2 & ENT2_MARKER);
+  EXPECT_FALSE(b->flags2 & ENT2_MARKER);
+  EXPECT_EQ(join_state.kind_filter, -1);
+}
+
+TEST_F(JoinCommandTest, AKindFiveChoiceHoldsForTheNextRun) {
+  // Nothing chosen yet: mitred (the default without work options).
+  EXPECT_EQ(corner_mitre("a", "b", {"a", "b"}), 1);
+  // "simple" at the second pick only moves the mark; the joint is butted.
+  EXPECT_EQ(corner_mitre("c", "d", {"c", "simple", "d"}), 0);
+  EXPECT_EQ(join_state.kind5_option, JOIN_OPTION_SIMPLE);
+  // The next run butts without being told; panels keep their own choice.
+  EXPECT_EQ(corner_mitre("e", "f", {"e", "f"}), 0);
+  EXPECT_EQ(JoinOptionFor(0), JOIN_OPTION_FILLET);
+}
+
+}  // namespace joining_command_run_test
