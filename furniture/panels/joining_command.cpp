@@ -268,7 +268,8 @@ void replace_both(ENT_HEADER* first, ENT_HEADER* second, ENT_HEADER* made_first,
   undo_commit_step();
 }
 
-bool placed_element(const ENT_HEADER* e) { return e && (e->type == OT_GROUP || e->type == OT_BREP); }
+// Only whole objects of the scene list are replaced.
+bool placed_element(const ENT_HEADER* e) { return e && !e->owner && (e->type == OT_GROUP || e->type == OT_BREP); }
 
 // The pick prompts' hover: the tooltip of the element a pick would take.
 int hover_draw(int x, int y) {

@@ -64,8 +64,9 @@ struct JOIN_RESULT {
 // changed: the caller then builds nothing).
 int JoinElemDescs(std::int32_t option, ElemDesc* first, ElemDesc* second, const MAT4* first_place,
                   const MAT4* second_place, JOIN_RESULT* out);
-// Reads both objects, joins them and replaces them in the scene in undo step
-// 7064: 3, or 0 with the scene unchanged.
+// Reads both objects (top-level groups or bodies of the scene), joins them
+// and replaces them in the scene in undo step 7064: 3, or 0 with the scene
+// unchanged.
 int JoinElems(std::int32_t option, ENT_HEADER* first, ENT_HEADER* second);
 
 // Handler of 7064.
