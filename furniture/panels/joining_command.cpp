@@ -49,11 +49,11 @@ constexpr double kLeastLength = 10;
 // The work options' switches that give the joint defaults (Key2 2).
 constexpr std::int32_t kPanelsDefaultCode = 14, kKind5DefaultCode = 15;
 
-MAT4 moved_along(const MAT4& place, double dx, double dy, double turn) {
+// The placement moved by dx along its own x.
+MAT4 moved_along(const MAT4& place, double dx) {
   MAT4 local;
   mat4_identity(&local);
-  if (turn != 0) mat4_rotate_axis(&local, -3, turn);
-  const D_POINT by{dx, dy, 0};
+  const D_POINT by{dx, 0, 0};
   mat4_translate(&local, &by);
   mat4_premultiply(&local, &place);
   return local;
@@ -180,7 +180,7 @@ MAT4 panel_applied(ElemDesc* d, Extensions e, double stock, const MAT4& place) {
   length += e.start + e.end;
   ElemPanelShiftItems(d, 1, e.start);
   ElemPanelShiftItems(d, 0, e.end);
-  return moved_along(place, -e.start, 0, 0);
+  return moved_along(place, -e.start);
 }
 
 int join_panels(std::int32_t option, ElemDesc* f, ElemDesc* s, const MAT4* fp, const MAT4* sp, JOIN_RESULT* out) {
@@ -355,16 +355,15 @@ int JoinElemDescs(std::int32_t option, ElemDesc* first, ElemDesc* second, const 
       break;
     case ELEM_PROFILE:
     case ELEM_BENT_PROFILE:
-      if (!JoinStraightElems(first, second, first_place, second_place, &f_shift, &s_shift, option))
-        return refuse(1), 0;
-      out->first_place = moved_along(*first_place, -f_shift, 0, 0);
-      out->second_place = moved_along(*second_place, -s_shift, 0, 0);
+    case ELEM_BALUSTRADE: {
+      const int joined = first->kind == ELEM_BALUSTRADE
+                             ? join_rails(first, second, first_place, second_place, &f_shift, &s_shift)
+                             : JoinStraightElems(first, second, first_place, second_place, &f_shift, &s_shift, option);
+      if (!joined) return refuse(1), 0;
+      out->first_place = moved_along(*first_place, -f_shift);
+      out->second_place = moved_along(*second_place, -s_shift);
       break;
-    case ELEM_BALUSTRADE:
-      if (!join_rails(first, second, first_place, second_place, &f_shift, &s_shift)) return refuse(1), 0;
-      out->first_place = moved_along(*first_place, -f_shift, 0, 0);
-      out->second_place = moved_along(*second_place, -s_shift, 0, 0);
-      break;
+    }
     default:
       return 0;
   }
