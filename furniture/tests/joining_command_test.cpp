@@ -277,6 +277,24 @@ TEST_F(JoinCatalogueTest, PanelsEndToEnd) {
   }
 }
 
+TEST_F(JoinCatalogueTest, WorktopsAtASquareCorner) {
+  // The first runs from (1500, 0) towards -x, 600 deep towards -y; the second
+  // comes down along -y to the first's front edge. The first runs through
+  // the corner: it grows 600 at its start, whose origin moves back along its
+  // own x; the second already ends at the first's edge and stays.
+  ElemDesc a = worktop(1000), b = worktop(1000);
+  const MAT4 pa = placed(1500, 0, kPi), pb = placed(1500, 1000, -kPi / 2);
+  JOIN_RESULT out;
+  ASSERT_EQ(JoinElemDescs(JOIN_OPTION_FILLET, &a, &b, &pa, &pb, &out), 1);
+  EXPECT_NEAR(a.panel.sizes[0], 1600, 1e-9);
+  EXPECT_NEAR(out.first_place.m[3], 2100, 1e-9);
+  EXPECT_NEAR(b.panel.sizes[0], 1000, 1e-9);
+  EXPECT_NEAR(out.second_place.m[7], 1000, 1e-9);
+  EXPECT_EQ(out.second_kept, 1);
+  ElemDescFree(&a);
+  ElemDescFree(&b);
+}
+
 TEST_F(JoinCatalogueTest, PanelsSideBySideOrAboveAreRefused) {
   // Behind the first (beyond its depth 600) or above it (beyond the sheet's 16).
   for (const MAT4& pb : {placed(900, 700), placed(900, 0, 0, 100)}) {
