@@ -92,8 +92,9 @@ TEST_F(VocabularyTest, MenuItemsWithoutARoutineAreDisabled) {
     const char* text;
     bool disabled;
   } items[] = {
-      {30001, ";preprint", false}, {30002, ";attribute", false}, {30003, ";longsjoining", true},
+      {30001, ";preprint", false}, {30002, ";attribute", false}, {30003, ";nosuchfeature", true},
       {30004, ";save", false},     {30005, ";dBase", false},     {30006, ";proba1", false},
+      {30007, ";longsjoining", false},
   };
   for (const auto& i : items) menucmd_add_item(0, i.menu_id, 0, MC_TEXT, 0, 0, nullptr, i.text, nullptr);
   menucmd_build_index();
