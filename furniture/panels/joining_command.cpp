@@ -46,18 +46,20 @@ constexpr std::int32_t kDone = 17002;
 constexpr double kDefaultStock = 6000;
 // A second element this short or shorter is not built again.
 constexpr double kLeastLength = 10;
-// The work options' switches that give the joint defaults (Key2 2).
-constexpr std::int32_t kPanelsDefaultCode = 14, kKind5DefaultCode = 15;
 
-// The placement moved by dx along its own x.
-MAT4 moved_along(const MAT4& place, double dx) {
+// The placement moved by dx along its own x and dy along its own y.
+MAT4 moved_along(const MAT4& place, double dx, double dy = 0) {
   MAT4 local;
   mat4_identity(&local);
-  const D_POINT by{dx, 0, 0};
+  const D_POINT by{dx, dy, 0};
   mat4_translate(&local, &by);
   mat4_premultiply(&local, &place);
   return local;
 }
+
+// A bent join's move; the turn stays 0 while the bent trim refuses turning
+// an element into a straight run.
+MAT4 moved_by(const MAT4& place, const ElemMove& m) { return moved_along(place, -m.shift, -m.second_shift); }
 
 double stock_length(const ElemDesc* d) {
   double stock = 0;
@@ -306,10 +308,7 @@ std::int32_t JoinOptionFor(int kind) {
   if (kind != 0 && kind != 1 && kind != 5) return 0;
   const std::int32_t kept = kind == 5 ? join_state.kind5_option : join_state.panels_option;
   if (kept != JOIN_OPTION_UNSET) return kept;
-  const FURN_OPTIONS* o = furn_options_session();
-  // Without the records the switches' own default (1).
-  const double value = o ? o->work.Get(2, kind == 5 ? kKind5DefaultCode : kPanelsDefaultCode) : 1;
-  return value == 0 ? JOIN_OPTION_SIMPLE : JOIN_OPTION_FILLET;
+  return JointDefaultOption(kind);
 }
 
 void JoinRememberOption(int kind, std::int32_t option) {
@@ -347,6 +346,18 @@ ENT_HEADER* JoinPickFilter(ENT_HEADER* picked) {
 int JoinElemDescs(std::int32_t option, ElemDesc* first, ElemDesc* second, const MAT4* first_place,
                   const MAT4* second_place, JOIN_RESULT* out) {
   using namespace joining_work;
+  const auto profile = [](int k) { return k == ELEM_PROFILE || k == ELEM_BENT_PROFILE; };
+  const bool bent = (first->kind == ELEM_BENT_PROFILE || second->kind == ELEM_BENT_PROFILE) &&
+                    profile(first->kind) && profile(second->kind);
+  if (bent) {
+    // A bent leg may also move across its x (a start leg running down).
+    ElemMove fm, sm;
+    if (!JoinBentElems(first, second, first_place, second_place, &fm, &sm)) return refuse(1), 0;
+    out->first_place = moved_by(*first_place, fm);
+    out->second_place = moved_by(*second_place, sm);
+    out->second_kept = element_length(*second) > kLeastLength;
+    return 1;
+  }
   if (first->kind != second->kind) return refuse(1), 0;
   double f_shift = 0, s_shift = 0;
   switch (first->kind) {

@@ -87,8 +87,9 @@ class JoinOptionsTest : public ::testing::Test {
 };
 
 TEST_F(JoinOptionsTest, MarksByKindAndTheOptionKeptBetweenRuns) {
-  // Nothing kept: the work options' default (without records, the other
-  // variant). Kind 5 never offers 28647; kinds without a choice offer none.
+  // Nothing kept: the work options' default (without records, mitred panels
+  // and butted kind 5). Kind 5 never offers 28647; kinds without a choice
+  // offer none.
   struct Case {
     int kind;
     std::int32_t checked;
@@ -96,7 +97,7 @@ TEST_F(JoinOptionsTest, MarksByKindAndTheOptionKeptBetweenRuns) {
   } const fresh[] = {
       {0, JOIN_OPTION_FILLET, true, true, true},
       {1, JOIN_OPTION_FILLET, true, true, true},
-      {5, JOIN_OPTION_FILLET, true, false, true},
+      {5, JOIN_OPTION_SIMPLE, true, false, true},
       {3, 0, false, false, false},
       {-1, 0, false, false, false},
   };
@@ -281,18 +282,39 @@ TEST_F(JoinCatalogueTest, WorktopsAtASquareCorner) {
   // The first runs from (1500, 0) towards -x, 600 deep towards -y; the second
   // comes down along -y to the first's front edge. The first runs through
   // the corner: it grows 600 at its start, whose origin moves back along its
-  // own x; the second already ends at the first's edge and stays.
+  // own x; the second, ending at the first's edge, reaches R1 (20 without
+  // work options) and 1 more into it for the euro cut-out.
   ElemDesc a = worktop(1000), b = worktop(1000);
   const MAT4 pa = placed(1500, 0, kPi), pb = placed(1500, 1000, -kPi / 2);
   JOIN_RESULT out;
   ASSERT_EQ(JoinElemDescs(JOIN_OPTION_FILLET, &a, &b, &pa, &pb, &out), 1);
   EXPECT_NEAR(a.panel.sizes[0], 1600, 1e-9);
   EXPECT_NEAR(out.first_place.m[3], 2100, 1e-9);
-  EXPECT_NEAR(b.panel.sizes[0], 1000, 1e-9);
+  EXPECT_NEAR(b.panel.sizes[0], 1021, 1e-9);
   EXPECT_NEAR(out.second_place.m[7], 1000, 1e-9);
   EXPECT_EQ(out.second_kept, 1);
   ElemDescFree(&a);
   ElemDescFree(&b);
+}
+
+TEST_F(JoinCatalogueTest, ABentProfileMovesByItsBentJoin) {
+  // A runs 500 across and 300 down from the origin, B comes down the y axis
+  // and stops short of it: A grows back by 5 at its start, so its origin
+  // moves 5 back along its x; B keeps its place and grows to its end.
+  const OID arch = demo_oid("{A0000000-0000-0000-0000-000000000010}");
+  ElemDesc a = profile(0), b = profile(900);
+  a.kind = ELEM_BENT_PROFILE;
+  a.profile.profile = b.profile.profile = obj_id_of(arch);
+  a.profile.arc[0] = 500, a.profile.arc[1] = 300, a.profile.arc[2] = 50;
+  const MAT4 ap = placed(0, 0), bp = placed(0, 1000, -kPi / 2);
+  JOIN_RESULT out;
+  ASSERT_EQ(JoinElemDescs(JOIN_OPTION_FILLET, &a, &b, &ap, &bp, &out), 1);
+  EXPECT_NEAR(out.first_place.m[3], -5, 1e-9);
+  EXPECT_NEAR(out.first_place.m[7], 0, 1e-9);
+  EXPECT_NEAR(out.second_place.m[3], 0, 1e-9);
+  EXPECT_NEAR(out.second_place.m[7], 1000, 1e-9);
+  EXPECT_NEAR(b.profile.length, 1005, 1e-9);
+  EXPECT_EQ(out.second_kept, 1);
 }
 
 TEST_F(JoinCatalogueTest, PanelsSideBySideOrAboveAreRefused) {
@@ -442,13 +464,13 @@ TEST_F(JoinCommandTest, TheFirstElementCannotBeTakenAgain) {
 }
 
 TEST_F(JoinCommandTest, AKindFiveChoiceHoldsForTheNextRun) {
-  // Nothing chosen yet: mitred (the default without work options).
-  EXPECT_EQ(corner_mitre("a", "b", {"a", "b"}), 1);
-  // "simple" at the second pick only moves the mark; the joint is butted.
-  EXPECT_EQ(corner_mitre("c", "d", {"c", "simple", "d"}), 0);
-  EXPECT_EQ(join_state.kind5_option, JOIN_OPTION_SIMPLE);
-  // The next run butts without being told; panels keep their own choice.
-  EXPECT_EQ(corner_mitre("e", "f", {"e", "f"}), 0);
+  // Nothing chosen yet: butted (the default without work options).
+  EXPECT_EQ(corner_mitre("a", "b", {"a", "b"}), 0);
+  // "byfilet" at the second pick only moves the mark; the joint is mitred.
+  EXPECT_EQ(corner_mitre("c", "d", {"c", "byfilet", "d"}), 1);
+  EXPECT_EQ(join_state.kind5_option, JOIN_OPTION_FILLET);
+  // The next run mitres without being told; panels keep their own choice.
+  EXPECT_EQ(corner_mitre("e", "f", {"e", "f"}), 1);
   EXPECT_EQ(JoinOptionFor(0), JOIN_OPTION_FILLET);
 }
 
