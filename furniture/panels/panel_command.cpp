@@ -11,8 +11,10 @@
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
+#include "furniture/elements/cut_places.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
+#include "furniture/elements/section_shapes.h"
 #include "furniture/panels/angle_cut_dialog.h"
 #include "furniture/panels/fixing_place.h"
 #include "furniture/panels/panel_build.h"
@@ -23,6 +25,7 @@
 #include "geom/curves/contour.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -33,6 +36,7 @@
 #include "render/views/ucs_history.h"
 #include "render/views/view_coords.h"
 #include "scene/objops/objops.h"
+#include "scene/panel/pnl_codes.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
@@ -232,43 +236,111 @@ const MAT4& placement_of(ENT_HEADER* object) { return ent_data_as<COMPOSITE_DATA
 
 bool in_scene(ENT_HEADER* object) { return lst_contains_in_slot(0, &scene_state.scene_objects, object); }
 
+constexpr std::int32_t kBendKind = 100;
+// The sides of a contour turned free are numbered from here on.
+constexpr std::int32_t kFirstFreeSide = 10;
+
+// The outline with its outline operations applied becomes a free contour
+// whose elements are numbered 10, 11, ...; everything laid out on the old
+// shape goes with them.
+int outline_to_free(PanelDesc* d) {
+  CONTOUR outline{};
+  double corners[8];
+  double size = 0;
+  std::int32_t failures = 0;
+  if (!pnl_outline_build(&d->section, &outline, corners, &size, &failures) || outline.point_count < 3) {
+    cnt_free_points(&outline);
+    return 0;
+  }
+  for (std::int32_t i = 0; i < outline.point_count; ++i) outline.points[i].tag = 0;
+  std::int32_t counter = kFirstFreeSide - 1;
+  pnl_outline_set_codes(&outline, 0, &counter);
+  mat4_identity(&outline.placement);
+  pnl_ops_clear(&d->section);
+  const std::int32_t item = pnl_base_set_from_params(&d->section, PANEL_FREE, 0, &outline);
+  cnt_free_points(&outline);
+  if (item <= 0) return 0;
+  d->outline_item = item;
+  d->outline_kind = PANEL_FREE;
+  d->slots.clear(), d->fixings.clear(), d->butts.clear();
+  return 1;
+}
+
 // The shape kind made true in the draft: a free contour keeps its outline
 // as a contour and loses the items laid out on the old shape; the parameter
-// shapes take the outline parameters; bent ones their developed size first.
+// shapes take the outline parameters; bent ones their developed size and
+// the bend body first. Only bent shapes keep a bend.
 int shape_to_draft(PanelDesc* d) {
-  switch (d->shape) {
-    case PANEL_FREE:
-      if (d->outline_kind != PANEL_FREE) {
-        d->bent.shape = d->shape;
-        d->outline_kind = PANEL_FREE;
-        d->slots.clear(), d->fixings.clear(), d->butts.clear();
-        pnl_ops_clear(&d->section);
-      }
-      return 1;
-    case PANEL_BENT_ARC:
-    case PANEL_BENT_RUNS:
-      PanelDescBentSizes(d);
-      [[fallthrough]];
-    case PANEL_RECT:
-    case PANEL_FOUR_POINTS: {
-      const std::int32_t kind = d->shape == PANEL_FOUR_POINTS ? PANEL_FOUR_POINTS : PANEL_RECT;
-      const std::int32_t item = pnl_base_set_from_params(&d->section, kind, PANEL_OUTLINE_PARAMS, d->outline.data());
-      if (item <= 0) return 0;
-      d->outline_item = item, d->outline_kind = kind;
-      d->bent.shape = d->shape;
-      return 1;
-    }
-    default: return 0;
-  }
+  if (d->shape < PANEL_FREE || d->shape > PANEL_BENT_RUNS) return 0;
+  pnl_assign_remove_matching(&d->section, -1, -1, kBendKind);
+  d->bent.shape = d->shape;
+  if (d->shape == PANEL_FREE) return d->outline_kind == PANEL_FREE || outline_to_free(d);
+  const bool bent = d->shape == PANEL_BENT_ARC || d->shape == PANEL_BENT_RUNS;
+  if (bent && !PanelDescBentSizes(d)) return 0;
+  const std::int32_t kind = d->shape == PANEL_FOUR_POINTS ? PANEL_FOUR_POINTS : PANEL_RECT;
+  const std::int32_t item = pnl_base_set_from_params(&d->section, kind, PANEL_OUTLINE_PARAMS, d->outline.data());
+  if (item <= 0) return 0;
+  d->outline_item = item, d->outline_kind = kind;
+  if (!bent) return 1;
+  const std::int32_t bend = panel_bend_item(&d->bent);
+  return bend > 0 && pnl_assign_add_by_treatment(&d->section, 0, 0, bend) > 0;
 }
+
+// 1 when the item's outline still has an element of that side number.
+bool names_element(DRAFT* section, std::int32_t item, std::int32_t element) {
+  CONTOUR c{};
+  if (!pnl_op_outline_sides(section, &c, item)) return false;
+  bool found = false;
+  for (std::int32_t i = 0; i + 1 < c.point_count && !found; ++i) {
+    const CNT_PT& p = c.points[i];
+    found = !(p.flags & CNT_PT_LAST) && (p.flags & (CNT_PT_LINE | CNT_PT_ARC | CNT_PT_SPLINE)) &&
+            static_cast<std::int32_t>(p.tag) == element;
+  }
+  cnt_free_points(&c);
+  return found;
+}
+
+// Fixings on elements the outline no longer has are dropped.
+void drop_lost_fixings(PanelDesc* d) {
+  for (std::size_t i = d->fixings.size(); i-- > 0;)
+    if (!names_element(&d->section, d->fixings[i].contour, d->fixings[i].element))
+      d->fixings.erase(d->fixings.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// A new panel standing for a mirrored one gets its orientation marks turned.
+void follow_mirror(ENT_HEADER* old, ENT_HEADER* made) {
+  MAT4 frame;
+  int mirror = 0;
+  if (old && made && omod_object_frame(old, &frame, &mirror) && mirror && furn_elem_seams.orientation.flip)
+    furn_elem_seams.orientation.flip(made);
+}
+
+// Messages said while a panel is built wait until it is done; then they are
+// said, or (for a preview) shown together in one box. A build inside
+// another leaves the waiting to the outer one.
+class BusyIndicator {
+ public:
+  explicit BusyIndicator(int report) : report_(report), own_(!msg_state.msg_suspend) {
+    if (own_) msg_show(MSG_PENDING_SUSPEND, nullptr, 0);
+  }
+  ~BusyIndicator() {
+    if (!own_) return;
+    std::int32_t waiting = 0;
+    msg_pending_control(MSG_PENDING_COUNT, &waiting, 0);
+    if (report_ && waiting > 0) msg_pending_box(txt_res_field(kOutcome, 5), plat::MB_OK | plat::MB_ICONERROR);
+    else msg_show(MSG_PENDING_REPLAY, nullptr, 0);
+  }
+  BusyIndicator(const BusyIndicator&) = delete;
+  BusyIndicator& operator=(const BusyIndicator&) = delete;
+
+ private:
+  int report_;
+  bool own_;
+};
 
 // The description read back from the object; the defaults when it cannot be.
 void read_back(ENT_HEADER* object, PanelDesc* d) {
   if (!object || !PanelDescFromObject(object, d, 0)) PanelDescInit(d);
-}
-
-void end_build(int report) {
-  if (report) msg_show_boxed(13001, txt_res_field(kOutcome, 5), 16);
 }
 
 // The new panel takes the old one's place in the scene (when it has one).
@@ -340,6 +412,21 @@ int try_page() {
   return answer >= 1 ? 3 : 0;
 }
 
+// The cut-place menu picks the panel and edits its places in CurPanelDesc;
+// the panel is then built again with them.
+int cut_places_of_panel() {
+  ENT_HEADER* picked = nullptr;
+  const int r = PanelCutPlaceMenu(&CurPanelDesc, &picked);
+  ENT_HEADER* panel = panel_pick_filter(picked);
+  if (r != 3 || !panel) {
+    PanelDescFree(&CurPanelDesc);
+    sel_unhighlight_all();
+    return r;
+  }
+  ucs_set_current(&placement_of(panel));
+  return PanelRebuild(panel);
+}
+
 }  // namespace
 
 int PanelDescNextStep(const PanelDesc* d, int step) {
@@ -390,20 +477,24 @@ int PanelCarryOverFittings(ENT_HEADER* old_group, ENT_HEADER* new_group) {
 }
 
 int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
+  BusyIndicator busy(report);
   ENT_HEADER* old = slot ? *slot : nullptr;
-  ENT_HEADER* made = shape_to_draft(d) ? PanelDescMakeObject(d, nullptr) : nullptr;
+  ENT_HEADER* made = nullptr;
+  if (PanelDescSetMaterial(d, d->material) && shape_to_draft(d)) {
+    drop_lost_fixings(d);
+    made = PanelDescMakeObject(d, nullptr);
+  }
   if (!made) {
     if (old) read_back(old, d);
     show(txt_res_field(kOutcome, 1));
-    end_build(report);
     return 0;
   }
   if (!old) {
     if (slot) *slot = made;
     else obj_destroy(made, nullptr);
-    end_build(report);
     return 1;
   }
+  follow_mirror(old, made);
   PanelCarryOverFittings(old, made);
   read_back(made, d);
   CopyMissingAttributes(old, made);
@@ -414,7 +505,6 @@ int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
   obj_destroy(old, nullptr);
   *slot = made;
   if (shown) obj_draw_tree(made, 0);
-  end_build(report);
   return 1;
 }
 
@@ -430,9 +520,11 @@ int PanelRebuild(ENT_HEADER* object) {
     obj_redraw_refresh(object);
     return 0;
   }
+  follow_mirror(object, made);
   made->colour = object->colour;
   made->layer = object->layer;
   PanelCarryOverFittings(object, made);
+  if (const auto links = furn_elem_seams.panel_command.room_links_update) links(made);
   CopyMissingAttributes(object, made);
   undo_begin_step(kCommand);
   swap_in_scene(object, made);
@@ -557,11 +649,7 @@ int CmdObPanel() {
   if (option == kCreate) return create_panel();
   if (option == kExecute) return execute_on_panel();
   if (option == kTryPage) return try_page();
-  if (option == kCutPlaces) {
-    // The cut-place menu comes with the cut places themselves.
-    msg_show(kUnavailable, nullptr, 0);
-    return 0;
-  }
+  if (option == kCutPlaces) return cut_places_of_panel();
   ENT_HEADER* object = pick_panel();
   if (!object) return 0;
   read_back(object, &CurPanelDesc);
