@@ -252,9 +252,16 @@ int outline_to_free(PanelDesc* d) {
     cnt_free_points(&outline);
     return 0;
   }
-  for (std::int32_t i = 0; i < outline.point_count; ++i) outline.points[i].tag = 0;
-  std::int32_t counter = kFirstFreeSide - 1;
-  pnl_outline_set_codes(&outline, 0, &counter);
+  // One number a line or arc, one a spline run; end points keep the number
+  // of the piece they end.
+  std::int32_t side = kFirstFreeSide - 1, current = kFirstFreeSide;
+  for (std::int32_t i = 0; i < outline.point_count; ++i) {
+    CNT_PT& p = outline.points[i];
+    const bool starts = !(p.flags & CNT_PT_LAST) && ((p.flags & (CNT_PT_LINE | CNT_PT_ARC)) ||
+                                                     ((p.flags & CNT_PT_SPLINE) && (p.flags & CNT_PT_RUN_FIRST)));
+    if (starts) current = ++side;
+    p.tag = static_cast<std::uint32_t>(pnl_code_make(0, current));
+  }
   mat4_identity(&outline.placement);
   pnl_ops_clear(&d->section);
   const std::int32_t item = pnl_base_set_from_params(&d->section, PANEL_FREE, 0, &outline);

@@ -14,17 +14,21 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "furniture/elements/elem_attr.h"
+#include "furniture/elements/seams.h"
+#include "furniture/elements/section_shapes.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/pdomain.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/furn_macro_fixture.h"
 #include "geom/curves/contour.h"
+#include "geom/model/conv_walk.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_test_env.h"
+#include "scene/frameobj/frame_bend.h"
 #include "scene/undo/undo.h"
 
 namespace {
@@ -244,6 +248,109 @@ TEST_F(PanelRebuildTest, ARebuildSwapsThePanelInOneStepAndAFailedOneKeepsIt) {
   EXPECT_EQ(back.fixings.size(), 1u);
   ASSERT_EQ(undo_count(), 1);
   EXPECT_EQ(undo_history_record(0)->code, 7070);
+}
+
+int g_flips = 0;
+int count_flip(ENT_HEADER*) { return ++g_flips; }
+
+// The outline's side numbers in order, one per piece.
+std::vector<std::int32_t> side_numbers(PanelDesc* d) {
+  CONTOUR c{};
+  std::vector<std::int32_t> out;
+  if (!pnl_op_outline_sides(&d->section, &c, d->section.base_item)) return out;
+  for (std::int32_t i = 0; i + 1 < c.point_count; ++i)
+    if (!(c.points[i].flags & CNT_PT_LAST) && (c.points[i].flags & (CNT_PT_LINE | CNT_PT_ARC)))
+      out.push_back(static_cast<std::int32_t>(c.points[i].tag));
+  cnt_free_points(&c);
+  return out;
+}
+
+TEST_F(PanelRebuildTest, AFreeOutlineNumbersItsElementsFromTenAndDropsTheOperations) {
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.outline_kind = PANEL_RECT;
+  d.shape = PANEL_FREE;
+  const double wh[2] = {100, 50};
+  PNL_PLACE at{};
+  at.mode = 9, at.a[0] = 300, at.a[1] = 200, at.flags = PNL_CUT;
+  ASSERT_GT(pnl_op_add_from_params(&d.section, 1000, sizeof wh, wh, &at), 0);
+  ENT_HEADER* slot = nullptr;
+  ASSERT_EQ(PanelDescBuildBody(&d, &slot, 0), 1);
+  keep(slot);
+  // The cut-out stays as the outline's hole.
+  EXPECT_EQ(side_numbers(&d), (std::vector<std::int32_t>{10, 11, 12, 13, 14, 15, 16, 17}));
+  EXPECT_EQ(d.section.ops.count, 0);
+  EXPECT_EQ(d.bent.shape, PANEL_FREE);
+}
+
+TEST_F(PanelRebuildTest, FixingsOnElementsTheOutlineLacksAreDropped) {
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.shape = d.outline_kind = PANEL_FREE;
+  const std::int32_t outline = d.section.base_item;
+  ASSERT_EQ(side_numbers(&d).size(), 4u);
+  const std::int32_t first = side_numbers(&d)[0], last = side_numbers(&d)[3];
+  struct Case {
+    std::int32_t contour, element;
+    bool kept;
+  };
+  const Case cases[] = {{outline, first, true}, {outline, 99, false}, {outline + 50, first, false}, {outline, last, true}};
+  for (const Case& c : cases) PanelDescAddFixing(&d, c.contour, c.element, 3, 0, 50, 50);
+  ENT_HEADER* slot = nullptr;
+  ASSERT_EQ(PanelDescBuildBody(&d, &slot, 0), 1);
+  keep(slot);
+  std::vector<std::int32_t> kept, expected;
+  for (const PanelFixing& f : d.fixings) kept.push_back(f.element);
+  for (const Case& c : cases)
+    if (c.kept) expected.push_back(c.element);
+  EXPECT_EQ(kept, expected);
+}
+
+TEST_F(PanelRebuildTest, ABentPanelGetsItsBendAndLosesItWhenFlatAgain) {
+  static BodyClassFn bend_slot = &BendBody100;
+  const BODY_CLASS_ROW bend{100, 4, &bend_slot, 0x40, PANEL_BENT_BYTES};
+  pnl_kinds_register(&bend, 1);
+  bend_conversions_install();
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.outline_kind = PANEL_RECT;
+  d.shape = PANEL_BENT_ARC;
+  d.bent = PanelBent{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0};
+  ENT_HEADER* slot = nullptr;
+  const int built = PanelDescBuildBody(&d, &slot, 0);
+  conv_seams = CONV_SEAMS{};
+  ASSERT_EQ(built, 1);
+  keep(slot);
+  PanelBent b{};
+  ASSERT_EQ(PanelBendRecord(&d.section, &b), 1);
+  EXPECT_EQ(b.shape, PANEL_BENT_ARC);
+  EXPECT_EQ(b.rise, 50);
+  EXPECT_GT(d.width(), 800);  // the developed arc
+  EXPECT_EQ(d.height(), 450);
+
+  d.shape = PANEL_RECT;
+  ENT_HEADER* flat = nullptr;
+  ASSERT_EQ(PanelDescBuildBody(&d, &flat, 0), 1);
+  keep(flat);
+  EXPECT_EQ(PanelBendRecord(&d.section, &b), 0);
+}
+
+TEST_F(PanelRebuildTest, ARebuiltMirroredPanelHasItsOrientationMarksFlipped) {
+  furn_elem_seams.orientation.flip = &count_flip;
+  for (const bool mirrored : {false, true}) {
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = PANEL_FREE;
+    if (mirrored) mat4_scale_axis(&d.placement, 1, -1);
+    ENT_HEADER* old = PanelDescMakeObject(&d, nullptr);
+    ASSERT_NE(old, nullptr);
+    lst_append_in_slot(0, &scene_state.scene_objects, old);
+    ASSERT_EQ(PanelDescFromObject(old, &CurPanelDesc, 0), 1);
+    g_flips = 0;
+    EXPECT_EQ(PanelRebuild(old), 3);
+    EXPECT_EQ(g_flips, mirrored ? 1 : 0) << mirrored;
+  }
+  furn_elem_seams.orientation.flip = nullptr;
 }
 
 }  // namespace
