@@ -419,6 +419,42 @@ int try_page() {
   return answer >= 1 ? 3 : 0;
 }
 
+// The figure editor in restricted mode (no contours added or taken away):
+// 3 with the edited figure in out, else the editor's status. Finishing
+// without a change still gives the figure back.
+int edit_in_figure_editor(const CONTOUR* in, CONTOUR* out) {
+  int r = 0;
+  {
+    PDomain editor(nullptr);
+    editor.SetRestricted(1);
+    r = editor.EditPDomainByGeo(in, out);
+  }
+  if ((r == 3 || r == 2) && out->point_count >= 3) return 3;
+  if (out->points) cnt_free_points(out);
+  return r == 3 || r == 2 ? 0 : r;
+}
+
+// An operation's contour placed for the editor: its own frame on the
+// outline, then the panel's; mirrored as its place says.
+int operation_contour(PanelDesc* d, std::int32_t item, const PNL_PLACE& place, CONTOUR* out) {
+  CONTOUR base{};
+  double corners[8] = {};
+  if (!draft_outline(&d->section, &base, corners)) return 0;
+  cnt_free_points(&base);
+  PNL_PLACE p = place;
+  D_POINT origin{}, direction{}, normal{};
+  double depth = 0;
+  MAT4 frame;
+  if (!pnl_place_frame(&p, corners, d->thickness, &origin, &direction, &normal, &depth) ||
+      !tool_frame(&normal, &direction, &origin, &frame))
+    return 0;
+  if (!pnl_op_outline_sides(&d->section, out, item)) return 0;
+  pnl_outline_mirror_by_place(&place, out);
+  out->placement = frame;
+  mat4_premultiply(&out->placement, &d->placement);
+  return 1;
+}
+
 // The cut-place menu picks the panel and edits its places in CurPanelDesc;
 // the panel is then built again with them.
 int cut_places_of_panel() {
@@ -543,33 +579,38 @@ int PanelRebuild(ENT_HEADER* object) {
 }
 
 int PanelEditShapeItem(PanelDesc* d, ENT_HEADER** preview, std::int32_t item) {
-  // Only the outline is edited so far; other shape items keep their form.
-  if (!d || (item != 0 && item != d->outline_item)) return 0;
+  if (!d) return 0;
+  const bool outline = item == 0 || item == d->outline_item;
+  PNL_OP* op = nullptr;
+  if (!outline && (!pnl_op_find_by_item(&d->section, item, &op, nullptr, nullptr) || !op)) return 0;
   CONTOUR in{};
-  double corners[8];
-  if (!draft_outline(&d->section, &in, corners)) return 0;
-  in.placement = d->placement;
+  PNL_PLACE place{};
+  if (outline) {
+    double corners[8];
+    if (!draft_outline(&d->section, &in, corners)) return 0;
+    in.placement = d->placement;
+  } else {
+    place = op->place;
+    if (!operation_contour(d, item, place, &in)) return 0;
+  }
   CONTOUR out{};
-  int r = 0;
-  {
-    PDomain editor(nullptr);
-    editor.SetRestricted(1);
-    r = editor.EditPDomainByGeo(&in, &out);
-  }
+  const int r = edit_in_figure_editor(&in, &out);
   cnt_free_points(&in);
-  // Finishing without a change still gives its figure back.
-  if ((r != 3 && r != 2) || out.point_count < 3) {
-    if (out.points) cnt_free_points(&out);
-    return r == 3 ? 0 : r;
-  }
+  if (r != 3) return r;
   mat4_identity(&out.placement);
-  const std::int32_t base = pnl_base_set_from_params(&d->section, PANEL_FREE, 0, &out);
+  std::int32_t made = 0;
+  if (outline) {
+    made = pnl_base_set_from_params(&d->section, PANEL_FREE, 0, &out);
+  } else {
+    pnl_outline_mirror_by_place(&place, &out);
+    made = pnl_op_replace_from_params(&d->section, item, PANEL_FREE, 0, &out, &place);
+  }
   cnt_free_points(&out);
-  if (base <= 0) return 0;
-  d->outline_item = base;
-  d->outline_kind = PANEL_FREE;
-  d->shape = PANEL_FREE;
-  d->bent.shape = PANEL_FREE;
+  if (made <= 0) return 0;
+  if (outline) {
+    d->outline_item = made;
+    d->outline_kind = d->shape = d->bent.shape = PANEL_FREE;
+  }
   PanelDescBuildBody(d, preview, 1);
   return 3;
 }

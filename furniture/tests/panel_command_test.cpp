@@ -406,9 +406,103 @@ TEST_F(PanelOutlineEditTest, TheOutlineEditedInTheFigureEditorBecomesTheFreeOutl
   cnt_free_points(&outline);
   EXPECT_TRUE(moved);
   EXPECT_FALSE(old);
-  // Another shape item is not the figure editor's.
+  // An item the panel lacks edits nothing.
   EXPECT_EQ(PanelEditShapeItem(&d, &preview, d.outline_item + 1), 0);
   EXPECT_EQ(preview, nullptr);
+}
+
+// The points of the built outline's second contour (a cut-out's hole).
+std::vector<D_POINT> hole_points(PanelDesc* d) {
+  CONTOUR c{};
+  double corners[8], size = 0;
+  std::int32_t failures = 0;
+  std::vector<D_POINT> out;
+  if (!pnl_outline_build(&d->section, &c, corners, &size, &failures)) return out;
+  if (c.contour_count > 1)
+    for (std::int32_t i = c.starts[1]; i < c.point_count; ++i) out.push_back({c.points[i].x, c.points[i].y, 0});
+  cnt_free_points(&c);
+  return out;
+}
+
+bool has_point(const std::vector<D_POINT>& points, double x, double y) {
+  for (const D_POINT& p : points)
+    if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6) return true;
+  return false;
+}
+
+std::string typed(double x, double y) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%g,%g,0", x, y);
+  return line;
+}
+
+TEST_F(PanelOutlineEditTest, ACutOutIsEditedInItsOwnPlaceOnThePanel) {
+  const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
+  pnl_generators_register(&rectangle, 1);
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.shape = d.outline_kind = PANEL_FREE;
+  const double wh[2] = {100, 50};
+  PNL_PLACE at{};
+  at.mode = 9, at.a[0] = 300, at.a[1] = 200, at.flags = PNL_CUT;
+  const std::int32_t item = pnl_op_add_from_params(&d.section, 1000, sizeof wh, wh, &at);
+  ASSERT_GT(item, 0);
+  const std::vector<D_POINT> before = hole_points(&d);
+  ASSERT_GE(before.size(), 4u);
+  const D_POINT corner = before[0];
+  ENT_HEADER* preview = nullptr;
+  {
+    macro_test::Feed feed{typed(corner.x, corner.y), typed(corner.x, corner.y - 30), "done"};
+    EXPECT_EQ(PanelEditShapeItem(&d, &preview, item), 3);
+  }
+  ASSERT_NE(preview, nullptr);
+  obj_destroy(preview, nullptr);
+  const std::vector<D_POINT> after = hole_points(&d);
+  EXPECT_TRUE(has_point(after, corner.x, corner.y - 30));
+  EXPECT_FALSE(has_point(after, corner.x, corner.y));
+  EXPECT_EQ(d.outline_kind, PANEL_FREE);
+}
+
+// The sheet asks for the outline to be edited (answer 2), then is accepted.
+int g_sheet_calls = 0;
+int sheet_edits_outline(PanelDesc*, ENT_HEADER**, int, std::int32_t* item) {
+  if (g_sheet_calls++ > 0) return 1;
+  *item = 0;
+  return 2;
+}
+
+TEST_F(PanelOutlineEditTest, TheSheetsOutlineEditReplacesTheOutlineOfThePanelsCopy) {
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.shape = d.outline_kind = PANEL_FREE;
+  ENT_HEADER* panel = PanelDescMakeObject(&d, nullptr);
+  ASSERT_NE(panel, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, panel);
+  const std::uint32_t flags = panel->flags;
+  furn_elem_seams.panel_command.sheet_run = &sheet_edits_outline;
+  g_sheet_calls = 0;
+  int accepted = 0;
+  {
+    macro_test::Feed feed{"700,450,0", "800,450,0", "done"};
+    accepted = PanelEditInDialog(panel, &d, -1, nullptr);
+  }
+  furn_elem_seams.panel_command.sheet_run = nullptr;
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(g_sheet_calls, 2);
+  // The preview copy is gone; the panel itself waits, as it was, for the rebuild.
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.first, panel);
+  EXPECT_EQ(panel->flags, flags);
+  CONTOUR outline{};
+  double corners[8];
+  ASSERT_EQ(draft_outline(&d.section, &outline, corners), 1);
+  std::vector<D_POINT> points;
+  for (std::int32_t i = 0; i < outline.point_count; ++i) points.push_back({outline.points[i].x, outline.points[i].y, 0});
+  cnt_free_points(&outline);
+  EXPECT_TRUE(has_point(points, 800, 450));
+  EXPECT_FALSE(has_point(points, 700, 450));
+  lst_remove(&scene_state.scene_objects, panel);
+  obj_destroy(panel, nullptr);
 }
 
 }  // namespace
