@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/msg/msg.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
 #include "furniture/elements/section_shapes.h"
@@ -124,6 +125,25 @@ TEST_F(PanelStepsTest, ACutTypeOfTwoValuesStillAsksTheThirdAndFourth) {
   EXPECT_NE(g_asked[3].prompt.find("2"), std::string::npos);
   EXPECT_NE(g_asked[3].prompt.find("(3)"), std::string::npos) << g_asked[3].prompt;
   EXPECT_EQ(g_asked[4].shown, "26");
+  ASSERT_GE(g_asked.size(), 6u);
+  EXPECT_NE(g_asked[5].prompt.find("Прямой срез"), std::string::npos) << g_asked[5].prompt;
+  EXPECT_NE(g_asked[5].prompt.find("(4)"), std::string::npos) << g_asked[5].prompt;
+}
+
+TEST_F(PanelStepsTest, ABuildsMessagesWaitUntilItIsDone) {
+  PanelDesc d;
+  d.shape = 77;  // no such shape
+  EXPECT_EQ(PanelDescBuildBody(&d, nullptr, 0), 0);
+  EXPECT_EQ(msg_state.msg_suspend, 0);
+  EXPECT_TRUE(was_shown("Неверный параметр панели"));
+
+  // Inside another waiting, the outer one says them.
+  msg_show(MSG_PENDING_SUSPEND, nullptr, 0);
+  EXPECT_EQ(PanelDescBuildBody(&d, nullptr, 0), 0);
+  EXPECT_EQ(msg_state.msg_suspend, 1);
+  EXPECT_FALSE(was_shown("Неверный параметр панели"));
+  msg_show(MSG_PENDING_REPLAY, nullptr, 0);
+  EXPECT_TRUE(was_shown("Неверный параметр панели"));
 }
 
 TEST(PanelStepOrder, BranchesFollowTheShapeAndOutline) {
