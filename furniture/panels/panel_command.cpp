@@ -236,7 +236,7 @@ const MAT4& placement_of(ENT_HEADER* object) { return ent_data_as<COMPOSITE_DATA
 
 bool in_scene(ENT_HEADER* object) { return lst_contains_in_slot(0, &scene_state.scene_objects, object); }
 
-constexpr std::int32_t kBendKind = 100;
+constexpr std::int32_t kBendKind = 100, kElementSource = 12;
 // The sides of a contour turned free are numbered from here on.
 constexpr std::int32_t kFirstFreeSide = 10;
 
@@ -523,7 +523,10 @@ int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
   BusyIndicator busy(report);
   ENT_HEADER* old = slot ? *slot : nullptr;
   ENT_HEADER* made = nullptr;
-  if (PanelDescSetMaterial(d, d->material) && shape_to_draft(d)) {
+  // A long element's panel (material source 12) keeps the section its
+  // element made of the material.
+  const bool sized = d->material_source == kElementSource || PanelDescSetMaterial(d, d->material);
+  if (sized && shape_to_draft(d)) {
     drop_lost_fixings(d);
     made = PanelDescMakeObject(d, nullptr);
   }

@@ -326,6 +326,28 @@ TEST_F(PanelRebuildTest, FixingsOnElementsTheOutlineLacksAreDropped) {
   EXPECT_EQ(kept, expected);
 }
 
+TEST_F(PanelRebuildTest, TheThicknessFollowsTheMaterialUnlessALongElementMadeIt) {
+  struct Case {
+    std::int32_t source;
+    double thickness;
+  };
+  // Without a catalogue the material's sheet is 16 thick.
+  const Case cases[] = {{12, 18}, {100, 16}, {0, 16}};
+  for (const Case& c : cases) {
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = d.outline_kind = PANEL_FREE;
+    PanelDescSetThickness(&d, 18);
+    d.material_source = c.source;
+    ENT_HEADER* slot = nullptr;
+    ASSERT_EQ(PanelDescBuildBody(&d, &slot, 0), 1);
+    keep(slot);
+    PanelDesc back;
+    ASSERT_EQ(PanelDescFromObject(slot, &back, 0), 1);
+    EXPECT_EQ(back.thickness, c.thickness) << c.source;
+  }
+}
+
 TEST_F(PanelRebuildTest, ABentPanelGetsItsBendAndLosesItWhenFlatAgain) {
   static BodyClassFn bend_slot = &BendBody100;
   const BODY_CLASS_ROW bend{100, 4, &bend_slot, 0x40, PANEL_BENT_BYTES};
