@@ -692,7 +692,9 @@ int PanelDescPromptEdit(PanelDesc* d) {
 
 int CmdObPanel() {
   UcsKeeper keeper;
-  const std::int32_t options[] = {kCreate, kEdit, kSteps, kExecute, kEditPage, kTryPage, IDLIST_END};
+  // The menu's options are answers as well: the cut places are offered
+  // there only, and a choice of the menu comes as its word.
+  const std::int32_t options[] = {kCreate, kEdit, kSteps, kExecute, kEditPage, kTryPage, kCutPlaces, IDLIST_END};
   const std::int32_t second[] = {kEdit, kCutPlaces, IDLIST_END};
   const int asked = req_ask(options, second, txt_res_field(kPrompts, 0), 1024);
   if (asked != REQ_KEYWORD) return asked;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,13 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/msg/msg.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/commands/vocabulary.h"
+#include "frame/registration/ui_register.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
 #include "furniture/elements/section_shapes.h"
+#include "furniture/frame/vocabulary.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/pdomain.h"
 #include "furniture/tests/elem_desc_fixture.h"
@@ -38,11 +43,14 @@ namespace {
 
 struct Asked {
   std::string prompt, shown;
+  std::vector<std::int32_t> menu;
 };
 std::vector<std::string> g_answers;
 std::vector<Asked> g_asked;
-int answer_line(const char* prompt, const std::int32_t*, const std::int32_t*, const char* shown, ReqLineFn, int) {
-  g_asked.push_back({prompt ? prompt : "", shown ? shown : ""});
+int answer_line(const char* prompt, const std::int32_t* menu, const std::int32_t*, const char* shown, ReqLineFn,
+                int) {
+  g_asked.push_back({prompt ? prompt : "", shown ? shown : "", {}});
+  for (const std::int32_t* m = menu; m && *m != IDLIST_END; ++m) g_asked.back().menu.push_back(*m);
   if (g_answers.empty()) return REQ_END;
   std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", g_answers.front().c_str());
   g_answers.erase(g_answers.begin());
@@ -128,6 +136,24 @@ TEST_F(PanelStepsTest, ACutTypeOfTwoValuesStillAsksTheThirdAndFourth) {
   ASSERT_GE(g_asked.size(), 6u);
   EXPECT_NE(g_asked[5].prompt.find("Прямой срез"), std::string::npos) << g_asked[5].prompt;
   EXPECT_NE(g_asked[5].prompt.find("(4)"), std::string::npos) << g_asked[5].prompt;
+}
+
+TEST_F(PanelStepsTest, TheMenusCutPlaceChoiceOpensTheCutPlaceMenu) {
+  // The module's words.
+  cmdreg_free();
+  ui_registration_open = 1;
+  vocab_register_core();
+  furn_register_tables();
+  ui_registration_open = 0;
+  ASSERT_TRUE(cmdreg_build_command_index());
+  ASSERT_TRUE(cmdreg_build_keyword_index());
+  ASSERT_TRUE(cmdreg_build_function_index());
+  g_answers = {"incut"};
+  CmdObPanel();
+  ASSERT_EQ(g_asked.size(), 2u);
+  EXPECT_NE(std::find(g_asked[0].menu.begin(), g_asked[0].menu.end(), 28606), g_asked[0].menu.end());
+  // The cut places' own menu: add, edit, move and delete.
+  EXPECT_NE(std::find(g_asked[1].menu.begin(), g_asked[1].menu.end(), 28652), g_asked[1].menu.end());
 }
 
 TEST_F(PanelStepsTest, ABuildsMessagesWaitUntilItIsDone) {
