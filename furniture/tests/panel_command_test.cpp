@@ -1,7 +1,10 @@
 // The panel command's routines: the step editing over the macro request
 // (its refusals, the corner values beyond a cut type's own, the order of the
-// steps), the fittings carried into a rebuilt panel, a free outline that
-// drops the items laid out on the old shape, and a rebuild that fails.
+// steps), the cut-place option, the messages of a build, the fittings
+// carried into a rebuilt panel, a free outline that drops the items laid out
+// on the old shape, fixings on lost elements, the thickness, bent and
+// mirrored panels, a rebuild that fails, and shape items edited in the
+// figure editor.
 #include "furniture/panels/panel_command.h"
 
 #include <gtest/gtest.h>
