@@ -554,9 +554,15 @@ TEST_F(PanelOutlineEditTest, TheSheetsOutlineEditReplacesTheOutlineOfThePanelsCo
   g_sheet_calls = 0;
   int accepted = 0;
   {
-    macro_test::Feed feed{"700,450,0", "800,450,0", "done"};
+    shown();
+    // Restricted: no contour may be taken out of the figure.
+    macro_test::Feed feed{"extract", "700,450,0", "800,450,0", "done"};
     accepted = PanelEditInDialog(panel, &d, -1, nullptr);
   }
+  // The word was refused (said back), the edit went on.
+  bool refused = false;
+  for (const std::string& line : shown()) refused = refused || line.find(": extract") != std::string::npos;
+  EXPECT_TRUE(refused);
   furn_elem_seams.panel_command.sheet_run = nullptr;
   EXPECT_EQ(accepted, 1);
   EXPECT_EQ(g_sheet_calls, 2);
