@@ -281,6 +281,9 @@ struct FURN_ELEM_PANEL_COMMAND_SEAMS {
   // cancelled, 1 accepted, 2 with the shape item to edit in *item, 3 to be
   // opened again.
   int (*sheet_run)(PanelDesc* d, ENT_HEADER** preview, int start_page, std::int32_t* item);
+  // The room's links of a rebuilt panel brought up to date. Filled by the
+  // room. Empty: the links stay as they were.
+  void (*room_links_update)(ENT_HEADER* panel);
 };
 
 // The incut dialogs of the cut places. Filled by the dialogs' owner. Empty:

@@ -11,8 +11,10 @@
 #include "core/msg/msg.h"
 #include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
+#include "furniture/elements/cut_places.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/seams.h"
+#include "furniture/elements/section_shapes.h"
 #include "furniture/panels/angle_cut_dialog.h"
 #include "furniture/panels/fixing_place.h"
 #include "furniture/panels/panel_build.h"
@@ -23,6 +25,7 @@
 #include "geom/curves/contour.h"
 #include "geom/model/o_entity.h"
 #include "geom/model/o_list.h"
+#include "geom/model/o_model.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
@@ -33,6 +36,7 @@
 #include "render/views/ucs_history.h"
 #include "render/views/view_coords.h"
 #include "scene/objops/objops.h"
+#include "scene/panel/pnl_codes.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/number_ask.h"
 #include "ui/prompts/point_prompt.h"
@@ -232,43 +236,118 @@ const MAT4& placement_of(ENT_HEADER* object) { return ent_data_as<COMPOSITE_DATA
 
 bool in_scene(ENT_HEADER* object) { return lst_contains_in_slot(0, &scene_state.scene_objects, object); }
 
+constexpr std::int32_t kBendKind = 100, kElementSource = 12;
+// The sides of a contour turned free are numbered from here on.
+constexpr std::int32_t kFirstFreeSide = 10;
+
+// The outline with its outline operations applied becomes a free contour
+// whose elements are numbered 10, 11, ...; everything laid out on the old
+// shape goes with them.
+int outline_to_free(PanelDesc* d) {
+  CONTOUR outline{};
+  double corners[8];
+  double size = 0;
+  std::int32_t failures = 0;
+  if (!pnl_outline_build(&d->section, &outline, corners, &size, &failures) || outline.point_count < 3) {
+    cnt_free_points(&outline);
+    return 0;
+  }
+  // One number a line or arc, one a spline run; end points keep the number
+  // of the piece they end.
+  std::int32_t side = kFirstFreeSide - 1, current = kFirstFreeSide;
+  for (std::int32_t i = 0; i < outline.point_count; ++i) {
+    CNT_PT& p = outline.points[i];
+    const bool starts = !(p.flags & CNT_PT_LAST) && ((p.flags & (CNT_PT_LINE | CNT_PT_ARC)) ||
+                                                     ((p.flags & CNT_PT_SPLINE) && (p.flags & CNT_PT_RUN_FIRST)));
+    if (starts) current = ++side;
+    p.tag = static_cast<std::uint32_t>(pnl_code_make(0, current));
+  }
+  mat4_identity(&outline.placement);
+  pnl_ops_clear(&d->section);
+  const std::int32_t item = pnl_base_set_from_params(&d->section, PANEL_FREE, 0, &outline);
+  cnt_free_points(&outline);
+  if (item <= 0) return 0;
+  d->outline_item = item;
+  d->outline_kind = PANEL_FREE;
+  d->slots.clear(), d->fixings.clear(), d->butts.clear();
+  return 1;
+}
+
 // The shape kind made true in the draft: a free contour keeps its outline
 // as a contour and loses the items laid out on the old shape; the parameter
-// shapes take the outline parameters; bent ones their developed size first.
+// shapes take the outline parameters; bent ones their developed size and
+// the bend body first. Only bent shapes keep a bend.
 int shape_to_draft(PanelDesc* d) {
-  switch (d->shape) {
-    case PANEL_FREE:
-      if (d->outline_kind != PANEL_FREE) {
-        d->bent.shape = d->shape;
-        d->outline_kind = PANEL_FREE;
-        d->slots.clear(), d->fixings.clear(), d->butts.clear();
-        pnl_ops_clear(&d->section);
-      }
-      return 1;
-    case PANEL_BENT_ARC:
-    case PANEL_BENT_RUNS:
-      PanelDescBentSizes(d);
-      [[fallthrough]];
-    case PANEL_RECT:
-    case PANEL_FOUR_POINTS: {
-      const std::int32_t kind = d->shape == PANEL_FOUR_POINTS ? PANEL_FOUR_POINTS : PANEL_RECT;
-      const std::int32_t item = pnl_base_set_from_params(&d->section, kind, PANEL_OUTLINE_PARAMS, d->outline.data());
-      if (item <= 0) return 0;
-      d->outline_item = item, d->outline_kind = kind;
-      d->bent.shape = d->shape;
-      return 1;
-    }
-    default: return 0;
-  }
+  if (d->shape < PANEL_FREE || d->shape > PANEL_BENT_RUNS) return 0;
+  pnl_assign_remove_matching(&d->section, -1, -1, kBendKind);
+  d->bent.shape = d->shape;
+  if (d->shape == PANEL_FREE) return d->outline_kind == PANEL_FREE || outline_to_free(d);
+  const bool bent = d->shape == PANEL_BENT_ARC || d->shape == PANEL_BENT_RUNS;
+  if (bent && !PanelDescBentSizes(d)) return 0;
+  const std::int32_t kind = d->shape == PANEL_FOUR_POINTS ? PANEL_FOUR_POINTS : PANEL_RECT;
+  const std::int32_t item = pnl_base_set_from_params(&d->section, kind, PANEL_OUTLINE_PARAMS, d->outline.data());
+  if (item <= 0) return 0;
+  d->outline_item = item, d->outline_kind = kind;
+  if (!bent) return 1;
+  const std::int32_t bend = panel_bend_item(&d->bent);
+  return bend > 0 && pnl_assign_add_by_treatment(&d->section, 0, 0, bend) > 0;
 }
+
+// 1 when the item's outline still has an element of that side number.
+bool names_element(DRAFT* section, std::int32_t item, std::int32_t element) {
+  CONTOUR c{};
+  if (!pnl_op_outline_sides(section, &c, item)) return false;
+  bool found = false;
+  for (std::int32_t i = 0; i + 1 < c.point_count && !found; ++i) {
+    const CNT_PT& p = c.points[i];
+    found = !(p.flags & CNT_PT_LAST) && (p.flags & (CNT_PT_LINE | CNT_PT_ARC | CNT_PT_SPLINE)) &&
+            static_cast<std::int32_t>(p.tag) == element;
+  }
+  cnt_free_points(&c);
+  return found;
+}
+
+// Fixings on elements the outline no longer has are dropped.
+void drop_lost_fixings(PanelDesc* d) {
+  for (std::size_t i = d->fixings.size(); i-- > 0;)
+    if (!names_element(&d->section, d->fixings[i].contour, d->fixings[i].element))
+      d->fixings.erase(d->fixings.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// A new panel standing for a mirrored one gets its orientation marks turned.
+void follow_mirror(ENT_HEADER* old, ENT_HEADER* made) {
+  MAT4 frame;
+  int mirror = 0;
+  if (old && made && omod_object_frame(old, &frame, &mirror) && mirror && furn_elem_seams.orientation.flip)
+    furn_elem_seams.orientation.flip(made);
+}
+
+// Messages said while a panel is built wait until it is done; then they are
+// said, or (for a preview) shown together in one box. A build inside
+// another leaves the waiting to the outer one.
+class BusyIndicator {
+ public:
+  explicit BusyIndicator(int report) : report_(report), own_(!msg_state.msg_suspend) {
+    if (own_) msg_show(MSG_PENDING_SUSPEND, nullptr, 0);
+  }
+  ~BusyIndicator() {
+    if (!own_) return;
+    std::int32_t waiting = 0;
+    msg_pending_control(MSG_PENDING_COUNT, &waiting, 0);
+    if (report_ && waiting > 0) msg_pending_box(txt_res_field(kOutcome, 5), plat::MB_OK | plat::MB_ICONERROR);
+    else msg_show(MSG_PENDING_REPLAY, nullptr, 0);
+  }
+  BusyIndicator(const BusyIndicator&) = delete;
+  BusyIndicator& operator=(const BusyIndicator&) = delete;
+
+ private:
+  int report_;
+  bool own_;
+};
 
 // The description read back from the object; the defaults when it cannot be.
 void read_back(ENT_HEADER* object, PanelDesc* d) {
   if (!object || !PanelDescFromObject(object, d, 0)) PanelDescInit(d);
-}
-
-void end_build(int report) {
-  if (report) msg_show_boxed(13001, txt_res_field(kOutcome, 5), 16);
 }
 
 // The new panel takes the old one's place in the scene (when it has one).
@@ -340,6 +419,57 @@ int try_page() {
   return answer >= 1 ? 3 : 0;
 }
 
+// The figure editor in restricted mode (no contours added or taken away):
+// 3 with the edited figure in out, else the editor's status. Finishing
+// without a change still gives the figure back.
+int edit_in_figure_editor(const CONTOUR* in, CONTOUR* out) {
+  int r = 0;
+  {
+    PDomain editor(nullptr);
+    editor.SetRestricted(1);
+    r = editor.EditPDomainByGeo(in, out);
+  }
+  if ((r == 3 || r == 2) && out->point_count >= 3) return 3;
+  if (out->points) cnt_free_points(out);
+  return r == 3 || r == 2 ? 0 : r;
+}
+
+// An operation's contour placed for the editor: its own frame on the
+// outline, then the panel's; mirrored as its place says.
+int operation_contour(PanelDesc* d, std::int32_t item, const PNL_PLACE& place, CONTOUR* out) {
+  CONTOUR base{};
+  double corners[8] = {};
+  if (!draft_outline(&d->section, &base, corners)) return 0;
+  cnt_free_points(&base);
+  PNL_PLACE p = place;
+  D_POINT origin{}, direction{}, normal{};
+  double depth = 0;
+  MAT4 frame;
+  if (!pnl_place_frame(&p, corners, d->thickness, &origin, &direction, &normal, &depth) ||
+      !tool_frame(&normal, &direction, &origin, &frame))
+    return 0;
+  if (!pnl_op_outline_sides(&d->section, out, item)) return 0;
+  pnl_outline_mirror_by_place(&place, out);
+  out->placement = frame;
+  mat4_premultiply(&out->placement, &d->placement);
+  return 1;
+}
+
+// The cut-place menu picks the panel and edits its places in CurPanelDesc;
+// the panel is then built again with them.
+int cut_places_of_panel() {
+  ENT_HEADER* picked = nullptr;
+  const int r = PanelCutPlaceMenu(&CurPanelDesc, &picked);
+  ENT_HEADER* panel = panel_pick_filter(picked);
+  if (r != 3 || !panel) {
+    PanelDescFree(&CurPanelDesc);
+    sel_unhighlight_all();
+    return r;
+  }
+  ucs_set_current(&placement_of(panel));
+  return PanelRebuild(panel);
+}
+
 }  // namespace
 
 int PanelDescNextStep(const PanelDesc* d, int step) {
@@ -390,20 +520,27 @@ int PanelCarryOverFittings(ENT_HEADER* old_group, ENT_HEADER* new_group) {
 }
 
 int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
+  BusyIndicator busy(report);
   ENT_HEADER* old = slot ? *slot : nullptr;
-  ENT_HEADER* made = shape_to_draft(d) ? PanelDescMakeObject(d, nullptr) : nullptr;
+  ENT_HEADER* made = nullptr;
+  // A long element's panel (material source 12) keeps the section its
+  // element made of the material.
+  const bool sized = d->material_source == kElementSource || PanelDescSetMaterial(d, d->material);
+  if (sized && shape_to_draft(d)) {
+    drop_lost_fixings(d);
+    made = PanelDescMakeObject(d, nullptr);
+  }
   if (!made) {
     if (old) read_back(old, d);
     show(txt_res_field(kOutcome, 1));
-    end_build(report);
     return 0;
   }
   if (!old) {
     if (slot) *slot = made;
     else obj_destroy(made, nullptr);
-    end_build(report);
     return 1;
   }
+  follow_mirror(old, made);
   PanelCarryOverFittings(old, made);
   read_back(made, d);
   CopyMissingAttributes(old, made);
@@ -414,7 +551,6 @@ int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
   obj_destroy(old, nullptr);
   *slot = made;
   if (shown) obj_draw_tree(made, 0);
-  end_build(report);
   return 1;
 }
 
@@ -430,9 +566,11 @@ int PanelRebuild(ENT_HEADER* object) {
     obj_redraw_refresh(object);
     return 0;
   }
+  follow_mirror(object, made);
   made->colour = object->colour;
   made->layer = object->layer;
   PanelCarryOverFittings(object, made);
+  if (const auto links = furn_elem_seams.panel_command.room_links_update) links(made);
   CopyMissingAttributes(object, made);
   undo_begin_step(kCommand);
   swap_in_scene(object, made);
@@ -444,33 +582,38 @@ int PanelRebuild(ENT_HEADER* object) {
 }
 
 int PanelEditShapeItem(PanelDesc* d, ENT_HEADER** preview, std::int32_t item) {
-  // Only the outline is edited so far; other shape items keep their form.
-  if (!d || (item != 0 && item != d->outline_item)) return 0;
+  if (!d) return 0;
+  const bool outline = item == 0 || item == d->outline_item;
+  PNL_OP* op = nullptr;
+  if (!outline && (!pnl_op_find_by_item(&d->section, item, &op, nullptr, nullptr) || !op)) return 0;
   CONTOUR in{};
-  double corners[8];
-  if (!draft_outline(&d->section, &in, corners)) return 0;
-  in.placement = d->placement;
+  PNL_PLACE place{};
+  if (outline) {
+    double corners[8];
+    if (!draft_outline(&d->section, &in, corners)) return 0;
+    in.placement = d->placement;
+  } else {
+    place = op->place;
+    if (!operation_contour(d, item, place, &in)) return 0;
+  }
   CONTOUR out{};
-  int r = 0;
-  {
-    PDomain editor(nullptr);
-    editor.SetRestricted(1);
-    r = editor.EditPDomainByGeo(&in, &out);
-  }
+  const int r = edit_in_figure_editor(&in, &out);
   cnt_free_points(&in);
-  // Finishing without a change still gives its figure back.
-  if ((r != 3 && r != 2) || out.point_count < 3) {
-    if (out.points) cnt_free_points(&out);
-    return r == 3 ? 0 : r;
-  }
+  if (r != 3) return r;
   mat4_identity(&out.placement);
-  const std::int32_t base = pnl_base_set_from_params(&d->section, PANEL_FREE, 0, &out);
+  std::int32_t made = 0;
+  if (outline) {
+    made = pnl_base_set_from_params(&d->section, PANEL_FREE, 0, &out);
+  } else {
+    pnl_outline_mirror_by_place(&place, &out);
+    made = pnl_op_replace_from_params(&d->section, item, PANEL_FREE, 0, &out, &place);
+  }
   cnt_free_points(&out);
-  if (base <= 0) return 0;
-  d->outline_item = base;
-  d->outline_kind = PANEL_FREE;
-  d->shape = PANEL_FREE;
-  d->bent.shape = PANEL_FREE;
+  if (made <= 0) return 0;
+  if (outline) {
+    d->outline_item = made;
+    d->outline_kind = d->shape = d->bent.shape = PANEL_FREE;
+  }
   PanelDescBuildBody(d, preview, 1);
   return 3;
 }
@@ -549,7 +692,9 @@ int PanelDescPromptEdit(PanelDesc* d) {
 
 int CmdObPanel() {
   UcsKeeper keeper;
-  const std::int32_t options[] = {kCreate, kEdit, kSteps, kExecute, kEditPage, kTryPage, IDLIST_END};
+  // The menu's options are answers as well: the cut places are offered
+  // there only, and a choice of the menu comes as its word.
+  const std::int32_t options[] = {kCreate, kEdit, kSteps, kExecute, kEditPage, kTryPage, kCutPlaces, IDLIST_END};
   const std::int32_t second[] = {kEdit, kCutPlaces, IDLIST_END};
   const int asked = req_ask(options, second, txt_res_field(kPrompts, 0), 1024);
   if (asked != REQ_KEYWORD) return asked;
@@ -557,11 +702,7 @@ int CmdObPanel() {
   if (option == kCreate) return create_panel();
   if (option == kExecute) return execute_on_panel();
   if (option == kTryPage) return try_page();
-  if (option == kCutPlaces) {
-    // The cut-place menu comes with the cut places themselves.
-    msg_show(kUnavailable, nullptr, 0);
-    return 0;
-  }
+  if (option == kCutPlaces) return cut_places_of_panel();
   ENT_HEADER* object = pick_panel();
   if (!object) return 0;
   read_back(object, &CurPanelDesc);

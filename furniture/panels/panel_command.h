@@ -21,10 +21,11 @@ int PanelRebuild(ENT_HEADER* object);
 // panel; its answer 2 edits the shape item it names in the figure editor and
 // opens the sheet again. 1 accepted, 0 not.
 int PanelEditInDialog(ENT_HEADER* object, PanelDesc* d, int start_page, std::int32_t* item);
-// The outline (item 0 or the outline item) edited in the figure editor in
-// restricted mode in the panel's frame; the figure it gives back becomes the
-// free outline and the preview is built again. 3 replaced, else the
-// editor's status (0 for another item).
+// A shape item edited in the figure editor in restricted mode: the outline
+// (item 0 or the outline item) in the panel's frame, another item in its own
+// frame on the panel. The figure it gives back becomes a free contour in the
+// item's place (the outline: the free outline) and the preview is built
+// again. 3 replaced, else the editor's status (0 for an unknown item).
 int PanelEditShapeItem(PanelDesc* d, ENT_HEADER** preview, std::int32_t item);
 // The panel read into CurPanelDesc and edited in the sheet in its own frame;
 // rebuilt when accepted.

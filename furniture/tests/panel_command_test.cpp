@@ -1,11 +1,15 @@
 // The panel command's routines: the step editing over the macro request
 // (its refusals, the corner values beyond a cut type's own, the order of the
-// steps), the fittings carried into a rebuilt panel, a free outline that
-// drops the items laid out on the old shape, and a rebuild that fails.
+// steps), the cut-place option, the messages of a build, the fittings
+// carried into a rebuilt panel, a free outline that drops the items laid out
+// on the old shape, fixings on lost elements, the thickness, bent and
+// mirrored panels, a rebuild that fails, and shape items edited in the
+// figure editor.
 #include "furniture/panels/panel_command.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,18 +17,27 @@
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
+#include "core/msg/msg.h"
+#include "frame/commands/cmdreg.h"
+#include "frame/commands/vocabulary.h"
+#include "frame/registration/ui_register.h"
 #include "furniture/elements/elem_attr.h"
+#include "furniture/elements/seams.h"
+#include "furniture/elements/section_shapes.h"
+#include "furniture/frame/vocabulary.h"
 #include "furniture/panels/panel_build.h"
 #include "furniture/panels/pdomain.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/furn_macro_fixture.h"
 #include "geom/curves/contour.h"
+#include "geom/model/conv_walk.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_test_env.h"
+#include "scene/frameobj/frame_bend.h"
 #include "scene/undo/undo.h"
 
 namespace {
@@ -33,11 +46,14 @@ namespace {
 
 struct Asked {
   std::string prompt, shown;
+  std::vector<std::int32_t> menu;
 };
 std::vector<std::string> g_answers;
 std::vector<Asked> g_asked;
-int answer_line(const char* prompt, const std::int32_t*, const std::int32_t*, const char* shown, ReqLineFn, int) {
-  g_asked.push_back({prompt ? prompt : "", shown ? shown : ""});
+int answer_line(const char* prompt, const std::int32_t* menu, const std::int32_t*, const char* shown, ReqLineFn,
+                int) {
+  g_asked.push_back({prompt ? prompt : "", shown ? shown : "", {}});
+  for (const std::int32_t* m = menu; m && *m != IDLIST_END; ++m) g_asked.back().menu.push_back(*m);
   if (g_answers.empty()) return REQ_END;
   std::snprintf(cmd_line.line, sizeof cmd_line.line, "%s", g_answers.front().c_str());
   g_answers.erase(g_answers.begin());
@@ -120,6 +136,43 @@ TEST_F(PanelStepsTest, ACutTypeOfTwoValuesStillAsksTheThirdAndFourth) {
   EXPECT_NE(g_asked[3].prompt.find("2"), std::string::npos);
   EXPECT_NE(g_asked[3].prompt.find("(3)"), std::string::npos) << g_asked[3].prompt;
   EXPECT_EQ(g_asked[4].shown, "26");
+  ASSERT_GE(g_asked.size(), 6u);
+  EXPECT_NE(g_asked[5].prompt.find("Прямой срез"), std::string::npos) << g_asked[5].prompt;
+  EXPECT_NE(g_asked[5].prompt.find("(4)"), std::string::npos) << g_asked[5].prompt;
+}
+
+TEST_F(PanelStepsTest, TheMenusCutPlaceChoiceOpensTheCutPlaceMenu) {
+  // The module's words.
+  cmdreg_free();
+  ui_registration_open = 1;
+  vocab_register_core();
+  furn_register_tables();
+  ui_registration_open = 0;
+  ASSERT_TRUE(cmdreg_build_command_index());
+  ASSERT_TRUE(cmdreg_build_keyword_index());
+  ASSERT_TRUE(cmdreg_build_function_index());
+  g_answers = {"incut"};
+  CmdObPanel();
+  ASSERT_EQ(g_asked.size(), 2u);
+  EXPECT_NE(std::find(g_asked[0].menu.begin(), g_asked[0].menu.end(), 28606), g_asked[0].menu.end());
+  // The cut places' own menu: add, edit, move and delete.
+  EXPECT_NE(std::find(g_asked[1].menu.begin(), g_asked[1].menu.end(), 28652), g_asked[1].menu.end());
+}
+
+TEST_F(PanelStepsTest, ABuildsMessagesWaitUntilItIsDone) {
+  PanelDesc d;
+  d.shape = 77;  // no such shape
+  EXPECT_EQ(PanelDescBuildBody(&d, nullptr, 0), 0);
+  EXPECT_EQ(msg_state.msg_suspend, 0);
+  EXPECT_TRUE(was_shown("Неверный параметр панели"));
+
+  // Inside another waiting, the outer one says them.
+  msg_show(MSG_PENDING_SUSPEND, nullptr, 0);
+  EXPECT_EQ(PanelDescBuildBody(&d, nullptr, 0), 0);
+  EXPECT_EQ(msg_state.msg_suspend, 1);
+  EXPECT_FALSE(was_shown("Неверный параметр панели"));
+  msg_show(MSG_PENDING_REPLAY, nullptr, 0);
+  EXPECT_TRUE(was_shown("Неверный параметр панели"));
 }
 
 TEST(PanelStepOrder, BranchesFollowTheShapeAndOutline) {
@@ -246,6 +299,131 @@ TEST_F(PanelRebuildTest, ARebuildSwapsThePanelInOneStepAndAFailedOneKeepsIt) {
   EXPECT_EQ(undo_history_record(0)->code, 7070);
 }
 
+int g_flips = 0;
+int count_flip(ENT_HEADER*) { return ++g_flips; }
+
+// The outline's side numbers in order, one per piece.
+std::vector<std::int32_t> side_numbers(PanelDesc* d) {
+  CONTOUR c{};
+  std::vector<std::int32_t> out;
+  if (!pnl_op_outline_sides(&d->section, &c, d->section.base_item)) return out;
+  for (std::int32_t i = 0; i + 1 < c.point_count; ++i)
+    if (!(c.points[i].flags & CNT_PT_LAST) && (c.points[i].flags & (CNT_PT_LINE | CNT_PT_ARC)))
+      out.push_back(static_cast<std::int32_t>(c.points[i].tag));
+  cnt_free_points(&c);
+  return out;
+}
+
+TEST_F(PanelRebuildTest, AFreeOutlineNumbersItsElementsFromTenAndDropsTheOperations) {
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.outline_kind = PANEL_RECT;
+  d.shape = PANEL_FREE;
+  const double wh[2] = {100, 50};
+  PNL_PLACE at{};
+  at.mode = 9, at.a[0] = 300, at.a[1] = 200, at.flags = PNL_CUT;
+  ASSERT_GT(pnl_op_add_from_params(&d.section, 1000, sizeof wh, wh, &at), 0);
+  ENT_HEADER* slot = nullptr;
+  ASSERT_EQ(PanelDescBuildBody(&d, &slot, 0), 1);
+  keep(slot);
+  // The cut-out stays as the outline's hole.
+  EXPECT_EQ(side_numbers(&d), (std::vector<std::int32_t>{10, 11, 12, 13, 14, 15, 16, 17}));
+  EXPECT_EQ(d.section.ops.count, 0);
+  EXPECT_EQ(d.bent.shape, PANEL_FREE);
+}
+
+TEST_F(PanelRebuildTest, FixingsOnElementsTheOutlineLacksAreDropped) {
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.shape = d.outline_kind = PANEL_FREE;
+  const std::int32_t outline = d.section.base_item;
+  ASSERT_EQ(side_numbers(&d).size(), 4u);
+  const std::int32_t first = side_numbers(&d)[0], last = side_numbers(&d)[3];
+  struct Case {
+    std::int32_t contour, element;
+    bool kept;
+  };
+  const Case cases[] = {{outline, first, true}, {outline, 99, false}, {outline + 50, first, false}, {outline, last, true}};
+  for (const Case& c : cases) PanelDescAddFixing(&d, c.contour, c.element, 3, 0, 50, 50);
+  ENT_HEADER* slot = nullptr;
+  ASSERT_EQ(PanelDescBuildBody(&d, &slot, 0), 1);
+  keep(slot);
+  std::vector<std::int32_t> kept, expected;
+  for (const PanelFixing& f : d.fixings) kept.push_back(f.element);
+  for (const Case& c : cases)
+    if (c.kept) expected.push_back(c.element);
+  EXPECT_EQ(kept, expected);
+}
+
+TEST_F(PanelRebuildTest, TheThicknessFollowsTheMaterialUnlessALongElementMadeIt) {
+  struct Case {
+    std::int32_t source;
+    double thickness;
+  };
+  // Without a catalogue the material's sheet is 16 thick.
+  const Case cases[] = {{12, 18}, {100, 16}, {0, 16}};
+  for (const Case& c : cases) {
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = d.outline_kind = PANEL_FREE;
+    PanelDescSetThickness(&d, 18);
+    d.material_source = c.source;
+    ENT_HEADER* slot = nullptr;
+    ASSERT_EQ(PanelDescBuildBody(&d, &slot, 0), 1);
+    keep(slot);
+    PanelDesc back;
+    ASSERT_EQ(PanelDescFromObject(slot, &back, 0), 1);
+    EXPECT_EQ(back.thickness, c.thickness) << c.source;
+  }
+}
+
+TEST_F(PanelRebuildTest, ABentPanelGetsItsBendAndLosesItWhenFlatAgain) {
+  static BodyClassFn bend_slot = &BendBody100;
+  const BODY_CLASS_ROW bend{100, 4, &bend_slot, 0x40, PANEL_BENT_BYTES};
+  pnl_kinds_register(&bend, 1);
+  bend_conversions_install();
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.outline_kind = PANEL_RECT;
+  d.shape = PANEL_BENT_ARC;
+  d.bent = PanelBent{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0};
+  ENT_HEADER* slot = nullptr;
+  const int built = PanelDescBuildBody(&d, &slot, 0);
+  conv_seams = CONV_SEAMS{};
+  ASSERT_EQ(built, 1);
+  keep(slot);
+  PanelBent b{};
+  ASSERT_EQ(PanelBendRecord(&d.section, &b), 1);
+  EXPECT_EQ(b.shape, PANEL_BENT_ARC);
+  EXPECT_EQ(b.rise, 50);
+  EXPECT_GT(d.width(), 800);  // the developed arc
+  EXPECT_EQ(d.height(), 450);
+
+  d.shape = PANEL_RECT;
+  ENT_HEADER* flat = nullptr;
+  ASSERT_EQ(PanelDescBuildBody(&d, &flat, 0), 1);
+  keep(flat);
+  EXPECT_EQ(PanelBendRecord(&d.section, &b), 0);
+}
+
+TEST_F(PanelRebuildTest, ARebuiltMirroredPanelHasItsOrientationMarksFlipped) {
+  furn_elem_seams.orientation.flip = &count_flip;
+  for (const bool mirrored : {false, true}) {
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = PANEL_FREE;
+    if (mirrored) mat4_scale_axis(&d.placement, 1, -1);
+    ENT_HEADER* old = PanelDescMakeObject(&d, nullptr);
+    ASSERT_NE(old, nullptr);
+    lst_append_in_slot(0, &scene_state.scene_objects, old);
+    ASSERT_EQ(PanelDescFromObject(old, &CurPanelDesc, 0), 1);
+    g_flips = 0;
+    EXPECT_EQ(PanelRebuild(old), 3);
+    EXPECT_EQ(g_flips, mirrored ? 1 : 0) << mirrored;
+  }
+  furn_elem_seams.orientation.flip = nullptr;
+}
+
 }  // namespace
 
 // ---- The outline in the figure editor (over the command loop's views)
@@ -299,9 +477,109 @@ TEST_F(PanelOutlineEditTest, TheOutlineEditedInTheFigureEditorBecomesTheFreeOutl
   cnt_free_points(&outline);
   EXPECT_TRUE(moved);
   EXPECT_FALSE(old);
-  // Another shape item is not the figure editor's.
+  // An item the panel lacks edits nothing.
   EXPECT_EQ(PanelEditShapeItem(&d, &preview, d.outline_item + 1), 0);
   EXPECT_EQ(preview, nullptr);
+}
+
+// The points of the built outline's second contour (a cut-out's hole).
+std::vector<D_POINT> hole_points(PanelDesc* d) {
+  CONTOUR c{};
+  double corners[8], size = 0;
+  std::int32_t failures = 0;
+  std::vector<D_POINT> out;
+  if (!pnl_outline_build(&d->section, &c, corners, &size, &failures)) return out;
+  if (c.contour_count > 1)
+    for (std::int32_t i = c.starts[1]; i < c.point_count; ++i) out.push_back({c.points[i].x, c.points[i].y, 0});
+  cnt_free_points(&c);
+  return out;
+}
+
+bool has_point(const std::vector<D_POINT>& points, double x, double y) {
+  for (const D_POINT& p : points)
+    if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6) return true;
+  return false;
+}
+
+std::string typed(double x, double y) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%g,%g,0", x, y);
+  return line;
+}
+
+TEST_F(PanelOutlineEditTest, ACutOutIsEditedInItsOwnPlaceOnThePanel) {
+  const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
+  pnl_generators_register(&rectangle, 1);
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.shape = d.outline_kind = PANEL_FREE;
+  const double wh[2] = {100, 50};
+  PNL_PLACE at{};
+  at.mode = 9, at.a[0] = 300, at.a[1] = 200, at.flags = PNL_CUT;
+  const std::int32_t item = pnl_op_add_from_params(&d.section, 1000, sizeof wh, wh, &at);
+  ASSERT_GT(item, 0);
+  const std::vector<D_POINT> before = hole_points(&d);
+  ASSERT_GE(before.size(), 4u);
+  const D_POINT corner = before[0];
+  ENT_HEADER* preview = nullptr;
+  {
+    macro_test::Feed feed{typed(corner.x, corner.y), typed(corner.x, corner.y - 30), "done"};
+    EXPECT_EQ(PanelEditShapeItem(&d, &preview, item), 3);
+  }
+  ASSERT_NE(preview, nullptr);
+  obj_destroy(preview, nullptr);
+  const std::vector<D_POINT> after = hole_points(&d);
+  EXPECT_TRUE(has_point(after, corner.x, corner.y - 30));
+  EXPECT_FALSE(has_point(after, corner.x, corner.y));
+  EXPECT_EQ(d.outline_kind, PANEL_FREE);
+}
+
+// The sheet asks for the outline to be edited (answer 2), then is accepted.
+int g_sheet_calls = 0;
+int sheet_edits_outline(PanelDesc*, ENT_HEADER**, int, std::int32_t* item) {
+  if (g_sheet_calls++ > 0) return 1;
+  *item = 0;
+  return 2;
+}
+
+TEST_F(PanelOutlineEditTest, TheSheetsOutlineEditReplacesTheOutlineOfThePanelsCopy) {
+  PanelDesc d;
+  furn_test::drawn_rectangle_desc(&d, 700, 450);
+  d.shape = d.outline_kind = PANEL_FREE;
+  ENT_HEADER* panel = PanelDescMakeObject(&d, nullptr);
+  ASSERT_NE(panel, nullptr);
+  lst_append_in_slot(0, &scene_state.scene_objects, panel);
+  const std::uint32_t flags = panel->flags;
+  furn_elem_seams.panel_command.sheet_run = &sheet_edits_outline;
+  g_sheet_calls = 0;
+  int accepted = 0;
+  {
+    shown();
+    // Restricted: no contour may be taken out of the figure.
+    macro_test::Feed feed{"extract", "700,450,0", "800,450,0", "done"};
+    accepted = PanelEditInDialog(panel, &d, -1, nullptr);
+  }
+  // The word was refused (said back), the edit went on.
+  bool refused = false;
+  for (const std::string& line : shown()) refused = refused || line.find(": extract") != std::string::npos;
+  EXPECT_TRUE(refused);
+  furn_elem_seams.panel_command.sheet_run = nullptr;
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(g_sheet_calls, 2);
+  // The preview copy is gone; the panel itself waits, as it was, for the rebuild.
+  ASSERT_EQ(scene_state.scene_objects.count, 1);
+  EXPECT_EQ(scene_state.scene_objects.first, panel);
+  EXPECT_EQ(panel->flags, flags);
+  CONTOUR outline{};
+  double corners[8];
+  ASSERT_EQ(draft_outline(&d.section, &outline, corners), 1);
+  std::vector<D_POINT> points;
+  for (std::int32_t i = 0; i < outline.point_count; ++i) points.push_back({outline.points[i].x, outline.points[i].y, 0});
+  cnt_free_points(&outline);
+  EXPECT_TRUE(has_point(points, 800, 450));
+  EXPECT_FALSE(has_point(points, 700, 450));
+  lst_remove(&scene_state.scene_objects, panel);
+  obj_destroy(panel, nullptr);
 }
 
 }  // namespace
