@@ -194,18 +194,22 @@ int BendAxis(double thickness, const MAT4* matrix, D_POINT points[3], const Pane
   if (!PanelBentSizes(record, &r, &length)) return 0;
   const double angle = length / r;
   const bool down = record->rise < -0.1;
-  double sign = record->rise < 0 ? -1 : 1;
-  // Shape 5: the arc follows the first straight run; past a half turn the
-  // axis runs the other way.
+  // The axis keeps one way for both sides of the bend (the caller's half-arc
+  // turn carries the rise's sign). Shape 5: the arc follows the first
+  // straight run; past a half turn the axis runs the other way.
+  double sign = 1;
   const double run = record->shape == PANEL_BENT_RUNS ? record->run1 : 0;
   if (record->shape == PANEL_BENT_RUNS && angle >= std::acos(-1.0)) sign = -sign;
   D_POINT p[3];
+  // The axis lies square to the developed size, which the outline takes
+  // from the width (x) unless the axis flag gives it to the height (y).
   p[0] = down ? D_POINT{0, 0, r + thickness} : D_POINT{0, 0, -r};
-  if (record->axis) p[0].x += run;
-  else p[0].y += run;
+  if (record->axis) p[0].y += run;
+  else p[0].x += run;
   p[1] = p[0];
-  if (record->axis) p[1].y += 100 * sign;
-  else p[1].x += 100 * sign;
+  // Axis × run points up, so the half-arc turn levels the bend.
+  if (record->axis) p[1].x += 100 * sign;
+  else p[1].y -= 100 * sign;
   p[2] = {p[0].x, p[0].y, down ? thickness : 0};
   for (int i = 0; i < 3; ++i) mat4_xform_point(matrix, &p[i], &points[i]);
   if (ratio) *ratio = r > 0.1 ? angle : 0;
@@ -245,6 +249,12 @@ int BendAxisOfItem(PNL_WORK* work, const MAT4* matrix, D_POINT points[3], PanelB
   return BendAxis(work->thickness, matrix, points, &b, ratio, radius);
 }
 
+D_POINT BendRunDirection(const PanelBent* record) {
+  return record->axis ? D_POINT{0, 100, 0} : D_POINT{100, 0, 0};
+}
+
+int BendMirrorScaleAxis(const PanelBent* record) { return record->axis ? 2 : 1; }
+
 int BendBody100(void* work, void* first, void*, int) {
   auto* w = static_cast<PNL_WORK*>(work);
   auto* panel = static_cast<ENT_HEADER*>(first);
@@ -258,7 +268,7 @@ int BendBody100(void* work, void* first, void*, int) {
   // The bend takes the material's start on the panel (the axis's foot), a
   // point across the axis it runs towards, and the centre last: the axis
   // points come centre first.
-  const D_POINT across = b.axis ? D_POINT{100, 0, 0} : D_POINT{0, 100, 0};
+  const D_POINT across = BendRunDirection(&b);
   const D_POINT foot = axis[2];
   const D_POINT towards{foot.x + across.x, foot.y + across.y, foot.z + across.z};
   const D_POINT points[4] = {foot, towards, foot, axis[0]};
@@ -289,7 +299,7 @@ int BendBody100(void* work, void* first, void*, int) {
   mat4_identity(&turn);
   mat4_rotate_about_line(&turn, &axis[0], &dir, (b.rise < 0 ? -1 : 1) * angle / 2);
   mat4_premultiply(&place, &turn);
-  if (b.shape == PANEL_BENT_RUNS && b.spare) mat4_scale_axis(&place, b.axis ? 2 : 1, -1);
+  if (b.shape == PANEL_BENT_RUNS && b.spare) mat4_scale_axis(&place, BendMirrorScaleAxis(&b), -1);
   // The flat bodies go; the bent ones take their place.
   std::vector<ENT_HEADER*> flat;
   for (ENT_HEADER* m = data->members.first; m; m = m->links[0].next)

@@ -38,6 +38,13 @@ struct D_POINT;
 struct PNL_WORK;
 int BendAxis(double thickness, const MAT4* matrix, D_POINT points[3], const PanelBent* record, double* ratio,
              double* radius);
+// The way a bent panel's material runs round its bend (the size that is
+// developed: the width along x, or the height along y with the axis flag),
+// 100 long; the bend axis lies square to it.
+D_POINT BendRunDirection(const PanelBent* record);
+// The mat4_scale_axis axis that mirrors a bend of runs across its bend axis
+// (along the run, which swaps the runs' sides).
+int BendMirrorScaleAxis(const PanelBent* record);
 // Radius and developed length of the arc of a bent panel (shapes 4 and 5)
 // from its chord and rise; 0 when the rise is within 0.1 of none or the chord
 // is not positive.

@@ -454,13 +454,13 @@ void FitFixingsToBentPanel(ENT_HEADER* panel, ENT_HEADER* group) {
   // The core's bend takes the material's start on the panel (the axis's foot),
   // a point the bend runs towards (across the axis, into the panel) and the
   // centre.
-  const D_POINT across = d.bent.axis ? D_POINT{100, 0, 0} : D_POINT{0, 100, 0};
+  const D_POINT across = BendRunDirection(&d.bent);
   const D_POINT points[4] = {axis[2], add(axis[2], across), axis[2], axis[0]};
   const D_POINT dir = sub(axis[1], axis[0]);
   MAT4 turn = identity();
   mat4_rotate_about_line(&turn, &axis[0], &dir, (d.bent.rise < 0 ? -1 : 1) * angle / 2);
   mat4_premultiply(&fix, &turn);
-  if (d.bent.shape == PANEL_BENT_RUNS && d.bent.spare) mat4_scale_axis(&fix, d.bent.axis ? 2 : 1, -1);
+  if (d.bent.shape == PANEL_BENT_RUNS && d.bent.spare) mat4_scale_axis(&fix, BendMirrorScaleAxis(&d.bent), -1);
   for (ENT_HEADER* piece = ent_data_as<COMPOSITE_DATA>(group)->members.first; piece; piece = piece->links[0].next) {
     if (piece->type != OT_GROUP) continue;
     const MAT4 before = placement_of(piece);

@@ -102,7 +102,7 @@ ENT_HEADER* bend_element(ENT_HEADER* flat, const PanelBent* b, double thickness)
   D_POINT axis[3];
   double angle = 0, radius = 0;
   if (!BendAxis(thickness, &identity, axis, b, &angle, &radius)) return nullptr;
-  const D_POINT across = b->axis ? D_POINT{100, 0, 0} : D_POINT{0, 100, 0};
+  const D_POINT across = BendRunDirection(b);
   const D_POINT foot = axis[2];
   const D_POINT towards{foot.x + across.x, foot.y + across.y, foot.z + across.z};
   const D_POINT points[4] = {foot, towards, foot, axis[0]};
@@ -136,7 +136,7 @@ ENT_HEADER* bend_element(ENT_HEADER* flat, const PanelBent* b, double thickness)
     mat4_rotate_about_line(&turn, &origin, &about, b->axis ? -a : a);
     mat4_premultiply(&local, &turn);
   } else if (b->shape == PANEL_BENT_RUNS && b->spare) {
-    mat4_scale_axis(&local, b->axis ? 2 : 1, -1);
+    mat4_scale_axis(&local, BendMirrorScaleAxis(b), -1);
   }
   obj_transform_tree(bent, &local);
   return bent;

@@ -337,18 +337,19 @@ TEST_F(FixingPlaceTest, PiecesFollowABentPanel) {
   FitFixingsToBentPanel(panel, group);
   conv_seams = CONV_SEAMS{};
 
-  // The bend axis runs along x through (0, 0, -r); the mid-plane lies r + 8 from it.
+  // The panel's width bends: the axis runs along y through (0, 0, -r); the
+  // mid-plane lies r + 8 from it.
   double radius = 0;
   ASSERT_EQ(PanelBentSizes(&arc, &radius, nullptr), 1);
   const MAT4& now = ent_data_as<COMPOSITE_DATA>(piece)->placement;
   const D_POINT origin{now[3], now[7], now[11]};
-  EXPECT_NEAR(origin.x, 350, 1e-6);
-  const double dy = origin.y, dz = origin.z + radius;
-  EXPECT_NEAR(std::hypot(dy, dz), radius + 8, 1e-6);
+  EXPECT_NEAR(origin.y, 200, 1e-6);
+  const double dx = origin.x, dz = origin.z + radius;
+  EXPECT_NEAR(std::hypot(dx, dz), radius + 8, 1e-6);
   // The piece's own normal (its z axis, world z before) points away from the axis.
   const D_POINT normal{now[2], now[6], now[10]};
-  EXPECT_NEAR((normal.y * dy + normal.z * dz) / std::hypot(dy, dz), 1, 1e-3);
-  EXPECT_GT(std::fabs(dy), 1);  // it moved off the flat position's column
+  EXPECT_NEAR((normal.x * dx + normal.z * dz) / std::hypot(dx, dz), 1, 1e-3);
+  EXPECT_GT(std::fabs(dx - 350), 1);  // it moved off the flat position's column
 }
 
 // The panel's own bodies bend with it: an arc of rise 50 over a chord of 800

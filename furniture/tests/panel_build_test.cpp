@@ -323,9 +323,12 @@ TEST_F(PanelBuildTest, BendRecordsBendTheSheet) {
     bool seams;
     D_POINT lo, hi;  // bounds the sheet's box must reach past (lo) or stay below (hi)
   } const cases[] = {
-      {{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0}, true, {0, 1e9, -1}, {701, 1e9, 1e9}},        // turned up about x
+      {{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0}, true, {0, 1e9, -1}, {701, 1e9, 1e9}},        // turned about y
       {{PANEL_BENT_ARC, 0, 800, -0.2, 0, 0, 0}, true, {0, 1e9, -15.5}, {701, 1e9, 1}},     // moved down
-      {{PANEL_BENT_RUNS, 0, 800, 50, 100, 100, 1}, true, {-699, 1e9, -1}, {1, 1e9, 1e9}},  // mirrored
+      // Runs: turned about the axis after the first run (x 100); the mirror
+      // swaps the two sides along x.
+      {{PANEL_BENT_RUNS, 0, 800, 50, 100, 100, 0}, true, {-400, 1e9, -1}, {282, 1e9, 1e9}},
+      {{PANEL_BENT_RUNS, 0, 800, 50, 100, 100, 1}, true, {-281, 1e9, -1}, {401, 1e9, 1e9}},
       {{PANEL_BENT_ARC, 0, 800, 50, 0, 0, 0}, false, {0, 1e9, 0}, {701, 1e9, 16.01}},      // no conversion: flat
   };
   for (const Case& c : cases) {

@@ -108,8 +108,8 @@ TEST(BentPanels, SizesAndAxis) {
     std::int32_t axis;
     D_POINT p[3];
   } const cases[] = {
-      {50, 0, {{10, 0, -1625}, {110, 0, -1625}, {10, 0, 0}}},
-      {-0.2, 1, {{10, 0, 0}, {10, -100, 0}, {10, 0, 16}}},  // z filled in below from the radius
+      {50, 0, {{10, 0, -1625}, {10, -100, -1625}, {10, 0, 0}}},
+      {-0.2, 1, {{10, 0, 0}, {110, 0, 0}, {10, 0, 16}}},  // z filled in below from the radius
   };
   for (const Case& c : cases) {
     PanelBent bent{PANEL_BENT_ARC, c.axis, 800, c.rise, 0, 0, 0};
@@ -132,8 +132,8 @@ TEST(BentPanels, SizesAndAxis) {
   D_POINT p[3];
   double ratio = 0;
   ASSERT_EQ(BendAxis(16, &m, p, &runs, &ratio, nullptr), 1);
-  EXPECT_NEAR(p[0].x, 10, 1e-9);
-  EXPECT_NEAR(p[0].y, 100, 1e-9);
+  EXPECT_NEAR(p[0].x, 110, 1e-9);
+  EXPECT_NEAR(p[0].y, 0, 1e-9);
   EXPECT_NEAR(p[0].z, -1625, 1e-6);
   EXPECT_NEAR(p[1].x, 110, 1e-9);
   EXPECT_NEAR(ratio * 1625, 808.307, 1e-3);
