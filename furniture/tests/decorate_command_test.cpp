@@ -14,7 +14,6 @@
 
 #include "commands/modelling/prim_solids.h"
 #include "core/app/hooks.h"
-#include "core/files/bfs_le.h"
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
 #include "frame/registration/ui_register.h"
@@ -22,9 +21,9 @@
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
-#include "furniture/panels/draft.h"
 #include "furniture/panels/param_panel.h"
 #include "furniture/tests/tobj_compute_fixture.h"
+#include "furniture/tests/plate_element_fixture.h"
 #include "furniture/tests/tobj_place_fixture.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_mark.h"
@@ -204,7 +203,7 @@ class DecorateFinishedTest : public furn_test::TObjPlaceTest {
     AddModuleAttributes();
     ui_registration_open = 0;
     saved_builders_ = elem_builders;
-    elem_builders.profile = &plate_element;
+    elem_builders.profile = &furn_test::plate_element;
     hook_set(HOOK_PARAM_OBJECT_QUERY, &RunMacroNativeHook);
     g_editor_calls = 0;
     // The editor gives group 200 and article 300.
@@ -222,24 +221,6 @@ class DecorateFinishedTest : public furn_test::TObjPlaceTest {
     frame_seams.attributes.define = nullptr;
     std::memset(furn_attrs, 0, sizeof furn_attrs);
     TObjPlaceTest::TearDown();
-  }
-  // A 300 x 200 plate of 16 as an element's body.
-  static ENT_HEADER* plate_element(ElemDesc*) {
-    DRAFT d;
-    draft_info_init(&d);
-    draft_set_thickness(&d, 16);
-    std::uint8_t block[288] = {};
-    sf::image_put(block, 0, 300.0);
-    sf::image_put(block, 8, 200.0);
-    if (draft_add_base(&d, 2, sizeof block, block) <= 0) {
-      draft_build(&d, 0);
-      return nullptr;
-    }
-    ENT_HEADER* panel = draft_build(&d, 1);
-    if (!panel) return nullptr;
-    ENT_LIST one{};
-    lst_append(&one, panel);
-    return omod_group_take(&one);
   }
   // The values of the description's parameter lines of that name.
   static std::vector<std::string> values_of(const ENT_HEADER* e, const char* name) {

@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "commands/modelling/prim_solids.h"
-#include "frame/registration/ui_register.h"
-#include "frame/seams.h"
-#include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/long_placement.h"
@@ -21,6 +17,7 @@
 #include "furniture/elements/templates.h"
 #include "furniture/room/placement/place_table.h"
 #include "furniture/state/long_state.h"
+#include "furniture/tests/furn_macro_fixture.h"
 #include "furniture/tests/module_vocabulary.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
@@ -33,8 +30,6 @@
 #include "macro/tests/macro_scene_env.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
-#include "scene/attr/attr_defs.h"
-#include "scene/attr/attr_seams.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 
@@ -179,28 +174,23 @@ TEST_F(ElementCommandTest, EmptyCutPlaceOptionsEndTheCommand) {
 // "pedestal" does not draw the command's marker again after its run, so what
 // the run put into the marker's slot (here: the frame's item questions) stays
 // there; drawn again, the slot would hold the marker alone.
-class ElementPlinthTest : public ElementCommandTest {
+class ElementPlinthTest : public furn_test::FurnMacroTest {
  protected:
   void SetUp() override {
-    ElementCommandTest::SetUp();
+    FurnMacroTest::SetUp();
     if (HasFatalFailure()) return;
-    blk_create_stores();
-    attr_seams_install();
-    frame_seams.attributes.define = &attr_def_create;
-    ui_registration_open = 1;
-    AddModuleAttributes();
-    ui_registration_open = 0;
+    furn_test::register_module_keywords();
+    if (HasFatalFailure()) return;
     saved_items_ = furn_elem_seams.items;
     drawq_init();  // the marker's slot is one of its two standard slots
   }
   void TearDown() override {
     drawq_shutdown();
     furn_elem_seams.items = saved_items_;
-    frame_seams.attributes.define = nullptr;
-    attr_seams_remove();
-    blk_free_stores();
-    std::memset(furn_attrs, 0, sizeof furn_attrs);
-    ElementCommandTest::TearDown();
+    elem_run_builder().Reset();
+    furn_long_state_reset();
+    PlacementStateRelease();
+    FurnMacroTest::TearDown();
   }
   FURN_ELEM_ITEM_SEAMS saved_items_{};
 };
@@ -220,7 +210,12 @@ TEST_F(ElementPlinthTest, ThePedestalOptionLeavesTheMarkerSlotAsItsRunLeftIt) {
     ++asked;
     return 0;
   };
-  command({"pedestal", "all", "done"});
+  {
+    Feed feed({"pedestal", "all", "done"});
+    cmd_line.line[0] = '\0';
+    cmd_line.pc = 0;
+    ElementCommand();
+  }
   ASSERT_GT(asked, 0);
   ASSERT_NE(drawq_slot_get(1), nullptr);
   const std::int32_t after_run = drawq_slot_get(1)->stream.total;

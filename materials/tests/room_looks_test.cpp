@@ -17,11 +17,9 @@
 #include "core/params/mapset.h"
 #include "core/tests/db_fixture.h"
 #include "frame/commands/cmdreg.h"
-#include "frame/commands/vocabulary.h"
-#include "frame/registration/ui_register.h"
-#include "furniture/frame/vocabulary.h"
 #include "furniture/panels/obase_menu.h"
 #include "furniture/state/mapping_sets.h"
+#include "furniture/tests/module_vocabulary.h"
 #include "macro/cmdloop.h"
 #include "furniture/room/commands/room_command_seams.h"
 #include "furniture/room/dialogs/room_dialogs.h"
@@ -107,12 +105,8 @@ TEST_F(RoomLooksTest, TheStandardRoomsLooksButtonEditsItsThreeSetsInTheOrganiser
 
 TEST_F(RoomLooksTest, TheDatabaseMenusMappingEditsTheModulesFiveSetsInTheOrganiser) {
   cmdreg_free();
-  ui_registration_open = 1;
-  vocab_register_core();
-  furn_register_tables();
-  ui_registration_open = 0;
+  furn_test::register_module_keywords();
   ASSERT_TRUE(cmdreg_build_command_index());
-  ASSERT_TRUE(cmdreg_build_keyword_index());
   obase_menu_install();
   static int counted = 0;
   matorg_seams.mappers_dialog = [](CAnyStrLibVrt* library, MAPSET* sets, int count, std::string* path,
