@@ -21,6 +21,7 @@
 #include "furniture/state/mapping_sets.h"
 #include "furniture/tests/module_vocabulary.h"
 #include "macro/cmdloop.h"
+#include "furniture/elements/seams.h"
 #include "furniture/room/commands/room_command_seams.h"
 #include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/furniture_defaults.h"
@@ -129,11 +130,17 @@ TEST_F(RoomLooksTest, TheDatabaseMenusMappingEditsTheModulesFiveSetsInTheOrganis
   EXPECT_EQ(sets[0].mapper_code, 1004);
   EXPECT_EQ(sets[4].mapper_code, 1009);
   EXPECT_EQ(g_runs, 2);
+  // A mode of no sets opens nothing; a larger one than the module has takes all five.
+  EXPECT_EQ(furn_elem_seams.param_sets.material_mappers(29222, 0), 0);
+  EXPECT_EQ(g_runs, 2);
+  EXPECT_EQ(furn_elem_seams.param_sets.material_mappers(29222, 9), 1);
+  EXPECT_EQ(counted, FURN_MAPPING_SET_COUNT);
+  EXPECT_EQ(g_runs, 3);
   // With the slot empty again the organiser is not opened.
   room_looks_uninstall();
   macro_test::Feed feed({"obase mapping"});
   mac_cmd_loop();
-  EXPECT_EQ(g_runs, 2);
+  EXPECT_EQ(g_runs, 3);
 }
 
 // The kernel's side of an object's looks: one stored mapping record.
