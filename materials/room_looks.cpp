@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "core/params/mapset.h"
+#include "furniture/elements/seams.h"
 #include "furniture/room/commands/room_command_seams.h"
 #include "furniture/room/room_seams.h"
+#include "furniture/state/mapping_sets.h"
 #include "materials/organiser/organiser_entry.h"
 
 namespace {
@@ -30,6 +32,15 @@ int room_mappers(int /*title*/, int /*kind*/, MAPSET* const* sets, int count) {
   return changed;
 }
 
+// The database menu's mapping: the organiser on the first `mode` of the
+// module's mapping settings (its caption is its own here too).
+int module_mappers(int /*title*/, int mode) {
+  if (mode <= 0) return 0;
+  std::string path;
+  return RunMaterialMappers(&path, mode < FURN_MAPPING_SET_COUNT ? mode : FURN_MAPPING_SET_COUNT,
+                            furn_mapping_sets());
+}
+
 // A face code is the index of its look in the part's set (0 stands for all).
 int room_face_textures(ENT_HEADER* part, int face, int /*title*/) {
   if (!part) return 0;
@@ -48,10 +59,12 @@ int room_face_textures(ENT_HEADER* part, int face, int /*title*/) {
 
 void room_looks_install() {
   room_seams.run_material_mappers = &room_mappers;
+  furn_elem_seams.param_sets.material_mappers = &module_mappers;
   room_command_seams.run_material_textures = &room_face_textures;
 }
 
 void room_looks_uninstall() {
   room_seams.run_material_mappers = nullptr;
+  furn_elem_seams.param_sets.material_mappers = nullptr;
   room_command_seams.run_material_textures = nullptr;
 }

@@ -230,6 +230,19 @@ INSERT INTO TArticles VALUES (2, 'Полка ''Люкс''', 102, 'Полка', '
 -- A wider cabinet of the same product in the demo set, for the article browser's size filter.
 INSERT INTO TArticles VALUES (3, 'ШК800', 100, 'Шкаф 800', '', 720, 800, 560, 'ORD-800', 0, 1900, 0);
 INSERT INTO TCatalogItems VALUES (1, 'ORD-800', 1, 1900);
+-- The finishings of long elements: the finishing group (7777), whose step
+-- builds its element again with the look of article OtdA, and the sheet part
+-- (772), a board that carries its finishing (OtdF follows OtdA).
+INSERT INTO TProduct VALUES (7777, 'Отделка длинномера', 'Otdelka', '', 0, 0);
+INSERT INTO TParameters VALUES (50, 7777, 'OtdGr', '15600', 'Группа отделки', 156, 0, 1, 0, '', '', 1, 1);
+INSERT INTO TParameters VALUES (51, 7777, 'OtdA', '1111', 'Артикул отделки', 23, 0, 1, 0, '', '', 1, 2);
+INSERT INTO TProduct VALUES (772, 'Листовая деталь', 'Board.mac', '', 0, 0);
+INSERT INTO TParameters VALUES (52, 772, 'L', '500', 'Длина', 1, 0, 1, 0, '', '', 1, 1);
+INSERT INTO TParameters VALUES (53, 772, 'D', '300', 'Ширина', 1, 0, 1, 0, '', '', 1, 2);
+INSERT INTO TParameters VALUES (54, 772, 'T', '16', 'Толщина', 1, 0, 1, 0, '', '', 1, 3);
+INSERT INTO TParameters VALUES (55, 772, 'OtdGr', '15600', 'Группа отделки', 156, 0, 1, 0, '', '', 1, 4);
+INSERT INTO TParameters VALUES (56, 772, 'OtdA', '1111', 'Артикул отделки', 23, 0, 1, 0, '', '', 1, 5);
+INSERT INTO TParameters VALUES (57, 772, 'OtdF', '1111', 'Отделка', 23, 0, 1, 0, '', '', 1, 6);
 
 -- The room defaults: paths, the room's sizes, looks and hanging levels (one
 -- row each, never added to by the program), the defaults of the ten

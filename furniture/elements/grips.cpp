@@ -44,6 +44,7 @@
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/number_ask.h"
+#include "ui/prompts/point_prompt.h"
 #include "ui/prompts/point_value.h"
 #include "ui/select/pick_prompt.h"
 
@@ -365,20 +366,19 @@ ENT_HEADER* rebuild(ENT_HEADER* old, const MAT4& matrix) {
 int edit_element(ENT_HEADER* picked) {
   static const std::int32_t options[] = {kOptDone, kOptDialog, kOptStart,  kOptEnd,  kOptFourth,
                                          kOptThird, kOptHeight, kOptSide, kOptCorner, IDLIST_END};
-  static const std::int32_t keywords[] = {kOptDone, kOptDialog, kOptStart, kOptEnd, kOptFourth,
-                                          kOptThird, kOptHeight, kOptSide, IDLIST_END};
+  static const std::int32_t keywords[] = {kOptDone, kOptDialog, kOptStart,  kOptEnd,  kOptFourth,
+                                          kOptThird, kOptHeight, kOptSide, kOptCorner, IDLIST_END};
   for (;;) {
     MarkListFree();
     ElemGrips(picked);
     MAT4 matrix = *ent_data_as<MAT4>(picked);
     session.shift = D_POINT{};
-    D_POINT at{};
-    double value = 0;
-    const int r = req_get_point_ex(0, keywords, options, field(kGripPrompt, 0).c_str(), 0x20, nullptr,
-                                   &MarkHoverCallback, &at, &value);
+    // The point prompt, so that a macro or an answer file can type a grip's
+    // point as well as click it.
+    const int r = inp_get_point(0, 1, keywords, options, field(kGripPrompt, 0).c_str(), &MarkHoverCallback);
     int grip = -1, action = 0;
     if (r == REQ_DONE) return macro_ended() ? 2 : 3;
-    if (r == REQ_POINT) {
+    if (r == REQ_POINT || r == REQ_LABEL) {
       grip = grip_at_answer();
       if (grip < 0) return 3;
       action = run_action(grip, picked, &matrix);

@@ -1,23 +1,30 @@
 // "decorating" over a scene with the engine running: the finishing text,
 // plain elements wrapped once, members of plain groups refused, and the
-// editor's answer taken or the wrapping kept when it is cancelled.
+// editor's answer taken or the wrapping kept when it is cancelled; with the
+// catalogue's finishing products, what the run finishes rebuilt by the engine.
 #include "furniture/panels/decorate_command.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands/modelling/prim_solids.h"
+#include "core/app/hooks.h"
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
 #include "frame/registration/ui_register.h"
 #include "frame/seams.h"
 #include "furniture/attrs/attr_defs.h"
 #include "furniture/elements/elem_attr.h"
+#include "furniture/elements/elem_desc.h"
+#include "furniture/panels/param_panel.h"
 #include "furniture/tests/tobj_compute_fixture.h"
+#include "furniture/tests/plate_element_fixture.h"
+#include "furniture/tests/tobj_place_fixture.h"
 #include "furniture/tobj/tobj_descr.h"
 #include "furniture/tobj/tobj_mark.h"
 #include "geom/model/o_attr.h"
@@ -163,8 +170,8 @@ TEST_F(DecorateCommandTest, TheEditorsValuesReplaceTheFirstAndGoToTheRest) {
   EXPECT_EQ(g_editor_calls, 1);  // once, for the first
   std::vector<ENT_HEADER*> now = scene();
   ASSERT_EQ(now.size(), 2u);
-  // The second wrapped in place, its finishing kept as it was (the demo
-  // catalogue has no finishing product to rebuild it with); the first
+  // The second wrapped in place, its finishing kept as it was (its member is
+  // a plain box, which the finishing step cannot build again); the first
   // replaced by the editor's result, which stands last.
   EXPECT_EQ(description(now[0]), DecorFinishingText(DECOR_DEFAULT_GROUP, DECOR_DEFAULT_ARTICLE));
   EXPECT_EQ(now[0]->type, OT_GROUP);
@@ -179,3 +186,103 @@ TEST_F(DecorateCommandTest, TheEditorsValuesReplaceTheFirstAndGoToTheRest) {
 }
 
 }  // namespace
+
+namespace decorate_command_test {
+
+// With the demo catalogue's finishing products the engine rebuilds what
+// "decorating" finishes: a sheet part (product 772, placed by an article of
+// its own) and a plain element wrapped into a finishing group (7777, whose
+// "Otdelka" step builds the element again).
+class DecorateFinishedTest : public furn_test::TObjPlaceTest {
+ protected:
+  void SetUp() override {
+    TObjPlaceTest::SetUp();
+    if (HasFatalFailure()) return;
+    frame_seams.attributes.define = &attr_def_create;
+    ui_registration_open = 1;
+    AddModuleAttributes();
+    ui_registration_open = 0;
+    saved_builders_ = elem_builders;
+    elem_builders.profile = &furn_test::plate_element;
+    hook_set(HOOK_PARAM_OBJECT_QUERY, &RunMacroNativeHook);
+    g_editor_calls = 0;
+    // The editor gives group 200 and article 300.
+    tobj_mark_seams.editor_run = [](ENT_HEADER**, ENT_HEADER** made) {
+      ++g_editor_calls;
+      *made = macro_test::scene_line(50);
+      EXPECT_TRUE(obj_set_attr(tobj_descr_definition(), *made, DecorFinishingText(200, 300).data()));
+      return 3;
+    };
+  }
+  void TearDown() override {
+    tobj_mark_seams.editor_run = nullptr;
+    hook_set<HookFn>(HOOK_PARAM_OBJECT_QUERY, nullptr);
+    elem_builders = saved_builders_;
+    frame_seams.attributes.define = nullptr;
+    std::memset(furn_attrs, 0, sizeof furn_attrs);
+    TObjPlaceTest::TearDown();
+  }
+  // The values of the description's parameter lines of that name.
+  static std::vector<std::string> values_of(const ENT_HEADER* e, const char* name) {
+    std::string bytes;
+    std::vector<std::string> out;
+    if (!tobj_object_description(e, &bytes)) return out;
+    for (std::size_t i = 1, end; i < bytes.size() && (end = bytes.find('\0', i)) != std::string::npos; i = end + 1) {
+      const std::string line = bytes.substr(i, end - i);
+      const std::size_t semi = line.find(';'), eq = line.find('=');
+      if (semi == std::string::npos || eq == std::string::npos || eq < semi) continue;
+      if (line.compare(semi + 1, eq - semi - 1, name) != 0) continue;
+      out.push_back(line.substr(eq + 1, line.find(';', eq) - eq - 1));
+    }
+    return out;
+  }
+  ElemBuilders saved_builders_{};
+};
+
+TEST_F(DecorateFinishedTest, AllFinishedObjectsCarryOneOtdGrAndOtdAAndOtdFFollowsOtdA) {
+  exec("INSERT INTO TArticles VALUES (4, 'ЛД500', 772, 'Листовая деталь', '', 16, 500, 300, 'ORD-LD', 0, 100, 0)");
+  restart();
+  ASSERT_EQ(TObjPlaceByArticle(nullptr, 0, "ЛД500", 0, 0), 3);
+  ENT_HEADER* sheet = last();
+  ASSERT_EQ(decor_object_type(sheet), DECOR_OBJECT_TYPE);
+  ElemDesc d;
+  d.kind = ELEM_PROFILE;
+  ENT_HEADER* piece = ElemDescToObject(&d);
+  ElemDescFree(&d);
+  ASSERT_NE(piece, nullptr);
+  ENT_LIST one{};
+  lst_append(&one, piece);
+  ENT_HEADER* element = omod_group_take(&one);
+  ASSERT_TRUE(elem_attr_set_number(element, "LongsType", 3));
+  lst_append_in_slot(0, &scene_state.scene_objects, element);
+  macro_test::select_object(sheet);
+  macro_test::select_object(element);
+  const int steps = undo_count();
+  EXPECT_EQ(DecoratingRun(), 3);
+  EXPECT_EQ(g_editor_calls, 1);
+  std::vector<ENT_HEADER*> now;
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) now.push_back(e);
+  ASSERT_EQ(now.size(), 2u);
+  int sheets = 0;
+  for (ENT_HEADER* e : now) {
+    EXPECT_NE(e, sheet);
+    EXPECT_NE(e, element);
+    EXPECT_EQ(values_of(e, "OtdGr"), std::vector<std::string>{"200"});
+    EXPECT_EQ(values_of(e, "OtdA"), std::vector<std::string>{"300"});
+    if (decor_object_type(e) != DECOR_OBJECT_TYPE) continue;
+    ++sheets;
+    EXPECT_EQ(values_of(e, "OtdF"), std::vector<std::string>{"300"});
+  }
+  EXPECT_EQ(sheets, 1);
+  EXPECT_EQ(undo_count(), steps + 1);
+  ASSERT_EQ(undo_steps_back(1), 1);
+  now.clear();
+  for (ENT_HEADER* e = scene_state.scene_objects.first; e; e = e->links[0].next) now.push_back(e);
+  // Both back, in whichever order the step restores them.
+  std::sort(now.begin(), now.end());
+  std::vector<ENT_HEADER*> before{sheet, element};
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(now, before);
+}
+
+}  // namespace decorate_command_test

@@ -1,12 +1,15 @@
 // "long_length": the option menu answered by typed keywords, the undo step
 // 7051 around the build phase, which pieces are built and how a builder's
-// failure leaves the scene; the current sub-kind chosen by the menu.
+// failure leaves the scene; the current sub-kind chosen by the menu; the
+// marker left as the plinth frame's run drew it.
 #include "furniture/panels/element_command.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "commands/modelling/prim_solids.h"
+#include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/long_placement.h"
 #include "furniture/elements/runs.h"
@@ -14,12 +17,15 @@
 #include "furniture/elements/templates.h"
 #include "furniture/room/placement/place_table.h"
 #include "furniture/state/long_state.h"
+#include "furniture/tests/furn_macro_fixture.h"
 #include "furniture/tests/module_vocabulary.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/drawq.h"
 #include "input/point_state.h"
+#include "input/rubber.h"
 #include "macro/request.h"
 #include "macro/tests/macro_scene_env.h"
 #include "render/views/view_coords.h"
@@ -163,6 +169,58 @@ TEST_F(ElementCommandTest, EmptyCutPlaceOptionsEndTheCommand) {
   EXPECT_EQ(command({"delincut"}), 3);
   EXPECT_EQ(contour, 0);
   elem_option_handlers = ELEM_OPTION_HANDLERS{};
+}
+
+// "pedestal" does not draw the command's marker again after its run, so what
+// the run put into the marker's slot (here: the frame's item questions) stays
+// there; drawn again, the slot would hold the marker alone.
+class ElementPlinthTest : public furn_test::FurnMacroTest {
+ protected:
+  void SetUp() override {
+    FurnMacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    furn_test::register_module_keywords();
+    if (HasFatalFailure()) return;
+    saved_items_ = furn_elem_seams.items;
+    drawq_init();  // the marker's slot is one of its two standard slots
+  }
+  void TearDown() override {
+    drawq_shutdown();
+    furn_elem_seams.items = saved_items_;
+    elem_run_builder().Reset();
+    furn_long_state_reset();
+    PlacementStateRelease();
+    FurnMacroTest::TearDown();
+  }
+  FURN_ELEM_ITEM_SEAMS saved_items_{};
+};
+
+TEST_F(ElementPlinthTest, ThePedestalOptionLeavesTheMarkerSlotAsItsRunLeftIt) {
+  const D_POINT size{500, 580, 720}, corner{0, 0, 0};
+  ENT_LIST one{};
+  lst_append(&one, solid_make_box(&size, &corner, nullptr));
+  ENT_HEADER* cabinet = omod_group_take(&one);
+  ASSERT_TRUE(elem_attr_set_number(cabinet, "ObjType", 0));
+  lst_append_in_slot(0, &scene_state.scene_objects, cabinet);
+  static int asked = 0;
+  asked = 0;
+  furn_elem_seams.items.item_param = [](std::int32_t, const char*, int*, double*, std::string*) {
+    static const int figure = 7;
+    drawq_put_data(1, &figure, sizeof figure);
+    ++asked;
+    return 0;
+  };
+  {
+    Feed feed({"pedestal", "all", "done"});
+    cmd_line.line[0] = '\0';
+    cmd_line.pc = 0;
+    ElementCommand();
+  }
+  ASSERT_GT(asked, 0);
+  ASSERT_NE(drawq_slot_get(1), nullptr);
+  const std::int32_t after_run = drawq_slot_get(1)->stream.total;
+  inp_marker_redraw(1);
+  EXPECT_GT(after_run, drawq_slot_get(1)->stream.total);
 }
 
 }  // namespace element_command_test

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "core/alloc/alloc.h"
-#include "core/files/bfs_le.h"
 #include "core/text/resfield.h"
 #include "furniture/elements/elem_attr.h"
 #include "furniture/elements/elem_desc.h"
-#include "furniture/panels/draft.h"
 #include "furniture/panels/param_panel.h"
 #include "furniture/tests/param_panel_fixture.h"
+#include "furniture/tests/plate_element_fixture.h"
 #include "geom/model/o_ext.h"
 #include "geom/model/o_types.h"
 #include "geom/model/o_walk.h"
@@ -42,26 +41,6 @@ CONTOUR* spy(std::int32_t size, const void* params, CONTOUR* out, std::int32_t* 
   return c;
 }
 
-// A 300 x 200 plate of 16 as the element's body.
-ENT_HEADER* plate_element(ElemDesc*) {
-  DRAFT d;
-  draft_info_init(&d);
-  draft_set_thickness(&d, 16);
-  std::uint8_t block[288] = {};
-  sf::image_put(block, 0, 300.0);
-  sf::image_put(block, 8, 200.0);
-  if (draft_add_base(&d, 2, sizeof block, block) <= 0) {
-    draft_build(&d, 0);
-    return nullptr;
-  }
-  ENT_HEADER* panel = draft_build(&d, 1);
-  if (!panel) return nullptr;
-  ENT_HEADER* group = obj_alloc(OT_GROUP);
-  mat4_identity(&ent_data_as<COMPOSITE_DATA>(group)->placement);
-  lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(group)->members, panel);
-  panel->owner = group;
-  return group;
-}
 
 class FormFinishTest : public furn_test::ParamSetTest {
  protected:
@@ -73,7 +52,7 @@ class FormFinishTest : public furn_test::ParamSetTest {
     g_given.clear();
     g_size = -1;
     g_flags = 0;
-    elem_builders.profile = &plate_element;
+    elem_builders.profile = &furn_test::plate_element;
   }
   void TearDown() override {
     elem_builders.profile = nullptr;

@@ -1,7 +1,9 @@
 // The room's looks reach the material organiser: the looks button of the
 // standard-room dialog with the organiser ticked, and the face-looks slot of
 // the room commands on a wall of a built room (its looks kept by a stand-in
-// kernel), each through the organiser's entries on a database made in the test.
+// kernel), and the furniture database menu's mapping over the module's
+// mapping settings, each through the organiser's entries on a database made
+// in the test.
 #include "materials/room_looks.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,12 @@
 #include "core/msg/tmpl_lookup.h"
 #include "core/params/mapset.h"
 #include "core/tests/db_fixture.h"
+#include "frame/commands/cmdreg.h"
+#include "furniture/panels/obase_menu.h"
+#include "furniture/state/mapping_sets.h"
+#include "furniture/tests/module_vocabulary.h"
+#include "macro/cmdloop.h"
+#include "furniture/elements/seams.h"
 #include "furniture/room/commands/room_command_seams.h"
 #include "furniture/room/dialogs/room_dialogs.h"
 #include "furniture/room/furniture_defaults.h"
@@ -25,6 +33,7 @@
 #include "furniture/state/module_state.h"
 #include "geom/model/o_list.h"
 #include "macro/tests/macro_scene_env.h"
+#include "macro/tests/macro_test_env.h"
 #include "materials/organiser/organiser_entry.h"
 #include "platform/ui/dlg_template.h"
 #include "platform/ui/ui_headless.h"
@@ -93,6 +102,45 @@ TEST_F(RoomLooksTest, TheStandardRoomsLooksButtonEditsItsThreeSetsInTheOrganiser
     }
   }
   EXPECT_EQ(g_runs, 2);
+}
+
+TEST_F(RoomLooksTest, TheDatabaseMenusMappingEditsTheModulesFiveSetsInTheOrganiser) {
+  cmdreg_free();
+  furn_test::register_module_keywords();
+  ASSERT_TRUE(cmdreg_build_command_index());
+  obase_menu_install();
+  static int counted = 0;
+  matorg_seams.mappers_dialog = [](CAnyStrLibVrt* library, MAPSET* sets, int count, std::string* path,
+                                   std::string* previous) {
+    counted = count;
+    return mappers(library, sets, count, path, previous);
+  };
+  room_looks_install();
+  const MAPSET* sets = furn_mapping_sets();
+  for (int answer : {2, 1}) {
+    g_answer = answer;
+    macro_test::Feed feed({"obase mapping"});
+    mac_cmd_loop();
+    EXPECT_EQ(counted, FURN_MAPPING_SET_COUNT);
+    for (int s = 0; s < FURN_MAPPING_SET_COUNT; ++s) {
+      ASSERT_GT(sets[s].variant_count, 1) << s;
+      EXPECT_EQ(sets[s].entries[1].material, answer == 1 ? 100 * (s + 1) + 1 : 0) << s << " answer " << answer;
+    }
+  }
+  EXPECT_EQ(sets[0].mapper_code, 1004);
+  EXPECT_EQ(sets[4].mapper_code, 1009);
+  EXPECT_EQ(g_runs, 2);
+  // A mode of no sets opens nothing; a larger one than the module has takes all five.
+  EXPECT_EQ(furn_elem_seams.param_sets.material_mappers(29222, 0), 0);
+  EXPECT_EQ(g_runs, 2);
+  EXPECT_EQ(furn_elem_seams.param_sets.material_mappers(29222, 9), 1);
+  EXPECT_EQ(counted, FURN_MAPPING_SET_COUNT);
+  EXPECT_EQ(g_runs, 3);
+  // With the slot empty again the organiser is not opened.
+  room_looks_uninstall();
+  macro_test::Feed feed({"obase mapping"});
+  mac_cmd_loop();
+  EXPECT_EQ(g_runs, 3);
 }
 
 // The kernel's side of an object's looks: one stored mapping record.
