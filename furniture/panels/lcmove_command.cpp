@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands/xform_apply.h"
@@ -330,7 +331,7 @@ int NichePreview(const D_POINT& cursor, int draw) {
   return 1;
 }
 
-int NicheMeasure() {
+int NicheMeasure(const char* prompt) {
   using namespace lcmove_work;
   MAC_REF refs[3];
   for (MAC_REF& ref : refs) {
@@ -339,7 +340,8 @@ int NicheMeasure() {
     if (!ref) return r;
   }
   static const std::int32_t options[] = {kDoneOption, kListEnd};
-  const int r = inp_get_point(0, 0, options, options, txt_res_field(kOwnPrompts, 2), &niche_callback);
+  const std::string asked = prompt && *prompt ? prompt : txt_res_field(kOwnPrompts, 2);
+  const int r = inp_get_point(0, 0, options, options, asked.c_str(), &niche_callback);
   if (r != 3) return r;
   D_POINT at = answer_point();
   if (!NicheProbe(&at) || !NicheCompute()) return 0;
