@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "furniture/panels/lcmove_command.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/furn_fixture.h"
@@ -173,6 +175,29 @@ TEST_F(NicheProbeTest, TheNicheBoxIsTheFreeSpaceTheHitsEnclose) {
   // Nothing hit: no box.
   niche_probe = NICHE_PROBE{};
   EXPECT_EQ(NicheCompute(), 0);
+}
+
+TEST_F(NicheProbeTest, FacesTurnedAgainstTheUserAxesBoundTheBoxWhereTheyMeet) {
+  boxed({0, 0, 0}, {600, 500, 700}, "100000");
+  D_POINT point{300, 250, 350};
+  ASSERT_EQ(NicheProbe(&point), 1);
+  // The same walls turned by 10 degrees about z through the origin: every
+  // corner of the niche is the turned corner, not an axis crossing.
+  MAT4 turn;
+  mat4_identity(&turn);
+  const D_POINT origin{0, 0, 0}, z{0, 0, 1};
+  mat4_rotate_about_line(&turn, &origin, &z, 10 * std::acos(-1.0) / 180);
+  for (NICHE_HIT& h : niche_probe.hits) h.matrix = turn;
+  mat4_xform_point(&turn, &niche_probe.origin, &niche_probe.origin);
+  ASSERT_EQ(NicheCompute(), 1);
+  D_POINT expected[8];
+  BoxCorners({0, 0, 0}, {600, 500, 700}, expected);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    D_POINT e;
+    mat4_xform_point(&turn, &expected[i], &e);
+    expect_point(niche_box.corners[i], e.x, e.y, e.z);
+  }
 }
 
 TEST(NicheSegmentDirection, UnitInPlanOrRefused) {
