@@ -1,19 +1,22 @@
 // "obget" over typed answers and clicks: the pick prompt from the macro's
 // text (cut, or the mode's default when empty) with the tooltip switches
 // cleared, a quick click on no side handing over to the side prompt, the
-// picked side's item and kind in the two variables, and the answers that are
-// no variable ending the command before anything is picked.
+// picked side's item and kind in the two variables, a profile's end nearer
+// the pick, and the answers that are no variable ending the command before
+// anything is picked.
 #include "furniture/panels/obget_command.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
+#include "furniture/elements/profile_desc.h"
 #include "furniture/panels/lcmove_command.h"
 #include "furniture/panels/side_pick.h"
 #include "furniture/tests/elem_desc_fixture.h"
@@ -31,17 +34,17 @@ using macro_test::g_prompts;
 
 std::string field(int id, int n) { return txt_res_field(id, n); }
 
-// The fed lines, where "<click>" is a click at the front side's middle
-// (0, 0, 0), given as the view would give it.
+// The fed lines, where "<click>" is a click at g_click_at (the panel's
+// front side at first), given as the view would give it.
+D_POINT g_click_at{0, 0, 0};
 int click_or_line(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* shown,
                   ReqLineFn f, int mode) {
   if (macro_test::g_feed.empty() || macro_test::g_feed.front() != "<click>")
     return macro_test::fed_line(prompt, options, ints, shown, f, mode);
   macro_test::g_feed.erase(macro_test::g_feed.begin());
   g_prompts.push_back(prompt);
-  const D_POINT at{0, 0, 0};
   std::int16_t sx = 0, sy = 0;
-  view_project_point(&at, &sx, &sy);
+  view_project_point(&g_click_at, &sx, &sy);
   inp_click_set(sx, sy, 0);
   cmd_line.line[0] = 0;
   cmd_line.pc = 0;
@@ -75,6 +78,7 @@ class ObGetTest : public modelling_test::ModellingTest {
     for (const char* v : {"v1=-1", "v2=-1"}) macro_test::value_text(v);
   }
   void TearDown() override {
+    g_click_at = {0, 0, 0};
     panel_side_switches = PANEL_SIDE_SWITCHES{};
     named_tables_seams_remove();
     pnl_registry_free();
@@ -102,6 +106,21 @@ class ObGetTest : public modelling_test::ModellingTest {
     EXPECT_EQ(PanelDescToBlob(g, &d), 1);
     PanelDescFree(&d);
     return named(g, "p");
+  }
+  // A straight profile group in the scene, named pr, whose path runs from
+  // (0, 0, 0) to (100, 0, 0): its placement undoes the quarter turn the
+  // path is drawn with.
+  ENT_HEADER* profile() {
+    ENT_HEADER* g = obj_alloc(OT_GROUP);
+    MAT4& place = ent_data_as<COMPOSITE_DATA>(g)->placement;
+    mat4_identity(&place);
+    const D_POINT origin{0, 0, 0}, y{0, 1, 0};
+    mat4_rotate_about_line(&place, &origin, &y, std::acos(-1.0) / 2);
+    ProfileDesc d;
+    ObjBlob62Init(&d);
+    d.path[0] = 100;
+    EXPECT_EQ(ProfileDescToBlob(g, &d), 1);
+    return named(g, "pr");
   }
   static D_POINT view_of(const D_POINT& world) {
     D_POINT v{};
@@ -212,6 +231,31 @@ TEST_F(ObGetTest, APickedSideGivesItsItemAndKind) {
     EXPECT_EQ(macro_test::value_text("v1"), std::to_string(code_low3(front)));
     EXPECT_EQ(macro_test::value_text("v2"), std::to_string(code_high(front)));
   }
+}
+
+TEST_F(ObGetTest, AProfileEndIsTheOneNearerThePick) {
+  ENT_HEADER* pr = profile();
+  const D_POINT near_start = view_of({10, 0, 0}), near_end = view_of({90, 0, 0});
+  struct Case {
+    const D_POINT* quick;  // the view point of a quick click
+    D_POINT click;         // else the end prompt's click
+    int end;
+  } cases[] = {{&near_start, {}, 0}, {&near_end, {}, 1}, {nullptr, {10, 0, 0}, 0}, {nullptr, {90, 0, 0}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    g_click_at = c.click;
+    FeedClicks feed({"<click>"});
+    std::int32_t end = -1;
+    EXPECT_EQ(ObGetPickPart(OBGET_END, pr, 1, c.quick, "Tor", &end), 3);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(asked("Tor" + field(28757, 4)), c.quick == nullptr);
+  }
+  // Through the command: the typed profile's end, clicked, into the one variable.
+  g_click_at = {90, 0, 0};
+  FeedClicks feed({"\"\"", "Profile", "v1", "pr", "<click>"});
+  EXPECT_EQ(ObGetCommand(), 3);
+  EXPECT_EQ(macro_test::value_text("v1"), "1");
+  EXPECT_EQ(macro_test::value_text("v2"), "-1");
 }
 
 TEST_F(ObGetTest, AnAnswerThatIsNoVariableEndsBeforeThePick) {
