@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/tests/modelling/modelling_env.h"
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
 #include "furniture/elements/profile_desc.h"
 #include "furniture/panels/lcmove_command.h"
 #include "furniture/panels/side_pick.h"
-#include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/module_vocabulary.h"
+#include "furniture/tests/side_prompt_fixture.h"
 #include "geom/curves/contour.h"
 #include "input/click/click_latch.h"
 #include "render/views/view_coords.h"
@@ -62,49 +61,25 @@ class FeedClicks : public Feed {
 
 // The command over a real scene and views; answers typed, clicks given at
 // world points.
-class ObGetTest : public modelling_test::ModellingTest {
+class ObGetTest : public furn_test::SidePromptTest {
  protected:
   void SetUp() override {
-    ModellingTest::SetUp();
+    SidePromptTest::SetUp();
     if (HasFatalFailure()) return;
     furn_test::register_module_keywords();
     if (HasFatalFailure()) return;
-    pnl_registry_init();
-    named_tables_seams_install();
-    const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
-    pnl_generators_register(&rectangle, 1);
-    view_set_current(0);
     panel_side_switches = PANEL_SIDE_SWITCHES{};
     for (const char* v : {"v1=-1", "v2=-1"}) macro_test::value_text(v);
   }
   void TearDown() override {
     g_click_at = {0, 0, 0};
     panel_side_switches = PANEL_SIDE_SWITCHES{};
-    named_tables_seams_remove();
-    pnl_registry_free();
-    ModellingTest::TearDown();
+    SidePromptTest::TearDown();
   }
-  // A panel group in the scene, named p: a 100 x 60 rectangle (x -50..50,
-  // y 0..60), 16 thick.
+  // The fixture's panel group in the scene, named p.
   ENT_HEADER* panel() {
-    PNL_WORK work;
-    pnl_work_init(&work);
-    work.thickness = 16;
-    const double wh[2] = {100, 60};
-    EXPECT_GT(pnl_base_set_from_params(&work, 1000, sizeof wh, wh), 0);
-    PNL_PACKED packed;
-    pnl_work_pack(&work, &packed);
-    pnl_work_free(&work);
-    ENT_HEADER* g = obj_alloc(OT_GROUP);
-    mat4_identity(&ent_data_as<COMPOSITE_DATA>(g)->placement);
-    ENT_HEADER* p = pnl_object_create(&packed);
-    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(g)->members, p);
-    p->owner = g;
-    PanelDesc d;
-    PanelDescInit(&d);
-    d.thickness = 16;
-    EXPECT_EQ(PanelDescToBlob(g, &d), 1);
-    PanelDescFree(&d);
+    ENT_HEADER* g = panel_group();
+    group_ = nullptr;  // the scene's now
     return named(g, "p");
   }
   // A straight profile group in the scene, named pr, whose path runs from
