@@ -22,6 +22,7 @@
 #include "furniture/tests/side_prompt_fixture.h"
 #include "geom/curves/contour.h"
 #include "input/click/click_latch.h"
+#include "input/pick.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "scene/panel/pnl_codes.h"
@@ -35,9 +36,12 @@ std::string field(int id, int n) { return txt_res_field(id, n); }
 
 // The fed lines, where "<click>" is a click at g_click_at (the panel's
 // front side at first), given as the view would give it.
+// The input layer's pick flag when the last line was asked for.
 D_POINT g_click_at{0, 0, 0};
+int g_pick_running = -1;
 int click_or_line(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* shown,
                   ReqLineFn f, int mode) {
+  g_pick_running = inp_pick_state.inp_pick_running;
   if (macro_test::g_feed.empty() || macro_test::g_feed.front() != "<click>")
     return macro_test::fed_line(prompt, options, ints, shown, f, mode);
   macro_test::g_feed.erase(macro_test::g_feed.begin());
@@ -174,8 +178,13 @@ TEST_F(ObGetTest, AQuickClickOnNoSideHandsOverToTheSidePrompt) {
     SCOPED_TRACE(testing::Message() << c.quick << (c.at == &inside ? " inside" : "") << (c.click ? " click" : ""));
     FeedClicks feed({c.click ? "<click>" : "<esc>"});
     std::int32_t code = -1;
+    g_pick_running = -1;
     EXPECT_EQ(ObGetPickPart(OBGET_SIDE, g, c.quick, c.at, "Bok", &code), c.result);
-    EXPECT_EQ(asked("Bok" + field(28756, 5)), c.click || c.result != 3);
+    const bool prompted = c.click || c.result != 3;
+    EXPECT_EQ(asked("Bok" + field(28756, 5)), prompted);
+    // The side prompt runs with the pick flag up, and puts it down.
+    EXPECT_EQ(g_pick_running, prompted ? 1 : -1);
+    EXPECT_EQ(inp_pick_state.inp_pick_running, 0);
     if (c.result == 3) {
       EXPECT_EQ(code, front);
     }
