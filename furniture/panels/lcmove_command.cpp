@@ -294,16 +294,24 @@ int NicheCompute() {
   niche_box = NICHE_BOX{};
   NicheClassifyClear();
   const MAT4& to_ucs = view_coords_state.ucs_pair[0];
+  int panel_slot[6] = {};
   for (const NICHE_HIT& h : niche_probe.hits) {
     if (!h.found) continue;
     D_POINT q[4];
-    if (!IsObjBlob61(h.object)) {
-      if (!BoxFaceQuad(h.matrix, h.face, q, h.object)) continue;
-    } else {
-      if (!PanelDescFromObject(h.object, &CurPanelDesc, 1)) continue;
-      PanelOutlineQuad(&CurPanelDesc, h.face == 1, q);
-      for (D_POINT& p : q) mat4_xform_point(&h.matrix, &p, &p);
+    // A panel's face is its outline at the face's height, pointing away from
+    // the panel; an outline of another kind, or a panel that does not read,
+    // gives the face of its box.
+    bool outline = false;
+    const bool panel = IsObjBlob61(h.object) != 0;
+    if (panel && PanelDescFromObject(h.object, &CurPanelDesc, 1)) {
+      outline = CurPanelDesc.outline_kind == PANEL_RECT || CurPanelDesc.outline_kind == PANEL_FOUR_POINTS;
+      if (outline) PanelOutlineQuad(&CurPanelDesc, h.face == 1, q);
       PanelDescFree(&CurPanelDesc);
+    }
+    if (outline) {
+      for (D_POINT& p : q) mat4_xform_point(&h.matrix, &p, &p);
+    } else if (!BoxFaceQuad(h.matrix, h.face, q, h.object)) {
+      continue;
     }
     for (D_POINT& p : q) mat4_xform_point(&to_ucs, &p, &p);
     D_POINT e1{}, e2{}, n{};
@@ -311,7 +319,10 @@ int NicheCompute() {
     vec3_sub(&q[3], &q[0], &e2);
     vec3_cross(&e1, &e2, &n);
     if (!vec3_normalize(&n)) continue;
-    if (IsObjBlob61(h.object) && h.face != 1) vec3_negate(&n, &n);
+    if (outline && h.face != 1) vec3_negate(&n, &n);
+    const double normal[3] = {n.x, n.y, n.z};
+    const int slot = NicheDirectionSlot(normal);
+    if (panel && !niche_slots.filled[slot]) panel_slot[slot] = 1;
     NicheClassifyFace({{n.x, n.y, n.z}, -vec3_dot(&n, &q[0])}, q, h.face);
   }
   // Each axis is bounded on either side of the probe's centre by the plane
@@ -371,6 +382,14 @@ int NicheCompute() {
   for (int i = 0; i < 8; ++i) {
     const int* side = kCornerSides[i];
     planes_meet(bound[0][side[0]], bound[1][side[1]], bound[2][side[2]], &niche_box.corners[i]);
+  }
+  // A side panel keeps the niche within its depth: the back corners go no
+  // further than the panel's back edge.
+  for (int s : {4, 5}) {
+    if (!panel_slot[s]) continue;
+    double back = GEO_BOX_EMPTY_MAX;
+    for (const D_POINT& p : niche_slots.corners[s]) back = std::max(back, p.y);
+    for (int i : {1, 2, 6, 7}) niche_box.corners[i].y = std::min(niche_box.corners[i].y, back);
   }
   return 1;
 }
