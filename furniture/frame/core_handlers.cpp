@@ -13,9 +13,9 @@
 #include "furniture/panels/fixing_place.h"
 #include "furniture/panels/hole_markers.h"
 #include "furniture/panels/obase_menu.h"
+#include "furniture/panels/obget_command.h"
 #include "furniture/panels/long_create.h"
 #include "furniture/panels/lcmove_command.h"
-#include "furniture/panels/obget_command.h"
 #include "furniture/panels/element_command.h"
 #include "furniture/panels/long_drawing_data.h"
 #include "furniture/elements/proto_commands.h"
@@ -78,12 +78,12 @@ void furn_set_core_handlers() {
   hole_markers_install();
   // obase.
   obase_menu_install();
+  // obget (7076).
+  obget_command_install();
   // decorating.
   decorate_command_install();
   // lcmove (7063).
   lcmove_command_install();
-  // obget (7076).
-  obget_command_install();
   menucmd_disable_by_routine(nullptr);
   menucmd_disable_by_routine(reinterpret_cast<const void*>(&cmd_nosuchfeature));
 }
