@@ -34,10 +34,14 @@ struct PICK_RECORD {
 // is set while the tool modes pick (PickClimbPaths): an element inside Paths,
 // or an object typed inside them, stands for its outermost Path, which is then
 // tested and taken (whole, when typed, even without geometry of its own).
+// The running flag is 1 while a prompt that picks a part of an object under
+// the cursor (a panel's side, a profile's end) waits, so that cursor
+// callbacks can tell a pick from a plain point.
 struct INP_PICK_STATE {
   PICK_RECORD inp_pick_current;
   D_POINT inp_pick_point;
   int inp_pick_climb_paths;
+  int inp_pick_running;
 };
 extern INP_PICK_STATE inp_pick_state;
 // Back to the state at start (all zero).

@@ -13,6 +13,7 @@
 #include "furniture/panels/fixing_place.h"
 #include "furniture/panels/hole_markers.h"
 #include "furniture/panels/obase_menu.h"
+#include "furniture/panels/obget_command.h"
 #include "furniture/panels/long_create.h"
 #include "furniture/panels/lcmove_command.h"
 #include "furniture/panels/joining_command.h"
@@ -78,6 +79,8 @@ void furn_set_core_handlers() {
   hole_markers_install();
   // obase.
   obase_menu_install();
+  // obget (7076).
+  obget_command_install();
   // decorating.
   decorate_command_install();
   // lcmove (7063).

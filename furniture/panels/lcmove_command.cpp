@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands/xform_apply.h"
@@ -24,6 +25,7 @@
 #include "render/aux/aux_draw.h"
 #include "render/views/ucs_history.h"
 #include "render/views/view_coords.h"
+#include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/prompts/point_prompt.h"
 #include "ui/select/sel_prompt.h"
@@ -96,14 +98,56 @@ int axis_callback(int x, int y) { return LcMovePreviewAxis(cursor_world(x, y), 1
 int frame_callback(int x, int y) { return LcMovePreviewFrame(cursor_world(x, y), 1); }
 int niche_callback(int x, int y) { return NichePreview(cursor_world(x, y), 1); }
 
+// The selection is taken out of the views while its move is previewed, and
+// drawn again where it is unless it moved (the move draws it).
+void hide_selection() {
+  obj_redraw_batch_begin();
+  for (ENT_HEADER* e : selected()) obj_erase_silent(e);
+  obj_redraw_batch_end();
+}
+void show_selection() {
+  for (ENT_HEADER* e : selected()) obj_redraw_refresh(e);
+}
+
 // The move to the answered point once the prompt has run.
 int finish_move(int answer, const D_POINT& to) {
   lcmove_state.mode = 0;
-  if (answer != 3 && answer != REQ_EMPTY) return answer;
+  if (answer != 3 && answer != REQ_EMPTY) {
+    show_selection();
+    return answer;
+  }
   D_POINT d{0, 0, 0};
   if (answer == 3) vec3_sub(&to, &lcmove_state.base, &d);
   const MAT4 m = translation_by(d);
   return sel_transform_all(&m, 0, 0) ? 3 : 0;
+}
+
+// The plane square to user axis k at coordinate c.
+NICHE_PLANE square_plane(int k, double c) {
+  NICHE_PLANE p{{0, 0, 0}, -c};
+  p.normal[k] = 1;
+  return p;
+}
+
+// The point the three planes share: 1, or 0 (out unchanged) when two of
+// them are too near parallel.
+int planes_meet(const NICHE_PLANE& a, const NICHE_PLANE& b, const NICHE_PLANE& c, D_POINT* out) {
+  const D_POINT na{a.normal[0], a.normal[1], a.normal[2]}, nb{b.normal[0], b.normal[1], b.normal[2]},
+      nc{c.normal[0], c.normal[1], c.normal[2]};
+  D_POINT bc{}, ca{}, ab{};
+  vec3_cross(&nb, &nc, &bc);
+  vec3_cross(&nc, &na, &ca);
+  vec3_cross(&na, &nb, &ab);
+  const double det = vec3_dot(&na, &bc);
+  if (std::fabs(det) <= geo_angle_tolerance) return 0;
+  for (int j = 0; j < 3; ++j) {
+    const double v =
+        -(a.offset * vec3_coord(&bc, j) + b.offset * vec3_coord(&ca, j) + c.offset * vec3_coord(&ab, j)) / det;
+    if (j == 0) out->x = v;
+    else if (j == 1) out->y = v;
+    else out->z = v;
+  }
+  return 1;
 }
 
 MAC_REF ask_variable(int* r) {
@@ -174,6 +218,7 @@ int LcMoveByCentres(const D_POINT& base, const D_POINT& target) {
   using namespace lcmove_work;
   lcmove_state = {base, target, 2};
   inp_set_last_point(&base);
+  hide_selection();
   const int r = inp_get_point(0, 1, nullptr, nullptr, txt_res_field(kOwnPrompts, 1), &axis_callback);
   D_POINT to = base;
   if (r == 3) to = LcMoveConstrained(base, answer_point(), view_direction());
@@ -199,6 +244,7 @@ int LcMoveInGroupFrame() {
   if (r == 3) {
     lcmove_state = {base, base, 2};
     inp_set_last_point(&base);
+    hide_selection();
     r = inp_get_point(0, 1, nullptr, nullptr, txt_res_field(kOwnPrompts, 1), &frame_callback);
     r = finish_move(r, r == 3 ? answer_point() : base);
   }
@@ -244,19 +290,28 @@ int CmdLcMove() {
 }
 
 int NicheCompute() {
+  using namespace lcmove_work;
   niche_box = NICHE_BOX{};
   NicheClassifyClear();
   const MAT4& to_ucs = view_coords_state.ucs_pair[0];
+  int panel_slot[6] = {};
   for (const NICHE_HIT& h : niche_probe.hits) {
     if (!h.found) continue;
     D_POINT q[4];
-    if (!IsObjBlob61(h.object)) {
-      if (!BoxFaceQuad(h.matrix, h.face, q, h.object)) continue;
-    } else {
-      if (!PanelDescFromObject(h.object, &CurPanelDesc, 1)) continue;
-      PanelOutlineQuad(&CurPanelDesc, h.face == 1, q);
-      for (D_POINT& p : q) mat4_xform_point(&h.matrix, &p, &p);
+    // A panel's face is its outline at the face's height, pointing away from
+    // the panel; an outline of another kind, or a panel that does not read,
+    // gives the face of its box.
+    bool outline = false;
+    const bool panel = IsObjBlob61(h.object) != 0;
+    if (panel && PanelDescFromObject(h.object, &CurPanelDesc, 1)) {
+      outline = CurPanelDesc.outline_kind == PANEL_RECT || CurPanelDesc.outline_kind == PANEL_FOUR_POINTS;
+      if (outline) PanelOutlineQuad(&CurPanelDesc, h.face == 1, q);
       PanelDescFree(&CurPanelDesc);
+    }
+    if (outline) {
+      for (D_POINT& p : q) mat4_xform_point(&h.matrix, &p, &p);
+    } else if (!BoxFaceQuad(h.matrix, h.face, q, h.object)) {
+      continue;
     }
     for (D_POINT& p : q) mat4_xform_point(&to_ucs, &p, &p);
     D_POINT e1{}, e2{}, n{};
@@ -264,35 +319,40 @@ int NicheCompute() {
     vec3_sub(&q[3], &q[0], &e2);
     vec3_cross(&e1, &e2, &n);
     if (!vec3_normalize(&n)) continue;
-    if (IsObjBlob61(h.object) && h.face != 1) vec3_negate(&n, &n);
+    if (outline && h.face != 1) vec3_negate(&n, &n);
+    const double normal[3] = {n.x, n.y, n.z};
+    const int slot = NicheDirectionSlot(normal);
+    if (panel && !niche_slots.filled[slot]) panel_slot[slot] = 1;
     NicheClassifyFace({{n.x, n.y, n.z}, -vec3_dot(&n, &q[0])}, q, h.face);
   }
   // Each axis is bounded on either side of the probe's centre by the plane
-  // of its slot; an axis without a plane takes the other faces' extent.
+  // of a slot, the nearest one where the axis line through the centre
+  // crosses it; a side without a plane takes the other faces' extent, as a
+  // plane square to the axis.
   D_POINT ref{};
   mat4_xform_point(&to_ucs, &niche_probe.origin, &ref);
   double lo[3], hi[3];
+  NICHE_PLANE bound[3][2]{};
   int any = 0;
   for (int k = 0; k < 3; ++k) {
     const int slots[2] = {2 * (2 - k), 2 * (2 - k) + 1};  // z: 0 1, y: 2 3, x: 4 5
     lo[k] = GEO_BOX_EMPTY_MIN, hi[k] = GEO_BOX_EMPTY_MAX;
-    double below = GEO_BOX_EMPTY_MAX, above = GEO_BOX_EMPTY_MIN;
     for (int s : slots) {
       if (!niche_slots.filled[s]) continue;
       const NICHE_PLANE& pl = niche_slots.plane[s];
       if (std::fabs(pl.normal[k]) <= geo_angle_tolerance) continue;
-      // Where the axis line through the centre crosses the plane.
       double rest = pl.offset;
       for (int j = 0; j < 3; ++j)
         if (j != k) rest += pl.normal[j] * vec3_coord(&ref, j);
       const double at = -rest / pl.normal[k];
-      if (at <= vec3_coord(&ref, k)) below = std::max(below, at);
-      else above = std::min(above, at);
+      if (at <= vec3_coord(&ref, k)) {
+        if (lo[k] >= GEO_BOX_EMPTY_MIN || at > lo[k]) lo[k] = at, bound[k][0] = pl;
+      } else if (hi[k] <= GEO_BOX_EMPTY_MAX || at < hi[k]) {
+        hi[k] = at, bound[k][1] = pl;
+      }
       niche_box.bounded[s] = 1;
       any = 1;
     }
-    if (below > GEO_BOX_EMPTY_MAX) lo[k] = below;
-    if (above < GEO_BOX_EMPTY_MIN) hi[k] = above;
   }
   if (!any) return 0;
   for (int k = 0; k < 3; ++k) {
@@ -305,10 +365,32 @@ int NicheCompute() {
         to = std::max(to, vec3_coord(&p, k));
       }
     }
-    if (lo[k] >= GEO_BOX_EMPTY_MIN) lo[k] = from < GEO_BOX_EMPTY_MIN ? from : vec3_coord(&ref, k);
-    if (hi[k] <= GEO_BOX_EMPTY_MAX) hi[k] = to > GEO_BOX_EMPTY_MAX ? to : vec3_coord(&ref, k);
+    if (lo[k] >= GEO_BOX_EMPTY_MIN) {
+      lo[k] = from < GEO_BOX_EMPTY_MIN ? from : vec3_coord(&ref, k);
+      bound[k][0] = square_plane(k, lo[k]);
+    }
+    if (hi[k] <= GEO_BOX_EMPTY_MAX) {
+      hi[k] = to > GEO_BOX_EMPTY_MAX ? to : vec3_coord(&ref, k);
+      bound[k][1] = square_plane(k, hi[k]);
+    }
   }
+  // Each corner where its three planes meet; planes too near parallel keep
+  // the corner of the axis crossings.
   BoxCorners({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, niche_box.corners);
+  static constexpr int kCornerSides[8][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0},
+                                             {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  for (int i = 0; i < 8; ++i) {
+    const int* side = kCornerSides[i];
+    planes_meet(bound[0][side[0]], bound[1][side[1]], bound[2][side[2]], &niche_box.corners[i]);
+  }
+  // A side panel keeps the niche within its depth: the back corners go no
+  // further than the panel's back edge.
+  for (int s : {4, 5}) {
+    if (!panel_slot[s]) continue;
+    double back = GEO_BOX_EMPTY_MAX;
+    for (const D_POINT& p : niche_slots.corners[s]) back = std::max(back, p.y);
+    for (int i : {1, 2, 6, 7}) niche_box.corners[i].y = std::min(niche_box.corners[i].y, back);
+  }
   return 1;
 }
 
@@ -330,7 +412,7 @@ int NichePreview(const D_POINT& cursor, int draw) {
   return 1;
 }
 
-int NicheMeasure() {
+int NicheMeasure(const char* prompt) {
   using namespace lcmove_work;
   MAC_REF refs[3];
   for (MAC_REF& ref : refs) {
@@ -339,7 +421,8 @@ int NicheMeasure() {
     if (!ref) return r;
   }
   static const std::int32_t options[] = {kDoneOption, kListEnd};
-  const int r = inp_get_point(0, 0, options, options, txt_res_field(kOwnPrompts, 2), &niche_callback);
+  const std::string asked = prompt && *prompt ? prompt : txt_res_field(kOwnPrompts, 2);
+  const int r = inp_get_point(0, 0, options, options, asked.c_str(), &niche_callback);
   if (r != 3) return r;
   D_POINT at = answer_point();
   if (!NicheProbe(&at) || !NicheCompute()) return 0;

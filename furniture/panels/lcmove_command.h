@@ -49,9 +49,10 @@ void SelectionExtents(D_POINT box[2]);
 // The box from the hits of the last NicheProbe; 1 when a face bounds it.
 int NicheCompute();
 int NichePreview(const D_POINT& cursor, int draw);
-// Three macro variables, then a point: 3 with the extents stored, the first
-// answer that is not a variable or the point's status otherwise, 0 when a
-// value cannot be stored or no face bounds the niche.
-int NicheMeasure();
+// Three macro variables, then a point (asked with the prompt; null or empty:
+// the command's own): 3 with the extents stored, the first answer that is
+// not a variable or the point's status otherwise, 0 when a value cannot be
+// stored or no face bounds the niche.
+int NicheMeasure(const char* prompt = nullptr);
 
 void lcmove_command_install();

@@ -15,6 +15,7 @@
 #include "furniture/panels/side_geometry.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_types.h"
+#include "input/pick.h"
 #include "input/rubber.h"
 #include "macro/scanner.h"
 #include "render/aux/aux_draw.h"
@@ -127,6 +128,22 @@ void mark_end(std::int32_t end) {
   view_mark_point_all(-1, &p, 1, 4, nullptr);
 }
 
+// The request run with the input layer's pick flag up, so that cursor
+// callbacks see a part pick waiting.
+int run_picking() {
+  struct Running {
+    int kept = inp_pick_state.inp_pick_running;
+    Running() { inp_pick_state.inp_pick_running = 1; }
+    ~Running() { inp_pick_state.inp_pick_running = kept; }
+  } running;
+  return req_run();
+}
+
+// The first candidate of a hover pass over one object, else null.
+ENT_HEADER* hovered(void* candidates, int kind) {
+  return kind == 1 && candidates ? static_cast<ENT_HEADER* const*>(candidates)[0] : nullptr;
+}
+
 // Asks until the answer's point hits (3), another answer comes or a break
 // ends it; a miss says 13115.
 template <class Hit>
@@ -139,7 +156,7 @@ int ask_until_hit(const char* prompt, const std::int32_t* options, ReqPointFn dr
     req_set_option_list(options);
     req_set_flags(kAskFlags);
     req_set_draw_callback(draw);
-    const int result = req_run();
+    const int result = run_picking();
     req_set_draw_callback(nullptr);
     if (result != REQ_POINT) return result;
     const D_POINT at{inp_answer.point[0], inp_answer.point[1], inp_answer.point[2]};
@@ -239,6 +256,16 @@ int SideHitForMacro(double x, double y, ENT_HEADER* panel, std::int32_t* code, i
   }
   hover_clear();
   return hit ? 1 : 0;
+}
+
+int SideMacroHover(int x, int y, void* candidates, int kind) {
+  if (ENT_HEADER* panel = hovered(candidates, kind)) {
+    D_POINT v{};
+    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &v);
+    std::int32_t code = 0;
+    SideHitForMacro(v.x, v.y, panel, &code, 1);
+  }
+  return 1;
 }
 
 int ProfilePath(const ProfileDesc* d, RailPath* path) {
@@ -341,4 +368,14 @@ int ProfileEndHitForMacro(double x, double y, ENT_HEADER* profile, std::int32_t*
   }
   hover_clear();
   return hit;
+}
+
+int ProfileEndMacroHover(int x, int y, void* candidates, int kind) {
+  if (ENT_HEADER* profile = hovered(candidates, kind)) {
+    D_POINT v{};
+    view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &v);
+    std::int32_t end = -1;
+    ProfileEndHitForMacro(v.x, v.y, profile, &end, 1);
+  }
+  return 1;
 }

@@ -50,6 +50,12 @@ int SidePickPrompt(const char* prompt, ENT_HEADER* panel, const std::int32_t* op
 // with its code, 0 none.
 int SideHitForMacro(double x, double y, ENT_HEADER* panel, std::int32_t* code, int highlight);
 
+// The hover of an object pick (the selection request's candidate filter):
+// when the pass offers one object (kind 1), its side or end under the cursor
+// (screen pixels x, y) is shown and named. Never refuses the candidate.
+int SideMacroHover(int x, int y, void* candidates, int kind);
+int ProfileEndMacroHover(int x, int y, void* candidates, int kind);
+
 // The profile's path by its kind with both end trims; 1 or 0.
 int ProfilePath(const ProfileDesc* d, RailPath* path);
 // The path placed by the profile object's matrix (a quarter turn about y

@@ -73,6 +73,32 @@ TEST_F(LcMoveTest, TheMoveKeepsOneAxisAndTheEmptyAnswerMovesByNothing) {
   }
 }
 
+// The fed lines, noting whether the watched object was out of the views
+// when the line was asked for.
+ENT_HEADER* g_watched = nullptr;
+int g_hidden_when_asked = -1;
+int watching_line(const char* prompt, const std::int32_t* options, const std::int32_t* ints, const char* shown,
+                  ReqLineFn f, int mode) {
+  g_hidden_when_asked = (g_watched->flags & ENT_ENTRIES_HIDDEN) ? 1 : 0;
+  return macro_test::fed_line(prompt, options, ints, shown, f, mode);
+}
+
+TEST_F(LcMoveTest, TheSelectionIsOutOfTheViewsWhileTheMoveIsAsked) {
+  ENT_HEADER* e = macro_test::scene_line(0);
+  macro_test::select_object(e);
+  g_watched = e;
+  for (const char* answer : {"<esc>", "5,0,0"}) {
+    SCOPED_TRACE(answer);
+    g_hidden_when_asked = -1;
+    macro_test::Feed feed({answer});
+    macro_seams.read_line = &watching_line;
+    LcMoveByCentres({0, 0, 0}, {5, 5, 5});
+    EXPECT_EQ(g_hidden_when_asked, 1);
+    EXPECT_EQ(e->flags & ENT_ENTRIES_HIDDEN, 0u);  // shown again, moved or not
+  }
+  g_watched = nullptr;
+}
+
 TEST_F(LcMoveTest, TheGroupFrameWantsAGroupFirst) {
   macro_test::select_object(macro_test::scene_line(0));
   macro_test::Feed feed({"1,1,1"});

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "furniture/panels/lcmove_command.h"
+#include "furniture/panels/panel_build.h"
 #include "furniture/panels/panel_desc.h"
+#include "geom/model/o_record.h"
+#include "scene/objops/objops.h"
+#include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/furn_fixture.h"
 #include "geom/model/o_list.h"
 #include "geom/model/scene_state.h"
@@ -173,6 +179,92 @@ TEST_F(NicheProbeTest, TheNicheBoxIsTheFreeSpaceTheHitsEnclose) {
   // Nothing hit: no box.
   niche_probe = NICHE_PROBE{};
   EXPECT_EQ(NicheCompute(), 0);
+}
+
+TEST_F(NicheProbeTest, FacesTurnedAgainstTheUserAxesBoundTheBoxWhereTheyMeet) {
+  boxed({0, 0, 0}, {600, 500, 700}, "100000");
+  D_POINT point{300, 250, 350};
+  ASSERT_EQ(NicheProbe(&point), 1);
+  // The same walls turned by 10 degrees about z through the origin: every
+  // corner of the niche is the turned corner, not an axis crossing.
+  MAT4 turn;
+  mat4_identity(&turn);
+  const D_POINT origin{0, 0, 0}, z{0, 0, 1};
+  mat4_rotate_about_line(&turn, &origin, &z, 10 * std::acos(-1.0) / 180);
+  for (NICHE_HIT& h : niche_probe.hits) h.matrix = turn;
+  mat4_xform_point(&turn, &niche_probe.origin, &niche_probe.origin);
+  ASSERT_EQ(NicheCompute(), 1);
+  D_POINT expected[8];
+  BoxCorners({0, 0, 0}, {600, 500, 700}, expected);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    D_POINT e;
+    mat4_xform_point(&turn, &expected[i], &e);
+    expect_point(niche_box.corners[i], e.x, e.y, e.z);
+  }
+}
+
+// Niches between panels: side panels with a drawn outline (their faces are
+// those of their boxes) standing on edge.
+class NicheSidePanelTest : public furn_test::ElemTest {
+ protected:
+  void SetUp() override {
+    ElemTest::SetUp();
+    niche_probe = NICHE_PROBE{};
+  }
+  void TearDown() override {
+    niche_probe = NICHE_PROBE{};
+    ElemTest::TearDown();
+  }
+  // A 700 high, `depth` deep side panel (16 thick) whose large face `face`
+  // (0 its bottom, 1 its top) stands in the plane x = at, looking into the
+  // niche, recorded as probe step `step`.
+  void side(int step, double at, int face, double depth) {
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, depth);  // x 0..700, y 0..depth
+    ENT_HEADER* g = keep(PanelDescMakeObject(&d, nullptr));
+    PanelDescFree(&d);
+    ASSERT_NE(g, nullptr);
+    // Its z along world x, its x down world z, then moved into place.
+    MAT4 m;
+    mat4_identity(&m);
+    const D_POINT origin{0, 0, 0}, y{0, 1, 0}, shift{face == 1 ? at - 16 : at, 0, 700};
+    mat4_rotate_about_line(&m, &origin, &y, std::acos(-1.0) / 2);
+    mat4_translate(&m, &shift);
+    ASSERT_EQ(obj_transform_tree(g, &m), 1);
+    NICHE_HIT& h = niche_probe.hits[step];
+    h.found = 1, h.object = g, h.matrix = ent_data_as<COMPOSITE_DATA>(g)->placement, h.face = face, h.panel = 1;
+  }
+  // A carcass box's face, recorded as probe step `step`.
+  void box_face(int step, D_POINT lo, D_POINT hi, int face) {
+    ENT_HEADER* e = keep(composite(OT_GROUP));
+    add(e, line(lo, hi));
+    NICHE_HIT& h = niche_probe.hits[step];
+    h.found = 1, h.object = e, h.face = face;
+    mat4_identity(&h.matrix);
+  }
+};
+
+TEST_F(NicheSidePanelTest, SidePanelsKeepTheNicheWithinTheirDepth) {
+  // A floor and a top 800 deep, side panels 500 deep at x 0 and 600, no back.
+  box_face(0, {0, 0, -16}, {600, 800, 0}, 1);
+  box_face(1, {0, 0, 700}, {600, 800, 716}, 0);
+  side(2, 0, 1, 500);
+  side(3, 600, 0, 500);
+  niche_probe.origin = {300, 250, 350};
+  ASSERT_EQ(NicheCompute(), 1);
+  expect_point(niche_box.corners[0], 0, 0, 0);
+  expect_point(niche_box.corners[6], 600, 500, 700);
+  EXPECT_EQ(niche_box.bounded[4] + niche_box.bounded[5], 2);
+  // Sides deeper than the floor and top: the niche reaches their back edge.
+  niche_probe = NICHE_PROBE{};
+  box_face(0, {0, 0, -16}, {600, 800, 0}, 1);
+  box_face(1, {0, 0, 700}, {600, 800, 716}, 0);
+  side(2, 0, 1, 900);
+  side(3, 600, 0, 900);
+  niche_probe.origin = {300, 250, 350};
+  ASSERT_EQ(NicheCompute(), 1);
+  expect_point(niche_box.corners[6], 600, 900, 700);
 }
 
 TEST(NicheSegmentDirection, UnitInPlanOrRefused) {

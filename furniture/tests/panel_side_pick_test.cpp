@@ -14,6 +14,7 @@
 #include "core/text/resfield.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/elem_desc_fixture.h"
+#include "furniture/tests/side_prompt_fixture.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_panel.h"
 #include "input/click/click_latch.h"
@@ -161,48 +162,7 @@ TEST_F(PanelSidePickTest, AMacroPicksTheSideOfAPanelGroupAtAViewPoint) {
 namespace panel_side_prompt {
 
 // The side question over a real scene: answers typed as points.
-class PanelSidePromptTest : public modelling_test::ModellingTest {
- protected:
-  void SetUp() override {
-    ModellingTest::SetUp();
-    if (HasFatalFailure()) return;
-    pnl_registry_init();
-    named_tables_seams_install();
-    const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
-    pnl_generators_register(&rectangle, 1);
-    view_set_current(0);
-  }
-  void TearDown() override {
-    if (group_) obj_destroy(group_, nullptr);
-    named_tables_seams_remove();
-    pnl_registry_free();
-    panel_values_free();
-    ModellingTest::TearDown();
-  }
-  // A group with a 100 x 60 rectangle panel (x -50..50, y 0..60) and its
-  // description.
-  ENT_HEADER* panel_group() {
-    PNL_WORK work;
-    pnl_work_init(&work);
-    work.thickness = 16;
-    const double wh[2] = {100, 60};
-    EXPECT_GT(pnl_base_set_from_params(&work, 1000, sizeof wh, wh), 0);
-    PNL_PACKED packed;
-    pnl_work_pack(&work, &packed);
-    pnl_work_free(&work);
-    group_ = obj_alloc(OT_GROUP);
-    mat4_identity(&ent_data_as<COMPOSITE_DATA>(group_)->placement);
-    ENT_HEADER* p = pnl_object_create(&packed);
-    lst_append_in_slot(0, &ent_data_as<COMPOSITE_DATA>(group_)->members, p);
-    p->owner = group_;
-    PanelDesc d;
-    PanelDescInit(&d);
-    d.thickness = 16;
-    EXPECT_EQ(PanelDescToBlob(group_, &d), 1);
-    return group_;
-  }
-  ENT_HEADER* group_ = nullptr;
-};
+class PanelSidePromptTest : public furn_test::SidePromptTest {};
 
 TEST_F(PanelSidePromptTest, AMissSaysSoAndAsksAgainUntilASideIsHit) {
   ENT_HEADER* g = panel_group();
