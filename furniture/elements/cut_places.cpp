@@ -638,36 +638,6 @@ int draw_shown(int, int) {
   return 1;
 }
 
-// The edging of a cut place: accepted as it is (17002 or an empty answer),
-// none (28569), a typed section id (28560) or the dialog (17319). 3 with
-// the record's section set, 0 when cancelled.
-int ask_section(INCUT_PARAMS* p) {
-  static const std::int32_t options[] = {kOptAccept, kOptNoSection, kOptSectionId, kOptDialog, IDLIST_END};
-  const int r = req_ask(options, options, field(kSectionTexts, 0).c_str(), 0);
-  if (r == REQ_DONE) return 3;
-  if (r != REQ_KEYWORD) return 0;
-  switch (inp_answer.chosen_id) {
-    case kOptAccept: return 3;
-    case kOptNoSection: p->section_id = 0, p->section_par = 0; return 3;
-    case kOptSectionId: {
-      int id = p->section_id;
-      // A cancelled answer means no section.
-      if (req_ask_int(0, nullptr, nullptr, &id, field(kSectionTexts, 1).c_str(), nullptr, 1, nullptr) != 3) id = 0;
-      p->section_id = id, p->section_par = 0;
-      return 3;
-    }
-    case kOptDialog: {
-      const auto dialog = furn_elem_seams.cut_place_edging.CEdgingIncutDlg;
-      if (!dialog) {
-        msg_show(kNotAvailable, nullptr, 0);
-        return 0;
-      }
-      return dialog(&CurElemDesc, p) ? 3 : 0;
-    }
-    default: return 0;
-  }
-}
-
 // Asks where the picked cut place goes, in the panel's own frame: 3 with
 // the move in the plan.
 int ask_move(const MAT4& frame, D_POINT* shift) {
@@ -787,7 +757,7 @@ int CutPlaceSection() {
   if (r != 3) return finish(picked, r == 0 ? 3 : r);
   INCUT_PARAMS p = incut_last;
   CutPlaceSectionGet(draft, key, &p.section_id, &p.section_par);
-  r = ask_section(&p);
+  r = CutPlaceSectionAsk(&CurElemDesc, &p);
   if (r != 3) return finish(picked, r);
   if (!CutPlaceSectionSet(draft, key, p.section_id, p.section_par, CurElemDesc.panel_part.section.thickness))
     return finish(picked, 0);
@@ -825,6 +795,34 @@ int CutPlaceEdit() {
     place.a[4] = (p.kind & INCUT_TURNED) ? std::numbers::pi : 0;
     const int n = std::clamp(p.par_count, 0, INCUT_MAX_PARAMS);
     return finish(picked, pnl_op_replace_from_params(draft, key, p.code, 8 * n, p.par, &place) > 0 ? 3 : 0);
+  }
+}
+
+int CutPlaceSectionAsk(ElemDesc* desc, INCUT_PARAMS* p) {
+  using namespace cut_places_work;
+  static const std::int32_t options[] = {kOptAccept, kOptNoSection, kOptSectionId, kOptDialog, IDLIST_END};
+  const int r = req_ask(options, options, field(kSectionTexts, 0).c_str(), REQ_F_KEYWORD | REQ_F_LINE_EMPTY);
+  if (r == REQ_DONE || r == REQ_EMPTY) return 3;
+  if (r != REQ_KEYWORD) return 0;
+  switch (inp_answer.chosen_id) {
+    case kOptAccept: return 3;
+    case kOptNoSection: p->section_id = 0, p->section_par = 0; return 3;
+    case kOptSectionId: {
+      int id = p->section_id;
+      // A cancelled answer means no section.
+      if (req_ask_int(0, nullptr, nullptr, &id, field(kSectionTexts, 1).c_str(), nullptr, 1, nullptr) != 3) id = 0;
+      p->section_id = id, p->section_par = 0;
+      return 3;
+    }
+    case kOptDialog: {
+      const auto dialog = furn_elem_seams.cut_place_edging.CEdgingIncutDlg;
+      if (!dialog) {
+        msg_show(kNotAvailable, nullptr, 0);
+        return 0;
+      }
+      return dialog(desc, p) ? 3 : 0;
+    }
+    default: return 0;
   }
 }
 
@@ -891,7 +889,7 @@ int PanelCutPlaceMenu(PanelDesc* part, ENT_HEADER** panel) {
   using namespace cut_places_work;
   constexpr int kMenuTexts = 28756;
   static const std::int32_t options[] = {28606, 28652, 28655, 28653, 28625, IDLIST_END};
-  const int r = req_ask(options, options, field(kMenuTexts, 0).c_str(), 0);
+  const int r = req_ask(options, options, field(kMenuTexts, 0).c_str(), REQ_F_KEYWORD);
   if (r != REQ_KEYWORD) return r;
   const std::int32_t chosen = inp_answer.chosen_id;
   sel_reset_request();

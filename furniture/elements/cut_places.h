@@ -18,6 +18,7 @@
 struct ENT_HEADER;
 struct CONTOUR;
 struct PanelDesc;
+struct ElemDesc;
 
 constexpr int INCUT_MAX_PARAMS = 12;
 constexpr int INCUT_MAX_EDGES = 10;
@@ -118,6 +119,11 @@ void CutPlaceSectionGet(DRAFT* draft, std::int32_t key, std::int32_t* id, std::i
 // the thickness, on all its sides, in place of the one it had; id 0 takes
 // the band away. 1 when done.
 int CutPlaceSectionSet(DRAFT* draft, std::int32_t key, std::int32_t id, std::int32_t par, double thickness);
+// Asks the edging of a cut place into the record: kept (17002 or an empty
+// answer), none (28569), a typed section id with parameter 0 (28560; a
+// cancelled number means none) or the edging dialog on the element (17319).
+// 3 with the record set, 0 when cancelled or refused.
+int CutPlaceSectionAsk(ElemDesc* desc, INCUT_PARAMS* params);
 
 // The display objects of the cut places (flags 0x1000 and 4, a 2-byte key
 // blob each) placed by the panel matrix: a Group, the one object, or null.

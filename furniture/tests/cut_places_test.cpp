@@ -18,6 +18,7 @@
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/furn_macro_fixture.h"
+#include "furniture/tests/module_vocabulary.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/tests/macro_test_env.h"
 #include "geom/model/o_extents.h"
@@ -316,6 +317,8 @@ class CutPlacePromptTest : public furn_test::FurnMacroTest {
   void SetUp() override {
     FurnMacroTest::SetUp();
     if (HasFatalFailure()) return;
+    furn_test::register_module_keywords();
+    if (HasFatalFailure()) return;
     pnl_registry_init();
     named_tables_seams_install();
     const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
@@ -356,6 +359,35 @@ TEST_F(CutPlacePromptTest, AnAddWithoutAKnownShapeSaysSoAndAsksNoPoint) {
   EXPECT_NE(told[0].find(std::string(txt_res_field(29321, 1)) + ": 4"), std::string::npos) << told[0];
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
   incut_last = kept;
+}
+
+TEST_F(CutPlacePromptTest, TheEdgingIsKeptTakenAwayOrTypedByItsNumber) {
+  const struct {
+    std::vector<std::string> answers;
+    int result;
+    std::int32_t id, par;
+  } cases[] = {
+      {{"done"}, 3, 5, 3},             // kept as it is
+      {{""}, 3, 5, 3},                 // an empty answer too
+      {{"noedging"}, 3, 0, 0},         // none
+      {{"edging", "7"}, 3, 7, 0},      // by its number, the parameter 0
+      {{"edging", "<esc>"}, 3, 0, 0},  // a cancelled number: none
+      {{"parameter"}, 0, 5, 3},        // no dialog: said, nothing set
+      {{"<esc>"}, 0, 5, 3},
+  };
+  shown();
+  for (const auto& c : cases) {
+    INCUT_PARAMS p;
+    p.section_id = 5, p.section_par = 3;
+    {
+      macro_test::Feed feed({});
+      macro_test::g_feed = c.answers;
+      EXPECT_EQ(CutPlaceSectionAsk(nullptr, &p), c.result) << c.answers[0];
+    }
+    EXPECT_EQ(p.section_id, c.id) << c.answers[0];
+    EXPECT_EQ(p.section_par, c.par) << c.answers[0];
+  }
+  EXPECT_EQ(shown(), std::vector<std::string>{txt_load(5367)});
 }
 
 TEST_F(CutPlacePromptTest, APickedCutPlaceMovesByTwoPointsAndAllGoAtOnce) {
