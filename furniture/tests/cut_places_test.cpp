@@ -390,6 +390,24 @@ TEST_F(CutPlacePromptTest, TheEdgingIsKeptTakenAwayOrTypedByItsNumber) {
   EXPECT_EQ(shown(), std::vector<std::string>{txt_load(5367)});
 }
 
+TEST_F(CutPlacePromptTest, ThePanelMenuTakesItsOptionsByWord) {
+  const struct {
+    const char* word;
+    std::int32_t id;
+  } cases[] = {{"moveincut", 28653}, {"delincut", 28625}, {"parincut", 28652}, {"incut", 28606}};
+  for (const auto& c : cases) {
+    ENT_HEADER* panel = nullptr;
+    inp_answer.chosen_id = 0;
+    {
+      // The option taken, no panel picked: nothing is done.
+      macro_test::Feed feed({c.word, "<esc>"});
+      EXPECT_NE(PanelCutPlaceMenu(&part_, &panel), 3) << c.word;
+    }
+    EXPECT_EQ(inp_answer.chosen_id, c.id) << c.word;
+    EXPECT_EQ(panel, nullptr);
+  }
+}
+
 TEST_F(CutPlacePromptTest, APickedCutPlaceMovesByTwoPointsAndAllGoAtOnce) {
   const std::int32_t left = add(300, 300), right = add(700, 300);
   ASSERT_GT(left, 0);
