@@ -14,6 +14,7 @@
 
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "furniture/elements/seams.h"
 #include "furniture/elements/section_shapes.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
@@ -388,6 +389,21 @@ TEST_F(CutPlacePromptTest, TheEdgingIsKeptTakenAwayOrTypedByItsNumber) {
     EXPECT_EQ(p.section_par, c.par) << c.answers[0];
   }
   EXPECT_EQ(shown(), std::vector<std::string>{txt_load(5367)});
+
+  // The dialog chooses, or cancels the whole edging.
+  static int g_ok = 1;
+  furn_elem_seams.cut_place_edging.CEdgingIncutDlg = [](ElemDesc*, INCUT_PARAMS* r) {
+    if (g_ok) r->section_id = 9, r->section_par = 2;
+    return g_ok;
+  };
+  for (const int ok : {1, 0}) {
+    g_ok = ok;
+    INCUT_PARAMS p;
+    macro_test::Feed feed({"parameter"});
+    EXPECT_EQ(CutPlaceSectionAsk(nullptr, &p), ok ? 3 : 0);
+    EXPECT_EQ(p.section_id, ok ? 9 : 0);
+  }
+  furn_elem_seams.cut_place_edging.CEdgingIncutDlg = nullptr;
 }
 
 TEST_F(CutPlacePromptTest, ThePanelMenuTakesItsOptionsByWord) {
