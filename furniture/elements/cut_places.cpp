@@ -50,6 +50,7 @@ namespace cut_places_work {
 
 constexpr int kShapeTexts[4] = {5413, 29366, 29373, 29321};
 constexpr int kKindNames = 29367, kNumberTexts = 29375, kCorrectText = 29480, kPanelTexts = 29495;
+constexpr int kNotMade = 40090;
 constexpr int kMessage = 13001;
 constexpr int kFirstNumber = 2, kLastNumber = 19;
 
@@ -607,6 +608,18 @@ int ask_edge_point(DRAFT* draft, const INCUT_PARAMS& p, const MAT4& frame, D_POI
   return 3;
 }
 
+// Adds the cut place of the record at the plan point; a refused one (its
+// shape's numbers or generator) is said, not passed over.
+std::int32_t add_said(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& plan) {
+  const std::int32_t item = CutPlaceAddAt(draft, p, plan);
+  if (item > 0) return item;
+  std::string name = std::to_string(p.code);
+  for (const INCUT_SHAPE& s : IncutShapes())
+    if (s.code == p.code) name = s.name;
+  show(formatted(kNotMade, 0, {name}));
+  return 0;
+}
+
 // The record's shape must be known before a point is asked.
 int shape_checked(const INCUT_PARAMS& p) {
   std::string message;
@@ -698,8 +711,7 @@ int CutPlaceAdd() {
   D_POINT plan{};
   const int r = ask_edge_point(&CurElemDesc.panel_part.section, incut_last, element_frame(picked), &plan);
   if (r != 3) return finish(picked, r);
-  const std::int32_t item = CutPlaceAddAt(&CurElemDesc.panel_part.section, incut_last, plan);
-  return finish(picked, item > 0 ? 3 : 0);
+  return finish(picked, add_said(&CurElemDesc.panel_part.section, incut_last, plan) > 0 ? 3 : 0);
 }
 
 int CutPlaceDelete(int contour) {
@@ -857,7 +869,7 @@ int CutPlaceAddToPanel(PanelDesc* part) {
   D_POINT plan{};
   const int r = ask_edge_point(&part->section, incut_last, part->placement, &plan);
   if (r != 3) return r;
-  return CutPlaceAddAt(&part->section, incut_last, plan) > 0 ? 3 : 0;
+  return add_said(&part->section, incut_last, plan) > 0 ? 3 : 0;
 }
 
 int CutPlaceDeleteFromPanel(PanelDesc* part, ENT_HEADER* panel) {

@@ -345,7 +345,7 @@ class CutPlacePromptTest : public furn_test::FurnMacroTest {
   PanelDesc part_;
 };
 
-TEST_F(CutPlacePromptTest, AnAddWithoutAKnownShapeSaysSoAndAsksNoPoint) {
+TEST_F(CutPlacePromptTest, AnAddThatCannotBeMadeSaysWhy) {
   const INCUT_PARAMS kept = incut_last;
   incut_last.code = 0;
   shown();
@@ -358,6 +358,17 @@ TEST_F(CutPlacePromptTest, AnAddWithoutAKnownShapeSaysSoAndAsksNoPoint) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].rfind(txt_res_field(29375, 2), 0), 0u) << told[0];
   EXPECT_NE(told[0].find(std::string(txt_res_field(29321, 1)) + ": 4"), std::string::npos) << told[0];
+  EXPECT_EQ(CutPlaceCount(&part_.section), 0);
+
+  // A known shape the draft cannot make (here no generator of its own) is
+  // said too, after the point.
+  incut_last.code = 4;
+  {
+    macro_test::Feed feed({"2500,300,0"});
+    EXPECT_EQ(CutPlaceAddToPanel(&part_), 0);
+  }
+  const std::string shape = txt_res_field(29321, 1);
+  EXPECT_EQ(shown(), std::vector<std::string>{text_format_strings(txt_res_field(40090, 0), {shape})});
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
   incut_last = kept;
 }
