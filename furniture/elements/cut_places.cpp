@@ -228,6 +228,8 @@ int CutPlacePlacement(const double corners[8], std::int32_t side, const D_POINT&
 }
 
 std::int32_t CutPlaceAddAt(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& point) {
+  // The contour store's code takes a contour, which a record of numbers is not.
+  if (p.code == INCUT_CONTOUR_CODE) return 0;
   CUT_EDGE edges[INCUT_MAX_EDGES];
   double corners[8] = {};
   const int count = CutPlaceEdges(draft, p, edges, corners);

@@ -84,7 +84,8 @@ std::int32_t CutPlaceEdgePoint(const CUT_EDGE* edges, int count, const D_POINT& 
 int CutPlacePlacement(const double corners[8], std::int32_t side, const D_POINT& at, const INCUT_PARAMS& p,
                       PNL_PLACE* out);
 // Adds a cut place of the record at the plan point as the edge pick places
-// it; the new item, 0 when refused.
+// it; the new item, 0 when refused (also for the contour code, whose items
+// only a contour makes).
 std::int32_t CutPlaceAddAt(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& point);
 
 // Whether a draft item is a cut place: placed on a side, at a point, or free

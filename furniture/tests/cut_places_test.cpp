@@ -360,15 +360,18 @@ TEST_F(CutPlacePromptTest, AnAddThatCannotBeMadeSaysWhy) {
   EXPECT_NE(told[0].find(std::string(txt_res_field(29321, 1)) + ": 4"), std::string::npos) << told[0];
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
 
-  // A known shape the draft cannot make (here no generator of its own) is
-  // said too, after the point.
-  incut_last.code = 4;
-  {
-    macro_test::Feed feed({"2500,300,0"});
-    EXPECT_EQ(CutPlaceAddToPanel(&part_), 0);
+  // A known shape the draft cannot make (4: no generator of its own; 1: the
+  // contour store's code, numbers being no contour) is said too, after the
+  // point.
+  for (const auto& [code, text] : {std::pair{4, 29321}, std::pair{1, 5413}}) {
+    incut_last.code = code;
+    {
+      macro_test::Feed feed({"2500,300,0"});
+      EXPECT_EQ(CutPlaceAddToPanel(&part_), 0) << code;
+    }
+    const std::string shape = txt_res_field(text, 1);
+    EXPECT_EQ(shown(), std::vector<std::string>{text_format_strings(txt_res_field(40090, 0), {shape})}) << code;
   }
-  const std::string shape = txt_res_field(29321, 1);
-  EXPECT_EQ(shown(), std::vector<std::string>{text_format_strings(txt_res_field(40090, 0), {shape})});
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
   incut_last = kept;
 }
