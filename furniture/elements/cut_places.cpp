@@ -19,6 +19,8 @@
 #include "furniture/elements/templates.h"
 #include "furniture/panels/element_command.h"
 #include "furniture/panels/panel_desc.h"
+#include "furniture/panels/section_bodies.h"
+#include "furniture/panels/ucs_keeper.h"
 #include "furniture/state/long_state.h"
 #include "geom/curves/contour.h"
 #include "geom/model/o_group.h"
@@ -30,7 +32,10 @@
 #include "input/select/typeset.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
+#include "render/aux/aux_draw.h"
 #include "render/redraw/redraw.h"
+#include "render/views/ucs_history.h"
+#include "render/views/view_coords.h"
 #include "scene/drafting/outline.h"
 #include "scene/objops/objops.h"
 #include "scene/panel/pnl_query.h"
@@ -45,6 +50,7 @@ namespace cut_places_work {
 
 constexpr int kShapeTexts[4] = {5413, 29366, 29373, 29321};
 constexpr int kKindNames = 29367, kNumberTexts = 29375, kCorrectText = 29480, kPanelTexts = 29495;
+constexpr int kNotMade = 40090;
 constexpr int kMessage = 13001;
 constexpr int kFirstNumber = 2, kLastNumber = 19;
 
@@ -70,8 +76,29 @@ const std::int32_t* side_flag(const INCUT_PARAMS& p, std::int32_t side) {
 
 double distance(const D_POINT& a, const D_POINT& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The foot of the point on the edge's line and the distance to it.
+// The centre of the circle through three plan points; false when they lie
+// on one line.
+bool circle_centre(const D_POINT& a, const D_POINT& b, const D_POINT& c, D_POINT* centre) {
+  const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+  const double scale = std::max({std::fabs(a.x - c.x), std::fabs(a.y - c.y), std::fabs(b.x - c.x), 1.0});
+  if (std::fabs(d) <= 1e-12 * scale * scale) return false;
+  const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
+  *centre = {(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+             (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d, 0};
+  return true;
+}
+
+// The foot of the point on the edge's line (an arc's circle) and the
+// distance to it.
 double project(const CUT_EDGE& e, const D_POINT& p, D_POINT* foot) {
+  D_POINT centre{};
+  if (e.arc && circle_centre(e.a, e.mid, e.b, &centre)) {
+    const double radius = distance(centre, e.a), away = distance(centre, p);
+    // The centre itself is as near to every point of the circle: take the crown.
+    *foot = away > 0 ? D_POINT{centre.x + (p.x - centre.x) * radius / away, centre.y + (p.y - centre.y) * radius / away, 0}
+                     : e.mid;
+    return distance(*foot, p);
+  }
   const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
   const double l2 = dx * dx + dy * dy;
   const double t = l2 > 0 ? ((p.x - e.a.x) * dx + (p.y - e.a.y) * dy) / l2 : 0;
@@ -80,6 +107,12 @@ double project(const CUT_EDGE& e, const D_POINT& p, D_POINT* foot) {
 }
 
 bool is_side(std::int32_t side) { return side == 1 || side == 3 || side == 5 || side == 7; }
+
+// The side code of an outline piece: the outline shapes give the pieces of
+// side k the face code 7 + k; corners and cut-outs have others (0).
+std::int32_t piece_side(std::uint8_t attribute) {
+  return attribute >= 7 && attribute <= 10 ? 2 * (attribute - 7) + 1 : 0;
+}
 
 }  // namespace cut_places_work
 
@@ -101,6 +134,16 @@ std::vector<INCUT_SHAPE> IncutShapes() {
   return out;
 }
 
+int IncutShapeKnown(std::int32_t code, std::string* message) {
+  using namespace cut_places_work;
+  const std::vector<INCUT_SHAPE> shapes = IncutShapes();
+  for (const INCUT_SHAPE& s : shapes)
+    if (s.code == code) return 1;
+  *message = field(kNumberTexts, 2);
+  for (const INCUT_SHAPE& s : shapes) *message += "\n\t" + s.name + ": " + std::to_string(s.code);
+  return 0;
+}
+
 int IncutSideAllowed(const INCUT_PARAMS& p, std::int32_t side) {
   const std::int32_t* flag = cut_places_work::side_flag(p, side);
   return flag && *flag ? 1 : 0;
@@ -109,10 +152,33 @@ int IncutSideAllowed(const INCUT_PARAMS& p, std::int32_t side) {
 double IncutSnap(const INCUT_PARAMS& p) { return (p.kind & INCUT_TURNED) ? INCUT_SNAP_TURNED : INCUT_SNAP; }
 
 int CutPlaceEdges(DRAFT* draft, const INCUT_PARAMS& p, CUT_EDGE out[INCUT_MAX_EDGES], double corners[8]) {
+  using namespace cut_places_work;
   CONTOUR outline{};
   if (!draft_outline(draft, &outline, corners)) return 0;
-  cnt_free_points(&outline);
+  // Each piece of the base contour on a side is an edge of its own, so a
+  // shaped or bowed (faceted) side is met where it runs.
   int n = 0;
+  bool coded = false;
+  const std::int32_t last = outline.contour_count > 1 ? outline.starts[1] - 1 : outline.point_count - 1;
+  for (std::int32_t i = 0; i <= last; ++i) {
+    const CNT_PT& a = outline.points[i];
+    if (!(a.flags & (CNT_PT_LINE | CNT_PT_ARC | CNT_PT_SPLINE)) || (a.flags & (CNT_PT_INNER | CNT_PT_LAST)))
+      continue;
+    const std::int32_t side = piece_side(a.attribute);
+    if (!side) continue;
+    coded = true;
+    std::int32_t j = i + 1;
+    while (j <= last && (outline.points[j].flags & CNT_PT_INNER)) ++j;
+    const CNT_PT& b = outline.points[j <= last ? j : 0];
+    if (n >= INCUT_MAX_EDGES || !IncutSideAllowed(p, side)) continue;
+    CUT_EDGE& e = out[n++];
+    e = {{a.x, a.y, 0}, {b.x, b.y, 0}, side};
+    // An arc keeps its middle point (a spline piece stands as its chord).
+    if ((a.flags & CNT_PT_ARC) && i + 1 < j) e.arc = 1, e.mid = {outline.points[i + 1].x, outline.points[i + 1].y, 0};
+  }
+  cnt_free_points(&outline);
+  if (coded) return n;
+  // An outline without side codes: the sides of its corner quadrilateral.
   for (int k = 0; k < 4 && n < INCUT_MAX_EDGES; ++k) {
     const std::int32_t side = 2 * k + 1;
     if (!IncutSideAllowed(p, side)) continue;
@@ -162,6 +228,8 @@ int CutPlacePlacement(const double corners[8], std::int32_t side, const D_POINT&
 }
 
 std::int32_t CutPlaceAddAt(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& point) {
+  // The contour store's code takes a contour, which a record of numbers is not.
+  if (p.code == INCUT_CONTOUR_CODE) return 0;
   CUT_EDGE edges[INCUT_MAX_EDGES];
   double corners[8] = {};
   const int count = CutPlaceEdges(draft, p, edges, corners);
@@ -175,6 +243,12 @@ std::int32_t CutPlaceAddAt(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& p
 
 int CutPlaceIs(const PNL_OP& op) {
   const std::int32_t m = op.place.mode;
+  if (m == INCUT_FREE_OLD) {
+    // Slots are free items too, but the slot list owns them.
+    std::int32_t kind = 0, length = 0;
+    const std::uint8_t* params = nullptr;
+    return op.reference > 0 && pnl_ref_load_params(op.reference, &kind, &length, &params) && kind != INCUT_SLOT_SHAPE;
+  }
   return m == 1 || m == 3 || m == 5 || m == 7 || m == INCUT_FREE;
 }
 
@@ -222,6 +296,28 @@ int OB_CorrectOneCutPlace(DRAFT* draft, std::int32_t key, double dx, double dy) 
   return moved;
 }
 
+void CutPlaceSectionGet(DRAFT* draft, std::int32_t key, std::int32_t* id, std::int32_t* par) {
+  *id = 0, *par = 0;
+  for (std::int32_t i = 0; i < draft->assigns.count; ++i) {
+    const PNL_ASSIGN a = *pnl_assign_at(draft, i);
+    if (a.item != key || a.kind != SECTION_BAND) continue;
+    char name[256] = {};
+    int material = 0, colour = 0;
+    if (pnl_treatment_get(a.treatment, nullptr, nullptr, nullptr, name, nullptr) &&
+        std::sscanf(name, "%d#%d", &material, &colour) == 2)
+      *id = material, *par = colour;
+  }
+}
+
+int CutPlaceSectionSet(DRAFT* draft, std::int32_t key, std::int32_t id, std::int32_t par, double thickness) {
+  if (!pnl_op_find_by_item(draft, key, nullptr, nullptr, nullptr)) return 0;
+  std::int32_t body = 0;
+  // The band is made first, so that a failure leaves the old one.
+  if (id != 0 && (body = GetSectionBody(id, par, 1, thickness)) <= 0) return 0;
+  pnl_assign_remove_matching(draft, key, -1, SECTION_BAND);
+  return body ? pnl_assign_add_by_treatment(draft, key, -1, body) > 0 : 1;
+}
+
 int IncutNumberCheck(int number, std::string* message) {
   using namespace cut_places_work;
   if (number >= kFirstNumber && number <= kLastNumber) return 1;
@@ -243,13 +339,9 @@ int IncutParamSet(INCUT_PARAMS* p, int number, double value, std::string* messag
     }
     p->kind = whole;
   } else if (number == 3) {
+    if (!IncutShapeKnown(whole, message)) return 0;
     const std::vector<INCUT_SHAPE> shapes = IncutShapes();
     const auto known = std::find_if(shapes.begin(), shapes.end(), [&](const INCUT_SHAPE& s) { return s.code == whole; });
-    if (known == shapes.end()) {
-      *message = field(kNumberTexts, 2);
-      for (const INCUT_SHAPE& s : shapes) *message += "\n\t" + s.name + ": " + std::to_string(s.code);
-      return 0;
-    }
     p->code = whole;
     p->par_count = static_cast<std::int32_t>(known->params.size());
   } else if (number <= 15) {
@@ -473,17 +565,69 @@ int ask_parameter(INCUT_PARAMS* p) {
   }
 }
 
-// The point on an allowed side (or free) in the plan of the frame: 3 with
-// the plan point, else the request's result.
-int ask_edge_point(const MAT4& frame, D_POINT* plan) {
+// What the edge point's preview marks: the sides of the panel at the frame.
+struct EdgePreview {
+  MAT4 frame{}, to_plan{};
+  CUT_EDGE edges[INCUT_MAX_EDGES];
+  int count = 0;
+  double snap = 0;
+};
+EdgePreview edge_preview;
+
+// The projection of the cursor on the nearest side, or the cursor itself
+// beyond the snap distance.
+int draw_edge_point(int x, int y) {
+  const EdgePreview& e = edge_preview;
+  D_POINT view{}, world{}, plan{}, at{}, shown{};
+  view_unproject_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), &view);
+  view_view_to_world(&view, &world);
+  mat4_xform_point(&e.to_plan, &world, &plan);
+  plan.z = 0;
+  CutPlaceEdgePoint(e.edges, e.count, plan, e.snap, &at);
+  mat4_xform_point(&e.frame, &at, &shown);
+  static constexpr std::uint8_t kColours[3] = {7, 0, 0};
+  view_draw_marker_all(-1, &shown, 5, 3, kColours);
+  return 1;
+}
+
+// The point on an allowed side (or free) of the draft at the frame, asked
+// in the panel's own frame: 3 with the plan point, else the request's result.
+int ask_edge_point(DRAFT* draft, const INCUT_PARAMS& p, const MAT4& frame, D_POINT* plan) {
+  EdgePreview& e = edge_preview;
+  e.frame = frame;
+  if (!mat4_invert(&frame, &e.to_plan)) return 0;
+  double corners[8] = {};
+  e.count = CutPlaceEdges(draft, p, e.edges, corners);
+  e.snap = IncutSnap(p);
+  UcsKeeper keeper;
+  ucs_set_current(&frame);
   D_POINT at{};
-  const int r = ask_point(field(kPickTexts, 3).c_str(), &at);
+  const int r = inp_get_point(0, 0, nullptr, nullptr, field(kPickTexts, 3).c_str(), &draw_edge_point);
   if (r != 3) return r;
-  MAT4 to_plan;
-  if (!mat4_invert(&frame, &to_plan)) return 0;
-  mat4_xform_point(&to_plan, &at, plan);
+  at = answered_point();
+  mat4_xform_point(&e.to_plan, &at, plan);
   plan->z = 0;
   return 3;
+}
+
+// Adds the cut place of the record at the plan point; a refused one (its
+// shape's numbers or generator) is said, not passed over.
+std::int32_t add_said(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& plan) {
+  const std::int32_t item = CutPlaceAddAt(draft, p, plan);
+  if (item > 0) return item;
+  std::string name = std::to_string(p.code);
+  for (const INCUT_SHAPE& s : IncutShapes())
+    if (s.code == p.code) name = s.name;
+  show(formatted(kNotMade, 0, {name}));
+  return 0;
+}
+
+// The record's shape must be known before a point is asked.
+int shape_checked(const INCUT_PARAMS& p) {
+  std::string message;
+  if (IncutShapeKnown(p.code, &message)) return 1;
+  show(message);
+  return 0;
 }
 
 // Shows the cut places and picks one (or 17003 with offer_all): 3 with the
@@ -509,8 +653,11 @@ int draw_shown(int, int) {
   return 1;
 }
 
-// Asks where the picked cut place goes: 3 with the move in the plan.
+// Asks where the picked cut place goes, in the panel's own frame: 3 with
+// the move in the plan.
 int ask_move(const MAT4& frame, D_POINT* shift) {
+  UcsKeeper keeper;
+  ucs_set_current(&frame);
   D_POINT from{}, to{};
   int r = ask_point(field(kPickTexts, 0).c_str(), &from);
   if (r != 3) return r;
@@ -562,11 +709,11 @@ int CutPlaceAdd() {
     break;
   }
   if (!set && !run_incut_dialog(&incut_last)) return finish(picked, 0);
+  if (!shape_checked(incut_last)) return finish(picked, 0);
   D_POINT plan{};
-  const int r = ask_edge_point(element_frame(picked), &plan);
+  const int r = ask_edge_point(&CurElemDesc.panel_part.section, incut_last, element_frame(picked), &plan);
   if (r != 3) return finish(picked, r);
-  const std::int32_t item = CutPlaceAddAt(&CurElemDesc.panel_part.section, incut_last, plan);
-  return finish(picked, item > 0 ? 3 : 0);
+  return finish(picked, add_said(&CurElemDesc.panel_part.section, incut_last, plan) > 0 ? 3 : 0);
 }
 
 int CutPlaceDelete(int contour) {
@@ -618,12 +765,17 @@ int CutPlaceSection() {
   ENT_HEADER* picked = nullptr;
   int r = pick_and_read(nullptr, &picked);
   if (r != 3) return r;
+  DRAFT* draft = &CurElemDesc.panel_part.section;
   std::int32_t key = -1;
-  r = pick_key(&CurElemDesc.panel_part.section, element_frame(picked), 0, &key);
+  r = pick_key(draft, element_frame(picked), 0, &key);
   if (r != 3) return finish(picked, r == 0 ? 3 : r);
-  // Changing the edging section needs the section bodies of the module.
-  msg_show(kNotAvailable, nullptr, 0);
-  return finish(picked, 0);
+  INCUT_PARAMS p = incut_last;
+  CutPlaceSectionGet(draft, key, &p.section_id, &p.section_par);
+  r = CutPlaceSectionAsk(&CurElemDesc, &p);
+  if (r != 3) return finish(picked, r);
+  if (!CutPlaceSectionSet(draft, key, p.section_id, p.section_par, CurElemDesc.panel_part.section.thickness))
+    return finish(picked, 0);
+  return finish(picked, 3);
 }
 
 int CutPlaceEdit() {
@@ -660,6 +812,34 @@ int CutPlaceEdit() {
   }
 }
 
+int CutPlaceSectionAsk(ElemDesc* desc, INCUT_PARAMS* p) {
+  using namespace cut_places_work;
+  static const std::int32_t options[] = {kOptAccept, kOptNoSection, kOptSectionId, kOptDialog, IDLIST_END};
+  const int r = req_ask(options, options, field(kSectionTexts, 0).c_str(), REQ_F_KEYWORD | REQ_F_LINE_EMPTY);
+  if (r == REQ_DONE || r == REQ_EMPTY) return 3;
+  if (r != REQ_KEYWORD) return 0;
+  switch (inp_answer.chosen_id) {
+    case kOptAccept: return 3;
+    case kOptNoSection: p->section_id = 0, p->section_par = 0; return 3;
+    case kOptSectionId: {
+      int id = p->section_id;
+      // A cancelled answer means no section.
+      if (req_ask_int(0, nullptr, nullptr, &id, field(kSectionTexts, 1).c_str(), nullptr, 1, nullptr) != 3) id = 0;
+      p->section_id = id, p->section_par = 0;
+      return 3;
+    }
+    case kOptDialog: {
+      const auto dialog = furn_elem_seams.cut_place_edging.CEdgingIncutDlg;
+      if (!dialog) {
+        msg_show(kNotAvailable, nullptr, 0);
+        return 0;
+      }
+      return dialog(desc, p) ? 3 : 0;
+    }
+    default: return 0;
+  }
+}
+
 std::int32_t ContourCutoutAdd(PanelDesc* part, ENT_HEADER* contour) {
   // A piece of a path stands for the path.
   while (contour && contour->owner && contour->owner->type == OT_PATH &&
@@ -687,11 +867,11 @@ void cut_places_install() {
 
 int CutPlaceAddToPanel(PanelDesc* part) {
   using namespace cut_places_work;
-  if (!run_incut_dialog(&incut_last)) return 0;
+  if (!run_incut_dialog(&incut_last) || !shape_checked(incut_last)) return 0;
   D_POINT plan{};
-  const int r = ask_edge_point(part->placement, &plan);
+  const int r = ask_edge_point(&part->section, incut_last, part->placement, &plan);
   if (r != 3) return r;
-  return CutPlaceAddAt(&part->section, incut_last, plan) > 0 ? 3 : 0;
+  return add_said(&part->section, incut_last, plan) > 0 ? 3 : 0;
 }
 
 int CutPlaceDeleteFromPanel(PanelDesc* part, ENT_HEADER* panel) {
@@ -723,7 +903,7 @@ int PanelCutPlaceMenu(PanelDesc* part, ENT_HEADER** panel) {
   using namespace cut_places_work;
   constexpr int kMenuTexts = 28756;
   static const std::int32_t options[] = {28606, 28652, 28655, 28653, 28625, IDLIST_END};
-  const int r = req_ask(options, options, field(kMenuTexts, 0).c_str(), 0);
+  const int r = req_ask(options, options, field(kMenuTexts, 0).c_str(), REQ_F_KEYWORD);
   if (r != REQ_KEYWORD) return r;
   const std::int32_t chosen = inp_answer.chosen_id;
   sel_reset_request();
@@ -735,6 +915,8 @@ int PanelCutPlaceMenu(PanelDesc* part, ENT_HEADER** panel) {
                                      &type, panel, &clicked);
   if (picked != 3 || !*panel) return picked == 3 ? 0 : picked;
   if (!PanelDescFromObject(*panel, part, 0)) PanelDescInit(part);
+  UcsKeeper keeper;
+  ucs_set_current(&part->placement);
   switch (chosen) {
     case 28606: {
       ENT_HEADER* drawn = nullptr;

@@ -18,6 +18,7 @@
 struct ENT_HEADER;
 struct CONTOUR;
 struct PanelDesc;
+struct ElemDesc;
 
 constexpr int INCUT_MAX_PARAMS = 12;
 constexpr int INCUT_MAX_EDGES = 10;
@@ -28,6 +29,8 @@ constexpr double INCUT_SNAP = 50, INCUT_SNAP_TURNED = 300;
 constexpr std::int32_t INCUT_FREE = 9, INCUT_FREE_OLD = -1;
 // The shape code of a contour cut-out (its parameters are the contour).
 constexpr std::int32_t INCUT_CONTOUR_CODE = 1;
+// The shape of the panels' slots, free items that are no cut places.
+constexpr std::int32_t INCUT_SLOT_SHAPE = 602;
 
 // The parameters of a cut place, exchanged with the incut dialogs; the
 // module's instance remembers the last add.
@@ -53,21 +56,27 @@ struct INCUT_SHAPE {
 };
 // The four shapes in their order (texts whose field 0 is no number are left out).
 std::vector<INCUT_SHAPE> IncutShapes();
+// 1 when the code is one of the shapes; else 0 with the refusal that lists them.
+int IncutShapeKnown(std::int32_t code, std::string* message);
 
-// One allowed side of the outline in the plan: from a to b, with its code.
+// One allowed side of the outline in the plan: from a to b, with its code;
+// an arc piece also through mid.
 struct CUT_EDGE {
   D_POINT a{}, b{};
   std::int32_t side = 0;
+  int arc = 0;
+  D_POINT mid{};
 };
 // 1 when the record allows the side code.
 int IncutSideAllowed(const INCUT_PARAMS& p, std::int32_t side);
 double IncutSnap(const INCUT_PARAMS& p);
-// The sides of the draft's base outline the record allows (side code 2k + 1
-// runs from corner k to corner k + 1): their number, at most
+// The pieces of the draft's base outline on the sides the record allows (side
+// code 2k + 1 runs from corner k to corner k + 1; an outline without side
+// codes gives its corner quadrilateral): their number, at most
 // INCUT_MAX_EDGES; the corners are given out for the placement.
 int CutPlaceEdges(DRAFT* draft, const INCUT_PARAMS& p, CUT_EDGE out[INCUT_MAX_EDGES], double corners[8]);
-// The side a plan point goes to: the edge whose line is nearest (the first on
-// ties) with the projection in *at, or INCUT_FREE with the point itself when
+// The side a plan point goes to: the edge whose line (an arc's circle) is
+// nearest (the first on ties) with the projection in *at, or INCUT_FREE with the point itself when
 // that projection lies farther than snap.
 std::int32_t CutPlaceEdgePoint(const CUT_EDGE* edges, int count, const D_POINT& point, double snap, D_POINT* at);
 // The placement of a cut place at a plan point on a side (x from the side's
@@ -75,10 +84,12 @@ std::int32_t CutPlaceEdgePoint(const CUT_EDGE* edges, int count, const D_POINT& 
 int CutPlacePlacement(const double corners[8], std::int32_t side, const D_POINT& at, const INCUT_PARAMS& p,
                       PNL_PLACE* out);
 // Adds a cut place of the record at the plan point as the edge pick places
-// it; the new item, 0 when refused.
+// it; the new item, 0 when refused (also for the contour code, whose items
+// only a contour makes).
 std::int32_t CutPlaceAddAt(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& point);
 
-// Whether a draft item is a cut place (placed on a side or at a point).
+// Whether a draft item is a cut place: placed on a side, at a point, or free
+// (-1) when it is no slot.
 int CutPlaceIs(const PNL_OP& op);
 int CutPlaceCount(const DRAFT* draft);
 // Removes every cut place; the other items stay. The number removed.
@@ -101,6 +112,19 @@ int ContourCutoutPlace(const MAT4& contour_frame, const MAT4& panel_matrix, PNL_
 // part; the new item, 0 when it does not lie parallel (message shown).
 std::int32_t ContourCutoutAddContour(PanelDesc* part, CONTOUR* contour);
 std::int32_t ContourCutoutAdd(PanelDesc* part, ENT_HEADER* contour);
+
+// The edging section of a cut place: the band material and colour of its
+// band treatment (0 and 0 without one).
+void CutPlaceSectionGet(DRAFT* draft, std::int32_t key, std::int32_t* id, std::int32_t* par);
+// Gives the cut place the band of the material and colour for a panel of
+// the thickness, on all its sides, in place of the one it had; id 0 takes
+// the band away. 1 when done.
+int CutPlaceSectionSet(DRAFT* draft, std::int32_t key, std::int32_t id, std::int32_t par, double thickness);
+// Asks the edging of a cut place into the record: kept (17002 or an empty
+// answer), none (28569), a typed section id with parameter 0 (28560; a
+// cancelled number means none) or the edging dialog on the element (17319).
+// 3 with the record set, 0 when cancelled or refused.
+int CutPlaceSectionAsk(ElemDesc* desc, INCUT_PARAMS* params);
 
 // The display objects of the cut places (flags 0x1000 and 4, a 2-byte key
 // blob each) placed by the panel matrix: a Group, the one object, or null.

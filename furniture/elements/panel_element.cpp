@@ -198,7 +198,9 @@ ENT_HEADER* ElemPanelBuild(ElemDesc* d) {
   // items placed on its sides or corners.
   const std::vector<std::int32_t> placed = items_on_elements(p.section);
   pnl_assign_remove_matching(&p.section, p.section.base_item, -1, SECTION_BAND);
-  for (std::int32_t item : placed) pnl_assign_remove_matching(&p.section, item, -1, SECTION_BAND);
+  // Only the sides' own bands: a cut place's edging (every side, -1) stays.
+  for (std::int32_t item : placed)
+    for (std::int32_t side = 1; side <= 8; ++side) pnl_assign_remove_matching(&p.section, item, side, SECTION_BAND);
 
   // The edge profiles' bodies on their sides (even positions) and corners,
   // on the outline and on the items placed on that element.

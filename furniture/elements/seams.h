@@ -304,6 +304,14 @@ struct FURN_ELEM_LCMOVE_SEAMS {
   int (*LcMoveReferencePoints)(ENT_HEADER* group, D_POINT* base);
 };
 
+// The edging dialog of a cut place. Filled by the dialogs' owner. Empty:
+// the option that opens it says 5367 and the edging is asked on the line.
+struct FURN_ELEM_CUT_PLACE_EDGING_SEAMS {
+  // The dialog on the element and the record's section_id and section_par:
+  // 1 on OK, else 0.
+  int (*CEdgingIncutDlg)(ElemDesc* desc, INCUT_PARAMS* params);
+};
+
 struct FURN_ELEM_SEAMS {
   FURN_ELEM_COLOUR_SEAMS colour;
   FURN_ELEM_LOOK_SEAMS looks;
@@ -327,5 +335,6 @@ struct FURN_ELEM_SEAMS {
   FURN_ELEM_PANEL_COMMAND_SEAMS panel_command;
   FURN_ELEM_CUT_PLACES_SEAMS cut_places;
   FURN_ELEM_LCMOVE_SEAMS lcmove;
+  FURN_ELEM_CUT_PLACE_EDGING_SEAMS cut_place_edging;
 };
 extern FURN_ELEM_SEAMS furn_elem_seams;

@@ -6,19 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
+#include "furniture/elements/seams.h"
+#include "furniture/elements/section_shapes.h"
+#include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/furn_macro_fixture.h"
+#include "furniture/tests/module_vocabulary.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/tests/macro_test_env.h"
 #include "geom/model/o_extents.h"
 #include "geom/model/o_group.h"
 #include "geom/model/o_types.h"
+#include "geom/surface/section_shape.h"
 #include "scene/panel/pnl_query.h"
 
 namespace {
@@ -34,6 +41,8 @@ class CutPlacesTest : public ElemTest {
     draft_.thickness = 16;
     const double wh[2] = {1000, 600};  // corners (0,0) (1000,0) (1000,600) (0,600)
     ASSERT_GT(pnl_base_set_from_params(&draft_, 1000, sizeof wh, wh), 0);
+    const SHAPE_KIND_ROW slot{INCUT_SLOT_SHAPE, &ShapeQuad602, nullptr, nullptr};
+    pnl_generators_register(&slot, 1);
   }
   void TearDown() override {
     pnl_work_release(&draft_);
@@ -46,6 +55,17 @@ class CutPlacesTest : public ElemTest {
     p.par_count = 2;
     p.par[0] = 80, p.par[1] = 40;
     return p;
+  }
+  // A free item (-1) at (x, y): a slot of the panel, or a cut place.
+  std::int32_t add_free(bool slot, double x, double y) {
+    PNL_PLACE place{};
+    place.mode = INCUT_FREE_OLD;
+    place.a[0] = x, place.a[1] = y;
+    place.normal = {0, 0, 1}, place.direction = {1, 0, 0};
+    place.flags = PNL_CUT;
+    const double sizes[3] = {20, 10, 0};
+    return slot ? draft_add_cut(&draft_, INCUT_SLOT_SHAPE, sizeof sizes, sizes, &place)
+                : draft_add_cut(&draft_, 1000, 2 * sizeof(double), sizes, &place);
   }
   PNL_PLACE place_of(std::int32_t item) {
     PNL_PLACE p{};
@@ -103,6 +123,41 @@ TEST_F(CutPlacesTest, NoAllowedSideGivesOnlyFreePlaces) {
   EXPECT_EQ(place_of(CutPlaceAddAt(&draft_, p, {10, 300, 0})).mode, 7);
 }
 
+TEST_F(CutPlacesTest, ABowedSideIsMetAlongItsArc) {
+  // The panels' own outline: 1000 by 600, the far side (code 5) an arc from
+  // (1000, 550) to (0, 550) with its crown at (500, 600).
+  std::vector<std::uint8_t> block(SHAPE_OUTLINE_BYTES, 0);
+  const double values[3] = {1000, 600, 50};
+  std::memcpy(block.data(), &values[0], 8);
+  std::memcpy(block.data() + 8, &values[1], 8);
+  std::memcpy(block.data() + SHAPE_OUTLINE_BULGES + 16, &values[2], 8);
+  DRAFT bowed{};
+  pnl_work_init(&bowed);
+  bowed.thickness = 16;
+  ASSERT_GT(pnl_base_set_from_params(&bowed, 2, SHAPE_OUTLINE_BYTES, block.data()), 0);
+  CUT_EDGE edges[INCUT_MAX_EDGES];
+  double corners[8];
+  INCUT_PARAMS p = rect_params(1);
+  const int count = CutPlaceEdges(&bowed, p, edges, corners);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(edges[2].side, 5);
+  EXPECT_EQ(edges[2].arc, 1);
+
+  // 30 beyond the crown, 80 beyond the chord: on the side at the crown, x
+  // from corner 2 of the quadrilateral, (1000, 600).
+  std::int32_t item = CutPlaceAddAt(&bowed, p, {500, 630, 0});
+  PNL_PLACE placed{};
+  ASSERT_EQ(pnl_op_place_get(&bowed, item, &placed), 1);
+  EXPECT_EQ(placed.mode, 5);
+  EXPECT_NEAR(placed.a[0], 500, 1e-6);
+  // Without side E there is nothing to meet there.
+  p.side_e = 0;
+  item = CutPlaceAddAt(&bowed, p, {500, 630, 0});
+  ASSERT_EQ(pnl_op_place_get(&bowed, item, &placed), 1);
+  EXPECT_EQ(placed.mode, INCUT_FREE);
+  pnl_work_release(&bowed);
+}
+
 TEST_F(CutPlacesTest, ShiftsInThePlanTurnIntoTheSidesFrame) {
   struct Case {
     std::int32_t side;
@@ -131,15 +186,34 @@ TEST_F(CutPlacesTest, ClearingRemovesEveryCutPlaceAndKeepsOtherItems) {
   const INCUT_PARAMS p = rect_params(1);
   for (const D_POINT& at : {D_POINT{300, 20, 0}, D_POINT{300, 300, 0}, D_POINT{990, 300, 0}})
     ASSERT_GT(CutPlaceAddAt(&draft_, p, at), 0);
-  PNL_PLACE slot{};
-  slot.mode = INCUT_FREE_OLD;
-  slot.flags = PNL_CUT;
-  const double wh[2] = {20, 10};
-  ASSERT_GT(draft_add_cut(&draft_, 1000, sizeof wh, wh, &slot), 0);
-  EXPECT_EQ(CutPlaceCount(&draft_), 3);
-  EXPECT_EQ(CutPlacesClear(&draft_), 3);
+  ASSERT_GT(add_free(true, 100, 100), 0);
+  ASSERT_GT(add_free(false, 500, 400), 0);  // one of the panel command's own, free
+  EXPECT_EQ(CutPlaceCount(&draft_), 4);
+  EXPECT_EQ(CutPlacesClear(&draft_), 4);
   EXPECT_EQ(CutPlaceCount(&draft_), 0);
   EXPECT_EQ(draft_.ops.count, 1);
+}
+
+TEST_F(CutPlacesTest, AnEdgingGoesRoundTheCutPlaceAndNoneTakesItAway) {
+  const std::int32_t item = CutPlaceAddAt(&draft_, rect_params(1), {300, 300, 0});
+  ASSERT_GT(item, 0);
+  std::int32_t id = -1, par = -1;
+  CutPlaceSectionGet(&draft_, item, &id, &par);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(par, 0);
+  for (const std::int32_t colour : {3, 4}) {  // the second replaces the first
+    ASSERT_EQ(CutPlaceSectionSet(&draft_, item, 5, colour, 16), 1);
+    CutPlaceSectionGet(&draft_, item, &id, &par);
+    EXPECT_EQ(id, 5);
+    EXPECT_EQ(par, colour);
+    EXPECT_EQ(pnl_assign_find(&draft_, item, SECTION_BAND, -1, 1, 0), GetSectionBody(5, colour, 1, 16));
+    EXPECT_EQ(pnl_assign_find(&draft_, item, SECTION_BAND, -1, 1, 1), 0);
+  }
+  ASSERT_EQ(CutPlaceSectionSet(&draft_, item, 0, 0, 16), 1);
+  CutPlaceSectionGet(&draft_, item, &id, &par);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(pnl_assign_find(&draft_, item, SECTION_BAND, -1, 0, 0), 0);
+  EXPECT_EQ(CutPlaceSectionSet(&draft_, 999, 5, 3, 16), 0);  // no such cut place
 }
 
 TEST_F(CutPlacesTest, ContourPlacementNeedsAPlaneParallelToThePanel) {
@@ -215,11 +289,9 @@ TEST_F(CutPlacesTest, DisplayGroupCarriesTheKeysOfTheCutPlaces) {
   const INCUT_PARAMS p = rect_params(1);
   const std::int32_t first = CutPlaceAddAt(&draft_, p, {300, 300, 0});
   const std::int32_t second = CutPlaceAddAt(&draft_, p, {700, 300, 0});
-  PNL_PLACE slot{};
-  slot.mode = INCUT_FREE_OLD;
-  slot.flags = PNL_CUT;
-  const double wh[2] = {20, 10};
-  ASSERT_GT(draft_add_cut(&draft_, 1000, sizeof wh, wh, &slot), 0);
+  ASSERT_GT(add_free(true, 100, 100), 0);
+  const std::int32_t free = add_free(false, 500, 400);
+  ASSERT_GT(free, 0);
   const D_POINT up{0, 0, 500};
   mat4_translate(&panel, &up);
   ENT_HEADER* group = CutPlacesDisplay(&draft_, panel, 5);
@@ -235,7 +307,7 @@ TEST_F(CutPlacesTest, DisplayGroupCarriesTheKeysOfTheCutPlaces) {
     EXPECT_GE(lo.z, 500 - 1e-6);  // moved with the panel, within its thickness
     EXPECT_LE(hi.z, 516 + 1e-6);
   }
-  EXPECT_EQ(keys, (std::vector<std::int32_t>{first, second}));
+  EXPECT_EQ(keys, (std::vector<std::int32_t>{first, second, free}));  // not the slot
   EXPECT_EQ(CutPlaceKeyOf(group), -1);
   obj_destroy(group, nullptr);
 }
@@ -245,6 +317,8 @@ class CutPlacePromptTest : public furn_test::FurnMacroTest {
  protected:
   void SetUp() override {
     FurnMacroTest::SetUp();
+    if (HasFatalFailure()) return;
+    furn_test::register_module_keywords();
     if (HasFatalFailure()) return;
     pnl_registry_init();
     named_tables_seams_install();
@@ -270,6 +344,99 @@ class CutPlacePromptTest : public furn_test::FurnMacroTest {
   }
   PanelDesc part_;
 };
+
+TEST_F(CutPlacePromptTest, AnAddThatCannotBeMadeSaysWhy) {
+  const INCUT_PARAMS kept = incut_last;
+  incut_last.code = 0;
+  shown();
+  {
+    macro_test::Feed feed({"500,300,0"});
+    EXPECT_EQ(CutPlaceAddToPanel(&part_), 0);
+  }
+  // The refusal of a shape code by number, with the shapes listed.
+  const std::vector<std::string> told = shown();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind(txt_res_field(29375, 2), 0), 0u) << told[0];
+  EXPECT_NE(told[0].find(std::string(txt_res_field(29321, 1)) + ": 4"), std::string::npos) << told[0];
+  EXPECT_EQ(CutPlaceCount(&part_.section), 0);
+
+  // A known shape the draft cannot make (4: no generator of its own; 1: the
+  // contour store's code, numbers being no contour) is said too, after the
+  // point.
+  for (const auto& [code, text] : {std::pair{4, 29321}, std::pair{1, 5413}}) {
+    incut_last.code = code;
+    {
+      macro_test::Feed feed({"2500,300,0"});
+      EXPECT_EQ(CutPlaceAddToPanel(&part_), 0) << code;
+    }
+    const std::string shape = txt_res_field(text, 1);
+    EXPECT_EQ(shown(), std::vector<std::string>{text_format_strings(txt_res_field(40090, 0), {shape})}) << code;
+  }
+  EXPECT_EQ(CutPlaceCount(&part_.section), 0);
+  incut_last = kept;
+}
+
+TEST_F(CutPlacePromptTest, TheEdgingIsKeptTakenAwayOrTypedByItsNumber) {
+  const struct {
+    std::vector<std::string> answers;
+    int result;
+    std::int32_t id, par;
+  } cases[] = {
+      {{"done"}, 3, 5, 3},             // kept as it is
+      {{""}, 3, 5, 3},                 // an empty answer too
+      {{"noedging"}, 3, 0, 0},         // none
+      {{"edging", "7"}, 3, 7, 0},      // by its number, the parameter 0
+      {{"edging", "<esc>"}, 3, 0, 0},  // a cancelled number: none
+      {{"parameter"}, 0, 5, 3},        // no dialog: said, nothing set
+      {{"<esc>"}, 0, 5, 3},
+  };
+  shown();
+  for (const auto& c : cases) {
+    INCUT_PARAMS p;
+    p.section_id = 5, p.section_par = 3;
+    {
+      macro_test::Feed feed({});
+      macro_test::g_feed = c.answers;
+      EXPECT_EQ(CutPlaceSectionAsk(nullptr, &p), c.result) << c.answers[0];
+    }
+    EXPECT_EQ(p.section_id, c.id) << c.answers[0];
+    EXPECT_EQ(p.section_par, c.par) << c.answers[0];
+  }
+  EXPECT_EQ(shown(), std::vector<std::string>{txt_load(5367)});
+
+  // The dialog chooses, or cancels the whole edging.
+  static int g_ok = 1;
+  furn_elem_seams.cut_place_edging.CEdgingIncutDlg = [](ElemDesc*, INCUT_PARAMS* r) {
+    if (g_ok) r->section_id = 9, r->section_par = 2;
+    return g_ok;
+  };
+  for (const int ok : {1, 0}) {
+    g_ok = ok;
+    INCUT_PARAMS p;
+    macro_test::Feed feed({"parameter"});
+    EXPECT_EQ(CutPlaceSectionAsk(nullptr, &p), ok ? 3 : 0);
+    EXPECT_EQ(p.section_id, ok ? 9 : 0);
+  }
+  furn_elem_seams.cut_place_edging.CEdgingIncutDlg = nullptr;
+}
+
+TEST_F(CutPlacePromptTest, ThePanelMenuTakesItsOptionsByWord) {
+  const struct {
+    const char* word;
+    std::int32_t id;
+  } cases[] = {{"moveincut", 28653}, {"delincut", 28625}, {"parincut", 28652}, {"incut", 28606}};
+  for (const auto& c : cases) {
+    ENT_HEADER* panel = nullptr;
+    inp_answer.chosen_id = 0;
+    {
+      // The option taken, no panel picked: nothing is done.
+      macro_test::Feed feed({c.word, "<esc>"});
+      EXPECT_NE(PanelCutPlaceMenu(&part_, &panel), 3) << c.word;
+    }
+    EXPECT_EQ(inp_answer.chosen_id, c.id) << c.word;
+    EXPECT_EQ(panel, nullptr);
+  }
+}
 
 TEST_F(CutPlacePromptTest, APickedCutPlaceMovesByTwoPointsAndAllGoAtOnce) {
   const std::int32_t left = add(300, 300), right = add(700, 300);

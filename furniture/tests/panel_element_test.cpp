@@ -289,10 +289,15 @@ TEST_F(PanelElementTest, EdgeBodiesFollowTheProfilesOnEveryRebuild) {
   EXPECT_EQ(pnl_assign_find(&w, placed, SECTION_BAND, 1, 1, 0), band);
   EXPECT_EQ(pnl_assign_find(&w, loose, SECTION_BAND, 1, 0, 0), 0);
 
+  // A cut place's own edging (every side) is no side's band: it stays.
+  const std::int32_t edging = GetSectionBody(7, 1, 1, 16);
+  ASSERT_GT(pnl_assign_add_by_treatment(&w, placed, -1, edging), 0);
+
   d.panel.sides[0].attach.flags = 0;
   ASSERT_NE(keep(ElemDescToObject(&d)), nullptr);
   EXPECT_EQ(pnl_assign_find(&w, w.base_item, SECTION_BAND, 1, 0, 0), 0);
-  EXPECT_EQ(pnl_assign_find(&w, placed, SECTION_BAND, 1, 0, 0), 0);
+  EXPECT_EQ(pnl_assign_find(&w, placed, SECTION_BAND, 1, 1, 0), 0);
+  EXPECT_EQ(pnl_assign_find(&w, placed, SECTION_BAND, -1, 1, 0), edging);
   ElemDescFree(&d);
 }
 
