@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "core/app/seams.h"
 #include "core/binding/dbbind.h"
@@ -242,9 +243,44 @@ MAC_REF field_value(int type, const plat::Variant& v) {
   }
 }
 
+// The same value from a read without a Variant, when the read's kind is one
+// field_value would take the same way; false: the Variant's path decides.
+bool read_value(int type, const VRS_READ& r, MAC_REF* out) {
+  switch (type) {
+    case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17: case 18: case 19: case 20: case 21:
+    case 131:
+    case 11: {
+      if (r.kind != VRS_READ_NULL && r.kind != VRS_READ_NUMBER) return false;
+      const double x = r.kind == VRS_READ_NULL ? 0 : r.number;
+      *out = mac_number_result(type == 11 ? std::fabs(x) : x);
+      return true;
+    }
+    case 9: case 10: case 12: case 13: case 64: case 128: case 132: case 136: case 138: case 139: case 204:
+    case 205:
+      *out = mac_number_result(0);
+      return true;
+    default: {
+      if (r.kind == VRS_READ_NULL) {
+        *out = text_result("");
+        return true;
+      }
+      if (r.kind != VRS_READ_TEXT) return false;
+      const std::string s = plat::utf16_to_cp1251(std::u16string_view(r.text, static_cast<std::size_t>(r.length)));
+      *out = s.size() > MAC_STRING_MAX ? fail(MAC_ERR_TYPE, "adbGetValue") : text_result(s);
+      return true;
+    }
+  }
+}
+
 MAC_REF get_value(int code, int count, MAC_REF* args) {
   CADORecordset* rs = rs_arg(code, args[0]);
   const Field f = field_arg(args[1], "adbGetValue");
+  if (!f.by_name) {
+    VRS_READ r{};
+    MAC_REF read = 0;
+    const int type = adb_rs_read_at(rs, f.position, &r);
+    if (type > 0 && read_value(type, r, &read)) return read;
+  }
   plat::Variant v;
   const int type = adb_rs_get_variant(rs, f.position, f.name_or_null(), &v);
   if (type > 0) return field_value(type, v);
