@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "core/app/seams.h"
 #include "core/binding/dbbind.h"
@@ -204,47 +205,86 @@ bool command_text(int count, MAC_REF* args, std::string* out) {
   return true;
 }
 
+// How a field of an ADO type reads: a number, a Boolean (1 or 0), 0 whatever
+// it holds (binaries and the like), or a text.
+enum class Reads { kNumber, kBoolean, kZero, kText };
+
+Reads reads_of(int type) {
+  switch (type) {
+    case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17: case 18: case 19: case 20: case 21:
+    case 131:
+      return Reads::kNumber;
+    case 11: return Reads::kBoolean;
+    case 9: case 10: case 12: case 13: case 64: case 128: case 132: case 136: case 138: case 139: case 204:
+    case 205:
+      return Reads::kZero;
+    default: return Reads::kText;
+  }
+}
+
+MAC_REF number_read(Reads reads, double x) { return mac_number_result(reads == Reads::kBoolean ? std::fabs(x) : x); }
+
+MAC_REF text_read(std::u16string_view text) {
+  const std::string s = plat::utf16_to_cp1251(text);
+  if (s.size() > MAC_STRING_MAX) return fail(MAC_ERR_TYPE, "adbGetValue");
+  return text_result(s);
+}
+
 // A field's value as a macro value by its type code; a value the conversion
 // refuses, and a text over 255 characters, fail with error 8.
 MAC_REF field_value(int type, const plat::Variant& v) {
   const bool null = v.is_null() || v.is_empty();
-  switch (type) {
-    case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17: case 18: case 19: case 20: case 21:
-    case 131: {
+  const Reads reads = reads_of(type);
+  switch (reads) {
+    case Reads::kNumber:
+    case Reads::kBoolean: {
       if (null) return mac_number_result(0);
       const auto x = v.to_double();
       if (!x) return fail(MAC_ERR_TYPE, "adbGetValue");
-      return mac_number_result(x.value);
+      return number_read(reads, x.value);
     }
-    case 11: {
-      if (null) return mac_number_result(0);
-      const auto x = v.to_double();
-      if (!x) return fail(MAC_ERR_TYPE, "adbGetValue");
-      return mac_number_result(std::fabs(x.value));
-    }
-    case 9: case 10: case 12: case 13: case 64: case 128: case 132: case 136: case 138: case 139: case 204:
-    case 205:
-      return mac_number_result(0);
-    default: {
-      if (null) return text_result("");
-      std::string s;
-      if (v.vt() == plat::VT_BSTR) {
-        // A text field's value: converted where it lies, without a copy.
-        s = plat::utf16_to_cp1251(std::u16string_view(v.bstr(), SysStringLen(v.bstr())));
-      } else {
-        const auto t = v.to_text();
-        if (!t) return fail(MAC_ERR_TYPE, "adbGetValue");
-        s = plat::utf16_to_cp1251(t.value);
-      }
-      if (s.size() > MAC_STRING_MAX) return fail(MAC_ERR_TYPE, "adbGetValue");
-      return text_result(s);
-    }
+    case Reads::kZero: return mac_number_result(0);
+    case Reads::kText: break;
   }
+  if (null) return text_result("");
+  // A text field's value: converted where it lies, without a copy.
+  if (v.vt() == plat::VT_BSTR) return text_read(std::u16string_view(v.bstr(), SysStringLen(v.bstr())));
+  const auto t = v.to_text();
+  if (!t) return fail(MAC_ERR_TYPE, "adbGetValue");
+  return text_read(t.value);
+}
+
+// The same value from a read without a Variant, when the read's kind is one
+// field_value would take the same way; false: the Variant's path decides.
+bool read_value(int type, const VRS_READ& r, MAC_REF* out) {
+  const Reads reads = reads_of(type);
+  switch (reads) {
+    case Reads::kNumber:
+    case Reads::kBoolean:
+      if (r.kind != VRS_READ_NULL && r.kind != VRS_READ_NUMBER) return false;
+      *out = number_read(reads, r.kind == VRS_READ_NULL ? 0 : r.number);
+      return true;
+    case Reads::kZero: *out = mac_number_result(0); return true;
+    case Reads::kText: break;
+  }
+  if (r.kind == VRS_READ_NULL) {
+    *out = text_result("");
+    return true;
+  }
+  if (r.kind != VRS_READ_TEXT) return false;
+  *out = text_read(std::u16string_view(r.text, static_cast<std::size_t>(r.length)));
+  return true;
 }
 
 MAC_REF get_value(int code, int count, MAC_REF* args) {
   CADORecordset* rs = rs_arg(code, args[0]);
   const Field f = field_arg(args[1], "adbGetValue");
+  if (!f.by_name) {
+    VRS_READ r{};
+    MAC_REF read = 0;
+    const int type = adb_rs_read_at(rs, f.position, &r);
+    if (type > 0 && read_value(type, r, &read)) return read;
+  }
   plat::Variant v;
   const int type = adb_rs_get_variant(rs, f.position, f.name_or_null(), &v);
   if (type > 0) return field_value(type, v);

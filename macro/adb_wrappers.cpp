@@ -122,6 +122,12 @@ int adb_rs_get_variant(CADORecordset* rs, int position, const char* name, plat::
   }
 }
 
+int adb_rs_read_at(CADORecordset* rs, int position, VRS_READ* out) {
+  if (!rs || !dbb.VRS_ReadAt) return 0;
+  const int type = dbb.VRS_ReadAt(rs, position, out);
+  return type > 0 ? type : 0;
+}
+
 int adb_rs_first(CADORecordset* rs) { return dbb.VRS_First(rs); }
 int adb_rs_last(CADORecordset* rs) { return dbb.VRS_Last(rs); }
 

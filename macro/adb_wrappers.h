@@ -9,6 +9,7 @@
 
 #include "dabrix/CADODataBase.h"
 #include "dabrix/CADORecordset.h"
+#include "dabrix/dabrix_flat.h"
 #include "platform/types/variant.h"
 
 // An empty or missing text asks the library's chooser for one (none chosen: null).
@@ -32,6 +33,10 @@ int adb_rs_get_ifield(CADORecordset* rs, int position, const char* name, plat::V
 // The field's value through the recordset object; the type code, 0 when the
 // field is unknown.
 int adb_rs_get_variant(CADORecordset* rs, int position, const char* name, plat::Variant* out);
+// The value by position without a Variant (VRS_ReadAt); the type code, or 0
+// when the library has no such call or the read failed (unreported: the
+// Variant's path reads it again and reports).
+int adb_rs_read_at(CADORecordset* rs, int position, VRS_READ* out);
 // The library's codes (1, or negative).
 int adb_rs_first(CADORecordset* rs);
 int adb_rs_last(CADORecordset* rs);

@@ -13,10 +13,10 @@ MAC_HANDLE_TABLE g_table;
 MAC_HANDLE_TABLE& table() { return g_table; }
 
 MAC_HANDLE_SLOT* find(MAC_HANDLE_KIND kind, double number) {
-  if (!std::isfinite(number)) return nullptr;
-  const double whole = std::trunc(number);
-  if (whole < kSpan || whole >= kSpan * 65536.0) return nullptr;
-  const auto n = static_cast<std::int64_t>(whole);
+  // Every use of a recordset looks its number up: one comparison refuses NaN,
+  // infinities and numbers out of range alike, and the conversion truncates.
+  if (!(number >= kSpan && number < kSpan * 65536.0)) return nullptr;
+  const auto n = static_cast<std::int64_t>(number);
   const std::int64_t index = (n & 0xFFFF) - 2;
   const auto generation = static_cast<std::uint16_t>(n >> 16);
   auto& slots = table().slots;

@@ -834,25 +834,6 @@ void mac_reset_expression() {
   mac_set_error(MAC_ERR_NONE, nullptr);
 }
 
-int mac_push(MAC_REF ref) {
-  MAC_INTERP& m = mac_interp;
-  if (m.value_depth >= MAC_STACK_LIMIT) {
-    mac_set_error(MAC_ERR_TOO_COMPLEX, nullptr);
-    return 0;
-  }
-  m.value_stack[m.value_depth++] = ref;
-  return 1;
-}
-
-MAC_REF mac_pop() {
-  MAC_INTERP& m = mac_interp;
-  if (m.value_depth == 0) {
-    mac_set_error(MAC_ERR_INTERNAL, nullptr);
-    return 0;
-  }
-  return m.value_stack[--m.value_depth];
-}
-
 int mac_named_find(const char* name, int lookup_only) {
   BARR* store = &mac_state->block_c;
   char cut[MAC_NAME_MAX + 1];

@@ -197,9 +197,25 @@ void mac_call_error_hook(const void* ignored);
 void mac_raise_flagged_error(int kind, const char* name);
 
 // The value stack and temporaries (evaluator and check parser).
+// Push and pop are inline: every step of an expression's run takes them.
 void mac_reset_expression();
-int mac_push(MAC_REF ref);
-MAC_REF mac_pop();
+inline int mac_push(MAC_REF ref) {
+  MAC_INTERP& m = mac_interp;
+  if (m.value_depth >= MAC_STACK_LIMIT) {
+    mac_set_error(MAC_ERR_TOO_COMPLEX, nullptr);
+    return 0;
+  }
+  m.value_stack[m.value_depth++] = ref;
+  return 1;
+}
+inline MAC_REF mac_pop() {
+  MAC_INTERP& m = mac_interp;
+  if (m.value_depth == 0) {
+    mac_set_error(MAC_ERR_INTERNAL, nullptr);
+    return 0;
+  }
+  return m.value_stack[--m.value_depth];
+}
 
 // Named values (1-based numbers).
 int mac_named_find(const char* name, int lookup_only);

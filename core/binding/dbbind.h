@@ -40,7 +40,7 @@
   X(NewADOX_ColumnIndexSFn, NewADOX_ColumnIndexS) X(NewADOX_ColumnIndexIFn, NewADOX_ColumnIndexI)                 \
   X(NewADOX_ColumnKeySFn, NewADOX_ColumnKeyS) X(NewADOX_ColumnKeyIFn, NewADOX_ColumnKeyI)                         \
   X(VDB_QuoteFn, VDB_QuoteName) X(VDB_QuoteFn, VDB_QuoteValue) X(VRS_FieldIntFn, VRS_FieldTypeAt)    \
-  X(VRS_ValueAtFn, VRS_ValueAt)
+  X(VRS_ValueAtFn, VRS_ValueAt) X(VRS_ReadAtFn, VRS_ReadAt)
 
 // The database entry table: one pointer an export, null until resolved.
 struct DB_ENTRY_TABLE {

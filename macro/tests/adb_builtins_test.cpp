@@ -98,12 +98,16 @@ TEST_F(AdbBuiltinsTest, ValuesByTypeAndMovesAtTheEnds) {
       {"adbgetvalue(" + rs + ",3)", "a"},
       {"adbgetvalue(" + rs + ",9,\"none\")", "none"},
       {"adbgetvalue(" + rs + ",-1,5)", "5"},
+      {"adbgetvalue(" + rs + ",4)", "1.5"},
       {"adbgoto(" + rs + ",0)", "0"},
       {"adbgoto(" + rs + ",4)", "0"},
       {"adbgoto(" + rs + ",2)", "1"},
       {"adbgetvalue(" + rs + ",\"S\")", ""},
       {"adbgetvalue(" + rs + ",\"OK\")", "0"},
       {"adbgetvalue(" + rs + ",3)", ""},
+      // Nulls by position: a date reads as text, a number as 0.
+      {"adbgetvalue(" + rs + ",2)", ""},
+      {"adbgetvalue(" + rs + ",4)", "2"},
       {"adbmovenext(" + rs + ")", "1"},
       {"adbiseof(" + rs + ")", "0"},
       {"adbmovenext(" + rs + ")", "1"},
@@ -121,6 +125,7 @@ TEST_F(AdbBuiltinsTest, ValuesByTypeAndMovesAtTheEnds) {
   EXPECT_EQ(value("adbmovefirst(" + rs + ")"), "1");
   const std::string date = value("adbgetvalue(" + rs + ",\"D\")");
   EXPECT_NE(date.find("2024"), std::string::npos) << date;
+  EXPECT_EQ(value("adbgetvalue(" + rs + ",2)"), date);
   // An unknown field without a default: 0 and error 8 named.
   EXPECT_EQ(value("adbgetvalue(" + rs + ",\"NOSUCH\")"), "0");
   EXPECT_EQ(app_state.mac_error_code, MAC_ERR_TYPE);
@@ -164,11 +169,13 @@ TEST_F(AdbBuiltinsTest, HandlesAreCheckedAndClosedWithTheLastLevel) {
   shown();
   // A recordset number is no connection, a made-up number nothing at all.
   for (const std::string& call : {"adbmodify(" + rs + ",\"DELETE FROM T\")", std::string("adbclose(12345)"),
-                                  std::string("adbiseof(0)"), "adbdiscon(" + rs + ")"}) {
+                                  std::string("adbiseof(0)"), "adbdiscon(" + rs + ")", "adbiseof(-" + rs + ")",
+                                  "adbiseof(" + rs + "+4294967296)", std::string("adbiseof(65535.9)")}) {
     EXPECT_EQ(value(call), "<error 0>") << call;
     const auto lines = shown();
     ASSERT_EQ(lines.size(), 1u) << call;
   }
+  EXPECT_EQ(value("adbfldcount(" + rs + ".75)"), "5");  // a number's fraction is cut
   EXPECT_EQ(value("adbclose(" + rs + ")"), "0");
   EXPECT_EQ(value("adbfldcount(" + rs + ")"), "<error 0>");
   EXPECT_EQ(value("adbclose(" + rs + ")"), "<error 0>");

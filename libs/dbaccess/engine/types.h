@@ -108,6 +108,8 @@ class Cell {
   bool is_null() const { return kind_ == Kind::kNull || (kind_ == Kind::kValue && value_.is_null()); }
   bool is_empty() const { return kind_ == Kind::kValue && value_.is_empty(); }
   bool is_binary() const { return kind_ == Kind::kBytes; }
+  // A number read from the database (value() makes its Variant without the heap).
+  bool is_number() const { return kind_ == Kind::kInteger || kind_ == Kind::kReal; }
   // The value as a Variant (a text as a new BSTR); VT_EMPTY for binary values.
   plat::Variant value() const;
   // The Variant the cell holds, if it holds one (CellValue reads either way).

@@ -8,8 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 
@@ -482,6 +484,26 @@ ORDEL_EXPORT int VRS_ValueAt(CADORecordset* rs, int index, plat::Variant* out) {
   return dbx::boundary(VRS_BAD_FIELD, [&] { return object->field_type_and_value(index, *out); }, dbx::quietly);
 }
 
+ORDEL_EXPORT int VRS_ReadAt(CADORecordset* rs, int index, VRS_READ* out) {
+  if (!rs || !out || typeid(*rs) != typeid(dbx::RecordsetObject)) return VRS_BAD_RS;
+  const auto* object = static_cast<const dbx::RecordsetObject*>(rs);
+  return dbx::boundary(VRS_BAD_FIELD, [&] {
+    const dbx::Cell* cell = nullptr;
+    const int type = object->field_type_and_cell(index, cell);
+    VRS_READ read{VRS_READ_OTHER, 0, 0, nullptr};
+    if (cell->is_null() || cell->is_empty()) {
+      read.kind = VRS_READ_NULL;
+    } else if (const std::optional<std::u16string_view> text = cell->text()) {
+      read = {VRS_READ_TEXT, static_cast<std::int32_t>(text->size()), 0, text->data()};
+    } else if (cell->is_number()) {
+      // Integers and reals make their Variant without the heap.
+      if (const auto x = cell->value().to_double()) read = {VRS_READ_NUMBER, 0, x.value, nullptr};
+    }
+    *out = read;
+    return type;
+  }, dbx::quietly);
+}
+
 ORDEL_EXPORT int VRS_GetType(CADORecordset* rs, int index) {
   if (!open_rs(rs)) return VRS_BAD_RS;
   return dbx::boundary(VRS_BAD_FIELD, [&] {
@@ -593,6 +615,7 @@ static_assert(std::is_same_v<decltype(&VRS_GetType), VRS_FieldIntFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetSize), VRS_FieldIntFn>);
 static_assert(std::is_same_v<decltype(&VRS_FieldTypeAt), VRS_FieldIntFn>);
 static_assert(std::is_same_v<decltype(&VRS_ValueAt), VRS_ValueAtFn>);
+static_assert(std::is_same_v<decltype(&VRS_ReadAt), VRS_ReadAtFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetFieldName), VRS_GetFieldNameFn>);
 static_assert(std::is_same_v<decltype(&VRS_GetFieldNum), VRS_NameFn>);
 static_assert(std::is_same_v<decltype(&VRS_PutBlob), VRS_PutBlobFn>);

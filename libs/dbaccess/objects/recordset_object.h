@@ -213,6 +213,9 @@ class RecordsetObject final : public CADORecordset {
   // The same type, and the current row's value of the field into out (raises
   // kErrNoCurrentRecord besides, out untouched).
   int field_type_and_value(int index, plat::Variant& out) const;
+  // The same type, and the current row's cell of the field (valid until the
+  // recordset moves, changes or closes).
+  int field_type_and_cell(int index, const Cell*& out) const;
 
  private:
   // The engine's recordset; raises E_POINTER when there is none.

@@ -431,6 +431,12 @@ int RecordsetObject::field_type_and_value(int index, plat::Variant& out) const {
   return type;
 }
 
+int RecordsetObject::field_type_and_cell(int index, const Cell*& out) const {
+  const int type = field_type(index);
+  out = &current(FieldKey::of(index));
+  return type;
+}
+
 int RecordsetObject::GetFieldInfo(int index, RsFieldInfo* info) { return field_info(FieldKey::of(index), info); }
 int RecordsetObject::GetFieldInfo(const char* name, RsFieldInfo* info) { return field_info(FieldKey::of(name), info); }
 

@@ -80,6 +80,20 @@ using VRS_FieldIntFn = int (*)(CADORecordset* rs, int index);
 // (VRS_BAD_RS, or VRS_BAD_FIELD for no such field or no current row, out
 // untouched). A walk reads its fields by position row after row.
 using VRS_ValueAtFn = int (*)(CADORecordset* rs, int index, plat::Variant* out);
+// VRS_ReadAt: the same type and value without a Variant where the value is
+// null, a number or a text: a walk that converts each value for itself saves
+// the Variant and the text's copy. A text is the row's own UTF-16, valid until
+// the recordset moves, changes or closes. Any other value (a binary one, one
+// a caller set) gives VRS_READ_OTHER: VRS_ValueAt reads it. Fails as
+// VRS_ValueAt does, out untouched.
+enum : std::int32_t { VRS_READ_NULL = 0, VRS_READ_NUMBER = 1, VRS_READ_TEXT = 2, VRS_READ_OTHER = 3 };
+struct VRS_READ {
+  std::int32_t kind;
+  std::int32_t length;   // VRS_READ_TEXT: UTF-16 units
+  double number;         // VRS_READ_NUMBER: the value as the Variant's to_double gives it
+  const char16_t* text;  // VRS_READ_TEXT
+};
+using VRS_ReadAtFn = int (*)(CADORecordset* rs, int index, VRS_READ* out);
 using VRS_GetFieldNameFn = int (*)(CADORecordset* rs, int index, plat::Variant* out);
 using VRS_NameFn = int (*)(CADORecordset* rs, const char* name);  // VRS_GetFieldNum, VRS_SizeBlob
 using VRS_PutBlobFn = int (*)(CADORecordset* rs, const char* name, const void* bytes, std::uint32_t count);

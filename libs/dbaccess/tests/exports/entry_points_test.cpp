@@ -25,9 +25,9 @@ TEST(Exports, EveryEntryPointTheProgramBindsIsThere) {
       "NewADOX_View", "NewADOX_ColumnS", "NewADOX_ColumnI", "NewADOX_ColumnIndexS", "NewADOX_ColumnIndexI",
       "NewADOX_ColumnKeyS", "NewADOX_ColumnKeyI",
       // A field's type alone, and with its value.
-      "VRS_FieldTypeAt", "VRS_ValueAt",
+      "VRS_FieldTypeAt", "VRS_ValueAt", "VRS_ReadAt",
   };
-  static_assert(std::size(kNames) == 74);
+  static_assert(std::size(kNames) == 75);
   ASSERT_TRUE(dabrix().loaded()) << dabrix().error();
   for (const char* name : kNames) EXPECT_NE(dabrix().symbol(name), nullptr) << name;
 }

@@ -1,6 +1,9 @@
 // The flat database and recordset functions through libDabrix.so's exports.
 #include <sqlite3.h>
 
+#include <string>
+#include <string_view>
+
 #include "libs/dbaccess/tests/support/object_fixture.h"
 
 namespace {
@@ -221,6 +224,64 @@ TEST_F(FlatDbTest, TypeAndValueInOneCallAnswerAsTheirTwoCalls) {
   EXPECT_EQ(untouched.integer(), -5);
   EXPECT_EQ(value_at(rs, 0, nullptr), VRS_BAD_RS);
   EXPECT_EQ(value_at(nullptr, 0, &untouched), VRS_BAD_RS);
+  EXPECT_TRUE(reports().empty());
+  close(rs);
+}
+
+// The read without a Variant agrees with VRS_ValueAt on every kind of value
+// it gives (null, number, text) and leaves the rest to it: numbers of several
+// types, nulls, a text in a number column, Cyrillic text, a binary value, and
+// a value set by the caller; it fails as VRS_ValueAt fails.
+TEST_F(FlatDbTest, ReadWithoutAVariantAgreesWithTheVariant) {
+  execute_raw("CREATE TABLE W (I LONG, R DOUBLE, C CURRENCY, D DATETIME, L BIT, S TEXT(20), M MEMO, P LONGBINARY);"
+              "INSERT INTO W VALUES (7, 2.5, 3.25, 45000.5, 1, '\xD0\xA1\xD1\x82\xD0\xBE\xD0\xBB', 'memo', x'0102');"
+              "INSERT INTO W VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+              "INSERT INTO W VALUES ('x', -1e300, 0, 0, 0, '', '', x'');");
+  CADORecordset* rs = query("SELECT * FROM W");
+  ASSERT_NE(rs, nullptr);
+  const auto read_at = flat<VRS_ReadAtFn>("VRS_ReadAt");
+  const auto value_at = flat<VRS_ValueAtFn>("VRS_ValueAt");
+  int kinds[4] = {};
+  const auto agree = [&](int i, const std::string& where) {
+    VRS_READ r{-7, -7, -7, nullptr};
+    plat::Variant v;
+    const int type = read_at(rs, i, &r);
+    ASSERT_EQ(type, value_at(rs, i, &v)) << where;
+    if (type <= 0) {
+      EXPECT_EQ(r.kind, -7) << where;
+      return;
+    }
+    ASSERT_TRUE(r.kind >= VRS_READ_NULL && r.kind <= VRS_READ_OTHER) << where;
+    ++kinds[r.kind];
+    if (r.kind == VRS_READ_NULL) {
+      EXPECT_TRUE(v.is_null() || v.is_empty()) << where;
+    } else if (r.kind == VRS_READ_NUMBER) {
+      EXPECT_EQ(r.number, v.to_double().value) << where;
+    }
+    if (r.kind == VRS_READ_TEXT) {
+      ASSERT_EQ(v.vt(), plat::VT_BSTR) << where;
+      EXPECT_TRUE(std::u16string_view(r.text, static_cast<std::size_t>(r.length)) ==
+                  std::u16string_view(v.bstr(), SysStringLen(v.bstr()))) << where;
+    }
+  };
+  int row = 0;
+  for (; !rs->IsEOF(); rs->MoveNext(), ++row)
+    for (int i : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}) agree(i, "row " + std::to_string(row) + " field " + std::to_string(i));
+  EXPECT_EQ(row, 3);
+  EXPECT_GT(kinds[VRS_READ_NULL], 0);
+  EXPECT_GT(kinds[VRS_READ_NUMBER], 0);
+  EXPECT_GT(kinds[VRS_READ_TEXT], 0);
+  EXPECT_GT(kinds[VRS_READ_OTHER], 0);  // the binary values
+  VRS_READ untouched{-7, -7, -7, nullptr};
+  EXPECT_EQ(read_at(rs, 0, &untouched), VRS_BAD_FIELD);  // past the last row
+  EXPECT_EQ(untouched.kind, -7);
+  // A value the caller set is read through the Variant's way as well.
+  ASSERT_EQ(flat<VRS_Fn>("VRS_First")(rs), 1);
+  const plat::Variant set = plat::Variant::from_utf8("\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBE\xD0\xB5");
+  ASSERT_EQ(flat<VRS_PutIFieldFn>("VRS_PutIField")(rs, 5, &set), 1);
+  agree(5, "set text");
+  EXPECT_EQ(read_at(rs, 0, nullptr), VRS_BAD_RS);
+  EXPECT_EQ(read_at(nullptr, 0, &untouched), VRS_BAD_RS);
   EXPECT_TRUE(reports().empty());
   close(rs);
 }
