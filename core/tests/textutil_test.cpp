@@ -440,6 +440,7 @@ TEST_F(TextUtil, ExpandTabs) {
       {"\t\tx", 8, 6, "     "},
       {"abc", 0, 3, "ab"},
       {"abc", 4, 1, ""},
+      {"ab\n\tx\nabcde\ty", 4, 32, "ab\n    x\nabcde   y"},  // stops start again on each line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.src << " @" << c.width << " in " << c.size);

@@ -307,12 +307,14 @@ int txt_expand_tabs(char* dst, const char* src, int width, int dst_size) {
   if (width != 0) width = std::clamp(width, 1, 64);
   int cap = dst_size - 1;
   int len = 0;
+  int line = 0;  // where the current line starts: each line has its own stops
   for (const char* p = src; p && *p && len < cap; ++p) {
     if (*p != '\t' || width == 0) {
       dst[len++] = *p;
+      if (*p == '\n') line = len;
       continue;
     }
-    int stop = std::min((len / width + 1) * width, cap);
+    int stop = std::min(line + ((len - line) / width + 1) * width, cap);
     while (len < stop) dst[len++] = ' ';
   }
   dst[len] = '\0';
