@@ -22,13 +22,12 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/rubber.h"
 #include "input/select/sel_list.h"
 #include "input/select/sel_req.h"
 #include "input/select/typeset.h"
 #include "macro/request.h"
 #include "macro/scanner.h"
-#include "render/views/view_pick.h"
-#include "render/views/view_rec.h"
 #include "scene/objops/objops.h"
 #include "scene/undo/undo.h"
 #include "ui/select/pick_prompt.h"
@@ -43,6 +42,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kPickPrompt = 29452;
 constexpr int kRefused = 13001, kOwnTexts = 40000;
 constexpr std::int32_t kDone = 17002;
+constexpr int kMarkerSlot = 1;
 constexpr double kDefaultStock = 6000;
 // A second element this short or shorter is not built again.
 constexpr double kLeastLength = 10;
@@ -273,24 +273,14 @@ void replace_both(ENT_HEADER* first, ENT_HEADER* second, ENT_HEADER* made_first,
 // Only whole objects of the scene list are replaced.
 bool placed_element(const ENT_HEADER* e) { return e && !e->owner && (e->type == OT_GROUP || e->type == OT_BREP); }
 
-// The pick prompts' hover: the tooltip of the element a pick would take.
-int hover_draw(int x, int y) {
-  if (!views_state.view_current) return 1;
-  PICK_HIT hit{};
-  if (view_pick_at_screen(std::int16_t(x), std::int16_t(y), inp_pick_aperture(), views_state.view_current, 1,
-                          &sel_req.pick_types, &hit, 0, 0) != 0)
-    return 1;
-  ENT_HEADER* top = JoinPickFilter(hit.top);
-  pick_hit_release(&hit);
-  return top ? ElemHoverInfo(x, y, &top, 1, 1) : 1;
-}
-
 int pick(const std::int32_t* options, ENT_HEADER** object) {
   int type = 0, picked = 0;
   *object = nullptr;
+  // The filter lasts one prompt: set again for each.
+  sel_set_pick_filter(&JoinHoverInfo);
   // Clicked and typed objects alike come through the root finder; the pick
   // highlights what it took.
-  const int r = inp_pick_object(0, txt_res_field(kPickPrompt, 0), options, options, 0, PICK_HIGHLIGHT, &hover_draw,
+  const int r = inp_pick_object(0, txt_res_field(kPickPrompt, 0), options, options, 0, PICK_HIGHLIGHT, nullptr,
                                 &type, object, &picked);
   return r == REQ_LABEL && !*object ? 0 : r;
 }
@@ -333,6 +323,12 @@ std::int32_t JoinOptionMarks(int kind) {
   }
   keyword_set_checked(checked, 1);
   return checked;
+}
+
+int JoinHoverInfo(int x, int y, void* candidates, int kind) {
+  auto* objects = static_cast<ENT_HEADER**>(candidates);
+  if (objects && objects[0]) ElemHoverInfo(x, y, objects, 1, kind);
+  return 1;
 }
 
 ENT_HEADER* JoinPickFilter(ENT_HEADER* picked) {
@@ -439,6 +435,8 @@ int LongsJoiningCommand() {
   join_state.kind_filter = -1;
   if (r != REQ_LABEL) return r;
   obj_unhighlight_redraw(second);
+  // Back to the plain point marker before the scene changes.
+  inp_marker_redraw(kMarkerSlot);
   return JoinElems(option, first, second);
 }
 

@@ -46,6 +46,9 @@ void JoinRememberOption(int kind, std::int32_t option);
 // 28647. The option checked.
 std::int32_t JoinOptionMarks(int kind);
 
+// Pick filter of both picks: the tooltip of the element under the cursor
+// (the first candidate, kind 1 only); it never refuses one.
+int JoinHoverInfo(int x, int y, void* candidates, int kind);
 // Root finder of both picks: the picked object's top-level owner when it is
 // a long element (ObjType 1) that is not highlighted (so the first element
 // cannot be picked again) and whose kind passes the kind filter.

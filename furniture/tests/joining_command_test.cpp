@@ -28,6 +28,9 @@
 #include "geom/model/o_record.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
+#include "input/drawq.h"
+#include "input/rubber.h"
+#include "input/select/sel_req.h"
 #include "macro/cmdloop.h"
 #include "macro/obj_refs.h"
 #include "macro/value.h"
@@ -472,6 +475,51 @@ TEST_F(JoinCommandTest, AKindFiveChoiceHoldsForTheNextRun) {
   // The next run mitres without being told; panels keep their own choice.
   EXPECT_EQ(corner_mitre("e", "f", {"e", "f"}), 1);
   EXPECT_EQ(JoinOptionFor(0), JOIN_OPTION_FILLET);
+}
+
+// Each pick shows the element under the cursor through the selection's pick
+// filter, which takes every element the root finder passes; a joint puts
+// the point marker back to its plain arrow.
+TEST_F(JoinCommandTest, PicksHoverThroughThePickFilterAndTheMarkerIsRedrawn) {
+  ENT_HEADER* a = element("a", 3, 1000, placed(0, 0));
+  element("b", 3, 500, placed(1200, 0));
+  static std::vector<SelPickFilterFn> seen;
+  static std::vector<int> accepted;
+  static ENT_HEADER* hovered = nullptr;
+  seen.clear();
+  accepted.clear();
+  hovered = a;
+  drawq_init();  // the marker's slot is one of its two standard slots
+  struct Shut {
+    ~Shut() { drawq_shutdown(); }
+  } shut;
+  ASSERT_NE(drawq_slot_get(1), nullptr);
+  inp_marker_redraw(1);
+  const std::int32_t arrow = drawq_slot_get(1)->stream.total;
+  const D_POINT at{0, 0, 0};
+  inp_rubber_text(1, &at, "left by an earlier prompt");
+  ASSERT_GT(drawq_slot_get(1)->stream.total, arrow);
+  {
+    Feed feed{"a", "b"};
+    macro_seams.read_line = [](const char* prompt, const std::int32_t* a1, const std::int32_t* a2, const char* a3,
+                               ReqLineFn fn, int flags) {
+      seen.push_back(sel_req.pick_filter);
+      ENT_HEADER* one[1] = {hovered};
+      if (sel_req.pick_filter) accepted.push_back(sel_req.pick_filter(5, 5, one, 1));
+      return macro_test::fed_line(prompt, a1, a2, a3, fn, flags);
+    };
+    cmd_line.line[0] = '\0';
+    cmd_line.pc = 0;
+    EXPECT_EQ(LongsJoiningCommand(), 3);
+  }
+  EXPECT_EQ(seen, (std::vector<SelPickFilterFn>{&JoinHoverInfo, &JoinHoverInfo}));
+  EXPECT_EQ(accepted, (std::vector<int>{1, 1}));
+  EXPECT_EQ(sel_req.pick_filter, nullptr);
+  EXPECT_EQ(drawq_slot_get(1)->stream.total, arrow);
+  // No candidate, or another kind of list: nothing drawn, nothing refused.
+  EXPECT_EQ(JoinHoverInfo(0, 0, nullptr, 1), 1);
+  ENT_HEADER* none[1] = {nullptr};
+  EXPECT_EQ(JoinHoverInfo(0, 0, none, 1), 1);
 }
 
 }  // namespace joining_command_run_test
