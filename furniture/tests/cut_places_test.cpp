@@ -88,6 +88,10 @@ TEST_F(CutPlacesTest, PointsGoToTheNearestAllowedSideWithinTheSnap) {
       {1, {980, 200, 0}, 3, 200, 0},      // from corner 1 up the second side
       {1, {300, 560, 0}, 5, 700, 0},      // from corner 2 back along the third
       {1, {300, 100, 0}, 9, 300, 100},    // 100 from every side: free at the point
+      {1, {500, 45, 0}, 1, 500, 0},       // within the snap of 50
+      {1, {500, 55, 0}, 9, 500, 55},      // just beyond it
+      {8, {500, 290, 0}, 1, 500, 0},      // within 300 of the first side only
+      {8, {500, -310, 0}, 9, 500, -310},
       {8, {300, 100, 0}, 1, 300, 0},      // the turned kind snaps from 300
       {8, {500, -350, 0}, 9, 500, -350},   // outside, over 300 from every side line
   };
