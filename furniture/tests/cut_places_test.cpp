@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "core/tests/capture.h"
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "furniture/elements/seams.h"
@@ -86,6 +88,10 @@ TEST_F(CutPlacesTest, PointsGoToTheNearestAllowedSideWithinTheSnap) {
       {1, {980, 200, 0}, 3, 200, 0},      // from corner 1 up the second side
       {1, {300, 560, 0}, 5, 700, 0},      // from corner 2 back along the third
       {1, {300, 100, 0}, 9, 300, 100},    // 100 from every side: free at the point
+      {1, {500, 45, 0}, 1, 500, 0},       // within the snap of 50
+      {1, {500, 55, 0}, 9, 500, 55},      // just beyond it
+      {8, {500, 290, 0}, 1, 500, 0},      // within 300 of the first side only
+      {8, {500, -310, 0}, 9, 500, -310},
       {8, {300, 100, 0}, 1, 300, 0},      // the turned kind snaps from 300
       {8, {500, -350, 0}, 9, 500, -350},   // outside, over 300 from every side line
   };
@@ -248,6 +254,22 @@ TEST_F(CutPlacesTest, ContourPlacementNeedsAPlaneParallelToThePanel) {
   MAT4 upright = flat;
   mat4_rotate_axis(&upright, 1, 90);
   EXPECT_EQ(ContourCutoutPlace(upright, panel, &place), 0);
+
+  // Added to a panel part, the upright contour is refused with its message
+  // and nothing is added.
+  PanelDesc part;
+  PanelDescInit(&part);
+  part.placement = panel;
+  CONTOUR contour{};
+  contour.placement = upright;
+  {
+    test_capture::Capture said;
+    EXPECT_EQ(ContourCutoutAddContour(&part, &contour), 0);
+    ASSERT_EQ(test_capture::lines().size(), 1u);
+    EXPECT_NE(test_capture::lines()[0].find(txt_res_field(29495, 3)), std::string::npos) << test_capture::lines()[0];
+  }
+  EXPECT_EQ(part.section.ops.count, 0);
+  PanelDescFree(&part);
 }
 
 TEST_F(CutPlacesTest, ParametersByNumberRefuseWhatIsOutsideTheirSets) {
@@ -373,6 +395,29 @@ TEST_F(CutPlacePromptTest, AnAddThatCannotBeMadeSaysWhy) {
     EXPECT_EQ(shown(), std::vector<std::string>{text_format_strings(txt_res_field(40090, 0), {shape})}) << code;
   }
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
+  incut_last = kept;
+}
+
+TEST_F(CutPlacePromptTest, ANumberOrValueRefusedIsSaidAndAskedAgain) {
+  // The element option 17940 before any pick: number 20, then the kind 4,
+  // then the kind 8; the pick is then cancelled.
+  const INCUT_PARAMS kept = incut_last;
+  incut_last.kind = 1;
+  shown();
+  {
+    macro_test::Feed feed({keyword_find(17940)->keyword, "20", "2", "4", "8", "<esc>"});
+    CutPlaceAdd();
+  }
+  EXPECT_EQ(incut_last.kind, 8);
+  const std::vector<std::string> told = shown();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], text_format_strings(txt_res_field(29375, 0), {"2", "19"}));
+  EXPECT_EQ(told[1].rfind(txt_res_field(29375, 1), 0), 0u) << told[1];
+  // One line per allowed kind (the message window widens the tabs).
+  EXPECT_EQ(std::count(told[1].begin(), told[1].end(), '\n'), 2) << told[1];
+  for (const auto& [name, value] : {std::pair{0, 1}, std::pair{1, 8}})
+    EXPECT_NE(told[1].find(std::string(txt_res_field(29367, name)) + ": " + std::to_string(value)), std::string::npos)
+        << told[1];
   incut_last = kept;
 }
 

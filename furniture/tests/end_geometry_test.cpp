@@ -168,12 +168,22 @@ TEST(EndGeometry, CollinearAndRefusedJoins) {
   EXPECT_DOUBLE_EQ(b.profile.length, 0);
   EXPECT_DOUBLE_EQ(sa, 700);
 
-  // Opposite directions and another height are not joined; nothing changes.
-  for (const MAT4& pb : {placed(1500, 0, kPi), placed(1000, 0, kPi / 2, 150)}) {
+  // Opposite directions and a height beyond the section's 100 are not
+  // joined, nothing changes; a height within it still meets at the corner.
+  const struct {
+    MAT4 pb;
+    int joined;
+  } others[] = {
+      {placed(1500, 0, kPi), 0},
+      {placed(1000, 0, kPi / 2, 150), 0},
+      {placed(1000, 0, kPi / 2, -101), 0},
+      {placed(1000, 0, kPi / 2, -60), 1},
+  };
+  for (const auto& o : others) {
     ElemDesc a2 = straight(1000), b2 = straight(800);
-    EXPECT_EQ(JoinStraightElemsSized(&a2, &b2, &pa, &pb, sizes, &sa, &sb, 0), 0);
-    EXPECT_DOUBLE_EQ(a2.profile.length, 1000);
-    EXPECT_DOUBLE_EQ(b2.profile.length, 800);
+    EXPECT_EQ(JoinStraightElemsSized(&a2, &b2, &pa, &o.pb, sizes, &sa, &sb, 0), o.joined) << o.pb.m[11];
+    EXPECT_NEAR(a2.profile.length, o.joined ? 1018 : 1000, 1e-9) << o.pb.m[11];
+    EXPECT_NEAR(b2.profile.length, o.joined ? 818 : 800, 1e-9) << o.pb.m[11];
   }
 }
 
@@ -231,15 +241,14 @@ TEST_F(EndGeometryCatalogue, TrimToALine) {
   };
   for (const Case& c : cases) {
     ElemDesc d = straight(1000, kArch);
+    ElemEnd& end = c.at_end ? d.profile.finish : d.profile.start;
+    end.mitre = 1, end.angle = 0.3;  // an earlier mitre: a square cut takes it away
     double shift = 1, second = 1, turn = 1;
     ASSERT_EQ(TrimElemToLine(&c.p, &d, &c.q, c.at_end, &shift, &second, &turn), 1);
     EXPECT_NEAR(d.profile.length, c.length, 1e-9) << c.p.x << " " << c.q.y << " " << c.at_end;
     EXPECT_NEAR(shift, c.shift, 1e-9);
-    const ElemEnd& end = c.at_end ? d.profile.finish : d.profile.start;
     EXPECT_EQ(end.mitre, c.mitre);
-    if (c.mitre) {
-      EXPECT_NEAR(std::fabs(end.angle), kPi / 4, 1e-9);
-    }
+    EXPECT_NEAR(std::fabs(end.angle), c.mitre ? kPi / 4 : 0, 1e-9);
     double start_extra = 0, finish_extra = 0;
     ProfileEndExtensions(&d.profile, &start_extra, &finish_extra);
     EXPECT_NEAR(c.at_end ? finish_extra : start_extra, c.mitre ? c.length - 500 : 0, 1e-9);
