@@ -351,6 +351,9 @@ void read_back(ENT_HEADER* object, PanelDesc* d) {
 }
 
 // The new panel takes the old one's place in the scene (when it has one).
+// Its caller draws it with obj_place_and_draw: a fresh object has no view
+// entries yet, so obj_draw_tree (which rewrites entries) would leave it out
+// of the views' lists and a point pick would miss it until a regen.
 void swap_in_scene(ENT_HEADER* old, ENT_HEADER* made) {
   if (!in_scene(old)) return;
   sel_remove(old, nullptr, 1);
@@ -550,7 +553,7 @@ int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
   swap_in_scene(old, made);
   obj_destroy(old, nullptr);
   *slot = made;
-  if (shown) obj_draw_tree(made, 0);
+  if (shown) obj_place_and_draw(made);
   return 1;
 }
 
@@ -577,7 +580,7 @@ int PanelRebuild(ENT_HEADER* object) {
   undo_note_removed(object);
   undo_note_added(made);
   undo_commit_step();
-  obj_draw_tree(made, 0);
+  obj_place_and_draw(made);
   return 3;
 }
 
@@ -639,7 +642,7 @@ int PanelEditInDialog(ENT_HEADER* object, PanelDesc* d, int start_page, std::int
     object->flags |= ENT_HIDDEN;
     preview->layer = scene_state.ent_defaults.layer;
     lst_insert_before(&scene_state.scene_objects, object, preview);
-    obj_draw_tree(preview, 0);
+    obj_place_and_draw(preview);
     sel_add(preview, 1);
   }
   std::int32_t own_item = 0;
