@@ -362,6 +362,16 @@ void swap_in_scene(ENT_HEADER* old, ENT_HEADER* made) {
   lst_remove(&scene_state.scene_objects, old);
 }
 
+// The panel shown again after a sheet or a failed rebuild: entries it kept
+// are unhidden and drawn; one the sheet erased (its entries released) is
+// drawn anew, else it would be missing from the views until a regen.
+void show_again(ENT_HEADER* object) {
+  bool entries = object->render_pos.chunk != nullptr;
+  for (const auto& at : object->view_pos) entries = entries || at.chunk;
+  if (entries) obj_redraw_refresh(object);
+  else if (in_scene(object)) obj_place_and_draw(object);
+}
+
 // ---- Steps of the new-panel option
 
 int create_panel() {
@@ -566,7 +576,7 @@ int PanelRebuild(ENT_HEADER* object) {
   PanelDescFree(&CurPanelDesc);
   if (!built || !made || !in_scene(object)) {
     if (made) obj_destroy(made, nullptr);
-    obj_redraw_refresh(object);
+    show_again(object);
     return 0;
   }
   follow_mirror(object, made);
@@ -664,7 +674,7 @@ int PanelEditInDialog(ENT_HEADER* object, PanelDesc* d, int start_page, std::int
   object->colour = colour;
   object->layer = layer;
   if (answer != 1) {
-    obj_redraw_refresh(object);
+    show_again(object);
     return 0;
   }
   return 1;

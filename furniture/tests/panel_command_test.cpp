@@ -448,7 +448,6 @@ class PanelDrawnTest : public PanelRebuildTest {
     int bits = 0;
     ASSERT_EQ(view_init_plan(&view.proj, 0, 0, 999, 999), 1);
     ASSERT_TRUE(view_set_window(&view.proj, &bits, -500, -500, 2500, 2500));
-    for (auto& w : all_types_.w) w = ~0u;
   }
   void TearDown() override {
     obj_destroy_list(&scene_state.scene_objects);
@@ -459,17 +458,18 @@ class PanelDrawnTest : public PanelRebuildTest {
     omod_clear_cell_providers();
   }
   // The top object drawn at the model point, or null.
-  ENT_HEADER* picked_at(const D_POINT& at) {
+  static ENT_HEADER* picked_at(const D_POINT& at) {
+    OMOD_TYPESET all_types{};
+    for (auto& w : all_types.w) w = ~0u;
     std::int16_t sx = 0, sy = 0;
     view_project_point(&at, &sx, &sy);
     PICK_HIT hit{};
-    const int r = view_pick_at_screen(sx, sy, 3, &views_state.view_array[0], 1, &all_types_, &hit, 1, 0);
+    const int r = view_pick_at_screen(sx, sy, 3, &views_state.view_array[0], 1, &all_types, &hit, 1, 0);
     ENT_HEADER* top = r == 0 ? hit.top : nullptr;
     pick_hit_release(&hit);
     return top;
   }
   std::optional<DrawSeamsKept> kept_;
-  OMOD_TYPESET all_types_{};
 };
 
 // A panel the command builds anew in the scene is in the view's list at
@@ -510,6 +510,45 @@ TEST_F(PanelDrawnTest, ARebuiltPanelIsPickedAtOnceWhereItNowLies) {
     undo_free_history();
     undo_start_journal();
   }
+}
+
+// While the sheet is open its preview copy stands in the panel's place and
+// is what a point there picks; the panel the sheet hid is picked there again
+// after a cancel and after an accepted sheet whose rebuild fails.
+ENT_HEADER* g_picked_in_sheet = nullptr;
+ENT_HEADER* g_preview_in_sheet = nullptr;
+int g_sheet_answer = 0;
+
+TEST_F(PanelDrawnTest, TheSheetsPreviewIsPickedAndThePanelAgainAfterIt) {
+  furn_elem_seams.panel_command.sheet_run = [](PanelDesc* d, ENT_HEADER** preview, int, std::int32_t*) {
+    g_preview_in_sheet = *preview;
+    g_picked_in_sheet = picked_at({350, 0, 0});
+    if (g_sheet_answer == 1) d->shape = 77;  // no such shape: the rebuild fails
+    return g_sheet_answer;
+  };
+  for (const int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    g_sheet_answer = answer;
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = PANEL_FREE;
+    ENT_HEADER* panel = PanelDescMakeObject(&d, nullptr);
+    ASSERT_NE(panel, nullptr);
+    obj_add_to_scene(panel);
+    ASSERT_EQ(PanelDescFromObject(panel, &CurPanelDesc, 0), 1);
+    ASSERT_EQ(PanelEditInDialog(panel, &CurPanelDesc, -1, nullptr), answer);
+    if (answer == 1) {
+      EXPECT_EQ(PanelRebuild(panel), 0);
+    }
+    ASSERT_NE(g_preview_in_sheet, nullptr);
+    EXPECT_NE(g_preview_in_sheet, panel);
+    EXPECT_EQ(g_picked_in_sheet, g_preview_in_sheet);
+    EXPECT_EQ(picked_at({350, 0, 0}), panel);
+    EXPECT_EQ(scene_state.scene_objects.count, 1);
+    obj_destroy_list(&scene_state.scene_objects);
+  }
+  furn_elem_seams.panel_command.sheet_run = nullptr;
+  g_picked_in_sheet = g_preview_in_sheet = nullptr;
 }
 
 }  // namespace
