@@ -351,12 +351,25 @@ void read_back(ENT_HEADER* object, PanelDesc* d) {
 }
 
 // The new panel takes the old one's place in the scene (when it has one).
+// Its caller draws it with obj_place_and_draw: a fresh object has no view
+// entries yet, so obj_draw_tree (which rewrites entries) would leave it out
+// of the views' lists and a point pick would miss it until a regen.
 void swap_in_scene(ENT_HEADER* old, ENT_HEADER* made) {
   if (!in_scene(old)) return;
   sel_remove(old, nullptr, 1);
   obj_erase(old);
   lst_insert_before(&scene_state.scene_objects, old, made);
   lst_remove(&scene_state.scene_objects, old);
+}
+
+// The panel shown again after a sheet or a failed rebuild: entries it kept
+// are unhidden and drawn; one the sheet erased (its entries released) is
+// drawn anew, else it would be missing from the views until a regen.
+void show_again(ENT_HEADER* object) {
+  bool entries = object->render_pos.chunk != nullptr;
+  for (const auto& at : object->view_pos) entries = entries || at.chunk;
+  if (entries) obj_redraw_refresh(object);
+  else if (in_scene(object)) obj_place_and_draw(object);
 }
 
 // ---- Steps of the new-panel option
@@ -550,7 +563,7 @@ int PanelDescBuildBody(PanelDesc* d, ENT_HEADER** slot, int report) {
   swap_in_scene(old, made);
   obj_destroy(old, nullptr);
   *slot = made;
-  if (shown) obj_draw_tree(made, 0);
+  if (shown) obj_place_and_draw(made);
   return 1;
 }
 
@@ -563,7 +576,7 @@ int PanelRebuild(ENT_HEADER* object) {
   PanelDescFree(&CurPanelDesc);
   if (!built || !made || !in_scene(object)) {
     if (made) obj_destroy(made, nullptr);
-    obj_redraw_refresh(object);
+    show_again(object);
     return 0;
   }
   follow_mirror(object, made);
@@ -577,7 +590,7 @@ int PanelRebuild(ENT_HEADER* object) {
   undo_note_removed(object);
   undo_note_added(made);
   undo_commit_step();
-  obj_draw_tree(made, 0);
+  obj_place_and_draw(made);
   return 3;
 }
 
@@ -639,7 +652,7 @@ int PanelEditInDialog(ENT_HEADER* object, PanelDesc* d, int start_page, std::int
     object->flags |= ENT_HIDDEN;
     preview->layer = scene_state.ent_defaults.layer;
     lst_insert_before(&scene_state.scene_objects, object, preview);
-    obj_draw_tree(preview, 0);
+    obj_place_and_draw(preview);
     sel_add(preview, 1);
   }
   std::int32_t own_item = 0;
@@ -661,7 +674,7 @@ int PanelEditInDialog(ENT_HEADER* object, PanelDesc* d, int start_page, std::int
   object->colour = colour;
   object->layer = layer;
   if (answer != 1) {
-    obj_redraw_refresh(object);
+    show_again(object);
     return 0;
   }
   return 1;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "macro/tests/macro_test_env.h"
+#include "render/draw/draw.h"
+#include "render/draw/draw_setup.h"
+#include "render/tests/draw/draw_seams_kept.h"
+#include "render/views/view_coords.h"
+#include "render/views/view_pick.h"
+#include "render/views/view_rec.h"
 #include "scene/frameobj/frame_bend.h"
 #include "scene/undo/undo.h"
 
@@ -422,6 +429,126 @@ TEST_F(PanelRebuildTest, ARebuiltMirroredPanelHasItsOrientationMarksFlipped) {
     EXPECT_EQ(g_flips, mirrored ? 1 : 0) << mirrored;
   }
   furn_elem_seams.orientation.flip = nullptr;
+}
+
+// A plan view that keeps its display list, drawn through the real drawing
+// layer, so that a point pick sees what the command drew and nothing else.
+class PanelDrawnTest : public PanelRebuildTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(omod_add_cell_provider(&draw_cells_provide));
+    PanelRebuildTest::SetUp();
+    if (HasFatalFailure()) return;
+    kept_.emplace();
+    draw_fill_seams();
+    views_init();
+    view_set_current(0);
+    VIEW_REC& view = views_state.view_array[0];
+    view.flags = VIEW_DRAWN | VIEW_OPEN;
+    int bits = 0;
+    ASSERT_EQ(view_init_plan(&view.proj, 0, 0, 999, 999), 1);
+    ASSERT_TRUE(view_set_window(&view.proj, &bits, -500, -500, 2500, 2500));
+  }
+  void TearDown() override {
+    obj_destroy_list(&scene_state.scene_objects);
+    undo_free_history();
+    views_free();
+    kept_.reset();
+    PanelRebuildTest::TearDown();
+    omod_clear_cell_providers();
+  }
+  // The top object drawn at the model point, or null.
+  static ENT_HEADER* picked_at(const D_POINT& at) {
+    OMOD_TYPESET all_types{};
+    for (auto& w : all_types.w) w = ~0u;
+    std::int16_t sx = 0, sy = 0;
+    view_project_point(&at, &sx, &sy);
+    PICK_HIT hit{};
+    const int r = view_pick_at_screen(sx, sy, 3, &views_state.view_array[0], 1, &all_types, &hit, 1, 0);
+    ENT_HEADER* top = r == 0 ? hit.top : nullptr;
+    pick_hit_release(&hit);
+    return top;
+  }
+  std::optional<DrawSeamsKept> kept_;
+};
+
+// A panel the command builds anew in the scene is in the view's list at
+// once: a point on its new place picks it, its old place picks nothing.
+// Both ways in: the command's rebuild and a build into a shown slot (the
+// sheet's preview).
+TEST_F(PanelDrawnTest, ARebuiltPanelIsPickedAtOnceWhereItNowLies) {
+  for (const bool by_command : {true, false}) {
+    SCOPED_TRACE(by_command ? "rebuild" : "shown slot");
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = PANEL_FREE;
+    ENT_HEADER* old = PanelDescMakeObject(&d, nullptr);
+    ASSERT_NE(old, nullptr);
+    obj_add_to_scene(old);
+    ASSERT_EQ(picked_at({350, 0, 0}), old);
+
+    const D_POINT shift{1000, 0, 0};
+    ENT_HEADER* made = nullptr;
+    if (by_command) {
+      ASSERT_EQ(PanelDescFromObject(old, &CurPanelDesc, 0), 1);
+      mat4_translate(&CurPanelDesc.placement, &shift);
+      ASSERT_EQ(PanelRebuild(old), 3);
+      made = scene_state.scene_objects.last;
+    } else {
+      PanelDesc moved;
+      ASSERT_EQ(PanelDescFromObject(old, &moved, 0), 1);
+      mat4_translate(&moved.placement, &shift);
+      made = old;
+      ASSERT_EQ(PanelDescBuildBody(&moved, &made, 0), 1);
+      ASSERT_EQ(scene_state.scene_objects.last, made);
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(picked_at({1350, 0, 0}), made);
+    EXPECT_EQ(picked_at({1700, 225, 0}), made);
+    EXPECT_EQ(picked_at({350, 0, 0}), nullptr);
+    obj_destroy_list(&scene_state.scene_objects);
+    undo_free_history();
+    undo_start_journal();
+  }
+}
+
+// While the sheet is open its preview copy stands in the panel's place and
+// is what a point there picks; the panel the sheet hid is picked there again
+// after a cancel and after an accepted sheet whose rebuild fails.
+ENT_HEADER* g_picked_in_sheet = nullptr;
+ENT_HEADER* g_preview_in_sheet = nullptr;
+int g_sheet_answer = 0;
+
+TEST_F(PanelDrawnTest, TheSheetsPreviewIsPickedAndThePanelAgainAfterIt) {
+  furn_elem_seams.panel_command.sheet_run = [](PanelDesc* d, ENT_HEADER** preview, int, std::int32_t*) {
+    g_preview_in_sheet = *preview;
+    g_picked_in_sheet = picked_at({350, 0, 0});
+    if (g_sheet_answer == 1) d->shape = 77;  // no such shape: the rebuild fails
+    return g_sheet_answer;
+  };
+  for (const int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    g_sheet_answer = answer;
+    PanelDesc d;
+    furn_test::drawn_rectangle_desc(&d, 700, 450);
+    d.shape = PANEL_FREE;
+    ENT_HEADER* panel = PanelDescMakeObject(&d, nullptr);
+    ASSERT_NE(panel, nullptr);
+    obj_add_to_scene(panel);
+    ASSERT_EQ(PanelDescFromObject(panel, &CurPanelDesc, 0), 1);
+    ASSERT_EQ(PanelEditInDialog(panel, &CurPanelDesc, -1, nullptr), answer);
+    if (answer == 1) {
+      EXPECT_EQ(PanelRebuild(panel), 0);
+    }
+    ASSERT_NE(g_preview_in_sheet, nullptr);
+    EXPECT_NE(g_preview_in_sheet, panel);
+    EXPECT_EQ(g_picked_in_sheet, g_preview_in_sheet);
+    EXPECT_EQ(picked_at({350, 0, 0}), panel);
+    EXPECT_EQ(scene_state.scene_objects.count, 1);
+    obj_destroy_list(&scene_state.scene_objects);
+  }
+  furn_elem_seams.panel_command.sheet_run = nullptr;
+  g_picked_in_sheet = g_preview_in_sheet = nullptr;
 }
 
 }  // namespace

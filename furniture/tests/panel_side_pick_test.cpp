@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "commands/tests/modelling/modelling_env.h"
@@ -21,6 +22,7 @@
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "scene/panel/pnl_codes.h"
+#include "ui/prompts/point_prompt.h"
 
 namespace {
 
@@ -197,6 +199,34 @@ TEST_F(PanelSidePromptTest, AMissSaysSoAndAsksAgainUntilASideIsHit) {
     }
     cnt_free_points(&outline);
   }
+}
+
+// A macro's typed point ('^' answers, no click) is a point answer as well:
+// on a side it is taken, off every side it is a miss asked again.
+TEST_F(PanelSidePromptTest, TypedPointsAnswerTheSideQuestion) {
+  point_prompts_install();
+  ENT_HEADER* g = panel_group();
+  const auto run = [&](std::initializer_list<std::string> answers, int result, int missed) {
+    macro_test::Feed feed(answers);
+    shown();
+    MAT4 place;
+    CONTOUR outline{};
+    double thickness = 0;
+    std::int32_t code = -1;
+    EXPECT_EQ(SidePickPrompt("Сторона:", g, nullptr, &place, &outline, &thickness, &code), result);
+    const std::vector<std::string> told = shown();
+    EXPECT_EQ(std::count(told.begin(), told.end(), std::string(txt_load(13115))), missed);
+    cnt_free_points(&outline);
+    return result == 3 ? code : -1;
+  };
+  const std::int32_t front = run({"^0,0,0"}, 3, 0);
+  const std::int32_t right = run({"^0,30,0", "^50,30,0"}, 3, 1);
+  EXPECT_GT(front, 1000);
+  EXPECT_GT(right, 1000);
+  EXPECT_NE(front, right);
+  EXPECT_EQ(code_low3(front), code_low3(right));  // one outline, two of its sides
+  run({"^0,30,0", "<esc>"}, 0, 1);
+  macro_seams.req_coordinate_entry = nullptr;
 }
 
 }  // namespace panel_side_prompt
