@@ -126,12 +126,27 @@ TEST_F(LcMoveTest, WithoutReferencePointsTheGroupMovesFromItsCentre) {
 }
 
 TEST_F(LcMoveTest, NicheMeasuringEndsAtAnAnswerThatIsNoVariable) {
-  macro_test::Feed feed({"5"});
-  const int r = NicheMeasure();
-  EXPECT_NE(r, 3);
-  EXPECT_NE(r, REQ_VARIABLE);
-  // Only the first variable was asked for, never a point.
-  for (const std::string& p : macro_test::g_prompts) EXPECT_EQ(p.rfind(txt_load(16229), 0), 0u) << p;
+  // A number is no variable: the request says so and asks again, and the
+  // answer that follows ends the measuring with its status, wherever among
+  // the three it stands.
+  struct Case {
+    std::vector<std::string> answers;
+    std::size_t asked;
+  } cases[] = {
+      {{"5", "<esc>"}, 2},
+      {{"w", "2.5", "<esc>"}, 3},
+      {{"w", "h", "<esc>"}, 3},
+  };
+  for (const char* v : {"w=0", "h=0"}) macro_test::value_text(v);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers[c.answers.size() - 2]);
+    macro_test::Feed feed{};
+    macro_test::g_feed = c.answers;
+    EXPECT_EQ(NicheMeasure(), REQ_BREAK);
+    // Only variables were asked for, never a point.
+    EXPECT_EQ(macro_test::g_prompts.size(), c.asked);
+    for (const std::string& p : macro_test::g_prompts) EXPECT_EQ(p.rfind(txt_load(16229), 0), 0u) << p;
+  }
 }
 
 }  // namespace lcmove_command_test
