@@ -204,7 +204,7 @@ int LongRebuildInScene(ENT_HEADER** objects, int count, int by_catalogue) {
     obj_erase(old);
     lst_remove(&scene_state.scene_objects, old);
     undo_note_removed(old);
-    obj_draw_tree(made, 0);
+    obj_place_and_draw(made);
   }
   undo_commit_step();
   return static_cast<int>(done.size());

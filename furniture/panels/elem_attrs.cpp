@@ -88,7 +88,7 @@ ENT_HEADER* rebuild_in_scene(ENT_HEADER* old) {
   sel_remove(old, nullptr, 1);
   lst_remove(&scene_state.scene_objects, old);
   obj_destroy(old, nullptr);
-  obj_draw_tree(made, 0);
+  obj_place_and_draw(made);
   return made;
 }
 

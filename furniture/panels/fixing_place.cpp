@@ -369,7 +369,7 @@ int FixingRun(int mode) {
     take_out_of_scene(e);
     e = nullptr;
     made.push_back(copy);
-    obj_draw_tree(copy, 0);
+    obj_place_and_draw(copy);
     any = true;
   }
   obj_redraw_batch_end();

@@ -366,10 +366,8 @@ void swap_in_scene(ENT_HEADER* old, ENT_HEADER* made) {
 // are unhidden and drawn; one the sheet erased (its entries released) is
 // drawn anew, else it would be missing from the views until a regen.
 void show_again(ENT_HEADER* object) {
-  bool entries = object->render_pos.chunk != nullptr;
-  for (const auto& at : object->view_pos) entries = entries || at.chunk;
-  if (entries) obj_redraw_refresh(object);
-  else if (in_scene(object)) obj_place_and_draw(object);
+  if (in_scene(object)) obj_draw_back(object);
+  else obj_redraw_refresh(object);
 }
 
 // ---- Steps of the new-panel option

@@ -248,7 +248,7 @@ void ProfileDescBuildBody(ProfileDesc* d, ENT_HEADER** slot) {
       obj_destroy(old, nullptr);
       *slot = made;
       if (in_scene) {
-        obj_draw_tree(made, 0);
+        obj_place_and_draw(made);
         sel_add(made, 1);
       }
       show(txt_res_field(kOutcome, 0));
@@ -264,6 +264,8 @@ int ProfileRebuild(ENT_HEADER* object) {
   ENT_HEADER* made = ProfileDescMakeObject(&CurProfileDesc);
   if (!made) {
     show(txt_res_field(kOutcome, 1));
+    // The sheet may have erased it for its working copy.
+    if (lst_contains_in_slot(0, &scene_state.scene_objects, object)) obj_draw_back(object);
     return 0;
   }
   take_over(object, made);
@@ -281,7 +283,7 @@ int ProfileRebuild(ENT_HEADER* object) {
   undo_note_removed(object);
   undo_note_added(made);
   undo_commit_step();
-  obj_draw_tree(made, 0);
+  obj_place_and_draw(made);
   return 3;
 }
 
@@ -299,7 +301,7 @@ int ProfileEditInDialog(ENT_HEADER* object, ProfileDesc* d) {
     obj_erase(object);
     object->flags |= ENT_HIDDEN;
     lst_insert_before(&scene_state.scene_objects, object, working);
-    obj_draw_tree(working, 0);
+    obj_place_and_draw(working);
     sel_add(working, 1);
   }
   const int accepted = RunProfilePropertySheet(&edited, &working) >= 1;
@@ -312,7 +314,8 @@ int ProfileEditInDialog(ENT_HEADER* object, ProfileDesc* d) {
   }
   object->flags = flags;
   if (!accepted) {
-    obj_redraw_refresh(object);
+    // Erased for the working copy: back into the views' lists.
+    obj_draw_back(object);
     return 0;
   }
   *d = edited;

@@ -168,10 +168,12 @@ void write_side_faces(ENT_HEADER* object) {
     }
 }
 
-bool element_object_of(const CNT_PRIM* p, int mirrored, const PanelBent* bent, double thickness,
-                       const MAT4* placement, ENT_HEADER** out) {
+// The arcs stay as the outline has them: the placement carries them over
+// mirrored, just as it carries the panel's own body.
+bool element_object_of(const CNT_PRIM* p, const PanelBent* bent, double thickness, const MAT4* placement,
+                       ENT_HEADER** out) {
   GEO_ELEM e{};
-  if (!SidePrimElem(p, mirrored, &e)) return false;
+  if (!SidePrimElem(p, 0, &e)) return false;
   *out = SideElementObject(bent, thickness, placement, e.type, &e.data);
   geo_elem_free(&e);
   return *out != nullptr;
@@ -244,9 +246,8 @@ ENT_HEADER* SideFaceObject(const PanelBent* bent, const CNT_PRIM* element, doubl
     mat4_premultiply(&faces.top, &faces.bottom);
   }
   if ((flags & (SIDE_FACES_START | SIDE_FACES_ADD)) && element && faces.open) {
-    // Arcs turned as in the preview and the pick, so the faces match the panel.
     ENT_HEADER* e = nullptr;
-    if (element_object_of(element, mat4_is_mirror(&faces.bottom), bent, thickness, nullptr, &e)) {
+    if (element_object_of(element, bent, thickness, nullptr, &e)) {
       write_side_faces(e);
       obj_destroy(e, nullptr);
     }
@@ -317,7 +318,6 @@ int PanelSidesPreview(PanelBent* bent, double* thickness, MAT4* placement, ENT_H
   inp_marker_redraw(1);
   PanelDesc d;
   if (!panel || !PanelDescFromObject(panel, &d, 1)) return 0;
-  const int mirrored = mat4_is_mirror(&d.placement);
   *bent = d.bent;
   *outline = CONTOUR{};
   if (!pnl_outline_build_simple(&d.section, outline)) return 0;
@@ -327,7 +327,7 @@ int PanelSidesPreview(PanelBent* bent, double* thickness, MAT4* placement, ENT_H
     CNT_PRIM p{};
     for (std::int32_t cursor = 0; cnt_next_element_args(outline, &p, list, &cursor);) {
       ENT_HEADER* e = nullptr;
-      if (element_object_of(&p, mirrored, bent, *thickness, placement, &e)) {
+      if (element_object_of(&p, bent, *thickness, placement, &e)) {
         const int r = RubberPrimitive(e);
         obj_destroy(e, nullptr);
         if (r == 2) break;
@@ -362,12 +362,11 @@ int SideHitTest(const D_POINT* view_point, const CONTOUR* outline, double thickn
                 std::int32_t* code, const MAT4* placement, std::int32_t* list) {
   float low[2], high[2];
   view_pick_aperture(view_point->x, view_point->y, low, high);
-  const int mirrored = placement ? mat4_is_mirror(placement) : 0;
   for (std::int32_t i = 0; i < outline->contour_count; ++i) {
     CNT_PRIM p{};
     for (std::int32_t cursor = 0; cnt_next_element_args(outline, &p, i, &cursor);) {
       ENT_HEADER* e = nullptr;
-      if (element_object_of(&p, mirrored, bent, thickness, placement, &e)) {
+      if (element_object_of(&p, bent, thickness, placement, &e)) {
         const int hit = ClipPrimitive(e, low, high);
         obj_destroy(e, nullptr);
         if (hit) {

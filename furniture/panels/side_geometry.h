@@ -19,9 +19,10 @@ struct CONTOUR;
 struct PanelBent;
 
 // The primitive of an outline element (GEO_ELEM type 2 line, 4 arc, 10
-// spline) into out; a mirrored placement turns an arc's bulge (its middle
-// point reflected across its chord) so that it comes out right after the
-// mirror. 1, or 0 for a point, a circle or an arc without a circle.
+// spline) into out; mirrored set turns an arc's bulge (its middle point
+// reflected across its chord). The side objects below never ask for it: a
+// mirroring placement carries an arc over as it carries the panel's body.
+// 1, or 0 for a point, a circle or an arc without a circle.
 int SidePrimElem(const CNT_PRIM* element, int mirrored, GEO_ELEM* out);
 
 // The element as a new scene object (not in the scene): bent round the

@@ -1,5 +1,5 @@
 // "lcmove" over typed answers: the move kept to one user axis, the empty
-// answer moving by nothing, the group-frame move refused without a Group and
+// answer moving by nothing (committed by the command as one step), the group-frame move refused without a Group and
 // run from the selection's centre while the room's reference points are
 // missing; the niche measuring ended by an answer that is not a variable.
 #include "furniture/panels/lcmove_command.h"
@@ -12,11 +12,15 @@
 
 #include "core/msg/lang_text.h"
 #include "furniture/elements/seams.h"
+#include "furniture/tests/module_vocabulary.h"
 #include "geom/model/o_list.h"
 #include "geom/model/o_types.h"
 #include "geom/model/scene_state.h"
 #include "input/point_state.h"
+#include "input/select/sel_req.h"
+#include "macro/obj_refs.h"
 #include "macro/tests/macro_scene_env.h"
+#include "macro/value.h"
 #include "render/views/view_coords.h"
 #include "render/views/view_rec.h"
 #include "scene/undo/undo.h"
@@ -73,6 +77,36 @@ TEST_F(LcMoveTest, TheMoveKeepsOneAxisAndTheEmptyAnswerMovesByNothing) {
   }
 }
 
+// A scene line held by the macro variable of that name.
+ENT_HEADER* named_line(double x, const char* name) {
+  ENT_HEADER* e = macro_test::scene_line(x);
+  EXPECT_TRUE(mac_set_output_target(mac_lookup_var(name, 0, 0)));
+  EXPECT_EQ(obj_store_output(e), 1);
+  return e;
+}
+
+TEST_F(LcMoveTest, TheCommandCommitsTheEmptyAnswersZeroMoveAndCancelsABreak) {
+  furn_test::register_module_keywords();
+  ENT_HEADER* moved = named_line(0, "a");
+  named_line(200, "b");
+  // The first run's step stays the only one: the break's step is cancelled.
+  struct Case {
+    std::string answer;
+    int result, steps;
+  } cases[] = {{"", 3, 1}, {"<esc>", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    {
+      macro_test::Feed feed{"center", "a", "", "b", "", c.answer};
+      sel_reset_request();  // as the command loop does before a command
+      EXPECT_EQ(CmdLcMove(), c.result);
+    }
+    ASSERT_EQ(undo_count(), c.steps);
+    EXPECT_EQ(undo_history_record(0)->code, LCMOVE_COMMAND);
+    EXPECT_NEAR(data(moved).start.x, 0, 1e-9);
+  }
+}
+
 // The fed lines, noting whether the watched object was out of the views
 // when the line was asked for.
 ENT_HEADER* g_watched = nullptr;
@@ -126,12 +160,27 @@ TEST_F(LcMoveTest, WithoutReferencePointsTheGroupMovesFromItsCentre) {
 }
 
 TEST_F(LcMoveTest, NicheMeasuringEndsAtAnAnswerThatIsNoVariable) {
-  macro_test::Feed feed({"5"});
-  const int r = NicheMeasure();
-  EXPECT_NE(r, 3);
-  EXPECT_NE(r, REQ_VARIABLE);
-  // Only the first variable was asked for, never a point.
-  for (const std::string& p : macro_test::g_prompts) EXPECT_EQ(p.rfind(txt_load(16229), 0), 0u) << p;
+  // A number is no variable: the request says so and asks again, and the
+  // answer that follows ends the measuring with its status, wherever among
+  // the three it stands.
+  struct Case {
+    std::vector<std::string> answers;
+    std::size_t asked;
+  } cases[] = {
+      {{"5", "<esc>"}, 2},
+      {{"w", "2.5", "<esc>"}, 3},
+      {{"w", "h", "<esc>"}, 3},
+  };
+  for (const char* v : {"w=0", "h=0"}) macro_test::value_text(v);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers[c.answers.size() - 2]);
+    macro_test::Feed feed{};
+    macro_test::g_feed = c.answers;
+    EXPECT_EQ(NicheMeasure(), REQ_BREAK);
+    // Only variables were asked for, never a point.
+    EXPECT_EQ(macro_test::g_prompts.size(), c.asked);
+    for (const std::string& p : macro_test::g_prompts) EXPECT_EQ(p.rfind(txt_load(16229), 0), 0u) << p;
+  }
 }
 
 }  // namespace lcmove_command_test

@@ -19,6 +19,7 @@
 
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/msg/msg.h"
+#include "core/text/resfield.h"
 #include "frame/commands/cmdreg.h"
 #include "frame/commands/vocabulary.h"
 #include "frame/registration/ui_register.h"
@@ -139,13 +140,18 @@ TEST_F(PanelStepsTest, ACutTypeOfTwoValuesStillAsksTheThirdAndFourth) {
   ASSERT_GE(g_asked.size(), 5u);
   EXPECT_NE(g_asked[1].prompt.find("Катет по длине"), std::string::npos) << g_asked[1].prompt;
   EXPECT_EQ(g_asked[2].shown, "24");
-  EXPECT_NE(g_asked[3].prompt.find("Прямой срез"), std::string::npos) << g_asked[3].prompt;
-  EXPECT_NE(g_asked[3].prompt.find("2"), std::string::npos);
-  EXPECT_NE(g_asked[3].prompt.find("(3)"), std::string::npos) << g_asked[3].prompt;
+  // The general prompt: the type's name and count, then the value's number.
+  const auto beyond = [](int value) {
+    const std::string name = txt_res_field(5401, 1), count = txt_res_field(28762, 5), numbered = txt_res_field(28762, 6);
+    char general[256], line[320];
+    std::snprintf(general, sizeof general, count.c_str(), name.c_str(), 2);
+    std::snprintf(line, sizeof line, numbered.c_str(), general, value);
+    return std::string(line);
+  };
+  EXPECT_EQ(g_asked[3].prompt.rfind(beyond(3), 0), 0u) << g_asked[3].prompt;
   EXPECT_EQ(g_asked[4].shown, "26");
   ASSERT_GE(g_asked.size(), 6u);
-  EXPECT_NE(g_asked[5].prompt.find("Прямой срез"), std::string::npos) << g_asked[5].prompt;
-  EXPECT_NE(g_asked[5].prompt.find("(4)"), std::string::npos) << g_asked[5].prompt;
+  EXPECT_EQ(g_asked[5].prompt.rfind(beyond(4), 0), 0u) << g_asked[5].prompt;
 }
 
 TEST_F(PanelStepsTest, TheMenusCutPlaceChoiceOpensTheCutPlaceMenu) {

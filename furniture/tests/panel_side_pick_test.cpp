@@ -13,6 +13,7 @@
 #include "commands/tests/modelling/modelling_env.h"
 #include "core/msg/lang_text.h"
 #include "core/text/resfield.h"
+#include "furniture/elements/profile_desc.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/side_prompt_fixture.h"
@@ -227,6 +228,39 @@ TEST_F(PanelSidePromptTest, TypedPointsAnswerTheSideQuestion) {
   EXPECT_EQ(code_low3(front), code_low3(right));  // one outline, two of its sides
   run({"^0,30,0", "<esc>"}, 0, 1);
   macro_seams.req_coordinate_entry = nullptr;
+}
+
+TEST_F(PanelSidePromptTest, AMacroPointMidwayBetweenAPlacedProfilesEndsNamesNone) {
+  // A straight profile whose path runs from (0, 0, 0) to (100, 0, 0): its
+  // placement undoes the quarter turn the path is drawn with.
+  ENT_HEADER* g = obj_alloc(OT_GROUP);
+  group_ = g;
+  MAT4& place = ent_data_as<COMPOSITE_DATA>(g)->placement;
+  mat4_identity(&place);
+  const D_POINT origin{0, 0, 0}, y{0, 1, 0};
+  mat4_rotate_about_line(&place, &origin, &y, std::acos(-1.0) / 2);
+  ProfileDesc d;
+  ObjBlob62Init(&d);
+  d.path[0] = 100;
+  ASSERT_EQ(ProfileDescToBlob(g, &d), 1);
+  struct Case {
+    D_POINT at;
+    int found;
+    std::int32_t end;
+  } cases[] = {
+      {{50, 0, 0}, 0, -1},
+      {{50, 20, 0}, 0, -1},
+      {{90, 0, 0}, 1, 1},
+      {{10, 5, 0}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    D_POINT v;
+    view_world_to_view(&c.at, &v);
+    std::int32_t end = 7;
+    EXPECT_EQ(ProfileEndHitForMacro(v.x, v.y, g, &end, 0), c.found);
+    EXPECT_EQ(end, c.end);
+  }
 }
 
 }  // namespace panel_side_prompt

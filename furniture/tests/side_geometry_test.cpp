@@ -1,6 +1,7 @@
 // Panel sides as scene geometry: a flat side is its outline element carried
-// by the placement, a mirrored placement turns an arc's bulge, the side faces
-// of a line and an empty collection, the pick aperture against a side.
+// by the placement, the bulge-turning flag, a mirrored panel's arc side picked
+// where the panel shows it, the side faces of a line and an empty collection,
+// the pick aperture against a side.
 #include "furniture/panels/side_geometry.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,49 @@ TEST_F(SideGeometryTest, TheApertureFindsTheSideUnderIt) {
       EXPECT_NE(code, first_code);  // the two sides differ
       first_code = code;
     }
+  }
+  cnt_free_points(&c);
+  views_free();
+}
+
+TEST_F(SideGeometryTest, AMirroredPanelsArcSideIsPickedWhereThePanelShowsIt) {
+  views_init();
+  view_coords_reset();
+  // A segment of a circle: the arc (0,0)-(500,200)-(1000,0), closed by its chord.
+  CONTOUR c{};
+  {
+    CNT_BUILDER b;
+    cntb_init(&b, 1, nullptr, 0);
+    CNT_PRIM arc = contour_test::arc({0, 0, 0}, {500, 200, 0}, {1000, 0, 0});
+    arc.link = 2002;
+    const CNT_PRIM chord = contour_test::line({1000, 0, 0}, {0, 0, 0}, 1001);
+    ASSERT_EQ(cntb_add_primitive(&b, &arc, 1e-7, 0), 1);
+    ASSERT_EQ(cntb_add_primitive(&b, &chord, 1e-7, 0), 1);
+    ASSERT_EQ(cntb_close(&b, 0, 1e-7, 0), 1);
+    ASSERT_NE(cntb_take(&b, &c, 1), nullptr);
+  }
+  const PanelBent flat{};
+  // The panel shows its outline carried by the placement, mirrored or not:
+  // the arc's top is where the placement puts (500, 200), never (500, -200).
+  struct Case {
+    int mirror_axis;  // 0: none
+  } cases[] = {{0}, {1}, {2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mirror_axis);
+    MAT4 place;
+    mat4_identity(&place);
+    if (k.mirror_axis) mat4_scale_axis(&place, k.mirror_axis, -1);
+    const D_POINT top{500, 200, 0}, turned{500, -200, 0};
+    D_POINT shown{}, wrong{};
+    mat4_xform_point(&place, &top, &shown);
+    mat4_xform_point(&place, &turned, &wrong);
+    D_POINT v;
+    std::int32_t code = -1, list = -1;
+    view_world_to_view(&shown, &v);
+    EXPECT_EQ(SideHitTest(&v, &c, 16, &flat, &code, &place, &list), 1);
+    EXPECT_EQ(code, 2002);
+    view_world_to_view(&wrong, &v);
+    EXPECT_EQ(SideHitTest(&v, &c, 16, &flat, &code, &place, &list), 0);
   }
   cnt_free_points(&c);
   views_free();

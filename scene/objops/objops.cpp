@@ -277,6 +277,14 @@ int obj_redraw_refresh(ENT_HEADER* object) {
   return 0;
 }
 
+void obj_draw_back(ENT_HEADER* object) {
+  if (!object) return;
+  bool entries = object->render_pos.chunk != nullptr;
+  for (const auto& at : object->view_pos) entries = entries || at.chunk;
+  if (entries) obj_redraw_refresh(object);
+  else obj_place_and_draw(object);
+}
+
 void obj_redraw_in_color(ENT_HEADER* object, int colour) { draw_tree(object, colour, 1); }
 
 void obj_redraw_plain(ENT_HEADER* object) { obj_draw_tree(object, 1); }

@@ -64,6 +64,10 @@ int obj_highlight(ENT_HEADER* object);
 void obj_draw_tree(ENT_HEADER* object, int skip_rendered);
 // Clears the hidden marks of the tree and its entries and draws it; 0.
 int obj_redraw_refresh(ENT_HEADER* object);
+// Draws back an object of the scene that may have been taken out of the
+// views' lists (obj_erase): its entries refreshed when it still has some,
+// else placed and drawn anew as a fresh object is.
+void obj_draw_back(ENT_HEADER* object);
 // Draws the tree in the colour given for this draw only (241: the object's
 // own colours); the object's colour is left as it was. Rendered views are
 // not updated.
