@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -16,10 +17,13 @@
 #include "core/text/textutil.h"
 #include "furniture/elements/seams.h"
 #include "furniture/elements/section_shapes.h"
+#include "furniture/panels/panel_desc.h"
+#include "furniture/panels/pdomain.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/furn_macro_fixture.h"
 #include "furniture/tests/module_vocabulary.h"
+#include "commands/tests/modelling/modelling_env.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/tests/macro_test_env.h"
 #include "geom/model/o_extents.h"
@@ -27,6 +31,7 @@
 #include "geom/model/o_types.h"
 #include "geom/surface/section_shape.h"
 #include "scene/panel/pnl_query.h"
+#include "scene/undo/undo.h"
 
 namespace {
 
@@ -100,6 +105,57 @@ TEST_F(CutPlacesTest, PointsGoToTheNearestAllowedSideWithinTheSnap) {
     EXPECT_DOUBLE_EQ(placed.a[4], c.kind == 8 ? std::numbers::pi : 0.0);
     EXPECT_EQ(placed.flags, c.kind);
   }
+}
+
+TEST_F(CutPlacesTest, EachShapeGivesItsOwnOutline) {
+  // By the shape's place in the list: 500 a rectangle of half length, width
+  // and corner radius; 501 a triangle (-A/2..A by -B/2..B); 502 a circle of the
+  // radius; 503 a rectangle of length and width. A short record is filled
+  // with 0, and a number past the count (left from another shape) is none.
+  const struct {
+    std::int32_t code, kind, count;
+    std::vector<double> par;
+    double width, depth;
+  } cases[] = {
+      {1, 500, 3, {150, 100, 10}, 300, 100},
+      {2, 501, 3, {100, 80, 0}, 150, 120},
+      {3, 502, 4, {40, 0, 0, 0}, 80, 80},
+      {4, 503, 2, {200, 120}, 200, 120},
+      {4, 503, 2, {200, 120, 999}, 200, 120},  // a radius no 120 wide cut-out takes
+  };
+  MAT4 panel;
+  mat4_identity(&panel);
+  for (const auto& c : cases) {
+    INCUT_PARAMS p;
+    ASSERT_EQ(IncutShapeKind(c.code), c.kind);
+    EXPECT_EQ(IncutShapeOfKind(c.kind), c.code);
+    std::string message;
+    ASSERT_EQ(IncutParamSet(&p, 3, c.code, &message), 1) << message;
+    EXPECT_EQ(p.par_count, c.count) << c.code;
+    std::copy(c.par.begin(), c.par.end(), p.par);
+    DRAFT draft{};
+    pnl_work_init(&draft);
+    draft.thickness = 16;
+    const double wh[2] = {1000, 600};
+    ASSERT_GT(pnl_base_set_from_params(&draft, 1000, sizeof wh, wh), 0);
+    const std::int32_t item = CutPlaceAddAt(&draft, p, {500, 300, 0});
+    ASSERT_GT(item, 0) << c.code;
+    std::int32_t kind = 0, length = 0;
+    const std::uint8_t* params = nullptr;
+    ASSERT_EQ(pnl_op_params(&draft, item, &kind, &length, &params), 1);
+    EXPECT_EQ(kind, c.kind);
+    ENT_HEADER* shown = CutPlacesDisplay(&draft, panel, -1);
+    ASSERT_NE(shown, nullptr) << c.code;
+    D_POINT lo{}, hi{};
+    ASSERT_EQ(obj_extents(shown, &lo, &hi), 1);
+    EXPECT_NEAR(hi.x - lo.x, c.width, 1e-6) << c.code;
+    EXPECT_NEAR(hi.y - lo.y, c.depth, 1e-6) << c.code;
+    obj_destroy(shown, nullptr);
+    pnl_work_release(&draft);
+  }
+  // Codes that are no shape stand for themselves.
+  EXPECT_EQ(IncutShapeKind(1000), 1000);
+  EXPECT_EQ(IncutShapeOfKind(1000), 1000);
 }
 
 TEST_F(CutPlacesTest, NoAllowedSideGivesOnlyFreePlaces) {
@@ -360,11 +416,13 @@ TEST_F(CutPlacePromptTest, AnAddThatCannotBeMadeSaysWhy) {
   EXPECT_NE(told[0].find(std::string(txt_res_field(29321, 1)) + ": 4"), std::string::npos) << told[0];
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
 
-  // A known shape the draft cannot make (4: no generator of its own; 1: the
-  // contour store's code, numbers being no contour) is said too, after the
-  // point.
-  for (const auto& [code, text] : {std::pair{4, 29321}, std::pair{1, 5413}}) {
+  // A known shape the draft cannot make at its numbers (a circle of no
+  // radius, a rectangle whose corners are rounder than it is wide) is said
+  // too, after the point.
+  for (const auto& [code, text] : {std::pair{3, 29373}, std::pair{1, 5413}}) {
     incut_last.code = code;
+    incut_last.par_count = 3;
+    incut_last.par[0] = code == 3 ? 0 : 100, incut_last.par[1] = 50, incut_last.par[2] = 40;
     {
       macro_test::Feed feed({"2500,300,0"});
       EXPECT_EQ(CutPlaceAddToPanel(&part_), 0) << code;
@@ -460,6 +518,86 @@ TEST_F(CutPlacePromptTest, APickedCutPlaceMovesByTwoPointsAndAllGoAtOnce) {
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
   // Nothing left to show: the operation ends without a change.
   EXPECT_EQ(CutPlaceMoveInPanel(&part_, nullptr), 3);
+}
+
+// The first point of the outline's first hole (the cut-out) in the plan.
+bool hole_corner(DRAFT* draft, D_POINT* at) {
+  CONTOUR c{};
+  double corners[8], size = 0;
+  std::int32_t failures = 0;
+  if (!pnl_outline_build(draft, &c, corners, &size, &failures)) return false;
+  const bool found = c.contour_count > 1;
+  if (found) *at = {c.points[c.starts[1]].x, c.points[c.starts[1]].y, 0};
+  cnt_free_points(&c);
+  return found;
+}
+
+// The item editor over the command loop's views.
+class CutPlaceEditTest : public modelling_test::ModellingTest {
+ protected:
+  void SetUp() override {
+    ModellingTest::SetUp();
+    if (HasFatalFailure()) return;
+    int n = 0;
+    const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
+    for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
+    pnl_registry_init();
+    named_tables_seams_install();
+    pdomain_install();
+    const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
+    pnl_generators_register(&rectangle, 1);
+    furn_test::drawn_rectangle_desc(&part_, 1000, 600);
+  }
+  void TearDown() override {
+    PanelDescFree(&part_);
+    named_tables_seams_remove();
+    pnl_registry_free();
+    undo_kinds_clear();
+    undo_clear_history();
+    ModellingTest::TearDown();
+  }
+  PanelDesc part_;
+};
+
+TEST_F(CutPlaceEditTest, EditingFromThePanelMenuIsTheItemEditorsFigure) {
+  INCUT_PARAMS p;
+  p.code = 1000, p.par_count = 2, p.par[0] = 80, p.par[1] = 40;
+  const std::int32_t item = CutPlaceAddAt(&part_.section, p, {300, 300, 0});
+  ASSERT_GT(item, 0);
+  D_POINT corner{};
+  ASSERT_TRUE(hole_corner(&part_.section, &corner));
+  char from[64], to[64];
+  std::snprintf(from, sizeof from, "%g,%g,0", corner.x, corner.y);
+  std::snprintf(to, sizeof to, "%g,%g,0", corner.x, corner.y - 30);
+  std::int32_t kind = 0, length = 0;
+  const std::uint8_t* params = nullptr;
+  {
+    // Given up in the editor: the cut place stays as it was.
+    macro_test::Feed feed({"300,310,0", "<esc>"});
+    EXPECT_NE(CutPlaceEditInPanel(&part_, nullptr), 3);
+  }
+  ASSERT_EQ(pnl_op_params(&part_.section, item, &kind, &length, &params), 1);
+  EXPECT_EQ(kind, 1000);
+  {
+    macro_test::Feed feed({"300,310,0", from, to, "done"});
+    EXPECT_EQ(CutPlaceEditInPanel(&part_, nullptr), 3);
+  }
+  // The figure is the cut-out now, a drawn contour in the item's place.
+  ASSERT_EQ(pnl_op_params(&part_.section, item, &kind, &length, &params), 1);
+  EXPECT_EQ(kind, PANEL_FREE);
+  EXPECT_EQ(CutPlaceCount(&part_.section), 1);
+  CONTOUR c{};
+  double corners[8], size = 0;
+  std::int32_t failures = 0;
+  ASSERT_EQ(pnl_outline_build(&part_.section, &c, corners, &size, &failures), 1);
+  bool there = false, gone = true;
+  for (std::int32_t i = c.contour_count > 1 ? c.starts[1] : c.point_count; i < c.point_count; ++i) {
+    there |= std::fabs(c.points[i].x - corner.x) < 1e-6 && std::fabs(c.points[i].y - (corner.y - 30)) < 1e-6;
+    gone &= !(std::fabs(c.points[i].x - corner.x) < 1e-6 && std::fabs(c.points[i].y - corner.y) < 1e-6);
+  }
+  cnt_free_points(&c);
+  EXPECT_TRUE(there);
+  EXPECT_TRUE(gone);
 }
 
 }  // namespace
