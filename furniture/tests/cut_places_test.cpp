@@ -23,7 +23,7 @@
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/furn_macro_fixture.h"
 #include "furniture/tests/module_vocabulary.h"
-#include "commands/tests/modelling/modelling_env.h"
+#include "commands/tests/edit/edit_env.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/tests/macro_test_env.h"
 #include "geom/model/o_extents.h"
@@ -31,7 +31,6 @@
 #include "geom/model/o_types.h"
 #include "geom/surface/section_shape.h"
 #include "scene/panel/pnl_query.h"
-#include "scene/undo/undo.h"
 
 namespace {
 
@@ -533,14 +532,11 @@ bool hole_corner(DRAFT* draft, D_POINT* at) {
 }
 
 // The item editor over the command loop's views.
-class CutPlaceEditTest : public modelling_test::ModellingTest {
+class CutPlaceEditTest : public edit_test::EditTest {
  protected:
   void SetUp() override {
-    ModellingTest::SetUp();
+    EditTest::SetUp();
     if (HasFatalFailure()) return;
-    int n = 0;
-    const UNDO_KIND_ROW* rows = undo_core_kinds(&n);
-    for (int k = 0; k < n; ++k) undo_kind_add(rows[k].code, rows[k].size, rows[k].redraw_flags, rows[k].handler);
     pnl_registry_init();
     named_tables_seams_install();
     pdomain_install();
@@ -552,9 +548,7 @@ class CutPlaceEditTest : public modelling_test::ModellingTest {
     PanelDescFree(&part_);
     named_tables_seams_remove();
     pnl_registry_free();
-    undo_kinds_clear();
-    undo_clear_history();
-    ModellingTest::TearDown();
+    EditTest::TearDown();
   }
   PanelDesc part_;
 };
