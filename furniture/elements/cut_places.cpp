@@ -819,29 +819,42 @@ int CutPlaceEdit() {
     std::int32_t key = -1;
     r = pick_key(draft, frame, 0, &key);
     if (r != 3) return finish(picked, r == 0 ? 3 : r);
-    std::int32_t code = 0, length = 0;
-    const std::uint8_t* params = nullptr;
-    PNL_PLACE place{};
-    if (!pnl_op_params(draft, key, &code, &length, &params) || !pnl_op_place_get(draft, key, &place)) continue;
-    if (code == INCUT_CONTOUR_CODE) continue;  // a contour cut-out is not edited here
     INCUT_PARAMS p{};
-    p.par_count = 0;
-    p.kind = place.flags;
-    p.code = IncutShapeOfKind(code);
-    std::memcpy(p.par, params, std::clamp<std::int32_t>(length, 0, sizeof p.par));
+    if (!CutPlaceRecordGet(draft, key, &p)) continue;  // a contour cut-out is not edited here
     const auto dialog = furn_elem_seams.cut_places.incut_dialog;
     if (!dialog) {
       msg_show(kNotAvailable, nullptr, 0);
       return finish(picked, 0);
     }
     if (!dialog(&p)) return finish(picked, 3);
-    place.flags = p.kind;
-    place.a[4] = (p.kind & INCUT_TURNED) ? std::numbers::pi : 0;
-    std::int32_t kind = 0;
-    double block[INCUT_MAX_PARAMS];
-    const std::int32_t size = IncutBlock(p, &kind, block);
-    return finish(picked, pnl_op_replace_from_params(draft, key, kind, size, block, &place) > 0 ? 3 : 0);
+    return finish(picked, CutPlaceRecordPut(draft, key, p) ? 3 : 0);
   }
+}
+
+int CutPlaceRecordGet(DRAFT* draft, std::int32_t key, INCUT_PARAMS* out) {
+  std::int32_t kind = 0, length = 0;
+  const std::uint8_t* params = nullptr;
+  PNL_PLACE place{};
+  if (!pnl_op_params(draft, key, &kind, &length, &params) || !pnl_op_place_get(draft, key, &place)) return 0;
+  if (kind == INCUT_CONTOUR_CODE) return 0;
+  INCUT_PARAMS p{};
+  p.par_count = 0;  // the dialog sets it from the shape
+  p.kind = place.flags;
+  p.code = IncutShapeOfKind(kind);
+  std::memcpy(p.par, params, std::clamp<std::int32_t>(length, 0, sizeof p.par));
+  *out = p;
+  return 1;
+}
+
+int CutPlaceRecordPut(DRAFT* draft, std::int32_t key, const INCUT_PARAMS& p) {
+  PNL_PLACE place{};
+  if (!pnl_op_place_get(draft, key, &place)) return 0;
+  place.flags = p.kind;
+  place.a[4] = (p.kind & INCUT_TURNED) ? std::numbers::pi : 0;
+  std::int32_t kind = 0;
+  double block[INCUT_MAX_PARAMS];
+  const std::int32_t size = IncutBlock(p, &kind, block);
+  return pnl_op_replace_from_params(draft, key, kind, size, block, &place) > 0 ? 1 : 0;
 }
 
 int CutPlaceSectionAsk(ElemDesc* desc, INCUT_PARAMS* p) {

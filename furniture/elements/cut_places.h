@@ -128,6 +128,13 @@ int ContourCutoutPlace(const MAT4& contour_frame, const MAT4& panel_matrix, PNL_
 std::int32_t ContourCutoutAddContour(PanelDesc* part, CONTOUR* contour);
 std::int32_t ContourCutoutAdd(PanelDesc* part, ENT_HEADER* contour);
 
+// The record of a cut place as the parameter dialog edits it: its kind from
+// the flags, its shape's code and numbers (the count left 0 for the dialog
+// to set); 0 for a contour cut-out or no such item. Put writes the record
+// back (kind, turn, shape and numbers) in its place; 1 when done.
+int CutPlaceRecordGet(DRAFT* draft, std::int32_t key, INCUT_PARAMS* out);
+int CutPlaceRecordPut(DRAFT* draft, std::int32_t key, const INCUT_PARAMS& p);
+
 // The edging section of a cut place: the band material and colour of its
 // band treatment (0 and 0 without one).
 void CutPlaceSectionGet(DRAFT* draft, std::int32_t key, std::int32_t* id, std::int32_t* par);

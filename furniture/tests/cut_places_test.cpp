@@ -1,7 +1,8 @@
 // Cut places: where a picked plan point puts one (a side of the outline or a
 // free point), shifts in the panel's plan turned into each side's frame,
-// removing them all, the contour cut-out's placement, and the parameters set
-// by number with their refusals.
+// removing them all, the contour cut-out's placement, the parameters set by
+// number with their refusals, the outline each shape makes, the dialog's
+// record of an item, and the panel menu's edit in the item editor.
 #include "furniture/elements/cut_places.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,44 @@ TEST_F(CutPlacesTest, EachShapeGivesItsOwnOutline) {
   // Codes that are no shape stand for themselves.
   EXPECT_EQ(IncutShapeKind(1000), 1000);
   EXPECT_EQ(IncutShapeOfKind(1000), 1000);
+}
+
+TEST_F(CutPlacesTest, TheDialogsRecordComesFromTheItemAndGoesBackAsItsShape) {
+  INCUT_PARAMS p;
+  std::string message;
+  ASSERT_EQ(IncutParamSet(&p, 3, 4, &message), 1);
+  p.par[0] = 200, p.par[1] = 120;
+  const std::int32_t item = CutPlaceAddAt(&draft_, p, {500, 300, 0});
+  ASSERT_GT(item, 0);
+  INCUT_PARAMS r;
+  ASSERT_EQ(CutPlaceRecordGet(&draft_, item, &r), 1);
+  EXPECT_EQ(r.code, 4);  // the shape's code, not the section kind
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_EQ(r.par_count, 0);
+  EXPECT_EQ(std::vector<double>(r.par, r.par + 4), (std::vector<double>{200, 120, 0, 0}));
+
+  // As the dialog gives it back: a turned circle.
+  r.code = 3, r.kind = 8, r.par_count = 4, r.par[0] = 50;
+  ASSERT_EQ(CutPlaceRecordPut(&draft_, item, r), 1);
+  std::int32_t kind = 0, length = 0;
+  const std::uint8_t* params = nullptr;
+  ASSERT_EQ(pnl_op_params(&draft_, item, &kind, &length, &params), 1);
+  EXPECT_EQ(kind, 502);
+  const PNL_PLACE placed = place_of(item);
+  EXPECT_EQ(placed.flags, 8);
+  EXPECT_DOUBLE_EQ(placed.a[4], std::numbers::pi);
+  EXPECT_DOUBLE_EQ(placed.a[0], 500);
+  MAT4 panel;
+  mat4_identity(&panel);
+  ENT_HEADER* shown = CutPlacesDisplay(&draft_, panel, -1);
+  ASSERT_NE(shown, nullptr);
+  D_POINT lo{}, hi{};
+  ASSERT_EQ(obj_extents(shown, &lo, &hi), 1);
+  EXPECT_NEAR(hi.x - lo.x, 100, 1e-6);
+  obj_destroy(shown, nullptr);
+
+  EXPECT_EQ(CutPlaceRecordGet(&draft_, 999, &r), 0);
+  EXPECT_EQ(CutPlaceRecordPut(&draft_, 999, r), 0);
 }
 
 TEST_F(CutPlacesTest, NoAllowedSideGivesOnlyFreePlaces) {
@@ -576,9 +615,12 @@ TEST_F(CutPlaceEditTest, EditingFromThePanelMenuIsTheItemEditorsFigure) {
     macro_test::Feed feed({"300,310,0", from, to, "done"});
     EXPECT_EQ(CutPlaceEditInPanel(&part_, nullptr), 3);
   }
-  // The figure is the cut-out now, a drawn contour in the item's place.
+  // The figure is the cut-out now, a drawn contour in the item's place,
+  // which the parameter dialog does not edit.
   ASSERT_EQ(pnl_op_params(&part_.section, item, &kind, &length, &params), 1);
   EXPECT_EQ(kind, PANEL_FREE);
+  INCUT_PARAMS record;
+  EXPECT_EQ(CutPlaceRecordGet(&part_.section, item, &record), 0);
   EXPECT_EQ(CutPlaceCount(&part_.section), 1);
   CONTOUR c{};
   double corners[8], size = 0;
