@@ -13,11 +13,13 @@
 #include "core/text/resfield.h"
 #include "core/text/textutil.h"
 #include "frame/commands/cmdreg.h"
+#include "furniture/dialogs/panel_edges.h"
 #include "furniture/elements/elem_desc.h"
 #include "furniture/elements/grips.h"
 #include "furniture/elements/seams.h"
 #include "furniture/elements/templates.h"
 #include "furniture/panels/element_command.h"
+#include "furniture/panels/panel_command.h"
 #include "furniture/panels/panel_desc.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/panels/ucs_keeper.h"
@@ -119,16 +121,18 @@ std::int32_t piece_side(std::uint8_t attribute) {
 std::vector<INCUT_SHAPE> IncutShapes() {
   using namespace cut_places_work;
   std::vector<INCUT_SHAPE> out;
-  for (int text : kShapeTexts) {
+  for (int i = 0; i < 4; ++i) {
+    const int text = kShapeTexts[i];
     const std::string code = field(text, 0);
     char* end = nullptr;
     const long value = std::strtol(code.c_str(), &end, 10);
     if (code.empty() || *end) continue;
     INCUT_SHAPE s;
     s.code = static_cast<std::int32_t>(value);
+    s.kind = IncutShapeCode(i + 1);  // the sheet's list begins with the contour
     s.name = field(text, 1);
     const int count = std::clamp(txt_res_field_int(text, 2), 0, INCUT_MAX_PARAMS);
-    for (int i = 0; i < count; ++i) s.params.push_back(field(text, 3 + i));
+    for (int k = 0; k < count; ++k) s.params.push_back(field(text, 3 + k));
     out.push_back(std::move(s));
   }
   return out;
@@ -142,6 +146,30 @@ int IncutShapeKnown(std::int32_t code, std::string* message) {
   *message = field(kNumberTexts, 2);
   for (const INCUT_SHAPE& s : shapes) *message += "\n\t" + s.name + ": " + std::to_string(s.code);
   return 0;
+}
+
+std::int32_t IncutShapeKind(std::int32_t code) {
+  for (const INCUT_SHAPE& s : IncutShapes())
+    if (s.code == code) return s.kind;
+  return code;
+}
+
+std::int32_t IncutShapeOfKind(std::int32_t kind) {
+  for (const INCUT_SHAPE& s : IncutShapes())
+    if (s.kind == kind) return s.code;
+  return kind;
+}
+
+std::int32_t IncutBlock(const INCUT_PARAMS& p, std::int32_t* kind, double block[INCUT_MAX_PARAMS]) {
+  *kind = IncutShapeKind(p.code);
+  int n = std::clamp(p.par_count, 0, INCUT_MAX_PARAMS);
+  std::fill(block, block + INCUT_MAX_PARAMS, 0.0);
+  std::copy(p.par, p.par + n, block);
+  // The sections read up to four numbers and refuse a short block; a corner
+  // radius or a shift left out is none. A stale number past the count is not
+  // taken for one.
+  if (*kind != p.code) n = std::max(n, INCUT_SECTION_NUMBERS);
+  return 8 * n;
 }
 
 int IncutSideAllowed(const INCUT_PARAMS& p, std::int32_t side) {
@@ -229,7 +257,10 @@ int CutPlacePlacement(const double corners[8], std::int32_t side, const D_POINT&
 
 std::int32_t CutPlaceAddAt(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& point) {
   // The contour store's code takes a contour, which a record of numbers is not.
-  if (p.code == INCUT_CONTOUR_CODE) return 0;
+  std::int32_t kind = 0;
+  double block[INCUT_MAX_PARAMS];
+  const std::int32_t size = IncutBlock(p, &kind, block);
+  if (kind == INCUT_CONTOUR_CODE) return 0;
   CUT_EDGE edges[INCUT_MAX_EDGES];
   double corners[8] = {};
   const int count = CutPlaceEdges(draft, p, edges, corners);
@@ -237,8 +268,7 @@ std::int32_t CutPlaceAddAt(DRAFT* draft, const INCUT_PARAMS& p, const D_POINT& p
   const std::int32_t side = CutPlaceEdgePoint(edges, count, point, IncutSnap(p), &at);
   PNL_PLACE place{};
   if (!CutPlacePlacement(corners, side, at, p, &place)) return 0;
-  const int n = std::clamp(p.par_count, 0, INCUT_MAX_PARAMS);
-  return std::max(0, draft_add_cut(draft, p.code, 8 * n, p.par, &place));
+  return std::max(0, draft_add_cut(draft, kind, size, block, &place));
 }
 
 int CutPlaceIs(const PNL_OP& op) {
@@ -789,27 +819,42 @@ int CutPlaceEdit() {
     std::int32_t key = -1;
     r = pick_key(draft, frame, 0, &key);
     if (r != 3) return finish(picked, r == 0 ? 3 : r);
-    std::int32_t code = 0, length = 0;
-    const std::uint8_t* params = nullptr;
-    PNL_PLACE place{};
-    if (!pnl_op_params(draft, key, &code, &length, &params) || !pnl_op_place_get(draft, key, &place)) continue;
-    if (code == INCUT_CONTOUR_CODE) continue;  // a contour cut-out is not edited here
     INCUT_PARAMS p{};
-    p.par_count = 0;
-    p.kind = place.flags;
-    p.code = code;
-    std::memcpy(p.par, params, std::clamp<std::int32_t>(length, 0, sizeof p.par));
+    if (!CutPlaceRecordGet(draft, key, &p)) continue;  // a contour cut-out is not edited here
     const auto dialog = furn_elem_seams.cut_places.incut_dialog;
     if (!dialog) {
       msg_show(kNotAvailable, nullptr, 0);
       return finish(picked, 0);
     }
     if (!dialog(&p)) return finish(picked, 3);
-    place.flags = p.kind;
-    place.a[4] = (p.kind & INCUT_TURNED) ? std::numbers::pi : 0;
-    const int n = std::clamp(p.par_count, 0, INCUT_MAX_PARAMS);
-    return finish(picked, pnl_op_replace_from_params(draft, key, p.code, 8 * n, p.par, &place) > 0 ? 3 : 0);
+    return finish(picked, CutPlaceRecordPut(draft, key, p) ? 3 : 0);
   }
+}
+
+int CutPlaceRecordGet(DRAFT* draft, std::int32_t key, INCUT_PARAMS* out) {
+  std::int32_t kind = 0, length = 0;
+  const std::uint8_t* params = nullptr;
+  PNL_PLACE place{};
+  if (!pnl_op_params(draft, key, &kind, &length, &params) || !pnl_op_place_get(draft, key, &place)) return 0;
+  if (kind == INCUT_CONTOUR_CODE) return 0;
+  INCUT_PARAMS p{};
+  p.par_count = 0;  // the dialog sets it from the shape
+  p.kind = place.flags;
+  p.code = IncutShapeOfKind(kind);
+  std::memcpy(p.par, params, std::clamp<std::int32_t>(length, 0, sizeof p.par));
+  *out = p;
+  return 1;
+}
+
+int CutPlaceRecordPut(DRAFT* draft, std::int32_t key, const INCUT_PARAMS& p) {
+  PNL_PLACE place{};
+  if (!pnl_op_place_get(draft, key, &place)) return 0;
+  place.flags = p.kind;
+  place.a[4] = (p.kind & INCUT_TURNED) ? std::numbers::pi : 0;
+  std::int32_t kind = 0;
+  double block[INCUT_MAX_PARAMS];
+  const std::int32_t size = IncutBlock(p, &kind, block);
+  return pnl_op_replace_from_params(draft, key, kind, size, block, &place) > 0 ? 1 : 0;
 }
 
 int CutPlaceSectionAsk(ElemDesc* desc, INCUT_PARAMS* p) {
@@ -899,6 +944,20 @@ int CutPlaceMoveInPanel(PanelDesc* part, ENT_HEADER* panel) {
   return OB_CorrectOneCutPlace(&part->section, key, shift.x, shift.y) ? 3 : 0;
 }
 
+int CutPlaceEditInPanel(PanelDesc* part, ENT_HEADER* panel) {
+  using namespace cut_places_work;
+  (void)panel;
+  std::int32_t key = -1;
+  const int r = pick_key(&part->section, part->placement, 0, &key);
+  if (r != 3) return r == 0 ? 3 : r;
+  // The editor builds a preview of its own; the menu's caller builds the
+  // panel again.
+  ENT_HEADER* preview = nullptr;
+  const int edited = PanelEditShapeItem(part, &preview, key);
+  if (preview) obj_destroy(preview, nullptr);
+  return edited;
+}
+
 int PanelCutPlaceMenu(PanelDesc* part, ENT_HEADER** panel) {
   using namespace cut_places_work;
   constexpr int kMenuTexts = 28756;
@@ -929,9 +988,6 @@ int PanelCutPlaceMenu(PanelDesc* part, ENT_HEADER** panel) {
     case 28625: return CutPlaceDeleteFromPanel(part, *panel);
     case 28652: return CutPlaceAddToPanel(part);
     case 28653: return CutPlaceMoveInPanel(part, *panel);
-    default:
-      // Editing a cut place goes through the panel command's item editor.
-      msg_show(kNotAvailable, nullptr, 0);
-      return 0;
+    default: return CutPlaceEditInPanel(part, *panel);
   }
 }

@@ -48,16 +48,31 @@ struct INCUT_PARAMS {
 };
 extern INCUT_PARAMS incut_last;
 
-// A shape of the language library: its code, name and parameter names.
+// A shape of the language library: its code, name and parameter names, and
+// the draft's generator kind that makes its outline.
 struct INCUT_SHAPE {
   std::int32_t code = 0;
   std::string name;
   std::vector<std::string> params;
+  std::int32_t kind = 0;
 };
-// The four shapes in their order (texts whose field 0 is no number are left out).
+// The four shapes in their order (texts whose field 0 is no number are left
+// out). Their outlines are the incut sections the panel sheet's incut page
+// stores for the same shapes, by their place in the list: 500 (a rectangle
+// of half length, width and corner radius), 501 (a triangle), 502 (a circle
+// of the radius) and 503 (a rectangle of length, width and corner radius).
 std::vector<INCUT_SHAPE> IncutShapes();
 // 1 when the code is one of the shapes; else 0 with the refusal that lists them.
 int IncutShapeKnown(std::int32_t code, std::string* message);
+// The generator kind of a record's shape code, and back; any other code
+// stands for itself.
+std::int32_t IncutShapeKind(std::int32_t code);
+std::int32_t IncutShapeOfKind(std::int32_t kind);
+// The numbers of the record as the draft item keeps them: the shape's
+// generator kind and its block (at least INCUT_SECTION_NUMBERS for a shape,
+// those past the record's count 0); the block's size in bytes.
+constexpr int INCUT_SECTION_NUMBERS = 4;
+std::int32_t IncutBlock(const INCUT_PARAMS& p, std::int32_t* kind, double block[INCUT_MAX_PARAMS]);
 
 // One allowed side of the outline in the plan: from a to b, with its code;
 // an arc piece also through mid.
@@ -113,6 +128,13 @@ int ContourCutoutPlace(const MAT4& contour_frame, const MAT4& panel_matrix, PNL_
 std::int32_t ContourCutoutAddContour(PanelDesc* part, CONTOUR* contour);
 std::int32_t ContourCutoutAdd(PanelDesc* part, ENT_HEADER* contour);
 
+// The record of a cut place as the parameter dialog edits it: its kind from
+// the flags, its shape's code and numbers (the count left 0 for the dialog
+// to set); 0 for a contour cut-out or no such item. Put writes the record
+// back (kind, turn, shape and numbers) in its place; 1 when done.
+int CutPlaceRecordGet(DRAFT* draft, std::int32_t key, INCUT_PARAMS* out);
+int CutPlaceRecordPut(DRAFT* draft, std::int32_t key, const INCUT_PARAMS& p);
+
 // The edging section of a cut place: the band material and colour of its
 // band treatment (0 and 0 without one).
 void CutPlaceSectionGet(DRAFT* draft, std::int32_t key, std::int32_t* id, std::int32_t* par);
@@ -144,6 +166,10 @@ int CutPlaceEdit();
 int CutPlaceAddToPanel(PanelDesc* part);
 int CutPlaceDeleteFromPanel(PanelDesc* part, ENT_HEADER* panel);
 int CutPlaceMoveInPanel(PanelDesc* part, ENT_HEADER* panel);
+// The picked cut place goes to the panel command's item editor (the figure
+// editor), whose figure takes its place as a contour cut-out: 3 when it was
+// accepted (also when there was nothing to show), else the editor's status.
+int CutPlaceEditInPanel(PanelDesc* part, ENT_HEADER* panel);
 int PanelCutPlaceMenu(PanelDesc* part, ENT_HEADER** panel);
 
 // Fills the element command's cut-place options.

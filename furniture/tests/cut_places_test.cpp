@@ -1,13 +1,15 @@
 // Cut places: where a picked plan point puts one (a side of the outline or a
 // free point), shifts in the panel's plan turned into each side's frame,
-// removing them all, the contour cut-out's placement, and the parameters set
-// by number with their refusals.
+// removing them all, the contour cut-out's placement, the parameters set by
+// number with their refusals, the outline each shape makes, the dialog's
+// record of an item, and the panel menu's edit in the item editor.
 #include "furniture/elements/cut_places.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -18,10 +20,13 @@
 #include "core/text/textutil.h"
 #include "furniture/elements/seams.h"
 #include "furniture/elements/section_shapes.h"
+#include "furniture/panels/panel_desc.h"
+#include "furniture/panels/pdomain.h"
 #include "furniture/panels/section_bodies.h"
 #include "furniture/tests/elem_desc_fixture.h"
 #include "furniture/tests/furn_macro_fixture.h"
 #include "furniture/tests/module_vocabulary.h"
+#include "commands/tests/edit/edit_env.h"
 #include "frame/commands/cmdreg.h"
 #include "macro/tests/macro_test_env.h"
 #include "geom/model/o_extents.h"
@@ -106,6 +111,95 @@ TEST_F(CutPlacesTest, PointsGoToTheNearestAllowedSideWithinTheSnap) {
     EXPECT_DOUBLE_EQ(placed.a[4], c.kind == 8 ? std::numbers::pi : 0.0);
     EXPECT_EQ(placed.flags, c.kind);
   }
+}
+
+TEST_F(CutPlacesTest, EachShapeGivesItsOwnOutline) {
+  // By the shape's place in the list: 500 a rectangle of half length, width
+  // and corner radius; 501 a triangle (-A/2..A by -B/2..B); 502 a circle of the
+  // radius; 503 a rectangle of length and width. A short record is filled
+  // with 0, and a number past the count (left from another shape) is none.
+  const struct {
+    std::int32_t code, kind, count;
+    std::vector<double> par;
+    double width, depth;
+  } cases[] = {
+      {1, 500, 3, {150, 100, 10}, 300, 100},
+      {2, 501, 3, {100, 80, 0}, 150, 120},
+      {3, 502, 4, {40, 0, 0, 0}, 80, 80},
+      {4, 503, 2, {200, 120}, 200, 120},
+      {4, 503, 2, {200, 120, 999}, 200, 120},  // a radius no 120 wide cut-out takes
+  };
+  MAT4 panel;
+  mat4_identity(&panel);
+  for (const auto& c : cases) {
+    INCUT_PARAMS p;
+    ASSERT_EQ(IncutShapeKind(c.code), c.kind);
+    EXPECT_EQ(IncutShapeOfKind(c.kind), c.code);
+    std::string message;
+    ASSERT_EQ(IncutParamSet(&p, 3, c.code, &message), 1) << message;
+    EXPECT_EQ(p.par_count, c.count) << c.code;
+    std::copy(c.par.begin(), c.par.end(), p.par);
+    DRAFT draft{};
+    pnl_work_init(&draft);
+    draft.thickness = 16;
+    const double wh[2] = {1000, 600};
+    ASSERT_GT(pnl_base_set_from_params(&draft, 1000, sizeof wh, wh), 0);
+    const std::int32_t item = CutPlaceAddAt(&draft, p, {500, 300, 0});
+    ASSERT_GT(item, 0) << c.code;
+    std::int32_t kind = 0, length = 0;
+    const std::uint8_t* params = nullptr;
+    ASSERT_EQ(pnl_op_params(&draft, item, &kind, &length, &params), 1);
+    EXPECT_EQ(kind, c.kind);
+    ENT_HEADER* shown = CutPlacesDisplay(&draft, panel, -1);
+    ASSERT_NE(shown, nullptr) << c.code;
+    D_POINT lo{}, hi{};
+    ASSERT_EQ(obj_extents(shown, &lo, &hi), 1);
+    EXPECT_NEAR(hi.x - lo.x, c.width, 1e-6) << c.code;
+    EXPECT_NEAR(hi.y - lo.y, c.depth, 1e-6) << c.code;
+    obj_destroy(shown, nullptr);
+    pnl_work_release(&draft);
+  }
+  // Codes that are no shape stand for themselves.
+  EXPECT_EQ(IncutShapeKind(1000), 1000);
+  EXPECT_EQ(IncutShapeOfKind(1000), 1000);
+}
+
+TEST_F(CutPlacesTest, TheDialogsRecordComesFromTheItemAndGoesBackAsItsShape) {
+  INCUT_PARAMS p;
+  std::string message;
+  ASSERT_EQ(IncutParamSet(&p, 3, 4, &message), 1);
+  p.par[0] = 200, p.par[1] = 120;
+  const std::int32_t item = CutPlaceAddAt(&draft_, p, {500, 300, 0});
+  ASSERT_GT(item, 0);
+  INCUT_PARAMS r;
+  ASSERT_EQ(CutPlaceRecordGet(&draft_, item, &r), 1);
+  EXPECT_EQ(r.code, 4);  // the shape's code, not the section kind
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_EQ(r.par_count, 0);
+  EXPECT_EQ(std::vector<double>(r.par, r.par + 4), (std::vector<double>{200, 120, 0, 0}));
+
+  // As the dialog gives it back: a turned circle.
+  r.code = 3, r.kind = 8, r.par_count = 4, r.par[0] = 50;
+  ASSERT_EQ(CutPlaceRecordPut(&draft_, item, r), 1);
+  std::int32_t kind = 0, length = 0;
+  const std::uint8_t* params = nullptr;
+  ASSERT_EQ(pnl_op_params(&draft_, item, &kind, &length, &params), 1);
+  EXPECT_EQ(kind, 502);
+  const PNL_PLACE placed = place_of(item);
+  EXPECT_EQ(placed.flags, 8);
+  EXPECT_DOUBLE_EQ(placed.a[4], std::numbers::pi);
+  EXPECT_DOUBLE_EQ(placed.a[0], 500);
+  MAT4 panel;
+  mat4_identity(&panel);
+  ENT_HEADER* shown = CutPlacesDisplay(&draft_, panel, -1);
+  ASSERT_NE(shown, nullptr);
+  D_POINT lo{}, hi{};
+  ASSERT_EQ(obj_extents(shown, &lo, &hi), 1);
+  EXPECT_NEAR(hi.x - lo.x, 100, 1e-6);
+  obj_destroy(shown, nullptr);
+
+  EXPECT_EQ(CutPlaceRecordGet(&draft_, 999, &r), 0);
+  EXPECT_EQ(CutPlaceRecordPut(&draft_, 999, r), 0);
 }
 
 TEST_F(CutPlacesTest, NoAllowedSideGivesOnlyFreePlaces) {
@@ -382,11 +476,13 @@ TEST_F(CutPlacePromptTest, AnAddThatCannotBeMadeSaysWhy) {
   EXPECT_NE(told[0].find(std::string(txt_res_field(29321, 1)) + ": 4"), std::string::npos) << told[0];
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
 
-  // A known shape the draft cannot make (4: no generator of its own; 1: the
-  // contour store's code, numbers being no contour) is said too, after the
-  // point.
-  for (const auto& [code, text] : {std::pair{4, 29321}, std::pair{1, 5413}}) {
+  // A known shape the draft cannot make at its numbers (a circle of no
+  // radius, a rectangle whose corners are rounder than it is wide) is said
+  // too, after the point.
+  for (const auto& [code, text] : {std::pair{3, 29373}, std::pair{1, 5413}}) {
     incut_last.code = code;
+    incut_last.par_count = 3;
+    incut_last.par[0] = code == 3 ? 0 : 100, incut_last.par[1] = 50, incut_last.par[2] = 40;
     {
       macro_test::Feed feed({"2500,300,0"});
       EXPECT_EQ(CutPlaceAddToPanel(&part_), 0) << code;
@@ -505,6 +601,84 @@ TEST_F(CutPlacePromptTest, APickedCutPlaceMovesByTwoPointsAndAllGoAtOnce) {
   EXPECT_EQ(CutPlaceCount(&part_.section), 0);
   // Nothing left to show: the operation ends without a change.
   EXPECT_EQ(CutPlaceMoveInPanel(&part_, nullptr), 3);
+}
+
+// The first point of the outline's first hole (the cut-out) in the plan.
+bool hole_corner(DRAFT* draft, D_POINT* at) {
+  CONTOUR c{};
+  double corners[8], size = 0;
+  std::int32_t failures = 0;
+  if (!pnl_outline_build(draft, &c, corners, &size, &failures)) return false;
+  const bool found = c.contour_count > 1;
+  if (found) *at = {c.points[c.starts[1]].x, c.points[c.starts[1]].y, 0};
+  cnt_free_points(&c);
+  return found;
+}
+
+// The item editor over the command loop's views.
+class CutPlaceEditTest : public edit_test::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    if (HasFatalFailure()) return;
+    pnl_registry_init();
+    named_tables_seams_install();
+    pdomain_install();
+    const SHAPE_KIND_ROW rectangle{1000, &shape_rectangle, nullptr, &furn_test::rectangle_corners};
+    pnl_generators_register(&rectangle, 1);
+    furn_test::drawn_rectangle_desc(&part_, 1000, 600);
+  }
+  void TearDown() override {
+    PanelDescFree(&part_);
+    named_tables_seams_remove();
+    pnl_registry_free();
+    EditTest::TearDown();
+  }
+  PanelDesc part_;
+};
+
+TEST_F(CutPlaceEditTest, EditingFromThePanelMenuIsTheItemEditorsFigure) {
+  INCUT_PARAMS p;
+  p.code = 1000, p.par_count = 2, p.par[0] = 80, p.par[1] = 40;
+  const std::int32_t item = CutPlaceAddAt(&part_.section, p, {300, 300, 0});
+  ASSERT_GT(item, 0);
+  D_POINT corner{};
+  ASSERT_TRUE(hole_corner(&part_.section, &corner));
+  char from[64], to[64];
+  std::snprintf(from, sizeof from, "%g,%g,0", corner.x, corner.y);
+  std::snprintf(to, sizeof to, "%g,%g,0", corner.x, corner.y - 30);
+  std::int32_t kind = 0, length = 0;
+  const std::uint8_t* params = nullptr;
+  {
+    // Given up in the editor: the cut place stays as it was.
+    macro_test::Feed feed({"300,310,0", "<esc>"});
+    EXPECT_NE(CutPlaceEditInPanel(&part_, nullptr), 3);
+  }
+  ASSERT_EQ(pnl_op_params(&part_.section, item, &kind, &length, &params), 1);
+  EXPECT_EQ(kind, 1000);
+  {
+    macro_test::Feed feed({"300,310,0", from, to, "done"});
+    EXPECT_EQ(CutPlaceEditInPanel(&part_, nullptr), 3);
+  }
+  // The figure is the cut-out now, a drawn contour in the item's place,
+  // which the parameter dialog does not edit.
+  ASSERT_EQ(pnl_op_params(&part_.section, item, &kind, &length, &params), 1);
+  EXPECT_EQ(kind, PANEL_FREE);
+  INCUT_PARAMS record;
+  EXPECT_EQ(CutPlaceRecordGet(&part_.section, item, &record), 0);
+  EXPECT_EQ(CutPlaceCount(&part_.section), 1);
+  CONTOUR c{};
+  double corners[8], size = 0;
+  std::int32_t failures = 0;
+  ASSERT_EQ(pnl_outline_build(&part_.section, &c, corners, &size, &failures), 1);
+  bool there = false, gone = true;
+  for (std::int32_t i = c.contour_count > 1 ? c.starts[1] : c.point_count; i < c.point_count; ++i) {
+    there |= std::fabs(c.points[i].x - corner.x) < 1e-6 && std::fabs(c.points[i].y - (corner.y - 30)) < 1e-6;
+    gone &= !(std::fabs(c.points[i].x - corner.x) < 1e-6 && std::fabs(c.points[i].y - corner.y) < 1e-6);
+  }
+  cnt_free_points(&c);
+  EXPECT_TRUE(there);
+  EXPECT_TRUE(gone);
 }
 
 }  // namespace

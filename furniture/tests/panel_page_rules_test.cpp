@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/tests/test_env.h"
+#include "core/text/resfield.h"
 #include "furniture/dialogs/panel_edges.h"
 #include "furniture/dialogs/panel_machining.h"
 #include "furniture/tests/elem_desc_fixture.h"
@@ -42,7 +43,7 @@ TEST_F(PanelPageRulesTest, IncutShapesMapListPositionsToTheStoredCodesBothWays) 
   EXPECT_EQ(IncutShapeCode(9), 503);
   // The captions and counts stay those of the list's texts.
   EXPECT_EQ(IncutShapeParamCount(1), 3);
-  EXPECT_EQ(IncutShapeParamCaption(1, 0), "Длина");
+  EXPECT_EQ(IncutShapeParamCaption(1, 0), txt_res_field(5413, 3));
   EXPECT_EQ(IncutShapeParamCount(0), 0);
 }
 
